@@ -19,6 +19,7 @@
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
+#include "resolve/spline_snapshot.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -214,9 +215,10 @@ int ZRV2_dependence_row::apply_driver_step(const std::vector<ZRV2_g_node*>& spec
   const int n = driver_freedoms();
   move_node(driver, step, n);
   for (ZRV2_g_node* w : further_drivers) move_node(w, step, n);
-  // PROVISIONAL: a rigid spline dependent takes the driver's new position as an interpolation point
-  // (spline data of the splines subsystem); until that update exists it is placed like any other
-  // dependent below.
+  // PROVISIONAL: a rigid spline dependent (spline state word 0) should take the driver's new position
+  // into its spline data as the matching interpolation point and answer at once; the splines
+  // subsystem offers neither the state word nor a write of one interpolation point that the
+  // spline's evaluation then follows, so the spline is placed like any other dependent below.
   {
     ZRV2_auto_reset_flag moved(zrv2_walk::pool_of(driver));
     moved.mark(driver);
@@ -341,6 +343,9 @@ void ZRV2_dependence_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vecto
   ZRV2_subdiagram_g_record* const record = s->record_of(driver);
   ZRV2_derivative_context* const cv = record != nullptr ? record->derivative_context.get() : nullptr;
   if (record == nullptr || cv == nullptr) return;
+  // A rigid spline's shape is kept so that it can be put back without a further placement; the
+  // snapshot of any other dependent stays empty and cannot restore.
+  ZRV2_spline_snapshot snapshot(dependent);
   cv->reset(linear_resolution_of(dependent), angular_resolution_of(dependent));
   const int n = driver_freedoms();
   bool any_free = false;
@@ -398,9 +403,17 @@ void ZRV2_dependence_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vecto
     }
   }
   dependence_info(1);
-  // PROVISIONAL: the snapshot restore of a rigid spline dependent (closed-form resolution) is not
-  // built; the driver always goes back through a placement.
-  if (move_to(-1, 0.0) == 0 || references.any_invalid() != 0) return;
+  // Back to the start: a lone rigid spline (at most one special node) takes its saved shape and the
+  // drivers move back directly; anything else is placed again, and a failure there leaves the
+  // Jacobian untouched.
+  if (special.size() <= 1 && dependents.count() <= 1 && snapshot.restore() != 0) {
+    double back[kDerivativeContextFreedoms];
+    for (int f = 0; f < kDerivativeContextFreedoms; ++f) back[f] = -displacement[f];
+    move_node(driver, back, n);
+    for (ZRV2_g_node* w : further_drivers) move_node(w, back, n);
+  } else if (move_to(-1, 0.0) == 0 || references.any_invalid() != 0) {
+    return;
+  }
   if (!perturbed) return;
 
   const int start = zrv2_row_entry_start(this, driver, 1);

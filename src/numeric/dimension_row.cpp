@@ -18,6 +18,7 @@
 #include "numeric/derivative_context.h"
 #include "numeric/dimension_residuals.h"
 #include "numeric/dimension_row_hessians.h"
+#include "numeric/row_creation_nodes.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
@@ -86,9 +87,9 @@ ZRV2_dimension_row::ZRV2_dimension_row(int first_equation, ZRV2_d_node* constrai
     : ZRV2_matrix_row(zrv2_c_record_of(constraint), first_equation, list, mark_pool, count), d_node_(constraint) {
   if (constraint == nullptr) return;
   if (ZRV2_subdiagram_c_record* const record = zrv2_c_record_of(constraint)) record->attach_row(this);
-  // PROVISIONAL: the kit context record (interface/manager_globals.h) keeps no list of dependee curves
-  // and nothing reads one, so the ends that are the first end of a dependence constraint are not
-  // registered for dependent updates.
+  ZRV2_subdiagram* const owner = subdiagram();
+  zrv2_register_dependee_curve(owner, constraint->first_end_node());
+  zrv2_register_dependee_curve(owner, constraint->second_end_node());
 }
 
 // ---- shared operations ----

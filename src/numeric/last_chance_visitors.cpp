@@ -87,9 +87,9 @@ int zrv2_lc_is_pending(ZRV2_g_node* node) {
 }
 
 int zrv2_lc_on_staged_list(ZRV2_g_node* node) {
-  // PROVISIONAL: the staged-resolution record of the dimension system (the stepped-value plan of the
-  // over-definition pruning) carries no list of the geometry it resolves one by one yet
-  // (prune/stepped_values.h holds no steps); no node waits on it, so none is held back for order.
+  // PROVISIONAL: the dimension system keeps no staged-resolution record whose first list holds the
+  // geometry resolved one by one (the stepped-value plans of prune/stepped_values.h hold value nodes,
+  // not geometry); no node waits on one, so none is held back for order.
   (void)node;
   return 0;
 }

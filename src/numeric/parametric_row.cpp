@@ -97,9 +97,10 @@ void containing_set_direction(ZRV2_g_node* g, ZRV2_vector_2d& direction) {
 
 }  // namespace
 
-// PROVISIONAL: number_parameters hands no freedom-analysis collector down (its signature has none),
-// so the collector's decision (the help point's auxiliary freedom node of the analysis in src/debug)
-// is never asked; every free parameter takes a column, the answer without a collector.
+// PROVISIONAL: number_parameters hands no freedom-analysis collector down (its signature has none,
+// and the freedom analysis in src/debug numbers no subdiagram parameters), so the collector's
+// decision (the help point's auxiliary freedom node) is never asked; every free parameter takes a
+// column, the answer without a collector.
 int zrv2_number_help_parameter_column(ZRV2_matrix_row*, ZRV2_row_help_parameter*, int, void*) { return 1; }
 
 // ---- construction ----

@@ -104,7 +104,7 @@ bool has_equal_group(ZRV2_d_node* d) {
 void mark_coincidence_with_line(ZRV2_g_node* point, ZRV2_g_node* line, bool originals) {
   if (point == nullptr || line == nullptr || point->end_links == nullptr) return;
   ZRV2_g_node* const line_class_node = originals ? line->get_original() : line;
-  const std::int32_t line_class = line_class_node != nullptr ? line_class_node->class_of_kind(COINCIDENT) : 0;
+  const std::int32_t line_class = line_class_node != nullptr ? line_class_node->identity_class : 0;
   if (line_class <= 0) return;
   ZRV2_node* const head = point->end_links->head;
   ZRV2_node* n = head;
@@ -115,7 +115,7 @@ void mark_coincidence_with_line(ZRV2_g_node* point, ZRV2_g_node* line, bool orig
     if (d != nullptr && d->kind == COINCIDENT && zrv2_c_record_of(d) != nullptr) {
       ZRV2_g_node* far = d->other_end(point);
       if (far != nullptr && originals) far = far->get_original();
-      if (far != nullptr && far->class_of_kind(COINCIDENT) == line_class) {
+      if (far != nullptr && far->identity_class == line_class) {
         d->set_status(OVER_DEF, 0);
         for (ZRV2_ap_node* end : {static_cast<ZRV2_ap_node*>(d->first_link()), static_cast<ZRV2_ap_node*>(d->second_link())})
           if (end != nullptr)

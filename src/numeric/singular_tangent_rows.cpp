@@ -12,6 +12,7 @@
 #include "graph/geometry_predicates.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
+#include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
@@ -721,9 +722,35 @@ int ZRV2_singular_tangent_row::is_satisfied(const zrv2_vector& residuals, double
   return n < 0 || std::fabs(zrv2_residual_at(residuals, n)) < angular_tolerance ? 1 : 0;
 }
 
-// PROVISIONAL: the further COINCIDENT constraint of P and TANGENT constraint of the first geometry
-// whose far ends share the second geometry's coincidence class are not marked; the coincidence
-// classes are not offered to the rows yet.
+namespace {
+
+// Among the constraints of `kind` at `node` (its identity cluster included), the first whose far
+// end's owner (the set for a set member) has the positive coincidence class `cls`: that constraint
+// and the owners of its two end links become OVER_DEF. The tangency is singular exactly because P's
+// other incidences and A's other tangencies meet B's class there, so they share its dependence.
+void mark_first_in_class(ZRV2_g_node* node, int kind, std::int32_t cls) {
+  if (node == nullptr || cls <= 0) return;
+  ZRV2_stack<ZRV2_h_node> links;
+  node->collect_constraints_of_kind(kind, links);
+  for (std::size_t i = 0; i < links.count(); ++i) {
+    ZRV2_h_node* const link = links[i];
+    ZRV2_d_node* const d = link != nullptr && link->node() != nullptr ? link->node()->to_d_node() : nullptr;
+    if (d == nullptr) continue;
+    auto* const first = static_cast<ZRV2_ap_node*>(d->first_link());
+    auto* const second = static_cast<ZRV2_ap_node*>(d->second_link());
+    ZRV2_ap_node* const far = static_cast<ZRV2_h_node*>(first) == link ? second : first;
+    ZRV2_g_node* const owner = far != nullptr ? far->owner_solving_node() : nullptr;
+    if (owner == nullptr || owner->identity_class != cls) continue;
+    d->set_status(OVER_DEF, 0);
+    for (ZRV2_ap_node* end : {first, second})
+      if (end != nullptr)
+        if (ZRV2_g_node* const g = end->owner_solving_node()) g->set_status(OVER_DEF, 0);
+    return;
+  }
+}
+
+}  // namespace
+
 void ZRV2_singular_tangent_row::mark_nodes_solved() {
   ZRV2_subdiagram* const s = subdiagram();
   auto mark = [](ZRV2_d_node* d) {
@@ -735,6 +762,9 @@ void ZRV2_singular_tangent_row::mark_nodes_solved() {
   for (ZRV2_d_node* d : {first_coincidence, second_coincidence})
     if (d != nullptr && s != nullptr && s->contains_d_node(d) != 0) mark(d);
   if (tangent_constraint != nullptr) mark(tangent_constraint);
+  const std::int32_t second_class = second_node != nullptr ? second_node->identity_class : 0;
+  mark_first_in_class(point_node, COINCIDENT, second_class);
+  mark_first_in_class(first_node, TANGENT, second_class);
 }
 
 void ZRV2_singular_tangent_row::clear_marks(ZRV2_flag& mark) {

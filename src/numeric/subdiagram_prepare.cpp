@@ -21,6 +21,7 @@
 #include "evaluate/model_statistics.h"
 #include "numeric/loop_dimension_row.h"
 #include "numeric/matrix_row.h"
+#include "numeric/row_creation_nodes.h"
 #include "numeric/row_list.h"
 #include "numeric/scale_rows.h"
 #include "numeric/point_pair_rows.h"
@@ -87,8 +88,9 @@ bool create_rows(ZRV2_subdiagram& s, int analysis, int analysis_mode) {
   s.unmeasurable_row_requests = 0;
   ZRV2_auto_flag consumed(mark_pool(s));  // constraints that another constraint's row already answers for
   ZRV2_auto_flag second(mark_pool(s));
-  // PROVISIONAL: the kit context (ZRV2_manager_globals) keeps no registered node stack of row
-  // creation yet, so none is registered for the dimension rows to consult while the rows are made.
+  // The curves the dimension rows register for dependent updates while the rows are made.
+  ZRV2_stack<ZRV2_g_node> dependee_curves;
+  const ZRV2_row_creation_registration registration(s.context, &dependee_curves);
   for (std::size_t i = 0; i < s.constraint_records.size(); ++i) {
     ZRV2_subdiagram_c_record* const record = s.constraint_records[i].get();
     if (record == nullptr || record->node == nullptr || consumed.is_marked(record->node)) continue;

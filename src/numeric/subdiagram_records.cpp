@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "evaluate/dimension_system.h"
+#include "nodes/constraints/equal_d_node.h"
+#include "nodes/constraints/equal_size.h"
 #include "nodes/d_node.h"
+#include "nodes/r_node.h"
 #include "resolve/method_choice.h"
 #include "nodes/geometry_node.h"
 #include "nodes/v_node.h"
@@ -129,6 +132,25 @@ bool row_has_dependent_equation(ZRV2_matrix_row* row, const std::vector<std::int
   return false;
 }
 
+// The free-variable re-queue of a value node, onto `list` rather than the system's unknown list (a
+// null list keeps the node's own choice). Only an open equality group and a renormalised radius
+// freedom re-queue anything from a node without variable link; the other kinds keep their slot.
+void requeue_variable_if_free_on(ZRV2_v_node* v, ZRV2_node_list* list) {
+  if (list != nullptr) {
+    if (ZRV2_d_node* const d = v->to_d_node(); d != nullptr && d->as_equal_d_node() != nullptr) {
+      ZRV2_equal_size* const group = static_cast<ZRV2_equal_d_node*>(d->as_equal_d_node())->group();
+      if (group != nullptr && group->status != RESOLVED) group->requeue_members(list);
+      return;
+    }
+    if (ZRV2_r_node* const r = v->to_r_node(); r != nullptr && r->is_renormalise() != 0) {
+      auto* const renormalise = static_cast<ZRV2_renormalise_r_node*>(r);
+      if (ZRV2_radius_freedom* const freedom = renormalise->freedom()) freedom->requeue_from(renormalise, list);
+      return;
+    }
+  }
+  v->requeue_variable_if_free();
+}
+
 }  // namespace
 
 void ZRV2_subdiagram::set_node_status(ZRV2_g_node* g, int status) {
@@ -147,12 +169,8 @@ void ZRV2_subdiagram::mark_non_algebraic(ZRV2_node_list* g_list, ZRV2_node_list*
   }
   for (const auto& c : constraint_records)
     if (c != nullptr && c->node != nullptr) c->node->set_status_and_release();
-  // PROVISIONAL: the re-queue of a free variable takes no target list in the node model yet (the
-  // virtual requeue_variable_if_free of the value, constraint and radius nodes has no list argument);
-  // d_list is not used.
-  static_cast<void>(d_list);
   for (const auto& c : constraint_records)
-    if (c != nullptr && c->node != nullptr) c->node->requeue_variable_if_free();
+    if (c != nullptr && c->node != nullptr) requeue_variable_if_free_on(c->node, d_list);
 }
 
 void ZRV2_subdiagram::mark_nodes(ZRV2_flag& mark, int secondary, int primary, int with_links) {
@@ -400,8 +418,9 @@ void ZRV2_subdiagram::register_special_nodes() {
     if (base == nullptr || base == g) continue;
     if (ZRV2_idimension_system* const system = g->dimension_system()) system->add_special_g_node(g);
   }
-  // PROVISIONAL: the equation refresh of the e_node records is not reachable in the node model yet;
-  // only the curve-function pass follows.
+  // PROVISIONAL: the e_node records do not ask for their type again (ZRV2_equation::refresh_type):
+  // the application-equation constructor of the e_node (nodes/e_node.cpp) marks the constant as
+  // stored, so a refresh would make every application equation linear; it waits on that flag.
   make_equation_curve_nodes();
 }
 

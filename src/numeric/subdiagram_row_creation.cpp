@@ -390,9 +390,11 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_set_tangent_row(unsigned first_equation
 ZRV2_matrix_row* ZRV2_subdiagram::create_pp_on_l_row(ZRV2_d_node* d, unsigned first_equation, ZRV2_row_list* list) {
   (void)first_equation;
   if (d == nullptr || list == nullptr) return nullptr;
-  // PROVISIONAL: the search for the line through both points (find_pp_line over the nodes around each
-  // point) and the analysis-time half-space choice on copy geometries are not built; without the line
-  // no ZRV2_pp_on_l_row can be made and the DISTANCE keeps its dimension row.
+  // PROVISIONAL: the row measures along the line with the dimension's half space, which the analysis
+  // is to decide on copies of the two points and the line by the point-on-line resolution of the
+  // geometry objects; that resolution is not offered, and a row made without it would hold the
+  // points to an undecided side, so the DISTANCE keeps its dimension row (the line search itself
+  // can use collect_cluster_coincidences, class_representative and has_kind_through_images).
   return nullptr;
 }
 
@@ -463,21 +465,10 @@ int ZRV2_subdiagram::try_fixed_line_tangent(unsigned, ZRV2_d_node*, ZRV2_row_lis
   return 0;
 }
 
-// PROVISIONAL: the walk from the common point back to the second curve's base through its
-// coincidences (with the dependent-curve exchange of the ends) is not built; the tangency keeps its
-// parametric row instead of a ZRV2_common_dependee_tangent_row.
-int ZRV2_subdiagram::try_common_dependee_tangent(unsigned, ZRV2_d_node*, ZRV2_row_list*, ZRV2_matrix_row** out_row) {
-  if (out_row != nullptr) *out_row = nullptr;
-  return 0;
-}
+// The common-dependee tangency test (try_common_dependee_tangent) lives in
+// numeric/common_point_tangent.cpp.
 
-// PROVISIONAL: the comparison of the two coincidence links as resolve records (the fallback when a
-// point's parameter does not match the help position) is not built; the tangency keeps its
-// parametric row instead of a ZRV2_cp_parametric_row.
-int ZRV2_subdiagram::try_cp_parametric_tangent(unsigned, ZRV2_d_node*, ZRV2_row_list*, ZRV2_matrix_row** out_row) {
-  if (out_row != nullptr) *out_row = nullptr;
-  return 0;
-}
+// The common-point tangency test (try_cp_parametric_tangent) lives in numeric/common_point_tangent.cpp.
 
 // ---- the coincidence and curve-row factories ----
 

@@ -131,6 +131,42 @@ bool autodimension_both_angles(ZRV2_g_node* seed, ZRV2_manager_globals* context)
          context->option(ZRV2_option_table::AUTODIM_ANGLES) == ZRV_OP_AUTODIM_ANGLES_BOTH;
 }
 
+// A DISTANCE that measures along the pattern: not an equality member, not rigid, between points and
+// lines whose lines do not run in the pattern's direction, with its first end reaching its second
+// through the pattern's instances.
+bool is_pattern_distance(ZRV2_d_node* d, ZRV2_g_node* pattern) {
+  if (d == nullptr || d->kind != DISTANCE || d->get_equal_group_node() != nullptr || d->get_equal_group() != nullptr ||
+      d->test_flag(ZRV2_d_node::kRigidDimension))
+    return false;
+  ZRV2_g_node* const a = d->first_end_node();
+  ZRV2_g_node* const b = d->second_end_node();
+  for (ZRV2_g_node* end : {a, b}) {
+    if (end == nullptr) return false;
+    const int k = end->kind();
+    if (k != kGKindPoint && k != kGKindLine) return false;
+    if (k == kGKindLine && end->same_direction_class(pattern) != 0) return false;
+  }
+  int step = 0;
+  return a->find_constraint_path(b, pattern, &step, nullptr, nullptr, 0) != 0;
+}
+
+// Two such distances whose ends reach one another through the pattern: each fixes the pitch.
+bool pattern_distances_meet(ZRV2_subdiagram& s, ZRV2_g_node* pattern) {
+  ZRV2_stack<ZRV2_g_node> ends;
+  for (const auto& c : s.constraint_records) {
+    ZRV2_d_node* const d = d_node_of(c.get());
+    if (!is_pattern_distance(d, pattern)) continue;
+    for (std::size_t i = 0; i < ends.count(); ++i) {
+      int step = 0;
+      for (ZRV2_g_node* end : {d->first_end_node(), d->second_end_node()})
+        if (ends.at(i)->find_constraint_path(end, pattern, &step, nullptr, nullptr, 0) != 0) return true;
+    }
+    ends.push(d->first_end_node());
+    ends.push(d->second_end_node());
+  }
+  return false;
+}
+
 }  // namespace
 
 int ZRV2_subdiagram::unsuitable_for_numerical() {
@@ -155,6 +191,11 @@ int ZRV2_subdiagram::unsuitable_for_numerical() {
         return 1;
       if (e != nullptr && has_angular_family(e) && !support_partner_in_primary_set(e, this)) return 1;
     }
+    // A copy resolved by dependence moves with its source unless it has a dependence group of its own.
+    if (d->kind == RESOLVING_DEPENDENCE) {
+      ZRV2_g_node* const first = d->first_end_node();
+      if (first != nullptr && first->is_copy_g_node() != 0 && first->copy_dependence_group() == 0) return 1;
+    }
     if (d->kind == COINCIDENT)
       for (ZRV2_g_node* end : {d->first_end_node(), d->second_end_node()})
         if (end != nullptr && end->kind() == kGKindFixedRadiusCircle && shares_class_with_radius_dimension(end)) return 1;
@@ -173,9 +214,13 @@ int ZRV2_subdiagram::unsuitable_for_numerical() {
     // A curve whose offsets or copies include held geometry cannot move as a whole.
     if (zrv2_is_curve_node(g) != 0 && g->is_offset_g_node() == 0 && has_held_derived_node(g)) return 1;
   }
-  // PROVISIONAL: the tests of resolving dependences of copies (the copy-node check of the node
-  // model), equal-curvature references and linear-pattern distance paths are not built; they never
-  // declare the group unsuitable yet.
+  // A linear pattern whose instances two valued distances both reach measures its pitch twice.
+  for (const auto& r : primary_records) {
+    ZRV2_g_node* const pattern = r != nullptr && r->g_node != nullptr ? r->g_node->as_linear_pattern_node() : nullptr;
+    if (pattern != nullptr && pattern_distances_meet(*this, pattern)) return 1;
+  }
+  // PROVISIONAL: the equal-curvature test (a circle's curvature held equal to a concave stretch of a
+  // free curve at a settled help parameter) is not built; it never declares the group unsuitable.
   return 0;
 }
 

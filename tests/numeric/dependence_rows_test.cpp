@@ -205,3 +205,67 @@ TEST_F(DependenceRowsTest, OffsetDriverOfADrivenCurveChainsItsDistance) {
 
 }  // namespace
 }  // namespace rows_test
+
+namespace rows_test {
+namespace {
+
+// A rigid spline's control data as plain arrays (order 2, two control points).
+class RigidSplineShape : public ZRV2_geometry {
+ public:
+  RigidSplineShape(ZRV2_solve_state* state, ZRV2_manager_globals* context)
+      : ZRV2_geometry(SPLINE, nullptr, state, context, 0) {}
+  int spline_order() override { return 2; }
+  int spline_control_point_count() override { return 2; }
+  ZRV2_vector_2d& spline_control_point(ZRV2_vector_2d& out, int index, int) override { return out = points[index]; }
+  void set_spline_control_point(int index, const ZRV2_vector_2d& p) override { points[index] = p; }
+  double spline_knot(int index) override { return knots[index]; }
+  void set_spline_knot(int index, double value) override { knots[index] = value; }
+
+  ZRV2_vector_2d points[2] = {ZRV2_vector_2d(0.0, 0.0), ZRV2_vector_2d(4.0, 0.0)};
+  double knots[4] = {0.0, 0.0, 1.0, 1.0};
+};
+
+// A rigid spline whose every placement drifts its first control point by one unit.
+class DriftingRigidSpline : public ZRV2_g_node {
+ public:
+  using ZRV2_g_node::ZRV2_g_node;
+  int is_spline_rigid() override { return 1; }
+  int control_point_total() override { return 2; }
+  int regenerate(int, int) override {
+    ++placements;
+    static_cast<RigidSplineShape*>(geometry_object())->points[0].x += 1.0;
+    return 1;
+  }
+  int placements = 0;
+};
+
+class RigidSplineDependenceTest : public RowsFixture {};
+
+TEST_F(RigidSplineDependenceTest, ALoneRigidSplineTakesItsSavedShapeBackInsteadOfAFurtherPlacement) {
+  sub.size = 10.0;
+  auto* shape = new RigidSplineShape(dimension_system.counts.state(), context());
+  auto* spline = new DriftingRigidSpline(shape, &unknowns, kGKindSpline, &dimension_system.counts, context(), 1, 0, 0, 0);
+  ZRV2_g_node* driver = point(1.0, 2.0);
+  record(spline, {-1, -1, -1});
+  record(driver, {0, 1});
+  ZRV2_node_list dims;
+  auto* constraint = new ZRV2_d_node(nullptr, spline, driver, &dims, DEPENDENCE, nullptr, 0);
+  new DriverRow(spline, driver, 0, &sub.rows, pool());
+  auto* dep = new ZRV2_dependence_row(constraint, &sub.dependences, {driver});
+  dep->collect_row_refs();
+  zrv2_matrix j = jacobian(1, 2);
+  zrv2_vector s = limits(2);
+  dep->add_jacobian(j, s);
+  EXPECT_NEAR(j(0, 0), 4.0, 1e-3);
+  EXPECT_NEAR(j(0, 1), 3.0, 1e-6);
+  EXPECT_EQ(spline->placements, 2);                 // one per perturbed freedom, none to go back
+  EXPECT_EQ(shape->points[0].x, 0.0);               // the saved shape, not the drifted one
+  const ZRV2_vector_2d back = zrv2_row_point_position(driver);
+  EXPECT_NEAR(back.x, 1.0, 1e-12);
+  EXPECT_NEAR(back.y, 2.0, 1e-12);
+  sub.delete_rows();
+  constraint->erase();
+}
+
+}  // namespace
+}  // namespace rows_test

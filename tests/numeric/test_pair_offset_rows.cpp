@@ -153,6 +153,32 @@ TEST_F(PairRowsTest, PpOnLineReportsTheSignedDistanceWithoutBit17AndRestoresTheH
   EXPECT_EQ(data->alignment_attribute(2), ZRV_HALF_SPACE_RIGHT);
 }
 
+// Over-defined, the row also marks each point's incidence on a line of the measuring line's
+// coincidence class (inside the subdiagram), and not one on a line of another class.
+TEST_F(PairRowsTest, PpOnLineOverDefinitionReachesTheIncidencesOnTheLinesClass) {
+  ZRV2_g_node* a = point(3, 0);
+  ZRV2_g_node* b = point(1, 0);
+  ZRV2_g_node* l = line(0, 0, 0.0);
+  ZRV2_g_node* twin = line(0, 0, 0.0);
+  ZRV2_g_node* other = line(0, 0, 1.0);
+  l->identity_class = twin->identity_class = 4;
+  other->identity_class = 5;
+  ZRV2_d_node* a_other = constraint(a, other, COINCIDENT, 0.0);
+  ZRV2_d_node* a_twin = constraint(a, twin, COINCIDENT, 0.0);
+  ZRV2_d_node* b_line = constraint(b, l, COINCIDENT, 0.0);
+  for (ZRV2_d_node* c : {a_other, a_twin, b_line}) c_record(c);
+  ZRV2_d_node* d = constraint(a, b, DISTANCE, 2.0);
+  c_record(d);
+  auto* row = new ZRV2_pp_on_l_row(0, a, b, l, d, 0, 0, &sub.rows, pool());
+  row->mark_nodes_solved();
+  EXPECT_EQ(d->status, OVER_DEF);
+  EXPECT_EQ(a_twin->status, OVER_DEF);
+  EXPECT_EQ(twin->status, OVER_DEF);
+  EXPECT_EQ(b_line->status, OVER_DEF);
+  EXPECT_NE(a_other->status, OVER_DEF);
+  EXPECT_NE(other->status, OVER_DEF);
+}
+
 TEST_F(PairRowsTest, PpOnLineStateQueriesTreatARigidDistanceAsAnEqualMember) {
   ZRV2_g_node* a = point(3, 0);
   ZRV2_g_node* b = point(1, 0);

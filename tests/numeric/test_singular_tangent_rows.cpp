@@ -494,6 +494,36 @@ TEST_F(SingularTangentRowTest, RowAnswersForTheFirstCoincidenceWithARecordAndInv
   EXPECT_EQ(row->involves_geometry(point(9.0, 9.0)), 0);
 }
 
+// An over-defined singular tangency also marks P's further incidence and A's further tangency that
+// reach B's coincidence class (an identical circle), and leaves those to other classes alone.
+TEST_F(SingularTangentRowTest, OverDefinedRowMarksTheFurtherConstraintsThatReachTheSecondGeometrysClass) {
+  ZRV2_g_node* p = point(1.0, 3.0);
+  ZRV2_g_node* l = line(0.0, 3.0, 0.0);
+  ZRV2_g_node* c = circle(1.0, 1.0, 2.0);
+  ZRV2_g_node* twin = circle(1.0, 1.0, 2.0);
+  ZRV2_g_node* elsewhere = circle(6.0, 1.0, 2.0);
+  ZRV2_g_node* q = point(1.0, 3.0);
+  c->identity_class = twin->identity_class = 5;
+  elsewhere->identity_class = 6;
+  ZRV2_d_node* on_other = constraint(p, elsewhere, COINCIDENT);
+  ZRV2_d_node* on_twin = constraint(p, twin, COINCIDENT);
+  ZRV2_d_node* on_q = constraint(p, q, COINCIDENT);
+  ZRV2_d_node* line_elsewhere = constraint(l, elsewhere, TANGENT);
+  ZRV2_d_node* line_twin = constraint(l, twin, TANGENT);
+  ZRV2_d_node* on_line = constraint(p, l, COINCIDENT);
+  ZRV2_d_node* on_circle = constraint(p, c, COINCIDENT);
+  ZRV2_d_node* tangent = constraint(l, c, TANGENT);
+  c_record(on_circle, 1);
+  auto* row = new ZRV2_singular_tangent_row(0, p, l, c, on_line, on_circle, tangent, &sub.rows, pool());
+  row->mark_nodes_solved();
+  EXPECT_EQ(tangent->status, OVER_DEF);
+  EXPECT_EQ(on_twin->status, OVER_DEF);
+  EXPECT_EQ(twin->status, OVER_DEF);
+  EXPECT_EQ(line_twin->status, OVER_DEF);
+  for (ZRV2_d_node* d : {on_other, on_q, line_elsewhere}) EXPECT_NE(d->status, OVER_DEF);
+  for (ZRV2_g_node* g : {elsewhere, q}) EXPECT_NE(g->status, OVER_DEF);
+}
+
 // ---- one curve ----
 
 TEST_F(SingularTangentRowTest, OneCurveRowAgreesWithDifferenceQuotientsAgainstALineACircleAndACurve) {

@@ -1,0 +1,145 @@
+// The common-point tangency tests: two free curves tangent where one point lies on both are written
+// at that point (free help points) or by their tangent directions alone (settled help points); a
+// point off either help position, or one that does not qualify, leaves the plain parametric row.
+
+#include <memory>
+
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/help_point.h"
+#include "geometry/dimensions/value_holders.h"
+#include "geometry/objects/geometry.h"
+#include "nodes/d_node.h"
+#include "nodes/p_node.h"
+#include "numeric/tangency_rows.h"
+#include "rows_fixture.h"
+
+namespace rows_test {
+namespace {
+
+// The parabola (t + shift, sign t^2 / 2) over [-5, 5].
+class Parabola : public ZRV2_geometry {
+ public:
+  Parabola(ZRV2_solve_state* state, ZRV2_manager_globals* context, double sign_, double shift_)
+      : ZRV2_geometry(PARAMETRIC, nullptr, state, context, 0), sign(sign_), shift(shift_) {}
+  void evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int, int) override {
+    if (point != nullptr) *point = ZRV2_vector_2d(t + shift, 0.5 * sign * t * t);
+    if (d1 != nullptr) *d1 = ZRV2_vector_2d(1.0, sign * t);
+    if (d2 != nullptr) *d2 = ZRV2_vector_2d(0.0, sign);
+  }
+  bool limits(double& maximum, double& minimum) override {
+    maximum = 5.0;
+    minimum = -5.0;
+    return true;
+  }
+  double sign, shift;
+};
+
+class CommonPointTangentTest : public RowsFixture {
+ protected:
+  CommonPointTangentTest() { sub.context = context(); }
+  ~CommonPointTangentTest() override {
+    sub.delete_rows();
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+  }
+  ZRV2_g_node* parabola(double sign, double shift = 0.0) {
+    auto* g = new ZRV2_g_node(new Parabola(dimension_system.counts.state(), context(), sign, shift), &unknowns,
+                              kGKindParametric, &dimension_system.counts, context(), 1, 0, 0, 0);
+    g->reset_for_evaluation(0);
+    return g;
+  }
+  std::unique_ptr<ZRV2_help_point> help_at(ZRV2_g_node* curve, double t) {
+    auto h = ZRV2_help_point::construct_on_geometry(curve->geometry_object(), 0, context());
+    h->set_parameter(t);
+    h->set_lasting_mark(1);
+    return h;
+  }
+  // P on the curve with its help point at t.
+  ZRV2_d_node* on(ZRV2_g_node* p, ZRV2_g_node* curve, double t) {
+    auto* holder = new ZRV2_help_point_dimension(COINCIDENT);
+    holder->set_help_point_b(help_at(curve, t).release(), curve->geometry_object());
+    return new ZRV2_d_node(holder, p, curve, &dims, COINCIDENT, nullptr, 0);
+  }
+  // The tangency of a and b with help points at ta and tb.
+  ZRV2_d_node* tangent(ZRV2_g_node* a, ZRV2_g_node* b, double ta, double tb) {
+    auto* holder = new ZRV2_help_point_dimension(TANGENT);
+    holder->set_help_point_a(help_at(a, ta).release(), a->geometry_object());
+    holder->set_help_point_b(help_at(b, tb).release(), b->geometry_object());
+    return new ZRV2_d_node(holder, a, b, &dims, TANGENT, nullptr, 0);
+  }
+  ZRV2_matrix_row* row_for(ZRV2_d_node* d) {
+    ZRV2_matrix_row* row = nullptr;
+    const int answer = sub.try_cp_parametric_tangent(0, d, &sub.rows, &row);
+    EXPECT_EQ(answer != 0, row != nullptr);
+    return row;
+  }
+  ZRV2_node_list dims;
+};
+
+TEST_F(CommonPointTangentTest, TwoCurvesTangentAtAPointOnBothAreWrittenAtThatPoint) {
+  // Two parabolas touching at the origin with opposite curvature; P sits there on both.
+  ZRV2_g_node* a = parabola(1.0);
+  ZRV2_g_node* b = parabola(-1.0);
+  ZRV2_g_node* p = point(0.0, 0.0);
+  ZRV2_d_node* on_a = on(p, a, 0.0);
+  ZRV2_d_node* on_b = on(p, b, 0.0);
+  on_a->d_flags |= 0x2u;  // counts although given up: the point qualifies
+  ZRV2_d_node* d = tangent(a, b, 0.0, 0.0);
+  auto* row = dynamic_cast<ZRV2_cp_parametric_row*>(row_for(d));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->row_type(), kRowCpParametric);
+  EXPECT_EQ(row->target0, 0.0);
+  EXPECT_EQ(row->target1, 0.0);
+  EXPECT_EQ(row->link0, on_a->second_link());
+  EXPECT_EQ(row->link1, on_b->second_link());
+}
+
+TEST_F(CommonPointTangentTest, APointOffAHelpPositionOrNotQualifiedLeavesThePlainRow) {
+  ZRV2_g_node* a = parabola(1.0);
+  ZRV2_g_node* b = parabola(-1.0, 2.0);  // touches a nowhere near the point on it
+  ZRV2_g_node* p = point(0.0, 0.0);
+  ZRV2_d_node* on_a = on(p, a, 0.0);
+  on(p, b, -2.0);
+  on_a->d_flags |= 0x2u;
+  EXPECT_EQ(row_for(tangent(a, b, 0.0, 1.0)), nullptr);  // P's parameter on b misses b's help position
+  ZRV2_g_node* c = parabola(-1.0);
+  on(p, c, 0.0);
+  on_a->d_flags &= ~0x2u;  // neither kept open, nor held with a held curve, nor in a's group
+  EXPECT_EQ(row_for(tangent(a, c, 0.0, 0.0)), nullptr);
+  on_a->d_flags |= 0x2u;
+  EXPECT_NE(row_for(tangent(a, c, 0.0, 0.0)), nullptr);
+}
+
+// Settled help points of a tangency with linked help parameters at a point that both curves pass
+// through by their coincidences: the contact is held already, the row asks only for equal tangents.
+TEST_F(CommonPointTangentTest, SettledHelpPointsAtACommonPointGiveTheCommonDependeeRow) {
+  ZRV2_g_node* a = parabola(1.0);
+  ZRV2_g_node* b = parabola(-1.0);
+  ZRV2_g_node* p = point(0.0, 0.0);
+  ZRV2_d_node* on_a = on(p, a, 0.0);
+  ZRV2_d_node* on_b = on(p, b, 0.0);
+  on_a->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+  ZRV2_d_node* d = tangent(a, b, 0.0, 0.0);
+  d->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+  auto settle = [&](ZRV2_h_node* link) {
+    ZRV2_p_node* help = zrv2_find_or_make_p_node(&dimension_system, link);
+    ASSERT_NE(help, nullptr);
+    help->flags |= ZRV2_p_node::kParameterDetermined;
+  };
+  ZRV2_matrix_row* row = nullptr;
+  EXPECT_EQ(sub.try_common_dependee_tangent(0, d, &sub.rows, &row), 0);  // help points not settled yet
+  settle(d->first_link());
+  settle(d->second_link());
+  ASSERT_NE(zrv2_find_p_node(a, d), nullptr);
+  EXPECT_TRUE(zrv2_find_p_node(a, d)->parameter_determined());
+  ASSERT_NE(zrv2_find_p_node(b, d), nullptr);
+  EXPECT_TRUE(zrv2_find_p_node(b, d)->parameter_determined());
+  ASSERT_EQ(sub.try_common_dependee_tangent(0, d, &sub.rows, &row), 1);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->row_type(), kRowCommonDependeeTangent);
+  // The point held on b away from the tangency's help position proves nothing.
+  on_b->dimension_data()->set_help_parameter_on(b->geometry_object(), 1.0);
+  EXPECT_EQ(sub.try_common_dependee_tangent(0, d, nullptr, nullptr), 0);
+}
+
+}  // namespace
+}  // namespace rows_test
