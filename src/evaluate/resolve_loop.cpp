@@ -226,9 +226,9 @@ int ZRV2_idimension_system::resolve_when_stuck(int final_flag, int* aborted) {
     // not run here: the compound nodes it builds do not yet place their groups. A set whose members
     // closed form still cannot place (a ring of equal chords on a circle with a radius) would have to
     // be taken back with its set-aside value restored; and a kept set (a square with a dimensioned
-    // diagonal, a triangle fixed by two angles with a dimensioned median) is scaled in the compute
-    // pass before its members are placed, the pass then fails and the model stays where it was drawn,
-    // while the numerical fallback solves both sketches.
+    // diagonal, a triangle fixed by two angles with a dimensioned median) scales its members in the
+    // compute pass, after which the evaluation ends not consistent and the model stays where it was
+    // drawn, while the numerical fallback solves both sketches.
     update_unresolved_sets(&unresolved_list);
     // The hooks may move nodes: the set nodes are gathered first.
     ZRV2_stack<ZRV2_g_node> sets;
