@@ -223,11 +223,12 @@ int ZRV2_idimension_system::resolve_when_stuck(int final_flag, int* aborted) {
     update_unresolved_sets(&unresolved_list);
   } else {
     // PROVISIONAL: the scalable and affine set search (ZRV2_ds_g_node_list::search_scalable_groups) is
-    // not run here yet: a group that closed form cannot place even with its size set aside (a ring of
-    // equal chords on a circle with a radius) keeps its members unresolved, the numerical fallback then
-    // finds them consistent and leaves them, and the set's absorbed size is reported met while the
-    // geometry keeps its drawn size. The search may run here once such a set is undone when it
-    // unblocks nothing.
+    // not run here: the compound nodes it builds do not yet place their groups. A set whose members
+    // closed form still cannot place (a ring of equal chords on a circle with a radius) would have to
+    // be taken back with its set-aside value restored; and a kept set (a square with a dimensioned
+    // diagonal, a triangle fixed by two angles with a dimensioned median) scales its members in the
+    // compute pass, after which the evaluation ends not consistent and the model stays where it was
+    // drawn, while the numerical fallback solves both sketches.
     update_unresolved_sets(&unresolved_list);
     // The hooks may move nodes: the set nodes are gathered first.
     ZRV2_stack<ZRV2_g_node> sets;

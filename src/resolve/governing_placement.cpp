@@ -164,9 +164,10 @@ int zrv2_place_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int choice, int no
   ZRV2_geometry* const g2 = geometry_of(p2);
   const bool frame_like = (g1 != nullptr && g1->reference_kind() == 3) || (g2 != nullptr && g2->reference_kind() == 3);
   if (!frame_like || p1 == nullptr) return 0;
-  // PROVISIONAL: ZRV2_subdiagram collects its nodes only by its own walk from the seed; it cannot be
-  // given the node and the two links alone and sized for them, so it is built around the node and
-  // asked to compute.
+  // PROVISIONAL: the subdiagram of the circle and its two links alone (ZRV2_subdiagram::
+  // collect_around_node, then compute_size and compute) does not yet solve: for a circle held at a
+  // curve and at a point it answers not solved, as the walk-built subdiagram below does; the walk
+  // from the node is kept until the numerical side solves the two-link records.
   ZRV2_subdiagram subdiagram(node, 1, p1->context, p1->global_data);
   const int computed = subdiagram.analyse_and_solve(0, 1, 1, 1);
   return computed == 2 ? 1 : computed == 3 ? 2 : 0;

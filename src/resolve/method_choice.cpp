@@ -521,9 +521,10 @@ int ZRV2_g_node::two_inputs_coincide(ZRV2_stack<ZRV2_h_node>* inputs, int mode, 
 
 int ZRV2_g_node::inputs_coincide_for_profile(ZRV2_g_node*, ZRV2_g_node*, ZRV2_h_node*, ZRV2_h_node*) {
   if (context == nullptr || context->provider == nullptr) return 0;
-  // PROVISIONAL: the profile provider offers no question whether two profile items are related at
-  // a parameter, and the first-created node of a rigid cluster is not built; the inputs are not
-  // taken as coinciding.
+  // PROVISIONAL: the profile provider (profile/hxb_provider.h) offers no question whether two profile
+  // items are related at a parameter; without it the inputs are not taken as coinciding. The rest of
+  // the test (originals, first_created_in_cluster, profile handles, one side regenerating, the help
+  // parameter of the link to that side) waits for that question.
   return 0;
 }
 
