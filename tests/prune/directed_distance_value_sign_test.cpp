@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "geometry/dimensions/dimension_data.h"
 #include "nodes/d_node_subclasses.h"
 #include "prune/equal_distance_fixture.h"
@@ -76,6 +78,32 @@ TEST_F(DirectedDistanceValueSignTest, RebuiltConstraintReadsItsSidesWithTheSourc
     }
     zrv2_drop_cached_results(root());
   }
+}
+
+// The rebuilt constraint stays while the application changes the value: a refresh of the source
+// hands it the new magnitude and, with it, the new sign.
+TEST_F(DirectedDistanceValueSignTest, RefreshedSourceHandsItsNewSignToTheRebuiltConstraint) {
+  const Node k1 = circle(0, 0, 1, true);
+  const Node k2 = circle(0, 5, 1);
+  FakeDimension* const fd = app.add_dimension(ZRV_DISTANCE, 3.0, k1.owner, k2.owner);
+  fd->directed_kind = ZRV_FIXED_DIRECTION;
+  fd->direction[0] = 0.0;
+  fd->direction[1] = 1.0;
+  ZRV2_d_node* const d = ZRV_add_d(h, fd, k1.node, k2.node);
+  ASSERT_NE(d, nullptr);
+  d->dimension_data()->refresh_value(1, d->kit_context());
+  set_up();
+  ASSERT_NE(d->proxy, nullptr);
+  ZRV2_dimension_data* const made = d->proxy->dimension_data();
+  EXPECT_EQ(made->non_negative(), 1);
+  for (const double value : {-2.0, 2.5}) {
+    SCOPED_TRACE(value);
+    fd->value = value;
+    d->refresh_dimension_data(0);
+    EXPECT_NEAR(made->value(d->kit_context()), std::fabs(value), 1e-12);
+    EXPECT_EQ(made->non_negative(), value < 0.0 ? 0 : 1);
+  }
+  zrv2_drop_cached_results(root());
 }
 
 }  // namespace
