@@ -10,6 +10,7 @@
 #include "geometry/dimensions/alignment_configuration.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
+#include "geometry/dimensions/value_sign.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/owner_queries.h"
 #include "interface/callback_wrappers.h"
@@ -554,6 +555,7 @@ void ZRV2_d_node::refresh_dimension_data(int a) {
     pd->set_value(dimension_data_->cached_value());
     pd->assign_flag(ZRV2_dimension_data::kMagnitude, dimension_data_->test_flag(ZRV2_dimension_data::kMagnitude));
     pd->set_direction_sense(dimension_data_->direction_sense());
+    zrv2_copy_value_sign(dimension_data_, pd);
   }
   // The reference line holds the distance among its dependent constraints, in step with the data's
   // record (the erase drops it from the recorded line): a changed reference moves the registration.

@@ -8,10 +8,12 @@
 #include <memory>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/pending_move_scope.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/caches/position_cache.h"
 #include "geometry/dimensions/help_point.h"
+#include "geometry/dimensions/value_sign.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/pattern_geometry.h"
 #include "geometry/objects/point_line_circle.h"
@@ -22,6 +24,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/int_geometry.h"
 #include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "sets/patt2d_value_nodes.h"
 #include "sets/constraint_side_tests.h"
@@ -188,6 +191,15 @@ ZRV2_g_node* find_aligned_line(ZRV2_g_node* end, ZRV2_g_node* direction_line, co
   return found;
 }
 
+// Whether end `end` (1 first, 0 second) of `distance` carries a help point the solver may not move:
+// its helper line is then placed there (through the end's point at the help point, along the end's
+// tangent), not at the end's extreme point.
+bool placed_by_held_help_point(ZRV2_d_node* distance, int end) {
+  ZRV2_g_node* const g = end != 0 ? distance->first_end_node() : distance->second_end_node();
+  ZRV2_p_node* const help = g != nullptr ? zrv2_find_p_node(g, distance) : nullptr;
+  return help != nullptr && help->fixity != kFixityFree;
+}
+
 }  // namespace
 
 void zrv2_adjust_side_codes(ZRV2_d_node* distance, ZRV2_d_node* directed) {
@@ -254,12 +266,22 @@ ZRV2_g_node* zrv2_find_direction_line(ZRV2_idimension_system* system, const V& d
   if (system == nullptr) return nullptr;
   const V m = unit_or_zero(direction);
   ZRV2_g_node* found = nullptr;
+  // In a move evaluation a fixed line the caller moves still stands where it was while the set-up
+  // runs; it is judged where the move puts it, and put back once its direction is read, so the
+  // direction line found is the one that still holds that direction after the move.
+  const bool moving = system->evaluation_kind == kEvaluationMove;
   system->unknown_list.for_each_flat([&](ZRV2_g_node* g) {
     if (found != nullptr || g->kind() != kGKindLine || g->is_internal() || g->fixity != kFixityFixed ||
         g->support_mode() != 0 || g->geometry_object() == nullptr)
       return;
     V d;
-    g->geometry_object()->line_direction(d, 1);
+    if (moving && (g->flags & ZRV2_g_node::kPendingMoveFlag) != 0) {
+      ZRV2_pending_move_scope moved(g->context != nullptr ? &g->context->flag_pool : nullptr);
+      moved.apply(g, nullptr, nullptr, nullptr);
+      g->geometry_object()->line_direction(d, 1);
+    } else {
+      g->geometry_object()->line_direction(d, 1);
+    }
     d = unit_or_zero(d);
     const double tolerance = angular_of(g);
     const double along = m.x * d.x + m.y * d.y;
@@ -274,6 +296,8 @@ ZRV2_d_node* zrv2_make_directed_constraint(ZRV2_g_node* help_1, ZRV2_g_node* hel
   if (help_1 == nullptr || help_2 == nullptr || distance == nullptr || list == nullptr) return nullptr;
   // The directed node takes the distance's value and stands for it from now on (its proxy).
   auto* const directed = new ZRV2_directed_d_node(help_1, help_2, distance, list);
+  // Its value is the source's magnitude; whether the source's value was negative goes with it.
+  zrv2_copy_value_sign(distance->dimension_data(), directed->dimension_data());
   // A distance between two lines also holds them parallel; a signed one is a pattern step, which
   // does that itself.
   if (code == 0) directed->replace_by_parallel(list, 0, nullptr);
@@ -290,9 +314,16 @@ ZRV2_d_node* zrv2_make_directed_constraint(ZRV2_g_node* help_1, ZRV2_g_node* hel
   }
   directed->reset_for_evaluation(0);
   if (distance->test_flag(ZRV2_d_node::kRigidDimension)) directed->d_flags |= ZRV2_d_node::kRigidDimension;
-  if (add_direction != 0 && direction_line != nullptr)
-    if (ZRV2_d_node* const held = direction_line->new_constraint(help_1, helper_kind, list, nullptr, 0, nullptr))
+  if (add_direction != 0 && direction_line != nullptr) {
+    // Helper line 1 on a fixed end at a held help point is fully placed by its support, direction
+    // and all: the direction line then holds helper line 2, which the directed node keeps parallel.
+    ZRV2_g_node* const g1 = distance->first_end_node();
+    const bool placed = placed_by_held_help_point(distance, 1) && g1 != nullptr && g1->fixity == kFixityFixed &&
+                        !zrv2_is_internal_kind(g1->kind());
+    if (ZRV2_d_node* const held =
+            direction_line->new_constraint(placed ? help_2 : help_1, helper_kind, list, nullptr, 0, nullptr))
       held->reset_for_evaluation(0);
+  }
   // The sign is kept by a pattern: helper line 2 is helper line 1 moved one step along the
   // direction line, the step being the distance's value. Without one the distance is solved by
   // its magnitude, the helper lines held parallel.
@@ -327,6 +358,7 @@ ZRV2_d_node* zrv2_make_pattern_step(ZRV2_d_node* directed, ZRV2_g_node* directio
   ZRV2_d_node* patterned = nullptr;
   zrv2_add_patterned_d_node(help_1, help_2, pattern, 1, list, &patterned);
   if (patterned == nullptr) return nullptr;
+  if (node->replaced != nullptr) zrv2_copy_value_sign(node->replaced->dimension_data(), patterned->dimension_data());
   // The directed node hands its solving to the pattern step; its status follows that step.
   node->release_with_status(PRUNED);
   node->extra_node = patterned;

@@ -10,6 +10,7 @@
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/queries/owner_queries.h"
 #include "interface/manager_globals.h"
 #include "manager/stack.h"
 #include "nodes/d_node.h"
@@ -227,19 +228,34 @@ void zrv2_prepare_direction_constraints(ZRV2_idimension_system* system) {
   ZRV2_manager_globals* const ctx = system->context();
   const double r = ctx != nullptr ? ctx->angular_resolution : 0.0;
   const double pi = std::numbers::pi;
-  for (ZRV2_d_node* d : members_of(&system->d_list)) {
+  // Both lists are taken before the pass: the conversions add to the internal list.
+  const std::vector<ZRV2_d_node*> application = members_of(&system->d_list);
+  const std::vector<ZRV2_d_node*> internal = members_of(&system->internal_d_list);
+  // A DISTANCE between two lines with a side asked at both ends holds the lines parallel with a
+  // known sense: each line lies on the asked side of the other, which for lines pointing the same way
+  // are opposite sides (codes differ) and for lines pointing opposite ways the same side.
+  auto sided_line_distance = [&](ZRV2_d_node* d, ZRV2_g_node* a, ZRV2_g_node* b) {
+    if (d->kind != DISTANCE || a->kind() != kGKindLine || b->kind() != kGKindLine) return;
+    const int code = d->half_space_pair_code();
+    if (code == 3) add_internal(system, a, b, PARALLEL, ZRV_ALIGNMENT_ANTI_ALIGN, true);
+    if (code == 2) add_internal(system, a, b, PARALLEL, ZRV_ALIGNMENT_ALIGN, true);
+  };
+  for (ZRV2_d_node* d : application) {
     ZRV2_g_node* const a = d->first_end_node();
     ZRV2_g_node* const b = d->second_end_node();
     if (a == nullptr || b == nullptr) continue;
     const int ka = a->kind(), kb = b->kind();
-    if (d->kind == DISTANCE && ka == kGKindLine && kb == kGKindLine) {
-      const int code = d->half_space_pair_code();
-      if (code == 3) add_internal(system, a, b, PARALLEL, ZRV_ALIGNMENT_ANTI_ALIGN, true);
-      if (code == 2) add_internal(system, a, b, PARALLEL, ZRV_ALIGNMENT_ALIGN, true);
-    }
+    sided_line_distance(d, a, b);
     if (d->kind == COINCIDENT && ka == kGKindEllipse && kb == kGKindEllipse && d->dimension_data_ != nullptr) {
       const int alignment = d->dimension_data_->read_owner_alignment(ctx);
       add_internal(system, a, b, PARALLEL, alignment, alignment != 0);
+    } else if (d->dimension_data_ != nullptr && d->relates_like_geometries()) {
+      // Like geometries whose relation implies parallel directions: the application's alignment,
+      // when it gives one, becomes an internal PARALLEL of that sense (the constraint's own flags
+      // are left as they are).
+      const int alignment =
+          zrv2_dispatch_dimension_alignment(zrv2_dimension_owner_of(d->dimension_data_), d->kind, ctx);
+      if (alignment != ZRV_ALIGNMENT_NOT_SPECIFIED) add_internal(system, a, b, PARALLEL, alignment, true);
     }
     if (d->kind == ANGLE && d->test_flag(ZRV2_d_node::kRigidDimension) && d->status != PRUNED) {
       double v = 0.0;
@@ -258,5 +274,12 @@ void zrv2_prepare_direction_constraints(ZRV2_idimension_system* system) {
       add_internal(system, a, b, kind, alignment, true);
       d->release_with_status(PRUNED);
     }
+  }
+  // Kit-made constraints: the directed nodes between the helper lines of directed distances carry
+  // the side codes their sources were asked for.
+  for (ZRV2_d_node* d : internal) {
+    ZRV2_g_node* const a = d->first_end_node();
+    ZRV2_g_node* const b = d->second_end_node();
+    if (a != nullptr && b != nullptr) sided_line_distance(d, a, b);
   }
 }

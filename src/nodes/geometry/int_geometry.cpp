@@ -9,6 +9,8 @@
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/caches/position_cache.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/point_line_circle.h"
 #include "geometry/queries/measure.h"
@@ -96,14 +98,40 @@ void ZRV2_ig_symmetry_axis::compute_geometry(ZRV2_geometry* target, ZRV2_solve_s
   target->set_line_direction_data(direction);
 }
 
+namespace {
+
+// A helper line whose end is placed by a held help point (one the solver may not move): the line
+// passes through the end's point at that help point and runs along the end's tangent there, so the
+// TANGENT that supports it holds at the held parameter and the distance is measured square to that
+// tangent. The tangent's sense is chosen to agree with `along` (the direction the line takes
+// elsewhere), so reversed lines and side codes read the same either way. A held help point's
+// parameter is given, so it places the line before any solve has marked it placed. False (nothing
+// written) when the help point is missing or gives no tangent.
+bool place_at_held_help_point(ZRV2_geometry* target, ZRV2_d_node* distance, ZRV2_geometry* end_geometry,
+                              const ZRV2_vector_2d& along) {
+  ZRV2_dimension_data* const data = distance->dimension_data();
+  ZRV2_help_point* const help = data != nullptr ? data->help_point_on(end_geometry) : nullptr;
+  if (help == nullptr) return false;
+  ZRV2_vector_2d at;
+  data->help_point_position_on(at, end_geometry);
+  ZRV2_vector_2d tangent;
+  end_geometry->tangent_at_help_point(tangent, *help);
+  ZRV2_vector_2d unit;
+  ZRV2_vector_2d::unit(unit, tangent);
+  if (ZRV2_vector_2d::length_squared(unit) == 0.0 || !std::isfinite(at.x) || !std::isfinite(at.y)) return false;
+  if (ZRV2_vector_2d::dot(unit, along) < 0.0) unit = ZRV2_vector_2d(-unit.x, -unit.y);
+  target->set_line_point_data(at);
+  target->set_line_direction_data(unit);
+  return true;
+}
+
+}  // namespace
+
 void ZRV2_ig_dir_dist_line::compute_geometry(ZRV2_geometry* target, ZRV2_solve_state*, int) {
   if (target == nullptr || distance == nullptr) return;
   ZRV2_g_node* const end = end_selector != 0 ? distance->first_end_node() : distance->second_end_node();
   ZRV2_geometry* const end_geometry = geometry_of(end);
   if (end_geometry == nullptr) return;
-  // A free help point at that end leaves the line where it is.
-  if (ZRV2_p_node* const help = zrv2_find_p_node(end, distance); help != nullptr && help->fixity == kFixityFree)
-    return;
   ZRV2_vector_2d direction;
   ZRV2_g_node* reference = nullptr;
   const int code = distance->distance_reference(&direction, &reference);
@@ -126,6 +154,11 @@ void ZRV2_ig_dir_dist_line::compute_geometry(ZRV2_geometry* target, ZRV2_solve_s
     default:
       break;
   }
+  if (reversed != 0) a = ZRV2_vector_2d(-a.x, -a.y);
+  // A held help point at that end places the line there (see place_at_held_help_point); a free one
+  // settles where the end is extreme along m, which is where the line goes below.
+  if (ZRV2_p_node* const help = zrv2_find_p_node(end, distance); help != nullptr && help->fixity != kFixityFree)
+    if (place_at_held_help_point(target, distance, end_geometry, a)) return;
   // The measured point of the selected end along m: of the extreme points of both ends, the pair
   // the distance measures between (the nearest along m), so that a curved end is met on the side
   // the distance runs to.
@@ -138,7 +171,6 @@ void ZRV2_ig_dir_dist_line::compute_geometry(ZRV2_geometry* target, ZRV2_solve_s
     nearest = end_selector != 0 ? p1 : p2;
   else
     end_geometry->reference_point(nearest, 1);
-  if (reversed != 0) a = ZRV2_vector_2d(-a.x, -a.y);
   target->set_line_point_data(nearest);
   target->set_line_direction_data(a);
 }
