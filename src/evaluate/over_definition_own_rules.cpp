@@ -72,10 +72,12 @@ int prune_axis_symmetry(ZRV2_d_node* d) {
     return d->offset_roots_mirror() != 0 ? (d->release_with_status(PRUNED) != 0 ? 1 : 0) : 0;
   if (a->kind() == kGKindSpline && b->kind() == kGKindSpline) {
     if (!dependent_shape(a) && !dependent_shape(b)) return 0;
-    // PROVISIONAL: the mirror data of the symmetry and the mirror links between corresponding
-    // defining points belong to the spline and symmetric node kinds, which are not built; the
-    // release alone is made. The same holds for two conics below: copying the first conic's
-    // definition to the second belongs to the conic node kind, which is not built.
+    // PROVISIONAL: the release alone is made. The spline node kind has no record of mirror data for
+    // a released symmetry and nothing links two defining points as mirror images (no reader of
+    // either exists yet); likewise, below, no conic node operation copies one conic's definition
+    // (type, shape, rho) onto another. Two Bezier conics on mirrored control points, held by a
+    // SYMMETRIC about a fixed axis, end with the symmetry over-defined and the second conic left
+    // where it started, so a copy could not yet be proved end to end.
     const int released = prune_or_block(d, d->spline_roots_mirror());
     if (released != 0) zrv2_prune_redundant_point_symmetries(d);
     return released;

@@ -123,10 +123,15 @@ V reference_point_of(ZRV2_g_node* g) {
 // mirror images, the mirror-image pass of the tail releases the ties of H that the symmetry repeats.
 bool repeats_released(ZRV2_g_node* g, ZRV2_d_node* first, ZRV2_d_node* second, ZRV2_d_node* third) {
   // PROVISIONAL: lines held by mirrored pairs of ties (through two mirrored points, or through a point
-  // and tangent to a circle) and points held by equal distances are mirror images too, but once their
-  // symmetry is added nothing releases the ties of H that it repeats and the model ends over-defined
-  // (a regular hexagon on a circle with equal sides, a right isosceles corner with equal parallel
-  // tails, the sides of a symmetric square tangent to a circle). They wait for that release.
+  // and tangent to a circle) and points held by equal distances are mirror images too, but adding
+  // their symmetry still breaks sketches that solve without it. Lines: a right-isosceles corner at a
+  // fixed point P on a fixed leg L1 gets the legs as mirror images about the line U through P; the
+  // mirror images of the tail then release P on L2, Q on L1 and |PQ| = |PR|, after which nothing is
+  // placed in closed form and the numerical fallback fails (the collision of the lines meeting on
+  // the axis with a fixed crossing point) and waits for the same placement. Points held by equal
+  // distances: the regular hexagon sketches stop solving, a collision not traced yet. The sides of
+  // a symmetric square tangent to a circle no longer collide: the pair test tells the two tangents
+  // from a point apart.
   if (is_line(g)) return false;
   for (ZRV2_d_node* tie : {first, second, third})
     if (tie != nullptr && tie->kind != COINCIDENT && tie->kind != TANGENT) return false;

@@ -19,8 +19,11 @@
 #include "prune/recursion_budget_level.h"
 #include "prune/symmetry_link_stack.h"
 #include "prune/symmetry_tail_stars.h"
+#include "resolve/resolve_record.h"
+#include "resolve/tangency_sense.h"
 #include "sets/pattern_node.h"
 #include "splines/spline_definition.h"
+#include "zrv/zrv.h"
 
 using namespace zrv2_symmetry_links;
 
@@ -68,6 +71,45 @@ int group_number(ZRV2_d_node* member) {
   return member != nullptr && zrv2_is_equal_distance_member(member) ? member->equal_group_size() : 0;
 }
 
+// The set holding g, else the set of the first member of g's identity cluster that has one; a set
+// equal to `other` does not count (null: any set counts).
+ZRV2_g_node* set_of(ZRV2_g_node* g, ZRV2_g_node* other) {
+  ZRV2_g_node* const own = g->containing_set(0);
+  if (own != nullptr && own != other) return own;
+  ZRV2_stack<ZRV2_g_node> cluster;
+  g->collect_identity_cluster(cluster, nullptr, 0);
+  for (std::size_t i = 0; i < cluster.count(); ++i) {
+    ZRV2_g_node* const member = cluster.at(i);
+    ZRV2_g_node* const set = member != nullptr ? member->containing_set(0) : nullptr;
+    if (set != nullptr && set != other) return set;
+  }
+  return nullptr;
+}
+
+// w2 is g's mirror image about x (same definition, mirrored ends): each tangency of w2 whose partner
+// T' has a mirror image T that g touches is the image of g's tangency with T and goes, when the two
+// pairs touch in the same sense.
+void prune_mirrored_spline_tangencies(ZRV2_g_node* g, ZRV2_g_node* w2, ZRV2_g_node* x) {
+  const Links touching(w2, TANGENT);
+  for (std::size_t t = 0; t < touching.size(); ++t) {
+    ZRV2_d_node* const implied = touching.constraint(t);
+    ZRV2_g_node* const t_image = touching.far(t);
+    if (implied == nullptr || t_image == nullptr || !is_active(implied)) continue;
+    ZRV2_g_node* const t_source = zrv2_find_mirror_image(t_image, x, 0, nullptr);
+    if (t_source == nullptr) continue;
+    ZRV2_h_node* source_link = nullptr;
+    if (zrv2_find_tangent_in_class(g, t_source, &source_link, nullptr) == 0 || source_link == nullptr) continue;
+    ZRV2_d_node* const source = zrv2_walk::constraint_of(source_link);
+    if (source == nullptr || source == implied) continue;
+    ZRV2_resolve_record mirrored(w2->geometry_object(), t_image->geometry_object(), implied->dimension_data());
+    ZRV2_resolve_record original(g->geometry_object(), t_source->geometry_object(), source->dimension_data());
+    if (mirrored.geometry_a == nullptr || mirrored.geometry_b == nullptr || original.geometry_a == nullptr ||
+        original.geometry_b == nullptr)
+      continue;
+    if (zrv2_same_tangency_sense(mirrored, original)) prune(implied);
+  }
+}
+
 }  // namespace
 
 // ---- tangent feet mirrored onto concentric circles ----
@@ -109,11 +151,47 @@ void zrv2_prune_tail_point_tangent_circles(ZRV2_d_node* spoke) {
 
 // ---- mirrored spline ends in two sets ----
 
-void zrv2_prune_tail_spline_sets(ZRV2_d_node* /*spoke*/) {
-  // PROVISIONAL: the touching-sense comparison of two tangent pairs (closed-form resolution's
-  // zrv2_same_tangency_sense over two resolve records: on which side of each spline, at its help
-  // point, the touching geometry lies) is not built; without it a mirrored spline tangency that
-  // touches from the other side cannot be told from an implied one, so nothing is released.
+void zrv2_prune_tail_spline_sets(ZRV2_d_node* spoke) {
+  const Star s = star_of_spoke(spoke);
+  if (!is_point(s.a) || s.b == nullptr || s.x == nullptr) return;
+  ZRV2_manager_globals* const context = s.a->context;
+  if (context == nullptr || context->owner == nullptr || context->owner->manager == nullptr ||
+      !context->owner->manager->solve_all_over_rigid())
+    return;
+  ZRV2_g_node* const e1 = set_of(s.a, nullptr);
+  if (e1 == nullptr) return;
+  ZRV2_g_node* const e2 = set_of(s.b, e1);
+  if (e2 == nullptr || e2 == e1) return;
+  ZRV2_stack<ZRV2_h_node> at_p;
+  zrv2_collect_active_constraints_of_kind(s.a, COINCIDENT, at_p);
+  for (std::size_t i = 0; i < at_p.count(); ++i) {
+    ZRV2_g_node* const g = zrv2_walk::far_node(at_p.at(i));
+    if (!is_kind(g, kGKindSpline) || g->containing_set(0) != e1) continue;
+    const int h = zrv2_spline_end_index(s.a, g);
+    if (h == 0 || Links(g, TANGENT).empty()) continue;
+    ZRV2_stack<ZRV2_h_node> on_g;
+    zrv2_collect_active_constraints_of_kind(g, COINCIDENT, on_g);
+    for (std::size_t j = 0; j < on_g.count(); ++j) {
+      ZRV2_g_node* const o = zrv2_walk::far_node(on_g.at(j));
+      if (!is_point(o) || in_class(o, s.a) || o->containing_set(0) != e1) continue;
+      const int u = zrv2_spline_end_index(o, g);
+      if (u == 0 || u == h) continue;
+      ZRV2_g_node* const o_image = zrv2_find_mirror_image(o, s.x, 0, nullptr);
+      if (o_image == nullptr) continue;
+      ZRV2_stack<ZRV2_h_node> at_image;
+      zrv2_collect_active_constraints_of_kind(o_image, COINCIDENT, at_image);
+      for (std::size_t k = 0; k < at_image.count(); ++k) {
+        ZRV2_g_node* const w = zrv2_walk::far_node(at_image.at(k));
+        if (!is_kind(w, kGKindSpline) || w->containing_set(0) != e2) continue;
+        if (s.b->find_best_coincident_constraint(w, nullptr, nullptr) == 0) continue;
+        ZRV2_g_node* const w2 = w->as_spline_g_node();
+        if (w2 == nullptr || zrv2_spline_end_index(s.b, w2) != h || zrv2_spline_end_index(o_image, w2) != u ||
+            zrv2_spline_same_definition(g, w2) != 1)
+          continue;
+        prune_mirrored_spline_tangencies(g, w2, s.x);
+      }
+    }
+  }
 }
 
 int zrv2_spline_end_index(ZRV2_g_node* point, ZRV2_g_node* spline) {

@@ -100,6 +100,16 @@ struct Sides {
     return dot(minus(c.p, line.p), line.d) - foot;
   }
 
+  // Side of the foot of s on the line `line` against the line from r to s (0 when r and s meet).
+  static double foot_side(const Anchor& line, const Anchor& r, const Anchor& s) {
+    const V along = minus(s.p, r.p);
+    const double length = std::hypot(along.x, along.y);
+    if (!(length > 0.0)) return 0.0;
+    const V foot(line.p.x + line.d.x * dot(minus(s.p, line.p), line.d),
+                 line.p.y + line.d.y * dot(minus(s.p, line.p), line.d));
+    return cross(along, minus(foot, r.p)) / length;
+  }
+
   bool consistent() {
     align(h, g);
     for (int i = 0; i < count; ++i) align(ref_h[i], ref_g[i]);
@@ -120,6 +130,15 @@ struct Sides {
     for (int i = 0; i < count; ++i) {
       if (ref_g[i].line) continue;
       if (!agree(cross(g.d, minus(ref_g[i].p, g.p)), cross(h.d, minus(ref_h[i].p, h.p)))) return false;
+      // With two point-like references the line has two solutions (the two tangents from a point to
+      // a circle, say), told apart by where the line passes the second reference: the foot of that
+      // reference on the line lies on one side of the line joining the two references. The side
+      // does not depend on the line's direction, which for the wrong solution may be at right
+      // angles to G's and so cannot be aligned.
+      for (int j = 0; j < count; ++j) {
+        if (j == i || ref_g[j].line) continue;
+        if (!agree(foot_side(g, ref_g[i], ref_g[j]), foot_side(h, ref_h[i], ref_h[j]))) return false;
+      }
     }
     return true;
   }
