@@ -312,6 +312,18 @@ class ZRV2_subdiagram {
   void copy_identical_positions();
   void anchor_position(int mode);
   void anchor_direction();
+  // Geometry that the current move placed (only while the dimension system evaluates a move): true
+  // when the primary node carries a pending move of this call and is a free POINT, LINE, CIRCLE,
+  // FIXED_RADIUS_CIRCLE or ELLIPSE.
+  bool is_moved_primary(ZRV2_g_node* g);
+  // compute() of a numerical group during a move: the group is solved from where the move put its
+  // geometry and then drawn towards the move: the moved geometry is put back where the move put it
+  // and the group solved again, pass after pass, until it is as near the move as the constraints
+  // allow. Meanwhile a floating group's rotation is left to the moved geometry and its translation
+  // is anchored elsewhere where it can be. A group that does not solve that way is solved as usual
+  // from where the attempt began. Outside a move, or without moved primaries, compute() itself.
+  int compute_following_moves(int report_overdefined, int fit_first, int restore_initial, int try_seed_strategies);
+  std::int32_t follow_moved = 0;  // set while compute_following_moves draws the group towards its move
   void anchor_size();
   void fix_interpolation_points(int flag);
   void refresh_derivative_contexts();

@@ -442,16 +442,28 @@ void ZRV2_subdiagram::anchor_position(int mode_) {
   }
   if (translation_fixed && start != 0) return;
   const int last = translation_fixed ? 0 : 1;
+  // While a move draws the group (compute_following_moves), the anchor is other geometry than the
+  // moved one where there is any: a piece is put in place by its anchor afterwards, which would
+  // carry moved geometry anchored at its move straight back.
+  ZRV2_subdiagram_g_record* moved_anchor = nullptr;
   for (int round = start; round <= last; ++round) {
     for (auto& r : primary_records) {
       ZRV2_g_node* const g = r->g_node;
       if (g == nullptr) continue;
       if (!zrv2_has_centre_kind(g) && !is_set_kind(g->kind())) continue;
       if (round == 0 && g->support_mode() == 0) continue;
+      if (follow_moved != 0 && is_moved_primary(g)) {
+        if (moved_anchor == nullptr) moved_anchor = r.get();
+        continue;
+      }
       r->set_fixed(0, 2);
       r->set_fixed(1, 2);
       return;
     }
+  }
+  if (moved_anchor != nullptr) {
+    moved_anchor->set_fixed(0, 2);
+    moved_anchor->set_fixed(1, 2);
   }
 }
 

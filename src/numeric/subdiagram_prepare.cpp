@@ -62,7 +62,8 @@ int run_setup_passes(ZRV2_subdiagram& s, int analysis, int analysis_mode, int an
   s.merge_identical_geometries();
   if (analysis == 0) {
     s.anchor_position(anchor);
-    s.anchor_direction();
+    // While a move draws a floating group, its rotation is left to the moved geometry.
+    if (s.follow_moved == 0) s.anchor_direction();
   } else if (analysis_mode == 0) {
     s.anchor_position(0);
     s.anchor_direction();

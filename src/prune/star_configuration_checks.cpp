@@ -63,11 +63,32 @@ bool free_circle_partner(ZRV2_g_node* g) { return g->kind() == kGKindCircle && g
 // A public geometry held fixed: the clusters stop at such nodes and are anchored by them.
 bool fixed_public(ZRV2_g_node* g) { return g->is_fixed(); }
 
-// The collection itself: the linked groups of the two partners (the owners marked first, so that
-// neither group runs back through the node being placed), the non-angular constraints from the
-// first group into the second, and whether both groups hold a fixed public node.
-[[maybe_unused]] bool collect_between_clusters(ZRV2_g_node* own_1, ZRV2_g_node* own_2, ZRV2_g_node* partner_1,
-                                               ZRV2_g_node* partner_2, ZRV2_stack<ZRV2_d_node>& out) {
+}  // namespace
+
+bool zrv2_symmetry_parallel_degenerate(ZRV2_stack<ZRV2_h_node>& links, ZRV2_g_node* axis) {
+  if (axis == nullptr || axis->kind() != kGKindLine) return false;
+  ZRV2_vector_2d along;
+  if (!unit_fixed_direction(axis, &along)) return false;
+  for (std::size_t i = 0; i < links.count(); ++i) {
+    point_on_line first{};
+    if (!point_on_line_of(links.at(i), &first)) continue;
+    ZRV2_vector_2d u;
+    if (!unit_fixed_direction(first.line, &u) || std::fabs(u.x * along.y - u.y * along.x) > kAlongAxisCross) continue;
+    for (std::size_t j = i + 1; j < links.count(); ++j) {
+      point_on_line second{};
+      if (!point_on_line_of(links.at(j), &second)) continue;
+      if (second.point == first.point || zrv2_walk::same_identity_class(second.point, first.point)) continue;
+      if (one_direction_class(first.line, second.line)) return true;
+    }
+  }
+  return false;
+}
+
+// The linked groups of the two partners are collected with the owners marked first, so that neither
+// group runs back through the node being placed; then the non-angular constraints from the first
+// group into the second are pushed, and both groups are searched for a fixed public node.
+bool zrv2_constraints_between_clusters(ZRV2_g_node* own_1, ZRV2_g_node* own_2, ZRV2_g_node* partner_1,
+                                       ZRV2_g_node* partner_2, ZRV2_stack<ZRV2_d_node>& out) {
   if (own_1 == nullptr || own_2 == nullptr || partner_1 == nullptr || partner_2 == nullptr) return false;
   ZRV2_auto_reset_flag in_first(zrv2_walk::pool_of(own_1));
   ZRV2_auto_reset_flag in_second(zrv2_walk::pool_of(own_1));
@@ -102,39 +123,4 @@ bool fixed_public(ZRV2_g_node* g) { return g->is_fixed(); }
   for (std::size_t i = 0; i < second_cluster.count() && !anchored_2; ++i)
     anchored_2 = fixed_public(second_cluster.at(i));
   return anchored_1 && anchored_2;
-}
-
-}  // namespace
-
-bool zrv2_symmetry_parallel_degenerate(ZRV2_stack<ZRV2_h_node>& links, ZRV2_g_node* axis) {
-  if (axis == nullptr || axis->kind() != kGKindLine) return false;
-  ZRV2_vector_2d along;
-  if (!unit_fixed_direction(axis, &along)) return false;
-  for (std::size_t i = 0; i < links.count(); ++i) {
-    point_on_line first{};
-    if (!point_on_line_of(links.at(i), &first)) continue;
-    ZRV2_vector_2d u;
-    if (!unit_fixed_direction(first.line, &u) || std::fabs(u.x * along.y - u.y * along.x) > kAlongAxisCross) continue;
-    for (std::size_t j = i + 1; j < links.count(); ++j) {
-      point_on_line second{};
-      if (!point_on_line_of(links.at(j), &second)) continue;
-      if (second.point == first.point || zrv2_walk::same_identity_class(second.point, first.point)) continue;
-      if (one_direction_class(first.line, second.line)) return true;
-    }
-  }
-  return false;
-}
-
-bool zrv2_constraints_between_clusters(ZRV2_g_node*, ZRV2_g_node*, ZRV2_g_node*, ZRV2_g_node*,
-                                       ZRV2_stack<ZRV2_d_node>&) {
-  // PROVISIONAL: waits for the closed-form resolution (resolve/rigid_cluster.cpp with the resolved
-  // sets of resolve/resolved_set.cpp) to place a method-5 cluster before the kit-made nodes that hang
-  // on its members. collect_between_clusters above is the collection; answering with it gives a
-  // point between a fixed line and a point anchored through identities level 0 instead of 1. Two
-  // rigid bodies sharing two points (one body on a fixed point and a fixed line) then resolve the
-  // cluster {u1, v1} (the pair made one by the kept identity) before the chord line the rigid-set
-  // rule drew through v1; the chord line is placed from v1 before the cluster's transform moves v1,
-  // the set's two-point marker cannot lay the set copies on the originals, and the model ends
-  // NOT_CHANGED. Until then no constraint is found and the clusters count as not anchored.
-  return false;
 }

@@ -4,6 +4,7 @@
 
 #include "resolve/resolution_state.h"
 
+#include "resolve/rigid_cluster.h"
 #include "resolve/support_transform_saver.h"
 
 #include "evaluate/dimension_system.h"
@@ -159,7 +160,14 @@ int ZRV2_g_node::mark_resolved(ZRV2_g_node** node_out, int look_ahead, int retry
     (*node_out)->resolution_method = resolution_method;
     target = *node_out;
   }
-  return target->constructive_resolution_level(inputs, look_ahead);
+  const int level = target->constructive_resolution_level(inputs, look_ahead);
+  // A rigid cluster moves its members as one when its set is placed, after everything resolved
+  // later. A kit-made node still hanging on a member is resolved first, so that it is placed from
+  // the member's final position: until then the cluster waits in the level-1 queue.
+  if (m == 5 && look_ahead != 0 && (level == 0 || level == 3) &&
+      zrv2_cluster_awaits_kit_nodes(target, target->support_relation))
+    return 1;
+  return level;
 }
 
 // ---- resolution ----

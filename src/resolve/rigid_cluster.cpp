@@ -127,6 +127,27 @@ int zrv2_rigid_cluster_identified(ZRV2_g_node* start, ZRV2_stack<ZRV2_g_node>& s
   return ok != 0 && identified != 0 ? 1 : 0;
 }
 
+bool zrv2_cluster_awaits_kit_nodes(ZRV2_g_node* representative, int relation) {
+  if (representative == nullptr || relation < 0 || relation > 4) return false;
+  ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(representative));
+  if (!zrv2_walk::usable(mark)) return false;
+  ZRV2_stack<ZRV2_g_node> cluster;
+  int identified = 0;
+  if (zrv2_collect_rigid_cluster(representative, cluster, mark, relation, 0, &identified, 0, nullptr, nullptr) == 0)
+    return false;
+  bool waits = false;
+  for (std::size_t i = 0; i < cluster.count() && !waits; ++i) {
+    for_active_links(cluster.at(i)->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_g_node* const partner = far_node(link);
+      if (waits || constraint_of(link) == nullptr || partner == nullptr || mark.is_marked(partner)) return;
+      if (!partner->is_internal() || zrv2_is_internal_kind(partner->kind()) || partner->is_midpoint_star() != 0)
+        return;
+      waits = partner->status != RESOLVED;
+    });
+  }
+  return waits;
+}
+
 // ---- method 5 ----
 
 int ZRV2_g_node::cluster_method(ZRV2_g_node** node_out, ZRV2_stack<ZRV2_h_node>* inputs,

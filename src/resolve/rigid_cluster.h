@@ -17,3 +17,9 @@ int zrv2_collect_rigid_cluster(ZRV2_g_node* start, ZRV2_stack<ZRV2_g_node>& stac
 // identified the relation.
 int zrv2_rigid_cluster_identified(ZRV2_g_node* start, ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark,
                                   int relation, int counting, int equations, int* total);
+// True when a member of the cluster of `representative` in `relation` still holds an open link to
+// a kit-made geometry node outside the cluster (a chord line drawn through a member, say). Such a
+// node is no governing partner of the cluster's resolved set, and the set moves only its members:
+// the node must be resolved first, so that it is placed after the set has moved the member it hangs
+// on. Midpoint stars and the internal node kinds (numbers, vectors, stars) do not count.
+bool zrv2_cluster_awaits_kit_nodes(ZRV2_g_node* representative, int relation);

@@ -182,10 +182,10 @@ TEST(SparseJacobianTest, RecordedJacobiansSolveAsDensely) {
   ASSERT_EQ(ZRV_register_maths_frustum_functions(chain.h, &table), 1);
   ZRV2_set_lapack_cutoff(chain.h, 127);
   EXPECT_EQ(chain.evaluate(), ZRV_FULL_EVAL);
-  // A drag places the geometry that the last solve left well-defined in closed form, unless an
-  // erasure since may have freed it: a spare point added and erased makes the drag relax the whole
-  // chain numerically, which hands the routines large square systems.
-  ZRV_erase_g(chain.h, ZRV_add_g(chain.h, chain.app.add_point(500.0, 500.0)));
+  // Closed form places the whole chain (each corner from the corner before and its side, both
+  // anchored through the fixed start): the drag is made numerical throughout, so that it relaxes
+  // the whole chain at once and hands the routines large square systems.
+  ZRV2_set_all_numerical(chain.h, 1);
   chain.drag_last(0.05, 0.025);
   EXPECT_LT(chain.worst_residual(), 1e-7);
   ASSERT_FALSE(recorded().empty()) << "no square system of 128 or more reached the routines";

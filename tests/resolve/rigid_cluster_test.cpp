@@ -4,6 +4,7 @@
 
 #include "manager/auto_flag.h"
 #include "nodes/end_link_walk.h"
+#include "prune/rigid_set_rules.h"
 #include "resolution_fixture.h"
 #include "resolve/rigid_cluster.h"
 
@@ -41,6 +42,25 @@ TEST_F(RigidClusterTest, CoincidentPointsWithOneOutsideDistanceEachResolveAsOneC
   EXPECT_EQ(q->find_cluster_representative(0, &links, &variables), q);
   EXPECT_EQ(links.count(), 2u);  // the two DISTANCE links to outside
   EXPECT_EQ(variables, 0);
+}
+
+// A kit-made line drawn through a member is no governing partner of the cluster's set: the cluster
+// waits for it, from whichever member it is asked, until the line is resolved. Public partners and
+// nodes inside the cluster never make it wait.
+TEST_F(RigidClusterTest, ClusterWaitsWhileAKitMadeNodeHangsOnAMember) {
+  build_pair();
+  join(p, line(0, 0, 1, 0));
+  EXPECT_FALSE(zrv2_cluster_awaits_kit_nodes(p, 0));
+  ZRV2_g_node* const chord = zrv2_new_pp_line_node(q, b, 0);
+  ASSERT_NE(chord, nullptr);
+  ASSERT_TRUE(chord->is_internal());
+  join(q, chord, COINCIDENT);
+  EXPECT_TRUE(zrv2_cluster_awaits_kit_nodes(p, 0));
+  EXPECT_TRUE(zrv2_cluster_awaits_kit_nodes(q, 0));
+  chord->status = RESOLVED;
+  EXPECT_FALSE(zrv2_cluster_awaits_kit_nodes(p, 0));
+  EXPECT_FALSE(zrv2_cluster_awaits_kit_nodes(nullptr, 0));
+  EXPECT_FALSE(zrv2_cluster_awaits_kit_nodes(p, 5));  // no relation, no cluster
 }
 
 TEST_F(RigidClusterTest, ClusterCollectionMarksEveryMemberOnceAndReportsTheIdentification) {

@@ -119,8 +119,9 @@ int ZRV2_numerical_g_node::evaluate_constraints(evaluate_record& record) {
   if (zrv2_is_resolved_status(status) == 0) return 1;
   ZRV2_idimension_system* const system = dimension_system();
   // 2.
-  const int outcome = subdiagram != nullptr ? subdiagram->compute(record.second_pass, record.choice_permitted, 0, 1)
-                                            : kComputeFailed;
+  const int outcome = subdiagram != nullptr
+                          ? subdiagram->compute_following_moves(record.second_pass, record.choice_permitted, 0, 1)
+                          : kComputeFailed;
   // 3.
   if (outcome == kComputeFailed) {
     mark_under_defined();
