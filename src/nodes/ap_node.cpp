@@ -2,9 +2,9 @@
 #include "nodes/geometry/star_node.h"
 
 #include <cstddef>
-#include <vector>
 
 #include "interface/manager_globals.h"
+#include "manager/stack.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/v_node.h"
@@ -181,13 +181,15 @@ ZRV2_g_node* zrv2_link_pattern_star(ZRV2_h_node* link) {
 
 void ZRV2_ap_node_list::activate_all() {
   if (head == nullptr) return;
-  std::vector<ZRV2_ap_node*> members;
+  // A link list is short: the inline slots hold it without a heap allocation per list.
+  ZRV2_stack<ZRV2_ap_node> members;
   ZRV2_node* node = head;
   do {
-    members.push_back(static_cast<ZRV2_ap_node*>(node));
+    members.push(static_cast<ZRV2_ap_node*>(node));
     node = node->next;
   } while (node != head);
-  for (std::size_t i = members.size(); i-- > 0;) members[i]->activate();
+  // The newest push is the last member: the members are activated from the back of the list.
+  while (ZRV2_ap_node* const link = members.pop()) link->activate();
 }
 
 void ZRV2_ap_node_list::activate_all_and_sort(std::uint32_t* pool, int mode) {

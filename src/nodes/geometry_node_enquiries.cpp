@@ -2,6 +2,7 @@
 // over a geometry-node list that descends into set members.
 
 #include <cmath>
+#include <cstdint>
 
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/geometry.h"
@@ -9,6 +10,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/geometry_node_order_key.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/r_node.h"
 #include "manager/stack.h"
@@ -80,84 +82,162 @@ int member_count(ZRV2_g_node* g) {
   return count;
 }
 
-// Rule 6 of the ordering: the shape keys of two nodes of one kind.
-int compare_shapes(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
+// Shape rules of the ordering (rule 6), chosen by kind.
+enum : std::int32_t {
+  kOrderShapeNone = 0,     // internal kinds: every pair ties
+  kOrderShapeMembers = 1,  // sets: the member count
+  kOrderShapeLine = 2,     // |direction x|, then the foot of the origin on the line
+  kOrderShapePatt2d = 3,   // |first value|, |second value|, |first direction x|, |second direction x|
+  kOrderShapePoint = 4,    // the reference point
+  kOrderShapeCircle = 5,   // the reference point, then the radius
+  kOrderShapeEllipse = 6,  // the reference point, the major and minor radii, |direction x|
+};
+
+}  // namespace
+
+// ---- Canonical ordering keys ----
+
+void zrv2_g_node_order_head(ZRV2_g_node* g, ZRV2_g_node_order_key& key) {
+  key.fixed = g->is_fixed() ? 1 : 0;
+  key.kind = g->kind();
+  key.links = g->end_links != nullptr ? g->end_links->total_count : 0;
+  key.radius_links = g->r_links != nullptr ? g->r_links->total_count : 0;
+  key.variable = g->is_variable() != nullptr ? 1 : 0;
+  key.value = key.variable != 0 ? zrv2_variable_value(g) : 0.0;
+}
+
+void zrv2_g_node_order_shape(ZRV2_g_node* g, ZRV2_g_node_order_key& key) {
+  const int kind = key.kind;
   if (is_set_kind(kind)) {
-    const int ca = member_count(a), cb = member_count(b);
-    return ca < cb ? 1 : (ca > cb ? -1 : 0);
+    key.shape = kOrderShapeMembers;
+    key.members = member_count(g);
+    return;
   }
-  if (zrv2_is_internal_kind(kind) && kind != kGKindPatt2d) return 0;
-  ZRV2_geometry* ga = a->geometry_object();
-  ZRV2_geometry* gb = b->geometry_object();
-  if (ga == nullptr || gb == nullptr || ga->context == nullptr) return 0;
-  const double linear = ga->context->linear_resolution;
-  const double angular = ga->context->angular_resolution;
+  if (zrv2_is_internal_kind(kind) && kind != kGKindPatt2d) {
+    key.shape = kOrderShapeNone;
+    return;
+  }
+  ZRV2_geometry* const geometry = g->geometry_object();
+  key.has_geometry = geometry != nullptr ? 1 : 0;
+  if (geometry == nullptr) {
+    key.shape = kOrderShapeNone;
+    return;
+  }
+  key.has_context = geometry->context != nullptr ? 1 : 0;
+  if (geometry->context != nullptr) {
+    key.linear = geometry->context->linear_resolution;
+    key.angular = geometry->context->angular_resolution;
+  }
+  double* const v = key.values;
   if (kind == kGKindLine) {
-    ZRV2_vector_2d pa, pb, da, db;
-    ga->line_point(pa, 1);
-    gb->line_point(pb, 1);
-    ga->line_direction(da, 1);
-    gb->line_direction(db, 1);
-    const int by_direction = compare_with_tolerance(std::fabs(da.x), std::fabs(db.x), angular);
-    if (by_direction != 0) return by_direction;
-    return compare_points(origin_foot(pa, da), origin_foot(pb, db), linear);
+    key.shape = kOrderShapeLine;
+    ZRV2_vector_2d p, d;
+    geometry->line_point(p, 1);
+    geometry->line_direction(d, 1);
+    const ZRV2_vector_2d foot = origin_foot(p, d);
+    v[0] = std::fabs(d.x);
+    v[1] = foot.x;
+    v[2] = foot.y;
+    return;
   }
   if (kind == kGKindPatt2d) {
-    double fa = 0.0, sa = 0.0, fb = 0.0, sb = 0.0;
-    ga->patt2d_values(fa, sa, 1);
-    gb->patt2d_values(fb, sb, 1);
-    int result = compare_with_tolerance(std::fabs(fa), std::fabs(fb), linear);
-    if (result == 0) result = compare_with_tolerance(std::fabs(sa), std::fabs(sb), linear);
-    if (result != 0) return result;
-    ZRV2_vector_2d a1, a2, b1, b2;
-    ga->patt2d_directions(a1, a2, 1);
-    gb->patt2d_directions(b1, b2, 1);
-    result = compare_with_tolerance(std::fabs(a1.x), std::fabs(b1.x), angular);
-    return result != 0 ? result : compare_with_tolerance(std::fabs(a2.x), std::fabs(b2.x), angular);
+    key.shape = kOrderShapePatt2d;
+    double first = 0.0, second = 0.0;
+    geometry->patt2d_values(first, second, 1);
+    ZRV2_vector_2d d1, d2;
+    geometry->patt2d_directions(d1, d2, 1);
+    v[0] = std::fabs(first);
+    v[1] = std::fabs(second);
+    v[2] = std::fabs(d1.x);
+    v[3] = std::fabs(d2.x);
+    return;
   }
-  ZRV2_vector_2d ra, rb;
-  ga->reference_point(ra, 1);
-  gb->reference_point(rb, 1);
-  int result = compare_points(ra, rb, linear);
-  if (result != 0) return result;
-  if (kind == kGKindCircle) return compare_with_tolerance(ga->circle_radius(1), gb->circle_radius(1), linear);
-  if (kind == kGKindEllipse) {
-    result = compare_with_tolerance(ga->ellipse_major_radius(1), gb->ellipse_major_radius(1), linear);
-    if (result == 0) result = compare_with_tolerance(ga->ellipse_minor_radius(1), gb->ellipse_minor_radius(1), linear);
-    if (result != 0) return result;
-    ZRV2_vector_2d da, db;
-    ga->ellipse_direction(da, 1);
-    gb->ellipse_direction(db, 1);
-    return compare_with_tolerance(std::fabs(da.x), std::fabs(db.x), angular);
+  ZRV2_vector_2d r;
+  geometry->reference_point(r, 1);
+  v[0] = r.x;
+  v[1] = r.y;
+  key.shape = kOrderShapePoint;
+  if (kind == kGKindCircle) {
+    key.shape = kOrderShapeCircle;
+    v[2] = geometry->circle_radius(1);
+  } else if (kind == kGKindEllipse) {
+    key.shape = kOrderShapeEllipse;
+    v[2] = geometry->ellipse_major_radius(1);
+    v[3] = geometry->ellipse_minor_radius(1);
+    ZRV2_vector_2d d;
+    geometry->ellipse_direction(d, 1);
+    v[4] = std::fabs(d.x);
   }
-  return 0;
+}
+
+namespace {
+
+// Rule 6 between two keys of one kind; the first node's context gives the tolerances.
+int compare_order_shapes(const ZRV2_g_node_order_key& a, const ZRV2_g_node_order_key& b) {
+  if (a.shape == kOrderShapeMembers) return a.members < b.members ? 1 : (a.members > b.members ? -1 : 0);
+  if (a.shape == kOrderShapeNone || a.has_geometry == 0 || b.has_geometry == 0 || a.has_context == 0) return 0;
+  const double linear = a.linear, angular = a.angular;
+  const double* const u = a.values;
+  const double* const w = b.values;
+  int result = 0;
+  switch (a.shape) {
+    case kOrderShapeLine:
+      result = compare_with_tolerance(u[0], w[0], angular);
+      return result != 0 ? result : compare_points({u[1], u[2]}, {w[1], w[2]}, linear);
+    case kOrderShapePatt2d:
+      result = compare_with_tolerance(u[0], w[0], linear);
+      if (result == 0) result = compare_with_tolerance(u[1], w[1], linear);
+      if (result == 0) result = compare_with_tolerance(u[2], w[2], angular);
+      return result != 0 ? result : compare_with_tolerance(u[3], w[3], angular);
+    case kOrderShapePoint:
+      return compare_points({u[0], u[1]}, {w[0], w[1]}, linear);
+    case kOrderShapeCircle:
+      result = compare_points({u[0], u[1]}, {w[0], w[1]}, linear);
+      return result != 0 ? result : compare_with_tolerance(u[2], w[2], linear);
+    case kOrderShapeEllipse:
+      result = compare_points({u[0], u[1]}, {w[0], w[1]}, linear);
+      if (result == 0) result = compare_with_tolerance(u[2], w[2], linear);
+      if (result == 0) result = compare_with_tolerance(u[3], w[3], linear);
+      return result != 0 ? result : compare_with_tolerance(u[4], w[4], angular);
+    default:
+      return 0;
+  }
+}
+
+// Rules 1 to 5: fixity, kind, link counts, variables. 2 when the keys tie there and the shapes decide.
+constexpr int kShapesDecide = 2;
+int compare_order_heads(const ZRV2_g_node_order_key& a, const ZRV2_g_node_order_key& b) {
+  if (a.fixed != b.fixed) return a.fixed != 0 ? 1 : -1;
+  if (a.kind != b.kind) return a.kind < b.kind ? 1 : -1;
+  if (a.links != b.links) return a.links < b.links ? 1 : -1;
+  if (a.radius_links != b.radius_links) return a.radius_links < b.radius_links ? 1 : -1;
+  if (a.variable != b.variable) return a.variable != 0 ? -1 : 1;
+  if (a.variable != 0) return a.value > b.value ? 1 : (a.value < b.value ? -1 : 0);
+  return kShapesDecide;
 }
 
 }  // namespace
 
+int zrv2_compare_g_node_order_keys(const ZRV2_g_node_order_key& a, const ZRV2_g_node_order_key& b) {
+  const int head = compare_order_heads(a, b);
+  return head != kShapesDecide ? head : compare_order_shapes(a, b);
+}
+
 // ---- Canonical ordering ----
 
+// The shapes are read only when the cheaper rules tie.
 int ZRV2_g_node::compare(ZRV2_node* other_node) {
   if (other_node == this) return 0;
   ZRV2_g_node* other = other_node != nullptr ? other_node->as_g_node() : nullptr;
   if (other == nullptr) return 0;
-  const bool fixed = is_fixed(), other_fixed = other->is_fixed();
-  if (fixed != other_fixed) return fixed ? 1 : -1;
-  const int k = kind(), other_kind = other->kind();
-  if (k != other_kind) return k < other_kind ? 1 : -1;
-  const int links = end_links != nullptr ? end_links->total_count : 0;
-  const int other_links = other->end_links != nullptr ? other->end_links->total_count : 0;
-  if (links != other_links) return links < other_links ? 1 : -1;
-  const int radius_links = r_links != nullptr ? r_links->total_count : 0;
-  const int other_radius_links = other->r_links != nullptr ? other->r_links->total_count : 0;
-  if (radius_links != other_radius_links) return radius_links < other_radius_links ? 1 : -1;
-  const bool variable = is_variable() != nullptr, other_variable = other->is_variable() != nullptr;
-  if (variable != other_variable) return variable ? -1 : 1;
-  if (variable) {
-    const double value = zrv2_variable_value(this), other_value = zrv2_variable_value(other);
-    return value > other_value ? 1 : (value < other_value ? -1 : 0);
-  }
-  return compare_shapes(this, other, k);
+  ZRV2_g_node_order_key a, b;
+  zrv2_g_node_order_head(this, a);
+  zrv2_g_node_order_head(other, b);
+  const int head = compare_order_heads(a, b);
+  if (head != kShapesDecide) return head;
+  zrv2_g_node_order_shape(this, a);
+  zrv2_g_node_order_shape(other, b);
+  return compare_order_shapes(a, b);
 }
 
 // ---- Constraint finders ----

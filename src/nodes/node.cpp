@@ -7,6 +7,7 @@
 
 #include "foundation/containers/flag.h"
 #include "interface/manager_globals.h"
+#include "nodes/geometry_node_order_key.h"
 #include "nodes/heap.h"
 
 ZRV2_node::ZRV2_node(std::uint32_t* pool) : mark_pool(pool) {}
@@ -226,17 +227,68 @@ void ZRV2_node_list::shuffle(int swap_serials, ZRV2_manager_globals* context) {
   }
 }
 
+namespace {
+
+// A geometry node's heap entry with its ordering key and serial number read once.
+struct keyed_geometry_entry : ZRV2_node_heap_object {
+  ZRV2_g_node_order_key order;
+  int id = 0;
+};
+
+// zrv2_node_heap_compare in mode 0, on the keys: the canonical ordering, ties by serial number.
+bool keyed_geometry_compare(ZRV2_heap_object* a, ZRV2_heap_object* b, ZRV2_heap_object*, ZRV2_heap*) {
+  const auto* const ea = static_cast<const keyed_geometry_entry*>(a);
+  const auto* const eb = static_cast<const keyed_geometry_entry*>(b);
+  const int c = zrv2_compare_g_node_order_keys(ea->order, eb->order);
+  if (c != 0) return c == 1;
+  return ea->id >= eb->id;
+}
+
+// The sort in mode 0 of a list of `n` geometry nodes from `head`: every node's ordering key is read
+// once before the heap is built, so the comparisons read no node or geometry.
+void sort_geometry_by_keys(ZRV2_node* head, int n, std::uint32_t* pool) {
+  constexpr int kInlineEntries = 16;  // member lists of sets are short
+  std::array<keyed_geometry_entry, kInlineEntries> inline_entries;
+  std::vector<keyed_geometry_entry> allocated;
+  keyed_geometry_entry* entries = inline_entries.data();
+  if (n > kInlineEntries) {
+    allocated.resize(static_cast<std::size_t>(n));
+    entries = allocated.data();
+  }
+  ZRV2_node* node = head;
+  for (int i = 0; i < n; ++i) {
+    keyed_geometry_entry& entry = entries[i];
+    ZRV2_g_node* const g = node->as_g_node();
+    entry.reset(node, 0.0, 0);
+    zrv2_g_node_order_head(g, entry.order);
+    zrv2_g_node_order_shape(g, entry.order);
+    entry.id = node->get_id();
+    node = node->next;
+  }
+  ZRV2_heap heap(keyed_geometry_compare);
+  for (int i = 0; i < n; ++i) heap.insert(&entries[i], pool);
+  while (ZRV2_heap_object* entry = heap.pop()) static_cast<ZRV2_node*>(entry->payload)->move_to_front();
+}
+
+}  // namespace
+
 void ZRV2_node_list::sort(std::uint32_t* pool, int mode) {
   int n = 0;
+  bool all_geometry = true;
   if (head != nullptr) {
     ZRV2_node* node = head;
     do {
       node->sort_attached_lists();
+      if (all_geometry && node->as_g_node() == nullptr) all_geometry = false;
       ++n;
       node = node->next;
     } while (node != head);
   }
   if (n <= 1) return;
+  if (mode == 0 && all_geometry) {
+    sort_geometry_by_keys(head, n, pool);
+    return;
+  }
 
   constexpr int kInlineEntries = 50;
   std::array<ZRV2_node_heap_object, kInlineEntries> inline_entries;

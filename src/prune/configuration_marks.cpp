@@ -62,7 +62,16 @@ std::vector<link_to> links_of(ZRV2_g_node* g, int kind) {
   }
   return out;
 }
-std::size_t count_of(ZRV2_g_node* g, int kind) { return links_of(g, kind).size(); }
+// The number of those constraints, counted on the collection stack without building the list.
+std::size_t count_of(ZRV2_g_node* g, int kind) {
+  if (g == nullptr) return 0;
+  ZRV2_stack<ZRV2_h_node> stack;
+  g->collect_constraints_of_kind(kind, stack);
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < stack.count(); ++i)
+    if (constraint_of(stack.at(i)) != nullptr && far_node(stack.at(i)) != nullptr) ++count;
+  return count;
+}
 
 // The points (or lines) coincident with g.
 std::vector<ZRV2_g_node*> coincident_of_kind(ZRV2_g_node* g, int kind) {
