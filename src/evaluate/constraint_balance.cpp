@@ -77,7 +77,9 @@ int ZRV2_idimension_system::constraint_balance(int* freedoms, int* constraints, 
     });
     // PROVISIONAL: the star and equality-group preparation before a balance has no defined body among
     // the system's routines; nothing is prepared here. Nor is the per-constraint pre-analysis step run
-    // below: the node model names it but defines no operation for it.
+    // below: the node model names it but defines no operation for it. The over-definition set-up
+    // (zrv2_analysis_setup) is left out too: it turns an EQUAL_DISTANCE into group members that
+    // count twice while the per-list freedom count takes nothing back for the group.
     prepare_resolution_lists();
     unknown_list.update_help_points_all();
     resolved_list.update_help_points_all();
