@@ -77,7 +77,9 @@ int ZRV2_idimension_system::constraint_balance(int* freedoms, int* constraints, 
     });
     // PROVISIONAL: the star and equality-group preparation before a balance has no defined body among
     // the system's routines; nothing is prepared here. Nor is the per-constraint pre-analysis step run
-    // below: the node model names it but defines no operation for it.
+    // below: the node model names it but defines no operation for it. The over-definition set-up
+    // (zrv2_analysis_setup) is left out too: it turns an EQUAL_DISTANCE into group members that
+    // count twice while the per-list freedom count takes nothing back for the group.
     prepare_resolution_lists();
     unknown_list.update_help_points_all();
     resolved_list.update_help_points_all();
@@ -128,11 +130,9 @@ int ZRV2_idimension_system::compute_balance() {
     ++items;
   });
   hxb_d_list.for_each_flat([&](ZRV2_v_node* v) {
+    // A loop dimension takes one freedom (its length or area). Loop dimensions are never paired
+    // with a partner in this model, so each one counts on its own.
     if (v->is_hxb_loop() == 0) return;
-    // PROVISIONAL: the profile loop d_node (ZRV2_hxb_loop_d_node) declares no partner pointer; every
-    // loop node counts as one without a partner. Below, ZRV2_d_node::equal_group_query (the
-    // equality-group owner's answer) is not declared either; no member within one set counts through
-    // its group.
     sum += 1;
     ++items;
   });
@@ -146,7 +146,12 @@ int ZRV2_idimension_system::compute_balance() {
     ZRV2_d_node* const d = v->to_d_node();
     if (d == nullptr || d->test_flag(ZRV2_d_node::kHeld)) return;
     if (d->is_within_one_set_2() != 0) {
-      // A member within one set would count through its equality group (see above).
+      // Within one set only a member of an equal-distance group counts, with one equation, while
+      // both its ends act.
+      if (zrv2_is_equal_distance_member(d) && link_active(d->first_link()) && link_active(d->second_link())) {
+        sum += 1;
+        ++items;
+      }
       return;
     }
     if (!link_active(d->first_link()) && d->status != RESOLVED) return;

@@ -353,8 +353,18 @@ bool zrv2_unsatisfied_on_unchanged(ZRV2_g_node_list* list) {
       if (found || d == nullptr || !d->on_main_list()) return;
       if (d->check_satisfied_in_mode(0, 0, 0) == 0) found = true;
     });
-    // PROVISIONAL: the radius follower of a public node (radius node kinds) is not built.
     if (found) return;
+    // A public node's size follows a kit-made radius node (its own, or one reached through an
+    // equality group of that size); a size the node does not meet counts as an unsatisfied constraint.
+    if (!zrv2_is_internal_kind(g->kind())) {
+      for (const int radius_kind : {RADIUS, MAJOR_RADIUS, MINOR_RADIUS}) {
+        ZRV2_v_node* const follower = g->find_radius_node(radius_kind);
+        if (follower != nullptr && follower->check_satisfied(nullptr, 0) == 0) {
+          found = true;
+          return;
+        }
+      }
+    }
     ZRV2_node_list* const members = g->member_list();
     if (members != nullptr && members->is_g_node_list() != 0 &&
         zrv2_unsatisfied_on_unchanged(static_cast<ZRV2_g_node_list*>(members)))

@@ -67,20 +67,23 @@ void ZRV2_idimension_system::restore_curve_snapshots(int force) {
 
 void ZRV2_idimension_system::update_curve_caches() {
   if (!has_curves(statistics)) return;
-  // PROVISIONAL: the cache records of the curve geometries (the spline's and conic's load_from_cache
-  // and stored control-point records) are not built; the curves keep the data they hold.
+  // PROVISIONAL: the spline and conic geometries offer no operation that updates a cached copy of
+  // their data (their load_from_cache serves the manager's position caches, not this pass); the
+  // curves keep the data they hold.
 }
 
 void ZRV2_idimension_system::save_curve_caches() {
   if (!has_curves(statistics)) return;
-  // PROVISIONAL: the cache records of the curve geometries (the spline's and conic's load_from_cache
-  // and stored control-point records) are not built; the curves keep the data they hold.
+  // PROVISIONAL: the spline and conic geometries offer no operation that saves their data into a
+  // cache record of this pass (their snapshot records belong to the solve phases and undo); the
+  // curves keep the data they hold.
 }
 
 void ZRV2_idimension_system::restore_curve_caches() {
   if (!has_curves(statistics)) return;
-  // PROVISIONAL: the cache records of the curve geometries (the spline's and conic's load_from_cache
-  // and stored control-point records) are not built; the curves keep the data they hold.
+  // PROVISIONAL: the spline and conic geometries offer no operation that restores their data from a
+  // cache record of this pass (their snapshot records belong to the solve phases and undo); the
+  // curves keep the data they hold.
 }
 
 void ZRV2_idimension_system::update_parametric_dependants(int mode) {

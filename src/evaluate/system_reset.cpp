@@ -82,11 +82,11 @@ bool ZRV2_idimension_system::cheap_reinitialisation_allowed() const {
 
 int ZRV2_idimension_system::sort_lists_for_compute(int argument) {
   const bool curves = is_spline_or_conic_model(statistics);
-  // PROVISIONAL: the node model's order-data refreshes of the lists (the curve order data, the
-  // resolved list's order data, the constraint, one-geometry dimension and equation lists with
-  // `argument`), the cheaper and full re-initialisation of the resolved and unresolved lists and
-  // their finishing step are not built; the lists keep the order they have. The choice between the
-  // two re-initialisations is cheap_reinitialisation_allowed.
+  // PROVISIONAL: the node lists define no order-data refresh (the curve order data, the resolved
+  // list's order data, the constraint, one-geometry dimension and equation lists with `argument`),
+  // no cheaper or full re-initialisation of the resolved and unresolved lists and no finishing
+  // step; the lists keep the order they have. The choice between the two re-initialisations is
+  // cheap_reinitialisation_allowed.
   (void)argument;
   (void)cheap_reinitialisation_allowed();
   // A spline or conic inside a rigid set follows its control-point nodes.

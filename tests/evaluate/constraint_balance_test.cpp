@@ -9,6 +9,8 @@
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/equal_d_node.h"
+#include "nodes/constraints/equal_size.h"
 #include "nodes/d_node.h"
 #include "nodes/freedom_summary.h"
 #include "nodes/geometry_node.h"
@@ -233,3 +235,32 @@ TEST_F(ConstraintBalanceTest, MoveIntoASetAndOutAgain) {
 }
 
 }  // namespace
+
+// ---- Equal distances within one set ----
+
+// Four points of one set, two of their distances members of one equal-distance group: each member
+// lies within the set and counts one equation while both its ends act; a member with an inactive end
+// counts nothing.
+TEST_F(ConstraintBalanceTest, EqualDistanceMembersWithinOneSetCountOneEquationEach) {
+  ScriptedNode* set = set_of(kGKindSet);
+  ZRV2_g_node* const p[6] = {point(0, 0), point(2, 0), point(0, 1), point(0, 3), point(5, 0), point(5, 4)};
+  for (ZRV2_g_node* g : p) ASSERT_TRUE(root()->move_to_set(g, set));
+  auto* group = new ZRV2_equal_dist(&root()->unknown_list, 1, &root()->counts, m()->context);
+  ZRV2_d_node* const first = zrv2_new_equal_dist_member(p[0], p[1], group, &root()->internal_d_list, nullptr);
+  ZRV2_d_node* const second = zrv2_new_equal_dist_member(p[2], p[3], group, &root()->internal_d_list, nullptr);
+  ZRV2_d_node* const third = zrv2_new_equal_dist_member(p[4], p[5], group, &root()->internal_d_list, nullptr);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(third, nullptr);
+  root()->prepare_resolution_lists();
+  for (ZRV2_d_node* d : {first, second, third}) {
+    ASSERT_NE(d->is_within_one_set_2(), 0);
+    d->first_link()->activate();
+    d->second_link()->activate();
+  }
+  third->second_link()->deactivate();
+  root()->compute_balance();
+  EXPECT_EQ(root()->balance_constraints, 2);
+  EXPECT_EQ(root()->dof_summary.constraint_item_count, 2);
+  EXPECT_EQ(root()->dof_summary.equation_total, 2) << root()->balance_freedoms;
+}
