@@ -1,4 +1,5 @@
 #include "evaluate/dimension_system.h"
+#include "evaluate/erase_reference_scope.h"
 #include "nodes/geometry/offset_family.h"
 
 #include "auto/dof_cache.h"
@@ -311,7 +312,9 @@ void ZRV2_idimension_system::move_cache_lists_back() {
   resolved_list.transfer_all(&unknown_list);
   unresolvable_list.transfer_all(&unknown_list);
   // 5. Through a scratch list and back: moving each node to the head of the other list twice keeps
-  // the order of the unknown list.
+  // the order of the unknown list. The kit's geometry released below looks for constraints that name
+  // it only when some constraint names it at all.
+  const ZRV2_erase_reference_scope releasing(this);
   ZRV2_g_node_list scratch;
   unknown_list.for_each_flat([&scratch](ZRV2_g_node* g) {
     g->set_member_hook_b();

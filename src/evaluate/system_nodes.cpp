@@ -4,8 +4,11 @@
 // evaluation; every other structural change forgets it, except during a trial insertion and while
 // constraint deduction holds the cache (cache_state 5).
 
+#include <algorithm>
 #include <new>
 #include <vector>
+
+#include "evaluate/erase_reference_scope.h"
 
 #include "prune/midpoint_star.h"
 #include "nodes/constraints/normal_d_node.h"
@@ -568,8 +571,67 @@ void ZRV2_idimension_system::erase_g(ZRV2_g_node* g) {
   finish_erasure(this, g);
 }
 
+namespace {
+// Every geometry a constraint names beside its end links; erase_constraints_of_geometry tests the
+// same accessors.
+template <class Visit>
+void named_geometries(ZRV2_d_node* d, Visit&& visit) {
+  visit(recorded_distance_reference(d));
+  if (d->as_star_d_node() != nullptr) return;
+  if (d->kind == SYMMETRIC) visit(d->star_end_forward());
+  visit(d->get_midpoint_node());
+  visit(d->star_end_forward_2());
+  visit(d->get_patt2d_ext_node());
+  visit(d->get_equal_first_node());
+  visit(d->get_equal_second_node());
+  visit(d->star_end_forward_3());
+  visit(d->get_arc_length_node());
+}
+
+thread_local const ZRV2_erase_reference_scope* open_erase_scope = nullptr;
+}  // namespace
+
+// The lists erase_constraints_of_geometry sweeps.
+#define ZRV2_SWEPT_D_LISTS(sys)                                                                        \
+  {static_cast<ZRV2_node_list*>(&(sys)->d_list), static_cast<ZRV2_node_list*>(&(sys)->set_aside_d_list), \
+   static_cast<ZRV2_node_list*>(&(sys)->internal_d_list),                                              \
+   static_cast<ZRV2_node_list*>(&(sys)->set_aside_internal_d_list),                                    \
+   static_cast<ZRV2_node_list*>((sys)->extra_d_list), static_cast<ZRV2_node_list*>(&(sys)->candidate_d_list)}
+
+ZRV2_erase_reference_scope::ZRV2_erase_reference_scope(ZRV2_idimension_system* system)
+    : system_(system), outer_(open_erase_scope) {
+  if (system_ != nullptr) {
+    for (ZRV2_node_list* list : ZRV2_SWEPT_D_LISTS(system_)) {
+      if (list == nullptr || list->head == nullptr) continue;
+      ZRV2_node* node = list->head;  // a ring: the tail's next is the head
+      do {
+        if (ZRV2_d_node* const d = node->as_d_node())
+          named_geometries(d, [this](ZRV2_g_node* g) {
+            if (g != nullptr) named_.push_back(g);
+          });
+        node = node->next;
+      } while (node != nullptr && node != list->head);
+    }
+    std::sort(named_.begin(), named_.end());
+    named_.erase(std::unique(named_.begin(), named_.end()), named_.end());
+  }
+  open_erase_scope = this;
+}
+
+ZRV2_erase_reference_scope::~ZRV2_erase_reference_scope() { open_erase_scope = outer_; }
+
+const ZRV2_erase_reference_scope* ZRV2_erase_reference_scope::active() { return open_erase_scope; }
+
+bool ZRV2_erase_reference_scope::may_be_named(const ZRV2_idimension_system* system, const ZRV2_g_node* g) const {
+  // Another system's releases are not covered by this gathering.
+  if (system != system_) return true;
+  return std::binary_search(named_.begin(), named_.end(), g);
+}
+
 void ZRV2_idimension_system::erase_constraints_of_geometry(ZRV2_g_node* x) {
   if (x == nullptr) return;
+  if (const ZRV2_erase_reference_scope* const scope = ZRV2_erase_reference_scope::active())
+    if (!scope->may_be_named(this, x)) return;
   const auto refers_to = [x](ZRV2_d_node* d) {
     if (recorded_distance_reference(d) == x) {
       // The measured reference goes before anything else reads it.
@@ -593,10 +655,7 @@ void ZRV2_idimension_system::erase_constraints_of_geometry(ZRV2_g_node* x) {
   // aside) and the solver's kept ones (a MIDPOINT or PATTERNED an evaluation made keeps the midpoint
   // point or the pattern like the application's do). One left behind would read the freed node when
   // it is erased.
-  for (ZRV2_node_list* list :
-       {static_cast<ZRV2_node_list*>(&d_list), static_cast<ZRV2_node_list*>(&set_aside_d_list),
-        static_cast<ZRV2_node_list*>(&internal_d_list), static_cast<ZRV2_node_list*>(&set_aside_internal_d_list),
-        static_cast<ZRV2_node_list*>(extra_d_list), static_cast<ZRV2_node_list*>(&candidate_d_list)})
+  for (ZRV2_node_list* list : ZRV2_SWEPT_D_LISTS(this))
     if (list != nullptr) erase_matching(list, refers_to);
 }
 
