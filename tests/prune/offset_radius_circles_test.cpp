@@ -241,6 +241,23 @@ TEST_F(OffsetRadiusCirclesTest, SolvesFromMovedStartsWithTheImpliedCoincidenceRe
   EXPECT_NEAR(at_k2.u, at_q.u, kTol);
 }
 
+// The offsets themselves solve through the interface: a point held on U at a distance from a fixed
+// point reaches U from off it.
+TEST_F(OffsetRadiusCirclesTest, PointOnAnOffsetAtADistanceSolves) {
+  const Node base = curve();
+  const Node first = offset(base, 1.0);
+  const Node a = point(0, 0, true);
+  const Node p = point(0.3, 0.5);
+  ZRV2_d_node* const on = ZRV_add_d(h, with_parameters(ZRV_COINCIDENT, p.owner, first.owner), p.node, first.node);
+  ZRV2_d_node* const apart = join(ZRV_DISTANCE, a, p, 2.0);
+  ASSERT_NE(on, nullptr);
+  evaluate();
+  EXPECT_EQ(on->status, RESOLVED);
+  EXPECT_EQ(apart->status, RESOLVED);
+  EXPECT_NEAR(foot_at_distance(p.owner, 1.0).signed_distance, 1.0, 1e-6);
+  EXPECT_NEAR(distance(a.owner, p.owner), 2.0, 1e-6);
+}
+
 // Near miss: D's contact on U is not tied to Q's parameter, so H need not be U's normal at Q and
 // the offset-curve rule leaves K2 on R alone.
 TEST_F(OffsetRadiusCirclesTest, TangentAtItsOwnParameterImpliesNothing) {
