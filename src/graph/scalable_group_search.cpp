@@ -385,32 +385,6 @@ void take_back(ZRV2_scalable_g_node* node, const SetAside& saved) {
   node->erase();
 }
 
-// The compute pass walks the resolved list from its head, newest resolution first. The compound
-// node scales its members, so it must come after every member in that walk: it is put right behind
-// the oldest member already resolved (members resolved later land in front of it anyway).
-void place_behind_members(ZRV2_g_node* node, ZRV2_node_list* resolved) {
-  if (resolved == nullptr || resolved->head == nullptr) return;
-  ZRV2_g_node* oldest = nullptr;
-  ZRV2_node* n = resolved->head;
-  do {
-    ZRV2_g_node* const g = n->as_g_node();
-    if (g != nullptr && g != node && g->resolving_owner == node &&
-        (oldest == nullptr || g->resolve_index < oldest->resolve_index))
-      oldest = g;
-    n = n->next;
-  } while (n != nullptr && n != resolved->head);
-  if (oldest == nullptr) return;
-  ZRV2_node* const after = oldest->next;
-  if (after == node) return;
-  // Behind the tail is in front of the head: linking before the head without moving it makes the
-  // node the new tail.
-  node->unlink();
-  node->next = nullptr;
-  node->prev = nullptr;
-  node->owner_list = resolved;
-  node->link_before(after);
-}
-
 // Builds the scalable compound node of an accepted search and sets its defining value aside; the
 // ends of the defining value go to `requeue`. Null when the search named no defining value.
 ZRV2_scalable_g_node* build_scalable_node(const ZRV2_scalable_search& search, ZRV2_g_node* start,
@@ -422,7 +396,6 @@ ZRV2_scalable_g_node* build_scalable_node(const ZRV2_scalable_search& search, ZR
     *saved = remember(d);
     auto* const node = new ZRV2_d_scalable_g_node(resolved, d, start, search.linear_pattern_reference);
     number_it(node, start);
-    place_behind_members(node, resolved);
     ZRV2_g_node* const a = d->first_end_node();
     ZRV2_g_node* const b = d->second_end_node();
     d->prune_as_duplicate();
@@ -435,7 +408,6 @@ ZRV2_scalable_g_node* build_scalable_node(const ZRV2_scalable_search& search, ZR
   *saved = remember(r);
   auto* const node = new ZRV2_r_scalable_g_node(resolved, r, start);
   number_it(node, start);
-  place_behind_members(node, resolved);
   r->resolve_and_release();
   r->requeue_variable();
   requeue_end(r->geometry_node, unresolved, requeue);
