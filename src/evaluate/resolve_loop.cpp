@@ -223,12 +223,12 @@ int ZRV2_idimension_system::resolve_when_stuck(int final_flag, int* aborted) {
     update_unresolved_sets(&unresolved_list);
   } else {
     // PROVISIONAL: the scalable and affine set search (ZRV2_ds_g_node_list::search_scalable_groups) is
-    // not run here: the compound nodes it builds do not yet place their groups. A set whose members
-    // closed form still cannot place (a ring of equal chords on a circle with a radius) would have to
-    // be taken back with its set-aside value restored; and a kept set (a square with a dimensioned
-    // diagonal, a triangle fixed by two angles with a dimensioned median) scales its members in the
-    // compute pass, after which the evaluation ends not consistent and the model stays where it was
-    // drawn, while the numerical fallback solves both sketches.
+    // not run here. Its sets are taken back when setting their value aside unlocks nothing (a ring of
+    // equal chords on a circle with a radius), and a kept set scales its members in every compute
+    // pass (a square with a dimensioned diagonal solves). What is missing: with the median of a
+    // triangle held by two angles set aside, closed form puts the three corners at one point, a
+    // triangle of no size that no factor scales to the median's length (the numerical fallback keeps
+    // the drawn shape); the closed-form placement must keep the drawn size of a free scale first.
     update_unresolved_sets(&unresolved_list);
     // The hooks may move nodes: the set nodes are gathered first.
     ZRV2_stack<ZRV2_g_node> sets;

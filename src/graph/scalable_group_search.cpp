@@ -323,11 +323,77 @@ void requeue_end(ZRV2_g_node* g, ZRV2_node_list* unresolved, ZRV2_node_list* req
   if (g != nullptr && g->is_linked() && g->owner_list == unresolved) g->move_to_list(requeue, nullptr);
 }
 
-void build_scalable_node(const ZRV2_scalable_search& search, ZRV2_g_node* start, ZRV2_node_list* unresolved,
-                         ZRV2_node_list* resolved, ZRV2_node_list* requeue) {
+std::uint32_t* pool_of_node(ZRV2_g_node* g) {
+  return g != nullptr && g->context != nullptr ? &g->context->flag_pool : nullptr;
+}
+
+// What setting a defining value aside changed, so that a set that unlocked nothing can be taken back.
+struct SetAside {
+  ZRV2_v_node* value = nullptr;  // the defining constraint or r_node; not owned
+  int status = 0;
+  bool first_active = false;
+  bool second_active = false;
+  bool variable_active = false;
+};
+
+SetAside remember(ZRV2_v_node* value) {
+  SetAside saved;
+  saved.value = value;
+  saved.status = value->status;
+  if (ZRV2_d_node* const d = value->to_d_node()) {
+    saved.first_active = d->first_link() != nullptr && d->first_link()->is_active();
+    saved.second_active = d->second_link() != nullptr && d->second_link()->is_active();
+  } else {
+    saved.first_active = value->end_link != nullptr && value->end_link->is_active();
+  }
+  saved.variable_active = value->variable_link != nullptr && value->variable_link->is_active();
+  return saved;
+}
+
+// Puts the defining value back as it was before it was set aside.
+void restore(const SetAside& saved) {
+  ZRV2_v_node* const value = saved.value;
+  if (ZRV2_d_node* const d = value->to_d_node()) {
+    if (saved.first_active && d->first_link() != nullptr) d->first_link()->activate();
+    if (saved.second_active && d->second_link() != nullptr) d->second_link()->activate();
+  } else if (saved.first_active && value->end_link != nullptr) {
+    value->end_link->activate();
+  }
+  if (saved.variable_active && value->variable_link != nullptr) value->variable_link->activate();
+  value->set_status(saved.status, 0);
+}
+
+// The walk of the tie to a scalable compound node, undoing it: members that name `node` as their
+// resolving group lose it.
+class UntieMembers : public ZRV2_scalable_set_computing_object {
+ public:
+  UntieMembers(ZRV2_g_node* node, std::uint32_t* pool) : ZRV2_scalable_set_computing_object(node, pool) {}
+  int accept_g_node(ZRV2_g_node* g) override {
+    if (g->resolving_owner == scalable_node) g->resolving_owner = nullptr;
+    return 1;
+  }
+};
+
+// Takes a scalable set back: its defining value is restored first, so that the untying walk crosses
+// the same constraints as the tie did; then the compound node is erased.
+void take_back(ZRV2_scalable_g_node* node, const SetAside& saved) {
+  restore(saved);
+  if (ZRV2_g_node* const start = node->start_node) {
+    UntieMembers untie(node, pool_of_node(start));
+    start->search_recursive(&untie, nullptr, 1, 1);
+  }
+  node->erase();
+}
+
+// Builds the scalable compound node of an accepted search and sets its defining value aside; the
+// ends of the defining value go to `requeue`. Null when the search named no defining value.
+ZRV2_scalable_g_node* build_scalable_node(const ZRV2_scalable_search& search, ZRV2_g_node* start,
+                                          ZRV2_node_list* unresolved, ZRV2_node_list* resolved,
+                                          ZRV2_node_list* requeue, SetAside* saved) {
   if (search.dimension_count == 1) {
     auto* const d = dynamic_cast<ZRV2_d_node*>(search.last_dimension);
-    if (d == nullptr) return;
+    if (d == nullptr) return nullptr;
+    *saved = remember(d);
     auto* const node = new ZRV2_d_scalable_g_node(resolved, d, start, search.linear_pattern_reference);
     number_it(node, start);
     ZRV2_g_node* const a = d->first_end_node();
@@ -335,15 +401,17 @@ void build_scalable_node(const ZRV2_scalable_search& search, ZRV2_g_node* start,
     d->prune_as_duplicate();
     requeue_end(a, unresolved, requeue);
     requeue_end(b, unresolved, requeue);
-    return;
+    return node;
   }
   auto* const r = dynamic_cast<ZRV2_r_node*>(search.last_radius);
-  if (r == nullptr) return;
+  if (r == nullptr) return nullptr;
+  *saved = remember(r);
   auto* const node = new ZRV2_r_scalable_g_node(resolved, r, start);
   number_it(node, start);
   r->resolve_and_release();
   r->requeue_variable();
   requeue_end(r->geometry_node, unresolved, requeue);
+  return node;
 }
 
 // 1 when built; 0 when the configuration is not affine after all.
@@ -388,10 +456,6 @@ void snapshot(ZRV2_node_list* list, ZRV2_stack<ZRV2_g_node>& out) {
 
 bool still_in(ZRV2_g_node* g, ZRV2_node_list* list) { return g->is_linked() && g->owner_list == list; }
 
-std::uint32_t* pool_of_node(ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? &g->context->flag_pool : nullptr;
-}
-
 }  // namespace
 
 // ---- requeue ----
@@ -430,7 +494,18 @@ int ZRV2_ds_g_node_list::search_scalable_groups(ZRV2_node_list* unknown, ZRV2_no
       g->search_with_stack(&search, nullptr, 0, nullptr);
       pass.mark(g);
       if (scalable_accepts(search) == 0) continue;
-      build_scalable_node(search, g, this, resolved, &requeue);
+      SetAside saved;
+      ZRV2_scalable_g_node* const node = build_scalable_node(search, g, this, resolved, &requeue, &saved);
+      if (node == nullptr) continue;
+      // The set counts only when setting its value aside let closed form go on: otherwise nothing
+      // would place its members, and the value would be reported met at whatever size they have.
+      ZRV2_node* const unknown_head = unknown->head;
+      ZRV2_node* const unknown_tail = unknown->tail();
+      zrv2_requeue_members(&requeue, unknown, this);
+      if (unknown->head == unknown_head && unknown->tail() == unknown_tail) {
+        take_back(node, saved);
+        continue;
+      }
       result = 1;
     }
   }

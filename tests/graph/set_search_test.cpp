@@ -246,3 +246,28 @@ TEST_F(SetSearchTest, AffineClassificationByConfiguration) {
 }
 
 }  // namespace
+
+namespace {
+
+// A set whose setting-aside puts nothing back to closed form is taken back: here the distance's ends
+// wait on no list the search requeues from, so nothing reaches the unknown list. The distance keeps
+// its status and active ends, the members lose the compound node, and no node is left behind.
+TEST_F(SetSearchTest, SetThatUnlocksNothingIsTakenBack) {
+  const Triangle t = triangle();
+  ZRV2_d_node* const size = join(t.p[0], t.p[1], DISTANCE);
+  const int status_before = size->status;
+  ZRV2_ds_g_node_list elsewhere{&dimension_system};
+  t.p[0]->move_to_list(&elsewhere, nullptr);
+  t.p[1]->move_to_list(&elsewhere, nullptr);
+  EXPECT_EQ(list.search_scalable_groups(&unknown, &resolved), 0);
+  EXPECT_TRUE(compound_nodes().empty());
+  EXPECT_EQ(unknown.head, nullptr);
+  EXPECT_EQ(size->status, status_before);
+  EXPECT_TRUE(size->first_link()->is_active());
+  EXPECT_TRUE(size->second_link()->is_active());
+  for (ZRV2_g_node* g : {t.p[0], t.p[1], t.p[2], t.l[0], t.l[1], t.l[2]}) EXPECT_EQ(g->resolving_owner, nullptr);
+  expect_no_marks();
+  while (ZRV2_node* n = elsewhere.head) n->move_to_list(&list, nullptr);
+}
+
+}  // namespace

@@ -402,6 +402,31 @@ TEST_F(GroupNodesTest, ScalableGroupScalesAboutTheMidpointOfItsDefiningConstrain
   EXPECT_EQ(group->flags & 1u, 1u);
 }
 
+// Each compute pass re-places the members at the size closed form gives them (the drawn size), so
+// the group that its first pass left UNDER_DEF scales them again in the second; one marked not
+// changed stands aside.
+TEST_F(GroupNodesTest, ScalableGroupScalesAgainInTheSecondPass) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(2, 0);
+  ZRV2_d_node* defining = constraint(ZRV_DISTANCE, a, b, 4.0);
+  auto* group = new ZRV2_d_scalable_g_node(&s_->resolved_list, defining, a, nullptr);
+  ZRV2_g_node::evaluate_record first = record_of(0, 1);
+  EXPECT_EQ(group->evaluate_constraints(first), 1);
+  ASSERT_EQ(group->status, UNDER_DEF);
+  // The second pass puts the members back where closed form leaves them.
+  a->geometry_object()->translate(ZRV2_vector_2d(1.0, 0.0), 1);
+  b->geometry_object()->translate(ZRV2_vector_2d(-1.0, 0.0), 1);
+  ASSERT_NEAR(where(a).x, 0.0, kTol);
+  ASSERT_NEAR(where(b).x, 2.0, kTol);
+  ZRV2_g_node::evaluate_record second = record_of(1, 1);
+  EXPECT_EQ(group->evaluate_constraints(second), 1);
+  EXPECT_NEAR(where(b).x - where(a).x, 4.0, kTol);
+  group->set_status(NOT_CHANGED, 0);
+  b->geometry_object()->translate(ZRV2_vector_2d(-2.0, 0.0), 1);
+  EXPECT_EQ(group->evaluate_constraints(second), 1);
+  EXPECT_NEAR(where(b).x - where(a).x, 2.0, kTol) << "a group marked not changed scales nothing";
+}
+
 TEST_F(GroupNodesTest, ScalableGroupEvaluationByDefiningStatus) {
   struct Case {
     const char* what;

@@ -58,8 +58,10 @@ ZRV2_scalable_g_node::ZRV2_scalable_g_node(ZRV2_g_node* start_node_, ZRV2_node_l
 
 int ZRV2_scalable_g_node::evaluate_constraints(evaluate_record& record) {
   const int pass_flag = record.second_pass;
-  // 1.
-  if (status != RESOLVED) {
+  // 1. The node's own evaluation leaves it UNDER_DEF; every compute pass re-places the members from
+  // where closed form leaves them (the drawn size), so a node that scaled in an earlier pass scales
+  // again. Only a node marked otherwise (not consistent, not changed) stands aside.
+  if (status != RESOLVED && status != UNDER_DEF) {
     mark_under_defined();
     return 1;
   }
