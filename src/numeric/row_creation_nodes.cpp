@@ -8,6 +8,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "numeric/dependent_first_ends.h"
 #include "numeric/subdiagram.h"
 #include "resolve/method_choice.h"
 #include "zrv/zrv_enums.h"
@@ -17,7 +18,8 @@ namespace {
 // One registration per kit context at a time (row creation does not nest across contexts, but a
 // nested creation in the same context hides the outer one until it ends).
 std::unordered_map<const ZRV2_manager_globals*, ZRV2_stack<ZRV2_g_node>*>& registrations() {
-  static std::unordered_map<const ZRV2_manager_globals*, ZRV2_stack<ZRV2_g_node>*> table;
+  // Per thread: models evaluated on different threads never see each other's registration.
+  thread_local std::unordered_map<const ZRV2_manager_globals*, ZRV2_stack<ZRV2_g_node>*> table;
   return table;
 }
 
@@ -26,8 +28,6 @@ bool holds(ZRV2_stack<ZRV2_g_node>& stack, ZRV2_g_node* g) {
     if (stack.at(i) == g) return true;
   return false;
 }
-
-bool is_dependence_kind(int kind) { return kind == DEPENDENCE || kind == SIMPLE_DEPENDENCE; }
 
 }  // namespace
 
@@ -66,22 +66,10 @@ void zrv2_register_dependee_curve(ZRV2_subdiagram* sub, ZRV2_g_node* g) {
   while (work.count() != 0) {
     ZRV2_g_node* const node = work.pop();
     if (!holds(*list, node)) list->push(node);
-    ZRV2_stack<ZRV2_g_node> holders;
-    {
-      ZRV2_auto_reset_flag collected(node);
-      node->collect_dependence_group(holders, collected);
-    }
-    for (std::size_t i = holders.count(); i-- > 0;) {
-      ZRV2_g_node* const holder = holders.at(i);
-      if (holder == nullptr) continue;
-      zrv2_walk::for_all_links(holder->end_links, [&](ZRV2_h_node* link) {
-        ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-        if (d == nullptr || !is_dependence_kind(d->kind) || d->second_end_node() != holder) return;
-        ZRV2_g_node* const first = d->first_end_node();
-        if (first == nullptr || first == node || visited.is_marked(first) || !zrv2_is_dependence_first_end(first)) return;
-        visited.mark(first);
-        work.push(first);
-      });
-    }
+    zrv2_for_each_dependent_first_end(node, [&](ZRV2_g_node* first) {
+      if (visited.is_marked(first)) return;
+      visited.mark(first);
+      work.push(first);
+    });
   }
 }

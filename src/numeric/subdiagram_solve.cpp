@@ -19,6 +19,7 @@
 #include "nodes/v_node.h"
 #include "numeric/matrix_row.h"
 #include "numeric/formed_jacobian.h"
+#include "numeric/dependent_first_ends.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_snapshot.h"
 #include "resolve/method_choice.h"
@@ -34,10 +35,6 @@ namespace {
 constexpr int kLargeMatrix = 5000;         // beyond it only minimisation analyses an over-defined group
 constexpr int kLargeOverDefined = 210;     // more variables than this: an over-defined group is not analysed
 constexpr std::uint32_t kNoFollowFlag = 0x4;  // d_node flag bit 2: decided here, not followed by walks
-
-bool is_dependence_kind(int kind) {
-  return kind == DEPENDENCE || kind == SIMPLE_DEPENDENCE || kind == RESOLVING_DEPENDENCE;
-}
 
 // Clears the in-analysis flag on every way out of the entry.
 struct analysis_scope {
@@ -231,24 +228,10 @@ int ZRV2_subdiagram::update_g_node(ZRV2_g_node* g, int update_mode, ZRV2_flag* f
   }
   if (stack != nullptr) stack->push(g);
   int result = 1;
-  // The nodes that hold g's dependence constraints, each once.
-  ZRV2_stack<ZRV2_g_node> holders;
-  {
-    ZRV2_auto_reset_flag collected(g);
-    g->collect_dependence_group(holders, collected);
-  }
-  for (std::size_t i = holders.count(); i-- > 0;) {
-    ZRV2_g_node* const holder = holders.at(i);
-    if (holder == nullptr) continue;
-    zrv2_walk::for_all_links(holder->end_links, [&](ZRV2_h_node* link) {
-      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-      if (d == nullptr || !is_dependence_kind(d->kind) || d->second_end_node() != holder) return;
-      ZRV2_g_node* const first = d->first_end_node();
-      if (first != nullptr && first != g && zrv2_is_dependence_first_end(first) &&
-          update_g_node(first, update_mode, flag, stack) == 0)
-        result = 0;
-    });
-  }
+  // The curves g drives, each brought up to date in turn (the flag ends the walk on a cycle).
+  zrv2_for_each_dependent_first_end(g, [&](ZRV2_g_node* first) {
+    if (update_g_node(first, update_mode, flag, stack) == 0) result = 0;
+  });
   if (g->refresh_from_application(update_mode, 0) == 0) return 0;
   return result;
 }
