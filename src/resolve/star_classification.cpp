@@ -279,16 +279,26 @@ int ZRV2_g_node::is_anchored_point(ZRV2_h_node* ignored) {
 }
 
 void ZRV2_g_node::collect_linked_group(ZRV2_flag& flag, ZRV2_stack<ZRV2_g_node>& stack) {
-  if (flag.is_marked(this)) return;
-  flag.mark(this);
-  stack.push(this);
-  if (!zrv2_is_internal_kind(kind()) && is_fixed()) return;
-  for_all_links(end_links, [&](ZRV2_h_node* link) {
-    ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || d->has_link_flag() == 0) return;
-    ZRV2_g_node* const far = far_node(link);
-    if (far != nullptr) far->collect_linked_group(flag, stack);
-  });
+  // Depth first in link order, as a recursion over the links would go, but on a work stack of our
+  // own: a long chain of rigid links costs no call depth. A node is marked when it is collected.
+  ZRV2_stack<ZRV2_g_node> work;
+  ZRV2_stack<ZRV2_g_node> partners;
+  work.push(this);
+  while (work.count() != 0) {
+    ZRV2_g_node* const x = work.pop();
+    if (flag.is_marked(x)) continue;
+    flag.mark(x);
+    stack.push(x);
+    if (!zrv2_is_internal_kind(x->kind()) && x->is_fixed()) continue;
+    partners.clear();
+    for_all_links(x->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = constraint_of(link);
+      if (d == nullptr || d->has_link_flag() == 0) return;
+      ZRV2_g_node* const far = far_node(link);
+      if (far != nullptr && !flag.is_marked(far)) partners.push(far);
+    });
+    for (std::size_t i = partners.count(); i-- > 0;) work.push(partners.at(i));
+  }
 }
 
 int zrv2_mirror_cross_constraints(ZRV2_g_node* owner_1, ZRV2_g_node* owner_2, ZRV2_g_node* partner_1,
