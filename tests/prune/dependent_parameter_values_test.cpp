@@ -15,6 +15,7 @@
 #include "nodes/p_node.h"
 #include "prune/symmetry_tail_fixture.h"
 #include "support/fake_application.h"
+#include "support/fake_curves.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
@@ -22,35 +23,26 @@ namespace {
 
 using zrv_test::FakeGeometry;
 
-// The curve (u, u^2), u in [0, 1], in the curve's own frame.
-void parabola(double* point, double* first, double* second, void*, double u) {
-  if (point != nullptr) {
-    point[0] = u;
-    point[1] = u * u;
-  }
-  if (first != nullptr) {
-    first[0] = 1.0;
-    first[1] = 2.0 * u;
-  }
-  if (second != nullptr) {
-    second[0] = 0.0;
-    second[1] = 2.0;
-  }
-}
-int unit_range(double* maximum, double* minimum, void*) {
-  *maximum = 1.0;
-  *minimum = 0.0;
-  return 1;
+// The point the application regenerates its curve from, while the curve follows one: the curve is
+// moved so that the point stays at parameter 0.5 of it.
+FakeGeometry* followed = nullptr;
+void regenerate(void* g) {
+  if (followed == nullptr) return;
+  FakeGeometry* const curve = static_cast<FakeGeometry*>(g);
+  curve->x = followed->x - 0.5;
+  curve->y = followed->y - 0.25;
 }
 
 class DependentParameterValueTest : public zrv_test::SymmetrySketch {
  protected:
   void SetUp() override {
-    app.table().parametric_evaluator = parabola;
-    app.table().parametric_limits = unit_range;
+    // The curve (x + u, y + u^2) from its vertex (x, y), u in [0, 1].
+    zrv_test::install_parabola_callbacks(app, 0.0, 1.0);
+    app.table().parametric_regenerate = regenerate;
     app.enable_dimension_parameters();
     SymmetrySketch::SetUp();
   }
+  void TearDown() override { followed = nullptr; }
   // The kit-made PARAMETER_VALUEs of every partition.
   std::vector<ZRV2_d_node*> parameter_values() {
     std::vector<ZRV2_d_node*> found;
@@ -85,6 +77,7 @@ TEST_F(DependentParameterValueTest, ValueHeldByTheDependenceGoesWithItsIncidence
     ASSERT_NE(p, nullptr);
     ZRV_fix_p(h, p);
     ZRV2_d_node* const dependence = follows ? constrain(ZRV_DEPENDENCE, 0.0, curve, k, b, nb) : nullptr;
+    followed = follows ? b : nullptr;
     EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
     const std::vector<ZRV2_d_node*> values = parameter_values();
     ASSERT_EQ(values.size(), 1u);

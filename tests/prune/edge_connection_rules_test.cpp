@@ -22,6 +22,7 @@
 #include "prune/edge_connection_rules.h"
 #include "prune/prune_fixture.h"
 #include "support/fake_application.h"
+#include "support/fake_curves.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
@@ -31,13 +32,10 @@ using zrv_test::FakeGeometry;
 
 class EdgeConnectionRulesTest : public zrv_test::PruneSketch {
  protected:
-  // The application's parametric curves run over [0, 1].
+  // The application's parametric curves are parabolas over [0, 1]; its offsets lie at distance 1.
   void SetUp() override {
-    app.table().parametric_limits = [](double* upper, double* lower, void*) {
-      *lower = 0.0;
-      *upper = 1.0;
-      return 1;
-    };
+    zrv_test::install_parabola_callbacks(app, 0.0, 1.0);
+    zrv_test::install_offset_callbacks(app);
     make_system();
   }
   ZRV2_idimension_system* system() { return h->manager->root_system; }
@@ -52,7 +50,7 @@ class EdgeConnectionRulesTest : public zrv_test::PruneSketch {
     return c;
   }
   ZRV2_g_node* offset(ZRV2_g_node* base) {
-    ZRV2_g_node* const o = ZRV_add_offset_g(h, curve_geometry(0, 0), base);
+    ZRV2_g_node* const o = ZRV_add_offset_g(h, zrv_test::add_offset_geometry(app, 1.0), base);
     EXPECT_NE(o, nullptr);
     return o;
   }

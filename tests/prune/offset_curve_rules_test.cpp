@@ -21,6 +21,7 @@
 #include "prune/over_definition_rules.h"
 #include "prune/prune_fixture.h"
 #include "support/fake_application.h"
+#include "support/fake_curves.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
@@ -30,12 +31,11 @@ using zrv_test::FakeGeometry;
 
 class OffsetCurveRulesTest : public zrv_test::PruneSketch {
  protected:
+  // The application's parametric curves are parabolas over [0, 1] (help parameters apart are points
+  // apart); its offsets lie at distance 1.
   void SetUp() override {
-    app.table().parametric_limits = [](double* upper, double* lower, void*) {
-      *lower = 0.0;
-      *upper = 1.0;
-      return 1;
-    };
+    zrv_test::install_parabola_callbacks(app, 0.0, 1.0);
+    zrv_test::install_offset_callbacks(app);
     make_system();
   }
   ZRV2_idimension_system* system() { return h->manager->root_system; }
@@ -45,7 +45,7 @@ class OffsetCurveRulesTest : public zrv_test::PruneSketch {
     return g;
   }
   ZRV2_g_node* curve() { return ZRV_add_g(h, curve_geometry(0, 0)); }
-  ZRV2_g_node* offset(ZRV2_g_node* base) { return ZRV_add_offset_g(h, curve_geometry(0, 0), base); }
+  ZRV2_g_node* offset(ZRV2_g_node* base) { return ZRV_add_offset_g(h, zrv_test::add_offset_geometry(app, 1.0), base); }
   ZRV2_g_node* point(double x, double y) { return ZRV_add_g(h, app.add_point(x, y)); }
   ZRV2_g_node* line(double y) { return ZRV_add_g(h, app.add_line(0, y, 1, 0)); }
   ZRV2_g_node* circle() { return ZRV_add_g(h, app.add_circle(0, 0, 1)); }
@@ -221,19 +221,6 @@ namespace {
 // parameter it stays.
 class OffsetCircleTangentTest : public OffsetCurveRulesTest {
  protected:
-  void SetUp() override {
-    // A parabola: help parameters apart are points apart (a curve standing still at one point would
-    // make every parameter one point of it).
-    app.table().parametric_evaluator = [](double* p, double* d1, double* d2, void*, double u) {
-      p[0] = u;
-      p[1] = u * u;
-      d1[0] = 1.0;
-      d1[1] = 2.0 * u;
-      d2[0] = 0.0;
-      d2[1] = 2.0;
-    };
-    OffsetCurveRulesTest::SetUp();
-  }
   void build(double centre_parameter) {
     k = curve();
     o = offset(k);

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <string>
 
+#include <gtest/gtest.h>
+
+#include "interface/callback_table.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
@@ -16,6 +20,13 @@ std::map<ZRV_dimension_system*, FakeApplication*>& registry() {
   return map;
 }
 FakeApplication* g_current = nullptr;
+
+// The table each application last handed to the solver. The solver keeps a copy, so a slot filled in
+// table() after registering never reaches it: the application is checked against this when it goes.
+std::map<const FakeApplication*, ZRV_frustum_function_table>& registered_tables() {
+  static std::map<const FakeApplication*, ZRV_frustum_function_table> tables;
+  return tables;
+}
 
 FakeGeometry* geo(void* g) { return static_cast<FakeGeometry*>(g); }
 FakeDimension* dim(void* d) { return static_cast<FakeDimension*>(d); }
@@ -370,6 +381,17 @@ void apply_matrix(const double* m, double& x, double& y) {
 FakeApplication::FakeApplication() { build_table(); }
 
 FakeApplication::~FakeApplication() {
+  const auto registered = registered_tables().find(this);
+  if (registered != registered_tables().end()) {
+    std::string changed;
+    for (int slot = 0; slot < zrv2_frustum_slot_count; ++slot)
+      if (zrv2_frustum_slot(registered->second, slot) != zrv2_frustum_slot(table_, slot))
+        changed += std::string(changed.empty() ? "" : ", ") + zrv2_frustum_slot_name(slot);
+    registered_tables().erase(registered);
+    if (!changed.empty())
+      ADD_FAILURE() << "callback slots changed after the table was registered, so the solver never saw them: "
+                    << changed << " (fill them before register_with() or register the table again)";
+  }
   for (ZRV_dimension_system* h : systems_) registry().erase(h);
   if (g_current == this) g_current = nullptr;
 }
@@ -479,6 +501,7 @@ int FakeApplication::register_with(ZRV_dimension_system* system) {
     if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
   }
   g_current = this;
+  registered_tables()[this] = table_;
   return ZRV_register_frustum_functions(system, &table_);
 }
 
