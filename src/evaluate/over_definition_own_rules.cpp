@@ -11,6 +11,7 @@
 #include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/constraints/equal_para.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
@@ -121,6 +122,34 @@ ZRV2_d_node* help_point_constraint(ZRV2_d_node* value) {
   return nullptr;
 }
 
+// An equal-parameter group in which no help parameter has a given value (none is fixed): its common
+// parameter is an unknown of its own.
+bool is_open_group(ZRV2_equal_para* group) {
+  if (group == nullptr) return false;
+  const int n = zrv2_equal_para_member_count(group);
+  for (int i = 0; i < n; ++i) {
+    ZRV2_v_node* const v = zrv2_equal_para_member(group, i);
+    ZRV2_d_node* const member = v != nullptr ? v->to_d_node() : nullptr;
+    ZRV2_node* const help = member != nullptr ? member->get_equal_para_node() : nullptr;
+    if (help == nullptr || !static_cast<ZRV2_s_node*>(help)->is_p_node()) continue;
+    if (static_cast<ZRV2_p_node*>(help)->is_fixed()) return false;
+  }
+  return true;
+}
+
+// Whether e places something at the common parameter of an open equal-parameter group on `curve`:
+// e is a member of such a group, or e's help parameter on the curve is tied to one. That parameter
+// is then also placed by the group's other constraints (a defining point held at the parameter of a
+// tangency, say), and e holding now says nothing about e holding once the parameter has moved.
+bool ties_open_group(ZRV2_d_node* e, ZRV2_g_node* curve) {
+  if (zrv2_is_equal_parameter_value_member(e)) {
+    ZRV2_g_node* const group = e->get_equal_group_node()->as_equal_para();
+    return group != nullptr && is_open_group(static_cast<ZRV2_equal_para*>(group));
+  }
+  ZRV2_p_node* const p = curve != nullptr ? zrv2_find_p_node(curve, e) : nullptr;
+  return p != nullptr && is_open_group(p->equal_parameter_group(0));
+}
+
 int prune_dependent_constraints(ZRV2_d_node* d, ZRV2_pattern_axis_data* data, ZRV2_manager_globals* context) {
   ZRV2_stack<ZRV2_d_node> dependent;
   d->same_end_constraints(&dependent);
@@ -141,6 +170,7 @@ int prune_dependent_constraints(ZRV2_d_node* d, ZRV2_pattern_axis_data* data, ZR
       e->mark_unresolved();
       continue;
     }
+    if (ties_open_group(e, end)) continue;
     if ((data != nullptr && data->contains(e) != 0) || e->check_satisfied(context, 0) != 0) {
       changed |= e->release_with_status(PRUNED) != 0 ? 1 : 0;
       e->d_flags |= ZRV2_d_node::kHeld;

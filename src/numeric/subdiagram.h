@@ -680,6 +680,9 @@ class ZRV2_subdiagram {
   void refresh_dependence_first_ends();
   // update_g_node (mode 1) under a fresh visit flag for every primary that is a dependence first end.
   int update_dependence_first_ends();
+  // The same placement in mode 0 (help points left as they are), before a solve reads residuals: a
+  // curve that cannot be placed keeps its shape and the solve decides.
+  void place_dependence_first_ends();
   // Drops the pair constraint records from the end of the constraint records, releasing each pair's
   // temporary constraint.
   void drop_pair_constraint_records();

@@ -16,6 +16,7 @@
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "interface/timers.h"
+#include "manager/auto_flag.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "nodes/constraints/equal_para.h"
 #include "nodes/constraints/equal_size.h"
@@ -245,6 +246,12 @@ int ZRV2_subdiagram::solve_numerically(int report_overdefined, int allow_pseudo_
   R8K_scoped_timer timer(kTimerKindSolver, context != nullptr ? context->timer_manager : nullptr,
                          "ZRV2_subdiagram::solve_numerically", kTimerLevelSolve, false);
   find_start_position();
+  // Curves whose shape follows their defining geometry are placed from it as it stands before the
+  // first residual is read: the start position, a rigid fit or a solve in an earlier phase may have
+  // left the defining points where the curve no longer follows them, and the residuals would then
+  // measure a curve that the points do not define (a group solved in one pass would look solved at
+  // once in the next and keep its points where they started).
+  place_dependence_first_ends();
   if (attempted != nullptr) *attempted = 0;
   set_tight_tolerances();
   ZRV2_solve_state* const state = newton_solve_state();
@@ -593,11 +600,14 @@ int ZRV2_subdiagram::apply_step(const mx::vector& step) {
     // Dependants are refreshed with the size tolerance lowered to the group's own precision.
     const double saved = state->size_tolerance;
     state->size_tolerance = std::min(saved, tolerance_size * context->relative_tolerance);
-    ZRV2_flag visit(&context->flag_pool);
-    for (const auto& r : primary_records)
-      if (r != nullptr && r->g_node != nullptr && zrv2_is_dependence_first_end(r->g_node))
-        update_g_node(r->g_node, 0, &visit, nullptr);
-    visit.release();
+    {
+      // The visit marks are taken off the updated curves again: a mark left behind would make a
+      // later walk that gets the same bit pass the curve by as visited.
+      ZRV2_auto_reset_flag visit(&context->flag_pool);
+      for (const auto& r : primary_records)
+        if (r != nullptr && r->g_node != nullptr && zrv2_is_dependence_first_end(r->g_node))
+          update_g_node(r->g_node, 0, &visit, nullptr);
+    }
     state->size_tolerance = saved;
   }
 

@@ -218,6 +218,14 @@ int ZRV2_subdiagram::update_dependence_first_ends() {
   return result;
 }
 
+void ZRV2_subdiagram::place_dependence_first_ends() {
+  ZRV2_auto_reset_flag visited(seed);
+  for (int i = 0; i < primary_count(); ++i) {
+    ZRV2_g_node* const g = primary_node(i);
+    if (g != nullptr && zrv2_is_dependence_first_end(g)) update_g_node(g, 0, &visited, nullptr);
+  }
+}
+
 // ---- hand-back of solved geometry ----
 
 int ZRV2_subdiagram::update_g_node(ZRV2_g_node* g, int update_mode, ZRV2_flag* flag, ZRV2_stack<ZRV2_g_node>* stack) {

@@ -1,10 +1,11 @@
 // Two splines built on their control points (DEPENDENCE), tangent to each other, with the tangency's
-// help parameter on each spline tied to the help parameter of the spline's own first control point
-// on it. The tangency then puts both first control points on the contact point: an identity between
-// them is implied and goes PRUNED at the spline-parameter step of the tail. The test measures the
-// tangency from the control points itself (each
-// spline is a clamped cubic over [0, 1], a Bezier segment: it starts at its first control point,
-// along the second minus the first).
+// help parameter on x tied to that of x's first control point and held at 0, and y's first control
+// point held on y at the tangency's help parameter on y. The tangency then puts both first control
+// points on the contact point: an identity between them is implied and goes PRUNED in the tail. The
+// incidence of y's first control point with y is not implied: its help parameter is the tangency's,
+// which nothing gives, so it is what places the contact at y's start. The test measures the
+// tangency from the control points itself (each spline is a clamped cubic over [0, 1], a Bezier
+// segment: it starts at its first control point, along the second minus the first).
 
 #include <gtest/gtest.h>
 
@@ -77,31 +78,35 @@ class SplineTangencyIdentityTest : public zrv_test::SymmetrySketch {
 
 }  // namespace
 
-// Drawn in place and drawn with y's start moved (its first control point off x's, or its start
-// direction turned): the identity goes PRUNED at the spline-parameter step whatever the start, the
-// tangency stays. Drawn in place everything solves and holds. From a moved start the solver does not
-// place a tangency between two flexible splines on their control points at all (with or without the
-// identity); what it cannot place must then not report itself solved.
-TEST_F(SplineTangencyIdentityTest, IdentityOfTangencyPointsIsPrunedAndStatusesAreHonest) {
+// Drawn in place and from moved starts (y's first control point off x's, y's start direction turned,
+// x's start direction turned, or several at once): the identity goes PRUNED where the equal-parameter
+// groups are compared in the tail (y's first control point and the tangency with x share a parameter
+// on y, and x is defined by x's first control point, identical to y's); the tangency and the incidence
+// on y stay; the incidence on x, at the given parameter 0 of a clamped spline, is PRUNED as implied.
+// Every start ends with both splines leaving one point along one line.
+TEST_F(SplineTangencyIdentityTest, IdentityOfTangencyPointsIsPrunedAndTheSplinesTouchFromMovedStarts) {
   struct Case {
     const char* name;
+    std::vector<double> x;
     std::vector<double> y;
-    bool solves;
   };
   const Case cases[] = {
-      {"drawn in place", {0, 0, -1, -2, -2, -1, -4, 0}, true},
-      {"first control point moved", {0.3, -0.2, -1, -2, -2, -1, -4, 0}, false},
-      {"start direction turned", {0, 0, -0.6, -2.2, -2, -1, -4, 0}, false},
+      {"drawn in place", {0, 0, 1, 2, 3, 2, 4, 0}, {0, 0, -1, -2, -2, -1, -4, 0}},
+      {"y's first control point moved", {0, 0, 1, 2, 3, 2, 4, 0}, {0.3, -0.2, -1, -2, -2, -1, -4, 0}},
+      {"y's start direction turned", {0, 0, 1, 2, 3, 2, 4, 0}, {0, 0, -0.6, -2.2, -2, -1, -4, 0}},
+      {"x's start direction turned", {0, 0, 1.5, 1.5, 3, 2, 4, 0}, {0, 0, -1, -2, -2, -1, -4, 0}},
+      {"all moved", {0.1, 0.2, 1.3, 2.2, 3, 2, 4, 0}, {-0.4, 0.3, -0.7, -2.4, -2, -1, -4, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Spline x = spline({0, 0, 1, 2, 3, 2, 4, 0}, "x");
+    Spline x = spline(c.x, "x");
     Spline y = spline(c.y, "y");
     ASSERT_NE(x.node, nullptr);
     ASSERT_NE(y.node, nullptr);
     // x's first control point lies on x at parameter 0 (its help parameter).
     ZRV2_d_node* const on_x = ZRV_add_d(h, dimension(ZRV_COINCIDENT, x.points[0], x.owner, 0.0), x.point_nodes[0], x.node);
     ASSERT_NE(on_x, nullptr);
+    watcher.watch(on_x);
     ZRV2_p_node* const at_x = ZRV_parameter_node(h, &tokens[0], x.node, on_x);
     ASSERT_NE(at_x, nullptr);
     // The tangency of y with x, its help parameter on x tied to that of x's first control point and
@@ -118,6 +123,7 @@ TEST_F(SplineTangencyIdentityTest, IdentityOfTangencyPointsIsPrunedAndStatusesAr
     ZRV2_d_node* const on_y =
         ZRV_add_dp(h, dimension(ZRV_COINCIDENT, y.points[0], y.owner, 0.0), y.point_nodes[0], tangent_on_y);
     ASSERT_NE(on_y, nullptr);
+    watcher.watch(on_y);
     ZRV2_d_node* const identity = constrain(ZRV_COINCIDENT, 0.0, x.points[0], x.point_nodes[0], y.points[0], y.point_nodes[0]);
     ASSERT_NE(identity, nullptr);
 
@@ -126,26 +132,21 @@ TEST_F(SplineTangencyIdentityTest, IdentityOfTangencyPointsIsPrunedAndStatusesAr
     // after pass, the coincidence of x's first control point with y that the duplicate rule releases
     // because y's own first control point, identical to it, already lies on y.
     EXPECT_LE(watcher.passes, 4);
-    EXPECT_EQ(watcher.released_at_position(identity), tail(64));
+    EXPECT_EQ(watcher.released_at_position(identity), tail(63));
     EXPECT_EQ(watcher.status(identity), PRUNED);
+    EXPECT_EQ(watcher.status(on_x), PRUNED);
     EXPECT_EQ(watcher.released_at_position(tangent), -1);
+    EXPECT_EQ(watcher.released_at_position(on_y), -1);
+    for (ZRV2_d_node* d : {identity, tangent, on_x, on_y}) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
     // Both splines start at one point, along one line.
     const FakeGeometry* const p0 = x.points[0];
     const FakeGeometry* const q0 = y.points[0];
-    const bool joined = std::hypot(p0->x - q0->x, p0->y - q0->y) < kTolerance;
+    EXPECT_LT(std::hypot(p0->x - q0->x, p0->y - q0->y), kTolerance);
     const double ux = x.points[1]->x - p0->x, uy = x.points[1]->y - p0->y;
     const double vx = y.points[1]->x - q0->x, vy = y.points[1]->y - q0->y;
-    const bool touching = joined && std::fabs((ux * vy - uy * vx) / (std::hypot(ux, uy) * std::hypot(vx, vy))) < kTolerance;
-    EXPECT_EQ(touching, c.solves);
-    if (c.solves) {
-      for (ZRV2_d_node* d : {identity, tangent, on_x, on_y}) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
-    }
-    if (!touching) {
-      EXPECT_NE(ZRV_status_d(h, tangent), D_SOLVED);
-      if (!joined) {
-        EXPECT_NE(ZRV_status_d(h, identity), D_SOLVED);
-      }
-    }
+    ASSERT_GT(std::hypot(ux, uy), 0.1);
+    ASSERT_GT(std::hypot(vx, vy), 0.1);
+    EXPECT_LT(std::fabs((ux * vy - uy * vx) / (std::hypot(ux, uy) * std::hypot(vx, vy))), kTolerance);
     clear();
     watcher = zrv_test::StarWatcher();
   }
