@@ -496,7 +496,9 @@ TEST_F(StarTermsTest, APatternInstanceOnTheCentreOrOnTheOtherGivesNoCurvature) {
           EXPECT_EQ(angle.at(p, q, j, k), 0.0);
           EXPECT_EQ(direction.at(p, q, j, k), 0.0);
           // The instance at the centre has no distance curvature; the other keeps its own.
-          if (p == 0 || q == 0 || (p == 2 && q == 2)) EXPECT_EQ(distance.at(p, q, j, k), 0.0);
+          if (p == 0 || q == 0 || (p == 2 && q == 2)) {
+            EXPECT_EQ(distance.at(p, q, j, k), 0.0);
+          }
         }
   EXPECT_NE(distance.bb[0][0], 0.0);
 }
