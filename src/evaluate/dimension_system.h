@@ -567,8 +567,11 @@ class ZRV2_idimension_system : public ZRV2_node {
   void set_phase_idle() { set_solve_phase(0); }
   void set_cache_state(int state) { cache_state = state; }
   void set_evaluation_kind(int kind) { evaluation_kind = kind; }
-  // The solving mode of the current (last) request.
-  int evaluation_mode() const { return evaluation_request != nullptr ? evaluation_request->solving_mode : solving_mode; }
+  // The solving mode of the call now running (every evaluation, move and drag stores its mode in
+  // `solving_mode` first). Not the mode recorded in `evaluation_request`: that one belongs to the last
+  // evaluate or re-evaluate, and a move in another mode would otherwise be resolved by one mode's
+  // rules (a relaxation move split like a standard one) and computed by the other's.
+  int evaluation_mode() const { return solving_mode; }
   // The manager's secondary jiggle counter {1, 11, 1}, made on first use; a system without a manager
   // hands out a counter of its own.
   ZRV2_cyclic_counter* secondary_jiggle_counter();

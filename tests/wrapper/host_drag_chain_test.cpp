@@ -210,4 +210,49 @@ TEST_F(HostChainDragTest, UnderDefinedChainEndFollowsThePointer) {
   }
 }
 
+// A middle point of a chain held by lengths only follows the pointer too: dragged across the
+// segment that ends at it, the chain turns at its joints and every length holds.
+TEST_F(HostChainDragTest, UnderDefinedChainMiddlePointFollowsThePointer) {
+  build_chain(8, false);
+  ASSERT_EQ(container->Evaluate(), 1);
+  const int middle = segments[3].end;
+  const double h = heading_of(at(segments[3].line));
+  const double dx = -0.2 * std::sin(h), dy = 0.2 * std::cos(h);
+  for (int step = 0; step < 2; ++step) {
+    SCOPED_TRACE(::testing::Message() << "drag " << step);
+    const constraint::Vector3D before = at(middle).first;
+    EXPECT_EQ(container->Drag({middle}, {0}, shift_by(dx, dy)), 1);
+    expect_chain_holds(false);
+    EXPECT_LT(distance(at(middle).first, before.x + dx, before.y + dy), 0.02);
+  }
+}
+
+// Drags that the chain cannot follow all the way (the fixed first point, the first joint that the
+// axis and its length hold, a middle point pulled beyond the chain's reach) still end with every
+// length and incidence kept, and the drag answers success: the solve goes as near as it can.
+TEST_F(HostChainDragTest, DragsOfLengthOnlyChainKeepEveryLength) {
+  struct Case {
+    const char* name;
+    int segment;  // the dragged point ends this segment; -1 the fixed first point
+    double dx, dy;
+  };
+  const Case cases[] = {{"fixed first point", -1, 0.5, 0.3}, {"first joint", 0, 0.5, 0.3}, {"middle, far", 3, 60, 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    geometries.clear();
+    constraints.clear();
+    segments.clear();
+    next_id = next_rule = 1;
+    container = constraint::GetManagerInstance(std::make_unique<FakeHost>(geometries, constraints, log));
+    build_chain(8, false);
+    ASSERT_EQ(container->Evaluate(), 1);
+    const int id = c.segment < 0 ? segments.front().start : segments[c.segment].end;
+    for (int step = 0; step < 2; ++step) {
+      SCOPED_TRACE(::testing::Message() << "drag " << step);
+      EXPECT_EQ(container->Drag({id}, {0}, shift_by(c.dx, c.dy)), 1);
+      expect_chain_holds(false);
+    }
+  }
+}
+
 }  // namespace
