@@ -87,13 +87,14 @@ TEST_F(SoftReferencesTest, NoSoftReferencesInMinimumMoveOrWithoutNodes) {
   p->given_index = 3;
   l->given_index = 0;
   ZRV2_g_node* nodes[] = {p};
-  root()->evaluation_request->solving_mode = ZRV_MINIMUM_MOVE_SOLVE;
+  // The running call's mode, as every evaluation, move and drag stores it before it starts.
+  root()->solving_mode = ZRV_MINIMUM_MOVE_SOLVE;
   EXPECT_TRUE(root()->process_soft_references(1, nodes));
   EXPECT_EQ(list().count(), 0);
   EXPECT_EQ(p->given_index, -1);
   EXPECT_EQ(l->given_index, -1);
 
-  root()->evaluation_request->solving_mode = ZRV_STANDARD_SOLVE;
+  root()->solving_mode = ZRV_STANDARD_SOLVE;
   p->given_index = 2;
   EXPECT_TRUE(root()->process_soft_references(0, nullptr));
   EXPECT_EQ(list().count(), 0);
