@@ -98,8 +98,13 @@ int ZRV2_subdiagram::compute_following_moves(int report_overdefined, int fit_fir
           last_solved.restore(this, state, 1);
           break;
         }
-        outcome = again;
         const double now = distance_left();
+        if (now > left) {
+          // Farther from the move than the solve before: that one stands.
+          last_solved.restore(this, state, 1);
+          break;
+        }
+        outcome = again;
         // Nearest reached: the constraints keep the moved geometry this far from its move.
         const bool settled = left - now <= linear;
         left = now;
