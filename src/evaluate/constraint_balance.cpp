@@ -75,9 +75,9 @@ int ZRV2_idimension_system::constraint_balance(int* freedoms, int* constraints, 
     hxb_d_list.for_each_flat([](ZRV2_v_node* v) {
       if (ZRV2_d_node* d = v->to_d_node()) d->refresh_dimension_data(0);
     });
-    // PROVISIONAL: the star and equality-group preparation before a balance has no defined body among
-    // the system's routines; nothing is prepared here. Nor is the per-constraint pre-analysis step run
-    // below: the node model names it but defines no operation for it. The over-definition set-up
+    // PROVISIONAL: the star and equality-group preparation before a balance is not built; nothing is
+    // prepared here. Nor is a per-constraint pre-analysis step run below: the constraint nodes have no
+    // such operation yet. The over-definition set-up
     // (zrv2_analysis_setup) is left out too: it turns an EQUAL_DISTANCE into group members that
     // count twice while the per-list freedom count takes nothing back for the group.
     prepare_resolution_lists();

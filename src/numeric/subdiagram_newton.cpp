@@ -762,9 +762,8 @@ void ZRV2_subdiagram::store_solution(int pseudo) {
     ZRV2_g_node* const g = r->g_node;
     if (pseudo == 1 || update_all_geometry != 0) g->lower_mode_level(1);
     if (auto* const group = dynamic_cast<ZRV2_equal_para*>(g->as_equal_para())) group->apply_common_parameter(0);
-    // PROVISIONAL: the set hook that a scalable set runs after a solve (its member refresh) is not
-    // declared on the geometry node (nodes/geometry_node.h) and its behaviour is not described for
-    // the set kinds; scalable sets are left as the step put them.
+    // PROVISIONAL: a scalable set has no after-solve hook yet (the refresh of its members, which
+    // would be a geometry-node operation of the set kinds); scalable sets are left as the step put them.
   }
 }
 

@@ -47,8 +47,8 @@ void zrv2_analysis_setup_passes(ZRV2_idimension_system* system, int pass) {
     case kSetupProfileLevelDimensions:
     case kSetupEqualParameterRecords:
       // PROVISIONAL: three passes are not built: the numbering of the help parameters of the
-      // equal-value constraints from help_parameter_counter() (no rule says which help parameters
-      // take numbers nor in what order), the profile-level dimension set-up (the loop hubs are made
+      // equal-value constraints from help_parameter_counter() (which help parameters take numbers,
+      // and in what order, is not decided yet), the profile-level dimension set-up (the loop hubs are made
       // by the profile component's hub operation, set_up_loop_hubs, whose spokes the cache drop
       // erases), and the refresh of the equal-parameter records of the unknown nodes (no g_node
       // keeps such a record); the constraints stay as prepared.
