@@ -403,6 +403,53 @@ bool place_circle(ZRV2_g_node* node, ZRV2_g_node* p1, ZRV2_g_node* p2, int hub) 
   return true;
 }
 
+// While a numerical group is gathered and checked in the duplicate system, the copies already placed
+// stand as an evaluation's fixed geometry does: not yet resolved, held fixed, and with the ends of
+// their constraints to waiting copies active. The closed-form steps leave them RESOLVED and use those
+// ends up; the subdiagram walk skips the constraints of a RESOLVED partner and of an inactive end, so
+// the group would have nothing to solve. A placed copy is not moved by the group (fixed geometry is
+// only its boundary). Everything is put back when the scope ends, also on an early way out.
+class placed_copies_as_boundary {
+ public:
+  placed_copies_as_boundary(ZRV2_idimension_system* dup, ZRV2_g_node* seed) {
+    for (ZRV2_g_node* g : zrv2_list_members_as<ZRV2_g_node>(&dup->resolved_list)) {
+      if (g->status != RESOLVED) continue;
+      placed_.push_back({g, g->fixity});
+      g->status = UNRESOLVED;
+      g->fixity = kFixityFixed;
+    }
+    const auto open_far_ends = [&](ZRV2_g_node* waiting) {
+      for (const link_info& l : links_of(waiting, true))
+        if (l.far != nullptr && !l.far->is_active() && l.other != nullptr && l.other->owner_list == &dup->resolved_list) {
+          l.far->activate();
+          opened_.push_back(l.far);
+        }
+    };
+    open_far_ends(seed);
+    for (ZRV2_g_node* g : zrv2_list_members_as<ZRV2_g_node>(&dup->unresolved_list))
+      if (g != seed) open_far_ends(g);
+    for (ZRV2_g_node* g : zrv2_list_members_as<ZRV2_g_node>(&dup->level_1_list))
+      if (g != seed) open_far_ends(g);
+  }
+  ~placed_copies_as_boundary() {
+    for (auto it = opened_.rbegin(); it != opened_.rend(); ++it) (*it)->deactivate();
+    for (const held& h : placed_) {
+      h.node->fixity = h.fixity;
+      h.node->status = RESOLVED;
+    }
+  }
+  placed_copies_as_boundary(const placed_copies_as_boundary&) = delete;
+  placed_copies_as_boundary& operator=(const placed_copies_as_boundary&) = delete;
+
+ private:
+  struct held {
+    ZRV2_g_node* node;
+    std::int32_t fixity;
+  };
+  std::vector<held> placed_;
+  std::vector<ZRV2_h_node*> opened_;
+};
+
 }  // namespace
 
 bool ZRV2_ds_builder::prepare() {
@@ -552,35 +599,43 @@ bool ZRV2_ds_builder::place() {
 }
 
 bool ZRV2_ds_builder::place_numerically(ZRV2_g_node* copy) {
-  // PROVISIONAL: the solver answers "not solved" for a group gathered in the duplicate system (its
-  // solve state is not prepared as an evaluation's is), so such copies stay unplaced and the build
-  // fails; the group node and its refresh below are in place for when it solves.
   ZRV2_idimension_system* const dup = duplicate_system();
   if (dup == nullptr || copy == nullptr) return false;
   ZRV2_manager_globals* const ctx = dup->context();
-  // The first two COINCIDENT partners are held fixed while the group is gathered.
-  std::vector<ZRV2_g_node*> held;
-  for (const link_info& l : links_of(copy, true)) {
-    if (held.size() == 2) break;
-    if (l.node->kind != COINCIDENT || l.other == nullptr || l.other->is_fixed_direct()) continue;
-    l.other->toggle_fixed();
-    held.push_back(l.other);
+  std::unique_ptr<ZRV2_subdiagram> subdiagram;
+  int outcome = kSubdiagramNotSolved;
+  {
+    placed_copies_as_boundary boundary(dup, copy);
+    // The first two COINCIDENT partners still waiting are held fixed while the group is gathered.
+    std::vector<ZRV2_g_node*> held;
+    for (const link_info& l : links_of(copy, true)) {
+      if (held.size() == 2) break;
+      if (l.node->kind != COINCIDENT || l.other == nullptr || l.other->is_fixed_direct()) continue;
+      l.other->toggle_fixed();
+      held.push_back(l.other);
+    }
+    subdiagram = std::make_unique<ZRV2_subdiagram>(copy, 0, ctx, &dup->counts);
+    // Gathered, set up and checked as the numerical fallback does when unsolved groups are analysed:
+    // nothing here decides that the group needs no analysis, and the group is kept only when its
+    // equations are independent and it solves.
+    outcome = subdiagram->analyse_and_solve(0, 1, 0, 1);
+    for (ZRV2_g_node* g : held) g->toggle_fixed();
   }
-  auto subdiagram = std::make_unique<ZRV2_subdiagram>(copy, 0, ctx, &dup->counts);
-  // Gathered, set up and solved once as the numerical fallback does; the group is kept only when
-  // it solves.
-  const int outcome = subdiagram->analyse_and_solve(0, 0, 0, 1);
-  for (ZRV2_g_node* g : held) g->toggle_fixed();
   if (outcome != kSubdiagramSolved && outcome != kSubdiagramSolvedOverDefinedAnalysed) {
     copy->move_to_list(&dup->unresolved_list, nullptr);
     return false;
   }
+  const std::vector<ZRV2_g_node*> placed = zrv2_list_members_as<ZRV2_g_node>(&dup->resolved_list);
   ZRV2_subdiagram* const owned = subdiagram.release();
   new ZRV2_numerical_g_node(owned, &dup->resolved_list, &dup->counts, ctx);
   for (int i = 0; i < owned->primary_count(); ++i)
     if (ZRV2_g_node* const g = owned->primary_node(i)) g->set_split_index(-1);
-  // The group's copies become RESOLVED on the resolved list; what it moved returns to be placed.
+  // The group's copies become RESOLVED on the resolved list; its other nodes that are not RESOLVED
+  // return to be placed. The commit sends every end outside the group back to the unknown list, as
+  // an evaluation does with the boundary it still has to place; the copies placed before stay placed.
   owned->commit_solution(&dup->resolved_list, &dup->unknown_list);
+  for (ZRV2_g_node* g : placed)
+    if (g->status == RESOLVED && g->owner_list == &dup->unknown_list) g->move_to_list(&dup->resolved_list, nullptr);
   if (copy->owner_list != &dup->resolved_list) copy->move_to_list(&dup->resolved_list, nullptr);
   owned->compute_size();
   return true;

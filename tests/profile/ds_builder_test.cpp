@@ -547,10 +547,10 @@ TEST_F(DsBuilderTest, PointOnTwoCurvesMeetsAtTheirIntersection) {
   EXPECT_NEAR(position(q).y, 1.5, 1e-6);
 }
 
-TEST_F(DsBuilderTest, CircleOnThreeVerticesWaitsAndAFailedBuildKeepsNoStrayCopies) {
-  // Three held vertices; the circle through them has three constraints, so it waits for a
-  // numerical group. When the group does not solve, the build fails, and everything it copied is
-  // the builder's to erase: the shared duplicate system keeps no stray copy for the next build.
+TEST_F(DsBuilderTest, CircleOnThreeVerticesIsPlacedByANumericalGroup) {
+  // Three held vertices; the circle through them has three constraints, so it waits and is placed by
+  // a numerical group whose boundary is the vertices' copies. The copy ends on the circle through
+  // the three vertices; the source circle is untouched.
   ZRV2_g_node* const a = point(0, 0);
   ZRV2_g_node* const b = point(2, 0);
   ZRV2_g_node* const d = point(0, 2);
@@ -558,30 +558,57 @@ TEST_F(DsBuilderTest, CircleOnThreeVerticesWaitsAndAFailedBuildKeepsNoStrayCopie
   coincident(c, a);
   coincident(c, b);
   coincident(c, d);
+  ZRV2_ds_builder builder(c);
+  ZRV2_g_node* const held[] = {a, b, d};
+  ZRV2_g_node* const others[] = {c};
+  ASSERT_TRUE(builder.build_for_edges(held, 3, others, 1));
+  ZRV2_g_node* const copy = builder.find_copy(c);
+  ASSERT_NE(copy, c);
+  EXPECT_TRUE(builder.numerically_placed(copy));
+  ASSERT_TRUE(builder.activate());
+  ZRV2_vector_2d centre;
+  copy->geometry_object()->circle_center(centre, 1);
+  const double radius = copy->geometry_object()->circle_radius(1);
+  for (ZRV2_g_node* vertex : {a, b, d}) {
+    const ZRV2_vector_2d p = position(builder.find_copy(vertex));
+    EXPECT_NEAR(std::hypot(p.x - centre.x, p.y - centre.y), radius, 1e-6);
+  }
+  EXPECT_NEAR(centre.x, 1.0, 1e-6);
+  EXPECT_NEAR(centre.y, 1.0, 1e-6);
+  // The vertices' copies were the group's boundary: they stay where they were placed.
+  EXPECT_NEAR(position(builder.find_copy(b)).x, 2.0, 1e-9);
+  builder.deactivate(1);
+  c->geometry_object()->circle_center(centre, 1);
+  EXPECT_NEAR(centre.x, 1.3, 1e-12);
+}
+
+TEST_F(DsBuilderTest, LineOnThreeVerticesFailsAndKeepsNoStrayCopies) {
+  // A line held by three vertices has more equations than freedoms: its group is not solved, the
+  // build fails, and everything it copied is the builder's to erase, so the shared duplicate system
+  // keeps no stray copy for the next build.
+  ZRV2_g_node* const a = point(0, 0);
+  ZRV2_g_node* const b = point(1, 0);
+  ZRV2_g_node* const d = point(2, 1);
+  ZRV2_g_node* const c = line(0.5, 0.5, 1, 0);
+  coincident(c, a);
+  coincident(c, b);
+  coincident(c, d);
   ZRV2_ds_builder keeper(point(9, 9));  // holds the duplicate system across the failed build
   auto* const builder = new ZRV2_ds_builder(c);
   ZRV2_g_node* const held[] = {a, b, d};
   ZRV2_g_node* const others[] = {c};
-  const bool built = builder->build_for_edges(held, 3, others, 1);
+  EXPECT_FALSE(builder->build_for_edges(held, 3, others, 1));
   ZRV2_idimension_system* const dup = builder->duplicate_system();
-  if (!built) {
-    for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&dup->unknown_list),
-                                 static_cast<ZRV2_node_list*>(&dup->level_1_list),
-                                 static_cast<ZRV2_node_list*>(&dup->unresolved_list),
-                                 static_cast<ZRV2_node_list*>(&dup->resolved_list),
-                                 static_cast<ZRV2_node_list*>(&dup->d_list)})
-      EXPECT_EQ(list->head, nullptr);
-    EXPECT_NE(builder->find_copy(c), c);  // the builder holds the copies it made
-  } else {
-    EXPECT_TRUE(builder->numerically_placed(builder->find_copy(c)));
-  }
+  for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&dup->unknown_list),
+                               static_cast<ZRV2_node_list*>(&dup->level_1_list),
+                               static_cast<ZRV2_node_list*>(&dup->unresolved_list),
+                               static_cast<ZRV2_node_list*>(&dup->resolved_list),
+                               static_cast<ZRV2_node_list*>(&dup->d_list)})
+    EXPECT_EQ(list->head, nullptr);
+  EXPECT_NE(builder->find_copy(c), c);  // the builder holds the copies it made
   delete builder;
   EXPECT_EQ(keeper.find_copy(c, 1), c);
   EXPECT_EQ(holder()->reference_count, 1);
-  // The source circle is untouched.
-  ZRV2_vector_2d centre;
-  c->geometry_object()->circle_center(centre, 1);
-  EXPECT_NEAR(centre.x, 1.3, 1e-12);
 }
 
 TEST_F(DsBuilderTest, VerticesOfOneIdentityClusterAreJoinedInTheCopies) {
