@@ -4,6 +4,7 @@
 
 #include "auto/dof_cache.h"
 #include "auto/rank_record.h"
+#include "evaluate/curve_cache_record.h"
 #include "evaluate/line_direction_holder.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/objects/geometry.h"
@@ -166,6 +167,7 @@ void ZRV2_idimension_system::release_owned() {
   fallback_steps = nullptr;
   delete line_direction_holder;
   line_direction_holder = nullptr;
+  zrv2_set_curve_cache_record(this, nullptr);
   if (level_1_heap != nullptr) {
     level_1_heap->clear();
     delete level_1_heap;

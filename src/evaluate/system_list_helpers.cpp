@@ -1,12 +1,16 @@
 // The per-list helper passes of a dimension system that the evaluation phases call by name. Each
 // walks the lists it names; g-list walks visit set members after their set.
 
+#include <memory>
+
+#include "evaluate/curve_cache_record.h"
 #include "evaluate/dimension_system.h"
 #include "geometry/curves/conic.h"
 #include "geometry/curves/spline.h"
 #include "nodes/geometry/conic_g_node.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
+#include "interface/solve_state.h"
 #include "manager/list_passes.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
@@ -65,25 +69,74 @@ void ZRV2_idimension_system::restore_curve_snapshots(int force) {
   unresolved_list.for_each_deep(restore);
 }
 
+namespace {
+
+// The geometry of a spline or conic node that owns its curve (a copy reads its source's); null for
+// any other node.
+ZRV2_geometry* cached_curve_of(ZRV2_g_node* g) {
+  if (g->get_original() != g || (g->is_spline() == 0 && g->is_conic() == 0)) return nullptr;
+  return g->geometry_object();
+}
+
+// The control data are read and written in the own frame of the curve (solve phase 0), so that a
+// transform record of the running phase is neither baked into the points nor applied twice.
+void read_curve(ZRV2_g_node* g, ZRV2_geometry* curve, ZRV2_curve_cache_record::entry& out) {
+  if (g->is_spline() != 0) {
+    zrv2_read_spline_control_points(curve, out.points);
+    out.rho = 0.0;
+  } else {
+    out.rho = zrv2_read_conic_control_points(curve, out.points);
+  }
+}
+
+void write_curve(ZRV2_g_node* g, ZRV2_geometry* curve, const ZRV2_curve_cache_record::entry& in) {
+  if (g->is_spline() != 0)
+    zrv2_set_spline_control_points(curve, in.points);
+  else
+    zrv2_set_conic_control_points(curve, in.points, in.rho);
+}
+
+}  // namespace
+
+// The curve cache passes keep the control data of the system's splines and conics (set members
+// included) in a side record:
+// update: every curve keeps its present data in a fresh record (entries of curves no longer on the
+//   lists go with the old one);
+// save: every curve without an entry gets one, so the data saved first are kept;
+// restore: every curve with an entry takes its data back, and the record is used up.
 void ZRV2_idimension_system::update_curve_caches() {
   if (!has_curves(statistics)) return;
-  // PROVISIONAL: the spline and conic geometries offer no operation that updates a cached copy of
-  // their data (their load_from_cache serves the manager's position caches, not this pass); the
-  // curves keep the data they hold.
+  // A fresh record: entries of curves that left the lists go with the old one.
+  auto fresh = std::make_unique<ZRV2_curve_cache_record>();
+  ZRV2_scoped_phase own_frame(0, &statistics.solve_state, 1);
+  for_each_g_list(this, [&fresh](ZRV2_g_node* g) {
+    if (ZRV2_geometry* const curve = cached_curve_of(g)) read_curve(g, curve, fresh->slot(g, curve));
+  });
+  zrv2_set_curve_cache_record(this, fresh.release());
 }
 
 void ZRV2_idimension_system::save_curve_caches() {
   if (!has_curves(statistics)) return;
-  // PROVISIONAL: the spline and conic geometries offer no operation that saves their data into a
-  // cache record of this pass (their snapshot records belong to the solve phases and undo); the
-  // curves keep the data they hold.
+  if (zrv2_curve_cache_record(this) == nullptr) zrv2_set_curve_cache_record(this, new ZRV2_curve_cache_record);
+  ZRV2_curve_cache_record* const record = zrv2_curve_cache_record(this);
+  ZRV2_scoped_phase own_frame(0, &statistics.solve_state, 1);
+  for_each_g_list(this, [record](ZRV2_g_node* g) {
+    ZRV2_geometry* const curve = cached_curve_of(g);
+    if (curve != nullptr && record->find(g, curve) == nullptr) read_curve(g, curve, record->slot(g, curve));
+  });
 }
 
 void ZRV2_idimension_system::restore_curve_caches() {
+  // Taken off the system first: the record is used up by this pass whatever happens.
+  std::unique_ptr<ZRV2_curve_cache_record> record(zrv2_take_curve_cache_record(this));
+  if (record == nullptr) return;
   if (!has_curves(statistics)) return;
-  // PROVISIONAL: the spline and conic geometries offer no operation that restores their data from a
-  // cache record of this pass (their snapshot records belong to the solve phases and undo); the
-  // curves keep the data they hold.
+  ZRV2_scoped_phase own_frame(0, &statistics.solve_state, 1);
+  for_each_g_list(this, [&record](ZRV2_g_node* g) {
+    ZRV2_geometry* const curve = cached_curve_of(g);
+    if (curve == nullptr) return;
+    if (const ZRV2_curve_cache_record::entry* const e = record->find(g, curve)) write_curve(g, curve, *e);
+  });
 }
 
 void ZRV2_idimension_system::update_parametric_dependants(int mode) {
