@@ -312,6 +312,54 @@ TEST_F(QueriesTest, ThreeLinkPointConfigurationTest) {
   EXPECT_EQ(zrv2_three_link_point_side(da, db, dl, nullptr, nullptr, nullptr), 0);
 }
 
+TEST_F(QueriesTest, ThreeLinkPointSideIsTheChiralityOfItsTriangleWithThePointEnds) {
+  // Distances from the point to A (1, 0) and B (0, 1) and a coincidence with a line: the two
+  // distances leave two mirror positions about the line A -> B, and the code tells which side the
+  // point is on now. The side follows the point, not the order the constraints were made in.
+  struct row {
+    double x, y;
+    int expected;
+  };
+  const row rows[] = {
+      {0.2, 0.2, ZRV_HALF_SPACE_LEFT},   // the origin's side of A -> B
+      {1.0, 1.0, ZRV_HALF_SPACE_RIGHT},  // the mirror side
+      {0.5, 0.5, 0},                     // on the line: undecided
+  };
+  for (const row& r : rows) {
+    ZRV2_g_node* p = point(r.x, r.y);
+    ZRV2_g_node* a = point(1, 0);
+    ZRV2_g_node* b = point(0, 1);
+    ZRV2_g_node* l = line(1, 1);
+    for (ZRV2_g_node* g : {p, a, b, l}) g->reload_geometry(1, 1);  // positions from the application
+    ZRV2_h_node* da = join(p, a, DISTANCE)->first_link();
+    ZRV2_h_node* db = join(p, b, DISTANCE)->first_link();
+    ZRV2_h_node* cl = join(p, l, COINCIDENT)->first_link();
+    int valid = 1;
+    EXPECT_EQ(zrv2_three_link_point_side(da, db, cl, &valid, p->solve_state(), p->context), r.expected)
+        << r.x << ", " << r.y;
+    // With the point ends taken the other way round the line turns and the side flips.
+    const int flipped = r.expected == 0 ? 0 : 3 - r.expected;
+    EXPECT_EQ(zrv2_three_link_point_side(db, da, cl, &valid, p->solve_state(), p->context), flipped);
+  }
+}
+
+TEST_F(QueriesTest, ThreeLinkPointSideWithCoincidentPointEndsAsksTheThirdLink) {
+  // Both point ends at (1, 0): no line runs through them, so the third link (a point-line
+  // coincidence, one equation) gives its own closed-form code, which is never a side code here.
+  ZRV2_g_node* p = point(0.3, 0.4);
+  ZRV2_g_node* a = point(1, 0);
+  ZRV2_g_node* b = point(1, 0);
+  ZRV2_g_node* l = line(1, 1);
+  for (ZRV2_g_node* g : {p, a, b, l}) g->reload_geometry(1, 1);
+  ZRV2_h_node* da = join(p, a, DISTANCE)->first_link();
+  ZRV2_h_node* db = join(p, b, DISTANCE)->first_link();
+  ZRV2_d_node* on = join(p, l, COINCIDENT);
+  int valid = 1;
+  const int own = zrv2_link_closed_form_code(on->first_link(), 1, &valid);
+  valid = 1;
+  EXPECT_EQ(zrv2_three_link_point_side(da, db, on->first_link(), &valid, p->solve_state(), p->context), own);
+}
+
 TEST_F(QueriesTest, PruneCollectorReceivesReleasedConstraints) {
   ZRV2_d_node* d = join(point(), point(1, 0), DISTANCE);
   ZRV2_stack<ZRV2_d_node> collected;

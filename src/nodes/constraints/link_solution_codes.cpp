@@ -3,12 +3,20 @@
 
 #include "nodes/constraints/link_solution_codes.h"
 
+#include <cmath>
+
+#include "geometry/objects/point_line_circle.h"
+#include "interface/manager_globals.h"
+#include "nodes/constraints/closed_form_codes.h"
+
 #include "evaluate/dimension_system.h"
 #include "geometry/objects/geometry.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "resolve/record_services.h"
+#include "resolve/resolve_record.h"
 #include "resolve/solution_codes.h"
 #include "zrv/zrv_enums.h"
 
@@ -48,6 +56,17 @@ int constraint_class(const ZRV2_d_node* d) {
 
 bool is_point_kind(const ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindPoint; }
 
+double linear_of(const ZRV2_manager_globals* context) { return context != nullptr ? context->linear_resolution : 0.0; }
+
+// The side of a record's point-like A against its LINE B: ZRV_HALF_SPACE_LEFT 1 when A lies to the
+// left of the line's direction, ZRV_HALF_SPACE_RIGHT 2 to the right, 0 on the line within `linear`.
+int side_code(const ZRV2_resolve_record* record, double linear) {
+  const double offset = zrv2_signed_offset_from_line(record->geometry_a, record->geometry_b);
+  if (offset > linear) return ZRV_HALF_SPACE_RIGHT;
+  if (offset < -linear) return ZRV_HALF_SPACE_LEFT;
+  return 0;
+}
+
 }  // namespace
 
 // ---- Two and three links ----
@@ -82,31 +101,47 @@ int ZRV2_ap_node::three_link_solution_code(ZRV2_ap_node* second, ZRV2_ap_node* t
   ZRV2_g_node* const node = owner_node();
   if (node == nullptr || l1 == nullptr || l2 == nullptr || l3 == nullptr) return -1;
   if (node->kind() == kGKindEllipse) return zrv2_solution_code_ellipse_three_links(node, l1, l2, l3, code);
-  if (node->kind() == kGKindPoint) return zrv2_three_link_point_side(l1, l2, l3, code, node->solve_state(), node->context);
+  if (node->kind() == kGKindPoint) {
+    // PROVISIONAL: no closed-form placement of a point by three links exists yet
+    // (zrv2_resolve_point_by_three_links places nothing), so a point in the three-link configuration
+    // answers -1 and is solved numerically; a side code would send it to that placement and leave it
+    // unplaced. Its side is measured by zrv2_three_link_point_side, which this answer is to return.
+    if (!zrv2_three_link_chirality_records(l1, l2, l3, nullptr, nullptr, nullptr, nullptr, 0, nullptr)) return 0;
+    return -1;
+  }
   if (node->is_unconstrained_circle()) return node->solution_code_circle_three_links(l1, l2, l3, nullptr, 1, code);
   return -1;
 }
 
 int zrv2_three_link_point_side(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, int* code,
-                               ZRV2_solve_state* /*state*/, ZRV2_manager_globals* /*context*/) {
-  ZRV2_resolve_record* first = nullptr;
-  ZRV2_resolve_record* second = nullptr;
+                               ZRV2_solve_state* state, ZRV2_manager_globals* context) {
+  ZRV2_g_node* const point = l1 != nullptr ? l1->owner_node() : nullptr;
+  ZRV2_geometry* const own = point != nullptr ? point->geometry_object() : nullptr;
+  if (own == nullptr) return 0;
+  // The temporary line starts through the origin along (1, 0); the records are initial (no data).
+  ZRV2_line line(ZRV2_vector_2d(0.0, 0.0), ZRV2_vector_2d(1.0, 0.0), state, context);
+  ZRV2_resolve_record first(own, &line, nullptr);
+  ZRV2_resolve_record* first_record = &first;
+  ZRV2_resolve_record* second_record = nullptr;  // one line is measured against; no pair comparison
   int second_used = 0;
-  if (!zrv2_three_link_chirality_records(l1, l2, l3, nullptr, &first, &second, &second_used, 1, code)) return 0;
-  // PROVISIONAL: the resolve records and their point-line side test exist (resolve/resolve_record.h),
-  // but nothing fills them from the links: zrv2_three_link_chirality_records only tests the
-  // configuration, and the record of a link is built by a file-local step of the two-link codes
-  // (build_link_record in resolve/solution_codes_one_two.cpp). The record of the third link (its own
-  // orientation test for coincident point ends), the second record's pair comparison and the code
-  // each gives are still to be written there; an accepted configuration is left to numerical solving.
-  return -1;
+  int asked = -1;
+  if (!zrv2_three_link_chirality_records(l1, l2, l3, &line, &first_record, &second_record, &second_used, 1, &asked))
+    return 0;
+  // The line through the two point ends: the side of the point against it is the chirality of the
+  // triangle the point makes with them.
+  if (first_record->geometry_b == &line) return side_code(first_record, linear_of(context));
+  // The point ends coincide: the third link's own test has answered; an answer it could not give
+  // leaves the side undecided and the code not valid.
+  if (asked < 0) {
+    if (code != nullptr) *code = 0;
+    return 0;
+  }
+  return asked;
 }
 
-bool zrv2_three_link_chirality_records(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, ZRV2_geometry* /*line*/,
+bool zrv2_three_link_chirality_records(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, ZRV2_geometry* line,
                                        ZRV2_resolve_record** first, ZRV2_resolve_record** second, int* second_used,
-                                       int /*ask_code*/, int* /*code*/) {
-  if (first != nullptr) *first = nullptr;
-  if (second != nullptr) *second = nullptr;
+                                       int ask_code, int* code) {
   if (second_used != nullptr) *second_used = 0;
   // The configuration the three-link test accepts: two links of one constraint class and a third of
   // another, three distinct other ends, the first two POINTs and the third a POINT, LINE or circle.
@@ -120,7 +155,40 @@ bool zrv2_three_link_chirality_records(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_
   if (e1 == nullptr || e2 == nullptr || e3 == nullptr || e1 == e2 || e1 == e3 || e2 == e3) return false;
   if (!is_point_kind(e1) || !is_point_kind(e2)) return false;
   const int k3 = e3->kind();
-  return k3 == kGKindPoint || k3 == kGKindLine || k3 == kGKindCircle || k3 == kGKindFixedRadiusCircle;
+  if (k3 != kGKindPoint && k3 != kGKindLine && k3 != kGKindCircle && k3 != kGKindFixedRadiusCircle) return false;
+  // Only the first record is filled: the two point ends give one line to measure against.
+  (void)second;
+  ZRV2_resolve_record* const record = first != nullptr ? *first : nullptr;
+  ZRV2_geometry* const g1 = e1->geometry_object();
+  ZRV2_geometry* const g2 = e2->geometry_object();
+  ZRV2_g_node* const owner = l1->owner_node();
+  ZRV2_geometry* const own = owner != nullptr ? owner->geometry_object() : nullptr;
+  if (g1 == nullptr || g2 == nullptr || own == nullptr) return false;
+  ZRV2_vector_2d p1;
+  ZRV2_vector_2d p2;
+  g1->point_position(p1, 1);
+  g2->point_position(p2, 1);
+  const double apart = std::hypot(p2.x - p1.x, p2.y - p1.y);
+  if (apart <= linear_of(owner->context)) {
+    // The two point ends coincide: the first record is the third link's own, with its dimension data
+    // (the record's half-space rule clears the orientation for a negative distance value), and that
+    // constraint's own test answers the code when asked.
+    ZRV2_d_node* const d3 = constraint_of(l3);
+    if (record != nullptr)
+      *record = ZRV2_resolve_record(own, e3->geometry_object(), d3 != nullptr ? d3->dimension_data() : nullptr);
+    if (ask_code != 0 && code != nullptr) {
+      int valid = 1;
+      const int answer = zrv2_link_closed_form_code(l3, 1, &valid);
+      *code = valid != 0 ? answer : -1;
+    }
+    return true;
+  }
+  // Otherwise the line runs from the first point end through the second, and the first record
+  // measures the point against it.
+  if (line != nullptr && line->kind() == kGKindLine)
+    line->set_line_data(p1.x, p1.y, (p2.x - p1.x) / apart, (p2.y - p1.y) / apart);
+  if (record != nullptr && line != nullptr) *record = ZRV2_resolve_record(own, line, nullptr);
+  return true;
 }
 
 // ---- List and stack utilities ----

@@ -22,14 +22,21 @@ class ZRV2_solve_state;
 
 // (zrv2_link_closed_form_code, the one-link dispatch, is declared in closed_form_codes.h.)
 
-// The side of a POINT placed by three links (two of one constraint class, a third of another),
-// measured against a temporary line through the origin along (1, 0); 0 when undecided.
+// The side of a POINT placed by three links (two of one constraint class to two POINTs, a third of
+// another): ZRV_HALF_SPACE_LEFT 1 or ZRV_HALF_SPACE_RIGHT 2 for the side of the point against the
+// line from the first point end through the second (the chirality of the triangle they make). When
+// the two point ends coincide, the third link's own closed-form code answers instead. 0 when
+// undecided: the links are not that configuration, the point lies on the line, or the third link's
+// test gives no valid answer (*code, when given, is then cleared).
 int zrv2_three_link_point_side(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, int* code,
                                ZRV2_solve_state* state, ZRV2_manager_globals* context);
-// Fills the chirality records of a three-link point configuration against the temporary line: false
-// when the links do not form the configuration the three-link test accepts. *second_used tells
-// whether the second record was filled; with `ask_code` the third link's own orientation test writes
-// *code when the two point ends coincide.
+// Tests the three-link point configuration and fills the first chirality record (**first, when
+// *first is given): with the two point ends apart, `line` (a LINE, when given) is laid from the first
+// through the second and the record measures the point against it, without data; with the ends
+// coincident, the record is the third link's own (the point against the third end, with that
+// constraint's data), and with `ask_code` *code takes the third link's closed-form code (-1 when it
+// is not valid). False when the links are not the configuration or a geometry is missing. No second
+// record is filled (*second_used 0).
 bool zrv2_three_link_chirality_records(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, ZRV2_geometry* line,
                                        ZRV2_resolve_record** first, ZRV2_resolve_record** second, int* second_used,
                                        int ask_code, int* code);
