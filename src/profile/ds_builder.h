@@ -57,9 +57,10 @@ class ZRV2_ds_builder {
   // Placement key of a copy (see the source); `general` is raised for keys that need a subdiagram.
   double placement_key(ZRV2_g_node* copy, bool* general) const;
   // Builds a numerical group (a subdiagram under a numerical node on the resolved list) around a
-  // copy that cannot be placed in closed form; its first two COINCIDENT partners are held fixed while
-  // the group is gathered. The group's copies become RESOLVED; its other nodes that are not return to
-  // the unknown list. False (the copy goes to the unresolved list) when nothing could be gathered.
+  // copy that cannot be placed in closed form; the copies placed before are its fixed boundary and
+  // its first two COINCIDENT partners are held fixed while the group is gathered. The group's copies
+  // become RESOLVED; its other nodes that are not return to the unknown list. False (the copy goes to
+  // the unresolved list) when the group's analysis does not find it solvable.
   bool place_numerically(ZRV2_g_node* copy);
   // Whether the copy is solved by a numerical group of this set (it is then not placed on its own).
   bool numerically_placed(ZRV2_g_node* copy) const;
