@@ -222,13 +222,9 @@ int ZRV2_idimension_system::resolve_when_stuck(int final_flag, int* aborted) {
   if (evaluation_mode() == ZRV_RELAXATION_SOLVE) {
     update_unresolved_sets(&unresolved_list);
   } else {
-    // PROVISIONAL: the scalable and affine set search (ZRV2_ds_g_node_list::search_scalable_groups) is
-    // not run here. Its sets are taken back when setting their value aside unlocks nothing (a ring of
-    // equal chords on a circle with a radius), and a kept set scales its members in every compute
-    // pass (a square with a dimensioned diagonal solves). What is missing: with the median of a
-    // triangle held by two angles set aside, closed form puts the three corners at one point, a
-    // triangle of no size that no factor scales to the median's length (the numerical fallback keeps
-    // the drawn shape); the closed-form placement must keep the drawn size of a free scale first.
+    // Groups fixed up to one size or one affine map become compound nodes; a success starts the
+    // round again.
+    if (unresolved_list.search_scalable_groups(&unknown_list, &resolved_list) != 0) return 1;
     update_unresolved_sets(&unresolved_list);
     // The hooks may move nodes: the set nodes are gathered first.
     ZRV2_stack<ZRV2_g_node> sets;

@@ -26,6 +26,7 @@
 #include "resolve/sized_circle.h"
 #include "sets/closed_form_placement.h"
 #include "sets/midpoint_axes.h"
+#include "sets/midpoint_end_chooser.h"
 #include "zrv/zrv_enums.h"
 
 using zrv2_walk::constraint_of;
@@ -222,10 +223,15 @@ int zrv2_midstar_alignment(ZRV2_d_node* spoke) {
     });
   }
   if (other == nullptr) other = spoke;
-  // PROVISIONAL: the midpoint-end chooser of closed-form resolution (run on the other spoke under a
-  // sense saver) is not built; the other spoke's current attribute is taken as it stands.
-  ZRV2_dimension_data* const od = other->dimension_data();
-  const int theirs = od != nullptr ? od->alignment_attribute(2) : 0;
+  // The other end's side of the centre as the geometry stands now, not as an earlier choice left it;
+  // the chooser's record on the other spoke is read and then undone.
+  int theirs = 0;
+  {
+    zrv2_sense_saver keep(other);
+    zrv2_choose_midpoint_end(other->first_link(), nullptr);
+    ZRV2_dimension_data* const od = other->dimension_data();
+    theirs = od != nullptr ? od->alignment_attribute(2) : 0;
+  }
   return mine == 1 ? theirs : 3 - theirs;
 }
 

@@ -67,6 +67,9 @@ int ZRV2_scalable_g_node::evaluate_constraints(evaluate_record& record) {
   }
   // 2.
   const int s = defining_status(pass_flag);
+  // A placement of no size is left for the other root before the scale is measured on it, while the
+  // defining value is still set aside (the members are placed again as closed form placed them).
+  if (s != NON_ALGEBRAIC && !not_consistent_or_not_changed(s) && s != RESOLVED) keep_members_apart(record);
   mark_under_defined();
   // 3.
   if (s == NON_ALGEBRAIC) {

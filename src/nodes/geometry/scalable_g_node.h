@@ -38,6 +38,14 @@ class ZRV2_scalable_g_node : public ZRV2_g_node {
   // The defining value node's status becomes NON_ALGEBRAIC; nothing in the base.
   virtual void reset_defining_status() {}
 
+  // With the defining value set aside the group's size is free, and a placement of its members may
+  // take the root that puts a member point on another one it stood apart from as drawn (a branch of
+  // no size, which no factor enlarges). Then, earliest computed first, such a member takes its other
+  // root and the nodes computed after it up to this one are placed again; the first change that
+  // leaves no such pair is kept, each other one is undone. 1 when no such pair is left, else 0
+  // (the placement stays as closed form left it). Defined in scalable_g_node_branch.cpp.
+  int keep_members_apart(evaluate_record& record);
+
   ZRV2_g_node* start_node;  // where the group was collected from; not owned
 };
 
