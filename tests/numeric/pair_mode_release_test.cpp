@@ -154,3 +154,32 @@ TEST_F(PairModeRelease, NothingIsReleasedWithoutAContactAtTheRangeEnds) {
 
 }  // namespace
 }  // namespace rows_test
+
+namespace rows_test {
+namespace {
+
+// The preparation of a pair-mode attempt leaves the repeated coincidence without a row and puts it
+// back (unresolved, its ends counting again) once the attempt is prepared.
+TEST_F(PairModeRelease, APairModePreparationPutsTheReleasedCoincidenceBack) {
+  joint(2.0, -2.0);
+  pair_records_for(tangent);
+  record(a, {0, 1, 2});
+  record(b, {3, 4, 5});
+  record(p, {6, 7});
+  sub.pair_mode = 1;
+  int frozen = 0;
+  ZRV2_stack<ZRV2_g_node> altered;
+  sub.process_for_compute(0, &frozen, altered, 0);
+  EXPECT_EQ(on_a->status, UNRESOLVED);
+  EXPECT_TRUE(on_a->first_link()->is_active());
+  ZRV2_subdiagram_c_record* const released = zrv2_c_record_of(on_a);
+  ASSERT_NE(released, nullptr);
+  EXPECT_EQ(released->row, nullptr);
+  ZRV2_subdiagram_c_record* const kept = zrv2_c_record_of(on_b);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_NE(kept->row, nullptr);
+  sub.delete_rows();
+}
+
+}  // namespace
+}  // namespace rows_test
