@@ -183,3 +183,36 @@ TEST_F(PairModeRelease, APairModePreparationPutsTheReleasedCoincidenceBack) {
 
 }  // namespace
 }  // namespace rows_test
+
+namespace rows_test {
+namespace {
+
+// The curves end at two points made one by a coincidence of their own: that coincidence is the one
+// left out, and the curves' own coincidences keep their rows.
+TEST_F(PairModeRelease, TwoEndPointsLoseTheConstraintThatJoinsThem) {
+  a = stretch(0.0);
+  b = stretch(4.0);
+  p = point(2.0, 0.0);
+  ZRV2_g_node* q = point(2.0, 0.0);
+  tangent = constraint(TANGENT, a, 2.0, b, -2.0);
+  on_a = constraint(COINCIDENT, a, 2.0, p, NAN);
+  on_b = constraint(COINCIDENT, b, -2.0, q, NAN);
+  ZRV2_d_node* joined = constraint(COINCIDENT, p, NAN, q, NAN);
+  pair_records_for(tangent);
+  record(a, {0, 1, 2});
+  record(b, {3, 4, 5});
+  record(p, {6, 7});
+  record(q, {8, 9});
+  sub.pair_mode = 1;
+  int frozen = 0;
+  ZRV2_stack<ZRV2_g_node> altered;
+  sub.process_for_compute(0, &frozen, altered, 0);
+  EXPECT_EQ(zrv2_c_record_of(joined)->row, nullptr);
+  EXPECT_EQ(joined->status, UNRESOLVED);
+  EXPECT_NE(zrv2_c_record_of(on_a)->row, nullptr);
+  EXPECT_NE(zrv2_c_record_of(on_b)->row, nullptr);
+  sub.delete_rows();
+}
+
+}  // namespace
+}  // namespace rows_test
