@@ -9,6 +9,8 @@
 #include <cmath>
 #include <new>
 
+#include "nodes/e_node.h"
+#include "numeric/equation.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -25,10 +27,11 @@ struct AppEquation {
   double constant = -5.0;
 };
 AppEquation g_equation;
+int g_inequality = 0;  // the handle of an application inequality
 
 double start_value(void* v) { return static_cast<AppVariable*>(v)->value; }
 void new_value(double value, void* v) { static_cast<AppVariable*>(v)->value = value; }
-int equation_type(void*) { return g_equation.type; }
+int equation_type(void* e) { return e == &g_inequality ? ZRV_INEQUALITY : g_equation.type; }
 double equation_constant(void*) { return g_equation.constant; }
 double coefficient(void*, void*, void*) { return 1.0; }
 // The application answers no residual: its equation is linear by the time it is solved.
@@ -104,4 +107,16 @@ TEST_F(ChangedEquationTypeTest, EquationIsSolvedAsTheTypeTheApplicationGivesNow)
   EXPECT_NEAR(x.value + y.value + g_equation.constant, 0.0, 1e-9);
   EXPECT_NEAR(x.value - y.value - 1.0, 0.0, 1e-9);
   EXPECT_NEAR(x.value, 5.0, 1e-9);
+}
+
+// An application inequality asked for its type again (as every equation is before a numerical
+// solve) stays an inequality: its constant is the application's, not a stored one that would make
+// the refreshed type linear.
+TEST_F(ApplicationEquationTest, AnInequalityKeepsItsTypeWhenAskedAgain) {
+  ZRV2_e_node* const e = ZRV_add_e(h, &g_inequality);
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(e->equation, nullptr);
+  EXPECT_EQ(e->is_inequality(), 1);
+  EXPECT_EQ(e->equation->refresh_type(e->kit_context()), ZRV2_equation::kInequality);
+  EXPECT_EQ(e->equation->type, ZRV2_equation::kInequality);
 }
