@@ -32,6 +32,9 @@ ZRV2_e_node::ZRV2_e_node(ZRV2_node_list* list, double constant, void* handle)
 
 ZRV2_e_node::ZRV2_e_node(ZRV2_node_list* list, void* handle, int profile, ZRV2_manager_globals* context_)
     : ZRV2_v_node(list, nullptr), equation(std::make_unique<ZRV2_equation>(0.0, handle)), context(context_) {
+  // The application keeps the constant of its own equation: nothing is stored here, so the constant
+  // is read from the application and the type can be asked again before a solve.
+  equation->flags &= static_cast<unsigned char>(~ZRV2_equation::kConstantCached);
   if (profile != 0) {
     equation->type = ZRV2_equation::kLinear;
     equation->flags |= ZRV2_equation::kProfileOwned;

@@ -507,8 +507,10 @@ class ZRV2_subdiagram {
   void set_up_pair(ZRV2_pair_record* pair, ZRV2_h_node* link, ZRV2_d_node* d);
   bool prepare_circle_ellipse_tangency();
 
-  // ======== declared only: not built yet =
-  // ---- pair mode ----
+  // ---- pair mode (numeric/subdiagram_pair_mode.cpp) ----
+  // Releases (status PRUNED, record left out) the coincidence that repeats the end contact of each
+  // tangency between two curves whose help points pair records hold; pushes each released node.
+  // 1 when anything was released.
   int release_pair_coincidences(ZRV2_stack<ZRV2_d_node>& stack);
   int release_end_coincidence(ZRV2_d_node* tangent, ZRV2_g_node* first, ZRV2_g_node* second,
                               ZRV2_stack<ZRV2_d_node>& stack);

@@ -210,11 +210,13 @@ int ZRV2_subdiagram::process_for_compute(int freeze, int* frozen_out, ZRV2_stack
   R8K_scoped_timer timer(kSolverTimerKind, context != nullptr ? context->timer_manager : nullptr,
                          "ZRV2_subdiagram::process_for_compute", kSolverTimerLevel, false);
   build();
-  // PROVISIONAL: the pair processing that releases the end coincidences of tangent curves
-  // (release_pair_coincidences, with the point found at a curve's range end and the path search
-  // between two end points) is not built; a pair-mode attempt cannot be prepared and fails.
-  if (pair_mode != 0) return 0;
-  return prepare_attempt(*this, 0, 0, freeze, frozen_out, anchor);
+  // Pair mode: a coincidence that repeats the contact of a tangency held by a pair record is left
+  // out while the rows are made, and put back (unresolved) once the attempt is prepared.
+  ZRV2_stack<ZRV2_d_node> released;
+  if (pair_mode != 0) release_pair_coincidences(released);
+  const int prepared = prepare_attempt(*this, 0, 0, freeze, frozen_out, anchor);
+  while (ZRV2_d_node* const d = released.pop()) d->mark_unresolved();
+  return prepared;
 }
 
 int ZRV2_subdiagram::process_for_analysis(int analysis_mode) {

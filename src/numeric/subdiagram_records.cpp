@@ -6,6 +6,7 @@
 #include "nodes/constraints/equal_d_node.h"
 #include "nodes/constraints/equal_size.h"
 #include "nodes/d_node.h"
+#include "nodes/e_node.h"
 #include "nodes/r_node.h"
 #include "resolve/method_choice.h"
 #include "nodes/geometry_node.h"
@@ -418,9 +419,14 @@ void ZRV2_subdiagram::register_special_nodes() {
     if (base == nullptr || base == g) continue;
     if (ZRV2_idimension_system* const system = g->dimension_system()) system->add_special_g_node(g);
   }
-  // PROVISIONAL: the e_node records do not ask for their type again (ZRV2_equation::refresh_type):
-  // the application-equation constructor of the e_node (nodes/e_node.cpp) marks the constant as
-  // stored, so a refresh would make every application equation linear; it waits on that flag.
+  // The application may have changed an equation since it was added: each equation asks for its
+  // type again, so the rows made for this treatment are linear or not as the equation is now.
+  for (const auto& c : constraint_records) {
+    ZRV2_e_node* const e = c != nullptr && c->node != nullptr ? c->node->to_e_node() : nullptr;
+    if (e == nullptr || e->equation == nullptr) continue;
+    ZRV2_manager_globals* const kit = e->kit_context() != nullptr ? e->kit_context() : context;
+    e->equation->refresh_type(kit);
+  }
   make_equation_curve_nodes();
 }
 

@@ -7,7 +7,9 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
 #include "foundation/linalg/dense_vector.h"
+#include "geometry/curves/curve_measure.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/help_point.h"
 #include "geometry/dimensions/variable.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
@@ -21,12 +23,14 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
+#include "nodes/constraints/equal_derivative_d_node.h"
 #include "nodes/constraints/symmetry_queries.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
 #include "nodes/v_node.h"
+#include "numeric/equal_derivative_rows.h"
 #include "numeric/matrix_row.h"
 #include "numeric/subdiagram.h"
 #include "zrv/zrv_enums.h"
@@ -167,6 +171,36 @@ bool pattern_distances_meet(ZRV2_subdiagram& s, ZRV2_g_node* pattern) {
   return false;
 }
 
+// A circle (or ellipse) whose curvature is held equal, not opposite, to a free curve's at a help
+// parameter that the marking settled, where that curve bends the other way (its signed curvature
+// below minus the tolerance).
+bool circle_curvature_against_concave_stretch(ZRV2_subdiagram& s, ZRV2_d_node* d) {
+  if (d == nullptr || d->kind != CURVATURE || !zrv2_is_equal_derivative_member(d)) return false;
+  ZRV2_g_node* const end = d->first_end_node();
+  const int first = end != nullptr ? end->kind() : -1;
+  if (first != kGKindCircle && first != kGKindEllipse && first != kGKindFixedRadiusCircle) return false;
+  ZRV2_d_node* const reference = zrv2_equal_group_reference(d);
+  ZRV2_g_node* const curve = reference != nullptr ? reference->first_end_node() : nullptr;
+  if (curve == nullptr || zrv2_is_curve_node(curve) == 0 || curve->kind() == kGKindEllipse || !s.is_free_curve(curve))
+    return false;
+  ZRV2_p_node* const p = zrv2_find_p_node(curve, reference);
+  if (p == nullptr || !p->parameter_determined()) return false;
+  // The user's constraint decides the alignment: only "equal" (not opposite) curvatures are tested.
+  ZRV2_v_node* const partner = reference->equal_derivative_partner();
+  ZRV2_d_node* const origin = partner != nullptr ? partner->to_d_node() : nullptr;
+  ZRV2_dimension_data* const data = origin != nullptr ? origin->dimension_data() : nullptr;
+  if (data == nullptr || !data->test_flag(kEqualDerivativeAligned)) return false;
+  ZRV2_geometry* const geometry = curve->geometry_object();
+  if (geometry == nullptr) return false;
+  const ZRV2_help_point* const help = p->help_point();
+  const int side = help != nullptr ? help->discon_side() : 0;
+  const ZRV2_solve_state* const state = curve->solve_state();
+  const double tolerance = state != nullptr ? state->size_tolerance : 0.0;
+  // A circle's curvature is never negative: held equal to a concave stretch, Newton would only
+  // shrink the circle towards a point.
+  return zrv2_curve_curvature(geometry, zrv2_p_node_parameter(p), 1, side) < -tolerance;
+}
+
 }  // namespace
 
 int ZRV2_subdiagram::unsuitable_for_numerical() {
@@ -199,6 +233,7 @@ int ZRV2_subdiagram::unsuitable_for_numerical() {
     if (d->kind == COINCIDENT)
       for (ZRV2_g_node* end : {d->first_end_node(), d->second_end_node()})
         if (end != nullptr && end->kind() == kGKindFixedRadiusCircle && shares_class_with_radius_dimension(end)) return 1;
+    if (circle_curvature_against_concave_stretch(*this, d)) return 1;
   }
   if (primary_records.size() == 1 && constraint_records.empty() && primary_records[0]->g_node != nullptr &&
       is_set_kind(primary_records[0]->g_node->kind()))
@@ -219,10 +254,9 @@ int ZRV2_subdiagram::unsuitable_for_numerical() {
     ZRV2_g_node* const pattern = r != nullptr && r->g_node != nullptr ? r->g_node->as_linear_pattern_node() : nullptr;
     if (pattern != nullptr && pattern_distances_meet(*this, pattern)) return 1;
   }
-  // PROVISIONAL: the equal-curvature test (a circle's curvature held equal to a concave stretch of a
-  // free curve at a settled help parameter) is not built; it never declares the group unsuitable.
   return 0;
 }
+
 
 void ZRV2_subdiagram::order_primary_records() {
   if (primary_records.size() < 2) return;

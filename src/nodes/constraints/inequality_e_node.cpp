@@ -14,6 +14,9 @@
 ZRV2_inequality_e_node::ZRV2_inequality_e_node(void* pointer, ZRV2_node_list* list, std::uint32_t* pool,
                                                ZRV2_manager_globals* context_)
     : ZRV2_e_node(list, 0.0, pointer) {
+  // The application keeps the equation: its type is asked again before a solve, and must come back
+  // as an inequality rather than the linear type of a stored constant.
+  equation->flags &= static_cast<unsigned char>(~ZRV2_equation::kConstantCached);
   equation->type = ZRV2_equation::kInequality;
   mark_pool = pool;
   set_kit_context(context_);
