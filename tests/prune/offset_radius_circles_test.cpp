@@ -227,9 +227,9 @@ INSTANTIATE_TEST_SUITE_P(TieOfTheContact, OffsetRadiusCircleReleaseTest,
                                            std::make_pair(OffsetRadiusCirclesTest::Contact::kTiedOnly,
                                                           kOffsetEqualParametersTail)));
 
-// From moved starts (Q off both U and G, D lifted off U, H turned, R grown) the model
-// solves with K2 on R released by the rule, and every relation holds by measurement: Q and K2 lie
-// on the offsets at the circles' radii, D touches U at Q, H is U's normal there and passes K2.
+// From moved starts (Q off both U and G, D lifted off U, H turned, R grown, K2 off H and N) the
+// model solves with K2 on R released by the rule, and every relation holds by measurement: Q and K2
+// lie on the offsets at the circles' radii, D touches U at Q, H is U's normal there and passes K2.
 TEST_F(OffsetRadiusCirclesTest, SolvesFromMovedStartsWithTheImpliedCoincidenceReleased) {
   build(Contact::kTiedThroughQ);
   q.owner->x = 0.3;
@@ -237,6 +237,8 @@ TEST_F(OffsetRadiusCirclesTest, SolvesFromMovedStartsWithTheImpliedCoincidenceRe
   normal.owner->dx = std::sin(0.2);
   normal.owner->dy = std::cos(0.2);
   r.owner->radius = 2.4;
+  k2.owner->x = 0.3;
+  k2.owner->y = 2.2;
   evaluate_watched();
   EXPECT_EQ(watch.released_at[k2_on_r], kOffsetCurvesTail);
   EXPECT_EQ(watch.released_as[k2_on_r], PRUNED);
