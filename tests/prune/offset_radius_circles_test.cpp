@@ -1,9 +1,17 @@
 // Circles of the offset distances about a point F of a curve K: Q lies where the circle of U's
 // distance meets the offset U, D touches U at Q's parameter and the line H through Q is perpendicular
 // to D (U's normal there). A point K2 of H on the second offset N then lies on the circle R of N's
-// distance about F, so K2's coincidence with R is implied: the offset-curve rule of the tail releases
-// it PRUNED and nothing else. The sketch goes through the interface and a whole evaluation, so the
+// distance about F, so K2's coincidence with R is implied: the radius-circle step of the offset-curve
+// rule releases it PRUNED. The sketch goes through the interface and a whole evaluation, so the
 // classes, the equality groups of the distances and the equal-parameter tie are the pass's own.
+//
+// The step reads D's contact on U through the equal-parameter tie with Q, so the tie must still
+// stand when the offset-curve rule runs. Where Q is not given on D, the equal-parameter point rule of
+// the loop adds Q's coincidence with D, the parameter rule prunes it (Q and D's contact share a
+// parameter of U) and the finishing rule of the equal parameters then gives the tie up as well: the
+// step no longer sees D's contact at Q, and the offset equal-parameter rule right after it releases
+// K2 on R from the circle about F instead. Given Q on D, only that coincidence goes (implied by the
+// tie) and the tie stays for the step.
 // Solved from moved starts, the sketch is measured here: every incidence, the tangency at Q, the
 // perpendicular and the radii against the offset distances.
 
@@ -11,6 +19,7 @@
 
 #include <cmath>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "evaluate/over_definition_pass.h"
@@ -42,6 +51,11 @@ class ReleaseWatch : public ZRV2_prune_observer {
 };
 
 class OffsetRadiusCirclesTest : public zrv_test::EqualDistanceSketch {
+ public:
+  // How D touches U: at Q's parameter with Q also given on D, at Q's parameter alone, or at a
+  // parameter of its own.
+  enum class Contact { kTiedThroughQ, kTiedOnly, kOwnParameter };
+
  protected:
   OffsetRadiusCirclesTest() {
     app.enable_dimension_parameters();
@@ -102,8 +116,9 @@ class OffsetRadiusCirclesTest : public zrv_test::EqualDistanceSketch {
   }
 
   // Drawn solved: F at the vertex, Q = (0, 1) on U, K2 = (0, 2) on N, H the axis x = 0, D the line
-  // y = 1. With `tangent_at_q` D's help parameter on U is tied to Q's; otherwise it is its own.
-  void build(bool tangent_at_q) {
+  // y = 1.
+  void build(Contact contact) {
+    const bool tangent_at_q = contact != Contact::kOwnParameter;
     k = curve();
     u = offset(k, 1.0);
     n = offset(k, 2.0);
@@ -130,6 +145,7 @@ class OffsetRadiusCirclesTest : public zrv_test::EqualDistanceSketch {
       keep(ZRV_add_d(h, with_parameters(ZRV_TANGENT, d.owner, u.owner), d.node, u.node));
     }
     keep(join(ZRV_COINCIDENT, q, normal));
+    if (contact == Contact::kTiedThroughQ) q_on_d = keep(join(ZRV_COINCIDENT, q, d));
     keep(join(ZRV_PERPENDICULAR, normal, d));
     keep(join(ZRV_COINCIDENT, k2, normal));
     keep(join(ZRV_COINCIDENT, k2, n));
@@ -174,41 +190,57 @@ class OffsetRadiusCirclesTest : public zrv_test::EqualDistanceSketch {
   ReleaseWatch watch;
   Node k, u, n, f, g, r, q, d, normal, k2;
   ZRV2_d_node* k2_on_r = nullptr;
+  ZRV2_d_node* q_on_d = nullptr;
   int token = 0;
 };
 
-// The offset-curve rule and the offset equal-parameter rule right after it in the tail.
+// The parameter rule, the offset-curve rule and the offset equal-parameter rule right after it.
+constexpr int kParameterConstraintsTail = zrv2_tail_position(16);
 constexpr int kOffsetCurvesTail = zrv2_tail_position(60);
 constexpr int kOffsetEqualParametersTail = zrv2_tail_position(61);
-bool released_by_offset_tail(int at) { return at == kOffsetCurvesTail || at == kOffsetEqualParametersTail; }
 
-TEST_F(OffsetRadiusCirclesTest, PointOfTheSecondOffsetOnTheNormalLeavesItsCircle) {
-  build(true);
+// Which rule releases K2 on R: the radius-circle step while the tie of D's contact with Q stands,
+// the offset equal-parameter rule once the tie has been given up. Nothing else goes up to and
+// including the offset-curve rule, but for Q on D, implied by the tie and pruned by the parameter
+// rule.
+class OffsetRadiusCircleReleaseTest : public OffsetRadiusCirclesTest,
+                                      public ::testing::WithParamInterface<std::pair<OffsetRadiusCirclesTest::Contact, int>> {};
+
+TEST_P(OffsetRadiusCircleReleaseTest, PointOfTheSecondOffsetOnTheNormalLeavesItsCircle) {
+  build(GetParam().first);
   evaluate_watched();
-  // With the curve and offset callbacks answering, the radius-circle step of the offset-curve rule
-  // does not take this configuration yet and the offset equal-parameter rule right after it
-  // releases the coincidence; either way it goes PRUNED in the offset tail.
-  EXPECT_TRUE(released_by_offset_tail(watch.released_at[k2_on_r])) << watch.released_at[k2_on_r];
+  EXPECT_EQ(watch.released_at[k2_on_r], GetParam().second);
   EXPECT_EQ(watch.released_as[k2_on_r], PRUNED);
-  // Nothing else goes up to and including the offset-curve rule.
+  if (q_on_d != nullptr) {
+    EXPECT_EQ(watch.released_at[q_on_d], kParameterConstraintsTail);
+    EXPECT_EQ(watch.released_as[q_on_d], PRUNED);
+  }
   for (const auto& [d, at] : watch.released_at) {
-    if (d == k2_on_r) continue;
+    if (d == k2_on_r || d == q_on_d) continue;
     EXPECT_TRUE(at < 0 || at > kOffsetCurvesTail) << "kind " << d->kind << " released at " << at;
   }
 }
 
-// From moved starts (Q off both U and G, D lifted off U, H turned, R grown) the model
-// solves with K2 on R released by the rule, and every relation holds by measurement: Q and K2 lie
-// on the offsets at the circles' radii, D touches U at Q, H is U's normal there and passes K2.
+INSTANTIATE_TEST_SUITE_P(TieOfTheContact, OffsetRadiusCircleReleaseTest,
+                         ::testing::Values(std::make_pair(OffsetRadiusCirclesTest::Contact::kTiedThroughQ,
+                                                          kOffsetCurvesTail),
+                                           std::make_pair(OffsetRadiusCirclesTest::Contact::kTiedOnly,
+                                                          kOffsetEqualParametersTail)));
+
+// From moved starts (Q off both U and G, D lifted off U, H turned, R grown, K2 off H and N) the
+// model solves with K2 on R released by the rule, and every relation holds by measurement: Q and K2
+// lie on the offsets at the circles' radii, D touches U at Q, H is U's normal there and passes K2.
 TEST_F(OffsetRadiusCirclesTest, SolvesFromMovedStartsWithTheImpliedCoincidenceReleased) {
-  build(true);
+  build(Contact::kTiedThroughQ);
   q.owner->x = 0.3;
   d.owner->y = 1.3;
   normal.owner->dx = std::sin(0.2);
   normal.owner->dy = std::cos(0.2);
   r.owner->radius = 2.4;
+  k2.owner->x = 0.3;
+  k2.owner->y = 2.2;
   evaluate_watched();
-  EXPECT_TRUE(released_by_offset_tail(watch.released_at[k2_on_r])) << watch.released_at[k2_on_r];
+  EXPECT_EQ(watch.released_at[k2_on_r], kOffsetCurvesTail);
   EXPECT_EQ(watch.released_as[k2_on_r], PRUNED);
   for (const auto& [c, at] : watch.released_at) {
     EXPECT_TRUE(c->status == RESOLVED || c->status == PRUNED || c->status == REDUNDANT) << "kind " << c->kind
@@ -261,7 +293,7 @@ TEST_F(OffsetRadiusCirclesTest, PointOnAnOffsetAtADistanceSolves) {
 // Near miss: D's contact on U is not tied to Q's parameter, so H need not be U's normal at Q and
 // the offset-curve rule leaves K2 on R alone.
 TEST_F(OffsetRadiusCirclesTest, TangentAtItsOwnParameterImpliesNothing) {
-  build(false);
+  build(Contact::kOwnParameter);
   evaluate_watched();
   EXPECT_NE(watch.released_at[k2_on_r], kOffsetCurvesTail);
 }
