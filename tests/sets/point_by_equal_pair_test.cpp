@@ -123,10 +123,6 @@ TEST_F(PointByEqualPairTest, ThePointLandsOnTheBisectorWhereTheThirdConstraintHo
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The apex of an isosceles triangle on the fixed axis of symmetry: the third constraint (the apex on
 // the axis) runs along the bisector of the base, so the three constraints on the apex do not place it
 // by themselves; the height does, and every constraint holds.
