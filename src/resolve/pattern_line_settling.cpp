@@ -13,6 +13,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/geometry/star_node.h"
 #include "nodes/geometry_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -230,14 +231,25 @@ ZRV2_g_node* ZRV2_g_node::circular_pattern_centre_of() {
 }
 
 int ZRV2_g_node::has_only_star_positional_constraints() {
+  // A star of lines holds each line by one equation per part it keeps: one for the direction (state
+  // bit 2) and one for the offset (state bit 1). A spoke with fewer has been reduced by a rule that
+  // the star does not know of, so what it still holds cannot be told. Only lines are judged.
+  if (kind() != kGKindLine) return 0;
   int answer = 1;
   zrv2_walk::for_all_links(end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = constraint_of(link);
     if (answer == 0 || d == nullptr || d->is_angular() != 0) return;
-    if (d->kind == PARAMETER_VALUE) answer = 0;
-    // PROVISIONAL: the star nodes give no equation count per star state to compare a spoke's count
-    // with; a star spoke fails the test, so no offset is restored through it.
-    else if (d->get_star_node() != nullptr) answer = 0;
+    if (d->kind == PARAMETER_VALUE) {
+      answer = 0;
+    } else if (ZRV2_g_node* const hub = d->get_star_node()) {
+      ZRV2_star_node* const star = zrv2_as_star(hub);
+      if (star == nullptr) {
+        answer = 0;
+        return;
+      }
+      const int given = star->in_state_1_or_3() + star->in_state_2_or_3();
+      if (d->equation_count() != given) answer = 0;
+    }
   });
   return answer;
 }

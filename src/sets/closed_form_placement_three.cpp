@@ -1,9 +1,11 @@
 // Closed-form placement by three constraints and by midpoint stars.
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/values/transform_2d.h"
 #include "geometry/objects/geometry.h"
+#include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
@@ -24,6 +26,7 @@
 #include "sets/circle_three_fit.h"
 #include "sets/closed_form_placement.h"
 #include "sets/midpoint_axes.h"
+#include "sets/point_link_reduction.h"
 #include "zrv/zrv_enums.h"
 
 using zrv2_walk::constraint_of;
@@ -48,11 +51,38 @@ bool acts_on_centre(ZRV2_g_node* circle, ZRV2_h_node* link, ZRV2_g_node* star_se
 
 }  // namespace
 
-// PROVISIONAL: the reduction of three point links to one or two records is not built yet, so no
-// point is placed by three links.
-int zrv2_resolve_point_by_three_links(ZRV2_h_node*, ZRV2_h_node*, ZRV2_h_node*, int, ZRV2_transform_2d&,
-                                      ZRV2_idimension_system*, ZRV2_manager_globals*) {
-  return 0;
+int zrv2_resolve_point_by_three_links(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, int solution,
+                                      ZRV2_transform_2d& out, ZRV2_idimension_system*, ZRV2_manager_globals*) {
+  ZRV2_g_node* const owner = l1 != nullptr ? l1->owner_node() : nullptr;
+  ZRV2_geometry* const point = geometry_of(owner);
+  if (point == nullptr || l2 == nullptr || l3 == nullptr || point->kind() != POINT) return 0;
+  ZRV2_copy_geometry moved(*point);
+  auto work = ZRV2_line::construct_from_point_direction(ZRV2_vector_2d(1.0, 0.0), ZRV2_vector_2d(1.0, 0.0),
+                                                        point->solve_state, point->context);
+  ZRV2_resolve_record first(nullptr, nullptr, nullptr);
+  ZRV2_resolve_record second(nullptr, nullptr, nullptr);
+  // The links reduce to two records on the point's copy, or the point is not placed here.
+  if (zrv2_reduce_point_links(l1, l2, l3, &moved, work.get(), &first, &second) != 2) return 0;
+  ZRV2_transform_2d placed;
+  const int result = first.place_by_two_records(&second, solution, placed, 0, 0, nullptr);
+  if (result == 0) return 0;
+  // The placement must hold both records where it puts the point: on the line, and the third
+  // constraint at its value.
+  ZRV2_copy_geometry check(*point);
+  check.apply_transform(placed, 0);
+  ZRV2_vector_2d at, through, along;
+  check.point_position(at, 1);
+  work->line_point(through, 1);
+  work->line_direction(along, 1);
+  const double length = std::hypot(along.x, along.y);
+  const double lin = point->context != nullptr ? point->context->linear_resolution : 0.0;
+  if (!(length > 0.0) ||
+      !(std::fabs((at.x - through.x) * along.y - (at.y - through.y) * along.x) < lin * length) ||
+      !check.dimension_satisfied(second.geometry_b, second.data, static_cast<int>(second.help_point_flags),
+                                 second.a_first, 1))
+    return 0;
+  out = placed;
+  return result;
 }
 
 int zrv2_resolve_circle_by_three_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3,
