@@ -59,24 +59,24 @@ bool split_supports_relation(ZRV2_d_node* d) {
   }
 }
 
-// The relations of a circle the split takes: a point on it, at a distance from it or at its centre, a
-// line tangent to it.
+// The relations of a circle the split takes: a point on it or at a distance from it, a line tangent to
+// it.
 bool split_supports_circle_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* far) {
   if (d->as_renormalise() != nullptr) return false;
   const bool with_point = g->kind() == kGKindPoint || far->kind() == kGKindPoint;
   const bool with_line = g->kind() == kGKindLine || far->kind() == kGKindLine;
-  if (with_point) return d->kind == COINCIDENT || d->kind == DISTANCE || d->kind == CONCENTRIC;
+  if (with_point) return d->kind == COINCIDENT || d->kind == DISTANCE;
   if (with_line) return d->kind == TANGENT;
   return false;
 }
 
 // PROVISIONAL: the placement of pieces through markers is proven for points and lines held by
-// distances, angles, parallels, perpendiculars and coincidences, and for circles (their size free or
-// given by a radius of their own) held by points on them, at distances from them or at their centres
-// and by lines tangent to them, only; other relations of circles (distances to lines, relations between circles), curves,
-// equality groups, symmetries, patterns and sets are not yet taken (no sketch shows their pieces fit
-// back together through the markers), so a stuck model holding any of them is left to the numerical
-// solver (the split declines it).
+// distances, angles, parallels, perpendiculars and coincidences, and for circles with a radius of
+// their own held by points on them or at distances from them and by lines tangent to them, only;
+// other relations of circles (distances to lines, relations between circles, concentricities),
+// curves, equality groups, symmetries, patterns and sets are not yet taken (no sketch shows their
+// pieces fit back together through the markers), so a stuck model holding any of them is left to
+// the numerical solver (the split declines it).
 bool split_supports_model(ZRV2_node_list* unresolved) {
   ZRV2_node* n = unresolved->head;
   do {
