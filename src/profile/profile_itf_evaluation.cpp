@@ -624,9 +624,12 @@ int ZRV2_profile_itf_impl::reset_transforms() {
 
 int ZRV2_profile_itf_impl::refresh_system_lists() {
   ZRV2_profile_bracket bracket(manager, true);
-  // PROVISIONAL: the node-state refresh that each system applies to its g, constraint, r and e
-  // lists is not offered by the dimension systems; the operation answers failure.
-  return kStatusFailed;
+  // The node states that a system keeps over its lists are its statuses: every system derives the
+  // public statuses of its constraints, one-geometry dimensions, equations and geometry again from
+  // the internal ones and checks its solved constraints once more against the present positions
+  // (a solved constraint that no longer holds becomes NOT_CONSISTENT_UNKNOWN). Nothing moves.
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) { zrv2_refresh_statuses(s); });
+  return kStatusOk;
 }
 
 int ZRV2_profile_itf_impl::build_loop_hubs() {
