@@ -20,6 +20,8 @@
 #include "nodes/e_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/r_node.h"
+#include "nodes/typed_node_lists.h"
+#include "resolve/scaling_placements.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -202,6 +204,35 @@ void spread_over_definition(ZRV2_idimension_system* s) {
   });
 }
 
+bool is_scalable_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet; }
+
+bool is_settled(int status) { return status == WELL_DEF || status == UNDER_DEF; }
+
+// The status a derived curve takes from its source: WELL_DEF only when the source is and the derived
+// curve has no freedom of its own left (its offset distance held); flags never analysed keep what
+// the derived curve had. Otherwise UNDER_DEF.
+int derived_status(int source_status, ZRV2_g_node* derived) {
+  if (source_status != WELL_DEF) return UNDER_DEF;
+  const int flags = derived->underdefined_flags;
+  if (flags == 0 || (flags == -1 && derived->status == WELL_DEF)) return WELL_DEF;
+  return UNDER_DEF;
+}
+
+// A free (or kit-made) curve of dependent shape that solved WELL_DEF or UNDER_DEF passes its
+// status to its settled derived curves. The derived curves stand on the stack before the source,
+// which is pushed last.
+void give_status_to_derived(ZRV2_g_node* source) {
+  if (!is_settled(source->status) || !source->has_dependent_shape()) return;
+  if (!source->is_internal() && source->is_fixed()) return;
+  ZRV2_stack<ZRV2_g_node> family;
+  source->collect_derived_nodes(family, 1, 0);
+  for (std::size_t i = 0; i < family.count(); ++i) {
+    ZRV2_g_node* const derived = family.at(i);
+    if (derived == source || !is_settled(derived->status)) continue;
+    derived->set_status(derived_status(source->status, derived), 0);
+  }
+}
+
 }  // namespace
 
 // ---- Post-solve update ----
@@ -238,9 +269,25 @@ int zrv2_post_solve_update(ZRV2_idimension_system* system) {
   });
   while (ZRV2_g_node* const g = dependent.pop()) g->update_after_solve(flag);
 
-  // PROVISIONAL: the status propagation from curves to their offset and derived nodes, and the
-  // WELL_DEF promotion of free nodes resolved by a scaling constraint, need the derived-node and
-  // resolving-constraint records of the node model, which are not built.
+  // Curves whose shape follows other geometry hand their definedness to the curves derived from
+  // them (offsets, recursively): a derived curve cannot be better defined than its source.
+  system->resolved_list.for_each_flat([](ZRV2_g_node* g) {
+    if (is_scalable_kind(g->kind())) {
+      if (ZRV2_node_list* const members = g->member_list(); members != nullptr && members->is_g_node_list() != 0)
+        static_cast<ZRV2_g_node_list*>(members)->for_each_flat(give_status_to_derived);
+      return;
+    }
+    give_status_to_derived(g);
+  });
+
+  // A free geometry that a scaling constraint placed is held by it, which the under-definition
+  // analysis (it counts no scaling constraint) does not see.
+  system->resolved_list.for_each_deep([system](ZRV2_g_node* g) {
+    if (g->status != UNDER_DEF || zrv2_is_internal_kind(g->kind()) || g->effective_fixity() != kFixityFree) return;
+    if (!zrv2_placed_by_scaling(g, system)) return;
+    g->set_status(WELL_DEF, 0);
+    g->set_underdefined_flags(0);
+  });
 
   system->resolved_list.for_each_flat([](ZRV2_g_node* g) { g->refresh_dependence_group(); });
   system->resolved_list.for_each_flat([](ZRV2_g_node* g) { g->clear_dependence_marks(); });
@@ -349,6 +396,9 @@ int ZRV2_idimension_system::tidy_up(int* changed, int reuse, int* consistency) {
   unknown_list.finish_after_evaluation();
   resolved_list.finish_after_evaluation();
   unresolved_list.finish_after_evaluation();
+
+  // The placements' notes belong to this evaluation only.
+  zrv2_clear_scaling_placements(this);
 
   definedness_known = manager != nullptr;
   definedness_edits = manager != nullptr ? manager->freedom_edits : 0;

@@ -502,9 +502,10 @@ int ZRV2_profile_itf_impl::drag_evaluate(int mode, int* result, int* flag, doubl
   }
   drag_arrays arrays(*d, context());
   int outcome = 0;
-  // PROVISIONAL: the per-system profile drag evaluation (the request's shared-transform flag as the
-  // fixed-jiggle flag, form code 5 as the extended drag in solve phase 4) is not offered by the
-  // dimension systems; the request goes as a plain dynamic evaluation of its targets.
+  // PROVISIONAL: the manager's dynamic evaluation drives each system's drag step with fixed jiggle 0,
+  // so a request built with one shared transform is not solved with the fixed jiggle that its flag
+  // asks for, and request kind 5 (a drag step extended in solve phase 4, a step the dimension
+  // systems do not have) is handed on unchanged; the targets go as a plain dynamic evaluation.
   const int type = manager->dynamic_evaluateg(d->target_count, arrays.nodes.data(), arrays.transforms.data(),
                                              arrays.first.data(), arrays.kinds.data(), &outcome, d->request_kind,
                                              mode);
@@ -624,9 +625,12 @@ int ZRV2_profile_itf_impl::reset_transforms() {
 
 int ZRV2_profile_itf_impl::refresh_system_lists() {
   ZRV2_profile_bracket bracket(manager, true);
-  // PROVISIONAL: the node-state refresh that each system applies to its g, constraint, r and e
-  // lists is not offered by the dimension systems; the operation answers failure.
-  return kStatusFailed;
+  // The node states that a system keeps over its lists are its statuses: every system derives the
+  // public statuses of its constraints, one-geometry dimensions, equations and geometry again from
+  // the internal ones and checks its solved constraints once more against the present positions
+  // (a solved constraint that no longer holds becomes NOT_CONSISTENT_UNKNOWN). Nothing moves.
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) { zrv2_refresh_statuses(s); });
+  return kStatusOk;
 }
 
 int ZRV2_profile_itf_impl::build_loop_hubs() {

@@ -26,6 +26,7 @@
 #include "nodes/r_node.h"
 #include "nodes/v_node.h"
 #include "resolve/governing_placement.h"
+#include "resolve/scaling_placements.h"
 #include "resolve/size_tests.h"
 #include "resolve/solution_codes.h"
 #include "zrv/zrv_enums.h"
@@ -353,6 +354,13 @@ int ZRV2_g_node::place_from_governing_constraints(int may_move) {
       p = 0;
       break;
   }
+  // The post-solve update asks whether a scaling constraint placed the node.
+  bool by_scaling = false;
+  for (int i = 0; p != 0 && i < n && i < 4; ++i) {
+    ZRV2_d_node* const d = constraint_of(governing[i]);
+    if (d != nullptr && d->is_scaling() != 0) by_scaling = true;
+  }
+  zrv2_note_scaling_placement(this, dimension_system(), by_scaling);
   // 3.
   settle_pattern_line();
   return std::min(p, std::min(c, m));
