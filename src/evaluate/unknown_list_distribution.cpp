@@ -10,6 +10,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
 #include "nodes/v_node.h"
+#include "prune/cluster_memo.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ bool ZRV2_idimension_system::empty_unknown_list(ZRV2_node_list* immediate, ZRV2_
   auto negligible = [analysis, angular](double value) {
     return analysis ? value < kFreedomAnalysisNegligible : value < angular;
   };
+  // The placements classified in this pass share what they learn of rigid clusters.
+  ZRV2_cluster_memo clusters(this);
   while (unknown_list.head != nullptr) {
     auto* const n = static_cast<ZRV2_g_node*>(unknown_list.head);
     const int m = solving_mode;

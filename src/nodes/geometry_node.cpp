@@ -2,6 +2,7 @@
 // serial number and the operations of the node and structural-node bases.
 
 #include "nodes/geometry_node.h"
+#include "prune/cluster_memo.h"
 #include "resolve/support_record.h"
 
 #include "nodes/p_node.h"
@@ -159,6 +160,8 @@ ZRV2_g_node::ZRV2_g_node(ZRV2_g_node& source)
 }
 
 ZRV2_g_node::~ZRV2_g_node() {
+  // A cluster memo of a running pass may name this node.
+  ZRV2_cluster_memo::forget_running();
   delete[] extra_array;
   delete[] chain_list;
 }

@@ -1,7 +1,9 @@
 #include "nodes/heap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -22,13 +24,27 @@ ZRV2_heap_level::ZRV2_heap_level(std::int32_t capacity, ZRV2_node_list* list, st
                                  ZRV2_node* before)
     : ZRV2_node(list, pool, before), capacity_(capacity), entries_(new ZRV2_heap_object*[capacity]()) {}
 
-ZRV2_heap_level::~ZRV2_heap_level() { delete[] entries_; }
+ZRV2_heap_level::ZRV2_heap_level(std::int32_t capacity, ZRV2_node_list* list, std::uint32_t* pool,
+                                 ZRV2_node* before, ZRV2_heap_object** borrowed_slots)
+    : ZRV2_node(list, pool, before), capacity_(capacity), entries_(borrowed_slots), owns_entries_(false) {}
+
+ZRV2_heap_level::~ZRV2_heap_level() {
+  if (owns_entries_) delete[] entries_;
+}
+
+bool ZRV2_heap::is_inline_level(const ZRV2_heap_level* level) const {
+  const auto* const p = reinterpret_cast<const unsigned char*>(level);
+  return p >= &inline_levels_[0][0] && p < &inline_levels_[0][0] + sizeof(inline_levels_);
+}
 
 ZRV2_heap::~ZRV2_heap() {
   while (head != nullptr) {
-    ZRV2_node* const last = head->prev;
+    auto* const last = static_cast<ZRV2_heap_level*>(head->prev);
     last->unlink();
-    delete last;
+    if (is_inline_level(last))
+      last->~ZRV2_heap_level();
+    else
+      delete last;
   }
 }
 
@@ -51,7 +67,15 @@ void ZRV2_heap::insert(ZRV2_heap_object* entry, std::uint32_t* pool) {
     } else {
       // New levels join the ring's tail, in front of level 0, which stays the head.
       const std::int32_t capacity = first_level == nullptr ? 1 : first_level->previous_level()->capacity() * 2;
-      auto* level = new ZRV2_heap_level(capacity, this, pool, first_level);
+      ZRV2_heap_level* level = nullptr;
+      if (level_count < kInlineLevels) {
+        // Level k's slots start at 2^k - 1 in the inline array.
+        ZRV2_heap_object** const slots = inline_slots_ + (capacity - 1);
+        std::fill(slots, slots + capacity, nullptr);
+        level = new (inline_levels_[level_count]) ZRV2_heap_level(capacity, this, pool, first_level, slots);
+      } else {
+        level = new ZRV2_heap_level(capacity, this, pool, first_level);
+      }
       if (first_level == nullptr) first_level = level;
       ++level_count;
       current_level = level;

@@ -48,7 +48,12 @@ class ZRV2_node_heap_object : public ZRV2_heap_object {
 class ZRV2_heap_level : public ZRV2_node {
  public:
   ZRV2_heap_level(std::int32_t capacity, ZRV2_node_list* list, std::uint32_t* pool, ZRV2_node* before);
+  // A level over `capacity` null slots that its heap keeps inline (not owned by the level).
+  ZRV2_heap_level(std::int32_t capacity, ZRV2_node_list* list, std::uint32_t* pool, ZRV2_node* before,
+                  ZRV2_heap_object** borrowed_slots);
   ~ZRV2_heap_level() override;
+  ZRV2_heap_level(const ZRV2_heap_level&) = delete;
+  ZRV2_heap_level& operator=(const ZRV2_heap_level&) = delete;
 
   // The slot of heap index `index` (which must lie in this level).
   ZRV2_heap_object** slot(std::int32_t index) { return &entries_[index - capacity_]; }
@@ -59,7 +64,8 @@ class ZRV2_heap_level : public ZRV2_node {
 
  private:
   std::int32_t capacity_;
-  ZRV2_heap_object** entries_;  // owned; `capacity_` slots, null when empty
+  ZRV2_heap_object** entries_;  // `capacity_` slots, null when empty; owned unless borrowed
+  bool owns_entries_ = true;
 };
 
 // True when `a` may stay below `b`. The third argument repeats `b`.
@@ -71,6 +77,8 @@ class ZRV2_heap : public ZRV2_node_list {
   explicit ZRV2_heap(ZRV2_heap_compare_f compare_function) : compare(compare_function) {}
   // Deletes the storage levels (last first); entries still in the heap are left alone.
   ~ZRV2_heap() override;
+  ZRV2_heap(const ZRV2_heap&) = delete;
+  ZRV2_heap& operator=(const ZRV2_heap&) = delete;
 
   virtual bool compare_entries(ZRV2_heap_object* a, ZRV2_heap_object* b) { return compare(a, b, b, this); }
 
@@ -100,6 +108,13 @@ class ZRV2_heap : public ZRV2_node_list {
   void fill_from_last(std::int32_t i);
   void sift_up(std::int32_t index, ZRV2_heap_level* level);
   void sift_down(std::int32_t index, ZRV2_heap_level* level);
+  bool is_inline_level(const ZRV2_heap_level* level) const;
+
+  // The first levels (1 + 2 + ... + 16 = 31 entries) live inside the heap, so that the many short
+  // heaps of list sorting allocate nothing; larger heaps add allocated levels behind them.
+  static constexpr int kInlineLevels = 5;
+  ZRV2_heap_object* inline_slots_[(1 << kInlineLevels) - 1] = {};
+  alignas(ZRV2_heap_level) unsigned char inline_levels_[kInlineLevels][sizeof(ZRV2_heap_level)];
 };
 
 // Ordering of node heaps: with mode non-zero a stays below b when b's serial number is smaller;

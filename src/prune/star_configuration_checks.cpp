@@ -5,6 +5,7 @@
 #include "foundation/values/vector_2d.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
+#include "prune/cluster_memo.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
@@ -90,6 +91,13 @@ bool zrv2_symmetry_parallel_degenerate(ZRV2_stack<ZRV2_h_node>& links, ZRV2_g_no
 bool zrv2_constraints_between_clusters(ZRV2_g_node* own_1, ZRV2_g_node* own_2, ZRV2_g_node* partner_1,
                                        ZRV2_g_node* partner_2, ZRV2_stack<ZRV2_d_node>& out) {
   if (own_1 == nullptr || own_2 == nullptr || partner_1 == nullptr || partner_2 == nullptr) return false;
+  // Within a pass over the unknown list, clusters that no constraint joins are answered from the
+  // pass's memory: a grid placing every point between the same two clusters walks them once.
+  if (!free_circle_partner(partner_1) && !free_circle_partner(partner_2))
+    if (ZRV2_cluster_memo* const memo = ZRV2_cluster_memo::running_for(own_1->dimension_system())) {
+      bool anchored = false;
+      if (memo->answer_unjoined(own_1, own_2, partner_1, partner_2, &anchored)) return anchored;
+    }
   ZRV2_auto_reset_flag in_first(zrv2_walk::pool_of(own_1));
   ZRV2_auto_reset_flag in_second(zrv2_walk::pool_of(own_1));
   if (!zrv2_walk::usable(in_first) || !zrv2_walk::usable(in_second)) return false;

@@ -1,0 +1,126 @@
+#include "prune/cluster_memo.h"
+
+#include "manager/auto_flag.h"
+#include "manager/stack.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry_node.h"
+
+namespace {
+
+// The memo of the running thread's innermost pass.
+thread_local ZRV2_cluster_memo* running_memo = nullptr;
+
+// Fixed public geometry ends a cluster walk: it belongs to every cluster that reaches it.
+bool stops_walk(ZRV2_g_node* g) { return !zrv2_is_internal_kind(g->kind()) && g->is_fixed(); }
+
+std::int32_t total_links(ZRV2_g_node* g) { return g->end_links != nullptr ? g->end_links->total_count : -1; }
+std::int32_t active_links(ZRV2_g_node* g) { return g->end_links != nullptr ? g->end_links->active_count : -1; }
+
+}  // namespace
+
+ZRV2_cluster_memo::ZRV2_cluster_memo(ZRV2_idimension_system* system) : system_(system), outer_(running_memo) {
+  running_memo = this;
+}
+
+ZRV2_cluster_memo::~ZRV2_cluster_memo() { running_memo = outer_; }
+
+ZRV2_cluster_memo* ZRV2_cluster_memo::running_for(ZRV2_idimension_system* system) {
+  ZRV2_cluster_memo* const memo = running_memo;
+  return memo != nullptr && system != nullptr && memo->system_ == system ? memo : nullptr;
+}
+
+void ZRV2_cluster_memo::forget_running() {
+  for (ZRV2_cluster_memo* memo = running_memo; memo != nullptr; memo = memo->outer_) memo->forget_all();
+}
+
+void ZRV2_cluster_memo::forget_all() {
+  clusters_.clear();
+  cluster_of_.clear();
+  joined_.clear();
+  collected_ = 0;
+}
+
+bool ZRV2_cluster_memo::still_valid(const cluster& c) const {
+  for (std::size_t i = 0; i < c.members.size(); ++i) {
+    ZRV2_g_node* const m = c.members[i];
+    if (total_links(m) != c.totals[i] || active_links(m) != c.actives[i] || (m->is_fixed() ? 1 : 0) != c.fixed[i])
+      return false;
+  }
+  return true;
+}
+
+int ZRV2_cluster_memo::cluster_index(ZRV2_g_node* g) {
+  if (g == nullptr || stops_walk(g)) return -1;
+  if (const auto it = cluster_of_.find(g); it != cluster_of_.end()) {
+    if (still_valid(clusters_[static_cast<std::size_t>(it->second)])) return it->second;
+    forget_all();
+  }
+  ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(g));
+  if (!zrv2_walk::usable(mark)) return -1;
+  ZRV2_stack<ZRV2_g_node> found;
+  g->collect_linked_group(mark, found);
+  const int index = static_cast<int>(clusters_.size());
+  cluster c;
+  c.members.reserve(found.count());
+  for (std::size_t i = 0; i < found.count(); ++i) {
+    ZRV2_g_node* const m = found.at(i);
+    const bool fixed = m->is_fixed();
+    c.members.push_back(m);
+    c.totals.push_back(total_links(m));
+    c.actives.push_back(active_links(m));
+    c.fixed.push_back(fixed ? 1 : 0);
+    if (fixed) c.anchored = true;
+    if (!stops_walk(m)) cluster_of_[m] = index;
+  }
+  clusters_.push_back(std::move(c));
+  ++collected_;
+  return index;
+}
+
+bool ZRV2_cluster_memo::holds(int index, ZRV2_g_node* g) const {
+  if (!stops_walk(g)) {
+    const auto it = cluster_of_.find(g);
+    return it != cluster_of_.end() && it->second == index;
+  }
+  for (ZRV2_g_node* const m : clusters_[static_cast<std::size_t>(index)].members)
+    if (m == g) return true;
+  return false;
+}
+
+bool ZRV2_cluster_memo::joined(int first, int second) {
+  const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(first)) << 32) |
+                            static_cast<std::uint32_t>(second);
+  if (const auto it = joined_.find(key); it != joined_.end()) return it->second;
+  bool any = false;
+  for (ZRV2_g_node* const x : clusters_[static_cast<std::size_t>(first)].members) {
+    if (any) break;
+    zrv2_walk::for_active_links(x->end_links, [&](ZRV2_h_node* link) {
+      if (any) return;
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      if (d == nullptr || d->is_angular() != 0) return;
+      ZRV2_g_node* const y = zrv2_walk::far_node(link);
+      if (y != nullptr && holds(second, y)) any = true;
+    });
+  }
+  joined_.emplace(key, any);
+  return any;
+}
+
+bool ZRV2_cluster_memo::answer_unjoined(ZRV2_g_node* own_1, ZRV2_g_node* own_2, ZRV2_g_node* partner_1,
+                                        ZRV2_g_node* partner_2, bool* anchored) {
+  if (own_1 == nullptr || own_2 == nullptr || anchored == nullptr) return false;
+  // A walk that stops at an owner fixed in place cannot be told from one that never reaches it.
+  if (stops_walk(own_1) || stops_walk(own_2)) return false;
+  const int first = cluster_index(partner_1);
+  if (first < 0) return false;
+  const int second = cluster_index(partner_2);
+  // Collecting the second may have found the first out of date and forgotten it.
+  if (second < 0 || !holds(first, partner_1)) return false;
+  // An owner inside its partner's cluster would have cut the walk there.
+  if (holds(first, own_1) || holds(second, own_2)) return false;
+  if (joined(first, second)) return false;
+  *anchored = clusters_[static_cast<std::size_t>(first)].anchored && clusters_[static_cast<std::size_t>(second)].anchored;
+  return true;
+}

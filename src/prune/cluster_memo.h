@@ -1,0 +1,62 @@
+#pragma once
+// ZRV2_cluster_memo: the rigid clusters that the between-clusters check collects (rigid links, stopped
+// at fixed public geometry), kept for one pass over the unknown list of one dimension system on the
+// running thread, with the pairs of them that no non-angular constraint joins. A grid of many
+// placements between the same two clusters then walks each cluster once per pass instead of once per
+// placement. Every answer first checks that the cluster's members still have the links and the
+// fixity they had when collected; any change forgets everything. Scopes nest; the memo owns its
+// records, never the nodes.
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+class ZRV2_g_node;
+class ZRV2_idimension_system;
+
+class ZRV2_cluster_memo {
+ public:
+  // Makes this the running memo of `system` (may be null: then it remembers nothing) until it ends.
+  explicit ZRV2_cluster_memo(ZRV2_idimension_system* system);
+  ~ZRV2_cluster_memo();
+  ZRV2_cluster_memo(const ZRV2_cluster_memo&) = delete;
+  ZRV2_cluster_memo& operator=(const ZRV2_cluster_memo&) = delete;
+
+  // The running memo of the thread when it serves `system`, else null.
+  static ZRV2_cluster_memo* running_for(ZRV2_idimension_system* system);
+  // Every running memo of the thread forgets what it holds: a geometry node is going away.
+  static void forget_running();
+
+  // True when the clusters of partner_1 and partner_2 (owners left out) are known, neither holds its
+  // owner, and no non-angular active constraint leads from the first into the second; *anchored
+  // then tells whether both hold fixed geometry. False when the full walk must answer.
+  bool answer_unjoined(ZRV2_g_node* own_1, ZRV2_g_node* own_2, ZRV2_g_node* partner_1, ZRV2_g_node* partner_2,
+                       bool* anchored);
+
+  // Clusters collected since the memo began or last forgot (for tests).
+  int collected() const { return collected_; }
+
+ private:
+  struct cluster {
+    std::vector<ZRV2_g_node*> members;  // collection order
+    std::vector<std::int32_t> totals;   // per member: its end-link count when collected
+    std::vector<std::int32_t> actives;  // per member: its active end-link count
+    std::vector<char> fixed;            // per member: fixed when collected
+    bool anchored = false;              // some member is fixed
+  };
+
+  // The cluster of g (collected now when unknown), or -1 when g is fixed public geometry (a cluster
+  // of its own that the walk answers at once) or cannot be walked.
+  int cluster_index(ZRV2_g_node* g);
+  bool still_valid(const cluster& c) const;
+  bool holds(int index, ZRV2_g_node* g) const;
+  bool joined(int first, int second);
+  void forget_all();
+
+  ZRV2_idimension_system* system_;
+  ZRV2_cluster_memo* outer_;
+  std::vector<cluster> clusters_;
+  std::unordered_map<const ZRV2_g_node*, int> cluster_of_;  // open members (not stopping the walk)
+  std::unordered_map<std::uint64_t, bool> joined_;           // (first << 32 | second) -> joined
+  int collected_ = 0;
+};
