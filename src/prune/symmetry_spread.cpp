@@ -119,20 +119,20 @@ V reference_point_of(ZRV2_g_node* g) {
   return p;
 }
 
-// G's ties (null: none) are coincidences and tangencies of a point-like G: once G and H are made
-// mirror images, the mirror-image pass of the tail releases the ties of H that the symmetry repeats.
+// Whether the mirror-image pass of the tail can take back what a symmetry between G and its
+// counterpart repeats, given G's ties (null: none). A line held by a mirrored pair of ties (through
+// two mirrored points, through a point with the axis direction, or through a point and tangent to a
+// circle) qualifies: the tail hands its repeated incidences to the line star. A point-like G
+// qualifies when every tie is a coincidence or a tangency.
 bool repeats_released(ZRV2_g_node* g, ZRV2_d_node* first, ZRV2_d_node* second, ZRV2_d_node* third) {
-  // PROVISIONAL: lines held by mirrored pairs of ties (through two mirrored points, or through a point
-  // and tangent to a circle) and points held by equal distances are mirror images too, but adding
-  // their symmetry still breaks sketches that solve without it. Lines: a right-isosceles corner at a
-  // fixed point P on a fixed leg L1 gets the legs as mirror images about the line U through P; the
-  // mirror images of the tail then release P on L2, Q on L1 and |PQ| = |PR|, after which nothing is
-  // placed in closed form and the numerical fallback fails (the collision of the lines meeting on
-  // the axis with a fixed crossing point) and waits for the same placement. Points held by equal
-  // distances: the regular hexagon sketches stop solving, a collision not traced yet. The sides of
-  // a symmetric square tangent to a circle no longer collide: the pair test tells the two tangents
-  // from a point apart.
-  if (is_line(g)) return false;
+  if (is_line(g)) return true;
+  // PROVISIONAL: points held by equal distances (or by parallel and perpendicular ties) are mirror
+  // images too, but letting those ties through breaks sketches that solve without the symmetry. Two
+  // causes are known: the equation count takes a tie to a line parallel to the other tie's line as
+  // fixing the point (P on a line parallel to the axis and |PX| = |EX| make P and E "mirror images"
+  // while they slide apart), which a test of the two references' direction classes stops; and the
+  // regular hexagon sketches (and the ring of equal chords drawn for another radius) then end
+  // unsolved, not traced yet.
   for (ZRV2_d_node* tie : {first, second, third})
     if (tie != nullptr && tie->kind != COINCIDENT && tie->kind != TANGENT) return false;
   return true;
