@@ -12,6 +12,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/constraints/equal_para.h"
+#include "nodes/geometry/conic_definition_copy.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
@@ -73,19 +74,23 @@ int prune_axis_symmetry(ZRV2_d_node* d) {
     return d->offset_roots_mirror() != 0 ? (d->release_with_status(PRUNED) != 0 ? 1 : 0) : 0;
   if (a->kind() == kGKindSpline && b->kind() == kGKindSpline) {
     if (!dependent_shape(a) && !dependent_shape(b)) return 0;
-    // PROVISIONAL: the release alone is made. The spline node kind has no record of mirror data for
-    // a released symmetry and nothing links two defining points as mirror images (no reader of
-    // either exists yet); likewise, below, no conic node operation copies one conic's definition
-    // (type, shape, rho) onto another. Two Bezier conics on mirrored control points, held by a
-    // SYMMETRIC about a fixed axis, end with the symmetry over-defined and the second conic left
-    // where it started, so a copy could not yet be proved end to end.
+    // PROVISIONAL: the release alone is made. The spline node keeps no mirror data of a released
+    // symmetry (partner and axis) and nothing links the corresponding defining points as mirror
+    // images; neither has a reader yet (the regeneration of a dependent spline reads its own
+    // defining points only). The conic case below copies the definition, but a flexible conic on free
+    // control points does not solve yet: with each control point mirrored from a fixed point about a
+    // fixed axis (and no symmetry between conics at all) the three SYMMETRIC constraints already end
+    // over-defined, so a mirrored conic pair cannot be proved end to end.
     const int released = prune_or_block(d, d->spline_roots_mirror());
     if (released != 0) zrv2_prune_redundant_point_symmetries(d);
     return released;
   }
   if (a->kind() == kGKindConic && b->kind() == kGKindConic) {
-    // The release alone is made (the conic's definition is not copied to its mirror partner).
-    return prune_or_block(d, d->conic_match());
+    // The mirror partner takes the first conic's definition: with the symmetry gone, the conics
+    // themselves carry what it said beyond the mirrored control points.
+    const int released = prune_or_block(d, d->conic_match());
+    if (released != 0) zrv2_copy_conic_definition(a, b);
+    return released;
   }
   if (!dependent_shape(a) || !dependent_shape(b)) return 0;
   return prune_or_block(d, d->dependence_points_mirror());

@@ -19,6 +19,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/constraints/mirror_pruning.h"
+#include "nodes/constraints/symmetry_queries.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
@@ -279,7 +280,7 @@ int zrv2_propagate_constraint_mirrors(ZRV2_d_node* d, int kind, int group, ZRV2_
       bool prune = f != nullptr && !mark.is_marked(f) && zrv2_mirror_configuration_matches(d, f, c.axis) != 0;
       if (prune && f->kind == COINCIDENT) {
         for (ZRV2_d_node* spoke : {c.c1, c.c2})
-          if (is_symmetry_spoke(spoke) && spoke->star_in_state_1_or_3() == 0) prune = false;
+          if (is_symmetry_spoke(spoke) && !zrv2_star_carries_images(spoke)) prune = false;
       }
       if (prune && f->has_help_points())
         prune = zrv2_mirrored_help_parameters_match(d, f, is_symmetry_spoke(c.c1) ? c.c1 : nullptr,

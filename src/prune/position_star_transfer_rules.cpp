@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "nodes/ap_node.h"
+#include "nodes/constraints/symmetry_queries.h"
 #include "nodes/p_node.h"
 #include "prune/position_transfer_common.h"
 #include "graph/geometry_predicates.h"
@@ -485,6 +486,8 @@ int zrv2_symmetry_rule(ZRV2_g_node* near, ZRV2_d_node* spoke, ZRV2_stack<ZRV2_g_
     return star_verdict(spoke, zrv2_constraint_holds_now(spoke));
   if (is_kind(near, kGKindPoint) || (is_kind(near, kGKindCircle) && knows_position(m))) {
     if (!zrv2_is_known(a)) return ZRV2_TRANSFER_NOTHING;
+    // The whole mirror motion of a point needs a star that still maps its ends onto each other.
+    if (!zrv2_star_carries_images(spoke)) return ZRV2_TRANSFER_NOTHING;
     ZRV2_geometry* const gn = geometry_of(near);
     if (gn == nullptr || geometry_of(m) == nullptr || geometry_of(a) == nullptr) return ZRV2_TRANSFER_NOTHING;
     ZRV2_transform_2d t;

@@ -26,6 +26,7 @@
 #include "nodes/v_node.h"
 #include "prune/direction_class_relation.h"
 #include "prune/mirror_tie_tests.h"
+#include "prune/star_direction_handover.h"
 #include "prune/symmetry_pair_rules.h"
 #include "prune/symmetry_pass_common.h"
 #include "prune/symmetry_passes.h"
@@ -111,16 +112,15 @@ int neighbour_line_on_axis(ZRV2_g_node* c, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_
   if (!zrv2_mirror_tie_forces_axis(a, b, c, x) || c->all_fixed_or_any_movable(x) == 0) return 0;
   if (same_direction(c, x)) return add(c, IDENTICAL, x, list) != nullptr ? 1 : 0;
   if (opposite_direction(c, x)) return 0;
-  // Otherwise the line crosses the axis at right angles (for a pair on the axis only when it does so
-  // now). PROVISIONAL: the right angle between the shared line and the axis is what the star's direction
-  // part already states; it is added only once a star whose direction part is known gives up that part
-  // (the reduction of symmetry chains and of cycles of symmetries between centred geometries). Until
-  // then the added PERPENDICULAR over-defines the star: two sides of a square of tangents about a
-  // fixed circle, with a corner mirrored onto each side about axes through the centre, get both right
-  // angles at the symmetry rule, no tail rule reduces either point star (both stay whole to the end
-  // of the pass), resolution splits off a copy of the second axis and the numerical fallback fails on
-  // the whole figure, every constraint not solved. So none is added.
-  return 0;
+  ZRV2_geometry* const gc = c->geometry_object();
+  ZRV2_geometry* const gx = x->geometry_object();
+  if (zrv2_mirror_pair_on_axis(a, b, x) && gc != nullptr && gx != nullptr &&
+      !gc->is_perpendicular_to(gx, angular_of(x)))
+    return 0;
+  // The line crosses the axis at right angles. The line runs along the pair's joining line, so the
+  // right angle restates the star's direction part: the star gives that part up as the right angle
+  // comes in (and where the star has no direction part left, the right angle is known already).
+  return zrv2_hand_star_direction_to_right_angle(a->find_symmetry_constraint(b, x, nullptr), c, x, list);
 }
 
 // A circle (or an ellipse that came on) tied to both halves of the pair: its centre is on the axis

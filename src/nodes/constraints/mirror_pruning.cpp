@@ -12,6 +12,7 @@
 #include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/equal_d_node.h"
+#include "nodes/constraints/symmetry_queries.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
@@ -187,6 +188,9 @@ ZRV2_d_node* zrv2_mirror_prune_context::next_axis_image(ZRV2_g_node* node, zrv2_
 void zrv2_mirror_prune_context::take_candidate(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_d_node* first_witness,
                                                ZRV2_d_node* second_witness) {
   if (p == nullptr || q == nullptr || in_class(p, q) || !pair_is_new(p, q)) return;
+  // A pair reached through a star that no longer maps its ends is no image pair.
+  for (ZRV2_d_node* w : {first_witness, second_witness})
+    if (w != nullptr && w->kind == SYMMETRY && !zrv2_star_carries_images(w)) return;
   ZRV2_d_node* const image = find_image_constraint(p, q);
   if (image != nullptr) {
     if (!is_handled(image) && same_solution_choice(image) && !carried_onto_own_source(source, image)) {

@@ -223,6 +223,14 @@ int ZRV2_g_node::mirrors_through(ZRV2_g_node* other, ZRV2_g_node* axis) {
   return found ? 1 : 0;
 }
 
+bool zrv2_star_carries_images(ZRV2_d_node* spoke) {
+  if (spoke == nullptr || spoke->get_star_node() == nullptr || spoke->star_in_state_1_or_3() == 0) return false;
+  ZRV2_g_node* const end = spoke->get_star_first_end();
+  const int k = end != nullptr ? end->kind() : -1;
+  const bool point_like = k == kGKindPoint || k == kGKindCircle || k == kGKindFixedRadiusCircle;
+  return !point_like || spoke->star_in_state_2_or_3() != 0;
+}
+
 ZRV2_d_node* ZRV2_g_node::find_symmetry_constraint(ZRV2_g_node* partner, ZRV2_g_node* axis, ZRV2_d_node* excluded) {
   if (partner == nullptr || axis == nullptr) return nullptr;
   return symmetry_search(this, partner, axis, excluded, nullptr);

@@ -21,6 +21,13 @@ int zrv2_coincidence_search(ZRV2_g_node* node, ZRV2_g_node* target, int all_link
 // partner through the first SYMMETRY spoke whose axis is in `axis`'s class (the node's active spokes
 // with `active_only`, else the spokes of its identity cluster); the spoke to *spoke. Null when none.
 ZRV2_g_node* zrv2_find_mirror_image(ZRV2_g_node* node, ZRV2_g_node* axis, int active_only, ZRV2_d_node** spoke);
+// Whether the star of a SYMMETRY spoke maps one mirrored end onto the other, so that images of
+// positions and of constraints at them may be read through it. A star of points or circles must be
+// whole for that: with one part given up (its midpoint on the axis, or its joining line across it,
+// now stated by other constraints) the partner is free along a line, and what states that part may
+// be a constraint whose image is asked for. Stars of other kinds keep their positional part in
+// states 1 and 3. False for anything that is not a spoke of a star.
+bool zrv2_star_carries_images(ZRV2_d_node* spoke);
 // Whether ZRV2_g_node::find_symmetry_constraint finds a spoke.
 int zrv2_has_symmetry_between(ZRV2_g_node* node, ZRV2_g_node* partner, ZRV2_g_node* axis);
 // Over the node's active SYMMETRIC constraints (not decomposed into a star): one has its other end in

@@ -1,0 +1,20 @@
+#pragma once
+// A line tied alike to both halves of a mirrored pair of point-like geometries (two points on it, or
+// two mirrored circles it touches from one side) runs along the pair's joining line. Its right angle
+// to the axis and the star's direction part (the joining line perpendicular to the axis) then state
+// one fact: the rule that adds the right angle makes the star give up that part in the same step, so
+// the model carries it once.
+
+class ZRV2_d_node;
+class ZRV2_d_node_list;
+class ZRV2_g_node;
+
+// `spoke` is a SYMMETRY spoke of the pair's star, `line` the shared line, `axis` the star's axis.
+// Adds PERPENDICULAR (line, axis) to `list` and reduces the star once (3 -> 1, or 2 -> released) when
+// the star's mirrored geometries are points or circles and the star still carries its direction
+// part. Answers 1 when the right angle was added; 0 (nothing changed) when the star has no direction
+// part left (it is known elsewhere, so the right angle would repeat it), when its ends are of another
+// kind (an ellipse star's direction part is its orientation, not its joining line), or when the
+// constraint cannot be made.
+int zrv2_hand_star_direction_to_right_angle(ZRV2_d_node* spoke, ZRV2_g_node* line, ZRV2_g_node* axis,
+                                            ZRV2_d_node_list* list);
