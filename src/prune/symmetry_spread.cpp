@@ -138,6 +138,16 @@ bool repeats_released(ZRV2_g_node* g, ZRV2_d_node* first, ZRV2_d_node* second, Z
   return true;
 }
 
+// Whether the tail can read the image of a tie that runs to L as a tie to M: L is its own image (it
+// lies on the axis, or L and M are one geometry), or the star that mirrors L onto M about X still maps
+// its ends. A star of points or circles that handed its direction part to a right angle (the joining
+// line across the axis) maps nothing any more, so the repeated tie would stay in the model.
+bool image_read_through(ZRV2_g_node* l, ZRV2_g_node* m, ZRV2_g_node* x) {
+  if (l == nullptr || m == nullptr || in_class(l, m)) return true;
+  ZRV2_d_node* const spoke = l->find_symmetry_constraint(m, x, nullptr);
+  return spoke == nullptr || zrv2_star_carries_images(spoke);
+}
+
 ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
 
 // The end link of d at g's class (its first end link when neither end is there).
@@ -384,6 +394,8 @@ int zrv2_propagate_symmetry_to_neighbours(ZRV2_d_node* first_spoke, ZRV2_d_node_
         // Two pairs take all of G's freedom: G and H are mirror images when their ties put them on
         // mirrored solutions.
         if (!repeats_released(g, c1, k3, nullptr)) continue;
+        // What the new symmetry repeats is released through the images of the ties at A and at L.
+        if (!zrv2_star_carries_images(first_spoke) || !image_read_through(l, m, x)) continue;
         if (!zrv2_mirror_two_pairs_consistent(r1, r2, r3, r4, geometry_of(x))) continue;
         if (is_circle(a) && is_circle(b) && in_class(m, l)) {
           // Both second ties run to one geometry L. An ellipse L has no mirrored-contact test here, so
@@ -414,6 +426,9 @@ int zrv2_propagate_symmetry_to_neighbours(ZRV2_d_node* first_spoke, ZRV2_d_node_
         describe_from(k5, g, r5);
         describe_from(k6, h, r6);
         if (!repeats_released(g, c1, k3, k5)) continue;
+        if (!zrv2_star_carries_images(first_spoke) || !image_read_through(l, m, x) ||
+            !image_read_through(nn, rr, x))
+          continue;
         if (!zrv2_mirror_three_pairs_consistent(r1, r2, r3, r4, r5, r6, geometry_of(x))) continue;
         added += add_symmetry(g, h, x, internal, work);
         break;
