@@ -168,19 +168,6 @@ int zrv2_prune_symmetry_lines_meeting_on_axis(ZRV2_g_node* a, ZRV2_g_node* b, ZR
       for (const Link& on_l1 : active_links_of(l1, COINCIDENT)) {
         ZRV2_g_node* const p = on_l1.far;
         if (!is_point(p) || one_class(p, a) || one_class(p, b)) continue;
-        // PROVISIONAL: with a fixed crossing point the pair is made only once the model it leaves
-        // solves. A right-isosceles corner at a fixed point P on a fixed leg L1, with parallel tails
-        // through Q and R (the point-figure and equal-distance sketches): the legs become mirror
-        // images about the line U through P, and the tail then releases what the new star repeats
-        // (P on L2, Q on L1 and both members of |PQ| = |PR|). The balance is the one of the run
-        // without the pair, which solves: there L2, U and P's incidences are placed in closed form
-        // first (L2 through the fixed P at right angles to the fixed L1). With the pair P on L2 is
-        // gone, L2 hangs on the line star, nothing is placed in closed form and the numerical
-        // fallback fails on the whole figure: every constraint ends over-defined. What is missing is
-        // a closed-form placement of a line star member from its fixed partner and a right angle to
-        // it, or a numerical step that converges on that figure. Two lines through a mirrored pair
-        // and one fixed point of the axis alone do solve.
-        if (p->is_fixed()) continue;
         if (p->find_best_coincident_constraint(x, nullptr, nullptr) == 0 ||
             p->find_best_coincident_constraint(l2, nullptr, nullptr) == 0)
           continue;

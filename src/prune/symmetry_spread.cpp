@@ -119,23 +119,33 @@ V reference_point_of(ZRV2_g_node* g) {
   return p;
 }
 
-// G's ties (null: none) are coincidences and tangencies of a point-like G: once G and H are made
-// mirror images, the mirror-image pass of the tail releases the ties of H that the symmetry repeats.
+// Whether the mirror-image pass of the tail can take back what a symmetry between G and its
+// counterpart repeats, given G's ties (null: none). A line held by a mirrored pair of ties (through
+// two mirrored points, through a point with the axis direction, or through a point and tangent to a
+// circle) qualifies: the tail hands its repeated incidences to the line star. A point-like G
+// qualifies when every tie is a coincidence or a tangency.
 bool repeats_released(ZRV2_g_node* g, ZRV2_d_node* first, ZRV2_d_node* second, ZRV2_d_node* third) {
-  // PROVISIONAL: lines held by mirrored pairs of ties (through two mirrored points, or through a point
-  // and tangent to a circle) and points held by equal distances are mirror images too, but adding
-  // their symmetry still breaks sketches that solve without it. Lines: a right-isosceles corner at a
-  // fixed point P on a fixed leg L1 gets the legs as mirror images about the line U through P; the
-  // mirror images of the tail then release P on L2, Q on L1 and |PQ| = |PR|, after which nothing is
-  // placed in closed form and the numerical fallback fails (the collision of the lines meeting on
-  // the axis with a fixed crossing point) and waits for the same placement. Points held by equal
-  // distances: the regular hexagon sketches stop solving, a collision not traced yet. The sides of
-  // a symmetric square tangent to a circle no longer collide: the pair test tells the two tangents
-  // from a point apart.
-  if (is_line(g)) return false;
+  if (is_line(g)) return true;
+  // PROVISIONAL: points held by equal distances (or by parallel and perpendicular ties) are mirror
+  // images too, but letting those ties through breaks sketches that solve without the symmetry. Two
+  // causes are known: the equation count takes a tie to a line parallel to the other tie's line as
+  // fixing the point (P on a line parallel to the axis and |PX| = |EX| make P and E "mirror images"
+  // while they slide apart), which a test of the two references' direction classes stops; and the
+  // regular hexagon sketches (and the ring of equal chords drawn for another radius) then end
+  // unsolved, not traced yet.
   for (ZRV2_d_node* tie : {first, second, third})
     if (tie != nullptr && tie->kind != COINCIDENT && tie->kind != TANGENT) return false;
   return true;
+}
+
+// Whether the tail can read the image of a tie that runs to L as a tie to M: L is its own image (it
+// lies on the axis, or L and M are one geometry), or the star that mirrors L onto M about X still maps
+// its ends. A star of points or circles that handed its direction part to a right angle (the joining
+// line across the axis) maps nothing any more, so the repeated tie would stay in the model.
+bool image_read_through(ZRV2_g_node* l, ZRV2_g_node* m, ZRV2_g_node* x) {
+  if (l == nullptr || m == nullptr || in_class(l, m)) return true;
+  ZRV2_d_node* const spoke = l->find_symmetry_constraint(m, x, nullptr);
+  return spoke == nullptr || zrv2_star_carries_images(spoke);
 }
 
 ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
@@ -384,6 +394,8 @@ int zrv2_propagate_symmetry_to_neighbours(ZRV2_d_node* first_spoke, ZRV2_d_node_
         // Two pairs take all of G's freedom: G and H are mirror images when their ties put them on
         // mirrored solutions.
         if (!repeats_released(g, c1, k3, nullptr)) continue;
+        // What the new symmetry repeats is released through the images of the ties at A and at L.
+        if (!zrv2_star_carries_images(first_spoke) || !image_read_through(l, m, x)) continue;
         if (!zrv2_mirror_two_pairs_consistent(r1, r2, r3, r4, geometry_of(x))) continue;
         if (is_circle(a) && is_circle(b) && in_class(m, l)) {
           // Both second ties run to one geometry L. An ellipse L has no mirrored-contact test here, so
@@ -414,6 +426,9 @@ int zrv2_propagate_symmetry_to_neighbours(ZRV2_d_node* first_spoke, ZRV2_d_node_
         describe_from(k5, g, r5);
         describe_from(k6, h, r6);
         if (!repeats_released(g, c1, k3, k5)) continue;
+        if (!zrv2_star_carries_images(first_spoke) || !image_read_through(l, m, x) ||
+            !image_read_through(nn, rr, x))
+          continue;
         if (!zrv2_mirror_three_pairs_consistent(r1, r2, r3, r4, r5, r6, geometry_of(x))) continue;
         added += add_symmetry(g, h, x, internal, work);
         break;

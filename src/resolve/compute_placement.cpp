@@ -21,6 +21,7 @@
 #include "nodes/constraints/equal_size.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/geometry/star_services.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
@@ -91,6 +92,18 @@ int trial_without(ZRV2_g_node* g, ZRV2_h_node* link, int may_move, int follow_up
 }
 
 }  // namespace
+
+bool zrv2_spoke_of_star_placed_by_other_group(ZRV2_g_node* node, ZRV2_d_node* d) {
+  if (node == nullptr || d == nullptr) return false;
+  ZRV2_g_node* const star = d->get_star_node();
+  if (star == nullptr) return false;
+  for (ZRV2_g_node* end : {zrv2_star_first_end(star), zrv2_star_second_end(star)}) {
+    ZRV2_g_node* const owner = end != nullptr ? end->resolving_owner : nullptr;
+    if (owner == nullptr || owner == node || owner == node->resolving_owner) continue;
+    if (owner->as_symmetric_pair() != nullptr || owner->as_symmpatt_res_set() != nullptr) return true;
+  }
+  return false;
+}
 
 int ZRV2_g_node::evaluate_constraints() {
   zrv2_evaluation_request request = zrv2_make_evaluation_request(0, 0, 1, 0, 1);
@@ -299,6 +312,9 @@ int ZRV2_g_node::place_from_governing_constraints(int may_move) {
     ZRV2_d_node* const d = constraint_of(link);
     if (d == nullptr || d->test_flag(ZRV2_d_node::kHeld)) return;
     if (group != nullptr && group->holds_constraint(d) != 0) return;
+    // An axis is an input of the mirror pair placed after it, whose spoke ends come back active
+    // after each pass; counted here, the axis would ask for a third governing link it never had.
+    if (zrv2_spoke_of_star_placed_by_other_group(this, d)) return;
     ZRV2_g_node* const partner = far_node(link);
     switch (d->kind) {
       case EQUAL_RADIUS:

@@ -18,3 +18,10 @@ inline zrv2_evaluation_request zrv2_make_evaluation_request(int pass_flag, int m
   r.permit = go_on;
   return r;
 }
+
+// A star spoke of `node` whose star a symmetric pair or symmetric-pattern set places (its mirrored
+// geometries record that group as their resolving owner, and `node` is not of the group): the axis
+// or pattern geometry is an input of that group, placed before it, and the spoke is not one of its
+// governing constraints. The group re-activates its spoke ends after every compute pass, so the
+// spoke must be passed over by the node's placement in the next pass.
+bool zrv2_spoke_of_star_placed_by_other_group(ZRV2_g_node* node, ZRV2_d_node* d);

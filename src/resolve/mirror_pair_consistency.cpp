@@ -9,6 +9,8 @@
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "resolve/resolve_record.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "zrv/zrv_enums.h"
 
 namespace {
 
@@ -66,6 +68,10 @@ bool anchor_of(ZRV2_geometry* g, ZRV2_geometry* axis, bool mirror, Anchor& out) 
 struct Sides {
   Anchor g, h;
   Anchor ref_g[3], ref_h[3];
+  // The tie puts the reference on the tied geometry (a point on a line): the reference lies on
+  // the geometry in every solution, so which side of it the reference sits on tells nothing; a
+  // start position off the line is no other solution.
+  bool incident[3] = {false, false, false};
   int count = 0;
   double linear = 0.0;
 
@@ -115,7 +121,8 @@ struct Sides {
     for (int i = 0; i < count; ++i) align(ref_h[i], ref_g[i]);
     if (!g.line) {
       for (int i = 0; i < count; ++i) {
-        if (ref_g[i].line && !agree(cross(ref_g[i].d, minus(g.p, ref_g[i].p)), cross(ref_h[i].d, minus(h.p, ref_h[i].p))))
+        if (ref_g[i].line && !incident[i] &&
+            !agree(cross(ref_g[i].d, minus(g.p, ref_g[i].p)), cross(ref_h[i].d, minus(h.p, ref_h[i].p))))
           return false;
         for (int j = i + 1; j < count; ++j) {
           bool decided_g = false, decided_h = false;
@@ -129,7 +136,7 @@ struct Sides {
     // A tied line: the side of every point-like reference.
     for (int i = 0; i < count; ++i) {
       if (ref_g[i].line) continue;
-      if (!agree(cross(g.d, minus(ref_g[i].p, g.p)), cross(h.d, minus(ref_h[i].p, h.p)))) return false;
+      if (!incident[i] && !agree(cross(g.d, minus(ref_g[i].p, g.p)), cross(h.d, minus(ref_h[i].p, h.p)))) return false;
       // With two point-like references the line has two solutions (the two tangents from a point to
       // a circle, say), told apart by where the line passes the second reference: the foot of that
       // reference on the line lies on one side of the line joining the two references. The side
@@ -144,6 +151,9 @@ struct Sides {
   }
 };
 
+// A tie that puts its two geometries on one another: a COINCIDENT constraint.
+bool incidence(const ZRV2_resolve_record& r) { return r.data != nullptr && r.data->kind == COINCIDENT; }
+
 double linear_of(ZRV2_geometry* g) { return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0; }
 
 // first and second: the records of the first pair (reference at geometry A); further: records of
@@ -156,6 +166,7 @@ bool consistent(const ZRV2_resolve_record& first, const ZRV2_resolve_record& sec
   if (!anchor_of(first.geometry_b, axis, false, s.g) || !anchor_of(second.geometry_b, axis, true, s.h)) return false;
   if (!anchor_of(first.geometry_a, axis, false, s.ref_g[0]) || !anchor_of(second.geometry_a, axis, true, s.ref_h[0]))
     return false;
+  s.incident[0] = incidence(first);
   s.count = 1;
   for (int i = 0; i < pairs; ++i) {
     const ZRV2_resolve_record* const at_g = further[2 * i];
@@ -163,6 +174,7 @@ bool consistent(const ZRV2_resolve_record& first, const ZRV2_resolve_record& sec
     if (!anchor_of(at_g->geometry_b, axis, false, s.ref_g[s.count]) ||
         !anchor_of(at_h->geometry_b, axis, true, s.ref_h[s.count]))
       return false;
+    s.incident[s.count] = incidence(*at_g);
     ++s.count;
   }
   return s.consistent();

@@ -6,7 +6,8 @@
 // read current positions: H and its references are reflected about the axis and the side of G
 // against its references (which side of the line joining two reference centres, of a reference line,
 // or along a reference line from the foot of a reference centre) is compared with the side of H's
-// image against the reflected references. A side closer than the linear resolution decides nothing.
+// image against the reflected references. A side closer than the linear resolution decides nothing,
+// and neither does the side of a reference that a COINCIDENT tie puts on the tied geometry.
 // Geometries that are neither point-like (points, circles, ellipses by their centres) nor lines
 // answer false: their solutions are not told apart here, and nothing is taken as mirrored.
 

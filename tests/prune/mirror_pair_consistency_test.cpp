@@ -8,7 +8,9 @@
 #include "geometry/objects/geometry.h"
 #include "prune/symmetry_tail_fixture.h"
 #include "resolve/mirror_pair_consistency.h"
+#include "nodes/d_node.h"
 #include "resolve/resolve_record.h"
+#include "zrv/zrv_enums.h"
 
 namespace {
 
@@ -42,6 +44,41 @@ TEST_F(MirrorPairConsistencyTest, TheOtherTangentFromTheMirroredPointIsNoImage) 
     const ZRV2_resolve_record r3(g, k, nullptr);
     const ZRV2_resolve_record r4(h, k, nullptr);
     EXPECT_EQ(zrv2_mirror_two_pairs_consistent(r1, r2, r3, r4, axis), c.image);
+  }
+}
+
+// A line T through Q with the axis direction and a line F through R (Q's image) are mirror images.
+// From moved starts Q and R sit off their lines, on sides that the mirror does not carry over: a
+// point on a line has no side that tells solutions apart, so the incidence decides nothing and the
+// pair is accepted. The same positions with a distance tie (which keeps a side) are refused.
+TEST_F(MirrorPairConsistencyTest, APointOnTheTiedLineHasNoSide) {
+  struct Case {
+    const char* name;
+    int tie;
+    bool image;
+  };
+  const Case cases[] = {{"incidences", ZRV_COINCIDENT, true}, {"distances", ZRV_DISTANCE, false}};
+  zrv_test::FakeGeometry* const x = app.add_line(0, 0, 1, 0);
+  zrv_test::FakeGeometry* const q = app.add_point(2, -1.1);
+  zrv_test::FakeGeometry* const r = app.add_point(2, 0.95);
+  zrv_test::FakeGeometry* const t = app.add_line(0, -1, 1, 0);
+  zrv_test::FakeGeometry* const f = app.add_line(0, 1, 1, 0.01);
+  ZRV2_g_node* const nx = add(x);
+  ZRV2_g_node* const nq = add(q);
+  ZRV2_g_node* const nr = add(r);
+  ZRV2_g_node* const nt = add(t);
+  ZRV2_g_node* const nf = add(f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_d_node* const on_t = constrain(c.tie, 0.0, q, nq, t, nt);
+    ZRV2_d_node* const on_f = constrain(c.tie, 0.0, r, nr, f, nf);
+    ASSERT_NE(on_t, nullptr);
+    ASSERT_NE(on_f, nullptr);
+    const ZRV2_resolve_record r1(nq->geometry_object(), nt->geometry_object(), on_t->dimension_data());
+    const ZRV2_resolve_record r2(nr->geometry_object(), nf->geometry_object(), on_f->dimension_data());
+    const ZRV2_resolve_record r3(nt->geometry_object(), nx->geometry_object(), nullptr);
+    const ZRV2_resolve_record r4(nf->geometry_object(), nx->geometry_object(), nullptr);
+    EXPECT_EQ(zrv2_mirror_two_pairs_consistent(r1, r2, r3, r4, nx->geometry_object()), c.image);
   }
 }
 

@@ -80,7 +80,9 @@ TEST_F(SymmetricPointsTest, SecondCentreOnTheMirroredLineIsPrunedAndTheSketchSol
   build(0.0);
   EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
   EXPECT_EQ(observer.status(l_on_image), PRUNED);
-  for (ZRV2_d_node* d : {p_on_g, m_on_g2, e_on_o}) EXPECT_FALSE(observer.released(d));
+  // P on G may go: N lies on G too (G is square to the first axis), and the horizontal lines are a
+  // mirror pair about the second axis, which repeats it. It is measured below.
+  for (ZRV2_d_node* d : {m_on_g2, e_on_o}) EXPECT_FALSE(observer.released(d));
   EXPECT_EQ(ZRV_status_d(h, l_on_image), D_SOLVED);
   // Measured: M is P turned half a turn, the circles pass through P and M and touch the
   // horizontal lines there, and the second centre lies on the mirrored line.
@@ -92,6 +94,8 @@ TEST_F(SymmetricPointsTest, SecondCentreOnTheMirroredLineIsPrunedAndTheSketchSol
   EXPECT_NEAR(off_line(i, g2), 1.5, kTol);
   EXPECT_NEAR(k->x, 2.0, kTol);
   EXPECT_NEAR(i->x, -2.0, kTol);
+  EXPECT_NEAR(off_line(p, g), 0.0, kTol);
+  EXPECT_NEAR(off_line(m, g2), 0.0, kTol);
   EXPECT_NEAR(off_line(l, o2), 0.0, kTol);
   EXPECT_NEAR(off_line(e, o), 0.0, kTol);
 }
