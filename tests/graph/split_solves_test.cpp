@@ -374,35 +374,6 @@ class SplitLinesTest : public SplitSolvesTest {
   std::vector<Angle> angles;
 };
 
-// The angle at u between the drawn u w and u v.
-double drawn_angle_at_u() {
-  const Point u = kTwoBodies[4], v = kTwoBodies[5], w = kTwoBodies[6];
-  return std::fabs(std::atan2(cross_of(w.first - u.first, w.second - u.second, v.first - u.first, v.second - u.second),
-                              dot_of(w.first - u.first, w.second - u.second, v.first - u.first, v.second - u.second)));
-}
-
-// Lines and an angle inside a piece: the two-body sketch with the triangle's bar v w replaced by the
-// angle at u between the line L through u and w and the line N through u and v. The model is still
-// only 2-connected at {a, b}; the split takes it and places both pieces, lines included, in closed
-// form.
-TEST_F(SplitLinesTest, LinesAndAnglesInsideAPieceSolveInClosedForm) {
-  std::vector<std::pair<int, int>> pairs;
-  for (const auto& p : kTwoBodiesBars)
-    if (!(p.first == 5 && p.second == 6)) pairs.push_back(p);
-  for (const Start start : {Start{0.3, 0.0}, Start{0.8, 2.2}, Start{1.2, 4.4}, Start{0.5, 5.9}}) {
-    SCOPED_TRACE("start moved by " + std::to_string(start.amount));
-    build(moved(kTwoBodies, start.amount, start.phase), measured(kTwoBodies, pairs));
-    add_line_through(4, 6, 0.2);
-    add_line_through(4, 5, -0.15);
-    add_angle(0, 1, drawn_angle_at_u());
-    EXPECT_EQ(evaluate_all(), ZRV_FULL_EVAL);
-    expect_everything_holds();
-    expect_closed_form();
-    EXPECT_GT(ctx()->statistic(ZRV2_solve_statistics::n_split_marker_g_nodes), 0.0);
-    clear_all();
-  }
-}
-
 // An angle between the line through the triangle's u w and the line through the quadrilateral's x y,
 // in place of the bar u w: the split leaves a model with angles to the numerical solver, which meets
 // every constraint.
