@@ -25,6 +25,7 @@
 #include "sets/patt2d_node.h"
 #include "sets/pattern_node.h"
 #include "resolve/pattern_placement.h"
+#include "sets/equal_parameter_follow.h"
 #include "sets/star_pair_placement.h"
 #include "sets/star_set_base.h"
 #include "zrv/zrv_enums.h"
@@ -628,10 +629,13 @@ int zrv2_resolve_by_one_link(ZRV2_h_node* link, int /*solution*/, int follow, in
     set->map_moved_geometry(link, &moved_copy);
   }
   if (follow != 0 && mode == 0) {
+    // A geometry held to a curve at the parameter an equal-parameter group shares with a point
+    // follows that point along the curve as well as the curve itself.
     ZRV2_transform_2d prior;
-    // PROVISIONAL: the equal-parameter-value partner of a frame-like far geometry is not searched;
-    // the prior motion of this link alone is used.
-    if (zrv2_prior_motion_of_link(link, prior, 1) != 0) {
+    ZRV2_h_node* const partner = zrv2_equal_parameter_follow_link(link);
+    const int found = partner != nullptr ? zrv2_prior_motion_of_two_links(prior, link, partner)
+                                         : zrv2_prior_motion_of_link(link, prior, 1);
+    if (found != 0) {
       moved_copy.apply_transform(prior, 0);
       compose(prior, out, moved);
     }
