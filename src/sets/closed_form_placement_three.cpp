@@ -57,32 +57,83 @@ int zrv2_resolve_point_by_three_links(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_n
   ZRV2_geometry* const point = geometry_of(owner);
   if (point == nullptr || l2 == nullptr || l3 == nullptr || point->kind() != POINT) return 0;
   ZRV2_copy_geometry moved(*point);
-  auto work = ZRV2_line::construct_from_point_direction(ZRV2_vector_2d(1.0, 0.0), ZRV2_vector_2d(1.0, 0.0),
-                                                        point->solve_state, point->context);
+  ZRV2_line work(ZRV2_vector_2d(1.0, 0.0), ZRV2_vector_2d(1.0, 0.0), point->solve_state, point->context);
   ZRV2_resolve_record first(nullptr, nullptr, nullptr);
   ZRV2_resolve_record second(nullptr, nullptr, nullptr);
+  ZRV2_h_node* ordered[3] = {nullptr, nullptr, nullptr};
   // The links reduce to two records on the point's copy, or the point is not placed here.
-  if (zrv2_reduce_point_links(l1, l2, l3, &moved, work.get(), &first, &second) != 2) return 0;
-  ZRV2_transform_2d placed;
-  const int result = first.place_by_two_records(&second, solution, placed, 0, 0, nullptr);
-  if (result == 0) return 0;
-  // The placement must hold both records where it puts the point: on the line, and the third
-  // constraint at its value.
-  ZRV2_copy_geometry check(*point);
-  check.apply_transform(placed, 0);
-  ZRV2_vector_2d at, through, along;
-  check.point_position(at, 1);
-  work->line_point(through, 1);
-  work->line_direction(along, 1);
-  const double length = std::hypot(along.x, along.y);
+  if (zrv2_reduce_point_links(l1, l2, l3, &moved, &work, &first, &second, ordered) != 2) return 0;
   const double lin = point->context != nullptr ? point->context->linear_resolution : 0.0;
-  if (!(length > 0.0) ||
-      !(std::fabs((at.x - through.x) * along.y - (at.y - through.y) * along.x) < lin * length) ||
-      !check.dimension_satisfied(second.geometry_b, second.data, static_cast<int>(second.help_point_flags),
-                                 second.a_first, 1))
-    return 0;
-  out = placed;
-  return result;
+  ZRV2_vector_2d start;
+  point->point_position(start, 1);
+  // One placement by the two records, kept only when it holds both where it puts the point: on the
+  // line, and the third constraint at its value. `at` receives the placed position.
+  auto place = [&](int code, ZRV2_transform_2d& placed, ZRV2_vector_2d& at) {
+    const int result = first.place_by_two_records(&second, code, placed, 0, 0, nullptr);
+    if (result == 0) return 0;
+    ZRV2_copy_geometry check(*point);
+    check.apply_transform(placed, 0);
+    ZRV2_vector_2d through, along;
+    check.point_position(at, 1);
+    work.line_point(through, 1);
+    work.line_direction(along, 1);
+    const double length = std::hypot(along.x, along.y);
+    if (!(length > 0.0) ||
+        !(std::fabs((at.x - through.x) * along.y - (at.y - through.y) * along.x) < lin * length) ||
+        !check.dimension_satisfied(second.geometry_b, second.data, static_cast<int>(second.help_point_flags),
+                                   second.a_first, 1))
+      return 0;
+    return result;
+  };
+  if (solution != ZRV_HALF_SPACE_LEFT && solution != ZRV_HALF_SPACE_RIGHT) {
+    // No side asked (0: the point lay on its partners' line when the choice was read): the
+    // placement's own rule, the shorter of the two moves.
+    ZRV2_transform_2d placed;
+    ZRV2_vector_2d at;
+    const int result = place(solution, placed, at);
+    if (result != 0) out = placed;
+    return result;
+  }
+  // A side asked: the point keeps the side of the line from the pair's first partner through its
+  // second that it was drawn on (the chirality of the triangle it makes with them). The bisector
+  // crosses that line at the partners' midpoint, and the third constraint cuts the bisector at two
+  // positions: on either side of the crossing, or both on one side. The two positions are placed
+  // and the one on the asked side taken; where the side does not tell them apart (both or neither
+  // on it) the one nearer the present position is.
+  ZRV2_geometry* const qa = geometry_of(far_node(ordered[0]));
+  ZRV2_geometry* const qb = geometry_of(far_node(ordered[1]));
+  if (qa == nullptr || qb == nullptr) return 0;
+  ZRV2_vector_2d pa, pb;
+  qa->point_position(pa, 1);
+  qb->point_position(pb, 1);
+  const double apart = std::hypot(pb.x - pa.x, pb.y - pa.y);
+  if (!(apart > lin)) return 0;
+  const ZRV2_vector_2d ab((pb.x - pa.x) / apart, (pb.y - pa.y) / apart);
+  // ZRV_HALF_SPACE_RIGHT for a position right of the line a -> b, LEFT for left, 0 on it.
+  auto side_of = [&](const ZRV2_vector_2d& at) {
+    const double offset = (at.x - pa.x) * ab.y - (at.y - pa.y) * ab.x;
+    return offset > lin ? ZRV_HALF_SPACE_RIGHT : offset < -lin ? ZRV_HALF_SPACE_LEFT : 0;
+  };
+  ZRV2_transform_2d placed[2];
+  ZRV2_vector_2d at[2];
+  int result[2] = {0, 0};
+  bool on_side[2] = {false, false};
+  double move[2] = {0.0, 0.0};
+  for (int i = 0; i < 2; ++i) {
+    result[i] = place(i + 1, placed[i], at[i]);
+    on_side[i] = result[i] != 0 && side_of(at[i]) == solution;
+    move[i] = std::hypot(at[i].x - start.x, at[i].y - start.y);
+  }
+  if (result[0] == 0 && result[1] == 0) return 0;
+  int pick;
+  if (on_side[0] != on_side[1])
+    pick = on_side[0] ? 0 : 1;
+  else if (result[0] == 0 || result[1] == 0)
+    pick = result[0] != 0 ? 0 : 1;
+  else
+    pick = move[1] < move[0] ? 1 : 0;
+  out = placed[pick];
+  return result[pick];
 }
 
 int zrv2_resolve_circle_by_three_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3,

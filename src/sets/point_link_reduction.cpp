@@ -27,7 +27,8 @@ ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_o
 }  // namespace
 
 int zrv2_reduce_point_links(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, ZRV2_geometry* moved,
-                            ZRV2_line* work_line, ZRV2_resolve_record* first, ZRV2_resolve_record* second) {
+                            ZRV2_line* work_line, ZRV2_resolve_record* first, ZRV2_resolve_record* second,
+                            ZRV2_h_node** ordered) {
   if (l1 == nullptr || l2 == nullptr || l3 == nullptr || moved == nullptr || work_line == nullptr ||
       first == nullptr || second == nullptr)
     return 0;
@@ -75,5 +76,23 @@ int zrv2_reduce_point_links(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, Z
   first->half_space_usable = 1;
   zrv2_dimension_side_record_init(second, moved, reference, dt->dimension_data(), zrv2_link_a_first(third),
                                   static_cast<std::uint32_t>(zrv2_d_node_sense(dt, 2)), target);
+  if (ordered != nullptr) {
+    ordered[0] = pair_a;
+    ordered[1] = pair_b;
+    ordered[2] = third;
+  }
   return 2;
+}
+
+bool zrv2_point_links_reducible(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, ZRV2_h_node** ordered) {
+  ZRV2_g_node* const owner = l1 != nullptr ? l1->owner_node() : nullptr;
+  ZRV2_geometry* const point = geometry_of(owner);
+  if (point == nullptr || point->kind() != POINT || l2 == nullptr || l3 == nullptr || l2->owner_node() != owner ||
+      l3->owner_node() != owner)
+    return false;
+  // The records only refer to the point: the reduction reads it and moves nothing.
+  ZRV2_line work(ZRV2_vector_2d(1.0, 0.0), ZRV2_vector_2d(1.0, 0.0), point->solve_state, point->context);
+  ZRV2_resolve_record first(nullptr, nullptr, nullptr);
+  ZRV2_resolve_record second(nullptr, nullptr, nullptr);
+  return zrv2_reduce_point_links(l1, l2, l3, point, &work, &first, &second, ordered) == 2;
 }

@@ -49,13 +49,15 @@ TEST_F(SolutionCodeTest, OneLinkAngularLineAndStarSetAnswers) {
   EXPECT_EQ(valid, 1);
   // Inside a star set every kind outside the star kinds answers 0.
   // Outside state 2 a POINT member takes the point's three-link code: three distances to three
-  // points are no chirality configuration of it (code 0); a line member has none (-1).
+  // points, none of them an equal-distance pair, have no closed-form placement, so the point is left
+  // to the numerical solve (-1) rather than taken as placed without a choice; a line member has none
+  // (-1).
   ZRV2_g_node* p = point(0.0, 0.0);
   ZRV2_h_node* d1 = link_at(kit(p, point(1.0, 0.0), DISTANCE), p);
   ZRV2_h_node* d2 = link_at(kit(p, point(0.0, 1.0), DISTANCE), p);
   ZRV2_h_node* d3 = link_at(kit(p, point(1.0, 1.0), DISTANCE), p);
   EXPECT_EQ(zrv2_solution_code_three_for_set(1, d1, d2, d3, a, &valid), d1->three_link_solution_code(d2, d3, &valid));
-  EXPECT_EQ(zrv2_solution_code_three_for_set(1, d1, d2, d3, a, &valid), 0);
+  EXPECT_EQ(zrv2_solution_code_three_for_set(1, d1, d2, d3, a, &valid), -1);
   EXPECT_EQ(zrv2_solution_code_three_for_set(1, d1, d2, nullptr, a, &valid), -1);
   auto* star_set = new ZRV2_star_set_base();
   EXPECT_EQ(zrv2_solution_code_one_link(distance->first_link(), 0, star_set, &valid), 0);
@@ -243,13 +245,15 @@ TEST_F(SolutionCodeTest, SetEntriesAnswerOnlyInTheirStates) {
   EXPECT_EQ(zrv2_solution_code_two_for_set(0, equal, parallel, 0, a, &valid), -1);
   EXPECT_EQ(zrv2_solution_code_three_for_set(1, parallel, parallel, parallel, a, &valid), -1);
   // Outside state 2 a POINT member takes the point's three-link code: three distances to three
-  // points are no chirality configuration of it (code 0); a line member has none (-1).
+  // points, none of them an equal-distance pair, have no closed-form placement, so the point is left
+  // to the numerical solve (-1) rather than taken as placed without a choice; a line member has none
+  // (-1).
   ZRV2_g_node* p = point(0.0, 0.0);
   ZRV2_h_node* d1 = link_at(kit(p, point(1.0, 0.0), DISTANCE), p);
   ZRV2_h_node* d2 = link_at(kit(p, point(0.0, 1.0), DISTANCE), p);
   ZRV2_h_node* d3 = link_at(kit(p, point(1.0, 1.0), DISTANCE), p);
   EXPECT_EQ(zrv2_solution_code_three_for_set(1, d1, d2, d3, a, &valid), d1->three_link_solution_code(d2, d3, &valid));
-  EXPECT_EQ(zrv2_solution_code_three_for_set(1, d1, d2, d3, a, &valid), 0);
+  EXPECT_EQ(zrv2_solution_code_three_for_set(1, d1, d2, d3, a, &valid), -1);
   EXPECT_EQ(zrv2_solution_code_three_for_set(1, d1, d2, nullptr, a, &valid), -1);
   auto* star_set = new ZRV2_star_set_base();
   EXPECT_EQ(zrv2_star_set_solution_code_two(star_set, a, equal, parallel, 1, &valid), 0);

@@ -142,4 +142,47 @@ TEST_F(PointByEqualPairTest, AThirdLineAlongTheBisectorDoesNotPlaceThePoint) {
   EXPECT_NEAR(distance(a.owner, b.owner), 40.0, 1e-8);
 }
 
+// The point on a fixed circle and as far from A as from B, with B hung from the fixed A by one bar and
+// moved: the bisector of AB cuts the circle on either side of AB, and the point keeps the side of
+// A -> B it is drawn on, also when it starts nearer the crossing on the other side (a start between
+// AB and the circle's centre lies nearer the crossing across AB). The side is read against the
+// solved AB.
+TEST_F(PointByEqualPairTest, ThePointKeepsTheSideOfItsPartnersLineItIsDrawnOn) {
+  struct Case {
+    double centre_y;  // the circle about (3, centre_y), radius 4
+    double start_x, start_y;
+  };
+  const Case cases[] = {
+      {1.0, 3.6, 0.7},    // drawn left of A -> B, nearer the crossing on the right
+      {-1.0, 2.4, -0.7},  // the mirror image: drawn right, nearer the crossing on the left
+      {1.0, 2.4, -0.7},   // drawn right, and the crossing on the right is the nearer one too
+      {-1.0, 3.6, 0.7},   // drawn left, nearer the crossing on the left
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("circle centre y " + std::to_string(c.centre_y) + ", start " + std::to_string(c.start_x) + ", " +
+                 std::to_string(c.start_y));
+    const Node a = point(0, 0, true);
+    const Node b = point(5.9, 0.4);
+    join(ZRV_DISTANCE, a, b, 6.0);
+    const Node p = point(c.start_x, c.start_y);
+    const Node circle_node = circle(3, c.centre_y, 4.0);
+    equal_distances(p, a, p, b);
+    join(ZRV_COINCIDENT, p, circle_node, 0.0);
+    // Side of P against the line A -> B: positive to the left.
+    auto side = [&]() {
+      return (b.owner->x - a.owner->x) * (p.owner->y - a.owner->y) - (b.owner->y - a.owner->y) * (p.owner->x - a.owner->x);
+    };
+    const bool drawn_left = side() > 0.0;
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    EXPECT_NEAR(distance(p.owner, a.owner), distance(p.owner, b.owner), 1e-8);
+    EXPECT_NEAR(distance(p.owner, circle_node.owner), 4.0, 1e-8);
+    EXPECT_NEAR(distance(a.owner, b.owner), 6.0, 1e-8);
+    EXPECT_EQ(side() > 0.0, drawn_left);
+    EXPECT_GT(std::fabs(side()), 1.0);
+    // Placed in closed form, not by a numerical subdiagram.
+    EXPECT_EQ(statistic(ZRV2_solve_statistics::subdiagram_num_calls), 0.0);
+    clear();
+  }
+}
+
 }  // namespace

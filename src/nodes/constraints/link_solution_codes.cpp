@@ -18,6 +18,7 @@
 #include "resolve/record_services.h"
 #include "resolve/resolve_record.h"
 #include "resolve/solution_codes.h"
+#include "sets/point_link_reduction.h"
 #include "zrv/zrv_enums.h"
 
 using namespace zrv2_walk;
@@ -102,12 +103,14 @@ int ZRV2_ap_node::three_link_solution_code(ZRV2_ap_node* second, ZRV2_ap_node* t
   if (node == nullptr || l1 == nullptr || l2 == nullptr || l3 == nullptr) return -1;
   if (node->kind() == kGKindEllipse) return zrv2_solution_code_ellipse_three_links(node, l1, l2, l3, code);
   if (node->kind() == kGKindPoint) {
-    // PROVISIONAL: no closed-form placement of a point by three links exists yet
-    // (zrv2_resolve_point_by_three_links places nothing), so a point in the three-link configuration
-    // answers -1 and is solved numerically; a side code would send it to that placement and leave it
-    // unplaced. Its side is measured by zrv2_three_link_point_side, which this answer is to return.
-    if (!zrv2_three_link_chirality_records(l1, l2, l3, nullptr, nullptr, nullptr, nullptr, 0, nullptr)) return 0;
-    return -1;
+    // A point is placed in closed form by three links only where two of them are members of one
+    // equal-distance group (the point on the bisector of their partners) and the third places it
+    // along that line; any other three links leave it to the numerical solve. The answer is the side
+    // of the point against the line from the pair's first partner through its second, which the
+    // placement keeps: the links go to the side test pair first, in the order they came.
+    ZRV2_h_node* ordered[3] = {nullptr, nullptr, nullptr};
+    if (!zrv2_point_links_reducible(l1, l2, l3, ordered)) return -1;
+    return zrv2_three_link_point_side(ordered[0], ordered[1], ordered[2], code, node->solve_state(), node->context);
   }
   if (node->is_unconstrained_circle()) return node->solution_code_circle_three_links(l1, l2, l3, nullptr, 1, code);
   return -1;
