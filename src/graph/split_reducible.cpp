@@ -4,6 +4,9 @@
 
 #include "graph/split_reducible.h"
 
+#include <optional>
+
+#include "evaluate/erase_reference_scope.h"
 #include "foundation/containers/flag.h"
 #include "geometry/queries/abort_poll.h"
 #include "graph/split_graph.h"
@@ -79,6 +82,23 @@ bool split_supports_model(ZRV2_node_list* unresolved) {
   return true;
 }
 
+// Markers discarded together: each discard erases the marker and the split copies it merges back, and
+// every erased geometry node would sweep every constraint list for constraints that name it beside its
+// end links. The names are gathered once for the batch instead (on the first discard), so a batch costs
+// one sweep. Nothing done between the discards of a batch (usability and re-check queries, list moves,
+// merging copies, which moves end links only) makes a constraint name a geometry that way; no split
+// pass runs inside a batch.
+class discard_batch {
+ public:
+  void discard(ZRV2_split_marker_g_node* m) {
+    if (!names_.has_value()) names_.emplace(m->dimension_system());
+    m->discard();
+  }
+
+ private:
+  std::optional<ZRV2_erase_reference_scope> names_;
+};
+
 // A start node of a later pass: the renormalise constraint's end links go to the front of their
 // lists, so the graph search leaves the start node through it first.
 void prepare_start(ZRV2_d_node* renormalise) {
@@ -130,11 +150,12 @@ int ZRV2_split_reducible(ZRV2_node_list* internal_d, ZRV2_node_list* internal_r,
   clear_marks();
   // 8. Pass-2 markers that cannot be used go at once; the rest keep their order.
   {
+    discard_batch batch;
     ZRV2_stack<ZRV2_g_node> kept;
     while (markers.count() > first_pass) {
       ZRV2_split_marker_g_node* const m = as_marker(markers.pop());
       if (m->is_usable(nullptr) == 0)
-        m->discard();
+        batch.discard(m);
       else
         kept.push(m);
     }
@@ -145,7 +166,10 @@ int ZRV2_split_reducible(ZRV2_node_list* internal_d, ZRV2_node_list* internal_r,
   if (zrv2_poll_abort_by_option(context, 0) != 0) {
     // Discarding merges every split copy back into its original and erases it, so no copy is left on
     // any list.
-    while (!markers.empty()) as_marker(markers.pop())->discard();
+    {
+      discard_batch batch;
+      while (!markers.empty()) batch.discard(as_marker(markers.pop()));
+    }
     for (ZRV2_node_list* list : {unresolved, unknown}) list->clear_flag(&mark);
     clear_marks();
     return 0;
@@ -153,6 +177,7 @@ int ZRV2_split_reducible(ZRV2_node_list* internal_d, ZRV2_node_list* internal_r,
   // 10. The start stacks are rebuilt here: a discarded marker has erased its copies, so its pass-1
   // entry must not reach pass 3.
   {
+    discard_batch batch;
     ZRV2_stack<ZRV2_g_node> kept;
     ZRV2_stack<ZRV2_g_node> again;
     ZRV2_stack<ZRV2_d_node> again_constraints;
@@ -164,7 +189,7 @@ int ZRV2_split_reducible(ZRV2_node_list* internal_d, ZRV2_node_list* internal_r,
       const bool from_first_pass = total - 1 - i < first_pass;
       const int answer = m->re_check();
       if (answer == 2) {
-        m->discard();
+        batch.discard(m);
         continue;
       }
       ZRV2_d_node* renormalise = nullptr;
@@ -201,13 +226,16 @@ int ZRV2_split_reducible(ZRV2_node_list* internal_d, ZRV2_node_list* internal_r,
   clear_marks();
   // 12.
   int result = 0;
-  while (!markers.empty()) {
-    ZRV2_split_marker_g_node* const m = as_marker(markers.pop());
-    const int usable = m->is_usable(unknown);
-    if (usable != 0)
-      result = 1;
-    else
-      m->discard();
+  {
+    discard_batch batch;
+    while (!markers.empty()) {
+      ZRV2_split_marker_g_node* const m = as_marker(markers.pop());
+      const int usable = m->is_usable(unknown);
+      if (usable != 0)
+        result = 1;
+      else
+        batch.discard(m);
+    }
   }
   // 13. (Marks were cleared after every pass.)
   // 14. Unresolved nodes that the markers made resolvable go to the head of unknown, in their order.
