@@ -127,12 +127,11 @@ V reference_point_of(ZRV2_g_node* g) {
 bool repeats_released(ZRV2_g_node* g, ZRV2_d_node* first, ZRV2_d_node* second, ZRV2_d_node* third) {
   if (is_line(g)) return true;
   // PROVISIONAL: points held by equal distances (or by parallel and perpendicular ties) are mirror
-  // images too, but letting those ties through breaks sketches that solve without the symmetry. Two
-  // causes are known: the equation count takes a tie to a line parallel to the other tie's line as
-  // fixing the point (P on a line parallel to the axis and |PX| = |EX| make P and E "mirror images"
-  // while they slide apart), which a test of the two references' direction classes stops; and the
-  // regular hexagon sketches (and the ring of equal chords drawn for another radius) then end
-  // unsolved, not traced yet.
+  // images too, but letting those ties through breaks the regular hexagon (and the ring of equal
+  // chords drawn for another radius): the spread adds P3/P5 beside P2/P6, P4 goes on the axis, and the
+  // tail releases three of the six chord members as mirror images. What is left is balanced, but the
+  // compute then leaves the rest of the chord group (|P4P5| = |P5P6| = |P6P1|) unmet while reporting
+  // it solved, so the result check restores the start; that loss of a group equation comes first.
   for (ZRV2_d_node* tie : {first, second, third})
     if (tie != nullptr && tie->kind != COINCIDENT && tie->kind != TANGENT) return false;
   return true;
@@ -146,6 +145,15 @@ bool image_read_through(ZRV2_g_node* l, ZRV2_g_node* m, ZRV2_g_node* x) {
   if (l == nullptr || m == nullptr || in_class(l, m)) return true;
   ZRV2_d_node* const spoke = l->find_symmetry_constraint(m, x, nullptr);
   return spoke == nullptr || zrv2_star_carries_images(spoke);
+}
+
+// Whether two ties of the point G, to the references `first` and `second`, take two of its
+// freedoms. Two lines of one direction class (parallel) both measure G across that
+// direction only: a point on a line parallel to the axis and as far from the axis as its counterpart
+// still slides along the line, so the two ties fix nothing more than one of them.
+bool ties_independent(ZRV2_g_node* g, ZRV2_g_node* first, ZRV2_g_node* second) {
+  if (!is_point(g) || !is_line(first) || !is_line(second)) return true;
+  return !same_direction(first, second);
 }
 
 ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
@@ -392,7 +400,8 @@ int zrv2_propagate_symmetry_to_neighbours(ZRV2_d_node* first_spoke, ZRV2_d_node_
       }
       if (n <= 0) {
         // Two pairs take all of G's freedom: G and H are mirror images when their ties put them on
-        // mirrored solutions.
+        // mirrored solutions. Ties to two parallel lines take only one.
+        if (!ties_independent(g, a, l) || !ties_independent(h, b, m)) continue;
         if (!repeats_released(g, c1, k3, nullptr)) continue;
         // What the new symmetry repeats is released through the images of the ties at A and at L.
         if (!zrv2_star_carries_images(first_spoke) || !image_read_through(l, m, x)) continue;
