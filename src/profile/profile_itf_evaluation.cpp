@@ -7,6 +7,7 @@
 #include "evaluate/dimension_system.h"
 #include "nodes/geometry_collections.h"
 #include "profile/ds_builder.h"
+#include "profile/profile_drag_evaluation.h"
 #include "evaluate/post_solve.h"
 #include "geometry/caches/help_point_position_cache.h"
 #include "geometry/caches/position_cache.h"
@@ -502,13 +503,11 @@ int ZRV2_profile_itf_impl::drag_evaluate(int mode, int* result, int* flag, doubl
   }
   drag_arrays arrays(*d, context());
   int outcome = 0;
-  // PROVISIONAL: the manager's dynamic evaluation drives each system's drag step with fixed jiggle 0,
-  // so a request built with one shared transform is not solved with the fixed jiggle that its flag
-  // asks for, and request kind 5 (a drag step extended in solve phase 4, a step the dimension
-  // systems do not have) is handed on unchanged; the targets go as a plain dynamic evaluation.
-  const int type = manager->dynamic_evaluateg(d->target_count, arrays.nodes.data(), arrays.transforms.data(),
-                                             arrays.first.data(), arrays.kinds.data(), &outcome, d->request_kind,
-                                             mode);
+  // The request's building mode says whether a missed target fails the drag; the request kind is the
+  // profile component's own and goes only where it has a meaning here (kind 5, the extended step).
+  const int type = zrv2_drag_request_evaluate(manager, d->target_count, arrays.nodes.data(), arrays.transforms.data(),
+                                              arrays.first.data(), arrays.kinds.data(),
+                                              zrv2_drag_settings_of(*d, mode), &outcome);
   if (result != nullptr) *result = type;
   if (flag != nullptr) *flag = outcome == ZRV_DRAG_FAILED ? 1 : 0;
   return 0;
