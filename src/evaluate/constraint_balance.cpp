@@ -3,6 +3,7 @@
 // of a set.
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/evaluation_setup.h"
 #include "geometry/queries/abort_poll.h"
 #include "interface/manager_globals.h"
 #include "interface/timers.h"
@@ -51,6 +52,16 @@ void count_list_freedoms(ZRV2_g_node_list& list, freedom_counts& counts) {
   });
 }
 
+// The stars and equality groups of the application's constraints are built afresh from the model,
+// as at the start of an evaluation: each constraint forgets the proxies, flags and group state that
+// an earlier evaluation or analysis left on it (an equality it released as implied, a star spoke it
+// held) and prepares itself again, so the analysis below counts the model, not that history.
+void prepare_stars_and_groups(ZRV2_idimension_system& system) {
+  const auto reset = [](ZRV2_v_node* v) { v->reset_for_evaluation(0); };
+  system.d_list.for_each_flat(reset);
+  system.candidate_d_list.for_each_flat(reset);
+}
+
 }  // namespace
 
 int ZRV2_idimension_system::constraint_balance(int* freedoms, int* constraints, ZRV2_dof_summary* summary) {
@@ -75,11 +86,7 @@ int ZRV2_idimension_system::constraint_balance(int* freedoms, int* constraints, 
     hxb_d_list.for_each_flat([](ZRV2_v_node* v) {
       if (ZRV2_d_node* d = v->to_d_node()) d->refresh_dimension_data(0);
     });
-    // PROVISIONAL: the star and equality-group preparation before a balance is not built; nothing is
-    // prepared here. Nor is a per-constraint pre-analysis step run below: the constraint nodes have no
-    // such operation yet. The over-definition set-up
-    // (zrv2_analysis_setup) is left out too: it turns an EQUAL_DISTANCE into group members that
-    // count twice while the per-list freedom count takes nothing back for the group.
+    prepare_stars_and_groups(*this);
     prepare_resolution_lists();
     unknown_list.update_help_points_all();
     resolved_list.update_help_points_all();
@@ -91,8 +98,12 @@ int ZRV2_idimension_system::constraint_balance(int* freedoms, int* constraints, 
     set_solve_phase(kBalancePhase);
     unknown_list.restore_geometry_all_nodes();
     unknown_list.clear_split_flag_all();
-    // (No per-constraint pre-analysis step runs here: see above.)
+    // Each constraint takes its alignment from the restored geometry before the analysis reads it.
+    d_list.for_each_flat([](ZRV2_v_node* v) {
+      if (ZRV2_d_node* const d = v->to_d_node()) d->refresh_alignment();
+    });
     update_curve_caches();
+    zrv2_analysis_setup(this);
     set_up_patt2d();
     decompose_patt2d();
     prune_overconstrained(0);
@@ -142,6 +153,12 @@ int ZRV2_idimension_system::compute_balance() {
     sum += d->equation_count();
     ++items;
   });
+  // An equality group of k members outside one set states k - 1 equations: its members each tie
+  // their size to the group's common value, which is one unknown of its own. The first counted
+  // member of each group gives that value back.
+  ZRV2_manager_globals* const kit = context();
+  std::uint32_t local_pool = 0;
+  ZRV2_auto_reset_flag counted_groups(kit != nullptr ? &kit->flag_pool : &local_pool);
   internal_d_list.for_each_flat([&](ZRV2_v_node* v) {
     ZRV2_d_node* const d = v->to_d_node();
     if (d == nullptr || d->test_flag(ZRV2_d_node::kHeld)) return;
@@ -156,10 +173,16 @@ int ZRV2_idimension_system::compute_balance() {
     }
     if (!link_active(d->first_link()) && d->status != RESOLVED) return;
     ZRV2_g_node* const star = d->get_star_node();
-    if (star != nullptr && d->first_end_node() == d->get_star_third_end())
+    if (star != nullptr && d->first_end_node() == d->get_star_third_end()) {
       sum -= d->equation_count();
-    else
+    } else {
       sum += d->equation_count();
+      ZRV2_g_node* const group = d->get_equal_group_node();
+      if (group != nullptr && !counted_groups.is_marked(group)) {
+        counted_groups.mark(group);
+        sum -= 1;
+      }
+    }
     ++items;
   });
   e_list.for_each_flat([&](ZRV2_v_node* v) {
