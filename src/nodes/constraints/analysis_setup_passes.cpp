@@ -1,10 +1,16 @@
 #include "nodes/constraints/analysis_setup_passes.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "evaluate/dimension_system.h"
 #include "manager/stack.h"
 #include "nodes/constraints/equal_derivative_d_node.h"
+#include "nodes/constraints/equal_para.h"
 #include "nodes/constraints/equal_dimension_d_node.h"
 #include "nodes/constraints/equal_size.h"
+#include "nodes/constraints/hxb_d_nodes.h"
+#include "nodes/d_node.h"
 
 namespace {
 
@@ -18,6 +24,47 @@ void expand_equal_sizes(ZRV2_idimension_system* system) {
     if (ZRV2_g_node* const group = g->as_equal_size()) groups.push(static_cast<ZRV2_equal_size*>(group));
   });
   for (std::size_t i = groups.count(); i-- > 0;) groups.at(i)->check_consistency();
+}
+
+// The profile-level dimensions: every loop dimension gets its hub and the hub its spokes. A loop
+// set up before keeps its hub, but dropping the cached results erases the kit's constraints, the
+// spokes among them: a hub left without spokes would take no part in the analysis, so its spokes are
+// made again from the loop's geometry.
+void set_up_profile_level_dimensions(ZRV2_idimension_system* system) {
+  ZRV2_node* const head = system->hxb_d_list.head;
+  if (head == nullptr) return;
+  std::vector<ZRV2_g_node*> spoked;  // hubs that still have a spoke
+  system->internal_d_list.for_each_flat([&spoked](ZRV2_v_node* v) {
+    if (v->is_loop_spoke() == 0) return;
+    if (ZRV2_g_node* const hub = static_cast<ZRV2_hxb_loop_spoke_d_node*>(v)->hub()) spoked.push_back(hub);
+  });
+  ZRV2_node* node = head;
+  do {
+    ZRV2_node* const next = node->next;
+    ZRV2_d_node* const d = node->as_d_node();
+    if (d != nullptr && d->is_hxb_loop() != 0) {
+      auto* const loop = static_cast<ZRV2_hxb_loop_d_node*>(d);
+      if (loop->hub == nullptr) {
+        zrv2_set_up_loop_hub(system, loop);
+      } else if (std::find(spoked.begin(), spoked.end(), loop->hub) == spoked.end()) {
+        std::vector<ZRV2_g_node*> nodes;
+        loop->collect_geometry(nodes);
+        for (ZRV2_g_node* g : nodes) new ZRV2_hxb_loop_spoke_d_node(loop->hub, g, &system->internal_d_list);
+      }
+    }
+    node = next;
+  } while (node != nullptr && node != head);
+}
+
+// Every equal-parameter group of the unknown list refreshes its record: when a member's help point
+// has a change pending (its constraint's data was changed since it was placed), every member's help
+// point is placed again, so the group starts the solve from one consistent set of parameters.
+void refresh_equal_parameter_records(ZRV2_idimension_system* system) {
+  ZRV2_stack<ZRV2_equal_para> groups;
+  system->unknown_list.for_each_deep([&groups](ZRV2_g_node* g) {
+    if (ZRV2_g_node* const group = g->as_equal_para()) groups.push(static_cast<ZRV2_equal_para*>(group));
+  });
+  for (std::size_t i = 0; i < groups.count(); ++i) groups.at(i)->refresh_help_points();
 }
 
 }  // namespace
@@ -43,15 +90,17 @@ void zrv2_analysis_setup_passes(ZRV2_idimension_system* system, int pass) {
     case kSetupEqualSizes:
       expand_equal_sizes(system);
       return;
-    case kSetupHelpParameterNumbering:
     case kSetupProfileLevelDimensions:
+      set_up_profile_level_dimensions(system);
+      return;
     case kSetupEqualParameterRecords:
-      // PROVISIONAL: three passes are not built: the numbering of the help parameters of the
-      // equal-value constraints from help_parameter_counter() (which help parameters take numbers,
-      // and in what order, is not decided yet), the profile-level dimension set-up (the loop hubs are made
-      // by the profile component's hub operation, set_up_loop_hubs, whose spokes the cache drop
-      // erases), and the refresh of the equal-parameter records of the unknown nodes (no g_node
-      // keeps such a record); the constraints stay as prepared.
+      refresh_equal_parameter_records(system);
+      return;
+    case kSetupHelpParameterNumbering:
+      // PROVISIONAL: the numbering of the help parameters of the equal-value constraints from
+      // help_parameter_counter() waits for a place to keep the number: no help parameter
+      // (ZRV2_p_node, nodes/p_node.h) has a number field, and the order in which they take numbers is
+      // not decided; the help parameters stay unnumbered and the counter as the caller set it.
       return;
     default:
       return;
