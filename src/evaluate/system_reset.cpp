@@ -82,11 +82,12 @@ bool ZRV2_idimension_system::cheap_reinitialisation_allowed() const {
 
 int ZRV2_idimension_system::sort_lists_for_compute(int argument) {
   const bool curves = is_spline_or_conic_model(statistics);
-  // PROVISIONAL: the node lists define no order-data refresh (the curve order data, the resolved
-  // list's order data, the constraint, one-geometry dimension and equation lists with `argument`),
-  // no cheaper or full re-initialisation of the resolved and unresolved lists and no finishing
-  // step; the lists keep the order they have. The choice between the two re-initialisations is
-  // cheap_reinitialisation_allowed.
+  // PROVISIONAL: the order-data refresh (curve order data of the three g lists, the resolved list's
+  // order data, the constraint lists with `argument`, the one-geometry dimension and equation lists),
+  // the cheaper or full re-initialisation of the resolved and unresolved lists that
+  // cheap_reinitialisation_allowed chooses between, and the finishing of both lists wait for those
+  // operations on the node list classes (nodes/node.h, nodes/typed_node_lists.h), which no list keeps
+  // yet; the lists keep the order resolution gave them and the later steps run on it.
   (void)argument;
   (void)cheap_reinitialisation_allowed();
   // A spline or conic inside a rigid set follows its control-point nodes.
