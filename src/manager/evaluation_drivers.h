@@ -74,3 +74,24 @@ class zrv2_matrix_carrier {
   std::vector<ZRV2_transform_2d*> carried_;
   std::vector<const double*> slice_;
 };
+
+// One system's share of a dynamic evaluation: drags the system's k targets (nodes, goal matrices or
+// null, first values, drag kinds), sets *status to ZRV_DRAG_FAILED when a target is missed, and gives
+// the system's evaluation result.
+struct zrv2_dynamic_system_step {
+  virtual int run(ZRV2_idimension_system* system, int k, ZRV2_g_node* const* nodes, const double* const* matrices,
+                  const double* values, const int* kinds, int* status) = 0;
+
+ protected:
+  ~zrv2_dynamic_system_step() = default;
+};
+
+// The dynamic evaluation driver: re-partitioning, the repeat checker of (targets, request, mode), the
+// system order (the partition nodes' systems with `partitions`; on a repeat the dragged geometry's
+// systems; else all), snapshots, the step of each system, output and the change-state settling. Gives
+// the evaluation type (0, 1, 2) or ZRV_EVAL_ABORTED; the outcome, when given, is ZRV_DRAG_FAILED until
+// every system has dragged, then ZRV_DRAG_FAILED when one missed a target, else ZRV_DRAG_SUCCEEDED.
+int zrv2_run_dynamic_evaluation(ZRV2_manager* manager, int partitions, int np, ZRV2_g_node* const* partition_nodes,
+                                int n, ZRV2_g_node* const* g_nodes, const double* const* transforms,
+                                const double* values, const int* kinds, int request, int mode,
+                                zrv2_dynamic_system_step& step, int* drag_outcome);

@@ -48,30 +48,50 @@ int ZRV2_manager::dynamic_evaluate_driver(int partitions, int np, ZRV2_g_node* c
                                           ZRV2_g_node* const* g_nodes, const double* const* transforms,
                                           const double* values, const int* kinds, int* drag_outcome, int request,
                                           int mode) {
+  // The plain drag step of every system: its own dynamic evaluation with the call's request and mode.
+  struct plain_step final : zrv2_dynamic_system_step {
+    int request;
+    int mode;
+    plain_step(int r, int m) : request(r), mode(m) {}
+    int run(ZRV2_idimension_system* s, int k, ZRV2_g_node* const* nodes, const double* const* matrices,
+            const double* first_values, const int* drag_kinds, int* status) override {
+      return s->dynamic_evaluate(k, nodes, matrices, first_values, drag_kinds, status, request, mode);
+    }
+  } step(request, mode);
+  return zrv2_run_dynamic_evaluation(this, partitions, np, partition_nodes, n, g_nodes, transforms, values, kinds,
+                                     request, mode, step, drag_outcome);
+}
+
+int zrv2_run_dynamic_evaluation(ZRV2_manager* m, int partitions, int np, ZRV2_g_node* const* partition_nodes, int n,
+                                ZRV2_g_node* const* g_nodes, const double* const* transforms, const double* values,
+                                const int* kinds, int request, int mode, zrv2_dynamic_system_step& step,
+                                int* drag_outcome) {
+  if (drag_outcome != nullptr) *drag_outcome = ZRV_DRAG_FAILED;
+  if (m == nullptr || m->context == nullptr) return ZRV_EVAL_ABORTED;
+  ZRV2_manager_globals* const context = m->context;
   n = sanitised_count(n, g_nodes);
   np = sanitised_count(np, partition_nodes);
   if (n == 0) kinds = nullptr;
   clear_mark_pool(context);
   ZRV2_statistics_scope statistics(context);
-  discard_checkers_except(1);
-  if (drag_outcome != nullptr) *drag_outcome = ZRV_DRAG_FAILED;
-  last_evaluation_type = ZRV_EVAL_ABORTED;
-  if (evaluation_aborted(1)) return ZRV_EVAL_ABORTED;
-  repartition();
-  if (evaluation_aborted(0)) return ZRV_EVAL_ABORTED;
+  m->discard_checkers_except(1);
+  m->last_evaluation_type = ZRV_EVAL_ABORTED;
+  if (m->evaluation_aborted(1)) return ZRV_EVAL_ABORTED;
+  m->repartition();
+  if (m->evaluation_aborted(0)) return ZRV_EVAL_ABORTED;
 
-  if (change_state != 0 || previous_change_state != 0) recount_change_state();
-  if (dynamic_checker != nullptr && !dynamic_checker->matches(n, g_nodes, kinds, request, mode)) {
-    delete dynamic_checker;
-    dynamic_checker = nullptr;
+  if (m->change_state != 0 || m->previous_change_state != 0) m->recount_change_state();
+  if (m->dynamic_checker != nullptr && !m->dynamic_checker->matches(n, g_nodes, kinds, request, mode)) {
+    delete m->dynamic_checker;
+    m->dynamic_checker = nullptr;
   }
-  if (dynamic_checker == nullptr) dynamic_checker = new ZRV2_dynamic_evaluate_checker(n, g_nodes, kinds, request, mode);
-  const int repeat = ++dynamic_checker->count;
-  const int changed_count = changed_checker != nullptr ? ++changed_checker->count : 0;
-  const bool changes = change_state != 0 || previous_change_state != 0;
+  if (m->dynamic_checker == nullptr) m->dynamic_checker = new ZRV2_dynamic_evaluate_checker(n, g_nodes, kinds, request, mode);
+  const int repeat = ++m->dynamic_checker->count;
+  const int changed_count = m->changed_checker != nullptr ? ++m->changed_checker->count : 0;
+  const bool changes = m->change_state != 0 || m->previous_change_state != 0;
 
   zrv2_matrix_carrier carrier;
-  ZRV2_partition_dragged partition(n, n > 0 ? g_nodes : nullptr, systems, &context->flag_pool, changes ? 1 : 0,
+  ZRV2_partition_dragged partition(n, n > 0 ? g_nodes : nullptr, m->systems, &context->flag_pool, changes ? 1 : 0,
                                    carrier.carry(n, transforms), values, kinds);
   carrier.reserve(partition.entry_count);
 
@@ -79,14 +99,14 @@ int ZRV2_manager::dynamic_evaluate_driver(int partitions, int np, ZRV2_g_node* c
   // dragged geometry lies in, in the order met; else every system, last of the list first.
   ZRV2_stack<ZRV2_idimension_system> collected;
   if (partitions != 0 && np != 0)
-    collect_systems(np, partition_nodes, &collected, context, 1, ZRV_FULLY_INCREMENTAL_EVAL);
+    m->collect_systems(np, partition_nodes, &collected, context, 1, ZRV_FULLY_INCREMENTAL_EVAL);
   else if (repeat > 2)
     for (std::size_t i = 0; i < partition.systems.count(); ++i) collected.push(partition.systems.at(i));
   else
-    zrv2_for_each_system(systems, [&](ZRV2_idimension_system* s) { collected.push(s); });
-  prepare_systems(&collected, 4);
-  const bool snapshot_taken = wants_start_snapshot(journal_options, systems);
-  if (snapshot_taken) journal_xmit_snapshot(6);
+    zrv2_for_each_system(m->systems, [&](ZRV2_idimension_system* s) { collected.push(s); });
+  m->prepare_systems(&collected, 4);
+  const bool snapshot_taken = wants_start_snapshot(m->journal_options, m->systems);
+  if (snapshot_taken) m->journal_xmit_snapshot(6);
 
   zrv2_incremental_count count;
   int drag_failed = 0;
@@ -95,19 +115,19 @@ int ZRV2_manager::dynamic_evaluate_driver(int partitions, int np, ZRV2_g_node* c
     if (s->is_empty()) continue;
     const int k = partition.node_count(s);
     int status = ZRV_DRAG_SUCCEEDED;
-    const int result = s->dynamic_evaluate(k, partition.nodes(s), carrier.matrices(partition.transforms(s), k),
-                                           partition.values(s), partition.drag_kinds(s), &status, request, mode);
-    if (evaluation_aborted(0)) return ZRV_EVAL_ABORTED;
-    count.add(this, s, result);
+    const int result = step.run(s, k, partition.nodes(s), carrier.matrices(partition.transforms(s), k),
+                                partition.values(s), partition.drag_kinds(s), &status);
+    if (m->evaluation_aborted(0)) return ZRV_EVAL_ABORTED;
+    count.add(m, s, result);
     if (status == ZRV_DRAG_FAILED) drag_failed = 1;
   }
 
-  output(&collected, 1);
-  if (snapshot_taken) journal_xmit_snapshot(7);
-  if (drag_outcome != nullptr) *drag_outcome = drag_failed;
-  last_evaluation_type = count.type();
-  if (change_state != 0 || previous_change_state != 0) settle_change_state(changed_count != 1 ? 1 : 0);
-  return last_evaluation_type;
+  m->output(&collected, 1);
+  if (snapshot_taken) m->journal_xmit_snapshot(7);
+  if (drag_outcome != nullptr) *drag_outcome = drag_failed != 0 ? ZRV_DRAG_FAILED : ZRV_DRAG_SUCCEEDED;
+  m->last_evaluation_type = count.type();
+  if (m->change_state != 0 || m->previous_change_state != 0) m->settle_change_state(changed_count != 1 ? 1 : 0);
+  return m->last_evaluation_type;
 }
 
 // ---- Older entries ----
