@@ -109,24 +109,22 @@ ZRV2_matrix_row* zrv2_make_pp_on_l_row(ZRV2_subdiagram* s, ZRV2_d_node* d, unsig
   const bool apart = zrv2_order_along_line(gb, ga, gl, linear) != order;
   int restore = 0;
   int saved = 0;
+  const ZRV2_model_statistics* const counts = a->global_data;
+  const int allowed = counts != nullptr ? counts->solve_state.alignment_update : 1;
   if (s->in_analysis() != 0) {
     if (s->is_last_chance() != 0) {
       restore = 1;
       saved = data->alignment_attribute(2);
     }
-    const ZRV2_model_statistics* const counts = a->global_data;
-    const int allowed = counts != nullptr ? counts->solve_state.alignment_update : 1;
     // The alignment follows the half space (index 0 writes both); frozen attributes keep theirs.
     data->set_alignment_attribute(order, allowed, 0);
   } else {
     const int current = data->alignment_attribute(2);
-    if ((current != kHalfSpaceLeft && current != kHalfSpaceRight) || (apart && current != order)) {
-      // The row takes the order the points have now for as long as it lives, and gives the
-      // dimension its own attribute back when it goes.
-      restore = 1;
-      saved = data->alignment_attribute(0);
-      data->set_alignment_attribute(order, 1, 2);
-    }
+    // An undecided half space, or one the points do not hold, takes their order as the current half
+    // space only (index 2): the dimension's own alignment stays, and the next refresh of the
+    // dimension's alignment starts again from it.
+    if ((current != kHalfSpaceLeft && current != kHalfSpaceRight) || (apart && current != order))
+      data->set_alignment_attribute(order, allowed, 2);
   }
   const int half_space = data->alignment_attribute(2);
   if (half_space != kHalfSpaceLeft && half_space != kHalfSpaceRight) return nullptr;

@@ -28,7 +28,9 @@ int zrv2_order_along_line(ZRV2_geometry* first, ZRV2_geometry* second, ZRV2_geom
 // the line now (the dimension's half space): in the analysis that order is written into the
 // dimension's attributes (a last-chance subdiagram hands the row the attribute it replaces, which the
 // row gives back when it goes); in an attempt a dimension whose half space is undecided or disagrees
-// with the order takes the order for the row's lifetime only. A side the points do not hold and that
-// cannot be changed (frozen attributes) gives no row: it would pull the points past each other.
+// with the order takes the order as its current half space only, leaving its own alignment for the
+// next refresh. A side the points do not hold and that cannot be changed (frozen attributes, or an
+// alignment update the solve state does not allow) gives no row: it would pull the points past each
+// other.
 ZRV2_matrix_row* zrv2_make_pp_on_l_row(ZRV2_subdiagram* s, ZRV2_d_node* d, unsigned first_equation,
                                        ZRV2_node_list* list);

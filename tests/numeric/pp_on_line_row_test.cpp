@@ -72,16 +72,23 @@ TEST_F(PpOnLineRowTest, TheAnalysisWritesTheOrderOfThePointsAsTheHalfSpace) {
   }
 }
 
-// An attempt with an undecided half space takes the order for the row's lifetime only; a frozen
-// attribute on the other side gives no row, since the row would pull the points past each other.
-TEST_F(PpOnLineRowTest, AnAttemptBorrowsTheOrderAndGivesTheAttributeBack) {
+// An attempt with an undecided half space takes the order as the current half space only: the
+// dimension's own alignment stays. A frozen attribute on the other side gives no row, since the row
+// would pull the points past each other.
+TEST_F(PpOnLineRowTest, AnAttemptTakesTheOrderAsTheCurrentHalfSpaceOnly) {
   ZRV2_d_node* d = on_one_line(1.0, 6.0);
   ASSERT_EQ(half_space(d), 0);
-  ZRV2_matrix_row* row = sub.create_pp_on_l_row(d, 0, &sub.rows);
+  auto* row = dynamic_cast<ZRV2_pp_on_l_row*>(sub.create_pp_on_l_row(d, 0, &sub.rows));
   ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->restore_half_space, 0);
   EXPECT_EQ(half_space(d), kRight);
+  EXPECT_EQ(d->dimension_data()->alignment_attribute(0), 0);
   sub.delete_rows();
-  EXPECT_EQ(half_space(d), 0);
+  // A second row while the first one lives sees the same side.
+  ASSERT_NE(sub.create_pp_on_l_row(d, 0, &sub.rows), nullptr);
+  ASSERT_NE(sub.create_pp_on_l_row(d, 0, &sub.rows), nullptr);
+  sub.delete_rows();
+  EXPECT_EQ(half_space(d), kRight);
 
   ZRV2_dimension_data* data = d->dimension_data();
   data->set_alignment_attribute(kLeft, 1, 0);
