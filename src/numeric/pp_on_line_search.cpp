@@ -1,6 +1,7 @@
 #include "numeric/pp_on_line_search.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "evaluate/model_statistics.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int kHalfSpaceLeft = 1;
 constexpr int kHalfSpaceRight = 2;
+constexpr std::uint32_t kMeasuredFromOtherEnd = 0x20000u;  // dimension data bit 17
 
 // The COINCIDENT links around a point: its own and those of the geometry of its location class.
 void links_around(ZRV2_subdiagram* s, ZRV2_g_node* point, ZRV2_stack<ZRV2_h_node>& out) {
@@ -97,6 +99,10 @@ ZRV2_matrix_row* zrv2_make_pp_on_l_row(ZRV2_subdiagram* s, ZRV2_d_node* d, unsig
   ZRV2_dimension_data* const data = d->dimension_data();
   if (a == nullptr || b == nullptr || data == nullptr) return nullptr;
   if (a->kind() != kGKindPoint || b->kind() != kGKindPoint) return nullptr;
+  // The order below is that of a distance measured from the second point to the first with a value
+  // that is not negative; a distance measured the other way or asking a negative value keeps the
+  // plain distance row.
+  if (data->test_flag(kMeasuredFromOtherEnd) || data->value(s->context) < 0.0) return nullptr;
   ZRV2_g_node* const line = zrv2_find_pp_line(s, a, b);
   if (line == nullptr) return nullptr;
   const double linear = s->context->linear_resolution;

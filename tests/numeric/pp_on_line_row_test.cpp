@@ -100,7 +100,8 @@ TEST_F(PpOnLineRowTest, AnAttemptTakesTheOrderAsTheCurrentHalfSpaceOnly) {
   data->clear_flag(ZRV2_dimension_data::kAttributesFrozen);
 }
 
-// Points on two different lines, or a line without a representative in the subdiagram: no row.
+// Points on two different lines, a line without a representative in the subdiagram, or a distance
+// measured from the other end: no row.
 TEST_F(PpOnLineRowTest, PointsThatShareNoLineOfTheSubdiagramGetNoRow) {
   ZRV2_d_node* d = on_one_line(1.0, 6.0);
   ZRV2_g_node* other = line(0.0, 3.0, 1.0, 0.0);
@@ -118,7 +119,11 @@ TEST_F(PpOnLineRowTest, PointsThatShareNoLineOfTheSubdiagramGetNoRow) {
   constrain(e, free_line, COINCIDENT);
   constrain(f, free_line, COINCIDENT);
   EXPECT_EQ(zrv2_find_pp_line(&sub, e, f), nullptr);
-  (void)d;
+  // A distance measured from the other end keeps the plain row: its sign is not the order's.
+  d->dimension_data()->set_flag(0x20000u);
+  EXPECT_EQ(sub.create_pp_on_l_row(d, 0, &sub.rows), nullptr);
+  d->dimension_data()->clear_flag(0x20000u);
+  EXPECT_NE(sub.create_pp_on_l_row(d, 0, &sub.rows), nullptr);
 }
 
 }  // namespace
