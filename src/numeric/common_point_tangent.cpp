@@ -54,10 +54,24 @@ bool point_parameter(ZRV2_d_node* c, ZRV2_g_node* curve, ZRV2_g_node* point, dou
   return zrv2_project_point_to_curve(g, q, start, &out, nullptr) != 0;
 }
 
+// The two links name one place on the curve: the point held by its coincidence lies, within the kit
+// context's linear resolution, where the curve passes at the tangency's help position. A coincidence
+// whose own help parameter is stale, or whose point the foot search does not reach, still holds the
+// point at the tangent point then.
+bool holds_point_at(ZRV2_geometry* curve, ZRV2_g_node* point, double help) {
+  ZRV2_geometry* const p = point->geometry_object();
+  const ZRV2_manager_globals* const kit = curve->context;
+  if (p == nullptr || kit == nullptr) return false;
+  ZRV2_vector_2d q, at;
+  p->reference_point(q, 1);
+  curve->evaluate(help, &at, nullptr, nullptr, 1, 2);
+  return std::hypot(q.x - at.x, q.y - at.y) < kit->linear_resolution;
+}
+
 // The point's coincidence with `curve` (through the identity class of its far end) at the curve's
-// help position `help`; its end link at the curve and the parameter go out.
-// PROVISIONAL: when the point's parameter misses the help position, the two coincidence links are
-// to be compared as resolve records, which the node model does not offer; such a point is refused.
+// help position `help`; its end link at the curve and the parameter go out. The point's parameter on
+// the curve must be the help position; failing that, both links must name the same place on the
+// curve, and the help position is the parameter.
 bool coincidence_at(ZRV2_g_node* point, ZRV2_g_node* curve, ZRV2_d_node* via, double help, ZRV2_ap_node** link_out,
                     double* parameter_out) {
   ZRV2_geometry* const g = curve->geometry_object();
@@ -73,7 +87,10 @@ bool coincidence_at(ZRV2_g_node* point, ZRV2_g_node* curve, ZRV2_d_node* via, do
                        : far != curve && !(far->identity_class > 0 && far->identity_class == curve->identity_class))
       return;
     double t = 0.0;
-    if (!point_parameter(c, curve, point, help, t) || !g->parameters_coincide(t, help)) return;
+    if (!point_parameter(c, curve, point, help, t) || !g->parameters_coincide(t, help)) {
+      if (!holds_point_at(g, point, help)) return;
+      t = help;
+    }
     *link_out = link->partner;
     *parameter_out = t;
     found = true;

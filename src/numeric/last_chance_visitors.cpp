@@ -3,6 +3,7 @@
 #include "numeric/last_chance_visitors.h"
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/held_freedoms.h"
 #include "foundation/containers/flag.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/equal_d_node.h"
@@ -87,10 +88,15 @@ int zrv2_lc_is_pending(ZRV2_g_node* node) {
 }
 
 int zrv2_lc_on_staged_list(ZRV2_g_node* node) {
-  // PROVISIONAL: the dimension system keeps no staged-resolution record whose first list holds the
-  // geometry resolved one by one (the stepped-value plans of prune/stepped_values.h hold value nodes,
-  // not geometry); no node waits on one, so none is held back for order.
-  (void)node;
+  // The staged resolution of a system is its held freedoms: the geometry held fixed around the first
+  // resolve pass and then released one at a time, each release followed by a resolve pass. Geometry
+  // still on that list waits for its own stage, so the last chance leaves it for that order.
+  ZRV2_idimension_system* const system = node != nullptr ? node->dimension_system() : nullptr;
+  ZRV2_held_freedoms* const staged = system != nullptr ? system->held_freedoms : nullptr;
+  if (staged == nullptr) return 0;
+  const ZRV2_stack<ZRV2_g_node>& held = staged->held_geometry;
+  for (std::size_t i = 0; i < held.count(); ++i)
+    if (held.at(i) == node) return 1;
   return 0;
 }
 

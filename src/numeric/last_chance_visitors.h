@@ -44,7 +44,8 @@ int zrv2_lc_link_is_free(ZRV2_h_node* link, ZRV2_flag* blocked);
 int zrv2_lc_inactive_link_passes(ZRV2_h_node* link, int mode);
 // The search may go over the link from its owner to the partner's owner.
 int zrv2_lc_may_follow_link(ZRV2_h_node* link, ZRV2_flag* blocked, int mode, int forward);
-// The node waits on its dimension system's staged-resolution list.
+// The node waits on its dimension system's staged-resolution list: the geometry its held freedoms
+// release one at a time (ZRV2_held_freedoms::held_geometry).
 int zrv2_lc_on_staged_list(ZRV2_g_node* node);
 
 // ---- The last-chance graph visitors ----

@@ -97,10 +97,12 @@ void containing_set_direction(ZRV2_g_node* g, ZRV2_vector_2d& direction) {
 
 }  // namespace
 
-// PROVISIONAL: number_parameters hands no freedom-analysis collector down (its signature has none,
-// and the freedom analysis in src/debug numbers no subdiagram parameters), so the collector's
-// decision (the help point's auxiliary freedom node) is never asked; every free parameter takes a
-// column, the answer without a collector.
+// PROVISIONAL: the collector's decision (the help point's auxiliary freedom node, pushed on the
+// collector's stack, answering whether it is a freedom) waits for two things: a collector to reach
+// this function, which needs ZRV2_matrix_row::number_parameters (numeric/matrix_row.h, overridden by
+// every row class) to take one, and the freedom analysis in src/debug to number subdiagram
+// parameters and define the collector record (stack, list, processor). Until then no caller has a
+// collector, and every free parameter takes a column, the answer without one.
 int zrv2_number_help_parameter_column(ZRV2_matrix_row*, ZRV2_row_help_parameter*, int, void*) { return 1; }
 
 // ---- construction ----

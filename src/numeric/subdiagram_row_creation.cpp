@@ -24,6 +24,7 @@
 #include "numeric/dependence_rows.h"
 #include "numeric/dimension_row.h"
 #include "numeric/point_pair_rows.h"
+#include "numeric/pp_on_line_search.h"
 #include "numeric/tangency_rows.h"
 #include "numeric/midstar_rows.h"
 #include "numeric/offset_rows.h"
@@ -388,14 +389,8 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_set_tangent_row(unsigned first_equation
 }
 
 ZRV2_matrix_row* ZRV2_subdiagram::create_pp_on_l_row(ZRV2_d_node* d, unsigned first_equation, ZRV2_row_list* list) {
-  (void)first_equation;
-  if (d == nullptr || list == nullptr) return nullptr;
-  // PROVISIONAL: the row measures along the line with the dimension's half space, which the analysis
-  // is to decide on copies of the two points and the line by the point-on-line resolution of the
-  // geometry objects; that resolution is not offered, and a row made without it would hold the
-  // points to an undecided side, so the DISTANCE keeps its dimension row (the line search itself
-  // can use collect_cluster_coincidences, class_representative and has_kind_through_images).
-  return nullptr;
+  // The line search and the half-space decision live in numeric/pp_on_line_search.cpp.
+  return zrv2_make_pp_on_l_row(this, d, first_equation, list);
 }
 
 ZRV2_matrix_row* ZRV2_subdiagram::create_dragged_pp_on_l_row(ZRV2_g_node* point, ZRV2_g_node* line,

@@ -18,6 +18,8 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
+#include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
@@ -655,12 +657,40 @@ static void note_rotation(ZRV2_subdiagram* sub, const ZRV2_transform_2d& t, ZRV2
   if (transform != nullptr) t.compose_into(*transform, angular, kRelativeTolerance);
 }
 
-// The sense in which the moved geometry's direction must follow the target's when the help data of
-// their constraints orients both; 0 when they are not oriented (turn the nearer way).
-static int oriented_direction_sense(ZRV2_subdiagram* /*sub*/, ZRV2_g_node* /*moved*/, ZRV2_g_node* /*target*/) {
-  // PROVISIONAL: the oriented-direction test of the analysis passes (a sense value from the help
-  // data of the constraints between the two) is not declared yet; directions turn the nearer way.
-  return 0;
+namespace {
+
+// One geometry stands for the other on a path: the node itself, or the split original of either.
+bool same_geometry_step(ZRV2_g_node* a, ZRV2_g_node* b) {
+  return a != nullptr && b != nullptr && (a == b || a->get_split_original() == b || b->get_split_original() == a);
+}
+
+}  // namespace
+
+// The sense in which the moved geometry's direction must follow the target's, read from the
+// alignments of the automatic parallels that join the two (the flagged path of the subdiagram): 1
+// when they run the same way, 2 when they run opposite ways, 0 when the two are not oriented
+// (no path, a path through a dependent geometry, or a parallel whose alignment is still undecided).
+// An alignment code is odd for directions that run the same way and even for opposite ones, so an
+// even count of even codes keeps the sense.
+static int oriented_direction_sense(ZRV2_subdiagram* sub, ZRV2_g_node* moved, ZRV2_g_node* target) {
+  if (sub == nullptr || sub->context == nullptr || moved == nullptr || target == nullptr || moved == target) return 0;
+  ZRV2_auto_reset_flag mark(&sub->context->flag_pool);
+  ZRV2_stack<ZRV2_node> path;
+  if (!zrv2_flagged_path_search(sub, target, moved, mark, path) || path.count() == 0) return 0;
+  // The search pushes its links on the way back: the top of the stack (entry 0) leaves the target.
+  ZRV2_g_node* at = target;
+  int reversals = 0;
+  for (std::size_t i = 0; i < path.count(); ++i) {
+    auto* const link = static_cast<ZRV2_h_node*>(path.at(i));
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    if (d == nullptr || !same_geometry_step(link->owner_node(), at)) return 0;
+    const int alignment = zrv2_d_node_sense(d, 2);
+    if (alignment <= 0) return 0;
+    if (alignment % 2 == 0) ++reversals;
+    at = zrv2_walk::far_node(link);
+  }
+  if (!same_geometry_step(at, moved)) return 0;
+  return reversals % 2 == 0 ? 1 : 2;
 }
 
 // ---- rotations and moves ----
@@ -686,11 +716,9 @@ void ZRV2_subdiagram::perpendicular_transform(ZRV2_g_node* moved, ZRV2_g_node* t
   if (a == nullptr || b == nullptr) return;
   ZRV2_transform_2d t;
   t.set_identity();
-  const int sense = oriented_direction_sense(this, moved, target);
-  if (sense != 0)
-    a->rotate_perpendicular_to_sense(b, sense, 0, t);
-  else
-    a->rotate_perpendicular_to(b, t);
+  // The oriented paths join parallels only: they never say on which side a perpendicular lies, so a
+  // perpendicular turns the nearer way.
+  a->rotate_perpendicular_to(b, t);
   note_rotation(this, t, transform);
 }
 

@@ -5,6 +5,7 @@
 
 #include "foundation/values/transform_2d.h"
 #include "geometry/objects/point_line_circle.h"
+#include "resolve/reference_class_placement.h"
 #include "resolve/resolve_record.h"
 #include "numeric/star_rows_support.h"
 
@@ -265,13 +266,12 @@ int zrv2_place_against_axis(ZRV2_geometry* g, ZRV2_geometry* a, ZRV2_geometry* b
   return r.place_by_two_records(second, code, t, translate_only, 0, nullptr);
 }
 
-// PROVISIONAL: the placement by the reference class of the record's reference geometry is not
-// offered by the resolve records yet; nothing is placed.
 int zrv2_place_against_axis_by_class(ZRV2_geometry* g, ZRV2_geometry* a, ZRV2_geometry* b, int mode,
-                                     ZRV2_resolve_record* second, int, ZRV2_transform_2d&) {
+                                     ZRV2_resolve_record* second, int code, ZRV2_transform_2d& t) {
   std::unique_ptr<ZRV2_line> line;
   if (second == nullptr || !axis_line(g, a, b, mode, line)) return 0;
-  return 0;
+  ZRV2_resolve_record r = axis_record(g, line.get());
+  return zrv2_place_by_reference_class(&r, second, code, t);
 }
 
 ZRV2_vector_2d& zrv2_line_point_into(ZRV2_geometry* g, ZRV2_vector_2d& out, int transformed) {

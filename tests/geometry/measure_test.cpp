@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "geometry/objects/point_line_circle.h"
+#include "geometry/queries/pair_orientation.h"
 #include "geometry_fixture.h"
 #include "zrv/zrv_enums.h"
 
@@ -155,6 +156,23 @@ TEST(MeasureSmallFunctionsTest, Combinations) {
   EXPECT_TRUE(zrv2_signs_agree(4, 1));    // s1 s3 = +1
   EXPECT_FALSE(zrv2_signs_agree(4, 0));   // s2 s3 = +1
   EXPECT_TRUE(zrv2_signs_agree(7, 0));    // s2 s3 = -1
+}
+
+// The orientation of a pair: 1 when the reference directions run the same way, 2 when they run
+// opposite ways, whatever the quarter they turn by; nothing without both geometries.
+TEST_F(MeasureTest, PairOrientationTellsSameFromOppositeDirections) {
+  struct Case {
+    double dx, dy;
+    int orientation;
+  };
+  const Case cases[] = {{1, 0, 1}, {1, 1, 1}, {1, -1, 1}, {-1, 0, 2}, {-1, 1, 2}, {-1, -1, 2}, {0, 1, 1}};
+  auto base = line(0, 0, 1, 0);
+  for (const Case& c : cases) {
+    auto other = line(2, 3, c.dx, c.dy);
+    EXPECT_EQ(zrv2_pair_orientation(base.get(), other.get()), c.orientation) << c.dx << ", " << c.dy;
+  }
+  EXPECT_EQ(zrv2_pair_orientation(base.get(), nullptr), 0);
+  EXPECT_EQ(zrv2_pair_orientation(nullptr, base.get()), 0);
 }
 
 }  // namespace

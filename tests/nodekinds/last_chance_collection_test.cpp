@@ -80,6 +80,29 @@ TEST_F(LastChanceTest, PlacedPendingAndHeldBackFollowStatusAndFixity) {
   EXPECT_EQ(zrv2_lc_is_held_back(nullptr, nullptr, 1, nullptr), 0);
 }
 
+// Geometry that the system's held freedoms still release one at a time waits for its own resolve
+// pass: the first ring of the last chance holds it back for that order, unless it is the node that
+// failed; later rings take it like any other free node.
+TEST_F(LastChanceTest, GeometryWaitingForItsStagedReleaseIsHeldBackInTheFirstPassOnly) {
+  ZRV2_g_node* staged = placed_point(0, 0, RESOLVED);
+  ZRV2_g_node* other = placed_point(1, 0, RESOLVED);
+  ZRV2_g_node* failed = placed_point(2, 0, NOT_CONSISTENT_OTHER);
+  ASSERT_NE(dimension_system.held_freedoms, nullptr);
+  dimension_system.held_freedoms->held_geometry.push(staged);
+  EXPECT_EQ(zrv2_lc_on_staged_list(staged), 1);
+  EXPECT_EQ(zrv2_lc_on_staged_list(other), 0);
+  int for_order = 0;
+  EXPECT_EQ(zrv2_lc_is_held_back(staged, failed, 1, &for_order), 1);
+  EXPECT_EQ(for_order, 1);
+  for_order = 0;
+  EXPECT_EQ(zrv2_lc_is_held_back(staged, staged, 1, &for_order), 0) << "the failed node itself is taken";
+  EXPECT_EQ(zrv2_lc_is_held_back(staged, failed, 0, &for_order), 0) << "later passes take it";
+  EXPECT_EQ(zrv2_lc_is_held_back(other, failed, 1, &for_order), 0);
+  EXPECT_EQ(for_order, 0);
+  dimension_system.held_freedoms->clear();
+  EXPECT_EQ(zrv2_lc_on_staged_list(staged), 0);
+}
+
 TEST_F(LastChanceTest, LinkDirectionFollowsWhichEndWasPlacedByTheConstraint) {
   struct Case {
     bool a_active, b_active, a_fixed, b_fixed;

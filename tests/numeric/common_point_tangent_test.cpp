@@ -109,6 +109,25 @@ TEST_F(CommonPointTangentTest, APointOffAHelpPositionOrNotQualifiedLeavesThePlai
   EXPECT_NE(row_for(tangent(a, c, 0.0, 0.0)), nullptr);
 }
 
+// A coincidence whose help parameter went stale still holds its point at the tangent point when the
+// point sits where the curve passes at the tangency's help position: the row is written there. A
+// point away from that place stays refused.
+TEST_F(CommonPointTangentTest, AStaleHelpParameterOfAPointAtTheTangentPointStillGivesTheRow) {
+  ZRV2_g_node* a = parabola(1.0);
+  ZRV2_g_node* b = parabola(-1.0);
+  ZRV2_g_node* p = point(0.0, 0.0);
+  ZRV2_d_node* on_a = on(p, a, 0.0);
+  ZRV2_d_node* on_b = on(p, b, 1.0);  // names b(1) = (1, -0.5), but P is at b(0)
+  on_a->d_flags |= 0x2u;
+  auto* row = dynamic_cast<ZRV2_cp_parametric_row*>(row_for(tangent(a, b, 0.0, 0.0)));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->target0, 0.0);
+  EXPECT_EQ(row->target1, 0.0) << "the parameter is the help position the point sits at";
+  EXPECT_EQ(row->link1, on_b->second_link());
+  // The tangency touching at b(0.5) = (0.5, -0.125): P is not there.
+  EXPECT_EQ(row_for(tangent(a, b, 0.0, 0.5)), nullptr);
+}
+
 // Settled help points of a tangency with linked help parameters at a point that both curves pass
 // through by their coincidences: the contact is held already, the row asks only for equal tangents.
 TEST_F(CommonPointTangentTest, SettledHelpPointsAtACommonPointGiveTheCommonDependeeRow) {

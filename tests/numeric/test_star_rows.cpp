@@ -23,6 +23,7 @@
 #include "numeric/pattern_row.h"
 #include "numeric/star_rows.h"
 #include "numeric/symmetry_axis_terms.h"
+#include "resolve/reference_class_placement.h"
 #include "resolve/resolve_record.h"
 
 namespace {
@@ -627,6 +628,50 @@ TEST_F(StarTermsTest, PlacementAgainstASymmetryAxisWithASecondRecord) {
   EXPECT_EQ(t.tx, 0.0);
   ZRV2_vector_2d p;
   EXPECT_NEAR(zrv2_line_point_into(ln(0, 3, 1, 0)->g.get(), p, 1).y, 3.0, 1e-12);
+}
+
+// The placement by the reference class of the axis record: the axis is a line, so the point goes to
+// where the axis meets what the second record asks, whether its reference is a point or a line.
+TEST_F(StarTermsTest, PlacementAgainstASymmetryAxisByReferenceClass) {
+  struct Case {
+    const char* name;
+    bool line_reference;  // else a point at (1, 0)
+    double value;
+    double y1, y2;  // the two places on the axis x = 1
+  };
+  const Case cases[] = {
+      {"at 5 from the point (1, 0)", false, 5.0, 5.0, -5.0},
+      {"at 2 from the line y = 3", true, 2.0, 1.0, 5.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shape* g = pt(5, 7);
+    Shape* q = c.line_reference ? ln(0, 3, 1, 0) : pt(1, 0);
+    ZRV2_resolve_record second(g->g.get(), q->g.get(), nullptr, 1, c.value, nullptr);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(zrv2_place_against_axis_by_class(g->g.get(), pt(0, 0)->g.get(), pt(2, 0)->g.get(), 0, &second, 1, t), 2);
+    const double x = 5.0 + t.tx, y = 7.0 + t.ty;
+    EXPECT_NEAR(x, 1.0, 1e-9);
+    EXPECT_TRUE(std::fabs(y - c.y1) < 1e-9 || std::fabs(y - c.y2) < 1e-9) << y;
+  }
+  // Two crossing lines have the bisector of the mode as their axis: y = x for lines along (1, 0)
+  // and (0, 1) through the origin; the point goes there at 2 from the x axis.
+  Shape* g = pt(4, 1);
+  ZRV2_resolve_record second(g->g.get(), ln(0, 0, 1, 0)->g.get(), nullptr, 1, 2.0, nullptr);
+  ZRV2_transform_2d t;
+  ASSERT_EQ(zrv2_place_against_axis_by_class(g->g.get(), ln(0, 0, 1, 0)->g.get(), ln(0, 0, 0, 1)->g.get(), 0,
+                                             &second, 1, t),
+            2);
+  const double x = 4.0 + t.tx, y = 1.0 + t.ty;
+  EXPECT_NEAR(x, y, 1e-9);
+  EXPECT_NEAR(std::fabs(y), 2.0, 1e-9);
+  // No second record, or an axis reference of another class: nothing placed.
+  ZRV2_transform_2d u;
+  EXPECT_EQ(zrv2_place_against_axis_by_class(g->g.get(), pt(0, 0)->g.get(), pt(2, 0)->g.get(), 0, nullptr, 1, u), 0);
+  ZRV2_resolve_record pattern_first(g->g.get(), linear_pattern(1, 0, 2)->g.get(), nullptr, 1, 0.0, nullptr);
+  EXPECT_EQ(zrv2_place_by_reference_class(&pattern_first, &second, 1, u), 0);
+  EXPECT_EQ(u.tx, 0.0);
+  EXPECT_EQ(u.ty, 0.0);
 }
 
 TEST_F(StarTermsTest, AngledCircularPatternResidual) {

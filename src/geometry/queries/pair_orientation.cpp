@@ -1,7 +1,10 @@
 #include "geometry/queries/pair_orientation.h"
 
-int zrv2_pair_orientation(ZRV2_geometry*, ZRV2_geometry*) {
-  // PROVISIONAL: the geometry model has no orientation code for a pair of geometries yet; every pair
-  // answers 0 (no orientation), which the equal-derivative members store as a sense of 0.
-  return 0;
+#include "geometry/objects/geometry.h"
+
+int zrv2_pair_orientation(ZRV2_geometry* a, ZRV2_geometry* b) {
+  if (a == nullptr || b == nullptr) return 0;
+  // The quadrant of b's reference direction seen from a's is odd when the two run the same way
+  // (within the angular resolution) and even when they run opposite ways.
+  return a->direction_quadrant(b) % 2 == 1 ? 1 : 2;
 }

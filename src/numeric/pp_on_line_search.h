@@ -1,0 +1,36 @@
+#pragma once
+// The searches behind the row of a DISTANCE between two points that lie on one line, measured along
+// that line (ZRV2_pp_on_l_row): the line through both points as the subdiagram knows it, and the
+// order of the two points along it, which decides the dimension's half space.
+
+class ZRV2_d_node;
+class ZRV2_g_node;
+class ZRV2_geometry;
+class ZRV2_matrix_row;
+class ZRV2_node_list;
+class ZRV2_subdiagram;
+
+// The line both points lie on, as the subdiagram's representative of its class: among the lines
+// coincident with the first point (or with a geometry of its location class) that have a
+// representative, the one with the highest node id that is coincident with the second point too
+// (the same line, a line of its identity class, or a COINCIDENT reached through symmetric and
+// patterned images); failing that, the first line coincident with the second point whose
+// representative is coincident with the first. Null when there is none.
+ZRV2_g_node* zrv2_find_pp_line(ZRV2_subdiagram* subdiagram, ZRV2_g_node* first, ZRV2_g_node* second);
+
+// The half space of a point-point distance measured along `line`: 2 (RIGHT) when the first point lies
+// behind the second along the line's direction by more than `linear_resolution`, else 1 (LEFT).
+// 0 when a geometry is missing.
+int zrv2_order_along_line(ZRV2_geometry* first, ZRV2_geometry* second, ZRV2_geometry* line, double linear_resolution);
+
+// The along-line row of a DISTANCE `d` of one equation between two points of subdiagram `s`, in
+// `list`; null when no line joins the points. The row holds the points in the order they have along
+// the line now (the dimension's half space): in the analysis that order is written into the
+// dimension's attributes (a last-chance subdiagram hands the row the attribute it replaces, which the
+// row gives back when it goes); in an attempt a dimension whose half space is undecided or disagrees
+// with the order takes the order as its current half space only, leaving its own alignment for the
+// next refresh. A side the points do not hold and that cannot be changed (frozen attributes, or an
+// alignment update the solve state does not allow) gives no row: it would pull the points past each
+// other.
+ZRV2_matrix_row* zrv2_make_pp_on_l_row(ZRV2_subdiagram* s, ZRV2_d_node* d, unsigned first_equation,
+                                       ZRV2_node_list* list);
