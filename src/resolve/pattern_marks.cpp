@@ -35,8 +35,11 @@ std::vector<ZRV2_idimension_system*>& computing() {
 }  // namespace
 
 ZRV2_pattern_marks_scope::ZRV2_pattern_marks_scope(ZRV2_idimension_system* system) : system_(system) {
-  zrv2_clear_pattern_marks(system_);
-  if (system_ != nullptr) computing().push_back(system_);
+  if (system_ == nullptr) return;
+  std::vector<ZRV2_idimension_system*>& open = computing();
+  // The marks span the outermost compute of the system; a nested one starts with them.
+  if (std::find(open.begin(), open.end(), system_) == open.end()) zrv2_clear_pattern_marks(system_);
+  open.push_back(system_);
 }
 
 ZRV2_pattern_marks_scope::~ZRV2_pattern_marks_scope() {

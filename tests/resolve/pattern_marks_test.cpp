@@ -23,9 +23,9 @@ TEST_F(PatternMarksTest, MarksLiveOnlyWhileTheirSystemComputes) {
     zrv2_mark_pattern(system, pattern);
     EXPECT_TRUE(zrv2_has_pattern_marks(system));
     {
-      // A nested compute of the same system keeps the outer compute's marks when it ends.
+      // A nested compute of the same system starts with the outer compute's marks and leaves them.
       ZRV2_pattern_marks_scope inner(system);
-      zrv2_mark_pattern(system, pattern);
+      EXPECT_TRUE(zrv2_has_pattern_marks(system));
     }
     EXPECT_TRUE(zrv2_has_pattern_marks(system));
     // The flag lands on the marked node and only there.
