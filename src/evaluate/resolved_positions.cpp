@@ -15,6 +15,7 @@
 #include "geometry/queries/abort_poll.h"
 #include "geometry/queries/help_point_placement.h"
 #include "interface/manager_globals.h"
+#include "resolve/pattern_marks.h"
 #include "interface/solve_state.h"
 #include "interface/timers.h"
 #include "manager/auto_flag.h"
@@ -293,6 +294,7 @@ bool ZRV2_idimension_system::compute_resolved(int first_pass, int argument, int 
   // 1-2.
   all_computed = 1;
   if (resolved_list.head == nullptr) return true;
+  ZRV2_pattern_marks_scope pattern_marks(this);
   // Each pass places the nodes by the links that resolution left them. A node computed in an
   // earlier pass reactivated the end links of its equality group's leader (the member whose value
   // the group took); left active, the leader would be counted again as a governing constraint of its

@@ -45,6 +45,11 @@ class ZRV2_hxb_provider {
   virtual void parametric_discon_data(double* u, double* point, double* first, double* second, void* handle,
                                       int index, int side) = 0;
   virtual bool parameter_query(void* curve, double first, double second) = 0;
+  // Whether the item `other` is tied to the curve `curve` at the curve's parameter `parameter` (for
+  // example a point the component made as the curve's end there): 1 for related, anything else for
+  // not known to be. Asked while both items are the component's and the curve is being regenerated,
+  // so its present position does not tell. 0 in the base: no relation is claimed.
+  virtual int related_at_parameter(void* /*curve*/, void* /*other*/, double /*parameter*/) { return 0; }
 
   // End extensions.
   virtual bool has_parametric_extension(void* handle, int end) = 0;

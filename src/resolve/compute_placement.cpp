@@ -27,6 +27,7 @@
 #include "nodes/r_node.h"
 #include "nodes/v_node.h"
 #include "resolve/governing_placement.h"
+#include "resolve/pattern_marks.h"
 #include "resolve/scaling_placements.h"
 #include "resolve/size_tests.h"
 #include "resolve/solution_codes.h"
@@ -378,6 +379,7 @@ int ZRV2_g_node::place_from_governing_constraints(int may_move) {
   }
   zrv2_note_scaling_placement(this, dimension_system(), by_scaling);
   // 3.
+  if (p != 0) zrv2_note_pattern_placement(this, governing, n < 4 ? n : 4);
   settle_pattern_line();
   return std::min(p, std::min(c, m));
 }

@@ -5,6 +5,8 @@
 #include "resolve/method_choice.h"
 
 #include "evaluate/model_statistics.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
@@ -18,8 +20,10 @@
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
+#include "nodes/relation_enquiries.h"
 #include "numeric/local_subdiagram.h"
 #include "prune/constraint_census.h"
+#include "profile/hxb_provider.h"
 #include "prune/link_tests.h"
 #include "resolve/spline_computing_object.h"
 #include "resolve/spline_resolved_set.h"
@@ -519,13 +523,46 @@ int ZRV2_g_node::two_inputs_coincide(ZRV2_stack<ZRV2_h_node>* inputs, int mode, 
   return 0;
 }
 
-int ZRV2_g_node::inputs_coincide_for_profile(ZRV2_g_node*, ZRV2_g_node*, ZRV2_h_node*, ZRV2_h_node*) {
+namespace {
+
+// The first-created public node of the rigid cluster of a partner's original, or null.
+ZRV2_g_node* profile_representative(ZRV2_g_node* partner) {
+  ZRV2_g_node* const original = partner->get_original();
+  ZRV2_g_node* first = nullptr;
+  if (original == nullptr || original->first_created_in_cluster(&first) == 0) return nullptr;
+  return zrv2_is_public_g_node(first) ? first : nullptr;
+}
+
+}  // namespace
+
+// Two inputs coincide for the profile component when one partner is a curve the component is
+// regenerating (its present position is stale) and the component says that the other partner is tied
+// to that curve at the parameter where the link to the curve meets it: the two links then hold the
+// node by one condition, whatever the stale positions say.
+int ZRV2_g_node::inputs_coincide_for_profile(ZRV2_g_node* p1, ZRV2_g_node* p2, ZRV2_h_node* l1, ZRV2_h_node* l2) {
   if (context == nullptr || context->provider == nullptr) return 0;
-  // PROVISIONAL: the profile provider (profile/hxb_provider.h) offers no question whether two profile
-  // items are related at a parameter; without it the inputs are not taken as coinciding. The rest of
-  // the test (originals, first_created_in_cluster, profile handles, one side regenerating, the help
-  // parameter of the link to that side) waits for that question.
-  return 0;
+  if (p1 == nullptr || p2 == nullptr || l1 == nullptr || l2 == nullptr) return 0;
+  ZRV2_g_node* const r1 = profile_representative(p1);
+  ZRV2_g_node* const r2 = profile_representative(p2);
+  ZRV2_geometry* const g1 = r1 != nullptr ? r1->geometry_object() : nullptr;
+  ZRV2_geometry* const g2 = r2 != nullptr ? r2->geometry_object() : nullptr;
+  if (g1 == nullptr || g2 == nullptr) return 0;
+  void* const h1 = g1->profile_handle();
+  void* const h2 = g2->profile_handle();
+  if (h1 == nullptr || h2 == nullptr) return 0;
+  const bool first_regenerates = g1->needs_regeneration();
+  if (first_regenerates == g2->needs_regeneration()) return 0;
+  // The link that leads to the regenerating side, and where its constraint meets that curve.
+  ZRV2_h_node* const link = first_regenerates ? l1 : l2;
+  ZRV2_g_node* const curve_partner = first_regenerates ? p1 : p2;
+  ZRV2_d_node* const d = constraint_of(link);
+  ZRV2_dimension_data* const data = d != nullptr ? d->dimension_data() : nullptr;
+  ZRV2_geometry* const on = curve_partner->geometry_object();
+  double parameter = 0.0;
+  if (data == nullptr || on == nullptr || data->help_parameter_on(on, &parameter) == 0) return 0;
+  void* const curve = first_regenerates ? h1 : h2;
+  void* const other = first_regenerates ? h2 : h1;
+  return context->provider->related_at_parameter(curve, other, parameter) == 1 ? 1 : 0;
 }
 
 int ZRV2_g_node::spline_method_through_dependence(ZRV2_g_node** node_out, ZRV2_stack<ZRV2_h_node>* inputs) {

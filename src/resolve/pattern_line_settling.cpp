@@ -8,13 +8,16 @@
 #include "geometry/analysis/jiggle.h"
 #include "geometry/queries/help_point_placement.h"
 #include "geometry/objects/geometry.h"
+#include "graph/geometry_graph_algorithms.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
+#include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/star_node.h"
 #include "nodes/geometry_node.h"
+#include "resolve/pattern_marks.h"
 #include "zrv/zrv_enums.h"
 
 using zrv2_walk::constraint_of;
@@ -93,6 +96,24 @@ bool slides_apply(ZRV2_g_node* g) {
   return counts != nullptr && counts->circular_patterns + counts->linear_patterns > 0;
 }
 
+// Whether something holds the line's offset: a star whose position part is in force (states 1 and
+// 3: the star maps the line onto its partner's place), or any other constraint with a positional
+// equation. Angular constraints hold only the direction.
+bool offset_is_held(ZRV2_g_node* line) {
+  bool held = false;
+  zrv2_walk::for_active_links(line->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (held || d == nullptr || d->is_angular() != 0) return;
+    if (ZRV2_g_node* const hub = d->get_star_node()) {
+      ZRV2_star_node* const star = zrv2_as_star(hub);
+      held = star == nullptr || star->in_state_1_or_3() != 0;
+    } else {
+      held = d->equation_count() > 0;
+    }
+  });
+  return held;
+}
+
 void translate_along(ZRV2_g_node* g, const V& direction, double amount) {
   if (ZRV2_geometry* const line = g->geometry_object()) line->translate(times(amount, direction), 0);
 }
@@ -166,6 +187,9 @@ int ZRV2_g_node::slide_line_to_pattern_distance() {
 
 int ZRV2_g_node::keep_pattern_line_offset() {
   if (kind() != kGKindLine || support_mode() != 0 || has_only_star_positional_constraints() == 0) return 0;
+  // The old distance from the centre is given back only to a line free to take it: moving a line
+  // that a star or another constraint puts in place would undo that placement.
+  if (offset_is_held(this)) return 0;
   ZRV2_g_node* const pattern = circular_pattern_of();
   line_frame before;
   line_frame after;
@@ -212,10 +236,20 @@ int ZRV2_g_node::align_line_to_pattern_point() {
 }
 
 ZRV2_g_node* ZRV2_g_node::circular_pattern_of() {
-  // PROVISIONAL: the dimension system keeps no marking flag (it would be a field of
-  // evaluate/dimension_system.h) and nothing sets one, so zrv2_first_marked_in_cluster has nothing to
-  // find; no marked circular pattern is found.
-  return nullptr;
+  ZRV2_idimension_system* const system = dimension_system();
+  if (!zrv2_has_pattern_marks(system)) return nullptr;
+  // The system's marking flag, on the patterns that turned geometry into place in this compute.
+  ZRV2_auto_reset_flag marking(this);
+  zrv2_apply_pattern_marks(system, marking);
+  ZRV2_g_node* found = nullptr;
+  zrv2_walk::for_active_links(end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (found != nullptr || d == nullptr || d->kind != PATTERN) return;
+    ZRV2_g_node* const pattern = d->star_end_forward_2();
+    if (pattern == nullptr || pattern->kind() != kGKindCircularPattern) return;
+    if (zrv2_first_marked_in_cluster(pattern, marking) != nullptr) found = pattern;
+  });
+  return found;
 }
 
 ZRV2_g_node* ZRV2_g_node::circular_pattern_centre_of() {
