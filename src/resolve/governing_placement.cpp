@@ -240,7 +240,9 @@ int zrv2_concentric_radius_from(ZRV2_h_node* concentric, ZRV2_h_node* other) {
     d->refresh_alignment();
   }
   // 4.
-  // PROVISIONAL: the numerical subdiagrams answer no option query that would permit a last
-  // unconditional try of the radius placement; no last try is made.
+  // PROVISIONAL: the last unconditional try waits for the permission of the numerical subdiagram
+  // the circle is being placed for (its option query, e.g. a last-chance run); a geometry node cannot
+  // reach that subdiagram yet: it needs a link on the geometry node or on the kit context, both in
+  // headers nearly every source includes. No last try is made.
   return 0;
 }

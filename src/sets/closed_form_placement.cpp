@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "evaluate/dimension_system.h"
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -26,6 +27,7 @@
 #include "sets/pattern_node.h"
 #include "resolve/pattern_placement.h"
 #include "sets/equal_parameter_follow.h"
+#include "sets/free_circle_placement.h"
 #include "sets/star_pair_placement.h"
 #include "sets/star_set_base.h"
 #include "zrv/zrv_enums.h"
@@ -968,14 +970,10 @@ int zrv2_resolve_free_circle_by_two_links(ZRV2_g_node* circle, ZRV2_h_node* l1, 
   double v2 = 0.0;
   const bool read1 = d1->target_value(&k1, &v1) != 0;
   const bool read2 = d2->target_value(&k2, &v2) != 0;
-  ZRV2_copy_geometry copy(*c);
-  if (follow != 0) {
-    ZRV2_transform_2d prior;
-    if (zrv2_prior_motion_of_two_links(prior, l1, l2) != 0) {
-      compose(prior, out, circle);
-      copy.apply_transform(prior, 0);
-    }
-  }
+  // The follow step moves the circle copy of every pass alike.
+  ZRV2_transform_2d prior;
+  const bool followed = follow != 0 && zrv2_prior_motion_of_two_links(prior, l1, l2) != 0;
+  if (followed) compose(prior, out, circle);
   const bool centre1 = acts_on_centre(l1, circle);
   const bool centre2 = acts_on_centre(l2, circle);
   int key = b1->reference_kind() * 4 + b2->reference_kind();
@@ -989,80 +987,111 @@ int zrv2_resolve_free_circle_by_two_links(ZRV2_g_node* circle, ZRV2_h_node* l1, 
     default:
       break;
   }
+  const bool placeable = key == 0 || key == 1 || key == 4 || key == 5 || key == 16 || key == 17 || key == 20 ||
+                         key == 21 || key == 32 || key == 33 || key == 36 || key == 37;
+  ZRV2_idimension_system* const system = circle->dimension_system();
+  const bool minimum_move = system != nullptr && system->evaluation_mode() == ZRV_MINIMUM_MOVE_SOLVE;
   ZRV2_dimension_data* const data1 = d1->dimension_data();
   ZRV2_dimension_data* const data2 = d2->dimension_data();
-  const double dim1 = data1 != nullptr ? data1->cached_value() : 0.0;
-  const double dim2 = data2 != nullptr ? data2->cached_value() : 0.0;
   const int e1 = end_flag_of(l1, d1);
   const int e2 = end_flag_of(l2, d2);
-  const int s1 = zrv2_d_node_sense(d1, 2);
-  const int s2 = zrv2_d_node_sense(d2, 2);
-  ZRV2_resolve_record r1(&copy, b1, data1);
-  ZRV2_resolve_record r2(&copy, b2, data2);
-  init_record(r1, &copy, b1, data1, e1, s1, dim1, circle);
-  init_record(r2, &copy, b2, data2, e2, s2, dim2, circle);
+  int s1 = 0;
+  int s2 = 0;
+  const ZRV2_transform_2d followed_out = out;
   int result = 0;
-  if (key == 0) {
-    result = r1.place_circle_two_points(&r2, solution, read1 && read2 && v1 * v2 < 0.0 ? 1 : 0, out);
-  } else if (key == 1) {
-    result = r1.place_circle_point_line(&r2, solution, read1 && v1 < 0.0 ? 1 : 0, out);
-  } else if (key == 4) {
-    result = r2.place_circle_point_line(&r1, solution, read2 && v2 < 0.0 ? 1 : 0, out);
-  } else if (key == 5) {
-    result = r1.place_circle_between_lines(&r2, out);
-  } else if (key >= 16 && key <= 37) {
-    // One link holds the centre: place the centre by it, then fit the radius to the other link.
-    const bool first = key < 31;
-    if (!(first ? read1 : read2)) return 0;
-    ZRV2_resolve_record centre(&copy, first ? b1 : b2, first ? data1 : data2);
-    init_record(centre, &copy, first ? b1 : b2, first ? data1 : data2, first ? e1 : e2, first ? s1 : s2,
-                first ? v1 : v2, circle);
-    ZRV2_transform_2d step;
-    const int far_kind = (first ? b1 : b2)->reference_kind();
-    // PROVISIONAL: in evaluation mode 0 a centre held by a line goes by the projected point-line
-    // placement of closed-form resolution (place_point_line_projected, not built); every mode uses the
-    // point-line distance placement here. Nor is the one retry after inverting the circle made below
-    // (invert_circle_if_allowed: invert when the application allows it and re-sort the circle's
-    // links); the node has no such step yet.
-    result = far_kind == 0 ? centre.place_point_point_distance(step) : centre.place_point_line_distance(step);
-    if (result != 0) {
-      copy.apply_transform(step, 0);
-      compose(step, out, circle);
-      ZRV2_transform_2d resize;
-      if (zrv2_resize_for_distance(&copy, first ? &r2 : &r1, resize) == 0) {
-        result = 0;
+  bool inverted = false;
+  for (int pass = 0; pass < 2; ++pass) {
+    out = followed_out;
+    ZRV2_copy_geometry copy(*c);
+    if (followed) copy.apply_transform(prior, 0);
+    // Senses and records are read on each pass: an inversion changes the sides they take.
+    s1 = zrv2_d_node_sense(d1, 2);
+    s2 = zrv2_d_node_sense(d2, 2);
+    const double dim1 = data1 != nullptr ? data1->cached_value() : 0.0;
+    const double dim2 = data2 != nullptr ? data2->cached_value() : 0.0;
+    ZRV2_resolve_record r1(&copy, b1, data1);
+    ZRV2_resolve_record r2(&copy, b2, data2);
+    init_record(r1, &copy, b1, data1, e1, s1, dim1, circle);
+    init_record(r2, &copy, b2, data2, e2, s2, dim2, circle);
+    result = 0;
+    if (key == 0) {
+      result = r1.place_circle_two_points(&r2, solution, read1 && read2 && v1 * v2 < 0.0 ? 1 : 0, out);
+    } else if (key == 1) {
+      result = r1.place_circle_point_line(&r2, solution, read1 && v1 < 0.0 ? 1 : 0, out);
+    } else if (key == 4) {
+      result = r2.place_circle_point_line(&r1, solution, read2 && v2 < 0.0 ? 1 : 0, out);
+    } else if (key == 5) {
+      result = r1.place_circle_between_lines(&r2, out);
+    } else if (placeable) {
+      // One link holds the centre: place the centre by it, then fit the radius to the other link.
+      const bool first = key < 31;
+      if (!(first ? read1 : read2)) break;
+      ZRV2_geometry* const far = first ? b1 : b2;
+      ZRV2_dimension_data* const data = first ? data1 : data2;
+      const int end = first ? e1 : e2;
+      const int sense = first ? s1 : s2;
+      const double target = first ? v1 : v2;
+      ZRV2_resolve_record centre(&copy, far, data);
+      init_record(centre, &copy, far, data, end, sense, target, circle);
+      ZRV2_transform_2d step;
+      if (far->reference_kind() == 0) {
+        result = centre.place_point_point_distance(step);
+      } else if (minimum_move) {
+        // Minimum-move solving slides the centre across the line from where the circle stood.
+        ZRV2_geometry* const own_geometry = geometry_of((first ? l1 : l2)->owner_node());
+        if (own_geometry == nullptr) break;
+        ZRV2_copy_geometry own_copy(*own_geometry);
+        ZRV2_resolve_record own(&own_copy, far, data);
+        init_record(own, &own_copy, far, data, end, sense, target, circle);
+        result = zrv2_place_point_line_projected(&copy, own, step);
       } else {
-        compose(resize, out, circle);
+        result = centre.place_point_line_distance(step);
+      }
+      if (result != 0) {
+        copy.apply_transform(step, 0);
+        compose(step, out, circle);
+        ZRV2_transform_2d resize;
+        if (zrv2_resize_for_distance(&copy, first ? &r2 : &r1, resize) == 0) {
+          result = 0;
+        } else {
+          compose(resize, out, circle);
+        }
       }
     }
-  } else {
-    // Other reference pairs have no closed form (the retry after inverting the circle is not made).
-    result = 0;
+    if (result != 0 || !placeable || pass != 0) break;
+    // Not placed: the inverted circle takes the other tangency sides, once.
+    if (zrv2_invert_circle_if_allowed(circle) == 0) break;
+    inverted = true;
   }
   settle_alignment_mark(d1);
   settle_alignment_mark(d2);
-  if (result != 0) {
-    // The placement is checked on copies of the links' own geometries moved by it: a circle among them
-    // keeps a positive radius, and every link on the circle's curve holds (for a star set, only the
-    // links the circle itself owns).
+  // The placement is checked on copies of the links' own geometries moved by it: a circle among them
+  // keeps a positive radius, and every link on the circle's curve holds (for a star set, only the
+  // links the circle itself owns).
+  auto holds = [&]() {
     ZRV2_h_node* const links[2] = {l1, l2};
     const bool on_centre[2] = {centre1, centre2};
     for (int i = 0; i < 2; ++i) {
       ZRV2_g_node* const owner = links[i]->owner_node();
       ZRV2_geometry* const own = geometry_of(owner);
-      if (own == nullptr) return 0;
+      if (own == nullptr) return false;
       ZRV2_copy_geometry check(*own);
       check.apply_transform(out, 0);
       const int kind = check.kind();
       if ((kind == kGKindCircle || kind == kGKindFixedRadiusCircle) &&
           !zrv2_is_positive_size(&check, check.circle_radius(1)))
-        return 0;
+        return false;
       if (on_centre[i] || (star_set != nullptr && owner != circle)) continue;
       ZRV2_d_node* const d = i == 0 ? d1 : d2;
       if (!check.dimension_satisfied(i == 0 ? b1 : b2, d->dimension_data(), i == 0 ? s1 : s2, i == 0 ? e1 : e2, 1))
-        return 0;
+        return false;
     }
-  }
+    return true;
+  };
+  if (result != 0 && !holds()) result = 0;
+  // An inverted circle that is not placed after all goes back uninverted, its constraints taking
+  // their former sides again: a refused placement changes nothing.
+  if (inverted && result == 0) zrv2_invert_circle_if_allowed(circle);
   return std::min(min_state(result, d1), d2->variable_state());
 }
 

@@ -23,6 +23,7 @@
 #include "prune/star_spoke_pairs.h"
 #include "resolve/resolve_record.h"
 #include "resolve/solution_code_links.h"
+#include "sets/circle_parameter_placement.h"
 #include "sets/circle_three_fit.h"
 #include "sets/closed_form_placement.h"
 #include "sets/midpoint_axes.h"
@@ -520,18 +521,36 @@ int zrv2_resolve_circle_by_midpoint_end(ZRV2_g_node* circle, ZRV2_h_node* l1, ZR
 }
 
 int zrv2_resolve_circle_by_parameter_value(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV2_h_node* l2, int /*solution*/,
-                                           ZRV2_transform_2d& /*out*/) {
+                                           ZRV2_transform_2d& out) {
   ZRV2_d_node* const d1 = constraint_of(l1);
   ZRV2_d_node* const d2 = constraint_of(l2);
-  if (geometry_of(circle) == nullptr || d1 == nullptr || d2 == nullptr) return 0;
-  if (d2->kind != MIDSTAR_CEN) {
-    int kind = 0;
-    double value = 0.0;
-    if (d2->target_value(&kind, &value) == 0) return 0;
+  ZRV2_geometry* const c = geometry_of(circle);
+  ZRV2_geometry* const far1 = geometry_of(far_node(l1));
+  if (c == nullptr || far1 == nullptr || d1 == nullptr || d2 == nullptr) return 0;
+  // The constraint with the help point: its dimension value, its partner and its sense.
+  ZRV2_resolve_record held(c, far1, d1->dimension_data());
+  if (!link_record(held, l1, c, false, nullptr)) return 0;
+  int result = 0;
+  if (d2->kind == MIDSTAR_CEN) {
+    // The centre lies on the symmetry axis of the star's two ends.
+    const std::unique_ptr<ZRV2_line> axis = axis_line(c);
+    if (axis == nullptr || !star_axis_of(d2, axis.get())) return 0;
+    ZRV2_resolve_record on_axis(c, axis.get(), nullptr);
+    zrv2_dimension_side_record_init(&on_axis, c, axis.get(), nullptr, 1, 0, 0.0);
+    result = zrv2_place_circle_parameter_value(held, on_axis, 1, out);
+  } else {
+    // A link on the centre (a midpoint end is one: the circle's centre is the star's end) gives the
+    // centre's distance by its target value; a link on the rim gives its dimension value and sense,
+    // measured with the radius still free.
+    const bool midpoint_end = d2->kind == MIDSTAR_END;
+    const bool on_centre = midpoint_end || reaches_centre(circle, l2);
+    ZRV2_geometry* const far2 = geometry_of(midpoint_end ? d2->star_end_forward() : far_node(l2));
+    if (far2 == nullptr) return 0;
+    ZRV2_resolve_record second(c, far2, d2->dimension_data());
+    if (!link_record(second, l2, c, on_centre, far2)) return 0;
+    result = zrv2_place_circle_parameter_value(held, second, on_centre ? 1 : 0, out);
   }
-  // PROVISIONAL: the help-point placement of a circle (place_circle_parameter_value of closed-form
-  // resolution) is not built; the circle is left to the other methods.
-  return 0;
+  return std::min({result, state_of(l1), state_of(l2)});
 }
 
 int zrv2_resolve_by_local_subdiagram(ZRV2_g_node* node, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3,
