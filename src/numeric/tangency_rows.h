@@ -11,6 +11,7 @@
 
 class ZRV2_ap_node;
 class ZRV2_h_node;
+class ZRV2_ic_node;
 
 // A tangency between two curves that are members of sets. It may lock a fixed help parameter onto a
 // point member of its set that lies on the curve: with a touching link (a constraint tying that point
@@ -90,6 +91,28 @@ class ZRV2_end_tangent_row : public ZRV2_parametric_row {
   bool end_parameter(int end, double& x) const;
   bool curve_at_end(int end) const;
   void enter_end_form();
+};
+
+// A spline touching a fixed LINE at one of its interpolation conditions, whose point is held on the
+// line: the end-tangency measure (the curve's tangent along the line) and each free curve parameter
+// pinned at the condition's interpolation parameter. The contact point itself is already held by the
+// fixed point, so no distance equation is written (it would have a double root at the touch).
+class ZRV2_fixed_pl_tangent_row : public ZRV2_parametric_row {
+ public:
+  // `condition_` is the spline's interpolation condition at the contact; not owned.
+  ZRV2_fixed_pl_tangent_row(int first_equation, ZRV2_d_node* constraint, ZRV2_node_list* list,
+                            std::uint32_t* mark_pool, ZRV2_ic_node* condition_);
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
+  void add_second_derivatives(zrv2_matrix&, zrv2_vector&, int) override {}
+  void add_residuals(zrv2_vector& residuals) override;
+  int row_type() override { return kRowFixedPlTangent; }
+
+  ZRV2_ic_node* condition = nullptr;  // the interpolation condition at the contact; not owned
+
+ private:
+  // A curve end whose parameter is a column and is pinned by its own equation.
+  bool pinned(int end);
+  double condition_parameter() const;
 };
 
 // Two curves with free help points sharing a common dependee: one equation, the parallel-tangent
