@@ -23,6 +23,7 @@
 #include "numeric/scale_rows.h"
 #include "numeric/subdiagram.h"
 #include "splines/ic_node.h"
+#include "splines/spline_point_placement.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -238,10 +239,34 @@ ZRV2_cp_parametric_row::ZRV2_cp_parametric_row(int first_equation, ZRV2_d_node* 
   main_dropped = 0;
 }
 
-void ZRV2_cp_parametric_row::replace_targets() {
-  // PROVISIONAL: re-placing the targets when the point's end leads to a spline marked for
-  // re-placement needs the spline node's re-placement flag, which is not offered yet; the targets
-  // stay as given.
+ZRV2_cp_parametric_row::~ZRV2_cp_parametric_row() = default;
+
+int ZRV2_cp_parametric_row::replace_targets() {
+  int placed = 1;
+  ZRV2_ap_node* const links[2] = {link0, link1};
+  double* const targets[2] = {&target0, &target1};
+  for (int end = 0; end < 2; ++end) {
+    ZRV2_ap_node* const link = links[end];
+    ZRV2_g_node* const owner = link != nullptr ? link->owner_node() : nullptr;
+    if (owner == nullptr || zrv2_spline_marked_for_replacement(owner) == 0) continue;
+    auto* const h = dynamic_cast<ZRV2_h_node*>(link);
+    ZRV2_g_node* const point = h != nullptr && h->partner != nullptr ? h->partner->owner_node() : nullptr;
+    ZRV2_geometry* const curve = end_geometry(end);
+    ZRV2_geometry* const other = point != nullptr ? point->geometry_object() : nullptr;
+    if (curve == nullptr || other == nullptr) continue;
+    if (help_point0 == nullptr) help_point0 = ZRV2_help_point::construct_on_geometry(curve, 0, curve->context);
+    if (help_point1 == nullptr) help_point1 = ZRV2_help_point::construct_on_geometry(other, 0, other->context);
+    if (help_point0 == nullptr || help_point1 == nullptr) return 0;
+    help_point0->set_curve(curve);  // made on one curve, reused on the other
+    help_point0->set_parameter(*targets[end]);
+    if (curve->locate_tangent_help_points(other, help_point0.get(), nullptr, help_point0.get(), help_point1.get()) ==
+        0) {
+      placed = 0;
+      continue;
+    }
+    *targets[end] = help_point0->parameter(curve->solve_state, 1);
+  }
+  return placed;
 }
 
 double ZRV2_cp_parametric_row::tangent_angle() {
