@@ -218,8 +218,9 @@ int ZRV2_dependence_row::apply_driver_step(const std::vector<ZRV2_g_node*>& spec
   for (ZRV2_g_node* w : further_drivers) move_node(w, step, n);
   // A spline that follows its interpolation points and stands alone takes the driver's new position
   // as its interpolation point and is solved again from its conditions; nothing else is placed.
-  // When no point condition belongs to the driver the general placement below runs instead.
-  if (dependent != nullptr && dependent->kind() == kGKindSpline &&
+  // When no point condition belongs to the driver, or other geometry depends on the spline (it
+  // would be left where it was), the general placement below runs instead.
+  if (dependents.count() <= 1 && dependent != nullptr && dependent->kind() == kGKindSpline &&
       (dependent->is_spline_rigid() != 0 || dependent->is_interpolated_spline() != 0) &&
       dependent->containing_set(0) == nullptr && zrv2_spline_state_word(dependent) == 0 &&
       zrv2_place_spline_point(dependent, driver) != 0)
