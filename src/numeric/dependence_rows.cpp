@@ -17,6 +17,7 @@
 #include "numeric/row_help_parameter.h"
 #include "numeric/spline_dependent_reach.h"
 #include "numeric/subdiagram.h"
+#include "splines/spline_point_placement.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
 #include "resolve/spline_snapshot.h"
@@ -215,10 +216,15 @@ int ZRV2_dependence_row::apply_driver_step(const std::vector<ZRV2_g_node*>& spec
   const int n = driver_freedoms();
   move_node(driver, step, n);
   for (ZRV2_g_node* w : further_drivers) move_node(w, step, n);
-  // PROVISIONAL: a rigid spline dependent (spline state word 0) should take the driver's new position
-  // into its spline data as the matching interpolation point and answer at once; the splines
-  // subsystem offers neither the state word nor a write of one interpolation point that the
-  // spline's evaluation then follows, so the spline is placed like any other dependent below.
+  // A spline that follows its interpolation points and stands alone takes the driver's new position
+  // as its interpolation point and is solved again from its conditions; nothing else is placed.
+  // When no point condition belongs to the driver, or other geometry depends on the spline (it
+  // would be left where it was), the general placement below runs instead.
+  if (dependents.count() <= 1 && dependent != nullptr && dependent->kind() == kGKindSpline &&
+      (dependent->is_spline_rigid() != 0 || dependent->is_interpolated_spline() != 0) &&
+      dependent->containing_set(0) == nullptr && zrv2_spline_state_word(dependent) == 0 &&
+      zrv2_place_spline_point(dependent, driver) != 0)
+    return 1;
   {
     ZRV2_auto_reset_flag moved(zrv2_walk::pool_of(driver));
     moved.mark(driver);

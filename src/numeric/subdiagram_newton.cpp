@@ -762,8 +762,11 @@ void ZRV2_subdiagram::store_solution(int pseudo) {
     ZRV2_g_node* const g = r->g_node;
     if (pseudo == 1 || update_all_geometry != 0) g->lower_mode_level(1);
     if (auto* const group = dynamic_cast<ZRV2_equal_para*>(g->as_equal_para())) group->apply_common_parameter(0);
-    // PROVISIONAL: a scalable set has no after-solve hook yet (the refresh of its members, which
-    // would be a geometry-node operation of the set kinds); scalable sets are left as the step put them.
+    // A scalable or uni-scalable set refreshes its members once the solution stands: the members
+    // whose shape follows other geometry (splines) are placed again under the set's final
+    // transform, and a uni-scalable set passes its scaling direction on; the last accepted state
+    // may have been restored rather than stepped to.
+    if (g->kind() == kGKindScalableSet || g->kind() == kGKindUniScalableSet) g->update_set_origin();
   }
 }
 

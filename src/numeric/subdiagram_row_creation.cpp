@@ -453,12 +453,7 @@ int ZRV2_subdiagram::find_scale_points(ZRV2_g_node** out_first, ZRV2_g_node** ou
 
 // ---- configurations of the curve-row factory ----
 
-// PROVISIONAL: ZRV2_fixed_pl_tangent_row and the search of the rigid spline's interpolation
-// conditions on the fixed line are not built; no fixed-line tangency is recognised.
-int ZRV2_subdiagram::try_fixed_line_tangent(unsigned, ZRV2_d_node*, ZRV2_row_list*, ZRV2_matrix_row** out_row) {
-  if (out_row != nullptr) *out_row = nullptr;
-  return 0;
-}
+// The fixed-line tangency test (try_fixed_line_tangent) lives in numeric/fixed_line_tangent.cpp.
 
 // The common-dependee tangency test (try_common_dependee_tangent) lives in
 // numeric/common_point_tangent.cpp.

@@ -22,6 +22,8 @@
 #include "numeric/parametric_row_hessians.h"
 #include "numeric/scale_rows.h"
 #include "numeric/subdiagram.h"
+#include "splines/ic_node.h"
+#include "splines/spline_point_placement.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -237,10 +239,34 @@ ZRV2_cp_parametric_row::ZRV2_cp_parametric_row(int first_equation, ZRV2_d_node* 
   main_dropped = 0;
 }
 
-void ZRV2_cp_parametric_row::replace_targets() {
-  // PROVISIONAL: re-placing the targets when the point's end leads to a spline marked for
-  // re-placement needs the spline node's re-placement flag, which is not offered yet; the targets
-  // stay as given.
+ZRV2_cp_parametric_row::~ZRV2_cp_parametric_row() = default;
+
+int ZRV2_cp_parametric_row::replace_targets() {
+  int placed = 1;
+  ZRV2_ap_node* const links[2] = {link0, link1};
+  double* const targets[2] = {&target0, &target1};
+  for (int end = 0; end < 2; ++end) {
+    ZRV2_ap_node* const link = links[end];
+    ZRV2_g_node* const owner = link != nullptr ? link->owner_node() : nullptr;
+    if (owner == nullptr || zrv2_spline_marked_for_replacement(owner) == 0) continue;
+    auto* const h = dynamic_cast<ZRV2_h_node*>(link);
+    ZRV2_g_node* const point = h != nullptr && h->partner != nullptr ? h->partner->owner_node() : nullptr;
+    ZRV2_geometry* const curve = end_geometry(end);
+    ZRV2_geometry* const other = point != nullptr ? point->geometry_object() : nullptr;
+    if (curve == nullptr || other == nullptr) continue;
+    if (help_point0 == nullptr) help_point0 = ZRV2_help_point::construct_on_geometry(curve, 0, curve->context);
+    if (help_point1 == nullptr) help_point1 = ZRV2_help_point::construct_on_geometry(other, 0, other->context);
+    if (help_point0 == nullptr || help_point1 == nullptr) return 0;
+    help_point0->set_curve(curve);  // made on one curve, reused on the other
+    help_point0->set_parameter(*targets[end]);
+    if (curve->locate_tangent_help_points(other, help_point0.get(), nullptr, help_point0.get(), help_point1.get()) ==
+        0) {
+      placed = 0;
+      continue;
+    }
+    *targets[end] = help_point0->parameter(curve->solve_state, 1);
+  }
+  return placed;
 }
 
 double ZRV2_cp_parametric_row::tangent_angle() {
@@ -535,6 +561,74 @@ void ZRV2_end_tangent_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vect
 
 void ZRV2_end_tangent_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, int position) {
   if (end_form == 0) ZRV2_parametric_row::add_second_derivatives(hessian, step_limits, position);
+}
+
+// ---- fixed-point-on-line tangent row ----
+
+ZRV2_fixed_pl_tangent_row::ZRV2_fixed_pl_tangent_row(int first_equation, ZRV2_d_node* constraint,
+                                                     ZRV2_node_list* list, std::uint32_t* mark_pool,
+                                                     ZRV2_ic_node* condition_)
+    : ZRV2_parametric_row(first_equation, constraint, list, mark_pool), condition(condition_) {
+  // The curve parameter is pinned at the condition's parameter, so it never stops at a limit.
+  int count = 1;
+  main_dropped = 0;
+  for (int end = 0; end < 2; ++end) {
+    if (zrv2_is_curve_node(end_node(end)) == 0) continue;
+    record(end)->fix_at_limit = 0;
+    if (record(end)->fixed == 0) ++count;
+  }
+  equation_count = count;
+  for (int i = 0; i < capacity; ++i)
+    equation_indices[i] = i < count && first_equation >= 0 ? first_equation + i : kEquationInactive;
+}
+
+bool ZRV2_fixed_pl_tangent_row::pinned(int end) {
+  return zrv2_is_curve_node(end_node(end)) != 0 && record(end)->fixed == 0;
+}
+
+double ZRV2_fixed_pl_tangent_row::condition_parameter() const {
+  return condition != nullptr ? condition->parameter() : 0.0;
+}
+
+void ZRV2_fixed_pl_tangent_row::add_residuals(zrv2_vector& residuals) {
+  if (d_node_ == nullptr) return;
+  const ZRV2_curve_point e0 = evaluate(0), e1 = evaluate(1);
+  zrv2_set_residual(residuals, equation_index(0), zrv2_end_tangency_measure(end_geometry(0), end_geometry(1), e0, e1));
+  const double p = condition_parameter();
+  int next = 1;
+  for (int end = 0; end < 2; ++end) {
+    if (!pinned(end)) continue;
+    const int n = equation_index(next++);
+    if (n >= 0) zrv2_set_residual(residuals, n, (record(end)->parameter - p) * scale_of(end_context(end)));
+  }
+}
+
+void ZRV2_fixed_pl_tangent_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
+  if (d_node_ == nullptr) return;
+  ZRV2_geometry_scalability s0, s1;
+  fill_scalability(0, s0);
+  fill_scalability(1, s1);
+  const ZRV2_curve_point e0 = evaluate(0), e1 = evaluate(1);
+  ZRV2_derivative_context* const c[2] = {end_context(0), end_context(1)};
+  c[0]->end_tangent_derivatives(*c[1], e0, e1, record(0), record(1), &s0, &s1, d_node_->dimension_data());
+  const int row = equation_index(0);
+  if (row >= 0) {
+    for (int end = 0; end < 2; ++end) {
+      ZRV2_derivative_context* solving = c[end];
+      context_for_solving(end_node(end), c[end], solving);
+      scatter_jacobian(jacobian, step_limits, row, end_node(end), solving);
+      ZRV2_row_help_parameter* const r = record(end);
+      if (r->fixed != 0 || !in_columns(r, jacobian)) continue;
+      zrv2_add_jacobian_entry(jacobian, row, r->column, c[end]->parameter_derivative / scale_of(c[end]));
+      lower_limit(step_limits, r->column, c[end]->parameter_step_limit);
+    }
+  }
+  int next = 1;
+  for (int end = 0; end < 2; ++end) {
+    if (!pinned(end)) continue;
+    const int n = equation_index(next++);
+    if (n >= 0 && in_columns(record(end), jacobian)) zrv2_add_jacobian_entry(jacobian, n, record(end)->column, 1.0);
+  }
 }
 
 // ---- common-dependee row ----

@@ -6,11 +6,14 @@
 // only the parallel-tangent condition. Rows are owned by their subdiagram's row list.
 
 #include <cstdint>
+#include <memory>
 
 #include "numeric/parametric_row.h"
 
 class ZRV2_ap_node;
 class ZRV2_h_node;
+class ZRV2_ic_node;
+class ZRV2_help_point;
 
 // A tangency between two curves that are members of sets. It may lock a fixed help parameter onto a
 // point member of its set that lies on the curve: with a touching link (a constraint tying that point
@@ -45,6 +48,7 @@ class ZRV2_cp_parametric_row : public ZRV2_parametric_row {
  public:
   ZRV2_cp_parametric_row(int first_equation, ZRV2_d_node* constraint, ZRV2_node_list* list, std::uint32_t* mark_pool,
                          double target0_, double target1_, ZRV2_ap_node* link0_, ZRV2_ap_node* link1_);
+  ~ZRV2_cp_parametric_row() override;
   void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   void add_residuals(zrv2_vector& residuals) override;
   int row_type() override { return kRowCpParametric; }
@@ -56,9 +60,13 @@ class ZRV2_cp_parametric_row : public ZRV2_parametric_row {
   double target1 = 0.0;                // and on curve 1
   ZRV2_ap_node* link0 = nullptr;       // end links at the curves of the constraints placing the point; not owned
   ZRV2_ap_node* link1 = nullptr;
+  std::unique_ptr<ZRV2_help_point> help_point0;  // made on demand for re-placing the targets (on a curve)
+  std::unique_ptr<ZRV2_help_point> help_point1;  // and on the common point's geometry
 
- private:
-  void replace_targets();
+  // A target on a spline that is re-placed point by point while it is solved follows the common
+  // point: it becomes the parameter of the point's foot on the curve, searched from the old target.
+  // 0 when a placement failed (that target stays), else 1.
+  int replace_targets();
 };
 
 // A tangency moved to the end of a bounded curve. In end form the row measures the end tangency and
@@ -90,6 +98,28 @@ class ZRV2_end_tangent_row : public ZRV2_parametric_row {
   bool end_parameter(int end, double& x) const;
   bool curve_at_end(int end) const;
   void enter_end_form();
+};
+
+// A spline touching a fixed LINE at one of its interpolation conditions, whose point is held on the
+// line: the end-tangency measure (the curve's tangent along the line) and each free curve parameter
+// pinned at the condition's interpolation parameter. The contact point itself is already held by the
+// fixed point, so no distance equation is written (it would have a double root at the touch).
+class ZRV2_fixed_pl_tangent_row : public ZRV2_parametric_row {
+ public:
+  // `condition_` is the spline's interpolation condition at the contact; not owned.
+  ZRV2_fixed_pl_tangent_row(int first_equation, ZRV2_d_node* constraint, ZRV2_node_list* list,
+                            std::uint32_t* mark_pool, ZRV2_ic_node* condition_);
+  void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
+  void add_second_derivatives(zrv2_matrix&, zrv2_vector&, int) override {}
+  void add_residuals(zrv2_vector& residuals) override;
+  int row_type() override { return kRowFixedPlTangent; }
+
+  ZRV2_ic_node* condition = nullptr;  // the interpolation condition at the contact; not owned
+
+ private:
+  // A curve end whose parameter is a column and is pinned by its own equation.
+  bool pinned(int end);
+  double condition_parameter() const;
 };
 
 // Two curves with free help points sharing a common dependee: one equation, the parallel-tangent

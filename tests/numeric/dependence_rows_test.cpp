@@ -13,6 +13,8 @@
 #include "numeric/row_list.h"
 #include "numeric/scale_rows.h"
 #include "rows_fixture.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
 
 namespace rows_test {
 namespace {
@@ -263,6 +265,91 @@ TEST_F(RigidSplineDependenceTest, ALoneRigidSplineTakesItsSavedShapeBackInsteadO
   const ZRV2_vector_2d back = zrv2_row_point_position(driver);
   EXPECT_NEAR(back.x, 1.0, 1e-12);
   EXPECT_NEAR(back.y, 2.0, 1e-12);
+  sub.delete_rows();
+  constraint->erase();
+}
+
+}  // namespace
+}  // namespace rows_test
+
+namespace rows_test {
+namespace {
+
+// A row over a spline: 10 y of the curve at parameter 1.5.
+class SplineHeightRow : public ZRV2_matrix_row {
+ public:
+  SplineHeightRow(ZRV2_g_node* spline_, ZRV2_node_list* list, std::uint32_t* pool)
+      : ZRV2_matrix_row(nullptr, 0, list, pool, 1), spline(spline_) {}
+  void add_residuals(zrv2_vector& r) override {
+    ZRV2_vector_2d p;
+    spline->geometry_object()->evaluate(1.5, &p, nullptr, nullptr, 1, 2);
+    zrv2_set_residual(r, first_equation_index(), 10.0 * p.y);
+  }
+  int involves_geometry(ZRV2_g_node* g) override { return g == spline ? 1 : 0; }
+  ZRV2_g_node* spline;
+};
+
+class InterpolatedSplineDependenceTest : public RowsFixture {
+ protected:
+  // A cubic through four point nodes at the fixed parameters 0 .. 3, the second one at (x1, y1).
+  ZRV2_g_node* through(double x1, double y1, ZRV2_g_node** driver) {
+    double xy[8] = {0, 0, x1, y1, 4, 1, 6, 0};
+    double parameters[4] = {0, 1, 2, 3};
+    int types[4] = {ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_G_COI};
+    ZRV2_g_node* points[4];
+    for (int i = 0; i < 4; ++i) points[i] = ZRV_add_g(system, app.add_point(xy[2 * i], xy[2 * i + 1]));
+    ZRV_spline_data r{};
+    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_INTERP_N | ZRV_BS_INTERP_G_NODES |
+             ZRV_BS_INTERP_VECTORS | ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_TYPES | ZRV_BS_DEPENDENCE |
+             ZRV_BS_PARAMETERISATION;
+    r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
+    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+    r.dependence = ZRV_BS_DEPENDENCE_INTERP;
+    r.parameterisation = ZRV_BS_PARAMETERISATION_FIXED;
+    r.degree = 3;
+    r.interp_n = 4;
+    r.interp_g_nodes = points;
+    r.interp_vectors = xy;
+    r.interp_parameters = parameters;
+    r.interp_types = types;
+    int status = -1;
+    ZRV2_g_node* const spline = ZRV_add_spline_g(system, app.add_point(0, 0, "spline"), &r, &status);
+    if (driver != nullptr) *driver = points[1];
+    return spline;
+  }
+  static double height(ZRV2_g_node* spline) {
+    ZRV2_vector_2d p;
+    spline->geometry_object()->evaluate(1.5, &p, nullptr, nullptr, 1, 2);
+    return p.y;
+  }
+};
+
+// A spline through its points, driven by one of them: the chained derivative of a row on the curve
+// is the curve's own response to that point, measured here on a second spline built through the
+// point raised, and the curve is back through the point's start when the Jacobian is done.
+TEST_F(InterpolatedSplineDependenceTest, TheCurveFollowsItsDrivingPointThroughTheDifferenceSteps) {
+  sub.size = 10.0;
+  ZRV2_g_node* driver = nullptr;
+  ZRV2_g_node* const spline = through(2.0, 1.0, &driver);
+  ASSERT_NE(spline, nullptr);
+  const double h = 1e-4;
+  const double along_x = 10.0 * (height(through(2.0 + h, 1.0, nullptr)) - height(through(2.0 - h, 1.0, nullptr))) / (2 * h);
+  const double along_y = 10.0 * (height(through(2.0, 1.0 + h, nullptr)) - height(through(2.0, 1.0 - h, nullptr))) / (2 * h);
+  ASSERT_GT(std::fabs(along_y), 1.0);
+  record(spline, {-1, -1, -1});
+  record(driver, {0, 1});
+  ZRV2_node_list dims;
+  auto* constraint = new ZRV2_d_node(nullptr, spline, driver, &dims, DEPENDENCE, nullptr, 0);
+  new SplineHeightRow(spline, &sub.rows, pool());
+  auto* dep = new ZRV2_dependence_row(constraint, &sub.dependences, {driver});
+  dep->collect_row_refs();
+  const double start = height(spline);
+  zrv2_matrix j = jacobian(1, 2);
+  zrv2_vector s = limits(2);
+  dep->add_jacobian(j, s);
+  EXPECT_NEAR(j(0, 0), along_x, 1e-3 * std::fabs(along_y));
+  EXPECT_NEAR(j(0, 1), along_y, 1e-3 * std::fabs(along_y));
+  EXPECT_NEAR(height(spline), start, 1e-9);
   sub.delete_rows();
   constraint->erase();
 }

@@ -24,6 +24,7 @@
 #include "numeric/subdiagram_snapshot.h"
 #include "numeric/tangency_rows.h"
 #include "sets/set_g_node.h"
+#include "splines/ic_node.h"
 #include "rows_fixture.h"
 
 namespace rows_test {
@@ -878,6 +879,34 @@ TEST_F(ParametricRowTest, ASnapshotPutsHelpParametersBackOffTheDiscontinuityTheA
   EXPECT_EQ(row->record(1)->parameter, 1.5);
   EXPECT_EQ(row->record(0)->discontinuity, nullptr);
   EXPECT_EQ(corner.user_count(), 0u);
+}
+
+// A curve touching a fixed line at an interpolation condition: one measure of the tangent's turn
+// from the line, and the curve parameter pinned at the condition's parameter; no distance equation.
+TEST_F(ParametricRowTest, FixedLineTangentRowTurnsTheTangentOntoTheLineAtTheConditionParameter) {
+  ZRV2_g_node* arc_node = arc();
+  // The arc (t, t^2 / 4) at t = 1 passes (1, 0.25) along (1, 0.5): the line through there touches it.
+  ZRV2_g_node* touching = line(1.0, 0.25, std::atan2(0.5, 1.0));
+  const int columns = free_record(arc_node, free_record(touching, 0));
+  ZRV2_d_node* d = constraint(touching, arc_node, TANGENT, 0.0);
+  c_record(d, 3);
+  ZRV2_ic_node condition;
+  condition.set_parameter(1.0);
+  auto* row = new ZRV2_fixed_pl_tangent_row(0, d, &sub.rows, pool(), &condition);
+  EXPECT_EQ(row->row_type(), kRowFixedPlTangent);
+  EXPECT_EQ(row->record(1)->fix_at_limit, 0u);
+  ASSERT_EQ(row->entry_count(), 2);
+  ASSERT_EQ(row->number_parameters(columns), 1);
+  row->record(1)->parameter = 1.0;
+  zrv2_vector r = residual_vector(row, 2);
+  EXPECT_NEAR(r[0], 0.0, 1e-12);
+  EXPECT_NEAR(r[1], 0.0, 1e-12);
+  // Off the condition's parameter the pin measures the gap; the tangent there turns from the line.
+  row->record(1)->parameter = 1.4;
+  r = residual_vector(row, 2);
+  EXPECT_NEAR(r[1], 0.4 * row->end_context(1)->parameter_scale, 1e-12);
+  EXPECT_GT(std::fabs(r[0]), 1e-3);
+  expect_jacobian_matches(row, touching, arc_node, 2, columns + 1, "fixed_pl");
 }
 
 }  // namespace
