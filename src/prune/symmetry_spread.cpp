@@ -119,24 +119,6 @@ V reference_point_of(ZRV2_g_node* g) {
   return p;
 }
 
-// Whether the mirror-image pass of the tail can take back what a symmetry between G and its
-// counterpart repeats, given G's ties (null: none). A line held by a mirrored pair of ties (through
-// two mirrored points, through a point with the axis direction, or through a point and tangent to a
-// circle) qualifies: the tail hands its repeated incidences to the line star. A point-like G
-// qualifies when every tie is a coincidence or a tangency.
-bool repeats_released(ZRV2_g_node* g, ZRV2_d_node* first, ZRV2_d_node* second, ZRV2_d_node* third) {
-  if (is_line(g)) return true;
-  // PROVISIONAL: points held by equal distances (or by parallel and perpendicular ties) are mirror
-  // images too, but letting those ties through breaks the regular hexagon (and the ring of equal
-  // chords drawn for another radius): the spread adds P3/P5 beside P2/P6, P4 goes on the axis, and the
-  // tail releases three of the six chord members as mirror images. What is left is balanced, but the
-  // compute then leaves the rest of the chord group (|P4P5| = |P5P6| = |P6P1|) unmet while reporting
-  // it solved, so the result check restores the start; that loss of a group equation comes first.
-  for (ZRV2_d_node* tie : {first, second, third})
-    if (tie != nullptr && tie->kind != COINCIDENT && tie->kind != TANGENT) return false;
-  return true;
-}
-
 // Whether the tail can read the image of a tie that runs to L as a tie to M: L is its own image (it
 // lies on the axis, or L and M are one geometry), or the star that mirrors L onto M about X still maps
 // its ends. A star of points or circles that handed its direction part to a right angle (the joining
@@ -402,7 +384,6 @@ int zrv2_propagate_symmetry_to_neighbours(ZRV2_d_node* first_spoke, ZRV2_d_node_
         // Two pairs take all of G's freedom: G and H are mirror images when their ties put them on
         // mirrored solutions. Ties to two parallel lines take only one.
         if (!ties_independent(g, a, l) || !ties_independent(h, b, m)) continue;
-        if (!repeats_released(g, c1, k3, nullptr)) continue;
         // What the new symmetry repeats is released through the images of the ties at A and at L.
         if (!zrv2_star_carries_images(first_spoke) || !image_read_through(l, m, x)) continue;
         if (!zrv2_mirror_two_pairs_consistent(r1, r2, r3, r4, geometry_of(x))) continue;
@@ -434,7 +415,6 @@ int zrv2_propagate_symmetry_to_neighbours(ZRV2_d_node* first_spoke, ZRV2_d_node_
         ZRV2_resolve_record r5(nullptr, nullptr, nullptr), r6(nullptr, nullptr, nullptr);
         describe_from(k5, g, r5);
         describe_from(k6, h, r6);
-        if (!repeats_released(g, c1, k3, k5)) continue;
         if (!zrv2_star_carries_images(first_spoke) || !image_read_through(l, m, x) ||
             !image_read_through(nn, rr, x))
           continue;

@@ -52,6 +52,39 @@ TEST_F(GroupCollectionTest, RingOfEqualChordsCollectsTheGroupOnce) {
   }
 }
 
+// Geometry reached only through the group: the walk enters the group from |AB| and the group offers
+// the ends of |CD|. The member |CD| must be gathered with its ends, whether C and D are tied to each
+// other only by |CD| or also through a line they both lie on; a member left behind would leave the
+// subdiagram with the group's value as an unknown that |CD| no longer ties.
+TEST_F(GroupCollectionTest, MemberReachedThroughTheGroupIsCollected) {
+  for (const bool on_line : {false, true}) {
+    SCOPED_TRACE(on_line ? "C and D on a line" : "C and D tied by the member alone");
+    ZRV2_g_node* a = point(0, 0);
+    ZRV2_g_node* b = point(3, 0);
+    ZRV2_g_node* c = point(0, 5);
+    ZRV2_g_node* d = point(3, 5);
+    auto* g = group<ZRV2_equal_dist>();
+    ZRV2_d_node* ab = member(g, a, b);
+    ZRV2_d_node* cd = member(g, c, d);
+    ZRV2_g_node* l = on_line ? line(0, 5, 1, 0) : nullptr;
+    if (on_line) {
+      kit(c, l, COINCIDENT);
+      kit(d, l, COINCIDENT);
+    }
+    {
+      ZRV2_subdiagram_data visitor(0, &ctx()->flag_pool);
+      a->search_recursive(&visitor, nullptr, 1, 1);
+      EXPECT_EQ(occurrences(visitor.geometry, g), 1);
+      for (ZRV2_g_node* p : {a, b, c, d}) EXPECT_EQ(occurrences(visitor.geometry, p), 1);
+      EXPECT_EQ(occurrences(visitor.values, ab), 1);
+      EXPECT_EQ(occurrences(visitor.values, cd), 1);
+      EXPECT_EQ(visitor.values.count(), on_line ? 4u : 2u);
+    }
+    erase_all(&dimension_system.internal_d_list);
+    erase_all(&dimension_system.unknown_list);
+  }
+}
+
 // A group already resolved is a known value: not collected at all.
 TEST_F(GroupCollectionTest, ResolvedGroupIsNotCollected) {
   ZRV2_g_node* a = point(0, 0);

@@ -117,8 +117,11 @@ int ZRV2_equal_size::visit_connected(ZRV2_all_connected_search* strategy, ZRV2_a
     if (visitor->follow_equal_group_member(link) == 0) continue;
     ZRV2_equal_d_node* const member = link->member();
     if (member == nullptr) continue;
-    if (ZRV2_g_node* const a = member->first_end_node()) strategy->visit_via(a, member->first_link());
-    if (ZRV2_g_node* const b = member->second_end_node()) strategy->visit_via(b, member->second_link());
+    // The ends are offered from the group, not across the member: each end still walks its own
+    // link of the member, so a visitor that gathers constraints meets the member there. Offered
+    // through the member's links, both ends would pass it by and its equation would be lost.
+    if (ZRV2_g_node* const a = member->first_end_node()) strategy->visit_via(a, nullptr);
+    if (ZRV2_g_node* const b = member->second_end_node()) strategy->visit_via(b, nullptr);
   }
   return visitor->after_visit(this, via);
 }
