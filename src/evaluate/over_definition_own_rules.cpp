@@ -74,13 +74,13 @@ int prune_axis_symmetry(ZRV2_d_node* d) {
     return d->offset_roots_mirror() != 0 ? (d->release_with_status(PRUNED) != 0 ? 1 : 0) : 0;
   if (a->kind() == kGKindSpline && b->kind() == kGKindSpline) {
     if (!dependent_shape(a) && !dependent_shape(b)) return 0;
-    // PROVISIONAL: the release alone is made. The spline node keeps no mirror data of a released
-    // symmetry (partner and axis) and nothing links the corresponding defining points as mirror
-    // images; neither has a reader yet (the regeneration of a dependent spline reads its own
-    // defining points only). The conic case below copies the definition, but a flexible conic on free
-    // control points does not solve yet: with each control point mirrored from a fixed point about a
-    // fixed axis (and no symmetry between conics at all) the three SYMMETRIC constraints already end
-    // over-defined, so a mirrored conic pair cannot be proved end to end.
+    // PROVISIONAL: the release alone is made; no mirror record (partner and axis) is kept and the
+    // corresponding defining points are not linked as mirror images. Splines on mirrored control
+    // points need neither: regenerated from their points, they are mirror images. The record matters
+    // for interpolated splines, which are released on mirrored condition points and condition types
+    // alone (derivative vectors of their own are not compared) and would be regenerated from the
+    // partner's mirrored definition; it waits for mirrored interpolated splines to solve at all (a
+    // symmetric pair of them through mirrored points still ends unsolved).
     const int released = prune_or_block(d, d->spline_roots_mirror());
     if (released != 0) zrv2_prune_redundant_point_symmetries(d);
     return released;

@@ -357,8 +357,16 @@ int ZRV2_d_node::current_value(ZRV2_manager_globals* context, double* out) {
       ZRV2_dimension_data* const data = owner != nullptr ? owner->dimension_data() : nullptr;
       ZRV2_geometry* const g = geometry_of(root->owner_g_node());
       if (data == nullptr || g == nullptr) return 0;
-      const double t = ZRV_dimension_parameter(data->owner_handle(), g->application_handle(),
-                                               context != nullptr ? context : kit_context());
+      // A kit-made incidence has no application record to ask: its help parameter is where its own
+      // dimension holds it.
+      double t = 0.0;
+      if (!data->is_owned()) {
+        if (data->has_help_point_on(g) == 0) return 0;
+        data->help_parameter_on(g, &t);
+      } else {
+        t = ZRV_dimension_parameter(data->owner_handle(), g->application_handle(),
+                                    context != nullptr ? context : kit_context());
+      }
       if (out != nullptr) *out = t;
       return 1;
     }

@@ -209,11 +209,11 @@ TEST(SplineControlPointSketchTest, PatternedSplinesPlaceTheirControlPoints) {
 }
 
 // A flexible conic arc on three free control-point nodes, one of them made coincident with a fixed
-// point: the coincidence reports itself solved only when the test finds the control point on the
-// fixed point; the control points it does not hold stay where they were drawn.
-TEST(SplineControlPointSketchTest, ConicControlPointCoincidenceSolvedOrReportedUnsolved) {
+// point: the control point goes onto the fixed point and the coincidence reports itself solved; the
+// control points it does not hold stay where they were drawn.
+TEST(SplineControlPointSketchTest, ConicControlPointCoincidenceSolves) {
   const double drawn[3][2] = {{0, 0}, {2, 3}, {4, 0}};
-  for (int moved : {0, 1}) {
+  for (int moved : {0, 1, 2}) {
     SCOPED_TRACE("control point " + std::to_string(moved));
     Sketch s;
     FakeGeometry* const target = s.app.add_point(-1.0, 0.5, "target");
@@ -242,10 +242,8 @@ TEST(SplineControlPointSketchTest, ConicControlPointCoincidenceSolvedOrReportedU
       EXPECT_NEAR(points[i]->x, drawn[i][0], kTolerance) << i;
       EXPECT_NEAR(points[i]->y, drawn[i][1], kTolerance) << i;
     }
-    const bool on = std::fabs(points[moved]->x + 1.0) < kTolerance && std::fabs(points[moved]->y - 0.5) < kTolerance;
-    if (on)
-      EXPECT_EQ(ZRV_status_d(s.h, d), D_SOLVED);
-    else
-      EXPECT_NE(ZRV_status_d(s.h, d), D_SOLVED);
+    EXPECT_NEAR(points[moved]->x, -1.0, kTolerance);
+    EXPECT_NEAR(points[moved]->y, 0.5, kTolerance);
+    EXPECT_EQ(ZRV_status_d(s.h, d), D_SOLVED);
   }
 }

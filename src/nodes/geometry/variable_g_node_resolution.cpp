@@ -33,6 +33,15 @@ ZRV2_cf_node* single_link(ZRV2_cf_node_list* list) {
   return static_cast<ZRV2_cf_node*>(list->head);
 }
 
+// The variable's one curve-function link when another variable of its equation has already taken the
+// equation as its source (which deactivated this term): the equation then gives this variable nothing,
+// it is free. Two variables tied by one equation would otherwise each take it in turn and re-queue the
+// other for ever.
+bool single_link_taken(ZRV2_cf_node_list* list) {
+  ZRV2_cf_node* const link = single_link(list);
+  return link != nullptr && !link->is_active();
+}
+
 }  // namespace
 
 // ---- resolvability ----
@@ -53,7 +62,7 @@ int ZRV2_variable_g_node::mark_resolved(ZRV2_g_node** node_out, int look_ahead, 
   resolution_method = 4;
   const int count = zrv2_cf_node_count(this);
   if (count > 1) return -1;
-  if (count == 0) return 0;
+  if (count == 0 || single_link_taken(cf_links)) return 0;
   ZRV2_cf_node* const link = static_cast<ZRV2_cf_node*>(cf_links->head);
   ZRV2_e_node* const e = link->equation_node();
   if (e == nullptr) return 2;
@@ -77,7 +86,8 @@ int ZRV2_variable_g_node::resolve(ZRV2_node_list* resolved, ZRV2_node_list* unkn
   set_status(RESOLVED, 0);
   if (resolved != nullptr) move_to_list(resolved, nullptr);
   if (system != nullptr) resolve_index = system->take_resolution_number();
-  ZRV2_cf_node* const head = cf_links != nullptr ? static_cast<ZRV2_cf_node*>(cf_links->head) : nullptr;
+  ZRV2_cf_node* const head =
+      cf_links != nullptr && !single_link_taken(cf_links) ? static_cast<ZRV2_cf_node*>(cf_links->head) : nullptr;
   if (head != nullptr && head == driving_link) {
     if (ZRV2_v_node* const driver = head->node()) {
       driver->mark_pruned();
@@ -115,7 +125,8 @@ int ZRV2_variable_g_node::evaluate_value(int track_changes) {
   if ((status != RESOLVED && !passed) || solution_choice == -1) return 1;
   const int count = zrv2_cf_node_count(this);
   if (count > 1) return 0;
-  ZRV2_ap_node* const source = count == 1 ? static_cast<ZRV2_ap_node*>(cf_links->head) : driving_link;
+  const bool taken = single_link_taken(cf_links);
+  ZRV2_ap_node* const source = taken ? nullptr : count == 1 ? static_cast<ZRV2_ap_node*>(cf_links->head) : driving_link;
   double next = value;
   if (source != nullptr && value_from_link(source, &next) == 0 && count != 0) return 0;
   if (track_changes != 0 && context != nullptr) {
