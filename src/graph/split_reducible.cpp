@@ -45,6 +45,7 @@ bool split_supports_relation(ZRV2_d_node* d) {
   if (d->as_renormalise() != nullptr) return true;
   switch (d->kind) {
     case DISTANCE:
+    case ANGLE:
     case PARALLEL:
     case PERPENDICULAR:
     case COINCIDENT:
@@ -55,9 +56,9 @@ bool split_supports_relation(ZRV2_d_node* d) {
 }
 
 // PROVISIONAL: the placement of pieces through markers is proven for points and lines held by
-// distances, parallels, perpendiculars and coincidences only; angles, circles, curves, equality
-// groups, symmetries, patterns and sets are not yet taken, so a stuck model holding any of them is left
-// to the numerical solver (the split declines it).
+// distances, angles, parallels, perpendiculars and coincidences only; circles, curves, equality
+// groups, symmetries, patterns and sets are not yet taken (no sketch shows their pieces fit back
+// together through the markers), so a stuck model holding any of them is left to the numerical solver (the split declines it).
 bool split_supports_model(ZRV2_node_list* unresolved) {
   ZRV2_node* n = unresolved->head;
   do {

@@ -374,6 +374,35 @@ class SplitLinesTest : public SplitSolvesTest {
   std::vector<Angle> angles;
 };
 
+// The angle at u between the drawn u w and u v.
+double drawn_angle_at_u() {
+  const Point u = kTwoBodies[4], v = kTwoBodies[5], w = kTwoBodies[6];
+  return std::fabs(std::atan2(cross_of(w.first - u.first, w.second - u.second, v.first - u.first, v.second - u.second),
+                              dot_of(w.first - u.first, w.second - u.second, v.first - u.first, v.second - u.second)));
+}
+
+// Lines and an angle inside a piece: the two-body sketch with the triangle's bar v w replaced by the
+// angle at u between the line L through u and w and the line N through u and v. The model is still
+// only 2-connected at {a, b}; the split takes it and places both pieces, lines included, in closed
+// form.
+TEST_F(SplitLinesTest, LinesAndAnglesInsideAPieceSolveInClosedForm) {
+  std::vector<std::pair<int, int>> pairs;
+  for (const auto& p : kTwoBodiesBars)
+    if (!(p.first == 5 && p.second == 6)) pairs.push_back(p);
+  for (const Start start : {Start{0.3, 0.0}, Start{0.8, 2.2}, Start{1.2, 4.4}, Start{0.5, 5.9}}) {
+    SCOPED_TRACE("start moved by " + std::to_string(start.amount));
+    build(moved(kTwoBodies, start.amount, start.phase), measured(kTwoBodies, pairs));
+    add_line_through(4, 6, 0.2);
+    add_line_through(4, 5, -0.15);
+    add_angle(0, 1, drawn_angle_at_u());
+    EXPECT_EQ(evaluate_all(), ZRV_FULL_EVAL);
+    expect_everything_holds();
+    expect_closed_form();
+    EXPECT_GT(ctx()->statistic(ZRV2_solve_statistics::n_split_marker_g_nodes), 0.0);
+    clear_all();
+  }
+}
+
 // An angle between the line through the triangle's u w and the line through the quadrilateral's x y,
 // in place of the bar u w: the split leaves a model with angles to the numerical solver, which meets
 // every constraint.
@@ -438,6 +467,72 @@ TEST_F(SplitLinesTest, ALineAtTheCutSolvesInClosedForm) {
       else
         EXPECT_NEAR(line_angle(k_line, L), c.relation == ZRV_PARALLEL ? 0.0 : std::acos(0.0), 1e-8);
       expect_closed_form();
+      clear_all();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A closed loop of rigid arcs: a regular n-gon held by its side lengths, its first corner and the
+// direction of its first side fixed, every corner but three held by the angle between its two
+// sides. The three free corners cut the loop into three rigid arcs pinned into a triangle, so the
+// model is only 2-connected and node-by-node placement stalls. The with-angles split cuts it at
+// the pins and at the fixed corner; a later cut that ignores angles takes a piece whose only tie
+// to its cut point is the constraint that stands for an earlier cut, and that piece must move with
+// the point when it is placed (else the first side is left off its fixed corner and the loop ends
+// unsolved).
+class SplitArcsLoopTest : public SplitLinesTest {
+ protected:
+  void build_loop(int n, double amount, double phase) {
+    const double radius = 10.0 * n / (2.0 * std::acos(-1.0));
+    std::vector<Point> corners;
+    for (int i = 0; i < n; ++i) {
+      const double a = -std::acos(0.0) - std::acos(-1.0) / n + 2.0 * std::acos(-1.0) * i / n;
+      corners.push_back({radius * std::cos(a), radius * std::sin(a)});
+    }
+    std::vector<std::pair<int, int>> sides;
+    for (int i = 0; i < n; ++i) sides.push_back({i, (i + 1) % n});
+    std::vector<Point> start = moved(corners, amount, phase);
+    start[0] = corners[0];
+    build(start, measured(corners, sides));
+    ZRV_fix(h, nodes[0]);
+    for (int i = 0; i < n; ++i) add_line_through(i, (i + 1) % n, 0.05 * std::sin(1.3 * i + phase));
+    for (int i = 0; i < n; ++i) {
+      if (i == n / 3 || i == (2 * n) / 3 || i == n - 1) continue;
+      const Point a = corners[i], b = corners[(i + 1) % n], c = corners[(i + 2) % n];
+      add_angle(i, (i + 1) % n,
+                folded(std::atan2(cross_of(b.first - a.first, b.second - a.second, c.first - b.first, c.second - b.second),
+                                  dot_of(b.first - a.first, b.second - a.second, c.first - b.first, c.second - b.second))));
+    }
+    axis = app.add_line(0.0, 0.0, 1.0, 0.0);
+    axis_node = ZRV_add_g(h, axis);
+    ZRV_fix(h, axis_node);
+    EXPECT_NE(ZRV_add_d(h, app.add_dimension(ZRV_PARALLEL, 0.0, lines[0], axis), line_nodes[0], axis_node), nullptr);
+  }
+
+  int evaluate_loop() {
+    std::vector<ZRV2_g_node*> all = nodes;
+    all.insert(all.end(), line_nodes.begin(), line_nodes.end());
+    all.push_back(axis_node);
+    return ZRV_evaluate(h, static_cast<int>(all.size()), all.data(), ZRV_STANDARD_SOLVE);
+  }
+
+  FakeGeometry* axis = nullptr;
+  ZRV2_g_node* axis_node = nullptr;
+};
+
+TEST_F(SplitArcsLoopTest, ThreeRigidArcsPinnedIntoATriangleSolveInClosedForm) {
+  for (const int n : {6, 10, 11})
+    for (const Start start : {Start{0.3, 0.3}, Start{0.6, 2.1}}) {
+      SCOPED_TRACE(std::to_string(n) + " corners, start moved by " + std::to_string(start.amount));
+      build_loop(n, start.amount, start.phase);
+      EXPECT_EQ(evaluate_loop(), ZRV_FULL_EVAL);
+      expect_everything_holds();
+      EXPECT_NEAR(line_angle(lines[0], axis), 0.0, 1e-8);
+      expect_closed_form();
+      ZRV_erase_g(h, axis_node);
       clear_all();
     }
 }
