@@ -18,6 +18,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/r_node.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -40,7 +41,13 @@ bool has_work(ZRV2_node_list* unresolved) {
   return false;
 }
 
-// The relations the split takes between points and lines.
+// The geometry the split takes: points, lines and circles (a circle's radius is a size of its own,
+// carried through the pieces like a position).
+bool split_supports_kind(int kind) {
+  return kind == kGKindPoint || kind == kGKindLine || kind == kGKindCircle;
+}
+
+// The relations the split takes between the geometry it takes.
 bool split_supports_relation(ZRV2_d_node* d) {
   if (d->as_renormalise() != nullptr) return true;
   switch (d->kind) {
@@ -56,26 +63,38 @@ bool split_supports_relation(ZRV2_d_node* d) {
 }
 
 // PROVISIONAL: the placement of pieces through markers is proven for points and lines held by
-// distances, angles, parallels, perpendiculars and coincidences only; circles, curves, equality
-// groups, symmetries, patterns and sets are not yet taken (no sketch shows their pieces fit back
-// together through the markers), so a stuck model holding any of them is left to the numerical solver (the split declines it).
+// distances, angles, parallels, perpendiculars and coincidences, and for circles through points
+// with a radius of their own, only; other relations of circles (distances, tangencies,
+// concentricities), curves, equality groups, symmetries, patterns and sets are not yet taken (no
+// sketch shows their pieces fit back together through the markers), so a stuck model holding any
+// of them is left to the numerical solver (the split declines it).
 bool split_supports_model(ZRV2_node_list* unresolved) {
   ZRV2_node* n = unresolved->head;
   do {
     ZRV2_g_node* const g = n->as_g_node();
     if (g == nullptr) return false;
     const bool settled = g->is_fixed_or_frozen() != 0 || zrv2_is_internal_kind(g->kind());
-    const bool plain_kind = g->kind() == kGKindPoint || g->kind() == kGKindLine;
+    const bool plain_kind = split_supports_kind(g->kind());
     if (!settled && !plain_kind) return false;
     if (plain_kind) {
       bool plain = true;
       zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) {
         ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
         ZRV2_g_node* const far = zrv2_walk::far_node(link);
-        if (d == nullptr || far == nullptr || (far->kind() != kGKindPoint && far->kind() != kGKindLine) ||
-            !split_supports_relation(d))
+        if (d == nullptr || far == nullptr || !split_supports_kind(far->kind()) || !split_supports_relation(d))
+          plain = false;
+        // A circle is taken with points on it only.
+        else if ((g->kind() == kGKindCircle || far->kind() == kGKindCircle) &&
+                 (d->kind != COINCIDENT || (g->kind() != kGKindPoint && far->kind() != kGKindPoint)))
           plain = false;
       });
+      // A circle's size goes through the pieces as a plain RADIUS of its own; a size tied to other
+      // geometry (equal radii, a driving variable) is not taken.
+      if (g->kind() == kGKindCircle)
+        zrv2_walk::for_active_links(g->r_links, [&](ZRV2_hr_node* link) {
+          ZRV2_r_node* const r = link->node() != nullptr ? link->node()->to_r_node() : nullptr;
+          if (r == nullptr || r->kind != RADIUS || r->has_variable_link() != 0) plain = false;
+        });
       if (!plain) return false;
     }
     n = n->next;
