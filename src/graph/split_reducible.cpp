@@ -63,11 +63,11 @@ bool split_supports_relation(ZRV2_d_node* d) {
 }
 
 // PROVISIONAL: the placement of pieces through markers is proven for points and lines held by
-// distances, angles, parallels, perpendiculars and coincidences, and for circles through points
-// with a radius of their own, only; other relations of circles (distances, tangencies,
-// concentricities), curves, equality groups, symmetries, patterns and sets are not yet taken (no
-// sketch shows their pieces fit back together through the markers), so a stuck model holding any
-// of them is left to the numerical solver (the split declines it).
+// distances, angles, parallels, perpendiculars and coincidences, and for circles with a radius of
+// their own held by points on them or at distances from them, only; other relations of circles (to
+// lines or circles, tangencies, concentricities), curves, equality groups, symmetries, patterns and
+// sets are not yet taken (no sketch shows their pieces fit back together through the markers), so a
+// stuck model holding any of them is left to the numerical solver (the split declines it).
 bool split_supports_model(ZRV2_node_list* unresolved) {
   ZRV2_node* n = unresolved->head;
   do {
@@ -83,9 +83,10 @@ bool split_supports_model(ZRV2_node_list* unresolved) {
         ZRV2_g_node* const far = zrv2_walk::far_node(link);
         if (d == nullptr || far == nullptr || !split_supports_kind(far->kind()) || !split_supports_relation(d))
           plain = false;
-        // A circle is taken with points on it only.
+        // A circle is taken with points on it or at a distance from it only.
         else if ((g->kind() == kGKindCircle || far->kind() == kGKindCircle) &&
-                 (d->kind != COINCIDENT || (g->kind() != kGKindPoint && far->kind() != kGKindPoint)))
+                 ((d->kind != COINCIDENT && d->kind != DISTANCE) ||
+                  (g->kind() != kGKindPoint && far->kind() != kGKindPoint)))
           plain = false;
       });
       // A circle's size goes through the pieces as a plain RADIUS of its own; a size tied to other

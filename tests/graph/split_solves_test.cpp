@@ -542,46 +542,67 @@ TEST_F(SplitArcsLoopTest, ThreeRigidArcsPinnedIntoATriangleSolveInClosedForm) {
 namespace {
 
 // A circle that carries the piece: the triangle u v w of the two-body sketch without its bar v w,
-// its corners on a circle of given radius instead. Two sides and the radius of the circle through
-// the three corners make the triangle rigid, so the model is still only 2-connected at {a, b}; the
-// split takes it and places both pieces, the circle included, in closed form.
+// held instead by a circle of given radius through u and v, with w on it or at a given distance from
+// it. The triangle is rigid again, so the model is still only 2-connected at {a, b}; the split takes
+// it and places both pieces, the circle included, in closed form.
 TEST_F(SplitSolvesTest, ACircleHoldingAPieceSolvesInClosedForm) {
   std::vector<std::pair<int, int>> pairs;
   for (const auto& p : kTwoBodiesBars)
     if (!(p.first == 5 && p.second == 6)) pairs.push_back(p);
-  // The circle through the drawn u, v and w.
+  // The circle through the drawn u, v and w (centre relative to u).
   const Point u = kTwoBodies[4], v = kTwoBodies[5], w = kTwoBodies[6];
   const double bx = v.first - u.first, by = v.second - u.second, cx = w.first - u.first, cy = w.second - u.second;
   const double d = 2.0 * cross_of(bx, by, cx, cy);
   const double ox = (cy * (bx * bx + by * by) - by * (cx * cx + cy * cy)) / d;
   const double oy = (bx * (cx * cx + cy * cy) - cx * (bx * bx + by * by)) / d;
-  const double radius = std::hypot(ox, oy);
-  for (const Start start : {Start{0.3, 0.0}, Start{0.8, 2.2}, Start{1.2, 4.4}}) {
-    SCOPED_TRACE("start moved by " + std::to_string(start.amount));
-    build(moved(kTwoBodies, start.amount, start.phase), measured(kTwoBodies, pairs));
-    FakeGeometry* const circle = app.add_circle(u.first + ox + start.amount, u.second + oy - start.amount, radius + 0.4);
-    ZRV2_g_node* const circle_node = ZRV_add_g(h, circle);
-    ASSERT_NE(circle_node, nullptr);
-    for (int corner : {4, 5, 6})
-      ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, geometry[static_cast<std::size_t>(corner)], circle),
-                          nodes[static_cast<std::size_t>(corner)], circle_node),
-                nullptr);
-    ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, radius, circle), circle_node), nullptr);
-    std::vector<ZRV2_g_node*> all = nodes;
-    all.push_back(circle_node);
-    EXPECT_EQ(ZRV_evaluate(h, static_cast<int>(all.size()), all.data(), ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
-    expect_bars_hold();
-    EXPECT_NEAR(circle->radius, radius, 1e-8);
-    for (int corner : {4, 5, 6}) {
-      const FakeGeometry* const p = geometry[static_cast<std::size_t>(corner)];
-      EXPECT_NEAR(std::hypot(p->x - circle->x, p->y - circle->y), circle->radius, 1e-8) << "corner " << corner;
+  const double through_all = std::hypot(ox, oy);
+  // A smaller circle through u and v, its centre on the same side of u v; w lies off it.
+  const double smaller = 0.8 * through_all;
+  const double half = 0.5 * std::hypot(bx, by);
+  const double rise = std::sqrt(smaller * smaller - half * half);
+  const double nx = -by / (2.0 * half), ny = bx / (2.0 * half);
+  const double side = dot_of(ox - 0.5 * bx, oy - 0.5 * by, nx, ny) > 0.0 ? 1.0 : -1.0;
+  const double sx = 0.5 * bx + side * rise * nx, sy = 0.5 * by + side * rise * ny;
+  const double gap = std::fabs(std::hypot(cx - sx, cy - sy) - smaller);
+  struct Case {
+    const char* name;
+    double radius, centre_x, centre_y;
+    int w_relation;  // ZRV_COINCIDENT (w on the circle) or ZRV_DISTANCE (w at `gap` from it)
+    double w_value;
+  };
+  for (const Case& c : {Case{"w on the circle", through_all, ox, oy, ZRV_COINCIDENT, 0.0},
+                        Case{"w at a distance from the circle", smaller, sx, sy, ZRV_DISTANCE, gap}})
+    for (const Start start : {Start{0.3, 0.0}, Start{0.8, 2.2}, Start{1.2, 4.4}}) {
+      SCOPED_TRACE(std::string(c.name) + ", start moved by " + std::to_string(start.amount));
+      build(moved(kTwoBodies, start.amount, start.phase), measured(kTwoBodies, pairs));
+      FakeGeometry* const circle =
+          app.add_circle(u.first + c.centre_x + start.amount, u.second + c.centre_y - start.amount, c.radius + 0.4);
+      ZRV2_g_node* const circle_node = ZRV_add_g(h, circle);
+      ASSERT_NE(circle_node, nullptr);
+      for (int corner : {4, 5, 6}) {
+        const int relation = corner == 6 ? c.w_relation : ZRV_COINCIDENT;
+        const double value = corner == 6 ? c.w_value : 0.0;
+        ASSERT_NE(ZRV_add_d(h, app.add_dimension(relation, value, geometry[static_cast<std::size_t>(corner)], circle),
+                            nodes[static_cast<std::size_t>(corner)], circle_node),
+                  nullptr);
+      }
+      ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, c.radius, circle), circle_node), nullptr);
+      std::vector<ZRV2_g_node*> all = nodes;
+      all.push_back(circle_node);
+      EXPECT_EQ(ZRV_evaluate(h, static_cast<int>(all.size()), all.data(), ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+      expect_bars_hold();
+      EXPECT_NEAR(circle->radius, c.radius, 1e-8);
+      for (int corner : {4, 5, 6}) {
+        const FakeGeometry* const p = geometry[static_cast<std::size_t>(corner)];
+        const double off = std::fabs(std::hypot(p->x - circle->x, p->y - circle->y) - circle->radius);
+        EXPECT_NEAR(off, corner == 6 ? c.w_value : 0.0, 1e-8) << "corner " << corner;
+      }
+      expect_closed_form();
+      ZRV_erase_g(h, circle_node);
+      for (ZRV2_g_node* g : nodes) ZRV_erase_g(h, g);
+      nodes.clear();
+      geometry.clear();
     }
-    expect_closed_form();
-    ZRV_erase_g(h, circle_node);
-    for (ZRV2_g_node* g : nodes) ZRV_erase_g(h, g);
-    nodes.clear();
-    geometry.clear();
-  }
 }
 
 }  // namespace
