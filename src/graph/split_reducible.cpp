@@ -47,7 +47,7 @@ bool split_supports_kind(int kind) {
   return kind == kGKindPoint || kind == kGKindLine || kind == kGKindCircle;
 }
 
-// The relations the split takes between the geometry it takes.
+// The relations the split takes between points and lines.
 bool split_supports_relation(ZRV2_d_node* d) {
   if (d->as_renormalise() != nullptr) return true;
   switch (d->kind) {
@@ -62,12 +62,24 @@ bool split_supports_relation(ZRV2_d_node* d) {
   }
 }
 
+// The relations of a circle the split takes: a point on it or at a distance from it, a line tangent to
+// it.
+bool split_supports_circle_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* far) {
+  if (d->as_renormalise() != nullptr) return false;
+  const bool with_point = g->kind() == kGKindPoint || far->kind() == kGKindPoint;
+  const bool with_line = g->kind() == kGKindLine || far->kind() == kGKindLine;
+  if (with_point) return d->kind == COINCIDENT || d->kind == DISTANCE;
+  if (with_line) return d->kind == TANGENT;
+  return false;
+}
+
 // PROVISIONAL: the placement of pieces through markers is proven for points and lines held by
 // distances, angles, parallels, perpendiculars and coincidences, and for circles with a radius of
-// their own held by points on them or at distances from them, only; other relations of circles (to
-// lines or circles, tangencies, concentricities), curves, equality groups, symmetries, patterns and
-// sets are not yet taken (no sketch shows their pieces fit back together through the markers), so a
-// stuck model holding any of them is left to the numerical solver (the split declines it).
+// their own held by points on them or at distances from them and by lines tangent to them, only;
+// other relations of circles (distances to lines, relations between circles, concentricities),
+// curves, equality groups, symmetries, patterns and sets are not yet taken (no sketch shows their
+// pieces fit back together through the markers), so a stuck model holding any of them is left to
+// the numerical solver (the split declines it).
 bool split_supports_model(ZRV2_node_list* unresolved) {
   ZRV2_node* n = unresolved->head;
   do {
@@ -81,21 +93,27 @@ bool split_supports_model(ZRV2_node_list* unresolved) {
       zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) {
         ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
         ZRV2_g_node* const far = zrv2_walk::far_node(link);
-        if (d == nullptr || far == nullptr || !split_supports_kind(far->kind()) || !split_supports_relation(d))
+        if (d == nullptr || far == nullptr || !split_supports_kind(far->kind()))
           plain = false;
-        // A circle is taken with points on it or at a distance from it only.
-        else if ((g->kind() == kGKindCircle || far->kind() == kGKindCircle) &&
-                 ((d->kind != COINCIDENT && d->kind != DISTANCE) ||
-                  (g->kind() != kGKindPoint && far->kind() != kGKindPoint)))
-          plain = false;
+        else if (g->kind() == kGKindCircle || far->kind() == kGKindCircle)
+          plain = plain && split_supports_circle_relation(d, g, far);
+        else
+          plain = plain && split_supports_relation(d);
       });
       // A circle's size goes through the pieces as a plain RADIUS of its own; a size tied to other
-      // geometry (equal radii, a driving variable) is not taken.
-      if (g->kind() == kGKindCircle)
+      // geometry (equal radii, a driving variable) is not taken, nor a circle whose radius is left
+      // free: the markers compare a circle's copy with its original by centre only.
+      if (g->kind() == kGKindCircle) {
+        bool sized = false;
         zrv2_walk::for_active_links(g->r_links, [&](ZRV2_hr_node* link) {
           ZRV2_r_node* const r = link->node() != nullptr ? link->node()->to_r_node() : nullptr;
-          if (r == nullptr || r->kind != RADIUS || r->has_variable_link() != 0) plain = false;
+          if (r == nullptr || r->kind != RADIUS || r->has_variable_link() != 0)
+            plain = false;
+          else
+            sized = true;
         });
+        if (!sized) plain = false;
+      }
       if (!plain) return false;
     }
     n = n->next;

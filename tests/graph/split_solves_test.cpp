@@ -541,6 +541,55 @@ TEST_F(SplitArcsLoopTest, ThreeRigidArcsPinnedIntoATriangleSolveInClosedForm) {
 
 namespace {
 
+// A circle tangent to a line inside a piece: the triangle u v w of the two-body sketch without its bar
+// v w, the line L through u and w tangent at u to a circle of given radius through u and v. The
+// tangent-chord angle makes the triangle rigid again, so the model is still only 2-connected at
+// {a, b}; the split takes it and places both pieces, the line and the circle included, in closed form.
+TEST_F(SplitLinesTest, ACircleTangentToALineInsideAPieceSolvesInClosedForm) {
+  std::vector<std::pair<int, int>> pairs;
+  for (const auto& p : kTwoBodiesBars)
+    if (!(p.first == 5 && p.second == 6)) pairs.push_back(p);
+  // The circle's centre on the normal to u w at u, as far from v as from u.
+  const Point u = kTwoBodies[4], v = kTwoBodies[5], w = kTwoBodies[6];
+  const double ex = w.first - u.first, ey = w.second - u.second, el = std::hypot(ex, ey);
+  const double nx = -ey / el, ny = ex / el;
+  const double vx = u.first - v.first, vy = u.second - v.second;
+  const double t = -(vx * vx + vy * vy) / (2.0 * dot_of(nx, ny, vx, vy));
+  const double cx = u.first + t * nx, cy = u.second + t * ny, radius = std::fabs(t);
+  for (const Start start : {Start{0.3, 0.0}, Start{0.8, 2.2}, Start{1.2, 4.4}}) {
+    SCOPED_TRACE("start moved by " + std::to_string(start.amount));
+    build(moved(kTwoBodies, start.amount, start.phase), measured(kTwoBodies, pairs));
+    FakeGeometry* const line = add_line_through(4, 6, 0.2);
+    FakeGeometry* const circle = app.add_circle(cx + start.amount, cy - start.amount, radius + 0.3);
+    ZRV2_g_node* const circle_node = ZRV_add_g(h, circle);
+    ASSERT_NE(circle_node, nullptr);
+    for (int corner : {4, 5})
+      ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, geometry[static_cast<std::size_t>(corner)], circle),
+                          nodes[static_cast<std::size_t>(corner)], circle_node),
+                nullptr);
+    ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_TANGENT, 0.0, line, circle), line_nodes[0], circle_node), nullptr);
+    ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, radius, circle), circle_node), nullptr);
+    std::vector<ZRV2_g_node*> all = nodes;
+    all.insert(all.end(), line_nodes.begin(), line_nodes.end());
+    all.push_back(circle_node);
+    EXPECT_EQ(ZRV_evaluate(h, static_cast<int>(all.size()), all.data(), ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+    expect_everything_holds();
+    EXPECT_NEAR(circle->radius, radius, 1e-8);
+    for (int corner : {4, 5}) {
+      const FakeGeometry* const p = geometry[static_cast<std::size_t>(corner)];
+      EXPECT_NEAR(std::hypot(p->x - circle->x, p->y - circle->y), radius, 1e-8) << "corner " << corner;
+    }
+    EXPECT_NEAR(off_line(circle, line), radius, 1e-8);
+    expect_closed_form();
+    ZRV_erase_g(h, circle_node);
+    clear_all();
+  }
+}
+
+}  // namespace
+
+namespace {
+
 // A circle that carries the piece: the triangle u v w of the two-body sketch without its bar v w,
 // held instead by a circle of given radius through u and v, with w on it or at a given distance from
 // it. The triangle is rigid again, so the model is still only 2-connected at {a, b}; the split takes
