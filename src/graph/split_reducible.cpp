@@ -75,11 +75,12 @@ bool split_supports_circle_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node*
 
 // PROVISIONAL: the placement of pieces through markers is proven for points and lines held by
 // distances, angles, parallels, perpendiculars and coincidences, and for circles with a radius of
-// their own held by points on them or at distances from them and by lines tangent to them, only;
-// other relations of circles (distances to lines, relations between circles, concentricities),
-// curves, equality groups, symmetries, patterns and sets are not yet taken (no sketch shows their
-// pieces fit back together through the markers), so a stuck model holding any of them is left to
-// the numerical solver (the split declines it).
+// their own held by points on them or at distances from them and by lines tangent to them, only.
+// Circles of free size, circles held at their centres (the inscribed rectangle on a circle about a
+// fixed point then ends unsolved), by other line relations or by other circles, curves, symmetries,
+// patterns and sets are not taken, so a stuck model holding any of them is left to the numerical
+// solver (the split declines it). Equality groups are not judged here: a distance that is a member
+// of one passes as a distance, which the pieces do not carry across a cut.
 bool split_supports_model(ZRV2_node_list* unresolved) {
   ZRV2_node* n = unresolved->head;
   do {
