@@ -594,6 +594,45 @@ namespace {
 // held instead by a circle of given radius through u and v, with w on it or at a given distance from
 // it. The triangle is rigid again, so the model is still only 2-connected at {a, b}; the split takes
 // it and places both pieces, the circle included, in closed form.
+// A circle about a corner: the triangle u v w of the two-body sketch without its bars w u and u v,
+// held instead by the circle of given radius centred at u through v, with w at a given distance from
+// it. The triangle is rigid again; the split takes the model and places both pieces, the circle
+// included, in closed form.
+TEST_F(SplitSolvesTest, ACircleAboutACornerHoldingAPieceSolvesInClosedForm) {
+  std::vector<std::pair<int, int>> pairs;
+  for (const auto& p : kTwoBodiesBars)
+    if (!(p.first == 6 && p.second == 4) && !(p.first == 4 && p.second == 5)) pairs.push_back(p);
+  const Point u = kTwoBodies[4], v = kTwoBodies[5], w = kTwoBodies[6];
+  const double radius = std::hypot(v.first - u.first, v.second - u.second);
+  const double gap = std::fabs(std::hypot(w.first - u.first, w.second - u.second) - radius);
+  for (const Start start : {Start{0.3, 0.0}, Start{0.8, 2.2}, Start{1.2, 4.4}}) {
+    SCOPED_TRACE("start moved by " + std::to_string(start.amount));
+    build(moved(kTwoBodies, start.amount, start.phase), measured(kTwoBodies, pairs));
+    FakeGeometry* const circle = app.add_circle(u.first - start.amount, u.second + start.amount, radius + 0.3);
+    ZRV2_g_node* const circle_node = ZRV_add_g(h, circle);
+    ASSERT_NE(circle_node, nullptr);
+    ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, circle, geometry[4]), circle_node, nodes[4]), nullptr);
+    ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, geometry[5], circle), nodes[5], circle_node), nullptr);
+    ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, gap, geometry[6], circle), nodes[6], circle_node), nullptr);
+    ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, radius, circle), circle_node), nullptr);
+    std::vector<ZRV2_g_node*> all = nodes;
+    all.push_back(circle_node);
+    EXPECT_EQ(ZRV_evaluate(h, static_cast<int>(all.size()), all.data(), ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+    expect_bars_hold();
+    EXPECT_NEAR(circle->radius, radius, 1e-8);
+    EXPECT_NEAR(circle->x, geometry[4]->x, 1e-8);
+    EXPECT_NEAR(circle->y, geometry[4]->y, 1e-8);
+    EXPECT_NEAR(std::hypot(geometry[5]->x - circle->x, geometry[5]->y - circle->y), circle->radius, 1e-8);
+    EXPECT_NEAR(std::fabs(std::hypot(geometry[6]->x - circle->x, geometry[6]->y - circle->y) - circle->radius), gap,
+                1e-8);
+    expect_closed_form();
+    ZRV_erase_g(h, circle_node);
+    for (ZRV2_g_node* g : nodes) ZRV_erase_g(h, g);
+    nodes.clear();
+    geometry.clear();
+  }
+}
+
 TEST_F(SplitSolvesTest, ACircleHoldingAPieceSolvesInClosedForm) {
   std::vector<std::pair<int, int>> pairs;
   for (const auto& p : kTwoBodiesBars)
