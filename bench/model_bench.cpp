@@ -9,8 +9,8 @@
 //                           every corner on its two lines
 //   loop_evaluate/N         a closed N-gon held by its side lengths and N - 3 angles, the corners
 //                           without an angle the last three: closed form places it
-//   arcs_loop_evaluate/N    the same with the three corners spread around the loop, which goes to
-//                           the numerical solver
+//   arcs_loop_evaluate/N    the same with the three corners spread around the loop: three rigid
+//                           arcs, which the triconnected split cuts at their pins
 //   chain_drag/N            the well-defined chain, its last point dragged
 //   free_chain_drag/N       the chain with lengths only (under-defined), its last point dragged
 

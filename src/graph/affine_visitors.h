@@ -97,7 +97,12 @@ class ZRV2_affine_search : public ZRV2_all_connected_data {
   int follow_split_source(ZRV2_g_node*) override { return 0; }
   int follow_attached_node(ZRV2_g_node*) override { return 0; }
   int continue_after_budget(ZRV2_s_node*, ZRV2_ap_node*) override { return 1; }
+  // With `stop_when_rejected` the walk ends as soon as the group can no longer be accepted: ok
+  // cleared, or a third metric constraint (the affine shape takes at most two; the count only
+  // grows). The walk then leaves unvisited nodes unmarked.
+  int is_stopped(ZRV2_s_node*) override { return stop_when_rejected != 0 && (ok == 0 || metric_count > 2) ? 1 : 0; }
 
+  int stop_when_rejected = 0;
   ZRV2_d_node* metric[3] = {nullptr, nullptr, nullptr};  // not owned
   ZRV2_d_node* angular[2] = {nullptr, nullptr};          // not owned
   int metric_count = 0;   // goes on counting past 3

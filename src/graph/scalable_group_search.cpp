@@ -527,26 +527,48 @@ int ZRV2_ds_g_node_list::search_scalable_groups(ZRV2_node_list* unknown, ZRV2_no
   return result;
 }
 
-int zrv2_in_scalable_or_affine_set(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, ZRV2_g_node* d) {
-  if (a == nullptr) return 0;
-  ZRV2_g_node* const nodes[4] = {a, b, c, d};
+namespace {
+
+// The membership test proper: a scalable pass over the given nodes in order, then an affine pass,
+// each with one visit mark, so that a node reached by an earlier search of the pass starts none.
+// With `stop_when_rejected` every search ends as soon as its group is certainly rejected.
+int scalable_or_affine_pass(ZRV2_g_node* const (&nodes)[4], int stop_when_rejected) {
   {
-    ZRV2_auto_reset_flag pass(pool_of_node(a));
+    ZRV2_auto_reset_flag pass(pool_of_node(nodes[0]));
     for (ZRV2_g_node* const g : nodes) {
       if (g == nullptr || pass.is_marked(g)) continue;
       ZRV2_scalable_search search(pass);
+      search.stop_when_rejected = stop_when_rejected;
       g->search_with_stack(&search, nullptr, 0, nullptr);
       pass.mark(g);
       if (scalable_accepts(search) != 0) return 1;
     }
   }
-  ZRV2_auto_reset_flag pass(pool_of_node(a));
+  ZRV2_auto_reset_flag pass(pool_of_node(nodes[0]));
   for (ZRV2_g_node* const g : nodes) {
     if (g == nullptr || pass.is_marked(g)) continue;
     ZRV2_affine_search search(pass);
+    search.stop_when_rejected = stop_when_rejected;
     g->search_with_stack(&search, nullptr, 0, nullptr);
     pass.mark(g);
     if (affine_accepts(search) != 0) return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+// Split markers ask this once per marker, and a full search walks the whole connected part: over a
+// part cut into many pieces that is quadratic. The quick round leaves each group as soon as it is
+// certainly rejected, so a rejection costs a few steps. A search stopped early leaves the rest of
+// its group unmarked, so a later node of that group may start a search of its own over the rest:
+// it can accept where the full round would have skipped the node, so an acceptance is confirmed by
+// the full round. (Where reaching is one-sided, through a link active at one end only, the quick
+// round could also reject a group the full round accepts: the marker is then discarded, the answer
+// its caller already takes for a piece it cannot place.)
+int zrv2_in_scalable_or_affine_set(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, ZRV2_g_node* d) {
+  if (a == nullptr) return 0;
+  ZRV2_g_node* const nodes[4] = {a, b, c, d};
+  if (scalable_or_affine_pass(nodes, 1) == 0) return 0;
+  return scalable_or_affine_pass(nodes, 0);
 }

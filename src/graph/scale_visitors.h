@@ -59,7 +59,14 @@ class ZRV2_scalable_search : public ZRV2_scale_base {
   int follow_attached_node(ZRV2_g_node*) override { return 0; }
   int follow_equal_group_member(ZRV2_ap_node* link) override;
   int continue_after_budget(ZRV2_s_node*, ZRV2_ap_node*) override { return 1; }
+  // With `stop_when_rejected` the walk ends as soon as the group can no longer be accepted: a node
+  // or equation that is no candidate, or a second size-setting dimension or radius (the counts only
+  // grow). The walk then leaves unvisited nodes unmarked.
+  int is_stopped(ZRV2_s_node*) override {
+    return stop_when_rejected != 0 && (ok == 0 || dimension_count + radius_count > 1) ? 1 : 0;
+  }
 
+  int stop_when_rejected = 0;
   ZRV2_v_node* last_dimension = nullptr;  // not owned
   ZRV2_v_node* last_radius = nullptr;     // not owned
   int dimension_count = 0;

@@ -18,6 +18,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/r_node.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -40,11 +41,18 @@ bool has_work(ZRV2_node_list* unresolved) {
   return false;
 }
 
+// The geometry the split takes: points, lines and circles (a circle's radius is a size of its own,
+// carried through the pieces like a position).
+bool split_supports_kind(int kind) {
+  return kind == kGKindPoint || kind == kGKindLine || kind == kGKindCircle;
+}
+
 // The relations the split takes between points and lines.
 bool split_supports_relation(ZRV2_d_node* d) {
   if (d->as_renormalise() != nullptr) return true;
   switch (d->kind) {
     case DISTANCE:
+    case ANGLE:
     case PARALLEL:
     case PERPENDICULAR:
     case COINCIDENT:
@@ -54,32 +62,70 @@ bool split_supports_relation(ZRV2_d_node* d) {
   }
 }
 
+// The relations of a circle the split takes: a point on it, at a distance from it or at its centre, a
+// line tangent to it.
+bool split_supports_circle_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* far) {
+  if (d->as_renormalise() != nullptr) return false;
+  const bool with_point = g->kind() == kGKindPoint || far->kind() == kGKindPoint;
+  const bool with_line = g->kind() == kGKindLine || far->kind() == kGKindLine;
+  if (with_point) return d->kind == COINCIDENT || d->kind == DISTANCE || d->kind == CONCENTRIC;
+  if (with_line) return d->kind == TANGENT;
+  return false;
+}
+
 // PROVISIONAL: the placement of pieces through markers is proven for points and lines held by
-// distances, parallels, perpendiculars and coincidences only; angles, circles, curves, equality
-// groups, symmetries, patterns and sets are not yet taken, so a stuck model holding any of them is left
-// to the numerical solver (the split declines it).
+// distances, angles, parallels, perpendiculars and coincidences, and for circles with a radius of
+// their own held by points on them, at distances from them or at their centres and by lines tangent
+// to them, only. Circles of free size, circles held by other line relations or by other circles,
+// curves, symmetries, patterns and sets are not taken, so a stuck model holding any of them is left
+// to the numerical solver (the split declines it). Equality groups are not judged as such: a
+// distance that is a member of one passes as a distance (the equal hexagon solves so), but not in a
+// model that also holds a circle (the inscribed rectangle on a circle about a fixed point, its
+// sides and diagonals pairwise equal, ends unsolved through the pieces).
 bool split_supports_model(ZRV2_node_list* unresolved) {
+  bool grouped = false;  // a distance of an equality group was met
+  bool circles = false;  // a circle was met
   ZRV2_node* n = unresolved->head;
   do {
     ZRV2_g_node* const g = n->as_g_node();
     if (g == nullptr) return false;
     const bool settled = g->is_fixed_or_frozen() != 0 || zrv2_is_internal_kind(g->kind());
-    const bool plain_kind = g->kind() == kGKindPoint || g->kind() == kGKindLine;
+    const bool plain_kind = split_supports_kind(g->kind());
     if (!settled && !plain_kind) return false;
     if (plain_kind) {
       bool plain = true;
       zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) {
         ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
         ZRV2_g_node* const far = zrv2_walk::far_node(link);
-        if (d == nullptr || far == nullptr || (far->kind() != kGKindPoint && far->kind() != kGKindLine) ||
-            !split_supports_relation(d))
+        if (d == nullptr || far == nullptr || !split_supports_kind(far->kind()))
           plain = false;
+        else if (d->get_equal_group_node() != nullptr)
+          grouped = true;
+        else if (g->kind() == kGKindCircle || far->kind() == kGKindCircle)
+          plain = plain && split_supports_circle_relation(d, g, far);
+        else
+          plain = plain && split_supports_relation(d);
       });
+      // A circle's size goes through the pieces as a plain RADIUS of its own; a size tied to other
+      // geometry (equal radii, a driving variable) is not taken, nor a circle whose radius is left
+      // free: the markers compare a circle's copy with its original by centre only.
+      if (g->kind() == kGKindCircle) {
+        circles = true;
+        bool sized = false;
+        zrv2_walk::for_active_links(g->r_links, [&](ZRV2_hr_node* link) {
+          ZRV2_r_node* const r = link->node() != nullptr ? link->node()->to_r_node() : nullptr;
+          if (r == nullptr || r->kind != RADIUS || r->has_variable_link() != 0)
+            plain = false;
+          else
+            sized = true;
+        });
+        if (!sized) plain = false;
+      }
       if (!plain) return false;
     }
     n = n->next;
   } while (n != nullptr && n != unresolved->head);
-  return true;
+  return !(grouped && circles);
 }
 
 // Markers discarded together: each discard erases the marker and the split copies it merges back, and

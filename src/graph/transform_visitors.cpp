@@ -63,7 +63,11 @@ int ZRV2_one_point_data::follow_end_link(ZRV2_h_node* link) {
   if (d->kind == PARAMETER_VALUE || d->kind == RESOLVING_DEPENDENCE) return 0;
   if (d->is_size_relation() != 0) return 0;
   if (relation_code != 0 && (d->is_angular() != 0 || d->kind == PATT2D_EQ_LINK)) return 0;
-  if (d->renormalise_forward() != 0) return 0;
+  // A renormalise constraint of a split marker is followed to its own other end: it stands for
+  // geometry that another cut took away, and both of its ends lie in the piece being moved (a later
+  // cut moves its link to the copy together with the piece), so stopping there would leave part of
+  // the piece behind. Its chain partners on the far side of that cut are not reached: the walk steps
+  // only along the constraint's own two links.
   if (translation_only != 0 && d->translation_keeps(translation) != 0) return 0;
   return 1;
 }

@@ -187,6 +187,34 @@ TEST_F(SetSearchTest, MembershipTestBuildsNothing) {
   EXPECT_EQ(zrv2_in_scalable_or_affine_set(nullptr, alone, nullptr, nullptr), 0);
 }
 
+// The membership test leaves a rejected group at its second size, before it has walked it all: later
+// nodes of that group are still rejected, and a group given after it is still judged on its own.
+TEST_F(SetSearchTest, MembershipTestJudgesEveryGivenGroupWhicheverComesFirst) {
+  const Triangle sized = triangle();
+  join(sized.p[0], sized.p[1], DISTANCE);
+  const Triangle over = triangle();
+  join(over.p[0], over.p[1], DISTANCE);
+  join(over.p[1], over.p[2], DISTANCE);
+  struct Case {
+    const char* name;
+    ZRV2_g_node* nodes[4];
+    int expected;
+  };
+  const Case cases[] = {
+      {"one size", {sized.l[2], nullptr, nullptr, nullptr}, 1},
+      {"two sizes", {over.p[0], nullptr, nullptr, nullptr}, 0},
+      {"two sizes from every node", {over.p[0], over.p[2], over.l[1], over.l[2]}, 0},
+      {"a rejected group first", {over.p[1], over.l[0], sized.p[2], nullptr}, 1},
+      {"an accepted group first", {sized.p[1], over.p[0], nullptr, nullptr}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(zrv2_in_scalable_or_affine_set(c.nodes[0], c.nodes[1], c.nodes[2], c.nodes[3]), c.expected);
+    expect_no_marks();
+  }
+  EXPECT_TRUE(compound_nodes().empty());
+}
+
 // The configuration codes of the affine classification over hand-filled search results: accepted
 // codes, the rejections by known parallels and by shared points, and the same answer whichever of two
 // distances the search met first.

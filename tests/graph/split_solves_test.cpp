@@ -374,6 +374,35 @@ class SplitLinesTest : public SplitSolvesTest {
   std::vector<Angle> angles;
 };
 
+// The angle at u between the drawn u w and u v.
+double drawn_angle_at_u() {
+  const Point u = kTwoBodies[4], v = kTwoBodies[5], w = kTwoBodies[6];
+  return std::fabs(std::atan2(cross_of(w.first - u.first, w.second - u.second, v.first - u.first, v.second - u.second),
+                              dot_of(w.first - u.first, w.second - u.second, v.first - u.first, v.second - u.second)));
+}
+
+// Lines and an angle inside a piece: the two-body sketch with the triangle's bar v w replaced by the
+// angle at u between the line L through u and w and the line N through u and v. The model is still
+// only 2-connected at {a, b}; the split takes it and places both pieces, lines included, in closed
+// form.
+TEST_F(SplitLinesTest, LinesAndAnglesInsideAPieceSolveInClosedForm) {
+  std::vector<std::pair<int, int>> pairs;
+  for (const auto& p : kTwoBodiesBars)
+    if (!(p.first == 5 && p.second == 6)) pairs.push_back(p);
+  for (const Start start : {Start{0.3, 0.0}, Start{0.8, 2.2}, Start{1.2, 4.4}, Start{0.5, 5.9}}) {
+    SCOPED_TRACE("start moved by " + std::to_string(start.amount));
+    build(moved(kTwoBodies, start.amount, start.phase), measured(kTwoBodies, pairs));
+    add_line_through(4, 6, 0.2);
+    add_line_through(4, 5, -0.15);
+    add_angle(0, 1, drawn_angle_at_u());
+    EXPECT_EQ(evaluate_all(), ZRV_FULL_EVAL);
+    expect_everything_holds();
+    expect_closed_form();
+    EXPECT_GT(ctx()->statistic(ZRV2_solve_statistics::n_split_marker_g_nodes), 0.0);
+    clear_all();
+  }
+}
+
 // An angle between the line through the triangle's u w and the line through the quadrilateral's x y,
 // in place of the bar u w: the split leaves a model with angles to the numerical solver, which meets
 // every constraint.
@@ -439,6 +468,228 @@ TEST_F(SplitLinesTest, ALineAtTheCutSolvesInClosedForm) {
         EXPECT_NEAR(line_angle(k_line, L), c.relation == ZRV_PARALLEL ? 0.0 : std::acos(0.0), 1e-8);
       expect_closed_form();
       clear_all();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A closed loop of rigid arcs: a regular n-gon held by its side lengths, its first corner and the
+// direction of its first side fixed, every corner but three held by the angle between its two
+// sides. The three free corners cut the loop into three rigid arcs pinned into a triangle, so the
+// model is only 2-connected and node-by-node placement stalls. The with-angles split cuts it at
+// the pins and at the fixed corner; a later cut that ignores angles takes a piece whose only tie
+// to its cut point is the constraint that stands for an earlier cut, and that piece must move with
+// the point when it is placed (else the first side is left off its fixed corner and the loop ends
+// unsolved).
+class SplitArcsLoopTest : public SplitLinesTest {
+ protected:
+  void build_loop(int n, double amount, double phase) {
+    const double radius = 10.0 * n / (2.0 * std::acos(-1.0));
+    std::vector<Point> corners;
+    for (int i = 0; i < n; ++i) {
+      const double a = -std::acos(0.0) - std::acos(-1.0) / n + 2.0 * std::acos(-1.0) * i / n;
+      corners.push_back({radius * std::cos(a), radius * std::sin(a)});
+    }
+    std::vector<std::pair<int, int>> sides;
+    for (int i = 0; i < n; ++i) sides.push_back({i, (i + 1) % n});
+    std::vector<Point> start = moved(corners, amount, phase);
+    start[0] = corners[0];
+    build(start, measured(corners, sides));
+    ZRV_fix(h, nodes[0]);
+    for (int i = 0; i < n; ++i) add_line_through(i, (i + 1) % n, 0.05 * std::sin(1.3 * i + phase));
+    for (int i = 0; i < n; ++i) {
+      if (i == n / 3 || i == (2 * n) / 3 || i == n - 1) continue;
+      const Point a = corners[i], b = corners[(i + 1) % n], c = corners[(i + 2) % n];
+      add_angle(i, (i + 1) % n,
+                folded(std::atan2(cross_of(b.first - a.first, b.second - a.second, c.first - b.first, c.second - b.second),
+                                  dot_of(b.first - a.first, b.second - a.second, c.first - b.first, c.second - b.second))));
+    }
+    axis = app.add_line(0.0, 0.0, 1.0, 0.0);
+    axis_node = ZRV_add_g(h, axis);
+    ZRV_fix(h, axis_node);
+    EXPECT_NE(ZRV_add_d(h, app.add_dimension(ZRV_PARALLEL, 0.0, lines[0], axis), line_nodes[0], axis_node), nullptr);
+  }
+
+  int evaluate_loop() {
+    std::vector<ZRV2_g_node*> all = nodes;
+    all.insert(all.end(), line_nodes.begin(), line_nodes.end());
+    all.push_back(axis_node);
+    return ZRV_evaluate(h, static_cast<int>(all.size()), all.data(), ZRV_STANDARD_SOLVE);
+  }
+
+  FakeGeometry* axis = nullptr;
+  ZRV2_g_node* axis_node = nullptr;
+};
+
+TEST_F(SplitArcsLoopTest, ThreeRigidArcsPinnedIntoATriangleSolveInClosedForm) {
+  for (const int n : {6, 10, 11})
+    for (const Start start : {Start{0.3, 0.3}, Start{0.6, 2.1}}) {
+      SCOPED_TRACE(std::to_string(n) + " corners, start moved by " + std::to_string(start.amount));
+      build_loop(n, start.amount, start.phase);
+      EXPECT_EQ(evaluate_loop(), ZRV_FULL_EVAL);
+      expect_everything_holds();
+      EXPECT_NEAR(line_angle(lines[0], axis), 0.0, 1e-8);
+      expect_closed_form();
+      ZRV_erase_g(h, axis_node);
+      clear_all();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A circle tangent to a line inside a piece: the triangle u v w of the two-body sketch without its bar
+// v w, the line L through u and w tangent at u to a circle of given radius through u and v. The
+// tangent-chord angle makes the triangle rigid again, so the model is still only 2-connected at
+// {a, b}; the split takes it and places both pieces, the line and the circle included, in closed form.
+TEST_F(SplitLinesTest, ACircleTangentToALineInsideAPieceSolvesInClosedForm) {
+  std::vector<std::pair<int, int>> pairs;
+  for (const auto& p : kTwoBodiesBars)
+    if (!(p.first == 5 && p.second == 6)) pairs.push_back(p);
+  // The circle's centre on the normal to u w at u, as far from v as from u.
+  const Point u = kTwoBodies[4], v = kTwoBodies[5], w = kTwoBodies[6];
+  const double ex = w.first - u.first, ey = w.second - u.second, el = std::hypot(ex, ey);
+  const double nx = -ey / el, ny = ex / el;
+  const double vx = u.first - v.first, vy = u.second - v.second;
+  const double t = -(vx * vx + vy * vy) / (2.0 * dot_of(nx, ny, vx, vy));
+  const double cx = u.first + t * nx, cy = u.second + t * ny, radius = std::fabs(t);
+  for (const Start start : {Start{0.3, 0.0}, Start{0.8, 2.2}, Start{1.2, 4.4}}) {
+    SCOPED_TRACE("start moved by " + std::to_string(start.amount));
+    build(moved(kTwoBodies, start.amount, start.phase), measured(kTwoBodies, pairs));
+    FakeGeometry* const line = add_line_through(4, 6, 0.2);
+    FakeGeometry* const circle = app.add_circle(cx + start.amount, cy - start.amount, radius + 0.3);
+    ZRV2_g_node* const circle_node = ZRV_add_g(h, circle);
+    ASSERT_NE(circle_node, nullptr);
+    for (int corner : {4, 5})
+      ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, geometry[static_cast<std::size_t>(corner)], circle),
+                          nodes[static_cast<std::size_t>(corner)], circle_node),
+                nullptr);
+    ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_TANGENT, 0.0, line, circle), line_nodes[0], circle_node), nullptr);
+    ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, radius, circle), circle_node), nullptr);
+    std::vector<ZRV2_g_node*> all = nodes;
+    all.insert(all.end(), line_nodes.begin(), line_nodes.end());
+    all.push_back(circle_node);
+    EXPECT_EQ(ZRV_evaluate(h, static_cast<int>(all.size()), all.data(), ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+    expect_everything_holds();
+    EXPECT_NEAR(circle->radius, radius, 1e-8);
+    for (int corner : {4, 5}) {
+      const FakeGeometry* const p = geometry[static_cast<std::size_t>(corner)];
+      EXPECT_NEAR(std::hypot(p->x - circle->x, p->y - circle->y), radius, 1e-8) << "corner " << corner;
+    }
+    EXPECT_NEAR(off_line(circle, line), radius, 1e-8);
+    expect_closed_form();
+    ZRV_erase_g(h, circle_node);
+    clear_all();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A circle that carries the piece: the triangle u v w of the two-body sketch without its bar v w,
+// held instead by a circle of given radius through u and v, with w on it or at a given distance from
+// it. The triangle is rigid again, so the model is still only 2-connected at {a, b}; the split takes
+// it and places both pieces, the circle included, in closed form.
+// A circle about a corner: the triangle u v w of the two-body sketch without its bars w u and u v,
+// held instead by the circle of given radius centred at u through v, with w at a given distance from
+// it. The triangle is rigid again; the split takes the model and places both pieces, the circle
+// included, in closed form.
+TEST_F(SplitSolvesTest, ACircleAboutACornerHoldingAPieceSolvesInClosedForm) {
+  std::vector<std::pair<int, int>> pairs;
+  for (const auto& p : kTwoBodiesBars)
+    if (!(p.first == 6 && p.second == 4) && !(p.first == 4 && p.second == 5)) pairs.push_back(p);
+  const Point u = kTwoBodies[4], v = kTwoBodies[5], w = kTwoBodies[6];
+  const double radius = std::hypot(v.first - u.first, v.second - u.second);
+  const double gap = std::fabs(std::hypot(w.first - u.first, w.second - u.second) - radius);
+  for (const Start start : {Start{0.3, 0.0}, Start{0.8, 2.2}, Start{1.2, 4.4}}) {
+    SCOPED_TRACE("start moved by " + std::to_string(start.amount));
+    build(moved(kTwoBodies, start.amount, start.phase), measured(kTwoBodies, pairs));
+    FakeGeometry* const circle = app.add_circle(u.first - start.amount, u.second + start.amount, radius + 0.3);
+    ZRV2_g_node* const circle_node = ZRV_add_g(h, circle);
+    ASSERT_NE(circle_node, nullptr);
+    ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, circle, geometry[4]), circle_node, nodes[4]), nullptr);
+    ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, geometry[5], circle), nodes[5], circle_node), nullptr);
+    ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, gap, geometry[6], circle), nodes[6], circle_node), nullptr);
+    ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, radius, circle), circle_node), nullptr);
+    std::vector<ZRV2_g_node*> all = nodes;
+    all.push_back(circle_node);
+    EXPECT_EQ(ZRV_evaluate(h, static_cast<int>(all.size()), all.data(), ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+    expect_bars_hold();
+    EXPECT_NEAR(circle->radius, radius, 1e-8);
+    EXPECT_NEAR(circle->x, geometry[4]->x, 1e-8);
+    EXPECT_NEAR(circle->y, geometry[4]->y, 1e-8);
+    EXPECT_NEAR(std::hypot(geometry[5]->x - circle->x, geometry[5]->y - circle->y), circle->radius, 1e-8);
+    EXPECT_NEAR(std::fabs(std::hypot(geometry[6]->x - circle->x, geometry[6]->y - circle->y) - circle->radius), gap,
+                1e-8);
+    expect_closed_form();
+    ZRV_erase_g(h, circle_node);
+    for (ZRV2_g_node* g : nodes) ZRV_erase_g(h, g);
+    nodes.clear();
+    geometry.clear();
+  }
+}
+
+TEST_F(SplitSolvesTest, ACircleHoldingAPieceSolvesInClosedForm) {
+  std::vector<std::pair<int, int>> pairs;
+  for (const auto& p : kTwoBodiesBars)
+    if (!(p.first == 5 && p.second == 6)) pairs.push_back(p);
+  // The circle through the drawn u, v and w (centre relative to u).
+  const Point u = kTwoBodies[4], v = kTwoBodies[5], w = kTwoBodies[6];
+  const double bx = v.first - u.first, by = v.second - u.second, cx = w.first - u.first, cy = w.second - u.second;
+  const double d = 2.0 * cross_of(bx, by, cx, cy);
+  const double ox = (cy * (bx * bx + by * by) - by * (cx * cx + cy * cy)) / d;
+  const double oy = (bx * (cx * cx + cy * cy) - cx * (bx * bx + by * by)) / d;
+  const double through_all = std::hypot(ox, oy);
+  // A smaller circle through u and v, its centre on the same side of u v; w lies off it.
+  const double smaller = 0.8 * through_all;
+  const double half = 0.5 * std::hypot(bx, by);
+  const double rise = std::sqrt(smaller * smaller - half * half);
+  const double nx = -by / (2.0 * half), ny = bx / (2.0 * half);
+  const double side = dot_of(ox - 0.5 * bx, oy - 0.5 * by, nx, ny) > 0.0 ? 1.0 : -1.0;
+  const double sx = 0.5 * bx + side * rise * nx, sy = 0.5 * by + side * rise * ny;
+  const double gap = std::fabs(std::hypot(cx - sx, cy - sy) - smaller);
+  struct Case {
+    const char* name;
+    double radius, centre_x, centre_y;
+    int w_relation;  // ZRV_COINCIDENT (w on the circle) or ZRV_DISTANCE (w at `gap` from it)
+    double w_value;
+  };
+  for (const Case& c : {Case{"w on the circle", through_all, ox, oy, ZRV_COINCIDENT, 0.0},
+                        Case{"w at a distance from the circle", smaller, sx, sy, ZRV_DISTANCE, gap}})
+    for (const Start start : {Start{0.3, 0.0}, Start{0.8, 2.2}, Start{1.2, 4.4}}) {
+      SCOPED_TRACE(std::string(c.name) + ", start moved by " + std::to_string(start.amount));
+      build(moved(kTwoBodies, start.amount, start.phase), measured(kTwoBodies, pairs));
+      FakeGeometry* const circle =
+          app.add_circle(u.first + c.centre_x + start.amount, u.second + c.centre_y - start.amount, c.radius + 0.4);
+      ZRV2_g_node* const circle_node = ZRV_add_g(h, circle);
+      ASSERT_NE(circle_node, nullptr);
+      for (int corner : {4, 5, 6}) {
+        const int relation = corner == 6 ? c.w_relation : ZRV_COINCIDENT;
+        const double value = corner == 6 ? c.w_value : 0.0;
+        ASSERT_NE(ZRV_add_d(h, app.add_dimension(relation, value, geometry[static_cast<std::size_t>(corner)], circle),
+                            nodes[static_cast<std::size_t>(corner)], circle_node),
+                  nullptr);
+      }
+      ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, c.radius, circle), circle_node), nullptr);
+      std::vector<ZRV2_g_node*> all = nodes;
+      all.push_back(circle_node);
+      EXPECT_EQ(ZRV_evaluate(h, static_cast<int>(all.size()), all.data(), ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+      expect_bars_hold();
+      EXPECT_NEAR(circle->radius, c.radius, 1e-8);
+      for (int corner : {4, 5, 6}) {
+        const FakeGeometry* const p = geometry[static_cast<std::size_t>(corner)];
+        const double off = std::fabs(std::hypot(p->x - circle->x, p->y - circle->y) - circle->radius);
+        EXPECT_NEAR(off, corner == 6 ? c.w_value : 0.0, 1e-8) << "corner " << corner;
+      }
+      expect_closed_form();
+      ZRV_erase_g(h, circle_node);
+      for (ZRV2_g_node* g : nodes) ZRV_erase_g(h, g);
+      nodes.clear();
+      geometry.clear();
     }
 }
 
