@@ -60,6 +60,9 @@ void* zrv2_foa_unsupported_record(ZRV2_g_node*, ZRV2_foa_processor* processor) {
 void* zrv2_foa_make_default_record(ZRV2_g_node* node, ZRV2_foa_processor* processor) {
   if (node == nullptr || processor == nullptr) return nullptr;
   if (node->is_radius_freedom() != 0) return nullptr;
+  // A relative transform whose instance marker came first: the marker's record made its record and
+  // analysed it; a second record would count the same freedoms twice.
+  if (node->foa_data != nullptr) return node->foa_data;
   if (node->is_split_marker() != 0 || unsupported_kind(node)) return zrv2_foa_unsupported_record(node, processor);
   // Groups resolved as a whole.
   if (auto* set = dynamic_cast<ZRV2_resolved_set*>(node)) {
