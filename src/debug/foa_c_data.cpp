@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "debug/foa_freedom_node.h"
+#include "debug/foa_help_point_rows.h"
 #include "debug/foa_processor.h"
 #include "interface/solve_state.h"
 #include "manager/auto_flag.h"
@@ -367,11 +368,9 @@ void ZRV2_foa_d_node_data::collect_supports(ZRV2_foa_freedom_node_list* supports
 
 bool ZRV2_foa_d_node_data::compute_derivatives(ZRV2_foa_derivatives& end_1, ZRV2_foa_derivatives& end_2,
                                                int equation) {
-  // PROVISIONAL: with help points the rows need the curve points and help-parameter records of both
-  // ends for ZRV2_derivative_context::parametric_derivatives; only the numerical parametric row builds
-  // them (inside ZRV2_parametric_row), there is no help_point_setup the analysis could call, so such
-  // constraints are not linearised.
-  if (end_1_help_points + end_2_help_points > 0) return false;
+  // With help points the equation is measured at the help parameters, which are columns of their own.
+  if (end_1_help_points + end_2_help_points > 0)
+    return zrv2_foa_help_point_derivatives(d_node(), equation, processor, end_1, end_2);
   return zrv2_foa_dimension_derivatives(d_node(), equation, processor, end_1, end_2);
 }
 
@@ -415,15 +414,8 @@ void ZRV2_foa_d_node_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zr
     }
     return geometric(x, taken);
   };
-  for (int i = 0; i < d->equation_count(); ++i) {
-    const int r = first_row + i;
-    c1.clear();
-    c2.clear();
-    if (!compute_derivatives(c1, c2, i)) {
-      // Rows that cannot be linearised are not guessed: the node is outside the analysis.
-      processor->push_code(4);
-      return;
-    }
+  // One row from the derivatives in c1 and c2: G entries added, F entries minus the derivative.
+  const auto fill_row = [&](int r) {
     for (int k = 0; k < data->freedom_count(); ++k) {
       ZRV2_foa_freedom_node* x = data->freedom(k);
       if (x == nullptr || x->state == kFoaFixed) continue;
@@ -441,13 +433,30 @@ void ZRV2_foa_d_node_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zr
         n = n->next;
       } while (n != supports->head);
     }
+  };
+  for (int i = 0; i < d->equation_count(); ++i) {
+    c1.clear();
+    c2.clear();
+    if (!compute_derivatives(c1, c2, i)) {
+      // Rows that cannot be linearised are not guessed: the node is outside the analysis.
+      processor->push_code(4);
+      return;
+    }
+    fill_row(first_row + i);
   }
   add_value_terms(g, data, f, supports, first_row);
-  if (end_1_help_points + end_2_help_points > 0) {
-    // PROVISIONAL: the help-point condition rows would come from zrv2_curve_pair_distance_rows, which
-    // needs the same curve points, help-parameter records and normal switches that only
-    // ZRV2_parametric_row builds; the generation fails (code 4) rather than leave the rows out.
-    processor->push_code(4);
+  // The help-point rows follow the equations: end 1's, then end 2's.
+  int r = first_row + d->equation_count();
+  const int both = end_1_help_points != 0 && end_2_help_points != 0 ? 1 : 0;
+  for (int end = 0; end < 2; ++end) {
+    if ((end == 0 ? end_1_help_points : end_2_help_points) == 0) continue;
+    c1.clear();
+    c2.clear();
+    if (!zrv2_foa_help_point_condition_derivatives(d, end, both, processor, c1, c2)) {
+      processor->push_code(4);
+      return;
+    }
+    fill_row(r++);
   }
 }
 

@@ -44,9 +44,12 @@ Record* store(ZRV2_g_node* node, ZRV2_foa_processor* processor, Record* record) 
 // Node kinds whose records are not built yet: the generation fails on them (code 4) rather than
 // describe them as plain geometry.
 bool unsupported_kind(ZRV2_g_node* node) {
-  // PROVISIONAL: the record of a numerically solved group needs the subdiagram's preparation for the
-  // analysis (extra-variable freedoms and their states, extra geometry records, the row test and
-  // the derived links of its geometry records), which the numerical solver does not offer yet.
+  // PROVISIONAL: the record of a numerically solved group (ZRV2_foa_numerical_g_node_data) needs four
+  // subdiagram operations that src/numeric does not have: a preparation for the analysis that numbers
+  // the group's rows and columns again and reports the state of each extra variable (a help parameter
+  // or other column of no member geometry), taking referred dependent-shape geometries as extra
+  // geometry records, the test whether a constraint's row lies inside the group's rows, and the
+  // derived links (copy, position, direction, size, base) of its geometry records.
   return dynamic_cast<ZRV2_numerical_g_node*>(node) != nullptr;
 }
 
@@ -60,6 +63,9 @@ void* zrv2_foa_unsupported_record(ZRV2_g_node*, ZRV2_foa_processor* processor) {
 void* zrv2_foa_make_default_record(ZRV2_g_node* node, ZRV2_foa_processor* processor) {
   if (node == nullptr || processor == nullptr) return nullptr;
   if (node->is_radius_freedom() != 0) return nullptr;
+  // A relative transform whose instance marker came first: the marker's record made its record and
+  // analysed it; a second record would count the same freedoms twice.
+  if (node->foa_data != nullptr && node->kind() == RELATIVE_TRANSFORM) return node->foa_data;
   if (node->is_split_marker() != 0 || unsupported_kind(node)) return zrv2_foa_unsupported_record(node, processor);
   // Groups resolved as a whole.
   if (auto* set = dynamic_cast<ZRV2_resolved_set*>(node)) {

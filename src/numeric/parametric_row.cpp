@@ -23,6 +23,7 @@
 #include "numeric/derivative_context.h"
 #include "numeric/dimension_row_hessians.h"
 #include "numeric/help_parameter_bounds.h"
+#include "numeric/help_point_setup.h"
 #include "numeric/implied_tangency.h"
 #include "numeric/parametric_kernels.h"
 #include "numeric/parametric_row_hessians.h"
@@ -115,34 +116,16 @@ ZRV2_parametric_row::ZRV2_parametric_row(int first_equation, ZRV2_d_node* constr
   ZRV2_subdiagram* const owner = subdiagram();
   straight_tangency =
       owner != nullptr && constraint != nullptr && owner->tangent_line_along_curve(constraint) != 0 ? 1 : 0;
-  ZRV2_dimension_data* const data = constraint != nullptr ? constraint->dimension_data() : nullptr;
+  parameter0 = std::make_unique<ZRV2_row_help_parameter>();
+  parameter1 = std::make_unique<ZRV2_row_help_parameter>();
+  const bool both_ends = end_geometry(0) != nullptr && end_geometry(1) != nullptr;
+  zrv2_help_point_setup(constraint, owner, both_ends ? end_context(0) : nullptr, both_ends ? end_context(1) : nullptr,
+                        *parameter0, *parameter1);
   int count = 1;
   for (int end = 0; end < 2; ++end) {
-    auto r = std::make_unique<ZRV2_row_help_parameter>();
-    ZRV2_g_node* const g = end_node(end);
-    r->curve = geometry_of(g);
-    ZRV2_ap_node* const link = constraint == nullptr ? nullptr
-                               : end == 0             ? static_cast<ZRV2_ap_node*>(constraint->first_link())
-                                                      : static_cast<ZRV2_ap_node*>(constraint->second_link());
-    r->fix_at_limit = static_cast<std::uint32_t>(zrv2_help_parameter_fix_at_limit(link, owner));
-    if (data != nullptr && r->curve != nullptr) {
-      r->no_wrap = static_cast<std::uint32_t>(data->help_parameter_flag_on(r->curve));
-      r->side_code = static_cast<std::uint32_t>(zrv2_dimension_side_state(data, r->curve));
-    }
-    if (r->fix_at_limit != 0 && straight_tangency != 0)
-      r->fixed = 1;
-    else
-      r->fixed = g == nullptr || zrv2_is_curve_node(g) == 0 ? 1 : 0;
+    ZRV2_row_help_parameter* const r = record(end);
+    if (r->fix_at_limit != 0 && straight_tangency != 0) r->fixed = 1;
     if (r->fixed == 0) ++count;
-    (end == 0 ? parameter0 : parameter1) = std::move(r);
-  }
-  if (end_geometry(0) != nullptr && end_geometry(1) != nullptr) {
-    double t0 = 0.0, t1 = 0.0;
-    ZRV2_derivative_context* const c0 = end_context(0);
-    ZRV2_derivative_context* const c1 = end_context(1);
-    c0->initial_help_parameters(*c1, data, t0, &t1);
-    parameter0->parameter = t0;
-    parameter1->parameter = t1;
   }
   // A tangency that a fixed coincident point on the curve at the tangency's own parameter already
   // implies keeps only its normal conditions: the distance equation would repeat the coincidence.
@@ -210,17 +193,8 @@ int ZRV2_parametric_row::normal_position(int end) const {
 }
 
 void ZRV2_parametric_row::normal_switches(int end, int& parallel, int& other_open) const {
-  if (end == 0) {
-    parallel = second_released != 0 ? 1 : 0;
-    other_open = held_open(1) ? 1 : 0;
-    return;
-  }
-  ZRV2_geometry* const g0 = end_geometry(0);
-  ZRV2_geometry* const g1 = end_geometry(1);
-  const bool both_frames = g0 != nullptr && g1 != nullptr && g0->reference_kind() == kReferenceKindFrame &&
-                           g1->reference_kind() == kReferenceKindFrame;
-  parallel = entry_count() == 3 || both_frames ? 1 : 0;
-  other_open = held_open(0) ? 1 : 0;
+  zrv2_help_point_normal_switches(end, end_geometry(0), end_geometry(1), second_released, entry_count() == 3 ? 1 : 0,
+                                  held_open(1 - end) ? 1 : 0, parallel, other_open);
 }
 
 double ZRV2_parametric_row::normal_condition(int end, const ZRV2_curve_point& e0, const ZRV2_curve_point& e1) {

@@ -1,6 +1,7 @@
 // Marker nodes and the instance markers of relative-transform nodes.
 
 #include "debug/foa_factory.h"
+#include "debug/foa_instance_marker.h"
 #include "nodes/geometry/marker_g_node.h"
 
 #include <memory>
@@ -106,9 +107,7 @@ int ZRV2_instance_marker::evaluate_constraints(evaluate_record& record) {
 }
 
 void* ZRV2_instance_marker::create_foa_data(ZRV2_foa_processor* processor) {
-  // PROVISIONAL: the instance-marker record (freedoms of the marked instance) is not built; the
-  // node is reported as unsupported (code 4), so the generation fails instead of guessing.
-  return zrv2_foa_unsupported_record(this, processor);
+  return zrv2_foa_make_instance_marker_record(this, processor);
 }
 
 // ---- ZRV2_one_point_instance_marker ----
