@@ -9,6 +9,7 @@
 #include "foundation/values/transform_2d.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
+#include "nodes/constraints/help_parameter_numbers.h"
 #include "interface/timers.h"
 #include "manager/manager.h"
 #include "nodes/geometry_node.h"
@@ -220,6 +221,7 @@ ZRV2_idimension_system::~ZRV2_idimension_system() {
   if (erasing_owner != nullptr)
     while (erasing_owner->erasing_nodes.count() > erasing_depth) erasing_owner->erasing_nodes.pop();
   release_owned();
+  zrv2_delete_help_parameter_numbers(this);
   if (is_linked()) unlink();
 }
 

@@ -2,6 +2,7 @@
 // and the tests of chain detection.
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/compute_list_order.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
 #include "manager/stack.h"
@@ -82,14 +83,9 @@ bool ZRV2_idimension_system::cheap_reinitialisation_allowed() const {
 
 int ZRV2_idimension_system::sort_lists_for_compute(int argument) {
   const bool curves = is_spline_or_conic_model(statistics);
-  // PROVISIONAL: the order-data refresh (curve order data of the three g lists, the resolved list's
-  // order data, the constraint lists with `argument`, the one-geometry dimension and equation lists),
-  // the cheaper or full re-initialisation of the resolved and unresolved lists that
-  // cheap_reinitialisation_allowed chooses between, and the finishing of both lists wait for those
-  // operations on the node list classes (nodes/node.h, nodes/typed_node_lists.h), which no list keeps
-  // yet; the lists keep the order resolution gave them and the later steps run on it.
+  // The order data of the compute pass is the resolution number of every placed node; the constraint,
+  // one-geometry dimension and equation lists carry none, so `argument` changes nothing here.
   (void)argument;
-  (void)cheap_reinitialisation_allowed();
   // A spline or conic inside a rigid set follows its control-point nodes.
   if (curves) {
     const auto sync = [](ZRV2_g_node* g) {
@@ -103,11 +99,19 @@ int ZRV2_idimension_system::sort_lists_for_compute(int argument) {
     resolved_list.for_each_deep(sync);
     unresolved_list.for_each_deep(sync);
   }
+  // The resolved list runs in falling resolution number, so every node is placed after the geometry
+  // it is placed from; the cheaper way trusts the order of the cached pass.
+  const int cheaper = cheap_reinitialisation_allowed() ? 1 : 0;
+  zrv2_reinitialise_compute_list(&resolved_list, cheaper);
+  zrv2_reinitialise_compute_list(&unresolved_list, cheaper);
+  zrv2_finish_compute_list(&resolved_list);
+  zrv2_finish_compute_list(&unresolved_list);
   update_status_bits();
   refresh_independent_alignments(d_list);
   refresh_independent_alignments(internal_d_list);
   refresh_independent_alignments(candidate_d_list);
   refresh_unresolved_statuses();
+  zrv2_finish_compute_list(&resolved_list);
   return 1;
 }
 

@@ -9,6 +9,7 @@
 #include "nodes/constraints/equal_para.h"
 #include "nodes/constraints/equal_dimension_d_node.h"
 #include "nodes/constraints/equal_size.h"
+#include "nodes/constraints/help_parameter_numbers.h"
 #include "nodes/constraints/hxb_d_nodes.h"
 #include "nodes/d_node.h"
 
@@ -97,10 +98,7 @@ void zrv2_analysis_setup_passes(ZRV2_idimension_system* system, int pass) {
       refresh_equal_parameter_records(system);
       return;
     case kSetupHelpParameterNumbering:
-      // PROVISIONAL: the numbering of the help parameters of the equal-value constraints from
-      // help_parameter_counter() waits for a place to keep the number: no help parameter
-      // (ZRV2_p_node, nodes/p_node.h) has a number field, and the order in which they take numbers is
-      // not decided; the help parameters stay unnumbered and the counter as the caller set it.
+      zrv2_number_equal_value_help_parameters(system);
       return;
     default:
       return;
