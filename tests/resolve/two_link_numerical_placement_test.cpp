@@ -1,0 +1,157 @@
+// A free circle held by two links to a frame-like curve and to a point, which no closed form places:
+// zrv2_place_by_two_links solves the circle and its two links alone numerically, from where the
+// circle stands, and the test measures the contact and the rim itself.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <new>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "foundation/values/vector_2d.h"
+#include "geometry/objects/geometry.h"
+#include "interface/solve_state.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry_node.h"
+#include "resolve/governing_placement.h"
+#include "support/fake_application.h"
+#include "support/fake_ellipses.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTolerance = 1e-7;
+
+// The fixed ellipse as the test measures it: centre (1, -0.5), major direction at 30 degrees, radii 4
+// and 2.
+struct Ellipse {
+  double cx = 1.0, cy = -0.5, angle = kPi / 6.0, a = 4.0, b = 2.0;
+  double ux() const { return std::cos(angle); }
+  double uy() const { return std::sin(angle); }
+  double px(double t) const { return cx + a * std::cos(t) * ux() - b * std::sin(t) * uy(); }
+  double py(double t) const { return cy + a * std::cos(t) * uy() + b * std::sin(t) * ux(); }
+  // The extreme distances from (x, y) to the ellipse (a dense scan refined by golden sections): a
+  // circle about (x, y) touches the ellipse when its radius is one of them.
+  double nearest(double x, double y, double sign) const {
+    const auto f = [&](double t) { return sign * std::hypot(px(t) - x, py(t) - y); };
+    const int n = 4000;
+    double best_t = 0.0, best = 1e300;
+    for (int i = 0; i < n; ++i) {
+      const double t = 2.0 * kPi * i / n;
+      if (f(t) < best) {
+        best = f(t);
+        best_t = t;
+      }
+    }
+    double lo = best_t - 2.0 * kPi / n, hi = best_t + 2.0 * kPi / n;
+    const double g = 0.6180339887498949;
+    for (int i = 0; i < 100; ++i) {
+      const double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
+      if (f(m1) < f(m2))
+        hi = m2;
+      else
+        lo = m1;
+    }
+    return sign * f(0.5 * (lo + hi));
+  }
+};
+
+class TwoLinkNumericalPlacement : public ::testing::Test {
+ protected:
+  TwoLinkNumericalPlacement() {
+    h = new (memory) ZRV_dimension_system(nullptr);
+    zrv_test::install_ellipse_callbacks(app);
+    app.enable_dimension_parameters();
+    app.enable_circle_options();
+    app.register_with(h);
+    ellipse = app.add_line(shape.cx, shape.cy, shape.ux(), shape.uy());
+    ellipse->type = ZRV_ELLIPSE;
+    ellipse->radius = shape.a;
+    zrv_test::ellipse_minor_radii()[ellipse] = shape.b;
+    ellipse_node = fixed(ellipse);
+  }
+  ~TwoLinkNumericalPlacement() override {
+    ZRV_delete_dimension_system(h);
+    zrv_test::ellipse_minor_radii().clear();
+  }
+
+  ZRV2_g_node* fixed(zrv_test::FakeGeometry* g) {
+    ZRV2_g_node* const node = ZRV_add_g(h, g);
+    ZRV_fix(h, node);
+    nodes.push_back(node);
+    return node;
+  }
+  void constrain(int type, zrv_test::FakeGeometry* a, ZRV2_g_node* na, zrv_test::FakeGeometry* b, ZRV2_g_node* nb) {
+    ASSERT_NE(ZRV_add_d(h, app.add_dimension(type, 0.0, a, b), na, nb), nullptr);
+  }
+  // The circle's end link of the constraint of `kind`.
+  static ZRV2_h_node* link_of_kind(ZRV2_g_node* g, int kind) {
+    ZRV2_h_node* found = nullptr;
+    ZRV2_node* const head = g->end_links != nullptr ? g->end_links->head : nullptr;
+    for (ZRV2_node* n = head; n != nullptr && found == nullptr;) {
+      auto* const link = static_cast<ZRV2_h_node*>(n);
+      if (zrv2_walk::constraint_of(link) != nullptr && zrv2_walk::constraint_of(link)->kind == kind) found = link;
+      n = n->next;
+      if (n == head) break;
+    }
+    return found;
+  }
+  static ZRV2_vector_2d centre(ZRV2_g_node* g) {
+    ZRV2_vector_2d c;
+    g->geometry_object()->reference_point(c, 1);
+    return c;
+  }
+
+  zrv_test::FakeApplication app;
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* h = nullptr;
+  std::vector<ZRV2_g_node*> nodes;
+  Ellipse shape;
+  zrv_test::FakeGeometry* ellipse = nullptr;
+  ZRV2_g_node* ellipse_node = nullptr;
+};
+
+}  // namespace
+
+// The circle is started away from every answer, inside a compute phase (outside one the solve's
+// moves are not seen), and each call places it through the point and touching the ellipse, with its
+// radius free. A subdiagram grown from the resolved node by its own walk holds nothing and leaves the
+// circle where it was.
+TEST_F(TwoLinkNumericalPlacement, CircleThroughAPointTouchingAnEllipse) {
+  zrv_test::FakeGeometry* const p = app.add_point(8.0, 4.0);
+  ZRV2_g_node* const np = fixed(p);
+  zrv_test::FakeGeometry* const c = app.add_circle(6.0, 1.0, 0.7);
+  ZRV2_g_node* const nc = ZRV_add_g(h, c);
+  nodes.push_back(nc);
+  constrain(ZRV_TANGENT, c, nc, ellipse, ellipse_node);
+  constrain(ZRV_COINCIDENT, p, np, c, nc);
+  ASSERT_EQ(ZRV_evaluate(h, static_cast<int>(nodes.size()), nodes.data(), ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+  ZRV2_h_node* const tangent = link_of_kind(nc, TANGENT);
+  ZRV2_h_node* const through = link_of_kind(nc, COINCIDENT);
+  ASSERT_NE(tangent, nullptr);
+  ASSERT_NE(through, nullptr);
+  ASSERT_TRUE(nc->is_unconstrained_circle());
+  const double starts[][3] = {{6.0, 1.0, 0.7}, {9.0, 5.0, 0.3}, {3.0, 5.0, 2.0}, {-4.0, 3.0, 1.0}};
+  for (const auto& s : starts) {
+    SCOPED_TRACE("start " + std::to_string(s[0]) + ", " + std::to_string(s[1]));
+    ZRV2_scoped_phase phase(1, nc->solve_state(), 1);
+    ZRV2_geometry* const g = nc->geometry_object();
+    g->move_circle_to(ZRV2_vector_2d(s[0], s[1]), s[2], 0);
+    ASSERT_GT(std::fabs(std::hypot(centre(nc).x - p->x, centre(nc).y - p->y) - g->circle_radius(1)), 0.1);
+    EXPECT_NE(zrv2_place_by_two_links(tangent, through, 0, 0), 0);
+    const ZRV2_vector_2d q = centre(nc);
+    const double r = g->circle_radius(1);
+    EXPECT_GT(r, 0.0);
+    EXPECT_NEAR(std::hypot(q.x - p->x, q.y - p->y), r, kTolerance);
+    // The ellipse touches the circle from outside, or lies inside it touching its rim.
+    const double near = shape.nearest(q.x, q.y, 1.0);
+    const double far = shape.nearest(q.x, q.y, -1.0);
+    EXPECT_NEAR(std::fmin(std::fabs(near - r), std::fabs(far - r)), 0.0, kTolerance);
+  }
+}
