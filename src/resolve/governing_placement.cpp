@@ -12,6 +12,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "numeric/placing_subdiagram.h"
 #include "numeric/subdiagram.h"
 #include "resolve/resolve_record.h"
 #include "sets/closed_form_placement.h"
@@ -241,10 +242,8 @@ int zrv2_concentric_radius_from(ZRV2_h_node* concentric, ZRV2_h_node* other) {
     data->toggle_flag(bit);
     d->refresh_alignment();
   }
-  // 4.
-  // PROVISIONAL: the last unconditional try waits for the permission of the numerical subdiagram
-  // the circle is being placed for (its option query, e.g. a last-chance run); a geometry node cannot
-  // reach that subdiagram yet: it needs a link on the geometry node or on the kit context, both in
-  // headers nearly every source includes. No last try is made.
+  // 4. A last-chance run that places the circle again allows one more try with the constraint's own
+  // sense: the tries above moved the circle and refined the contact's help parameter.
+  if (zrv2_subdiagram_allows_last_try(node) != 0) return attempt();
   return 0;
 }

@@ -1,12 +1,12 @@
 // A free circle held by two links to a frame-like curve and to a point, which no closed form places:
 // zrv2_place_by_two_links solves the circle and its two links alone numerically, from where the
-// circle stands, and the test measures the contact and the rim itself.
+// circle stands, and the test measures the contact and the rim itself. And the concentric radius of a
+// free circle whose tries all fail, with and without a last-chance run to allow its last try.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <new>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,9 +17,13 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "numeric/last_chance_subdiag.h"
+#include "numeric/placing_subdiagram.h"
+#include "numeric/subdiagram.h"
 #include "resolve/governing_placement.h"
 #include "support/fake_application.h"
 #include "support/fake_ellipses.h"
+#include "sketches/spline_sketch_shape.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
@@ -154,4 +158,77 @@ TEST_F(TwoLinkNumericalPlacement, CircleThroughAPointTouchingAnEllipse) {
     const double far = shape.nearest(q.x, q.y, -1.0);
     EXPECT_NEAR(std::fmin(std::fabs(near - r), std::fabs(far - r)), 0.0, kTolerance);
   }
+}
+
+// A circle centred on a fixed point below a fixed spline's first arch, asked to touch the spline: no
+// contact can be found from there, so every try fails. The last unconditional try is made only inside
+// a last-chance run; with or without it the answer is 0 and the circle keeps its place and radius.
+TEST(ConcentricRadiusLastTry, FailedTriesLeaveTheCircleWhereItWas) {
+  zrv_sketch_spline::Cubic shape;
+  zrv_test::FakeApplication app;
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* const h = new (memory) ZRV_dimension_system(nullptr);
+  app.enable_dimension_parameters();
+  app.register_with(h);
+  ZRV_spline_data r{};
+  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
+           ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
+  r.rigidity = ZRV_BS_RIGIDITY_RIGID;
+  r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+  r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
+  r.degree = 3;
+  r.cp_n = 6;
+  r.cp_vectors = shape.xy.data();
+  r.knots = shape.knots.data();
+  zrv_test::FakeGeometry* const spline = app.add_point(0, 0, "spline");
+  spline->type = ZRV_SPLINE;
+  int status = -1;
+  ZRV2_g_node* const ns = ZRV_add_spline_g(h, spline, &r, &status);
+  ASSERT_NE(ns, nullptr);
+  ZRV_fix(h, ns);
+  zrv_test::FakeGeometry* const p = app.add_point(-1.0, -2.0);
+  ZRV2_g_node* const np = ZRV_add_g(h, p);
+  ZRV_fix(h, np);
+  zrv_test::FakeGeometry* const c = app.add_circle(-0.7, -2.2, 0.5);
+  ZRV2_g_node* const nc = ZRV_add_g(h, c);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, c, p), nc, np), nullptr);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_TANGENT, 0.0, c, spline), nc, ns), nullptr);
+  ZRV2_g_node* nodes[] = {ns, np, nc};
+  ZRV_evaluate(h, 3, nodes, ZRV_STANDARD_SOLVE);
+  ZRV2_h_node* concentric = nullptr;
+  ZRV2_h_node* tangent = nullptr;
+  ZRV2_node* const head = nc->end_links != nullptr ? nc->end_links->head : nullptr;
+  for (ZRV2_node* n = head; n != nullptr;) {
+    auto* const link = static_cast<ZRV2_h_node*>(n);
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    if (d != nullptr && d->kind == CONCENTRIC) concentric = link;
+    if (d != nullptr && d->kind == TANGENT) tangent = link;
+    n = n->next;
+    if (n == head) break;
+  }
+  ASSERT_NE(concentric, nullptr);
+  ASSERT_NE(tangent, nullptr);
+  {
+    ZRV2_subdiagram plain(nc, 0, nc->context, nc->global_data);
+    ZRV2_last_chance_subdiag last_chance(nc, nc->context, nc->global_data);
+    for (ZRV2_subdiagram* placing : {static_cast<ZRV2_subdiagram*>(nullptr), &plain,
+                                     static_cast<ZRV2_subdiagram*>(&last_chance)}) {
+      SCOPED_TRACE(placing == &last_chance ? "last chance" : "no last try");
+      ZRV2_scoped_phase phase(1, nc->solve_state(), 1);
+      ZRV2_placing_subdiagram_scope scope(placing);
+      ZRV2_geometry* const g = nc->geometry_object();
+      g->move_circle_to(ZRV2_vector_2d(-1.0, -2.0), 0.5, 0);
+      EXPECT_EQ(zrv2_concentric_radius_from(concentric, tangent), 0);
+      const ZRV2_vector_2d q = [&] {
+        ZRV2_vector_2d v;
+        g->reference_point(v, 1);
+        return v;
+      }();
+      EXPECT_NEAR(q.x, -1.0, kTolerance);
+      EXPECT_NEAR(q.y, -2.0, kTolerance);
+      EXPECT_NEAR(g->circle_radius(1), 0.5, kTolerance);
+    }
+  }
+  EXPECT_EQ(ZRV2_placing_subdiagram_scope::current(), nullptr);
+  ZRV_delete_dimension_system(h);
 }
