@@ -1,7 +1,7 @@
 // A free circle held by two links to a frame-like curve and to a point, which no closed form places:
 // zrv2_place_by_two_links solves the circle and its two links alone numerically, from where the
 // circle stands, and the test measures the contact and the rim itself. And the concentric radius of a
-// free circle whose tries all fail, with and without a last-chance run to allow its last try.
+// free circle whose first tries fail, with and without a last-chance run to allow its last try.
 
 #include <gtest/gtest.h>
 
@@ -63,6 +63,30 @@ struct Ellipse {
         lo = m1;
     }
     return sign * f(0.5 * (lo + hi));
+  }
+  // Every local extreme of the distance from (x, y) to the ellipse: the feet of the normals through it.
+  std::vector<double> critical_distances(double x, double y) const {
+    const auto f = [&](double t) { return std::hypot(px(t) - x, py(t) - y); };
+    const int n = 8000;
+    const double h = 2.0 * kPi / n;
+    std::vector<double> found;
+    for (int i = 0; i < n; ++i) {
+      const double t = h * i;
+      const double a = f(t - h), b = f(t), c = f(t + h);
+      const double sign = b <= a && b <= c ? 1.0 : b >= a && b >= c ? -1.0 : 0.0;
+      if (sign == 0.0) continue;
+      double lo = t - h, hi = t + h;
+      const double g = 0.6180339887498949;
+      for (int k = 0; k < 100; ++k) {
+        const double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
+        if (sign * f(m1) < sign * f(m2))
+          hi = m2;
+        else
+          lo = m1;
+      }
+      found.push_back(f(0.5 * (lo + hi)));
+    }
+    return found;
   }
 };
 
@@ -231,4 +255,75 @@ TEST(ConcentricRadiusLastTry, FailedTriesLeaveTheCircleWhereItWas) {
   }
   EXPECT_EQ(ZRV2_placing_subdiagram_scope::current(), nullptr);
   ZRV_delete_dimension_system(h);
+}
+
+// A circle centred on a fixed point inside a fixed ellipse, at a distance 0.4 from it, started with a
+// radius far too large: the try with the constraint's own sense and both alternative alignments fail
+// from there. Outside a last-chance run the answer is 0; a last-chance run allows the last try, which
+// starts where the failed tries left the circle and places it at the distance asked for.
+TEST(ConcentricRadiusLastTry, LastChanceRunPlacesTheCircleWithTheLastTry) {
+  Ellipse shape;
+  shape.angle = 0.5;
+  zrv_test::FakeApplication app;
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* const h = new (memory) ZRV_dimension_system(nullptr);
+  zrv_test::install_ellipse_callbacks(app);
+  app.enable_dimension_parameters();
+  app.register_with(h);
+  zrv_test::FakeGeometry* const ellipse = app.add_line(shape.cx, shape.cy, shape.ux(), shape.uy());
+  ellipse->type = ZRV_ELLIPSE;
+  ellipse->radius = shape.a;
+  zrv_test::ellipse_minor_radii()[ellipse] = shape.b;
+  ZRV2_g_node* const ne = ZRV_add_g(h, ellipse);
+  ZRV_fix(h, ne);
+  zrv_test::FakeGeometry* const p = app.add_point(0.5, 1.0);
+  ZRV2_g_node* const np = ZRV_add_g(h, p);
+  ZRV_fix(h, np);
+  zrv_test::FakeGeometry* const c = app.add_circle(0.8, 0.8, 0.5);
+  ZRV2_g_node* const nc = ZRV_add_g(h, c);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, c, p), nc, np), nullptr);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 0.4, c, ellipse), nc, ne), nullptr);
+  ZRV2_g_node* nodes[] = {ne, np, nc};
+  ZRV_evaluate(h, 3, nodes, ZRV_STANDARD_SOLVE);
+  ZRV2_h_node* concentric = nullptr;
+  ZRV2_h_node* distance = nullptr;
+  ZRV2_node* const head = nc->end_links != nullptr ? nc->end_links->head : nullptr;
+  for (ZRV2_node* n = head; n != nullptr;) {
+    auto* const link = static_cast<ZRV2_h_node*>(n);
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    if (d != nullptr && d->kind == CONCENTRIC) concentric = link;
+    if (d != nullptr && d->kind != CONCENTRIC) distance = link;
+    n = n->next;
+    if (n == head) break;
+  }
+  ASSERT_NE(concentric, nullptr);
+  ASSERT_NE(distance, nullptr);
+  {
+    ZRV2_last_chance_subdiag last_chance(nc, nc->context, nc->global_data);
+    for (const bool allowed : {false, true}) {
+      SCOPED_TRACE(allowed ? "last chance" : "no last try");
+      ZRV2_scoped_phase phase(1, nc->solve_state(), 1);
+      ZRV2_placing_subdiagram_scope scope(allowed ? &last_chance : nullptr);
+      ZRV2_geometry* const g = nc->geometry_object();
+      g->move_circle_to(ZRV2_vector_2d(0.5, 1.0), 9.0, 0);
+      const int placed = zrv2_concentric_radius_from(concentric, distance);
+      if (!allowed) {
+        EXPECT_EQ(placed, 0);
+        continue;
+      }
+      EXPECT_NE(placed, 0);
+      ZRV2_vector_2d q;
+      g->reference_point(q, 1);
+      const double r = g->circle_radius(1);
+      EXPECT_NEAR(q.x, 0.5, kTolerance);
+      EXPECT_NEAR(q.y, 1.0, kTolerance);
+      // The circle stands 0.4 from the ellipse along a normal of the ellipse through its centre: r
+      // differs by 0.4 from one of the critical distances from the centre to the ellipse.
+      double gap = 1e300;
+      for (const double d : shape.critical_distances(q.x, q.y)) gap = std::fmin(gap, std::fabs(std::fabs(d - r) - 0.4));
+      EXPECT_NEAR(gap, 0.0, kTolerance);
+    }
+  }
+  ZRV_delete_dimension_system(h);
+  zrv_test::ellipse_minor_radii().clear();
 }
