@@ -21,6 +21,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/v_node.h"
 #include "numeric/last_chance_visitors.h"
+#include "numeric/placing_subdiagram.h"
 #include "resolve/method_choice.h"
 #include "zrv/zrv_enums.h"
 
@@ -248,14 +249,18 @@ void ZRV2_last_chance_subdiag::run(int m1, int m2, int m3, int first_run, ZRV2_l
       return;
     }
   }
-  // 4. Final phase.
+  // 4. Final phase. The nodes are placed again on this run's behalf: their placements may ask it
+  // what it permits.
   ZRV2_auto_flag earlier(pool_of(context, &spare_pool));
   mark_earlier_resolved(earlier);
-  if (!recompute_list.recompute(m1, m3, earlier)) {
-    result->start_ring = i - 1;
-    result->outcome = 1;
-  } else {
-    result->outcome = recompute_extra_dependents(m1, m3) ? 0 : 2;
+  {
+    ZRV2_placing_subdiagram_scope placing(this);
+    if (!recompute_list.recompute(m1, m3, earlier)) {
+      result->start_ring = i - 1;
+      result->outcome = 1;
+    } else {
+      result->outcome = recompute_extra_dependents(m1, m3) ? 0 : 2;
+    }
   }
   // Whatever the recomputation left marked goes now.
   zrv2_lc_walk_list(system()->resolved_list, [&](ZRV2_node* n) {

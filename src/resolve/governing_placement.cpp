@@ -12,6 +12,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "numeric/placing_subdiagram.h"
 #include "numeric/subdiagram.h"
 #include "resolve/resolve_record.h"
 #include "sets/closed_form_placement.h"
@@ -164,12 +165,14 @@ int zrv2_place_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int choice, int no
   ZRV2_geometry* const g2 = geometry_of(p2);
   const bool frame_like = (g1 != nullptr && g1->reference_kind() == 3) || (g2 != nullptr && g2->reference_kind() == 3);
   if (!frame_like || p1 == nullptr) return 0;
-  // PROVISIONAL: the subdiagram of the circle and its two links alone (ZRV2_subdiagram::
-  // collect_around_node, then compute_size and compute) does not yet solve: for a circle held at a
-  // curve and at a point it answers not solved, as the walk-built subdiagram below does; the walk
-  // from the node is kept until the numerical side solves the two-link records.
-  ZRV2_subdiagram subdiagram(node, 1, p1->context, p1->global_data);
-  const int computed = subdiagram.analyse_and_solve(0, 1, 1, 1);
+  // No closed form places a free circle against a frame-like curve this way: the circle and its two
+  // links alone make a numerical subdiagram, with both partners held, solved from where the circle
+  // stands. (A subdiagram grown by its own walk from the node finds nothing here: in the compute
+  // passes the node and its constraints are already resolved.) A failed solve puts the circle back.
+  ZRV2_subdiagram subdiagram(node, 0, p1->context, p1->global_data);
+  subdiagram.collect_around_node(node, l1, l2, nullptr, 0);
+  subdiagram.compute_size();
+  const int computed = subdiagram.compute(0, 1, 1, 1);
   return computed == 2 ? 1 : computed == 3 ? 2 : 0;
 }
 
@@ -239,10 +242,8 @@ int zrv2_concentric_radius_from(ZRV2_h_node* concentric, ZRV2_h_node* other) {
     data->toggle_flag(bit);
     d->refresh_alignment();
   }
-  // 4.
-  // PROVISIONAL: the last unconditional try waits for the permission of the numerical subdiagram
-  // the circle is being placed for (its option query, e.g. a last-chance run); a geometry node cannot
-  // reach that subdiagram yet: it needs a link on the geometry node or on the kit context, both in
-  // headers nearly every source includes. No last try is made.
+  // 4. A last-chance run that places the circle again allows one more try with the constraint's own
+  // sense: the tries above moved the circle and refined the contact's help parameter.
+  if (zrv2_subdiagram_allows_last_try(node) != 0) return attempt();
   return 0;
 }
