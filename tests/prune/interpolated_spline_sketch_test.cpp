@@ -110,3 +110,49 @@ TEST_F(InterpolatedSplineSketch, SplineThroughTiedPointsSolves) {
     watcher = zrv_test::StarWatcher();
   }
 }
+
+// Spline a passes through points held on fixed points; spline b passes through the mirror images of
+// a's points (point symmetries about a fixed oblique axis), and the two splines are made symmetric
+// too. The symmetry of the splines is implied by their mirrored points and goes at the rule of
+// dependent curves; the point symmetries stay whole. From moved starts the sketch solves and b is
+// a's mirror image along the whole curve.
+TEST_F(InterpolatedSplineSketch, SymmetryOfSplinesThroughMirroredPointsIsReleasedAndTheySolve) {
+  const double fixed[4][2] = {{-1, 0}, {-2, 2}, {-4, 2}, {-5, 0}};
+  FakeGeometry* const axis = app.add_line(0.5, 0.0, 0.6, 0.8, "axis");
+  ZRV2_g_node* const na = add(axis, true);
+  Spline a = spline({-1.5, 0.4, -2.2, 2.9, -4.6, 1.5, -5.5, 0.3}, "a");
+  Spline b = spline({1.5, 0.4, 2.2, 2.9, 4.6, -0.5, 5.0, 1.0}, "b");
+  ASSERT_NE(a.node, nullptr);
+  ASSERT_NE(b.node, nullptr);
+  std::vector<ZRV2_d_node*> point_symmetries;
+  for (int i = 0; i < 4; ++i) {
+    FakeGeometry* const f = app.add_point(fixed[i][0], fixed[i][1]);
+    constrain(ZRV_COINCIDENT, 0.0, f, add(f, true), a.points[i], a.point_nodes[i]);
+    point_symmetries.push_back(mirror(a.points[i], a.point_nodes[i], b.points[i], b.point_nodes[i], na));
+  }
+  ZRV2_d_node* const curves = mirror(a.owner, a.node, b.owner, b.node, na);
+  ASSERT_NE(curves, nullptr);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  EXPECT_EQ(watcher.state(curves), 0);
+  EXPECT_EQ(watcher.fell_at(curves), tail(56));
+  EXPECT_EQ(ZRV_status_d(h, curves), D_SOLVED);
+  for (ZRV2_d_node* d : point_symmetries) {
+    EXPECT_EQ(watcher.state(d), 3);
+    EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+  }
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(a.points[i]->x, fixed[i][0], kTolerance) << i;
+    EXPECT_NEAR(a.points[i]->y, fixed[i][1], kTolerance) << i;
+  }
+  expect_through_points(a);
+  expect_through_points(b);
+  for (const double t : {0.0, 0.2, 0.5, 0.7, 1.0}) {
+    double pa[2] = {0, 0}, pb[2] = {0, 0}, rx = 0.0, ry = 0.0;
+    ASSERT_EQ(ZRV_spline_evaluator(h, a.node, t, 0, ZRV_DS_LOWER, pa), ZRV_BS_STATUS_OK);
+    ASSERT_EQ(ZRV_spline_evaluator(h, b.node, t, 0, ZRV_DS_LOWER, pb), ZRV_BS_STATUS_OK);
+    zrv_test::reflect(axis, pa[0], pa[1], rx, ry);
+    EXPECT_NEAR(pb[0], rx, kTolerance) << "t " << t;
+    EXPECT_NEAR(pb[1], ry, kTolerance) << "t " << t;
+  }
+}
+
