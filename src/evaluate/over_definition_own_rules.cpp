@@ -75,12 +75,13 @@ int prune_axis_symmetry(ZRV2_d_node* d) {
   if (a->kind() == kGKindSpline && b->kind() == kGKindSpline) {
     if (!dependent_shape(a) && !dependent_shape(b)) return 0;
     // PROVISIONAL: the release alone is made; no mirror record (partner and axis) is kept and the
-    // corresponding defining points are not linked as mirror images. Splines on mirrored control
-    // points need neither: regenerated from their points, they are mirror images. The record matters
-    // for interpolated splines, which are released on mirrored condition points and condition types
-    // alone (derivative vectors of their own are not compared) and would be regenerated from the
-    // partner's mirrored definition; it waits for mirrored interpolated splines to solve at all (a
-    // symmetric pair of them through mirrored points still ends unsolved).
+    // corresponding defining points are not linked as mirror images. Splines through mirrored points
+    // alone, or on mirrored control points, need neither: regenerated from their points, they are
+    // mirror images. The record matters for interpolated splines with derivative conditions, which
+    // are released on mirrored condition points and condition types alone (their derivative vectors
+    // are not compared) and would be regenerated from the partner's mirrored definition; it waits
+    // for such splines to solve at all (one flexible spline through three points tied to fixed points
+    // with a first-derivative condition at its start ends with its ties and itself over-defined).
     const int released = prune_or_block(d, d->spline_roots_mirror());
     if (released != 0) zrv2_prune_redundant_point_symmetries(d);
     return released;

@@ -34,14 +34,6 @@
 
 namespace {
 
-// The help point of a kit-made coincidence on the spline gets its p_node prepared.
-void prepare_help_point(ZRV2_spline_g_node* spline, ZRV2_d_node* coincidence) {
-  if (spline == nullptr || coincidence == nullptr) return;
-  ZRV2_p_node* p = nullptr;
-  if (zrv2_find_help_point(spline, coincidence, &p) != 0 && p != nullptr)
-    p->prepare_help_parameter(spline->dimension_system(), spline->context);
-}
-
 double length_of(const ZRV2_vector_2d& v) { return std::hypot(v.x, v.y); }
 
 ZRV2_vector_2d unit_of(const ZRV2_vector_2d& v) {
@@ -95,11 +87,13 @@ ZRV2_g_node* new_line(const build_scope& s, const ZRV2_vector_2d& p, const ZRV2_
   return line;
 }
 
-// A COINCIDENT constraint between the spline and `point` with its help point on the curve at t.
+// A COINCIDENT constraint between the spline and `point` with its help point on the curve at t. A
+// kit-made constraint has no application record to carry the help point: the coincidence gets a
+// dimension record of its own that does, or its data would have none, its help parameter would be
+// read as the curve's start and the condition would look unsatisfied wherever it is not at the start.
+// The help parameter is held at t (driven) and prepared.
 ZRV2_d_node* new_coincidence(const build_scope& s, ZRV2_g_node* point, double t) {
-  ZRV2_d_node* const d = new_constraint(s, s.spline, point, COINCIDENT);
-  if (ZRV2_dimension_data* const data = d->dimension_data()) data->set_help_parameter_on(s.curve, t);
-  return d;
+  return s.spline->add_help_point_coincidence(s.spline, point, t, &s.system->internal_d_list);
 }
 
 bool help_parameter_of(ZRV2_d_node* d, ZRV2_g_node* spline, double* t, bool* driven) {
@@ -193,8 +187,7 @@ void ZRV2_ic_node::build_graph_nodes() {
       case ZRV_BS_ITYPE_COI: {
         ZRV2_g_node* const point = new_point(scope, target, system->new_class_number(), true);
         ZRV2_d_node* const d = new_coincidence(scope, point, parameter_);
-        constraint_link = spline_side_link(d, s);
-        prepare_help_point(s, d);
+        if (d != nullptr) constraint_link = spline_side_link(d, s);
         return;
       }
       case ZRV_BS_ITYPE_G_COI: {
@@ -202,10 +195,9 @@ void ZRV2_ic_node::build_graph_nodes() {
         ZRV2_d_node* d = coincidence_between(s, g_node_);
         double t = 0.0;
         bool driven = false;
-        if (d == nullptr || !help_parameter_of(d, s, &t, &driven) || std::fabs(t - parameter_) > tolerance || !driven) {
+        if (d == nullptr || !help_parameter_of(d, s, &t, &driven) || std::fabs(t - parameter_) > tolerance || !driven)
           d = new_coincidence(scope, g_node_, parameter_);
-          prepare_help_point(s, d);
-        }
+        if (d == nullptr) return;
         constraint_link = spline_side_link(d, s);
         coincidence_link = constraint_link;
         return;
@@ -258,7 +250,7 @@ void ZRV2_ic_node::build_graph_nodes() {
         if (!help_parameter_of(d, s, &t, &driven) || std::fabs(t - parameter_) > tolerance || !driven) d = nullptr;
       }
       if (d == nullptr) d = new_coincidence(scope, auxiliary, parameter_);
-      coincidence_link = spline_side_link(d, s);
+      if (d != nullptr) coincidence_link = spline_side_link(d, s);
       return;
     }
     case ZRV_BS_ITYPE_DERIV2:

@@ -149,6 +149,12 @@ TEST_F(SplineConditionChecksTest, VariableTiesCompareOneComponentWithTheVariable
   }
 }
 
+bool holds(ZRV2_stack<ZRV2_d_node>& stack, ZRV2_d_node* d) {
+  for (std::size_t i = 0; i < stack.count(); ++i)
+    if (stack.at(i) == d) return true;
+  return false;
+}
+
 TEST_F(SplineConditionChecksTest, SameEndConstraintsAtAnEndControlPointKeepToThatEnd) {
   ZRV2_g_node* points[4];
   for (int i = 0; i < 4; ++i) points[i] = ZRV_add_g(handle, app.add_point(cps[2 * i], cps[2 * i + 1]));
@@ -195,24 +201,20 @@ TEST_F(SplineConditionChecksTest, SameEndConstraintsAtAnEndControlPointKeepToTha
   // The last control point, identified with the middle point, ends at the last knot.
   auto* at_last = new ZRV2_d_node(nullptr, s, points[3], &system->internal_d_list, DEPENDENCE, nullptr, 0);
   new ZRV2_d_node(nullptr, points[3], on_curve[1]->other_end(s), &system->internal_d_list, COINCIDENT, nullptr, 0);
+  // Each kit coincidence holds its help parameter on the spline at its condition's parameter (0 and
+  // 0.5): the one at the start counts for the first control point, the one in the middle for
+  // neither end, although both points are identified with end control points.
+  for (int i = 0; i < 2; ++i) {
+    ZRV2_p_node* p = zrv2_find_p_node(s, on_curve[i]);
+    ASSERT_NE(p, nullptr) << i;
+    EXPECT_EQ(p->fixity, kFixityFixed) << i;
+    EXPECT_EQ(p->current_parameter(), parameters[i]) << i;
+  }
   ZRV2_stack<ZRV2_d_node> found;
   ASSERT_EQ(dependence->same_end_constraints(&found), 1);
-  EXPECT_EQ(found.count(), 2u);
-  EXPECT_EQ(at_last->same_end_constraints(nullptr), 1);
-  // Fixed help parameters on the spline (these kit coincidences keep no help point of their own,
-  // so both read the parameter 0): they sit at the first end and not at the last.
-  for (ZRV2_d_node* d : on_curve) {
-    d->d_flags |= ZRV2_d_node::kHasHelpParameters;
-    ZRV2_h_node* link = d->first_end == s ? d->first_link() : d->second_link();
-    ZRV2_p_node* p = zrv2_find_or_make_p_node(system, link);
-    ASSERT_NE(p, nullptr);
-    ASSERT_EQ(zrv2_find_p_node(s, d), p);
-    ASSERT_EQ(p->current_parameter(), 0.0);
-    p->fixity = kFixityFixed;
-  }
-  found.clear();
-  EXPECT_EQ(dependence->same_end_constraints(&found), 1);
-  EXPECT_EQ(found.count(), 2u);
+  // Found: the coincidence at the start and the value holding its help parameter there.
+  EXPECT_TRUE(holds(found, on_curve[0]));
+  EXPECT_FALSE(holds(found, on_curve[1]));
   EXPECT_EQ(at_last->same_end_constraints(nullptr), 0);
 }
 
