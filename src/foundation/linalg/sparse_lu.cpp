@@ -48,23 +48,32 @@ std::vector<int> minimum_degree_column_order(const sparse_col<double>& a) {
     queue.emplace(static_cast<int>(list.size()), j);
   }
 
-  // Eliminating a column joins its neighbours into a clique; it leaves every list it was in.
+  // Eliminating a column joins its neighbours into a clique; it leaves every list it was in. A
+  // neighbour's queue entry is taken out and put back with its new degree as the same tree node, and
+  // its list swaps buffers with the merge scratch: one elimination allocates only when a list grows
+  // past every buffer seen so far, not once per neighbour.
   std::vector<int> merged;
+  std::vector<int> neighbours;
   while (!queue.empty()) {
     const int v = queue.begin()->second;
     queue.erase(queue.begin());
     order.push_back(v);
-    std::vector<int> neighbours = std::move(adjacent[v]);
-    adjacent[v] = std::vector<int>();
+    neighbours.swap(adjacent[v]);
+    std::vector<int>().swap(adjacent[v]);
     for (int u : neighbours) {
       std::vector<int>& list = adjacent[u];
-      queue.erase({static_cast<int>(list.size()), u});
+      auto entry = queue.extract({static_cast<int>(list.size()), u});
       merged.clear();
       std::set_union(list.begin(), list.end(), neighbours.begin(), neighbours.end(), std::back_inserter(merged));
       merged.erase(std::remove_if(merged.begin(), merged.end(), [u, v](int w) { return w == u || w == v; }),
                    merged.end());
-      list.assign(merged.begin(), merged.end());
-      queue.emplace(static_cast<int>(list.size()), u);
+      list.swap(merged);
+      if (entry.empty()) {
+        queue.emplace(static_cast<int>(list.size()), u);
+      } else {
+        entry.value().first = static_cast<int>(list.size());
+        queue.insert(std::move(entry));
+      }
     }
   }
   return order;
