@@ -10,6 +10,7 @@
 #include "geometry/caches/position_cache.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
+#include "geometry/dimensions/value_holders.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/point_line_circle.h"
 #include "graph/all_connected_data.h"
@@ -95,9 +96,18 @@ ZRV2_g_node* new_line(const build_scope& s, const ZRV2_vector_2d& p, const ZRV2_
   return line;
 }
 
-// A COINCIDENT constraint between the spline and `point` with its help point on the curve at t.
+// A COINCIDENT constraint between the spline and `point` with its help point on the curve at t. The
+// record carries the help point, so the constraint's data has one on the curve: without it the
+// coincidence measured the point against the curve's start and every condition point but the first
+// failed the check that lets the dependence hold it.
 ZRV2_d_node* new_coincidence(const build_scope& s, ZRV2_g_node* point, double t) {
-  ZRV2_d_node* const d = new_constraint(s, s.spline, point, COINCIDENT);
+  std::unique_ptr<ZRV2_help_point> help = ZRV2_help_point::construct_on_geometry(s.curve, 0, s.spline->context);
+  if (help == nullptr) return new_constraint(s, s.spline, point, COINCIDENT);
+  help->set_parameter(t);
+  auto* const holder = new ZRV2_help_point_dimension(COINCIDENT);
+  holder->set_help_point_a(help.release(), s.curve);
+  auto* const d = new ZRV2_d_node(holder, s.spline, point, &s.system->internal_d_list, COINCIDENT, nullptr, 0);
+  d->reset_for_evaluation(0);
   if (ZRV2_dimension_data* const data = d->dimension_data()) data->set_help_parameter_on(s.curve, t);
   return d;
 }

@@ -166,13 +166,13 @@ TEST_F(SplineConditionChecksTest, SameEndConstraintsAtAnEndControlPointKeepToTha
   ZRV2_spline_g_node* s = add(r);
   ASSERT_NE(s, nullptr);
   ASSERT_EQ(s->get_control_point_node(0), points[0]);
-  // Two fixed points on the curve, at its start and in its middle, each coincident with it.
+  // Two fixed points held on the curve at its start (parameter 0), each coincident with it.
   ZRV_spline_data c{};
   c.mask = ZRV_BS_INTERP_N | ZRV_BS_INTERP_TYPES | ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_VECTORS |
            ZRV_BS_INTERP_DURATIONS;
   int types[2] = {ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI};
   int durations[2] = {ZRV_BS_IDURATION_ALWAYS, ZRV_BS_IDURATION_ALWAYS};
-  double parameters[2] = {0.0, 0.5};
+  double parameters[2] = {0.0, 0.0};
   double vectors[4] = {0, 0, 2, 1.5};
   c.interp_n = 2;
   c.interp_types = types;
@@ -199,8 +199,8 @@ TEST_F(SplineConditionChecksTest, SameEndConstraintsAtAnEndControlPointKeepToTha
   ASSERT_EQ(dependence->same_end_constraints(&found), 1);
   EXPECT_EQ(found.count(), 2u);
   EXPECT_EQ(at_last->same_end_constraints(nullptr), 1);
-  // Fixed help parameters on the spline (these kit coincidences keep no help point of their own,
-  // so both read the parameter 0): they sit at the first end and not at the last.
+  // Fixed help parameters on the spline at the conditions' parameter 0: they sit at the first end
+  // and not at the last.
   for (ZRV2_d_node* d : on_curve) {
     d->d_flags |= ZRV2_d_node::kHasHelpParameters;
     ZRV2_h_node* link = d->first_end == s ? d->first_link() : d->second_link();
