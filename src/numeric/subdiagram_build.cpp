@@ -432,6 +432,11 @@ void ZRV2_subdiagram::collect_around_node(ZRV2_g_node* n, ZRV2_h_node* l1, ZRV2_
 
 // ---- set anchors ----
 
+namespace {
+// Bound on the climb through sets holding sets.
+constexpr int kSetNestingGuard = 64;
+}  // namespace
+
 bool ZRV2_member_anchor::create(ZRV2_member_anchor* anchor, ZRV2_g_node* set_node) {
   auto* const set_data = dynamic_cast<ZRV2_set_g_node*>(set_node);
   ZRV2_g_node* const member = set_data != nullptr ? set_data->sole_fixed_member() : nullptr;
@@ -442,6 +447,17 @@ bool ZRV2_member_anchor::create(ZRV2_member_anchor* anchor, ZRV2_g_node* set_nod
     copy->erase();
     return false;
   }
+  // The copy is made in the member's list, which is the set's member list: there it would take every
+  // motion of the set and hold nothing. It goes to the back of the list that holds the outermost set,
+  // behind the tail, so a walk of that list already under way ends before reaching it.
+  ZRV2_g_node* outer = set_node;
+  for (int depth = 0; depth < kSetNestingGuard; ++depth) {
+    ZRV2_g_node* const up = outer->containing_set(0);
+    if (up == nullptr) break;
+    outer = up;
+  }
+  if (ZRV2_node_list* const home = outer->owner_list; home != nullptr && copy->containing_set(0) != nullptr)
+    copy->move_to_list(home, home->head);
   anchor->set = set_node;
   anchor->member = member;
   anchor->copy = copy;

@@ -215,7 +215,9 @@ int ZRV2_subdiagram::unsuitable_for_numerical() {
     if (d->is_minimum_d_node() != 0) minimise_requested = 1;
     if (d->status == NOT_RESOLVABLE) return 1;
     if (d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE) {
-      ZRV2_g_node* const e = d->second_end_node();
+      // The tests are on the dependent end, the first: the geometry the group recomputes from what it
+      // depends on. A fixed driver (a spline's fixed interpolation point) is only a secondary.
+      ZRV2_g_node* const e = zrv2_dependence_first_end(d);
       // Automatic dimensioning of angles on both sides keeps dependent geometry out of a numerical
       // group (splines excepted).
       if (e != nullptr && autodimension_both_angles(seed, context) && e->kind() != kGKindSpline && contains_g_node(e, 0, 1) != 0)

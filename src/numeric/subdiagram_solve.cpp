@@ -240,7 +240,19 @@ int ZRV2_subdiagram::update_g_node(ZRV2_g_node* g, int update_mode, ZRV2_flag* f
   zrv2_for_each_dependent_first_end(g, [&](ZRV2_g_node* first) {
     if (update_g_node(first, update_mode, flag, stack) == 0) result = 0;
   });
-  if (g->refresh_from_application(update_mode, 0) == 0) return 0;
+  // The curve is regenerated, then its help points are re-placed as after any regeneration, except
+  // those of this subdiagram's own constraints: their parameters are what the solve found on the new
+  // curve, while the owner still holds the start values (re-placed from it, a tangency solved at
+  // its touching parameter was measured at the old one again and came back not consistent).
+  if (g->refresh_from_application(0, 0) == 0) return 0;
+  if (update_mode != 0) {
+    ZRV2_idimension_system* const system = g->dimension_system();
+    ZRV2_geometry* const geometry = g->geometry_object();
+    ZRV2_geometry* const underlying = geometry != nullptr ? geometry->underlying_geometry() : nullptr;
+    if ((system == nullptr || system->compute_pass_count < 2) &&
+        (underlying == nullptr || !underlying->needs_regeneration()))
+      if (ZRV2_g_node* const original = g->get_original()) original->refresh_help_points(this);
+  }
   return result;
 }
 
