@@ -102,7 +102,8 @@ int ZRV2_idimension_system::seek_numerical(int first_try, int final_flag) {
         node->set_id(next_number++);
         node->resolve_index = take_resolution_number();
         owned->commit_solution(&resolved_list, &unknown_list);
-        if (balance_valid != 0) balance_constraints -= owned->removed_freedoms();
+        // The balance figures of the set-up describe the model and stay as they are: the
+        // equations a numerical solve takes are still the model's constraints.
       } else if (final_flag != 0) {
         subdiagram->give_up(&unresolvable_list, &unknown_list);
       } else {

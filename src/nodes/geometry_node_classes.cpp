@@ -334,7 +334,12 @@ int radius_walk(ZRV2_g_node* n, std::int32_t k, class_walk& w, ZRV2_d_node* via)
     if (d == via || !pass_matching(d, w.pass)) return;
     if (d->kind == EQUAL_RADIUS) {
       if (f->radius_class == k || f->radius_class == kp) {
-        release_class_duplicate(n, f, d, w.pass);
+        // Numbering only: an equal radius that is not held and closes a cycle of equal radii
+        // (its far circle already has this radius through the others) is implied by them.
+        if (w.pass == kNumberingOnlyPass && !is_held(d))
+          zrv2_release_duplicate(d, 0);
+        else
+          release_class_duplicate(n, f, d, w.pass);
         return;
       }
       const bool f_member = is_set_member(f);

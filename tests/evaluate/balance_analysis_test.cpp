@@ -1,13 +1,21 @@
 // The constraint balance runs the same analysis set-up as an evaluation: equal-distance constraints
 // become equality groups, and a group of k members states k - 1 equations (its common length is
-// the one value the members share), whatever way the equalities were written.
+// the one value the members share), whatever way the equalities were written. Equal radii that
+// close a cycle are implied and released, and the figures after an evaluation are those of a
+// fresh balance.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <new>
 #include <vector>
 
+#include "evaluate/dimension_system.h"
 #include "interface/dimension_system.h"
+#include "manager/manager.h"
+#include "nodes/d_node.h"
+#include "nodes/geometry/star_node.h"
+#include "nodes/typed_node_lists.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -90,4 +98,73 @@ TEST_F(BalanceAnalysisTest, AnEqualityGroupStatesOneEquationFewerThanItHasMember
     EXPECT_EQ(again.constraints, f.constraints);
     for (ZRV2_g_node* g : ends) ZRV_erase_g(h, g);
   }
+}
+
+// Equal radii between free circles: an equality that closes a cycle is implied by the others, is
+// released as PRUNED by the analysis and takes nothing away; the sketch solves from unequal
+// starting radii, and the balance asked after the evaluation gives the same figures as before it.
+TEST_F(BalanceAnalysisTest, EqualRadiiClosingACycleAreImplied) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> equalities;
+    int constraints;
+    int pruned;  // how many of the equalities are implied
+  };
+  const Case cases[] = {
+      {"a chain of three", {{0, 1}, {1, 2}}, 2, 0},
+      {"the triangle closed", {{0, 1}, {1, 2}, {2, 0}}, 2, 1},
+      {"one pair written twice", {{0, 1}, {1, 0}}, 1, 1},
+      {"four circles, every pair", {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 2}, {1, 3}}, 3, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<zrv_test::FakeGeometry*> circles;
+    std::vector<ZRV2_g_node*> nodes;
+    for (int i = 0; i < 4; ++i) {
+      circles.push_back(app.add_circle(6.0 * i, 1.0 * i, 1.0 + 0.7 * i));
+      nodes.push_back(ZRV_add_g(h, circles.back()));
+    }
+    std::vector<ZRV2_d_node*> equalities;
+    for (const auto& [i, j] : c.equalities) {
+      equalities.push_back(
+          ZRV_add_d(h, app.add_dimension(ZRV_EQUAL_RADIUS, 0.0, circles[i], circles[j]), nodes[i], nodes[j]));
+      ASSERT_NE(equalities.back(), nullptr);
+    }
+    const auto pruned = [&] {
+      int n = 0;
+      for (ZRV2_d_node* d : equalities) n += d->status == PRUNED ? 1 : 0;
+      return n;
+    };
+    const Figures fresh = balance();
+    EXPECT_EQ(fresh.result, ZRV_CONSBAL_SUCCEEDED);
+    EXPECT_EQ(fresh.freedoms, 12);
+    EXPECT_EQ(fresh.constraints, c.constraints);
+    EXPECT_EQ(pruned(), c.pruned);
+
+    EXPECT_EQ(ZRV_evaluate(h, 0, nullptr, 0), ZRV_EVALUATED_FULLY);
+    for (const auto& [i, j] : c.equalities) EXPECT_NEAR(circles[i]->radius, circles[j]->radius, 1e-8) << i << "-" << j;
+    const Figures after = balance();
+    EXPECT_EQ(after.freedoms, fresh.freedoms);
+    EXPECT_EQ(after.constraints, fresh.constraints);
+    for (ZRV2_g_node* g : nodes) ZRV_erase_g(h, g);
+  }
+}
+
+// One equal relative transform between two free lines: the lines' relation takes two equations
+// (direction and offset) whether asked before or after an evaluation, never a negative count.
+TEST_F(BalanceAnalysisTest, EqualRelativeTransformOfFreeLinesTakesTwoEquations) {
+  ZRV2_g_node* const rt = ZRV_add_relative_transform(h, app.add_point(0, 0));
+  ASSERT_NE(rt, nullptr);
+  zrv_test::FakeGeometry* const a = app.add_line(0, 0, 1, 0);
+  zrv_test::FakeGeometry* const b = app.add_line(3, 1, 0.6, 0.8);
+  ZRV2_g_node* const na = ZRV_add_g(h, a);
+  ZRV2_g_node* const nb = ZRV_add_g(h, b);
+  ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_EQUAL_RELATIVE_TRANSFORM, 0.0, a, b), na, nb, rt), nullptr);
+  const Figures fresh = balance();
+  EXPECT_EQ(fresh.freedoms, 7);  // two lines and the transform
+  EXPECT_EQ(fresh.constraints, 2);
+  ZRV_evaluate(h, 0, nullptr, 0);
+  const Figures after = balance();
+  EXPECT_EQ(after.freedoms, 7);
+  EXPECT_EQ(after.constraints, 2);
 }

@@ -99,7 +99,10 @@ TEST_F(NumericalFallbackTest, OutcomesDecideWhatBecomesOfTheSeed) {
   }
 }
 
-TEST_F(NumericalFallbackTest, AcceptedSubdiagramRemovesItsFreedomsFromAValidBalance) {
+// The balance figures describe the model: the equations a numerical solve takes are still its
+// constraints, so an accepted subdiagram leaves a valid balance as it was (a balance asked after
+// the evaluation equals a fresh one).
+TEST_F(NumericalFallbackTest, AcceptedSubdiagramLeavesTheBalanceAlone) {
   point(&s->unresolved_list);
   s->outcome = 1;
   s->requires_node = 1;
@@ -107,12 +110,8 @@ TEST_F(NumericalFallbackTest, AcceptedSubdiagramRemovesItsFreedomsFromAValidBala
   s->balance_constraints = 10;
   s->balance_valid = 1;
   EXPECT_EQ(s->seek_numerical(1, 0), 1);
-  EXPECT_EQ(s->balance_constraints, 7);
-
-  point(&s->unresolved_list);
-  s->balance_valid = 0;
-  EXPECT_EQ(s->seek_numerical(1, 0), 1);
-  EXPECT_EQ(s->balance_constraints, 7);
+  EXPECT_EQ(s->balance_constraints, 10);
+  EXPECT_EQ(s->balance_valid, 1);
 }
 
 TEST_F(NumericalFallbackTest, OnlyQualifyingNodesSeedASubdiagram) {

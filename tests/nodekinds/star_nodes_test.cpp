@@ -202,6 +202,18 @@ TEST_F(StarTest, ReduceOnceMovesThreeToOneAndLeavesStateOneAlone) {
   EXPECT_EQ(counts(star), (std::vector<int>{1, 1, 1}));
 }
 
+// Lowering a star by more equations than its spokes hold leaves them with none: the balance adds
+// the spokes' counts and must never meet a negative one.
+TEST_F(StarTest, SpokesNeverGoBelowNoEquations) {
+  ZRV2_star_node* star = star_of(symmetric(line(-1, 0, 0, 1), line(1, 0, 0, 1), line(0, 0, 0, 1)));
+  EXPECT_EQ(star->reduce_once(), 1);  // state 3 -> 1: one equation less on each spoke
+  EXPECT_EQ(counts(star), (std::vector<int>{1, 1, 1}));
+  zrv2_lower_equation_count(star->first_spoke, 3);
+  zrv2_lower_equation_count(star->third_spoke, 1);
+  EXPECT_EQ(counts(star), (std::vector<int>{0, 1, 0}));
+  zrv2_lower_equation_count(nullptr, 1);  // nothing to lower
+}
+
 TEST_F(StarTest, StateTestHandlesPointsLinesCirclesAndLeavesOtherKinds) {
   ZRV2_star_node* lines = star_of(symmetric(line(-1, 0, 0, 1), line(1, 0, 0, 1), line(0, 0, 0, 1)));
   EXPECT_EQ(lines->state_test(), 1);

@@ -97,7 +97,7 @@ class ZRV2_star_node : public ZRV2_g_node {
   int drop_positional_part(int n);
 };
 
-// Lowers the constraint's equation count by n (nothing for null).
+// Lowers the constraint's equation count by n, never below 0 (nothing for null).
 void zrv2_lower_equation_count(ZRV2_d_node* constraint, int n);
 // Resolution of a node that needs no placement of its own (stars, relative-transform hubs): RESOLVED
 // with its dimensions, moved to `resolved` (null: the system's resolved list), numbered, and its
