@@ -89,6 +89,9 @@ class ZRV2_parametric_row : public ZRV2_dimension_row {
   int straight_tangency = 0;   // line tangent to a straight stretch: the main equation is an angle
 
  protected:
+  // The end-tangency measure's Jacobian row (equation 0): both ends' entries and their free curve
+  // parameters, with the parameters' step limits.
+  void add_end_tangency_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits);
   // Normal-condition rows of the Jacobian (position p, curve end k against the other end).
   void add_normal_condition_jacobian(int end, int row, const ZRV2_curve_point& e0, const ZRV2_curve_point& e1,
                                      zrv2_jacobian_sink jacobian, zrv2_vector& step_limits);

@@ -526,12 +526,7 @@ void ZRV2_end_tangent_row::add_residuals(zrv2_vector& residuals) {
   }
 }
 
-void ZRV2_end_tangent_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
-  if (end_form == 0) {
-    ZRV2_parametric_row::write_jacobian(jacobian, step_limits);
-    return;
-  }
-  if (d_node_ == nullptr) return;
+void ZRV2_parametric_row::add_end_tangency_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   ZRV2_geometry_scalability s0, s1;
   fill_scalability(0, s0);
   fill_scalability(1, s1);
@@ -550,6 +545,15 @@ void ZRV2_end_tangent_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vect
       lower_limit(step_limits, r->column, c[end]->parameter_step_limit);
     }
   }
+}
+
+void ZRV2_end_tangent_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
+  if (end_form == 0) {
+    ZRV2_parametric_row::write_jacobian(jacobian, step_limits);
+    return;
+  }
+  if (d_node_ == nullptr) return;
+  add_end_tangency_jacobian(jacobian, step_limits);
   int next = 1;
   for (int end = 0; end < 2; ++end) {
     ZRV2_row_help_parameter* const r = record(end);
@@ -605,24 +609,7 @@ void ZRV2_fixed_pl_tangent_row::add_residuals(zrv2_vector& residuals) {
 
 void ZRV2_fixed_pl_tangent_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   if (d_node_ == nullptr) return;
-  ZRV2_geometry_scalability s0, s1;
-  fill_scalability(0, s0);
-  fill_scalability(1, s1);
-  const ZRV2_curve_point e0 = evaluate(0), e1 = evaluate(1);
-  ZRV2_derivative_context* const c[2] = {end_context(0), end_context(1)};
-  c[0]->end_tangent_derivatives(*c[1], e0, e1, record(0), record(1), &s0, &s1, d_node_->dimension_data());
-  const int row = equation_index(0);
-  if (row >= 0) {
-    for (int end = 0; end < 2; ++end) {
-      ZRV2_derivative_context* solving = c[end];
-      context_for_solving(end_node(end), c[end], solving);
-      scatter_jacobian(jacobian, step_limits, row, end_node(end), solving);
-      ZRV2_row_help_parameter* const r = record(end);
-      if (r->fixed != 0 || !in_columns(r, jacobian)) continue;
-      zrv2_add_jacobian_entry(jacobian, row, r->column, c[end]->parameter_derivative / scale_of(c[end]));
-      lower_limit(step_limits, r->column, c[end]->parameter_step_limit);
-    }
-  }
+  add_end_tangency_jacobian(jacobian, step_limits);
   int next = 1;
   for (int end = 0; end < 2; ++end) {
     if (!pinned(end)) continue;
