@@ -4,6 +4,7 @@
 #include "graph/split_markers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "evaluate/dimension_system.h"
@@ -33,6 +34,8 @@ double linear_of(const ZRV2_g_node* g) { return g != nullptr && g->context != nu
 double angular_of(const ZRV2_g_node* g) {
   return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
 }
+
+bool is_circle_kind(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
 
 bool is_fixed_public(ZRV2_g_node* g) { return g->is_fixed_or_frozen() != 0 && !zrv2_is_internal_kind(g->kind()); }
 
@@ -200,7 +203,13 @@ int zrv2_copies_coincide(ZRV2_g_node* copy, ZRV2_g_node* original, ZRV2_g_node* 
     bool match = false;
     switch (ra) {
       case 0:
-        match = a->reference_points_coincide(b, linear);
+        // A circle is point-like by its centre, but a copy whose radius drifted from its original's
+        // has not landed on it: every point held on the copy would end off the original. Free-size
+        // circles go through the pieces with their radius solved on each side, so the size is
+        // compared as well, else such a misfit would be reported placed.
+        match = a->reference_points_coincide(b, linear) &&
+                (!is_circle_kind(k) || !is_circle_kind(t->kind()) ||
+                 std::fabs(a->circle_radius(1) - b->circle_radius(1)) <= linear);
         break;
       case 1:
         match = a->is_parallel_to(b, angular);

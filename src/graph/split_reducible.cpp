@@ -76,7 +76,13 @@ bool split_supports_circle_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node*
 // PROVISIONAL: the placement of pieces through markers is proven for points and lines held by
 // distances, angles, parallels, perpendiculars and coincidences, and for circles with a radius of
 // their own held by points on them, at distances from them or at their centres and by lines tangent
-// to them, only. Circles of free size, circles held by other line relations or by other circles,
+// to them, only. A circle of free size is not taken: in the repeated figure of equal tangent
+// lengths its pieces fit after the first compute pass, but the second pass re-places the
+// originals of the pair ends from where the first left them (a point of the fixed line ends off
+// it) before the markers move the pieces, so the markers answer "does not fit" and the model ends
+// not consistent where the numerical solver meets every constraint; taking such circles waits for
+// a second pass that places the originals of a marker's ends before the marker. Circles held by
+// other line relations or by other circles,
 // curves, symmetries, patterns and sets are not taken, so a stuck model holding any of them is left
 // to the numerical solver (the split declines it). Equality groups are not judged as such: a
 // distance that is a member of one passes as a distance (the equal hexagon solves so), but not in a
@@ -108,7 +114,8 @@ bool split_supports_model(ZRV2_node_list* unresolved) {
       });
       // A circle's size goes through the pieces as a plain RADIUS of its own; a size tied to other
       // geometry (equal radii, a driving variable) is not taken, nor a circle whose radius is left
-      // free: the markers compare a circle's copy with its original by centre only.
+      // free (see the note above: such pieces are placed in the first compute pass but no longer
+      // fit in the second).
       if (g->kind() == kGKindCircle) {
         circles = true;
         bool sized = false;
