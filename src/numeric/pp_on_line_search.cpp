@@ -18,6 +18,8 @@
 
 namespace {
 
+thread_local ZRV2_pp_line_search_scope* active_scope = nullptr;
+
 constexpr int kHalfSpaceLeft = 1;
 constexpr int kHalfSpaceRight = 2;
 constexpr std::uint32_t kMeasuredFromOtherEnd = 0x20000u;  // dimension data bit 17
@@ -28,7 +30,10 @@ void links_around(ZRV2_subdiagram* s, ZRV2_g_node* point, ZRV2_stack<ZRV2_h_node
     ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
     if (d != nullptr && d->kind == COINCIDENT) out.push(link);
   });
-  s->collect_cluster_coincidences(point, out);
+  if (active_scope != nullptr && active_scope->owner == s)
+    active_scope->cluster_coincidences(point, out);
+  else
+    s->collect_cluster_coincidences(point, out);
 }
 
 ZRV2_g_node* line_at(ZRV2_h_node* link) {
@@ -49,7 +54,71 @@ bool shared_with(ZRV2_g_node* line, const ZRV2_stack<ZRV2_h_node>& around) {
   return false;
 }
 
+// The line's representative in the subdiagram: through the active scope's table when it serves this
+// subdiagram, else by the subdiagram's own search.
+ZRV2_g_node* representative_of(ZRV2_subdiagram* s, ZRV2_g_node* line) {
+  if (active_scope != nullptr && active_scope->owner == s) return active_scope->representative(line);
+  return s->class_representative(line);
+}
+
 }  // namespace
+
+ZRV2_pp_line_search_scope::ZRV2_pp_line_search_scope(ZRV2_subdiagram* subdiagram)
+    : owner(subdiagram), previous_(active_scope) {
+  active_scope = this;
+}
+
+ZRV2_pp_line_search_scope::~ZRV2_pp_line_search_scope() { active_scope = previous_; }
+
+void ZRV2_pp_line_search_scope::build() {
+  if (built_ || owner == nullptr) return;
+  built_ = true;
+  for (const auto* list : {&owner->primary_records, &owner->secondary_records, &owner->member_records})
+    for (const auto& r : *list)
+      if (r != nullptr && r->g_node != nullptr) records_.insert(r->g_node);
+  for (const auto* list : {&owner->primary_records, &owner->secondary_records})
+    for (const auto& r : *list)
+      if (r != nullptr && r->g_node != nullptr && r->g_node->identity_class > 0)
+        first_of_class_.emplace(r->g_node->identity_class, r->g_node);
+  // The order of the subdiagram's own search: secondary records from the last, then primary ones.
+  auto add_member = [this](ZRV2_g_node* node) {
+    if (node != nullptr && node->location_class != 0) location_members_[node->location_class].push_back(node);
+  };
+  for (auto it = owner->secondary_records.rbegin(); it != owner->secondary_records.rend(); ++it)
+    add_member(*it ? (*it)->g_node : nullptr);
+  for (const auto& r : owner->primary_records) add_member(r ? r->g_node : nullptr);
+}
+
+void ZRV2_pp_line_search_scope::cluster_coincidences(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& out) {
+  if (g == nullptr || g->location_class == 0) return;
+  build();
+  const auto it = location_members_.find(g->location_class);
+  if (it == location_members_.end()) return;
+  for (ZRV2_g_node* const node : it->second) zrv2_push_location_coincidences(node, out);
+}
+
+void zrv2_push_location_coincidences(ZRV2_g_node* node, ZRV2_stack<ZRV2_h_node>& out) {
+  const int kind = node->kind();
+  const bool circle = kind == kGKindCircle || kind == kGKindFixedRadiusCircle;
+  if (kind != kGKindPoint && !circle) return;
+  zrv2_walk::for_all_links(node->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    if (d == nullptr || d->kind != COINCIDENT) return;
+    if (!circle || link->acts_on_circle_centre() != 0) out.push(link);
+  });
+}
+
+ZRV2_g_node* ZRV2_pp_line_search_scope::representative(ZRV2_g_node* line) {
+  if (owner == nullptr || line == nullptr) return nullptr;
+  // A set subdiagram's search also looks into the members of its sets: left to the subdiagram.
+  if (owner->context != nullptr && owner->context->set_search != 0 && owner->is_set_occurrence() == 0)
+    return owner->class_representative(line);
+  build();
+  if (records_.count(line) != 0) return line;
+  if (line->identity_class <= 0) return nullptr;
+  const auto it = first_of_class_.find(line->identity_class);
+  return it != first_of_class_.end() ? it->second : nullptr;
+}
 
 ZRV2_g_node* zrv2_find_pp_line(ZRV2_subdiagram* s, ZRV2_g_node* first, ZRV2_g_node* second) {
   if (s == nullptr || first == nullptr || second == nullptr) return nullptr;
@@ -61,7 +130,7 @@ ZRV2_g_node* zrv2_find_pp_line(ZRV2_subdiagram* s, ZRV2_g_node* first, ZRV2_g_no
   ZRV2_g_node* best_line = nullptr;
   for (std::size_t i = 0; i < around_first.count(); ++i) {
     ZRV2_g_node* const line = line_at(around_first.at(i));
-    ZRV2_g_node* const derived = line != nullptr ? s->class_representative(line) : nullptr;
+    ZRV2_g_node* const derived = line != nullptr ? representative_of(s, line) : nullptr;
     if (derived == nullptr) continue;
     if (best_line != nullptr && line->get_id() <= best_line->get_id()) continue;
     if (shared_with(line, around_second) || s->has_kind_through_images(line, second, COINCIDENT)) {
@@ -72,7 +141,7 @@ ZRV2_g_node* zrv2_find_pp_line(ZRV2_subdiagram* s, ZRV2_g_node* first, ZRV2_g_no
   if (best != nullptr) return best;
   for (std::size_t i = 0; i < around_second.count(); ++i) {
     ZRV2_g_node* const line = line_at(around_second.at(i));
-    ZRV2_g_node* const derived = line != nullptr ? s->class_representative(line) : nullptr;
+    ZRV2_g_node* const derived = line != nullptr ? representative_of(s, line) : nullptr;
     if (derived != nullptr && s->has_kind_through_images(derived, first, COINCIDENT)) return derived;
   }
   return nullptr;

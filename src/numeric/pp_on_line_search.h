@@ -3,8 +3,16 @@
 // that line (ZRV2_pp_on_l_row): the line through both points as the subdiagram knows it, and the
 // order of the two points along it, which decides the dimension's half space.
 
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "manager/stack.h"
+
 class ZRV2_d_node;
 class ZRV2_g_node;
+class ZRV2_h_node;
 class ZRV2_geometry;
 class ZRV2_matrix_row;
 class ZRV2_node_list;
@@ -34,3 +42,37 @@ int zrv2_order_along_line(ZRV2_geometry* first, ZRV2_geometry* second, ZRV2_geom
 // other.
 ZRV2_matrix_row* zrv2_make_pp_on_l_row(ZRV2_subdiagram* s, ZRV2_d_node* d, unsigned first_equation,
                                        ZRV2_node_list* list);
+
+// While alive, the line search of the rows made for `subdiagram` finds a line's representative in a
+// table of the subdiagram's records built at the first search (its record nodes, and the first record
+// of each identity class, primary records before secondary ones), instead of searching every record for
+// each distance: the records do not change while the rows are made. Scopes nest; other subdiagrams,
+// and the searches of a set subdiagram across its sets, search as before.
+class ZRV2_pp_line_search_scope {
+ public:
+  explicit ZRV2_pp_line_search_scope(ZRV2_subdiagram* subdiagram);
+  ~ZRV2_pp_line_search_scope();
+  ZRV2_pp_line_search_scope(const ZRV2_pp_line_search_scope&) = delete;
+  ZRV2_pp_line_search_scope& operator=(const ZRV2_pp_line_search_scope&) = delete;
+
+  // The representative of `line` in the scope's subdiagram (as ZRV2_subdiagram::class_representative).
+  ZRV2_g_node* representative(ZRV2_g_node* line);
+  // The COINCIDENT links of the point and circle records of g's location class (as
+  // ZRV2_subdiagram::collect_cluster_coincidences).
+  void cluster_coincidences(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& out);
+
+  ZRV2_subdiagram* const owner;
+
+ private:
+  ZRV2_pp_line_search_scope* const previous_;
+  bool built_ = false;
+  std::unordered_set<const ZRV2_g_node*> records_;
+  std::unordered_map<std::int32_t, ZRV2_g_node*> first_of_class_;
+  std::unordered_map<std::int32_t, std::vector<ZRV2_g_node*>> location_members_;
+
+  void build();
+};
+
+// Pushes the COINCIDENT links by which a point, or a circle through its centre, coincides with others;
+// nothing for other kinds.
+void zrv2_push_location_coincidences(ZRV2_g_node* node, ZRV2_stack<ZRV2_h_node>& out);

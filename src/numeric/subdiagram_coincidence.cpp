@@ -27,6 +27,7 @@
 #include "nodes/r_node.h"
 #include "nodes/v_node.h"
 #include "numeric/matrix_row.h"
+#include "numeric/pp_on_line_search.h"
 #include "numeric/subdiagram.h"
 #include "numeric/star_spoke_images.h"
 #include "zrv/zrv_enums.h"
@@ -261,6 +262,8 @@ ZRV2_g_node* ZRV2_subdiagram::class_representative(ZRV2_g_node* g) {
   if (g == nullptr) return nullptr;
   if (context != nullptr && context->set_search != 0 && is_set_occurrence() == 0) return class_representative_in_sets(g);
   if (linked_record(g) != nullptr) return g;
+  // Only a positive identity class can be shared with a record's node.
+  if (g->identity_class <= 0) return nullptr;
   for (const auto* list : {&primary_records, &secondary_records})
     for (const auto& r : *list)
       if (r != nullptr && same_positive_class(r->g_node, g)) return r->g_node;
@@ -268,17 +271,10 @@ ZRV2_g_node* ZRV2_subdiagram::class_representative(ZRV2_g_node* g) {
 }
 
 void ZRV2_subdiagram::collect_cluster_coincidences(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& stack) {
-  if (g == nullptr) return;
+  // Without a location class no record's node shares one with g.
+  if (g == nullptr || g->location_class == 0) return;
   auto take = [&](ZRV2_g_node* node) {
-    if (node == nullptr || node->same_location_class(g) == 0) return;
-    const int kind = node->kind();
-    const bool circle = kind == kGKindCircle || kind == kGKindFixedRadiusCircle;
-    if (kind != kGKindPoint && !circle) return;
-    zrv2_walk::for_all_links(node->end_links, [&](ZRV2_h_node* link) {
-      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-      if (d == nullptr || d->kind != COINCIDENT) return;
-      if (!circle || link->acts_on_circle_centre() != 0) stack.push(link);
-    });
+    if (node != nullptr && node->same_location_class(g) != 0) zrv2_push_location_coincidences(node, stack);
   };
   for (auto it = secondary_records.rbegin(); it != secondary_records.rend(); ++it) take(*it ? (*it)->g_node : nullptr);
   for (const auto& r : primary_records) take(r ? r->g_node : nullptr);

@@ -25,6 +25,7 @@
 #include "numeric/row_list.h"
 #include "numeric/scale_rows.h"
 #include "numeric/point_pair_rows.h"
+#include "numeric/pp_on_line_search.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
@@ -92,6 +93,7 @@ bool create_rows(ZRV2_subdiagram& s, int analysis, int analysis_mode) {
   // The curves the dimension rows register for dependent updates while the rows are made.
   ZRV2_stack<ZRV2_g_node> dependee_curves;
   const ZRV2_row_creation_registration registration(s.context, &dependee_curves);
+  ZRV2_pp_line_search_scope line_search(&s);
   for (std::size_t i = 0; i < s.constraint_records.size(); ++i) {
     ZRV2_subdiagram_c_record* const record = s.constraint_records[i].get();
     if (record == nullptr || record->node == nullptr || consumed.is_marked(record->node)) continue;
