@@ -16,6 +16,7 @@
 #include "geometry/objects/pattern_geometry.h"
 #include "geometry/queries/directed_point.h"
 #include "geometry/queries/alignment_measures.h"
+#include "geometry/queries/normal_contact.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "nodes/ap_node.h"
@@ -579,6 +580,9 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
         case TANGENT: {
           holds = lin > std::fabs(std::fabs(residual) - std::fabs(required)) &&
                   zrv2_alignment_holds(data, a, b, alignment, lin, ang) != 0;
+          // A circle touches a curve only along a normal: the right distance to a help point elsewhere
+          // is a crossing.
+          if (holds && kind == TANGENT) holds = zrv2_circle_curve_contact_is_normal(a, b, data, alignment);
           // A signed distance's residual is already measured in its sense (negated when it runs
           // against the direction): it must match the value, negated only when the value itself is
           // negative, whichever sense the distance has.

@@ -7,11 +7,13 @@
 #include "foundation/values/transform_2d.h"
 #include "geometry/analysis/alignment_codes.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/curves/normal_foot_search.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/distances.h"
 #include "geometry/queries/help_point_placement.h"
 #include "geometry/queries/measure.h"
+#include "geometry/queries/normal_contact.h"
 #include "interface/option_table.h"
 #include "interface/solve_state.h"
 #include "resolve/configuration_queries.h"
@@ -65,6 +67,12 @@ void add_circle_motion(ZRV2_geometry* a, const V& c, double new_r, ZRV2_transfor
   t.add_radius_change(new_r - radius(a), eps_of(a));
 }
 
+// The dimension's help point on g is placed by hand (or by a held parameter): it is not moved.
+bool contact_held(ZRV2_dimension_data* data, ZRV2_geometry* g) {
+  const ZRV2_help_point* const held = data != nullptr ? data->help_point_on(g) : nullptr;
+  return held != nullptr && held->is_placed() != 0;
+}
+
 bool has_ab(const ZRV2_resolve_record* r) {
   return r != nullptr && r->geometry_a != nullptr && r->geometry_b != nullptr;
 }
@@ -110,6 +118,13 @@ int zrv2_resize_for_distance(ZRV2_geometry* g, ZRV2_resolve_record* record, ZRV2
     h_b->position(p, b->solve_state, 1);
     if (h_b->is_parameter() != 0) {
       c = h_b->parameter(b->solve_state, 1);
+      // The circle about s meets the curve at a foot of a normal through s. A stored parameter
+      // elsewhere (left from an earlier place, or read back from the application when the curve was
+      // regenerated) is searched again from there, unless the contact is held where it is.
+      if (!contact_held(record->data, b) && !zrv2_radius_is_normal_to_curve(b, c, s) &&
+          !zrv2_normal_foot_from(s, c, b, &p, &c, nullptr)) {
+        return 0;
+      }
       zrv2_set_help_parameter(b, record->data, c);
     }
   }
@@ -163,6 +178,8 @@ int ZRV2_geometry::resize_for_distance_checked(ZRV2_resolve_record* record) {
   const int flags = static_cast<int>(record->help_point_flags);
   zrv2_apply_transform(t, a);
   if (!a->dimension_satisfied(b, data, flags, record->a_first, 1)) return 0;
+  // The distance to the contact is right; a tangency also needs the radius normal to the curve there.
+  if (data != nullptr && data->kind == TANGENT && !zrv2_circle_curve_contact_is_normal(a, b, data, flags)) return 0;
   if (data != nullptr && a->context != nullptr &&
       a->context->option(ZRV2_option_table::CHIRALITY_STRICT) == ZRV_OP_CHIRALITY_STRICT_ON &&
       (data->kind == DISTANCE || data->kind == TANGENT)) {

@@ -12,6 +12,7 @@
 #include "geometry/curves/ellipse.h"
 #include "geometry/curves/ellipse_help_points.h"
 #include "geometry/curves/ellipse_problems.h"
+#include "geometry/curves/normal_foot_search.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
@@ -386,7 +387,9 @@ bool zrv2_curve_tangent_help_points(ZRV2_geometry* curve, const HP* h1, ZRV2_geo
     const double r = other->circle_radius(1);
     V f;
     double t = t0;
-    if (!zrv2_project_point_to_curve(c, t0, curve, &f, &t, status)) return false;
+    // The contact lies at a foot of the normals through the centre: the one reached from h1's
+    // parameter, or, when the distance only grows from there towards an end, the nearest one.
+    if (!zrv2_normal_foot_from(c, t0, curve, &f, &t, status)) return false;
     set_parameter(o1, t);
     V u = sub(c, f);
     if (norm(u) < tolerances_of(curve).lin) {
