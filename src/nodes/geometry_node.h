@@ -605,7 +605,8 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   void clear_shape_classes();
 
   // Numbering (pass 1 follows held constraints and deactivates duplicates; pass 0 follows the others
-  // and releases duplicates as PRUNED). Each takes the first free number and answers the next one.
+  // and releases duplicates as PRUNED; pass 2 follows every constraint and releases as PRUNED only
+  // those that close a cycle outside sets). Each takes the first free number and answers the next one.
   int number_identity(int next, int pass);
   // 1 when it assigned k; 0 when the node already had k (with `via`) or any identity class (without).
   int set_identity_class(int k, int pass, ZRV2_d_node* via);

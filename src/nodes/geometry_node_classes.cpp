@@ -37,13 +37,26 @@ ZRV2_g_node* far_of(ZRV2_h_node* link) { return link->partner != nullptr ? link-
 bool is_identity_link(const ZRV2_d_node* d) { return d->test_flag(ZRV2_d_node::kIdentity); }
 bool is_held(const ZRV2_d_node* d) { return d->test_flag(ZRV2_d_node::kHeld); }
 // Pass 1 follows the held constraints, pass 0 all others; pass 2 (numbering only) follows every
-// constraint and releases nothing.
+// constraint and releases only the ones that close a cycle (see release_cycle_closer).
 constexpr int kNumberingOnlyPass = 2;
 bool pass_matching(const ZRV2_d_node* d, int pass) {
   if (pass == kNumberingOnlyPass) return true;
   return pass == 1 ? is_held(d) : !is_held(d);
 }
 bool is_set_member(ZRV2_g_node* g) { return g->containing_set(0) != nullptr; }
+
+// Numbering only: a constraint met when its far node already carries the walk's class closes a
+// cycle of constraints that state the same property (three lines pairwise parallel, three circles
+// pairwise concentric or of equal radius): the others imply it, so it is released as PRUNED and
+// takes no equations. Held constraints were settled for good before; constraints between set
+// members are the set rules' to release.
+void release_cycle_closer(ZRV2_g_node* n, ZRV2_g_node* f, ZRV2_d_node* d) {
+  if (is_held(d) || is_set_member(n) || is_set_member(f)) return;
+  zrv2_release_duplicate(d, 0);
+}
+
+// A point is its location: an identity link between two points of one location class is implied.
+bool joins_two_points(ZRV2_g_node* n, ZRV2_g_node* f) { return n->kind() == kGKindPoint && f->kind() == kGKindPoint; }
 bool fixed_or_frozen_real(ZRV2_g_node* g) { return is_real_kind(g->kind()) && g->fixity != kFixityFree; }
 // Nodes whose held links (and list or set neighbours) join them into a class in pass 0.
 bool joins_held(ZRV2_g_node* g) { return fixed_or_frozen_real(g) || is_set_member(g); }
@@ -203,12 +216,19 @@ int location_walk(ZRV2_g_node* n, std::int32_t k, class_walk& w, ZRV2_d_node* vi
   for_each_snapshot_link(n, w, [&](ZRV2_h_node*, ZRV2_d_node* d, ZRV2_g_node* f) {
     if (d == via || !pass_matching(d, w.pass)) return;
     if (d->kind == CONCENTRIC) {
-      if (f->location_class == k || f->location_class == kp)
-        zrv2_release_duplicate(d, w.pass);
+      if (f->location_class == k || f->location_class == kp) {
+        if (w.pass == kNumberingOnlyPass)
+          release_cycle_closer(n, f, d);
+        else
+          zrv2_release_duplicate(d, w.pass);
+      } else {
+        location_walk(f, k, w, d);
+      }
+    } else if (is_identity_link(d)) {
+      if (w.pass == kNumberingOnlyPass && f->location_class == k && joins_two_points(n, f))
+        release_cycle_closer(n, f, d);
       else
         location_walk(f, k, w, d);
-    } else if (is_identity_link(d)) {
-      location_walk(f, k, w, d);
     }
   });
   return 1;
@@ -264,9 +284,12 @@ int direction_walk(ZRV2_g_node* n, std::int32_t k, class_walk& w, ZRV2_d_node* v
       const std::int32_t sign = d->kind == PARALLEL ? 1 : -1;
       if (sign < 0 && w.perpendicular != nullptr) *w.perpendicular = 1;
       const std::int32_t fc = f->direction_class;
-      if (fc == sign * k || fc == sign * kp)
-        zrv2_release_duplicate(d, w.pass);
-      else if (fc != 0)
+      if (fc == sign * k || fc == sign * kp) {
+        if (w.pass == kNumberingOnlyPass)
+          release_cycle_closer(n, f, d);
+        else
+          zrv2_release_duplicate(d, w.pass);
+      } else if (fc != 0)
         record_conflict(n, sign * k, fc, w.pass);
       else
         direction_walk(f, sign * k, w, d);
@@ -316,9 +339,12 @@ bool enter_class(ZRV2_g_node* n, std::int32_t ZRV2_g_node::*field, std::int32_t 
 }
 
 // A class duplicate: released; between a fixed node and a fixed node of real kind it cannot be
-// resolved.
+// resolved. Numbering only: released when it closes a cycle.
 void release_class_duplicate(ZRV2_g_node* n, ZRV2_g_node* f, ZRV2_d_node* d, int pass) {
-  if (pass == kNumberingOnlyPass) return;
+  if (pass == kNumberingOnlyPass) {
+    release_cycle_closer(n, f, d);
+    return;
+  }
   zrv2_release_duplicate(d, pass);
   if (n->fixity == kFixityFixed && f->is_fixed()) d->set_status(NOT_RESOLVABLE, 0);
 }
@@ -334,12 +360,7 @@ int radius_walk(ZRV2_g_node* n, std::int32_t k, class_walk& w, ZRV2_d_node* via)
     if (d == via || !pass_matching(d, w.pass)) return;
     if (d->kind == EQUAL_RADIUS) {
       if (f->radius_class == k || f->radius_class == kp) {
-        // Numbering only: an equal radius that is not held and closes a cycle of equal radii
-        // (its far circle already has this radius through the others) is implied by them.
-        if (w.pass == kNumberingOnlyPass && !is_held(d))
-          zrv2_release_duplicate(d, 0);
-        else
-          release_class_duplicate(n, f, d, w.pass);
+        release_class_duplicate(n, f, d, w.pass);
         return;
       }
       const bool f_member = is_set_member(f);
