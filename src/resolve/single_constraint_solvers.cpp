@@ -1,3 +1,6 @@
+// Dedicated solvers for a node held by exactly one constraint. No configuration is taken yet: each of
+// the two functions below says what it waits for.
+
 #include "resolve/single_constraint_solvers.h"
 
 int zrv2_single_constraint_solver_applies(ZRV2_g_node*) {
