@@ -419,7 +419,33 @@ void ZRV2_foa_g_data::analyse() {
     if (x->state == kFoaIndependent) x->column = j++;
     x->move_to_list(&p->solving_freedoms, p->solving_freedoms.head);
   }
-  if (j == 0) return;
+  // 10. clean-up: every freedom of the lists the analysis used goes to the list of its state.
+  const auto clean_up = [&]() {
+    for (ZRV2_foa_freedom_node_list* list : {&p->local_supports, &p->system_supports, &p->solving_freedoms}) {
+      while (list->head != nullptr) {
+        auto* x = static_cast<ZRV2_foa_freedom_node*>(list->head);
+        x->column = 0;
+        x->second_column = 0;
+        p->file_freedom(x);
+        if (list->head == x) x->move_to_list(&p->independent_freedoms, p->independent_freedoms.head);
+      }
+    }
+    for (int i = 0; i < freedom_count(); ++i) {
+      if (ZRV2_foa_freedom_node* x = freedom(i)) {
+        x->column = 0;
+        x->second_column = 0;
+        p->file_freedom(x);
+      }
+    }
+    generalised_flag = 0;
+    for (int i = 0; i < freedom_count(); ++i) p->file_freedom(freedom(i));
+  };
+  // Nothing of its own left to solve: the supports that count_rows gathered go back too.
+  if (j == 0) {
+    clean_up();
+    finish_analysis();
+    return;
+  }
   // 6.
   const int l = p->local_supports.count();
   {
@@ -475,24 +501,6 @@ void ZRV2_foa_g_data::analyse() {
       else p->push_code(1);
     }
   }
-  // 10. clean-up
-  for (ZRV2_foa_freedom_node_list* list : {&p->local_supports, &p->system_supports, &p->solving_freedoms}) {
-    while (list->head != nullptr) {
-      auto* x = static_cast<ZRV2_foa_freedom_node*>(list->head);
-      x->column = 0;
-      x->second_column = 0;
-      p->file_freedom(x);
-      if (list->head == x) x->move_to_list(&p->independent_freedoms, p->independent_freedoms.head);
-    }
-  }
-  for (int i = 0; i < freedom_count(); ++i) {
-    if (ZRV2_foa_freedom_node* x = freedom(i)) {
-      x->column = 0;
-      x->second_column = 0;
-      p->file_freedom(x);
-    }
-  }
-  generalised_flag = 0;
-  for (int i = 0; i < freedom_count(); ++i) p->file_freedom(freedom(i));
+  clean_up();
   finish_analysis();
 }

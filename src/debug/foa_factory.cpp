@@ -4,6 +4,7 @@
 
 #include "debug/foa_c_data.h"
 #include "debug/foa_data.h"
+#include "debug/foa_numerical.h"
 #include "debug/foa_processor.h"
 #include "nodes/constraints/equal_size.h"
 #include "manager/stack.h"
@@ -12,6 +13,7 @@
 #include "nodes/e_node.h"
 #include "nodes/geometry/affine_g_node.h"
 #include "nodes/geometry/numerical_g_node.h"
+#include "numeric/subdiagram.h"
 #include "nodes/geometry/scalable_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
@@ -41,18 +43,6 @@ Record* store(ZRV2_g_node* node, ZRV2_foa_processor* processor, Record* record) 
   return record;
 }
 
-// Node kinds whose records are not built yet: the generation fails on them (code 4) rather than
-// describe them as plain geometry.
-bool unsupported_kind(ZRV2_g_node* node) {
-  // PROVISIONAL: the record of a numerically solved group (ZRV2_foa_numerical_g_node_data) needs four
-  // subdiagram operations that src/numeric does not have: a preparation for the analysis that numbers
-  // the group's rows and columns again and reports the state of each extra variable (a help parameter
-  // or other column of no member geometry), taking referred dependent-shape geometries as extra
-  // geometry records, the test whether a constraint's row lies inside the group's rows, and the
-  // derived links (copy, position, direction, size, base) of its geometry records.
-  return dynamic_cast<ZRV2_numerical_g_node*>(node) != nullptr;
-}
-
 }  // namespace
 
 void* zrv2_foa_unsupported_record(ZRV2_g_node*, ZRV2_foa_processor* processor) {
@@ -66,7 +56,8 @@ void* zrv2_foa_make_default_record(ZRV2_g_node* node, ZRV2_foa_processor* proces
   // A relative transform whose instance marker came first: the marker's record made its record and
   // analysed it; a second record would count the same freedoms twice.
   if (node->foa_data != nullptr && node->kind() == RELATIVE_TRANSFORM) return node->foa_data;
-  if (node->is_split_marker() != 0 || unsupported_kind(node)) return zrv2_foa_unsupported_record(node, processor);
+  if (node->is_split_marker() != 0) return zrv2_foa_unsupported_record(node, processor);
+  if (node->as_numerical_g_node() != nullptr) return zrv2_foa_make_numerical_record(node, processor);
   // Groups resolved as a whole.
   if (auto* set = dynamic_cast<ZRV2_resolved_set*>(node)) {
     auto* record = store(node, processor, new ZRV2_foa_resolved_set_data(set, processor));
@@ -110,7 +101,8 @@ void* zrv2_foa_make_default_record(ZRV2_g_node* node, ZRV2_foa_processor* proces
   const int group = node->resolving_group_kind();
   if (group == 3) {
     if (node->has_dependent_shape()) return nullptr;
-    // Analysed by the record of its numerical group.
+    // Analysed by the record of its numerical group, which may have made it already.
+    if (node->foa_data != nullptr) return node->foa_data;
     return store(node, processor, new ZRV2_foa_g_node_data(node, processor));
   }
   if (group == 6) {
@@ -128,30 +120,38 @@ void* zrv2_foa_make_default_record(ZRV2_g_node* node, ZRV2_foa_processor* proces
   return record;
 }
 
+void zrv2_foa_make_set_member_records(ZRV2_g_node* set, ZRV2_foa_processor* processor) {
+  ZRV2_node_list* members = set != nullptr && processor != nullptr ? set->member_list() : nullptr;
+  if (members == nullptr || members->head == nullptr) return;
+  ZRV2_node* n = members->head;
+  do {
+    auto* member = static_cast<ZRV2_g_node*>(n);
+    auto* member_record = store(member, processor, new ZRV2_foa_in_set_g_node_data(member, processor));
+    member_record->analyse();
+    if (!is_non_geometry_kind(member->kind()) && member->fixity == kFixityFixed && !member_record->all_freedoms_fixed()) {
+      auto* fix = new ZRV2_foa_subsequent_fix_data(member, processor);
+      fix->analyse();
+      processor->push_indirect(fix);
+    }
+    n = n->next;
+  } while (n != members->head);
+}
+
 void* zrv2_foa_make_set_records(ZRV2_g_node* set, ZRV2_foa_processor* processor) {
   if (set == nullptr || processor == nullptr) return nullptr;
+  // A set solved by a numerical group whose record made the set's record first.
+  if (set->foa_data != nullptr && set->resolving_group_kind() != 0) return set->foa_data;
   auto* record = store(set, processor, new ZRV2_foa_g_node_data(set, processor));
   // 1.
   if (set->resolving_group_kind() != 0) return record;
   // 2.
   record->analyse();
   // 3. member records
+  zrv2_foa_make_set_member_records(set, processor);
   ZRV2_node_list* members = set->member_list();
   if (members != nullptr && members->head != nullptr) {
-    ZRV2_node* n = members->head;
-    do {
-      auto* member = static_cast<ZRV2_g_node*>(n);
-      auto* member_record = store(member, processor, new ZRV2_foa_in_set_g_node_data(member, processor));
-      member_record->analyse();
-      if (!is_non_geometry_kind(member->kind()) && member->fixity == kFixityFixed && !member_record->all_freedoms_fixed()) {
-        auto* fix = new ZRV2_foa_subsequent_fix_data(member, processor);
-        fix->analyse();
-        processor->push_indirect(fix);
-      }
-      n = n->next;
-    } while (n != members->head);
     // 4. driving constraint
-    n = members->head;
+    ZRV2_node* n = members->head;
     do {
       auto* member = static_cast<ZRV2_g_node*>(n);
       if (!member->all_open_constraints_flagged()) {
@@ -271,4 +271,19 @@ int zrv2_foa_make_equal_para_member_record(ZRV2_d_node* constraint, ZRV2_foa_dat
   ZRV2_p_node* help = g != nullptr ? zrv2_find_p_node(g, constraint) : nullptr;
   if (help != nullptr) zrv2_foa_make_p_node_record(help, data->processor, 1);
   return 0;
+}
+
+void* zrv2_foa_make_numerical_record(ZRV2_g_node* node, ZRV2_foa_processor* processor) {
+  if (node == nullptr || processor == nullptr || node->as_numerical_g_node() == nullptr) return nullptr;
+  auto* record = store(node, processor, new ZRV2_foa_numerical_g_node_data(node, processor));
+  record->analyse();
+  // The members of the sets the group solved move with them.
+  if (ZRV2_subdiagram* const s = record->subdiagram) {
+    for (int i = 0, n = s->primary_count(); i < n; ++i) {
+      ZRV2_g_node* const g = s->primary_node(i);
+      const int kind = g != nullptr ? g->kind() : -1;
+      if (kind == SCALABLE_SET || kind == UNI_SCALABLE_SET || kind == SET) zrv2_foa_make_set_member_records(g, processor);
+    }
+  }
+  return record;
 }

@@ -13,6 +13,9 @@ class ZRV2_v_node;
 void* zrv2_foa_make_default_record(ZRV2_g_node* node, ZRV2_foa_processor* processor);
 // Set nodes: the set's own record, then the set-member step.
 void* zrv2_foa_make_set_records(ZRV2_g_node* set, ZRV2_foa_processor* processor);
+// The set-member step's member records: each member of the set gets an in-set record, analysed (a
+// fixed member of a movable set also its fix record).
+void zrv2_foa_make_set_member_records(ZRV2_g_node* set, ZRV2_foa_processor* processor);
 // Equality-group nodes: an equal-size record unless the node has one; analysed at resolving-group kind 0.
 void* zrv2_foa_make_equal_size_record(ZRV2_g_node* group, ZRV2_foa_processor* processor);
 // Two-dimensional pattern nodes: the pattern's record, analysed.

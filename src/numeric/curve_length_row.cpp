@@ -116,12 +116,12 @@ bool ZRV2_curve_length_row::measured_length(double& length) {
 
 // ---- columns ----
 
-int ZRV2_curve_length_row::number_parameters(int first_column) {
+int ZRV2_curve_length_row::number_parameters(int first_column, ZRV2_foa_collector* collector) {
   int given = 0;
   for (int end = 0; end < 2; ++end) {
     ZRV2_row_help_parameter* const r = record(end);
     if (r->fixed != 0) continue;
-    if (zrv2_number_help_parameter_column(this, r, end == 0 ? 1 : 0, nullptr) != 0) {
+    if (zrv2_number_help_parameter_column(this, r, end == 0 ? 1 : 0, collector) != 0) {
       r->column = first_column + given++;
     } else {
       r->column = -2;

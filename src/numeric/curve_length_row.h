@@ -20,7 +20,7 @@ class ZRV2_curve_length_row : public ZRV2_dimension_row {
   ZRV2_curve_length_row(int first_equation, ZRV2_d_node* constraint, ZRV2_node_list* list, std::uint32_t* mark_pool);
   ~ZRV2_curve_length_row() override;
 
-  int number_parameters(int first_column) override;
+  int number_parameters(int first_column, ZRV2_foa_collector* collector) override;
   void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   void add_second_derivatives(zrv2_matrix&, zrv2_vector&, int) override {}
   void collect_variables(int* count, int* columns) override;

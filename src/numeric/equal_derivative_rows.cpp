@@ -272,9 +272,9 @@ V ZRV2_equal_derivative_row::group_vector() const {
 
 // ---- columns ----
 
-int ZRV2_equal_derivative_row::number_parameters(int first_column) {
+int ZRV2_equal_derivative_row::number_parameters(int first_column, ZRV2_foa_collector* collector) {
   if (parameter == nullptr || parameter->fixed != 0) return 0;
-  if (zrv2_number_help_parameter_column(this, parameter.get(), 1, nullptr) != 0) {
+  if (zrv2_number_help_parameter_column(this, parameter.get(), 1, collector) != 0) {
     parameter->column = first_column;
     return 1;
   }

@@ -122,7 +122,7 @@ int ZRV2_matrix_row::number_equations(ZRV2_flag&, int first) {
   return numbered;
 }
 
-int ZRV2_matrix_row::number_parameters(int) { return 0; }
+int ZRV2_matrix_row::number_parameters(int, ZRV2_foa_collector*) { return 0; }
 void ZRV2_matrix_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   if (jacobian.is_adapter_call()) return;  // neither entry point is overridden: nothing to write
   if (zrv2_matrix* const dense = jacobian.dense())

@@ -19,6 +19,7 @@
 class ZRV2_ap_node;
 class ZRV2_d_node;
 class ZRV2_flag;
+class ZRV2_foa_collector;
 class ZRV2_g_node;
 class ZRV2_geometry;
 class ZRV2_row_help_parameter;
@@ -138,7 +139,10 @@ class ZRV2_matrix_row : public ZRV2_node {
   // Numbers every entry that is 0 or more, in array order from `first`; negative entries stay.
   // Returns how many were numbered.
   virtual int number_equations(ZRV2_flag& mark, int first);
-  virtual int number_parameters(int first_column);
+  // Gives the row's free help parameters the columns from `first_column` on; answers how many it
+  // gave. With a freedom-analysis collector (null in a numerical attempt) each parameter is asked
+  // whether the analysis sees it as a freedom; one that is not becomes fixed (column -2).
+  virtual int number_parameters(int first_column, ZRV2_foa_collector* collector);
   // Writes the row's partial derivatives into the sink. The base writes through add_jacobian below
   // into a dense sink, and marks a sparse sink incomplete (the caller then forms a dense Jacobian).
   virtual void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits);

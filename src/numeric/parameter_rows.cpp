@@ -102,9 +102,9 @@ int ZRV2_parameter_row::find_help_parameter() {
   return 1;
 }
 
-int ZRV2_parameter_row::number_parameters(int first_column) {
+int ZRV2_parameter_row::number_parameters(int first_column, ZRV2_foa_collector* collector) {
   if (owns_record == 0 || record == nullptr || record->fixed != 0) return 0;
-  if (zrv2_number_help_parameter_column(this, record, 1, nullptr) != 0) {
+  if (zrv2_number_help_parameter_column(this, record, 1, collector) != 0) {
     record->column = first_column;
     return 1;
   }

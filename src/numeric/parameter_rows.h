@@ -20,7 +20,7 @@ class ZRV2_parameter_row : public ZRV2_dimension_row {
   ~ZRV2_parameter_row() override;
 
   // Numbers an owned record that is not fixed; 0 otherwise.
-  int number_parameters(int first_column) override;
+  int number_parameters(int first_column, ZRV2_foa_collector* collector) override;
   void add_second_derivatives(zrv2_matrix&, zrv2_vector&, int) override {}
   void collect_variables(int* count, int* columns) override;
   int is_satisfied(const zrv2_vector& residuals, double linear_tolerance, double angular_tolerance) override;

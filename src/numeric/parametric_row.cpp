@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "debug/foa_collector.h"
 #include "foundation/containers/flag.h"
 #include "foundation/newton/bound.h"
 #include "geometry/analysis/alignment_codes.h"
@@ -20,6 +21,7 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
 #include "numeric/derivative_context.h"
 #include "numeric/dimension_row_hessians.h"
 #include "numeric/help_parameter_bounds.h"
@@ -98,13 +100,16 @@ void containing_set_direction(ZRV2_g_node* g, ZRV2_vector_2d& direction) {
 
 }  // namespace
 
-// PROVISIONAL: the collector's decision (the help point's auxiliary freedom node, pushed on the
-// collector's stack, answering whether it is a freedom) waits for two things: a collector to reach
-// this function, which needs ZRV2_matrix_row::number_parameters (numeric/matrix_row.h, overridden by
-// every row class) to take one, and the freedom analysis in src/debug to number subdiagram
-// parameters and define the collector record (stack, list, processor). Until then no caller has a
-// collector, and every free parameter takes a column, the answer without one.
-int zrv2_number_help_parameter_column(ZRV2_matrix_row*, ZRV2_row_help_parameter*, int, void*) { return 1; }
+int zrv2_number_help_parameter_column(ZRV2_matrix_row* row, ZRV2_row_help_parameter* record, int first_end,
+                                      ZRV2_foa_collector* collector) {
+  if (collector == nullptr) return 1;
+  ZRV2_d_node* const constraint = row != nullptr ? row->d_node() : nullptr;
+  ZRV2_p_node* first = nullptr;
+  ZRV2_p_node* second = nullptr;
+  if (constraint != nullptr) zrv2_d_node_end_p_nodes(constraint, &first, &second);
+  const int end = first_end != 0 ? 0 : 1;
+  return collector->decide(constraint, end, end == 0 ? first : second, record);
+}
 
 // ---- construction ----
 
@@ -300,12 +305,12 @@ int ZRV2_parametric_row::number_equations(ZRV2_flag& mark, int first) {
   return equation_count;
 }
 
-int ZRV2_parametric_row::number_parameters(int first_column) {
+int ZRV2_parametric_row::number_parameters(int first_column, ZRV2_foa_collector* collector) {
   int given = 0;
   for (int end = 0; end < 2; ++end) {
     ZRV2_row_help_parameter* const r = record(end);
     if (r->fixed != 0) continue;
-    if (zrv2_number_help_parameter_column(this, r, end == 0 ? 1 : 0, nullptr) != 0) {
+    if (zrv2_number_help_parameter_column(this, r, end == 0 ? 1 : 0, collector) != 0) {
       r->column = first_column + given++;
     } else {
       r->column = -2;

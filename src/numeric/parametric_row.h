@@ -26,7 +26,7 @@ class ZRV2_parametric_row : public ZRV2_dimension_row {
 
   // ---- overridden operations ----
   int number_equations(ZRV2_flag& mark, int first) override;
-  int number_parameters(int first_column) override;
+  int number_parameters(int first_column, ZRV2_foa_collector* collector) override;
   void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   void add_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, int position) override;
   void collect_variables(int* count, int* columns) override;
@@ -110,6 +110,10 @@ class ZRV2_parametric_row : public ZRV2_dimension_row {
 // (none: outside any; defined with the help-parameter limit questions).
 class ZRV2_ap_node;
 int zrv2_help_parameter_fix_at_limit(ZRV2_ap_node* link, ZRV2_subdiagram* subdiagram);
-// Whether the freedom analysis lets the record's parameter take a column (always without one).
+// Whether the freedom analysis lets the record's parameter take a column: always without a
+// collector. With one, the help parameter of the row's constraint at its first end (`first_end` 1)
+// or second end is asked through its auxiliary freedom (the help point's record, made on first use,
+// or a new freedom in the collector's list when the end has no help point); the freedom is pushed
+// on the collector's stack and the answer is 1 unless it is fixed.
 int zrv2_number_help_parameter_column(ZRV2_matrix_row* row, ZRV2_row_help_parameter* record, int first_end,
-                                      void* collector);
+                                      ZRV2_foa_collector* collector);

@@ -35,6 +35,7 @@ class ZRV2_transform_2d;
 class ZRV2_solve_state;
 class ZRV2_geometry_snapshot;
 class ZRV2_subdiagram_homotopy;
+class ZRV2_foa_collector;
 class ZRV2_foa_processor;
 class ZRV2_foa_data;
 class ZRV2_manager_globals;
@@ -537,9 +538,15 @@ class ZRV2_subdiagram {
   int solve_numerically_using_homotopy(int attempt, int reprepare, ZRV2_solve_state* state, const int* strategy_row,
                                        double* best_residual, int* done);
 
-  // ---- freedom-analysis subdiagram ----
+  // ---- freedom-analysis subdiagram (numeric/subdiagram_freedom_analysis.cpp) ----
+  // Curves of the second list whose shape depends on other geometry become primary records; the
+  // geometry that drives them (neither fixed nor frozen) becomes secondary.
   void add_dependent_shape_records(ZRV2_stack<ZRV2_g_node>& dependent_shapes);
-  int prepare_freedom_analysis(ZRV2_foa_processor* collector, ZRV2_foa_data* parameters);
+  // The rows and columns of the group as a numerical attempt would make them, without solving: every
+  // freedom that the members' freedom-analysis records list stays a column, and each free help
+  // parameter is asked through `collector`. 1 when ready; 0 when numbering failed (the caller then
+  // discards the analysis and deletes the rows).
+  int prepare_freedom_analysis(ZRV2_foa_collector* collector);
 
   // ======== data =
   ZRV2_g_node* seed = nullptr;              // the node the group was grown from; not owned

@@ -330,7 +330,7 @@ int ZRV2_subdiagram::number_help_parameter_columns(int include_second) {
   for (ZRV2_row_list* list : {&rows, include_second != 0 ? &rows_second : nullptr}) {
     if (list == nullptr) continue;
     for (ZRV2_node* n = list->head; n != nullptr; n = n->next) {
-      column += static_cast<ZRV2_matrix_row*>(n)->number_parameters(column);
+      column += static_cast<ZRV2_matrix_row*>(n)->number_parameters(column, nullptr);
       if (n->next == list->head) break;
     }
   }

@@ -79,6 +79,18 @@ TEST_F(FoaAnalysisTest, NoRowsLeaveFreedomsIndependent) {
   EXPECT_FALSE(processor.has_codes());
 }
 
+// Rows over supports alone (every own freedom of the record fixed or tied elsewhere): the supports
+// the rows gathered go back to the lists of their states, so the next record's analysis does not
+// find them among its own supports.
+TEST_F(FoaAnalysisTest, RowsWithoutOwnFreedomsReturnTheirSupports) {
+  ZRV2_foa_freedom_node* s = support();
+  ScriptedRecord record(&processor, 0, {{}}, {{1.0}}, {s});
+  record.analyse();
+  expect_all_filed();
+  EXPECT_EQ(s->owner_list, &processor.independent_freedoms);
+  EXPECT_FALSE(processor.has_codes());
+}
+
 TEST_F(FoaAnalysisTest, OwnRowsOfFullRankFixEveryFreedom) {
   ScriptedRecord record(&processor, 2, {{1, 0}, {0, 1}}, {{}, {}}, {});
   record.analyse();

@@ -191,7 +191,7 @@ TEST_F(EqualDerivativeRows, AHeldParameterKeepsItsColumnRegular) {
   record(g, {5, 6});
   ZRV2_equal_derivative_row* row = row_of(members[0], 2);
   ASSERT_NE(row, nullptr);
-  ASSERT_EQ(row->number_parameters(7), 1);
+  ASSERT_EQ(row->number_parameters(7, nullptr), 1);
   row->parameter->placed = 1;
   zrv2_matrix j = jacobian(2, 8);
   zrv2_vector s = limits(8);

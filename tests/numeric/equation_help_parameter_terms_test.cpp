@@ -101,7 +101,7 @@ TEST_F(EquationHelpParameterTerms, TheRowDifferentiatesByTheCoincidenceParameter
   ZRV2_subdiagram_c_record* er = sub_record(e, 1);
   auto* coincidence_row = new ZRV2_parametric_row(1, coincidence, &sub.rows, pool());
   dr->attach_row(coincidence_row);
-  const int parameters = coincidence_row->number_parameters(2);
+  const int parameters = coincidence_row->number_parameters(2, nullptr);
   ASSERT_GE(parameters, 1);
   ZRV2_row_help_parameter* record = coincidence_row->help_parameter_for(coincidence, coincidence->second_link());
   ASSERT_NE(record, nullptr);

@@ -148,7 +148,7 @@ TEST_F(HelpParameterLimitsTest, AStoredHelpPointOnACornerIsReadAgainButNotOneOnA
     record(p, {3, 4});
     ZRV2_d_node* d = distance_with_help_point(p, curve, 0.0);
     ZRV2_parametric_row* row = make_row(d);
-    ASSERT_EQ(row->number_parameters(5), 1);
+    ASSERT_EQ(row->number_parameters(5, nullptr), 1);
     ZRV2_row_help_parameter* r = row->record(1);
     ASSERT_EQ(r->fix_at_limit, 1u);
     // The attempt moved the help point off the joint in its own phase.

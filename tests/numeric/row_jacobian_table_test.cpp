@@ -333,7 +333,7 @@ class RowJacobianTable : public RowsFixture,
     ZRV2_d_node* d = constraint(a, o, kind, value);
     c_record(d, 3);
     auto* r = new ZRV2_parametric_row(0, d, &sub.rows, pool());
-    columns += r->number_parameters(columns);
+    columns += r->number_parameters(columns, nullptr);
     for (int end = 0; end < 2; ++end) r->record(end)->parameter = j(r->record(end)->parameter + 0.3, 0.1);
     return {r, r->entry_count(), columns};
   }
@@ -362,7 +362,7 @@ class RowJacobianTable : public RowsFixture,
     ZRV2_d_node* d = constraint(a, o, kind, value);
     c_record(d, 3);
     ZRV2_parametric_row* r = make ? make(d) : new ZRV2_parametric_row(0, d, &sub.rows, pool());
-    columns += r->number_parameters(columns);
+    columns += r->number_parameters(columns, nullptr);
     for (int end = 0; end < 2; ++end) r->record(end)->parameter = j(r->record(end)->parameter + 0.3, 0.1);
     const double length = set_context->length_scale;
     return {r, r->entry_count(), columns, [this, scale, parabola, length, columns](int k, double h) {
@@ -382,7 +382,7 @@ class RowJacobianTable : public RowsFixture,
     ZRV2_d_node* d = constraint(a, b, kind, value);
     c_record(d, 3);
     auto* r = new ZRV2_parametric_row(0, d, &sub.rows, pool());
-    columns += r->number_parameters(columns);
+    columns += r->number_parameters(columns, nullptr);
     for (int end = 0; end < 2; ++end) r->record(end)->parameter = j(r->record(end)->parameter + 0.3, 0.1);
     return {r, r->entry_count(), columns};
   }
@@ -410,7 +410,7 @@ class RowJacobianTable : public RowsFixture,
     ZRV2_d_node* d = constraint(a, b, TANGENT, 0.0);
     c_record(d, 3);
     ZRV2_parametric_row* r = make_row(d);
-    columns += r->number_parameters(columns);
+    columns += r->number_parameters(columns, nullptr);
     r->record(0)->parameter = j(0.7, 0.1);
     r->record(1)->parameter = j(2.3, 0.1);
     return {r, r->entry_count(), columns};
@@ -543,7 +543,7 @@ class RowJacobianTable : public RowsFixture,
     c_record(member, vector ? 2 : 1);
     ZRV2_equal_derivative_row* r = zrv2_make_equal_derivative_row(0, member, &sub.rows, pool());
     if (r == nullptr) return {};
-    columns += r->number_parameters(columns);
+    columns += r->number_parameters(columns, nullptr);
     if (r->parameter != nullptr) r->parameter->parameter = j(0.7, 0.1);
     return {r, vector ? 2 : 1, columns};
   }
@@ -819,7 +819,7 @@ class RowJacobianTable : public RowsFixture,
                                   nullptr, 0);
         c_record(d, 1);
         auto* r = new ZRV2_curve_length_row(0, d, &sub.rows, pool());
-        columns += r->number_parameters(columns);
+        columns += r->number_parameters(columns, nullptr);
         r->record(0)->parameter = j(0.3);
         r->record(1)->parameter = j(1.9);
         return {r, 1, columns};

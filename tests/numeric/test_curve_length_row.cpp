@@ -165,7 +165,7 @@ TEST_F(CurveLengthRowTest, JacobianAgreesWithDifferenceQuotientsOnEveryColumn) {
     ZRV2_g_node* g = c.ellipse ? ellipse(3.0, 1.5) : arc();
     const int geometry_columns = free_record(g);
     ZRV2_curve_length_row* row = make_row(g, 1.0);
-    EXPECT_EQ(row->number_parameters(geometry_columns), 2) << c.name;
+    EXPECT_EQ(row->number_parameters(geometry_columns, nullptr), 2) << c.name;
     EXPECT_EQ(row->record(0)->column, geometry_columns) << c.name;
     EXPECT_EQ(row->record(1)->column, geometry_columns + 1) << c.name;
     row->record(0)->parameter = c.t0;
@@ -210,7 +210,7 @@ TEST_F(CurveLengthRowTest, StepsMoveBothParametersAndStayInsideABoundedCurve) {
   ZRV2_g_node* g = arc();
   const int geometry_columns = free_record(g);
   ZRV2_curve_length_row* row = make_row(g, 1.0);
-  row->number_parameters(geometry_columns);
+  row->number_parameters(geometry_columns, nullptr);
   row->record(0)->parameter = -1.0;
   row->record(1)->parameter = 1.5;
   const double scale = sub.record_of(g)->derivative_context->parameter_scale;

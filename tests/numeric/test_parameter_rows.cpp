@@ -90,8 +90,8 @@ TEST_F(ParameterRowTest, FixedRowSharesTheCarryingRowsRecordWhereverItStandsInTh
     EXPECT_EQ(row->owns_record, 0);
     EXPECT_EQ(row->help_parameter_count(), 1);
     // Columns: the carrier numbers the record; the parameter row takes none.
-    EXPECT_EQ(carrier->number_parameters(5), 1);
-    EXPECT_EQ(row->number_parameters(6), 0);
+    EXPECT_EQ(carrier->number_parameters(5, nullptr), 1);
+    EXPECT_EQ(row->number_parameters(6, nullptr), 0);
     zrv2_matrix j = jacobian(4, 6);
     zrv2_vector s = limits(6);
     row->add_jacobian(j, s);
@@ -126,7 +126,7 @@ TEST_F(ParameterRowTest, VariableRowWritesOnlyItsOwnColumnWithoutAVariableNode) 
   auto* carrier = new ZRV2_parametric_row(0, distance, &sub.rows, pool());
   auto* row = new ZRV2_var_parameter_row(3, tie, &sub.rows, pool());
   ASSERT_EQ(row->find_help_parameter(), 1);
-  carrier->number_parameters(5);
+  carrier->number_parameters(5, nullptr);
   zrv2_matrix j = jacobian(4, 6);
   zrv2_vector s = limits(6);
   row->add_jacobian(j, s);

@@ -7,6 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "debug/foa_collector.h"
+#include "debug/foa_freedom_node.h"
+#include "debug/foa_processor.h"
 #include "foundation/containers/flag.h"
 #include "foundation/newton/bound.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -235,7 +238,7 @@ TEST_P(ParametricRowPairs, NumberingResidualsAndJacobianAgreeWithDifferenceQuoti
   ZRV2_flag mark(pool());
   EXPECT_EQ(row->number_equations(mark, 0), c.equations) << c.name;
   mark.release();
-  EXPECT_EQ(row->number_parameters(geometry_columns), c.parameters) << c.name;
+  EXPECT_EQ(row->number_parameters(geometry_columns, nullptr), c.parameters) << c.name;
   // A record on a geometry that is not a curve is constant: fixed, no column.
   for (int end = 0; end < 2; ++end) {
     const bool curve = (end == 0 ? a : b)->kind() == kGKindEllipse;
@@ -265,7 +268,7 @@ TEST_F(ParametricRowTest, TwoCurvesUseTheFootFormForParameterZeroAndTheParallelF
   ZRV2_g_node* b = ellipse(5.0, -1.0, 1.1, 2.0, 1.2);
   const int columns = free_record(b, free_record(a, 0));
   ZRV2_parametric_row* row = make_row(constraint(a, b, DISTANCE, 1.0));
-  row->number_parameters(columns);
+  row->number_parameters(columns, nullptr);
   row->record(0)->parameter = 0.7;
   row->record(1)->parameter = 2.3;
   const ZRV2_curve_point e0 = row->evaluate(0), e1 = row->evaluate(1);
@@ -309,7 +312,7 @@ TEST_F(ParametricRowTest, ASteppedParameterIsWrittenBackAndWrappedUnlessNoWrap) 
   ZRV2_g_node* e = ellipse(1.0, 2.0, 0.4, 3.0, 1.5);
   const int columns = free_record(e, free_record(p, 0));
   ZRV2_parametric_row* row = make_row(constraint(p, e, DISTANCE, 1.0));
-  ASSERT_EQ(row->number_parameters(columns), 1);
+  ASSERT_EQ(row->number_parameters(columns, nullptr), 1);
   ZRV2_row_help_parameter* rec = row->record(1);
   const double scale = row->end_context(1)->parameter_scale;
   rec->parameter = 6.0;
@@ -335,7 +338,7 @@ TEST_F(ParametricRowTest, ABoundedCurveParameterIsClampedIntoItsLimitsOrPutBackO
   ZRV2_g_node* arc_node = arc();
   const int columns = free_record(arc_node, free_record(p, 0));
   ZRV2_parametric_row* row = make_row(constraint(p, arc_node, DISTANCE, 1.0));
-  ASSERT_EQ(row->number_parameters(columns), 1);
+  ASSERT_EQ(row->number_parameters(columns, nullptr), 1);
   ZRV2_row_help_parameter* rec = row->record(1);
   const double scale = row->end_context(1)->parameter_scale;
   zrv2_vector x(columns + 1);
@@ -362,7 +365,7 @@ TEST_F(ParametricRowTest, AHeldOpenParameterHasAZeroNormalConditionAndAUnitColum
   ZRV2_g_node* e = ellipse(1.0, 2.0, 0.4, 3.0, 1.5);
   const int columns = free_record(e, free_record(p, 0));
   ZRV2_parametric_row* row = make_row(constraint(p, e, DISTANCE, 1.0));
-  row->number_parameters(columns);
+  row->number_parameters(columns, nullptr);
   ZRV2_row_help_parameter* rec = row->record(1);
   rec->parameter = 1.0;
   // Held at a corner with no side asked for; the record keeps the link although the corner's window
@@ -465,7 +468,7 @@ TEST_P(ParametricHessianPairs, SecondDerivativesMatchDifferencesOfTheJacobian) {
   ZRV2_g_node* b = make(c.b);
   const int geometry_columns = free_record(b, free_record(a, 0));
   ZRV2_parametric_row* row = make_row(constraint(a, b, c.kind, 0.75));
-  const int columns = geometry_columns + row->number_parameters(geometry_columns);
+  const int columns = geometry_columns + row->number_parameters(geometry_columns, nullptr);
   for (int end = 0; end < 2; ++end) row->record(end)->parameter += 0.3;
   const double h = 1e-5;
   for (int e = 0; e < c.equations; ++e) {
@@ -510,7 +513,7 @@ TEST_F(ParametricRowTest, CommonDependeeRowCarriesOnlyTheParallelConditionWithBo
   EXPECT_EQ(row->row_type(), kRowCommonDependeeTangent);
   EXPECT_EQ(row->entry_count(), 1);
   EXPECT_EQ(row->end_state(), 2);
-  EXPECT_EQ(row->number_parameters(columns), 2);
+  EXPECT_EQ(row->number_parameters(columns, nullptr), 2);
   row->record(0)->parameter = 0.7;
   row->record(1)->parameter = 2.3;
   const ZRV2_curve_point e0 = row->evaluate(0), e1 = row->evaluate(1);
@@ -542,7 +545,7 @@ TEST_F(ParametricRowTest, CommonPointRowMeasuresTheTangentAngleAndHoldsTheParame
     auto* row = new ZRV2_cp_parametric_row(0, d, &sub.rows, pool(), 0.0, kPi, nullptr, nullptr);
     EXPECT_EQ(row->row_type(), kRowCpParametric);
     ASSERT_EQ(row->entry_count(), 3) << c.name;
-    ASSERT_EQ(row->number_parameters(columns), 2) << c.name;
+    ASSERT_EQ(row->number_parameters(columns, nullptr), 2) << c.name;
     EXPECT_NEAR(std::fabs(row->tangent_angle()), c.angle, 1e-9) << c.name;
     row->record(0)->parameter = 0.25;
     row->record(1)->parameter = kPi - 0.5;
@@ -557,7 +560,7 @@ TEST_F(ParametricRowTest, CommonPointRowMeasuresTheTangentAngleAndHoldsTheParame
   ZRV2_d_node* d = constraint(a, b, TANGENT, 0.0);
   c_record(d, 3);
   auto* row = new ZRV2_cp_parametric_row(0, d, &sub.rows, pool(), 0.4, 2.0, nullptr, nullptr);
-  row->number_parameters(columns);
+  row->number_parameters(columns, nullptr);
   expect_jacobian_matches(row, a, b, 3, columns + 2, "cp");
 }
 
@@ -575,7 +578,7 @@ TEST_F(ParametricRowTest, EndTangentRowSwitchesToEndFormWhenItsBoundsCheckStopsA
   EXPECT_EQ(row->at_end0, 1);
   EXPECT_EQ(row->end_form, 0);
   EXPECT_EQ(row->entry_count(), 2);
-  ASSERT_EQ(row->number_parameters(columns), 1);
+  ASSERT_EQ(row->number_parameters(columns, nullptr), 1);
   ZRV2_row_help_parameter* rec = row->record(1);
   rec->fix_at_limit = 1;
   rec->parameter = 2.0 + 1e-9;  // a step carried it just past its upper limit
@@ -632,7 +635,7 @@ TEST_F(ParametricRowTest, SetTangentRowHoldsBothParametersAtTheFeetOfATouchingLi
   c_record(d, 3);
   auto* row = new ZRV2_set_tangent_row(0, d, &sub.rows, pool());
   EXPECT_EQ(row->row_type(), kRowSetTangent);
-  ASSERT_EQ(row->number_parameters(columns), 2);
+  ASSERT_EQ(row->number_parameters(columns, nullptr), 2);
   row->record(0)->parameter = 0.7;
   row->record(1)->parameter = 2.3;
   const zrv2_vector none = residuals(3);
@@ -748,7 +751,7 @@ TEST_F(ParametricRowTest, AHelpParameterOfASetMemberMixesWithTheSetsFreedoms) {
   member->derivative_context->length_scale = 3.0;
   ZRV2_parametric_row* row = make_row(constraint(p, e, DISTANCE, 1.0));
   ASSERT_NE(row->is_set_carried(e), 0);
-  ASSERT_EQ(row->number_parameters(5), 1);
+  ASSERT_EQ(row->number_parameters(5, nullptr), 1);
   ZRV2_row_help_parameter* rec = row->record(1);
   ASSERT_EQ(rec->column, 5);
   const auto jacobian_now = [&]() {
@@ -825,7 +828,7 @@ TEST_F(ParametricRowTest, ATangencyThatAFixedCoincidentPointImpliesKeepsOnlyItsN
     EXPECT_EQ(row->entry_count(), c.implied ? 1 : 2) << c.name;
     if (c.implied) {
       // Only the parameter's normal condition: the arc's tangent along the line, 0 at t = 0.
-      ASSERT_EQ(row->number_parameters(3), 1);
+      ASSERT_EQ(row->number_parameters(3, nullptr), 1);
       EXPECT_EQ(row->main_position(), -1);
       const zrv2_vector r = residual_vector(row, 1);
       EXPECT_NEAR(r[0], 0.0, 1e-12) << c.name;
@@ -896,7 +899,7 @@ TEST_F(ParametricRowTest, FixedLineTangentRowTurnsTheTangentOntoTheLineAtTheCond
   EXPECT_EQ(row->row_type(), kRowFixedPlTangent);
   EXPECT_EQ(row->record(1)->fix_at_limit, 0u);
   ASSERT_EQ(row->entry_count(), 2);
-  ASSERT_EQ(row->number_parameters(columns), 1);
+  ASSERT_EQ(row->number_parameters(columns, nullptr), 1);
   row->record(1)->parameter = 1.0;
   zrv2_vector r = residual_vector(row, 2);
   EXPECT_NEAR(r[0], 0.0, 1e-12);
@@ -907,6 +910,56 @@ TEST_F(ParametricRowTest, FixedLineTangentRowTurnsTheTangentOntoTheLineAtTheCond
   EXPECT_NEAR(r[1], 0.4 * row->end_context(1)->parameter_scale, 1e-12);
   EXPECT_GT(std::fabs(r[0]), 1e-3);
   expect_jacobian_matches(row, touching, arc_node, 2, columns + 1, "fixed_pl");
+}
+
+// Under the freedom analysis each free help parameter is asked through its auxiliary freedom: one
+// made in the collector's list when the end has no help point, else the help point's record (made
+// on first use); a held help point is no freedom, so its record is fixed and takes no column.
+TEST_F(ParametricRowTest, HelpParameterColumnsFollowTheFreedomAnalysisCollector) {
+  enum HelpPoint { kNone, kFree, kHeld };
+  struct Case {
+    const char* name;
+    HelpPoint help_point;
+    int columns_given;
+  } cases[] = {{"no help point", kNone, 1}, {"free help point", kFree, 1}, {"held help point", kHeld, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_foa_processor processor(&dimension_system.statistics, context(), &dimension_system);
+    ZRV2_foa_collector collector(&processor, &processor.independent_freedoms);
+    ZRV2_g_node* p = point(4.5, 5.0);
+    ZRV2_g_node* e = ellipse(1.0, 2.0, 0.4, 3.0, 1.5);
+    const int columns = free_record(e, free_record(p, 0));
+    ZRV2_d_node* d = constraint(p, e, DISTANCE, 1.0);
+    ZRV2_p_node* help = nullptr;
+    if (c.help_point != kNone) {
+      help = zrv2_find_or_make_p_node(&dimension_system, d->second_link());
+      ASSERT_NE(help, nullptr);
+      help->fixity = c.help_point == kHeld ? kFixityFixed : kFixityFree;
+    }
+    ZRV2_parametric_row* row = make_row(d);
+    ASSERT_EQ(row->number_parameters(columns, &collector), c.columns_given);
+    // The point's end has no help parameter to ask; the ellipse's end was asked once.
+    ASSERT_EQ(collector.count(), 1u);
+    EXPECT_EQ(collector.record_at(0), row->record(1));
+    ZRV2_foa_freedom_node* f = collector.freedom_at(0);
+    ASSERT_NE(f, nullptr);
+    ZRV2_foa_auxiliary_freedom_node* aux = f->as_auxiliary();
+    ASSERT_NE(aux, nullptr);
+    EXPECT_EQ(aux->constraint_node, d);
+    EXPECT_EQ(aux->end, 1);
+    EXPECT_EQ(aux->help_point, help);
+    EXPECT_EQ(collector.made_here(f), help == nullptr);
+    if (help != nullptr) EXPECT_NE(help->foa_data, nullptr);
+    if (c.columns_given == 1) {
+      EXPECT_EQ(row->record(1)->column, columns);
+      EXPECT_EQ(row->record(1)->fixed, 0u);
+    } else {
+      EXPECT_EQ(row->record(1)->column, -2);
+      EXPECT_EQ(row->record(1)->fixed, 1u);
+      EXPECT_EQ(f->state, kFoaFixed);
+    }
+    sub.delete_rows();
+  }
 }
 
 }  // namespace
