@@ -212,6 +212,20 @@ int zrv2_pattern_index_spread(ZRV2_g_node* start, ZRV2_g_node* pattern, ZRV2_fla
   return 1;
 }
 
+ZRV2_d_node* zrv2_find_constraint_of_kind_to(ZRV2_g_node* node, ZRV2_g_node* other, int kind, int group_size) {
+  if (node == nullptr || other == nullptr) return nullptr;
+  ZRV2_stack<ZRV2_h_node> links;
+  node->collect_constraints_of_kind(kind, links);
+  for (std::size_t i = 0; i < links.count(); ++i) {
+    ZRV2_g_node* const far = zrv2_walk::far_node(links.at(i));
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(links.at(i));
+    if (d != nullptr && far != nullptr && (far == other || zrv2_walk::same_identity_class(far, other)) &&
+        d->equal_group_size() == group_size)
+      return d;
+  }
+  return nullptr;
+}
+
 void zrv2_sort_stack_by(ZRV2_stack<ZRV2_node>& stack,
                         bool (*compare)(ZRV2_heap_object*, ZRV2_heap_object*, ZRV2_heap_object*, ZRV2_heap*)) {
   if (compare == nullptr || stack.count() == 0) return;

@@ -45,6 +45,10 @@ int zrv2_push_set_chain(ZRV2_g_node* set, ZRV2_stack<ZRV2_g_node>& sets);
 // identity class keep the index); *step receives the greatest common step between instances reached
 // twice (left as it was when none is). Every node reached carries `mark` afterwards. Answers 1.
 int zrv2_pattern_index_spread(ZRV2_g_node* start, ZRV2_g_node* pattern, ZRV2_flag& mark, int* step);
+// The first constraint of `kind` among the node's constraints of that kind (collected over its
+// identity cluster, `ZRV2_g_node::collect_constraints_of_kind`) whose other end is `other` or shares
+// its identity class and whose equality group has `group_size` members; null when there is none.
+ZRV2_d_node* zrv2_find_constraint_of_kind_to(ZRV2_g_node* node, ZRV2_g_node* other, int kind, int group_size);
 // Sorts the stack through a heap ordered by `compare` (true when the first entry may stay below the
 // second): the entry the heap gives first ends at the bottom, and only geometry nodes are kept.
 void zrv2_sort_stack_by(ZRV2_stack<ZRV2_node>& stack,

@@ -387,9 +387,9 @@ void take_back(ZRV2_scalable_g_node* node, const SetAside& saved) {
 
 // Builds the scalable compound node of an accepted search and sets its defining value aside; the
 // ends of the defining value go to `requeue`. Null when the search named no defining value.
-ZRV2_scalable_g_node* build_scalable_node(const ZRV2_scalable_search& search, ZRV2_g_node* start,
-                                          ZRV2_node_list* unresolved, ZRV2_node_list* resolved,
-                                          ZRV2_node_list* requeue, SetAside* saved) {
+ZRV2_scalable_g_node* zrv2_make_scalable_group(const ZRV2_scalable_search& search, ZRV2_g_node* start,
+                                               ZRV2_node_list* unresolved, ZRV2_node_list* resolved,
+                                               ZRV2_node_list* requeue, SetAside* saved) {
   if (search.dimension_count == 1) {
     auto* const d = dynamic_cast<ZRV2_d_node*>(search.last_dimension);
     if (d == nullptr) return nullptr;
@@ -415,8 +415,8 @@ ZRV2_scalable_g_node* build_scalable_node(const ZRV2_scalable_search& search, ZR
 }
 
 // 1 when built; 0 when the configuration is not affine after all.
-int build_affine_node(ZRV2_affine_search& search, ZRV2_g_node* start, ZRV2_node_list* unresolved,
-                      ZRV2_node_list* resolved, ZRV2_node_list* requeue) {
+int zrv2_make_affine_group(ZRV2_affine_search& search, ZRV2_g_node* start, ZRV2_node_list* unresolved,
+                           ZRV2_node_list* resolved, ZRV2_node_list* requeue) {
   int variant = 0;
   const int code = zrv2_affine_classify(search, &variant);
   if (code == -1) return 0;
@@ -495,7 +495,7 @@ int ZRV2_ds_g_node_list::search_scalable_groups(ZRV2_node_list* unknown, ZRV2_no
       pass.mark(g);
       if (scalable_accepts(search) == 0) continue;
       SetAside saved;
-      ZRV2_scalable_g_node* const node = build_scalable_node(search, g, this, resolved, &requeue, &saved);
+      ZRV2_scalable_g_node* const node = zrv2_make_scalable_group(search, g, this, resolved, &requeue, &saved);
       if (node == nullptr) continue;
       // The set counts only when setting its value aside let closed form go on: otherwise nothing
       // would place its members, and the value would be reported met at whatever size they have.
@@ -520,7 +520,7 @@ int ZRV2_ds_g_node_list::search_scalable_groups(ZRV2_node_list* unknown, ZRV2_no
       g->search_with_stack(&search, nullptr, 0, nullptr);
       pass.mark(g);
       if (affine_accepts(search) == 0) continue;
-      result |= build_affine_node(search, g, this, resolved, &requeue);
+      result |= zrv2_make_affine_group(search, g, this, resolved, &requeue);
     }
   }
   zrv2_requeue_members(&requeue, unknown, this);

@@ -2,6 +2,7 @@
 
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/derivative_kinds.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "numeric/anchor_pair_record.h"
@@ -13,9 +14,6 @@ using zrv2_walk::constraint_of;
 namespace {
 
 bool is_anchor(ZRV2_g_node* g) { return g->is_fixed_or_frozen() != 0 || g->is_spline_periodic() != 0; }
-
-// Constraint kinds 41-45 and 47-50: the spline-derivative kinds, whose far end is an anchor.
-bool is_spline_derivative_kind(int kind) { return (kind >= 41 && kind <= 45) || (kind >= 47 && kind <= 50); }
 
 }  // namespace
 
@@ -65,7 +63,7 @@ int ZRV2_soft_reference_data::follow_end_link(ZRV2_h_node* link) {
     if (skip_angular == 0 && own != nullptr && zrv2_spline_has_direction_condition(own) != 0) anchors->close();
     return 0;
   }
-  if (is_spline_derivative_kind(d->kind)) {
+  if (zrv2_is_derivative_kind(d->kind)) {  // the far end of a derivative tie is an anchor
     anchors->record(m, nullptr);
     return 0;
   }

@@ -5,11 +5,13 @@
 #include "graph/split_graph.h"
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/recursion_budget.h"
 #include "foundation/containers/flag.h"
 #include "graph/rigid_collection.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/cf_nodes.h"
 #include "nodes/d_node.h"
+#include "nodes/derivative_kinds.h"
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/offset_family.h"
@@ -23,8 +25,6 @@ namespace {
 constexpr std::int32_t kBuildStepCost = 100;
 
 bool is_set_kind_code(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
-
-bool is_curve_derivative_kind(int kind) { return (kind >= DERIV1_DIR && kind <= DERIVATIVE2Y && kind != 46); }
 
 bool is_dependence_kind(int kind) { return kind == DEPENDENCE || kind == SIMPLE_DEPENDENCE; }
 
@@ -136,7 +136,7 @@ int zrv2_split_link_qualifies(ZRV2_h_node* link) {
   if (d == nullptr) return 0;
   const int kind = d->kind;
   if (kind == EQUAL_RADIUS || kind == CURVE_LENGTH || kind == RESOLVING_DEPENDENCE) return 0;
-  if (is_curve_derivative_kind(kind) && d->first_end_node() == d->second_end_node()) return 0;
+  if (zrv2_is_derivative_kind(kind) && d->first_end_node() == d->second_end_node()) return 0;
   if (d->is_internal_to_set() != 0) return 0;
   if (d->status == NON_ALGEBRAIC) return 0;
   // Implied constraints (flag 2) stand for what the classes already say, unless they merge centres.
@@ -235,7 +235,7 @@ ZRV2_split_vertex* ZRV2_split::build_vertex(ZRV2_g_node* node, ZRV2_flag& mark, 
       }
       aborted = 1;
     }
-    if (system != nullptr) system->give_budget(kBuildStepCost);
+    if (system != nullptr) zrv2_recursion_budget_restore(system, kBuildStepCost);
     return v;
   }
   // 4.
@@ -254,7 +254,7 @@ ZRV2_split_vertex* ZRV2_split::build_vertex(ZRV2_g_node* node, ZRV2_flag& mark, 
       ZRV2_split_vertex* w = vertex_of(other);
       if (w == v) return;
       if ((is_dependence_kind(d->kind) && zrv2_dependence_second_end(d) == member) ||
-          is_curve_derivative_kind(d->kind))
+          zrv2_is_derivative_kind(d->kind))
         deferred_links.push(link);
       ++v->degree;
       if (link == arrival) return;
@@ -275,13 +275,13 @@ ZRV2_split_vertex* ZRV2_split::build_vertex(ZRV2_g_node* node, ZRV2_flag& mark, 
     ZRV2_h_node* const link = deferred_links.pop();
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const first =
-        is_curve_derivative_kind(d->kind) ? d->first_end_node() : zrv2_dependence_first_end(d);
+        zrv2_is_derivative_kind(d->kind) ? d->first_end_node() : zrv2_dependence_first_end(d);
     if (first != nullptr) add_dependence_edges(v, node, first, mark);
   }
   for_walked_members(node, [&](ZRV2_g_node* member) { add_offset_edges(v, member, mark); });
   if (zrv2_cf_node_count(node) > 0) add_equation_edges(v, node, mark);
   // 5.
-  if (system != nullptr) system->give_budget(kBuildStepCost);
+  if (system != nullptr) zrv2_recursion_budget_restore(system, kBuildStepCost);
   return v;
 }
 
@@ -332,7 +332,7 @@ void ZRV2_split::add_dependence_edges(ZRV2_split_vertex* v, ZRV2_g_node* node, Z
     if (far == nullptr || far == driver) return;
     if (is_dependence_kind(d->kind)) {
       if (zrv2_dependence_second_end(d) != far) return;
-    } else if (!is_curve_derivative_kind(d->kind)) {
+    } else if (!zrv2_is_derivative_kind(d->kind)) {
       return;
     }
     ++counted;

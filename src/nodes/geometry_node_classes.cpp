@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/recursion_budget.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
@@ -377,23 +378,10 @@ int radius_walk(ZRV2_g_node* n, std::int32_t k, class_walk& w, ZRV2_d_node* via)
   return 1;
 }
 
-// Gives back what one radius level took, on every exit.
-struct budget_share {
-  budget_share(ZRV2_idimension_system* s, std::int32_t a) : system(s), amount(a) {
-    if (system != nullptr) system->take_budget(amount);
-  }
-  ~budget_share() {
-    if (system != nullptr) system->give_budget(amount);
-  }
-  budget_share(const budget_share&) = delete;
-  budget_share& operator=(const budget_share&) = delete;
-  ZRV2_idimension_system* system;
-  std::int32_t amount;
-};
 
 int radius_level(ZRV2_g_node* n, std::int32_t k, class_walk& w, ZRV2_d_node* via) {
   ZRV2_idimension_system* const system = n->dimension_system();
-  budget_share share(system, kRadiusWalkBudget);
+  ZRV2_recursion_budget_scope share(system, kRadiusWalkBudget);
   if (zrv2_budget_exhausted(system)) return 0;
   return radius_walk(n, k, w, via);
 }

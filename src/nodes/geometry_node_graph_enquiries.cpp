@@ -11,6 +11,7 @@
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/derivative_kinds.h"
 #include "nodes/constraints/equal_size.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
@@ -357,7 +358,7 @@ int ZRV2_g_node::has_spline_derivative_constraint() {
   int found = 0;
   zrv2_walk::for_active_links(end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = constraint_of(link);
-    if (d != nullptr && ((d->kind >= 41 && d->kind <= 45) || (d->kind >= 47 && d->kind <= 50))) found = 1;
+    if (d != nullptr && zrv2_is_derivative_kind(d->kind)) found = 1;
   });
   return found;
 }

@@ -2,6 +2,7 @@
 // constraint crossed (merging constraints keep the level), under the system's recursion budget.
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/recursion_budget.h"
 #include "evaluate/model_statistics.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/abort_poll.h"
@@ -36,7 +37,7 @@ class level_budget {
     if (system != nullptr) system->take_budget(kLevelBudget);
   }
   ~level_budget() {
-    if (system != nullptr) system->give_budget(kLevelBudget);
+    if (system != nullptr) zrv2_recursion_budget_restore(system, kLevelBudget);
   }
   level_budget(const level_budget&) = delete;
   level_budget& operator=(const level_budget&) = delete;

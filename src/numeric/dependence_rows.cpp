@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/recursion_budget.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_moves.h"
 #include "graph/rigid_collection.h"
@@ -143,7 +144,7 @@ void ZRV2_dependence_row::collect_dependents(ZRV2_g_node* node, ZRV2_stack<ZRV2_
     }
     stack.push(node);
   }
-  if (system != nullptr) system->give_budget(kBudgetPerLevel);
+  if (system != nullptr) zrv2_recursion_budget_restore(system, kBudgetPerLevel);
 }
 
 void ZRV2_dependence_row::collect_row_refs() {

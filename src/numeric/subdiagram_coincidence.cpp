@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/recursion_budget.h"
 #include "evaluate/model_statistics.h"
 #include "foundation/linalg/dense_vector.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -96,23 +97,6 @@ bool point_on_line_by_mirror(ZRV2_g_node* p, ZRV2_g_node* l) {
   return false;
 }
 
-// The recursion budget a coincidence step holds for its duration.
-class budget_hold {
- public:
-  budget_hold(ZRV2_idimension_system* system, std::int32_t amount) : system_(system), amount_(amount) {
-    if (system_ != nullptr) system_->take_budget(amount_);
-  }
-  ~budget_hold() {
-    if (system_ != nullptr) system_->give_budget(amount_);
-  }
-  budget_hold(const budget_hold&) = delete;
-  budget_hold& operator=(const budget_hold&) = delete;
-  bool exhausted() const { return system_ != nullptr && system_->recursion_overflow != 0; }
-
- private:
-  ZRV2_idimension_system* system_;
-  std::int32_t amount_;
-};
 
 constexpr std::int32_t kCoincidenceStepBudget = 96;
 
@@ -131,7 +115,7 @@ bool zrv2_coincidence_search_step(ZRV2_coincidence_search& state, ZRV2_subdiagra
   ZRV2_g_node* const a = l != nullptr ? l->owner_node() : nullptr;
   ZRV2_g_node* const b = zrv2_walk::far_node(l);
   if (d == nullptr || a == nullptr || b == nullptr) return false;
-  budget_hold budget(a->dimension_system(), kCoincidenceStepBudget);
+  ZRV2_recursion_budget_scope budget(a->dimension_system(), kCoincidenceStepBudget);
   if (budget.exhausted() || state.visited.is_marked(d)) return false;
   state.visited.mark(d);
   state.constraints.push(d);

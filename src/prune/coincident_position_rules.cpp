@@ -15,6 +15,7 @@
 
 #include "debug/warning.h"
 #include "evaluate/dimension_system.h"
+#include "evaluate/recursion_budget.h"
 #include "foundation/containers/flag.h"
 #include "foundation/containers/heap_sort.h"
 #include "geometry/objects/distances.h"
@@ -267,7 +268,7 @@ int cycle_search::zrv2_find_tangent_cycle(ZRV2_g_node* a, ZRV2_g_node* b, int de
     clear_mark(a);
   }
   --depth_guard_;
-  if (system != nullptr) system->give_budget(kCycleSearchBudget);
+  if (system != nullptr) zrv2_recursion_budget_restore(system, kCycleSearchBudget);
   return result;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/recursion_budget.h"
 #include "evaluate/model_statistics.h"
 #include "foundation/containers/flag.h"
 #include "geometry/objects/geometry.h"
@@ -401,7 +402,7 @@ void walk_concentric(ZRV2_g_node* x, ZRV2_d_node* came_by, ZRV2_flag& mark, ZRV2
     }
   }
   mark.clear_mark(x);
-  if (system != nullptr) system->give_budget(kConcentricWalkBudget);
+  if (system != nullptr) zrv2_recursion_budget_restore(system, kConcentricWalkBudget);
 }
 
 int zrv2_merge_concentric_points(ZRV2_g_node* p, ZRV2_d_node_list* list) {

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/recursion_budget.h"
 #include "evaluate/model_statistics.h"
 #include "foundation/containers/flag.h"
+#include "graph/geometry_graph_algorithms.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
@@ -35,18 +37,6 @@ bool is_symmetry_spoke(const ZRV2_d_node* d) { return d != nullptr && d->kind ==
 
 // The axis of the star a SYMMETRY spoke belongs to.
 ZRV2_g_node* axis_of(ZRV2_d_node* spoke) { return spoke != nullptr ? spoke->star_end_forward() : nullptr; }
-
-// The first constraint of `kind` and equality-group number `group` from m1 (over its identity
-// cluster) to a geometry of m2's class; null when there is none.
-ZRV2_d_node* find_constraint_of_kind_to(ZRV2_g_node* m1, ZRV2_g_node* m2, int kind, int group) {
-  ZRV2_stack<ZRV2_h_node> links;
-  m1->collect_constraints_of_kind(kind, links);
-  for (std::size_t i = 0; i < links.count(); ++i) {
-    ZRV2_d_node* const f = constraint_of(links.at(i));
-    if (f != nullptr && f->equal_group_size() == group && in_class(far_node(links.at(i)), m2)) return f;
-  }
-  return nullptr;
-}
 
 // The pair (a, b) or (b, a) was visited in this run, compared by class.
 bool pair_visited(ZRV2_stack<ZRV2_g_node>& firsts, ZRV2_stack<ZRV2_g_node>& seconds, ZRV2_g_node* a, ZRV2_g_node* b) {
@@ -94,25 +84,6 @@ void mark_on(ZRV2_flag& mark, ZRV2_stack<ZRV2_d_node>& results, ZRV2_d_node* d) 
   results.push(d);
 }
 
-// Gives the budget back when the level ends, on every way out.
-class BudgetScope {
- public:
-  explicit BudgetScope(ZRV2_idimension_system* system) : system_(system) {
-    if (system_ != nullptr) system_->take_budget(kMirrorPropagationBudget);
-  }
-  ~BudgetScope() {
-    if (system_ == nullptr) return;
-    const bool overflow = system_->recursion_overflow != 0;
-    system_->give_budget(kMirrorPropagationBudget);
-    if (overflow) system_->recursion_overflow = 1;
-  }
-  BudgetScope(const BudgetScope&) = delete;
-  BudgetScope& operator=(const BudgetScope&) = delete;
-  bool exhausted() const { return system_ != nullptr && system_->recursion_budget < 0; }
-
- private:
-  ZRV2_idimension_system* system_;
-};
 
 using V = ZRV2_vector_2d;
 
@@ -232,7 +203,7 @@ int zrv2_propagate_constraint_mirrors(ZRV2_d_node* d, int kind, int group, ZRV2_
                                       ZRV2_stack<ZRV2_g_node>& visited_seconds, ZRV2_stack<ZRV2_d_node>& results,
                                       ZRV2_flag& mark, ZRV2_d_node_list* list) {
   if (d == nullptr || n1 == nullptr || n2 == nullptr) return 0;
-  BudgetScope budget(n1->dimension_system());
+  ZRV2_recursion_budget_scope budget(n1->dimension_system(), kMirrorPropagationBudget);
   if (budget.exhausted()) return 0;
   visited_firsts.push(n1);
   visited_seconds.push(n2);
@@ -275,7 +246,7 @@ int zrv2_propagate_constraint_mirrors(ZRV2_d_node* d, int kind, int group, ZRV2_
   for (const Candidate& c : candidates) {
     if (c.m1 == nullptr || c.m2 == nullptr || in_class(c.m1, c.m2)) continue;
     if (pair_visited(visited_firsts, visited_seconds, c.m1, c.m2)) continue;
-    ZRV2_d_node* f = find_constraint_of_kind_to(c.m1, c.m2, kind, group);
+    ZRV2_d_node* f = zrv2_find_constraint_of_kind_to(c.m1, c.m2, kind, group);
     if (prune_mode) {
       bool prune = f != nullptr && !mark.is_marked(f) && zrv2_mirror_configuration_matches(d, f, c.axis) != 0;
       if (prune && f->kind == COINCIDENT) {
@@ -361,7 +332,7 @@ int zrv2_mirror_help_point(ZRV2_g_node* g, ZRV2_g_node* image, ZRV2_g_node* axis
 ZRV2_dimension* zrv2_mirrored_help_point_dimension(ZRV2_g_node* n1, ZRV2_g_node* n2, ZRV2_g_node* axis,
                                                    ZRV2_g_node* m1, ZRV2_g_node* m2, int kind, int group) {
   if (n1 == nullptr || n2 == nullptr || m1 == nullptr || m2 == nullptr) return nullptr;
-  ZRV2_d_node* const source = find_constraint_of_kind_to(n1, n2, kind, group);
+  ZRV2_d_node* const source = zrv2_find_constraint_of_kind_to(n1, n2, kind, group);
   ZRV2_dimension_data* const data = source != nullptr ? source->dimension_data() : nullptr;
   if (data == nullptr) return nullptr;
   ZRV2_geometry* const g1 = n1->geometry_object();

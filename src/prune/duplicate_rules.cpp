@@ -250,7 +250,7 @@ bool axes_share_class(ZRV2_d_node* d1, ZRV2_d_node* d2) {
 }
 
 // The group-merging pass over every point, line and circle identity group; it counts nothing here.
-int equal_distance_redundancies(ZRV2_g_node_list* unknown, ZRV2_model_statistics* counts) {
+int zrv2_prune_equal_distance_redundancies(ZRV2_g_node_list* unknown, ZRV2_model_statistics* counts) {
   zrv2_prune_duplicate_equal_members_of_list(unknown, counts);
   return 0;
 }
@@ -634,7 +634,7 @@ int zrv2_prune_duplicate_constraints(ZRV2_g_node_list* unknown) {
       unknown->clear_flag(&mark);
     }
   }
-  if (counts != nullptr && counts->equal_distances != 0) released += equal_distance_redundancies(unknown, counts);
+  if (counts != nullptr && counts->equal_distances != 0) released += zrv2_prune_equal_distance_redundancies(unknown, counts);
   released += zrv2_prune_duplicate_dependences(unknown);
   return released;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/recursion_budget.h"
 #include "evaluate/model_statistics.h"
 #include "foundation/containers/flag.h"
 #include "graph/geometry_graph_algorithms.h"
@@ -85,7 +86,7 @@ int identical_instances(identicals_step& s, ZRV2_g_node* g) {
   struct give_back {
     ZRV2_idimension_system* system;
     ~give_back() {
-      if (system != nullptr) system->give_budget(kIdenticalInstancesBudget);
+      if (system != nullptr) zrv2_recursion_budget_restore(system, kIdenticalInstancesBudget);
     }
   } budget{s.system};
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/recursion_budget.h"
 #include "foundation/containers/flag.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
@@ -51,7 +52,7 @@ class loop_budget {
   // The overflow stays noted for the driver once a level found the budget spent.
   ~loop_budget() {
     if (system_ == nullptr) return;
-    system_->give_budget(kPatternLoopBudget);
+    zrv2_recursion_budget_restore(system_, kPatternLoopBudget);
     if (exhausted_ || system_->recursion_budget < 0) system_->recursion_overflow = 1;
   }
   loop_budget(const loop_budget&) = delete;

@@ -145,19 +145,6 @@ bool classes_imply(int kind, ZRV2_g_node* a, ZRV2_g_node* b) {
   }
 }
 
-// A constraint of the kind at a (its identity cluster) to b's identity class with the group size.
-ZRV2_d_node* find_constraint_to(ZRV2_g_node* a, ZRV2_g_node* b, int kind, int group_size) {
-  ZRV2_stack<ZRV2_h_node> links;
-  a->collect_constraints_of_kind(kind, links);
-  for (std::size_t i = 0; i < links.count(); ++i) {
-    ZRV2_g_node* const far = zrv2_walk::far_node(links.at(i));
-    ZRV2_d_node* const d = constraint_of(links.at(i));
-    if (d != nullptr && far != nullptr && (far == b || same_identity_class(far, b)) && d->equal_group_size() == group_size)
-      return d;
-  }
-  return nullptr;
-}
-
 bool conflicting_directions(ZRV2_g_node* a, ZRV2_g_node* b) {
   ZRV2_idimension_system* const system = b->dimension_system();
   if (system == nullptr) return false;
@@ -175,7 +162,7 @@ int apply_pair(relation_record& r, ZRV2_g_node* a2, ZRV2_g_node* b2) {
   if (a2 == nullptr || b2 == nullptr || same_identity_class(a2, b2) || r.visited.contains(pair_key(a2, b2))) return 0;
   int changed = 0;
   // 2.
-  ZRV2_d_node* e = find_constraint_to(a2, b2, r.kind, r.group_size);
+  ZRV2_d_node* e = zrv2_find_constraint_of_kind_to(a2, b2, r.kind, r.group_size);
   if (!classes_imply(r.kind, a2, b2)) {
     // 3.
     const bool both_fixed = a2->is_fixed_direct() && b2->is_fixed_direct() && !zrv2_is_internal_kind(a2->kind()) &&

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/recursion_budget.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
@@ -219,7 +220,7 @@ int zrv2_ladder_walk(const Ladder& ladder, ZRV2_g_node* x, ZRV2_g_node* y, const
       }
     }
   }
-  if (system != nullptr) system->give_budget(kLadderWalkBudget);
+  if (system != nullptr) zrv2_recursion_budget_restore(system, kLadderWalkBudget);
   return found;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/recursion_budget.h"
 
 class ZRV2_recursion_budget_level {
  public:
@@ -20,7 +21,7 @@ class ZRV2_recursion_budget_level {
     system_->take_budget(amount_);
   }
   ~ZRV2_recursion_budget_level() {
-    if (system_ != nullptr) system_->give_budget(amount_);
+    if (system_ != nullptr) zrv2_recursion_budget_restore(system_, amount_);
   }
   ZRV2_recursion_budget_level(const ZRV2_recursion_budget_level&) = delete;
   ZRV2_recursion_budget_level& operator=(const ZRV2_recursion_budget_level&) = delete;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/recursion_budget.h"
 #include "evaluate/model_statistics.h"
 #include "geometry/analysis/kind_counts.h"
 #include "geometry/objects/distances.h"
@@ -42,7 +43,7 @@ class SpreadBudget {
  public:
   explicit SpreadBudget(ZRV2_idimension_system* system) : system_(system) {}
   ~SpreadBudget() {
-    if (system_ != nullptr) system_->give_budget(taken_);
+    if (system_ != nullptr) zrv2_recursion_budget_restore(system_, taken_);
   }
   SpreadBudget(const SpreadBudget&) = delete;
   SpreadBudget& operator=(const SpreadBudget&) = delete;

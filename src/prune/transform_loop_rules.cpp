@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/recursion_budget.h"
 #include "foundation/values/vector_2d.h"
 #include "foundation/containers/flag.h"
 #include "geometry/objects/geometry.h"
@@ -217,7 +218,7 @@ int zrv2_find_transform_loop(loop_search& r, ZRV2_g_node* g, const loop_state& s
   }
   r.path_mark->clear_mark(g);
   if (closed != 0) r.path.pop();
-  if (r.system != nullptr) r.system->give_budget(kLoopSearchBudget);
+  if (r.system != nullptr) zrv2_recursion_budget_restore(r.system, kLoopSearchBudget);
   return closed;
 }
 

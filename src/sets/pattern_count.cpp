@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/recursion_budget.h"
 #include "evaluate/model_statistics.h"
 #include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
@@ -55,25 +56,6 @@ void lower_bound_to(std::int32_t& bound, int v) {
   if (bound == -1 || bound > v) bound = v;
 }
 
-// Budget guard of one recursion level of the cycle search.
-class budget_scope {
- public:
-  budget_scope(ZRV2_idimension_system* system, int amount) : system_(system), amount_(amount) {
-    if (system_ != nullptr) system_->take_budget(amount_);
-  }
-  ~budget_scope() {
-    if (system_ != nullptr) {
-      const bool overflowed = system_->recursion_overflow != 0;
-      system_->give_budget(amount_);
-      if (overflowed) system_->recursion_overflow = 1;
-    }
-  }
-  bool exhausted() const { return system_ != nullptr && system_->recursion_budget < 0; }
-
- private:
-  ZRV2_idimension_system* system_;
-  int amount_;
-};
 
 }  // namespace
 
@@ -293,7 +275,7 @@ int ZRV2_g_node::find_pattern_cycle(ZRV2_g_node* start, ZRV2_g_node* pattern, ZR
                                     ZRV2_stack<ZRV2_g_node>& visited, int t, ZRV2_d_node* incoming) {
   if (start == nullptr || pattern == nullptr) return -1;
   // 1.
-  budget_scope budget(dimension_system(), kCycleBudget);
+  ZRV2_recursion_budget_scope budget(dimension_system(), kCycleBudget);
   if (budget.exhausted()) return t;
   // 2.
   if (incoming != nullptr) {
@@ -381,7 +363,7 @@ void ZRV2_circular_pattern_node::count_bound_from_point(ZRV2_g_node* point) {
 int zrv2_line_turn_steps(ZRV2_pattern_node* pattern, ZRV2_g_node* start, ZRV2_g_node* g, int t,
                          ZRV2_d_node* incoming, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& marked) {
   if (pattern == nullptr || start == nullptr || g == nullptr) return -1;
-  budget_scope budget(pattern->dimension_system(), kCycleBudget);
+  ZRV2_recursion_budget_scope budget(pattern->dimension_system(), kCycleBudget);
   if (budget.exhausted()) return -1;
   if (incoming != nullptr && !mark.is_marked(g)) {
     mark.mark(g);
@@ -406,7 +388,7 @@ int zrv2_point_pair_turn_steps(ZRV2_pattern_node* pattern, ZRV2_g_node* line, ZR
                                ZRV2_d_node* incoming_a, ZRV2_d_node* incoming_b, ZRV2_flag& mark,
                                ZRV2_stack<ZRV2_g_node>& marked) {
   if (pattern == nullptr || line == nullptr || a == nullptr || b == nullptr) return -1;
-  budget_scope budget(pattern->dimension_system(), kCycleBudget);
+  ZRV2_recursion_budget_scope budget(pattern->dimension_system(), kCycleBudget);
   if (budget.exhausted()) return -1;
   if (incoming_a != nullptr && incoming_b != nullptr) {
     if (ZRV2_g_node* const l2 = a->common_coincident_line(b)) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/recursion_budget.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/pattern_geometry.h"
@@ -209,11 +210,7 @@ void zrv2_number_pattern_instances(ZRV2_pattern_node* pattern, ZRV2_g_node* star
     const int step = static_cast<int>(spoke->pattern_value_between(here, partner));
     zrv2_number_pattern_instances(pattern, partner, stack, mark, static_cast<int>(j) + step);
   }
-  if (system != nullptr) {
-    const bool overflowed = system->recursion_overflow != 0;
-    system->give_budget(kNumberingBudget);
-    if (overflowed) system->recursion_overflow = 1;
-  }
+  zrv2_recursion_budget_restore(system, kNumberingBudget);
 }
 
 void zrv2_count_agreeing_relations(double angle, ZRV2_stack<ZRV2_d_node>& spokes, ZRV2_pattern_node* pattern,

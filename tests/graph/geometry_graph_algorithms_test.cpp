@@ -220,6 +220,28 @@ bool by_tag(ZRV2_heap_object* a, ZRV2_heap_object* b, ZRV2_heap_object*, ZRV2_he
          static_cast<ZRV2_node_heap_object*>(b)->node()->order_number;
 }
 
+TEST_F(GraphAlgorithmTest, ConstraintOfKindToTheOtherClassWithItsGroupSize) {
+  ZRV2_g_node* l1 = line();
+  ZRV2_g_node* l2 = line();
+  ZRV2_g_node* l3 = line(0.0, 1.0);
+  ZRV2_g_node* l4 = line();
+  ZRV2_d_node* parallel = join(l1, l2, PARALLEL);
+  join(l1, l4, PERPENDICULAR);
+  l2->identity_class = 7;
+  l3->identity_class = 7;
+  EXPECT_EQ(zrv2_find_constraint_of_kind_to(l1, l2, PARALLEL, 0), parallel);
+  EXPECT_EQ(zrv2_find_constraint_of_kind_to(l1, l3, PARALLEL, 0), parallel);  // through the class of l2
+  EXPECT_EQ(zrv2_find_constraint_of_kind_to(l1, l3, PERPENDICULAR, 0), nullptr);
+  EXPECT_EQ(zrv2_find_constraint_of_kind_to(l1, l2, PARALLEL, 2), nullptr);  // another group size
+  EXPECT_EQ(zrv2_find_constraint_of_kind_to(l1, l4, PARALLEL, 0), nullptr);
+  EXPECT_EQ(zrv2_find_constraint_of_kind_to(l1, nullptr, PARALLEL, 0), nullptr);
+  EXPECT_EQ(zrv2_find_constraint_of_kind_to(nullptr, l2, PARALLEL, 0), nullptr);
+  // A released constraint is no longer found.
+  parallel->deactivate_ends();
+  EXPECT_EQ(zrv2_find_constraint_of_kind_to(l1, l2, PARALLEL, 0), nullptr);
+  expect_no_marks();
+}
+
 TEST_F(GraphAlgorithmTest, StackSortedThroughTheHeapKeepsOnlyGeometryNodes) {
   ZRV2_stack<ZRV2_node> stack;
   std::vector<ZRV2_g_node*> nodes;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "geometry/dimensions/dimension_data.h"
+#include "nodes/derivative_kinds.h"
 
 namespace {
 
@@ -41,6 +42,19 @@ TEST(ConstraintKindFamilyTest, FamiliesFollowTheKindTables) {
   EXPECT_EQ(zrv2_is_valued_kind(1000), 0);
   EXPECT_TRUE(zrv2_is_parallel_or_coincident(COINCIDENT));
   EXPECT_FALSE(zrv2_is_parallel_or_coincident(PERPENDICULAR));
+}
+
+TEST(ConstraintKindFamilyTest, DerivativeKindsLeaveOutTheControlPointDependence) {
+  const struct {
+    int kind;
+    bool derivative;
+  } cases[] = {
+      {MIDSTAR_CEN, false}, {DERIV1_DIR, true},    {DERIV1_LEN, true},   {CURVATURE, true},
+      {DERIVATIVE1, true},  {DERIVATIVE2, true},   {CP_DEPENDENCE, false}, {DERIVATIVE1X, true},
+      {DERIVATIVE1Y, true}, {DERIVATIVE2X, true},  {DERIVATIVE2Y, true}, {DERIVATIVE2Y + 1, false},
+      {DISTANCE, false},    {-1, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zrv2_is_derivative_kind(c.kind), c.derivative) << c.kind;
 }
 
 TEST_F(ClassifyTest, RelationIndexNamesThePrimaryRelation) {

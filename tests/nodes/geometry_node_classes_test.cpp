@@ -240,7 +240,7 @@ TEST_F(GNodeClassesTest, RadiusWalkGivesUpWhenTheBudgetIsExhausted) {
   EXPECT_EQ(c1->radius_class, 1);
   EXPECT_EQ(c2->radius_class, 0);
   EXPECT_EQ(dimension_system.recursion_budget, 100);
-  EXPECT_EQ(dimension_system.recursion_overflow, 0);
+  EXPECT_EQ(dimension_system.recursion_overflow, 1);  // the cut stays reported after the walk returns
   EXPECT_FALSE(zrv2_budget_exhausted(&dimension_system));
 }
 
