@@ -60,22 +60,11 @@ bool is_ellipse(const ZRV2_g_node* g) { return kind_of(g) == kGKindEllipse; }
 
 bool identity_coincident(const ZRV2_d_node* d) { return d->kind == COINCIDENT && d->test_flag(ZRV2_d_node::kIdentity); }
 
-// Every active constraint of an ELLIPSE end is a CONCENTRIC, or there is exactly one. Other
-// geometry passes.
-bool ellipse_allows_concentric(const ZRV2_g_node* g) {
+// The centre test of an ELLIPSE end: every active constraint is a CONCENTRIC (none at all passes);
+// with `one_suffices` also when there is exactly one active constraint. Other geometry passes.
+bool zrv2_ellipse_centre_test(const ZRV2_g_node* g, bool one_suffices) {
   if (!is_ellipse(g) || g->end_links == nullptr) return true;
-  if (g->end_links->active_count == 1) return true;
-  bool only = true;
-  for_active_links(g->end_links, [&](ZRV2_h_node* link) {
-    const ZRV2_d_node* const c = constraint_of(link);
-    if (c == nullptr || c->kind != CONCENTRIC) only = false;
-  });
-  return only;
-}
-
-// Every active constraint of an ELLIPSE end is a CONCENTRIC (none at all passes).
-bool ellipse_only_concentric(const ZRV2_g_node* g) {
-  if (!is_ellipse(g) || g->end_links == nullptr) return true;
+  if (one_suffices && g->end_links->active_count == 1) return true;
   bool only = true;
   for_active_links(g->end_links, [&](ZRV2_h_node* link) {
     const ZRV2_d_node* const c = constraint_of(link);
@@ -253,7 +242,7 @@ int ZRV2_d_node::implies_relation(int i) {
   const bool ellipse_end = is_ellipse(a) || is_ellipse(b);
   switch (i) {
     case 0:
-      if (kind == CONCENTRIC) return ellipse_allows_concentric(a) && ellipse_allows_concentric(b) ? 1 : 0;
+      if (kind == CONCENTRIC) return zrv2_ellipse_centre_test(a, true) && zrv2_ellipse_centre_test(b, true) ? 1 : 0;
       return kind == COINCIDENT && identity && !ellipse_end ? 1 : 0;
     case 1:
       return identity ? 1 : 0;
@@ -292,7 +281,7 @@ int ZRV2_d_node::ends_share_class(int i) {
   if (a == nullptr || b == nullptr || is_set_kind(a->kind()) || is_set_kind(b->kind())) return 0;
   switch (i) {
     case 0:
-      return a->same_location_class(b) != 0 && ellipse_only_concentric(a) && ellipse_only_concentric(b) ? 1 : 0;
+      return a->same_location_class(b) != 0 && zrv2_ellipse_centre_test(a, false) && zrv2_ellipse_centre_test(b, false) ? 1 : 0;
     case 1:
       return zrv2_walk::same_identity_class(a, b) ? 1 : 0;
     case 2:

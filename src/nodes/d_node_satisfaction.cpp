@@ -26,6 +26,7 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
+#include "resolve/curve_sampling.h"
 #include "sets/help_point_side_gate.h"
 #include "zrv/zrv_enums.h"
 #include "splines/ic_node.h"
@@ -258,18 +259,13 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
       double t[2] = {p[0]->current_parameter(), p[1]->current_parameter()};
       const bool both_unset = s[0] == 2 && s[1] == 2;
       if (both_unset) {
-        ZRV2_solve_state* const state = a->solve_state;
-        const double scale = state != nullptr ? state->linear_tolerance : 0.0;
-        const double relative = context != nullptr ? context->relative_tolerance : 0.0;
-        const double reach = scale / (5.0 * relative);
         for (int i = 0; i < 2; ++i) {
           ZRV2_geometry* const curve = geometry_of(p[i]->owner_g_node());
           if (curve == nullptr) continue;
           t[i] = curve->normalise_parameter(t[i]);
           V d1, d2;
           curve->evaluate(t[i], nullptr, &d1, &d2, 1, 2);
-          const bool small = 2.0 * lin / (reach * reach) > std::fabs(curvature_of(d1, d2));
-          if (!small) {
+          if (!zrv2_curvature_is_small(curvature_of(d1, d2), context, a->solve_state)) {
             double measured = 0.0;
             if (p[i]->measure_constraint(&measured) == 0) return 1;
             t[i] = measured;

@@ -181,7 +181,7 @@ bool plain_distance(ZRV2_d_node* d) {
 }
 
 // The two links act at one point of the curve: their help points on it coincide.
-bool act_at_same_point(ZRV2_g_node* curve, ZRV2_d_node* a, ZRV2_d_node* t) {
+bool zrv2_links_act_at_same_point(ZRV2_g_node* curve, ZRV2_d_node* a, ZRV2_d_node* t) {
   ZRV2_geometry* const c = curve->geometry_object();
   if (c == nullptr) return false;
   const double ta = zrv2_d_node_help_point_at(a, curve);
@@ -317,7 +317,7 @@ int zrv2_join_tangency_point(ZRV2_g_node* curve, ZRV2_g_node* point, ZRV2_g_node
   if (is_free(hp) && group_has_free_member(ht)) return 0;
   if (is_free(ht) && group_has_free_member(hp)) return 0;
   // 3.-5.
-  if (!act_at_same_point(curve, a, t)) return 0;
+  if (!zrv2_links_act_at_same_point(curve, a, t)) return 0;
   ZRV2_geometry* const c = curve->geometry_object();
   if (curve->kind() != kGKindEllipse && other->kind() == kGKindLine && c != nullptr) {
     const double ta = hp->current_parameter();

@@ -9,7 +9,6 @@
 #include "prune/fixed_point_line_rules.h"
 
 #include <cmath>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -31,6 +30,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
+#include "prune/fixed_representative_cache.h"
 #include "prune/over_definition_rules.h"
 #include "sets/closed_form_placement.h"
 #include "zrv/zrv_enums.h"
@@ -147,23 +147,6 @@ class TemporaryConstraints {
   std::vector<ZRV2_d_node*> made_;  // newest last; erased newest first
 };
 
-// The fixed geometry a node's direction depends on (the node itself when fixed), cached per node for
-// the length of one rule call.
-class DirectionMap {
- public:
-  ZRV2_g_node* find(ZRV2_g_node* g) {
-    if (g == nullptr) return nullptr;
-    const auto it = cache_.find(g);
-    if (it != cache_.end()) return it->second;
-    ZRV2_g_node* const fixed = g->find_fixed_node(kDirectionRelation, 1);
-    cache_.emplace(g, fixed);
-    return fixed;
-  }
-
- private:
-  std::map<ZRV2_g_node*, ZRV2_g_node*> cache_;  // lookup only: answers never depend on its order
-};
-
 // The fixed geometry a far end X of a distance-type constraint stands for: X itself when fixed,
 // else one reached through identities, else (a POINT) through concentric relations.
 ZRV2_g_node* fixed_reference_of(ZRV2_g_node* x) {
@@ -223,7 +206,7 @@ struct Determining {
 
 // Steps a to d: the angular and the distance-type constraint of the line's cluster; false when
 // either is missing. Points standing for distance-type far ends are marked with `taken`.
-bool choose_determining(ZRV2_g_node* line, DirectionMap& directions, TemporaryConstraints& temporaries,
+bool choose_determining(ZRV2_g_node* line, zrv2_fixed_representative_cache& directions, TemporaryConstraints& temporaries,
                         ZRV2_d_node_list* internal, ZRV2_auto_reset_flag& taken, Determining& out) {
   ZRV2_stack<ZRV2_h_node> collected;
   zrv2_collect_cluster_constraints(line, collected);
@@ -534,8 +517,9 @@ int zrv2_prune_fixed_points_on_lines(ZRV2_g_node_list* unknown, ZRV2_d_node_list
   if (points.empty()) return 0;
   ZRV2_point_tree tree(static_cast<int>(positions.size()), positions.data());
   std::vector<int> hits(positions.size());
-  // 2.
-  DirectionMap directions;
+  // 2. The fixed geometry each node's direction follows from (the node itself when fixed), found
+  // once per direction class for the whole rule.
+  zrv2_fixed_representative_cache directions(kDirectionRelation);
   // 3.
   ZRV2_auto_reset_flag visited(pool);
   if (visited.bit() == 0) return 0;

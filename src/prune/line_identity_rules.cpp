@@ -61,6 +61,21 @@ double offset_from_line(const V& p, ZRV2_g_node* line) {
   return (p.x - o.x) * u.y - (p.y - o.y) * u.x;
 }
 
+// Two lines tangent to circle k may be one line: they are not perpendicular within the angular
+// resolution, and the circle lies on the same side of both (each side taken along l's direction),
+// clear of either by more than the linear resolution.
+bool zrv2_tangent_lines_agree(ZRV2_g_node* k, ZRV2_g_node* l, ZRV2_g_node* m) {
+  const V ul = unit_direction_of(l);
+  const V um = unit_direction_of(m);
+  const double along = ul.x * um.x + ul.y * um.y;
+  if (std::fabs(along) <= angular_of(k)) return false;
+  const V centre = point_of(k);
+  const double linear = linear_of(k);
+  const double sl = offset_from_line(centre, l);
+  const double sm = offset_from_line(centre, m) * (along < 0.0 ? -1.0 : 1.0);
+  return sl * sm > 0.0 && std::fabs(sl) > linear && std::fabs(sm) > linear;
+}
+
 // A zero-valued ANGLE from g to a line; the line, or null.
 std::vector<ZRV2_g_node*> zero_angle_partners(ZRV2_g_node* g) {
   std::vector<ZRV2_g_node*> out;
@@ -234,7 +249,6 @@ int zrv2_merge_tangent_parallel_lines(ZRV2_h_node* t, ZRV2_d_node_list* list) {
   ZRV2_g_node* const set = l->containing_set(0);
   const double linear = linear_of(k);
   const double angular = angular_of(k);
-  const V centre = point_of(k);
   int merges = 0;
   ZRV2_stack<ZRV2_h_node> tangents;
   k->collect_constraints_of_kind(TANGENT, tangents, td);
@@ -249,13 +263,7 @@ int zrv2_merge_tangent_parallel_lines(ZRV2_h_node* t, ZRV2_d_node_list* list) {
     if (m->same_direction_class(l) == 0 || same_identity_class(m, l)) continue;
     if (fixed_public(m) && l->is_fixed_direct()) continue;
     if (l->all_fixed_or_any_movable(m) == 0) continue;
-    // Both tangencies on one side of the circle, on lines that are not perpendicular now.
-    const V ul = unit_direction_of(l);
-    const V um = unit_direction_of(m);
-    if (std::fabs(ul.x * um.x + ul.y * um.y) <= angular) continue;
-    const double sl = offset_from_line(centre, l);
-    const double sm = offset_from_line(centre, m) * (ul.x * um.x + ul.y * um.y < 0.0 ? -1.0 : 1.0);
-    if (!(sl * sm > 0.0) || std::fabs(sl) <= linear || std::fabs(sm) <= linear) continue;
+    if (!zrv2_tangent_lines_agree(k, l, m)) continue;
     if (constraint_not_of_kind(m, l, PARALLEL) != nullptr) continue;
     if (set != nullptr && m->containing_set(0) == set) continue;
     if (fl != nullptr && !help_point_object_at(td, k) && !help_point_object_at(ad, k)) {

@@ -56,7 +56,7 @@ V centre_of(ZRV2_g_node* g) {
 }
 
 // Both centres on one side of p along the line (the circles touch internally at p).
-bool centres_same_side_along_line(ZRV2_g_node* c0, ZRV2_g_node* r, ZRV2_g_node* p, ZRV2_g_node* l) {
+bool zrv2_centres_same_side_along_line(ZRV2_g_node* c0, ZRV2_g_node* r, ZRV2_g_node* p, ZRV2_g_node* l) {
   V d;
   if (ZRV2_geometry* const geometry = l->geometry_object()) geometry->reference_direction(d, 1);
   const double n = std::hypot(d.x, d.y);
@@ -89,7 +89,7 @@ int zrv2_prune_point_at_circle_contact(ZRV2_g_node* p, ZRV2_h_node* r, ZRV2_h_no
       if (!in_class_of(far_node(on_other.at(j)), p)) continue;
       for (std::size_t k = 0; k < on_l.count(); ++k) {
         if (!at_centre_of(far_node(on_l.at(k)), other)) continue;
-        ZRV2_d_node* const goes = constraint_of(centres_same_side_along_line(c0, other, p, l) ? r : s);
+        ZRV2_d_node* const goes = constraint_of(zrv2_centres_same_side_along_line(c0, other, p, l) ? r : s);
         if (goes == nullptr || goes->release_with_status(PRUNED) == 0) return 0;
         mirror_prune(goes, context_of(p), nullptr);
         return 1;

@@ -294,7 +294,7 @@ int zrv2_spline_control_point_on_curve(ZRV2_g_node* s, int knot, int control, ZR
 
 namespace {
 
-bool same_contact(ZRV2_h_node* a, ZRV2_h_node* b) {
+bool zrv2_same_contact_point(ZRV2_h_node* a, ZRV2_h_node* b) {
   ZRV2_resolve_record first(nullptr, nullptr, nullptr);
   ZRV2_resolve_record second(nullptr, nullptr, nullptr);
   zrv2_describe_constraint_link(a, &first);
@@ -373,7 +373,7 @@ int zrv2_spline_end_tangent_line(ZRV2_g_node* s, int end_index, int neighbour_in
       ZRV2_g_node* const p = far_node(at_s);
       if (!is_point(p) || one_class(p, e) || one_class(p, b)) continue;
       ZRV2_d_node* const c2 = coincident_between(p, l);
-      if (c2 == nullptr || !same_contact(at_s, tangent) || has_flag(d, kHelpParameterFree) ||
+      if (c2 == nullptr || !zrv2_same_contact_point(at_s, tangent) || has_flag(d, kHelpParameterFree) ||
           has_flag(d, kParameterRelation) || d->get_var_para_node() != nullptr)
         continue;
       add(p, IDENTICAL, e, internal);

@@ -41,37 +41,47 @@ bool is_centred_kind(const ZRV2_g_node* g) {
 }
 V aligned_with(const V& v, const V& reference) { return dot(v, reference) < 0.0 ? V(-v.x, -v.y) : v; }
 
-// The mirror axis of the fixed pair (fa, fb), as a point and a unit direction; the trial line (p, d)
-// stays where it is for pairs of other kinds or pairs without a defined axis.
-void mirror_axis_of(ZRV2_g_node* fa, ZRV2_g_node* fb, V& p, V& d) {
-  if (is_centred_kind(fa) && is_centred_kind(fb)) {
-    const V a = centre_of(fa);
-    const V b = centre_of(fb);
-    const V ab = unit_or_zero(minus(b, a));
-    if (ab.x == 0.0 && ab.y == 0.0) return;
-    p = V(0.5 * (a.x + b.x), 0.5 * (a.y + b.y));
-    d = aligned_with(V(-ab.y, ab.x), d);
-    return;
-  }
-  if (!is_line(fa) || !is_line(fb)) return;
+// The mirror axis of two fixed point-like geometries (points, circles, ellipses): the perpendicular
+// bisector of their centres, as a point and a unit direction turned towards the trial direction d.
+// Coincident centres define no axis and leave (p, d) as they are.
+void zrv2_place_mirror_axis(ZRV2_g_node* fa, ZRV2_g_node* fb, V& p, V& d) {
+  const V a = centre_of(fa);
+  const V b = centre_of(fb);
+  const V ab = unit_or_zero(minus(b, a));
+  if (ab.x == 0.0 && ab.y == 0.0) return;
+  p = V(0.5 * (a.x + b.x), 0.5 * (a.y + b.y));
+  d = aligned_with(V(-ab.y, ab.x), d);
+}
+
+// The mirror axis of two fixed lines: the mid-parallel of parallel lines; of crossing lines, the
+// bisector through the crossing nearer the trial direction d.
+void zrv2_place_mirror_axis_of_lines(ZRV2_g_node* fa, ZRV2_g_node* fb, V& p, V& d) {
   const V pa = line_point_of(fa);
   const V pb = line_point_of(fb);
   const V da = unit_or_zero(line_direction_of(fa));
   const V db = aligned_with(unit_or_zero(line_direction_of(fb)), da);
   const double s = cross(da, db);
   if (std::fabs(s) <= angular_of(fa)) {
-    // Parallel lines: the mid-parallel.
     const double h = cross(minus(pb, pa), da);
     p = V(pa.x - 0.5 * h * da.y, pa.y + 0.5 * h * da.x);
     d = aligned_with(da, d);
     return;
   }
-  // Crossing lines: of the two bisectors through the crossing, the one nearer the trial direction.
   const double t = cross(minus(pb, pa), db) / s;
   p = V(pa.x + t * da.x, pa.y + t * da.y);
   const V u = unit_or_zero(V(da.x + db.x, da.y + db.y));
   const V w(-u.y, u.x);
   d = std::fabs(dot(u, d)) >= std::fabs(dot(w, d)) ? aligned_with(u, d) : aligned_with(w, d);
+}
+
+// The mirror axis of the fixed pair (fa, fb); the trial line (p, d) stays where it is for pairs of
+// other kinds.
+void mirror_axis_of(ZRV2_g_node* fa, ZRV2_g_node* fb, V& p, V& d) {
+  if (is_centred_kind(fa) && is_centred_kind(fb)) {
+    zrv2_place_mirror_axis(fa, fb, p, d);
+  } else if (is_line(fa) && is_line(fb)) {
+    zrv2_place_mirror_axis_of_lines(fa, fb, p, d);
+  }
 }
 
 std::unique_ptr<ZRV2_line> line_at(const V& p, const V& d, ZRV2_g_node* owner) {

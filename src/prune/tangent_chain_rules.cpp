@@ -106,7 +106,7 @@ bool describe(ZRV2_h_node* link, ZRV2_resolve_record& record) {
 
 // Two equal circles touching: from inside when the unit vectors from each centre to its contact
 // point agree (dot above minus the angular resolution). `link` is the tangency seen from A.
-bool tangency_is_internal(ZRV2_h_node* link) {
+bool zrv2_tangency_is_internal(ZRV2_h_node* link) {
   ZRV2_resolve_record from_a(nullptr, nullptr, nullptr);
   ZRV2_resolve_record from_d(nullptr, nullptr, nullptr);
   if (!describe(link, from_a) || !describe(link->partner, from_d)) return false;
@@ -120,7 +120,7 @@ bool tangency_is_internal(ZRV2_h_node* link) {
 }
 
 // Both centres on one side of the chord through the contacts of the two described incidences.
-bool centres_same_side_of_chord(ZRV2_h_node* first, ZRV2_h_node* second) {
+bool zrv2_centres_same_side_of_chord(ZRV2_h_node* first, ZRV2_h_node* second) {
   ZRV2_resolve_record r1(nullptr, nullptr, nullptr);
   ZRV2_resolve_record r2(nullptr, nullptr, nullptr);
   if (!describe(first, r1) || !describe(second, r2)) return false;
@@ -271,7 +271,7 @@ int zrv2_prune_tangent_chains_internal_equal(ZRV2_g_node* a, ZRV2_d_node_list* d
     if (!is_circle(d) || !distinct(d, a) || !same_radius(d, a)) continue;
     // An earlier IDENTICAL of this walk may already have joined the two.
     if (!distinct(a, d)) continue;
-    if (tangency_is_internal(link)) {
+    if (zrv2_tangency_is_internal(link)) {
       add_implied(a, IDENTICAL, d, d_list);
       result = 1;
     }
@@ -304,7 +304,7 @@ int zrv2_prune_tangent_chains_common_chord(ZRV2_g_node* a, ZRV2_d_node_list* d_l
         if (!is_point(q) || !distinct(q, p) || !lies_on(q, a)) continue;
         ZRV2_g_node* const n = zrv2_common_coincident_line(p, q, nullptr, nullptr);
         if (n != nullptr && a->mirrors_through(e, n) != 0) continue;
-        if (centres_same_side_of_chord(c1, c3)) {
+        if (zrv2_centres_same_side_of_chord(c1, c3)) {
           add_implied(a, IDENTICAL, e, d_list);
           result = 1;
           break;

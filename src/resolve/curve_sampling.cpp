@@ -168,6 +168,13 @@ bool zrv2_within_second_order_tolerance(double x, const ZRV2_manager_globals* co
   return std::fabs(x) < 2.0 * context->linear_resolution / (m * m);
 }
 
+bool zrv2_curvature_is_small(double curvature, const ZRV2_manager_globals* context, const ZRV2_solve_state* state) {
+  if (context == nullptr) return false;
+  const double scale = state != nullptr ? state->linear_tolerance : 0.0;
+  const double a = scale / (5.0 * context->relative_tolerance);
+  return 2.0 * context->linear_resolution / (a * a) > std::fabs(curvature);
+}
+
 int zrv2_tangencies_coincide(ZRV2_resolve_record* r1, ZRV2_resolve_record* r2) {
   if (!usable(r1) || !usable(r2)) return 0;
   ZRV2_manager_globals* const context = r1->geometry_a->context;

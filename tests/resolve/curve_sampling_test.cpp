@@ -45,6 +45,28 @@ TEST_F(CurveSamplingTest, SecondOrderToleranceFollowsTheSizeTolerance) {
   EXPECT_FALSE(zrv2_within_second_order_tolerance(0.0, nullptr, &state));
 }
 
+TEST_F(CurveSamplingTest, CurvatureSmallnessFollowsTheLinearToleranceNotTheSizeTolerance) {
+  // a = linear tolerance / (5 x relative) and the bound is 2 x linear resolution / a^2; the size
+  // tolerance is set far apart so that reading the wrong one moves the bound by orders of magnitude.
+  state.linear_tolerance = 1.0e-3;
+  state.size_tolerance = 1.0e-6;
+  const double a = state.linear_tolerance / (5.0 * ctx()->relative_tolerance);
+  const double bound = 2.0 * lin() / (a * a);
+  struct Case {
+    double curvature;
+    bool small;
+  };
+  const Case cases[] = {{0.0, true}, {0.99 * bound, true}, {-0.99 * bound, true}, {1.01 * bound, false},
+                        {-1.01 * bound, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.curvature);
+    EXPECT_EQ(zrv2_curvature_is_small(c.curvature, ctx(), &state), c.small);
+  }
+  EXPECT_FALSE(zrv2_curvature_is_small(0.0, nullptr, &state));
+  // Without a linear scale every curvature counts as small.
+  EXPECT_TRUE(zrv2_curvature_is_small(1.0e6, ctx(), nullptr));
+}
+
 TEST_F(CurveSamplingTest, ArcSingularityAndStraightnessBySize) {
   ZRV2_geometry* big = arc(2.0);
   ZRV2_geometry* tiny = arc(1e-14);
