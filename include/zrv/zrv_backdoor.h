@@ -97,5 +97,8 @@ ZRV_EXPORT int ZRV2_backdoor_ready(ZRV_dimension_system* system);
 ZRV_EXPORT int ZRV2_get_h_int(ZRV2_d_node* node, ZRV2_g_node* g);
 ZRV_EXPORT int ZRV2_get_hr_int(ZRV2_r_node* node);
 ZRV_EXPORT int ZRV2_get_node_int(ZRV2_s_node* node);
+// The value of a LINEAR_PATTERN or CIRCULAR_PATTERN g_node at its current position: `first` signed by
+// the pattern's rotation sense (+1 or -1), `second` as the pattern holds it. Other nodes write nothing.
+ZRV_EXPORT void ZRV2_pattern_value(ZRV2_g_node* node, double* first, double* second);
 // The two values of a PATT2D g_node at its current position.
 ZRV_EXPORT void ZRV2_patt2d_values(ZRV2_g_node* node, double* first, double* second);

@@ -464,6 +464,15 @@ int ZRV2_get_hr_int(ZRV2_r_node* node) {
 
 int ZRV2_get_node_int(ZRV2_s_node* node) { return node != nullptr ? node->order_number : 0; }
 
+void ZRV2_pattern_value(ZRV2_g_node* node, double* first, double* second) {
+  if (node == nullptr || (node->kind() != kGKindLinearPattern && node->kind() != kGKindCircularPattern)) return;
+  ZRV2_geometry* const geometry = node->geometry_object();
+  if (geometry == nullptr) return;
+  const double value = geometry->pattern_value(1);
+  if (first != nullptr) *first = value * geometry->pattern_sense();
+  if (second != nullptr) *second = value;
+}
+
 void ZRV2_patt2d_values(ZRV2_g_node* node, double* first, double* second) {
   if (node == nullptr || node->kind() != kGKindPatt2d) return;
   ZRV2_geometry* geometry = node->geometry_object();

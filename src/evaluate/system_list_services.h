@@ -21,3 +21,8 @@ bool zrv2_is_circular_pattern(ZRV2_g_node* node);
 // the resolved list (set members included) that carry no pending move (flags word bit 0x20), in list
 // order. Answers the number pushed; 0 for a null system.
 int zrv2_collect_pattern_hubs(ZRV2_idimension_system* system, ZRV2_stack<ZRV2_g_node>& stack);
+
+// The scaling-centre refresh of a curve that scales as a whole: a SPLINE whose rigidity is SCALABLE
+// or UNI_SCALABLE and a CONIC whose rigidity is SCALABLE ask their owner for the centre and keep the
+// answer. 1 when the node asked, 0 for any other node (null included).
+int zrv2_refresh_rigid_curve_data(ZRV2_g_node* g);

@@ -16,6 +16,7 @@
 #include "sets/non_rigid_set.h"
 #include "sets/set_g_node.h"
 #include "splines/spline_g_node.h"
+#include "zrv/zrv_enums.h"
 
 namespace {
 
@@ -91,22 +92,35 @@ void ZRV2_idimension_system::update_unresolved_sets(ZRV2_g_node_list* list) {
 
 // ---- Set data, transforms, set-member counts and biases ----
 
+int zrv2_refresh_rigid_curve_data(ZRV2_g_node* g) {
+  if (g == nullptr) return 0;
+  if (g->is_spline() != 0) {
+    // A scalable or uni-scalable spline asks its owner for its scaling centre: the set that scales
+    // it reads the centre from the spline.
+    ZRV2_spline_g_node* const spline = zrv2_as_spline_node(g);
+    if (spline == nullptr ||
+        (spline->rigidity != ZRV_BS_RIGIDITY_SCALABLE && spline->rigidity != ZRV_BS_RIGIDITY_UNI_SCALABLE))
+      return 0;
+    spline->query_scaling_centre(nullptr);
+    return 1;
+  }
+  if (g->is_conic() != 0 && g->is_rigidity_1() != 0) {
+    // A scalable conic asks its owner for its scaling centre.
+    ZRV2_conic_g_node* const conic = zrv2_as_conic_node(g);
+    if (conic == nullptr) return 0;
+    conic->query_scaling_centre();
+    return 1;
+  }
+  return 0;
+}
+
 void ZRV2_idimension_system::refresh_set_data() {
   unknown_list.for_each_deep([](ZRV2_g_node* g) {
     if (g->is_non_rigid_set() != 0) {
       if (ZRV2_non_rigid_set* const set = zrv2_as_non_rigid_set(g)) set->query_scaling_centre();
       return;
     }
-    if (g->is_spline() != 0 && g->is_rigidity_1() != 0) {
-      // A scalable spline asks its owner for its scaling centre.
-      if (ZRV2_spline_g_node* const spline = zrv2_as_spline_node(g)) spline->query_scaling_centre(nullptr);
-      return;
-    }
-    if (g->is_conic() != 0 && g->is_rigidity_1() != 0) {
-      // A scalable conic asks its owner for its scaling centre.
-      if (ZRV2_conic_g_node* const conic = zrv2_as_conic_node(g)) conic->query_scaling_centre();
-      return;
-    }
+    zrv2_refresh_rigid_curve_data(g);
   });
 }
 

@@ -25,6 +25,7 @@
 #include "nodes/constraints/f_node.h"
 #include "nodes/d_node.h"
 #include "nodes/list_snapshot.h"
+#include "nodes/position_cache_hook.h"
 #include "nodes/geometry_node.h"
 #include "nodes/status_snapshots.h"
 #include "nodes/typed_node_lists.h"
@@ -338,9 +339,9 @@ int ZRV2_profile_itf_impl::capture_positions(int new_caches) {
     ZRV2_ptr_array* const help_caches = zrv2_help_point_cache_array(ctx);
     zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
       s->refresh_curve_data(1, 1);
-      zrv2_profile_for_each_g_node(s, [](ZRV2_g_node* g) {
-        if (!zrv2_is_internal_kind(g->kind())) zrv2_cache_geometry_position(g->geometry_object());
-      });
+      // Sets get a cache over their members, curves one that knows whether their shape is their own.
+      ZRV2_position_cache_list* const store = zrv2_position_cache_list(ctx);
+      zrv2_profile_for_each_g_node(s, [&](ZRV2_g_node* g) { all = zrv2_make_position_cache(g, store) && all; });
       // Every help point of the constraints gets its cache (a shared one keeps its first).
       ZRV2_solve_state* const state = &s->statistics.solve_state;
       for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&s->d_list), static_cast<ZRV2_node_list*>(s->extra_d_list),

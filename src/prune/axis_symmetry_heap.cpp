@@ -51,29 +51,6 @@ void move_members(ZRV2_node_list* from, ZRV2_node_list* to) {
   while (ZRV2_node* const head = from->head) head->move_to_list(to, nullptr);
 }
 
-// COINCIDENT without the identity flag, TANGENT, or a DISTANCE between two points in an equality
-// group.
-bool is_heap_mirror_candidate(ZRV2_d_node* d) {
-  switch (d->kind) {
-    case COINCIDENT:
-      return !is_identity(d);
-    case TANGENT:
-      return true;
-    case DISTANCE:
-      return d->first_end != nullptr && d->second_end != nullptr && d->first_end->kind() == kGKindPoint &&
-             d->second_end->kind() == kGKindPoint && d->equal_group_size() != 0;
-    default:
-      return false;
-  }
-}
-
-// The configuration of the constraint is decided, so its images can be compared with it.
-bool configuration_settled(ZRV2_d_node* d) {
-  const int c = d->configuration_class();
-  if (c == 0 || c == 1 || c == 4) return true;
-  return (c == 2 || c == 3) && d->choice_code == 0;
-}
-
 int order_of(ZRV2_g_node* g) { return g != nullptr ? g->order_number : 0; }
 
 // The heap value of a constraint: the order number of its first end, replaced by that of its second
@@ -149,6 +126,30 @@ ZRV2_g_node* any_end(ZRV2_node_list* a, ZRV2_node_list* b) {
 
 }  // namespace
 
+int zrv2_is_heap_mirror_candidate(ZRV2_d_node* d) {
+  if (d == nullptr) return 0;
+  switch (d->kind) {
+    case COINCIDENT:
+      return is_identity(d) ? 0 : 1;
+    case TANGENT:
+      return 1;
+    case DISTANCE:
+      return d->first_end != nullptr && d->second_end != nullptr && d->first_end->kind() == kGKindPoint &&
+                     d->second_end->kind() == kGKindPoint && d->equal_group_size() != 0
+                 ? 1
+                 : 0;
+    default:
+      return 0;
+  }
+}
+
+int zrv2_configuration_settled(ZRV2_d_node* d) {
+  if (d == nullptr) return 0;
+  const int c = d->configuration_class();
+  if (c == 0 || c == 1 || c == 4) return 1;
+  return (c == 2 || c == 3) && d->choice_code == 0 ? 1 : 0;
+}
+
 ZRV2_moved_list_members::ZRV2_moved_list_members(ZRV2_node_list* home, ZRV2_node_list* work)
     : home_(home), work_(work) {
   if (home_ != nullptr && work_ != nullptr) move_members(home_, work_);
@@ -169,7 +170,7 @@ void zrv2_prune_temp_constraint_mirrors(ZRV2_d_node_list* temporary, ZRV2_manage
     for_each_d(temporary, [&](ZRV2_d_node* d) {
       if (!first_link_active(d)) return;
       const bool kind = (d->kind == COINCIDENT && !is_identity(d)) || d->kind == TANGENT || d->kind == EQUAL_DISTANCE;
-      if (kind && configuration_settled(d)) prune_mirrors_of(d, mark);
+      if (kind && zrv2_configuration_settled(d) != 0) prune_mirrors_of(d, mark);
     });
   }
   mark.release();
@@ -200,7 +201,7 @@ void zrv2_prune_constraint_mirrors_by_heap(ZRV2_d_node_list* application, ZRV2_d
   ZRV2_d_heap heap(mirror_heap_order);
   for (ZRV2_d_node_list* list : {application, work})
     for_each_d(list, [&](ZRV2_d_node* d) {
-      if (first_link_active(d) && is_heap_mirror_candidate(d))
+      if (first_link_active(d) && zrv2_is_heap_mirror_candidate(d) != 0)
         heap.insert(new ZRV2_d_heap_object(d, heap_value(d), 0), &context->flag_pool);
     });
   if (geometry != nullptr) geometry->clear_order_numbers_deep();
@@ -210,7 +211,7 @@ void zrv2_prune_constraint_mirrors_by_heap(ZRV2_d_node_list* application, ZRV2_d
   while (ZRV2_d_heap_object* const entry = heap.pop_entry()) {
     ZRV2_d_node* const d = entry->constraint();
     delete entry;
-    if (usable(mark) && configuration_settled(d) && first_link_active(d)) prune_mirrors_of(d, mark);
+    if (usable(mark) && zrv2_configuration_settled(d) != 0 && first_link_active(d)) prune_mirrors_of(d, mark);
   }
   mark.release();
 }

@@ -25,6 +25,13 @@ class ZRV2_moved_list_members {
   ZRV2_node_list* work_;
 };
 
+// 1 for a COINCIDENT without the identity flag, a TANGENT, or a DISTANCE between two points that
+// belongs to an equality group: the constraints the mirror heap takes.
+int zrv2_is_heap_mirror_candidate(ZRV2_d_node* d);
+// 1 when the constraint's configuration is decided (configuration class 0, 1 or 4, or 2 or 3 with
+// solution choice 0), so that its images can be compared with it.
+int zrv2_configuration_settled(ZRV2_d_node* d);
+
 // Every settled COINCIDENT (not an identity), TANGENT or EQUAL_DISTANCE of the temporary list prunes
 // its mirror images.
 void zrv2_prune_temp_constraint_mirrors(ZRV2_d_node_list* temporary, ZRV2_manager_globals* context);

@@ -231,6 +231,13 @@ bool zrv2_is_scalable_curve(ZRV2_g_node* g) {
   return (is_spline_node(g) || is_conic_node(g)) && g->is_rigidity_1() != 0;
 }
 
+void zrv2_tie_conic_rho(ZRV2_g_node* a, ZRV2_g_node* b) {
+  ZRV2_g_node* const ca = a != nullptr ? a->as_conic_g_node() : nullptr;
+  ZRV2_g_node* const cb = b != nullptr ? b->as_conic_g_node() : nullptr;
+  if (ca == nullptr || cb == nullptr) return;
+  static_cast<ZRV2_conic_g_node*>(ca)->add_rho_equation(static_cast<ZRV2_conic_g_node*>(cb));
+}
+
 int zrv2_splines_over_fixed(ZRV2_g_node* a, ZRV2_g_node* b) { return over_fixed(a, b, true); }
 int zrv2_conics_over_fixed(ZRV2_g_node* a, ZRV2_g_node* b) { return over_fixed(a, b, false); }
 int zrv2_spline_points_over_fixed(ZRV2_g_node* a, ZRV2_g_node* b) { return points_over_fixed(a, b, true); }
@@ -329,7 +336,7 @@ int zrv2_prune_coincident_curves(ZRV2_d_node_list* constraints, ZRV2_d_node_list
       if (p == nullptr || q == nullptr || p->all_fixed_or_any_movable(q) == 0 || one_class(p, q)) continue;
       if (add_identical(p, q, internal)) changed = 1;
     }
-    static_cast<ZRV2_conic_g_node*>(a->as_conic_g_node())->add_rho_equation(static_cast<ZRV2_conic_g_node*>(b->as_conic_g_node()));
+    zrv2_tie_conic_rho(a, b);
   });
   return changed;
 }

@@ -22,6 +22,9 @@ int zrv2_conic_control_points_over_fixed(ZRV2_g_node* a, ZRV2_g_node* b);
 // IDENTICAL between corresponding points until one pair (two for a scalable curve) is one.
 int zrv2_join_coincident_spline_points(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_d_node_list* list);
 int zrv2_join_coincident_conic_points(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_d_node_list* list);
+// Two coincident conics share their rho: an internal equation makes two rho variables equal, or holds
+// the one rho variable at the other conic's rho; nothing when neither has one or either is no conic.
+void zrv2_tie_conic_rho(ZRV2_g_node* a, ZRV2_g_node* b);
 // The two conics of a COINCIDENT can be one curve by their types, shapes and rho values.
 bool zrv2_coincident_conics_compatible(ZRV2_d_node* coincidence);
 // The not-PRUNED zero second-derivative condition of the spline at parameter t, or null.

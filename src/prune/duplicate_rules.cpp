@@ -251,7 +251,7 @@ bool axes_share_class(ZRV2_d_node* d1, ZRV2_d_node* d2) {
 
 // The group-merging pass over every point, line and circle identity group; it counts nothing here.
 int zrv2_prune_equal_distance_redundancies(ZRV2_g_node_list* unknown, ZRV2_model_statistics* counts) {
-  zrv2_prune_duplicate_equal_members_of_list(unknown, counts);
+  zrv2_run_point_line_circle_equal_distance_pass(unknown, counts);
   return 0;
 }
 

@@ -136,9 +136,9 @@ class level_scope {
   ZRV2_manager_globals* context_;
 };
 
-class contact_entry final : public ZRV2_d_heap_object {
+class ZRV2_patt_con_d_heap_object final : public ZRV2_d_heap_object {
  public:
-  contact_entry(ZRV2_d_node* d, double level_, double value_state_, std::int32_t patt2d_)
+  ZRV2_patt_con_d_heap_object(ZRV2_d_node* d, double level_, double value_state_, std::int32_t patt2d_)
       : ZRV2_d_heap_object(d, level_, 0), level(level_), value_state(value_state_), patt2d_count(patt2d_) {}
   double level;
   double value_state;
@@ -148,6 +148,19 @@ class contact_entry final : public ZRV2_d_heap_object {
 bool contact_entries_order(ZRV2_heap_object* a, ZRV2_heap_object* b, ZRV2_heap_object*, ZRV2_heap*) {
   return zrv2_compare_contact_entries(static_cast<ZRV2_d_heap_object*>(a), static_cast<ZRV2_d_heap_object*>(b)) != 0;
 }
+
+// The contacts in hand-over order. The entries belong to the caller's array, not to the heap: one
+// still in the heap when it ends (an exception during the hand-over) is taken out, never deleted.
+class ZRV2_patt_con_d_heap final : public ZRV2_d_heap {
+ public:
+  ZRV2_patt_con_d_heap() : ZRV2_d_heap(contact_entries_order) {}
+  ~ZRV2_patt_con_d_heap() override {
+    while (pop() != nullptr) {
+    }
+  }
+  ZRV2_patt_con_d_heap(const ZRV2_patt_con_d_heap&) = delete;
+  ZRV2_patt_con_d_heap& operator=(const ZRV2_patt_con_d_heap&) = delete;
+};
 
 std::int64_t rounded(double level) { return static_cast<std::int64_t>(std::floor(level + 0.5)); }
 
@@ -216,8 +229,8 @@ std::int32_t zrv2_contact_patt2d_count(ZRV2_d_node* contact) {
 }
 
 int zrv2_compare_contact_entries(ZRV2_d_heap_object* a_entry, ZRV2_d_heap_object* b_entry) {
-  auto* const a = static_cast<contact_entry*>(a_entry);
-  auto* const b = static_cast<contact_entry*>(b_entry);
+  auto* const a = static_cast<ZRV2_patt_con_d_heap_object*>(a_entry);
+  auto* const b = static_cast<ZRV2_patt_con_d_heap_object*>(b_entry);
   ZRV2_d_node* const ca = a->constraint();
   ZRV2_d_node* const cb = b->constraint();
   // 1. A stated value goes first.
@@ -280,8 +293,8 @@ void zrv2_prune_mirrored_contacts(ZRV2_g_node_list* unknown, ZRV2_d_node_list* c
       break;
     }
   }
-  std::vector<std::unique_ptr<contact_entry>> entries;
-  ZRV2_d_heap heap(contact_entries_order);
+  std::vector<std::unique_ptr<ZRV2_patt_con_d_heap_object>> entries;
+  ZRV2_patt_con_d_heap heap;
   {
     // 3.
     level_scope levels(unknown, context);
@@ -315,7 +328,7 @@ void zrv2_prune_mirrored_contacts(ZRV2_g_node_list* unknown, ZRV2_d_node_list* c
       const double second = level_of(e2);
       if (second != 0.0 && second < level) level = second;
       if (application && zrv2_is_point_on_tangent_line(d) != 0) level -= 20.0;
-      entries.push_back(std::make_unique<contact_entry>(d, level, zrv2_contact_value_state(d), zrv2_contact_patt2d_count(d)));
+      entries.push_back(std::make_unique<ZRV2_patt_con_d_heap_object>(d, level, zrv2_contact_value_state(d), zrv2_contact_patt2d_count(d)));
       heap.insert(entries.back().get(), &context->flag_pool);
     };
     for_each_constraint(constraints, [&](ZRV2_d_node* d) { add(d, true); });

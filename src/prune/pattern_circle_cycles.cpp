@@ -35,7 +35,7 @@ struct cycle_search {
 };
 
 // `came_by` is the star of the pattern relation or the constraint that led to g (null at a start).
-int find_circle_cycles(cycle_search& s, ZRV2_g_node* g, ZRV2_node* came_by) {
+int zrv2_find_circle_cycles(cycle_search& s, ZRV2_g_node* g, ZRV2_node* came_by) {
   // 1.
   ZRV2_recursion_budget_level level(g->dimension_system(), kCircleCycleBudget);
   if (!level.ok()) return 0;
@@ -65,7 +65,7 @@ int find_circle_cycles(cycle_search& s, ZRV2_g_node* g, ZRV2_node* came_by) {
       // A cycle closes: the newest relation on the path that no earlier cycle used.
       ZRV2_d_node* const closing = s.crossed.count() != 0 ? s.crossed.pop() : d;
       if (closing->release_with_status(PRUNED) != 0) answer = 1;
-    } else if (find_circle_cycles(s, y, tie) != 0) {
+    } else if (zrv2_find_circle_cycles(s, y, tie) != 0) {
       answer = 1;
     }
     // Backtrack: a relation crossed on this branch and not used by a cycle is off the path now.
@@ -93,7 +93,7 @@ int zrv2_prune_pattern_circle_cycles(ZRV2_pattern_node* pattern) {
     ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
     if (d == nullptr || d->kind != PATTERN) continue;
     for (ZRV2_g_node* const instance : {d->get_star_first_end(), d->get_star_second_end()})
-      if (is_circle(instance) && !visited.is_marked(instance) && find_circle_cycles(s, instance, nullptr) != 0)
+      if (is_circle(instance) && !visited.is_marked(instance) && zrv2_find_circle_cycles(s, instance, nullptr) != 0)
         answer = 1;
   }
   // 3.

@@ -49,6 +49,36 @@ bool describe_at_outside(ZRV2_h_node* instance_link, ZRV2_resolve_record& record
 
 double linear_resolution_of(ZRV2_g_node* g) { return g->context != nullptr ? g->context->linear_resolution : 0.0; }
 
+// One step of the contact collection: walks x's open end links. Identities and the pattern's own
+// relations lead to further members of the instance group (queued once, by mark b); every other
+// constraint without a value whose far end is not marked a, is no star and does not lie on the
+// pattern's axis is a contact of the group.
+void zrv2_expand_instance_contacts(ZRV2_g_node* x, ZRV2_pattern_node* p, ZRV2_flag& a, ZRV2_flag& b,
+                                   std::vector<ZRV2_g_node*>& queue, ZRV2_stack<ZRV2_h_node>& links) {
+  zrv2_walk::for_active_links(x->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    if (d == nullptr || zrv2_walk::is_valued_kind(d->kind)) return;
+    ZRV2_g_node* const y = zrv2_walk::far_node(link);
+    if (zrv2_walk::is_identity(d)) {
+      if (y != nullptr && !b.is_marked(y)) {
+        b.mark(y);
+        queue.push_back(y);
+      }
+      return;
+    }
+    if (d->kind == PATTERN && d->get_star_third_end() == p) {
+      ZRV2_g_node* const partner = link->star_partner();
+      if (partner != nullptr && !b.is_marked(partner)) {
+        b.mark(partner);
+        queue.push_back(partner);
+      }
+      return;
+    }
+    if (y == nullptr || a.is_marked(y) || y->kind() == kGKindStarNode || y->lies_on_pattern_axis(p) != 0) return;
+    links.push(link);
+  });
+}
+
 }  // namespace
 
 void zrv2_collect_instance_contacts(ZRV2_g_node* g, ZRV2_pattern_node* p, ZRV2_flag& a, ZRV2_flag& b,
@@ -58,32 +88,8 @@ void zrv2_collect_instance_contacts(ZRV2_g_node* g, ZRV2_pattern_node* p, ZRV2_f
   std::vector<ZRV2_g_node*> queue;
   queue.reserve(128);
   queue.push_back(g);
-  for (std::size_t head = 0; head < queue.size(); ++head) {
-    ZRV2_g_node* const x = queue[head];
-    // The step that expands one member of the group.
-    zrv2_walk::for_active_links(x->end_links, [&](ZRV2_h_node* link) {
-      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-      if (d == nullptr || zrv2_walk::is_valued_kind(d->kind)) return;
-      ZRV2_g_node* const y = zrv2_walk::far_node(link);
-      if (zrv2_walk::is_identity(d)) {
-        if (y != nullptr && !b.is_marked(y)) {
-          b.mark(y);
-          queue.push_back(y);
-        }
-        return;
-      }
-      if (d->kind == PATTERN && d->get_star_third_end() == p) {
-        ZRV2_g_node* const partner = link->star_partner();
-        if (partner != nullptr && !b.is_marked(partner)) {
-          b.mark(partner);
-          queue.push_back(partner);
-        }
-        return;
-      }
-      if (y == nullptr || a.is_marked(y) || y->kind() == kGKindStarNode || y->lies_on_pattern_axis(p) != 0) return;
-      links.push(link);
-    });
-  }
+  // First in, first out: the queue grows while it is read.
+  for (std::size_t head = 0; head < queue.size(); ++head) zrv2_expand_instance_contacts(queue[head], p, a, b, queue, links);
 }
 
 int zrv2_constrain_instance_contacts(ZRV2_g_node* g, ZRV2_pattern_node* p, ZRV2_flag& a, ZRV2_flag& b,

@@ -320,7 +320,7 @@ int zrv2_prune_rigid_equal_distance_members(ZRV2_g_node_list* list) {
 
 // ---- the pass runner of the duplicate rule ----
 
-void zrv2_prune_duplicate_equal_members_of_list(ZRV2_g_node_list* list, ZRV2_model_statistics* counts) {
+void zrv2_run_point_line_circle_equal_distance_pass(ZRV2_g_node_list* list, ZRV2_model_statistics* counts) {
   ZRV2_g_node* const first = first_node(list);
   if (counts == nullptr || counts->equal_distances == 0 || first == nullptr || first->context == nullptr) return;
   // The pass merges groups and so erases group nodes: the mark is cleared from what is still in the

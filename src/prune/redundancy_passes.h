@@ -24,7 +24,7 @@ int zrv2_prune_rigid_equal_distance_members(ZRV2_g_node_list* list);
 bool zrv2_is_rigid_member_distance(ZRV2_d_node* member);
 // The group-merging pass on every point, line and circle identity group of the list; nothing when the
 // counts record holds no EQUAL_DISTANCE constraint.
-void zrv2_prune_duplicate_equal_members_of_list(ZRV2_g_node_list* list, ZRV2_model_statistics* counts);
+void zrv2_run_point_line_circle_equal_distance_pass(ZRV2_g_node_list* list, ZRV2_model_statistics* counts);
 
 // ---- passes over chords, rectangles and tangent grids ----
 // A second point Q of the circle on a line L through P: 1 with Q and L written, else 0.

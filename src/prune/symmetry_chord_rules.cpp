@@ -34,8 +34,11 @@ ZRV2_g_node* first_defining_point(ZRV2_g_node* s) {
   return s->get_control_point_node(0);
 }
 
-// Two points of one circular pattern, one an instance of the other.
-bool circular_pattern_instances(ZRV2_g_node* a, ZRV2_g_node* b) {
+// b is an instance of a in one circular pattern: a PATTERN relation of a's to a circular pattern
+// leads to b's class. A pattern whose instance count is not known counts too: such a pair is left to
+// the pattern rules rather than tied here.
+bool zrv2_same_circular_pattern_instances(ZRV2_g_node* a, ZRV2_g_node* b) {
+  if (a == nullptr || b == nullptr) return false;
   bool found = false;
   zrv2_walk::for_active_links(a->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
@@ -187,7 +190,7 @@ int zrv2_prune_symmetry_chords_of_line(ZRV2_g_node* line, ZRV2_d_node_list* list
           for (const Link& other : r) {
             ZRV2_g_node* const v = other.link->owner_node();
             if (!one_class(v, f) && v != f) continue;
-            if (!one_class(other.far, o) || circular_pattern_instances(p3, o)) continue;
+            if (!one_class(other.far, o) || zrv2_same_circular_pattern_instances(p3, o)) continue;
             match = &other;
             break;
           }

@@ -394,7 +394,7 @@ int chained_fixed_direction(ZRV2_g_node* line, V* direction, double* tolerance) 
 }
 
 // A DISTANCE of an application constraint from P to a line whose fixed node runs along `d`.
-int point_at_distance_from_parallel_line(ZRV2_g_node* p, const V& d) {
+int zrv2_point_at_distance_from_parallel_line(ZRV2_g_node* p, const V& d) {
   ZRV2_stack<ZRV2_h_node> at_p;
   links_of(p, DISTANCE, at_p);
   for (std::size_t i = 0; i < at_p.count(); ++i) {
@@ -431,7 +431,7 @@ int zrv2_line_crosses_fixed_direction_distances(ZRV2_g_node* l1, ZRV2_g_node* l2
   int found = 0;
   for (std::size_t i = 0; i < on_l2.count() && found < 2; ++i) {
     ZRV2_g_node* const p = far_node(on_l2.at(i));
-    if (is_point(p) && point_at_distance_from_parallel_line(p, u) != 0) ++found;
+    if (is_point(p) && zrv2_point_at_distance_from_parallel_line(p, u) != 0) ++found;
   }
   return found >= 2 ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "geometry/objects/pattern_geometry.h"
 #include "interface/dimension_system.h"
 #include "interface/manager_globals.h"
 #include "interface/string.h"
@@ -209,6 +210,35 @@ TEST_F(BackdoorTest, StatisticsEnquiriesUseStrings) {
   ZRV2_delete_string(message);
   ZRV2_delete_string(other);
   ZRV2_delete_string(text);
+}
+
+// A circular pattern's value is read signed by its rotation sense, and as the pattern holds it; a
+// node that is no pattern (or none) leaves the outputs alone.
+TEST_F(BackdoorTest, PatternValueIsSignedByTheRotationSense) {
+  ZRV2_g_node* const centre = point(1, 2);
+  ZRV2_g_node* const pattern = ZRV_add_pattern(system, app.add_point(0, 0), centre);
+  ASSERT_NE(pattern, nullptr);
+  ASSERT_EQ(pattern->kind(), kGKindCircularPattern);
+  auto* const geometry = dynamic_cast<ZRV2_circular_pattern*>(pattern->geometry_object());
+  ASSERT_NE(geometry, nullptr);
+  geometry->set_pattern_value_data(0.75);
+  struct Case {
+    int sense;
+    double first;
+  };
+  for (const Case& c : {Case{1, 0.75}, Case{-1, -0.75}}) {
+    geometry->set_sense(c.sense);
+    double first = 9.0, second = 9.0;
+    ZRV2_pattern_value(pattern, &first, &second);
+    EXPECT_DOUBLE_EQ(first, c.first) << "sense " << c.sense;
+    EXPECT_DOUBLE_EQ(second, 0.75) << "sense " << c.sense;
+  }
+  double first = 9.0, second = 9.0;
+  ZRV2_pattern_value(centre, &first, &second);
+  ZRV2_pattern_value(nullptr, &first, &second);
+  ZRV2_pattern_value(pattern, nullptr, nullptr);
+  EXPECT_EQ(first, 9.0);
+  EXPECT_EQ(second, 9.0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "manager/manager.h"
 #include "nodes/ap_node.h"
 #include "nodes/geometry_node.h"
+#include "splines/spline_g_node.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -208,3 +209,61 @@ TEST_F(SystemRefreshesTest, MarkUnchangedOrRestoreClearsSplitFlags) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_scaling_centre_asks = 0;
+int answer_specified_centre(void*, ZRV2_g_node** centre) {
+  ++g_scaling_centre_asks;
+  if (centre != nullptr) *centre = nullptr;
+  return ZRV_SCALING_CENTRE_SPECIFIED;
+}
+
+}  // namespace
+
+// Splines that scale as a whole, uni-scalable ones included, take their owner's scaling centre when
+// the set data are refreshed; a flexible or rigid spline is not asked and keeps the default.
+TEST_F(SystemRefreshesTest, ScalingSplinesTakeTheOwnersCentreOnRefresh) {
+  app.table().scaling_centre = answer_specified_centre;
+  app.register_with(system);
+  double cps[8] = {0, 0, 1, 2, 3, 2, 4, 0};
+  double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+  double direction[2] = {1, 0};
+  struct Case {
+    int rigidity;
+    int asked;
+  };
+  for (const Case c : {Case{ZRV_BS_RIGIDITY_SCALABLE, 1}, Case{ZRV_BS_RIGIDITY_UNI_SCALABLE, 1},
+                       Case{ZRV_BS_RIGIDITY_FLEXIBLE, 0}, Case{ZRV_BS_RIGIDITY_RIGID, 0}}) {
+    ZRV_spline_data r{};
+    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
+             ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR | ZRV_BS_SCALE_DIRECTION;
+    r.rigidity = c.rigidity;
+    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+    r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
+    r.degree = 3;
+    r.cp_n = 4;
+    r.cp_vectors = cps;
+    r.knots = knots;
+    r.scale_direction = direction;
+    int status = -1;
+    ZRV2_spline_g_node* const spline =
+        zrv2_as_spline_node(ZRV_add_spline_g(system, app.add_point(0, 0, "spline"), &r, &status));
+    ASSERT_NE(spline, nullptr) << "rigidity " << c.rigidity << " status " << status;
+    spline->scaling_centre_mode = ZRV_SCALING_CENTRE_DEFAULT;
+    g_scaling_centre_asks = 0;
+    EXPECT_EQ(zrv2_refresh_rigid_curve_data(spline), c.asked) << "rigidity " << c.rigidity;
+    EXPECT_EQ(g_scaling_centre_asks, c.asked) << "rigidity " << c.rigidity;
+    EXPECT_EQ(spline->scaling_centre_mode, c.asked != 0 ? ZRV_SCALING_CENTRE_SPECIFIED : ZRV_SCALING_CENTRE_DEFAULT)
+        << "rigidity " << c.rigidity;
+    // The system's refresh reaches the spline the same way.
+    spline->scaling_centre_mode = ZRV_SCALING_CENTRE_DEFAULT;
+    g_scaling_centre_asks = 0;
+    ASSERT_NE(spline->dimension_system(), nullptr);
+    spline->dimension_system()->refresh_set_data();
+    EXPECT_EQ(spline->scaling_centre_mode, c.asked != 0 ? ZRV_SCALING_CENTRE_SPECIFIED : ZRV_SCALING_CENTRE_DEFAULT)
+        << "rigidity " << c.rigidity;
+    ZRV_erase_g(system, spline);
+  }
+  EXPECT_EQ(zrv2_refresh_rigid_curve_data(nullptr), 0);
+}

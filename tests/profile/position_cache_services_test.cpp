@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "geometry/caches/position_cache.h"
 #include "geometry/caches/transform_position_caches.h"
 #include "geometry/recording_provider.h"
 #include "geometry/objects/geometry.h"
 #include "nodes/d_node.h"
+#include "nodes/position_cache_hook.h"
+#include "manager/stack.h"
 #include "profile/profile_itf_impl.h"
 #include "profile_fixture.h"
 #include "zrv/zrv_enums.h"
@@ -147,6 +152,63 @@ TEST_F(PositionCacheServicesTest, SecondStatusSnapshotReappliesStatusesOnce) {
   ASSERT_TRUE(m()->take_status_snapshot());
   EXPECT_TRUE(m()->restore_status_snapshot_1());
   EXPECT_FALSE(m()->restore_status_snapshot_1());
+}
+
+// Starting the caches gives a rigid set a cache over its members, so that a re-base can fit the set's
+// movement from them, and gives a parametric curve whose shape is its own a cache that keeps its
+// transforms; a curve whose shape a DEPENDENCE sets is left to its owner (flag clear).
+TEST_F(PositionCacheServicesTest, StartingTheCachesGivesSetsTheirMembersAndOwnShapesTheirTransforms) {
+  zrv_test::FakeGeometry* const fs = app.add_point(0, 0);
+  fs->type = ZRV_SET;
+  ZRV2_g_node* const set = ZRV_add_g(h, fs);
+  ZRV2_g_node* const a = point(0, 0);
+  ZRV2_g_node* const b = point(2, 0);
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(ZRV_move_to_set(h, a, set), 1);
+  ASSERT_EQ(ZRV_move_to_set(h, b, set), 1);
+  zrv_test::FakeGeometry* const own = app.add_point(7, 7);
+  own->type = ZRV_PARAMETRIC;
+  ZRV2_g_node* const free_curve = ZRV_add_g(h, own);
+  zrv_test::FakeGeometry* const held = app.add_point(-7, 7);
+  held->type = ZRV_PARAMETRIC;
+  ZRV2_g_node* const dependent_curve = ZRV_add_g(h, held);
+  ZRV2_g_node* const defining = point(-7, 0);
+  ASSERT_NE(free_curve, nullptr);
+  ASSERT_NE(dependent_curve, nullptr);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DEPENDENCE, 0.0, nullptr, nullptr), dependent_curve, defining), nullptr);
+
+  ASSERT_EQ(itf()->capture_positions(1), 0);
+
+  auto* const set_cache = dynamic_cast<ZRV2_set_position_cache*>(cache_of(set));
+  ASSERT_NE(set_cache, nullptr);
+  std::vector<ZRV2_geometry*> members;
+  for (std::size_t i = 0; i < set_cache->members().count(); ++i) members.push_back(set_cache->members().at(i));
+  EXPECT_EQ(members.size(), 2u);
+  for (ZRV2_g_node* member : {a, b})
+    EXPECT_NE(std::find(members.begin(), members.end(), member->geometry_object()->underlying_geometry()), members.end());
+  // The members keep caches of their own.
+  EXPECT_NE(cache_of(a), nullptr);
+  EXPECT_NE(cache_of(b), nullptr);
+
+  auto* const own_cache = dynamic_cast<ZRV2_parametric_position_cache*>(cache_of(free_curve));
+  auto* const held_cache = dynamic_cast<ZRV2_parametric_position_cache*>(cache_of(dependent_curve));
+  ASSERT_NE(own_cache, nullptr);
+  ASSERT_NE(held_cache, nullptr);
+  EXPECT_EQ(own_cache->shape_flag(), 1);
+  EXPECT_TRUE(own_cache->holds_transforms());
+  EXPECT_EQ(held_cache->shape_flag(), 0);
+  EXPECT_FALSE(held_cache->holds_transforms());
+
+  // A node that already has its cache keeps it; no store, no cache.
+  ZRV2_geometry_position_cache* const before = cache_of(a);
+  EXPECT_TRUE(zrv2_make_position_cache(a, zrv2_position_cache_list(m()->context)));
+  EXPECT_EQ(cache_of(a), before);
+  EXPECT_FALSE(zrv2_make_position_cache(point(5, 5), nullptr));
+  EXPECT_FALSE(zrv2_make_position_cache(nullptr, zrv2_position_cache_list(m()->context)));
+  ZRV2_stack<ZRV2_geometry> stack;
+  EXPECT_FALSE(zrv2_collect_set_members_for_cache(nullptr, &stack, m()->context, 1));
+  EXPECT_FALSE(zrv2_collect_set_members_for_cache(set->member_list(), nullptr, m()->context, 1));
+  EXPECT_EQ(stack.count(), 0u);
 }
 
 namespace {

@@ -40,7 +40,7 @@ TEST_F(RedundancyPassesTest, WithoutEqualDistancesNeitherDispatcherLooksAtANode)
   EXPECT_EQ(zrv2_prune_redundancy_passes(&root()->unknown_list, &root()->internal_d_list, 0), 0);
   EXPECT_EQ(zrv2_prune_point_circle_rules(nullptr, 2, a.node->context), 0);
   EXPECT_EQ(zrv2_prune_redundancy_passes(nullptr, nullptr, 2), 0);
-  zrv2_prune_duplicate_equal_members_of_list(nullptr, nullptr);
+  zrv2_run_point_line_circle_equal_distance_pass(nullptr, nullptr);
 }
 
 // Two members of one group between fixed points, measured within the linear resolution of each
