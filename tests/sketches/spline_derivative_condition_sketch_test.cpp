@@ -51,8 +51,9 @@ struct Sketch {
     return node;
   }
   // The curve through free points drawn at `xy`, leaving its first point along `direction` with a
-  // tangent of the given length.
-  Curve curve(const double (&xy)[6], const double (&direction)[2], double length, const std::string& name) {
+  // tangent of the given length; the tangent conditions last as long as `duration` says.
+  Curve curve(const double (&xy)[6], const double (&direction)[2], double length, const std::string& name,
+              int duration = ZRV_BS_IDURATION_ALWAYS) {
     Curve c;
     for (int i = 0; i < 3; ++i) {
       c.points[i] = app.add_point(xy[2 * i], xy[2 * i + 1], name + std::to_string(i));
@@ -65,10 +66,12 @@ struct Sketch {
     double parameters[5] = {0.0, 0.0, 0.0, 1.0, 2.0};
     int types[5] = {ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_DERIV1_DIR, ZRV_BS_ITYPE_DERIV1_LEN, ZRV_BS_ITYPE_G_COI,
                     ZRV_BS_ITYPE_G_COI};
+    const int always = ZRV_BS_IDURATION_ALWAYS;
+    int durations[5] = {always, duration, duration, always, always};
     ZRV_spline_data r{};
     r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_INTERP_N | ZRV_BS_INTERP_G_NODES |
              ZRV_BS_INTERP_VECTORS | ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_TYPES | ZRV_BS_DEPENDENCE |
-             ZRV_BS_PARAMETERISATION;
+             ZRV_BS_PARAMETERISATION | ZRV_BS_INTERP_DURATIONS;
     r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
     r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
     r.dependence = ZRV_BS_DEPENDENCE_INTERP;
@@ -79,6 +82,7 @@ struct Sketch {
     r.interp_vectors = vectors;
     r.interp_parameters = parameters;
     r.interp_types = types;
+    r.interp_durations = durations;
     c.owner = app.add_point(0, 0, name);
     c.owner->type = ZRV_SPLINE;
     int status = -1;
@@ -175,55 +179,58 @@ TEST(SplineDerivativeConditionSketchTest, CurveThroughTiedPointsKeepsItsStartDir
 
 // Curve a passes through points held on fixed points and leaves its start along a given direction;
 // curve b passes through the mirror images of a's points about a fixed oblique axis (point
-// symmetries) and was given a start direction of its own that is no mirror image of a's. The two
-// curves are made symmetric too. The curve symmetry is released as implied by the mirrored
-// definitions, and b becomes a's mirror image: its points, its shape along the whole curve and its
-// tangents at both ends, the start one included.
+// symmetries) and was given a start tangent of its own that is no mirror image of a's, held as a's
+// is or only a start value. The two curves are made symmetric too. The curve symmetry is released as
+// implied by the mirrored definitions, and b becomes a's mirror image: its points, its shape along
+// the whole curve and its tangents at both ends, the start one included.
 TEST(SplineDerivativeConditionSketchTest, MirroredCurvesWithStartDirectionsSolveAsMirrorImages) {
   const double fixed[3][2] = {{-1, 0}, {-3, 2}, {-5, 0.5}};
-  Sketch s;
-  FakeGeometry* const axis = s.app.add_line(0.5, 0.0, 0.6, 0.8, "axis");
-  ZRV2_g_node* const na = s.add(axis, true);
-  const double a_drawn[6] = {-1.4, 0.3, -2.6, 2.5, -5.3, 0.2};
-  const double b_drawn[6] = {1.5, 0.4, 2.2, 2.9, 4.6, -0.5};
-  const double a_direction[2] = {std::cos(2.2), std::sin(2.2)};
-  const double b_direction[2] = {std::cos(0.1), std::sin(0.1)};
-  Curve a = s.curve(a_drawn, a_direction, 3.0, "a");
-  Curve b = s.curve(b_drawn, b_direction, 2.0, "b");
-  ASSERT_NE(a.node, nullptr);
-  ASSERT_NE(b.node, nullptr);
-  std::vector<ZRV2_d_node*> ties;
-  for (int i = 0; i < 3; ++i) {
-    FakeGeometry* const f = s.app.add_point(fixed[i][0], fixed[i][1]);
-    ties.push_back(s.constrain(ZRV_COINCIDENT, 0.0, f, s.add(f, true), a.points[i], a.point_nodes[i]));
-    ties.push_back(s.mirror(a.points[i], a.point_nodes[i], b.points[i], b.point_nodes[i], na));
-  }
-  ZRV2_d_node* const curves = s.mirror(a.owner, a.node, b.owner, b.node, na);
-  ASSERT_NE(curves, nullptr);
-  EXPECT_EQ(s.evaluate(), ZRV_FULL_EVAL);
-  EXPECT_EQ(ZRV_status_d(s.h, curves), D_SOLVED);
-  for (ZRV2_d_node* d : ties) EXPECT_EQ(ZRV_status_d(s.h, d), D_SOLVED);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_NEAR(a.points[i]->x, fixed[i][0], kTolerance) << i;
-    EXPECT_NEAR(a.points[i]->y, fixed[i][1], kTolerance) << i;
-  }
-  s.expect_through_points(a);
-  s.expect_through_points(b);
-  EXPECT_NEAR(s.turn_from(a, 0.0, a_direction), 0.0, kAngleTolerance);
-  for (const double t : {0.0, 0.3, 0.8, 1.0, 1.6, 2.0}) {
-    SCOPED_TRACE("t " + std::to_string(t));
-    double pa[2], da[2], pb[2], db[2], rx = 0.0, ry = 0.0;
-    s.at(a, t, pa, da);
-    s.at(b, t, pb, db);
-    reflect(axis, pa[0], pa[1], rx, ry);
-    EXPECT_NEAR(pb[0], rx, kTolerance);
-    EXPECT_NEAR(pb[1], ry, kTolerance);
-    // The tangent of b is the mirror image of a's (the reflection of a vector about the axis's
-    // direction), length included.
-    double ox = 0.0, oy = 0.0, tx = 0.0, ty = 0.0;
-    reflect(axis, axis->x, axis->y, ox, oy);
-    reflect(axis, axis->x + da[0], axis->y + da[1], tx, ty);
-    EXPECT_NEAR(db[0], tx - ox, kTolerance);
-    EXPECT_NEAR(db[1], ty - oy, kTolerance);
+  for (const int b_duration : {ZRV_BS_IDURATION_ALWAYS, ZRV_BS_IDURATION_REFRESH_ONLY}) {
+    SCOPED_TRACE(b_duration == ZRV_BS_IDURATION_ALWAYS ? "b's tangent held" : "b's tangent free");
+    Sketch s;
+    FakeGeometry* const axis = s.app.add_line(0.5, 0.0, 0.6, 0.8, "axis");
+    ZRV2_g_node* const na = s.add(axis, true);
+    const double a_drawn[6] = {-1.4, 0.3, -2.6, 2.5, -5.3, 0.2};
+    const double b_drawn[6] = {1.5, 0.4, 2.2, 2.9, 4.6, -0.5};
+    const double a_direction[2] = {std::cos(2.2), std::sin(2.2)};
+    const double b_direction[2] = {std::cos(0.1), std::sin(0.1)};
+    Curve a = s.curve(a_drawn, a_direction, 3.0, "a");
+    Curve b = s.curve(b_drawn, b_direction, 2.0, "b", b_duration);
+    ASSERT_NE(a.node, nullptr);
+    ASSERT_NE(b.node, nullptr);
+    std::vector<ZRV2_d_node*> ties;
+    for (int i = 0; i < 3; ++i) {
+      FakeGeometry* const f = s.app.add_point(fixed[i][0], fixed[i][1]);
+      ties.push_back(s.constrain(ZRV_COINCIDENT, 0.0, f, s.add(f, true), a.points[i], a.point_nodes[i]));
+      ties.push_back(s.mirror(a.points[i], a.point_nodes[i], b.points[i], b.point_nodes[i], na));
+    }
+    ZRV2_d_node* const curves = s.mirror(a.owner, a.node, b.owner, b.node, na);
+    ASSERT_NE(curves, nullptr);
+    EXPECT_EQ(s.evaluate(), ZRV_FULL_EVAL);
+    EXPECT_EQ(ZRV_status_d(s.h, curves), D_SOLVED);
+    for (ZRV2_d_node* d : ties) EXPECT_EQ(ZRV_status_d(s.h, d), D_SOLVED);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(a.points[i]->x, fixed[i][0], kTolerance) << i;
+      EXPECT_NEAR(a.points[i]->y, fixed[i][1], kTolerance) << i;
+    }
+    s.expect_through_points(a);
+    s.expect_through_points(b);
+    EXPECT_NEAR(s.turn_from(a, 0.0, a_direction), 0.0, kAngleTolerance);
+    for (const double t : {0.0, 0.3, 0.8, 1.0, 1.6, 2.0}) {
+      SCOPED_TRACE("t " + std::to_string(t));
+      double pa[2], da[2], pb[2], db[2], rx = 0.0, ry = 0.0;
+      s.at(a, t, pa, da);
+      s.at(b, t, pb, db);
+      reflect(axis, pa[0], pa[1], rx, ry);
+      EXPECT_NEAR(pb[0], rx, kTolerance);
+      EXPECT_NEAR(pb[1], ry, kTolerance);
+      // The tangent of b is the mirror image of a's (the reflection of a vector about the axis's
+      // direction), length included.
+      double ox = 0.0, oy = 0.0, tx = 0.0, ty = 0.0;
+      reflect(axis, axis->x, axis->y, ox, oy);
+      reflect(axis, axis->x + da[0], axis->y + da[1], tx, ty);
+      EXPECT_NEAR(db[0], tx - ox, kTolerance);
+      EXPECT_NEAR(db[1], ty - oy, kTolerance);
+    }
   }
 }
