@@ -1,10 +1,7 @@
 #include "splines/spline_mirror.h"
 
-#include <cmath>
-
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
-#include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "splines/ic_node.h"
