@@ -18,6 +18,7 @@
 #include "nodes/typed_node_lists.h"
 #include "prune/over_definition_work.h"
 #include "prune/transform_loop_rules.h"
+#include "splines/spline_mirror.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -74,16 +75,15 @@ int prune_axis_symmetry(ZRV2_d_node* d) {
     return d->offset_roots_mirror() != 0 ? (d->release_with_status(PRUNED) != 0 ? 1 : 0) : 0;
   if (a->kind() == kGKindSpline && b->kind() == kGKindSpline) {
     if (!dependent_shape(a) && !dependent_shape(b)) return 0;
-    // PROVISIONAL: the release alone is made; no mirror record (partner and axis) is kept and the
-    // corresponding defining points are not linked as mirror images. Splines through mirrored points
-    // alone, or on mirrored control points, need neither: regenerated from their points, they are
-    // mirror images. The record matters for interpolated splines with derivative conditions, which
-    // are released on mirrored condition points and condition types alone (their derivative vectors
-    // are not compared) and would be regenerated from the partner's mirrored definition; it waits
-    // for such splines to solve at all (one flexible spline through three points tied to fixed points
-    // with a first-derivative condition at its start ends with its ties and itself over-defined).
+    // Released on mirrored points and condition types alone: the derivative targets of interpolated
+    // splines are not compared. The mirror record then links the two definitions (the auxiliary
+    // lines and variables of derivative conditions too) and makes the second spline the mirror
+    // image of the first, so the released symmetry goes on holding through its definition.
     const int released = prune_or_block(d, d->spline_roots_mirror());
-    if (released != 0) zrv2_prune_redundant_point_symmetries(d);
+    if (released != 0) {
+      zrv2_set_up_spline_mirror(zrv2_spline_mirror_record_of(d));
+      zrv2_prune_redundant_point_symmetries(d);
+    }
     return released;
   }
   if (a->kind() == kGKindConic && b->kind() == kGKindConic) {

@@ -59,6 +59,11 @@ int free_column_of(const ZRV2_matrix_row* row, ZRV2_g_node* node, int i) {
 
 }  // namespace
 
+bool zrv2_spline_follows_condition_nodes(ZRV2_g_node* spline) {
+  ZRV2_spline_g_node* const s = spline != nullptr ? zrv2_as_spline_node(spline) : nullptr;
+  return s != nullptr && s->dependence == ZRV_BS_DEPENDENCE_INTERP && s->rigidity == ZRV_BS_RIGIDITY_FLEXIBLE;
+}
+
 ZRV2_ic_node* zrv2_spline_condition_of(ZRV2_d_node* constraint) {
   ZRV2_d_node* const interp = constraint != nullptr ? constraint->as_interp_d_node() : nullptr;
   auto* const d = dynamic_cast<ZRV2_interp_d_node*>(interp);
@@ -77,7 +82,7 @@ ZRV2_spline_constraint_row::ZRV2_spline_constraint_row(int first_equation, ZRV2_
       condition(zrv2_spline_condition_of(constraint)),
       measured_(measured) {
   ZRV2_spline_g_node* const spline = condition != nullptr ? condition->spline() : nullptr;
-  if (spline == nullptr || spline->is_rigidity_1() != 0) return;
+  if (spline == nullptr || spline->is_rigidity_1() != 0 || zrv2_spline_follows_condition_nodes(spline)) return;
   ZRV2_bspline_curve* const curve = curve_of(spline);
   if (curve == nullptr) return;
   const double t = condition->parameter();
@@ -180,12 +185,37 @@ void ZRV2_spline_constraint_row::add_residuals(zrv2_vector& residuals) {
   }
 }
 
+bool ZRV2_spline_constraint_row::held_by_condition_nodes() const {
+  if (system_row != nullptr || condition == nullptr || !zrv2_spline_follows_condition_nodes(condition->spline()))
+    return false;
+  // A free freedom that the row writes into: the linked node's turn, a variable's value, the value
+  // variable of the constraint.
+  const auto free_at = [&](ZRV2_g_node* node, int i) {
+    ZRV2_subdiagram_g_record* const record = node != nullptr ? zrv2_row_record_of(this, node) : nullptr;
+    return record != nullptr && i < record->freedom_count && record->is_fixed(i) == 0;
+  };
+  ZRV2_g_node* const value = d_node_ != nullptr ? d_node_->variable_g_node() : nullptr;
+  return !free_at(condition->spline_g_node_link(), 1) && !free_at(condition->first_v_node(), 0) &&
+         !free_at(condition->second_v_node(), 0) && !free_at(value, 0);
+}
+
+int ZRV2_spline_constraint_row::number_equations(ZRV2_flag& mark, int first) {
+  if (held_by_condition_nodes()) {
+    // The frozen nodes hold the condition only where they say what it says: a start position or an
+    // analysis may have moved them, and the curve would be made from the moved values.
+    condition->move_auxiliaries_to_targets();
+    set_all_equation_indices(-1);
+    return 0;
+  }
+  return ZRV2_dimension_row::number_equations(mark, first);
+}
+
 void ZRV2_spline_constraint_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   if (condition == nullptr) return;
   if (system_row != nullptr) {
     add_control_point_columns(jacobian, step_limits);
   } else {
-    add_scalable_columns(jacobian);
+    add_linked_columns(jacobian, zrv2_spline_follows_condition_nodes(condition->spline()));
   }
   if (measured_ != quantity::deriv1 && measured_ != quantity::deriv2) add_value_variable_column(jacobian);
 }
@@ -228,7 +258,7 @@ void ZRV2_spline_constraint_row::add_value_variable_column(zrv2_jacobian_sink ja
   if (k >= 0) zrv2_add_jacobian_entry(jacobian, equation_index(0), k, -1.0);
 }
 
-void ZRV2_spline_constraint_row::add_scalable_columns(zrv2_jacobian_sink jacobian) {
+void ZRV2_spline_constraint_row::add_linked_columns(zrv2_jacobian_sink jacobian, bool interpolated) {
   ZRV2_g_node* const linked = condition->spline_g_node_link();
   ZRV2_g_node* const v1 = condition->first_v_node();
   ZRV2_g_node* const v2 = condition->second_v_node();
@@ -255,13 +285,20 @@ void ZRV2_spline_constraint_row::add_scalable_columns(zrv2_jacobian_sink jacobia
     ZRV2_vector_2d::unit(u, d);
     add(e, c1, component == 0 ? u.x : u.y);
   };
+  ZRV2_g_node* const spline = spline_node();
   switch (measured_) {
     case quantity::curvature:
+      // An interpolated spline takes its curvature from the variable as it stands; the residual is
+      // the curvature times the curvature scale.
+      add(e0, c1, interpolated ? curvature_scale_of(spline) : 1.0);
+      return;
     case quantity::length:
       add(e0, c1, 1.0);
       return;
     case quantity::direction:
-      add(e0, turn, 1.0);
+      // The tangent of an interpolated spline runs along its line: the residual turns with the
+      // line's rotation (counted in units of the line's rotation scale) times the angle scale.
+      add(e0, turn, interpolated ? angle_scale_of(spline) / r : 1.0);
       return;
     case quantity::deriv2:
       if (two_variables) {

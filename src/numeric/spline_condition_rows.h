@@ -10,6 +10,13 @@
 // point). A scalable spline has no such row: its derivatives go to the condition's linked node (its
 // rotation turns the derivative vector) and to the condition's variable nodes.
 //
+// A flexible spline defined by its conditions has no control-point nodes either: the interpolation
+// makes its derivative at a condition's parameter what the condition's auxiliary nodes say (the
+// direction of the auxiliary line, the length, components or curvature in the variables), whatever
+// the interpolation points are. Its rows write their derivatives into the columns of those nodes as a
+// scalable spline's do (the points' columns are zero), and measure the curve that the solve places
+// again from its points and conditions after every step.
+//
 // The rows live in one row list of their subdiagram, which owns them; a row owns its system row. The
 // row factory makes one only for a constraint whose condition and spline exist.
 
@@ -22,6 +29,10 @@ class ZRV2_ic_node;
 class ZRV2_spline_solver_row;
 struct ZRV2_vector_2d;
 
+// True for a flexible spline defined by its interpolation conditions: its rows write into the columns
+// of the conditions' auxiliary nodes rather than of control points.
+bool zrv2_spline_follows_condition_nodes(ZRV2_g_node* spline);
+
 // The interpolation condition a spline condition row can be built on: the condition of `constraint`
 // when it is an interpolation constraint whose condition belongs to a spline node with a geometry;
 // null otherwise.
@@ -31,6 +42,12 @@ class ZRV2_spline_constraint_row : public ZRV2_dimension_row {
  public:
   ~ZRV2_spline_constraint_row() override;
 
+  // A condition of a spline defined by its conditions whose auxiliary nodes (and value variable)
+  // have no free freedom in the group is held by them: the curve is made from those nodes, so the
+  // row numbers no equation (it would be a row without entries) and puts those nodes back on the
+  // condition's target. The solve's set-up freezes the auxiliary nodes of conditions that always
+  // hold; the analysis leaves their turns and values free.
+  int number_equations(ZRV2_flag& mark, int first) override;
   void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   void add_second_derivatives(zrv2_matrix&, zrv2_vector&, int) override {}
   void add_residuals(zrv2_vector& residuals) override;
@@ -66,11 +83,15 @@ class ZRV2_spline_constraint_row : public ZRV2_dimension_row {
   void add_control_point_columns(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits);
   // J(e0, value variable's column) -= 1 for the single-equation rows.
   void add_value_variable_column(zrv2_jacobian_sink jacobian);
-  // The entries of a scalable spline: the linked node's turn and the variables' columns.
-  void add_scalable_columns(zrv2_jacobian_sink jacobian);
+  // The entries of a scalable spline, or of a flexible one defined by its conditions
+  // (`interpolated`): the linked node's turn and the variables' columns. The interpolated spline's
+  // direction and curvature entries carry the residual's scale.
+  void add_linked_columns(zrv2_jacobian_sink jacobian, bool interpolated);
 
  private:
   ZRV2_g_node* spline_node() const;
+  // True when the row's condition is held by auxiliary nodes without a free freedom (above).
+  bool held_by_condition_nodes() const;
   // D1 and D2 of the spline at the condition's parameter; false without a spline geometry.
   bool derivatives(ZRV2_vector_2d& d1, ZRV2_vector_2d& d2) const;
   // The target: the value variable's value, or the given fallback.

@@ -19,6 +19,7 @@
 #include "splines/ic_node.h"
 #include "splines/spline_data_mask_guard.h"
 #include "splines/spline_g_node.h"
+#include "nodes/geometry/variable_g_node.h"
 
 namespace rows_test {
 namespace {
@@ -247,6 +248,141 @@ TEST_F(SplineConditionRowsTest, ScalableSplineWritesTheLinkedTurnAndTheVariables
     for (auto [at, value] : c.entries) expected(at / 10, at % 10) = value;
     for (int e = 0; e < 2; ++e)
       for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(j(e, k), expected(e, k)) << c.make << ": " << e << ", " << k;
+  }
+}
+
+// A flexible spline defined by its conditions has no control-point nodes: its condition rows write
+// into the columns of the conditions' auxiliary line and variables. Each entry agrees with the
+// difference quotient of moving that node and making the curve again from its conditions; the
+// interpolation points' columns stay zero, since the curve keeps the derivative its condition gives
+// wherever the points go. (The rows used to write nothing at all, and the group was singular.)
+TEST_F(SplineConditionRowsTest, InterpolatedSplineRowsFollowTheConditionNodes) {
+  struct Case {
+    const char* name;
+    std::vector<int> types;
+    std::vector<double> parameters;
+    std::vector<double> vectors;
+  };
+  const Case cases[] = {
+      {"direction and length",
+       {ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_DERIV1_DIR, ZRV_BS_ITYPE_DERIV1_LEN, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI},
+       {0, 0, 0, 1, 2},
+       {0, 0, 0.6, 0.8, 2.5, 0, 3, 2, 6, 0}},
+      {"first derivative",
+       {ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_DERIV1, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI},
+       {0, 0, 1, 2},
+       {0, 0, 1, 3, 3, 2, 6, 0}},
+      {"second derivative",
+       {ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_DERIV2, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI},
+       {0, 0, 1, 2},
+       {0, 0, 1, -4, 3, 2, 6, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sub.delete_rows();
+    sub.primary_records.clear();
+    const int n = static_cast<int>(c.types.size());
+    std::vector<int> types = c.types;
+    std::vector<double> parameters = c.parameters, vectors = c.vectors;
+    ZRV_spline_data r{};
+    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_INTERP_N | ZRV_BS_INTERP_VECTORS |
+             ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_TYPES | ZRV_BS_DEPENDENCE | ZRV_BS_PARAMETERISATION;
+    r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
+    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+    r.dependence = ZRV_BS_DEPENDENCE_INTERP;
+    r.parameterisation = ZRV_BS_PARAMETERISATION_FIXED;
+    r.degree = 3;
+    r.interp_n = n;
+    r.interp_vectors = vectors.data();
+    r.interp_parameters = parameters.data();
+    r.interp_types = types.data();
+    int status = -1;
+    spline = zrv2_as_spline_node(ZRV_add_spline_g(system, app.add_point(0, 0, "spline"), &r, &status));
+    ASSERT_NE(spline, nullptr) << status;
+    ASSERT_TRUE(zrv2_spline_follows_condition_nodes(spline));
+    spline->solve_state()->size_tolerance = 1e-9;
+    spline->solve_state()->angle_scale = 2.0;
+    spline->solve_state()->squared_size_tolerance = 0.3;
+    for (int i = 0; i < n; ++i) spline->get_interp_condition(i, 0)->build_graph_nodes();
+    // Columns, in condition order: an auxiliary point's x and y, an auxiliary line's three freedoms
+    // (the turn is the second), each variable's value.
+    struct Column {
+      ZRV2_g_node* node;
+      int freedom;
+    };
+    std::vector<Column> columns;
+    auto take = [&](ZRV2_g_node* g, int freedoms) {
+      if (g == nullptr) return;
+      const int k = static_cast<int>(columns.size());
+      if (freedoms == 1) record(g, {k});
+      if (freedoms == 2) record(g, {k, k + 1});
+      if (freedoms == 3) record(g, {k, k + 1, k + 2});
+      for (int f = 0; f < freedoms; ++f) columns.push_back({g, f});
+    };
+    int e = 0;
+    for (int i = 0; i < n; ++i) {
+      ZRV2_ic_node* const ic = spline->get_interp_condition(i, 0);
+      ZRV2_g_node* const aux = ic->spline_g_node_link();
+      take(aux, aux == nullptr ? 0 : aux->kind() == kGKindLine ? 3 : 2);
+      take(ic->first_v_node(), 1);
+      take(ic->second_v_node(), 1);
+      if (ic->type() < ZRV_BS_ITYPE_DERIV1) continue;
+      ZRV2_spline_constraint_row* const row = zrv2_make_spline_condition_row(e, ic->d_node(), &sub.rows, pool());
+      ASSERT_NE(row, nullptr) << i;
+      EXPECT_EQ(row->system_row, nullptr);
+      e += row->entry_count();
+    }
+    ASSERT_GT(e, 0);
+    const int m = static_cast<int>(columns.size());
+    ASSERT_EQ(spline->regenerate_spline(0, 0), 1);
+    zrv2_matrix j = jacobian(e, m);
+    zrv2_vector s = limits(m);
+    sub.rows.for_each([&](ZRV2_matrix_row* row) { row->add_jacobian(j, s); });
+    for (int i = 0; i < e; ++i) {
+      double largest = 0.0;
+      for (int k = 0; k < m; ++k) largest = std::max(largest, std::fabs(j(i, k)));
+      EXPECT_GT(largest, 1e-3) << "equation " << i << " has no derivative";
+    }
+    // Moves freedom `f` of a node by `h`: a point along x or y, a line turned about its point (by
+    // h radians: the rows meet no rotation scale here) or moved along its normal, a variable's value.
+    auto move = [&](const Column& col, double h) {
+      ZRV2_geometry* const g = col.node->geometry_object();
+      if (col.node->kind() == kGKindPoint) {
+        ZRV2_vector_2d p;
+        g->point_position(p, 1);
+        (col.freedom == 0 ? p.x : p.y) += h;
+        g->set_point_data(p);
+      } else if (col.node->kind() == kGKindLine) {
+        ZRV2_vector_2d p, d;
+        g->point_position(p, 1);
+        g->line_direction(d, 1);
+        if (col.freedom == 1) {
+          d = ZRV2_vector_2d(d.x * std::cos(h) - d.y * std::sin(h), d.x * std::sin(h) + d.y * std::cos(h));
+        } else {
+          p = ZRV2_vector_2d(p.x - d.y * h, p.y + d.x * h);
+        }
+        g->set_line_data(p.x, p.y, d.x, d.y);
+      } else {
+        auto* const v = static_cast<ZRV2_variable_g_node*>(col.node);
+        v->value = v->value + h;
+      }
+    };
+    auto residuals_after = [&](const Column& col, double h) {
+      move(col, h);
+      EXPECT_EQ(spline->regenerate_spline(0, 0), 1);
+      const zrv2_vector out = residual_vector(e);
+      move(col, -h);
+      return out;
+    };
+    const double h = 1e-6;
+    for (int k = 0; k < m; ++k) {
+      const zrv2_vector up = residuals_after(columns[static_cast<std::size_t>(k)], h);
+      const zrv2_vector down = residuals_after(columns[static_cast<std::size_t>(k)], -h);
+      for (int i = 0; i < e; ++i)
+        EXPECT_NEAR(j(i, k), (up[i] - down[i]) / (2 * h), 1e-5 * (1.0 + std::fabs(j(i, k))))
+            << "equation " << i << ", column " << k;
+    }
+    ASSERT_EQ(spline->regenerate_spline(0, 0), 1);
   }
 }
 
