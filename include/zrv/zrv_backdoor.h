@@ -90,6 +90,9 @@ ZRV_EXPORT int ZRV2_partition_v_nodes(ZRV2_s_node* node, int capacity, ZRV2_g_no
 ZRV_EXPORT int ZRV2_partition_geometry_handles(ZRV2_s_node* node, void*** handles);
 ZRV_EXPORT void ZRV2_set_warning_stream(ZRV_dimension_system* system, int to_stdout);
 ZRV_EXPORT int ZRV2_close_journal();
+// Closes the process's journal and forgets every attached system and every path opened so far, so
+// that the next opening by any path starts a fresh file. Answers 1.
+ZRV_EXPORT int ZRV2_close_all_journals();
 ZRV_EXPORT void ZRV2_set_skip_checks(ZRV_dimension_system* system, int flag);
 ZRV_EXPORT int ZRV2_get_debug_word(ZRV_dimension_system* system);
 ZRV_EXPORT int ZRV2_set_debug_word(ZRV_dimension_system* system, int value);

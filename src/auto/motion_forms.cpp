@@ -150,8 +150,8 @@ bool ZRV2_g_node::rolls_on_curve(ZRV2_g_node* const* supports_begin, int count) 
   return false;
 }
 
-bool zrv2_find_translation_direction(const V& motion, const nodes& single, const nodes& full, const nodes& angle,
-                                     const V* p0, const V* p6, V& direction) {
+bool zrv2_translation_direction(const V& motion, const nodes& single, const nodes& full, const nodes& angle,
+                                const V* p0, const V* p6, V& direction) {
   for (ZRV2_g_node* n : single) {
     if (zrv2_freedom::is_line_like(n->kind())) {
       frame f;

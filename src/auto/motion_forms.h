@@ -17,9 +17,9 @@ class ZRV2_g_node;
 // the single search, a help-point tangent of a curve support, the bisector of two line supports or
 // the line through two point supports of the pairwise searches. `p0`, `p6` are the moving
 // geometry's reference points in the two states (null for a LINE).
-bool zrv2_find_translation_direction(const ZRV2_vector_2d& motion, const std::vector<ZRV2_g_node*>& single,
-                                     const std::vector<ZRV2_g_node*>& full, const std::vector<ZRV2_g_node*>& angle,
-                                     const ZRV2_vector_2d* p0, const ZRV2_vector_2d* p6, ZRV2_vector_2d& direction);
+bool zrv2_translation_direction(const ZRV2_vector_2d& motion, const std::vector<ZRV2_g_node*>& single,
+                                const std::vector<ZRV2_g_node*>& full, const std::vector<ZRV2_g_node*>& angle,
+                                const ZRV2_vector_2d* p0, const ZRV2_vector_2d* p6, ZRV2_vector_2d& direction);
 // The stand-alone distance tests: the distance of point `a` to a moving line, and between two
 // moving points, is the same in both states. `difference` receives the measured change.
 bool zrv2_keeps_line_distance(const ZRV2_vector_2d& a, const ZRV2_vector_2d& l0, const ZRV2_vector_2d& d0,

@@ -86,7 +86,7 @@ void zrv2_describe_single_geometry(ZRV2_g_node* g, ZRV2_dof_record& record) {
       V direction(1.0, 0.0);
       V centre;
       V tangent(1.0, 0.0);
-      if (zrv2_find_translation_direction(motion, single, full, angle, line ? nullptr : &f0.point,
+      if (zrv2_translation_direction(motion, single, full, angle, line ? nullptr : &f0.point,
                                           line ? nullptr : &f6.point, direction)) {
         record.set_translation_direction(direction);
       } else if (!line && g->find_circular_path_centre(single.data(), static_cast<int>(single.size()), centre)) {

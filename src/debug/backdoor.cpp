@@ -431,6 +431,8 @@ void ZRV2_set_warning_stream(ZRV_dimension_system* system, int to_stdout) {
 
 int ZRV2_close_journal() { return R8K_journal_registry::instance().close(); }
 
+int ZRV2_close_all_journals() { return R8K_journal_registry::instance().close_all(); }
+
 void ZRV2_set_skip_checks(ZRV_dimension_system* system, int flag) {
   if (!usable(system)) return;
   ZRV2_current_system_scope scope(system);

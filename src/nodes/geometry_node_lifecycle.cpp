@@ -8,6 +8,7 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_moves.h"
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -185,7 +186,11 @@ void ZRV2_g_node::report_status_change(int use_first_copy) {
   const int saved_public = use_first_copy != 0 ? public_status_saved_1 : public_status_saved_2;
   const int saved_flags = use_first_copy != 0 ? underdefined_flags_saved_1 : underdefined_flags_saved_2;
   if (saved_public != public_status) ZRV_g_status(saved_public, public_status, handle, context);
-  if (saved_flags != underdefined_flags) ZRV_new_underdefined_status(saved_flags, underdefined_flags, handle, context);
+  // The application sees under-defined words as flags only: "not analysed" (-1) goes out as 0 and
+  // the kit's own bits above bit 19 are left out.
+  if (saved_flags != underdefined_flags)
+    ZRV_new_underdefined_status(zrv2_underdefined_bits(saved_flags), zrv2_underdefined_bits(underdefined_flags),
+                                handle, context);
   zrv2_report_list_status_changes(help_points, use_first_copy);
 }
 

@@ -23,6 +23,7 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry/rho_variable_g_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/list_snapshot.h"
 #include "nodes/numeric_handover.h"
 #include "nodes/p_node.h"
 #include "numeric/matrix_row.h"
@@ -33,6 +34,7 @@
 #include "resolve/ellipse_five_conditions.h"
 #include "resolve/method_choice.h"
 #include "zrv/zrv_enums.h"
+#include "sets/member_reference_points.h"
 #include "sets/set_freedoms.h"
 
 namespace mx = Tarnis::zrv2::matrix::v1;
@@ -593,6 +595,7 @@ int ZRV2_subdiagram::apply_step(const mx::vector& step) {
                          kind == kGKindOffsetParametric || kind == kGKindOffsetEllipse;
     zrv2_hand_over_increment(r->g_node, r->derivative_context.get(), inc,
                              counted && r->freedom_count > 0 ? static_cast<int>(r->freedom_count) : count);
+    if (zrv2_is_set_kind(kind)) zrv2_sync_member_reference_points(*this, *r);
   }
 
   ZRV2_solve_state* const state = newton_solve_state();

@@ -69,7 +69,7 @@ V position_of(ZRV2_g_node* g) {
 
 // The current angle of an arc length: the signed angle at its curve's reference point from the
 // direction to its first end to the direction to its second.
-double arc_current_angle(ZRV2_d_node* arc) {
+double zrv2_arc_current_angle(ZRV2_d_node* arc) {
   const V c = position_of(arc->get_arc_length_node());
   const V a = position_of(arc->first_end_node());
   const V b = position_of(arc->second_end_node());
@@ -123,7 +123,7 @@ int zrv2_prune_arc_lengths(ZRV2_d_node_list* constraints) {
       mark_arc();
       return;
     }
-    const double g = zrv2_wind_angle(arc, arc_current_angle(arc), v);
+    const double g = zrv2_wind_angle(arc, zrv2_arc_current_angle(arc), v);
     ZRV2_stack<ZRV2_h_node> others;
     zrv2_collect_active_constraints_of_kind(p, ARC_LENGTH, others);
     for (std::size_t i = 0; i < others.count(); ++i) {
@@ -138,7 +138,7 @@ int zrv2_prune_arc_lengths(ZRV2_d_node_list* constraints) {
       const bool forward = same_identity_class(pm, p) && same_identity_class(qm, q);
       const bool reversed = same_identity_class(pm, q) && same_identity_class(qm, p);
       if (forward || reversed) {
-        double gm = zrv2_wind_angle(m, arc_current_angle(m), m->arc_length_value());
+        double gm = zrv2_wind_angle(m, zrv2_arc_current_angle(m), m->arc_length_value());
         if (reversed) gm = -gm;
         if (std::fabs(g - gm) <= epsilon) {
           mark_not_resolvable(m);

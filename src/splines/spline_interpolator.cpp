@@ -10,6 +10,7 @@
 #include "geometry/curves/spline.h"
 #include "interface/manager_globals.h"
 #include "interface/maths_handover.h"
+#include "splines/spline_knots.h"
 #include "zrv/zrv_enums.h"
 
 namespace mx = Tarnis::zrv2::matrix::v1;
@@ -131,22 +132,6 @@ void fill_band_from_rows(mx::ZRV2_matrix_banded& band, const zrv2_sparse_row_bui
 
 }  // namespace
 
-int32_t zrv2_interp_equation_count(int32_t type) {
-  switch (type) {
-    case ZRV_BS_ITYPE_COI:
-    case ZRV_BS_ITYPE_G_COI:
-    case ZRV_BS_ITYPE_DERIV1:
-    case ZRV_BS_ITYPE_DERIV2:
-      return 2;
-    case ZRV_BS_ITYPE_CURVATURE:
-    case ZRV_BS_ITYPE_DERIV1_DIR:
-    case ZRV_BS_ITYPE_DERIV1_LEN:
-      return 1;
-    default:
-      return 0;
-  }
-}
-
 int32_t zrv2_spline_prune_overdefinition(int32_t n, const int32_t* freedoms, const int32_t* identities, int32_t m,
                                          const zrv2_spline_condition* conditions, int32_t* statuses, double tau) {
   if (conditions == nullptr || m < 0) m = 0;
@@ -162,7 +147,7 @@ int32_t zrv2_spline_prune_overdefinition(int32_t n, const int32_t* freedoms, con
       if (!claimed) balance += 2;
     }
   }
-  for (int32_t i = 0; i < m; ++i) balance -= zrv2_interp_equation_count(conditions[i].type);
+  for (int32_t i = 0; i < m; ++i) balance -= zrv2_bs_itype_equation_count(conditions[i].type);
   if (m > 0 && balance < 0) {
     std::vector<int32_t> order(static_cast<size_t>(m));
     for (int32_t i = 0; i < m; ++i) order[static_cast<size_t>(i)] = i;
@@ -175,7 +160,7 @@ int32_t zrv2_spline_prune_overdefinition(int32_t n, const int32_t* freedoms, con
       if (weight > 1.0 - tau) break;
       if (balance < 0 || (removed_any && std::fabs(weight - previous) <= tau)) {
         if (statuses != nullptr) statuses[k] = ZRV_BS_ISTATUS_REMOVED;
-        balance += zrv2_interp_equation_count(conditions[k].type);
+        balance += zrv2_bs_itype_equation_count(conditions[k].type);
         previous = weight;
         removed_any = true;
       } else {

@@ -30,9 +30,7 @@ struct zrv2_spline_condition {
 
 using zrv2_spline_condition_array = ZRV2_small_array<zrv2_spline_condition>;
 
-// Equations of a condition type: 2 for COI, G_COI, DERIV1 and DERIV2; 1 for CURVATURE, DERIV1_DIR and
-// DERIV1_LEN; 0 for any other value.
-int32_t zrv2_interp_equation_count(int32_t type);
+// The equations of a condition type are zrv2_bs_itype_equation_count (splines/spline_knots.h).
 
 // Equation balance of n control points against m conditions, removing conditions of the lowest
 // weights (below 1 - tau, equal weights together) while the balance is negative. Statuses

@@ -11,6 +11,7 @@
 #include "evaluate/dimension_system.h"
 #include "geometry/objects/pattern_geometry.h"
 #include "interface/dimension_system.h"
+#include "interface/journal_registry.h"
 #include "interface/manager_globals.h"
 #include "interface/string.h"
 #include "manager/manager.h"
@@ -107,6 +108,27 @@ TEST_F(BackdoorTest, JournalledEntryWritesTheBackdoorComment) {
   journal.clear();
   ZRV2_set_max_partition_size(system, 4);
   EXPECT_NE(journal.masked().find("ZRV2_set_max_partition_size ( 4 ) : 50"), std::string::npos) << journal.masked();
+}
+
+// Closing all journals ends the open one and forgets the attached systems, so that a system is not
+// written to a journal opened later unless it is attached again; a second call finds nothing to do.
+TEST_F(BackdoorTest, CloseAllJournalsDetachesEverySystem) {
+  R8K_journal_registry& registry = R8K_journal_registry::instance();
+  {
+    zrv_test::JournalCapture journal;
+    journal.attach(system);
+    ASSERT_TRUE(registry.has_journal());
+    ASSERT_EQ(registry.is_attached(c()), 1);
+    EXPECT_EQ(ZRV2_close_all_journals(), 1);
+    EXPECT_FALSE(registry.has_journal());
+    EXPECT_EQ(registry.is_attached(c()), 0);
+    EXPECT_EQ(registry.is_consistent(), 1);
+    journal.clear();
+    ZRV2_reset_tag(system);
+    EXPECT_TRUE(journal.text().empty()) << journal.text();
+  }
+  EXPECT_EQ(ZRV2_close_all_journals(), 1);
+  EXPECT_FALSE(registry.has_journal());
 }
 
 TEST_F(BackdoorTest, EndLinkIntegersFollowTheGivenEnd) {

@@ -188,11 +188,11 @@ TEST_F(ValidKindsTest, AutomaticConstrainingTable) {
   }
   EXPECT_EQ(zrv2_autocon_kind_valid(COINCIDENT, g(POINT), nullptr), 0);
 
-  EXPECT_EQ(zrv2_autocon_three_geometry_valid(SYMMETRIC, g(CIRCLE), second(CIRCLE), g(LINE)), 1);
-  EXPECT_EQ(zrv2_autocon_three_geometry_valid(SYMMETRIC, g(CIRCLE), g(FIXED_RADIUS_CIRCLE), g(LINE)), 0);
-  EXPECT_EQ(zrv2_autocon_three_geometry_valid(MIDPOINT, g(LINE), second(LINE), g(POINT)), 1);
-  EXPECT_EQ(zrv2_autocon_three_geometry_valid(MIDPOINT, g(POINT), second(POINT), g(POINT)), 1);
-  EXPECT_EQ(zrv2_autocon_three_geometry_valid(MIDPOINT, g(POINT), second(POINT), g(LINE)), 0);
+  EXPECT_EQ(zrv2_autocon_three_kind_valid(SYMMETRIC, g(CIRCLE), second(CIRCLE), g(LINE)), 1);
+  EXPECT_EQ(zrv2_autocon_three_kind_valid(SYMMETRIC, g(CIRCLE), g(FIXED_RADIUS_CIRCLE), g(LINE)), 0);
+  EXPECT_EQ(zrv2_autocon_three_kind_valid(MIDPOINT, g(LINE), second(LINE), g(POINT)), 1);
+  EXPECT_EQ(zrv2_autocon_three_kind_valid(MIDPOINT, g(POINT), second(POINT), g(POINT)), 1);
+  EXPECT_EQ(zrv2_autocon_three_kind_valid(MIDPOINT, g(POINT), second(POINT), g(LINE)), 0);
 }
 
 TEST_F(ValidKindsTest, RelatedPairsForAutomaticEqualDistance) {
@@ -215,8 +215,8 @@ TEST_F(ValidKindsTest, RelatedPairsForAutomaticEqualDistance) {
   EXPECT_TRUE(offset->is_related_pair(curve.get()));
   EXPECT_FALSE(curve->is_related_pair(stranger.get()));
 
-  EXPECT_EQ(zrv2_autocon_equal_distance_valid(EQUAL_DISTANCE, p.get(), q.get(), curve.get(), offset.get()), 1);
-  EXPECT_EQ(zrv2_autocon_equal_distance_valid(EQUAL_DISTANCE, p.get(), off_p.get(), p.get(), q.get()), 0);
+  EXPECT_EQ(zrv2_equal_distance_pairs_valid(EQUAL_DISTANCE, p.get(), q.get(), curve.get(), offset.get()), 1);
+  EXPECT_EQ(zrv2_equal_distance_pairs_valid(EQUAL_DISTANCE, p.get(), off_p.get(), p.get(), q.get()), 0);
 }
 
 TEST_F(ValidKindsTest, FreedomCounts) {

@@ -102,6 +102,7 @@ class EqualDerivativeSketch : public ::testing::Test {
     d->parameters[0] = 1.0;
     d->parameters[1] = 0.0;
     ZRV2_d_node* const node = ZRV_add_d(h, d, a, b);
+    last_join = node;
     if (node == nullptr) return nullptr;
     int token[2];
     ZRV2_p_node* const first = ZRV_parameter_node_at_end(h, &token[0], node, ZRV_CONSTRAINT_END_ONE);
@@ -116,6 +117,7 @@ class EqualDerivativeSketch : public ::testing::Test {
   alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
   ZRV_dimension_system* h = nullptr;
   std::vector<ZRV2_g_node*> nodes;
+  ZRV2_d_node* last_join = nullptr;  // the constraint the latest join made
 };
 
 const Bezier kFirst{{{{0.0, 0.0}, {1.0, 1.2}, {2.0, 1.0}, {3.0, 0.0}}}};
@@ -156,6 +158,41 @@ TEST_F(EqualDerivativeSketch, EqualDirectionTurnsTheSecondSplineIntoAG1Join) {
   EXPECT_NEAR(angle_between(fb.tangent(tb), fa.tangent(ta)), 0.0, 1e-6)
       << "parameters " << ta << " " << tb << ": tangent of the second spline " << angle_of(fb.tangent(tb))
       << ", of the first " << angle_of(fa.tangent(ta));
+}
+
+}  // namespace
+
+namespace {
+
+// The satisfaction enquiry of an equal direction between two curves asks whether the tangents agree
+// where the held help parameters put them, not how far apart the two help points are: the splines
+// drawn with a kink at the join are not satisfied; after the solve has turned the second one (its
+// start no longer on the first one's end) they are, and so is the straight join as drawn.
+TEST_F(EqualDerivativeSketch, EqualDirectionIsSatisfiedOnlyWithoutAKinkAtTheHeldJoin) {
+  zrv_test::FakeGeometry* ga = nullptr;
+  zrv_test::FakeGeometry* gb = nullptr;
+  ZRV2_g_node* const a = add_spline(kFirst, ga);
+  ZRV2_g_node* const b = add_spline(second_turned_by(0.6), gb);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ZRV_fix(h, a);
+  ASSERT_NE(join(ZRV_EQUAL_DIRECTION, a, ga, b, gb), nullptr);
+  ZRV2_d_node* const node = last_join;
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(ZRV_satisfied_d(h, node, 1e-8, 100.0), ZRV_SS_NOT_SATISFIED);
+  EXPECT_NE(evaluate(), ZRV_NOT_EVAL);
+  EXPECT_EQ(ZRV_satisfied_d(h, node, 1e-8, 100.0), ZRV_SS_SATISFIED);
+
+  zrv_test::FakeGeometry* gc = nullptr;
+  zrv_test::FakeGeometry* gd = nullptr;
+  ZRV2_g_node* const c = add_spline(kFirst, gc);
+  ZRV2_g_node* const d = add_spline(second_turned_by(0.0), gd);
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(join(ZRV_EQUAL_DIRECTION, c, gc, d, gd), nullptr);
+  ZRV2_d_node* const straight = last_join;
+  ASSERT_NE(straight, nullptr);
+  EXPECT_EQ(ZRV_satisfied_d(h, straight, 1e-8, 100.0), ZRV_SS_SATISFIED);
 }
 
 }  // namespace

@@ -218,8 +218,8 @@ int zrv2_autocon_kind_valid(int constraint_kind, ZRV2_geometry* g1, ZRV2_geometr
   }
 }
 
-int zrv2_autocon_three_geometry_valid(int constraint_kind, ZRV2_geometry* g1, ZRV2_geometry* g2,
-                                      ZRV2_geometry* g3) {
+int zrv2_autocon_three_kind_valid(int constraint_kind, ZRV2_geometry* g1, ZRV2_geometry* g2,
+                                  ZRV2_geometry* g3) {
   if (g1 == nullptr || g2 == nullptr || g3 == nullptr) return 0;
   const int k1 = g1->kind();
   const int k2 = g2->kind();
@@ -237,8 +237,8 @@ int zrv2_autocon_three_geometry_valid(int constraint_kind, ZRV2_geometry* g1, ZR
   }
 }
 
-int zrv2_autocon_equal_distance_valid(int constraint_kind, ZRV2_geometry* g1, ZRV2_geometry* g2,
-                                      ZRV2_geometry* g3, ZRV2_geometry* g4) {
+int zrv2_equal_distance_pairs_valid(int constraint_kind, ZRV2_geometry* g1, ZRV2_geometry* g2,
+                                    ZRV2_geometry* g3, ZRV2_geometry* g4) {
   if (constraint_kind != EQUAL_DISTANCE) return 0;
   if (g1 == nullptr || g2 == nullptr || g3 == nullptr || g4 == nullptr) return 0;
   return g1->is_related_pair(g2) && g3->is_related_pair(g4);

@@ -126,8 +126,6 @@ void ZRV2_equal_derivative_d_node::update_alignment() {
   if (hb != nullptr) hb->set_parameter(tb);
 }
 
-int ZRV2_equal_derivative_d_node::satisfied_status() { return ZRV2_d_node::satisfied_status(); }
-
 bool ZRV2_equal_derivative_d_node::parameters_tied_by_members() {
   if (!is_curve(first_end) || !is_curve(second_end)) return false;
   for (ZRV2_g_node* end : {first_end, second_end}) {

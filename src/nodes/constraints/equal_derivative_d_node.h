@@ -41,6 +41,9 @@ class ZRV2_equal_derivative_d_node : public ZRV2_d_node {
   // A solved constraint with help points rewrites them from get_two_values.
   void update_alignment() override;
   int equal_derivative_order() override { return static_cast<int>(curvature_flag); }
+  // Solves for the parameters where the condition holds, started at the help parameters, under the
+  // application's sense; a help point held by a parameter node must lie there
+  // (nodes/constraints/equal_derivative_satisfaction.cpp). Two ends that are not curves: the plain test.
   int satisfied_status() override;
   ZRV2_g_node* get_equal_group_owner() override { return equality_group; }
 
