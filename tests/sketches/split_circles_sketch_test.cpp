@@ -1,6 +1,6 @@
 // Stuck sketches with circles that the triconnected split cuts into pieces: circles of free size,
-// circles held by other circles (tangent, concentric, at a distance), and equality groups in a
-// model that also holds a circle. Each is built through the ZRV_ interface from a moved start and
+// circles held by other circles (tangent, concentric, at a distance), equality groups in a model
+// that also holds a circle, and a mirror pair inside a piece. Each is built through the ZRV_ interface from a moved start and
 // measured here: every constraint must hold, the split's markers must have placed the pieces, and
 // the definedness reported must be the one the numerical solver reports for the same sketch.
 
@@ -250,18 +250,18 @@ const Point kA = {0, 0}, kB = {10, 0}, kX = {3, -6}, kY = {8, -7}, kU = {2, 6}, 
 
 class TwoBodiesWithCircles : public SplitCirclesSketch {
  protected:
-  // The quadrilateral, the triangle's points and the bars of both bodies but those the circles
-  // replace (u v when `keep_uv` is false, u w when `keep_uw` is false).
-  void build_bodies(Start s, bool keep_uv, bool keep_uw) {
+  // The quadrilateral, the triangle's points and the bars of both bodies but u w, which each case
+  // replaces.
+  void build_bodies(Start s) {
     const Point drawn[] = {kA, kB, kX, kY, kU, kV, kW};
     for (int i = 0; i < 7; ++i) point(moved(drawn[i], i, s.amount, s.phase));
     const std::pair<int, int> bars[] = {{0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {4, 5}, {5, 6}, {6, 4}, {4, 0}, {6, 0}, {5, 1}};
     for (const auto& [i, j] : bars) {
-      if ((i == 4 && j == 5 && !keep_uv) || (i == 6 && j == 4 && !keep_uw)) continue;
+      if (i == 6 && j == 4) continue;
       join(ZRV_DISTANCE, i, j, dist(drawn[i], drawn[j]));
     }
   }
-  static constexpr int a = 0, b = 1, u = 4, v = 5, w = 6;
+  static constexpr int u = 4, v = 5, w = 6;
 };
 
 // Circles in place of the bar u w, each case a relation between circles or a circle of free size.
@@ -284,7 +284,7 @@ TEST_F(TwoBodiesWithCircles, CirclesInsideAPieceSolveThroughTheSplit) {
     for (const Start s : kStarts) {
       SCOPED_TRACE(std::string(c.name) + ", start moved by " + std::to_string(s.amount));
       expect_split_solves_as_numerical([&] {
-        build_bodies(s, true, false);
+        build_bodies(s);
         const double grow = 0.3 + 0.1 * s.amount;
         switch (c.circles) {
           case Circles::free_about_u: {
@@ -348,7 +348,7 @@ TEST_F(TwoBodiesWithCircles, ASymmetryInsideAPieceSolvesThroughTheSplit) {
     SCOPED_TRACE("start moved by " + std::to_string(s.amount));
     expect_split_solves_as_numerical(
         [&] {
-          build_bodies(s, true, false);
+          build_bodies(s);
           const int m = line(moved(kU, 7, 0.5 * s.amount, s.phase), moved({3, 9}, 8, 0.5 * s.amount, s.phase));
           join(ZRV_COINCIDENT, u, m);
           symmetric(v, w, m);
@@ -359,7 +359,9 @@ TEST_F(TwoBodiesWithCircles, ASymmetryInsideAPieceSolvesThroughTheSplit) {
 
 // The repeated figure of equal tangent lengths: from two points X and W of the fixed line L, the lines
 // M1 and M2 touch a circle of free size at Y and Z with |XY| = |WZ|; the figure is repeated twice as
-// large with its sides parallel to the first. The circles' sizes are solved inside their pieces.
+// large with its sides parallel to the first. The circles' sizes are solved inside their pieces, in
+// closed form. From the second compute pass on, a marker's move must stop at geometry the pass has
+// not placed yet, else it carries the originals at the cut along (a point of L ends off it).
 TEST_F(SplitCirclesSketch, RepeatedFigureOfEqualTangentLengthsSolvesThroughTheSplit) {
   for (const Start s : kStarts) {
     SCOPED_TRACE("start moved by " + std::to_string(s.amount));
@@ -389,12 +391,15 @@ TEST_F(SplitCirclesSketch, RepeatedFigureOfEqualTangentLengthsSolvesThroughTheSp
             first_m2 = m2;
           }
         },
-        false);
+        true);
   }
 }
 
 // The inscribed rectangle: Q, R, P3 and N on a circle of radius 5 about the fixed point O, Q at 6
-// from the fixed F and from R, opposite sides and diagonals pairwise equal.
+// from the fixed F and from R, opposite sides and diagonals pairwise equal. The circle and its fixed
+// centre stand at both ends of a candidate pair, which must not be cut (its piece would never be
+// placed and the sketch would end over-defined); the pieces are placed through the markers, the
+// equal-sided quadrilateral inside its piece numerically.
 TEST_F(SplitCirclesSketch, InscribedRectangleWithEqualSidesSolvesThroughTheSplit) {
   for (const Start s : kStarts) {
     SCOPED_TRACE("start moved by " + std::to_string(s.amount));
