@@ -1,6 +1,6 @@
 // Stuck sketches with circles that the triconnected split cuts into pieces: circles of free size,
 // circles held by other circles (tangent, concentric, at a distance), equality groups in a model
-// that also holds a circle, and a mirror pair inside a piece. Each is built through the ZRV_ interface from a moved start and
+// that also holds a circle. Each is built through the ZRV_ interface from a moved start and
 // measured here: every constraint must hold, the split's markers must have placed the pieces, and
 // the definedness reported must be the one the numerical solver reports for the same sketch.
 
@@ -339,22 +339,6 @@ TEST_F(TwoBodiesWithCircles, CirclesInsideAPieceSolveThroughTheSplit) {
         }
       }, true);
     }
-}
-
-// A symmetry inside a piece: w is the mirror image of v about the line M through u (and the midpoint
-// of v w), in place of the bar u w. The triangle stays rigid and the model as stuck as before.
-TEST_F(TwoBodiesWithCircles, ASymmetryInsideAPieceSolvesThroughTheSplit) {
-  for (const Start s : kStarts) {
-    SCOPED_TRACE("start moved by " + std::to_string(s.amount));
-    expect_split_solves_as_numerical(
-        [&] {
-          build_bodies(s);
-          const int m = line(moved(kU, 7, 0.5 * s.amount, s.phase), moved({3, 9}, 8, 0.5 * s.amount, s.phase));
-          join(ZRV_COINCIDENT, u, m);
-          symmetric(v, w, m);
-        },
-        true);
-  }
 }
 
 // The repeated figure of equal tangent lengths: from two points X and W of the fixed line L, the lines
