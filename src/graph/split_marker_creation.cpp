@@ -239,6 +239,17 @@ ZRV2_g_node* fixed_representative(ZRV2_g_node* node) {
   return node;
 }
 
+// Whether both ends of a pair would be carried by one geometry: an end that is split is represented
+// by the first fixed geometry of its centre-merged group (a circle about a fixed centre by that
+// centre), and when both ends come to the same one the pair holds no distance to carry and the
+// piece between its copies is never placed (the inscribed rectangle on a circle about a fixed point
+// ended over-defined so). Judged before anything is copied.
+bool ends_meet_at_one_fixed_geometry(ZRV2_g_node* a, ZRV2_g_node* b, int ignores) {
+  ZRV2_g_node* const ra = zrv2_can_copy_for_split(a, ignores) != 0 ? fixed_representative(a) : a;
+  ZRV2_g_node* const rb = zrv2_can_copy_for_split(b, ignores) != 0 ? fixed_representative(b) : b;
+  return ra != nullptr && rb != nullptr && ra->get_original() == rb->get_original();
+}
+
 ZRV2_renormalise_d_node* renormalise_of(ZRV2_d_node* d) {
   return d != nullptr && d->as_renormalise() != nullptr ? static_cast<ZRV2_renormalise_d_node*>(d) : nullptr;
 }
@@ -594,7 +605,8 @@ void ZRV2_split::make_two_point_marker(ZRV2_split_component* c) {
   }
   if (two_point_acceptable(a, b, ignores, 0) == 0 || only_other_kinds(c) || only_other_kinds(o) ||
       (ignores == 0 && has_blocked_spline(c, a) != 0) || has_supported_periodic_curve(c, a) != 0 ||
-      pair_blocked_by_direction(a, b, c, ignores) != 0 || separation_kind(c, o, a, b) == RADIUS) {
+      pair_blocked_by_direction(a, b, c, ignores) != 0 || separation_kind(c, o, a, b) == RADIUS ||
+      ends_meet_at_one_fixed_geometry(a, b, ignores)) {
     merge_into_neighbour(c);
     return;
   }

@@ -63,34 +63,36 @@ bool split_supports_relation(ZRV2_d_node* d) {
 }
 
 // The relations of a circle the split takes: a point on it, at a distance from it or at its centre, a
-// line tangent to it.
+// line tangent to it, another circle tangent to it, concentric with it or at a distance from it.
 bool split_supports_circle_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* far) {
   if (d->as_renormalise() != nullptr) return false;
   const bool with_point = g->kind() == kGKindPoint || far->kind() == kGKindPoint;
   const bool with_line = g->kind() == kGKindLine || far->kind() == kGKindLine;
   if (with_point) return d->kind == COINCIDENT || d->kind == DISTANCE || d->kind == CONCENTRIC;
   if (with_line) return d->kind == TANGENT;
-  return false;
+  return d->kind == TANGENT || d->kind == CONCENTRIC || d->kind == DISTANCE;
 }
 
-// PROVISIONAL: the placement of pieces through markers is proven for points and lines held by
-// distances, angles, parallels, perpendiculars and coincidences, and for circles with a radius of
-// their own held by points on them, at distances from them or at their centres and by lines tangent
-// to them, only. A circle of free size is not taken: in the repeated figure of equal tangent
-// lengths its pieces fit after the first compute pass, but the second pass re-places the
-// originals of the pair ends from where the first left them (a point of the fixed line ends off
-// it) before the markers move the pieces, so the markers answer "does not fit" and the model ends
-// not consistent where the numerical solver meets every constraint; taking such circles waits for
-// a second pass that places the originals of a marker's ends before the marker. Circles held by
-// other line relations or by other circles,
-// curves, symmetries, patterns and sets are not taken, so a stuck model holding any of them is left
-// to the numerical solver (the split declines it). Equality groups are not judged as such: a
-// distance that is a member of one passes as a distance (the equal hexagon solves so), but not in a
-// model that also holds a circle (the inscribed rectangle on a circle about a fixed point, its
-// sides and diagonals pairwise equal, ends unsolved through the pieces).
+// A circle's size goes through the pieces as a plain RADIUS of its own or is left free and solved
+// inside its piece (the copy at a cut carries a renormalise radius of its own). A size tied to other
+// geometry (equal radii, a driving variable) is not taken.
+bool split_supports_circle_size(ZRV2_g_node* g) {
+  bool plain = true;
+  zrv2_walk::for_active_links(g->r_links, [&](ZRV2_hr_node* link) {
+    ZRV2_r_node* const r = link->node() != nullptr ? link->node()->to_r_node() : nullptr;
+    if (r == nullptr || r->kind != RADIUS || r->has_variable_link() != 0) plain = false;
+  });
+  return plain;
+}
+
+// Whether the split takes the stuck model: every free geometry a point, line or circle, held by the
+// relations above or by members of equality groups (each group is placed as a whole inside its piece).
+// PROVISIONAL: mirror pairs (a stuck square of tangents about a fixed circle, symmetric about an axis
+// through its centre and with equal sides, ended not consistent through the pieces), curves
+// (ellipses, splines, conics, offsets), patterns, sets and circle sizes tied to other geometry (equal
+// radii, driving variables) are not taken yet; a stuck model holding any of them is left to the
+// numerical solver.
 bool split_supports_model(ZRV2_node_list* unresolved) {
-  bool grouped = false;  // a distance of an equality group was met
-  bool circles = false;  // a circle was met
   ZRV2_node* n = unresolved->head;
   do {
     ZRV2_g_node* const g = n->as_g_node();
@@ -103,36 +105,23 @@ bool split_supports_model(ZRV2_node_list* unresolved) {
       zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) {
         ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
         ZRV2_g_node* const far = zrv2_walk::far_node(link);
-        if (d == nullptr || far == nullptr || !split_supports_kind(far->kind()))
+        if (d == nullptr || far == nullptr)
+          plain = false;
+        else if (!split_supports_kind(far->kind()))
           plain = false;
         else if (d->get_equal_group_node() != nullptr)
-          grouped = true;
+          return;  // a member of an equality group: the group is placed as a whole in its piece
         else if (g->kind() == kGKindCircle || far->kind() == kGKindCircle)
           plain = plain && split_supports_circle_relation(d, g, far);
         else
           plain = plain && split_supports_relation(d);
       });
-      // A circle's size goes through the pieces as a plain RADIUS of its own; a size tied to other
-      // geometry (equal radii, a driving variable) is not taken, nor a circle whose radius is left
-      // free (see the note above: such pieces are placed in the first compute pass but no longer
-      // fit in the second).
-      if (g->kind() == kGKindCircle) {
-        circles = true;
-        bool sized = false;
-        zrv2_walk::for_active_links(g->r_links, [&](ZRV2_hr_node* link) {
-          ZRV2_r_node* const r = link->node() != nullptr ? link->node()->to_r_node() : nullptr;
-          if (r == nullptr || r->kind != RADIUS || r->has_variable_link() != 0)
-            plain = false;
-          else
-            sized = true;
-        });
-        if (!sized) plain = false;
-      }
+      if (g->kind() == kGKindCircle && !split_supports_circle_size(g)) plain = false;
       if (!plain) return false;
     }
     n = n->next;
   } while (n != nullptr && n != unresolved->head);
-  return !(grouped && circles);
+  return true;
 }
 
 // Markers discarded together: each discard erases the marker and the split copies it merges back, and

@@ -2,6 +2,8 @@
 
 #include "foundation/containers/ptr_array.h"
 #include "graph/soft_reference_visitors.h"
+#include "evaluate/dimension_system.h"
+#include "manager/auto_flag.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
@@ -17,6 +19,17 @@ namespace {
 constexpr double kTranslationTestTolerance = 1.0e-10;
 
 bool is_fixed(ZRV2_g_node* g) { return g->is_fixed_or_frozen() != 0; }
+
+// A resolved node that the running compute pass has not reached yet: the pass places it later, from
+// where the geometry it is placed from then stands. In the first pass such a node still reads
+// RESOLVED; from the second pass on it carries the status the first pass left (UNDER_DEF in an
+// under-defined model), so the compute mark is what tells it apart. Outside a compute pass every node
+// counts as placed.
+bool not_yet_placed(ZRV2_g_node* g) {
+  ZRV2_idimension_system* const system = g->dimension_system();
+  if (system == nullptr || system->compute_flag == nullptr || g->owner_list != &system->resolved_list) return false;
+  return !system->compute_flag->is_marked(g);
+}
 bool is_set_member(ZRV2_g_node* g) { return g->containing_set(0) != nullptr; }
 
 // The solving node at the link's other end (the partner's g_node, or the set holding it).
@@ -47,7 +60,10 @@ ZRV2_one_point_data::ZRV2_one_point_data(const ZRV2_transform_2d* transform_, in
 }
 
 int ZRV2_one_point_data::accept_g_node(ZRV2_g_node* node) {
-  if (node->status == RESOLVED || is_fixed(node)) return 0;
+  // The piece is what the pass has placed so far: a node the pass places later is neither moved nor
+  // walked through (moving it would carry the move on to geometry beyond the piece, the originals
+  // at the cut among them, which would then no longer meet the copies).
+  if (node->status == RESOLVED || is_fixed(node) || not_yet_placed(node)) return 0;
   if (excluded != nullptr && node->is_equivalent_geometry(excluded) != 0) return 0;
   if (transform != nullptr && !is_set_member(node)) {
     node->accumulate_transform(*transform);

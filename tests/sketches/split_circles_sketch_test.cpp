@@ -1,0 +1,411 @@
+// Stuck sketches with circles that the triconnected split cuts into pieces: circles of free size,
+// circles held by other circles (tangent, concentric, at a distance), equality groups in a model
+// that also holds a circle. Each is built through the ZRV_ interface from a moved start and
+// measured here: every constraint must hold, the split's markers must have placed the pieces, and
+// the definedness reported must be the one the numerical solver reports for the same sketch.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "debug/solve_statistics.h"
+#include "interface/manager_globals.h"
+#include "manager/manager.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_backdoor.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using zrv_test::FakeGeometry;
+
+constexpr double kTolerance = 1e-7;
+
+struct Point {
+  double x, y;
+};
+
+double dist(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+enum class Kind { point, line, circle };
+
+// One constraint as the test records it, measured on the application's geometry after the solve.
+struct Relation {
+  int type;
+  double value;
+  int a, b;          // geometry indices; b -1 for a radius
+  int c = -1, d = -1;  // the second pair of an equal distance
+};
+
+class SplitCirclesSketch : public ::testing::Test {
+ protected:
+  SplitCirclesSketch() { open(); }
+  ~SplitCirclesSketch() override { ZRV_delete_dimension_system(h); }
+
+  void open() {
+    h = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(h);
+  }
+  // A fresh system for the next case.
+  void reopen() {
+    ZRV_delete_dimension_system(h);
+    geometry.clear();
+    kinds.clear();
+    nodes.clear();
+    relations.clear();
+    open();
+  }
+
+  int point(Point p, bool fixed = false) { return add(app.add_point(p.x, p.y), Kind::point, fixed); }
+  int line(Point p, Point q, bool fixed = false) {
+    return add(app.add_line(p.x, p.y, q.x - p.x, q.y - p.y), Kind::line, fixed);
+  }
+  int line_along(Point p, double dx, double dy, bool fixed = false) {
+    return add(app.add_line(p.x, p.y, dx, dy), Kind::line, fixed);
+  }
+  int circle(Point c, double r, bool fixed = false) { return add(app.add_circle(c.x, c.y, r), Kind::circle, fixed); }
+  int add(FakeGeometry* g, Kind kind, bool fixed) {
+    ZRV2_g_node* const n = ZRV_add_g(h, g);
+    EXPECT_NE(n, nullptr);
+    if (fixed) ZRV_fix(h, n);
+    geometry.push_back(g);
+    kinds.push_back(kind);
+    nodes.push_back(n);
+    return static_cast<int>(nodes.size()) - 1;
+  }
+
+  void join(int type, int a, int b, double value = 0.0) {
+    ASSERT_NE(ZRV_add_d(h, app.add_dimension(type, value, geometry[a], geometry[b]), nodes[a], nodes[b]), nullptr);
+    relations.push_back({type, value, a, b});
+  }
+  void radius(int c, double value) {
+    ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, value, geometry[c]), nodes[c]), nullptr);
+    relations.push_back({ZRV_RADIUS, value, c, -1});
+  }
+  // |ab| = |cd|.
+  void equal(int a, int b, int c, int d) {
+    ASSERT_NE(ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, geometry[a], geometry[b]), nodes[a], nodes[b],
+                         nodes[c], nodes[d]),
+              nullptr);
+    relations.push_back({ZRV_EQUAL_DISTANCE, 0.0, a, b, c, d});
+  }
+
+  // b the mirror image of a about the line `axis`.
+  void symmetric(int a, int b, int axis) {
+    ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, geometry[a], geometry[b]), nodes[a], nodes[b],
+                         nodes[axis]),
+              nullptr);
+    relations.push_back({ZRV_SYMMETRIC, 0.0, a, b, axis});
+  }
+
+  int evaluate() { return ZRV_evaluate(h, static_cast<int>(nodes.size()), nodes.data(), ZRV_STANDARD_SOLVE); }
+
+  Point at(int i) const { return {geometry[i]->x, geometry[i]->y}; }
+  double r(int i) const { return geometry[i]->radius; }
+  // Signed distance of a point from a line (fake lines keep a unit direction).
+  double side(Point p, int l) const { return (p.x - geometry[l]->x) * geometry[l]->dy - (p.y - geometry[l]->y) * geometry[l]->dx; }
+  double cross(int l, int m) const { return geometry[l]->dx * geometry[m]->dy - geometry[l]->dy * geometry[m]->dx; }
+  double dot(int l, int m) const { return geometry[l]->dx * geometry[m]->dx + geometry[l]->dy * geometry[m]->dy; }
+
+  // The distance between two geometries as the constraint means it; for two circles the gap along the
+  // line of centres, whichever of the outer and inner gaps fits.
+  double distance_between(int a, int b, double wanted) const {
+    if (kinds[a] == Kind::line) std::swap(a, b);
+    if (kinds[a] == Kind::circle && kinds[b] == Kind::point) std::swap(a, b);
+    const Point pa = at(a);
+    switch (kinds[b]) {
+      case Kind::point:
+        return dist(pa, at(b));
+      case Kind::line:
+        return std::fabs(side(pa, b));
+      case Kind::circle:
+        if (kinds[a] == Kind::point) return std::fabs(dist(pa, at(b)) - r(b));
+        {
+          const double d = dist(pa, at(b));
+          double best = std::fabs(d - r(a) - r(b));
+          for (const double gap : {std::fabs(r(a) - r(b)) - d, d - r(a) - r(b)})
+            if (std::fabs(std::fabs(gap) - wanted) < std::fabs(best - wanted)) best = std::fabs(gap);
+          return best;
+        }
+    }
+    return 0.0;
+  }
+
+  // How far a relation is from holding.
+  double residual(const Relation& c) const {
+    switch (c.type) {
+      case ZRV_RADIUS:
+        return r(c.a) - c.value;
+      case ZRV_DISTANCE:
+        return distance_between(c.a, c.b, c.value) - c.value;
+      case ZRV_COINCIDENT:
+        return distance_between(c.a, c.b, 0.0);
+      case ZRV_CONCENTRIC:
+        return dist(at(c.a), at(c.b));
+      case ZRV_TANGENT: {
+        int a = c.a, b = c.b;
+        if (kinds[a] == Kind::line) std::swap(a, b);
+        if (kinds[b] == Kind::line) return std::fabs(side(at(a), b)) - r(a);
+        const double d = dist(at(a), at(b));
+        return std::min(std::fabs(d - r(a) - r(b)), std::fabs(d - std::fabs(r(a) - r(b))));
+      }
+      case ZRV_PARALLEL:
+        return cross(c.a, c.b);
+      case ZRV_PERPENDICULAR:
+        return dot(c.a, c.b);
+      case ZRV_EQUAL_RADIUS:
+        return r(c.a) - r(c.b);
+      case ZRV_EQUAL_DISTANCE:
+        return dist(at(c.a), at(c.b)) - dist(at(c.c), at(c.d));
+      case ZRV_SYMMETRIC: {
+        // The mirror of a about the axis, against b.
+        const Point p = at(c.a);
+        const double off = side(p, c.c);
+        const Point mirror = {p.x - 2.0 * off * geometry[c.c]->dy, p.y + 2.0 * off * geometry[c.c]->dx};
+        return dist(mirror, at(c.b));
+      }
+      default:
+        ADD_FAILURE() << "relation type " << c.type << " is not measured";
+        return 1.0;
+    }
+  }
+
+  void expect_every_relation_holds() const {
+    for (const Relation& c : relations)
+      EXPECT_NEAR(residual(c), 0.0, kTolerance) << "relation " << c.type << " between " << c.a << " and " << c.b;
+  }
+
+  ZRV2_manager_globals* ctx() const { return h->manager->context; }
+  double statistic(int index) const { return ctx()->statistic(index); }
+  // Markers of the split placed pieces.
+  double markers_placed() const { return statistic(ZRV2_solve_statistics::n_split_marker_g_nodes); }
+  // No numerical subdiagram was solved.
+  bool closed_form() const {
+    return statistic(ZRV2_solve_statistics::subdiagram_num_calls) == 0.0 &&
+           statistic(ZRV2_solve_statistics::max_subdiagram_size) == 0.0;
+  }
+  std::vector<int> statuses() const {
+    std::vector<int> out;
+    for (ZRV2_g_node* n : nodes) out.push_back(ZRV_status_g(h, n));
+    return out;
+  }
+
+  // Solves the sketch that `build` makes twice, first by the numerical solver alone, then as a whole
+  // evaluation: both must meet every relation, the second through placed split markers, and both
+  // must report the same definedness.
+  template <class Build>
+  void expect_split_solves_as_numerical(Build&& build, bool closed) {
+    std::vector<int> numerical;
+    for (const bool all_numerical : {true, false}) {
+      SCOPED_TRACE(all_numerical ? "numerical solver alone" : "whole evaluation");
+      reopen();
+      if (all_numerical) ZRV2_set_all_numerical(h, 1);
+      build();
+      EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+      expect_every_relation_holds();
+      if (all_numerical) {
+        numerical = statuses();
+        continue;
+      }
+      EXPECT_GT(markers_placed(), 0.0);
+      if (closed) {
+        EXPECT_TRUE(closed_form());
+      }
+      EXPECT_EQ(statuses(), numerical);
+    }
+  }
+
+  zrv_test::FakeApplication app;
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* h = nullptr;
+  std::vector<FakeGeometry*> geometry;
+  std::vector<Kind> kinds;
+  std::vector<ZRV2_g_node*> nodes;
+  std::vector<Relation> relations;
+};
+
+// Every point moved by up to `amount`, differently per point.
+Point moved(Point p, int i, double amount, double phase) {
+  return {p.x + amount * std::sin(1.7 * i + phase), p.y + amount * std::cos(2.3 * i + phase)};
+}
+
+struct Start {
+  double amount;
+  double phase;
+};
+constexpr Start kStarts[] = {{0.3, 0.0}, {0.8, 2.2}, {1.2, 4.4}};
+
+// Two bodies joined at the points a and b: a rigid quadrilateral a, b, x, y (all but the side ab)
+// and a triangle u, v, w held at a by the bars a u, a w and at b by b v. Every point meets three or
+// more constraints, so no point can be placed from two others: the model is only 2-connected at
+// {a, b} and node-by-node placement stalls until the split cuts it there. |uv| = |uw|, so a circle
+// about u through v can pass through w.
+const Point kA = {0, 0}, kB = {10, 0}, kX = {3, -6}, kY = {8, -7}, kU = {2, 6}, kV = {9, 7}, kW = {-3, 11};
+
+class TwoBodiesWithCircles : public SplitCirclesSketch {
+ protected:
+  // The quadrilateral, the triangle's points and the bars of both bodies but u w, which each case
+  // replaces.
+  void build_bodies(Start s) {
+    const Point drawn[] = {kA, kB, kX, kY, kU, kV, kW};
+    for (int i = 0; i < 7; ++i) point(moved(drawn[i], i, s.amount, s.phase));
+    const std::pair<int, int> bars[] = {{0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {4, 5}, {5, 6}, {6, 4}, {4, 0}, {6, 0}, {5, 1}};
+    for (const auto& [i, j] : bars) {
+      if (i == 6 && j == 4) continue;
+      join(ZRV_DISTANCE, i, j, dist(drawn[i], drawn[j]));
+    }
+  }
+  static constexpr int u = 4, v = 5, w = 6;
+};
+
+// Circles in place of the bar u w, each case a relation between circles or a circle of free size.
+// The triangle stays rigid, so the model is as stuck as before and only the split can place it.
+enum class Circles { free_about_u, tangent_inside, concentric_at_distance, apart_at_distance, tangent_free };
+
+struct CircleCase {
+  const char* name;
+  Circles circles;
+};
+
+TEST_F(TwoBodiesWithCircles, CirclesInsideAPieceSolveThroughTheSplit) {
+  const double uv = dist(kU, kV), uw = dist(kU, kW), wv = dist(kW, kV);
+  for (const CircleCase& c : {CircleCase{"free circle about u through v and w", Circles::free_about_u},
+                              CircleCase{"free circle about u inside and tangent to a circle about v", Circles::tangent_inside},
+                              CircleCase{"free circle through w concentric with a circle about u, at a distance from it",
+                                         Circles::concentric_at_distance},
+                              CircleCase{"circles about u and w at a distance", Circles::apart_at_distance},
+                              CircleCase{"free circle about w through v touching a circle about u", Circles::tangent_free}})
+    for (const Start s : kStarts) {
+      SCOPED_TRACE(std::string(c.name) + ", start moved by " + std::to_string(s.amount));
+      expect_split_solves_as_numerical([&] {
+        build_bodies(s);
+        const double grow = 0.3 + 0.1 * s.amount;
+        switch (c.circles) {
+          case Circles::free_about_u: {
+            const int k = circle(moved(kU, 7, s.amount, s.phase), uv + grow);
+            join(ZRV_CONCENTRIC, k, u);
+            join(ZRV_COINCIDENT, v, k);
+            join(ZRV_COINCIDENT, w, k);
+            break;
+          }
+          case Circles::tangent_inside: {
+            const int k = circle(moved(kU, 7, s.amount, s.phase), uw + grow);
+            const int m = circle(moved(kV, 8, s.amount, s.phase), 2.0 * uv - grow);
+            join(ZRV_CONCENTRIC, k, u);
+            join(ZRV_COINCIDENT, w, k);
+            join(ZRV_CONCENTRIC, m, v);
+            radius(m, 2.0 * uv);
+            join(ZRV_TANGENT, k, m);
+            break;
+          }
+          case Circles::concentric_at_distance: {
+            const int k = circle(moved(kU, 7, s.amount, s.phase), 3.0 + grow);
+            const int m = circle(moved(kU, 8, s.amount, s.phase), uw - grow);
+            join(ZRV_CONCENTRIC, k, u);
+            radius(k, 3.0);
+            join(ZRV_CONCENTRIC, m, k);
+            join(ZRV_COINCIDENT, w, m);
+            join(ZRV_DISTANCE, k, m, uw - 3.0);
+            break;
+          }
+          case Circles::apart_at_distance: {
+            const int k = circle(moved(kU, 7, s.amount, s.phase), 2.0 + grow);
+            const int m = circle(moved(kW, 8, s.amount, s.phase), 1.5 - 0.5 * grow);
+            join(ZRV_CONCENTRIC, k, u);
+            radius(k, 2.0);
+            join(ZRV_CONCENTRIC, m, w);
+            radius(m, 1.5);
+            join(ZRV_DISTANCE, k, m, uw - 3.5);
+            break;
+          }
+          case Circles::tangent_free: {
+            // u inside the circle about w through v, touching it from inside.
+            const double inner = wv - uw;
+            const int k = circle(moved(kU, 7, s.amount, s.phase), inner + grow);
+            const int m = circle(moved(kW, 8, s.amount, s.phase), wv - grow);
+            join(ZRV_CONCENTRIC, k, u);
+            radius(k, inner);
+            join(ZRV_CONCENTRIC, m, w);
+            join(ZRV_COINCIDENT, v, m);
+            join(ZRV_TANGENT, k, m);
+            break;
+          }
+        }
+      }, true);
+    }
+}
+
+// The repeated figure of equal tangent lengths: from two points X and W of the fixed line L, the lines
+// M1 and M2 touch a circle of free size at Y and Z with |XY| = |WZ|; the figure is repeated twice as
+// large with its sides parallel to the first. The circles' sizes are solved inside their pieces, in
+// closed form. From the second compute pass on, a marker's move must stop at geometry the pass has
+// not placed yet, else it carries the originals at the cut along (a point of L ends off it).
+TEST_F(SplitCirclesSketch, RepeatedFigureOfEqualTangentLengthsSolvesThroughTheSplit) {
+  for (const Start s : kStarts) {
+    SCOPED_TRACE("start moved by " + std::to_string(s.amount));
+    expect_split_solves_as_numerical(
+        [&] {
+          const int l = line_along({0, 0}, 1, 0, true);
+          int first_m1 = -1, first_m2 = -1;
+          for (const auto& [cx, size] : {std::pair{0.0, 1.0}, std::pair{20.0, 2.0}}) {
+            const double e = 0.05 * s.amount;
+            const int x = point({cx - 3 * size + e, 0.4 * e});
+            const int w = point({cx + 3 * size - 0.6 * e, -0.4 * e});
+            const int m1 = line_along({cx - 3 * size, 0}, 3, 4.1 + e);
+            const int m2 = line_along({cx + 3 * size, 0}, -3, 3.9 - e);
+            const int k = circle({cx + 0.4 * e, 0.6 * e}, 2.4 * size + e);
+            const int y = point({cx - 1.92 * size, 1.44 * size + 0.4 * e});
+            const int z = point({cx + 1.92 * size, 1.44 * size - 0.4 * e});
+            for (const auto& [p, g] : {std::pair{x, l}, {w, l}, {x, m1}, {y, m1}, {y, k}, {z, k}, {z, m2}, {w, m2}})
+              join(ZRV_COINCIDENT, p, g);
+            join(ZRV_TANGENT, k, m1);
+            join(ZRV_TANGENT, k, m2);
+            if (first_m1 >= 0) {
+              join(ZRV_PARALLEL, m1, first_m1);
+              join(ZRV_PARALLEL, m2, first_m2);
+            }
+            equal(x, y, w, z);
+            first_m1 = m1;
+            first_m2 = m2;
+          }
+        },
+        true);
+  }
+}
+
+// The inscribed rectangle: Q, R, P3 and N on a circle of radius 5 about the fixed point O, Q at 6
+// from the fixed F and from R, opposite sides and diagonals pairwise equal. The circle and its fixed
+// centre stand at both ends of a candidate pair, which must not be cut (its piece would never be
+// placed and the sketch would end over-defined); the pieces are placed through the markers, the
+// equal-sided quadrilateral inside its piece numerically.
+TEST_F(SplitCirclesSketch, InscribedRectangleWithEqualSidesSolvesThroughTheSplit) {
+  for (const Start s : kStarts) {
+    SCOPED_TRACE("start moved by " + std::to_string(s.amount));
+    expect_split_solves_as_numerical(
+        [&] {
+          const int o = point({0, 0}, true);
+          const int f = point({3, 10}, true);
+          const Point drawn[] = {{3, 4}, {-3, 4}, {-3, -4}, {3, -4}};
+          int corner[4];
+          for (int i = 0; i < 4; ++i) corner[i] = point(moved(drawn[i], i, 0.4 * s.amount, s.phase));
+          const int k = circle({0.1 * s.amount, -0.1}, 4.8);
+          radius(k, 5.0);
+          join(ZRV_CONCENTRIC, o, k);
+          join(ZRV_DISTANCE, corner[0], f, 6.0);
+          for (const int c : corner) join(ZRV_COINCIDENT, c, k);
+          join(ZRV_DISTANCE, corner[0], corner[1], 6.0);
+          equal(corner[0], corner[1], corner[2], corner[3]);
+          equal(corner[1], corner[2], corner[0], corner[3]);
+          equal(corner[0], corner[2], corner[1], corner[3]);
+        },
+        false);
+  }
+}
+
+}  // namespace
