@@ -340,7 +340,9 @@ TEST(SparseOrderCacheTest, SolvesThroughTheCacheEqualFreshSolves) {
     const bool solved_fresh = m::solve_sparse_system(s, b, fresh);
     ASSERT_EQ(solved_cached, solved_fresh);
     EXPECT_EQ(solved_fresh, k != 4);
-    if (k != 4 && k != 5) EXPECT_EQ(cache.reused(), kept[k]);
+    if (k != 4 && k != 5) {
+      EXPECT_EQ(cache.reused(), kept[k]);
+    }
     if (!solved_fresh) continue;
     ASSERT_EQ(cached.size(), fresh.size());
     for (int i = 0; i < fresh.size(); ++i) ASSERT_EQ(cached[i], fresh[i]) << i;
