@@ -52,7 +52,7 @@ const mx::matrix& zrv2_formed_jacobian::dense() {
 bool zrv2_formed_jacobian::solve(int equations, int variables, const mx::vector& b, mx::vector& x,
                                  ZRV2_manager_globals* kit) {
   if (equations <= 0 || variables <= 0 || equations > size_ || variables > size_) return false;
-  if (sparse_mode_) return mx::solve_sparse_system(sparse_.compress(equations, variables), b, x);
+  if (sparse_mode_) return mx::solve_sparse_system(sparse_.compress(equations, variables), b, x, nullptr, &orders_);
   return ZRV_solve_general_linear(leading_block(equations, variables), b, x, kit);
 }
 

@@ -3,10 +3,13 @@
 // (128 equations or variables and more, its decompositions not handed to the application's maths
 // routines) is formed sparsely and solved and ranked from its compressed columns, so no n x n block
 // is formed; a small group, or one with a row that writes only densely, is formed densely as before.
-// The dense matrix of a sparse Jacobian is made only when a fall-back asks for it.
+// The dense matrix of a sparse Jacobian is made only when a fall-back asks for it. Kept across the
+// iterations of one solve, it keeps the fill-reducing order of its sparse solves for the next
+// Jacobian of the same pattern.
 
 #include "foundation/linalg/dense_matrix.h"
 #include "foundation/linalg/dense_vector.h"
+#include "foundation/linalg/sparse_lu.h"
 #include "numeric/jacobian_sink.h"
 
 class ZRV2_subdiagram;
@@ -41,6 +44,7 @@ class zrv2_formed_jacobian {
   Tarnis::zrv2::matrix::v1::matrix dense_;
   Tarnis::zrv2::matrix::v1::matrix block_;
   zrv2_sparse_jacobian sparse_;
+  Tarnis::zrv2::matrix::v1::sparse_column_order_cache orders_;
   int size_ = 0;
   bool sparse_mode_ = false;
   bool dense_current_ = false;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <numeric>
 #include <random>
@@ -14,6 +15,7 @@
 #include "foundation/linalg/dense_matrix.h"
 #include "foundation/linalg/sparse_col.h"
 #include "foundation/linalg/sparse_lu.h"
+#include "foundation/linalg/sparse_solve.h"
 
 namespace m = Tarnis::zrv2::matrix::v1;
 
@@ -222,4 +224,127 @@ TEST(SparseSolveTest, OrderedNormalEquationsGiveTheMinimumNormSolution) {
   ASSERT_TRUE(a.solve_general_sparse(b, sparse_x, -1, nullptr, nullptr));
   ASSERT_TRUE(dense_solve(a, b, dense_x));
   for (int i = 0; i < cols; ++i) EXPECT_NEAR(sparse_x[i], dense_x[i], 1e-11) << i;
+}
+
+// A kept column order answers for a matrix of the same pattern whatever its values, and only then:
+// a changed shape, an entry dropped (a value that became exactly zero) or added, a row moved to
+// another column each compute the order again, and every answer is the order a fresh computation
+// gives.
+TEST(SparseOrderCacheTest, KeptOrderServesTheSamePatternOnly) {
+  const int n = 60;
+  const m::matrix base = shuffled_sparse(n, 3, 21, 0.0);
+  struct Case {
+    const char* what;
+    bool same_pattern;
+    void (*change)(m::matrix&);
+  };
+  const Case cases[] = {
+      {"new values, same pattern", true,
+       [](m::matrix& a) {
+         for (int j = 0; j < a.cols(); ++j)
+           for (int i = 0; i < a.rows(); ++i)
+             if (a(i, j) != 0.0) a(i, j) *= 1.0 + 0.01 * ((i + j) % 7);
+       }},
+      {"an entry became zero", false,
+       [](m::matrix& a) {
+         for (int i = 0; i < a.rows(); ++i)
+           if (i != 40 && a(i, 40) != 0.0) {
+             a(i, 40) = 0.0;
+             return;
+           }
+       }},
+      {"an entry added", false, [](m::matrix& a) { a(5, a.cols() - 3) += 0.25; }},
+      {"an entry moved to another row", false,
+       [](m::matrix& a) {
+         for (int i = 0; i < a.rows(); ++i)
+           if (a(i, 9) != 0.0 && a((i + 1) % a.rows(), 9) == 0.0) {
+             std::swap(a(i, 9), a((i + 1) % a.rows(), 9));
+             return;
+           }
+       }},
+      {"a bordered larger matrix", false,
+       [](m::matrix& a) {
+         m::matrix bigger(a.rows() + 1, a.cols() + 1);
+         for (int j = 0; j < a.cols(); ++j)
+           for (int i = 0; i < a.rows(); ++i) bigger(i, j) = a(i, j);
+         bigger(a.rows(), a.cols()) = 1.0;
+         a = bigger;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m::sparse_column_order_cache cache;
+    const m::sparse_col<double> first(base);
+    EXPECT_EQ(cache.order_for(first), m::minimum_degree_column_order(first));
+    EXPECT_FALSE(cache.reused());
+    EXPECT_EQ(cache.order_for(first), m::minimum_degree_column_order(first));
+    EXPECT_TRUE(cache.reused());
+
+    m::matrix changed(base);
+    c.change(changed);
+    const m::sparse_col<double> second(changed);
+    const std::vector<int> fresh = m::minimum_degree_column_order(second);
+    EXPECT_EQ(cache.order_for(second), fresh);
+    EXPECT_EQ(cache.reused(), c.same_pattern);
+    // The new pattern is the kept one now; the old one is computed again.
+    EXPECT_EQ(cache.order_for(second), fresh);
+    EXPECT_TRUE(cache.reused());
+    EXPECT_EQ(cache.order_for(first), m::minimum_degree_column_order(first));
+    EXPECT_EQ(cache.reused(), c.same_pattern);
+  }
+  m::sparse_column_order_cache cache;
+  EXPECT_TRUE(cache.order_for(m::sparse_col<double>()).empty());
+  cache.clear();
+  EXPECT_FALSE(cache.reused());
+}
+
+// Solves that share one cache over a run of systems (square and wide, their patterns changing
+// between some of the steps as a Newton loop's Jacobians do when an entry vanishes or a row is
+// activated) give bit for bit the solutions of solves without a cache; a singular system between
+// them is still refused.
+TEST(SparseOrderCacheTest, SolvesThroughTheCacheEqualFreshSolves) {
+  const int n = 70;
+  std::vector<m::matrix> steps;
+  m::matrix a = shuffled_sparse(n, 3, 31, 1.0);
+  a(17, 50) = 0.0;
+  steps.push_back(a);
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i)
+      if (a(i, j) != 0.0) a(i, j) *= 1.0 + 0.001 * (i % 5);
+  steps.push_back(a);  // same pattern, new values
+  a(17, 50) = 1.5;
+  steps.push_back(a);  // pattern changed
+  steps.push_back(a);  // and kept
+  m::matrix singular(a);
+  for (int j = 0; j < n; ++j) singular(60, j) = singular(2, j);
+  steps.push_back(singular);
+  steps.push_back(a);
+  m::matrix wide(n - 20, n);  // fewer equations than unknowns: the normal equations' row order
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n - 20; ++i) wide(i, j) = a(i, j);
+  for (int i = 0; i < n - 20; ++i) wide(i, (3 * i + 7) % n) += 0.5;
+  steps.push_back(wide);
+  steps.push_back(wide);
+  steps.push_back(a);
+
+  // Steps whose order must come from the cache: those repeating the previous pattern.
+  const bool kept[] = {false, true, false, true, false, false, false, true, false};
+  ASSERT_EQ(std::size(kept), steps.size());
+  m::sparse_column_order_cache cache;
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    SCOPED_TRACE(testing::Message() << "step " << k);
+    const m::sparse_col<double> s(steps[k]);
+    const m::vector b = random_vector(s.rows(), 50 + static_cast<unsigned>(k));
+    m::vector cached, fresh;
+    const bool solved_cached = m::solve_sparse_system(s, b, cached, nullptr, &cache);
+    const bool solved_fresh = m::solve_sparse_system(s, b, fresh);
+    ASSERT_EQ(solved_cached, solved_fresh);
+    EXPECT_EQ(solved_fresh, k != 4);
+    if (k != 4 && k != 5) {
+      EXPECT_EQ(cache.reused(), kept[k]);
+    }
+    if (!solved_fresh) continue;
+    ASSERT_EQ(cached.size(), fresh.size());
+    for (int i = 0; i < fresh.size(); ++i) ASSERT_EQ(cached[i], fresh[i]) << i;
+  }
 }

@@ -550,6 +550,22 @@ TEST_F(SparseJacobianFormingTest, SparseFormSolveAndRankEqualTheDenseOnes) {
     double largest = 0.0;
     for (int k = 0; k < v; ++k) largest = std::max(largest, std::fabs(expected[k]));
     for (int k = 0; k < v; ++k) EXPECT_NEAR(x[k], expected[k], 1e-9 * std::max(1.0, largest)) << k;
+    // The next solve of the same Jacobian (the next Newton step) takes the column order kept by the
+    // first and gives the same step; a smaller leading block, another pattern, is ordered afresh and
+    // solved as a new formed Jacobian solves it, and so is the whole block after it.
+    mx::vector again;
+    ASSERT_TRUE(formed.solve(m, v, b, again, ctx()));
+    for (int k = 0; k < v; ++k) ASSERT_EQ(again[k], x[k]) << k;
+    for (int rows : {m - 1, m}) {
+      SCOPED_TRACE(testing::Message() << rows << " equations");
+      zrv2_formed_jacobian fresh;
+      fresh.form(*sub, scales);
+      mx::vector through_kept, through_fresh;
+      const bool solved = formed.solve(rows, v, b, through_kept, ctx());
+      ASSERT_EQ(solved, fresh.solve(rows, v, b, through_fresh, ctx()));
+      ASSERT_TRUE(solved);
+      for (int k = 0; k < v; ++k) ASSERT_EQ(through_kept[k], through_fresh[k]) << k;
+    }
 
     std::vector<int> marks(static_cast<std::size_t>(n)), dense_marks(static_cast<std::size_t>(n));
     int gap = 0, dense_gap = 0;

@@ -79,6 +79,36 @@ std::vector<int> minimum_degree_column_order(const sparse_col<double>& a) {
   return order;
 }
 
+bool sparse_column_order_cache::holds_pattern_of(const sparse_col<double>& a) const {
+  if (!valid_ || a.rows() != rows_ || a.cols() != cols_) return false;
+  const int n = a.cols();
+  const int* start = a.col_starts();
+  if (!std::equal(start, start + n + 1, starts_.begin())) return false;
+  const int* row = a.row_indices();
+  return std::equal(row, row + start[n], indices_.begin());
+}
+
+const std::vector<int>& sparse_column_order_cache::order_for(const sparse_col<double>& a) {
+  reused_ = holds_pattern_of(a);
+  if (reused_) return order_;
+  valid_ = false;
+  order_ = minimum_degree_column_order(a);
+  rows_ = a.rows();
+  cols_ = a.cols();
+  starts_.assign(a.col_starts(), a.col_starts() + cols_ + 1);
+  indices_.assign(a.row_indices(), a.row_indices() + a.col_starts()[cols_]);
+  valid_ = true;
+  return order_;
+}
+
+void sparse_column_order_cache::clear() {
+  valid_ = false;
+  reused_ = false;
+  starts_.clear();
+  indices_.clear();
+  order_.clear();
+}
+
 int sparse_lu::reach(const sparse_col<double>& a, int column) {
   // Depth-first over the graph of L: a pivoted row leads to the rows of its L column. The walk's
   // own stack sits in stack_[0..head] and the finished rows fill stack_[top..n) from the end; no
@@ -117,7 +147,7 @@ int sparse_lu::reach(const sparse_col<double>& a, int column) {
   return top;
 }
 
-bool sparse_lu::factorise(const sparse_col<double>& a) {
+bool sparse_lu::factorise(const sparse_col<double>& a, sparse_column_order_cache* orders) {
   factorised_ = false;
   n_ = a.cols();
   if (n_ <= 0 || a.rows() != n_) return false;
@@ -136,7 +166,10 @@ bool sparse_lu::factorise(const sparse_col<double>& a) {
   for (double s : row_scale_)
     if (lu_value_negligible(s, largest)) return false;
 
-  order_ = minimum_degree_column_order(a);
+  if (orders != nullptr)
+    order_ = orders->order_for(a);
+  else
+    order_ = minimum_degree_column_order(a);
   pinv_.assign(n, -1);
   work_.assign(n, 0.0);
   stack_.assign(n, 0);

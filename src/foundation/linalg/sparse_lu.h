@@ -19,13 +19,39 @@ namespace Tarnis::zrv2::matrix::v1 {
 // order is already best (a chain) keeps it.
 std::vector<int> minimum_degree_column_order(const sparse_col<double>& a);
 
+// The minimum-degree column order of the last pattern asked for, kept for the next matrix of the
+// same pattern: the Newton steps of one solve factorise Jacobians whose pattern seldom changes, and
+// the order depends on the pattern alone, so a kept order is exactly what a fresh computation would
+// give. A change of shape or of any stored position (an entry that became exactly zero, a row
+// activated or dropped) computes and keeps a new one. Owned by whoever keeps the matrices coming.
+class sparse_column_order_cache {
+ public:
+  // minimum_degree_column_order(a), from the kept order when a's pattern is the kept one.
+  const std::vector<int>& order_for(const sparse_col<double>& a);
+  // True when the last order_for answered from the kept order.
+  bool reused() const { return reused_; }
+  void clear();
+
+ private:
+  bool holds_pattern_of(const sparse_col<double>& a) const;
+
+  bool valid_ = false;
+  bool reused_ = false;
+  int rows_ = 0;
+  int cols_ = 0;
+  std::vector<int> starts_;   // the kept pattern: column starts and row indices
+  std::vector<int> indices_;
+  std::vector<int> order_;
+};
+
 class sparse_lu {
  public:
   sparse_lu() = default;
 
   // Factorises the n x n matrix a. False (and nothing usable kept) for a non-square or empty a, a
-  // value that is not finite, or a pivot negligible against its row's scale (singular).
-  bool factorise(const sparse_col<double>& a);
+  // value that is not finite, or a pivot negligible against its row's scale (singular). The column
+  // order comes from `orders` when given (kept there for the next matrix of the same pattern).
+  bool factorise(const sparse_col<double>& a, sparse_column_order_cache* orders = nullptr);
   // x = A^-1 b for the factorised A (x grown to n values); false without a factor or for a short b.
   bool solve(const vector& b, vector& x) const;
 

@@ -67,10 +67,10 @@ double backward_error(const vector& r, double norm_a, const vector& x, const vec
 }
 
 // Sparse LU solve of A x = -b with one refinement step. 1 solved, 0 singular, -1 not accurate.
-int sparse_square_solve(const sparse_col<double>& s, const vector& b, vector& x) {
+int sparse_square_solve(const sparse_col<double>& s, const vector& b, vector& x, sparse_column_order_cache* orders) {
   const int n = s.cols();
   sparse_lu lu;
-  if (!lu.factorise(s)) return 0;
+  if (!lu.factorise(s, orders)) return 0;
   vector minus_b(n);
   for (int i = 0; i < n; ++i) minus_b[i] = -b[i];
   vector solution(n);
@@ -147,7 +147,8 @@ bool matrix::solve_general_sparse(const vector& b, vector& x, int cutoff,
   return solve_sparse_system(s, b, x, this);
 }
 
-bool solve_sparse_system(const sparse_col<double>& s, const vector& b, vector& x, const matrix* dense) {
+bool solve_sparse_system(const sparse_col<double>& s, const vector& b, vector& x, const matrix* dense,
+                         sparse_column_order_cache* orders) {
   const int m = s.rows(), n = s.cols();
   if (m <= 0 || n <= 0 || b.size() < m) return false;
   for (int i = 0; i < m; ++i)
@@ -164,7 +165,7 @@ bool solve_sparse_system(const sparse_col<double>& s, const vector& b, vector& x
   };
   if (m == n) {
     if (s.nnz() > kSparseDensityLimit * static_cast<double>(n) * n) return dense_solve();
-    const int solved = sparse_square_solve(s, b, x);
+    const int solved = sparse_square_solve(s, b, x, orders);
     if (solved >= 0) return solved == 1;
     return dense_solve();
   }
@@ -173,7 +174,9 @@ bool solve_sparse_system(const sparse_col<double>& s, const vector& b, vector& x
   // Rows in a fill-reducing order for G: the columns of A^T ordered for the pattern of A A^T.
   sparse_col<double> t;
   s.transpose_into(t);
-  const std::vector<int> order = minimum_degree_column_order(t);
+  std::vector<int> fresh_order;
+  if (orders == nullptr) fresh_order = minimum_degree_column_order(t);
+  const std::vector<int>& order = orders != nullptr ? orders->order_for(t) : fresh_order;
   sparse_col<double> t_ordered;
   t_ordered.resize(n, m, t.nnz());
   {

@@ -12,7 +12,12 @@
 
 namespace Tarnis::zrv2::matrix::v1 {
 
+class sparse_column_order_cache;
+
 // `dense` (optional) is the same system held densely, used by the fall-back instead of a new copy.
-bool solve_sparse_system(const sparse_col<double>& a, const vector& b, vector& x, const matrix* dense = nullptr);
+// `orders` (optional) keeps the fill-reducing order for the next system of the same pattern (the
+// Newton steps of one solve); the solution is the same with or without it.
+bool solve_sparse_system(const sparse_col<double>& a, const vector& b, vector& x, const matrix* dense = nullptr,
+                         sparse_column_order_cache* orders = nullptr);
 
 }  // namespace Tarnis::zrv2::matrix::v1
