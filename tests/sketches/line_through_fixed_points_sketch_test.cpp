@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/fake_application.h"
+#include "support/zrv_sketch.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
@@ -19,42 +20,8 @@ namespace {
 
 constexpr double kTolerance = 1e-7;
 
-struct Sketch {
-  Sketch() {
-    h = new (memory) ZRV_dimension_system(nullptr);
-    app.register_with(h);
-  }
-  ~Sketch() { ZRV_delete_dimension_system(h); }
-  zrv_test::FakeGeometry* keep(zrv_test::FakeGeometry* g, bool fixed) {
-    ZRV2_g_node* const node = ZRV_add_g(h, g);
-    EXPECT_NE(node, nullptr);
-    if (fixed) ZRV_fix(h, node);
-    geometry.push_back(g);
-    nodes.push_back(node);
-    return g;
-  }
-  ZRV2_g_node* node_of(zrv_test::FakeGeometry* g) {
-    for (std::size_t i = 0; i < geometry.size(); ++i)
-      if (geometry[i] == g) return nodes[i];
-    return nullptr;
-  }
-  ZRV2_d_node* constrain(int type, double value, zrv_test::FakeGeometry* a, zrv_test::FakeGeometry* b) {
-    ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(type, value, a, b), node_of(a), node_of(b));
-    EXPECT_NE(d, nullptr);
-    return d;
-  }
-  int evaluate() { return ZRV_evaluate(h, static_cast<int>(nodes.size()), nodes.data(), ZRV_STANDARD_SOLVE); }
-
-  zrv_test::FakeApplication app;
-  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
-  ZRV_dimension_system* h = nullptr;
-  std::vector<ZRV2_g_node*> nodes;
-  std::vector<zrv_test::FakeGeometry*> geometry;
-};
-
-double off_line(const zrv_test::FakeGeometry* l, double x, double y) {
-  return std::fabs((x - l->x) * l->dy - (y - l->y) * l->dx) / std::hypot(l->dx, l->dy);
-}
+using Sketch = zrv_test::ZrvSketch;
+using zrv_test::off_line;
 
 // Base y = -5 (fixed), anchor A (0, 0), fixed points B (7, 3) on the upper place and C (-4, -3) on
 // the lower one. The line starts above the anchor, so it lands on y = 3 through B, and the point P on
