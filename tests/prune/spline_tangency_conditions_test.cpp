@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -207,3 +208,82 @@ TEST_F(SplineTangencyConditionsTest, WithoutConditionsTheTangenciesAreOneContact
   EXPECT_TRUE(zrv2_spline_tangencies_share_condition(nullptr, b));
   EXPECT_TRUE(zrv2_spline_tangencies_share_condition(a, nullptr));
 }
+
+namespace {
+
+// Linear resolution 0.0001: tangencies a hundred-thousandth of a parameter apart meet the curve at
+// one place.
+class SplineTangencyPairTest : public zrv_test::PruneSketch {
+ protected:
+  SplineTangencyPairTest() : zrv_test::PruneSketch(1e-4) {}
+  void SetUp() override {
+    app.enable_dimension_parameters();
+    make_system();
+  }
+  // The line tangent twice; `released` tangencies are expected to go REDUNDANT.
+  void tangent_twice(int second_duration, int released);
+};
+
+}  // namespace
+
+// Through the rule loop: a line tangent to the spline twice, with help parameters held at two
+// parameters a hundred-thousandth apart (one place within the resolution). When each sits at a
+// first-derivative condition of its own, refreshed only, both tangencies stay; when the second
+// condition is held ALWAYS they are one contact and one of them goes REDUNDANT. Only the pass's
+// decision is checked: this curve, with two derivative conditions so close, does not solve.
+void SplineTangencyPairTest::tangent_twice(int second_duration, int released) {
+  const double delta = 1e-5;
+  const double t[2] = {1.0, 1.0 + delta};
+  // Points at 0 .. 3 and a first derivative (3, 0) at t[0] and at t[1].
+  std::vector<double> vectors = {0, 0, 3, 2, 3, 0, 3, 0, 6, 0, 9, 1};
+  std::vector<double> parameters = {0, 1, t[0], t[1], 2, 3};
+  std::vector<int> types = {ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_DERIV1, ZRV_BS_ITYPE_DERIV1,
+                            ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI};
+  std::vector<int> durations = {kAlways, kAlways, kRefresh, second_duration, kAlways, kAlways};
+  std::vector<ZRV2_g_node*> g_nodes(types.size(), nullptr);
+  ZRV_spline_data r{};
+  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_INTERP_N | ZRV_BS_INTERP_G_NODES |
+           ZRV_BS_INTERP_VECTORS | ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_TYPES | ZRV_BS_DEPENDENCE |
+           ZRV_BS_PARAMETERISATION | ZRV_BS_INTERP_DURATIONS;
+  r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
+  r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+  r.dependence = ZRV_BS_DEPENDENCE_INTERP;
+  r.parameterisation = ZRV_BS_PARAMETERISATION_FIXED;
+  r.degree = 3;
+  r.interp_n = static_cast<int>(types.size());
+  r.interp_g_nodes = g_nodes.data();
+  r.interp_vectors = vectors.data();
+  r.interp_parameters = parameters.data();
+  r.interp_types = types.data();
+  r.interp_durations = durations.data();
+  FakeGeometry* const owner = app.add_point(0, 0, "spline");
+  owner->type = ZRV_SPLINE;
+  int status = -1;
+  ZRV2_g_node* const spline = ZRV_add_spline_g(h, owner, &r, &status);
+  ASSERT_NE(spline, nullptr) << "status " << status << " bad " << r.bad_mask;
+  nodes.push_back(spline);
+  // The line drawn along the curve's tangent at the contact.
+  FakeGeometry* const line = app.add_line(2.5, 2.0, 1.0, 0.0, "line");
+  ZRV2_g_node* const nl = add(line);
+  ZRV2_d_node* tangencies[2] = {};
+  int tokens[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    FakeDimension* const dimension = app.add_dimension(ZRV_TANGENT, 0.0, line, owner);
+    dimension->has_parameters = true;
+    dimension->parameters[1] = t[i];
+    tangencies[i] = ZRV_add_d(h, dimension, nl, spline);
+    ASSERT_NE(tangencies[i], nullptr);
+    observer.watch(tangencies[i]);
+    ZRV2_p_node* const held = ZRV_parameter_node(h, &tokens[i], spline, tangencies[i]);
+    ASSERT_NE(held, nullptr);
+    ZRV_fix_p(h, held);
+  }
+  evaluate();
+  EXPECT_EQ((observer.status(tangencies[0]) == REDUNDANT ? 1 : 0) + (observer.status(tangencies[1]) == REDUNDANT ? 1 : 0),
+            released)
+      << "statuses " << observer.status(tangencies[0]) << " "
+      << observer.status(tangencies[1]);
+}
+
+TEST_F(SplineTangencyPairTest, BothStayAtTwoDerivativeConditionsOfTheirOwn) { tangent_twice(kRefresh, 0); }
+TEST_F(SplineTangencyPairTest, OneGoesWhenTheSecondConditionIsHeldAlways) { tangent_twice(kAlways, 1); }
