@@ -34,6 +34,7 @@
 #include "prune/redundancy_passes.h"
 #include "resolve/resolve_record.h"
 #include "sets/pattern_node.h"
+#include "splines/ic_node.h"
 #include "zrv/zrv_enums.h"
 
 using namespace zrv2_walk;
@@ -428,6 +429,65 @@ bool zrv2_coincidences_duplicate(ZRV2_h_node* s, ZRV2_h_node* q) {
   return false;
 }
 
+namespace {
+
+// A condition that fixes the curve's first derivative (or its direction) only while it is being
+// built or refreshed: a tangency may sit there on its own terms.
+bool is_own_tangent_condition(const ZRV2_ic_node* c) {
+  return c->duration() != ZRV_BS_IDURATION_ALWAYS &&
+         (c->type() == ZRV_BS_ITYPE_DERIV1 || c->type() == ZRV_BS_ITYPE_DERIV1_DIR);
+}
+
+// The interpolation condition of `conditions` nearest the parameter t; among those within
+// `tolerance` of the nearest distance, the first derivative condition of its own is taken. Null for
+// an empty list or a parameter that is not a number.
+const ZRV2_ic_node* nearest_condition(ZRV2_node_list* conditions, double t, double tolerance) {
+  if (conditions == nullptr || conditions->head == nullptr || !std::isfinite(t)) return nullptr;
+  double nearest = HUGE_VAL;
+  const ZRV2_node* const head = conditions->head;
+  const ZRV2_node* n = head;
+  do {
+    const double distance = std::fabs(static_cast<const ZRV2_ic_node*>(n)->parameter() - t);
+    if (distance < nearest) nearest = distance;
+    n = n->next;
+  } while (n != nullptr && n != head);
+  if (!std::isfinite(nearest)) return nullptr;
+  const ZRV2_ic_node* chosen = nullptr;
+  n = head;
+  do {
+    const auto* const c = static_cast<const ZRV2_ic_node*>(n);
+    if (std::fabs(c->parameter() - t) <= nearest + tolerance) {
+      if (is_own_tangent_condition(c)) return c;
+      if (chosen == nullptr) chosen = c;
+    }
+    n = n->next;
+  } while (n != nullptr && n != head);
+  return chosen;
+}
+
+}  // namespace
+
+bool zrv2_spline_tangencies_share_condition(ZRV2_h_node* a, ZRV2_h_node* b) {
+  if (a == nullptr || b == nullptr) return true;
+  ZRV2_g_node* const spline_a = a->owner_node();
+  ZRV2_g_node* const spline_b = b->owner_node();
+  if (kind_of(spline_a) != kGKindSpline || kind_of(spline_b) != kGKindSpline) return true;
+  ZRV2_geometry* const curve = spline_a->geometry_object();
+  ZRV2_node_list* const conditions = spline_a->get_interp_condition_list();
+  if (curve == nullptr || conditions == nullptr || conditions->head == nullptr) return true;
+  double ta = 0.0;
+  double tb = 0.0;
+  bool driven = false;
+  if (!zrv2_spline_help_parameter(constraint_of(a), spline_a, &ta, &driven) ||
+      !zrv2_spline_help_parameter(constraint_of(b), spline_b, &tb, &driven))
+    return true;
+  const double tolerance = curve->parameter_tolerance();
+  const ZRV2_ic_node* const ca = nearest_condition(conditions, ta, tolerance);
+  const ZRV2_ic_node* const cb = nearest_condition(conditions, tb, tolerance);
+  if (ca == nullptr || cb == nullptr || ca == cb) return true;
+  return !(is_own_tangent_condition(ca) && is_own_tangent_condition(cb));
+}
+
 bool zrv2_tangencies_duplicate(ZRV2_h_node* s, ZRV2_h_node* q) {
   if (s == nullptr || q == nullptr || help_point_states_differ(s, q)) return false;
   const help_points_held_for_test held(s, q);
@@ -438,7 +498,8 @@ bool zrv2_tangencies_duplicate(ZRV2_h_node* s, ZRV2_h_node* q) {
   const bool q_curve = is_free_curve_kind(kq);
   if (ks == kGKindLine) {
     if (q_circle) return true;
-    return q_curve && same_place_on_curve(s, q);
+    if (!q_curve || !same_place_on_curve(s, q)) return false;
+    return kq != kGKindSpline || zrv2_spline_tangencies_share_condition(s->partner, q);
   }
   if (is_circle_kind(ks)) {
     if (q_line || q_circle) return true;
@@ -448,7 +509,10 @@ bool zrv2_tangencies_duplicate(ZRV2_h_node* s, ZRV2_h_node* q) {
     if (q_line) return true;
     return (q_circle || q_curve) && same_place_on_curve(s, q);
   }
-  if (is_free_curve_kind(ks)) return (q_line || q_circle || q_curve) && same_place_on_curve(s, q);
+  if (is_free_curve_kind(ks)) {
+    if (!(q_line || q_circle || q_curve) || !same_place_on_curve(s, q)) return false;
+    return ks != kGKindSpline || !q_line || zrv2_spline_tangencies_share_condition(s, q->partner);
+  }
   return false;
 }
 

@@ -46,6 +46,13 @@ int zrv2_prune_duplicate_dependences(ZRV2_g_node_list* unknown);
 bool zrv2_coincidences_duplicate(ZRV2_h_node* s, ZRV2_h_node* q);
 bool zrv2_tangencies_duplicate(ZRV2_h_node* s, ZRV2_h_node* q);
 
+// Two tangencies of one spline with a line, `a` and `b` their end links at the spline: false when
+// their help parameters lie nearest two different interpolation conditions that both give the first
+// derivative (or its direction) and are not held ALWAYS, so each tangency answers a condition of its
+// own; true otherwise (also without conditions or without help points), when they are one contact.
+// A tie within the curve's parameter tolerance goes to such a derivative condition.
+bool zrv2_spline_tangencies_share_condition(ZRV2_h_node* a, ZRV2_h_node* b);
+
 // 0 unless a COINCIDENT between a free POINT and a fixed LINE; then 2 when the point lies on the line
 // within the size tolerance, else 1.
 int zrv2_point_on_fixed_line_state(ZRV2_d_node* d);
