@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "evaluate/dimension_system.h"
 #include "geometry/objects/geometry.h"
 #include "interface/solve_state.h"
 #include "nodes/ap_node.h"
+#include "nodes/geometry/interp_var_g_node.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
 #include "splines/spline_g_node.h"
@@ -91,6 +93,18 @@ void ZRV2_ic_node::erase() {
   for (ZRV2_g_node* v : {first_variable, second_variable})
     if (ZRV2_variable_g_node* const variable = v != nullptr ? dynamic_cast<ZRV2_variable_g_node*>(v) : nullptr)
       if (variable->value_condition == this) variable->value_condition = nullptr;
+  // The variables made for this condition outlive it in the system's unknown list (the spline's
+  // dependence on them is erased before the spline lets its conditions go): they must not read it
+  // any more. Erasure is rare and off the evaluation path, so one walk over the list is fine.
+  ZRV2_spline_g_node* const owner = spline();
+  ZRV2_idimension_system* const system = owner != nullptr ? owner->dimension_system() : nullptr;
+  if (system != nullptr)
+    system->unknown_list.for_each_deep([this](ZRV2_g_node* g) {
+      auto* const variable = static_cast<ZRV2_interp_var_g_node*>(g->as_interp_var_g_node());
+      if (variable == nullptr) return;
+      if (variable->interp_condition == this) variable->interp_condition = nullptr;
+      if (variable->value_condition == this) variable->value_condition = nullptr;
+    });
   ZRV2_node::erase();
 }
 

@@ -287,3 +287,42 @@ void SplineTangencyPairTest::tangent_twice(int second_duration, int released) {
 
 TEST_F(SplineTangencyPairTest, BothStayAtTwoDerivativeConditionsOfTheirOwn) { tangent_twice(kRefresh, 0); }
 TEST_F(SplineTangencyPairTest, OneGoesWhenTheSecondConditionIsHeldAlways) { tangent_twice(kAlways, 1); }
+
+// Erasing a spline whose derivative conditions carry variables of their own, then evaluating what is
+// left: the variables outlive the conditions for a while and must not read them any more.
+TEST_F(SplineTangencyPairTest, ErasingTheSplineLeavesNoVariableReadingItsConditions) {
+  std::vector<double> vectors = {0, 0, 3, 2, 3, 0, 9, 1};
+  std::vector<double> parameters = {0, 1, 1, 3};
+  std::vector<int> types = {ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_DERIV1, ZRV_BS_ITYPE_COI};
+  std::vector<int> durations = {kAlways, kAlways, kRefresh, kAlways};
+  std::vector<ZRV2_g_node*> g_nodes(types.size(), nullptr);
+  ZRV_spline_data r{};
+  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_INTERP_N | ZRV_BS_INTERP_G_NODES |
+           ZRV_BS_INTERP_VECTORS | ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_TYPES | ZRV_BS_DEPENDENCE |
+           ZRV_BS_PARAMETERISATION | ZRV_BS_INTERP_DURATIONS;
+  r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
+  r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+  r.dependence = ZRV_BS_DEPENDENCE_INTERP;
+  r.parameterisation = ZRV_BS_PARAMETERISATION_FIXED;
+  r.degree = 3;
+  r.interp_n = static_cast<int>(types.size());
+  r.interp_g_nodes = g_nodes.data();
+  r.interp_vectors = vectors.data();
+  r.interp_parameters = parameters.data();
+  r.interp_types = types.data();
+  r.interp_durations = durations.data();
+  FakeGeometry* const owner = app.add_point(0, 0, "spline");
+  owner->type = ZRV_SPLINE;
+  int status = -1;
+  ZRV2_g_node* const spline = ZRV_add_spline_g(h, owner, &r, &status);
+  ASSERT_NE(spline, nullptr) << "status " << status << " bad " << r.bad_mask;
+  FakeGeometry* const point = app.add_point(5.0, 5.0, "p");
+  ZRV2_g_node* const np = add(point);
+  nodes.push_back(spline);
+  evaluate();
+  ZRV_erase_g(h, spline);
+  nodes.pop_back();
+  // Under the address sanitizer a variable that still read its erased condition stops the run here.
+  evaluate();
+  EXPECT_NE(np, nullptr);
+}
