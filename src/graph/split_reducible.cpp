@@ -86,12 +86,12 @@ bool split_supports_circle_size(ZRV2_g_node* g) {
 }
 
 // Whether the split takes the stuck model: every free geometry a point, line or circle, held by the
-// relations above or by members of equality groups (each group is placed as a whole inside its piece).
-// PROVISIONAL: mirror pairs (a stuck square of tangents about a fixed circle, symmetric about an axis
-// through its centre and with equal sides, ended not consistent through the pieces), curves
-// (ellipses, splines, conics, offsets), patterns, sets and circle sizes tied to other geometry (equal
-// radii, driving variables) are not taken yet; a stuck model holding any of them is left to the
-// numerical solver.
+// relations above, by members of equality groups (each group is placed as a whole inside its piece)
+// or by mirror pairs (the symmetry star is a vertex of the graph; a cut that would leave the star and
+// its three geometries in different pieces is not made).
+// PROVISIONAL: curves (ellipses, splines, conics, offsets), patterns, sets and circle sizes tied to
+// other geometry (equal radii, driving variables) are not taken yet; a stuck model holding any of
+// them is left to the numerical solver.
 bool split_supports_model(ZRV2_node_list* unresolved) {
   ZRV2_node* n = unresolved->head;
   do {
@@ -107,6 +107,8 @@ bool split_supports_model(ZRV2_node_list* unresolved) {
         ZRV2_g_node* const far = zrv2_walk::far_node(link);
         if (d == nullptr || far == nullptr)
           plain = false;
+        else if (far->as_symmetry_star() != nullptr)
+          return;  // a spoke of a mirror pair: the star is a vertex of the graph, kept whole in one piece
         else if (!split_supports_kind(far->kind()))
           plain = false;
         else if (d->get_equal_group_node() != nullptr)
