@@ -1,5 +1,5 @@
 // Stuck sketches with circles that the triconnected split cuts into pieces: circles of free size,
-// circles held by other circles (tangent, concentric, at a distance), equality groups in a model
+// circles held by other circles (tangent, concentric, at a distance, of equal radii), equality groups in a model
 // that also holds a circle, and mirror pairs. Each is built through the ZRV_ interface from a moved start and
 // measured here: every constraint must hold, the split's markers must have placed the pieces, and
 // the definedness reported must be the one the numerical solver reports for the same sketch.
@@ -266,7 +266,7 @@ class TwoBodiesWithCircles : public SplitCirclesSketch {
 
 // Circles in place of the bar u w, each case a relation between circles or a circle of free size.
 // The triangle stays rigid, so the model is as stuck as before and only the split can place it.
-enum class Circles { free_about_u, tangent_inside, concentric_at_distance, apart_at_distance, tangent_free };
+enum class Circles { free_about_u, tangent_inside, concentric_at_distance, apart_at_distance, tangent_free, equal_radii_across };
 
 struct CircleCase {
   const char* name;
@@ -280,7 +280,9 @@ TEST_F(TwoBodiesWithCircles, CirclesInsideAPieceSolveThroughTheSplit) {
                               CircleCase{"free circle through w concentric with a circle about u, at a distance from it",
                                          Circles::concentric_at_distance},
                               CircleCase{"circles about u and w at a distance", Circles::apart_at_distance},
-                              CircleCase{"free circle about w through v touching a circle about u", Circles::tangent_free}})
+                              CircleCase{"free circle about w through v touching a circle about u", Circles::tangent_free},
+                              CircleCase{"free circle about w through u, its radius equal to that of a circle about a through x",
+                                         Circles::equal_radii_across}})
     for (const Start s : kStarts) {
       SCOPED_TRACE(std::string(c.name) + ", start moved by " + std::to_string(s.amount));
       expect_split_solves_as_numerical([&] {
@@ -334,6 +336,18 @@ TEST_F(TwoBodiesWithCircles, CirclesInsideAPieceSolveThroughTheSplit) {
             join(ZRV_CONCENTRIC, m, w);
             join(ZRV_COINCIDENT, v, m);
             join(ZRV_TANGENT, k, m);
+            break;
+          }
+          case Circles::equal_radii_across: {
+            // The size comes from the other body: the circle about a has the given radius |uw|, and
+            // the circle about w takes it over across the cut (equal radii make no edge).
+            const int k = circle(moved(kA, 7, s.amount, s.phase), uw + grow);
+            const int m = circle(moved(kW, 8, s.amount, s.phase), uw - grow);
+            join(ZRV_CONCENTRIC, k, 0);
+            radius(k, uw);
+            join(ZRV_CONCENTRIC, m, w);
+            join(ZRV_COINCIDENT, u, m);
+            join(ZRV_EQUAL_RADIUS, k, m);
             break;
           }
         }
