@@ -19,9 +19,11 @@
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/constraints/star_d_node.h"
 #include "nodes/geometry/offset_family.h"
 #include "nodes/geometry/split_conic_g_node.h"
 #include "nodes/geometry/split_copy_g_node.h"
+#include "nodes/geometry/star_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/r_node.h"
 #include "sets/split_copies.h"
@@ -254,6 +256,71 @@ ZRV2_renormalise_d_node* renormalise_of(ZRV2_d_node* d) {
   return d != nullptr && d->as_renormalise() != nullptr ? static_cast<ZRV2_renormalise_d_node*>(d) : nullptr;
 }
 
+
+// Whether the piece of a candidate cut would hold a star (a mirror pair, its axis and the star node
+// that joins them) in part only. A star is a relation of its three geometries together: placed
+// across two pieces, each piece is solved without the relation and the marker moves one side of it
+// away from the other (the square of tangents about a fixed circle, mirrored about axes through its
+// centre, ended not consistent so). The triconnected search keeps a star's spokes in one component,
+// but a line of the set being split is a leaf there, so an axis in the set can sit in the piece
+// while its star stays with the rest (or the star in the piece while the axis is placed by another
+// piece); and a spoke that counts as an angle makes no edge where angles are left out. The star and
+// every one of its geometries except the cut ends must lie in the piece, or none of them.
+bool piece_cuts_a_star(ZRV2_split& split, ZRV2_split_component* c, const ZRV2_split_vertex* end_a,
+                       const ZRV2_split_vertex* end_b) {
+  auto is_end = [&](const ZRV2_split_vertex* v) {
+    return v == end_a || v == end_b || v == split.ground_a || v == split.ground_b;
+  };
+  // The piece's own vertices: those its real edges touch, the cut ends left out.
+  ZRV2_auto_reset_flag inside(&split.mark_pool);
+  ZRV2_stack<ZRV2_split_vertex> own;
+  for (std::size_t i = 0; i < c->edges.count(); ++i) {
+    ZRV2_split_edge* const e = c->edges.at(i);
+    if (e->twin != nullptr) continue;
+    for (ZRV2_split_vertex* v : {e->source, e->target}) {
+      if (v == nullptr || is_end(v) || inside.is_marked(v)) continue;
+      inside.mark(v);
+      own.push(v);
+    }
+  }
+  auto vertex_of = [](ZRV2_g_node* g) {
+    return g == nullptr ? nullptr : ZRV2_split::vertex_of(g->outer_node() != nullptr ? g->outer_node() : g);
+  };
+  // A star geometry that is neither a cut end nor in the piece.
+  auto outside = [&](ZRV2_g_node* g) {
+    ZRV2_split_vertex* const v = vertex_of(g);
+    return v != nullptr && !is_end(v) && !inside.is_marked(v);
+  };
+  // A line of the set being split is a leaf that every piece may touch, placed by whichever piece
+  // holds its other relations: a star on it is not held by this piece alone.
+  auto shared_set_line = [&](ZRV2_g_node* g) {
+    ZRV2_split_vertex* const v = vertex_of(g);
+    return v != nullptr && !is_end(v) && split.is_set_line(v) != 0;
+  };
+  for (std::size_t i = 0; i < own.count(); ++i) {
+    ZRV2_split_vertex* const v = own.at(i);
+    if (ZRV2_star_node* const star = zrv2_as_star(v->node)) {
+      for (ZRV2_g_node* g : {star->first_end(), star->second_end(), star->third_end()})
+        if (outside(g) || shared_set_line(g)) return true;
+      continue;
+    }
+    // A geometry of the piece (any member of its centre-merged group) with a spoke to a star that
+    // stays outside.
+    ZRV2_stack<ZRV2_g_node> group;
+    merged_group(v->node, group);
+    for (std::size_t j = 0; j < group.count(); ++j) {
+      bool cut = false;
+      for_active_links(group.at(j)->end_links, [&](ZRV2_h_node* link) {
+        ZRV2_d_node* const d = constraint_of(link);
+        ZRV2_star_d_node* const spoke = zrv2_as_spoke(d);
+        if (spoke != nullptr && outside(spoke->star())) cut = true;
+      });
+      if (cut) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 // ---- copies ----
@@ -418,7 +485,7 @@ void ZRV2_split::make_one_point_marker(ZRV2_split_component* c) {
   }
   // 2.
   if (one_point_acceptable(n, ignores) == 0 || (ignores == 0 && has_blocked_spline(c, n) != 0) ||
-      has_supported_periodic_curve(c, n) != 0) {
+      has_supported_periodic_curve(c, n) != 0 || piece_cuts_a_star(*this, c, r, nullptr)) {
     merge_into_neighbour(c);
     return;
   }
@@ -606,7 +673,7 @@ void ZRV2_split::make_two_point_marker(ZRV2_split_component* c) {
   if (two_point_acceptable(a, b, ignores, 0) == 0 || only_other_kinds(c) || only_other_kinds(o) ||
       (ignores == 0 && has_blocked_spline(c, a) != 0) || has_supported_periodic_curve(c, a) != 0 ||
       pair_blocked_by_direction(a, b, c, ignores) != 0 || separation_kind(c, o, a, b) == RADIUS ||
-      ends_meet_at_one_fixed_geometry(a, b, ignores)) {
+      ends_meet_at_one_fixed_geometry(a, b, ignores) || piece_cuts_a_star(*this, c, e->twin->source, e->twin->target)) {
     merge_into_neighbour(c);
     return;
   }

@@ -62,20 +62,34 @@ bool split_supports_relation(ZRV2_d_node* d) {
   }
 }
 
+// A circle with a RADIUS of its own, not driven by a variable.
+bool has_given_radius(ZRV2_g_node* g) {
+  bool given = false;
+  zrv2_walk::for_active_links(g->r_links, [&](ZRV2_hr_node* link) {
+    ZRV2_r_node* const r = link->node() != nullptr ? link->node()->to_r_node() : nullptr;
+    if (r != nullptr && r->kind == RADIUS && r->has_variable_link() == 0) given = true;
+  });
+  return given;
+}
+
 // The relations of a circle the split takes: a point on it, at a distance from it or at its centre, a
-// line tangent to it, another circle tangent to it, concentric with it or at a distance from it.
+// line tangent to it, another circle tangent to it, concentric with it, at a distance from it or of
+// equal radius to a circle of given radius (no edge of the graph: the given size is carried over like
+// a radius of its own, whichever piece holds the other circle). Equal radii between two circles of
+// free size are not taken: the size would be solved in each piece apart.
 bool split_supports_circle_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* far) {
   if (d->as_renormalise() != nullptr) return false;
   const bool with_point = g->kind() == kGKindPoint || far->kind() == kGKindPoint;
   const bool with_line = g->kind() == kGKindLine || far->kind() == kGKindLine;
   if (with_point) return d->kind == COINCIDENT || d->kind == DISTANCE || d->kind == CONCENTRIC;
   if (with_line) return d->kind == TANGENT;
+  if (d->kind == EQUAL_RADIUS) return has_given_radius(g) || has_given_radius(far);
   return d->kind == TANGENT || d->kind == CONCENTRIC || d->kind == DISTANCE;
 }
 
 // A circle's size goes through the pieces as a plain RADIUS of its own or is left free and solved
-// inside its piece (the copy at a cut carries a renormalise radius of its own). A size tied to other
-// geometry (equal radii, a driving variable) is not taken.
+// inside its piece (the copy at a cut carries a renormalise radius of its own). A radius driven by a
+// variable or by another radius relation is not taken.
 bool split_supports_circle_size(ZRV2_g_node* g) {
   bool plain = true;
   zrv2_walk::for_active_links(g->r_links, [&](ZRV2_hr_node* link) {
@@ -86,12 +100,11 @@ bool split_supports_circle_size(ZRV2_g_node* g) {
 }
 
 // Whether the split takes the stuck model: every free geometry a point, line or circle, held by the
-// relations above or by members of equality groups (each group is placed as a whole inside its piece).
-// PROVISIONAL: mirror pairs (a stuck square of tangents about a fixed circle, symmetric about an axis
-// through its centre and with equal sides, ended not consistent through the pieces), curves
-// (ellipses, splines, conics, offsets), patterns, sets and circle sizes tied to other geometry (equal
-// radii, driving variables) are not taken yet; a stuck model holding any of them is left to the
-// numerical solver.
+// relations above, by members of equality groups (each group is placed as a whole inside its piece)
+// or by mirror pairs (the symmetry star is a vertex of the graph; a cut that would leave the star and
+// its three geometries in different pieces is not made).
+// PROVISIONAL: curves (ellipses, splines, conics, offsets), patterns, sets, radii driven by
+// variables and equal radii between two circles of free size are not taken yet; a stuck model holding any of them is left to the numerical solver.
 bool split_supports_model(ZRV2_node_list* unresolved) {
   ZRV2_node* n = unresolved->head;
   do {
@@ -107,6 +120,8 @@ bool split_supports_model(ZRV2_node_list* unresolved) {
         ZRV2_g_node* const far = zrv2_walk::far_node(link);
         if (d == nullptr || far == nullptr)
           plain = false;
+        else if (far->as_symmetry_star() != nullptr)
+          return;  // a spoke of a mirror pair: the star is a vertex of the graph, kept whole in one piece
         else if (!split_supports_kind(far->kind()))
           plain = false;
         else if (d->get_equal_group_node() != nullptr)

@@ -1,6 +1,6 @@
 // Stuck sketches with circles that the triconnected split cuts into pieces: circles of free size,
-// circles held by other circles (tangent, concentric, at a distance), equality groups in a model
-// that also holds a circle. Each is built through the ZRV_ interface from a moved start and
+// circles held by other circles (tangent, concentric, at a distance, of equal radii), equality groups in a model
+// that also holds a circle, and mirror pairs. Each is built through the ZRV_ interface from a moved start and
 // measured here: every constraint must hold, the split's markers must have placed the pieces, and
 // the definedness reported must be the one the numerical solver reports for the same sketch.
 
@@ -266,7 +266,7 @@ class TwoBodiesWithCircles : public SplitCirclesSketch {
 
 // Circles in place of the bar u w, each case a relation between circles or a circle of free size.
 // The triangle stays rigid, so the model is as stuck as before and only the split can place it.
-enum class Circles { free_about_u, tangent_inside, concentric_at_distance, apart_at_distance, tangent_free };
+enum class Circles { free_about_u, tangent_inside, concentric_at_distance, apart_at_distance, tangent_free, equal_radii_across };
 
 struct CircleCase {
   const char* name;
@@ -280,7 +280,9 @@ TEST_F(TwoBodiesWithCircles, CirclesInsideAPieceSolveThroughTheSplit) {
                               CircleCase{"free circle through w concentric with a circle about u, at a distance from it",
                                          Circles::concentric_at_distance},
                               CircleCase{"circles about u and w at a distance", Circles::apart_at_distance},
-                              CircleCase{"free circle about w through v touching a circle about u", Circles::tangent_free}})
+                              CircleCase{"free circle about w through v touching a circle about u", Circles::tangent_free},
+                              CircleCase{"free circle about w through u, its radius equal to that of a circle about a through x",
+                                         Circles::equal_radii_across}})
     for (const Start s : kStarts) {
       SCOPED_TRACE(std::string(c.name) + ", start moved by " + std::to_string(s.amount));
       expect_split_solves_as_numerical([&] {
@@ -336,9 +338,74 @@ TEST_F(TwoBodiesWithCircles, CirclesInsideAPieceSolveThroughTheSplit) {
             join(ZRV_TANGENT, k, m);
             break;
           }
+          case Circles::equal_radii_across: {
+            // The size comes from the other body: the circle about a has the given radius |uw|, and
+            // the circle about w takes it over across the cut (equal radii make no edge).
+            const int k = circle(moved(kA, 7, s.amount, s.phase), uw + grow);
+            const int m = circle(moved(kW, 8, s.amount, s.phase), uw - grow);
+            join(ZRV_CONCENTRIC, k, 0);
+            radius(k, uw);
+            join(ZRV_CONCENTRIC, m, w);
+            join(ZRV_COINCIDENT, u, m);
+            join(ZRV_EQUAL_RADIUS, k, m);
+            break;
+          }
         }
       }, true);
     }
+}
+
+// A symmetry inside a piece: w is the mirror image of v about the line M through u (and the midpoint
+// of v w), in place of the bar u w. The triangle stays rigid and the model as stuck as before.
+TEST_F(TwoBodiesWithCircles, ASymmetryInsideAPieceSolvesThroughTheSplit) {
+  for (const Start s : kStarts) {
+    SCOPED_TRACE("start moved by " + std::to_string(s.amount));
+    expect_split_solves_as_numerical(
+        [&] {
+          build_bodies(s);
+          const int m = line(moved(kU, 7, 0.5 * s.amount, s.phase), moved({3, 9}, 8, 0.5 * s.amount, s.phase));
+          join(ZRV_COINCIDENT, u, m);
+          symmetric(v, w, m);
+        },
+        true);
+  }
+}
+
+// Two sides of a square of tangents about a fixed circle: Q where the bottom and the right side meet,
+// P on the bottom the mirror image of Q about the axis A through the centre, R on the right side the
+// mirror image of Q about the axis B through the centre, |PQ| = |QR|. The axes are parallel to the
+// sides, so each is a line of a parallel set that the line-set cut sees as a leaf: a cut there must
+// not take a star without its axis (or the axis without its star), else the mirror pairs end apart.
+// Pieces are placed through the markers; one of them is solved numerically inside.
+TEST_F(SplitCirclesSketch, MirroredSquareOfTangentsSolvesThroughTheSplit) {
+  for (const Start s : kStarts) {
+    SCOPED_TRACE("start moved by " + std::to_string(s.amount));
+    expect_split_solves_as_numerical(
+        [&] {
+          const double e = 0.1 * s.amount;
+          const int k = circle({0, 0}, 1, true);
+          const int c = point({0.5 * e, -0.3 * e});
+          const int horizontal = line_along({0, -5}, 1, 0, true);
+          const int bottom = line_along({0, -1.1 - e}, 1, 0.03 + 0.1 * e);
+          const int right = line_along({1.1 + e, 0}, 0.04 - 0.1 * e, 1);
+          const int xa = line_along({0.3 * e, 0}, 0.05 + e, 1);
+          const int xb = line_along({0, 0.1 + e}, 1, -0.04 - e);
+          const int p = point({-0.9 - e, -1.1});
+          const int q = point({1.1, -0.9 + e});
+          const int r = point({0.9 + e, 1.2});
+          join(ZRV_CONCENTRIC, c, k);
+          join(ZRV_TANGENT, bottom, k);
+          join(ZRV_TANGENT, right, k);
+          join(ZRV_PARALLEL, bottom, horizontal);
+          join(ZRV_PERPENDICULAR, right, bottom);
+          for (const auto& [pt, ln] : {std::pair{p, bottom}, {q, bottom}, {q, right}, {r, right}, {c, xa}, {c, xb}})
+            join(ZRV_COINCIDENT, pt, ln);
+          symmetric(p, q, xa);
+          symmetric(q, r, xb);
+          equal(p, q, q, r);
+        },
+        false);
+  }
 }
 
 // The repeated figure of equal tangent lengths: from two points X and W of the fixed line L, the lines
