@@ -4,6 +4,7 @@
 
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
 #include "manager/manager.h"
 #include "nodes/geometry_node.h"
 #include "resolve/transform_fit.h"
@@ -151,18 +152,35 @@ void ZRV2_g_node_collection_holder::fit_all() {
 }
 
 namespace {
-bool stack_holds(const ZRV2_stack<ZRV2_g_node>& stack, const ZRV2_g_node* node) {
-  for (std::size_t i = 0; i < stack.count(); ++i)
-    if (stack.at(i) == node) return true;
-  return false;
-}
+// The nodes whose geometry is taken: a scoped visit mark, or a search of the nodes taken so far
+// when no mark bit is free.
+class taken_nodes {
+ public:
+  explicit taken_nodes(std::uint32_t* pool) : mark_(pool) {}
+  bool has(ZRV2_g_node* g) const {
+    if (mark_.bit() != 0) return mark_.is_marked(g);
+    for (std::size_t i = 0; i < fallback_.count(); ++i)
+      if (fallback_.at(i) == g) return true;
+    return false;
+  }
+  void take(ZRV2_g_node* g) {
+    if (mark_.bit() != 0)
+      mark_.mark(g);
+    else
+      fallback_.push(g);
+  }
+
+ private:
+  ZRV2_auto_reset_flag mark_;  // cleared from every marked node when the fit ends
+  ZRV2_stack<ZRV2_g_node> fallback_;
+};
 
 // Each node once, its geometry pushed in collection order (the fit reads its stack oldest first).
-void add_geometry(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& seen, ZRV2_stack<ZRV2_geometry>& geometries) {
-  if (g == nullptr || zrv2_is_internal_kind(g->kind()) || !g->has_geometry() || stack_holds(seen, g)) return;
+void add_geometry(ZRV2_g_node* g, taken_nodes& seen, ZRV2_stack<ZRV2_geometry>& geometries) {
+  if (g == nullptr || zrv2_is_internal_kind(g->kind()) || !g->has_geometry() || seen.has(g)) return;
   ZRV2_geometry* const geometry = g->geometry_object();
   if (geometry == nullptr) return;
-  seen.push(g);
+  seen.take(g);
   geometries.push(geometry);
 }
 
@@ -175,7 +193,8 @@ bool needs_shape_fit(const ZRV2_geometry* first) {
 void ZRV2_g_node_collection_holder::fit(ZRV2_g_node_collection_listnode* collection) {
   if (collection == nullptr) return;
   // 1. The geometries: a member whose shape depends on others brings its whole dependence group.
-  ZRV2_stack<ZRV2_g_node> seen;
+  ZRV2_manager_globals* const context = manager != nullptr ? manager->context : nullptr;
+  taken_nodes seen(context != nullptr ? &context->flag_pool : nullptr);
   ZRV2_stack<ZRV2_geometry> geometries;
   ZRV2_solve_state* state = nullptr;
   for (int i = 0; i < collection->member_count(); ++i) {
@@ -196,7 +215,6 @@ void ZRV2_g_node_collection_holder::fit(ZRV2_g_node_collection_listnode* collect
     return;
   }
   // 3-5. A failed fit leaves the transform as it was.
-  ZRV2_manager_globals* const context = manager != nullptr ? manager->context : nullptr;
   ZRV2_transform_fit fitter(geometries, context, state);
   int deviation = 0;
   int scaled = 0;

@@ -232,6 +232,31 @@ TEST_F(BoundsTest, GeneralHandlerOnAClosedCurveWithOneDiscontinuity) {
   EXPECT_EQ(low, handler.entry(0));
   EXPECT_EQ(up, handler.entry(1));
   EXPECT_DOUBLE_EQ(static_cast<ZRV2_periodic_limit*>(handler.entry(0))->image(), 2.0);
+
+  // Two discontinuities: the seam sits in the middle of the gap from the last one round to the
+  // first; a whole period between them leaves no room for it and the build fails.
+  struct Case {
+    double first, last;
+    int built;
+    double lo, hi;
+  } cases[] = {{1.0, 10.0, 1, 0.5, 10.5}, {1.0, 11.0, 0, 0.0, 0.0}};
+  for (const Case& c : cases) {
+    TestCurve two(&state, &context, false, 0.0, 10.0);
+    two.add_discontinuity(c.first, kAlong, kUp);
+    two.add_discontinuity(c.last, kAlong, kUp);
+    ZRV2_gen_bound_handler seam(&two);
+    ASSERT_EQ(seam.update_limits(2.2e-15), c.built) << c.last;
+    if (c.built == 0) {
+      double x = 5.0;
+      EXPECT_EQ(seam.clamp(up, low, x, &context, 1), 0);
+      EXPECT_EQ(seam.step_status(5.0, 0.1, &context), 2);
+      continue;
+    }
+    EXPECT_EQ(seam.range(hi, lo), 1);
+    EXPECT_DOUBLE_EQ(lo, c.lo);
+    EXPECT_DOUBLE_EQ(hi, c.hi);
+    EXPECT_EQ(seam.find_segment(10.7, &context), 0);  // past the seam: wraps to 0.7
+  }
 }
 
 TEST_F(BoundsTest, GeneralHandlerRebuildsAfterTheCountChanges) {

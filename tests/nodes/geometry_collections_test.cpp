@@ -138,6 +138,24 @@ TEST_F(CollectionFitTest, UnmovedPointsFitTheIdentity) {
   for (int i = 0; i < 9; ++i) EXPECT_NEAR(m[i], identity[i], 1e-12) << i;
 }
 
+TEST_F(CollectionFitTest, RepeatedAndInternalMembersAddNoGeometryAndLeaveNoMarks) {
+  // A member listed twice is fitted once; a collection of internal kinds only has nothing to fit.
+  ZRV2_g_node* a = moved_point(0.0, 0.0, 1.0, 2.0);
+  ZRV2_g_node* b = moved_point(3.0, 1.0, 1.0, 2.0);
+  auto* star = new ZRV2_g_node(nullptr, &list, kGKindStarNode, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+  ZRV2_g_node_collection_listnode* twice = holder.add_collection(nullptr);
+  for (ZRV2_g_node* g : {a, b, a, star, b}) holder.add_node(g, twice);
+  ZRV2_g_node_collection_listnode* internal = holder.add_collection(nullptr);
+  holder.add_node(star, internal);
+  holder.fit_all();
+  ASSERT_EQ(twice->fit_status, kFitDone);
+  EXPECT_NEAR(twice->fit_transform.tx, 1.0, 1e-9);
+  EXPECT_NEAR(twice->fit_transform.ty, 2.0, 1e-9);
+  EXPECT_EQ(internal->fit_status, kFitNothingToFit);
+  EXPECT_EQ(ctx()->flag_pool, 0u);
+  for (ZRV2_g_node* g : {a, b, star}) EXPECT_EQ(g->mark_word, 0u);
+}
+
 TEST_F(CollectionFitTest, TwoPointsMovedApartFitWithAReportedScale) {
   // Two points always fit a similarity: here one that scales, which the status reports.
   ZRV2_g_node_collection_listnode* c = holder.add_collection(nullptr);

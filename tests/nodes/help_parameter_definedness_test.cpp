@@ -10,6 +10,7 @@
 #include "geometry/dimensions/help_point_ends.h"
 #include "graph_walk_fixture.h"
 #include "interface/solve_state.h"
+#include "nodekinds/eqparam_fixture.h"
 #include "nodes/p_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -165,6 +166,84 @@ TEST_F(HelpDefinednessTest, MarkingNeedsACommonEqualParameterGroup) {
   EXPECT_FALSE(a->parameter_determined());
   EXPECT_FALSE(b->parameter_determined());
   expect_no_marks();
+}
+
+// A tangent line L and a point Q on a kit-made curve, their help parameters tied into one
+// equal-parameter group; a line M through Q perpendicular to L; an anchor point on M; and a point R
+// on M that also lies on a second curve.
+class DeterminedPairTest : public eqparam_test::EqparamTest {
+ protected:
+  struct Options {
+    bool curve_fixed = false;
+    bool anchor_fixed = false;
+    bool perpendicular = true;
+    bool far_parameter_determined = false;
+    bool r_is_q_identity = false;
+    bool tied = true;
+  };
+  void build(const Options& o) {
+    k = curve();
+    ZRV2_g_node* l = line(0, 1);
+    q = point(1, 0);
+    ZRV2_g_node* m = line(1, 0);
+    ZRV2_g_node* anchor = point(3, 0);
+    ZRV2_g_node* r = point(2, 0);
+    ZRV2_g_node* k2 = curve(2.0);
+    k->fixity = o.curve_fixed ? kFixityFixed : kFixityFree;
+    anchor->fixity = o.anchor_fixed ? kFixityFixed : kFixityFree;
+    l->direction_class = 4;
+    m->direction_class = o.perpendicular ? -4 : 4;
+    if (o.r_is_q_identity) q->identity_class = r->identity_class = 9;
+    at(TANGENT, k, l, 0.0, &a);
+    at(COINCIDENT, k, q, 0.0, &b);
+    int groups = 0;
+    if (o.tied) ASSERT_EQ(a->tie_into_group(b, &groups, &list, &dims), 1);
+    join(q, m, COINCIDENT);
+    join(m, anchor, COINCIDENT);
+    join(m, r, COINCIDENT);
+    ZRV2_p_node* on_k2 = nullptr;
+    at(COINCIDENT, k2, r, 0.0, &on_k2);
+    if (o.far_parameter_determined) on_k2->set_flags(ZRV2_p_node::kParameterDetermined);
+  }
+  ZRV2_g_node* k = nullptr;
+  ZRV2_g_node* q = nullptr;
+  ZRV2_p_node* a = nullptr;
+  ZRV2_p_node* b = nullptr;
+};
+
+TEST_F(DeterminedPairTest, PatternsMarkTheTiedPairOnlyWhenTheLinesAroundItAreHeld) {
+  struct Case {
+    const char* what;
+    Options options;
+    bool marked;
+  };
+  const Case cases[] = {
+      // Tangent-normal: a fixed curve, M held by a fixed partner.
+      {"fixed curve, fixed anchor", {true, true, true, false, false}, true},
+      {"fixed curve, free anchor", {true, false, true, false, false}, false},
+      {"fixed curve, M parallel to L", {true, true, false, false, false}, false},
+      {"fixed curve, fixed anchor, no common group", {true, true, true, false, false, false}, false},
+      // On a free curve only the coincident-tangent pattern runs.
+      {"free curve, fixed anchor", {false, true, true, false, false}, false},
+      {"free curve, R on a determined parameter", {false, false, true, true, false}, true},
+      {"free curve, R one with Q", {false, false, true, true, true}, false},
+      {"free curve, R on a determined parameter, no common group", {false, false, true, true, false, false}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Each case builds its own sketch in the shared lists; earlier ones are cleared first.
+    for (ZRV2_node_list* l : {static_cast<ZRV2_node_list*>(&dimension_system.internal_d_list), &dims})
+      while (l->head != nullptr) static_cast<ZRV2_v_node*>(l->head)->erase();
+    while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
+    build(c.options);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(a->same_equal_parameter_group(b, 1), c.options.tied ? 1 : 0);
+    zrv2_mark_determined_help_parameters(&dimension_system, &list);
+    EXPECT_EQ(a->parameter_determined(), c.marked);
+    EXPECT_EQ(b->parameter_determined(), c.marked);
+    expect_no_marks();
+  }
 }
 
 }  // namespace
