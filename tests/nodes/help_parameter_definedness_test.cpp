@@ -93,6 +93,18 @@ TEST_F(HelpDefinednessTest, PromotionNeedsSettledEndsWithOneWellDefined) {
   expect_no_marks();
 }
 
+TEST_F(HelpDefinednessTest, ByEndHelpParameterIsNotPromotedThroughItsEnds) {
+  // Settled, well-defined ends do not promote the help parameter of a by-end constraint.
+  ZRV2_g_node* c = nullptr;
+  ZRV2_p_node* help = curve_help_parameter(&c);
+  ASSERT_NE(help, nullptr);
+  c->status = WELL_DEF;
+  help->status = UNDER_DEF;
+  EXPECT_EQ(help->promote_well_defined(), 0);
+  EXPECT_EQ(help->status, UNDER_DEF);
+  expect_no_marks();
+}
+
 TEST_F(HelpDefinednessTest, DecisionComparesThePerturbedPhaseWithTheCurrentOne) {
   // Linear scale 1e-3 on a unit-speed curve: the tolerance is 0.01 unless the final pass or an end
   // unchanged since the last solve narrows it by linear resolution / (10 x scale).
@@ -197,7 +209,9 @@ class DeterminedPairTest : public eqparam_test::EqparamTest {
     at(TANGENT, k, l, 0.0, &a);
     at(COINCIDENT, k, q, 0.0, &b);
     int groups = 0;
-    if (o.tied) ASSERT_EQ(a->tie_into_group(b, &groups, &list, &dims), 1);
+    if (o.tied) {
+      ASSERT_EQ(a->tie_into_group(b, &groups, &list, &dims), 1);
+    }
     join(q, m, COINCIDENT);
     join(m, anchor, COINCIDENT);
     join(m, r, COINCIDENT);
