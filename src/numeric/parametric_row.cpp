@@ -505,10 +505,12 @@ int ZRV2_parametric_row::check_parameter_bounds(zrv2_vector& step, int mode) {
 
 double ZRV2_parametric_row::parameter_step_factor(zrv2_vector& step) {
   double f = 2.0;
-  for (int end = 0; end < 2; ++end) {
-    int met = 0;
+  int met = 0;
+  for (int end = 0; end < 2; ++end)
     f = std::min(f, zrv2_help_parameter_step_factor(*record(end), *end_context(end), step, met));
-  }
+  // A parameter held at a corner opens the strategy entries that cross discontinuities.
+  if (met != 0)
+    if (ZRV2_subdiagram* const s = subdiagram()) s->parameter_bound_met = 1;
   return f;
 }
 

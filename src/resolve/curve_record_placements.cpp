@@ -6,6 +6,7 @@
 // Results: 2 placed within the solve tolerance, 1 within the linear resolution only, 0 not placed (the
 // transform and the help points are left as they were).
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/newton/bound.h"
@@ -113,6 +114,30 @@ int meeting_ends(ZRV2_geometry* c1, ZRV2_geometry* c2, double ru, double rv, con
   return result;
 }
 
+// Point-point-curve: where the solve starts again after it stopped on the point itself (degenerate
+// parameter td): one linear-resolution step along the curve (10 parameter tolerances where the curve
+// is slower than that), towards the first start, or away from a limit of a bounded curve that td
+// lies on, and kept inside the limits.
+double degenerate_restart(ZRV2_geometry* curve, double td, double start, int side, double linear) {
+  V c, c1;
+  evaluate(curve, td, side, c, c1);
+  const double speed = norm(c1);
+  const double tol = curve->parameter_tolerance();
+  const double step = speed >= linear && speed > 0.0 ? linear / speed : 10.0 * tol;
+  double hi = 0.0, lo = 0.0;
+  const bool bounded = curve->limits(hi, lo);
+  const bool at_lower = bounded && std::fabs(td - lo) <= tol;
+  const bool at_upper = bounded && std::fabs(td - hi) <= tol;
+  double direction = start >= td ? 1.0 : -1.0;
+  if (at_lower)
+    direction = 1.0;
+  else if (at_upper)
+    direction = -1.0;
+  double restart = td + direction * step;
+  if (bounded && !at_lower && !at_upper) restart = std::clamp(restart, std::min(lo, hi), std::max(lo, hi));
+  return restart;
+}
+
 // Point-point-curve: the turning-point re-measure. A1 lands at A2's offset point plus the offset D
 // between the two moved points, so A1 at d1 from Q is A2's offset point at d1 from Q - D.
 int remeasure(ZRV2_geometry* curve, double t, int side, double d2, const V& q, const V& offset, double d1) {
@@ -162,13 +187,7 @@ int R::place_point_point_curve(R* second, int code, ZRV2_transform_2d& out) {
         return 0;
       }
     } else if (problem.degenerate() != 0) {
-      // Restart one linear-resolution step along the curve from the degenerate parameter.
-      const double td = problem.recorded_parameter();
-      V c, c1;
-      evaluate(curve, td, side, c, c1);
-      const double speed = norm(c1);
-      const double step = speed >= tc.lin && speed > 0.0 ? tc.lin / speed : 10.0 * 1e-12;
-      const double restart = start >= td ? td + step : td - step;
+      const double restart = degenerate_restart(curve, problem.recorded_parameter(), start, side, tc.lin);
       ZRV2_pp_ppa_data fresh(curve, q, d, d1, d2);
       ZRV2_newtraph_1D again(&fresh);
       double tr = restart;
@@ -349,6 +368,17 @@ int R::place_point_line_curve(R* second, int, ZRV2_transform_2d& out) {
   } else if (second_start(start, curve, second->data, a2) == 0) {
     return 0;
   }
+  // A start on a straight stretch that runs along the line: every parameter there answers alike, so
+  // the measured foot of A2 is taken when the curve stays straight up to it.
+  if (curve->is_singular_at(start) && second->data != nullptr) {
+    V c, c1;
+    evaluate(curve, start, side, c, c1);
+    double measured = start;
+    if (std::fabs(cross(unit_or_x(c1), w)) < tl.angular &&
+        zrv2_measure_with_help_points(measured, curve, second->data, a2) != 0 && std::isfinite(measured) &&
+        curve->is_straight_between(start, measured))
+      start = measured;
+  }
 
   ZRV2_pp_lpa_data problem(curve, p, w, d, d1, d2);
   double t = start;
@@ -356,6 +386,7 @@ int R::place_point_line_curve(R* second, int, ZRV2_transform_2d& out) {
   {
     ZRV2_newtraph_1D engine(&problem);
     const int solved = solve_1d(engine, curve, t, start, 1);
+    bool failed = true;
     if (problem.relaxed() != 0) {
       ZRV2_pp_lpa_t_data companion(curve, p, w);
       ZRV2_newtraph_1D turning(&companion);
@@ -372,21 +403,20 @@ int R::place_point_line_curve(R* second, int, ZRV2_transform_2d& out) {
           }
         }
       }
-      if (!accepted) {
-        if (solved == 0) return 0;
-        result = 2;
-      }
+      if (!accepted && solved != 0) result = 2;
+      if (accepted || solved != 0) failed = false;
     } else if (solved != 0) {
       double f = 0.0, df = 0.0;
       problem.evaluate(f, df, t);
       result = std::fabs(f) < tl.size ? 2 : 1;
-    } else if (std::fabs(d1) < tl.size && std::fabs(d2) < tl.size && on_line_end(curve, p, w, start, tl, t)) {
-      // The line meets the bounded curve at an end only.
+      failed = false;
+    }
+    // Both solves failed: the line may meet the bounded curve at an end only.
+    if (failed) {
+      if (!(std::fabs(d1) < tl.size && std::fabs(d2) < tl.size && on_line_end(curve, p, w, start, tl, t))) return 0;
       V c, c1;
       evaluate(curve, t, side, c, c1);
       result = std::fabs(cross(sub(c, p), w)) < tl.size ? 2 : 1;
-    } else {
-      return 0;
     }
   }
   V moved;
@@ -414,6 +444,7 @@ int R::place_point_curve_curve(R* second, int, ZRV2_transform_2d& out) {
   const V pa1 = ref_point(geometry_a);
   const V d = sub(pa1, ref_point(second->geometry_a));
   const int s1 = side_state(data, c1);
+  const int s2 = side_state(second->data, c2);
 
   double u0 = 0.0, v0 = 0.0;
   if (checked_start(u0, c1, data, geometry_a) == 0 || checked_start(v0, c2, second->data, second->geometry_a) == 0)
@@ -429,7 +460,29 @@ int R::place_point_curve_curve(R* second, int, ZRV2_transform_2d& out) {
       if (second_start(u1, c1, data, geometry_a) != 0 && second_start(v1, c2, second->data, second->geometry_a) != 0)
         solved = engine.solve(u, v, u1, v1, c1->context);
     }
-    if (problem.relaxed() != 0) {
+    bool settled = false;
+    if (problem.relaxed() != 0 && solved != 0) {
+      // Two bounded curves: a root on a limit is put onto it, and the residual there grades the root.
+      double hi1 = 0.0, lo1 = 0.0, hi2 = 0.0, lo2 = 0.0;
+      if (c1->limits(hi1, lo1) && c2->limits(hi2, lo2)) {
+        for (double limit : {lo1, hi1})
+          if (c1->parameters_coincide(u, limit)) u = limit;
+        for (double limit : {lo2, hi2})
+          if (c2->parameters_coincide(v, limit)) v = limit;
+        ZRV2_nr2_eval r;
+        problem.evaluate(r, u, v);
+        const double miss = r.F * r.F + r.G * r.G;
+        if (miss < tl.size * tl.size) {
+          result = 2;
+          settled = true;
+        } else if (miss < tl.linear * tl.linear &&
+                   std::fabs(zrv2_curve_curvature(c1, u, 1, s1) - zrv2_curve_curvature(c2, v, 1, s2)) < tl.linear) {
+          result = 1;
+          settled = true;
+        }
+      }
+    }
+    if (problem.relaxed() != 0 && !settled) {
       ZRV2_pp_papa_t_data companion(c1, c2, d);
       ZRV2_newtraph_2D turning(&companion);
       double ut = problem.relax_u(), vt = problem.relax_v();
@@ -450,6 +503,8 @@ int R::place_point_curve_curve(R* second, int, ZRV2_transform_2d& out) {
         if (solved == 0) return 0;
         result = 1;
       }
+    } else if (settled) {
+      // Graded above.
     } else if (solved != 0) {
       result = 2;
     } else {
@@ -463,7 +518,7 @@ int R::place_point_curve_curve(R* second, int, ZRV2_transform_2d& out) {
     }
   }
   V moved;
-  const bool corner = (s1 == 2 || side_state(second->data, c2) == 2) && problem.found_at_corner(&moved) != 0;
+  const bool corner = (s1 == 2 || s2 == 2) && problem.found_at_corner(&moved) != 0;
   if (!corner && !offset_point(c1, u, s1, d1, moved)) return 0;
   out.translate(sub(moved, pa1));
   write_parameter(data, c1, u);

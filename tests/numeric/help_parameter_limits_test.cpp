@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "foundation/newton/bound_handler.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/dimensions/value_holders.h"
@@ -14,9 +15,11 @@
 #include "nodes/ap_node.h"
 #include "nodes/p_node.h"
 #include "numeric/derivative_context.h"
+#include "numeric/help_parameter_bounds.h"
 #include "numeric/help_parameter_limits.h"
 #include "numeric/parametric_row.h"
 #include "numeric/scale_rows.h"
+#include "numeric/subdiagram.h"
 #include "splines/spline_g_node.h"
 #include "zrv/zrv_add.h"
 #include "zrv/zrv_curves.h"
@@ -62,6 +65,23 @@ class JointedArc : public ZRV2_geometry {
 
  private:
   double c_;
+};
+
+// The jointed arc with a bound handler over its limits and its joint, so that a step of its help
+// parameter meets the joint.
+class HandledArc : public JointedArc {
+ public:
+  HandledArc(ZRV2_solve_state* state, ZRV2_manager_globals* context, double c)
+      : JointedArc(state, context, c), handler_(this) {
+    handler_.update_limits(context->relative_tolerance);
+  }
+  int limit_handler(ZRV2_SI_bound_handler** out) override {
+    *out = &handler_;
+    return 1;
+  }
+
+ private:
+  ZRV2_gen_bound_handler handler_;
 };
 
 class HelpParameterLimitsTest : public RowsFixture {
@@ -185,6 +205,33 @@ TEST_F(HelpParameterLimitsTest, AStrategyThatDoesNotCrossDiscontinuitiesAllowsNo
     EXPECT_EQ(row->record(1)->attempt_limit, crossing != 0 ? 2 : 0) << crossing;
   }
   sub.bound_strategy = 1;
+}
+
+TEST_F(HelpParameterLimitsTest, AStepOntoACornerTellsTheSubdiagramThatABoundWasMet) {
+  // c = 1: a corner holds the parameter; c = 0: a smooth joint without a gap lets it pass.
+  for (double c : {0.0, 1.0}) {
+    ZRV2_g_node* p = point(1.0, 3.0);
+    auto* geometry = new HandledArc(dimension_system.counts.state(), context(), c);
+    auto* curve = new ZRV2_g_node(geometry, &unknowns, kGKindParametric, &dimension_system.counts, context(), 1, 0, 0, 0);
+    curve->reset_for_evaluation(0);
+    record(p, {0, 1});
+    record(curve, {2, 3, 4});
+    ZRV2_parametric_row* row = make_row(distance(p, curve));
+    ASSERT_EQ(row->number_parameters(5, nullptr), 1) << c;
+    ZRV2_row_help_parameter* r = row->record(1);
+    r->parameter = -1.0;
+    sub.parameter_bound_met = 0;
+    zrv2_vector x(6);
+    x.set_zero();
+    x[r->column] = 2.0;  // from -1 towards 1: across the joint at 0 when the scale is 1
+    const double f = row->parameter_step_factor(x);
+    EXPECT_EQ(r->placed, c != 0.0 ? 1 : 0) << c;
+    EXPECT_EQ(sub.parameter_bound_met, c != 0.0 ? 1 : 0) << c;
+    if (c != 0.0) EXPECT_LT(f, 1.0);
+    zrv2_help_parameter_release_hold(*r);
+    sub.delete_rows();
+  }
+  sub.parameter_bound_met = 0;
 }
 
 TEST_F(HelpParameterLimitsTest, ASplineEndScalesByItsRigidity) {

@@ -410,6 +410,65 @@ TEST_F(CurvePlacementTest, LineThroughAPointOnAStraightCurveTakesTheFootOfThePoi
   EXPECT_NEAR(help(data.get(), &curve), 3.0, 1e-7);
 }
 
+TEST_F(CurvePlacementTest, PointAtADistanceFromACurveEndRestartsInsideTheCurve) {
+  // Q is an end of the bounded curve y = 0, x in [0, 10]; the point must lie on the curve at distance 1
+  // from Q. The solve starts on Q itself and stops there (degenerate); the restart steps away from
+  // the end, into the curve, so the root inside the curve is found and not the one beyond the end.
+  const struct {
+    double end, inside;
+  } cases[] = {{10.0, 9.0}, {0.0, 1.0}};
+  for (const auto& c : cases) {
+    StraightCurve curve(V(0.0, 0.0), V(1.0, 0.0), &state, ctx());
+    curve.bounded(0.0, 10.0);
+    auto q = point(c.end, 0.0);
+    // Straight above Q: the solve starts at the foot of the point, on Q.
+    auto a = point(c.end, 3.0);
+    auto data = on_curve(&curve, a.get(), c.end);
+    ZRV2_resolve_record r1(a.get(), q.get(), nullptr, 1, 1.0, nullptr);
+    ZRV2_resolve_record r2(a.get(), &curve, data.get(), 1, 0.0, nullptr);
+    ZRV2_transform_2d t;
+    ASSERT_GT(r1.place_point_point_curve(&r2, 0, t), 0) << c.end;
+    expect_near(moved(t, c.end, 3.0), c.inside, 0.0, 1e-7);
+    EXPECT_NEAR(help(data.get(), &curve), c.inside, 1e-7) << c.end;
+  }
+}
+
+TEST_F(CurvePlacementTest, PointOnAStraightStretchAlongTheLineGoesToItsFoot) {
+  // The curve runs along the line: every parameter satisfies both constraints, and the point takes
+  // its own foot rather than the parameter stored in its help point.
+  StraightCurve curve(V(0.0, 0.0), V(1.0, 0.0), &state, ctx());
+  auto l = line(0.0, 0.0, 1.0, 0.0);
+  auto a = point(3.0, 2.0);
+  auto data = on_curve(&curve, a.get(), 7.0);
+  ZRV2_resolve_record r1(a.get(), l.get(), nullptr, 1, 0.0, nullptr);
+  ZRV2_resolve_record r2(a.get(), &curve, data.get(), 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  ASSERT_GT(r1.place_point_line_curve(&r2, 0, t), 0);
+  expect_near(moved(t, 3.0, 2.0), 3.0, 0.0, 1e-7);
+  EXPECT_NEAR(help(data.get(), &curve), 3.0, 1e-7);
+}
+
+TEST_F(CurvePlacementTest, PointOnTwoBoundedCurvesCrossingAtAGrazingAngleIsPlacedExactly) {
+  // Two bounded straight curves crossing at (5, 0) at an angle small enough to relax the problem:
+  // the crossing is still solved exactly, so the placement is graded 2 (there is no parallel-tangent
+  // point for the turning-point step to fall back to).
+  const double angle = 0.05 * std::sqrt(2.0 * lin());
+  StraightCurve c1(V(0.0, 0.0), V(1.0, 0.0), &state, ctx());
+  StraightCurve c2(V(0.0, -5.0 * angle), V(1.0, angle), &state, ctx());
+  c1.bounded(0.0, 10.0);
+  c2.bounded(0.0, 10.0);
+  auto a = point(4.0, 1.0);
+  auto d1 = on_curve(&c1, a.get(), 4.0);
+  auto d2 = on_curve(&c2, a.get(), 4.0);
+  ZRV2_resolve_record r1(a.get(), &c1, d1.get(), 1, 0.0, nullptr);
+  ZRV2_resolve_record r2(a.get(), &c2, d2.get(), 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  EXPECT_EQ(r1.place_point_curve_curve(&r2, 0, t), 2);
+  expect_near(moved(t, 4.0, 1.0), 5.0, 0.0, 1e-7);
+  EXPECT_NEAR(help(d1.get(), &c1), 5.0, 1e-7);
+  EXPECT_NEAR(help(d2.get(), &c2), 5.0, 1e-6);
+}
+
 TEST_F(CurvePlacementTest, PointOnTwoCrossingEllipses) {
   auto e1 = ellipse();
   auto e2 = ellipse(V(0.0, 0.0), 2.0, 1.0, V(0.0, 1.0));

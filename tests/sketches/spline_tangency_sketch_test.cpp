@@ -93,6 +93,28 @@ TEST_F(SplineTangencySketch, PointOnTheSplineAtADistance) {
   }
 }
 
+// A point on the spline at a distance from the spline's own end point, starting on the end's tangent
+// beyond the spline (its foot is the end point itself): the point lands on the spline at that
+// distance, inside the spline.
+TEST_F(SplineTangencySketch, PointOnTheSplineAtADistanceFromItsEnd) {
+  ASSERT_NE(spline_node, nullptr);
+  // Both end tangents of the shape run along (1, 2).
+  for (const double end : {3.0, 0.0}) {
+    SCOPED_TRACE("end " + std::to_string(end));
+    const double ex = shape.point(end, 0), ey = shape.point(end, 1);
+    const double outward = end > 0.0 ? 1.0 : -1.0;
+    zrv_test::FakeGeometry* const anchor = app.add_point(ex, ey);
+    zrv_test::FakeGeometry* const p = app.add_point(ex + outward * 0.6, ey + outward * 1.2);
+    ZRV2_g_node* const np = free_node(p);
+    constrain(ZRV_COINCIDENT, 0.0, p, np, spline, spline_node);
+    constrain(ZRV_DISTANCE, 1.0, p, np, anchor, fixed(anchor));
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    EXPECT_NEAR(shape.distance_to(p->x, p->y), 0.0, kTolerance);
+    EXPECT_NEAR(std::hypot(p->x - anchor->x, p->y - anchor->y), 1.0, kTolerance);
+    clear_free();
+  }
+}
+
 // A line through a fixed point below the spline's hump, tangent to the spline: it passes through the
 // point, touches the spline (its nearest spline point lies on it) and runs along the spline there.
 TEST_F(SplineTangencySketch, LineThroughAPointTangentToTheSpline) {
