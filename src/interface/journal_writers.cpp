@@ -377,7 +377,8 @@ R8K_journal_call& R8K_journal_call::write_conic_data(const R8K_conic_record_view
   const R8K_conic_record_view& r = *record;
   const unsigned mask = r.mask;
   write_bit_set(zrv2_conic_mask_bits, static_cast<int>(mask));
-  const int cp = has(mask, ZRV_CONIC_CP_N) ? r.cp_n : 3;
+  // The record is written before it is checked: a count out of range writes no arrays.
+  const int cp = has(mask, ZRV_CONIC_CP_N) ? array_length(r.cp_n) : 3;
   if (!values) {
     if (has(mask, ZRV_CONIC_CP_G_NODES)) write_pointer(r.cp_g_nodes);
     if (has(mask, ZRV_CONIC_CP_VECTORS)) write_pointer(r.cp_vectors);

@@ -531,6 +531,7 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
         case DERIV1_DIR: {
           const V wanted = driven ? V(std::cos(required), std::sin(required)) : unit_or_zero(target);
           const V tangent = unit_or_zero(d1);
+          // The cross product alone would also pass a tangent running against the wanted direction.
           holds = ang > std::fabs(V::cross(tangent, wanted)) && V::dot(tangent, wanted) >= 0.0;
           break;
         }
@@ -597,6 +598,10 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
         }
         case CONCENTRIC:
         case EQUAL_RADIUS:
+        // The ellipse radii are compared like the circle radii: their residual is the difference, and
+        // a pair of different radii must not pass as held.
+        case EQUAL_MAJOR_RADIUS:
+        case EQUAL_MINOR_RADIUS:
           holds = lin > residual;
           break;
         case PARALLEL:

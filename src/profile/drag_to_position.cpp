@@ -422,7 +422,6 @@ bool ZRV2_drag_data::extend(int m, ZRV2_g_node* const* leaders, ZRV2_g_node* con
   if (leaders == nullptr || followers == nullptr) return false;
   // A count that would overflow the target count is refused before anything grows.
   if (m > std::numeric_limits<int>::max() - target_count) return false;
-  const int leading = target_count - follower_count;
   const int old_count = target_count;
   auto** grown = new ZRV2_drag_to_position*[static_cast<std::size_t>(old_count + m)]();
   for (int i = 0; i < old_count; ++i) grown[i] = targets_[i];
@@ -431,8 +430,10 @@ bool ZRV2_drag_data::extend(int m, ZRV2_g_node* const* leaders, ZRV2_g_node* con
   target_count += m;
   follower_count += m;
   for (int i = 0; i < m; ++i) {
+    // The entry that drags the source: any entry made so far, earlier extensions included, so a
+    // follower of a follower is dragged like it.
     ZRV2_drag_to_position* leader_target = nullptr;
-    for (int j = 0; j < leading; ++j) {
+    for (int j = 0; j < old_count + i; ++j) {
       if (targets_[j] != nullptr && targets_[j]->g_node == leaders[i]) {
         leader_target = targets_[j];
         break;
@@ -442,8 +443,9 @@ bool ZRV2_drag_data::extend(int m, ZRV2_g_node* const* leaders, ZRV2_g_node* con
     ZRV2_drag_to_position* const follower = zrv2_make_drag_target(followers[i], kind, leaders[i]);
     if (follower == nullptr) return false;
     targets_[old_count + i] = follower;
-    // A follower whose leader no leading target drags copies the first follower slot's goal.
-    const ZRV2_drag_to_position* source = leader_target != nullptr ? leader_target : targets_[old_count];
+    // A follower whose source no entry drags keeps its own (empty) goal: another follower's goal
+    // would move it where nothing asked it to go.
+    const ZRV2_drag_to_position* source = leader_target != nullptr ? leader_target : follower;
     ZRV2_transform_2d t;
     if (source->no_transform == 0) t = source->transform;
     double first = 0.0;

@@ -234,11 +234,32 @@ int ZRV2_profile_itf_impl::restore_from_cache(ZRV2_g_node* node) {
 
 // ---- Evaluation steps ----
 
+namespace {
+
+// Every node of every system saves its status (a node after its members and help points): the
+// statuses the evaluation that follows a reset is compared against.
+bool save_all_statuses(ZRV2_manager* manager) {
+  bool all = true;
+  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
+    ZRV2_node_list* const lists[] = {&s->unknown_list, &s->level_1_list,    &s->resolved_list, &s->unresolved_list,
+                                     &s->d_list,       s->extra_d_list,     &s->internal_d_list, &s->internal_r_list,
+                                     &s->r_list,       s->extra_r_list,     &s->e_list,        &s->internal_e_list,
+                                     &s->hxb_d_list};
+    for (ZRV2_node_list* list : lists)
+      if (list != nullptr && list->save_status_all() == 0) all = false;
+  });
+  return all;
+}
+
+}  // namespace
+
 int ZRV2_profile_itf_impl::begin_evaluation(int mode, int* reset_code) {
   ZRV2_profile_bracket bracket(manager);
   context()->profile_block = 1;
   context()->flag_pool = 0;
   manager->repartition();
+  // The circles ask the application again whether they may turn inside out.
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) { s->discard_geometry_caches(); });
   bool any = false;
   bool all_re = true;   // every state 1, 2 or 6
   bool all_dyn = true;  // every state 3 or 5
@@ -260,6 +281,7 @@ int ZRV2_profile_itf_impl::begin_evaluation(int mode, int* reset_code) {
   }
   if (reset) {
     manager->reset(1, 1);
+    save_all_statuses(manager);
     // The chirality requests that the last evaluation took into account go now.
     zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
       s->erase_flagged_chirality_requests();
@@ -319,11 +341,23 @@ int ZRV2_profile_itf_impl::notify_conic_updates() {
   return kStatusOk;
 }
 
-int ZRV2_profile_itf_impl::refresh_dimension_data(int /*evaluation_kind*/) {
+int zrv2_profile_refresh_kind(int evaluation_type) {
+  switch (evaluation_type) {
+    case 2:
+    case 3: return 1;
+    case 4: return 2;
+    case 5: return 4;
+    case 6: return 3;
+    default: return 0;
+  }
+}
+
+int ZRV2_profile_itf_impl::refresh_dimension_data(int evaluation_kind) {
   ZRV2_profile_bracket bracket(manager);
-  // The per-node flag is not offered by refresh_dimension_data; every system refreshes its d, r and
-  // profile-level d_nodes as its own refresh pass does.
-  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) { s->refresh_dimension_nodes(); });
+  // The evaluation type decides the refresh kind, and with it whether a constraint of a system that
+  // keeps its evaluation notes its reference and asks for its half spaces again.
+  const int kind = zrv2_profile_refresh_kind(evaluation_kind);
+  zrv2_profile_for_each_system(manager, [kind](ZRV2_idimension_system* s) { s->refresh_value_nodes(kind); });
   return 0;
 }
 

@@ -227,7 +227,10 @@ double ZRV2_profile_itf_impl::current_curve_period(ZRV2_g_node* node) {
 void ZRV2_profile_itf_impl::current_curve_direction(double* direction, ZRV2_g_node* node) {
   ZRV2_profile_bracket bracket(manager);
   ZRV2_geometry* const geometry = enquiry_geometry(manager, node);
-  if (geometry == nullptr) return;
+  if (geometry == nullptr) {
+    write_pair(direction, 1.0, 0.0);
+    return;
+  }
   ZRV2_vector_2d d;
   geometry->curve_direction(d, 1);
   write_unit(direction, d);

@@ -3,12 +3,14 @@
 
 #include "profile/profile_itf_impl.h"
 
+#include <memory>
 #include <vector>
 
 #include "debug/xmit_writer.h"
 #include "evaluate/copy_array.h"
 #include "evaluate/dimension_system.h"
 #include "geometry/dimensions/help_point.h"
+#include "graph/geometry_predicates.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/abort_poll.h"
 #include "geometry/queries/owner_queries.h"
@@ -293,6 +295,9 @@ int ZRV2_profile_itf_impl::set_profile_item(ZRV2_g_node* node, void* item) {
   geometry->set_profile_owned(item != nullptr ? 1 : 0);
   if (node->kind() == OFFSET_PARAMETRIC || node->kind() == OFFSET_ELLIPSE)
     geometry->set_regeneration_flag(item != nullptr ? 1 : 0);
+  // A geometry that changes owner is asked elsewhere from now on: the cached checkers describe the
+  // old owner.
+  manager->discard_checkers();
   return kStatusOk;
 }
 
@@ -322,9 +327,13 @@ int ZRV2_profile_itf_impl::update_all_alignments() {
 }
 
 int ZRV2_profile_itf_impl::refresh_d_node_data(ZRV2_d_node* node) {
+  // PROVISIONAL: an EQUAL_DISTANCE constraint with both chain links does not update its equality
+  // group here (the group update of the equality groups is not built); the next evaluation's
+  // preparation makes the groups anew.
   ZRV2_profile_bracket bracket(manager);
   if (node == nullptr) return kStatusFailed;
-  node->refresh_dimension_data();
+  // The full refresh: value, directed-distance reference and, on the main list, the half spaces.
+  node->refresh_dimension_data(1);
   return kStatusOk;
 }
 
@@ -455,16 +464,45 @@ int ZRV2_profile_itf_impl::place_help_points(ZRV2_d_node* node) {
 int ZRV2_profile_itf_impl::place_coincident_help_points(ZRV2_g_node* node) {
   ZRV2_profile_bracket bracket(manager);
   if (node == nullptr) return 0;
-  // Every COINCIDENT constraint on the node places its help points against the node, where the node
-  // stands; 1 when all of them could be placed.
-  bool all = true;
+  ZRV2_geometry* const point = node->geometry_object();
+  if (point == nullptr || point->kind() != POINT) return 1;
+  ZRV2_manager_globals* const ctx = context();
+  const double lin = ctx->linear_resolution;
+  ZRV2_vector_2d at;
+  point->point_position(at, 1);
+  // A point that lies on a curve through a solved coincidence takes the help point of that
+  // coincidence with it: the help parameter snaps to the point when a trial placed from the point
+  // lands on it. A help point that is already there, or a trial that misses, is left alone.
   for (ZRV2_ap_node* link : zrv2_list_members_as<ZRV2_ap_node>(node->end_links)) {
     ZRV2_v_node* const v = link->node();
     ZRV2_d_node* const d = v != nullptr ? v->as_d_node() : nullptr;
-    if (d == nullptr || d->kind != COINCIDENT) continue;
-    all = place_between_ends(d) && all;
+    if (d == nullptr || d->kind != COINCIDENT || zrv2_not_in_main_d_node_list(d) != 0) continue;
+    const int s = d->status;
+    if (s != BETWEEN_FIXED && s != BETWEEN_SET_MEMBERS && (s < 10 || s > 14)) continue;
+    ZRV2_h_node* const first = d->first_link();
+    ZRV2_h_node* const other_link = first != nullptr && first->owner_node() == node ? d->second_link() : first;
+    ZRV2_g_node* const other = other_link != nullptr ? other_link->owner_node() : nullptr;
+    if (other == nullptr || other == node || zrv2_is_curve_node(other) == 0) continue;
+    ZRV2_help_point* const help = d->help_point_object(other_link);
+    ZRV2_geometry* const curve = other->geometry_object();
+    if (help == nullptr || curve == nullptr) continue;
+    ZRV2_solve_state* const state = curve->solve_state;
+    ZRV2_vector_2d now;
+    help->position(now, state, 1);
+    if (ZRV2_vector_2d::distance(now, at) < lin) continue;
+    // A fresh help point takes the trial: it carries no offsets of its own, so what the placement
+    // writes is where it stands.
+    std::unique_ptr<ZRV2_help_point> trial =
+        ZRV2_help_point::construct_on_geometry(curve, help->parameter_flag(), ctx);
+    std::unique_ptr<ZRV2_help_point> on_point = ZRV2_help_point::construct_on_geometry(point, 0, ctx);
+    if (trial == nullptr || on_point == nullptr ||
+        curve->locate_tangent_help_points(point, help, nullptr, trial.get(), on_point.get()) == 0)
+      continue;
+    ZRV2_vector_2d placed;
+    trial->position(placed, state, 1);
+    if (ZRV2_vector_2d::distance(placed, at) < lin) help->set_current_position_from(state, *trial);
   }
-  return all ? 1 : 0;
+  return 1;
 }
 
 // ---- Node enquiries ----

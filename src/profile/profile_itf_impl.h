@@ -254,3 +254,6 @@ int zrv2_profile_internal_status(int status);
 // evaluation kind (2-3 start_re_eval, 4-5 start_dyn_eval, 6 start_move_eval, else start_eval).
 int zrv2_profile_end_event(int mode);
 int zrv2_profile_start_event(int kind);
+// The refresh kind of the dimension-data refresh for an evaluation type: 2-3 give 1, 4 gives 2, 5 gives
+// 4, 6 gives 3, any other 0.
+int zrv2_profile_refresh_kind(int evaluation_type);

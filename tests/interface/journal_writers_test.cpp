@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "journal_test_support.h"
@@ -229,6 +230,24 @@ TEST_F(JournalWritersTest, ConicRecordDefaultsToThreeControlPoints) {
   EXPECT_EQ(arguments([&](R8K_journal_call& c) { c.write_conic_data(&r, 1, 1); }),
             "&( [ ZRV_CONIC_SHAPE ] [ ZRV_CONIC_SHAPE ] ERROR-> 9 )");
   EXPECT_EQ(arguments([](R8K_journal_call& c) { c.write_conic_data(nullptr, 0, 0); }), "&( [ ] )");
+}
+
+// A conic record is journalled before it is checked: a count that no conic can have writes no
+// arrays, instead of walking the application's three control points as if there were millions.
+TEST_F(JournalWritersTest, ConicCountOutOfRangeWritesNoArrays) {
+  const double vectors[] = {0, 0, 1, 1, 2, 0};
+  const void* nodes[] = {nullptr, nullptr, nullptr};
+  R8K_conic_record_view r;
+  r.mask = ZRV_CONIC_CP_N | ZRV_CONIC_CP_G_NODES | ZRV_CONIC_CP_VECTORS;
+  r.cp_g_nodes = nodes;
+  r.cp_vectors = vectors;
+  for (int count : {-1, std::numeric_limits<int>::max(), (1 << 20) + 1}) {
+    r.cp_n = count;
+    EXPECT_EQ(arguments([&](R8K_journal_call& c) { c.write_conic_data(&r, 1, 0); }),
+              "&( [ ZRV_CONIC_CP_N | ZRV_CONIC_CP_G_NODES | ZRV_CONIC_CP_VECTORS ] " + std::to_string(count) +
+                  " [ ] [ ] )")
+        << count;
+  }
 }
 
 TEST(JournalWritersNoJournalTest, WritersWriteNothingWithoutAJournal) {

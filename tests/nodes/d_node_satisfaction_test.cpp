@@ -16,6 +16,7 @@
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/d_node_geometry_fixture.h"
+#include "support/fake_ellipses.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -214,6 +215,44 @@ TEST_F(DNodeSatisfactionTest, EarlyAnswersAndKindsThatNeverHold) {
   ZRV2_d_node* eq = kit(p, q, EQUAL_DISTANCE);
   EXPECT_EQ(check(eq, 2, &warnings), 0);
   EXPECT_EQ(warnings, kWarningLine);
+}
+
+// The kit's equal-size constraints between ellipses (made by symmetries and patterns of ellipses)
+// hold only when the radii they tie agree within the linear resolution.
+TEST_F(DNodeSatisfactionTest, EllipseRadiiEqualOnlyWithinTheResolution) {
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(system);
+  const double lin = this->lin();
+  auto ellipse = [&](double cx, double a, double b) {
+    zrv_test::FakeGeometry* const g = app.add_line(cx, 0, 1, 0);
+    g->type = ZRV_ELLIPSE;
+    g->radius = a;
+    zrv_test::ellipse_minor_radii()[g] = b;
+    return add(g, kGKindEllipse);
+  };
+  ZRV2_g_node* const e = ellipse(0, 4, 2);
+  struct Case {
+    double a, b;
+    int major_holds, minor_holds;
+  };
+  const Case cases[] = {
+      {4 + 0.5 * lin, 2 - 0.5 * lin, 1, 1},
+      {4 + 2 * lin, 2, 0, 1},
+      {4, 1, 1, 0},
+      {6, 3, 0, 0},
+  };
+  for (const Case& k : cases) {
+    ZRV2_g_node* const other = ellipse(10, k.a, k.b);
+    std::string warnings;
+    ZRV2_d_node* const major = kit(e, other, EQUAL_MAJOR_RADIUS);
+    EXPECT_EQ(check(major, 2, &warnings), k.major_holds) << k.a;
+    EXPECT_EQ(warnings, k.major_holds != 0 ? "" : kWarningLine);
+    ZRV2_d_node* const minor = kit(e, other, EQUAL_MINOR_RADIUS);
+    EXPECT_EQ(check(minor, 2, &warnings), k.minor_holds) << k.b;
+    major->erase();
+    minor->erase();
+  }
+  zrv_test::ellipse_minor_radii().clear();
 }
 
 TEST_F(DNodeSatisfactionTest, ExemptionsAndSatisfiability) {

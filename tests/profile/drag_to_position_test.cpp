@@ -127,6 +127,37 @@ TEST_F(DragTest, TargetTransformOfLeadersAndFollowers) {
   EXPECT_FALSE(d.target_transform(7, &t));
 }
 
+// Each follower is dragged like the entry of its own source: a follower of a follower like that
+// follower, and a follower whose source nothing drags gets kind 9 and no goal of another entry.
+TEST_F(DragTest, FollowersTakeTheEntryOfTheirOwnSource) {
+  ZRV2_g_node* const a = point(0, 0);
+  ZRV2_g_node* const idle = point(9, 9);  // not dragged
+  const Matrix shift(1, 0, 2, 0);
+  ZRV2_g_node* const nodes[] = {a};
+  const double* const transforms[] = {shift.m};
+  const int kinds[] = {kDragTranslation};
+  ZRV2_drag_data d;
+  d.build_with_kinds(1, nodes, transforms, nullptr, kinds, 0, 0);
+  ZRV2_g_node* const f = point(5, 5);
+  ZRV2_g_node* const g = point(6, 6);
+  ZRV2_g_node* const leaders[] = {a, idle};
+  ZRV2_g_node* const followers[] = {f, g};
+  ASSERT_TRUE(d.extend(2, leaders, followers));
+  EXPECT_EQ(d.target_kind(1), kDragTranslation);
+  EXPECT_NEAR(d.target(1)->transform.tx, 2.0, 1e-12);
+  EXPECT_EQ(d.target_kind(2), kDragGeneral);
+  EXPECT_TRUE(d.target(2)->transform.is_identity(1e-12, 1e-12));  // not the shift of a
+  // A second extension from the first follower.
+  ZRV2_g_node* const h = point(7, 7);
+  ZRV2_g_node* const leaders_2[] = {f};
+  ZRV2_g_node* const followers_2[] = {h};
+  ASSERT_TRUE(d.extend(1, leaders_2, followers_2));
+  EXPECT_EQ(d.target_count, 4);
+  EXPECT_EQ(d.follower_count, 3);
+  EXPECT_EQ(d.target_kind(3), kDragTranslation);
+  EXPECT_NEAR(d.target(3)->transform.tx, 2.0, 1e-12);
+}
+
 TEST_F(DragTest, ExtendStopsAtAFollowerWithoutTargetClass) {
   ZRV2_g_node* const a = point(0, 0);
   ZRV2_g_node* const nodes[] = {a};
