@@ -327,9 +327,9 @@ int ZRV2_profile_itf_impl::update_all_alignments() {
 }
 
 int ZRV2_profile_itf_impl::refresh_d_node_data(ZRV2_d_node* node) {
-  // PROVISIONAL: an EQUAL_DISTANCE constraint with both chain links does not update its equality
-  // group here (the group update of the equality groups is not built); the next evaluation's
-  // preparation makes the groups anew.
+  // An EQUAL_DISTANCE constraint with both chain links leaves its equality group as it is: the
+  // groups are made anew from the constraints' data when the next evaluation prepares its lists,
+  // before any solving reads them.
   ZRV2_profile_bracket bracket(manager);
   if (node == nullptr) return kStatusFailed;
   // The full refresh: value, directed-distance reference and, on the main list, the half spaces.
