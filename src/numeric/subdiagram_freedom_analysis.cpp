@@ -15,11 +15,10 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "numeric/matrix_row.h"
-#include "numeric/pp_on_line_search.h"
-#include "numeric/row_creation_nodes.h"
 #include "numeric/row_list.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
+#include "numeric/subdiagram_constraint_rows.h"
 #include "numeric/subdiagram_g_record.h"
 #include "numeric/subdiagram_row_support.h"
 #include "zrv/zrv_enums.h"
@@ -106,27 +105,12 @@ void number_columns(ZRV2_subdiagram& s) {
   s.next_fixed_code = negative;
 }
 
-// One row per constraint record to be solved that no other constraint's row answers for; the rows
-// of the main list count their active equations. False when a constraint's row could not measure it.
+// One row per active constraint record that no other constraint's row answers for; the rows of the
+// main list count their active equations. False when a constraint's row could not measure it.
 bool create_analysis_rows(ZRV2_subdiagram& s) {
-  s.unmeasurable_row_requests = 0;
-  ZRV2_auto_flag consumed(mark_pool(s));
-  ZRV2_auto_flag second(mark_pool(s));
-  ZRV2_stack<ZRV2_g_node> dependee_curves;
-  const ZRV2_row_creation_registration registration(s.context, &dependee_curves);
-  ZRV2_pp_line_search_scope line_search(&s);
-  for (std::size_t i = 0; i < s.constraint_records.size(); ++i) {
-    ZRV2_subdiagram_c_record* const record = s.constraint_records[i].get();
-    if (record == nullptr || record->node == nullptr || consumed.is_marked(record->node)) continue;
-    if (record->highest_state() != ZRV2_subdiagram_c_record::kStateActive) continue;
-    ZRV2_matrix_row* const row = s.create_record_row(record, 1, 0, consumed, second);
-    if (row != nullptr && row->owner_list == &s.rows) s.equation_count += row->active_equation_count();
-  }
-  s.rows.for_each([&](ZRV2_matrix_row* row) {
-    row->clear_marks(consumed);
-    row->clear_marks(second);
-  });
-  return s.unmeasurable_row_requests == 0;
+  zrv2_constraint_row_mode mode;
+  mode.analysis = 1;
+  return zrv2_create_constraint_rows(s, mode);
 }
 
 bool holds_offset_curves(ZRV2_subdiagram& s) {

@@ -625,6 +625,30 @@ TEST_F(StarTest, PreResolutionExcludesHeldAndInternalNodes) {
   EXPECT_EQ(star->first_spoke->status, UNRESOLVED);
 }
 
+// A tangency between a free circle and a free line, each the mirror image of a fixed geometry about
+// one axis, repeats the contact of the fixed pair when those two touch: no constraint need say so.
+TEST_F(StarTest, TangencyIsAStarImageExactlyWhenTheFixedImagesTouch) {
+  struct Case {
+    const char* name;
+    double image_line_x;  // the fixed line x = ..., beside the fixed circle about (3, 0) of radius 1
+    bool expected;
+  };
+  const Case cases[] = {{"fixed images touch", 4.0, true}, {"fixed images apart", 4.5, false}};
+  for (const Case& c : cases) {
+    ZRV2_g_node* axis = line(0, 0, 0, 1);
+    ZRV2_g_node* fixed_circle = circle(3, 0, 1);
+    ZRV2_g_node* fixed_line = line(c.image_line_x, 0, 0, 1);
+    for (ZRV2_g_node* g : {axis, fixed_circle, fixed_line}) g->fixity = kFixityFixed;
+    ZRV2_g_node* free_circle = circle(-3, 0, 1);
+    ZRV2_g_node* free_line = line(-c.image_line_x, 0, 0, 1);
+    symmetric(free_circle, fixed_circle, axis);
+    symmetric(free_line, fixed_line, axis);
+    ZRV2_d_node* tangency = kit(free_line, free_circle, TANGENT);
+    EXPECT_EQ(zrv2_is_star_image(tangency->first_link()), c.expected) << c.name << " (from the line)";
+    EXPECT_EQ(zrv2_is_star_image(tangency->second_link()), c.expected) << c.name << " (from the circle)";
+  }
+}
+
 TEST_F(StarTest, SkeletonWalkCostsBudgetAndFailsWhenExhausted) {
   ZRV2_g_node* a = line(0, 0, 1, 0);
   ZRV2_g_node* b = line(0, 1, 1, 0);

@@ -6,6 +6,7 @@
 #include "evaluate/dimension_system.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/relations.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
@@ -144,6 +145,8 @@ int ZRV2_g_node::holds_relation(ZRV2_g_node* b, int relation, ZRV2_d_node** foun
       if (both && a_fixed->is_coincident_geometry(b_fixed) != 0) return 1;
       return find_coincident_constraint(b, found, nullptr) != 0 ? 1 : 0;
     case TANGENT: {
+      // Two fixed geometries that already touch need no constraint to say so.
+      if (both && zrv2_geometries_touch(a_fixed->geometry_object(), b_fixed->geometry_object(), lin)) return 1;
       ZRV2_h_node* link = nullptr;
       if (zrv2_find_tangent_in_class(this, b, &link, nullptr) == 0) return 0;
       if (found != nullptr) *found = constraint_of(link);
