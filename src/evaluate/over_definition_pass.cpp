@@ -408,16 +408,11 @@ void ZRV2_idimension_system::prune_overconstrained(int mode) {
   line_direction_holder = zrv2_line_direction_holder(&statistics.solve_state, ctx);
 
   // The loop.
-  // The cap is at least kPassesBase: the lists are counted only when a run gets that far.
-  long long pass_cap = -1;
+  const long long node_count = static_cast<long long>(unknown_list.count()) + d_list.count() + internal_d_list.count();
+  const long long pass_cap = kPassesBase + kPassesPerNode * node_count;
   int outcome = kRestart;
   while (outcome == kRestart) {
-    if (run.pass_count >= kPassesBase && pass_cap < 0) {
-      const long long node_count =
-          static_cast<long long>(unknown_list.count()) + d_list.count() + internal_d_list.count();
-      pass_cap = kPassesBase + kPassesPerNode * node_count;
-    }
-    if (pass_cap >= 0 && run.pass_count >= pass_cap) {
+    if (run.pass_count >= pass_cap) {
       zrv2_print_warning("over-definition loop stopped at its pass cap; the model keeps changing");
       outcome = kLoopEnd;
       break;
