@@ -16,6 +16,12 @@ using namespace zrv2_walk;
 
 namespace {
 
+// The class test of a link from g, reading the far end only when it matters: a node of no positive
+// identity class passes whatever the far end is.
+inline bool passes_class_test_of_link(const ZRV2_g_node* g, const ZRV2_h_node* link) {
+  return g->identity_class <= 0 || passes_class_test(g, far_node(link));
+}
+
 // The active-link collector: identity links lead to the same step at the far node with the identity
 // constraint excluded; other constraints are pushed when `accept` takes them and the class test passes.
 template <class Accept>
@@ -25,12 +31,12 @@ void collect_active_links(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v
   for_active_links(g->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = constraint_of(link);
     if (d == nullptr || d == excluded) return;
-    ZRV2_g_node* const far = far_node(link);
     if (is_identity(d)) {
+      ZRV2_g_node* const far = far_node(link);
       if (far != nullptr && !on_path(&here, far)) collect_active_links(far, stack, d, &here, accept);
       return;
     }
-    if (accept(d) && passes_class_test(g, far)) stack.push(link);
+    if (accept(d) && passes_class_test_of_link(g, link)) stack.push(link);
   });
 }
 
@@ -43,12 +49,12 @@ void collect_all_links_active(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& stack, ZR
   for_all_links(g->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = constraint_of(link);
     if (d == nullptr || d == excluded || is_inactive(d)) return;
-    ZRV2_g_node* const far = far_node(link);
     if (is_identity(d) && !both_links_inactive(link)) {
+      ZRV2_g_node* const far = far_node(link);
       if (far != nullptr && !on_path(&here, far)) collect_all_links_active(far, stack, d, &here, accept);
       return;
     }
-    if (accept(d) && passes_class_test(g, far)) stack.push(link);
+    if (accept(d) && passes_class_test_of_link(g, link)) stack.push(link);
   });
 }
 
@@ -58,12 +64,12 @@ void collect_if_step(ZRV2_g_node* g, ZRV2_link_test& test, ZRV2_stack<ZRV2_h_nod
   for_all_links(g->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = constraint_of(link);
     if (d == nullptr || d == excluded) return;
-    ZRV2_g_node* const far = far_node(link);
     if (is_identity(d) && !both_links_inactive(link)) {
+      ZRV2_g_node* const far = far_node(link);
       if (far != nullptr && !on_path(&here, far)) collect_if_step(far, test, stack, d, &here);
       return;
     }
-    if (test.accepts(link) != 0 && passes_class_test(g, far)) stack.push(link);
+    if (test.accepts(link) != 0 && passes_class_test_of_link(g, link)) stack.push(link);
   });
 }
 
@@ -74,12 +80,12 @@ void linked_step(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_
     ZRV2_d_node* const d = constraint_of(link);
     if (d == nullptr || d == excluded) return;
     if (!link->is_active() || (link->partner != nullptr && !link->partner->is_active())) return;
-    ZRV2_g_node* const far = far_node(link);
     if (is_identity(d)) {
+      ZRV2_g_node* const far = far_node(link);
       if (far != nullptr && !on_path(&here, far)) linked_step(far, kind, stack, d, &here);
       return;
     }
-    if (d->kind == kind && passes_class_test(g, far)) stack.push(link);
+    if (d->kind == kind && passes_class_test_of_link(g, link)) stack.push(link);
   });
 }
 

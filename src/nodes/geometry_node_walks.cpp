@@ -219,23 +219,94 @@ void ZRV2_g_node::collect_direction_network(ZRV2_stack<ZRV2_g_node>& stack, int 
 
 // ---- Classes and clusters ----
 
+namespace {
+
+// Whether the node has an active identity link other than `excluded` whose far end passes `open`.
+template <class Open>
+bool has_identity_neighbour(ZRV2_g_node* g, ZRV2_h_node* excluded, Open open) {
+  bool found = false;
+  for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+    if (found || link == excluded || !is_identity(constraint_of(link))) return;
+    ZRV2_g_node* const far = far_node(link);
+    found = far != nullptr && open(far);
+  });
+  return found;
+}
+
+// The identity group beyond a node already marked, walked on work stacks of its own so that a long
+// run of identical geometry cannot exhaust the call stack. Each pending node travels with the link
+// it was reached by (its partner is not crossed back). A node's neighbours are pushed in reverse
+// link order and marked when taken off, so the nodes are met in the order of a depth-first descent
+// along the links in list order.
+[[gnu::noinline]] void mark_identity_group_beyond(ZRV2_g_node* start, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>* stack,
+                                                  ZRV2_h_node* excluded) {
+  ZRV2_stack<ZRV2_g_node> pending;
+  ZRV2_stack<ZRV2_h_node> pending_excluded;
+  ZRV2_stack<ZRV2_g_node> reached;
+  ZRV2_stack<ZRV2_h_node> reached_excluded;
+  auto push_neighbours = [&](ZRV2_g_node* g, ZRV2_h_node* skip) {
+    for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+      if (link == skip || !is_identity(constraint_of(link))) return;
+      ZRV2_g_node* const far = far_node(link);
+      if (far == nullptr || mark.is_marked(far)) return;
+      reached.push(far);
+      reached_excluded.push(link->partner);
+    });
+    while (!reached.empty()) {
+      pending.push(reached.pop());
+      pending_excluded.push(reached_excluded.pop());
+    }
+  };
+  push_neighbours(start, excluded);
+  while (!pending.empty()) {
+    ZRV2_g_node* const g = pending.pop();
+    ZRV2_h_node* const skip = pending_excluded.pop();
+    if (mark.is_marked(g)) continue;
+    mark.mark(g);
+    if (stack != nullptr) stack->push(g);
+    push_neighbours(g, skip);
+  }
+}
+
+// Clears the marks of the identity group beyond a node already cleared, on work stacks of its own.
+[[gnu::noinline]] void unmark_identity_group_beyond(ZRV2_g_node* start, ZRV2_flag& mark, ZRV2_h_node* excluded) {
+  ZRV2_stack<ZRV2_g_node> pending;
+  ZRV2_stack<ZRV2_h_node> pending_excluded;
+  auto push_neighbours = [&](ZRV2_g_node* g, ZRV2_h_node* skip) {
+    for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+      if (link == skip || !is_identity(constraint_of(link))) return;
+      ZRV2_g_node* const far = far_node(link);
+      if (far == nullptr || !mark.is_marked(far)) return;
+      pending.push(far);
+      pending_excluded.push(link->partner);
+    });
+  };
+  push_neighbours(start, excluded);
+  while (!pending.empty()) {
+    ZRV2_g_node* const g = pending.pop();
+    ZRV2_h_node* const skip = pending_excluded.pop();
+    if (!mark.is_marked(g)) continue;
+    mark.clear_mark(g);
+    push_neighbours(g, skip);
+  }
+}
+
+}  // namespace
+
+// Most nodes have no identity link: they are settled here without the work stacks.
 void ZRV2_g_node::mark_identity_group(ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>* stack, ZRV2_h_node* excluded) {
   if (!usable(mark) || mark.is_marked(this)) return;
   mark.mark(this);
   if (stack != nullptr) stack->push(this);
-  for_active_links(end_links, [&](ZRV2_h_node* link) {
-    if (link == excluded || !is_identity(constraint_of(link))) return;
-    if (ZRV2_g_node* const far = far_node(link)) far->mark_identity_group(mark, stack, link->partner);
-  });
+  if (has_identity_neighbour(this, excluded, [&](ZRV2_g_node* far) { return !mark.is_marked(far); }))
+    mark_identity_group_beyond(this, mark, stack, excluded);
 }
 
 void ZRV2_g_node::unmark_identity_group(ZRV2_flag& mark, ZRV2_h_node* excluded) {
   if (!mark.is_marked(this)) return;
   mark.clear_mark(this);
-  for_active_links(end_links, [&](ZRV2_h_node* link) {
-    if (link == excluded || !is_identity(constraint_of(link))) return;
-    if (ZRV2_g_node* const far = far_node(link)) far->unmark_identity_group(mark, link->partner);
-  });
+  if (has_identity_neighbour(this, excluded, [&](ZRV2_g_node* far) { return mark.is_marked(far); }))
+    unmark_identity_group_beyond(this, mark, excluded);
 }
 
 void ZRV2_g_node::collect_identity_cluster(ZRV2_stack<ZRV2_g_node>& stack, ZRV2_stack<ZRV2_h_node>* links,

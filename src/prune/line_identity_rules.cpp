@@ -283,12 +283,15 @@ int zrv2_merge_tangent_parallel_lines(ZRV2_h_node* t, ZRV2_d_node_list* list) {
 
 int zrv2_prune_line_incidences(ZRV2_node_list* walked, ZRV2_d_node_list* internal) {
   if (walked == nullptr || walked->head == nullptr) return 0;
+  // The members present now, in list order: the merges below add to `internal`, which may be the
+  // list walked.
   std::vector<ZRV2_d_node*> constraints;
-  ZRV2_node* node = walked->head;
-  for (int remaining = walked->count(); remaining > 0 && node != nullptr; --remaining) {
+  ZRV2_node* const head = walked->head;
+  ZRV2_node* node = head;
+  do {
     if (ZRV2_d_node* const d = node->as_d_node()) constraints.push_back(d);
     node = node->next;
-  }
+  } while (node != nullptr && node != head);
   int actions = 0;
   for (ZRV2_d_node* d : constraints) {
     ZRV2_h_node* const first = d->first_link();

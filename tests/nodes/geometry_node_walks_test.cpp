@@ -170,6 +170,56 @@ TEST_F(WalkTest, IdentityGroupMarksAndUnmarksARing) {
   expect_no_marks();
 }
 
+TEST_F(WalkTest, IdentityGroupMeetsNodesDepthFirstInLinkOrderAndKeepsOutTheExcludedLink) {
+  // Links sit newest first: p1 leads to b before a, b on to c, and c to a before the walk comes back.
+  ZRV2_g_node* p1 = point();
+  ZRV2_g_node* a = point();
+  ZRV2_g_node* b = point();
+  ZRV2_g_node* c = point();
+  ZRV2_g_node* q = point();
+  identify(p1, a);
+  identify(a, c);
+  ZRV2_d_node* to_b = identify(p1, b);
+  identify(b, c);  // a ring: every node is met once
+  join(c, q, DISTANCE);
+  {
+    ZRV2_auto_flag mark(&ctx()->flag_pool);
+    ZRV2_stack<ZRV2_g_node> group;
+    p1->mark_identity_group(mark, &group, nullptr);
+    EXPECT_EQ(entries(group), (Nodes{a, c, b, p1}));  // newest first: p1, b, c, a in the order met
+    p1->unmark_identity_group(mark, nullptr);
+    for (ZRV2_g_node* g : {p1, a, b, c}) EXPECT_FALSE(mark.is_marked(g));
+  }
+  {
+    // Kept out of b's link from p1, the walk still reaches b through a and c.
+    ZRV2_h_node* const excluded = to_b->first_link()->owner_node() == p1 ? to_b->first_link() : to_b->second_link();
+    ZRV2_auto_flag mark(&ctx()->flag_pool);
+    ZRV2_stack<ZRV2_g_node> group;
+    p1->mark_identity_group(mark, &group, excluded);
+    EXPECT_EQ(entries(group), (Nodes{b, c, a, p1}));
+    p1->unmark_identity_group(mark, nullptr);
+  }
+  expect_no_marks();
+}
+
+TEST_F(WalkTest, IdentityGroupOfALongRunOfIdenticalPointsIsWalkedWithoutDeepRecursion) {
+  constexpr int kPoints = 20000;
+  std::vector<ZRV2_g_node*> points;
+  points.reserve(kPoints);
+  for (int i = 0; i < kPoints; ++i) {
+    points.push_back(point(i, 0.0));
+    if (i > 0) identify(points[i - 1], points[i]);
+  }
+  ZRV2_auto_flag mark(&ctx()->flag_pool);
+  ZRV2_stack<ZRV2_g_node> group;
+  points.front()->mark_identity_group(mark, &group, nullptr);
+  ASSERT_EQ(group.count(), static_cast<std::size_t>(kPoints));
+  EXPECT_EQ(group.at(0), points.back());
+  EXPECT_TRUE(mark.is_marked(points.back()));
+  points.back()->unmark_identity_group(mark, nullptr);
+  EXPECT_FALSE(mark.is_marked(points.front()));
+}
+
 TEST_F(WalkTest, IdentityClustersOverActiveOrAllLinks) {
   ZRV2_g_node* p1 = point();
   ZRV2_g_node* p2 = point();
