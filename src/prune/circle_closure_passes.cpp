@@ -125,7 +125,8 @@ void zrv2_order_points_around_circle(ZRV2_g_node* z, const std::vector<ZRV2_g_no
   V centre;
   double radius = 1.0;
   if (circle != nullptr) {
-    circle->point_position(centre, 1);
+    // The centre is read as a circle's centre: a host answers the point query for points only.
+    circle->circle_center(centre, 1);
     const double r = circle->circle_radius(1);
     if (r >= linear) radius = r;
   }

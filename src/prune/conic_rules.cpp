@@ -66,10 +66,14 @@ bool frame_of(ZRV2_g_node* g, conic_frame& f) {
 }
 
 // How the TANGENT at `link` (the conic's end link) matches end `e`.
+// The tangency parameter is that of the TANGENT's help point on the arc, whether this solve has
+// placed it yet or it still holds the place the application gave: the rule runs before the solve.
 int match_end(const conic_frame& f, ZRV2_h_node* link, ZRV2_d_node* tangent, int e) {
   ZRV2_dimension_data* const data = tangent->dimension_data();
   double t = 0.0;
-  if (data == nullptr || data->help_parameter_on(f.curve, &t) == 0 || !std::isfinite(t)) return kNoMatch;
+  if (data == nullptr || data->has_help_point_on(f.curve) == 0) return kNoMatch;
+  data->help_parameter_on(f.curve, &t);
+  if (!std::isfinite(t)) return kNoMatch;
   ZRV2_p_node* const help = zrv2_find_p_node_of_link(f.conic, link);
   if (help != nullptr && help->placement_mode == 0) return f.curve->parameters_coincide(t, f.limits[e]) ? kExact : kNoMatch;
   return std::fabs(t - f.limits[e]) <= kEndParameterReach ? kInexact : kNoMatch;

@@ -50,6 +50,29 @@ class ClosurePassesTest : public zrv_test::PruneSketch {
     return constrain(ZRV_PERPENDICULAR, 0.0, a.g, a.n, b.g, b.n);
   }
   ZRV2_d_node* parallel(const Placed& a, const Placed& b) { return constrain(ZRV_PARALLEL, 0.0, a.g, a.n, b.g, b.n); }
+  // The polygon pass orders the points on its circle by their current places: the first collected
+  // stays first, the others follow once round. Two points at one angle keep their collected order,
+  // and a point off the circle counts where it projects onto it.
+  void expect_ordered_round(double cx, double cy) {
+    FakeGeometry* const circle = app.add_circle(cx, cy, 5);
+    ZRV2_g_node* const c = add(circle, true);
+    struct At {
+      double degrees, radius;
+    };
+    // Collected order; the expected order round the circle is given by index below.
+    const std::vector<At> collected = {{0, 5}, {90, 5}, {120, 5}, {45, 5}, {270, 5}, {120, 9}, {200, 3}};
+    const std::vector<int> expected = {0, 4, 6, 2, 5, 1, 3};
+    std::vector<ZRV2_g_node*> points;
+    for (const At& at : collected) {
+      const double a = at.degrees * kPi / 180.0;
+      points.push_back(add(app.add_point(cx + at.radius * std::cos(a), cy + at.radius * std::sin(a))));
+    }
+    std::vector<ZRV2_g_node*> ordered;
+    zrv2_order_points_around_circle(c, points, ordered, 1e-8, 1e-10);
+    ASSERT_EQ(ordered.size(), points.size());
+    for (std::size_t k = 0; k < expected.size(); ++k)
+      EXPECT_EQ(ordered[k], points[static_cast<std::size_t>(expected[k])]) << "place " << k;
+  }
 };
 
 }  // namespace
@@ -143,26 +166,27 @@ TEST_F(ClosurePassesTest, InscribedHexagonWithParallelOppositeSides) {
   }
 }
 
-// The polygon pass orders the points on its circle by their current places: the first collected
-// stays first, the others follow once round. Two points at one angle keep their collected order,
-// and a point off the circle counts where it projects onto it.
-TEST_F(ClosurePassesTest, PointsAreOrderedOnceRoundTheCircle) {
-  FakeGeometry* const circle = app.add_circle(2, 1, 5);
-  const Placed c{circle, add(circle, true)};
-  struct At {
-    double degrees, radius;
-  };
-  // Collected order; the expected order round the circle is given by index below.
-  const std::vector<At> collected = {{0, 5}, {90, 5}, {120, 5}, {45, 5}, {270, 5}, {120, 9}, {200, 3}};
-  const std::vector<int> expected = {0, 4, 6, 2, 5, 1, 3};
-  std::vector<ZRV2_g_node*> points;
-  for (const At& at : collected) {
-    const double a = at.degrees * kPi / 180.0;
-    points.push_back(point(2 + at.radius * std::cos(a), 1 + at.radius * std::sin(a)).n);
+TEST_F(ClosurePassesTest, PointsAreOrderedOnceRoundTheCircle) { expect_ordered_round(2, 1); }
+
+namespace {
+
+// A host that answers the point query for points only, as the interface asks of it: a circle's
+// centre comes from the circle query.
+class PointQueryForPointsTest : public ClosurePassesTest {
+ protected:
+  void SetUp() override {
+    app.table().point_point = [](double* p, void* g) {
+      const FakeGeometry* const f = static_cast<const FakeGeometry*>(g);
+      if (f == nullptr || f->type != ZRV_POINT) return;
+      p[0] = f->x;
+      p[1] = f->y;
+    };
+    ClosurePassesTest::SetUp();
   }
-  std::vector<ZRV2_g_node*> ordered;
-  zrv2_order_points_around_circle(c.n, points, ordered, 1e-8, 1e-10);
-  ASSERT_EQ(ordered.size(), points.size());
-  for (std::size_t k = 0; k < expected.size(); ++k)
-    EXPECT_EQ(ordered[k], points[static_cast<std::size_t>(expected[k])]) << "place " << k;
-}
+};
+
+}  // namespace
+
+// The order is taken round the circle's own centre, here far from the origin: read through the point
+// query the centre stayed at the origin and the points were ordered by their bearing from there.
+TEST_F(PointQueryForPointsTest, PointsAreOrderedRoundTheCircleCentre) { expect_ordered_round(-25, 3); }

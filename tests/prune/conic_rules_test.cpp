@@ -1,14 +1,24 @@
-// Conic rules: a model without conics leaves the rule silent, so the main loop ends on its answer.
+// Conic rules: a model without conics leaves the rule silent, so the main loop ends on its answer; a
+// line tangent to a Bezier arc at an end carries the apex, and the tail keeps one of the two relations
+// that say so.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "evaluate/dimension_system.h"
 #include "evaluate/over_definition_pass.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry.h"
+#include "manager/manager.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
 #include "prune/over_definition_rules.h"
 #include "prune/prune_fixture.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
+#include "zrv/zrv_curves.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -28,4 +38,163 @@ TEST_F(ConicRuleTest, NothingWithoutConics) {
   evaluate();
   EXPECT_EQ(observer.changes.count(zrv2_loop_position(66)), 0u);
   EXPECT_EQ(zrv2_prune_conics(nullptr, nullptr), 0);
+}
+
+namespace {
+
+// A Bezier conic arc from A0 over the apex K to A1, a line T and a TANGENT between the arc and T
+// whose help parameter the test holds, built through the interface; the rule is called directly, the
+// main loop's call with the internal list, the tail's without. The arc's parameter runs from 0 at A0
+// to 1 at A1.
+class ConicEndTangentTest : public zrv_test::PruneSketch {
+ protected:
+  void SetUp() override {
+    app.table().tangent_alignment = [](void*) { return aligned_answer; };
+    aligned_answer = ZRV_TAN_ALIGNMENT_FREE;
+    make_system();
+  }
+  ZRV2_idimension_system* system() { return h->manager->root_system; }
+  ZRV2_g_node* point(double x, double y) { return add(app.add_point(x, y)); }
+  ZRV2_d_node* relate(int type, ZRV2_g_node* a, ZRV2_g_node* b) {
+    ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(type, 0.0, nullptr, nullptr), a, b);
+    EXPECT_NE(d, nullptr);
+    return d;
+  }
+  // The arc, the line along the start tangent and the TANGENT, its help parameter held at t.
+  void build(double t) {
+    a0 = point(0, 0);
+    k = point(2, 3);
+    a1 = point(4, 0);
+    ZRV2_g_node* controls[3] = {a0, k, a1};
+    ZRV_conic_data r{};
+    r.mask = ZRV_CONIC_TYPE | ZRV_CONIC_RIGIDITY | ZRV_CONIC_CP_N | ZRV_CONIC_CP_G_NODES | ZRV_CONIC_BEZIER_RHO;
+    r.type = ZRV_CONIC_TYPE_BEZIER;
+    r.rigidity = ZRV_CONIC_RIGIDITY_FLEXIBLE;
+    r.rho = 0.3;
+    r.cp_n = 3;
+    r.cp_g_nodes = controls;
+    int status = -1;
+    conic = ZRV_add_conic_g(h, app.add_point(0, 0, "conic"), &r, &status);
+    ASSERT_NE(conic, nullptr) << status;
+    nodes.push_back(conic);
+    line = add(app.add_line(0, 0, 2 / std::sqrt(13.0), 3 / std::sqrt(13.0)));
+    tangent = relate(ZRV_TANGENT, conic, line);
+    ASSERT_NE(tangent, nullptr);
+    help = ZRV_parameter_node(h, nullptr, conic, tangent);
+    ASSERT_NE(help, nullptr);
+    // The tangency placed at t on the arc, as the solve leaves it.
+    ASSERT_NE(tangent->dimension_data(), nullptr);
+    tangent->dimension_data()->set_help_parameter_on(conic->geometry_object(), t);
+    system()->counts.conics = 1;
+  }
+  // Every geometry its own identity class; the coincidences join them.
+  void number() {
+    int n = 0;
+    system()->unknown_list.for_each_deep([&n](ZRV2_g_node* g) { g->identity_class = ++n; });
+  }
+  int main_loop() { return zrv2_prune_conics(&system()->unknown_list, &system()->internal_d_list); }
+  int tail() { return zrv2_prune_conics(&system()->unknown_list, nullptr); }
+  static bool on(ZRV2_g_node* a, ZRV2_g_node* b) { return a->find_coincident_constraint(b, nullptr, nullptr) != 0; }
+
+  static inline int aligned_answer = ZRV_TAN_ALIGNMENT_FREE;
+  ZRV2_g_node *a0 = nullptr, *k = nullptr, *a1 = nullptr, *conic = nullptr, *line = nullptr;
+  ZRV2_d_node* tangent = nullptr;
+  ZRV2_p_node* help = nullptr;
+};
+
+}  // namespace
+
+// A tangent at the start whose help point settles its parameter (mode 0): the apex goes on the line.
+// Without that, a parameter within 0.5 of the start counts only once A0 is on the line, and then the
+// apex goes on it; 0.6 away it is no end tangent at all.
+TEST_F(ConicEndTangentTest, MainLoopPutsTheApexOnAStartTangent) {
+  struct Case {
+    const char* name;
+    double t;
+    bool settled;    // the help point's mode word is 0
+    bool start_on;   // A0 is on the line already
+    bool apex_on;    // expected: the apex is put on the line
+  };
+  const Case cases[] = {{"settled at the start", 0.0, true, false, true},
+                        {"settled elsewhere", 0.3, true, true, false},
+                        {"near, A0 on the line", 0.3, false, true, true},
+                        {"near, A0 off the line", 0.3, false, false, false},
+                        {"0.6 away", 0.6, false, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    build(c.t);
+    if (c.start_on) relate(ZRV_COINCIDENT, a0, line);
+    number();
+    help->placement_mode = c.settled ? 0 : 2;
+    EXPECT_EQ(main_loop(), c.apex_on ? 1 : 0);
+    EXPECT_EQ(on(k, line), c.apex_on);
+    clear();
+  }
+}
+
+// With the apex on the start tangent, a tangency near the start adds A0 to the line; the tail then
+// releases one of the two that say the same thing: the apex coincidence when the application fixes
+// the tangent's alignment or the help point settles the parameter at the start, else the tangency.
+TEST_F(ConicEndTangentTest, TailReleasesTheApexCoincidenceOrTheTangency) {
+  struct Case {
+    const char* name;
+    double t;
+    bool settled;
+    int alignment;       // the application's tangent_alignment answer
+    bool apex_released;  // else the tangency goes
+  };
+  const Case cases[] = {{"near, alignment free", 0.2, false, ZRV_TAN_ALIGNMENT_FREE, false},
+                        {"near, alignment given", 0.2, false, ZRV_TAN_ALIGNMENT_CURRENT, true},
+                        {"settled at the start", 0.0, true, ZRV_TAN_ALIGNMENT_FREE, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    aligned_answer = c.alignment;
+    build(c.t);
+    ZRV2_d_node* const apex_on = relate(ZRV_COINCIDENT, k, line);
+    number();
+    help->placement_mode = c.settled ? 0 : 2;
+    main_loop();
+    // Near the start, the apex on the line puts A0 there too.
+    EXPECT_EQ(on(a0, line), !c.settled);
+    EXPECT_EQ(tail(), 1);
+    EXPECT_EQ(apex_on->status == PRUNED, c.apex_released);
+    EXPECT_EQ(tangent->status == PRUNED, !c.apex_released);
+    clear();
+  }
+}
+// Solved through the interface: a line through the fixed start of a fixed Bezier arc, tangent to the
+// arc there (the application's help point at the start), drawn elsewhere. The main loop reads the
+// tangency at the start from the help point the application gave, before the solve places it, and
+// puts the apex on the line; the solved line runs through the start and the apex.
+TEST_F(ConicRuleTest, StartTangentCarriesTheApexWhileSolving) {
+  FakeGeometry* const pa0 = app.add_point(0, 0);
+  FakeGeometry* const pk = app.add_point(2, 3);
+  FakeGeometry* const pa1 = app.add_point(4, 0);
+  ZRV2_g_node* controls[3] = {add(pa0, true), add(pk, true), add(pa1, true)};
+  ZRV_conic_data r{};
+  r.mask = ZRV_CONIC_TYPE | ZRV_CONIC_RIGIDITY | ZRV_CONIC_CP_N | ZRV_CONIC_CP_G_NODES | ZRV_CONIC_BEZIER_RHO;
+  r.type = ZRV_CONIC_TYPE_BEZIER;
+  r.rigidity = ZRV_CONIC_RIGIDITY_FLEXIBLE;
+  r.rho = 0.3;
+  r.cp_n = 3;
+  r.cp_g_nodes = controls;
+  int status = -1;
+  FakeGeometry* const pc = app.add_point(0, 0, "conic");
+  ZRV2_g_node* const conic = ZRV_add_conic_g(h, pc, &r, &status);
+  ASSERT_NE(conic, nullptr) << status;
+  nodes.push_back(conic);
+  FakeGeometry* const pl = app.add_line(0.5, -0.3, 1, 0);
+  ZRV2_g_node* const line = add(pl);
+  zrv_test::FakeDimension* const touch = app.add_dimension(ZRV_TANGENT, 0.0, pc, pl);
+  touch->has_help_point = true;  // at (0, 0), the start of the arc
+  ZRV2_d_node* const tangent = ZRV_add_d(h, touch, conic, line);
+  ASSERT_NE(tangent, nullptr);
+  ZRV2_d_node* const start_on = constrain(ZRV_COINCIDENT, 0.0, pa0, controls[0], pl, line);
+  evaluate();
+  EXPECT_GE(observer.changes.count(zrv2_loop_position(66)), 1u);
+  EXPECT_EQ(ZRV_status_d(h, tangent), D_SOLVED);
+  EXPECT_EQ(ZRV_status_d(h, start_on), D_SOLVED);
+  const auto off_line = [pl](const FakeGeometry* p) { return std::fabs((p->x - pl->x) * pl->dy - (p->y - pl->y) * pl->dx); };
+  EXPECT_NEAR(off_line(pa0), 0.0, 1e-9);
+  EXPECT_NEAR(off_line(pk), 0.0, 1e-9);
 }
