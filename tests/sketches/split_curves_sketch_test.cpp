@@ -130,7 +130,10 @@ struct Pass {
 
 class SplitCurvesSketch : public ::testing::Test {
  protected:
-  ~SplitCurvesSketch() override { zrv_test::ellipse_minor_radii().clear(); }
+  ~SplitCurvesSketch() override {
+    sketch.reset();
+    zrv_test::ellipse_minor_radii().clear();
+  }
 
   // A fresh system for the next solve.
   void reopen() {
