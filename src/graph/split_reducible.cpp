@@ -41,10 +41,41 @@ bool has_work(ZRV2_node_list* unresolved) {
   return false;
 }
 
-// The geometry the split takes: points, lines and circles (a circle's radius is a size of its own,
-// carried through the pieces like a position).
+// The curves the split takes: ellipses. Their radii are sizes of their own, carried through the
+// pieces like a circle's (a copy at a cut carries a renormalise radius node for each).
+bool split_supports_curve_kind(int kind) { return kind == kGKindEllipse; }
+
+// The relations of an ellipse the split takes: a point on it, at a distance from it or at its
+// centre, a line tangent to it or parallel or at an angle to its major axis. Relations with circles
+// and other curves are not taken. Splines and conics that follow their control or interpolation
+// points never wait here: they are placed once their points are.
+bool split_supports_curve_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* far) {
+  if (d->as_renormalise() != nullptr || g->is_offset_g_node() != 0 || far->is_offset_g_node() != 0) return false;
+  const bool with_point = g->kind() == kGKindPoint || far->kind() == kGKindPoint;
+  const bool with_line = g->kind() == kGKindLine || far->kind() == kGKindLine;
+  if (with_point) return d->kind == COINCIDENT || d->kind == CONCENTRIC || d->kind == DISTANCE;
+  if (with_line) return d->kind == TANGENT || d->kind == PARALLEL || d->kind == ANGLE;
+  return false;
+}
+
+// An ellipse the split takes: not an offset of another curve, its sizes a plain MAJOR_RADIUS and
+// MINOR_RADIUS of its own or left free and solved inside its piece; sizes driven by variables or tied
+// to other sizes are not taken.
+bool split_supports_curve(ZRV2_g_node* g) {
+  if (g->is_offset_g_node() != 0) return false;
+  bool plain = true;
+  zrv2_walk::for_active_links(g->r_links, [&](ZRV2_hr_node* link) {
+    ZRV2_r_node* const r = link->node() != nullptr ? link->node()->to_r_node() : nullptr;
+    if (r == nullptr || (r->kind != MAJOR_RADIUS && r->kind != MINOR_RADIUS) || r->has_variable_link() != 0)
+      plain = false;
+  });
+  return plain;
+}
+
+// The geometry the split takes: points, lines, circles and ellipses (a circle's radius is a size of
+// its own, carried through the pieces like a position).
 bool split_supports_kind(int kind) {
-  return kind == kGKindPoint || kind == kGKindLine || kind == kGKindCircle;
+  return kind == kGKindPoint || kind == kGKindLine || kind == kGKindCircle || split_supports_curve_kind(kind);
 }
 
 // The relations the split takes between points and lines.
@@ -99,12 +130,14 @@ bool split_supports_circle_size(ZRV2_g_node* g) {
   return plain;
 }
 
-// Whether the split takes the stuck model: every free geometry a point, line or circle, held by the
+// Whether the split takes the stuck model: every free geometry a point, line, circle or ellipse, held by the
 // relations above, by members of equality groups (each group is placed as a whole inside its piece)
 // or by mirror pairs (the symmetry star is a vertex of the graph; a cut that would leave the star and
 // its three geometries in different pieces is not made).
-// PROVISIONAL: curves (ellipses, splines, conics, offsets), patterns, sets, radii driven by
-// variables and equal radii between two circles of free size are not taken yet; a stuck model holding any of them is left to the numerical solver.
+// PROVISIONAL: splines and conics with freedoms of their own (rigid ones, points held on them),
+// parametric and offset curves, patterns, sets, radii driven by variables and equal radii between
+// two circles of free size are not taken yet; a stuck model holding any of them is left to the
+// numerical solver.
 bool split_supports_model(ZRV2_node_list* unresolved) {
   ZRV2_node* n = unresolved->head;
   do {
@@ -126,12 +159,15 @@ bool split_supports_model(ZRV2_node_list* unresolved) {
           plain = false;
         else if (d->get_equal_group_node() != nullptr)
           return;  // a member of an equality group: the group is placed as a whole in its piece
+        else if (split_supports_curve_kind(g->kind()) || split_supports_curve_kind(far->kind()))
+          plain = plain && split_supports_curve_relation(d, g, far);
         else if (g->kind() == kGKindCircle || far->kind() == kGKindCircle)
           plain = plain && split_supports_circle_relation(d, g, far);
         else
           plain = plain && split_supports_relation(d);
       });
       if (g->kind() == kGKindCircle && !split_supports_circle_size(g)) plain = false;
+      if (split_supports_curve_kind(g->kind()) && !split_supports_curve(g)) plain = false;
       if (!plain) return false;
     }
     n = n->next;

@@ -81,17 +81,18 @@ void merge_pair(ZRV2_g_node* from, ZRV2_g_node* to) {
     }
   }
   if (old_head != nullptr && old_head->owner_list == to->end_links) old_head->move_to_front();
-  if (from->r_links != nullptr && from->r_links->head != nullptr) {
-    ZRV2_v_node* const v = static_cast<ZRV2_ap_node*>(from->r_links->head)->node();
-    if (v != nullptr && v->is_renormalise() != 0) {
-      ZRV2_r_node* const r = v->to_r_node();
-      ZRV2_g_node* const owner = r != nullptr ? r->radius_freedom() : nullptr;
-      if (owner != nullptr && owner->r_links != nullptr && owner->r_links->total_count == 2)
-        owner->erase();
-      else
-        v->erase();
-    }
-  }
+  // Every size of its own that the copy carries goes, with the freedom it shares with the original
+  // when that freedom stands for the two of them only: a circle has one such size, an ellipse two
+  // (its major and minor radius). Erasing the first size node alone left the freedom, the
+  // original's size node on it and the ellipse's second size behind in the system.
+  ZRV2_stack<ZRV2_r_node> sizes;
+  zrv2_walk::for_all_links(from->r_links, [&](ZRV2_hr_node* link) {
+    ZRV2_v_node* const v = link->node();
+    ZRV2_r_node* const r = v != nullptr && v->is_renormalise() != 0 ? v->to_r_node() : nullptr;
+    if (r != nullptr) sizes.push(r);
+  });
+  // Each size stands on a freedom of its own, so erasing one freedom leaves the other sizes alive.
+  for (std::size_t i = 0; i < sizes.count(); ++i) sizes.at(i)->erase_for_geometry();
   if (ZRV2_g_node* const original = from->get_split_original()) original->remove_linked_node(from);
   std::vector<ZRV2_g_node*> linked;
   if (from->linked_nodes != nullptr)
