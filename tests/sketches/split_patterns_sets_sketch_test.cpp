@@ -313,24 +313,35 @@ TEST_F(TwoBodies, LinearPatternInsideAPieceSolvesThroughTheSplit) {
   }
 }
 
-// u and w are members of a rigid set, v a point of its own held by bars to both: the set keeps the
-// length u w it starts with. The set cuts itself at its two anchors; the split cuts the rest.
+// Rigid sets in the second body; a set keeps the distances its members start at.
+//  - u and w in a set, v a point of its own held by bars to both: the set cuts itself at its two
+//    anchors, the split cuts the rest;
+//  - the whole triangle in a set, held from outside at three members: the set cannot place itself
+//    and reaches the split as one vertex.
 TEST_F(TwoBodies, RigidSetInsideAPieceSolvesThroughTheSplit) {
   const Point w_drawn = {-3, 11};
-  for (const Start s : kStarts) {
-    SCOPED_TRACE("start moved by " + std::to_string(s.amount));
-    expect_split_solves_as_numerical([&] {
-      const auto [u, v, w] = build_first_body(s, kU, kV, w_drawn);
-      const int set = set_of(ZRV_SET);
-      into_set(u, set);
-      into_set(w, set);
-      bar(u, v, dist(kU, kV));
-      bar(w, v, dist(w_drawn, kV));
-      // A rigid set keeps the distance its members start at.
-      const double start = dist(at(u), at(w));
-      check("the set keeps u w", [=, this] { return dist(at(u), at(w)) - start; });
-    }, true);
-  }
+  for (const bool whole_triangle : {false, true})
+    for (const Start s : kStarts) {
+      SCOPED_TRACE(std::string(whole_triangle ? "the triangle" : "u and w") + " in the set, start moved by " +
+                   std::to_string(s.amount));
+      expect_split_solves_as_numerical([&] {
+        const auto [u, v, w] = build_first_body(s, kU, kV, w_drawn);
+        const int set = set_of(ZRV_SET);
+        into_set(u, set);
+        into_set(w, set);
+        if (whole_triangle) {
+          into_set(v, set);
+        } else {
+          bar(u, v, dist(kU, kV));
+          bar(w, v, dist(w_drawn, kV));
+        }
+        for (const auto& [i, j] : {std::pair{u, w}, std::pair{u, v}, std::pair{v, w}}) {
+          if (!whole_triangle && (i == v || j == v)) continue;
+          const double start = dist(at(i), at(j));
+          check("the set keeps its shape", [=, this] { return dist(at(i), at(j)) - start; });
+        }
+      }, true);
+    }
 }
 
 // A circle about u through w whose radius a variable drives, in place of the bar u w. The equation
