@@ -7,6 +7,7 @@
 
 #include "graph/split_size_ties.h"
 
+#include "evaluate/model_statistics.h"
 #include "graph/split_graph.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
@@ -76,7 +77,14 @@ bool zrv2_has_given_radius(ZRV2_g_node* g) {
 
 bool zrv2_piece_cuts_a_size_tie(ZRV2_split& split, ZRV2_split_component* c, const ZRV2_split_vertex* end_a,
                                 const ZRV2_split_vertex* end_b) {
-  if (c == nullptr) return false;
+  if (c == nullptr || c->edges.empty()) return false;
+  // A model without circles of free kind has no such tie; the counts come with every node.
+  {
+    const ZRV2_split_edge* const e = c->edges.at(0);
+    const ZRV2_g_node* const g = e->source != nullptr ? e->source->node : nullptr;
+    const ZRV2_model_statistics* const counts = g != nullptr ? g->global_data : nullptr;
+    if (counts != nullptr && counts->circles == 0) return false;
+  }
   auto is_end = [&](const ZRV2_split_vertex* v) {
     return v == end_a || v == end_b || v == split.ground_a || v == split.ground_b;
   };
