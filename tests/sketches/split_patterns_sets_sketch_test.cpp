@@ -202,14 +202,16 @@ class TwoBodies : public ::testing::Test {
   struct Second {
     int u, v, w;
   };
-  Second build_first_body(Start s, Point u, Point v, Point w, bool v_at_a = false) {
+  Second build_first_body(Start s, Point u, Point v, Point w, bool v_at_a = false, bool with_bv = true) {
     const Point drawn[] = {kA, kB, kX, kY, u, v, w};
     for (int i = 0; i < 7; ++i) point(moved(drawn[i], i, s.amount, s.phase));
     const std::pair<int, int> bars[] = {{0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {4, 0}, {6, 0}, {5, 1}};
     for (auto [i, j] : bars) {
-      // With v_at_a the second body hangs on a at u and v and on b at w.
+      // With v_at_a the second body hangs on a at u and v and on b at w; without with_bv, v is
+      // left for the case to hold.
       if (v_at_a && i == 6) i = 5;
       else if (v_at_a && i == 5) i = 6;
+      if (!with_bv && i == 5 && j == 1) continue;
       bar(i, j, dist(drawn[i], drawn[j]));
     }
     return {4, 5, 6};
@@ -386,40 +388,60 @@ TEST_F(TwoBodies, EqualRadiiOfFreeCirclesInsideAPieceSolveThroughTheSplit) {
   }
 }
 
-// A circle of free size about u through w takes its size from a circle of free size about a through
-// x, which the first body sizes. Each piece would settle its circle's size without the other and
-// the marker cannot change a size, so the cut at {a, b} is refused: the bodies stay one part, solved
-// numerically (cut there, the first body ended off its bars).
+// Circles of free size tied by equal radii across the cut at {a, b}. Each piece would settle its
+// circle's size without the other and the marker cannot change a size, so the cut is refused: the
+// bodies stay one part, solved numerically. Cut there, the first body ended off its bars.
+//  - a circle about u through w takes its size from a circle about a through x;
+//  - both circles sit at the cut ends: about a through x, and about b through v in place of the bar
+//    b v (the copies at the cut would each take a size of their own).
 TEST_F(TwoBodies, EqualRadiiOfFreeCirclesAcrossTheCutKeepTheBodiesWhole) {
   const double ax = dist(kA, kX);
-  const Point w_drawn = kU + ax * unit({-1, 1});
-  for (const Start s : kStarts) {
-    SCOPED_TRACE("start moved by " + std::to_string(s.amount));
-    std::vector<int> numerical;
-    for (const bool all_numerical : {true, false}) {
-      SCOPED_TRACE(all_numerical ? "numerical solver alone" : "whole evaluation");
-      reopen();
-      if (all_numerical) ZRV2_set_all_numerical(h, 1);
-      const auto [u, v, w] = build_first_body(s, kU, kV, w_drawn);
-      bar(u, v, dist(kU, kV));
-      bar(v, w, dist(kV, w_drawn));
-      const double grow = 0.3 + 0.1 * s.amount;
-      const int k = circle(moved(kU, 7, s.amount, s.phase), ax + grow);
-      const int m = circle(moved(kA, 8, s.amount, s.phase), ax - grow);
-      centred(k, u);
-      on_circle(w, k);
-      centred(m, 0);
-      on_circle(2, m);
-      equal_radii(k, m);
-      EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
-      expect_every_relation_holds();
-      EXPECT_EQ(markers_placed(), 0.0);
-      if (all_numerical)
-        numerical = statuses();
-      else
-        EXPECT_EQ(statuses(), numerical);
+  const Point w_across = kU + ax * unit({-1, 1});
+  const Point w_drawn = {-3, 11};
+  const Point v_at_ends = kB + ax * unit(kV - kB);
+  for (const bool at_ends : {false, true})
+    for (const Start s : kStarts) {
+      SCOPED_TRACE(std::string(at_ends ? "circles at the cut ends" : "circle about u") + ", start moved by " +
+                   std::to_string(s.amount));
+      std::vector<int> numerical;
+      for (const bool all_numerical : {true, false}) {
+        SCOPED_TRACE(all_numerical ? "numerical solver alone" : "whole evaluation");
+        reopen();
+        if (all_numerical) ZRV2_set_all_numerical(h, 1);
+        const double grow = 0.3 + 0.1 * s.amount;
+        if (at_ends) {
+          const auto [u, v, w] = build_first_body(s, kU, v_at_ends, w_drawn, false, false);
+          bar(u, v, dist(kU, v_at_ends));
+          bar(v, w, dist(v_at_ends, w_drawn));
+          bar(u, w, dist(kU, w_drawn));
+          const int k = circle(moved(kA, 7, s.amount, s.phase), ax + grow);
+          const int m = circle(moved(kB, 8, s.amount, s.phase), ax - grow);
+          centred(k, 0);
+          on_circle(2, k);
+          centred(m, 1);
+          on_circle(v, m);
+          equal_radii(k, m);
+        } else {
+          const auto [u, v, w] = build_first_body(s, kU, kV, w_across);
+          bar(u, v, dist(kU, kV));
+          bar(v, w, dist(kV, w_across));
+          const int k = circle(moved(kU, 7, s.amount, s.phase), ax + grow);
+          const int m = circle(moved(kA, 8, s.amount, s.phase), ax - grow);
+          centred(k, u);
+          on_circle(w, k);
+          centred(m, 0);
+          on_circle(2, m);
+          equal_radii(k, m);
+        }
+        EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+        expect_every_relation_holds();
+        EXPECT_EQ(markers_placed(), 0.0);
+        if (all_numerical)
+          numerical = statuses();
+        else
+          EXPECT_EQ(statuses(), numerical);
+      }
     }
-  }
 }
 
 }  // namespace
