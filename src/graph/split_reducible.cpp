@@ -98,30 +98,20 @@ bool is_pattern_kind(int kind) {
   return kind == kGKindLinearPattern || kind == kGKindCircularPattern || kind == kGKindPatt2d;
 }
 
-// A pattern node is a vertex of the graph, joined to its instances through the stars of its
-// relations: the triconnected search keeps a star with its spokes, and a cut that would hold a star
-// in part only is folded back, so every piece places whole pattern relations. Linear and circular
-// patterns are taken.
-// PROVISIONAL: two-dimensional patterns are not taken: a piece holding one was left unplaced from some starts (its values not applied, the piece not consistent), so a stuck model holding one is left to the numerical solver.
-bool split_supports_pattern(ZRV2_g_node* g) {
-  if (g->kind() != kGKindLinearPattern && g->kind() != kGKindCircularPattern) return false;
-  // A linear pattern made from a two-dimensional one is linked to it.
-  bool from_two_dimensional = false;
-  zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
-    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-    ZRV2_g_node* const far = zrv2_walk::far_node(link);
-    if (d != nullptr && d->kind == PATT2D_EQ_LINK && far != nullptr && far->as_patt2d_g_node() != nullptr)
-      from_two_dimensional = true;
-  });
-  return !from_two_dimensional;
-}
+// A pattern node (linear, circular or two-dimensional, and the linear patterns a two-dimensional
+// one is decomposed into) is a vertex of the graph, joined to its instances through the stars of
+// its relations: the triconnected search keeps a star with its spokes, and a cut that would hold a
+// star in part only is folded back, so every piece places whole pattern relations.
+bool split_supports_pattern(ZRV2_g_node* g) { return is_pattern_kind(g->kind()); }
 
 bool split_supports_model(ZRV2_node_list* unresolved);
 
-// A rigid set reaches the split only when its own rule could neither resolve it in place nor cut
-// it at its anchors (three anchors or more held from outside): it is then one vertex of the graph,
-// a rigid body, and a cut vertex at it gets a split copy of the set. Its members must be geometry
-// the split takes, held by relations it takes.
+// A rigid set resolves itself in place or cuts itself at its anchors by its own rule; it stays
+// unresolved when that rule answers nothing (held from outside at three members or more) or while
+// it waits, re-queued, after a cut of its own. In the split it is one vertex, a rigid body (its
+// members' relations are its edges), and a cut vertex at it gets a split copy of the set; it is
+// never an end of a separation pair. Its members must be geometry the split takes, held by
+// relations it takes. A fixed or frozen set is ground like any fixed geometry.
 // PROVISIONAL: scalable and uni-scalable sets are not taken: their size freedom is not carried through the pieces yet, so a stuck model holding one is left to the numerical solver.
 bool split_supports_set(ZRV2_g_node* g) {
   if (g->kind() != kGKindSet) return false;
@@ -151,9 +141,7 @@ bool split_supports_model(ZRV2_node_list* unresolved) {
     const bool plain_kind = split_supports_kind(g->kind());
     if (split_supports_pattern(g)) {
       // a vertex of its own
-    } else if (is_pattern_kind(g->kind())) {
-      return false;
-    } else if (is_set_kind(g->kind())) {
+    } else if (is_set_kind(g->kind()) && !settled) {
       if (!split_supports_set(g)) return false;
     } else if (!settled && !plain_kind) {
       return false;
@@ -169,8 +157,6 @@ bool split_supports_model(ZRV2_node_list* unresolved) {
           return;  // a spoke of a mirror pair or a pattern relation: the star is a vertex, kept whole in one piece
         else if (split_supports_pattern(far))
           return;
-        else if (is_pattern_kind(far->kind()))
-          plain = false;
         else if (!split_supports_kind(far->kind()))
           plain = false;
         else if (d->get_equal_group_node() != nullptr)

@@ -315,6 +315,38 @@ TEST_F(TwoBodies, LinearPatternInsideAPieceSolvesThroughTheSplit) {
   }
 }
 
+// v and w are u stepped once along each of two perpendicular lines through u by a two-dimensional
+// pattern with its two values, in place of every bar of the triangle. The starts differ from the
+// others: from starts turned further round (phases 3.3 to 5.5 of `moved`), the pattern is not placed
+// even in a model that needs no split (the second body held by a single bar a b), and the split
+// reports such a piece not consistent.
+TEST_F(TwoBodies, TwoDimensionalPatternSolvesWithItsValuesThroughTheSplit) {
+  const double first = dist(kU, kV), second = 6.0;
+  const Point d1 = unit(kV - kU), d2 = {-d1.y, d1.x};
+  const Point w_drawn = kU + second * d2;
+  for (const Start s : {Start{0.3, 0.0}, Start{0.8, 1.1}, Start{1.2, 2.2}}) {
+    SCOPED_TRACE("start moved by " + std::to_string(s.amount));
+    expect_split_solves_well_defined([&] {
+      const auto [u, v, w] = build_first_body(s, kU, kV, w_drawn);
+      const int l1 = line(moved(kU, 7, s.amount, s.phase), d1);
+      const int l2 = line(moved(kU, 8, s.amount, s.phase), d2);
+      on_line(u, l1);
+      on_line(u, l2);
+      join(ZRV_PERPENDICULAR, l1, l2);
+      const int p = pattern_2d(l1, l2, first, second);
+      instance_2d(u, v, p, 1, 0);
+      instance_2d(u, w, p, 0, 1);
+      check("v one first step from u", [=, this] { return dist(at(v), at(u) + first * direction(l1)); });
+      check("w one second step from u", [=, this] { return dist(at(w), at(u) + second * direction(l2)); });
+      check("the pattern's values", [=, this] {
+        double v1 = 0.0, v2 = 0.0;
+        ZRV_pattern_2d_value(h, nodes[p], &v1, &v2);
+        return std::fabs(v1 - first) + std::fabs(v2 - second);
+      });
+    }, true);
+  }
+}
+
 // Rigid sets in the second body; a set keeps the distances its members start at.
 //  - u and w in a set, v a point of its own held by bars to both: the set cuts itself at its two
 //    anchors, the split cuts the rest;
