@@ -13,6 +13,7 @@
 #include "graph/split_g_node.h"
 #include "graph/split_graph.h"
 #include "graph/split_markers.h"
+#include "graph/split_size_ties.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
@@ -485,7 +486,8 @@ void ZRV2_split::make_one_point_marker(ZRV2_split_component* c) {
   }
   // 2.
   if (one_point_acceptable(n, ignores) == 0 || (ignores == 0 && has_blocked_spline(c, n) != 0) ||
-      has_supported_periodic_curve(c, n) != 0 || piece_cuts_a_star(*this, c, r, nullptr)) {
+      has_supported_periodic_curve(c, n) != 0 || piece_cuts_a_star(*this, c, r, nullptr) ||
+      zrv2_piece_cuts_a_size_tie(*this, c, r, nullptr)) {
     merge_into_neighbour(c);
     return;
   }
@@ -673,7 +675,8 @@ void ZRV2_split::make_two_point_marker(ZRV2_split_component* c) {
   if (two_point_acceptable(a, b, ignores, 0) == 0 || only_other_kinds(c) || only_other_kinds(o) ||
       (ignores == 0 && has_blocked_spline(c, a) != 0) || has_supported_periodic_curve(c, a) != 0 ||
       pair_blocked_by_direction(a, b, c, ignores) != 0 || separation_kind(c, o, a, b) == RADIUS ||
-      ends_meet_at_one_fixed_geometry(a, b, ignores) || piece_cuts_a_star(*this, c, e->twin->source, e->twin->target)) {
+      ends_meet_at_one_fixed_geometry(a, b, ignores) || piece_cuts_a_star(*this, c, e->twin->source, e->twin->target) ||
+      zrv2_piece_cuts_a_size_tie(*this, c, e->twin->source, e->twin->target)) {
     merge_into_neighbour(c);
     return;
   }

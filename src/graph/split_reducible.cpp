@@ -19,6 +19,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/r_node.h"
+#include "nodes/geometry/star_node.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -93,50 +94,77 @@ bool split_supports_relation(ZRV2_d_node* d) {
   }
 }
 
-// A circle with a RADIUS of its own, not driven by a variable.
-bool has_given_radius(ZRV2_g_node* g) {
-  bool given = false;
-  zrv2_walk::for_active_links(g->r_links, [&](ZRV2_hr_node* link) {
-    ZRV2_r_node* const r = link->node() != nullptr ? link->node()->to_r_node() : nullptr;
-    if (r != nullptr && r->kind == RADIUS && r->has_variable_link() == 0) given = true;
-  });
-  return given;
-}
-
 // The relations of a circle the split takes: a point on it, at a distance from it or at its centre, a
 // line tangent to it, another circle tangent to it, concentric with it, at a distance from it or of
-// equal radius to a circle of given radius (no edge of the graph: the given size is carried over like
-// a radius of its own, whichever piece holds the other circle). Equal radii between two circles of
-// free size are not taken: the size would be solved in each piece apart.
+// equal radius. Equal radii make no edge of the graph: a size given to one of the two circles is
+// carried over like a radius of its own, whichever piece holds the other circle; two circles of free
+// size are never left in different pieces (a cut that would part them is folded back,
+// zrv2_piece_cuts_a_size_tie), so their one size is solved inside one piece.
 bool split_supports_circle_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* far) {
   if (d->as_renormalise() != nullptr) return false;
   const bool with_point = g->kind() == kGKindPoint || far->kind() == kGKindPoint;
   const bool with_line = g->kind() == kGKindLine || far->kind() == kGKindLine;
   if (with_point) return d->kind == COINCIDENT || d->kind == DISTANCE || d->kind == CONCENTRIC;
   if (with_line) return d->kind == TANGENT;
-  if (d->kind == EQUAL_RADIUS) return has_given_radius(g) || has_given_radius(far);
+  if (d->kind == EQUAL_RADIUS) return true;
   return d->kind == TANGENT || d->kind == CONCENTRIC || d->kind == DISTANCE;
 }
 
-// A circle's size goes through the pieces as a plain RADIUS of its own or is left free and solved
-// inside its piece (the copy at a cut carries a renormalise radius of its own). A radius driven by a
-// variable or by another radius relation is not taken.
+// A circle's size goes through the pieces as a RADIUS of its own, given or driven by a variable (the
+// variable and its equations are coupled to the circle by edges of the graph), or is left free and
+// solved inside its piece (the copy at a cut carries a renormalise radius of its own). Other size
+// relations of a circle are not taken.
 bool split_supports_circle_size(ZRV2_g_node* g) {
   bool plain = true;
   zrv2_walk::for_active_links(g->r_links, [&](ZRV2_hr_node* link) {
     ZRV2_r_node* const r = link->node() != nullptr ? link->node()->to_r_node() : nullptr;
-    if (r == nullptr || r->kind != RADIUS || r->has_variable_link() != 0) plain = false;
+    if (r == nullptr || r->kind != RADIUS) plain = false;
   });
   return plain;
 }
 
-// Whether the split takes the stuck model: every free geometry a point, line, circle or ellipse, held by the
-// relations above, by members of equality groups (each group is placed as a whole inside its piece)
-// or by mirror pairs (the symmetry star is a vertex of the graph; a cut that would leave the star and
-// its three geometries in different pieces is not made).
-// PROVISIONAL: splines and conics with freedoms of their own (rigid ones, points held on them),
-// parametric and offset curves, patterns, sets, radii driven by variables and equal radii between
-// two circles of free size are not taken yet; a stuck model holding any of them is left to the
+bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+
+bool is_pattern_kind(int kind) {
+  return kind == kGKindLinearPattern || kind == kGKindCircularPattern || kind == kGKindPatt2d;
+}
+
+// A pattern node (linear, circular or two-dimensional, and the linear patterns a two-dimensional
+// one is decomposed into) is a vertex of the graph, joined to its instances through the stars of
+// its relations: the triconnected search keeps a star with its spokes, and a cut that would hold a
+// star in part only is folded back, so every piece places whole pattern relations.
+bool split_supports_pattern(ZRV2_g_node* g) { return is_pattern_kind(g->kind()); }
+
+bool split_supports_model(ZRV2_node_list* unresolved);
+
+// A rigid set resolves itself in place or cuts itself at its anchors by its own rule; it stays
+// unresolved when that rule answers nothing (held from outside at three members or more) or while
+// it waits, re-queued, after a cut of its own. In the split it is one vertex, a rigid body (its
+// members' relations are its edges), and a cut vertex at it gets a split copy of the set; it is
+// never an end of a separation pair. Its members must be geometry the split takes, held by
+// relations it takes. A fixed or frozen set is ground like any fixed geometry.
+// PROVISIONAL: scalable and uni-scalable sets are not taken: their size freedom is not carried through the pieces yet, so a stuck model holding one is left to the numerical solver.
+bool split_supports_set(ZRV2_g_node* g) {
+  if (g->kind() != kGKindSet) return false;
+  ZRV2_node_list* const members = g->member_list();
+  if (members == nullptr || members->head == nullptr) return true;
+  // Members are points, lines and circles (never sets), so this goes one level deep.
+  ZRV2_node* m = members->head;
+  do {
+    ZRV2_g_node* const member = m->as_g_node();
+    if (member == nullptr || !split_supports_kind(member->kind())) return false;
+    m = m->next;
+  } while (m != nullptr && m != members->head);
+  return split_supports_model(members);
+}
+
+// Whether the split takes the stuck model: every free geometry a point, line, circle or ellipse, held
+// by the relations above, by members of equality groups (each group is placed as a whole inside its
+// piece) or by mirror pairs and pattern instances (the star is a vertex of the graph; a cut that
+// would leave a star and its three geometries in different pieces is not made); pattern nodes; rigid
+// sets.
+// PROVISIONAL: splines and conics with freedoms of their own (rigid ones, points held on them) and
+// parametric and offset curves are not taken yet; a stuck model holding any of them is left to the
 // numerical solver.
 bool split_supports_model(ZRV2_node_list* unresolved) {
   ZRV2_node* n = unresolved->head;
@@ -145,7 +173,13 @@ bool split_supports_model(ZRV2_node_list* unresolved) {
     if (g == nullptr) return false;
     const bool settled = g->is_fixed_or_frozen() != 0 || zrv2_is_internal_kind(g->kind());
     const bool plain_kind = split_supports_kind(g->kind());
-    if (!settled && !plain_kind) return false;
+    if (split_supports_pattern(g)) {
+      // a vertex of its own
+    } else if (is_set_kind(g->kind()) && !settled) {
+      if (!split_supports_set(g)) return false;
+    } else if (!settled && !plain_kind) {
+      return false;
+    }
     if (plain_kind) {
       bool plain = true;
       zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) {
@@ -153,8 +187,10 @@ bool split_supports_model(ZRV2_node_list* unresolved) {
         ZRV2_g_node* const far = zrv2_walk::far_node(link);
         if (d == nullptr || far == nullptr)
           plain = false;
-        else if (far->as_symmetry_star() != nullptr)
-          return;  // a spoke of a mirror pair: the star is a vertex of the graph, kept whole in one piece
+        else if (zrv2_as_star(far) != nullptr)
+          return;  // a spoke of a mirror pair or a pattern relation: the star is a vertex, kept whole in one piece
+        else if (split_supports_pattern(far))
+          return;
         else if (!split_supports_kind(far->kind()))
           plain = false;
         else if (d->get_equal_group_node() != nullptr)
