@@ -3,9 +3,11 @@
 #include "sets/circle_three_fit.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
+#include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "resolve/resolve_record.h"
@@ -38,16 +40,52 @@ int write_circle_move(ZRV2_geometry* a, const ZRV2_vector_2d& centre, double rad
 
 bool is_circle(ZRV2_geometry* g) { return g != nullptr && (g->kind() == CIRCLE || g->kind() == FIXED_RADIUS_CIRCLE); }
 
+// The side changes that the constraint behind a curve record asks for in this evaluation: relative to
+// the placed circle (the side flag of its end, or a change taken without a circle) and relative to a
+// circle partner (the side flag of the partner's end). The flags live from the change until the next
+// evaluation prepares the constraint, so they are read against where the geometry stands when placed.
+struct SideChange {
+  bool own = false;
+  bool partner = false;
+};
+
+SideChange side_change_of(const ZRV2_resolve_record& r) {
+  SideChange change;
+  const ZRV2_dimension_data* const data = r.data;
+  if (data == nullptr) return change;
+  using D = ZRV2_dimension_data;
+  const std::uint32_t own_flag = r.a_first != 0 ? D::kCircleSideFlipped1 : D::kCircleSideFlipped2;
+  const std::uint32_t partner_flag = r.a_first != 0 ? D::kCircleSideFlipped2 : D::kCircleSideFlipped1;
+  // Two changes of one side cancel.
+  change.own = data->test_flag(own_flag) != data->test_flag(D::kDistanceSideFlipped);
+  change.partner = data->test_flag(partner_flag);
+  return change;
+}
+
+// How a curve partner stands against the circle: apart, the circle inside the partner, the partner
+// inside the circle (a point partner is apart or inside).
+enum class Contact { kApart, kCircleInside, kPartnerInside };
+
+// A side change relative to a circle puts the other geometry on the other side of that circle's
+// curve: inside when it was not, apart when it was.
+Contact changed_contact(Contact contact, SideChange change) {
+  if (change.own) contact = contact == Contact::kPartnerInside ? Contact::kApart : Contact::kPartnerInside;
+  if (change.partner) contact = contact == Contact::kCircleInside ? Contact::kApart : Contact::kCircleInside;
+  return contact;
+}
+
 // The condition a record sets on the circle, read against the current centre c0 and radius r0: a
-// curve link keeps its partner on the side it stands (outside or inside the circle, a line's side),
-// a centre link holds the centre at the distance. Partners: points, lines, and for curve links also
-// circles, whose tangency (outside each other, or one holding the other) follows the current
-// configuration. False for a partner or value the fits cannot use.
-bool condition_of(ZRV2_resolve_record& r, const ZRV2_vector_2d& c0, double r0, bool centre,
+// curve link keeps its partner on the side it stands (outside or inside the circle, a line's side)
+// unless its constraint asks for the other side, a centre link holds the centre at the distance.
+// Partners: points, lines, and for curve links also circles, whose tangency (outside each other, or
+// one holding the other) follows the current configuration and the changes asked. False for a
+// partner or value the fits cannot use.
+bool condition_of(ZRV2_resolve_record& r, const ZRV2_vector_2d& c0, double r0, bool centre, double lin,
                   zrv2_circle_condition& out) {
   ZRV2_geometry* const b = r.geometry_b;
   if (b == nullptr || !std::isfinite(r.value)) return false;
   const double d = std::fabs(r.value);
+  const SideChange change = centre ? SideChange{} : side_change_of(r);
   if (b->reference_kind() == 1) {
     ZRV2_vector_2d q, u;
     b->line_point(q, 1);
@@ -55,7 +93,9 @@ bool condition_of(ZRV2_resolve_record& r, const ZRV2_vector_2d& c0, double r0, b
     const double len = std::hypot(u.x, u.y);
     if (!(len > 0.0) || !std::isfinite(len) || !finite(q)) return false;
     ZRV2_vector_2d n(-u.y / len, u.x / len);
-    if (n.x * (c0.x - q.x) + n.y * (c0.y - q.y) < 0.0) n = ZRV2_vector_2d(-n.x, -n.y);
+    const bool on_positive_side = n.x * (c0.x - q.x) + n.y * (c0.y - q.y) >= 0.0;
+    // The circle on the other side of the line: the tangency or distance taken the other way.
+    if (on_positive_side == change.own) n = ZRV2_vector_2d(-n.x, -n.y);
     out.shape = centre ? zrv2_circle_condition::kCentreToLine : zrv2_circle_condition::kCurveToLine;
     out.p = q;
     out.n = n;
@@ -81,16 +121,29 @@ bool condition_of(ZRV2_resolve_record& r, const ZRV2_vector_2d& c0, double r0, b
   }
   out.shape = zrv2_circle_condition::kCurveToPoint;
   const double gap = std::hypot(p.x - c0.x, p.y - c0.y);
+  Contact contact = Contact::kApart;
+  // Circles that touch stand within the linear resolution of the contact they make.
+  if (ri > 0.0 && gap < ri - r0 + lin)
+    contact = Contact::kCircleInside;
+  else if (gap < r0 - ri + lin)
+    contact = Contact::kPartnerInside;
+  contact = changed_contact(contact, change);
+  // A point has no inside to hold the circle.
+  if (contact == Contact::kCircleInside && !(ri > 0.0)) contact = Contact::kApart;
   out.sense = 1.0;
-  if (ri > 0.0 && gap < ri - r0) {
-    // This circle inside the partner: |c - p| = ri - d - r.
-    out.sense = -1.0;
-    out.e = d - ri;
-  } else if (gap < r0 - ri) {
-    // The partner (a point, or a circle) inside this one: |c - p| = r - ri - d.
-    out.e = -(ri + d);
-  } else {
-    out.e = ri + d;
+  switch (contact) {
+    case Contact::kCircleInside:
+      // This circle inside the partner: |c - p| = ri - d - r.
+      out.sense = -1.0;
+      out.e = d - ri;
+      break;
+    case Contact::kPartnerInside:
+      // The partner (a point, or a circle) inside this one: |c - p| = r - ri - d.
+      out.e = -(ri + d);
+      break;
+    case Contact::kApart:
+      out.e = ri + d;
+      break;
   }
   return true;
 }
@@ -107,7 +160,7 @@ int fit_circle(ZRV2_resolve_record* const r[3], const bool centre[3], ZRV2_trans
   if (!finite(c0) || !std::isfinite(r0)) return 0;
   zrv2_circle_condition cond[3];
   for (int i = 0; i < 3; ++i)
-    if (!condition_of(*r[i], c0, r0, centre[i], cond[i])) return 0;
+    if (!condition_of(*r[i], c0, r0, centre[i], linear_resolution_of(a), cond[i])) return 0;
   zrv2_circle_solution found[4];
   bool touching = false;
   const int count = zrv2_solve_circle_conditions(cond, linear_resolution_of(a), found, touching);
