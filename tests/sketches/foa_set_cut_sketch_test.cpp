@@ -386,3 +386,33 @@ TEST_F(FoaSetCutSketch, BodyCutAtItsCornerAgainstAnEdgeCountsOnlyTheCorner) {
     nodes.clear();
   }
 }
+
+// A body of two corners and the edge line through them, the edge on a fixed ground line: cut at
+// the edge, whose copy must match the ground in place and direction; the body still slides along
+// the ground.
+TEST_F(FoaSetCutSketch, BodyWithItsEdgeOnAFixedLineSlides) {
+  const double ca = std::cos(0.4), sa = std::sin(0.4);
+  FakeGeometry* const a = app.add_point(8, 5);
+  FakeGeometry* const b = app.add_point(8 + 4 * ca, 5 + 4 * sa);
+  FakeGeometry* const c = app.add_point(8 - 2 * sa, 5 + 2 * ca);
+  FakeGeometry* const edge = app.add_line(8, 5, ca, sa);
+  ZRV2_g_node* const set = make_set();
+  ZRV2_g_node* const na = add(a);
+  ZRV2_g_node* const nb = add(b);
+  ZRV2_g_node* const nc = add(c);
+  ZRV2_g_node* const ne = add(edge);
+  for (ZRV2_g_node* m : {na, nb, nc, ne}) ASSERT_EQ(ZRV_move_to_set(h, m, set), 1);
+  ZRV2_g_node* const ground = add(app.add_line(0, 1, 1, 0), true);
+  relate(ZRV_COINCIDENT, ne, ground);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  EXPECT_NEAR(a->y, 1.0, kTolerance);
+  EXPECT_NEAR(b->y, 1.0, kTolerance);
+  EXPECT_NEAR(gap(a, b), 4.0, kTolerance);
+  EXPECT_NEAR(std::fabs(c->y - 1.0), 2.0, kTolerance);
+  const Analysis r = analyse();
+  EXPECT_EQ(r.failed, 0);
+  EXPECT_EQ(r.split_markers, 1);
+  ASSERT_EQ(r.free_motions, 1);
+  EXPECT_TRUE(r.motions[0].moves(set));
+  EXPECT_FALSE(r.motions[0].moves(set, 2));
+}
