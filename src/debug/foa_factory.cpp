@@ -6,10 +6,13 @@
 #include "debug/foa_data.h"
 #include "debug/foa_numerical.h"
 #include "debug/foa_processor.h"
+#include "debug/foa_split_marker.h"
 #include "nodes/constraints/equal_size.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/d_node_subclasses.h"
+#include "nodes/end_link_walk.h"
 #include "nodes/e_node.h"
 #include "nodes/geometry/affine_g_node.h"
 #include "nodes/geometry/numerical_g_node.h"
@@ -37,6 +40,26 @@ bool in_set_member_list(ZRV2_g_node* node) {
   return list != nullptr && list->is_g_node_list() != 0 && static_cast<ZRV2_g_node_list*>(list)->is_set_member_list() != 0;
 }
 
+// A renormalise constraint that carries a split marker's tie (a set cut's pair measured inside the
+// set against the same pair outside). The marker's record equates the cut copies with their
+// originals and the outside partner's renormalise record counts the tie; it never drives a set.
+bool is_split_tie(ZRV2_d_node* d) {
+  if (d == nullptr || d->as_renormalise() == nullptr) return false;
+  ZRV2_g_node* const owner = static_cast<ZRV2_renormalise_d_node*>(d->as_renormalise())->renormalise_node;
+  return owner != nullptr && owner->is_split_marker() != 0;
+}
+
+// The set-member step's driving test: an open constraint that is not held and no split tie.
+bool has_driving_constraint(ZRV2_g_node* member) {
+  if (member->all_open_constraints_flagged()) return false;
+  bool found = false;
+  zrv2_walk::for_active_links(member->end_links, [&found](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    if (d != nullptr && !d->test_flag(ZRV2_d_node::kHeld) && !is_split_tie(d)) found = true;
+  });
+  return found;
+}
+
 template <class Record>
 Record* store(ZRV2_g_node* node, ZRV2_foa_processor* processor, Record* record) {
   processor->register_record(record, &node->foa_data);
@@ -56,7 +79,7 @@ void* zrv2_foa_make_default_record(ZRV2_g_node* node, ZRV2_foa_processor* proces
   // A relative transform whose instance marker came first: the marker's record made its record and
   // analysed it; a second record would count the same freedoms twice.
   if (node->foa_data != nullptr && node->kind() == RELATIVE_TRANSFORM) return node->foa_data;
-  if (node->is_split_marker() != 0) return zrv2_foa_unsupported_record(node, processor);
+  if (node->is_split_marker() != 0) return zrv2_foa_make_split_marker_record(node, processor);
   if (node->as_numerical_g_node() != nullptr) return zrv2_foa_make_numerical_record(node, processor);
   // Groups resolved as a whole.
   if (auto* set = dynamic_cast<ZRV2_resolved_set*>(node)) {
@@ -154,14 +177,14 @@ void* zrv2_foa_make_set_records(ZRV2_g_node* set, ZRV2_foa_processor* processor)
     ZRV2_node* n = members->head;
     do {
       auto* member = static_cast<ZRV2_g_node*>(n);
-      if (!member->all_open_constraints_flagged()) {
+      if (has_driving_constraint(member)) {
         // The member's first end link whose constraint lacks the flag bit of value 2.
         ZRV2_v_node* driving = nullptr;
         if (member->end_links != nullptr && member->end_links->head != nullptr) {
           ZRV2_node* l = member->end_links->head;
           do {
             ZRV2_v_node* c = static_cast<ZRV2_ap_node*>(l)->node();
-            if (c != nullptr && (c->flags & 2u) == 0) {
+            if (c != nullptr && (c->flags & 2u) == 0 && !is_split_tie(c->to_d_node())) {
               driving = c;
               break;
             }
