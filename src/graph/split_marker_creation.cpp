@@ -269,24 +269,11 @@ ZRV2_renormalise_d_node* renormalise_of(ZRV2_d_node* d) {
 // every one of its geometries except the cut ends must lie in the piece, or none of them.
 bool piece_cuts_a_star(ZRV2_split& split, ZRV2_split_component* c, const ZRV2_split_vertex* end_a,
                        const ZRV2_split_vertex* end_b) {
-  auto is_end = [&](const ZRV2_split_vertex* v) {
-    return v == end_a || v == end_b || v == split.ground_a || v == split.ground_b;
-  };
-  // The piece's own vertices: those its real edges touch, the cut ends left out.
+  auto is_end = [&](const ZRV2_split_vertex* v) { return zrv2_is_piece_end(split, v, end_a, end_b); };
   ZRV2_auto_reset_flag inside(&split.mark_pool);
   ZRV2_stack<ZRV2_split_vertex> own;
-  for (std::size_t i = 0; i < c->edges.count(); ++i) {
-    ZRV2_split_edge* const e = c->edges.at(i);
-    if (e->twin != nullptr) continue;
-    for (ZRV2_split_vertex* v : {e->source, e->target}) {
-      if (v == nullptr || is_end(v) || inside.is_marked(v)) continue;
-      inside.mark(v);
-      own.push(v);
-    }
-  }
-  auto vertex_of = [](ZRV2_g_node* g) {
-    return g == nullptr ? nullptr : ZRV2_split::vertex_of(g->outer_node() != nullptr ? g->outer_node() : g);
-  };
+  zrv2_piece_own_vertices(split, c, end_a, end_b, inside, own);
+  auto vertex_of = [](ZRV2_g_node* g) { return zrv2_piece_vertex_of(g); };
   // A star geometry that is neither a cut end nor in the piece.
   auto outside = [&](ZRV2_g_node* g) {
     ZRV2_split_vertex* const v = vertex_of(g);

@@ -34,11 +34,6 @@ ZRV2_g_node* free_size_partner(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* far)
   return far;
 }
 
-ZRV2_split_vertex* vertex_of(ZRV2_g_node* g) {
-  if (g == nullptr) return nullptr;
-  ZRV2_g_node* const outer = g->outer_node() != nullptr ? g->outer_node() : g;
-  return ZRV2_split::vertex_of(outer);
-}
 
 // Calls f on every geometry a vertex stands for: its centre-merged group and, for a set, the
 // members.
@@ -65,6 +60,32 @@ void for_vertex_geometry(ZRV2_g_node* node, F&& f) {
 
 }  // namespace
 
+bool zrv2_is_piece_end(const ZRV2_split& split, const ZRV2_split_vertex* v, const ZRV2_split_vertex* end_a,
+                       const ZRV2_split_vertex* end_b) {
+  return v == end_a || v == end_b || v == split.ground_a || v == split.ground_b;
+}
+
+void zrv2_piece_own_vertices(const ZRV2_split& split, ZRV2_split_component* c, const ZRV2_split_vertex* end_a,
+                             const ZRV2_split_vertex* end_b, ZRV2_auto_reset_flag& inside,
+                             ZRV2_stack<ZRV2_split_vertex>& own) {
+  if (c == nullptr) return;
+  for (std::size_t i = 0; i < c->edges.count(); ++i) {
+    ZRV2_split_edge* const e = c->edges.at(i);
+    if (e->twin != nullptr) continue;
+    for (ZRV2_split_vertex* v : {e->source, e->target}) {
+      if (v == nullptr || zrv2_is_piece_end(split, v, end_a, end_b) || inside.is_marked(v)) continue;
+      inside.mark(v);
+      own.push(v);
+    }
+  }
+}
+
+ZRV2_split_vertex* zrv2_piece_vertex_of(ZRV2_g_node* g) {
+  if (g == nullptr) return nullptr;
+  ZRV2_g_node* const outer = g->outer_node() != nullptr ? g->outer_node() : g;
+  return ZRV2_split::vertex_of(outer);
+}
+
 bool zrv2_has_given_radius(ZRV2_g_node* g) {
   if (g == nullptr) return false;
   bool given = false;
@@ -85,24 +106,13 @@ bool zrv2_piece_cuts_a_size_tie(ZRV2_split& split, ZRV2_split_component* c, cons
     const ZRV2_model_statistics* const counts = g != nullptr ? g->global_data : nullptr;
     if (counts != nullptr && counts->circles == 0) return false;
   }
-  auto is_end = [&](const ZRV2_split_vertex* v) {
-    return v == end_a || v == end_b || v == split.ground_a || v == split.ground_b;
-  };
-  // The piece's own vertices: those its real edges touch, the cut ends left out.
+  auto is_end = [&](const ZRV2_split_vertex* v) { return zrv2_is_piece_end(split, v, end_a, end_b); };
   ZRV2_auto_reset_flag inside(&split.mark_pool);
   ZRV2_stack<ZRV2_split_vertex> own;
-  for (std::size_t i = 0; i < c->edges.count(); ++i) {
-    ZRV2_split_edge* const e = c->edges.at(i);
-    if (e->twin != nullptr) continue;
-    for (ZRV2_split_vertex* v : {e->source, e->target}) {
-      if (v == nullptr || is_end(v) || inside.is_marked(v)) continue;
-      inside.mark(v);
-      own.push(v);
-    }
-  }
+  zrv2_piece_own_vertices(split, c, end_a, end_b, inside, own);
   // A tie leaves the piece when its far circle is at a cut end or outside the piece.
   auto leaves = [&](ZRV2_g_node* far) {
-    ZRV2_split_vertex* const v = vertex_of(far);
+    ZRV2_split_vertex* const v = zrv2_piece_vertex_of(far);
     return v == nullptr || is_end(v) || !inside.is_marked(v);
   };
   bool cut = false;
