@@ -223,16 +223,18 @@ TEST_F(HeldScalableSet, BarsFromAFreeRigidBodyAreMet) {
   }
 }
 
-// A line through two corners (not the one the set turns and scales about), in the same set: the owner hears a rigid motion for it, which must carry
-// it where the scaled set put it (through both corners).
-TEST_F(HeldScalableSet, LineMemberFollowsTheScale) {
+// A line through two corners and a circle about one of them (not the corner the set turns and scales
+// about), in the same set: the owner hears a rigid motion for each, which must carry them where the
+// scaled set put them.
+TEST_F(HeldScalableSet, LineAndCircleMembersFollowTheScale) {
   for (const Starts& s : kStarts) {
     SCOPED_TRACE(trace(s));
     reopen();
     triangle(s.drawn);
     const Point a = s.drawn(kShape[1]), b = s.drawn(kShape[2]);
     FakeGeometry* const line = app.add_line(a.x, a.y, (b.x - a.x) / dist(a, b), (b.y - a.y) / dist(a, b));
-    ASSERT_EQ(ZRV_move_to_set(h, add(line, false), set_node), 1);
+    FakeGeometry* const circle = app.add_circle(b.x, b.y, 1.5);
+    for (FakeGeometry* g : {line, circle}) ASSERT_EQ(ZRV_move_to_set(h, add(g, false), set_node), 1);
     for (const Point& p : {Point{-3, -2}, Point{9, -1}, Point{2, 8}}) outside(p, true);
     bars_met_by(s.solution, {{0, 0}, {1, 1}, {2, 2}});
     EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
@@ -243,6 +245,7 @@ TEST_F(HeldScalableSet, LineMemberFollowsTheScale) {
                   0.0, kTolerance)
           << "corner " << i << " off the line";
     }
+    EXPECT_NEAR(dist(at(circle), at(members[2])), 0.0, kTolerance) << "the circle's centre";
   }
 }
 

@@ -42,11 +42,15 @@ bool ZRV2_geometry::output_result(int group_value, int owner_flag) {
   current_transform(t);
   // A point, line or circle carried by a scaled set (a member of a scalable or uni-scalable set)
   // holds the set's scale part in its transform, but its owner hears only a rigid motion and a
-  // radius: the scale is folded into the motion (and the circle's radius change) of this geometry
-  // before anything is reported, so the owner's copy lands where the solver placed it.
+  // radius: the scale is folded into the motion of this geometry before anything is reported, so
+  // the owner's copy lands where the solver placed it.
   if (folds_scale_for_output(k) && !t.has_no_scale() && !t.scale_part().is_identity_within(eps)) {
+    // The radius reported is the solver's own (its radius change without the scale), so only the
+    // motion is taken from the fold: the radius change keeps deciding whether a radius is reported.
+    const double radius_change = t.rc1;
     adjust_transform(t, 1);
     t.drop_identity_scale(eps);
+    t.rc1 = radius_change;
   }
   const bool identity = zrv2_output_is_identity(t, eps, sigma);
 
