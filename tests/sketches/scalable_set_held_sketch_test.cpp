@@ -72,10 +72,10 @@ class HeldScalableSet : public ::testing::Test {
     nodes.push_back(n);
     return n;
   }
-  // The triangle drawn by `placement`, its corners in one scalable set.
-  void triangle(const Placement& placement) {
+  // The triangle drawn by `placement`, its corners in one scalable set (or a set of the kind given).
+  void triangle(const Placement& placement, int kind = ZRV_SCALABLE_SET) {
     FakeGeometry* const s = app.add_point(0.0, 0.0);
-    s->type = ZRV_SCALABLE_SET;
+    s->type = kind;
     set_node = add(s, false);
     for (const Point& corner : kShape) {
       const Point c = placement(corner);
@@ -246,6 +246,24 @@ TEST_F(HeldScalableSet, LineAndCircleMembersFollowTheScale) {
           << "corner " << i << " off the line";
     }
     EXPECT_NEAR(dist(at(circle), at(members[2])), 0.0, kTolerance) << "the circle's centre";
+  }
+}
+
+// The same triangle in a uni-scalable set (stretched along one direction only) held by three bars:
+// the stretch, too, must reach the corners' owners.
+TEST_F(HeldScalableSet, UniScalableSetMeetsItsBars) {
+  for (const Starts& s : kStarts) {
+    SCOPED_TRACE(trace(s));
+    reopen();
+    triangle(s.drawn, ZRV_UNI_SCALABLE_SET);
+    for (const Point& p : {Point{-3, -2}, Point{9, -1}, Point{2, 8}}) outside(p, true);
+    bars_met_by(s.solution, {{0, 0}, {1, 1}, {2, 2}});
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    for (std::size_t i = 0; i < bars.size(); ++i)
+      EXPECT_NEAR(dist(at(outsides[bars[i].outside]), at(members[bars[i].member])), lengths[i], kTolerance)
+          << "bar " << i;
+    expect_bar_statuses(D_SOLVED);
+    expect_triangle_statuses(G_UNDER_DEFINED);
   }
 }
 
