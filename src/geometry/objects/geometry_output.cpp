@@ -4,12 +4,23 @@
 
 #include <cmath>
 
+#include "foundation/values/scale_trf_base.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/owner_queries.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "zrv/zrv_enums.h"
+
+namespace {
+
+// Kinds whose report is a rigid motion and at most a radius: the scale part of their transform has
+// no report of its own.
+bool folds_scale_for_output(int kind) {
+  return kind == POINT || kind == LINE || kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE;
+}
+
+}  // namespace
 
 bool zrv2_output_is_identity(const ZRV2_transform_2d& transform, double eps, double sigma) {
   if (!(std::fabs(transform.s) < eps) || !(std::fabs(transform.c - 1.0) < eps)) return false;
@@ -29,6 +40,18 @@ bool ZRV2_geometry::output_result(int group_value, int owner_flag) {
   const double sigma = solve_state != nullptr ? solve_state->size_tolerance : 0.0;
   ZRV2_transform_2d t;
   current_transform(t);
+  // A point, line or circle carried by a scaled set (a member of a scalable or uni-scalable set)
+  // holds the set's scale part in its transform, but its owner hears only a rigid motion and a
+  // radius: the scale is folded into the motion of this geometry before anything is reported, so
+  // the owner's copy lands where the solver placed it.
+  if (folds_scale_for_output(k) && !t.has_no_scale() && !t.scale_part().is_identity_within(eps)) {
+    // The radius reported is the solver's own (its radius change without the scale), so only the
+    // motion is taken from the fold: the radius change keeps deciding whether a radius is reported.
+    const double radius_change = t.rc1;
+    adjust_transform(t, 1);
+    t.drop_identity_scale(eps);
+    t.rc1 = radius_change;
+  }
   const bool identity = zrv2_output_is_identity(t, eps, sigma);
 
   if (k == RELATIVE_TRANSFORM) {
