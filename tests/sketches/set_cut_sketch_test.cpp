@@ -135,9 +135,10 @@ TEST_F(SetCutSketch, BodyHeldAtItsCornerAndEdgesComesBackWhole) {
 }
 
 // The same body with the point and the far line fixed and the ground free: the body is placed by
-// the two fixed holds (a two-point cut at the corner and the upper edge). The solver does not yet
-// place it whole from the start used here; whatever it leaves, a body that did not come back whole
-// must not be reported solved.
+// the two fixed holds (a two-point cut at the corner and the upper edge). From this start the upper
+// edge is put on the far line's side away from the point, where the corner cannot reach its circle
+// about the point; only the other side solves, and the solver does not yet turn to it. Whatever it
+// leaves, a body that did not come back whole with its holds met must not be reported solved.
 TEST_F(SetCutSketch, BodyNotPlacedWholeIsNotReportedSolved) {
   FakeGeometry* const corner = app.add_point(20, 20);
   FakeGeometry* const lower = app.add_line(20, 22, 1, 0.1);
