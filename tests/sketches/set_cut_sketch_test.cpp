@@ -119,7 +119,9 @@ TEST_F(SetCutSketch, BodyHeldAtItsCornerAndEdgesComesBackWhole) {
       EXPECT_NEAR(q->x, 0.0, kTolerance);
       EXPECT_NEAR(q->y, 0.0, kTolerance);
     }
-    if (c.ground_fixed) EXPECT_NEAR(ground->dy, 0.0, kTolerance);
+    if (c.ground_fixed) {
+      EXPECT_NEAR(ground->dy, 0.0, kTolerance);
+    }
     EXPECT_NEAR(turn_between(lower, ground), 0.0, kTolerance);
     EXPECT_NEAR(std::fabs(off_line(ground, lower->x, lower->y)), 2.0, kTolerance);
     EXPECT_NEAR(turn_between(upper, far), 0.0, kTolerance);
@@ -173,7 +175,9 @@ TEST_F(SetCutSketch, BodyNotPlacedWholeIsNotReportedSolved) {
     const int status = ZRV_status_g(h, g);
     reported_solved = reported_solved && (status == G_WELL_DEFINED || status == G_UNDER_DEFINED);
   }
-  if (!whole || !held) EXPECT_FALSE(reported_solved);
+  if (!whole || !held) {
+    EXPECT_FALSE(reported_solved);
+  }
   if (reported_solved) {
     EXPECT_TRUE(whole);
     EXPECT_TRUE(held);
