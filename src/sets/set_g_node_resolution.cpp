@@ -73,6 +73,22 @@ bool has_open_unflagged(ZRV2_g_node* m) {
   return found;
 }
 
+// Whether an open unflagged constraint that holds the line in place (not only in direction) leads to
+// geometry that is still free. The fixed-point cut places the set by translation from the cut-off
+// members and takes its lines to be held by direction only: a line that free geometry also holds in
+// place would be cut off again later, taking with it the reference that carries the set, and the body
+// would come apart. Such a set waits until the free geometry is placed from it.
+bool line_placed_by_free_geometry(ZRV2_g_node* line) {
+  bool found = false;
+  zrv2_walk::for_active_links(line->end_links, [&found](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (found || d == nullptr || d->test_flag(ZRV2_d_node::kHeld) || d->is_angular() != 0) return;
+    ZRV2_g_node* const other = zrv2_walk::far_node(link);
+    if (other != nullptr && other->containing_set(0) == nullptr && is_free(other)) found = true;
+  });
+  return found;
+}
+
 // The split marker whose renormalise pair holds the constraint, or null.
 ZRV2_split_marker_g_node* marker_of(ZRV2_d_node* d) {
   if (d == nullptr || d->as_renormalise() == nullptr) return nullptr;
@@ -308,6 +324,7 @@ int ZRV2_set_g_node::fixed_point_split_method() {
     if (fixed_public && m->kind() != kGKindLine) return kMethodNone;
     if (!fixed_public && !has_open_unflagged(m)) continue;
     if (m->kind() == kGKindLine) {
+      if (line_placed_by_free_geometry(m)) return kMethodNone;
       if (first_line == nullptr) first_line = m;
       else if (m->same_direction_class(first_line) == 0) deviation = true;
     } else if (first_other == nullptr) {

@@ -51,15 +51,23 @@ class SetFixedPointCutTest : public graph_test::GraphTest {
 // A free set held at one place (a point at a distance from outside) and by two member lines of one
 // direction class: three anchors and outside equations lead to the fixed-point cut. The point is
 // cut off, its copy stays, and a two-point marker relates both to the last member line, which is
-// not copied; undoing the cut brings the point back and leaves nothing of the cut behind.
+// not copied; undoing the cut brings the point back and leaves nothing of the cut behind. While a
+// member line is held in place by free geometry the set waits instead: the free geometry is placed
+// from the set first.
 TEST_F(SetFixedPointCutTest, CutsAtThePointAgainstTheLastLineAndUndoes) {
   ZRV2_g_node* p = point(0, 0);
   ZRV2_g_node* first = line_in_class(5);
   ZRV2_g_node* second = line_in_class(5);
   ZRV2_set_g_node* s = set_of({p, first, second});
   join(p, point(4, 0), DISTANCE);
-  join(first, line_in_class(5), DISTANCE);
-  join(second, line_in_class(5), DISTANCE);
+  ZRV2_g_node* const first_hold = line_in_class(5);
+  ZRV2_g_node* const second_hold = line_in_class(5);
+  join(first, first_hold, DISTANCE);
+  join(second, second_hold, DISTANCE);
+  EXPECT_EQ(s->find_resolution_method(), 0);
+  first_hold->fixity = kFixityFixed;
+  EXPECT_EQ(s->find_resolution_method(), 0);
+  second_hold->fixity = kFixityFixed;
   ASSERT_EQ(s->find_resolution_method(), 13);
   // The reference is the last counted line in member order.
   ZRV2_g_node* reference = nullptr;
