@@ -50,8 +50,8 @@ struct Bezier {
     }
     return out;
   }
-  // The smallest distance from q to the curve: a dense scan refined by golden sections.
-  double distance_to(Point q) const {
+  // The parameter of the curve point nearest q: a dense scan refined by golden sections.
+  double foot(Point q) const {
     const auto f = [&](double t) { const Point c = at(t); return std::hypot(c.x - q.x, c.y - q.y); };
     const int n = 4000;
     double best_t = 0.0, best = 1e300;
@@ -68,7 +68,12 @@ struct Bezier {
       else
         lo = m1;
     }
-    return std::min(best, f(0.5 * (lo + hi)));
+    const double t = 0.5 * (lo + hi);
+    return f(t) < best ? t : best_t;
+  }
+  double distance_to(Point q) const {
+    const Point c = at(foot(q));
+    return std::hypot(c.x - q.x, c.y - q.y);
   }
   // The length of the control polygon's sides, which a rigid motion keeps.
   double side(int k) const {
@@ -141,8 +146,15 @@ struct Sketch {
     if (node != nullptr) nodes.push_back(node);
     return node;
   }
-  ZRV2_d_node* on(FakeGeometry* p, ZRV2_g_node* np, FakeGeometry* curve, ZRV2_g_node* nc) {
-    ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, p, curve), np, nc);
+  // A coincidence of point p with the curve; `at` >= 0 is the help parameter on the curve that the
+  // application gives, as a host that knows where its point sits on the curve does.
+  ZRV2_d_node* on(FakeGeometry* p, ZRV2_g_node* np, FakeGeometry* curve, ZRV2_g_node* nc, double at = -1.0) {
+    zrv_test::FakeDimension* const fd = app.add_dimension(ZRV_COINCIDENT, 0.0, p, curve);
+    if (at >= 0.0) {
+      fd->has_parameters = true;
+      fd->parameters[1] = at;
+    }
+    ZRV2_d_node* const d = ZRV_add_d(h, fd, np, nc);
     EXPECT_NE(d, nullptr);
     return d;
   }
@@ -166,10 +178,13 @@ struct Sketch {
 //   one fixed point of a triangle       7 - 6          under defined
 //   a free triangle                     9 - 6          under defined
 // Where the solver places the sketch the spline keeps its shape, comes onto every point, and every
-// relation reports itself solved. The last two rows of `placed` false are not placed yet: the help
-// parameters of the coincidences start at the spline's start instead of at the points' feet, Newton's
-// first step runs them to the spline's ends, where they are held, and the group is then judged by a
-// Jacobian whose parameter columns are empty. What is not met must then not report itself solved.
+// relation reports itself solved. The two rows with `placed` false are not placed: the application
+// gives no help parameters, and a help parameter on a spline is not moved to the foot of a position
+// set on it, so the coincidences' parameters start at the spline's start; Newton's first step runs
+// them to the spline's ends, where they are held, and the group is judged by a Jacobian whose
+// parameter columns are empty. Whatever is not met must then not report itself solved. The same
+// sketches with the help parameters the application gives at the points' feet on the drawn spline
+// (as a host that knows where its points sit does) are placed.
 TEST(RigidSplineSketchTest, RigidSplineComesOntoPointsOnIt) {
   struct Case {
     const char* name;
@@ -179,6 +194,7 @@ TEST(RigidSplineSketchTest, RigidSplineComesOntoPointsOnIt) {
     bool placed;  // the solver places this sketch today
     double angle;
     Point shift;
+    bool given = false;  // the application gives the help parameters at the points' feet on the drawn spline
   };
   const double on_shape[3] = {0.1, 0.5, 0.85};
   for (const Case& c : {Case{"three fixed points", 3, false, true, true, 0.15, {0.3, -0.2}},
@@ -186,7 +202,9 @@ TEST(RigidSplineSketchTest, RigidSplineComesOntoPointsOnIt) {
                         Case{"two fixed points and a free one", 2, false, false, true, 0.2, {0.25, 0.3}},
                         Case{"one fixed point of a triangle", 1, true, false, true, 0.2, {0.25, 0.3}},
                         Case{"two fixed points and one at distances", 2, true, true, false, 0.2, {0.25, 0.3}},
-                        Case{"a free triangle", 0, true, false, false, 0.2, {0.25, 0.3}}}) {
+                        Case{"a free triangle", 0, true, false, false, 0.2, {0.25, 0.3}},
+                        Case{"two fixed and one at distances, parameters given", 2, true, true, true, 0.2, {0.25, 0.3}, true},
+                        Case{"a free triangle, parameters given", 0, true, false, true, 0.2, {0.25, 0.3}, true}}) {
     SCOPED_TRACE(c.name);
     Sketch s;
     FakeGeometry* owner = nullptr;
@@ -203,7 +221,7 @@ TEST(RigidSplineSketchTest, RigidSplineComesOntoPointsOnIt) {
       if (!fixed) q = {q.x + 0.4, q.y + 0.3};
       points.push_back(s.app.add_point(q.x, q.y, "p" + std::to_string(i)));
       point_nodes.push_back(s.add(points.back(), fixed));
-      ons.push_back(s.on(points.back(), point_nodes.back(), owner, spline));
+      ons.push_back(s.on(points.back(), point_nodes.back(), owner, spline, c.given ? drawn.foot(q) : -1.0));
     }
     struct Distance {
       std::size_t a, b;
