@@ -246,3 +246,25 @@ TEST(OffsetCurveSketchTest, OffsetOfASplineHeldAtADistance) {
     EXPECT_EQ(ZRV_status_g(k.h, k.node_of(offset)), G_WELL_DEFINED);
   }
 }
+
+// An outside offset of the ellipse held at a distance from a fixed point beyond it: the offset
+// distance is the point's distance from the ellipse less the held value. The foot used to be found
+// on the far side of the ellipse, and the offset came back not consistent.
+TEST(OffsetCurveSketchTest, OffsetOfAnEllipseHeldFromAPoint) {
+  const EllipseShape shape;
+  const Point anchor = {1.0, 4.5};
+  const double starts[] = {0.2, 1.5};
+  for (double start : starts) {
+    SCOPED_TRACE("offset start " + std::to_string(start));
+    OffsetSketch k;
+    FakeGeometry* const ellipse = k.fixed_ellipse(shape);
+    FakeGeometry* const offset = k.offset_of(ellipse, start, ZRV_OFFSET_OUTSIDE);
+    FakeGeometry* const point = k.keep(k.app.add_point(anchor.x, anchor.y), true);
+    k.constrain(ZRV_DISTANCE, 1.0, offset, point);
+    EXPECT_EQ(k.evaluate(), ZRV_FULL_EVAL);
+    const double d = OffsetSketch::signed_distance(offset);
+    EXPECT_NEAR(shape.curve().offset(d).distance_to(anchor), 1.0, kTolerance);
+    EXPECT_NEAR(d, shape.curve().distance_to(anchor) - 1.0, kTolerance);
+    EXPECT_EQ(ZRV_status_g(k.h, k.node_of(offset)), G_WELL_DEFINED);
+  }
+}
