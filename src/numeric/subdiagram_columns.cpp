@@ -319,13 +319,16 @@ ZRV2_subdiagram_g_record* ZRV2_subdiagram::rotation_owner_record(ZRV2_subdiagram
   return record;
 }
 
-// The record of the copy or offset root, or of the set holding it.
+// The record of the copy or offset root, or of the set holding it. A set that the subdiagram does
+// not hold (the root taken alone, as fixed geometry is) leaves the root's own record.
 static ZRV2_subdiagram_g_record* root_record(ZRV2_subdiagram* sub, ZRV2_g_node* root, ZRV2_g_node** set_out) {
   if (set_out != nullptr) *set_out = nullptr;
   if (root == nullptr) return nullptr;
   if (ZRV2_g_node* const set = root->containing_set(0)) {
-    if (set_out != nullptr) *set_out = set;
-    return sub->linked_record(set);
+    if (ZRV2_subdiagram_g_record* const record = sub->linked_record(set)) {
+      if (set_out != nullptr) *set_out = set;
+      return record;
+    }
   }
   return sub->linked_record(root);
 }

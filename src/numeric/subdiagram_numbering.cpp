@@ -301,6 +301,9 @@ void ZRV2_subdiagram::number_analysis_columns(int analysis_mode) {
       }
     }
     ZRV2_g_node* const g = record->g_node;
+    // As in the compute numbering, offset curves get their columns afterwards (the root's entries
+    // and one column for the distance): numbered here as well, they left columns no row reaches.
+    if (g != nullptr && g->is_offset_g_node() != 0) continue;
     const bool circle = g != nullptr && is_circle_kind(g->kind());
     for (int k = 0; k < record->freedom_count; ++k) {
       std::int32_t& entry = record->columns[static_cast<std::size_t>(k)];

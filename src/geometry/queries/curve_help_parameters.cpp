@@ -219,7 +219,13 @@ int zrv2_measure_with_help_points(double& out, ZRV2_geometry* curve, ZRV2_dimens
       if (base == nullptr) base = curve;
       HelpPointPtr on_base = temporary_on(base, data);
       ZRV2_geometry::update_help_point(base, data, on_base.get());
-      found = locate(normal, base, other, on_base.get(), on_other.get());
+      // An offset shares its base's normals, so the foot on an offset ellipse is the foot on its
+      // ellipse: the ellipse placement finds the nearest one, where a search from the start
+      // parameter may settle on the far side.
+      if (base->kind() == ELLIPSE && !normal)
+        found = zrv2_ellipse_place_help_points(base, on_base.get(), other, on_other.get(), data);
+      else
+        found = locate(normal, base, other, on_base.get(), on_other.get());
       if (found != 0) on_curve->set_parameter(parameter_of(*on_base, base));
     }
     out = found != 0 ? curve->normalise_parameter(parameter_of(*on_curve, curve)) : 0.0;

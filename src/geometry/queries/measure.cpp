@@ -220,8 +220,10 @@ int zrv2_measure_distance_or_angle(int kind, double& out, ZRV2_geometry* g1, ZRV
     out = offset_difference(g1, g2);
     return 1;
   }
+  // An offset ellipse has closest points of its own, like the ellipse it follows: measured by its
+  // centre, a point lying on it would read as far away as the centre is.
   const int k1 = g1->kind(), k2 = g2->kind();
-  if (is_free_curve(k1) || is_free_curve(k2) || zrv2_is_offset_kind(k1) || zrv2_is_offset_kind(k2)) {
+  if (is_free_curve(k1) || is_free_curve(k2) || k1 == OFFSET_PARAMETRIC || k2 == OFFSET_PARAMETRIC) {
     // Read with both curves' end extensions suspended.
     const ZRV2_end_extension_guard keep1(g1);
     const ZRV2_end_extension_guard keep2(g2);

@@ -282,6 +282,8 @@ int ZRV2_offset_g_node::count_solution_choices() {
   return std::min(2, other_code);
 }
 
+int ZRV2_offset_g_node::place_from_governing_constraints(int /*may_move*/) { return count_solution_choices(); }
+
 void ZRV2_offset_g_node::update_offset_base(ZRV2_g_node* new_base) {
   ZRV2_geometry* const geometry = geometry_object();
   if (base_node != nullptr && base_node->is_offset_g_node() != 0) {

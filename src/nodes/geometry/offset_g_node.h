@@ -60,6 +60,9 @@ class ZRV2_offset_g_node : public ZRV2_g_node {
   int apply_r_node_value() override;
   // The offset distance from a dimension to other geometry; a change code (0 failure).
   int count_solution_choices() override;
+  // An offset is never moved as a whole: the compute passes place it by its distance alone (the
+  // same-root value was applied before), so this is count_solution_choices.
+  int place_from_governing_constraints(int may_move) override;
   using ZRV2_g_node::update_offset_base;
   void update_offset_base(ZRV2_g_node* new_base) override;
   int is_offset_g_node() override { return 1; }
