@@ -103,6 +103,8 @@ TEST(FoaInstanceMarkerTest, TransformPlacedFromOnePairFollowsThePair) {
     });
     EXPECT_EQ(out.independent, c.independent);
     // The constraint balance counts free pairs differently, so only the fixed pairs are held to it.
-    if (c.fix_first && c.fix_second) EXPECT_EQ(out.code, 0);
+    if (c.fix_first && c.fix_second) {
+      EXPECT_EQ(out.code, 0);
+    }
   }
 }

@@ -227,7 +227,9 @@ TEST_F(HelpParameterLimitsTest, AStepOntoACornerTellsTheSubdiagramThatABoundWasM
     const double f = row->parameter_step_factor(x);
     EXPECT_EQ(r->placed, c != 0.0 ? 1 : 0) << c;
     EXPECT_EQ(sub.parameter_bound_met, c != 0.0 ? 1 : 0) << c;
-    if (c != 0.0) EXPECT_LT(f, 1.0);
+    if (c != 0.0) {
+      EXPECT_LT(f, 1.0);
+    }
     zrv2_help_parameter_release_hold(*r);
     sub.delete_rows();
   }

@@ -949,7 +949,9 @@ TEST_F(ParametricRowTest, HelpParameterColumnsFollowTheFreedomAnalysisCollector)
     EXPECT_EQ(aux->end, 1);
     EXPECT_EQ(aux->help_point, help);
     EXPECT_EQ(collector.made_here(f), help == nullptr);
-    if (help != nullptr) EXPECT_NE(help->foa_data, nullptr);
+    if (help != nullptr) {
+      EXPECT_NE(help->foa_data, nullptr);
+    }
     if (c.columns_given == 1) {
       EXPECT_EQ(row->record(1)->column, columns);
       EXPECT_EQ(row->record(1)->fixed, 0u);
