@@ -206,7 +206,7 @@ class ZRV2_idimension_system : public ZRV2_node {
   ZRV2_transform_2d* move_transforms = nullptr;  // owned array of move_count moves
   std::int32_t move_count = 0;
   std::int32_t move_matrix_rejected = 0;  // a move matrix of the current call was refused
-  // Recursion budget of the walks over the graph (see take_budget / give_budget below).
+  // Recursion budget of the walks over the graph (see take_budget below).
   std::int32_t recursion_budget = kInitialRecursionBudget;
   std::int32_t recursion_overflow = 0;   // a walk left the budget below 0
   ZRV2_line_direction_holder* line_direction_holder = nullptr;  // owned, optional
@@ -312,15 +312,11 @@ class ZRV2_idimension_system : public ZRV2_node {
     if (next > 0) class_counter = next - 1;
   }
 
-  // Recursion budget: taking decrements it, giving back increments it; the overflow flag follows
-  // whether the counter is negative.
+  // Recursion budget: taking decrements it and sets the overflow flag once the counter is negative.
+  // Units go back through zrv2_recursion_budget_restore, which keeps the flag.
   void take_budget(std::int32_t amount) {
     recursion_budget -= amount;
     if (recursion_budget < 0) recursion_overflow = 1;
-  }
-  void give_budget(std::int32_t amount) {
-    recursion_budget += amount;
-    recursion_overflow = recursion_budget < 0 ? 1 : 0;
   }
 
   // ---- Node creation and erasure (evaluate/system_nodes.cpp) ----
