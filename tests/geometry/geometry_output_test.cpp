@@ -159,6 +159,35 @@ TEST_F(GeometryOutputTest, EllipseMinorOnlyAndUniScalableSet) {
   EXPECT_EQ(callback_log(), (Log{"scale_transform U 1.5", "transform U 0 0"}));
 }
 
+// A member of a scaled set holds the set's scale in its transform (here: a shift by (0.5, 0), then
+// scale 2 about the origin: p -> 2 p + (1, 0)). Its owner hears a rigid motion that takes the centre where the scale
+// took it, and the radii scaled with it; a fixed-radius circle keeps its radius.
+TEST_F(GeometryOutputTest, MembersOfAScaledSetReportTheirRadiiScaled) {
+  ZRV2_transform_2d t(0.0, 0.0, 1.0, 0.0, ZRV2_vector_2d(0.5, 0.0));
+  t.scale_about_origin(2.0);
+  FakeGeometry* fc = app.add_circle(1.0, 1.0, 2.0, "C");
+  ZRV2_circle circle(fc, &state, context());
+  circle.load_from_owner();
+  circle.set_current_transform(t, 0);
+  EXPECT_TRUE(circle.output_result(0, 0));
+  EXPECT_EQ(callback_log(), (Log{"transform C 2 1", "set_radius C 4"}));
+
+  // The ellipse's centre (asked of nobody here) is the origin, which the scale leaves in place.
+  callback_log().clear();
+  auto ellipse = app_geometry(ELLIPSE, app.add_point(0.0, 0.0, "E"));
+  ZRV2_transform_2d pure;
+  pure.scale_about_origin(2.0);
+  ellipse->set_current_transform(pure, 0);
+  EXPECT_TRUE(ellipse->output_result(0, 0));
+  EXPECT_EQ(callback_log(), (Log{"set_major_radius E 10", "set_minor_radius E 6"}));
+
+  callback_log().clear();
+  auto fixed = app_geometry(FIXED_RADIUS_CIRCLE, app.add_circle(1.0, 1.0, 2.0, "F"));
+  fixed->set_current_transform(t, 0);
+  EXPECT_TRUE(fixed->output_result(0, 0));
+  EXPECT_EQ(callback_log(), (Log{"transform F 2 1"}));
+}
+
 TEST_F(GeometryOutputTest, ProfileOwnedGeometryReportsToTheProviderOnly) {
   install_provider();
   int token = 0;

@@ -144,6 +144,25 @@ TEST_F(PointLineCircleTest, AdjustTransformFoldsTheScale) {
   EXPECT_EQ(u.rc1, 0.0);
 }
 
+// A circle carried by a uniform scale (a member of a scalable set) measures its radius scaled, and
+// setting a radius reaches exactly that radius through the scale; setting the radius it already has
+// changes nothing.
+TEST_F(PointLineCircleTest, RadiusFollowsAUniformScale) {
+  auto circle = ZRV2_circle::construct_from_centre_radius(ZRV2_vector_2d(1.0, 0.0), 2.0, &state, ctx());
+  state.phase = 1;
+  ZRV2_transform_2d t;
+  t.scale_about_origin(3.0);
+  circle->set_current_transform(t, 0);
+  EXPECT_NEAR(circle->circle_radius(1), 6.0, 1e-12);
+  EXPECT_EQ(circle->circle_radius(0), 2.0);
+  circle->set_radius(circle->circle_radius(1), 0);
+  EXPECT_NEAR(circle->circle_radius(1), 6.0, 1e-12);
+  circle->set_radius(7.5, 0);
+  EXPECT_NEAR(circle->circle_radius(1), 7.5, 1e-12);
+  ZRV2_vector_2d c;
+  expect_near(circle->circle_center(c, 1), 3.0, 0.0, 1e-12);
+}
+
 // ---- Copy geometry ----
 
 TEST_F(PointLineCircleTest, CopyForwardsWithItsOwnTransform) {

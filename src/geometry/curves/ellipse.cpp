@@ -9,6 +9,7 @@
 #include "geometry/curves/curve_members.h"
 #include "geometry/curves/ellipse_problems.h"
 #include "geometry/curves/end_extension.h"
+#include "geometry/objects/carried_sizes.h"
 #include "geometry/dimensions/help_point.h"
 #include "interface/manager_globals.h"
 #include "zrv/zrv_enums.h"
@@ -113,22 +114,12 @@ ZRV2_vector_2d& ZRV2_ellipse::ellipse_direction(ZRV2_vector_2d& out, int transfo
 
 double ZRV2_ellipse::ellipse_major_radius(int transformed) {
   if (reads_from_owner() && !is_internal()) return ZRV2_geometry::ellipse_major_radius(transformed);
-  double value = major_;
-  if (wants_transform(transformed)) {
-    value *= zrv2_current_scale_factor(this);
-    add_radius_change_to(value);
-  }
-  return value;
+  return wants_transform(transformed) ? zrv2_carried_radius(this, major_, 0) : major_;
 }
 
 double ZRV2_ellipse::ellipse_minor_radius(int transformed) {
   if (reads_from_owner() && !is_internal()) return ZRV2_geometry::ellipse_minor_radius(transformed);
-  double value = minor_;
-  if (wants_transform(transformed)) {
-    value *= zrv2_current_scale_factor(this);
-    add_radius2_change_to(value);
-  }
-  return value;
+  return wants_transform(transformed) ? zrv2_carried_radius(this, minor_, 1) : minor_;
 }
 
 void ZRV2_ellipse::evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int transformed,
@@ -168,21 +159,13 @@ bool ZRV2_ellipse::has_bounds() { return min_extension_ != nullptr || max_extens
 double ZRV2_ellipse::period() { return kTwoPi; }
 
 void ZRV2_ellipse::set_major_radius(double r, int move) {
-  double current = major_;
-  if (phase() != 0) {
-    current *= zrv2_current_scale_factor(this);
-    add_radius_change_to(current);
-  }
-  if (r > 0.0 && current > 0.0) change_radius(r - current, move);
+  const double current = phase() != 0 ? zrv2_carried_radius(this, major_, 0) : major_;
+  if (r > 0.0 && current > 0.0) change_radius(zrv2_radius_change_for(this, r - current), move);
 }
 
 void ZRV2_ellipse::set_minor_radius(double r, int move) {
-  double current = minor_;
-  if (phase() != 0) {
-    current *= zrv2_current_scale_factor(this);
-    add_radius2_change_to(current);
-  }
-  if (r > 0.0 && current > 0.0) change_minor_radius(r - current, move);
+  const double current = phase() != 0 ? zrv2_carried_radius(this, minor_, 1) : minor_;
+  if (r > 0.0 && current > 0.0) change_minor_radius(zrv2_radius_change_for(this, r - current), move);
 }
 
 bool ZRV2_ellipse::parameters_coincide(double t0, double t1) {

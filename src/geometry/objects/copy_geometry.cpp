@@ -4,6 +4,7 @@
 
 #include "foundation/values/direction_2d.h"
 #include "geometry/caches/position_cache.h"
+#include "geometry/objects/carried_sizes.h"
 #include "geometry/curves/end_extension.h"
 #include "zrv/zrv_enums.h"
 
@@ -160,7 +161,8 @@ ZRV2_vector_2d& ZRV2_copy_geometry::circle_center(ZRV2_vector_2d& out, int trans
 }
 
 double ZRV2_copy_geometry::circle_radius(int transformed) {
-  return finish_size(has_target() ? target_->circle_radius(0) : 0.0, transformed);
+  const double own = has_target() ? target_->circle_radius(0) : 0.0;
+  return wants_transform(transformed) ? zrv2_carried_radius(this, own, 0) : own;
 }
 
 ZRV2_vector_2d& ZRV2_copy_geometry::ellipse_center(ZRV2_vector_2d& out, int transformed) {
@@ -177,13 +179,13 @@ ZRV2_vector_2d& ZRV2_copy_geometry::ellipse_direction(ZRV2_vector_2d& out, int t
 }
 
 double ZRV2_copy_geometry::ellipse_major_radius(int transformed) {
-  return finish_size(has_target() ? target_->ellipse_major_radius(0) : 0.0, transformed);
+  const double own = has_target() ? target_->ellipse_major_radius(0) : 0.0;
+  return wants_transform(transformed) ? zrv2_carried_radius(this, own, 0) : own;
 }
 
 double ZRV2_copy_geometry::ellipse_minor_radius(int transformed) {
-  double value = has_target() ? target_->ellipse_minor_radius(0) : 0.0;
-  if (wants_transform(transformed)) add_radius2_change_to(value);
-  return value;
+  const double own = has_target() ? target_->ellipse_minor_radius(0) : 0.0;
+  return wants_transform(transformed) ? zrv2_carried_radius(this, own, 1) : own;
 }
 
 ZRV2_vector_2d& ZRV2_copy_geometry::scaling_direction(ZRV2_vector_2d& out, int transformed) {
@@ -270,8 +272,8 @@ ZRV2_vector_2d& ZRV2_copy_geometry::reference_point(ZRV2_vector_2d& out, int tra
 
 void ZRV2_copy_geometry::set_radius(double r, int move) {
   double base = has_target() ? target_->circle_radius(0) : 0.0;
-  if (phase() != 0) add_radius_change_to(base);
-  change_radius(r - base, move);
+  if (phase() != 0) base = zrv2_carried_radius(this, base, 0);
+  change_radius(zrv2_radius_change_for(this, r - base), move);
 }
 
 void ZRV2_copy_geometry::set_pattern_value(double value, int move) {

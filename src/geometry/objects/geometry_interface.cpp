@@ -10,6 +10,7 @@
 #include "geometry/objects/geometry.h"
 
 #include "geometry/caches/position_cache.h"
+#include "geometry/objects/carried_sizes.h"
 #include "geometry/dimensions/help_point.h"
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
@@ -139,7 +140,10 @@ ZRV2_vector_2d& ZRV2_geometry::circle_center(ZRV2_vector_2d& out, int transforme
   return finish_point(out, transformed);
 }
 
-double ZRV2_geometry::circle_radius(int transformed) { return finish_size(owner_circle_radius(), transformed); }
+double ZRV2_geometry::circle_radius(int transformed) {
+  const double own = owner_circle_radius();
+  return wants_transform(transformed) ? zrv2_carried_radius(this, own, 0) : own;
+}
 
 // The base ellipse queries call the application's wrappers directly; a geometry without an
 // application handle asks nobody.
@@ -166,15 +170,14 @@ double ZRV2_geometry::ellipse_major_radius(int transformed) {
   double value = 0.0;
   if (!is_internal() && application_handle() != nullptr && context != nullptr)
     value = ZRV_ellipse_major_radius(application_handle(), context);
-  return finish_size(value, transformed);
+  return wants_transform(transformed) ? zrv2_carried_radius(this, value, 0) : value;
 }
 
 double ZRV2_geometry::ellipse_minor_radius(int transformed) {
   double value = 0.0;
   if (!is_internal() && application_handle() != nullptr && context != nullptr)
     value = ZRV_ellipse_minor_radius(application_handle(), context);
-  if (wants_transform(transformed)) add_radius2_change_to(value);
-  return value;
+  return wants_transform(transformed) ? zrv2_carried_radius(this, value, 1) : value;
 }
 
 // ---- #31-43 ----
@@ -288,20 +291,20 @@ bool ZRV2_geometry::curve_length(double t0, double t1, double& length) {
 
 void ZRV2_geometry::set_radius(double r, int move) {
   double base = has_application_owner() ? circle_radius(0) : 0.0;
-  if (phase() != 0) add_radius_change_to(base);
-  change_radius(r - base, move);
+  if (phase() != 0) base = zrv2_carried_radius(this, base, 0);
+  change_radius(zrv2_radius_change_for(this, r - base), move);
 }
 
 void ZRV2_geometry::set_major_radius(double r, int move) {
   double base = ellipse_major_radius(0);
-  if (phase() != 0) add_radius_change_to(base);
-  if (r > 0.0 && base > 0.0) change_radius(r - base, move);
+  if (phase() != 0) base = zrv2_carried_radius(this, base, 0);
+  if (r > 0.0 && base > 0.0) change_radius(zrv2_radius_change_for(this, r - base), move);
 }
 
 void ZRV2_geometry::set_minor_radius(double r, int move) {
   double base = ellipse_minor_radius(0);
-  if (phase() != 0) add_radius2_change_to(base);
-  if (r > 0.0 && base > 0.0) change_minor_radius(r - base, move);
+  if (phase() != 0) base = zrv2_carried_radius(this, base, 1);
+  if (r > 0.0 && base > 0.0) change_minor_radius(zrv2_radius_change_for(this, r - base), move);
 }
 
 bool ZRV2_geometry::is_curve() {

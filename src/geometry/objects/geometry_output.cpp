@@ -14,10 +14,10 @@
 
 namespace {
 
-// Kinds whose report is a rigid motion and at most a radius: the scale part of their transform has
+// Kinds whose report is a rigid motion and at most their radii: the scale part of their transform has
 // no report of its own.
 bool folds_scale_for_output(int kind) {
-  return kind == POINT || kind == LINE || kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE;
+  return kind == POINT || kind == LINE || kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE || kind == ELLIPSE;
 }
 
 }  // namespace
@@ -40,17 +40,21 @@ bool ZRV2_geometry::output_result(int group_value, int owner_flag) {
   const double sigma = solve_state != nullptr ? solve_state->size_tolerance : 0.0;
   ZRV2_transform_2d t;
   current_transform(t);
-  // A point, line or circle carried by a scaled set (a member of a scalable or uni-scalable set)
-  // holds the set's scale part in its transform, but its owner hears only a rigid motion and a
-  // radius: the scale is folded into the motion of this geometry before anything is reported, so
-  // the owner's copy lands where the solver placed it.
+  // A point, line, circle or ellipse carried by a scaled set (a member of a scalable or uni-scalable
+  // set) holds the set's scale part in its transform, but its owner hears only a rigid motion and
+  // its radii: the scale is folded into the motion of this geometry before anything is reported, so
+  // the owner's copy lands where the solver placed it. The radii reported are the carried ones (the
+  // scale included, as every constraint measured them); whether each is reported follows from how
+  // far it moved from the owner's.
   if (folds_scale_for_output(k) && !t.has_no_scale() && !t.scale_part().is_identity_within(eps)) {
-    // The radius reported is the solver's own (its radius change without the scale), so only the
-    // motion is taken from the fold: the radius change keeps deciding whether a radius is reported.
-    const double radius_change = t.rc1;
     adjust_transform(t, 1);
     t.drop_identity_scale(eps);
-    t.rc1 = radius_change;
+    if (k == ELLIPSE) {
+      t.rc1 = ellipse_major_radius(1) - ellipse_major_radius(0);
+      t.rc2 = ellipse_minor_radius(1) - ellipse_minor_radius(0);
+    } else if (k == CIRCLE || k == FIXED_RADIUS_CIRCLE) {
+      t.rc1 = circle_radius(1) - circle_radius(0);
+    }
   }
   const bool identity = zrv2_output_is_identity(t, eps, sigma);
 

@@ -8,6 +8,7 @@
 
 #include "debug/warning.h"
 #include "foundation/values/direction_2d.h"
+#include "geometry/objects/carried_sizes.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -328,13 +329,13 @@ ZRV2_vector_2d& ZRV2_circle::circle_center(ZRV2_vector_2d& out, int transformed)
 
 double ZRV2_circle::circle_radius(int transformed) {
   if (reads_from_owner()) return ZRV2_geometry::circle_radius(transformed);
-  return finish_size(radius_, transformed);
+  return wants_transform(transformed) ? zrv2_carried_radius(this, radius_, 0) : radius_;
 }
 
 void ZRV2_circle::set_radius(double r, int move) {
   double base = radius_;
-  if (phase() != 0) add_radius_change_to(base);
-  change_radius(r - base, move);
+  if (phase() != 0) base = zrv2_carried_radius(this, base, 0);
+  change_radius(zrv2_radius_change_for(this, r - base), move);
 }
 
 ZRV2_vector_2d& ZRV2_circle::tangent_at_point(ZRV2_vector_2d& out, const ZRV2_vector_2d& point) {
