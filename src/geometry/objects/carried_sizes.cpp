@@ -10,9 +10,13 @@
 
 double zrv2_carried_radius(const ZRV2_geometry* geometry, double own, int which) {
   if (geometry == nullptr) return own;
-  double value = own;
-  if (geometry->kind() != FIXED_RADIUS_CIRCLE) value *= zrv2_current_scale_factor(geometry);
-  return which == 0 ? geometry->add_radius_change_to(value) : geometry->add_radius2_change_to(value);
+  // One current transform gives both parts: its scale part is the current scale factor of the phase
+  // (composed records multiply their factors, an inverted record divides by its own).
+  ZRV2_transform_2d t;
+  geometry->current_transform(t);
+  const bool scaled = !t.has_no_scale() && geometry->kind() != FIXED_RADIUS_CIRCLE;
+  const double factor = scaled ? t.scale_part().first_factor() : 1.0;
+  return factor * own + (which == 0 ? t.rc1 : t.rc2);
 }
 
 double zrv2_radius_change_for(const ZRV2_geometry* geometry, double delta) {
