@@ -102,7 +102,7 @@ bool split_supports_free_curve(ZRV2_g_node* g) {
 
 // The relations of an ellipse held by a circle that the split takes: the circle touching it or about
 // its centre. Both are rigid relations of the two curves' own geometry, placed inside one piece.
-// PROVISIONAL: ellipses held by other curves (splines, parametric curves) or at a distance from a circle are not taken yet; a stuck model holding one is left to the numerical solver.
+// PROVISIONAL: ellipses held by other curves (splines, parametric curves) or at a distance from a circle are not taken yet: an ellipse touching a rigid spline is not placed even without the split, so no piece holding one can be proven; a stuck model holding one is left to the numerical solver.
 bool split_supports_ellipse_circle_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* far) {
   if (d->as_renormalise() != nullptr || g->is_offset_g_node() != 0 || far->is_offset_g_node() != 0) return false;
   const bool pair = (g->kind() == kGKindEllipse && far->kind() == kGKindCircle) ||

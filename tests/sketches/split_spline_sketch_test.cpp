@@ -3,7 +3,7 @@
 // curve, and ellipses held by circles. Each is built through the ZRV_
 // interface from a moved start and measured here with the test's own geometry: every relation must
 // hold, the split's markers must have placed the pieces, and the result must be at least as good as
-// the numerical solver's for the same sketch, with the same definedness.
+// the numerical solver's for the same sketch.
 
 #include <gtest/gtest.h>
 
@@ -379,9 +379,7 @@ class SplitSplineSketch : public ::testing::Test {
         return cross(direction(a), direction(b));
       case ZRV_TANGENT:  // a circle touching an ellipse from outside or inside
         if (kinds[a] != Kind::circle) std::swap(a, b);
-        return std::fabs(curves[b].distance_to(at(a)) - geometry[a]->radius) < kTolerance
-                   ? 0.0
-                   : curves[b].distance_to(at(a)) - geometry[a]->radius;
+        return curves[b].distance_to(at(a)) - geometry[a]->radius;
       default:
         ADD_FAILURE() << "relation type " << c.type << " is not measured";
         return 1.0;
@@ -419,7 +417,9 @@ class SplitSplineSketch : public ::testing::Test {
 
   // Solves the sketch that `build` makes twice, first by the numerical solver alone, then as a whole
   // evaluation: the second must go through placed split markers, meet every relation at least as
-  // well as the first and report the same definedness.
+  // well as the first and report every geometry under defined (nothing is fixed: the sketches keep
+  // their rigid motion). The numerical solver alone is not asked for definedness: it reports the
+  // rigid-spline sketches over defined.
   void expect_split_solves_as_numerical(const std::function<void()>& build) {
     std::vector<int> numerical;
     double numerical_worst = 0.0;
