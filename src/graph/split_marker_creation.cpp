@@ -309,6 +309,32 @@ bool piece_cuts_a_star(ZRV2_split& split, ZRV2_split_component* c, const ZRV2_sp
   return false;
 }
 
+// Whether a piece cut off at fixed geometry would hold a free curve that keeps a shape of its own (a
+// rigid spline, a parametric curve): such a curve is brought onto its points by the numerical
+// solver, which needs the fixed geometry to lead it there. Inside the piece the cut node is a free
+// copy, the piece is the same body set loose, and its solve from the drawn start can end elsewhere
+// (a rigid spline through a fixed point and two free points at distances solved whole, but not as a
+// loose piece). Such a cut is not made; cuts between free geometry are.
+bool piece_frees_a_rigid_curve(ZRV2_split_component* c, ZRV2_g_node* cut) {
+  if (cut->is_fixed_or_frozen() == 0) return false;
+  for (std::size_t i = 0; i < c->edges.count(); ++i) {
+    ZRV2_split_edge* const e = c->edges.at(i);
+    if (e->twin != nullptr) continue;
+    for (ZRV2_split_vertex* const v : {e->source, e->target}) {
+      ZRV2_g_node* const g = v != nullptr ? v->node : nullptr;
+      if (g == nullptr || g->is_fixed_or_frozen() != 0) continue;
+      const int kind = g->kind();
+      if ((kind == kGKindSpline || kind == kGKindConic || kind == kGKindParametric) && !g->has_dependent_shape())
+        return true;
+    }
+  }
+  return false;
+}
+
+// Whether a cut at the node would copy a parametric curve of the application.
+// PROVISIONAL: no cut is made at a parametric curve: the piece placed on its split copy and moved onto the curve ends not consistent (two triangles on one parabola), so the copy is not yet carried through the pieces soundly; parametric curves inside a piece are taken.
+bool cut_copies_a_parametric_curve(ZRV2_g_node* cut) { return cut->kind() == kGKindParametric; }
+
 }  // namespace
 
 // ---- copies ----
@@ -474,7 +500,8 @@ void ZRV2_split::make_one_point_marker(ZRV2_split_component* c) {
   // 2.
   if (one_point_acceptable(n, ignores) == 0 || (ignores == 0 && has_blocked_spline(c, n) != 0) ||
       has_supported_periodic_curve(c, n) != 0 || piece_cuts_a_star(*this, c, r, nullptr) ||
-      zrv2_piece_cuts_a_size_tie(*this, c, r, nullptr)) {
+      zrv2_piece_cuts_a_size_tie(*this, c, r, nullptr) || piece_frees_a_rigid_curve(c, n) ||
+      cut_copies_a_parametric_curve(n)) {
     merge_into_neighbour(c);
     return;
   }

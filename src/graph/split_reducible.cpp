@@ -19,6 +19,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/r_node.h"
+#include "nodes/geometry/offset_family.h"
 #include "nodes/geometry/star_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -48,8 +49,9 @@ bool split_supports_curve_kind(int kind) { return kind == kGKindEllipse; }
 
 // The relations of an ellipse the split takes: a point on it, at a distance from it or at its
 // centre, a line tangent to it or parallel or at an angle to its major axis. Relations with circles
-// and other curves are not taken. Splines and conics that follow their control or interpolation
-// points never wait here: they are placed once their points are.
+// are judged by split_supports_ellipse_circle_relation. Splines and conics that follow their control
+// or interpolation points and hold nothing of their own never wait here: they are placed once their
+// points are.
 bool split_supports_curve_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* far) {
   if (d->as_renormalise() != nullptr || g->is_offset_g_node() != 0 || far->is_offset_g_node() != 0) return false;
   const bool with_point = g->kind() == kGKindPoint || far->kind() == kGKindPoint;
@@ -71,6 +73,41 @@ bool split_supports_curve(ZRV2_g_node* g) {
       plain = false;
   });
   return plain;
+}
+
+// Curves with freedoms of their own that the split takes: splines (rigid ones that move and turn as
+// a whole, or flexible ones on their control or interpolation points) and the application's
+// parametric curves. A piece carries such a curve like a rigid body (its split copy at a cut carries
+// the curve's shape data and its control points are replaced by their copies), so nothing of it
+// needs a size of its own.
+// PROVISIONAL: conics with freedoms of their own (rigid ones, points held on them) are not taken: a fixed point held on a conic whose control points make a rigid body is not placed even without the split (the sketch ends not consistent), so no piece holding one can be placed soundly yet; such a stuck model is left to the numerical solver.
+bool split_supports_free_curve_kind(int kind) { return kind == kGKindSpline || kind == kGKindParametric; }
+
+// The relations of such a curve the split takes: a point on it, and the dependences that tie it to
+// its control and interpolation points.
+bool split_supports_free_curve_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* far) {
+  if (d->as_renormalise() != nullptr || g->is_offset_g_node() != 0 || far->is_offset_g_node() != 0) return false;
+  const bool with_point = g->kind() == kGKindPoint || far->kind() == kGKindPoint;
+  return with_point && (d->kind == COINCIDENT || d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE);
+}
+
+// Such a curve the split takes: not an offset of another curve, nor the base of one, and without
+// sizes of its own (a curve length is not carried through the pieces).
+bool split_supports_free_curve(ZRV2_g_node* g) {
+  if (g->is_offset_g_node() != 0 || zrv2_offset_count(g) != 0) return false;
+  bool plain = true;
+  zrv2_walk::for_active_links(g->r_links, [&](ZRV2_hr_node*) { plain = false; });
+  return plain;
+}
+
+// The relations of an ellipse held by a circle that the split takes: the circle touching it or about
+// its centre. Both are rigid relations of the two curves' own geometry, placed inside one piece.
+// PROVISIONAL: ellipses held by other curves (splines, parametric curves) or at a distance from a circle are not taken yet: an ellipse touching a rigid spline is not placed even without the split, so no piece holding one can be proven; a stuck model holding one is left to the numerical solver.
+bool split_supports_ellipse_circle_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* far) {
+  if (d->as_renormalise() != nullptr || g->is_offset_g_node() != 0 || far->is_offset_g_node() != 0) return false;
+  const bool pair = (g->kind() == kGKindEllipse && far->kind() == kGKindCircle) ||
+                    (g->kind() == kGKindCircle && far->kind() == kGKindEllipse);
+  return pair && (d->kind == TANGENT || d->kind == CONCENTRIC);
 }
 
 // The geometry the split takes: points, lines, circles and ellipses (a circle's radius is a size of
@@ -158,14 +195,16 @@ bool split_supports_set(ZRV2_g_node* g) {
   return split_supports_model(members);
 }
 
-// Whether the split takes the stuck model: every free geometry a point, line, circle or ellipse, held
+// Whether the split takes the stuck model: every free geometry a point, line, circle, ellipse, spline
+// or parametric curve, held
 // by the relations above, by members of equality groups (each group is placed as a whole inside its
 // piece) or by mirror pairs and pattern instances (the star is a vertex of the graph; a cut that
 // would leave a star and its three geometries in different pieces is not made); pattern nodes; rigid
 // sets.
-// PROVISIONAL: splines and conics with freedoms of their own (rigid ones, points held on them) and
-// parametric and offset curves are not taken yet; a stuck model holding any of them is left to the
-// numerical solver.
+// Splines and parametric curves with freedoms of their own are taken as curves of a piece (see
+// split_supports_free_curve_kind).
+// PROVISIONAL: offset curves are not taken yet; a stuck model holding one is left to the numerical
+// solver.
 bool split_supports_model(ZRV2_node_list* unresolved) {
   ZRV2_node* n = unresolved->head;
   do {
@@ -173,14 +212,15 @@ bool split_supports_model(ZRV2_node_list* unresolved) {
     if (g == nullptr) return false;
     const bool settled = g->is_fixed_or_frozen() != 0 || zrv2_is_internal_kind(g->kind());
     const bool plain_kind = split_supports_kind(g->kind());
+    const bool free_curve = split_supports_free_curve_kind(g->kind());
     if (split_supports_pattern(g)) {
       // a vertex of its own
     } else if (is_set_kind(g->kind()) && !settled) {
       if (!split_supports_set(g)) return false;
-    } else if (!settled && !plain_kind) {
+    } else if (!settled && !plain_kind && !free_curve) {
       return false;
     }
-    if (plain_kind) {
+    if (plain_kind || free_curve) {
       bool plain = true;
       zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) {
         ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
@@ -191,10 +231,14 @@ bool split_supports_model(ZRV2_node_list* unresolved) {
           return;  // a spoke of a mirror pair or a pattern relation: the star is a vertex, kept whole in one piece
         else if (split_supports_pattern(far))
           return;
+        else if (free_curve || split_supports_free_curve_kind(far->kind()))
+          plain = plain && split_supports_free_curve_relation(d, g, far);
         else if (!split_supports_kind(far->kind()))
           plain = false;
         else if (d->get_equal_group_node() != nullptr)
           return;  // a member of an equality group: the group is placed as a whole in its piece
+        else if (split_supports_ellipse_circle_relation(d, g, far))
+          return;
         else if (split_supports_curve_kind(g->kind()) || split_supports_curve_kind(far->kind()))
           plain = plain && split_supports_curve_relation(d, g, far);
         else if (g->kind() == kGKindCircle || far->kind() == kGKindCircle)
@@ -204,6 +248,7 @@ bool split_supports_model(ZRV2_node_list* unresolved) {
       });
       if (g->kind() == kGKindCircle && !split_supports_circle_size(g)) plain = false;
       if (split_supports_curve_kind(g->kind()) && !split_supports_curve(g)) plain = false;
+      if (free_curve && !split_supports_free_curve(g)) plain = false;
       if (!plain) return false;
     }
     n = n->next;

@@ -2,8 +2,7 @@
 // or at a cut, and splines and conics that follow points of a piece. Each is built through the ZRV_
 // interface from a moved start and measured here with the test's own geometry: every relation must
 // hold, the split's markers must have placed the pieces, and the result must be at least as good as
-// the numerical solver's for the same sketch, with the same definedness. Relations of curves that
-// the split does not take leave the sketch to the numerical solver.
+// the numerical solver's for the same sketch, with the same definedness.
 
 #include <gtest/gtest.h>
 
@@ -626,10 +625,9 @@ TEST_F(TwoBodiesWithCurves, EllipseTangentToTwoSidesOfTheOtherBodySolvesThroughT
   }
 }
 
-// A relation of an ellipse that the split does not take: in place of w on the ellipse of the first
-// case, a circle about w of given radius touches it from inside. The stuck sketch goes to the
-// numerical solver whole: no marker, every relation held.
-TEST_F(TwoBodiesWithCurves, AnEllipseTouchingACircleStaysWithTheNumericalSolver) {
+// An ellipse held by a circle: in place of w on the ellipse of the first case, a circle about w of
+// given radius touches it from inside. The split takes it: markers placed, every relation held.
+TEST_F(TwoBodiesWithCurves, AnEllipseTouchingACircleSolvesThroughTheSplit) {
   const Point along = unit(kV - kU);
   const double angle = std::atan2(along.y, along.x);
   double gap = 0.0;
@@ -654,7 +652,7 @@ TEST_F(TwoBodiesWithCurves, AnEllipseTouchingACircleStaysWithTheNumericalSolver)
     size(ZRV_RADIUS, k, gap);
     join(ZRV_TANGENT, k, e);
     EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
-    EXPECT_EQ(markers_placed(), 0.0);
+    EXPECT_GT(markers_placed(), 0.0);
     expect_every_relation_holds();
   }
 }

@@ -1,0 +1,686 @@
+// Stuck sketches holding curves with freedoms of their own that the triconnected split cuts into
+// pieces: a rigid spline, splines that follow their points and hold a point on them, a parametric
+// curve, and ellipses held by circles. Each is built through the ZRV_
+// interface from a moved start and measured here with the test's own geometry: every relation must
+// hold, the split's markers must have placed the pieces, and the result must be at least as good as
+// the numerical solver's for the same sketch.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "debug/solve_statistics.h"
+#include "interface/manager_globals.h"
+#include "manager/manager.h"
+#include "support/fake_curves.h"
+#include "support/fake_ellipses.h"
+#include "support/zrv_sketch.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_backdoor.h"
+#include "zrv/zrv_curves.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using zrv_test::FakeGeometry;
+
+constexpr double kTolerance = 1e-7;
+constexpr double kPi = 3.14159265358979323846;
+
+struct Point {
+  double x, y;
+};
+
+Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
+Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+Point operator*(double s, Point a) { return {s * a.x, s * a.y}; }
+
+double dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
+double cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
+double dist(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+Point unit(Point a) { return (1.0 / std::hypot(a.x, a.y)) * a; }
+
+// Every point moved by up to `amount`, differently per index.
+Point moved(Point p, int i, double amount, double phase) {
+  return {p.x + amount * std::sin(1.7 * i + phase), p.y + amount * std::cos(2.3 * i + phase)};
+}
+
+struct Start {
+  double amount;
+  double phase;
+};
+constexpr Start kStarts[] = {{0.3, 0.0}, {0.8, 2.2}, {1.2, 4.4}};
+
+// A curve as the test measures it: a point at parameter t and the range of t.
+struct Curve {
+  std::function<Point(double)> at;
+  double lower = 0.0, upper = 1.0;
+  bool closed = false;
+
+  // The smallest distance from p to the curve: a dense scan refined by golden sections.
+  double distance_to(Point p) const {
+    const int n = 4000;
+    const double span = upper - lower;
+    double best_t = lower, best = 1e300;
+    for (int i = 0; i <= n; ++i) {
+      const double t = lower + span * i / n;
+      const double d = dist(at(t), p);
+      if (d < best) {
+        best = d;
+        best_t = t;
+      }
+    }
+    double lo = best_t - span / n, hi = best_t + span / n;
+    if (!closed) {
+      lo = std::max(lo, lower);
+      hi = std::min(hi, upper);
+    }
+    const double g = 0.6180339887498949;
+    for (int i = 0; i < 200; ++i) {
+      const double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
+      if (dist(at(m1), p) < dist(at(m2), p))
+        hi = m2;
+      else
+        lo = m1;
+    }
+    return std::min(best, dist(at(0.5 * (lo + hi)), p));
+  }
+};
+
+// A cubic Bezier by its control polygon.
+using Cubic = std::array<Point, 4>;
+Point bezier(const Cubic& p, double t) {
+  const double s = 1.0 - t;
+  const double b[4] = {s * s * s, 3.0 * s * s * t, 3.0 * s * t * t, t * t * t};
+  Point q{0.0, 0.0};
+  for (std::size_t k = 0; k < 4; ++k) q = q + b[k] * p[k];
+  return q;
+}
+
+// A point moved by a 3 x 3 matrix as the application receives it.
+Point apply(const std::array<double, 9>& m, Point p) {
+  return {m[0] * p.x + m[1] * p.y + m[2], m[3] * p.x + m[4] * p.y + m[5]};
+}
+
+enum class Kind { point, line, circle, ellipse, curve };
+
+// One relation as the test records it, measured on the application's geometry after the solve.
+struct Relation {
+  int type;
+  double value;
+  int a, b;  // geometry indices; b -1 for a size of a
+};
+
+// A curve that must pass through a point at a parameter (interpolation points).
+struct Pass {
+  int curve, point;
+  double parameter;
+};
+
+// A curve on control points as the solver reports it, to be compared with the test's own curve.
+struct Follow {
+  int curve;
+  std::function<Point(double)> reported;
+};
+
+class SplitSplineSketch : public ::testing::Test {
+ protected:
+  ~SplitSplineSketch() override {
+    sketch.reset();
+    zrv_test::ellipse_minor_radii().clear();
+  }
+
+  void reopen() {
+    sketch.reset();
+    zrv_test::ellipse_minor_radii().clear();
+    sketch = std::make_unique<zrv_test::ZrvSketch>();
+    zrv_test::install_ellipse_callbacks(sketch->app);
+    zrv_test::install_parabola_callbacks(sketch->app, -4.0, 4.0);
+    sketch->app.enable_dimension_parameters();
+    sketch->app.register_with(sketch->h);
+    kinds.clear();
+    geometry.clear();
+    nodes.clear();
+    curves.clear();
+    relations.clear();
+    passes.clear();
+    follows.clear();
+  }
+  ZRV_dimension_system* h() const { return sketch->h; }
+
+  int add(FakeGeometry* g, Kind kind) {
+    ZRV2_g_node* const n = ZRV_add_g(h(), g);
+    EXPECT_NE(n, nullptr);
+    return keep(g, n, kind);
+  }
+  int keep(FakeGeometry* g, ZRV2_g_node* n, Kind kind) {
+    geometry.push_back(g);
+    kinds.push_back(kind);
+    nodes.push_back(n);
+    curves.emplace_back();
+    return static_cast<int>(nodes.size()) - 1;
+  }
+  int point(Point p) { return add(sketch->app.add_point(p.x, p.y), Kind::point); }
+  int line(Point p, Point q) { return add(sketch->app.add_line(p.x, p.y, q.x - p.x, q.y - p.y), Kind::line); }
+  int circle(Point c, double r) {
+    const int i = add(sketch->app.add_circle(c.x, c.y, r), Kind::circle);
+    const FakeGeometry* const g = geometry[i];
+    curves[i].upper = 2.0 * kPi;
+    curves[i].closed = true;
+    curves[i].at = [g](double t) { return Point{g->x + g->radius * std::cos(t), g->y + g->radius * std::sin(t)}; };
+    return i;
+  }
+  // An ellipse about c, its major axis at `angle`, radii a and b.
+  int ellipse(Point c, double angle, double a, double b) {
+    FakeGeometry* const g = sketch->app.add_line(c.x, c.y, std::cos(angle), std::sin(angle));
+    g->type = ZRV_ELLIPSE;
+    g->radius = a;
+    zrv_test::ellipse_minor_radii()[g] = b;
+    const int i = add(g, Kind::ellipse);
+    curves[i].upper = 2.0 * kPi;
+    curves[i].closed = true;
+    curves[i].at = [g](double t) {
+      const double a = g->radius, b = zrv_test::ellipse_minor_radii()[g];
+      const Point u = unit({g->dx, g->dy});
+      return Point{g->x + a * std::cos(t) * u.x - b * std::sin(t) * u.y, g->y + a * std::cos(t) * u.y + b * std::sin(t) * u.x};
+    };
+    return i;
+  }
+  // The drawn curve `at` of geometry g moved by every transform the application received for g, in
+  // order: a curve that keeps its shape, measured where the solver put it.
+  std::function<Point(double)> transformed(const FakeGeometry* g, std::function<Point(double)> drawn) const {
+    const zrv_test::FakeApplication* const app = &sketch->app;
+    return [app, g, drawn](double t) {
+      Point p = drawn(t);
+      for (const auto& r : app->transforms)
+        if (r.geometry == g) p = apply(r.matrix, p);
+      return p;
+    };
+  }
+  // A rigid cubic spline on the control vectors `shape` (no control-point nodes).
+  int rigid_spline(const Cubic& shape) {
+    FakeGeometry* const owner = sketch->app.add_point(0, 0, "spline");
+    owner->type = ZRV_SPLINE;
+    std::vector<double> xy;
+    for (const Point& q : shape) {
+      xy.push_back(q.x);
+      xy.push_back(q.y);
+    }
+    double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    ZRV_spline_data r{};
+    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
+             ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
+    r.rigidity = ZRV_BS_RIGIDITY_RIGID;
+    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+    r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
+    r.degree = 3;
+    r.cp_n = 4;
+    r.cp_vectors = xy.data();
+    r.knots = knots;
+    int status = -1;
+    ZRV2_g_node* const n = ZRV_add_spline_g(h(), owner, &r, &status);
+    EXPECT_NE(n, nullptr) << "status " << status;
+    const int i = keep(owner, n, Kind::curve);
+    curves[i].at = transformed(owner, [shape](double t) { return bezier(shape, t); });
+    return i;
+  }
+  // The application's parabola (x + u, y + u^2) with its vertex at `vertex`, u in [-4, 4].
+  int parabola(Point vertex) {
+    FakeGeometry* const g = sketch->app.add_point(vertex.x, vertex.y, "parabola");
+    g->type = ZRV_PARAMETRIC;
+    const int i = add(g, Kind::curve);
+    curves[i].lower = -4.0;
+    curves[i].upper = 4.0;
+    curves[i].at = transformed(g, [vertex](double u) { return Point{vertex.x + u, vertex.y + u * u}; });
+    return i;
+  }
+  // A flexible clamped quadratic spline on the control points `cps`.
+  int control_point_spline(const int (&cps)[3]) {
+    FakeGeometry* const owner = sketch->app.add_point(0, 0, "spline");
+    owner->type = ZRV_SPLINE;
+    std::vector<double> xy;
+    std::vector<ZRV2_g_node*> cp_nodes;
+    for (const int c : cps) {
+      xy.push_back(geometry[c]->x);
+      xy.push_back(geometry[c]->y);
+      cp_nodes.push_back(nodes[c]);
+    }
+    std::vector<double> knots = {0, 0, 0, 1, 1, 1};
+    ZRV_spline_data r{};
+    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
+             ZRV_BS_CP_G_NODES | ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR | ZRV_BS_DEPENDENCE;
+    r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
+    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+    r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
+    r.dependence = ZRV_BS_DEPENDENCE_CP;
+    r.degree = 2;
+    r.cp_n = 3;
+    r.cp_vectors = xy.data();
+    r.cp_g_nodes = cp_nodes.data();
+    r.knots = knots.data();
+    int status = -1;
+    ZRV2_g_node* const n = ZRV_add_spline_g(h(), owner, &r, &status);
+    EXPECT_NE(n, nullptr) << "status " << status;
+    const int i = keep(owner, n, Kind::curve);
+    curves[i].at = quadratic(cps);
+    follows.push_back({i, spline_read_back(n)});
+    return i;
+  }
+  // A flexible quadratic spline through the points `through` at the parameters 0, 1 and 2, read back
+  // through the interface.
+  int interpolated_spline(const int (&through)[3]) {
+    FakeGeometry* const owner = sketch->app.add_point(0, 0, "interpolated");
+    owner->type = ZRV_SPLINE;
+    ZRV2_g_node* interp_nodes[3];
+    double vectors[6];
+    for (int k = 0; k < 3; ++k) {
+      interp_nodes[k] = nodes[through[k]];
+      vectors[2 * k] = geometry[through[k]]->x;
+      vectors[2 * k + 1] = geometry[through[k]]->y;
+    }
+    double parameters[3] = {0, 1, 2};
+    int types[3] = {ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_G_COI};
+    ZRV_spline_data r{};
+    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_INTERP_N | ZRV_BS_INTERP_G_NODES |
+             ZRV_BS_INTERP_VECTORS | ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_TYPES | ZRV_BS_DEPENDENCE |
+             ZRV_BS_PARAMETERISATION;
+    r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
+    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+    r.dependence = ZRV_BS_DEPENDENCE_INTERP;
+    r.parameterisation = ZRV_BS_PARAMETERISATION_FIXED;
+    r.degree = 2;
+    r.interp_n = 3;
+    r.interp_g_nodes = interp_nodes;
+    r.interp_vectors = vectors;
+    r.interp_parameters = parameters;
+    r.interp_types = types;
+    int status = -1;
+    ZRV2_g_node* const n = ZRV_add_spline_g(h(), owner, &r, &status);
+    EXPECT_NE(n, nullptr) << "status " << status;
+    const int i = keep(owner, n, Kind::curve);
+    curves[i].upper = 2.0;
+    curves[i].at = spline_read_back(n);
+    for (int k = 0; k < 3; ++k) passes.push_back({i, through[k], parameters[k]});
+    return i;
+  }
+  std::function<Point(double)> spline_read_back(ZRV2_g_node* n) const {
+    ZRV_dimension_system* const system = h();
+    return [system, n](double t) {
+      double v[2] = {0, 0};
+      EXPECT_EQ(ZRV_spline_evaluator(system, n, t, 0, ZRV_DS_UPPER, v), ZRV_BS_STATUS_OK);
+      return Point{v[0], v[1]};
+    };
+  }
+  // The quadratic Bezier on the current positions of `cps`.
+  std::function<Point(double)> quadratic(const int (&cps)[3]) const {
+    const FakeGeometry* const p0 = geometry[cps[0]];
+    const FakeGeometry* const p1 = geometry[cps[1]];
+    const FakeGeometry* const p2 = geometry[cps[2]];
+    return [p0, p1, p2](double t) {
+      const double b0 = (1 - t) * (1 - t), b1 = 2 * t * (1 - t), b2 = t * t;
+      return Point{b0 * p0->x + b1 * p1->x + b2 * p2->x, b0 * p0->y + b1 * p1->y + b2 * p2->y};
+    };
+  }
+
+  // A relation between a and b; `at`, when a number, is the help parameter on the curve b that the
+  // application gives, as a host that knows where its point sits on its curve does.
+  void join(int type, int a, int b, double value = 0.0, double at = std::nan("")) {
+    zrv_test::FakeDimension* const fd = sketch->app.add_dimension(type, value, geometry[a], geometry[b]);
+    if (!std::isnan(at)) {
+      fd->has_parameters = true;
+      fd->parameters[1] = at;
+    }
+    ZRV2_d_node* const d = ZRV_add_d(h(), fd, nodes[a], nodes[b]);
+    ASSERT_NE(d, nullptr);
+    relations.push_back({type, value, a, b});
+  }
+  void size(int type, int g, double value) {
+    ZRV2_r_node* const r = ZRV_add_r(h(), sketch->app.add_dimension(type, value, geometry[g]), nodes[g]);
+    ASSERT_NE(r, nullptr);
+    relations.push_back({type, value, g, -1});
+  }
+
+  int evaluate() { return ZRV_evaluate(h(), static_cast<int>(nodes.size()), nodes.data(), ZRV_STANDARD_SOLVE); }
+
+  Point at(int i) const { return {geometry[i]->x, geometry[i]->y}; }
+  Point direction(int i) const { return unit({geometry[i]->dx, geometry[i]->dy}); }
+  double minor(int i) const { return zrv_test::ellipse_minor_radii()[geometry[i]]; }
+  bool is_curve(int i) const { return kinds[i] == Kind::ellipse || kinds[i] == Kind::curve; }
+
+  // How far a relation is from holding.
+  double residual(const Relation& c) const {
+    int a = c.a, b = c.b;
+    switch (c.type) {
+      case ZRV_RADIUS:
+      case ZRV_MAJOR_RADIUS:
+        return geometry[a]->radius - c.value;
+      case ZRV_MINOR_RADIUS:
+        return minor(a) - c.value;
+      case ZRV_DISTANCE:
+        if (is_curve(a)) std::swap(a, b);
+        if (is_curve(b)) return curves[b].distance_to(at(a)) - c.value;
+        return dist(at(a), at(b)) - c.value;
+      case ZRV_COINCIDENT:
+        if (kinds[a] != Kind::point) std::swap(a, b);
+        if (kinds[b] == Kind::line) return cross(direction(b), at(a) - at(b));
+        if (kinds[b] == Kind::circle) return dist(at(a), at(b)) - geometry[b]->radius;
+        if (is_curve(b)) return curves[b].distance_to(at(a));
+        return dist(at(a), at(b));
+      case ZRV_CONCENTRIC:
+        return dist(at(a), at(b));
+      case ZRV_PARALLEL:
+        return cross(direction(a), direction(b));
+      case ZRV_TANGENT:  // a circle touching an ellipse from outside or inside
+        if (kinds[a] != Kind::circle) std::swap(a, b);
+        return curves[b].distance_to(at(a)) - geometry[a]->radius;
+      default:
+        ADD_FAILURE() << "relation type " << c.type << " is not measured";
+        return 1.0;
+    }
+  }
+  // How far the curve the solver reports lies from the test's own curve of its control points.
+  double departure(const Follow& f) const {
+    double worst = 0.0;
+    for (int k = 0; k <= 20; ++k) worst = std::max(worst, dist(f.reported(k / 20.0), curves[f.curve].at(k / 20.0)));
+    return worst;
+  }
+  double worst_residual() const {
+    double worst = 0.0;
+    for (const Relation& c : relations) worst = std::max(worst, std::fabs(residual(c)));
+    for (const Pass& p : passes) worst = std::max(worst, dist(curves[p.curve].at(p.parameter), at(p.point)));
+    for (const Follow& f : follows) worst = std::max(worst, departure(f));
+    return worst;
+  }
+  void expect_every_relation_holds() const {
+    for (const Relation& c : relations)
+      EXPECT_NEAR(residual(c), 0.0, kTolerance) << "relation " << c.type << " between " << c.a << " and " << c.b;
+    for (const Pass& p : passes)
+      EXPECT_NEAR(dist(curves[p.curve].at(p.parameter), at(p.point)), 0.0, kTolerance) << "interpolation point " << p.point;
+    for (const Follow& f : follows) EXPECT_NEAR(departure(f), 0.0, kTolerance) << "curve " << f.curve;
+  }
+
+  double markers_placed() const {
+    return h()->manager->context->statistic(ZRV2_solve_statistics::n_split_marker_g_nodes);
+  }
+  std::vector<int> statuses() const {
+    std::vector<int> out;
+    for (ZRV2_g_node* n : nodes) out.push_back(ZRV_status_g(h(), n));
+    return out;
+  }
+
+  // Solves the sketch that `build` makes twice, first by the numerical solver alone, then as a whole
+  // evaluation: the second must go through placed split markers, meet every relation at least as
+  // well as the first and report every geometry under defined (nothing is fixed: the sketches keep
+  // their rigid motion). The numerical solver alone is not asked for definedness: it reports the
+  // rigid-spline sketches over defined.
+  void expect_split_solves_as_numerical(const std::function<void()>& build) {
+    std::vector<int> numerical;
+    double numerical_worst = 0.0;
+    for (const bool all_numerical : {true, false}) {
+      SCOPED_TRACE(all_numerical ? "numerical solver alone" : "whole evaluation");
+      reopen();
+      if (all_numerical) ZRV2_set_all_numerical(h(), 1);
+      build();
+      EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+      if (all_numerical) {
+        numerical = statuses();
+        numerical_worst = worst_residual();
+        continue;
+      }
+      expect_every_relation_holds();
+      EXPECT_LE(worst_residual(), std::max(numerical_worst, kTolerance));
+      EXPECT_GT(markers_placed(), 0.0);
+      EXPECT_EQ(statuses(), std::vector<int>(nodes.size(), G_UNDER_DEFINED));
+    }
+  }
+
+  std::unique_ptr<zrv_test::ZrvSketch> sketch;
+  std::vector<Kind> kinds;
+  std::vector<FakeGeometry*> geometry;
+  std::vector<ZRV2_g_node*> nodes;
+  std::vector<Curve> curves;
+  std::vector<Relation> relations;
+  std::vector<Pass> passes;
+  std::vector<Follow> follows;
+};
+
+// Two bodies joined at the points a and b: a rigid quadrilateral a, b, x, y (all but the side ab) and
+// a body of three points p, q, r held at a by the bars a p and a r, and at b by b on a curve of the
+// body. Every point meets three or more constraints, so no point can be placed from two others: the
+// model is only 2-connected at {a, b} and node-by-node placement stalls until the split cuts it
+// there. Each case draws the curve through b and makes p, q, r from it.
+const Point kA = {0, 0}, kB = {10, 0}, kX = {3, -6}, kY = {8, -7};
+
+class TwoBodiesWithACurve : public SplitSplineSketch {
+ protected:
+  // The quadrilateral and the three points of the other body, drawn at `body`, moved; the bars a p
+  // and a r, and the bars p q, q r, p r when `bars`.
+  void build_bodies(Start s, const Point (&body)[3], bool bars) {
+    const Point drawn[] = {kA, kB, kX, kY, body[0], body[1], body[2]};
+    for (int i = 0; i < 7; ++i) point(moved(drawn[i], i, s.amount, s.phase));
+    std::vector<std::pair<int, int>> pairs = {{a, x}, {a, y}, {b, x}, {b, y}, {x, y}, {a, p}, {a, r}};
+    if (bars) pairs.insert(pairs.end(), {{p, q}, {q, r}, {p, r}});
+    for (const auto& [i, j] : pairs) join(ZRV_DISTANCE, i, j, dist(drawn[i], drawn[j]));
+  }
+  static constexpr int a = 0, b = 1, x = 2, y = 3, p = 4, q = 5, r = 6;
+};
+
+// The third control point that puts b on the quadratic Bezier of c0, c1 and it at t.
+Point third_control_point(Point c0, Point c1, double t) {
+  const double b0 = (1 - t) * (1 - t), b1 = 2 * t * (1 - t), b2 = t * t;
+  return (1.0 / b2) * (kB - b0 * c0 - b1 * c1);
+}
+
+// A rigid cubic spline held by three points of one body, each on it, and b of the other body on it:
+// the spline keeps its shape, and moves and turns with its body. The application gives the help
+// parameters where the points sit on the drawn spline. Or the application's parabola, a parametric
+// curve that moves and turns as a whole, held the same way. The spline is not started from the
+// farthest start: from there the numerical solver does not bring it onto its points, with or without
+// the split.
+TEST_F(TwoBodiesWithACurve, RigidCurveThroughPointsOfOneBodySolvesThroughTheSplit) {
+  // The cubic drawn so that it passes b at 0.9; p, q and r sit on it at 0.1, 0.4 and 0.65.
+  Cubic shape = {{{0, 0}, {3, 9}, {10, 10}, {12, 1}}};
+  const Point shift = kB - bezier(shape, 0.9);
+  for (Point& c : shape) c = c + shift;
+  const double on_spline[4] = {0.1, 0.4, 0.65, 0.9};
+  // The parabola with its vertex at b: p, q and r at -3, -1 and 2.
+  const double on_parabola[4] = {-3.0, -1.0, 2.0, 0.0};
+  for (const bool spline : {true, false}) {
+    const double* const on = spline ? on_spline : on_parabola;
+    auto drawn_at = [&](double t) { return spline ? bezier(shape, t) : kB + Point{t, t * t}; };
+    const Point body[3] = {drawn_at(on[0]), drawn_at(on[1]), drawn_at(on[2])};
+    for (const Start s : kStarts) {
+      if (spline && s.amount > 1.0) continue;
+      SCOPED_TRACE(std::string(spline ? "rigid spline" : "parabola") + ", start moved by " + std::to_string(s.amount));
+      expect_split_solves_as_numerical([&] {
+        build_bodies(s, body, true);
+        // The curve drawn turned a little and shifted off its place.
+        int c = -1;
+        if (spline) {
+          Cubic away = shape;
+          const double turn = 0.05 * s.amount, cs = std::cos(turn), sn = std::sin(turn);
+          for (Point& k : away) k = Point{cs * k.x - sn * k.y, sn * k.x + cs * k.y} + Point{0.2 * s.amount, -0.1 * s.amount};
+          c = rigid_spline(away);
+        } else {
+          c = parabola(moved(kB, 7, 0.3 * s.amount, s.phase));
+        }
+        for (int k = 0; k < 3; ++k) join(ZRV_COINCIDENT, p + k, c, 0.0, on[k]);
+        join(ZRV_COINCIDENT, b, c, 0.0, on[3]);
+      });
+    }
+  }
+}
+
+// Splines that follow the three points of one body, and hold b of the other body on them: a spline
+// on p, q and r as control points, and a spline through them.
+enum class Follows { control_point_spline, interpolated_spline };
+
+TEST_F(TwoBodiesWithACurve, CurveOnPointsOfOneBodyHoldingBSolvesThroughTheSplit) {
+  struct Case {
+    const char* name;
+    Follows curve;
+  };
+  const Point c0 = {2, 6}, c1 = {9, 7};
+  for (const Case& c : {Case{"spline on control points p, q, r", Follows::control_point_spline},
+                        Case{"spline through p, q, r", Follows::interpolated_spline}}) {
+    Point body[3] = {c0, c1, {0, 0}};
+    switch (c.curve) {
+      case Follows::control_point_spline:
+        body[2] = third_control_point(c0, c1, 0.8);
+        break;
+      case Follows::interpolated_spline:
+        // The quadratic b + (s - 1.5) (4, 0) + (s - 1.5)^2 (0, 3) at s = 0, 1, 2: it passes b at 1.5.
+        body[0] = {4, 6.75};
+        body[1] = {8, 0.75};
+        body[2] = {12, 0.75};
+        break;
+    }
+    for (const Start s : kStarts) {
+      SCOPED_TRACE(std::string(c.name) + ", start moved by " + std::to_string(s.amount));
+      expect_split_solves_as_numerical([&] {
+        build_bodies(s, body, true);
+        const int cps[3] = {p, q, r};
+        int curve = -1;
+        switch (c.curve) {
+          case Follows::control_point_spline:
+            curve = control_point_spline(cps);
+            break;
+          case Follows::interpolated_spline:
+            curve = interpolated_spline(cps);
+            break;
+        }
+        join(ZRV_COINCIDENT, b, curve);
+      });
+    }
+  }
+}
+
+// An ellipse of given radii about p, its major axis along the line through p and q, held by a circle
+// of the body: a circle about r of given radius touches it (in place of the bar p r; b is held by the
+// bar b q), or the ellipse is concentric with a circle through p, q and r and holds b on it (in place of
+// b on a curve).
+TEST_F(TwoBodiesWithACurve, EllipseHeldByACircleSolvesThroughTheSplit) {
+  const Point body[3] = {{2, 6}, {9, 7}, {-3, 11}};
+  const Point along = unit(body[1] - body[0]);
+  const double angle = std::atan2(along.y, along.x);
+  for (const bool touching : {true, false}) {
+    // Touching: the ellipse about p, radii 10 and 8, and the circle about r at r's distance from it.
+    // Concentric: the circle through p, q, r and the ellipse about its centre through b.
+    Point centre = body[0];
+    double major = 10.0, minor_r = 8.0, gap = 0.0, circle_r = 0.0;
+    if (touching) {
+      reopen();
+      gap = curves[ellipse(centre, angle, major, minor_r)].distance_to(body[2]);
+    } else {
+      const Point u = body[0], v = body[1], w = body[2];
+      const double d = 2.0 * cross(v - u, w - u);
+      const double uu = dot(v - u, v - u), ww = dot(w - u, w - u);
+      centre = u + Point{((w - u).y * uu - (v - u).y * ww) / d, ((v - u).x * ww - (w - u).x * uu) / d};
+      circle_r = dist(centre, u);
+      const double pp = dot(kB - centre, along), qq = cross(along, kB - centre);
+      major = std::fabs(pp) + 3.0;
+      minor_r = std::fabs(qq) / std::sqrt(1.0 - pp * pp / (major * major));
+    }
+    for (const Start s : kStarts) {
+      SCOPED_TRACE(std::string(touching ? "circle touching it" : "concentric circle") + ", start moved by " +
+                   std::to_string(s.amount));
+      expect_split_solves_as_numerical([&] {
+        build_bodies(s, body, false);
+        join(ZRV_DISTANCE, p, q, dist(body[0], body[1]));
+        join(ZRV_DISTANCE, q, r, dist(body[1], body[2]));
+        const int l = line(moved(body[0], 7, s.amount, s.phase), moved(body[1], 8, s.amount, s.phase));
+        join(ZRV_COINCIDENT, p, l);
+        join(ZRV_COINCIDENT, q, l);
+        const int e = ellipse(moved(centre, 9, s.amount, s.phase), angle + 0.1 * s.amount, major + s.amount,
+                              minor_r - 0.5 * s.amount);
+        join(ZRV_PARALLEL, e, l);
+        size(ZRV_MAJOR_RADIUS, e, major);
+        size(ZRV_MINOR_RADIUS, e, minor_r);
+        if (touching) {
+          join(ZRV_CONCENTRIC, e, p);
+          const int k = circle(moved(body[2], 10, s.amount, s.phase), gap + 0.2 * s.amount);
+          join(ZRV_CONCENTRIC, k, r);
+          size(ZRV_RADIUS, k, gap);
+          join(ZRV_TANGENT, k, e);
+          join(ZRV_DISTANCE, b, q, dist(kB, body[1]));
+        } else {
+          join(ZRV_DISTANCE, p, r, dist(body[0], body[2]));
+          const int k = circle(moved(centre, 10, s.amount, s.phase), circle_r + 0.3 * s.amount);
+          for (const int pt : {p, q, r}) join(ZRV_COINCIDENT, pt, k);
+          join(ZRV_CONCENTRIC, e, k);
+          join(ZRV_COINCIDENT, b, e);
+        }
+      });
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Two triangles a, b, c and p, q, r, each with its three bars and its three corners on one rigid
+// curve, and nothing else: every corner meets three constraints, so nothing can be placed from
+// placed geometry, and the curve is a cut vertex between the two bodies. The application gives help
+// parameters where the corners sit on the drawn curve.
+class TwoTrianglesOnACurve : public SplitSplineSketch {
+ protected:
+  // The corners at the parameters `on` of the drawn curve, moved; the curve made by `curve`.
+  void build(Start s, const std::function<Point(double)>& drawn_at, const double (&on)[6],
+             const std::function<int()>& curve) {
+    Point corner[6];
+    for (int i = 0; i < 6; ++i) {
+      corner[i] = drawn_at(on[i]);
+      point(moved(corner[i], i, s.amount, s.phase));
+    }
+    for (const int first : {0, 3})
+      for (const auto& [i, j] : {std::pair{0, 1}, {1, 2}, {0, 2}})
+        join(ZRV_DISTANCE, first + i, first + j, dist(corner[first + i], corner[first + j]));
+    const int c = curve();
+    for (int i = 0; i < 6; ++i) join(ZRV_COINCIDENT, i, c, 0.0, on[i]);
+  }
+};
+
+// A rigid cubic spline: the split copies it at the cut (the copy keeps its shape and moves as a
+// whole), the piece of one triangle is placed on the copy, and the marker moves it so that the copy
+// comes onto the spline.
+TEST_F(TwoTrianglesOnACurve, RigidSplineAtTheCutSolvesThroughTheSplit) {
+  const Cubic shape = {{{0, 0}, {3, 9}, {10, 10}, {12, 1}}};
+  const double on[6] = {0.05, 0.25, 0.45, 0.6, 0.8, 0.95};
+  for (const Start s : kStarts) {
+    SCOPED_TRACE("start moved by " + std::to_string(s.amount));
+    expect_split_solves_as_numerical([&] {
+      build(s, [&](double t) { return bezier(shape, t); }, on, [&] {
+        Cubic away = shape;
+        for (Point& k : away) k = k + Point{0.2 * s.amount, -0.1 * s.amount};
+        return rigid_spline(away);
+      });
+    });
+  }
+}
+
+// The application's parabola is not cut: the triangles ended off it when their pieces were placed
+// on a split copy of it. The sketch is solved whole, as without the split.
+TEST_F(TwoTrianglesOnACurve, ParabolaIsNotCutAndSolvesWhole) {
+  const double on[6] = {-3.5, -2.0, -0.8, 0.5, 1.8, 3.2};
+  const Point vertex = {5, 1};
+  for (const Start s : {kStarts[0], kStarts[1]}) {
+    SCOPED_TRACE("start moved by " + std::to_string(s.amount));
+    reopen();
+    build(s, [&](double u) { return vertex + Point{u, u * u}; }, on,
+          [&] { return parabola(moved(vertex, 7, 0.3 * s.amount, s.phase)); });
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    expect_every_relation_holds();
+    EXPECT_EQ(markers_placed(), 0.0);
+    EXPECT_EQ(statuses(), std::vector<int>(nodes.size(), G_UNDER_DEFINED));
+  }
+}
+
+}  // namespace
