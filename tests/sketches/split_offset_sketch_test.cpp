@@ -357,10 +357,13 @@ TEST_F(TwoBodiesWithOffsets, OffsetOfAnEllipseOfOneBodySolvesThroughTheSplit) {
   }
   struct Case {
     const char* name;
-    double held;  // the offset's distance from the ellipse
-    bool w_on;    // w on the offset, else at the rest of its gap from it
+    double held;   // the offset's distance from the ellipse
+    bool w_on;     // w on the offset, else at the rest of its gap from it
+    bool chained;  // w on an offset of the offset, held at the rest of the gap from it
   };
-  for (const Case& c : {Case{"w on the offset", gap, true}, Case{"w at a distance from the offset", 0.6 * gap, false}}) {
+  for (const Case& c : {Case{"w on the offset", gap, true, false},
+                        Case{"w at a distance from the offset", 0.6 * gap, false, false},
+                        Case{"w on an offset of the offset", 0.6 * gap, true, true}}) {
     for (const Start s : kStarts) {
       SCOPED_TRACE(std::string(c.name) + ", start moved by " + std::to_string(s.amount));
       expect_split_solves_as_numerical([&] {
@@ -377,6 +380,16 @@ TEST_F(TwoBodiesWithOffsets, OffsetOfAnEllipseOfOneBodySolvesThroughTheSplit) {
         const int o = offset_of(e, c.held + 0.5 * s.amount, ZRV_OFFSET_OUTSIDE);
         offset_held(o, e, c.held);
         const double rest = gap - c.held;
+        if (c.chained) {
+          // The application holds the outer offset's distance from its own base, the inner offset.
+          const int outer = offset_of(o, rest - 0.3 * s.amount, ZRV_OFFSET_OUTSIDE);
+          offset_held(outer, o, rest);
+          join(ZRV_COINCIDENT, w, outer, 0.0, [this, e, o, outer] {
+            const double total = signed_distance(geometry[o]) + signed_distance(geometry[outer]);
+            return distance_to(carried(ellipse_curve(e), total), at(w));
+          });
+          return;
+        }
         join(c.w_on ? ZRV_COINCIDENT : ZRV_DISTANCE, w, o, rest, [this, e, o, rest] {
           return distance_to(offset_curve(ellipse_curve(e), o), at(w)) - rest;
         });
