@@ -13,6 +13,7 @@
 #include "graph/split_g_node.h"
 #include "graph/split_graph.h"
 #include "graph/split_markers.h"
+#include "graph/split_offset_copy.h"
 #include "graph/split_size_ties.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
@@ -372,6 +373,11 @@ ZRV2_g_node* zrv2_create_split_copy(ZRV2_g_node* node, ZRV2_node_list* radius_li
   if (node == nullptr || copies == nullptr) return nullptr;
   // 1.
   ZRV2_g_node* copy = nullptr;
+  if (node->is_offset_g_node() != 0) {
+    // An offset lies over a copy of its root and takes no size nodes of its own (step 3); an offset
+    // that cannot be copied gets no copy at all.
+    return zrv2_create_split_offset_copy(node, radius_list, copies);
+  }
   if (is_set_kind_code(node->kind()) && node->as_set_g_node() != nullptr) {
     if (auto* const set = dynamic_cast<ZRV2_set_g_node*>(node)) copy = new ZRV2_split_set_g_node(set, copies);
   } else if (node->is_spline() != 0) {
@@ -381,8 +387,6 @@ ZRV2_g_node* zrv2_create_split_copy(ZRV2_g_node* node, ZRV2_node_list* radius_li
   } else if (ZRV2_conic_g_node* const conic = zrv2_as_conic_node(node)) {
     copy = new ZRV2_split_conic_g_node(*conic, copies);
   }
-  // Offsets are copied as plain split copies: their own split class is not part of this build, and
-  // the plain copy carries the same geometry and classes.
   if (copy == nullptr) copy = new ZRV2_split_g_node(node, copies);
   // 2.
   node->add_linked_node(copy);

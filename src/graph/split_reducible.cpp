@@ -116,6 +116,39 @@ bool split_supports_kind(int kind) {
   return kind == kGKindPoint || kind == kGKindLine || kind == kGKindCircle || split_supports_curve_kind(kind);
 }
 
+// Offset curves the split takes: an offset (of an offset ...) of an ellipse, free and taken by the
+// split itself or settled (a fixed ellipse is ground to every piece). An offset has no position of
+// its own, only its distance, which its piece solves like a size. It is never an end of a
+// separation pair, and the split's copy rule makes no copy of an OFFSET_ELLIPSE, so such an offset
+// is never a cut vertex either: it stays inside one piece with the constraints that hold it.
+// PROVISIONAL: offsets of lines and circles are placed neither by construction nor by the numerical solver yet, and through the pieces a well-defined model holding an offset of a spline, conic or parametric curve is reported under-defined from some starts; both are left to the numerical solver.
+bool split_supports_offset(ZRV2_g_node* g) {
+  if (g->is_offset_g_node() == 0 || g->containing_set(0) != nullptr) return false;
+  ZRV2_g_node* const root = g->get_offset_root();
+  if (root == nullptr || root == g || root->kind() != kGKindEllipse) return false;
+  if (root->is_fixed_or_frozen() == 0 && (root->containing_set(0) != nullptr || !split_supports_curve(root)))
+    return false;
+  // The distance is the offset's only freedom: sizes of other kinds are not taken.
+  bool plain = true;
+  zrv2_walk::for_active_links(g->r_links, [&](ZRV2_hr_node*) { plain = false; });
+  return plain;
+}
+
+// The relations of an offset the split takes, between offsets it takes: its distance from a curve of
+// its own family (its root or another offset of it; the split's own renormalise constraints join such
+// pairs too), and a point on it or at a distance from it. Relations with other geometry are not taken.
+bool split_supports_offset_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* far) {
+  if ((g->is_offset_g_node() != 0 && !split_supports_offset(g)) ||
+      (far->is_offset_g_node() != 0 && !split_supports_offset(far)))
+    return false;
+  if (g->get_offset_root() == far->get_offset_root())
+    return d->kind == DISTANCE || d->as_renormalise() != nullptr;
+  if (d->as_renormalise() != nullptr) return false;
+  ZRV2_g_node* const other = g->is_offset_g_node() != 0 ? far : g;
+  if (other->is_offset_g_node() != 0) return false;
+  return other->kind() == kGKindPoint && (d->kind == COINCIDENT || d->kind == DISTANCE);
+}
+
 // The relations the split takes between points and lines.
 bool split_supports_relation(ZRV2_d_node* d) {
   if (d->as_renormalise() != nullptr) return true;
@@ -195,15 +228,12 @@ bool split_supports_set(ZRV2_g_node* g) {
   return split_supports_model(members);
 }
 
-// Whether the split takes the stuck model: every free geometry a point, line, circle, ellipse, spline
-// or parametric curve, held
-// by the relations above, by members of equality groups (each group is placed as a whole inside its
-// piece) or by mirror pairs and pattern instances (the star is a vertex of the graph; a cut that
-// would leave a star and its three geometries in different pieces is not made); pattern nodes; rigid
-// sets.
-// Splines and parametric curves with freedoms of their own are taken as curves of a piece (see
-// split_supports_free_curve_kind).
-// PROVISIONAL: offset curves are not taken yet; a stuck model holding one is left to the numerical
+// Whether the split takes the stuck model: every free geometry a point, line, circle, ellipse, offset
+// of an ellipse, spline or parametric curve, held by the relations above, by members of equality
+// groups (each group is placed as a whole inside its piece) or by mirror pairs and pattern instances
+// (the star is a vertex of the graph; a cut that would leave a star and its three geometries in
+// different pieces is not made); pattern nodes; rigid sets. Splines and parametric curves with
+// freedoms of their own are taken as curves of a piece (see split_supports_free_curve_kind).
 // solver.
 bool split_supports_model(ZRV2_node_list* unresolved) {
   ZRV2_node* n = unresolved->head;
@@ -211,9 +241,12 @@ bool split_supports_model(ZRV2_node_list* unresolved) {
     ZRV2_g_node* const g = n->as_g_node();
     if (g == nullptr) return false;
     const bool settled = g->is_fixed_or_frozen() != 0 || zrv2_is_internal_kind(g->kind());
-    const bool plain_kind = split_supports_kind(g->kind());
-    const bool free_curve = split_supports_free_curve_kind(g->kind());
-    if (split_supports_pattern(g)) {
+    const bool offset = g->is_offset_g_node() != 0;
+    const bool plain_kind = split_supports_kind(g->kind()) || (offset && !settled);
+    const bool free_curve = !offset && split_supports_free_curve_kind(g->kind());
+    if (offset) {
+      if (!settled && !split_supports_offset(g)) return false;
+    } else if (split_supports_pattern(g)) {
       // a vertex of its own
     } else if (is_set_kind(g->kind()) && !settled) {
       if (!split_supports_set(g)) return false;
@@ -231,6 +264,8 @@ bool split_supports_model(ZRV2_node_list* unresolved) {
           return;  // a spoke of a mirror pair or a pattern relation: the star is a vertex, kept whole in one piece
         else if (split_supports_pattern(far))
           return;
+        else if (offset || far->is_offset_g_node() != 0)
+          plain = plain && split_supports_offset_relation(d, g, far);
         else if (free_curve || split_supports_free_curve_kind(far->kind()))
           plain = plain && split_supports_free_curve_relation(d, g, far);
         else if (!split_supports_kind(far->kind()))
