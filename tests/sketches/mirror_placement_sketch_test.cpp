@@ -1,8 +1,10 @@
-// Sketches placed in closed form from moved starts, driven through the interface: a line through a
-// fixed point held at a distance from a fixed ellipse. Every check measures the result itself.
+// Sketches placed from moved starts, driven through the interface: a line through a fixed point held at
+// a distance from a fixed ellipse, and a rigid spline mirrored onto a fixed one. Every check measures
+// the result itself.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "support/fake_ellipses.h"
 #include "support/zrv_sketch.h"
 #include "zrv/zrv.h"
+#include "zrv/zrv_curves.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -111,5 +114,106 @@ TEST(MirrorPlacementSketch, LineThroughPointAtDistanceFromEllipseTakesTheNearerT
     const double nearer = std::min(line_turn_between(tangents[0], s.turn), line_turn_between(tangents[1], s.turn));
     EXPECT_NEAR(line_turn_between(t, s.turn), nearer, 1e-6);
     zrv_test::ellipse_minor_radii().clear();
+  }
+}
+
+// ---- a rigid spline mirrored onto a fixed one ----
+
+namespace {
+
+// A rigid clamped cubic over [0, 1] with control points xy, kept in the sketch.
+zrv_test::FakeGeometry* rigid_spline(zrv_test::ZrvSketch& k, std::vector<double> xy, const char* name) {
+  zrv_test::FakeGeometry* const owner = k.app.add_point(0, 0, name);
+  owner->type = ZRV_SPLINE;
+  std::vector<double> knots = {0, 0, 0, 0, 1, 1, 1, 1};
+  ZRV_spline_data r{};
+  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
+           ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
+  r.rigidity = ZRV_BS_RIGIDITY_RIGID;
+  r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+  r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
+  r.degree = 3;
+  r.cp_n = 4;
+  r.cp_vectors = xy.data();
+  r.knots = knots.data();
+  int status = -1;
+  ZRV2_g_node* const node = ZRV_add_spline_g(k.h, owner, &r, &status);
+  EXPECT_NE(node, nullptr) << status;
+  k.nodes.push_back(node);
+  k.geometry.push_back(owner);
+  return owner;
+}
+
+}  // namespace
+
+// A fixed rigid spline whose chord runs along a fixed axis, and a free rigid spline drawn with the
+// mirrored shape, turned and shifted away from its place, held by a SYMMETRIC about the axis; the
+// fixed spline alone or in a set, with or without a PARALLEL of the free spline to the axis (which
+// repeats what the mirror says of its direction). Freedoms: the free spline 3 against the mirror's 3.
+// Each sketch places the free spline on the mirror image of the fixed one. From a start turned past a
+// right angle the direction is not found; such a start must then not report the mirror solved.
+TEST(MirrorPlacementSketch, RigidSplineMirroredOntoAFixedOneFromTurnedStarts) {
+  struct Start {
+    double turn;  // radians the free spline starts turned by
+    bool in_set;
+    bool parallel;
+    bool placed;  // the solver places it from this start
+  };
+  const Start starts[] = {{0.1, true, true, true},    {0.1, true, false, true},   {-1.0, true, true, true},
+                          {1.5, true, false, true},   {0.1, false, false, true},  {-1.0, false, true, true},
+                          {1.5, false, false, true},  {2.0, false, false, false}, {3.1, true, true, false}};
+  const std::vector<double> fixed_xy = {0, 1, 1, 3, 3, 2, 4, 1};
+  for (const Start& c : starts) {
+    SCOPED_TRACE("turn " + std::to_string(c.turn) + (c.in_set ? ", in a set" : "") +
+                 (c.parallel ? ", with a parallel" : ""));
+    zrv_test::ZrvSketch k;
+    ZRV2_g_node* set = nullptr;
+    if (c.in_set) {
+      zrv_test::FakeGeometry* const owner = k.app.add_point(0, 0, "set");
+      owner->type = ZRV_SET;
+      set = ZRV_add_g(k.h, owner);
+      ASSERT_NE(set, nullptr);
+      k.nodes.push_back(set);
+      k.geometry.push_back(owner);
+    }
+    zrv_test::FakeGeometry* const s = rigid_spline(k, fixed_xy, "s");
+    if (set != nullptr) {
+      ASSERT_EQ(ZRV_move_to_set(k.h, k.node_of(s), set), 1);
+    }
+    ZRV_fix(k.h, k.node_of(s));
+    // The mirror image over the x axis, turned about the origin and shifted.
+    std::vector<double> mirrored;
+    for (std::size_t i = 0; i < fixed_xy.size(); i += 2) {
+      const double x = fixed_xy[i], y = -fixed_xy[i + 1];
+      mirrored.push_back(0.3 + std::cos(c.turn) * x - std::sin(c.turn) * y);
+      mirrored.push_back(-0.2 + std::sin(c.turn) * x + std::cos(c.turn) * y);
+    }
+    zrv_test::FakeGeometry* const t = rigid_spline(k, mirrored, "t");
+    zrv_test::FakeGeometry* const axis = k.keep(k.app.add_line(0, 0, 1, 0, "axis"), true);
+    ZRV2_d_node* const mirror = ZRV_add_d3(k.h, k.app.add_dimension(ZRV_SYMMETRIC, 0.0, s, t), k.node_of(s),
+                                           k.node_of(t), k.node_of(axis));
+    ASSERT_NE(mirror, nullptr);
+    ZRV2_d_node* const parallel = c.parallel ? k.constrain(ZRV_PARALLEL, 0.0, t, axis) : nullptr;
+
+    EXPECT_EQ(k.evaluate(), ZRV_FULL_EVAL);
+    double worst = 0.0;
+    for (double u : {0.0, 0.3, 0.5, 0.8, 1.0}) {
+      double a[2] = {0, 0}, b[2] = {0, 0};
+      ASSERT_EQ(ZRV_spline_evaluator(k.h, k.node_of(s), u, 0, 0, a), ZRV_BS_STATUS_OK);
+      ASSERT_EQ(ZRV_spline_evaluator(k.h, k.node_of(t), u, 0, 0, b), ZRV_BS_STATUS_OK);
+      worst = std::max(worst, std::hypot(b[0] - a[0], b[1] + a[1]));
+    }
+    if (c.placed) {
+      EXPECT_LT(worst, kTolerance);
+    }
+    if (worst < kTolerance) {
+      EXPECT_EQ(ZRV_status_d(k.h, mirror), D_SOLVED);
+      EXPECT_EQ(ZRV_status_g(k.h, k.node_of(t)), G_WELL_DEFINED);
+      if (parallel != nullptr) {
+        EXPECT_EQ(ZRV_status_d(k.h, parallel), D_SOLVED);
+      }
+    } else {
+      EXPECT_NE(ZRV_status_d(k.h, mirror), D_SOLVED);
+    }
   }
 }
