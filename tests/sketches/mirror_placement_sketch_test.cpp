@@ -217,3 +217,67 @@ TEST(MirrorPlacementSketch, RigidSplineMirroredOntoAFixedOneFromTurnedStarts) {
     }
   }
 }
+
+// ---- a point mirrored onto the source of a linear pattern ----
+
+// A fixed axis x = 0 and a linear pattern along a fixed line, its step free. The source P and its
+// instance N, `steps` steps along, are also mirror images about the axis; one of them is fixed, the
+// other starts off its place. With the pattern running across the axis the freedoms are the free
+// point's 2 and the step's 1, against the mirror's 2 and the pattern's step along its line (the mirror
+// already puts the image on the pattern's line): the free point lands on the mirror image and the step
+// becomes the distance between the two over the number of steps. A pattern along the axis cannot
+// carry a point onto its mirror image off the axis; its relation must then not report itself solved.
+TEST(MirrorPlacementSketch, PointMirroredOntoAPatternInstanceAcrossTheAxis) {
+  struct Start {
+    bool source_fixed;  // P fixed and N free, or N fixed and P free
+    int steps;          // N is P moved this many steps
+    bool across;        // the pattern runs across the axis (else along it)
+    double fx, fy;      // the fixed point
+    double sx, sy;      // the free point's start
+  };
+  const Start starts[] = {{true, 1, true, -1.0, 0.0, 1.3, 0.2},   {true, 1, true, -2.5, 1.0, 0.4, -0.6},
+                          {true, 2, true, 1.5, 2.0, -0.7, 2.4},   {false, 1, true, 1.0, 0.0, -1.3, 0.2},
+                          {false, 2, true, 2.0, -1.0, -3.1, -0.4}, {true, 1, false, -1.0, 0.0, 1.3, 0.2}};
+  for (const Start& c : starts) {
+    SCOPED_TRACE(std::string(c.source_fixed ? "source" : "instance") + " fixed at (" + std::to_string(c.fx) +
+                 ", " + std::to_string(c.fy) + "), " + std::to_string(c.steps) + " steps" +
+                 (c.across ? "" : ", pattern along the axis"));
+    zrv_test::ZrvSketch k;
+    k.app.enable_dimension_details();
+    k.app.register_with(k.h);
+    zrv_test::FakeGeometry* const axis = k.keep(k.app.add_line(0, 0, 0, 1, "axis"), true);
+    zrv_test::FakeGeometry* const along =
+        k.keep(c.across ? k.app.add_line(0, -3, 1, 0, "along") : k.app.add_line(-3, 0, 0, 1, "along"), true);
+    ZRV2_g_node* const pattern = ZRV_add_pattern(k.h, nullptr, k.node_of(along));
+    ASSERT_NE(pattern, nullptr);
+    k.nodes.push_back(pattern);
+    k.geometry.push_back(nullptr);
+    zrv_test::FakeGeometry* const fixed = k.keep(k.app.add_point(c.fx, c.fy, "fixed"), true);
+    zrv_test::FakeGeometry* const free = k.keep(k.app.add_point(c.sx, c.sy, "free"), false);
+    zrv_test::FakeGeometry* const p = c.source_fixed ? fixed : free;
+    zrv_test::FakeGeometry* const n = c.source_fixed ? free : fixed;
+    ZRV2_d_node* const mirror =
+        ZRV_add_d3(k.h, k.app.add_dimension(ZRV_SYMMETRIC, 0.0, p, n), k.node_of(p), k.node_of(n), k.node_of(axis));
+    ASSERT_NE(mirror, nullptr);
+    zrv_test::FakeDimension* const step = k.app.add_dimension(ZRV_PATTERNED, 0.0, p, n);
+    step->multiplier = c.steps;
+    ZRV2_d_node* const instance = ZRV_add_d3(k.h, step, k.node_of(p), k.node_of(n), pattern);
+    ASSERT_NE(instance, nullptr);
+
+    EXPECT_EQ(k.evaluate(), ZRV_FULL_EVAL);
+    // N is P moved by `steps` times the pattern's value along the pattern's line.
+    const double value = ZRV_pattern_value(k.h, pattern);
+    const double ux = along->dx / std::hypot(along->dx, along->dy), uy = along->dy / std::hypot(along->dx, along->dy);
+    const bool instance_holds = std::hypot(n->x - p->x - c.steps * value * ux, n->y - p->y - c.steps * value * uy) < kTolerance;
+    if (c.across) {
+      EXPECT_NEAR(free->x, -c.fx, kTolerance);
+      EXPECT_NEAR(free->y, c.fy, kTolerance);
+      EXPECT_TRUE(instance_holds) << "value " << value;
+      EXPECT_EQ(ZRV_status_d(k.h, mirror), D_SOLVED);
+      EXPECT_EQ(ZRV_status_d(k.h, instance), D_SOLVED);
+      EXPECT_EQ(ZRV_status_g(k.h, k.node_of(free)), G_WELL_DEFINED);
+    } else if (ZRV_status_d(k.h, instance) == D_SOLVED) {
+      EXPECT_TRUE(instance_holds) << "value " << value;
+    }
+  }
+}
