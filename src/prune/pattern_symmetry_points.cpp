@@ -276,6 +276,29 @@ int zrv2_prune_pattern_symmetry_point_stars(ZRV2_g_node* p) {
   return result;
 }
 
+int zrv2_prune_pattern_symmetry_point_partner(ZRV2_g_node* p) {
+  const Links p_mirrors(p, SYMMETRY);
+  const Links p_steps(p, PATTERN);
+  if (p_mirrors.empty() || p_steps.empty()) return 0;
+  int result = 0;
+  for (std::size_t i = 0; i < p_mirrors.size(); ++i) {
+    ZRV2_d_node* const spoke = p_mirrors.constraint(i);
+    ZRV2_g_node* const n = p_mirrors.far(i);
+    ZRV2_g_node* const x = axis_of(spoke);
+    if (!star_whole(spoke) || n == nullptr || x == nullptr) continue;
+    for (std::size_t c = 0; c < p_steps.size(); ++c) {
+      ZRV2_d_node* const step = p_steps.constraint(c);
+      ZRV2_g_node* const f = pattern_at(p_steps, c);
+      if (f == nullptr || f->kind() != kGKindLinearPattern || !opposite_direction(reference_of(f), x)) continue;
+      // The mirror image N is P's own instance across the axis: the mirror already puts N on the
+      // pattern's line through P, so only the pattern's step along it is left to say.
+      if (!in_class(p_steps.far(c), n) || !star_whole(step)) continue;
+      if (step->star_reduce_once() != 0) result = 1;
+    }
+  }
+  return result;
+}
+
 int zrv2_prune_pattern_symmetry_circle(ZRV2_g_node* k) {
   ZRV2_g_node* const z = k->find_centre_point(0);
   if (z == nullptr) return 0;
@@ -360,6 +383,7 @@ int zrv2_prune_pattern_symmetry_points(ZRV2_g_node_list* unknown, ZRV2_manager_g
     if (is_point(g)) {
       result |= zrv2_prune_pattern_symmetry_point_loop(g);
       result |= zrv2_prune_pattern_symmetry_point_stars(g);
+      result |= zrv2_prune_pattern_symmetry_point_partner(g);
     } else {
       result |= zrv2_prune_pattern_symmetry_circle(g);
     }

@@ -18,6 +18,10 @@ int zrv2_prune_pattern_symmetry_point_loop(ZRV2_g_node* point);
 // A linear pattern running across the axis of the point's symmetry, repeated by a mirrored line
 // through the point at the same step: the pattern star is released.
 int zrv2_prune_pattern_symmetry_point_stars(ZRV2_g_node* point);
+// A point and its mirror image about an axis that are also instances of one linear pattern running
+// across the axis: the mirror states where the image lies across the pattern's line, so the pattern
+// star keeps only its step (it gives up its image part once).
+int zrv2_prune_pattern_symmetry_point_partner(ZRV2_g_node* point);
 // Pattern instances of a circle whose centre is mirrored: the image's pattern step, coincidence or
 // crossing line that the pattern already gives is released.
 int zrv2_prune_pattern_symmetry_circle(ZRV2_g_node* circle);

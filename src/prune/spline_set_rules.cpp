@@ -68,6 +68,10 @@ int zrv2_prune_mirrored_spline_direction(ZRV2_g_node* s) {
     ZRV2_g_node* const t = link->star_partner();
     ZRV2_g_node* const axis = spoke != nullptr ? spoke->get_star_third_end() : nullptr;
     if (!is_spline(t) || axis == nullptr) continue;
+    // The direction relation is implied only while the star still states the direction itself: a star
+    // that handed its direction part over (to that very relation) leaves the relation as its only
+    // carrier, and pruning it would leave the partner free to turn.
+    if (spoke->star_in_state_2_or_3() == 0) continue;
     if (axis->same_direction_class(s) == 0 || axis->same_direction_class(t) == 0) continue;
     ZRV2_stack<ZRV2_d_node> path;
     {

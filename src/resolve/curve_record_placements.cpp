@@ -332,6 +332,10 @@ int R::place_line_point_curve(R* second, int code, ZRV2_transform_2d& out) {
   if (!(norm(c1) >= tl.relative)) return 0;
   V k = unit_or_x(c1);
   problem.found_at_corner(&k);
+  // The root puts the line at offset dc from the curve measured across the tangent k as found; the
+  // line's position is fixed in that frame before its direction may be reversed (reversing the direction
+  // reverses the side a signed offset refers to, and the line would no longer pass by the point).
+  const V shift = mul(cross(sub(cp, p1), k) - dc, perp(k));
   if (explicit_alignment(second->data)) {
     if (!aligned(second->data)) k = mul(-1.0, k);
     if (dot(w1, w2) < -tl.angular) w1 = mul(-1.0, w1);
@@ -339,7 +343,7 @@ int R::place_line_point_curve(R* second, int code, ZRV2_transform_2d& out) {
     k = mul(-1.0, k);
   }
   turn_about(out, p1, w1, k, tl);
-  out.translate(mul(cross(sub(cp, p1), k) - dc, perp(k)));
+  out.translate(shift);
   write_parameter(second->data, curve, t);
   return result;
 }

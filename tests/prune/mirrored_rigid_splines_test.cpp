@@ -1,12 +1,11 @@
 // A fixed rigid spline in a set and a free rigid spline drawn as its mirror image about a fixed
 // line, held there by a SYMMETRIC, with a PARALLEL of the free spline to the axis. A rigid spline's
 // direction is its chord (first to last control point); the fixed spline's chord runs along the axis,
-// so its mirror image does too and the PARALLEL is implied: it goes PRUNED at the set-spline step of
-// the tail. The test measures the placed spline against its own mirror image of the fixed one.
-//
-// A rigid spline only moves rigidly, so it reaches the mirror place only when it was drawn with the
-// mirrored shape; from a start that is also turned the solver does not find that place, and the
-// statuses must then not claim it.
+// so its mirror image does too and the PARALLEL repeats the direction part of the symmetry. The
+// repetition is taken out once: the symmetry gives up its direction part when the chains of symmetries
+// are reduced, and the PARALLEL, then the only carrier of the free spline's direction, is not pruned
+// again at the set-spline step of the tail (before, it was, and the spline was left free to turn).
+// The test measures the placed spline against its own mirror image of the fixed one.
 
 #include <gtest/gtest.h>
 
@@ -51,13 +50,12 @@ class MirroredRigidSplinesTest : public zrv_test::SymmetrySketch {
 
 }  // namespace
 
-TEST_F(MirroredRigidSplinesTest, ImpliedParallelOfTheMirrorImageIsPruned) {
+TEST_F(MirroredRigidSplinesTest, RepeatedDirectionOfTheMirrorImageIsTakenOutOnce) {
   struct Case {
     const char* name;
     double turn;  // radians the mirrored spline starts turned by
-    bool solves;
   };
-  const Case cases[] = {{"shifted start", 0.0, true}, {"shifted and turned start", 0.1, false}};
+  const Case cases[] = {{"shifted start", 0.0}, {"shifted and turned start", 0.1}};
   const std::vector<double> fixed_xy = {0, 1, 1, 3, 3, 2, 4, 1};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -89,8 +87,8 @@ TEST_F(MirroredRigidSplinesTest, ImpliedParallelOfTheMirrorImageIsPruned) {
     ASSERT_NE(parallel, nullptr);
 
     EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
-    EXPECT_EQ(watcher.released_at_position(parallel), tail(44));
-    EXPECT_EQ(watcher.status(parallel), PRUNED);
+    EXPECT_NE(watcher.released_at_position(parallel), tail(44));
+    EXPECT_NE(watcher.status(parallel), PRUNED);
     bool placed = true;
     for (double u : {0.0, 0.3, 0.5, 0.8, 1.0}) {
       double a[2] = {0, 0};
@@ -99,13 +97,10 @@ TEST_F(MirroredRigidSplinesTest, ImpliedParallelOfTheMirrorImageIsPruned) {
       ASSERT_EQ(ZRV_spline_evaluator(h, t, u, 0, 0, b), ZRV_BS_STATUS_OK);
       placed = placed && std::hypot(b[0] - a[0], b[1] + a[1]) < 1e-8;
     }
-    EXPECT_EQ(placed, c.solves);
-    if (placed) {
-      EXPECT_EQ(ZRV_status_d(h, sym), D_SOLVED);
-      EXPECT_EQ(ZRV_status_d(h, parallel), D_SOLVED);
-    } else {
-      EXPECT_NE(ZRV_status_d(h, sym), D_SOLVED);
-    }
+    EXPECT_TRUE(placed);
+    EXPECT_EQ(ZRV_status_d(h, sym), D_SOLVED);
+    EXPECT_EQ(ZRV_status_d(h, parallel), D_SOLVED);
+    EXPECT_EQ(ZRV_status_g(h, t), G_WELL_DEFINED);
     clear();
     watcher = zrv_test::StarWatcher();
   }

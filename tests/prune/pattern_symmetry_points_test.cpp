@@ -3,7 +3,8 @@
 // and N is P's instance one step along a linear pattern across the axis; the vertical line u
 // through P and its mirror image B are instances of the same pattern. When u reaches B in the
 // same step as P reaches N, the pattern relation of P and N repeats the mirror and is released
-// whole at the pattern-symmetry rule; when u reaches B in two steps it is not.
+// whole at the pattern-symmetry rule; when u reaches B in two steps it keeps its step and gives up
+// only the part the mirror repeats (where N lies across the pattern's line).
 // (The pass's decisions are read: point instances of a linear pattern are not placed by the solve
 // yet.)
 
@@ -27,6 +28,7 @@ class PatternStarWatcher : public zrv_test::StarWatcher {
   int rule_ran(int position, int answer) override {
     if (star == nullptr && lookup) star = lookup();
     ZRV2_star_node* const s = star;
+    if (s != nullptr && position == zrv2_tail_position(27) && state_after_rule < 0) state_after_rule = s->get_state();
     if (s != nullptr && fell_at_position < 0) {
       if (seen_whole && s->get_state() < 3) fell_at_position = position;
       if (s->get_state() == 3) seen_whole = true;
@@ -37,6 +39,7 @@ class PatternStarWatcher : public zrv_test::StarWatcher {
   ZRV2_star_node* star = nullptr;
   bool seen_whole = false;
   int fell_at_position = -1;
+  int state_after_rule = -1;  // the star's state right after the first run of the pattern-symmetry tail rule
 };
 
 class PatternSymmetrySketch : public zrv_test::SymmetrySketch {
@@ -103,7 +106,10 @@ TEST_F(PatternSymmetrySketch, PatternStepRepeatedByAMirroredLineIsReleased) {
     relate(ZRV_PARALLEL, u, x);
     stars.lookup = [pn = p.n, nn = n.n]() { return pattern_star(pn, nn); };
     evaluate();
-    EXPECT_EQ(stars.fell_at_position == tail(27), u_step == 1) << stars.fell_at_position;
+    // The mirror of P and N states where N lies across the pattern's line, so at the same tail rule the
+    // star gives up that part at least; it goes whole only when the mirrored line repeats its step.
+    EXPECT_EQ(stars.fell_at_position, tail(27));
+    EXPECT_EQ(stars.state_after_rule, u_step == 1 ? 0 : 1);
     for (const auto& [d, seen] : stars.stars) EXPECT_NE(seen.fell_at, tail(27));
     for (const auto& [d, at] : stars.released_at) EXPECT_NE(at, tail(27));
     clear();

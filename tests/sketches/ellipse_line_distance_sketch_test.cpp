@@ -1,6 +1,5 @@
 // A free line held at a distance from a fixed ellipse, driven through the interface from turned starts.
-// The test measures the line against the ellipse's own support function; where the solver cannot place
-// the line, the evaluation and the dimension's status must say so rather than report a solve.
+// The test measures the line against the ellipse's own support function.
 
 #include <gtest/gtest.h>
 
@@ -77,21 +76,15 @@ class EllipseLineDistanceSketch : public ::testing::Test {
 
 }  // namespace
 
-// A line through a fixed point, 1.0 from the ellipse. Starts with the ellipse on the line's left land
-// outside it at that distance (the line's distance from the centre is the support plus 1). Starts with
-// the ellipse on the right are not placed by the closed-form step at present: for those the dimension
-// and the line must say that they were not solved, and the line must be left where it was, never
-// reported solved with the distance unmet.
-TEST_F(EllipseLineDistanceSketch, LineAtADistanceIsPlacedOrReportedUnsolved) {
-  struct Start {
-    double turn;
-    bool must_solve;
-  };
-  const Start starts[] = {{1.0, true}, {2.2, true}, {-1.0, false}, {-0.5, false}, {4.0, false}};
-  for (const Start& s : starts) {
-    SCOPED_TRACE("line turn " + std::to_string(s.turn));
+// A line through a fixed point, 1.0 from the ellipse, from starts with the ellipse on either side of the
+// line: each lands outside the ellipse at that distance (the line's distance from the centre is the
+// support plus 1).
+TEST_F(EllipseLineDistanceSketch, LineAtADistanceIsPlacedFromEitherSide) {
+  const double turns[] = {1.0, 2.2, -1.0, -0.5, 4.0};
+  for (const double turn : turns) {
+    SCOPED_TRACE("line turn " + std::to_string(turn));
     zrv_test::FakeGeometry* const through = app.add_point(9.0, 1.0);
-    zrv_test::FakeGeometry* const line = app.add_line(9.0, 1.0, std::cos(s.turn), std::sin(s.turn));
+    zrv_test::FakeGeometry* const line = app.add_line(9.0, 1.0, std::cos(turn), std::sin(turn));
     ZRV2_g_node* const nl = add(line, false);
     ASSERT_NE(constrain(ZRV_COINCIDENT, 0.0, through, add(through, true), line, nl), nullptr);
     ZRV2_d_node* const d = constrain(ZRV_DISTANCE, 1.0, line, nl, ellipse, ellipse_node);
@@ -101,18 +94,9 @@ TEST_F(EllipseLineDistanceSketch, LineAtADistanceIsPlacedOrReportedUnsolved) {
     const double nx = -line->dy / n, ny = line->dx / n;
     const double from_centre = std::fabs((shape.cx - line->x) * nx + (shape.cy - line->y) * ny);
     EXPECT_NEAR(std::fabs((through->x - line->x) * nx + (through->y - line->y) * ny), 0.0, kTolerance);
-    const int status = ZRV_status_d(h, d);
-    if (s.must_solve) {
-      EXPECT_EQ(status, D_SOLVED);
-    }
-    if (status == D_SOLVED) {
-      EXPECT_EQ(ZRV_status_g(h, nl), G_WELL_DEFINED);
-      EXPECT_NEAR(from_centre - shape.support(nx, ny), 1.0, kTolerance);
-    } else {
-      EXPECT_NE(ZRV_status_g(h, nl), G_WELL_DEFINED);
-      EXPECT_NEAR(line->dx, std::cos(s.turn), kTolerance);
-      EXPECT_NEAR(line->dy, std::sin(s.turn), kTolerance);
-    }
+    EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+    EXPECT_EQ(ZRV_status_g(h, nl), G_WELL_DEFINED);
+    EXPECT_NEAR(from_centre - shape.support(nx, ny), 1.0, kTolerance);
     for (std::size_t i = 1; i < nodes.size(); ++i) ZRV_erase_g(h, nodes[i]);
     nodes.resize(1);
   }
