@@ -586,13 +586,15 @@ int ZRV2_subdiagram::apply_step(const mx::vector& step) {
       const int direction = direction_freedom_index(r->g_node);
       if (direction >= 0 && direction < count) inc[direction] = -inc[direction];
     }
-    // Scalable sets read their rotation and scale by the count of increments, and offset curves take
-    // their distance from the last one: they get the record's own count (the array stays zeroed
-    // beyond it). With the padded count a set never turned or scaled and an offset over a curve
-    // never changed its distance.
+    // Scalable sets read their rotation and scale by the count of increments, offset curves take
+    // their distance from the last one, and patterns move their value only when it is one of their
+    // freedoms: they get the record's own count (the array stays zeroed beyond it). With the padded
+    // count a set never turned or scaled, an offset over a curve never changed its distance and a
+    // pattern never changed its step.
     const int kind = r->g_node->kind();
     const bool counted = kind == kGKindScalableSet || kind == kGKindUniScalableSet ||
-                         kind == kGKindOffsetParametric || kind == kGKindOffsetEllipse;
+                         kind == kGKindOffsetParametric || kind == kGKindOffsetEllipse ||
+                         kind == kGKindLinearPattern || kind == kGKindCircularPattern;
     zrv2_hand_over_increment(r->g_node, r->derivative_context.get(), inc,
                              counted && r->freedom_count > 0 ? static_cast<int>(r->freedom_count) : count);
     if (zrv2_is_set_kind(kind)) zrv2_sync_member_reference_points(*this, *r);

@@ -79,9 +79,11 @@ int ZRV2_subdiagram::chain_freedom_count(ZRV2_g_node* g, bool here_only) {
     if (here_only && is_dependence_driven(g)) break;
     const int kind = g->kind();
     n += zrv2_geometry_freedom_count(kind);
+    // A pattern's value is a freedom unless an instance count or a collapse settles it: a value
+    // dimension on the pattern is an equation (its row holds the value column), not a lost freedom.
     if (kind == kGKindLinearPattern || kind == kGKindCircularPattern)
       if (ZRV2_g_node* const pattern = g->as_pattern_node())
-        if (static_cast<ZRV2_pattern_node*>(pattern)->has_value_dimension(nullptr) != 0) n -= 1;
+        if (static_cast<ZRV2_pattern_node*>(pattern)->value_is_determined() != 0) n -= 1;
     if (g->is_copy_g_node() != 0) n += copy_extra_freedoms(g);
     if (g->is_offset_g_node() == 0) break;
     ZRV2_g_node* const root = g->get_offset_root();

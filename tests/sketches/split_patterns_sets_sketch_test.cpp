@@ -247,9 +247,9 @@ class TwoBodies : public ::testing::Test {
     }
   }
 
-  // For sketches that the numerical solver does not solve (pattern relations and variables are
-  // only placed by construction): the whole evaluation must meet every relation through placed
-  // split markers and report every geometry well defined.
+  // For sketches that the numerical solver does not solve (variables are only placed by
+  // construction): the whole evaluation must meet every relation through placed split markers and
+  // report every geometry well defined.
   template <class Build>
   void expect_split_solves_well_defined(Build&& build, bool closed) {
     reopen();
@@ -274,9 +274,6 @@ class TwoBodies : public ::testing::Test {
   std::vector<std::unique_ptr<AppVariable>> variables;
 };
 
-// Pattern relations are placed by construction only: the numerical solver alone leaves these sketches
-// unsolved, so the pieces are held to full definedness instead.
-
 // w is u turned about v by a circular pattern's step, in place of the bars u w and v w; the second
 // body hangs on a at u and v and on b at w.
 TEST_F(TwoBodies, CircularPatternInsideAPieceSolvesThroughTheSplit) {
@@ -284,7 +281,7 @@ TEST_F(TwoBodies, CircularPatternInsideAPieceSolvesThroughTheSplit) {
   const Point w_drawn = kV + turned(kU - kV, step);
   for (const Start s : kStarts) {
     SCOPED_TRACE("start moved by " + std::to_string(s.amount));
-    expect_split_solves_well_defined([&] {
+    expect_split_solves_as_numerical([&] {
       const auto [u, v, w] = build_first_body(s, kU, kV, w_drawn, true);
       bar(u, v, dist(kU, kV));
       const int p = pattern(v, step);
@@ -301,7 +298,7 @@ TEST_F(TwoBodies, LinearPatternInsideAPieceSolvesThroughTheSplit) {
   const Point w_drawn = kU + step * along;
   for (const Start s : kStarts) {
     SCOPED_TRACE("start moved by " + std::to_string(s.amount));
-    expect_split_solves_well_defined([&] {
+    expect_split_solves_as_numerical([&] {
       const auto [u, v, w] = build_first_body(s, kU, kV, w_drawn);
       bar(u, v, dist(kU, kV));
       const int l = line(moved(kU, 7, s.amount, s.phase), along);
@@ -326,7 +323,7 @@ TEST_F(TwoBodies, TwoDimensionalPatternSolvesWithItsValuesThroughTheSplit) {
   const Point w_drawn = kU + second * d2;
   for (const Start s : {Start{0.3, 0.0}, Start{0.8, 1.1}, Start{1.2, 2.2}}) {
     SCOPED_TRACE("start moved by " + std::to_string(s.amount));
-    expect_split_solves_well_defined([&] {
+    expect_split_solves_as_numerical([&] {
       const auto [u, v, w] = build_first_body(s, kU, kV, w_drawn);
       const int l1 = line(moved(kU, 7, s.amount, s.phase), d1);
       const int l2 = line(moved(kU, 8, s.amount, s.phase), d2);
