@@ -143,9 +143,13 @@ bool split_supports_model(ZRV2_node_list* unresolved);
 // members' relations are its edges), and a cut vertex at it gets a split copy of the set; it is
 // never an end of a separation pair. Its members must be geometry the split takes, held by
 // relations it takes. A fixed or frozen set is ground like any fixed geometry.
-// PROVISIONAL: scalable and uni-scalable sets are not taken: their size freedom is not carried through the pieces yet, so a stuck model holding one is left to the numerical solver.
+// A scalable or uni-scalable set is one vertex in the same way, but no split copy is ever made of it
+// (a copy would take a size of its own that no marker fits back to the original's), so a cut vertex
+// at it is folded back. Its size, a freedom that only its members' relations settle, is thus settled
+// inside the one piece that holds it, by that piece's relations (the renormalise distance of a
+// separation pair among them).
 bool split_supports_set(ZRV2_g_node* g) {
-  if (g->kind() != kGKindSet) return false;
+  if (!is_set_kind(g->kind())) return false;
   ZRV2_node_list* const members = g->member_list();
   if (members == nullptr || members->head == nullptr) return true;
   // Members are points, lines and circles (never sets), so this goes one level deep.
