@@ -105,7 +105,9 @@ class SplitScalableSets : public ::testing::Test {
   void into_set(int member, int set) { ASSERT_EQ(ZRV_move_to_set(h, nodes[member], nodes[set]), 1); }
   Point at(int i) const { return {geometry[i]->x, geometry[i]->y}; }
 
-  void check(std::string name, std::function<double()> residual) { checks.push_back({std::move(name), std::move(residual)}); }
+  void check(std::string name, std::function<double()> residual) {
+    checks.push_back({std::move(name), std::move(residual)});
+  }
   void bar(int a, int b, double length) {
     ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, length, geometry[a], geometry[b]), nodes[a], nodes[b]),
               nullptr);
@@ -144,7 +146,8 @@ class SplitScalableSets : public ::testing::Test {
       auto ratio = [=, this](int i, int j) {
         return dist(at(members[i]), at(members[j])) / dist(start[i], start[j]);
       };
-      check("the set keeps its ratios", [=] { return std::fabs(ratio(0, 2) - ratio(0, 1)) + std::fabs(ratio(1, 2) - ratio(0, 1)); });
+      check("the set keeps its ratios",
+            [=] { return std::fabs(ratio(0, 2) - ratio(0, 1)) + std::fabs(ratio(1, 2) - ratio(0, 1)); });
       check("the set is not turned over", [=, this] {
         const double before = cross(start[1] - start[0], start[2] - start[0]);
         const double after = cross(at(members[1]) - at(members[0]), at(members[2]) - at(members[0]));
@@ -158,7 +161,8 @@ class SplitScalableSets : public ::testing::Test {
     check("the set keeps its extent across the stretch", [=, this] {
       const Point e1 = at(members[1]) - at(members[0]), e2 = at(members[2]) - at(members[0]);
       const double k = cross(e1, e2) / (a1 * b2 - a2 * b1);
-      return std::fabs(dot(e1, e1) - (k * k * a1 * a1 + b1 * b1)) + std::fabs(dot(e2, e2) - (k * k * a2 * a2 + b2 * b2)) +
+      return std::fabs(dot(e1, e1) - (k * k * a1 * a1 + b1 * b1)) +
+             std::fabs(dot(e2, e2) - (k * k * a2 * a2 + b2 * b2)) +
              std::fabs(dot(e1, e2) - (k * k * a1 * a2 + b1 * b2));
     });
   }
@@ -166,8 +170,7 @@ class SplitScalableSets : public ::testing::Test {
   // The rigid quadrilateral a, b, x, y (every bar but a b) and the triangle u, v, w in a set of `type`
   // held as `held`, all from moved starts. The bars' lengths are those of a solution in which the
   // triangle is its start shape resized (stretched along d), turned and moved near its drawn place.
-  // Answers the set's index.
-  int build(int type, Held held, Start s, Point d) {
+  void build(int type, Held held, Start s, Point d) {
     const Point drawn[] = {kA, kB, kX, kY, kU, kV, kW};
     for (int i = 0; i < 7; ++i) point(moved(drawn[i], i, s.amount, s.phase));
     for (auto [i, j] : {std::pair{0, 2}, std::pair{0, 3}, std::pair{1, 2}, std::pair{1, 3}, std::pair{2, 3}})
@@ -191,7 +194,6 @@ class SplitScalableSets : public ::testing::Test {
     const std::vector<std::pair<int, int>> member_bars = {{0, 4}, {0, 6}, {1, 5}};
     for (auto [i, m] : held == Held::kSizeFromPair ? pair_bars : member_bars) bar(i, m, dist(drawn[i], solution(m)));
     if (held == Held::kSizeFromMembers) bar(4, 5, dist(solution(4), solution(5)));
-    return set;
   }
 
   // A rigid quadrilateral from moved starts at the drawn corners `q` (every bar but q0 q1); answers
@@ -246,7 +248,8 @@ TEST_F(SplitScalableSets, SetInsideAPieceTakesItsSizeThroughTheSplit) {
             continue;
           }
           EXPECT_GT(markers_placed(), 0.0);
-          EXPECT_LE(statistic(ZRV2_solve_statistics::max_subdiagram_size), 2.0) << "more than the set's own size solved numerically";
+          EXPECT_LE(statistic(ZRV2_solve_statistics::max_subdiagram_size), 2.0)
+              << "more than the set's own size solved numerically";
           EXPECT_EQ(statuses(), numerical);
         }
       }
@@ -305,8 +308,9 @@ TEST_F(SplitScalableSets, SetAtACutVertexIsNotCutOff) {
           const Point anchor = c.coincident ? kA : kU + Point{0.3, -0.2};
           auto solution = [&](int m) { return anchor + turned(at(m) - at(u), 0.1); };
           if (c.coincident) {
-            ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, geometry[q1], geometry[u]), nodes[q1], nodes[u]),
-                      nullptr);
+            ZRV2_d_node* const on =
+                ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, geometry[q1], geometry[u]), nodes[q1], nodes[u]);
+            ASSERT_NE(on, nullptr);
             check("a corner on the triangle", [=, this] { return dist(at(q1), at(u)); });
           } else {
             bar(q1, u, dist(first[0], solution(u)));
