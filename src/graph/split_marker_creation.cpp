@@ -258,27 +258,19 @@ ZRV2_renormalise_d_node* renormalise_of(ZRV2_d_node* d) {
 }
 
 
-// Whether a cut at fixed or frozen geometry (a cut vertex, or either end of a separation pair) has a
-// set (of any kind) in the component cut off or, for a separation pair, in the one across it. Such a
-// piece, when it cannot be placed in closed form, goes to the numerical solver together with the split
-// copies of the fixed geometry, and came back not changed or over-defined with its relations off (a
-// set held by two bodies that hang on it, one of them on a fixed point; a scalable set held by bars
-// from two fixed points). Folded back, the model is solved as the numerical solver alone solves it.
-bool fixed_cut_near_a_set(ZRV2_split& split, ZRV2_split_component* c, ZRV2_split_component* across,
-                          ZRV2_split_vertex* end_a, ZRV2_split_vertex* end_b) {
-  auto fixed = [](ZRV2_split_vertex* v) {
-    return v != nullptr && v->node != nullptr && v->node->is_fixed_or_frozen() != 0;
-  };
-  if (!fixed(end_a) && !fixed(end_b)) return false;
-  for (ZRV2_split_component* k : {c, across}) {
-    if (k == nullptr) continue;
-    ZRV2_auto_reset_flag inside(&split.mark_pool);
-    ZRV2_stack<ZRV2_split_vertex> own;
-    zrv2_piece_own_vertices(split, k, end_a, end_b, inside, own);
-    for (std::size_t i = 0; i < own.count(); ++i) {
-      ZRV2_g_node* const g = own.at(i)->node;
-      if (g != nullptr && is_set_kind_code(g->kind())) return true;
-    }
+// Whether a one-point cut at fixed or frozen geometry would leave a set (of any kind) in the piece.
+// Such a piece, when it cannot be placed in closed form, goes to the numerical solver together with
+// the split copy of the fixed geometry, and came back not changed with every relation off (a set held
+// by two bodies that hang on it, one of them on a fixed point). Folded back, the model is solved as
+// the numerical solver alone solves it.
+bool fixed_cut_leaves_a_set(ZRV2_split& split, ZRV2_split_component* c, ZRV2_split_vertex* r) {
+  if (r->node == nullptr || r->node->is_fixed_or_frozen() == 0) return false;
+  ZRV2_auto_reset_flag inside(&split.mark_pool);
+  ZRV2_stack<ZRV2_split_vertex> own;
+  zrv2_piece_own_vertices(split, c, r, nullptr, inside, own);
+  for (std::size_t i = 0; i < own.count(); ++i) {
+    ZRV2_g_node* const g = own.at(i)->node;
+    if (g != nullptr && is_set_kind_code(g->kind())) return true;
   }
   return false;
 }
@@ -499,7 +491,7 @@ void ZRV2_split::make_one_point_marker(ZRV2_split_component* c) {
   // 2.
   if (one_point_acceptable(n, ignores) == 0 || (ignores == 0 && has_blocked_spline(c, n) != 0) ||
       has_supported_periodic_curve(c, n) != 0 || piece_cuts_a_star(*this, c, r, nullptr) ||
-      fixed_cut_near_a_set(*this, c, nullptr, r, nullptr) ||
+      fixed_cut_leaves_a_set(*this, c, r) ||
       zrv2_piece_cuts_a_size_tie(*this, c, r, nullptr)) {
     merge_into_neighbour(c);
     return;
@@ -689,8 +681,7 @@ void ZRV2_split::make_two_point_marker(ZRV2_split_component* c) {
       (ignores == 0 && has_blocked_spline(c, a) != 0) || has_supported_periodic_curve(c, a) != 0 ||
       pair_blocked_by_direction(a, b, c, ignores) != 0 || separation_kind(c, o, a, b) == RADIUS ||
       ends_meet_at_one_fixed_geometry(a, b, ignores) || piece_cuts_a_star(*this, c, e->twin->source, e->twin->target) ||
-      zrv2_piece_cuts_a_size_tie(*this, c, e->twin->source, e->twin->target) ||
-      fixed_cut_near_a_set(*this, c, o, e->twin->source, e->twin->target)) {
+      zrv2_piece_cuts_a_size_tie(*this, c, e->twin->source, e->twin->target)) {
     merge_into_neighbour(c);
     return;
   }

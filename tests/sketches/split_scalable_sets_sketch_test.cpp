@@ -255,6 +255,34 @@ TEST_F(SplitScalableSets, SetInsideAPieceTakesItsSizeThroughTheSplit) {
       }
 }
 
+// The same sketches with a corner x of the quadrilateral fixed. Through the split their pieces ended
+// not consistent; such a model is left whole to the numerical solver for now, and solves as the
+// numerical solver alone solves it. (Uni-scalable sets are left out: with x fixed the numerical
+// solver alone leaves the triangle off its stretch.)
+TEST_F(SplitScalableSets, SetInAModelWithFixedGeometrySolvesAsTheNumericalSolverAlone) {
+  for (const int type : {ZRV_SCALABLE_SET})
+    for (const Held held : {Held::kSizeFromPair, Held::kSizeFromMembers})
+      for (const Start s : kStarts) {
+        SCOPED_TRACE(trace(type, held, s) + ", x fixed");
+        std::vector<int> numerical;
+        for (const bool all_numerical : {true, false}) {
+          SCOPED_TRACE(all_numerical ? "numerical solver alone" : "whole evaluation");
+          reopen();
+          if (all_numerical) ZRV2_set_all_numerical(h, 1);
+          build(type, held, s, kStretch);
+          ZRV_fix(h, nodes[2]);
+          EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+          expect_every_relation_holds();
+          if (all_numerical) {
+            numerical = statuses();
+            continue;
+          }
+          EXPECT_EQ(markers_placed(), 0.0);
+          EXPECT_EQ(statuses(), numerical);
+        }
+      }
+}
+
 // A triangle in a set with two rigid quadrilaterals hanging on it, each by three bars to three of
 // its corners: each quadrilateral and the set form a triconnected block, and the set is the cut
 // vertex between the blocks. Variants: one corner of the first quadrilateral on a corner of the
@@ -262,9 +290,10 @@ TEST_F(SplitScalableSets, SetInsideAPieceTakesItsSizeThroughTheSplit) {
 // and a corner of the first quadrilateral fixed, so that everything hangs on it. Solved by the
 // numerical solver alone and as a whole evaluation, with the same outcome: every relation holds and
 // the set keeps its shape. A scalable or uni-scalable set is never copied at a cut (a copy would
-// have to take the original's size, which no marker carries), so no marker is placed for them; a cut
-// at the fixed corner that would leave the set in its piece is not made for any set (such a piece
-// came back from the numerical solver not changed, every relation off).
+// have to take the original's size, which no marker carries), so no marker is placed for them. A
+// rigid set is copied at the cut, but a cut at the fixed corner that would leave it in its piece is
+// not made (such a piece came back from the numerical solver not changed, every relation off); a
+// model with a scalable set and a fixed corner is not taken by the split at all.
 struct CutVertexCase {
   bool coincident, fixed;
 };
