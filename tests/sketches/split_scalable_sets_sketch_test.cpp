@@ -4,7 +4,8 @@
 // and b that the cut carries over, or from a distance between two of its members). Built through the
 // ZRV_ interface from moved starts and measured here: every bar, the set's shape (its members keep
 // their ratios, or for a uni-scalable set their extent across the scaling direction), and that split
-// markers placed the pieces.
+// markers placed the pieces. Beside them: a set that is the cut vertex between two bodies (never cut
+// off), and a model with a fixed corner (left whole to the numerical solver for now).
 
 #include <gtest/gtest.h>
 
