@@ -259,6 +259,23 @@ ZRV2_renormalise_d_node* renormalise_of(ZRV2_d_node* d) {
 }
 
 
+// Whether a one-point cut at fixed or frozen geometry would leave a set (of any kind) in the piece.
+// Such a piece, when it cannot be placed in closed form, goes to the numerical solver together with
+// the split copy of the fixed geometry, and came back not changed with every relation off (a set held
+// by two bodies that hang on it, one of them on a fixed point). Folded back, the model is solved as
+// the numerical solver alone solves it.
+bool fixed_cut_leaves_a_set(ZRV2_split& split, ZRV2_split_component* c, ZRV2_split_vertex* r) {
+  if (r->node == nullptr || r->node->is_fixed_or_frozen() == 0) return false;
+  ZRV2_auto_reset_flag inside(&split.mark_pool);
+  ZRV2_stack<ZRV2_split_vertex> own;
+  zrv2_piece_own_vertices(split, c, r, nullptr, inside, own);
+  for (std::size_t i = 0; i < own.count(); ++i) {
+    ZRV2_g_node* const g = own.at(i)->node;
+    if (g != nullptr && is_set_kind_code(g->kind())) return true;
+  }
+  return false;
+}
+
 // Whether the piece of a candidate cut would hold a star (a mirror pair, its axis and the star node
 // that joins them) in part only. A star is a relation of its three geometries together: placed
 // across two pieces, each piece is solved without the relation and the marker moves one side of it
@@ -504,8 +521,8 @@ void ZRV2_split::make_one_point_marker(ZRV2_split_component* c) {
   // 2.
   if (one_point_acceptable(n, ignores) == 0 || (ignores == 0 && has_blocked_spline(c, n) != 0) ||
       has_supported_periodic_curve(c, n) != 0 || piece_cuts_a_star(*this, c, r, nullptr) ||
-      zrv2_piece_cuts_a_size_tie(*this, c, r, nullptr) || piece_frees_a_rigid_curve(c, n) ||
-      cut_copies_a_parametric_curve(n)) {
+      fixed_cut_leaves_a_set(*this, c, r) || zrv2_piece_cuts_a_size_tie(*this, c, r, nullptr) ||
+      piece_frees_a_rigid_curve(c, n) || cut_copies_a_parametric_curve(n)) {
     merge_into_neighbour(c);
     return;
   }

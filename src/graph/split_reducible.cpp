@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "evaluate/dimension_system.h"
 #include "evaluate/erase_reference_scope.h"
 #include "foundation/containers/flag.h"
 #include "geometry/queries/abort_poll.h"
@@ -213,9 +214,35 @@ bool split_supports_model(ZRV2_node_list* unresolved);
 // members' relations are its edges), and a cut vertex at it gets a split copy of the set; it is
 // never an end of a separation pair. Its members must be geometry the split takes, held by
 // relations it takes. A fixed or frozen set is ground like any fixed geometry.
-// PROVISIONAL: scalable and uni-scalable sets are not taken: their size freedom is not carried through the pieces yet, so a stuck model holding one is left to the numerical solver.
+// Whether the set's dimension system holds fixed or frozen geometry (placed or not).
+bool system_holds_fixed_geometry(ZRV2_g_node* g) {
+  ZRV2_idimension_system* const system = g->dimension_system();
+  if (system == nullptr) return true;
+  for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&system->unresolved_list),
+                               static_cast<ZRV2_node_list*>(&system->resolved_list),
+                               static_cast<ZRV2_node_list*>(&system->unknown_list),
+                               static_cast<ZRV2_node_list*>(&system->level_1_list),
+                               static_cast<ZRV2_node_list*>(&system->unresolvable_list)}) {
+    if (list->head == nullptr) continue;
+    ZRV2_node* n = list->head;
+    do {
+      ZRV2_g_node* const x = n->as_g_node();
+      if (x != nullptr && !zrv2_is_internal_kind(x->kind()) && x->is_fixed_or_frozen() != 0) return true;
+      n = n->next;
+    } while (n != nullptr && n != list->head);
+  }
+  return false;
+}
+
+// A scalable or uni-scalable set is one vertex in the same way, but no split copy is ever made of it
+// (a copy would take a size of its own that no marker fits back to the original's), so a cut vertex
+// at it is folded back. Its size, a freedom that only its members' relations settle, is thus settled
+// inside the one piece that holds it, by that piece's relations (the renormalise distance of a
+// separation pair among them).
+// PROVISIONAL: a model that also holds fixed or frozen geometry is left to the numerical solver: cut at a separation pair next to such a set (the set held between two points of a body with a fixed corner), its pieces ended not consistent, and the cause is not found yet.
 bool split_supports_set(ZRV2_g_node* g) {
-  if (g->kind() != kGKindSet) return false;
+  if (!is_set_kind(g->kind())) return false;
+  if (g->kind() != kGKindSet && system_holds_fixed_geometry(g)) return false;
   ZRV2_node_list* const members = g->member_list();
   if (members == nullptr || members->head == nullptr) return true;
   // Members are points, lines and circles (never sets), so this goes one level deep.
@@ -232,7 +259,7 @@ bool split_supports_set(ZRV2_g_node* g) {
 // of an ellipse, spline or parametric curve, held by the relations above, by members of equality
 // groups (each group is placed as a whole inside its piece) or by mirror pairs and pattern instances
 // (the star is a vertex of the graph; a cut that would leave a star and its three geometries in
-// different pieces is not made); pattern nodes; rigid sets. Splines and parametric curves with
+// different pieces is not made); pattern nodes; sets. Splines and parametric curves with
 // freedoms of their own are taken as curves of a piece (see split_supports_free_curve_kind).
 // solver.
 bool split_supports_model(ZRV2_node_list* unresolved) {
