@@ -41,8 +41,11 @@ void for_own_dependences(ZRV2_g_node* g, F&& f) {
 
 }  // namespace
 
+// Internal kinds are left out, not internal nodes: a split copy of a curve answers is_internal, yet
+// inside its piece it stands for the application's curve, and its constraints need the curve's help
+// parameters (rows with parameter columns, written back and marked placed) as the original's do.
 int zrv2_is_curve_node(ZRV2_g_node* node) {
-  if (node == nullptr || node->is_internal()) return 0;
+  if (node == nullptr || zrv2_is_internal_kind(node->kind())) return 0;
   ZRV2_geometry* const g = node->geometry_object();
   return g != nullptr && g->reference_kind() == kFrameLikeReference ? 1 : 0;
 }

@@ -349,10 +349,6 @@ bool piece_frees_a_rigid_curve(ZRV2_split_component* c, ZRV2_g_node* cut) {
   return false;
 }
 
-// Whether a cut at the node would copy a parametric curve of the application.
-// PROVISIONAL: no cut is made at a parametric curve: the piece placed on its split copy and moved onto the curve ends not consistent (two triangles on one parabola), so the copy is not yet carried through the pieces soundly; parametric curves inside a piece are taken.
-bool cut_copies_a_parametric_curve(ZRV2_g_node* cut) { return cut->kind() == kGKindParametric; }
-
 }  // namespace
 
 // ---- copies ----
@@ -522,7 +518,7 @@ void ZRV2_split::make_one_point_marker(ZRV2_split_component* c) {
   if (one_point_acceptable(n, ignores) == 0 || (ignores == 0 && has_blocked_spline(c, n) != 0) ||
       has_supported_periodic_curve(c, n) != 0 || piece_cuts_a_star(*this, c, r, nullptr) ||
       fixed_cut_leaves_a_set(*this, c, r) || zrv2_piece_cuts_a_size_tie(*this, c, r, nullptr) ||
-      piece_frees_a_rigid_curve(c, n) || cut_copies_a_parametric_curve(n)) {
+      piece_frees_a_rigid_curve(c, n)) {
     merge_into_neighbour(c);
     return;
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "graph/geometry_predicates.h"
+#include "graph/split_graph.h"
 #include "manager/auto_flag.h"
 #include "nodes/graph_walk_fixture.h"
 #include "sets/pattern_node.h"
@@ -44,6 +45,25 @@ TEST_F(GeometryPredicateTest, KindOrderIsAntisymmetricAndPutsInternalKindsLast) 
   EXPECT_EQ(number->compare_kind_order(p), -1);
   EXPECT_EQ(p->compare_kind_order(number), 1);
   EXPECT_EQ(number->compare_kind_order(add(app.add_point(0, 0), kGKindNumber)), 0);
+}
+
+// A split copy answers is_internal, yet inside its piece it stands for its original: a copy of a
+// curve is a curve node (its constraints get help-parameter columns), a copy of a point is not, and
+// nodes of internal kinds never are.
+TEST_F(GeometryPredicateTest, SplitCopyOfACurveIsACurveNodeLikeItsOriginal) {
+  ZRV2_g_node* const c = curve();
+  ZRV2_g_node* const p = point();
+  EXPECT_EQ(zrv2_is_curve_node(c), 1);
+  EXPECT_EQ(zrv2_is_curve_node(p), 0);
+  EXPECT_EQ(zrv2_is_curve_node(add(app.add_point(0, 0), kGKindNumber)), 0);
+  EXPECT_EQ(zrv2_is_curve_node(nullptr), 0);
+  for (ZRV2_g_node* const original : {c, p}) {
+    ZRV2_g_node* const copy = zrv2_create_split_copy(original, nullptr, &list);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->is_internal());
+    EXPECT_EQ(zrv2_is_curve_node(copy), zrv2_is_curve_node(original)) << original->kind();
+    copy->finish_split(original);
+  }
 }
 
 TEST_F(GeometryPredicateTest, DependentShapeFollowsUnprunedDependences) {

@@ -666,20 +666,19 @@ TEST_F(TwoTrianglesOnACurve, RigidSplineAtTheCutSolvesThroughTheSplit) {
   }
 }
 
-// The application's parabola is not cut: the triangles ended off it when their pieces were placed
-// on a split copy of it. The sketch is solved whole, as without the split.
-TEST_F(TwoTrianglesOnACurve, ParabolaIsNotCutAndSolvesWhole) {
+// The application's parabola at the cut: the split copies it, the piece of one triangle is solved on
+// the copy with the corners' help parameters on the copy as unknowns (written back where the solve
+// leaves them, so the corners are measured at their own feet, not at the nearest foot found from the
+// start of the curve), and the marker moves the piece onto the parabola.
+TEST_F(TwoTrianglesOnACurve, ParabolaAtTheCutSolvesThroughTheSplit) {
   const double on[6] = {-3.5, -2.0, -0.8, 0.5, 1.8, 3.2};
   const Point vertex = {5, 1};
   for (const Start s : {kStarts[0], kStarts[1]}) {
     SCOPED_TRACE("start moved by " + std::to_string(s.amount));
-    reopen();
-    build(s, [&](double u) { return vertex + Point{u, u * u}; }, on,
-          [&] { return parabola(moved(vertex, 7, 0.3 * s.amount, s.phase)); });
-    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
-    expect_every_relation_holds();
-    EXPECT_EQ(markers_placed(), 0.0);
-    EXPECT_EQ(statuses(), std::vector<int>(nodes.size(), G_UNDER_DEFINED));
+    expect_split_solves_as_numerical([&] {
+      build(s, [&](double u) { return vertex + Point{u, u * u}; }, on,
+            [&] { return parabola(moved(vertex, 7, 0.3 * s.amount, s.phase)); });
+    });
   }
 }
 
