@@ -114,9 +114,13 @@ TEST(OffsetLineCircleSketchTest, OffsetOfACircleHeldAtADistance) {
   }
 }
 
-// The sketches below are not solved yet: a point on an offset of a line or circle is placed neither
-// by construction nor by the numerical solver (an offset of a line or circle has kind OFFSET_ELLIPSE,
-// and the placements and numerical rows of that kind work on an ellipse root).
+// The sketches below are not solved yet and are kept disabled until they are. An offset of a line or
+// circle has kind OFFSET_ELLIPSE, whose placements, measures and numerical rows work on an ellipse
+// root. A point on an offset of a circle is placed on the offset, but the coincidence check then
+// measures it against a help point that is not its foot (about the offset distance from the
+// circle's centre), so the result is taken back and reported not consistent. A line answers no
+// curve evaluation and no ellipse queries: an offset of a line held at a distance is reported
+// over-defined.
 
 // A point on the outside offset of a fixed circle (radius 3 about the origin), the offset held 0.75
 // from the circle, the point also on the fixed line x = 1: the offset takes the distance and the point

@@ -20,9 +20,9 @@
 namespace {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-// A circle answers the ellipse queries as the ellipse with both radii its radius and its major
-// direction (1, 0): an offset of a circle has kind OFFSET_ELLIPSE, whose measures and placements read
-// its base curve as an ellipse.
+// A circle answers the ellipse queries, and evaluates, as the ellipse with both radii its radius and
+// its major direction (1, 0): an offset of a circle has kind OFFSET_ELLIPSE, whose measures and
+// placements read its base curve as an ellipse.
 bool is_circle_kind(int kind) { return kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
 
 ZRV2_vector_2d& zero(ZRV2_vector_2d& out) {
@@ -205,7 +205,7 @@ void ZRV2_geometry::evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1
     }
     return;
   }
-  if (kind() == ELLIPSE) {
+  if (kind() == ELLIPSE || is_circle_kind(kind())) {
     ZRV2_vector_2d c, u;
     ellipse_center(c, transformed);
     ellipse_direction(u, transformed);
