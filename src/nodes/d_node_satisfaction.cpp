@@ -563,8 +563,11 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
       }
       switch (kind) {
         case DISTANCE:
+          // A distance within one offset family (an offset of a circle from its circle) is the
+          // difference of offset distances, not a distance from the circle's centre.
           if (a != nullptr && b != nullptr && (is_circle_kind(a->kind()) || is_circle_kind(b->kind())) &&
-              zrv2_signs_implicit(alignment) != 0 && distance_reference(nullptr, nullptr) == ZRV_NOT_DIRECTED) {
+              !test_flag(kOffsetPair) && zrv2_signs_implicit(alignment) != 0 &&
+              distance_reference(nullptr, nullptr) == ZRV_NOT_DIRECTED) {
             double expected = 0.0;
             if (zrv2_alignment_distance(expected, alignment, a, b, data) &&
                 !(lin > std::fabs(std::fabs(residual) - std::fabs(expected)))) {

@@ -19,6 +19,10 @@ const ZRV2_help_point* input_of(const ZRV2_help_point* guide, const ZRV2_help_po
   return guide != nullptr ? guide : set;
 }
 
+// The base of an offset ellipse: an ellipse, or a circle, which answers the ellipse queries as the
+// ellipse of equal radii.
+bool ellipse_like(ZRV2_geometry* g) { return g->kind() == ELLIPSE || g->kind() == CIRCLE || g->kind() == FIXED_RADIUS_CIRCLE; }
+
 bool has_extension_record(ZRV2_geometry* g) {
   return g->min_end_extension() != nullptr || g->max_end_extension() != nullptr;
 }
@@ -79,7 +83,7 @@ int zrv2_closest_points_to_ellipse(ZRV2_vector_2d& on_g2, ZRV2_vector_2d& on_g, 
   }
   if (g2->kind() != OFFSET_ELLIPSE) return 0;
   ZRV2_geometry* const base = g2->base_curve();
-  if (base == nullptr || base == g2 || base->kind() != ELLIPSE) return 0;
+  if (base == nullptr || base == g2 || !ellipse_like(base)) return 0;
   if (has_extension_record(g2) || has_extension_record(base)) {
     // An extended offset is no longer parallel to its base: only a point has its foot on it.
     if (g->kind() != POINT) return 0;
@@ -179,7 +183,7 @@ int zrv2_offset_ellipse_tangent_help_points(ZRV2_geometry* offset_ellipse, ZRV2_
                                             ZRV2_help_point* set, ZRV2_help_point* set_g) {
   if (offset_ellipse == nullptr || g == nullptr) return 0;
   ZRV2_geometry* const base = offset_ellipse->base_curve();
-  if (base == nullptr || base == offset_ellipse || base->kind() != ELLIPSE) return 0;
+  if (base == nullptr || base == offset_ellipse || !ellipse_like(base)) return 0;
   if (has_extension_record(offset_ellipse) || has_extension_record(base))
     return zrv2_curve_tangent_help_points(offset_ellipse, g, guide, guide_g, set, set_g, nullptr);
   // The offset shares its parameter and its normals with the base, so the tangency pair of the base

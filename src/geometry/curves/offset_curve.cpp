@@ -1,6 +1,7 @@
 #include "geometry/curves/offset_curve.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "foundation/newton/bound_handler.h"
 #include "foundation/values/transform_2d.h"
@@ -38,6 +39,28 @@ void offset_values(double d, double eps, ZRV2_vector_2d& p, ZRV2_vector_2d& d1, 
   d2 = second;
 }
 
+bool is_circle_base(ZRV2_geometry* g) { return g->kind() == CIRCLE || g->kind() == FIXED_RADIUS_CIRCLE; }
+
+// The base curve's point and derivatives at t. A circle is no parametrised curve of its own: an
+// offset of it reads it as the ellipse with both radii its radius (its ellipse queries), so that its
+// parameter is the angle from the circle's major direction, as for an offset of an ellipse.
+void base_values(ZRV2_geometry* base, double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2,
+                 int transformed, int side) {
+  if (!is_circle_base(base)) {
+    base->evaluate(t, point, d1, d2, transformed, side);
+    return;
+  }
+  ZRV2_vector_2d c, u;
+  base->ellipse_center(c, transformed);
+  base->ellipse_direction(u, transformed);
+  const double r = base->ellipse_major_radius(transformed);
+  const ZRV2_vector_2d n(-u.y, u.x);
+  const double ct = std::cos(t), st = std::sin(t);
+  if (point != nullptr) point->assign(c.x + r * (ct * u.x + st * n.x), c.y + r * (ct * u.y + st * n.y));
+  if (d1 != nullptr) d1->assign(r * (-st * u.x + ct * n.x), r * (-st * u.y + ct * n.y));
+  if (d2 != nullptr) d2->assign(-r * (ct * u.x + st * n.x), -r * (ct * u.y + st * n.y));
+}
+
 // Third derivative of a curve by the central difference of its second derivative over 100 parameter
 // tolerances, kept inside bounded limits.
 ZRV2_vector_2d third_derivative(ZRV2_geometry* curve, double t, int transformed, int side) {
@@ -51,8 +74,8 @@ ZRV2_vector_2d third_derivative(ZRV2_geometry* curve, double t, int transformed,
   }
   if (!(hi > lo)) return ZRV2_vector_2d(0.0, 0.0);
   ZRV2_vector_2d a, b;
-  curve->evaluate(lo, nullptr, nullptr, &a, transformed, side);
-  curve->evaluate(hi, nullptr, nullptr, &b, transformed, side);
+  base_values(curve, lo, nullptr, nullptr, &a, transformed, side);
+  base_values(curve, hi, nullptr, nullptr, &b, transformed, side);
   return ZRV2_vector_2d((b.x - a.x) / (hi - lo), (b.y - a.y) / (hi - lo));
 }
 
@@ -93,7 +116,7 @@ void ZRV2_offset_curve::offset_evaluation(double t, double d, ZRV2_vector_2d* po
     if (d2 != nullptr) d2->assign(0.0, 0.0);
     return;
   }
-  base->evaluate(t, &p, &f, &s, transformed, side);
+  base_values(base, t, &p, &f, &s, transformed, side);
   if (d2 != nullptr) third = third_derivative(base, t, transformed, side);
   offset_values(d, relative_tolerance(), p, f, s, third, d1 != nullptr, d2 != nullptr);
   if (point != nullptr) *point = p;
@@ -133,7 +156,10 @@ ZRV2_vector_2d& ZRV2_offset_curve::curve_direction(ZRV2_vector_2d& out, int tran
 bool ZRV2_offset_curve::limits(double& maximum, double& minimum) {
   ZRV2_geometry* base = base_curve();
   bool bounded = false;
-  if (base != this) {
+  if (base != this && is_circle_base(base)) {
+    maximum = 2.0 * std::numbers::pi;
+    minimum = 0.0;
+  } else if (base != this) {
     const ZRV2_end_extension_guard suspended(base);
     bounded = base->limits(maximum, minimum);
   }
@@ -160,6 +186,7 @@ bool ZRV2_offset_curve::has_bounds() {
 
 double ZRV2_offset_curve::period() {
   ZRV2_geometry* base = base_curve();
+  if (base != this && is_circle_base(base)) return 2.0 * std::numbers::pi;
   return base != this ? base->period() : ZRV2_geometry::period();
 }
 
@@ -190,7 +217,7 @@ ZRV2_vector_2d& ZRV2_offset_curve::offset_point(ZRV2_vector_2d& out, double t, i
   out.assign(0.0, 0.0);
   if (base == this) return out;
   ZRV2_vector_2d d1;
-  base->evaluate(t, nullptr, &d1, nullptr, transformed, 2);
+  base_values(base, t, nullptr, &d1, nullptr, transformed, 2);
   const double s = ZRV2_vector_2d::length(d1);
   if (s < relative_tolerance()) return out;
   const double d = offset_distance(transformed);

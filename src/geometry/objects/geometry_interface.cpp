@@ -20,6 +20,11 @@
 namespace {
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
+// A circle answers the ellipse queries, and evaluates, as the ellipse with both radii its radius and
+// its major direction (1, 0): an offset of a circle has kind OFFSET_ELLIPSE, whose measures and
+// placements read its base curve as an ellipse.
+bool is_circle_kind(int kind) { return kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
+
 ZRV2_vector_2d& zero(ZRV2_vector_2d& out) {
   out.assign(0.0, 0.0);
   return out;
@@ -148,6 +153,7 @@ double ZRV2_geometry::circle_radius(int transformed) {
 // The base ellipse queries call the application's wrappers directly; a geometry without an
 // application handle asks nobody.
 ZRV2_vector_2d& ZRV2_geometry::ellipse_center(ZRV2_vector_2d& out, int transformed) {
+  if (is_circle_kind(kind())) return circle_center(out, transformed);
   if (!is_internal() && application_handle() != nullptr && context != nullptr) {
     double v[2] = {out.x, out.y};
     ZRV_ellipse_center(v, application_handle(), context);
@@ -157,6 +163,10 @@ ZRV2_vector_2d& ZRV2_geometry::ellipse_center(ZRV2_vector_2d& out, int transform
 }
 
 ZRV2_vector_2d& ZRV2_geometry::ellipse_direction(ZRV2_vector_2d& out, int transformed) {
+  if (is_circle_kind(kind())) {
+    out.assign(1.0, 0.0);
+    return finish_direction(out, transformed);
+  }
   if (is_internal()) return zero(out);
   if (application_handle() != nullptr && context != nullptr) {
     double v[2] = {out.x, out.y};
@@ -167,6 +177,7 @@ ZRV2_vector_2d& ZRV2_geometry::ellipse_direction(ZRV2_vector_2d& out, int transf
 }
 
 double ZRV2_geometry::ellipse_major_radius(int transformed) {
+  if (is_circle_kind(kind())) return circle_radius(transformed);
   double value = 0.0;
   if (!is_internal() && application_handle() != nullptr && context != nullptr)
     value = ZRV_ellipse_major_radius(application_handle(), context);
@@ -174,6 +185,7 @@ double ZRV2_geometry::ellipse_major_radius(int transformed) {
 }
 
 double ZRV2_geometry::ellipse_minor_radius(int transformed) {
+  if (is_circle_kind(kind())) return circle_radius(transformed);
   double value = 0.0;
   if (!is_internal() && application_handle() != nullptr && context != nullptr)
     value = ZRV_ellipse_minor_radius(application_handle(), context);
@@ -193,7 +205,7 @@ void ZRV2_geometry::evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1
     }
     return;
   }
-  if (kind() == ELLIPSE) {
+  if (kind() == ELLIPSE || is_circle_kind(kind())) {
     ZRV2_vector_2d c, u;
     ellipse_center(c, transformed);
     ellipse_direction(u, transformed);

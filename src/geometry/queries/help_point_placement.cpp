@@ -506,6 +506,8 @@ int ZRV2_geometry::place_help_points_from_parameter(ZRV2_geometry* other, ZRV2_h
                                                     ZRV2_help_point* other_help, double t,
                                                     ZRV2_dimension_data* data) {
   if (other == nullptr || this_help == nullptr || other_help == nullptr || !std::isfinite(t)) return kPlacementFailed;
+  // A circle's help point is a position, not a curve parameter.
+  if (zrv2_is_circle_kind(kind())) return kPlacementFailed;
   this_help->set_parameter(t);
   ZRV2_vector_2d p, d;
   evaluate(t, &p, &d, nullptr, 1, 2);

@@ -1,0 +1,225 @@
+// Offsets of lines and circles: a point on an offset of a fixed circle or of a fixed line, the offset
+// held at a distance from its base, and a free circle with an offset through a fixed point. Each is
+// built through the ZRV_ interface from a moved start and measured with the test's own geometry: the
+// circle's offset is the concentric circle of radius r + d, the line's the parallel line carried by d
+// along its right-hand normal (T.y, -T.x).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "support/zrv_sketch.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_curves.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using zrv_test::FakeGeometry;
+
+constexpr double kTolerance = 1e-7;
+
+// The application keeps the side of each offset beside its distance (in `radius`).
+std::map<const FakeGeometry*, int>& offset_sides() {
+  static std::map<const FakeGeometry*, int> sides;
+  return sides;
+}
+int orientation(void* offset, void*) { return offset_sides()[static_cast<FakeGeometry*>(offset)]; }
+double distance(void* offset, void*) { return static_cast<FakeGeometry*>(offset)->radius; }
+void update(void* offset, void*, int side, double d, int) {
+  static_cast<FakeGeometry*>(offset)->radius = d;
+  offset_sides()[static_cast<FakeGeometry*>(offset)] = side;
+}
+
+struct OffsetSketch : zrv_test::ZrvSketch {
+  OffsetSketch() {
+    app.table().offset_orientation = orientation;
+    app.table().offset_distance = distance;
+    app.table().update_offset_data = update;
+    app.enable_dimension_parameters();
+    app.register_with(h);
+  }
+  ~OffsetSketch() { offset_sides().clear(); }
+
+  // An offset of `base` at `start` on `side`, free to change its distance.
+  FakeGeometry* offset_of(FakeGeometry* base, double start, int side) {
+    FakeGeometry* const g = app.add_point(0, 0, "offset");
+    g->type = ZRV_PARAMETRIC;
+    g->radius = start;
+    offset_sides()[g] = side;
+    ZRV2_g_node* const node = ZRV_add_offset_g(h, g, node_of(base));
+    EXPECT_NE(node, nullptr);
+    geometry.push_back(g);
+    nodes.push_back(node);
+    return g;
+  }
+  // The offset's signed distance as the application holds it (left and inside negative).
+  static double signed_distance(const FakeGeometry* offset) {
+    const int side = offset_sides()[offset];
+    return side == ZRV_OFFSET_LEFT || side == ZRV_OFFSET_INSIDE ? -offset->radius : offset->radius;
+  }
+  int status(FakeGeometry* g) { return ZRV_status_g(h, node_of(g)); }
+};
+
+// The distance of (x, y) from the offset `o` of the fake circle c.
+double off_circle_offset(const FakeGeometry* c, const FakeGeometry* o, double x, double y) {
+  return std::fabs(std::hypot(x - c->x, y - c->y) - (c->radius + OffsetSketch::signed_distance(o)));
+}
+
+// The signed distance of (x, y) from the fake line l along its right-hand normal.
+double right_of_line(const FakeGeometry* l, double x, double y) {
+  return ((x - l->x) * l->dy - (y - l->y) * l->dx) / std::hypot(l->dx, l->dy);
+}
+
+}  // namespace
+
+// An offset of a circle held at a distance from it, the circle fixed or held by a fixed centre point
+// and a radius: the offset takes the distance on its side and is reported well defined. The distance
+// check used to measure the offset from the circle's centre and reported the solved offset not
+// consistent, and the offset's curve (the circle seen as an ellipse) was not evaluated at all.
+TEST(OffsetLineCircleSketchTest, OffsetOfACircleHeldAtADistance) {
+  struct Case {
+    const char* name;
+    bool circle_fixed;
+    int side;
+    double start, held, expected;  // expected: the signed distance
+  } const cases[] = {
+      {"fixed circle, outside", true, ZRV_OFFSET_OUTSIDE, 0.3, 0.75, 0.75},
+      {"fixed circle, outside, start beyond", true, ZRV_OFFSET_OUTSIDE, 1.4, 0.75, 0.75},
+      {"fixed circle, inside", true, ZRV_OFFSET_INSIDE, 0.3, 1.25, -1.25},
+      {"held circle, outside", false, ZRV_OFFSET_OUTSIDE, 0.5, 1.0, 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OffsetSketch k;
+    FakeGeometry* circle = nullptr;
+    if (c.circle_fixed) {
+      circle = k.keep(k.app.add_circle(0.5, -1.0, 3.0), true);
+    } else {
+      FakeGeometry* const centre = k.keep(k.app.add_point(0.5, -1.0), true);
+      circle = k.keep(k.app.add_circle(0.8, -1.3, 2.6), false);
+      k.constrain(ZRV_CONCENTRIC, 0.0, circle, centre);
+      ZRV_add_r(k.h, k.app.add_dimension(ZRV_RADIUS, 3.0, circle), k.node_of(circle));
+    }
+    FakeGeometry* const offset = k.offset_of(circle, c.start, c.side);
+    k.constrain(ZRV_DISTANCE, c.held, offset, circle);
+    EXPECT_EQ(k.evaluate(), ZRV_FULL_EVAL);
+    EXPECT_NEAR(circle->x, 0.5, kTolerance);
+    EXPECT_NEAR(circle->y, -1.0, kTolerance);
+    EXPECT_NEAR(circle->radius, 3.0, kTolerance);
+    EXPECT_NEAR(OffsetSketch::signed_distance(offset), c.expected, kTolerance);
+    EXPECT_EQ(k.status(offset), G_WELL_DEFINED);
+  }
+}
+
+// The sketches below are not solved yet and are kept disabled until they are. An offset of a line or
+// circle has kind OFFSET_ELLIPSE, whose placements, measures and numerical rows work on an ellipse
+// root. A point on an offset of a circle is placed on the offset, but the coincidence check then
+// measures it against a help point that is not its foot (about the offset distance from the
+// circle's centre), so the result is taken back and reported not consistent. A line answers no
+// curve evaluation and no ellipse queries: an offset of a line held at a distance is reported
+// over-defined.
+
+// A point on the outside offset of a fixed circle (radius 3 about the origin), the offset held 0.75
+// from the circle, the point also on the fixed line x = 1: the offset takes the distance and the point
+// lands on the circle of radius 3.75, on the side it started.
+TEST(OffsetLineCircleSketchTest, DISABLED_PointOnAHeldOffsetOfAFixedCircle) {
+  struct Case {
+    double x, y, start;
+    int side;
+  } const cases[] = {
+      {1.6, 3.1, 0.3, ZRV_OFFSET_OUTSIDE},
+      {0.2, 4.5, 1.2, ZRV_OFFSET_OUTSIDE},
+      {2.5, -4.0, 0.5, ZRV_OFFSET_OUTSIDE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("start " + std::to_string(c.x) + ", " + std::to_string(c.y));
+    OffsetSketch k;
+    FakeGeometry* const circle = k.keep(k.app.add_circle(0.0, 0.0, 3.0), true);
+    FakeGeometry* const offset = k.offset_of(circle, c.start, c.side);
+    FakeGeometry* const line = k.keep(k.app.add_line(1.0, 0.0, 0.0, 1.0), true);
+    FakeGeometry* const p = k.keep(k.app.add_point(c.x, c.y), false);
+    k.constrain(ZRV_DISTANCE, 0.75, offset, circle);
+    k.constrain(ZRV_COINCIDENT, 0.0, p, offset);
+    k.constrain(ZRV_COINCIDENT, 0.0, p, line);
+    EXPECT_EQ(k.evaluate(), ZRV_FULL_EVAL);
+    EXPECT_NEAR(OffsetSketch::signed_distance(offset), 0.75, kTolerance);
+    EXPECT_NEAR(p->x, 1.0, kTolerance);
+    EXPECT_NEAR(std::hypot(p->x, p->y), 3.75, kTolerance);
+    EXPECT_NEAR(off_circle_offset(circle, offset, p->x, p->y), 0.0, kTolerance);
+    EXPECT_GT(p->y * c.y, 0.0) << "the point stays on its side";
+    EXPECT_EQ(k.status(offset), G_WELL_DEFINED);
+    EXPECT_EQ(k.status(p), G_WELL_DEFINED);
+  }
+}
+
+// A point on an offset of the fixed line y = 0 (direction +x, so right is below), the offset held
+// 0.75 from the line, the point also on the fixed line x = 1.
+TEST(OffsetLineCircleSketchTest, DISABLED_PointOnAHeldOffsetOfAFixedLine) {
+  struct Case {
+    double x, y, start;
+    int side;
+    double expected;  // the point's y
+  } const cases[] = {
+      {1.4, -0.2, 0.3, ZRV_OFFSET_RIGHT, -0.75},
+      {0.5, -1.9, 1.5, ZRV_OFFSET_RIGHT, -0.75},
+      {1.3, 0.4, 0.2, ZRV_OFFSET_LEFT, 0.75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("start " + std::to_string(c.x) + ", " + std::to_string(c.y));
+    OffsetSketch k;
+    FakeGeometry* const base = k.keep(k.app.add_line(0.0, 0.0, 1.0, 0.0), true);
+    FakeGeometry* const offset = k.offset_of(base, c.start, c.side);
+    FakeGeometry* const line = k.keep(k.app.add_line(1.0, 0.0, 0.0, 1.0), true);
+    FakeGeometry* const p = k.keep(k.app.add_point(c.x, c.y), false);
+    k.constrain(ZRV_DISTANCE, 0.75, offset, base);
+    k.constrain(ZRV_COINCIDENT, 0.0, p, offset);
+    k.constrain(ZRV_COINCIDENT, 0.0, p, line);
+    EXPECT_EQ(k.evaluate(), ZRV_FULL_EVAL);
+    EXPECT_NEAR(std::fabs(OffsetSketch::signed_distance(offset)), 0.75, kTolerance);
+    EXPECT_NEAR(p->x, 1.0, kTolerance);
+    EXPECT_NEAR(p->y, c.expected, kTolerance);
+    EXPECT_NEAR(right_of_line(base, p->x, p->y), OffsetSketch::signed_distance(offset), kTolerance);
+    EXPECT_EQ(k.status(offset), G_WELL_DEFINED);
+    EXPECT_EQ(k.status(p), G_WELL_DEFINED);
+  }
+}
+
+// A free circle of radius 2 about a free point held 5 from the fixed origin, its outside offset held
+// 1 from it passing through the fixed point (5, 2): the centre lies 3 from that point and 5 from the
+// origin, on the side it started.
+TEST(OffsetLineCircleSketchTest, DISABLED_FreeCircleWithAnOffsetThroughAFixedPoint) {
+  struct Case {
+    double cx, cy, r, start;
+  } const cases[] = {
+      {4.6, -1.2, 2.3, 0.6},
+      {3.5, -1.0, 1.6, 1.4},
+      {2.0, 4.0, 2.2, 0.8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("start " + std::to_string(c.cx) + ", " + std::to_string(c.cy));
+    OffsetSketch k;
+    FakeGeometry* const origin = k.keep(k.app.add_point(0.0, 0.0), true);
+    FakeGeometry* const centre = k.keep(k.app.add_point(c.cx + 0.2, c.cy - 0.1), false);
+    FakeGeometry* const circle = k.keep(k.app.add_circle(c.cx, c.cy, c.r), false);
+    FakeGeometry* const offset = k.offset_of(circle, c.start, ZRV_OFFSET_OUTSIDE);
+    FakeGeometry* const q = k.keep(k.app.add_point(5.0, 2.0), true);
+    ZRV_add_r(k.h, k.app.add_dimension(ZRV_RADIUS, 2.0, circle), k.node_of(circle));
+    k.constrain(ZRV_DISTANCE, 5.0, centre, origin);
+    k.constrain(ZRV_CONCENTRIC, 0.0, circle, centre);
+    k.constrain(ZRV_DISTANCE, 1.0, offset, circle);
+    k.constrain(ZRV_COINCIDENT, 0.0, q, offset);
+    EXPECT_EQ(k.evaluate(), ZRV_FULL_EVAL);
+    EXPECT_NEAR(circle->radius, 2.0, kTolerance);
+    EXPECT_NEAR(OffsetSketch::signed_distance(offset), 1.0, kTolerance);
+    EXPECT_NEAR(std::hypot(circle->x, circle->y), 5.0, kTolerance);
+    EXPECT_NEAR(std::hypot(circle->x - centre->x, circle->y - centre->y), 0.0, kTolerance);
+    EXPECT_NEAR(off_circle_offset(circle, offset, q->x, q->y), 0.0, kTolerance);
+    EXPECT_NEAR(std::hypot(circle->x - q->x, circle->y - q->y), 3.0, kTolerance);
+    EXPECT_EQ(k.status(circle), G_WELL_DEFINED);
+    EXPECT_EQ(k.status(offset), G_WELL_DEFINED);
+    EXPECT_EQ(k.status(centre), G_WELL_DEFINED);
+  }
+}
