@@ -80,7 +80,7 @@ bool split_supports_curve(ZRV2_g_node* g) {
 // parametric curves. A piece carries such a curve like a rigid body (its split copy at a cut carries
 // the curve's shape data and its control points are replaced by their copies), so nothing of it
 // needs a size of its own.
-// PROVISIONAL: conics with freedoms of their own (rigid ones, points held on them) are not taken: a fixed point held on a conic whose control points make a rigid body is not placed even without the split (the sketch ends not consistent), so no piece holding one can be placed soundly yet; such a stuck model is left to the numerical solver.
+// PROVISIONAL: conics with freedoms of their own are not taken: with the gate open (a flexible conic's rho variable going with it into its piece) the split makes no cut in a stuck model holding one on the points of one body, so it stays with the numerical solver, which places it.
 bool split_supports_free_curve_kind(int kind) { return kind == kGKindSpline || kind == kGKindParametric; }
 
 // The relations of such a curve the split takes: a point on it, and the dependences that tie it to
