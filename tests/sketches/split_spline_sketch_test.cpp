@@ -364,6 +364,9 @@ class SplitSplineSketch : public ::testing::Test {
       case ZRV_MINOR_RADIUS:
         return minor(a) - c.value;
       case ZRV_DISTANCE:
+        if (kinds[b] == Kind::circle) std::swap(a, b);
+        if (kinds[a] == Kind::circle && is_curve(b))  // the gap between a circle and a curve
+          return std::fabs(curves[b].distance_to(at(a)) - geometry[a]->radius) - c.value;
         if (is_curve(a)) std::swap(a, b);
         if (is_curve(b)) return curves[b].distance_to(at(a)) - c.value;
         return dist(at(a), at(b)) - c.value;
@@ -563,14 +566,16 @@ TEST_F(TwoBodiesWithACurve, CurveOnPointsOfOneBodyHoldingBSolvesThroughTheSplit)
 }
 
 // An ellipse of given radii about p, its major axis along the line through p and q, held by a circle
-// of the body: a circle about r of given radius touches it (in place of the bar p r; b is held by the
-// bar b q), or the ellipse is concentric with a circle through p, q and r and holds b on it (in place of
+// of the body: a circle about r of given radius touches it or keeps a given distance from it (in place
+// of the bar p r; b is held by the bar b q), or the ellipse is concentric with a circle through p, q and r and holds b on it (in place of
 // b on a curve).
 TEST_F(TwoBodiesWithACurve, EllipseHeldByACircleSolvesThroughTheSplit) {
   const Point body[3] = {{2, 6}, {9, 7}, {-3, 11}};
   const Point along = unit(body[1] - body[0]);
   const double angle = std::atan2(along.y, along.x);
-  for (const bool touching : {true, false}) {
+  for (const int held : {0, 1, 2}) {
+    const bool touching = held != 1;
+    const bool apart = held == 2;  // the circle held at a distance from the ellipse instead of touching it
     // Touching: the ellipse about p, radii 10 and 8, and the circle about r at r's distance from it.
     // Concentric: the circle through p, q, r and the ellipse about its centre through b.
     Point centre = body[0];
@@ -589,7 +594,8 @@ TEST_F(TwoBodiesWithACurve, EllipseHeldByACircleSolvesThroughTheSplit) {
       minor_r = std::fabs(qq) / std::sqrt(1.0 - pp * pp / (major * major));
     }
     for (const Start s : kStarts) {
-      SCOPED_TRACE(std::string(touching ? "circle touching it" : "concentric circle") + ", start moved by " +
+      SCOPED_TRACE(std::string(apart ? "circle at a distance" : touching ? "circle touching it" : "concentric circle") +
+                   ", start moved by " +
                    std::to_string(s.amount));
       expect_split_solves_as_numerical([&] {
         build_bodies(s, body, false);
@@ -607,8 +613,13 @@ TEST_F(TwoBodiesWithACurve, EllipseHeldByACircleSolvesThroughTheSplit) {
           join(ZRV_CONCENTRIC, e, p);
           const int k = circle(moved(body[2], 10, s.amount, s.phase), gap + 0.2 * s.amount);
           join(ZRV_CONCENTRIC, k, r);
-          size(ZRV_RADIUS, k, gap);
-          join(ZRV_TANGENT, k, e);
+          if (apart) {
+            size(ZRV_RADIUS, k, gap - 0.7);
+            join(ZRV_DISTANCE, k, e, 0.7);
+          } else {
+            size(ZRV_RADIUS, k, gap);
+            join(ZRV_TANGENT, k, e);
+          }
           join(ZRV_DISTANCE, b, q, dist(kB, body[1]));
         } else {
           join(ZRV_DISTANCE, p, r, dist(body[0], body[2]));
