@@ -81,7 +81,7 @@ bool split_supports_curve(ZRV2_g_node* g) {
 // parametric curves. A piece carries such a curve like a rigid body (its split copy at a cut carries
 // the curve's shape data and its control points are replaced by their copies), so nothing of it
 // needs a size of its own.
-// PROVISIONAL: conics with freedoms of their own (rigid ones, points held on them) are not taken: a fixed point held on a conic whose control points make a rigid body is not placed even without the split (the sketch ends not consistent), so no piece holding one can be placed soundly yet; such a stuck model is left to the numerical solver.
+// PROVISIONAL: conics with freedoms of their own are not taken: with the gate open (a flexible conic's rho variable going with it into its piece) the split makes no cut in a stuck model holding one on the points of one body, so it stays with the numerical solver, which places it.
 bool split_supports_free_curve_kind(int kind) { return kind == kGKindSpline || kind == kGKindParametric; }
 
 // The relations of such a curve the split takes: a point on it, and the dependences that tie it to
@@ -101,14 +101,15 @@ bool split_supports_free_curve(ZRV2_g_node* g) {
   return plain;
 }
 
-// The relations of an ellipse held by a circle that the split takes: the circle touching it or about
-// its centre. Both are rigid relations of the two curves' own geometry, placed inside one piece.
-// PROVISIONAL: ellipses held by other curves (splines, parametric curves) or at a distance from a circle are not taken yet: an ellipse touching a rigid spline is not placed even without the split, so no piece holding one can be proven; a stuck model holding one is left to the numerical solver.
+// The relations of an ellipse held by a circle that the split takes: the circle touching it, about
+// its centre or at a distance from it. All are rigid relations of the two curves' own geometry,
+// placed inside one piece.
+// PROVISIONAL: ellipses held by other curves (splines, parametric curves) are not taken yet: an ellipse touching a rigid spline is placed without the split, but no sketch through the pieces proves it; a stuck model holding one is left to the numerical solver.
 bool split_supports_ellipse_circle_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* far) {
   if (d->as_renormalise() != nullptr || g->is_offset_g_node() != 0 || far->is_offset_g_node() != 0) return false;
   const bool pair = (g->kind() == kGKindEllipse && far->kind() == kGKindCircle) ||
                     (g->kind() == kGKindCircle && far->kind() == kGKindEllipse);
-  return pair && (d->kind == TANGENT || d->kind == CONCENTRIC);
+  return pair && (d->kind == TANGENT || d->kind == CONCENTRIC || d->kind == DISTANCE);
 }
 
 // The geometry the split takes: points, lines, circles and ellipses (a circle's radius is a size of

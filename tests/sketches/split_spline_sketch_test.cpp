@@ -364,6 +364,9 @@ class SplitSplineSketch : public ::testing::Test {
       case ZRV_MINOR_RADIUS:
         return minor(a) - c.value;
       case ZRV_DISTANCE:
+        if (kinds[b] == Kind::circle) std::swap(a, b);
+        if (kinds[a] == Kind::circle && is_curve(b))  // the gap between a circle and a curve
+          return std::fabs(curves[b].distance_to(at(a)) - geometry[a]->radius) - c.value;
         if (is_curve(a)) std::swap(a, b);
         if (is_curve(b)) return curves[b].distance_to(at(a)) - c.value;
         return dist(at(a), at(b)) - c.value;
@@ -563,14 +566,16 @@ TEST_F(TwoBodiesWithACurve, CurveOnPointsOfOneBodyHoldingBSolvesThroughTheSplit)
 }
 
 // An ellipse of given radii about p, its major axis along the line through p and q, held by a circle
-// of the body: a circle about r of given radius touches it (in place of the bar p r; b is held by the
-// bar b q), or the ellipse is concentric with a circle through p, q and r and holds b on it (in place of
+// of the body: a circle about r of given radius touches it or keeps a given distance from it (in place
+// of the bar p r; b is held by the bar b q), or the ellipse is concentric with a circle through p, q and r and holds b on it (in place of
 // b on a curve).
 TEST_F(TwoBodiesWithACurve, EllipseHeldByACircleSolvesThroughTheSplit) {
   const Point body[3] = {{2, 6}, {9, 7}, {-3, 11}};
   const Point along = unit(body[1] - body[0]);
   const double angle = std::atan2(along.y, along.x);
-  for (const bool touching : {true, false}) {
+  for (const int held : {0, 1, 2}) {
+    const bool touching = held != 1;
+    const bool apart = held == 2;  // the circle held at a distance from the ellipse instead of touching it
     // Touching: the ellipse about p, radii 10 and 8, and the circle about r at r's distance from it.
     // Concentric: the circle through p, q, r and the ellipse about its centre through b.
     Point centre = body[0];
@@ -589,7 +594,8 @@ TEST_F(TwoBodiesWithACurve, EllipseHeldByACircleSolvesThroughTheSplit) {
       minor_r = std::fabs(qq) / std::sqrt(1.0 - pp * pp / (major * major));
     }
     for (const Start s : kStarts) {
-      SCOPED_TRACE(std::string(touching ? "circle touching it" : "concentric circle") + ", start moved by " +
+      SCOPED_TRACE(std::string(apart ? "circle at a distance" : touching ? "circle touching it" : "concentric circle") +
+                   ", start moved by " +
                    std::to_string(s.amount));
       expect_split_solves_as_numerical([&] {
         build_bodies(s, body, false);
@@ -607,8 +613,13 @@ TEST_F(TwoBodiesWithACurve, EllipseHeldByACircleSolvesThroughTheSplit) {
           join(ZRV_CONCENTRIC, e, p);
           const int k = circle(moved(body[2], 10, s.amount, s.phase), gap + 0.2 * s.amount);
           join(ZRV_CONCENTRIC, k, r);
-          size(ZRV_RADIUS, k, gap);
-          join(ZRV_TANGENT, k, e);
+          if (apart) {
+            size(ZRV_RADIUS, k, gap - 0.7);
+            join(ZRV_DISTANCE, k, e, 0.7);
+          } else {
+            size(ZRV_RADIUS, k, gap);
+            join(ZRV_TANGENT, k, e);
+          }
           join(ZRV_DISTANCE, b, q, dist(kB, body[1]));
         } else {
           join(ZRV_DISTANCE, p, r, dist(body[0], body[2]));
@@ -679,6 +690,90 @@ TEST_F(TwoTrianglesOnACurve, ParabolaAtTheCutSolvesThroughTheSplit) {
       build(s, [&](double u) { return vertex + Point{u, u * u}; }, on,
             [&] { return parabola(moved(vertex, 7, 0.3 * s.amount, s.phase)); });
     });
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Conics with freedoms of their own on the three points of one body, holding b of the other body on
+// them: a flexible conic on p, q and r (braced by the body's bars) whose shape rho is solved with
+// the rest, or a rigid conic that makes p, q and r one body by itself.
+class TwoBodiesWithAConic : public TwoBodiesWithACurve {
+ protected:
+  // A Bezier conic of shape rho on the points `cps`; the test's curve is the conic on their current
+  // positions with the rho the solver reports, and the solver's own curve must follow it.
+  int conic(const int (&cps)[3], double rho, bool rigid) {
+    std::vector<ZRV2_g_node*> cp_nodes;
+    for (const int c : cps) cp_nodes.push_back(nodes[c]);
+    ZRV_conic_data r{};
+    r.mask = ZRV_CONIC_TYPE | ZRV_CONIC_RIGIDITY | ZRV_CONIC_CP_N | ZRV_CONIC_CP_G_NODES | ZRV_CONIC_BEZIER_RHO;
+    r.type = ZRV_CONIC_TYPE_BEZIER;
+    r.rigidity = rigid ? ZRV_CONIC_RIGIDITY_RIGID : ZRV_CONIC_RIGIDITY_FLEXIBLE;
+    r.rho = rho;
+    r.cp_n = 3;
+    r.cp_g_nodes = cp_nodes.data();
+    int status = -1;
+    FakeGeometry* const owner = sketch->app.add_point(0, 0, "conic");
+    ZRV2_g_node* const n = ZRV_add_conic_g(h(), owner, &r, &status);
+    EXPECT_NE(n, nullptr) << "status " << status;
+    const int i = keep(owner, n, Kind::curve);
+    const FakeGeometry* const p0 = geometry[cps[0]];
+    const FakeGeometry* const p1 = geometry[cps[1]];
+    const FakeGeometry* const p2 = geometry[cps[2]];
+    ZRV_dimension_system* const system = h();
+    curves[i].at = [system, n, p0, p1, p2](double t) {
+      ZRV_conic_data back{};
+      back.mask = ZRV_CONIC_BEZIER_RHO;
+      EXPECT_EQ(ZRV_enquire_conic(system, n, &back), 0);
+      const double w = back.rho / (1.0 - back.rho);
+      const double b0 = (1 - t) * (1 - t), b1 = 2 * t * (1 - t) * w, b2 = t * t;
+      return (1.0 / (b0 + b1 + b2)) * Point{b0 * p0->x + b1 * p1->x + b2 * p2->x, b0 * p0->y + b1 * p1->y + b2 * p2->y};
+    };
+    follows.push_back({i, [system, n](double t) {
+                         double v[2] = {0, 0};
+                         EXPECT_EQ(ZRV_conic_evaluator(system, n, t, 0, v), ZRV_CONIC_STATUS_OK);
+                         return Point{v[0], v[1]};
+                       }});
+    return i;
+  }
+};
+
+// The third control point that puts b on the conic of shape rho on c0, c1 and it at t.
+Point third_conic_point(Point c0, Point c1, double rho, double t) {
+  const double w = rho / (1.0 - rho);
+  const double b0 = (1 - t) * (1 - t), b1 = 2 * t * (1 - t) * w, b2 = t * t;
+  return (1.0 / b2) * ((b0 + b1 + b2) * kB - b0 * c0 - b1 * c1);
+}
+
+// The split does not take such a model yet: it is solved whole, every relation holding, and at least
+// as well as by the numerical solver alone.
+TEST_F(TwoBodiesWithAConic, ConicOnPointsOfOneBodyHoldingBSolvesWhole) {
+  const Point c0 = {2, 6}, c1 = {9, 7};
+  const double rho = 0.4, at_b = 0.8;
+  const Point body[3] = {c0, c1, third_conic_point(c0, c1, rho, at_b)};
+  for (const bool rigid : {false, true}) {
+    for (const Start s : kStarts) {
+      SCOPED_TRACE(std::string(rigid ? "rigid conic" : "flexible conic") + ", start moved by " + std::to_string(s.amount));
+      double numerical_worst = 0.0;
+      for (const bool all_numerical : {true, false}) {
+        reopen();
+        if (all_numerical) ZRV2_set_all_numerical(h(), 1);
+        build_bodies(s, body, !rigid);
+        const int cps[3] = {p, q, r};
+        join(ZRV_COINCIDENT, b, conic(cps, rho, rigid), 0.0, at_b);
+        EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+        if (all_numerical) {
+          numerical_worst = worst_residual();
+          continue;
+        }
+        expect_every_relation_holds();
+        EXPECT_LE(worst_residual(), std::max(numerical_worst, kTolerance));
+        EXPECT_EQ(markers_placed(), 0.0);
+        EXPECT_EQ(statuses(), std::vector<int>(nodes.size(), G_UNDER_DEFINED));
+      }
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "evaluate/model_statistics.h"
 #include "geometry/curves/conic.h"
@@ -20,6 +21,7 @@
 #include "nodes/geometry/offset_family.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/e_node.h"
+#include "nodes/p_node.h"
 #include "numeric/equation.h"
 #include "zrv/zrv_curves.h"
 #include "zrv/zrv_enums.h"
@@ -95,6 +97,29 @@ ZRV2_g_node* node_in_set(ZRV2_g_node* point, ZRV2_g_node* set) {
     if (a->containing_set(0) == set) return a;
   }
   return point;
+}
+
+// Writes the free help points of the conic's derived nodes (offsets, then the conic itself) back to
+// their geometries: each keeps the parameter it holds. A help point is never placed again from the
+// owner's stored values here: a numerical solve regenerates the conic after each step, and its own
+// constraints' parameters are what the solve found on the new curve.
+void write_back_help_points(ZRV2_g_node* conic) {
+  ZRV2_stack<ZRV2_g_node> derived;
+  conic->collect_derived_nodes(derived);
+  std::vector<ZRV2_p_node*> points;
+  while (ZRV2_g_node* const node = derived.pop()) {
+    ZRV2_g_node* const original = node->get_original() != nullptr ? node->get_original() : node;
+    ZRV2_node_list* const list = original->help_point_list();
+    if (list == nullptr || list->head == nullptr) continue;
+    points.clear();
+    ZRV2_node* p = list->head;
+    do {
+      points.push_back(static_cast<ZRV2_p_node*>(p));
+      p = p->next;
+    } while (p != nullptr && p != list->head);
+    for (ZRV2_p_node* help : points)
+      if (!help->is_fixed()) help->apply_help_point();
+  }
 }
 
 }  // namespace
@@ -320,7 +345,7 @@ int ZRV2_conic_g_node::regenerate(int mode, int /*undo*/) {
   reload_geometry();
   ZRV2_g_node* const original = get_original();
   if (original != nullptr && original != this) original->reload_geometry();
-  if (mode != 0) refresh_dependent_help_points();
+  if (mode != 0) write_back_help_points(this);
   return 1;
 }
 
@@ -336,7 +361,7 @@ void ZRV2_conic_g_node::refresh_after_solve(int whole) {
   reload_geometry();
   ZRV2_g_node* const original = get_original();
   if (original != nullptr && original != this) original->reload_geometry();
-  refresh_dependent_help_points();
+  write_back_help_points(this);
 }
 
 void ZRV2_conic_g_node::regenerate_if_changed() {
