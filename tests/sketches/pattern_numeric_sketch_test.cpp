@@ -225,10 +225,9 @@ TEST(PatternNumericSketchTest, CircularPatternPairPinnedByTwoBars) {
 // A two-dimensional pattern over two free perpendicular lines through its source u: v is one first
 // step from u, w one second step. u and w are held by bars to a fixed point a, v by a bar to a fixed
 // point b; the lines are held only by u and by each other. Starts moved and turned round by a range
-// of phases, the ones turned furthest included. The numerical solver alone places every start; the
-// whole evaluation cuts the model into pieces first and, from the starts turned furthest round
-// (phases 3.3 to 5.5), does not place the piece that holds the pattern: there it must report the
-// relations unsolved rather than claim them.
+// of phases, the ones turned furthest included. Both the numerical solver alone and the whole
+// evaluation place every start (a lattice on free lines in a grounded model is not cut into pieces:
+// placing such a piece from the starts turned furthest round failed).
 TEST(PatternNumericSketchTest, TwoDimensionalPatternOverFreePerpendicularLines) {
   const Point a = {0, 0}, b = {10, 0}, u_drawn = {2, 6}, v_drawn = {9, 7};
   const double first = dist(u_drawn, v_drawn), second = 6.0;
@@ -266,10 +265,6 @@ TEST(PatternNumericSketchTest, TwoDimensionalPatternOverFreePerpendicularLines) 
       k.check("w one second step from u",
               [&k, u, w, l2, second] { return dist(k.at(w), k.at(u) + second * k.direction(l2)); });
       EXPECT_EQ(k.evaluate(), ZRV_FULL_EVAL);
-      if (!all_numerical && s.phase > 3.0 && !k.every_relation_holds()) {
-        k.expect_failure_reported();
-        continue;
-      }
       k.expect_every_relation_holds();
       k.expect_relations_solved();
       double v1 = 0.0, v2 = 0.0;
