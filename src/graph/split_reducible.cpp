@@ -227,8 +227,21 @@ bool patt2d_has_free_reference(ZRV2_g_node* g) {
   return false;
 }
 
+// A pattern whose step is a variable of the application is left to the numerical solver too: the
+// variable follows the step, which only the solve of the piece holding the pattern settles, and
+// through the pieces the placement at a marker failed and the pattern was reported not consistent.
+bool pattern_step_is_a_variable(ZRV2_g_node* g) {
+  bool variable = false;
+  zrv2_walk::for_all_links(g->r_links, [&](ZRV2_hr_node* link) {
+    ZRV2_v_node* const v = link->node();
+    if (v != nullptr && v->has_variable_link() != 0) variable = true;
+  });
+  return variable;
+}
+
 bool split_supports_pattern(ZRV2_g_node* g) {
   if (!is_pattern_kind(g->kind())) return false;
+  if (pattern_step_is_a_variable(g)) return false;
   if (g->kind() == kGKindPatt2d) return !patt2d_has_free_reference(g);
   // A linear pattern made from a two-dimensional one answers for that one's lattice.
   bool taken = true;
