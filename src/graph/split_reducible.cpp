@@ -20,6 +20,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/r_node.h"
+#include "sets/patt2d_node.h"
 #include "nodes/geometry/offset_family.h"
 #include "nodes/geometry/star_node.h"
 #include "zrv/zrv_enums.h"
@@ -197,6 +198,8 @@ bool split_supports_circle_size(ZRV2_g_node* g) {
 
 bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
 
+bool system_holds_fixed_geometry(ZRV2_g_node* g);
+
 bool is_pattern_kind(int kind) {
   return kind == kGKindLinearPattern || kind == kGKindCircularPattern || kind == kGKindPatt2d;
 }
@@ -205,7 +208,51 @@ bool is_pattern_kind(int kind) {
 // one is decomposed into) is a vertex of the graph, joined to its instances through the stars of
 // its relations: the triconnected search keeps a star with its spokes, and a cut that would hold a
 // star in part only is folded back, so every piece places whole pattern relations.
-bool split_supports_pattern(ZRV2_g_node* g) { return is_pattern_kind(g->kind()); }
+//
+// A two-dimensional pattern whose lattice is spanned by a free reference is left to the numerical
+// solver. The piece holding such a pattern is placed in a later pass through a one-point marker at
+// a copy of the reference line, and the source is placed from a bar to that copy plus the pattern's
+// spoke; a marker at a lattice line must turn its piece about the pattern's pivot, and that pattern
+// form of the one-point placement is not built. From starts turned far round, the copy and the
+// lattice then disagree, the placement fails and the piece is reported not consistent, where the
+// numerical solver alone places every such start. Lattices on settled (fixed or frozen) references
+// never turn and stay with the split, and so does a model without fixed or frozen geometry: the whole
+// model floats, the pieces are placed onto each other as they stand and no lattice has to turn to
+// meet ground (the numerical solver alone also reports such a model under-defined throughout, as the
+// split does, where the whole evaluation without the split calls the lattice lines well defined).
+bool patt2d_has_free_reference(ZRV2_g_node* g) {
+  ZRV2_patt2d_g_node* const p = static_cast<ZRV2_patt2d_g_node*>(g->as_patt2d_g_node());
+  if (p == nullptr) return false;
+  for (ZRV2_g_node* r : {p->first_reference, p->second_reference})
+    if (r == nullptr || r->is_fixed_or_frozen() == 0) return system_holds_fixed_geometry(g);
+  return false;
+}
+
+// A pattern whose step is a variable of the application is left to the numerical solver too: the
+// variable follows the step, which only the solve of the piece holding the pattern settles, and
+// through the pieces the placement at a marker failed and the pattern was reported not consistent.
+bool pattern_step_is_a_variable(ZRV2_g_node* g) {
+  bool variable = false;
+  zrv2_walk::for_all_links(g->r_links, [&](ZRV2_hr_node* link) {
+    ZRV2_v_node* const v = link->node();
+    if (v != nullptr && v->has_variable_link() != 0) variable = true;
+  });
+  return variable;
+}
+
+bool split_supports_pattern(ZRV2_g_node* g) {
+  if (!is_pattern_kind(g->kind())) return false;
+  if (pattern_step_is_a_variable(g)) return false;
+  if (g->kind() == kGKindPatt2d) return !patt2d_has_free_reference(g);
+  // A linear pattern made from a two-dimensional one answers for that one's lattice.
+  bool taken = true;
+  zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    ZRV2_g_node* const far = zrv2_walk::far_node(link);
+    if (d != nullptr && d->kind == PATT2D_EQ_LINK && far != nullptr && patt2d_has_free_reference(far)) taken = false;
+  });
+  return taken;
+}
 
 bool split_supports_model(ZRV2_node_list* unresolved);
 

@@ -154,20 +154,6 @@ class Sketch {
   void expect_every_relation_holds() const {
     for (const auto& [name, residual] : checks) EXPECT_NEAR(residual(), 0.0, kTolerance) << name;
   }
-  bool every_relation_holds() const {
-    for (const auto& [name, residual] : checks)
-      if (!(std::fabs(residual()) < kTolerance)) return false;
-    return true;
-  }
-  // Where the whole evaluation does not place a sketch it must say so: some pattern relation is
-  // not reported solved and no free geometry is reported well defined.
-  void expect_failure_reported() const {
-    bool unsolved = false;
-    for (ZRV2_d_node* const relation : relations) unsolved = unsolved || ZRV_status_d(h, relation) != D_SOLVED;
-    EXPECT_TRUE(unsolved);
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-      if (free[i]) EXPECT_NE(ZRV_status_g(h, nodes[i]), G_WELL_DEFINED) << geometry[i]->name;
-  }
   void expect_relations_solved() const {
     for (std::size_t i = 0; i < relations.size(); ++i)
       EXPECT_EQ(ZRV_status_d(h, relations[i]), D_SOLVED) << "pattern relation " << i;
@@ -225,10 +211,9 @@ TEST(PatternNumericSketchTest, CircularPatternPairPinnedByTwoBars) {
 // A two-dimensional pattern over two free perpendicular lines through its source u: v is one first
 // step from u, w one second step. u and w are held by bars to a fixed point a, v by a bar to a fixed
 // point b; the lines are held only by u and by each other. Starts moved and turned round by a range
-// of phases, the ones turned furthest included. The numerical solver alone places every start; the
-// whole evaluation cuts the model into pieces first and, from the starts turned furthest round
-// (phases 3.3 to 5.5), does not place the piece that holds the pattern: there it must report the
-// relations unsolved rather than claim them.
+// of phases, the ones turned furthest included. Both the numerical solver alone and the whole
+// evaluation place every start (a lattice on free lines in a grounded model is not cut into pieces:
+// placing such a piece from the starts turned furthest round failed).
 TEST(PatternNumericSketchTest, TwoDimensionalPatternOverFreePerpendicularLines) {
   const Point a = {0, 0}, b = {10, 0}, u_drawn = {2, 6}, v_drawn = {9, 7};
   const double first = dist(u_drawn, v_drawn), second = 6.0;
@@ -266,10 +251,6 @@ TEST(PatternNumericSketchTest, TwoDimensionalPatternOverFreePerpendicularLines) 
       k.check("w one second step from u",
               [&k, u, w, l2, second] { return dist(k.at(w), k.at(u) + second * k.direction(l2)); });
       EXPECT_EQ(k.evaluate(), ZRV_FULL_EVAL);
-      if (!all_numerical && s.phase > 3.0 && !k.every_relation_holds()) {
-        k.expect_failure_reported();
-        continue;
-      }
       k.expect_every_relation_holds();
       k.expect_relations_solved();
       double v1 = 0.0, v2 = 0.0;
@@ -283,8 +264,9 @@ TEST(PatternNumericSketchTest, TwoDimensionalPatternOverFreePerpendicularLines) 
 // A linear pattern along a fixed axis whose step is a variable that no equation holds: p1 and p2
 // are one and two steps from the fixed p0, and a distance from p2 to a fixed point q off the axis
 // sets the step. Starts move p1 and p2 off the axis and the variable off its value; the numerical
-// solver finds the solution near the start (step 2.5, not the far one at 3.5) and reports it back
-// to the variable. The whole evaluation does not place this sketch yet: it must not claim it.
+// solver alone and the whole evaluation both find the solution near the start (step 2.5, not the
+// far one at 3.5) and report it back to the variable (the variable, following the step, used to be
+// evaluated before the step was solved and handed back its start, undoing the solve).
 TEST(PatternNumericSketchTest, LinearPatternStepSetByADistanceElsewhere) {
   const Point p0 = {1.0, 2.0}, q = {7.0, -1.0};
   const double step = 2.5;
@@ -313,10 +295,6 @@ TEST(PatternNumericSketchTest, LinearPatternStepSetByADistanceElsewhere) {
       k.check("p2 two steps from p0",
               [&k, n0, n2, step] { return dist(k.at(n2), k.at(n0) + Point{2.0 * step, 0.0}); });
       EXPECT_EQ(k.evaluate(), ZRV_FULL_EVAL);
-      if (!all_numerical && !k.every_relation_holds()) {
-        k.expect_failure_reported();
-        continue;
-      }
       k.expect_every_relation_holds();
       k.expect_relations_solved();
       EXPECT_NEAR(ZRV_pattern_value(k.h, k.nodes[x]), step, kTolerance);

@@ -42,6 +42,24 @@ bool single_link_taken(ZRV2_cf_node_list* list) {
   return link != nullptr && !link->is_active();
 }
 
+bool placed(ZRV2_g_node* g) { return g == nullptr || g->status == RESOLVED || g->is_fixed_or_frozen() != 0; }
+
+// A variable whose one source is its driving size takes that size's measure of its geometry when
+// it is evaluated; resolved before that geometry, it would be evaluated first and hand back the measure
+// of the start (a free pattern step solved numerically came back as the start's value, its check
+// failed and the whole solve was undone). It waits until the geometry is placed, or is solved
+// together with it by the numerical solver.
+bool driver_geometry_waits(const ZRV2_variable_g_node* v) {
+  ZRV2_v_node* const driver = v->driving_node();
+  if (driver == nullptr || v->driving_link == nullptr || v->cf_links == nullptr || v->cf_links->head != v->driving_link)
+    return false;
+  // A size of one geometry (a pattern's step, a radius). A variable following a distance or angle
+  // between two geometries keeps the order it had: the freedom analysis counts the freedoms of a
+  // sketch from that order, and making it wait there lost the variable's freedom.
+  ZRV2_r_node* const r = driver->to_r_node();
+  return r != nullptr && !placed(r->end_geometry_node());
+}
+
 }  // namespace
 
 // ---- resolvability ----
@@ -52,6 +70,7 @@ int ZRV2_variable_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_st
   if (zrv2_single_constraint_solver_applies(this) != 0) return 18;
   if (end_links != nullptr && end_links->total_count != 0) return 0;
   if (zrv2_cf_node_count(this) > 1) return 0;
+  if (!single_link_taken(cf_links) && driver_geometry_waits(this)) return 0;
   return 4;
 }
 
