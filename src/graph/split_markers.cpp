@@ -287,6 +287,8 @@ void ZRV2_one_point_marker::discard() {
   erase();
 }
 
+// Moves the piece so that the copy lies on its original, by the coincidence transform of the two.
+// PROVISIONAL: the pattern form is not built: a marker at a lattice line of a two-dimensional pattern (the line's PATT2D_EQ_LINK leading to a pattern with a pivot) should turn the piece about the pattern's pivot and then shift it by the line points' difference; the patterns have no pivot node yet, so the gate (split_supports_pattern) keeps lattices on free references out of the split.
 int ZRV2_one_point_marker::place_piece(int look_ahead, int mark_modified_, ZRV2_transform_2d* out) {
   ZRV2_g_node* const c = copy;
   ZRV2_g_node* const o = c->get_split_original();
