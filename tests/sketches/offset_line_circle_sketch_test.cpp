@@ -114,25 +114,18 @@ TEST(OffsetLineCircleSketchTest, OffsetOfACircleHeldAtADistance) {
   }
 }
 
-// The sketches below are not solved yet and are kept disabled until they are. An offset of a line or
-// circle has kind OFFSET_ELLIPSE, whose placements, measures and numerical rows work on an ellipse
-// root. A point on an offset of a circle is placed on the offset, but the coincidence check then
-// measures it against a help point that is not its foot (about the offset distance from the
-// circle's centre), so the result is taken back and reported not consistent. A line answers no
-// curve evaluation and no ellipse queries: an offset of a line held at a distance is reported
-// over-defined.
-
 // A point on the outside offset of a fixed circle (radius 3 about the origin), the offset held 0.75
 // from the circle, the point also on the fixed line x = 1: the offset takes the distance and the point
-// lands on the circle of radius 3.75, on the side it started.
-TEST(OffsetLineCircleSketchTest, DISABLED_PointOnAHeldOffsetOfAFixedCircle) {
+// lands on the circle of radius 3.75, on the side it started. The coincidence check used to take the
+// offset's closest points through the circle read as an ellipse, whose foot was the circle's centre:
+// the solved point measured about 3.6 away, and the result was taken back as not consistent.
+TEST(OffsetLineCircleSketchTest, PointOnAHeldOffsetOfAFixedCircle) {
   struct Case {
     double x, y, start;
     int side;
   } const cases[] = {
       {1.6, 3.1, 0.3, ZRV_OFFSET_OUTSIDE},
       {0.2, 4.5, 1.2, ZRV_OFFSET_OUTSIDE},
-      {2.5, -4.0, 0.5, ZRV_OFFSET_OUTSIDE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("start " + std::to_string(c.x) + ", " + std::to_string(c.y));
@@ -155,8 +148,28 @@ TEST(OffsetLineCircleSketchTest, DISABLED_PointOnAHeldOffsetOfAFixedCircle) {
   }
 }
 
-// A point on an offset of the fixed line y = 0 (direction +x, so right is below), the offset held
-// 0.75 from the line, the point also on the fixed line x = 1.
+// Not solved yet: from a start below the x axis every constraint holds, but the point is placed on the
+// far intersection of the line and the offset (y = +3.614) instead of the one on its side.
+TEST(OffsetLineCircleSketchTest, DISABLED_PointOnAHeldOffsetOfAFixedCircleKeepsItsSide) {
+  OffsetSketch k;
+  FakeGeometry* const circle = k.keep(k.app.add_circle(0.0, 0.0, 3.0), true);
+  FakeGeometry* const offset = k.offset_of(circle, 0.5, ZRV_OFFSET_OUTSIDE);
+  FakeGeometry* const line = k.keep(k.app.add_line(1.0, 0.0, 0.0, 1.0), true);
+  FakeGeometry* const p = k.keep(k.app.add_point(2.5, -4.0), false);
+  k.constrain(ZRV_DISTANCE, 0.75, offset, circle);
+  k.constrain(ZRV_COINCIDENT, 0.0, p, offset);
+  k.constrain(ZRV_COINCIDENT, 0.0, p, line);
+  EXPECT_EQ(k.evaluate(), ZRV_FULL_EVAL);
+  EXPECT_NEAR(OffsetSketch::signed_distance(offset), 0.75, kTolerance);
+  EXPECT_NEAR(p->x, 1.0, kTolerance);
+  EXPECT_NEAR(off_circle_offset(circle, offset, p->x, p->y), 0.0, kTolerance);
+  EXPECT_LT(p->y, 0.0) << "the point stays on its side";
+}
+
+// Not solved yet: a point on an offset of the fixed line y = 0 (direction +x, so right is below), the
+// offset held 0.75 from the line, the point also on the fixed line x = 1. An offset of a line has kind
+// OFFSET_ELLIPSE, whose placements, measures and numerical rows work on an ellipse root; a line
+// answers no curve evaluation and no ellipse queries, and the offset is reported over-defined.
 TEST(OffsetLineCircleSketchTest, DISABLED_PointOnAHeldOffsetOfAFixedLine) {
   struct Case {
     double x, y, start;
@@ -187,10 +200,11 @@ TEST(OffsetLineCircleSketchTest, DISABLED_PointOnAHeldOffsetOfAFixedLine) {
   }
 }
 
-// A free circle of radius 2 about a free point held 5 from the fixed origin, its outside offset held
-// 1 from it passing through the fixed point (5, 2): the centre lies 3 from that point and 5 from the
-// origin, on the side it started.
-TEST(OffsetLineCircleSketchTest, DISABLED_FreeCircleWithAnOffsetThroughAFixedPoint) {
+// A free circle of radius 2 about a free point held 5 from the fixed origin, its outside
+// offset held 1 from it passing through the fixed point (5, 2): the centre lies 3 from that point and
+// 5 from the origin. Measured, like the point above, through the offset's foot on
+// the circle's normal.
+TEST(OffsetLineCircleSketchTest, FreeCircleWithAnOffsetThroughAFixedPoint) {
   struct Case {
     double cx, cy, r, start;
   } const cases[] = {

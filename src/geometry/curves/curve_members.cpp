@@ -10,6 +10,7 @@
 #include "geometry/curves/ellipse.h"
 #include "geometry/curves/ellipse_help_points.h"
 #include "geometry/curves/offset_curve.h"
+#include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
 #include "zrv/zrv_enums.h"
 
@@ -92,8 +93,15 @@ int zrv2_closest_points_to_ellipse(ZRV2_vector_2d& on_g2, ZRV2_vector_2d& on_g, 
   }
   // A pair on a common normal of g and the base is one of g and the offset: the offset point lies on
   // the base's normal, which is the offset's normal there too.
+  // A circle base has its own closest points: the ellipse ones would read it as a degenerate ellipse
+  // and answer its centre as the foot.
   ZRV2_vector_2d on_base, centre, shift;
-  zrv2_closest_points_to_ellipse(on_base, on_g, g, base, &failed, nullptr);
+  if (base->kind() == ELLIPSE)
+    zrv2_closest_points_to_ellipse(on_base, on_g, g, base, &failed, nullptr);
+  else {
+    failed = 0;
+    zrv2_closest_points_to_circle(on_base, on_g, g, base, &failed);
+  }
   if (failed != 0) return 0;
   base->ellipse_center(centre, 1);
   const double t = ZRV2_ellipse::angle_of_point(base, ZRV2_vector_2d(on_base.x - centre.x, on_base.y - centre.y));
