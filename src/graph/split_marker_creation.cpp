@@ -276,6 +276,28 @@ bool fixed_cut_leaves_a_set(ZRV2_split& split, ZRV2_split_component* c, ZRV2_spl
   return false;
 }
 
+// Whether the piece of a two-point cut holds a scalable or uni-scalable set while the split is rooted
+// at fixed or frozen geometry (its ground). The ground roots the search, so the piece cut off is the
+// set's side rather than the body's, and that piece is the one the marker places onto the originals: the set's piece then took
+// the distance of the pair before the body between the pair was solved, and the model ended not
+// consistent at one end of the pair and not changed elsewhere (a scalable triangle held at two
+// corners of a rigid quadrilateral with a fixed corner). Folded back, the set and that body are
+// solved together.
+// PROVISIONAL: the set's piece is not yet solved after the body that gives its pair distance, so the cut is folded back.
+bool piece_places_a_scalable_set(ZRV2_split& split, ZRV2_split_component* c, const ZRV2_split_vertex* end_a,
+                                 const ZRV2_split_vertex* end_b) {
+  if (split.ground_a == nullptr) return false;
+  ZRV2_auto_reset_flag inside(&split.mark_pool);
+  ZRV2_stack<ZRV2_split_vertex> own;
+  zrv2_piece_own_vertices(split, c, end_a, end_b, inside, own);
+  bool scalable = false;
+  for (std::size_t i = 0; i < own.count() && !scalable; ++i) {
+    ZRV2_g_node* const g = own.at(i)->node;
+    scalable = g != nullptr && (g->kind() == kGKindScalableSet || g->kind() == kGKindUniScalableSet);
+  }
+  return scalable;
+}
+
 // Whether the piece of a candidate cut would hold a star (a mirror pair, its axis and the star node
 // that joins them) in part only. A star is a relation of its three geometries together: placed
 // across two pieces, each piece is solved without the relation and the marker moves one side of it
@@ -711,7 +733,8 @@ void ZRV2_split::make_two_point_marker(ZRV2_split_component* c) {
       (ignores == 0 && has_blocked_spline(c, a) != 0) || has_supported_periodic_curve(c, a) != 0 ||
       pair_blocked_by_direction(a, b, c, ignores) != 0 || separation_kind(c, o, a, b) == RADIUS ||
       ends_meet_at_one_fixed_geometry(a, b, ignores) || piece_cuts_a_star(*this, c, e->twin->source, e->twin->target) ||
-      zrv2_piece_cuts_a_size_tie(*this, c, e->twin->source, e->twin->target)) {
+      zrv2_piece_cuts_a_size_tie(*this, c, e->twin->source, e->twin->target) ||
+      piece_places_a_scalable_set(*this, c, e->twin->source, e->twin->target)) {
     merge_into_neighbour(c);
     return;
   }
