@@ -276,17 +276,15 @@ bool fixed_cut_leaves_a_set(ZRV2_split& split, ZRV2_split_component* c, ZRV2_spl
   return false;
 }
 
-// Whether the piece of a two-point cut holds a scalable or uni-scalable set while the split is rooted
-// at fixed or frozen geometry (its ground). The ground roots the search, so the piece cut off is the
-// set's side rather than the body's, and that piece is the one the marker places onto the originals: the set's piece then took
-// the distance of the pair before the body between the pair was solved, and the model ended not
-// consistent at one end of the pair and not changed elsewhere (a scalable triangle held at two
-// corners of a rigid quadrilateral with a fixed corner). Folded back, the set and that body are
-// solved together.
-// PROVISIONAL: the set's piece is not yet solved after the body that gives its pair distance, so the cut is folded back.
+// Whether the piece of a two-point cut between fixed or frozen ends holds a scalable or uni-scalable
+// set. Such a piece (a scalable triangle held by bars from fixed points) came back with its bars off
+// when placed by its marker; folded back, the set is solved whole with its fixed neighbours.
+// PROVISIONAL: a piece holding a scalable set between fixed ends is not placed by its marker yet, so the cut is folded back.
 bool piece_places_a_scalable_set(ZRV2_split& split, ZRV2_split_component* c, const ZRV2_split_vertex* end_a,
                                  const ZRV2_split_vertex* end_b) {
-  if (split.ground_a == nullptr) return false;
+  const bool fixed_end = (end_a->node != nullptr && end_a->node->is_fixed_or_frozen() != 0) ||
+                         (end_b->node != nullptr && end_b->node->is_fixed_or_frozen() != 0);
+  if (split.ground_a == nullptr || !fixed_end) return false;
   ZRV2_auto_reset_flag inside(&split.mark_pool);
   ZRV2_stack<ZRV2_split_vertex> own;
   zrv2_piece_own_vertices(split, c, end_a, end_b, inside, own);

@@ -218,8 +218,9 @@ bool split_supports_model(ZRV2_node_list* unresolved);
 // (a copy would take a size of its own that no marker fits back to the original's), so a cut vertex
 // at it is folded back. Its size, a freedom that only its members' relations settle, is thus settled
 // inside the one piece that holds it, by that piece's relations (the renormalise distance of a
-// separation pair among them). In a model with fixed or frozen geometry, a two-point cut that would
-// cut such a set's side off is folded back (see the marker creation).
+// separation pair among them). Rooted at fixed geometry, the split may cut the set's side off; its
+// marker then carries the set (and through it the members) with the piece. A cut between two fixed
+// ends that would cut such a set's side off is folded back (see the marker creation).
 bool split_supports_set(ZRV2_g_node* g) {
   if (!is_set_kind(g->kind())) return false;
   ZRV2_node_list* const members = g->member_list();

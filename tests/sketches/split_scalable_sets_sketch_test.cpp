@@ -256,13 +256,13 @@ TEST_F(SplitScalableSets, SetInsideAPieceTakesItsSizeThroughTheSplit) {
       }
 }
 
-// The same sketches with a corner x of the quadrilateral fixed. The split takes the model, but the
-// fixed corner roots it, so the cut at {a, b} would cut the set's side off and have its marker place
-// it: placed so, the set's piece took the distance of a and b before the quadrilateral was solved,
-// and the model ended not consistent at b and not changed elsewhere. That cut is folded back, and
-// the sketch solves as the numerical solver alone solves it. (Uni-scalable sets are left out: with x
-// fixed the numerical solver alone leaves the triangle off its stretch.)
-TEST_F(SplitScalableSets, SetInAModelWithFixedGeometryIsNotCutOffAtAPair) {
+// The same sketches with a corner x of the quadrilateral fixed. The fixed corner roots the split, so
+// the piece cut off at {a, b} is the set's side: its marker places the triangle's piece, set and
+// members with it, onto a and b (the members once stayed where the piece was solved, and the model
+// ended not consistent at a corner and not changed elsewhere). Solved through split markers as the
+// numerical solver alone solves it. (Uni-scalable sets are left out: with x fixed the numerical
+// solver alone leaves the triangle off its stretch.)
+TEST_F(SplitScalableSets, SetInAModelWithFixedGeometryTakesItsSizeThroughTheSplit) {
   for (const int type : {ZRV_SCALABLE_SET})
     for (const Held held : {Held::kSizeFromPair, Held::kSizeFromMembers})
       for (const Start s : kStarts) {
@@ -280,7 +280,7 @@ TEST_F(SplitScalableSets, SetInAModelWithFixedGeometryIsNotCutOffAtAPair) {
             numerical = statuses();
             continue;
           }
-          EXPECT_EQ(markers_placed(), 0.0);
+          EXPECT_GT(markers_placed(), 0.0);
           EXPECT_EQ(statuses(), numerical);
         }
       }
