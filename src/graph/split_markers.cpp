@@ -469,6 +469,7 @@ int ZRV2_two_point_marker::place_piece(int look_ahead, int mark_modified_, ZRV2_
   // 3.
   if (ok != 0 && !t.is_identity(angular_of(a1), linear_of(a1))) {
     ZRV2_two_point_data visitor(&t, marker_value, excluded, look_ahead == 0 ? 1 : 0, m, pool_of(a1));
+    visitor.carries_scalable_sets = owner_set == nullptr ? 1 : 0;
     // One mark over both searches, so the piece moves once; cleared and given back afterwards.
     ZRV2_stack<ZRV2_s_node> reached;
     if (a_split != 0) a1->search_recursive(&visitor, &reached, 0, 0);

@@ -262,35 +262,15 @@ bool split_supports_model(ZRV2_node_list* unresolved);
 // members' relations are its edges), and a cut vertex at it gets a split copy of the set; it is
 // never an end of a separation pair. Its members must be geometry the split takes, held by
 // relations it takes. A fixed or frozen set is ground like any fixed geometry.
-// Whether the set's dimension system holds fixed or frozen geometry (placed or not).
-bool system_holds_fixed_geometry(ZRV2_g_node* g) {
-  ZRV2_idimension_system* const system = g->dimension_system();
-  if (system == nullptr) return true;
-  for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&system->unresolved_list),
-                               static_cast<ZRV2_node_list*>(&system->resolved_list),
-                               static_cast<ZRV2_node_list*>(&system->unknown_list),
-                               static_cast<ZRV2_node_list*>(&system->level_1_list),
-                               static_cast<ZRV2_node_list*>(&system->unresolvable_list)}) {
-    if (list->head == nullptr) continue;
-    ZRV2_node* n = list->head;
-    do {
-      ZRV2_g_node* const x = n->as_g_node();
-      if (x != nullptr && !zrv2_is_internal_kind(x->kind()) && x->is_fixed_or_frozen() != 0) return true;
-      n = n->next;
-    } while (n != nullptr && n != list->head);
-  }
-  return false;
-}
-
 // A scalable or uni-scalable set is one vertex in the same way, but no split copy is ever made of it
 // (a copy would take a size of its own that no marker fits back to the original's), so a cut vertex
 // at it is folded back. Its size, a freedom that only its members' relations settle, is thus settled
 // inside the one piece that holds it, by that piece's relations (the renormalise distance of a
-// separation pair among them).
-// PROVISIONAL: a model that also holds fixed or frozen geometry is left to the numerical solver: cut at a separation pair next to such a set (the set held between two points of a body with a fixed corner), its pieces ended not consistent, and the cause is not found yet.
+// separation pair among them). Rooted at fixed geometry, the split may cut the set's side off; its
+// marker then carries the set (and through it the members) with the piece. A cut between two fixed
+// ends that would cut such a set's side off is folded back (see the marker creation).
 bool split_supports_set(ZRV2_g_node* g) {
   if (!is_set_kind(g->kind())) return false;
-  if (g->kind() != kGKindSet && system_holds_fixed_geometry(g)) return false;
   ZRV2_node_list* const members = g->member_list();
   if (members == nullptr || members->head == nullptr) return true;
   // Members are points, lines and circles (never sets), so this goes one level deep.

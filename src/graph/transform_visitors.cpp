@@ -38,6 +38,17 @@ ZRV2_g_node* far_solving_node(const ZRV2_h_node* link) {
 }
 
 
+// A member of a scalable or uni-scalable set reads RESOLVED once the set has settled its size inside
+// the piece, while the set itself is still to be placed with the piece: the walk goes on through the
+// member to the set, which takes the move and carries its members (they take none of their own).
+// Without this the set's members stayed behind where the piece was solved, off every relation that
+// ties them to the rest of the piece.
+bool moves_with_its_set(ZRV2_g_node* member) {
+  ZRV2_g_node* const set = member->containing_set(0);
+  if (set == nullptr || (set->kind() != kGKindScalableSet && set->kind() != kGKindUniScalableSet)) return false;
+  return set->status != RESOLVED && !is_fixed(set) && !not_yet_placed(set);
+}
+
 int split_answer(ZRV2_g_node* node) { return node != nullptr ? node->split_flag_set() : 0; }
 
 }  // namespace
@@ -63,7 +74,7 @@ int ZRV2_one_point_data::accept_g_node(ZRV2_g_node* node) {
   // The piece is what the pass has placed so far: a node the pass places later is neither moved nor
   // walked through (moving it would carry the move on to geometry beyond the piece, the originals
   // at the cut among them, which would then no longer meet the copies).
-  if (node->status == RESOLVED || is_fixed(node) || not_yet_placed(node)) return 0;
+  if ((node->status == RESOLVED && (carries_scalable_sets == 0 || !moves_with_its_set(node))) || is_fixed(node) || not_yet_placed(node)) return 0;
   if (excluded != nullptr && node->is_equivalent_geometry(excluded) != 0) return 0;
   if (transform != nullptr && !is_set_member(node)) {
     node->accumulate_transform(*transform);

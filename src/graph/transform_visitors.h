@@ -40,6 +40,9 @@ class ZRV2_one_point_data : public ZRV2_all_connected_data {
   ZRV2_g_node* excluded;                 // not owned
   const ZRV2_transform_2d* transform;    // not owned; may be null
   int mode_level;
+  // 1 when the piece may hold a scalable or uni-scalable set of its own (a piece of the graph split cut
+  // off at a pair): a RESOLVED member of such a set leads on to the set, which moves with the piece.
+  int carries_scalable_sets = 0;
 };
 
 // The two-point split marker's twin of ZRV2_one_point_data; the same hooks.

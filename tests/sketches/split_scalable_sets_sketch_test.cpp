@@ -5,7 +5,7 @@
 // ZRV_ interface from moved starts and measured here: every bar, the set's shape (its members keep
 // their ratios, or for a uni-scalable set their extent across the scaling direction), and that split
 // markers placed the pieces. Beside them: a set that is the cut vertex between two bodies (never cut
-// off), and a model with a fixed corner (left whole to the numerical solver for now).
+// off), and a model with a fixed corner.
 
 #include <gtest/gtest.h>
 
@@ -256,11 +256,13 @@ TEST_F(SplitScalableSets, SetInsideAPieceTakesItsSizeThroughTheSplit) {
       }
 }
 
-// The same sketches with a corner x of the quadrilateral fixed. Through the split their pieces ended
-// not consistent; such a model is left whole to the numerical solver for now, and solves as the
+// The same sketches with a corner x of the quadrilateral fixed. The fixed corner roots the split, so
+// the piece cut off at {a, b} is the set's side: its marker places the triangle's piece, set and
+// members with it, onto a and b (the members once stayed where the piece was solved, and the model
+// ended not consistent at a corner and not changed elsewhere). Solved through split markers as the
 // numerical solver alone solves it. (Uni-scalable sets are left out: with x fixed the numerical
 // solver alone leaves the triangle off its stretch.)
-TEST_F(SplitScalableSets, SetInAModelWithFixedGeometrySolvesAsTheNumericalSolverAlone) {
+TEST_F(SplitScalableSets, SetInAModelWithFixedGeometryTakesItsSizeThroughTheSplit) {
   for (const int type : {ZRV_SCALABLE_SET})
     for (const Held held : {Held::kSizeFromPair, Held::kSizeFromMembers})
       for (const Start s : kStarts) {
@@ -278,7 +280,7 @@ TEST_F(SplitScalableSets, SetInAModelWithFixedGeometrySolvesAsTheNumericalSolver
             numerical = statuses();
             continue;
           }
-          EXPECT_EQ(markers_placed(), 0.0);
+          EXPECT_GT(markers_placed(), 0.0);
           EXPECT_EQ(statuses(), numerical);
         }
       }
@@ -293,8 +295,7 @@ TEST_F(SplitScalableSets, SetInAModelWithFixedGeometrySolvesAsTheNumericalSolver
 // the set keeps its shape. A scalable or uni-scalable set is never copied at a cut (a copy would
 // have to take the original's size, which no marker carries), so no marker is placed for them. A
 // rigid set is copied at the cut, but a cut at the fixed corner that would leave it in its piece is
-// not made (such a piece came back from the numerical solver not changed, every relation off); a
-// model with a scalable set and a fixed corner is not taken by the split at all.
+// not made (such a piece came back from the numerical solver not changed, every relation off).
 struct CutVertexCase {
   bool coincident, fixed;
 };
