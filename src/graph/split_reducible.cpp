@@ -198,7 +198,25 @@ bool split_supports_circle_size(ZRV2_g_node* g) {
 
 bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
 
-bool system_holds_fixed_geometry(ZRV2_g_node* g);
+// Whether the system holding `g` holds any fixed or frozen geometry (walks its node lists once).
+bool system_holds_fixed_geometry(ZRV2_g_node* g) {
+  ZRV2_idimension_system* const system = g->dimension_system();
+  if (system == nullptr) return true;
+  for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&system->unresolved_list),
+                               static_cast<ZRV2_node_list*>(&system->resolved_list),
+                               static_cast<ZRV2_node_list*>(&system->unknown_list),
+                               static_cast<ZRV2_node_list*>(&system->level_1_list),
+                               static_cast<ZRV2_node_list*>(&system->unresolvable_list)}) {
+    if (list->head == nullptr) continue;
+    ZRV2_node* n = list->head;
+    do {
+      ZRV2_g_node* const x = n->as_g_node();
+      if (x != nullptr && !zrv2_is_internal_kind(x->kind()) && x->is_fixed_or_frozen() != 0) return true;
+      n = n->next;
+    } while (n != nullptr && n != list->head);
+  }
+  return false;
+}
 
 bool is_pattern_kind(int kind) {
   return kind == kGKindLinearPattern || kind == kGKindCircularPattern || kind == kGKindPatt2d;
