@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/fake_application.h"
+#include "support/plane_points.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_backdoor.h"
 #include "zrv/zrv_enums.h"
@@ -24,26 +25,7 @@ using zrv_test::FakeGeometry;
 constexpr double kTolerance = 1e-7;
 constexpr double kPi = 3.14159265358979323846;
 
-struct Point {
-  double x, y;
-};
-Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-Point operator*(double s, Point a) { return {s * a.x, s * a.y}; }
-double dist(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
-Point unit(Point a) { return (1.0 / std::hypot(a.x, a.y)) * a; }
-Point turned(Point a, double angle) {
-  return {std::cos(angle) * a.x - std::sin(angle) * a.y, std::sin(angle) * a.x + std::cos(angle) * a.y};
-}
-// p moved by up to `amount`, differently per index.
-Point moved(Point p, int i, double amount, double phase) {
-  return {p.x + amount * std::sin(1.7 * i + phase), p.y + amount * std::cos(2.3 * i + phase)};
-}
-
-struct Start {
-  double amount;
-  double phase;
-};
+using namespace zrv_test::plane;
 
 // A variable of the application: its start value is read once, solved values are reported back.
 struct AppVariable {

@@ -19,6 +19,7 @@
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
 #include "support/fake_ellipses.h"
+#include "support/plane_points.h"
 #include "support/zrv_sketch.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_backdoor.h"
@@ -34,26 +35,7 @@ using zrv_test::FakeGeometry;
 constexpr double kTolerance = 1e-7;
 constexpr double kPi = 3.14159265358979323846;
 
-struct Point {
-  double x, y;
-};
-
-Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-Point operator*(double s, Point a) { return {s * a.x, s * a.y}; }
-double cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
-double dist(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
-Point unit(Point a) { return (1.0 / std::hypot(a.x, a.y)) * a; }
-
-// Every point moved by up to `amount`, differently per index.
-Point moved(Point p, int i, double amount, double phase) {
-  return {p.x + amount * std::sin(1.7 * i + phase), p.y + amount * std::cos(2.3 * i + phase)};
-}
-
-struct Start {
-  double amount;
-  double phase;
-};
+using namespace zrv_test::plane;
 constexpr Start kStarts[] = {{0.3, 0.0}, {0.8, 2.2}, {1.2, 4.4}};
 
 // The application keeps the side of each offset beside its distance (in `radius`).
@@ -339,7 +321,6 @@ class TwoBodiesWithOffsets : public SplitOffsetSketch {
   }
   static constexpr int a = 0, b = 1, x = 2, y = 3, u = 4, v = 5, w = 6;
 };
-
 
 // The ellipse about u, its major axis along the line u v, radii 5 and 3: w lies outside it.
 constexpr double kMajor = 5.0, kMinor = 3.0;

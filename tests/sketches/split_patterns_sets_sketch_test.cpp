@@ -19,6 +19,7 @@
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
 #include "support/fake_application.h"
+#include "support/plane_points.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_backdoor.h"
 #include "zrv/zrv_enums.h"
@@ -29,28 +30,7 @@ using zrv_test::FakeGeometry;
 
 constexpr double kTolerance = 1e-7;
 
-struct Point {
-  double x, y;
-};
-
-Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-Point operator*(double s, Point a) { return {s * a.x, s * a.y}; }
-double dist(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
-Point unit(Point a) { return (1.0 / std::hypot(a.x, a.y)) * a; }
-Point turned(Point a, double angle) {
-  return {std::cos(angle) * a.x - std::sin(angle) * a.y, std::sin(angle) * a.x + std::cos(angle) * a.y};
-}
-
-// Every point moved by up to `amount`, differently per index.
-Point moved(Point p, int i, double amount, double phase) {
-  return {p.x + amount * std::sin(1.7 * i + phase), p.y + amount * std::cos(2.3 * i + phase)};
-}
-
-struct Start {
-  double amount;
-  double phase;
-};
+using namespace zrv_test::plane;
 constexpr Start kStarts[] = {{0.3, 0.0}, {0.8, 2.2}, {1.2, 4.4}};
 
 // A variable of the application: its start value is read once, solved values are reported back.

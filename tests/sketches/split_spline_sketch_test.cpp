@@ -21,6 +21,7 @@
 #include "manager/manager.h"
 #include "support/fake_curves.h"
 #include "support/fake_ellipses.h"
+#include "support/plane_points.h"
 #include "support/zrv_sketch.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_backdoor.h"
@@ -34,65 +35,8 @@ using zrv_test::FakeGeometry;
 constexpr double kTolerance = 1e-7;
 constexpr double kPi = 3.14159265358979323846;
 
-struct Point {
-  double x, y;
-};
-
-Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-Point operator*(double s, Point a) { return {s * a.x, s * a.y}; }
-
-double dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
-double cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
-double dist(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
-Point unit(Point a) { return (1.0 / std::hypot(a.x, a.y)) * a; }
-
-// Every point moved by up to `amount`, differently per index.
-Point moved(Point p, int i, double amount, double phase) {
-  return {p.x + amount * std::sin(1.7 * i + phase), p.y + amount * std::cos(2.3 * i + phase)};
-}
-
-struct Start {
-  double amount;
-  double phase;
-};
+using namespace zrv_test::plane;
 constexpr Start kStarts[] = {{0.3, 0.0}, {0.8, 2.2}, {1.2, 4.4}};
-
-// A curve as the test measures it: a point at parameter t and the range of t.
-struct Curve {
-  std::function<Point(double)> at;
-  double lower = 0.0, upper = 1.0;
-  bool closed = false;
-
-  // The smallest distance from p to the curve: a dense scan refined by golden sections.
-  double distance_to(Point p) const {
-    const int n = 4000;
-    const double span = upper - lower;
-    double best_t = lower, best = 1e300;
-    for (int i = 0; i <= n; ++i) {
-      const double t = lower + span * i / n;
-      const double d = dist(at(t), p);
-      if (d < best) {
-        best = d;
-        best_t = t;
-      }
-    }
-    double lo = best_t - span / n, hi = best_t + span / n;
-    if (!closed) {
-      lo = std::max(lo, lower);
-      hi = std::min(hi, upper);
-    }
-    const double g = 0.6180339887498949;
-    for (int i = 0; i < 200; ++i) {
-      const double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
-      if (dist(at(m1), p) < dist(at(m2), p))
-        hi = m2;
-      else
-        lo = m1;
-    }
-    return std::min(best, dist(at(0.5 * (lo + hi)), p));
-  }
-};
 
 // A cubic Bezier by its control polygon.
 using Cubic = std::array<Point, 4>;
