@@ -195,11 +195,12 @@ TEST(OffsetLineCircleSketchTest, DISABLED_PointOnAHeldOffsetOfAFixedCircleKeepsI
   EXPECT_LT(p->y, 0.0) << "the point stays on its side";
 }
 
-// Not solved yet: a point on an offset of the fixed line y = 0 (direction +x, so right is below), the
-// offset held 0.75 from the line, the point also on the fixed line x = 1. An offset of a line has kind
-// OFFSET_ELLIPSE, whose placements, measures and numerical rows work on an ellipse root; a line
-// answers no curve evaluation and no ellipse queries, and the offset is reported over-defined.
-TEST(OffsetLineCircleSketchTest, DISABLED_PointOnAHeldOffsetOfAFixedLine) {
+// A point on an offset of the fixed line y = 0 (direction +x, so right is below), the offset held 0.75
+// from the line, the point also on the fixed line x = 1: the offset is the parallel line at 0.75 on its
+// side and the point lands where it crosses x = 1. The offset used to keep its start distance and be
+// reported over-defined: a line answered no curve evaluation, the offset's feet were taken on the line
+// read as an ellipse, and the numerical rows wrote the offset's distance past a line root's freedoms.
+TEST(OffsetLineCircleSketchTest, PointOnAHeldOffsetOfAFixedLine) {
   struct Case {
     double x, y, start;
     int side;
