@@ -247,8 +247,10 @@ bool ZRV2_d_node::on_main_list() const {
 void ZRV2_d_node::compute_kind_flags() {
   ZRV2_g_node* const a = first_end_node();
   ZRV2_g_node* const b = second_end_node();
+  // A fixed root shared by several partitions is met through its copy in this one: the copy stands
+  // for the same root.
   if (a != nullptr && b != nullptr && a != b && (a->is_offset_g_node() != 0 || b->is_offset_g_node() != 0) &&
-      a->get_offset_root() == b->get_offset_root())
+      a->get_offset_root()->get_representative() == b->get_offset_root()->get_representative())
     d_flags |= kOffsetPair;
   if (kind == COINCIDENT && a != nullptr && b != nullptr &&
       (reference_g_kind(a) == reference_g_kind(b) || test_flag(kOffsetPair)))

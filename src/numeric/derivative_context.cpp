@@ -412,7 +412,9 @@ int ZRV2_derivative_context::offset_parameter_derivative(double parameter, int& 
   if (kind != kGKindOffsetParametric && kind != kGKindOffsetEllipse) return 0;
   ZRV2_geometry* base = g->base_curve();
   if (base == nullptr) return 0;
-  index = base->kind() == kGKindEllipse ? 5 : 3;
+  // The distance's slot follows the base's freedoms (as the offset row's): an ellipse's five, a
+  // line's two, three otherwise.
+  index = base->kind() == kGKindEllipse ? 5 : base->kind() == kGKindLine ? 2 : 3;
   V t;
   base->evaluate(parameter, nullptr, &t, nullptr, 1, 2);
   if (copy != nullptr) t = V(copy->c * t.x + copy->s * t.y, copy->c * t.y - copy->s * t.x);

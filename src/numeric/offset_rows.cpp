@@ -56,7 +56,9 @@ void ZRV2_offset_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& s
   if (ends[0] == nullptr || ends[1] == nullptr) return;
   ZRV2_subdiagram* const s = subdiagram();
   ZRV2_g_node* const root = ends[0]->get_offset_root();
-  const int index = root != nullptr && root->kind() == kGKindEllipse ? 5 : 3;
+  // The distance follows the root's freedoms: five of an ellipse, two of a line, three otherwise.
+  const int root_kind = root != nullptr ? root->kind() : kGKindNotGeometry;
+  const int index = root_kind == kGKindEllipse ? 5 : root_kind == kGKindLine ? 2 : 3;
   const double sign = left_half_space(d_node_) ? 1.0 : -1.0;
   const double entries[2] = {-sign, sign};
   for (int i = 0; i < 2; ++i) {

@@ -114,6 +114,35 @@ TEST(OffsetLineCircleSketchTest, OffsetOfACircleHeldAtADistance) {
   }
 }
 
+// An offset of a fixed line held at a distance from it takes the distance on its side, from a start
+// nearer or farther. The fixed line is shared with another partition here and the distance's end is
+// that partition's copy of it: the distance used to be read as one from a foreign line (a copy is
+// no offset root), the offset kept its start distance and was reported not consistent.
+TEST(OffsetLineCircleSketchTest, OffsetOfAFixedLineHeldAtADistance) {
+  struct Case {
+    int side;
+    double start, expected;  // expected: the signed distance
+  } const cases[] = {
+      {ZRV_OFFSET_RIGHT, 0.3, 0.75},
+      {ZRV_OFFSET_RIGHT, 1.5, 0.75},
+      {ZRV_OFFSET_LEFT, 0.2, -0.75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("start " + std::to_string(c.start) + " side " + std::to_string(c.side));
+    OffsetSketch k;
+    FakeGeometry* const base = k.keep(k.app.add_line(0.0, 0.0, 1.0, 0.0), true);
+    FakeGeometry* const other = k.keep(k.app.add_line(1.0, 0.0, 0.0, 1.0), true);
+    FakeGeometry* const p = k.keep(k.app.add_point(1.0, 2.0), false);
+    FakeGeometry* const offset = k.offset_of(base, c.start, c.side);
+    k.constrain(ZRV_DISTANCE, 0.75, offset, base);
+    k.constrain(ZRV_COINCIDENT, 0.0, p, other);
+    EXPECT_EQ(k.evaluate(), ZRV_FULL_EVAL);
+    EXPECT_NEAR(OffsetSketch::signed_distance(offset), c.expected, kTolerance);
+    EXPECT_NEAR(base->y, 0.0, kTolerance);
+    EXPECT_EQ(k.status(offset), G_WELL_DEFINED);
+  }
+}
+
 // A point on the outside offset of a fixed circle (radius 3 about the origin), the offset held 0.75
 // from the circle, the point also on the fixed line x = 1: the offset takes the distance and the point
 // lands on the circle of radius 3.75, on the side it started. The coincidence check used to take the
@@ -166,11 +195,12 @@ TEST(OffsetLineCircleSketchTest, DISABLED_PointOnAHeldOffsetOfAFixedCircleKeepsI
   EXPECT_LT(p->y, 0.0) << "the point stays on its side";
 }
 
-// Not solved yet: a point on an offset of the fixed line y = 0 (direction +x, so right is below), the
-// offset held 0.75 from the line, the point also on the fixed line x = 1. An offset of a line has kind
-// OFFSET_ELLIPSE, whose placements, measures and numerical rows work on an ellipse root; a line
-// answers no curve evaluation and no ellipse queries, and the offset is reported over-defined.
-TEST(OffsetLineCircleSketchTest, DISABLED_PointOnAHeldOffsetOfAFixedLine) {
+// A point on an offset of the fixed line y = 0 (direction +x, so right is below), the offset held 0.75
+// from the line, the point also on the fixed line x = 1: the offset is the parallel line at 0.75 on its
+// side and the point lands where it crosses x = 1. The offset used to keep its start distance and be
+// reported over-defined: a line answered no curve evaluation, the offset's feet were taken on the line
+// read as an ellipse, and the numerical rows wrote the offset's distance past a line root's freedoms.
+TEST(OffsetLineCircleSketchTest, PointOnAHeldOffsetOfAFixedLine) {
   struct Case {
     double x, y, start;
     int side;
@@ -237,3 +267,4 @@ TEST(OffsetLineCircleSketchTest, FreeCircleWithAnOffsetThroughAFixedPoint) {
     EXPECT_EQ(k.status(centre), G_WELL_DEFINED);
   }
 }
+

@@ -24,6 +24,21 @@ const ZRV2_help_point* input_of(const ZRV2_help_point* guide, const ZRV2_help_po
 // ellipse of equal radii.
 bool ellipse_like(ZRV2_geometry* g) { return g->kind() == ELLIPSE || g->kind() == CIRCLE || g->kind() == FIXED_RADIUS_CIRCLE; }
 
+// The parameter of a foot on an offset's base: the angle on an ellipse-like base, the distance from
+// the line point along the line's direction on a line (whose offset is the parallel line).
+double base_parameter(ZRV2_geometry* base, const ZRV2_vector_2d& foot) {
+  if (base->kind() == LINE) {
+    ZRV2_vector_2d q, u;
+    base->line_point(q, 1);
+    base->line_direction(u, 1);
+    const double uu = u.x * u.x + u.y * u.y;
+    return uu > 0.0 ? ((foot.x - q.x) * u.x + (foot.y - q.y) * u.y) / uu : 0.0;
+  }
+  ZRV2_vector_2d centre;
+  base->ellipse_center(centre, 1);
+  return ZRV2_ellipse::angle_of_point(base, ZRV2_vector_2d(foot.x - centre.x, foot.y - centre.y));
+}
+
 bool has_extension_record(ZRV2_geometry* g) {
   return g->min_end_extension() != nullptr || g->max_end_extension() != nullptr;
 }
@@ -64,13 +79,14 @@ int zrv2_offset_ellipse_foot(ZRV2_vector_2d& out, const ZRV2_vector_2d& p, ZRV2_
     return 1;
   }
   // The foot on an offset lies on the base's normal through the foot on the base.
-  ZRV2_vector_2d foot, centre, shift;
+  ZRV2_vector_2d foot, shift;
   int base_failed = 0;
-  zrv2_project_point_to_ellipse(foot, p, base, &base_failed);
+  if (base->kind() == LINE)
+    zrv2_project_point_to_line(foot, p, base);
+  else
+    zrv2_project_point_to_ellipse(foot, p, base, &base_failed);
   if (base_failed != 0 && failed != nullptr) *failed = 1;
-  base->ellipse_center(centre, 1);
-  const double t = ZRV2_ellipse::angle_of_point(base, ZRV2_vector_2d(foot.x - centre.x, foot.y - centre.y));
-  offset_ellipse->offset_point(shift, t, 1);
+  offset_ellipse->offset_point(shift, base_parameter(base, foot), 1);
   out.assign(foot.x + shift.x, foot.y + shift.y);
   return 1;
 }
@@ -84,7 +100,7 @@ int zrv2_closest_points_to_ellipse(ZRV2_vector_2d& on_g2, ZRV2_vector_2d& on_g, 
   }
   if (g2->kind() != OFFSET_ELLIPSE) return 0;
   ZRV2_geometry* const base = g2->base_curve();
-  if (base == nullptr || base == g2 || !ellipse_like(base)) return 0;
+  if (base == nullptr || base == g2 || !(ellipse_like(base) || base->kind() == LINE)) return 0;
   if (has_extension_record(g2) || has_extension_record(base)) {
     // An extended offset is no longer parallel to its base: only a point has its foot on it.
     if (g->kind() != POINT) return 0;
@@ -95,17 +111,19 @@ int zrv2_closest_points_to_ellipse(ZRV2_vector_2d& on_g2, ZRV2_vector_2d& on_g, 
   // the base's normal, which is the offset's normal there too.
   // A circle base has its own closest points: the ellipse ones would read it as a degenerate ellipse
   // and answer its centre as the foot.
-  ZRV2_vector_2d on_base, centre, shift;
-  if (base->kind() == ELLIPSE)
+  // A line base likewise: the offset is the parallel line, shifted along the line's normal.
+  ZRV2_vector_2d on_base, shift;
+  if (base->kind() == ELLIPSE) {
     zrv2_closest_points_to_ellipse(on_base, on_g, g, base, &failed, nullptr);
-  else {
+  } else if (base->kind() == LINE) {
+    failed = 0;
+    zrv2_closest_points_to_line(on_base, on_g, g, base, &failed);
+  } else {
     failed = 0;
     zrv2_closest_points_to_circle(on_base, on_g, g, base, &failed);
   }
   if (failed != 0) return 0;
-  base->ellipse_center(centre, 1);
-  const double t = ZRV2_ellipse::angle_of_point(base, ZRV2_vector_2d(on_base.x - centre.x, on_base.y - centre.y));
-  g2->offset_point(shift, t, 1);
+  g2->offset_point(shift, base_parameter(base, on_base), 1);
   on_g2.assign(on_base.x + shift.x, on_base.y + shift.y);
   return 1;
 }

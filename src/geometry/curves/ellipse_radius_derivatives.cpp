@@ -20,6 +20,8 @@ int zrv2_ellipse_point_radius_derivatives(ZRV2_geometry* ellipse, double t, ZRV2
   const ZRV2_transform_2d* copy = ellipse->copy_transform();
   ZRV2_geometry* base = original->base_curve();
   if (base == nullptr) base = original;
+  // An offset of a line has no radii: only its distance moves it.
+  if (base->kind() == LINE) return 0;
   ZRV2_vector_2d u;
   base->ellipse_direction(u, 1);
   const ZRV2_vector_2d v(-u.y, u.x);

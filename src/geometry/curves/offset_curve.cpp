@@ -43,7 +43,8 @@ bool is_circle_base(ZRV2_geometry* g) { return g->kind() == CIRCLE || g->kind() 
 
 // The base curve's point and derivatives at t. A circle is no parametrised curve of its own: an
 // offset of it reads it as the ellipse with both radii its radius (its ellipse queries), so that its
-// parameter is the angle from the circle's major direction, as for an offset of an ellipse.
+// parameter is the angle from the circle's major direction, as for an offset of an ellipse. A line
+// evaluates as its point plus t times its direction, so that its offset is the parallel line.
 void base_values(ZRV2_geometry* base, double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2,
                  int transformed, int side) {
   if (!is_circle_base(base)) {
@@ -403,6 +404,8 @@ ZRV2_vector_2d& ZRV2_offset_ellipse::reference_point(ZRV2_vector_2d& out, int tr
     out.assign(0.0, 0.0);
     return out;
   }
+  // The parallel line of a line base is referred to the line's point.
+  if (base->kind() == LINE) return base->line_point(out, transformed);
   return base->ellipse_center(out, transformed);
 }
 

@@ -219,6 +219,17 @@ void ZRV2_geometry::evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1
     if (d2 != nullptr) d2->assign(-a * ct * u.x - b * st * n.x, -a * ct * u.y - b * st * n.y);
     return;
   }
+  if (kind() == LINE) {
+    // The line point plus t times the line's direction: an offset of a line evaluates over it as
+    // the parallel line.
+    ZRV2_vector_2d q, u;
+    line_point(q, transformed);
+    line_direction(u, transformed);
+    if (point != nullptr) point->assign(q.x + t * u.x, q.y + t * u.y);
+    if (d1 != nullptr) *d1 = u;
+    if (d2 != nullptr) zero(*d2);
+    return;
+  }
   if (point != nullptr) zero(*point);
   if (d1 != nullptr) zero(*d1);
   if (d2 != nullptr) zero(*d2);
