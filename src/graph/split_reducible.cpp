@@ -124,7 +124,7 @@ bool split_supports_kind(int kind) {
 // its own, only its distance, which its piece solves like a size. It is never an end of a
 // separation pair, and the split's copy rule makes no copy of an OFFSET_ELLIPSE, so such an offset
 // is never a cut vertex either: it stays inside one piece with the constraints that hold it.
-// PROVISIONAL: offsets of lines are not placed even without the split, offsets of circles (which now solve whole) are not yet proven through the pieces, and through the pieces a well-defined model holding an offset of a spline, conic or parametric curve is reported under-defined from some starts; both are left to the numerical solver.
+// PROVISIONAL: offsets of lines and circles (which now solve whole) are not yet proven through the pieces, and through the pieces a well-defined model holding an offset of a spline, conic or parametric curve is reported under-defined from some starts; both are left to the numerical solver.
 bool split_supports_offset(ZRV2_g_node* g) {
   if (g->is_offset_g_node() == 0 || g->containing_set(0) != nullptr) return false;
   ZRV2_g_node* const root = g->get_offset_root();
