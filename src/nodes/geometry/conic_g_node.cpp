@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "evaluate/model_statistics.h"
 #include "geometry/curves/conic.h"
@@ -106,19 +105,17 @@ ZRV2_g_node* node_in_set(ZRV2_g_node* point, ZRV2_g_node* set) {
 void write_back_help_points(ZRV2_g_node* conic) {
   ZRV2_stack<ZRV2_g_node> derived;
   conic->collect_derived_nodes(derived);
-  std::vector<ZRV2_p_node*> points;
+  // Applying a help point moves its geometry only; the lists are walked as they stand.
   while (ZRV2_g_node* const node = derived.pop()) {
     ZRV2_g_node* const original = node->get_original() != nullptr ? node->get_original() : node;
     ZRV2_node_list* const list = original->help_point_list();
     if (list == nullptr || list->head == nullptr) continue;
-    points.clear();
     ZRV2_node* p = list->head;
     do {
-      points.push_back(static_cast<ZRV2_p_node*>(p));
+      ZRV2_p_node* const help = static_cast<ZRV2_p_node*>(p);
+      if (!help->is_fixed()) help->apply_help_point();
       p = p->next;
     } while (p != nullptr && p != list->head);
-    for (ZRV2_p_node* help : points)
-      if (!help->is_fixed()) help->apply_help_point();
   }
 }
 
