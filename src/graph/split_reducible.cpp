@@ -119,6 +119,23 @@ bool split_supports_kind(int kind) {
   return kind == kGKindPoint || kind == kGKindLine || kind == kGKindCircle || split_supports_curve_kind(kind);
 }
 
+// The roots of offsets among the curves with freedoms of their own that the split takes: a fixed or
+// frozen spline, conic or parametric curve, ground to every piece like a fixed ellipse.
+bool split_supports_offset_curve_root(ZRV2_g_node* root) {
+  const int kind = root->kind();
+  if (kind != kGKindSpline && kind != kGKindConic && kind != kGKindParametric) return false;
+  return root->is_fixed_or_frozen() != 0;
+}
+
+// Such a settled root waiting with its offsets: ground, so the rule that keeps the bases of offsets
+// and curves with sizes of their own out of the split (split_supports_free_curve) does not apply.
+bool split_supports_settled_offset_root(ZRV2_g_node* g) {
+  if (g->is_offset_g_node() != 0 || zrv2_offset_count(g) == 0 || !split_supports_offset_curve_root(g)) return false;
+  bool plain = true;
+  zrv2_walk::for_active_links(g->r_links, [&](ZRV2_hr_node*) { plain = false; });
+  return plain;
+}
+
 // Offset curves the split takes: an offset (of an offset ...) of an ellipse, free and taken by the
 // split itself or settled (a fixed ellipse is ground to every piece). An offset has no position of
 // its own, only its distance, which its piece solves like a size. It is never an end of a
@@ -128,9 +145,13 @@ bool split_supports_kind(int kind) {
 bool split_supports_offset(ZRV2_g_node* g) {
   if (g->is_offset_g_node() == 0 || g->containing_set(0) != nullptr) return false;
   ZRV2_g_node* const root = g->get_offset_root();
-  if (root == nullptr || root == g || root->kind() != kGKindEllipse) return false;
-  if (root->is_fixed_or_frozen() == 0 && (root->containing_set(0) != nullptr || !split_supports_curve(root)))
+  if (root == nullptr || root == g) return false;
+  if (root->kind() != kGKindEllipse) {
+    if (!split_supports_offset_curve_root(root)) return false;
+  } else if (root->is_fixed_or_frozen() == 0 &&
+             (root->containing_set(0) != nullptr || !split_supports_curve(root))) {
     return false;
+  }
   // The distance is the offset's only freedom: sizes of other kinds are not taken.
   bool plain = true;
   zrv2_walk::for_active_links(g->r_links, [&](ZRV2_hr_node*) { plain = false; });
@@ -356,7 +377,7 @@ bool split_supports_model(ZRV2_node_list* unresolved) {
       });
       if (g->kind() == kGKindCircle && !split_supports_circle_size(g)) plain = false;
       if (split_supports_curve_kind(g->kind()) && !split_supports_curve(g)) plain = false;
-      if (free_curve && !split_supports_free_curve(g)) plain = false;
+      if (free_curve && !split_supports_free_curve(g) && !split_supports_settled_offset_root(g)) plain = false;
       if (!plain) return false;
     }
     n = n->next;

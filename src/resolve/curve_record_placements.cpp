@@ -210,12 +210,17 @@ int R::place_point_point_curve(R* second, int code, ZRV2_transform_2d& out) {
   if (!(side == 2 && problem.found_at_corner(&a2_new) != 0) && !offset_point(curve, t, side, d2, a2_new)) return 0;
   V n = sub(a2_new, p2);
 
-  // Choice among the mirror solutions by the selector.
+  // Choice among the mirror solutions by the selector. A point on the curve itself (one moved point,
+  // no offset from the curve) lands on its own curve point: the direction from A1' to C(t), and with
+  // it the side U, is undefined there (read as the x axis it flipped the root between the two solve
+  // phases and a well-defined point was reported under-defined), so the first root stands, as for
+  // selectors 0 and 3.
   if (code == 1 || code == 2) {
     const V a1_new = add(p1, n);
     V c, c1;
     evaluate(curve, t, side, c, c1);
-    const double u = cross(unit_or_x(sub(q, a1_new)), unit_or_x(sub(c, a1_new)));
+    const bool on_curve = norm(sub(c, a1_new)) < tc.lin;
+    const double u = on_curve ? 0.0 : cross(unit_or_x(sub(q, a1_new)), unit_or_x(sub(c, a1_new)));
     double stored = 0.0;
     if (std::fabs(u) >= tc.ang && ((code == 1 && u >= tc.ang) || (code == 2 && u <= -tc.ang)) &&
         stored_parameter(stored, curve, second->data) != 0) {

@@ -26,8 +26,6 @@
 #include "zrv/zrv_curves.h"
 #include "zrv/zrv_enums.h"
 
-#include "spline_sketch_shape.h"
-
 namespace {
 
 using zrv_test::FakeGeometry;
@@ -155,31 +153,6 @@ class SplitOffsetSketch : public ::testing::Test {
     ZRV2_g_node* const n = ZRV_add_offset_g(h(), g, nodes[base]);
     EXPECT_NE(n, nullptr);
     return keep(g, n);
-  }
-
-  // The fixed rigid cubic spline of the curve sketches.
-  int fixed_spline() {
-    static const zrv_sketch_spline::Cubic shape;
-    ZRV_spline_data r{};
-    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
-             ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
-    r.rigidity = ZRV_BS_RIGIDITY_RIGID;
-    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
-    r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
-    r.degree = 3;
-    r.cp_n = 6;
-    r.cp_vectors = const_cast<double*>(shape.xy.data());
-    r.knots = const_cast<double*>(shape.knots.data());
-    FakeGeometry* const g = sketch->app.add_point(0, 0, "spline");
-    g->type = ZRV_SPLINE;
-    int status = -1;
-    ZRV2_g_node* const n = ZRV_add_spline_g(h(), g, &r, &status);
-    EXPECT_NE(n, nullptr) << "status " << status;
-    ZRV_fix(h(), n);
-    return keep(g, n);
-  }
-  static Curve spline_curve() {
-    return [shape = zrv_sketch_spline::Cubic()](double t) { return Point{shape.point(t, 0), shape.point(t, 1)}; };
   }
 
   // The test's own curves of the application's geometry (counter-clockwise, t in [0, 2 pi)).
@@ -402,42 +375,23 @@ TEST_F(TwoBodiesWithOffsets, OffsetOfAFixedEllipseHoldingOneBodySolvesThroughThe
   }
 }
 
-// Offsets the split does not take: an offset of a circle about u holding w in the floating bodies,
-// and an offset of a fixed rigid spline holding w of the bodies pinned at a. The stuck sketch goes to
-// the numerical solver whole: no marker, and the result and definedness the numerical solver gives.
-TEST_F(TwoBodiesWithOffsets, OffsetsOfCirclesAndSplinesStayWithTheNumericalSolver) {
+// Offsets the split does not take: an offset of a circle about u holding w in the floating bodies.
+// The stuck sketch goes to the numerical solver whole: no marker, and the result and definedness the
+// numerical solver gives. (Offsets of fixed splines, conics and parametric curves are taken: see
+// split_offset_curve_sketch_test.cpp.)
+TEST_F(TwoBodiesWithOffsets, OffsetsOfCirclesStayWithTheNumericalSolver) {
   const double circle_radius = 4.0, circle_gap = dist(kU, kW) - circle_radius;
-  const double spline_held = 0.5, t0 = 0.6;
-  const Curve spline = spline_curve();
-  const Point p0 = spline(t0), ahead = spline(t0 + 1e-6), behind = spline(t0 - 1e-6);
-  const Point left = unit({behind.y - ahead.y, ahead.x - behind.x});
-  for (const bool of_circle : {true, false}) {
-    for (const Start s : kStarts) {
-      SCOPED_TRACE(std::string(of_circle ? "offset of a circle" : "offset of a fixed spline") + ", start moved by " +
-                   std::to_string(s.amount));
-      expect_split_leaves_it_to_the_numerical_solver([&] {
-        if (of_circle) {
-          build_bodies(s);
-          const int k = circle(moved(kU, 9, s.amount, s.phase), circle_radius + 0.3 * s.amount);
-          join(ZRV_CONCENTRIC, k, u, 0.0, [this, k] { return dist(at(k), at(u)); });
-          size(ZRV_RADIUS, k, circle_radius, [this, k, circle_radius] { return geometry[k]->radius - circle_radius; });
-          const int o = offset_of(k, circle_gap - 0.4 * s.amount, ZRV_OFFSET_OUTSIDE);
-          offset_held(o, k, circle_gap);
-          join(ZRV_COINCIDENT, w, o, 0.0, [this, k, o] { return distance_to(offset_curve(circle_curve(k), o), at(w)); });
-          return;
-        }
-        build_bodies_pinned_at_a(s, p0 + spline_held * left);
-        const int k = fixed_spline();
-        const int o = offset_of(k, spline_held + 0.4 * s.amount, ZRV_OFFSET_LEFT);
-        offset_held(o, k, spline_held);
-        join(ZRV_COINCIDENT, w, o, 0.0, [this, o] {
-          return distance_to(carried(spline_curve(), signed_distance(geometry[o])), at(w), 0.0, 3.0, false);
-        });
-      });
-      if (!of_circle) {
-        EXPECT_LE(worst_residual(), kTolerance);
-      }
-    }
+  for (const Start s : kStarts) {
+    SCOPED_TRACE("offset of a circle, start moved by " + std::to_string(s.amount));
+    expect_split_leaves_it_to_the_numerical_solver([&] {
+      build_bodies(s);
+      const int k = circle(moved(kU, 9, s.amount, s.phase), circle_radius + 0.3 * s.amount);
+      join(ZRV_CONCENTRIC, k, u, 0.0, [this, k] { return dist(at(k), at(u)); });
+      size(ZRV_RADIUS, k, circle_radius, [this, k, circle_radius] { return geometry[k]->radius - circle_radius; });
+      const int o = offset_of(k, circle_gap - 0.4 * s.amount, ZRV_OFFSET_OUTSIDE);
+      offset_held(o, k, circle_gap);
+      join(ZRV_COINCIDENT, w, o, 0.0, [this, k, o] { return distance_to(offset_curve(circle_curve(k), o), at(w)); });
+    });
   }
 }
 
