@@ -127,6 +127,22 @@ bool split_supports_offset_curve_root(ZRV2_g_node* root) {
   return root->is_fixed_or_frozen() != 0;
 }
 
+// The points an offset of such a root holds must lie on it. A point at a distance from it is placed
+// with a choice between mirror roots whose re-solve starts from the constraint's stored help
+// parameter; the first compute pass has none yet and keeps the first root, the second has one and
+// takes the mirror, so through the pieces a well-defined model was reported under-defined from some
+// starts, where the numerical solver alone places it well defined. Such a model is left to the
+// numerical solver.
+bool split_supports_curve_offset_points(ZRV2_g_node* offset) {
+  bool on = true;
+  zrv2_walk::for_active_links(offset->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    ZRV2_g_node* const far = zrv2_walk::far_node(link);
+    if (d != nullptr && far != nullptr && far->kind() == kGKindPoint && d->kind != COINCIDENT) on = false;
+  });
+  return on;
+}
+
 // Such a settled root waiting with its offsets: ground, so the rule that keeps the bases of offsets
 // and curves with sizes of their own out of the split (split_supports_free_curve) does not apply.
 bool split_supports_settled_offset_root(ZRV2_g_node* g) {
@@ -147,7 +163,7 @@ bool split_supports_offset(ZRV2_g_node* g) {
   ZRV2_g_node* const root = g->get_offset_root();
   if (root == nullptr || root == g) return false;
   if (root->kind() != kGKindEllipse) {
-    if (!split_supports_offset_curve_root(root)) return false;
+    if (!split_supports_offset_curve_root(root) || !split_supports_curve_offset_points(g)) return false;
   } else if (root->is_fixed_or_frozen() == 0 &&
              (root->containing_set(0) != nullptr || !split_supports_curve(root))) {
     return false;

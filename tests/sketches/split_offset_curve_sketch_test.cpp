@@ -4,7 +4,8 @@
 // Each is built through the ZRV_ interface from a moved start and measured with the test's own curves
 // (the base carried along its normal by the offset's signed distance): every relation must hold, the
 // split's markers must have placed the pieces, and every geometry must be reported well defined (or
-// fixed) to the application, as the numerical solver alone reports it.
+// fixed) to the application, as the numerical solver alone reports it. A point at a distance from
+// such an offset is left to the numerical solver.
 
 #include <gtest/gtest.h>
 
@@ -239,10 +240,9 @@ class SplitOffsetCurveSketch : public ::testing::Test {
       if (all_numerical) ZRV2_set_all_numerical(h(), 1);
       build();
       EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
-      for (std::size_t i = 0; i < nodes.size(); ++i) {
-        const int status = reported_statuses()[i];
-        EXPECT_TRUE(status == G_WELL_DEFINED || status == G_FIXED) << "geometry " << i << " status " << status;
-      }
+      const std::vector<int> reported = reported_statuses();
+      for (std::size_t i = 0; i < reported.size(); ++i)
+        EXPECT_TRUE(reported[i] == G_WELL_DEFINED || reported[i] == G_FIXED) << "geometry " << i << " status " << reported[i];
       if (all_numerical) {
         numerical_worst = worst_residual();
         continue;
@@ -250,6 +250,28 @@ class SplitOffsetCurveSketch : public ::testing::Test {
       for (std::size_t i = 0; i < residuals.size(); ++i) EXPECT_NEAR(residuals[i](), 0.0, kTolerance) << "relation " << i;
       EXPECT_LE(worst_residual(), std::max(numerical_worst, kTolerance));
       EXPECT_GT(markers_placed(), 0.0);
+    }
+  }
+
+  // Solves the sketch that `build` makes by the numerical solver alone and as a whole evaluation: a
+  // model the split does not take places no marker and ends as the numerical solver leaves it.
+  void expect_split_leaves_it_to_the_numerical_solver(const std::function<void()>& build) {
+    std::vector<int> numerical;
+    double numerical_worst = 0.0;
+    for (const bool all_numerical : {true, false}) {
+      SCOPED_TRACE(all_numerical ? "numerical solver alone" : "whole evaluation");
+      reopen();
+      if (all_numerical) ZRV2_set_all_numerical(h(), 1);
+      build();
+      EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+      if (all_numerical) {
+        numerical = reported_statuses();
+        numerical_worst = worst_residual();
+        continue;
+      }
+      EXPECT_EQ(markers_placed(), 0.0);
+      EXPECT_NEAR(worst_residual(), numerical_worst, kTolerance);
+      EXPECT_EQ(reported_statuses(), numerical);
     }
   }
 
@@ -277,35 +299,56 @@ class TwoBodiesOnAnOffset : public SplitOffsetCurveSketch {
                                         {5, 6}, {4, 0}, {6, 0}, {5, 1}, {4, 6}};
     for (const auto& [i, j] : bars) bar(i, j, dist(drawn[i], drawn[j]));
   }
-  // w on an offset of the fixed `root` held at `held` on `side`, the bodies drawn with w on it at t0.
-  void build(Root root, Start s, double t0, double held, int side) {
+  // w at `gap` from the fixed `root` on `side`, the bodies drawn with w there at t0: w on an offset of
+  // the root held at `gap`, or, with `apart`, at `apart` from an offset held at the rest of the gap.
+  void build(Root root, Start s, double t0, double gap, int side, double apart = 0.0) {
     const Curve base = root_curve(root);
     const double sign = side == ZRV_OFFSET_LEFT ? -1.0 : 1.0;
-    build_bodies_pinned_at_a(s, carried(base, sign * held).at(t0));
+    build_bodies_pinned_at_a(s, carried(base, sign * gap).at(t0));
     const int k = fixed_root(root);
+    const double held = gap - apart;
     const int o = offset_of(k, held + 0.4 * s.amount, side);
     join(ZRV_DISTANCE, o, k, held, [this, o, held] { return std::fabs(signed_distance(geometry[o])) - held; });
-    join(ZRV_COINCIDENT, w, o, 0.0,
-         [this, o, base] { return carried(base, signed_distance(geometry[o])).distance_to(at(w)); });
+    join(apart > 0.0 ? ZRV_DISTANCE : ZRV_COINCIDENT, w, o, apart,
+         [this, o, base, apart] { return carried(base, signed_distance(geometry[o])).distance_to(at(w)) - apart; });
   }
   static constexpr int a = 0, b = 1, x = 2, y = 3, u = 4, v = 5, w = 6;
 };
 
-// Each root on the side where its offset has no cusp near w.
+// Each root on the side where its offset has no cusp near w, w 0.5 from it.
+struct RootCase {
+  const char* name;
+  Root root;
+  double t0;
+  int side;
+};
+constexpr RootCase kRoots[] = {{"fixed rigid spline", Root::spline, 0.6, ZRV_OFFSET_LEFT},
+                               {"fixed rigid conic", Root::conic, 0.3, ZRV_OFFSET_LEFT},
+                               {"fixed parametric curve", Root::parametric, 0.8, ZRV_OFFSET_RIGHT}};
+constexpr double kGap = 0.5;
+
+// w on the offset: from some starts the point on its curve took the mirror root in one solve phase
+// only, and the bodies were reported under-defined.
 TEST_F(TwoBodiesOnAnOffset, PointOnAnOffsetOfAFixedCurveSolvesWellDefinedThroughTheSplit) {
-  struct Case {
-    const char* name;
-    Root root;
-    double t0, held;
-    int side;
-  };
-  for (const Case& c : {Case{"fixed rigid spline", Root::spline, 0.6, 0.5, ZRV_OFFSET_LEFT},
-                        Case{"fixed rigid conic", Root::conic, 0.3, 0.5, ZRV_OFFSET_LEFT},
-                        Case{"fixed parametric curve", Root::parametric, 0.8, 0.5, ZRV_OFFSET_RIGHT}}) {
+  for (const RootCase& c : kRoots) {
     for (const Start s : kStarts) {
       SCOPED_TRACE(std::string(c.name) + ", start moved by " + std::to_string(s.amount) + " phase " +
                    std::to_string(s.phase));
-      expect_split_solves_well_defined([&] { build(c.root, s, c.t0, c.held, c.side); });
+      expect_split_solves_well_defined([&] { build(c.root, s, c.t0, kGap, c.side); });
+    }
+  }
+}
+
+// w at 0.2 from an offset held 0.3 from the root is not taken by the split: placed at a distance
+// from the offset, w took the mirror root in the second solve phase only, and the bodies were
+// reported under-defined from some starts (the parametric curve) where the numerical solver alone
+// places them well defined. The sketch goes to the numerical solver whole.
+TEST_F(TwoBodiesOnAnOffset, PointAtADistanceFromAnOffsetOfAFixedCurveStaysWithTheNumericalSolver) {
+  for (const RootCase& c : kRoots) {
+    for (const Start s : kStarts) {
+      SCOPED_TRACE(std::string(c.name) + ", start moved by " + std::to_string(s.amount) + " phase " +
+                   std::to_string(s.phase));
+      expect_split_leaves_it_to_the_numerical_solver([&] { build(c.root, s, c.t0, kGap, c.side, 0.2); });
     }
   }
 }
