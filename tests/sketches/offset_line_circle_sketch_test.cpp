@@ -330,3 +330,20 @@ TEST(OffsetLineCircleSketchTest, FreeRadiusCircleSizedByAPointOnItsOffset) {
     EXPECT_EQ(k.status(offset), G_WELL_DEFINED);
   }
 }
+
+// Not solved yet: nothing fixed, a free line with an offset held 1.5 from it and a free point on the
+// offset. Nothing is moved and no numerical solve is tried: the offset keeps its start distance and
+// the held distance and the point's coincidence are reported not consistent. With one point of the
+// line fixed (above) it solves.
+TEST(OffsetLineCircleSketchTest, DISABLED_PointOnAHeldOffsetOfAFloatingLine) {
+  OffsetSketch k;
+  FakeGeometry* const line = k.keep(k.app.add_line(0.1, -0.2, 1.0, 0.05), false);
+  FakeGeometry* const offset = k.offset_of(line, 1.8, ZRV_OFFSET_LEFT);
+  FakeGeometry* const w = k.keep(k.app.add_point(3.3, 3.6), false);
+  k.constrain(ZRV_DISTANCE, 1.5, offset, line);
+  k.constrain(ZRV_COINCIDENT, 0.0, w, offset);
+  EXPECT_EQ(k.evaluate(), ZRV_FULL_EVAL);
+  EXPECT_NEAR(OffsetSketch::signed_distance(offset), -1.5, kTolerance);
+  EXPECT_NEAR(right_of_line(line, w->x, w->y), OffsetSketch::signed_distance(offset), kTolerance);
+  EXPECT_EQ(k.status(offset), G_UNDER_DEFINED);
+}
