@@ -161,6 +161,12 @@ bool split_supports_settled_offset_root(ZRV2_g_node* g) {
 bool split_supports_offset(ZRV2_g_node* g) {
   if (g->is_offset_g_node() == 0 || g->containing_set(0) != nullptr) return false;
   ZRV2_g_node* const root = g->get_offset_root();
+  // Offsets of lines and circles are declined (split_supports_offset_curve_root takes neither), left
+  // to the numerical solver: through the pieces a point on an offset of a fixed circle ends off it (as it does on a free circle concentric with the
+  // fixed one: the fault lies in placing pieces about circles, not in the offset), a floating piece
+  // holding a point on an offset of a free line is left unplaced (the whole evaluation of such a
+  // floating model places nothing either), and offsets of offsets of free circles end farther off
+  // than the numerical solver alone leaves them.
   if (root == nullptr || root == g) return false;
   if (root->kind() != kGKindEllipse) {
     if (!split_supports_offset_curve_root(root) || !split_supports_curve_offset_points(g)) return false;

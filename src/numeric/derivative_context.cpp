@@ -8,6 +8,7 @@
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "nodes/geometry_node.h"
+#include "numeric/offset_root_layout.h"
 
 namespace {
 constexpr double kEighthTurn = 0.39269908169872414;  // pi / 8
@@ -412,9 +413,8 @@ int ZRV2_derivative_context::offset_parameter_derivative(double parameter, int& 
   if (kind != kGKindOffsetParametric && kind != kGKindOffsetEllipse) return 0;
   ZRV2_geometry* base = g->base_curve();
   if (base == nullptr) return 0;
-  // The distance's slot follows the base's freedoms (as the offset row's): an ellipse's five, a
-  // line's two, three otherwise.
-  index = base->kind() == kGKindEllipse ? 5 : base->kind() == kGKindLine ? 2 : 3;
+  // The distance's slot of the base's kind, as the offset row's (the base is the chain's root).
+  index = zrv2_offset_distance_slot(base->kind());
   V t;
   base->evaluate(parameter, nullptr, &t, nullptr, 1, 2);
   if (copy != nullptr) t = V(copy->c * t.x + copy->s * t.y, copy->c * t.y - copy->s * t.x);

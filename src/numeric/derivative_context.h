@@ -45,8 +45,8 @@ struct ZRV2_derivative_context {
   void prepare_for_analysis();
   // For an offset curve (followed back through copies): the unit normal perp(t / |t|) of the base
   // curve's tangent t at the parameter (turned by a copy's rotation) in `out`, and the offset
-  // freedom's entry in `index` (5 on an ellipse base, else 3). 0 for other geometries or a tangent
-  // shorter than the relative tolerance.
+  // freedom's entry in `index` (5 on an ellipse, line or circle base, after their frame entries;
+  // else 3). 0 for other geometries or a tangent shorter than the relative tolerance.
   int offset_parameter_derivative(double parameter, int& index, ZRV2_vector_2d& out) const;
   // The derivatives of the curve point and of its unit tangent with respect to the major and minor
   // radius at the parameter; 0 for geometries without radii.

@@ -8,6 +8,7 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "numeric/derivative_context.h"
+#include "numeric/offset_root_layout.h"
 #include "numeric/row_list.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
@@ -250,15 +251,25 @@ void zrv2_scatter_jacobian(const ZRV2_matrix_row* row, zrv2_jacobian_sink jacobi
   if (record == nullptr || context == nullptr) return;
   int e = zrv2_row_entry_start(row, node, 1);
   const double angular = node->context != nullptr ? node->context->angular_resolution : 0.0;
-  const int rotation = zrv2_rotation_freedom_index(record->g_node != nullptr ? record->g_node->kind() : -1);
+  int rotation = zrv2_rotation_freedom_index(record->g_node != nullptr ? record->g_node->kind() : -1);
+  // An offset of a line or circle reads its frame entries folded into its root's freedoms (the
+  // root's reversals already applied).
+  double folded[kDerivativeContextFreedoms];
+  double folded_limits[kDerivativeContextFreedoms];
+  const double* entries = context->derivatives;
+  const double* limits = context->step_limits;
+  if (zrv2_offset_root_entries(row, node, context, folded, folded_limits)) {
+    entries = folded;
+    limits = folded_limits;
+    rotation = -1;
+  }
   for (int i = 0; i < record->freedom_count && e < kDerivativeContextFreedoms; ++i, ++e) {
     const int k = record->free_column(i);
     if (k < 0) continue;
-    double x = context->derivatives[e];
+    double x = entries[e];
     if (record->rotation_reversed != 0 && i == rotation) x = -x;
     if (x != 0.0) zrv2_add_jacobian_entry(jacobian, n, k, x);
-    if (std::fabs(context->derivatives[e]) > angular && k < step_limits.size())
-      step_limits[k] = std::min(step_limits[k], context->step_limits[e]);
+    if (std::fabs(entries[e]) > angular && k < step_limits.size()) step_limits[k] = std::min(step_limits[k], limits[e]);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "numeric/derivative_context.h"
+#include "numeric/offset_root_layout.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_g_record.h"
 #include "zrv/zrv_enums.h"
@@ -56,9 +57,9 @@ void ZRV2_offset_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& s
   if (ends[0] == nullptr || ends[1] == nullptr) return;
   ZRV2_subdiagram* const s = subdiagram();
   ZRV2_g_node* const root = ends[0]->get_offset_root();
-  // The distance follows the root's freedoms: five of an ellipse, two of a line, three otherwise.
-  const int root_kind = root != nullptr ? root->kind() : kGKindNotGeometry;
-  const int index = root_kind == kGKindEllipse ? 5 : root_kind == kGKindLine ? 2 : 3;
+  // The distance's slot of the root's kind, as the curve rows write it (the scatter folds it into
+  // the record's layout).
+  const int index = zrv2_offset_distance_slot(root != nullptr ? root->kind() : kGKindNotGeometry);
   const double sign = left_half_space(d_node_) ? 1.0 : -1.0;
   const double entries[2] = {-sign, sign};
   for (int i = 0; i < 2; ++i) {

@@ -268,3 +268,82 @@ TEST(OffsetLineCircleSketchTest, FreeCircleWithAnOffsetThroughAFixedPoint) {
   }
 }
 
+
+// A triangle u v w whose side u v lies on a free line, w on an offset of that line held 1.5 from it
+// (on the left, above the drawn side), the bar v w given; u fixed, and v fixed too in the second
+// case. The offset moves with its line: the numerical rows wrote its entries as those of a curve
+// frame (translation, turn, radii) onto the line's two freedoms (shift and turn) and its distance
+// onto the turn, and the sketch was reported not consistent.
+TEST(OffsetLineCircleSketchTest, PointOnAHeldOffsetOfAFreeLine) {
+  struct Case {
+    bool v_fixed;
+    double shift;  // how far the free geometry starts off
+  } const cases[] = {{false, 0.3}, {false, 0.8}, {false, 1.2}, {true, 0.3}, {true, 1.2}};
+  const double held = 1.5, vw = 5.0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.v_fixed ? "u and v fixed" : "u fixed") + ", start off by " + std::to_string(c.shift));
+    OffsetSketch k;
+    FakeGeometry* const u = k.keep(k.app.add_point(0.0, 0.0), true);
+    FakeGeometry* const v = k.keep(k.app.add_point(c.v_fixed ? 6.0 : 6.0 - c.shift, c.v_fixed ? 0.0 : 0.7 * c.shift), c.v_fixed);
+    FakeGeometry* const w = k.keep(k.app.add_point(3.0 + c.shift, 4.0 - c.shift), false);
+    FakeGeometry* const line = k.keep(k.app.add_line(0.2 * c.shift, -0.3 * c.shift, 1.0, 0.1 * c.shift), false);
+    FakeGeometry* const offset = k.offset_of(line, held + 0.5 * c.shift, ZRV_OFFSET_LEFT);
+    k.constrain(ZRV_DISTANCE, 6.0, u, v);
+    k.constrain(ZRV_DISTANCE, vw, v, w);
+    k.constrain(ZRV_COINCIDENT, 0.0, u, line);
+    k.constrain(ZRV_COINCIDENT, 0.0, v, line);
+    k.constrain(ZRV_DISTANCE, held, offset, line);
+    k.constrain(ZRV_COINCIDENT, 0.0, w, offset);
+    EXPECT_EQ(k.evaluate(), ZRV_FULL_EVAL);
+    EXPECT_NEAR(std::hypot(v->x - u->x, v->y - u->y), 6.0, kTolerance);
+    EXPECT_NEAR(std::hypot(w->x - v->x, w->y - v->y), vw, kTolerance);
+    EXPECT_NEAR(zrv_test::off_line(line, u->x, u->y), 0.0, kTolerance);
+    EXPECT_NEAR(zrv_test::off_line(line, v->x, v->y), 0.0, kTolerance);
+    EXPECT_NEAR(OffsetSketch::signed_distance(offset), -held, kTolerance);
+    EXPECT_NEAR(right_of_line(line, w->x, w->y), OffsetSketch::signed_distance(offset), kTolerance);
+    const int expected = c.v_fixed ? G_WELL_DEFINED : G_UNDER_DEFINED;
+    for (FakeGeometry* g : {w, line, offset}) EXPECT_EQ(k.status(g), expected);
+  }
+}
+
+// A free circle about the fixed origin whose radius is left free, its outside offset held 1 from it
+// through the fixed point (5, 0): the circle takes radius 4. The numerical rows gave the circle's
+// radius no entry for a point on its offset (the entry went to an ellipse radius slot that the
+// offset's distance then took over).
+TEST(OffsetLineCircleSketchTest, FreeRadiusCircleSizedByAPointOnItsOffset) {
+  for (const double start : {3.2, 4.6, 5.5}) {
+    SCOPED_TRACE("radius starts at " + std::to_string(start));
+    OffsetSketch k;
+    FakeGeometry* const origin = k.keep(k.app.add_point(0.0, 0.0), true);
+    FakeGeometry* const circle = k.keep(k.app.add_circle(0.3, -0.2, start), false);
+    FakeGeometry* const offset = k.offset_of(circle, 0.6, ZRV_OFFSET_OUTSIDE);
+    FakeGeometry* const q = k.keep(k.app.add_point(5.0, 0.0), true);
+    k.constrain(ZRV_CONCENTRIC, 0.0, circle, origin);
+    k.constrain(ZRV_DISTANCE, 1.0, offset, circle);
+    k.constrain(ZRV_COINCIDENT, 0.0, q, offset);
+    EXPECT_EQ(k.evaluate(), ZRV_FULL_EVAL);
+    EXPECT_NEAR(std::hypot(circle->x, circle->y), 0.0, kTolerance);
+    EXPECT_NEAR(OffsetSketch::signed_distance(offset), 1.0, kTolerance);
+    EXPECT_NEAR(off_circle_offset(circle, offset, q->x, q->y), 0.0, kTolerance);
+    EXPECT_NEAR(circle->radius, 4.0, kTolerance);
+    EXPECT_EQ(k.status(circle), G_WELL_DEFINED);
+    EXPECT_EQ(k.status(offset), G_WELL_DEFINED);
+  }
+}
+
+// Not solved yet: nothing fixed, a free line with an offset held 1.5 from it and a free point on the
+// offset. Nothing is moved and no numerical solve is tried: the offset keeps its start distance and
+// the held distance and the point's coincidence are reported not consistent. With one point of the
+// line fixed (above) it solves.
+TEST(OffsetLineCircleSketchTest, DISABLED_PointOnAHeldOffsetOfAFloatingLine) {
+  OffsetSketch k;
+  FakeGeometry* const line = k.keep(k.app.add_line(0.1, -0.2, 1.0, 0.05), false);
+  FakeGeometry* const offset = k.offset_of(line, 1.8, ZRV_OFFSET_LEFT);
+  FakeGeometry* const w = k.keep(k.app.add_point(3.3, 3.6), false);
+  k.constrain(ZRV_DISTANCE, 1.5, offset, line);
+  k.constrain(ZRV_COINCIDENT, 0.0, w, offset);
+  EXPECT_EQ(k.evaluate(), ZRV_FULL_EVAL);
+  EXPECT_NEAR(OffsetSketch::signed_distance(offset), -1.5, kTolerance);
+  EXPECT_NEAR(right_of_line(line, w->x, w->y), OffsetSketch::signed_distance(offset), kTolerance);
+  EXPECT_EQ(k.status(offset), G_UNDER_DEFINED);
+}

@@ -395,4 +395,57 @@ TEST_F(TwoBodiesWithOffsets, OffsetsOfCirclesStayWithTheNumericalSolver) {
   }
 }
 
+// The signed distance of p from the line l along its right-hand normal (T.y, -T.x), the side an
+// offset of a line is carried to by a positive distance.
+double right_of(const FakeGeometry* l, Point p) {
+  return ((p.x - l->x) * l->dy - (p.y - l->y) * l->dx) / std::hypot(l->dx, l->dy);
+}
+
+// Offsets of lines and circles the split does not take either: w on an offset of the line through u
+// and v in the floating bodies, held at w's gap from the line, and w on an offset of a fixed circle
+// held 0.5 from it in the bodies pinned at a. Through the pieces the first was left unplaced and the
+// second ended with w off the offset; the whole evaluation places both without a marker, the
+// floating bodies under-defined, the pinned ones well defined.
+TEST_F(TwoBodiesWithOffsets, OffsetsOfLinesAndFixedCirclesSolveWithoutTheSplit) {
+  const double line_gap = std::fabs(cross(unit(kV - kU), kW - kU));
+  const double held = 0.5, radius = 3.0;
+  const Point centre = {3.0, 4.0};
+  for (const bool of_line : {true, false}) {
+    for (const Start s : kStarts) {
+      SCOPED_TRACE(std::string(of_line ? "offset of a free line" : "offset of a fixed circle") +
+                   ", start moved by " + std::to_string(s.amount));
+      reopen();
+      if (of_line) {
+        build_bodies(s);
+        const int l = line(moved(kU, 7, s.amount, s.phase), moved(kV, 8, s.amount, s.phase));
+        on_line(u, l);
+        on_line(v, l);
+        const int o = offset_of(l, line_gap + 0.5 * s.amount, ZRV_OFFSET_LEFT);
+        offset_held(o, l, line_gap);
+        join(ZRV_COINCIDENT, w, o, 0.0,
+             [this, l, o] { return right_of(geometry[l], at(w)) - signed_distance(geometry[o]); });
+      } else {
+        build_bodies_pinned_at_a(s, {centre.x, centre.y + radius + held});
+        const int k = circle(centre, radius);
+        ZRV_fix(h(), nodes[k]);
+        const int o = offset_of(k, held + 0.4 * s.amount, ZRV_OFFSET_OUTSIDE);
+        offset_held(o, k, held);
+        join(ZRV_COINCIDENT, w, o, 0.0, [this, k, o] {
+          return dist(at(w), at(k)) - (geometry[k]->radius + signed_distance(geometry[o]));
+        });
+      }
+      EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+      EXPECT_EQ(markers_placed(), 0.0);
+      for (std::size_t i = 0; i < residuals.size(); ++i) EXPECT_NEAR(residuals[i](), 0.0, kTolerance) << "relation " << i;
+      for (ZRV2_g_node* n : nodes) {
+        const int status = ZRV_status_g(h(), n);
+        if (of_line)
+          EXPECT_EQ(status, G_UNDER_DEFINED);
+        else
+          EXPECT_TRUE(status == G_WELL_DEFINED || status == G_FIXED) << status;
+      }
+    }
+  }
+}
+
 }  // namespace
