@@ -117,7 +117,7 @@ bool split_supports_ellipse_circle_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2
 // curves keep their shapes inside one piece (the ellipse its given or renormalised radii, the curve
 // the shape data its split copy carries), so the piece places the relation like any rigid relation
 // of two curves.
-// PROVISIONAL: an ellipse held by a spline that follows its control or interpolation points is not taken: no sketch proves it through the pieces (in the one tried, the ellipse was placed before the split and the relation never reached it), so a stuck model holding one is left to the numerical solver.
+// PROVISIONAL: an ellipse held by a spline that follows its control or interpolation points is not taken: through the pieces, a piece in which such a spline's touching the ellipse settles one of its control points was left unsolved while its geometry was reported under defined (from a start moved far the model was left unchanged), where the evaluation without the split places it; such a model stays with the numerical solver until the piece's solve is mended.
 bool split_supports_ellipse_free_curve_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* far) {
   if (d->as_renormalise() != nullptr || g->is_offset_g_node() != 0 || far->is_offset_g_node() != 0) return false;
   ZRV2_g_node* const curve = g->kind() == kGKindEllipse ? far : g;

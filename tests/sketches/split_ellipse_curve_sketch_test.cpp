@@ -1,9 +1,10 @@
-// Stuck sketches in which an ellipse is held by a curve with freedoms of its own: a rigid spline, a
-// spline on the control points of a body, or the application's parabola touches the ellipse or keeps
-// a given distance from it. Each is built through the ZRV_ interface from a moved start and measured
-// here with the test's own geometry (the contact of two curves found by a closest-pair search of the
-// test's own): every relation must hold, the split's markers must have placed the pieces, and the
-// result must be at least as good as the numerical solver's for the same sketch.
+// Stuck sketches in which an ellipse is held by a curve with freedoms of its own: a rigid spline or
+// the application's parabola touches the ellipse or keeps a given distance from it, and the split
+// cuts the model into pieces; a spline on the control points of a body touching the ellipse is left
+// to the evaluation without the split. Each is built through the ZRV_ interface from a moved start
+// and measured here with the test's own geometry (the contact of two curves found by a closest-pair
+// search of the test's own): every relation must hold, and the result must be at least as good as
+// the numerical solver's for the same sketch.
 
 #include <gtest/gtest.h>
 
@@ -229,6 +230,44 @@ class SplitEllipseCurveSketch : public ::testing::Test {
     curves[i].at = transformed(owner, [shape](double t) { return bezier(shape, t); });
     return i;
   }
+  // A flexible clamped quadratic spline on the control points `cps`, measured as the quadratic Bezier
+  // on their current positions.
+  int control_point_spline(const int (&cps)[3]) {
+    FakeGeometry* const owner = sketch->app.add_point(0, 0, "spline");
+    owner->type = ZRV_SPLINE;
+    std::vector<double> xy;
+    std::vector<ZRV2_g_node*> cp_nodes;
+    for (const int c : cps) {
+      xy.push_back(geometry[c]->x);
+      xy.push_back(geometry[c]->y);
+      cp_nodes.push_back(nodes[c]);
+    }
+    std::vector<double> knots = {0, 0, 0, 1, 1, 1};
+    ZRV_spline_data r{};
+    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
+             ZRV_BS_CP_G_NODES | ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR | ZRV_BS_DEPENDENCE;
+    r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
+    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+    r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
+    r.dependence = ZRV_BS_DEPENDENCE_CP;
+    r.degree = 2;
+    r.cp_n = 3;
+    r.cp_vectors = xy.data();
+    r.cp_g_nodes = cp_nodes.data();
+    r.knots = knots.data();
+    int status = -1;
+    ZRV2_g_node* const n = ZRV_add_spline_g(h(), owner, &r, &status);
+    EXPECT_NE(n, nullptr) << "status " << status;
+    const int i = keep(owner, n, Kind::curve);
+    const FakeGeometry* const p0 = geometry[cps[0]];
+    const FakeGeometry* const p1 = geometry[cps[1]];
+    const FakeGeometry* const p2 = geometry[cps[2]];
+    curves[i].at = [p0, p1, p2](double t) {
+      const double b0 = (1 - t) * (1 - t), b1 = 2 * t * (1 - t), b2 = t * t;
+      return Point{b0 * p0->x + b1 * p1->x + b2 * p2->x, b0 * p0->y + b1 * p1->y + b2 * p2->y};
+    };
+    return i;
+  }
   // The application's parabola (x + u, y + u^2) with its vertex at `vertex`, u in [-4, 4].
   int parabola(Point vertex) {
     FakeGeometry* const g = sketch->app.add_point(vertex.x, vertex.y, "parabola");
@@ -318,10 +357,10 @@ class SplitEllipseCurveSketch : public ::testing::Test {
   }
 
   // Solves the sketch that `build` makes twice, first by the numerical solver alone, then as a whole
-  // evaluation: the second must go through placed split markers, meet every relation at least as
-  // well as the first and report every geometry under defined (nothing is fixed: the sketch keeps its
-  // rigid motion).
-  void expect_split_solves_as_numerical(const std::function<void()>& build) {
+  // evaluation: the second must go through at least `markers` placed split markers, meet every
+  // relation at least as well as the first and report every geometry under defined (nothing is
+  // fixed: the sketch keeps its rigid motion).
+  void expect_split_solves_as_numerical(const std::function<void()>& build, double markers) {
     double numerical_worst = 0.0;
     for (const bool all_numerical : {true, false}) {
       SCOPED_TRACE(all_numerical ? "numerical solver alone" : "whole evaluation");
@@ -335,7 +374,7 @@ class SplitEllipseCurveSketch : public ::testing::Test {
       }
       expect_every_relation_holds();
       EXPECT_LE(worst_residual(), std::max(numerical_worst, kTolerance));
-      EXPECT_GT(markers_placed(), 0.0);
+      EXPECT_GE(markers_placed(), markers);
       EXPECT_EQ(statuses(), std::vector<int>(nodes.size(), G_UNDER_DEFINED));
     }
   }
@@ -380,28 +419,37 @@ class EllipseHeldByACurve : public SplitEllipseCurveSketch {
  protected:
   static constexpr double kMajor = 3.0, kMinor = 1.5;
 
-  // Builds the sketch for `holder` from the start s; `gap` 0 makes the curve touch the ellipse,
-  // otherwise it is held at that distance from it.
-  void build(Holder holder, double gap, Start s) {
-    const Drawn d = drawn(holder);
-    const Point pp = d.at(d.on[0]), qq = d.at(d.on[1]), bb = d.at(d.on[2]);
-    // The ellipse on the convex side of the curve at the contact (its outward normal there points to
-    // the side the curve bends to), its major axis along p q.
-    const Point tangent = unit(first_derivative(d.at, d.contact));
-    const double bend = cross(first_derivative(d.at, d.contact), second_derivative(d.at, d.contact)) > 0 ? 1.0 : -1.0;
+  // Where the ellipse sits: about `centre`, its major axis at `angle`, meeting the curve at its own
+  // parameter `at`.
+  struct Site {
+    Point centre;
+    double angle, at;
+  };
+  // The ellipse along `axis` that touches the drawn curve at `contact`, or keeps `gap` from it there,
+  // on the curve's convex side (its outward normal at the contact points to the side the curve bends
+  // to).
+  static Site site(const std::function<Point(double)>& drawn_at, double contact, Point axis, double gap) {
+    const Point tangent = unit(first_derivative(drawn_at, contact));
+    const double bend = cross(first_derivative(drawn_at, contact), second_derivative(drawn_at, contact)) > 0 ? 1.0 : -1.0;
     const Point normal = bend * Point{-tangent.y, tangent.x};
-    const Point axis = unit(qq - pp);
     const double angle = std::atan2(axis.y, axis.x);
     const Point local_normal = turned(normal, -angle);
-    const double at_ellipse = std::atan2(kMinor * local_normal.y, kMajor * local_normal.x);
-    const Point centre = d.at(d.contact) - turned({kMajor * std::cos(at_ellipse), kMinor * std::sin(at_ellipse)}, angle) -
-                         gap * normal;
-    const Point drawn_points[7] = {bb + Point{-6, -7}, bb, bb + Point{-1, -6}, bb + Point{3, -5}, pp, qq, centre};
-    for (int i = 0; i < 7; ++i) point(moved(drawn_points[i], i, s.amount, s.phase));
+    const double at = std::atan2(kMinor * local_normal.y, kMajor * local_normal.x);
+    return {drawn_at(contact) - turned({kMajor * std::cos(at), kMinor * std::sin(at)}, angle) - gap * normal, angle, at};
+  }
+
+  // The two bodies from the start s, b drawn at bb, p and q at pp and qq, r at the ellipse's centre,
+  // and a fourth point w of the triangle's body at distance from r when `ww` is given; the ellipse
+  // about r along the line through p and q. Returns the ellipse.
+  int build_bodies(Start s, Point pp, Point qq, Point bb, const Site& e_site, const Point* ww) {
+    const Point drawn_points[8] = {bb + Point{-6, -7}, bb, bb + Point{-1, -6}, bb + Point{3, -5}, pp, qq, e_site.centre,
+                                   ww != nullptr ? *ww : Point{0, 0}};
+    for (int i = 0; i < (ww != nullptr ? 8 : 7); ++i) point(moved(drawn_points[i], i, s.amount, s.phase));
     for (const auto& [i, j] : {std::pair{a, x}, {a, y}, {b, x}, {b, y}, {x, y}, {a, p}, {a, r}, {p, q}, {q, r}, {p, r}})
       join(ZRV_DISTANCE, i, j, dist(drawn_points[i], drawn_points[j]));
-    const int e = ellipse(moved(centre, 10, s.amount, s.phase), angle + 0.1 * s.amount, kMajor + 0.3 * s.amount,
-                          kMinor - 0.2 * s.amount);
+    if (ww != nullptr) join(ZRV_DISTANCE, r, w, dist(drawn_points[r], drawn_points[w]));
+    const int e = ellipse(moved(e_site.centre, 10, s.amount, s.phase), e_site.angle + 0.1 * s.amount,
+                          kMajor + 0.3 * s.amount, kMinor - 0.2 * s.amount);
     join(ZRV_CONCENTRIC, e, r);
     const int l = line(moved(pp, 8, s.amount, s.phase), moved(qq, 9, s.amount, s.phase));
     join(ZRV_COINCIDENT, p, l);
@@ -409,7 +457,16 @@ class EllipseHeldByACurve : public SplitEllipseCurveSketch {
     join(ZRV_PARALLEL, e, l);
     size(ZRV_MAJOR_RADIUS, e, kMajor);
     size(ZRV_MINOR_RADIUS, e, kMinor);
+    return e;
+  }
 
+  // Builds the sketch for `holder` from the start s; `gap` 0 makes the curve touch the ellipse,
+  // otherwise it is held at that distance from it.
+  void build(Holder holder, double gap, Start s) {
+    const Drawn d = drawn(holder);
+    const Point pp = d.at(d.on[0]), qq = d.at(d.on[1]), bb = d.at(d.on[2]);
+    const Site e_site = site(d.at, d.contact, unit(qq - pp), gap);
+    const int e = build_bodies(s, pp, qq, bb, e_site, nullptr);
     int c = -1;
     switch (holder) {
       case Holder::rigid_spline: {
@@ -431,30 +488,69 @@ class EllipseHeldByACurve : public SplitEllipseCurveSketch {
     // rigid spline is not brought to touch the ellipse from the farther starts, by the numerical
     // solver alone either).
     if (gap == 0.0)
-      join(ZRV_TANGENT, e, c, 0.0, d.contact, at_ellipse);
+      join(ZRV_TANGENT, e, c, 0.0, d.contact, e_site.at);
     else
-      join(ZRV_DISTANCE, e, c, gap, d.contact, at_ellipse);
+      join(ZRV_DISTANCE, e, c, gap, d.contact, e_site.at);
   }
-  static constexpr int a = 0, b = 1, x = 2, y = 3, p = 4, q = 5, r = 6;
+  static constexpr int a = 0, b = 1, x = 2, y = 3, p = 4, q = 5, r = 6, w = 7;
 };
 
 // A rigid spline or the parabola touching the ellipse or held at a distance from it. The rigid
 // spline is not started from the farthest start: from there neither the numerical solver nor the
-// split brings it onto its points.
+// split brings it onto its points. The rigid spline's sketch places one marker even when the cut at a
+// and b is not made, so it must place two.
 TEST_F(EllipseHeldByACurve, CurveTouchingOrApartFromTheEllipseSolvesThroughTheSplit) {
   struct Case {
     const char* name;
     Holder holder;
     int starts;
+    double markers;
   };
-  for (const Case& c : {Case{"rigid spline", Holder::rigid_spline, 2}, Case{"parabola", Holder::parabola, 3}}) {
+  for (const Case& c : {Case{"rigid spline", Holder::rigid_spline, 2, 2.0}, Case{"parabola", Holder::parabola, 3, 1.0}}) {
     for (const double gap : {0.0, 0.8}) {
       for (int k = 0; k < c.starts; ++k) {
         const Start s = kStarts[k];
         SCOPED_TRACE(std::string(c.name) + (gap == 0.0 ? " touching" : " at a distance") + ", start moved by " +
                      std::to_string(s.amount));
-        expect_split_solves_as_numerical([&] { build(c.holder, gap, s); });
+        expect_split_solves_as_numerical([&] { build(c.holder, gap, s); }, c.markers);
       }
+    }
+  }
+}
+
+// The same bodies with a spline on the control points p, q and w, w held at a distance from r, so
+// that the spline's touching the ellipse settles w. The split does not take an ellipse held by such
+// a spline (through the pieces, the piece of the triangle was left unsolved from the nearest start
+// and the model unchanged from the farthest), so the model is solved whole, and at least as well as
+// by the numerical solver alone, which does not place it from the nearest start.
+TEST_F(EllipseHeldByACurve, SplineOnControlPointsTouchingTheEllipseSolvesWhole) {
+  const Point cps[3] = {{2, 6}, {9, 12}, {14, 4}};
+  const double contact = 0.45, at_b = 0.85;
+  auto drawn_at = [&](double t) {
+    const double b0 = (1 - t) * (1 - t), b1 = 2 * t * (1 - t), b2 = t * t;
+    return b0 * cps[0] + b1 * cps[1] + b2 * cps[2];
+  };
+  for (const Start s : kStarts) {
+    SCOPED_TRACE("start moved by " + std::to_string(s.amount));
+    double numerical_worst = 0.0;
+    for (const bool all_numerical : {true, false}) {
+      reopen();
+      if (all_numerical) ZRV2_set_all_numerical(h(), 1);
+      const Site e_site = site(drawn_at, contact, unit(cps[1] - cps[0]), 0.0);
+      const int e = build_bodies(s, cps[0], cps[1], drawn_at(at_b), e_site, &cps[2]);
+      const int points[3] = {p, q, w};
+      const int c = control_point_spline(points);
+      join(ZRV_COINCIDENT, b, c);
+      join(ZRV_TANGENT, e, c, 0.0, contact, e_site.at);
+      EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+      if (all_numerical) {
+        numerical_worst = worst_residual();
+        continue;
+      }
+      expect_every_relation_holds();
+      EXPECT_LE(worst_residual(), std::max(numerical_worst, kTolerance));
+      EXPECT_EQ(markers_placed(), 0.0);
+      EXPECT_EQ(statuses(), std::vector<int>(nodes.size(), G_UNDER_DEFINED));
     }
   }
 }
