@@ -105,12 +105,27 @@ bool split_supports_free_curve(ZRV2_g_node* g) {
 // The relations of an ellipse held by a circle that the split takes: the circle touching it, about
 // its centre or at a distance from it. All are rigid relations of the two curves' own geometry,
 // placed inside one piece.
-// PROVISIONAL: ellipses held by other curves (splines, parametric curves) are not taken yet: an ellipse touching a rigid spline is placed without the split, but no sketch through the pieces proves it; a stuck model holding one is left to the numerical solver.
 bool split_supports_ellipse_circle_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* far) {
   if (d->as_renormalise() != nullptr || g->is_offset_g_node() != 0 || far->is_offset_g_node() != 0) return false;
   const bool pair = (g->kind() == kGKindEllipse && far->kind() == kGKindCircle) ||
                     (g->kind() == kGKindCircle && far->kind() == kGKindEllipse);
   return pair && (d->kind == TANGENT || d->kind == CONCENTRIC || d->kind == DISTANCE);
+}
+
+// The relations of an ellipse held by a curve that keeps a shape of its own (a rigid spline, a
+// parametric curve) that the split takes: the curve touching it or at a distance from it. Both
+// curves keep their shapes inside one piece (the ellipse its given or renormalised radii, the curve
+// the shape data its split copy carries), so the piece places the relation like any rigid relation
+// of two curves.
+// PROVISIONAL: an ellipse held by a spline that follows its control or interpolation points is not taken: through the pieces, a piece in which such a spline's touching the ellipse settles one of its control points was left unsolved while its geometry was reported under defined (from a start moved far the model was left unchanged), where the evaluation without the split places it; such a model stays with the numerical solver until the piece's solve is mended.
+bool split_supports_ellipse_free_curve_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* far) {
+  if (d->as_renormalise() != nullptr || g->is_offset_g_node() != 0 || far->is_offset_g_node() != 0) return false;
+  ZRV2_g_node* const curve = g->kind() == kGKindEllipse ? far : g;
+  ZRV2_g_node* const ellipse = g->kind() == kGKindEllipse ? g : far;
+  if (ellipse->kind() != kGKindEllipse || (curve->kind() != kGKindSpline && curve->kind() != kGKindParametric))
+    return false;
+  if (curve->has_dependent_shape()) return false;
+  return d->kind == TANGENT || d->kind == DISTANCE;
 }
 
 // The geometry the split takes: points, lines, circles and ellipses (a circle's radius is a size of
@@ -382,6 +397,8 @@ bool split_supports_model(ZRV2_node_list* unresolved) {
           return;
         else if (offset || far->is_offset_g_node() != 0)
           plain = plain && split_supports_offset_relation(d, g, far);
+        else if (split_supports_ellipse_free_curve_relation(d, g, far))
+          return;
         else if (free_curve || split_supports_free_curve_kind(far->kind()))
           plain = plain && split_supports_free_curve_relation(d, g, far);
         else if (!split_supports_kind(far->kind()))
