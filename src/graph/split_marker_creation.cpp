@@ -276,26 +276,6 @@ bool fixed_cut_leaves_a_set(ZRV2_split& split, ZRV2_split_component* c, ZRV2_spl
   return false;
 }
 
-// Whether the piece of a two-point cut between fixed or frozen ends holds a scalable or uni-scalable
-// set. Such a piece (a scalable triangle held by bars from fixed points) came back with its bars off
-// when placed by its marker; folded back, the set is solved whole with its fixed neighbours.
-// PROVISIONAL: a piece holding a scalable set between fixed ends is not placed by its marker yet, so the cut is folded back.
-bool piece_places_a_scalable_set(ZRV2_split& split, ZRV2_split_component* c, const ZRV2_split_vertex* end_a,
-                                 const ZRV2_split_vertex* end_b) {
-  const bool fixed_end = (end_a->node != nullptr && end_a->node->is_fixed_or_frozen() != 0) ||
-                         (end_b->node != nullptr && end_b->node->is_fixed_or_frozen() != 0);
-  if (split.ground_a == nullptr || !fixed_end) return false;
-  ZRV2_auto_reset_flag inside(&split.mark_pool);
-  ZRV2_stack<ZRV2_split_vertex> own;
-  zrv2_piece_own_vertices(split, c, end_a, end_b, inside, own);
-  bool scalable = false;
-  for (std::size_t i = 0; i < own.count() && !scalable; ++i) {
-    ZRV2_g_node* const g = own.at(i)->node;
-    scalable = g != nullptr && (g->kind() == kGKindScalableSet || g->kind() == kGKindUniScalableSet);
-  }
-  return scalable;
-}
-
 // Whether the piece of a candidate cut would hold a star (a mirror pair, its axis and the star node
 // that joins them) in part only. A star is a relation of its three geometries together: placed
 // across two pieces, each piece is solved without the relation and the marker moves one side of it
@@ -727,8 +707,7 @@ void ZRV2_split::make_two_point_marker(ZRV2_split_component* c) {
       (ignores == 0 && has_blocked_spline(c, a) != 0) || has_supported_periodic_curve(c, a) != 0 ||
       pair_blocked_by_direction(a, b, c, ignores) != 0 || separation_kind(c, o, a, b) == RADIUS ||
       ends_meet_at_one_fixed_geometry(a, b, ignores) || piece_cuts_a_star(*this, c, e->twin->source, e->twin->target) ||
-      zrv2_piece_cuts_a_size_tie(*this, c, e->twin->source, e->twin->target) ||
-      piece_places_a_scalable_set(*this, c, e->twin->source, e->twin->target)) {
+      zrv2_piece_cuts_a_size_tie(*this, c, e->twin->source, e->twin->target)) {
     merge_into_neighbour(c);
     return;
   }

@@ -305,17 +305,25 @@ void ZRV2_uni_scalable_set_g_node::apply_increment(const double* increments, int
   const double a = increments[2] / l;
   const double k = 1.0 + increments[3] / l2;
   move_centres(record, derivative, increments[0], increments[1]);
+  // The stretch is taken along the scaling direction as it stands, before the step's turn: stretched
+  // after the turn, along a direction the turn has already left, the members were sheared off the
+  // set's shape by every step that both turned and stretched it.
   const V u = scaling_direction();
-  ZRV2_transform_2d t;
-  t.set_rotation(a);
-  V image = z;
-  t.apply_exact(image);
-  t.translate(V(z.x - image.x, z.y - image.y));
   ZRV2_direction_2d direction;
   direction.x = u.x;
   direction.y = u.y;
+  ZRV2_transform_2d t;
   t.stretch_about(z, direction, k);
-  t.translate(V(increments[0], increments[1]));
+  ZRV2_transform_2d turn;
+  turn.set_rotation(a);
+  V image = z;
+  turn.apply_exact(image);
+  // Turned about z after the stretch: p -> R(S(p) - z) + z, then moved by the step's translation.
+  ZRV2_vector_2d stretched_origin(t.tx, t.ty);
+  turn.apply_exact(stretched_origin);
+  t.set_rotation_pair(std::cos(a), std::sin(a));
+  t.set_translation_xy(stretched_origin.x + z.x - image.x + increments[0],
+                       stretched_origin.y + z.y - image.y + increments[1]);
   accumulate_transform(t);
 }
 

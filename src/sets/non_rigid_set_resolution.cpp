@@ -306,8 +306,17 @@ int ZRV2_non_rigid_set::resolve(ZRV2_node_list* target, ZRV2_node_list* queue, Z
     flags &= ~kRetryCollected;
   }
   const int method = find_resolution_method(nullptr, nullptr, 1);
-  if (method != kInPlace) return method == 0 ? 0 : split_by_method(method, target, queue, constraints);
   ZRV2_idimension_system* const system = dimension_system();
+  // A cut goes into the system's lists when the caller names none, as a rigid set's does. Without
+  // them the cut was never made: the set stayed unresolved while the geometry at its bars was placed
+  // from it, and a scalable triangle between two fixed points, cut off there by the split, kept its
+  // drawn size with its bars off.
+  if (method != kInPlace && system != nullptr) {
+    if (target == nullptr) target = &system->resolved_list;
+    if (queue == nullptr) queue = &system->unknown_list;
+    if (constraints == nullptr) constraints = &system->internal_d_list;
+  }
+  if (method != kInPlace) return method == 0 ? 0 : split_by_method(method, target, queue, constraints);
   if (kind() == kGKindScalableSet) {
     ZRV2_node_list* const detached = queue != nullptr ? queue : (system != nullptr ? &system->unknown_list : nullptr);
     ZRV2_node_list* const ties =

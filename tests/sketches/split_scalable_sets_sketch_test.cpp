@@ -5,7 +5,7 @@
 // ZRV_ interface from moved starts and measured here: every bar, the set's shape (its members keep
 // their ratios, or for a uni-scalable set their extent across the scaling direction), and that split
 // markers placed the pieces. Beside them: a set that is the cut vertex between two bodies (never cut
-// off), and a model with a fixed corner.
+// off), a model with a fixed corner, and the triangle alone between two fixed points.
 
 #include <gtest/gtest.h>
 
@@ -260,10 +260,10 @@ TEST_F(SplitScalableSets, SetInsideAPieceTakesItsSizeThroughTheSplit) {
 // the piece cut off at {a, b} is the set's side: its marker places the triangle's piece, set and
 // members with it, onto a and b (the members once stayed where the piece was solved, and the model
 // ended not consistent at a corner and not changed elsewhere). Solved through split markers as the
-// numerical solver alone solves it. (Uni-scalable sets are left out: with x fixed the numerical
-// solver alone leaves the triangle off its stretch.)
+// numerical solver alone solves it; the uni-scalable triangle keeps its extent across the stretch
+// (every numerical step that both turned and stretched it once sheared it off its shape).
 TEST_F(SplitScalableSets, SetInAModelWithFixedGeometryTakesItsSizeThroughTheSplit) {
-  for (const int type : {ZRV_SCALABLE_SET})
+  for (const int type : {ZRV_SCALABLE_SET, ZRV_UNI_SCALABLE_SET})
     for (const Held held : {Held::kSizeFromPair, Held::kSizeFromMembers})
       for (const Start s : kStarts) {
         SCOPED_TRACE(trace(type, held, s) + ", x fixed");
@@ -274,6 +274,62 @@ TEST_F(SplitScalableSets, SetInAModelWithFixedGeometryTakesItsSizeThroughTheSpli
           if (all_numerical) ZRV2_set_all_numerical(h, 1);
           build(type, held, s, kStretch);
           ZRV_fix(h, nodes[2]);
+          EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+          expect_every_relation_holds();
+          if (all_numerical) {
+            numerical = statuses();
+            continue;
+          }
+          EXPECT_GT(markers_placed(), 0.0);
+          EXPECT_EQ(statuses(), numerical);
+        }
+      }
+}
+
+// The triangle alone between two fixed points a and b: held as above by bars from a and b (and, for
+// its size from its members, a distance between u and v), whose lengths are met by the triangle
+// resized, turned and moved from where it is drawn. Stuck as a whole (the set cannot be placed from
+// its bars one by one), the split cuts it off at {a, b}: inside the piece a and b are free copies
+// held apart by the distance of the fixed points, the piece is solved loose, and its marker places
+// it, set and members together, onto a and b. Solved as the numerical solver alone solves it, with
+// every bar and the set's shape holding by measurement here.
+TEST_F(SplitScalableSets, SetBetweenFixedEndsIsPlacedThroughThePieces) {
+  for (const int type : {ZRV_SCALABLE_SET, ZRV_UNI_SCALABLE_SET})
+    for (const Held held : {Held::kSizeFromPair, Held::kSizeFromMembers})
+      for (const Start s : kStarts) {
+        SCOPED_TRACE(trace(type, held, s) + ", a and b fixed");
+        std::vector<int> numerical;
+        for (const bool all_numerical : {true, false}) {
+          SCOPED_TRACE(all_numerical ? "numerical solver alone" : "whole evaluation");
+          reopen();
+          if (all_numerical) ZRV2_set_all_numerical(h, 1);
+          const int a = point(moved(kA, 0, s.amount, s.phase));
+          const int b = point(moved(kB, 1, s.amount, s.phase));
+          ZRV_fix(h, nodes[a]);
+          ZRV_fix(h, nodes[b]);
+          const int u = point(moved(kU, 4, s.amount, s.phase));
+          const int v = point(moved(kV, 5, s.amount, s.phase));
+          const int w = point(moved(kW, 6, s.amount, s.phase));
+          const int set = set_of(type, kStretch);
+          for (int m : {u, v, w}) into_set(m, set);
+          keeps_shape(type, {u, v, w}, kStretch);
+          const Point centre = (1.0 / 3.0) * (at(u) + at(v) + at(w));
+          const Point drawn_centre = (1.0 / 3.0) * (kU + kV + kW);
+          auto solution = [&](int m) {
+            Point p = at(m) - centre;
+            if (type == ZRV_SCALABLE_SET) {
+              p = s.scale * p;
+            } else {
+              const Point n = {-kStretch.y, kStretch.x};
+              p = (s.scale * dot(p, kStretch)) * kStretch + dot(p, n) * n;
+            }
+            return drawn_centre + turned(p, s.angle);
+          };
+          const std::vector<std::pair<int, int>> pair_bars = {{a, u}, {a, v}, {a, w}, {b, v}};
+          const std::vector<std::pair<int, int>> member_bars = {{a, u}, {a, w}, {b, v}};
+          for (auto [i, m] : held == Held::kSizeFromPair ? pair_bars : member_bars)
+            bar(i, m, dist(at(i), solution(m)));
+          if (held == Held::kSizeFromMembers) bar(u, v, dist(solution(u), solution(v)));
           EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
           expect_every_relation_holds();
           if (all_numerical) {
@@ -307,12 +363,11 @@ constexpr Start kCutVertexStarts[] = {{0.3, 0.0, 1.0, 0.0}, {0.6, 3.3, 1.0, 0.0}
 TEST_F(SplitScalableSets, SetAtACutVertexIsNotCutOff) {
   const Point first[4] = {kA, kB, kX, kY};
   const Point second[4] = {{-12, 2}, {-8, 12}, {-18, 4}, {-16, 12}};
-  // A coincident corner over-defines the rigid set's sketch (a rigid set has a freedom fewer), and
-  // the numerical solver alone leaves a uni-scalable set hung on a fixed corner slightly off its
-  // stretch: those variants are left out.
+  // A coincident corner over-defines the rigid set's sketch (a rigid set has a freedom fewer): those
+  // variants are left out.
   const std::vector<std::pair<int, std::vector<CutVertexCase>>> variants = {
       {ZRV_SCALABLE_SET, {{false, false}, {true, false}, {false, true}, {true, true}}},
-      {ZRV_UNI_SCALABLE_SET, {{false, false}, {true, false}}},
+      {ZRV_UNI_SCALABLE_SET, {{false, false}, {true, false}, {false, true}, {true, true}}},
       {ZRV_SET, {{false, false}, {false, true}}},
   };
   for (const auto& [type, cases] : variants)
