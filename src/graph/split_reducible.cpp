@@ -228,16 +228,19 @@ bool is_pattern_kind(int kind) {
 // star in part only is folded back, so every piece places whole pattern relations.
 //
 // A two-dimensional pattern whose lattice is spanned by a free reference is left to the numerical
-// solver. The piece holding such a pattern is placed in a later pass through a one-point marker at
-// a copy of the reference line, and the source is placed from a bar to that copy plus the pattern's
-// spoke; a marker at a lattice line must turn its piece about the pattern's pivot, and that pattern
-// form of the one-point placement is not built. From starts turned far round, the copy and the
-// lattice then disagree, the placement fails and the piece is reported not consistent, where the
-// numerical solver alone places every such start. Lattices on settled (fixed or frozen) references
-// never turn and stay with the split, and so does a model without fixed or frozen geometry: the whole
-// model floats, the pieces are placed onto each other as they stand and no lattice has to turn to
-// meet ground (the numerical solver alone also reports such a model under-defined throughout, as the
-// split does, where the whole evaluation without the split calls the lattice lines well defined).
+// solver in a model with fixed or frozen geometry. The split cuts such a model at its ground points
+// (a two-point marker at copies of them), and the piece holding the lattice, floating between those
+// copies, is placed by construction: from starts moved by phases 3.3 to 5.5 (the sketches'
+// `moved`), the lattice's first linear pattern is resolved as it stands, at a step that is not the
+// pattern's value (6.98 for 7.07 from one such start), and the piece ends with its bars and lattice
+// positions unmet, where the numerical solver alone places every such start. No marker at a lattice
+// line is made in such a model (the one-point marker's pattern form, which turns a piece about the
+// lattice's pivot, is not reached); the fault lies in the placement of the lattice's piece by
+// construction, not in its marker. Lattices on settled (fixed or frozen) references never turn and
+// stay with the split, and so does a model without fixed or frozen geometry: the whole model floats,
+// the pieces are placed onto each other as they stand and no lattice has to turn to meet ground (the
+// numerical solver alone also reports such a model under-defined throughout, as the split does, where
+// the whole evaluation without the split calls the lattice lines well defined).
 bool patt2d_has_free_reference(ZRV2_g_node* g) {
   ZRV2_patt2d_g_node* const p = static_cast<ZRV2_patt2d_g_node*>(g->as_patt2d_g_node());
   if (p == nullptr) return false;
