@@ -250,8 +250,14 @@ bool patt2d_has_free_reference(ZRV2_g_node* g) {
 }
 
 // A pattern whose step is a variable of the application is left to the numerical solver too: the
-// variable follows the step, which only the solve of the piece holding the pattern settles, and
-// through the pieces the placement at a marker failed and the pattern was reported not consistent.
+// variable follows the step, which only the solve of the piece holding the pattern settles. Through
+// the pieces (a grounded model cut at two of its fixed points, the pattern on a fixed axis in the
+// piece between their copies), the piece is placed with the pattern's step at 0: its instances fall
+// onto their source, the variable keeps its start value, the copies of the fixed points end apart by
+// the bar alone (3.16 where the fixed points are 6.71 apart) and the two-point marker finds no
+// transform that lands them (so the pattern is reported not consistent): the piece's placement by
+// construction does not solve the step, which only the distance between the copies settles. The
+// numerical solver alone solves the step, the variable and the instances together from every start.
 bool pattern_step_is_a_variable(ZRV2_g_node* g) {
   bool variable = false;
   zrv2_walk::for_all_links(g->r_links, [&](ZRV2_hr_node* link) {
