@@ -232,9 +232,9 @@ bool is_pattern_kind(int kind) {
 // (a two-point marker at copies of them), and the piece holding the lattice, floating between those
 // copies, is placed by construction: from starts moved by phases 3.3 to 5.5 (the sketches'
 // `moved`), the piece ends with its bars and lattice positions unmet and the pattern's first value
-// off (6.98 for 7.07 from one such start), and the copy of one ground point is then taken as it
-// stands, after the lattice, where from the other starts it is placed before it; the numerical
-// solver alone places every such start. The marker at the ground copies lands them (its transform is
+// off (6.98 for 7.07 from one such start); there the copy of one ground point is resolved after the
+// lattice's points with no solution code, where from the other starts it comes before them. The
+// numerical solver alone places every such start. The marker at the ground copies lands them (its transform is
 // a small turn); no marker at a lattice line is made in such a model (the one-point marker's pattern
 // form, which turns a piece about the lattice's pivot, is not reached). The fault lies in the
 // placement of the lattice's piece by construction, not in its marker. Lattices on settled (fixed
