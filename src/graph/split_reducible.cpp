@@ -234,15 +234,15 @@ bool is_pattern_kind(int kind) {
 // `moved`), the piece ends with its bars and lattice positions unmet and the pattern's first value
 // off (6.98 for 7.07 from one such start); there the copy of one ground point is resolved after the
 // lattice's points with no solution code, where from the other starts it comes before them. The
-// numerical solver alone places every such start. The marker at the ground copies lands them (its transform is
-// a small turn); no marker at a lattice line is made in such a model (the one-point marker's pattern
-// form, which turns a piece about the lattice's pivot, is not reached). The fault lies in the
-// placement of the lattice's piece by construction, not in its marker. Lattices on settled (fixed
-// or frozen) references never turn and stay with the split, and so does a model without fixed or
-// frozen geometry: the whole model floats, the pieces are placed onto each other as they stand and
-// no lattice has to turn to meet ground (the numerical solver alone also reports such a model
-// under-defined throughout, as the split does, where the whole evaluation without the split calls
-// the lattice lines well defined).
+// numerical solver alone places every such start. The marker at the ground copies lands them (its
+// transform is a small turn); no marker at a lattice line is made in such a model (the one-point
+// marker's pattern form, which turns a piece about the lattice's pivot, is not reached). The fault
+// lies in the placement of the lattice's piece by construction, not in its marker. Lattices on
+// settled (fixed or frozen) references never turn and stay with the split, and so does a model
+// without fixed or frozen geometry: the whole model floats, the pieces are placed onto each other
+// as they stand and no lattice has to turn to meet ground (the numerical solver alone also reports
+// such a model under-defined throughout, as the split does, where the whole evaluation without the
+// split calls the lattice lines well defined).
 bool patt2d_has_free_reference(ZRV2_g_node* g) {
   ZRV2_patt2d_g_node* const p = static_cast<ZRV2_patt2d_g_node*>(g->as_patt2d_g_node());
   if (p == nullptr) return false;
