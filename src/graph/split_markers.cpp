@@ -22,6 +22,7 @@
 #include "nodes/d_node_subclasses.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "sets/patt2d_queries.h"
 #include "zrv/zrv_enums.h"
 
 using namespace zrv2_walk;
@@ -287,8 +288,20 @@ void ZRV2_one_point_marker::discard() {
   erase();
 }
 
-// Moves the piece so that the copy lies on its original, by the coincidence transform of the two.
-// PROVISIONAL: the pattern form is not built: a marker at a lattice line of a two-dimensional pattern (the line's PATT2D_EQ_LINK leading to a pattern with a pivot) should turn the piece about the pattern's pivot and then shift it by the line points' difference; the patterns have no pivot node yet, so the gate (split_supports_pattern) keeps lattices on free references out of the split.
+// Moves the piece so that the copy lies on its original.
+//
+// At a lattice line (a reference line of a two-dimensional pattern) the piece turns as a whole about
+// the lattice's pivot, the source of the pattern's relations, by the angle that brings the copy's
+// direction onto the original's, and is then shifted by the difference of the two line points. The
+// two steps compose to the one rigid motion with that turn which carries the copy's line point onto
+// the original's, so every node the shift reaches lands where a single rigid move would put it and
+// every relation inside the piece is kept; the shift's search (angles ignored) leaves out only nodes
+// held to the piece by relations that a shift keeps, such as the lattice's directions, which turn
+// about the pivot and stay there. The shift runs whenever it is not negligible, also when the turn
+// is: a copy parallel to its original but off it passes the fit test (lines need only be parallel)
+// and would otherwise leave the piece beside the line it hangs on.
+//
+// Elsewhere the coincidence transform of copy and original moves the piece.
 int ZRV2_one_point_marker::place_piece(int look_ahead, int mark_modified_, ZRV2_transform_2d* out) {
   ZRV2_g_node* const c = copy;
   ZRV2_g_node* const o = c->get_split_original();
@@ -299,28 +312,68 @@ int ZRV2_one_point_marker::place_piece(int look_ahead, int mark_modified_, ZRV2_
   ZRV2_geometry* const cg = c->geometry_object();
   ZRV2_geometry* const og = o->geometry_object();
   if (cg == nullptr || og == nullptr) return 0;
-  zrv2_coincidence_transform(t, cg, og, nullptr, nullptr, 1);
-  if (c->kind() == kGKindLine && o->kind() == kGKindLine && (c->is_angle_resolved() != 0 || o->is_angle_resolved() != 0)) {
-    // Keep the rotation only: the line point goes where the working copy puts it after a reset.
-    t.set_translation_xy(0.0, 0.0);
-    std::unique_ptr<ZRV2_copy_geometry> work = ZRV2_copy_geometry::construct_copy_of(*cg);
-    ZRV2_vector_2d p;
-    work->line_point(p, 1);
-    t.apply_to_point(p, linear_of(c));
-    work->reset_current_transform(0);
-    ZRV2_solve_state* const state = c->solve_state();
-    const int phase = state != nullptr ? state->phase : 0;
-    if (phase == 2 || phase == 5 || phase == 6) work->jiggle(1.0, 1.0);
-    ZRV2_vector_2d q;
-    work->line_point(q, 1);
-    t.translate(ZRV2_vector_2d(q.x - p.x, q.y - p.y));
+  const double linear = linear_of(c);
+  const double angular = angular_of(c);
+  // 1. The pattern case.
+  ZRV2_g_node* const pivot = o->kind() == kGKindLine && c->kind() == kGKindLine
+                                 ? zrv2_patt2d_pivot(zrv2_patt2d_of_lattice_line(o))
+                                 : nullptr;
+  ZRV2_geometry* const pivot_geometry = pivot != nullptr ? pivot->geometry_object() : nullptr;
+  ZRV2_vector_2d shift(0.0, 0.0);
+  if (pivot_geometry != nullptr) {
+    ZRV2_vector_2d d_o, d_c, centre;
+    og->reference_direction(d_o, 1);
+    cg->reference_direction(d_c, 1);
+    pivot_geometry->reference_point(centre, 1);
+    const double relative = c->context != nullptr ? c->context->relative_tolerance : 0.0;
+    t.rotate_about(centre, ZRV2_vector_2d::cross(d_o, d_c), ZRV2_vector_2d::dot(d_o, d_c), linear, angular, relative);
+    // Where the turn takes the copy's line point, and the shift from there onto the original's.
+    ZRV2_vector_2d p, q;
+    cg->line_point(p, 1);
+    t.apply_to_point(p, linear);
+    og->line_point(q, 1);
+    shift = ZRV2_vector_2d(q.x - p.x, q.y - p.y);
+    if (out != nullptr) {
+      *out = t;
+      out->translate(shift);
+    }
+  } else {
+    // 2.
+    zrv2_coincidence_transform(t, cg, og, nullptr, nullptr, 1);
+    if (c->kind() == kGKindLine && o->kind() == kGKindLine && (c->is_angle_resolved() != 0 || o->is_angle_resolved() != 0)) {
+      // Keep the rotation only: the line point goes where the working copy puts it after a reset.
+      t.set_translation_xy(0.0, 0.0);
+      std::unique_ptr<ZRV2_copy_geometry> work = ZRV2_copy_geometry::construct_copy_of(*cg);
+      ZRV2_vector_2d p;
+      work->line_point(p, 1);
+      t.apply_to_point(p, linear);
+      work->reset_current_transform(0);
+      ZRV2_solve_state* const state = c->solve_state();
+      const int phase = state != nullptr ? state->phase : 0;
+      if (phase == 2 || phase == 5 || phase == 6) work->jiggle(1.0, 1.0);
+      ZRV2_vector_2d q;
+      work->line_point(q, 1);
+      t.translate(ZRV2_vector_2d(q.x - p.x, q.y - p.y));
+    }
+    // 3.
+    if (out != nullptr) *out = t;
   }
-  if (out != nullptr) *out = t;
-  if (!t.is_identity(angular_of(c), linear_of(c))) {
+  // 4.
+  bool moved = false;
+  if (!t.is_identity(angular, linear)) {
     ZRV2_one_point_data visitor(&t, marker_value, nullptr, look_ahead == 0 ? 1 : 0, m, pool_of(c));
     c->search_recursive(&visitor, nullptr, 1, 1);
-    if (mark_modified_ != 0) mark_modified();
+    moved = true;
   }
+  if (linear * linear <= shift.x * shift.x + shift.y * shift.y) {
+    ZRV2_transform_2d translation;
+    translation.set_translation(shift);
+    ZRV2_one_point_data visitor(&translation, 1, nullptr, look_ahead == 0 ? 1 : 0, m, pool_of(c));
+    c->search_recursive(&visitor, nullptr, 1, 1);
+    moved = true;
+  }
+  if (moved && mark_modified_ != 0) mark_modified();
+  // 5.
   const int answer = zrv2_copies_coincide(c, o, this);
   mark_under_defined();
   return answer;

@@ -286,16 +286,21 @@ bool is_pattern_kind(int kind) {
 // star in part only is folded back, so every piece places whole pattern relations.
 //
 // A two-dimensional pattern whose lattice is spanned by a free reference is left to the numerical
-// solver. The piece holding such a pattern is placed in a later pass through a one-point marker at
-// a copy of the reference line, and the source is placed from a bar to that copy plus the pattern's
-// spoke; a marker at a lattice line must turn its piece about the pattern's pivot, and that pattern
-// form of the one-point placement is not built. From starts turned far round, the copy and the
-// lattice then disagree, the placement fails and the piece is reported not consistent, where the
-// numerical solver alone places every such start. Lattices on settled (fixed or frozen) references
-// never turn and stay with the split, and so does a model without fixed or frozen geometry: the whole
-// model floats, the pieces are placed onto each other as they stand and no lattice has to turn to
-// meet ground (the numerical solver alone also reports such a model under-defined throughout, as the
-// split does, where the whole evaluation without the split calls the lattice lines well defined).
+// solver in a model with fixed or frozen geometry. The split cuts such a model at its ground points
+// (a two-point marker at copies of them), and the piece holding the lattice, floating between those
+// copies, is placed by construction: from starts moved by phases 3.3 to 5.5 (the sketches'
+// `moved`), the piece ends with its bars and lattice positions unmet and the pattern's first value
+// off (6.98 for 7.07 from one such start); there the copy of one ground point is resolved after the
+// lattice's points with no solution code, where from the other starts it comes before them. The
+// numerical solver alone places every such start. The marker at the ground copies lands them (its
+// transform is a small turn); no marker at a lattice line is made in such a model (the one-point
+// marker's pattern form, which turns a piece about the lattice's pivot, is not reached). The fault
+// lies in the placement of the lattice's piece by construction, not in its marker. Lattices on
+// settled (fixed or frozen) references never turn and stay with the split, and so does a model
+// without fixed or frozen geometry: the whole model floats, the pieces are placed onto each other
+// as they stand and no lattice has to turn to meet ground (the numerical solver alone also reports
+// such a model under-defined throughout, as the split does, where the whole evaluation without the
+// split calls the lattice lines well defined).
 bool patt2d_has_free_reference(ZRV2_g_node* g) {
   ZRV2_patt2d_g_node* const p = static_cast<ZRV2_patt2d_g_node*>(g->as_patt2d_g_node());
   if (p == nullptr) return false;
@@ -305,8 +310,14 @@ bool patt2d_has_free_reference(ZRV2_g_node* g) {
 }
 
 // A pattern whose step is a variable of the application is left to the numerical solver too: the
-// variable follows the step, which only the solve of the piece holding the pattern settles, and
-// through the pieces the placement at a marker failed and the pattern was reported not consistent.
+// variable follows the step, which only the solve of the piece holding the pattern settles. Through
+// the pieces (a grounded model cut at two of its fixed points, the pattern on a fixed axis in the
+// piece between their copies), the piece is placed with the pattern's step at 0: its instances fall
+// onto their source, the variable keeps its start value, the copies of the fixed points end apart by
+// the bar alone (3.16 where the fixed points are 6.71 apart) and the two-point marker finds no
+// transform that lands them (so the pattern is reported not consistent): the piece's placement by
+// construction does not solve the step, which only the distance between the copies settles. The
+// numerical solver alone solves the step, the variable and the instances together from every start.
 bool pattern_step_is_a_variable(ZRV2_g_node* g) {
   bool variable = false;
   zrv2_walk::for_all_links(g->r_links, [&](ZRV2_hr_node* link) {

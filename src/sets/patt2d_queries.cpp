@@ -199,3 +199,30 @@ ZRV2_g_node* zrv2_r_node_patt2d_node(ZRV2_r_node* r) {
   ZRV2_g_node* const sg = sr != nullptr ? sr->end_geometry_node() : nullptr;
   return sg != nullptr && sg->as_patt2d_g_node() != nullptr ? sg : nullptr;
 }
+
+ZRV2_g_node* zrv2_patt2d_of_lattice_line(ZRV2_g_node* line) {
+  if (line == nullptr) return nullptr;
+  ZRV2_g_node* pattern = nullptr;
+  bool seen = false;
+  zrv2_walk::for_all_links(line->end_links, [&](ZRV2_h_node* link) {
+    if (seen) return;
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr || d->kind != PATT2D_EQ_LINK) return;
+    seen = true;
+    ZRV2_g_node* const far = far_node(link);
+    pattern = far != nullptr ? far->as_patt2d_g_node() : nullptr;
+  });
+  return pattern;
+}
+
+ZRV2_g_node* zrv2_patt2d_pivot(ZRV2_g_node* pattern) {
+  if (pattern == nullptr || pattern->as_patt2d_g_node() == nullptr) return nullptr;
+  ZRV2_g_node* pivot = nullptr;
+  zrv2_walk::for_all_links(pattern->end_links, [&](ZRV2_h_node* link) {
+    if (pivot != nullptr) return;
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr || d->as_patt2d_int_d_node() == nullptr) return;
+    pivot = zrv2_patt2d_spoke_source(d);
+  });
+  return pivot;
+}

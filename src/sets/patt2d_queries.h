@@ -59,3 +59,13 @@ ZRV2_g_node* zrv2_patt2d_centre_source(ZRV2_g_node* node, int prefer_attached);
 void zrv2_patt2d_collect_sources(ZRV2_g_node* node, ZRV2_stack<ZRV2_g_node>& stack);
 // The pattern node a value r_node acts on, directly or through its source r_node; null otherwise.
 ZRV2_g_node* zrv2_r_node_patt2d_node(ZRV2_r_node* r);
+
+// The two-dimensional pattern whose lattice `line` spans: the far node of the line's first
+// PATT2D_EQ_LINK constraint (active or not: the decomposition retires those links) when that node is
+// a pattern node; null otherwise.
+ZRV2_g_node* zrv2_patt2d_of_lattice_line(ZRV2_g_node* line);
+// The pattern's pivot: the geometry the lattice turns about as a whole, which is the source of its
+// relations (every lattice position is counted from it; in the common lattice whose source lies on
+// both reference lines it is also where the references meet). The source of the first relation whose
+// spoke the pattern holds (its link active or not); null for a pattern without relations.
+ZRV2_g_node* zrv2_patt2d_pivot(ZRV2_g_node* pattern);

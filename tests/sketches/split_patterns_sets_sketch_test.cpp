@@ -454,3 +454,52 @@ TEST_F(TwoBodies, EqualRadiiOfFreeCirclesAcrossTheCutKeepTheBodiesWhole) {
 }
 
 }  // namespace
+
+// The two-dimensional pattern of the case above in a grounded model (x fixed), from starts moved by a
+// range of phases, the ones turned furthest round included. Through the pieces, the lattice's piece
+// (between the copies of a and b) is not placed from the starts of phases 3.3 to 5.5, so the split
+// declines a lattice on free references in a grounded model: the whole evaluation places no marker
+// and must meet every relation, every lattice position measured here, with the definedness the
+// numerical solver alone reports.
+TEST_F(TwoBodies, TwoDimensionalPatternOnFreeLinesInAGroundedModelSolvesWhole) {
+  const double first = dist(kU, kV), second = 6.0;
+  const Point d1 = unit(kV - kU), d2 = {-d1.y, d1.x};
+  const Point w_drawn = kU + second * d2;
+  for (const double amount : {0.3, 0.8, 1.2})
+    for (const double phase : {0.0, 1.1, 2.2, 3.3, 4.4, 5.5}) {
+      const Start s{amount, phase};
+      SCOPED_TRACE("start moved by " + std::to_string(amount) + " phase " + std::to_string(phase));
+      std::vector<int> numerical;
+      for (const bool all_numerical : {true, false}) {
+        SCOPED_TRACE(all_numerical ? "numerical solver alone" : "whole evaluation");
+        reopen();
+        if (all_numerical) ZRV2_set_all_numerical(h, 1);
+        const auto [u, v, w] = build_first_body(s, kU, kV, w_drawn);
+        ZRV_fix(h, nodes[2]);
+        const int l1 = line(moved(kU, 7, s.amount, s.phase), d1);
+        const int l2 = line(moved(kU, 8, s.amount, s.phase), d2);
+        on_line(u, l1);
+        on_line(u, l2);
+        join(ZRV_PERPENDICULAR, l1, l2);
+        const int p = pattern_2d(l1, l2, first, second);
+        instance_2d(u, v, p, 1, 0);
+        instance_2d(u, w, p, 0, 1);
+        check("v one first step from u", [=, this] { return dist(at(v), at(u) + first * direction(l1)); });
+        check("w one second step from u", [=, this] { return dist(at(w), at(u) + second * direction(l2)); });
+        check("l1 perpendicular to l2", [=, this] { return dot(direction(l1), direction(l2)); });
+        check("the pattern's values", [=, this] {
+          double v1 = 0.0, v2 = 0.0;
+          ZRV_pattern_2d_value(h, nodes[p], &v1, &v2);
+          return std::fabs(v1 - first) + std::fabs(v2 - second);
+        });
+        EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+        expect_every_relation_holds();
+        if (all_numerical) {
+          numerical = statuses();
+          continue;
+        }
+        EXPECT_EQ(markers_placed(), 0.0);
+        EXPECT_EQ(statuses(), numerical);
+      }
+    }
+}
