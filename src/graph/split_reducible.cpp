@@ -107,8 +107,6 @@ bool split_supports_free_curve_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_n
   return with_point && (d->kind == COINCIDENT || dependence);
 }
 
-bool system_holds_fixed_geometry(ZRV2_g_node* g);
-
 // A conic's rho variable whose equations name no other variable: a rho shared with another conic (an
 // equation between two rho variables) makes no edge of the graph, so the two conics could be solved
 // in different pieces, each with its own rho.
@@ -129,14 +127,10 @@ bool conic_rho_is_its_own(ZRV2_g_node* g) {
 }
 
 // Such a curve the split takes: not an offset of another curve, nor the base of one, and without
-// sizes of its own (a curve length is not carried through the pieces). A conic is taken with its rho
-// its own, and only in a model without fixed or frozen geometry: through the pieces, a flexible conic
-// on free points held by a fixed point on it ended with its own curve shifted off the conic of its
-// control points (every relation held otherwise), so such a model stays with the numerical solver,
-// which places it.
+// sizes of its own (a curve length is not carried through the pieces); a conic with its rho its own.
 bool split_supports_free_curve(ZRV2_g_node* g) {
   if (g->is_offset_g_node() != 0 || zrv2_offset_count(g) != 0) return false;
-  if (g->kind() == kGKindConic && (!conic_rho_is_its_own(g) || system_holds_fixed_geometry(g))) return false;
+  if (g->kind() == kGKindConic && !conic_rho_is_its_own(g)) return false;
   bool plain = true;
   zrv2_walk::for_active_links(g->r_links, [&](ZRV2_hr_node*) { plain = false; });
   return plain;

@@ -75,6 +75,7 @@ class SplitConicSketch : public ::testing::Test {
     curves.clear();
     follows.clear();
     rhos.clear();
+    any_fixed = false;
   }
   ZRV_dimension_system* h() const { return sketch->h; }
 
@@ -84,9 +85,14 @@ class SplitConicSketch : public ::testing::Test {
     nodes.push_back(n);
     return static_cast<int>(nodes.size()) - 1;
   }
-  int point(Point p) {
+  int point(Point p, bool fixed = false) {
     FakeGeometry* const g = sketch->app.add_point(p.x, p.y);
-    return keep(g, ZRV_add_g(h(), g));
+    const int i = keep(g, ZRV_add_g(h(), g));
+    if (fixed) {
+      ZRV_fix(h(), nodes[i]);
+      any_fixed = true;
+    }
+    return i;
   }
   void bar(int i, int j, double length) {
     ZRV2_d_node* const d =
@@ -240,7 +246,11 @@ class SplitConicSketch : public ::testing::Test {
       if (split) {
         EXPECT_GT(markers_placed(), 0.0);
       }
-      EXPECT_EQ(statuses(), std::vector<int>(nodes.size(), G_UNDER_DEFINED));
+      // With fixed geometry the whole evaluation's definedness differs from the numerical solver's
+      // alone, with or without the split; it is not asserted there.
+      if (!any_fixed) {
+        EXPECT_EQ(statuses(), std::vector<int>(nodes.size(), G_UNDER_DEFINED));
+      }
     }
   }
 
@@ -256,6 +266,7 @@ class SplitConicSketch : public ::testing::Test {
   std::map<int, Curve> curves;
   std::vector<std::pair<int, std::function<Point(double)>>> follows;
   std::vector<std::pair<ZRV2_g_node*, double>> rhos;
+  bool any_fixed = false;
 };
 
 // Two bodies joined at the points a and b: a rigid quadrilateral a, b, x, y (all but the side ab) and
@@ -279,23 +290,32 @@ Point third_conic_point(Point c0, Point c1, double rho, double t) {
 
 // A flexible conic on p, q, r braced by the body's bars, its rho free (b on it then holds the body's
 // turn about a and rho together) or held by its type, or a rigid conic that makes p, q and r one body
-// by itself: the split cuts at {a, b}, and the pieces are placed onto each other.
+// by itself: the split cuts at {a, b}, and the pieces are placed onto each other. With a fixed the
+// split is rooted at fixed geometry, and the piece holding a flexible conic is moved by its marker
+// after it was solved: the solver's own conic must still follow its control points.
 TEST_F(TwoBodiesJoinedByAConic, ConicOnPointsOfOneBodyHoldingBSolvesThroughTheSplit) {
   const Point c0 = {2, 6}, c1 = {9, 7};
   const double rho = 0.4, at_b = 0.8;
   const Point drawn[] = {kA, kB, kX, kY, c0, c1, third_conic_point(c0, c1, rho, at_b)};
-  for (const Shape shape : {Shape::free_rho, Shape::fixed_rho, Shape::rigid}) {
-    for (const Start s : kStarts) {
-      SCOPED_TRACE(std::string(name_of(shape)) + ", start moved by " + std::to_string(s.amount));
-      expect_solves_as_numerical([&] {
-        for (int i = 0; i < 7; ++i) point(moved(drawn[i], i, s.amount, s.phase));
-        std::vector<std::pair<int, int>> pairs = {{a, x}, {a, y}, {b, x}, {b, y}, {x, y}, {a, p}, {a, r}};
-        if (shape != Shape::rigid) pairs.insert(pairs.end(), {{p, q}, {q, r}, {p, r}});
-        for (const auto& [i, j] : pairs) bar(i, j, dist(drawn[i], drawn[j]));
-        const int cps[3] = {p, q, r};
-        // A rho drawn off the one it is held at.
-        on(b, conic_on_points(cps, shape == Shape::free_rho ? rho + 0.05 * s.amount : rho, shape), at_b);
-      }, true);
+  for (const bool fixed_a : {false, true}) {
+    for (const Shape shape : {Shape::free_rho, Shape::fixed_rho, Shape::rigid}) {
+      if (fixed_a && shape == Shape::rigid) continue;
+      for (const Start s : kStarts) {
+        SCOPED_TRACE(std::string(name_of(shape)) + (fixed_a ? ", a fixed" : "") + ", start moved by " +
+                     std::to_string(s.amount));
+        expect_solves_as_numerical([&] {
+          for (int i = 0; i < 7; ++i) {
+            const bool fixed = i == a && fixed_a;
+            point(fixed ? drawn[i] : moved(drawn[i], i, s.amount, s.phase), fixed);
+          }
+          std::vector<std::pair<int, int>> pairs = {{a, x}, {a, y}, {b, x}, {b, y}, {x, y}, {a, p}, {a, r}};
+          if (shape != Shape::rigid) pairs.insert(pairs.end(), {{p, q}, {q, r}, {p, r}});
+          for (const auto& [i, j] : pairs) bar(i, j, dist(drawn[i], drawn[j]));
+          const int cps[3] = {p, q, r};
+          // A rho drawn off the one it is held at.
+          on(b, conic_on_points(cps, shape == Shape::free_rho ? rho + 0.05 * s.amount : rho, shape), at_b);
+        }, true);
+      }
     }
   }
 }
