@@ -14,6 +14,7 @@
 #include "nodes/derivative_kinds.h"
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/geometry/conic_g_node.h"
 #include "nodes/geometry/offset_family.h"
 #include "nodes/geometry_node.h"
 #include "zrv/zrv_enums.h"
@@ -50,6 +51,15 @@ void for_walked_members(ZRV2_g_node* node, F&& f) {
 ZRV2_h_node* coupling_arrival() {
   static ZRV2_h_node placeholder(nullptr, static_cast<ZRV2_g_node*>(nullptr));
   return &placeholder;
+}
+
+// A flexible conic's rho variable is a freedom of the conic alone, like a circle's radius: it is no
+// vertex of the graph. As a vertex it hung on the conic by its one dependence, and the path search
+// over such a pendant vertex left no sound pieces, so no cut was made at all. It goes with the conic
+// into whichever piece holds the conic.
+bool is_own_rho_variable(ZRV2_g_node* conic, ZRV2_g_node* rho) {
+  ZRV2_conic_g_node* const c = zrv2_as_conic_node(conic);
+  return c != nullptr && rho != nullptr && c->rho_variable == rho;
 }
 
 }  // namespace
@@ -245,7 +255,7 @@ ZRV2_split_vertex* ZRV2_split::build_vertex(ZRV2_g_node* node, ZRV2_flag& mark, 
       if (zrv2_split_link_qualifies(link) == 0) return;
       ZRV2_d_node* const d = constraint_of(link);
       ZRV2_g_node* const other = link->partner->owner_solving_node();
-      if (other == nullptr) return;
+      if (other == nullptr || is_own_rho_variable(member, other)) return;
       if (zrv2_d_node_merges_centres(d) != 0) {
         if (!mark.is_marked(other)) build_vertex(other, mark, link->partner);
         return;

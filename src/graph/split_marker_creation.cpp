@@ -11,6 +11,7 @@
 #include "geometry/analysis/kind_counts.h"
 #include "geometry/objects/geometry.h"
 #include "graph/split_g_node.h"
+#include "graph/split_conic_cut.h"
 #include "graph/split_graph.h"
 #include "graph/split_markers.h"
 #include "graph/split_offset_copy.h"
@@ -518,7 +519,7 @@ void ZRV2_split::make_one_point_marker(ZRV2_split_component* c) {
   if (one_point_acceptable(n, ignores) == 0 || (ignores == 0 && has_blocked_spline(c, n) != 0) ||
       has_supported_periodic_curve(c, n) != 0 || piece_cuts_a_star(*this, c, r, nullptr) ||
       fixed_cut_leaves_a_set(*this, c, r) || zrv2_piece_cuts_a_size_tie(*this, c, r, nullptr) ||
-      piece_frees_a_rigid_curve(c, n)) {
+      piece_frees_a_rigid_curve(c, n) || zrv2_split_cut_at_a_conic(n)) {
     merge_into_neighbour(c);
     return;
   }

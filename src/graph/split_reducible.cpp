@@ -17,12 +17,15 @@
 #include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/e_node.h"
+#include "nodes/constraints/cf_nodes.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/r_node.h"
 #include "sets/patt2d_node.h"
 #include "nodes/geometry/offset_family.h"
 #include "nodes/geometry/star_node.h"
+#include "nodes/geometry/conic_g_node.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -78,25 +81,56 @@ bool split_supports_curve(ZRV2_g_node* g) {
 }
 
 // Curves with freedoms of their own that the split takes: splines (rigid ones that move and turn as
-// a whole, or flexible ones on their control or interpolation points) and the application's
-// parametric curves. A piece carries such a curve like a rigid body (its split copy at a cut carries
-// the curve's shape data and its control points are replaced by their copies), so nothing of it
-// needs a size of its own.
-// PROVISIONAL: conics with freedoms of their own are not taken: with the gate open (a flexible conic's rho variable going with it into its piece) the split makes no cut in a stuck model holding one on the points of one body, so it stays with the numerical solver, which places it.
-bool split_supports_free_curve_kind(int kind) { return kind == kGKindSpline || kind == kGKindParametric; }
+// a whole, or flexible ones on their control or interpolation points), the application's parametric
+// curves, and conics (rigid ones, made one rigid set with their control points, or flexible ones on
+// their control points, whose rho variable is no vertex of the graph and goes with the conic into
+// its piece). A piece carries such a curve like a rigid body (its split copy at a cut carries the
+// curve's shape data and its control points are replaced by their copies), so nothing of it needs a
+// size of its own. A cut at a conic alone is folded back (zrv2_split_cut_at_a_conic).
+bool split_supports_free_curve_kind(int kind) {
+  return kind == kGKindSpline || kind == kGKindParametric || kind == kGKindConic;
+}
 
-// The relations of such a curve the split takes: a point on it, and the dependences that tie it to
-// its control and interpolation points.
+// Whether `rho` is the rho variable that the evaluation made for the conic `conic`.
+bool is_own_rho_variable(ZRV2_g_node* conic, ZRV2_g_node* rho) {
+  ZRV2_conic_g_node* const c = zrv2_as_conic_node(conic);
+  return c != nullptr && rho != nullptr && c->rho_variable == rho;
+}
+
+// The relations of such a curve the split takes: a point on it, the dependences that tie it to its
+// control and interpolation points, and a flexible conic's dependence on its own rho variable.
 bool split_supports_free_curve_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* far) {
   if (d->as_renormalise() != nullptr || g->is_offset_g_node() != 0 || far->is_offset_g_node() != 0) return false;
+  const bool dependence = d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE;
+  if (dependence && (is_own_rho_variable(g, far) || is_own_rho_variable(far, g))) return true;
   const bool with_point = g->kind() == kGKindPoint || far->kind() == kGKindPoint;
-  return with_point && (d->kind == COINCIDENT || d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE);
+  return with_point && (d->kind == COINCIDENT || dependence);
+}
+
+// A conic's rho variable whose equations name no other variable: a rho shared with another conic (an
+// equation between two rho variables) makes no edge of the graph, so the two conics could be solved
+// in different pieces, each with its own rho.
+bool conic_rho_is_its_own(ZRV2_g_node* g) {
+  ZRV2_conic_g_node* const conic = zrv2_as_conic_node(g);
+  ZRV2_g_node* const rho = conic != nullptr ? conic->rho_variable : nullptr;
+  if (rho == nullptr) return true;
+  bool own = true;
+  zrv2_walk::for_all_links(rho->cf_links, [&](ZRV2_ap_node* cf) {
+    ZRV2_e_node* const e = cf->node() != nullptr ? cf->node()->to_e_node() : nullptr;
+    if (e == nullptr) return;
+    for (std::size_t i = 0; i < e->term_count(); ++i) {
+      ZRV2_cf_node* const term = e->term(i);
+      if (term != nullptr && term->owner_node() != rho) own = false;
+    }
+  });
+  return own;
 }
 
 // Such a curve the split takes: not an offset of another curve, nor the base of one, and without
-// sizes of its own (a curve length is not carried through the pieces).
+// sizes of its own (a curve length is not carried through the pieces); a conic with its rho its own.
 bool split_supports_free_curve(ZRV2_g_node* g) {
   if (g->is_offset_g_node() != 0 || zrv2_offset_count(g) != 0) return false;
+  if (g->kind() == kGKindConic && !conic_rho_is_its_own(g)) return false;
   bool plain = true;
   zrv2_walk::for_active_links(g->r_links, [&](ZRV2_hr_node*) { plain = false; });
   return plain;
@@ -343,6 +377,10 @@ bool split_supports_pattern(ZRV2_g_node* g) {
 
 bool split_supports_model(ZRV2_node_list* unresolved);
 
+// The members a set may hold in the split: the geometry the split takes, and conics (a rigid conic on
+// control points is made one rigid set with them by the evaluation's set-up).
+bool split_supports_set_member_kind(int kind) { return split_supports_kind(kind) || kind == kGKindConic; }
+
 // A rigid set resolves itself in place or cuts itself at its anchors by its own rule; it stays
 // unresolved when that rule answers nothing (held from outside at three members or more) or while
 // it waits, re-queued, after a cut of its own. In the split it is one vertex, a rigid body (its
@@ -364,7 +402,7 @@ bool split_supports_set(ZRV2_g_node* g) {
   ZRV2_node* m = members->head;
   do {
     ZRV2_g_node* const member = m->as_g_node();
-    if (member == nullptr || !split_supports_kind(member->kind())) return false;
+    if (member == nullptr || !split_supports_set_member_kind(member->kind())) return false;
     m = m->next;
   } while (m != nullptr && m != members->head);
   return split_supports_model(members);
@@ -374,9 +412,8 @@ bool split_supports_set(ZRV2_g_node* g) {
 // of an ellipse, spline or parametric curve, held by the relations above, by members of equality
 // groups (each group is placed as a whole inside its piece) or by mirror pairs and pattern instances
 // (the star is a vertex of the graph; a cut that would leave a star and its three geometries in
-// different pieces is not made); pattern nodes; sets. Splines and parametric curves with
+// different pieces is not made); pattern nodes; sets. Splines, parametric curves and conics with
 // freedoms of their own are taken as curves of a piece (see split_supports_free_curve_kind).
-// solver.
 bool split_supports_model(ZRV2_node_list* unresolved) {
   ZRV2_node* n = unresolved->head;
   do {

@@ -542,7 +542,19 @@ int ZRV2_conic_g_node::apply_transform_records(int with_phase_switch) {
 
 void ZRV2_conic_g_node::propagate_transform() {
   ZRV2_g_node::propagate_transform();
-  if (has_dependent_shape()) return;
+  if (has_dependent_shape()) {
+    // A conic that follows its control points takes no move of its own: its curve is rebuilt from
+    // where its points ended, keeping the rho its geometry holds (the solve's). A piece of the split
+    // moved by its marker after it was solved moves the points, and without this the solver's curve
+    // stayed where the piece was solved.
+    if (ZRV2_conic* const conic = conic_geometry()) {
+      const double rho = conic->conic_rho();
+      update_from_control_points();
+      conic->set_conic_rho(rho);
+      conic->rebuild_conic();
+    }
+    return;
+  }
   if (ZRV2_conic* const conic = conic_geometry()) {
     ZRV2_transform_2d current;
     conic->current_transform(current);
