@@ -146,19 +146,21 @@ bool split_supports_ellipse_circle_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2
   return pair && (d->kind == TANGENT || d->kind == CONCENTRIC || d->kind == DISTANCE);
 }
 
-// The relations of an ellipse held by a curve that keeps a shape of its own (a rigid spline, a
-// parametric curve) that the split takes: the curve touching it or at a distance from it. Both
-// curves keep their shapes inside one piece (the ellipse its given or renormalised radii, the curve
-// the shape data its split copy carries), so the piece places the relation like any rigid relation
-// of two curves.
-// PROVISIONAL: an ellipse held by a spline that follows its control or interpolation points is not taken: through the pieces, a piece in which such a spline's touching the ellipse settles one of its control points was left unsolved while its geometry was reported under defined (from a start moved far the model was left unchanged), where the evaluation without the split places it; such a model stays with the numerical solver until the piece's solve is mended.
+// The relations of an ellipse held by a curve with freedoms of its own that the split takes: the curve
+// touching it or at a distance from it. A rigid spline or a parametric curve keeps its shape inside
+// one piece (the shape data its split copy carries); a spline on control points follows its points
+// there, and the piece's numerical group solves it with them. Both curves stand in one piece, which
+// places the relation like any relation of two curves. Splines through interpolation points (and
+// curves of other dependent shapes) holding an ellipse are not proven through the pieces and are
+// left to the whole evaluation.
 bool split_supports_ellipse_free_curve_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* far) {
   if (d->as_renormalise() != nullptr || g->is_offset_g_node() != 0 || far->is_offset_g_node() != 0) return false;
   ZRV2_g_node* const curve = g->kind() == kGKindEllipse ? far : g;
   ZRV2_g_node* const ellipse = g->kind() == kGKindEllipse ? g : far;
   if (ellipse->kind() != kGKindEllipse || (curve->kind() != kGKindSpline && curve->kind() != kGKindParametric))
     return false;
-  if (curve->has_dependent_shape()) return false;
+  if (curve->has_dependent_shape() && (curve->kind() != kGKindSpline || curve->is_interpolated_spline() != 0))
+    return false;
   return d->kind == TANGENT || d->kind == DISTANCE;
 }
 

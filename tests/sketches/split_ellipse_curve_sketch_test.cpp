@@ -1,7 +1,8 @@
 // Stuck sketches in which an ellipse is held by a curve with freedoms of its own: a rigid spline or
 // the application's parabola touches the ellipse or keeps a given distance from it, and the split
-// cuts the model into pieces; a spline on the control points of a body touching the ellipse is left
-// to the evaluation without the split. Each is built through the ZRV_ interface from a moved start
+// cuts the model into pieces; a spline on the control points of a body touching the ellipse is taken
+// through the pieces too, and a piece holding such a spline that cannot be placed is not reported
+// placed. Each is built through the ZRV_ interface from a moved start
 // and measured here with the test's own geometry (the contact of two curves found by a closest-pair
 // search of the test's own): every relation must hold, and the result must be at least as good as
 // the numerical solver's for the same sketch.
@@ -290,6 +291,7 @@ class SplitEllipseCurveSketch : public ::testing::Test {
     }
     ZRV2_d_node* const d = ZRV_add_d(h(), fd, nodes[a], nodes[b]);
     ASSERT_NE(d, nullptr);
+    last_relation = d;
     relations.push_back({type, value, a, b});
   }
   void size(int type, int g, double value) {
@@ -361,7 +363,7 @@ class SplitEllipseCurveSketch : public ::testing::Test {
   // relation at least as well as the first and report every geometry under defined (nothing is
   // fixed: the sketch keeps its rigid motion).
   void expect_split_solves_as_numerical(const std::function<void()>& build, double markers) {
-    double numerical_worst = 0.0;
+    numerical_worst = 0.0;
     for (const bool all_numerical : {true, false}) {
       SCOPED_TRACE(all_numerical ? "numerical solver alone" : "whole evaluation");
       reopen();
@@ -385,6 +387,8 @@ class SplitEllipseCurveSketch : public ::testing::Test {
   std::vector<ZRV2_g_node*> nodes;
   std::vector<Curve> curves;
   std::vector<Relation> relations;
+  ZRV2_d_node* last_relation = nullptr;  // the constraint the last join added
+  double numerical_worst = 0.0;          // the worst residual the numerical solver alone left
 };
 
 // The curve of each holder as drawn, with the parameter where it meets the ellipse and the parameters
@@ -519,39 +523,70 @@ TEST_F(EllipseHeldByACurve, CurveTouchingOrApartFromTheEllipseSolvesThroughTheSp
 }
 
 // The same bodies with a spline on the control points p, q and w, w held at a distance from r, so
-// that the spline's touching the ellipse settles w. The split does not take an ellipse held by such
-// a spline (through the pieces, the piece of the triangle was left unsolved from the nearest start
-// and the model unchanged from the farthest), so the model is solved whole, and at least as well as
-// by the numerical solver alone, which does not place it from the nearest start.
-TEST_F(EllipseHeldByACurve, SplineOnControlPointsTouchingTheEllipseSolvesWhole) {
+// that the spline's touching the ellipse (or keeping a distance from it) settles w. The piece of the
+// triangle goes to the numerical solver as one group with the spline following its points; measured
+// at its start, that group showed the weak direction of w apart from the rest and was turned down,
+// so the piece was left unsolved and reported over defined. The numerical solver alone, measuring
+// the whole model at its start, did not place the touching spline from the nearest start either.
+TEST_F(EllipseHeldByACurve, SplineOnControlPointsTouchingOrApartFromTheEllipseSolvesThroughTheSplit) {
   const Point cps[3] = {{2, 6}, {9, 12}, {14, 4}};
   const double contact = 0.45, at_b = 0.85;
   auto drawn_at = [&](double t) {
     const double b0 = (1 - t) * (1 - t), b1 = 2 * t * (1 - t), b2 = t * t;
     return b0 * cps[0] + b1 * cps[1] + b2 * cps[2];
   };
+  for (const double gap : {0.0, 0.8}) {
+    for (const Start s : kStarts) {
+      SCOPED_TRACE(std::string(gap == 0.0 ? "touching" : "at a distance") + ", start moved by " + std::to_string(s.amount));
+      expect_split_solves_as_numerical(
+          [&] {
+            const Site e_site = site(drawn_at, contact, unit(cps[1] - cps[0]), gap);
+            const int e = build_bodies(s, cps[0], cps[1], drawn_at(at_b), e_site, &cps[2]);
+            const int points[3] = {p, q, w};
+            const int c = control_point_spline(points);
+            join(ZRV_COINCIDENT, b, c);
+            if (gap == 0.0)
+              join(ZRV_TANGENT, e, c, 0.0, contact, e_site.at);
+            else
+              join(ZRV_DISTANCE, e, c, gap, contact, e_site.at);
+          },
+          1.0);
+      // Touching, the numerical solver alone now places it too (held at a distance, it does not from
+      // the middle start, where the split does).
+      if (gap == 0.0) {
+        EXPECT_LE(numerical_worst, kTolerance) << "numerical solver alone";
+      }
+    }
+  }
+}
+
+// Two bodies as above without the ellipse: the quadrilateral a, b, x, y holds a and b 40 apart, and b
+// lies on a spline on the control points p, q, r of the triangle, which a holds by the bars a p and
+// a r. No point of the spline is that far from a, so the piece of the triangle cannot be placed:
+// through the pieces the model must not report its geometry placed (well or under defined), nor
+// claim the relation it could not meet.
+TEST_F(SplitEllipseCurveSketch, PieceThatCannotBePlacedIsNotReportedPlaced) {
+  constexpr int a = 0, b = 1, x = 2, y = 3, p = 4, q = 5, r = 6;
+  const Point drawn[7] = {{0, 0}, {40, 0}, {12, -7}, {30, -8}, {2, 6}, {9, 12}, {14, 4}};
   for (const Start s : kStarts) {
     SCOPED_TRACE("start moved by " + std::to_string(s.amount));
-    double numerical_worst = 0.0;
-    for (const bool all_numerical : {true, false}) {
-      reopen();
-      if (all_numerical) ZRV2_set_all_numerical(h(), 1);
-      const Site e_site = site(drawn_at, contact, unit(cps[1] - cps[0]), 0.0);
-      const int e = build_bodies(s, cps[0], cps[1], drawn_at(at_b), e_site, &cps[2]);
-      const int points[3] = {p, q, w};
-      const int c = control_point_spline(points);
-      join(ZRV_COINCIDENT, b, c);
-      join(ZRV_TANGENT, e, c, 0.0, contact, e_site.at);
-      EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
-      if (all_numerical) {
-        numerical_worst = worst_residual();
-        continue;
-      }
-      expect_every_relation_holds();
-      EXPECT_LE(worst_residual(), std::max(numerical_worst, kTolerance));
-      EXPECT_EQ(markers_placed(), 0.0);
-      EXPECT_EQ(statuses(), std::vector<int>(nodes.size(), G_UNDER_DEFINED));
+    reopen();
+    for (int i = 0; i < 7; ++i) point(moved(drawn[i], i, s.amount, s.phase));
+    for (const auto& [i, j] : {std::pair{a, x}, {a, y}, {b, x}, {b, y}, {x, y}, {a, p}, {a, r}, {p, q}, {q, r}, {p, r}})
+      join(ZRV_DISTANCE, i, j, dist(drawn[i], drawn[j]));
+    const int cps[3] = {p, q, r};
+    const int c = control_point_spline(cps);
+    join(ZRV_COINCIDENT, b, c);
+    ZRV2_d_node* const on_spline = last_relation;
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    EXPECT_GT(markers_placed(), 0.0);
+    EXPECT_GT(worst_residual(), 1.0);
+    const std::vector<int> status = statuses();
+    for (const int g : {b, p, q, r, c}) {
+      EXPECT_NE(status[g], G_WELL_DEFINED) << "geometry " << g;
+      EXPECT_NE(status[g], G_UNDER_DEFINED) << "geometry " << g;
     }
+    EXPECT_NE(ZRV_status_d(h(), on_spline), D_SOLVED);
   }
 }
 
