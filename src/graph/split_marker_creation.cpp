@@ -611,6 +611,25 @@ bool fixed_pair_moved_by_drag(ZRV2_g_node* a, ZRV2_g_node* b) {
   return moved_by_drag(a) || moved_by_drag(b);
 }
 
+// Whether a candidate pair has both ends held by fixed or frozen geometry of the application, one of
+// them only through its centre-merged group: a free circle concentric with a fixed circle or about a
+// fixed point, cut with another fixed end. Such an end is copied together with the fixed geometry of
+// its group; the copy of that fixed geometry is free in the piece, which is solved on its own and then
+// placed by the marker onto the two fixed ends, and the marker missed: the copies ended apart from
+// their originals (the pair's relation was not kept inside the piece) and the relations at the free
+// circle off (two bodies turning about a fixed point, a point of one of them on a circle concentric
+// with a fixed circle, ended with the point up to 0.4 off that circle, reported under-defined). Both
+// ends are held in place already, so the cut gains nothing: such a pair is not cut, and the pieces
+// beside it are still split at their other pairs.
+bool ends_fixed_through_a_group(ZRV2_g_node* a, ZRV2_g_node* b) {
+  auto fixed = [](ZRV2_g_node* g) {
+    ZRV2_g_node* const r = fixed_representative(g);
+    return r != nullptr && r->is_fixed_or_frozen() != 0 && !zrv2_is_internal_kind(r->kind());
+  };
+  auto through_group = [](ZRV2_g_node* g) { return g->is_fixed_or_frozen() == 0; };
+  return fixed(a) && fixed(b) && (through_group(a) || through_group(b));
+}
+
 }  // namespace
 
 int ZRV2_split::separation_kind(ZRV2_split_component* c, ZRV2_split_component* o, ZRV2_g_node* a, ZRV2_g_node* b) {
@@ -700,7 +719,7 @@ void ZRV2_split::make_two_point_marker(ZRV2_split_component* c) {
     }
     return other && !constraint;
   };
-  if (fixed_pair_moved_by_drag(a, b)) {
+  if (fixed_pair_moved_by_drag(a, b) || ends_fixed_through_a_group(a, b)) {
     merge_into_neighbour(c);
     return;
   }

@@ -355,6 +355,56 @@ TEST_F(TwoBodiesWithCircles, CirclesInsideAPieceSolveThroughTheSplit) {
     }
 }
 
+// The bodies pinned at a, the bar u w kept, drawn shifted so that w lies 3.5 above the centre (3, 4)
+// of fixed geometry: only the turn about a is left, for w to take on a free circle concentric with a
+// fixed circle of radius 3 or about a fixed point there, its size given by a radius or by its distance
+// from the fixed circle. The free circle waits with w, so it is in the graph the split cuts. It must
+// not be cut between the fixed point a and itself (its centre-merged group holds the fixed geometry):
+// placed so, its piece missed and w ended off the circle while the sketch was reported under-defined.
+// The model is well defined and must be reported so, with w on the circle.
+TEST_F(TwoBodiesWithCircles, APointOnACircleAboutFixedGeometrySolvesThroughTheSplit) {
+  const Point centre = {3.0, 4.0};
+  const double fixed_radius = 3.0, held = 0.5, on = fixed_radius + held;
+  const Point shift = {centre.x - kW.x, centre.y + on - kW.y};
+  const auto shifted = [&](Point p) { return Point{p.x + shift.x, p.y + shift.y}; };
+  const std::pair<int, int> bars[] = {{0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {4, 5},
+                                      {5, 6}, {4, 0}, {6, 0}, {5, 1}, {4, 6}};
+  enum class Held { circle_by_radius, circle_at_distance, point_by_radius };
+  struct Case {
+    const char* name;
+    Held held;
+  };
+  for (const Case& c : {Case{"concentric with a fixed circle, radius given", Held::circle_by_radius},
+                        Case{"concentric with a fixed circle, at a distance from it", Held::circle_at_distance},
+                        Case{"about a fixed point, radius given", Held::point_by_radius}}) {
+    for (const Start s : kStarts) {
+      SCOPED_TRACE(std::string(c.name) + ", start moved by " + std::to_string(s.amount));
+      expect_split_solves_as_numerical(
+          [&] {
+            const Point drawn[] = {kA, kB, kX, kY, kU, kV, kW};
+            for (int i = 0; i < 7; ++i)
+              point(i == 0 ? shifted(drawn[i]) : moved(shifted(drawn[i]), i, s.amount, s.phase), i == 0);
+            for (const auto& [i, j] : bars) join(ZRV_DISTANCE, i, j, dist(drawn[i], drawn[j]));
+            const int k = c.held == Held::point_by_radius ? point(centre, true) : circle(centre, fixed_radius, true);
+            const int m = circle(moved(centre, 7, 0.3 * s.amount, s.phase), on + 0.4 * s.amount);
+            join(ZRV_CONCENTRIC, m, k);
+            if (c.held == Held::circle_at_distance)
+              join(ZRV_DISTANCE, k, m, held);
+            else
+              radius(m, on);
+            join(ZRV_COINCIDENT, w, m);
+          },
+          false);
+      for (ZRV2_g_node* n : nodes) {
+        const int status = ZRV_status_g(h, n);
+        EXPECT_TRUE(status == G_WELL_DEFINED || status == G_FIXED) << status;
+      }
+      // w on the free circle, measured from the fixed centre.
+      EXPECT_NEAR(dist(at(w), centre), on, kTolerance);
+    }
+  }
+}
+
 // A symmetry inside a piece: w is the mirror image of v about the line M through u (and the midpoint
 // of v w), in place of the bar u w. The triangle stays rigid and the model as stuck as before.
 TEST_F(TwoBodiesWithCircles, ASymmetryInsideAPieceSolvesThroughTheSplit) {
