@@ -292,26 +292,6 @@ bool split_supports_circle_size(ZRV2_g_node* g) {
 
 bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
 
-// Whether the system holding `g` holds any fixed or frozen geometry (walks its node lists once).
-bool system_holds_fixed_geometry(ZRV2_g_node* g) {
-  ZRV2_idimension_system* const system = g->dimension_system();
-  if (system == nullptr) return true;
-  for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&system->unresolved_list),
-                               static_cast<ZRV2_node_list*>(&system->resolved_list),
-                               static_cast<ZRV2_node_list*>(&system->unknown_list),
-                               static_cast<ZRV2_node_list*>(&system->level_1_list),
-                               static_cast<ZRV2_node_list*>(&system->unresolvable_list)}) {
-    if (list->head == nullptr) continue;
-    ZRV2_node* n = list->head;
-    do {
-      ZRV2_g_node* const x = n->as_g_node();
-      if (x != nullptr && !zrv2_is_internal_kind(x->kind()) && x->is_fixed_or_frozen() != 0) return true;
-      n = n->next;
-    } while (n != nullptr && n != list->head);
-  }
-  return false;
-}
-
 bool is_pattern_kind(int kind) {
   return kind == kGKindLinearPattern || kind == kGKindCircularPattern || kind == kGKindPatt2d;
 }
@@ -321,29 +301,9 @@ bool is_pattern_kind(int kind) {
 // its relations: the triconnected search keeps a star with its spokes, and a cut that would hold a
 // star in part only is folded back, so every piece places whole pattern relations.
 //
-// A two-dimensional pattern whose lattice is spanned by a free reference is left to the numerical
-// solver in a model with fixed or frozen geometry. The split cuts such a model at its ground points
-// (a two-point marker at copies of them), and the piece holding the lattice, floating between those
-// copies, is placed by construction: from starts moved by phases 3.3 to 5.5 (the sketches'
-// `moved`), the piece ends with its bars and lattice positions unmet and the pattern's first value
-// off (6.98 for 7.07 from one such start); there the copy of one ground point is resolved after the
-// lattice's points with no solution code, where from the other starts it comes before them. The
-// numerical solver alone places every such start. The marker at the ground copies lands them (its
-// transform is a small turn); no marker at a lattice line is made in such a model (the one-point
-// marker's pattern form, which turns a piece about the lattice's pivot, is not reached). The fault
-// lies in the placement of the lattice's piece by construction, not in its marker. Lattices on
-// settled (fixed or frozen) references never turn and stay with the split, and so does a model
-// without fixed or frozen geometry: the whole model floats, the pieces are placed onto each other
-// as they stand and no lattice has to turn to meet ground (the numerical solver alone also reports
-// such a model under-defined throughout, as the split does, where the whole evaluation without the
-// split calls the lattice lines well defined).
-bool patt2d_has_free_reference(ZRV2_g_node* g) {
-  ZRV2_patt2d_g_node* const p = static_cast<ZRV2_patt2d_g_node*>(g->as_patt2d_g_node());
-  if (p == nullptr) return false;
-  for (ZRV2_g_node* r : {p->first_reference, p->second_reference})
-    if (r == nullptr || r->is_fixed_or_frozen() == 0) return system_holds_fixed_geometry(g);
-  return false;
-}
+// A two-dimensional pattern is taken whether its references are free or settled. In a grounded
+// model the piece holding a lattice on free lines floats between the copies of the ground points
+// and places itself by construction; its marker then lands it on the originals.
 
 // A pattern whose step is a variable of the application is left to the numerical solver too: the
 // variable follows the step, which only the solve of the piece holding the pattern settles. Through
@@ -365,16 +325,7 @@ bool pattern_step_is_a_variable(ZRV2_g_node* g) {
 
 bool split_supports_pattern(ZRV2_g_node* g) {
   if (!is_pattern_kind(g->kind())) return false;
-  if (pattern_step_is_a_variable(g)) return false;
-  if (g->kind() == kGKindPatt2d) return !patt2d_has_free_reference(g);
-  // A linear pattern made from a two-dimensional one answers for that one's lattice.
-  bool taken = true;
-  zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
-    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-    ZRV2_g_node* const far = zrv2_walk::far_node(link);
-    if (d != nullptr && d->kind == PATT2D_EQ_LINK && far != nullptr && patt2d_has_free_reference(far)) taken = false;
-  });
-  return taken;
+  return !pattern_step_is_a_variable(g);
 }
 
 bool split_supports_model(ZRV2_node_list* unresolved);

@@ -31,6 +31,7 @@
 #include "resolve/scaling_placements.h"
 #include "resolve/size_tests.h"
 #include "resolve/solution_codes.h"
+#include "sets/symmetric_resolved_sets.h"
 #include "zrv/zrv_enums.h"
 
 using zrv2_walk::constraint_of;
@@ -92,16 +93,30 @@ int trial_without(ZRV2_g_node* g, ZRV2_h_node* link, int may_move, int follow_up
   return placed;
 }
 
+// Whether the group (a symmetric pair or a symmetric-pattern set) places the star of spoke d itself.
+bool group_places_star(ZRV2_g_node* group, ZRV2_g_node* star, ZRV2_d_node* d) {
+  if (ZRV2_g_node* const pair = group->as_symmetric_pair())
+    return static_cast<ZRV2_symmetric_pair*>(pair)->star == star;
+  if (ZRV2_g_node* const set = group->as_symmpatt_res_set())
+    return static_cast<ZRV2_symmpatt_res_set*>(set)->prepare_chain_for(d) != 0;
+  return false;
+}
+
 }  // namespace
 
 bool zrv2_spoke_of_star_placed_by_other_group(ZRV2_g_node* node, ZRV2_d_node* d) {
   if (node == nullptr || d == nullptr) return false;
   ZRV2_g_node* const star = d->get_star_node();
   if (star == nullptr) return false;
-  for (ZRV2_g_node* end : {zrv2_star_first_end(star), zrv2_star_second_end(star)}) {
+  ZRV2_g_node* const first = zrv2_star_first_end(star);
+  ZRV2_g_node* const second = zrv2_star_second_end(star);
+  // An end of the star is placed by its own spoke: a group holding its partner (a pattern step
+  // taken inside a set) places the partner only, never this end.
+  if (node == first || node == second) return false;
+  for (ZRV2_g_node* end : {first, second}) {
     ZRV2_g_node* const owner = end != nullptr ? end->resolving_owner : nullptr;
     if (owner == nullptr || owner == node || owner == node->resolving_owner) continue;
-    if (owner->as_symmetric_pair() != nullptr || owner->as_symmpatt_res_set() != nullptr) return true;
+    if (group_places_star(owner, star, d)) return true;
   }
   return false;
 }

@@ -23,5 +23,7 @@ inline zrv2_evaluation_request zrv2_make_evaluation_request(int pass_flag, int m
 // geometries record that group as their resolving owner, and `node` is not of the group): the axis
 // or pattern geometry is an input of that group, placed before it, and the spoke is not one of its
 // governing constraints. The group re-activates its spoke ends after every compute pass, so the
-// spoke must be passed over by the node's placement in the next pass.
+// spoke must be passed over by the node's placement in the next pass. Only the group's own stars
+// count (the pair's star, the set's chain): a star of which `node` is an end, or whose ends the group
+// holds in part only (a further pattern step off a set member), governs `node` as any link does.
 bool zrv2_spoke_of_star_placed_by_other_group(ZRV2_g_node* node, ZRV2_d_node* d);

@@ -711,7 +711,14 @@ void ZRV2_symmpatt_res_set::activate_constraint_ends() {
     ZRV2_d_node* const d = supports[i] != nullptr ? constraint_of(supports[i]->link) : nullptr;
     if (d != nullptr) switch_spoke_ends(d->get_star_node(), true);
   }
-  for (int j = 0; j < member_count; ++j) constraint_of(members[j])->activate_ends();
+  // A member's far geometry is an input of the set (its end was given up when the set consumed the
+  // member): it stays inactive there, or the far geometry, computed before the set in the next
+  // pass, would take the member for a governing link of its own and be placed from the members'
+  // unplaced positions.
+  for (int j = 0; j < member_count; ++j) {
+    constraint_of(members[j])->activate_ends();
+    if (members[j]->partner != nullptr) members[j]->partner->deactivate();
+  }
 }
 
 // The seed is the first member's geometry; 0 as soon as a member's geometry refuses.
@@ -737,6 +744,11 @@ int ZRV2_symmpatt_res_set::prepare_chain_for(ZRV2_d_node* constraint) {
       if (s == constraint) return 1;
   }
   return 0;
+}
+
+int ZRV2_symmpatt_res_set::holds_constraint(ZRV2_v_node* constraint) {
+  ZRV2_d_node* const d = constraint != nullptr ? constraint->to_d_node() : nullptr;
+  return d != nullptr ? prepare_chain_for(d) : 0;
 }
 
 int zrv2_place_mirrored_coincident_points(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* a_line, ZRV2_g_node* b_line,

@@ -109,6 +109,10 @@ class ZRV2_symmpatt_res_set : public ZRV2_star_set_base {
   int visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, ZRV2_g_node** seed) override;
   // 1 when the constraint is a member's or one of the three spokes of one of the set's stars.
   int prepare_chain_for(ZRV2_d_node* constraint);
+  // The set places its members by its member links and spokes after the members themselves, in
+  // every compute pass (it re-activates them after each one), so a member does not count them as
+  // governing links of its own: 1 for those (prepare_chain_for), else 0.
+  int holds_constraint(ZRV2_v_node* constraint) override;
   // Every partner placed from its chain neighbour (last support first), its region moved at `level`.
   void place_partners(int level);
 

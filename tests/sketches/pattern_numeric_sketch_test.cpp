@@ -194,8 +194,8 @@ TEST(PatternNumericSketchTest, CircularPatternPairPinnedByTwoBars) {
 // step from u, w one second step. u and w are held by bars to a fixed point a, v by a bar to a fixed
 // point b; the lines are held only by u and by each other. Starts moved and turned round by a range
 // of phases, the ones turned furthest included. Both the numerical solver alone and the whole
-// evaluation place every start (a lattice on free lines in a grounded model is not cut into pieces:
-// placing such a piece from the starts turned furthest round failed).
+// evaluation place every start (the whole evaluation cuts the model at a and b, and the lattice's
+// piece between their copies is placed by construction).
 TEST(PatternNumericSketchTest, TwoDimensionalPatternOverFreePerpendicularLines) {
   const Point a = {0, 0}, b = {10, 0}, u_drawn = {2, 6}, v_drawn = {9, 7};
   const double first = dist(u_drawn, v_drawn), second = 6.0;

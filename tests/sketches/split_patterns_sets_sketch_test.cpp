@@ -456,12 +456,15 @@ TEST_F(TwoBodies, EqualRadiiOfFreeCirclesAcrossTheCutKeepTheBodiesWhole) {
 }  // namespace
 
 // The two-dimensional pattern of the case above in a grounded model (x fixed), from starts moved by a
-// range of phases, the ones turned furthest round included. Through the pieces, the lattice's piece
-// (between the copies of a and b) is not placed from the starts of phases 3.3 to 5.5, so the split
-// declines a lattice on free references in a grounded model: the whole evaluation places no marker
-// and must meet every relation, every lattice position measured here, with the definedness the
-// numerical solver alone reports.
-TEST_F(TwoBodies, TwoDimensionalPatternOnFreeLinesInAGroundedModelSolvesWhole) {
+// range of phases, the ones turned furthest round included. The lattice's piece floats between the
+// copies of a and b; from the starts turned furthest round its copy of a, u and w are placed together
+// by a pattern set, and v hangs on u by the other lattice step. Through the pieces every relation,
+// every lattice position and the pattern's two values must hold by the measurements here, with the
+// definedness the numerical solver alone reports (the pattern node's own status included). Two
+// faults left the piece unplaced there: v's step from u was passed over as if the set placed it
+// (v kept its start and was reported placed), and in the second compute pass the copy of a took
+// the set's distances for its own governing links and failed.
+TEST_F(TwoBodies, TwoDimensionalPatternOnFreeLinesInAGroundedModelSolvesThroughTheSplit) {
   const double first = dist(kU, kV), second = 6.0;
   const Point d1 = unit(kV - kU), d2 = {-d1.y, d1.x};
   const Point w_drawn = kU + second * d2;
@@ -470,6 +473,7 @@ TEST_F(TwoBodies, TwoDimensionalPatternOnFreeLinesInAGroundedModelSolvesWhole) {
       const Start s{amount, phase};
       SCOPED_TRACE("start moved by " + std::to_string(amount) + " phase " + std::to_string(phase));
       std::vector<int> numerical;
+      int numerical_pattern = 0;
       for (const bool all_numerical : {true, false}) {
         SCOPED_TRACE(all_numerical ? "numerical solver alone" : "whole evaluation");
         reopen();
@@ -496,10 +500,12 @@ TEST_F(TwoBodies, TwoDimensionalPatternOnFreeLinesInAGroundedModelSolvesWhole) {
         expect_every_relation_holds();
         if (all_numerical) {
           numerical = statuses();
+          numerical_pattern = ZRV_status_g(h, nodes[p]);
           continue;
         }
-        EXPECT_EQ(markers_placed(), 0.0);
+        EXPECT_GT(markers_placed(), 0.0);
         EXPECT_EQ(statuses(), numerical);
+        EXPECT_EQ(ZRV_status_g(h, nodes[p]), numerical_pattern);
       }
     }
 }
