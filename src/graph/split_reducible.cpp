@@ -204,20 +204,23 @@ bool split_supports_settled_offset_root(ZRV2_g_node* g) {
 }
 
 // Offset curves the split takes: an offset (of an offset ...) of an ellipse, free and taken by the
-// split itself or settled (a fixed ellipse is ground to every piece). An offset has no position of
-// its own, only its distance, which its piece solves like a size. It is never an end of a
-// separation pair, and the split's copy rule makes no copy of an OFFSET_ELLIPSE, so such an offset
-// is never a cut vertex either: it stays inside one piece with the constraints that hold it.
-// PROVISIONAL: offsets of lines and circles (which now solve whole) are not yet proven through the pieces, and through the pieces a well-defined model holding an offset of a spline, conic or parametric curve is reported under-defined from some starts; both are left to the numerical solver.
+// split itself or settled (a fixed ellipse is ground to every piece), and an offset of a fixed or
+// frozen spline, conic or parametric curve with points on it. An offset has no position of its own,
+// only its distance, which its piece solves like a size. It is never an end of a separation pair,
+// and the split's copy rule makes no copy of an OFFSET_ELLIPSE, so such an offset is never a cut
+// vertex either: it stays inside one piece with the constraints that hold it.
+// Left to the numerical solver, each for the cause found:
+// - offsets of circles: with the bodies pinned at a fixed point, the split cuts between that point
+//   and the fixed circle (both fixed ends) and the piece's marker lands a point on the offset off
+//   it; offsets of offsets of free circles ended farther off than the numerical solver leaves them;
+// - offsets of lines: a floating piece holding a point on an offset of a free line is left
+//   unplaced, as the whole evaluation of such a floating model is;
+// - offsets of free splines, conics and parametric curves: such free roots are not placed even
+//   without the split; a point at a distance from an offset of a fixed one: see
+//   split_supports_curve_offset_points.
 bool split_supports_offset(ZRV2_g_node* g) {
   if (g->is_offset_g_node() == 0 || g->containing_set(0) != nullptr) return false;
   ZRV2_g_node* const root = g->get_offset_root();
-  // Offsets of lines and circles are declined (split_supports_offset_curve_root takes neither), left
-  // to the numerical solver: through the pieces a point on an offset of a fixed circle ends off it (as it does on a free circle concentric with the
-  // fixed one: the fault lies in placing pieces about circles, not in the offset), a floating piece
-  // holding a point on an offset of a free line is left unplaced (the whole evaluation of such a
-  // floating model places nothing either), and offsets of offsets of free circles end farther off
-  // than the numerical solver alone leaves them.
   if (root == nullptr || root == g) return false;
   if (root->kind() != kGKindEllipse) {
     if (!split_supports_offset_curve_root(root) || !split_supports_curve_offset_points(g)) return false;
