@@ -13,6 +13,7 @@
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_moves.h"
 #include "graph/set_search.h"
+#include "graph/split_piece_failure.h"
 #include "graph/transform_visitors.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -392,7 +393,12 @@ void ZRV2_one_point_marker::reset_transforms() {
 
 void ZRV2_one_point_marker::mark_not_consistent_region() {
   copy->mark_not_consistent_region();
-  if (ZRV2_g_node* const o = copy->get_split_original()) o->mark_not_consistent_region();
+  ZRV2_g_node* const o = copy->get_split_original();
+  if (o != nullptr) o->mark_not_consistent_region();
+  // The piece on the copy was not landed on the original: none of it is solved.
+  ZRV2_g_node* const starts[] = {copy};
+  ZRV2_g_node* const stops[] = {o};
+  zrv2_mark_piece_not_consistent(starts, 1, stops, 1, NOT_CONSISTENT_UNKNOWN);
 }
 
 void ZRV2_one_point_marker::clear_partner_split_flag() { copy->clear_split_flag(); }
@@ -581,6 +587,15 @@ void ZRV2_two_point_marker::mark_not_consistent_region() {
   if (ZRV2_h_node* const link = d->first_link()) constraints.push(link);
   if (ZRV2_g_node* const g = d->first_end_node()) g->spread_not_consistent(constraints, NOT_CONSISTENT_UNKNOWN);
   if (d->renormalise_mode() != 0) d->deactivate_ends();
+  // The piece on the split ends was not landed on the originals: none of it is solved. The walk
+  // stays off the originals' side and off an end the cut did not split, which both sides share.
+  ZRV2_renormalise_d_node* const partner = chain_partner(renormalise);
+  ZRV2_g_node* const starts[] = {a_split != 0 ? end_a : nullptr, b_split != 0 ? end_b : nullptr};
+  ZRV2_g_node* const stops[] = {a_split != 0 ? split_original_of(end_a) : renormalise->first_end_node(),
+                                b_split != 0 ? split_original_of(end_b) : renormalise->second_end_node(),
+                                partner != nullptr ? partner->first_end_node() : nullptr,
+                                partner != nullptr ? partner->second_end_node() : nullptr};
+  zrv2_mark_piece_not_consistent(starts, 2, stops, 4, NOT_CONSISTENT_UNKNOWN);
 }
 
 void ZRV2_two_point_marker::notify_equal_groups_1() {
