@@ -24,6 +24,7 @@
 #include "support/fake_curves.h"
 #include "support/fake_ellipses.h"
 #include "support/plane_points.h"
+#include "support/split_curve_sketch.h"
 #include "support/zrv_sketch.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_backdoor.h"
@@ -34,6 +35,7 @@ namespace {
 
 using zrv_test::FakeGeometry;
 using namespace zrv_test::plane;
+using namespace zrv_test::split_sketch;
 
 constexpr double kTolerance = 1e-7;
 // Touching curves: their tangents at the contact parallel within this sine (the contact is found to
@@ -41,20 +43,6 @@ constexpr double kTolerance = 1e-7;
 constexpr double kAngularTolerance = 1e-6;
 constexpr double kPi = 3.14159265358979323846;
 constexpr Start kStarts[] = {{0.3, 0.0}, {0.8, 2.2}, {1.2, 4.4}};
-
-using Cubic = std::array<Point, 4>;
-Point bezier(const Cubic& p, double t) {
-  const double s = 1.0 - t;
-  const double b[4] = {s * s * s, 3.0 * s * s * t, 3.0 * s * t * t, t * t * t};
-  Point q{0.0, 0.0};
-  for (std::size_t k = 0; k < 4; ++k) q = q + b[k] * p[k];
-  return q;
-}
-
-// A point moved by a 3 x 3 matrix as the application receives it.
-Point apply(const std::array<double, 9>& m, Point p) {
-  return {m[0] * p.x + m[1] * p.y + m[2], m[3] * p.x + m[4] * p.y + m[5]};
-}
 
 // The first and second derivatives of a curve by central differences.
 Point first_derivative(const std::function<Point(double)>& f, double t) {
@@ -135,177 +123,8 @@ Contact closest_pair(const Curve& e, const Curve& c) {
 enum class Kind { point, line, ellipse, curve };
 enum class Holder { rigid_spline, parabola };
 
-struct Relation {
-  int type;
-  double value;
-  int a, b;  // geometry indices; b -1 for a size of a
-};
-
-class SplitEllipseCurveSketch : public ::testing::Test {
+class SplitEllipseCurveSketch : public SplitCurveSketch<Kind> {
  protected:
-  ~SplitEllipseCurveSketch() override {
-    sketch.reset();
-    zrv_test::ellipse_minor_radii().clear();
-  }
-
-  void reopen() {
-    sketch.reset();
-    zrv_test::ellipse_minor_radii().clear();
-    sketch = std::make_unique<zrv_test::ZrvSketch>();
-    zrv_test::install_ellipse_callbacks(sketch->app);
-    zrv_test::install_parabola_callbacks(sketch->app, -4.0, 4.0);
-    sketch->app.enable_dimension_parameters();
-    sketch->app.register_with(sketch->h);
-    kinds.clear();
-    geometry.clear();
-    nodes.clear();
-    curves.clear();
-    relations.clear();
-  }
-  ZRV_dimension_system* h() const { return sketch->h; }
-
-  int add(FakeGeometry* g, Kind kind) {
-    ZRV2_g_node* const n = ZRV_add_g(h(), g);
-    EXPECT_NE(n, nullptr);
-    return keep(g, n, kind);
-  }
-  int keep(FakeGeometry* g, ZRV2_g_node* n, Kind kind) {
-    geometry.push_back(g);
-    kinds.push_back(kind);
-    nodes.push_back(n);
-    curves.emplace_back();
-    return static_cast<int>(nodes.size()) - 1;
-  }
-  int point(Point p) { return add(sketch->app.add_point(p.x, p.y), Kind::point); }
-  int line(Point p, Point q) { return add(sketch->app.add_line(p.x, p.y, q.x - p.x, q.y - p.y), Kind::line); }
-  // An ellipse about c, its major axis at `angle`, radii a and b.
-  int ellipse(Point c, double angle, double a, double b) {
-    FakeGeometry* const g = sketch->app.add_line(c.x, c.y, std::cos(angle), std::sin(angle));
-    g->type = ZRV_ELLIPSE;
-    g->radius = a;
-    zrv_test::ellipse_minor_radii()[g] = b;
-    const int i = add(g, Kind::ellipse);
-    curves[i].upper = 2.0 * kPi;
-    curves[i].closed = true;
-    curves[i].at = [g](double t) {
-      const double a = g->radius, b = zrv_test::ellipse_minor_radii()[g];
-      const Point u = unit({g->dx, g->dy});
-      return Point{g->x + a * std::cos(t) * u.x - b * std::sin(t) * u.y, g->y + a * std::cos(t) * u.y + b * std::sin(t) * u.x};
-    };
-    return i;
-  }
-  // The drawn curve of g moved by every transform the application received for g, in order.
-  std::function<Point(double)> transformed(const FakeGeometry* g, std::function<Point(double)> drawn) const {
-    const zrv_test::FakeApplication* const app = &sketch->app;
-    return [app, g, drawn](double t) {
-      Point p = drawn(t);
-      for (const auto& r : app->transforms)
-        if (r.geometry == g) p = apply(r.matrix, p);
-      return p;
-    };
-  }
-  // A rigid cubic spline on the control vectors `shape` (no control-point nodes).
-  int rigid_spline(const Cubic& shape) {
-    FakeGeometry* const owner = sketch->app.add_point(0, 0, "spline");
-    owner->type = ZRV_SPLINE;
-    std::vector<double> xy;
-    for (const Point& q : shape) {
-      xy.push_back(q.x);
-      xy.push_back(q.y);
-    }
-    double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
-    ZRV_spline_data r{};
-    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
-             ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
-    r.rigidity = ZRV_BS_RIGIDITY_RIGID;
-    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
-    r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
-    r.degree = 3;
-    r.cp_n = 4;
-    r.cp_vectors = xy.data();
-    r.knots = knots;
-    int status = -1;
-    ZRV2_g_node* const n = ZRV_add_spline_g(h(), owner, &r, &status);
-    EXPECT_NE(n, nullptr) << "status " << status;
-    const int i = keep(owner, n, Kind::curve);
-    curves[i].at = transformed(owner, [shape](double t) { return bezier(shape, t); });
-    return i;
-  }
-  // A flexible clamped quadratic spline on the control points `cps`, measured as the quadratic Bezier
-  // on their current positions.
-  int control_point_spline(const int (&cps)[3]) {
-    FakeGeometry* const owner = sketch->app.add_point(0, 0, "spline");
-    owner->type = ZRV_SPLINE;
-    std::vector<double> xy;
-    std::vector<ZRV2_g_node*> cp_nodes;
-    for (const int c : cps) {
-      xy.push_back(geometry[c]->x);
-      xy.push_back(geometry[c]->y);
-      cp_nodes.push_back(nodes[c]);
-    }
-    std::vector<double> knots = {0, 0, 0, 1, 1, 1};
-    ZRV_spline_data r{};
-    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
-             ZRV_BS_CP_G_NODES | ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR | ZRV_BS_DEPENDENCE;
-    r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
-    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
-    r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
-    r.dependence = ZRV_BS_DEPENDENCE_CP;
-    r.degree = 2;
-    r.cp_n = 3;
-    r.cp_vectors = xy.data();
-    r.cp_g_nodes = cp_nodes.data();
-    r.knots = knots.data();
-    int status = -1;
-    ZRV2_g_node* const n = ZRV_add_spline_g(h(), owner, &r, &status);
-    EXPECT_NE(n, nullptr) << "status " << status;
-    const int i = keep(owner, n, Kind::curve);
-    const FakeGeometry* const p0 = geometry[cps[0]];
-    const FakeGeometry* const p1 = geometry[cps[1]];
-    const FakeGeometry* const p2 = geometry[cps[2]];
-    curves[i].at = [p0, p1, p2](double t) {
-      const double b0 = (1 - t) * (1 - t), b1 = 2 * t * (1 - t), b2 = t * t;
-      return Point{b0 * p0->x + b1 * p1->x + b2 * p2->x, b0 * p0->y + b1 * p1->y + b2 * p2->y};
-    };
-    return i;
-  }
-  // The application's parabola (x + u, y + u^2) with its vertex at `vertex`, u in [-4, 4].
-  int parabola(Point vertex) {
-    FakeGeometry* const g = sketch->app.add_point(vertex.x, vertex.y, "parabola");
-    g->type = ZRV_PARAMETRIC;
-    const int i = add(g, Kind::curve);
-    curves[i].lower = -4.0;
-    curves[i].upper = 4.0;
-    curves[i].at = transformed(g, [vertex](double u) { return Point{vertex.x + u, vertex.y + u * u}; });
-    return i;
-  }
-
-  // A relation between a and b; `at`, when a number, is the help parameter on b that the application
-  // gives.
-  void join(int type, int a, int b, double value = 0.0, double at = std::nan(""), double at_a = std::nan("")) {
-    zrv_test::FakeDimension* const fd = sketch->app.add_dimension(type, value, geometry[a], geometry[b]);
-    if (!std::isnan(at)) {
-      fd->has_parameters = true;
-      fd->parameters[1] = at;
-      if (!std::isnan(at_a)) fd->parameters[0] = at_a;
-    }
-    ZRV2_d_node* const d = ZRV_add_d(h(), fd, nodes[a], nodes[b]);
-    ASSERT_NE(d, nullptr);
-    last_relation = d;
-    relations.push_back({type, value, a, b});
-  }
-  void size(int type, int g, double value) {
-    ZRV2_r_node* const r = ZRV_add_r(h(), sketch->app.add_dimension(type, value, geometry[g]), nodes[g]);
-    ASSERT_NE(r, nullptr);
-    relations.push_back({type, value, g, -1});
-  }
-
-  int evaluate() { return ZRV_evaluate(h(), static_cast<int>(nodes.size()), nodes.data(), ZRV_STANDARD_SOLVE); }
-
-  Point at(int i) const { return {geometry[i]->x, geometry[i]->y}; }
-  Point direction(int i) const { return unit({geometry[i]->dx, geometry[i]->dy}); }
-  double minor(int i) const { return zrv_test::ellipse_minor_radii()[geometry[i]]; }
-
   // How far a relation is from holding. Two curves touching must meet with parallel tangents (an
   // angle beyond kAngularTolerance counts as the residual, else the gap); two curves at a distance
   // must come no closer than it, and that close.
@@ -349,15 +168,6 @@ class SplitEllipseCurveSketch : public ::testing::Test {
       EXPECT_NEAR(residual(c), 0.0, kTolerance) << "relation " << c.type << " between " << c.a << " and " << c.b;
   }
 
-  double markers_placed() const {
-    return h()->manager->context->statistic(ZRV2_solve_statistics::n_split_marker_g_nodes);
-  }
-  std::vector<int> statuses() const {
-    std::vector<int> out;
-    for (ZRV2_g_node* n : nodes) out.push_back(ZRV_status_g(h(), n));
-    return out;
-  }
-
   // Solves the sketch that `build` makes twice, first by the numerical solver alone, then as a whole
   // evaluation: the second must go through at least `markers` placed split markers, meet every
   // relation at least as well as the first and report every geometry under defined (nothing is
@@ -381,14 +191,7 @@ class SplitEllipseCurveSketch : public ::testing::Test {
     }
   }
 
-  std::unique_ptr<zrv_test::ZrvSketch> sketch;
-  std::vector<Kind> kinds;
-  std::vector<FakeGeometry*> geometry;
-  std::vector<ZRV2_g_node*> nodes;
-  std::vector<Curve> curves;
-  std::vector<Relation> relations;
-  ZRV2_d_node* last_relation = nullptr;  // the constraint the last join added
-  double numerical_worst = 0.0;          // the worst residual the numerical solver alone left
+  double numerical_worst = 0.0;  // the worst residual the numerical solver alone left
 };
 
 // The curve of each holder as drawn, with the parameter where it meets the ellipse and the parameters
