@@ -21,6 +21,7 @@
 #include "nodes/geometry_node.h"
 #include "support/fake_ellipses.h"
 #include "support/plane_points.h"
+#include "support/split_curve_sketch.h"
 #include "support/zrv_sketch.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_backdoor.h"
@@ -35,17 +36,11 @@ constexpr double kTolerance = 1e-7;
 constexpr double kPi = 3.14159265358979323846;
 
 using namespace zrv_test::plane;
+using namespace zrv_test::split_sketch;
 constexpr Start kStarts[] = {{0.3, 0.0}, {0.8, 2.2}, {1.2, 4.4}};
 
 // Kinds of geometry the test keeps, to measure them.
 enum class Kind { point, line, circle, ellipse, spline, conic };
-
-// One relation as the test records it, measured on the application's geometry after the solve.
-struct Relation {
-  int type;
-  double value;
-  int a, b;  // geometry indices; b -1 for a size of a
-};
 
 // A curve on control points as the solver reports it, to be compared with the test's own curve.
 struct Follow {
@@ -59,66 +54,17 @@ struct Pass {
   double parameter;
 };
 
-class SplitCurvesSketch : public ::testing::Test {
+class SplitCurvesSketch : public SplitCurveSketch<Kind> {
  protected:
-  ~SplitCurvesSketch() override {
-    sketch.reset();
-    zrv_test::ellipse_minor_radii().clear();
-  }
+  SplitCurvesSketch() { parabolas = false; }
 
   // A fresh system for the next solve.
   void reopen() {
-    sketch.reset();
-    zrv_test::ellipse_minor_radii().clear();
-    sketch = std::make_unique<zrv_test::ZrvSketch>();
-    zrv_test::install_ellipse_callbacks(sketch->app);
-    sketch->app.enable_dimension_parameters();
-    sketch->app.register_with(sketch->h);
-    kinds.clear();
-    geometry.clear();
-    nodes.clear();
-    curves.clear();
-    relations.clear();
+    SplitCurveSketch::reopen();
     passes.clear();
     follows.clear();
   }
-  ZRV_dimension_system* h() const { return sketch->h; }
-
-  int add(FakeGeometry* g, Kind kind, bool fixed) {
-    ZRV2_g_node* const n = ZRV_add_g(h(), g);
-    EXPECT_NE(n, nullptr);
-    if (fixed) ZRV_fix(h(), n);
-    return keep(g, n, kind);
-  }
-  int keep(FakeGeometry* g, ZRV2_g_node* n, Kind kind) {
-    geometry.push_back(g);
-    kinds.push_back(kind);
-    nodes.push_back(n);
-    curves.emplace_back();
-    return static_cast<int>(nodes.size()) - 1;
-  }
-  int point(Point p, bool fixed = false) { return add(sketch->app.add_point(p.x, p.y), Kind::point, fixed); }
-  int line(Point p, Point q, bool fixed = false) {
-    return add(sketch->app.add_line(p.x, p.y, q.x - p.x, q.y - p.y), Kind::line, fixed);
-  }
   int circle(Point c, double r) { return add(sketch->app.add_circle(c.x, c.y, r), Kind::circle, false); }
-  // An ellipse about c, its major axis at `angle`, radii a and b.
-  int ellipse(Point c, double angle, double a, double b) {
-    FakeGeometry* const g = sketch->app.add_line(c.x, c.y, std::cos(angle), std::sin(angle));
-    g->type = ZRV_ELLIPSE;
-    g->radius = a;
-    zrv_test::ellipse_minor_radii()[g] = b;
-    const int i = add(g, Kind::ellipse, false);
-    curves[i].lower = 0.0;
-    curves[i].upper = 2.0 * kPi;
-    curves[i].closed = true;
-    curves[i].at = [g](double t) {
-      const double a = g->radius, b = zrv_test::ellipse_minor_radii()[g];
-      const Point u = unit({g->dx, g->dy});
-      return Point{g->x + a * std::cos(t) * u.x - b * std::sin(t) * u.y, g->y + a * std::cos(t) * u.y + b * std::sin(t) * u.x};
-    };
-    return i;
-  }
 
   // A flexible clamped quadratic spline on the three points `cps` as its control points: the test
   // measures it as the Bezier curve of their positions.
@@ -209,14 +155,6 @@ class SplitCurvesSketch : public ::testing::Test {
     for (int k = 0; k < 3; ++k) passes.push_back({i, through[k], parameters[k]});
     return i;
   }
-  std::function<Point(double)> spline_read_back(ZRV2_g_node* n) const {
-    ZRV_dimension_system* const system = h();
-    return [system, n](double t) {
-      double v[2] = {0, 0};
-      EXPECT_EQ(ZRV_spline_evaluator(system, n, t, 0, ZRV_DS_UPPER, v), ZRV_BS_STATUS_OK);
-      return Point{v[0], v[1]};
-    };
-  }
   std::function<Point(double)> conic_read_back(ZRV2_g_node* n) const {
     ZRV_dimension_system* const system = h();
     return [system, n](double t) {
@@ -238,22 +176,6 @@ class SplitCurvesSketch : public ::testing::Test {
     };
   }
 
-  void join(int type, int a, int b, double value = 0.0) {
-    ZRV2_d_node* const d = ZRV_add_d(h(), sketch->app.add_dimension(type, value, geometry[a], geometry[b]), nodes[a], nodes[b]);
-    ASSERT_NE(d, nullptr);
-    relations.push_back({type, value, a, b});
-  }
-  void size(int type, int g, double value) {
-    ZRV2_r_node* const r = ZRV_add_r(h(), sketch->app.add_dimension(type, value, geometry[g]), nodes[g]);
-    ASSERT_NE(r, nullptr);
-    relations.push_back({type, value, g, -1});
-  }
-
-  int evaluate() { return ZRV_evaluate(h(), static_cast<int>(nodes.size()), nodes.data(), ZRV_STANDARD_SOLVE); }
-
-  Point at(int i) const { return {geometry[i]->x, geometry[i]->y}; }
-  Point direction(int i) const { return unit({geometry[i]->dx, geometry[i]->dy}); }
-  double minor(int i) const { return zrv_test::ellipse_minor_radii()[geometry[i]]; }
   bool is_curve(int i) const { return kinds[i] != Kind::point && kinds[i] != Kind::line && kinds[i] != Kind::circle; }
 
   // How far a relation is from holding.
@@ -318,16 +240,6 @@ class SplitCurvesSketch : public ::testing::Test {
     return worst;
   }
 
-  ZRV2_manager_globals* ctx() const { return h()->manager->context; }
-  double statistic(int index) const { return ctx()->statistic(index); }
-  // Markers of the split placed pieces.
-  double markers_placed() const { return statistic(ZRV2_solve_statistics::n_split_marker_g_nodes); }
-  std::vector<int> statuses() const {
-    std::vector<int> out;
-    for (ZRV2_g_node* n : nodes) out.push_back(ZRV_status_g(h(), n));
-    return out;
-  }
-
   // Solves the sketch that `build` makes twice, first by the numerical solver alone, then as a whole
   // evaluation: the second must go through placed split markers, meet every relation at least as
   // well as the first and report the same definedness.
@@ -352,12 +264,6 @@ class SplitCurvesSketch : public ::testing::Test {
     }
   }
 
-  std::unique_ptr<zrv_test::ZrvSketch> sketch;
-  std::vector<Kind> kinds;
-  std::vector<FakeGeometry*> geometry;
-  std::vector<ZRV2_g_node*> nodes;
-  std::vector<Curve> curves;
-  std::vector<Relation> relations;
   std::vector<Pass> passes;
   std::vector<Follow> follows;
 };

@@ -113,14 +113,6 @@ class SplitSplineSketch : public SplitCurveSketch<Kind> {
     for (int k = 0; k < 3; ++k) passes.push_back({i, through[k], parameters[k]});
     return i;
   }
-  std::function<Point(double)> spline_read_back(ZRV2_g_node* n) const {
-    ZRV_dimension_system* const system = h();
-    return [system, n](double t) {
-      double v[2] = {0, 0};
-      EXPECT_EQ(ZRV_spline_evaluator(system, n, t, 0, ZRV_DS_UPPER, v), ZRV_BS_STATUS_OK);
-      return Point{v[0], v[1]};
-    };
-  }
   bool is_curve(int i) const { return kinds[i] == Kind::ellipse || kinds[i] == Kind::curve; }
 
   // How far a relation is from holding.

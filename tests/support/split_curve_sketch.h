@@ -70,7 +70,7 @@ class SplitCurveSketch : public ::testing::Test {
     ellipse_minor_radii().clear();
     sketch = std::make_unique<ZrvSketch>();
     install_ellipse_callbacks(sketch->app);
-    install_parabola_callbacks(sketch->app, -4.0, 4.0);
+    if (parabolas) install_parabola_callbacks(sketch->app, -4.0, 4.0);
     sketch->app.enable_dimension_parameters();
     sketch->app.register_with(sketch->h);
     kinds.clear();
@@ -81,9 +81,10 @@ class SplitCurveSketch : public ::testing::Test {
   }
   ZRV_dimension_system* h() const { return sketch->h; }
 
-  int add(FakeGeometry* g, Kind kind) {
+  int add(FakeGeometry* g, Kind kind, bool fixed = false) {
     ZRV2_g_node* const n = ZRV_add_g(h(), g);
     EXPECT_NE(n, nullptr);
+    if (fixed) ZRV_fix(h(), n);
     return keep(g, n, kind);
   }
   int keep(FakeGeometry* g, ZRV2_g_node* n, Kind kind) {
@@ -93,8 +94,10 @@ class SplitCurveSketch : public ::testing::Test {
     curves.emplace_back();
     return static_cast<int>(nodes.size()) - 1;
   }
-  int point(Point p) { return add(sketch->app.add_point(p.x, p.y), Kind::point); }
-  int line(Point p, Point q) { return add(sketch->app.add_line(p.x, p.y, q.x - p.x, q.y - p.y), Kind::line); }
+  int point(Point p, bool fixed = false) { return add(sketch->app.add_point(p.x, p.y), Kind::point, fixed); }
+  int line(Point p, Point q, bool fixed = false) {
+    return add(sketch->app.add_line(p.x, p.y, q.x - p.x, q.y - p.y), Kind::line, fixed);
+  }
   // An ellipse about c, its major axis at `angle`, radii a and b.
   int ellipse(Point c, double angle, double a, double b) {
     FakeGeometry* const g = sketch->app.add_line(c.x, c.y, std::cos(angle), std::sin(angle));
@@ -191,6 +194,15 @@ class SplitCurveSketch : public ::testing::Test {
     curves[i].at = quadratic(cps);
     return i;
   }
+  // The curve of the spline at node n as the solver reports it.
+  std::function<Point(double)> spline_read_back(ZRV2_g_node* n) const {
+    ZRV_dimension_system* const system = h();
+    return [system, n](double t) {
+      double v[2] = {0, 0};
+      EXPECT_EQ(ZRV_spline_evaluator(system, n, t, 0, ZRV_DS_UPPER, v), ZRV_BS_STATUS_OK);
+      return Point{v[0], v[1]};
+    };
+  }
   // The quadratic Bezier on the current positions of `cps`.
   std::function<Point(double)> quadratic(const int (&cps)[3]) const {
     const FakeGeometry* const p0 = geometry[cps[0]];
@@ -245,6 +257,7 @@ class SplitCurveSketch : public ::testing::Test {
   std::vector<Curve> curves;
   std::vector<Relation> relations;
   ZRV2_d_node* last_relation = nullptr;  // the constraint the last join added
+  bool parabolas = true;                 // whether reopen() gives the application its parabolas
 };
 
 }  // namespace zrv_test::split_sketch
