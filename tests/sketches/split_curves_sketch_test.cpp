@@ -69,34 +69,9 @@ class SplitCurvesSketch : public SplitCurveSketch<Kind> {
   // A flexible clamped quadratic spline on the three points `cps` as its control points: the test
   // measures it as the Bezier curve of their positions.
   int control_point_spline(const int (&cps)[3]) {
-    FakeGeometry* const owner = sketch->app.add_point(0, 0, "spline");
-    owner->type = ZRV_SPLINE;
-    std::vector<double> xy;
-    std::vector<ZRV2_g_node*> cp_nodes;
-    for (const int c : cps) {
-      xy.push_back(geometry[c]->x);
-      xy.push_back(geometry[c]->y);
-      cp_nodes.push_back(nodes[c]);
-    }
-    std::vector<double> knots = {0, 0, 0, 1, 1, 1};
-    ZRV_spline_data r{};
-    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
-             ZRV_BS_CP_G_NODES | ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR | ZRV_BS_DEPENDENCE;
-    r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
-    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
-    r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
-    r.dependence = ZRV_BS_DEPENDENCE_CP;
-    r.degree = 2;
-    r.cp_n = 3;
-    r.cp_vectors = xy.data();
-    r.cp_g_nodes = cp_nodes.data();
-    r.knots = knots.data();
-    int status = -1;
-    ZRV2_g_node* const n = ZRV_add_spline_g(h(), owner, &r, &status);
-    EXPECT_NE(n, nullptr) << "status " << status;
-    const int i = keep(owner, n, Kind::spline);
+    const int i = SplitCurveSketch::control_point_spline(cps, Kind::spline);
     curves[i].at = quadratic(cps, 0.5);
-    follows.push_back({i, spline_read_back(n)});
+    follows.push_back({i, spline_read_back(nodes[i])});
     return i;
   }
   // A flexible Bezier conic on the three points `cps`, its shape `rho`.

@@ -162,9 +162,9 @@ class SplitCurveSketch : public ::testing::Test {
     curves[i].at = transformed(g, [vertex](double u) { return Point{vertex.x + u, vertex.y + u * u}; });
     return i;
   }
-  // A flexible clamped quadratic spline on the control points `cps`, measured as the quadratic Bezier
-  // on their current positions.
-  int control_point_spline(const int (&cps)[3]) {
+  // A flexible clamped quadratic spline on the control points `cps`, kept as `kind`, measured as the
+  // quadratic Bezier on their current positions.
+  int control_point_spline(const int (&cps)[3], Kind kind = Kind::curve) {
     FakeGeometry* const owner = sketch->app.add_point(0, 0, "spline");
     owner->type = ZRV_SPLINE;
     std::vector<double> xy;
@@ -190,7 +190,7 @@ class SplitCurveSketch : public ::testing::Test {
     int status = -1;
     ZRV2_g_node* const n = ZRV_add_spline_g(h(), owner, &r, &status);
     EXPECT_NE(n, nullptr) << "status " << status;
-    const int i = keep(owner, n, Kind::curve);
+    const int i = keep(owner, n, kind);
     curves[i].at = quadratic(cps);
     return i;
   }
