@@ -13,7 +13,7 @@
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_moves.h"
 #include "graph/set_search.h"
-#include "graph/split_piece_failure.h"
+#include "graph/split_landing_failure.h"
 #include "graph/transform_visitors.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"

@@ -3,7 +3,7 @@
 // around the marker's pair left the rest of the piece reported under defined, and the end-of-solve
 // check measures the piece's relations on its copies, where they hold.
 
-#include "graph/split_piece_failure.h"
+#include "graph/split_landing_failure.h"
 
 #include "graph/change_regions.h"
 #include "manager/auto_flag.h"
