@@ -23,9 +23,12 @@ int zrv2_offset_distance_slot(int root_kind) {
 
 bool zrv2_offset_root_entries(const ZRV2_matrix_row* row, ZRV2_g_node* node, const ZRV2_derivative_context* context,
                               double* entries, double* limits) {
-  if (node == nullptr || context == nullptr || entries == nullptr || limits == nullptr) return false;
+  // Every row's scatter asks: the offset test comes first, before the record lookup.
+  if (node == nullptr || node->is_offset_g_node() == 0 || context == nullptr || entries == nullptr ||
+      limits == nullptr)
+    return false;
   ZRV2_subdiagram_g_record* const record = zrv2_row_record_of(row, node);
-  if (record == nullptr || record->g_node != node || node->is_offset_g_node() == 0) return false;
+  if (record == nullptr || record->g_node != node) return false;
   if (zrv2_row_is_set_carried(row, node) != 0) return false;
   ZRV2_g_node* const root = node->get_offset_root();
   if (root == nullptr || root == node || !is_line_or_circle(root->kind())) return false;
