@@ -30,6 +30,13 @@
 
 namespace {
 
+// Whether no size dimension (radius, length, value) hangs on g.
+bool has_no_sizes(ZRV2_g_node* g) {
+  bool none = true;
+  zrv2_walk::for_active_links(g->r_links, [&](ZRV2_hr_node*) { none = false; });
+  return none;
+}
+
 constexpr int kTimerKindSolver = 1;
 constexpr int kTimerLevelSplit = 1;
 
@@ -131,9 +138,7 @@ bool conic_rho_is_its_own(ZRV2_g_node* g) {
 bool split_supports_free_curve(ZRV2_g_node* g) {
   if (g->is_offset_g_node() != 0 || zrv2_offset_count(g) != 0) return false;
   if (g->kind() == kGKindConic && !conic_rho_is_its_own(g)) return false;
-  bool plain = true;
-  zrv2_walk::for_active_links(g->r_links, [&](ZRV2_hr_node*) { plain = false; });
-  return plain;
+  return has_no_sizes(g);
 }
 
 // The relations of an ellipse held by a circle that the split takes: the circle touching it, about
@@ -198,9 +203,7 @@ bool split_supports_curve_offset_points(ZRV2_g_node* offset) {
 // and curves with sizes of their own out of the split (split_supports_free_curve) does not apply.
 bool split_supports_settled_offset_root(ZRV2_g_node* g) {
   if (g->is_offset_g_node() != 0 || zrv2_offset_count(g) == 0 || !split_supports_offset_curve_root(g)) return false;
-  bool plain = true;
-  zrv2_walk::for_active_links(g->r_links, [&](ZRV2_hr_node*) { plain = false; });
-  return plain;
+  return has_no_sizes(g);
 }
 
 // Offset curves the split takes: an offset (of an offset ...) of an ellipse, free and taken by the
@@ -229,9 +232,7 @@ bool split_supports_offset(ZRV2_g_node* g) {
     return false;
   }
   // The distance is the offset's only freedom: sizes of other kinds are not taken.
-  bool plain = true;
-  zrv2_walk::for_active_links(g->r_links, [&](ZRV2_hr_node*) { plain = false; });
-  return plain;
+  return has_no_sizes(g);
 }
 
 // The relations of an offset the split takes, between offsets it takes: its distance from a curve of
