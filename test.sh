@@ -37,6 +37,6 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-
   -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,pack-relative-relocs" \
   -DCMAKE_CXX_FLAGS="-O0 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all"
 cmake --build build -j "$jobs"
-# A short run of the fuzz targets when clang is there (skipped otherwise); fails on a crash.
-./fuzz/run_smoke.sh
+# Every test, the replay of every saved fuzz input among them (fuzz_replay_corpus: it fails on a crash,
+# leak or hang of any of them); coverage-guided fuzzing is fuzz/run_smoke.sh (README).
 ctest --test-dir build --output-on-failure -j "$jobs"

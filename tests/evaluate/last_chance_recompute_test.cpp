@@ -10,7 +10,7 @@
 #include "numeric/last_chance_subdiag.h"
 #include "resolve_fixture.h"
 
-namespace resolve_test {
+namespace evaluate_resolve_test {
 namespace {
 
 // A node whose computation is scripted and records the permission it saw.
@@ -140,4 +140,4 @@ TEST_F(LastChanceRecomputeTest, ExtraDependentsAreNotMadeUnderDefinedWhenTheyFai
 }
 
 }  // namespace
-}  // namespace resolve_test
+}  // namespace evaluate_resolve_test

@@ -6,10 +6,10 @@
 
 #include "nodes/geometry/numerical_g_node.h"
 
-using resolve_test::ResolveFixture;
-using resolve_test::ScriptedNode;
-using resolve_test::in;
-using resolve_test::members;
+using evaluate_resolve_test::ResolveFixture;
+using evaluate_resolve_test::ScriptedNode;
+using evaluate_resolve_test::in;
+using evaluate_resolve_test::members;
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
-namespace resolve_test {
+namespace evaluate_resolve_test {
 
 // A geometry node whose closed-form resolution is scripted: a node that resolves moves itself to its
 // system's resolved list as the real resolution does.
@@ -196,4 +196,4 @@ class ResolveFixture : public ::testing::Test {
   ScriptedSystem* s = nullptr;
 };
 
-}  // namespace resolve_test
+}  // namespace evaluate_resolve_test

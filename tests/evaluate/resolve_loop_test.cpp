@@ -6,9 +6,9 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 
-using resolve_test::in;
-using resolve_test::ResolveFixture;
-using resolve_test::ScriptedNode;
+using evaluate_resolve_test::in;
+using evaluate_resolve_test::ResolveFixture;
+using evaluate_resolve_test::ScriptedNode;
 
 namespace {
 

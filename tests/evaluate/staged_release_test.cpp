@@ -10,9 +10,9 @@
 #include "nodes/d_node.h"
 #include "nodes/p_node.h"
 
-using resolve_test::in;
-using resolve_test::ResolveFixture;
-using resolve_test::ScriptedNode;
+using evaluate_resolve_test::in;
+using evaluate_resolve_test::ResolveFixture;
+using evaluate_resolve_test::ScriptedNode;
 
 namespace {
 

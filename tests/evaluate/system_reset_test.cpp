@@ -353,7 +353,7 @@ class MethodNode : public ZRV2_g_node {
   ZRV2_h_node* watched = nullptr;
 };
 
-class ChainTest : public SystemResetTest {
+class ResetChainTest : public SystemResetTest {
  protected:
   MethodNode* node(int kind, void* pointer, int method) {
     auto* g = new MethodNode(pointer, &root()->unknown_list, kind, &root()->counts, ctx(), 0, 0, 0, 0);
@@ -365,7 +365,7 @@ class ChainTest : public SystemResetTest {
   }
 };
 
-TEST_F(ChainTest, ChainMemberNeedsOneDistanceToAPointAndPassingOtherLinks) {
+TEST_F(ResetChainTest, ChainMemberNeedsOneDistanceToAPointAndPassingOtherLinks) {
   MethodNode* member = node(kGKindLine, app.add_line(0, 0, 1, 0), 0);
   MethodNode* end = node(kGKindPoint, app.add_point(0, 0), 0);
   MethodNode* placed = node(kGKindLine, app.add_line(0, 1, 1, 0), 4);
@@ -380,7 +380,7 @@ TEST_F(ChainTest, ChainMemberNeedsOneDistanceToAPointAndPassingOtherLinks) {
   EXPECT_FALSE(root()->is_chain_member(member));
 }
 
-TEST_F(ChainTest, ChainMemberRefusals) {
+TEST_F(ResetChainTest, ChainMemberRefusals) {
   MethodNode* fixed = node(kGKindLine, app.add_line(0, 0, 1, 0), 0);
   fixed->fixity = kFixityFixed;
   join(fixed, node(kGKindPoint, app.add_point(0, 0), 0), DISTANCE);
@@ -394,7 +394,7 @@ TEST_F(ChainTest, ChainMemberRefusals) {
   EXPECT_FALSE(root()->is_chain_member(member));
 }
 
-TEST_F(ChainTest, LinkPassesThroughGeometryPlacedOnceItsOwnLinksPass) {
+TEST_F(ResetChainTest, LinkPassesThroughGeometryPlacedOnceItsOwnLinksPass) {
   // a -ANGLE- b -ANGLE- c: b becomes placeable (method 4) only once its link to c passed and was
   // set aside; the test of the link a->b recurses into b's other links.
   MethodNode* a = node(kGKindLine, app.add_line(0, 0, 1, 0), 0);

@@ -27,7 +27,7 @@ struct Handle {
   ~Handle() { ZRV_delete_dimension_system(h); }
 };
 
-TEST(DimensionSystemTest, ResolutionsAreCheckedAndAngularDerived) {
+TEST(InterfaceDimensionSystemTest, ResolutionsAreCheckedAndAngularDerived) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     double linear, size, expected_linear, expected_angular;
@@ -52,7 +52,7 @@ TEST(DimensionSystemTest, ResolutionsAreCheckedAndAngularDerived) {
   EXPECT_DOUBLE_EQ(standard.h->manager->context->angular_resolution, 1e-11);
 }
 
-TEST(DimensionSystemTest, ConstructionSetsCurrentSystemAndOwner) {
+TEST(InterfaceDimensionSystemTest, ConstructionSetsCurrentSystemAndOwner) {
   Handle outer;
   EXPECT_EQ(zrv2_current_system(), outer.h);
   EXPECT_EQ(outer.h->manager->context->owner, outer.h);
@@ -66,7 +66,7 @@ TEST(DimensionSystemTest, ConstructionSetsCurrentSystemAndOwner) {
   EXPECT_EQ(zrv2_current_system(), outer.h);
 }
 
-TEST(DimensionSystemTest, ContextOwnsTheQuadratureTables) {
+TEST(InterfaceDimensionSystemTest, ContextOwnsTheQuadratureTables) {
   Handle sys;
   const ZRV2_manager_globals* ctx = sys.h->manager->context;
   ASSERT_NE(ctx->curve_length, nullptr);
@@ -76,7 +76,7 @@ TEST(DimensionSystemTest, ContextOwnsTheQuadratureTables) {
   for (const double* array : ctx->curve_length->tables->arrays) EXPECT_NE(array, nullptr);
 }
 
-TEST(DimensionSystemTest, CurrentSystemDoesNotDangleAfterDelete) {
+TEST(InterfaceDimensionSystemTest, CurrentSystemDoesNotDangleAfterDelete) {
   {
     Handle sys;
     EXPECT_EQ(zrv2_current_system(), sys.h);
@@ -84,7 +84,7 @@ TEST(DimensionSystemTest, CurrentSystemDoesNotDangleAfterDelete) {
   EXPECT_EQ(zrv2_current_system(), nullptr);
 }
 
-TEST(DimensionSystemTest, ScopeRestoresAlsoWhenUnwinding) {
+TEST(InterfaceDimensionSystemTest, ScopeRestoresAlsoWhenUnwinding) {
   Handle a;
   Handle b;
   ASSERT_EQ(zrv2_current_system(), b.h);
@@ -97,7 +97,7 @@ TEST(DimensionSystemTest, ScopeRestoresAlsoWhenUnwinding) {
   EXPECT_EQ(zrv2_current_system(), b.h);
 }
 
-TEST(DimensionSystemTest, BadHandlesAreHarmless) {
+TEST(InterfaceDimensionSystemTest, BadHandlesAreHarmless) {
   ZRV_delete_dimension_system(nullptr);
   ZRV_set_option(nullptr, ZRV_OP_ABORT_ON);
   ZRV_frustum_function_table table{};
@@ -112,7 +112,7 @@ TEST(DimensionSystemTest, BadHandlesAreHarmless) {
   ZRV_delete_dimension_system(sys.h);
 }
 
-TEST(DimensionSystemTest, JournalShowsCallNumbersNestingAndDelete) {
+TEST(InterfaceDimensionSystemTest, JournalShowsCallNumbersNestingAndDelete) {
   zrv_test::JournalCapture journal;
   auto* sys = new Handle();
   journal.attach(sys->h);
@@ -136,7 +136,7 @@ TEST(DimensionSystemTest, JournalShowsCallNumbersNestingAndDelete) {
   EXPECT_EQ(lines[5], third + "ZRV_delete_dimension_system ( ) (T)");
 }
 
-TEST(DimensionSystemTest, SystemCreatedWhileJournalOpenWritesConstructorLine) {
+TEST(InterfaceDimensionSystemTest, SystemCreatedWhileJournalOpenWritesConstructorLine) {
   zrv_test::JournalCapture journal;
   Handle first;
   journal.attach(first.h);
@@ -157,7 +157,7 @@ TEST(DimensionSystemTest, SystemCreatedWhileJournalOpenWritesConstructorLine) {
   EXPECT_NE(lines[0].find("ZRV_dimension_system ( 1e-08 999.99999999999989 NULL )"), std::string::npos) << lines[0];
 }
 
-TEST(DimensionSystemTest, DeleteSurvivesAThrowingJournalStream) {
+TEST(InterfaceDimensionSystemTest, DeleteSurvivesAThrowingJournalStream) {
   zrv_test::JournalCapture journal;
   auto* sys = new Handle();
   journal.attach(sys->h);

@@ -33,14 +33,14 @@ V vec(double x, double y) {
 
 // ---- Bezier evaluation ----
 
-TEST(BezierConicTest, ParabolaPassesThroughItsVertex) {
+TEST(BezierConicNodeTest, ParabolaPassesThroughItsVertex) {
   V p;
   ASSERT_TRUE(zrv2_bezier_conic_evaluate(vec(0, 0), vec(1, 2), vec(2, 0), 0.5, 2.2e-15, 0.5, &p, nullptr, nullptr));
   EXPECT_NEAR(p.x, 1.0, 1e-14);
   EXPECT_NEAR(p.y, 1.0, 1e-14);
 }
 
-TEST(BezierConicTest, QuarterWeightArcLiesOnItsCircleWithMatchingDerivatives) {
+TEST(BezierConicNodeTest, QuarterWeightArcLiesOnItsCircleWithMatchingDerivatives) {
   const double rho = std::sqrt(2.0) - 1.0;  // w = sqrt(2)/2
   for (double t : {0.0, 0.2, 0.5, 0.7, 1.0}) {
     V p, d1, d2;
@@ -58,7 +58,7 @@ TEST(BezierConicTest, QuarterWeightArcLiesOnItsCircleWithMatchingDerivatives) {
   }
 }
 
-TEST(BezierConicTest, DegenerateRhoFailsWithZeroOutputs) {
+TEST(BezierConicNodeTest, DegenerateRhoFailsWithZeroOutputs) {
   for (double rho : {0.0, 1.0, 1e-16, 1.0 - 1e-16}) {
     V p = vec(5, 5), d1 = vec(5, 5);
     EXPECT_FALSE(zrv2_bezier_conic_evaluate(vec(0, 0), vec(1, 2), vec(2, 0), rho, 2.2e-15, 0.3, &p, &d1, nullptr));

@@ -8,7 +8,7 @@
 namespace terms_test {
 namespace {
 
-class CurveLengthTest : public TermsFixture {
+class CurveLengthNodeTest : public TermsFixture {
  protected:
   ZRV2_curve_length_d_node* dimension() {
     curve = circle(0, 0, 2);
@@ -19,7 +19,7 @@ class CurveLengthTest : public TermsFixture {
   ZRV2_g_node* curve = nullptr;
 };
 
-TEST_F(CurveLengthTest, SolveObjectLivesWithTheDimension) {
+TEST_F(CurveLengthNodeTest, SolveObjectLivesWithTheDimension) {
   ZRV2_curve_length_d_node* d = dimension();
   ZRV2_curve_length_solve_object* object = d->solve_object;
   ASSERT_NE(object, nullptr);
@@ -38,7 +38,7 @@ TEST_F(CurveLengthTest, SolveObjectLivesWithTheDimension) {
   EXPECT_NE(d->solve_object, nullptr);  // made again at the next reset
 }
 
-TEST_F(CurveLengthTest, PrunedDimensionLeavesNothingToDo) {
+TEST_F(CurveLengthNodeTest, PrunedDimensionLeavesNothingToDo) {
   ZRV2_curve_length_d_node* d = dimension();
   ZRV2_curve_length_solve_object* object = d->solve_object;
   d->mark_pruned();
@@ -49,7 +49,7 @@ TEST_F(CurveLengthTest, PrunedDimensionLeavesNothingToDo) {
   EXPECT_EQ(object->evaluate_constraints(record), 1);
 }
 
-TEST_F(CurveLengthTest, ResolvabilityFollowsTheHelpParameters) {
+TEST_F(CurveLengthNodeTest, ResolvabilityFollowsTheHelpParameters) {
   ZRV2_curve_length_d_node* d = dimension();
   ZRV2_p_node* h1 = zrv2_find_or_make_p_node(&dimension_system, d->first_link());
   ZRV2_p_node* h2 = zrv2_find_or_make_p_node(&dimension_system, d->second_link());

@@ -455,7 +455,7 @@ TEST_F(EllipseDimensionTest, RadiusDerivativesOfAnEllipsePoint) {
 
 // Two-dimensional pattern instances: a pattern with step directions k1, k2 and step values a1, a2,
 // and dimension data with multipliers (2, -1).
-class Patt2dTest : public DimensionResidualTest {
+class Patt2dResidualTest : public DimensionResidualTest {
  protected:
   class Pattern : public ZRV2_geometry {
    public:
@@ -482,7 +482,7 @@ class Patt2dTest : public DimensionResidualTest {
   };
 };
 
-TEST_F(Patt2dTest, PointInstanceEquations) {
+TEST_F(Patt2dResidualTest, PointInstanceEquations) {
   Pattern pattern(&state, ctx());
   Multipliers data(ctx());
   ZRV2_point base(V(1, 1), &state, ctx()), instance(V(7, 0), &state, ctx());

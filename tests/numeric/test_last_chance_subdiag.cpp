@@ -22,9 +22,9 @@
 
 namespace {
 
-class LastChanceTest : public terms_test::TermsFixture {
+class LastChanceSubdiagramTest : public terms_test::TermsFixture {
  protected:
-  ~LastChanceTest() override {
+  ~LastChanceSubdiagramTest() override {
     for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&dimension_system.resolved_list)})
       while (list->head != nullptr) static_cast<ZRV2_g_node*>(list->head)->erase();
   }
@@ -47,7 +47,7 @@ class LastChanceTest : public terms_test::TermsFixture {
   int marks_taken() { return std::popcount(*pool()); }
 };
 
-TEST_F(LastChanceTest, TheSubdiagramHoldsSixMarksAndGivesThemAllBack) {
+TEST_F(LastChanceSubdiagramTest, TheSubdiagramHoldsSixMarksAndGivesThemAllBack) {
   ZRV2_g_node* p = placed(point(0.0, 0.0));
   const std::uint32_t before = *pool();
   {
@@ -66,7 +66,7 @@ TEST_F(LastChanceTest, TheSubdiagramHoldsSixMarksAndGivesThemAllBack) {
   EXPECT_EQ(p->mark_word, 0u);
 }
 
-TEST_F(LastChanceTest, TiesMadeForTheSolveAreErasedWhenItEnds) {
+TEST_F(LastChanceSubdiagramTest, TiesMadeForTheSolveAreErasedWhenItEnds) {
   ZRV2_g_node* a = placed(point(0.0, 0.0));
   ZRV2_g_node* b = placed(point(1.0, 0.0));
   ZRV2_g_node* l = placed(line(0.0, 0.0, 1.0, 0.0));
@@ -86,7 +86,7 @@ TEST_F(LastChanceTest, TiesMadeForTheSolveAreErasedWhenItEnds) {
   EXPECT_EQ(dimension_system.internal_d_list.count(), before);
 }
 
-TEST_F(LastChanceTest, ALonePointGivesUpWithoutAnAttempt) {
+TEST_F(LastChanceSubdiagramTest, ALonePointGivesUpWithoutAnAttempt) {
   ZRV2_g_node* p = placed(point(2.0, 3.0));
   context()->reset_statistics();
   context()->set_statistic(ZRV2_solve_statistics::n_lc_solved_g, 7.0);
@@ -104,7 +104,7 @@ TEST_F(LastChanceTest, ALonePointGivesUpWithoutAnAttempt) {
   EXPECT_EQ(*pool(), before);
 }
 
-TEST_F(LastChanceTest, ANodeThatCannotBeCollectedGivesUp) {
+TEST_F(LastChanceSubdiagramTest, ANodeThatCannotBeCollectedGivesUp) {
   // An unsolved failed node cannot start a group.
   ZRV2_g_node* p = placed(point(2.0, 3.0));
   p->set_status(UNRESOLVED, 0);
@@ -122,7 +122,7 @@ TEST_F(LastChanceTest, ANodeThatCannotBeCollectedGivesUp) {
   EXPECT_EQ(other.outcome, 3);
 }
 
-TEST_F(LastChanceTest, TheFirstGroupIsJudgedBeforeANumericalAttempt) {
+TEST_F(LastChanceSubdiagramTest, TheFirstGroupIsJudgedBeforeANumericalAttempt) {
   struct Case {
     const char* name;
     int rejected;
@@ -184,7 +184,7 @@ TEST_F(LastChanceTest, TheFirstGroupIsJudgedBeforeANumericalAttempt) {
   static_cast<void>(d1);
 }
 
-TEST_F(LastChanceTest, ASplitCopyMayNotMoveWithAnOriginalItReaches) {
+TEST_F(LastChanceSubdiagramTest, ASplitCopyMayNotMoveWithAnOriginalItReaches) {
   ZRV2_g_node* original = placed(point(0.0, 0.0));
   ZRV2_g_node* middle = placed(point(1.0, 0.0));
   auto* copy = new ZRV2_split_copy_g_node(original, &unknowns);
@@ -210,7 +210,7 @@ TEST_F(LastChanceTest, ASplitCopyMayNotMoveWithAnOriginalItReaches) {
   copy->erase();  // before its original
 }
 
-TEST_F(LastChanceTest, AnAttemptReactivatesOnlyTheLinksItFoundInactiveAndPutsThemBack) {
+TEST_F(LastChanceSubdiagramTest, AnAttemptReactivatesOnlyTheLinksItFoundInactiveAndPutsThemBack) {
   ZRV2_g_node* a = placed(point(0.0, 0.0));
   ZRV2_g_node* b = placed(point(1.0, 0.0));
   ZRV2_g_node* c = placed(point(2.0, 0.0));
@@ -252,7 +252,7 @@ class FailingNumericalNode : public ZRV2_numerical_g_node {
 
 // A numerically placed pair P, Q between two fixed points, whose group node fails in the compute
 // pass: the last chance takes P and Q as its first group and solves them again.
-class LastChanceRunTest : public LastChanceTest {
+class LastChanceRunTest : public LastChanceSubdiagramTest {
  protected:
   void SetUp() override {
     a = placed(point(0.0, 0.0));

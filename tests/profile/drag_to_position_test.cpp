@@ -12,7 +12,7 @@
 
 namespace {
 
-class DragTest : public ProfileFixture {};
+class DragToPositionTest : public ProfileFixture {};
 
 // Row-major matrix of a rotation (cosine, sine) and a translation.
 struct Matrix {
@@ -22,7 +22,7 @@ struct Matrix {
 
 }  // namespace
 
-TEST_F(DragTest, RadiusRuleChoosesTheKind) {
+TEST_F(DragToPositionTest, RadiusRuleChoosesTheKind) {
   ZRV2_g_node* const c = circle(0, 0, 5);
   ZRV2_g_node* const p = point(1, 1);
   const Matrix shift(1, 0, 2, 3);
@@ -49,7 +49,7 @@ TEST_F(DragTest, RadiusRuleChoosesTheKind) {
   }
 }
 
-TEST_F(DragTest, CircleGoalRadiusFollowsTheResolutionRule) {
+TEST_F(DragToPositionTest, CircleGoalRadiusFollowsTheResolutionRule) {
   ZRV2_g_node* const c = circle(0, 0, 5);
   struct Case {
     double value;
@@ -66,7 +66,7 @@ TEST_F(DragTest, CircleGoalRadiusFollowsTheResolutionRule) {
   }
 }
 
-TEST_F(DragTest, PointGoalsByKind) {
+TEST_F(DragToPositionTest, PointGoalsByKind) {
   ZRV2_g_node* const p = point(1, 0);
   const Matrix quarter(0, 1, 10, 0);  // (x, y) -> (y, -x), then + (10, 0)
   ZRV2_g_node* const nodes[] = {p, p};
@@ -86,7 +86,7 @@ TEST_F(DragTest, PointGoalsByKind) {
   EXPECT_EQ(p->support_mode(), 3);
 }
 
-TEST_F(DragTest, NodesWithoutTargetClassAreDroppedInOrder) {
+TEST_F(DragToPositionTest, NodesWithoutTargetClassAreDroppedInOrder) {
   ZRV2_g_node* const a = point(0, 0);
   ZRV2_g_node* const b = line(0, 0, 1, 0);
   ZRV2_g_node* const nodes[] = {a, nullptr, b};
@@ -101,7 +101,7 @@ TEST_F(DragTest, NodesWithoutTargetClassAreDroppedInOrder) {
   EXPECT_EQ(d.first_value(5), 0.0);
 }
 
-TEST_F(DragTest, TargetTransformOfLeadersAndFollowers) {
+TEST_F(DragToPositionTest, TargetTransformOfLeadersAndFollowers) {
   ZRV2_g_node* const a = point(0, 0);
   ZRV2_g_node* const b = point(3, 0);
   ZRV2_g_node* const f = point(5, 5);
@@ -129,7 +129,7 @@ TEST_F(DragTest, TargetTransformOfLeadersAndFollowers) {
 
 // Each follower is dragged like the entry of its own source: a follower of a follower like that
 // follower, and a follower whose source nothing drags gets kind 9 and no goal of another entry.
-TEST_F(DragTest, FollowersTakeTheEntryOfTheirOwnSource) {
+TEST_F(DragToPositionTest, FollowersTakeTheEntryOfTheirOwnSource) {
   ZRV2_g_node* const a = point(0, 0);
   ZRV2_g_node* const idle = point(9, 9);  // not dragged
   const Matrix shift(1, 0, 2, 0);
@@ -158,7 +158,7 @@ TEST_F(DragTest, FollowersTakeTheEntryOfTheirOwnSource) {
   EXPECT_NEAR(d.target(3)->transform.tx, 2.0, 1e-12);
 }
 
-TEST_F(DragTest, ExtendStopsAtAFollowerWithoutTargetClass) {
+TEST_F(DragToPositionTest, ExtendStopsAtAFollowerWithoutTargetClass) {
   ZRV2_g_node* const a = point(0, 0);
   ZRV2_g_node* const nodes[] = {a};
   ZRV2_drag_data d;
@@ -171,7 +171,7 @@ TEST_F(DragTest, ExtendStopsAtAFollowerWithoutTargetClass) {
   EXPECT_EQ(d.dragged_node(2), nullptr);
 }
 
-TEST_F(DragTest, GoalRefusedWithoutOwnGeometryCache) {
+TEST_F(DragToPositionTest, GoalRefusedWithoutOwnGeometryCache) {
   ZRV_set_option(h, ZRV_OP_CACHE_FRUSTUM_OFF);
   ZRV2_g_node* const c = circle(0, 0, 5);
   ZRV2_drag_circle_position target(c, kDragRadius, nullptr);
@@ -184,7 +184,7 @@ TEST_F(DragTest, GoalRefusedWithoutOwnGeometryCache) {
 }
 
 // A follower count that would overflow the target count is refused and the request is unchanged.
-TEST_F(DragTest, ExtendRefusesACountPastTheLimit) {
+TEST_F(DragToPositionTest, ExtendRefusesACountPastTheLimit) {
   ZRV2_g_node* const a = point(0, 0);
   ZRV2_g_node* const nodes[] = {a};
   ZRV2_drag_data d;

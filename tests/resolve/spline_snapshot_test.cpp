@@ -60,9 +60,9 @@ class ArraySplineNode : public ZRV2_g_node {
   std::vector<ZRV2_ic_node> conditions_;
 };
 
-class SplineSnapshotTest : public ResolveFixture {};
+class ResolvedSplineSnapshotTest : public ResolveFixture {};
 
-TEST_F(SplineSnapshotTest, RigidSplineShapeIsPutBack) {
+TEST_F(ResolvedSplineSnapshotTest, RigidSplineShapeIsPutBack) {
   // 12 control points: more than the 10 the point array keeps inline.
   ArraySplineNode node(&state, ctx(), 12, 3, 1);
   ZRV2_spline_snapshot snapshot(&node);
@@ -80,7 +80,7 @@ TEST_F(SplineSnapshotTest, RigidSplineShapeIsPutBack) {
   EXPECT_DOUBLE_EQ(node.conditions_[2].parameter(), 0.2);
 }
 
-TEST_F(SplineSnapshotTest, SplineThatIsNotRigidKeepsAnEmptySnapshot) {
+TEST_F(ResolvedSplineSnapshotTest, SplineThatIsNotRigidKeepsAnEmptySnapshot) {
   ArraySplineNode node(&state, ctx(), 4, 1, 0);
   ZRV2_spline_snapshot snapshot(&node);
   EXPECT_EQ(snapshot.control_points.count(), 0);
@@ -91,7 +91,7 @@ TEST_F(SplineSnapshotTest, SplineThatIsNotRigidKeepsAnEmptySnapshot) {
   EXPECT_EQ(none.restore(), 0);
 }
 
-TEST_F(SplineSnapshotTest, SplineThatLostControlPointsTakesBackWhatFits) {
+TEST_F(ResolvedSplineSnapshotTest, SplineThatLostControlPointsTakesBackWhatFits) {
   ArraySplineNode node(&state, ctx(), 6, 0, 1);
   ZRV2_spline_snapshot snapshot(&node);
   node.spline_->points_.resize(4);
@@ -101,7 +101,7 @@ TEST_F(SplineSnapshotTest, SplineThatLostControlPointsTakesBackWhatFits) {
   expect_near(node.spline_->points_[3], 3.0, 9.0);
 }
 
-TEST_F(SplineSnapshotTest, SaverWithoutSupportedPartnersSavesNothing) {
+TEST_F(ResolvedSplineSnapshotTest, SaverWithoutSupportedPartnersSavesNothing) {
   ArraySplineNode a(&state, ctx(), 4, 0, 0);
   ArraySplineNode b(&state, ctx(), 4, 0, 0);
   a.spline_->translate(ZRV2_vector_2d(1.0, 0.0), 0);

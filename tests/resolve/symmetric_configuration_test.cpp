@@ -8,9 +8,9 @@
 namespace config_test {
 namespace {
 
-class SymmetricGeometryTest : public ConfigFixture {};
+class SymmetricConfigurationTest : public ConfigFixture {};
 
-TEST_F(SymmetricGeometryTest, EllipseSignedOffsetIsNegativeInside) {
+TEST_F(SymmetricConfigurationTest, EllipseSignedOffsetIsNegativeInside) {
   auto e = ellipse(1.0, 1.0, 1.0, 0.0, 4.0, 2.0);
   struct Case {
     V p;
@@ -36,7 +36,7 @@ TEST_F(SymmetricGeometryTest, EllipseSignedOffsetIsNegativeInside) {
   EXPECT_EQ(zrv2_ellipse_signed_offset(V(3.0, 0.0), c.get()), 0.0);
 }
 
-TEST_F(SymmetricGeometryTest, PairsSameSideOfCircle) {
+TEST_F(SymmetricConfigurationTest, PairsSameSideOfCircle) {
   auto c = circle(0.0, 0.0, 5.0);
   auto in1 = circle(1.0, 0.0, 1.0), in2 = circle(0.0, 2.0, 1.0);
   auto out1 = circle(8.0, 0.0, 1.0), out2 = circle(0.0, -9.0, 1.0);
@@ -54,7 +54,7 @@ TEST_F(SymmetricGeometryTest, PairsSameSideOfCircle) {
   EXPECT_EQ(p->pairs_same_side_of_curve(in1.get(), in2.get(), in2.get(), l.get()), 0);
 }
 
-TEST_F(SymmetricGeometryTest, PairsSameSideOfEllipse) {
+TEST_F(SymmetricConfigurationTest, PairsSameSideOfEllipse) {
   auto e = ellipse(0.0, 0.0, 1.0, 0.0, 4.0, 2.0);
   auto in1 = circle(1.0, 0.0, 0.2), in2 = circle(0.0, 1.0, 0.2);
   auto out1 = circle(6.0, 0.0, 0.2), out2 = circle(0.0, -5.0, 0.2);
@@ -62,7 +62,7 @@ TEST_F(SymmetricGeometryTest, PairsSameSideOfEllipse) {
   EXPECT_EQ(in1->pairs_same_side_of_curve(out2.get(), out1.get(), out2.get(), e.get()), 0);
 }
 
-TEST_F(SymmetricGeometryTest, MirrorPairSideAgainstACircle) {
+TEST_F(SymmetricConfigurationTest, MirrorPairSideAgainstACircle) {
   auto c = circle(0.0, 5.0, 2.0);
   auto g0 = circle(-1.0, 5.0, 0.5), g1 = circle(1.0, 5.0, 0.5);
   auto g1_outside = circle(4.0, 5.0, 0.5);
@@ -78,7 +78,7 @@ TEST_F(SymmetricGeometryTest, MirrorPairSideAgainstACircle) {
   EXPECT_EQ(g0->mirror_pair_side_ok(g1.get(), p.get(), axis_below.get()), 0);  // C not a circle
 }
 
-TEST_F(SymmetricGeometryTest, SymmetricPartnerSide) {
+TEST_F(SymmetricConfigurationTest, SymmetricPartnerSide) {
   auto p = point(0.0, 0.0);
   auto h = line(0.0, 0.0, 1.0, 0.0), h2 = line(0.0, 3.0, 1.0, 0.0), v = line(0.0, 0.0, 0.0, 1.0);
   auto c_up = circle(0.0, 2.0, 1.0), c_up2 = circle(5.0, 1.0, 0.5), c_down = circle(5.0, -1.0, 0.5);
@@ -103,7 +103,7 @@ TEST_F(SymmetricGeometryTest, SymmetricPartnerSide) {
   EXPECT_EQ(d1->symmetric_partner_side_ok(d2.get(), near_d1.get(), h.get()), 1);      // far from d2
 }
 
-TEST_F(SymmetricGeometryTest, CirclesNestedAtContact) {
+TEST_F(SymmetricConfigurationTest, CirclesNestedAtContact) {
   auto big = circle(0.0, 0.0, 5.0);
   auto inside = circle(1.0, 0.0, 1.0);
   auto outside = circle(9.0, 0.0, 1.0);
@@ -112,7 +112,7 @@ TEST_F(SymmetricGeometryTest, CirclesNestedAtContact) {
   EXPECT_EQ(big->circles_nested_at_contact(nullptr), 0);
 }
 
-TEST_F(SymmetricGeometryTest, CircleLineSidesMirrored) {
+TEST_F(SymmetricConfigurationTest, CircleLineSidesMirrored) {
   auto axis = line(0.0, 0.0, 0.0, 1.0);
   auto l = line(2.0, 0.0, 0.0, 1.0), l_m = line(-2.0, 0.0, 0.0, 1.0);
   auto l_m_reversed = line(-2.0, 0.0, 0.0, -1.0);
