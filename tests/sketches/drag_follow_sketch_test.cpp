@@ -279,14 +279,6 @@ TEST(DragFollowSketch, ArcEndFollowsWithinReach) {
   EXPECT_TRUE(f.branch.empty()) << f.branch;
 }
 
-// The largest lag over the steps whose pointer lies within `band` of the edge of the reach.
-double worst_lag_near_edge(const DragFigures& f, const Point2& centre, double edge, double band) {
-  double worst = 0.0;
-  for (std::size_t i = 0; i < f.lag.size(); ++i)
-    if (std::fabs(distance(f.pointer[i], centre) - edge) <= band) worst = std::max(worst, f.lag[i]);
-  return worst;
-}
-
 // Wherever the pointer is within reach, near the fold as well, the free end is under it; the
 // elbow keeps its side.
 TEST(DragFollowSketch, LinkageFollowsWithinItsReach) {
@@ -299,6 +291,8 @@ TEST(DragFollowSketch, LinkageFollowsWithinItsReach) {
 }
 
 // Once the pointer is outside the disc the segment's line must keep clear of, the end is under it.
+// (Inside the disc the move falls back to the translation as given, which can turn the line over
+// to the far side of the centre: no branch is asserted here.)
 TEST(DragFollowSketch, SegmentHeldOffACentreFollowsOutsideTheDisc) {
   const DragFigures f = follow_pointer(kHeldOff);
   print_figures(kHeldOff.name, f);
