@@ -23,6 +23,7 @@
 #include "prune/status_snapshot.h"
 
 class ZRV2_manager;
+class ZRV2_moved_point_hold;
 class ZRV2_manager_globals;
 class ZRV2_node_list;
 class ZRV2_d_node;
@@ -1055,6 +1056,10 @@ class ZRV2_idimension_system : public ZRV2_node {
   // record: node i, its move code and its transform (matrix and radius changes). 1.
   int record_moves(int count, ZRV2_g_node* const* nodes, const double* const* matrices, const double* values,
                    const double* values2);
+  // One pass of move_and_evaluate over the phases, from record_moves to tidy_up.
+  // `hold` (may be null) is released once the compute passes have placed the geometry.
+  int move_and_evaluate_pass(int count, ZRV2_g_node* const* nodes, const double* const* matrices,
+                             const double* values, const double* values2, int mode, ZRV2_moved_point_hold* hold);
   // Before a move's reset: marks every node of the system's lists that the last solve left WELL_DEF
   // (ZRV2_g_node::had_no_freedom) while that solve's statuses still hold (no freedom edit since),
   // clears the mark on every other node, and forgets the statuses' validity.

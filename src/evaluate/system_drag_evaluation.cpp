@@ -1,5 +1,6 @@
 // Move-and-evaluate and the drag step of one system, with the entry variants of the drag step.
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -103,11 +104,67 @@ bool drag_met(ZRV2_g_node* g, int type, const ZRV2_transform_2d& transform, doub
 
 }  // namespace
 
+// Holds the moved points that still have freedom fixed for one pass of a move, and frees them again
+// on every way out. A point counts when it is an application point outside any set, free, moved by
+// a matrix, and not left without freedom by the last solve (such a point cannot follow the move, and
+// holding it would only over-define the model).
+class ZRV2_moved_point_hold final {
+ public:
+  ZRV2_moved_point_hold(int count, ZRV2_g_node* const* nodes, const double* const* matrices) {
+    if (nodes == nullptr || matrices == nullptr) return;
+    for (int i = 0; i < count; ++i) {
+      ZRV2_g_node* const g = nodes[i];
+      if (g == nullptr || matrices[i] == nullptr || g->kind() != kGKindPoint || g->is_internal() ||
+          g->fixity != kFixityFree || g->had_no_freedom || g->containing_set(0) != nullptr)
+        continue;
+      if (std::find(held_.begin(), held_.end(), g) != held_.end()) continue;
+      g->fixity = kFixityFixed;
+      held_.push_back(g);
+    }
+  }
+  ~ZRV2_moved_point_hold() { release(); }
+  void release() {
+    for (ZRV2_g_node* g : held_) g->fixity = kFixityFree;
+    held_.clear();
+  }
+  ZRV2_moved_point_hold(const ZRV2_moved_point_hold&) = delete;
+  ZRV2_moved_point_hold& operator=(const ZRV2_moved_point_hold&) = delete;
+
+  bool holds_any() const { return !held_.empty(); }
+
+ private:
+  std::vector<ZRV2_g_node*> held_;
+};
+
 int ZRV2_idimension_system::move_and_evaluate(int count, ZRV2_g_node* const* nodes, const double* const* matrices,
                                               const double* values, const double* values2, int mode) {
   ZRV2_manager_globals* const ctx = context();
   R8K_scoped_timer timer(kTimerKindSolver, ctx != nullptr ? ctx->timer_manager : nullptr,
                          "ZRV2_idimension_system::move_and_evaluate", kTimerLevelEvaluation, false);
+  const int n = count > 0 && nodes != nullptr ? count : 0;
+  note_definedness_before_move();
+  // The model is re-solved about the moved geometry: a moved point that still has freedom is first
+  // held where the move puts it, so that the rest is placed around it. Where the constraints cannot
+  // have it there (the hold over-defines the model), the hold goes and the move is solved as asked.
+  {
+    ZRV2_moved_point_hold hold(n, n > 0 ? nodes : nullptr, matrices);
+    if (hold.holds_any()) {
+      const int held = move_and_evaluate_pass(n, nodes, matrices, values, values2, mode, &hold);
+      if (held != ZRV_M_AND_E_FAILED) {
+        // The statuses of this solve saw the held points fixed: they tell nothing of what the
+        // next move can change.
+        definedness_known = false;
+        return held;
+      }
+    }
+  }
+  return move_and_evaluate_pass(n, n > 0 ? nodes : nullptr, matrices, values, values2, mode, nullptr);
+}
+
+int ZRV2_idimension_system::move_and_evaluate_pass(int count, ZRV2_g_node* const* nodes,
+                                                   const double* const* matrices, const double* values,
+                                                   const double* values2, int mode, ZRV2_moved_point_hold* hold) {
+  ZRV2_manager_globals* const ctx = context();
   const int n = count > 0 && nodes != nullptr ? count : 0;
   solving_mode = mode;
   if (deduction_helper != nullptr) deduction_helper->run_word = 1;  // deductions are stale
@@ -134,6 +191,9 @@ int ZRV2_idimension_system::move_and_evaluate(int count, ZRV2_g_node* const* nod
   if (apply_pending_moves() == 0) return failed();
   if (!compute_resolved(0, 0, 1)) return failed();
   check_evaluated_constraints(2, 2);
+  // The held points are placed; from here on they are free geometry again, reported and tidied as
+  // the application made them.
+  if (hold != nullptr) hold->release();
   if (zrv2_post_solve_update(this) == 0) return failed();
   apply_soft_references(0, nullptr, 1);
   // The consistency check only ever writes the failure code, so the outcome it refines starts

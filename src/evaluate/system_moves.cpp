@@ -106,7 +106,6 @@ int ZRV2_idimension_system::record_moves(int count, ZRV2_g_node* const* nodes, c
   ZRV2_manager_globals* const ctx = context();
   const move_tolerances tol = tolerances_of(ctx);
   freedoms_valid = 0;
-  note_definedness_before_move();
   resume_curve_caches();
   reset(0, 0, 0, 0);
   set_evaluation_kind(kEvaluationMove);
