@@ -971,7 +971,7 @@ int ZRV2_g_node::share_equal_circle_class() {
 }
 
 bool zrv2_budget_exhausted(const ZRV2_idimension_system* system) {
-  return system != nullptr && system->recursion_budget < 0;
+  return system != nullptr && system->budget_spent();
 }
 
 bool zrv2_is_equal_major_radius_kind(int constraint_kind) { return constraint_kind == EQUAL_MAJOR_RADIUS; }
