@@ -109,6 +109,25 @@ void for_active_links(const List* list, F&& f) {
   }
 }
 
+// for_active_links taken one step at a time, for walks that keep their levels on a work stack and
+// come back to a node's links after the deeper levels are done: next() answers the link the loop
+// would give next (n read again at every step), or null at the end.
+template <class List>
+struct active_link_cursor {
+  active_link_cursor() = default;
+  explicit active_link_cursor(const List* l) : list(l), link(l != nullptr ? l->head : nullptr) {}
+  ZRV2_h_node* next() {
+    if (list == nullptr || link == nullptr || i >= list->active_count) return nullptr;
+    ZRV2_node* const current = link;
+    link = link->next;
+    ++i;
+    return static_cast<ZRV2_h_node*>(current);
+  }
+  const List* list = nullptr;
+  ZRV2_node* link = nullptr;
+  int i = 0;
+};
+
 // Every link of the circular list, from the head, once.
 template <class Link = void, class List, class F>
 void for_all_links(const List* list, F&& f) {
