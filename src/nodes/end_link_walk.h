@@ -128,6 +128,26 @@ struct active_link_cursor {
   int i = 0;
 };
 
+// for_all_links taken one step at a time (see active_link_cursor): the total is read once.
+template <class List>
+struct all_link_cursor {
+  all_link_cursor() = default;
+  explicit all_link_cursor(const List* l)
+      : list(l), link(l != nullptr ? l->head : nullptr), total(l != nullptr && l->head != nullptr ? l->total_count : 0) {}
+  ZRV2_h_node* next() {
+    if (list == nullptr || link == nullptr || i >= total) return nullptr;
+    ZRV2_node* const current = link;
+    ZRV2_node* const following = link->next;
+    link = following != list->head ? following : nullptr;
+    ++i;
+    return static_cast<ZRV2_h_node*>(current);
+  }
+  const List* list = nullptr;
+  ZRV2_node* link = nullptr;
+  int total = 0;
+  int i = 0;
+};
+
 // Every link of the circular list, from the head, once.
 template <class Link = void, class List, class F>
 void for_all_links(const List* list, F&& f) {
