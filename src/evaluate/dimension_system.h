@@ -19,6 +19,7 @@
 #include "nodes/freedom_summary.h"
 #include "nodes/node.h"
 #include "nodes/typed_node_lists.h"
+#include "platform/stack_room.h"
 #include "profile/high_level_hxb_d_node_list.h"
 #include "prune/status_snapshot.h"
 
@@ -319,6 +320,9 @@ class ZRV2_idimension_system : public ZRV2_node {
     recursion_budget -= amount;
     if (recursion_budget < 0) recursion_overflow = 1;
   }
+  // True once the budget is below zero, or the calling thread's free stack below its reserve (a host
+  // thread may have far less stack than the budget allows for): the walk stops recursing.
+  bool budget_spent() const { return recursion_budget < 0 || zrv_platform::stack_is_low(); }
 
   // ---- Node creation and erasure (evaluate/system_nodes.cpp) ----
   // Additions answer the new node, or null when refused; a refused addition changes nothing. `quiet`

@@ -9,7 +9,7 @@ ZRV2_recursion_budget_scope::ZRV2_recursion_budget_scope(ZRV2_idimension_system*
 
 ZRV2_recursion_budget_scope::~ZRV2_recursion_budget_scope() { zrv2_recursion_budget_restore(*this); }
 
-bool ZRV2_recursion_budget_scope::exhausted() const { return system != nullptr && system->recursion_budget < 0; }
+bool ZRV2_recursion_budget_scope::exhausted() const { return system != nullptr && system->budget_spent(); }
 
 void zrv2_recursion_budget_restore(ZRV2_idimension_system* system, std::int32_t units) {
   if (system == nullptr) return;

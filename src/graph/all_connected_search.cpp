@@ -27,7 +27,7 @@ class BudgetLevel {
   }
   BudgetLevel(const BudgetLevel&) = delete;
   BudgetLevel& operator=(const BudgetLevel&) = delete;
-  bool exhausted() const { return system_ != nullptr && system_->recursion_budget < 0; }
+  bool exhausted() const { return system_ != nullptr && system_->budget_spent(); }
 
  private:
   ZRV2_idimension_system* system_;

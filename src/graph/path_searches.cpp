@@ -134,7 +134,7 @@ class DirectionBudget {
   }
   DirectionBudget(const DirectionBudget&) = delete;
   DirectionBudget& operator=(const DirectionBudget&) = delete;
-  bool exhausted() const { return system_ != nullptr && system_->recursion_budget < 0; }
+  bool exhausted() const { return system_ != nullptr && system_->budget_spent(); }
 
  private:
   ZRV2_idimension_system* system_;

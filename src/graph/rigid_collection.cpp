@@ -1,5 +1,7 @@
 #include "graph/rigid_collection.h"
 
+#include <vector>
+
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
@@ -19,28 +21,56 @@ struct RigidWalk {
   int application_only;
   int linked_nodes;
 
-  void visit(ZRV2_g_node* g) {
-    mark.mark(g);
-    stack.push(g);
-    auto step = [&](ZRV2_h_node* link) {
-      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-      if (!zrv2_walk::is_identity(d)) return;
-      if (all_links == 0 && include_inactive != 0 && zrv2_walk::both_links_inactive(link)) return;
-      if (application_only != 0 && !d->on_main_list()) return;
-      ZRV2_g_node* const far = zrv2_walk::far_node(link);
-      if (far == nullptr || mark.is_marked(far)) return;
-      if (links != nullptr) links->push(link);
-      visit(far);
+  // Depth first from g over identity links (then attached nodes), each node once; the levels live on
+  // a work stack, in the order a call per node gives.
+  void visit(ZRV2_g_node* start) {
+    struct level {
+      ZRV2_g_node* g;
+      zrv2_walk::active_link_cursor<ZRV2_h_node_list> active;
+      zrv2_walk::all_link_cursor<ZRV2_h_node_list> all;
+      int attached;  // -1 while the links are walked, then the next attached node
     };
-    if (all_links != 0 || include_inactive != 0)
-      zrv2_walk::for_all_links(g->end_links, step);
-    else
-      zrv2_walk::for_active_links(g->end_links, step);
-    if (linked_nodes == 0) return;
-    for (int i = 0;; ++i) {
-      ZRV2_g_node* const linked = g->attached_node(i);
-      if (linked == nullptr) break;
-      if (!mark.is_marked(linked)) visit(linked);
+    const bool every_link = all_links != 0 || include_inactive != 0;
+    std::vector<level> levels;
+    auto open = [&](ZRV2_g_node* g) {
+      mark.mark(g);
+      stack.push(g);
+      level l{g, {}, {}, -1};
+      if (every_link)
+        l.all = zrv2_walk::all_link_cursor<ZRV2_h_node_list>(g->end_links);
+      else
+        l.active = zrv2_walk::active_link_cursor<ZRV2_h_node_list>(g->end_links);
+      levels.push_back(l);
+    };
+    open(start);
+    while (!levels.empty()) {
+      level& l = levels.back();
+      if (l.attached < 0) {
+        ZRV2_h_node* const link = every_link ? l.all.next() : l.active.next();
+        if (link == nullptr) {
+          if (linked_nodes == 0) {
+            levels.pop_back();
+            continue;
+          }
+          l.attached = 0;
+          continue;
+        }
+        ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+        if (!zrv2_walk::is_identity(d)) continue;
+        if (all_links == 0 && include_inactive != 0 && zrv2_walk::both_links_inactive(link)) continue;
+        if (application_only != 0 && !d->on_main_list()) continue;
+        ZRV2_g_node* const far = zrv2_walk::far_node(link);
+        if (far == nullptr || mark.is_marked(far)) continue;
+        if (links != nullptr) links->push(link);
+        open(far);
+        continue;
+      }
+      ZRV2_g_node* const linked = l.g->attached_node(l.attached++);
+      if (linked == nullptr) {
+        levels.pop_back();
+        continue;
+      }
+      if (!mark.is_marked(linked)) open(linked);
     }
   }
 };

@@ -238,7 +238,7 @@ ZRV2_split_vertex* ZRV2_split::build_vertex(ZRV2_g_node* node, ZRV2_flag& mark, 
   // 3.
   ZRV2_idimension_system* const system = system_of(node);
   if (system != nullptr) system->take_budget(kBuildStepCost);
-  if (aborted != 0 || (system != nullptr && system->recursion_budget < 0)) {
+  if (aborted != 0 || (system != nullptr && system->budget_spent())) {
     if (aborted == 0) {
       for (ZRV2_node_list* list : {unknown, unresolved, unresolvable}) {
         if (list != nullptr && list->is_g_node_list() != 0) static_cast<ZRV2_g_node_list*>(list)->set_flag_all(mark);

@@ -109,6 +109,45 @@ void for_active_links(const List* list, F&& f) {
   }
 }
 
+// for_active_links taken one step at a time, for walks that keep their levels on a work stack and
+// come back to a node's links after the deeper levels are done: next() answers the link the loop
+// would give next (n read again at every step), or null at the end.
+template <class List>
+struct active_link_cursor {
+  active_link_cursor() = default;
+  explicit active_link_cursor(const List* l) : list(l), link(l != nullptr ? l->head : nullptr) {}
+  ZRV2_h_node* next() {
+    if (list == nullptr || link == nullptr || i >= list->active_count) return nullptr;
+    ZRV2_node* const current = link;
+    link = link->next;
+    ++i;
+    return static_cast<ZRV2_h_node*>(current);
+  }
+  const List* list = nullptr;
+  ZRV2_node* link = nullptr;
+  int i = 0;
+};
+
+// for_all_links taken one step at a time (see active_link_cursor): the total is read once.
+template <class List>
+struct all_link_cursor {
+  all_link_cursor() = default;
+  explicit all_link_cursor(const List* l)
+      : list(l), link(l != nullptr ? l->head : nullptr), total(l != nullptr && l->head != nullptr ? l->total_count : 0) {}
+  ZRV2_h_node* next() {
+    if (list == nullptr || link == nullptr || i >= total) return nullptr;
+    ZRV2_node* const current = link;
+    ZRV2_node* const following = link->next;
+    link = following != list->head ? following : nullptr;
+    ++i;
+    return static_cast<ZRV2_h_node*>(current);
+  }
+  const List* list = nullptr;
+  ZRV2_node* link = nullptr;
+  int total = 0;
+  int i = 0;
+};
+
 // Every link of the circular list, from the head, once.
 template <class Link = void, class List, class F>
 void for_all_links(const List* list, F&& f) {

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/recursion_budget.h"
@@ -103,11 +105,22 @@ struct visit_pool {
   std::uint32_t* word;
 };
 
+// One open level of a numbering walk (see run_class_walk).
+struct walk_level {
+  ZRV2_g_node* n;
+  std::int32_t k;
+  ZRV2_d_node* via;
+  int part;       // -1 before the first part, then 0 (joining) and 1 (main)
+  std::size_t m;  // links of the part's snapshot
+  std::size_t j;  // next link of the snapshot
+};
+
 // State shared by all levels of one numbering walk.
 struct class_walk {
   int pass = 0;
   int* perpendicular = nullptr;         // set when a PERPENDICULAR was met (direction walk)
   ZRV2_stack<ZRV2_h_node> links;        // snapshots of the levels' active links
+  std::vector<walk_level> levels;        // the open levels (see run_class_walk)
 };
 
 // Pushes the node's active links (head first, up to the first inactive one); answers their number.
@@ -158,97 +171,201 @@ void for_each_active_link(ZRV2_g_node* g, F&& f) {
   }
 }
 
-// ---- Identity ----
+// ---- The work stack of the numbering walks ----
+//
+// A numbering walk enters a node (entering may refuse it), then runs up to two passes over a
+// snapshot of the node's active links: the joining pass (pass 0 only, for nodes that join held
+// links) and the main pass. A link may send the walk into its far node, whose whole walk ends before
+// the next link of this node is looked at. The levels live on a work stack, not on the call stack,
+// so a chain is as long as the host makes it; the order is the one a call per level gives.
 
-int identity_walk(ZRV2_g_node* n, std::int32_t k, class_walk& w, ZRV2_d_node* via) {
-  if (via != nullptr ? n->identity_class == k : n->identity_class != 0) return 0;
-  const std::int32_t m = -std::abs(k);
-  if (w.pass == 0 && n->identity_class != m) n->mark_identity_class(m);
-  n->identity_class = k;
-  if (w.pass == 0 && joins_held(n)) {
-    for_each_snapshot_link(n, w, [&](ZRV2_h_node*, ZRV2_d_node* d, ZRV2_g_node* f) {
-      if (is_held(d) && f->identity_class == m) identity_walk(f, k, w, d);
-    });
+// A far node the walk goes into, with its class and the link it goes by.
+struct walk_step {
+  ZRV2_g_node* f = nullptr;
+  std::int32_t k = 0;
+  ZRV2_d_node* via = nullptr;
+};
+
+// enter(n, k, via) -> bool: the level's entry test and class store.
+// joins(level) -> bool: whether the level runs its joining part.
+// visit(level, part, d, f, step&) -> bool: one link; true (with step filled) to go into a far node.
+template <class Enter, class Joins, class Visit>
+int run_class_walk(ZRV2_g_node* start, std::int32_t k, ZRV2_d_node* via, class_walk& w, Enter&& enter, Joins&& joins,
+                   Visit&& visit) {
+  if (!enter(start, k, via)) return 0;
+  std::vector<walk_level>& levels = w.levels;
+  const std::size_t floor = levels.size();
+  levels.push_back({start, k, via, -1, 0, 0});
+  while (levels.size() > floor) {
+    walk_level& l = levels.back();
+    if (l.j == l.m) {
+      if (l.part >= 0) drop_snapshot(w, l.m);
+      ++l.part;
+      if (l.part == 0 && !joins(l)) ++l.part;
+      if (l.part > 1) {
+        levels.pop_back();
+        continue;
+      }
+      l.m = snapshot_active(l.n, w);
+      l.j = 0;
+      continue;
+    }
+    ZRV2_h_node* const h = w.links.at(l.m - 1 - l.j);
+    ++l.j;
+    if (!h->is_active()) continue;  // released by an earlier step
+    ZRV2_d_node* const d = constraint_of(h);
+    ZRV2_g_node* const f = far_of(h);
+    if (d == nullptr || f == nullptr) continue;
+    walk_step step;
+    const walk_level here = l;
+    if (visit(here, here.part, d, f, step) && enter(step.f, step.k, step.via))
+      levels.push_back({step.f, step.k, step.via, -1, 0, 0});
   }
-  for_each_snapshot_link(n, w, [&](ZRV2_h_node*, ZRV2_d_node* d, ZRV2_g_node* f) {
-    if (d == via || !is_identity_link(d) || !pass_matching(d, w.pass)) return;
-    if (f->identity_class == k || f->identity_class == m)
-      zrv2_release_duplicate(d, w.pass);  // it would close a cycle of identity links
-    else
-      identity_walk(f, k, w, d);
-  });
   return 1;
 }
 
-int try_identity(ZRV2_g_node* n, std::int32_t k, ZRV2_d_node* via, ZRV2_stack<ZRV2_g_node>& given,
+// A flood over the active links for the provisional marks, in the order a call per node gives:
+// each entry is a node and the mark it is to take. visit(n, m, push) marks the node or refuses it
+// (answering false), then offers its far nodes through push(f, m) in link order.
+template <class Visit>
+void run_mark_flood(ZRV2_g_node* start, std::int32_t m, Visit&& visit) {
+  std::vector<std::pair<ZRV2_g_node*, std::int32_t>> pending{{start, m}};
+  std::vector<std::pair<ZRV2_g_node*, std::int32_t>> offered;
+  while (!pending.empty()) {
+    const auto [n, mark] = pending.back();
+    pending.pop_back();
+    offered.clear();
+    if (!visit(n, mark, [&](ZRV2_g_node* f, std::int32_t fm) { offered.emplace_back(f, fm); })) continue;
+    // Pushed last first, so the first offered is taken next.
+    for (std::size_t i = offered.size(); i-- > 0;) pending.push_back(offered[i]);
+  }
+}
+
+// ---- Identity ----
+
+int identity_walk(ZRV2_g_node* start, std::int32_t start_k, class_walk& w, ZRV2_d_node* start_via) {
+  return run_class_walk(
+      start, start_k, start_via, w,
+      [&](ZRV2_g_node* n, std::int32_t k, ZRV2_d_node* via) {
+        if (via != nullptr ? n->identity_class == k : n->identity_class != 0) return false;
+        const std::int32_t m = -std::abs(k);
+        if (w.pass == 0 && n->identity_class != m) n->mark_identity_class(m);
+        n->identity_class = k;
+        return true;
+      },
+      [&](const walk_level& l) { return w.pass == 0 && joins_held(l.n); },
+      [&](const walk_level& l, int part, ZRV2_d_node* d, ZRV2_g_node* f, walk_step& step) {
+        const std::int32_t m = -std::abs(l.k);
+        step = {f, l.k, d};
+        if (part == 0) return is_held(d) && f->identity_class == m;
+        if (d == l.via || !is_identity_link(d) || !pass_matching(d, w.pass)) return false;
+        if (f->identity_class == l.k || f->identity_class == m) {
+          zrv2_release_duplicate(d, w.pass);  // it would close a cycle of identity links
+          return false;
+        }
+        return true;
+      });
+}
+
+// Gives the node and every node its identity links reach the class k; answers 0 as soon as one of
+// them depends on a classless node (the caller undoes the attempt from `given` and `pruned`).
+int try_identity(ZRV2_g_node* start, std::int32_t k, ZRV2_d_node* start_via, ZRV2_stack<ZRV2_g_node>& given,
                  ZRV2_stack<ZRV2_d_node>& pruned, class_walk& w) {
-  n->identity_class = k;
-  given.push(n);
-  if (n->has_classless_dependence() != 0) return 0;
-  int ok = 1;
-  for_each_snapshot_link(n, w, [&](ZRV2_h_node*, ZRV2_d_node* d, ZRV2_g_node* f) {
-    if (ok == 0 || d == via || !is_identity_link(d)) return;
+  auto enter = [&](ZRV2_g_node* n) {
+    n->identity_class = k;
+    given.push(n);
+    return n->has_classless_dependence() == 0;
+  };
+  if (!enter(start)) return 0;
+  std::vector<walk_level>& levels = w.levels;
+  levels.push_back({start, k, start_via, 1, snapshot_active(start, w), 0});
+  while (!levels.empty()) {
+    walk_level& l = levels.back();
+    if (l.j == l.m) {
+      drop_snapshot(w, l.m);
+      levels.pop_back();
+      continue;
+    }
+    ZRV2_h_node* const h = w.links.at(l.m - 1 - l.j);
+    ++l.j;
+    if (!h->is_active()) continue;
+    ZRV2_d_node* const d = constraint_of(h);
+    ZRV2_g_node* const f = far_of(h);
+    if (d == nullptr || f == nullptr || d == l.via || !is_identity_link(d)) continue;
     if (f->identity_class == k) {
       if (d->release_with_status(PRUNED) != 0) pruned.push(d);
-    } else if (try_identity(f, k, d, given, pruned, w) == 0) {
-      ok = 0;
+      continue;
     }
-  });
-  return ok;
+    if (!enter(f)) return 0;
+    levels.push_back({f, k, d, 1, snapshot_active(f, w), 0});
+  }
+  return 1;
 }
 
 // ---- Location ----
 
-int location_walk(ZRV2_g_node* n, std::int32_t k, class_walk& w, ZRV2_d_node* via) {
-  const std::int32_t kp = k + 1;
-  if (w.pass == 0) {
-    if (n->location_class == 0) n->mark_location_class(kp);
-    if (n->location_class != kp) return 0;
-  } else if (n->location_class != 0) {
-    return 0;
-  }
-  n->location_class = k;
-  if (w.pass == 0 && joins_held(n)) {
-    for_each_snapshot_link(n, w, [&](ZRV2_h_node*, ZRV2_d_node* d, ZRV2_g_node* f) {
-      const bool joining = is_identity_link(d) || (is_held(d) && (d->relation_bits & kCommonLocationBit) != 0);
-      if (joining && f->location_class == kp) location_walk(f, k, w, d);
-    });
-  }
-  for_each_snapshot_link(n, w, [&](ZRV2_h_node*, ZRV2_d_node* d, ZRV2_g_node* f) {
-    if (d == via || !pass_matching(d, w.pass)) return;
-    if (d->kind == CONCENTRIC) {
-      if (f->location_class == k || f->location_class == kp) {
-        if (w.pass == kNumberingOnlyPass)
-          release_cycle_closer(n, f, d);
-        else
-          zrv2_release_duplicate(d, w.pass);
-      } else {
-        location_walk(f, k, w, d);
-      }
-    } else if (is_identity_link(d)) {
-      if (w.pass == kNumberingOnlyPass && f->location_class == k && joins_two_points(n, f))
-        release_cycle_closer(n, f, d);
-      else
-        location_walk(f, k, w, d);
-    }
-  });
-  return 1;
+int location_walk(ZRV2_g_node* start, std::int32_t start_k, class_walk& w, ZRV2_d_node* start_via) {
+  return run_class_walk(
+      start, start_k, start_via, w,
+      [&](ZRV2_g_node* n, std::int32_t k, ZRV2_d_node*) {
+        const std::int32_t kp = k + 1;
+        if (w.pass == 0) {
+          if (n->location_class == 0) n->mark_location_class(kp);
+          if (n->location_class != kp) return false;
+        } else if (n->location_class != 0) {
+          return false;
+        }
+        n->location_class = k;
+        return true;
+      },
+      [&](const walk_level& l) { return w.pass == 0 && joins_held(l.n); },
+      [&](const walk_level& l, int part, ZRV2_d_node* d, ZRV2_g_node* f, walk_step& step) {
+        const std::int32_t k = l.k;
+        const std::int32_t kp = k + 1;
+        step = {f, k, d};
+        if (part == 0) {
+          const bool joining = is_identity_link(d) || (is_held(d) && (d->relation_bits & kCommonLocationBit) != 0);
+          return joining && f->location_class == kp;
+        }
+        if (d == l.via || !pass_matching(d, w.pass)) return false;
+        if (d->kind == CONCENTRIC) {
+          if (f->location_class == k || f->location_class == kp) {
+            if (w.pass == kNumberingOnlyPass)
+              release_cycle_closer(l.n, f, d);
+            else
+              zrv2_release_duplicate(d, w.pass);
+            return false;
+          }
+          return true;
+        }
+        if (is_identity_link(d)) {
+          if (w.pass == kNumberingOnlyPass && f->location_class == k && joins_two_points(l.n, f)) {
+            release_cycle_closer(l.n, f, d);
+            return false;
+          }
+          return true;
+        }
+        return false;
+      });
 }
 
 // ---- Direction ----
 
-void mark_direction(ZRV2_g_node* n, std::int32_t m, ZRV2_flag& visited) {
-  if (visited.is_marked(n) || n->direction_class == m) return;
-  visited.mark(n);
-  n->direction_class = m;
-  const bool line = n->kind() == kGKindLine;
-  for_each_active_link(n, [&](ZRV2_d_node* d, ZRV2_g_node* f) {
-    if (is_identity_link(d) && !line)
-      mark_direction(f, m, visited);
-    else if (is_held(d) && d->kind == PARALLEL)
-      mark_direction(f, m, visited);
-    else if (is_held(d) && d->kind == PERPENDICULAR)
-      mark_direction(f, -m, visited);
+void mark_direction(ZRV2_g_node* start, std::int32_t start_m, ZRV2_flag& visited) {
+  run_mark_flood(start, start_m, [&](ZRV2_g_node* n, std::int32_t m, auto&& push) {
+    if (visited.is_marked(n) || n->direction_class == m) return false;
+    visited.mark(n);
+    n->direction_class = m;
+    const bool line = n->kind() == kGKindLine;
+    for_each_active_link(n, [&](ZRV2_d_node* d, ZRV2_g_node* f) {
+      if (is_identity_link(d) && !line)
+        push(f, m);
+      else if (is_held(d) && d->kind == PARALLEL)
+        push(f, m);
+      else if (is_held(d) && d->kind == PERPENDICULAR)
+        push(f, -m);
+    });
+    return true;
   });
 }
 
@@ -258,47 +375,64 @@ void record_conflict(ZRV2_g_node* n, std::int32_t a, std::int32_t b, int pass) {
   if (ZRV2_idimension_system* const system = n->dimension_system()) system->add_direction_conflict(a, b);
 }
 
-int direction_walk(ZRV2_g_node* n, std::int32_t k, class_walk& w, ZRV2_d_node* via) {
-  const std::int32_t kp = provisional(k);
-  if (w.pass == 0) {
-    if (n->direction_class == 0) n->mark_direction_class(kp);
-    if (n->direction_class != kp) return 0;
-  } else if (n->direction_class != 0) {
-    return 0;
-  }
-  n->direction_class = k;
-  const bool line = n->kind() == kGKindLine;
-  if (w.pass == 0 && joins_held(n)) {
-    for_each_snapshot_link(n, w, [&](ZRV2_h_node*, ZRV2_d_node* d, ZRV2_g_node* f) {
-      const bool joining =
-          (is_identity_link(d) && !line) || (is_held(d) && (d->kind == PARALLEL || d->kind == PERPENDICULAR));
-      if (!joining) return;
-      if (f->direction_class == kp)
-        direction_walk(f, k, w, d);
-      else if (f->direction_class == -kp)
-        direction_walk(f, -k, w, d);
-    });
-  }
-  for_each_snapshot_link(n, w, [&](ZRV2_h_node*, ZRV2_d_node* d, ZRV2_g_node* f) {
-    if (d == via || !pass_matching(d, w.pass)) return;
-    if (d->kind == PARALLEL || d->kind == PERPENDICULAR) {
-      const std::int32_t sign = d->kind == PARALLEL ? 1 : -1;
-      if (sign < 0 && w.perpendicular != nullptr) *w.perpendicular = 1;
-      const std::int32_t fc = f->direction_class;
-      if (fc == sign * k || fc == sign * kp) {
-        if (w.pass == kNumberingOnlyPass)
-          release_cycle_closer(n, f, d);
-        else
-          zrv2_release_duplicate(d, w.pass);
-      } else if (fc != 0)
-        record_conflict(n, sign * k, fc, w.pass);
-      else
-        direction_walk(f, sign * k, w, d);
-    } else if (is_identity_link(d) && !line) {
-      direction_walk(f, k, w, d);
-    }
-  });
-  return 1;
+int direction_walk(ZRV2_g_node* start, std::int32_t start_k, class_walk& w, ZRV2_d_node* start_via) {
+  return run_class_walk(
+      start, start_k, start_via, w,
+      [&](ZRV2_g_node* n, std::int32_t k, ZRV2_d_node*) {
+        const std::int32_t kp = provisional(k);
+        if (w.pass == 0) {
+          if (n->direction_class == 0) n->mark_direction_class(kp);
+          if (n->direction_class != kp) return false;
+        } else if (n->direction_class != 0) {
+          return false;
+        }
+        n->direction_class = k;
+        return true;
+      },
+      [&](const walk_level& l) { return w.pass == 0 && joins_held(l.n); },
+      [&](const walk_level& l, int part, ZRV2_d_node* d, ZRV2_g_node* f, walk_step& step) {
+        const std::int32_t k = l.k;
+        const std::int32_t kp = provisional(k);
+        const bool line = l.n->kind() == kGKindLine;
+        if (part == 0) {
+          const bool joining =
+              (is_identity_link(d) && !line) || (is_held(d) && (d->kind == PARALLEL || d->kind == PERPENDICULAR));
+          if (!joining) return false;
+          if (f->direction_class == kp) {
+            step = {f, k, d};
+            return true;
+          }
+          if (f->direction_class == -kp) {
+            step = {f, -k, d};
+            return true;
+          }
+          return false;
+        }
+        if (d == l.via || !pass_matching(d, w.pass)) return false;
+        if (d->kind == PARALLEL || d->kind == PERPENDICULAR) {
+          const std::int32_t sign = d->kind == PARALLEL ? 1 : -1;
+          if (sign < 0 && w.perpendicular != nullptr) *w.perpendicular = 1;
+          const std::int32_t fc = f->direction_class;
+          if (fc == sign * k || fc == sign * kp) {
+            if (w.pass == kNumberingOnlyPass)
+              release_cycle_closer(l.n, f, d);
+            else
+              zrv2_release_duplicate(d, w.pass);
+            return false;
+          }
+          if (fc != 0) {
+            record_conflict(l.n, sign * k, fc, w.pass);
+            return false;
+          }
+          step = {f, sign * k, d};
+          return true;
+        }
+        if (is_identity_link(d) && !line) {
+          step = {f, k, d};
+          return true;
+        }
+        return false;
+      });
 }
 
 // ---- Radius and the generic kind walk ----
@@ -655,10 +789,13 @@ int ZRV2_g_node::set_identity_class(int k, int pass, ZRV2_d_node* via) {
 }
 
 void ZRV2_g_node::mark_identity_class(int m) {
-  if (identity_class == m) return;
-  identity_class = m;
-  for_each_active_link(this, [m](ZRV2_d_node* d, ZRV2_g_node* f) {
-    if (is_identity_link(d) && is_held(d)) f->mark_identity_class(m);
+  run_mark_flood(this, m, [](ZRV2_g_node* n, std::int32_t mark, auto&& push) {
+    if (n->identity_class == mark) return false;
+    n->identity_class = mark;
+    for_each_active_link(n, [&](ZRV2_d_node* d, ZRV2_g_node* f) {
+      if (is_identity_link(d) && is_held(d)) push(f, mark);
+    });
+    return true;
   });
 }
 
@@ -797,27 +934,36 @@ int ZRV2_g_node::number_class_of_kind(int constraint_kind, int k, int pass, ZRV2
 }
 
 int ZRV2_g_node::number_line_offset_class(int k, ZRV2_d_node* via) {
-  if (via != nullptr ? minor_radius_class == k : minor_radius_class != 0) return 0;
-  minor_radius_class = k;
   class_walk w;
-  for_each_snapshot_link(this, w, [&](ZRV2_h_node*, ZRV2_d_node* d, ZRV2_g_node* f) {
-    if (d == via || f->kind() != kGKindLine) return;
-    ZRV2_g_node* const a = d->first_end_node();
-    ZRV2_g_node* const b = d->second_end_node();
-    const bool offset = d->measured_kind() == DISTANCE && a != nullptr && b != nullptr && a->kind() == kGKindLine &&
-                        b->kind() == kGKindLine && d->variable_link == nullptr;
-    if (offset || (is_held(d) && d->kind == PARALLEL)) f->number_line_offset_class(k, d);
-  });
-  return 1;
+  return run_class_walk(
+      this, k, via, w,
+      [](ZRV2_g_node* n, std::int32_t kk, ZRV2_d_node* came_by) {
+        if (came_by != nullptr ? n->minor_radius_class == kk : n->minor_radius_class != 0) return false;
+        n->minor_radius_class = kk;
+        return true;
+      },
+      [](const walk_level&) { return false; },
+      [](const walk_level& l, int, ZRV2_d_node* d, ZRV2_g_node* f, walk_step& step) {
+        if (d == l.via || f->kind() != kGKindLine) return false;
+        ZRV2_g_node* const a = d->first_end_node();
+        ZRV2_g_node* const b = d->second_end_node();
+        const bool offset = d->measured_kind() == DISTANCE && a != nullptr && b != nullptr &&
+                            a->kind() == kGKindLine && b->kind() == kGKindLine && d->variable_link == nullptr;
+        step = {f, l.k, d};
+        return offset || (is_held(d) && d->kind == PARALLEL);
+      });
 }
 
 // ---- Provisional marks ----
 
 void ZRV2_g_node::mark_location_class(int m) {
-  if (location_class == m) return;
-  location_class = m;
-  for_each_active_link(this, [m](ZRV2_d_node* d, ZRV2_g_node* f) {
-    if (is_identity_link(d) || (is_held(d) && (d->relation_bits & kCommonLocationBit) != 0)) f->mark_location_class(m);
+  run_mark_flood(this, m, [](ZRV2_g_node* n, std::int32_t mark, auto&& push) {
+    if (n->location_class == mark) return false;
+    n->location_class = mark;
+    for_each_active_link(n, [&](ZRV2_d_node* d, ZRV2_g_node* f) {
+      if (is_identity_link(d) || (is_held(d) && (d->relation_bits & kCommonLocationBit) != 0)) push(f, mark);
+    });
+    return true;
   });
 }
 
@@ -971,7 +1117,7 @@ int ZRV2_g_node::share_equal_circle_class() {
 }
 
 bool zrv2_budget_exhausted(const ZRV2_idimension_system* system) {
-  return system != nullptr && system->recursion_budget < 0;
+  return system != nullptr && system->budget_spent();
 }
 
 bool zrv2_is_equal_major_radius_kind(int constraint_kind) { return constraint_kind == EQUAL_MAJOR_RADIUS; }

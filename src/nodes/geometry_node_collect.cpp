@@ -4,6 +4,9 @@
 // loop. The cluster and relation-class collectors take a visit mark of their own and release it on
 // every exit.
 
+#include <algorithm>
+#include <vector>
+
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
@@ -22,101 +25,156 @@ inline bool passes_class_test_of_link(const ZRV2_g_node* g, const ZRV2_h_node* l
   return g->identity_class <= 0 || passes_class_test(g, far_node(link));
 }
 
+// The walk of the collectors through identity links, on a work stack (an identity class can hold the
+// whole model): enter(g) at each node reached, then step(g, link, d, excluded) for each of its links
+// in list order, where `excluded` is the identity constraint the walk came by; step answers the far
+// node to go into next (its whole walk ends before the next link here), or null. leave(g) when a
+// node's links are done. The order is that of a call per node.
+template <class Cursor, class Enter, class Step, class Leave>
+void identity_step_walk(ZRV2_g_node* g, ZRV2_v_node* excluded, Enter&& enter, Step&& step, Leave&& leave) {
+  struct level {
+    ZRV2_g_node* g;
+    ZRV2_v_node* excluded;
+    Cursor links;
+  };
+  std::vector<level> levels;
+  enter(g);
+  levels.push_back({g, excluded, Cursor(g->end_links)});
+  while (!levels.empty()) {
+    level& l = levels.back();
+    ZRV2_h_node* const link = l.links.next();
+    if (link == nullptr) {
+      ZRV2_g_node* const done = l.g;
+      levels.pop_back();
+      leave(done);
+      continue;
+    }
+    ZRV2_g_node* const here = l.g;
+    ZRV2_d_node* const d = constraint_of(link);
+    if (ZRV2_g_node* const far = step(here, link, d, l.excluded)) {
+      enter(far);
+      levels.push_back({far, d, Cursor(far->end_links)});
+    }
+  }
+}
+
+// The collectors that follow identity links avoid only the nodes on the current path (a node met
+// again by another path is walked again). The path is kept as a visit mark set on entry and
+// cleared on leaving, so the test costs one look whatever the path's length; without a free mark
+// bit the path is searched.
+template <class Cursor, class Enter, class Take>
+void path_identity_walk(ZRV2_g_node* g, ZRV2_v_node* excluded, Enter&& enter, Take&& take) {
+  ZRV2_auto_reset_flag path(pool_of(g));
+  std::vector<ZRV2_g_node*> stack_of_path;
+  const bool marked = usable(path);
+  auto on_path_now = [&](ZRV2_g_node* far) {
+    if (marked) return path.is_marked(far);
+    return std::find(stack_of_path.begin(), stack_of_path.end(), far) != stack_of_path.end();
+  };
+  identity_step_walk<Cursor>(
+      g, excluded,
+      [&](ZRV2_g_node* n) {
+        if (marked)
+          path.mark(n);
+        else
+          stack_of_path.push_back(n);
+        enter(n);
+      },
+      [&](ZRV2_g_node* n, ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_v_node* came_by) -> ZRV2_g_node* {
+        ZRV2_g_node* const far = take(n, link, d, came_by);
+        return far != nullptr && !on_path_now(far) ? far : nullptr;
+      },
+      [&](ZRV2_g_node* n) {
+        if (marked)
+          path.clear_mark(n);
+        else
+          stack_of_path.pop_back();
+      });
+}
+
+using active_cursor = active_link_cursor<ZRV2_h_node_list>;
+using all_cursor = all_link_cursor<ZRV2_h_node_list>;
+auto no_enter = [](ZRV2_g_node*) {};
+
 // The active-link collector: identity links lead to the same step at the far node with the identity
 // constraint excluded; other constraints are pushed when `accept` takes them and the class test passes.
 template <class Accept>
-void collect_active_links(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded,
-                          const PathFrame* up, Accept& accept) {
-  const PathFrame here{g, up};
-  for_active_links(g->end_links, [&](ZRV2_h_node* link) {
-    ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || d == excluded) return;
-    if (is_identity(d)) {
-      ZRV2_g_node* const far = far_node(link);
-      if (far != nullptr && !on_path(&here, far)) collect_active_links(far, stack, d, &here, accept);
-      return;
-    }
-    if (accept(d) && passes_class_test_of_link(g, link)) stack.push(link);
-  });
+void collect_active_links(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded, Accept& accept) {
+  path_identity_walk<active_cursor>(
+      g, excluded, no_enter, [&](ZRV2_g_node* n, ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_v_node* came_by) {
+        if (d == nullptr || d == came_by) return static_cast<ZRV2_g_node*>(nullptr);
+        if (is_identity(d)) return far_node(link);
+        if (accept(d) && passes_class_test_of_link(n, link)) stack.push(link);
+        return static_cast<ZRV2_g_node*>(nullptr);
+      });
 }
 
 // The all-link collector that skips inactive constraints: an identity link is followed unless both
 // of its links are inactive; such an identity link is then treated like any other constraint.
 template <class Accept>
 void collect_all_links_active(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded,
-                              const PathFrame* up, Accept& accept) {
-  const PathFrame here{g, up};
-  for_all_links(g->end_links, [&](ZRV2_h_node* link) {
-    ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || d == excluded || is_inactive(d)) return;
-    if (is_identity(d) && !both_links_inactive(link)) {
-      ZRV2_g_node* const far = far_node(link);
-      if (far != nullptr && !on_path(&here, far)) collect_all_links_active(far, stack, d, &here, accept);
-      return;
-    }
-    if (accept(d) && passes_class_test_of_link(g, link)) stack.push(link);
-  });
+                              Accept& accept) {
+  path_identity_walk<all_cursor>(
+      g, excluded, no_enter, [&](ZRV2_g_node* n, ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_v_node* came_by) {
+        if (d == nullptr || d == came_by || is_inactive(d)) return static_cast<ZRV2_g_node*>(nullptr);
+        if (is_identity(d) && !both_links_inactive(link)) return far_node(link);
+        if (accept(d) && passes_class_test_of_link(n, link)) stack.push(link);
+        return static_cast<ZRV2_g_node*>(nullptr);
+      });
 }
 
-void collect_if_step(ZRV2_g_node* g, ZRV2_link_test& test, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded,
-                     const PathFrame* up) {
-  const PathFrame here{g, up};
-  for_all_links(g->end_links, [&](ZRV2_h_node* link) {
-    ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || d == excluded) return;
-    if (is_identity(d) && !both_links_inactive(link)) {
-      ZRV2_g_node* const far = far_node(link);
-      if (far != nullptr && !on_path(&here, far)) collect_if_step(far, test, stack, d, &here);
-      return;
-    }
-    if (test.accepts(link) != 0 && passes_class_test_of_link(g, link)) stack.push(link);
-  });
+void collect_if_step(ZRV2_g_node* g, ZRV2_link_test& test, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded) {
+  path_identity_walk<all_cursor>(
+      g, excluded, no_enter, [&](ZRV2_g_node* n, ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_v_node* came_by) {
+        if (d == nullptr || d == came_by) return static_cast<ZRV2_g_node*>(nullptr);
+        if (is_identity(d) && !both_links_inactive(link)) return far_node(link);
+        if (test.accepts(link) != 0 && passes_class_test_of_link(n, link)) stack.push(link);
+        return static_cast<ZRV2_g_node*>(nullptr);
+      });
 }
 
-void linked_step(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded,
-                 const PathFrame* up) {
-  const PathFrame here{g, up};
-  for_all_links(g->end_links, [&](ZRV2_h_node* link) {
-    ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || d == excluded) return;
-    if (!link->is_active() || (link->partner != nullptr && !link->partner->is_active())) return;
-    if (is_identity(d)) {
-      ZRV2_g_node* const far = far_node(link);
-      if (far != nullptr && !on_path(&here, far)) linked_step(far, kind, stack, d, &here);
-      return;
-    }
-    if (d->kind == kind && passes_class_test_of_link(g, link)) stack.push(link);
-  });
+void linked_step(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded) {
+  path_identity_walk<all_cursor>(
+      g, excluded, no_enter, [&](ZRV2_g_node* n, ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_v_node* came_by) {
+        if (d == nullptr || d == came_by) return static_cast<ZRV2_g_node*>(nullptr);
+        if (!link->is_active() || (link->partner != nullptr && !link->partner->is_active()))
+          return static_cast<ZRV2_g_node*>(nullptr);
+        if (is_identity(d)) return far_node(link);
+        if (d->kind == kind && passes_class_test_of_link(n, link)) stack.push(link);
+        return static_cast<ZRV2_g_node*>(nullptr);
+      });
 }
 
-void r_links_step(ZRV2_g_node* g, ZRV2_stack<ZRV2_hr_node>& stack, ZRV2_v_node* excluded, const PathFrame* up) {
-  const PathFrame here{g, up};
-  for_active_links<ZRV2_hr_node>(g->r_links, [&](ZRV2_hr_node* link) { stack.push(link); });
-  for_active_links(g->end_links, [&](ZRV2_h_node* link) {
-    ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || d == excluded || !is_identity(d)) return;
-    ZRV2_g_node* const far = far_node(link);
-    if (far != nullptr && !on_path(&here, far)) r_links_step(far, stack, d, &here);
-  });
+void r_links_step(ZRV2_g_node* g, ZRV2_stack<ZRV2_hr_node>& stack, ZRV2_v_node* excluded) {
+  path_identity_walk<active_cursor>(
+      g, excluded,
+      [&](ZRV2_g_node* n) { for_active_links<ZRV2_hr_node>(n->r_links, [&](ZRV2_hr_node* link) { stack.push(link); }); },
+      [&](ZRV2_g_node*, ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_v_node* came_by) {
+        if (d == nullptr || d == came_by || !is_identity(d)) return static_cast<ZRV2_g_node*>(nullptr);
+        return far_node(link);
+      });
 }
 
 // Visits of the two marked cluster collectors: the node is marked and recorded on a private stack;
 // the caller's auto-reset mark clears every mark when it ends.
 void inactive_cluster_step(ZRV2_g_node* g, ZRV2_flag& mark, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded,
                            ZRV2_stack<ZRV2_g_node>& visited) {
-  mark.mark(g);
-  visited.push(g);
-  for_all_links(g->end_links, [&](ZRV2_h_node* link) {
-    ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || d == excluded) return;
-    ZRV2_g_node* const far = far_node(link);
-    if (far == nullptr || mark.is_marked(far)) return;
-    if (is_identity(d)) {
-      inactive_cluster_step(far, mark, stack, excluded, visited);
-    } else if (!link->is_active() && passes_class_test(g, far)) {
-      stack.push(link);
-    }
-  });
+  identity_step_walk<all_cursor>(
+      g, excluded,
+      [&](ZRV2_g_node* n) {
+        mark.mark(n);
+        visited.push(n);
+      },
+      [&](ZRV2_g_node* n, ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_v_node*) -> ZRV2_g_node* {
+        // Every level excludes the constraint the whole collection excludes.
+        if (d == nullptr || d == excluded) return nullptr;
+        ZRV2_g_node* const far = far_node(link);
+        if (far == nullptr || mark.is_marked(far)) return nullptr;
+        if (is_identity(d)) return far;
+        if (!link->is_active() && passes_class_test(n, far)) stack.push(link);
+        return nullptr;
+      },
+      no_enter);
 }
 
 // A PARALLEL with an angle-resolved end that joins originals of one positive identity class.
@@ -128,20 +186,24 @@ bool is_resolved_parallel_in_class(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* 
 
 void active_cluster_step(ZRV2_g_node* g, int kind, ZRV2_flag& mark, ZRV2_stack<ZRV2_h_node>& stack,
                          ZRV2_stack<ZRV2_g_node>& visited) {
-  mark.mark(g);
-  visited.push(g);
-  for_all_links(g->end_links, [&](ZRV2_h_node* link) {
-    ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || is_inactive(d)) return;
-    ZRV2_g_node* const far = far_node(link);
-    if (far == nullptr || mark.is_marked(far)) return;
-    const bool joins = is_identity(d) || is_resolved_parallel_in_class(d, g, far);
-    if (!joins || both_links_inactive(link)) {
-      if (d->kind == kind && passes_class_test(g, far)) stack.push(link);
-    } else {
-      active_cluster_step(far, kind, mark, stack, visited);
-    }
-  });
+  identity_step_walk<all_cursor>(
+      g, nullptr,
+      [&](ZRV2_g_node* n) {
+        mark.mark(n);
+        visited.push(n);
+      },
+      [&](ZRV2_g_node* n, ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_v_node*) -> ZRV2_g_node* {
+        if (d == nullptr || is_inactive(d)) return nullptr;
+        ZRV2_g_node* const far = far_node(link);
+        if (far == nullptr || mark.is_marked(far)) return nullptr;
+        const bool joins = is_identity(d) || is_resolved_parallel_in_class(d, n, far);
+        if (!joins || both_links_inactive(link)) {
+          if (d->kind == kind && passes_class_test(n, far)) stack.push(link);
+          return nullptr;
+        }
+        return far;
+      },
+      no_enter);
 }
 
 // Collect pass of a relation-class boundary: pushes, from each member, the links to unmarked far
@@ -211,37 +273,37 @@ void relation_boundary(ZRV2_g_node* g, int relation, ZRV2_stack<ZRV2_h_node>& st
 
 void ZRV2_g_node::collect_constraints_of_kind(int kind, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded) {
   auto accept = [kind](ZRV2_d_node* d) { return d->kind == kind; };
-  collect_active_links(this, stack, excluded, nullptr, accept);
+  collect_active_links(this, stack, excluded, accept);
 }
 
 void ZRV2_g_node::collect_constraints_of_kinds(int kind1, int kind2, ZRV2_stack<ZRV2_h_node>& stack,
                                                ZRV2_v_node* excluded) {
   auto accept = [=](ZRV2_d_node* d) { return d->kind == kind1 || d->kind == kind2; };
-  collect_active_links(this, stack, excluded, nullptr, accept);
+  collect_active_links(this, stack, excluded, accept);
 }
 
 void ZRV2_g_node::collect_constraints_of_three_kinds(int kind1, int kind2, int kind3, ZRV2_stack<ZRV2_h_node>& stack,
                                                      ZRV2_v_node* excluded) {
   auto accept = [=](ZRV2_d_node* d) { return d->kind == kind1 || d->kind == kind2 || d->kind == kind3; };
-  collect_active_links(this, stack, excluded, nullptr, accept);
+  collect_active_links(this, stack, excluded, accept);
 }
 
 void ZRV2_g_node::collect_equality_constraints(ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded) {
   auto accept = [](ZRV2_d_node* d) { return is_equal_distance_member(d); };
-  collect_active_links(this, stack, excluded, nullptr, accept);
+  collect_active_links(this, stack, excluded, accept);
 }
 
 void zrv2_collect_cluster_constraints(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded) {
   if (g == nullptr) return;
   auto accept = [](ZRV2_d_node*) { return true; };
-  collect_active_links(g, stack, excluded, nullptr, accept);
+  collect_active_links(g, stack, excluded, accept);
 }
 
 void zrv2_collect_constraints_with_relation(ZRV2_stack<ZRV2_h_node>& stack, ZRV2_g_node* g, int relation) {
   if (g == nullptr || relation < 0 || relation > 31) return;
   const std::uint32_t bit = 1u << relation;
   auto accept = [bit](ZRV2_d_node* d) { return (d->relation_bits & bit) != 0; };
-  collect_active_links(g, stack, nullptr, nullptr, accept);
+  collect_active_links(g, stack, nullptr, accept);
 }
 
 // ---- Collector that sees constraints released under a mark ----
@@ -277,26 +339,26 @@ void ZRV2_g_node::collect_constraints_of_kind_marked(int kind, const ZRV2_flag& 
 
 void ZRV2_g_node::collect_active_constraints(ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded) {
   auto accept = [](ZRV2_d_node*) { return true; };
-  collect_all_links_active(this, stack, excluded, nullptr, accept);
+  collect_all_links_active(this, stack, excluded, accept);
 }
 
 void ZRV2_g_node::collect_active_constraints_of_kinds(int kind1, int kind2, ZRV2_stack<ZRV2_h_node>& stack,
                                                       ZRV2_v_node* excluded) {
   auto accept = [=](ZRV2_d_node* d) { return d->kind == kind1 || d->kind == kind2; };
-  collect_all_links_active(this, stack, excluded, nullptr, accept);
+  collect_all_links_active(this, stack, excluded, accept);
 }
 
 void zrv2_collect_active_constraints_of_kind(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& stack,
                                              ZRV2_v_node* excluded) {
   if (g == nullptr) return;
   auto accept = [kind](ZRV2_d_node* d) { return d->kind == kind; };
-  collect_all_links_active(g, stack, excluded, nullptr, accept);
+  collect_all_links_active(g, stack, excluded, accept);
 }
 
 // ---- Other members ----
 
 void ZRV2_g_node::collect_constraints_if(ZRV2_link_test& test, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded) {
-  collect_if_step(this, test, stack, excluded, nullptr);
+  collect_if_step(this, test, stack, excluded);
 }
 
 void ZRV2_g_node::collect_own_active_constraints_of_kind(int kind, ZRV2_stack<ZRV2_h_node>& stack) {
@@ -307,11 +369,11 @@ void ZRV2_g_node::collect_own_active_constraints_of_kind(int kind, ZRV2_stack<ZR
 }
 
 void ZRV2_g_node::collect_linked_constraints_of_kind(int kind, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded) {
-  linked_step(this, kind, stack, excluded, nullptr);
+  linked_step(this, kind, stack, excluded);
 }
 
 void ZRV2_g_node::collect_cluster_r_node_links(ZRV2_stack<ZRV2_hr_node>& stack, ZRV2_v_node* excluded) {
-  r_links_step(this, stack, excluded, nullptr);
+  r_links_step(this, stack, excluded);
 }
 
 void ZRV2_g_node::collect_inactive_cluster_constraints(ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded) {

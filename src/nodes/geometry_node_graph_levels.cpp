@@ -41,7 +41,7 @@ class level_budget {
   }
   level_budget(const level_budget&) = delete;
   level_budget& operator=(const level_budget&) = delete;
-  bool exhausted() const { return system != nullptr && system->recursion_budget < 0; }
+  bool exhausted() const { return system != nullptr && system->budget_spent(); }
 
  private:
   ZRV2_idimension_system* system;

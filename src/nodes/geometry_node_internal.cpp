@@ -69,27 +69,41 @@ int count_of(ZRV2_g_node* const* array) {
   return n;
 }
 
+// The first point reached from g over constraints carrying the common-location relation, depth first
+// in list order; the levels live on a work stack (concentric chains are as long as the host makes
+// them). With only_active, a node's walk stops at its first inactive link and skips links whose
+// partner is inactive.
 ZRV2_g_node* centre_walk(ZRV2_g_node* g, int only_active, ZRV2_flag& mark) {
-  if ((g->flags & (1u << 15)) != 0 || mark.is_marked(g)) return nullptr;
-  mark.mark(g);
+  auto enter = [&](ZRV2_g_node* n) {
+    if ((n->flags & (1u << 15)) != 0 || mark.is_marked(n)) return false;
+    mark.mark(n);
+    return true;
+  };
+  if (!enter(g)) return nullptr;
   if (g->kind() == kGKindPoint) return g;
-  ZRV2_g_node* found = nullptr;
-  bool stop = false;
-  for_all_links(g->end_links, [&](ZRV2_h_node* link) {
-    if (found != nullptr || stop) return;
+  std::vector<zrv2_walk::all_link_cursor<ZRV2_h_node_list>> levels;
+  levels.emplace_back(g->end_links);
+  while (!levels.empty()) {
+    ZRV2_h_node* const link = levels.back().next();
+    if (link == nullptr) {
+      levels.pop_back();
+      continue;
+    }
     if (only_active != 0) {
       if (!link->is_active()) {
-        stop = true;
-        return;
+        levels.pop_back();
+        continue;
       }
-      if (link->partner != nullptr && !link->partner->is_active()) return;
+      if (link->partner != nullptr && !link->partner->is_active()) continue;
     }
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const far = far_node(link);
-    if (d == nullptr || far == nullptr || (d->relation_bits & (1u << 1)) == 0) return;
-    found = centre_walk(far, only_active, mark);
-  });
-  return found;
+    if (d == nullptr || far == nullptr || (d->relation_bits & (1u << 1)) == 0) continue;
+    if (!enter(far)) continue;
+    if (far->kind() == kGKindPoint) return far;
+    levels.emplace_back(far->end_links);
+  }
+  return nullptr;
 }
 
 // The dimension system owning a node list: a system's value-node or geometry list names it.

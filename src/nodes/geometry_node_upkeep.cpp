@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "sets/symmetric_resolved_sets.h"
@@ -30,17 +31,44 @@ namespace {
 
 // The offset curves built on `base`, and those built on them, rebuild their parameter bounds from
 // their (settled) base: an offset's limits and discontinuity sides follow the base's shape.
-void refresh_offset_bounds(ZRV2_g_node* base) {
-  ZRV2_offset_ref_list* const list = base->offset_refs;
-  if (list == nullptr || list->head == nullptr) return;
-  ZRV2_node* ref = list->head;
-  for (int i = 0; i < list->count && ref != nullptr; ++i) {
-    ZRV2_g_node* const offset = static_cast<ZRV2_offset_ref_node*>(ref)->offset_node;
-    if (offset != nullptr && offset != base) {
-      if (ZRV2_geometry* const g = offset->geometry_object()) g->update_limit_handler();
-      refresh_offset_bounds(offset);
+// Depth first in list order on a work stack, each offset once (a visit mark; without a free mark
+// bit, the nodes already refreshed are searched).
+void refresh_offset_bounds(ZRV2_g_node* start) {
+  ZRV2_auto_reset_flag seen(zrv2_walk::pool_of(start));
+  std::vector<ZRV2_g_node*> seen_list;
+  auto first_visit = [&](ZRV2_g_node* g) {
+    if (zrv2_walk::usable(seen)) {
+      if (seen.is_marked(g)) return false;
+      seen.mark(g);
+      return true;
     }
-    ref = ref->next != list->head ? ref->next : nullptr;
+    if (std::find(seen_list.begin(), seen_list.end(), g) != seen_list.end()) return false;
+    seen_list.push_back(g);
+    return true;
+  };
+  first_visit(start);
+  std::vector<ZRV2_g_node*> pending;
+  std::vector<ZRV2_g_node*> offsets;
+  auto push_offsets = [&](ZRV2_g_node* base) {
+    ZRV2_offset_ref_list* const list = base->offset_refs;
+    if (list == nullptr || list->head == nullptr) return;
+    offsets.clear();
+    ZRV2_node* ref = list->head;
+    for (int i = 0; i < list->count && ref != nullptr; ++i) {
+      ZRV2_g_node* const offset = static_cast<ZRV2_offset_ref_node*>(ref)->offset_node;
+      if (offset != nullptr && offset != base) offsets.push_back(offset);
+      ref = ref->next != list->head ? ref->next : nullptr;
+    }
+    // Pushed last first: the first offset and everything built on it come next.
+    for (std::size_t i = offsets.size(); i-- > 0;) pending.push_back(offsets[i]);
+  };
+  push_offsets(start);
+  while (!pending.empty()) {
+    ZRV2_g_node* const offset = pending.back();
+    pending.pop_back();
+    if (!first_visit(offset)) continue;
+    if (ZRV2_geometry* const g = offset->geometry_object()) g->update_limit_handler();
+    push_offsets(offset);
   }
 }
 
@@ -155,9 +183,35 @@ int ZRV2_g_node::get_value_state(double* out) {
 // ---- Geometry upkeep ----
 
 void ZRV2_g_node::transform_geometry(const ZRV2_transform_2d& transform) {
-  if (ZRV2_geometry* g = geometry_object()) g->store_transform(transform, 1);
-  if (is_fixed_or_frozen() != 0 || linked_nodes == nullptr) return;
-  for (ZRV2_g_node** linked = linked_nodes; *linked != nullptr; ++linked) (*linked)->transform_geometry(transform);
+  // The node, then its linked nodes and theirs, depth first in array order, each once: linked nodes
+  // may link back. On a work stack with a visit mark (without a free bit, the visited are searched).
+  if (is_fixed_or_frozen() != 0 || linked_nodes == nullptr) {
+    if (ZRV2_geometry* g = geometry_object()) g->store_transform(transform, 1);
+    return;
+  }
+  ZRV2_auto_reset_flag seen(zrv2_walk::pool_of(this));
+  std::vector<ZRV2_g_node*> seen_list;
+  auto first_visit = [&](ZRV2_g_node* g) {
+    if (zrv2_walk::usable(seen)) {
+      if (seen.is_marked(g)) return false;
+      seen.mark(g);
+      return true;
+    }
+    if (std::find(seen_list.begin(), seen_list.end(), g) != seen_list.end()) return false;
+    seen_list.push_back(g);
+    return true;
+  };
+  std::vector<ZRV2_g_node*> pending{this};
+  while (!pending.empty()) {
+    ZRV2_g_node* const node = pending.back();
+    pending.pop_back();
+    if (!first_visit(node)) continue;
+    if (ZRV2_geometry* g = node->geometry_object()) g->store_transform(transform, 1);
+    if (node->is_fixed_or_frozen() != 0 || node->linked_nodes == nullptr) continue;
+    std::size_t n = 0;
+    while (node->linked_nodes[n] != nullptr) ++n;
+    for (std::size_t i = n; i-- > 0;) pending.push_back(node->linked_nodes[i]);
+  }
 }
 
 int ZRV2_g_node::matches_regeneration_code(int code) {

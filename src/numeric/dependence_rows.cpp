@@ -106,7 +106,7 @@ void ZRV2_dependence_row::collect_dependents(ZRV2_g_node* node, ZRV2_stack<ZRV2_
   if (node == nullptr) return;
   ZRV2_idimension_system* const system = node->dimension_system();
   if (system != nullptr) system->take_budget(kBudgetPerLevel);
-  if (system == nullptr || system->recursion_budget >= 0) {
+  if (system == nullptr || !system->budget_spent()) {
     ZRV2_stack<ZRV2_g_node> derived;
     node->collect_derived_nodes(derived, 1, 1);
     mark.mark(node);

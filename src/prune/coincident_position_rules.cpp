@@ -114,7 +114,7 @@ class cycle_search {
  private:
   bool budget_left(ZRV2_idimension_system* system) {
     if (system == nullptr) return depth_guard_ < 4096;
-    if (system->recursion_budget < 0) {
+    if (system->budget_spent()) {
       system->recursion_overflow = 1;
       return false;
     }

@@ -381,7 +381,7 @@ bool zrv2_concentric_group_spread(ZRV2_g_node* point) {
 void walk_concentric(ZRV2_g_node* x, ZRV2_d_node* came_by, ZRV2_flag& mark, ZRV2_idimension_system* system,
                      std::vector<ZRV2_g_node*>& points) {
   if (system != nullptr) {
-    if (system->recursion_budget < 0) {
+    if (system->budget_spent()) {
       system->recursion_overflow = 1;
       return;
     }

@@ -77,7 +77,7 @@ struct identicals_step {
 
 int identical_instances(identicals_step& s, ZRV2_g_node* g) {
   if (s.system != nullptr) {
-    if (s.system->recursion_budget < 0) {
+    if (s.system->budget_spent()) {
       s.system->recursion_overflow = 1;
       return 0;
     }

@@ -47,7 +47,7 @@ class loop_budget {
   explicit loop_budget(ZRV2_idimension_system* system) : system_(system) {
     if (system_ == nullptr) return;
     system_->take_budget(kPatternLoopBudget);
-    exhausted_ = system_->recursion_budget < 0;
+    exhausted_ = system_->budget_spent();
   }
   // The overflow stays noted for the driver once a level found the budget spent.
   ~loop_budget() {

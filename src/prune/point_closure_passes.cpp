@@ -171,7 +171,7 @@ int zrv2_ladder_walk(const Ladder& ladder, ZRV2_g_node* x, ZRV2_g_node* y, const
                 ZRV2_g_node* s1, ZRV2_g_node* s2, ZRV2_g_node* s3, ZRV2_g_node* s4, ZRV2_stack<ZRV2_node>& evidence) {
   ZRV2_idimension_system* const system = ladder.system;
   if (system != nullptr) {
-    if (system->recursion_budget < 0) {
+    if (system->budget_spent()) {
       system->recursion_overflow = 1;
       return 0;
     }

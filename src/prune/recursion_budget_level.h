@@ -12,7 +12,7 @@ class ZRV2_recursion_budget_level {
  public:
   ZRV2_recursion_budget_level(ZRV2_idimension_system* system, std::int32_t amount) : system_(system), amount_(amount) {
     if (system_ == nullptr) return;
-    if (system_->recursion_budget < 0) {
+    if (system_->budget_spent()) {
       system_->recursion_overflow = 1;
       ok_ = false;
       system_ = nullptr;

@@ -115,7 +115,7 @@ int zrv2_ladder_search(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* l_base, ZRV2
   if (at_a.size() < needed || at_b.size() < needed) return 0;
   ZRV2_idimension_system* const system = a->dimension_system();
   ZRV2_recursion_budget_level level(system, kLadderStepCost);
-  if (!level.ok() || (system != nullptr && system->recursion_budget < 0)) return 0;
+  if (!level.ok() || (system != nullptr && system->budget_spent())) return 0;
 
   PairMark pair(flag, a, b);
   int r = 0;

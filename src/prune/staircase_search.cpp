@@ -25,7 +25,7 @@ class StaircaseLevel {
       : budget_(node->dimension_system(), zrv2_staircase_search::kLevelCost), spare_(spare) {
     ZRV2_idimension_system* const system = node->dimension_system();
     if (system != nullptr) {
-      ok_ = budget_.ok() && system->recursion_budget >= 0;
+      ok_ = budget_.ok() && !system->budget_spent();
       return;
     }
     ok_ = spare_ > 0;

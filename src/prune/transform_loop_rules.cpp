@@ -183,7 +183,7 @@ int step(loop_search& r, ZRV2_h_node* link, ZRV2_g_node* next, const loop_state&
 int zrv2_find_transform_loop(loop_search& r, ZRV2_g_node* g, const loop_state& s) {
   if (r.path_mark->is_marked(g)) return loop_closes(r, g, s) ? 1 : 0;
   if (r.system != nullptr) {
-    if (r.system->recursion_budget < 0) {
+    if (r.system->budget_spent()) {
       r.system->recursion_overflow = 1;
       return 0;
     }

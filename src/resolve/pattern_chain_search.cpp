@@ -63,7 +63,7 @@ ZRV2_g_node* ZRV2_pattern_chain_search::visit(ZRV2_g_node* node, std::int32_t of
   ZRV2_idimension_system* const system = node->dimension_system();
   if (system != nullptr) system->take_budget(kBudgetPerLevel);
   ZRV2_g_node* result = nullptr;
-  if (system == nullptr || system->recursion_budget >= 0) {
+  if (system == nullptr || !system->budget_spent()) {
     visited->mark(node);
     stack.push(node);
     result = match_here(node, offset);

@@ -4,6 +4,8 @@
 
 #include "resolve/rigid_cluster.h"
 
+#include <vector>
+
 #include "resolve/resolved_set.h"
 
 #include "evaluate/dimension_system.h"
@@ -40,82 +42,150 @@ int ZRV2_d_node::counts_for_relation(int relation) { return applies_to_relation(
 
 // ---- collection ----
 
-int zrv2_collect_rigid_cluster(ZRV2_g_node* x, ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark, int relation,
-                               int counting, int* identified, int equations, int* total, ZRV2_h_node* via) {
-  if (x == nullptr) return 0;
-  if (mark.is_marked(x)) return 1;
-  if (x->containing_set(0) != nullptr) return 0;
-  // In the curve relation an offset curve moves with its root: the offset nodes built on X join the
-  // cluster first, each of them reaching back to X through its root.
-  if (relation == 4 && x->offset_refs != nullptr && x->offset_refs->head != nullptr) {
-    ZRV2_stack<ZRV2_g_node> offsets;
-    ZRV2_node* ref = x->offset_refs->head;
-    for (std::int32_t i = 0; i < x->offset_refs->count && ref != nullptr; ++i) {
-      if (ZRV2_g_node* const offset = static_cast<ZRV2_offset_ref_node*>(ref)->offset_node) offsets.push(offset);
-      ref = ref->next;
-      if (ref == x->offset_refs->head) break;
-    }
-    for (std::size_t i = 0; i < offsets.count(); ++i)
-      if (zrv2_collect_rigid_cluster(offsets.at(i), stack, mark, relation, counting, identified, equations, total,
-                                     nullptr) == 0)
-        return 0;
+namespace {
+
+// One level of the cluster walk: the node, the link it was reached by, the equations counted above
+// it, and how far its steps have gone. The levels live on a work stack (a chain of coincident points
+// is as long as the host makes it); they run in the order a call per level would run them.
+struct cluster_level {
+  enum Step { kEnter, kOffsets, kCount, kLinks, kRoot, kDone };
+  ZRV2_g_node* x = nullptr;
+  ZRV2_h_node* via = nullptr;
+  int equations = 0;
+  Step step = kEnter;
+  std::size_t offset_base = 0;  // where the level's offsets start on the shared offset stack
+  std::size_t offset_count = 0;
+  std::size_t offset_next = 0;
+  zrv2_walk::active_link_cursor<ZRV2_h_node_list> links;
+};
+
+// The counting test of one node: answers false when the node cannot join the cluster; else the
+// equations counted so far with this node's.
+bool count_node(ZRV2_g_node* x, int relation, int& equations, int* total) {
+  ZRV2_g_node* const base = x->is_offset_g_node() != 0 ? x->get_offset_root() : x;
+  int freedoms = x->kind() == kGKindPoint ? 3 : base->freedom_count;
+  if (total != nullptr) {
+    *total += freedoms;
+    freedoms = *total;
   }
-  if (mark.is_marked(x) || (x->is_offset_g_node() != 0 && x->status == RESOLVED)) return 1;
-  if (counting != 0) {
-    ZRV2_g_node* const base = x->is_offset_g_node() != 0 ? x->get_offset_root() : x;
-    int freedoms = x->kind() == kGKindPoint ? 3 : base->freedom_count;
-    if (total != nullptr) {
-      *total += freedoms;
-      freedoms = *total;
-    }
-    bool fail = false;
-    bool stop = false;
-    for_active_links(x->end_links, [&](ZRV2_h_node* link) {
-      ZRV2_d_node* const d = constraint_of(link);
-      if (fail || stop || d == nullptr) return;
-      switch (d->kind) {
-        case DEPENDENCE:
-        case SIMPLE_DEPENDENCE:
-        case SYMMETRY:
-        case AXIS_SYMMETRY:
-          fail = true;
-          return;
-        case RESOLVING_DEPENDENCE:
-          if (d->first_end_node() == x) {
-            stop = true;
-          } else {
-            fail = true;
-          }
-          return;
-        default:
-          break;
-      }
-      if (d->counts_for_relation(relation) != 0 && d->has_variable_link() == 0 && d->get_equal_group_node() == nullptr &&
-          d->ends_share_class(relation) != 1) {
-        equations += d->equation_count();
-        if (equations > freedoms) fail = true;
-      }
-    });
-    if (fail) return 0;
-  }
-  mark.mark(x);
-  stack.push(x);
-  ZRV2_d_node* const came_by = constraint_of(via);
-  bool ok = true;
+  bool fail = false;
+  bool stop = false;
   for_active_links(x->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = constraint_of(link);
-    if (!ok || d == nullptr || d == came_by || d->implies_relation(relation) == 0) return;
-    if (identified != nullptr && *identified == 0) *identified = d->identifies_in_relation(relation);
-    if (zrv2_collect_rigid_cluster(far_node(link), stack, mark, relation, counting, identified, equations, total,
-                                   link) == 0)
-      ok = false;
+    if (fail || stop || d == nullptr) return;
+    switch (d->kind) {
+      case DEPENDENCE:
+      case SIMPLE_DEPENDENCE:
+      case SYMMETRY:
+      case AXIS_SYMMETRY:
+        fail = true;
+        return;
+      case RESOLVING_DEPENDENCE:
+        if (d->first_end_node() == x) {
+          stop = true;
+        } else {
+          fail = true;
+        }
+        return;
+      default:
+        break;
+    }
+    if (d->counts_for_relation(relation) != 0 && d->has_variable_link() == 0 && d->get_equal_group_node() == nullptr &&
+        d->ends_share_class(relation) != 1) {
+      equations += d->equation_count();
+      if (equations > freedoms) fail = true;
+    }
   });
-  if (!ok) return 0;
-  if (relation == 4 && x->is_offset_g_node() != 0) {
-    if (identified != nullptr) *identified = 1;
-    if (zrv2_collect_rigid_cluster(x->get_offset_root(), stack, mark, relation, counting, identified, equations, total,
-                                   nullptr) == 0)
-      return 0;
+  return !fail;
+}
+
+}  // namespace
+
+int zrv2_collect_rigid_cluster(ZRV2_g_node* start, ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark, int relation,
+                               int counting, int* identified, int equations, int* total, ZRV2_h_node* start_via) {
+  std::vector<cluster_level> levels;
+  ZRV2_stack<ZRV2_g_node> offsets;  // the offset nodes of every open level, newest level on top
+  auto open = [&](ZRV2_g_node* x, int eq, ZRV2_h_node* via) {
+    cluster_level level;
+    level.x = x;
+    level.via = via;
+    level.equations = eq;
+    levels.push_back(level);
+  };
+  open(start, equations, start_via);
+  while (!levels.empty()) {
+    cluster_level& l = levels.back();
+    ZRV2_g_node* const x = l.x;
+    switch (l.step) {
+      case cluster_level::kEnter:
+        if (x == nullptr) return 0;
+        if (mark.is_marked(x)) {
+          l.step = cluster_level::kDone;
+          break;
+        }
+        if (x->containing_set(0) != nullptr) return 0;
+        // In the curve relation an offset curve moves with its root: the offset nodes built on X
+        // join the cluster first, each of them reaching back to X through its root.
+        l.step = cluster_level::kCount;
+        if (relation == 4 && x->offset_refs != nullptr && x->offset_refs->head != nullptr) {
+          l.offset_base = offsets.count();
+          ZRV2_node* ref = x->offset_refs->head;
+          for (std::int32_t i = 0; i < x->offset_refs->count && ref != nullptr; ++i) {
+            if (ZRV2_g_node* const offset = static_cast<ZRV2_offset_ref_node*>(ref)->offset_node) {
+              offsets.push(offset);
+              ++l.offset_count;
+            }
+            ref = ref->next;
+            if (ref == x->offset_refs->head) break;
+          }
+          l.step = cluster_level::kOffsets;
+        }
+        break;
+      case cluster_level::kOffsets:
+        if (l.offset_next < l.offset_count) {
+          // Offset j of the level, oldest first, while the level's offsets are on top of the stack.
+          ZRV2_g_node* const offset = offsets.at(l.offset_count - 1 - l.offset_next);
+          ++l.offset_next;
+          open(offset, l.equations, nullptr);
+          break;
+        }
+        for (std::size_t i = 0; i < l.offset_count; ++i) offsets.pop();
+        l.step = cluster_level::kCount;
+        break;
+      case cluster_level::kCount:
+        if (mark.is_marked(x) || (x->is_offset_g_node() != 0 && x->status == RESOLVED)) {
+          l.step = cluster_level::kDone;
+          break;
+        }
+        if (counting != 0 && !count_node(x, relation, l.equations, total)) return 0;
+        mark.mark(x);
+        stack.push(x);
+        l.links = zrv2_walk::active_link_cursor<ZRV2_h_node_list>(x->end_links);
+        l.step = cluster_level::kLinks;
+        break;
+      case cluster_level::kLinks: {
+        ZRV2_h_node* const link = l.links.next();
+        if (link == nullptr) {
+          l.step = cluster_level::kRoot;
+          break;
+        }
+        ZRV2_d_node* const d = constraint_of(link);
+        if (d == nullptr || d == constraint_of(l.via) || d->implies_relation(relation) == 0) break;
+        if (identified != nullptr && *identified == 0) *identified = d->identifies_in_relation(relation);
+        open(far_node(link), l.equations, link);
+        break;
+      }
+      case cluster_level::kRoot:
+        l.step = cluster_level::kDone;
+        if (relation == 4 && x->is_offset_g_node() != 0) {
+          if (identified != nullptr) *identified = 1;
+          open(x->get_offset_root(), l.equations, nullptr);
+        }
+        break;
+      case cluster_level::kDone:
+        levels.pop_back();
+        break;
+    }
   }
   return 1;
 }

@@ -406,7 +406,7 @@ class BudgetCharge {
   }
   BudgetCharge(const BudgetCharge&) = delete;
   BudgetCharge& operator=(const BudgetCharge&) = delete;
-  bool exhausted() const { return system_ != nullptr && system_->recursion_budget < 0; }
+  bool exhausted() const { return system_ != nullptr && system_->budget_spent(); }
 
  private:
   ZRV2_idimension_system* system_;

@@ -183,7 +183,7 @@ void zrv2_number_pattern_instances(ZRV2_pattern_node* pattern, ZRV2_g_node* star
   ZRV2_idimension_system* const system = pattern->dimension_system();
   if (system != nullptr) {
     system->take_budget(kNumberingBudget);
-    if (system->recursion_budget < 0) {
+    if (system->budget_spent()) {
       system->recursion_budget += kNumberingBudget;  // the overflow flag stays set
       return;
     }

@@ -283,7 +283,7 @@ void ZRV2_idimension_system::mark_star_ends(ZRV2_flag& star_ends, int level_2) {
 int ZRV2_idimension_system::walk_skeleton(ZRV2_g_node* node, ZRV2_d_node* came_by) {
   if (node == nullptr) return 1;
   take_budget(kSkeletonWalkCost);
-  int ok = recursion_budget >= 0 ? 1 : 0;
+  int ok = budget_spent() ? 0 : 1;
   if (ok != 0 && node->order_number != kSkeletonOrderWord) {
     node->order_number = kSkeletonOrderWord;
     ZRV2_stack<ZRV2_h_node> links;

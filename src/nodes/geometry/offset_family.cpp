@@ -1,6 +1,8 @@
 // Offset-family operations of every geometry node: the reference list of the offset nodes built on
 // it, the family enquiries and the collection of derived nodes.
 
+#include <vector>
+
 #include "nodes/geometry/offset_family.h"
 
 #include "geometry/objects/geometry.h"
@@ -33,6 +35,27 @@ void for_each_offset(const ZRV2_g_node* node, F&& f) {
   }
 }
 
+// True when `test` holds for an offset built on the node, or on one of those, and so on down: a
+// search over the offsets of offsets on a work stack (a host may stack offsets as deep as it likes).
+template <class Test>
+bool any_offset_below(const ZRV2_g_node* node, Test&& test) {
+  std::vector<const ZRV2_g_node*> pending{node};
+  while (!pending.empty()) {
+    const ZRV2_g_node* const n = pending.back();
+    pending.pop_back();
+    bool found = false;
+    for_each_offset(n, [&](ZRV2_g_node* offset) {
+      if (found || offset == nullptr) return;
+      if (test(offset))
+        found = true;
+      else
+        pending.push_back(offset);
+    });
+    if (found) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int zrv2_offset_count(ZRV2_g_node* node) {
@@ -41,13 +64,11 @@ int zrv2_offset_count(ZRV2_g_node* node) {
 
 int zrv2_has_fixed_offset(ZRV2_g_node* node) {
   if (node == nullptr) return 0;
-  int found = 0;
-  for_each_offset(node, [&](ZRV2_g_node* offset) {
-    if (found != 0 || offset == nullptr) return;
-    if ((is_public_kind(offset->kind()) && offset->fixity != kFixityFree) || zrv2_has_fixed_offset(offset) != 0)
-      found = 1;
-  });
-  return found;
+  return any_offset_below(node, [](ZRV2_g_node* offset) {
+           return is_public_kind(offset->kind()) && offset->fixity != kFixityFree;
+         })
+             ? 1
+             : 0;
 }
 
 void ZRV2_g_node::add_offset_reference(ZRV2_g_node* offset_node) {
@@ -70,13 +91,12 @@ void ZRV2_g_node::remove_offset_reference(ZRV2_g_node* offset_node) {
 }
 
 int ZRV2_g_node::has_unresolved_offset(ZRV2_g_node* set) {
-  int found = 0;
-  for_each_offset(this, [&](ZRV2_g_node* offset) {
-    if (found != 0 || offset == nullptr) return;
-    const bool in_given_set = set != nullptr && offset->containing_set(0) == set;
-    if ((offset->status != RESOLVED && !in_given_set) || offset->has_unresolved_offset(set) != 0) found = 1;
-  });
-  return found;
+  return any_offset_below(this, [set](ZRV2_g_node* offset) {
+           const bool in_given_set = set != nullptr && offset->containing_set(0) == set;
+           return offset->status != RESOLVED && !in_given_set;
+         })
+             ? 1
+             : 0;
 }
 
 bool ZRV2_g_node::same_offset_root(ZRV2_g_node* a, ZRV2_g_node* b) {
@@ -107,19 +127,43 @@ int ZRV2_g_node::offset_half_space(ZRV2_g_node* a, ZRV2_g_node* b) {
 }
 
 void ZRV2_g_node::collect_derived_nodes(ZRV2_stack<ZRV2_g_node>& stack, int include_resolved, int include_copies) {
-  for_each_offset(this, [&](ZRV2_g_node* offset) {
-    if (offset != nullptr) offset->collect_derived_nodes(stack, include_resolved, include_copies);
-  });
-  if (include_copies != 0 && copy_refs != nullptr && copy_refs->head != nullptr) {
-    ZRV2_node* ref = copy_refs->head;
-    do {
-      if (ZRV2_g_node* const copy = static_cast<ZRV2_copy_ref_node*>(ref)->copy_node)
-        copy->collect_derived_nodes(stack, include_resolved, include_copies);
-      ref = ref->next;
-    } while (ref != copy_refs->head);
+  // Depth first, each node after everything derived from it (its offsets, then its copies), on a
+  // work stack: offsets of offsets and copies of copies go as deep as the host makes them.
+  struct level {
+    ZRV2_g_node* node;
+    std::size_t first;  // the node's derived nodes are derived[first, end)
+    std::size_t next;
+  };
+  std::vector<ZRV2_g_node*> derived;
+  std::vector<level> levels;
+  auto open = [&](ZRV2_g_node* node) {
+    const std::size_t first = derived.size();
+    for_each_offset(node, [&](ZRV2_g_node* offset) {
+      if (offset != nullptr) derived.push_back(offset);
+    });
+    if (include_copies != 0 && node->copy_refs != nullptr && node->copy_refs->head != nullptr) {
+      ZRV2_node* ref = node->copy_refs->head;
+      do {
+        if (ZRV2_g_node* const copy = static_cast<ZRV2_copy_ref_node*>(ref)->copy_node) derived.push_back(copy);
+        ref = ref->next;
+      } while (ref != node->copy_refs->head);
+    }
+    levels.push_back({node, first, first});
+  };
+  open(this);
+  while (!levels.empty()) {
+    level& l = levels.back();
+    if (l.next < derived.size()) {
+      ZRV2_g_node* const child = derived[l.next++];
+      open(child);
+      continue;
+    }
+    ZRV2_g_node* const node = l.node;
+    derived.resize(l.first);
+    levels.pop_back();
+    if (node->is_offset_g_node() != 0 && node->status == RESOLVED && include_resolved == 0) continue;
+    stack.push(node);
   }
-  if (is_offset_g_node() != 0 && status == RESOLVED && include_resolved == 0) return;
-  stack.push(this);
 }
 
 void ZRV2_g_node::collect_derived_nodes(ZRV2_stack<ZRV2_g_node>& stack) { collect_derived_nodes(stack, 1, 0); }

@@ -95,7 +95,11 @@ void ZRV2_offset_g_node::erase() {
 }
 
 ZRV2_g_node* ZRV2_offset_g_node::get_offset_root() {
-  return base_node != nullptr ? base_node->get_offset_root() : this;
+  // Down the offsets of offsets in a loop: a host may stack them as deep as it likes.
+  ZRV2_offset_g_node* offset = this;
+  while (offset->base_node != nullptr && offset->base_node->is_offset_g_node() != 0)
+    offset = static_cast<ZRV2_offset_g_node*>(offset->base_node);
+  return offset->base_node != nullptr ? offset->base_node->get_offset_root() : offset;
 }
 
 int ZRV2_offset_g_node::visit_connected(ZRV2_all_connected_search* strategy, ZRV2_ap_node* via) {

@@ -36,7 +36,7 @@ class budget_scope {
   }
   // True when the budget is exhausted (the overflow flag is then set).
   bool exhausted() const {
-    if (system_ == nullptr || system_->recursion_budget >= 0) return false;
+    if (system_ == nullptr || !system_->budget_spent()) return false;
     system_->recursion_overflow = 1;
     return true;
   }

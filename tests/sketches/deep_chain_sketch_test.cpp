@@ -1,0 +1,71 @@
+// Chains of every kind a host can make as long as it likes, evaluated on a thread with a 256 KiB
+// stack: every walk along a chain keeps its state on the heap, so the chain's length is bounded by
+// memory, not by the thread's stack. Each solved chain is measured with the test's own arithmetic.
+// Under the sanitiser a call per link overflowed such a stack at 300 links of every kind; the
+// lengths here are well past that and keep the suite's time down (the time of the coincident and
+// concentric chains still grows faster than their length). The benchmark takes the kinds further.
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <string>
+
+#include "support/chain_kinds.h"
+
+namespace {
+
+using zrv_test::ChainKind;
+using zrv_test::ChainSketch;
+
+constexpr std::size_t kSmallStack = 256 * 1024;
+
+struct ChainRun {
+  ChainKind kind;
+  int links = 0;
+  int evaluation = -1;
+  double worst_error = -1.0;
+};
+
+void* run_chain(void* argument) {
+  ChainRun& run = *static_cast<ChainRun*>(argument);
+  ChainSketch sketch(run.kind, run.links);
+  run.evaluation = sketch.evaluate();
+  run.worst_error = sketch.worst_error();
+  return nullptr;
+}
+
+// Runs the chain on a thread of its own with the small stack.
+ChainRun run_on_small_stack(ChainKind kind, int links) {
+  ChainRun run{kind, links};
+  pthread_attr_t attributes;
+  EXPECT_EQ(pthread_attr_init(&attributes), 0);
+  EXPECT_EQ(pthread_attr_setstacksize(&attributes, kSmallStack), 0);
+  pthread_t thread;
+  EXPECT_EQ(pthread_create(&thread, &attributes, run_chain, &run), 0);
+  EXPECT_EQ(pthread_join(thread, nullptr), 0);
+  pthread_attr_destroy(&attributes);
+  return run;
+}
+
+struct ChainCase {
+  ChainKind kind;
+  int links;
+};
+
+class DeepChainSketchTest : public ::testing::TestWithParam<ChainCase> {};
+
+TEST_P(DeepChainSketchTest, LongChainSolvesOnASmallStack) {
+  const ChainRun run = run_on_small_stack(GetParam().kind, GetParam().links);
+  EXPECT_EQ(run.evaluation, ZRV_FULL_EVAL);
+  EXPECT_LT(run.worst_error, 1e-8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DeepChainSketchTest,
+                         ::testing::Values(ChainCase{ChainKind::kCoincident, 1000}, ChainCase{ChainKind::kParallel, 3000},
+                                           ChainCase{ChainKind::kStaircase, 1000},
+                                           ChainCase{ChainKind::kConcentric, 500}),
+                         [](const ::testing::TestParamInfo<ChainCase>& info) {
+                           return std::string(zrv_test::chain_kind_name(info.param.kind));
+                         });
+
+}  // namespace
