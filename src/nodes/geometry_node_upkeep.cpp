@@ -29,24 +29,34 @@
 
 namespace {
 
+// The nodes a walk has reached, each answered once: a visit mark, or, without a free mark bit, a
+// search of those already seen.
+class NodesVisited {
+ public:
+  explicit NodesVisited(ZRV2_g_node* any) : seen_(zrv2_walk::pool_of(any)) {}
+  bool first_visit(ZRV2_g_node* g) {
+    if (zrv2_walk::usable(seen_)) {
+      if (seen_.is_marked(g)) return false;
+      seen_.mark(g);
+      return true;
+    }
+    if (std::find(seen_list_.begin(), seen_list_.end(), g) != seen_list_.end()) return false;
+    seen_list_.push_back(g);
+    return true;
+  }
+
+ private:
+  ZRV2_auto_reset_flag seen_;
+  std::vector<ZRV2_g_node*> seen_list_;
+};
+
 // The offset curves built on `base`, and those built on them, rebuild their parameter bounds from
 // their (settled) base: an offset's limits and discontinuity sides follow the base's shape.
 // Depth first in list order on a work stack, each offset once (a visit mark; without a free mark
 // bit, the nodes already refreshed are searched).
 void refresh_offset_bounds(ZRV2_g_node* start) {
-  ZRV2_auto_reset_flag seen(zrv2_walk::pool_of(start));
-  std::vector<ZRV2_g_node*> seen_list;
-  auto first_visit = [&](ZRV2_g_node* g) {
-    if (zrv2_walk::usable(seen)) {
-      if (seen.is_marked(g)) return false;
-      seen.mark(g);
-      return true;
-    }
-    if (std::find(seen_list.begin(), seen_list.end(), g) != seen_list.end()) return false;
-    seen_list.push_back(g);
-    return true;
-  };
-  first_visit(start);
+  NodesVisited visited(start);
+  visited.first_visit(start);
   std::vector<ZRV2_g_node*> pending;
   std::vector<ZRV2_g_node*> offsets;
   auto push_offsets = [&](ZRV2_g_node* base) {
@@ -66,7 +76,7 @@ void refresh_offset_bounds(ZRV2_g_node* start) {
   while (!pending.empty()) {
     ZRV2_g_node* const offset = pending.back();
     pending.pop_back();
-    if (!first_visit(offset)) continue;
+    if (!visited.first_visit(offset)) continue;
     if (ZRV2_geometry* const g = offset->geometry_object()) g->update_limit_handler();
     push_offsets(offset);
   }
@@ -189,23 +199,12 @@ void ZRV2_g_node::transform_geometry(const ZRV2_transform_2d& transform) {
     if (ZRV2_geometry* g = geometry_object()) g->store_transform(transform, 1);
     return;
   }
-  ZRV2_auto_reset_flag seen(zrv2_walk::pool_of(this));
-  std::vector<ZRV2_g_node*> seen_list;
-  auto first_visit = [&](ZRV2_g_node* g) {
-    if (zrv2_walk::usable(seen)) {
-      if (seen.is_marked(g)) return false;
-      seen.mark(g);
-      return true;
-    }
-    if (std::find(seen_list.begin(), seen_list.end(), g) != seen_list.end()) return false;
-    seen_list.push_back(g);
-    return true;
-  };
+  NodesVisited visited(this);
   std::vector<ZRV2_g_node*> pending{this};
   while (!pending.empty()) {
     ZRV2_g_node* const node = pending.back();
     pending.pop_back();
-    if (!first_visit(node)) continue;
+    if (!visited.first_visit(node)) continue;
     if (ZRV2_geometry* g = node->geometry_object()) g->store_transform(transform, 1);
     if (node->is_fixed_or_frozen() != 0 || node->linked_nodes == nullptr) continue;
     std::size_t n = 0;
