@@ -48,12 +48,13 @@ bool keyed_link_before(keyed_link& a, keyed_link& b) {
   return a.id > b.id;
 }
 
-// sort_range on keyed links (the same moves, so the same order).
-void sort_keyed_range(keyed_link* links, int first, int last) {
+// sort_range on keyed links (the same moves, so the same order); the entries stay where they are and
+// their pointers move.
+void sort_keyed_range(keyed_link** links, int first, int last) {
   for (int i = first + 1; i < last; ++i) {
-    keyed_link link = links[i];
+    keyed_link* const link = links[i];
     int j = i;
-    while (j > first && keyed_link_before(link, links[j - 1])) {
+    while (j > first && keyed_link_before(*link, *links[j - 1])) {
       links[j] = links[j - 1];
       --j;
     }
@@ -66,20 +67,26 @@ void sort_keyed_range(keyed_link* links, int first, int last) {
 bool sort_parts_by_keys(ZRV2_node** links, int active, int n) {
   constexpr int kInline = 16;
   keyed_link inline_keyed[kInline];
+  keyed_link* inline_order[kInline];
   std::vector<keyed_link> many;
+  std::vector<keyed_link*> many_order;
   keyed_link* keyed = inline_keyed;
+  keyed_link** order = inline_order;
   if (n > kInline) {
     many.resize(static_cast<std::size_t>(n));
+    many_order.resize(static_cast<std::size_t>(n));
     keyed = many.data();
+    order = many_order.data();
   }
   for (int i = 0; i < n; ++i) {
     if (zrv2_link_order_key(links[i], keyed[i].order) != ZRV2_link_order_key::kLink) return false;
     keyed[i].link = links[i];
     keyed[i].id = links[i]->get_id();
+    order[i] = &keyed[i];
   }
-  sort_keyed_range(keyed, 0, active);
-  sort_keyed_range(keyed, active, n);
-  for (int i = 0; i < n; ++i) links[i] = keyed[i].link;
+  sort_keyed_range(order, 0, active);
+  sort_keyed_range(order, active, n);
+  for (int i = 0; i < n; ++i) links[i] = order[i]->link;
   return true;
 }
 
