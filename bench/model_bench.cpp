@@ -1,7 +1,8 @@
 // Whole round trips through the host entry: a host of our own keeps the geometry, builds a model
 // through constraint::GetManagerInstance, moves it off its solution and evaluates; or evaluates once
-// and then times drags of one point. Every benchmark reports the time per geometry and the peak heap
-// held above the start of the run (the bench counts every allocation itself). Release builds only.
+// and then times drags of one point. Every benchmark reports the time per geometry, the peak heap
+// held above the start of the run and the heap allocations per geometry of the timed part (the bench
+// counts every allocation itself). Release builds only.
 //
 //   chain_evaluate/N        N segments held by lengths and angles, the first point fixed and the
 //                           first segment parallel to a fixed horizontal line
@@ -33,6 +34,7 @@ namespace {
 
 std::atomic<long long> heap_now{0};
 std::atomic<long long> heap_peak{0};
+std::atomic<long long> heap_allocations{0};
 
 constexpr std::size_t kHeader = 16;  // keeps the payload aligned for every ordinary type
 
@@ -40,6 +42,7 @@ void* counted_alloc(std::size_t size) {
   void* raw = std::malloc(size + kHeader);
   if (raw == nullptr) return nullptr;
   *static_cast<std::size_t*>(raw) = size;
+  heap_allocations.fetch_add(1, std::memory_order_relaxed);
   const long long now = heap_now.fetch_add(static_cast<long long>(size), std::memory_order_relaxed) +
                         static_cast<long long>(size);
   long long peak = heap_peak.load(std::memory_order_relaxed);
@@ -305,8 +308,11 @@ bool build(const Model& m, Session& s) {
   return true;
 }
 
-void report(benchmark::State& state, const Model& m, long long start_heap, int solved, int runs) {
+void report(benchmark::State& state, const Model& m, long long start_heap, long long start_allocations, int solved,
+            int runs) {
   const double geometries = static_cast<double>(m.geometry.size());
+  state.counters["allocations_per_geometry"] =
+      runs > 0 ? static_cast<double>(heap_allocations.load() - start_allocations) / (runs * geometries) : 0.0;
   state.counters["geometries"] = geometries;
   state.counters["time_per_geometry"] =
       benchmark::Counter(geometries, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -318,6 +324,7 @@ void report(benchmark::State& state, const Model& m, long long start_heap, int s
 void evaluate_round_trip(benchmark::State& state, const Model& m) {
   const long long start_heap = heap_now.load();
   heap_peak.store(start_heap);
+  const long long start_allocations = heap_allocations.load();
   int solved = 0, runs = 0;
   for (auto _ : state) {
     Session s;
@@ -328,7 +335,7 @@ void evaluate_round_trip(benchmark::State& state, const Model& m) {
     solved += s.container->Evaluate() == 1;
     ++runs;
   }
-  report(state, m, start_heap, solved, runs);
+  report(state, m, start_heap, start_allocations, solved, runs);
 }
 
 constraint::Transform3D translation(double dx, double dy) {
@@ -351,13 +358,14 @@ void drag_round_trip(benchmark::State& state, const Model& m) {
   s.container->Evaluate();
   const int last = static_cast<int>(m.geometry.size()) - 1;  // the chain's last point
   const std::vector<int> ids{last}, types{0};
+  const long long start_allocations = heap_allocations.load();
   int solved = 0, runs = 0;
   for (auto _ : state) {
     const double step = (runs % 2 == 0 ? 0.05 : -0.05);
     solved += s.container->Drag(ids, types, translation(step, 0.5 * step)) == 1;
     ++runs;
   }
-  report(state, m, start_heap, solved, runs);
+  report(state, m, start_heap, start_allocations, solved, runs);
 }
 
 void chain_evaluate(benchmark::State& state) { evaluate_round_trip(state, chain(static_cast<int>(state.range(0)), true)); }

@@ -10,6 +10,9 @@
 #include "interface/journal_registry.h"
 #include "interface/option_table.h"
 
+// The record's tables are the process-wide set only while the two tolerances agree.
+static_assert(ZRV2_manager_globals::kRelativeTolerance == kZrv2GaussLegendreTolerance);
+
 ZRV2_manager_globals::ZRV2_manager_globals(ZRV_dimension_system* owner, double linear_resolution,
                                            double angular_resolution)
     : owner(owner), linear_resolution(linear_resolution), angular_resolution(angular_resolution) {

@@ -154,8 +154,9 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // The geometry as a full geometry object; null for a bare base (kinds without position data).
   ZRV2_geometry* geometry_object() const;
   bool has_geometry() const { return geometry != nullptr; }
-  // The geometry's kind code (NOT_GEOMETRY without a geometry).
-  int kind() const;
+  // The geometry's kind code (NOT_GEOMETRY without a geometry). Inline: the evaluation asks it of
+  // every node it looks at.
+  int kind() const { return geometry != nullptr ? geometry->kind() : kGKindNotGeometry; }
   ZRV2_solve_state* solve_state() const;
   // The geometry's application pointer; null for kit-made nodes.
   void* application_pointer() const;

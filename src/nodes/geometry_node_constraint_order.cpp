@@ -8,6 +8,7 @@
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/geometry_node_order_key.h"
 #include "nodes/v_node.h"
 
 namespace {
@@ -31,6 +32,62 @@ void sort_range(ZRV2_node** links, int first, int last) {
     }
     links[j] = link;
   }
+}
+
+// A link with its ordering key and serial number read once.
+struct keyed_link {
+  ZRV2_node* link = nullptr;
+  int id = 0;
+  ZRV2_link_order_key order;
+};
+
+// link_before on the keys.
+bool keyed_link_before(keyed_link& a, keyed_link& b) {
+  const int c = zrv2_compare_link_order_keys(a.order, b.order);
+  if (c != 0) return c == 1;
+  return a.id > b.id;
+}
+
+// sort_range on keyed links (the same moves, so the same order); the entries stay where they are and
+// their pointers move.
+void sort_keyed_range(keyed_link** links, int first, int last) {
+  for (int i = first + 1; i < last; ++i) {
+    keyed_link* const link = links[i];
+    int j = i;
+    while (j > first && keyed_link_before(*link, *links[j - 1])) {
+      links[j] = links[j - 1];
+      --j;
+    }
+    links[j] = link;
+  }
+}
+
+// The two parts sorted on keys read once, written back to links[0, n); false (nothing changed) when
+// a link is not an end link of a constraint.
+bool sort_parts_by_keys(ZRV2_node** links, int active, int n) {
+  constexpr int kInline = 16;
+  keyed_link inline_keyed[kInline];
+  keyed_link* inline_order[kInline];
+  std::vector<keyed_link> many;
+  std::vector<keyed_link*> many_order;
+  keyed_link* keyed = inline_keyed;
+  keyed_link** order = inline_order;
+  if (n > kInline) {
+    many.resize(static_cast<std::size_t>(n));
+    many_order.resize(static_cast<std::size_t>(n));
+    keyed = many.data();
+    order = many_order.data();
+  }
+  for (int i = 0; i < n; ++i) {
+    if (zrv2_link_order_key(links[i], keyed[i].order) != ZRV2_link_order_key::kLink) return false;
+    keyed[i].link = links[i];
+    keyed[i].id = links[i]->get_id();
+    order[i] = &keyed[i];
+  }
+  sort_keyed_range(order, 0, active);
+  sort_keyed_range(order, active, n);
+  for (int i = 0; i < n; ++i) links[i] = order[i]->link;
+  return true;
 }
 
 bool sorts_its_constraints(ZRV2_g_node* g) {
@@ -81,8 +138,10 @@ void ZRV2_g_node::sort_constraints() {
   ZRV2_node* before[kInline];
   const int kept = active < kInline ? active : kInline;
   for (int i = 0; i < kept; ++i) before[i] = links[i];
-  sort_range(links, 0, active);
-  sort_range(links, active, n);
+  if (!sort_parts_by_keys(links, active, n)) {
+    sort_range(links, 0, active);
+    sort_range(links, active, n);
+  }
   for (int i = 0; i < n; ++i) links[i]->move_to_back();
   bool reordered = false;
   for (int i = 0; i < kept && !reordered; ++i) reordered = before[i] != links[i];

@@ -223,6 +223,64 @@ int zrv2_compare_g_node_order_keys(const ZRV2_g_node_order_key& a, const ZRV2_g_
   return head != kShapesDecide ? head : compare_order_shapes(a, b);
 }
 
+std::int32_t zrv2_link_order_key(ZRV2_node* node, ZRV2_link_order_key& key) {
+  if (node == nullptr) return ZRV2_link_order_key::kNone;
+  std::int32_t category = ZRV2_link_order_key::kConstraint;
+  ZRV2_d_node* d = node->as_d_node();
+  if (d == nullptr) {
+    auto* const ap = dynamic_cast<ZRV2_ap_node*>(node);
+    if (ap == nullptr || ap->linked_node == nullptr) return ZRV2_link_order_key::kNone;
+    d = ap->linked_node->as_d_node();
+    if (d == nullptr) return ZRV2_link_order_key::kNone;
+    category = ZRV2_link_order_key::kLink;
+  }
+  key.category = category;
+  key.kind = d->kind;
+  key.first = d->first_end;
+  key.second = d->second_end;
+  key.first_read = ZRV2_link_order_key::kUnread;
+  key.second_read = ZRV2_link_order_key::kUnread;
+  return category;
+}
+
+namespace {
+
+// Reads the key of end g up to `state` (head, or head and shape).
+void read_end_key(ZRV2_g_node* g, ZRV2_g_node_order_key& key, std::int32_t& read, std::int32_t state) {
+  if (read < ZRV2_link_order_key::kHeadRead) {
+    zrv2_g_node_order_head(g, key);
+    read = ZRV2_link_order_key::kHeadRead;
+  }
+  if (state == ZRV2_link_order_key::kShapeRead && read < ZRV2_link_order_key::kShapeRead) {
+    zrv2_g_node_order_shape(g, key);
+    read = ZRV2_link_order_key::kShapeRead;
+  }
+}
+
+// ZRV2_g_node::compare of two different ends on their keys, the shapes read when the heads tie.
+int compare_end_keys(ZRV2_g_node* a, ZRV2_g_node_order_key& ka, std::int32_t& a_read, ZRV2_g_node* b,
+                     ZRV2_g_node_order_key& kb, std::int32_t& b_read) {
+  read_end_key(a, ka, a_read, ZRV2_link_order_key::kHeadRead);
+  read_end_key(b, kb, b_read, ZRV2_link_order_key::kHeadRead);
+  const int head = compare_order_heads(ka, kb);
+  if (head != kShapesDecide) return head;
+  read_end_key(a, ka, a_read, ZRV2_link_order_key::kShapeRead);
+  read_end_key(b, kb, b_read, ZRV2_link_order_key::kShapeRead);
+  return compare_order_shapes(ka, kb);
+}
+
+}  // namespace
+
+int zrv2_compare_link_order_keys(ZRV2_link_order_key& a, ZRV2_link_order_key& b) {
+  if (a.kind != b.kind) return a.kind < b.kind ? 1 : -1;
+  if (a.first != b.first && a.first != nullptr && b.first != nullptr) {
+    const int c = compare_end_keys(a.first, a.first_key, a.first_read, b.first, b.first_key, b.first_read);
+    if (c != 0) return c;
+  }
+  if (a.second == nullptr || b.second == nullptr || a.second == b.second) return 0;
+  return compare_end_keys(a.second, a.second_key, a.second_read, b.second, b.second_key, b.second_read);
+}
+
 // ---- Canonical ordering ----
 
 // The shapes are read only when the cheaper rules tie.

@@ -82,8 +82,6 @@ ZRV2_geometry* ZRV2_g_node::geometry_object() const {
   return full;
 }
 
-int ZRV2_g_node::kind() const { return geometry != nullptr ? geometry->kind() : kGKindNotGeometry; }
-
 ZRV2_solve_state* ZRV2_g_node::solve_state() const {
   return global_data != nullptr ? &global_data->solve_state : nullptr;
 }

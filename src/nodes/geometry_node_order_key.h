@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class ZRV2_g_node;
+class ZRV2_node;
 
 struct ZRV2_g_node_order_key {
   std::int32_t fixed = 0;         // 1 for a fixed node
@@ -32,3 +33,31 @@ void zrv2_g_node_order_shape(ZRV2_g_node* g, ZRV2_g_node_order_key& key);
 // The ordering of two filled keys: 1 when a stands below b, -1 when above, 0 when they tie. Equal
 // to ZRV2_g_node::compare of the nodes the keys were read from, while those nodes do not change.
 int zrv2_compare_g_node_order_keys(const ZRV2_g_node_order_key& a, const ZRV2_g_node_order_key& b);
+
+// The ordering of constraints, and of their end links, read once the same way: ZRV2_d_node::compare
+// (and ZRV2_ap_node::compare of two end links, which compares their constraints) is the kind, then the
+// first ends, then the second ends in the canonical ordering. An end's key is read when a comparison
+// first needs it (its shape when the heads tie), as ZRV2_g_node::compare reads it, and once only: a
+// comparison that the kinds decide touches no end.
+struct ZRV2_link_order_key {
+  static constexpr std::int32_t kNone = 0;        // neither: such a node sorts by compare
+  static constexpr std::int32_t kLink = 1;        // an end link of a constraint node
+  static constexpr std::int32_t kConstraint = 2;  // a constraint node
+  std::int32_t category = kNone;
+  std::int32_t kind = 0;          // the constraint kind
+  ZRV2_g_node* first = nullptr;   // the constraint's home ends; not owned
+  ZRV2_g_node* second = nullptr;
+  static constexpr std::int32_t kUnread = 0;  // read states of an end's key
+  static constexpr std::int32_t kHeadRead = 1;
+  static constexpr std::int32_t kShapeRead = 2;
+  std::int32_t first_read = kUnread;
+  std::int32_t second_read = kUnread;
+  ZRV2_g_node_order_key first_key;
+  ZRV2_g_node_order_key second_key;
+};
+
+// Fills the key of `node` and answers its category (kNone leaves the rest of the key untouched).
+std::int32_t zrv2_link_order_key(ZRV2_node* node, ZRV2_link_order_key& key);
+// The ordering of two keys of one category; equal to compare of the nodes they were read from,
+// while those nodes, their constraints and their geometry do not change.
+int zrv2_compare_link_order_keys(ZRV2_link_order_key& a, ZRV2_link_order_key& b);

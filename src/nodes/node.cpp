@@ -270,6 +270,48 @@ void sort_geometry_by_keys(ZRV2_node* head, int n, std::uint32_t* pool) {
   while (ZRV2_heap_object* entry = heap.pop()) static_cast<ZRV2_node*>(entry->payload)->move_to_front();
 }
 
+// A constraint link's heap entry with its ordering key and serial number read once.
+struct keyed_link_entry : ZRV2_node_heap_object {
+  ZRV2_link_order_key order;
+  int id = 0;
+};
+
+// zrv2_node_heap_compare in mode 0 on the link keys: the constraint ordering, ties by serial number.
+bool keyed_link_compare(ZRV2_heap_object* a, ZRV2_heap_object* b, ZRV2_heap_object*, ZRV2_heap*) {
+  auto* const ea = static_cast<keyed_link_entry*>(a);
+  auto* const eb = static_cast<keyed_link_entry*>(b);
+  const int c = zrv2_compare_link_order_keys(ea->order, eb->order);
+  if (c != 0) return c == 1;
+  return ea->id >= eb->id;
+}
+
+// The sort in mode 0 of a list of `n` constraints, or of `n` end links of constraints, from `head`:
+// the keys are read before the heap is built. False (nothing moved) when a member is of another
+// kind or the list mixes constraints and links.
+bool sort_links_by_keys(ZRV2_node* head, int n, std::uint32_t* pool) {
+  constexpr int kInlineEntries = 16;  // link lists of most nodes are short
+  std::array<keyed_link_entry, kInlineEntries> inline_entries;
+  std::vector<keyed_link_entry> allocated;
+  keyed_link_entry* entries = inline_entries.data();
+  if (n > kInlineEntries) {
+    allocated.resize(static_cast<std::size_t>(n));
+    entries = allocated.data();
+  }
+  ZRV2_node* node = head;
+  for (int i = 0; i < n; ++i) {
+    keyed_link_entry& entry = entries[i];
+    const std::int32_t category = zrv2_link_order_key(node, entry.order);
+    if (category == ZRV2_link_order_key::kNone || category != entries[0].order.category) return false;
+    entry.reset(node, 0.0, 0);
+    entry.id = node->get_id();
+    node = node->next;
+  }
+  ZRV2_heap heap(keyed_link_compare);
+  for (int i = 0; i < n; ++i) heap.insert(&entries[i], pool);
+  while (ZRV2_heap_object* entry = heap.pop()) static_cast<ZRV2_node*>(entry->payload)->move_to_front();
+  return true;
+}
+
 }  // namespace
 
 void ZRV2_node_list::sort(std::uint32_t* pool, int mode) {
@@ -289,6 +331,7 @@ void ZRV2_node_list::sort(std::uint32_t* pool, int mode) {
     sort_geometry_by_keys(head, n, pool);
     return;
   }
+  if (mode == 0 && sort_links_by_keys(head, n, pool)) return;
 
   constexpr int kInlineEntries = 50;
   std::array<ZRV2_node_heap_object, kInlineEntries> inline_entries;

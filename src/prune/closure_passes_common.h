@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "foundation/containers/short_list.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/mirror_pruning.h"
@@ -21,7 +22,8 @@ struct Incidence {
   ZRV2_d_node* d;
   ZRV2_g_node* far;
 };
-using Incidences = std::vector<Incidence>;
+// Most geometry carries a handful: the list keeps up to 16 without allocating.
+using Incidences = ZRV2_short_list<Incidence>;
 
 // The active constraints of the kind at g's identity cluster, in collection order (oldest pushed first).
 inline Incidences collect(ZRV2_g_node* g, int kind) {
@@ -29,7 +31,6 @@ inline Incidences collect(ZRV2_g_node* g, int kind) {
   if (g == nullptr) return out;
   ZRV2_stack<ZRV2_h_node> stack;
   g->collect_constraints_of_kind(kind, stack);
-  out.reserve(stack.count());
   for (std::size_t i = stack.count(); i-- > 0;) {
     ZRV2_h_node* const link = stack.at(i);
     ZRV2_d_node* const d = zrv2_walk::constraint_of(link);

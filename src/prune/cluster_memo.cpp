@@ -37,15 +37,16 @@ void ZRV2_cluster_memo::forget_running() {
 
 void ZRV2_cluster_memo::forget_all() {
   clusters_.clear();
+  members_.clear();
   cluster_of_.clear();
   joined_.clear();
   collected_ = 0;
 }
 
 bool ZRV2_cluster_memo::still_valid(const cluster& c) const {
-  for (std::size_t i = 0; i < c.members.size(); ++i) {
-    ZRV2_g_node* const m = c.members[i];
-    if (total_links(m) != c.totals[i] || active_links(m) != c.actives[i] || (m->is_fixed() ? 1 : 0) != c.fixed[i])
+  for (std::size_t i = c.first; i < c.first + c.count; ++i) {
+    const member& m = members_[i];
+    if (total_links(m.node) != m.total || active_links(m.node) != m.active || m.node->is_fixed() != m.fixed)
       return false;
   }
   return true;
@@ -53,8 +54,9 @@ bool ZRV2_cluster_memo::still_valid(const cluster& c) const {
 
 int ZRV2_cluster_memo::cluster_index(ZRV2_g_node* g) {
   if (g == nullptr || stops_walk(g)) return -1;
-  if (const auto it = cluster_of_.find(g); it != cluster_of_.end()) {
-    if (still_valid(clusters_[static_cast<std::size_t>(it->second)])) return it->second;
+  if (const int* const known = cluster_of_.find(g); known != nullptr) {
+    const int index = *known;
+    if (still_valid(clusters_[static_cast<std::size_t>(index)])) return index;
     forget_all();
   }
   ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(g));
@@ -63,38 +65,39 @@ int ZRV2_cluster_memo::cluster_index(ZRV2_g_node* g) {
   g->collect_linked_group(mark, found);
   const int index = static_cast<int>(clusters_.size());
   cluster c;
-  c.members.reserve(found.count());
+  c.first = members_.size();
+  c.count = found.count();
   for (std::size_t i = 0; i < found.count(); ++i) {
     ZRV2_g_node* const m = found.at(i);
     const bool fixed = m->is_fixed();
-    c.members.push_back(m);
-    c.totals.push_back(total_links(m));
-    c.actives.push_back(active_links(m));
-    c.fixed.push_back(fixed ? 1 : 0);
+    members_.push_back({m, total_links(m), active_links(m), fixed});
     if (fixed) c.anchored = true;
-    if (!stops_walk(m)) cluster_of_[m] = index;
+    if (!stops_walk(m)) cluster_of_.assign(m, index);
   }
-  clusters_.push_back(std::move(c));
+  clusters_.push_back(c);
   ++collected_;
   return index;
 }
 
 bool ZRV2_cluster_memo::holds(int index, ZRV2_g_node* g) const {
   if (!stops_walk(g)) {
-    const auto it = cluster_of_.find(g);
-    return it != cluster_of_.end() && it->second == index;
+    const int* const known = cluster_of_.find(g);
+    return known != nullptr && *known == index;
   }
-  for (ZRV2_g_node* const m : clusters_[static_cast<std::size_t>(index)].members)
-    if (m == g) return true;
+  const cluster& c = clusters_[static_cast<std::size_t>(index)];
+  for (std::size_t i = c.first; i < c.first + c.count; ++i)
+    if (members_[i].node == g) return true;
   return false;
 }
 
 bool ZRV2_cluster_memo::joined(int first, int second) {
   const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(first)) << 32) |
                             static_cast<std::uint32_t>(second);
-  if (const auto it = joined_.find(key); it != joined_.end()) return it->second;
+  if (const bool* const known = joined_.find(key); known != nullptr) return *known;
   bool any = false;
-  for (ZRV2_g_node* const x : clusters_[static_cast<std::size_t>(first)].members) {
+  const cluster& c = clusters_[static_cast<std::size_t>(first)];
+  for (std::size_t i = c.first; i < c.first + c.count; ++i) {
+    ZRV2_g_node* const x = members_[i].node;
     if (any) break;
     zrv2_walk::for_active_links(x->end_links, [&](ZRV2_h_node* link) {
       if (any) return;
@@ -104,7 +107,7 @@ bool ZRV2_cluster_memo::joined(int first, int second) {
       if (y != nullptr && holds(second, y)) any = true;
     });
   }
-  joined_.emplace(key, any);
+  joined_.assign(key, any);
   return any;
 }
 

@@ -7,9 +7,11 @@
 // fixity they had when collected; any change forgets everything. Scopes nest; the memo owns its
 // records, never the nodes.
 
+#include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
+
+#include "foundation/containers/flat_index.h"
 
 class ZRV2_g_node;
 class ZRV2_idimension_system;
@@ -37,12 +39,19 @@ class ZRV2_cluster_memo {
   int collected() const { return collected_; }
 
  private:
+  // One member of a cluster as it was when collected.
+  struct member {
+    ZRV2_g_node* node;
+    std::int32_t total;   // its end-link count
+    std::int32_t active;  // its active end-link count
+    bool fixed;
+  };
+  // The members of every cluster lie in one array, each cluster's together in collection order, so
+  // a new cluster allocates nothing once the array has grown.
   struct cluster {
-    std::vector<ZRV2_g_node*> members;  // collection order
-    std::vector<std::int32_t> totals;   // per member: its end-link count when collected
-    std::vector<std::int32_t> actives;  // per member: its active end-link count
-    std::vector<char> fixed;            // per member: fixed when collected
-    bool anchored = false;              // some member is fixed
+    std::size_t first = 0;  // its members are members_[first, first + count)
+    std::size_t count = 0;
+    bool anchored = false;  // some member is fixed
   };
 
   // The cluster of g (collected now when unknown), or -1 when g is fixed public geometry (a cluster
@@ -56,7 +65,8 @@ class ZRV2_cluster_memo {
   ZRV2_idimension_system* system_;
   ZRV2_cluster_memo* outer_;
   std::vector<cluster> clusters_;
-  std::unordered_map<const ZRV2_g_node*, int> cluster_of_;  // open members (not stopping the walk)
-  std::unordered_map<std::uint64_t, bool> joined_;           // (first << 32 | second) -> joined
+  std::vector<member> members_;
+  ZRV2_flat_index<const ZRV2_g_node*, int> cluster_of_;  // open members (not stopping the walk)
+  ZRV2_flat_index<std::uint64_t, bool> joined_;           // (first << 32 | second) -> joined
   int collected_ = 0;
 };

@@ -11,6 +11,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
+#include "foundation/containers/short_list.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "interface/manager_globals.h"
 #include "manager/stack.h"
@@ -50,8 +51,8 @@ struct link_to {
 };
 
 // The active constraints of `kind` at g's identity cluster, with their far ends.
-std::vector<link_to> links_of(ZRV2_g_node* g, int kind) {
-  std::vector<link_to> out;
+ZRV2_short_list<link_to> links_of(ZRV2_g_node* g, int kind) {
+  ZRV2_short_list<link_to> out;
   if (g == nullptr) return out;
   ZRV2_stack<ZRV2_h_node> stack;
   g->collect_constraints_of_kind(kind, stack);
@@ -74,8 +75,8 @@ std::size_t count_of(ZRV2_g_node* g, int kind) {
 }
 
 // The points (or lines) coincident with g.
-std::vector<ZRV2_g_node*> coincident_of_kind(ZRV2_g_node* g, int kind) {
-  std::vector<ZRV2_g_node*> out;
+ZRV2_short_list<ZRV2_g_node*> coincident_of_kind(ZRV2_g_node* g, int kind) {
+  ZRV2_short_list<ZRV2_g_node*> out;
   for (const link_to& l : links_of(g, COINCIDENT))
     if (is_kind(l.far, kind)) out.push_back(l.far);
   return out;
@@ -117,19 +118,19 @@ void mark_cluster(ZRV2_g_node* g) {
 // ---- lines ----
 
 int grid_of_lines(ZRV2_g_node* x) {
-  const std::vector<link_to> angles = links_of(x, ANGLE);
+  const ZRV2_short_list<link_to> angles = links_of(x, ANGLE);
   if (angles.size() < 2 || count_of(x, COINCIDENT) < 2) return 0;
-  const std::vector<ZRV2_g_node*> on_x = coincident_of_kind(x, kGKindPoint);
+  const ZRV2_short_list<ZRV2_g_node*> on_x = coincident_of_kind(x, kGKindPoint);
   for (std::size_t i = 0; i < angles.size(); ++i) {
     ZRV2_g_node* const g = angles[i].far;
     if (!is_line(g) || marked(g) || count_of(g, COINCIDENT) < 2) continue;
     ZRV2_g_node* const h = corner(g, x);
-    const std::vector<ZRV2_g_node*> on_g = coincident_of_kind(g, kGKindPoint);
+    const ZRV2_short_list<ZRV2_g_node*> on_g = coincident_of_kind(g, kGKindPoint);
     for (std::size_t j = i + 1; j < angles.size(); ++j) {
       ZRV2_g_node* const o = angles[j].far;
       if (!is_line(o) || marked(o) || identical(o, g) || count_of(o, COINCIDENT) < 2) continue;
       if (h != nullptr && h->find_coincident_constraint(o, nullptr, nullptr) != 0) continue;
-      const std::vector<ZRV2_g_node*> on_o = coincident_of_kind(o, kGKindPoint);
+      const ZRV2_short_list<ZRV2_g_node*> on_o = coincident_of_kind(o, kGKindPoint);
       for (ZRV2_g_node* v : on_g) {
         for (ZRV2_g_node* w : on_g) {
           if (identical(v, w)) continue;
@@ -161,9 +162,9 @@ int grid_of_lines(ZRV2_g_node* x) {
 }
 
 int six_lines(ZRV2_g_node* x) {
-  const std::vector<link_to> angles = links_of(x, ANGLE);
+  const ZRV2_short_list<link_to> angles = links_of(x, ANGLE);
   if (angles.size() < 2) return 0;
-  const std::vector<link_to> distances = links_of(x, DISTANCE);
+  const ZRV2_short_list<link_to> distances = links_of(x, DISTANCE);
   if (distances.empty()) return 0;
   for (std::size_t i = 0; i < angles.size(); ++i) {
     ZRV2_g_node* const a = angles[i].far;
@@ -177,7 +178,7 @@ int six_lines(ZRV2_g_node* x) {
       for (const link_to& dist : distances) {
         ZRV2_g_node* const e = dist.far;
         if (!plain_distance(dist.d) || !is_line(e) || identical(e, a) || identical(e, b)) continue;
-        const std::vector<link_to> e_angles = links_of(e, ANGLE);
+        const ZRV2_short_list<link_to> e_angles = links_of(e, ANGLE);
         if (e_angles.size() < 2) continue;
         for (std::size_t k = 0; k < e_angles.size(); ++k) {
           ZRV2_g_node* const g = e_angles[k].far;
@@ -222,7 +223,7 @@ int ellipse_on_tangent_line(ZRV2_g_node* x) {
     ZRV2_d_node* const d = constraint_of(link);
     if (d != nullptr && d->kind == COINCIDENT && far_node(link) != nullptr) on_x.push_back(far_node(link));
   });
-  const std::vector<link_to> tangents = links_of(x, TANGENT);
+  const ZRV2_short_list<link_to> tangents = links_of(x, TANGENT);
   for (ZRV2_g_node* r : on_x) {
     for (const link_to& ts : tangents) {
       ZRV2_g_node* const s = ts.far;
@@ -252,8 +253,8 @@ int ellipse_on_tangent_line(ZRV2_g_node* x) {
 
 int circle_on_curve(ZRV2_g_node* x) {
   if (marked(x)) return 0;
-  const std::vector<link_to> coincident = links_of(x, COINCIDENT);
-  const std::vector<link_to> tangents = links_of(x, TANGENT);
+  const ZRV2_short_list<link_to> coincident = links_of(x, COINCIDENT);
+  const ZRV2_short_list<link_to> tangents = links_of(x, TANGENT);
   if (coincident.empty() || tangents.empty()) return 0;
   bool fixed = false;
   for (const link_to& l : coincident)

@@ -15,6 +15,7 @@
 #include "evaluate/dimension_system.h"
 #include "foundation/containers/flag.h"
 #include "foundation/containers/point_tree.h"
+#include "foundation/containers/short_list.h"
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/analysis/alignment_codes.h"
@@ -211,8 +212,8 @@ bool choose_determining(ZRV2_g_node* line, zrv2_fixed_representative_cache& dire
   ZRV2_stack<ZRV2_h_node> collected;
   zrv2_collect_cluster_constraints(line, collected);
   // Oldest first, non-circles before circles.
-  std::vector<ZRV2_h_node*> links;
-  std::vector<ZRV2_h_node*> to_circles;
+  ZRV2_short_list<ZRV2_h_node*> links;
+  ZRV2_short_list<ZRV2_h_node*> to_circles;
   for (std::size_t i = collected.count(); i-- > 0;) {
     ZRV2_h_node* const link = collected.at(i);
     ZRV2_d_node* const d = constraint_of(link);
@@ -220,7 +221,7 @@ bool choose_determining(ZRV2_g_node* line, zrv2_fixed_representative_cache& dire
     if (d == nullptr || x == nullptr || is_internal(x) || is_equal_distance_member(d)) continue;
     (is_circle(x) ? to_circles : links).push_back(link);
   }
-  links.insert(links.end(), to_circles.begin(), to_circles.end());
+  for (ZRV2_h_node* const link : to_circles) links.push_back(link);
   for (ZRV2_h_node* link : links) {
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const x = far_node(link);

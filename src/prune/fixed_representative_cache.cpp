@@ -62,15 +62,11 @@ void zrv2_fixed_representative_cache::fill(ZRV2_g_node* node) {
   if (node == nullptr) return;
   ++fills_;
   ZRV2_auto_flag mark(zrv2_walk::pool_of(node));
-  std::vector<ZRV2_g_node*> visited;
+  std::vector<ZRV2_g_node*>& visited = visited_;
+  visited.clear();
   ZRV2_g_node* found = nullptr;
   if (zrv2_walk::usable(mark)) {
-    // One frame per node on the current path: its open links and the next one to follow.
-    struct frame {
-      std::vector<ZRV2_h_node*> links;
-      std::size_t next = 0;
-    };
-    std::vector<frame> path;
+    std::size_t depth = 0;  // frames_[0, depth) are the current path
     const auto enter = [&](ZRV2_g_node* g) -> bool {
       visited.push_back(g);
       mark.mark(g);
@@ -78,15 +74,17 @@ void zrv2_fixed_representative_cache::fill(ZRV2_g_node* node) {
         found = g;
         return true;
       }
-      path.emplace_back();
-      open_links(g, path.back().links);
+      if (depth == frames_.size()) frames_.emplace_back();
+      frame& f = frames_[depth++];
+      f.next = 0;
+      open_links(g, f.links);
       return false;
     };
     if (!enter(node)) {
-      while (!path.empty() && found == nullptr) {
-        frame& f = path.back();
+      while (depth > 0 && found == nullptr) {
+        frame& f = frames_[depth - 1];
         if (f.next >= f.links.size()) {
-          path.pop_back();
+          --depth;
           continue;
         }
         ZRV2_h_node* const link = f.links[f.next++];

@@ -3,12 +3,15 @@
 // along the constraints that carry one relation bit, remembered for every node the search passed, so
 // that each relation class is searched once per rule run. Lives for one run of its rule.
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/containers/ptr_array.h"
 #include "foundation/containers/rbtree.h"
 
 class ZRV2_g_node;
+class ZRV2_h_node;
 
 class zrv2_fixed_representative_cache {
  public:
@@ -34,4 +37,14 @@ class zrv2_fixed_representative_cache {
   ZRV2_ptr_array representatives_;     // distinct answers; entry 0 is null (no representative)
   R8K_rbtree<int, int> index_;         // node id -> position in representatives_
   std::int32_t fills_ = 0;
+
+  // Scratch of the searches, kept between fills so that a fill after the first allocates nothing
+  // for them: the nodes visited, and one frame per node on the current path (its open links and
+  // the next one to follow; frames beyond `depth` keep their storage for the next search).
+  struct frame {
+    std::vector<ZRV2_h_node*> links;
+    std::size_t next = 0;
+  };
+  std::vector<ZRV2_g_node*> visited_;
+  std::vector<frame> frames_;
 };

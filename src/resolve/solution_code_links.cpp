@@ -43,18 +43,25 @@ bool zrv2_link_positions_centre(ZRV2_g_node* circle, ZRV2_h_node* link) {
   return !(same_class && link->acts_on_circle_centre() == 0);
 }
 
+zrv2_code_scratch::~zrv2_code_scratch() {
+  for (int i = 0; i < inline_used_; ++i) inline_copies_[i].reset();
+}
+
+ZRV2_copy_geometry* zrv2_code_scratch::new_copy(ZRV2_geometry& g) {
+  if (inline_used_ < kInlineCopies) return &inline_copies_[inline_used_++].emplace(g);
+  owned_.push_back(ZRV2_copy_geometry::construct_copy_of(g));
+  return static_cast<ZRV2_copy_geometry*>(owned_.back().get());
+}
+
 ZRV2_geometry* zrv2_code_scratch::copy_of(ZRV2_geometry* geometry) {
   if (geometry == nullptr) return nullptr;
-  owned_.push_back(ZRV2_copy_geometry::construct_copy_of(*geometry));
-  return owned_.back().get();
+  return new_copy(*geometry);
 }
 
 ZRV2_geometry* zrv2_code_scratch::reference_for(ZRV2_star_set_base* star_set, ZRV2_h_node* link,
                                                 ZRV2_geometry* reference, ZRV2_geometry* moved) {
   if (star_set == nullptr || reference == nullptr) return reference;
-  std::unique_ptr<ZRV2_copy_geometry> copy = ZRV2_copy_geometry::construct_copy_of(*reference);
-  ZRV2_copy_geometry* const out = copy.get();
-  owned_.push_back(std::move(copy));
+  ZRV2_copy_geometry* const out = new_copy(*reference);
   star_set->note_link_copies(link, out, dynamic_cast<ZRV2_copy_geometry*>(moved));
   return out;
 }

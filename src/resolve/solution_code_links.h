@@ -3,7 +3,10 @@
 // the copies and temporary lines their records point at.
 
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "geometry/objects/copy_geometry.h"
 
 class ZRV2_d_node;
 class ZRV2_g_node;
@@ -27,9 +30,16 @@ int zrv2_node_reference_class(ZRV2_g_node* node);
 // circle's identity class and it does not act on the circle's centre.
 bool zrv2_link_positions_centre(ZRV2_g_node* circle, ZRV2_h_node* link);
 
-// Owns the working copies and temporary lines of one solution-code call.
+// Owns the working copies and temporary lines of one solution-code call. The first copies live in
+// the object itself (a call makes one or two), so the common call allocates nothing for them; the
+// object is a local of its call and never moves. Copies go first, in the order made, then the lines.
 class zrv2_code_scratch {
  public:
+  zrv2_code_scratch() = default;
+  ~zrv2_code_scratch();
+  zrv2_code_scratch(const zrv2_code_scratch&) = delete;
+  zrv2_code_scratch& operator=(const zrv2_code_scratch&) = delete;
+
   // A copy of the geometry that moves on its own; null for null.
   ZRV2_geometry* copy_of(ZRV2_geometry* geometry);
   // The reference geometry for a link: inside a star set a copy handed to the set with the moved
@@ -41,5 +51,11 @@ class zrv2_code_scratch {
   ZRV2_geometry* star_axis(ZRV2_d_node* star_constraint);
 
  private:
-  std::vector<std::unique_ptr<ZRV2_geometry>> owned_;
+  // A new copy of g, in an inline slot while one is free.
+  ZRV2_copy_geometry* new_copy(ZRV2_geometry& g);
+
+  static constexpr int kInlineCopies = 4;
+  std::optional<ZRV2_copy_geometry> inline_copies_[kInlineCopies];
+  int inline_used_ = 0;
+  std::vector<std::unique_ptr<ZRV2_geometry>> owned_;  // further copies and the temporary lines
 };

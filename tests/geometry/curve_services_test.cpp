@@ -263,6 +263,29 @@ TEST(GlIntegralTest, CallBudgetBoundsTheWorkOfAllRefinements) {
   EXPECT_EQ(ZRV2_gl_integral::kCallPartBudget - settings.parts_left.load(), 2 * first);
 }
 
+// Every context's settings share the process-wide tables of the context tolerance (built once,
+// with the same nodes and weights a set of its own would have); another tolerance gets a set of its
+// own, which goes with its settings.
+TEST(GlIntegralTest, ContextTolerancesShareOneSetOfTables) {
+  ZRV2_curve_length_settings first(kZrv2GaussLegendreTolerance);
+  ZRV2_curve_length_settings second(kZrv2GaussLegendreTolerance);
+  ASSERT_NE(first.tables, nullptr);
+  EXPECT_EQ(first.tables, second.tables);
+  EXPECT_EQ(first.tables, zrv2_shared_gauss_legendre_tables());
+  ZRV2_gauss_legendre_tables* const fresh = zrv2_create_gauss_legendre_tables(kZrv2GaussLegendreTolerance);
+  for (int n = 1; n <= ZRV2_gauss_legendre_tables::kMaxOrder; ++n) {
+    for (int i = 1; i <= n; ++i) {
+      EXPECT_EQ(zrv2_gl_node(first.tables, i, n), zrv2_gl_node(fresh, i, n));
+      EXPECT_EQ(zrv2_gl_weight(first.tables, i, n), zrv2_gl_weight(fresh, i, n));
+    }
+  }
+  zrv2_free_gauss_legendre_tables(fresh);
+  ZRV2_curve_length_settings coarse(1e-6);
+  ASSERT_NE(coarse.tables, nullptr);
+  EXPECT_NE(coarse.tables, first.tables);
+  EXPECT_NEAR(zrv2_gl_weight(coarse.tables, 1, 2), 1.0, 1e-6);
+}
+
 TEST_F(CurveServicesTest, TangencyLocatorLeavesTheBoundStatusOfPlainPairsAlone) {
   // Pairs without a curve reach no curve search: the placement is the one without a status and the
   // status stays as handed in.

@@ -124,10 +124,34 @@ int ZRV2_gl_integral::integrate(double a, double b, double& result) {
   return 1;
 }
 
-ZRV2_curve_length_settings::ZRV2_curve_length_settings(double epsilon)
-    : tables(zrv2_create_gauss_legendre_tables(epsilon)) {}
+namespace {
 
-ZRV2_curve_length_settings::~ZRV2_curve_length_settings() { zrv2_free_gauss_legendre_tables(tables); }
+// Owner of the process-wide set; the set goes at exit.
+struct shared_tables_owner {
+  ZRV2_gauss_legendre_tables* tables;
+  shared_tables_owner() : tables(zrv2_create_gauss_legendre_tables(kZrv2GaussLegendreTolerance)) {}
+  ~shared_tables_owner() { zrv2_free_gauss_legendre_tables(tables); }
+  shared_tables_owner(const shared_tables_owner&) = delete;
+  shared_tables_owner& operator=(const shared_tables_owner&) = delete;
+};
+
+}  // namespace
+
+const ZRV2_gauss_legendre_tables* zrv2_shared_gauss_legendre_tables() {
+  static const shared_tables_owner owner;
+  return owner.tables;
+}
+
+ZRV2_curve_length_settings::ZRV2_curve_length_settings(double epsilon) : tables(nullptr) {
+  if (epsilon == kZrv2GaussLegendreTolerance) {
+    tables = zrv2_shared_gauss_legendre_tables();
+  } else {
+    owned_tables = zrv2_create_gauss_legendre_tables(epsilon);
+    tables = owned_tables;
+  }
+}
+
+ZRV2_curve_length_settings::~ZRV2_curve_length_settings() { zrv2_free_gauss_legendre_tables(owned_tables); }
 
 bool zrv2_take_length_part(ZRV2_curve_length_settings* settings) {
   if (settings == nullptr) return true;

@@ -1,6 +1,6 @@
 #pragma once
-// Gauss-Legendre quadrature: the node and weight tables of orders 1 to 40 (one set per context record,
-// built with it), the integral over one interval with a fixed order, and the refinements that curve
+// Gauss-Legendre quadrature: the node and weight tables of orders 1 to 40 (one set per process for the
+// context's relative tolerance, built on first use), the integral over one interval with a fixed order, and the refinements that curve
 // lengths are made of. An integral object holds only its order, minimum interval and a pointer to the
 // tables; the tables are read-only once built, so integrals on different threads may share them.
 
@@ -26,6 +26,11 @@ int zrv2_build_gauss_legendre_tables(ZRV2_gauss_legendre_tables* tables, double 
 ZRV2_gauss_legendre_tables* zrv2_create_gauss_legendre_tables(double eps);
 // Frees the 80 arrays and the set; null is ignored.
 void zrv2_free_gauss_legendre_tables(ZRV2_gauss_legendre_tables* tables);
+// The tolerance every context record builds its tables with (its relative tolerance).
+inline constexpr double kZrv2GaussLegendreTolerance = 2.220446049250313e-15;
+// The process-wide set built with kZrv2GaussLegendreTolerance: made on the first call (safely when
+// threads race; std::bad_alloc passes through and a later call tries again), read-only, freed at exit.
+const ZRV2_gauss_legendre_tables* zrv2_shared_gauss_legendre_tables();
 // Node or weight i (counted from 1) of order n (n clamped to 1 .. 40; i outside 1 .. n gives 0).
 double zrv2_gl_node(const ZRV2_gauss_legendre_tables* tables, int i, int n);
 double zrv2_gl_weight(const ZRV2_gauss_legendre_tables* tables, int i, int n);
@@ -71,16 +76,20 @@ struct ZRV2_curve_length_settings {
   // The quadrature order of a curve length on a non-spline curve.
   static constexpr int kDefaultOrder = 6;
 
-  // Builds the tables with the context's relative tolerance.
+  // The tables of tolerance `epsilon`: the process-wide set for kZrv2GaussLegendreTolerance (the
+  // context's relative tolerance), a set of its own for any other tolerance.
   explicit ZRV2_curve_length_settings(double epsilon);
   ~ZRV2_curve_length_settings();
   ZRV2_curve_length_settings(const ZRV2_curve_length_settings&) = delete;
   ZRV2_curve_length_settings& operator=(const ZRV2_curve_length_settings&) = delete;
 
-  ZRV2_gauss_legendre_tables* tables;  // owned; read-only once built
+  const ZRV2_gauss_legendre_tables* tables;  // read-only; owned_tables or the process-wide set
   // What the current call may still spend: set to ZRV2_gl_integral::kCallPartBudget when the
   // outermost call starts, negative (no call limit) outside calls.
   std::atomic<long> parts_left{-1};
+
+ private:
+  ZRV2_gauss_legendre_tables* owned_tables = nullptr;  // a set of another tolerance; null when shared
 };
 
 // Takes one refinement step from the budget (null or negative: unlimited); false when it is spent.

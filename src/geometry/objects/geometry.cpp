@@ -117,7 +117,7 @@ void ZRV2_geometry::copy_base_data(const ZRV2_geometry& source) {
   for (int n = 0; n < 3; ++n) records_[n] = base->records_[n];
   // A record 3 that the base never wrote reads as the identity: the copy then keeps none of its own
   // either (it reads as the identity too, and is made when first written) instead of allocating one.
-  if (base->record3_) record3_ = std::make_unique<ZRV2_transform_2d>(*base->record3_);
+  if (base->record3_) record3_.emplace(*base->record3_);
   flags_ = source.flags_;
   flags2_ = source.flags2_;
   position_cache_ = nullptr;

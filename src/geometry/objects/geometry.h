@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
@@ -917,7 +918,7 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   void restore_base_choice(ZRV2_transform_2d& q);
 
   ZRV2_transform_2d records_[3];
-  std::unique_ptr<ZRV2_transform_2d> record3_;
+  std::optional<ZRV2_transform_2d> record3_;  // made when first written; inline, so copies allocate nothing
   std::unique_ptr<ZRV2_transform_2d> move_;
   std::unique_ptr<ZRV2_transform_2d> saved_;
   std::uint32_t flags_ = 1;   // bit 0 reset flag; bit 1 inversion answer cached; bit 2 the answer

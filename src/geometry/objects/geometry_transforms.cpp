@@ -59,7 +59,7 @@ const ZRV2_transform_2d& ZRV2_geometry::record(int n) const {
 }
 
 ZRV2_transform_2d& ZRV2_geometry::transform_record_3() {
-  if (!record3_) record3_ = std::make_unique<ZRV2_transform_2d>();
+  if (!record3_) record3_.emplace();
   return *record3_;
 }
 
