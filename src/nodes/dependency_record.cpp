@@ -1,7 +1,10 @@
 #include "nodes/dependency_record.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "foundation/containers/flag.h"
 #include "geometry/queries/owner_queries.h"
@@ -37,7 +40,64 @@ void* application_pointer_of(ZRV2_v_node* node) { return zrv2_dimension_owner_of
 
 }  // namespace
 
+// The side index of a large dependent-constraint array. Every entry gets a stamp when it is added;
+// the array only ever appends and removes keeping the order of the rest, so the stamps of its
+// entries rise along it and a node's place is found by a binary search for its stamp.
+struct zrv2_constraint_index {
+  std::unordered_map<ZRV2_v_node*, std::uint64_t> stamp_of;
+  std::vector<std::uint64_t> stamps;  // stamps[i] belongs to constraints[i]
+  std::uint64_t next_stamp = 0;
+
+  void append(ZRV2_v_node* node) {
+    stamp_of.emplace(node, next_stamp);
+    stamps.push_back(next_stamp++);
+  }
+  int position_of(ZRV2_v_node* node) const {
+    const auto found = stamp_of.find(node);
+    if (found == stamp_of.end()) return -1;
+    const auto at = std::lower_bound(stamps.begin(), stamps.end(), found->second);
+    return static_cast<int>(at - stamps.begin());
+  }
+  void erase(ZRV2_v_node* node, int position) {
+    stamp_of.erase(node);
+    stamps.erase(stamps.begin() + position);
+  }
+};
+
+namespace {
+
+// The index is made once the array holds this many entries and dropped when it falls below the
+// lower figure; small records (nearly all of them) are swept, which is cheaper than any index.
+constexpr int kIndexedFrom = 32;
+constexpr int kUnindexedBelow = 16;
+
+void index_all(zrv2_pointer_set& set) {
+  auto* const index = new zrv2_constraint_index;
+  index->stamp_of.reserve(static_cast<std::size_t>(2 * set.constraint_count));
+  index->stamps.reserve(static_cast<std::size_t>(2 * set.constraint_count));
+  for (int i = 0; i < set.constraint_count; ++i) index->append(set.constraints[i]);
+  set.constraint_index = index;
+}
+
+void drop_index_when_small(zrv2_pointer_set& set) {
+  if (set.constraint_index == nullptr || set.constraint_count >= kUnindexedBelow) return;
+  delete set.constraint_index;
+  set.constraint_index = nullptr;
+}
+
+}  // namespace
+
+int zrv2_pointer_set::constraint_position(ZRV2_v_node* node) const {
+  if (node == nullptr) return -1;
+  if (constraint_index != nullptr) return constraint_index->position_of(node);
+  for (int i = 0; i < constraint_count; ++i)
+    if (constraints[i] == node) return i;
+  return -1;
+}
+
 void zrv2_pointer_set::clear() {
+  delete constraint_index;
+  constraint_index = nullptr;
   delete[] constraints;
   constraints = nullptr;
   delete[] attached;
@@ -50,9 +110,7 @@ void zrv2_pointer_set::clear() {
 }
 
 void zrv2_pointer_set::add_constraint(ZRV2_v_node* node) {
-  if (node == nullptr) return;
-  for (int i = 0; i < constraint_count; ++i)
-    if (constraints[i] == node) return;
+  if (node == nullptr || constraint_position(node) >= 0) return;
   if (constraints == nullptr) {
     constraints = new ZRV2_v_node*[2];
     constraint_capacity = 2;
@@ -66,33 +124,33 @@ void zrv2_pointer_set::add_constraint(ZRV2_v_node* node) {
     constraint_capacity = grown;
   }
   constraints[constraint_count++] = node;
+  if (constraint_index != nullptr)
+    constraint_index->append(node);
+  else if (constraint_count >= kIndexedFrom)
+    index_all(*this);
 }
 
 void zrv2_pointer_set::remove_constraint(ZRV2_v_node* node) {
   if (node == nullptr || constraints == nullptr || constraint_count == 0) return;
+  const int i = constraint_position(node);
   if (4 * constraint_count > 3 * constraint_capacity || constraint_capacity < 3) {
-    int i = 0;
-    while (i < constraint_count && constraints[i] != node) ++i;
-    if (i == constraint_count) return;
+    if (i < 0) return;
+    if (constraint_index != nullptr) constraint_index->erase(node, i);
     std::copy(constraints + i + 1, constraints + constraint_count, constraints + i);
     --constraint_count;
+    drop_index_when_small(*this);
     return;
   }
-  const int shrunk = std::max(2, 7 * constraint_capacity / 8);
-  auto* block = new ZRV2_v_node*[shrunk];
-  int kept = 0;
-  bool found = false;
-  for (int i = 0; i < constraint_count; ++i) {
-    if (!found && constraints[i] == node) {
-      found = true;
-      continue;
-    }
-    block[kept++] = constraints[i];
+  // The array shrinks whether or not the node is present. Its block stays: the smaller capacity is
+  // what counts from now on (the next growth starts from it), and a new block per shrink would put
+  // an allocation of the whole array on every few removals from a large record.
+  if (i >= 0) {
+    if (constraint_index != nullptr) constraint_index->erase(node, i);
+    std::copy(constraints + i + 1, constraints + constraint_count, constraints + i);
+    --constraint_count;
   }
-  delete[] constraints;
-  constraints = block;
-  constraint_capacity = shrunk;
-  constraint_count = kept;
+  constraint_capacity = std::max(2, 7 * constraint_capacity / 8);
+  drop_index_when_small(*this);
 }
 
 ZRV2_v_node* zrv2_pointer_set::constraint_at(int index) const {
