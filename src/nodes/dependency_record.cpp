@@ -41,26 +41,50 @@ void* application_pointer_of(ZRV2_v_node* node) { return zrv2_dimension_owner_of
 }  // namespace
 
 // The side index of a large dependent-constraint array. Every entry gets a stamp when it is added;
-// the array only ever appends and removes keeping the order of the rest, so the stamps of its
-// entries rise along it and a node's place is found by a binary search for its stamp.
+// the array only ever appends and removes keeping the order of the rest, so an entry's place is the
+// number of live entries with smaller stamps, kept in a Fenwick tree over the stamps (nothing is
+// shifted on removal). The stamps are renumbered from the array when the dead ones dominate.
 struct zrv2_constraint_index {
-  std::unordered_map<ZRV2_v_node*, std::uint64_t> stamp_of;
-  std::vector<std::uint64_t> stamps;  // stamps[i] belongs to constraints[i]
-  std::uint64_t next_stamp = 0;
+  std::unordered_map<ZRV2_v_node*, std::uint32_t> stamp_of;
+  std::vector<std::int32_t> tree;  // Fenwick tree over stamps 0..tree.size() - 1; 1 per live stamp
+  std::uint32_t next_stamp = 0;
 
-  void append(ZRV2_v_node* node) {
+  void renumber(const zrv2_pointer_set& set) {
+    stamp_of.clear();
+    stamp_of.reserve(static_cast<std::size_t>(2 * set.constraint_count));
+    tree.assign(static_cast<std::size_t>(2 * set.constraint_count + 64), 0);
+    next_stamp = 0;
+    for (int i = 0; i < set.constraint_count; ++i) {
+      stamp_of.emplace(set.constraints[i], next_stamp);
+      bump(next_stamp++, 1);
+    }
+  }
+  void bump(std::uint32_t stamp, std::int32_t by) {
+    for (std::size_t i = stamp + 1; i <= tree.size(); i += i & (~i + 1)) tree[i - 1] += by;
+  }
+  int live_before(std::uint32_t stamp) const {
+    int n = 0;
+    for (std::size_t i = stamp; i > 0; i -= i & (~i + 1)) n += tree[i - 1];
+    return n;
+  }
+  // After the array has appended `node`.
+  void append(const zrv2_pointer_set& set, ZRV2_v_node* node) {
+    if (next_stamp >= tree.size()) {
+      renumber(set);
+      return;
+    }
     stamp_of.emplace(node, next_stamp);
-    stamps.push_back(next_stamp++);
+    bump(next_stamp++, 1);
   }
   int position_of(ZRV2_v_node* node) const {
     const auto found = stamp_of.find(node);
-    if (found == stamp_of.end()) return -1;
-    const auto at = std::lower_bound(stamps.begin(), stamps.end(), found->second);
-    return static_cast<int>(at - stamps.begin());
+    return found == stamp_of.end() ? -1 : live_before(found->second);
   }
-  void erase(ZRV2_v_node* node, int position) {
-    stamp_of.erase(node);
-    stamps.erase(stamps.begin() + position);
+  void erase(ZRV2_v_node* node) {
+    const auto found = stamp_of.find(node);
+    if (found == stamp_of.end()) return;
+    bump(found->second, -1);
+    stamp_of.erase(found);
   }
 };
 
@@ -73,9 +97,7 @@ constexpr int kUnindexedBelow = 16;
 
 void index_all(zrv2_pointer_set& set) {
   auto* const index = new zrv2_constraint_index;
-  index->stamp_of.reserve(static_cast<std::size_t>(2 * set.constraint_count));
-  index->stamps.reserve(static_cast<std::size_t>(2 * set.constraint_count));
-  for (int i = 0; i < set.constraint_count; ++i) index->append(set.constraints[i]);
+  index->renumber(set);
   set.constraint_index = index;
 }
 
@@ -125,7 +147,7 @@ void zrv2_pointer_set::add_constraint(ZRV2_v_node* node) {
   }
   constraints[constraint_count++] = node;
   if (constraint_index != nullptr)
-    constraint_index->append(node);
+    constraint_index->append(*this, node);
   else if (constraint_count >= kIndexedFrom)
     index_all(*this);
 }
@@ -135,7 +157,7 @@ void zrv2_pointer_set::remove_constraint(ZRV2_v_node* node) {
   const int i = constraint_position(node);
   if (4 * constraint_count > 3 * constraint_capacity || constraint_capacity < 3) {
     if (i < 0) return;
-    if (constraint_index != nullptr) constraint_index->erase(node, i);
+    if (constraint_index != nullptr) constraint_index->erase(node);
     std::copy(constraints + i + 1, constraints + constraint_count, constraints + i);
     --constraint_count;
     drop_index_when_small(*this);
@@ -145,7 +167,7 @@ void zrv2_pointer_set::remove_constraint(ZRV2_v_node* node) {
   // what counts from now on (the next growth starts from it), and a new block per shrink would put
   // an allocation of the whole array on every few removals from a large record.
   if (i >= 0) {
-    if (constraint_index != nullptr) constraint_index->erase(node, i);
+    if (constraint_index != nullptr) constraint_index->erase(node);
     std::copy(constraints + i + 1, constraints + constraint_count, constraints + i);
     --constraint_count;
   }
