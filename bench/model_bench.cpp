@@ -14,10 +14,16 @@
 //                           arcs, which the triconnected split cuts at their pins
 //   chain_drag/N            the well-defined chain, its last point dragged
 //   free_chain_drag/N       the chain with lengths only (under-defined), its last point dragged
+//   rects_evaluate/K        K separate rectangles, each one corner fixed, its bottom parallel to a
+//                           fixed horizontal line, a right angle, opposite sides parallel, a width
+//                           and a height
+//   rects_delete/K          the K rectangles built and evaluated untimed; only the release of the
+//                           container is timed
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -267,6 +273,35 @@ Model loop(int n, bool spread) {
   return m;
 }
 
+// K rectangles side by side in rows of 100, sizes varying; the one shared geometry is the fixed
+// horizontal line (fixed geometry joins no parts, so every rectangle is a part of its own).
+Model rects(int k) {
+  Model m;
+  const int axis = m.line(0.0, 0.0, 1.0, 0.0, true);
+  for (int i = 0; i < k; ++i) {
+    const double x = 40.0 * (i % 100), y = 30.0 * (i / 100);
+    const double w = 20.0 + 5.0 * std::sin(1.3 * i), h = 12.0 + 4.0 * std::cos(0.7 * i);
+    const int p0 = m.point(x, y, true), p1 = m.point(x + w, y), p2 = m.point(x + w, y + h), p3 = m.point(x, y + h);
+    const int bottom = m.line(x, y, 1.0, 0.0), right = m.line(x + w, y, 0.0, 1.0);
+    const int top = m.line(x + w, y + h, -1.0, 0.0), left = m.line(x, y + h, 0.0, -1.0);
+    m.rule(kCoincident, p0, bottom);
+    m.rule(kCoincident, p1, bottom);
+    m.rule(kCoincident, p1, right);
+    m.rule(kCoincident, p2, right);
+    m.rule(kCoincident, p2, top);
+    m.rule(kCoincident, p3, top);
+    m.rule(kCoincident, p3, left);
+    m.rule(kCoincident, p0, left);
+    m.rule(kParallel, bottom, axis);
+    m.rule(kPerpendicular, bottom, left);
+    m.rule(kParallel, bottom, top);
+    m.rule(kParallel, left, right);
+    m.rule(kDistance, p0, p1, w);
+    m.rule(kDistance, p1, p2, h);
+  }
+  return m;
+}
+
 // Every free geometry moved by a small deterministic offset (and lines turned a little), so the
 // evaluation has work to do.
 std::vector<Geo> moved(const Model& m) {
@@ -317,6 +352,7 @@ void report(benchmark::State& state, const Model& m, long long start_heap, long 
   state.counters["time_per_geometry"] =
       benchmark::Counter(geometries, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["peak_MB"] = static_cast<double>(heap_peak.load() - start_heap) / (1024.0 * 1024.0);
+  state.counters["peak_bytes_per_geometry"] = static_cast<double>(heap_peak.load() - start_heap) / geometries;
   state.counters["solved"] = runs > 0 ? static_cast<double>(solved) / runs : 0.0;
 }
 
@@ -376,6 +412,28 @@ void loop_evaluate(benchmark::State& state) {
 void arcs_loop_evaluate(benchmark::State& state) {
   evaluate_round_trip(state, loop(static_cast<int>(state.range(0)), true));
 }
+// Builds and evaluates untimed every iteration; the manual time is the container's release alone.
+void delete_round_trip(benchmark::State& state, const Model& m) {
+  const long long start_heap = heap_now.load();
+  heap_peak.store(start_heap);
+  int solved = 0, runs = 0;
+  for (auto _ : state) {
+    Session s;
+    if (!build(m, s)) {
+      state.SkipWithError("the container refused the model");
+      return;
+    }
+    solved += s.container->Evaluate() == 1;
+    ++runs;
+    const auto start = std::chrono::steady_clock::now();
+    s.container.reset();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  report(state, m, start_heap, solved, runs);
+}
+
+void rects_evaluate(benchmark::State& state) { evaluate_round_trip(state, rects(static_cast<int>(state.range(0)))); }
+void rects_delete(benchmark::State& state) { delete_round_trip(state, rects(static_cast<int>(state.range(0)))); }
 void chain_drag(benchmark::State& state) { drag_round_trip(state, chain(static_cast<int>(state.range(0)), true)); }
 void free_chain_drag(benchmark::State& state) {
   drag_round_trip(state, chain(static_cast<int>(state.range(0)), false));
@@ -391,3 +449,5 @@ BENCHMARK(arcs_loop_evaluate)->Arg(10)->Arg(30)->Arg(60)->Arg(100)->Arg(300)->Ar
 // Drags run to 10,000 segments as well (a second or two a step; the evaluation before them is not timed).
 BENCHMARK(chain_drag)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(free_chain_drag)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(rects_evaluate)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(rects_delete)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);

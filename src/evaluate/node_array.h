@@ -26,6 +26,8 @@ class zrv2_node_array {
   ZRV2_g_node* pop_first() { return remove_at(0); }
   // Removes the first occurrence of the node, keeping the order of the rest; false when absent.
   bool remove(ZRV2_g_node* node);
+  // Empties the array, keeping its storage.
+  void clear() { count_ = 0; }
   std::int32_t count() const { return count_; }
   std::int32_t capacity() const { return capacity_; }
 

@@ -9,6 +9,8 @@
 #include "evaluate/call_partitions.h"
 #include "evaluate/copy_array.h"
 #include "evaluate/dimension_system.h"
+#include "evaluate/erase_reference_scope.h"
+#include "evaluate/node_array.h"
 #include "foundation/containers/flag.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/geometry.h"
@@ -86,7 +88,7 @@ void zrv2_assign_partition(ZRV2_manager*, ZRV2_all_associated& collector, std::i
   for (std::size_t i = 0; i < collector.geometry.count(); ++i) collector.geometry.at(i)->order_number = h;
   for (std::size_t i = 0; i < collector.geometry.count(); ++i) {
     ZRV2_g_node* g = collector.geometry.at(i);
-    if (!zrv2_is_partition_shareable(g)) continue;
+    if (!collector.shareable(g)) continue;
     if (copy_shareable != 0) {
       zrv2_make_partition_copy(g, *collector.mark);
     } else if (keep_shareable_marks == 0) {
@@ -216,8 +218,12 @@ void zrv2_collapse_partition_copies(ZRV2_idimension_system* system) {
     seen.mark(representative);
     representatives.push(representative);
     ZRV2_g_node* kept = representative->dimension_system() == system ? representative : nullptr;
+    // Every copy is taken off the array at once (one at a time from its front would shift the rest
+    // each time); they are registered again below as they are kept.
     ZRV2_stack<ZRV2_g_node> copies;
-    while (ZRV2_g_node* c = representative->partition_copies->pop_first()) copies.push(c);
+    zrv2_node_array* const registered = representative->partition_copies;
+    for (std::int32_t i = 0; i < registered->count(); ++i) copies.push(registered->at(i));
+    registered->clear();
     for (std::size_t i = copies.count(); i-- > 0;) {  // copy order
       ZRV2_g_node* c = copies.at(i);
       if (c->dimension_system() != system) {
@@ -231,7 +237,13 @@ void zrv2_collapse_partition_copies(ZRV2_idimension_system* system) {
       }
     }
   });
-  while (ZRV2_g_node* c = merged.pop()) c->erase();
+  if (!merged.empty()) {
+    // The merged copies hand everything that hangs on them to their kept node first, so each
+    // erasure looks for constraints naming it beside their end links only when some constraint of
+    // the system names it at all, not by a sweep of the system's constraint lists per copy.
+    const ZRV2_erase_reference_scope releasing(system);
+    while (ZRV2_g_node* c = merged.pop()) c->erase();
+  }
   for (std::size_t i = 0; i < representatives.count(); ++i) seen.clear_mark(representatives.at(i));
 }
 

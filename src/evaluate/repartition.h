@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "manager/auto_flag.h"
 #include "manager/stack.h"
 
 class ZRV2_node;
@@ -44,6 +45,8 @@ class ZRV2_all_associated : public ZRV2_partition_collector {
 
   // Whether the node's connections are followed: always here.
   virtual bool expands(ZRV2_g_node* node);
+  // zrv2_is_partition_shareable of the node, as this collector's pass sees it.
+  virtual bool shareable(ZRV2_g_node* node);
 
   void add_geometry(ZRV2_g_node* node) override;
   void add_value_node(ZRV2_v_node* node) override;
@@ -84,8 +87,16 @@ class ZRV2_all_associated : public ZRV2_partition_collector {
 // two groups that reach it stay apart.
 class ZRV2_part_associated : public ZRV2_all_associated {
  public:
-  using ZRV2_all_associated::ZRV2_all_associated;
+  explicit ZRV2_part_associated(ZRV2_flag& mark_);
   bool expands(ZRV2_g_node* node) override;
+  // Found once per fixed line and kept: every group that reaches a shared line asks again, and the
+  // test walks all the line's end links. The answer holds while the collector lives: a pass moves
+  // links only off shareable lines (onto their partition copies), which leaves them shareable.
+  bool shareable(ZRV2_g_node* node) override;
+
+ private:
+  ZRV2_auto_reset_flag answered_;   // lines whose answer is known
+  ZRV2_auto_reset_flag shareable_;  // of those, the shareable ones
 };
 
 // A fixed LINE in no set, without a curve-function list and without an active DEPENDENCE or

@@ -142,7 +142,23 @@ void ZRV2_all_associated::set_order_numbers(std::int32_t value) {
   number_all(parameter_nodes, value);
 }
 
-bool ZRV2_part_associated::expands(ZRV2_g_node* node) { return !zrv2_is_partition_shareable(node); }
+bool ZRV2_all_associated::shareable(ZRV2_g_node* node) { return zrv2_is_partition_shareable(node); }
+
+ZRV2_part_associated::ZRV2_part_associated(ZRV2_flag& mark_)
+    : ZRV2_all_associated(mark_), answered_(mark_.pool()), shareable_(mark_.pool()) {}
+
+bool ZRV2_part_associated::expands(ZRV2_g_node* node) { return !shareable(node); }
+
+bool ZRV2_part_associated::shareable(ZRV2_g_node* node) {
+  // Only a fixed line walks its links; everything else answers at once.
+  if (node == nullptr || node->kind() != kGKindLine || node->fixity != kFixityFixed)
+    return zrv2_is_partition_shareable(node);
+  if (answered_.is_marked(node)) return shareable_.is_marked(node);
+  const bool answer = zrv2_is_partition_shareable(node);
+  answered_.mark(node);
+  if (answer) shareable_.mark(node);
+  return answer;
+}
 
 bool zrv2_is_partition_shareable(ZRV2_g_node* node) {
   if (node == nullptr || node->kind() != kGKindLine || node->fixity != kFixityFixed) return false;

@@ -303,7 +303,6 @@ int ZRV2_manager::repartition_root() {
     scoped_pass_switch pass(context);
     // 6.
     ZRV2_auto_flag mark(&context->flag_pool);
-    ZRV2_part_associated first(mark);
     ZRV2_stack<ZRV2_node> fixed_geometry, fixed_values, fixed_parameters, fixed_requests;
     auto pack = [&](std::int32_t l) {
       const std::int32_t m = partition_capacity(d + 1);
@@ -315,9 +314,10 @@ int ZRV2_manager::repartition_root() {
       if (d == 1 && previous != nullptr) previous_receives = 1;
       return d;
     };
-    // 7.
+    // 7. The collector ends with the step: what it remembers of the lines it met must not outlive
+    // the copies erased next.
     ZRV2_node* node = root->unknown_list.head;
-    if (node != nullptr) {
+    if (ZRV2_part_associated first(mark); node != nullptr) {
       do {
         auto* g = static_cast<ZRV2_g_node*>(node);
         if (!shareable_or_marked(g, mark)) {

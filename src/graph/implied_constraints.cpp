@@ -21,6 +21,7 @@
 #include "nodes/list_snapshot.h"
 #include "nodes/typed_node_lists.h"
 #include "resolve/support_record.h"
+#include "sets/geometry_key_index.h"
 #include "sets/non_rigid_set.h"
 #include "zrv/zrv_enums.h"
 
@@ -91,35 +92,46 @@ class order_words_lent {
   ZRV2_manager_globals* ctx_;
 };
 
-// A geometry's identical partners among the nodes of one list, taken in the list's order when the
-// index is built. Nodes without geometry are not indexed.
-class identical_geometry_index {
+// Whether two nodes' geometries are identical within the resolutions (a spline also reversed).
+bool identical_nodes(ZRV2_g_node* a, ZRV2_g_node* b, double linear, double angular) {
+  ZRV2_geometry* const ga = a->geometry_object();
+  ZRV2_geometry* const gb = b->geometry_object();
+  if (ga == nullptr || gb == nullptr) return false;
+  if (a == b) return true;
+  if (a->kind() == kGKindSpline) return b->kind() == kGKindSpline && ga->splines_coincide(gb, linear, angular);
+  return ga->is_identical_to(gb, linear, angular);
+}
+
+// The key index over one list's nodes with insertion positions in list order (head first), so that
+// a sorted query answers in the list's order. Freed with the object.
+class list_key_index {
  public:
-  identical_geometry_index(ZRV2_g_node_list* list, double linear, double angular) : linear_(linear), angular_(angular) {
-    for (ZRV2_node* n : zrv2_list_members(list)) {
-      ZRV2_g_node* const g = n->as_g_node();
-      if (g != nullptr && g->geometry_object() != nullptr) nodes_.push_back(g);
+  explicit list_key_index(ZRV2_g_node_list* list) {
+    // The index takes the stack from its top: pushing from the tail leaves the head on top.
+    ZRV2_stack<ZRV2_g_node> nodes;
+    if (ZRV2_node* const head = list->head) {
+      ZRV2_node* n = head->prev;
+      for (;;) {
+        if (ZRV2_g_node* const g = n->as_g_node()) nodes.push(g);
+        if (n == head) break;
+        n = n->prev;
+      }
     }
+    zrv2_geometry_key_index_init(index_, nodes);
   }
-  // Every indexed node whose geometry is identical to `of`'s (`of` itself included), in list order.
-  template <class F>
-  void for_each_identical(ZRV2_g_node* of, F&& f) const {
-    for (ZRV2_g_node* m : nodes_)
-      if (identical(of, m, linear_, angular_)) f(m);
-  }
-  static bool identical(ZRV2_g_node* a, ZRV2_g_node* b, double linear, double angular) {
-    ZRV2_geometry* const ga = a->geometry_object();
-    ZRV2_geometry* const gb = b->geometry_object();
-    if (ga == nullptr || gb == nullptr) return false;
-    if (a == b) return true;
-    if (a->kind() == kGKindSpline) return b->kind() == kGKindSpline && ga->splines_coincide(gb, linear, angular);
-    return ga->is_identical_to(gb, linear, angular);
+  ~list_key_index() { zrv2_geometry_key_index_free(index_); }
+  list_key_index(const list_key_index&) = delete;
+  list_key_index& operator=(const list_key_index&) = delete;
+
+  // The indexed nodes identical to `of`'s geometry (`of` itself included) on `out`, the first in list
+  // order on top. `out` is emptied first.
+  void collect_identical(ZRV2_g_node* of, ZRV2_stack<ZRV2_g_node>& out) {
+    out.clear();
+    if (ZRV2_geometry* const g = of->geometry_object()) zrv2_geometry_key_index_collect(index_, g, 1, out);
   }
 
  private:
-  std::vector<ZRV2_g_node*> nodes_;
-  double linear_;
-  double angular_;
+  zrv2_geometry_key_index index_;
 };
 
 // The working lists of one entry and the frame that numbers, expands and restores them.
@@ -234,20 +246,23 @@ void ZRV2_g_node_list::relate_identical(ZRV2_node_list* d_list) {
   ZRV2_manager_globals* const ctx = context_of(list);
   if (ctx == nullptr) return;
   const bool in_set = set_of_list(list) != nullptr;
-  const identical_geometry_index index(list, linear_of(ctx), angular_of(ctx));
+  // Only the nodes within one linear resolution of a node's key are held against it.
+  list_key_index index(list);
+  ZRV2_stack<ZRV2_g_node> partners;
   ZRV2_g_node_list done;
   while (ZRV2_g_node* n = head_of(list)) {
     move_to(n, &done);
-    index.for_each_identical(n, [&](ZRV2_g_node* m) {
-      if (on_list(m, &done)) return;
+    index.collect_identical(n, partners);
+    while (ZRV2_g_node* const m = partners.pop()) {
+      if (on_list(m, &done)) continue;
       if (in_set && public_fixed(m) && public_fixed(n)) {
         move_to(m, &done);
-        return;
+        continue;
       }
-      if (!identical_geometry_index::identical(n, m, linear_of(ctx), angular_of(ctx))) return;
+      if (!identical_nodes(n, m, linear_of(ctx), angular_of(ctx))) continue;
       n->add_implied_identity(m, list, d_list);
       move_to(m, &done);
-    });
+    }
   }
   done.move_all_to(list);
 }
@@ -354,7 +369,8 @@ void ZRV2_g_node_list::relate_centres_with(ZRV2_g_node_list* targets, ZRV2_g_nod
   const double linear = linear_of(context);
   const double angular = angular_of(context);
   const bool in_set = set != nullptr;
-  const identical_geometry_index index(outer, linear, angular);
+  list_key_index index(outer);
+  ZRV2_stack<ZRV2_g_node> same_place;
   ZRV2_auto_reset_flag passed(&context->flag_pool);
   ZRV2_g_node_list rest;
   while (ZRV2_g_node* x = head_of(outer)) {
@@ -364,7 +380,8 @@ void ZRV2_g_node_list::relate_centres_with(ZRV2_g_node_list* targets, ZRV2_g_nod
         continue;
       }
       // Later points at the same place are passed over.
-      index.for_each_identical(x, [&](ZRV2_g_node* m) { passed.mark(m); });
+      index.collect_identical(x, same_place);
+      while (ZRV2_g_node* const m = same_place.pop()) passed.mark(m);
       passed.mark(x);
     }
     const first_node a(x);

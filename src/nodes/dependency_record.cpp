@@ -1,7 +1,10 @@
 #include "nodes/dependency_record.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "foundation/containers/flag.h"
 #include "geometry/queries/owner_queries.h"
@@ -37,7 +40,86 @@ void* application_pointer_of(ZRV2_v_node* node) { return zrv2_dimension_owner_of
 
 }  // namespace
 
+// The side index of a large dependent-constraint array. Every entry gets a stamp when it is added;
+// the array only ever appends and removes keeping the order of the rest, so an entry's place is the
+// number of live entries with smaller stamps, kept in a Fenwick tree over the stamps (nothing is
+// shifted on removal). The stamps are renumbered from the array when the dead ones dominate.
+struct zrv2_constraint_index {
+  std::unordered_map<ZRV2_v_node*, std::uint32_t> stamp_of;
+  std::vector<std::int32_t> tree;  // Fenwick tree over stamps 0..tree.size() - 1; 1 per live stamp
+  std::uint32_t next_stamp = 0;
+
+  void renumber(const zrv2_pointer_set& set) {
+    stamp_of.clear();
+    stamp_of.reserve(static_cast<std::size_t>(2 * set.constraint_count));
+    tree.assign(static_cast<std::size_t>(2 * set.constraint_count + 64), 0);
+    next_stamp = 0;
+    for (int i = 0; i < set.constraint_count; ++i) {
+      stamp_of.emplace(set.constraints[i], next_stamp);
+      bump(next_stamp++, 1);
+    }
+  }
+  void bump(std::uint32_t stamp, std::int32_t by) {
+    for (std::size_t i = stamp + 1; i <= tree.size(); i += i & (~i + 1)) tree[i - 1] += by;
+  }
+  int live_before(std::uint32_t stamp) const {
+    int n = 0;
+    for (std::size_t i = stamp; i > 0; i -= i & (~i + 1)) n += tree[i - 1];
+    return n;
+  }
+  // After the array has appended `node`.
+  void append(const zrv2_pointer_set& set, ZRV2_v_node* node) {
+    if (next_stamp >= tree.size()) {
+      renumber(set);
+      return;
+    }
+    stamp_of.emplace(node, next_stamp);
+    bump(next_stamp++, 1);
+  }
+  int position_of(ZRV2_v_node* node) const {
+    const auto found = stamp_of.find(node);
+    return found == stamp_of.end() ? -1 : live_before(found->second);
+  }
+  void erase(ZRV2_v_node* node) {
+    const auto found = stamp_of.find(node);
+    if (found == stamp_of.end()) return;
+    bump(found->second, -1);
+    stamp_of.erase(found);
+  }
+};
+
+namespace {
+
+// The index is made once the array holds this many entries and dropped when it falls below the
+// lower figure; small records (nearly all of them) are swept, which is cheaper than any index.
+constexpr int kIndexedFrom = 32;
+constexpr int kUnindexedBelow = 16;
+
+void index_all(zrv2_pointer_set& set) {
+  auto* const index = new zrv2_constraint_index;
+  index->renumber(set);
+  set.constraint_index = index;
+}
+
+void drop_index_when_small(zrv2_pointer_set& set) {
+  if (set.constraint_index == nullptr || set.constraint_count >= kUnindexedBelow) return;
+  delete set.constraint_index;
+  set.constraint_index = nullptr;
+}
+
+}  // namespace
+
+int zrv2_pointer_set::constraint_position(ZRV2_v_node* node) const {
+  if (node == nullptr) return -1;
+  if (constraint_index != nullptr) return constraint_index->position_of(node);
+  for (int i = 0; i < constraint_count; ++i)
+    if (constraints[i] == node) return i;
+  return -1;
+}
+
 void zrv2_pointer_set::clear() {
+  delete constraint_index;
+  constraint_index = nullptr;
   delete[] constraints;
   constraints = nullptr;
   delete[] attached;
@@ -50,9 +132,7 @@ void zrv2_pointer_set::clear() {
 }
 
 void zrv2_pointer_set::add_constraint(ZRV2_v_node* node) {
-  if (node == nullptr) return;
-  for (int i = 0; i < constraint_count; ++i)
-    if (constraints[i] == node) return;
+  if (node == nullptr || constraint_position(node) >= 0) return;
   if (constraints == nullptr) {
     constraints = new ZRV2_v_node*[2];
     constraint_capacity = 2;
@@ -66,33 +146,33 @@ void zrv2_pointer_set::add_constraint(ZRV2_v_node* node) {
     constraint_capacity = grown;
   }
   constraints[constraint_count++] = node;
+  if (constraint_index != nullptr)
+    constraint_index->append(*this, node);
+  else if (constraint_count >= kIndexedFrom)
+    index_all(*this);
 }
 
 void zrv2_pointer_set::remove_constraint(ZRV2_v_node* node) {
   if (node == nullptr || constraints == nullptr || constraint_count == 0) return;
+  const int i = constraint_position(node);
   if (4 * constraint_count > 3 * constraint_capacity || constraint_capacity < 3) {
-    int i = 0;
-    while (i < constraint_count && constraints[i] != node) ++i;
-    if (i == constraint_count) return;
+    if (i < 0) return;
+    if (constraint_index != nullptr) constraint_index->erase(node);
     std::copy(constraints + i + 1, constraints + constraint_count, constraints + i);
     --constraint_count;
+    drop_index_when_small(*this);
     return;
   }
-  const int shrunk = std::max(2, 7 * constraint_capacity / 8);
-  auto* block = new ZRV2_v_node*[shrunk];
-  int kept = 0;
-  bool found = false;
-  for (int i = 0; i < constraint_count; ++i) {
-    if (!found && constraints[i] == node) {
-      found = true;
-      continue;
-    }
-    block[kept++] = constraints[i];
+  // The array shrinks whether or not the node is present. Its block stays: the smaller capacity is
+  // what counts from now on (the next growth starts from it), and a new block per shrink would put
+  // an allocation of the whole array on every few removals from a large record.
+  if (i >= 0) {
+    if (constraint_index != nullptr) constraint_index->erase(node);
+    std::copy(constraints + i + 1, constraints + constraint_count, constraints + i);
+    --constraint_count;
   }
-  delete[] constraints;
-  constraints = block;
-  constraint_capacity = shrunk;
-  constraint_count = kept;
+  constraint_capacity = std::max(2, 7 * constraint_capacity / 8);
+  drop_index_when_small(*this);
 }
 
 ZRV2_v_node* zrv2_pointer_set::constraint_at(int index) const {

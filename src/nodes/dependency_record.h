@@ -4,7 +4,9 @@
 // nodes attached to it. Plain data owned by the geometry node; both arrays keep insertion order and
 // hold no duplicates. The dependent-constraint array grows by about a third and shrinks to seven
 // eighths once it is at most three quarters full; the attached-node array grows by one and never
-// shrinks.
+// shrinks. A large dependent-constraint array (a shared fixed line that every part of a sketch
+// refers to) also keeps a side index, so membership and the place of a node are found without a
+// sweep; the index never changes the array, its order or its capacity.
 
 #include <cstdint>
 
@@ -14,6 +16,7 @@ class ZRV2_node;
 class ZRV2_g_node;
 class ZRV2_v_node;
 class ZRV2_flag;
+struct zrv2_constraint_index;
 
 struct zrv2_pointer_set {
   zrv2_pointer_set() = default;
@@ -21,7 +24,8 @@ struct zrv2_pointer_set {
   zrv2_pointer_set(const zrv2_pointer_set&) = delete;
   zrv2_pointer_set& operator=(const zrv2_pointer_set&) = delete;
 
-  // Frees both arrays; the counts and capacities become 0 with them. The base stays.
+  // Frees both arrays (and the side index); the counts and capacities become 0 with them. The base
+  // stays.
   void clear();
 
   // ---- Dependent constraints ----
@@ -29,11 +33,14 @@ struct zrv2_pointer_set {
   // array grows to max(floor(4 * capacity / 3), capacity + 1).
   void add_constraint(ZRV2_v_node* node);
   // Ignores null and an empty set. In place when 4 * count > 3 * capacity or capacity < 3;
-  // otherwise the array first shrinks to max(2, floor(7 * capacity / 8)). The count drops only when
-  // the node was present. Order of the others is kept.
+  // otherwise the capacity first shrinks to max(2, floor(7 * capacity / 8)) (the block itself is
+  // kept until the next growth or clear). The count drops only when the node was present. Order of
+  // the others is kept.
   void remove_constraint(ZRV2_v_node* node);
   // Null outside 0..count - 1.
   ZRV2_v_node* constraint_at(int index) const;
+  // Where the node stands among the dependent constraints; -1 when absent (or null).
+  int constraint_position(ZRV2_v_node* node) const;
 
   // ---- Attached nodes ----
   // Ignores null and a node already present; a full array grows by exactly one entry.
@@ -73,4 +80,5 @@ struct zrv2_pointer_set {
   ZRV2_g_node** attached = nullptr;        // owned; the attached nodes
   std::int32_t attached_count = 0;
   std::int32_t attached_capacity = 0;
+  zrv2_constraint_index* constraint_index = nullptr;  // owned; made while the array is large
 };

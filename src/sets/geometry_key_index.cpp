@@ -43,6 +43,10 @@ bool matches(ZRV2_g_node* node, ZRV2_geometry* g) {
   ZRV2_geometry* const other = node != nullptr ? node->geometry_object() : nullptr;
   if (other == nullptr || g == nullptr) return false;
   if (other == g) return true;
+  // A spline is matched by the spline identity test, which also takes it reversed.
+  if (g->kind() == kGKindSpline)
+    return other->kind() == kGKindSpline &&
+           g->splines_coincide(other, linear_resolution_of(g), angular_resolution_of(g));
   return g->is_identical_to(other, linear_resolution_of(g), angular_resolution_of(g));
 }
 

@@ -144,6 +144,36 @@ TEST_F(ImpliedConstraintsTest, IdentitiesJoinEachGroupToItsFirstNodeAndEmptyTheL
   expect_handed_back({p1, p2, p3, loose, far, l1, l2});
 }
 
+// Points at one distance from the origin share one key of the identity index: the ones at another
+// place stay apart, and a group's later members are tied to its first in list order.
+TEST_F(ImpliedConstraintsTest, IdentitiesAmongPointsOfOneKeyFollowTheListOrder) {
+  std::vector<ZRV2_g_node*> group;
+  for (int i = 0; i < 4; ++i) {
+    group.push_back(point(3, 4));
+    point(5 * std::cos(0.3 * (i + 1)), 5 * std::sin(0.3 * (i + 1)));  // as far out, elsewhere
+  }
+  // The pass runs on the fixed list, which the numbering fills at its head: in the reverse of the
+  // receiver's order.
+  std::vector<ZRV2_g_node*> in_order;
+  for (ZRV2_node* n : zrv2_list_members(unknown()))
+    if (std::find(group.begin(), group.end(), n) != group.end()) in_order.push_back(n->as_g_node());
+  std::reverse(in_order.begin(), in_order.end());
+
+  unknown()->add_implied_identities(&made, 0);
+
+  const auto ties = made_constraints();
+  ASSERT_EQ(ties.size(), 3u);
+  std::vector<ZRV2_g_node*> tied;
+  for (ZRV2_d_node* d : ties) {
+    EXPECT_EQ(d->kind, COINCIDENT);
+    EXPECT_EQ(d->first_end_node(), in_order[0]);
+    tied.push_back(d->second_end_node());
+  }
+  // D gains each new constraint at its head: the last made comes first.
+  std::reverse(tied.begin(), tied.end());
+  EXPECT_EQ(tied, std::vector<ZRV2_g_node*>(in_order.begin() + 1, in_order.end()));
+}
+
 TEST_F(ImpliedConstraintsTest, FreeGeometryGainsNothing) {
   ZRV2_g_node* a = point(0, 0, false);
   ZRV2_g_node* b = point(0, 0, false);

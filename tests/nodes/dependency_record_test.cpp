@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "foundation/containers/flag.h"
@@ -138,6 +140,81 @@ TEST(DependencyRecordTest, EnumerationsWithCapacityZeroWriteNothing) {
   EXPECT_EQ(set.dependent_dimensions(0, out, pointers), 0);
   EXPECT_EQ(set.dependent_r_nodes(0, out, pointers), 0);
   EXPECT_EQ(out[0], nullptr);
+}
+
+// A large record (a shared line that every part of a sketch refers to) finds its entries through a
+// side index. Against a plain model of the storage rules, through growth past the point where the
+// index is made, shrinks, re-additions, absent removals and the fall back below it: the same
+// entries in the same order, the same count and capacity, and every place found.
+TEST(DependencyRecordTest, LargeRecordKeepsTheStorageRulesAndOrder) {
+  struct Model {
+    std::vector<ZRV2_v_node*> entries;
+    int capacity = 0;
+    bool allocated = false;
+    void add(ZRV2_v_node* n) {
+      for (ZRV2_v_node* e : entries)
+        if (e == n) return;
+      const int count = static_cast<int>(entries.size());
+      if (!allocated) {
+        allocated = true;
+        capacity = 2;
+      } else if (count >= capacity) {
+        capacity = std::max(4 * capacity / 3, capacity + 1);
+      }
+      entries.push_back(n);
+    }
+    void remove(ZRV2_v_node* n) {
+      if (entries.empty()) return;
+      const int count = static_cast<int>(entries.size());
+      const bool in_place = 4 * count > 3 * capacity || capacity < 3;
+      if (!in_place) capacity = std::max(2, 7 * capacity / 8);
+      for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i] == n) {
+          entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(i));
+          return;
+        }
+    }
+  };
+  const int n = 300;
+  Entries e(n + 1);  // e[n] is never added
+  zrv2_pointer_set set;
+  Model model;
+  auto same = [&](const char* step, int k) {
+    ASSERT_EQ(set.constraint_count, static_cast<int>(model.entries.size())) << step << " " << k;
+    ASSERT_EQ(set.constraint_capacity, model.capacity) << step << " " << k;
+    for (int i = 0; i < set.constraint_count; ++i) {
+      ASSERT_EQ(set.constraint_at(i), model.entries[static_cast<std::size_t>(i)]) << step << " " << k;
+      ASSERT_EQ(set.constraint_position(model.entries[static_cast<std::size_t>(i)]), i) << step << " " << k;
+    }
+    ASSERT_EQ(set.constraint_position(e[n]), -1);
+  };
+  for (int i = 0; i < n; ++i) {
+    set.add_constraint(e[i]);
+    model.add(e[i]);
+    set.add_constraint(e[i / 2]);  // already present
+    model.add(e[i / 2]);
+    same("add", i);
+  }
+  // Removals spread over the array (front, back and middle), some absent, with re-additions that
+  // must land at the end.
+  for (int k = 0; k < n; ++k) {
+    ZRV2_v_node* const victim = e[(k * 7) % n];
+    set.remove_constraint(victim);
+    model.remove(victim);
+    set.remove_constraint(e[n]);
+    model.remove(e[n]);
+    if (k % 5 == 0) {
+      set.add_constraint(victim);
+      model.add(victim);
+    }
+    same("remove", k);
+  }
+  while (set.constraint_count > 0) {
+    ZRV2_v_node* const front = set.constraint_at(0);
+    set.remove_constraint(front);
+    model.remove(front);
+    same("drain", set.constraint_count);
+  }
 }
 
 }  // namespace
