@@ -29,6 +29,11 @@ int reference_kind(ZRV2_g_node* g) {
   ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;
   return geometry != nullptr ? geometry->reference_kind() : -1;
 }
+// Fixed geometry of an ordinary kind: not a number, vector, star, chain or structural node.
+bool fixed_ordinary(const ZRV2_g_node* g) {
+  const int k = g->kind();
+  return g->fixity == kFixityFixed && !(k >= NUMBER && k <= STAR_NODE) && !(k >= CHAIN && k <= HXB_LOOP_HUB_NODE);
+}
 bool same_location(ZRV2_g_node* a, ZRV2_g_node* b) { return a != nullptr && b != nullptr && a->same_location_class(b) != 0; }
 
 std::vector<ZRV2_h_node*> cluster_links(ZRV2_g_node* g, bool released) {
@@ -220,6 +225,15 @@ int zrv2_propagate_symmetry(ZRV2_g_node* a, ZRV2_g_node* p, ZRV2_g_node* q, ZRV2
                             (perpendicular(c.m2, c.x) && parallel(c.m1, c.x));
       if (!perpendicular(v, a) && crossing && a->all_fixed_or_any_movable(v) != 0) {
         a->add_constraint(PERPENDICULAR, v, list, nullptr, nullptr);
+      } else if (one_class(a, v) || one_class(a, c.x)) {
+        // a is its own image about x: the two cross at a right angle. Known already, or nothing can
+        // move, adds nothing; parallel ones (or two fixed ordinary geometries) leave the pair alone.
+        if (perpendicular(a, c.x) || a->all_fixed_or_any_movable(c.x) == 0) {
+        } else if (parallel(a, c.x) || (fixed_ordinary(a) && fixed_ordinary(c.x))) {
+          continue;
+        } else {
+          a->add_constraint(PERPENDICULAR, c.x, list, nullptr, nullptr);
+        }
       } else if (v->all_fixed_or_any_movable_3(a, c.x) != 0) {
         record_origins(v->new_constraint(a, SYMMETRIC, list, c.x, 0, nullptr), {h, pair(), c.dp, c.dq});
         if (parallel(a, c.x) && v->all_fixed_or_any_movable(a) != 0) v->add_constraint(PARALLEL, a, list, nullptr, nullptr);
