@@ -13,10 +13,12 @@
 #include "geometry/curves/conic.h"
 #include "graph/split_graph.h"
 #include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
 #include "manager/manager.h"
 #include "nodes/geometry/conic_g_node.h"
 #include "nodes/geometry/rho_variable_g_node.h"
 #include "nodes/geometry/split_conic_g_node.h"
+#include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
@@ -522,6 +524,40 @@ TEST_F(ConicNodeTest, FixedShapeRhoVariables) {
   EXPECT_EQ(step, 0.0);
   v->erase();
   w->erase();
+}
+
+// The control points are the conic's tangent partners: alone, or each with its identity group when
+// the caller asks for groups (a point made one with a control point is then marked too).
+TEST_F(ConicNodeTest, TangentPartnersAreTheControlPointsOrTheirWholeIdentityGroups) {
+  ZRV2_g_node* points[3] = {ZRV_add_g(handle, app.add_point(0, 0)), ZRV_add_g(handle, app.add_point(1, 2)),
+                            ZRV_add_g(handle, app.add_point(2, 0))};
+  ZRV2_g_node* const twin = ZRV_add_g(handle, app.add_point(1, 2));
+  ZRV2_d_node* const same =
+      ZRV_add_d(handle, app.add_dimension(ZRV_COINCIDENT, 0.0, nullptr, nullptr), points[1], twin);
+  ASSERT_NE(same, nullptr);
+  ASSERT_TRUE(same->test_flag(ZRV2_d_node::kIdentity));
+  ZRV_conic_data r{};
+  r.mask = ZRV_CONIC_TYPE | ZRV_CONIC_RIGIDITY | ZRV_CONIC_CP_N | ZRV_CONIC_BEZIER_RHO | ZRV_CONIC_CP_G_NODES;
+  r.type = ZRV_CONIC_TYPE_FIXED_RHO_BEZIER;  // no rho variable to mark
+  r.rigidity = ZRV_CONIC_RIGIDITY_FLEXIBLE;
+  r.rho = 0.5;
+  r.cp_n = 3;
+  r.cp_g_nodes = points;
+  ZRV2_conic_g_node* const conic = add(r);
+  ASSERT_NE(conic, nullptr);
+  std::uint32_t* const pool = &handle->manager->context->flag_pool;
+  {
+    ZRV2_auto_reset_flag mark(pool);
+    for (int group : {0, 1}) {
+      conic->mark_tangent_partners(mark, group);
+      for (ZRV2_g_node* p : points) EXPECT_TRUE(mark.is_marked(p)) << group;
+      EXPECT_EQ(mark.is_marked(twin), group != 0);
+      conic->unmark_tangent_partners(mark, group);
+      for (ZRV2_g_node* p : points) EXPECT_FALSE(mark.is_marked(p)) << group;
+      EXPECT_FALSE(mark.is_marked(twin)) << group;
+    }
+  }
+  EXPECT_EQ(*pool, 0u);
 }
 
 }  // namespace

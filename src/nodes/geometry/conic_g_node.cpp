@@ -515,15 +515,26 @@ int ZRV2_conic_g_node::check_dependence_group() {
 }
 
 void ZRV2_conic_g_node::mark_tangent_partners(ZRV2_flag& flag, int group) {
-  for (int i = 0; i < control_count_; ++i)
-    if (control_points[i] != nullptr) flag.mark(control_points[i]);
+  // With `group`, each control point's whole identity group, as the spline's marking does.
+  for (int i = 0; i < control_count_; ++i) {
+    if (control_points[i] == nullptr) continue;
+    if (group != 0)
+      control_points[i]->mark_identity_group(flag, nullptr, nullptr);
+    else if (!flag.is_marked(control_points[i]))
+      flag.mark(control_points[i]);
+  }
   if (rho_variable != nullptr && rho_equation == nullptr) flag.mark(rho_variable);
   ZRV2_g_node::mark_tangent_partners(flag, group);
 }
 
 void ZRV2_conic_g_node::unmark_tangent_partners(ZRV2_flag& flag, int group) {
-  for (int i = 0; i < control_count_; ++i)
-    if (control_points[i] != nullptr) flag.clear_mark(control_points[i]);
+  for (int i = 0; i < control_count_; ++i) {
+    if (control_points[i] == nullptr) continue;
+    if (group != 0)
+      control_points[i]->unmark_identity_group(flag, nullptr);
+    else
+      flag.clear_mark(control_points[i]);
+  }
   if (rho_variable != nullptr && rho_equation == nullptr) flag.clear_mark(rho_variable);
   ZRV2_g_node::unmark_tangent_partners(flag, group);
 }
