@@ -299,7 +299,8 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   void check_circle_on_two_lines();
   // Bits of the dependence-group check (0x2000 an under-defined member, 0x4000 a variable member,
   // 0x6000 a member whose own test already decided, with *out := 1); 0 without a dependent shape.
-  int check_dependence_group(int* out, int arg);
+  // `arg` is the final flag of the members' own post-solve checks. Kinds add their own bits.
+  virtual int check_dependence_group(int* out, int arg);
   // Geometries of the dependence group's members of a public kind without a dependent shape.
   void list_free_shape_geometries(ZRV2_stack<ZRV2_geometry>& record);
   // Singular groups: members get 0x80, their under-defined neighbours 0x180.
@@ -338,7 +339,6 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // 1 when the node's identity region decides its state; `stack` receives the region.
   int can_decide_locally(ZRV2_stack<ZRV2_g_node>& stack);
   int curve_terms_settled(ZRV2_v_node* value_node);
-  virtual int check_dependence_group();
   virtual void transform_to(const ZRV2_transform_2d& transform, int type);
   virtual int set_evaluation_level(int level, int budget);
   virtual int has_numerical_solution() { return 0; }

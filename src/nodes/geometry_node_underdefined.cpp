@@ -488,7 +488,6 @@ void ZRV2_g_node::collect_under_defined_groups(ZRV2_stack<ZRV2_g_node>& stack) {
   under_defined_groups(this, stack, nullptr);
 }
 
-int ZRV2_g_node::check_dependence_group() { return check_dependence_group(nullptr, 0); }
 
 int ZRV2_g_node::check_dependence_group(int* out, int arg) {
   if (!dependent_shape(this)) return 0;

@@ -158,8 +158,11 @@ void ZRV2_g_node::update_after_solve(int final_flag) {
   }
   int bits = 0;
   if (has_dependent_shape()) {
-    bits = check_dependence_group();
-    if ((bits & kNoGroupVerdict) != 0) bits |= group_perturbation_bits(this, state, linear, angular);
+    // A member whose own test decided gives the verdict; otherwise an under-defined member sends the
+    // group to the perturbation test.
+    int decided = 0;
+    bits = check_dependence_group(&decided, final_flag);
+    if (decided == 0 && (bits & kNoGroupVerdict) != 0) bits |= group_perturbation_bits(this, state, linear, angular);
   } else {
     bits = ZRV2_free_quantity_test(state, context, g, nullptr, linear, angular).result();
   }
@@ -319,7 +322,7 @@ void ZRV2_g_node::reload_geometry(int reload_dependants, int refresh_limits) {
   // Offset and copy lists are made with their first entry.
   if ((offset_refs == nullptr && copy_refs == nullptr) || (reload_dependants == 0 && refresh_limits == 0)) return;
   ZRV2_stack<ZRV2_g_node> derived;
-  collect_derived_nodes(derived);
+  collect_derived_nodes(derived, 1, 1);  // offsets and copies, each after what is derived from it
   for (std::size_t i = 0; i < derived.count(); ++i) {
     ZRV2_g_node* const node = derived.at(i);
     ZRV2_geometry* const geometry = node != this ? node->geometry_object() : nullptr;

@@ -232,8 +232,8 @@ void ZRV2_spline_g_node::save_state_1() {
   ZRV2_g_node::save_state_1();
 }
 
-int ZRV2_spline_g_node::check_dependence_group() {
-  int bits = ZRV2_g_node::check_dependence_group();
+int ZRV2_spline_g_node::check_dependence_group(int* out, int arg) {
+  int bits = ZRV2_g_node::check_dependence_group(out, arg);
   if (rigidity != ZRV_BS_RIGIDITY_UNI_SCALABLE) return bits;
   ZRV2_g_node* const set = containing_set(0);
   const int flags = set != nullptr && set->underdefined_flags != -1 ? set->underdefined_flags : 0;

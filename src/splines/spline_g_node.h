@@ -76,7 +76,7 @@ class ZRV2_spline_g_node : public ZRV2_g_node {
   void swap_saved_state_2() override;
   void swap_saved_state_1() override;
   void save_state_1() override;
-  int check_dependence_group() override;
+  int check_dependence_group(int* out, int arg) override;
   void mark_tangent_partners(ZRV2_flag& flag, int group = 0) override;
   void unmark_tangent_partners(ZRV2_flag& flag, int group = 0) override;
   ZRV2_g_node* as_spline_g_node() override { return this; }

@@ -357,7 +357,7 @@ TEST_F(UnderDefinedTest, DependenceGroupCheck) {
   EXPECT_EQ(l->underdefined_flags, 0);
   // No dependent shape: no bits.
   EXPECT_EQ(p->check_dependence_group(&out, 0), 0);
-  EXPECT_EQ(spline()->check_dependence_group(), 0);
+  EXPECT_EQ(spline()->check_dependence_group(nullptr, 0), 0);
   expect_no_marks();
 }
 

@@ -15,6 +15,7 @@
 #include "interface/option_table.h"
 #include "interface/solve_state.h"
 #include "nodes/dependency_record.h"
+#include "nodes/geometry/copy_g_node.h"
 #include "nodes/p_node.h"
 
 namespace {
@@ -224,6 +225,22 @@ TEST_F(UpkeepTest, ReloadTakesTheOwnersPositionIntoPartitionCopiesAndGoesThrough
   EXPECT_NEAR(base_position(shared).x, 7.0, 1e-12);
   EXPECT_NEAR(base_position(copy).x, 7.0, 1e-12);
   while (shared->pop_partition_copy(nullptr) != 0) {}  // the stand-in copy does not unregister itself
+}
+
+TEST_F(UpkeepTest, ReloadOfDependantsReachesCopyNodesToo) {
+  use_cache();
+  zrv_test::FakeGeometry* owned = app.add_point(1.0, 2.0);
+  zrv_test::FakeGeometry* copied = app.add_point(3.0, 4.0);
+  ZRV2_g_node* source = add(owned, kGKindPoint);
+  ZRV2_g_node* copy = add(copied, kGKindPoint);
+  source->add_copy_reference(copy);
+  copied->x = 8.0;
+  EXPECT_NE(base_position(copy).x, 8.0);  // not read until reloaded
+  source->reload_geometry(0, 0);          // neither flag: the derived nodes are left alone
+  EXPECT_NE(base_position(copy).x, 8.0);
+  source->reload_geometry(1, 0);
+  EXPECT_NEAR(base_position(copy).x, 8.0, 1e-12);
+  source->remove_copy_reference(copy);
 }
 
 TEST_F(UpkeepTest, PartitionCopiesPopInOrder) {

@@ -508,8 +508,8 @@ void ZRV2_conic_g_node::detach_node(ZRV2_g_node* node) {
   erase();
 }
 
-int ZRV2_conic_g_node::check_dependence_group() {
-  const int bits = ZRV2_g_node::check_dependence_group();
+int ZRV2_conic_g_node::check_dependence_group(int* out, int arg) {
+  const int bits = ZRV2_g_node::check_dependence_group(out, arg);
   if ((bits & 0x4000) != 0) return 0x1000 + (bits & 0x2000);
   return bits;
 }

@@ -32,7 +32,7 @@ class ZRV2_conic_g_node : public ZRV2_g_node {
   void collect_dependence_group(ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark) override;
   void release_working_data() override;
   void detach_node(ZRV2_g_node* node) override;
-  int check_dependence_group() override;
+  int check_dependence_group(int* out, int arg) override;
   void mark_tangent_partners(ZRV2_flag& flag, int group = 0) override;
   void unmark_tangent_partners(ZRV2_flag& flag, int group = 0) override;
   ZRV2_g_node* as_conic_g_node() override { return this; }
