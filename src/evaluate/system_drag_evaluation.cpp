@@ -65,6 +65,19 @@ void mark_every_resolved_modified(ZRV2_idimension_system& system) {
   system.resolved_list.for_each_deep([](ZRV2_g_node* g) { g->mark_modified(); });
 }
 
+// Whether a solve with the moved points held fixed failed because the hold over-defined the model
+// (a constraint left between fixed geometry, or over-defined), rather than because no placement
+// exists with the points there (inconsistent or unsolved constraints): only the former is met by
+// pulling the points toward their places instead.
+bool hold_over_defined(ZRV2_idimension_system& system) {
+  bool over = false;
+  system.d_list.for_each_flat([&over](ZRV2_v_node* v) {
+    const ZRV2_d_node* const d = v->to_d_node();
+    if (d != nullptr && (d->public_status == D_BETWEEN_FIXED || d->public_status == D_OVER_DEFINED)) over = true;
+  });
+  return over;
+}
+
 // The drag test of one dragged node: its drag support must have followed, and a specific drag must
 // also have put the geometry where it was asked to go (transform types) or given it the size asked
 // for (size types). Scale-factor drags are not measured.
@@ -184,14 +197,15 @@ int ZRV2_idimension_system::move_and_evaluate(int count, ZRV2_g_node* const* nod
   note_definedness_before_move();
   // The model is re-solved about the moved geometry: a moved point that still has freedom is first
   // held where the move puts it, so that the rest is placed around it. Where the constraints cannot
-  // have it there (the hold over-defines the model), it is pulled toward that place instead and
-  // ends as near it as they allow; only when that fails too is the move solved as asked.
+  // have it there because the hold over-defines the model, it is pulled toward that place instead
+  // and ends as near it as they allow; otherwise (no placement with the point there), or when the
+  // pull fails too, the move is solved as asked.
   {
     ZRV2_moved_point_hold hold(n, n > 0 ? nodes : nullptr, matrices);
     if (hold.holds_any()) {
       hold.fix();
       int held = move_and_evaluate_pass(n, nodes, matrices, values, values2, mode, &hold);
-      if (held == ZRV_M_AND_E_FAILED) {
+      if (held == ZRV_M_AND_E_FAILED && hold_over_defined(*this)) {
         hold.pull();
         held = move_and_evaluate_pass(n, nodes, matrices, values, values2, mode, &hold);
       }
