@@ -415,6 +415,7 @@ void arcs_loop_evaluate(benchmark::State& state) {
 // Builds and evaluates untimed every iteration; the manual time is the container's release alone.
 void delete_round_trip(benchmark::State& state, const Model& m) {
   const long long start_heap = heap_now.load();
+  const long long start_allocations = heap_allocations.load();
   heap_peak.store(start_heap);
   const long long start_allocations = heap_allocations.load();
   int solved = 0, runs = 0;

@@ -21,6 +21,7 @@
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
 #include "nodes/typed_node_lists.h"
+#include "resolve/support_record.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -64,6 +65,19 @@ void mark_every_resolved_modified(ZRV2_idimension_system& system) {
   system.resolved_list.for_each_deep([](ZRV2_g_node* g) { g->mark_modified(); });
 }
 
+// Whether a solve with the moved points held fixed failed because the hold over-defined the model
+// (a constraint left between fixed geometry, or over-defined), rather than because no placement
+// exists with the points there (inconsistent or unsolved constraints): only the former is met by
+// pulling the points toward their places instead.
+bool hold_over_defined(ZRV2_idimension_system& system) {
+  bool over = false;
+  system.d_list.for_each_flat([&over](ZRV2_v_node* v) {
+    const ZRV2_d_node* const d = v->to_d_node();
+    if (d != nullptr && (d->public_status == D_BETWEEN_FIXED || d->public_status == D_OVER_DEFINED)) over = true;
+  });
+  return over;
+}
+
 // The drag test of one dragged node: its drag support must have followed, and a specific drag must
 // also have put the geometry where it was asked to go (transform types) or given it the size asked
 // for (size types). Scale-factor drags are not measured.
@@ -104,10 +118,13 @@ bool drag_met(ZRV2_g_node* g, int type, const ZRV2_transform_2d& transform, doub
 
 }  // namespace
 
-// Holds the moved points that still have freedom fixed for one pass of a move, and frees them again
-// on every way out. A point counts when it is an application point outside any set, free, moved by
-// a matrix, and not left without freedom by the last solve (such a point cannot follow the move, and
+// Holds the moved points that still have freedom for one pass of a move, and lets them go again on
+// every way out. A point counts when it is an application point outside any set, free, moved by a
+// matrix, and not left without freedom by the last solve (such a point cannot follow the move, and
 // holding it would only over-define the model).
+// Two holds: `fix` pins each point where the move puts it, so that the rest is placed around it;
+// `pull` leaves it free and ties it by a minimum distance to a fixed help point there (the hold a
+// released drag keeps), so that it ends as near the place as the constraints allow.
 class ZRV2_moved_point_hold final {
  public:
   ZRV2_moved_point_hold(int count, ZRV2_g_node* const* nodes, const double* const* matrices) {
@@ -117,23 +134,58 @@ class ZRV2_moved_point_hold final {
       if (g == nullptr || matrices[i] == nullptr || g->kind() != kGKindPoint || g->is_internal() ||
           g->fixity != kFixityFree || g->had_no_freedom || g->containing_set(0) != nullptr)
         continue;
-      if (std::find(held_.begin(), held_.end(), g) != held_.end()) continue;
-      g->fixity = kFixityFixed;
-      held_.push_back(g);
+      if (std::find(points_.begin(), points_.end(), g) != points_.end()) continue;
+      points_.push_back(g);
     }
   }
   ~ZRV2_moved_point_hold() { release(); }
-  void release() {
-    for (ZRV2_g_node* g : held_) g->fixity = kFixityFree;
-    held_.clear();
-  }
   ZRV2_moved_point_hold(const ZRV2_moved_point_hold&) = delete;
   ZRV2_moved_point_hold& operator=(const ZRV2_moved_point_hold&) = delete;
 
-  bool holds_any() const { return !held_.empty(); }
+  bool holds_any() const { return !points_.empty(); }
+
+  void fix() {
+    release();
+    for (ZRV2_g_node* g : points_) g->fixity = kFixityFixed;
+    fixed_ = true;
+  }
+  void pull() {
+    release();
+    pulled_ = true;
+  }
+  // Builds the pulling ties; called once the move is recorded (the help point goes where the
+  // recorded move takes the point).
+  void attach(ZRV2_idimension_system* system) {
+    if (!pulled_) return;
+    system_ = system;
+    for (ZRV2_g_node* g : points_) {
+      if (g->add_minimum_distance_support(nullptr) == nullptr) continue;
+      if (ZRV2_g_node* const help = g->support_partner()) helpers_.push_back(help);
+    }
+  }
+  // The fixed points are free geometry again.
+  void unfix() {
+    if (fixed_)
+      for (ZRV2_g_node* g : points_) g->fixity = kFixityFree;
+    fixed_ = false;
+  }
+  void release() {
+    unfix();
+    // The help points are kit-made nodes of the cached solve, which the numerical groups read too:
+    // dropping the cache, as the next reset would, erases them with their minimum distances.
+    if (!helpers_.empty() && system_ != nullptr) zrv2_drop_cached_results(system_);
+    helpers_.clear();
+    if (pulled_)
+      for (ZRV2_g_node* g : points_) zrv2_free_support_record(g);
+    pulled_ = false;
+  }
 
  private:
-  std::vector<ZRV2_g_node*> held_;
+  std::vector<ZRV2_g_node*> points_;
+  std::vector<ZRV2_g_node*> helpers_;
+  ZRV2_idimension_system* system_ = nullptr;
+  bool fixed_ = false;
+  bool pulled_ = false;
 };
 
 int ZRV2_idimension_system::move_and_evaluate(int count, ZRV2_g_node* const* nodes, const double* const* matrices,
@@ -145,14 +197,21 @@ int ZRV2_idimension_system::move_and_evaluate(int count, ZRV2_g_node* const* nod
   note_definedness_before_move();
   // The model is re-solved about the moved geometry: a moved point that still has freedom is first
   // held where the move puts it, so that the rest is placed around it. Where the constraints cannot
-  // have it there (the hold over-defines the model), the hold goes and the move is solved as asked.
+  // have it there because the hold over-defines the model, it is pulled toward that place instead
+  // and ends as near it as they allow; otherwise (no placement with the point there), or when the
+  // pull fails too, the move is solved as asked.
   {
     ZRV2_moved_point_hold hold(n, n > 0 ? nodes : nullptr, matrices);
     if (hold.holds_any()) {
-      const int held = move_and_evaluate_pass(n, nodes, matrices, values, values2, mode, &hold);
+      hold.fix();
+      int held = move_and_evaluate_pass(n, nodes, matrices, values, values2, mode, &hold);
+      if (held == ZRV_M_AND_E_FAILED && hold_over_defined(*this)) {
+        hold.pull();
+        held = move_and_evaluate_pass(n, nodes, matrices, values, values2, mode, &hold);
+      }
       if (held != ZRV_M_AND_E_FAILED) {
-        // The statuses of this solve saw the held points fixed: they tell nothing of what the
-        // next move can change.
+        // The statuses of this solve saw the held points fixed or pulled: they tell nothing of what
+        // the next move can change.
         definedness_known = false;
         return held;
       }
@@ -175,6 +234,7 @@ int ZRV2_idimension_system::move_and_evaluate_pass(int count, ZRV2_g_node* const
   };
 
   if (record_moves(n, n > 0 ? nodes : nullptr, matrices, values, values2) == 0) return failed();
+  if (hold != nullptr) hold->attach(this);
   if (resolve_geometries(n, moved_nodes, 0, 0, 0) == 0) return failed();
   if (!process_soft_references(n, n > 0 ? nodes : nullptr)) return failed();
   if (zrv2_post_resolve_step(this) == 0) return failed();
@@ -192,14 +252,15 @@ int ZRV2_idimension_system::move_and_evaluate_pass(int count, ZRV2_g_node* const
   if (!compute_resolved(0, 0, 1)) return failed();
   check_evaluated_constraints(2, 2);
   // The held points are placed; from here on they are free geometry again, reported and tidied as
-  // the application made them.
-  if (hold != nullptr) hold->release();
+  // the application made them. The pulling ties go once the move is tidied up.
+  if (hold != nullptr) hold->unfix();
   if (zrv2_post_solve_update(this) == 0) return failed();
   apply_soft_references(0, nullptr, 1);
   // The consistency check only ever writes the failure code, so the outcome it refines starts
   // as solved: every constraint holding leaves it solved (or solved exactly), one failing makes it 2.
   outcome = ZRV_M_AND_E_SOLVED;
   if (tidy_up(nullptr, 0, &outcome) == 0) return failed();
+  if (hold != nullptr) hold->release();
   (void)zrv2_poll_abort_by_option(ctx, 0);
   return outcome;
 }

@@ -401,13 +401,15 @@ ZRV2_d_node* ZRV2_g_node::add_minimum_distance_support(ZRV2_g_node* held) {
     node->make_support_point(0, 0);
     // A node held by its own fixity is back at its place before the drag when it is released: its
     // help point goes where the drag wanted it.
+    // During a move the place is where the recorded move takes the node.
     ZRV2_g_node* const help = node->support_partner();
     ZRV2_geometry* const at = help != nullptr ? help->geometry_object() : nullptr;
-    for (int i = 0; at != nullptr && system->moved_nodes != nullptr && system->drag_transforms != nullptr &&
-                    i < system->drag_count;
-         ++i) {
+    const bool moving = system->evaluation_kind == kEvaluationMove;
+    const ZRV2_transform_2d* const targets = moving ? system->move_transforms : system->drag_transforms;
+    const int target_count = moving ? system->move_count : system->drag_count;
+    for (int i = 0; at != nullptr && system->moved_nodes != nullptr && targets != nullptr && i < target_count; ++i) {
       if (system->moved_nodes[i] != node) continue;
-      at->apply_transform(system->drag_transforms[i], 0);
+      at->apply_transform(targets[i], 0);
       zrv2_cache_geometry_position(at);
       break;
     }

@@ -270,40 +270,9 @@ const DragCase kArcEnd = {
     "sketch arc_end\npoint F 25 0 fixed\narc A 0 0 25 0 120\nradius A 25\ncoincident A.s F\n",
     "A.e", {30, 0}, [](const Point2& p) { return within_ring(p, {25, 0}, 0.0, 50.0); }};
 
-TEST(DragFollowSketch, ArcEndFollowsWithinReach) {
-  const DragFigures f = follow_pointer(kArcEnd);
-  print_figures(kArcEnd.name, f);
-  EXPECT_LT(f.worst_reachable_lag, 1e-6);
-  EXPECT_EQ(f.failures_reachable, 0);
-  EXPECT_LT(f.worst_residual, kResidual);
-  EXPECT_TRUE(f.branch.empty()) << f.branch;
-}
-
-// Wherever the pointer is within reach, near the fold as well, the free end is under it; the
-// elbow keeps its side.
-TEST(DragFollowSketch, LinkageFollowsWithinItsReach) {
-  const DragFigures f = follow_pointer(kLinkage);
-  print_figures(kLinkage.name, f);
-  EXPECT_LT(f.worst_reachable_lag, 1e-6);
-  EXPECT_EQ(f.failures_reachable, 0);
-  EXPECT_LT(f.worst_residual, kResidual);
-  EXPECT_TRUE(f.branch.empty()) << f.branch;
-}
-
-// Once the pointer is outside the disc the segment's line must keep clear of, the end is under it.
-// (Inside the disc the move falls back to the translation as given, which can turn the line over
-// to the far side of the centre: no branch is asserted here.)
-TEST(DragFollowSketch, SegmentHeldOffACentreFollowsOutsideTheDisc) {
-  const DragFigures f = follow_pointer(kHeldOff);
-  print_figures(kHeldOff.name, f);
-  EXPECT_LT(f.worst_reachable_lag, 1e-6);
-  EXPECT_EQ(f.failures_reachable, 0);
-  EXPECT_LT(f.worst_residual, kResidual);
-}
-
 // A point on a fixed line joined to a fixed point by a segment: wherever the pointer is, the point's
-// best place is the pointer's foot on the line. The hold reaches it only while the pointer is on
-// the line; off the line the move falls back to solving the translation as given.
+// best place is the pointer's foot on the line; it is at the pointer only while the pointer is on
+// the line.
 const DragCase kOnLineWithSegment = {
     "point on a line with a segment",
     "sketch on_line_segment\nline L 0 0 1 0 fixed\npoint F 20 30 fixed\npoint P 40 0\ncoincident P L\nsegment S F P\n",
@@ -311,12 +280,34 @@ const DragCase kOnLineWithSegment = {
       return Reach{foot_on_line(p, {0, 0}, 1, 0), std::fabs(p.y) < 1e-9};
     }};
 
-TEST(DragFollowSketch, PointOnALineWithASegmentKeepsItsConstraints) {
-  const DragFigures f = follow_pointer(kOnLineWithSegment);
-  print_figures(kOnLineWithSegment.name, f);
-  EXPECT_LT(f.worst_reachable_lag, 1e-6);
-  EXPECT_LT(f.worst_residual, kResidual);
-  EXPECT_TRUE(f.branch.empty()) << f.branch;
+// Within reach the point is under the pointer, near the linkage's fold as well; no step within
+// reach reports a failure; every constraint holds. Where a fixed hold would over-define the model
+// (the point on a line with a segment, pointer off the line), the point ends at the nearest place
+// the constraints allow on every step, on its drawn branches.
+struct NearestCase {
+  const DragCase* drag;
+  bool nearest_everywhere;  // the nearest place is met beyond reach too, on the drawn branches
+};
+
+TEST(DragFollowSketch, PointEndsAsNearAsItsConstraintsAllow) {
+  const NearestCase cases[] = {
+      {&kOnLineWithSegment, true},
+      {&kLinkage, false},
+      {&kArcEnd, false},
+      // Inside the disc that the segment's line keeps clear of, the move falls back to the
+      // translation as given, which can turn the line over to the far side of the centre.
+      {&kHeldOff, false},
+  };
+  for (const NearestCase& c : cases) {
+    SCOPED_TRACE(c.drag->name);
+    const DragFigures f = follow_pointer(*c.drag);
+    print_figures(c.drag->name, f);
+    EXPECT_LT(f.worst_reachable_lag, 1e-6);
+    EXPECT_EQ(f.failures_reachable, 0);
+    EXPECT_LT(f.worst_residual, kResidual);
+    if (c.drag != &kHeldOff) EXPECT_TRUE(f.branch.empty()) << f.branch;
+    if (c.nearest_everywhere) EXPECT_LT(f.worst_lag, 1e-6);
+  }
 }
 
 // A triangle with a fixed base and both other sides given cannot move: every drag of its apex leaves
