@@ -63,7 +63,7 @@ TEST_P(DeepChainSketchTest, LongChainSolvesOnASmallStack) {
 INSTANTIATE_TEST_SUITE_P(Kinds, DeepChainSketchTest,
                          ::testing::Values(ChainCase{ChainKind::kCoincident, 1000}, ChainCase{ChainKind::kParallel, 3000},
                                            ChainCase{ChainKind::kStaircase, 1000},
-                                           ChainCase{ChainKind::kConcentric, 500}),
+                                           ChainCase{ChainKind::kConcentric, 500}, ChainCase{ChainKind::kMirror, 400}),
                          [](const ::testing::TestParamInfo<ChainCase>& info) {
                            return std::string(zrv_test::chain_kind_name(info.param.kind));
                          });
