@@ -23,9 +23,10 @@ namespace zrv2_position_rules {
 using V = ZRV2_vector_2d;
 
 // Recursion costs drawn from the system's budget per level: the search for a placed line through
-// parallels, the search for a known pattern instance and the
+// parallels, the gathering of a concentric group (once, at its start), the search for a known pattern instance and the
 // image step of relative transforms.
 inline constexpr int kDeterminedLineLevelCost = 1750;
+inline constexpr int kConcentricGroupLevelCost = 1100;
 inline constexpr int kKnownInstanceLevelCost = 1100;
 inline constexpr int kImageStarLevelCost = 1750;
 using zrv2_walk::constraint_of;

@@ -7,6 +7,7 @@
 #include "nodes/typed_node_lists.h"
 #include "prune/position_point_line_rules.h"
 #include "prune/position_rule_steps.h"
+#include "prune/recursion_budget_level.h"
 
 #include <memory>
 #include <vector>
@@ -80,6 +81,10 @@ std::int32_t zrv2_is_fixed_or_identified_fixed(zrv2_centre_normals& /*record*/, 
 void zrv2_gather_concentric_circles(zrv2_centre_normals& /*record*/, ZRV2_g_node* node, ZRV2_flag& mark,
                                     ZRV2_stack<ZRV2_g_node>& group) {
   if (node == nullptr) return;
+  // Entered with the system's budget spent, the walk does nothing (the overflow is noted), like the
+  // other budgeted walks of the pass.
+  const ZRV2_recursion_budget_level level(node->dimension_system(), kConcentricGroupLevelCost);
+  if (!level.ok()) return;
   // Depth first, each node's CONCENTRIC links collected when it is entered and followed in their
   // order; the levels live on the heap, so a chain as long as a host makes it costs no stack.
   struct Level {
