@@ -75,14 +75,30 @@ struct RigidWalk {
   }
 };
 
-void with_attached(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack, const zrv2_walk::PathFrame* up) {
-  const zrv2_walk::PathFrame here{g, up};
-  for (int i = 0;; ++i) {
-    ZRV2_g_node* const attached = g->attached_node(i);
-    if (attached == nullptr) break;
-    if (!zrv2_walk::on_path(&here, attached)) with_attached(attached, stack, &here);
+// Every node attached to `g`, depth first, each pushed after what is attached to it and `g` last; a
+// node already on the path is not entered again (there is no visit mark: a node reached by two
+// paths is pushed twice). The path lives on a work stack.
+void with_attached(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack) {
+  struct level {
+    ZRV2_g_node* node;
+    int next;  // the attached node to take next
+  };
+  std::vector<level> path{{g, 0}};
+  auto on_path = [&](const ZRV2_g_node* n) {
+    for (const level& l : path)
+      if (l.node == n) return true;
+    return false;
+  };
+  while (!path.empty()) {
+    level& top = path.back();
+    ZRV2_g_node* const attached = top.node->attached_node(top.next++);
+    if (attached == nullptr) {
+      stack.push(top.node);
+      path.pop_back();
+    } else if (!on_path(attached)) {
+      path.push_back({attached, 0});
+    }
   }
-  stack.push(g);
 }
 
 bool is_dependence_kind(int kind) {
@@ -100,7 +116,7 @@ void zrv2_collect_rigidly_connected(ZRV2_g_node* g, ZRV2_auto_reset_flag& mark, 
 }
 
 void zrv2_collect_with_attached(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack) {
-  if (g != nullptr) with_attached(g, stack, nullptr);
+  if (g != nullptr) with_attached(g, stack);
 }
 
 ZRV2_g_node* zrv2_dependence_first_end(const ZRV2_d_node* d) {

@@ -26,6 +26,7 @@
 namespace {
 
 constexpr std::int32_t kRadiusWalkBudget = 70;  // recursion budget taken by each radius walk level
+constexpr std::int32_t kKindWalkBudget = 70;    // the same for each level of an ellipse radius walk
 constexpr std::uint32_t kCommonLocationBit = 1u << 1;  // relation bit 1 of a constraint
 
 bool is_circle_kind(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
@@ -520,11 +521,13 @@ int radius_level(ZRV2_g_node* n, std::int32_t k, class_walk& w, ZRV2_d_node* via
   return radius_walk(n, k, w, via);
 }
 
+int kind_level(ZRV2_g_node* n, int kind, std::int32_t k, class_walk& w, ZRV2_d_node* via);
+
 int kind_walk(ZRV2_g_node* n, int kind, std::int32_t k, class_walk& w, ZRV2_d_node* via) {
   std::int32_t ZRV2_g_node::*const field = class_field(kind);
   const std::int32_t kp = provisional(k);
   if (!enter_class(n, field, k, kp, w.pass, kind)) return 0;
-  if (w.pass == 0) join_by_list(n, field, kp, [&](ZRV2_g_node* g) { kind_walk(g, kind, k, w, nullptr); });
+  if (w.pass == 0) join_by_list(n, field, kp, [&](ZRV2_g_node* g) { kind_level(g, kind, k, w, nullptr); });
   const bool n_member = is_set_member(n);
   for_each_snapshot_link(n, w, [&](ZRV2_h_node*, ZRV2_d_node* d, ZRV2_g_node* f) {
     if (d == via || !pass_matching(d, w.pass)) return;
@@ -535,12 +538,21 @@ int kind_walk(ZRV2_g_node* n, int kind, std::int32_t k, class_walk& w, ZRV2_d_no
       }
       if (n_member && is_set_member(f) && zrv2_equal_ellipse_radius(n, f, kind, linear_resolution(n)))
         zrv2_release_duplicate(d, w.pass);
-      kind_walk(f, kind, k, w, d);
+      kind_level(f, kind, k, w, d);
     } else if (is_identity_link(d)) {
-      kind_walk(f, kind, k, w, d);
+      kind_level(f, kind, k, w, d);
     }
   });
   return 1;
+}
+
+// One level of the ellipse radius walk, budgeted like the radius walk: a chain of equal radii as
+// long as a host makes it ends where the budget (or the free stack) runs out.
+int kind_level(ZRV2_g_node* n, int kind, std::int32_t k, class_walk& w, ZRV2_d_node* via) {
+  ZRV2_idimension_system* const system = n->dimension_system();
+  ZRV2_recursion_budget_scope share(system, kKindWalkBudget);
+  if (zrv2_budget_exhausted(system)) return 0;
+  return kind_walk(n, kind, k, w, via);
 }
 
 // ---- Provisional radius-like marks ----
@@ -930,7 +942,7 @@ int ZRV2_g_node::number_class_of_kind(int constraint_kind, int k, int pass, ZRV2
   if (!zrv2_is_equal_major_radius_kind(constraint_kind) && !zrv2_is_equal_minor_radius_kind(constraint_kind)) return 0;
   class_walk w;
   w.pass = pass;
-  return kind_walk(this, constraint_kind, k, w, via);
+  return kind_level(this, constraint_kind, k, w, via);
 }
 
 int ZRV2_g_node::number_line_offset_class(int k, ZRV2_d_node* via) {

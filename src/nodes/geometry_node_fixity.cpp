@@ -3,6 +3,9 @@
 // meet a node twice hold a visit mark from the context's pool and clear every mark they set; the
 // identity walk takes none and refuses to re-enter a node on its own path instead.
 
+#include <unordered_set>
+#include <vector>
+
 #include "evaluate/model_statistics.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/geometry.h"
@@ -33,74 +36,159 @@ bool is_plain_line_distance(ZRV2_d_node* d, ZRV2_g_node* a, ZRV2_g_node* b) {
   return d->kind == DISTANCE && is_line(a) && is_line(b) && !is_equal_distance_member(d) && d->has_variable_link() == 0;
 }
 
-ZRV2_g_node* fixed_node_walk(ZRV2_g_node* g, ZRV2_h_node* came_by, int bit, int through_identities, ZRV2_flag& mark,
-                             bool unmark_on_leave) {
-  mark.mark(g);
-  ZRV2_g_node* found = g->is_fixed() ? g : nullptr;
-  if (found == nullptr) {
-    for_active_links(g->end_links, [&](ZRV2_h_node* link) {
-      if (found != nullptr || link == came_by) return;
-      ZRV2_d_node* const d = constraint_of(link);
-      if (d == nullptr || !(has_relation_bit(d, bit) || (through_identities != 0 && is_identity(d)))) return;
-      ZRV2_g_node* const far = far_node(link);
-      if (far == nullptr || mark.is_marked(far)) return;
-      found = fixed_node_walk(far, link->partner, bit, through_identities, mark, unmark_on_leave);
-    });
+// One level of the marked depth-first searches below: the node entered, the link it was entered by
+// and where its active links stand.
+struct fixity_level {
+  ZRV2_g_node* node;
+  ZRV2_h_node* came_by;
+  active_link_cursor<ZRV2_h_node_list> links;
+};
+
+// Depth first from `start`, marking every node entered, each node's active links in list order:
+// `goal(g)` ends the search at g, `follows(link, d, g, far)` says whether the walk goes from g to the
+// unmarked far node through link. The levels live on a work stack. When `unmark_on_leave`, a node's
+// mark is cleared as the walk leaves it (on the way out of a found goal too). Answers the goal found
+// or null.
+template <class Goal, class Follows>
+ZRV2_g_node* marked_search(ZRV2_g_node* start, ZRV2_flag& mark, bool unmark_on_leave, Goal&& goal, Follows&& follows) {
+  std::vector<fixity_level> levels;
+  ZRV2_g_node* found = nullptr;
+  auto enter = [&](ZRV2_g_node* g, ZRV2_h_node* came_by) {
+    mark.mark(g);
+    if (goal(g)) {
+      found = g;
+      return;
+    }
+    levels.push_back({g, came_by, active_link_cursor<ZRV2_h_node_list>(g->end_links)});
+  };
+  enter(start, nullptr);
+  if (found != nullptr && unmark_on_leave) mark.clear_mark(start);
+  while (found == nullptr && !levels.empty()) {
+    fixity_level& top = levels.back();
+    ZRV2_h_node* const link = top.links.next();
+    if (link == nullptr) {
+      if (unmark_on_leave) mark.clear_mark(top.node);
+      levels.pop_back();
+      continue;
+    }
+    if (link == top.came_by) continue;
+    ZRV2_d_node* const d = constraint_of(link);
+    ZRV2_g_node* const far = far_node(link);
+    if (d == nullptr || far == nullptr || mark.is_marked(far) || !follows(link, d, top.node, far)) continue;
+    enter(far, link->partner);
+    if (found != nullptr && unmark_on_leave) {
+      mark.clear_mark(far);
+      for (auto it = levels.rbegin(); it != levels.rend(); ++it) mark.clear_mark(it->node);
+    }
   }
-  if (unmark_on_leave) mark.clear_mark(g);
   return found;
 }
 
-ZRV2_g_node* identity_walk(ZRV2_g_node* g, ZRV2_h_node* came_by, ZRV2_g_node_filter* filter, const PathFrame* up) {
-  if (g->is_fixed()) return g;
-  const PathFrame here{g, up};
-  ZRV2_g_node* found = nullptr;
-  for_active_links(g->end_links, [&](ZRV2_h_node* link) {
-    if (found != nullptr || link == came_by || !is_identity(constraint_of(link))) return;
+ZRV2_g_node* fixed_node_walk(ZRV2_g_node* g, int bit, int through_identities, ZRV2_flag& mark, bool unmark_on_leave) {
+  return marked_search(
+      g, mark, unmark_on_leave, [](ZRV2_g_node* n) { return n->is_fixed(); },
+      [&](ZRV2_h_node*, ZRV2_d_node* d, ZRV2_g_node*, ZRV2_g_node*) {
+        return has_relation_bit(d, bit) || (through_identities != 0 && is_identity(d));
+      });
+}
+
+// Depth first through identity links to the first fixed node, each node's active links in list
+// order. No visit mark: a node already on the walk's own path is not entered again (a node off the
+// path may be entered twice). The path lives on a work stack; on a long path the membership test
+// reads a set of the path's nodes instead of the path.
+ZRV2_g_node* identity_walk(ZRV2_g_node* start, ZRV2_h_node* start_came_by, ZRV2_g_node_filter* filter) {
+  if (start->is_fixed()) return start;
+  struct level {
+    ZRV2_g_node* node;
+    ZRV2_h_node* came_by;
+    active_link_cursor<ZRV2_h_node_list> links;
+  };
+  constexpr std::size_t kScannedPath = 32;  // paths up to this long are scanned, longer ones hashed
+  std::vector<level> path;
+  std::unordered_set<const ZRV2_g_node*> on_long_path;
+  auto on_path = [&](const ZRV2_g_node* n) {
+    if (path.size() > kScannedPath) return on_long_path.count(n) != 0;
+    for (const level& l : path)
+      if (l.node == n) return true;
+    return false;
+  };
+  auto enter = [&](ZRV2_g_node* g, ZRV2_h_node* came_by) {
+    path.push_back({g, came_by, active_link_cursor<ZRV2_h_node_list>(g->end_links)});
+    if (path.size() == kScannedPath + 1)
+      for (const level& l : path) on_long_path.insert(l.node);
+    else if (path.size() > kScannedPath + 1)
+      on_long_path.insert(g);
+  };
+  enter(start, start_came_by);
+  while (!path.empty()) {
+    level& top = path.back();
+    ZRV2_h_node* const link = top.links.next();
+    if (link == nullptr) {
+      if (path.size() > kScannedPath) on_long_path.erase(top.node);
+      if (path.size() == kScannedPath + 1) on_long_path.clear();
+      path.pop_back();
+      continue;
+    }
+    if (link == top.came_by || !is_identity(constraint_of(link))) continue;
     ZRV2_g_node* const far = far_node(link);
-    if (far == nullptr || on_path(&here, far) || (filter != nullptr && filter->rejects(far) != 0)) return;
-    found = identity_walk(far, link->partner, filter, &here);
-  });
-  return found;
+    if (far == nullptr || on_path(far) || (filter != nullptr && filter->rejects(far) != 0)) continue;
+    if (far->is_fixed()) return far;
+    enter(far, link->partner);
+  }
+  return nullptr;
 }
 
 bool is_direction_link(const ZRV2_d_node* d) {
   return d != nullptr && (d->kind == ANGLE || d->kind == PARALLEL || d->kind == PERPENDICULAR || is_identity(d));
 }
 
-ZRV2_g_node* direction_walk(ZRV2_g_node* g, ZRV2_stack<ZRV2_d_node>* path, int through_split, ZRV2_flag& mark) {
-  if (g->is_fixed()) return g;
-  mark.mark(g);
-  if (through_split != 0) {
-    ZRV2_g_node* const source = g->get_split_original();
-    if (source != nullptr && !mark.is_marked(source))
-      if (ZRV2_g_node* found = direction_walk(source, path, through_split, mark)) return found;
-  }
-  ZRV2_g_node* found = nullptr;
-  for_active_links(g->end_links, [&](ZRV2_h_node* link) {
-    if (found != nullptr) return;
+// Depth first through direction links (and, when asked, from a split node to its original first) to
+// the first fixed node, marking every node entered. `path`, when given, holds the constraints from
+// the start to the node found. The levels live on a work stack.
+ZRV2_g_node* direction_walk(ZRV2_g_node* start, ZRV2_stack<ZRV2_d_node>* path, int through_split, ZRV2_flag& mark) {
+  struct level {
+    ZRV2_g_node* node;
+    active_link_cursor<ZRV2_h_node_list> links;
+    bool pushed;         // entered through a constraint pushed on `path`
+    bool split_pending;  // the split original is still to be tried
+  };
+  std::vector<level> levels;
+  auto enter = [&](ZRV2_g_node* g, bool pushed) {
+    if (g->is_fixed()) return true;
+    mark.mark(g);
+    levels.push_back({g, active_link_cursor<ZRV2_h_node_list>(g->end_links), pushed, through_split != 0});
+    return false;
+  };
+  if (enter(start, false)) return start;
+  while (!levels.empty()) {
+    level& top = levels.back();
+    if (top.split_pending) {
+      top.split_pending = false;
+      ZRV2_g_node* const source = top.node->get_split_original();
+      if (source != nullptr && !mark.is_marked(source) && enter(source, false)) return source;
+      continue;
+    }
+    ZRV2_h_node* const link = top.links.next();
+    if (link == nullptr) {
+      if (top.pushed && path != nullptr) path->pop();
+      levels.pop_back();
+      continue;
+    }
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const far = far_node(link);
-    if (!is_direction_link(d) || far == nullptr || mark.is_marked(far)) return;
+    if (!is_direction_link(d) || far == nullptr || mark.is_marked(far)) continue;
     if (path != nullptr) path->push(d);
-    found = direction_walk(far, path, through_split, mark);
-    if (found == nullptr && path != nullptr) path->pop();
-  });
-  return found;
+    if (enter(far, true)) return far;
+  }
+  return nullptr;
 }
 
 bool identified_walk(ZRV2_g_node* g, ZRV2_flag& mark) {
-  mark.mark(g);
-  if (g->is_fixed()) return true;
-  bool found = false;
-  for_active_links(g->end_links, [&](ZRV2_h_node* link) {
-    if (found) return;
-    ZRV2_d_node* const d = constraint_of(link);
-    ZRV2_g_node* const far = far_node(link);
-    if (d == nullptr || far == nullptr || mark.is_marked(far)) return;
-    if (is_identity(d) || is_plain_line_distance(d, g, far)) found = identified_walk(far, mark);
-  });
-  return found;
+  return marked_search(
+             g, mark, false, [](ZRV2_g_node* n) { return n->is_fixed(); },
+             [](ZRV2_h_node*, ZRV2_d_node* d, ZRV2_g_node* n, ZRV2_g_node* far) {
+               return is_identity(d) || is_plain_line_distance(d, n, far);
+             }) != nullptr;
 }
 
 }  // namespace
@@ -229,17 +317,17 @@ ZRV2_g_node* ZRV2_g_node::find_fixed_node(int relation_bit, int through_identiti
   if (is_fixed()) return this;
   ZRV2_auto_reset_flag mark(pool_of(this));
   if (mark.bit() == 0) return nullptr;
-  return fixed_node_walk(this, nullptr, relation_bit, through_identities, mark, false);
+  return fixed_node_walk(this, relation_bit, through_identities, mark, false);
 }
 
 ZRV2_g_node* ZRV2_g_node::find_fixed_along_mask(int relation_bit, ZRV2_flag& mark) {
   if (mark.bit() == 0) return is_fixed() ? this : nullptr;
   if (mark.is_marked(this)) return nullptr;
-  return fixed_node_walk(this, nullptr, relation_bit, 0, mark, true);
+  return fixed_node_walk(this, relation_bit, 0, mark, true);
 }
 
 ZRV2_g_node* ZRV2_g_node::find_fixed_through_identities(ZRV2_h_node* came_by, ZRV2_g_node_filter* filter) {
-  return identity_walk(this, came_by, filter, nullptr);
+  return identity_walk(this, came_by, filter);
 }
 
 ZRV2_g_node* ZRV2_g_node::find_fixed_direction_reference(ZRV2_stack<ZRV2_d_node>* path, int through_split) {

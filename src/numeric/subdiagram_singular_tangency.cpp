@@ -1,5 +1,7 @@
 // The coincidence factory of the subdiagram: singular tangencies (a point on two tangent geometries).
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "foundation/containers/flag.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -430,7 +432,8 @@ bool in_positive_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
 
 // The image attempts of the coincidence factory: a coincidence of P with A whose own configuration
 // is not a singular tangency may be one through the mirrored or patterned copies of P or A. Every
-// coincidence is treated once (the visit mark), so the walk through chains of stars ends.
+// coincidence is treated once (the visit mark), so the walk through chains of stars ends; its levels
+// live on a work stack, so a chain of copies as long as a host makes it costs no stack.
 class image_attempts {
  public:
   image_attempts(ZRV2_subdiagram* subdiagram, int first_equation, ZRV2_flag& mark_1, ZRV2_flag& mark_2,
@@ -438,27 +441,59 @@ class image_attempts {
       : s_(subdiagram), equation_(first_equation), mark_1_(mark_1), mark_2_(mark_2), visited_(visited) {}
 
   // The direct attempt at `link`, then the passes through stars at P and at A: first with direct
-  // attempts on the copies, then with the whole search on them.
+  // attempts on the copies, then with the whole search on them, depth first in candidate order.
   ZRV2_matrix_row* attempt(ZRV2_h_node* link) {
-    ZRV2_d_node* const coincidence = constraint_of(link);
-    if (coincidence == nullptr || visited_.is_marked(coincidence) || mark_2_.is_marked(coincidence)) return nullptr;
-    visited_.mark(coincidence);
-    if (ZRV2_matrix_row* const row = direct(link)) return row;
-    if (ZRV2_matrix_row* const row = through_stars(link, false)) return row;
-    return through_stars(link, true);
+    ZRV2_matrix_row* row = nullptr;
+    if (enter(link, row)) return row;
+    while (!levels_.empty()) {
+      level& top = levels_.back();
+      if (top.next == top.candidates.size()) {
+        levels_.pop_back();
+        continue;
+      }
+      ZRV2_h_node* const candidate = top.candidates[top.next++];
+      if (enter(candidate, row)) return row;
+    }
+    return nullptr;
   }
 
  private:
+  // The candidates of one level: the coincidences at the copies, collected once, and how many of
+  // them the whole search has taken so far.
+  struct level {
+    std::vector<ZRV2_h_node*> candidates;
+    std::size_t next = 0;
+  };
+
+  // Treats `link` once: its direct attempt and the direct attempts on its candidates; true with
+  // the row when one of them makes it. Else the candidates wait on the work stack for the whole
+  // search.
+  bool enter(ZRV2_h_node* link, ZRV2_matrix_row*& row) {
+    ZRV2_d_node* const coincidence = constraint_of(link);
+    if (coincidence == nullptr || visited_.is_marked(coincidence) || mark_2_.is_marked(coincidence)) return false;
+    visited_.mark(coincidence);
+    row = direct(link);
+    if (row != nullptr) return true;
+    level next;
+    collect_through_stars(link, next.candidates);
+    for (ZRV2_h_node* const candidate : next.candidates) {
+      row = direct(candidate);
+      if (row != nullptr) return true;
+    }
+    if (!next.candidates.empty()) levels_.push_back(std::move(next));
+    return false;
+  }
+
   ZRV2_matrix_row* direct(ZRV2_h_node* link) {
     return zrv2_try_singular_tangency(s_, link, equation_, mark_1_, mark_2_);
   }
-  ZRV2_matrix_row* step(ZRV2_h_node* link, bool whole) { return whole ? attempt(link) : direct(link); }
   bool primary(ZRV2_g_node* g) { return s_->contains_g_node(g, 0, 1) != 0; }
 
-  ZRV2_matrix_row* through_stars(ZRV2_h_node* link, bool whole) {
+  // The coincidences through the stars at P and at A, in the order they are tried.
+  void collect_through_stars(ZRV2_h_node* link, std::vector<ZRV2_h_node*>& out) {
     ZRV2_g_node* const p = link->owner_node();
     ZRV2_g_node* const a = far_node(link);
-    if (p == nullptr || a == nullptr) return nullptr;
+    if (p == nullptr || a == nullptr) return;
     ZRV2_stack<ZRV2_h_node> spokes;
     ZRV2_stack<ZRV2_h_node> coincidences;
     // a. The copy P' of P, coincident with the copy of A.
@@ -474,7 +509,7 @@ class image_attempts {
         ZRV2_h_node* const at_copy = coincidences.at(k);
         ZRV2_g_node* const far = far_node(at_copy);
         if (!in_positive_class(far, a_copy) || !primary(at_copy->owner_node()) || !primary(far)) continue;
-        if (ZRV2_matrix_row* const row = step(at_copy, whole)) return row;
+        out.push_back(at_copy);
       }
     }
     // b. The copy A' of A, coincident with P itself when P lies on the axis.
@@ -492,12 +527,12 @@ class image_attempts {
         ZRV2_g_node* const far = far_node(at_copy);
         if (at_point == nullptr || !in_positive_class(far, p) || !primary(at_copy->owner_node()) || !primary(far))
           continue;
-        if (ZRV2_matrix_row* const row = step(at_point, whole)) return row;
+        out.push_back(at_point);
       }
     }
-    return nullptr;
   }
 
+  std::vector<level> levels_;  // the whole search's levels, the deepest last
   ZRV2_subdiagram* s_;
   int equation_;
   ZRV2_flag& mark_1_;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
@@ -183,45 +184,82 @@ void concentric_cluster(ZRV2_g_node* x, std::vector<ZRV2_g_node*>& out) {
 }
 
 // Whether the cluster of x is carried onto itself by one pattern step. Each node is walked once per
-// pattern (the mark), so the walk ends on any graph; the budget bounds its depth.
-bool walk_for_cycle(centred_walk& w, ZRV2_g_node* x, std::int32_t a, ZRV2_g_node* came_by) {
-  ZRV2_recursion_budget_level level(w.system, kCentredWalkBudget);
-  if (!level.ok()) return false;
-  if (x->same_location_class(w.centre) != 0) {
-    w.on_centre = true;
-    return false;
-  }
-  std::vector<ZRV2_g_node*> cluster;
-  concentric_cluster(x, cluster);
-  for (ZRV2_g_node* g : cluster) {
-    w.mark->mark(g);
-    g->order_number = a;
-  }
+// pattern (the mark), so the walk ends on any graph; the budget bounds its depth when the list has an
+// owning system, and the levels live on a work stack, so without one the depth costs no stack either.
+bool walk_for_cycle(centred_walk& w, ZRV2_g_node* x0) {
   struct step {
     ZRV2_g_node* star;
     ZRV2_g_node* next;
     std::int32_t e;
   };
-  std::vector<step> steps;
-  for (ZRV2_g_node* g : cluster) {
-    zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) {
-      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-      if (d == nullptr || d->kind != PATTERN) return;
-      ZRV2_g_node* const y = link->star_partner();
-      if (y == nullptr || same_identity(y, g) || d->get_star_node() == came_by) return;
-      if (zrv2_link_pattern_node(link) != w.pattern) return;
-      std::int32_t e = 0;
-      if (!step_count(d, g, y, &e)) return;
-      steps.push_back({d->get_star_node(), y, e});
-    });
-  }
-  for (const step& s : steps) {
-    const std::int64_t target = static_cast<std::int64_t>(a) + s.e;
+  struct level {
+    std::vector<step> steps;
+    std::size_t next = 0;
+    std::int32_t a = 0;
+  };
+  // Every level on the stack holds its share of the budget; what is still held goes back however
+  // the walk ends.
+  struct levels_t {
+    ZRV2_idimension_system* system;
+    std::vector<level> stack;
+    void pop() {
+      stack.pop_back();
+      if (system != nullptr) zrv2_recursion_budget_restore(system, kCentredWalkBudget);
+    }
+    ~levels_t() {
+      while (!stack.empty()) pop();
+    }
+  } levels{w.system, {}};
+  std::vector<ZRV2_g_node*> cluster;
+  // Enters x at step count a, came to by the star `came_by`: false when the budget is spent or x
+  // lies on the centre (noted in the walk); else its level is on the stack.
+  auto enter = [&](ZRV2_g_node* x, std::int32_t a, ZRV2_g_node* came_by) {
+    if (w.system != nullptr) {
+      if (w.system->budget_spent()) {
+        w.system->recursion_overflow = 1;
+        return false;
+      }
+      w.system->take_budget(kCentredWalkBudget);
+    }
+    if (x->same_location_class(w.centre) != 0) {
+      if (w.system != nullptr) zrv2_recursion_budget_restore(w.system, kCentredWalkBudget);
+      w.on_centre = true;
+      return false;
+    }
+    concentric_cluster(x, cluster);
+    for (ZRV2_g_node* g : cluster) {
+      w.mark->mark(g);
+      g->order_number = a;
+    }
+    level here;
+    here.a = a;
+    for (ZRV2_g_node* g : cluster) {
+      zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+        ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+        if (d == nullptr || d->kind != PATTERN) return;
+        ZRV2_g_node* const y = link->star_partner();
+        if (y == nullptr || same_identity(y, g) || d->get_star_node() == came_by) return;
+        if (zrv2_link_pattern_node(link) != w.pattern) return;
+        std::int32_t e = 0;
+        if (!step_count(d, g, y, &e)) return;
+        here.steps.push_back({d->get_star_node(), y, e});
+      });
+    }
+    levels.stack.push_back(std::move(here));
+    return true;
+  };
+  enter(x0, 0, nullptr);
+  while (!w.on_centre && !levels.stack.empty()) {
+    level& top = levels.stack.back();
+    if (top.next == top.steps.size()) {
+      levels.pop();
+      continue;
+    }
+    const step s = top.steps[top.next++];
+    const std::int64_t target = static_cast<std::int64_t>(top.a) + s.e;
     if (target > INT32_MAX || target < INT32_MIN) continue;
     if (!w.mark->is_marked(s.next)) {
-      const bool cycle = walk_for_cycle(w, s.next, static_cast<std::int32_t>(target), s.star);
-      if (w.on_centre) return false;
-      if (cycle) return true;
+      enter(s.next, static_cast<std::int32_t>(target), s.star);
     } else {
       const std::int64_t diff = static_cast<std::int64_t>(s.next->order_number) - target;
       if (diff == 1 || diff == -1) return true;
@@ -262,7 +300,7 @@ int zrv2_find_centred_instances(ZRV2_g_node_list* unknown) {
       ZRV2_g_node* const x = d != nullptr ? d->get_star_first_end() : nullptr;
       if (x == nullptr || (!is_kind(x, kGKindPoint) && !is_circle_kind(x)) || mark.is_marked(x)) continue;
       w.on_centre = false;
-      if (!walk_for_cycle(w, x, 0, nullptr) || w.on_centre) continue;
+      if (!walk_for_cycle(w, x) || w.on_centre) continue;
       ZRV2_g_node* const z = w.centre;
       const int kind = is_circle_kind(x) ? CONCENTRIC : !is_circle_kind(z) ? IDENTICAL : CONCENTRIC;
       if (x->add_constraint(kind, z, nullptr, nullptr, nullptr) != nullptr) changed = 1;

@@ -63,7 +63,7 @@ struct zrv2_centre_normals {
 // constraints whose normals pass through the centre fixed by two earlier normals.
 void zrv2_prune_tangency_normals(zrv2_centre_normals& record);
 // Marks and pushes every geometry reached from `node` through CONCENTRIC constraints (depth first,
-// the node first). Stops going deeper when the system's recursion budget is spent.
+// the node first), on a work stack; nothing when the system's recursion budget is spent.
 void zrv2_gather_concentric_circles(zrv2_centre_normals& record, ZRV2_g_node* node, ZRV2_flag& mark,
                                     ZRV2_stack<ZRV2_g_node>& group);
 // Finds the contacts of one gathered group and hands each to the record.

@@ -23,7 +23,7 @@ namespace zrv2_position_rules {
 using V = ZRV2_vector_2d;
 
 // Recursion costs drawn from the system's budget per level: the search for a placed line through
-// parallels, the gathering of a concentric group, the search for a known pattern instance and the
+// parallels, the gathering of a concentric group (once, at its start), the search for a known pattern instance and the
 // image step of relative transforms.
 inline constexpr int kDeterminedLineLevelCost = 1750;
 inline constexpr int kConcentricGroupLevelCost = 1100;

@@ -7,6 +7,8 @@
 
 #include "prune/symmetry_cycles.h"
 
+#include <vector>
+
 #include "evaluate/dimension_system.h"
 #include "graph/geometry_graph_algorithms.h"
 #include "interface/manager_globals.h"
@@ -56,6 +58,37 @@ void symmetry_links(ZRV2_g_node* x, ZRV2_stack<ZRV2_h_node>& links) {
 }
 
 int resolution_method(ZRV2_g_node* g) { return g->find_resolution_method(nullptr, nullptr, 1); }
+
+// Marks with `free_class` every geometry of x's centre class (x and what the active links carrying
+// the centre relation reach) when no member of the class holds a SYMMETRY that counts and leads
+// elsewhere; else marks nothing. A search from such a member finds no symmetry link (the class's
+// boundary holds none, from whichever member it is walked), so it ends at once: the caller skips the
+// searches of the whole class rather than walking the class again from every member.
+void mark_class_without_symmetry(ZRV2_g_node* x, ZRV2_flag& free_class) {
+  std::vector<ZRV2_g_node*> members{x};
+  free_class.mark(x);
+  bool free = true;
+  for (std::size_t i = 0; free && i < members.size(); ++i) {
+    ZRV2_g_node* const n = members[i];
+    for_all_links(n->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = constraint_of(link);
+      ZRV2_g_node* const far = far_node(link);
+      if (d != nullptr && d->kind == SYMMETRY && !is_inactive(d) && far != nullptr && far != n &&
+          (d->relation_bits & kCentreRelationBit) == 0)
+        free = false;
+    });
+    for_active_links(n->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = constraint_of(link);
+      ZRV2_g_node* const far = far_node(link);
+      if (d == nullptr || (d->relation_bits & kCentreRelationBit) == 0 || far == nullptr || free_class.is_marked(far))
+        return;
+      free_class.mark(far);
+      members.push_back(far);
+    });
+  }
+  if (!free)
+    for (ZRV2_g_node* const g : members) free_class.clear_mark(g);
+}
 
 }  // namespace
 
@@ -238,10 +271,26 @@ int zrv2_prune_axis_symmetry_circles(ZRV2_g_node_list* unknown, ZRV2_manager_glo
   if (unknown == nullptr || context == nullptr) return 0;
   ZRV2_auto_reset_flag mark(&context->flag_pool);
   if (!usable(mark)) return 0;
+  // Geometries of a centre class without symmetries: their searches would end at once.
+  ZRV2_auto_reset_flag free_class(&context->flag_pool);
   std::vector<ZRV2_star_node*> candidates;
   int pruned_any = 0;
   for (ZRV2_g_node* x0 : zrv2_pattern_rules::geometries_of(unknown)) {
     if (zrv2_is_analytic_kind(x0->kind()) == 0 || mark.is_marked(x0)) continue;
+    if (usable(free_class) && centred_kind(x0)) {
+      if (free_class.is_marked(x0)) {
+        // The search would have met the spent budget and noted it, nothing more.
+        ZRV2_idimension_system* const system = x0->dimension_system();
+        if (system != nullptr && system->budget_spent()) system->recursion_overflow = 1;
+        continue;
+      }
+      mark_class_without_symmetry(x0, free_class);
+      if (free_class.is_marked(x0)) {
+        ZRV2_idimension_system* const system = x0->dimension_system();
+        if (system != nullptr && system->budget_spent()) system->recursion_overflow = 1;
+        continue;
+      }
+    }
     ZRV2_symmetry_cycle_record record;
     record.mark = &mark;
     record.candidates = &candidates;

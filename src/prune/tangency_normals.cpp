@@ -9,6 +9,9 @@
 #include "prune/position_rule_steps.h"
 #include "prune/recursion_budget_level.h"
 
+#include <memory>
+#include <vector>
+
 using namespace zrv2_position_rules;
 
 zrv2_centre_normals::zrv2_centre_normals(ZRV2_manager_globals* kit, ZRV2_g_node_list* geometry_list)
@@ -75,18 +78,35 @@ std::int32_t zrv2_is_fixed_or_identified_fixed(zrv2_centre_normals& /*record*/, 
   return 0;
 }
 
-void zrv2_gather_concentric_circles(zrv2_centre_normals& record, ZRV2_g_node* node, ZRV2_flag& mark,
+void zrv2_gather_concentric_circles(zrv2_centre_normals& /*record*/, ZRV2_g_node* node, ZRV2_flag& mark,
                                     ZRV2_stack<ZRV2_g_node>& group) {
   if (node == nullptr) return;
-  // A long chain of CONCENTRIC constraints would otherwise nest as deep as the chain is long.
+  // Entered with the system's budget spent, the walk does nothing (the overflow is noted), like the
+  // other budgeted walks of the pass.
   const ZRV2_recursion_budget_level level(node->dimension_system(), kConcentricGroupLevelCost);
   if (!level.ok()) return;
-  mark.mark(node);
-  group.push(node);
-  const Links concentric(node, CONCENTRIC);
-  for (std::size_t i = 0; i < concentric.size(); ++i) {
-    ZRV2_g_node* const far = far_node(concentric[i]);
-    if (far != nullptr && !mark.is_marked(far)) zrv2_gather_concentric_circles(record, far, mark, group);
+  // Depth first, each node's CONCENTRIC links collected when it is entered and followed in their
+  // order; the levels live on the heap, so a chain as long as a host makes it costs no stack.
+  struct Level {
+    explicit Level(ZRV2_g_node* g) : links(g, CONCENTRIC) {}
+    Links links;
+    std::size_t next = 0;
+  };
+  std::vector<std::unique_ptr<Level>> levels;
+  auto enter = [&](ZRV2_g_node* g) {
+    mark.mark(g);
+    group.push(g);
+    levels.push_back(std::make_unique<Level>(g));
+  };
+  enter(node);
+  while (!levels.empty()) {
+    Level& level = *levels.back();
+    if (level.next == level.links.size()) {
+      levels.pop_back();
+      continue;
+    }
+    ZRV2_g_node* const far = far_node(level.links[level.next++]);
+    if (far != nullptr && !mark.is_marked(far)) enter(far);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include "nodes/constraints/symmetry_queries.h"
 
+#include <vector>
+
 #include "geometry/objects/geometry.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
@@ -40,6 +42,24 @@ void for_links(const ZRV2_g_node* node, int all_links, F&& f) {
   }
 }
 
+// for_links taken one step at a time, for walks that keep their levels on a work stack: the count
+// is read when the level opens, each link's successor before the link is handed out.
+struct link_steps {
+  link_steps(const ZRV2_g_node* node, int all_links)
+      : n(link_count(node, all_links)),
+        link(node != nullptr && node->end_links != nullptr ? node->end_links->head : nullptr) {}
+  ZRV2_h_node* next() {
+    if (i >= n || link == nullptr) return nullptr;
+    ZRV2_node* const current = link;
+    link = link->next;
+    ++i;
+    return static_cast<ZRV2_h_node*>(current);
+  }
+  int n;
+  ZRV2_node* link;
+  int i = 0;
+};
+
 // The links in the inactive tail of the node's list.
 template <class F>
 void for_inactive_links(const ZRV2_g_node* node, F&& f) {
@@ -61,30 +81,47 @@ struct coincidence_walk {
   ZRV2_flag& flag;
   ZRV2_stack<ZRV2_g_node>& marked;
 
-  bool step(ZRV2_g_node* node) {
-    if (node == nullptr || flag.is_marked(node)) return false;
-    flag.mark(node);
-    marked.push(node);
-    bool found = false;
-    if (node->kind() == kGKindPoint) {
-      for_links(node, all_links, [&](ZRV2_h_node* link) {
-        ZRV2_d_node* const d = constraint_of(link);
-        ZRV2_g_node* const other = far_node(link);
-        if (d == nullptr || d->kind != COINCIDENT || other == nullptr) return false;
-        if ((other->flags & kResolvedDirectly) != 0 || !in_class(other, target)) return false;
-        if (out != nullptr) *out = d;
-        found = true;
-        return true;
-      });
-      if (found) return true;
-    }
-    for_links(node, all_links, [&](ZRV2_h_node* link) {
+  // Depth first through the concentric relation from `node`, each node once (the flag); at a point,
+  // its COINCIDENT with the target's class ends the search. The levels live on a work stack.
+  bool step(ZRV2_g_node* start) {
+    struct level {
+      ZRV2_g_node* node;
+      link_steps links;
+    };
+    std::vector<level> levels;
+    // Enters the node: true when it is a point coincident with the target's class.
+    auto enter = [&](ZRV2_g_node* node) {
+      if (node == nullptr || flag.is_marked(node)) return false;
+      flag.mark(node);
+      marked.push(node);
+      if (node->kind() == kGKindPoint) {
+        bool found = false;
+        for_links(node, all_links, [&](ZRV2_h_node* link) {
+          ZRV2_d_node* const d = constraint_of(link);
+          ZRV2_g_node* const other = far_node(link);
+          if (d == nullptr || d->kind != COINCIDENT || other == nullptr) return false;
+          if ((other->flags & kResolvedDirectly) != 0 || !in_class(other, target)) return false;
+          if (out != nullptr) *out = d;
+          found = true;
+          return true;
+        });
+        if (found) return true;
+      }
+      levels.push_back({node, link_steps(node, all_links)});
+      return false;
+    };
+    if (enter(start)) return true;
+    while (!levels.empty()) {
+      ZRV2_h_node* const link = levels.back().links.next();
+      if (link == nullptr) {
+        levels.pop_back();
+        continue;
+      }
       ZRV2_d_node* const d = constraint_of(link);
-      if (d == nullptr || (d->relation_bits & kConcentricRelation) == 0) return false;
-      found = step(far_node(link));
-      return found;
-    });
-    return found;
+      if (d == nullptr || (d->relation_bits & kConcentricRelation) == 0) continue;
+      if (enter(far_node(link))) return true;
+    }
+    return false;
   }
 };
 
@@ -104,89 +141,165 @@ bool lies_on_axis(ZRV2_g_node* node, ZRV2_g_node* axis) {
   }
 }
 
-ZRV2_d_node* symmetry_search(ZRV2_g_node* node, ZRV2_g_node* partner, ZRV2_g_node* axis, ZRV2_d_node* excluded,
-                             const PathFrame* up) {
-  if (in_class(node, partner) || in_class(node, axis)) return nullptr;
-  ZRV2_d_node* answer = nullptr;
-  for_links(node, 0, [&](ZRV2_h_node* link) {
+// The spoke of a symmetry between the node's identity class and the partner's about the axis:
+// looked for at the node, then depth first through its identity links (not back through the one it
+// came by). A node on the walk's own path is not entered again, so a broken identity invariant (an
+// identity cycle) cannot make the search loop. The path lives on a work stack.
+ZRV2_d_node* symmetry_search(ZRV2_g_node* start, ZRV2_g_node* partner, ZRV2_g_node* axis, ZRV2_d_node* start_excluded) {
+  struct level {
+    ZRV2_g_node* node;
+    ZRV2_d_node* excluded;
+    link_steps steps;
+  };
+  std::vector<level> path;
+  auto on_path = [&](const ZRV2_g_node* n) {
+    for (const level& l : path)
+      if (l.node == n) return true;
+    return false;
+  };
+  // The spoke at the node, or null with the node's level opened (none for a node of the partner's
+  // or the axis's class).
+  auto enter = [&](ZRV2_g_node* node, ZRV2_d_node* excluded) -> ZRV2_d_node* {
+    if (in_class(node, partner) || in_class(node, axis)) return nullptr;
+    ZRV2_d_node* answer = nullptr;
+    for_links(node, 0, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = constraint_of(link);
+      if (!is_symmetry_spoke(d)) return false;
+      if (in_class(d->get_star_other_end(node), partner) && in_class(d->star_end_forward(), axis)) answer = d;
+      return answer != nullptr;
+    });
+    if (answer == nullptr) path.push_back({node, excluded, link_steps(node, 0)});
+    return answer;
+  };
+  if (ZRV2_d_node* const found = enter(start, start_excluded)) return found;
+  while (!path.empty()) {
+    ZRV2_d_node* const excluded = path.back().excluded;
+    ZRV2_h_node* const link = path.back().steps.next();
+    if (link == nullptr) {
+      path.pop_back();
+      continue;
+    }
     ZRV2_d_node* const d = constraint_of(link);
-    if (!is_symmetry_spoke(d)) return false;
-    if (in_class(d->get_star_other_end(node), partner) && in_class(d->star_end_forward(), axis)) answer = d;
-    return answer != nullptr;
-  });
-  if (answer != nullptr) return answer;
-  const PathFrame here{node, up};
-  for_links(node, 0, [&](ZRV2_h_node* link) {
-    ZRV2_d_node* const d = constraint_of(link);
-    if (!is_identity(d) || d == excluded) return false;
+    if (!is_identity(d) || d == excluded) continue;
     ZRV2_g_node* const other = far_node(link);
-    // A broken identity invariant (an identity cycle) must not make the search loop.
-    if (other == nullptr || on_path(&here, other)) return false;
-    answer = symmetry_search(other, partner, axis, d, &here);
-    return answer != nullptr;
-  });
-  return answer;
+    if (other == nullptr || on_path(other)) continue;
+    if (ZRV2_d_node* const found = enter(other, d)) return found;
+  }
+  return nullptr;
 }
 
-void cluster_symmetry_walk(ZRV2_g_node* node, ZRV2_stack<ZRV2_h_node>& links, ZRV2_flag& flag, bool released) {
-  if (node == nullptr || flag.bit() == 0 || flag.is_marked(node)) return;
-  flag.mark(node);
-  if (released) {
-    for_inactive_links(node, [&](ZRV2_h_node* link) {
-      if (is_symmetry_spoke(constraint_of(link))) links.push(link);
-    });
-  }
-  for_links(node, 0, [&](ZRV2_h_node* link) {
+// The symmetry spokes around the node's cluster (identity links, and CONCENTRIC between circles of
+// plain reference), depth first in list order: the spokes among the active links, or with `released`
+// the spokes in the inactive tails. A node is marked while it is on the walk's path and cleared on
+// leaving, so that it can be reached on another path. The levels live on a work stack.
+void cluster_symmetry_walk(ZRV2_g_node* start, ZRV2_stack<ZRV2_h_node>& links, ZRV2_flag& flag, bool released) {
+  if (flag.bit() == 0) return;
+  struct level {
+    ZRV2_g_node* node;
+    link_steps steps;
+  };
+  std::vector<level> levels;
+  auto enter = [&](ZRV2_g_node* node) {
+    if (node == nullptr || flag.is_marked(node)) return;
+    flag.mark(node);
+    if (released) {
+      for_inactive_links(node, [&](ZRV2_h_node* link) {
+        if (is_symmetry_spoke(constraint_of(link))) links.push(link);
+      });
+    }
+    levels.push_back({node, link_steps(node, 0)});
+  };
+  enter(start);
+  while (!levels.empty()) {
+    ZRV2_g_node* const node = levels.back().node;
+    ZRV2_h_node* const link = levels.back().steps.next();
+    if (link == nullptr) {
+      flag.clear_mark(node);
+      levels.pop_back();
+      continue;
+    }
     ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr) return false;
+    if (d == nullptr) continue;
     ZRV2_g_node* const other = far_node(link);
     if (is_symmetry_spoke(d)) {
       if (!released) links.push(link);
     } else if (is_identity(d)) {
-      cluster_symmetry_walk(other, links, flag, released);
+      enter(other);
     } else if (d->kind == CONCENTRIC && other != nullptr) {
       ZRV2_geometry* const a = node->geometry_object();
       ZRV2_geometry* const b = other->geometry_object();
-      if (a != nullptr && b != nullptr && a->reference_kind() == 0 && b->reference_kind() == 0)
-        cluster_symmetry_walk(other, links, flag, released);
+      if (a != nullptr && b != nullptr && a->reference_kind() == 0 && b->reference_kind() == 0) enter(other);
     }
-    return false;
-  });
-  // Cleared again, so that the node can be reached on another path.
-  flag.clear_mark(node);
+  }
 }
 
-void parallel_axis_walk(ZRV2_g_node* node, ZRV2_stack<ZRV2_h_node>& links, ZRV2_g_node* axis, ZRV2_d_node* excluded,
-                        const PathFrame* up) {
-  const PathFrame here{node, up};
-  for_links(node, 0, [&](ZRV2_h_node* link) {
+// The symmetry spokes about axes parallel to `axis` (every spoke when the axis is null) around the
+// node's identity class, depth first through identity links (not back through the one a node was
+// reached by); a node on the walk's own path is not entered again. The path lives on a work stack.
+void parallel_axis_walk(ZRV2_g_node* start, ZRV2_stack<ZRV2_h_node>& links, ZRV2_g_node* axis,
+                        ZRV2_d_node* start_excluded) {
+  struct level {
+    ZRV2_g_node* node;
+    ZRV2_d_node* excluded;
+    link_steps steps;
+  };
+  std::vector<level> path;
+  path.push_back({start, start_excluded, link_steps(start, 0)});
+  while (!path.empty()) {
+    ZRV2_g_node* const node = path.back().node;
+    ZRV2_d_node* const excluded = path.back().excluded;
+    ZRV2_h_node* const link = path.back().steps.next();
+    if (link == nullptr) {
+      path.pop_back();
+      continue;
+    }
     ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || d == excluded) return false;
+    if (d == nullptr || d == excluded) continue;
     if (is_identity(d)) {
       ZRV2_g_node* const other = far_node(link);
-      if (other != nullptr && !on_path(&here, other)) parallel_axis_walk(other, links, axis, d, &here);
+      if (other == nullptr) continue;
+      bool on_path = false;
+      for (const level& l : path) on_path = on_path || l.node == other;
+      if (!on_path) path.push_back({other, d, link_steps(other, 0)});
     } else if (is_symmetry_spoke(d)) {
       ZRV2_g_node* const partner = d->get_star_other_end(node);
       ZRV2_g_node* const spoke_axis = d->star_end_forward();
-      if (in_class(partner, node)) return false;
+      if (in_class(partner, node)) continue;
       if (axis == nullptr || (spoke_axis != nullptr && spoke_axis->same_direction_class(axis) != 0)) links.push(link);
     }
-    return false;
-  });
+  }
 }
 
-void label_walk(ZRV2_g_node* node, int label, ZRV2_d_node* excluded) {
-  if (node == nullptr || node->order_number == label) return;
-  node->order_number = label;
-  for_links(node, 0, [&](ZRV2_h_node* link) {
+// Labels every node reached through identity links (not back through the one it came by) and
+// symmetry spokes, depth first in list order; a node carrying the label already is not entered. The
+// levels live on a work stack: a chain of mirror images can be as long as a host makes it.
+void label_walk(ZRV2_g_node* start, int label, ZRV2_d_node* start_excluded) {
+  struct level {
+    ZRV2_g_node* node;
+    ZRV2_d_node* excluded;
+    link_steps links;
+  };
+  std::vector<level> levels;
+  auto enter = [&](ZRV2_g_node* node, ZRV2_d_node* excluded) {
+    if (node == nullptr || node->order_number == label) return;
+    node->order_number = label;
+    levels.push_back({node, excluded, link_steps(node, 0)});
+  };
+  enter(start, start_excluded);
+  while (!levels.empty()) {
+    level& top = levels.back();
+    ZRV2_h_node* const link = top.links.next();
+    if (link == nullptr) {
+      levels.pop_back();
+      continue;
+    }
     ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || d == excluded) return false;
+    if (d == nullptr || d == top.excluded) continue;
     if (is_identity(d))
-      label_walk(far_node(link), label, d);
+      enter(far_node(link), d);
     else if (is_symmetry_spoke(d))
-      label_walk(d->get_star_other_end(node), label, nullptr);
-    return false;
-  });
+      enter(d->get_star_other_end(top.node), nullptr);
+  }
 }
 
 }  // namespace
@@ -233,7 +346,7 @@ bool zrv2_star_carries_images(ZRV2_d_node* spoke) {
 
 ZRV2_d_node* ZRV2_g_node::find_symmetry_constraint(ZRV2_g_node* partner, ZRV2_g_node* axis, ZRV2_d_node* excluded) {
   if (partner == nullptr || axis == nullptr) return nullptr;
-  return symmetry_search(this, partner, axis, excluded, nullptr);
+  return symmetry_search(this, partner, axis, excluded);
 }
 
 // ---- Free routines ----
@@ -305,7 +418,7 @@ void zrv2_collect_released_symmetry_links(ZRV2_g_node* node, ZRV2_stack<ZRV2_h_n
 
 void zrv2_collect_parallel_axis_symmetry_links(ZRV2_g_node* node, ZRV2_stack<ZRV2_h_node>& links, ZRV2_g_node* axis,
                                                ZRV2_d_node* excluded) {
-  if (node != nullptr) parallel_axis_walk(node, links, axis, excluded, nullptr);
+  if (node != nullptr) parallel_axis_walk(node, links, axis, excluded);
 }
 
 void zrv2_collect_mirrored_directions(ZRV2_g_node* line, ZRV2_stack<ZRV2_g_node>* lines,
