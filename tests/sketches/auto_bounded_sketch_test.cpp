@@ -137,24 +137,33 @@ TEST(AutoconstrainBoxBudget, WideSearchStopsEarlyNarrowOneGetsThrough) {
   EXPECT_EQ(narrow.autoconstrain(0x3ff, 1e-3), ZRV_AUTOCON_SUCCEEDED);
 }
 
-// The abort poll is asked between the trials of one kind's search, not only between kinds: an
-// application that says stop at its third poll gets fewer proposals than the whole run makes.
-int polls_until_stop = 0;
-int stop_at_third_poll(ZRV_dimension_system*) { return ++polls_until_stop >= 3 ? 1 : 0; }
+// The abort poll is asked between the trials of one kind's search, not only between kinds: with one
+// kind asked for, the application is polled many times, and one that says stop half-way through
+// gets fewer proposals than the whole run makes.
+int polls = 0;
+int stop_at = 0;  // 0: never
+int count_polls(ZRV_dimension_system*) { return ++polls == stop_at ? 1 : 0; }
 
 TEST(AutoconstrainBoxBudget, AbortPollStopsTheSearchBetweenTrials) {
   AutoBoxSketch whole;
+  whole.app.table().abort_zrv = count_polls;
+  polls = 0;
+  stop_at = 0;
   whole.build(12);
-  whole.autoconstrain(0x4);  // COINCIDENT only: one kind
+  ZRV_set_option(whole.h, ZRV_OP_ABORT_ON);
+  EXPECT_EQ(whole.autoconstrain(0x4), ZRV_AUTOCON_SUCCEEDED);  // COINCIDENT only: one kind
+  const int all_polls = polls;
   const std::size_t all = whole.app.auto_reports.size();
+  ASSERT_GT(all_polls, 8);
 
   AutoBoxSketch cut;
-  cut.app.table().abort_zrv = stop_at_third_poll;
-  polls_until_stop = 0;
+  cut.app.table().abort_zrv = count_polls;
+  polls = 0;
+  stop_at = all_polls / 2;
   cut.build(12);
   ZRV_set_option(cut.h, ZRV_OP_ABORT_ON);
   EXPECT_EQ(cut.autoconstrain(0x4), ZRV_AUTOCON_ABORTED);
-  EXPECT_GE(polls_until_stop, 3);
+  EXPECT_EQ(polls, stop_at);  // the stop is sticky: not asked again
   EXPECT_LT(cut.app.auto_reports.size(), all);
 }
 
