@@ -192,6 +192,14 @@ class Zrv:
         self.out += bytes([0]) + self.pick(node, len(self.g))
         self.g.pop(node)
 
+    def autoconstrain(self, tolerance, mask=0x3FF, system=0):
+        """ZRV_autoconstrain with empty arrays, both tolerances as given."""
+        self.op(42, system)
+        self.out += bytes([0])  # ZRV_autoconstrain
+        for _ in range(6):
+            self.out += bytes([0]) + bytes([7] * 4)  # count -1 (empty), four null picks
+        self.out += num(tolerance) + num(tolerance) + bytes([mask & 0xFF, mask >> 8, 0])
+
     def bytes(self, answers=b""):
         return frame(self.out, answers)
 
@@ -268,6 +276,26 @@ def zrv_seeds():
     z.undo(0)
     z.enquire()
     seeds["lines_and_ellipse"] = z.bytes(bytes([0] * 40 + [140, 200, 0, 150, 201]))
+
+    # Automatic constraining of 24 points, lines and circles (the target's most geometry) in a 10 x 10
+    # box with tolerances of 10: nearly every pair is a candidate of nearly every kind (such a call
+    # once took tens of seconds).
+    z = Zrv(0xFF)
+    state = 7
+    def uniform(lo, hi):
+        nonlocal state
+        state = (state * 6364136223846793005 + 1442695040888963407) % (1 << 64)
+        return round(lo + (hi - lo) * (state >> 11) / 9007199254740992.0)
+    for i in range(24):
+        if i % 3 == 0:
+            z.geometry("point", [uniform(0, 10), uniform(0, 10)])
+        elif i % 3 == 1:
+            z.geometry("line", [uniform(0, 10), uniform(0, 10), 1, uniform(-2, 2)])
+        else:
+            z.geometry("circle", [uniform(0, 10), uniform(0, 10), 1, 0, uniform(1, 3)])
+    z.autoconstrain(10)
+    z.evaluate([])
+    seeds["autoconstrain_box_wide_tolerance"] = z.bytes()
     return seeds
 
 

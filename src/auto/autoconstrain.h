@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
+
+#include "auto/auto_work_budget.h"
 
 class ZRV2_d_node;
 class ZRV2_dimension;
@@ -90,10 +93,22 @@ class ZRV2_autocon_run {
 
   // One kind, one pass: true when its candidates went through the trial.
   bool run_kind(int kind, int pass);
+  // The application's abort poll.
   bool aborted();
+  // The search stops here: aborted, or the work budget spent (then the call is cut short).
+  bool stopped();
 
   // ---- evaluation (autoconstrain_driver.cpp) ----
+  // One full evaluation, counted against the budget.
   bool evaluate(int pruning);
+  // The geometries the last evaluation that holds only accepted trials left well-defined, taken
+  // after each such evaluation; `stale` is set while a rejected trial's evaluation is in the model.
+  void note_defined();
+  // Evaluates again without the rejected trial when the model still holds its evaluation.
+  bool restore();
+  // No geometry of the entry can take a constraint more: all were well-defined (minimum mode
+  // only: a constraint among them is redundant or over-defines, and either is rejected).
+  bool all_defined(const ZRV2_autocon_candidate& c) const;
   int overdefined_equations();
   void drop_caches();
   void erase_trial(ZRV2_d_node* d);
@@ -135,6 +150,9 @@ class ZRV2_autocon_run {
   // A trial evaluation moved an application geometry further than the request allows.
   bool movement_exceeded();
   bool trial_deferred(int baseline);
+  void drop_unfelt_entries();
+  // The freedoms of the geometry the baseline left under-defined.
+  long open_freedoms() const;
 
   // ---- reports (autoconstrain_reports.cpp) ----
   void report_constraint(ZRV2_d_node* d);
@@ -158,4 +176,10 @@ class ZRV2_autocon_run {
   std::vector<ZRV2_d_node*> accepted_class_trials;   // trial nodes kept for a class report
   // Sequence numbers only order proposals within one kind's run, so the run numbers its own.
   int sequence_counter = 0;
+  ZRV2_auto_work_budget budget;
+  long geometry_count = 0;        // geometries of the system when the call began
+  long live_trials = 0;           // trial nodes the run made and has not erased
+  bool cut_short = false;         // the budget ended the call with work left
+  bool stale = false;
+  std::unordered_set<const ZRV2_g_node*> well_defined;
 };

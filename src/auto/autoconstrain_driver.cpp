@@ -155,6 +155,13 @@ int zrv2_autocon_limit_mask(int mask, ZRV2_g_node* const* nodes, int count) {
 
 ZRV2_autocon_run::ZRV2_autocon_run(ZRV2_idimension_system* s, const ZRV2_autocon_request& r)
     : system(s), context(s->context()), request(r) {
+  auto take = [this](ZRV2_g_node*) { ++geometry_count; };
+  s->unknown_list.for_each_deep(take);
+  s->resolved_list.for_each_deep(take);
+  s->unresolved_list.for_each_deep(take);
+  s->unresolvable_list.for_each_deep(take);
+  s->level_1_list.for_each_deep(take);
+  budget.size_for(geometry_count);
   minimum = context->option(ZRV2_option_table::AUTOCON_CONSTRAINTS) != ZRV_OP_AUTOCON_MAX_CONSTRAINTS;
   v49 = context->option(ZRV2_option_table::AUTOCON_V49) == ZRV_OP_AUTOCON_V49_ON;
   help_points = context->option(ZRV2_option_table::AUTOCON_HELP_POINTS) == ZRV_OP_AUTOCON_HELP_POINTS_ON;
@@ -170,6 +177,13 @@ ZRV2_autocon_run::~ZRV2_autocon_run() {
 }
 
 bool ZRV2_autocon_run::aborted() { return zrv2_poll_abort_by_option(context, 0) != 0; }
+
+bool ZRV2_autocon_run::stopped() {
+  if (aborted()) return true;
+  if (!budget.spent()) return false;
+  cut_short = true;
+  return true;
+}
 
 bool ZRV2_autocon_run::is_ud(ZRV2_g_node* g) const {
   if (g == nullptr) return false;
@@ -191,6 +205,7 @@ void ZRV2_autocon_run::erase_trial(ZRV2_d_node* d) {
   // A trial node has no application pointer: its erasure is not reported.
   if (ZRV2_dimension_data* const data = d->dimension_data()) data->set_owner_handle(nullptr);
   d->erase();
+  if (live_trials > 0) --live_trials;
 }
 
 void ZRV2_autocon_run::discard_trials() {
@@ -257,7 +272,32 @@ bool zrv2_auto_evaluate(ZRV2_idimension_system* s, int kind, int pruning, bool k
 }
 
 bool ZRV2_autocon_run::evaluate(int pruning) {
+  budget.count(geometry_count + live_trials);
+  stale = false;
   return zrv2_auto_evaluate(system, kEvaluationAutoconstrain, pruning, v49, !v49);
+}
+
+void ZRV2_autocon_run::note_defined() {
+  well_defined.clear();
+  auto take = [this](ZRV2_g_node* g) {
+    if (g->status == WELL_DEF) well_defined.insert(g);
+  };
+  system->resolved_list.for_each_deep(take);
+  system->unresolved_list.for_each_deep(take);
+}
+
+bool ZRV2_autocon_run::restore() {
+  if (!stale) return true;
+  if (!evaluate(0)) return false;
+  note_defined();
+  return true;
+}
+
+bool ZRV2_autocon_run::all_defined(const ZRV2_autocon_candidate& c) const {
+  if (!minimum) return false;
+  for (const ZRV2_g_node* g : {c.a, c.b, c.c, c.d})
+    if (g != nullptr && well_defined.count(g) == 0) return false;
+  return true;
 }
 
 int ZRV2_autocon_run::overdefined_equations() {
@@ -426,7 +466,7 @@ bool ZRV2_autocon_run::run_kind(int k, int pass) {
   autocon_find_candidates();
   class_members.clear();
   bool result = false;
-  if (!aborted() && trial(baseline)) {
+  if (!stopped() && trial(baseline)) {
     if (!report_now) {
       if (kind == EQUAL_DISTANCE)
         report_equal_distance_classes();
@@ -447,17 +487,17 @@ bool ZRV2_autocon_run::run_kind(int k, int pass) {
 
 // ---- The system's entry ----
 
-void ZRV2_idimension_system::autoconstrain(const ZRV2_autocon_request& request) {
+bool ZRV2_idimension_system::autoconstrain(const ZRV2_autocon_request& request) {
   ZRV2_manager_globals* const ctx = context();
-  if (ctx == nullptr) return;
+  if (ctx == nullptr) return true;
   R8K_scoped_timer timer(kTimerKindSolver, ctx->timer_manager, "ZRV2_idimension_system::autoconstrain",
                          kAutoconTimerLevel, false);
   solving_mode = request.solving_mode;
-  if (zrv2_poll_abort_by_option(ctx, 0) != 0) return;
+  if (zrv2_poll_abort_by_option(ctx, 0) != 0) return false;
   // Tolerances must be usable numbers; anything else proposes nothing.
   if (!(request.linear_tolerance > 0.0) || !(request.angular_tolerance > 0.0) ||
       !(request.linear_tolerance < 1e300) || !(request.angular_tolerance < 1e300))
-    return;
+    return true;
   ZRV2_autocon_status_guard guard(this);
   refresh_geometry_nodes(0);
   refresh_dimension_nodes();
@@ -469,10 +509,12 @@ void ZRV2_idimension_system::autoconstrain(const ZRV2_autocon_request& request) 
     if ((mask & row.bit) == 0) continue;
     if (row.kind == SYMMETRIC && request.counts[3] == 0) continue;
     if (row.kind == EQUAL_DISTANCE && request.counts[5] == 0) continue;
+    // Polled before each kind that is to run, so that a budget spent by the last one cuts nothing.
+    if (run.stopped()) break;
     const int passes = run.v49 && run.minimum ? 2 : 1;
     const bool first = run.run_kind(row.kind, 0);
-    if (passes == 2 && first) run.run_kind(row.kind, 1);
-    if (run.aborted()) break;
+    if (passes == 2 && first && !run.stopped()) run.run_kind(row.kind, 1);
   }
   reset(0, 0, 1, 0);
+  return !run.cut_short && !run.aborted();
 }

@@ -308,6 +308,7 @@ ZRV2_d_node* ZRV2_autocon_run::make_trial_node(ZRV2_dimension* holder, ZRV2_g_no
                                               ZRV2_g_node* c, ZRV2_g_node* d) {
   ZRV2_node_list* const trials = &system->candidate_d_list;
   ZRV2_d_node* node = nullptr;
+  ++live_trials;
   switch (kind) {
     case SYMMETRIC:
       node = new ZRV2_symmetric_d_node(holder, a, b, c, trials, nullptr, 0);
@@ -384,9 +385,33 @@ void ZRV2_autocon_run::defer(ZRV2_autocon_candidate* c) {
   free_candidate(c);
 }
 
+long ZRV2_autocon_run::open_freedoms() const {
+  long total = 0;
+  for (const auto& [g, status] : statuses)
+    if (status == UNDER_DEF && g->freedom_count > 0) total += g->freedom_count;
+  return total;
+}
+
 bool ZRV2_autocon_run::trial(int baseline) {
-  if (aborted()) return false;
+  if (stopped()) return false;
   if (candidates.empty()) return true;
+
+  // The cheap test first: in minimum mode each accepted proposal takes at least one freedom of the
+  // under-defined geometry, so more candidates than it has freedoms cannot be taken all together.
+  // They go untried (and unmeasured) to the one-by-one trial; an evaluation with all of them in the
+  // model would cost more than any of those trials and could accept no more than they do.
+  if (minimum && static_cast<long>(candidates.size()) > open_freedoms()) {
+    for (ZRV2_autocon_candidate* c : candidates) {
+      c->measured = 0;
+      c->measured_value = 0.0;
+      deferred.push_back(c);
+    }
+    candidates.clear();
+    // The preparation left its evaluation without the cached results the checks read.
+    stale = true;
+    if (!restore()) return false;
+    return trial_deferred(baseline);
+  }
 
   // All candidates into the model at once, the last found first.
   for (auto it = candidates.rbegin(); it != candidates.rend(); ++it) {
@@ -435,6 +460,12 @@ bool ZRV2_autocon_run::trial(int baseline) {
     }
   }
   while (rejected) {
+    if (stopped()) {
+      // Not confirmed together: tried alone, when the budget allows.
+      for (ZRV2_autocon_candidate* c : accepted) defer(c);
+      accepted.clear();
+      break;
+    }
     drop_caches();
     if (!evaluate(0)) {
       for (ZRV2_autocon_candidate* c : accepted) free_candidate(c);
@@ -487,10 +518,34 @@ bool ZRV2_autocon_run::trial(int baseline) {
   return trial_deferred(baseline);
 }
 
+// Minimum mode: the entries that the model as the accepted proposals left it can no longer feel
+// (geometry all well-defined, or the candidate check finds no effect) are dropped, all at once. The
+// answers hold until a proposal is accepted, so a rejected trial needs no evaluation without it
+// before the next entry is tried.
+void ZRV2_autocon_run::drop_unfelt_entries() {
+  if (!minimum) return;
+  note_defined();
+  std::vector<ZRV2_autocon_candidate*> kept;
+  kept.reserve(deferred.size());
+  const int check_kind = kind == IDENTICAL ? COINCIDENT : kind;
+  for (ZRV2_autocon_candidate* entry : deferred) {
+    if (all_defined(*entry) ||
+        system->check(check_kind, entry->holder, entry->a, entry->b, entry->c, entry->d) == ZRV_CHECK_NOT_POSSIBLE) {
+      delete entry->holder;
+      delete entry;
+      continue;
+    }
+    kept.push_back(entry);
+  }
+  deferred.swap(kept);
+}
+
 bool ZRV2_autocon_run::trial_deferred(int baseline) {
-  if (aborted()) return false;
   const double e = context->angular_resolution;
-  while (!deferred.empty()) {
+  // The caller leaves the model evaluated with the accepted trials only.
+  drop_unfelt_entries();
+  bool failed = false;
+  while (!deferred.empty() && !stopped()) {
     // The best entry.
     auto best = deferred.begin();
     for (auto it = deferred.begin() + 1; it != deferred.end(); ++it)
@@ -498,30 +553,24 @@ bool ZRV2_autocon_run::trial_deferred(int baseline) {
     ZRV2_autocon_candidate* const entry = *best;
     deferred.erase(best);
     std::unique_ptr<ZRV2_autocon_candidate> guard(entry);
-    if (aborted()) {
-      delete entry->holder;
-      break;
-    }
-    if (minimum) {
-      const int check_kind = kind == IDENTICAL ? COINCIDENT : kind;
-      if (system->check(check_kind, entry->holder, entry->a, entry->b, entry->c, entry->d) == ZRV_CHECK_NOT_POSSIBLE) {
-        delete entry->holder;
-        continue;
-      }
-    }
+    // Every evaluation starts from the application's positions, so the trial needs no evaluation
+    // without the last rejected trial first.
     ZRV2_d_node* const node = make_trial_node(entry->holder, entry->a, entry->b, entry->c, entry->d);
     entry->holder = nullptr;
     system->candidate_node = node;
     if (!evaluate(0)) {
       erase_trial(node);
+      failed = true;
       break;
     }
     const bool reject = !satisfied(node) || overdefined_equations() > baseline ||
                         (request.check_movement && movement_exceeded());
+    // A rejected or unadopted trial goes again; the evaluation without it is made when something
+    // reads the model next.
     if (reject) {
       drop_caches();
       erase_trial(node);
-      if (!evaluate(0)) break;
+      stale = true;
       continue;
     }
     if (report_now) {
@@ -529,7 +578,7 @@ bool ZRV2_autocon_run::trial_deferred(int baseline) {
       if (system->candidate_node == node) {
         drop_caches();
         erase_trial(node);
-        if (!evaluate(0)) break;
+        stale = true;
         continue;
       }
     } else {
@@ -545,6 +594,8 @@ bool ZRV2_autocon_run::trial_deferred(int baseline) {
       if (g->status == UNDER_DEF) under_defined = true;
     });
     if (!under_defined) break;
+    // The model changed: what it can still feel is asked again.
+    drop_unfelt_entries();
   }
   system->candidate_node = nullptr;
   for (ZRV2_autocon_candidate* c : deferred) {
@@ -552,5 +603,7 @@ bool ZRV2_autocon_run::trial_deferred(int baseline) {
     delete c;
   }
   deferred.clear();
+  // The model is left as the accepted proposals made it (the class reports read it).
+  if (!failed) restore();
   return !aborted();
 }

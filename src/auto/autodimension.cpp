@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "auto/auto_work_budget.h"
 #include "auto/autoconstrain.h"
 #include "auto/rank_record.h"
 #include "evaluate/dimension_system.h"
@@ -227,7 +228,17 @@ class autodim_run : public ZRV2_autodim_mask_walk {
 
   bool aborted() { return zrv2_poll_abort_by_option(context, 0) != 0; }
 
-  bool evaluate() { return zrv2_auto_evaluate(system, kEvaluationAutodimension, 0, keep_order, false); }
+  bool evaluate() {
+    budget.count(static_cast<long>(list.size()) + (pending != nullptr ? 1 : 0));
+    return zrv2_auto_evaluate(system, kEvaluationAutodimension, 0, keep_order, false);
+  }
+  // No further trial starts: aborted, or the work budget spent (the run is then cut short).
+  bool stopped() {
+    if (aborted()) return true;
+    if (!budget.spent()) return false;
+    cut_short = true;
+    return true;
+  }
 
   void erase_trial(ZRV2_v_node* v) {
     if (v == nullptr) return;
@@ -453,7 +464,7 @@ class autodim_run : public ZRV2_autodim_mask_walk {
     if (aborted()) return false;
     const double tolerance = context->angular_resolution;
     while (!heap.empty()) {
-      if (aborted()) break;
+      if (stopped()) break;
       auto best = heap.begin();
       for (auto it = heap.begin() + 1; it != heap.end(); ++it)
         if (zrv2_autodim_compare(*best, *it, tolerance)) best = it;
@@ -513,6 +524,8 @@ class autodim_run : public ZRV2_autodim_mask_walk {
   std::vector<autodim_entry> heap;
   ZRV2_v_node* pending = nullptr;
   int serials = 0;
+  ZRV2_auto_work_budget budget;
+  bool cut_short = false;  // the budget ended the run with proposals left untried
 };
 
 // The two analysis options, set for the run and restored when it ends.
@@ -569,6 +582,7 @@ int ZRV2_idimension_system::autodimension1() {
   bool ok = run.evaluate();
   if (ok) {
     run.list = application_geometry(this);
+    run.budget.size_for(static_cast<long>(run.list.size()));
     for (ZRV2_g_node* g : run.list)
       if (g->status == UNDER_DEF) run.under_defined.push_back(g);
     ok = run.collect();
@@ -587,5 +601,6 @@ int ZRV2_idimension_system::autodimension1() {
     evaluation_kind = kEvaluationNone;
   }
   candidate_node = nullptr;
-  return ZRV_AUTODIM_COMPLETED;
+  // Cut short by the work budget: the proposals made stand, the answer says the run did not finish.
+  return run.cut_short ? ZRV_AUTODIM_ABORTED : ZRV_AUTODIM_COMPLETED;
 }

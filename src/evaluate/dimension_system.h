@@ -471,7 +471,9 @@ class ZRV2_idimension_system : public ZRV2_node {
   // Automatic constraining, dimensioning and deduction of the system (auto/system_analysis.cpp).
   // Proposals and deductions go to the application through the automatic-constraint, automatic-
   // dimension and deduced-constraint callbacks.
-  void autoconstrain(const struct ZRV2_autocon_request& request);
+  // False when the run stopped before it was through: its work budget ran out or it was aborted
+  // (the proposals made until then stand).
+  bool autoconstrain(const struct ZRV2_autocon_request& request);
   // Re-runs the evaluation for automatic dimensioning of a merged, evaluated model; 1 when done.
   int autodim_evaluate();
   // ZRV_AUTODIM_*.

@@ -335,7 +335,8 @@ class ZRV2_manager {
   // after every record when `flush` is set. 1 when the dump was written completely.
   int debug_xmit(const char* file_name, int level, int mode, int profile, int flush);
   // Automatic constraining over the whole model (partitions merged into the root): ZRV_AUTOCON_ABORTED
-  // when the abort poll says stop before or after the analysis, else ZRV_AUTOCON_SUCCEEDED. Leaves
+  // when the abort poll says stop before or after the analysis, or when the analysis spent its work
+  // budget before it was through; else ZRV_AUTOCON_SUCCEEDED. Leaves
   // last_evaluation_type ZRV_NOT_EVAL.
   int autoconstrain(const ZRV2_autocon_request& request);
   // Automatic dimensioning: ZRV_AUTODIM_ABORTED on an abort at the start, else the root system's answer.

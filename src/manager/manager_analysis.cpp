@@ -187,8 +187,11 @@ int ZRV2_manager::autoconstrain(const ZRV2_autocon_request& request) {
   if (zrv2_poll_abort_by_option(context, 1) != 0) return ZRV_AUTOCON_ABORTED;
   int merged = 0;
   ZRV2_idimension_system* root = merge_partitions(&merged);
-  if (root != nullptr) root->autoconstrain(request);
+  // A run that stopped early (its work budget spent) answers as an aborted one: what was proposed
+  // until then stands, the rest of the search was not made.
+  const bool through = root == nullptr || root->autoconstrain(request);
   if (partitioning != 0 && merged != 0) queue_for_repartition(root);
+  if (!through) return ZRV_AUTOCON_ABORTED;
   return zrv2_poll_abort_by_option(context, 0) != 0 ? ZRV_AUTOCON_ABORTED : ZRV_AUTOCON_SUCCEEDED;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "foundation/newton/bound_handler.h"
 #include "geometry/dimensions/help_point.h"
@@ -47,6 +48,9 @@ bool nearly_straight(const V& d1, const V& d2, double rho) {
 
 V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 
+bool finite(const V& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+constexpr double kNoStep = std::numeric_limits<double>::quiet_NaN();
+
 }  // namespace
 
 double zrv2_parameter_step_from(ZRV2_geometry* curve, double t, double s) {
@@ -56,6 +60,7 @@ double zrv2_parameter_step_from(ZRV2_geometry* curve, double t, double s) {
 double ZRV2_geometry::turning_step(double t, double smallest, double largest) {
   V d1, d2;
   evaluate(t, nullptr, &d1, &d2, 1, 2);
+  if (!finite(d1) || !finite(d2)) return kNoStep;
   const double rho = linear_of(this);
   const double kappa = V::cross(d1, d2);
   const double q0 = V::dot(d1, d1);
@@ -90,6 +95,7 @@ double zrv2_line_scan_step(ZRV2_geometry* curve, double t, double smallest, doub
   if (curve == nullptr || line == nullptr) return smallest;
   V d1, d2, l, tangent;
   curve->evaluate(t, nullptr, &d1, &d2, 1, 2);
+  if (!finite(d1) || !finite(d2)) return kNoStep;
   line->line_direction(l, 1);
   V::unit(tangent, d1);
   const double rho = linear_of(curve);
@@ -111,6 +117,7 @@ double zrv2_line_scan_step(ZRV2_geometry* curve, double t, double smallest, doub
       }
       V e1, e2;
       curve->evaluate(t + s, nullptr, &e1, &e2, 1, 2);
+      if (!finite(e1) || !finite(e2)) return kNoStep;
       if (!nearly_straight(e1, e2, rho)) break;
       s *= 2.0;
     }
@@ -148,9 +155,11 @@ double zrv2_intersection_step(ZRV2_geometry* g, ZRV2_geometry* curve, double t, 
   double s = zrv2_parameter_step_from(curve, t, step);
   const double d0 = zrv2_distance_point_to_geometry(curve_point(curve, t), g);
   double d1 = zrv2_distance_point_to_geometry(curve_point(curve, t + s), g);
+  if (!std::isfinite(d0) || !std::isfinite(d1)) return kNoStep;
   const double out = curve->map_parameter_out(t);
   for (int i = 0; i < kMaxSamples; ++i) {
     const double dh = zrv2_distance_point_to_geometry(curve_point(curve, curve->map_parameter_in(out + kShrink * s)), g);
+    if (!std::isfinite(dh)) return kNoStep;
     if (std::fabs(d1 + d0) * 0.02 > std::fabs(dh - (d0 + (d1 - d0) * kShrink))) break;
     if (smallest > s) return smallest;
     if (!(s > 0.0)) break;  // no smaller step left
@@ -235,6 +244,11 @@ int ZRV2_curve_scan::refine_at(double t, bool* placed) {
   f.t2 = h2_->parameter(curve_->solve_state, 1);
   curve_->evaluate(f.t2, &f.p2, &f.d2, nullptr, 1, 2);
   h1_->position(f.p1, g_->solve_state, 1);
+  if (!std::isfinite(f.t2) || !finite(f.p2) || !finite(f.d2) || !finite(f.p1)) {
+    failed_ = true;
+    *placed = false;
+    return -1;
+  }
   for (int j = 0; j < n_; ++j) {
     const Found& e = found_[static_cast<size_t>(j)];
     if (V::distance(f.p2, e.p2) <= rho_ && V::distance(f.d2, e.d2) <= rho_) return j;
@@ -281,7 +295,7 @@ int ZRV2_curve_scan::walk_g(double lo, double hi, bool periodic, bool crossing, 
   double d_before = 0.0; // D: the one before
   double last_step = largest;
   bool after_discontinuity = false;
-  for (int index = 0; index < kMaxSamples && !full(); ++index) {
+  for (int index = 0; index < kMaxSamples && !full() && !failed_; ++index) {
     bool last = false;
     if (end - u <= tau) {
       u = end;
@@ -289,6 +303,10 @@ int ZRV2_curve_scan::walk_g(double lo, double hi, bool periodic, bool crossing, 
     }
     const V p = curve_point(curve_, u);
     const double j = zrv2_distance_point_to_geometry(p, g_);
+    if (!finite(p) || !std::isfinite(j)) {
+      failed_ = true;
+      break;
+    }
     if (index == 0 && periodic) f_last = d_before = j;
     double repeat_distance = -1.0;
     const int first_test = periodic ? 1 : 2;
@@ -321,7 +339,7 @@ int ZRV2_curve_scan::walk_g(double lo, double hi, bool periodic, bool crossing, 
       const int repeat = refine_at(u, &placed);
       if (repeat >= 0) repeat_distance = std::fabs(h2_->parameter(curve_->solve_state, 1) - found_[repeat].t2);
     }
-    if (last || full()) break;
+    if (last || full() || failed_) break;
 
     const double start = after_discontinuity ? u + tau : u;
     after_discontinuity = false;
@@ -333,6 +351,10 @@ int ZRV2_curve_scan::walk_g(double lo, double hi, bool periodic, bool crossing, 
       s = zrv2_line_scan_step(curve_, start, smallest, std::min(largest, end - start), g_);
     } else {
       s = curve_->turning_step(start, smallest, 10.0 * smallest);
+    }
+    if (std::isnan(s)) {
+      failed_ = true;
+      break;
     }
     if (!(s > 0.0)) s = smallest > 0.0 ? smallest : end - start;
     last_step = s;
@@ -407,8 +429,10 @@ Range range_of(ZRV2_geometry* c) {
   return Range{lo, lo + period, period / 100.0, true};
 }
 
+// NaN when the curve answered no finite derivatives at t.
 double advance(ZRV2_geometry* c, double t, const Range& r) {
   double s = c->turning_step(t, r.step, r.step);
+  if (std::isnan(s)) return s;
   if (!(s > 0.0)) s = r.step;
   return s;
 }
@@ -440,6 +464,10 @@ int ZRV2_curve_scan::scan_curve_pair() {
     f.t2 = h2_->parameter(c2->solve_state, 1);
     f.p1 = curve_point(c1, f.t1);
     f.p2 = curve_point(c2, f.t2);
+    if (!finite(f.p1) || !finite(f.p2)) {
+      failed_ = true;
+      return;
+    }
     for (int j = 0; j < n_; ++j) {
       const Found& e = found_[static_cast<size_t>(j)];
       if (V::distance(f.p1, e.p1) <= rho_ && V::distance(f.p2, e.p2) <= rho_) {
@@ -454,13 +482,17 @@ int ZRV2_curve_scan::scan_curve_pair() {
   };
 
   double u = r1.lo;
-  for (int i = 0; i < kMaxSamples && !full(); ++i) {
+  for (int i = 0; i < kMaxSamples && !full() && !failed_; ++i) {
     bool last_outer = false;
     if (r1.end - u <= tau1) {
       u = r1.end;
       last_outer = true;
     }
     const V q1 = curve_point(c1, u);
+    if (!finite(q1)) {
+      failed_ = true;
+      break;
+    }
     double d_last = 0.0;
     double p_before = 0.0;
     if (seeded) {
@@ -470,25 +502,37 @@ int ZRV2_curve_scan::scan_curve_pair() {
     }
     double v = r2.lo;
     double previous_v = r2.lo;
-    for (int j = 0; j < kMaxSamples && !full(); ++j) {
+    for (int j = 0; j < kMaxSamples && !full() && !failed_; ++j) {
       bool last_inner = false;
       if (r2.end - v <= tau2) {
         v = r2.end;
         last_inner = true;
       }
       const double n = V::distance(q1, curve_point(c2, v));
+      if (!std::isfinite(n)) {
+        failed_ = true;
+        break;
+      }
       bool start = j >= (seeded ? 1 : 2) && (n - d_last) * (d_last - p_before) < 0.0;
       if ((i == 0 || last_outer) && (j == 0 || last_inner)) start = true;
       if (start) refine_pair(u, j == 0 ? r2.lo : previous_v);
-      if (last_inner) break;
+      if (last_inner || failed_) break;
       step2 = advance(c2, v, r2);
+      if (std::isnan(step2)) {
+        failed_ = true;
+        break;
+      }
       p_before = d_last;
       d_last = n;
       previous_v = v;
       v = std::min(v + step2, r2.end);
     }
-    if (last_outer) break;
+    if (last_outer || failed_) break;
     step1 = advance(c1, u, r1);
+    if (std::isnan(step1)) {
+      failed_ = true;
+      break;
+    }
     u = std::min(u + step1, r1.end);
   }
   return n_;

@@ -4,7 +4,9 @@
 // distance to the other geometry is watched for local extrema (minima for crossings), and each
 // suspicious sample is refined by a locate operation of the placement families. Refined pairs that are
 // new are written as help points into the caller's arrays (the caller owns them). Curve points are read
-// transformed, in the current solve phase. The ZRV2_geometry members (help_scan_bounded,
+// transformed, in the current solve phase. A curve that answers a point or derivative that is not a
+// finite number ends the scan at once: it answers the pairs recorded before, and the step rules
+// answer NaN for such a curve. The ZRV2_geometry members (help_scan_bounded,
 // intersect_scan_bounded, intersect_scan_periodic, turning_step) are declared with the class.
 
 #include <vector>
@@ -59,6 +61,8 @@ class ZRV2_curve_scan {
   int scan_curve_pair();
 
   int recorded() const { return n_; }
+  // The scan ended at a point or derivative that was not a finite number.
+  bool failed() const { return failed_; }
 
  private:
   struct Found {
@@ -85,6 +89,7 @@ class ZRV2_curve_scan {
   int capacity_;
   Mode mode_;
   int n_ = 0;
+  bool failed_ = false;
   ZRV2_help_point* h1_ = nullptr;  // owned
   ZRV2_help_point* h2_ = nullptr;  // owned
   std::vector<Found> found_;       // sized once to the capacity
