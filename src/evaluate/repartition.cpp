@@ -76,6 +76,115 @@ void walk_ring(ZRV2_node_list& list, F&& f) {
   } while (node != nullptr && node != list.head);
 }
 
+// A constraint this group holds of a shared line: marked by the group's flood, on the application
+// list, numbered.
+bool qualifies(ZRV2_v_node* c, ZRV2_idimension_system* system, const ZRV2_flag& mark) {
+  return c != nullptr && mark.is_marked(c) && on_application_list(c, system) && c->order_number != -1;
+}
+
+// The links of a shared line's ring that lie at most this many apart in the ring are put in ring
+// order by walking forward from each; more of them take the walk over the whole ring.
+constexpr std::size_t kRingOrderedLinks = 8;
+
+// Puts `found` (links in the line's ring, any order) into ring order from the head, onto `out`.
+// Each link walks forward, all in step, until it meets another of them (its successor) or the head
+// (it is the last); the walk ends once every link but the last knows its successor, so it costs the
+// gaps between the links, not the ring. False when the ring does not answer within the budget.
+bool order_in_ring(const ZRV2_stack<ZRV2_h_node>& found, ZRV2_node* head, std::size_t budget,
+                   ZRV2_stack<ZRV2_h_node>& out) {
+  const std::size_t m = found.count();
+  if (m <= 1) {
+    if (m == 1) out.push(found.at(0));
+    return true;
+  }
+  if (m > kRingOrderedLinks) return false;
+  ZRV2_node* cursor[kRingOrderedLinks];
+  int successor[kRingOrderedLinks];  // -1 not yet known, -2 the last before the head
+  bool is_successor[kRingOrderedLinks] = {};
+  for (std::size_t k = 0; k < m; ++k) {
+    cursor[k] = found.at(k);
+    successor[k] = -1;
+  }
+  std::size_t known = 0, last = 0, steps = 0;
+  while (known + last < m) {
+    for (std::size_t k = 0; k < m; ++k) {
+      if (successor[k] != -1) continue;
+      if (++steps > budget) return false;
+      ZRV2_node* next = cursor[k]->next;
+      if (next == nullptr) return false;
+      if (next == head) {
+        successor[k] = -2;
+        ++last;
+        continue;
+      }
+      for (std::size_t j = 0; j < m; ++j)
+        if (next == found.at(j)) successor[k] = static_cast<int>(j);
+      if (successor[k] >= 0) {
+        if (is_successor[successor[k]]) return false;
+        is_successor[successor[k]] = true;
+        ++known;
+      }
+      cursor[k] = next;
+    }
+    if (last > 1) return false;
+    if (known == m - 1) break;
+  }
+  std::size_t first = m;
+  for (std::size_t k = 0; k < m; ++k)
+    if (!is_successor[k]) first = first == m ? k : m + 1;
+  if (first >= m) return false;
+  std::size_t taken = 0;
+  for (int k = static_cast<int>(first); k >= 0 && taken < m; k = successor[k], ++taken) out.push(found.at(k));
+  return taken == m;
+}
+
+// The group's part of a shared line found from the group's own constraints, when the collector
+// vouches for the line: every link and dependant of the line then belongs to a constraint whose
+// visit adds the line, so a marked one from an earlier group brought the line into that group,
+// whose copy took it (a group of fixed geometry numbers its constraints -1, which never qualify);
+// what still qualifies belongs to this group. Same entries, same order as the walk over the whole
+// line. False (nothing decided) when the collector does not vouch or the order cannot be found.
+bool group_part_of_line(ZRV2_g_node* line, ZRV2_idimension_system* system, const ZRV2_flag& mark,
+                        ZRV2_all_associated* group, ZRV2_stack<ZRV2_h_node>& links,
+                        ZRV2_stack<ZRV2_v_node>& dependent) {
+  if (group == nullptr) return false;
+  zrv2_pointer_set* const set = line->dependencies;
+  const std::size_t record = set != nullptr ? static_cast<std::size_t>(set->constraint_count) : 0;
+  // A group larger than what hangs on the line is cheaper to find from the line.
+  if (group->value_nodes.count() > record + kRingOrderedLinks) return false;
+  if (!group->copies_from_group(line)) return false;
+  ZRV2_stack<ZRV2_h_node> found;
+  ZRV2_stack<ZRV2_v_node> depending;
+  for (std::size_t i = group->value_nodes.count(); i-- > 0;) {
+    ZRV2_v_node* c = group->value_nodes.at(i);
+    ZRV2_d_node* d = c != nullptr ? c->to_d_node() : nullptr;
+    if (d == nullptr || !qualifies(c, system, mark)) continue;
+    for (ZRV2_h_node* link : {d->first_link(), d->second_link()})
+      if (link != nullptr && link->owner_list == line->end_links && group->in_ring(link)) found.push(link);
+    if (set != nullptr && set->constraint_position(c) >= 0) depending.push(c);
+  }
+  ZRV2_node* const head = line->end_links != nullptr ? line->end_links->head : nullptr;
+  if (!found.empty() && (head == nullptr || !order_in_ring(found, head, 64 + 4 * record, links))) return false;
+  // Record order: by place (a group holds few of a line's dependants; more take the sweep).
+  const std::size_t n = depending.count();
+  if (n > kRingOrderedLinks) return false;
+  ZRV2_v_node* by_place[kRingOrderedLinks];
+  int places[kRingOrderedLinks];
+  for (std::size_t i = 0; i < n; ++i) {
+    ZRV2_v_node* c = depending.at(i);
+    const int place = set->constraint_position(c);
+    std::size_t k = i;
+    for (; k > 0 && places[k - 1] > place; --k) {
+      places[k] = places[k - 1];
+      by_place[k] = by_place[k - 1];
+    }
+    places[k] = place;
+    by_place[k] = c;
+  }
+  for (std::size_t i = 0; i < n; ++i) dependent.push(by_place[i]);
+  return true;
+}
+
 }  // namespace
 
 // ---- Numbering a group ----
@@ -90,7 +199,7 @@ void zrv2_assign_partition(ZRV2_manager*, ZRV2_all_associated& collector, std::i
     ZRV2_g_node* g = collector.geometry.at(i);
     if (!collector.shareable(g)) continue;
     if (copy_shareable != 0) {
-      zrv2_make_partition_copy(g, *collector.mark);
+      zrv2_make_partition_copy(g, *collector.mark, &collector);
     } else if (keep_shareable_marks == 0) {
       collector.mark->clear_mark(g);
       g->order_number = -1;
@@ -98,32 +207,36 @@ void zrv2_assign_partition(ZRV2_manager*, ZRV2_all_associated& collector, std::i
   }
 }
 
-ZRV2_g_node* zrv2_make_partition_copy(ZRV2_g_node* line, ZRV2_flag& mark) {
+ZRV2_g_node* zrv2_make_partition_copy(ZRV2_g_node* line, ZRV2_flag& mark, ZRV2_all_associated* group) {
   if (line == nullptr || line->owner_list == nullptr || !line->has_geometry()) return nullptr;
   ZRV2_idimension_system* system = line->dimension_system();
-  // 1. What this group holds of the line.
+  // 1. What this group holds of the line: its marked, numbered application constraints among the
+  // line's end links (in ring order) and dependants (in record order), and its attached nodes.
   ZRV2_stack<ZRV2_h_node> links;
-  if (line->end_links != nullptr && line->end_links->head != nullptr) {
-    ZRV2_node* node = line->end_links->head;
-    do {
-      auto* link = static_cast<ZRV2_h_node*>(node);
-      ZRV2_v_node* c = link->node();
-      if (c != nullptr && mark.is_marked(c) && on_application_list(c, system) && c->order_number != -1) links.push(link);
-      node = node->next;
-    } while (node != line->end_links->head);
+  ZRV2_stack<ZRV2_v_node> dependent;
+  if (!group_part_of_line(line, system, mark, group, links, dependent)) {
+    links.clear();
+    dependent.clear();
+    if (line->end_links != nullptr && line->end_links->head != nullptr) {
+      ZRV2_node* node = line->end_links->head;
+      do {
+        auto* link = static_cast<ZRV2_h_node*>(node);
+        if (qualifies(link->node(), system, mark)) links.push(link);
+        node = node->next;
+      } while (node != line->end_links->head);
+    }
+    if (zrv2_pointer_set* set = line->dependencies) {
+      for (int i = 0; i < set->constraint_count; ++i) {
+        ZRV2_v_node* c = set->constraint_at(i);
+        if (c != nullptr && c->to_d_node() != nullptr && qualifies(c, system, mark)) dependent.push(c);
+      }
+    }
   }
   ZRV2_stack<ZRV2_g_node> attached;
-  ZRV2_stack<ZRV2_v_node> dependent;
   if (zrv2_pointer_set* set = line->dependencies) {
     for (int i = 0; i < set->attached_count; ++i) {
       ZRV2_g_node* g = set->attached_at(i);
       if (g != nullptr && mark.is_marked(g) && !g->is_internal() && g->order_number != -1) attached.push(g);
-    }
-    for (int i = 0; i < set->constraint_count; ++i) {
-      ZRV2_v_node* c = set->constraint_at(i);
-      if (c != nullptr && c->to_d_node() != nullptr && mark.is_marked(c) && on_application_list(c, system) &&
-          c->order_number != -1)
-        dependent.push(c);
     }
   }
   // 2. The copy, directly after the line.

@@ -47,6 +47,12 @@ class ZRV2_all_associated : public ZRV2_partition_collector {
   virtual bool expands(ZRV2_g_node* node);
   // zrv2_is_partition_shareable of the node, as this collector's pass sees it.
   virtual bool shareable(ZRV2_g_node* node);
+  // Whether the partition copy of the shared line may gather what the collected group holds of the
+  // line from the group's own constraints rather than from every link and dependant of the line
+  // (see zrv2_make_partition_copy); `in_ring` then answers for an end link of a group constraint
+  // whether it sits in the line's link ring. Never here.
+  virtual bool copies_from_group(ZRV2_g_node* line);
+  virtual bool in_ring(ZRV2_node* link);
 
   void add_geometry(ZRV2_g_node* node) override;
   void add_value_node(ZRV2_v_node* node) override;
@@ -93,10 +99,17 @@ class ZRV2_part_associated : public ZRV2_all_associated {
   // test walks all the line's end links. The answer holds while the collector lives: a pass moves
   // links only off shareable lines (onto their partition copies), which leaves them shareable.
   bool shareable(ZRV2_g_node* node) override;
+  // Found once per shared line and kept, by zrv2_line_entries_follow_collection: while the pass
+  // lasts a shared line only gives links and dependants away, which keeps the answer, and the links
+  // of its ring are marked when it is found.
+  bool copies_from_group(ZRV2_g_node* line) override;
+  bool in_ring(ZRV2_node* link) override;
 
  private:
   ZRV2_auto_reset_flag answered_;   // lines whose answer is known
   ZRV2_auto_reset_flag shareable_;  // of those, the shareable ones
+  ZRV2_auto_reset_flag probed_;     // shared lines whose entries were examined
+  ZRV2_auto_reset_flag vouched_;    // of those, the ones copied from the group, with their ring links
 };
 
 // A fixed LINE in no set, without a curve-function list and without an active DEPENDENCE or
@@ -112,8 +125,14 @@ bool zrv2_is_ordinary_fixed(ZRV2_g_node* node);
 void zrv2_assign_partition(ZRV2_manager* manager, ZRV2_all_associated& collector, std::int32_t h, int copy_shareable,
                            int keep_shareable_marks);
 // Makes the partition copy of a shared line for the group marked by `mark` (see the source for the
-// steps). Answers the copy, or null when none could be made (no geometry or no list).
-ZRV2_g_node* zrv2_make_partition_copy(ZRV2_g_node* line, ZRV2_flag& mark);
+// steps). Answers the copy, or null when none could be made (no geometry or no list). With the
+// group's collector, the group's part of the line is found from the group's own constraints where
+// the collector allows it; the copy comes out the same either way.
+ZRV2_g_node* zrv2_make_partition_copy(ZRV2_g_node* line, ZRV2_flag& mark, ZRV2_all_associated* group = nullptr);
+// Whether every end link and every dependent constraint of the line belongs to a constraint whose
+// flood visit (collect_partition_nodes) adds the line itself; `ring` (when given) marks each end
+// link of the line. One walk over the line's links and record.
+bool zrv2_line_entries_follow_collection(ZRV2_g_node* line, ZRV2_flag* ring);
 // Keeps one node per shared representative in the system and merges every other copy of it there
 // into the kept one (the merged copies are erased); copies in other systems are registered again.
 void zrv2_collapse_partition_copies(ZRV2_idimension_system* system);

@@ -143,9 +143,75 @@ void ZRV2_all_associated::set_order_numbers(std::int32_t value) {
 }
 
 bool ZRV2_all_associated::shareable(ZRV2_g_node* node) { return zrv2_is_partition_shareable(node); }
+bool ZRV2_all_associated::copies_from_group(ZRV2_g_node*) { return false; }
+bool ZRV2_all_associated::in_ring(ZRV2_node*) { return false; }
 
 ZRV2_part_associated::ZRV2_part_associated(ZRV2_flag& mark_)
-    : ZRV2_all_associated(mark_), answered_(mark_.pool()), shareable_(mark_.pool()) {}
+    : ZRV2_all_associated(mark_),
+      answered_(mark_.pool()),
+      shareable_(mark_.pool()),
+      probed_(mark_.pool()),
+      vouched_(mark_.pool()) {}
+
+bool ZRV2_part_associated::copies_from_group(ZRV2_g_node* line) {
+  if (line == nullptr) return false;
+  if (!probed_.is_marked(line)) {
+    probed_.mark(line);
+    if (zrv2_line_entries_follow_collection(line, &vouched_)) vouched_.mark(line);
+  }
+  return vouched_.is_marked(line);
+}
+
+bool ZRV2_part_associated::in_ring(ZRV2_node* link) { return link != nullptr && vouched_.is_marked(link); }
+
+namespace {
+
+// Answers whether a constraint's flood visit adds one given geometry.
+class adds_geometry_probe : public ZRV2_partition_collector {
+ public:
+  explicit adds_geometry_probe(ZRV2_g_node* wanted) : wanted_(wanted) {}
+  void add_geometry(ZRV2_g_node* node) override { found_ = found_ || node == wanted_; }
+  void add_value_node(ZRV2_v_node*) override {}
+  void add_parameter_node(ZRV2_p_node*) override {}
+  bool found() const { return found_; }
+
+ private:
+  ZRV2_g_node* wanted_;
+  bool found_ = false;
+};
+
+bool visit_adds(ZRV2_v_node* constraint, ZRV2_g_node* line) {
+  adds_geometry_probe probe(line);
+  constraint->collect_partition_nodes(&probe);
+  return probe.found();
+}
+
+}  // namespace
+
+bool zrv2_line_entries_follow_collection(ZRV2_g_node* line, ZRV2_flag* ring) {
+  if (line == nullptr) return false;
+  // End links: each must be one of the two links of a dimension node that names the line.
+  if (line->end_links != nullptr && line->end_links->head != nullptr) {
+    ZRV2_node* node = line->end_links->head;
+    do {
+      auto* link = static_cast<ZRV2_h_node*>(node);
+      ZRV2_v_node* c = link->node();
+      ZRV2_d_node* d = c != nullptr ? c->to_d_node() : nullptr;
+      if (d == nullptr || (d->first_link() != link && d->second_link() != link) || !visit_adds(c, line)) return false;
+      if (ring != nullptr) ring->mark(link);
+      node = node->next;
+      if (node == nullptr) return false;
+    } while (node != line->end_links->head);
+  }
+  // Dependent constraints: each dimension node among them must name the line in its visit.
+  if (zrv2_pointer_set* set = line->dependencies) {
+    for (int i = 0; i < set->constraint_count; ++i) {
+      ZRV2_v_node* c = set->constraint_at(i);
+      if (c != nullptr && c->to_d_node() != nullptr && !visit_adds(c, line)) return false;
+    }
+  }
+  return true;
+}
 
 bool ZRV2_part_associated::expands(ZRV2_g_node* node) { return !shareable(node); }
 

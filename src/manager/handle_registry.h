@@ -7,6 +7,7 @@
 // destructor, so the set never holds a node that is gone. Owned by the manager, which outlives its
 // nodes.
 
+#include <cstddef>
 #include <unordered_set>
 
 class ZRV2_s_node;
@@ -32,6 +33,8 @@ class ZRV2_handle_registry {
   // never read, so the handle of an erased node is answered safely (the conversion of a handle to its
   // status-node base is a fixed offset, not a read).
   bool is_live(const ZRV2_s_node* node) const;
+  // How many nodes are entered.
+  std::size_t count() const { return live_.size(); }
 
  private:
   std::unordered_set<const ZRV2_s_node*> live_;

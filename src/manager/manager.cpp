@@ -87,6 +87,9 @@ void ZRV2_manager::teardown() {
   torn_down = true;
   if (root_system == nullptr) return;
   ZRV2_idimension_system* root = merge_partitions(nullptr);
+  // Every node erased with the model notes itself on the erasing-node stack until the model is
+  // gone; room for the handed-out ones is made at once rather than by doubling while they go.
+  erasing_nodes.grow(erasing_nodes.count() + handles.count());
   delete_system(root);
   // Nothing is being destroyed any more.
   erasing_nodes.clear();

@@ -107,6 +107,20 @@ void drop_index_when_small(zrv2_pointer_set& set) {
   set.constraint_index = nullptr;
 }
 
+// Takes entry i (0 <= i < count) out of the live entries.
+void close_gap(zrv2_pointer_set& set, int i) {
+  // Whichever side of the entry is shorter moves over it; the order of the rest stays.
+  ZRV2_v_node**& live = set.constraints;
+  if (i < set.constraint_count - 1 - i) {
+    std::copy_backward(live, live + i, live + i + 1);
+    ++live;
+  } else {
+    std::copy(live + i + 1, live + set.constraint_count, live + i);
+  }
+  --set.constraint_count;
+  if (set.constraint_count == 0) live = set.constraint_block;
+}
+
 }  // namespace
 
 int zrv2_pointer_set::constraint_position(ZRV2_v_node* node) const {
@@ -120,7 +134,9 @@ int zrv2_pointer_set::constraint_position(ZRV2_v_node* node) const {
 void zrv2_pointer_set::clear() {
   delete constraint_index;
   constraint_index = nullptr;
-  delete[] constraints;
+  delete[] constraint_block;
+  constraint_block = nullptr;
+  constraint_block_size = 0;
   constraints = nullptr;
   delete[] attached;
   attached = nullptr;
@@ -134,16 +150,25 @@ void zrv2_pointer_set::clear() {
 void zrv2_pointer_set::add_constraint(ZRV2_v_node* node) {
   if (node == nullptr || constraint_position(node) >= 0) return;
   if (constraints == nullptr) {
-    constraints = new ZRV2_v_node*[2];
+    constraint_block = new ZRV2_v_node*[2];
+    constraint_block_size = 2;
+    constraints = constraint_block;
     constraint_capacity = 2;
     constraint_count = 0;
   } else if (constraint_count >= constraint_capacity) {
     const int grown = std::max(4 * constraint_capacity / 3, constraint_capacity + 1);
     auto* block = new ZRV2_v_node*[grown];
     std::copy(constraints, constraints + constraint_count, block);
-    delete[] constraints;
+    delete[] constraint_block;
+    constraint_block = block;
+    constraint_block_size = grown;
     constraints = block;
     constraint_capacity = grown;
+  } else if (constraints + constraint_count >= constraint_block + constraint_block_size) {
+    // Room within the capacity, but the start has moved up to the end of the block: the entries go
+    // back to its front.
+    std::copy(constraints, constraints + constraint_count, constraint_block);
+    constraints = constraint_block;
   }
   constraints[constraint_count++] = node;
   if (constraint_index != nullptr)
@@ -158,8 +183,7 @@ void zrv2_pointer_set::remove_constraint(ZRV2_v_node* node) {
   if (4 * constraint_count > 3 * constraint_capacity || constraint_capacity < 3) {
     if (i < 0) return;
     if (constraint_index != nullptr) constraint_index->erase(node);
-    std::copy(constraints + i + 1, constraints + constraint_count, constraints + i);
-    --constraint_count;
+    close_gap(*this, i);
     drop_index_when_small(*this);
     return;
   }
@@ -168,12 +192,12 @@ void zrv2_pointer_set::remove_constraint(ZRV2_v_node* node) {
   // an allocation of the whole array on every few removals from a large record.
   if (i >= 0) {
     if (constraint_index != nullptr) constraint_index->erase(node);
-    std::copy(constraints + i + 1, constraints + constraint_count, constraints + i);
-    --constraint_count;
+    close_gap(*this, i);
   }
   constraint_capacity = std::max(2, 7 * constraint_capacity / 8);
   drop_index_when_small(*this);
 }
+
 
 ZRV2_v_node* zrv2_pointer_set::constraint_at(int index) const {
   return index >= 0 && index < constraint_count ? constraints[index] : nullptr;

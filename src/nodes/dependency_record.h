@@ -74,9 +74,14 @@ struct zrv2_pointer_set {
                          ZRV2_node** out_nodes, int* out_serials) const;
 
   ZRV2_g_node* base_node = nullptr;        // the node this one is attached to; not owned
-  ZRV2_v_node** constraints = nullptr;     // owned; the dependent constraint and radius nodes
+  // The dependent constraint and radius nodes: `constraints` points at the first live entry inside
+  // the owned block, so that taking entries off the front (a shared line giving up its dependants
+  // one after another) moves the start rather than the rest of the array.
+  ZRV2_v_node** constraints = nullptr;
   std::int32_t constraint_count = 0;
   std::int32_t constraint_capacity = 0;
+  ZRV2_v_node** constraint_block = nullptr;  // owned; constraint_block_size entries
+  std::int32_t constraint_block_size = 0;
   ZRV2_g_node** attached = nullptr;        // owned; the attached nodes
   std::int32_t attached_count = 0;
   std::int32_t attached_capacity = 0;

@@ -424,7 +424,7 @@ int ZRV2_g_node::count_dependencies(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stac
   if (dependencies == nullptr) return count;
   for (int i = 0; i < dependencies->attached_count; ++i) take(dependencies->attached[i]);
   for (int i = 0; i < dependencies->constraint_count; ++i) {
-    ZRV2_v_node* v = dependencies->constraints[i];
+    ZRV2_v_node* v = dependencies->constraint_at(i);
     ZRV2_d_node* d = v != nullptr ? v->to_d_node() : nullptr;
     if (d == nullptr) continue;
     ZRV2_stack<ZRV2_g_node> found;

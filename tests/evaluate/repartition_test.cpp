@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "evaluate/partition_fixture.h"
 #include "geometry/dimensions/value_holders.h"
 #include "geometry/recording_provider.h"
+#include "nodes/dependency_record.h"
 #include "nodes/e_node.h"
 #include "nodes/r_node.h"
 #include "zrv/zrv_enums.h"
@@ -466,6 +468,169 @@ TEST_F(RepartitionTest, FixedPointsOnTheirBisectorLineAreLinked) {
   ZRV2_g_node* d = point(root(), 3, 3, true);
   new ZRV2_d_node(nullptr, c, d, &root()->d_list, MIDPOINT, nullptr, 0);
   EXPECT_EQ(zrv2_link_fixed_bisector_lines(root()), 1);
+}
+
+}  // namespace
+}  // namespace partition_test
+
+namespace partition_test {
+namespace {
+
+// A model built through the public functions on a fake application: one fixed axis and parts that
+// each hold a line and points on it, tied to the axis by several constraints made part by part in
+// turn, so that the axis's links and dependants of one part lie apart, in no simple order.
+struct SharedAxisModel {
+  SharedAxisModel() {
+    app.register_with(handle);
+    zrv_test::FakeGeometry* const a = app.add_line(0, 0, 1, 0);
+    axis = ZRV_add_g(handle, a);
+    ZRV_fix(handle, axis);
+    // Links to the axis per part: one, two, three, the most the ring walk orders, more than that.
+    const int ties[] = {1, 2, 3, 8, 11, 2};
+    const int parts = static_cast<int>(sizeof(ties) / sizeof(ties[0]));
+    std::vector<zrv_test::FakeGeometry*> lines, points;
+    std::vector<ZRV2_g_node*> line_nodes, point_nodes;
+    for (int k = 0; k < parts; ++k) {
+      zrv_test::FakeGeometry* const l = app.add_line(0, 1.0 + k, 1, 0.01 * k);
+      lines.push_back(l);
+      line_nodes.push_back(ZRV_add_g(handle, l));
+      for (int j = 0; j < ties[k]; ++j) {
+        zrv_test::FakeGeometry* const p = app.add_point(j, 1.0 + k);
+        points.push_back(p);
+        point_nodes.push_back(ZRV_add_g(handle, p));
+        made.push_back(ZRV_add_d(handle, app.add_dimension(ZRV_COINCIDENT, 0.0, p, l), point_nodes.back(),
+                                 line_nodes.back()));
+      }
+    }
+    // A fixed point at a distance from the axis: a group of fixed geometry only.
+    zrv_test::FakeGeometry* const fixed = app.add_point(3, -2);
+    ZRV2_g_node* const fixed_node = ZRV_add_g(handle, fixed);
+    ZRV_fix(handle, fixed_node);
+    made.push_back(ZRV_add_d(handle, app.add_dimension(ZRV_DISTANCE, 2.0, fixed, a), fixed_node, axis));
+    // Round r ties the r-th point of every part that has one; the first tie of a part is its line's
+    // parallel, and the axis comes first in every third.
+    std::size_t first_point = 0;
+    std::vector<std::size_t> first_points;
+    for (int k = 0; k < parts; ++k) {
+      first_points.push_back(first_point);
+      first_point += static_cast<std::size_t>(ties[k]);
+    }
+    int n = 0;
+    for (int r = 0; r < 11; ++r) {
+      for (int k = 0; k < parts; ++k) {
+        if (r >= ties[k]) continue;
+        const bool axis_first = ++n % 3 == 0;
+        zrv_test::FakeGeometry* const g = r == 0 ? lines[k] : points[first_points[k] + r];
+        ZRV2_g_node* const node = r == 0 ? line_nodes[k] : point_nodes[first_points[k] + r];
+        const int kind = r == 0 ? ZRV_PARALLEL : ZRV_DISTANCE;
+        made.push_back(axis_first ? ZRV_add_d(handle, app.add_dimension(kind, 1.0 + r, a, g), axis, node)
+                                  : ZRV_add_d(handle, app.add_dimension(kind, 1.0 + r, g, a), node, axis));
+      }
+    }
+  }
+  ~SharedAxisModel() { ZRV_delete_dimension_system(handle); }
+
+  ZRV2_manager* manager() const { return handle->manager; }
+  ZRV2_idimension_system* root() const { return manager()->root_system; }
+
+  int index_of(ZRV2_v_node* c) const {
+    for (std::size_t i = 0; i < made.size(); ++i)
+      if (made[i] == c) return static_cast<int>(i);
+    return -1;
+  }
+  // The constraints of a geometry's end links in ring order, then a separator, then its dependants
+  // in record order.
+  std::vector<int> holdings(ZRV2_g_node* g) const {
+    std::vector<int> out;
+    if (g->end_links != nullptr && g->end_links->head != nullptr) {
+      ZRV2_node* n = g->end_links->head;
+      do {
+        auto* link = static_cast<ZRV2_h_node*>(n);
+        out.push_back(index_of(link->node()) * 2 + (link->node()->to_d_node()->first_link() == link ? 0 : 1));
+        n = n->next;
+      } while (n != g->end_links->head);
+    }
+    out.push_back(-1);
+    if (g->dependencies != nullptr)
+      for (int i = 0; i < g->dependencies->constraint_count; ++i)
+        out.push_back(index_of(g->dependencies->constraint_at(i)));
+    return out;
+  }
+
+  // The first re-partitioning pass run by hand over the root with the given collector: each group
+  // gets its copy of the axis. Answers the holdings of every copy in the order they were made, then
+  // of the axis.
+  template <class Collector>
+  std::vector<std::vector<int>> first_pass() {
+    std::vector<std::vector<int>> out;
+    ZRV2_auto_flag mark(&manager()->context->flag_pool);
+    {
+      Collector first(mark);
+      ZRV2_node* node = root()->unknown_list.head;
+      do {
+        auto* g = static_cast<ZRV2_g_node*>(node);
+        if (!mark.is_marked(g) && !zrv2_is_partition_shareable(g)) {
+          first.start_from_geometry(g);
+          zrv2_assign_partition(manager(), first, first.all_fixed != 0 ? -1 : 1, first.all_fixed == 0 ? 1 : 0, 0);
+        }
+        node = node->next;
+      } while (node != root()->unknown_list.head);
+    }
+    copies = axis->partition_copies != nullptr ? axis->partition_copies->count() : 0;
+    for (int i = 0; i < copies; ++i) out.push_back(holdings(axis->partition_copies->at(i)));
+    out.push_back(holdings(axis));
+    root()->unknown_list.clear_flag(&mark);
+    root()->d_list.clear_flag(&mark);
+    return out;
+  }
+
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* handle = new (memory) ZRV_dimension_system();
+  zrv_test::FakeApplication app;
+  ZRV2_g_node* axis = nullptr;
+  std::vector<ZRV2_v_node*> made;
+  int copies = 0;
+};
+
+// The first pass's collector with the copies gathered by walking the whole shared line.
+class WholeLineCollector : public ZRV2_part_associated {
+ public:
+  using ZRV2_part_associated::ZRV2_part_associated;
+  bool copies_from_group(ZRV2_g_node*) override { return false; }
+};
+
+TEST(PartitionCopyFromGroup, CopiesHoldTheSameLinksAndDependantsInTheSameOrderAsFromTheWholeLine) {
+  SharedAxisModel from_group, from_line;
+  ASSERT_EQ(from_group.made.size(), 55u);
+  ASSERT_EQ(std::count(from_group.made.begin(), from_group.made.end(), nullptr), 0);
+  const std::vector<std::vector<int>> group_copies = from_group.first_pass<ZRV2_part_associated>();
+  const std::vector<std::vector<int>> line_copies = from_line.first_pass<WholeLineCollector>();
+  // Six parts, each with its own copy; the fixed-only group leaves its distance on the axis.
+  ASSERT_EQ(from_group.copies, 6);
+  EXPECT_EQ(group_copies, line_copies);
+  for (int i = 0; i < from_group.copies; ++i) EXPECT_GT(group_copies[static_cast<std::size_t>(i)].size(), 2u) << i;
+  const std::vector<int>& axis_left = group_copies.back();
+  EXPECT_EQ(std::count(axis_left.begin(), axis_left.end(), -1), 1);
+  EXPECT_EQ(axis_left.size(), 3u);  // the fixed point's distance: its link, the separator, its entry
+}
+
+TEST(PartitionCopyFromGroup, LineEntriesFollowCollectionUnlessADependantDoesNotNameTheLine) {
+  SharedAxisModel model;
+  EXPECT_TRUE(zrv2_line_entries_follow_collection(model.axis, nullptr));
+  // A dependant that names the axis nowhere (entered by hand) makes the axis fall back to the walk.
+  ZRV2_g_node* const other = static_cast<ZRV2_g_node*>(model.root()->unknown_list.head->next);
+  ASSERT_NE(other, model.axis);
+  ZRV2_v_node* stranger = nullptr;
+  for (ZRV2_v_node* c : model.made)
+    if (c->to_d_node()->first_end_node() != model.axis && c->to_d_node()->second_end_node() != model.axis) {
+      stranger = c;
+      break;
+    }
+  ASSERT_NE(stranger, nullptr);
+  model.axis->ensure_dependencies().add_constraint(stranger);
+  EXPECT_FALSE(zrv2_line_entries_follow_collection(model.axis, nullptr));
+  model.axis->dependencies->remove_constraint(stranger);
+  EXPECT_TRUE(zrv2_line_entries_follow_collection(model.axis, nullptr));
 }
 
 }  // namespace

@@ -218,3 +218,44 @@ TEST(DependencyRecordTest, LargeRecordKeepsTheStorageRulesAndOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A shared line gives up its dependants from the front while others arrive at the back: the entries
+// keep their order, the capacity follows the same rules, and the live entries stay inside the block
+// (the start moves up on a front removal and comes back to the block's front when the end is met).
+TEST(DependencyRecordTest, FrontRemovalsAndAdditionsKeepOrderWithinTheBlock) {
+  for (const int size : {3, 4, 40}) {
+    Entries e(size + 120);
+    zrv2_pointer_set set;
+    std::vector<ZRV2_v_node*> model;
+    for (int i = 0; i < size; ++i) {
+      set.add_constraint(e[i]);
+      model.push_back(e[i]);
+    }
+    const int capacity = set.constraint_capacity;
+    for (int k = 0; k < 120; ++k) {
+      set.remove_constraint(model.front());
+      model.erase(model.begin());
+      set.add_constraint(e[size + k]);
+      model.push_back(e[size + k]);
+      ASSERT_EQ(set.constraint_capacity, capacity) << size << " " << k;
+      ASSERT_EQ(set.constraint_count, static_cast<int>(model.size()));
+      ASSERT_GE(set.constraints, set.constraint_block);
+      ASSERT_LE(set.constraints + set.constraint_count, set.constraint_block + set.constraint_block_size);
+      for (int i = 0; i < set.constraint_count; ++i) {
+        ASSERT_EQ(set.constraint_at(i), model[static_cast<std::size_t>(i)]) << size << " " << k;
+        ASSERT_EQ(set.constraint_position(model[static_cast<std::size_t>(i)]), i) << size << " " << k;
+      }
+    }
+    // Emptied from the front, the record starts again at the front of its block.
+    while (!model.empty()) {
+      set.remove_constraint(model.front());
+      model.erase(model.begin());
+    }
+    EXPECT_EQ(set.constraint_count, 0);
+    EXPECT_EQ(set.constraints, set.constraint_block);
+  }
+}
+
+}  // namespace

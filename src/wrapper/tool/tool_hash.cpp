@@ -32,11 +32,48 @@ std::uint64_t bucket_of(const tool_hash_table* table, tool_hash_key key, int mis
   return table->bucket_count == 0 ? 0 : index % table->bucket_count;
 }
 
-void release(tool_hash_entry* entry, tool_hash_entry_release_f release_entry, tool_hash_value_release_f release_value,
-             void* user) {
+constexpr std::uint32_t kFirstBlockEntries = 64;
+constexpr std::uint32_t kMostBlockEntries = 4096;
+
+}  // namespace
+
+struct tool_hash_entry_block {
+  tool_hash_entry_block* next;
+  tool_hash_entry entries[1];  // the block's entries run on past the struct
+};
+
+namespace {
+
+// An entry from the spare list, which a new block (twice the last, up to a limit) refills when it
+// is empty; null when no block can be made.
+tool_hash_entry* take_entry(tool_hash_table* table) {
+  if (table->spare == nullptr) {
+    const std::uint32_t n = table->block_entries < kFirstBlockEntries ? kFirstBlockEntries : table->block_entries;
+    auto* const block = static_cast<tool_hash_entry_block*>(
+        tool_malloc(sizeof(tool_hash_entry_block) + (n - 1) * sizeof(tool_hash_entry), kTag, 0));
+    if (block == nullptr) return nullptr;
+    block->next = table->blocks;
+    table->blocks = block;
+    table->block_entries = n < kMostBlockEntries ? 2 * n : n;
+    // Handed out in address order.
+    for (std::uint32_t i = n; i-- > 0;) {
+      block->entries[i].next = table->spare;
+      table->spare = &block->entries[i];
+    }
+  }
+  tool_hash_entry* const entry = table->spare;
+  table->spare = entry->next;
+  return entry;
+}
+
+void release(tool_hash_table* table, tool_hash_entry* entry, tool_hash_entry_release_f release_entry,
+             tool_hash_value_release_f release_value, void* user) {
   if (release_entry != nullptr) release_entry(entry, user);
   if (release_value != nullptr) release_value(&entry->value, user);
-  tool_free(entry, kTag, 0);
+  entry->key = 0;
+  entry->value = nullptr;
+  entry->next = table->spare;
+  table->spare = entry;
 }
 
 void release_all(tool_hash_table* table, tool_hash_entry_release_f release_entry,
@@ -47,7 +84,7 @@ void release_all(tool_hash_table* table, tool_hash_entry_release_f release_entry
     table->buckets[b] = nullptr;
     while (entry != nullptr) {
       tool_hash_entry* const next = entry->next;
-      release(entry, release_entry, release_value, user);
+      release(table, entry, release_entry, release_value, user);
       entry = next;
     }
   }
@@ -79,6 +116,9 @@ tool_hash_table* tool_hash_create(std::uint64_t bucket_count, tool_hash_function
   table->hash = hash != nullptr ? hash : tool_hash_int_key;
   table->compare = compare != nullptr ? compare : tool_hash_int_compare;
   table->buckets = nullptr;
+  table->blocks = nullptr;
+  table->spare = nullptr;
+  table->block_entries = kFirstBlockEntries;
   if (table->bucket_count <= static_cast<std::uint64_t>(-1) / sizeof(tool_hash_entry*)) {
     table->buckets = static_cast<tool_hash_entry**>(
         tool_malloc(static_cast<std::size_t>(table->bucket_count) * sizeof(tool_hash_entry*), kTag, 0));
@@ -94,7 +134,7 @@ int tool_hash_insert(tool_hash_table* table, tool_hash_key key, void* value) {
     return 0;
   }
   const std::uint64_t b = bucket_of(table, key, 252);
-  auto* const entry = static_cast<tool_hash_entry*>(tool_malloc(sizeof(tool_hash_entry), kTag, 0));
+  tool_hash_entry* const entry = take_entry(table);
   if (entry == nullptr) {
     report("Memory allocation failed.", 270);
     return 0;
@@ -131,7 +171,7 @@ int tool_hash_remove(tool_hash_table* table, tool_hash_key key, tool_hash_entry_
     tool_hash_entry* const entry = *link;
     if (table->compare(entry->key, key) == 0) {
       *link = entry->next;
-      release(entry, release_entry, release_value, user);
+      release(table, entry, release_entry, release_value, user);
       return 1;
     }
   }
@@ -149,6 +189,10 @@ int tool_hash_destroy(tool_hash_table** table, tool_hash_entry_release_f release
                       tool_hash_value_release_f release_value, void* user) {
   if (table == nullptr || *table == nullptr) return 0;
   release_all(*table, release_entry, release_value, user);
+  while (tool_hash_entry_block* const block = (*table)->blocks) {
+    (*table)->blocks = block->next;
+    tool_free(block, kTag, 0);
+  }
   tool_free((*table)->buckets, kTag, 0);
   tool_free(*table, kTag, 0);
   *table = nullptr;

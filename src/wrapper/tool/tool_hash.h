@@ -20,11 +20,18 @@ struct tool_hash_entry {
   tool_hash_entry* next;  // following entry of the same bucket
 };
 
+struct tool_hash_entry_block;
+
+// Entries are carved from blocks the table owns and go back to its spare list when removed; the
+// blocks are freed with the table, in a few calls rather than one per entry.
 struct tool_hash_table {
   std::uint64_t bucket_count;
   tool_hash_function_f hash;
   tool_hash_compare_f compare;
   tool_hash_entry** buckets;  // bucket_count chains; null when the array could not be made
+  tool_hash_entry_block* blocks;  // owned; newest first
+  tool_hash_entry* spare;         // entries of the blocks not in use, chained through next
+  std::uint32_t block_entries;    // entries of the next block
 };
 
 // Release functions, called in this order for every entry that goes away, before it is freed.
