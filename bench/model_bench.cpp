@@ -416,6 +416,7 @@ void arcs_loop_evaluate(benchmark::State& state) {
 void delete_round_trip(benchmark::State& state, const Model& m) {
   const long long start_heap = heap_now.load();
   heap_peak.store(start_heap);
+  const long long start_allocations = heap_allocations.load();
   int solved = 0, runs = 0;
   for (auto _ : state) {
     Session s;
@@ -429,7 +430,7 @@ void delete_round_trip(benchmark::State& state, const Model& m) {
     s.container.reset();
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
-  report(state, m, start_heap, solved, runs);
+  report(state, m, start_heap, start_allocations, solved, runs);
 }
 
 void rects_evaluate(benchmark::State& state) { evaluate_round_trip(state, rects(static_cast<int>(state.range(0)))); }
