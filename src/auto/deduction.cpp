@@ -116,26 +116,32 @@ bool zrv2_is_deducible_kind(int kind) {
 }
 
 void ZRV2_deduction_table::fill() {
-  for (int k = 0; k < constraint_count; ++k) {
-    for (int a = 0; a < kind_count; ++a) {
-      const bool first = zrv2_is_deducible_kind(k) && first_rule(k, a);
-      first_[static_cast<std::size_t>(k * kind_count + a)] = first ? 1 : 0;
-      for (int b = 0; b < kind_count; ++b)
-        pair_[static_cast<std::size_t>((k * kind_count + a) * kind_count + b)] = first && pair_rule(k, a, b) ? 1 : 0;
+  static const rows shared = [] {
+    rows r;
+    for (int k = 0; k < constraint_count; ++k) {
+      for (int a = 0; a < kind_count; ++a) {
+        const bool first = zrv2_is_deducible_kind(k) && first_rule(k, a);
+        r.first[static_cast<std::size_t>(k * kind_count + a)] = first ? 1 : 0;
+        for (int b = 0; b < kind_count; ++b)
+          r.pair[static_cast<std::size_t>((k * kind_count + a) * kind_count + b)] =
+              first && pair_rule(k, a, b) ? 1 : 0;
+      }
     }
-  }
+    return r;
+  }();
+  rows_ = &shared;
   built = 1;
 }
 
 bool ZRV2_deduction_table::first_allowed(int kind, int geometry_kind) {
   if (kind < 0 || kind >= constraint_count || geometry_kind < 0 || geometry_kind >= kind_count) return false;
-  if (built == 0) fill();
-  return first_[static_cast<std::size_t>(kind * kind_count + geometry_kind)] != 0;
+  if (built == 0 || rows_ == nullptr) fill();
+  return rows_->first[static_cast<std::size_t>(kind * kind_count + geometry_kind)] != 0;
 }
 
 bool ZRV2_deduction_table::pair_allowed(int kind, int first_kind, int second_kind) {
   if (!first_allowed(kind, first_kind) || second_kind < 0 || second_kind >= kind_count) return false;
-  return pair_[static_cast<std::size_t>((kind * kind_count + first_kind) * kind_count + second_kind)] != 0;
+  return rows_->pair[static_cast<std::size_t>((kind * kind_count + first_kind) * kind_count + second_kind)] != 0;
 }
 
 // ---- Deduction ----

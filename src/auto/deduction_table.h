@@ -1,7 +1,8 @@
 #pragma once
 // The kind table of constraint deduction: which constraint kinds can be deduced with a first geometry
 // of a kind, and between which pairs of geometry kinds. One per manager, shared by its systems and
-// filled on the first lookup. Every lookup checks its indices: a kind or geometry kind outside the
+// attached on the first lookup to the process's one copy of the rows (they depend only on the kinds,
+// are built once, safely for threads, and never change). Every lookup checks its indices: a kind or geometry kind outside the
 // table is never allowed.
 
 #include <array>
@@ -17,12 +18,16 @@ class ZRV2_deduction_table {
   // The pair (first, second) may take the kind; the first kind is tested first.
   bool pair_allowed(int kind, int first_kind, int second_kind);
 
-  std::uint32_t built = 0;  // 1 once the tables are filled
+  std::uint32_t built = 0;  // 1 once the rows are attached
+
+  struct rows {
+    std::array<std::uint8_t, constraint_count * kind_count> first{};
+    std::array<std::uint8_t, constraint_count * kind_count * kind_count> pair{};
+  };
 
  private:
   void fill();
-  std::array<std::uint8_t, constraint_count * kind_count> first_{};
-  std::array<std::uint8_t, constraint_count * kind_count * kind_count> pair_{};
+  const rows* rows_ = nullptr;  // the process's rows once built; not owned
 };
 
 // True for the constraint kinds the table has rows for.

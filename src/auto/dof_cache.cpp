@@ -124,7 +124,8 @@ void ZRV2_int_hash::destroy() {
 
 // ---- ZRV2_dof_cache ----
 
-ZRV2_dof_cache::ZRV2_dof_cache() : results_(7) { index_.init(); }
+// Nothing is allocated until the first store: most caches of an evaluation stay empty.
+ZRV2_dof_cache::ZRV2_dof_cache() = default;
 
 void ZRV2_dof_cache::store(const ZRV2_pointer_chain& keys, const ZRV2_pointer_chain& values) {
   const int index = results_.size();

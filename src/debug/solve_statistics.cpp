@@ -44,25 +44,32 @@ constexpr const char* kEntryNames[ZRV2_solve_statistics::entry_count] = {
 
 int divide(int total, int calls) { return calls == 0 ? 0 : total / calls; }
 
+// Name -> 1-based index of the fixed entries; built on first use and never changed.
+const name_map& process_name_map() {
+  struct filled {
+    name_map map;
+    filled() {
+      for (int i = 1; i <= ZRV2_solve_statistics::entry_count; ++i) map.insert(kEntryNames[i - 1], i);
+    }
+  };
+  static const filled shared;
+  return shared.map;
+}
+
 }  // namespace
 
 ZRV2_solve_statistics::ZRV2_solve_statistics(int* users, void** shared_names)
     : users_(users), shared_names_(shared_names) {
   const bool first = users_ == nullptr || *users_ == 0;
-  if (first && shared_names_ != nullptr) {
-    delete static_cast<name_map*>(*shared_names_);
-    *shared_names_ = new name_map();
-  }
-  build_entries(first);
+  if (first && shared_names_ != nullptr) *shared_names_ = const_cast<name_map*>(&process_name_map());
+  build_entries();
   available_ = true;
   if (users_ != nullptr) ++*users_;
 }
 
 ZRV2_solve_statistics::~ZRV2_solve_statistics() {
-  if (users_ != nullptr && --*users_ == 0 && shared_names_ != nullptr) {
-    delete static_cast<name_map*>(*shared_names_);
-    *shared_names_ = nullptr;
-  }
+  // The map itself belongs to the process; the context only stops pointing at it.
+  if (users_ != nullptr && --*users_ == 0 && shared_names_ != nullptr) *shared_names_ = nullptr;
 }
 
 ZRV2_solve_statistics& ZRV2_solve_statistics::operator=(const ZRV2_solve_statistics& other) {
@@ -82,23 +89,18 @@ ZRV2_solve_statistics& ZRV2_solve_statistics::operator-=(const ZRV2_solve_statis
   return *this;
 }
 
-void ZRV2_solve_statistics::build_entries(bool file_in_map) {
+void ZRV2_solve_statistics::build_entries() {
   if (entries_.empty()) entries_.resize(entry_count);
-  for (int i = 1; i <= entry_count; ++i) set_entry_name(i, 0, kEntryNames[i - 1], file_in_map);
+  for (int i = 1; i <= entry_count; ++i) {
+    entry& e = entries_[static_cast<std::size_t>(i - 1)];
+    e.name = kEntryNames[i - 1];
+    e.tolerance = 0;
+  }
 }
 
 void ZRV2_solve_statistics::ensure_entries() {
-  if (entries_.empty()) build_entries(false);
+  if (entries_.empty()) build_entries();
   for (entry& e : entries_) e.value = 0;
-}
-
-void ZRV2_solve_statistics::set_entry_name(int index, int tolerance, const char* name, bool file_in_map) {
-  if (!in_range(index)) return;
-  entry& e = entries_[static_cast<std::size_t>(index - 1)];
-  e.name = name != nullptr ? name : "";
-  e.tolerance = tolerance;
-  if (file_in_map && shared_names_ != nullptr && *shared_names_ != nullptr)
-    static_cast<name_map*>(*shared_names_)->insert(e.name, index);
 }
 
 int ZRV2_solve_statistics::find_index(const std::string& name) const {
@@ -137,7 +139,7 @@ void ZRV2_solve_statistics::finish() {
 
 bool ZRV2_solve_statistics::name_of(int index, std::string* out) const {
   if (!in_range(index) || out == nullptr) return false;
-  *out = at(index).name;
+  out->assign(at(index).name);
   return true;
 }
 
@@ -189,7 +191,7 @@ std::vector<int> ZRV2_solve_statistics::differing_entries(const ZRV2_solve_stati
   std::vector<int> found;
   for (int i = 1; i <= signature_entries && i <= old_stats.size(); ++i) {
     const entry& a = old_stats.at(i);
-    const int k = old_stats.find_index(a.name);
+    const int k = old_stats.find_index(std::string(a.name));
     if (k < 1 || k > new_stats.size()) continue;
     const entry& b = new_stats.at(k);
     const bool differ = a.name != b.name ||

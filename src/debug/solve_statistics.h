@@ -2,10 +2,12 @@
 // ZRV2_solve_statistics: the 29 named integer counters of one kit context about the last solving run,
 // numbered from 1. The first 21 form the solve signature, a one-line text that can be stored and later
 // compared with a new run's. Updates are ignored while frozen (after construction and after finish);
-// reset unfreezes. The objects of one context share a name -> index map through the context's map slot;
-// the last object of the context to go deletes it.
+// reset unfreezes. The objects of one context share a name -> index map through the context's map slot:
+// the first object of the context points the slot at the process's one immutable map (built once, safely
+// for threads), the last object to go clears the slot.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class ZRV2_manager_globals;
@@ -49,12 +51,12 @@ class ZRV2_solve_statistics {
   struct entry {
     int value = 0;
     int tolerance = 0;    // allowed difference in a comparison; 0 for every entry
-    std::string name;
+    std::string_view name;  // one of the fixed entry names (static storage)
     bool missing = true;  // the value is unknown (not parsed, or reset)
   };
 
   // On the context's instance counter and map slot (either may be null for a detached object). The
-  // first object of a context creates and fills the map; constructed frozen with every value 0.
+  // first object of a context attaches the map; constructed frozen with every value 0.
   ZRV2_solve_statistics(int* users, void** shared_names);
   ~ZRV2_solve_statistics();
   ZRV2_solve_statistics(const ZRV2_solve_statistics&) = delete;
@@ -83,7 +85,6 @@ class ZRV2_solve_statistics {
   void parse(const std::string& text);
   // Builds the entries when absent and zeroes every value.
   void ensure_entries();
-  void set_entry_name(int index, int tolerance, const char* name, bool file_in_map);
   // 1-based index of a name in the shared map; 0 when absent.
   int find_index(const std::string& name) const;
   // Reads entry i's value from the text; true when found and followed by an integer.
@@ -111,7 +112,7 @@ class ZRV2_solve_statistics {
 
  private:
   bool in_range(int index) const { return index >= 1 && index <= size(); }
-  void build_entries(bool file_in_map);
+  void build_entries();
 
   bool available_ = false;
   bool frozen_ = true;

@@ -1,4 +1,5 @@
 #include "evaluate/dimension_system.h"
+
 #include "evaluate/erase_reference_scope.h"
 #include "nodes/geometry/offset_family.h"
 
@@ -16,6 +17,7 @@
 #include "nodes/v_node.h"
 #include "numeric/drag_record.h"
 #include "numeric/subdiagram.h"
+#include "prune/cluster_memo.h"
 #include "prune/stepped_values.h"
 #include "zrv/zrv_enums.h"
 
@@ -157,7 +159,7 @@ void ZRV2_idimension_system::release_owned() {
     rank_index = nullptr;
   }
   for (ZRV2_dof_cache*& cache : caches) {
-    delete cache;
+    if (cache != nullptr) cache->clear();
     cache = nullptr;
   }
   delete deduction_helper;
@@ -168,6 +170,8 @@ void ZRV2_idimension_system::release_owned() {
   fallback_steps = nullptr;
   delete line_direction_holder;
   line_direction_holder = nullptr;
+  delete cluster_memo_storage;
+  cluster_memo_storage = nullptr;
   zrv2_set_curve_cache_record(this, nullptr);
   if (level_1_heap != nullptr) {
     level_1_heap->clear();
@@ -284,11 +288,11 @@ void ZRV2_idimension_system::free_move_records() {
 }
 
 void ZRV2_idimension_system::recreate_caches() {
-  for (ZRV2_dof_cache*& cache : caches) {
-    delete cache;
-    cache = nullptr;
+  // An emptied cache is indistinguishable from a new one.
+  for (int i = 0; i < kCacheCount; ++i) {
+    cache_storage[i].clear();
+    caches[i] = &cache_storage[i];
   }
-  for (ZRV2_dof_cache*& cache : caches) cache = new ZRV2_dof_cache();
 }
 
 void ZRV2_idimension_system::move_cache_lists_back() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "auto/deduction_helper.h"
+#include "auto/dof_cache.h"
 #include "evaluate/evaluation_request.h"
 #include "evaluate/held_freedoms.h"
 #include "evaluate/level_1_heap.h"
@@ -36,6 +37,7 @@ class ZRV2_foa_processor;
 class ZRV2_auto_reset_flag;
 class ZRV2_drag_record;
 class ZRV2_dof_cache;
+class ZRV2_cluster_memo_storage;
 class ZRV2_dof_record;
 class ZRV2_line_direction_holder;
 class ZRV2_rank_record;
@@ -259,7 +261,9 @@ class ZRV2_idimension_system : public ZRV2_node {
   ZRV2_v_node* candidate_node = nullptr;     // d or r node under trial insertion; not owned
   void* spare_pointers_2[2] = {nullptr, nullptr};
   ZRV2_auto_reset_flag* compute_flag = nullptr;  // the mark of the compute pass in progress; not owned
-  ZRV2_dof_cache* caches[kCacheCount] = {};      // owned; dropped and recreated together
+  ZRV2_dof_cache* caches[kCacheCount] = {};      // into cache_storage while set; emptied together
+  ZRV2_cluster_memo_storage* cluster_memo_storage = nullptr;  // owned; the records of the unknown-list passes
+  ZRV2_dof_cache cache_storage[kCacheCount];     // the caches themselves: empty ones allocate nothing
   ZRV2_held_freedoms* held_freedoms = nullptr;   // owned
   void* spare_pointer_2 = nullptr;
 

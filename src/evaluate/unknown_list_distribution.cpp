@@ -47,8 +47,10 @@ bool ZRV2_idimension_system::empty_unknown_list(ZRV2_node_list* immediate, ZRV2_
   auto negligible = [analysis, angular](double value) {
     return analysis ? value < kFreedomAnalysisNegligible : value < angular;
   };
-  // The placements classified in this pass share what they learn of rigid clusters.
-  ZRV2_cluster_memo clusters(this);
+  // The placements classified in this pass share what they learn of rigid clusters, in records the
+  // system keeps from pass to pass.
+  if (cluster_memo_storage == nullptr) cluster_memo_storage = new ZRV2_cluster_memo_storage();
+  ZRV2_cluster_memo clusters(this, cluster_memo_storage);
   while (unknown_list.head != nullptr) {
     auto* const n = static_cast<ZRV2_g_node*>(unknown_list.head);
     const int m = solving_mode;

@@ -207,7 +207,7 @@ int zrv2_prune_closed_2d_patterns(ZRV2_g_node_list* unknown, ZRV2_d_node_list* i
   ZRV2_auto_reset_flag f(&context->flag_pool);
   if (!zrv2_walk::usable(f)) return 0;
   int changed = 0;
-  const std::vector<ZRV2_g_node*> nodes = geometries_of(unknown);
+  const auto nodes = geometries_of(unknown);
   for (int pass = 0; pass < 2; ++pass) {
     std::vector<ZRV2_g_node*> marked;
     for (ZRV2_g_node* p : nodes) {

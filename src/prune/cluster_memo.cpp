@@ -20,11 +20,20 @@ std::int32_t active_links(ZRV2_g_node* g) { return g->end_links != nullptr ? g->
 
 }  // namespace
 
-ZRV2_cluster_memo::ZRV2_cluster_memo(ZRV2_idimension_system* system) : system_(system), outer_(running_memo) {
+ZRV2_cluster_memo::ZRV2_cluster_memo(ZRV2_idimension_system* system, ZRV2_cluster_memo_storage* kept)
+    : system_(system), outer_(running_memo), store_(&own_) {
+  if (kept != nullptr && !kept->in_use) {
+    kept->clear();
+    kept->in_use = true;
+    store_ = kept;
+  }
   running_memo = this;
 }
 
-ZRV2_cluster_memo::~ZRV2_cluster_memo() { running_memo = outer_; }
+ZRV2_cluster_memo::~ZRV2_cluster_memo() {
+  running_memo = outer_;
+  if (store_ != &own_) store_->in_use = false;
+}
 
 ZRV2_cluster_memo* ZRV2_cluster_memo::running_for(ZRV2_idimension_system* system) {
   ZRV2_cluster_memo* const memo = running_memo;
@@ -36,8 +45,7 @@ void ZRV2_cluster_memo::forget_running() {
 }
 
 void ZRV2_cluster_memo::forget_all() {
-  clusters_.clear();
-  members_.clear();
+  store_->clear();
   cluster_of_.clear();
   joined_.clear();
   collected_ = 0;
@@ -45,7 +53,7 @@ void ZRV2_cluster_memo::forget_all() {
 
 bool ZRV2_cluster_memo::still_valid(const cluster& c) const {
   for (std::size_t i = c.first; i < c.first + c.count; ++i) {
-    const member& m = members_[i];
+    const member& m = store_->members[i];
     if (total_links(m.node) != m.total || active_links(m.node) != m.active || m.node->is_fixed() != m.fixed)
       return false;
   }
@@ -56,25 +64,25 @@ int ZRV2_cluster_memo::cluster_index(ZRV2_g_node* g) {
   if (g == nullptr || stops_walk(g)) return -1;
   if (const int* const known = cluster_of_.find(g); known != nullptr) {
     const int index = *known;
-    if (still_valid(clusters_[static_cast<std::size_t>(index)])) return index;
+    if (still_valid(store_->clusters[static_cast<std::size_t>(index)])) return index;
     forget_all();
   }
   ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(g));
   if (!zrv2_walk::usable(mark)) return -1;
   ZRV2_stack<ZRV2_g_node> found;
   g->collect_linked_group(mark, found);
-  const int index = static_cast<int>(clusters_.size());
+  const int index = static_cast<int>(store_->clusters.size());
   cluster c;
-  c.first = members_.size();
+  c.first = store_->members.size();
   c.count = found.count();
   for (std::size_t i = 0; i < found.count(); ++i) {
     ZRV2_g_node* const m = found.at(i);
     const bool fixed = m->is_fixed();
-    members_.push_back({m, total_links(m), active_links(m), fixed});
+    store_->members.push_back({m, total_links(m), active_links(m), fixed});
     if (fixed) c.anchored = true;
     if (!stops_walk(m)) cluster_of_.assign(m, index);
   }
-  clusters_.push_back(c);
+  store_->clusters.push_back(c);
   ++collected_;
   return index;
 }
@@ -84,9 +92,9 @@ bool ZRV2_cluster_memo::holds(int index, ZRV2_g_node* g) const {
     const int* const known = cluster_of_.find(g);
     return known != nullptr && *known == index;
   }
-  const cluster& c = clusters_[static_cast<std::size_t>(index)];
+  const cluster& c = store_->clusters[static_cast<std::size_t>(index)];
   for (std::size_t i = c.first; i < c.first + c.count; ++i)
-    if (members_[i].node == g) return true;
+    if (store_->members[i].node == g) return true;
   return false;
 }
 
@@ -95,9 +103,9 @@ bool ZRV2_cluster_memo::joined(int first, int second) {
                             static_cast<std::uint32_t>(second);
   if (const bool* const known = joined_.find(key); known != nullptr) return *known;
   bool any = false;
-  const cluster& c = clusters_[static_cast<std::size_t>(first)];
+  const cluster& c = store_->clusters[static_cast<std::size_t>(first)];
   for (std::size_t i = c.first; i < c.first + c.count; ++i) {
-    ZRV2_g_node* const x = members_[i].node;
+    ZRV2_g_node* const x = store_->members[i].node;
     if (any) break;
     zrv2_walk::for_active_links(x->end_links, [&](ZRV2_h_node* link) {
       if (any) return;
@@ -124,6 +132,7 @@ bool ZRV2_cluster_memo::answer_unjoined(ZRV2_g_node* own_1, ZRV2_g_node* own_2, 
   // An owner inside its partner's cluster would have cut the walk there.
   if (holds(first, own_1) || holds(second, own_2)) return false;
   if (joined(first, second)) return false;
-  *anchored = clusters_[static_cast<std::size_t>(first)].anchored && clusters_[static_cast<std::size_t>(second)].anchored;
+  *anchored = store_->clusters[static_cast<std::size_t>(first)].anchored &&
+              store_->clusters[static_cast<std::size_t>(second)].anchored;
   return true;
 }

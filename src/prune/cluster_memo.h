@@ -4,8 +4,8 @@
 // running thread, with the pairs of them that no non-angular constraint joins. A grid of many
 // placements between the same two clusters then walks each cluster once per pass instead of once per
 // placement. Every answer first checks that the cluster's members still have the links and the
-// fixity they had when collected; any change forgets everything. Scopes nest; the memo owns its
-// records, never the nodes.
+// fixity they had when collected; any change forgets everything. Scopes nest; the records are the
+// memo's own or its system's kept storage, never the nodes.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,10 +16,42 @@
 class ZRV2_g_node;
 class ZRV2_idimension_system;
 
+// The cluster records of a memo: the members of every cluster lie in one array, each cluster's
+// together in collection order, so a new cluster allocates nothing once the arrays have grown. A
+// dimension system keeps one across its passes, so a pass that starts only clears it (in constant
+// time: the indexes over the records, whose clearing costs their whole capacity, stay with the memo).
+class ZRV2_cluster_memo_storage {
+ public:
+  // One member of a cluster as it was when collected.
+  struct member {
+    ZRV2_g_node* node;
+    std::int32_t total;   // its end-link count
+    std::int32_t active;  // its active end-link count
+    bool fixed;
+  };
+  struct cluster {
+    std::size_t first = 0;  // its members are members[first, first + count)
+    std::size_t count = 0;
+    bool anchored = false;  // some member is fixed
+  };
+
+  // Forgets every record; the storage stays.
+  void clear() {
+    clusters.clear();
+    members.clear();
+  }
+
+  std::vector<cluster> clusters;
+  std::vector<member> members;
+  bool in_use = false;  // a running memo works on these records
+};
+
 class ZRV2_cluster_memo {
  public:
   // Makes this the running memo of `system` (may be null: then it remembers nothing) until it ends.
-  explicit ZRV2_cluster_memo(ZRV2_idimension_system* system);
+  // With `kept` (the system's storage) the records go there, cleared first, unless a memo still
+  // running uses them: then the memo keeps records of its own.
+  explicit ZRV2_cluster_memo(ZRV2_idimension_system* system, ZRV2_cluster_memo_storage* kept = nullptr);
   ~ZRV2_cluster_memo();
   ZRV2_cluster_memo(const ZRV2_cluster_memo&) = delete;
   ZRV2_cluster_memo& operator=(const ZRV2_cluster_memo&) = delete;
@@ -39,20 +71,8 @@ class ZRV2_cluster_memo {
   int collected() const { return collected_; }
 
  private:
-  // One member of a cluster as it was when collected.
-  struct member {
-    ZRV2_g_node* node;
-    std::int32_t total;   // its end-link count
-    std::int32_t active;  // its active end-link count
-    bool fixed;
-  };
-  // The members of every cluster lie in one array, each cluster's together in collection order, so
-  // a new cluster allocates nothing once the array has grown.
-  struct cluster {
-    std::size_t first = 0;  // its members are members_[first, first + count)
-    std::size_t count = 0;
-    bool anchored = false;  // some member is fixed
-  };
+  using member = ZRV2_cluster_memo_storage::member;
+  using cluster = ZRV2_cluster_memo_storage::cluster;
 
   // The cluster of g (collected now when unknown), or -1 when g is fixed public geometry (a cluster
   // of its own that the walk answers at once) or cannot be walked.
@@ -64,8 +84,8 @@ class ZRV2_cluster_memo {
 
   ZRV2_idimension_system* system_;
   ZRV2_cluster_memo* outer_;
-  std::vector<cluster> clusters_;
-  std::vector<member> members_;
+  ZRV2_cluster_memo_storage own_;     // used when no free storage was given
+  ZRV2_cluster_memo_storage* store_;  // own_ or the system's storage (in use while this runs)
   ZRV2_flat_index<const ZRV2_g_node*, int> cluster_of_;  // open members (not stopping the walk)
   ZRV2_flat_index<std::uint64_t, bool> joined_;           // (first << 32 | second) -> joined
   int collected_ = 0;

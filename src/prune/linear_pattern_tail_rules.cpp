@@ -128,8 +128,8 @@ int zrv2_prune_ratio_implied_stars(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_star_nod
 int zrv2_prune_linear_pattern_pairs(ZRV2_g_node_list* unknown) {
   ZRV2_model_statistics* const counts = counts_of(unknown);
   if (counts == nullptr || counts->linear_patterns <= 1) return 0;
-  const std::vector<ZRV2_g_node*> nodes = geometries_of(unknown);
-  ZRV2_auto_reset_flag m(zrv2_walk::pool_of(nodes.front()));
+  const auto nodes = geometries_of(unknown);
+  ZRV2_auto_reset_flag m(zrv2_walk::pool_of(nodes[0]));
   if (!zrv2_walk::usable(m)) return 0;
   int changed = 0;
   for (ZRV2_g_node* p : nodes) {

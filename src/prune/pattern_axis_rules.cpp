@@ -380,8 +380,8 @@ int zrv2_prune_centre_on_turned_lines(ZRV2_g_node* x) {
 int zrv2_prune_circular_pattern_geometry(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal) {
   ZRV2_model_statistics* const counts = counts_of(unknown);
   if (counts == nullptr || counts->patterned == 0) return 0;
-  const std::vector<ZRV2_g_node*> nodes = geometries_of(unknown);
-  ZRV2_auto_reset_flag m(zrv2_walk::pool_of(nodes.front()));
+  const auto nodes = geometries_of(unknown);
+  ZRV2_auto_reset_flag m(zrv2_walk::pool_of(nodes[0]));
   if (!zrv2_walk::usable(m)) return 0;
   int changed = 0;
   if (internal != nullptr) {

@@ -73,9 +73,9 @@ int zrv2_toggle_centre_on_normal_of_circle(ZRV2_g_node* w, int mode) {
 }
 
 int zrv2_toggle_centre_on_normal(ZRV2_g_node_list* unknown, int mode) {
-  const std::vector<ZRV2_g_node*> nodes = geometries_of(unknown);
+  const auto nodes = geometries_of(unknown);
   if (nodes.empty()) return 0;
-  ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(nodes.front()));
+  ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(nodes[0]));
   if (!zrv2_walk::usable(mark)) return 0;
   int changed = 0;
   for (ZRV2_g_node* g : nodes) {

@@ -361,9 +361,9 @@ int zrv2_propagate_pattern_symmetry_axes(ZRV2_g_node* x, ZRV2_d_node_list* list)
 
 int zrv2_prune_pattern_symmetry(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal, int patterned) {
   if (patterned == 0 || internal == nullptr) return 0;
-  const std::vector<ZRV2_g_node*> nodes = geometries_of(unknown);
+  const auto nodes = geometries_of(unknown);
   if (nodes.empty()) return 0;
-  ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(nodes.front()));
+  ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(nodes[0]));
   if (!zrv2_walk::usable(mark)) return 0;
   int changed = 0;
   for (ZRV2_g_node* g : nodes) {

@@ -12,6 +12,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/star_node.h"
+#include "foundation/containers/short_list.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
 #include "sets/pattern_node.h"
@@ -19,9 +20,10 @@
 
 namespace zrv2_pattern_rules {
 
-// The geometries of the list, in list order (the list may change while they are examined).
-inline std::vector<ZRV2_g_node*> geometries_of(ZRV2_g_node_list* list) {
-  std::vector<ZRV2_g_node*> out;
+// The geometries of the list, in list order (the list may change while they are examined). A short
+// list: a small model's pass over rules that find nothing to do allocates nothing.
+inline ZRV2_short_list<ZRV2_g_node*> geometries_of(ZRV2_g_node_list* list) {
+  ZRV2_short_list<ZRV2_g_node*> out;
   if (list == nullptr || list->head == nullptr) return out;
   ZRV2_node* const head = list->head;
   ZRV2_node* n = head;

@@ -284,9 +284,9 @@ int zrv2_prune_linear_pattern_star(ZRV2_d_node* spoke, ZRV2_d_node_list* list) {
 }
 
 int zrv2_find_centred_instances(ZRV2_g_node_list* unknown) {
-  const std::vector<ZRV2_g_node*> nodes = geometries_of(unknown);
+  const auto nodes = geometries_of(unknown);
   if (nodes.empty()) return 0;
-  pass_switch_scope switch_on(nodes.front()->context);
+  pass_switch_scope switch_on(nodes[0]->context);
   int changed = 0;
   for (ZRV2_g_node* n : nodes) {
     ZRV2_circular_pattern_node* const p = as_circular(n);

@@ -252,7 +252,7 @@ void zrv2_set_connectivity_search::place_from(ZRV2_g_node* g) {
 
 int zrv2_set_connectivity_search::run() {
   released_ = 0;
-  const std::vector<ZRV2_g_node*> nodes = geometries_of(unknown_);
+  const auto nodes = geometries_of(unknown_);
   if (nodes.empty() || context_ == nullptr || !zrv2_walk::usable(mark_)) return 0;
   ZRV2_manager* const manager = context_->owner != nullptr ? context_->owner->manager : nullptr;
   if (manager == nullptr || !manager->solve_all_over_rigid()) return 0;

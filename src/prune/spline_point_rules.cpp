@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "foundation/containers/short_list.h"
 #include "geometry/caches/position_cache.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
@@ -566,7 +567,7 @@ int zrv2_prune_spline_tangents_at(ZRV2_g_node* s, ZRV2_g_node_list* geometry, ZR
 
 int zrv2_prune_spline_control_points(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal, int tail) {
   if (unknown == nullptr || unknown->head == nullptr) return 0;
-  std::vector<ZRV2_g_node*> nodes;
+  ZRV2_short_list<ZRV2_g_node*> nodes;
   ZRV2_node* node = unknown->head;
   do {
     if (ZRV2_g_node* const g = node->as_g_node()) nodes.push_back(g);
@@ -586,7 +587,7 @@ int zrv2_prune_spline_control_points(ZRV2_g_node_list* unknown, ZRV2_d_node_list
 
 int zrv2_prune_spline_tangents(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal) {
   if (unknown == nullptr || unknown->head == nullptr) return 0;
-  std::vector<ZRV2_g_node*> nodes;
+  ZRV2_short_list<ZRV2_g_node*> nodes;
   ZRV2_node* node = unknown->head;
   do {
     if (ZRV2_g_node* const g = node->as_g_node()) nodes.push_back(g);

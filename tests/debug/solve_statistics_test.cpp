@@ -162,4 +162,23 @@ TEST(SolveStatisticsMapTest, LastObjectOfContextDeletesSharedMap) {
   EXPECT_EQ(map, nullptr);
 }
 
+TEST(SolveStatisticsMapTest, ContextsLookUpNamesIndependently) {
+  int users_a = 0, users_b = 0;
+  void* map_a = nullptr;
+  void* map_b = nullptr;
+  ZRV2_solve_statistics a(&users_a, &map_a);
+  {
+    ZRV2_solve_statistics b(&users_b, &map_b);
+    EXPECT_EQ(b.find_index("maximum_part_size"), 15);
+  }
+  // The other context's last object going leaves this context's look-ups intact.
+  EXPECT_EQ(map_b, nullptr);
+  ASSERT_NE(map_a, nullptr);
+  EXPECT_EQ(a.find_index("maximum_part_size"), 15);
+  EXPECT_EQ(a.find_index("subdiagram_homotopy_num_calls"), 29);
+  std::string name;
+  ASSERT_TRUE(a.name_of(12, &name));
+  EXPECT_EQ(name, "number of chains");
+}
+
 }  // namespace

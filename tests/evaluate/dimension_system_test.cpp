@@ -265,7 +265,11 @@ TEST_F(DimensionSystemTest, ForgetEvaluationWithCacheRestoresLists) {
   auto* soft = new Counted(&deleted);
   soft->move_to_list(&s.soft_reference_list, nullptr);
   s.level_1_heap = new ZRV2_level_1_heap(zrv2_node_heap_compare);
-  ZRV2_dof_cache* old_cache = s.caches[0];
+  // A result filed before forgetting must not be found after it.
+  ZRV2_pointer_chain values;
+  values.push_back(&s);
+  s.caches[0]->store_one(&s, values);
+  ASSERT_FALSE(s.caches[0]->empty());
   s.cache_state = 1;
   s.balance_valid = 1;
 
@@ -273,8 +277,10 @@ TEST_F(DimensionSystemTest, ForgetEvaluationWithCacheRestoresLists) {
   EXPECT_EQ(s.cache_state, 0);
   EXPECT_EQ(s.balance_valid, 0);
   EXPECT_EQ(s.level_1_heap, nullptr);
-  EXPECT_NE(s.caches[0], nullptr);
-  EXPECT_NE(s.caches[0], old_cache);
+  ASSERT_NE(s.caches[0], nullptr);
+  EXPECT_TRUE(s.caches[0]->empty());
+  ZRV2_pointer_chain found;
+  EXPECT_FALSE(s.caches[0]->lookup(&s, found));
   // Kit-made nodes and soft references are gone; set-aside constraints are back.
   EXPECT_EQ(s.internal_d_list.head, nullptr);
   EXPECT_EQ(s.internal_r_list.head, nullptr);

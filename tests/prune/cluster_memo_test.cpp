@@ -137,4 +137,39 @@ TEST_F(ClusterMemoTest, ConstraintAddedBetweenKnownClustersIsFound) {
   EXPECT_EQ(out.count(), 1u);
 }
 
+TEST_F(ClusterMemoTest, KeptStorageStartsEmptyEachPassAndIsNeverShared) {
+  const Chains k = chains(true, false);
+  ZRV2_g_node* const own = point(0, 0);
+  measure(own, k.first[0]);
+  measure(own, k.second[0]);
+  std::size_t count = 0;
+  const bool expected = walked(own, k.first[0], k.second[0], &count);
+  ZRV2_cluster_memo_storage kept;
+  {
+    ZRV2_cluster_memo pass(root(), &kept);
+    EXPECT_EQ(walked(own, k.first[0], k.second[0], &count), expected);
+    EXPECT_EQ(pass.collected(), 2);
+    EXPECT_TRUE(kept.in_use);
+    {
+      // A pass inside the running one keeps its own records: the outer clusters stay as they were.
+      ZRV2_cluster_memo inner(root(), &kept);
+      EXPECT_EQ(walked(own, k.first[0], k.second[0], &count), expected);
+      EXPECT_EQ(inner.collected(), 2);
+      EXPECT_EQ(kept.clusters.size(), 2u);
+    }
+    EXPECT_TRUE(kept.in_use);
+    EXPECT_EQ(pass.collected(), 2);
+  }
+  EXPECT_FALSE(kept.in_use);
+  // A new constraint between passes: the next pass starts from nothing and finds it.
+  ZRV2_d_node* const across = measure(k.first[1], k.second[2]);
+  ZRV2_cluster_memo next(root(), &kept);
+  EXPECT_EQ(next.collected(), 0);
+  EXPECT_TRUE(kept.clusters.empty());
+  ZRV2_stack<ZRV2_d_node> out;
+  zrv2_constraints_between_clusters(own, own, k.first[0], k.second[0], out);
+  ASSERT_EQ(out.count(), 1u);
+  EXPECT_EQ(out.at(0), across);
+}
+
 }  // namespace

@@ -39,6 +39,8 @@ void for_each_offset(const ZRV2_g_node* node, F&& f) {
 // search over the offsets of offsets on a work stack (a host may stack offsets as deep as it likes).
 template <class Test>
 bool any_offset_below(const ZRV2_g_node* node, Test&& test) {
+  // Most geometry carries no offset: answer without making the work stack.
+  if (node->offset_refs == nullptr || node->offset_refs->head == nullptr) return false;
   std::vector<const ZRV2_g_node*> pending{node};
   while (!pending.empty()) {
     const ZRV2_g_node* const n = pending.back();
