@@ -417,7 +417,6 @@ void delete_round_trip(benchmark::State& state, const Model& m) {
   const long long start_heap = heap_now.load();
   const long long start_allocations = heap_allocations.load();
   heap_peak.store(start_heap);
-  const long long start_allocations = heap_allocations.load();
   int solved = 0, runs = 0;
   for (auto _ : state) {
     Session s;
