@@ -38,7 +38,8 @@ struct ZRV_autocon_data {
 // Proposes constraints through the automatic-constraint callbacks (standard solving mode, no movement
 // check). ZRV_AUTOCON_*; ZRV_AUTOCON_FAILED_HXB when an installed profile provider that handles
 // evaluation refuses the analysis, or when an array names a node of another dimension system. A null
-// handle answers ZRV_AUTOCON_FAILED_HXB.
+// handle answers ZRV_AUTOCON_FAILED_HXB. ZRV_AUTOCON_ABORTED also when the call spent its bounded
+// amount of trial work (large models with a wide tolerance): the proposals made before the stop stand.
 ZRV_EXPORT int ZRV_autoconstrain(ZRV_dimension_system* system, double linear_tolerance, double angular_tolerance,
                                  int kind_mask, ZRV2_g_node** g_nodes_1, int n_g_nodes_1, ZRV2_g_node** g_nodes_2,
                                  int n_g_nodes_2, ZRV2_g_node** g_nodes_3, int n_g_nodes_3,
@@ -47,7 +48,8 @@ ZRV_EXPORT int ZRV_autoconstrain(ZRV_dimension_system* system, double linear_tol
 // The same with the request record; a null record is refused with ZRV_AUTOCON_FAILED_HXB.
 ZRV_EXPORT int ZRV_autoconstrain2(ZRV_dimension_system* system, const ZRV_autocon_data* data);
 // Proposes dimensions through the automatic-dimension callbacks. ZRV_AUTODIM_*; a null handle
-// answers ZRV_AUTODIM_NOT_EVALUATED.
+// answers ZRV_AUTODIM_NOT_EVALUATED; ZRV_AUTODIM_ABORTED also when the call spent its bounded amount of
+// trial work, with the proposals made before the stop kept.
 ZRV_EXPORT int ZRV_autodimension(ZRV_dimension_system* system);
 // Records a mask that limits automatic dimensioning (`count` g_nodes in each array, `point` two
 // doubles or null). A null array, or a count of 0 or less, is an empty array. A mask that names a node
