@@ -94,6 +94,13 @@ void clear_noted(const ZRV2_auto_reset_flag& flag) {
   for (std::size_t i = 0; i < noted.count(); ++i) flag.clear_mark(noted.at(i));
 }
 
+// Ends the pass early: the order words it set go back to 0 and its marks are cleared.
+void abandon(ZRV2_stack<ZRV2_g_node>& numbered, ZRV2_auto_reset_flag& f1, ZRV2_auto_reset_flag& f2) {
+  while (ZRV2_g_node* const g = numbered.pop()) g->order_number = 0;
+  clear_noted(f2);
+  clear_noted(f1);
+}
+
 }  // namespace
 
 void zrv2_mark_identity_cluster_with_index(ZRV2_g_node* g, ZRV2_flag& mark, std::int32_t index,
@@ -114,7 +121,10 @@ int ZRV2_prune_pattern_loop::close_loops(ZRV2_stack<ZRV2_g_node>& record) {
   if (pattern == nullptr || link_stack == nullptr || visit_mark == nullptr) return 0;
   // 1.
   loop_budget budget(pattern->dimension_system());
-  if (budget.exhausted()) return 0;
+  if (budget.exhausted()) {
+    cut_short_ = true;
+    return 0;
+  }
   // 2.
   zrv2_scope_guard scope(*link_stack);
   number_start(record);
@@ -169,7 +179,9 @@ void ZRV2_single_pattern_loop::collect_pattern_links() {
 int ZRV2_single_pattern_loop::descend(ZRV2_g_node* reached, std::int32_t index, ZRV2_g_node* star,
                                       ZRV2_stack<ZRV2_g_node>& record) {
   ZRV2_single_pattern_loop next(link_stack, visit_mark, index, pattern, star, reached);
-  return next.close_loops(record);
+  const int closed = next.close_loops(record);
+  if (next.cut_short()) cut_short_ = true;
+  return closed;
 }
 
 // ---- two-dimensional loop ----
@@ -276,7 +288,9 @@ int ZRV2_2d_pattern_loop::descend(ZRV2_g_node* reached, std::int32_t index, ZRV2
   zrv2_scope_guard row_scope(*row_stack_);
   ZRV2_2d_pattern_loop next(first_pattern_, reached, visit_mark, link_stack, row_stack_, nullptr, index, star);
   next.set_pattern(pattern);
-  return next.close_loops(record);
+  const int closed = next.close_loops(record);
+  if (next.cut_short()) cut_short_ = true;
+  return closed;
 }
 
 // ---- the pass ----
@@ -322,6 +336,13 @@ void zrv2_prune_pattern_loops(ZRV2_g_node_list* unknown, ZRV2_manager_globals* c
       zrv2_ptr_stack links;
       ZRV2_single_pattern_loop loop(&links, &f1, 0, p, nullptr, first);
       loop.close_loops(numbered);
+      // A walk cut short leaves instances unnumbered; a later start would number them afresh and
+      // compare the two numberings at the seam, reading a chain as a contradiction or its relations
+      // as implied. The pass gives up instead and releases nothing more.
+      if (loop.cut_short()) {
+        abandon(numbered, f1, f2);
+        return;
+      }
     }
     // 2.3 Rows of a linear pattern joined by the relations of other linear patterns. Each search
     // (one start row, one second pattern) numbers its rows afresh under its own visit mark; F2
@@ -343,6 +364,12 @@ void zrv2_prune_pattern_loops(ZRV2_g_node_list* unknown, ZRV2_manager_globals* c
           while (ZRV2_g_node* const g = walked.pop()) {
             g->order_number = 0;
             f2.mark(g);
+          }
+          if (loop.cut_short()) {
+            for (std::int32_t i = 0; i < loop.row_size(); ++i) visit.clear_mark(loop.row_member(i));
+            clear_noted(visit);
+            abandon(numbered, f1, f2);
+            return;
           }
           // Rows numbered for this second pattern must not look numbered to the next one (their
           // index would be stale); only the start row stays marked.

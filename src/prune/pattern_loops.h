@@ -31,6 +31,9 @@ class ZRV2_prune_pattern_loop {
   virtual int descend(ZRV2_g_node* reached, std::int32_t index, ZRV2_g_node* star, ZRV2_stack<ZRV2_g_node>& record) = 0;
 
   void set_pattern(ZRV2_pattern_node* p) { pattern = p; }
+  // True once this loop, or one it descended into, stopped because the recursion budget ran out: its
+  // numbering then covers only part of the instances and must not be compared with another walk's.
+  bool cut_short() const { return cut_short_; }
 
  protected:
   ZRV2_prune_pattern_loop(zrv2_ptr_stack* links, ZRV2_flag* visit, std::int32_t start, ZRV2_pattern_node* p,
@@ -46,6 +49,7 @@ class ZRV2_prune_pattern_loop {
   std::int32_t start_index;       // the index given to the start
   ZRV2_pattern_node* pattern;     // whose relations are followed (the second pattern of a 2D loop)
   ZRV2_g_node* star_to_skip;      // the star of the relation the loop was reached by; may be null
+  bool cut_short_ = false;
 };
 
 class ZRV2_single_pattern_loop final : public ZRV2_prune_pattern_loop {

@@ -213,6 +213,29 @@ TEST(PatternSketchTest, LinearPatternStepsInstancesAlongItsLine) {
 // lattice position from the fixed p00, whatever its start. Points and circles (which keep p00's
 // radius), an oblique lattice with a negative step, and a grid held by its far corner p11 instead,
 // whose source p00 and other instances are then placed backwards from it.
+// One relation alone: the free instance is placed one step along the line from the fixed one, with
+// and without a rigid step (without one the step is free and only the offset across the line is held).
+TEST(PatternSketchTest, LinearPatternPlacesTheOnlyInstanceOfOneRelation) {
+  for (const bool with_step : {true, false}) {
+    SCOPED_TRACE(with_step ? "rigid step 3" : "free step");
+    Sketch s;
+    FakeGeometry* const axis = s.app.add_line(0.0, 0.0, 1.0, 0.0, "axis");
+    ZRV2_g_node* const na = s.add(axis, true);
+    FakeGeometry* const p0 = s.app.add_point(1.0, 2.0, "p0");
+    FakeGeometry* const p1 = s.app.add_point(4.6, 2.7, "p1");
+    ZRV2_g_node* const n0 = s.add(p0, true);
+    ZRV2_g_node* const n1 = s.add(p1);
+    ZRV2_g_node* const pattern = s.pattern(na);
+    if (with_step) s.step(pattern, ZRV_PATTERN_VALUE, 3.0);
+    s.instance(p0, n0, p1, n1, pattern, 1);
+    EXPECT_EQ(s.evaluate(), ZRV_FULL_EVAL);
+    expect_at(p0, 1.0, 2.0);
+    EXPECT_NEAR(p1->y, 2.0, kTolerance);
+    if (with_step) EXPECT_NEAR(p1->x, 4.0, kTolerance);
+    s.expect_relations_solved();
+  }
+}
+
 TEST(PatternSketchTest, TwoDimensionalPatternFillsItsGrid) {
   struct Case {
     const char* name;

@@ -50,6 +50,8 @@ struct ChainSketch {
       install_parabola_callbacks(app, -2.0, 2.0);
       install_offset_callbacks(app);
     }
+    // A pattern relation's multiplier reaches the solver through the dimension details.
+    if (kind == ChainKind::kPattern) app.enable_dimension_details();
     h = new (memory) ZRV_dimension_system(nullptr);
     app.register_with(h);
     build();
