@@ -232,7 +232,7 @@ void ZRV2_parametric::evaluate_base(double t, ZRV2_vector_2d* point, ZRV2_vector
 
 bool ZRV2_parametric::evaluate_at_discontinuity(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1,
                                                 ZRV2_vector_2d* d2, int transformed, int side) {
-  const int found = find_discontinuity_at(t);
+  const int found = discontinuity_at(t, nullptr);
   if (found <= 0) return false;
   const int within = extension_enabled() ? 1 : 0;
   ZRV2_parameter_map& map = parameter_map();
