@@ -300,6 +300,19 @@ TEST_F(ParametricCurveTest, EvaluationMovesByTheCurrentTransformOnlyInASolvePhas
   expect_near(d1, -2.0, 1.0);
   c->evaluate(1.0, &p, &d1, nullptr, 0, 2);
   expect_near(p, 1.0, 1.0);
+  // The position under a record: the point at the lower limit and the stored direction, both moved by
+  // that record whatever the current phase.
+  state.phase = 0;
+  ZRV2_position_record placed;
+  c->position_record(placed, 0);  // the record of phase 1
+  expect_near(placed.point, 5.0, 0.0);
+  expect_near(placed.direction, -1.0, 0.0);
+  EXPECT_EQ(placed.shape_code, 0);
+  EXPECT_EQ(state.phase, 0);
+  c->position_record(placed, 1);  // untouched
+  expect_near(placed.point, 0.0, 0.0);
+  expect_near(placed.direction, 0.0, 1.0);
+  state.phase = 1;
   // The stored direction follows the transform when the position is committed.
   c->commit_position();
   state.phase = 0;

@@ -142,8 +142,10 @@ ZRV2_parametric* zrv2_as_parametric(ZRV2_geometry* g) { return dynamic_cast<ZRV2
 void ZRV2_parametric::position_record(ZRV2_position_record& out, int n) {
   out.point.assign(0.0, 0.0);
   if (solve_state != nullptr) {
-    // The phase that reads record n, for the duration of the evaluation.
-    const ZRV2_scoped_phase phase_of_record(n == 2 ? 2 : (n == 3 ? 7 : 1), solve_state, 1);
+    // The phase that reads record n, for the duration of the evaluation (phase 3 for record 1, so that
+    // point and direction are placed by the same record).
+    const int reading = n == 1 ? 3 : (n == 2 ? 2 : (n == 3 ? 7 : 1));
+    const ZRV2_scoped_phase phase_of_record(reading, solve_state, 1);
     double maximum = 0.0, minimum = 0.0;
     limits(maximum, minimum);
     evaluate(minimum, &out.point, nullptr, nullptr, 1, 2);
