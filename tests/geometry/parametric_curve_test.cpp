@@ -429,6 +429,33 @@ TEST_F(ParametricCurveTest, HandlersFollowTheShapeOfTheRange) {
   EXPECT_EQ(lower, 0.0);
 }
 
+// A reload that changes the shape of the range replaces the handlers; one that only moves the ends
+// updates them.
+TEST_F(ParametricCurveTest, ReloadedRangesKeepFittingHandlers) {
+  auto c = curve();
+  c->load_from_owner();
+  ZRV2_SI_bound_handler* handler = nullptr;
+  double hi = 0.0, lo = 0.0;
+  ASSERT_EQ(c->limit_handler(&handler), 1);
+  EXPECT_EQ(handler->range(hi, lo), 0);
+  g.upper = 3.0;
+  c->load_from_owner();
+  ASSERT_EQ(c->limit_handler(&handler), 1);
+  EXPECT_EQ(handler->range(hi, lo), 0);
+  EXPECT_EQ(hi, 3.0);
+  g.bounded = 0;
+  g.period = 2.0;
+  c->load_from_owner();
+  ASSERT_EQ(c->limit_handler(&handler), 1);
+  EXPECT_EQ(handler->range(hi, lo), 1);  // periodic now
+  EXPECT_EQ(hi, 2.0);
+  g.bounded = 1;
+  g.discontinuities = {corner(0.5, 0.5)};
+  c->load_from_owner();
+  ASSERT_EQ(c->limit_handler(&handler), 1);
+  EXPECT_NE(handler->as_general(), nullptr);
+}
+
 // A projection beyond the end of the range stops there instead of leaving the curve.
 TEST_F(ParametricCurveTest, NewtonProblemsStayInsideTheRange) {
   auto c = curve();

@@ -369,15 +369,21 @@ void ZRV2_parametric::update_limit_handler() {
   // placements are checked against bounded parameters; only the application curve and its copies
   // build them here.
   if (kind() != PARAMETRIC) return;
-  if (limit_handler_ != nullptr && extended_limit_handler_ != nullptr) {
+  // Handlers that no longer fit the shape of the range (a curve reloaded closed, or with other
+  // discontinuities) are built anew rather than updated.
+  if (limit_handler_ != nullptr && extended_limit_handler_ != nullptr && extended_limit_handler_->fits_curve() != 0) {
     const double eps = relative_tolerance();
+    bool plain_fits = false;
     {
       const ZRV2_end_extension_guard suspended(this);
-      limit_handler_->update_limits(eps);
+      plain_fits = limit_handler_->fits_curve() != 0;
+      if (plain_fits) limit_handler_->update_limits(eps);
     }
-    extended_limit_handler_->update_limits(eps);
-    adopt_handler_range();
-    return;
+    if (plain_fits) {
+      extended_limit_handler_->update_limits(eps);
+      adopt_handler_range();
+      return;
+    }
   }
   rebuild_bounds();
 }
