@@ -710,6 +710,7 @@ TEST_F(CurveClassesTest, TangentSecondDerivativesMatchFiniteDifferences) {
 
 TEST_F(CurveClassesTest, GapsCollapseInTheCompactParameter) {
   ZRV2_parametric curve(PARAMETRIC, &owner_token, &state, ctx(), 0);
+  curve.load_from_owner();  // the curve keeps the range the owner reports
   double upper = 0.0, lower = 0.0;
   ASSERT_TRUE(curve.limits(upper, lower));
   ASSERT_EQ(upper, 10.0);
@@ -748,6 +749,7 @@ TEST_F(CurveClassesTest, GapsCollapseInTheCompactParameter) {
 
 TEST_F(CurveClassesTest, GapsMergeSnapToDefinedEndsAndWrapOverTheSeam) {
   ZRV2_parametric curve(PARAMETRIC, &owner_token, &state, ctx(), 0);
+  curve.load_from_owner();
   g_map.sides = {{2.0, 5.0}, {4.0, 6.0}};
   curve.rebuild_parameter_map();
   ASSERT_EQ(curve.parameter_map().gaps().size(), 1u);
@@ -774,7 +776,7 @@ TEST_F(CurveClassesTest, GapsMergeSnapToDefinedEndsAndWrapOverTheSeam) {
   g_map.bounded = 0;
   g_map.maximum = 1.0;
   g_map.sides = {{0.9, 0.1}};
-  curve.rebuild_parameter_map();
+  curve.load_from_owner();  // the closed range is read with the map
   ASSERT_EQ(curve.parameter_map().gaps().size(), 1u);
   EXPECT_NEAR(curve.parameter_map().gaps()[0].start, -0.1, 1e-12);
   EXPECT_NEAR(curve.parameter_map().gaps()[0].end, 0.1, 1e-12);
@@ -785,6 +787,7 @@ TEST_F(CurveClassesTest, GapsMergeSnapToDefinedEndsAndWrapOverTheSeam) {
 
 TEST_F(CurveClassesTest, EvaluationCacheKeepsThreeInteriorEntriesAndTheLimits) {
   ZRV2_parametric curve(PARAMETRIC, &owner_token, &state, ctx(), 0);
+  curve.load_from_owner();  // the limit entries sit at the owner's range
   EXPECT_FALSE(curve.has_evaluation_cache());
   curve.resume_evaluation_cache();
   ASSERT_TRUE(curve.has_evaluation_cache());

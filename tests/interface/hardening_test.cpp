@@ -328,7 +328,8 @@ long g_discontinuity_data_calls = 0;
 int answer_discontinuity_count(void*) { return g_discontinuity_answer; }
 void count_discontinuity_data(double* u, double*, double*, double*, void*, int index, int side) {
   ++g_discontinuity_data_calls;
-  if (u != nullptr) *u = 0.1 * index + 0.01 * side;
+  // Narrow gaps, apart and inside the curve's range for every count the curve takes.
+  if (u != nullptr) *u = 1e-4 * index + 1e-5 * side;
 }
 
 // A journal stream that keeps nothing; it only has to outlive the systems that write to it.
@@ -369,6 +370,7 @@ TEST(HardeningDiscontinuities, CountsNoCurveCanHaveAreNotTrusted) {
   ASSERT_NE(geometry, nullptr);
   for (const Case& c : cases) {
     g_discontinuity_answer = c.answer;
+    geometry->load_from_owner();  // the curve counts what its owner reported at the last refresh
     EXPECT_EQ(geometry->discontinuity_count(), c.expected) << "owner answers " << c.answer;
   }
   g_discontinuity_answer = 0;

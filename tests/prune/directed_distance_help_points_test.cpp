@@ -29,12 +29,18 @@ class DirectedDistanceHelpPointTest : public EqualDistanceSketch {
       return 1;
     };
     app.table().parametric_evaluator = [](double* p, double* d1, double* d2, void*, double u) {
-      p[0] = u;
-      p[1] = 1.0 - u * u;
-      d1[0] = 1.0;
-      d1[1] = -2.0 * u;
-      d2[0] = 0.0;
-      d2[1] = -2.0;
+      if (p != nullptr) {
+        p[0] = u;
+        p[1] = 1.0 - u * u;
+      }
+      if (d1 != nullptr) {
+        d1[0] = 1.0;
+        d1[1] = -2.0 * u;
+      }
+      if (d2 != nullptr) {
+        d2[0] = 0.0;
+        d2[1] = -2.0;
+      }
     };
     app.enable_dimension_details();
     app.register_with(h);

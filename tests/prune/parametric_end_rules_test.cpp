@@ -60,11 +60,15 @@ class ParametricEndTest : public zrv_test::PruneSketch {
       return model->loses_range && model->regenerations == 1 ? 0 : 1;
     };
     app.table().parametric_evaluator = [](double* p, double* d1, double* d2, void*, double u) {
-      p[0] = model->sx + 4.0 * u;
-      p[1] = model->sy;
+      if (p != nullptr) {
+        p[0] = model->sx + 4.0 * u;
+        p[1] = model->sy;
+      }
       if (d1 != nullptr) {
-        d1[0] = 4.0;
-        d1[1] = 0.0;
+        if (d1 != nullptr) {
+          d1[0] = 4.0;
+          d1[1] = 0.0;
+        }
       }
       if (d2 != nullptr) d2[0] = d2[1] = 0.0;
     };

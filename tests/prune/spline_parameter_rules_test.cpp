@@ -33,12 +33,18 @@ class SplineParameterRulesTest : public zrv_test::PruneSketch {
       return 1;
     };
     app.table().parametric_evaluator = [](double* p, double* d1, double* d2, void*, double u) {
-      p[0] = u;
-      p[1] = u * u;
-      d1[0] = 1.0;
-      d1[1] = 2.0 * u;
-      d2[0] = 0.0;
-      d2[1] = 2.0;
+      if (p != nullptr) {
+        p[0] = u;
+        p[1] = u * u;
+      }
+      if (d1 != nullptr) {
+        d1[0] = 1.0;
+        d1[1] = 2.0 * u;
+      }
+      if (d2 != nullptr) {
+        d2[0] = 0.0;
+        d2[1] = 2.0;
+      }
     };
     make_system();
   }

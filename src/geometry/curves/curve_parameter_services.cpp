@@ -74,8 +74,10 @@ double scan(ZRV2_geometry* curve, ZRV2_parasolve_NR1D& companion, ZRV2_parasolve
   if (curve->has_bounds() && has_limits) {
     end = dir > 0 ? upper : lower;
   } else {
-    const double range = has_limits ? upper - lower : curve->period();
-    if (has_limits && range > 0.0) x = wrap_into(x, lower, range, eps_of(curve));
+    // A closed curve writes its range although limits() answers false: the start is wrapped into it.
+    const bool has_range = upper > lower;
+    const double range = has_range ? upper - lower : curve->period();
+    if (has_range) x = wrap_into(x, lower, range, eps_of(curve));
     end = x + dir * 0.5 * range;
   }
   if (!std::isfinite(end) || !std::isfinite(x)) return x;
@@ -244,7 +246,9 @@ bool ZRV2_geometry::parameters_coincide(double t1, double t2) {
   if (!std::isfinite(c) || !std::isfinite(d)) return false;
   const double h = parameter_tolerance();
   double upper = 0.0, lower = 0.0;
-  const bool closed = !has_bounds() && limits(upper, lower) && upper > lower;
+  // limits() answers whether the curve is bounded; a closed curve still writes its range.
+  limits(upper, lower);
+  const bool closed = !has_bounds() && upper > lower;
   const double range = closed ? upper - lower : 0.0;
   if (closed) {
     // Across the seam: the two ends of a closed curve are one point.

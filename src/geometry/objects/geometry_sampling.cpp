@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "geometry/curves/curve_members.h"
+#include "geometry/curves/parametric.h"
 #include "geometry/objects/geometry.h"
+#include "zrv/zrv_enums.h"
 
 namespace {
 
@@ -54,6 +56,10 @@ bool ZRV2_geometry::coincides_along(ZRV2_geometry* other, double a, double b, do
 }
 
 int ZRV2_geometry::find_discontinuity_at(double t) {
+  // An application curve knows both side parameters of its discontinuities and searches them by
+  // halving; the other curves compare the one parameter their discontinuity data report.
+  if (kind() == PARAMETRIC && !is_copy_parametric())
+    if (ZRV2_parametric* const curve = zrv2_as_parametric(this)) return curve->discontinuity_at(t, nullptr);
   const int n = discontinuity_count();
   for (int i = 0; i < n; ++i) {
     double parameter = 0.0;
