@@ -177,22 +177,37 @@ TEST(OffsetLineCircleSketchTest, PointOnAHeldOffsetOfAFixedCircle) {
   }
 }
 
-// Not solved yet: from a start below the x axis every constraint holds, but the point is placed on the
-// far intersection of the line and the offset (y = +3.614) instead of the one on its side.
-TEST(OffsetLineCircleSketchTest, DISABLED_PointOnAHeldOffsetOfAFixedCircleKeepsItsSide) {
-  OffsetSketch k;
-  FakeGeometry* const circle = k.keep(k.app.add_circle(0.0, 0.0, 3.0), true);
-  FakeGeometry* const offset = k.offset_of(circle, 0.5, ZRV_OFFSET_OUTSIDE);
-  FakeGeometry* const line = k.keep(k.app.add_line(1.0, 0.0, 0.0, 1.0), true);
-  FakeGeometry* const p = k.keep(k.app.add_point(2.5, -4.0), false);
-  k.constrain(ZRV_DISTANCE, 0.75, offset, circle);
-  k.constrain(ZRV_COINCIDENT, 0.0, p, offset);
-  k.constrain(ZRV_COINCIDENT, 0.0, p, line);
-  EXPECT_EQ(k.evaluate(), ZRV_FULL_EVAL);
-  EXPECT_NEAR(OffsetSketch::signed_distance(offset), 0.75, kTolerance);
-  EXPECT_NEAR(p->x, 1.0, kTolerance);
-  EXPECT_NEAR(off_circle_offset(circle, offset, p->x, p->y), 0.0, kTolerance);
-  EXPECT_LT(p->y, 0.0) << "the point stays on its side";
+// The same from starts below the x axis, on the outside and on the inside offset: the point lands on
+// the crossing of the line and the offset on its side. The crossing was searched from the offset's
+// angle 0 (no help point yet), and from there the root found was the one above the axis (y = +3.614).
+TEST(OffsetLineCircleSketchTest, PointOnAHeldOffsetOfAFixedCircleKeepsItsSide) {
+  struct Case {
+    double x, y, start;
+    int side;
+    double expected;  // the signed distance
+  } const cases[] = {
+      {2.5, -4.0, 0.5, ZRV_OFFSET_OUTSIDE, 0.75},
+      {3.0, -0.6, 0.4, ZRV_OFFSET_OUTSIDE, 0.75},
+      {-0.4, -3.9, 1.1, ZRV_OFFSET_OUTSIDE, 0.75},
+      {1.8, -1.5, 0.5, ZRV_OFFSET_INSIDE, -0.75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("start " + std::to_string(c.x) + ", " + std::to_string(c.y));
+    OffsetSketch k;
+    FakeGeometry* const circle = k.keep(k.app.add_circle(0.0, 0.0, 3.0), true);
+    FakeGeometry* const offset = k.offset_of(circle, c.start, c.side);
+    FakeGeometry* const line = k.keep(k.app.add_line(1.0, 0.0, 0.0, 1.0), true);
+    FakeGeometry* const p = k.keep(k.app.add_point(c.x, c.y), false);
+    k.constrain(ZRV_DISTANCE, 0.75, offset, circle);
+    k.constrain(ZRV_COINCIDENT, 0.0, p, offset);
+    k.constrain(ZRV_COINCIDENT, 0.0, p, line);
+    EXPECT_EQ(k.evaluate(), ZRV_FULL_EVAL);
+    EXPECT_NEAR(OffsetSketch::signed_distance(offset), c.expected, kTolerance);
+    EXPECT_NEAR(p->x, 1.0, kTolerance);
+    EXPECT_NEAR(off_circle_offset(circle, offset, p->x, p->y), 0.0, kTolerance);
+    EXPECT_LT(p->y, 0.0) << "the point stays on its side";
+    EXPECT_EQ(k.status(p), G_WELL_DEFINED);
+  }
 }
 
 // A point on an offset of the fixed line y = 0 (direction +x, so right is below), the offset held 0.75
