@@ -225,6 +225,13 @@ TEST_F(OffsetNodesTest, RebasingOntoItsOwnFamilyIsRefused) {
   a->update_offset_base(other);
   EXPECT_EQ(a->get_offset_base(), other);
   EXPECT_EQ(a2->get_offset_root(), other);
+
+  // A chain closed on itself by hand (no operation makes one) still ends the root search.
+  auto* const closing = static_cast<ZRV2_offset_g_node*>(a1);
+  closing->base_node = a2;
+  EXPECT_EQ(a2->get_offset_root(), a2);
+  EXPECT_EQ(a1->get_offset_root(), a1);
+  closing->base_node = a;
 }
 
 // An offset curve whose solution side against a line or curve is read at the dimension's help
