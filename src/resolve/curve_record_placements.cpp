@@ -50,6 +50,14 @@ V unit_or_x(const V& v) {
   return n > 0.0 && std::isfinite(n) ? V(v.x / n, v.y / n) : V(1.0, 0.0);
 }
 
+// An ellipse or a circle (the base of an offset ellipse).
+bool is_round(ZRV2_geometry* g) {
+  const int k = g->kind();
+  return k == ELLIPSE || k == CIRCLE || k == FIXED_RADIUS_CIRCLE;
+}
+
+bool no_extensions(ZRV2_geometry* g) { return g->min_end_extension() == nullptr && g->max_end_extension() == nullptr; }
+
 // A record that can be placed from: both geometries present and a finite value.
 bool usable(const R* r) {
   return r != nullptr && r->geometry_a != nullptr && r->geometry_b != nullptr && std::isfinite(r->value);
@@ -369,11 +377,16 @@ int R::place_point_line_curve(R* second, int, ZRV2_transform_2d& out) {
   const V d = sub(ref_point(geometry_a), pa2);
   const int side = side_state(second->data, curve);
   double start = 0.0;
-  if ((second->data == nullptr || second->data->has_help_point_on(curve) == 0) && curve->kind() == ELLIPSE &&
-      curve->min_end_extension() == nullptr && curve->max_end_extension() == nullptr && a2->kind() == POINT) {
+  // An offset of an ellipse or circle shares its base's angle parameter: without a help point the
+  // start is the point's angle about the base's centre, as for an ellipse, so the root found is the
+  // crossing on the point's side (a start at angle 0 could run to the far one).
+  ZRV2_geometry* const round = curve->kind() == OFFSET_ELLIPSE ? curve->base_curve() : curve;
+  const bool round_start = round != nullptr && (curve->kind() == ELLIPSE || (round != curve && is_round(round)));
+  if ((second->data == nullptr || second->data->has_help_point_on(curve) == 0) && round_start &&
+      no_extensions(curve) && no_extensions(round) && a2->kind() == POINT) {
     V centre;
-    curve->ellipse_center(centre, 1);
-    start = ZRV2_ellipse::angle_of_point(curve, sub(pa2, centre));
+    round->ellipse_center(centre, 1);
+    start = ZRV2_ellipse::angle_of_point(round, sub(pa2, centre));
   } else if (second_start(start, curve, second->data, a2) == 0) {
     return 0;
   }

@@ -198,6 +198,42 @@ TEST_F(OffsetNodesTest, RebasingMovesTheReferenceUnlessTheBaseIsAnOffset) {
   EXPECT_EQ(a1->get_offset_root(), target);
 }
 
+// A base moved onto the offset itself or onto a curve derived from it (its own offset, an offset of
+// that, a copy of one) would close the chain on itself, and the root search and the family walks
+// would never end: such a move is refused and the family stays as it was. A move onto an unrelated
+// curve still goes through.
+TEST_F(OffsetNodesTest, RebasingOntoItsOwnFamilyIsRefused) {
+  ZRV2_g_node* const root = curve(kGKindSpline);
+  ZRV2_g_node* const a = offset_of(root);
+  ZRV2_g_node* const a1 = offset_of(a);
+  ZRV2_g_node* const a2 = offset_of(a1);
+  ZRV2_g_node* const copy = copy_of(a1);
+  ASSERT_NE(copy, nullptr);
+  ZRV2_g_node* const copy_offset = offset_of(copy);
+  for (ZRV2_g_node* const target : {a, a1, a2, copy, copy_offset}) {
+    a->update_offset_base(target);
+    ASSERT_EQ(a->get_offset_base(), root);
+    EXPECT_EQ(zrv2_offset_count(root), 1);
+    EXPECT_EQ(zrv2_offset_count(a), 1);
+    EXPECT_EQ(a2->get_offset_root(), root);
+    EXPECT_EQ(zrv2_has_fixed_offset(root), 0);
+    ZRV2_stack<ZRV2_g_node> stack;
+    root->collect_derived_nodes(stack, 1, 1);
+    EXPECT_EQ(stack.count(), 6u);
+  }
+  ZRV2_g_node* const other = curve(kGKindSpline);
+  a->update_offset_base(other);
+  EXPECT_EQ(a->get_offset_base(), other);
+  EXPECT_EQ(a2->get_offset_root(), other);
+
+  // A chain closed on itself by hand (no operation makes one) still ends the root search.
+  auto* const closing = static_cast<ZRV2_offset_g_node*>(a1);
+  closing->base_node = a2;
+  EXPECT_EQ(a2->get_offset_root(), a2);
+  EXPECT_EQ(a1->get_offset_root(), a1);
+  closing->base_node = a;
+}
+
 // An offset curve whose solution side against a line or curve is read at the dimension's help
 // parameter: the offset runs along the parabola (t, t^2), so a line above it lies to its left (2) and
 // one below to its right (1). Against a point the dimension's half space answers as it is.

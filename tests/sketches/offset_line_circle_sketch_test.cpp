@@ -177,22 +177,37 @@ TEST(OffsetLineCircleSketchTest, PointOnAHeldOffsetOfAFixedCircle) {
   }
 }
 
-// Not solved yet: from a start below the x axis every constraint holds, but the point is placed on the
-// far intersection of the line and the offset (y = +3.614) instead of the one on its side.
-TEST(OffsetLineCircleSketchTest, DISABLED_PointOnAHeldOffsetOfAFixedCircleKeepsItsSide) {
-  OffsetSketch k;
-  FakeGeometry* const circle = k.keep(k.app.add_circle(0.0, 0.0, 3.0), true);
-  FakeGeometry* const offset = k.offset_of(circle, 0.5, ZRV_OFFSET_OUTSIDE);
-  FakeGeometry* const line = k.keep(k.app.add_line(1.0, 0.0, 0.0, 1.0), true);
-  FakeGeometry* const p = k.keep(k.app.add_point(2.5, -4.0), false);
-  k.constrain(ZRV_DISTANCE, 0.75, offset, circle);
-  k.constrain(ZRV_COINCIDENT, 0.0, p, offset);
-  k.constrain(ZRV_COINCIDENT, 0.0, p, line);
-  EXPECT_EQ(k.evaluate(), ZRV_FULL_EVAL);
-  EXPECT_NEAR(OffsetSketch::signed_distance(offset), 0.75, kTolerance);
-  EXPECT_NEAR(p->x, 1.0, kTolerance);
-  EXPECT_NEAR(off_circle_offset(circle, offset, p->x, p->y), 0.0, kTolerance);
-  EXPECT_LT(p->y, 0.0) << "the point stays on its side";
+// The same from starts below the x axis, on the outside and on the inside offset: the point lands on
+// the crossing of the line and the offset on its side. The crossing was searched from the offset's
+// angle 0 (no help point yet), and from there the root found was the one above the axis (y = +3.614).
+TEST(OffsetLineCircleSketchTest, PointOnAHeldOffsetOfAFixedCircleKeepsItsSide) {
+  struct Case {
+    double x, y, start;
+    int side;
+    double expected;  // the signed distance
+  } const cases[] = {
+      {2.5, -4.0, 0.5, ZRV_OFFSET_OUTSIDE, 0.75},
+      {3.0, -0.6, 0.4, ZRV_OFFSET_OUTSIDE, 0.75},
+      {-0.4, -3.9, 1.1, ZRV_OFFSET_OUTSIDE, 0.75},
+      {1.8, -1.5, 0.5, ZRV_OFFSET_INSIDE, -0.75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("start " + std::to_string(c.x) + ", " + std::to_string(c.y));
+    OffsetSketch k;
+    FakeGeometry* const circle = k.keep(k.app.add_circle(0.0, 0.0, 3.0), true);
+    FakeGeometry* const offset = k.offset_of(circle, c.start, c.side);
+    FakeGeometry* const line = k.keep(k.app.add_line(1.0, 0.0, 0.0, 1.0), true);
+    FakeGeometry* const p = k.keep(k.app.add_point(c.x, c.y), false);
+    k.constrain(ZRV_DISTANCE, 0.75, offset, circle);
+    k.constrain(ZRV_COINCIDENT, 0.0, p, offset);
+    k.constrain(ZRV_COINCIDENT, 0.0, p, line);
+    EXPECT_EQ(k.evaluate(), ZRV_FULL_EVAL);
+    EXPECT_NEAR(OffsetSketch::signed_distance(offset), c.expected, kTolerance);
+    EXPECT_NEAR(p->x, 1.0, kTolerance);
+    EXPECT_NEAR(off_circle_offset(circle, offset, p->x, p->y), 0.0, kTolerance);
+    EXPECT_LT(p->y, 0.0) << "the point stays on its side";
+    EXPECT_EQ(k.status(p), G_WELL_DEFINED);
+  }
 }
 
 // A point on an offset of the fixed line y = 0 (direction +x, so right is below), the offset held 0.75
@@ -331,19 +346,34 @@ TEST(OffsetLineCircleSketchTest, FreeRadiusCircleSizedByAPointOnItsOffset) {
   }
 }
 
-// Not solved yet: nothing fixed, a free line with an offset held 1.5 from it and a free point on the
-// offset. Nothing is moved and no numerical solve is tried: the offset keeps its start distance and
-// the held distance and the point's coincidence are reported not consistent. With one point of the
-// line fixed (above) it solves.
-TEST(OffsetLineCircleSketchTest, DISABLED_PointOnAHeldOffsetOfAFloatingLine) {
-  OffsetSketch k;
-  FakeGeometry* const line = k.keep(k.app.add_line(0.1, -0.2, 1.0, 0.05), false);
-  FakeGeometry* const offset = k.offset_of(line, 1.8, ZRV_OFFSET_LEFT);
-  FakeGeometry* const w = k.keep(k.app.add_point(3.3, 3.6), false);
-  k.constrain(ZRV_DISTANCE, 1.5, offset, line);
-  k.constrain(ZRV_COINCIDENT, 0.0, w, offset);
-  EXPECT_EQ(k.evaluate(), ZRV_FULL_EVAL);
-  EXPECT_NEAR(OffsetSketch::signed_distance(offset), -1.5, kTolerance);
-  EXPECT_NEAR(right_of_line(line, w->x, w->y), OffsetSketch::signed_distance(offset), kTolerance);
-  EXPECT_EQ(k.status(offset), G_UNDER_DEFINED);
+// Nothing fixed: a free line with an offset held 1.5 from it and a free point on the offset, on either
+// side, from starts off the offset. The offset takes its distance and the point moves onto it; all stay
+// under-defined. The point was not placed: its foot on the offset was searched as one on an ellipse
+// (the offset's base read as one), no foot was found, and the held distance and the point's
+// coincidence were reported not consistent.
+TEST(OffsetLineCircleSketchTest, PointOnAHeldOffsetOfAFloatingLine) {
+  struct Case {
+    double start;
+    int side;
+    double wx, wy;
+    double expected;  // the signed distance
+  } const cases[] = {
+      {1.8, ZRV_OFFSET_LEFT, 3.3, 3.6, -1.5},
+      {0.6, ZRV_OFFSET_LEFT, -2.0, 0.4, -1.5},
+      {1.1, ZRV_OFFSET_RIGHT, 2.0, -2.6, 1.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("start " + std::to_string(c.wx) + ", " + std::to_string(c.wy));
+    OffsetSketch k;
+    FakeGeometry* const line = k.keep(k.app.add_line(0.1, -0.2, 1.0, 0.05), false);
+    FakeGeometry* const offset = k.offset_of(line, c.start, c.side);
+    FakeGeometry* const w = k.keep(k.app.add_point(c.wx, c.wy), false);
+    k.constrain(ZRV_DISTANCE, 1.5, offset, line);
+    k.constrain(ZRV_COINCIDENT, 0.0, w, offset);
+    EXPECT_EQ(k.evaluate(), ZRV_FULL_EVAL);
+    EXPECT_NEAR(OffsetSketch::signed_distance(offset), c.expected, kTolerance);
+    EXPECT_NEAR(right_of_line(line, w->x, w->y), OffsetSketch::signed_distance(offset), kTolerance);
+    EXPECT_EQ(k.status(offset), G_UNDER_DEFINED);
+    EXPECT_EQ(k.status(w), G_UNDER_DEFINED);
+  }
 }

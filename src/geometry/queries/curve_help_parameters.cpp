@@ -111,6 +111,22 @@ void copy_out_when_hit(const ZRV2_bound_status& local, ZRV2_bound_status* out) {
   if (out != nullptr && zrv2_bound_was_hit(local)) *out = local;
 }
 
+// The parameter of the foot of the other geometry's reference point on a line, read as the line's
+// own parameter (line point + t x direction), for a point-like other. An offset of a line runs over
+// that parameter, and its foot lies on the line's normal through the foot on the line. False for a degenerate direction.
+bool line_foot_parameter(double& out, ZRV2_geometry* line, ZRV2_geometry* other) {
+  ZRV2_vector_2d q, u, p;
+  line->line_point(q, 1);
+  line->line_direction(u, 1);
+  other->reference_point(p, 1);
+  const double uu = u.x * u.x + u.y * u.y;
+  if (!(uu > 0.0)) return false;
+  const double t = ((p.x - q.x) * u.x + (p.y - q.y) * u.y) / uu;
+  if (!std::isfinite(t)) return false;
+  out = t;
+  return true;
+}
+
 }  // namespace
 
 // ---- Bound check ---------------------------------------------------------------------------------
@@ -222,6 +238,10 @@ int zrv2_measure_with_help_points(double& out, ZRV2_geometry* curve, ZRV2_dimens
       // An offset shares its base's normals, so the foot on an offset ellipse is the foot on its
       // ellipse: the ellipse placement finds the nearest one, where a search from the start
       // parameter may settle on the far side.
+      // The foot on an offset of a line is over the foot on the line; the line's parameter runs
+      // over the whole axis, so it is taken as it is (a line has no period to wrap it into).
+      if (base != curve && base->kind() == LINE && !normal && other->reference_kind() == 0)
+        return line_foot_parameter(out, base, other) ? 1 : 0;
       if (base->kind() == ELLIPSE && !normal)
         found = zrv2_ellipse_place_help_points(base, on_base.get(), other, on_other.get(), data);
       else
@@ -288,6 +308,10 @@ int zrv2_help_parameter_of(double& out, ZRV2_geometry* curve, ZRV2_dimension_dat
   }
   ZRV2_geometry* ellipse = curve;
   if (curve->kind() == OFFSET_ELLIPSE && curve->base_curve() != nullptr) ellipse = curve->base_curve();
+  // An offset of a line runs over the line's own parameter (line point + t x direction), and the foot
+  // on it lies on the line's normal through the foot on the line: the ellipse search has no ellipse
+  // to work on here.
+  if (ellipse != curve && ellipse->kind() == LINE && other->reference_kind() == 0) return line_foot_parameter(out, ellipse, other) ? 1 : 0;
   HelpPointPtr on_ellipse = temporary_on(ellipse, data);
   HelpPointPtr on_other = temporary_on(other, data);
   ZRV2_geometry::update_help_point(ellipse, data, on_ellipse.get());

@@ -94,13 +94,53 @@ void ZRV2_offset_g_node::erase() {
   ZRV2_g_node::erase();
 }
 
+namespace {
+
+// The next node up an offset or copy chain: an offset's base, a copy's source; null at a root.
+ZRV2_g_node* next_up(ZRV2_g_node* n) {
+  if (n->is_offset_g_node() != 0) return n->get_offset_base();
+  if (n->is_copy_g_node() != 0) {
+    ZRV2_g_node* const source = n->get_copy_source();
+    return source != n ? source : nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 ZRV2_g_node* ZRV2_offset_g_node::get_offset_root() {
-  // Down the offsets of offsets in a loop: a host may stack them as deep as it likes.
+  // Down the offsets of offsets in a loop: a host may stack them as deep as it likes. A second
+  // pointer runs at twice the pace, so a chain closed on itself ends the walk instead of looping.
   ZRV2_offset_g_node* offset = this;
-  while (offset->base_node != nullptr && offset->base_node->is_offset_g_node() != 0)
+  ZRV2_offset_g_node* fast = this;
+  while (offset->base_node != nullptr && offset->base_node->is_offset_g_node() != 0) {
     offset = static_cast<ZRV2_offset_g_node*>(offset->base_node);
+    for (int i = 0; i < 2 && fast != nullptr; ++i)
+      fast = fast->base_node != nullptr && fast->base_node->is_offset_g_node() != 0
+                 ? static_cast<ZRV2_offset_g_node*>(fast->base_node)
+                 : nullptr;
+    if (fast == offset) return this;
+  }
   return offset->base_node != nullptr ? offset->base_node->get_offset_root() : offset;
 }
+
+namespace {
+
+// True when `node` is `offset` or lies below it, through offset bases and copy sources. A second
+// pointer at twice the pace ends the walk on a chain closed on itself.
+bool derives_from(ZRV2_g_node* offset, ZRV2_g_node* node) {
+  ZRV2_g_node* slow = node;
+  ZRV2_g_node* fast = node;
+  while (slow != nullptr) {
+    if (slow == offset) return true;
+    slow = next_up(slow);
+    for (int i = 0; i < 2 && fast != nullptr; ++i) fast = next_up(fast);
+    if (fast != nullptr && fast == slow) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 int ZRV2_offset_g_node::visit_connected(ZRV2_all_connected_search* strategy, ZRV2_ap_node* via) {
   // The g_node step offers the offset nodes built on this one; the root follows unconditionally.
@@ -295,7 +335,9 @@ void ZRV2_offset_g_node::update_offset_base(ZRV2_g_node* new_base) {
       geometry->set_offset_owner(base_node->geometry_object());
     return;
   }
-  if (new_base == nullptr) return;
+  // A base moved onto this offset or onto a curve derived from it (one of its own offsets, or a copy
+  // of one) would close the chain on itself: every walk along it would run for ever.
+  if (new_base == nullptr || derives_from(this, new_base)) return;
   if (base_node != nullptr) base_node->remove_offset_reference(this);
   new_base->add_offset_reference(this);
   base_node = new_base;
