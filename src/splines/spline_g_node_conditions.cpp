@@ -129,6 +129,9 @@ void ZRV2_spline_g_node::rebuild_interp_conditions(zrv2_spline_data_mask_guard* 
     set_variable_back_reference(c->first_variable, c);
     set_variable_back_reference(c->second_variable, c);
   });
+  // Pairs are made again from the types and parameters just loaded: a condition kept from an earlier
+  // record whose type or parameter changed must not stay paired with its old partner.
+  for_each_condition(conditions, [](ZRV2_ic_node* c) { c->partner = nullptr; });
   const ZRV2_manager_globals* const globals = context;
   if (globals != nullptr && globals->splines_450 != 0) return;
   // Pairs of DERIV1_DIR and DERIV1_LEN at one parameter.

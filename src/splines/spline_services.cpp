@@ -202,25 +202,39 @@ int ZRV2_spline_g_node::count_fixed_defining_points(ZRV2_spline_g_node* other) {
 
 namespace {
 
-ZRV2_g_node* find_spline_through_identities(ZRV2_g_node* node, ZRV2_h_node* arriving, ZRV2_g_node_filter* filter,
+// Depth first through identity constraints, in the order of each node's link list, with an explicit
+// stack: a chain of identities is as long as the host makes it. Every node is marked when entered,
+// so each is entered once and the walk ends.
+ZRV2_g_node* find_spline_through_identities(ZRV2_g_node* start, ZRV2_h_node* arriving, ZRV2_g_node_filter* filter,
                                             bool (*accepts)(ZRV2_g_node*), ZRV2_flag& mark) {
-  if (accepts(node)) return node;
-  mark.mark(node);
-  if (node->end_links == nullptr || node->end_links->head == nullptr) return nullptr;
-  std::vector<ZRV2_h_node*> links;
-  ZRV2_node* link = node->end_links->head;
-  do {
-    links.push_back(static_cast<ZRV2_h_node*>(link));
-    link = link->next;
-  } while (link != nullptr && link != node->end_links->head);
-  for (ZRV2_h_node* l : links) {
-    if (l == arriving) continue;
+  struct Frame {
+    ZRV2_node* head;         // the node's first end link; null when it has none
+    ZRV2_node* next;         // the link to look at next; null when every link was looked at
+    ZRV2_h_node* arriving;   // the link the walk came in by, not followed back
+  };
+  std::vector<Frame> stack;
+  const auto enter = [&](ZRV2_g_node* node, ZRV2_h_node* in) {
+    mark.mark(node);
+    ZRV2_node* const head = node->end_links != nullptr ? node->end_links->head : nullptr;
+    stack.push_back(Frame{head, head, in});
+  };
+  if (accepts(start)) return start;
+  enter(start, arriving);
+  while (!stack.empty()) {
+    Frame& f = stack.back();
+    if (f.next == nullptr) {
+      stack.pop_back();
+      continue;
+    }
+    ZRV2_h_node* const l = static_cast<ZRV2_h_node*>(f.next);
+    f.next = l->next != nullptr && l->next != f.head ? l->next : nullptr;
+    if (l == f.arriving) continue;
     if (!zrv2_walk::is_identity(zrv2_walk::constraint_of(l))) continue;
     ZRV2_g_node* const far = zrv2_walk::far_node(l);
     if (far == nullptr || mark.is_marked(far)) continue;
     if (filter != nullptr && filter->rejects(far) != 0) continue;
-    if (ZRV2_g_node* const found = find_spline_through_identities(far, l->partner, filter, accepts, mark))
-      return found;
+    if (accepts(far)) return far;
+    enter(far, l->partner);
   }
   return nullptr;
 }

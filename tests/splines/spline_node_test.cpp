@@ -239,6 +239,19 @@ TEST_F(SplineNodeTest, DirectionAndLengthAtOneParameterArePartners) {
   // Direction at 2 and length at 3 are apart.
   EXPECT_EQ(c[3]->partner, nullptr);
   EXPECT_EQ(c[4]->partner, nullptr);
+  // The same count again with the spline's own mask keeps the condition objects; the length at 1 is
+  // now a point and the length at 3 moves to 2. The direction at 1 loses its partner, the one at 2
+  // gains one.
+  types[2] = ZRV_BS_ITYPE_COI;
+  t[4] = 2;
+  s->given_mask = static_cast<std::int32_t>(r.mask);
+  zrv2_spline_data_mask_guard again(&r);
+  s->rebuild_interp_conditions(&again, 0);
+  ASSERT_EQ(s->get_interp_condition(1, 0), c[1]);
+  EXPECT_EQ(c[1]->partner, nullptr);
+  EXPECT_EQ(c[2]->partner, nullptr);
+  EXPECT_EQ(c[3]->partner, c[4]);
+  EXPECT_EQ(c[4]->partner, c[3]);
 }
 
 TEST_F(SplineNodeTest, PublicStatusOfConditionsWithoutConstraint) {

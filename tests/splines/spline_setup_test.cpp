@@ -25,6 +25,7 @@
 #include "splines/spline_g_node.h"
 #include "splines/spline_services.h"
 #include "splines/spline_setup.h"
+#include "splines/spline_identity_search.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 
@@ -541,6 +542,32 @@ TEST_F(SplineSetupTest, RigidSplineSearchFollowsOnlyIdentityConstraints) {
   EXPECT_EQ(zrv2_find_rigid_spline_through_identities(p, nullptr, nullptr), s);
   // Not back through the link it arrived by.
   EXPECT_EQ(zrv2_find_rigid_spline_through_identities(p, plain->first_link(), nullptr), nullptr);
+}
+
+// A long chain of identities with a branch that closes a loop: the search walks it with its own
+// stack, finds the spline at its far end once past the loop, and a filter that rejects the chain's
+// last point cuts it off.
+TEST_F(SplineSetupTest, RigidSplineSearchWalksALongIdentityChain) {
+  ZRV_spline_data r = cp_record(ZRV_BS_RIGIDITY_RIGID);
+  ZRV2_spline_g_node* s = add(r);
+  ASSERT_NE(s, nullptr);
+  constexpr int kLength = 2000;
+  ZRV2_idimension_system* const system = s->dimension_system();
+  std::vector<ZRV2_g_node*> chain;
+  for (int i = 0; i < kLength; ++i)
+    chain.push_back(
+        new ZRV2_g_node(nullptr, &system->unknown_list, kGKindPoint, &system->counts, s->context, 0, 0, 0, 0));
+  auto* list = &system->internal_d_list;
+  const auto identity = [&](ZRV2_g_node* a, ZRV2_g_node* b) {
+    auto* d = new ZRV2_d_node(nullptr, a, b, list, COINCIDENT, nullptr, 0);
+    d->d_flags |= ZRV2_d_node::kIdentity;
+  };
+  for (int i = 0; i + 1 < kLength; ++i) identity(chain[i], chain[i + 1]);
+  identity(chain[kLength / 2], chain[0]);  // a loop back to the start
+  identity(chain.back(), s);
+  EXPECT_EQ(zrv2_find_rigid_spline_through_identities(chain.front(), nullptr, nullptr), s);
+  ZRV2_invalid_if_g last(chain.back());
+  EXPECT_EQ(zrv2_find_rigid_spline_through_identities(chain.front(), nullptr, &last), nullptr);
 }
 
 }  // namespace
