@@ -355,7 +355,15 @@ void zrv2_collapse_partition_copies(ZRV2_idimension_system* system) {
     // erasure looks for constraints naming it beside their end links only when some constraint of
     // the system names it at all, not by a sweep of the system's constraint lists per copy.
     const ZRV2_erase_reference_scope releasing(system);
-    while (ZRV2_g_node* c = merged.pop()) c->erase();
+    while (ZRV2_g_node* c = merged.pop()) {
+      // A merged copy of a representative gathered here is on no array any more (the array was
+      // filed again without it): its erasure need not search that array (a shared line's array
+      // holds a copy per part).
+      if (auto* const copy = dynamic_cast<ZRV2_part_g_node*>(c);
+          copy != nullptr && copy->representative != nullptr && seen.is_marked(copy->representative))
+        copy->representative = nullptr;
+      c->erase();
+    }
   }
   for (std::size_t i = 0; i < representatives.count(); ++i) seen.clear_mark(representatives.at(i));
 }
