@@ -18,7 +18,8 @@
 //                           fixed horizontal line, a right angle, opposite sides parallel, a width
 //                           and a height
 //   rects_delete/K          the K rectangles built and evaluated untimed; only the release of the
-//                           container is timed
+//                           container is timed, and release_share is its part of the whole round
+//                           trip of the same iterations
 
 #include <benchmark/benchmark.h>
 
@@ -371,7 +372,9 @@ void delete_round_trip(benchmark::State& state, const Model& m) {
   const long long start_allocations = heap_allocations.load();
   heap_peak.store(start_heap);
   int solved = 0, runs = 0;
+  double released = 0.0, round_trips = 0.0;  // seconds
   for (auto _ : state) {
+    const auto begin = std::chrono::steady_clock::now();
     Session s;
     if (!build(m, s)) {
       state.SkipWithError("the container refused the model");
@@ -381,9 +384,16 @@ void delete_round_trip(benchmark::State& state, const Model& m) {
     ++runs;
     const auto start = std::chrono::steady_clock::now();
     s.container.reset();
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    const auto end = std::chrono::steady_clock::now();
+    const double release = std::chrono::duration<double>(end - start).count();
+    state.SetIterationTime(release);
+    released += release;
+    round_trips += std::chrono::duration<double>(end - begin).count();
   }
   report(state, m, start_heap, start_allocations, solved, runs);
+  // The release's part of the whole round trip (what the evaluate benchmark times), measured in the
+  // same iterations, so the machine's load weighs on both alike.
+  state.counters["release_share"] = round_trips > 0.0 ? released / round_trips : 0.0;
 }
 
 void rects_evaluate(benchmark::State& state) { evaluate_round_trip(state, rects(static_cast<int>(state.range(0)))); }

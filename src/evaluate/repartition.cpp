@@ -4,7 +4,10 @@
 
 #include "evaluate/repartition.h"
 
+#include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 #include "evaluate/call_partitions.h"
 #include "evaluate/copy_array.h"
@@ -318,7 +321,34 @@ void merge_copy_into(ZRV2_g_node* from, ZRV2_g_node* to) {
 
 }  // namespace
 
-void zrv2_collapse_partition_copies(ZRV2_idimension_system* system) {
+namespace {
+
+// The copies of a representative that stand in each system, in the order of its copy array, taken
+// once for a run of collapses over the systems of one distribution (the systems' collapses merge
+// only copies of their own, so the other systems' entries stay true). Only looked up, never
+// walked: nothing follows its order.
+class copy_census {
+ public:
+  const std::vector<ZRV2_g_node*>* copies_in(ZRV2_g_node* representative, const ZRV2_idimension_system* system) {
+    const auto [entry, made] = copies_.try_emplace(representative);
+    if (made) {
+      const zrv2_node_array* const copies = representative->partition_copies;
+      for (std::int32_t i = 0; i < copies->count(); ++i)
+        entry->second[copies->at(i)->dimension_system()].push_back(copies->at(i));
+    }
+    const auto found = entry->second.find(system);
+    return found == entry->second.end() ? nullptr : &found->second;
+  }
+
+ private:
+  std::unordered_map<const ZRV2_g_node*, std::unordered_map<const ZRV2_idimension_system*, std::vector<ZRV2_g_node*>>>
+      copies_;
+};
+
+// Below this many copies the copies are filed again directly, which costs less than a census.
+constexpr std::int32_t kCensusFrom = 16;
+
+void collapse_copies(ZRV2_idimension_system* system, copy_census* census) {
   if (system == nullptr || system->manager == nullptr || system->manager->context == nullptr) return;
   ZRV2_auto_flag seen(&system->manager->context->flag_pool);
   ZRV2_stack<ZRV2_g_node> representatives;
@@ -330,11 +360,34 @@ void zrv2_collapse_partition_copies(ZRV2_idimension_system* system) {
       return;
     seen.mark(representative);
     representatives.push(representative);
-    ZRV2_g_node* kept = representative->dimension_system() == system ? representative : nullptr;
+    const bool here = representative->dimension_system() == system;
+    zrv2_node_array* const registered = representative->partition_copies;
+    if (census != nullptr && registered->count() >= kCensusFrom) {
+      // The census names the copies standing here without asking every copy for its system: the
+      // first one is kept (unless the representative itself stands here), the others merge into it
+      // in array order, and the array loses them keeping the order of the rest, as below.
+      const std::vector<ZRV2_g_node*>* const mine = census->copies_in(representative, system);
+      const std::size_t count = mine != nullptr ? mine->size() : 0;
+      if (count + (here ? 1 : 0) <= 1) return;  // nothing merges: the array stays as it is
+      ZRV2_g_node* const kept = here ? representative : mine->front();
+      std::vector<ZRV2_g_node*> gone(mine->begin() + (here ? 0 : 1), mine->end());
+      for (ZRV2_g_node* c : gone) {
+        merge_copy_into(c, kept);
+        merged.push(c);
+      }
+      std::sort(gone.begin(), gone.end());
+      ZRV2_stack<ZRV2_g_node> copies;
+      for (std::int32_t i = 0; i < registered->count(); ++i) copies.push(registered->at(i));
+      registered->clear();
+      for (std::size_t i = copies.count(); i-- > 0;)  // copy order
+        if (!std::binary_search(gone.begin(), gone.end(), copies.at(i)))
+          zrv2_register_partition_copy(representative, copies.at(i));
+      return;
+    }
+    ZRV2_g_node* kept = here ? representative : nullptr;
     // Every copy is taken off the array at once (one at a time from its front would shift the rest
     // each time); they are registered again below as they are kept.
     ZRV2_stack<ZRV2_g_node> copies;
-    zrv2_node_array* const registered = representative->partition_copies;
     for (std::int32_t i = 0; i < registered->count(); ++i) copies.push(registered->at(i));
     registered->clear();
     for (std::size_t i = copies.count(); i-- > 0;) {  // copy order
@@ -355,9 +408,27 @@ void zrv2_collapse_partition_copies(ZRV2_idimension_system* system) {
     // erasure looks for constraints naming it beside their end links only when some constraint of
     // the system names it at all, not by a sweep of the system's constraint lists per copy.
     const ZRV2_erase_reference_scope releasing(system);
-    while (ZRV2_g_node* c = merged.pop()) c->erase();
+    while (ZRV2_g_node* c = merged.pop()) {
+      // A merged copy of a representative gathered here is on no array any more (the array was
+      // filed again without it): its erasure need not search that array (a shared line's array
+      // holds a copy per part).
+      if (auto* const copy = dynamic_cast<ZRV2_part_g_node*>(c);
+          copy != nullptr && copy->representative != nullptr && seen.is_marked(copy->representative))
+        copy->representative = nullptr;
+      c->erase();
+    }
   }
   for (std::size_t i = 0; i < representatives.count(); ++i) seen.clear_mark(representatives.at(i));
+}
+
+}  // namespace
+
+void zrv2_collapse_partition_copies(ZRV2_idimension_system* system) { collapse_copies(system, nullptr); }
+
+void zrv2_collapse_partition_copies(ZRV2_idimension_system* const* systems, int count) {
+  if (systems == nullptr || count <= 0) return;
+  copy_census census;
+  for (int i = 0; i < count; ++i) collapse_copies(systems[i], &census);
 }
 
 // ---- Bisector links ----

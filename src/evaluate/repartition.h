@@ -136,6 +136,11 @@ bool zrv2_line_entries_follow_collection(ZRV2_g_node* line, ZRV2_flag* ring);
 // Keeps one node per shared representative in the system and merges every other copy of it there
 // into the kept one (the merged copies are erased); copies in other systems are registered again.
 void zrv2_collapse_partition_copies(ZRV2_idimension_system* system);
+// The same for each of `count` systems in turn (the systems of one distribution). A representative
+// with many copies (a shared line copied into every part) has its copies counted by system once, so
+// a system holding at most one node of it is passed over instead of filing every copy again for
+// each system; the outcome is that of the calls one by one.
+void zrv2_collapse_partition_copies(ZRV2_idimension_system* const* systems, int count);
 // Ties each MIDPOINT between two fixed points to every fixed line that is their perpendicular
 // bisector, by an internal COINCIDENT (flag word bit 2) in the system's kit-made list.
 // Answers the number of constraints made.

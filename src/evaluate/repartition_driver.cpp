@@ -406,7 +406,7 @@ int ZRV2_manager::repartition_root() {
     clear_system_marks(root, mark.bit());
     for (std::int32_t i = 0; i < target_count; ++i) clear_system_marks(targets[i], mark.bit());
   }
-  for (std::int32_t i = 0; i < target_count; ++i) collapse_partition_copies(targets[i]);
+  zrv2_collapse_partition_copies(targets.get(), target_count);
   // 13.
   if (root->kit_made_list != nullptr && root->kit_made_list->head != nullptr) reset_for_partitioning(root, 1);
   return 1;

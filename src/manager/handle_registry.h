@@ -6,9 +6,14 @@
 // from a live node without reading the freed node. A node knows its registry and leaves it from its
 // destructor, so the set never holds a node that is gone. Owned by the manager, which outlives its
 // nodes.
+//
+// The addresses are kept in an open-addressed table (linear probing, at most half full, a removal
+// shifting its followers back), so entering and forgetting a node allocate nothing but the table's
+// occasional doubling: a model of many parts enters and forgets one node per handle.
 
 #include <cstddef>
-#include <unordered_set>
+#include <cstdint>
+#include <memory>
 
 class ZRV2_s_node;
 
@@ -26,16 +31,25 @@ class ZRV2_handle_registry {
     enter(node);
     return node;
   }
+  // Entering a node twice keeps one entry. std::bad_alloc passes through when the table cannot grow
+  // (the node is then not entered).
   void enter(ZRV2_s_node* node);
-  // Called by the node's destructor.
+  // Called by the node's destructor; the node stops pointing at the registry.
   void forget(ZRV2_s_node* node);
   // True when the node was handed out and is not yet destroyed. Compares addresses only: the node is
   // never read, so the handle of an erased node is answered safely (the conversion of a handle to its
   // status-node base is a fixed offset, not a read).
   bool is_live(const ZRV2_s_node* node) const;
   // How many nodes are entered.
-  std::size_t count() const { return live_.size(); }
+  std::size_t count() const { return count_; }
 
  private:
-  std::unordered_set<const ZRV2_s_node*> live_;
+  std::size_t home_of(const ZRV2_s_node* node) const;
+  // The slot holding the node, or the empty slot that ends its probe run.
+  std::size_t slot_of(const ZRV2_s_node* node) const;
+  void grow();
+
+  std::unique_ptr<const ZRV2_s_node*[]> slots_;  // null = empty; capacity_ slots
+  std::size_t capacity_ = 0;                      // zero or a power of two
+  std::size_t count_ = 0;                         // entered nodes
 };

@@ -13,6 +13,10 @@ namespace constraint {
 namespace {
 
 constexpr std::uint64_t kMapBuckets = 5000;
+// A map holding more than this many entries per bucket is filed again over four times the buckets,
+// so a lookup walks a short chain however large the model grows.
+constexpr std::uint64_t kMapEntriesPerBucket = 2;
+constexpr std::uint64_t kMapGrowth = 4;
 constexpr int kNotSupported = 4;
 
 void release_types(void** value, void* /*user*/) {
@@ -31,6 +35,11 @@ GeometryTypeMap* types_of(const tool_hash_table* map, int id) {
 
 ConstraintCell* cell_of(const tool_hash_table* map, int id) {
   return map == nullptr ? nullptr : static_cast<ConstraintCell*>(tool_hash_find(map, tool_hash_int_to_key(id)));
+}
+
+// A map that could not grow stays as it is: only its lookups are slower.
+void grow_if_crowded(tool_hash_table* map) {
+  if (map->entry_count > kMapEntriesPerBucket * map->bucket_count) tool_hash_resize(map, kMapGrowth * map->bucket_count);
 }
 
 }  // namespace
@@ -95,6 +104,7 @@ int ConstraintContainer_ci::StoreGeometry(int id, int type, consGeometry_c* obje
     return 0;
   }
   types.release();
+  grow_if_crowded(geometry_map_);
   return 1;
 }
 
@@ -130,6 +140,7 @@ int ConstraintContainer_ci::StoreConstraint(int id, Dimension_c* object) {
     return 0;
   }
   cell.release();
+  grow_if_crowded(constraint_map_);
   return 1;
 }
 

@@ -63,6 +63,35 @@ TEST(ToolHashTest, LaterInsertHidesEarlierUntilRemoved) {
   EXPECT_EQ(tool_hash_find(nullptr, 1), nullptr);
 }
 
+TEST(ToolHashTest, ResizeKeepsEveryEntryAndTheOrderOfEqualKeys) {
+  tool_hash_table* t = tool_hash_create(7, nullptr, nullptr);
+  for (int k = 0; k < 1000; ++k) ASSERT_EQ(tool_hash_insert(t, tool_hash_int_to_key(k), value(k + 1)), 1);
+  ASSERT_EQ(tool_hash_insert(t, 42, value(5000)), 1);  // hides the first 42
+  EXPECT_EQ(t->entry_count, 1001u);
+  for (const std::uint64_t buckets : {101ull, 3ull, 4096ull}) {
+    ASSERT_EQ(tool_hash_resize(t, buckets), 1);
+    EXPECT_EQ(t->bucket_count, buckets);
+    EXPECT_EQ(t->entry_count, 1001u);
+    for (int k = 0; k < 1000; ++k)
+      if (k != 42) ASSERT_EQ(tool_hash_find(t, tool_hash_int_to_key(k)), value(k + 1)) << buckets << " " << k;
+    EXPECT_EQ(tool_hash_find(t, 42), value(5000)) << buckets;
+    for (std::uint64_t b = 0; b < buckets; ++b)
+      for (const tool_hash_entry* e = t->buckets[b]; e != nullptr; e = e->next)
+        ASSERT_EQ(tool_hash_int_key(buckets, e->key), b);
+  }
+  EXPECT_EQ(tool_hash_remove(t, 42, nullptr, nullptr, nullptr), 1);
+  EXPECT_EQ(tool_hash_find(t, 42), value(43));
+  EXPECT_EQ(t->entry_count, 1000u);
+  EXPECT_EQ(tool_hash_resize(t, 0), 0);
+  EXPECT_EQ(t->bucket_count, 4096u);
+  EXPECT_EQ(tool_hash_resize(nullptr, 10), 0);
+  tool_hash_clear(&t, nullptr, nullptr, nullptr);
+  EXPECT_EQ(t->entry_count, 0u);
+  tool_hash_destroy(&t, nullptr, nullptr, nullptr);
+  tool_hash_table broken{4, nullptr, nullptr, nullptr};
+  EXPECT_EQ(tool_hash_resize(&broken, 10), 0);
+}
+
 TEST(ToolHashTest, ReleaseFunctionsFreeOwnedValuesAndKeys) {
   tool_hash_table* t = tool_hash_create(7, tool_hash_string_key, tool_hash_string_compare);
   for (const char* name : {"alpha", "beta", "gamma"}) {

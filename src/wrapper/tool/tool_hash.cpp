@@ -39,6 +39,7 @@ constexpr std::uint32_t kMostBlockEntries = 4096;
 
 struct tool_hash_entry_block {
   tool_hash_entry_block* next;
+  std::uint32_t count;         // entries of the block
   tool_hash_entry entries[1];  // the block's entries run on past the struct
 };
 
@@ -53,6 +54,7 @@ tool_hash_entry* take_entry(tool_hash_table* table) {
         tool_malloc(sizeof(tool_hash_entry_block) + (n - 1) * sizeof(tool_hash_entry), kTag, 0));
     if (block == nullptr) return nullptr;
     block->next = table->blocks;
+    block->count = n;
     table->blocks = block;
     table->block_entries = n < kMostBlockEntries ? 2 * n : n;
     // Handed out in address order.
@@ -74,20 +76,40 @@ void release(tool_hash_table* table, tool_hash_entry* entry, tool_hash_entry_rel
   entry->value = nullptr;
   entry->next = table->spare;
   table->spare = entry;
+  --table->entry_count;
 }
 
+// Marks an entry of the spare list while every entry goes (no filed entry points here).
+tool_hash_entry spare_mark{};
+
+// Releases every filed entry, block by block in address order: the entries were carved in the
+// order they were filed, so the values (most often made in that order too) are met in memory order
+// rather than scattered by the hash. The buckets are emptied and every entry is spare afterwards.
 void release_all(tool_hash_table* table, tool_hash_entry_release_f release_entry,
                  tool_hash_value_release_f release_value, void* user) {
   if (table->buckets == nullptr) return;
-  for (std::uint64_t b = 0; b < table->bucket_count; ++b) {
-    tool_hash_entry* entry = table->buckets[b];
-    table->buckets[b] = nullptr;
-    while (entry != nullptr) {
-      tool_hash_entry* const next = entry->next;
-      release(table, entry, release_entry, release_value, user);
-      entry = next;
+  for (tool_hash_entry* e = table->spare; e != nullptr;) {
+    tool_hash_entry* const next = e->next;
+    e->next = &spare_mark;
+    e = next;
+  }
+  for (std::uint64_t b = 0; b < table->bucket_count; ++b) table->buckets[b] = nullptr;
+  table->spare = nullptr;
+  for (tool_hash_entry_block* block = table->blocks; block != nullptr; block = block->next) {
+    for (std::uint32_t i = 0; i < block->count; ++i) {
+      tool_hash_entry* const entry = &block->entries[i];
+      if (entry->next != &spare_mark) release(table, entry, release_entry, release_value, user);
+      entry->next = nullptr;
     }
   }
+  // Handed out again in address order, newest block first.
+  table->spare = nullptr;
+  for (tool_hash_entry_block* block = table->blocks; block != nullptr; block = block->next)
+    for (std::uint32_t i = block->count; i-- > 0;) {
+      block->entries[i].next = table->spare;
+      table->spare = &block->entries[i];
+    }
+  table->entry_count = 0;
 }
 
 // First entry of the first non-empty bucket from `from` on.
@@ -119,6 +141,7 @@ tool_hash_table* tool_hash_create(std::uint64_t bucket_count, tool_hash_function
   table->blocks = nullptr;
   table->spare = nullptr;
   table->block_entries = kFirstBlockEntries;
+  table->entry_count = 0;
   if (table->bucket_count <= static_cast<std::uint64_t>(-1) / sizeof(tool_hash_entry*)) {
     table->buckets = static_cast<tool_hash_entry**>(
         tool_malloc(static_cast<std::size_t>(table->bucket_count) * sizeof(tool_hash_entry*), kTag, 0));
@@ -143,6 +166,7 @@ int tool_hash_insert(tool_hash_table* table, tool_hash_key key, void* value) {
   entry->value = value;
   entry->next = table->buckets[b];
   table->buckets[b] = entry;
+  ++table->entry_count;
   return 1;
 }
 
@@ -196,6 +220,39 @@ int tool_hash_destroy(tool_hash_table** table, tool_hash_entry_release_f release
   tool_free((*table)->buckets, kTag, 0);
   tool_free(*table, kTag, 0);
   *table = nullptr;
+  return 1;
+}
+
+int tool_hash_resize(tool_hash_table* table, std::uint64_t bucket_count) {
+  if (table == nullptr || table->buckets == nullptr || bucket_count == 0) return 0;
+  if (bucket_count == table->bucket_count) return 1;
+  if (bucket_count > static_cast<std::uint64_t>(-1) / sizeof(tool_hash_entry*)) return 0;
+  auto* const buckets = static_cast<tool_hash_entry**>(
+      tool_malloc(static_cast<std::size_t>(bucket_count) * sizeof(tool_hash_entry*), kTag, 0));
+  if (buckets == nullptr) return 0;
+  tool_hash_entry** const old = table->buckets;
+  const std::uint64_t old_count = table->bucket_count;
+  table->buckets = buckets;
+  table->bucket_count = bucket_count;
+  for (std::uint64_t b = 0; b < old_count; ++b) {
+    // Reversed first, then each put at the front of its new bucket: equal keys (always of one old
+    // bucket) end in their old order.
+    tool_hash_entry* reversed = nullptr;
+    for (tool_hash_entry* e = old[b]; e != nullptr;) {
+      tool_hash_entry* const next = e->next;
+      e->next = reversed;
+      reversed = e;
+      e = next;
+    }
+    while (reversed != nullptr) {
+      tool_hash_entry* const next = reversed->next;
+      const std::uint64_t nb = bucket_of(table, reversed->key, 252);
+      reversed->next = buckets[nb];
+      buckets[nb] = reversed;
+      reversed = next;
+    }
+  }
+  tool_free(old, kTag, 0);
   return 1;
 }
 

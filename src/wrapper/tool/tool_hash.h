@@ -32,6 +32,7 @@ struct tool_hash_table {
   tool_hash_entry_block* blocks;  // owned; newest first
   tool_hash_entry* spare;         // entries of the blocks not in use, chained through next
   std::uint32_t block_entries;    // entries of the next block
+  std::uint64_t entry_count;      // entries filed
 };
 
 // Release functions, called in this order for every entry that goes away, before it is freed.
@@ -58,6 +59,10 @@ int tool_hash_clear(tool_hash_table** table, tool_hash_entry_release_f release_e
 // As clear, then frees the table and sets *table to null.
 int tool_hash_destroy(tool_hash_table** table, tool_hash_entry_release_f release_entry,
                       tool_hash_value_release_f release_value, void* user);
+// Files every entry again over a new array of `bucket_count` buckets (0 keeps the table as it is);
+// entries of equal keys keep their order, so find answers what it answered before. 1 when done; 0
+// with the table unchanged when the array cannot be made or the table has no buckets.
+int tool_hash_resize(tool_hash_table* table, std::uint64_t bucket_count);
 // A new pointer list of every key (as pointer-sized data), sorted when `order` is not 0; answers the
 // number of keys.
 using tool_ptrlist_compare_f = int (*)(void* a, void* b, void* order);
