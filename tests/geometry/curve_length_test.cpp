@@ -21,6 +21,7 @@
 #include "geometry/curves/loop_segment_integrator.h"
 #include "geometry/curves/parametric.h"
 #include "geometry/curves/spline.h"
+#include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/point_line_circle.h"
 #include "interface/dimension_system.h"
 #include "interface/manager_globals.h"
@@ -470,6 +471,39 @@ TEST_F(CurveLengthTest, CopyChainsThatCloseOnThemselvesEnd) {
   first.set_copied_curve(&second);
   third.set_copied_curve(&first);
   for (ZRV2_copy_parametric* c : {&first, &second, &third}) EXPECT_EQ(c->original_curve(), c);
+}
+
+// A copy measures the geometry at the end of its chain of targets, however many copies stand between;
+// a chain that closes on itself, after two copies or after several, has no length and the walk ends.
+TEST_F(CurveLengthTest, CopyChainsMeasureTheirEndAndClosedChainsFail) {
+  auto e = ellipse(2.0, 1.0);
+  double expected = 0.0;
+  ASSERT_EQ(zrv2_curve_length(e.get(), 0.0, 1.0, expected, 1, 0), 1);
+  ASSERT_GT(expected, 0.0);
+  std::vector<std::unique_ptr<ZRV2_copy_geometry>> chain;
+  chain.push_back(ZRV2_copy_geometry::construct_copy_of(*e));
+  for (int i = 1; i < 5; ++i) {
+    chain.push_back(ZRV2_copy_geometry::construct_empty());
+    chain.back()->set_target_direct(chain[chain.size() - 2].get());
+  }
+  for (const auto& c : chain) {
+    double length = 0.0;
+    EXPECT_EQ(zrv2_curve_length(c.get(), 0.0, 1.0, length, 1, 1), 1);
+    EXPECT_NEAR(length, expected, 1e-12);
+  }
+  // Closed after two copies, and after five (a copy cannot be made its own target).
+  for (const int closing : {1, 4}) {
+    chain[0]->set_target_direct(chain[static_cast<std::size_t>(closing)].get());
+    for (const auto& c : chain) {
+      double length = -1.0;
+      EXPECT_EQ(zrv2_curve_length(c.get(), 0.0, 1.0, length, 1, 1), 0) << "closing at " << closing;
+      EXPECT_EQ(length, -1.0);
+    }
+  }
+  // A copy without a target has nothing to measure.
+  auto empty = ZRV2_copy_geometry::construct_empty();
+  double length = 0.0;
+  EXPECT_EQ(zrv2_curve_length(empty.get(), 0.0, 1.0, length, 1, 0), 0);
 }
 
 // A copy on a closed chain answers for itself: its kind, limits, period, point and direction come

@@ -27,8 +27,13 @@ void rotate_by(const ZRV2_transform_2d& t, ZRV2_vector_2d& v) {
 }
 
 // The turn the placed curve's derivatives get: the opposite of rotate_by.
-// PROVISIONAL: derivatives should turn like the points (rotate_by); with that turn one start of two
-// triangles on a rigid conic ends over-defined in the dependent-equation analysis, not yet understood.
+// PROVISIONAL: derivatives should turn like the points (rotate_by). Turned so, the numerical rows'
+// Jacobian matches finite differences of their residuals (turned this way it does not), but in the
+// two-triangles-on-a-rigid-conic sketch, start moved by 1.2, Newton then runs one corner's help
+// parameter (0.95) onto the conic's upper end, where the limit fixes it; the solve stalls, and the
+// geometry snapshot restore puts the parameter's value back but not its limit hold (fixed, end code),
+// so the start's rank test finds 17 of 18 and the group is reported over-defined. Restoring the hold
+// too gives rank 18, but the dependent-equation analysis's own solve reaches the same limit and fails.
 void turn_derivative(const ZRV2_transform_2d& t, ZRV2_vector_2d& v) {
   const double x = t.c * v.x - t.s * v.y;
   const double y = t.s * v.x + t.c * v.y;

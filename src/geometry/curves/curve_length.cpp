@@ -151,6 +151,25 @@ int parametric_curve_length(ZRV2_geometry* curve, double a, double b, double& le
   return 1;
 }
 
+// The first geometry that is no copy along the chain of targets from `copy`; null when the chain
+// breaks off (a copy without a target) or closes on itself. The second walker goes two steps for the
+// first's one, so a closed chain is found within two rounds of it, however long the chain is.
+ZRV2_geometry* copy_chain_end(ZRV2_copy_geometry* copy) {
+  ZRV2_geometry* slow = copy;
+  ZRV2_geometry* fast = copy;
+  for (;;) {
+    for (int step = 0; step < 2; ++step) {
+      auto* const c = dynamic_cast<ZRV2_copy_geometry*>(fast);
+      if (c == nullptr) return fast;
+      fast = c->target();
+      if (fast == nullptr || fast == slow) return nullptr;
+    }
+    // Every geometry the fast walker has left behind is a copy.
+    slow = static_cast<ZRV2_copy_geometry*>(slow)->target();
+    if (slow == fast) return nullptr;
+  }
+}
+
 }  // namespace
 
 double zrv2_speed_at(ZRV2_geometry* curve, double s, double t, int transformed) {
@@ -179,9 +198,10 @@ int zrv2_curve_length(ZRV2_geometry* curve, double a, double b, double& length, 
     return spline_curve_length(spline, a, b, length);
   }
   if (auto* const copy = dynamic_cast<ZRV2_copy_geometry*>(curve)) {
-    // A copy measures its target untransformed, then scales by its own move while solving.
-    ZRV2_geometry* const source = copy->target();
-    if (source == nullptr || source == curve || dynamic_cast<ZRV2_copy_geometry*>(source) != nullptr) return 0;
+    // A copy measures the geometry at the end of its chain of targets untransformed, then scales by
+    // its own move while solving.
+    ZRV2_geometry* const source = copy_chain_end(copy);
+    if (source == nullptr) return 0;
     double measured = 0.0;
     if (zrv2_curve_length(source, a, b, measured, use_quadrature, 0) == 0) return 0;
     length = transformed != 0 && copy->phase() != 0 ? zrv2_scale_length(copy, measured) : measured;
