@@ -19,7 +19,9 @@
 #include "geometry/curves/ellipse.h"
 #include "geometry/curves/gl_integral.h"
 #include "geometry/curves/loop_segment_integrator.h"
+#include "geometry/curves/parametric.h"
 #include "geometry/curves/spline.h"
+#include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/point_line_circle.h"
 #include "interface/dimension_system.h"
 #include "interface/manager_globals.h"
@@ -274,6 +276,97 @@ TEST_F(CurveLengthTest, OnlyCurvesHaveALength) {
   }
 }
 
+// An interval a little longer than the parameter tolerance cannot be halved by the integral; it keeps
+// its one-rule value instead of failing the length. A spline range that ends just past a knot ends
+// with such a span.
+TEST_F(CurveLengthTest, PiecesTooShortToHalveKeepTheirEstimate) {
+  auto e = ellipse(2.0, 1.0);
+  const double etol = e->parameter_tolerance();
+  double length = -1.0;
+  ASSERT_EQ(zrv2_curve_length(e.get(), 1.0, 1.0 + 1.5 * etol, length, 1, 1), 1);
+  EXPECT_NEAR(length, 1.5 * etol * ellipse_speed(2.0, 1.0, 1.0), 1e-15);
+
+  const PlainSpline plain = wave_spline(4, false);
+  auto s = spline(plain);
+  const double stol = s->parameter_tolerance();
+  for (const double end : {2.0 + 1.5 * stol, 2.0}) {
+    length = -1.0;
+    ASSERT_EQ(zrv2_length_between_parameters(s.get(), 0.5, end, length, 1, 1), 1) << end - 2.0;
+    EXPECT_NEAR(length, plain.length(0.5, 2.0), 1e-6);
+  }
+}
+
+namespace {
+
+// A kit-internal curve on [0, 2] with a corner at 1: (t, 0) before it, (1, 3 (t - 1)) after it, so
+// the speed jumps from 1 to 3 there.
+class CornerCurve : public ZRV2_parametric {
+ public:
+  CornerCurve(ZRV2_solve_state* state, ZRV2_manager_globals* context)
+      : ZRV2_parametric(PARAMETRIC, nullptr, state, context, 1) {}
+  void evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int, int) override {
+    if (point != nullptr) *point = t < 1.0 ? ZRV2_vector_2d(t, 0.0) : ZRV2_vector_2d(1.0, 3.0 * (t - 1.0));
+    if (d1 != nullptr) *d1 = t < 1.0 ? ZRV2_vector_2d(1.0, 0.0) : ZRV2_vector_2d(0.0, 3.0);
+    if (d2 != nullptr) *d2 = ZRV2_vector_2d(0.0, 0.0);
+  }
+  bool limits(double& maximum, double& minimum) override {
+    maximum = 2.0;
+    minimum = 0.0;
+    return true;
+  }
+  bool has_bounds() override { return true; }
+  int discontinuity_count() override { return 1; }
+  void discontinuity_data(int, double* parameter, ZRV2_vector_2d* point, ZRV2_vector_2d* before,
+                          ZRV2_vector_2d* after) override {
+    if (parameter != nullptr) *parameter = 1.0;
+    if (point != nullptr) *point = ZRV2_vector_2d(1.0, 0.0);
+    if (before != nullptr) *before = ZRV2_vector_2d(1.0, 0.0);
+    if (after != nullptr) *after = ZRV2_vector_2d(0.0, 3.0);
+  }
+};
+
+}  // namespace
+
+// A curve with a discontinuity is measured in pieces that meet there (a quadrature across the corner
+// would not settle); a discontinuity outside [a, b] is passed over. Its speed at the discontinuity
+// reads the side the direction asks for; the loop measures split there too.
+TEST_F(CurveLengthTest, DiscontinuitiesSplitTheLengthAndPickTheSpeedSide) {
+  CornerCurve curve(&state, ctx());
+  struct Case {
+    double a, b;
+    double length;
+  };
+  const Case cases[] = {{0.0, 1.7, 1.0 + 3.0 * 0.7}, {1.2, 1.7, 1.5}, {0.1, 0.6, 0.5}, {0.0, 1.0, 1.0}, {1.0, 2.0, 3.0}};
+  for (const Case& c : cases) {
+    for (int quadrature : {1, 0}) {
+      double length = -1.0;
+      ASSERT_EQ(zrv2_curve_length(&curve, c.a, c.b, length, quadrature, 1), 1) << c.a << " " << c.b;
+      EXPECT_NEAR(length, c.length, 1e-12) << c.a << " " << c.b << " q" << quadrature;
+    }
+  }
+  double length = 0.0;
+  ASSERT_EQ(zrv2_length_between_parameters(&curve, 1.7, 0.0, length, 1, 1), 1);
+  EXPECT_NEAR(length, -3.1, 1e-12);
+
+  struct Speed {
+    double s, t, speed;
+  };
+  const double near = 0.25 * curve.parameter_tolerance();
+  const Speed speeds[] = {{1.0, 1.0, 1.0}, {-1.0, 1.0, 3.0}, {0.0, 1.0 - near, 3.0}, {1.0, 1.0 + near, 1.0},
+                          {-1.0, 0.5, 1.0}, {1.0, 1.5, 3.0}};
+  for (const Speed& c : speeds) EXPECT_EQ(zrv2_speed_at(&curve, c.s, c.t, 1), c.speed) << c.s << " " << c.t;
+
+  ZRV2_loop_segment_integrator integrator(ctx()->curve_length->tables);
+  std::vector<double> cuts;
+  integrator.split_points(&curve, 0.0, 1.7, cuts);
+  ASSERT_EQ(cuts.size(), 1u);
+  EXPECT_EQ(cuts[0], 1.0);
+  integrator.split_points(&curve, 1.0, 1.7, cuts);  // at an end: no cut
+  EXPECT_TRUE(cuts.empty());
+  ASSERT_EQ(zrv2_curve_segment_length(integrator, &curve, 0.0, 1.7, length, 1e-12, 1e-12), 1);
+  EXPECT_NEAR(length, 3.1, 1e-12);
+}
+
 // Splines: sequential (few spans) and shared among tasks (many spans), plain and rational.
 TEST_F(CurveLengthTest, SplineLengthsMatchAnIndependentQuadrature) {
   struct Case {
@@ -378,6 +471,39 @@ TEST_F(CurveLengthTest, CopyChainsThatCloseOnThemselvesEnd) {
   first.set_copied_curve(&second);
   third.set_copied_curve(&first);
   for (ZRV2_copy_parametric* c : {&first, &second, &third}) EXPECT_EQ(c->original_curve(), c);
+}
+
+// A copy measures the geometry at the end of its chain of targets, however many copies stand between;
+// a chain that closes on itself, after two copies or after several, has no length and the walk ends.
+TEST_F(CurveLengthTest, CopyChainsMeasureTheirEndAndClosedChainsFail) {
+  auto e = ellipse(2.0, 1.0);
+  double expected = 0.0;
+  ASSERT_EQ(zrv2_curve_length(e.get(), 0.0, 1.0, expected, 1, 0), 1);
+  ASSERT_GT(expected, 0.0);
+  std::vector<std::unique_ptr<ZRV2_copy_geometry>> chain;
+  chain.push_back(ZRV2_copy_geometry::construct_copy_of(*e));
+  for (int i = 1; i < 5; ++i) {
+    chain.push_back(ZRV2_copy_geometry::construct_empty());
+    chain.back()->set_target_direct(chain[chain.size() - 2].get());
+  }
+  for (const auto& c : chain) {
+    double length = 0.0;
+    EXPECT_EQ(zrv2_curve_length(c.get(), 0.0, 1.0, length, 1, 1), 1);
+    EXPECT_NEAR(length, expected, 1e-12);
+  }
+  // Closed after two copies, and after five (a copy cannot be made its own target).
+  for (const int closing : {1, 4}) {
+    chain[0]->set_target_direct(chain[static_cast<std::size_t>(closing)].get());
+    for (const auto& c : chain) {
+      double length = -1.0;
+      EXPECT_EQ(zrv2_curve_length(c.get(), 0.0, 1.0, length, 1, 1), 0) << "closing at " << closing;
+      EXPECT_EQ(length, -1.0);
+    }
+  }
+  // A copy without a target has nothing to measure.
+  auto empty = ZRV2_copy_geometry::construct_empty();
+  double length = 0.0;
+  EXPECT_EQ(zrv2_curve_length(empty.get(), 0.0, 1.0, length, 1, 0), 0);
 }
 
 // A copy on a closed chain answers for itself: its kind, limits, period, point and direction come

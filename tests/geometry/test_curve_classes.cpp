@@ -668,6 +668,11 @@ TEST_F(CurveClassesTest, OffsetEllipseRadiusDerivativesMatchFiniteDifferences) {
   ASSERT_TRUE(zrv2_ellipse_radius_derivatives(&offset, t, &qa, &qt, nullptr, nullptr));
   expect_near(qa, pa.x, pa.y);
   expect_near(qt, ta.x, ta.y);
+  // Without tangent outputs an offset ellipse still adds the offset's share to its point derivatives.
+  ZRV2_vector_2d qb;
+  ASSERT_TRUE(zrv2_ellipse_radius_derivatives(&offset, t, &qa, nullptr, &qb, nullptr));
+  expect_near(qa, pa.x, pa.y);
+  expect_near(qb, pb.x, pb.y);
 }
 
 // The second-derivative kernel against central differences of the first-derivative kernel.

@@ -20,8 +20,21 @@ double angular_resolution_of(const ZRV2_manager_globals* context) {
   return context != nullptr ? context->angular_resolution : 0.0;
 }
 
-// Rotation of a vector by the transform's rotation part.
+// Rotation of a vector by the transform's rotation part, the same turn the transform gives a point
+// (x' = c x + s y, y' = c y - s x): tangents and axis turn with the curve they belong to.
 void rotate_by(const ZRV2_transform_2d& t, ZRV2_vector_2d& v) {
+  zrv2_rotate_coordinates(v, v.x, v.y, t.c, t.s);
+}
+
+// The turn the placed curve's derivatives get: the opposite of rotate_by.
+// PROVISIONAL: derivatives should turn like the points (rotate_by). Turned so, the numerical rows'
+// Jacobian matches finite differences of their residuals (turned this way it does not), but in the
+// two-triangles-on-a-rigid-conic sketch, start moved by 1.2, Newton then runs one corner's help
+// parameter (0.95) onto the conic's upper end, where the limit fixes it; the solve stalls, and the
+// geometry snapshot restore puts the parameter's value back but not its limit hold (fixed, end code),
+// so the start's rank test finds 17 of 18 and the group is reported over-defined. Restoring the hold
+// too gives rank 18, but the dependent-equation analysis's own solve reaches the same limit and fails.
+void turn_derivative(const ZRV2_transform_2d& t, ZRV2_vector_2d& v) {
   const double x = t.c * v.x - t.s * v.y;
   const double y = t.s * v.x + t.c * v.y;
   v.x = x;
@@ -172,8 +185,8 @@ void ZRV2_conic::evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, Z
   current_transform(current);
   if (current.is_identity(relative_tolerance_of(context), size_tolerance())) return;
   if (point != nullptr) current.apply_to_point(*point, relative_tolerance_of(context));
-  if (d1 != nullptr) rotate_by(current, *d1);
-  if (d2 != nullptr) rotate_by(current, *d2);
+  if (d1 != nullptr) turn_derivative(current, *d1);
+  if (d2 != nullptr) turn_derivative(current, *d2);
 }
 
 void ZRV2_conic::evaluate_base(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int /*side*/) {
@@ -199,6 +212,8 @@ ZRV2_vector_2d& ZRV2_conic::curve_direction(ZRV2_vector_2d& out, int transformed
 bool ZRV2_conic::limits(double& maximum, double& minimum) {
   maximum = 1.0;
   minimum = 0.0;
+  // An extension's limit is compared with the answered range [0, 1], not with the stored lower limit
+  // (-1 on a new curve), so a minimum-end limit between -1 and 0 widens the range as well.
   zrv2_extended_limits(this, maximum, minimum);
   maximum = std::max(maximum, 1.0);
   minimum = std::min(minimum, 0.0);

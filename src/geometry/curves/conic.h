@@ -50,7 +50,8 @@ class ZRV2_conic : public ZRV2_parametric {
   // ---- Curve slots ----
   void evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int transformed,
                 int side) override;
-  // The Bezier evaluation, through the current transform in a solve phase other than 0.
+  // The Bezier evaluation of the stored data, untransformed; evaluate carries it through the current
+  // transform in a solve phase other than 0.
   void evaluate_base(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int side) override;
   ZRV2_vector_2d& curve_direction(ZRV2_vector_2d& out, int transformed) override;
   // [0, 1], widened by enabled end extensions; always true.

@@ -37,6 +37,14 @@ double relative_epsilon(ZRV2_geometry* curve) {
   return curve->context != nullptr ? curve->context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
 }
 
+// True when the halves of [a, b] would be refused by an integral of this minimum interval. Such an
+// interval keeps its one-rule estimate: a refused half there says nothing about the value settling,
+// and failing it would fail every length that ends just past a knot or starts just inside a range.
+bool too_short_to_halve(double a, double b, double minimum_interval) {
+  const double m = 0.5 * (a + b);
+  return !(a <= m - minimum_interval) || !(m <= b - minimum_interval);
+}
+
 // The base length of one piece [a, b] (a < b): chords refined, or quadrature refined.
 int measure_piece(ZRV2_geometry* curve, double a, double b, double& length, int use_quadrature, int transformed) {
   const double tolerance = zrv2_length_tolerance(curve);
@@ -56,6 +64,10 @@ int measure_piece(ZRV2_geometry* curve, double a, double b, double& length, int 
                                       curve->parameter_tolerance(), tables_of(curve));
   double estimate = 0.0;
   if (integral.integrate(a, b, estimate) == 0) return 0;
+  if (too_short_to_halve(a, b, integral.minimum_interval())) {
+    length = estimate;
+    return std::isfinite(length) ? 1 : 0;
+  }
   int proceed = 1;
   length = zrv2_refine_gl_length(estimate, a, b, integral, tolerance, proceed, budget);
   return proceed != 0 && std::isfinite(length) ? 1 : 0;
@@ -139,6 +151,25 @@ int parametric_curve_length(ZRV2_geometry* curve, double a, double b, double& le
   return 1;
 }
 
+// The first geometry that is no copy along the chain of targets from `copy`; null when the chain
+// breaks off (a copy without a target) or closes on itself. The second walker goes two steps for the
+// first's one, so a closed chain is found within two rounds of it, however long the chain is.
+ZRV2_geometry* copy_chain_end(ZRV2_copy_geometry* copy) {
+  ZRV2_geometry* slow = copy;
+  ZRV2_geometry* fast = copy;
+  for (;;) {
+    for (int step = 0; step < 2; ++step) {
+      auto* const c = dynamic_cast<ZRV2_copy_geometry*>(fast);
+      if (c == nullptr) return fast;
+      fast = c->target();
+      if (fast == nullptr || fast == slow) return nullptr;
+    }
+    // Every geometry the fast walker has left behind is a copy.
+    slow = static_cast<ZRV2_copy_geometry*>(slow)->target();
+    if (slow == fast) return nullptr;
+  }
+}
+
 }  // namespace
 
 double zrv2_speed_at(ZRV2_geometry* curve, double s, double t, int transformed) {
@@ -150,7 +181,9 @@ double zrv2_speed_at(ZRV2_geometry* curve, double s, double t, int transformed) 
       double at = std::numeric_limits<double>::quiet_NaN();
       ZRV2_vector_2d before, after;
       curve->discontinuity_data(i, &at, nullptr, &before, &after);
-      if (std::fabs(t - at) < tol) return ZRV2_vector_2d::length(s <= 0.0 ? before : after);
+      // At a discontinuity the side comes from the direction: s > 0 reads side 0 (the piece before it,
+      // as an upper end is reached), s <= 0 side 1 (the piece after it).
+      if (std::fabs(t - at) < tol) return ZRV2_vector_2d::length(s > 0.0 ? before : after);
     }
   }
   ZRV2_vector_2d d1;
@@ -165,9 +198,10 @@ int zrv2_curve_length(ZRV2_geometry* curve, double a, double b, double& length, 
     return spline_curve_length(spline, a, b, length);
   }
   if (auto* const copy = dynamic_cast<ZRV2_copy_geometry*>(curve)) {
-    // A copy measures its target untransformed, then scales by its own move while solving.
-    ZRV2_geometry* const source = copy->target();
-    if (source == nullptr || source == curve || dynamic_cast<ZRV2_copy_geometry*>(source) != nullptr) return 0;
+    // A copy measures the geometry at the end of its chain of targets untransformed, then scales by
+    // its own move while solving.
+    ZRV2_geometry* const source = copy_chain_end(copy);
+    if (source == nullptr) return 0;
     double measured = 0.0;
     if (zrv2_curve_length(source, a, b, measured, use_quadrature, 0) == 0) return 0;
     length = transformed != 0 && copy->phase() != 0 ? zrv2_scale_length(copy, measured) : measured;
@@ -360,6 +394,7 @@ double measure_interval(const ZRV2_spline_length_job& job, ZRV2_spline_curve_len
                         const double* record, ZRV2_curve_length_settings* budget) {
   double estimate = 0.0;
   if (integral.integrate(record[0], record[1], estimate) == 0) return 0.0;
+  if (too_short_to_halve(record[0], record[1], integral.minimum_interval())) return estimate;
   int proceed = 1;
   const double value = zrv2_refine_gl_length(estimate, record[0], record[1], integral, job.tolerance, proceed, budget);
   return proceed != 0 ? value : std::numeric_limits<double>::quiet_NaN();

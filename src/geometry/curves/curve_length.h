@@ -58,8 +58,9 @@ int zrv2_length_between_parameters(ZRV2_geometry* curve, double a, double b, dou
 // others (straight or polynomial continuations) as the chord |C(b) - C(a)|. 1 on success.
 int zrv2_end_extension_length(ZRV2_end_extension* extension, double a, double b, double& length, int use_quadrature,
                               int transformed);
-// |C'(t)| evaluated with the transformed flag; at a discontinuity of a parametric-family curve the
-// derivative of the side s points to (s <= 0 the lower side, s > 0 the upper side).
+// |C'(t)| evaluated with the transformed flag; within the parameter tolerance of a discontinuity of a
+// parametric-family curve the derivative of one side: side 0 (the piece ending there) for s > 0, side
+// 1 (the piece starting there) for s <= 0.
 double zrv2_speed_at(ZRV2_geometry* curve, double s, double t, int transformed);
 
 // The linear tolerance of length computations on a curve: the solve state's current linear tolerance,

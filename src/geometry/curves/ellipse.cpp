@@ -95,6 +95,9 @@ void ZRV2_ellipse::commit_position() {
 
 // ---- Queries ----
 
+// While the context reads from owners, an application-owned ellipse answers from its owner; a kit-internal
+// one (a circle seen as an ellipse) has no owner to ask and keeps answering its own data, where the
+// owner-less answer would be a zero ellipse.
 ZRV2_vector_2d& ZRV2_ellipse::ellipse_center(ZRV2_vector_2d& out, int transformed) {
   if (reads_from_owner() && !is_internal()) return ZRV2_geometry::ellipse_center(out, transformed);
   out = centre_;

@@ -33,6 +33,8 @@ int zrv2_ellipse_point_radius_derivatives(ZRV2_geometry* ellipse, double t, ZRV2
   point_minor.assign(s * v.x, s * v.y);
   const bool offset = kind == OFFSET_ELLIPSE;
   const bool tangents = tangent_major != nullptr && tangent_minor != nullptr;
+  // An offset ellipse needs the tangent derivatives for its own point derivatives even when the caller
+  // asks for none, so stopping after the base point derivatives is for a plain ellipse only.
   if (tangents || offset) {
     // T = D / |D| with D = -a s u + b c v; |D| kept above the size tolerance.
     const ZRV2_vector_2d d(-a * s * u.x + b * c * v.x, -a * s * u.y + b * c * v.y);

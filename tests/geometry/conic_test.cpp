@@ -1,0 +1,166 @@
+// The conic geometry: rho and its shape class, the rho ranges by shape, evaluation through the current
+// transform, the transform folded into the control points, limits and the snapshot of a solve phase.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "foundation/values/transform_2d.h"
+#include "geometry/curves/conic.h"
+#include "geometry/curves/end_extension.h"
+#include "geometry_fixture.h"
+#include "zrv/zrv_enums.h"
+
+namespace {
+
+using V = ZRV2_vector_2d;
+using geometry_test::expect_near;
+
+class ConicCurveTest : public geometry_test::GeometryFixture {
+ protected:
+  // The arc over (0, 0), (1, 2), (2, 0).
+  void fill(ZRV2_conic& conic, double rho) {
+    conic.set_control_point_count(3);
+    conic.set_conic_control_point(0, V(0.0, 0.0));
+    conic.set_conic_control_point(1, V(1.0, 2.0));
+    conic.set_conic_control_point(2, V(2.0, 0.0));
+    conic.set_conic_rho(rho);
+  }
+};
+
+// A new conic: parabola, rho range [a, 1 - a] with a the angular resolution.
+TEST_F(ConicCurveTest, NewConicIsAParabolaWithTheAngularRhoRange) {
+  ZRV2_conic conic(nullptr, &state, ctx(), 1);
+  EXPECT_EQ(conic.conic_type(), ZRV_CONIC_TYPE_BEZIER);
+  EXPECT_EQ(conic.conic_shape(), ZRV_CONIC_SHAPE_PARABOLA);
+  double lo = -1.0, hi = -1.0;
+  conic.conic_rho_range(lo, hi);
+  EXPECT_EQ(lo, ctx()->angular_resolution);
+  EXPECT_EQ(hi, 1.0 - ctx()->angular_resolution);
+  EXPECT_EQ(conic.conic_control_point_count(), 0);
+  EXPECT_EQ(conic.valid_data_mask(), 0);
+}
+
+// Rebuilding needs rho: types 3 and above keep their mask and data as they are.
+TEST_F(ConicCurveTest, RebuildDoesNothingWithoutRho) {
+  ZRV2_conic conic(nullptr, &state, ctx(), 1);
+  fill(conic, 0.5);
+  conic.set_type(3);
+  EXPECT_FALSE(conic.conic_has_rho());
+  conic.rebuild_conic();
+  EXPECT_EQ(conic.valid_data_mask(), 0);
+  conic.set_type(ZRV_CONIC_TYPE_FIXED_RHO_BEZIER);
+  EXPECT_TRUE(conic.conic_has_rho());
+  conic.rebuild_conic();
+  EXPECT_NE(conic.valid_data_mask() & ZRV_CONIC_AXIS_DIRECTION, 0);
+}
+
+// In a solve phase the curve is carried by the current transform: a translation moves the points and
+// keeps the derivatives.
+TEST_F(ConicCurveTest, EvaluationThroughATranslationKeepsTheDerivatives) {
+  ZRV2_conic conic(nullptr, &state, ctx(), 1);
+  fill(conic, 0.4);
+  V p0, d0;
+  conic.evaluate(0.3, &p0, &d0, nullptr, 1, 2);
+  state.phase = 1;
+  conic.set_current_transform(geometry_test::translation(2.0, -1.0), 0);
+  V p, d;
+  conic.evaluate(0.3, &p, &d, nullptr, 1, 2);
+  expect_near(p, p0.x + 2.0, p0.y - 1.0);
+  expect_near(d, d0.x, d0.y);
+  state.phase = 0;
+}
+
+// Folding the current transform into the data moves the untransformed curve to where the transformed
+// one was, axis direction included (a turn and a move: before, the points turned the other way).
+TEST_F(ConicCurveTest, TransformConicMovesTheDataWhereTheTransformedCurveWas) {
+  ZRV2_conic conic(nullptr, &state, ctx(), 1);
+  fill(conic, 0.4);
+  conic.rebuild_conic();
+  V axis0;
+  conic.curve_direction(axis0, 0);
+  const double angle = -1.1;
+  const ZRV2_transform_2d turn(0.0, 0.0, std::cos(angle), std::sin(angle), V(-2.0, 0.5));
+  state.phase = 1;
+  conic.set_current_transform(turn, 0);
+  V placed[3], axis_placed;
+  const double ts[3] = {0.0, 0.45, 1.0};
+  for (int i = 0; i < 3; ++i) conic.evaluate(ts[i], &placed[i], nullptr, nullptr, 1, 2);
+  conic.curve_direction(axis_placed, 1);
+  state.phase = 0;
+  conic.transform_conic(turn);
+  for (int i = 0; i < 3; ++i) {
+    V p;
+    conic.evaluate(ts[i], &p, nullptr, nullptr, 0, 2);
+    expect_near(p, placed[i].x, placed[i].y, 1e-12);
+  }
+  V axis;
+  conic.curve_direction(axis, 0);
+  expect_near(axis, axis_placed.x, axis_placed.y, 1e-12);
+  // The rebuilt axis of the moved polygon is the moved axis.
+  conic.rebuild_conic();
+  conic.curve_direction(axis, 0);
+  expect_near(axis, axis_placed.x, axis_placed.y, 1e-9);
+}
+
+TEST_F(ConicCurveTest, LimitsReferencePointAndPointOnlyArrayEvaluation) {
+  ZRV2_conic conic(nullptr, &state, ctx(), 1);
+  fill(conic, 0.5);
+  double hi = -1.0, lo = -1.0;
+  EXPECT_TRUE(conic.limits(hi, lo));
+  EXPECT_EQ(hi, 1.0);
+  EXPECT_EQ(lo, 0.0);
+  EXPECT_FALSE(conic.bounded_limits(hi, lo));
+  EXPECT_EQ(conic.period(), 0.0);
+  EXPECT_EQ(conic.discontinuity_count(), 0);
+  V r;
+  expect_near(conic.reference_point(r, 0), 1.0, 1.0);  // the parabola's vertex at 0.5
+  // Enabled extensions widen [0, 1] only outwards: a minimum end at -0.5 does, a maximum end at 0.8
+  // does not.
+  auto* low = new ZRV2_end_extension(&conic, ZRV_PARA_EXT_END_MIN, ZRV_PARA_EXT_TYPE_LINEAR,
+                                     ZRV_PARA_EXT_START_TYPE_FIXED, ZRV_PARA_EXT_END_TYPE_FIXED);
+  low->set_parameters(0.0, -0.5);
+  conic.set_min_end_extension(low);
+  auto* high = new ZRV2_end_extension(&conic, ZRV_PARA_EXT_END_MAX, ZRV_PARA_EXT_TYPE_LINEAR,
+                                      ZRV_PARA_EXT_START_TYPE_FIXED, ZRV_PARA_EXT_END_TYPE_FIXED);
+  high->set_parameters(1.0, 0.8);
+  conic.set_max_end_extension(high);
+  EXPECT_TRUE(conic.limits(hi, lo));
+  EXPECT_EQ(hi, 1.0);
+  EXPECT_EQ(lo, -0.5);
+  conic.set_min_end_extension(nullptr);
+  conic.set_max_end_extension(nullptr);
+
+  V out[3];
+  for (V& v : out) v = V(9.0, 9.0);
+  ASSERT_TRUE(conic.evaluate_into_array(-3.0, 0, out));
+  expect_near(out[0], 0.0, 0.0);
+  expect_near(out[1], 9.0, 9.0);  // order 0 writes the point only
+}
+
+// The snapshot of the current phase (3 for phase 6) takes the placed points and rho and gives them
+// back; before the first full capture nothing is bound and nothing is restored.
+TEST_F(ConicCurveTest, PhaseSnapshotCapturesAndRestoresTheData) {
+  ZRV2_conic conic(nullptr, &state, ctx(), 1);
+  fill(conic, 0.4);
+  state.phase = 6;
+  EXPECT_FALSE(conic.restore_phase_snapshot());
+  conic.capture_all_snapshots();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(conic.snapshot_record(i).conic, &conic);
+  // Captures read the placed control points.
+  conic.set_current_transform(geometry_test::translation(1.0, 0.0), 0);
+  conic.set_conic_control_point(1, V(1.0, 3.0));
+  conic.set_conic_rho(0.3);
+  conic.capture_phase_snapshot();
+  EXPECT_EQ(conic.snapshot_record(3).rho, 0.3);
+  expect_near(conic.snapshot_record(3).points[1], 2.0, 3.0);
+  EXPECT_EQ(conic.snapshot_record(2).rho, 0.4);  // other phases' records untouched
+  conic.set_conic_control_point(1, V(5.0, 5.0));
+  conic.set_conic_rho(0.45);
+  ASSERT_TRUE(conic.restore_phase_snapshot());
+  V p;
+  expect_near(conic.conic_control_point(p, 1, 0), 2.0, 3.0);
+  EXPECT_EQ(conic.conic_rho(), 0.3);
+  state.phase = 0;
+}
+
+}  // namespace
