@@ -186,6 +186,8 @@ int zrv2_resolve_double_axis(ZRV2_g_node* n, ZRV2_g_node* p, ZRV2_g_node* a, ZRV
 int zrv2_prune_symmetry_double_axis(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal,
                                     ZRV2_manager_globals* context) {
   if (unknown == nullptr || context == nullptr || unknown->head == nullptr) return 0;
+  // No SYMMETRY spoke exists: no geometry has the two spokes the rule starts from.
+  if (!context->star_spokes_made) return 0;
   ZRV2_auto_reset_flag mark(&context->flag_pool);
   if (!zrv2_walk::usable(mark)) return 0;
   int result = 0;
