@@ -78,9 +78,8 @@ class ZRV2_manager_globals {
   ZRV_maths_frustum_function_table* maths = nullptr;  // owned
   ZRV_maths_version maths_version = {-1, -1, -1, {nullptr, nullptr, nullptr, nullptr}};
   int check_constraints = 0;
-  // Set when the first star spoke (a SYMMETRY, PATTERN or other star constraint) is made for a node
-  // of this record, never cleared: while it is false no geometry carries a mirror-star link, and the
-  // method searches through stars have nothing to find.
+  // Set when the first star or star spoke is made for a node of this record, never cleared; with
+  // the SYMMETRY and PATTERN bits below it tells whether any geometry may carry a mirror-star link.
   bool star_spokes_made = false;
   // Bit k set, never cleared, once a constraint of kind k (0 .. 63) was made for a node of this
   // record: while a kind's bit is clear no geometry of the record carries a constraint of that kind,

@@ -96,6 +96,11 @@ bool zrv2_negative_equation_counts_made(const ZRV2_manager_globals* context) {
          context->constraint_kind_made(HXB_LOOP_AREA) || context->constraint_kind_made(CURVE_LENGTH);
 }
 
+bool zrv2_mirror_spokes_made(const ZRV2_manager_globals* context) {
+  return context == nullptr || context->star_spokes_made || context->constraint_kind_made(SYMMETRY) ||
+         context->constraint_kind_made(PATTERN);
+}
+
 bool zrv2_derivative_conditions_made(const ZRV2_manager_globals* context) {
   if (context == nullptr || context->constraint_kind_made(CURVE_LENGTH)) return true;
   for (int kind : {DERIV1_DIR, DERIV1_LEN, CURVATURE, DERIVATIVE1, DERIVATIVE2, DERIVATIVE1X, DERIVATIVE1Y, DERIVATIVE2X,

@@ -784,6 +784,9 @@ bool zrv2_negative_equation_counts_made(const ZRV2_manager_globals* context);
 // A derivative condition (DERIV1_DIR .. DERIVATIVE2, DERIVATIVE1X .. DERIVATIVE2Y) or CURVE_LENGTH
 // was made for the context (true for a null context).
 bool zrv2_derivative_conditions_made(const ZRV2_manager_globals* context);
+// A SYMMETRY or PATTERN constraint, or a star, was made for the context (true for a null context):
+// until then no geometry carries a mirror-star link.
+bool zrv2_mirror_spokes_made(const ZRV2_manager_globals* context);
 
 // ---- classification and relation queries (d_node_classify.cpp) ----
 int zrv2_is_valued_kind(int constraint_kind);

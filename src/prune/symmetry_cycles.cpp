@@ -271,7 +271,7 @@ int zrv2_prune_axis_symmetry_circles(ZRV2_g_node_list* unknown, ZRV2_manager_glo
   if (unknown == nullptr || context == nullptr) return 0;
   // No star spoke exists: every search would end at its start without a cycle. Skipped while the
   // searches could not have met a spent budget (the one trace they would leave).
-  if (!context->star_spokes_made && unknown->head != nullptr) {
+  if (!zrv2_mirror_spokes_made(context) && unknown->head != nullptr) {
     ZRV2_g_node* const first = static_cast<ZRV2_g_node*>(unknown->head);
     ZRV2_idimension_system* const system = first->dimension_system();
     if (system == nullptr || (system->recursion_budget >= kSymmetryCycleBudget && !system->budget_spent())) return 0;
