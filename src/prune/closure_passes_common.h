@@ -76,6 +76,7 @@ class incidence_memo {
   void changed() { ++generation_; }
 
  private:
+  static constexpr std::size_t kFirstChunk = 16;
   static constexpr std::size_t kChunk = 1024;
   struct entry {
     list held;
@@ -85,7 +86,10 @@ class incidence_memo {
     const std::size_t n = from.size();
     if (n == 0) return {};
     if (chunks_.empty() || used_ + n > chunk_sizes_.back()) {
-      const std::size_t size = n > kChunk ? n : kChunk;
+      // Chunks double from a small first one, so a small sketch holds little.
+      std::size_t size = chunks_.empty() ? kFirstChunk : 2 * chunk_sizes_.back();
+      if (size > kChunk) size = kChunk;
+      if (size < n) size = n;
       chunks_.push_back(std::make_unique<Incidence[]>(size));
       chunk_sizes_.push_back(size);
       used_ = 0;
