@@ -78,6 +78,17 @@ class ZRV2_manager_globals {
   ZRV_maths_frustum_function_table* maths = nullptr;  // owned
   ZRV_maths_version maths_version = {-1, -1, -1, {nullptr, nullptr, nullptr, nullptr}};
   int check_constraints = 0;
+  // Set when the first star or star spoke is made for a node of this record, never cleared; with
+  // the SYMMETRY and PATTERN bits below it tells whether any geometry may carry a mirror-star link.
+  bool star_spokes_made = false;
+  // Bit k set, never cleared, once a constraint of kind k (0 .. 63) was made for a node of this
+  // record: while a kind's bit is clear no geometry of the record carries a constraint of that kind,
+  // and a walk looking for one has nothing to find.
+  std::uint64_t constraint_kinds_made = 0;
+  // False only while no constraint of `kind` was made (kinds above 63 always answer true).
+  bool constraint_kind_made(int kind) const {
+    return kind < 0 || kind > 63 || (constraint_kinds_made & (std::uint64_t{1} << kind)) != 0;
+  }
   int allow_num_occ = 1;
   int pre_resolve = 1;
   int preprocess_rigid_dimensions = 1;

@@ -87,6 +87,28 @@ ZRV2_geometry* zrv2_d_node_end_geometry(ZRV2_g_node* g) {
   return geometry->reference_kind() == kCurveReferenceClass ? geometry : nullptr;
 }
 
+void zrv2_note_constraint_kind(ZRV2_manager_globals* context, int kind) {
+  if (context != nullptr && kind >= 0 && kind <= 63) context->constraint_kinds_made |= std::uint64_t{1} << kind;
+}
+
+bool zrv2_negative_equation_counts_made(const ZRV2_manager_globals* context) {
+  return context == nullptr || context->constraint_kind_made(HXB_OFFSET) || context->constraint_kind_made(HXB_LOOP_LENGTH) ||
+         context->constraint_kind_made(HXB_LOOP_AREA) || context->constraint_kind_made(CURVE_LENGTH);
+}
+
+bool zrv2_mirror_spokes_made(const ZRV2_manager_globals* context) {
+  return context == nullptr || context->star_spokes_made || context->constraint_kind_made(SYMMETRY) ||
+         context->constraint_kind_made(PATTERN);
+}
+
+bool zrv2_derivative_conditions_made(const ZRV2_manager_globals* context) {
+  if (context == nullptr || context->constraint_kind_made(CURVE_LENGTH)) return true;
+  for (int kind : {DERIV1_DIR, DERIV1_LEN, CURVATURE, DERIVATIVE1, DERIVATIVE2, DERIVATIVE1X, DERIVATIVE1Y, DERIVATIVE2X,
+                   DERIVATIVE2Y})
+    if (context->constraint_kind_made(kind)) return true;
+  return false;
+}
+
 int zrv2_d_node_equation_count(int kind, ZRV2_g_node* a, ZRV2_g_node* b) {
   const int ka = a != nullptr ? a->kind() : kGKindNotGeometry;
   const int kb = b != nullptr ? b->kind() : kGKindNotGeometry;
@@ -160,6 +182,7 @@ ZRV2_d_node::ZRV2_d_node(ZRV2_dimension* holder, ZRV2_g_node* first, ZRV2_g_node
     proxy = nullptr;
     choice_code = 0;
     compute_relation_bits();
+    zrv2_note_constraint_kind(first != nullptr ? first->context : second != nullptr ? second->context : nullptr, kind);
   } catch (...) {
     // The links are freed with the node's own list membership; the value-node part unwinds.
     if (end_link != nullptr) {
@@ -373,6 +396,7 @@ void ZRV2_d_node::reset_for_evaluation(int argument) {
   ZRV2_g_node* const b = second_end_node();
   if (kind == CONCENTRIC && a != nullptr && b != nullptr && a->kind() == kGKindPoint && b->kind() == kGKindPoint) {
     kind = COINCIDENT;
+    zrv2_note_constraint_kind(kit_context(), COINCIDENT);
     if (dimension_data_ != nullptr) dimension_data_->kind = COINCIDENT;
   }
   compute_kind_flags();

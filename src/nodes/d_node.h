@@ -775,6 +775,18 @@ double zrv2_d_node_help_point_at(ZRV2_d_node* node, ZRV2_g_node* g);
 double zrv2_d_node_help_point_of_link(ZRV2_d_node* node, ZRV2_ap_node* link);
 // Equation count of a kind between end geometries of kinds `a` and `b` (see compute_equation_count).
 int zrv2_d_node_equation_count(int kind, ZRV2_g_node* a, ZRV2_g_node* b);
+// Records in the context's never-cleared kind bits that a constraint of `kind` was made. Null
+// context: nothing.
+void zrv2_note_constraint_kind(ZRV2_manager_globals* context, int kind);
+// A constraint that may count fewer than zero equations (HXB_OFFSET, HXB_LOOP_LENGTH, HXB_LOOP_AREA,
+// CURVE_LENGTH) was made for the context (true for a null context).
+bool zrv2_negative_equation_counts_made(const ZRV2_manager_globals* context);
+// A derivative condition (DERIV1_DIR .. DERIVATIVE2, DERIVATIVE1X .. DERIVATIVE2Y) or CURVE_LENGTH
+// was made for the context (true for a null context).
+bool zrv2_derivative_conditions_made(const ZRV2_manager_globals* context);
+// A SYMMETRY or PATTERN constraint, or a star, was made for the context (true for a null context):
+// until then no geometry carries a mirror-star link.
+bool zrv2_mirror_spokes_made(const ZRV2_manager_globals* context);
 
 // ---- classification and relation queries (d_node_classify.cpp) ----
 int zrv2_is_valued_kind(int constraint_kind);

@@ -768,6 +768,9 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   int remaining_freedoms();
   int freedoms_left_by_r_nodes(int arg);
   int count_equations();
+  // count_equations() > 0; stops at the first equation while the context has never made a constraint
+  // that counts fewer than zero.
+  bool has_equations();
   bool in_rigid_set();
   bool in_scalable_set();
   // Depth-first under a fresh visit mark through constraints carrying relation bit `relation_bit`

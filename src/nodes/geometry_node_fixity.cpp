@@ -311,6 +311,18 @@ int ZRV2_g_node::count_equations() {
   return total;
 }
 
+bool ZRV2_g_node::has_equations() {
+  if (zrv2_negative_equation_counts_made(context)) return count_equations() > 0;
+  if (count_attached_dofs() > 0) return true;
+  bool found = false;
+  ZRV2_node* link = end_links != nullptr ? end_links->head : nullptr;
+  for (int i = 0; !found && link != nullptr && i < end_links->active_count; ++i, link = link->next) {
+    ZRV2_d_node* const d = constraint_of(static_cast<ZRV2_h_node*>(link));
+    if (d != nullptr && !d->test_flag(ZRV2_d_node::kHeld) && d->equation_count() > 0) found = true;
+  }
+  return found;
+}
+
 // ---- Searches ----
 
 ZRV2_g_node* ZRV2_g_node::find_fixed_node(int relation_bit, int through_identities) {

@@ -8,6 +8,9 @@
 #include <vector>
 
 class ZRV2_g_node;
+namespace zrv2_closure {
+class incidence_memo;
+}
 
 // Point passes: a hexagon whose opposite sides and main diagonals come in three directions, and a
 // ladder of rungs parallel to one line closed back to its start.
@@ -18,6 +21,10 @@ int zrv2_prune_ladder_closure(ZRV2_g_node* p0);
 // triangle meet in one point (1 when it released anything).
 int zrv2_prune_contact_on_centre_line(ZRV2_g_node* line);
 int zrv2_prune_orthocentre(ZRV2_g_node* line);
+// The same with the COINCIDENT incidences taken from `at`, a memo the caller shares between calls
+// and tells of every change other passes make between them; the pass tells it of its own releases.
+int zrv2_prune_contact_on_centre_line(ZRV2_g_node* line, zrv2_closure::incidence_memo& at);
+int zrv2_prune_orthocentre(ZRV2_g_node* line, zrv2_closure::incidence_memo& at);
 
 // Circle passes, in the order the tail runs them.
 int zrv2_prune_rhombus_diagonal(ZRV2_g_node* circle);

@@ -2,6 +2,8 @@
 // Shared steps of the closure passes: the incidences of a geometry in collection order, the class
 // tests they are built from, and the release of an implied incidence with its mirror images.
 
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/containers/short_list.h"
@@ -41,6 +43,69 @@ inline Incidences collect(ZRV2_g_node* g, int kind) {
 }
 inline Incidences coincidences(ZRV2_g_node* g) { return collect(g, COINCIDENT); }
 inline Incidences tangencies(ZRV2_g_node* g) { return collect(g, TANGENT); }
+
+// The incidences of one kind at the geometries a rule visits, each collected once while the graph
+// stays as it was. A rule that releases or adds a constraint calls changed(); the next request for
+// any geometry collects afresh. A list handed out stays valid and unchanged for the memo's life, so
+// a loop over an earlier list goes on over the snapshot it started with, as it would over a fresh
+// collection of its own. The lists are packed into chunks (24 bytes an incidence), not kept as one
+// short list each.
+class incidence_memo {
+ public:
+  // A collected list: a view into the memo's chunks.
+  struct list {
+    const Incidence* first = nullptr;
+    std::size_t count = 0;
+    const Incidence* begin() const { return first; }
+    const Incidence* end() const { return first + count; }
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const Incidence& operator[](std::size_t i) const { return first[i]; }
+  };
+
+  explicit incidence_memo(int kind) : kind_(kind) {}
+  incidence_memo(const incidence_memo&) = delete;
+  incidence_memo& operator=(const incidence_memo&) = delete;
+
+  list of(ZRV2_g_node* g) {
+    auto [at, fresh] = latest_.try_emplace(g);
+    if (!fresh && at->second.generation == generation_) return at->second.held;
+    at->second = {store(collect(g, kind_)), generation_};
+    return at->second.held;
+  }
+  void changed() { ++generation_; }
+
+ private:
+  static constexpr std::size_t kFirstChunk = 16;
+  static constexpr std::size_t kChunk = 1024;
+  struct entry {
+    list held;
+    unsigned generation = 0;
+  };
+  list store(const Incidences& from) {
+    const std::size_t n = from.size();
+    if (n == 0) return {};
+    if (chunks_.empty() || used_ + n > chunk_sizes_.back()) {
+      // Chunks double from a small first one, so a small sketch holds little.
+      std::size_t size = chunks_.empty() ? kFirstChunk : 2 * chunk_sizes_.back();
+      if (size > kChunk) size = kChunk;
+      if (size < n) size = n;
+      chunks_.push_back(std::make_unique<Incidence[]>(size));
+      chunk_sizes_.push_back(size);
+      used_ = 0;
+    }
+    Incidence* const first = chunks_.back().get() + used_;
+    for (std::size_t i = 0; i < n; ++i) first[i] = from[i];
+    used_ += n;
+    return {first, n};
+  }
+  int kind_;
+  unsigned generation_ = 0;
+  std::vector<std::unique_ptr<Incidence[]>> chunks_;  // never moved or freed before the memo goes
+  std::vector<std::size_t> chunk_sizes_;
+  std::size_t used_ = 0;                               // entries taken in the last chunk
+  std::unordered_map<const ZRV2_g_node*, entry> latest_;  // the newest list of each geometry
+};
 
 inline bool is_kind(const ZRV2_g_node* g, int kind) { return g != nullptr && g->kind() == kind; }
 inline bool is_point(const ZRV2_g_node* g) { return is_kind(g, kGKindPoint); }

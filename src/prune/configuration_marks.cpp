@@ -118,6 +118,8 @@ void mark_cluster(ZRV2_g_node* g) {
 // ---- lines ----
 
 int grid_of_lines(ZRV2_g_node* x) {
+  // Both start from two ANGLE constraints at x: none to find before an ANGLE was made.
+  if (x != nullptr && x->context != nullptr && !x->context->constraint_kind_made(ANGLE)) return 0;
   const ZRV2_short_list<link_to> angles = links_of(x, ANGLE);
   if (angles.size() < 2 || count_of(x, COINCIDENT) < 2) return 0;
   const ZRV2_short_list<ZRV2_g_node*> on_x = coincident_of_kind(x, kGKindPoint);
@@ -162,6 +164,8 @@ int grid_of_lines(ZRV2_g_node* x) {
 }
 
 int six_lines(ZRV2_g_node* x) {
+  // Both start from two ANGLE constraints at x: none to find before an ANGLE was made.
+  if (x != nullptr && x->context != nullptr && !x->context->constraint_kind_made(ANGLE)) return 0;
   const ZRV2_short_list<link_to> angles = links_of(x, ANGLE);
   if (angles.size() < 2) return 0;
   const ZRV2_short_list<link_to> distances = links_of(x, DISTANCE);

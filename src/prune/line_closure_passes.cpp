@@ -40,15 +40,20 @@ bool one_class_with_any(const ZRV2_g_node* g, std::initializer_list<const ZRV2_g
 }  // namespace
 
 int zrv2_prune_contact_on_centre_line(ZRV2_g_node* l) {
+  incidence_memo at(COINCIDENT);
+  return zrv2_prune_contact_on_centre_line(l, at);
+}
+
+int zrv2_prune_contact_on_centre_line(ZRV2_g_node* l, incidence_memo& at) {
   if (!is_line(l)) return 0;
-  const Incidences cl = coincidences(l);
+  const incidence_memo::list cl = at.of(l);
   int count = 0;
   for (const Incidence& g : cl) {
     if (!g.link->is_active()) continue;
     for (const Incidence& f : cl) {
       if (&f == &g || !f.link->is_active()) continue;
       // Every contact pair at f's end counts once for the third points below.
-      const Incidences at_b = coincidences(f.far);
+      const incidence_memo::list at_b = at.of(f.far);
       for (const Incidence& v : at_b) {
         if (!is_circle(v.far) || !in_location_class(v.far, g.far)) continue;
         for (const Incidence& dd : at_b) {
@@ -56,8 +61,12 @@ int zrv2_prune_contact_on_centre_line(ZRV2_g_node* l) {
           for (const Incidence& third : cl) {
             if (&third == &g || &third == &f || !third.link->is_active() || is_protected(third.d)) continue;
             if (!same_contact_at(third.far, g.far, dd.far)) continue;
-            if (third.d->release_with_status(PRUNED) == 0) continue;
+            // Even a refused release takes the constraint out: the memo hears of every attempt.
+            const int released = third.d->release_with_status(PRUNED);
+            at.changed();
+            if (released == 0) continue;
             mirror_prune_at(third.d, l->context, nullptr);
+            at.changed();
             ++count;
           }
         }
@@ -68,30 +77,35 @@ int zrv2_prune_contact_on_centre_line(ZRV2_g_node* l) {
 }
 
 int zrv2_prune_orthocentre(ZRV2_g_node* l0) {
+  incidence_memo at(COINCIDENT);
+  return zrv2_prune_orthocentre(l0, at);
+}
+
+int zrv2_prune_orthocentre(ZRV2_g_node* l0, incidence_memo& at) {
   if (!is_line(l0)) return 0;
   int result = 0;
-  for (const Incidence& c1 : coincidences(l0)) {
+  for (const Incidence& c1 : at.of(l0)) {
     ZRV2_g_node* const p1 = c1.far;
     if (!is_point(p1)) continue;
-    for (const Incidence& cl1 : coincidences(p1)) {
+    for (const Incidence& cl1 : at.of(p1)) {
       ZRV2_g_node* const l1 = cl1.far;
       if (!is_line(l1) || one_class(l1, l0)) continue;
-      for (const Incidence& c2 : coincidences(l1)) {
+      for (const Incidence& c2 : at.of(l1)) {
         ZRV2_g_node* const p2 = c2.far;
         if (!is_point(p2) || one_class(p2, p1)) continue;
-        for (const Incidence& cl2 : coincidences(p2)) {
+        for (const Incidence& cl2 : at.of(p2)) {
           ZRV2_g_node* const l2 = cl2.far;
           if (!is_line(l2) || one_class(l2, l1) || parallel_by_class(l2, l0)) continue;
-          for (const Incidence& c3 : coincidences(l2)) {
+          for (const Incidence& c3 : at.of(l2)) {
             ZRV2_g_node* const p3 = c3.far;
             if (!is_point(p3) || one_class_with_any(p3, {p2, p1}) || !lies_on(p3, l0)) continue;
-            for (const Incidence& cd : coincidences(p3)) {
+            for (const Incidence& cd : at.of(p3)) {
               ZRV2_g_node* const alt3 = cd.far;
               if (!is_line(alt3) || one_class_with_any(alt3, {l2, l0}) || !perpendicular_by_class(alt3, l1)) continue;
-              for (const Incidence& cj : coincidences(alt3)) {
+              for (const Incidence& cj : at.of(alt3)) {
                 ZRV2_g_node* const j = cj.far;
                 if (!is_point(j) || one_class_with_any(j, {p3, p1})) continue;
-                const Incidences at_j = coincidences(j);
+                const incidence_memo::list at_j = at.of(j);
                 for (const Incidence& cn : at_j) {
                   ZRV2_g_node* const alt1 = cn.far;
                   if (!is_line(alt1) || one_class_with_any(alt1, {alt3, l0, l1, l2})) continue;
@@ -101,6 +115,7 @@ int zrv2_prune_orthocentre(ZRV2_g_node* l0) {
                     if (!is_line(alt2) || one_class_with_any(alt2, {alt3, alt1, l0, l1, l2})) continue;
                     if (!perpendicular_by_class(alt2, l0) || !lies_on(alt2, p2)) continue;
                     if (cs.d->release_with_status(PRUNED) != 0) result = 1;
+                    at.changed();  // a refused release takes the constraint out as well
                   }
                 }
               }

@@ -79,6 +79,8 @@ bool zrv2_tangent_lines_agree(ZRV2_g_node* k, ZRV2_g_node* l, ZRV2_g_node* m) {
 // A zero-valued ANGLE from g to a line; the line, or null.
 std::vector<ZRV2_g_node*> zero_angle_partners(ZRV2_g_node* g) {
   std::vector<ZRV2_g_node*> out;
+  // No ANGLE was ever made for the context: none to collect.
+  if (g->context != nullptr && !g->context->constraint_kind_made(ANGLE)) return out;
   const double angular = angular_of(g);
   ZRV2_stack<ZRV2_h_node> links;
   g->collect_constraints_of_kind(ANGLE, links);

@@ -347,21 +347,28 @@ int zrv2_prune_point_line_circle_passes(ZRV2_g_node_list* unknown) {
   std::vector<ZRV2_g_node*> members;
   unknown->for_each_flat([&](ZRV2_g_node* g) { members.push_back(g); });
   int sum = 0;
+  // The line passes read the same incidences from line to line. Only they run between two lines in
+  // a row, and they tell the memo of every release they try; any other pass may change the graph
+  // without saying so (a refused release still takes the constraint out), so the memo is told of a
+  // change after each of those.
+  incidence_memo at(COINCIDENT);
   for (ZRV2_g_node* g : members) {
     if (flag.is_marked(g)) continue;
     g->mark_identity_group(flag, nullptr, nullptr);
     if (is_point(g)) {
       sum += zrv2_prune_hexagon_closure(g);
       sum += zrv2_prune_ladder_closure(g);
+      at.changed();
     } else if (is_line(g)) {
-      sum += zrv2_prune_contact_on_centre_line(g);
-      sum += zrv2_prune_orthocentre(g);
+      sum += zrv2_prune_contact_on_centre_line(g, at);
+      sum += zrv2_prune_orthocentre(g, at);
     } else if (is_circle(g)) {
       sum += zrv2_prune_rhombus_diagonal(g);
       sum += zrv2_prune_parallel_chords(g);
       sum += zrv2_prune_symmetric_chords(g);
       sum += zrv2_prune_inscribed_polygon(g);
       sum += zrv2_prune_collinear_centre_contact(g);
+      at.changed();
     }
   }
   unknown->clear_flag(&flag);

@@ -21,6 +21,7 @@
 #include "graph/find_path.h"
 #include "manager/auto_flag.h"
 #include "nodes/constraints/symmetry_queries.h"
+#include "nodes/d_node.h"
 #include "nodes/geometry/star_node.h"
 #include "nodes/geometry/star_services.h"
 #include "nodes/v_node.h"
@@ -186,6 +187,8 @@ int zrv2_resolve_double_axis(ZRV2_g_node* n, ZRV2_g_node* p, ZRV2_g_node* a, ZRV
 int zrv2_prune_symmetry_double_axis(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal,
                                     ZRV2_manager_globals* context) {
   if (unknown == nullptr || context == nullptr || unknown->head == nullptr) return 0;
+  // No SYMMETRY spoke exists: no geometry has the two spokes the rule starts from.
+  if (!zrv2_mirror_spokes_made(context)) return 0;
   ZRV2_auto_reset_flag mark(&context->flag_pool);
   if (!zrv2_walk::usable(mark)) return 0;
   int result = 0;

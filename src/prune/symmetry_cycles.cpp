@@ -269,6 +269,13 @@ void zrv2_detach_neighbour_links(ZRV2_g_node* n, ZRV2_stack<ZRV2_h_node>& deacti
 
 int zrv2_prune_axis_symmetry_circles(ZRV2_g_node_list* unknown, ZRV2_manager_globals* context) {
   if (unknown == nullptr || context == nullptr) return 0;
+  // No star spoke exists: every search would end at its start without a cycle. Skipped while the
+  // searches could not have met a spent budget (the one trace they would leave).
+  if (!zrv2_mirror_spokes_made(context) && unknown->head != nullptr) {
+    ZRV2_g_node* const first = static_cast<ZRV2_g_node*>(unknown->head);
+    ZRV2_idimension_system* const system = first->dimension_system();
+    if (system == nullptr || (system->recursion_budget >= kSymmetryCycleBudget && !system->budget_spent())) return 0;
+  }
   ZRV2_auto_reset_flag mark(&context->flag_pool);
   if (!usable(mark)) return 0;
   // Geometries of a centre class without symmetries: their searches would end at once.

@@ -109,14 +109,16 @@ int ZRV2_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_stack<ZRV2_
     return subdiagram.classify();
   }
   const int k = kind();
-  if (k != kGKindPoint && has_active_kind(this, [](int c) { return is_derivative_kind(c) || c == CURVE_LENGTH; }))
+  // The scan has nothing to find before the context has made a derivative condition or a length.
+  if (k != kGKindPoint && zrv2_derivative_conditions_made(context) &&
+      has_active_kind(this, [](int c) { return is_derivative_kind(c) || c == CURVE_LENGTH; }))
     return try_local_subdiagram_method(0);
   if (status == NOT_RESOLVABLE) return 0;
   if (waits_for_scalable_set(this)) return 0;
   const bool unresolved_offset = has_unresolved_offset(nullptr) != 0;
   const bool derived_fixed = derived_node_fixed(this);
   if (is_fixed_or_frozen() != 0)
-    return count_equations() <= 0 && fixed_waits_for_curve_length() == 0 && !unresolved_offset ? 4 : 0;
+    return !has_equations() && fixed_waits_for_curve_length() == 0 && !unresolved_offset ? 4 : 0;
 
   ZRV2_constraint_census census(this);
   ZRV2_stack<ZRV2_h_node> local;

@@ -104,6 +104,12 @@ int ZRV2_g_node::find_star_or_support_method(ZRV2_g_node** out, int /*look_ahead
   *out = this;
   if (star_method_applies() == kMethodStar) return kMethodStar;
   if (context == nullptr) return 0;
+  // Without a star spoke the search ends at its start with nothing found; it is skipped while its
+  // first visit could not overdraw the recursion budget (the one thing the visit would change).
+  if (!zrv2_mirror_spokes_made(context)) {
+    const ZRV2_idimension_system* const system = dimension_system();
+    if (system == nullptr || system->recursion_budget >= ZRV2_star_chain_search::kVisitCost) return 0;
+  }
   ZRV2_star_chain_search search(this, pool_of(this), k == kGKindLine ? 0 : 1, 2);
   ZRV2_g_node* const found = search.run();
   if (found == nullptr) return 0;
@@ -264,6 +270,8 @@ bool pattern_conflict(ZRV2_stack<ZRV2_h_node>& plain, ZRV2_stack<ZRV2_h_node>& s
 
 int zrv2_symmetry_support_applies(ZRV2_g_node* n, int s, int b) {
   if (n == nullptr || n->context == nullptr) return 0;
+  // No mirror star anywhere: step 1 would find none.
+  if (!zrv2_mirror_spokes_made(n->context)) return 0;
   // 1. Exactly one mirror star at the node's relation class.
   {
     ZRV2_stack<ZRV2_h_node> mirror_links;

@@ -9,6 +9,7 @@
 
 #include "nodes/d_node.h"
 #include "prune/closure_passes.h"
+#include "prune/closure_passes_common.h"
 #include "prune/prune_fixture.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
@@ -167,6 +168,33 @@ TEST_F(ClosurePassesTest, InscribedHexagonWithParallelOppositeSides) {
 }
 
 TEST_F(ClosurePassesTest, PointsAreOrderedOnceRoundTheCircle) { expect_ordered_round(2, 1); }
+
+// The memo the line passes share hands out one collection per geometry until it is told of a change;
+// the next request then collects afresh, and a list handed out earlier keeps what it held (a loop
+// over it goes on over its snapshot).
+TEST_F(ClosurePassesTest, IncidenceMemoCollectsAfreshOnlyAfterAChange) {
+  const Placed p = point(1, 1);
+  const Placed a = line(0, 1, 1, 0);
+  const Placed b = line(1, 0, 0, 1);
+  ZRV2_d_node* const on_a = on(p, a);
+  ZRV2_d_node* const on_b = on(p, b);
+  on_a->prepare_for_resolution();
+  on_b->prepare_for_resolution();
+  zrv2_closure::incidence_memo memo(COINCIDENT);
+  const zrv2_closure::incidence_memo::list before = memo.of(p.n);
+  ASSERT_EQ(before.size(), 2u);
+  EXPECT_EQ(memo.of(p.n).begin(), before.begin());
+  ASSERT_NE(on_a->release_with_status(PRUNED), 0);
+  EXPECT_EQ(memo.of(p.n).size(), 2u);  // not told yet
+  memo.changed();
+  const zrv2_closure::incidence_memo::list after = memo.of(p.n);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].d, on_b);
+  EXPECT_NE(after.begin(), before.begin());
+  ASSERT_EQ(before.size(), 2u);
+  EXPECT_TRUE(before[0].d == on_a || before[1].d == on_a);
+  EXPECT_EQ(memo.of(a.n).size(), 0u);  // the released incidence is gone at the line too
+}
 
 namespace {
 

@@ -112,6 +112,7 @@ ZRV2_high_level_hxb_d_node::ZRV2_high_level_hxb_d_node(ZRV2_node_list* list, int
     : ZRV2_d_node(list, pool_of_list(list)), profile_handle(profile_handle_) {
   kind = kind_;
   ZRV2_manager_globals* const context = context_of_list(list);
+  zrv2_note_constraint_kind(context, kind);
   provider_slot = context != nullptr ? &context->provider : nullptr;
   if (ZRV2_hxb_provider* const p = provider()) dimension_handle = p->dimension_handle_of(profile_handle);
 }

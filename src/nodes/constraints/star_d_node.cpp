@@ -15,7 +15,10 @@
 using namespace zrv2_walk;
 
 ZRV2_star_d_node::ZRV2_star_d_node(int kind_, ZRV2_g_node* outer, ZRV2_g_node* star_node, ZRV2_node_list* list)
-    : ZRV2_d_node(nullptr, outer, star_node, list, kind_, nullptr, 0) {}
+    : ZRV2_d_node(nullptr, outer, star_node, list, kind_, nullptr, 0) {
+  for (ZRV2_g_node* const end : {outer, star_node})
+    if (end != nullptr && end->context != nullptr) end->context->star_spokes_made = true;
+}
 
 ZRV2_star_d_node::~ZRV2_star_d_node() = default;
 

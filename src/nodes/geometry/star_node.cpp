@@ -17,6 +17,7 @@ ZRV2_star_node::ZRV2_star_node(ZRV2_node_list* list, ZRV2_idimension_system* sys
   freedom_count = 0;
   identity_class = -1;
   star_state = initial_state;
+  if (context != nullptr) context->star_spokes_made = true;
 }
 
 ZRV2_star_node::~ZRV2_star_node() = default;
