@@ -442,6 +442,24 @@ TEST_F(VariableNodesTest, UndoSlotsGoThroughTheVariableOffsets) {
   }
 }
 
+// A variable whose one source is its driving distance: resolving it settles the driver (pruned, then
+// RESOLVED) and the variable takes the distance the driver measures.
+TEST_F(VariableNodesTest, ResolvedFromItsDriverSettlesTheDriver) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(3, 4);
+  auto* d = new ZRV2_d_node(nullptr, a, b, &dims, DISTANCE, nullptr, 0);
+  auto* v = new ZRV2_variable_g_node(nullptr, &unknowns, d, &dimension_system.counts, context());
+  ASSERT_NE(v->driving_link, nullptr);
+  d->set_status(UNRESOLVED, 0);
+  ASSERT_EQ(v->resolve(), 1);
+  EXPECT_EQ(v->status, RESOLVED);
+  EXPECT_EQ(v->owner_list, &dimension_system.resolved_list);
+  EXPECT_EQ(d->status, RESOLVED);
+  v->value = 0.0;
+  ASSERT_EQ(v->evaluate_constraints(), 1);
+  EXPECT_NEAR(v->value, 5.0, 1e-12);
+}
+
 // An active inequality marks every equation connected to its variable through shared variables: a
 // chain of equations as long as the host makes it is walked to its end, and an equation outside the
 // chain keeps its mark clear.
