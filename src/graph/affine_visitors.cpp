@@ -95,12 +95,22 @@ ZRV2_affine_failed::ZRV2_affine_failed(ZRV2_g_node* affine_node_, std::uint32_t*
 
 int ZRV2_affine_failed::accept_g_node(ZRV2_g_node* node) {
   if (node->status == RESOLVED) return 0;
-  node->lower_status(UNRESOLVED);
+  node->set_status(UNRESOLVED, 0);
   node->reset_current_transform(1);
   return 1;
 }
 
-int ZRV2_affine_failed::follow_end_link(ZRV2_h_node* link) { return follow_lowering(link, UNRESOLVED); }
+int ZRV2_affine_failed::follow_end_link(ZRV2_h_node* link) {
+  // The defining constraints are crossed like the valueless ones, towards an end not placed yet, and
+  // lowered too: a failed claim leaves them to be resolved another way.
+  ZRV2_d_node* const d = constraint_of(link);
+  if (d == nullptr) return 0;
+  if (!is_defining(d) && (zrv2_walk::both_links_inactive(link) || zrv2_is_valued_kind(d->kind) != 0)) return 0;
+  ZRV2_g_node* const partner = link->partner != nullptr ? link->partner->owner_node() : nullptr;
+  if (partner == nullptr || partner->status == RESOLVED) return 0;
+  d->lower_status(UNRESOLVED);
+  return 1;
+}
 
 // ---- Tie to the affine compound node ----
 

@@ -13,14 +13,18 @@
 #include "geometry/curves/conic.h"
 #include "graph/split_graph.h"
 #include "interface/manager_globals.h"
+#include "interface/solve_state.h"
 #include "manager/auto_flag.h"
 #include "manager/manager.h"
 #include "nodes/geometry/conic_g_node.h"
 #include "nodes/geometry/rho_variable_g_node.h"
 #include "nodes/geometry/split_conic_g_node.h"
 #include "nodes/d_node.h"
+#include "nodes/e_node.h"
+#include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
 #include "support/fake_application.h"
+#include "numeric/equation.h"
 #include "zrv/zrv.h"
 
 namespace {
@@ -558,6 +562,199 @@ TEST_F(ConicNodeTest, TangentPartnersAreTheControlPointsOrTheirWholeIdentityGrou
     }
   }
   EXPECT_EQ(*pool, 0u);
+}
+
+
+// ---- Notices, regeneration and the rho equation ----
+
+// The whole-data notice goes to fixed public and rigid conics, and to a flexible conic only while
+// something is attached to it (its control point nodes); a scalable conic, and any conic during a
+// trial insertion (evaluation kinds 7 and 8), hears nothing. The rho-only notice skips fixed and
+// rigid conics.
+TEST_F(ConicNodeTest, ConicUpdateNoticeByConicAndRequest) {
+  struct Case {
+    const char* what;
+    int rigidity;
+    bool by_nodes;
+    bool fixed;
+    int evaluation_kind;
+    int whole;        // expected answer of the whole-data notice
+    int rho_only;     // expected answer of the rho-only notice
+  };
+  const Case cases[] = {
+      {"rigid", ZRV_CONIC_RIGIDITY_RIGID, false, false, 0, 1, 0},
+      {"flexible, nothing attached", ZRV_CONIC_RIGIDITY_FLEXIBLE, false, false, 0, 0, 1},
+      {"flexible on control point nodes", ZRV_CONIC_RIGIDITY_FLEXIBLE, true, false, 0, 1, 1},
+      {"scalable", ZRV_CONIC_RIGIDITY_SCALABLE, true, false, 0, 0, 0},
+      {"fixed flexible", ZRV_CONIC_RIGIDITY_FLEXIBLE, false, true, 0, 1, 0},
+      {"rigid in a trial insertion", ZRV_CONIC_RIGIDITY_RIGID, false, false, 7, 0, 0},
+      {"flexible in a trial insertion", ZRV_CONIC_RIGIDITY_FLEXIBLE, true, false, 8, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZRV_conic_data r = vector_record(ZRV_CONIC_TYPE_BEZIER, c.rigidity, 0.3);
+    ZRV2_g_node* points[3] = {};
+    if (c.by_nodes) {
+      for (int i = 0; i < 3; ++i) points[i] = ZRV_add_g(handle, app.add_point(cps[2 * i], cps[2 * i + 1]));
+      r.mask = (r.mask & ~static_cast<unsigned>(ZRV_CONIC_CP_VECTORS)) | ZRV_CONIC_CP_G_NODES;
+      r.cp_g_nodes = points;
+    }
+    ZRV2_conic_g_node* const conic = add(r);
+    ASSERT_NE(conic, nullptr);
+    if (c.fixed) ZRV_fix(handle, conic);
+    ZRV2_idimension_system* const s = conic->dimension_system();
+    s->evaluation_kind = c.evaluation_kind;
+    updates.clear();
+    EXPECT_EQ(conic->notify_conic_update(1), c.whole);
+    if (c.whole != 0) {
+      ASSERT_EQ(updates.size(), 1u);
+      EXPECT_EQ(static_cast<unsigned>(updates[0].second), conic->conic_mask);
+    }
+    updates.clear();
+    EXPECT_EQ(conic->notify_conic_update(0), c.rho_only);
+    if (c.rho_only != 0) {
+      ASSERT_EQ(updates.size(), 1u);
+      EXPECT_EQ(updates[0].second, ZRV_CONIC_BEZIER_RHO);
+    }
+    s->evaluation_kind = 0;
+  }
+}
+
+// A conic whose shape is held (rigid, fixed) keeps its control points when regenerated; a free
+// flexible conic takes them from its control point nodes.
+TEST_F(ConicNodeTest, RegenerationFollowsTheControlPointNodesOnlyForAFreeFlexibleConic) {
+  struct Case {
+    const char* what;
+    int rigidity;
+    bool fixed;
+    bool follows;
+  };
+  const Case cases[] = {
+      {"flexible", ZRV_CONIC_RIGIDITY_FLEXIBLE, false, true},
+      {"rigid", ZRV_CONIC_RIGIDITY_RIGID, false, false},
+      {"fixed flexible", ZRV_CONIC_RIGIDITY_FLEXIBLE, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zrv_test::FakeGeometry* owners[3] = {app.add_point(0, 0), app.add_point(1, 2), app.add_point(2, 0)};
+    ZRV2_g_node* points[3] = {};
+    for (int i = 0; i < 3; ++i) points[i] = ZRV_add_g(handle, owners[i]);
+    ZRV_conic_data r = vector_record(ZRV_CONIC_TYPE_BEZIER, c.rigidity, 0.3);
+    r.mask = (r.mask & ~static_cast<unsigned>(ZRV_CONIC_CP_VECTORS)) | ZRV_CONIC_CP_G_NODES;
+    r.cp_g_nodes = points;
+    ZRV2_conic_g_node* const conic = add(r);
+    ASSERT_NE(conic, nullptr);
+    if (c.fixed) ZRV_fix(handle, conic);
+    owners[0]->x = -1.0;
+    owners[0]->y = 0.5;
+    points[0]->reload_geometry();
+    EXPECT_EQ(conic->regenerate(0, 0), 1);
+    V p;
+    conic->conic_geometry()->conic_control_point(p, 0, 0);
+    EXPECT_EQ(p.x == -1.0 && p.y == 0.5, c.follows) << p.x << " " << p.y;
+  }
+}
+
+int g_conic_changes = 0;
+void count_conic_change(void*) { ++g_conic_changes; }
+
+// The owner is asked to regenerate a conic when its rho variable, one of its control points or its
+// rho moved from the snapshot taken at the reset; the composite compute phases compare with the
+// second snapshot unless a re-evaluation makes them plain.
+TEST_F(ConicNodeTest, OwnerRegeneratesAConicOnlyWhenItMovedFromItsSnapshot) {
+  app.table().conic_changed = count_conic_change;
+  app.register_with(handle);
+  ZRV_conic_data r = vector_record(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.3);
+  ZRV2_conic_g_node* const conic = add(r);
+  ASSERT_NE(conic, nullptr);
+  ZRV2_idimension_system* const s = conic->dimension_system();
+  ZRV2_conic* const geometry = conic->conic_geometry();
+  ZRV2_solve_state& state = s->statistics.solve_state;
+  auto changes = [&](int phase, int reevaluation) {
+    state.phase = phase;
+    state.reevaluation = reevaluation;
+    g_conic_changes = 0;
+    conic->regenerate_if_changed();
+    state.phase = 0;
+    state.reevaluation = 0;
+    return g_conic_changes;
+  };
+  conic->reset_for_evaluation(0);  // both snapshots at rho 0.3 and the drawn control points
+  EXPECT_EQ(changes(0, 0), 0) << "nothing moved";
+
+  geometry->set_conic_rho(0.35);
+  EXPECT_EQ(changes(0, 0), 1) << "rho moved";
+  geometry->capture_snapshot(0);  // the first snapshot now holds rho 0.35, the second still 0.3
+  EXPECT_EQ(changes(0, 0), 0);
+  EXPECT_EQ(changes(4, 0), 1) << "a composite phase compares with the second snapshot";
+  EXPECT_EQ(changes(4, 1), 0) << "unless a re-evaluation makes it plain";
+  geometry->capture_all_snapshots();
+
+  geometry->set_conic_control_point(1, vec(1.0, 2.5));
+  geometry->rebuild_conic();
+  EXPECT_EQ(changes(0, 0), 1) << "a control point moved";
+  geometry->capture_all_snapshots();
+  EXPECT_EQ(changes(0, 0), 0);
+
+  auto* const rho = new ZRV2_rho_variable_g_node(conic, nullptr, &s->unknown_list, &s->statistics, s->context());
+  conic->rho_variable = rho;
+  EXPECT_EQ(changes(0, 0), 0) << "the variable holds the conic's rho";
+  state.phase = 2;
+  rho->set_rho_value(0.4);
+  EXPECT_EQ(changes(2, 0), 1) << "the rho variable moved";
+  conic->rho_variable = nullptr;
+  rho->erase();
+}
+
+// A new rho from the application reaches the equation that fixes rho and the rho variable.
+TEST_F(ConicNodeTest, NewRhoReachesTheRhoEquationAndVariable) {
+  ZRV_conic_data r = vector_record(ZRV_CONIC_TYPE_FIXED_RHO_BEZIER, ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.3);
+  ZRV2_conic_g_node* const conic = add(r);
+  ASSERT_NE(conic, nullptr);
+  ZRV2_idimension_system* const s = conic->dimension_system();
+  auto* const equation = new ZRV2_e_node(&s->e_list, 0.3);
+  auto* const rho = new ZRV2_rho_variable_g_node(conic, nullptr, &s->unknown_list, &s->statistics, s->context());
+  conic->rho_equation = equation;
+  conic->rho_variable = rho;
+  ZRV_conic_data change{};
+  change.mask = ZRV_CONIC_BEZIER_RHO;
+  change.rho = 0.42;
+  EXPECT_EQ(ZRV_update_conic(handle, conic, &change), ZRV_CONIC_STATUS_OK);
+  EXPECT_DOUBLE_EQ(conic->conic_geometry()->conic_rho(), 0.42);
+  ASSERT_NE(equation->equation, nullptr);
+  EXPECT_DOUBLE_EQ(equation->equation->constant, 0.42);
+  EXPECT_DOUBLE_EQ(zrv2_variable_value(rho), 0.42);
+  conic->rho_equation = nullptr;
+  conic->rho_variable = nullptr;
+  rho->erase();
+  equation->erase();
+}
+
+// Merging a split conic back into its original: its constraints move to the original, a frozen
+// split copy of a free original freezes the original (and reports it frozen), the split copy goes,
+// and the control points stay the original's.
+TEST_F(ConicNodeTest, SplitConicMergesItsConstraintsBackIntoTheOriginal) {
+  ZRV2_g_node* points[3] = {ZRV_add_g(handle, app.add_point(0, 0)), ZRV_add_g(handle, app.add_point(1, 2)),
+                            ZRV_add_g(handle, app.add_point(2, 0))};
+  ZRV_conic_data r = vector_record(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.4);
+  r.mask = (r.mask & ~static_cast<unsigned>(ZRV_CONIC_CP_VECTORS)) | ZRV_CONIC_CP_G_NODES;
+  r.cp_g_nodes = points;
+  ZRV2_conic_g_node* const conic = add(r);
+  ASSERT_NE(conic, nullptr);
+  ZRV2_g_node* const outside = ZRV_add_g(handle, app.add_point(5, 5));
+  auto* const split = new ZRV2_split_conic_g_node(*conic, &system()->unknown_list);
+  auto* const d = new ZRV2_d_node(nullptr, outside, split, &system()->internal_d_list, DISTANCE, nullptr, 0);
+  ASSERT_EQ(d->second_end_node(), split);
+  split->fixity = kFixityFrozen;
+  conic->public_status = G_UNKNOWN;
+  split->merge_public_status(G_UNKNOWN);
+  EXPECT_EQ(conic->public_status, G_FROZEN);
+  ASSERT_EQ(conic->fixity, kFixityFree);
+  split->finish_split(conic);  // erases the split copy
+  EXPECT_EQ(d->second_end_node(), conic);
+  EXPECT_EQ(conic->fixity, kFixityFrozen);
+  for (ZRV2_g_node* p : points) EXPECT_EQ(p->attached_node(0), conic);
+  EXPECT_EQ(conic->get_control_point_node(1), points[1]);
 }
 
 }  // namespace

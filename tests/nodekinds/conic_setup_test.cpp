@@ -275,4 +275,32 @@ TEST_F(ConicSetupTest, PrepareConicsNeedsCountedConics) {
   EXPECT_NE(conic->rho_variable, nullptr);
 }
 
+// The search for the rigid (or scalable) conic a node is identified with walks the identity links
+// depth first on a work stack: a chain of identities as long as a host may make it ends, each node
+// is entered once, and a filter that rejects a node on the way cuts the chain there.
+TEST_F(ConicSetupTest, IdentitySearchForAShapeHoldingConicWalksALongChain) {
+  constexpr int kChain = 2000;
+  ZRV2_conic_g_node* const rigid = add(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_RIGID, 0.3);
+  ASSERT_NE(rigid, nullptr);
+  ZRV2_idimension_system* const s = rigid->dimension_system();
+  std::vector<ZRV2_g_node*> chain;
+  chain.reserve(kChain + 1);
+  for (int i = 0; i < kChain; ++i) chain.push_back(handle->manager->add_g(app.add_point(0, 0), 0));
+  chain.push_back(rigid);
+  for (int i = 0; i < kChain; ++i) {
+    auto* const d = new ZRV2_d_node(nullptr, chain[i], chain[i + 1], &s->internal_d_list, IDENTICAL, nullptr, 0);
+    d->d_flags |= ZRV2_d_node::kIdentity;
+  }
+  EXPECT_EQ(zrv2_find_rigid_conic_by_identity(chain[0], nullptr, nullptr), rigid);
+  EXPECT_EQ(zrv2_find_rigid_conic_by_identity(rigid, nullptr, nullptr), rigid);
+  EXPECT_EQ(zrv2_find_scalable_conic_by_identity(chain[0], nullptr, nullptr), nullptr);
+  struct Reject : ZRV2_g_node_filter {
+    ZRV2_g_node* node = nullptr;
+    int rejects(ZRV2_g_node* g) override { return g == node ? 1 : 0; }
+  } reject;
+  reject.node = chain[kChain / 2];
+  EXPECT_EQ(zrv2_find_rigid_conic_by_identity(chain[0], nullptr, &reject), nullptr);
+  EXPECT_EQ(handle->manager->context->flag_pool, 0u) << "the search's mark is given back";
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "foundation/values/vector_2d.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
+#include "interface/manager_globals.h"
 #include "manager/manager.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
@@ -506,11 +507,15 @@ TEST_F(GroupNodesTest, AffineGroupEvaluationByEndStatus) {
     int pass;
     int expected;
     int group_status;
+    int defining_status;  // the defining constraint's status afterwards (UNKNOWN before)
   };
   const Case cases[] = {
-      {"all ends placed", RESOLVED, 1, 0, UNDER_DEF},
-      {"not changed ends, first pass", NOT_CHANGED, 0, 1, NOT_CHANGED},
-      {"unresolved ends, first pass", UNRESOLVED, 0, 1, UNDER_DEF},
+      {"all ends placed", RESOLVED, 1, 0, UNDER_DEF, UNKNOWN},
+      {"not changed ends, first pass", NOT_CHANGED, 0, 1, NOT_CHANGED, NOT_CHANGED},
+      {"unresolved ends, first pass", UNRESOLVED, 0, 1, UNDER_DEF, UNKNOWN},
+      {"unresolved ends, later pass: the claim fails", UNRESOLVED, 1, 1, UNDER_DEF, UNRESOLVED},
+      {"non-algebraic ends, first pass", NON_ALGEBRAIC, 0, 1, UNDER_DEF, UNKNOWN},
+      {"non-algebraic ends, later pass", NON_ALGEBRAIC, 1, 1, UNDER_DEF, NON_ALGEBRAIC},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -521,11 +526,12 @@ TEST_F(GroupNodesTest, AffineGroupEvaluationByEndStatus) {
                                          &s_->statistics, s_->context());
     a->set_status(k.end_status, 0);
     b->set_status(k.end_status, 0);
-    x->set_status(UNRESOLVED, 0);
+    x->set_status(UNKNOWN, 0);
     ZRV2_g_node::evaluate_record r = record_of(k.pass, 1);
     EXPECT_EQ(group->evaluate_constraints(r), k.expected);
     EXPECT_EQ(group->status, k.group_status);
-    EXPECT_EQ(a->status, k.end_status) << "the failed claim runs only on the pass";
+    EXPECT_EQ(a->status, k.end_status) << "the failed claim leaves unresolved ends unresolved";
+    EXPECT_EQ(x->status, k.defining_status);
   }
 }
 
@@ -594,6 +600,29 @@ TEST_F(EqualDistChainTest, UnsatisfiedCarrierMakesTheEvaluationFail) {
   auto* node = chain_on(carrier, {{0, 1}, {1, 0}, {2, 0}, {3, 1}});
   ZRV2_g_node::evaluate_record r = record_of(1, 0);
   EXPECT_EQ(node->evaluate_constraints(r), 0);
+}
+
+// An inner point takes every node identified with it along: a chain of identities as long as the
+// host may make it moves with the point, each node once, and no mark stays behind.
+TEST_F(EqualDistChainTest, InnerPointMovesItsWholeIdentityChain) {
+  ZRV2_g_node* carrier = line(0, 0, 1, 0);
+  auto* node = chain_on(carrier, {{0, 0}, {0.5, 0}, {2.5, 0}, {3, 0}});
+  constexpr int kAliases = 20000;
+  std::vector<ZRV2_g_node*> aliases;
+  ZRV2_g_node* previous = points_[1];
+  for (int i = 0; i < kAliases; ++i) {
+    aliases.push_back(point(0.5, 0));
+    ZRV2_d_node* const same = constraint(ZRV_COINCIDENT, previous, aliases.back());
+    ASSERT_TRUE(same->test_flag(ZRV2_d_node::kIdentity));
+    previous = aliases.back();
+  }
+  ZRV2_g_node::evaluate_record r = record_of(1, 0);
+  EXPECT_EQ(node->evaluate_constraints(r), 1);
+  EXPECT_NEAR(where(points_[1]).x, 1.0, kTol);
+  EXPECT_NEAR(where(aliases.front()).x, 1.0, kTol);
+  EXPECT_NEAR(where(aliases.back()).x, 1.0, kTol);
+  EXPECT_NEAR(where(aliases[kAliases / 2]).x, 1.0, kTol) << "moved once, not twice";
+  EXPECT_EQ(s_->context()->flag_pool, 0u);
 }
 
 TEST_F(EqualDistChainTest, ReleaseAndReattachSwitchEveryLink) {

@@ -5,6 +5,7 @@
 
 #include "nodes/geometry/partial_copy_nodes.h"
 #include "resolve/level_fixture.h"
+#include "sets/set_g_node.h"
 
 namespace level_test {
 namespace {
@@ -143,6 +144,74 @@ TEST_F(PartialCopyNodesTest, AngularCopyWithOneEquationIsLeftFreeInPosition) {
     EXPECT_EQ(copy->status, c.status_after);
     EXPECT_EQ(copy->underdefined_flags, c.flags_after);
   }
+}
+
+// The tying constructor: the copy takes the member's place in its set, the member goes to the given
+// list, and the set recounts its fixed and frozen members; the copy keeps the member's identity and
+// direction, level and solve value, and is held only by what ties it (its fixity stays free).
+TEST_F(PartialCopyNodesTest, TyingFixCopyTakesTheMembersPlaceInItsSet) {
+  struct Case {
+    const char* name;
+    int member_fixity;
+    int fixed_before, frozen_before;
+  };
+  const Case cases[] = {
+      {"fixed member", kFixityFixed, 1, 0},
+      {"frozen member", kFixityFrozen, 0, 1},
+      {"free member", kFixityFree, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const member = line(0.0, 0.0, 1.0, 0.0);
+    member->identity_class = 3;
+    member->direction_class = 4;
+    member->location_class = 5;
+    member->level = 6;
+    member->set_solve_value(1.5);
+    auto* const set = new ZRV2_set_g_node(nullptr, &list, &dimension_system.counts, ctx(), 1);
+    ASSERT_TRUE(dimension_system.move_to_set(member, set));
+    member->fixity = c.member_fixity;
+    set->count_fixed_members();
+    ASSERT_EQ(set->fixed_member_count(), c.fixed_before);
+    ASSERT_EQ(set->frozen_member_count(), c.frozen_before);
+    ZRV2_node_list aside;
+    auto* const fix = new ZRV2_fix_g_node(member, &aside);
+    EXPECT_EQ(member->owner_list, &aside);
+    EXPECT_EQ(fix->owner_list, set->member_list());
+    EXPECT_EQ(fix->containing_set(0), set);
+    EXPECT_EQ(fix->fixity, kFixityFree);
+    EXPECT_EQ(set->fixed_member_count(), 0);
+    EXPECT_EQ(set->frozen_member_count(), 0);
+    EXPECT_EQ(fix->identity_class, 3);
+    EXPECT_EQ(fix->direction_class, 4);
+    EXPECT_EQ(fix->location_class, 0);
+    EXPECT_EQ(fix->level, 6);
+    EXPECT_DOUBLE_EQ(fix->cached_method_weight, 1.5);
+    EXPECT_EQ(fix->get_original(), member);
+    EXPECT_EQ(fix->is_fix_node(), 1);
+    member->move_to_list(&list, nullptr);
+    set->erase();
+  }
+}
+
+// Every copy made over a copy stands for the same geometry: the copy geometry of a copy reads the
+// first source's position, and the chain folds back to the application's node.
+TEST_F(PartialCopyNodesTest, CopiesOfAnInternalSourceFoldBackToTheApplicationsNode) {
+  ZRV2_g_node* const c = circle(2.0, 3.0, 1.5);
+  auto* const by_position = new ZRV2_position_g_node(c, &list);
+  ASSERT_TRUE(by_position->is_internal());
+  auto* const by_radius = new ZRV2_radius_g_node(by_position, &list);
+  auto* const clone = new ZRV2_clone_g_node(by_position, &list);
+  for (ZRV2_g_node* copy : {static_cast<ZRV2_g_node*>(by_radius), static_cast<ZRV2_g_node*>(clone)}) {
+    ASSERT_TRUE(copy->has_geometry());
+    ZRV2_vector_2d at;
+    copy->geometry_object()->reference_point(at, 1);
+    EXPECT_DOUBLE_EQ(at.x, 2.0);
+    EXPECT_DOUBLE_EQ(at.y, 3.0);
+    EXPECT_EQ(copy->get_original(), c);
+  }
+  EXPECT_EQ(by_radius->location_class, by_position->location_class);
+  EXPECT_EQ(clone->radius_class, c->radius_class);
 }
 
 }  // namespace

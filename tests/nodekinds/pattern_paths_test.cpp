@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "evaluate/dimension_system.h"
 #include "manager/auto_flag.h"
 #include "nodes/geometry/pattern_paths.h"
@@ -154,6 +156,36 @@ TEST_F(PatternPathTest, SharedPatternAndPatternChain) {
   ZRV2_auto_reset_flag flag(inst[0]);
   EXPECT_EQ(zrv2_find_pattern_chain(inst[0], loner, pattern, none, flag, nullptr), 0);
   EXPECT_EQ(none.count(), 0u);
+}
+
+// A pattern as long as a host may make it: the instance walk and the chain search hold their place
+// on work stacks, not on the call stack, and leave no mark behind.
+TEST_F(PatternPathTest, LongPatternIsWalkedWithoutDeepCalls) {
+  constexpr int kInstances = 40000;
+  pattern = test_patterns::make_pattern_node(&dimension_system.counts, ctx(), 0, 0);
+  std::vector<ZRV2_g_node*> row;
+  row.reserve(kInstances);
+  for (int i = 0; i < kInstances; ++i) {
+    row.push_back(point(i, 0));
+    row.back()->identity_class = i + 1;
+  }
+  for (int i = 0; i + 1 < kInstances; ++i) star(row[i], row[i + 1], pattern, PATTERN, 1.0);
+  ZRV2_stack<ZRV2_g_node> found;
+  {
+    ZRV2_auto_reset_flag flag(row[0]);
+    row[0]->collect_pattern_instances(found, pattern, flag, 0, 0, nullptr);
+  }
+  EXPECT_EQ(found.count(), static_cast<std::size_t>(kInstances));
+  EXPECT_EQ(row[kInstances - 1]->order_number, kInstances - 1);
+  EXPECT_EQ(row[kInstances / 2]->order_number, kInstances / 2);
+  for (ZRV2_g_node* g : row) g->order_number = 0;
+  ZRV2_stack<ZRV2_d_node> spokes;
+  {
+    ZRV2_auto_reset_flag flag(row[0]);
+    ASSERT_EQ(zrv2_find_pattern_chain(row[0], row[kInstances - 1], pattern, spokes, flag, nullptr), 1);
+  }
+  EXPECT_EQ(spokes.count(), static_cast<std::size_t>(kInstances - 1));
+  expect_no_marks();
 }
 
 TEST_F(PatternPathTest, TransformStepThroughAnEqualRelativeTransform) {

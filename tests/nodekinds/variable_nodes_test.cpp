@@ -2,6 +2,7 @@
 // test, erasure with the driver, and the increments of interpolation variables.
 
 #include <cmath>
+#include <vector>
 
 #include "nodes/geometry/interp_var_g_node.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -438,6 +439,54 @@ TEST_F(VariableNodesTest, UndoSlotsGoThroughTheVariableOffsets) {
     solving.set(c.phase);
     EXPECT_EQ(undo(), 1);  // redo
     EXPECT_DOUBLE_EQ(v->value, 7.0);
+  }
+}
+
+// A variable whose one source is its driving distance: resolving it settles the driver (pruned, then
+// RESOLVED) and the variable takes the distance the driver measures.
+TEST_F(VariableNodesTest, ResolvedFromItsDriverSettlesTheDriver) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(3, 4);
+  auto* d = new ZRV2_d_node(nullptr, a, b, &dims, DISTANCE, nullptr, 0);
+  auto* v = new ZRV2_variable_g_node(nullptr, &unknowns, d, &dimension_system.counts, context());
+  ASSERT_NE(v->driving_link, nullptr);
+  d->set_status(UNRESOLVED, 0);
+  ASSERT_EQ(v->resolve(), 1);
+  EXPECT_EQ(v->status, RESOLVED);
+  EXPECT_EQ(v->owner_list, &dimension_system.resolved_list);
+  EXPECT_EQ(d->status, RESOLVED);
+  v->value = 0.0;
+  ASSERT_EQ(v->evaluate_constraints(), 1);
+  EXPECT_NEAR(v->value, 5.0, 1e-12);
+}
+
+// An active inequality marks every equation connected to its variable through shared variables: a
+// chain of equations as long as the host makes it is walked to its end, and an equation outside the
+// chain keeps its mark clear.
+TEST_F(VariableNodesTest, BoundEquationsReachTheWholeChain) {
+  for (const int length : {1, 3, 2000}) {
+    SCOPED_TRACE(length);
+    std::vector<ZRV2_e_node*> chain;
+    ZRV2_variable_g_node* previous = variable(0.0);
+    ZRV2_variable_g_node* const first = previous;
+    for (int i = 0; i < length; ++i) {
+      ZRV2_variable_g_node* const next = variable(0.0);
+      ZRV2_e_node* const e = linear(0.0);
+      previous->add_equation_term(e, 1.0);
+      next->add_equation_term(e, -1.0);
+      chain.push_back(e);
+      previous = next;
+    }
+    ZRV2_e_node* const apart = linear(1.0);
+    variable(0.0)->add_equation_term(apart, 1.0);
+    first->mark_bound_equations();
+    int marked = 0;
+    for (ZRV2_e_node* e : chain) marked += (e->flags & 1u) != 0 ? 1 : 0;
+    EXPECT_EQ(marked, length);
+    EXPECT_EQ(apart->flags & 1u, 0u);
+    for (ZRV2_e_node* e : chain) e->erase();
+    apart->erase();
+    while (unknowns.head != nullptr) static_cast<ZRV2_g_node*>(unknowns.head)->erase();
   }
 }
 

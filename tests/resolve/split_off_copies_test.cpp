@@ -120,7 +120,8 @@ TEST_F(SplitOffCopiesTest, FixCopyTakesTheLinksToMovingPartners) {
   ZRV2_d_node* const to_moving = join(n, moving, DISTANCE);
   ZRV2_g_node* const copy = n->split_off_fix_copy(&list, &kit);
   ASSERT_NE(copy, nullptr);
-  EXPECT_TRUE(copy->is_fixed_direct());
+  // The copy is held by its ties to the fixed node, not fixed itself.
+  EXPECT_FALSE(copy->is_fixed_direct());
   EXPECT_TRUE(holds(n, to_anchor));
   EXPECT_TRUE(holds(copy, to_moving));
   EXPECT_NE(find_kind(n, COINCIDENT, copy), nullptr);
@@ -150,7 +151,7 @@ TEST_F(SplitOffCopiesTest, SoleSetMemberIsReplacedByAFixCopy) {
     ZRV2_d_node* const to_public = join(member, point(5.0, 5.0), DISTANCE);
     ZRV2_g_node* const copy = zrv2_replace_sole_set_member(set, &list, &kit);
     ASSERT_NE(copy, nullptr);
-    EXPECT_TRUE(copy->is_fixed_direct());
+    EXPECT_FALSE(copy->is_fixed_direct());
     EXPECT_EQ(copy->containing_set(0), set);
     EXPECT_EQ(member->owner_list, &list);
     EXPECT_TRUE(holds(member, to_public));

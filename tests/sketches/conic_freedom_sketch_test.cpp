@@ -369,4 +369,66 @@ TEST_F(ConicFreedomSketch, EllipseOfGivenRadiiTouchingARigidSpline) {
   }
 }
 
+// A rigid conic placed by fixed geometry alone: free, through three fixed points drawn on it (its
+// three freedoms against three conditions), or on the corners of a braced triangle one corner of
+// which is fixed, with a fixed point on the conic that stops the turn about that corner. The conic
+// must pass through the fixed points, keep its shape and lie on its control points.
+// Disabled: both models are not solved yet (from starts moved by 0.5 and more the conic ends off
+// the fixed points, its coincidences report not changed or over-defined and the control points
+// over-defined); kept as the reproducer of that limit.
+TEST_F(ConicFreedomSketch, DISABLED_RigidConicHeldByFixedPoints) {
+  const std::array<Point, 3> drawn = {{{0, 0}, {2, 3}, {5, 0.5}}};
+  const double rho = 0.3;
+  struct Case {
+    const char* name;
+    bool on_body;  // the control points braced and corner 0 fixed, one point on the conic
+  };
+  const Case cases[] = {{"free rigid conic through three fixed points", false},
+                        {"rigid conic on a body with a fixed corner", true}};
+  for (const Case& c : cases) {
+    const std::vector<double> on = c.on_body ? std::vector<double>{0.6} : std::vector<double>{0.2, 0.5, 0.8};
+    for (const double amount : kStarts) {
+      SCOPED_TRACE(std::string(c.name) + ", start moved by " + std::to_string(amount));
+      reopen();
+      std::vector<FakeGeometry*> targets;
+      for (double t : on) targets.push_back(point(conic_at(drawn, rho, t), true));
+      std::array<FakeGeometry*, 3> cps{};
+      std::array<Point, 3> start{};
+      const double turn = 0.2 * amount;
+      for (int i = 0; i < 3; ++i) {
+        const Point pivot = c.on_body ? drawn[0] : drawn[1];
+        const Point q = drawn[i] - pivot;
+        const Point r{std::cos(turn) * q.x - std::sin(turn) * q.y, std::sin(turn) * q.x + std::cos(turn) * q.y};
+        start[i] = c.on_body ? pivot + r : moved(pivot + r, 0, amount);
+        cps[i] = point(start[i], c.on_body && i == 0);
+      }
+      if (c.on_body)
+        for (int i = 0; i < 3; ++i) join(ZRV_DISTANCE, cps[i], cps[(i + 1) % 3], dist(drawn[i], drawn[(i + 1) % 3]));
+      ZRV2_g_node* const k = conic(cps, rho, true);
+      std::vector<ZRV2_d_node*> holds;
+      for (std::size_t i = 0; i < on.size(); ++i) holds.push_back(join(ZRV_COINCIDENT, targets[i], k, on[i]));
+
+      EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+      const std::array<Point, 3> now = {at(cps[0]), at(cps[1]), at(cps[2])};
+      for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(dist(now[i], now[(i + 1) % 3]), dist(drawn[i], drawn[(i + 1) % 3]), kTolerance) << "bar " << i;
+      for (std::size_t i = 0; i < on.size(); ++i) {
+        EXPECT_NEAR(distance_to([&](double t) { return conic_at(now, rho, t); }, 0.0, 1.0, at(targets[i])), 0.0,
+                    kTolerance)
+            << "target " << i;
+        EXPECT_EQ(ZRV_status_d(h(), holds[i]), D_SOLVED) << "target " << i;
+      }
+      // The application's conic, moved by the transforms it receives, lies on the control points.
+      const FakeGeometry* const owner = sketch->geometry[index(k)];
+      for (int i = 0; i < 3; ++i) {
+        double x = start[i].x, y = start[i].y;
+        for (const auto& t : sketch->app.transforms)
+          if (t.geometry == owner) zrv_test::apply_matrix(t.matrix.data(), x, y);
+        EXPECT_NEAR(dist({x, y}, now[i]), 0.0, kTolerance) << "conic's control point " << i;
+      }
+      for (int i = c.on_body ? 1 : 0; i < 3; ++i) EXPECT_EQ(status(cps[i]), G_WELL_DEFINED) << "control point " << i;
+    }
+  }
+}
+
 }  // namespace

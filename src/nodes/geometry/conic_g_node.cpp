@@ -385,8 +385,11 @@ void ZRV2_conic_g_node::regenerate_if_changed() {
                                                               : nullptr
                                                         : nullptr;
   if (original == nullptr) return;
+  // The composite compute phases compare with the second snapshot, unless a re-evaluation makes them
+  // act as plain phases.
   const int phase = original->phase();
-  const int which = (phase == 4 || phase == 5 || phase == 8) ? 1 : 0;
+  const bool plain = original->solve_state != nullptr && original->solve_state->reevaluation != 0;
+  const int which = (phase == 4 || phase == 5 || phase == 8) && !plain ? 1 : 0;
   const ZRV2_conic::snapshot& snap = original->snapshot_record(which);
   const double size = original->solve_state != nullptr ? original->solve_state->size_tolerance : 0.0;
   const int n = std::min(original->conic_control_point_count(), snap.points.count());

@@ -251,34 +251,46 @@ bool zrv2_rho_equation_missing(ZRV2_g_node* rho_variable, ZRV2_g_node* other_rho
 
 namespace {
 
-ZRV2_g_node* find_conic_by_identity(ZRV2_g_node* node, ZRV2_h_node* arriving, ZRV2_g_node_filter* filter,
-                                    int rigidity, ZRV2_flag& mark) {
+bool is_conic_of_rigidity(ZRV2_g_node* node, int rigidity) {
   ZRV2_conic_g_node* const conic = zrv2_as_conic_node(node);
-  if (conic != nullptr && conic->rigidity == rigidity) return node;
-  mark.mark(node);
-  if (node->end_links == nullptr || node->end_links->head == nullptr) return nullptr;
-  std::vector<ZRV2_h_node*> links;
+  return conic != nullptr && conic->rigidity == rigidity;
+}
+
+// Pushes the node's identity links other than `arriving` so that they pop in link order.
+void push_identity_links(ZRV2_g_node* node, ZRV2_h_node* arriving, ZRV2_stack<ZRV2_h_node>& work) {
+  if (node->end_links == nullptr || node->end_links->head == nullptr) return;
+  ZRV2_stack<ZRV2_h_node> in_order;
   ZRV2_node* link = node->end_links->head;
   do {
-    links.push_back(static_cast<ZRV2_h_node*>(link));
+    auto* const l = static_cast<ZRV2_h_node*>(link);
+    if (l != arriving && zrv2_walk::is_identity(zrv2_walk::constraint_of(l))) in_order.push(l);
     link = link->next;
   } while (link != nullptr && link != node->end_links->head);
-  for (ZRV2_h_node* l : links) {
-    if (l == arriving) continue;
-    ZRV2_d_node* const d = zrv2_walk::constraint_of(l);
-    if (!zrv2_walk::is_identity(d)) continue;
+  // Index 0 of a stack is the entry pushed last: pushing from the top down reverses the order.
+  for (std::size_t i = 0; i < in_order.count(); ++i) work.push(in_order.at(i));
+}
+
+// Depth first over identity links, each node entered once under the mark: an explicit work stack
+// of links, so the depth of an identity chain the host builds costs no call depth.
+ZRV2_g_node* find_conic_by_identity(ZRV2_g_node* start, ZRV2_h_node* arriving, ZRV2_g_node_filter* filter,
+                                    int rigidity, ZRV2_flag& mark) {
+  ZRV2_stack<ZRV2_h_node> work;
+  mark.mark(start);
+  push_identity_links(start, arriving, work);
+  while (ZRV2_h_node* const l = work.pop()) {
     ZRV2_g_node* const far = zrv2_walk::far_node(l);
     if (far == nullptr || mark.is_marked(far)) continue;
     if (filter != nullptr && filter->rejects(far) != 0) continue;
-    if (ZRV2_g_node* const found = find_conic_by_identity(far, l->partner, filter, rigidity, mark)) return found;
+    if (is_conic_of_rigidity(far, rigidity)) return far;
+    mark.mark(far);
+    push_identity_links(far, l->partner, work);
   }
   return nullptr;
 }
 
 ZRV2_g_node* find_by_identity(ZRV2_g_node* node, ZRV2_h_node* arriving, ZRV2_g_node_filter* filter, int rigidity) {
   if (node == nullptr) return nullptr;
-  ZRV2_conic_g_node* const conic = zrv2_as_conic_node(node);
-  if (conic != nullptr && conic->rigidity == rigidity) return node;
+  if (is_conic_of_rigidity(node, rigidity)) return node;
   ZRV2_auto_reset_flag mark(node->context != nullptr ? &node->context->flag_pool : nullptr);
   if (mark.bit() == 0) return nullptr;
   return find_conic_by_identity(node, arriving, filter, rigidity, mark);

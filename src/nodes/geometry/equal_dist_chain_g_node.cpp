@@ -294,12 +294,20 @@ int ZRV2_equal_dist_chain_g_node::collect_component_flagged(ZRV2_stack<ZRV2_g_no
 
 void zrv2_move_with_identity_cluster(ZRV2_g_node* node, const ZRV2_transform_2d& transform, ZRV2_flag& mark) {
   if (node == nullptr || mark.is_marked(node)) return;
+  // A work stack, not recursion: an identity chain may be as long as the host makes it.
+  ZRV2_stack<ZRV2_g_node> work;
   mark.mark(node);
-  if (ZRV2_geometry* const g = node->geometry_object()) g->apply_transform(transform, 1);
-  for_all_links(node->end_links, [&](ZRV2_h_node* link) {
-    if (!is_identity(constraint_of(link)) || both_links_inactive(link)) return;
-    zrv2_move_with_identity_cluster(far_node(link), transform, mark);
-  });
+  work.push(node);
+  while (ZRV2_g_node* const g = work.pop()) {
+    if (ZRV2_geometry* const geometry = g->geometry_object()) geometry->apply_transform(transform, 1);
+    for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+      if (!is_identity(constraint_of(link)) || both_links_inactive(link)) return;
+      ZRV2_g_node* const far = far_node(link);
+      if (far == nullptr || mark.is_marked(far)) return;
+      mark.mark(far);
+      work.push(far);
+    });
+  }
 }
 
 // ---- The chain search ----
@@ -318,18 +326,38 @@ int ZRV2_equal_distance_chain_search::is_chain_end(ZRV2_g_node* p) {
 }
 
 int ZRV2_equal_distance_chain_search::visit_cluster(ZRV2_g_node* x) {
-  flag.mark(x);
-  int fixed = x->is_fixed_or_frozen() != 0 || has_cf_nodes(x) ? 1 : 0;
-  for_all_links(x->end_links, [&](ZRV2_h_node* link) {
+  // Depth first over identity links in link order, with a frame per node entered (the node and the
+  // next of its links to look at, null when done) on work stacks rather than the call stack: the
+  // other links reach the work stack in the order a recursive visit gives them.
+  ZRV2_stack<ZRV2_g_node> frames;
+  ZRV2_stack<ZRV2_h_node> resume;
+  int fixed = 0;
+  auto enter = [&](ZRV2_g_node* g) {
+    flag.mark(g);
+    if (g->is_fixed_or_frozen() != 0 || has_cf_nodes(g)) fixed = 1;
+    frames.push(g);
+    resume.push(g->end_links != nullptr ? static_cast<ZRV2_h_node*>(g->end_links->head) : nullptr);
+  };
+  enter(x);
+  while (frames.count() != 0) {
+    ZRV2_g_node* const g = frames.at(0);
+    ZRV2_h_node* const link = resume.pop();
+    if (link == nullptr) {
+      frames.pop();
+      continue;
+    }
+    ZRV2_node* const following = link->next;
+    resume.push(following != nullptr && following != g->end_links->head ? static_cast<ZRV2_h_node*>(following)
+                                                                         : nullptr);
     ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr) return;
+    if (d == nullptr) continue;
     ZRV2_g_node* const far = far_node(link);
     if (is_identity(d)) {
-      if (far != nullptr && !flag.is_marked(far) && visit_cluster(far) != 0) fixed = 1;
-      return;
+      if (far != nullptr && !flag.is_marked(far)) enter(far);
+      continue;
     }
     work.push(link);
-  });
+  }
   return fixed;
 }
 

@@ -73,8 +73,8 @@ std::int32_t ZRV2_idimension_system::new_shape_class_number() {
 // ---- Angular copy ----
 
 ZRV2_angular_g_node::ZRV2_angular_g_node(ZRV2_g_node* source_, ZRV2_node_list* list)
-    : ZRV2_g_node(source_geometry(source_), list, source_kind(source_), source_->global_data, source_->context, 0, 1,
-                  0, 0),
+    : ZRV2_g_node(source_geometry(source_), list, source_kind(source_), source_->global_data, source_->context,
+                  source_->is_internal() ? 1 : 0, 1, 0, 0),
       source(source_) {
   reset_for_evaluation(0);
   identity_class = new_identity(this);
@@ -141,8 +141,8 @@ void ZRV2_angular_g_node::set_status_keep(int status_) {
 // ---- Position copy ----
 
 ZRV2_position_g_node::ZRV2_position_g_node(ZRV2_g_node* source_, ZRV2_node_list* list)
-    : ZRV2_g_node(source_geometry(source_), list, source_kind(source_), source_->global_data, source_->context, 0, 1,
-                  0, 0),
+    : ZRV2_g_node(source_geometry(source_), list, source_kind(source_), source_->global_data, source_->context,
+                  source_->is_internal() ? 1 : 0, 1, 0, 0),
       source(source_) {
   reset_for_evaluation(0);
   identity_class = new_identity(this);
@@ -155,8 +155,8 @@ ZRV2_position_g_node::ZRV2_position_g_node(ZRV2_g_node* source_, ZRV2_node_list*
 // ---- Radius copy ----
 
 ZRV2_radius_g_node::ZRV2_radius_g_node(ZRV2_g_node* source_, ZRV2_node_list* list)
-    : ZRV2_g_node(source_geometry(source_), list, source_kind(source_), source_->global_data, source_->context, 0, 1,
-                  0, 0),
+    : ZRV2_g_node(source_geometry(source_), list, source_kind(source_), source_->global_data, source_->context,
+                  source_->is_internal() ? 1 : 0, 1, 0, 0),
       source(source_) {
   reset_for_evaluation(0);
   identity_class = new_identity(this);
@@ -168,16 +168,17 @@ ZRV2_radius_g_node::ZRV2_radius_g_node(ZRV2_g_node* source_, ZRV2_node_list* lis
 // ---- Fix copy ----
 
 ZRV2_fix_g_node::ZRV2_fix_g_node(ZRV2_g_node* source_, ZRV2_node_list* list)
-    : ZRV2_g_node(source_geometry(source_), list, source_kind(source_), source_->global_data, source_->context, 0, 1,
-                  0, 0),
+    : ZRV2_g_node(source_geometry(source_), list, source_kind(source_), source_->global_data, source_->context,
+                  source_->is_internal() ? 1 : 0, 1, 0, 0),
       source(source_) {
   reset_for_evaluation(0);
-  fixity = kFixityFixed;
   identity_class = source_->identity_class;
   direction_class = source_->direction_class;
   cache_position(this);
   take_level_and_value(this, source_);
-  // The copy takes the source's place in its set; the source goes to the given list.
+  // The copy takes the source's place in its set; the source goes to the given list. The copy keeps
+  // the free fixity of a new node: the ties its creator makes to the source hold it, and the set's
+  // recount then no longer sees the member's fixity inside the set.
   if (ZRV2_g_node* const set = source_->containing_set(0); set != nullptr && set != source_) {
     ZRV2_node_list* const members = set->member_list();
     source_->move_to_list(list, nullptr);
@@ -193,8 +194,8 @@ ZRV2_fix_g_node::ZRV2_fix_g_node(ZRV2_g_node* source_) : ZRV2_g_node(*source_), 
 // ---- Clone ----
 
 ZRV2_clone_g_node::ZRV2_clone_g_node(ZRV2_g_node* source_, ZRV2_node_list* list)
-    : ZRV2_g_node(source_geometry(source_), list, source_kind(source_), source_->global_data, source_->context, 0, 1,
-                  0, 0),
+    : ZRV2_g_node(source_geometry(source_), list, source_kind(source_), source_->global_data, source_->context,
+                  source_->is_internal() ? 1 : 0, 1, 0, 0),
       source(source_) {
   reset_for_evaluation(0);
   identity_class = source_->identity_class;

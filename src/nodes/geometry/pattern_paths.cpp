@@ -4,6 +4,8 @@
 #include "nodes/geometry/pattern_paths.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "nodes/ap_node.h"
@@ -173,22 +175,44 @@ int ZRV2_g_node::find_constraint_path(ZRV2_g_node* other, int* length) {
 void ZRV2_g_node::collect_pattern_instances(ZRV2_stack<ZRV2_g_node>& stack, ZRV2_g_node* pattern, ZRV2_flag& flag,
                                             int kind_mask, int index, ZRV2_d_node* arriving) {
   if (flag.bit() == 0 || flag.is_marked(this)) return;
-  if (pattern != nullptr) order_number = index;
-  flag.mark(this);
-  stack.push(this);
-  const int n = walk_count(this, 0);
-  ZRV2_node* link_node = end_links != nullptr ? end_links->head : nullptr;
-  for (int i = 0; i < n && link_node != nullptr; ++i, link_node = link_node->next) {
-    auto* const link = static_cast<ZRV2_h_node*>(link_node);
+  // Depth first in link order with a frame per node entered on a work array rather than the call
+  // stack: a pattern, or an identity chain, may hold as many instances as the host gives it.
+  struct frame {
+    ZRV2_g_node* node;
+    int index;
+    ZRV2_d_node* arriving;
+    ZRV2_node* link;  // the next end link to look at
+    int left;         // links still to look at
+  };
+  std::vector<frame> frames;
+  auto enter = [&](ZRV2_g_node* g, int at, ZRV2_d_node* via) {
+    if (flag.is_marked(g)) return;
+    if (pattern != nullptr) g->order_number = at;
+    flag.mark(g);
+    stack.push(g);
+    frames.push_back({g, at, via, g->end_links != nullptr ? g->end_links->head : nullptr, walk_count(g, 0)});
+  };
+  enter(this, index, arriving);
+  while (!frames.empty()) {
+    frame& top = frames.back();
+    if (top.left <= 0 || top.link == nullptr) {
+      frames.pop_back();
+      continue;
+    }
+    auto* const link = static_cast<ZRV2_h_node*>(top.link);
+    top.link = top.link->next;
+    --top.left;
+    ZRV2_g_node* const here = top.node;
+    const int here_index = top.index;
     ZRV2_d_node* const r = constraint_of(link);
-    if (r == nullptr || r == arriving) continue;
+    if (r == nullptr || r == top.arriving) continue;
     if (is_identity(r)) {
       ZRV2_g_node* const b = far_node(link);
-      if (b != nullptr && !flag.is_marked(b)) b->collect_pattern_instances(stack, pattern, flag, kind_mask, index, r);
+      if (b != nullptr) enter(b, here_index, r);  // may move the frames: `top` is not read again
       continue;
     }
     if (r->kind != PATTERN) continue;
-    ZRV2_g_node* const next = r->get_star_other_end(this);
+    ZRV2_g_node* const next = r->get_star_other_end(here);
     if (next == nullptr || flag.is_marked(next)) continue;
     ZRV2_g_node* const p = pattern_of_spoke(r);
     bool follows = false;
@@ -198,8 +222,8 @@ void ZRV2_g_node::collect_pattern_instances(ZRV2_stack<ZRV2_g_node>& stack, ZRV2
       follows = (is_circular_pattern(p) && (kind_mask & 2) != 0) || (is_linear_pattern(p) && (kind_mask & 1) != 0);
     }
     if (!follows) continue;
-    const int next_index = pattern != nullptr ? index + step_of(r->pattern_value_between(this, next)) : 0;
-    next->collect_pattern_instances(stack, pattern, flag, kind_mask, next_index, r);
+    const int next_index = pattern != nullptr ? here_index + step_of(r->pattern_value_between(here, next)) : 0;
+    enter(next, next_index, r);
   }
 }
 
@@ -315,25 +339,50 @@ int zrv2_find_pattern_chain(ZRV2_g_node* node, ZRV2_g_node* target, ZRV2_g_node*
   if (flag.is_marked(node) || node == target) return 1;
   // Without a mark bit the search could loop: it gives up.
   if (flag.bit() == 0) return 0;
-  flag.mark(node);
-  ZRV2_stack<ZRV2_h_node> links;
-  node->collect_constraints_of_kind(PATTERN, links);
-  for (std::size_t i = links.count(); i-- > 0;) {
-    ZRV2_h_node* const link = links.at(i);
+  // A backtracking search along the chain, one frame per node on the path (its candidate spokes and
+  // the next to try) on a work array rather than the call stack: a pattern chain is as long as the
+  // host's pattern. A node on the path is marked; leaving it, by success or failure, clears it.
+  struct frame {
+    ZRV2_g_node* node;
+    ZRV2_g_node* excluded;
+    std::vector<ZRV2_h_node*> links;  // PATTERN links of the node's cluster, in the order tried
+    std::size_t next = 0;
+  };
+  std::vector<frame> frames;
+  auto enter = [&](ZRV2_g_node* g, ZRV2_g_node* excluded) {
+    flag.mark(g);
+    ZRV2_stack<ZRV2_h_node> found;
+    g->collect_constraints_of_kind(PATTERN, found);
+    frame f{g, excluded, {}, 0};
+    f.links.reserve(found.count());
+    for (std::size_t i = found.count(); i-- > 0;) f.links.push_back(found.at(i));
+    frames.push_back(std::move(f));
+  };
+  enter(node, excluded_star);
+  while (!frames.empty()) {
+    frame& top = frames.back();
+    if (top.next >= top.links.size()) {
+      // Every spoke failed: the node leaves the path, and the spoke that led here goes.
+      flag.clear_mark(top.node);
+      frames.pop_back();
+      if (!frames.empty()) spokes.pop();
+      continue;
+    }
+    ZRV2_h_node* const link = top.links[top.next++];
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const p = pattern_of_link(link);
     if (d == nullptr || p == nullptr || !in_class(p, class_node)) continue;
     ZRV2_g_node* const star = d->star_forward_2();
-    if (star == excluded_star) continue;
+    if (star == top.excluded) continue;
     ZRV2_g_node* const partner = d->get_star_other_end(link->owner_node());
     if (partner == nullptr) continue;
     spokes.push(d);
-    if (zrv2_find_pattern_chain(partner, target, class_node, spokes, flag, star) != 0) {
-      flag.clear_mark(node);
+    if (flag.is_marked(partner) || partner == target) {
+      // Found: every node on the path is cleared.
+      for (const frame& f : frames) flag.clear_mark(f.node);
       return 1;
     }
-    spokes.pop();
+    enter(partner, star);  // `top` is not read again
   }
-  flag.clear_mark(node);
   return 0;
 }

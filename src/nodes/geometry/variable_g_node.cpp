@@ -14,6 +14,7 @@
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
+#include "manager/stack.h"
 #include "nodes/constraints/cf_nodes.h"
 #include "nodes/constraints/hxb_d_nodes.h"
 #include "nodes/constraints/inequality_e_node.h"
@@ -320,15 +321,21 @@ int ZRV2_variable_g_node::has_inequality_link() const {
 }
 
 void ZRV2_variable_g_node::mark_bound_equations() {
-  for_each_cf(cf_links, [&](ZRV2_cf_node* link) {
-    ZRV2_v_node* const owner = link->node();
-    if (owner == nullptr || (owner->flags & 1u) != 0) return;
-    owner->set_flag_bit_0();
-    ZRV2_e_node* const e = owner->to_e_node();
-    if (e == nullptr) return;
-    for (std::size_t i = 0; i < e->term_count(); ++i)
-      if (ZRV2_variable_g_node* const v = as_variable_node(e->term(i)->owner_node())) v->mark_bound_equations();
-  });
+  // Flag bit 0 of an owner is the visit mark; the variables still to be walked wait on a work stack,
+  // since a host can chain equations and variables as long as it likes.
+  ZRV2_stack<ZRV2_variable_g_node> pending;
+  pending.push(this);
+  while (ZRV2_variable_g_node* const next = pending.pop()) {
+    for_each_cf(next->cf_links, [&](ZRV2_cf_node* link) {
+      ZRV2_v_node* const owner = link->node();
+      if (owner == nullptr || (owner->flags & 1u) != 0) return;
+      owner->set_flag_bit_0();
+      ZRV2_e_node* const e = owner->to_e_node();
+      if (e == nullptr) return;
+      for (std::size_t i = 0; i < e->term_count(); ++i)
+        if (ZRV2_variable_g_node* const v = as_variable_node(e->term(i)->owner_node())) pending.push(v);
+    });
+  }
 }
 
 int ZRV2_variable_g_node::is_pass_through() const {
