@@ -143,6 +143,7 @@ struct DragFigures {
   double worst_lag = 0.0;           // largest distance from the point to its best place
   double worst_reachable_lag = 0.0; // the same over the steps whose pointer the point can reach
   double worst_residual = 0.0;
+  double worst_leaving_lag = 0.0;   // the same over the first steps after the pointer leaves reach
   int failures_reachable = 0;       // Drag answered 0 with a reachable pointer
   std::string branch;               // first branch change
   std::vector<double> lag;          // per step
@@ -160,6 +161,7 @@ DragFigures follow_pointer(const DragCase& c) {
   const Point2 start = h.at(p);
   const Point2 centre{start.x + c.centre_offset.x, start.y + c.centre_offset.y};
   const double phase = std::atan2(start.y - centre.y, start.x - centre.x);
+  bool was_reachable = true;
   for (int k = 1; k <= kSteps; ++k) {
     const double a = phase + 2.0 * kPi * k / kSteps;
     const Point2 pointer{centre.x + kPointerRadius * std::cos(a), centre.y + kPointerRadius * std::sin(a)};
@@ -169,6 +171,8 @@ DragFigures follow_pointer(const DragCase& c) {
     f.lag.push_back(lag);
     f.pointer.push_back(pointer);
     f.worst_lag = std::max(f.worst_lag, lag);
+    if (!r.at_pointer && was_reachable) f.worst_leaving_lag = std::max(f.worst_leaving_lag, lag);
+    was_reachable = r.at_pointer;
     if (r.at_pointer) {
       f.worst_reachable_lag = std::max(f.worst_reachable_lag, lag);
       if (answer != 1) ++f.failures_reachable;
@@ -197,8 +201,8 @@ Reach within_ring(const Point2& p, const Point2& c, double lo, double hi) {
 }
 
 void print_figures(const char* name, const DragFigures& f) {
-  std::printf("[drag] %-28s worst lag %.3g, reachable %.3g, residual %.3g, failures %d%s%s\n", name, f.worst_lag,
-              f.worst_reachable_lag, f.worst_residual, f.failures_reachable, f.branch.empty() ? "" : ", branch: ",
+  std::printf("[drag] %-28s worst lag %.3g, reachable %.3g, leaving reach %.3g, residual %.3g, failures %d%s%s\n",
+              name, f.worst_lag, f.worst_reachable_lag, f.worst_leaving_lag, f.worst_residual, f.failures_reachable, f.branch.empty() ? "" : ", branch: ",
               f.branch.c_str());
 }
 
@@ -284,19 +288,22 @@ const DragCase kOnLineWithSegment = {
 // reach reports a failure; every constraint holds. Where a fixed hold would over-define the model
 // (the point on a line with a segment, pointer off the line), the point ends at the nearest place
 // the constraints allow on every step, on its drawn branches.
+// Just after the pointer leaves reach, the point is no further than `leaving_lag` from its nearest
+// place (for the segment held off a centre half of the 3.4 that a step once lagged there).
 struct NearestCase {
   const DragCase* drag;
   bool nearest_everywhere;  // the nearest place is met beyond reach too, on the drawn branches
+  double leaving_lag;
 };
 
 TEST(DragFollowSketch, PointEndsAsNearAsItsConstraintsAllow) {
   const NearestCase cases[] = {
-      {&kOnLineWithSegment, true},
-      {&kLinkage, false},
-      {&kArcEnd, false},
+      {&kOnLineWithSegment, true, 1e-6},
+      {&kLinkage, false, 1.0},
+      {&kArcEnd, false, 1.0},
       // Inside the disc that the segment's line keeps clear of, the move falls back to the
       // translation as given, which can turn the line over to the far side of the centre.
-      {&kHeldOff, false},
+      {&kHeldOff, false, 1.7},
   };
   for (const NearestCase& c : cases) {
     SCOPED_TRACE(c.drag->name);
@@ -305,8 +312,13 @@ TEST(DragFollowSketch, PointEndsAsNearAsItsConstraintsAllow) {
     EXPECT_LT(f.worst_reachable_lag, 1e-6);
     EXPECT_EQ(f.failures_reachable, 0);
     EXPECT_LT(f.worst_residual, kResidual);
-    if (c.drag != &kHeldOff) EXPECT_TRUE(f.branch.empty()) << f.branch;
-    if (c.nearest_everywhere) EXPECT_LT(f.worst_lag, 1e-6);
+    if (c.drag != &kHeldOff) {
+      EXPECT_TRUE(f.branch.empty()) << f.branch;
+    }
+    if (c.nearest_everywhere) {
+      EXPECT_LT(f.worst_lag, 1e-6);
+    }
+    EXPECT_LT(f.worst_leaving_lag, c.leaving_lag);
   }
 }
 
