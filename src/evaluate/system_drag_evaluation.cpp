@@ -103,21 +103,6 @@ bool drag_met(ZRV2_g_node* g, int type, const ZRV2_transform_2d& transform, doub
   return !(std::fabs(value - measured) > linear);
 }
 
-// Whether a solve with the moved points held fixed failed because the hold over-defined the model
-// (a constraint left between fixed geometry, or over-defined), rather than because no placement
-// exists with the points there (inconsistent or unsolved constraints): only the former is met by
-// pulling the points toward their places instead. Where no placement exists, the minimum distance
-// that pulls a point is resolved like a plain coincidence with its help point and fails the same way,
-// so that pass would only add its cost.
-bool hold_over_defined(ZRV2_idimension_system& system) {
-  bool over = false;
-  system.d_list.for_each_flat([&over](ZRV2_v_node* v) {
-    const ZRV2_d_node* const d = v->to_d_node();
-    if (d != nullptr && (d->public_status == D_BETWEEN_FIXED || d->public_status == D_OVER_DEFINED)) over = true;
-  });
-  return over;
-}
-
 }  // namespace
 
 // Holds the moved points that still have freedom for one pass of a move, and lets them go again on
@@ -223,9 +208,9 @@ int ZRV2_idimension_system::move_and_evaluate(int count, ZRV2_g_node* const* nod
   note_definedness_before_move();
   // The model is re-solved about the moved geometry: a moved point that still has freedom is first
   // held where the move puts it, so that the rest is placed around it. Where the constraints cannot
-  // have it there because the hold over-defines the model, it is pulled toward that place instead
-  // and ends as near it as they allow; otherwise (no placement with the point there), or when the
-  // pull fails too, the move is solved as asked.
+  // have it there (the hold over-defines the model, or no placement has the point there), it is
+  // pulled toward that place instead and ends as near it as they allow; when the pull fails too,
+  // the move is solved as asked.
   // A drag goes on from where its last step ended: while the pointer stays out of reach every step
   // would find the fixed hold failing again, so a point that its last move had to pull is pulled at
   // once, and held fixed again once a pull has met its place exactly (the pointer is back in reach).
@@ -244,7 +229,7 @@ int ZRV2_idimension_system::move_and_evaluate(int count, ZRV2_g_node* const* nod
         held = move_and_evaluate_pass(n, nodes, matrices, values, values2, mode, &hold);
         pulled = false;
       }
-      if (held == ZRV_M_AND_E_FAILED && !pull_first && hold_over_defined(*this)) {
+      if (held == ZRV_M_AND_E_FAILED && !pull_first) {
         hold.pull();
         held = move_and_evaluate_pass(n, nodes, matrices, values, values2, mode, &hold);
         pulled = true;

@@ -285,25 +285,23 @@ const DragCase kOnLineWithSegment = {
     }};
 
 // Within reach the point is under the pointer, near the linkage's fold as well; no step within
-// reach reports a failure; every constraint holds. Where a fixed hold would over-define the model
-// (the point on a line with a segment, pointer off the line), the point ends at the nearest place
-// the constraints allow on every step, on its drawn branches.
-// Just after the pointer leaves reach, the point is no further than `leaving_lag` from its nearest
-// place (for the segment held off a centre half of the 3.4 that a step once lagged there).
+// reach reports a failure; every constraint holds. Beyond reach (a fixed hold over-defines the
+// model, or no placement has the point at the pointer) the point is pulled toward the pointer and
+// ends within `beyond_lag` of the nearest place the constraints allow, which the case computes.
 struct NearestCase {
   const DragCase* drag;
-  bool nearest_everywhere;  // the nearest place is met beyond reach too, on the drawn branches
-  double leaving_lag;
+  double beyond_lag;
+  bool branch_kept;  // no constraint changes branch on the whole path
 };
 
 TEST(DragFollowSketch, PointEndsAsNearAsItsConstraintsAllow) {
   const NearestCase cases[] = {
-      {&kOnLineWithSegment, true, 1e-6},
-      {&kLinkage, false, 1.0},
-      {&kArcEnd, false, 1.0},
-      // Inside the disc that the segment's line keeps clear of, the move falls back to the
-      // translation as given, which can turn the line over to the far side of the centre.
-      {&kHeldOff, false, 1.7},
+      {&kOnLineWithSegment, 1e-6, true},
+      {&kLinkage, 0.01, true},
+      {&kArcEnd, 0.01, true},
+      // The line turns over to the far side of the centre once, while the pointer is still in
+      // reach (the point held fixed under it), before the pull is needed.
+      {&kHeldOff, 0.01, false},
   };
   for (const NearestCase& c : cases) {
     SCOPED_TRACE(c.drag->name);
@@ -312,13 +310,10 @@ TEST(DragFollowSketch, PointEndsAsNearAsItsConstraintsAllow) {
     EXPECT_LT(f.worst_reachable_lag, 1e-6);
     EXPECT_EQ(f.failures_reachable, 0);
     EXPECT_LT(f.worst_residual, kResidual);
-    if (c.drag != &kHeldOff) {
+    if (c.branch_kept) {
       EXPECT_TRUE(f.branch.empty()) << f.branch;
     }
-    if (c.nearest_everywhere) {
-      EXPECT_LT(f.worst_lag, 1e-6);
-    }
-    EXPECT_LT(f.worst_leaving_lag, c.leaving_lag);
+    EXPECT_LT(f.worst_lag, c.beyond_lag);
   }
 }
 
