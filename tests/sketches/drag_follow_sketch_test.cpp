@@ -148,9 +148,20 @@ struct DragFigures {
   std::string branch;               // first branch change
   std::vector<double> lag;          // per step
   std::vector<Point2> pointer;      // per step
+  // With a side probe: the smallest and largest signed distance, on every step, of the probe's
+  // point from the directed line through its two points.
+  double side_low = 1e300;
+  double side_high = -1e300;
 };
 
-DragFigures follow_pointer(const DragCase& c) {
+// Three named points: the side of the first from the line directed from the second to the third.
+struct SideProbe {
+  const char* point;
+  const char* from;
+  const char* to;
+};
+
+DragFigures follow_pointer(const DragCase& c, const SideProbe* probe = nullptr) {
   const Sketch s = read_one(c.text);
   HostSketch h(s);
   DragFigures f;
@@ -178,6 +189,15 @@ DragFigures follow_pointer(const DragCase& c) {
       if (answer != 1) ++f.failures_reachable;
     }
     f.worst_residual = std::max(f.worst_residual, h.worst_residual(&f.branch));
+    if (probe != nullptr) {
+      const Point2 q = h.at(index_of(s, probe->point));
+      const Point2 a0 = h.at(index_of(s, probe->from));
+      const Point2 a1 = h.at(index_of(s, probe->to));
+      const double ux = a1.x - a0.x, uy = a1.y - a0.y;
+      const double side = (ux * (q.y - a0.y) - uy * (q.x - a0.x)) / std::hypot(ux, uy);
+      f.side_low = std::min(f.side_low, side);
+      f.side_high = std::max(f.side_high, side);
+    }
   }
   return f;
 }
@@ -291,7 +311,7 @@ const DragCase kOnLineWithSegment = {
 struct NearestCase {
   const DragCase* drag;
   double beyond_lag;
-  bool branch_kept;  // no constraint changes branch on the whole path
+  bool branch_kept;  // no constraint changes branch on the whole path, by the common measures
 };
 
 TEST(DragFollowSketch, PointEndsAsNearAsItsConstraintsAllow) {
@@ -299,8 +319,8 @@ TEST(DragFollowSketch, PointEndsAsNearAsItsConstraintsAllow) {
       {&kOnLineWithSegment, 1e-6, true},
       {&kLinkage, 0.01, true},
       {&kArcEnd, 0.01, true},
-      // The line turns over to the far side of the centre once, while the pointer is still in
-      // reach (the point held fixed under it), before the pull is needed.
+      // The common side measure orients a line by its angle alone, and this segment turns through
+      // the vertical; its side is measured along the segment below instead.
       {&kHeldOff, 0.01, false},
   };
   for (const NearestCase& c : cases) {
@@ -315,6 +335,15 @@ TEST(DragFollowSketch, PointEndsAsNearAsItsConstraintsAllow) {
     }
     EXPECT_LT(f.worst_lag, c.beyond_lag);
   }
+}
+
+// The segment held off a centre keeps the centre on the side it was drawn on, measured along the
+// segment from A to B (drawn +20), on every step of the path, out of reach as well.
+TEST(DragFollowSketch, HeldOffSegmentKeepsItsSide) {
+  const SideProbe probe{"C", "A", "B"};
+  const DragFigures f = follow_pointer(kHeldOff, &probe);
+  EXPECT_NEAR(f.side_low, 20.0, 1e-6);
+  EXPECT_NEAR(f.side_high, 20.0, 1e-6);
 }
 
 // A triangle with a fixed base and both other sides given cannot move: every drag of its apex leaves
