@@ -11,6 +11,8 @@
 //   held_off              one end of a segment whose line keeps 20 from a fixed point
 //   rectangle_corner      the corner opposite the fixed corner of a rectangle held square to an axis
 //   slot_end              an end of a slot of fixed width, the other end fixed
+//   point_on_circle       a point on a circle held by two fixed points of it and its radius
+//   arc_end               the free end of an arc of fixed radius whose start is pinned (reach 50)
 //   triangle              the apex of a triangle fixed by its base and two sides (cannot move)
 
 #include <benchmark/benchmark.h>
@@ -24,8 +26,8 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr int kPoint = 1, kLine = 2;
-constexpr int kDistance = 1, kParallel = 5, kPerpendicular = 6, kCoincident = 7;
+constexpr int kPoint = 1, kLine = 2, kCircle = 6;
+constexpr int kDistance = 1, kRadius = 4, kParallel = 5, kPerpendicular = 6, kCoincident = 7;
 constexpr int kSteps = 100;
 constexpr double kPointerRadius = 30.0;
 
@@ -34,6 +36,7 @@ struct Geo {
   double x = 0.0, y = 0.0;    // a point, or a point of the line
   double dx = 1.0, dy = 0.0;  // a line's direction
   bool fixed = false;
+  double r = 0.0;             // a circle's radius (its centre is x, y)
 };
 
 struct Rule {
@@ -54,6 +57,10 @@ struct Sketch {
   }
   int line(double x, double y, double dx, double dy, bool fixed = false) {
     geometry.push_back({kLine, x, y, dx, dy, fixed});
+    return static_cast<int>(geometry.size());
+  }
+  int circle(double x, double y, double r) {
+    geometry.push_back({kCircle, x, y, 1.0, 0.0, false, r});
     return static_cast<int>(geometry.size());
   }
   // The line through two points, both put on it.
@@ -83,13 +90,20 @@ class DragHost : public constraint::ConstraintContainerCallbacks_i {
     g.y = y;
     g.dx = dx;
     g.dy = dy;
+    // A circle's radius follows the transform's scale.
+    if (g.kind == kCircle) g.r *= std::sqrt(std::fabs(t.m[0][0] * t.m[1][1] - t.m[0][1] * t.m[1][0]));
     return 1;
   }
 
   int GetGeometryData(const int& id, const int& type, constraint::Vector3D* first, constraint::Vector3D* second,
-                      constraint::Vector3D*, double*, constraint::Vector3D*) override {
+                      constraint::Vector3D*, double* radius, constraint::Vector3D* centre) override {
     if (type != 0 || id < 1 || id > static_cast<int>(geometry_.size())) return 0;
     const Geo& g = geometry_[id - 1];
+    if (g.kind == kCircle) {
+      *centre = {g.x, g.y, 0.0};
+      *radius = g.r;
+      return 1;
+    }
     *first = {g.x, g.y, 0.0};
     if (g.kind == kLine) *second = {g.x + g.dx, g.y + g.dy, 0.0};
     return 1;
@@ -205,6 +219,33 @@ Sketch slot_end() {
   return s;
 }
 
+Sketch point_on_circle() {
+  Sketch s;
+  const int a = s.point(-25, 0, true), b = s.point(0, -25, true);
+  const int k = s.circle(0, 0, 25);
+  s.rule(kRadius, k, 0, 25);
+  s.rule(kCoincident, a, k);
+  s.rule(kCoincident, b, k);
+  s.dragged = s.point(0, 25);
+  s.rule(kCoincident, s.dragged, k);
+  s.cy = -30;
+  return s;
+}
+
+Sketch arc_end() {
+  Sketch s;
+  const int f = s.point(25, 0, true);
+  const int k = s.circle(0, 0, 25);
+  const int start = s.point(25, 0);
+  s.dragged = s.point(25 * std::cos(2 * kPi / 3), 25 * std::sin(2 * kPi / 3));
+  s.rule(kCoincident, start, k);
+  s.rule(kCoincident, s.dragged, k);
+  s.rule(kRadius, k, 0, 25);
+  s.rule(kCoincident, start, f);
+  s.cx = 30;
+  return s;
+}
+
 Sketch triangle() {
   Sketch s;
   const int a = s.point(0, 0, true), b = s.point(60, 0, true);
@@ -263,4 +304,6 @@ BENCHMARK_CAPTURE(drag_steps, linkage, linkage)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(drag_steps, held_off, held_off)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(drag_steps, rectangle_corner, rectangle_corner)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(drag_steps, slot_end, slot_end)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(drag_steps, point_on_circle, point_on_circle)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(drag_steps, arc_end, arc_end)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(drag_steps, triangle, triangle)->Unit(benchmark::kMicrosecond);

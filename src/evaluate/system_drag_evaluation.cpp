@@ -65,19 +65,6 @@ void mark_every_resolved_modified(ZRV2_idimension_system& system) {
   system.resolved_list.for_each_deep([](ZRV2_g_node* g) { g->mark_modified(); });
 }
 
-// Whether a solve with the moved points held fixed failed because the hold over-defined the model
-// (a constraint left between fixed geometry, or over-defined), rather than because no placement
-// exists with the points there (inconsistent or unsolved constraints): only the former is met by
-// pulling the points toward their places instead.
-bool hold_over_defined(ZRV2_idimension_system& system) {
-  bool over = false;
-  system.d_list.for_each_flat([&over](ZRV2_v_node* v) {
-    const ZRV2_d_node* const d = v->to_d_node();
-    if (d != nullptr && (d->public_status == D_BETWEEN_FIXED || d->public_status == D_OVER_DEFINED)) over = true;
-  });
-  return over;
-}
-
 // The drag test of one dragged node: its drag support must have followed, and a specific drag must
 // also have put the geometry where it was asked to go (transform types) or given it the size asked
 // for (size types). Scale-factor drags are not measured.
@@ -125,9 +112,15 @@ bool drag_met(ZRV2_g_node* g, int type, const ZRV2_transform_2d& transform, doub
 // Two holds: `fix` pins each point where the move puts it, so that the rest is placed around it;
 // `pull` leaves it free and ties it by a minimum distance to a fixed help point there (the hold a
 // released drag keeps), so that it ends as near the place as the constraints allow.
+// The point and help lists are the system's own, kept between moves so that a drag step does not
+// allocate them again.
 class ZRV2_moved_point_hold final {
  public:
-  ZRV2_moved_point_hold(int count, ZRV2_g_node* const* nodes, const double* const* matrices) {
+  ZRV2_moved_point_hold(ZRV2_idimension_system& system, ZRV2_drag_record& record, int count,
+                        ZRV2_g_node* const* nodes, const double* const* matrices)
+      : system_(system), record_(record), points_(record.move_hold_points), helpers_(record.move_hold_helpers) {
+    points_.clear();
+    helpers_.clear();
     if (nodes == nullptr || matrices == nullptr) return;
     for (int i = 0; i < count; ++i) {
       ZRV2_g_node* const g = nodes[i];
@@ -143,6 +136,24 @@ class ZRV2_moved_point_hold final {
   ZRV2_moved_point_hold& operator=(const ZRV2_moved_point_hold&) = delete;
 
   bool holds_any() const { return !points_.empty(); }
+  // Whether the last move held the same points (the same nodes with the same ids) and had to pull
+  // them. The recorded nodes are compared, never read.
+  bool pulled_last_move() const {
+    if (record_.pulled_points.size() != points_.size()) return false;
+    for (std::size_t i = 0; i < points_.size(); ++i)
+      if (record_.pulled_points[i] != points_[i] || record_.pulled_ids[i] != points_[i]->get_id()) return false;
+    return true;
+  }
+  // Remembered for the next move: whether this move had to pull the points.
+  void remember_pulled(bool pulled) {
+    record_.pulled_points.clear();
+    record_.pulled_ids.clear();
+    if (!pulled) return;
+    for (ZRV2_g_node* g : points_) {
+      record_.pulled_points.push_back(g);
+      record_.pulled_ids.push_back(g->get_id());
+    }
+  }
 
   void fix() {
     release();
@@ -155,9 +166,8 @@ class ZRV2_moved_point_hold final {
   }
   // Builds the pulling ties; called once the move is recorded (the help point goes where the
   // recorded move takes the point).
-  void attach(ZRV2_idimension_system* system) {
+  void attach() {
     if (!pulled_) return;
-    system_ = system;
     for (ZRV2_g_node* g : points_) {
       if (g->add_minimum_distance_support(nullptr) == nullptr) continue;
       if (ZRV2_g_node* const help = g->support_partner()) helpers_.push_back(help);
@@ -173,7 +183,7 @@ class ZRV2_moved_point_hold final {
     unfix();
     // The help points are kit-made nodes of the cached solve, which the numerical groups read too:
     // dropping the cache, as the next reset would, erases them with their minimum distances.
-    if (!helpers_.empty() && system_ != nullptr) zrv2_drop_cached_results(system_);
+    if (!helpers_.empty()) zrv2_drop_cached_results(&system_);
     helpers_.clear();
     if (pulled_)
       for (ZRV2_g_node* g : points_) zrv2_free_support_record(g);
@@ -181,9 +191,10 @@ class ZRV2_moved_point_hold final {
   }
 
  private:
-  std::vector<ZRV2_g_node*> points_;
-  std::vector<ZRV2_g_node*> helpers_;
-  ZRV2_idimension_system* system_ = nullptr;
+  ZRV2_idimension_system& system_;
+  ZRV2_drag_record& record_;
+  std::vector<ZRV2_g_node*>& points_;
+  std::vector<ZRV2_g_node*>& helpers_;
   bool fixed_ = false;
   bool pulled_ = false;
 };
@@ -197,24 +208,40 @@ int ZRV2_idimension_system::move_and_evaluate(int count, ZRV2_g_node* const* nod
   note_definedness_before_move();
   // The model is re-solved about the moved geometry: a moved point that still has freedom is first
   // held where the move puts it, so that the rest is placed around it. Where the constraints cannot
-  // have it there because the hold over-defines the model, it is pulled toward that place instead
-  // and ends as near it as they allow; otherwise (no placement with the point there), or when the
-  // pull fails too, the move is solved as asked.
-  {
-    ZRV2_moved_point_hold hold(n, n > 0 ? nodes : nullptr, matrices);
+  // have it there (the hold over-defines the model, or no placement has the point there), it is
+  // pulled toward that place instead and ends as near it as they allow; when the pull fails too,
+  // the move is solved as asked.
+  // A drag goes on from where its last step ended: while the pointer stays out of reach every step
+  // would find the fixed hold failing again, so a point that its last move had to pull is pulled at
+  // once, and held fixed again once a pull has met its place exactly (the pointer is back in reach).
+  if (drag_record != nullptr) {
+    ZRV2_moved_point_hold hold(*this, *drag_record, n, n > 0 ? nodes : nullptr, matrices);
     if (hold.holds_any()) {
-      hold.fix();
-      int held = move_and_evaluate_pass(n, nodes, matrices, values, values2, mode, &hold);
-      if (held == ZRV_M_AND_E_FAILED && hold_over_defined(*this)) {
+      const bool pull_first = hold.pulled_last_move();
+      int held = ZRV_M_AND_E_FAILED;
+      bool pulled = pull_first;
+      if (pull_first) {
         hold.pull();
         held = move_and_evaluate_pass(n, nodes, matrices, values, values2, mode, &hold);
       }
+      if (held == ZRV_M_AND_E_FAILED) {
+        hold.fix();
+        held = move_and_evaluate_pass(n, nodes, matrices, values, values2, mode, &hold);
+        pulled = false;
+      }
+      if (held == ZRV_M_AND_E_FAILED && !pull_first) {
+        hold.pull();
+        held = move_and_evaluate_pass(n, nodes, matrices, values, values2, mode, &hold);
+        pulled = true;
+      }
       if (held != ZRV_M_AND_E_FAILED) {
+        hold.remember_pulled(pulled && held != ZRV_M_AND_E_SOLVED_EXACTLY);
         // The statuses of this solve saw the held points fixed or pulled: they tell nothing of what
         // the next move can change.
         definedness_known = false;
         return held;
       }
+      hold.remember_pulled(false);
     }
   }
   return move_and_evaluate_pass(n, n > 0 ? nodes : nullptr, matrices, values, values2, mode, nullptr);
@@ -234,7 +261,7 @@ int ZRV2_idimension_system::move_and_evaluate_pass(int count, ZRV2_g_node* const
   };
 
   if (record_moves(n, n > 0 ? nodes : nullptr, matrices, values, values2) == 0) return failed();
-  if (hold != nullptr) hold->attach(this);
+  if (hold != nullptr) hold->attach();
   if (resolve_geometries(n, moved_nodes, 0, 0, 0) == 0) return failed();
   if (!process_soft_references(n, n > 0 ? nodes : nullptr)) return failed();
   if (zrv2_post_resolve_step(this) == 0) return failed();

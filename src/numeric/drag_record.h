@@ -4,6 +4,7 @@
 // pointers and the nodes' ids at recording time, never the nodes.
 
 #include <cstdint>
+#include <vector>
 
 class ZRV2_g_node;
 
@@ -37,4 +38,14 @@ class ZRV2_drag_record {
   std::int32_t fixed_jiggle = 0;
   std::int32_t dynamic = 0;
   std::int32_t kind = 0;          // evaluation kind recorded for: 5 dynamic, 3 otherwise; 0 when empty
+
+  // The hold of the last move of the system (move and evaluate), kept between moves so that a drag
+  // step neither allocates its lists again nor tries again a hold that the last step found failing:
+  // the points it held and the help points pulling them (room reused; the nodes are not owned), and
+  // the points, with their ids, that it had to pull toward their places because the constraints
+  // could not have them there.
+  std::vector<ZRV2_g_node*> move_hold_points;
+  std::vector<ZRV2_g_node*> move_hold_helpers;
+  std::vector<ZRV2_g_node*> pulled_points;
+  std::vector<std::int32_t> pulled_ids;
 };

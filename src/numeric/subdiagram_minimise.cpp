@@ -32,6 +32,7 @@ constexpr int kIterationLimit = 60;
 constexpr int kReducedVariableCount = 200;  // above this many variables the block system may shrink
 constexpr double kStepAllowance = 1.1;      // a step may exceed no limit by more than this factor
 constexpr double kNoObjective = -100.0;     // the previous objective value before any was seen
+constexpr double kProximalWeight = 0.1;      // step curvature added to every variable (the objective's is 2)
 
 template <class F>
 int any_row(ZRV2_row_list& rows, F&& f) {
@@ -285,6 +286,13 @@ int ZRV2_subdiagram::minimise_prepared(double* best_merit, int* done) {
         best = std::min(best, merit);
       }
       lagrangian_hessian(h, aux, lambda);
+      // A proximal term on every variable: each step is the least move that meets the linearised
+      // constraints and lowers the objective. Without it the variables the objective does not reach
+      // have no curvature until the multipliers grow, and where the objective's own ends cannot meet
+      // (a point pulled toward a place out of reach) those variables alone chase the constraints from
+      // side to side while the pulled geometry never leaves its help point. The term changes no
+      // stationary point, only the path to it.
+      for (int i = 0; i < n; ++i) h(i, i) += kProximalWeight;
 
       // The block system, reduced to the columns in use when that pays.
       int q = n;

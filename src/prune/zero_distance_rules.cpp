@@ -100,6 +100,9 @@ int zrv2_prune_zero_distances(ZRV2_d_node_list* list, ZRV2_d_node_list* internal
     ZRV2_h_node* const second = d->second_link();
     if (!link_active(first) && !link_active(second)) return;
     if (!d->test_flag(ZRV2_d_node::kRigidDimension) || d->kind != DISTANCE) return;
+    // A minimum distance asks its ends to come as near as the other constraints let them, which is
+    // no identity: joining them would over-define wherever they cannot meet.
+    if (d->is_minimum_d_node() != 0) return;
     ZRV2_g_node* const a = d->first_end_node();
     ZRV2_g_node* const b = d->second_end_node();
     if (a == nullptr || b == nullptr) return;

@@ -143,13 +143,25 @@ struct DragFigures {
   double worst_lag = 0.0;           // largest distance from the point to its best place
   double worst_reachable_lag = 0.0; // the same over the steps whose pointer the point can reach
   double worst_residual = 0.0;
+  double worst_leaving_lag = 0.0;   // the same over the first steps after the pointer leaves reach
   int failures_reachable = 0;       // Drag answered 0 with a reachable pointer
   std::string branch;               // first branch change
   std::vector<double> lag;          // per step
   std::vector<Point2> pointer;      // per step
+  // With a side probe: the smallest and largest signed distance, on every step, of the probe's
+  // point from the directed line through its two points.
+  double side_low = 1e300;
+  double side_high = -1e300;
 };
 
-DragFigures follow_pointer(const DragCase& c) {
+// Three named points: the side of the first from the line directed from the second to the third.
+struct SideProbe {
+  const char* point;
+  const char* from;
+  const char* to;
+};
+
+DragFigures follow_pointer(const DragCase& c, const SideProbe* probe = nullptr) {
   const Sketch s = read_one(c.text);
   HostSketch h(s);
   DragFigures f;
@@ -160,6 +172,7 @@ DragFigures follow_pointer(const DragCase& c) {
   const Point2 start = h.at(p);
   const Point2 centre{start.x + c.centre_offset.x, start.y + c.centre_offset.y};
   const double phase = std::atan2(start.y - centre.y, start.x - centre.x);
+  bool was_reachable = true;
   for (int k = 1; k <= kSteps; ++k) {
     const double a = phase + 2.0 * kPi * k / kSteps;
     const Point2 pointer{centre.x + kPointerRadius * std::cos(a), centre.y + kPointerRadius * std::sin(a)};
@@ -169,11 +182,22 @@ DragFigures follow_pointer(const DragCase& c) {
     f.lag.push_back(lag);
     f.pointer.push_back(pointer);
     f.worst_lag = std::max(f.worst_lag, lag);
+    if (!r.at_pointer && was_reachable) f.worst_leaving_lag = std::max(f.worst_leaving_lag, lag);
+    was_reachable = r.at_pointer;
     if (r.at_pointer) {
       f.worst_reachable_lag = std::max(f.worst_reachable_lag, lag);
       if (answer != 1) ++f.failures_reachable;
     }
     f.worst_residual = std::max(f.worst_residual, h.worst_residual(&f.branch));
+    if (probe != nullptr) {
+      const Point2 q = h.at(index_of(s, probe->point));
+      const Point2 a0 = h.at(index_of(s, probe->from));
+      const Point2 a1 = h.at(index_of(s, probe->to));
+      const double ux = a1.x - a0.x, uy = a1.y - a0.y;
+      const double side = (ux * (q.y - a0.y) - uy * (q.x - a0.x)) / std::hypot(ux, uy);
+      f.side_low = std::min(f.side_low, side);
+      f.side_high = std::max(f.side_high, side);
+    }
   }
   return f;
 }
@@ -197,8 +221,8 @@ Reach within_ring(const Point2& p, const Point2& c, double lo, double hi) {
 }
 
 void print_figures(const char* name, const DragFigures& f) {
-  std::printf("[drag] %-28s worst lag %.3g, reachable %.3g, residual %.3g, failures %d%s%s\n", name, f.worst_lag,
-              f.worst_reachable_lag, f.worst_residual, f.failures_reachable, f.branch.empty() ? "" : ", branch: ",
+  std::printf("[drag] %-28s worst lag %.3g, reachable %.3g, leaving reach %.3g, residual %.3g, failures %d%s%s\n",
+              name, f.worst_lag, f.worst_reachable_lag, f.worst_leaving_lag, f.worst_residual, f.failures_reachable, f.branch.empty() ? "" : ", branch: ",
               f.branch.c_str());
 }
 
@@ -281,22 +305,23 @@ const DragCase kOnLineWithSegment = {
     }};
 
 // Within reach the point is under the pointer, near the linkage's fold as well; no step within
-// reach reports a failure; every constraint holds. Where a fixed hold would over-define the model
-// (the point on a line with a segment, pointer off the line), the point ends at the nearest place
-// the constraints allow on every step, on its drawn branches.
+// reach reports a failure; every constraint holds. Beyond reach (a fixed hold over-defines the
+// model, or no placement has the point at the pointer) the point is pulled toward the pointer and
+// ends within `beyond_lag` of the nearest place the constraints allow, which the case computes.
 struct NearestCase {
   const DragCase* drag;
-  bool nearest_everywhere;  // the nearest place is met beyond reach too, on the drawn branches
+  double beyond_lag;
+  bool branch_kept;  // no constraint changes branch on the whole path, by the common measures
 };
 
 TEST(DragFollowSketch, PointEndsAsNearAsItsConstraintsAllow) {
   const NearestCase cases[] = {
-      {&kOnLineWithSegment, true},
-      {&kLinkage, false},
-      {&kArcEnd, false},
-      // Inside the disc that the segment's line keeps clear of, the move falls back to the
-      // translation as given, which can turn the line over to the far side of the centre.
-      {&kHeldOff, false},
+      {&kOnLineWithSegment, 1e-6, true},
+      {&kLinkage, 0.01, true},
+      {&kArcEnd, 0.01, true},
+      // The common side measure orients a line by its angle alone, and this segment turns through
+      // the vertical; its side is measured along the segment below instead.
+      {&kHeldOff, 0.01, false},
   };
   for (const NearestCase& c : cases) {
     SCOPED_TRACE(c.drag->name);
@@ -305,9 +330,20 @@ TEST(DragFollowSketch, PointEndsAsNearAsItsConstraintsAllow) {
     EXPECT_LT(f.worst_reachable_lag, 1e-6);
     EXPECT_EQ(f.failures_reachable, 0);
     EXPECT_LT(f.worst_residual, kResidual);
-    if (c.drag != &kHeldOff) EXPECT_TRUE(f.branch.empty()) << f.branch;
-    if (c.nearest_everywhere) EXPECT_LT(f.worst_lag, 1e-6);
+    if (c.branch_kept) {
+      EXPECT_TRUE(f.branch.empty()) << f.branch;
+    }
+    EXPECT_LT(f.worst_lag, c.beyond_lag);
   }
+}
+
+// The segment held off a centre keeps the centre on the side it was drawn on, measured along the
+// segment from A to B (drawn +20), on every step of the path, out of reach as well.
+TEST(DragFollowSketch, HeldOffSegmentKeepsItsSide) {
+  const SideProbe probe{"C", "A", "B"};
+  const DragFigures f = follow_pointer(kHeldOff, &probe);
+  EXPECT_NEAR(f.side_low, 20.0, 1e-6);
+  EXPECT_NEAR(f.side_high, 20.0, 1e-6);
 }
 
 // A triangle with a fixed base and both other sides given cannot move: every drag of its apex leaves
