@@ -122,6 +122,23 @@ void cb_discon_data(double* u, double* point, double*, double*, void*, int index
   }
 }
 
+// A parametric owner curve's shape when asked for: P(t) = (1 + 2t, 1 + t^2), so P(0) = (1, 1) and
+// P'(0) = (2, 0), and its second derivative (0, 2) tells the curve proper from a straight continuation.
+bool g_quadratic = false;
+void cb_quadratic(double* point, double* first, double* second, void*, double u) {
+  if (!g_quadratic) return;
+  point[0] = 1.0 + 2.0 * u;
+  point[1] = 1.0 + u * u;
+  if (first != nullptr) {
+    first[0] = 2.0;
+    first[1] = 2.0 * u;
+  }
+  if (second != nullptr) {
+    second[0] = 0.0;
+    second[1] = 2.0;
+  }
+}
+
 // Copy transforms: the matrix the owner gives, and the count of solved transforms it is told.
 double g_copy_matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 int g_copy_updates = 0;
@@ -145,6 +162,8 @@ class CurveClassesTest : public ::testing::Test {
     t.parametric_limits = cb_limits;
     t.parametric_n_discons = cb_n_discons;
     t.parametric_discon_data = cb_discon_data;
+    t.parametric_evaluator = cb_quadratic;
+    g_quadratic = false;
     t.copy_transform = cb_copy_transform;
     t.update_copy_transform = cb_update_copy_transform;
     g_copy_updates = 0;
@@ -522,6 +541,83 @@ TEST_F(CurveClassesTest, GuardsNestAndRestoreWhatTheCurveHolds) {
   }
   EXPECT_TRUE(e->min_end_extension()->is_enabled());
   EXPECT_FALSE(e->max_end_extension()->is_enabled());  // not disabled by the guard: left alone
+}
+
+// An application curve with records at both ends: its evaluation asks them first and its limits reach
+// to their end parameters; at a junction the side chooses the piece.
+TEST_F(CurveClassesTest, ApplicationCurveEvaluatesThroughItsRecords) {
+  g_quadratic = true;
+  g_map.minimum = 0.0;
+  g_map.maximum = 1.0;
+  ZRV2_parametric curve(PARAMETRIC, &owner_token, &state, ctx(), 0);
+  auto make = [&](int end, double start, double finish) {
+    auto* r = new ZRV2_end_extension(&curve, end, ZRV_PARA_EXT_TYPE_LINEAR, ZRV_PARA_EXT_START_TYPE_END,
+                                     ZRV_PARA_EXT_END_TYPE_FIXED);
+    r->set_parameters(start, finish);
+    return r;
+  };
+  curve.set_min_end_extension(make(ZRV_PARA_EXT_END_MIN, 0.0, -1.0));
+  curve.set_max_end_extension(make(ZRV_PARA_EXT_END_MAX, 1.0, 2.0));
+  curve.refresh_parameter_tolerance();
+  double upper = 0.0, lower = 0.0;
+  EXPECT_TRUE(curve.limits(upper, lower));
+  EXPECT_EQ(upper, 2.0);
+  EXPECT_EQ(lower, -1.0);
+  {
+    const ZRV2_end_extension_guard suspended(&curve);
+    EXPECT_TRUE(curve.limits(upper, lower));
+    EXPECT_EQ(upper, 1.0);
+    EXPECT_EQ(lower, 0.0);
+  }
+  const double tol = curve.parameter_tolerance();
+  ASSERT_GT(tol, 0.0);
+  struct Case {
+    double t;
+    int side;
+    double px, py, d1x, d1y, d2y;  // d2x is 0 throughout
+  };
+  const Case cases[] = {
+      {-0.5, 0, 0.0, 1.0, 2.0, 0.0, 0.0},         // the straight continuation at the minimum end
+      {-3.0, 0, -1.0, 1.0, 2.0, 0.0, 0.0},        // held at the end parameter, the derivative kept
+      {0.5, 0, 2.0, 1.25, 2.0, 1.0, 2.0},         // the curve proper
+      {2.5, 2, 5.0, 4.0, 2.0, 2.0, 0.0},          // beyond the maximum end, held at 2
+      {1.0 + tol / 2, 1, 3.0, 2.0, 2.0, 2.0, 2.0},  // below the junction: the curve carried from 1
+      {1.0 + tol / 2, 0, 3.0, 2.0, 2.0, 2.0, 0.0},  // above it: the extension at t
+      {1.0 + tol / 2, 2, 3.0, 2.0, 2.0, 2.0, 0.0},  // no junction handling, no margin: the extension
+      {1.0 + tol / 2, 3, 3.0, 2.0, 2.0, 2.0, 2.0},  // any other side: the curve proper at t
+  };
+  for (const Case& c : cases) {
+    ZRV2_vector_2d p, d1, d2;
+    curve.evaluate(c.t, &p, &d1, &d2, 1, c.side);
+    expect_near(p, c.px, c.py, 1e-12);
+    expect_near(d1, c.d1x, c.d1y, 1e-12);
+    expect_near(d2, 0.0, c.d2y, 1e-12);
+  }
+  // A refresh inside a guard's scope that makes the record anew leaves it in force.
+  g_owner.extension_answer = ZRV_PARA_EXT_EXTENDED;
+  g_owner.start = 0.0;
+  g_owner.end = -0.5;
+  {
+    const ZRV2_end_extension_guard suspended(&curve);
+    // The same answers at the maximum end are reversed there: that record goes, this one stays.
+    EXPECT_EQ(curve.refresh_end_extensions(), 1 + 16 + 32);
+  }
+  EXPECT_EQ(curve.max_end_extension(), nullptr);
+  ASSERT_NE(curve.min_end_extension(), nullptr);
+  EXPECT_TRUE(curve.min_end_extension()->is_enabled());
+  ZRV2_vector_2d p;
+  curve.evaluate(-3.0, &p, nullptr, nullptr, 1, 0);
+  expect_near(p, 0.0, 1.0);  // held at the new end parameter -0.5
+}
+
+TEST(EndExtensionCounts, CappedCountAndSmallerInteger) {
+  struct Case {
+    int limit, n, want;
+  };
+  for (const Case& c : {Case{0, 5, 2}, Case{0, 1, 1}, Case{3, 0, 3}, Case{3, -1, -1}, Case{3, 2, 2}, Case{3, 3, 3}})
+    EXPECT_EQ(zrv2_capped_count(c.limit, c.n), c.want) << c.limit << " " << c.n;
+  EXPECT_EQ(zrv2_min_int(-2, 1), -2);
+  EXPECT_EQ(zrv2_min_int(4, 1), 1);
 }
 
 // ---- Offset curves ----
