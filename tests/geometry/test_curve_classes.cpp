@@ -879,6 +879,42 @@ TEST_F(CurveClassesTest, GapsMergeSnapToDefinedEndsAndWrapOverTheSeam) {
   EXPECT_NEAR(curve.map_parameter_in(1.1), 1.5, 1e-12);
 }
 
+// Gaps at 1-2, 4-6 and 8-9 on [0, 10]; records starting at 3 and 7 leave only the middle gap inside
+// the extension range, and that range is kept until the next rebuild.
+TEST_F(CurveClassesTest, ExtensionRangeLeavesTheInnerGaps) {
+  ZRV2_parametric curve(PARAMETRIC, &owner_token, &state, ctx(), 0);
+  g_map.sides = {{1.0, 2.0}, {4.0, 6.0}, {8.0, 9.0}};
+  curve.rebuild_parameter_map();
+  ZRV2_parameter_map& map = curve.parameter_map();
+  EXPECT_EQ(map.discontinuity_count(1), 3);  // no records: every gap
+  curve.rebuild_parameter_map();
+  auto make = [&](int end, double start, double finish) {
+    auto* r = new ZRV2_end_extension(&curve, end, ZRV_PARA_EXT_TYPE_LINEAR, ZRV_PARA_EXT_START_TYPE_FIXED,
+                                     ZRV_PARA_EXT_END_TYPE_FIXED);
+    r->set_parameters(start, finish);
+    return r;
+  };
+  curve.set_min_end_extension(make(ZRV_PARA_EXT_END_MIN, 3.0, -1.0));
+  curve.set_max_end_extension(make(ZRV_PARA_EXT_END_MAX, 7.0, 11.0));
+  struct Case {
+    int within, n, side;
+    double parameter;
+  };
+  EXPECT_EQ(map.discontinuity_count(0), 3);
+  EXPECT_EQ(map.discontinuity_count(1), 1);
+  for (const Case& c : {Case{1, 1, 0, 4.0}, Case{1, 1, 1, 6.0}, Case{0, 1, 0, 1.0}, Case{0, 3, 1, 9.0}})
+    EXPECT_EQ(map.discontinuity_parameter(c.within, c.n, c.side), c.parameter) << c.within << " " << c.n;
+  int index = 1;
+  map.shift_index(index, 1);
+  EXPECT_EQ(index, 2);
+  // A start moved past the first gap is not seen until the map is rebuilt.
+  curve.min_end_extension()->set_parameters(0.5, -1.0);
+  EXPECT_EQ(map.discontinuity_count(1), 1);
+  curve.rebuild_parameter_map();
+  EXPECT_EQ(map.discontinuity_count(1), 2);
+  EXPECT_EQ(map.discontinuity_parameter(1, 1, 0), 1.0);
+}
+
 TEST_F(CurveClassesTest, EvaluationCacheKeepsThreeInteriorEntriesAndTheLimits) {
   ZRV2_parametric curve(PARAMETRIC, &owner_token, &state, ctx(), 0);
   EXPECT_FALSE(curve.has_evaluation_cache());
