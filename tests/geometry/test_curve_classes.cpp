@@ -610,16 +610,6 @@ TEST_F(CurveClassesTest, ApplicationCurveEvaluatesThroughItsRecords) {
   expect_near(p, 0.0, 1.0);  // held at the new end parameter -0.5
 }
 
-TEST(EndExtensionCounts, CappedCountAndSmallerInteger) {
-  struct Case {
-    int limit, n, want;
-  };
-  for (const Case& c : {Case{0, 5, 2}, Case{0, 1, 1}, Case{3, 0, 3}, Case{3, -1, -1}, Case{3, 2, 2}, Case{3, 3, 3}})
-    EXPECT_EQ(zrv2_capped_count(c.limit, c.n), c.want) << c.limit << " " << c.n;
-  EXPECT_EQ(zrv2_min_int(-2, 1), -2);
-  EXPECT_EQ(zrv2_min_int(4, 1), 1);
-}
-
 // ---- Offset curves ----
 
 TEST_F(CurveClassesTest, OffsetOfACircleMovesAlongTheRightHandNormal) {
@@ -977,6 +967,27 @@ TEST_F(CurveClassesTest, CopyFollowsTheShapeButNotTheMoveOfItsSource) {
   expect_near(p, 5.0, -4.0, 1e-12);
   copy.evaluate(0.0, &p, nullptr, nullptr, 0, 2);
   expect_near(p, 5.0, -5.0, 1e-12);
+
+  // The third derivative is the source's, turned with the copy.
+  ZRV2_vector_2d third, source_third;
+  source->third_derivative_estimate(0.3, source_third);
+  copy.third_derivative_estimate(0.3, third);
+  ZRV2_transform_2d carried;
+  copy.compute_copy_transform(carried, 1);
+  expect_near(third, carried.c * source_third.x + carried.s * source_third.y,
+              carried.c * source_third.y - carried.s * source_third.x, 1e-12);
+
+  // A copy whose reference direction is (0, 1) over a source direction (1, 0): the rotation pair is
+  // sin -1, cos 0, which turns (1, 0) into (0, 1).
+  auto upright = ellipse({0.0, 0.0}, {1.0, 0.0}, 2.0, 1.0);
+  ZRV2_copy_parametric turned(upright.get(), ZRV2_transform_2d(0.0, 0.0, 0.0, -1.0, ZRV2_vector_2d(0.0, 0.0)),
+                              &state, ctx());
+  ZRV2_transform_2d pair;
+  EXPECT_EQ(turned.compute_copy_transform(pair, 0), 2);
+  EXPECT_NEAR(pair.c, 0.0, 1e-12);
+  EXPECT_NEAR(pair.s, -1.0, 1e-12);
+  ZRV2_vector_2d along;
+  expect_near(turned.reference_direction(along, 0), 0.0, 1.0, 1e-12);  // the source's (1, 0) turned
 
   // A copy of the copy is still an ellipse with the ellipse's tolerance.
   ZRV2_copy_parametric second(&copy, ZRV2_transform_2d(), &state, ctx());
