@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <new>
 #include <utility>
 #include <vector>
 
+#include "foundation/newton/bound_handler.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/curves/ellipse.h"
 #include "geometry/curves/copy_curve.h"
@@ -754,6 +756,127 @@ TEST_F(CurveClassesTest, OffsetEllipseRadiusDerivativesMatchFiniteDifferences) {
   ASSERT_TRUE(zrv2_ellipse_radius_derivatives(&offset, t, &qa, &qt, nullptr, nullptr));
   expect_near(qa, pa.x, pa.y);
   expect_near(qt, ta.x, ta.y);
+}
+
+// The owner hears of a solved offset only when it moved or its distance from its parent changed; the
+// change is measured against the parent, whose own change tells the owner to look again (4).
+TEST_F(CurveClassesTest, OffsetOutputFlagsFollowOwnAndParentRadiusChanges) {
+  auto base = ellipse({0.0, 0.0}, {1.0, 0.0}, 3.0, 2.0);
+  struct Case {
+    double parent_to, own_to;  // solved distances from the base (0: as loaded)
+    int moved, calls, flags, side;
+    double reported;
+  };
+  // Loaded: the parent at 2 from the base, the offset 1 beyond it (3 from the base).
+  const Case cases[] = {
+      {0.0, 0.0, 0, 0, -1, -1, 0.0},                 // nothing changed: nothing reported
+      {0.0, 0.0, 1, 1, 4, ZRV_OFFSET_RIGHT, 1.0},    // moved alone
+      {2.5, 3.5, 0, 1, 4, ZRV_OFFSET_RIGHT, 1.0},    // carried by its parent: its own distance kept
+      {2.5, 0.0, 0, 1, 4 | 2, ZRV_OFFSET_RIGHT, 0.5},  // the parent came nearer
+      {0.0, 3.5, 0, 1, 2, ZRV_OFFSET_RIGHT, 1.5},    // its own change
+      {0.0, 1.5, 0, 1, 2 | 1, ZRV_OFFSET_LEFT, 0.5},   // crossed its parent
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "parent " << c.parent_to << " own " << c.own_to << " moved " << c.moved);
+    state.phase = 0;
+    OffsetOwner parent_owner{ZRV_OFFSET_RIGHT, 2.0}, own_owner{ZRV_OFFSET_RIGHT, 1.0};
+    ZRV2_offset_parametric parent(&parent_owner, &state, ctx());
+    parent.set_offset_owner(base.get());
+    parent.load_from_owner();
+    ZRV2_offset_parametric offset(&own_owner, &state, ctx());
+    offset.set_offset_owner(&parent);
+    offset.load_from_owner();
+    ASSERT_DOUBLE_EQ(offset.offset_distance(0), 3.0);
+    state.phase = 1;
+    if (c.parent_to != 0.0) parent.move_offset_to(c.parent_to, 0);
+    if (c.own_to != 0.0) offset.move_offset_to(c.own_to, 0);
+    g_offset_report = OffsetReport();
+    EXPECT_EQ(offset.output_offset_result(c.moved, 0), 1);
+    EXPECT_EQ(g_offset_report.calls, c.calls);
+    EXPECT_EQ(g_offset_report.flags, c.flags);
+    EXPECT_EQ(g_offset_report.side, c.side);
+    EXPECT_NEAR(g_offset_report.distance, c.reported, 1e-12);
+  }
+  // A kit copy of an offset keeps the copied distance and adds only its own radius change.
+  state.phase = 0;
+  OffsetOwner owner{ZRV_OFFSET_LEFT, 0.5};
+  ZRV2_offset_ellipse offset(&owner, &state, ctx());
+  offset.set_offset_owner(base.get());
+  offset.load_from_owner();
+  ZRV2_copy_offset_curve copy(offset);
+  state.phase = 1;
+  offset.move_offset_to(1.0, 0);
+  copy.change_radius(0.25, 0);
+  EXPECT_DOUBLE_EQ(copy.offset_distance(1), -0.25);
+  EXPECT_DOUBLE_EQ(copy.offset_distance(0), -0.5);
+  EXPECT_EQ(copy.offset_side(), ZRV_OFFSET_LEFT);
+  EXPECT_EQ(copy.offset_sign(), 1);  // the copied offset's, moved to +1
+  EXPECT_EQ(copy.underlying_geometry(), &offset);
+}
+
+// The limit handler an offset builds for itself: general bounds over a curve with discontinuities,
+// range limits over a bounded one, periodic limits over a closed one; a handler with a range is kept.
+TEST_F(CurveClassesTest, OffsetLimitHandlerFollowsItsBase) {
+  enum Expect { PARA, PERIOD, GENERAL };
+  struct Case {
+    bool ellipse_base;
+    bool with_gap;
+    Expect kind;
+    double hi, lo;
+  };
+  const Case cases[] = {
+      {false, false, PARA, 10.0, 0.0},
+      {true, false, PERIOD, 2.0 * std::numbers::pi, 0.0},
+      {false, true, GENERAL, 10.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind);
+    g_map = MapOwner();
+    if (c.with_gap) g_map.sides = {{4.0, 4.0}};
+    ZRV2_parametric curve(PARAMETRIC, &owner_token, &state, ctx(), 0);
+    auto circle = ellipse({0.0, 0.0}, {1.0, 0.0}, 1.0, 1.0);
+    ZRV2_geometry* base = c.ellipse_base ? static_cast<ZRV2_geometry*>(circle.get()) : &curve;
+    OffsetOwner owner{ZRV_OFFSET_RIGHT, 0.5};
+    ZRV2_offset_parametric offset(&owner, &state, ctx());
+    offset.set_offset_owner(base);
+    offset.load_from_owner();
+    ZRV2_SI_bound_handler* handler = nullptr;
+    ASSERT_EQ(offset.limit_handler(&handler), 1);
+    EXPECT_EQ(dynamic_cast<ZRV2_para_limits*>(handler) != nullptr, c.kind == PARA);
+    EXPECT_EQ(dynamic_cast<ZRV2_period_limits*>(handler) != nullptr, c.kind == PERIOD);
+    EXPECT_EQ(dynamic_cast<ZRV2_gen_bound_handler*>(handler) != nullptr, c.kind == GENERAL);
+    double hi = 0.0, lo = 0.0;
+    EXPECT_EQ(handler->range(hi, lo), c.kind == PERIOD ? 1 : 0);
+    EXPECT_NEAR(hi, c.hi, 1e-12);
+    EXPECT_NEAR(lo, c.lo, 1e-12);
+    offset.update_limit_handler();
+    ZRV2_SI_bound_handler* again = nullptr;
+    offset.limit_handler(&again);
+    EXPECT_EQ(again, handler);
+  }
+}
+
+// The nearest of 101 samples over the limits, both ends included.
+TEST_F(CurveClassesTest, NearestSampleTestsBothEnds) {
+  g_map.maximum = 1.0;
+  g_quadratic = true;
+  ZRV2_parametric curve(PARAMETRIC, &owner_token, &state, ctx(), 0);
+  OffsetOwner owner{ZRV_OFFSET_RIGHT, 0.0};
+  ZRV2_offset_parametric offset(&owner, &state, ctx());
+  offset.set_offset_owner(&curve);
+  offset.load_from_owner();
+  struct Case {
+    double x, y, expected;
+  };
+  const Case cases[] = {
+      {3.0, 2.0, 1.0},            // P(1): the last sample
+      {1.0, 1.0, 0.0},            // P(0): the first
+      {1.74, 1.1369, 0.37},       // P(0.37)
+      {1.741, 1.1369, 0.37},      // nearer 0.37 than 0.38
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(zrv2_nearest_sample_parameter(&offset, ZRV2_vector_2d(c.x, c.y)), c.expected, 1e-12) << c.x;
+  EXPECT_EQ(zrv2_nearest_sample_parameter(nullptr, ZRV2_vector_2d(0.0, 0.0)), 0.0);
 }
 
 // The second-derivative kernel against central differences of the first-derivative kernel.
