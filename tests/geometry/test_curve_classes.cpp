@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <new>
 #include <utility>
 #include <vector>
 
+#include "foundation/newton/bound_handler.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/curves/ellipse.h"
 #include "geometry/curves/copy_curve.h"
@@ -122,6 +124,23 @@ void cb_discon_data(double* u, double* point, double*, double*, void*, int index
   }
 }
 
+// A parametric owner curve's shape when asked for: P(t) = (1 + 2t, 1 + t^2), so P(0) = (1, 1) and
+// P'(0) = (2, 0), and its second derivative (0, 2) tells the curve proper from a straight continuation.
+bool g_quadratic = false;
+void cb_quadratic(double* point, double* first, double* second, void*, double u) {
+  if (!g_quadratic) return;
+  point[0] = 1.0 + 2.0 * u;
+  point[1] = 1.0 + u * u;
+  if (first != nullptr) {
+    first[0] = 2.0;
+    first[1] = 2.0 * u;
+  }
+  if (second != nullptr) {
+    second[0] = 0.0;
+    second[1] = 2.0;
+  }
+}
+
 // Copy transforms: the matrix the owner gives, and the count of solved transforms it is told.
 double g_copy_matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 int g_copy_updates = 0;
@@ -145,6 +164,8 @@ class CurveClassesTest : public ::testing::Test {
     t.parametric_limits = cb_limits;
     t.parametric_n_discons = cb_n_discons;
     t.parametric_discon_data = cb_discon_data;
+    t.parametric_evaluator = cb_quadratic;
+    g_quadratic = false;
     t.copy_transform = cb_copy_transform;
     t.update_copy_transform = cb_update_copy_transform;
     g_copy_updates = 0;
@@ -524,6 +545,73 @@ TEST_F(CurveClassesTest, GuardsNestAndRestoreWhatTheCurveHolds) {
   EXPECT_FALSE(e->max_end_extension()->is_enabled());  // not disabled by the guard: left alone
 }
 
+// An application curve with records at both ends: its evaluation asks them first and its limits reach
+// to their end parameters; at a junction the side chooses the piece.
+TEST_F(CurveClassesTest, ApplicationCurveEvaluatesThroughItsRecords) {
+  g_quadratic = true;
+  g_map.minimum = 0.0;
+  g_map.maximum = 1.0;
+  ZRV2_parametric curve(PARAMETRIC, &owner_token, &state, ctx(), 0);
+  auto make = [&](int end, double start, double finish) {
+    auto* r = new ZRV2_end_extension(&curve, end, ZRV_PARA_EXT_TYPE_LINEAR, ZRV_PARA_EXT_START_TYPE_END,
+                                     ZRV_PARA_EXT_END_TYPE_FIXED);
+    r->set_parameters(start, finish);
+    return r;
+  };
+  curve.set_min_end_extension(make(ZRV_PARA_EXT_END_MIN, 0.0, -1.0));
+  curve.set_max_end_extension(make(ZRV_PARA_EXT_END_MAX, 1.0, 2.0));
+  curve.refresh_parameter_tolerance();
+  double upper = 0.0, lower = 0.0;
+  EXPECT_TRUE(curve.limits(upper, lower));
+  EXPECT_EQ(upper, 2.0);
+  EXPECT_EQ(lower, -1.0);
+  {
+    const ZRV2_end_extension_guard suspended(&curve);
+    EXPECT_TRUE(curve.limits(upper, lower));
+    EXPECT_EQ(upper, 1.0);
+    EXPECT_EQ(lower, 0.0);
+  }
+  const double tol = curve.parameter_tolerance();
+  ASSERT_GT(tol, 0.0);
+  struct Case {
+    double t;
+    int side;
+    double px, py, d1x, d1y, d2y;  // d2x is 0 throughout
+  };
+  const Case cases[] = {
+      {-0.5, 0, 0.0, 1.0, 2.0, 0.0, 0.0},         // the straight continuation at the minimum end
+      {-3.0, 0, -1.0, 1.0, 2.0, 0.0, 0.0},        // held at the end parameter, the derivative kept
+      {0.5, 0, 2.0, 1.25, 2.0, 1.0, 2.0},         // the curve proper
+      {2.5, 2, 5.0, 4.0, 2.0, 2.0, 0.0},          // beyond the maximum end, held at 2
+      {1.0 + tol / 2, 1, 3.0, 2.0, 2.0, 2.0, 2.0},  // below the junction: the curve carried from 1
+      {1.0 + tol / 2, 0, 3.0, 2.0, 2.0, 2.0, 0.0},  // above it: the extension at t
+      {1.0 + tol / 2, 2, 3.0, 2.0, 2.0, 2.0, 0.0},  // no junction handling, no margin: the extension
+      {1.0 + tol / 2, 3, 3.0, 2.0, 2.0, 2.0, 2.0},  // any other side: the curve proper at t
+  };
+  for (const Case& c : cases) {
+    ZRV2_vector_2d p, d1, d2;
+    curve.evaluate(c.t, &p, &d1, &d2, 1, c.side);
+    expect_near(p, c.px, c.py, 1e-12);
+    expect_near(d1, c.d1x, c.d1y, 1e-12);
+    expect_near(d2, 0.0, c.d2y, 1e-12);
+  }
+  // A refresh inside a guard's scope that makes the record anew leaves it in force.
+  g_owner.extension_answer = ZRV_PARA_EXT_EXTENDED;
+  g_owner.start = 0.0;
+  g_owner.end = -0.5;
+  {
+    const ZRV2_end_extension_guard suspended(&curve);
+    // The same answers at the maximum end are reversed there: that record goes, this one stays.
+    EXPECT_EQ(curve.refresh_end_extensions(), 1 + 16 + 32);
+  }
+  EXPECT_EQ(curve.max_end_extension(), nullptr);
+  ASSERT_NE(curve.min_end_extension(), nullptr);
+  EXPECT_TRUE(curve.min_end_extension()->is_enabled());
+  ZRV2_vector_2d p;
+  curve.evaluate(-3.0, &p, nullptr, nullptr, 1, 0);
+  expect_near(p, 0.0, 1.0);  // held at the new end parameter -0.5
+}
+
 // ---- Offset curves ----
 
 TEST_F(CurveClassesTest, OffsetOfACircleMovesAlongTheRightHandNormal) {
@@ -675,6 +763,127 @@ TEST_F(CurveClassesTest, OffsetEllipseRadiusDerivativesMatchFiniteDifferences) {
   expect_near(qb, pb.x, pb.y);
 }
 
+// The owner hears of a solved offset only when it moved or its distance from its parent changed; the
+// change is measured against the parent, whose own change tells the owner to look again (4).
+TEST_F(CurveClassesTest, OffsetOutputFlagsFollowOwnAndParentRadiusChanges) {
+  auto base = ellipse({0.0, 0.0}, {1.0, 0.0}, 3.0, 2.0);
+  struct Case {
+    double parent_to, own_to;  // solved distances from the base (0: as loaded)
+    int moved, calls, flags, side;
+    double reported;
+  };
+  // Loaded: the parent at 2 from the base, the offset 1 beyond it (3 from the base).
+  const Case cases[] = {
+      {0.0, 0.0, 0, 0, -1, -1, 0.0},                 // nothing changed: nothing reported
+      {0.0, 0.0, 1, 1, 4, ZRV_OFFSET_RIGHT, 1.0},    // moved alone
+      {2.5, 3.5, 0, 1, 4, ZRV_OFFSET_RIGHT, 1.0},    // carried by its parent: its own distance kept
+      {2.5, 0.0, 0, 1, 4 | 2, ZRV_OFFSET_RIGHT, 0.5},  // the parent came nearer
+      {0.0, 3.5, 0, 1, 2, ZRV_OFFSET_RIGHT, 1.5},    // its own change
+      {0.0, 1.5, 0, 1, 2 | 1, ZRV_OFFSET_LEFT, 0.5},   // crossed its parent
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "parent " << c.parent_to << " own " << c.own_to << " moved " << c.moved);
+    state.phase = 0;
+    OffsetOwner parent_owner{ZRV_OFFSET_RIGHT, 2.0}, own_owner{ZRV_OFFSET_RIGHT, 1.0};
+    ZRV2_offset_parametric parent(&parent_owner, &state, ctx());
+    parent.set_offset_owner(base.get());
+    parent.load_from_owner();
+    ZRV2_offset_parametric offset(&own_owner, &state, ctx());
+    offset.set_offset_owner(&parent);
+    offset.load_from_owner();
+    ASSERT_DOUBLE_EQ(offset.offset_distance(0), 3.0);
+    state.phase = 1;
+    if (c.parent_to != 0.0) parent.move_offset_to(c.parent_to, 0);
+    if (c.own_to != 0.0) offset.move_offset_to(c.own_to, 0);
+    g_offset_report = OffsetReport();
+    EXPECT_EQ(offset.output_offset_result(c.moved, 0), 1);
+    EXPECT_EQ(g_offset_report.calls, c.calls);
+    EXPECT_EQ(g_offset_report.flags, c.flags);
+    EXPECT_EQ(g_offset_report.side, c.side);
+    EXPECT_NEAR(g_offset_report.distance, c.reported, 1e-12);
+  }
+  // A kit copy of an offset keeps the copied distance and adds only its own radius change.
+  state.phase = 0;
+  OffsetOwner owner{ZRV_OFFSET_LEFT, 0.5};
+  ZRV2_offset_ellipse offset(&owner, &state, ctx());
+  offset.set_offset_owner(base.get());
+  offset.load_from_owner();
+  ZRV2_copy_offset_curve copy(offset);
+  state.phase = 1;
+  offset.move_offset_to(1.0, 0);
+  copy.change_radius(0.25, 0);
+  EXPECT_DOUBLE_EQ(copy.offset_distance(1), -0.25);
+  EXPECT_DOUBLE_EQ(copy.offset_distance(0), -0.5);
+  EXPECT_EQ(copy.offset_side(), ZRV_OFFSET_LEFT);
+  EXPECT_EQ(copy.offset_sign(), 1);  // the copied offset's, moved to +1
+  EXPECT_EQ(copy.underlying_geometry(), &offset);
+}
+
+// The limit handler an offset builds for itself: general bounds over a curve with discontinuities,
+// range limits over a bounded one, periodic limits over a closed one; a handler with a range is kept.
+TEST_F(CurveClassesTest, OffsetLimitHandlerFollowsItsBase) {
+  enum Expect { PARA, PERIOD, GENERAL };
+  struct Case {
+    bool ellipse_base;
+    bool with_gap;
+    Expect kind;
+    double hi, lo;
+  };
+  const Case cases[] = {
+      {false, false, PARA, 10.0, 0.0},
+      {true, false, PERIOD, 2.0 * std::numbers::pi, 0.0},
+      {false, true, GENERAL, 10.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind);
+    g_map = MapOwner();
+    if (c.with_gap) g_map.sides = {{4.0, 4.0}};
+    ZRV2_parametric curve(PARAMETRIC, &owner_token, &state, ctx(), 0);
+    auto circle = ellipse({0.0, 0.0}, {1.0, 0.0}, 1.0, 1.0);
+    ZRV2_geometry* base = c.ellipse_base ? static_cast<ZRV2_geometry*>(circle.get()) : &curve;
+    OffsetOwner owner{ZRV_OFFSET_RIGHT, 0.5};
+    ZRV2_offset_parametric offset(&owner, &state, ctx());
+    offset.set_offset_owner(base);
+    offset.load_from_owner();
+    ZRV2_SI_bound_handler* handler = nullptr;
+    ASSERT_EQ(offset.limit_handler(&handler), 1);
+    EXPECT_EQ(dynamic_cast<ZRV2_para_limits*>(handler) != nullptr, c.kind == PARA);
+    EXPECT_EQ(dynamic_cast<ZRV2_period_limits*>(handler) != nullptr, c.kind == PERIOD);
+    EXPECT_EQ(dynamic_cast<ZRV2_gen_bound_handler*>(handler) != nullptr, c.kind == GENERAL);
+    double hi = 0.0, lo = 0.0;
+    EXPECT_EQ(handler->range(hi, lo), c.kind == PERIOD ? 1 : 0);
+    EXPECT_NEAR(hi, c.hi, 1e-12);
+    EXPECT_NEAR(lo, c.lo, 1e-12);
+    offset.update_limit_handler();
+    ZRV2_SI_bound_handler* again = nullptr;
+    offset.limit_handler(&again);
+    EXPECT_EQ(again, handler);
+  }
+}
+
+// The nearest of 101 samples over the limits, both ends included.
+TEST_F(CurveClassesTest, NearestSampleTestsBothEnds) {
+  g_map.maximum = 1.0;
+  g_quadratic = true;
+  ZRV2_parametric curve(PARAMETRIC, &owner_token, &state, ctx(), 0);
+  OffsetOwner owner{ZRV_OFFSET_RIGHT, 0.0};
+  ZRV2_offset_parametric offset(&owner, &state, ctx());
+  offset.set_offset_owner(&curve);
+  offset.load_from_owner();
+  struct Case {
+    double x, y, expected;
+  };
+  const Case cases[] = {
+      {3.0, 2.0, 1.0},            // P(1): the last sample
+      {1.0, 1.0, 0.0},            // P(0): the first
+      {1.74, 1.1369, 0.37},       // P(0.37)
+      {1.741, 1.1369, 0.37},      // nearer 0.37 than 0.38
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(zrv2_nearest_sample_parameter(&offset, ZRV2_vector_2d(c.x, c.y)), c.expected, 1e-12) << c.x;
+  EXPECT_EQ(zrv2_nearest_sample_parameter(nullptr, ZRV2_vector_2d(0.0, 0.0)), 0.0);
+}
+
 // The second-derivative kernel against central differences of the first-derivative kernel.
 TEST_F(CurveClassesTest, TangentSecondDerivativesMatchFiniteDifferences) {
   const double h = 1e-5;
@@ -790,6 +999,42 @@ TEST_F(CurveClassesTest, GapsMergeSnapToDefinedEndsAndWrapOverTheSeam) {
   EXPECT_NEAR(curve.map_parameter_in(1.1), 1.5, 1e-12);
 }
 
+// Gaps at 1-2, 4-6 and 8-9 on [0, 10]; records starting at 3 and 7 leave only the middle gap inside
+// the extension range, and that range is kept until the next rebuild.
+TEST_F(CurveClassesTest, ExtensionRangeLeavesTheInnerGaps) {
+  ZRV2_parametric curve(PARAMETRIC, &owner_token, &state, ctx(), 0);
+  g_map.sides = {{1.0, 2.0}, {4.0, 6.0}, {8.0, 9.0}};
+  curve.rebuild_parameter_map();
+  ZRV2_parameter_map& map = curve.parameter_map();
+  EXPECT_EQ(map.discontinuity_count(1), 3);  // no records: every gap
+  curve.rebuild_parameter_map();
+  auto make = [&](int end, double start, double finish) {
+    auto* r = new ZRV2_end_extension(&curve, end, ZRV_PARA_EXT_TYPE_LINEAR, ZRV_PARA_EXT_START_TYPE_FIXED,
+                                     ZRV_PARA_EXT_END_TYPE_FIXED);
+    r->set_parameters(start, finish);
+    return r;
+  };
+  curve.set_min_end_extension(make(ZRV_PARA_EXT_END_MIN, 3.0, -1.0));
+  curve.set_max_end_extension(make(ZRV_PARA_EXT_END_MAX, 7.0, 11.0));
+  struct Case {
+    int within, n, side;
+    double parameter;
+  };
+  EXPECT_EQ(map.discontinuity_count(0), 3);
+  EXPECT_EQ(map.discontinuity_count(1), 1);
+  for (const Case& c : {Case{1, 1, 0, 4.0}, Case{1, 1, 1, 6.0}, Case{0, 1, 0, 1.0}, Case{0, 3, 1, 9.0}})
+    EXPECT_EQ(map.discontinuity_parameter(c.within, c.n, c.side), c.parameter) << c.within << " " << c.n;
+  int index = 1;
+  map.shift_index(index, 1);
+  EXPECT_EQ(index, 2);
+  // A start moved past the first gap is not seen until the map is rebuilt.
+  curve.min_end_extension()->set_parameters(0.5, -1.0);
+  EXPECT_EQ(map.discontinuity_count(1), 1);
+  curve.rebuild_parameter_map();
+  EXPECT_EQ(map.discontinuity_count(1), 2);
+  EXPECT_EQ(map.discontinuity_parameter(1, 1, 0), 1.0);
+}
+
 TEST_F(CurveClassesTest, EvaluationCacheKeepsThreeInteriorEntriesAndTheLimits) {
   ZRV2_parametric curve(PARAMETRIC, &owner_token, &state, ctx(), 0);
   curve.load_from_owner();  // the limit entries sit at the owner's range
@@ -853,6 +1098,27 @@ TEST_F(CurveClassesTest, CopyFollowsTheShapeButNotTheMoveOfItsSource) {
   expect_near(p, 5.0, -4.0, 1e-12);
   copy.evaluate(0.0, &p, nullptr, nullptr, 0, 2);
   expect_near(p, 5.0, -5.0, 1e-12);
+
+  // The third derivative is the source's, turned with the copy.
+  ZRV2_vector_2d third, source_third;
+  source->third_derivative_estimate(0.3, source_third);
+  copy.third_derivative_estimate(0.3, third);
+  ZRV2_transform_2d carried;
+  copy.compute_copy_transform(carried, 1);
+  expect_near(third, carried.c * source_third.x + carried.s * source_third.y,
+              carried.c * source_third.y - carried.s * source_third.x, 1e-12);
+
+  // A copy whose reference direction is (0, 1) over a source direction (1, 0): the rotation pair is
+  // sin -1, cos 0, which turns (1, 0) into (0, 1).
+  auto upright = ellipse({0.0, 0.0}, {1.0, 0.0}, 2.0, 1.0);
+  ZRV2_copy_parametric turned(upright.get(), ZRV2_transform_2d(0.0, 0.0, 0.0, -1.0, ZRV2_vector_2d(0.0, 0.0)),
+                              &state, ctx());
+  ZRV2_transform_2d pair;
+  EXPECT_EQ(turned.compute_copy_transform(pair, 0), 2);
+  EXPECT_NEAR(pair.c, 0.0, 1e-12);
+  EXPECT_NEAR(pair.s, -1.0, 1e-12);
+  ZRV2_vector_2d along;
+  expect_near(turned.reference_direction(along, 0), 0.0, 1.0, 1e-12);  // the source's (1, 0) turned
 
   // A copy of the copy is still an ellipse with the ellipse's tolerance.
   ZRV2_copy_parametric second(&copy, ZRV2_transform_2d(), &state, ctx());

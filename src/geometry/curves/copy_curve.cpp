@@ -129,6 +129,16 @@ void ZRV2_copy_parametric::evaluate_base(double t, ZRV2_vector_2d* point, ZRV2_v
   map(1, point, d1, d2, nullptr);
 }
 
+// The source's own estimate turned with the copy: no differences taken over the mapped evaluations.
+void ZRV2_copy_parametric::third_derivative_estimate(double t, ZRV2_vector_2d& out) {
+  if (source() == nullptr) {
+    out.assign(0.0, 0.0);
+    return;
+  }
+  copied_->third_derivative_estimate(t, out);
+  map(1, nullptr, &out, nullptr, nullptr);
+}
+
 ZRV2_vector_2d& ZRV2_copy_parametric::curve_direction(ZRV2_vector_2d& out, int transformed) {
   if (source() == nullptr) return ZRV2_parametric::curve_direction(out, transformed);
   copied_->curve_direction(out, transformed);

@@ -33,6 +33,7 @@ class ZRV2_copy_parametric : public ZRV2_parametric {
                 int side) override;
   void evaluate_base(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int side) override;
   ZRV2_vector_2d& curve_direction(ZRV2_vector_2d& out, int transformed) override;
+  void third_derivative_estimate(double t, ZRV2_vector_2d& out) override;
   bool limits(double& maximum, double& minimum) override;
   bool bounded_limits(double& maximum, double& minimum) override;
   bool has_bounds() override;

@@ -10,6 +10,7 @@
 #include "geometry/objects/geometry.h"
 
 #include "geometry/caches/position_cache.h"
+#include "geometry/curves/end_extension.h"
 #include "geometry/objects/carried_sizes.h"
 #include "geometry/dimensions/help_point.h"
 #include "interface/callback_wrappers.h"
@@ -195,8 +196,13 @@ double ZRV2_geometry::ellipse_minor_radius(int transformed) {
 // ---- #31-43 ----
 
 void ZRV2_geometry::evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2,
-                             int transformed, int /*side*/) {
+                             int transformed, int side) {
   if (kind() == PARAMETRIC) {
+    // An application curve continued beyond an end: its records answer first, as on every curve class.
+    if (ZRV2_end_extension* e = min_end_extension(); e != nullptr && e->evaluate(t, point, d1, d2, transformed, side))
+      return;
+    if (ZRV2_end_extension* e = max_end_extension(); e != nullptr && e->evaluate(t, point, d1, d2, transformed, side))
+      return;
     owner_parametric_evaluator(point, d1, d2, t);
     if (point != nullptr) finish_point(*point, transformed);
     if (wants_transform(transformed)) {
@@ -251,7 +257,11 @@ bool ZRV2_geometry::limits(double& maximum, double& minimum) {
     minimum = 0.0;
     return false;
   }
-  if (kind() == PARAMETRIC) return owner_parametric_limits(maximum, minimum);
+  if (kind() == PARAMETRIC) {
+    const bool bounded = owner_parametric_limits(maximum, minimum);
+    zrv2_extended_limits(this, maximum, minimum);  // an enabled extension reaches to its end parameter
+    return bounded;
+  }
   return false;
 }
 

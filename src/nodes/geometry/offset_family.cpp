@@ -129,42 +129,36 @@ int ZRV2_g_node::offset_half_space(ZRV2_g_node* a, ZRV2_g_node* b) {
 }
 
 void ZRV2_g_node::collect_derived_nodes(ZRV2_stack<ZRV2_g_node>& stack, int include_resolved, int include_copies) {
-  // Depth first, each node after everything derived from it (its offsets, then its copies), on a
-  // work stack: offsets of offsets and copies of copies go as deep as the host makes them.
-  struct level {
-    ZRV2_g_node* node;
-    std::size_t first;  // the node's derived nodes are derived[first, end)
-    std::size_t next;
-  };
-  std::vector<ZRV2_g_node*> derived;
-  std::vector<level> levels;
-  auto open = [&](ZRV2_g_node* node) {
-    const std::size_t first = derived.size();
+  // Depth first, each node after everything derived from it (its offsets, then its copies), on work
+  // stacks with their slots inside them: offsets of offsets and copies of copies go as deep as the
+  // host makes them, and a common family allocates nothing. A node is opened by pushing it back under
+  // a null mark and its derived nodes above the mark; when the mark comes up again the node is done.
+  ZRV2_stack<ZRV2_g_node> work;
+  ZRV2_stack<ZRV2_g_node> children;
+  work.push(this);
+  while (!work.empty()) {
+    ZRV2_g_node* const node = work.pop();
+    if (node == nullptr) {
+      ZRV2_g_node* const done = work.pop();
+      if (done->is_offset_g_node() != 0 && done->status == RESOLVED && include_resolved == 0) continue;
+      stack.push(done);
+      continue;
+    }
+    work.push(node);
+    work.push(nullptr);
+    children.clear();
     for_each_offset(node, [&](ZRV2_g_node* offset) {
-      if (offset != nullptr) derived.push_back(offset);
+      if (offset != nullptr) children.push(offset);
     });
     if (include_copies != 0 && node->copy_refs != nullptr && node->copy_refs->head != nullptr) {
       ZRV2_node* ref = node->copy_refs->head;
       do {
-        if (ZRV2_g_node* const copy = static_cast<ZRV2_copy_ref_node*>(ref)->copy_node) derived.push_back(copy);
+        if (ZRV2_g_node* const copy = static_cast<ZRV2_copy_ref_node*>(ref)->copy_node) children.push(copy);
         ref = ref->next;
       } while (ref != node->copy_refs->head);
     }
-    levels.push_back({node, first, first});
-  };
-  open(this);
-  while (!levels.empty()) {
-    level& l = levels.back();
-    if (l.next < derived.size()) {
-      ZRV2_g_node* const child = derived[l.next++];
-      open(child);
-      continue;
-    }
-    ZRV2_g_node* const node = l.node;
-    derived.resize(l.first);
-    levels.pop_back();
-    if (node->is_offset_g_node() != 0 && node->status == RESOLVED && include_resolved == 0) continue;
-    stack.push(node);
+    // Reversed onto the work stack, so the first derived node is opened first.
+    while (!children.empty()) work.push(children.pop());
   }
 }
 
