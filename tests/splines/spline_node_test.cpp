@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "foundation/containers/flag.h"
+#include "manager/stack.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
@@ -732,6 +734,138 @@ TEST_F(SplineNodeTest, ReferenceParameterIsTheFirstPointConditions) {
   double low = 0.0;
   if (!s->geometry_object()->limits(high, low)) s->geometry_object()->bounded_limits(high, low);
   EXPECT_NE(zrv2_curve_reference_parameter(s), (low + high) * 0.43265345);
+}
+
+}  // namespace
+}  // namespace splines_test
+
+namespace splines_test {
+namespace {
+
+// The graph queries a spline answers for its control-point nodes: which nodes it gathers, marks,
+// counts as its children, replaces and reports, and where a point stands among its conditions.
+TEST_F(SplineNodeTest, ControlPointNodeQueriesAnswerForTheirOwnSlots) {
+  ZRV2_g_node* points[4];
+  for (int i = 0; i < 4; ++i) points[i] = ZRV_add_g(handle, app.add_point(i, i % 2));
+  ZRV2_g_node* const stranger = ZRV_add_g(handle, app.add_point(7, 7));
+  ZRV_spline_data r = cp_record();
+  r.mask |= ZRV_BS_CP_G_NODES;
+  ZRV2_g_node* given[4] = {points[0], points[1], nullptr, points[3]};
+  r.cp_g_nodes = given;
+  int status = -1;
+  ZRV2_spline_g_node* s = add(r, &status);
+  ASSERT_NE(s, nullptr);
+  ZRV2_g_node* const g = s;
+
+  // Gathering the dependence group of a control-point spline: the unmarked control-point nodes only.
+  {
+    ZRV2_flag mark(&ctx()->flag_pool);
+    mark.mark(points[1]);
+    ZRV2_stack<ZRV2_g_node> stack;
+    s->collect_dependence_group(stack, mark);
+    EXPECT_EQ(stack.count(), 2u);
+    EXPECT_TRUE(mark.is_marked(points[0]));
+    EXPECT_TRUE(mark.is_marked(points[3]));
+    EXPECT_FALSE(mark.is_marked(stranger));
+    for (ZRV2_g_node* p : points) mark.clear_mark(p);
+  }
+  // Tangent partners: every control-point node gets the mark, and loses it again.
+  {
+    ZRV2_flag mark(&ctx()->flag_pool);
+    s->mark_tangent_partners(mark, 0);
+    for (int i : {0, 1, 3}) EXPECT_TRUE(mark.is_marked(points[i])) << i;
+    EXPECT_FALSE(mark.is_marked(points[2]));
+    s->unmark_tangent_partners(mark, 0);
+    for (ZRV2_g_node* p : points) EXPECT_FALSE(mark.is_marked(p));
+  }
+  // Child index: the slot of the node itself, or with by_class the slot of a node in its class.
+  struct ChildCase {
+    ZRV2_g_node* node;
+    int by_class, answer, index;
+  };
+  const std::int32_t saved_class[2] = {points[3]->identity_class, stranger->identity_class};
+  points[3]->identity_class = 41;
+  stranger->identity_class = 41;
+  const ChildCase child_cases[] = {
+      {points[1], 0, 1, 1}, {points[3], 0, 1, 3}, {stranger, 0, 0, -1}, {stranger, 1, 1, 3}, {s, 0, 0, -1},
+      {nullptr, 1, 0, -1},
+  };
+  for (const ChildCase& c : child_cases) {
+    int index = -1;
+    EXPECT_EQ(s->get_child_index(c.node, c.by_class, &index), c.answer);
+    EXPECT_EQ(index, c.index);
+  }
+  // A class id of 0 (none) ties nothing.
+  points[3]->identity_class = 0;
+  stranger->identity_class = 0;
+  EXPECT_EQ(s->get_child_index(stranger, 1, nullptr), 0);
+  points[3]->identity_class = saved_class[0];
+  stranger->identity_class = saved_class[1];
+
+  // An under-defined control-point node is reported; replacing it takes the report away.
+  EXPECT_EQ(g->has_under_defined_control_point(), 0);
+  const std::int32_t saved_status = points[1]->status;
+  points[1]->status = UNDER_DEF;
+  EXPECT_EQ(g->has_under_defined_control_point(), 1);
+  g->replace_control_point(points[1], stranger);
+  EXPECT_EQ(s->cp_node(1), stranger);
+  EXPECT_EQ(g->has_under_defined_control_point(), 0);
+  points[1]->status = saved_status;
+  g->replace_control_point(stranger, points[1]);
+  EXPECT_EQ(s->cp_node(1), points[1]);
+  // Update to originals keeps application nodes and empty slots as they are.
+  g->update_control_points();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(s->cp_node(i), given[i]) << i;
+  EXPECT_EQ(s->periodic_end_parameter(), 0.0);
+  EXPECT_EQ(s->has_derivative_conditions(), 0);
+}
+
+// Five control points, three conditions: each count answers its own; a point given with a condition
+// is found at that condition's index; a first-derivative condition counts as a derivative one only
+// while it always holds on a control-point spline.
+TEST_F(SplineNodeTest, ConditionQueriesOfAControlPointSplineWithConditions) {
+  double cp5[10] = {0, 0, 1, 2, 2, 3, 3, 2, 4, 0};
+  double knots5[9] = {0, 0, 0, 0, 0.5, 1, 1, 1, 1};
+  ZRV2_g_node* on = ZRV_add_g(handle, app.add_point(2, 3));
+  ZRV2_g_node* off = ZRV_add_g(handle, app.add_point(8, 8));
+  ZRV2_g_node* gnodes[3] = {nullptr, on, nullptr};
+  int itypes[3] = {ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_DERIV1};
+  double ivec[6] = {0, 0, 2, 3, 1, 0};
+  double ipar[3] = {0, 0.5, 1};
+  struct Case {
+    int duration;
+    int derivative;
+  };
+  for (const Case c : {Case{ZRV_BS_IDURATION_ALWAYS, 1}, Case{ZRV_BS_IDURATION_CREATION_ONLY, 0}}) {
+    int durations[3] = {ZRV_BS_IDURATION_ALWAYS, ZRV_BS_IDURATION_ALWAYS, c.duration};
+    ZRV_spline_data r = cp_record();
+    r.mask |= ZRV_BS_INTERP_N | ZRV_BS_INTERP_VECTORS | ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_TYPES |
+              ZRV_BS_INTERP_G_NODES | ZRV_BS_INTERP_DURATIONS;
+    r.cp_n = 5;
+    r.cp_vectors = cp5;
+    r.knots = knots5;
+    r.interp_n = 3;
+    r.interp_g_nodes = gnodes;
+    r.interp_vectors = ivec;
+    r.interp_parameters = ipar;
+    r.interp_types = itypes;
+    r.interp_durations = durations;
+    int status = -1;
+    ZRV2_spline_g_node* s = add(r, &status);
+    ASSERT_NE(s, nullptr) << status;
+    ZRV2_g_node* const g = s;
+    EXPECT_EQ(g->interp_condition_count(), 3);
+    EXPECT_EQ(g->control_point_total(), 5);
+    EXPECT_EQ(g->get_interp_condition(3, 0), nullptr);
+    EXPECT_EQ(g->get_interp_condition(-1, 1), nullptr);
+    int index = -1;
+    EXPECT_EQ(g->interp_condition_index(on, &index), 1);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(g->interp_condition_index(off, &index), 0);
+    EXPECT_EQ(g->interp_condition_index(s, &index), 0);
+    EXPECT_EQ(s->has_derivative_conditions(), c.derivative) << c.duration;
+    ZRV_erase_g(handle, g);
+  }
 }
 
 }  // namespace
