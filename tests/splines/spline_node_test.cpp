@@ -8,6 +8,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "foundation/containers/flag.h"
+#include "geometry/curves/spline.h"
 #include "manager/stack.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
@@ -866,6 +867,144 @@ TEST_F(SplineNodeTest, ConditionQueriesOfAControlPointSplineWithConditions) {
     EXPECT_EQ(s->has_derivative_conditions(), c.derivative) << c.duration;
     ZRV_erase_g(handle, g);
   }
+}
+
+}  // namespace
+}  // namespace splines_test
+
+namespace splines_test {
+namespace {
+
+bool tied_to(ZRV2_g_node* a, ZRV2_g_node* b) {
+  for (int i = 0; ZRV2_g_node* n = a->attached_node(i); ++i)
+    if (n == b) return true;
+  return false;
+}
+
+// Replacing and updating a spline from a record outside a callback, and the light update of a
+// spline_update callback: what each changes in the node and its curve.
+TEST_F(SplineNodeTest, ReplaceAndUpdateChangeTheNodeAsTheRecordSays) {
+  // A replace without INTERP_N turns an interpolated spline into a control-point one.
+  {
+    ZRV_spline_data r = interp_record(4);
+    int status = -1;
+    ZRV2_spline_g_node* s = add(r, &status);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->interp_condition_count(), 4);
+    ZRV_spline_data q = cp_record();
+    q.mask = ZRV_BS_DEPENDENCE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS | ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
+    q.dependence = ZRV_BS_DEPENDENCE_CP;
+    EXPECT_EQ(ZRV_replace_spline(handle, s, &q), ZRV_BS_STATUS_OK);
+    EXPECT_EQ(s->interp_condition_count(), 0);
+    EXPECT_EQ(s->get_interp_condition_list(), nullptr);
+    EXPECT_EQ(s->dependence, ZRV_BS_DEPENDENCE_CP);
+    EXPECT_EQ(static_cast<std::uint32_t>(s->given_mask), q.mask);
+    ZRV2_geometry* const curve = s->geometry_object();
+    ASSERT_EQ(curve->spline_control_point_count(), 4);
+    for (int i = 0; i < 4; ++i) {
+      ZRV2_vector_2d p;
+      curve->spline_control_point(p, i, 0);
+      EXPECT_DOUBLE_EQ(p.x, cps[2 * i]) << i;
+      EXPECT_DOUBLE_EQ(p.y, cps[2 * i + 1]) << i;
+    }
+    ZRV_erase_g(handle, s);
+  }
+  // A replace with an empty record drops the conditions and unties the nodes they were given with.
+  {
+    ZRV2_g_node* on = ZRV_add_g(handle, app.add_point(1, 1));
+    ZRV2_g_node* gnodes[4] = {nullptr, on, nullptr, nullptr};
+    types[1] = ZRV_BS_ITYPE_G_COI;
+    ZRV_spline_data r = interp_record(4);
+    r.mask |= ZRV_BS_INTERP_G_NODES;
+    r.interp_g_nodes = gnodes;
+    int status = -1;
+    ZRV2_spline_g_node* s = add(r, &status);
+    ASSERT_NE(s, nullptr);
+    types[1] = ZRV_BS_ITYPE_COI;
+    ASSERT_TRUE(tied_to(s, on));
+    ASSERT_TRUE(tied_to(on, s));
+    ZRV_spline_data empty{};
+    ZRV_replace_spline(handle, s, &empty);
+    EXPECT_EQ(s->interp_condition_count(), 0);
+    EXPECT_EQ(s->given_mask, 0);
+    EXPECT_FALSE(tied_to(s, on));
+    EXPECT_FALSE(tied_to(on, s));
+    // The point is no longer a defining node: erasing it leaves the spline.
+    ZRV_erase_g(handle, on);
+    EXPECT_EQ(s->kind(), kGKindSpline);
+    ZRV_erase_g(handle, s);
+  }
+  // An update to five control points: every curve snapshot holds five.
+  {
+    ZRV_spline_data r = cp_record();
+    int status = -1;
+    ZRV2_spline_g_node* s = add(r, &status);
+    ASSERT_NE(s, nullptr);
+    double cp5[10] = {0, 0, 1, 2, 2, 3, 3, 2, 4, 0};
+    double knots5[9] = {0, 0, 0, 0, 0.5, 1, 1, 1, 1};
+    ZRV_spline_data q{};
+    q.mask = ZRV_BS_CP_N | ZRV_BS_CP_VECTORS | ZRV_BS_KNOT_VECTOR;
+    q.cp_n = 5;
+    q.cp_vectors = cp5;
+    q.knots = knots5;
+    EXPECT_EQ(ZRV_update_spline(handle, s, &q), ZRV_BS_STATUS_OK);
+    ZRV2_spline* const curve = s->geometry_object()->as_spline();
+    EXPECT_EQ(s->control_point_total(), 5);
+    EXPECT_EQ(s->cp_node_count(), 5);
+    EXPECT_EQ(s->cp_freedoms.count(), 5);
+    for (int which : {0, 1}) {
+      ZRV2_small_point_array points;
+      if (curve->snapshot_points(which, points)) EXPECT_EQ(points.count(), 5) << which;
+    }
+    // No control-point nodes were given: the enquiry names none.
+    ZRV2_g_node* out[5] = {s, s, s, s, s};
+    ZRV_spline_data e{};
+    e.mask = ZRV_BS_CP_G_NODES | ZRV_BS_CP_N;
+    e.cp_g_nodes = out;
+    ASSERT_EQ(ZRV_enquire_spline(handle, s, &e), ZRV_BS_STATUS_OK);
+    EXPECT_EQ(e.cp_n, 5);
+    for (ZRV2_g_node* n : out) EXPECT_EQ(n, nullptr);
+  }
+}
+
+// The light update of a spline_update callback: new parameters move the conditions and remake the
+// curve's knots from them; new vectors reach the conditions that have no node; nothing else changes.
+TEST_F(SplineNodeTest, LightUpdateSetsParametersVectorsAndKnotsOnly) {
+  ZRV_spline_data r = interp_record(4);
+  int status = -1;
+  ZRV2_spline_g_node* s = add(r, &status);
+  ASSERT_NE(s, nullptr);
+  ZRV2_geometry* const curve = s->geometry_object();
+  const int n = curve->spline_control_point_count();
+  const int order = curve->spline_order();
+  std::vector<double> before(static_cast<std::size_t>(n + order));
+  for (int i = 0; i < n + order; ++i) before[static_cast<std::size_t>(i)] = curve->spline_knot(i);
+  double new_parameters[4] = {0, 2, 3, 6};
+  double new_vectors[8] = {0, 1, 1, 2, 2, 1, 3, 2};
+  ZRV_spline_data q{};
+  q.mask = ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_VECTORS;
+  q.interp_parameters = new_parameters;
+  q.interp_vectors = new_vectors;
+  zrv2_spline_data_mask_guard guard(&q);
+  ASSERT_EQ(s->update_in_update_callback(&guard, 2), ZRV_BS_STATUS_OK);
+  EXPECT_EQ(curve->spline_control_point_count(), n);
+  bool knots_changed = false;
+  for (int i = 0; i < n + order; ++i) knots_changed = knots_changed || curve->spline_knot(i) != before[static_cast<std::size_t>(i)];
+  EXPECT_TRUE(knots_changed);
+  for (int i = 0; i < 4; ++i) {
+    ZRV2_ic_node* const c = s->get_interp_condition(i, 0);
+    EXPECT_DOUBLE_EQ(c->parameter(), new_parameters[i]) << i;
+    ZRV2_vector_2d v;
+    c->position(v, s->solve_state());
+    EXPECT_DOUBLE_EQ(v.x, new_vectors[2 * i]) << i;
+    EXPECT_DOUBLE_EQ(v.y, new_vectors[2 * i + 1]) << i;
+  }
+  // A named array that is missing is refused and named.
+  ZRV_spline_data missing{};
+  missing.mask = ZRV_BS_INTERP_VECTORS;
+  zrv2_spline_data_mask_guard missing_guard(&missing);
+  EXPECT_EQ(s->update_in_update_callback(&missing_guard, 2), ZRV_BS_STATUS_BAD_DATA);
+  EXPECT_EQ(missing.bad_mask, static_cast<unsigned>(ZRV_BS_INTERP_VECTORS));
 }
 
 }  // namespace
