@@ -1009,3 +1009,100 @@ TEST_F(SplineNodeTest, LightUpdateSetsParametersVectorsAndKnotsOnly) {
 
 }  // namespace
 }  // namespace splines_test
+
+#include "geometry/dimensions/help_point.h"
+#include "geometry/dimensions/value_holders.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "nodes/p_node.h"
+#include "prune/over_definition_rules.h"
+
+namespace splines_test {
+namespace {
+
+// A constraint of `kind` with its help parameters tied: held at ta on `a` and, when `b` is a curve,
+// at tb on `b`, each driven.
+ZRV2_d_node* tied_constraint(ZRV2_idimension_system* system, ZRV2_g_node* a, ZRV2_g_node* b, int kind, double ta,
+                             double tb) {
+  auto* const holder = new ZRV2_help_point_dimension(kind);
+  ZRV2_geometry* const ga = a->geometry_object();
+  ZRV2_geometry* const gb = b->geometry_object();
+  const bool b_curve = b->kind() == kGKindSpline;
+  std::unique_ptr<ZRV2_help_point> ha = ZRV2_help_point::construct_on_geometry(ga, 0, a->context);
+  ha->set_parameter(ta);
+  holder->set_help_point_a(ha.release(), ga);
+  if (b_curve) {
+    std::unique_ptr<ZRV2_help_point> hb = ZRV2_help_point::construct_on_geometry(gb, 0, b->context);
+    hb->set_parameter(tb);
+    holder->set_help_point_b(hb.release(), gb);
+  }
+  auto* const d = new ZRV2_d_node(holder, a, b, &system->internal_d_list, kind, nullptr, 0);
+  d->reset_for_evaluation(0);
+  if (ZRV2_dimension_data* const data = d->dimension_data()) {
+    data->set_help_parameter_on(ga, ta);
+    if (b_curve) data->set_help_parameter_on(gb, tb);
+  }
+  for (ZRV2_g_node* end : {a, b}) {
+    if (end->kind() != kGKindSpline) continue;
+    ZRV2_p_node* p = nullptr;
+    if (zrv2_find_help_point(end, d, &p) != 0 && p != nullptr) {
+      p->toggle_help_parameter();
+      p->prepare_help_parameter(system, end->context);
+    }
+  }
+  d->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+  return d;
+}
+
+// Two splines through one point, each held there at a tied, driven parameter where it carries an
+// ALWAYS first-derivative condition: a tied tangency between them at those parameters adds nothing
+// when the two conditions are parallel and is pruned; across directions it stays.
+TEST_F(SplineNodeTest, TangencyImpliedByParallelDerivativeConditionsIsPruned) {
+  struct Case {
+    double second_direction[2];
+    bool pruned;
+  };
+  const Case cases[] = {{{2, 0}, true}, {{-3, 0}, true}, {{0, 1}, false}, {{1, 1}, false}};
+  for (const Case& c : cases) {
+    double cp_p[8] = {-2, 0, -1, 0, 1, 0, 2, 0};
+    double cp_r[8] = {-2, 1, -1, 0.5, 1, -0.5, 2, -1};
+    auto spline_with_derivative = [&](double* points, double dx, double dy) {
+      int itypes[1] = {ZRV_BS_ITYPE_DERIV1};
+      int durations[1] = {ZRV_BS_IDURATION_ALWAYS};
+      double ivec[2] = {dx, dy};
+      double ipar[1] = {0.5};
+      ZRV_spline_data r = cp_record();
+      r.mask |= ZRV_BS_INTERP_N | ZRV_BS_INTERP_VECTORS | ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_TYPES |
+                ZRV_BS_INTERP_DURATIONS;
+      r.cp_vectors = points;
+      r.interp_n = 1;
+      r.interp_vectors = ivec;
+      r.interp_parameters = ipar;
+      r.interp_types = itypes;
+      r.interp_durations = durations;
+      int status = -1;
+      return add(r, &status);
+    };
+    ZRV2_spline_g_node* p = spline_with_derivative(cp_p, 1, 0);
+    ZRV2_spline_g_node* r = spline_with_derivative(cp_r, c.second_direction[0], c.second_direction[1]);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(r, nullptr);
+    ZRV2_g_node* q = ZRV_add_g(handle, app.add_point(0, 0));
+    ZRV2_idimension_system* const system = p->dimension_system();
+    // The over-definition pass has numbered the identity classes before its rules run.
+    p->identity_class = 1;
+    r->identity_class = 2;
+    q->identity_class = 3;
+    tied_constraint(system, p, q, COINCIDENT, 0.5, 0.0);
+    tied_constraint(system, r, q, COINCIDENT, 0.5, 0.0);
+    ZRV2_d_node* const tangent = tied_constraint(system, p, r, TANGENT, 0.5, 0.5);
+    const int answer = zrv2_prune_spline_interp_conditions(&system->unknown_list, ctx(), nullptr);
+    EXPECT_EQ(answer, c.pruned ? 1 : 0) << c.second_direction[0] << "," << c.second_direction[1];
+    EXPECT_EQ(tangent->status == PRUNED, c.pruned) << c.second_direction[0] << "," << c.second_direction[1];
+    ZRV_erase_g(handle, p);
+    ZRV_erase_g(handle, r);
+    ZRV_erase_g(handle, q);
+  }
+}
+
+}  // namespace
+}  // namespace splines_test
