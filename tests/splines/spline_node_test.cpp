@@ -1106,3 +1106,37 @@ TEST_F(SplineNodeTest, TangencyImpliedByParallelDerivativeConditionsIsPruned) {
 
 }  // namespace
 }  // namespace splines_test
+
+namespace splines_test {
+namespace {
+
+// The help-parameter snapshot keeps the parameter of a help point that a solver-made constraint has
+// on the curve, and the restore puts it back after it moved; a second take keeps the first record.
+TEST_F(SplineNodeTest, ParameterSnapshotRestoresTheHelpParametersItTook) {
+  ZRV_spline_data r = cp_record();
+  int status = -1;
+  ZRV2_spline_g_node* s = add(r, &status);
+  ASSERT_NE(s, nullptr);
+  ZRV2_g_node* q = ZRV_add_g(handle, app.add_point(1, 1));
+  ZRV2_d_node* const d = tied_constraint(s->dimension_system(), s, q, COINCIDENT, 0.25, 0.0);
+  ASSERT_NE(zrv2_not_in_main_d_node_list(d), 0);
+  ZRV2_help_point* help = d->help_point_object(d->first_end == s ? d->first_link() : d->second_link());
+  ASSERT_NE(help, nullptr);
+  s->create_parameter_snapshot();
+  ASSERT_EQ(s->toggle_parameter_snapshot(0), 1);
+  ASSERT_EQ(s->parameter_snapshot->count, 1);
+  EXPECT_EQ(s->parameter_snapshot->entries[0].help_point, help);
+  EXPECT_DOUBLE_EQ(s->parameter_snapshot->entries[0].parameter, 0.25);
+  help->set_parameter(0.75);
+  EXPECT_EQ(s->parameter_snapshot->take(), 0);  // already taken: the 0.25 stays
+  EXPECT_DOUBLE_EQ(s->parameter_snapshot->entries[0].parameter, 0.25);
+  ASSERT_EQ(s->toggle_parameter_snapshot(1), 1);
+  EXPECT_DOUBLE_EQ(help->parameter(s->solve_state(), 0), 0.25);
+  EXPECT_EQ(s->parameter_snapshot->active, 0);
+  help->set_parameter(0.5);
+  EXPECT_EQ(s->parameter_snapshot->restore(), 0);  // nothing taken: nothing restored
+  EXPECT_DOUBLE_EQ(help->parameter(s->solve_state(), 0), 0.5);
+}
+
+}  // namespace
+}  // namespace splines_test
