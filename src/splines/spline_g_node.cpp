@@ -391,10 +391,15 @@ int ZRV2_spline_g_node::has_under_defined_control_point() {
   return 0;
 }
 
-int ZRV2_spline_g_node::get_child_index(ZRV2_g_node* child, int* index) {
+int ZRV2_spline_g_node::get_child_index(ZRV2_g_node* child, int* index) { return get_child_index(child, 0, index); }
+
+int ZRV2_spline_g_node::get_child_index(ZRV2_g_node* child, int by_class, int* index) {
   if (child == nullptr || child->kind() != kGKindPoint || cp_nodes.count() == 0) return 0;
+  const std::int32_t cls = by_class != 0 ? child->identity_class : 0;
   for (int i = 0; i < cp_nodes.count(); ++i) {
-    if (cp_nodes[i] != child) continue;
+    ZRV2_g_node* const point = cp_nodes[i];
+    if (point == nullptr) continue;
+    if (point != child && (cls <= 0 || point->identity_class != cls)) continue;
     if (index != nullptr) *index = i;
     return 1;
   }

@@ -102,6 +102,8 @@ class ZRV2_spline_g_node : public ZRV2_g_node {
   void update_control_points() override;
   int has_under_defined_control_point() override;
   int get_child_index(ZRV2_g_node* child, int* index) override;
+  // The same; with by_class set a control-point node in the child's (positive) identity class counts.
+  int get_child_index(ZRV2_g_node* child, int by_class, int* index);
   void replace_control_point(ZRV2_g_node* old_node, ZRV2_g_node* new_node) override;
   ZRV2_ic_node* interp_condition_2(int index) override;
   int find_interp_condition(ZRV2_g_node* node, int* index, int flag) override;

@@ -206,7 +206,11 @@ int ZRV2_spline_g_node::apply_record(zrv2_spline_data_mask_guard* guard, int ini
   };
   if (m != 0) tie_conditions(false);
   rebuild_interp_conditions(guard, periodic);
-  if (replacing != 0 && has(given_mask, ZRV_BS_INTERP_N) && !has(m, ZRV_BS_INTERP_N)) drop_all_conditions();
+  if (replacing != 0 && has(given_mask, ZRV_BS_INTERP_N) && !has(m, ZRV_BS_INTERP_N)) {
+    // An empty record skipped the untie above; dropped conditions must not leave their nodes tied.
+    if (m == 0) tie_conditions(false);
+    drop_all_conditions();
+  }
   if (m != 0) tie_conditions(true);
   // 4. Control-point count and starting knots.
   int count = g != nullptr ? g->spline_control_point_count() : 0;

@@ -177,6 +177,7 @@ void zrv2_initial_control_points(int cp_count, int order, int periodic, const do
   if (c < 2) {
     // Along a fixed slanting line from the one position (or the origin).
     const ZRV2_vector_2d base = c == 1 ? P[0] : ZRV2_vector_2d(0.0, 0.0);
+    // A valid box of no extent (one point) would give no step and stack every point: it counts as none.
     const double step = box_extent > 0.0 ? box_extent / (2.0 * cp_count) : 0.5 / cp_count;
     for (int i = 0; i < cp_count; ++i) {
       const double f = i * step;

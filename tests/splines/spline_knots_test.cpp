@@ -145,6 +145,28 @@ TEST(SplineKnotsTest, InitialControlPointsFromOnePositionFollowAFixedLine) {
   expect_point(cps[3], 3 * 0.345983492394, -3 * 0.489654856);
 }
 
+// A closed curve: abscissae outside the period move in by one period, and the last leg runs from the
+// last position back to the first.
+TEST(SplineKnotsTest, InitialControlPointsOfAClosedCurveWrapAround) {
+  const Conditions c = {condition(COI, 0, V(0, 0)), condition(COI, 1, V(1, 0)), condition(COI, 2, V(1, 1)),
+                        condition(COI, 3, V(0, 1))};
+  const double t[] = {0, 1, 2, 3};
+  Tarnis::zrv2::matrix::v1::vector knots;
+  ASSERT_EQ(zrv2_knots_from_parameter_entries(1, 4, t, 4, 4.0, 0, kTau, knots), 11);
+  const std::vector<double> k = values(knots);
+  ZRV2_small_point_array cps;
+  zrv2_initial_control_points(7, 4, 1, k.data(), c.data(), 4, 4.0, nullptr, 0.0, kTau, cps);
+  ASSERT_EQ(cps.count(), 7);
+  const V expected[7] = {V(0, 1), V(0, 0), V(1, 0), V(1, 1), V(0, 1), V(0, 0), V(1, 0)};
+  for (int i = 0; i < 7; ++i) {
+    SCOPED_TRACE(i);
+    expect_point(cps[i], expected[i].x, expected[i].y);
+  }
+  // A box of no extent (a model of one point) gives no step of its own: the points still spread.
+  zrv2_initial_control_points(4, 4, 0, nullptr, nullptr, 0, 0.0, nullptr, 0.0, kTau, cps);
+  expect_point(cps[2], 2 * 0.125 * 0.345983492394, -2 * 0.125 * 0.489654856);
+}
+
 class SplineStartTest : public SplineFixture {};
 
 TEST_F(SplineStartTest, CurvesWithTheRightCountGiveTheirOwnPoints) {

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "foundation/containers/flag.h"
+#include "geometry/curves/spline.h"
+#include "manager/stack.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
@@ -732,6 +735,407 @@ TEST_F(SplineNodeTest, ReferenceParameterIsTheFirstPointConditions) {
   double low = 0.0;
   if (!s->geometry_object()->limits(high, low)) s->geometry_object()->bounded_limits(high, low);
   EXPECT_NE(zrv2_curve_reference_parameter(s), (low + high) * 0.43265345);
+}
+
+}  // namespace
+}  // namespace splines_test
+
+namespace splines_test {
+namespace {
+
+// The graph queries a spline answers for its control-point nodes: which nodes it gathers, marks,
+// counts as its children, replaces and reports, and where a point stands among its conditions.
+TEST_F(SplineNodeTest, ControlPointNodeQueriesAnswerForTheirOwnSlots) {
+  ZRV2_g_node* points[4];
+  for (int i = 0; i < 4; ++i) points[i] = ZRV_add_g(handle, app.add_point(i, i % 2));
+  ZRV2_g_node* const stranger = ZRV_add_g(handle, app.add_point(7, 7));
+  ZRV_spline_data r = cp_record();
+  r.mask |= ZRV_BS_CP_G_NODES;
+  ZRV2_g_node* given[4] = {points[0], points[1], nullptr, points[3]};
+  r.cp_g_nodes = given;
+  int status = -1;
+  ZRV2_spline_g_node* s = add(r, &status);
+  ASSERT_NE(s, nullptr);
+  ZRV2_g_node* const g = s;
+
+  // Gathering the dependence group of a control-point spline: the unmarked control-point nodes only.
+  {
+    ZRV2_flag mark(&ctx()->flag_pool);
+    mark.mark(points[1]);
+    ZRV2_stack<ZRV2_g_node> stack;
+    s->collect_dependence_group(stack, mark);
+    EXPECT_EQ(stack.count(), 2u);
+    EXPECT_TRUE(mark.is_marked(points[0]));
+    EXPECT_TRUE(mark.is_marked(points[3]));
+    EXPECT_FALSE(mark.is_marked(stranger));
+    for (ZRV2_g_node* p : points) mark.clear_mark(p);
+  }
+  // Tangent partners: every control-point node gets the mark, and loses it again.
+  {
+    ZRV2_flag mark(&ctx()->flag_pool);
+    s->mark_tangent_partners(mark, 0);
+    for (int i : {0, 1, 3}) EXPECT_TRUE(mark.is_marked(points[i])) << i;
+    EXPECT_FALSE(mark.is_marked(points[2]));
+    s->unmark_tangent_partners(mark, 0);
+    for (ZRV2_g_node* p : points) EXPECT_FALSE(mark.is_marked(p));
+  }
+  // Child index: the slot of the node itself, or with by_class the slot of a node in its class.
+  struct ChildCase {
+    ZRV2_g_node* node;
+    int by_class, answer, index;
+  };
+  const std::int32_t saved_class[2] = {points[3]->identity_class, stranger->identity_class};
+  points[3]->identity_class = 41;
+  stranger->identity_class = 41;
+  const ChildCase child_cases[] = {
+      {points[1], 0, 1, 1}, {points[3], 0, 1, 3}, {stranger, 0, 0, -1}, {stranger, 1, 1, 3}, {s, 0, 0, -1},
+      {nullptr, 1, 0, -1},
+  };
+  for (const ChildCase& c : child_cases) {
+    int index = -1;
+    EXPECT_EQ(s->get_child_index(c.node, c.by_class, &index), c.answer);
+    EXPECT_EQ(index, c.index);
+  }
+  // A class id of 0 (none) ties nothing.
+  points[3]->identity_class = 0;
+  stranger->identity_class = 0;
+  EXPECT_EQ(s->get_child_index(stranger, 1, nullptr), 0);
+  points[3]->identity_class = saved_class[0];
+  stranger->identity_class = saved_class[1];
+
+  // An under-defined control-point node is reported; replacing it takes the report away.
+  EXPECT_EQ(g->has_under_defined_control_point(), 0);
+  const std::int32_t saved_status = points[1]->status;
+  points[1]->status = UNDER_DEF;
+  EXPECT_EQ(g->has_under_defined_control_point(), 1);
+  g->replace_control_point(points[1], stranger);
+  EXPECT_EQ(s->cp_node(1), stranger);
+  EXPECT_EQ(g->has_under_defined_control_point(), 0);
+  points[1]->status = saved_status;
+  g->replace_control_point(stranger, points[1]);
+  EXPECT_EQ(s->cp_node(1), points[1]);
+  // Update to originals keeps application nodes and empty slots as they are.
+  g->update_control_points();
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(s->cp_node(i), given[i]) << i;
+  EXPECT_EQ(s->periodic_end_parameter(), 0.0);
+  EXPECT_EQ(s->has_derivative_conditions(), 0);
+}
+
+// Five control points, three conditions: each count answers its own; a point given with a condition
+// is found at that condition's index; a first-derivative condition counts as a derivative one only
+// while it always holds on a control-point spline.
+TEST_F(SplineNodeTest, ConditionQueriesOfAControlPointSplineWithConditions) {
+  double cp5[10] = {0, 0, 1, 2, 2, 3, 3, 2, 4, 0};
+  double knots5[9] = {0, 0, 0, 0, 0.5, 1, 1, 1, 1};
+  ZRV2_g_node* on = ZRV_add_g(handle, app.add_point(2, 3));
+  ZRV2_g_node* off = ZRV_add_g(handle, app.add_point(8, 8));
+  ZRV2_g_node* gnodes[3] = {nullptr, on, nullptr};
+  int itypes[3] = {ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_DERIV1};
+  double ivec[6] = {0, 0, 2, 3, 1, 0};
+  double ipar[3] = {0, 0.5, 1};
+  struct Case {
+    int duration;
+    int derivative;
+  };
+  for (const Case c : {Case{ZRV_BS_IDURATION_ALWAYS, 1}, Case{ZRV_BS_IDURATION_CREATION_ONLY, 0}}) {
+    int durations[3] = {ZRV_BS_IDURATION_ALWAYS, ZRV_BS_IDURATION_ALWAYS, c.duration};
+    ZRV_spline_data r = cp_record();
+    r.mask |= ZRV_BS_INTERP_N | ZRV_BS_INTERP_VECTORS | ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_TYPES |
+              ZRV_BS_INTERP_G_NODES | ZRV_BS_INTERP_DURATIONS;
+    r.cp_n = 5;
+    r.cp_vectors = cp5;
+    r.knots = knots5;
+    r.interp_n = 3;
+    r.interp_g_nodes = gnodes;
+    r.interp_vectors = ivec;
+    r.interp_parameters = ipar;
+    r.interp_types = itypes;
+    r.interp_durations = durations;
+    int status = -1;
+    ZRV2_spline_g_node* s = add(r, &status);
+    ASSERT_NE(s, nullptr) << status;
+    ZRV2_g_node* const g = s;
+    EXPECT_EQ(g->interp_condition_count(), 3);
+    EXPECT_EQ(g->control_point_total(), 5);
+    EXPECT_EQ(g->get_interp_condition(3, 0), nullptr);
+    EXPECT_EQ(g->get_interp_condition(-1, 1), nullptr);
+    int index = -1;
+    EXPECT_EQ(g->interp_condition_index(on, &index), 1);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(g->interp_condition_index(off, &index), 0);
+    EXPECT_EQ(g->interp_condition_index(s, &index), 0);
+    EXPECT_EQ(s->has_derivative_conditions(), c.derivative) << c.duration;
+    ZRV_erase_g(handle, g);
+  }
+}
+
+}  // namespace
+}  // namespace splines_test
+
+namespace splines_test {
+namespace {
+
+bool tied_to(ZRV2_g_node* a, ZRV2_g_node* b) {
+  for (int i = 0; ZRV2_g_node* n = a->attached_node(i); ++i)
+    if (n == b) return true;
+  return false;
+}
+
+// Replacing and updating a spline from a record outside a callback, and the light update of a
+// spline_update callback: what each changes in the node and its curve.
+TEST_F(SplineNodeTest, ReplaceAndUpdateChangeTheNodeAsTheRecordSays) {
+  // A replace without INTERP_N turns an interpolated spline into a control-point one.
+  {
+    ZRV_spline_data r = interp_record(4);
+    int status = -1;
+    ZRV2_spline_g_node* s = add(r, &status);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->interp_condition_count(), 4);
+    ZRV_spline_data q = cp_record();
+    q.mask = ZRV_BS_DEPENDENCE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS | ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
+    q.dependence = ZRV_BS_DEPENDENCE_CP;
+    EXPECT_EQ(ZRV_replace_spline(handle, s, &q), ZRV_BS_STATUS_OK);
+    EXPECT_EQ(s->interp_condition_count(), 0);
+    EXPECT_EQ(s->get_interp_condition_list(), nullptr);
+    EXPECT_EQ(s->dependence, ZRV_BS_DEPENDENCE_CP);
+    EXPECT_EQ(static_cast<std::uint32_t>(s->given_mask), q.mask);
+    ZRV2_geometry* const curve = s->geometry_object();
+    ASSERT_EQ(curve->spline_control_point_count(), 4);
+    for (int i = 0; i < 4; ++i) {
+      ZRV2_vector_2d p;
+      curve->spline_control_point(p, i, 0);
+      EXPECT_DOUBLE_EQ(p.x, cps[2 * i]) << i;
+      EXPECT_DOUBLE_EQ(p.y, cps[2 * i + 1]) << i;
+    }
+    ZRV_erase_g(handle, s);
+  }
+  // A replace with an empty record drops the conditions and unties the nodes they were given with.
+  {
+    ZRV2_g_node* on = ZRV_add_g(handle, app.add_point(1, 1));
+    ZRV2_g_node* gnodes[4] = {nullptr, on, nullptr, nullptr};
+    types[1] = ZRV_BS_ITYPE_G_COI;
+    ZRV_spline_data r = interp_record(4);
+    r.mask |= ZRV_BS_INTERP_G_NODES;
+    r.interp_g_nodes = gnodes;
+    int status = -1;
+    ZRV2_spline_g_node* s = add(r, &status);
+    ASSERT_NE(s, nullptr);
+    types[1] = ZRV_BS_ITYPE_COI;
+    ASSERT_TRUE(tied_to(s, on));
+    ASSERT_TRUE(tied_to(on, s));
+    ZRV_spline_data empty{};
+    ZRV_replace_spline(handle, s, &empty);
+    EXPECT_EQ(s->interp_condition_count(), 0);
+    EXPECT_EQ(s->given_mask, 0);
+    EXPECT_FALSE(tied_to(s, on));
+    EXPECT_FALSE(tied_to(on, s));
+    // The point is no longer a defining node: erasing it leaves the spline.
+    ZRV_erase_g(handle, on);
+    EXPECT_EQ(s->kind(), kGKindSpline);
+    ZRV_erase_g(handle, s);
+  }
+  // An update to five control points: every curve snapshot holds five.
+  {
+    ZRV_spline_data r = cp_record();
+    int status = -1;
+    ZRV2_spline_g_node* s = add(r, &status);
+    ASSERT_NE(s, nullptr);
+    double cp5[10] = {0, 0, 1, 2, 2, 3, 3, 2, 4, 0};
+    double knots5[9] = {0, 0, 0, 0, 0.5, 1, 1, 1, 1};
+    ZRV_spline_data q{};
+    q.mask = ZRV_BS_CP_N | ZRV_BS_CP_VECTORS | ZRV_BS_KNOT_VECTOR;
+    q.cp_n = 5;
+    q.cp_vectors = cp5;
+    q.knots = knots5;
+    EXPECT_EQ(ZRV_update_spline(handle, s, &q), ZRV_BS_STATUS_OK);
+    ZRV2_spline* const curve = s->geometry_object()->as_spline();
+    EXPECT_EQ(s->control_point_total(), 5);
+    EXPECT_EQ(s->cp_node_count(), 5);
+    EXPECT_EQ(s->cp_freedoms.count(), 5);
+    for (int which : {0, 1}) {
+      ZRV2_small_point_array points;
+      if (curve->snapshot_points(which, points)) EXPECT_EQ(points.count(), 5) << which;
+    }
+    // No control-point nodes were given: the enquiry names none.
+    ZRV2_g_node* out[5] = {s, s, s, s, s};
+    ZRV_spline_data e{};
+    e.mask = ZRV_BS_CP_G_NODES | ZRV_BS_CP_N;
+    e.cp_g_nodes = out;
+    ASSERT_EQ(ZRV_enquire_spline(handle, s, &e), ZRV_BS_STATUS_OK);
+    EXPECT_EQ(e.cp_n, 5);
+    for (ZRV2_g_node* n : out) EXPECT_EQ(n, nullptr);
+  }
+}
+
+// The light update of a spline_update callback: new parameters move the conditions and remake the
+// curve's knots from them; new vectors reach the conditions that have no node; nothing else changes.
+TEST_F(SplineNodeTest, LightUpdateSetsParametersVectorsAndKnotsOnly) {
+  ZRV_spline_data r = interp_record(4);
+  int status = -1;
+  ZRV2_spline_g_node* s = add(r, &status);
+  ASSERT_NE(s, nullptr);
+  ZRV2_geometry* const curve = s->geometry_object();
+  const int n = curve->spline_control_point_count();
+  const int order = curve->spline_order();
+  std::vector<double> before(static_cast<std::size_t>(n + order));
+  for (int i = 0; i < n + order; ++i) before[static_cast<std::size_t>(i)] = curve->spline_knot(i);
+  double new_parameters[4] = {0, 2, 3, 6};
+  double new_vectors[8] = {0, 1, 1, 2, 2, 1, 3, 2};
+  ZRV_spline_data q{};
+  q.mask = ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_VECTORS;
+  q.interp_parameters = new_parameters;
+  q.interp_vectors = new_vectors;
+  zrv2_spline_data_mask_guard guard(&q);
+  ASSERT_EQ(s->update_in_update_callback(&guard, 2), ZRV_BS_STATUS_OK);
+  EXPECT_EQ(curve->spline_control_point_count(), n);
+  bool knots_changed = false;
+  for (int i = 0; i < n + order; ++i) knots_changed = knots_changed || curve->spline_knot(i) != before[static_cast<std::size_t>(i)];
+  EXPECT_TRUE(knots_changed);
+  for (int i = 0; i < 4; ++i) {
+    ZRV2_ic_node* const c = s->get_interp_condition(i, 0);
+    EXPECT_DOUBLE_EQ(c->parameter(), new_parameters[i]) << i;
+    ZRV2_vector_2d v;
+    c->position(v, s->solve_state());
+    EXPECT_DOUBLE_EQ(v.x, new_vectors[2 * i]) << i;
+    EXPECT_DOUBLE_EQ(v.y, new_vectors[2 * i + 1]) << i;
+  }
+  // A named array that is missing is refused and named.
+  ZRV_spline_data missing{};
+  missing.mask = ZRV_BS_INTERP_VECTORS;
+  zrv2_spline_data_mask_guard missing_guard(&missing);
+  EXPECT_EQ(s->update_in_update_callback(&missing_guard, 2), ZRV_BS_STATUS_BAD_DATA);
+  EXPECT_EQ(missing.bad_mask, static_cast<unsigned>(ZRV_BS_INTERP_VECTORS));
+}
+
+}  // namespace
+}  // namespace splines_test
+
+#include "geometry/dimensions/help_point.h"
+#include "geometry/dimensions/value_holders.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "nodes/p_node.h"
+#include "prune/over_definition_rules.h"
+
+namespace splines_test {
+namespace {
+
+// A constraint of `kind` with its help parameters tied: held at ta on `a` and, when `b` is a curve,
+// at tb on `b`, each driven.
+ZRV2_d_node* tied_constraint(ZRV2_idimension_system* system, ZRV2_g_node* a, ZRV2_g_node* b, int kind, double ta,
+                             double tb) {
+  auto* const holder = new ZRV2_help_point_dimension(kind);
+  ZRV2_geometry* const ga = a->geometry_object();
+  ZRV2_geometry* const gb = b->geometry_object();
+  const bool b_curve = b->kind() == kGKindSpline;
+  std::unique_ptr<ZRV2_help_point> ha = ZRV2_help_point::construct_on_geometry(ga, 0, a->context);
+  ha->set_parameter(ta);
+  holder->set_help_point_a(ha.release(), ga);
+  if (b_curve) {
+    std::unique_ptr<ZRV2_help_point> hb = ZRV2_help_point::construct_on_geometry(gb, 0, b->context);
+    hb->set_parameter(tb);
+    holder->set_help_point_b(hb.release(), gb);
+  }
+  auto* const d = new ZRV2_d_node(holder, a, b, &system->internal_d_list, kind, nullptr, 0);
+  d->reset_for_evaluation(0);
+  if (ZRV2_dimension_data* const data = d->dimension_data()) {
+    data->set_help_parameter_on(ga, ta);
+    if (b_curve) data->set_help_parameter_on(gb, tb);
+  }
+  for (ZRV2_g_node* end : {a, b}) {
+    if (end->kind() != kGKindSpline) continue;
+    ZRV2_p_node* p = nullptr;
+    if (zrv2_find_help_point(end, d, &p) != 0 && p != nullptr) {
+      p->toggle_help_parameter();
+      p->prepare_help_parameter(system, end->context);
+    }
+  }
+  d->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+  return d;
+}
+
+// Two splines through one point, each held there at a tied, driven parameter where it carries an
+// ALWAYS first-derivative condition: a tied tangency between them at those parameters adds nothing
+// when the two conditions are parallel and is pruned; across directions it stays.
+TEST_F(SplineNodeTest, TangencyImpliedByParallelDerivativeConditionsIsPruned) {
+  struct Case {
+    double second_direction[2];
+    bool pruned;
+  };
+  const Case cases[] = {{{2, 0}, true}, {{-3, 0}, true}, {{0, 1}, false}, {{1, 1}, false}};
+  for (const Case& c : cases) {
+    double cp_p[8] = {-2, 0, -1, 0, 1, 0, 2, 0};
+    double cp_r[8] = {-2, 1, -1, 0.5, 1, -0.5, 2, -1};
+    auto spline_with_derivative = [&](double* points, double dx, double dy) {
+      int itypes[1] = {ZRV_BS_ITYPE_DERIV1};
+      int durations[1] = {ZRV_BS_IDURATION_ALWAYS};
+      double ivec[2] = {dx, dy};
+      double ipar[1] = {0.5};
+      ZRV_spline_data r = cp_record();
+      r.mask |= ZRV_BS_INTERP_N | ZRV_BS_INTERP_VECTORS | ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_TYPES |
+                ZRV_BS_INTERP_DURATIONS;
+      r.cp_vectors = points;
+      r.interp_n = 1;
+      r.interp_vectors = ivec;
+      r.interp_parameters = ipar;
+      r.interp_types = itypes;
+      r.interp_durations = durations;
+      int status = -1;
+      return add(r, &status);
+    };
+    ZRV2_spline_g_node* p = spline_with_derivative(cp_p, 1, 0);
+    ZRV2_spline_g_node* r = spline_with_derivative(cp_r, c.second_direction[0], c.second_direction[1]);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(r, nullptr);
+    ZRV2_g_node* q = ZRV_add_g(handle, app.add_point(0, 0));
+    ZRV2_idimension_system* const system = p->dimension_system();
+    // The over-definition pass has numbered the identity classes before its rules run.
+    p->identity_class = 1;
+    r->identity_class = 2;
+    q->identity_class = 3;
+    tied_constraint(system, p, q, COINCIDENT, 0.5, 0.0);
+    tied_constraint(system, r, q, COINCIDENT, 0.5, 0.0);
+    ZRV2_d_node* const tangent = tied_constraint(system, p, r, TANGENT, 0.5, 0.5);
+    const int answer = zrv2_prune_spline_interp_conditions(&system->unknown_list, ctx(), nullptr);
+    EXPECT_EQ(answer, c.pruned ? 1 : 0) << c.second_direction[0] << "," << c.second_direction[1];
+    EXPECT_EQ(tangent->status == PRUNED, c.pruned) << c.second_direction[0] << "," << c.second_direction[1];
+    ZRV_erase_g(handle, p);
+    ZRV_erase_g(handle, r);
+    ZRV_erase_g(handle, q);
+  }
+}
+
+}  // namespace
+}  // namespace splines_test
+
+namespace splines_test {
+namespace {
+
+// The help-parameter snapshot keeps the parameter of a help point that a solver-made constraint has
+// on the curve, and the restore puts it back after it moved; a second take keeps the first record.
+TEST_F(SplineNodeTest, ParameterSnapshotRestoresTheHelpParametersItTook) {
+  ZRV_spline_data r = cp_record();
+  int status = -1;
+  ZRV2_spline_g_node* s = add(r, &status);
+  ASSERT_NE(s, nullptr);
+  ZRV2_g_node* q = ZRV_add_g(handle, app.add_point(1, 1));
+  ZRV2_d_node* const d = tied_constraint(s->dimension_system(), s, q, COINCIDENT, 0.25, 0.0);
+  ASSERT_NE(zrv2_not_in_main_d_node_list(d), 0);
+  ZRV2_help_point* help = d->help_point_object(d->first_end == s ? d->first_link() : d->second_link());
+  ASSERT_NE(help, nullptr);
+  s->create_parameter_snapshot();
+  ASSERT_EQ(s->toggle_parameter_snapshot(0), 1);
+  ASSERT_EQ(s->parameter_snapshot->count, 1);
+  EXPECT_EQ(s->parameter_snapshot->entries[0].help_point, help);
+  EXPECT_DOUBLE_EQ(s->parameter_snapshot->entries[0].parameter, 0.25);
+  help->set_parameter(0.75);
+  EXPECT_EQ(s->parameter_snapshot->take(), 0);  // already taken: the 0.25 stays
+  EXPECT_DOUBLE_EQ(s->parameter_snapshot->entries[0].parameter, 0.25);
+  ASSERT_EQ(s->toggle_parameter_snapshot(1), 1);
+  EXPECT_DOUBLE_EQ(help->parameter(s->solve_state(), 0), 0.25);
+  EXPECT_EQ(s->parameter_snapshot->active, 0);
+  help->set_parameter(0.5);
+  EXPECT_EQ(s->parameter_snapshot->restore(), 0);  // nothing taken: nothing restored
+  EXPECT_DOUBLE_EQ(help->parameter(s->solve_state(), 0), 0.5);
 }
 
 }  // namespace
