@@ -367,7 +367,10 @@ void ZRV2_parametric::refresh_parameter_tolerance() {
 void ZRV2_parametric::update_limit_handler() {
   // PROVISIONAL: the spline and the conic keep solving without limit handlers until their own
   // placements are checked against bounded parameters; only the application curve and its copies
-  // build them here.
+  // build them here. With [U[p], U[n]] handlers a flexible spline tangent to a line it must rise to
+  // meet leaves its numerical solve on a different path: the next parallel-point search from the
+  // start parameter converges on the old hump (1.49987 where the unbounded solve finds 1.2671), a
+  // later one converges at the lower limit itself, and the tangency ends not consistent.
   if (kind() != PARAMETRIC) return;
   // Handlers that no longer fit the shape of the range (a curve reloaded closed, or with other
   // discontinuities) are built anew rather than updated.
