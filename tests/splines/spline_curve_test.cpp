@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/newton/bound_handler.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/curves/end_extension.h"
 #include "spline_fixture.h"
@@ -415,6 +416,58 @@ TEST_F(SplineCurveTest, ParameterToleranceFollowsTheRangeOfOwnedSplines) {
   // apart is 2e-5 apart on the curve (within the linear resolution 1e-4) and 1e-2 apart is 2e-4.
   EXPECT_TRUE(owned->parameters_coincide(50.0, 50.0 + 1e-3));
   EXPECT_FALSE(owned->parameters_coincide(50.0, 50.0 + 1e-2));
+}
+
+}  // namespace
+}  // namespace spline_test
+
+namespace spline_test {
+namespace {
+
+// An owned spline's parameters are bounded by its own range: [U[p], U[n]] for an open spline, a
+// period for a periodic one, split at the corners of one with a full interior knot; a redefinition
+// that changes the shape of the range builds the bounds anew.
+TEST_F(SplineCurveTest, LimitHandlerFollowsTheKnotRange) {
+  struct Case {
+    const char* name;
+    int order;
+    std::vector<V> points;
+    std::vector<double> knots;
+    int periodic;
+    double hi, lo;
+    int periodic_range;
+    bool general;  // split at a corner
+  };
+  const std::vector<Case> cases = {
+      {"open cubic", 4, {V(0, 0), V(1, 1), V(2, 0), V(3, 1), V(4, 0)}, {0, 0, 0, 0, 1, 2, 2, 2, 2}, 0, 2, 0, 0, false},
+      {"quadratic with a corner", 3, {V(0, 0), V(1, 1), V(2, 0), V(3, 1), V(4, 0)}, {0, 0, 0, 1, 1, 2, 2, 2}, 0, 2, 0,
+       0, true},
+      {"periodic cubic", 4, {V(0, 0), V(1, 1), V(2, 0), V(0, 0), V(1, 1), V(2, 0)}, {-3, -2, -1, 0, 1, 2, 3, 4, 5, 6},
+       1, 3, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = make(c.order, c.points, c.knots, {}, c.periodic);
+    ZRV2_SI_bound_handler* h = nullptr;
+    ASSERT_EQ(s->limit_handler(&h), 1);
+    ASSERT_NE(h, nullptr);
+    double hi = 0.0, lo = 0.0;
+    EXPECT_EQ(h->range(hi, lo), c.periodic_range);
+    EXPECT_DOUBLE_EQ(hi, c.hi);
+    EXPECT_DOUBLE_EQ(lo, c.lo);
+    EXPECT_EQ(h->as_general() != nullptr, c.general);
+  }
+  // Redefined periodic over the same knots: the open bounds no longer fit and are replaced.
+  auto s = make(4, cases[2].points, cases[2].knots);
+  ZRV2_SI_bound_handler* h = nullptr;
+  ASSERT_EQ(s->limit_handler(&h), 1);
+  double hi = 0.0, lo = 0.0;
+  EXPECT_EQ(h->range(hi, lo), 0);
+  s->set_data(1, 0, 4, 6, cases[2].points.data(), nullptr, cases[2].knots.data(), 0);
+  ASSERT_EQ(s->limit_handler(&h), 1);
+  EXPECT_EQ(h->range(hi, lo), 1);
+  EXPECT_DOUBLE_EQ(hi, 3.0);
+  EXPECT_DOUBLE_EQ(lo, 0.0);
 }
 
 }  // namespace

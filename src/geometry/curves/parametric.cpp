@@ -365,10 +365,9 @@ void ZRV2_parametric::refresh_parameter_tolerance() {
 }
 
 void ZRV2_parametric::update_limit_handler() {
-  // PROVISIONAL: the spline and the conic keep solving without limit handlers until their own
-  // placements are checked against bounded parameters; only the application curve and its copies
-  // build them here.
-  if (kind() != PARAMETRIC) return;
+  // PROVISIONAL: the conic keeps solving without limit handlers until its own placements are
+  // checked against bounded parameters; the application curve, its copies and the spline build them.
+  if (kind() != PARAMETRIC && kind() != SPLINE) return;
   // Handlers that no longer fit the shape of the range (a curve reloaded closed, or with other
   // discontinuities) are built anew rather than updated.
   if (limit_handler_ != nullptr && extended_limit_handler_ != nullptr && extended_limit_handler_->fits_curve() != 0) {
@@ -389,7 +388,7 @@ void ZRV2_parametric::update_limit_handler() {
 }
 
 void ZRV2_parametric::rebuild_bounds() {
-  if (kind() != PARAMETRIC) return;  // see update_limit_handler
+  if (kind() != PARAMETRIC && kind() != SPLINE) return;  // see update_limit_handler
   const double eps = relative_tolerance();
   if (discontinuity_count() > 0) {
     {
