@@ -552,6 +552,7 @@ TEST_F(CurveClassesTest, ApplicationCurveEvaluatesThroughItsRecords) {
   g_map.minimum = 0.0;
   g_map.maximum = 1.0;
   ZRV2_parametric curve(PARAMETRIC, &owner_token, &state, ctx(), 0);
+  curve.load_from_owner();  // the curve keeps the range the owner reports
   auto make = [&](int end, double start, double finish) {
     auto* r = new ZRV2_end_extension(&curve, end, ZRV_PARA_EXT_TYPE_LINEAR, ZRV_PARA_EXT_START_TYPE_END,
                                      ZRV_PARA_EXT_END_TYPE_FIXED);
@@ -839,6 +840,7 @@ TEST_F(CurveClassesTest, OffsetLimitHandlerFollowsItsBase) {
     g_map = MapOwner();
     if (c.with_gap) g_map.sides = {{4.0, 4.0}};
     ZRV2_parametric curve(PARAMETRIC, &owner_token, &state, ctx(), 0);
+    curve.load_from_owner();  // the curve keeps the range the owner reports
     auto circle = ellipse({0.0, 0.0}, {1.0, 0.0}, 1.0, 1.0);
     ZRV2_geometry* base = c.ellipse_base ? static_cast<ZRV2_geometry*>(circle.get()) : &curve;
     OffsetOwner owner{ZRV_OFFSET_RIGHT, 0.5};
@@ -866,6 +868,7 @@ TEST_F(CurveClassesTest, NearestSampleTestsBothEnds) {
   g_map.maximum = 1.0;
   g_quadratic = true;
   ZRV2_parametric curve(PARAMETRIC, &owner_token, &state, ctx(), 0);
+  curve.load_from_owner();  // the curve keeps the range the owner reports
   OffsetOwner owner{ZRV_OFFSET_RIGHT, 0.0};
   ZRV2_offset_parametric offset(&owner, &state, ctx());
   offset.set_offset_owner(&curve);
