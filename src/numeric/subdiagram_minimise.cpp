@@ -33,6 +33,7 @@ constexpr int kReducedVariableCount = 200;  // above this many variables the blo
 constexpr double kStepAllowance = 1.1;      // a step may exceed no limit by more than this factor
 constexpr double kNoObjective = -100.0;     // the previous objective value before any was seen
 constexpr double kProximalWeight = 0.1;      // step curvature added to every variable (the objective's is 2)
+constexpr int kProximalSteps = 2;            // the steps that carry it, from the start of a minimisation
 
 template <class F>
 int any_row(ZRV2_row_list& rows, F&& f) {
@@ -291,8 +292,11 @@ int ZRV2_subdiagram::minimise_prepared(double* best_merit, int* done) {
       // have no curvature until the multipliers grow, and where the objective's own ends cannot meet
       // (a point pulled toward a place out of reach) those variables alone chase the constraints from
       // side to side while the pulled geometry never leaves its help point. The term changes no
-      // stationary point, only the path to it.
-      for (int i = 0; i < n; ++i) h(i, i) += kProximalWeight;
+      // stationary point, only the path to it. It is needed only while the multipliers form: the
+      // first steps set the path, and held on every step it slows the later ones to a crawl (each a
+      // few hundredths shorter than the one before) until the iteration limit is met first.
+      if (iteration < kProximalSteps)
+        for (int i = 0; i < n; ++i) h(i, i) += kProximalWeight;
 
       // The block system, reduced to the columns in use when that pays.
       int q = n;
