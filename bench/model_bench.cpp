@@ -460,5 +460,5 @@ BENCHMARK(free_chain_drag)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Arg
 BENCHMARK(rects_evaluate)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(rects_delete)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(points_add_delete)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(coincident_add_delete)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(coincident_add_delete)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(identical_add_delete)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
