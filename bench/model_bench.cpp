@@ -25,6 +25,8 @@
 //   coincident_add_delete/N the same N points with a COINCIDENT constraint between each point and
 //                           the next, one growing system, then deleted
 //   identical_add_delete/N  the same with IDENTICAL constraints
+//   coincident_erase_each/N the COINCIDENT chain, its points then erased one by one (ZRV_erase_g)
+//                           before the system is deleted
 
 #include <benchmark/benchmark.h>
 
@@ -415,7 +417,7 @@ void free_chain_drag(benchmark::State& state) {
 // The chain runs up to 10,000 segments (some seconds a round).
 // Adding and erasing through the flat interface: N points, joined or not by one constraint kind,
 // added into a fresh dimension system which is then deleted; the whole of it is timed.
-void add_delete_round_trip(benchmark::State& state, int join) {
+void add_delete_round_trip(benchmark::State& state, int join, bool erase_each = false) {
   const int n = static_cast<int>(state.range(0));
   const long long start_heap = heap_now.load();
   heap_peak.store(start_heap);
@@ -428,6 +430,7 @@ void add_delete_round_trip(benchmark::State& state, int join) {
     app.register_with(h);
     zrv_test::FakeGeometry* previous = nullptr;
     ZRV2_g_node* previous_node = nullptr;
+    std::vector<ZRV2_g_node*> nodes;
     for (int i = 0; i < n; ++i) {
       zrv_test::FakeGeometry* const g = app.add_point(join < 0 ? i : 0.0, 0.0);
       ZRV2_g_node* const node = ZRV_add_g(h, g);
@@ -435,7 +438,9 @@ void add_delete_round_trip(benchmark::State& state, int join) {
         ZRV_add_d(h, app.add_dimension(join, 0.0, previous, g), previous_node, node);
       previous = g;
       previous_node = node;
+      if (erase_each) nodes.push_back(node);
     }
+    for (ZRV2_g_node* node : nodes) ZRV_erase_g(h, node);
     ZRV_delete_dimension_system(h);
     ++runs;
   }
@@ -449,6 +454,7 @@ void add_delete_round_trip(benchmark::State& state, int join) {
 void points_add_delete(benchmark::State& state) { add_delete_round_trip(state, -1); }
 void coincident_add_delete(benchmark::State& state) { add_delete_round_trip(state, ZRV_COINCIDENT); }
 void identical_add_delete(benchmark::State& state) { add_delete_round_trip(state, ZRV_IDENTICAL); }
+void coincident_erase_each(benchmark::State& state) { add_delete_round_trip(state, ZRV_COINCIDENT, true); }
 
 BENCHMARK(chain_evaluate)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(grid_evaluate)->Arg(3)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
@@ -462,3 +468,4 @@ BENCHMARK(rects_delete)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(
 BENCHMARK(points_add_delete)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(coincident_add_delete)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(identical_add_delete)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(coincident_erase_each)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
