@@ -20,6 +20,13 @@
 //   rects_delete/K          the K rectangles built and evaluated untimed; only the release of the
 //                           container is timed, and release_share is its part of the whole round
 //                           trip of the same iterations
+//   points_add_delete/N     N separate points added through ZRV_add_g into a fresh dimension
+//                           system, which is then deleted (no evaluation)
+//   coincident_add_delete/N the same N points with a COINCIDENT constraint between each point and
+//                           the next, one growing system, then deleted
+//   identical_add_delete/N  the same with IDENTICAL constraints
+//   coincident_erase_each/N the COINCIDENT chain, its points then erased one by one (ZRV_erase_g)
+//                           before the system is deleted
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +43,8 @@
 #include "zrv/host.h"
 
 #include "heap_accounting.h"
+#include "support/fake_application.cpp"  // the fake application, compiled into this program
+#include "zrv/zrv.h"
 
 namespace {
 
@@ -406,6 +415,47 @@ void free_chain_drag(benchmark::State& state) {
 }  // namespace
 
 // The chain runs up to 10,000 segments (some seconds a round).
+// Adding and erasing through the flat interface: N points, joined or not by one constraint kind,
+// added into a fresh dimension system which is then deleted; the whole of it is timed.
+void add_delete_round_trip(benchmark::State& state, int join, bool erase_each = false) {
+  const int n = static_cast<int>(state.range(0));
+  const long long start_heap = heap_now.load();
+  heap_peak.store(start_heap);
+  const long long start_allocations = heap_allocations.load();
+  int runs = 0;
+  for (auto _ : state) {
+    zrv_test::FakeApplication app;
+    alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+    ZRV_dimension_system* const h = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(h);
+    zrv_test::FakeGeometry* previous = nullptr;
+    ZRV2_g_node* previous_node = nullptr;
+    std::vector<ZRV2_g_node*> nodes;
+    for (int i = 0; i < n; ++i) {
+      zrv_test::FakeGeometry* const g = app.add_point(join < 0 ? i : 0.0, 0.0);
+      ZRV2_g_node* const node = ZRV_add_g(h, g);
+      if (join >= 0 && previous != nullptr)
+        ZRV_add_d(h, app.add_dimension(join, 0.0, previous, g), previous_node, node);
+      previous = g;
+      previous_node = node;
+      if (erase_each) nodes.push_back(node);
+    }
+    for (ZRV2_g_node* node : nodes) ZRV_erase_g(h, node);
+    ZRV_delete_dimension_system(h);
+    ++runs;
+  }
+  const double geometries = n;
+  state.counters["allocations_per_geometry"] =
+      runs > 0 ? static_cast<double>(heap_allocations.load() - start_allocations) / (runs * geometries) : 0.0;
+  state.counters["time_per_geometry"] =
+      benchmark::Counter(geometries, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["peak_bytes_per_geometry"] = static_cast<double>(heap_peak.load() - start_heap) / geometries;
+}
+void points_add_delete(benchmark::State& state) { add_delete_round_trip(state, -1); }
+void coincident_add_delete(benchmark::State& state) { add_delete_round_trip(state, ZRV_COINCIDENT); }
+void identical_add_delete(benchmark::State& state) { add_delete_round_trip(state, ZRV_IDENTICAL); }
+void coincident_erase_each(benchmark::State& state) { add_delete_round_trip(state, ZRV_COINCIDENT, true); }
+
 BENCHMARK(chain_evaluate)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(grid_evaluate)->Arg(3)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(loop_evaluate)->Arg(10)->Arg(30)->Arg(60)->Arg(100)->Arg(300)->Arg(600)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -415,3 +465,7 @@ BENCHMARK(chain_drag)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Arg(1000
 BENCHMARK(free_chain_drag)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(rects_evaluate)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(rects_delete)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(points_add_delete)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(coincident_add_delete)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(identical_add_delete)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(coincident_erase_each)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

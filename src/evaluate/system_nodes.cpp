@@ -655,8 +655,24 @@ void ZRV2_idimension_system::erase_constraints_of_geometry(ZRV2_g_node* x) {
   // aside) and the solver's kept ones (a MIDPOINT or PATTERNED an evaluation made keeps the midpoint
   // point or the pattern like the application's do). One left behind would read the freed node when
   // it is erased.
-  for (ZRV2_node_list* list : ZRV2_SWEPT_D_LISTS(this))
-    if (list != nullptr) erase_matching(list, refers_to);
+  // Most geometry is named by no constraint beyond its end links: a reading pass finds whether a list
+  // holds one that names x before the list is taken apart and rebuilt around the erasures (which
+  // leaves an untouched list in its order anyway).
+  const auto names = [x](ZRV2_d_node* d) {
+    bool named = false;
+    named_geometries(d, [x, &named](ZRV2_g_node* g) { named = named || g == x; });
+    return named;
+  };
+  for (ZRV2_node_list* list : ZRV2_SWEPT_D_LISTS(this)) {
+    if (list == nullptr || list->head == nullptr) continue;
+    bool named = false;
+    ZRV2_node* node = list->head;  // a ring: the tail's next is the head
+    do {
+      if (ZRV2_d_node* const d = node->as_d_node()) named = names(d);
+      node = node->next;
+    } while (!named && node != nullptr && node != list->head);
+    if (named) erase_matching(list, refers_to);
+  }
 }
 
 namespace {
