@@ -879,6 +879,59 @@ TEST_F(CurveClassesTest, NearestSampleTestsBothEnds) {
   EXPECT_EQ(zrv2_nearest_sample_parameter(nullptr, ZRV2_vector_2d(0.0, 0.0)), 0.0);
 }
 
+// A curve with a curvature jump at 0: the line (t, 0) below it, the parabola (t, t^2) above it.
+class CurvatureJump : public ZRV2_geometry {
+ public:
+  using ZRV2_geometry::ZRV2_geometry;
+  void evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int, int side) override {
+    const bool upper = side == 0 || (side != 1 && t >= 0.0);
+    if (point != nullptr) point->assign(t, upper ? t * t : 0.0);
+    if (d1 != nullptr) d1->assign(1.0, upper ? 2.0 * t : 0.0);
+    if (d2 != nullptr) d2->assign(0.0, upper ? 2.0 : 0.0);
+  }
+  bool limits(double& maximum, double& minimum) override {
+    maximum = 1.0;
+    minimum = -1.0;
+    return true;
+  }
+  int discontinuity_count() override { return 1; }
+  void discontinuity_data(int, double* parameter, ZRV2_vector_2d* point, ZRV2_vector_2d* before,
+                          ZRV2_vector_2d* after) override {
+    if (parameter != nullptr) *parameter = 0.0;
+    if (point != nullptr) point->assign(0.0, 0.0);
+    if (before != nullptr) before->assign(1.0, 0.0);
+    if (after != nullptr) after->assign(1.0, 0.0);
+  }
+};
+
+// An offset's one-sided tangents at a base discontinuity are the offset curve's own on each side:
+// the offset of the parabola runs 1 + 2d times as fast at its vertex, that of the line as fast.
+TEST_F(CurveClassesTest, OffsetDiscontinuityTangentsFollowEachSidesCurvature) {
+  CurvatureJump base(PARAMETRIC, nullptr, &state, ctx(), 1);
+  struct Case {
+    double d;
+  };
+  for (const Case& c : {Case{0.5}, Case{-0.25}, Case{0.0}}) {
+    SCOPED_TRACE(c.d);
+    ZRV2_offset_parametric offset(nullptr, &state, ctx());
+    offset.set_offset_owner(&base);
+    offset.set_offset_data(c.d, c.d < 0.0 ? ZRV_OFFSET_LEFT : ZRV_OFFSET_RIGHT);
+    double at = 9.0;
+    ZRV2_vector_2d p, before, after;
+    offset.discontinuity_data(1, &at, &p, &before, &after);
+    EXPECT_EQ(at, 0.0);
+    expect_near(p, 0.0, -c.d);
+    expect_near(before, 1.0, 0.0);
+    expect_near(after, 1.0 + 2.0 * c.d, 0.0);
+    // The same as the offset's own one-sided derivatives there.
+    ZRV2_vector_2d lower, upper;
+    offset.evaluate(0.0, nullptr, &lower, nullptr, 1, 1);
+    offset.evaluate(0.0, nullptr, &upper, nullptr, 1, 0);
+    expect_near(lower, before.x, before.y);
+    expect_near(upper, after.x, after.y);
+  }
+}
+
 // The second-derivative kernel against central differences of the first-derivative kernel.
 TEST_F(CurveClassesTest, TangentSecondDerivativesMatchFiniteDifferences) {
   const double h = 1e-5;

@@ -427,13 +427,15 @@ void ZRV2_offset_parametric::discontinuity_data(int index, double* parameter, ZR
     return;
   }
   base->discontinuity_data(index, &at, &p, &b, &a);
-  // Each side's point and tangent offset by the distance with that side's derivative.
+  // Each side's tangent is offset with that side's second derivative of the base (side 1 the lower
+  // piece, side 0 the upper one); the point is the upper piece's.
   const double d = offset_distance(1);
   const double eps = relative_tolerance();
-  ZRV2_vector_2d pa = p, pb = p, zero(0.0, 0.0), second(0.0, 0.0);
-  ZRV2_vector_2d sa = second, sb = second;
-  offset_values(d, eps, pa, a, sa, zero, false, false);
-  offset_values(d, eps, pb, b, sb, zero, false, false);
+  ZRV2_vector_2d pa = p, pb = p, zero(0.0, 0.0), sa, sb;
+  if (after != nullptr) base_values(base, at, nullptr, nullptr, &sa, 1, 0);
+  if (before != nullptr) base_values(base, at, nullptr, nullptr, &sb, 1, 1);
+  offset_values(d, eps, pa, a, sa, zero, after != nullptr, false);
+  offset_values(d, eps, pb, b, sb, zero, before != nullptr, false);
   if (parameter != nullptr) *parameter = at;
   if (point != nullptr) *point = pa;
   if (before != nullptr) *before = b;
