@@ -879,6 +879,36 @@ TEST_F(CurveClassesTest, NearestSampleTestsBothEnds) {
   EXPECT_EQ(zrv2_nearest_sample_parameter(nullptr, ZRV2_vector_2d(0.0, 0.0)), 0.0);
 }
 
+// While distances are read from the owners, each level of a chain adds its own signed distance and,
+// transformed, its own radius change; a chain closed on itself still answers.
+TEST_F(CurveClassesTest, DistanceReadFromOwnersSumsTheChainOfParents) {
+  auto base = ellipse({0.0, 0.0}, {1.0, 0.0}, 3.0, 2.0);
+  OffsetOwner owners[] = {{ZRV_OFFSET_LEFT, 2.0}, {ZRV_OFFSET_RIGHT, 1.0}, {ZRV_OFFSET_RIGHT, 0.5}};
+  ZRV2_offset_parametric first(&owners[0], &state, ctx());
+  ZRV2_offset_parametric second(&owners[1], &state, ctx());
+  ZRV2_offset_parametric third(&owners[2], &state, ctx());
+  first.set_offset_owner(base.get());
+  second.set_offset_owner(&first);
+  third.set_offset_owner(&second);
+  ctx()->read_from_owner = 1;
+  struct Case {
+    ZRV2_geometry* offset;
+    double untransformed, transformed;  // with 0.25 added to the first's radius, 0.125 to the third's
+  };
+  state.phase = 1;
+  first.change_radius(0.25, 0);
+  third.change_radius(0.125, 0);
+  const Case cases[] = {{&first, -2.0, -1.75}, {&second, -1.0, -0.75}, {&third, -0.5, -0.125}};
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(c.offset->offset_distance(0), c.untransformed);
+    EXPECT_DOUBLE_EQ(c.offset->offset_distance(1), c.transformed);
+  }
+  first.set_offset_owner(&third);  // closed on itself
+  EXPECT_TRUE(std::isfinite(third.offset_distance(1)));
+  ctx()->read_from_owner = 0;
+  first.set_offset_owner(base.get());
+}
+
 // A curve with a curvature jump at 0: the line (t, 0) below it, the parabola (t, t^2) above it.
 class CurvatureJump : public ZRV2_geometry {
  public:

@@ -268,15 +268,32 @@ int ZRV2_orig_offset_curve::refresh_end_extensions() {
 }
 
 double ZRV2_orig_offset_curve::offset_distance(int transformed) {
-  double d = distance_;
-  if (reads_from_owner()) {
-    ZRV2_geometry* parent = offset_owner();
-    d = zrv2_dispatch_offset_distance(this, parent);
-    const int side = zrv2_dispatch_offset_orientation(this, parent);
-    if ((side == ZRV_OFFSET_LEFT || side == ZRV_OFFSET_INSIDE) && !zrv2_provider_has_offset_data(this, parent)) d = -d;
-    if (parent != this) d += parent->offset_distance(transformed);
+  if (!reads_from_owner()) {
+    double d = distance_;
+    if (wants_transform(transformed)) add_radius_change_to(d);
+    return d;
   }
-  if (wants_transform(transformed)) add_radius_change_to(d);
+  // Read from the owners up the chain of parents: each level's signed distance from its parent and,
+  // transformed, its radius change. The chain is walked, not recursed, under a budget, so that a long
+  // chain or one closed on itself ends.
+  double d = 0.0;
+  ZRV2_orig_offset_curve* level = this;
+  for (int budget = kChainBudget; budget > 0; --budget) {
+    ZRV2_geometry* parent = level->offset_owner();
+    double step = zrv2_dispatch_offset_distance(level, parent);
+    const int side = zrv2_dispatch_offset_orientation(level, parent);
+    if ((side == ZRV_OFFSET_LEFT || side == ZRV_OFFSET_INSIDE) && !zrv2_provider_has_offset_data(level, parent))
+      step = -step;
+    d += step;
+    if (level->wants_transform(transformed)) level->add_radius_change_to(d);
+    if (parent == level) break;
+    auto* next = dynamic_cast<ZRV2_orig_offset_curve*>(parent);
+    if (next == nullptr) {
+      d += parent->offset_distance(transformed);
+      break;
+    }
+    level = next;
+  }
   return d;
 }
 
