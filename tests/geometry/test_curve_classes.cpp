@@ -887,6 +887,89 @@ TEST_F(CurveClassesTest, NearestSampleTestsBothEnds) {
   EXPECT_EQ(zrv2_nearest_sample_parameter(nullptr, ZRV2_vector_2d(0.0, 0.0)), 0.0);
 }
 
+// While distances are read from the owners, each level of a chain adds its own signed distance and,
+// transformed, its own radius change; a chain closed on itself still answers.
+TEST_F(CurveClassesTest, DistanceReadFromOwnersSumsTheChainOfParents) {
+  auto base = ellipse({0.0, 0.0}, {1.0, 0.0}, 3.0, 2.0);
+  OffsetOwner owners[] = {{ZRV_OFFSET_LEFT, 2.0}, {ZRV_OFFSET_RIGHT, 1.0}, {ZRV_OFFSET_RIGHT, 0.5}};
+  ZRV2_offset_parametric first(&owners[0], &state, ctx());
+  ZRV2_offset_parametric second(&owners[1], &state, ctx());
+  ZRV2_offset_parametric third(&owners[2], &state, ctx());
+  first.set_offset_owner(base.get());
+  second.set_offset_owner(&first);
+  third.set_offset_owner(&second);
+  ctx()->read_from_owner = 1;
+  struct Case {
+    ZRV2_geometry* offset;
+    double untransformed, transformed;  // with 0.25 added to the first's radius, 0.125 to the third's
+  };
+  state.phase = 1;
+  first.change_radius(0.25, 0);
+  third.change_radius(0.125, 0);
+  const Case cases[] = {{&first, -2.0, -1.75}, {&second, -1.0, -0.75}, {&third, -0.5, -0.125}};
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(c.offset->offset_distance(0), c.untransformed);
+    EXPECT_DOUBLE_EQ(c.offset->offset_distance(1), c.transformed);
+  }
+  first.set_offset_owner(&third);  // closed on itself
+  EXPECT_TRUE(std::isfinite(third.offset_distance(1)));
+  ctx()->read_from_owner = 0;
+  first.set_offset_owner(base.get());
+}
+
+// A curve with a curvature jump at 0: the line (t, 0) below it, the parabola (t, t^2) above it.
+class CurvatureJump : public ZRV2_geometry {
+ public:
+  using ZRV2_geometry::ZRV2_geometry;
+  void evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int, int side) override {
+    const bool upper = side == 0 || (side != 1 && t >= 0.0);
+    if (point != nullptr) point->assign(t, upper ? t * t : 0.0);
+    if (d1 != nullptr) d1->assign(1.0, upper ? 2.0 * t : 0.0);
+    if (d2 != nullptr) d2->assign(0.0, upper ? 2.0 : 0.0);
+  }
+  bool limits(double& maximum, double& minimum) override {
+    maximum = 1.0;
+    minimum = -1.0;
+    return true;
+  }
+  int discontinuity_count() override { return 1; }
+  void discontinuity_data(int, double* parameter, ZRV2_vector_2d* point, ZRV2_vector_2d* before,
+                          ZRV2_vector_2d* after) override {
+    if (parameter != nullptr) *parameter = 0.0;
+    if (point != nullptr) point->assign(0.0, 0.0);
+    if (before != nullptr) before->assign(1.0, 0.0);
+    if (after != nullptr) after->assign(1.0, 0.0);
+  }
+};
+
+// An offset's one-sided tangents at a base discontinuity are the offset curve's own on each side:
+// the offset of the parabola runs 1 + 2d times as fast at its vertex, that of the line as fast.
+TEST_F(CurveClassesTest, OffsetDiscontinuityTangentsFollowEachSidesCurvature) {
+  CurvatureJump base(PARAMETRIC, nullptr, &state, ctx(), 1);
+  struct Case {
+    double d;
+  };
+  for (const Case& c : {Case{0.5}, Case{-0.25}, Case{0.0}}) {
+    SCOPED_TRACE(c.d);
+    ZRV2_offset_parametric offset(nullptr, &state, ctx());
+    offset.set_offset_owner(&base);
+    offset.set_offset_data(c.d, c.d < 0.0 ? ZRV_OFFSET_LEFT : ZRV_OFFSET_RIGHT);
+    double at = 9.0;
+    ZRV2_vector_2d p, before, after;
+    offset.discontinuity_data(1, &at, &p, &before, &after);
+    EXPECT_EQ(at, 0.0);
+    expect_near(p, 0.0, -c.d);
+    expect_near(before, 1.0, 0.0);
+    expect_near(after, 1.0 + 2.0 * c.d, 0.0);
+    // The same as the offset's own one-sided derivatives there.
+    ZRV2_vector_2d lower, upper;
+    offset.evaluate(0.0, nullptr, &lower, nullptr, 1, 1);
+    offset.evaluate(0.0, nullptr, &upper, nullptr, 1, 0);
+    expect_near(lower, before.x, before.y);
+    expect_near(upper, after.x, after.y);
+  }
+}
+
 // The second-derivative kernel against central differences of the first-derivative kernel.
 TEST_F(CurveClassesTest, TangentSecondDerivativesMatchFiniteDifferences) {
   const double h = 1e-5;

@@ -268,15 +268,32 @@ int ZRV2_orig_offset_curve::refresh_end_extensions() {
 }
 
 double ZRV2_orig_offset_curve::offset_distance(int transformed) {
-  double d = distance_;
-  if (reads_from_owner()) {
-    ZRV2_geometry* parent = offset_owner();
-    d = zrv2_dispatch_offset_distance(this, parent);
-    const int side = zrv2_dispatch_offset_orientation(this, parent);
-    if ((side == ZRV_OFFSET_LEFT || side == ZRV_OFFSET_INSIDE) && !zrv2_provider_has_offset_data(this, parent)) d = -d;
-    if (parent != this) d += parent->offset_distance(transformed);
+  if (!reads_from_owner()) {
+    double d = distance_;
+    if (wants_transform(transformed)) add_radius_change_to(d);
+    return d;
   }
-  if (wants_transform(transformed)) add_radius_change_to(d);
+  // Read from the owners up the chain of parents: each level's signed distance from its parent and,
+  // transformed, its radius change. The chain is walked, not recursed, under a budget, so that a long
+  // chain or one closed on itself ends.
+  double d = 0.0;
+  ZRV2_orig_offset_curve* level = this;
+  for (int budget = kChainBudget; budget > 0; --budget) {
+    ZRV2_geometry* parent = level->offset_owner();
+    double step = zrv2_dispatch_offset_distance(level, parent);
+    const int side = zrv2_dispatch_offset_orientation(level, parent);
+    if ((side == ZRV_OFFSET_LEFT || side == ZRV_OFFSET_INSIDE) && !zrv2_provider_has_offset_data(level, parent))
+      step = -step;
+    d += step;
+    if (level->wants_transform(transformed)) level->add_radius_change_to(d);
+    if (parent == level) break;
+    auto* next = dynamic_cast<ZRV2_orig_offset_curve*>(parent);
+    if (next == nullptr) {
+      d += parent->offset_distance(transformed);
+      break;
+    }
+    level = next;
+  }
   return d;
 }
 
@@ -427,13 +444,15 @@ void ZRV2_offset_parametric::discontinuity_data(int index, double* parameter, ZR
     return;
   }
   base->discontinuity_data(index, &at, &p, &b, &a);
-  // Each side's point and tangent offset by the distance with that side's derivative.
+  // Each side's tangent is offset with that side's second derivative of the base (side 1 the lower
+  // piece, side 0 the upper one); the point is the upper piece's.
   const double d = offset_distance(1);
   const double eps = relative_tolerance();
-  ZRV2_vector_2d pa = p, pb = p, zero(0.0, 0.0), second(0.0, 0.0);
-  ZRV2_vector_2d sa = second, sb = second;
-  offset_values(d, eps, pa, a, sa, zero, false, false);
-  offset_values(d, eps, pb, b, sb, zero, false, false);
+  ZRV2_vector_2d pa = p, pb = p, zero(0.0, 0.0), sa, sb;
+  if (after != nullptr) base_values(base, at, nullptr, nullptr, &sa, 1, 0);
+  if (before != nullptr) base_values(base, at, nullptr, nullptr, &sb, 1, 1);
+  offset_values(d, eps, pa, a, sa, zero, after != nullptr, false);
+  offset_values(d, eps, pb, b, sb, zero, before != nullptr, false);
   if (parameter != nullptr) *parameter = at;
   if (point != nullptr) *point = pa;
   if (before != nullptr) *before = b;

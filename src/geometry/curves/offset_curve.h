@@ -90,6 +90,8 @@ class ZRV2_orig_offset_curve : public ZRV2_offset_curve {
   // The side codes of the offset's kind for a negative and a non-negative distance.
   virtual int side_below() const { return 0; }
   virtual int side_above() const { return 1; }
+  // The most levels of parents a distance read from the owners goes up.
+  static constexpr int kChainBudget = 1 << 16;
   // Hands the handler's range to the enabled extensions.
   void adopt_handler_range();
 
