@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "foundation/newton/bspline.h"
 #include "geometry/curves/spline.h"
+#include "geometry/curves/spline_data_snapshot.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
@@ -615,6 +617,41 @@ TEST_F(SplineSetupTest, ParameterisationKindDecidesHowParametersAreRenewed) {
     } else {
       EXPECT_TRUE(calls_.update_masks.empty());
     }
+  }
+}
+
+// After an update outside a callback, the records are captured in full again when the initial
+// record's curve was built for another control-point count, even if a light capture already
+// brought its points to the new count.
+TEST_F(SplineSetupTest, RecordsAreRecapturedWhenTheInitialRecordsCurveHasAnotherCount) {
+  ZRV_spline_data r = cp_record();
+  ZRV2_spline_g_node* s = add(r);
+  ASSERT_NE(s, nullptr);
+  ZRV2_spline* const curve = s->geometry_object()->as_spline();
+  curve->capture_all_snapshots();
+  ASSERT_EQ(curve->initial_snapshot()->curve()->control_point_count(), 4);
+  struct Case {
+    int n;              // control points the curve gets (without recapture)
+    bool light_first;   // the initial record is light-captured at the new count first
+    int saved_curve;    // saved record curve's count after the check
+  };
+  const Case cases[] = {
+      {4, true, 4},   // same count: nothing recaptured
+      {5, true, 5},   // points already at 5, curve still at 4
+      {6, false, 6},  // nothing captured at all since
+  };
+  const V points[6] = {V(0, 0), V(1, 2), V(2, 3), V(3, 2), V(4, 1), V(5, 0)};
+  const double weights[6] = {1, 1, 1, 1, 1, 1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    std::vector<double> k(static_cast<std::size_t>(c.n + 4));
+    for (int i = 0; i < c.n + 4; ++i) k[static_cast<std::size_t>(i)] = std::clamp(i - 3, 0, c.n - 3);
+    curve->set_data(0, 0, 4, c.n, points, weights, k.data(), 0);
+    if (c.light_first) curve->capture_initial_snapshot();
+    s->refresh_snapshots_if_resized();
+    EXPECT_EQ(curve->saved_snapshot()->curve()->control_point_count(), c.saved_curve);
+    EXPECT_EQ(curve->initial_snapshot()->curve()->control_point_count(), c.saved_curve);
+    EXPECT_EQ(curve->phase_snapshot(3)->points().count(), c.saved_curve);
   }
 }
 
