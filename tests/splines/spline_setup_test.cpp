@@ -655,6 +655,59 @@ TEST_F(SplineSetupTest, RecordsAreRecapturedWhenTheInitialRecordsCurveHasAnother
   }
 }
 
+// The regeneration check against the records: the saved record in phases 4, 5 and 8 (unless a
+// re-evaluation runs), the initial record otherwise; a point at least the size tolerance away asks
+// the application once.
+TEST_F(SplineSetupTest, RegenerationCheckComparesWithTheRecordOfThePhase) {
+  ZRV_spline_data r = cp_record();
+  ZRV2_spline_g_node* s = add(r);
+  ASSERT_NE(s, nullptr);
+  ZRV2_spline* const curve = s->geometry_object()->as_spline();
+  ZRV2_solve_state* const state = s->solve_state();
+  ASSERT_NE(state, nullptr);
+  const int kept_phase = state->phase;
+  const int kept_reevaluation = state->reevaluation;
+  const double kept_size = state->size_tolerance;
+  struct Case {
+    int phase;
+    int reevaluation;
+    double saved_dx;    // control point 2 as recorded in the saved record, moved by this
+    double current_dx;  // and as the curve now has it; the initial record holds the start
+    int changed;
+  };
+  const double size = 1e-6;
+  const Case cases[] = {
+      {0, 0, 0.0, 0.0, 0},        // nothing moved
+      {0, 0, 0.5, 0.5, 1},        // initial record differs
+      {4, 0, 0.5, 0.5, 0},        // saved record matches
+      {5, 0, 0.5, 0.5, 0},
+      {8, 0, 0.5, 0.5, 0},
+      {6, 0, 0.5, 0.5, 1},        // other phases read the initial record
+      {4, 1, 0.5, 0.5, 1},        // a re-evaluation reads the initial record
+      {4, 0, 0.0, 0.5, 1},        // the saved record differs
+      {0, 0, 0.0, 0.5 * size, 0},  // below the size tolerance
+      {0, 0, 0.0, 2.0 * size, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "phase " << c.phase << " re-evaluation " << c.reevaluation << " saved "
+                                      << c.saved_dx << " current " << c.current_dx);
+    curve->set_spline_control_point(2, V(3, 2));
+    curve->capture_initial_snapshot();
+    curve->set_spline_control_point(2, V(3 + c.saved_dx, 2));
+    curve->capture_saved_snapshot();
+    curve->set_spline_control_point(2, V(3 + c.current_dx, 2));
+    state->phase = c.phase;
+    state->reevaluation = c.reevaluation;
+    state->size_tolerance = size;
+    calls_.changed = 0;
+    s->check_regeneration();
+    EXPECT_EQ(calls_.changed, c.changed);
+  }
+  state->phase = kept_phase;
+  state->reevaluation = kept_reevaluation;
+  state->size_tolerance = kept_size;
+}
+
 // ---- Services ----
 
 TEST_F(SplineSetupTest, DiscontinuitiesCheckTheDerivativeOrder) {
