@@ -708,6 +708,41 @@ TEST_F(SplineSetupTest, RegenerationCheckComparesWithTheRecordOfThePhase) {
   state->size_tolerance = kept_size;
 }
 
+// Regeneration takes the control points from their nodes unless the spline cannot regenerate
+// (rigid, fixed); either way it answers 1.
+TEST_F(SplineSetupTest, RegenerationIsRefusedToRigidAndFixedSplines) {
+  struct Case {
+    int rigidity;
+    int fixity;
+    bool regenerates;
+  };
+  const Case cases[] = {
+      {ZRV_BS_RIGIDITY_FLEXIBLE, kFixityFree, true},
+      {ZRV_BS_RIGIDITY_RIGID, kFixityFree, false},
+      {ZRV_BS_RIGIDITY_FLEXIBLE, kFixityFixed, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "rigidity " << c.rigidity << " fixity " << c.fixity);
+    ZRV_spline_data r = cp_record();
+    ZRV2_spline_g_node* s = add(r);
+    ASSERT_NE(s, nullptr);
+    set_up(s);
+    ZRV2_g_node* p = s->cp_node(2);
+    ASSERT_NE(p, nullptr);
+    ZRV2_transform_2d t;
+    t.set_translation(V(1.0, -1.0));
+    p->geometry_object()->set_current_transform(t, 0);
+    s->rigidity = c.rigidity;
+    s->fixity = c.fixity;
+    EXPECT_EQ(s->can_regenerate(), c.regenerates);
+    EXPECT_EQ(s->regenerate(0, 0), 1);
+    V q;
+    s->geometry_object()->spline_control_point(q, 2, 0);
+    EXPECT_NEAR(q.x, c.regenerates ? 4.0 : 3.0, 1e-12);
+    EXPECT_NEAR(q.y, c.regenerates ? 1.0 : 2.0, 1e-12);
+  }
+}
+
 // ---- Services ----
 
 TEST_F(SplineSetupTest, DiscontinuitiesCheckTheDerivativeOrder) {
