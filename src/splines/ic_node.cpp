@@ -235,8 +235,10 @@ void ZRV2_ic_node::swap_public_status_2() {
   public_status[2] = t;
 }
 
-int ZRV2_ic_node::public_status_changed() {
-  int result = public_status[0] != public_status[2] || public_status[1] != public_status[2] ? 1 : 0;
+int ZRV2_ic_node::public_status_changed(int use_first_copy) {
+  // Tested against the copy the geometry's own report uses: a status already committed into the
+  // second copy is not reported again because the first copy still differs.
+  int result = public_status[use_first_copy != 0 ? 0 : 1] != public_status[2] ? 1 : 0;
   if (changed != 0) {
     changed = 0;
     result = 1;

@@ -82,13 +82,14 @@ class ZRV2_ic_node : public ZRV2_node {
   void set_parameter_only(double t) { parameter_ = t; }
   void set_status(int status, int flag) override;
   // Public status bookkeeping: save (current to both copies, current := 0; the changed flag is set
-  // when the evaluation kind is 8), commit (second copy := current), swaps, and changed (clears the
-  // flag when it answers changed because of it).
+  // when the evaluation kind is 8), commit (second copy := current), swaps, and changed against the
+  // first copy (use_first_copy set) or the second (clears the flag when it answers changed because
+  // of it).
   void save_public_status(int evaluation_kind);
   void commit_public_status() { public_status[1] = public_status[2]; }
   void swap_public_status_1();
   void swap_public_status_2();
-  int public_status_changed();
+  int public_status_changed(int use_first_copy);
   // Graph-node links cleared (the nodes stay in the system's lists).
   void clear_links();
 

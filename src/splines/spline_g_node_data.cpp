@@ -4,7 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/newton/bspline.h"
 #include "geometry/curves/spline.h"
+#include "geometry/curves/spline_data_snapshot.h"
 #include "splines/spline_curve_calls.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/owner_queries.h"
@@ -339,9 +341,13 @@ void ZRV2_spline_g_node::refresh_snapshots_if_resized() {
   ZRV2_geometry* const g = geometry_object();
   ZRV2_spline* const curve = g != nullptr ? g->as_spline() : nullptr;
   if (curve == nullptr) return;
-  ZRV2_small_point_array initial;
-  if (!curve->snapshot_points(1, initial)) return;
-  if (initial.count() != g->spline_control_point_count()) zrv2_curve_capture_all_snapshots(curve);
+  const ZRV2_spline_data_snapshot* const initial = curve->initial_snapshot();
+  if (initial == nullptr || initial->owner() == nullptr) return;
+  // The record's curve is rebuilt only by a full capture: its count, not the points a light capture
+  // already brought to the new size, tells whether the records still describe the old curve.
+  const ZRV2_bspline_curve* const shape = initial->curve();
+  const int recorded = shape != nullptr ? shape->control_point_count() : -1;
+  if (recorded != g->spline_control_point_count()) zrv2_curve_capture_all_snapshots(curve);
 }
 
 // ---- Updates during the spline's own spline_update callback ----

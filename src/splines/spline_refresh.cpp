@@ -162,10 +162,11 @@ int ZRV2_spline_g_node::apply_transform_records(int with_phase_switch) {
 void ZRV2_spline_g_node::report_status_change(int use_first_copy) {
   if (is_internal()) return;
   ZRV2_g_node::report_status_change(use_first_copy);
+  // Copies share their original's conditions and application pointer: only the original reports.
   if (get_original() != this) return;
   bool changed = false;
   for (int i = 0; i < condition_count; ++i)
-    if (conditions_in_order[i]->public_status_changed() != 0) changed = true;
+    if (conditions_in_order[i]->public_status_changed(use_first_copy) != 0) changed = true;
   if (!changed) return;
   ZRV2_geometry* const curve = geometry_object();
   ZRV_spline_status(curve != nullptr ? curve->application_handle() : nullptr, context);

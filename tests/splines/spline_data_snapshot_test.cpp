@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "foundation/newton/bspline.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/curves/spline_data_snapshot.h"
 #include "spline_fixture.h"
@@ -41,6 +42,46 @@ TEST_F(SplineSnapshotTest, PhaseRecordsAreSharedWithinTheirGroup) {
   state.phase = 2;
   ASSERT_TRUE(s->restore_phase_snapshot());
   expect_point(point(*s, 1), 1, 2);  // as captured when the data were set
+}
+
+// A full capture rebuilds the record's B-spline data from its values (homogeneous points, degree
+// order - 1); a light capture copies the values only and leaves that data as it was.
+TEST_F(SplineSnapshotTest, OnlyAFullCaptureRebuildsTheRecordsCurve) {
+  auto s = make(3, {V(1, 0), V(1, 1), V(0, 1)}, {0, 0, 0, 1, 1, 1}, {1.0, 0.5, 1.0});
+  ZRV2_spline_data_snapshot* const saved = s->saved_snapshot();
+  ASSERT_NE(saved->curve(), nullptr);  // the data were set with recapture
+  struct Case {
+    bool full;
+    double x;          // new x of control point 1 before the capture
+    double curve_wx;   // w*x of the record curve's point 1 afterwards
+    double record_x;   // the record's own point 1
+  };
+  const Case cases[] = {
+      {false, 4.0, 0.5 * 1.0, 4.0},  // light: values follow, curve keeps the old point
+      {true, 6.0, 0.5 * 6.0, 6.0},   // full: both follow
+      {false, 2.0, 0.5 * 6.0, 2.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.full ? "full" : "light");
+    s->set_spline_control_point(1, V(c.x, 1));
+    if (c.full)
+      s->capture_snapshot(saved, 0);
+    else
+      s->capture_saved_snapshot();
+    const ZRV2_bspline_curve* const curve = saved->curve();
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->degree(), 2);
+    EXPECT_EQ(curve->control_point_count(), 3);
+    EXPECT_NEAR(curve->control_points()[1].x, c.curve_wx, 1e-12);
+    EXPECT_NEAR(curve->control_points()[1].w, 0.5, 1e-12);
+    expect_point(saved->points()[1], c.x, 1);
+    EXPECT_EQ(saved->structure(), 0);
+  }
+  // A capture with structure records periodicity and rationality.
+  s->capture_snapshot(saved, 1);
+  EXPECT_EQ(saved->structure(), 1);
+  EXPECT_EQ(saved->periodic(), 0);
+  EXPECT_EQ(saved->rational(), 1);
 }
 
 TEST_F(SplineSnapshotTest, RestorePutsPointsBackWhateverTheWeightsBecame) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -13,7 +14,9 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "foundation/newton/bspline.h"
 #include "geometry/curves/spline.h"
+#include "geometry/curves/spline_data_snapshot.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
@@ -416,6 +419,328 @@ TEST_F(SplineSetupTest, RefreshTakesControlPointsFromTheirNodes) {
   s->geometry_object()->spline_control_point(q, 2, 0);
   EXPECT_NEAR(q.x, 4.0, 1e-12);
   EXPECT_NEAR(q.y, 1.0, 1e-12);
+}
+
+// Who is asked for current data: the regular request at the start of an evaluation and the request
+// after a change (a drag or a re-entry), by rigidity, fixity and the system's evaluation kind.
+TEST_F(SplineSetupTest, UpdateRequestsFollowRigidityFixityAndEvaluationKind) {
+  struct Case {
+    int rigidity;
+    int fixity;
+    int evaluation_kind;
+    int after_change;
+    bool asks;   // spline_update called
+    int mode;    // mode held while it ran
+    bool interpolated = true;  // through position conditions, else by control points (mask 0)
+  };
+  const Case cases[] = {
+      {ZRV_BS_RIGIDITY_FLEXIBLE, kFixityFree, 0, 0, true, 2},       // regular: a free flexible spline
+      {ZRV_BS_RIGIDITY_FLEXIBLE, kFixityFree, 0, 1, false, 0},      // after a change: free on its own
+      {ZRV_BS_RIGIDITY_FLEXIBLE, kFixityFixed, 0, 0, false, 0},     // regular: fixed
+      {ZRV_BS_RIGIDITY_FLEXIBLE, kFixityFixed, 0, 1, true, 0},      // after a change: fixed
+      {ZRV_BS_RIGIDITY_RIGID, kFixityFree, 0, 0, false, 0},         // regular: rigid
+      {ZRV_BS_RIGIDITY_RIGID, kFixityFree, 0, 1, true, 0},          // after a change: rigid
+      {ZRV_BS_RIGIDITY_SCALABLE, kFixityFree, 0, 0, false, 0},      // scalable: never
+      {ZRV_BS_RIGIDITY_SCALABLE, kFixityFixed, 0, 1, false, 0},
+      {ZRV_BS_RIGIDITY_UNI_SCALABLE, kFixityFree, 0, 1, false, 0},  // after a change: uni-scalable
+      {ZRV_BS_RIGIDITY_UNI_SCALABLE, kFixityFree, 0, 0, true, 2},   // regular: uni-scalable asks
+      {ZRV_BS_RIGIDITY_RIGID, kFixityFree, 7, 1, false, 0},         // automatic dimensioning
+      {ZRV_BS_RIGIDITY_FLEXIBLE, kFixityFree, 8, 0, false, 0},      // automatic constraining
+      // Nothing to ask for: a plain control-point spline's regular mask is empty.
+      {ZRV_BS_RIGIDITY_FLEXIBLE, kFixityFree, 0, 0, false, 0, false},
+      {ZRV_BS_RIGIDITY_RIGID, kFixityFree, 0, 1, true, 0, false},
+  };
+  int types[4] = {ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI};
+  double vectors[8] = {0, 0, 1, 1, 2, 0, 3, 1};
+  double parameters[4] = {0, 1, 2, 3};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "rigidity " << c.rigidity << " fixity " << c.fixity << " kind "
+                                      << c.evaluation_kind << " after change " << c.after_change);
+    ZRV_spline_data r = c.interpolated ? interp_record(4, types, vectors, parameters) : cp_record(c.rigidity);
+    // A uni-scalable record needs a scaling direction; the rule reads only the node's rigidity.
+    r.rigidity = c.rigidity == ZRV_BS_RIGIDITY_UNI_SCALABLE ? ZRV_BS_RIGIDITY_FLEXIBLE : c.rigidity;
+    ZRV2_spline_g_node* s = add(r);
+    ASSERT_NE(s, nullptr);
+    s->rigidity = c.rigidity;
+    s->fixity = c.fixity;
+    s->dimension_system()->evaluation_kind = c.evaluation_kind;
+    calls_.update_masks.clear();
+    calls_.update_modes.clear();
+    const std::uint32_t expected = c.after_change != 0 ? static_cast<std::uint32_t>(s->given_mask)
+                                                       : s->default_update_mask();
+    ASSERT_EQ(expected != 0u, c.interpolated || c.after_change != 0);
+    EXPECT_EQ(s->notify_spline_update(c.after_change, 1), c.asks ? 1 : 0);
+    ASSERT_EQ(calls_.update_masks.size(), c.asks ? 1u : 0u);
+    if (c.asks) {
+      EXPECT_EQ(static_cast<std::uint32_t>(calls_.update_masks[0]), expected);
+      EXPECT_EQ(calls_.update_modes[0], c.mode);
+    }
+    EXPECT_EQ(handle->manager->spline_in_update, nullptr);
+    EXPECT_EQ(handle->manager->spline_update_mode, 0);
+    // A request after a change that asked made the parameter snapshot; the next one restores or
+    // takes it without asking again.
+    if (c.asks && c.after_change != 0) {
+      EXPECT_NE(s->parameter_snapshot, nullptr);
+      EXPECT_EQ(s->notify_spline_update(1, 0), 0);
+      EXPECT_EQ(calls_.update_masks.size(), 1u);
+    }
+    s->dimension_system()->evaluation_kind = 0;
+  }
+}
+
+// spline_status goes out once when a condition's public status changed against the saved copy
+// the report compares with, or when the changed flag forces it.
+TEST_F(SplineSetupTest, StatusReportComparesConditionsWithTheChosenSavedCopy) {
+  struct Case {
+    int first_copy, second_copy, current, changed_flag, use_first_copy;
+    int reports;
+  };
+  const Case cases[] = {
+      {11, 11, 11, 0, 1, 0},  // nothing changed
+      {0, 11, 11, 0, 1, 1},   // differs from the first copy
+      {0, 11, 11, 0, 0, 0},   // already committed into the second copy: not reported again
+      {11, 0, 11, 0, 0, 1},   // differs from the second copy
+      {11, 0, 11, 0, 1, 0},
+      {11, 11, 11, 1, 1, 1},  // the changed flag forces one report
+  };
+  int types[4] = {ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI};
+  double vectors[8] = {0, 0, 1, 1, 2, 0, 3, 1};
+  double parameters[4] = {0, 1, 2, 3};
+  ZRV_spline_data r = interp_record(4, types, vectors, parameters);
+  ZRV2_spline_g_node* s = add(r);
+  ASSERT_NE(s, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.first_copy << "/" << c.second_copy << " -> " << c.current << " flag "
+                                      << c.changed_flag << " first copy " << c.use_first_copy);
+    for (int i = 0; i < 4; ++i) {
+      ZRV2_ic_node* ic = s->get_interp_condition(i, 0);
+      ic->public_status[0] = ic->public_status[1] = ic->public_status[2] = 11;
+      ic->changed = 0;
+    }
+    // Two conditions differ: still one report.
+    for (int i : {1, 3}) {
+      ZRV2_ic_node* ic = s->get_interp_condition(i, 0);
+      ic->public_status[0] = c.first_copy;
+      ic->public_status[1] = c.second_copy;
+      ic->public_status[2] = c.current;
+      ic->changed = c.changed_flag;
+    }
+    calls_.status = 0;
+    s->report_status_change(c.use_first_copy);
+    EXPECT_EQ(calls_.status, c.reports);
+    // The flag is spent by the report it forced.
+    EXPECT_EQ(s->get_interp_condition(1, 0)->changed, 0);
+  }
+}
+
+// Chord-length parameters: position conditions are stations spaced by the distances between their
+// points, derivative conditions take values between them; anything that cannot be made leaves the
+// parameters as they were.
+TEST_F(SplineSetupTest, ChordLengthParametersTable) {
+  constexpr int C = ZRV_BS_ITYPE_COI;
+  constexpr int D = ZRV_BS_ITYPE_DERIV1;
+  struct Case {
+    const char* name;
+    int n;
+    int types[5];
+    double vectors[10];
+    double parameters[5];
+    bool made;
+    double expected[5];
+  };
+  const Case cases[] = {
+      {"three stations", 3, {C, C, C}, {0, 0, 3, 4, 3, 10}, {0, 1, 2}, true, {0, 10.0 / 11, 2}},
+      {"derivative inside a leg", 4, {C, C, D, C}, {0, 0, 3, 4, 1, 0, 3, 10}, {0, 1, 1.5, 2}, true,
+       {0, 10.0 / 11, 16.0 / 11, 2}},
+      {"derivative at the leg's start", 4, {C, C, D, C}, {0, 0, 3, 4, 1, 0, 3, 10}, {0, 1, 1, 2}, true,
+       {0, 10.0 / 11, 10.0 / 11, 2}},
+      {"derivative at the leg's end", 4, {C, D, C, C}, {0, 0, 1, 0, 3, 4, 3, 10}, {0, 1, 1, 2}, true,
+       {0, 10.0 / 11, 10.0 / 11, 2}},
+      {"leading derivative at the first station", 4, {D, C, C, C}, {1, 0, 0, 0, 3, 4, 3, 10}, {0, 0, 1, 2}, true,
+       {0, 0, 10.0 / 11, 2}},
+      {"trailing derivative at the last station", 4, {C, C, C, D}, {0, 0, 3, 4, 3, 10, 1, 0}, {0, 1, 2, 2}, true,
+       {0, 10.0 / 11, 2, 2}},
+      {"leading derivative away from the first station", 4, {D, C, C, C}, {1, 0, 0, 0, 3, 4, 3, 10},
+       {-0.5, 0, 1, 2}, false, {}},
+      {"trailing derivative away from the last station", 4, {C, C, C, D}, {0, 0, 3, 4, 3, 10, 1, 0},
+       {0, 1, 2, 2.5}, false, {}},
+      {"no length", 3, {C, C, C}, {1, 1, 1, 1, 1, 1}, {0, 1, 2}, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int types[5];
+    double vectors[10];
+    double parameters[5];
+    std::copy(c.types, c.types + 5, types);
+    std::copy(c.vectors, c.vectors + 10, vectors);
+    std::copy(c.parameters, c.parameters + 5, parameters);
+    ZRV_spline_data r = interp_record(c.n, types, vectors, parameters);
+    r.degree = 2;
+    ZRV2_spline_g_node* s = add(r);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->condition_count, c.n);
+    EXPECT_EQ(s->chord_length_parameters(), c.made);
+    for (int i = 0; i < c.n; ++i)
+      EXPECT_NEAR(s->get_interp_condition(i, 0)->parameter(), c.made ? c.expected[i] : c.parameters[i], 1e-12)
+          << "condition " << i;
+  }
+}
+
+// The parameterisation step before the interpolation solve: FIXED keeps the given parameters,
+// CHORD_LENGTH moves them and sets the knots, VARIABLE asks the application for them (mode 1).
+TEST_F(SplineSetupTest, ParameterisationKindDecidesHowParametersAreRenewed) {
+  int types[3] = {ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI};
+  double vectors[6] = {0, 0, 3, 4, 3, 10};
+  double parameters[3] = {0, 1, 2};
+  for (int kind : {ZRV_BS_PARAMETERISATION_FIXED, ZRV_BS_PARAMETERISATION_CHORD_LENGTH,
+                   ZRV_BS_PARAMETERISATION_VARIABLE}) {
+    SCOPED_TRACE(kind);
+    ZRV_spline_data r = interp_record(3, types, vectors, parameters);
+    r.mask |= ZRV_BS_PARAMETERISATION;
+    r.parameterisation = kind;
+    r.degree = 2;
+    ZRV2_spline_g_node* s = add(r);
+    ASSERT_NE(s, nullptr);
+    calls_.update_masks.clear();
+    calls_.update_modes.clear();
+    EXPECT_EQ(s->update_parameterisation(), 1);
+    const double middle = s->get_interp_condition(1, 0)->parameter();
+    if (kind == ZRV_BS_PARAMETERISATION_CHORD_LENGTH)
+      EXPECT_NEAR(middle, 10.0 / 11, 1e-12);
+    else
+      EXPECT_DOUBLE_EQ(middle, 1.0);
+    if (kind == ZRV_BS_PARAMETERISATION_VARIABLE) {
+      ASSERT_EQ(calls_.update_masks.size(), 1u);
+      EXPECT_EQ(static_cast<std::uint32_t>(calls_.update_masks[0]) & ZRV_BS_INTERP_PARAMETERS,
+                static_cast<std::uint32_t>(ZRV_BS_INTERP_PARAMETERS));
+      EXPECT_EQ(calls_.update_modes[0], 1);
+    } else {
+      EXPECT_TRUE(calls_.update_masks.empty());
+    }
+  }
+}
+
+// After an update outside a callback, the records are captured in full again when the initial
+// record's curve was built for another control-point count, even if a light capture already
+// brought its points to the new count.
+TEST_F(SplineSetupTest, RecordsAreRecapturedWhenTheInitialRecordsCurveHasAnotherCount) {
+  ZRV_spline_data r = cp_record();
+  ZRV2_spline_g_node* s = add(r);
+  ASSERT_NE(s, nullptr);
+  ZRV2_spline* const curve = s->geometry_object()->as_spline();
+  curve->capture_all_snapshots();
+  ASSERT_EQ(curve->initial_snapshot()->curve()->control_point_count(), 4);
+  struct Case {
+    int n;              // control points the curve gets (without recapture)
+    bool light_first;   // the initial record is light-captured at the new count first
+    int saved_curve;    // saved record curve's count after the check
+  };
+  const Case cases[] = {
+      {4, true, 4},   // same count: nothing recaptured
+      {5, true, 5},   // points already at 5, curve still at 4
+      {6, false, 6},  // nothing captured at all since
+  };
+  const V points[6] = {V(0, 0), V(1, 2), V(2, 3), V(3, 2), V(4, 1), V(5, 0)};
+  const double weights[6] = {1, 1, 1, 1, 1, 1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    std::vector<double> k(static_cast<std::size_t>(c.n + 4));
+    for (int i = 0; i < c.n + 4; ++i) k[static_cast<std::size_t>(i)] = std::clamp(i - 3, 0, c.n - 3);
+    curve->set_data(0, 0, 4, c.n, points, weights, k.data(), 0);
+    if (c.light_first) curve->capture_initial_snapshot();
+    s->refresh_snapshots_if_resized();
+    EXPECT_EQ(curve->saved_snapshot()->curve()->control_point_count(), c.saved_curve);
+    EXPECT_EQ(curve->initial_snapshot()->curve()->control_point_count(), c.saved_curve);
+    EXPECT_EQ(curve->phase_snapshot(3)->points().count(), c.saved_curve);
+  }
+}
+
+// The regeneration check against the records: the saved record in phases 4, 5 and 8 (unless a
+// re-evaluation runs), the initial record otherwise; a point at least the size tolerance away asks
+// the application once.
+TEST_F(SplineSetupTest, RegenerationCheckComparesWithTheRecordOfThePhase) {
+  ZRV_spline_data r = cp_record();
+  ZRV2_spline_g_node* s = add(r);
+  ASSERT_NE(s, nullptr);
+  ZRV2_spline* const curve = s->geometry_object()->as_spline();
+  ZRV2_solve_state* const state = s->solve_state();
+  ASSERT_NE(state, nullptr);
+  const int kept_phase = state->phase;
+  const int kept_reevaluation = state->reevaluation;
+  const double kept_size = state->size_tolerance;
+  struct Case {
+    int phase;
+    int reevaluation;
+    double saved_dx;    // control point 2 as recorded in the saved record, moved by this
+    double current_dx;  // and as the curve now has it; the initial record holds the start
+    int changed;
+  };
+  const double size = 1e-6;
+  const Case cases[] = {
+      {0, 0, 0.0, 0.0, 0},        // nothing moved
+      {0, 0, 0.5, 0.5, 1},        // initial record differs
+      {4, 0, 0.5, 0.5, 0},        // saved record matches
+      {5, 0, 0.5, 0.5, 0},
+      {8, 0, 0.5, 0.5, 0},
+      {6, 0, 0.5, 0.5, 1},        // other phases read the initial record
+      {4, 1, 0.5, 0.5, 1},        // a re-evaluation reads the initial record
+      {4, 0, 0.0, 0.5, 1},        // the saved record differs
+      {0, 0, 0.0, 0.5 * size, 0},  // below the size tolerance
+      {0, 0, 0.0, 2.0 * size, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "phase " << c.phase << " re-evaluation " << c.reevaluation << " saved "
+                                      << c.saved_dx << " current " << c.current_dx);
+    curve->set_spline_control_point(2, V(3, 2));
+    curve->capture_initial_snapshot();
+    curve->set_spline_control_point(2, V(3 + c.saved_dx, 2));
+    curve->capture_saved_snapshot();
+    curve->set_spline_control_point(2, V(3 + c.current_dx, 2));
+    state->phase = c.phase;
+    state->reevaluation = c.reevaluation;
+    state->size_tolerance = size;
+    calls_.changed = 0;
+    s->check_regeneration();
+    EXPECT_EQ(calls_.changed, c.changed);
+  }
+  state->phase = kept_phase;
+  state->reevaluation = kept_reevaluation;
+  state->size_tolerance = kept_size;
+}
+
+// Regeneration takes the control points from their nodes unless the spline cannot regenerate
+// (rigid, fixed); either way it answers 1.
+TEST_F(SplineSetupTest, RegenerationIsRefusedToRigidAndFixedSplines) {
+  struct Case {
+    int rigidity;
+    int fixity;
+    bool regenerates;
+  };
+  const Case cases[] = {
+      {ZRV_BS_RIGIDITY_FLEXIBLE, kFixityFree, true},
+      {ZRV_BS_RIGIDITY_RIGID, kFixityFree, false},
+      {ZRV_BS_RIGIDITY_FLEXIBLE, kFixityFixed, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "rigidity " << c.rigidity << " fixity " << c.fixity);
+    ZRV_spline_data r = cp_record();
+    ZRV2_spline_g_node* s = add(r);
+    ASSERT_NE(s, nullptr);
+    set_up(s);
+    ZRV2_g_node* p = s->cp_node(2);
+    ASSERT_NE(p, nullptr);
+    ZRV2_transform_2d t;
+    t.set_translation(V(1.0, -1.0));
+    p->geometry_object()->set_current_transform(t, 0);
+    s->rigidity = c.rigidity;
+    s->fixity = c.fixity;
+    EXPECT_EQ(s->can_regenerate(), c.regenerates);
+    EXPECT_EQ(s->regenerate(0, 0), 1);
+    V q;
+    s->geometry_object()->spline_control_point(q, 2, 0);
+    EXPECT_NEAR(q.x, c.regenerates ? 4.0 : 3.0, 1e-12);
+    EXPECT_NEAR(q.y, c.regenerates ? 1.0 : 2.0, 1e-12);
+  }
 }
 
 // ---- Services ----
