@@ -298,6 +298,37 @@ INSTANTIATE_TEST_SUITE_P(
                       NeedCase{"scalable_alone", ZRV_BS_RIGIDITY_SCALABLE, false, -1, false, 2, 4}),
     [](const ::testing::TestParamInfo<NeedCase>& info) { return std::string(info.param.name); });
 
+// A node that depends on the spline, directly or through another dependent node, depends directly
+// on what the spline depends on.
+TEST_F(SplineSetupTest, NodesDependingOnTheSplineDependOnItsControlPointNodes) {
+  ZRV_spline_data r = cp_record();
+  ZRV2_spline_g_node* s = add(r);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(set_up(s), 1);
+  ZRV2_node_list* const list = &s->dimension_system()->internal_d_list;
+  ZRV2_g_node* const near = app_point();
+  ZRV2_g_node* const far = app_point();
+  ASSERT_NE(near, nullptr);
+  ASSERT_NE(far, nullptr);
+  (new ZRV2_d_node(nullptr, near, s, list, DEPENDENCE, nullptr, 0))->reset_for_evaluation(0);
+  (new ZRV2_d_node(nullptr, far, near, list, DEPENDENCE, nullptr, 0))->reset_for_evaluation(0);
+  const auto depends_on = [](ZRV2_g_node* node, ZRV2_g_node* on) {
+    int n = 0;
+    zrv2_walk::for_all_links(node->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* d = zrv2_walk::constraint_of(link);
+      if (d != nullptr && d->kind == DEPENDENCE && d->first_end == node && d->second_end == on) ++n;
+    });
+    return n;
+  };
+  s->add_partner_dependences(list);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(depends_on(near, s->cp_node(i)), 1) << i;
+    EXPECT_EQ(depends_on(far, s->cp_node(i)), 1) << i;
+    EXPECT_EQ(depends_on(s->cp_node(i), s), 0) << i;
+  }
+  EXPECT_EQ(depends_on(far, near), 1);
+}
+
 // The row-by-row solver is made for a bounded, non-rational spline that follows its conditions,
 // whatever its rigidity, and never with the older rules switched on or for a spline given by its
 // control points.
