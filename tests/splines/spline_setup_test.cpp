@@ -329,6 +329,42 @@ TEST_F(SplineSetupTest, NodesDependingOnTheSplineDependOnItsControlPointNodes) {
   EXPECT_EQ(depends_on(far, near), 1);
 }
 
+// An interpolated spline ties the control-point nodes it has to itself; with a partner spline given
+// by its control points, each of its control points gets a node first.
+TEST_F(SplineSetupTest, InterpolatedSplineTiesItsControlPointsOnlyWithAControlPointPartner) {
+  for (const bool partner : {false, true}) {
+    SCOPED_TRACE(partner);
+    int types[4] = {ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI};
+    double vectors[8] = {0, 0, 1, 2, 3, 2, 4, 0};
+    double parameters[4] = {0, 1, 2, 3};
+    ZRV_spline_data r = interp_record(4, types, vectors, parameters);
+    int status = -1;
+    zrv_test::FakeGeometry* const ga = app.add_point(0, 0, "a");
+    ZRV2_spline_g_node* const a = zrv2_as_spline_node(ZRV_add_spline_g(handle, ga, &r, &status));
+    ASSERT_NE(a, nullptr);
+    if (partner) {
+      ZRV_spline_data q = cp_record();
+      zrv_test::FakeGeometry* const gb = app.add_point(0, 0, "b");
+      ZRV2_spline_g_node* const b = zrv2_as_spline_node(ZRV_add_spline_g(handle, gb, &q, &status));
+      ASSERT_NE(b, nullptr);
+      ASSERT_NE(ZRV_add_d(handle, app.add_dimension(ZRV_COINCIDENT, 0.0, ga, gb), a, b), nullptr);
+    }
+    a->add_cp_dependences(&a->dimension_system()->internal_d_list);
+    const int n = a->control_point_total();
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(constraints_of_kind(a, CP_DEPENDENCE), partner ? n : 0);
+    for (int i = 0; i < n; ++i) {
+      if (!partner) {
+        EXPECT_EQ(a->cp_node(i), nullptr) << i;
+        continue;
+      }
+      ASSERT_NE(a->cp_node(i), nullptr) << i;
+      EXPECT_TRUE(a->cp_node(i)->is_internal());
+      EXPECT_EQ(constraints_of_kind(a->cp_node(i), CP_DEPENDENCE), 1) << i;
+    }
+  }
+}
+
 // The row-by-row solver is made for a bounded, non-rational spline that follows its conditions,
 // whatever its rigidity, and never with the older rules switched on or for a spline given by its
 // control points.
