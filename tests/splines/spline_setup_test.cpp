@@ -238,6 +238,167 @@ TEST_F(SplineSetupTest, ClosedPolygonGivenWithRepeatedPointsClosesOntoTheSameNod
   EXPECT_NE(s->cp_node(3), s->cp_node(0));
 }
 
+// How many control points of a spline not free to deform need a point node, by what it is tied to:
+// nothing; a COINCIDENT to a spline that cannot deform either (only control point 0); a COINCIDENT
+// to a free spline (all of them).
+struct NeedCase {
+  const char* name;
+  int rigidity;
+  bool fixed;
+  int partner_rigidity;  // -1: no partner spline
+  bool partner_fixed;
+  int need;
+  int made;  // control points that have a node after the set-up
+};
+
+class SplineNeedTest : public SplineSetupTest, public ::testing::WithParamInterface<NeedCase> {};
+
+TEST_P(SplineNeedTest, ControlPointNeedFollowsRigidityFixityAndPartnerSplines) {
+  const NeedCase& c = GetParam();
+  ZRV_spline_data r = cp_record(c.rigidity);
+  int status = -1;
+  zrv_test::FakeGeometry* const ga = app.add_point(0, 0, "a");
+  ZRV2_spline_g_node* const a = zrv2_as_spline_node(ZRV_add_spline_g(handle, ga, &r, &status));
+  ASSERT_NE(a, nullptr);
+  if (c.fixed) a->toggle_fixed();
+  if (c.partner_rigidity >= 0) {
+    ZRV_spline_data q = cp_record(c.partner_rigidity);
+    zrv_test::FakeGeometry* const gb = app.add_point(0, 0, "b");
+    ZRV2_spline_g_node* const b = zrv2_as_spline_node(ZRV_add_spline_g(handle, gb, &q, &status));
+    ASSERT_NE(b, nullptr);
+    if (c.partner_fixed) b->toggle_fixed();
+    ASSERT_NE(ZRV_add_d(handle, app.add_dimension(ZRV_COINCIDENT, 0.0, ga, gb), a, b), nullptr);
+  }
+  EXPECT_EQ(a->control_point_need(), c.need);
+  EXPECT_EQ(set_up(a), 1);
+  int made = 0;
+  for (int i = 0; i < 4; ++i) made += a->cp_node(i) != nullptr ? 1 : 0;
+  EXPECT_EQ(made, c.made);
+  if (c.made == 1) {
+    EXPECT_NE(a->cp_node(0), nullptr);
+  }
+  // A spline that may not deform is wrapped in a set, its point nodes with it.
+  if (c.rigidity != ZRV_BS_RIGIDITY_FLEXIBLE || c.fixed) {
+    ZRV2_g_node* const set = a->containing_set(0);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->kind(), c.rigidity == ZRV_BS_RIGIDITY_SCALABLE ? kGKindScalableSet : kGKindSet);
+    for (int i = 0; i < 4; ++i)
+      if (a->cp_node(i) != nullptr) {
+        EXPECT_EQ(a->cp_node(i)->containing_set(0), set) << i;
+      }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplineNeedTest,
+    ::testing::Values(NeedCase{"rigid_alone", ZRV_BS_RIGIDITY_RIGID, false, -1, false, 0, 0},
+                      NeedCase{"fixed_rigid_alone", ZRV_BS_RIGIDITY_RIGID, true, -1, false, 0, 0},
+                      NeedCase{"rigid_on_rigid", ZRV_BS_RIGIDITY_RIGID, false, ZRV_BS_RIGIDITY_RIGID, false, 1, 1},
+                      NeedCase{"rigid_on_fixed_flexible", ZRV_BS_RIGIDITY_RIGID, false, ZRV_BS_RIGIDITY_FLEXIBLE,
+                               true, 1, 1},
+                      NeedCase{"rigid_on_flexible", ZRV_BS_RIGIDITY_RIGID, false, ZRV_BS_RIGIDITY_FLEXIBLE, false, 2,
+                               4},
+                      NeedCase{"fixed_flexible_alone", ZRV_BS_RIGIDITY_FLEXIBLE, true, -1, false, 0, 0},
+                      NeedCase{"scalable_alone", ZRV_BS_RIGIDITY_SCALABLE, false, -1, false, 2, 4}),
+    [](const ::testing::TestParamInfo<NeedCase>& info) { return std::string(info.param.name); });
+
+// A node that depends on the spline, directly or through another dependent node, depends directly
+// on what the spline depends on.
+TEST_F(SplineSetupTest, NodesDependingOnTheSplineDependOnItsControlPointNodes) {
+  ZRV_spline_data r = cp_record();
+  ZRV2_spline_g_node* s = add(r);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(set_up(s), 1);
+  ZRV2_node_list* const list = &s->dimension_system()->internal_d_list;
+  ZRV2_g_node* const near = app_point();
+  ZRV2_g_node* const far = app_point();
+  ASSERT_NE(near, nullptr);
+  ASSERT_NE(far, nullptr);
+  (new ZRV2_d_node(nullptr, near, s, list, DEPENDENCE, nullptr, 0))->reset_for_evaluation(0);
+  (new ZRV2_d_node(nullptr, far, near, list, DEPENDENCE, nullptr, 0))->reset_for_evaluation(0);
+  const auto depends_on = [](ZRV2_g_node* node, ZRV2_g_node* on) {
+    int n = 0;
+    zrv2_walk::for_all_links(node->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* d = zrv2_walk::constraint_of(link);
+      if (d != nullptr && d->kind == DEPENDENCE && d->first_end == node && d->second_end == on) ++n;
+    });
+    return n;
+  };
+  s->add_partner_dependences(list);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(depends_on(near, s->cp_node(i)), 1) << i;
+    EXPECT_EQ(depends_on(far, s->cp_node(i)), 1) << i;
+    EXPECT_EQ(depends_on(s->cp_node(i), s), 0) << i;
+  }
+  EXPECT_EQ(depends_on(far, near), 1);
+}
+
+// An interpolated spline ties the control-point nodes it has to itself; with a partner spline given
+// by its control points, each of its control points gets a node first.
+TEST_F(SplineSetupTest, InterpolatedSplineTiesItsControlPointsOnlyWithAControlPointPartner) {
+  for (const bool partner : {false, true}) {
+    SCOPED_TRACE(partner);
+    int types[4] = {ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI};
+    double vectors[8] = {0, 0, 1, 2, 3, 2, 4, 0};
+    double parameters[4] = {0, 1, 2, 3};
+    ZRV_spline_data r = interp_record(4, types, vectors, parameters);
+    int status = -1;
+    zrv_test::FakeGeometry* const ga = app.add_point(0, 0, "a");
+    ZRV2_spline_g_node* const a = zrv2_as_spline_node(ZRV_add_spline_g(handle, ga, &r, &status));
+    ASSERT_NE(a, nullptr);
+    if (partner) {
+      ZRV_spline_data q = cp_record();
+      zrv_test::FakeGeometry* const gb = app.add_point(0, 0, "b");
+      ZRV2_spline_g_node* const b = zrv2_as_spline_node(ZRV_add_spline_g(handle, gb, &q, &status));
+      ASSERT_NE(b, nullptr);
+      ASSERT_NE(ZRV_add_d(handle, app.add_dimension(ZRV_COINCIDENT, 0.0, ga, gb), a, b), nullptr);
+    }
+    a->add_cp_dependences(&a->dimension_system()->internal_d_list);
+    const int n = a->control_point_total();
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(constraints_of_kind(a, CP_DEPENDENCE), partner ? n : 0);
+    for (int i = 0; i < n; ++i) {
+      if (!partner) {
+        EXPECT_EQ(a->cp_node(i), nullptr) << i;
+        continue;
+      }
+      ASSERT_NE(a->cp_node(i), nullptr) << i;
+      EXPECT_TRUE(a->cp_node(i)->is_internal());
+      EXPECT_EQ(constraints_of_kind(a->cp_node(i), CP_DEPENDENCE), 1) << i;
+    }
+  }
+}
+
+// The row-by-row solver is made for a bounded, non-rational spline that follows its conditions,
+// whatever its rigidity, and never with the older rules switched on or for a spline given by its
+// control points.
+TEST_F(SplineSetupTest, FastSolverIsMadeOnlyForBoundedInterpolatedSplines) {
+  struct Case {
+    const char* name;
+    bool interpolated;
+    bool older_rules;
+    bool made;
+  };
+  const Case cases[] = {
+      {"flexible interpolated", true, false, true},
+      {"older rules", true, true, false},
+      {"given by control points", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int types[4] = {ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI};
+    double vectors[8] = {0, 0, 1, 2, 3, 2, 4, 0};
+    double parameters[4] = {0, 1, 2, 3};
+    ZRV_spline_data r = c.interpolated ? interp_record(4, types, vectors, parameters) : cp_record();
+    ZRV2_spline_g_node* s = add(r);
+    ASSERT_NE(s, nullptr);
+    handle->manager->context->splines_450 = c.older_rules ? 1 : 0;
+    s->prepare_fast_solver();
+    EXPECT_EQ(s->fast_solver != nullptr, c.made);
+    handle->manager->context->splines_450 = 0;
+  }
+}
+
 // Condition types at one site and the type the completion adds (-1: none).
 struct CompletionCase {
   std::vector<int> types;

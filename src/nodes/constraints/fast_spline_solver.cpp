@@ -9,6 +9,7 @@
 #include "geometry/objects/geometry.h"
 #include "manager/manager.h"
 #include "nodes/geometry_node.h"
+#include "splines/spline_g_node.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -225,7 +226,10 @@ int ZRV2_fast_spline_solver::solve() {
 }
 
 bool zrv2_fast_spline_solver_allowed(ZRV2_g_node* spline) {
-  if (spline == nullptr || spline->is_spline_rigid() == 0) return false;
+  // Only a spline that follows its interpolation conditions is solved row by row; its rigidity
+  // does not matter here (a rigid one moves with its set and is never interpolated anew).
+  ZRV2_spline_g_node* const node = spline != nullptr ? zrv2_as_spline_node(spline) : nullptr;
+  if (node == nullptr || node->dependence != ZRV_BS_DEPENDENCE_INTERP) return false;
   if (ZRV2_idimension_system* const system = spline->dimension_system())
     if (system->manager != nullptr && system->manager->splines_450()) return false;
   ZRV2_geometry* const curve = spline->get_spline_geometry();
