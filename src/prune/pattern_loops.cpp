@@ -94,8 +94,9 @@ void clear_noted(const ZRV2_auto_reset_flag& flag) {
   for (std::size_t i = 0; i < noted.count(); ++i) flag.clear_mark(noted.at(i));
 }
 
-// Ends the pass early: the order words it set go back to 0 and its marks are cleared.
-void abandon(ZRV2_stack<ZRV2_g_node>& numbered, ZRV2_auto_reset_flag& f1, ZRV2_auto_reset_flag& f2) {
+// The order words the pass set go back to 0 and its marks are cleared: after each pattern, and when
+// the pass ends early.
+void clear_numbering(ZRV2_stack<ZRV2_g_node>& numbered, ZRV2_auto_reset_flag& f1, ZRV2_auto_reset_flag& f2) {
   while (ZRV2_g_node* const g = numbered.pop()) g->order_number = 0;
   clear_noted(f2);
   clear_noted(f1);
@@ -340,7 +341,7 @@ void zrv2_prune_pattern_loops(ZRV2_g_node_list* unknown, ZRV2_manager_globals* c
       // compare the two numberings at the seam, reading a chain as a contradiction or its relations
       // as implied. The pass gives up instead and releases nothing more.
       if (loop.cut_short()) {
-        abandon(numbered, f1, f2);
+        clear_numbering(numbered, f1, f2);
         return;
       }
     }
@@ -368,7 +369,7 @@ void zrv2_prune_pattern_loops(ZRV2_g_node_list* unknown, ZRV2_manager_globals* c
           if (loop.cut_short()) {
             for (std::int32_t i = 0; i < loop.row_size(); ++i) visit.clear_mark(loop.row_member(i));
             clear_noted(visit);
-            abandon(numbered, f1, f2);
+            clear_numbering(numbered, f1, f2);
             return;
           }
           // Rows numbered for this second pattern must not look numbered to the next one (their
@@ -384,9 +385,7 @@ void zrv2_prune_pattern_loops(ZRV2_g_node_list* unknown, ZRV2_manager_globals* c
     }
     // 2.4 Every pair of linear patterns is searched once: a pattern done as the first one keeps
     // F1 while the later patterns run.
-    while (ZRV2_g_node* const g = numbered.pop()) g->order_number = 0;
-    clear_noted(f2);
-    clear_noted(f1);
+    clear_numbering(numbered, f1, f2);
     done.push_back(p);
     for (ZRV2_pattern_node* const q : done) f1.mark(q);
   }
