@@ -10,6 +10,7 @@
 #include "zrv/zrv_callbacks.h"
 #include "zrv/zrv_maths.h"
 #include "foundation/linalg/random_generator.h"
+#include "foundation/values/numeric_constants.h"
 
 
 struct ZRV2_option_table;
@@ -26,7 +27,7 @@ struct ZRV_dimension_system;
 class ZRV2_manager_globals {
  public:
   // Ten times the double-precision epsilon; scaled by problem size where a relative test is needed.
-  static constexpr double kRelativeTolerance = 2.220446049250313e-15;
+  static constexpr double kRelativeTolerance = zrv2_numeric::kRelativeTolerance;
 
   ZRV2_manager_globals(ZRV_dimension_system* owner, double linear_resolution, double angular_resolution);
   ~ZRV2_manager_globals();
@@ -164,3 +165,6 @@ class zrv2_scoped_context_switch {
   ZRV2_manager_globals* context_;
   unsigned char saved_;
 };
+
+// The tolerance accessors (they need the record defined above).
+#include "interface/tolerances.h"
