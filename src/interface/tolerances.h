@@ -9,6 +9,7 @@
 
 #include "foundation/values/numeric_constants.h"
 #include "interface/manager_globals.h"
+#include "interface/option_table.h"
 #include "interface/solve_state.h"
 
 namespace zrv2_tolerance {
@@ -59,3 +60,39 @@ inline double zrv2_linear_tolerance(const ZRV2_solve_state* state) {
 
 // Solve phase: 0 (the model's own positions) without a solve state.
 inline int zrv2_solve_phase(const ZRV2_solve_state* state) { return state != nullptr ? state->phase : 0; }
+
+// ---- Other fields read where a record may be missing: each answers the field's value on a freshly
+// made record when there is none.
+
+// The numerical scales of the solve state (1 on a fresh state).
+inline double zrv2_angle_scale(const ZRV2_solve_state* state) { return state != nullptr ? state->angle_scale : 1.0; }
+inline double zrv2_length_scale(const ZRV2_solve_state* state) { return state != nullptr ? state->length_scale : 1.0; }
+inline double zrv2_curvature_scale(const ZRV2_solve_state* state) {
+  return state != nullptr ? state->curvature_scale : 1.0;
+}
+// Placements may write alignment attributes (1 on a fresh state).
+inline int zrv2_alignment_update(const ZRV2_solve_state* state) {
+  return state != nullptr ? state->alignment_update : 1;
+}
+inline int zrv2_reevaluation(const ZRV2_solve_state* state) { return state != nullptr ? state->reevaluation : 0; }
+
+// Switches of the context record (their construction values without one).
+inline int zrv2_read_from_owner(const ZRV2_manager_globals* context) {
+  return context != nullptr ? context->read_from_owner : 0;
+}
+inline int zrv2_order_by_creation(const ZRV2_manager_globals* context) {
+  return context != nullptr ? context->order_by_creation : 0;
+}
+inline double zrv2_spline_angle_scale(const ZRV2_manager_globals* context) {
+  return context != nullptr ? context->spline_angle_scale : 1.0;
+}
+inline double zrv2_spline_curvature_scale(const ZRV2_manager_globals* context) {
+  return context != nullptr ? context->spline_curvature_scale : 1.0;
+}
+
+// Option word `word` (a ZRV2_option_table word index): the record's setting, or the word's default
+// without a record; 0 for an index outside the table.
+inline int zrv2_option(const ZRV2_manager_globals* context, int word) {
+  if (word < 0 || word >= ZRV2_option_table::word_count) return 0;
+  return context != nullptr ? context->option(word) : ZRV2_option_table::defaults[static_cast<unsigned>(word)];
+}
