@@ -16,14 +16,6 @@ ZRV2_bspline_parameter left_continuous(double u) { return ZRV2_bspline_parameter
 
 }  // namespace
 
-double zrv2_spline_angle_scale(const ZRV2_manager_globals* context) {
-  return context != nullptr ? context->spline_angle_scale : 1.0;
-}
-
-double zrv2_spline_curvature_scale(const ZRV2_manager_globals* context) {
-  return context != nullptr ? context->spline_curvature_scale : 1.0;
-}
-
 // ---- base ----
 
 ZRV2_spline_solver_row::ZRV2_spline_solver_row(int32_t first_equation, int32_t equation_count,

@@ -199,6 +199,5 @@ class ZRV2_spline_curvature_row : public ZRV2_spline_solver_row {
   double curvature_;
 };
 
-// The residual scales of the context (1.0 without a context).
-double zrv2_spline_angle_scale(const ZRV2_manager_globals* context);
-double zrv2_spline_curvature_scale(const ZRV2_manager_globals* context);
+// The residual scales of the context: zrv2_spline_angle_scale and zrv2_spline_curvature_scale
+// (interface/tolerances.h).

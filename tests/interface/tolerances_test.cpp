@@ -12,7 +12,7 @@ namespace {
 
 TEST(Tolerances, WithoutRecordsAnswerTheDefaultSystem) {
   EXPECT_EQ(zrv2_linear_resolution(nullptr), 1e-8);
-  EXPECT_EQ(zrv2_angular_resolution(nullptr), 1e-11);
+  EXPECT_DOUBLE_EQ(zrv2_angular_resolution(nullptr), 1e-11);
   EXPECT_EQ(zrv2_relative_tolerance(nullptr), 2.220446049250313e-15);
   EXPECT_NEAR(zrv2_model_size(nullptr), 1000.0, 1e-9);
   // 0.2 x relative tolerance x model size.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "interface/solve_state.h"
+#include "interface/tolerances.h"
 #include "splines/ic_node.h"
 #include "splines/spline_solver_row.h"
 #include "zrv/zrv_enums.h"
