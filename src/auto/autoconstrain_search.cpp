@@ -353,7 +353,7 @@ void ZRV2_autocon_run::autocon_symmetric_candidate(ZRV2_g_node* a, ZRV2_g_node* 
   ZRV2_g_node* const sa = a->containing_set(0);
   if (sa != nullptr && sa == b->containing_set(0) && sa == axis->containing_set(0)) return;
   if (a->kind() != b->kind()) return;
-  if (zrv2_autocon_three_kind_valid(SYMMETRIC, geometry_of(a), geometry_of(b), geometry_of(axis)) == 0) return;
+  if (zrv2_autocon_three_geometry_valid(SYMMETRIC, geometry_of(a), geometry_of(b), geometry_of(axis)) == 0) return;
   if (!geometry_of(a)->is_symmetric_to(geometry_of(b), geometry_of(axis), request.linear_tolerance,
                                        request.angular_tolerance))
     return;
@@ -367,7 +367,7 @@ bool ZRV2_autocon_run::equal_pair_distances(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2
   ZRV2_geometry* const gr = geometry_of(r);
   ZRV2_geometry* const gs = geometry_of(s);
   if (gp == nullptr || gq == nullptr || gr == nullptr || gs == nullptr) return false;
-  if (zrv2_equal_distance_pairs_valid(EQUAL_DISTANCE, gp, gq, gr, gs) == 0) return false;
+  if (zrv2_autocon_equal_distance_valid(EQUAL_DISTANCE, gp, gq, gr, gs) == 0) return false;
   return gp->equal_pair_distances(gq, gr, gs, request.linear_tolerance, request.angular_tolerance);
 }
 

@@ -188,11 +188,20 @@ TEST_F(ValidKindsTest, AutomaticConstrainingTable) {
   }
   EXPECT_EQ(zrv2_autocon_kind_valid(COINCIDENT, g(POINT), nullptr), 0);
 
-  EXPECT_EQ(zrv2_autocon_three_kind_valid(SYMMETRIC, g(CIRCLE), second(CIRCLE), g(LINE)), 1);
-  EXPECT_EQ(zrv2_autocon_three_kind_valid(SYMMETRIC, g(CIRCLE), g(FIXED_RADIUS_CIRCLE), g(LINE)), 0);
-  EXPECT_EQ(zrv2_autocon_three_kind_valid(MIDPOINT, g(LINE), second(LINE), g(POINT)), 1);
-  EXPECT_EQ(zrv2_autocon_three_kind_valid(MIDPOINT, g(POINT), second(POINT), g(POINT)), 1);
-  EXPECT_EQ(zrv2_autocon_three_kind_valid(MIDPOINT, g(POINT), second(POINT), g(LINE)), 0);
+  EXPECT_EQ(zrv2_autocon_three_geometry_valid(SYMMETRIC, g(CIRCLE), second(CIRCLE), g(LINE)), 1);
+  EXPECT_EQ(zrv2_autocon_three_geometry_valid(SYMMETRIC, g(CIRCLE), g(FIXED_RADIUS_CIRCLE), g(LINE)), 0);
+  EXPECT_EQ(zrv2_autocon_three_geometry_valid(MIDPOINT, g(LINE), second(LINE), g(POINT)), 1);
+  EXPECT_EQ(zrv2_autocon_three_geometry_valid(MIDPOINT, g(POINT), second(POINT), g(POINT)), 1);
+  EXPECT_EQ(zrv2_autocon_three_geometry_valid(MIDPOINT, g(POINT), second(POINT), g(LINE)), 0);
+  // The midpoint table counts kinds, wherever the point stands; other kinds are never valid.
+  EXPECT_EQ(zrv2_autocon_three_geometry_valid(MIDPOINT, g(POINT), g(LINE), second(LINE)), 1);
+  EXPECT_EQ(zrv2_autocon_three_geometry_valid(MIDPOINT, g(LINE), second(LINE), g(CIRCLE)), 0);
+  EXPECT_EQ(zrv2_autocon_three_geometry_valid(SYMMETRIC, g(POINT), second(POINT), g(CIRCLE)), 0);
+  EXPECT_EQ(zrv2_autocon_three_geometry_valid(PATTERNED, g(SPLINE), second(SPLINE), g(LINEAR_PATTERN)), 0);
+  EXPECT_EQ(zrv2_autocon_three_geometry_valid(MIDPOINT, g(POINT), second(POINT), nullptr), 0);
+  // Tangency to an offset curve is offered by the general table only.
+  EXPECT_EQ(zrv2_autocon_kind_valid(TANGENT, g(LINE), g(OFFSET_PARAMETRIC)), 0);
+  EXPECT_EQ(zrv2_dimension_kind_valid(TANGENT, g(LINE), g(OFFSET_PARAMETRIC)), 1);
 }
 
 TEST_F(ValidKindsTest, RelatedPairsForAutomaticEqualDistance) {
@@ -215,8 +224,51 @@ TEST_F(ValidKindsTest, RelatedPairsForAutomaticEqualDistance) {
   EXPECT_TRUE(offset->is_related_pair(curve.get()));
   EXPECT_FALSE(curve->is_related_pair(stranger.get()));
 
-  EXPECT_EQ(zrv2_equal_distance_pairs_valid(EQUAL_DISTANCE, p.get(), q.get(), curve.get(), offset.get()), 1);
-  EXPECT_EQ(zrv2_equal_distance_pairs_valid(EQUAL_DISTANCE, p.get(), off_p.get(), p.get(), q.get()), 0);
+  EXPECT_EQ(zrv2_autocon_equal_distance_valid(EQUAL_DISTANCE, p.get(), q.get(), curve.get(), offset.get()), 1);
+  EXPECT_EQ(zrv2_autocon_equal_distance_valid(EQUAL_DISTANCE, p.get(), off_p.get(), p.get(), q.get()), 0);
+  EXPECT_EQ(zrv2_autocon_equal_distance_valid(DISTANCE, p.get(), q.get(), curve.get(), offset.get()), 0);
+  EXPECT_EQ(zrv2_autocon_equal_distance_valid(EQUAL_DISTANCE, p.get(), q.get(), curve.get(), nullptr), 0);
+}
+
+TEST_F(ValidKindsTest, RelatedPairsByKind) {
+  // The reference points coincide within the linear resolution of the context, not exactly.
+  const double l = ctx()->linear_resolution;
+  auto p = ZRV2_point::construct_at(ZRV2_vector_2d(1.0, 1.0), &state, ctx());
+  auto near_p = ZRV2_circle::construct_from_centre_radius(ZRV2_vector_2d(1.0 + 0.5 * l, 1.0), 2.0, &state, ctx());
+  auto apart = ZRV2_circle::construct_from_centre_radius(ZRV2_vector_2d(1.0 + 2.0 * l, 1.0), 2.0, &state, ctx());
+  EXPECT_TRUE(p->is_related_pair(near_p.get()));
+  EXPECT_TRUE(near_p->is_related_pair(p.get()));
+  EXPECT_FALSE(p->is_related_pair(apart.get()));
+  EXPECT_FALSE(near_p->is_related_pair(apart.get()));
+
+  auto ellipse = linked(ELLIPSE);
+  auto on_ellipse = linked(OFFSET_ELLIPSE);
+  auto other_offset = linked(OFFSET_ELLIPSE);
+  auto curve = linked(CONIC);
+  auto on_curve = linked(OFFSET_PARAMETRIC);
+  on_ellipse->base = ellipse.get();
+  other_offset->base = ellipse.get();
+  on_curve->base = curve.get();
+  struct Case {
+    ZRV2_geometry* self;
+    ZRV2_geometry* other;
+    bool related;
+  };
+  const Case cases[] = {
+      {g(LINE), g(POINT), true},           {g(LINE), second(LINE), true},
+      {g(LINE), g(CIRCLE), false},         {g(POINT), g(LINE), true},
+      {ellipse.get(), on_ellipse.get(), true}, {on_ellipse.get(), ellipse.get(), true},
+      {on_ellipse.get(), other_offset.get(), true},  // two offsets of one ellipse
+      {ellipse.get(), on_curve.get(), false}, {on_ellipse.get(), curve.get(), false},
+      {curve.get(), on_curve.get(), true}, {curve.get(), on_ellipse.get(), false},
+      {on_curve.get(), curve.get(), true}, {on_curve.get(), ellipse.get(), false},
+      {g(NUMBER), g(NUMBER), false},       {g(SET), g(POINT), false},
+      {g(POINT), nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.self->kind() << " " << (c.other ? c.other->kind() : -1));
+    EXPECT_EQ(c.self->is_related_pair(c.other), c.related);
+  }
 }
 
 TEST_F(ValidKindsTest, FreedomCounts) {

@@ -126,14 +126,6 @@ bool is_patterned_curve(int k) {
   return k == PARAMETRIC || k == SPLINE || k == CONIC || k == OFFSET_PARAMETRIC || k == OFFSET_ELLIPSE;
 }
 
-bool reference_points_within(ZRV2_geometry* a, ZRV2_geometry* b, double tolerance) {
-  ZRV2_vector_2d pa;
-  ZRV2_vector_2d pb;
-  a->reference_point(pa, 1);
-  b->reference_point(pb, 1);
-  return ZRV2_vector_2d::distance(pa, pb) < tolerance;
-}
-
 }  // namespace
 
 bool zrv2_is_curve_kind(int kind) {
@@ -218,8 +210,8 @@ int zrv2_autocon_kind_valid(int constraint_kind, ZRV2_geometry* g1, ZRV2_geometr
   }
 }
 
-int zrv2_autocon_three_kind_valid(int constraint_kind, ZRV2_geometry* g1, ZRV2_geometry* g2,
-                                  ZRV2_geometry* g3) {
+int zrv2_autocon_three_geometry_valid(int constraint_kind, ZRV2_geometry* g1, ZRV2_geometry* g2,
+                                      ZRV2_geometry* g3) {
   if (g1 == nullptr || g2 == nullptr || g3 == nullptr) return 0;
   const int k1 = g1->kind();
   const int k2 = g2->kind();
@@ -237,8 +229,8 @@ int zrv2_autocon_three_kind_valid(int constraint_kind, ZRV2_geometry* g1, ZRV2_g
   }
 }
 
-int zrv2_equal_distance_pairs_valid(int constraint_kind, ZRV2_geometry* g1, ZRV2_geometry* g2,
-                                    ZRV2_geometry* g3, ZRV2_geometry* g4) {
+int zrv2_autocon_equal_distance_valid(int constraint_kind, ZRV2_geometry* g1, ZRV2_geometry* g2,
+                                      ZRV2_geometry* g3, ZRV2_geometry* g4) {
   if (constraint_kind != EQUAL_DISTANCE) return 0;
   if (g1 == nullptr || g2 == nullptr || g3 == nullptr || g4 == nullptr) return 0;
   return g1->is_related_pair(g2) && g3->is_related_pair(g4);
@@ -247,14 +239,14 @@ int zrv2_equal_distance_pairs_valid(int constraint_kind, ZRV2_geometry* g1, ZRV2
 bool ZRV2_geometry::is_related_pair(ZRV2_geometry* other) {
   if (other == nullptr) return false;
   const int k = other->kind();
-  const double l = linear_resolution();
+  const double l = zrv2_linear_resolution(context);
   switch (kind()) {
     case POINT:
-      return k == POINT || k == LINE || (k == CIRCLE && reference_points_within(this, other, l));
+      return k == POINT || k == LINE || (k == CIRCLE && reference_points_coincide(other, l));
     case LINE:
       return k == POINT || k == LINE;
     case CIRCLE:
-      return (k == POINT || k == CIRCLE) && reference_points_within(this, other, l);
+      return (k == POINT || k == CIRCLE) && reference_points_coincide(other, l);
     case ELLIPSE:
       return k == OFFSET_ELLIPSE && other->base_curve() == this;
     case PARAMETRIC:
