@@ -150,11 +150,13 @@ void ZRV2_g_node::update_after_solve(int final_flag) {
   ZRV2_geometry* const g = geometry_object();
   ZRV2_solve_state* const state = solve_state();
   if (g == nullptr || state == nullptr || context == nullptr) return;
-  double angular = std::min(1000.0 * context->relative_tolerance, context->angular_resolution);
-  double linear = std::max(10.0 * state->linear_tolerance, angular);
+  double angular = std::min(1000.0 * zrv2_relative_tolerance(context), zrv2_angular_resolution(context));
+  // The length bound follows the solve's size tolerance: the rounding noise of the passes before the
+  // last scales with the model, and must not make held geometry look free.
+  double linear = std::max(10.0 * zrv2_size_tolerance(state), angular);
   if (final_flag != 0 || std::min(change_states[0], change_states[2]) == 1) {
-    linear = std::max(linear, context->linear_resolution);
-    angular = std::max(angular, context->angular_resolution);
+    linear = std::max(linear, zrv2_linear_resolution(context));
+    angular = std::max(angular, zrv2_angular_resolution(context));
   }
   int bits = 0;
   if (has_dependent_shape()) {

@@ -120,6 +120,73 @@ TEST_F(UpkeepTest, MovementWithinTheSolveToleranceStaysWellDefined) {
   EXPECT_EQ(p->underdefined_flags, 0);
 }
 
+TEST_F(UpkeepTest, LengthBoundFollowsTheSizeToleranceUntilTheLastPass) {
+  // Before the last pass the bound is ten size tolerances (never below the angular bound); the final
+  // flag, or a record that was reset (change state 1), raises it to the linear resolution.
+  const double res = ctx()->linear_resolution;
+  struct Case {
+    double sigma;  // size tolerance of the solve
+    double move;   // movement between the two compute passes
+    int final_flag;
+    int change_state_0;
+    int status;
+  };
+  const Case cases[] = {
+      {1e-10, 5e-10, 0, 2, WELL_DEF},         // rounding noise within ten size tolerances
+      {1e-10, 2e-9, 0, 2, UNDER_DEF},         // beyond it
+      {0.0, 5e-10, 0, 2, UNDER_DEF},          // no size tolerance: the angular bound alone
+      {0.0, 0.5 * res, 1, 2, WELL_DEF},       // final pass: the linear resolution
+      {0.0, 0.5 * res, 0, 1, WELL_DEF},       // a reset record counts as the final pass
+      {1e-10, 2.0 * res, 1, 2, UNDER_DEF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sigma << " " << c.move << " " << c.final_flag);
+    state().size_tolerance = c.sigma;
+    state().linear_tolerance = 0.0;
+    ZRV2_g_node* p = point();
+    p->change_states[0] = c.change_state_0;
+    move_in_phase(p, 2, c.move, 0.0);
+    state().phase = 3;
+    p->update_after_solve(c.final_flag);
+    EXPECT_EQ(p->status, c.status);
+    EXPECT_EQ(p->underdefined_flags, c.status == WELL_DEF ? 0 : 16);
+    state().phase = 0;
+  }
+}
+
+TEST_F(UpkeepTest, DependentShapePassesTheFinalFlagToItsGroupAndKeepsADecidedVerdict) {
+  ZRV2_g_node* s = add(app.add_circle(0, 0, 1), kGKindSpline);
+  ZRV2_g_node* p = point(2, 0);
+  for (ZRV2_g_node* g : {s, p}) g->geometry_object()->load_from_owner();
+  join(s, p, DEPENDENCE)->compute_equation_count();
+  ASSERT_TRUE(s->has_dependent_shape());
+  // The member not analysed yet moved by less than the linear resolution: it is analysed with the
+  // curve's final flag, so the last pass finds it held, and an earlier pass does not.
+  move_in_phase(p, 2, 0.5 * ctx()->linear_resolution, 0.0);
+  state().phase = 3;
+  s->update_after_solve(1);
+  EXPECT_EQ(p->status, WELL_DEF);
+  EXPECT_EQ(s->status, WELL_DEF);
+  EXPECT_EQ(s->underdefined_flags, 0);
+  p->underdefined_flags = -1;
+  s->update_after_solve(0);
+  EXPECT_EQ(p->status, UNDER_DEF);
+  EXPECT_EQ(s->status, UNDER_DEF);
+  // A member whose own test decided gives the verdict: the group's perturbation test is not run, so
+  // the group's own movement adds nothing to the check's bits.
+  state().phase = 0;
+  move_in_phase(p, 2, 1.0, 0.0);
+  move_in_phase(s, 2, 1.0, 0.0);
+  state().phase = 3;
+  p->set_status(UNDER_DEF, 0);
+  p->underdefined_flags = 16 | 0x1000;
+  s->update_after_solve(1);
+  EXPECT_EQ(s->status, UNDER_DEF);
+  EXPECT_EQ(s->underdefined_flags, 0x6000);
+  state().phase = 0;
+  expect_no_marks();
+}
+
 TEST_F(UpkeepTest, LowerStatusOnlyLowers) {
   ZRV2_g_node* p = point();
   p->set_status(WELL_DEF, 0);
