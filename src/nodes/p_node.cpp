@@ -226,8 +226,16 @@ void ZRV2_p_node::take_over_equations(ZRV2_p_node* other) {
     terms.push_back(static_cast<ZRV2_pncf_node*>(n));
     n = n->next;
   } while (n != other->pncf_list->head);
-  for (ZRV2_pncf_node* const term : terms)
-    if (ZRV2_e_node* const e = term->equation_node()) system->toggle_parameter_term(term->application_pointer, e, this);
+  for (ZRV2_pncf_node* const term : terms) {
+    ZRV2_e_node* const e = term->equation_node();
+    if (e == nullptr) continue;
+    system->toggle_parameter_term(term->application_pointer, e, this);
+    // The equation no longer reads the other node's parameter: its terms over it stand down.
+    for (ZRV2_cf_node* const cf : e->variable_terms) {
+      ZRV2_pncf_node* const over = cf != nullptr ? cf->help_point() : nullptr;
+      if (over != nullptr && over->owner_list == other->pncf_list && cf->is_active()) cf->deactivate();
+    }
+  }
 }
 
 void ZRV2_p_node::prepare_help_parameter(ZRV2_idimension_system* system, ZRV2_manager_globals* context_) {

@@ -1,6 +1,7 @@
 // A help parameter used in equations becomes a variable tied to it by a PARAMETER_VALUE constraint,
 // with one help-parameter term per equation.
 
+#include "geometry/dimensions/dimension_data.h"
 #include "nodes/constraints/var_para_d_node.h"
 #include "nodes/p_node.h"
 #include "terms_fixture.h"
@@ -47,6 +48,61 @@ TEST_F(ParameterVariableTest, HelpParameterBecomesADrivenVariable) {
   variable->erase();
   EXPECT_EQ(help->variable_node, nullptr);
   EXPECT_EQ(e->term_count(), 0u);
+}
+
+TEST_F(ParameterVariableTest, FreeHelpParameterGetsTheConstraintsValueHolder) {
+  ZRV2_g_node* c = circle(0, 0, 2);
+  auto* free_end = new ZRV2_d_node(nullptr, c, point(2, 0), &dims, COINCIDENT, nullptr, 0);
+  auto* fixed_end = new ZRV2_d_node(nullptr, c, point(0, 2), &dims, COINCIDENT, nullptr, 0);
+  ZRV2_p_node* free_help = zrv2_find_or_make_p_node(&dimension_system, free_end->first_link());
+  ZRV2_p_node* fixed_help = zrv2_find_or_make_p_node(&dimension_system, fixed_end->first_link());
+  fixed_help->toggle_help_parameter();
+  ASSERT_TRUE(fixed_help->is_fixed());
+  ZRV2_e_node* e = linear(0.0);
+  e->equation->type = ZRV2_equation::kNonLinear;
+  int term = 0;
+  for (ZRV2_p_node* help : {free_help, fixed_help}) {
+    ASSERT_EQ(dimension_system.toggle_parameter_term(&term, e, help), 1);
+    ASSERT_NE(zrv2_make_parameter_variable(help, &dims, &unknowns, context()), nullptr);
+  }
+  EXPECT_NE(free_end->dimension_data()->value_holder(), nullptr);
+  EXPECT_EQ(fixed_end->dimension_data()->value_holder(), nullptr);  // fixed: none made
+}
+
+TEST_F(ParameterVariableTest, TakingOverEquationsStandsDownThePartnersTerms) {
+  ZRV2_g_node* c = circle(0, 0, 2);
+  auto* d1 = new ZRV2_d_node(nullptr, c, point(2, 0), &dims, COINCIDENT, nullptr, 0);
+  auto* d2 = new ZRV2_d_node(nullptr, c, point(0, 2), &dims, COINCIDENT, nullptr, 0);
+  ZRV2_p_node* partner = zrv2_find_or_make_p_node(&dimension_system, d1->first_link());
+  ZRV2_p_node* taker = zrv2_find_or_make_p_node(&dimension_system, d2->first_link());
+  ASSERT_NE(partner, nullptr);
+  ASSERT_NE(taker, nullptr);
+  ZRV2_e_node* e = linear(0.0);
+  ZRV2_e_node* f = linear(0.0);
+  e->equation->type = ZRV2_equation::kNonLinear;
+  f->equation->type = ZRV2_equation::kNonLinear;
+  int term = 0;
+  ASSERT_EQ(dimension_system.toggle_parameter_term(&term, e, partner), 1);
+  ASSERT_EQ(dimension_system.toggle_parameter_term(&term, f, partner), 1);
+  ASSERT_EQ(dimension_system.toggle_parameter_term(&term, f, taker), 1);  // the taker reads f already
+  ASSERT_NE(zrv2_make_parameter_variable(partner, &dims, &unknowns, context()), nullptr);
+  ASSERT_EQ(e->term_count(), 1u);
+  ZRV2_cf_node* over_partner = e->term(0);
+  ASSERT_TRUE(over_partner->is_active());
+
+  taker->take_over_equations(partner);
+  // e gains the taker's term, f loses it (a toggle), and the partner's terms stand down on both.
+  ASSERT_NE(taker->pncf_list, nullptr);
+  EXPECT_NE(taker->pncf_list->find_term_of(e), nullptr);
+  EXPECT_EQ(taker->pncf_list->find_term_of(f), nullptr);
+  EXPECT_FALSE(over_partner->is_active());
+  ASSERT_EQ(f->term_count(), 1u);
+  EXPECT_FALSE(f->term(0)->is_active());
+  EXPECT_NE(partner->pncf_list->find_term_of(e), nullptr);  // the partner keeps its own terms
+  // Nothing to take from a node without terms.
+  taker->take_over_equations(nullptr);
+  taker->take_over_equations(taker->follower_p_node);
+  EXPECT_NE(taker->pncf_list->find_term_of(e), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "geometry/dimensions/dimension_data.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
 #include "nodes/e_node.h"
@@ -32,6 +33,12 @@ ZRV2_g_node* zrv2_make_parameter_variable(ZRV2_p_node* p_node, ZRV2_node_list* l
   auto* const tie = new ZRV2_var_para_d_node(p_node, curve, far_end, list);
   tie->reset_for_evaluation(0);
   constraint->d_flags |= 0x80u;
+  // The variable drives this end's help point from now on: it is not placed from the owner (the
+  // variable's erase clears the mark again); a free help parameter needs the constraint's holder.
+  if (ZRV2_dimension_data* const data = constraint->dimension_data()) {
+    data->set_pending(p_node->end_link == constraint->first_link() ? 1 : 0);
+    if (!p_node->is_fixed()) data->ensure_value_holder();
+  }
   auto* const variable = new ZRV2_variable_g_node(p_node->application_pointer, variable_list, tie,
                                                   curve->global_data, context);
   variable->reset_for_evaluation(0);
