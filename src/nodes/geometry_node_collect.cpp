@@ -310,29 +310,26 @@ void zrv2_collect_constraints_with_relation(ZRV2_stack<ZRV2_h_node>& stack, ZRV2
 
 namespace {
 
+// Identity links are followed on the path walk (an identity chain is as long as the host makes it).
 void collect_marked_links(ZRV2_g_node* g, int kind, const ZRV2_flag& release_mark, ZRV2_stack<ZRV2_h_node>& stack,
-                          ZRV2_v_node* excluded, const PathFrame* up) {
-  const PathFrame here{g, up};
-  for_all_links(g->end_links, [&](ZRV2_h_node* link) {
-    ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || d == excluded || is_inactive(d)) return;
-    const bool released = both_links_inactive(link);
-    ZRV2_g_node* const far = far_node(link);
-    if (is_identity(d) && !released) {
-      if (far != nullptr && !on_path(&here, far)) collect_marked_links(far, kind, release_mark, stack, d, &here);
-      return;
-    }
-    const bool present = !released || release_mark.is_marked(d);
-    if (!present || far == nullptr || same_identity_class(far, g) || d->kind != kind) return;
-    stack.push(link);
-  });
+                          ZRV2_v_node* excluded) {
+  path_identity_walk<all_cursor>(
+      g, excluded, no_enter, [&](ZRV2_g_node* n, ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_v_node* came_by) {
+        if (d == nullptr || d == came_by || is_inactive(d)) return static_cast<ZRV2_g_node*>(nullptr);
+        const bool released = both_links_inactive(link);
+        ZRV2_g_node* const far = far_node(link);
+        if (is_identity(d) && !released) return far;
+        const bool present = !released || release_mark.is_marked(d);
+        if (present && far != nullptr && !same_identity_class(far, n) && d->kind == kind) stack.push(link);
+        return static_cast<ZRV2_g_node*>(nullptr);
+      });
 }
 
 }  // namespace
 
 void ZRV2_g_node::collect_constraints_of_kind_marked(int kind, const ZRV2_flag& release_mark,
                                                      ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded) {
-  collect_marked_links(this, kind, release_mark, stack, excluded, nullptr);
+  collect_marked_links(this, kind, release_mark, stack, excluded);
 }
 
 // ---- Collectors over all links that skip inactive constraints ----

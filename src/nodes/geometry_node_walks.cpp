@@ -4,7 +4,9 @@
 // none and refuse to re-enter a node on their own path instead. A mark that holds no bit (all 32 in
 // use) cannot tell visited nodes, so the walks then answer neutrally rather than run without end.
 
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "geometry/objects/geometry.h"
 #include "graph/all_connected_data.h"
@@ -34,20 +36,85 @@ bool is_dependence(const ZRV2_d_node* d) {
   return d != nullptr && (d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE);
 }
 
-int identity_path(ZRV2_g_node* g, ZRV2_g_node* target, ZRV2_stack<ZRV2_h_node>* links, ZRV2_h_node* excluded,
-                  const PathFrame* up) {
-  const PathFrame here{g, up};
-  int found = 0;
-  for_active_links(g->end_links, [&](ZRV2_h_node* link) {
-    if (found != 0 || link == excluded || !is_identity(constraint_of(link))) return;
-    ZRV2_g_node* const far = far_node(link);
-    if (far == nullptr || on_path(&here, far)) return;
-    if (far == target || identity_path(far, target, links, link->partner, &here) != 0) {
-      if (links != nullptr) links->push(link);
-      found = 1;
+// The nodes on the current path of a walk that takes no visit mark of its own for the nodes it
+// has seen: a mark set on entering a node and cleared on leaving it, so the test costs one look
+// whatever the path's length; without a free mark bit the path is searched.
+class PathSet {
+ public:
+  explicit PathSet(ZRV2_g_node* any) : mark_(pool_of(any)), marked_(usable(mark_)) {}
+  void enter(ZRV2_g_node* g) {
+    if (marked_)
+      mark_.mark(g);
+    else
+      nodes_.push_back(g);
+  }
+  void leave(ZRV2_g_node* g) {
+    if (marked_)
+      mark_.clear_mark(g);
+    else if (!nodes_.empty())
+      nodes_.pop_back();
+  }
+  bool contains(ZRV2_g_node* g) const {
+    if (marked_) return mark_.is_marked(g);
+    return std::find(nodes_.begin(), nodes_.end(), g) != nodes_.end();
+  }
+
+ private:
+  ZRV2_auto_reset_flag mark_;
+  bool marked_;
+  std::vector<ZRV2_g_node*> nodes_;
+};
+
+using active_cursor = active_link_cursor<ZRV2_h_node_list>;
+using all_cursor = all_link_cursor<ZRV2_h_node_list>;
+
+// One level of a depth-first walk kept on a work stack: the node, where its link scan stands, and
+// the link it went deeper through (so that a found path can be pushed innermost first).
+template <class Cursor>
+struct WalkLevel {
+  ZRV2_g_node* g;
+  Cursor links;
+  ZRV2_h_node* excluded = nullptr;
+  ZRV2_h_node* via = nullptr;
+  int parity = 0;
+  int depth = 0;
+};
+
+// Pushes a found path: the last link, then the link each level went deeper through, innermost first.
+template <class Level>
+void push_path(ZRV2_stack<ZRV2_h_node>* links, ZRV2_h_node* last, const std::vector<Level>& levels) {
+  if (links == nullptr) return;
+  links->push(last);
+  for (std::size_t i = levels.size() - 1; i-- > 0;) links->push(levels[i].via);
+}
+
+// Identity links from g to target; a step never crosses back the link it came by, and never enters a
+// node on its own path. Identity chains are as long as the host makes them: the levels are on a stack.
+int identity_path(ZRV2_g_node* g, ZRV2_g_node* target, ZRV2_stack<ZRV2_h_node>* links, ZRV2_h_node* excluded) {
+  PathSet path(g);
+  std::vector<WalkLevel<active_cursor>> levels;
+  path.enter(g);
+  levels.push_back({g, active_cursor(g->end_links), excluded});
+  while (!levels.empty()) {
+    WalkLevel<active_cursor>& level = levels.back();
+    ZRV2_h_node* const link = level.links.next();
+    if (link == nullptr) {
+      path.leave(level.g);
+      levels.pop_back();
+      continue;
     }
-  });
-  return found;
+    if (link == level.excluded || !is_identity(constraint_of(link))) continue;
+    ZRV2_g_node* const far = far_node(link);
+    if (far == nullptr || path.contains(far)) continue;
+    if (far == target) {
+      push_path(links, link, levels);
+      return 1;
+    }
+    level.via = link;
+    path.enter(far);
+    levels.push_back({far, active_cursor(far->end_links), link->partner});
+  }
+  return 0;
 }
 
 bool selected_by_mask(const ZRV2_d_node* d, int mask) {
@@ -57,58 +124,91 @@ bool selected_by_mask(const ZRV2_d_node* d, int mask) {
   return (mask & 0x8) != 0 && d->kind == EQUAL_RADIUS;
 }
 
+// Every node is tried once: the marks stay until the walk ends.
 int mask_path(ZRV2_g_node* g, ZRV2_g_node* target, int mask, ZRV2_flag& mark, ZRV2_stack<ZRV2_h_node>* links) {
+  std::vector<WalkLevel<active_cursor>> levels;
   mark.mark(g);
-  int found = 0;
-  for_active_links(g->end_links, [&](ZRV2_h_node* link) {
-    if (found != 0) return;
+  levels.push_back({g, active_cursor(g->end_links)});
+  while (!levels.empty()) {
+    WalkLevel<active_cursor>& level = levels.back();
+    ZRV2_h_node* const link = level.links.next();
+    if (link == nullptr) {
+      levels.pop_back();
+      continue;
+    }
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const far = far_node(link);
-    if (d == nullptr || far == nullptr || mark.is_marked(far) || !selected_by_mask(d, mask)) return;
-    const bool reached = far == target || ((mask & 0x11) == 0 && same_identity_class(far, target));
-    if (reached || mask_path(far, target, mask, mark, links) != 0) {
-      if (links != nullptr) links->push(link);
-      found = 1;
+    if (d == nullptr || far == nullptr || mark.is_marked(far) || !selected_by_mask(d, mask)) continue;
+    if (far == target || ((mask & 0x11) == 0 && same_identity_class(far, target))) {
+      push_path(links, link, levels);
+      return 1;
     }
-  });
-  return found;
+    level.via = link;
+    mark.mark(far);
+    levels.push_back({far, active_cursor(far->end_links)});
+  }
+  return 0;
 }
 
-void direction_step(ZRV2_g_node* line, int parity, int depth, int limit, ZRV2_flag& mark,
-                    ZRV2_stack<ZRV2_g_node>& stack) {
-  if (limit >= 0 && depth > limit) return;
-  for_active_links(line->end_links, [&](ZRV2_h_node* link) {
+// Lines reached through identity, PARALLEL (parity kept) and PERPENDICULAR (parity flipped) links,
+// each once; a line beyond the depth limit is not looked past.
+void direction_walk(ZRV2_g_node* start, int parity, int limit, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& stack) {
+  std::vector<WalkLevel<active_cursor>> levels;
+  levels.push_back({start, active_cursor(start->end_links)});
+  levels.back().parity = parity;
+  while (!levels.empty()) {
+    WalkLevel<active_cursor>& level = levels.back();
+    ZRV2_h_node* const link = limit >= 0 && level.depth > limit ? nullptr : level.links.next();
+    if (link == nullptr) {
+      levels.pop_back();
+      continue;
+    }
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const far = far_node(link);
-    if (d == nullptr || far == nullptr || far->kind() != kGKindLine || mark.is_marked(far)) return;
-    int next = parity;
+    if (d == nullptr || far == nullptr || far->kind() != kGKindLine || mark.is_marked(far)) continue;
+    int next = level.parity;
     if (is_identity(d) || d->kind == PARALLEL)
-      next = parity;
+      next = level.parity;
     else if (d->kind == PERPENDICULAR)
-      next = parity != 0 ? 0 : 1;
+      next = level.parity != 0 ? 0 : 1;
     else
-      return;
+      continue;
     mark.mark(far);
     if (next != 0) stack.push(far);
-    direction_step(far, next, depth + 1, limit, mark, stack);
-  });
+    const int depth = level.depth + 1;
+    levels.push_back({far, active_cursor(far->end_links)});
+    levels.back().parity = next;
+    levels.back().depth = depth;
+  }
 }
 
 // Relation index of a common location (CONCENTRIC, identity of point-like geometry).
 constexpr int kLocationRelation = 1;
 
-void concentric_step(ZRV2_g_node* g, int option, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& stack) {
-  g->mark_identity_group(mark, nullptr, nullptr);
-  stack.push(g);
+// The concentric group: each member's identity group is marked, the member pushed, and its links of
+// the relation taken newest first, each far member walked before the next link. One link stack for
+// every level: a level's links lie above those of the level that reached it.
+void concentric_walk(ZRV2_g_node* g, int option, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& stack) {
   ZRV2_stack<ZRV2_h_node> links;
-  // Option 0 follows every constraint of the common-location relation, option 1 the CONCENTRICs.
-  if (option != 0)
-    g->collect_constraints_of_kind(CONCENTRIC, links, nullptr);
-  else
-    zrv2_collect_constraints_with_relation(links, g, kLocationRelation);
-  while (ZRV2_h_node* link = links.pop()) {
-    ZRV2_g_node* const far = far_node(link);
-    if (far != nullptr && !mark.is_marked(far)) concentric_step(far, option, mark, stack);
+  std::vector<std::size_t> bases;
+  auto enter = [&](ZRV2_g_node* n) {
+    n->mark_identity_group(mark, nullptr, nullptr);
+    stack.push(n);
+    bases.push_back(links.count());
+    // Option 0 follows every constraint of the common-location relation, option 1 the CONCENTRICs.
+    if (option != 0)
+      n->collect_constraints_of_kind(CONCENTRIC, links, nullptr);
+    else
+      zrv2_collect_constraints_with_relation(links, n, kLocationRelation);
+  };
+  enter(g);
+  while (!bases.empty()) {
+    if (links.count() <= bases.back()) {
+      bases.pop_back();
+      continue;
+    }
+    ZRV2_g_node* const far = far_node(links.pop());
+    if (far != nullptr && !mark.is_marked(far)) enter(far);
   }
 }
 
@@ -124,30 +224,56 @@ void dependence_group(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag&
   }
 }
 
-void dependant_caches_step(ZRV2_g_node* g, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& visited) {
-  mark.mark(g);
-  visited.push(g);
-  if (!zrv2_is_internal_kind(g->kind()))
-    if (ZRV2_geometry* const geometry = g->geometry_object()) geometry->clear_evaluation_cache();
-  for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+// The dependants of g (first ends of its active dependence links), theirs, and so on, each once,
+// depth first in list order: every visited node of real kind has its evaluation cache cleared.
+void dependant_caches_walk(ZRV2_g_node* g, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& visited) {
+  auto visit = [&](ZRV2_g_node* n) {
+    mark.mark(n);
+    visited.push(n);
+    if (!zrv2_is_internal_kind(n->kind()))
+      if (ZRV2_geometry* const geometry = n->geometry_object()) geometry->clear_evaluation_cache();
+  };
+  std::vector<WalkLevel<active_cursor>> levels;
+  visit(g);
+  levels.push_back({g, active_cursor(g->end_links)});
+  while (!levels.empty()) {
+    ZRV2_h_node* const link = levels.back().links.next();
+    if (link == nullptr) {
+      levels.pop_back();
+      continue;
+    }
     const ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || (!is_dependence(d) && d->kind != RESOLVING_DEPENDENCE)) return;
+    if (d == nullptr || (!is_dependence(d) && d->kind != RESOLVING_DEPENDENCE)) continue;
     ZRV2_g_node* const dependant = zrv2_dependence_first_end(d);
-    if (dependant != nullptr && !mark.is_marked(dependant)) dependant_caches_step(dependant, mark, visited);
-  });
+    if (dependant == nullptr || mark.is_marked(dependant)) continue;
+    visit(dependant);
+    levels.push_back({dependant, active_cursor(dependant->end_links)});
+  }
 }
 
+// 1 when g, or a geometry its shape depends on (second ends of the dependence constraints of which
+// the node reached is the first end, and theirs), has moved; each node is looked at once.
 int moved_through_dependence(ZRV2_g_node* g, ZRV2_flag& mark) {
   mark.mark(g);
   if (g->is_unmoved() == 0) return 1;
-  int moved = 0;
-  for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+  std::vector<WalkLevel<all_cursor>> levels;
+  levels.push_back({g, all_cursor(g->end_links)});
+  while (!levels.empty()) {
+    WalkLevel<all_cursor>& level = levels.back();
+    ZRV2_h_node* const link = level.links.next();
+    if (link == nullptr) {
+      levels.pop_back();
+      continue;
+    }
     const ZRV2_d_node* const d = constraint_of(link);
-    if (moved != 0 || !is_dependence(d) || zrv2_dependence_first_end(d) != g) return;
+    if (!is_dependence(d) || zrv2_dependence_first_end(d) != level.g) continue;
     ZRV2_g_node* const source = zrv2_dependence_second_end(d);
-    if (source != nullptr && !mark.is_marked(source)) moved = moved_through_dependence(source, mark);
-  });
-  return moved;
+    if (source == nullptr || mark.is_marked(source)) continue;
+    mark.mark(source);
+    if (source->is_unmoved() == 0) return 1;
+    levels.push_back({source, all_cursor(source->end_links)});
+  }
+  return 0;
 }
 
 int depends_on_moved(ZRV2_g_node* g, const PathFrame* up) {
@@ -172,7 +298,7 @@ int depends_on_moved(ZRV2_g_node* g, const PathFrame* up) {
 
 int ZRV2_g_node::find_identity_path(ZRV2_g_node* target, ZRV2_stack<ZRV2_h_node>* links, ZRV2_h_node* excluded) {
   if (target == nullptr) return 0;
-  return identity_path(this, target, links, excluded, nullptr);
+  return identity_path(this, target, links, excluded);
 }
 
 int ZRV2_g_node::find_relation_path_by_mask(ZRV2_g_node* target, int mask, ZRV2_stack<ZRV2_h_node>* links) {
@@ -185,27 +311,40 @@ int ZRV2_g_node::find_relation_path_by_mask(ZRV2_g_node* target, int mask, ZRV2_
 int ZRV2_g_node::find_relation_path(ZRV2_g_node* target, int relation, ZRV2_stack<ZRV2_d_node>& constraints,
                                     ZRV2_flag& mark, ZRV2_h_node* excluded, int no_fixed_steps, int include_held) {
   if (target == nullptr || relation < 0 || relation > 31 || !usable(mark) || mark.is_marked(this)) return 0;
-  mark.mark(this);
   const std::uint32_t bit = 1u << relation;
-  const bool fixed_here = is_fixed();
-  int found = 0;
-  for_all_links(end_links, [&](ZRV2_h_node* link) {
-    if (found != 0 || link == excluded || both_links_inactive(link)) return;
+  // Backtracking on a stack of levels: a level's node is marked while it is on the path, and the
+  // constraint it stepped through is on `constraints` while the step's own search runs.
+  std::vector<WalkLevel<all_cursor>> levels;
+  mark.mark(this);
+  levels.push_back({this, all_cursor(end_links), excluded});
+  while (!levels.empty()) {
+    WalkLevel<all_cursor>& level = levels.back();
+    ZRV2_h_node* const link = level.links.next();
+    if (link == nullptr) {
+      mark.clear_mark(level.g);
+      levels.pop_back();
+      if (!levels.empty()) constraints.pop();  // the step into that node found nothing
+      continue;
+    }
+    if (link == level.excluded || both_links_inactive(link)) continue;
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const far = far_node(link);
-    if (d == nullptr || far == nullptr || (d->relation_bits & bit) == 0) return;
-    if (include_held == 0 && d->test_flag(ZRV2_d_node::kHeld)) return;
-    if (no_fixed_steps != 0 && fixed_here && far->is_fixed()) return;
+    if (d == nullptr || far == nullptr || (d->relation_bits & bit) == 0) continue;
+    if (include_held == 0 && d->test_flag(ZRV2_d_node::kHeld)) continue;
+    if (no_fixed_steps != 0 && level.g->is_fixed() && far->is_fixed()) continue;
     constraints.push(d);
-    if (far == target ||
-        far->find_relation_path(target, relation, constraints, mark, link->partner, no_fixed_steps, include_held) != 0) {
-      found = 1;
-      return;
+    if (far == target) {
+      for (const WalkLevel<all_cursor>& step : levels) mark.clear_mark(step.g);
+      return 1;
     }
-    constraints.pop();
-  });
-  mark.clear_mark(this);
-  return found;
+    if (mark.is_marked(far)) {
+      constraints.pop();
+      continue;
+    }
+    mark.mark(far);
+    levels.push_back({far, all_cursor(far->end_links), link->partner});
+  }
+  return 0;
 }
 
 void ZRV2_g_node::collect_direction_network(ZRV2_stack<ZRV2_g_node>& stack, int include, int depth_limit) {
@@ -214,7 +353,7 @@ void ZRV2_g_node::collect_direction_network(ZRV2_stack<ZRV2_g_node>& stack, int 
   if (!usable(mark)) return;
   mark.mark(this);
   if (include != 0) stack.push(this);
-  direction_step(this, include != 0 ? 1 : 0, 0, depth_limit, mark, stack);
+  direction_walk(this, include != 0 ? 1 : 0, depth_limit, mark, stack);
 }
 
 // ---- Classes and clusters ----
@@ -333,28 +472,59 @@ int ZRV2_g_node::cluster_has_well_defined() {
 void ZRV2_g_node::collect_relation_class(ZRV2_stack<ZRV2_g_node>& stack, int relation, ZRV2_flag& mark,
                                          ZRV2_v_node* excluded, ZRV2_g_node_filter* filter) {
   if (!usable(mark) || mark.is_marked(this)) return;
-  mark.mark(this);
-  stack.push(this);
-  for_active_links(end_links, [&](ZRV2_h_node* link) {
-    ZRV2_d_node* const d = constraint_of(link);
-    ZRV2_g_node* const far = far_node(link);
-    if (d == nullptr || d == excluded || far == nullptr || mark.is_marked(far)) return;
-    if (filter != nullptr && filter->rejects(far) != 0) return;
-    if (implies_relation(d, relation)) far->collect_relation_class(stack, relation, mark, d, filter);
-  });
-  // The offset family: the root, and from there every offset curve built on it.
-  if (is_offset_g_node() != 0) {
-    ZRV2_g_node* const root = get_offset_root();
-    if (root != nullptr && root != this) root->collect_relation_class(stack, relation, mark, nullptr, filter);
-  }
-  if (offset_refs != nullptr && offset_refs->head != nullptr) {
-    ZRV2_node* ref = offset_refs->head;
-    do {
-      ZRV2_g_node* const offset = static_cast<ZRV2_offset_ref_node*>(ref)->offset_node;
-      if (offset != nullptr && !mark.is_marked(offset) && (filter == nullptr || filter->rejects(offset) == 0))
-        offset->collect_relation_class(stack, relation, mark, nullptr, filter);
-      ref = ref->next;
-    } while (ref != offset_refs->head);
+  // A member's links of the relation (each far member's class collected before the next link), then
+  // its offset root, then the offsets built on it. On a stack of levels: offset chains and runs of
+  // related geometry are as long as the host makes them.
+  struct Level {
+    ZRV2_g_node* g;
+    ZRV2_v_node* excluded;
+    active_cursor links;
+    int phase = 0;                // 0 links, 1 offset root, 2 offsets
+    ZRV2_node* offset = nullptr;  // the next offset reference, in phase 2
+  };
+  std::vector<Level> levels;
+  auto enter = [&](ZRV2_g_node* g, ZRV2_v_node* came_by) {
+    if (mark.is_marked(g)) return;
+    mark.mark(g);
+    stack.push(g);
+    levels.push_back({g, came_by, active_cursor(g->end_links)});
+  };
+  enter(this, excluded);
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    ZRV2_g_node* const g = level.g;
+    if (level.phase == 0) {
+      ZRV2_h_node* const link = level.links.next();
+      if (link == nullptr) {
+        level.phase = 1;
+        continue;
+      }
+      ZRV2_d_node* const d = constraint_of(link);
+      ZRV2_g_node* const far = far_node(link);
+      if (d == nullptr || d == level.excluded || far == nullptr || mark.is_marked(far)) continue;
+      if (filter != nullptr && filter->rejects(far) != 0) continue;
+      if (implies_relation(d, relation)) enter(far, d);
+      continue;
+    }
+    if (level.phase == 1) {
+      // The offset family: the root, and from there every offset curve built on it.
+      level.phase = 2;
+      level.offset = g->offset_refs != nullptr ? g->offset_refs->head : nullptr;
+      if (g->is_offset_g_node() != 0) {
+        ZRV2_g_node* const root = g->get_offset_root();
+        if (root != nullptr && root != g) enter(root, nullptr);
+      }
+      continue;
+    }
+    ZRV2_node* const ref = level.offset;
+    if (ref == nullptr) {
+      levels.pop_back();
+      continue;
+    }
+    level.offset = ref->next != g->offset_refs->head ? ref->next : nullptr;
+    ZRV2_g_node* const offset = static_cast<ZRV2_offset_ref_node*>(ref)->offset_node;
+    if (offset != nullptr && !mark.is_marked(offset) && (filter == nullptr || filter->rejects(offset) == 0))
+      enter(offset, nullptr);
   }
 }
 
@@ -375,7 +545,7 @@ int ZRV2_g_node::collect_loop_hubs(ZRV2_stack<ZRV2_g_node>& stack, int active_on
 void ZRV2_g_node::collect_concentric_group(int option, ZRV2_stack<ZRV2_g_node>& stack) {
   ZRV2_auto_reset_flag mark(pool_of(this));
   if (!usable(mark)) return;
-  concentric_step(this, option, mark, stack);
+  concentric_walk(this, option, mark, stack);
 }
 
 void ZRV2_g_node::collect_concentric_group_of(ZRV2_stack<ZRV2_g_node>& stack, int option) {
@@ -386,19 +556,34 @@ void ZRV2_g_node::collect_concentric_group_of(ZRV2_stack<ZRV2_g_node>& stack, in
 
 void zrv2_collect_dependence_step(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark, int all_links) {
   if (g == nullptr || !usable(mark)) return;
-  auto step = [&](ZRV2_h_node* link) {
+  // A level scans all links (the start with the flag) or the active ones; a parametric source is
+  // scanned over its active links before the next link here. Parametric chains are as long as the
+  // host makes them: the levels are on a stack.
+  struct Level {
+    ZRV2_g_node* g;
+    bool all;
+    all_cursor every;
+    active_cursor active;
+    ZRV2_h_node* next() { return all ? every.next() : active.next(); }
+  };
+  std::vector<Level> levels;
+  levels.push_back({g, all_links != 0, all_cursor(g->end_links), active_cursor(g->end_links)});
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    ZRV2_h_node* const link = level.next();
+    if (link == nullptr) {
+      levels.pop_back();
+      continue;
+    }
     const ZRV2_d_node* const d = constraint_of(link);
-    if (!is_dependence(d)) return;
+    if (!is_dependence(d)) continue;
     ZRV2_g_node* const source = zrv2_dependence_second_end(d);
-    if (source == nullptr || source == g || mark.is_marked(source)) return;
+    if (source == nullptr || source == level.g || mark.is_marked(source)) continue;
     mark.mark(source);
     stack.push(source);
-    if (source->kind() == kGKindParametric) zrv2_collect_dependence_step(source, stack, mark, 0);
-  };
-  if (all_links != 0)
-    for_all_links(g->end_links, step);
-  else
-    for_active_links(g->end_links, step);
+    if (source->kind() == kGKindParametric)
+      levels.push_back({source, false, all_cursor(), active_cursor(source->end_links)});
+  }
 }
 
 void ZRV2_g_node::collect_dependent_nodes(ZRV2_stack<ZRV2_g_node>& stack, int all_links) {
@@ -427,7 +612,7 @@ void ZRV2_g_node::clear_dependant_caches() {
     return;
   }
   ZRV2_stack<ZRV2_g_node> visited;
-  dependant_caches_step(this, mark, visited);
+  dependant_caches_walk(this, mark, visited);
 }
 
 int ZRV2_g_node::depends_on_moved_node() { return depends_on_moved(this, nullptr); }
@@ -478,33 +663,52 @@ int ZRV2_g_node::collect_component_flagged(ZRV2_stack<ZRV2_g_node>& boundary, ZR
 }
 
 void ZRV2_g_node::propagate_level(int level, ZRV2_flag* mark) {
-  // A level of 0 would read as "no level yet" at the next visit, and the walk would never end.
-  if (level < 1) return;
-  if (order_number != 0 && order_number <= level) return;
-  int own = level;
-  if (support_mode_of(this) != 0) {
-    own = 1;
-  } else if (level > 1) {
-    bool valued = r_links != nullptr && r_links->active_count > 0;
-    for_active_links(end_links, [&](ZRV2_h_node* link) {
-      const ZRV2_d_node* const d = constraint_of(link);
-      if (d != nullptr && is_valued_kind(d->kind)) valued = true;
-    });
-    if (valued) own = 1;
-  }
-  order_number = own;
-  const bool marked_here = mark != nullptr && mark->is_marked(this);
-  for_active_links(end_links, [&](ZRV2_h_node* link) {
+  // A node takes the level it is given, or 1 when it is anchored, and passes levels on along its
+  // active links, each far node's walk ending before the next link. The levels of the walk are on a
+  // stack: a chain of constraints is as long as the host makes it.
+  struct Level {
+    ZRV2_g_node* g;
+    active_cursor links;
+    int own;
+    bool marked_here;
+  };
+  std::vector<Level> levels;
+  auto enter = [&](ZRV2_g_node* g, int given) {
+    // A level of 0 would read as "no level yet" at the next visit, and the walk would never end.
+    if (given < 1) return;
+    if (g->order_number != 0 && g->order_number <= given) return;
+    int own = given;
+    if (support_mode_of(g) != 0) {
+      own = 1;
+    } else if (given > 1) {
+      bool valued = g->r_links != nullptr && g->r_links->active_count > 0;
+      for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+        const ZRV2_d_node* const d = constraint_of(link);
+        if (d != nullptr && is_valued_kind(d->kind)) valued = true;
+      });
+      if (valued) own = 1;
+    }
+    g->order_number = own;
+    levels.push_back({g, active_cursor(g->end_links), own, mark != nullptr && mark->is_marked(g)});
+  };
+  enter(this, level);
+  while (!levels.empty()) {
+    Level& here = levels.back();
+    ZRV2_h_node* const link = here.links.next();
+    if (link == nullptr) {
+      levels.pop_back();
+      continue;
+    }
     const ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const far = far_node(link);
-    if (d == nullptr || far == nullptr || zrv2_blocks_level(d->kind)) return;
-    const bool same = d->kind == DISTANCE || d->kind == ANGLE || (d->kind == COINCIDENT && is_identity(d) && !marked_here);
-    if (same) {
-      far->propagate_level(own, mark);
-    } else if (own < INT_MAX) {
-      far->propagate_level(own + 1, mark);
-    }
-  });
+    if (d == nullptr || far == nullptr || zrv2_blocks_level(d->kind)) continue;
+    const bool same =
+        d->kind == DISTANCE || d->kind == ANGLE || (d->kind == COINCIDENT && is_identity(d) && !here.marked_here);
+    if (same)
+      enter(far, here.own);
+    else if (here.own < INT_MAX)
+      enter(far, here.own + 1);
+  }
 }
 
 // ---- Search step without neighbours ----

@@ -220,6 +220,61 @@ TEST_F(WalkTest, IdentityGroupOfALongRunOfIdenticalPointsIsWalkedWithoutDeepRecu
   EXPECT_FALSE(mark.is_marked(points.front()));
 }
 
+// Chains as long as a host likes to make them: every walk keeps its levels on the heap.
+TEST_F(WalkTest, LongChainsAreWalkedWithoutDeepRecursion) {
+  constexpr int kLength = 50000;
+  Nodes points;
+  Nodes lines;
+  points.reserve(kLength);
+  lines.reserve(kLength);
+  for (int i = 0; i < kLength; ++i) {
+    points.push_back(point(i, 0.0));
+    lines.push_back(line());
+    if (i == 0) continue;
+    identify(points[i - 1], points[i]);
+    join(lines[i - 1], lines[i], i % 2 == 0 ? PARALLEL : PERPENDICULAR);
+  }
+  ZRV2_g_node* const first = points.front();
+  ZRV2_g_node* const last = points.back();
+  ZRV2_stack<ZRV2_h_node> path;
+  ASSERT_EQ(first->find_identity_path(last, &path, nullptr), 1);
+  EXPECT_EQ(path.count(), static_cast<std::size_t>(kLength - 1));
+  EXPECT_EQ(path.at(path.count() - 1)->partner->owner_node(), last);  // the last step, pushed first
+  path.clear();
+  ASSERT_EQ(first->find_relation_path_by_mask(last, 0x1, &path), 1);
+  EXPECT_EQ(path.count(), static_cast<std::size_t>(kLength - 1));
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    ZRV2_stack<ZRV2_d_node> steps;
+    ASSERT_EQ(first->find_relation_path(last, 1, steps, mark, nullptr, 0, 1), 1);
+    EXPECT_EQ(steps.count(), static_cast<std::size_t>(kLength - 1));
+    EXPECT_FALSE(mark.is_marked(first));
+    ZRV2_stack<ZRV2_g_node> cls;
+    first->collect_relation_class(cls, 1, mark, nullptr, nullptr);
+    EXPECT_EQ(cls.count(), static_cast<std::size_t>(kLength));
+  }
+  // Lines alternately perpendicular and parallel: every second one is parallel to the first.
+  ZRV2_stack<ZRV2_g_node> network;
+  lines.front()->collect_direction_network(network, 1, -1);
+  EXPECT_EQ(network.count(), static_cast<std::size_t>(kLength / 2));
+  // Levels rise by one along a chain of tangent circles.
+  Nodes circles;
+  circles.reserve(kLength);
+  for (int i = 0; i < kLength; ++i) {
+    circles.push_back(circle());
+    if (i > 0) join(circles[i - 1], circles[i], TANGENT);
+  }
+  circles.front()->propagate_level(1, nullptr);
+  EXPECT_EQ(circles.back()->order_number, kLength);
+  ZRV2_stack<ZRV2_h_node> released;
+  {
+    ZRV2_auto_reset_flag release(&ctx()->flag_pool);
+    first->collect_constraints_of_kind_marked(DISTANCE, release, released, nullptr);
+  }
+  EXPECT_TRUE(released.empty());
+  expect_no_marks();
+}
+
 TEST_F(WalkTest, IdentityClustersOverActiveOrAllLinks) {
   ZRV2_g_node* p1 = point();
   ZRV2_g_node* p2 = point();
