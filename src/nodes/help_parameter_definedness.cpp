@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "foundation/values/vector_2d.h"
@@ -45,9 +46,12 @@ int zrv2_is_settled_g_node(ZRV2_g_node* g) {
   return is_real_geometry_kind(g->kind()) && g->is_fixed_or_frozen() != 0 ? 1 : 0;
 }
 
-int ZRV2_p_node::promote_well_defined() {
-  if (status != UNDER_DEF) return 0;
-  ZRV2_v_node* const v = constraint();
+namespace {
+
+// The promotion of one node, without its group: 1 when it became WELL_DEF.
+bool promote_alone(ZRV2_p_node* node) {
+  if (node->status != UNDER_DEF) return false;
+  ZRV2_v_node* const v = node->constraint();
   ZRV2_d_node* const d = v != nullptr ? v->as_d_node() : nullptr;
   ZRV2_g_node* const a = d != nullptr ? d->first_end_node() : nullptr;
   ZRV2_g_node* const b = d != nullptr ? d->second_end_node() : nullptr;
@@ -58,25 +62,54 @@ int ZRV2_p_node::promote_well_defined() {
                  zrv2_is_settled_g_node(b) != 0 && (a->status == WELL_DEF || b->status == WELL_DEF);
   if (!promote) {
     ZRV2_stack<ZRV2_p_node> group;
-    zrv2_collect_group_p_nodes(this, group, 0);
+    zrv2_collect_group_p_nodes(node, group, 0);
     for (std::size_t i = 0; i < group.count() && !promote; ++i)
-      promote = group.at(i) != this && group.at(i)->status == WELL_DEF;
+      promote = group.at(i) != node && group.at(i)->status == WELL_DEF;
   }
-  if (!promote) return 0;
-  set_status(WELL_DEF, 0);
+  if (!promote) return false;
+  node->set_status(WELL_DEF, 0);
   if (a != nullptr) a->analyse_under_definition();
   if (b != nullptr && b != a) b->analyse_under_definition();
+  return true;
+}
+
+}  // namespace
+
+int ZRV2_p_node::promote_well_defined() {
+  if (!promote_alone(this)) return 0;
   zrv2_promote_group(this);
   return 1;
 }
 
 void zrv2_promote_group(ZRV2_p_node* node) {
   if (node == nullptr) return;
-  ZRV2_stack<ZRV2_p_node> group;
-  zrv2_collect_group_p_nodes(node, group, 0);
-  // Each member promotes only while UNDER_DEF, so the recursion through groups ends.
-  for (std::size_t i = 0; i < group.count(); ++i)
-    if (group.at(i) != node) group.at(i)->promote_well_defined();
+  // Each promoted member promotes its own group before the next member is tried, as a call per
+  // member would; the levels are kept here (an equal-parameter group is as large as the host makes
+  // it). Each member promotes only while UNDER_DEF, so the walk ends.
+  struct Level {
+    ZRV2_p_node* node;
+    std::vector<ZRV2_p_node*> members;
+    std::size_t next = 0;
+  };
+  std::vector<Level> levels;
+  auto enter = [&](ZRV2_p_node* p) {
+    ZRV2_stack<ZRV2_p_node> group;
+    zrv2_collect_group_p_nodes(p, group, 0);
+    Level level{p, {}, 0};
+    level.members.reserve(group.count());
+    for (std::size_t i = 0; i < group.count(); ++i) level.members.push_back(group.at(i));
+    levels.push_back(std::move(level));
+  };
+  enter(node);
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.next >= level.members.size()) {
+      levels.pop_back();
+      continue;
+    }
+    ZRV2_p_node* const member = level.members[level.next++];
+    if (member != level.node && promote_alone(member)) enter(member);
+  }
 }
 
 // ---- Well-definedness after a solve ----
@@ -115,18 +148,19 @@ void ZRV2_p_node::decide_well_defined(int final_flag) {
   ZRV2_v_node* const v = constraint();
   ZRV2_d_node* const d = v != nullptr ? v->as_d_node() : nullptr;
   if (curve == nullptr || x == nullptr || s == nullptr || d == nullptr) return;
-  const double scale = s->linear_tolerance;
+  // The solve's length scale is its size tolerance (as for the geometry's own decision after a solve).
+  const double scale = zrv2_size_tolerance(s);
 
   double tolerance = curve->parameter_tolerance();
   ZRV2_vector_2d d1;
   curve->evaluate(curve->normalise_parameter(zrv2_p_node_parameter(this)), nullptr, &d1, nullptr, 1,
                   zrv2_p_node_help_point_state(this));
   const double speed = ZRV2_vector_2d::length(d1);
-  if (speed > x->relative_tolerance) tolerance = std::max(tolerance, 10.0 * scale / speed);
+  if (speed > zrv2_relative_tolerance(x)) tolerance = std::max(tolerance, 10.0 * scale / speed);
 
   ZRV2_g_node* const variable = variable_node != nullptr ? variable_led_by_other_term(variable_node) : nullptr;
   if (variable != nullptr) {
-    tolerance = final_flag != 0 || smaller_change_state(variable) == 1 ? x->linear_resolution : 10.0 * scale;
+    tolerance = final_flag != 0 || smaller_change_state(variable) == 1 ? zrv2_linear_resolution(x) : 10.0 * scale;
   } else {
     ZRV2_g_node* const a = d->first_end_node();
     ZRV2_g_node* const b = d->second_end_node();
@@ -134,7 +168,8 @@ void ZRV2_p_node::decide_well_defined(int final_flag) {
     if (a != nullptr) smallest = std::min(smallest, smaller_change_state(a));
     if (b != nullptr) smallest = std::min(smallest, smaller_change_state(b));
     // A zero linear scale leaves the tolerance as it is rather than dividing by zero.
-    if ((final_flag != 0 || smallest == 1) && scale > 0.0) tolerance = tolerance * x->linear_resolution / (10.0 * scale);
+    if ((final_flag != 0 || smallest == 1) && scale > 0.0)
+      tolerance = tolerance * zrv2_linear_resolution(x) / (10.0 * scale);
   }
 
   double perturbed = 0.0;

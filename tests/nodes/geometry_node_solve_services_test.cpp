@@ -179,8 +179,8 @@ TEST_F(SolveServicesTest, MethodFiveClassifiesTheClusterBoundaryNotTheNodesOwnLi
 }
 
 TEST_F(SolveServicesTest, HelpParametersDecideAfterTheSolveWithTheLargeChangeAsFinalFlag) {
-  // Linear scale 1e-3 on a unit-speed curve: a perturbed difference of 0.005 is within the plain
-  // tolerance (0.01) but not within the final one (narrowed by linear resolution / (10 x scale)).
+  // Size tolerance 1e-3 on a unit-speed curve: a perturbed difference of 0.005 is within the plain
+  // tolerance (0.01) but not within the final one (narrowed by linear resolution / (10 x size tolerance)).
   for (int large_change : {0, 1}) {
     auto* const g = new ZRV2_g_node(new UnitSpeedCurve(&state(), ctx()), &list, kGKindParametric,
                                     &dimension_system.counts, ctx(), 1, 0, 0, 0);
@@ -194,7 +194,7 @@ TEST_F(SolveServicesTest, HelpParametersDecideAfterTheSolveWithTheLargeChangeAsF
     ASSERT_EQ(help->owner_g_node(), g);
     ZRV2_help_point* const h = help->help_point();
     ASSERT_NE(h, nullptr);
-    state().linear_tolerance = 1e-3;
+    state().size_tolerance = 1e-3;
     d->dimension_data()->set_help_parameter_by_end(1, 0.3);
     {
       ZRV2_scoped_phase perturbed(2, &state(), 1);

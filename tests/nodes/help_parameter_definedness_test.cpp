@@ -106,8 +106,9 @@ TEST_F(HelpDefinednessTest, ByEndHelpParameterIsNotPromotedThroughItsEnds) {
 }
 
 TEST_F(HelpDefinednessTest, DecisionComparesThePerturbedPhaseWithTheCurrentOne) {
-  // Linear scale 1e-3 on a unit-speed curve: the tolerance is 0.01 unless the final pass or an end
-  // unchanged since the last solve narrows it by linear resolution / (10 x scale).
+  // Size tolerance 1e-3 on a unit-speed curve: the tolerance is 0.01 unless the final pass or an end
+  // unchanged since the last solve narrows it by linear resolution / (10 x size tolerance). The
+  // linear tolerance of the solve state plays no part.
   struct Case {
     int phase;           // current phase; the perturbed one is 5 for a composed phase, else 2
     int final_flag;
@@ -129,7 +130,8 @@ TEST_F(HelpDefinednessTest, DecisionComparesThePerturbedPhaseWithTheCurrentOne) 
     ASSERT_NE(help, nullptr);
     ZRV2_help_point* h = help->help_point();
     ASSERT_NE(h, nullptr);
-    state().linear_tolerance = 1e-3;
+    state().size_tolerance = 1e-3;
+    state().linear_tolerance = 0.0;
     c->change_states[0] = c->change_states[2] = k.end_change;
     if (k.placed) help->constraint()->dimension_data()->set_help_parameter_by_end(1, 0.3);
     const int perturbed = zrv2_composed_phase(k.phase) != 0 ? 5 : 2;
@@ -140,6 +142,35 @@ TEST_F(HelpDefinednessTest, DecisionComparesThePerturbedPhaseWithTheCurrentOne) 
     help->decide_well_defined(k.final_flag);
     EXPECT_EQ(help->status, k.expected);
     EXPECT_EQ(state().phase, k.phase);  // the perturbed phase is left again
+  }
+}
+
+TEST_F(HelpDefinednessTest, RoundingNoiseOfAStartSizedSolveIsWellDefinedOnTheLastPass) {
+  // A solve's own size tolerance (a small fraction of the linear resolution): the last pass widens the
+  // curve's parameter tolerance by linear resolution / (10 x size tolerance); a pass before it keeps it.
+  const double res = ctx()->linear_resolution;
+  struct Case {
+    int final_flag;
+    double difference;
+    int expected;
+  };
+  const Case cases[] = {{1, 0.5 * res, WELL_DEF}, {1, 1e-4, UNDER_DEF}, {0, 0.5 * res, UNDER_DEF}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.final_flag << " " << k.difference);
+    ZRV2_g_node* c = nullptr;
+    ZRV2_p_node* help = curve_help_parameter(&c);
+    ASSERT_NE(help, nullptr);
+    ZRV2_help_point* h = help->help_point();
+    ASSERT_NE(h, nullptr);
+    state().size_tolerance = zrv2_tolerance::kDefaultSizeTolerance;
+    state().linear_tolerance = 0.0;
+    help->constraint()->dimension_data()->set_help_parameter_by_end(1, 0.3);
+    set_parameter_in_phase(h, 2, 0.3 + k.difference);
+    set_parameter_in_phase(h, 3, 0.3);
+    state().phase = 3;
+    help->status = RESOLVED;
+    help->decide_well_defined(k.final_flag);
+    EXPECT_EQ(help->status, k.expected);
   }
 }
 
