@@ -22,6 +22,27 @@
 
 namespace {
 
+// A kit-made parametric curve with one kink, at parameter 1.
+class KinkedCurve : public ZRV2_geometry {
+ public:
+  KinkedCurve(ZRV2_solve_state* state, ZRV2_manager_globals* context)
+      : ZRV2_geometry(kGKindParametric, nullptr, state, context, 1) {}
+  void evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int, int) override {
+    if (point != nullptr) *point = ZRV2_vector_2d(t, std::fabs(t - 1.0));
+    if (d1 != nullptr) *d1 = ZRV2_vector_2d(1.0, t < 1.0 ? -1.0 : 1.0);
+    if (d2 != nullptr) *d2 = ZRV2_vector_2d(0.0, 0.0);
+  }
+  int discontinuity_count() override { return 1; }
+  void discontinuity_data(int, double* parameter, ZRV2_vector_2d*, ZRV2_vector_2d*, ZRV2_vector_2d*) override {
+    if (parameter != nullptr) *parameter = 1.0;
+  }
+  bool parameters_coincide(double a, double b) override { return std::fabs(a - b) < 1e-9; }
+};
+
+// The application's answer to p_node_discon_side.
+int discon_answer = ZRV_PN_DEFAULT;
+int answer_discon_side(void*) { return discon_answer; }
+
 class HelpPointHelpersTest : public ::testing::Test {
  protected:
   HelpPointHelpersTest() {
@@ -62,6 +83,58 @@ class HelpPointHelpersTest : public ::testing::Test {
   ZRV2_ds_g_node_list list{&dimension_system};
   ZRV2_node_list dims;
 };
+
+TEST_F(HelpPointHelpersTest, DiscontinuitySideComesFromThePartnerOrTheApplicationAtAKink) {
+  app.table().p_node_discon_side = &answer_discon_side;
+  app.register_with(system);
+  int handle = 0;
+  struct Case {
+    bool fixed;        // the node is its own fixed node
+    bool pointer;      // the node has an application pointer
+    double parameter;  // of the fixed node; 1 is the kink
+    int answer;        // the application's side
+    int state;         // side state afterwards: 0 upper, 1 lower, 2 not specified
+  };
+  const Case cases[] = {
+      {true, true, 1.0, ZRV_PN_UPPER, 0},   {true, true, 1.0, ZRV_PN_LOWER, 1},
+      {true, true, 1.0, ZRV_PN_DEFAULT, 2}, {true, true, 0.5, ZRV_PN_UPPER, 2},
+      {true, false, 1.0, ZRV_PN_UPPER, 2},  {false, true, 1.0, ZRV_PN_UPPER, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fixed << c.pointer << " " << c.parameter << " " << c.answer);
+    auto* g = new ZRV2_g_node(new KinkedCurve(&dimension_system.counts.solve_state, ctx()), &list, kGKindParametric,
+                              &dimension_system.counts, ctx(), 1, 0, 0, 0);
+    ZRV2_d_node* d = by_end(g);
+    ZRV2_p_node* p = end_node(d, 0);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->help_point(), nullptr);
+    if (c.fixed) p->fixity = 0;
+    if (c.pointer) p->application_pointer = &handle;
+    d->dimension_data()->set_help_parameter_by_end(1, c.parameter);
+    // A side left from before is cleared when nothing decides one.
+    d->dimension_data()->set_side_specified_by_end(1, 1);
+    discon_answer = c.answer;
+    p->update_discontinuity_side(nullptr);
+    EXPECT_EQ(zrv2_p_node_help_point_state(p), c.state);
+  }
+  // A partner's side is taken as it is, without asking the application.
+  auto* g = new ZRV2_g_node(new KinkedCurve(&dimension_system.counts.solve_state, ctx()), &list, kGKindParametric,
+                            &dimension_system.counts, ctx(), 1, 0, 0, 0);
+  ZRV2_d_node* d = by_end(g);
+  ZRV2_p_node* partner = end_node(d, 0);
+  ZRV2_p_node* p = end_node(d, 1);
+  partner->fixity = 0;
+  partner->application_pointer = &handle;
+  d->dimension_data()->set_help_parameter_by_end(1, 1.0);
+  discon_answer = ZRV_PN_LOWER;
+  partner->update_discontinuity_side(nullptr);
+  ASSERT_EQ(zrv2_p_node_help_point_state(partner), 1);
+  p->fixity = 0;
+  d->dimension_data()->set_help_parameter_by_end(0, 1.0);
+  discon_answer = ZRV_PN_UPPER;
+  p->update_discontinuity_side(partner);
+  EXPECT_EQ(zrv2_p_node_help_point_state(p), 1);
+}
 
 TEST_F(HelpPointHelpersTest, PositionIsReadAtTheNodesOwnEnd) {
   // A circle keeps its help points as positions: each node reads the one of its own end.
