@@ -126,7 +126,7 @@ void ZRV2_p_node::decide_well_defined(int final_flag) {
 
   ZRV2_g_node* const variable = variable_node != nullptr ? variable_led_by_other_term(variable_node) : nullptr;
   if (variable != nullptr) {
-    tolerance = final_flag != 0 || smaller_change_state(variable) == 1 ? x->linear_resolution : 10.0 * scale;
+    tolerance = final_flag != 0 || smaller_change_state(variable) == 1 ? zrv2_linear_resolution(x) : 10.0 * scale;
   } else {
     ZRV2_g_node* const a = d->first_end_node();
     ZRV2_g_node* const b = d->second_end_node();
