@@ -37,7 +37,7 @@ bool is_fixed_or_frozen_public(ZRV2_g_node* g) {
 
 bool is_composite_phase(ZRV2_g_node* g) {
   const ZRV2_solve_state* const state = g->solve_state();
-  const int phase = state != nullptr ? state->phase : 0;
+  const int phase = zrv2_solve_phase(state);
   return phase == 2 || phase == 5 || phase == 6;
 }
 

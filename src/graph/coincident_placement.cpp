@@ -89,7 +89,7 @@ int ZRV2_g_node::place_on_coincident_fixed(ZRV2_geometry* g, ZRV2_g_node** p1, Z
     second = q;
   }
   if (second == nullptr) return 0;
-  const double lin = context != nullptr ? context->linear_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(context);
   const ZRV2_vector_2d q1 = position_of(first);
   const ZRV2_vector_2d q2 = position_of(second);
   const ZRV2_vector_2d along(q1.x - q2.x, q1.y - q2.y);

@@ -53,8 +53,8 @@ ZRV2_g_node* set_of_list(ZRV2_g_node_list* list) {
   return static_cast<ZRV2_set_g_node_list*>(list)->owner;
 }
 
-double linear_of(const ZRV2_manager_globals* ctx) { return ctx->linear_resolution; }
-double angular_of(const ZRV2_manager_globals* ctx) { return ctx->angular_resolution; }
+double linear_of(const ZRV2_manager_globals* ctx) { return zrv2_linear_resolution(ctx); }
+double angular_of(const ZRV2_manager_globals* ctx) { return zrv2_angular_resolution(ctx); }
 
 // An implied constraint of `kind` from a to b in D; null when the kit cannot make one.
 ZRV2_d_node* add_implied(ZRV2_g_node* a, ZRV2_g_node* b, int kind, ZRV2_node_list* d_list) {

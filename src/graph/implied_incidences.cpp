@@ -313,8 +313,7 @@ void ZRV2_g_node::relate_point_to_curve_end(ZRV2_g_node* point, ZRV2_node_list* 
   double upper = 0.0;
   double lower = 0.0;
   if (!gc->limits(upper, lower)) return;
-  const double linear = point->context != nullptr ? point->context->linear_resolution
-                                                  : curve->context->linear_resolution;
+  const double linear = zrv2_linear_resolution(point->context != nullptr ? point->context : curve->context);
   V at_lower;
   V at_upper;
   gc->evaluate(lower, &at_lower, nullptr, nullptr, 1, 2);

@@ -162,7 +162,7 @@ int known_direction_step(ZRV2_g_node* n, ZRV2_flag& mark, ZRV2_idimension_system
   ZRV2_g_node* const outer = n->outer_node();
   if (!zrv2_is_internal_kind(outer->kind()) && outer->fixity <= kFixityFrozen && n->geometry_object() != nullptr) {
     n->geometry_object()->reference_direction(*D, 1);
-    *T = n->context != nullptr ? n->context->angular_resolution : 0.0;
+    *T = zrv2_angular_resolution(n->context);
     return 1;
   }
   if (n->kind() == kGKindLine && n->direction_from_fixed_points(D, T) != 0) return 1;
@@ -200,7 +200,7 @@ int ZRV2_g_node::direction_from_fixed_points(ZRV2_vector_2d* direction, double* 
   ZRV2_stack<ZRV2_h_node> coincident;
   collect_constraints_of_kind(COINCIDENT, coincident);
   if (coincident.count() < 2) return 0;
-  const double linear = context != nullptr ? context->linear_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(context);
   ZRV2_g_node* first = nullptr;
   // Stack order: index 0 is the newest entry.
   for (std::size_t i = 0; i < coincident.count(); ++i) {

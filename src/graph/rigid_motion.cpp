@@ -25,9 +25,9 @@ constexpr int kShapeFrame = 0;
 constexpr int kShapeLine = 1;
 constexpr int kShapePoint = 2;
 
-double linear_of(const ZRV2_g_node* g) { return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0; }
+double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 double angular_of(const ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 
 bool without_position(const ZRV2_g_node* g) {

@@ -175,7 +175,7 @@ int classify_point_line_and_points(const Metric& pl, const Metric& pp, ZRV2_g_no
   ga->reference_point(pa, 0);
   gb->reference_point(pb, 0);
   gl->line_direction(direction, 0);
-  const double linear = start->context != nullptr ? start->context->linear_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(start->context);
   const double dx = pb.x - pa.x;
   const double dy = pb.y - pa.y;
   const double length = std::hypot(dx, dy);

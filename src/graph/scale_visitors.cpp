@@ -41,7 +41,7 @@ ZRV2_scale_data::ZRV2_scale_data(const ZRV2_scale_record& scale_, ZRV2_g_node* s
     : ZRV2_scale_base(pool, nullptr), record(scale_) {
   scale = &record;
   const double tolerance =
-      set_node != nullptr && set_node->context != nullptr ? set_node->context->relative_tolerance : 0.0;
+      zrv2_relative_tolerance(set_node != nullptr ? set_node->context : nullptr);
   unit = record.is_unit(tolerance) ? 1 : 0;
 }
 
@@ -86,7 +86,7 @@ int ZRV2_scalable_search::follow_end_link(ZRV2_h_node* link) {
   last_dimension = d;
   double value = 0.0;
   ZRV2_g_node* const own = link->owner_node();
-  const double linear = own != nullptr && own->context != nullptr ? own->context->linear_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(own != nullptr ? own->context : nullptr);
   if (d->measure_value(&value) != 0 && std::fabs(value) < linear) ok = 0;
   return 1;
 }

@@ -651,7 +651,7 @@ int ZRV2_split::separation_kind(ZRV2_split_component* c, ZRV2_split_component* o
     if (fixed) {
       ZRV2_geometry* const ga = a->geometry_object();
       ZRV2_geometry* const gb = b->geometry_object();
-      const double angular = a->context != nullptr ? a->context->angular_resolution : 0.0;
+      const double angular = zrv2_angular_resolution(a->context);
       return ga != nullptr && gb != nullptr && ga->is_perpendicular_to(gb, angular) ? PERPENDICULAR : ANGLE;
     }
     return a->opposite_direction_class(b) != 0 ? PERPENDICULAR : ANGLE;

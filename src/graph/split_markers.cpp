@@ -32,9 +32,9 @@ namespace {
 
 constexpr int kSplitMarkerStatistic = 9;
 
-double linear_of(const ZRV2_g_node* g) { return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0; }
+double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 double angular_of(const ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 
 bool is_circle_kind(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
@@ -326,7 +326,7 @@ int ZRV2_one_point_marker::place_piece(int look_ahead, int mark_modified_, ZRV2_
     og->reference_direction(d_o, 1);
     cg->reference_direction(d_c, 1);
     pivot_geometry->reference_point(centre, 1);
-    const double relative = c->context != nullptr ? c->context->relative_tolerance : 0.0;
+    const double relative = zrv2_relative_tolerance(c->context);
     t.rotate_about(centre, ZRV2_vector_2d::cross(d_o, d_c), ZRV2_vector_2d::dot(d_o, d_c), linear, angular, relative);
     // Where the turn takes the copy's line point, and the shift from there onto the original's.
     ZRV2_vector_2d p, q;
@@ -350,7 +350,7 @@ int ZRV2_one_point_marker::place_piece(int look_ahead, int mark_modified_, ZRV2_
       t.apply_to_point(p, linear);
       work->reset_current_transform(0);
       ZRV2_solve_state* const state = c->solve_state();
-      const int phase = state != nullptr ? state->phase : 0;
+      const int phase = zrv2_solve_phase(state);
       if (phase == 2 || phase == 5 || phase == 6) work->jiggle(1.0, 1.0);
       ZRV2_vector_2d q;
       work->line_point(q, 1);

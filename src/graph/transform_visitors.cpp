@@ -15,9 +15,6 @@ using zrv2_walk::constraint_of;
 
 namespace {
 
-// Tolerance of the translation test when the visitor has no kit context to read one from.
-constexpr double kTranslationTestTolerance = 1.0e-10;
-
 bool is_fixed(ZRV2_g_node* g) { return g->is_fixed_or_frozen() != 0; }
 
 // A resolved node that the running compute pass has not reached yet: the pass places it later, from
@@ -64,8 +61,7 @@ ZRV2_one_point_data::ZRV2_one_point_data(const ZRV2_transform_2d* transform_, in
       transform(transform_),
       mode_level(mode_level_) {
   if (test_translation != 0 && transform != nullptr) {
-    const double tolerance = excluded != nullptr && excluded->context != nullptr ? excluded->context->angular_resolution
-                                                                                 : kTranslationTestTolerance;
+    const double tolerance = zrv2_angular_resolution(excluded != nullptr ? excluded->context : nullptr);
     translation_only = transform->is_rotation_free(tolerance, &translation) ? 1 : 0;
   }
 }

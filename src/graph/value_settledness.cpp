@@ -57,6 +57,6 @@ int ZRV2_g_node::compare_value_state(ZRV2_g_node* other) {
   double value_b = 0.0;
   const int state_a = state_of(this, &value_a);
   const int state_b = state_of(other, &value_b);
-  const double tolerance = context != nullptr ? context->linear_resolution : 0.0;
+  const double tolerance = zrv2_linear_resolution(context);
   return compare_value_states(state_a, value_a, state_b, value_b, tolerance);
 }

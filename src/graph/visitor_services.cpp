@@ -131,7 +131,7 @@ int ZRV2_d_node::translation_keeps(const ZRV2_vector_2d& translation) {
   const double u_length = std::hypot(u.x, u.y);
   if (u_length == 0.0) return 0;
   const double cross = (translation.x * u.y - translation.y * u.x) / (length * u_length);
-  const double angular = line->context != nullptr ? line->context->angular_resolution : 0.0;
+  const double angular = zrv2_angular_resolution(line->context);
   return std::fabs(cross) < angular ? 1 : 0;
 }
 

@@ -23,7 +23,7 @@ using zrv2_walk::far_node;
 using zrv2_walk::for_all_links;
 
 double angular_tolerance(ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 
 bool is_dependence(const ZRV2_d_node* d) { return d != nullptr && (d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE); }

@@ -118,7 +118,7 @@ void ZRV2_d_node::compute_alignment() {
         b != nullptr) {
       // Centre links make the two centres one: the class of the location says so.
       const bool joined = ga->same_location_class(gb) != 0;
-      const double lin = kit_context() != nullptr ? kit_context()->linear_resolution : 0.0;
+      const double lin = zrv2_linear_resolution(kit_context());
       if (joined && is_circle_kind(ka) && is_circle_kind(kb)) {
         const double ra = a->circle_radius(1), rb = b->circle_radius(1);
         if (ra > rb + lin)
@@ -277,7 +277,7 @@ int zrv2_d_node_has_half_spaces(const ZRV2_d_node* node) {
 int ZRV2_d_node::copy_half_spaces(int* out, int n) {
   if (out == nullptr || n <= 0) return 2;
   ZRV2_manager_globals* const context = kit_context();
-  if (context != nullptr && context->read_from_owner != 0) {
+  if (zrv2_read_from_owner(context) != 0) {
     int h1 = 0, h2 = 0;
     ask_half_spaces(&h1, &h2);
     set_half_spaces(h1, h2);

@@ -240,8 +240,8 @@ int ZRV2_d_node::constraint_error(double* out, int flag_a, int flag_b, int use_h
   if (kind == PATTERN_VALUE || kind == PATT2D_VALUE_1 || kind == PATT2D_VALUE_2 || kind == SET_SCALE_FACTOR) return 1;
   if (kind == CURVE_LENGTH || kind == ARC_LENGTH) return measure_value(out);
   if (a == nullptr || b == nullptr) return 0;
-  const double lin = kit_context() != nullptr ? kit_context()->linear_resolution : 0.0;
-  const double ang = kit_context() != nullptr ? kit_context()->angular_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(kit_context());
+  const double ang = zrv2_angular_resolution(kit_context());
   switch (kind) {
     case DISTANCE: {
       V given;
@@ -440,7 +440,7 @@ int ZRV2_d_node::check_half_space() {
   ZRV2_geometry* const a = geometry_of(first_end_node());
   ZRV2_geometry* const b = geometry_of(second_end_node());
   if (a == nullptr || b == nullptr) return 1;
-  const double r = kit_context() != nullptr ? kit_context()->angular_resolution : 0.0;
+  const double r = zrv2_angular_resolution(kit_context());
   const V d1 = reference_direction_of(a), d2 = reference_direction_of(b);
   const std::uint32_t sense_less_one = static_cast<std::uint32_t>(alignment) - 1u;
   double x = 0.0;
@@ -463,7 +463,7 @@ int ZRV2_symmetric_d_node::check_half_space() {
   ZRV2_geometry* const b = geometry_of(second_end_node());
   ZRV2_geometry* const line = geometry_of(axis);
   if (a == nullptr || b == nullptr || line == nullptr) return 1;
-  const double r = kit_context() != nullptr ? kit_context()->angular_resolution : 0.0;
+  const double r = zrv2_angular_resolution(kit_context());
   V mirrored;
   zrv2_mirror_direction_about_line(mirrored, reference_direction_of(a), line);
   const double s = dimension_data_->alignment_attribute(2) == 1 ? 1.0 : -1.0;

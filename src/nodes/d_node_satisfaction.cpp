@@ -36,8 +36,6 @@ using V = ZRV2_vector_2d;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 2.0 * kPi;
 constexpr char kWarning[] = "Internal d_node not satisfied";
 // Identity of two free-form curves is sampled at this many parameters across the first's range.
 constexpr int kIdentitySamples = 11;
@@ -115,8 +113,8 @@ int ZRV2_d_node::check_satisfied(ZRV2_manager_globals*, int report) { return che
 
 int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends) {
   ZRV2_manager_globals* const context = kit_context();
-  const double lin = context != nullptr ? context->linear_resolution : 0.0;
-  const double ang = context != nullptr ? context->angular_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(context);
+  const double ang = zrv2_angular_resolution(context);
   ZRV2_dimension_data* const data = dimension_data_;
 
   // 1. Side gate of the help points.
@@ -278,7 +276,7 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
       holds = lin > V::distance(pt[0], pt[1]);
       if (holds && both_unset) {
         ZRV2_solve_state* const state = a->solve_state;
-        const double scale = state != nullptr ? state->linear_tolerance : 0.0;
+        const double scale = zrv2_linear_tolerance(state);
         for (V& d : tangent)
           if (V::length(d) > scale) d = unit_or_zero(d);
         holds = ang > std::fabs(V::cross(tangent[0], tangent[1]));
@@ -308,8 +306,8 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
       if (data == nullptr || !data->test_flag(ZRV2_dimension_data::kDirectionsAgree)) d1 = V(-d1.x, -d1.y);
       const double theta1 = std::atan2(d1.y, d1.x);
       double theta2 = std::atan2(d2.y, d2.x);
-      if (theta2 > theta1 + kPi) theta2 -= kTwoPi;
-      if (theta2 < theta1 - kPi) theta2 += kTwoPi;
+      if (theta2 > theta1 + zrv2_numeric::kPi) theta2 -= zrv2_numeric::kTwoPi;
+      if (theta2 < theta1 - zrv2_numeric::kPi) theta2 += zrv2_numeric::kTwoPi;
       holds = ang > std::fabs(theta1 - theta2);
       break;
     }
@@ -595,8 +593,8 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
         }
         case ANGLE: {
           const double d = std::fabs(residual - required);
-          const double n = std::floor(d / kTwoPi + 0.5);
-          holds = ang > std::fabs(d - n * kTwoPi);
+          const double n = std::floor(d / zrv2_numeric::kTwoPi + 0.5);
+          holds = ang > std::fabs(d - n * zrv2_numeric::kTwoPi);
           break;
         }
         case CONCENTRIC:
@@ -654,8 +652,8 @@ int ZRV2_d_node::after_evaluation_filter(int check) {
 
 int ZRV2_d_node::ends_agree_with_split_sources() {
   ZRV2_manager_globals* const context = kit_context();
-  const double lin = context != nullptr ? context->linear_resolution : 0.0;
-  const double ang = context != nullptr ? context->angular_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(context);
+  const double ang = zrv2_angular_resolution(context);
   for (ZRV2_g_node* end : {first_end_node(), second_end_node()}) {
     if (end == nullptr) continue;
     ZRV2_g_node* const source = end->get_split_original();
@@ -673,8 +671,8 @@ bool ZRV2_d_node::split_copy_moved_from_home() {
   if (system->evaluation_kind != kEvaluationReEvaluate && system->evaluation_kind != kEvaluationReEvaluateAfterMove)
     return false;
   ZRV2_manager_globals* const context = kit_context();
-  const double lin = context != nullptr ? context->linear_resolution : 0.0;
-  const double ang = context != nullptr ? context->angular_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(context);
+  const double ang = zrv2_angular_resolution(context);
   const std::pair<ZRV2_g_node*, ZRV2_g_node*> ends[2] = {{first_end_node(), first_end}, {second_end_node(), second_end}};
   for (const auto& [current, home] : ends) {
     if (!is_split_copy_of(current, home)) continue;

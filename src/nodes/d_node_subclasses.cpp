@@ -710,7 +710,7 @@ void ZRV2_scaling_d_node::reset_dimension_data(int flag) {
   if (dimension_data_ != nullptr) scale_value = dimension_data_->value(kit_context());
   ZRV2_g_node* const a = first_end_node();
   const ZRV2_solve_state* const state = a != nullptr ? a->solve_state() : nullptr;
-  const int phase = state != nullptr ? state->phase : 0;
+  const int phase = zrv2_solve_phase(state);
   mode = phase == 2 || phase == 5 || phase == 6 ? 0 : 1;
   ZRV2_d_node::reset_dimension_data(flag);
 }

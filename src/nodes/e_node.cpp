@@ -48,10 +48,10 @@ ZRV2_e_node::~ZRV2_e_node() {
     while (help_parameter_terms->head != nullptr) help_parameter_terms->head->erase();
 }
 
-double ZRV2_e_node::linear_resolution() const { return context != nullptr ? context->linear_resolution : 1e-8; }
-double ZRV2_e_node::angular_resolution() const { return context != nullptr ? context->angular_resolution : 1e-11; }
+double ZRV2_e_node::linear_resolution() const { return zrv2_linear_resolution(context); }
+double ZRV2_e_node::angular_resolution() const { return zrv2_angular_resolution(context); }
 double ZRV2_e_node::relative_tolerance() const {
-  return context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  return zrv2_relative_tolerance(context);
 }
 
 void ZRV2_e_node::erase() {
@@ -323,6 +323,6 @@ int ZRV2_solve_1_var::max_step(double& out) {
   auto* const variable = link != nullptr ? dynamic_cast<ZRV2_variable_g_node*>(link->owner_node()) : nullptr;
   ZRV2_v_node* const driver = variable != nullptr ? variable->driving_node() : nullptr;
   if (driver == nullptr || driver->is_angular_value() == 0) return 0;
-  out = 1.5707963267948966;
+  out = zrv2_numeric::kHalfPi;
   return 1;
 }

@@ -7,5 +7,5 @@
 
 inline int zrv2_evaluation_flag(const ZRV2_g_node* node) {
   const ZRV2_solve_state* const state = node != nullptr ? node->solve_state() : nullptr;
-  return state != nullptr ? state->reevaluation : 0;
+  return zrv2_reevaluation(state);
 }

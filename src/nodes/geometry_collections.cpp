@@ -138,8 +138,8 @@ int ZRV2_g_node_collection_holder::read_fit(ZRV2_g_node_collection_listnode* col
   const int status = collection->fit_status;
   if (status < 0 || status > kFitDoneWithDeviation) return status;
   const ZRV2_manager_globals* context = manager != nullptr ? manager->context : nullptr;
-  const double angular = context != nullptr ? context->angular_resolution : 1e-11;
-  const double linear = context != nullptr ? context->linear_resolution : 1e-8;
+  const double angular = zrv2_angular_resolution(context);
+  const double linear = zrv2_linear_resolution(context);
   const ZRV2_transform_2d identity;
   const ZRV2_transform_2d& out = status >= kFitDone ? collection->fit_transform : identity;
   out.to_matrix(matrix, angular, linear, nullptr, nullptr, factor);
@@ -237,8 +237,8 @@ void ZRV2_g_node_collection_holder::fit(ZRV2_g_node_collection_listnode* collect
     return;
   }
   deviation |= scaled;
-  const double angular = context != nullptr ? context->angular_resolution : 1e-11;
-  const double relative = context != nullptr ? context->relative_tolerance : 1e-11;
+  const double angular = zrv2_angular_resolution(context);
+  const double relative = zrv2_relative_tolerance(context);
   ZRV2_transform_2d::compose(second, collection->fit_transform, first, angular, relative);
   collection->fit_status = deviation != 0 ? kFitDoneWithDeviation : kFitDone;
 }

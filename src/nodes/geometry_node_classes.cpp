@@ -66,7 +66,7 @@ bool fixed_or_frozen_real(ZRV2_g_node* g) { return is_real_kind(g->kind()) && g-
 bool joins_held(ZRV2_g_node* g) { return fixed_or_frozen_real(g) || is_set_member(g); }
 std::int32_t provisional(std::int32_t k) { return k > 0 ? k + 1 : k - 1; }
 
-double linear_resolution(const ZRV2_g_node* g) { return g->context != nullptr ? g->context->linear_resolution : 0.0; }
+double linear_resolution(const ZRV2_g_node* g) { return zrv2_linear_resolution(g->context); }
 
 // The g_node list holding the node, or holding its set when it is a set member.
 ZRV2_g_node_list* scope_list(ZRV2_g_node* g) {

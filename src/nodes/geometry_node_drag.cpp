@@ -68,7 +68,7 @@ bool ZRV2_g_node::drag_transform_met(const ZRV2_transform_2d& transform) {
   const double angular = context->angular_resolution;
   const double relative = context->relative_tolerance;
   const ZRV2_solve_state* const state = solve_state();
-  const double size = state != nullptr ? state->size_tolerance : 0.0;
+  const double size = zrv2_size_tolerance(state);
 
   ZRV2_transform_2d inverse;
   transform.inverse(inverse, relative);

@@ -241,8 +241,8 @@ int ZRV2_g_node::mark_unresolvable_identity_path(ZRV2_g_node* start, ZRV2_flag& 
   if (start == nullptr) return 0;
   mark.mark(this);
   int result = 0;
-  const double linear = context != nullptr ? context->linear_resolution : 0.0;
-  const double angular = context != nullptr ? context->angular_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(context);
+  const double angular = zrv2_angular_resolution(context);
   ZRV2_stack<ZRV2_h_node> links;
   zrv2_walk::for_active_links(end_links, [&links](ZRV2_h_node* link) { links.push(link); });
   for (std::size_t i = links.count(); i-- > 0;) {

@@ -26,14 +26,11 @@ using zrv2_walk::far_node;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kHalfPi = 1.5707963267948966;
 constexpr std::uint32_t kRightAngleFlag = 0x1000u;
 constexpr std::uint32_t kPositionReadFlag = 0x20u;
 
-double linear_of(const ZRV2_g_node* g) { return g->context != nullptr ? g->context->linear_resolution : 0.0; }
-double angular_of(const ZRV2_g_node* g) { return g->context != nullptr ? g->context->angular_resolution : 0.0; }
+double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g->context); }
+double angular_of(const ZRV2_g_node* g) { return zrv2_angular_resolution(g->context); }
 bool is_fixed_public(const ZRV2_g_node* g) { return zrv2_is_public_kind(g->kind()) && g->fixity == kFixityFixed; }
 bool is_circle_kind(const ZRV2_g_node* g) {
   return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
@@ -278,11 +275,11 @@ int ZRV2_d_node::is_right_angle() {
   if (!test_flag(kRightAngleFlag)) return 0;
   double value = required_value();
   if (!std::isfinite(value)) return 0;
-  while (value > kPi) value -= kTwoPi;
-  while (value < -kPi) value += kTwoPi;
+  while (value > zrv2_numeric::kPi) value -= zrv2_numeric::kTwoPi;
+  while (value < -zrv2_numeric::kPi) value += zrv2_numeric::kTwoPi;
   ZRV2_g_node* const end = first_end_node();
   const double angular = end != nullptr ? angular_of(end) : 0.0;
-  return std::fabs(std::fabs(value) - kHalfPi) <= angular ? 1 : 0;
+  return std::fabs(std::fabs(value) - zrv2_numeric::kHalfPi) <= angular ? 1 : 0;
 }
 
 int ZRV2_g_node::allows_scaling_direction(ZRV2_g_node* other) {

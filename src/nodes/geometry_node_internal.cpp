@@ -238,7 +238,7 @@ void orient_by_reference_moves(ZRV2_d_node* d, ZRV2_g_node* a, ZRV2_g_node* b, Z
   if (reference_a->geometry_object() == nullptr || reference_b->geometry_object() == nullptr ||
       a->geometry_object() == nullptr || b->geometry_object() == nullptr)
     return;
-  const double ang = a->context != nullptr ? a->context->angular_resolution : 1e-11;
+  const double ang = zrv2_angular_resolution(a->context);
   const ZRV2_vector_2d ea = unit_direction(a);
   const ZRV2_vector_2d eb = unit_direction(b);
   const ZRV2_vector_2d ra = unit_direction(reference_a);

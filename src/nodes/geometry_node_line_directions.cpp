@@ -110,7 +110,7 @@ bool ZRV2_g_node::coincident_line_with_direction(ZRV2_g_node* a, ZRV2_g_node* b,
 bool ZRV2_g_node::fixed_direction_relation(ZRV2_g_node* a, ZRV2_g_node* b, int parallel) {
   if (!is_line(a) || !is_line(b)) return false;
   ZRV2_manager_globals* const ctx = a->MANAGER_GLOBALS_ACCESSOR::context;
-  const double angular = ctx != nullptr ? ctx->angular_resolution : 1e-11;
+  const double angular = zrv2_angular_resolution(ctx);
   ZRV2_stack<ZRV2_g_node> a1, a0, b1, b0;
   fixed_members(a, 1, a1);
   fixed_members(a, 0, a0);

@@ -94,7 +94,7 @@ int ZRV2_g_node::derive_public_status() const { return zrv2_derive_g_status(fixi
 
 int ZRV2_g_node::change_state() const {
   const ZRV2_solve_state* state = solve_state();
-  return change_states[ZRV2_geometry::phase_record_index(state != nullptr ? state->phase : 0)];
+  return change_states[ZRV2_geometry::phase_record_index(zrv2_solve_phase(state))];
 }
 
 void ZRV2_g_node::set_value_state(int state, double value) {
@@ -400,7 +400,7 @@ void ZRV2_g_node::reset_current_transform(int keep) {
 
 void ZRV2_g_node::mark_geometry_unchanged() {
   const ZRV2_solve_state* state = solve_state();
-  change_states[ZRV2_geometry::phase_record_index(state != nullptr ? state->phase : 0)] = 2;
+  change_states[ZRV2_geometry::phase_record_index(zrv2_solve_phase(state))] = 2;
 }
 
 void ZRV2_g_node::set_current_transform(const ZRV2_transform_2d& transform) {

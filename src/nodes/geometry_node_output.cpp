@@ -64,9 +64,9 @@ int ZRV2_g_node::is_unmoved() {
   if (geometry == nullptr) return 0;
   ZRV2_transform_2d current;  // identity over the shared identity scale
   geometry->current_transform(current);
-  const double eps = context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double eps = zrv2_relative_tolerance(context);
   const ZRV2_solve_state* const state = solve_state();
-  const double sigma = state != nullptr ? state->size_tolerance : 0.0;
+  const double sigma = zrv2_size_tolerance(state);
   return current.is_identity_incl_sizes(eps, sigma) ? 1 : 0;
 }
 

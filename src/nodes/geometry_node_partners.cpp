@@ -21,8 +21,8 @@ using zrv2_walk::same_identity_class;
 
 namespace {
 
-double linear_of(const ZRV2_g_node* g) { return g->context != nullptr ? g->context->linear_resolution : 1e-8; }
-double angular_of(const ZRV2_g_node* g) { return g->context != nullptr ? g->context->angular_resolution : 1e-11; }
+double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g->context); }
+double angular_of(const ZRV2_g_node* g) { return zrv2_angular_resolution(g->context); }
 
 // First link of the stack (newest first) whose partner lies in `other`'s identity class.
 ZRV2_h_node* first_in_class(const ZRV2_stack<ZRV2_h_node>& links, const ZRV2_g_node* other) {

@@ -115,7 +115,7 @@ int ZRV2_g_node::settle_under_definition(ZRV2_flag& mark) {
   if (zrv2_is_internal_kind(kind()) || is_fixed_or_frozen() != 0) return 0;
   if (has_curve_extension() != 0) return 0;
   if (status == WELL_DEF) {
-    const double angular = context != nullptr ? context->angular_resolution : 0.0;
+    const double angular = zrv2_angular_resolution(context);
     if (line_parallel_to_fixed(this, angular)) {
       mark_rigid_cluster(UNDER_DEF, kPositionFree);
       return 1;

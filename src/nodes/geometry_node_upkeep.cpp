@@ -88,7 +88,7 @@ constexpr int kSymmetricPatternGroup = 7;  // resolving group kind of a symmetri
 
 int record_index(const ZRV2_g_node* g) {
   const ZRV2_solve_state* state = g->solve_state();
-  return ZRV2_geometry::phase_record_index(state != nullptr ? state->phase : 0);
+  return ZRV2_geometry::phase_record_index(zrv2_solve_phase(state));
 }
 
 // The perturbation test over the node's dependence group (the node included).
@@ -177,7 +177,7 @@ void ZRV2_g_node::update_after_solve(int final_flag) {
 int ZRV2_g_node::get_value_state(double* out) {
   if (out != nullptr) *out = 0.0;
   if (is_fixed()) return 1;
-  if (context == nullptr || context->read_from_owner == 0 || is_internal()) {
+  if (zrv2_read_from_owner(context) == 0 || is_internal()) {
     if (value_state == nullptr) return 1;
     if (out != nullptr) *out = value_state->value;
     return value_state->state;
@@ -394,7 +394,7 @@ void resort_links(ZRV2_ap_node_list* list, std::uint32_t* pool, int mode) {
 
 void ZRV2_g_node::sort_attached_lists() {
   std::uint32_t* const pool = context != nullptr ? &context->flag_pool : mark_pool;
-  const int mode = context != nullptr ? context->order_by_creation : 0;
+  const int mode = zrv2_order_by_creation(context);
   if (ZRV2_node_list* const members = member_list()) members->sort(pool, mode);
   if (end_links != nullptr) resort_links(end_links, pool, mode);
   if (r_links != nullptr) resort_links(r_links, pool, mode);

@@ -263,7 +263,7 @@ int ZRV2_r_node::check_satisfied(ZRV2_manager_globals*, int report_mode) {
   if (geometry != nullptr && (g->kind() == kGKindLinearPattern || g->kind() == kGKindCircularPattern))
     measured = geometry->pattern_value(1) * g->geometry_pattern_sense();
   ZRV2_manager_globals* const context = kit_context();
-  const double tolerance = context != nullptr ? context->linear_resolution : 0.0;
+  const double tolerance = zrv2_linear_resolution(context);
   // Strict: a NaN error fails.
   if (tolerance > std::fabs(required - measured)) return 1;
   if (report_mode == 2) zrv2_print_warning("Internal r_node not satisfied");
@@ -591,7 +591,7 @@ int ZRV2_radius_freedom::evaluate_constraints() {
   ZRV2_g_node* const g = reference != nullptr ? reference->end_geometry_node() : nullptr;
   if (g != nullptr) {
     const ZRV2_solve_state* state = solve_state();
-    const int index = ZRV2_geometry::phase_record_index(state != nullptr ? state->phase : 0);
+    const int index = ZRV2_geometry::phase_record_index(zrv2_solve_phase(state));
     const int reference_state = g->change_state();
     if (reference_state < change_states[index]) change_states[index] = reference_state;
   }
@@ -601,7 +601,7 @@ int ZRV2_radius_freedom::evaluate_constraints() {
 
 void ZRV2_radius_freedom::mark_under_defined() {
   const ZRV2_solve_state* state = solve_state();
-  const int phase = state != nullptr ? state->phase : 0;
+  const int phase = zrv2_solve_phase(state);
   if (phase == 2 || phase == 5 || phase == 6) return;
   if (status == RESOLVED) set_status(UNDER_DEF, 0);
 }

@@ -65,10 +65,10 @@ void position_help_points(ZRV2_dimension_data* data, ZRV2_geometry* a, ZRV2_geom
 }
 
 double linear_resolution_of(ZRV2_manager_globals* context) {
-  return context != nullptr ? context->linear_resolution : 0.0;
+  return zrv2_linear_resolution(context);
 }
 double angular_resolution_of(ZRV2_manager_globals* context) {
-  return context != nullptr ? context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(context);
 }
 
 bool help_point_option_on(ZRV2_manager_globals* context) {

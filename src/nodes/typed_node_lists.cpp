@@ -41,7 +41,7 @@ void ZRV2_g_node_list::sort_by_id() {
     ZRV2_manager_globals* context = g->context;
     // The entry's mode is informative only: the order is fixed by the key.
     const int mode = 0;
-    const double tolerance = context != nullptr ? context->relative_tolerance : 0.0;
+    const double tolerance = zrv2_relative_tolerance(context);
     heap.insert(new ZRV2_g_heap_object(g, static_cast<double>(g->get_id()), mode, tolerance), g->mark_pool);
   });
   // Ascending pops, each moved to the front: the largest serial number ends at the head.

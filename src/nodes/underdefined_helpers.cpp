@@ -78,8 +78,8 @@ Vec unit(const Vec& a) {
   return n > 0.0 ? Vec(a.x / n, a.y / n) : Vec(0.0, 0.0);
 }
 
-double linear_of(const ZRV2_g_node* g) { return g->context != nullptr ? g->context->linear_resolution : 0.0; }
-double angular_of(const ZRV2_g_node* g) { return g->context != nullptr ? g->context->angular_resolution : 0.0; }
+double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g->context); }
+double angular_of(const ZRV2_g_node* g) { return zrv2_angular_resolution(g->context); }
 
 bool real_kind(const ZRV2_g_node* g) { return g != nullptr && !zrv2_is_internal_kind(g->kind()); }
 
@@ -782,6 +782,7 @@ int ZRV2_g_node::curve_straight_along_line(ZRV2_g_node* curve, ZRV2_d_node* cons
   const Vec tangent = unit(d1);
   if (length(tangent) == 0.0 || std::fabs(cross(tangent, line)) >= tolerance) return 0;
   // The curve points nearest to p +- linear along the tangent, by Newton steps from t0.
+  constexpr double kConvergedStep = 1e-15;  // a parameter step below this ends the Newton iteration
   for (int side = -1; side <= 1; side += 2) {
     const Vec target(p.x + side * linear * tangent.x, p.y + side * linear * tangent.y);
     double t = t0;
@@ -794,7 +795,7 @@ int ZRV2_g_node::curve_straight_along_line(ZRV2_g_node* curve, ZRV2_d_node* cons
       if (df <= 0.0) break;
       const double dt = f / df;
       t -= dt;
-      if (std::fabs(dt) < 1e-15) break;
+      if (std::fabs(dt) < kConvergedStep) break;
     }
     g->evaluate(t, &q, &e1, &e2, 1, 2);
     const Vec u = unit(e1);

@@ -25,18 +25,15 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
-
 double angular_resolution_of(ZRV2_manager_globals* context) {
-  return context != nullptr ? context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(context);
 }
 
 // k of the unwrapping: d moved towards zero by the resolution, divided by a turn, rounded half away
 // from zero.
 double whole_turns(double d, double resolution) {
   d = d > 0.0 ? d - resolution : d + resolution;
-  return std::round(d / kTwoPi);
+  return std::round(d / zrv2_numeric::kTwoPi);
 }
 
 ZRV2_vector_2d position_of(ZRV2_g_node* g) {
@@ -58,7 +55,7 @@ bool is_public_kind(ZRV2_g_node* g) { return g != nullptr && !zrv2_is_internal_k
 
 ZRV2_arc_length_d_node::ZRV2_arc_length_d_node(ZRV2_dimension* holder, ZRV2_g_node* first, ZRV2_g_node* second,
                                                ZRV2_g_node* circle_, ZRV2_node_list* list, void* application_pointer)
-    : ZRV2_d_node(holder, first, second, list, ARC_LENGTH, application_pointer, 0), circle(circle_), winding_angle(kPi) {
+    : ZRV2_d_node(holder, first, second, list, ARC_LENGTH, application_pointer, 0), circle(circle_), winding_angle(zrv2_numeric::kPi) {
 }
 
 void ZRV2_arc_length_d_node::erase() {
@@ -89,12 +86,12 @@ double ZRV2_arc_length_d_node::arc_length_for(double a) {
   const double k = whole_turns(a - b, angular_resolution_of(kit_context()));
   ZRV2_geometry* const c = circle != nullptr ? circle->geometry_object() : nullptr;
   const double r = c != nullptr ? c->circle_radius(1) : 0.0;
-  return r * (kTwoPi * k + b);
+  return r * (zrv2_numeric::kTwoPi * k + b);
 }
 
 double zrv2_unwrap_angle_near(ZRV2_d_node* constraint, double angle, double reference) {
   const double resolution = angular_resolution_of(constraint != nullptr ? constraint->kit_context() : nullptr);
-  return angle + kTwoPi * whole_turns(reference - angle, resolution);
+  return angle + zrv2_numeric::kTwoPi * whole_turns(reference - angle, resolution);
 }
 
 // ---- value-node slots ----
@@ -121,12 +118,12 @@ void ZRV2_arc_length_d_node::refresh_dimension_data() {
   ZRV2_d_node::refresh_dimension_data();
   ZRV2_manager_globals* const context = kit_context();
   void* const pointer = dimension_data() != nullptr ? dimension_data()->owner_handle() : nullptr;
-  double angle = kPi;
+  double angle = zrv2_numeric::kPi;
   has_winding_angle = pointer != nullptr && context != nullptr && ZRV_winding_angle_start_value(&angle, pointer, context) != 0 &&
                               std::isfinite(angle)
                           ? 1
                           : 0;
-  winding_angle = has_winding_angle != 0 ? angle : kPi;
+  winding_angle = has_winding_angle != 0 ? angle : zrv2_numeric::kPi;
   if (angle_variable != nullptr) {
     if (has_winding_angle != 0)
       angle_variable->set_value(winding_angle);
@@ -173,7 +170,7 @@ int ZRV2_arc_length_d_node::is_satisfiable() {
 void ZRV2_arc_length_d_node::update_arc_length() {
   if (angle_variable == nullptr) return;
   const double next = angle_variable->value;
-  const double eps = kit_context() != nullptr ? kit_context()->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double eps = zrv2_relative_tolerance(kit_context());
   const bool moved = std::abs(next - winding_angle) > std::max(eps, std::abs(next) * eps);
   winding_angle = next;
   void* const pointer = dimension_data() != nullptr ? dimension_data()->owner_handle() : nullptr;
@@ -246,8 +243,8 @@ bool zrv2_point_on_circle(ZRV2_g_node* point, ZRV2_g_node* circle) {
   ZRV2_g_node* const b = circle->find_fixed_through_identities(nullptr, nullptr);
   if (a == nullptr || b == nullptr || a->geometry_object() == nullptr || b->geometry_object() == nullptr) return false;
   ZRV2_manager_globals* const context = point->context;
-  const double linear = context != nullptr ? context->linear_resolution : 0.0;
-  const double angular = context != nullptr ? context->angular_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(context);
+  const double angular = zrv2_angular_resolution(context);
   return a->geometry_object()->is_coincident_with(b->geometry_object(), nullptr, linear, angular);
 }
 
@@ -298,7 +295,7 @@ int ZRV2_arc_length_d_node::build_equation(ZRV2_node_list* to_place, ZRV2_node_l
   if (whole_turn) {
     const double resolution = angular_resolution_of(context);
     const double fixed =
-        has_winding_angle != 0 ? kTwoPi * std::trunc((winding_angle + kPi + resolution) / kTwoPi) : kTwoPi;
+        has_winding_angle != 0 ? zrv2_numeric::kTwoPi * std::trunc((winding_angle + zrv2_numeric::kPi + resolution) / zrv2_numeric::kTwoPi) : zrv2_numeric::kTwoPi;
     angle_variable->set_value(fixed);
     made = std::make_unique<ZRV2_arc_length_equation>(length_slot, length, radius_variable->variable_object(),
                                                        fixed);

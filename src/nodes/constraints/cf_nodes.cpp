@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
-
 ZRV2_variable_g_node* variable_of(const ZRV2_cf_node* link) {
   ZRV2_g_node* const g = link != nullptr ? link->owner_node() : nullptr;
   return g != nullptr ? dynamic_cast<ZRV2_variable_g_node*>(g->as_variable()) : nullptr;
@@ -41,13 +39,13 @@ ZRV2_manager_globals* context_of(const ZRV2_cf_node* link) {
 }
 
 double relative_tolerance(ZRV2_manager_globals* context) {
-  return context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  return zrv2_relative_tolerance(context);
 }
 
 double size_tolerance(const ZRV2_cf_node* link) {
   ZRV2_g_node* const g = link->owner_node();
   ZRV2_solve_state* const state = g != nullptr ? g->solve_state() : nullptr;
-  return state != nullptr ? state->size_tolerance : 0.0;
+  return zrv2_size_tolerance(state);
 }
 
 // Residual of the owner equation; 1 when it succeeded.
@@ -57,8 +55,8 @@ int residual_of(ZRV2_e_node* e, double* out) {
 }
 
 double angle_in_turn(double angle) {
-  double a = std::fmod(angle, kTwoPi);
-  if (a < 0.0) a += kTwoPi;
+  double a = std::fmod(angle, zrv2_numeric::kTwoPi);
+  if (a < 0.0) a += zrv2_numeric::kTwoPi;
   return a;
 }
 
@@ -167,7 +165,7 @@ double ZRV2_cf_node::step_size(double) {
   ZRV2_v_node* const driver = v != nullptr ? v->driving_node() : nullptr;
   const bool angular = driver == nullptr || driver->is_angular_value() != 0;
   const double resolution =
-      context == nullptr ? 0.0 : (angular ? context->angular_resolution : context->linear_resolution);
+      angular ? zrv2_angular_resolution(context) : zrv2_linear_resolution(context);
   const double s = std::sqrt(resolution);
   return std::max(s, std::abs(quantity_value()) * s);
 }
@@ -469,7 +467,7 @@ int ZRV2_gcf_node::shift_quantity(double d) {
   context.geometry = geometry;
   geometry->reference_point(context.centre, 1);
   zrv2_apply_geometry_increment(&context, increments, g->freedom_count > 0 ? g->freedom_count : 0);
-  const double linear = g->context != nullptr ? g->context->linear_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(g->context);
   const bool radius = (k == kGKindCircle && component == 2) || (k == kGKindEllipse && (component == 3 || component == 4));
   return radius && before + d < linear ? 0 : 1;
 }

@@ -41,7 +41,7 @@ double curvature_of(const ZRV2_vector_2d& d1, const ZRV2_vector_2d& d2) {
 int vector_condition_parameter(double& out, ZRV2_geometry* curve, double start, const ZRV2_vector_2d& target,
                                int kind, double tolerance) {
   constexpr int kSteps = 50;
-  constexpr double kStep = 1e-6;
+  constexpr double kStep = 1e-6;  // parameter step of the forward-difference slope
   auto value = [&](double t) {
     ZRV2_vector_2d d1, d2;
     curve->evaluate(t, nullptr, &d1, &d2, 1, 0);
@@ -223,7 +223,7 @@ int ZRV2_equal_der_d_node::get_value_out(double* out) {
   } else {
     auto* const vector_group = static_cast<ZRV2_equal_der*>(group->as_equal_der());
     if (vector_group == nullptr) return 0;
-    const double linear = first_end->context != nullptr ? first_end->context->linear_resolution : 1e-8;
+    const double linear = zrv2_linear_resolution(first_end->context);
     found = vector_condition_parameter(t, curve, zrv2_d_node_help_point_of_link(this, first_link()),
                                        vector_group->common_vector, kind, linear);
   }
@@ -268,7 +268,7 @@ bool ZRV2_equal_der_d_node::equal_derivative_residual(double t1, double t2, doub
   switch (kind) {
     case DERIV1_DIR: {
       double difference = std::atan2(a1.y, a1.x) - std::atan2(b1.y, b1.x);
-      difference = std::remainder(difference, 2.0 * M_PI);
+      difference = std::remainder(difference, zrv2_numeric::kTwoPi);
       return std::fabs(difference) < angular_tolerance;
     }
     case CURVATURE: {

@@ -111,8 +111,8 @@ int zrv2_decide_equal_derivative_alignment(ZRV2_equal_derivative_d_node* constra
       const double ka = curvature_of(a1, a2);
       const double kb = curvature_of(b1, b2);
       ZRV2_manager_globals* const context = a != nullptr ? a->context : nullptr;
-      const double linear = context != nullptr ? context->linear_resolution : 0.0;
-      const double angular = context != nullptr ? context->angular_resolution : 1.0;
+      const double linear = zrv2_linear_resolution(context);
+      const double angular = zrv2_angular_resolution(context);
       const double rho_a = ka != 0.0 ? 1.0 / ka : HUGE_VAL;
       const double rho_b = kb != 0.0 ? 1.0 / kb : HUGE_VAL;
       if (0.01 * linear / angular > std::fabs(rho_a))

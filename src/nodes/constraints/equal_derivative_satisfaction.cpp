@@ -65,7 +65,7 @@ int ZRV2_equal_derivative_d_node::satisfied_status() {
   ZRV2_geometry* const b = second_end != nullptr ? second_end->geometry_object() : nullptr;
   if (data == nullptr || a == nullptr || b == nullptr) return ZRV_SS_NOT_SATISFIED;
   ZRV2_manager_globals* const context = kit_context();
-  const double linear = context != nullptr ? context->linear_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(context);
 
   // The sense asked for by the application (or the ends' present one) for this measurement only.
   equal_sense_guard sense(data);

@@ -133,7 +133,7 @@ bool zrv2_align_equal_distance_half_spaces(ZRV2_node_list* list) {
     ZRV2_g_node* const as_dist = g != nullptr ? g->as_equal_dist() : nullptr;
     if (as_dist != nullptr) {
       auto* const group = static_cast<ZRV2_equal_size*>(as_dist);
-      const double tolerance = group->context != nullptr ? group->context->linear_resolution : 0.0;
+      const double tolerance = zrv2_linear_resolution(group->context);
       int negative = 0;
       int others = 0;
       for (ZRV2_hes_node* link = group->first_member_link(); link != nullptr; link = group->next_member_link(link)) {

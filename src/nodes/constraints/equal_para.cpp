@@ -247,7 +247,7 @@ void ZRV2_equal_para::check_consistency() {
   bool crossing = false;
   bool have_direction = false;
   ZRV2_vector_2d first;
-  const double tolerance = context != nullptr ? context->angular_resolution : 0.0;
+  const double tolerance = zrv2_angular_resolution(context);
   for (ZRV2_hes_node* link = first_member_link(); link != nullptr; link = next_member_link(link)) {
     ZRV2_equal_d_node* const member = link->member();
     ZRV2_p_node* const p = p_node_of(member);

@@ -233,7 +233,7 @@ int ZRV2_equal_size::has_fixed_member() { return 0; }
 // ---- consistency ----
 
 void ZRV2_equal_size::check_consistency() {
-  const double tolerance = context != nullptr ? context->linear_resolution : 0.0;
+  const double tolerance = zrv2_linear_resolution(context);
   int determined = 0;
   int duplicated = 0;
   bool have_first = false;

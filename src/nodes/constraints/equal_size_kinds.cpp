@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Dimension-data flag of an equal-derivative constraint asking for aligned tangents.
 constexpr std::uint32_t kAlignmentFlag = 0x10;
 // Dimension-data flag of an equal-curvature constraint comparing curvatures (clear: radii).
@@ -113,7 +112,7 @@ bool ZRV2_equal_dist::keeps_size() {
   }
   double now = 0.0;
   if (!measured_first || !measure_member(member, &now)) return false;
-  const double tolerance = context != nullptr ? context->linear_resolution : 0.0;
+  const double tolerance = zrv2_linear_resolution(context);
   return std::fabs(now - first) < tolerance;
 }
 
@@ -207,10 +206,10 @@ ZRV2_equal_dir::~ZRV2_equal_dir() = default;
 void ZRV2_equal_dir::apply_increment(const double* increments, int count) {
   if (increments == nullptr || count < 1 || numerical_scale == 0.0) return;
   double angle = common_value + increments[0] / numerical_scale;
-  if (angle > kPi) {
-    angle -= 2.0 * kPi;
-  } else if (angle <= -kPi) {
-    angle += 2.0 * kPi;
+  if (angle > zrv2_numeric::kPi) {
+    angle -= zrv2_numeric::kTwoPi;
+  } else if (angle <= -zrv2_numeric::kPi) {
+    angle += zrv2_numeric::kTwoPi;
   }
   common_value = angle;
 }

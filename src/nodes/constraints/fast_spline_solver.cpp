@@ -5,6 +5,7 @@
 
 #include "foundation/linalg/banded_matrix.h"
 #include "foundation/newton/bspline.h"
+#include "foundation/values/numeric_constants.h"
 #include "evaluate/dimension_system.h"
 #include "geometry/objects/geometry.h"
 #include "manager/manager.h"
@@ -15,8 +16,6 @@
 namespace {
 
 using Tarnis::zrv2::matrix::v1::vector;
-
-constexpr double kRelativeTolerance = 2.220446049250313e-15;
 
 }  // namespace
 
@@ -160,7 +159,7 @@ bool ZRV2_fast_spline_solver::build_rows() {
   if (conditions <= 0) return false;
   rows = new ZRV2_fast_spline_solver_row*[static_cast<std::size_t>(conditions)]();
   row_capacity_ = conditions;
-  const double e = kRelativeTolerance;
+  const double e = zrv2_numeric::kRelativeTolerance;
   int equations = 0;
   int start = 0;
   double t_row = spline->condition_parameter(0);
@@ -210,7 +209,7 @@ int ZRV2_fast_spline_solver::solve() {
   matrix->clear();
   bool filled = true;
   for (int r = 0; r < row_count; ++r) filled = rows[r]->fill_matrix(*matrix) && filled;
-  const double e = kRelativeTolerance;
+  const double e = zrv2_numeric::kRelativeTolerance;
   if (filled && matrix->factorise(e)) {
     bool ready = true;
     for (int r = 0; r < row_count; ++r) ready = rows[r]->fill_right_hand_sides(rhs_x, rhs_y) && ready;

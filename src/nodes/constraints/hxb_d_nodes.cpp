@@ -193,7 +193,7 @@ int ZRV2_hxb_loop_d_node::check_satisfied(ZRV2_manager_globals* context, int) {
   if (loop_hub_node == nullptr) return 0;
   // The loop's own edges measure the current positions whether or not the hub's edge sets are built.
   const double measured = loop_hub_node->sum_edge_values(0);
-  const double resolution = context != nullptr ? context->linear_resolution : loop_hub_node->linear_resolution();
+  const double resolution = zrv2_linear_resolution(context != nullptr ? context : loop_hub_node->context);
   return zrv2_loop_value_satisfied(is_area_loop(), loop_value, measured, resolution) ? 1 : 0;
 }
 

@@ -20,7 +20,7 @@ ZRV2_inequality_e_node::ZRV2_inequality_e_node(void* pointer, ZRV2_node_list* li
   equation->type = ZRV2_equation::kInequality;
   mark_pool = pool;
   set_kit_context(context_);
-  bound_tolerance = context_ != nullptr ? context_->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  bound_tolerance = zrv2_relative_tolerance(context_);
   read_bounds();
 }
 
@@ -113,10 +113,9 @@ void ZRV2_inequality_e_node::activate_bound() {
   ZRV2_g_node* const g = term(0)->owner_node();
   auto* const variable = g != nullptr ? dynamic_cast<ZRV2_variable_g_node*>(g->as_variable()) : nullptr;
   ZRV2_manager_globals* const context = kit_context();
-  const double relative = context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double relative = zrv2_relative_tolerance(context);
   ZRV2_solve_state* const state = g != nullptr ? g->solve_state() : nullptr;
-  bound_tolerance = variable != nullptr && variable->length_valued != 0 && state != nullptr ? state->size_tolerance
-                                                                                             : relative;
+  bound_tolerance = variable != nullptr && variable->length_valued != 0 ? zrv2_size_tolerance(state) : relative;
   set_flag_bit_0();
   if (variable != nullptr) variable->mark_bound_equations();
 }

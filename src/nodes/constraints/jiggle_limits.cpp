@@ -27,7 +27,7 @@ constexpr double kNeighbourShare = 0.5;
 // A limit below this share of the planned move reduces the factor.
 constexpr double kReduceBelow = 0.99;
 
-double linear_resolution_of(const ZRV2_g_node* g) { return g->context != nullptr ? g->context->linear_resolution : 0.0; }
+double linear_resolution_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g->context); }
 
 bool position_of(ZRV2_g_node* g, ZRV2_vector_2d& out) {
   ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;

@@ -57,7 +57,7 @@ int constraint_class(const ZRV2_d_node* d) {
 
 bool is_point_kind(const ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindPoint; }
 
-double linear_of(const ZRV2_manager_globals* context) { return context != nullptr ? context->linear_resolution : 0.0; }
+double linear_of(const ZRV2_manager_globals* context) { return zrv2_linear_resolution(context); }
 
 // The side of a record's point-like A against its LINE B: ZRV_HALF_SPACE_LEFT 1 when A lies to the
 // left of the line's direction, ZRV_HALF_SPACE_RIGHT 2 to the right, 0 on the line within `linear`.

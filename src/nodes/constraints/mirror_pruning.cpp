@@ -25,7 +25,6 @@ using namespace zrv2_walk;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 // Constraint flag: a free help parameter with its own PARAMETER_VALUE link.
 constexpr std::uint32_t kFreeHelpParameter = 0x20u;
 
@@ -305,11 +304,11 @@ int zrv2_mirror_help_parameters_agree(ZRV2_d_node* source, ZRV2_d_node* image, Z
     ZRV2_vector_2d v;
     ge->reference_direction(u, 1);
     ge_image->reference_direction(v, 1);
-    if (u.x * v.x + u.y * v.y > 0.0) x += kPi;
+    if (u.x * v.x + u.y * v.y > 0.0) x += zrv2_numeric::kPi;
   } else {
     ZRV2_d_node* const spoke = spoke_at(first_witness, e) ? first_witness : second_witness;
     ZRV2_dimension_data* const data = spoke != nullptr ? spoke->get_dimension_data_3() : nullptr;
-    if (data != nullptr && data->alignment_attribute(2) == 2) x += kPi;
+    if (data != nullptr && data->alignment_attribute(2) == 2) x += zrv2_numeric::kPi;
   }
   if (!ge_image->parameters_coincide(x, y)) return 0;
   if (ZRV2_v_node* const tied = pl->fixing_constraint()) tied->release_with_status(PRUNED);

@@ -286,8 +286,8 @@ int zrv2_normal_satisfied_line_curve(ZRV2_geometry* line, ZRV2_geometry* curve, 
                                      int side_state) {
   if (side_state != 2 || h_curve == nullptr || line == nullptr || curve == nullptr) return 1;
   ZRV2_manager_globals* const ctx = curve->context;
-  const double lin = ctx != nullptr ? ctx->linear_resolution : 0.0;
-  const double ang = ctx != nullptr ? ctx->angular_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(ctx);
+  const double ang = zrv2_angular_resolution(ctx);
   V p;
   V t;
   point_and_tangent(curve, h_curve, 2, &p, &t);

@@ -125,8 +125,8 @@ int ZRV2_g_node::holds_relation(ZRV2_g_node* b, int relation, ZRV2_d_node** foun
   ZRV2_g_node* const b_fixed = b->find_fixed_through_identities(nullptr, nullptr);
   const bool both = a_fixed != nullptr && b_fixed != nullptr && !zrv2_is_internal_kind(a_fixed->kind()) &&
                     !zrv2_is_internal_kind(b_fixed->kind());
-  const double lin = context != nullptr ? context->linear_resolution : 0.0;
-  const double ang = context != nullptr ? context->angular_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(context);
+  const double ang = zrv2_angular_resolution(context);
   switch (relation) {
     case CONCENTRIC:
       if (both) {
@@ -174,7 +174,7 @@ bool zrv2_pre_resolve_order(ZRV2_g_node* q, ZRV2_g_node* s) {
   if (q_pattern == 2 && s_pattern == 1) return true;
   if (q_pattern != s_pattern) return q_pattern < s_pattern;
   // 4-5. By position.
-  const double lin = q->context != nullptr ? q->context->linear_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(q->context);
   const ZRV2_vector_2d pq = point_of(q);
   const ZRV2_vector_2d ps = point_of(s);
   if (std::fabs(pq.x - ps.x) > lin) return ps.x < pq.x;

@@ -107,7 +107,7 @@ void zrv2_build_symmetry_star(ZRV2_symmetric_d_node* constraint) {
   const int joint = constraint->solving_class();
   ZRV2_geometry* const ga = a->geometry_object();
   ZRV2_geometry* const gb = b->geometry_object();
-  const double lin = a->context != nullptr ? a->context->linear_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(a->context);
   if ((joint == 0 || joint == 1) && ga != nullptr && gb != nullptr && ga->equal_radii(gb, lin)) return;
   if (k == kGKindEllipse) {
     constraint->radius_link_1 = a->new_constraint(b, EQUAL_MAJOR_RADIUS, internal, nullptr, 0, nullptr);

@@ -220,9 +220,9 @@ int ZRV2_affine_g_node::compute_placement(ZRV2_affine_frame& frame) {
   if (lend) defining_constraints[0] = nullptr;
   if (refused != 0) return 0;
   // 4.
-  const double linear = context != nullptr ? context->linear_resolution : 0.0;
-  const double angular = context != nullptr ? context->angular_resolution : 0.0;
-  const double relative = context != nullptr ? context->relative_tolerance : 2.220446049250313e-15;
+  const double linear = zrv2_linear_resolution(context);
+  const double angular = zrv2_angular_resolution(context);
+  const double relative = zrv2_relative_tolerance(context);
   return zrv2_compute_affine_placement(frame, slots, affine_code, affine_value, configuration, linear, angular,
                                        relative);
 }

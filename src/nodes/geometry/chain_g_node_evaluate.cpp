@@ -17,9 +17,6 @@ using namespace zrv2_walk;
 
 namespace {
 
-// The relative tolerance of the kit, by which the drag phases' margin is worked out.
-constexpr double kKitRelativeTolerance = 2.220446049250313e-15;
-
 double distance(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
 ZRV2_vector_2d position_of(ZRV2_g_node* g) {
@@ -73,7 +70,7 @@ int zrv2_chain_place_end(int choice, ZRV2_g_node* end, ZRV2_d_node* end_to_end) 
 void zrv2_place_on_two_circles(ZRV2_transform_2d& out, const ZRV2_vector_2d& c1, double x, const ZRV2_vector_2d& c2,
                                double y, const ZRV2_vector_2d& current, ZRV2_manager_globals* context) {
   out.set_identity();
-  const double e = context != nullptr ? context->linear_resolution : 0.0;
+  const double e = zrv2_linear_resolution(context);
   const double d = distance(c1, c2);
   ZRV2_vector_2d point;
   if (d < std::fabs(x - y) - e) return;
@@ -108,7 +105,7 @@ int ZRV2_chain_g_node::evaluate_constraints(evaluate_record& record) {
   ZRV2_g_node* const first = members.front();
   ZRV2_g_node* const last = members.back();
   if (!complete() || end_to_end_constraint == nullptr) return 0;
-  const double r = context != nullptr ? context->linear_resolution : 0.0;
+  const double r = zrv2_linear_resolution(context);
   // 2.
   const double r_max = zrv2_chain_max_reach(this, 0, n - 1);
   const double r_min = zrv2_chain_min_reach(this, 0, n - 1);
@@ -134,8 +131,8 @@ int ZRV2_chain_g_node::evaluate_constraints(evaluate_record& record) {
   // 5.
   double margin = 0.0;
   ZRV2_solve_state* const state = solve_state();
-  if (state != nullptr && drag_phase(state->phase) && end_choice) {
-    const double m2 = r * state->size_tolerance / kKitRelativeTolerance;
+  if (drag_phase(zrv2_solve_phase(state)) && end_choice) {
+    const double m2 = r * zrv2_size_tolerance(state) / zrv2_numeric::kRelativeTolerance;
     margin = m2 > 0.0 ? std::sqrt(m2) : 0.0;
   }
   // 6.

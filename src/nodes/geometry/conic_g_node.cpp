@@ -66,14 +66,12 @@ ZRV2_geometry* ZRV2_conic_g_node::get_conic_geometry() { return geometry_object(
 
 namespace {
 
-constexpr double kRelativeTolerance = 2.220446049250313e-15;
-
 double angular_resolution(const ZRV2_manager_globals* context) {
-  return context != nullptr ? context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(context);
 }
 
 double linear_resolution(const ZRV2_manager_globals* context) {
-  return context != nullptr ? context->linear_resolution : 0.0;
+  return zrv2_linear_resolution(context);
 }
 
 // The point position of a control point node (untransformed geometry).
@@ -276,7 +274,7 @@ int ZRV2_conic_g_node::enquire_conic_data(ZRV_conic_data* record) {
 void ZRV2_conic_g_node::transform_conic(const double* matrix) {
   ZRV2_conic* const conic = conic_geometry();
   if (matrix == nullptr || conic == nullptr) return;
-  const ZRV2_transform_2d transform(matrix, kRelativeTolerance, nullptr, nullptr, nullptr);
+  const ZRV2_transform_2d transform(matrix, zrv2_numeric::kRelativeTolerance, nullptr, nullptr, nullptr);
   conic->transform_conic(transform);
   conic->rebuild_conic();
 }
@@ -377,7 +375,7 @@ void ZRV2_conic_g_node::regenerate_if_changed() {
   }
   ZRV2_conic* const conic = conic_geometry();
   if (rho_variable != nullptr && conic != nullptr &&
-      std::fabs(zrv2_variable_value(rho_variable) - conic->snapshot_record(0).rho) > kRelativeTolerance)
+      std::fabs(zrv2_variable_value(rho_variable) - conic->snapshot_record(0).rho) > zrv2_numeric::kRelativeTolerance)
     return regenerate_owner();
   ZRV2_g_node* const original_node = get_original();
   ZRV2_conic* const original = original_node != nullptr ? zrv2_as_conic_node(original_node) != nullptr
@@ -388,10 +386,10 @@ void ZRV2_conic_g_node::regenerate_if_changed() {
   // The composite compute phases compare with the second snapshot, unless a re-evaluation makes them
   // act as plain phases.
   const int phase = original->phase();
-  const bool plain = original->solve_state != nullptr && original->solve_state->reevaluation != 0;
+  const bool plain = zrv2_reevaluation(original->solve_state) != 0;
   const int which = (phase == 4 || phase == 5 || phase == 8) && !plain ? 1 : 0;
   const ZRV2_conic::snapshot& snap = original->snapshot_record(which);
-  const double size = original->solve_state != nullptr ? original->solve_state->size_tolerance : 0.0;
+  const double size = zrv2_size_tolerance(original->solve_state);
   const int n = std::min(original->conic_control_point_count(), snap.points.count());
   for (int i = 0; i < n; ++i) {
     ZRV2_vector_2d p;
@@ -400,7 +398,7 @@ void ZRV2_conic_g_node::regenerate_if_changed() {
     ZRV2_vector_2d::set(d, p.x - snap.points[i].x, p.y - snap.points[i].y);
     if (ZRV2_vector_2d::length(d) >= size) return regenerate_owner();
   }
-  if (std::fabs(original->conic_rho() - snap.rho) > kRelativeTolerance) regenerate_owner();
+  if (std::fabs(original->conic_rho() - snap.rho) > zrv2_numeric::kRelativeTolerance) regenerate_owner();
 }
 
 void ZRV2_conic_g_node::query_scaling_centre() {

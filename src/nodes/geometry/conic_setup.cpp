@@ -223,7 +223,7 @@ bool zrv2_rho_equation_missing(ZRV2_g_node* rho_variable, ZRV2_g_node* other_rho
   if (rho_variable == nullptr || rho_variable->cf_links == nullptr || rho_variable->cf_links->head == nullptr)
     return true;
   ZRV2_manager_globals* const context = rho_variable->context;
-  const double e = context != nullptr ? context->relative_tolerance : 2.220446049250313e-15;
+  const double e = zrv2_relative_tolerance(context);
   ZRV2_node* link = rho_variable->cf_links->head;
   do {
     auto* const term = static_cast<ZRV2_cf_node*>(link);
@@ -454,7 +454,7 @@ ZRV2_p_node* held_help_point_on(ZRV2_g_node* conic, ZRV2_d_node* member) {
 void ZRV2_conic_g_node::release_held_derivative_equalities() {
   ZRV2_geometry* const curve = geometry_object();
   if (curve == nullptr) return;
-  const double linear = context != nullptr ? context->linear_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(context);
   // Two members of one group whose help points stand at held parameters of this conic and already
   // read one value say the same thing twice: the conic's own shape holds it.
   for_each_constraint(this, [&](ZRV2_d_node* d) {
@@ -509,7 +509,7 @@ void ZRV2_conic_g_node::sync_control_points_in_set() {
   if (context != nullptr && context->position_caches != nullptr) return;
   ZRV2_conic* const conic = conic_geometry();
   if (conic == nullptr) return;
-  const double limit = context != nullptr ? context->linear_resolution : 0.0;
+  const double limit = zrv2_linear_resolution(context);
   for (int i = 0; i < control_count_ && i < conic->conic_control_point_count(); ++i) {
     ZRV2_g_node* const point = control_points[i];
     ZRV2_geometry* const g = point != nullptr ? point->geometry_object() : nullptr;

@@ -23,7 +23,6 @@ namespace {
 
 // The method code of a group that resolves as an equal-distance chain.
 constexpr int kChainMethod = 19;
-constexpr double kTwoPi = 6.283185307179586;
 // Relation bit of the identity paths between two copies of one chain point.
 constexpr int kIdentityRelation = 1;
 
@@ -92,7 +91,7 @@ ZRV2_equal_dist_chain_g_node::ZRV2_equal_dist_chain_g_node(ZRV2_node_list* list,
   const ZRV2_vector_2d p1 = position_of(point(1));
   const ZRV2_vector_2d u = unit(p0.x - o.x, p0.y - o.y);
   const ZRV2_vector_2d w = unit(p1.x - o.x, p1.y - o.y);
-  const double angular = this->context != nullptr ? this->context->angular_resolution : 0.0;
+  const double angular = zrv2_angular_resolution(this->context);
   if (u.x * w.y - u.y * w.x < -angular) counter_clockwise = 0;
 }
 
@@ -168,9 +167,9 @@ int ZRV2_equal_dist_chain_g_node::evaluate_constraints(evaluate_record& record) 
   // 1.
   const ZRV2_vector_2d p0 = position_of(point(0));
   const ZRV2_vector_2d pn = position_of(point(n));
-  const double relative = context != nullptr ? context->relative_tolerance : 2.220446049250313e-15;
+  const double relative = zrv2_relative_tolerance(context);
   ZRV2_solve_state* const state = solve_state();
-  const double size_tolerance = state != nullptr ? state->size_tolerance : 0.0;
+  const double size_tolerance = zrv2_size_tolerance(state);
   // 2-3.
   const bool line = k_node->kind() == kGKindLine;
   ZRV2_vector_2d o;
@@ -185,8 +184,8 @@ int ZRV2_equal_dist_chain_g_node::evaluate_constraints(evaluate_record& record) 
     u = unit(p0.x - o.x, p0.y - o.y);
     const ZRV2_vector_2d w = unit(pn.x - o.x, pn.y - o.y);
     sweep = std::atan2(u.x * w.y - u.y * w.x, u.x * w.x + u.y * w.y);
-    if (sweep < 0.0) sweep += kTwoPi;
-    if (counter_clockwise == 0) sweep -= kTwoPi;
+    if (sweep < 0.0) sweep += zrv2_numeric::kTwoPi;
+    if (counter_clockwise == 0) sweep -= zrv2_numeric::kTwoPi;
   }
   // 4.
   bool changed = false;
@@ -395,8 +394,8 @@ int ZRV2_equal_distance_chain_search::walk(ZRV2_g_node* start) {
       ZRV2_geometry* const og = own != nullptr ? own->geometry_object() : nullptr;
       ZRV2_geometry* const cg = carried != nullptr ? carried->geometry_object() : nullptr;
       ZRV2_manager_globals* const ctx = x->context;
-      const double linear = ctx != nullptr ? ctx->linear_resolution : 0.0;
-      const double angular = ctx != nullptr ? ctx->angular_resolution : 0.0;
+      const double linear = zrv2_linear_resolution(ctx);
+      const double angular = zrv2_angular_resolution(ctx);
       if (og == nullptr || cg == nullptr || !og->is_coincident_with(cg, nullptr, linear, angular)) return 0;
     }
     // d.

@@ -182,7 +182,7 @@ void ZRV2_ig_arc_length_line::compute_geometry(ZRV2_geometry* target, ZRV2_solve
   ZRV2_vector_2d centre;
   c->circle_center(centre, 1);
   const ZRV2_manager_globals* const context = circle->context;
-  const double resolution = context != nullptr ? context->linear_resolution : 1e-8;
+  const double resolution = zrv2_linear_resolution(context);
   const ZRV2_vector_2d radial(p.x - centre.x, p.y - centre.y);
   if (ZRV2_vector_2d::length(radial) <= resolution) return;
   ZRV2_vector_2d direction;

@@ -22,9 +22,9 @@ using namespace zrv2_walk;
 
 namespace {
 
-double angular_tolerance_of(const ZRV2_g_node* g) { return g->context != nullptr ? g->context->angular_resolution : 0.0; }
+double angular_tolerance_of(const ZRV2_g_node* g) { return zrv2_angular_resolution(g->context); }
 double relative_tolerance_of(const ZRV2_g_node* g) {
-  return g->context != nullptr ? g->context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  return zrv2_relative_tolerance(g->context);
 }
 
 // The pair of geometries behind a link's spoke: its star's first and second ends.

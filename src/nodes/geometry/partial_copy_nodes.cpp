@@ -131,7 +131,7 @@ void ZRV2_angular_g_node::set_status_keep(int status_) {
   ZRV2_geometry* const partner_geometry = partner->geometry_object();
   if (source_constraint == nullptr || geometry == nullptr || partner_geometry == nullptr) return;
   if (source_constraint->has_variable_link() != 0) return;
-  const double angular = context != nullptr ? context->angular_resolution : 1e-11;
+  const double angular = zrv2_angular_resolution(context);
   if (geometry->is_parallel_to(partner_geometry, angular)) return;
   source->set_status_keep(status_);
   source_constraint->lower_status(status_);

@@ -27,7 +27,7 @@ std::uint32_t* pool_of_context(ZRV2_manager_globals* context) {
   return context != nullptr ? &context->flag_pool : nullptr;
 }
 
-double linear_of(const ZRV2_g_node* g) { return g->context != nullptr ? g->context->linear_resolution : 0.0; }
+double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g->context); }
 
 ZRV2_vector_2d reference_of(ZRV2_g_node* g) {
   ZRV2_vector_2d p;
@@ -87,7 +87,7 @@ int ZRV2_scalable_g_node::evaluate_constraints(evaluate_record& record) {
   ZRV2_scale_record scale;
   if (compute_scale(scale, record.choice_permitted) == 0 || has_defining_value() == 0) return 0;
   // 7.
-  const double tolerance = context != nullptr ? context->relative_tolerance : 2.220446049250313e-15;
+  const double tolerance = zrv2_relative_tolerance(context);
   if (std::fabs(scale.factor - 1.0) < tolerance) return 1;
   // 8.
   if (record.argument != 0) mark_modified();
@@ -262,7 +262,7 @@ int ZRV2_r_scalable_g_node::compute_scale(ZRV2_scale_record& record, int) {
   }
   // 3.
   ZRV2_solve_state* const state = solve_state();
-  const double size_tolerance = state != nullptr ? state->size_tolerance : 0.0;
+  const double size_tolerance = zrv2_size_tolerance(state);
   if (!(std::fabs(size) >= size_tolerance)) return 0;
   const double r = linear_of(this);
   const int geometry_kind = node->kind();

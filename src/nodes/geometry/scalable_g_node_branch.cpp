@@ -116,7 +116,7 @@ int unmet(ZRV2_g_node* from, ZRV2_g_node* stop, const ZRV2_v_node* skip, int bud
 }  // namespace
 
 int ZRV2_scalable_g_node::keep_members_apart(evaluate_record& record) {
-  const double linear = context != nullptr ? context->linear_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(context);
   std::uint32_t* const pool = context != nullptr ? &context->flag_pool : nullptr;
   if (start_node == nullptr || pool == nullptr || !is_linked()) return 1;
   ZRV2_stack<ZRV2_g_node> points;

@@ -171,7 +171,7 @@ void ZRV2_variable_g_node::store_value(double v, int accumulate) {
   if (variable == nullptr) return;
   ZRV2_solve_state* const state = solve_state();
   // Idle, the current value is the stored value: there is no phase offset to carry it.
-  if (state == nullptr || state->phase == 0)
+  if (zrv2_solve_phase(state) == 0)
     variable->set_stored_value(v);
   else
     variable->set_value(v, accumulate);
@@ -202,7 +202,7 @@ void ZRV2_variable_g_node::load_start_value() {
   int ok = 0;
   {
     ZRV2_solve_state* const state = solve_state();
-    const int saved = state != nullptr ? state->phase : 0;
+    const int saved = zrv2_solve_phase(state);
     if (state != nullptr) state->phase = 0;
     ok = node->measure_value(&measured);
     if (state != nullptr) state->phase = saved;
@@ -226,7 +226,7 @@ void ZRV2_variable_g_node::apply_scaled_increment(double increment, double rotat
   ZRV2_v_node* const node = driving_node();
   ZRV2_solve_state* const state = solve_state();
   if (node != nullptr && node->is_angular_value() != 0) {
-    if (state != nullptr && state->angle_scale != 0.0) increment /= state->angle_scale;
+    if (const double scale = zrv2_angle_scale(state); scale != 0.0) increment /= scale;
   } else if (value_condition != nullptr && value_condition->type() == ZRV_BS_ITYPE_DERIV1_DIR) {
     if (rotation_scale != 0.0) increment /= rotation_scale;
   }
@@ -261,10 +261,8 @@ int ZRV2_variable_g_node::value_from_link(ZRV2_ap_node* link, double* out) {
   ZRV2_v_node* const node = driving_node();
   if (node != nullptr && node->is_angular_value() != 0 && owner->to_d_node() != nullptr) {
     const double c = value;
-    constexpr double kTwoPi = 2.0 * 3.14159265358979323846;
-    constexpr double kPi = 3.14159265358979323846;
-    if (v - c > kPi) v -= kTwoPi * std::floor((v - c) / kTwoPi + 0.5);
-    if (v - c < -kPi) v += kTwoPi * std::floor((c - v) / kTwoPi + 0.5);
+    if (v - c > zrv2_numeric::kPi) v -= zrv2_numeric::kTwoPi * std::floor((v - c) / zrv2_numeric::kTwoPi + 0.5);
+    if (v - c < -zrv2_numeric::kPi) v += zrv2_numeric::kTwoPi * std::floor((c - v) / zrv2_numeric::kTwoPi + 0.5);
   }
   *out = v;
   return 1;
@@ -485,8 +483,8 @@ int ZRV2_variable_g_node::is_unmoved() {
   if (variable == nullptr) return 1;
   ZRV2_v_node* const node = driving_node();
   const bool angular_or_free = node == nullptr || node->is_angular_value() != 0;
-  double tolerance = context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
-  if (!angular_or_free) tolerance = solve_state() != nullptr ? solve_state()->size_tolerance : 0.0;
+  double tolerance = zrv2_relative_tolerance(context);
+  if (!angular_or_free) tolerance = zrv2_size_tolerance(solve_state());
   return std::abs(variable->current_offset()) <= tolerance ? 1 : 0;
 }
 

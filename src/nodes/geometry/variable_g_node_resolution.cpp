@@ -93,7 +93,7 @@ double ZRV2_variable_g_node::method_weight() {
   ZRV2_cf_node* const link = single_link(cf_links);
   if (link == nullptr || link->equation_node() == nullptr) return 2.0;
   double d = 0.0;
-  const double resolution = context != nullptr ? context->angular_resolution : 0.0;
+  const double resolution = zrv2_angular_resolution(context);
   if (link->derivative(&d) == 0 || !(std::abs(d) >= resolution)) return 0.0;
   return 2.0;
 }
@@ -149,7 +149,7 @@ int ZRV2_variable_g_node::evaluate_value(int track_changes) {
   double next = value;
   if (source != nullptr && value_from_link(source, &next) == 0 && count != 0) return 0;
   if (track_changes != 0 && context != nullptr) {
-    const double tolerance = length_valued != 0 ? context->linear_resolution : context->angular_resolution;
+    const double tolerance = length_valued != 0 ? zrv2_linear_resolution(context) : zrv2_angular_resolution(context);
     if (std::abs(next - value) > tolerance) mark_modified();
   }
   set_value(next);
@@ -197,10 +197,10 @@ int ZRV2_variable_g_node::set_evaluation_level(int new_level, int budget) {
 
 int zrv2_variable_perturbation_status(double first, double second, int length_valued, int mode_word,
                                       const ZRV2_manager_globals* context, const ZRV2_solve_state* state) {
-  const double relative = context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
-  const double angular = context != nullptr ? context->angular_resolution : 0.0;
-  const double linear = context != nullptr ? context->linear_resolution : 0.0;
-  const double size = state != nullptr ? state->size_tolerance : 0.0;
+  const double relative = zrv2_relative_tolerance(context);
+  const double angular = zrv2_angular_resolution(context);
+  const double linear = zrv2_linear_resolution(context);
+  const double size = zrv2_size_tolerance(state);
   double e = std::min(1000.0 * relative, angular);
   double g = std::max(10.0 * size, e);
   if (mode_word == 1) {
@@ -218,7 +218,7 @@ double ZRV2_variable_g_node::reading_in_record(int record) const {
 }
 
 void ZRV2_variable_g_node::update_after_solve(int) {
-  const int phase = solve_state() != nullptr ? solve_state()->phase : 0;
+  const int phase = zrv2_solve_phase(solve_state());
   const bool compute = phase == 4 || phase == 5 || phase == 8;
   const double first = reading_in_record(compute ? 4 : 1);
   const double second = reading_in_record(compute ? 5 : 2);
