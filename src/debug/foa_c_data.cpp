@@ -22,6 +22,7 @@
 #include "numeric/singular_tangent_rows.h"
 #include "numeric/star_rows.h"
 #include "debug/foa_sym_pair_tangent.h"
+#include "foundation/values/numeric_constants.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
@@ -381,8 +382,10 @@ void ZRV2_foa_d_node_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zr
   ZRV2_g_node* end_2 = d->second_end_node();
   ZRV2_foa_derivatives c1;
   ZRV2_foa_derivatives c2;
-  if (end_1 != nullptr && (end_1->kind() == CIRCLE || end_1->kind() == ELLIPSE)) c1.parameter_scale = 1.0 / kFoaTwoPi;
-  if (end_2 != nullptr && (end_2->kind() == CIRCLE || end_2->kind() == ELLIPSE)) c2.parameter_scale = 1.0 / kFoaTwoPi;
+  if (end_1 != nullptr && (end_1->kind() == CIRCLE || end_1->kind() == ELLIPSE))
+    c1.parameter_scale = 1.0 / zrv2_numeric::kTwoPi;
+  if (end_2 != nullptr && (end_2->kind() == CIRCLE || end_2->kind() == ELLIPSE))
+    c2.parameter_scale = 1.0 / zrv2_numeric::kTwoPi;
   auto geometric = [&](ZRV2_foa_freedom_node* x, bool* taken) -> double {
     *taken = true;
     if (x->geometry_node != nullptr && x->geometry_node == end_1) return x->derivative_in(c1);

@@ -79,7 +79,7 @@ ZRV2_foa_processor::ZRV2_foa_processor(ZRV2_model_statistics* statistics, ZRV2_m
   } else {
     model_size = linear_resolution() / angular_resolution();
   }
-  rotation_radius = model_size / kFoaTwoPi;
+  rotation_radius = model_size / zrv2_numeric::kTwoPi;
   if (ZRV2_manager_globals::kRelativeTolerance > rotation_radius) rotation_radius = 1.0;
 }
 
@@ -113,11 +113,11 @@ ZRV2_foa_processor::~ZRV2_foa_processor() {
 }
 
 double ZRV2_foa_processor::angular_resolution() const {
-  return context != nullptr ? context->angular_resolution : 1e-10;
+  return zrv2_angular_resolution(context);
 }
 
 double ZRV2_foa_processor::linear_resolution() const {
-  return context != nullptr ? context->linear_resolution : 1e-8;
+  return zrv2_linear_resolution(context);
 }
 
 std::uint32_t* ZRV2_foa_processor::mark_pool() const { return context != nullptr ? &context->flag_pool : nullptr; }

@@ -18,8 +18,6 @@ class ZRV2_manager_globals;
 class ZRV2_model_statistics;
 class ZRV2_v_node;
 
-// 2 pi, the divisor that turns the model size into the rotation radius.
-inline constexpr double kFoaTwoPi = 6.283185307179586;
 // Singular values below this are null-space directions.
 inline constexpr double kFoaTiny = 1e-8;
 // Fraction of the angular resolution below which a coefficient is negligible.

@@ -7,7 +7,7 @@
 class zrv2_xmit_owner_switch {
  public:
   zrv2_xmit_owner_switch(ZRV2_manager_globals* context, int value)
-      : context_(context), saved_(context != nullptr ? context->read_from_owner : 0) {
+      : context_(context), saved_(zrv2_read_from_owner(context)) {
     if (context_ != nullptr) context_->read_from_owner = value;
   }
   ~zrv2_xmit_owner_switch() {

@@ -46,7 +46,6 @@ constexpr int kPatternValue = 27;
 constexpr int kEqualRelativeTransform = 30;
 constexpr int kArcLength = 31;
 constexpr std::uint32_t kProfileInternalFlag = 32;
-constexpr double kHalfPi = 1.5707963267948966;
 
 bool is_curve_kind(int kind) {
   return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic || kind == kGKindOffsetParametric;
@@ -258,8 +257,8 @@ void ZRV2_xmit_writer::write_d_node_fields(ZRV2_d_node* node, int order, int exp
     ZRV2_g_node* second = node->second_end_node();
     double distance = 0.0;
     if ((first == nullptr || first->is_offset_g_node() == 0) && (second == nullptr || second->is_offset_g_node() == 0)) {
-      const double linear = context_ != nullptr ? context_->linear_resolution : 0.0;
-      const double angular = context_ != nullptr ? context_->angular_resolution : 1.0;
+      const double linear = zrv2_linear_resolution(context_);
+      const double angular = zrv2_angular_resolution(context_);
       distance = 0.025 * linear / angular;
       ZRV2_box_2d* box = state != nullptr ? state->bounds : nullptr;
       if (box != nullptr && box->valid != 0) {
@@ -447,7 +446,7 @@ int ZRV2_xmit_writer::write_r_nodes(ZRV2_solve_state* state) {
     } else if (kind == ZRV_MAJOR_RADIUS) {
       write_real("DISTANCE", 0.0);
     } else if (kind == ZRV_MINOR_RADIUS) {
-      write_real("DISTANCE", kHalfPi);
+      write_real("DISTANCE", zrv2_numeric::kHalfPi);
     } else {
       write_real("DISTANCE", value);
     }

@@ -306,8 +306,8 @@ void ZRV2_xmit_writer::write_copy(ZRV2_g_node* copy, int parent_geometry, int pa
   double matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   ZRV2_transform_2d* transform = geometry != nullptr ? geometry->copy_transform() : nullptr;
   if (transform != nullptr)
-    transform->to_matrix(matrix, context_ != nullptr ? context_->angular_resolution : 0.0,
-                         context_ != nullptr ? context_->linear_resolution : 0.0, nullptr, nullptr, nullptr);
+    transform->to_matrix(matrix, zrv2_angular_resolution(context_),
+                         zrv2_linear_resolution(context_), nullptr, nullptr, nullptr);
   const int t = take_record_tag();
   write_int("CLASS COPY_PARAMETRIC_GEOMETRY", t);
   write_int("FPARENT TAG", parent_geometry);
@@ -379,7 +379,7 @@ void ZRV2_xmit_writer::write_conic(ZRV2_g_node* node, int* geometry_tag, int* ma
   write_int("FPARTITION", partition_of(node));
   write_end_marker();
   if (conic != nullptr) {
-    if (context_ != nullptr && context_->read_from_owner != 0) conic->query_scaling_centre();
+    if (zrv2_read_from_owner(context_) != 0) conic->query_scaling_centre();
     write_scaling_centre(conic->scaling_centre_answer, conic->scaling_centre_node);
   }
 }

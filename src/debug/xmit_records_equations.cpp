@@ -166,7 +166,7 @@ void write_equation_head(ZRV2_xmit_writer& w, const char* class_line, ZRV2_e_nod
 }  // namespace
 
 void ZRV2_xmit_writer::write_linear_terms(ZRV2_e_node* node, std::string* text, double* constant) {
-  const double angular = context_ != nullptr ? context_->angular_resolution : 0.0;
+  const double angular = zrv2_angular_resolution(context_);
   bool first = true;
   for (std::size_t i = 0; i < node->term_count(); ++i) {
     ZRV2_cf_node* term = node->term(i);

@@ -420,7 +420,7 @@ void ZRV2_xmit_writer::write_set(ZRV2_g_node* node, int t, int position) {
   if (kind == kGKindSet && node->fixity == 1) write_int("FROZEN", 1);
   write_int("FSET_GEOM TAG", t);
   if (auto* scalable = dynamic_cast<ZRV2_non_rigid_set*>(node)) {
-    if (context_ != nullptr && context_->read_from_owner != 0) scalable->query_scaling_centre();
+    if (zrv2_read_from_owner(context_) != 0) scalable->query_scaling_centre();
     write_scaling_centre(scalable->scaling_centre_mode, scalable->scaling_centre_node);
   }
   write_pointer("USER_LABEL", geometry != nullptr ? geometry->application_handle() : nullptr);
@@ -447,8 +447,8 @@ void ZRV2_xmit_writer::write_relative_transform(ZRV2_g_node* node, int t) {
   ZRV2_transform_2d transform;
   geometry->current_relative_transform(transform, 1);
   double matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-  const double angular = context_ != nullptr ? context_->angular_resolution : 0.0;
-  const double linear = context_ != nullptr ? context_->linear_resolution : 0.0;
+  const double angular = zrv2_angular_resolution(context_);
+  const double linear = zrv2_linear_resolution(context_);
   transform.to_matrix(matrix, angular, linear, nullptr, nullptr, nullptr);
   double scale = 1.0;
   double second = 1.0;

@@ -201,7 +201,7 @@ void ZRV2_xmit_writer::write_spline(ZRV2_g_node* node, int* geometry_tag, int* m
     write_end_marker();
   }
   if (spline != nullptr) {
-    if (context_ != nullptr && context_->read_from_owner != 0) {
+    if (zrv2_read_from_owner(context_) != 0) {
       ZRV2_g_node* centre = nullptr;
       spline->query_scaling_centre(&centre);
     }

@@ -31,16 +31,12 @@ bool compare_parameters(ZRV2_heap_object* a, ZRV2_heap_object* b, ZRV2_heap_obje
 
 // True when the option table holds the code in its word.
 bool holds(const ZRV2_manager_globals* context, int code) {
-  if (context == nullptr || context->options == nullptr) return false;
   const int word = ZRV2_option_table::word_of(code);
   if (word < 0) return false;
-  return context->options->words[static_cast<std::size_t>(word)] == ZRV2_option_table::stored_code(code);
+  return zrv2_option(context, word) == ZRV2_option_table::stored_code(code);
 }
 
-int word_value(const ZRV2_manager_globals* context, int word) {
-  if (context == nullptr || context->options == nullptr) return ZRV2_option_table::defaults[static_cast<std::size_t>(word)];
-  return context->options->words[static_cast<std::size_t>(word)];
-}
+int word_value(const ZRV2_manager_globals* context, int word) { return zrv2_option(context, word); }
 
 // The three NOT_CONSISTENT variants of the public statuses (G_* and D_* alike).
 bool is_not_consistent_variant(int status) { return status == 6 || status == 7 || status == 8; }
@@ -121,8 +117,8 @@ int ZRV2_xmit_writer::open(const char* path, int level, int call_number, int sys
 }
 
 int ZRV2_xmit_writer::write_header(int call_number, int system_count) {
-  const double linear = context_ != nullptr ? context_->linear_resolution : 0.0;
-  const double angular = context_ != nullptr ? context_->angular_resolution : 1.0;
+  const double linear = zrv2_linear_resolution(context_);
+  const double angular = zrv2_angular_resolution(context_);
   char line[256];
   write_marker("");
   std::snprintf(line, sizeof line, "# ZRV version %s res_linear %.16g res_size %.16g sub_version %s", version_, linear,
@@ -147,8 +143,8 @@ int ZRV2_xmit_writer::write_options(const char* hxb_version, int partitioning, i
   int hxb = -1;
   if (hxb_version != nullptr && std::sscanf(hxb_version, "%d", &hxb) == 1 && hxb >= 0)
     write_name("HXB_VERSION", hxb_version);
-  write_real("RES_LINEAR", c != nullptr ? c->linear_resolution : 0.0);
-  write_real("RES_SIZE", c != nullptr ? c->linear_resolution / c->angular_resolution : 0.0);
+  write_real("RES_LINEAR", zrv2_linear_resolution(c));
+  write_real("RES_SIZE", zrv2_linear_resolution(c) / zrv2_angular_resolution(c));
   const auto flag = [this, c](const char* key, int code) { write_int(key, holds(c, code) ? 1 : 0); };
   write_int("FCACHEING", holds(c, ZRV_OP_CACHE_FRUSTUM_ON) || (c != nullptr && c->provider != nullptr) ? 1 : 0);
   flag("FMANAGE_CHANGING_SOFT_REFS", ZRV_OP_MANAGE_CHANGING_SOFT_REFERENCES_ON);

@@ -39,7 +39,6 @@ constexpr int kTimerKindSolver = 1;
 constexpr int kCheckTimerLevel = 2;
 constexpr int kArcLength = 31;
 constexpr int kOptionWordAutoconV49 = 14;
-constexpr double kFullTurn = 6.283185307179586;
 
 ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
 
@@ -153,7 +152,7 @@ bool zrv2_candidate_value_changed(int kind, const zrv2_candidate_values& base, c
     case PARALLEL:
     case PERPENDICULAR: {
       const double d = std::fabs(base.x - now.x);
-      return d > angular && std::fabs(d - kFullTurn) > angular;
+      return d > angular && std::fabs(d - zrv2_numeric::kTwoPi) > angular;
     }
     case SYMMETRIC:
       return (std::fabs(base.p - base.q) > linear || std::fabs(now.p - now.q) > linear) &&
@@ -229,9 +228,9 @@ int ZRV2_idimension_system::try_candidate(ZRV2_d_node* d) {
   if (!first_measured) return ZRV_CHECK_UNKNOWN;
 
   // Tolerances: tighter for geometry that every mode placed at level 2.
-  const double linear_resolution = ctx != nullptr ? ctx->linear_resolution : 1e-8;
-  const double angular_resolution = ctx != nullptr ? ctx->angular_resolution : 1e-11;
-  const double relative = ctx != nullptr ? ctx->relative_tolerance : 2.220446049250313e-15;
+  const double linear_resolution = zrv2_linear_resolution(ctx);
+  const double angular_resolution = zrv2_angular_resolution(ctx);
+  const double relative = zrv2_relative_tolerance(ctx);
   double t = linear_resolution;
   double a = angular_resolution;
   if (all_at_level_2(n.g, 4)) {
@@ -241,7 +240,7 @@ int ZRV2_idimension_system::try_candidate(ZRV2_d_node* d) {
   bool changed = zrv2_candidate_value_changed(u, base, first, t, a);
 
   // Automatic constraining without the older behaviour also compares the configuration it prepared.
-  if (autoconstraining && ctx != nullptr && ctx->option(kOptionWordAutoconV49) == ZRV_OP_AUTOCON_V49_OFF) {
+  if (autoconstraining && zrv2_option(ctx, kOptionWordAutoconV49) == ZRV_OP_AUTOCON_V49_OFF) {
     set_solve_phase(7);
     refresh_shapes(n);
     zrv2_candidate_values prepared;
@@ -311,7 +310,7 @@ int ZRV2_idimension_system::try_candidate_size(ZRV2_r_node* r) {
   if (g->status <= RESOLVED) return ZRV_CHECK_NOT_POSSIBLE;
   double s1 = 0.0;
   if (zrv2_measure_size(kind, s1, geometry) == 0) return ZRV_CHECK_UNKNOWN;
-  const double linear = ctx != nullptr ? ctx->linear_resolution : 1e-8;
+  const double linear = zrv2_linear_resolution(ctx);
   ZRV2_g_node* const nodes[1] = {g};
   const double tolerance = all_at_level_2(nodes, 1) ? 10.0 * statistics.solve_state.size_tolerance : linear;
   return std::fabs(s0 - s1) > tolerance ? ZRV_CHECK_POSSIBLE : ZRV_CHECK_NOT_POSSIBLE;

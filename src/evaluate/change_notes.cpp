@@ -138,9 +138,8 @@ bool holds_note(const ZRV2_v_node* v) { return v->change_code != kNoNote; }
 
 void ZRV2_idimension_system::set_trial_offsets(int remove) {
   const ZRV2_manager_globals* const kit = context();
-  const double a = kit != nullptr && kit->angular_resolution > 0.0
-                       ? kit->linear_resolution / std::sqrt(kit->angular_resolution)
-                       : 0.0;
+  const double angular = zrv2_angular_resolution(kit);
+  const double a = angular > 0.0 ? zrv2_linear_resolution(kit) / std::sqrt(angular) : 0.0;
   int n = 1;
   const auto offset = [&n, a, remove]() {
     const double value = remove != 0 ? 0.0 : (1.0 + n / 10.0) * kTrialOffsetScale * a;

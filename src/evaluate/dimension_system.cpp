@@ -25,8 +25,6 @@ namespace {
 
 constexpr int kTimerKindSolver = 1;
 constexpr int kInitialiseTimerLevel = 2;
-constexpr double kRelativeEpsilon = 2.220446049250313e-15;
-constexpr double kSizeToleranceFactor = 0.2;
 
 // Option words read by the resolve predicate.
 constexpr int kWordSolveNonAlgebraic = 3;
@@ -131,12 +129,12 @@ void ZRV2_idimension_system::initialise() {
   set_foa_flag(0);
   // 9. The per-system caches.
   recreate_caches();
-  // 10-11. Prepared phase and the default size tolerance.
+  // 10-11. Prepared phase and the default size tolerance (none for a system without a context).
   statistics.solve_state.set_phase(1);
   statistics.solve_state.size_tolerance = 0.0;
-  if (ctx != nullptr && ctx->angular_resolution != 0.0)
+  if (ctx != nullptr)
     statistics.solve_state.size_tolerance =
-        kSizeToleranceFactor * kRelativeEpsilon * ctx->linear_resolution / ctx->angular_resolution;
+        zrv2_tolerance::size_tolerance_default(ctx->linear_resolution, ctx->angular_resolution);
 }
 
 void ZRV2_idimension_system::release_owned() {

@@ -146,7 +146,7 @@ int zrv2_pre_resolve_setup(ZRV2_idimension_system* system, int count, ZRV2_g_nod
 
   // 9. Chains and equal-parameter records.
   if (aborted(system)) return 0;
-  const bool chains = ctx != nullptr && ctx->option(ZRV2_option_table::CHAIN_SOLVING) == ZRV_OP_CHAIN_SOLVING_ON;
+  const bool chains = zrv2_option(ctx, ZRV2_option_table::CHAIN_SOLVING) == ZRV_OP_CHAIN_SOLVING_ON;
   if (chains && system->solving_mode != ZRV_RELAXATION_SOLVE) system->detect_chains(&system->unknown_list, &system->chain_list, system->context());
   if (system->counts.equal_parameters > 0) zrv2_analysis_setup_passes(system, kSetupEqualParameterRecords);
   return 1;

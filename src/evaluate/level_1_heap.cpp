@@ -94,10 +94,7 @@ void ZRV2_level_1_entry_map::resize(std::int64_t wanted) {
 namespace {
 
 // The relative tolerance that splits the solve values into two sign classes.
-constexpr double kSignTolerance = 2.220446049250313e-15;
-// Resolutions used when a node has no kit context.
-constexpr double kDefaultLinearResolution = 1e-8;
-constexpr double kDefaultAngularResolution = 1e-11;
+constexpr double kSignTolerance = zrv2_numeric::kRelativeTolerance;
 
 enum : int { kMinimumMoveSolve = 0, kWeightedStandardSolve = 3 };
 
@@ -178,8 +175,8 @@ bool zrv2_level_1_compare(ZRV2_heap_object* a, ZRV2_heap_object* b, ZRV2_heap_ob
   ZRV2_g_node* const nb = node_of(b);
   if (na == nullptr || nb == nullptr) return true;  // nothing to order by: a stays where it is
   const ZRV2_manager_globals* const ctx = nb->context;
-  const double linear = ctx != nullptr ? ctx->linear_resolution : kDefaultLinearResolution;
-  const double angular = ctx != nullptr ? ctx->angular_resolution : kDefaultAngularResolution;
+  const double linear = zrv2_linear_resolution(ctx);
+  const double angular = zrv2_angular_resolution(ctx);
   ZRV2_idimension_system* const system = nb->dimension_system();
   const int mode = system != nullptr ? system->solving_mode : 1;
 
@@ -231,7 +228,7 @@ void ZRV2_g_node::support_bias(int* state_out, double* value_out) {
     int taken_state = state;
     double taken_value = value;
     bool taken = false;
-    const double linear = context != nullptr ? context->linear_resolution : kDefaultLinearResolution;
+    const double linear = zrv2_linear_resolution(context);
     {
       ZRV2_auto_reset_flag mark(context != nullptr ? &context->flag_pool : nullptr);
       mark.mark(this);
@@ -302,8 +299,8 @@ void ZRV2_idimension_system::level_1_insert(ZRV2_g_node* node, ZRV2_level_1_heap
   int state = 1;
   double value = 0.0;
   node->support_bias(&state, &value);
-  const double order_switch = ctx != nullptr ? static_cast<double>(ctx->order_by_creation) : 0.0;
-  const double tolerance = ctx != nullptr ? ctx->relative_tolerance : kSignTolerance;
+  const double order_switch = static_cast<double>(zrv2_order_by_creation(ctx));
+  const double tolerance = zrv2_relative_tolerance(ctx);
   std::uint32_t* const pool = ctx != nullptr ? &ctx->flag_pool : nullptr;
   if (ZRV2_level_1_heap_object* const entry = heap_entries.find(node)) {
     heap->remove(entry);

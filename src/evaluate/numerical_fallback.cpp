@@ -20,7 +20,7 @@ constexpr int kNonAlgebraic = 0;
 constexpr int kResolved = 10;
 
 bool option_is(const ZRV2_manager_globals* ctx, int word, int value) {
-  return ctx != nullptr && ctx->options != nullptr && ctx->option(word) == value;
+  return zrv2_option(ctx, word) == value;
 }
 
 // A candidate that may seed a subdiagram.

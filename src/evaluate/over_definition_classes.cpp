@@ -131,7 +131,7 @@ void ZRV2_idimension_system::store_class_counts(int first, int second, int third
 
 void ZRV2_idimension_system::release_by_solving_class(ZRV2_d_node_list* list, ZRV2_node_list* new_list) {
   ZRV2_manager_globals* const ctx = context();
-  const double angular = ctx != nullptr ? ctx->angular_resolution : 1e-11;
+  const double angular = zrv2_angular_resolution(ctx);
   for (ZRV2_d_node* const d : snapshot(list)) {
     if (!first_link_active(d) || d->kind == PARAMETER_VALUE) continue;
     const int solving = d->solving_class();

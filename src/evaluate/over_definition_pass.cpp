@@ -286,7 +286,7 @@ bool pass_run::run_tail() {
   if (!tail(23, zrv2_prune_point_line_circle_passes(U))) return false;
   {
     // T24 over the positions of the unknown list, 2 x the first class count + 1 of them.
-    const double linear = context != nullptr ? context->linear_resolution : 1e-8;
+    const double linear = zrv2_linear_resolution(context);
     if (!tail(24, zrv2_prune_coincident_positions(U, first, c.tangents, linear, context))) return false;
   }
   if (!tail(25, zrv2_prune_axis_symmetry_points(U, context))) return false;

@@ -282,5 +282,5 @@ void ZRV2_idimension_system::prepare_fixed_moves(ZRV2_node_list* list) {
 
 double ZRV2_g_node::compute_loop_value() {
   // A node that is no loop hub has no loop value and is never chosen (the hub overrides this).
-  return -9e99;
+  return kNoLoopValue;
 }

@@ -41,9 +41,8 @@ constexpr std::uint32_t kIncrementalConstraintMark = 0x200;  // application d no
 constexpr std::uint32_t kIncrementalValueMark = 0x1;         // r and e nodes
 
 bool soft_reference_management_on(ZRV2_manager_globals* ctx) {
-  return ctx != nullptr && ctx->options != nullptr &&
-         ctx->options->get(ZRV2_option_table::MANAGE_CHANGING_SOFT_REFERENCES) ==
-             ZRV_OP_MANAGE_CHANGING_SOFT_REFERENCES_ON;
+  return zrv2_option(ctx, ZRV2_option_table::MANAGE_CHANGING_SOFT_REFERENCES) ==
+         ZRV_OP_MANAGE_CHANGING_SOFT_REFERENCES_ON;
 }
 
 void mark_help_points(ZRV2_g_node* g) {

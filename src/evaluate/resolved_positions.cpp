@@ -33,7 +33,6 @@ namespace {
 
 constexpr int kTimerKindSolver = 1;
 constexpr int kTimerLevelEvaluation = 0;
-constexpr double kRelativeEpsilon = 2.220446049250313e-15;
 constexpr int kDefaultJigglePeriod = 10;
 constexpr std::uint32_t kFlagPassedThisPhase = 0x4;    // g_node flags: computed in a jiggled phase
 constexpr std::uint32_t kFlagNeedsRecompute = 0x40;    // g_node flags: cleared by every computation
@@ -76,7 +75,8 @@ void ZRV2_idimension_system::jiggle_resolved(double factor, ZRV2_flag* mark) {
   if (ctx != nullptr) zrv2_switch_off(&ctx->pass_switch);
   // 6.
   if (ctx == nullptr) return;
-  const double amplitude = std::sqrt(ctx->linear_resolution * state->size_tolerance / kRelativeEpsilon) * factor;
+  const double amplitude =
+      std::sqrt(ctx->linear_resolution * state->size_tolerance / zrv2_numeric::kRelativeTolerance) * factor;
   const auto jiggle_help_points = [&](ZRV2_v_node* v) {
     if (v->status != RESOLVED || (mark != nullptr && !mark->is_marked(v))) return;
     if (ZRV2_dimension_data* data = v->dimension_data()) data->jiggle_help_points(*counter, amplitude);

@@ -155,8 +155,8 @@ void choose_for_set(ZRV2_g_node* set, double linear_resolution) {
 void zrv2_choose_scaling_centres(ZRV2_idimension_system* system, ZRV2_g_node_list* list) {
   if (system == nullptr || list == nullptr) return;
   ZRV2_manager_globals* const ctx = system->context();
-  if (ctx != nullptr && ctx->option(ZRV2_option_table::SCALING_CENTRE) == ZRV_OP_SCALING_CENTRE_ORIGIN) return;
-  const double linear = ctx != nullptr ? ctx->linear_resolution : 1e-8;
+  if (zrv2_option(ctx, ZRV2_option_table::SCALING_CENTRE) == ZRV_OP_SCALING_CENTRE_ORIGIN) return;
+  const double linear = zrv2_linear_resolution(ctx);
   list->for_each_flat([&](ZRV2_g_node* g) {
     if (g->kind() == kGKindScalableSet || g->kind() == kGKindUniScalableSet) choose_for_set(g, linear);
   });

@@ -208,7 +208,7 @@ bool ZRV2_soft_reference_record::compute_transform(ZRV2_transform_2d& out, int /
   g1->reference_point(p1, 1);
   g1->reference_point(p1_start, 0);
   const ZRV2_vector_2d p1_placed = first_moved != 0 ? moved(first_transform, p1_start) : p1;
-  const double eps = g1->context != nullptr ? g1->context->linear_resolution : 0.0;
+  const double eps = zrv2_linear_resolution(g1->context);
 
   // A second reference fixes the rotation: p1 goes onto its place exactly, the direction towards the
   // second reference onto the direction towards that one's place.
@@ -268,8 +268,8 @@ void ZRV2_soft_reference::apply() {
   if (!record.compute_transform(t, mode)) return;
   const ZRV2_manager_globals* const ctx = context_of(start);
   const ZRV2_solve_state* const state = start->solve_state();
-  const double linear = ctx != nullptr ? ctx->linear_resolution : 0.0;
-  const double size = state != nullptr ? state->size_tolerance : 0.0;
+  const double linear = zrv2_linear_resolution(ctx);
+  const double size = zrv2_size_tolerance(state);
   if (t.is_identity(size, linear)) return;
   zrv2_transform_connected(start, t);
 }

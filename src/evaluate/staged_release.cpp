@@ -125,8 +125,7 @@ bool ZRV2_held_freedoms::collect() {
   }
   // Tangent help-parameter hold.
   held_parameters.clear();
-  if (ctx != nullptr && ctx->options != nullptr &&
-      ctx->option(ZRV2_option_table::NORMAL_MOTION) == ZRV_OP_NORMAL_ROTATION && system->kit_made_list != nullptr) {
+  if (zrv2_option(ctx, ZRV2_option_table::NORMAL_MOTION) == ZRV_OP_NORMAL_ROTATION && system->kit_made_list != nullptr) {
     ZRV2_node_list& kit = *system->kit_made_list;
     ZRV2_stack<ZRV2_d_node> tangents;
     for (ZRV2_node* n = kit.head; n != nullptr; n = n->next != kit.head ? n->next : nullptr) {

@@ -30,7 +30,7 @@ ZRV2_g_node* ZRV2_idimension_system::add_spline(void* pointer, zrv2_spline_data_
   int* out = status != nullptr ? status : &local;
   ZRV2_manager_globals* const globals = context();
   const int splines_450 = globals != nullptr ? globals->splines_450 : 0;
-  const double tolerance = globals != nullptr ? globals->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double tolerance = zrv2_relative_tolerance(globals);
   if (guard == nullptr || guard->record() == nullptr) {
     *out = ZRV_BS_STATUS_BAD_DATA;
     return nullptr;

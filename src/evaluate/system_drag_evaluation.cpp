@@ -30,7 +30,6 @@ constexpr int kTimerKindSolver = 1;
 constexpr int kTimerLevelEvaluation = 0;
 constexpr int kDragTransformAndRadius = 8;  // moves a circle and sets its radius in one step
 constexpr int kDragTransformOnly = 9;       // the older entries' default
-constexpr double kDefaultLinearResolution = 1e-8;
 
 // Marks of an incremental evaluation: every geometry of the three g lists with its members and help
 // points, every application constraint, and every r_node and e_node of the system.
@@ -74,7 +73,7 @@ bool drag_met(ZRV2_g_node* g, int type, const ZRV2_transform_2d& transform, doub
   if (request != ZRV_DRAG_SPECIFIC) return true;
   ZRV2_geometry* const geometry = g->geometry_object();
   if (geometry == nullptr) return false;
-  const double linear = ctx != nullptr ? ctx->linear_resolution : kDefaultLinearResolution;
+  const double linear = zrv2_linear_resolution(ctx);
   double measured = value;
   switch (type) {
     case ZRV_DT_GENERAL:
@@ -427,7 +426,7 @@ int ZRV2_idimension_system::transform_and_evaluate_by_values(int count, ZRV2_g_n
                                                              int drag_request, int* out, int mode, int fixed_jiggle) {
   const int n = count > 0 && nodes != nullptr ? count : 0;
   const ZRV2_manager_globals* const ctx = context();
-  const double linear = ctx != nullptr ? ctx->linear_resolution : kDefaultLinearResolution;
+  const double linear = zrv2_linear_resolution(ctx);
   std::vector<int> types(static_cast<std::size_t>(n), kDragTransformOnly);
   for (int i = 0; i < n; ++i) {
     ZRV2_g_node* node = nodes[i];

@@ -138,8 +138,8 @@ int ZRV2_idimension_system::prepare_drag(int count, ZRV2_g_node* const* nodes, c
   set_evaluation_kind(kind);
   const int n = count > 0 && nodes != nullptr ? count : 0;
   if (n == 0) return 1;
-  const double angular = ctx != nullptr ? ctx->angular_resolution : 1e-11;
-  const double relative = ctx != nullptr ? ctx->relative_tolerance : 2.220446049250313e-15;
+  const double angular = zrv2_angular_resolution(ctx);
+  const double relative = zrv2_relative_tolerance(ctx);
   const double size = statistics.solve_state.size_tolerance;
   moved_nodes = new ZRV2_g_node*[static_cast<std::size_t>(n)];
   move_codes = new std::int32_t[static_cast<std::size_t>(n)];

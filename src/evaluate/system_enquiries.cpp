@@ -182,7 +182,7 @@ int ZRV2_idimension_system::query_copy_transform(ZRV2_g_node* node, double* matr
   const ZRV2_transform_2d* transform = geometry != nullptr ? geometry->copy_transform() : nullptr;
   if (transform == nullptr) return 64;
   ZRV2_manager_globals* ctx = context();
-  const double angular = ctx != nullptr ? ctx->angular_resolution : 1e-11;
-  const double linear = ctx != nullptr ? ctx->linear_resolution : 1e-8;
+  const double angular = zrv2_angular_resolution(ctx);
+  const double linear = zrv2_linear_resolution(ctx);
   return transform->to_matrix(matrix, angular, linear, nullptr, nullptr, nullptr);
 }

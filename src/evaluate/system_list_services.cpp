@@ -74,7 +74,7 @@ void ZRV2_idimension_system::output_circles_2() { output_circles(); }
 
 void ZRV2_idimension_system::apply_list_order() {
   ZRV2_manager_globals* const kit = context();
-  const int by_creation = kit != nullptr ? kit->order_by_creation : 0;
+  const int by_creation = zrv2_order_by_creation(kit);
   std::uint32_t local_pool = 0;  // a system without a kit context has no shared flag pool
   std::uint32_t* const pool = kit != nullptr ? &kit->flag_pool : &local_pool;
   if (by_creation == 0) unknown_list.reset_geometry_transforms_all();

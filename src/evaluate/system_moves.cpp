@@ -27,24 +27,16 @@
 
 namespace {
 
-constexpr double kDefaultLinearResolution = 1e-8;
-constexpr double kDefaultAngularResolution = 1e-11;
 constexpr int kReferenceKindFrame = 3;  // an offset root whose reference carries a frame
 
 struct move_tolerances {
-  double linear = kDefaultLinearResolution;
-  double angular = kDefaultAngularResolution;
-  double relative = 2.220446049250313e-15;
+  double linear;
+  double angular;
+  double relative;
 };
 
 move_tolerances tolerances_of(const ZRV2_manager_globals* ctx) {
-  move_tolerances t;
-  if (ctx != nullptr) {
-    t.linear = ctx->linear_resolution;
-    t.angular = ctx->angular_resolution;
-    t.relative = ctx->relative_tolerance;
-  }
-  return t;
+  return {zrv2_linear_resolution(ctx), zrv2_angular_resolution(ctx), zrv2_relative_tolerance(ctx)};
 }
 
 bool is_circle_kind(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }

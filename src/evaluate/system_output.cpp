@@ -134,7 +134,7 @@ void ZRV2_idimension_system::output_g_statuses() {
 
 void ZRV2_idimension_system::output_v_statuses() {
   ZRV2_manager_globals* const kit = context();
-  const int status_option = kit != nullptr ? kit->option(ZRV2_option_table::STATUS) : 0;
+  const int status_option = zrv2_option(kit, ZRV2_option_table::STATUS);
   d_list.report_status_changes(status_option, kit, output_flag);
   r_list.report_status_changes(status_option, kit, output_flag);
   e_list.report_status_changes(status_option, kit, output_flag);
@@ -150,6 +150,6 @@ void ZRV2_idimension_system::output_arc_lengths() { d_list.update_arc_length_all
 
 void ZRV2_idimension_system::output_hxb_values() {
   ZRV2_manager_globals* const kit = context();
-  const int status_option = kit != nullptr ? kit->option(ZRV2_option_table::STATUS) : 0;
+  const int status_option = zrv2_option(kit, ZRV2_option_table::STATUS);
   hxb_d_list.report_status_changes(status_option, kit, output_flag);
 }

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr double kRelativeEpsilon = 2.220446049250313e-15;
 constexpr double kSizeToleranceFactor = 5.0;
 
 bool reload_always(ZRV2_g_node*) { return true; }
@@ -45,9 +44,9 @@ double ZRV2_idimension_system::compute_size_tolerance() {
   });
   const double size = box.extent();
   ZRV2_manager_globals* const ctx = context();
-  const double lin = ctx != nullptr ? ctx->linear_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(ctx);
   if (!(size > lin)) return size;
-  state.size_tolerance = size * kRelativeEpsilon * kSizeToleranceFactor;
+  state.size_tolerance = size * zrv2_numeric::kRelativeTolerance * kSizeToleranceFactor;
   return state.size_tolerance;
 }
 

@@ -20,8 +20,8 @@ constexpr int kInitialRecord = 0;
 // does not keep its size.
 int write_transform(const ZRV2_transform_2d& transform, ZRV2_geometry* geometry, ZRV2_manager_globals* ctx,
                     double* matrix, double* change1, double* change2, double* change3) {
-  const double angular = ctx != nullptr ? ctx->angular_resolution : 1e-11;
-  const double linear = ctx != nullptr ? ctx->linear_resolution : 1e-8;
+  const double angular = zrv2_angular_resolution(ctx);
+  const double linear = zrv2_linear_resolution(ctx);
   int flags = transform.to_matrix(matrix, angular, linear, change1, change2, change3);
   if (geometry != nullptr && !geometry->keeps_size()) flags |= kSizeChangeFlag;
   return flags;
@@ -35,9 +35,9 @@ void compose_copy_and_base(ZRV2_idimension_system* system, ZRV2_geometry* geomet
   ZRV2_ds_system* const copies = system->manager != nullptr ? system->manager->ds_system : nullptr;
   if (copies == nullptr || geometry == nullptr) return;
   ZRV2_manager_globals* const ctx = system->context();
-  const double angular = ctx != nullptr ? ctx->angular_resolution : 1e-11;
-  const double linear = ctx != nullptr ? ctx->linear_resolution : 1e-8;
-  const double relative = ctx != nullptr ? ctx->relative_tolerance : 1e-12;
+  const double angular = zrv2_angular_resolution(ctx);
+  const double linear = zrv2_linear_resolution(ctx);
+  const double relative = zrv2_relative_tolerance(ctx);
   if (ZRV2_ds_builder* const builder = copies->active_builder(system)) {
     ZRV2_g_node* const copy = builder->find_copy(node);
     ZRV2_geometry* const copy_geometry = copy != nullptr && copy != node ? copy->geometry_object() : nullptr;
@@ -66,7 +66,7 @@ int ZRV2_idimension_system::enquire_transform(int allowed, ZRV2_g_node* node, do
   // Phase 0 reads what the last solve phase left.
   ZRV2_scoped_phase phase(state.phase == 0 ? state.previous_phase : state.phase, &state, 1);
   ZRV2_transform_2d transform;
-  if (ctx == nullptr || ctx->read_from_owner == 0) {
+  if (zrv2_read_from_owner(ctx) == 0) {
     // A RELATIVE_TRANSFORM answers its current relative transform, every other geometry its current
     // transform.
     if (geometry->kind() == kGKindRelativeTransform)

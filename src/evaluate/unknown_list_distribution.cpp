@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/pruning_support.h"
 #include "geometry/queries/abort_poll.h"
 #include "interface/manager_globals.h"
 #include "interface/timers.h"
@@ -18,9 +19,6 @@ constexpr int kTimerKindSolver = 1;
 constexpr int kDistributionTimerLevel = 2;
 // Solve values below this are negligible during a freedom analysis.
 constexpr double kFreedomAnalysisNegligible = 1e-8;
-// Starting value of the loop-hub choice.
-constexpr double kNoLoopValue = -9e99;
-constexpr double kDefaultAngularResolution = 1e-11;
 constexpr int kLoopHubMethod = 4;
 
 enum : int { kMinimumMoveSolve = 0, kRelaxationSolve = 2, kWeightedStandardSolve = 3 };
@@ -42,7 +40,7 @@ bool ZRV2_idimension_system::empty_unknown_list(ZRV2_node_list* immediate, ZRV2_
                          "ZRV2_idimension_system::empty_unknown_list", kDistributionTimerLevel, false);
   if (immediate == nullptr || level_0 == nullptr || level_1_pending == nullptr) return false;
   if (zrv2_poll_abort_by_option(ctx, 0) != 0) return false;
-  const double angular = ctx != nullptr ? ctx->angular_resolution : kDefaultAngularResolution;
+  const double angular = zrv2_angular_resolution(ctx);
   const bool analysis = in_freedom_analysis() != 0;
   auto negligible = [analysis, angular](double value) {
     return analysis ? value < kFreedomAnalysisNegligible : value < angular;
@@ -101,7 +99,7 @@ bool ZRV2_idimension_system::empty_unknown_list(ZRV2_node_list* immediate, ZRV2_
 ZRV2_g_node* ZRV2_idimension_system::best_loop_hub(ZRV2_node_list* list) {
   if (list == nullptr || list->head == nullptr) return nullptr;
   ZRV2_manager_globals* const ctx = context();
-  const double angular = ctx != nullptr ? ctx->angular_resolution : kDefaultAngularResolution;
+  const double angular = zrv2_angular_resolution(ctx);
   ZRV2_g_node* best = nullptr;
   double best_value = kNoLoopValue;
   ZRV2_node* node = list->head;

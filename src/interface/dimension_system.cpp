@@ -71,7 +71,9 @@ ZRV_dimension_system::ZRV_dimension_system(double linear_resolution, double size
   construct(linear_resolution, size, outer);
 }
 
-ZRV_dimension_system::ZRV_dimension_system(ZRV_dimension_system* outer) { construct(1e-8, 1000.0, outer); }
+ZRV_dimension_system::ZRV_dimension_system(ZRV_dimension_system* outer) {
+  construct(zrv2_tolerance::kDefaultLinearResolution, zrv2_tolerance::kDefaultSize, outer);
+}
 
 void ZRV_delete_dimension_system(ZRV_dimension_system* system) noexcept {
   if (!system || !system->manager) return;

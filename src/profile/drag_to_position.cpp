@@ -72,7 +72,7 @@ void ZRV2_drag_to_position::store_transform(const ZRV2_transform_2d* t) {
 
 double ZRV2_drag_to_position::goal_radius(double captured, double v) const {
   ZRV2_manager_globals* const ctx = context();
-  const double r = ctx != nullptr ? ctx->linear_resolution : 0.0;
+  const double r = zrv2_linear_resolution(ctx);
   if (v <= -r) return captured;
   if (std::fabs(v) < r) return 0.0;
   return v;
@@ -280,7 +280,7 @@ double zrv2_curve_reference_parameter(ZRV2_g_node* curve) {
   // A spline: the parameter of its first condition on a point that lies away from every
   // discontinuity.
   if (ZRV2_spline_g_node* const spline = curve->kind() == SPLINE ? zrv2_as_spline_node(curve) : nullptr) {
-    const double tolerance = curve->context != nullptr ? curve->context->linear_resolution : 0.0;
+    const double tolerance = zrv2_linear_resolution(curve->context);
     for (int k = 0; spline->conditions_in_order != nullptr && k < spline->condition_count; ++k) {
       ZRV2_ic_node* const c = spline->conditions_in_order[k];
       if (c == nullptr || (c->type() != ZRV_BS_ITYPE_COI && c->type() != ZRV_BS_ITYPE_G_COI)) continue;
@@ -328,7 +328,7 @@ ZRV2_drag_to_position* ZRV2_drag_data::target(int index) const {
 int ZRV2_drag_data::radius_rule_kind(ZRV2_g_node* node, const double* radius, bool has_transform) {
   if (node == nullptr || radius == nullptr || !is_circle_kind(node->kind())) return kDragGeneral;
   ZRV2_geometry* const geometry = geometry_of(node);
-  const double r = geometry != nullptr && geometry->context != nullptr ? geometry->context->linear_resolution : 0.0;
+  const double r = zrv2_linear_resolution(geometry != nullptr ? geometry->context : nullptr);
   if (!(*radius > r)) return kDragGeneral;
   return has_transform ? kDragTransformWithRadius : kDragRadius;
 }
@@ -347,7 +347,7 @@ void ZRV2_drag_data::build(int n, ZRV2_g_node* const* nodes, Kind kind_of, Matri
     targets_[target_count++] = target;
     const double* const matrix = matrix_of(i);
     ZRV2_geometry* const geometry = geometry_of(node);
-    const double r = geometry != nullptr && geometry->context != nullptr ? geometry->context->linear_resolution : 0.0;
+    const double r = zrv2_linear_resolution(geometry != nullptr ? geometry->context : nullptr);
     if (matrix != nullptr) {
       ZRV2_transform_2d t;
       zrv2_drag_transform_from_matrix(matrix, kind, r, t);
@@ -497,9 +497,9 @@ bool ZRV2_drag_data::target_transform(int index, ZRV2_transform_2d* out) const {
   ZRV2_geometry* const follower = geometry_of(t->g_node);
   ZRV2_geometry* const leader = geometry_of(t->leader);
   ZRV2_manager_globals* const ctx = follower != nullptr ? follower->context : nullptr;
-  const double angular = ctx != nullptr ? ctx->angular_resolution : 0.0;
-  const double relative = ctx != nullptr ? ctx->relative_tolerance : 0.0;
-  const double linear = ctx != nullptr ? ctx->linear_resolution : 0.0;
+  const double angular = zrv2_angular_resolution(ctx);
+  const double relative = zrv2_relative_tolerance(ctx);
+  const double linear = zrv2_linear_resolution(ctx);
   auto fit = [](ZRV2_geometry* g, int selector, ZRV2_transform_2d& f) {
     if (g != nullptr && g->position_cache() != nullptr) g->position_cache()->fit_transform(&f, selector, g, 0);
   };

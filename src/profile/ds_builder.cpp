@@ -640,7 +640,7 @@ void ZRV2_ds_builder::deactivate(int keep_transform) {
     // The current transform is kept across the re-read (its inverse held meanwhile) and re-applied.
     ZRV2_transform_2d kept;
     geometry->current_transform(kept);
-    const double tolerance = geometry->context != nullptr ? geometry->context->relative_tolerance : 0.0;
+    const double tolerance = zrv2_relative_tolerance(geometry->context);
     kept.inverse(*ds_system->transform, tolerance);
     source->refresh_from_application(0, 0);
     geometry->set_current_transform(kept, 0);

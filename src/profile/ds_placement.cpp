@@ -27,6 +27,7 @@
 namespace {
 
 constexpr double kKeyWait = -1.0;  // a copy that cannot be taken off the graph yet
+constexpr double kSingularDeterminant = 1e-300;  // a determinant this small has no inverse
 
 struct link_info {
   ZRV2_h_node* own;    // the link in the copy's list
@@ -226,7 +227,7 @@ bool intersect_paths(const path_of& a, const path_of& b, double s1, double s2, d
     }
     // [t1, -t2] (ds1, ds2) = -f
     const double det = t1.x * -t2.y - (-t2.x) * t1.y;
-    if (std::fabs(det) < 1e-300 || !std::isfinite(det)) return false;
+    if (std::fabs(det) < kSingularDeterminant || !std::isfinite(det)) return false;
     const double ds1 = (-fx * -t2.y - (-t2.x) * -fy) / det;
     const double ds2 = (t1.x * -fy - -fx * t1.y) / det;
     s1 += ds1;
@@ -277,8 +278,8 @@ double distance2(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) {
 bool place_point(ZRV2_g_node* node, ZRV2_g_node* p1, ZRV2_g_node* p2, ZRV2_d_node* c1, ZRV2_d_node* c2) {
   ZRV2_geometry* const geometry = node->geometry_object();
   ZRV2_manager_globals* const ctx = geometry->context;
-  const double linear = ctx != nullptr ? ctx->linear_resolution : 1e-8;
-  const double angular = ctx != nullptr ? ctx->angular_resolution : 1e-11;
+  const double linear = zrv2_linear_resolution(ctx);
+  const double angular = zrv2_angular_resolution(ctx);
   const ZRV2_vector_2d here = point_of(node);
   ZRV2_vector_2d target;
   if (p2 == nullptr) {
@@ -344,7 +345,7 @@ bool place_line(ZRV2_g_node* node, ZRV2_g_node* p1, ZRV2_g_node* p2, int hub) {
   if (n <= 0.0) return false;
   nd = ZRV2_vector_2d(nd.x / n, nd.y / n);
   ZRV2_manager_globals* const ctx = geometry->context;
-  const double angular = ctx != nullptr ? ctx->angular_resolution : 1e-11;
+  const double angular = zrv2_angular_resolution(ctx);
   // Keep the current sense unless the new direction is opposite beyond the angular resolution.
   if (nd.x * d.x + nd.y * d.y < -angular) nd = ZRV2_vector_2d(-nd.x, -nd.y);
   const ZRV2_vector_2d mid((a.x + b.x) / 2.0, (a.y + b.y) / 2.0);
@@ -523,7 +524,7 @@ bool ZRV2_ds_builder::place() {
   ZRV2_idimension_system* const dup = duplicate_system();
   if (dup == nullptr) return false;
   ZRV2_manager_globals* const ctx = dup->context();
-  const double relative = ctx != nullptr ? ctx->relative_tolerance : 2.220446049250313e-15;
+  const double relative = zrv2_relative_tolerance(ctx);
   struct entry {
     ZRV2_g_node* copy;
     double key;
@@ -773,7 +774,7 @@ void ZRV2_ds_builder::sync_copy(ZRV2_g_node* copy) {
   // A copy of dependent shape: the help parameters of its inactive constraints are brought back into
   // the curve's range (clamped on a bounded curve, wrapped by the period otherwise).
   ZRV2_manager_globals* const ctx = to->context;
-  const double tolerance = ctx != nullptr ? ctx->linear_resolution : 0.0;
+  const double tolerance = zrv2_linear_resolution(ctx);
   double high = 0.0;
   double low = 0.0;
   const bool bounded = to->has_bounds() && to->limits(high, low);

@@ -107,15 +107,15 @@ void ZRV2_hxb_loop_hub_g_node::erase() {
 // ---- Tolerances ----
 
 double ZRV2_hxb_loop_hub_g_node::linear_resolution() const {
-  return context != nullptr ? context->linear_resolution : 1e-8;
+  return zrv2_linear_resolution(context);
 }
 
 double ZRV2_hxb_loop_hub_g_node::angular_resolution() const {
-  return context != nullptr ? context->angular_resolution : 1e-11;
+  return zrv2_angular_resolution(context);
 }
 
 double ZRV2_hxb_loop_hub_g_node::relative_tolerance() const {
-  return context != nullptr ? context->relative_tolerance : 2.220446049250313e-15;
+  return zrv2_relative_tolerance(context);
 }
 
 double ZRV2_hxb_loop_hub_g_node::size_tolerance() const {

@@ -1,9 +1,9 @@
 // Fitting an elliptical arc on a chord to a segment area or an arc length.
 
 #include <cmath>
-#include <numbers>
 
 #include "foundation/values/transform_2d.h"
+#include "foundation/values/numeric_constants.h"
 #include "geometry/curves/gl_integral.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
@@ -17,11 +17,18 @@ using namespace zrv2_hub;
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr int kMaxSteps = 10;
 constexpr int kMaxHalvings = 10;
 constexpr double kDifferenceStep = 1e-6;
 constexpr double kRadiusFloor = 1e-4;
+// The pivot, as a fraction of the largest entry, below which a 3 x 3 system is singular.
+constexpr double kPivotFraction = 1e-12;
+// The ridge, as a fraction of the trace, added to the normal equations of the least-squares step.
+constexpr double kRidgeFraction = 1e-12;
+// The pivot fraction of the ridged normal equations (they are never nearer singular than the ridge).
+constexpr double kNormalPivotFraction = 1e-15;
+// The lower bound of an unknown that has none (the parameter t).
+constexpr double kNoFloor = -9e99;
 
 // An ellipse x(t) = q + A cos t d + B sin t n, n the left normal of d.
 struct Ellipse {
@@ -35,7 +42,7 @@ struct Ellipse {
   double parameter(const V& p) const {
     const V r = sub(p, q);
     double t = std::atan2(B > 0.0 ? dot(r, n()) / B : 0.0, A > 0.0 ? dot(r, d) / A : 0.0);
-    if (t < 0.0) t += kTwoPi;
+    if (t < 0.0) t += zrv2_numeric::kTwoPi;
     return t;
   }
 };
@@ -54,8 +61,8 @@ double arc_area(const Ellipse& el, double a, double b, const V& ref) {
 }
 
 // Gaussian elimination with partial pivoting on a 3 x 3 system; false when singular (a pivot below
-// 1e-12 of the largest entry).
-bool solve3_exact(double m[3][3], double rhs[3], double out[3], double relative = 1e-12) {
+// kPivotFraction of the largest entry).
+bool solve3_exact(double m[3][3], double rhs[3], double out[3], double relative = kPivotFraction) {
   double largest = 0.0;
   for (int i = 0; i < 3; ++i)
     for (int k = 0; k < 3; ++k) largest = std::max(largest, std::fabs(m[i][k]));
@@ -102,11 +109,11 @@ bool solve3(double m[3][3], double rhs[3], double out[3]) {
     }
   if (trace == 0.0) return false;
   for (int i = 0; i < 3; ++i) {
-    g[i][i] += 1e-12 * trace;
+    g[i][i] += kRidgeFraction * trace;
     b[i] = rhs[i];
   }
   double y[3];
-  if (!solve3_exact(g, b, y, 1e-15)) return false;
+  if (!solve3_exact(g, b, y, kNormalPivotFraction)) return false;
   for (int k = 0; k < 3; ++k) out[k] = m[0][k] * y[0] + m[1][k] * y[1] + m[2][k] * y[2];
   return true;
 }
@@ -117,7 +124,7 @@ struct FitState {
   double target = 0.0;
   double chord = 1.0;
   double tau = 0.0;
-  double length_tolerance = 1e-12;
+  double length_tolerance = kIntegralTolerance;
   // Derived from the unknowns (t, r1, r2).
   Ellipse el;
   double residual[3] = {0.0, 0.0, 0.0};
@@ -143,7 +150,7 @@ struct FitState {
   double value_of(const Ellipse& shape_) const {
     const double a = shape_.parameter(s);
     double b = shape_.parameter(e);
-    if (b < a) b += kTwoPi;
+    if (b < a) b += zrv2_numeric::kTwoPi;
     return area ? arc_area(shape_, a, b, m) / chord : arc_length(shape_, a, b, length_tolerance);
   }
 
@@ -255,7 +262,7 @@ bool ZRV2_hxb_loop_hub_g_node::fit_ellipse_arc(double value, double chord, const
       double rhs[3] = {-st.residual[0], -st.residual[1], -st.residual[2]};
       if (!solve3(jac, rhs, step)) break;
     }
-    const double floors[3] = {-9e99, kRadiusFloor, kRadiusFloor};
+    const double floors[3] = {kNoFloor, kRadiusFloor, kRadiusFloor};
     for (int i = 0; i < 3; ++i) {
       const double before = x[i];
       x[i] = std::max(floors[i], x[i] + step[i]);
@@ -281,7 +288,7 @@ void set_edge_parameters(ZRV2_hxb_loop_edge* edge, ZRV2_geometry* ellipse, const
   Ellipse el{c, unit(d), ellipse->ellipse_major_radius(1), ellipse->ellipse_minor_radius(1)};
   const double a = el.parameter(s);
   double b = el.parameter(e);
-  if (b < a) b += kTwoPi;
+  if (b < a) b += zrv2_numeric::kTwoPi;
   auto set = [&](ZRV2_d_node* link, double t) {
     ZRV2_dimension_data* const data = link != nullptr ? link->dimension_data() : nullptr;
     ZRV2_help_point* const help = data != nullptr ? data->help_point_on(ellipse) : nullptr;
@@ -316,8 +323,8 @@ bool ZRV2_hxb_loop_hub_g_node::set_ellipse_arc_area(double wanted, double curren
   start_values(ellipse, 10.0 * eps, tau, &centre, &axis, &major, &minor);
   if (chord < tau) {
     const double k = major / minor;
-    const double a = std::sqrt(std::fabs(wanted) * k / std::numbers::pi);
-    const double b = std::sqrt(std::fabs(wanted) / (k * std::numbers::pi));
+    const double a = std::sqrt(std::fabs(wanted) * k / zrv2_numeric::kPi);
+    const double b = std::sqrt(std::fabs(wanted) / (k * zrv2_numeric::kPi));
     ellipse->move_ellipse_to(add(m, mul(axis, a)), axis, a, b, 0);
     return true;
   }
@@ -352,7 +359,7 @@ bool ZRV2_hxb_loop_hub_g_node::set_ellipse_arc_length(double wanted, V s, V e, Z
     // wanted length.
     const double k = major / minor;
     const double b =
-        std::fabs(wanted) / (std::numbers::pi * (3.0 * (k + 1.0) - std::sqrt((3.0 * k + 1.0) * (k + 3.0))));
+        std::fabs(wanted) / (zrv2_numeric::kPi * (3.0 * (k + 1.0) - std::sqrt((3.0 * k + 1.0) * (k + 3.0))));
     const double a = k * b;
     ellipse->move_ellipse_to(add(m, mul(axis, a)), axis, a, b, 0);
     return true;

@@ -9,6 +9,9 @@ namespace zrv2_hub {
 
 using V = ZRV2_vector_2d;
 
+// Accuracy of the loop hub's curve integrals (lengths, areas, length rates) when the caller sets none.
+inline constexpr double kIntegralTolerance = 1e-12;
+
 inline V add(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
 inline V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 inline V mul(const V& a, double k) { return V(a.x * k, a.y * k); }

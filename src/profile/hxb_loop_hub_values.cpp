@@ -1,7 +1,6 @@
 // The loop hub's loop value: edge lengths and signed areas, their sums and the target value.
 
 #include <cmath>
-#include <numbers>
 
 #include "geometry/curves/gl_integral.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -24,7 +23,6 @@ using namespace zrv2_hub;
 
 namespace {
 
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr int kIntegralOrder = 5;
 
 struct CurveSample {
@@ -68,7 +66,7 @@ double zrv2_sweep(const V& centre, const V& p, const V& q) {
   const double ap = std::atan2(p.y - centre.y, p.x - centre.x);
   const double aq = std::atan2(q.y - centre.y, q.x - centre.x);
   double sweep = aq - ap;
-  if (ap > aq) sweep += kTwoPi;
+  if (ap > aq) sweep += zrv2_numeric::kTwoPi;
   return sweep;
 }
 
@@ -79,7 +77,8 @@ double zrv2_circle_arc_area(const V& centre, double r, const V& p, const V& q, c
 double zrv2_curve_integral(ZRV2_geometry* curve, double a, double b, const V& ref, bool area, double tolerance) {
   if (curve == nullptr || a == b) return 0.0;
   CurveSample sample{curve, ref, area};
-  return zrv2_adaptive_gl_integral(integrand, &sample, a, b, kIntegralOrder, tolerance > 0.0 ? tolerance : 1e-12);
+  return zrv2_adaptive_gl_integral(integrand, &sample, a, b, kIntegralOrder,
+                                   tolerance > 0.0 ? tolerance : kIntegralTolerance);
 }
 
 namespace {
@@ -104,7 +103,8 @@ double rate_integrand(void* context, double t) {
 double zrv2_curve_length_rate(ZRV2_geometry* curve, double a, double b, const V& direction, double tolerance) {
   if (curve == nullptr || a == b) return 0.0;
   RateSample sample{curve, direction};
-  return zrv2_adaptive_gl_integral(rate_integrand, &sample, a, b, kIntegralOrder, tolerance > 0.0 ? tolerance : 1e-12);
+  return zrv2_adaptive_gl_integral(rate_integrand, &sample, a, b, kIntegralOrder,
+                                   tolerance > 0.0 ? tolerance : kIntegralTolerance);
 }
 
 double zrv2_ellipse_parameter_of_point(const V& point, ZRV2_geometry* ellipse) {
@@ -118,7 +118,7 @@ double zrv2_ellipse_parameter_of_point(const V& point, ZRV2_geometry* ellipse) {
   const double x = a > 0.0 ? dot(rel, d) / a : 0.0;
   const double y = b > 0.0 ? cross(d, rel) / b : 0.0;
   double t = std::atan2(y, x);
-  if (t < 0.0) t += kTwoPi;
+  if (t < 0.0) t += zrv2_numeric::kTwoPi;
   return t;
 }
 
@@ -158,15 +158,15 @@ bool ZRV2_hxb_loop_hub_g_node::edge_parameters(ZRV2_hxb_loop_edge* edge, double*
   if (g->kind() == kGKindEllipse) {
     V s, e;
     a = 0.0;
-    b = kTwoPi;
+    b = zrv2_numeric::kTwoPi;
     if (!help_parameter(edge->start_link(), g, &a) && position_of(edge->start_point(), &s))
       a = zrv2_ellipse_parameter_of_point(s, g);
     if (!help_parameter(edge->end_link(), g, &b) && position_of(edge->end_point(), &e))
       b = zrv2_ellipse_parameter_of_point(e, g);
     if (along) {
-      if (a > b + eps) b += kTwoPi;
+      if (a > b + eps) b += zrv2_numeric::kTwoPi;
     } else {
-      if (b - eps > a) a += kTwoPi;
+      if (b - eps > a) a += zrv2_numeric::kTwoPi;
       std::swap(a, b);
     }
   } else {
@@ -209,7 +209,7 @@ double ZRV2_hxb_loop_hub_g_node::edge_value(ZRV2_hxb_loop_edge* edge) {
       g->circle_center(c, 1);
       const double r = g->circle_radius(1);
       if (!has_s) {
-        value = area ? std::numbers::pi * r * r : kTwoPi * r;
+        value = area ? zrv2_numeric::kPi * r * r : zrv2_numeric::kTwoPi * r;
         break;
       }
       if (!has_e) e = s;

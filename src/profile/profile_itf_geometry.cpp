@@ -19,6 +19,9 @@
 
 namespace {
 
+// A rotation column this far from unit length is normalised before it is handed out.
+constexpr double kUnitSlack = 1e-10;
+
 void write_pair(double* out, double x, double y) {
   if (out == nullptr) return;
   out[0] = x;
@@ -324,7 +327,7 @@ void ZRV2_profile_itf_impl::enquire_transform(double* record, ZRV2_g_node* node)
   double scale = 1.0;
   manager->enquire_transform(node, matrix, &change1, &change2, &scale);
   const double n = std::hypot(matrix[0], matrix[1]);
-  if (n > 0.0 && std::fabs(n - 1.0) > 1e-10) {
+  if (n > 0.0 && std::fabs(n - 1.0) > kUnitSlack) {
     matrix[0] /= n;
     matrix[1] /= n;
     matrix[3] /= n;

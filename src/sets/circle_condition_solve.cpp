@@ -16,6 +16,10 @@ double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
 constexpr double kRelativeZero = 1e-13;
 // A value at a stationary point this small against the polynomial's terms is a double root.
 constexpr double kTouchingZero = 1e-10;
+// Floor of a scale that divides or multiplies a relative test, so that a zero scale stays finite.
+constexpr double kSmallestScale = 1e-300;
+// Relative part, against the model's extent, of the distance within which two found circles merge.
+constexpr double kMergeRelative = 1e-9;
 
 double eval(const double* c, int deg, double x) {
   double v = 0.0;
@@ -183,7 +187,7 @@ void solve_plane_circle_quadric(const quadric& l, const zrv2_circle_condition& c
   const V p = centre_circle.p;
   const double e = std::fabs(centre_circle.e);
   const double gc = std::hypot(l.g[0], l.g[1]);
-  const double scale = std::max(norm3(l.g), 1e-300);
+  const double scale = std::max(norm3(l.g), kSmallestScale);
   if (std::fabs(l.g[2]) <= kRelativeZero * scale) {
     // The plane holds no radius: a line of centres, crossed with the centre circle; the radius then
     // follows from the curve condition, on either branch (the sign rule sorts them later).
@@ -232,7 +236,7 @@ void solve_plane_circle_quadric(const quadric& l, const zrv2_circle_condition& c
     out.add(p.x + e * u.x, p.y + e * u.y, alpha + dot(beta, u), touching);
   }
   // The half-turn (t without bound) is not a root of the quartic: test it on its own.
-  if (std::fabs(c[4]) <= kTouchingZero * std::max(size, 1e-300)) out.add(p.x - e, p.y, alpha - beta.x, false);
+  if (std::fabs(c[4]) <= kTouchingZero * std::max(size, kSmallestScale)) out.add(p.x - e, p.y, alpha - beta.x, false);
 }
 
 }  // namespace
@@ -349,7 +353,7 @@ int zrv2_solve_circle_conditions(const zrv2_circle_condition cond_in[3], double 
   }
   // Keep the circles with a positive radius that meet every condition with its sign, merging the
   // ones that coincide.
-  const double tol = 10.0 * lin + 1e-9 * std::max(size, 1.0);
+  const double tol = 10.0 * lin + kMergeRelative * std::max(size, 1.0);
   int count = 0;
   for (int i = 0; i < found.count; ++i) {
     const V centre(found.x[i][0], found.x[i][1]);

@@ -21,9 +21,9 @@ double det3(const double m[3][3]) {
          m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
 
-// The linear resolution of the geometry's system (1e-6 without a context).
+// The linear resolution of the geometry's system.
 double linear_resolution_of(const ZRV2_geometry* g) {
-  return g->context != nullptr ? g->context->linear_resolution : 1e-6;
+  return zrv2_linear_resolution(g->context);
 }
 
 bool finite(const ZRV2_vector_2d& v) { return std::isfinite(v.x) && std::isfinite(v.y); }

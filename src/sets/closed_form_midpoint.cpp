@@ -39,10 +39,10 @@ ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_o
 bool is_midstar(const ZRV2_d_node* d) { return d != nullptr && (d->kind == MIDSTAR_END || d->kind == MIDSTAR_CEN); }
 
 double linear_of(const ZRV2_geometry* g) {
-  return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 1e-6;
+  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
 }
 double angular_of(const ZRV2_geometry* g) {
-  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 1e-8;
+  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 
 void compose(const ZRV2_transform_2d& step, ZRV2_transform_2d& out, const ZRV2_geometry* g) {

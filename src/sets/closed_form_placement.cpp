@@ -40,10 +40,10 @@ namespace {
 ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
 
 double linear_resolution_of(const ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0;
+  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
 }
 double angular_resolution_of(const ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 
 void compose(const ZRV2_transform_2d& step, ZRV2_transform_2d& out, const ZRV2_g_node* g) {
@@ -509,7 +509,7 @@ int zrv2_prior_motion_of_link(ZRV2_h_node* link, ZRV2_transform_2d& out, int deg
     // 5. A point sliding along the line it lies on: when the motion leaves its foot where it was at
     // the start, it is nudged along the line so that it does move.
     ZRV2_solve_state* const state = mg->solve_state;
-    const int phase = state != nullptr ? state->phase : -1;
+    const int phase = zrv2_solve_phase(state);
     if (d->kind == COINCIDENT && moved->end_links != nullptr && moved->end_links->active_count == 1 &&
         (phase == 2 || phase == 5 || phase == 6)) {
       ZRV2_vector_2d start_foot;

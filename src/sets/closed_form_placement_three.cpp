@@ -64,7 +64,7 @@ int zrv2_resolve_point_by_three_links(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_n
   ZRV2_h_node* ordered[3] = {nullptr, nullptr, nullptr};
   // The links reduce to two records on the point's copy, or the point is not placed here.
   if (zrv2_reduce_point_links(l1, l2, l3, &moved, &work, &first, &second, ordered) != 2) return 0;
-  const double lin = point->context != nullptr ? point->context->linear_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(point->context);
   ZRV2_vector_2d start;
   point->point_position(start, 1);
   // One placement by the two records, kept only when it holds both where it puts the point: on the
@@ -252,7 +252,7 @@ int zrv2_resolve_circle_by_three_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV
       ZRV2_transform_2d resize;
       if (zrv2_resize_for_distance(&copy, &fit, resize) != 0) {
         out = centre_motion;
-        resize.compose_into(out, cg->context != nullptr ? cg->context->angular_resolution : 0.0,
+        resize.compose_into(out, zrv2_angular_resolution(cg->context),
                             ZRV2_manager_globals::kRelativeTolerance);
         result = placed;
       }
@@ -386,7 +386,7 @@ int centre_then_radius(ZRV2_g_node* circle, int placed, ZRV2_transform_2d& centr
   if (!link_record(r, fit, &copy, false, nullptr)) return 0;
   ZRV2_transform_2d resize;
   if (zrv2_resize_for_distance(&copy, &r, resize) == 0) return 0;
-  resize.compose_into(out, c->context != nullptr ? c->context->angular_resolution : 0.0,
+  resize.compose_into(out, zrv2_angular_resolution(c->context),
                       ZRV2_manager_globals::kRelativeTolerance);
   return placed;
 }
@@ -476,7 +476,7 @@ int zrv2_resolve_circle_by_midpoint_end(ZRV2_g_node* circle, ZRV2_h_node* l1, ZR
     if (other_end != nullptr) {
       zrv2_midstar_prior_motion(0, c, centre, other_end, prior);
       copy.apply_transform(prior, 0);
-      prior.compose_into(out, c->context != nullptr ? c->context->angular_resolution : 0.0,
+      prior.compose_into(out, zrv2_angular_resolution(c->context),
                          ZRV2_manager_globals::kRelativeTolerance);
     }
   }

@@ -22,7 +22,7 @@ bool both_of_kind(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
   return a != nullptr && b != nullptr && a->kind() == kind && b->kind() == kind;
 }
 
-double linear_of(ZRV2_geometry* g) { return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0; }
+double linear_of(ZRV2_geometry* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 
 bool point_of(ZRV2_g_node* node, ZRV2_vector_2d& out) {
   ZRV2_geometry* const g = node != nullptr ? node->geometry_object() : nullptr;
@@ -135,7 +135,7 @@ bool ZRV2_d_node::half_spaces_hold() {
   ZRV2_geometry* const og = owner->geometry_object();
   const double stored_size = og != nullptr ? og->pattern_value(0) : 0.0;
   ZRV2_manager_globals* const context = kit_context();
-  if (context != nullptr && context->linear_resolution > stored_size) {
+  if (zrv2_linear_resolution(context) > stored_size) {
     a = swap_side(a);
     b = swap_side(b);
     c = swap_side(c);

@@ -31,12 +31,12 @@ int compare_positions(const void* a, const void* b) {
 
 double linear_resolution_of(ZRV2_geometry* g) {
   const ZRV2_manager_globals* const c = g != nullptr ? g->context : nullptr;
-  return c != nullptr ? c->linear_resolution : 0.0;
+  return zrv2_linear_resolution(c);
 }
 
 double angular_resolution_of(ZRV2_geometry* g) {
   const ZRV2_manager_globals* const c = g != nullptr ? g->context : nullptr;
-  return c != nullptr ? c->angular_resolution : 0.0;
+  return zrv2_angular_resolution(c);
 }
 
 bool matches(ZRV2_g_node* node, ZRV2_geometry* g) {

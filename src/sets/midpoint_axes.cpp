@@ -25,7 +25,7 @@ int zrv2_place_on_two_symmetry_axes(ZRV2_geometry* g, ZRV2_geometry* e1, ZRV2_ge
   a2->line_point(p2, 1);
   a2->line_direction(d2, 1);
   const double cross = d1.x * d2.y - d1.y * d2.x;
-  const double angular = g->context != nullptr ? g->context->angular_resolution : 1e-8;
+  const double angular = zrv2_angular_resolution(g->context);
   if (!(std::fabs(cross) > angular)) return 0;
   // p1 + s d1 = p2 + u d2.
   const double s = ((p2.x - p1.x) * d2.y - (p2.y - p1.y) * d2.x) / cross;

@@ -9,8 +9,8 @@
 void zrv2_midstar_prior_motion(int centre_flag, ZRV2_geometry* g, ZRV2_geometry* n, ZRV2_geometry* e,
                                ZRV2_transform_2d& out) {
   if (g == nullptr || n == nullptr || e == nullptr) return;
-  const double lin = g->context != nullptr ? g->context->linear_resolution : 1e-6;
-  const double ang = g->context != nullptr ? g->context->angular_resolution : 1e-8;
+  const double lin = zrv2_linear_resolution(g->context);
+  const double ang = zrv2_angular_resolution(g->context);
   ZRV2_transform_2d s;
   ZRV2_transform_2d r;
   if (centre_flag != 0) {

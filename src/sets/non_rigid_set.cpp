@@ -80,14 +80,14 @@ void ZRV2_non_rigid_set::release_working_data() {
 
 // ---- Tolerances ----
 
-double ZRV2_non_rigid_set::linear_resolution() const { return context != nullptr ? context->linear_resolution : 0.0; }
+double ZRV2_non_rigid_set::linear_resolution() const { return zrv2_linear_resolution(context); }
 double ZRV2_non_rigid_set::angular_resolution() const {
-  return context != nullptr ? context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(context);
 }
 double ZRV2_non_rigid_set::smallest_scale() const { return zrv2_scale_lower_bound(angular_resolution()); }
 double ZRV2_non_rigid_set::size_tolerance() const {
   const ZRV2_solve_state* const state = solve_state();
-  return state != nullptr ? state->size_tolerance : 0.0;
+  return zrv2_size_tolerance(state);
 }
 
 bool ZRV2_non_rigid_set::centre_is_held() const {
@@ -98,7 +98,7 @@ bool ZRV2_non_rigid_set::centre_is_held() const {
 
 int ZRV2_non_rigid_set::phase_record() const {
   const ZRV2_solve_state* const state = solve_state();
-  const int phase = state != nullptr ? state->phase : 0;
+  const int phase = zrv2_solve_phase(state);
   if (phase == 2 || phase == 5 || phase == 6) return 2;
   if (phase == 7 || phase == 8 || phase == 9) return 3;
   return phase == 3 ? 1 : 0;
@@ -401,7 +401,7 @@ void ZRV2_scalable_set_g_node::transform_to(const ZRV2_transform_2d& transform, 
   if (type != 6 || transform.has_no_scale()) return;
   const double value = std::fmax(transform.scale_part().factor(), smallest_scale());
   ZRV2_solve_state* const state = solve_state();
-  const int saved_phase = state != nullptr ? state->phase : 0;
+  const int saved_phase = zrv2_solve_phase(state);
   if (state != nullptr) state->phase = 1;
   zrv2_sets::for_open_value_links(this, [&](ZRV2_ap_node* link) {
     ZRV2_v_node* const v = link->node();

@@ -348,7 +348,7 @@ int ZRV2_non_rigid_set::evaluate_constraints(evaluate_record& record) {
 
 int ZRV2_non_rigid_set::solve_scale_closed_form(evaluate_record& record, int /*centre_held*/) {
   ZRV2_g_node* const centre = scaling_centre_node;
-  if (context != nullptr && context->option(22) != ZRV_OP_SCALING_CENTRE_ORIGIN && centre != nullptr &&
+  if (zrv2_option(context, 22) != ZRV_OP_SCALING_CENTRE_ORIGIN && centre != nullptr &&
       centre->fixity == kFixityFree && centre->support_mode() == 0) {
     const int remembered = centre->fixity;
     centre->fixity = kFixityFixed;
@@ -518,7 +518,7 @@ int ZRV2_uni_scalable_set_g_node::stretch_for_angle(ZRV2_d_node* d, double* fact
   if (d == nullptr || d->measure_value(&m) == 0) return 0;
   ZRV2_d_node* const target = d->get_renormalised_node_2();
   if (target == nullptr || target->first_end_node() == nullptr || target->second_end_node() == nullptr) return 0;
-  const double rel = context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double rel = zrv2_relative_tolerance(context);
   return zrv2_stretch_for_angle(ref_direction(d->first_end_node()), ref_direction(d->second_end_node()),
                                 ref_direction(target->first_end_node()), ref_direction(target->second_end_node()),
                                 scaling_direction(), d->required_value(), m, angular_resolution(), rel, factor);

@@ -144,8 +144,8 @@ int ZRV2_patt2d_g_node::evaluate_values(int detect_changes) {
   // 3.
   if (detect_changes != 0) {
     ZRV2_manager_globals* const ctx = context;
-    const double lin = ctx != nullptr ? ctx->linear_resolution : 0.0;
-    const double ang = ctx != nullptr ? ctx->angular_resolution : 0.0;
+    const double lin = zrv2_linear_resolution(ctx);
+    const double ang = zrv2_angular_resolution(ctx);
     ZRV2_transform_2d t;
     geo->current_transform(t);
     bool moved = !t.radius_change_negligible(lin) || !t.radius2_change_negligible(lin);

@@ -32,13 +32,12 @@ namespace {
 constexpr std::uint32_t kTurnedIntoValue = kPatt2dTurnedIntoValue;
 constexpr std::uint32_t kRigidValue = ZRV2_r_node::kInactiveKind;  // r_node flag 4: made from a rigid dimension
 
-double linear_resolution(ZRV2_g_node* g) { return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0; }
+double linear_resolution(ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 double angular_resolution(ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 double relative_tolerance(ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->relative_tolerance
-                                               : ZRV2_manager_globals::kRelativeTolerance;
+  return zrv2_relative_tolerance(g != nullptr ? g->context : nullptr);
 }
 
 ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }

@@ -29,7 +29,7 @@ std::int64_t wrap(std::int64_t x, std::int64_t n) {
   return x < 0 ? x + n : x;
 }
 
-double angular_resolution(const ZRV2_g_node* g) { return g->context != nullptr ? g->context->angular_resolution : 0.0; }
+double angular_resolution(const ZRV2_g_node* g) { return zrv2_angular_resolution(g->context); }
 
 bool is_pattern_spoke(const ZRV2_d_node* d) { return d != nullptr && d->kind == PATTERN; }
 
@@ -161,7 +161,7 @@ int ZRV2_pattern_node::evaluate_constraints(evaluate_record& record) {
   if (record.argument != 0 && g != nullptr) {
     ZRV2_transform_2d t;
     g->current_transform(t);
-    if (!t.is_identity_incl_sizes(angular_resolution(this), context != nullptr ? context->linear_resolution : 0.0))
+    if (!t.is_identity_incl_sizes(angular_resolution(this), zrv2_linear_resolution(context)))
       mark_modified();
   }
   return 1;

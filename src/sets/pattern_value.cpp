@@ -25,14 +25,12 @@
 namespace {
 
 using V = ZRV2_vector_2d;
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kTwoPi = 2.0 * kPi;
 constexpr int kNumberingBudget = 80;
 constexpr int kMeasuredCandidates = 10;
 constexpr double kNoDeviation = 1e30;
 
-double linear_of(const ZRV2_g_node* g) { return g->context != nullptr ? g->context->linear_resolution : 0.0; }
-double angular_of(const ZRV2_g_node* g) { return g->context != nullptr ? g->context->angular_resolution : 0.0; }
+double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g->context); }
+double angular_of(const ZRV2_g_node* g) { return zrv2_angular_resolution(g->context); }
 
 V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 double length(const V& v) { return std::sqrt(V::dot(v, v)); }
@@ -60,7 +58,7 @@ bool both_lines(ZRV2_d_node* spoke) {
   return a != nullptr && b != nullptr && a->kind() == kGKindLine && b->kind() == kGKindLine;
 }
 
-double raised(double a) { return a < 0.0 ? a + kTwoPi : a; }
+double raised(double a) { return a < 0.0 ? a + zrv2_numeric::kTwoPi : a; }
 
 // Swaps the spoke data's current half space (codes 1-2 and 3-4).
 void flip_half_space(ZRV2_d_node* spoke) {
@@ -325,7 +323,7 @@ void ZRV2_circular_pattern_node::compute_pattern_value() {
       cp->set_circular_pattern_flag(1);
       s = -1.0;
     }
-    g->set_pattern_value_data(s * kTwoPi / count);
+    g->set_pattern_value_data(s * zrv2_numeric::kTwoPi / count);
     g->reset_current_transform(0);
     record_spoke_outputs();
     return;
@@ -343,7 +341,7 @@ void ZRV2_circular_pattern_node::compute_pattern_value() {
   }
   // 7.
   const double v = g->pattern_value(1);
-  if (std::fabs(v) > angular_of(this) && identity_class != 0) cp->set_turn_value(kTwoPi / v);
+  if (std::fabs(v) > angular_of(this) && identity_class != 0) cp->set_turn_value(zrv2_numeric::kTwoPi / v);
   // 8.
   g->reset_current_transform(0);
   g->set_pattern_value_data(v);
@@ -380,7 +378,7 @@ int ZRV2_circular_pattern_node::angle_from_unit_relation() {
     }
     return 0;
   }
-  const double turned = raised(angle - kPi);
+  const double turned = raised(angle - zrv2_numeric::kPi);
   int agree_2 = 0;
   int total_2 = 0;
   zrv2_count_agreeing_relations(turned, spokes, this, &agree_2, &total_2);
@@ -563,14 +561,14 @@ int ZRV2_circular_pattern_node::sense_from_two_instances(ZRV2_g_node* first, ZRV
   const V rs = minus(s, o);
   const V rt = minus(t, o);
   const double a = raised(std::atan2(V::cross(rs, rt), V::dot(rs, rt)));
-  return ((2 * d < count) == (a < kPi)) ? -1 : 1;
+  return ((2 * d < count) == (a < zrv2_numeric::kPi)) ? -1 : 1;
 }
 
 int ZRV2_circular_pattern_node::sense_from_measured_angles() {
   ZRV2_circular_pattern* const cp = circular_geometry(this);
   if (cp == nullptr || count <= 0) return 0;
   cp->set_turn_value(count);
-  const double b = kTwoPi / count;
+  const double b = zrv2_numeric::kTwoPi / count;
   const double r = angular_of(this);
   const int kept_sense = cp->pattern_sense();
   const int kept_known = cp->circular_pattern_flag();
@@ -595,7 +593,7 @@ int ZRV2_circular_pattern_node::sense_from_measured_angles() {
       cp->set_circular_pattern_flag(1);
       double measured = 0.0;
       if (spoke->measure_pattern_value(this, &measured) != 0)
-        e[k] = std::fabs(std::remainder(measured - b, kTwoPi));
+        e[k] = std::fabs(std::remainder(measured - b, zrv2_numeric::kTwoPi));
       cp->set_sense(kept_sense);
       cp->set_circular_pattern_flag(kept_known);
       if (flipped) flip_half_space(spoke);

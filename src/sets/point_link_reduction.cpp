@@ -56,7 +56,7 @@ int zrv2_reduce_point_links(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, Z
   ZRV2_vector_2d pa, pb;
   qa->point_position(pa, 1);
   qb->point_position(pb, 1);
-  const double lin = moved->context != nullptr ? moved->context->linear_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(moved->context);
   if (!(std::hypot(pb.x - pa.x, pb.y - pa.y) > lin)) return 0;
   if (!qa->symmetry_axis_with(qb, 1, work_line)) return 0;
   // A line along the bisector (the apex of an isosceles triangle on its axis) does not cross it:
@@ -65,7 +65,7 @@ int zrv2_reduce_point_links(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, Z
     ZRV2_vector_2d u, w;
     work_line->line_direction(u, 1);
     reference->line_direction(w, 1);
-    const double angular = moved->context != nullptr ? moved->context->angular_resolution : 0.0;
+    const double angular = zrv2_angular_resolution(moved->context);
     if (!(std::fabs(u.x * w.y - u.y * w.x) > angular * std::hypot(u.x, u.y) * std::hypot(w.x, w.y))) return 0;
   }
   // The third constraint at its target value, with the sense it is solved in.

@@ -60,7 +60,7 @@ bool reference_of(ZRV2_g_node* g, ZRV2_vector_2d& p) {
   return true;
 }
 
-double linear_of(ZRV2_g_node* g) { return g->context != nullptr ? g->context->linear_resolution : 0.0; }
+double linear_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g->context); }
 
 // A fixed public node that the solver made itself (a fix node of a support) holds a distance only
 // together with a partner of its own set.

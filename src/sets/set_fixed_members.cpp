@@ -70,7 +70,7 @@ ZRV2_set_freedom_record ZRV2_set_g_node::fixed_member_freedoms() {
   if (other_kind) return zrv2_set_freedom_record_for(9);
   if (!any_fixed) return zrv2_set_freedom_record_for(1);
   ZRV2_set_member_classes classes;
-  zrv2_classify_members(classes, members, context != nullptr ? context->linear_resolution : 0.0, 1);
+  zrv2_classify_members(classes, members, zrv2_linear_resolution(context), 1);
   if (kind() != kGKindScalableSet && kind() != kGKindUniScalableSet) return ZRV2_set_freedom_record();
   return rule_for(this, kind(), classes);
 }
@@ -86,7 +86,7 @@ ZRV2_set_freedom_record ZRV2_set_g_node::member_freedoms(int set_kind, double to
 
 void ZRV2_set_g_node::classify_fixed_members(ZRV2_set_member_classes& classes, ZRV2_node_list* list,
                                              ZRV2_flag& flag) {
-  const double tolerance = context != nullptr ? context->linear_resolution : 0.0;
+  const double tolerance = zrv2_linear_resolution(context);
   ZRV2_stack<ZRV2_g_node> fixed;
   for_each_member(this, [&](ZRV2_g_node* m) {
     if (is_public(m) && m->fixity == kFixityFixed) fixed.push(m);
@@ -111,8 +111,8 @@ void ZRV2_g_node::mark_identical_fixed_members(ZRV2_node_list* list, ZRV2_flag& 
   ZRV2_g_node* const node = this;
   ZRV2_geometry* const own = node->geometry_object();
   if (list == nullptr || list->head == nullptr || own == nullptr) return;
-  const double l = context != nullptr ? context->linear_resolution : 0.0;
-  const double w = context != nullptr ? context->angular_resolution : 0.0;
+  const double l = zrv2_linear_resolution(context);
+  const double w = zrv2_angular_resolution(context);
   ZRV2_node* walk = list->head;
   do {
     auto* g = static_cast<ZRV2_g_node*>(walk);

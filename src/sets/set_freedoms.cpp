@@ -22,8 +22,8 @@ constexpr int kFixedRadiusCircle = kGKindFixedRadiusCircle;
 
 ZRV2_geometry* geo(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
 
-double linear_of(ZRV2_g_node* g) { return g->context != nullptr ? g->context->linear_resolution : 0.0; }
-double angular_of(ZRV2_g_node* g) { return g->context != nullptr ? g->context->angular_resolution : 0.0; }
+double linear_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g->context); }
+double angular_of(ZRV2_g_node* g) { return zrv2_angular_resolution(g->context); }
 
 V ref_point(ZRV2_g_node* g) {
   V p;

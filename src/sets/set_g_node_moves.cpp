@@ -50,7 +50,7 @@ void for_members(ZRV2_node_list* list, F&& f) {
 bool movable_member(ZRV2_g_node* m) { return zrv2_is_internal_kind(m->kind()) || m->fixity != kFixityFixed; }
 
 double relative_tolerance_of(const ZRV2_manager_globals* c) {
-  return c != nullptr ? c->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  return zrv2_relative_tolerance(c);
 }
 
 }  // namespace
@@ -80,8 +80,8 @@ void ZRV2_set_g_node::set_current_transform(const ZRV2_transform_2d& transform) 
 void ZRV2_set_g_node::transform_to(const ZRV2_transform_2d& transform, int type) {
   if (support_mode() != 5) return;
   const ZRV2_manager_globals* const c = context;
-  const double linear = c != nullptr ? c->linear_resolution : 0.0;
-  const double angular = c != nullptr ? c->angular_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(c);
+  const double angular = zrv2_angular_resolution(c);
   const double relative = relative_tolerance_of(c);
   // 1. A fixed or frozen set without fixed members follows the transform as one body.
   const bool fixed_or_frozen = zrv2_is_public_kind(kind()) && effective_fixity() != kFixityFree;
@@ -102,7 +102,7 @@ void ZRV2_set_g_node::transform_to(const ZRV2_transform_2d& transform, int type)
   }
   // 3.
   if (is_fixed_or_frozen() == 0) {
-    const int phase = solve_state() != nullptr ? solve_state()->phase : 0;
+    const int phase = zrv2_solve_phase(solve_state());
     const bool skip = (rotates || !transform.has_no_scale()) && support_flag() == 0 && partner != nullptr &&
                       phase != 2 && phase != 5 && phase != 6;
     if (!skip) {
@@ -208,8 +208,8 @@ int ZRV2_set_g_node::jiggle(ZRV2_cyclic_counter& counter, double factor) {
       ZRV2_vector_2d direction;
       g->line_direction(direction, 1);
       const ZRV2_solve_state* const state = solve_state();
-      const double size = state != nullptr ? state->size_tolerance : 0.0;
-      const double r = context != nullptr ? context->linear_resolution : 0.0;
+      const double size = zrv2_size_tolerance(state);
+      const double r = zrv2_linear_resolution(context);
       const double step = q * std::sqrt(r * size / relative_tolerance_of(context)) * 1.1235349 * factor;
       transform.set_translation_xy(direction.x * step, direction.y * step);
     }

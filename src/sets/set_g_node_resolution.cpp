@@ -48,8 +48,8 @@ bool same_place(ZRV2_g_node* a, ZRV2_g_node* b) {
   ZRV2_geometry* const gb = b->geometry_object();
   if (ga == nullptr || gb == nullptr) return false;
   const ZRV2_manager_globals* const c = a->context;
-  const double linear = c != nullptr ? c->linear_resolution : 0.0;
-  const double angular = c != nullptr ? c->angular_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(c);
+  const double angular = zrv2_angular_resolution(c);
   switch (a->kind()) {
     case kGKindPoint:
     case kGKindCircle:
@@ -227,7 +227,7 @@ int ZRV2_set_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_stack<Z
   if (w.anchors == 2 && w.kept[0] != nullptr && w.kept[1] != nullptr) {
     ZRV2_geometry* const ga = w.kept[0]->geometry_object();
     ZRV2_geometry* const gb = w.kept[1]->geometry_object();
-    const double linear = context != nullptr ? context->linear_resolution : 0.0;
+    const double linear = zrv2_linear_resolution(context);
     if (ga != nullptr && gb != nullptr && ga->reference_kind() == 0 && gb->reference_kind() == 0 &&
         ga->reference_points_coincide(gb, linear))
       return kMethodNone;
@@ -539,8 +539,8 @@ int ZRV2_set_g_node::evaluate_constraints(evaluate_record& record) {
     ZRV2_transform_2d motion;
     const int placed = zrv2_resolve_by_one_link(governing, solution_choice, record.choice_permitted, 0, motion, nullptr);
     // 4.
-    const double linear = context != nullptr ? context->linear_resolution : 0.0;
-    const double angular = context != nullptr ? context->angular_resolution : 0.0;
+    const double linear = zrv2_linear_resolution(context);
+    const double angular = zrv2_angular_resolution(context);
     if (placed > 0 && !motion.is_identity(angular, linear)) {
       accumulate_transform(motion);
       if (record.argument != 0) mark_modified();

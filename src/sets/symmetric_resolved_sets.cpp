@@ -35,7 +35,6 @@ using zrv2_walk::far_node;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
 ZRV2_star_node* star_of(ZRV2_g_node* g) { return g != nullptr ? dynamic_cast<ZRV2_star_node*>(g) : nullptr; }
@@ -176,7 +175,7 @@ void ZRV2_symmetric_pair::map_partner_dimension(ZRV2_h_node* link, ZRV2_geometry
   if (d == nullptr) return;
   const int h = half_space();
   if (d->measured_kind() == ANGLE) {
-    if (value != nullptr) *value = -*value + (h == 2 ? kPi : 0.0);
+    if (value != nullptr) *value = -*value + (h == 2 ? zrv2_numeric::kPi : 0.0);
   } else if (ZRV2_dimension_data* const data = d->dimension_data()) {
     ZRV2_g_node* const a = d->first_end_node();
     ZRV2_g_node* const b = d->second_end_node();
@@ -310,8 +309,8 @@ int ZRV2_symmetric_pair::evaluate_constraints(evaluate_record& record) {
   mark_under_defined();
   if (v == 0) return 0;
   if (record.argument != 0) {
-    const double ang = context != nullptr ? context->angular_resolution : 0.0;
-    const double lin = context != nullptr ? context->linear_resolution : 0.0;
+    const double ang = zrv2_angular_resolution(context);
+    const double lin = zrv2_linear_resolution(context);
     bool modified = false;
     for (ZRV2_g_node* g : {first_geometry(), second_geometry()}) {
       if (g == nullptr) continue;
@@ -783,7 +782,7 @@ int zrv2_place_mirrored_coincident_points(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g
   lb->line_point(lp, 1);
   lb->line_direction(ld, 1);
   const double cross = md.x * ld.y - md.y * ld.x;
-  const double angular = a->context != nullptr ? a->context->angular_resolution : 1e-8;
+  const double angular = zrv2_angular_resolution(a->context);
   if (!(std::fabs(cross) > angular * std::hypot(md.x, md.y) * std::hypot(ld.x, ld.y))) return 0;
   const double s = ((lp.x - pa.x) * ld.y - (lp.y - pa.y) * ld.x) / cross;
   const ZRV2_vector_2d meet(pa.x + s * md.x, pa.y + s * md.y);

@@ -126,6 +126,37 @@ TEST_F(XmitWriterTest, JournalCallNumberLineOnlyWhenPositive) {
   EXPECT_EQ(body(), "# Journal file command number 12 \n# end of data \n");
 }
 
+// A writer opened without a context record writes the resolutions and option flags of a
+// default-made system, as a dump of such a system would, never zeros of its own.
+TEST_F(XmitWriterTest, WithoutAContextTheHeaderAndOptionsAreTheDefaultSystems) {
+  const auto dump = [this](ZRV2_manager_globals* c) {
+    {
+      ZRV2_xmit_writer writer;
+      if (writer.open(path.c_str(), 0, 0, 1, 0, c, 1) != 1) return std::string();
+      writer.write_options(nullptr, 1, 0);
+      writer.close();
+    }
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  const std::string text = dump(nullptr);
+  EXPECT_NE(text.find("res_linear 1e-08 res_size 999.9999999999999 "), std::string::npos) << text;
+  EXPECT_NE(text.find("RES_LINEAR 1e-08 \nRES_SIZE 999.9999999999999 \n"), std::string::npos) << text;
+  // The option flags are those of a freshly made record: an option that is on by default reads 1.
+  ZRV2_manager_globals fresh(nullptr, zrv2_tolerance::kDefaultLinearResolution,
+                             zrv2_tolerance::kDefaultAngularResolution);
+  const std::string expected = dump(&fresh);
+  const auto options_of = [](const std::string& t) {
+    const auto at = t.find("CLASS DISPLAY_LIST");
+    return at == std::string::npos ? std::string() : t.substr(at);
+  };
+  ASSERT_FALSE(options_of(text).empty()) << text;
+  EXPECT_EQ(options_of(text), options_of(expected));
+  EXPECT_NE(options_of(text).find(" 1 \n"), std::string::npos) << text;
+}
+
 TEST(XmitHeapTest, HelpParametersPopInAscendingOrder) {
   ZRV2_help_pt_heap heap;
   for (double t : {0.7, 0.2, 0.5}) heap.push_parameter(t);
