@@ -39,6 +39,8 @@ namespace {
 
 constexpr int kTimerKindSolver = 1;
 constexpr int kAutoconTimerLevel = 1;
+// Requested tolerances at or above this are not usable numbers.
+constexpr double kLargestTolerance = 1e300;
 constexpr int kAllKinds = 0x3ff;
 constexpr int kAlwaysAllowed = 0x207;  // IDENTICAL, SYMMETRIC, COINCIDENT, EQUAL_DISTANCE
 constexpr int kArrayConstrainTo = 0;
@@ -496,7 +498,7 @@ bool ZRV2_idimension_system::autoconstrain(const ZRV2_autocon_request& request) 
   if (zrv2_poll_abort_by_option(ctx, 0) != 0) return false;
   // Tolerances must be usable numbers; anything else proposes nothing.
   if (!(request.linear_tolerance > 0.0) || !(request.angular_tolerance > 0.0) ||
-      !(request.linear_tolerance < 1e300) || !(request.angular_tolerance < 1e300))
+      !(request.linear_tolerance < kLargestTolerance) || !(request.angular_tolerance < kLargestTolerance))
     return true;
   ZRV2_autocon_status_guard guard(this);
   refresh_geometry_nodes(0);

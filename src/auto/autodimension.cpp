@@ -34,7 +34,6 @@ namespace {
 constexpr int kTimerKindSolver = 1;
 constexpr int kAutodimTimerLevel = 1;
 constexpr int kMaxContacts = 20;
-constexpr double kFullTurn = 6.283185307179586;
 
 bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
 bool is_round(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
@@ -371,7 +370,7 @@ class autodim_run : public ZRV2_autodim_mask_walk {
     geometry_of(a)->line_direction(d1, 1);
     geometry_of(b)->line_direction(d2, 1);
     double angle = std::atan2(d1.x * d2.y - d1.y * d2.x, d1.x * d2.x + d1.y * d2.y);
-    if (angle < 0.0) angle += kFullTurn;
+    if (angle < 0.0) angle += zrv2_numeric::kTwoPi;
     add_candidate(new ZRV2_dimension(ANGLE, angle), a, b);
   }
 

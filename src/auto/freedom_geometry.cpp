@@ -25,15 +25,10 @@ bool is_line_like(int kind) { return kind == kGKindLine || kind == kGKindEllipse
 bool is_curve_like(ZRV2_g_node* g) { return g != nullptr && zrv2_is_curve_geometry_kind(g->kind()); }
 
 tolerances tolerances_of(ZRV2_g_node* g) {
-  tolerances t;
-  if (ZRV2_idimension_system* const s = g->dimension_system()) {
-    if (ZRV2_manager_globals* const ctx = s->context()) {
-      t.linear = ctx->linear_resolution;
-      t.angular = ctx->angular_resolution;
-    }
-    t.size = s->statistics.solve_state.size_tolerance;
-  }
-  return t;
+  ZRV2_idimension_system* const s = g->dimension_system();
+  ZRV2_manager_globals* const ctx = s != nullptr ? s->context() : nullptr;
+  return {zrv2_linear_resolution(ctx), zrv2_angular_resolution(ctx),
+          zrv2_size_tolerance(s != nullptr ? &s->statistics.solve_state : nullptr)};
 }
 
 bool read_frame(ZRV2_g_node* g, int phase, frame& out) {

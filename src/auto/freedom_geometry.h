@@ -15,8 +15,6 @@ namespace zrv2_freedom {
 
 constexpr int kSolvedPhase = 0;
 constexpr int kComparisonPhase = 6;
-// The relative tolerance of the kit: the smallest relative difference two doubles can show.
-constexpr double kRelativeTolerance = 2.220446049250313e-15;
 
 using V = ZRV2_vector_2d;
 
@@ -39,11 +37,12 @@ bool is_line_like(int kind);
 // ELLIPSE, PARAMETRIC, SPLINE, CONIC and the offset geometries.
 bool is_curve_like(ZRV2_g_node* g);
 
-// The tolerances of a node: its kit context's resolutions and its solve state's size tolerance.
+// The tolerances of a node: its kit context's resolutions and its solve state's size tolerance, as the
+// tolerance accessors answer them (a default system's without a context or a solve state).
 struct tolerances {
-  double linear = 1e-8;
-  double angular = 1e-11;
-  double size = 0.0;
+  double linear;
+  double angular;
+  double size;
 };
 tolerances tolerances_of(ZRV2_g_node* g);
 

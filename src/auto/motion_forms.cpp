@@ -6,6 +6,7 @@
 
 #include "auto/freedom_geometry.h"
 #include "evaluate/dimension_system.h"
+#include "foundation/values/numeric_constants.h"
 #include "geometry/objects/geometry.h"
 #include "interface/solve_state.h"
 #include "nodes/d_node.h"
@@ -49,7 +50,7 @@ bool zrv2_direction_from_line(const V& motion, const V& line, double angular, co
   }
   // A small motion whose two positions lie on one line of the direction, up to rounding.
   if (p0 != nullptr && p6 != nullptr && std::fabs(cross(u, v)) < 5.0 * angular &&
-      std::fabs(cross(minus(*p0, *p6), v)) < 100.0 * kRelativeTolerance) {
+      std::fabs(cross(minus(*p0, *p6), v)) < 100.0 * zrv2_numeric::kRelativeTolerance) {
     out = v;
     return true;
   }

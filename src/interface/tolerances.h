@@ -96,3 +96,8 @@ inline int zrv2_option(const ZRV2_manager_globals* context, int word) {
   if (word < 0 || word >= ZRV2_option_table::word_count) return 0;
   return context != nullptr ? context->option(word) : ZRV2_option_table::defaults[static_cast<unsigned>(word)];
 }
+
+// Set while a system commits its evaluation output (0 on a fresh record).
+inline unsigned char zrv2_output_commit(const ZRV2_manager_globals* context) {
+  return context != nullptr ? context->output_commit : 0;
+}

@@ -45,7 +45,7 @@ void ZRV2_manager::output(ZRV2_stack<ZRV2_idimension_system>* collected, int rel
   struct commit_scope {
     ZRV2_manager_globals* ctx;
     unsigned char saved;
-    explicit commit_scope(ZRV2_manager_globals* c) : ctx(c), saved(c != nullptr ? c->output_commit : 0) {
+    explicit commit_scope(ZRV2_manager_globals* c) : ctx(c), saved(zrv2_output_commit(c)) {
       if (ctx != nullptr) ctx->output_commit = 1;
     }
     ~commit_scope() {

@@ -16,15 +16,24 @@
 #include "profile/hxb_provider.h"
 #include "zrv/zrv_enums.h"
 
+namespace {
+// The open ranges within which a requested linear resolution and model size are taken as given.
+constexpr double kSmallestResolution = 1e-20;
+constexpr double kLargestResolution = 1e20;
+constexpr double kSmallestSize = 1e-10;
+constexpr double kLargestSize = 1e10;
+}  // namespace
+
 void ZRV2_manager::resolve_resolutions(double linear_resolution, double size, double* linear, double* angular) {
-  if (linear_resolution > 1e-20 && linear_resolution < 1e20 && size > 1e-10 && size < 1e10) {
+  if (linear_resolution > kSmallestResolution && linear_resolution < kLargestResolution && size > kSmallestSize &&
+      size < kLargestSize) {
     double a = linear_resolution / size;
     if (a > 0.1) a = std::sin(std::atan(a));
     *linear = linear_resolution;
     *angular = a;
   } else {
-    *linear = 1e-8;
-    *angular = 1e-11;
+    *linear = zrv2_tolerance::kDefaultLinearResolution;
+    *angular = zrv2_tolerance::kDefaultAngularResolution;
   }
 }
 

@@ -4,7 +4,6 @@
 #include "manager/manager.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "evaluate/call_partitions.h"
 #include "evaluate/candidate_checks.h"
@@ -131,7 +130,7 @@ int ZRV2_manager::check_directed(int type, ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV
 // ---- Enquiries ----
 
 double ZRV2_manager::winding_angle_near(double current, double stored, double angular_resolution) {
-  constexpr double kTurn = 2.0 * std::numbers::pi;
+  constexpr double kTurn = zrv2_numeric::kTwoPi;
   const double difference = stored - current;
   const double q = difference > 0.0 ? (difference - angular_resolution) / kTurn
                                     : (difference + angular_resolution) / kTurn;

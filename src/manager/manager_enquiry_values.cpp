@@ -89,14 +89,14 @@ int ZRV2_manager::list_v_nodes(int capacity, ZRV2_g_node** nodes, void** pointer
 // ---- Statuses ----
 
 int ZRV2_manager::translate_g_status(int status) const {
-  const int version = context != nullptr ? context->option(kStatusWord) : ZRV_OP_STATUS_420;
+  const int version = zrv2_option(context, kStatusWord);
   if (version == ZRV_OP_STATUS_400 && status >= G_NOT_CONSISTENT_DIMENSIONS && status <= G_NOT_CONSISTENT_UNKNOWN)
     return G_NOT_CONSISTENT;
   return status;
 }
 
 int ZRV2_manager::translate_d_status(int status) const {
-  const int version = context != nullptr ? context->option(kStatusWord) : ZRV_OP_STATUS_420;
+  const int version = zrv2_option(context, kStatusWord);
   if (version == ZRV_OP_STATUS_400 && status >= D_NOT_CONSISTENT_DIMENSIONS && status <= D_NOT_CONSISTENT_UNKNOWN)
     status = D_NOT_CONSISTENT;
   if ((version == ZRV_OP_STATUS_400 || version == ZRV_OP_STATUS_410) &&
@@ -199,7 +199,7 @@ int ZRV2_manager::query_copy_transform(ZRV2_g_node* node, double* matrix) {
 double ZRV2_manager::query_offset_distance(ZRV2_g_node* node, int* side) {
   ZRV2_geometry* geometry = geometry_of(node);
   const double d = geometry != nullptr ? geometry->offset_distance(1) : 0.0;
-  const double bound = -(context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance);
+  const double bound = -zrv2_relative_tolerance(context);
   if (side != nullptr) {
     if (node != nullptr && node->kind() == kGKindOffsetEllipse)
       *side = d < bound ? ZRV_OFFSET_INSIDE : ZRV_OFFSET_OUTSIDE;

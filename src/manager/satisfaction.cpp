@@ -319,7 +319,7 @@ bool zrv2_resolution_suits_system(ZRV2_idimension_system* system, double linear,
   system->compute_size_tolerance();
   const double tolerance = system->statistics.solve_state.size_tolerance;
   ZRV2_manager_globals* const context = system->context();
-  const double relative = context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double relative = zrv2_relative_tolerance(context);
   // Written so that NaN fails every test.
   return linear >= tolerance && linear / size >= relative && linear <= size / kResolutionShare &&
          std::isfinite(linear) && std::isfinite(size);

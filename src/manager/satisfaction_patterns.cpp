@@ -4,14 +4,15 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "foundation/values/numeric_constants.h"
 #include "manager/satisfaction.h"
 
 namespace {
 
 using V = ZRV2_vector_2d;
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 2.0 * kPi;
+using zrv2_numeric::kPi;
+using zrv2_numeric::kTwoPi;
 constexpr int kTurnsTried = 3;  // whole-turn shifts -3 ... 3 of each constraint's angle
 
 // atan2 mapped into [0, 2 pi).

@@ -40,9 +40,9 @@ bool is_kind(const ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == 
 bool is_circle(const ZRV2_g_node* g) { return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle); }
 bool in_class_of(const ZRV2_g_node* g, const ZRV2_g_node* of) { return g != nullptr && (g == of || same_identity_class(g, of)); }
 
-double linear_of(ZRV2_g_node* g) { return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0; }
+double linear_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 double angular_of(ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 
 V unit(const V& v) {

@@ -313,8 +313,8 @@ int zrv2_prune_inscribed_polygon(ZRV2_g_node* z) {
   }
   const std::size_t n = points.size();
   if (n != 6 && n != 12) return 0;
-  const double linear = z->context != nullptr ? z->context->linear_resolution : 0.0;
-  const double angular = z->context != nullptr ? z->context->angular_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(z->context);
+  const double angular = zrv2_angular_resolution(z->context);
   std::vector<ZRV2_g_node*> ordered;
   zrv2_order_points_around_circle(z, points, ordered, linear, angular);
 

@@ -284,7 +284,7 @@ void zrv2_prune_circles_centred_on_circle(ZRV2_g_node* c0) {
   ZRV2_stack<ZRV2_h_node> y;
   plain(centre, COINCIDENT, y);
   if (x.count() < 4 || y.count() < 2) return;
-  const double angular = c0->context != nullptr ? c0->context->angular_resolution : 0.0;
+  const double angular = zrv2_angular_resolution(c0->context);
   for (std::size_t id = 0; id < y.count(); ++id) {
     ZRV2_g_node* const d = far_node(y.at(id));
     if (!is_circle(d) || in_class_of(d, c0)) continue;

@@ -85,10 +85,10 @@ inline V point_position_of(const ZRV2_g_node* g) {
 
 // ---- tolerances of the examined node's context ----
 inline double lin_of(const ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0;
+  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
 }
 inline double ang_of(const ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 
 // ---- vectors ----

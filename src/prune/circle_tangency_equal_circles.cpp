@@ -62,7 +62,7 @@ V unit_from(const Contact& c) {
 }
 
 double angular_of_record(const ZRV2_resolve_record& r) {
-  return r.geometry_a != nullptr && r.geometry_a->context != nullptr ? r.geometry_a->context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(r.geometry_a != nullptr ? r.geometry_a->context : nullptr);
 }
 
 int prune_with_mirrors(ZRV2_d_node* x, ZRV2_stack<ZRV2_node>& start, ZRV2_manager_globals* context) {

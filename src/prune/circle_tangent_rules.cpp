@@ -49,7 +49,7 @@ bool directions_related(ZRV2_g_node* a, ZRV2_g_node* b) {
 }
 
 double angular_of(ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 
 V unit(const V& v) {

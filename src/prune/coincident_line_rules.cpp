@@ -31,8 +31,8 @@ using V = ZRV2_vector_2d;
 
 namespace {
 
-double linear_of(const ZRV2_manager_globals* c) { return c != nullptr ? c->linear_resolution : 0.0; }
-double angular_of(const ZRV2_manager_globals* c) { return c != nullptr ? c->angular_resolution : 0.0; }
+double linear_of(const ZRV2_manager_globals* c) { return zrv2_linear_resolution(c); }
+double angular_of(const ZRV2_manager_globals* c) { return zrv2_angular_resolution(c); }
 ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
 
 V position_of(ZRV2_g_node* g) {

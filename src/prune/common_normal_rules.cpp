@@ -70,7 +70,7 @@ bool zrv2_centres_on_same_side(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c0) 
   ZRV2_geometry* const ga = a != nullptr ? a->geometry_object() : nullptr;
   ZRV2_geometry* const gb = b != nullptr ? b->geometry_object() : nullptr;
   if (circle == nullptr || ga == nullptr || gb == nullptr) return false;
-  const double eps = c0->context != nullptr ? c0->context->linear_resolution : 0.0;
+  const double eps = zrv2_linear_resolution(c0->context);
   V o;
   V pa;
   V pb;

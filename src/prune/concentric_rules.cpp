@@ -43,7 +43,7 @@ bool is_circle(const ZRV2_g_node* g) {
 bool is_kind(const ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }
 bool is_set_kind(int k) { return k == kGKindScalableSet || k == kGKindUniScalableSet || k == kGKindSet; }
 
-double linear_of(ZRV2_g_node* g) { return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0; }
+double linear_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 
 V reference_point_of(ZRV2_g_node* g) {
   V p;
@@ -109,7 +109,7 @@ int merge_pattern_circles(ZRV2_g_node* n, ZRV2_g_node* p, ZRV2_d_node* d, ZRV2_d
     add_implied(n, CONCENTRIC, pattern, list);
     c1 = true;
   }
-  if (k != 0.0 && !c1 && std::fabs(k) < 1.0e9) pattern->combine_count(static_cast<int>(std::lround(std::fabs(k))));
+  if (k != 0.0 && !c1 && std::fabs(k) < zrv2_prune::kLargestStepCount) pattern->combine_count(static_cast<int>(std::lround(std::fabs(k))));
   if (!same_identity_class(n, p)) add_implied(n, IDENTICAL, p, list);
   if (z != nullptr && (z->same_location_class(n) != 0 || z->same_location_class(p) != 0)) {
     ZRV2_g_node* g = n->find_centre_point(1);

@@ -278,7 +278,7 @@ int circle_and_parallel_distances(ZRV2_g_node* x) {
   ZRV2_g_node* const p = x->find_centre_point(1);
   if (p == nullptr || count_of(p, COINCIDENT) < 1 || count_of(x, COINCIDENT) < 1) return 0;
   ZRV2_manager_globals* const context = x->context;
-  const double linear = context != nullptr ? context->linear_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(context);
   for (ZRV2_g_node* c : coincident_of_kind(p, kGKindLine)) {
     for (const link_to& cs : links_of(c, DISTANCE)) {
       ZRV2_g_node* const s = cs.far;

@@ -163,7 +163,7 @@ int zrv2_mirrored_tangent_side_matches(ZRV2_d_node* d, ZRV2_d_node* f, ZRV2_g_no
   }
   const double v = cross(V(h.x - g_image.x, h.y - g_image.y), t);
   const double w = cross(V(mirrored.x - g_image.x, mirrored.y - g_image.y), t);
-  const double r = d->first_end != nullptr && d->first_end->context != nullptr ? d->first_end->context->linear_resolution : 0.0;
+  const double r = zrv2_linear_resolution(d->first_end != nullptr ? d->first_end->context : nullptr);
   return (v < r && w < r) || (v > r && w > r) ? 1 : 0;
 }
 

@@ -41,7 +41,7 @@ constexpr double kDirectionLineX = 101.23456;
 constexpr double kDirectionLineY = 106.5432;
 
 double angular_of(const ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 1e-8;
+  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 
 bool first_link_active(ZRV2_d_node* d) {
@@ -171,7 +171,7 @@ bool local_direction(ZRV2_g_node* end, ZRV2_dimension_data* data, const V& at, V
 // can stand where a helper line would. `joint` gets the COINCIDENT that joins the end to it.
 ZRV2_g_node* find_aligned_line(ZRV2_g_node* end, ZRV2_g_node* direction_line, const V& at, ZRV2_d_node** joint) {
   if (end == nullptr || direction_line == nullptr) return nullptr;
-  const double linear = end->context != nullptr ? end->context->linear_resolution : 1e-8;
+  const double linear = zrv2_linear_resolution(end->context);
   ZRV2_g_node* found = nullptr;
   zrv2_walk::for_active_links(end->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const c = zrv2_walk::constraint_of(link);

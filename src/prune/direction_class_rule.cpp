@@ -2,7 +2,6 @@
 // constraints the direction classes start from.
 
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
@@ -153,7 +152,7 @@ int symmetric_fixed_mirror(zrv2_direction_constraint_manager* manager, ZRV2_d_no
   ZRV2_geometry* const xg = axis->geometry_object();
   if (fg == nullptr || xg == nullptr || axis->kind() != kGKindLine) return 0;
   ZRV2_manager_globals* const ctx = fixed_end->context;
-  const double angular = ctx != nullptr ? ctx->angular_resolution : 0.0;
+  const double angular = zrv2_angular_resolution(ctx);
   ZRV2_vector_2d mirrored;
   zrv2_mirror_direction_about_line(mirrored, direction_of(fg), xg);
   const int s1 = symmetric_alignment_flag(s) != 0 ? 1 : -1;
@@ -192,7 +191,7 @@ int symmetric_pairs(ZRV2_idimension_system* system, zrv2_direction_constraint_ma
 // A rigid angle's value in [0, 2 pi); nothing for a value that is not finite.
 bool normalised_angle(double value, double* out) {
   if (!std::isfinite(value)) return false;
-  const double turn = 2.0 * std::numbers::pi;
+  const double turn = zrv2_numeric::kTwoPi;
   double a = std::fmod(value, turn);
   if (a < 0.0) a += turn;
   *out = a;
@@ -226,8 +225,8 @@ int zrv2_prune_direction_class_constraints(ZRV2_idimension_system* system, ZRV2_
 void zrv2_prepare_direction_constraints(ZRV2_idimension_system* system) {
   if (system == nullptr) return;
   ZRV2_manager_globals* const ctx = system->context();
-  const double r = ctx != nullptr ? ctx->angular_resolution : 0.0;
-  const double pi = std::numbers::pi;
+  const double r = zrv2_angular_resolution(ctx);
+  const double pi = zrv2_numeric::kPi;
   // Both lists are taken before the pass: the conversions add to the internal list.
   const std::vector<ZRV2_d_node*> application = members_of(&system->d_list);
   const std::vector<ZRV2_d_node*> internal = members_of(&system->internal_d_list);

@@ -54,7 +54,7 @@ ZRV2_vector_2d direction_of(ZRV2_g_node* g) {
 
 double angular_resolution_of(ZRV2_idimension_system* system) {
   ZRV2_manager_globals* const ctx = system != nullptr ? system->context() : nullptr;
-  return ctx != nullptr ? ctx->angular_resolution : 0.0;
+  return zrv2_angular_resolution(ctx);
 }
 
 bool is_ordinary_fixed(ZRV2_g_node* g) { return g != nullptr && !zrv2_is_internal_kind(g->kind()) && g->is_fixed(); }

@@ -163,7 +163,7 @@ bool same_place_on_curve(ZRV2_h_node* s, ZRV2_h_node* q) {
   ZRV2_vector_2d b;
   if (!pair_contact(s, s->partner, a) || !pair_contact(q->partner, q, b)) return false;
   ZRV2_g_node* const t = s->owner_node();
-  const double linear = t != nullptr && t->context != nullptr ? t->context->linear_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(t != nullptr ? t->context : nullptr);
   return std::hypot(a.x - b.x, a.y - b.y) <= linear;
 }
 
@@ -257,7 +257,7 @@ int zrv2_prune_equal_distance_redundancies(ZRV2_g_node_list* unknown, ZRV2_model
 }
 
 double linear_resolution_of(ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0;
+  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
 }
 
 }  // namespace
@@ -378,7 +378,7 @@ int zrv2_prune_same_class_constraint(ZRV2_d_node* d, ZRV2_d_node_list* internal)
       if (hub->kind() == kGKindCircularPattern && (k == kGKindLine || k == kGKindEllipse)) {
         auto* const circular = static_cast<ZRV2_circular_pattern_node*>(pattern);
         const double value = std::fabs(d->pattern_value_between(e, p));
-        if (!(value < 1.0e9)) return 0;
+        if (!(value < zrv2_prune::kLargestStepCount)) return 0;
         const auto steps = static_cast<std::int32_t>(std::lround(value));
         if (circular->instance_count() == 0) {
           if (steps <= 0) return 0;
@@ -529,7 +529,7 @@ int zrv2_point_on_fixed_line_state(ZRV2_d_node* d) {
   ZRV2_vector_2d p;
   pg->reference_point(p, 1);
   ZRV2_solve_state* const state = point->solve_state();
-  const double tolerance = state != nullptr ? state->size_tolerance : 0.0;
+  const double tolerance = zrv2_size_tolerance(state);
   return zrv2_distance_point_to_geometry(p, lg) < tolerance ? 2 : 1;
 }
 

@@ -30,7 +30,7 @@ using namespace zrv2_walk;
 
 namespace {
 
-constexpr double kHalfPi = 1.5707963267948966;
+using zrv2_numeric::kHalfPi;
 constexpr unsigned kAllQuarters = 15u;
 
 bool is_kind(const ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }

@@ -90,8 +90,8 @@ void mirror_prune(ZRV2_d_node* d, ZRV2_manager_globals* context) {
 // Whether a curve parameter of an ellipse lies nearest a major-axis vertex (0, pi) rather than a
 // minor-axis one (pi/2, 3pi/2); exactly pi/4 counts towards the minor vertex.
 bool nearest_major_vertex(double theta) {
-  constexpr double kQuarterPi = 0.78539816339744831;
-  constexpr double kHalfPi = 1.5707963267948966;
+  constexpr double kQuarterPi = zrv2_numeric::kPi / 4.0;
+  constexpr double kHalfPi = zrv2_numeric::kHalfPi;
   const double q = std::floor((theta + kQuarterPi) / kHalfPi);
   return std::fmod(std::fabs(q), 2.0) == 0.0;
 }

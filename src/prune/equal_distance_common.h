@@ -126,10 +126,10 @@ inline ZRV2_d_node* member_in_group_between(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2
 
 // ---- tolerances ----
 inline double linear_of(const ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0;
+  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
 }
 inline double angular_of(const ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 
 // ---- positions (current transform applied) ----

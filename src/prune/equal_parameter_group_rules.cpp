@@ -31,6 +31,8 @@ constexpr std::uint32_t kFreeParameterLink = 0x20u;
 constexpr std::uint32_t kGroupedParameter = 0x40u;
 constexpr std::uint32_t kVariableParameter = 0x80u;
 constexpr int kNewtonSteps = 50;
+// Two measured values within this share of the first are one value.
+constexpr double kEqualValueShare = 1e-4;
 
 bool in_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
   return a != nullptr && (a == b || zrv2_walk::same_identity_class(a, b));
@@ -93,7 +95,7 @@ bool zrv2_curve_meets_line_once(ZRV2_g_node* curve, ZRV2_g_node* line, double a,
   const double length = std::hypot(direction.x, direction.y);
   if (!(length > 0.0)) return false;
   const ZRV2_vector_2d normal(-direction.y / length, direction.x / length);
-  const double tolerance = curve->context != nullptr ? curve->context->linear_resolution : 1e-8;
+  const double tolerance = zrv2_linear_resolution(curve->context);
   // Newton on the signed distance of the curve point from the line.
   auto intersect = [&](double t, double* out) {
     for (int i = 0; i < kNewtonSteps; ++i) {
@@ -191,7 +193,7 @@ bool zrv2_links_act_at_same_point(ZRV2_g_node* curve, ZRV2_d_node* a, ZRV2_d_nod
   ZRV2_vector_2d pt;
   c->evaluate(ta, &pa, nullptr, nullptr, 1, 0);
   c->evaluate(tt, &pt, nullptr, nullptr, 1, 0);
-  const double linear = curve->context != nullptr ? curve->context->linear_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(curve->context);
   return std::hypot(pa.x - pt.x, pa.y - pt.y) <= linear;
 }
 
@@ -296,7 +298,7 @@ bool zrv2_ellipse_has_equal_tangent_lengths(ZRV2_g_node* ellipse) {
         if (d1 == nullptr || d2 == nullptr) continue;
         const double v1 = d1->value(context);
         const double v2 = d2->value(context);
-        if (std::fabs(v1 - v2) <= 1e-4 * std::fabs(v1)) equal = true;
+        if (std::fabs(v1 - v2) <= kEqualValueShare * std::fabs(v1)) equal = true;
       }
     }
   });
@@ -349,7 +351,7 @@ int zrv2_join_tangency_points(ZRV2_g_node* curve, ZRV2_g_node_list* unknown, ZRV
   ZRV2_auto_reset_flag marked(zrv2_walk::pool_of(curve));
   ZRV2_g_node* const curve_set = set_of(curve);
   ZRV2_geometry* const c = curve->geometry_object();
-  const double linear = curve->context != nullptr ? curve->context->linear_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(curve->context);
   int joins = 0;
   for_links_of_kind(curve, COINCIDENT, false, [&](ZRV2_h_node* a, ZRV2_d_node* coincidence, ZRV2_g_node* p) {
     if (p->kind() != kGKindPoint || marked.is_marked(p) || same_set(p, curve)) return;

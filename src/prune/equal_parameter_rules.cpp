@@ -269,7 +269,7 @@ int zrv2_prune_offset_circle_coincidences(ZRV2_g_node* offset, ZRV2_g_node_list*
   ZRV2_manager_globals* const context = offset->context;
   ZRV2_auto_reset_flag marked(zrv2_walk::pool_of(offset));
   root->mark_tangent_partners(marked);
-  const double angular = context != nullptr ? context->angular_resolution : 0.0;
+  const double angular = zrv2_angular_resolution(context);
   int result = 0;
   for_links_of_kind(offset, COINCIDENT, kGKindPoint, true, [&](ZRV2_h_node*, ZRV2_d_node* a, ZRV2_g_node* d) {
     for_links_of_kind(d, COINCIDENT, -1, true, [&](ZRV2_h_node*, ZRV2_d_node* e, ZRV2_g_node* circle) {

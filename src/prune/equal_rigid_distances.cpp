@@ -61,7 +61,7 @@ bool zrv2_compare_rigid_distances(ZRV2_heap_object* x, ZRV2_heap_object* y, ZRV2
   const double a = value_of(dx);
   const double b = value_of(dy);
   ZRV2_manager_globals* const context = context_of(dx);
-  const double t = context != nullptr ? context->linear_resolution : 0.0;
+  const double t = zrv2_linear_resolution(context);
   if (a > b + t) return true;
   if (a < b - t) return false;
   const bool hx = zrv2_d_node_has_help_parameter_data(dx) != 0;

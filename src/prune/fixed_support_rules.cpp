@@ -31,11 +31,11 @@ namespace {
 using zrv2_walk::far_node;
 using zrv2_walk::same_identity_class;
 
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kPi = 3.141592653589793;
+using zrv2_numeric::kTwoPi;
+using zrv2_numeric::kPi;
 
-double linear_of(const ZRV2_manager_globals* c) { return c != nullptr ? c->linear_resolution : 0.0; }
-double angular_of(const ZRV2_manager_globals* c) { return c != nullptr ? c->angular_resolution : 0.0; }
+double linear_of(const ZRV2_manager_globals* c) { return zrv2_linear_resolution(c); }
+double angular_of(const ZRV2_manager_globals* c) { return zrv2_angular_resolution(c); }
 
 void mark_not_resolvable(ZRV2_node* node) {
   if (node != nullptr) node->set_status(NOT_RESOLVABLE, 0);

@@ -45,7 +45,7 @@ int zrv2_same_help_point_places(const ZRV2_resolve_record& first, const ZRV2_res
   V b2;
   if (!places_of(first, a1, b1) || !places_of(second, a2, b2)) return 0;
   ZRV2_manager_globals* const context = first.geometry_a->context;
-  const double linear = context != nullptr ? context->linear_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(context);
   const bool straight = near(a1, a2, linear) && near(b1, b2, linear);
   const bool crossed = near(a1, b2, linear) && near(b1, a2, linear);
   return straight || crossed ? 1 : 0;

@@ -282,7 +282,7 @@ int spread_line_directions(ZRV2_line_direction_holder* holder, ZRV2_g_node_list*
 // located points apart.
 int place_lines_through_points(ZRV2_line_direction_holder* holder, ZRV2_g_node_list* list) {
   ZRV2_auto_reset_flag flag(pool_of(holder, list));
-  const double linear = holder->context() != nullptr ? holder->context()->linear_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(holder->context());
   int changed = 0;
   ZRV2_g_node_list_iterator it(list);
   for (ZRV2_g_node* p = it.start(); p != nullptr; p = it.next()) {

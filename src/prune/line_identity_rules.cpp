@@ -38,9 +38,9 @@ bool is_circle(const ZRV2_g_node* g) {
 // A fixed geometry the application made.
 bool fixed_public(ZRV2_g_node* g) { return g->is_fixed_direct() && !zrv2_is_internal_kind(g->kind()); }
 
-double linear_of(ZRV2_g_node* g) { return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0; }
+double linear_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 double angular_of(ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 
 V point_of(ZRV2_g_node* g) {
@@ -201,7 +201,7 @@ bool zrv2_merge_lines_allowed(ZRV2_g_node* l, ZRV2_g_node* l2, ZRV2_g_node* p) {
   ZRV2_g_node* const q = p->find_fixed_through_identities(nullptr, nullptr);
   if (q == nullptr) return true;
   ZRV2_solve_state* const state = o->solve_state();
-  const double size = state != nullptr ? state->size_tolerance : linear_of(o);
+  const double size = zrv2_size_tolerance(state);
   ZRV2_pending_move_scope moves(pool_of(o));
   moves.apply(o, q, nullptr, nullptr);
   const V at = point_of(q);

@@ -35,7 +35,7 @@ constexpr int kShortestPatternChain = 7;
 // Chains are only looked for with at least this many midpoint stars.
 constexpr int kChainStarCount = 5;
 
-double linear_of(ZRV2_g_node* g) { return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0; }
+double linear_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 
 V position_of(ZRV2_g_node* g) {
   V p;

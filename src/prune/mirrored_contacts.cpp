@@ -235,7 +235,7 @@ int zrv2_compare_contact_entries(ZRV2_d_heap_object* a_entry, ZRV2_d_heap_object
   ZRV2_d_node* const cb = b->constraint();
   // 1. A stated value goes first.
   ZRV2_g_node* const a_first = ca->first_end_node();
-  const double tolerance = a_first != nullptr && a_first->context != nullptr ? a_first->context->angular_resolution : 0.0;
+  const double tolerance = zrv2_angular_resolution(a_first != nullptr ? a_first->context : nullptr);
   if (std::fabs(a->value_state - b->value_state) > tolerance) return b->value_state > a->value_state ? 1 : 0;
   // 2. Help points.
   const bool ha = ca->test_flag(ZRV2_d_node::kHelpParameterLinks);

@@ -48,9 +48,9 @@ constexpr int kTurnSamples = 10;
 constexpr int kFrameLike = 3;
 
 ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
-double linear_of(ZRV2_g_node* g) { return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0; }
+double linear_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 double angular_of(ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 
 bool skipped_kind(int k) { return (k >= kGKindNumber && k <= kGKindStarNode) || (k >= kGKindChain && k <= kGKindHxbLoopHubNode); }

@@ -283,7 +283,7 @@ int zrv2_prune_offset_equal_distances(ZRV2_d_node* e) {
   if (zrv2_is_curve_node(b) == 0 || b->is_offset_g_node() != 0) std::swap(b, o);
   if (zrv2_is_curve_node(b) == 0 || b->is_offset_g_node() != 0) return 0;
   if (!one_class(root_of(o), b)) return 0;
-  const double lin = b->context != nullptr ? b->context->linear_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(b->context);
   ZRV2_geometry* const og = o->geometry_object();
   if (og == nullptr) return 0;
   int changed = 0;

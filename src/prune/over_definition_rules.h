@@ -13,6 +13,12 @@
 
 #include "manager/stack.h"
 
+namespace zrv2_prune {
+// The largest pattern step count the rules take as a whole number; larger (or non-finite) values of a
+// PATTERN spoke are left out.
+inline constexpr double kLargestStepCount = 1.0e9;
+}  // namespace zrv2_prune
+
 class ZRV2_d_node;
 class ZRV2_d_node_list;
 class ZRV2_g_node_list;

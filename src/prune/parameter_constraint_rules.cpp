@@ -49,7 +49,7 @@ bool is_circle(const ZRV2_g_node* g) { return is_kind(g, kGKindCircle) || is_kin
 bool one_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return same_identity_class(a, b); }
 bool has_flag(const ZRV2_d_node* d, std::uint32_t bit) { return d != nullptr && (d->d_flags & bit) != 0; }
 double linear_of(const ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0;
+  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
 }
 bool is_curve(ZRV2_g_node* g) {
   ZRV2_g_node* const root = g != nullptr ? g->get_offset_root() : nullptr;

@@ -243,8 +243,8 @@ void ZRV2_passive_in_set_repository::restore(std::int32_t* identity_counter, std
   if (ZRV2_geometry* const geometry = set_->geometry_object()) {
     ZRV2_transform_2d t;
     geometry->current_transform(t);
-    const double linear = context_ != nullptr ? context_->linear_resolution : 0.0;
-    const double angular = context_ != nullptr ? context_->angular_resolution : 0.0;
+    const double linear = zrv2_linear_resolution(context_);
+    const double angular = zrv2_angular_resolution(context_);
     identity_transform = t.is_identity(angular, linear);
   }
   while (!parked_.empty()) {

@@ -151,7 +151,7 @@ void zrv2_refresh_dependent_curves(ZRV2_g_node_list* list, ZRV2_stack<ZRV2_g_nod
       ZRV2_transform_2d current;
       geometry->current_transform(current);
       const ZRV2_solve_state* const state = driver->solve_state();
-      const double size = state != nullptr ? state->size_tolerance : 0.0;
+      const double size = zrv2_size_tolerance(state);
       if (!current.is_identity(context->relative_tolerance, size)) moved = true;
     });
     if (given_up) continue;

@@ -18,6 +18,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "prune/over_definition_rules.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -63,7 +64,7 @@ bool has_key(const ZRV2_g_node* g) { return g != nullptr && g->identity_class > 
 // number in range.
 bool step_between(ZRV2_d_node* d, ZRV2_g_node* from, ZRV2_g_node* to, std::int32_t* out) {
   const double v = d->pattern_value_between(from, to);
-  if (!std::isfinite(v) || std::fabs(v) > 1.0e9) return false;
+  if (!std::isfinite(v) || std::fabs(v) > zrv2_prune::kLargestStepCount) return false;
   *out = static_cast<std::int32_t>(std::llround(v));
   return true;
 }

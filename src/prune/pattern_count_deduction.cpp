@@ -31,8 +31,8 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kPi = 3.141592653589793;
+using zrv2_numeric::kTwoPi;
+using zrv2_numeric::kPi;
 // A pattern step that no count could follow: larger steps (or non-finite ones from the application)
 // are left out of the arithmetic.
 constexpr double kLargestStep = 1.0e8;
@@ -108,7 +108,7 @@ int zrv2_count_contradicts_angle_values(ZRV2_circular_pattern_node* pattern, std
   if (pattern == nullptr || n <= 0) return 1;
   const double step = kTwoPi / static_cast<double>(n);
   if (pattern->r_links == nullptr || pattern->open_r_node_count() == 0) return 0;
-  const double tolerance = pattern->context != nullptr ? pattern->context->angular_resolution : 0.0;
+  const double tolerance = zrv2_angular_resolution(pattern->context);
   int answer = 0;
   zrv2_walk::for_active_links(pattern->r_links, [&](ZRV2_hr_node* link) {
     if (answer != 0) return;

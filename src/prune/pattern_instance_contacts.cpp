@@ -47,7 +47,7 @@ bool describe_at_outside(ZRV2_h_node* instance_link, ZRV2_resolve_record& record
   return record.geometry_a != nullptr && record.geometry_b != nullptr;
 }
 
-double linear_resolution_of(ZRV2_g_node* g) { return g->context != nullptr ? g->context->linear_resolution : 0.0; }
+double linear_resolution_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g->context); }
 
 // One step of the contact collection: walks x's open end links. Identities and the pattern's own
 // relations lead to further members of the instance group (queued once, by mark b); every other

@@ -271,7 +271,7 @@ int zrv2_prune_pattern_identicals(ZRV2_g_node_list* unknown, ZRV2_d_node_list* i
         const std::int32_t count = pattern->instance_count();
         if (count <= 0) continue;
         const double steps = d->pattern_value_between(link->owner_node(), p);
-        if (!std::isfinite(steps) || std::fabs(steps) > 1.0e9) continue;
+        if (!std::isfinite(steps) || std::fabs(steps) > zrv2_prune::kLargestStepCount) continue;
         const long long k = std::llround(steps);
         if (k % count != 0) continue;
         if (g->add_constraint(IDENTICAL, p, internal, nullptr, nullptr) != nullptr) changed = 1;

@@ -15,6 +15,7 @@
 #include "foundation/containers/short_list.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
+#include "prune/over_definition_rules.h"
 #include "sets/pattern_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -73,7 +74,7 @@ inline ZRV2_star_node* star_of(ZRV2_d_node* spoke) {
 inline bool step_count(ZRV2_d_node* spoke, ZRV2_g_node* from, ZRV2_g_node* to, std::int32_t* out) {
   if (spoke == nullptr) return false;
   const double v = spoke->pattern_value_between(from, to);
-  if (!std::isfinite(v) || std::fabs(v) > 1.0e9) return false;
+  if (!std::isfinite(v) || std::fabs(v) > zrv2_prune::kLargestStepCount) return false;
   *out = static_cast<std::int32_t>(std::llround(v));
   return true;
 }

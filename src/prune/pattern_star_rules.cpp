@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <utility>
 #include <vector>
 
@@ -368,14 +367,14 @@ int zrv2_prune_circular_pattern_values(ZRV2_g_node_list* unknown, int patterned)
 double zrv2_reduce_turn(double v) {
   // fmod keeps the sign and lands in (-2 pi, 2 pi) for every finite value, however large.
   if (!std::isfinite(v)) return v;
-  return std::fmod(v, 2.0 * std::numbers::pi);
+  return std::fmod(v, zrv2_numeric::kTwoPi);
 }
 
 int zrv2_prune_pattern_angles(ZRV2_g_node_list* unknown) {
   for (ZRV2_g_node* n : geometries_of(unknown)) {
     ZRV2_circular_pattern_node* const p = as_circular(n);
     if (p == nullptr || p->context == nullptr || p->instance_count() == 0 || p->has_value_dimension() == 0) continue;
-    const double step = 2.0 * std::numbers::pi / p->instance_count();
+    const double step = zrv2_numeric::kTwoPi / p->instance_count();
     const double w = p->context->angular_resolution;
     bool done = false;
     zrv2_walk::for_active_links<ZRV2_ap_node>(p->r_links, [&](ZRV2_ap_node* link) {

@@ -66,7 +66,7 @@ bool zrv2_centres_same_side_along_line(ZRV2_g_node* c0, ZRV2_g_node* r, ZRV2_g_n
   const V o1 = centre_of(r);
   const double a = (o0.x - at.x) * d.x + (o0.y - at.y) * d.y;
   const double b = (o1.x - at.x) * d.x + (o1.y - at.y) * d.y;
-  const double linear = p->context != nullptr ? p->context->linear_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(p->context);
   return a * b > linear * linear;
 }
 

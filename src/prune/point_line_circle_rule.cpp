@@ -214,7 +214,7 @@ bool zrv2_normal_through_centre_allowed(ZRV2_g_node* o, ZRV2_g_node* l, ZRV2_g_n
   if (at == nullptr || line == nullptr) return false;
   V c;
   at->point_position(c, 1);
-  const double linear = o->context != nullptr ? o->context->linear_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(o->context);
   return zrv2_distance_point_to_geometry(c, line) < linear;
 }
 

@@ -523,7 +523,7 @@ void zrv2_propagate_equal_distance_group(ZRV2_g_node* group, ZRV2_stack<ZRV2_g_n
   auto* const q = group != nullptr ? static_cast<ZRV2_equal_size*>(group->as_equal_dist()) : nullptr;
   if (q == nullptr || q->members() == nullptr) return;
   ZRV2_manager_globals* const context = group->context;
-  const double linear = context != nullptr ? context->linear_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(context);
   auto member_of = [](ZRV2_ap_node* link) -> ZRV2_d_node* {
     ZRV2_v_node* const v = link != nullptr ? link->node() : nullptr;
     return v != nullptr ? v->to_d_node() : nullptr;

@@ -38,13 +38,12 @@ inline bool is_circle_kind(const ZRV2_g_node* g) {
 }
 inline bool is_constraint(const ZRV2_d_node* d, int kind) { return d != nullptr && d->kind == kind; }
 
-// Linear and angular resolution of the node's kit context (0 without one: nothing then passes a
-// strict tolerance test).
+// Linear and angular resolution of the node's kit context (a default system's without one).
 inline double lin(const ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0;
+  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
 }
 inline double ang(const ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 
 // The counts record of the node's system (null when the node has none).

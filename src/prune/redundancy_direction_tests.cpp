@@ -157,8 +157,8 @@ bool zrv2_on_mirrored_lines(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* axis, i
   ZRV2_stack<ZRV2_h_node> on_b;
   a->collect_constraints_of_kind(COINCIDENT, on_a);
   b->collect_constraints_of_kind(COINCIDENT, on_b);
-  const double linear = axis->context != nullptr ? axis->context->linear_resolution : 0.0;
-  const double angular = axis->context != nullptr ? axis->context->angular_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(axis->context);
+  const double angular = zrv2_angular_resolution(axis->context);
   for (std::size_t i = 0; i < on_a.count(); ++i) {
     ZRV2_g_node* const l1 = far_node(on_a.at(i));
     if (!is_line(l1)) continue;

@@ -29,9 +29,9 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kTwoPi = 6.283185307179586;
+using zrv2_numeric::kPi;
+using zrv2_numeric::kHalfPi;
+using zrv2_numeric::kTwoPi;
 
 ZRV2_d_node* constraint_of(ZRV2_h_node* link) {
   ZRV2_v_node* const v = link != nullptr ? link->node() : nullptr;

@@ -47,7 +47,7 @@ bool is_rigid_set(const ZRV2_g_node* g) { return is_kind(g, kGKindSet); }
 bool one_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return same_identity_class(a, b); }
 
 double linear_of(const ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0;
+  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
 }
 bool over_rigid_on(const ZRV2_g_node* g) {
   return g != nullptr && g->context != nullptr &&
@@ -191,7 +191,7 @@ ZRV2_g_node* zrv2_pattern_chord_line(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node
     const V pa = position_of(a);
     const V pb = position_of(b);
     const double length = std::hypot(pb.x - pa.x, pb.y - pa.y);
-    const double tolerance = a->solve_state() != nullptr ? a->solve_state()->size_tolerance : 0.0;
+    const double tolerance = zrv2_size_tolerance(a->solve_state());
     if (length > 0.0 && ((pa.x - c.x) * (pb.x - pa.x) + (pa.y - c.y) * (pb.y - pa.y)) / length > tolerance)
       std::swap(a, b);
   }

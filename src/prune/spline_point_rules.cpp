@@ -67,7 +67,7 @@ bool interpolated(ZRV2_g_node* s) {
 }
 double tolerance_of(ZRV2_geometry* curve) { return curve != nullptr ? curve->parameter_tolerance() : 0.0; }
 double linear_of(const ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0;
+  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
 }
 bool bounded(ZRV2_geometry* curve) {
   return curve != nullptr &&

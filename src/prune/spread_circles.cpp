@@ -27,7 +27,8 @@ using zrv2_walk::far_node;
 using zrv2_walk::is_identity;
 using zrv2_walk::same_identity_class;
 
-constexpr double kRelativeEpsilon = 2.220446049250313e-15;
+// The most circles at one counter position whose radii are spread.
+constexpr long kMostSpreadCircles = 1000000000L;
 // The fraction at which a mirrored point on a line is perturbed once more.
 constexpr double kMirroredPointFraction = 0.5;
 // Most counter positions that get a count of their own; circles at later positions keep their radii.
@@ -141,9 +142,9 @@ zrv2_spread_limits zrv2_spread_limits_of(int period, double linear_resolution, d
   zrv2_spread_limits out;
   out.step = std::max(2.0 * linear_resolution, size_tolerance);
   if (!(out.step > 0.0) || period <= 0) return out;
-  const double bound = std::sqrt(size_tolerance * linear_resolution / kRelativeEpsilon) / (period * out.step);
+  const double bound = std::sqrt(size_tolerance * linear_resolution / zrv2_numeric::kRelativeTolerance) / (period * out.step);
   if (!(bound >= 1.0)) return out;
-  out.limit = bound < 1e9 ? static_cast<long>(bound) : 1000000000L;
+  out.limit = bound < static_cast<double>(kMostSpreadCircles) ? static_cast<long>(bound) : kMostSpreadCircles;
   return out;
 }
 

@@ -124,7 +124,7 @@ int relative_transform_direction_pairs(ZRV2_g_node_list* unknown, ZRV2_d_node_li
 // nothing.
 int relative_transform_fixed_lines(ZRV2_g_node_list* unknown) {
   ZRV2_g_node* const head = unknown->head->as_g_node();
-  const double t = head != nullptr && head->context != nullptr ? head->context->linear_resolution : 0.0;
+  const double t = zrv2_linear_resolution(head != nullptr ? head->context : nullptr);
   int changed = 0;
   std::vector<ZRV2_g_node*> lines;
   for_each_geometry(unknown, [&](ZRV2_g_node* g) {

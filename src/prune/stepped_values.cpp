@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using zrv2_numeric::kPi;
 constexpr double kQuarterPi = kPi / 4.0;
 // A jump whose ratio reaches this is taken in the most steps.
 constexpr double kJumpRatioLimit = 324.0;
@@ -67,8 +67,8 @@ void ZRV2_stepped_values::collect() {
   const bool length_stepping = false;
   if (!(counts.help_points != 0 || fallback != 0) || !(length_stepping || primary != 0)) return;
   ZRV2_manager_globals* const context = system->context();
-  const double linear = context != nullptr ? context->linear_resolution : 1e-8;
-  const double angular = context != nullptr ? context->angular_resolution : 1e-11;
+  const double linear = zrv2_linear_resolution(context);
+  const double angular = zrv2_angular_resolution(context);
   system->d_list.for_each_flat([&](ZRV2_v_node* v) {
     ZRV2_d_node* const d = v->to_d_node();
     if (d != nullptr && (d->kind == DISTANCE || d->kind == ANGLE)) consider(d, d->kind == ANGLE, linear, angular);

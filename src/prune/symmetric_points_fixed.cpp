@@ -35,9 +35,9 @@ namespace {
 // Budget units one level of the mirror-point and line walks takes.
 constexpr int kFixedMirrorWalkBudget = 1200;
 
-double linear_of(ZRV2_g_node* g) { return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0; }
+double linear_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 double angular_of(ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 
 V position_of(ZRV2_g_node* g) {

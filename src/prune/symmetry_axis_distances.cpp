@@ -39,7 +39,7 @@ int zrv2_prune_tail_mirrored_axis_distances(ZRV2_h_node* link) {
   ZRV2_g_node* const partner = link != nullptr ? link->star_partner() : nullptr;
   ZRV2_g_node* const x = axis_of(spoke);
   if (!is_point(p) || !is_point(partner) || x == nullptr || in_class(p, partner)) return 0;
-  const double linear = p->context != nullptr ? p->context->linear_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(p->context);
   int result = 0;
   const Links at_p(p, DISTANCE);
   const Links at_partner(partner, DISTANCE);

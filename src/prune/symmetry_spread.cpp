@@ -201,8 +201,8 @@ bool zrv2_fixed_pairs_parallel(ZRV2_g_node* p1, ZRV2_g_node* p2, ZRV2_g_node* q1
   const V us(s.x / ls, s.y / ls);
   const V ut(t.x / lt, t.y / lt);
   const ZRV2_manager_globals* const context = p1->context;
-  const double angular = context != nullptr ? context->angular_resolution : 0.0;
-  const double linear = context != nullptr ? context->linear_resolution : 0.0;
+  const double angular = zrv2_angular_resolution(context);
+  const double linear = zrv2_linear_resolution(context);
   if (std::fabs(V::cross(us, ut)) < angular) return true;
   return std::fabs(V::cross(t, us)) < linear && std::fabs(V::cross(s, ut)) < linear;
 }
@@ -398,7 +398,7 @@ int zrv2_propagate_symmetry_to_neighbours(ZRV2_d_node* first_spoke, ZRV2_d_node_
             zrv2_mirror_point_about_line(image, reference_point_of(g), geometry_of(x));
             const V at_h = reference_point_of(h);
             const V ca = reference_point_of(a), cb = reference_point_of(b);
-            const double linear = x->context != nullptr ? x->context->linear_resolution : 0.0;
+            const double linear = zrv2_linear_resolution(x->context);
             if (std::hypot(image.x - at_h.x, image.y - at_h.y) > std::hypot(ca.x - cb.x, ca.y - cb.y) + linear) continue;
           }
         }

@@ -40,7 +40,7 @@ Star star_at(ZRV2_h_node* link) {
 }
 
 double linear_of(const ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0;
+  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
 }
 V position_of(ZRV2_g_node* g) {
   V p;

@@ -47,9 +47,9 @@ bool one_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
   return a != nullptr && b != nullptr && a->identity_class > 0 && a->identity_class == b->identity_class;
 }
 ZRV2_g_node* fixed_of(ZRV2_g_node* g) { return g != nullptr ? g->find_fixed_through_identities(nullptr, nullptr) : nullptr; }
-double linear_of(const ZRV2_g_node* g) { return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0; }
+double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 double angular_of(const ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 
 // A DISTANCE whose value is known and not zero: rigid, and its required value beyond the linear

@@ -58,8 +58,8 @@ bool one_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
 ZRV2_g_node* owner_of(ZRV2_h_node* link) { return link != nullptr ? link->owner_node() : nullptr; }
 ZRV2_g_node* fixed_of(ZRV2_g_node* g) { return g != nullptr ? g->find_fixed_through_identities(nullptr, nullptr) : nullptr; }
 
-double linear_of(const ZRV2_manager_globals* c) { return c != nullptr ? c->linear_resolution : 0.0; }
-double angular_of(const ZRV2_manager_globals* c) { return c != nullptr ? c->angular_resolution : 0.0; }
+double linear_of(const ZRV2_manager_globals* c) { return zrv2_linear_resolution(c); }
+double angular_of(const ZRV2_manager_globals* c) { return zrv2_angular_resolution(c); }
 
 V line_direction_of(ZRV2_g_node* g) {
   ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;
@@ -503,7 +503,7 @@ int zrv2_corner_on_fixed_lines(ZRV2_h_node* line_side, ZRV2_h_node* corner_side)
   ZRV2_g_node* const l2 = far_node(corner_side);
   if (!is_point(p) || p2 == nullptr || !is_line(l) || l->fixity != kFixityFixed || !is_fixed_public(l2)) return 0;
   ZRV2_solve_state* const state = p->solve_state();
-  const double tol = state != nullptr ? state->size_tolerance : linear_of(p->context);
+  const double tol = zrv2_size_tolerance(state);
   const V a = reference_point_of(p);
   const V b = reference_point_of(p2);
   if (zrv2_config::dist(a, b) > tol) return 0;
@@ -633,7 +633,7 @@ ZRV2_g_node* zrv2_zero_diamond_line(ZRV2_g_node* l, ZRV2_g_node* m, ZRV2_g_node*
 int ZRV2_zero_diamond_finder::default_zero_diamond_choice(ZRV2_g_node* l1, ZRV2_g_node* l2) {
   const V d1 = zrv2_config::unit(line_direction_of(l1));
   const V d2 = zrv2_config::unit(line_direction_of(l2));
-  return std::fabs(zrv2_config::dot(d1, d2)) < std::cos(M_PI / 4.0) ? ZRV_ZD_POINTS : ZRV_ZD_LINES;
+  return std::fabs(zrv2_config::dot(d1, d2)) < std::cos(zrv2_numeric::kPi / 4.0) ? ZRV_ZD_POINTS : ZRV_ZD_LINES;
 }
 
 int ZRV2_zero_diamond_finder::ask_zero_diamond_choice(ZRV2_g_node* l1, ZRV2_g_node* a, ZRV2_g_node* l2,

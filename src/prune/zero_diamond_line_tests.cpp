@@ -51,9 +51,9 @@ ZRV2_g_node* fixed_of(ZRV2_g_node* g) { return g != nullptr ? g->find_fixed_thro
 bool lies_on(ZRV2_g_node* x, ZRV2_g_node* y) {
   return x != nullptr && y != nullptr && x->find_coincident_constraint(y, nullptr, nullptr) != 0;
 }
-double linear_of(const ZRV2_g_node* g) { return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0; }
+double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 double angular_of(const ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 V position_of(ZRV2_g_node* g) {
   ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;

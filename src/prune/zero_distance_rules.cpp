@@ -37,7 +37,7 @@ constexpr int kCentredCircleMinimum = 3;
 // P must lie on G1, G2 and G3.
 constexpr int kCentreIncidenceMinimum = 3;
 
-double linear_of(const ZRV2_g_node* g) { return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0; }
+double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 
 // Every node of a circular list, from the head, once; the next node is read before the callback.
 template <class F>
