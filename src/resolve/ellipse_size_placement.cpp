@@ -21,7 +21,7 @@ namespace {
 using V = ZRV2_vector_2d;
 
 using zrv2_numeric::kHalfPi;
-constexpr double kQuarterPi = 0.7853981633974483;
+constexpr double kQuarterPi = zrv2_numeric::kPi / 4.0;
 
 V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 V left_of(const V& v) { return V(-v.y, v.x); }  // the counter-clockwise quarter turn
