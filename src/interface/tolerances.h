@@ -101,3 +101,20 @@ inline int zrv2_option(const ZRV2_manager_globals* context, int word) {
 inline unsigned char zrv2_output_commit(const ZRV2_manager_globals* context) {
   return context != nullptr ? context->output_commit : 0;
 }
+
+// ---- Further fields read where a record or solve state may be missing (fresh values without one).
+
+// The first freedom-analysis flag word of the solve state (0 on a fresh state).
+inline int zrv2_analysis_flag(const ZRV2_solve_state* state) { return state != nullptr ? state->analysis_flags[0] : 0; }
+// Fewer start angles in ellipse-circle tangency placement when nonzero (0 on a fresh state).
+inline int zrv2_ellipse_tangency_selector(const ZRV2_solve_state* state) {
+  return state != nullptr ? state->ellipse_tangency_selector : 0;
+}
+// Help-point refreshes place into the current-phase offsets when nonzero (0 on a fresh record).
+inline int zrv2_position_store_used(const ZRV2_manager_globals* context) {
+  return context != nullptr ? context->position_store_used : 0;
+}
+// Set while a profile call reads the position caches (0 on a fresh record).
+inline int zrv2_cache_in_use(const ZRV2_manager_globals* context) {
+  return context != nullptr ? context->cache_in_use : 0;
+}

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/values/numeric_constants.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "zrv/zrv_enums.h"
@@ -10,7 +11,7 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
-constexpr double kTwoPi = 6.283185307179586;
+using zrv2_numeric::kTwoPi;
 
 V perp(const V& v) { return V(v.y, -v.x); }
 

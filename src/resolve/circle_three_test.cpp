@@ -22,9 +22,9 @@
 
 namespace {
 
-// The linear resolution of the geometry's kit context (0 without one).
+// The linear resolution of the geometry's kit context.
 double zrv2_geometry_linear_resolution(const ZRV2_geometry* g) {
-  return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0;
+  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
 }
 
 using zrv2_walk::constraint_of;

@@ -53,7 +53,7 @@ bool is_composite_phase(int phase) { return phase == 2 || phase == 5 || phase ==
 
 int phase_of(ZRV2_g_node* g) {
   const ZRV2_solve_state* const state = g->solve_state();
-  return state != nullptr ? state->phase : 0;
+  return zrv2_solve_phase(state);
 }
 
 // Kinds that choose_solution passes over when it counts governing links.
@@ -184,8 +184,8 @@ int ZRV2_g_node::evaluate_constraints(evaluate_record& record) {
       }
     }
     // 11.2
-    const double angular = context != nullptr ? context->angular_resolution : 0.0;
-    const double linear = context != nullptr ? context->linear_resolution : 0.0;
+    const double angular = zrv2_angular_resolution(context);
+    const double linear = zrv2_linear_resolution(context);
     if (!after.is_identity_incl_sizes(angular, linear) || !before.is_identity_incl_sizes(angular, linear) ||
         is_internal() || follows_modified_dependence() != 0)
       mark_modified();
@@ -230,7 +230,7 @@ int ZRV2_g_node::angular_copy_ties_consistent() {
     // 4.
     ZRV2_geometry* const mg = m->geometry_object();
     ZRV2_geometry* const qg = q->geometry_object();
-    const double angular = context != nullptr ? context->angular_resolution : 0.0;
+    const double angular = zrv2_angular_resolution(context);
     if (mg != nullptr && qg != nullptr && mg->is_parallel_to(qg, angular)) return 1;
     lower_status(OVER_DEF);
     dr->lower_status(OVER_DEF);
@@ -286,7 +286,7 @@ int ZRV2_g_node::apply_ellipse_radius_values() {
   double values[2] = {0.0, 0.0};
   int n = 0;
   int answer = 2;
-  const double linear = context != nullptr ? context->linear_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(context);
   // 2.
   for_active_links<ZRV2_ap_node>(r_links, [&](ZRV2_ap_node* link) {
     ZRV2_v_node* const v = link->node();

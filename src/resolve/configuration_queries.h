@@ -29,14 +29,13 @@ inline V unit(const V& v) {
 inline V perp(const V& v) { return V(v.y, -v.x); }
 
 inline double lin_of(const ZRV2_geometry* g) {
-  return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0;
+  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
 }
 inline double ang_of(const ZRV2_geometry* g) {
-  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 inline double eps_of(const ZRV2_geometry* g) {
-  return g != nullptr && g->context != nullptr ? g->context->relative_tolerance
-                                               : ZRV2_manager_globals::kRelativeTolerance;
+  return zrv2_relative_tolerance(g != nullptr ? g->context : nullptr);
 }
 
 inline bool is_round(int kind) { return kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }

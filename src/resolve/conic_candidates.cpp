@@ -9,7 +9,7 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
-constexpr double kTwoPi = 6.283185307179586;
+using zrv2_numeric::kTwoPi;
 // Residual of a failed circle evaluation in the angle search.
 constexpr double kFailedResidual = 1e30;
 constexpr int kAngleSamples = 100;
@@ -38,7 +38,7 @@ ZRV2_conic_candidates::ZRV2_conic_candidates(ZRV2_solve_state* state, ZRV2_manag
 
 int ZRV2_conic_candidates::solve(const ZRV2_conic_condition conditions[5]) {
   count_ = 0;
-  const double lambda = context_ != nullptr ? context_->linear_resolution : 1e-8;
+  const double lambda = zrv2_linear_resolution(context_);
   for (int i = 0; i < 5; ++i) {
     given_[i] = conditions[i];
     if (given_[i].kind < 0 || given_[i].kind > 2) return 0;
@@ -213,7 +213,7 @@ int ZRV2_conic_candidates::circle_residual(int branch, double angle, double& res
 int ZRV2_conic_candidates::refine_circle_contact(int branch, double lo, double hi, double& angle) {
   const double eps = pool_[0].epsilon();
   const double sigma = pool_[0].sigma();
-  const double lambda = context_ != nullptr ? context_->linear_resolution : 1e-8;
+  const double lambda = zrv2_linear_resolution(context_);
   const double h = std::sqrt(eps);
   double theta = 0.5 * (lo + hi);
   int clamps = 0;

@@ -295,7 +295,7 @@ constexpr std::uint32_t kAlignedFlag = 0x10u;
 
 void write_side(R& r, ZRV2_geometry* moved, bool right) {
   if (r.data == nullptr) return;
-  const int allowed = moved != nullptr && moved->solve_state != nullptr ? moved->solve_state->alignment_update : 1;
+  const int allowed = zrv2_alignment_update(moved != nullptr ? moved->solve_state : nullptr);
   r.data->set_alignment_attribute(right ? ZRV_HALF_SPACE_RIGHT : ZRV_HALF_SPACE_LEFT, allowed, 0);
 }
 

@@ -12,8 +12,6 @@ using namespace zrv2_curves;
 
 namespace {
 
-constexpr double kPiValue = 3.141592653589793;
-
 Tolerances tols(ZRV2_geometry* g) { return tolerances_of(g); }
 
 // Overflow-safe unit vector; a zero vector gives (1, 0).
@@ -112,8 +110,8 @@ int zrv2_offset_point_check(ZRV2_geometry* curve, double t, int side, double b, 
 int ZRV2_l_pa_translate_data::evaluate_at(const ZRV2_curve_point& p, double& f, double& df) {
   const ZRV2_derivative_frame_values fr = zrv2_placement_frame(p);
   f = std::atan2(cross(d_, fr.t), dot(d_, fr.t));
-  if (f > kPiValue) f -= 2.0 * kPiValue;
-  if (f < -kPiValue) f += 2.0 * kPiValue;
+  if (f > kPi) f -= kTwoPi;
+  if (f < -kPi) f += kTwoPi;
   df = cross(fr.t, fr.dt);
   return 1;
 }

@@ -41,6 +41,9 @@ using zrv2_curves::sub;
 using zrv2_curves::V;
 using R = ZRV2_resolve_record;
 
+// Fraction of the parameter range a projection stopped at a limit steps back inside.
+constexpr double kLimitStepFraction = 1e-05;
+
 namespace {
 
 V ref_point(ZRV2_geometry* g) { return zrv2_resolve::reference_point_of(g); }
@@ -674,7 +677,7 @@ int R::place_on_curve_by_offset_record(R* second, int, ZRV2_transform_2d& out) {
     double hi = 0.0, lo = 0.0;
     if (status.code == ZRV2_NR_LOWER_1 || status.code == ZRV2_NR_UPPER_1) {
       curve->limits(hi, lo);
-      const double step = 1e-05 * (hi - lo);
+      const double step = kLimitStepFraction * (hi - lo);
       t = curve->normalise_parameter(status.parameter_for(curve) + (status.code == ZRV2_NR_LOWER_1 ? step : -step));
     } else {
       // An ellipse with a help point measures the parameter from the target instead.

@@ -60,7 +60,7 @@ V neg(const V& v) { return V(-v.x, -v.y); }
 
 // The compute phases 2, 5 and 6 of the curve's solve state.
 bool in_compute_phase(const ZRV2_geometry* curve) {
-  return curve != nullptr && curve->solve_state != nullptr && zrv2_is_compute_phase(curve->solve_state->phase);
+  return zrv2_is_compute_phase(zrv2_solve_phase(curve != nullptr ? curve->solve_state : nullptr));
 }
 
 // The corner discontinuity that parameter t of the curve lies on, else null.
@@ -74,9 +74,8 @@ ZRV2_discontinuity* corner_at(ZRV2_geometry* curve, ZRV2_dimension_data* data, d
   if (upper == nullptr || lower == nullptr) return nullptr;
   ZRV2_bound_status status(data, 1, curve, nullptr);
   ZRV2_check_para check(t, curve, &status);
-  const double res = curve->context != nullptr ? curve->context->angular_resolution : 0.0;
-  const double eps =
-      curve->context != nullptr ? curve->context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double res = zrv2_angular_resolution(curve->context);
+  const double eps = zrv2_relative_tolerance(curve->context);
   lower->accept(check, res, eps);
   upper->accept(check, res, eps);
   return status.bound_for(curve);

@@ -170,7 +170,7 @@ bool zrv2_within_second_order_tolerance(double x, const ZRV2_manager_globals* co
 
 bool zrv2_curvature_is_small(double curvature, const ZRV2_manager_globals* context, const ZRV2_solve_state* state) {
   if (context == nullptr) return false;
-  const double scale = state != nullptr ? state->linear_tolerance : 0.0;
+  const double scale = zrv2_linear_tolerance(state);
   const double a = scale / (5.0 * context->relative_tolerance);
   return 2.0 * context->linear_resolution / (a * a) > std::fabs(curvature);
 }
@@ -181,7 +181,7 @@ int zrv2_tangencies_coincide(ZRV2_resolve_record* r1, ZRV2_resolve_record* r2) {
   tangency_pair pair(r1, r2, context);
   if (!pair.locate_first(r1->data)) return 0;
   if (pair.locate_second(r2->data, false)) return coincide_when_located(pair);
-  return coincide_when_lost(pair, context != nullptr ? context->linear_resolution : 0.0);
+  return coincide_when_lost(pair, zrv2_linear_resolution(context));
 }
 
 bool zrv2_tangency_away_from_discontinuity(ZRV2_resolve_record* r1, ZRV2_resolve_record* r2) {

@@ -16,8 +16,8 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
+using zrv2_numeric::kPi;
+using zrv2_numeric::kTwoPi;
 // Conditions on a candidate are judged this many linear resolutions loosely where the contact point
 // comes from a closed-form construction rather than from the geometry itself.
 constexpr double kConditionSlack = 100.0;
@@ -25,10 +25,10 @@ constexpr double kConditionSlack = 100.0;
 V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 
 double linear_of(ZRV2_geometry* g) {
-  return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 1e-8;
+  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
 }
 double angular_of(ZRV2_geometry* g) {
-  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 1e-8;
+  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 
 bool is_circle(int kind) { return kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }

@@ -20,8 +20,8 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kQuarterPi = 0.7853981633974483;
+using zrv2_numeric::kHalfPi;
+constexpr double kQuarterPi = zrv2_numeric::kPi / 4.0;
 
 V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 V left_of(const V& v) { return V(-v.y, v.x); }  // the counter-clockwise quarter turn
@@ -29,15 +29,13 @@ V left_of(const V& v) { return V(-v.y, v.x); }  // the counter-clockwise quarter
 using tolerances = ZRV2_ellipse_size_tolerances;
 
 tolerances tolerances_of(ZRV2_geometry* g) {
+  const ZRV2_manager_globals* const context = g != nullptr ? g->context : nullptr;
   tolerances t;
-  if (g != nullptr && g->context != nullptr) {
-    t.linear = g->context->linear_resolution;
-    t.angular = g->context->angular_resolution;
-    t.relative = g->context->relative_tolerance;
-  }
-  t.size = g != nullptr && g->solve_state != nullptr && g->solve_state->size_tolerance > 0.0
-               ? g->solve_state->size_tolerance
-               : t.linear;
+  t.linear = zrv2_linear_resolution(context);
+  t.angular = zrv2_angular_resolution(context);
+  t.relative = zrv2_relative_tolerance(context);
+  const double size = zrv2_size_tolerance(g != nullptr ? g->solve_state : nullptr);
+  t.size = size > 0.0 ? size : t.linear;
   return t;
 }
 
@@ -247,7 +245,7 @@ int ZRV2_resolve_record::make_ellipse_identical() {
 int ZRV2_resolve_record::record_direction_quadrant() {
   if (geometry_a == nullptr || geometry_b == nullptr || data == nullptr) return 0;
   const int quadrant = geometry_a->direction_quadrant(geometry_b);
-  const int apply = geometry_a->solve_state != nullptr ? geometry_a->solve_state->alignment_update : 0;
+  const int apply = zrv2_alignment_update(geometry_a->solve_state);
   data->set_alignment_attribute(quadrant, apply, 0);
   return 0;
 }

@@ -8,8 +8,8 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
-constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kTwoPi = 6.283185307179586;
+using zrv2_numeric::kHalfPi;
+using zrv2_numeric::kTwoPi;
 
 V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 V clockwise(const V& v) { return V(v.y, -v.x); }

@@ -9,16 +9,18 @@
 #include "foundation/newton/bound_handler.h"
 #include "foundation/newton/newtraph_2d.h"
 #include "foundation/values/vector_2d.h"
+#include "interface/tolerances.h"
 
 class ZRV2_geometry;
 
 // Tolerances of one resolve: sigma (size tolerance) for convergence, lambda (linear resolution) for
-// acceptance, alpha (angular resolution) for the scale range [alpha, 1 / alpha].
+// acceptance, alpha (angular resolution) for the scale range [alpha, 1 / alpha]. Default-constructed:
+// those of a system without a context record or solve state.
 struct ZRV2_ellipse_size_tolerances {
-  double linear = 1e-8;
-  double angular = 1e-8;
-  double relative = 2.220446049250313e-15;
-  double size = 1e-8;
+  double linear = zrv2_tolerance::kDefaultLinearResolution;
+  double angular = zrv2_tolerance::kDefaultAngularResolution;
+  double relative = zrv2_numeric::kRelativeTolerance;
+  double size = zrv2_tolerance::kDefaultSizeTolerance;
 };
 
 // The point Q at the signed offset d from E_v, on its normal at u:

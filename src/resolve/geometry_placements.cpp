@@ -11,10 +11,10 @@
 
 namespace {
 
-double linear_of(const ZRV2_geometry* g) { return g->context != nullptr ? g->context->linear_resolution : 0.0; }
-double angular_of(const ZRV2_geometry* g) { return g->context != nullptr ? g->context->angular_resolution : 0.0; }
+double linear_of(const ZRV2_geometry* g) { return zrv2_linear_resolution(g->context); }
+double angular_of(const ZRV2_geometry* g) { return zrv2_angular_resolution(g->context); }
 double eps_of(const ZRV2_geometry* g) {
-  return g->context != nullptr ? g->context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  return zrv2_relative_tolerance(g->context);
 }
 
 // The point and direction of this geometry as the transform placed so far leaves them.

@@ -146,8 +146,8 @@ int zrv2_place_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int choice, int no
       g->transform_relative_to(geometry_of(p1), r1);
       g->transform_relative_to(geometry_of(p2), r2);
       ZRV2_manager_globals* const c = node->context;
-      const double angular = c != nullptr ? c->angular_resolution : 0.0;
-      const double linear = c != nullptr ? c->linear_resolution : 0.0;
+      const double angular = zrv2_angular_resolution(c);
+      const double linear = zrv2_linear_resolution(c);
       t.set_midway(r1, r2, ZRV2_manager_globals::kRelativeTolerance, angular, linear);
       g->apply_transform(t, 0);
     }

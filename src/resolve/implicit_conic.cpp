@@ -31,11 +31,11 @@ double quadratic_form(const double s[6], const double l[3]) {
 }  // namespace
 
 double ZRV2_implicit_conic::epsilon() const {
-  return context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  return zrv2_relative_tolerance(context);
 }
 
 double ZRV2_implicit_conic::sigma() const {
-  const double s = state != nullptr ? state->size_tolerance : 0.0;
+  const double s = zrv2_size_tolerance(state);
   return s > 0.0 ? s : epsilon();
 }
 

@@ -16,7 +16,7 @@ bool position_of(ZRV2_g_node* g, ZRV2_vector_2d& out) {
   return std::isfinite(out.x) && std::isfinite(out.y);
 }
 
-double linear_of(ZRV2_g_node* g) { return g->context != nullptr ? g->context->linear_resolution : 0.0; }
+double linear_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g->context); }
 
 }  // namespace
 

@@ -154,7 +154,7 @@ struct Sides {
 // A tie that puts its two geometries on one another: a COINCIDENT constraint.
 bool incidence(const ZRV2_resolve_record& r) { return r.data != nullptr && r.data->kind == COINCIDENT; }
 
-double linear_of(ZRV2_geometry* g) { return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0; }
+double linear_of(ZRV2_geometry* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 
 // first and second: the records of the first pair (reference at geometry A); further: records of
 // the later pairs, two per pair (tied geometry at geometry A).

@@ -40,7 +40,7 @@ bool is_compute_like_phase(int phase) { return phase == 2 || (phase >= 5 && phas
 void refresh_node_help_points(ZRV2_g_node* g, ZRV2_subdiagram* subdiagram, const zrv2_walk::PathFrame* path) {
   const zrv2_walk::PathFrame frame{g, path};
   const ZRV2_solve_state* const state = g->solve_state();
-  const bool compute_like = state != nullptr && is_compute_like_phase(state->phase);
+  const bool compute_like = is_compute_like_phase(zrv2_solve_phase(state));
   for_all_links(g->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = constraint_of(link);
     if (d == nullptr || (subdiagram != nullptr && subdiagram->contains_d_node(d) != 0)) return;

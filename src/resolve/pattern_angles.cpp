@@ -3,9 +3,11 @@
 #include <climits>
 #include <cmath>
 
+#include "foundation/values/numeric_constants.h"
+
 namespace {
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
+using zrv2_numeric::kPi;
+using zrv2_numeric::kTwoPi;
 }  // namespace
 
 double zrv2_angle_pm_pi(double y, double x, double tol) {

@@ -21,10 +21,13 @@ std::int32_t add_offset(std::int32_t offset, std::int64_t step) {
   return static_cast<std::int32_t>(sum);
 }
 
+// The largest instance step rounded to a count; a larger value is no step.
+constexpr double kMaxPatternStep = 2.0e9;
+
 // The instance step a PATTERN constraint gives from node to partner, rounded to a whole count.
 std::int64_t pattern_step(ZRV2_d_node* d, ZRV2_g_node* node, ZRV2_g_node* partner) {
   const double value = d->pattern_value_between(node, partner);
-  if (!std::isfinite(value) || std::fabs(value) > 2.0e9) return 0;
+  if (!std::isfinite(value) || std::fabs(value) > kMaxPatternStep) return 0;
   return static_cast<std::int64_t>(std::llround(value));
 }
 

@@ -147,7 +147,7 @@ int ZRV2_g_node::slide_line_to_pattern_distance() {
   line_frame after;
   if (!frames_before_after(this, pattern, before, after)) return fallback;
   ZRV2_solve_state* const state = solve_state();
-  const int phase = state != nullptr ? state->phase : 0;
+  const int phase = zrv2_solve_phase(state);
   if (phase == 4 || phase == 5 || phase == 8) {
     // The before-positions are carried by the phase-3 record of geometries flagged for it.
     ZRV2_geometry* const centre = pattern->geometry_object();
@@ -173,7 +173,7 @@ int ZRV2_g_node::slide_line_to_pattern_distance() {
   if (!foot_of(before, before.centre, foot_before) || !foot_of(after, after.centre, foot_after)) return fallback;
   const double c = std::sqrt(dot(minus(before.point, before.centre), minus(before.point, before.centre)));
   const double f = std::sqrt(dot(minus(foot_after, after.centre), minus(foot_after, after.centre)));
-  const double tolerance = state != nullptr ? state->linear_tolerance : 0.0;
+  const double tolerance = zrv2_linear_tolerance(state);
   if (std::fabs(f - c) < tolerance) return 0;
   V target = foot_after;
   if (!(c < f)) {
@@ -203,7 +203,7 @@ int ZRV2_g_node::keep_pattern_line_offset() {
   const double d = std::sqrt(dot(v, v));
   const double e = std::sqrt(dot(w, w));
   const double f = cross(w, after.direction);
-  const double linear = context != nullptr ? context->linear_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(context);
   if (!(e >= linear) || e == 0.0) return 0;
   const double k = ((b > 0.0) != (f > 0.0) ? -(e + d) : d - e) / e;
   if (ZRV2_geometry* const line = geometry_object()) line->translate(times(k, w), 0);

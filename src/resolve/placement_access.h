@@ -15,34 +15,32 @@ namespace zrv2_placement {
 
 using V = ZRV2_vector_2d;
 
-inline constexpr double kPi = 3.141592653589793;
-inline constexpr double kTwoPi = 6.283185307179586;
-inline constexpr double kHalfPi = 1.5707963267948966;
+using zrv2_numeric::kPi;
+using zrv2_numeric::kTwoPi;
+using zrv2_numeric::kHalfPi;
 
-// Tolerances of a geometry's kit context and solve state (0 without them; the relative tolerance
-// falls back to its fixed value).
+// Tolerances of a geometry's kit context and solve state (the tolerance accessors' answers without
+// them; default-constructed: those of a system without either).
 struct Tolerances {
-  double linear = 0.0;
-  double angular = 0.0;
-  double relative = ZRV2_manager_globals::kRelativeTolerance;
-  double size = 0.0;
+  double linear = zrv2_tolerance::kDefaultLinearResolution;
+  double angular = zrv2_tolerance::kDefaultAngularResolution;
+  double relative = zrv2_numeric::kRelativeTolerance;
+  double size = zrv2_tolerance::kDefaultSizeTolerance;
 };
 
 inline Tolerances tolerances_of(const ZRV2_geometry* g) {
+  const ZRV2_manager_globals* const context = g != nullptr ? g->context : nullptr;
   Tolerances t;
-  if (g == nullptr) return t;
-  if (g->context != nullptr) {
-    t.linear = g->context->linear_resolution;
-    t.angular = g->context->angular_resolution;
-    t.relative = g->context->relative_tolerance;
-  }
-  if (g->solve_state != nullptr) t.size = g->solve_state->size_tolerance;
+  t.linear = zrv2_linear_resolution(context);
+  t.angular = zrv2_angular_resolution(context);
+  t.relative = zrv2_relative_tolerance(context);
+  t.size = zrv2_size_tolerance(g != nullptr ? g->solve_state : nullptr);
   return t;
 }
 
 // The alignment-update switch of a geometry's solve state (writes allowed without one).
 inline int alignment_update_of(const ZRV2_geometry* g) {
-  return (g != nullptr && g->solve_state != nullptr) ? g->solve_state->alignment_update : 1;
+  return zrv2_alignment_update(g != nullptr ? g->solve_state : nullptr);
 }
 
 inline V ref_point(ZRV2_geometry* g) {

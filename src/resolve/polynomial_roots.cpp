@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/values/numeric_constants.h"
+
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+using zrv2_numeric::kTwoPi;
 
 // Roots of x^2 + beta x + gamma appended at out[n]; answers the new count. A discriminant within the
 // double-root tolerance gives one root; the second root comes from the product of the roots, which

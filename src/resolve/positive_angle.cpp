@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "foundation/values/numeric_constants.h"
+
 double zrv2_positive_angle(double y, double x) {
   const double a = std::atan2(y, x);
-  return a < 0.0 ? a + 6.283185307179586 : a;
+  return a < 0.0 ? a + zrv2_numeric::kTwoPi : a;
 }

@@ -12,15 +12,13 @@
 #include "zrv/zrv_enums.h"
 
 zrv2_record_tolerances zrv2_record_tolerances_of(const ZRV2_resolve_record* record) {
-  zrv2_record_tolerances out;
   ZRV2_geometry* const a = record != nullptr ? record->geometry_a : nullptr;
-  if (a == nullptr) return out;
-  if (a->context != nullptr) {
-    out.linear = a->context->linear_resolution;
-    out.angular = a->context->angular_resolution;
-    out.relative = a->context->relative_tolerance;
-  }
-  if (a->solve_state != nullptr) out.size = a->solve_state->size_tolerance;
+  const ZRV2_manager_globals* const context = a != nullptr ? a->context : nullptr;
+  zrv2_record_tolerances out;
+  out.linear = zrv2_linear_resolution(context);
+  out.angular = zrv2_angular_resolution(context);
+  out.relative = zrv2_relative_tolerance(context);
+  out.size = zrv2_size_tolerance(a != nullptr ? a->solve_state : nullptr);
   return out;
 }
 

@@ -8,13 +8,14 @@ class ZRV2_geometry;
 class ZRV2_resolve_record;
 
 struct zrv2_record_tolerances {
-  double linear = 0.0;    // linear resolution
-  double angular = 0.0;   // angular resolution
-  double relative = 0.0;  // relative tolerance
-  double size = 0.0;      // size tolerance of A's solve state
+  double linear;    // linear resolution
+  double angular;   // angular resolution
+  double relative;  // relative tolerance
+  double size;      // size tolerance of A's solve state
 };
 
-// Tolerances from the kit context and solve state of the record's geometry A (zeros when absent).
+// Tolerances from the kit context and solve state of the record's geometry A (the tolerance
+// accessors' answers when absent).
 zrv2_record_tolerances zrv2_record_tolerances_of(const ZRV2_resolve_record* record);
 // Current reference point, line point and unit line direction of a geometry ((0, 0) for null).
 ZRV2_vector_2d zrv2_current_point(ZRV2_geometry* geometry);

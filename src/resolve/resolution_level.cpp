@@ -60,11 +60,11 @@ ZRV2_g_node* solving_partner(ZRV2_h_node* link) {
 }
 
 double linear_resolution_of(ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0;
+  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
 }
 
 double angular_resolution_of(ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 
 // The inputs of one classification with the per-link quantities the tests read.

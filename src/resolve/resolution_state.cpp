@@ -408,8 +408,8 @@ void ZRV2_g_node::transfer_to_fixed_partner() {
   });
   if (f == nullptr) return;
   ZRV2_manager_globals* const ctx = context;
-  const double linear = ctx != nullptr ? ctx->linear_resolution : 1e-4;
-  const double angular = ctx != nullptr ? ctx->angular_resolution : 1e-10;
+  const double linear = zrv2_linear_resolution(ctx);
+  const double angular = zrv2_angular_resolution(ctx);
   ZRV2_g_node* const f_set = f->containing_set(0);
   ZRV2_stack<ZRV2_h_node> collected;
   for_active_links(end_links, [&](ZRV2_h_node* link) {
@@ -459,7 +459,7 @@ int ZRV2_g_node::ensure_level_1_value() {
 int ZRV2_g_node::level_1_value_negligible() {
   ZRV2_idimension_system* const system = dimension_system();
   if (system != nullptr && system->foa_flag() != 0) return cached_method_weight < kFreedomAnalysisNegligible ? 1 : 0;
-  const double angular = context != nullptr ? context->angular_resolution : 0.0;
+  const double angular = zrv2_angular_resolution(context);
   return cached_method_weight < angular ? 1 : 0;
 }
 

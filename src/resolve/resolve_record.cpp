@@ -13,7 +13,7 @@ int half_space_usable_for(ZRV2_geometry* geometry_a, ZRV2_dimension_data* data) 
   if (data == nullptr) return 1;
   if (data->kind != DISTANCE && data->kind != DIRECTED_DISTANCE) return 1;
   ZRV2_manager_globals* context = geometry_a != nullptr ? geometry_a->context : nullptr;
-  const double linear = context != nullptr ? context->linear_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(context);
   return data->value(context) < -linear ? 0 : 1;
 }
 

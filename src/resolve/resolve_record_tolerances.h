@@ -1,6 +1,6 @@
 #pragma once
 // Tolerances, small vector helpers and position reads of the closed-form resolvers, read from the kit context and
-// solve state of the moved geometry (zero without them).
+// solve state of the moved geometry (the tolerance accessors' answers without them).
 
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/geometry.h"
@@ -9,24 +9,23 @@
 
 namespace zrv2_resolve {
 
+// Default-constructed: the answers of a system without a context record or solve state.
 struct tolerances {
-  double linear = 0.0;
-  double angular = 0.0;
-  double relative = ZRV2_manager_globals::kRelativeTolerance;
-  double size = 0.0;        // size tolerance of the solve state
-  double model_size = 0.0;  // linear / angular resolution
+  double linear = zrv2_tolerance::kDefaultLinearResolution;
+  double angular = zrv2_tolerance::kDefaultAngularResolution;
+  double relative = zrv2_numeric::kRelativeTolerance;
+  double size = zrv2_tolerance::kDefaultSizeTolerance;  // size tolerance of the solve state
+  double model_size = zrv2_tolerance::kDefaultSize;     // linear / angular resolution
 };
 
 inline tolerances tolerances_of(const ZRV2_geometry* g) {
+  const ZRV2_manager_globals* const context = g != nullptr ? g->context : nullptr;
   tolerances t;
-  if (g == nullptr) return t;
-  if (g->context != nullptr) {
-    t.linear = g->context->linear_resolution;
-    t.angular = g->context->angular_resolution;
-    t.relative = g->context->relative_tolerance;
-    if (t.angular > 0.0) t.model_size = t.linear / t.angular;
-  }
-  if (g->solve_state != nullptr) t.size = g->solve_state->size_tolerance;
+  t.linear = zrv2_linear_resolution(context);
+  t.angular = zrv2_angular_resolution(context);
+  t.relative = zrv2_relative_tolerance(context);
+  t.model_size = zrv2_model_size(context);
+  t.size = zrv2_size_tolerance(g != nullptr ? g->solve_state : nullptr);
   return t;
 }
 

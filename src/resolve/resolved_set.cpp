@@ -296,7 +296,7 @@ int ZRV2_resolved_set::evaluate_constraints(evaluate_record& record) {
     }
     if (check != 0) {
       const ZRV2_solve_state* const state = solve_state();
-      const double distance = state != nullptr ? state->linear_tolerance : 0.0;
+      const double distance = zrv2_linear_tolerance(state);
       if (!transform.is_identity_incl_sizes(ZRV2_manager_globals::kRelativeTolerance, distance)) {
         mark_modified();
         mark_reset_members();

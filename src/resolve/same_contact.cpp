@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "foundation/newton/bound_status.h"
+#include "foundation/values/numeric_constants.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/distances.h"
@@ -15,8 +16,8 @@ using namespace zrv2_config;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
+using zrv2_numeric::kPi;
+using zrv2_numeric::kTwoPi;
 
 bool has_ab(const ZRV2_resolve_record& r) { return r.geometry_a != nullptr && r.geometry_b != nullptr; }
 

@@ -5,7 +5,7 @@
 
 bool zrv2_is_positive_size(ZRV2_geometry* geometry, double value) {
   if (geometry == nullptr || value != value) return false;
-  const double linear = geometry->context != nullptr ? geometry->context->linear_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(geometry->context);
   if (value > linear) return true;
   if (value < -linear) return false;
   return geometry->allow_zero_radius();

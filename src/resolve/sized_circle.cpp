@@ -38,7 +38,7 @@ bool data_bit(const ZRV2_resolve_record* r, int bit) {
 
 // Solve phases 2, 5 and 6 carry this phase's radius change in the current transform.
 bool phase_uses_record_2(ZRV2_geometry* g) {
-  return g != nullptr && g->solve_state != nullptr && zrv2_phase_uses_record_2(g->solve_state->phase);
+  return zrv2_phase_uses_record_2(zrv2_solve_phase(g != nullptr ? g->solve_state : nullptr));
 }
 
 // The signed first radius change of the geometry's transform in the current solve phase.
@@ -49,11 +49,11 @@ double current_radius_change(ZRV2_geometry* g) {
 }
 
 double size_tolerance_of(ZRV2_geometry* g) {
-  return g != nullptr && g->solve_state != nullptr ? g->solve_state->size_tolerance : 0.0;
+  return zrv2_size_tolerance(g != nullptr ? g->solve_state : nullptr);
 }
 
 bool freedom_analysis(ZRV2_geometry* g) {
-  return g != nullptr && g->solve_state != nullptr && g->solve_state->analysis_flags[0] != 0;
+  return zrv2_analysis_flag(g != nullptr ? g->solve_state : nullptr) != 0;
 }
 
 // The signed offset of the record's value from its reference B.

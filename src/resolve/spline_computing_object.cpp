@@ -61,17 +61,17 @@ bool usable(ZRV2_g_node* node, const ZRV2_flag& mark) {
 
 double distance_tolerance_of(ZRV2_g_node* node) {
   ZRV2_solve_state* state = node != nullptr ? node->solve_state() : nullptr;
-  if (state != nullptr && state->linear_tolerance > 0.0) return state->linear_tolerance;
-  return node != nullptr && node->context != nullptr ? node->context->linear_resolution : 0.0;
+  const double tolerance = zrv2_linear_tolerance(state);
+  if (tolerance > 0.0) return tolerance;
+  return zrv2_linear_resolution(node != nullptr ? node->context : nullptr);
 }
 
 double relative_tolerance_of(ZRV2_g_node* node) {
-  return node != nullptr && node->context != nullptr ? node->context->relative_tolerance
-                                                     : ZRV2_manager_globals::kRelativeTolerance;
+  return zrv2_relative_tolerance(node != nullptr ? node->context : nullptr);
 }
 
 double angular_of(ZRV2_g_node* node) {
-  return node != nullptr && node->context != nullptr ? node->context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(node != nullptr ? node->context : nullptr);
 }
 
 ZRV2_vector_2d unit_of(const ZRV2_vector_2d& v) {
@@ -514,7 +514,8 @@ void zrv2_mark_condition_node_resolved(ZRV2_g_node* node, ZRV2_node_list* list, 
   node->resolving_owner = set;
   ZRV2_solve_state* state = node->solve_state();
   ZRV2_geometry* g = node->geometry_object();
-  if (state != nullptr && g != nullptr && (state->phase == 4 || state->phase == 5 || state->phase == 8))
+  const int phase = zrv2_solve_phase(state);
+  if (g != nullptr && (phase == 4 || phase == 5 || phase == 8))
     g->set_reset_flag(0);
 }
 

@@ -19,7 +19,7 @@
 namespace {
 
 using V = ZRV2_vector_2d;
-constexpr double kTwoPi = 6.283185307179586;
+using zrv2_numeric::kTwoPi;
 
 ZRV2_d_node* spoke_of(ZRV2_h_node* link) { return zrv2_walk::constraint_of(link); }
 
@@ -63,9 +63,9 @@ double steps_to_partner(ZRV2_h_node* link) {
 void add_pattern_steps(ZRV2_geometry* pattern, double n, ZRV2_transform_2d& t) {
   if (pattern == nullptr || n == 0.0) return;
   ZRV2_manager_globals* const ctx = pattern->context;
-  const double lin = ctx != nullptr ? ctx->linear_resolution : 0.0;
-  const double ang = ctx != nullptr ? ctx->angular_resolution : 0.0;
-  const double rel = ctx != nullptr ? ctx->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double lin = zrv2_linear_resolution(ctx);
+  const double ang = zrv2_angular_resolution(ctx);
+  const double rel = zrv2_relative_tolerance(ctx);
   const double value = pattern->pattern_value(1);
   if (pattern->kind() == LINEAR_PATTERN) {
     V u;

@@ -21,7 +21,7 @@ namespace {
 
 using V = ZRV2_vector_2d;
 constexpr std::uint32_t kKitFlippedAlignment = 0x400000u;
-constexpr double kTwoPi = 6.283185307179586;
+using zrv2_numeric::kTwoPi;
 
 V ref_direction(ZRV2_geometry* g) {
   V d;
@@ -40,7 +40,7 @@ V ref_point(ZRV2_geometry* g) {
 }
 
 double angular_resolution_of(const ZRV2_geometry* g) {
-  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 
 bool is_line_or_curve_kind(int kind) {
@@ -63,7 +63,7 @@ bool distance_or_tangent(const ZRV2_dimension_data* data) {
 int zrv2_alignment_switch(const ZRV2_geometry* geometry) {
   // Outside a solve state (a geometry made for a query) the attributes are written as during an
   // evaluation.
-  return geometry != nullptr && geometry->solve_state != nullptr ? geometry->solve_state->alignment_update : 1;
+  return zrv2_alignment_update(geometry != nullptr ? geometry->solve_state : nullptr);
 }
 
 int zrv2_sign_bits_set(std::uint32_t flags, int n) {

@@ -21,8 +21,8 @@
 namespace {
 
 using V = ZRV2_vector_2d;
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kPi = 3.141592653589793;
+using zrv2_numeric::kTwoPi;
+using zrv2_numeric::kPi;
 
 int half_space_word(const ZRV2_resolve_record& r) {
   return r.data != nullptr ? r.data->alignment_attribute(2) : 0;
@@ -158,7 +158,7 @@ ZRV2_geometry* nearest_symmetry_axis(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_ge
   if (!first || (second && std::fabs(V::cross(ref_direction(lines[1].get()), dx)) <
                                std::fabs(V::cross(ref_direction(lines[0].get()), dx))))
     chosen = lines[1].get();
-  const double ang = ctx != nullptr ? ctx->angular_resolution : 0.0;
+  const double ang = zrv2_angular_resolution(ctx);
   const V d = ref_direction(chosen);
   if (V::dot(d, dx) < -ang) {
     V p;

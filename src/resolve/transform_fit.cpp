@@ -18,8 +18,8 @@ using V = ZRV2_vector_2d;
 // Member i of a node stack in list order (oldest first).
 ZRV2_geometry* member(const ZRV2_stack<ZRV2_geometry>& s, std::size_t i) { return s.at(s.count() - 1 - i); }
 
-double lin_of(const ZRV2_geometry* g) { return g->context != nullptr ? g->context->linear_resolution : 0.0; }
-double ang_of(const ZRV2_geometry* g) { return g->context != nullptr ? g->context->angular_resolution : 0.0; }
+double lin_of(const ZRV2_geometry* g) { return zrv2_linear_resolution(g->context); }
+double ang_of(const ZRV2_geometry* g) { return zrv2_angular_resolution(g->context); }
 
 V diff(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
@@ -52,6 +52,9 @@ V origin_foot(ZRV2_geometry* line) {
   return V(p.x - t * d.x, p.y - t * d.y);
 }
 
+// Cross product of two line directions below which the lines count as parallel.
+constexpr double kParallelCross = 1e-16;
+
 // Crossing of two lines; false when they are parallel.
 bool crossing(ZRV2_geometry* a, ZRV2_geometry* b, V& out) {
   V p1, d1, p2, d2;
@@ -60,7 +63,7 @@ bool crossing(ZRV2_geometry* a, ZRV2_geometry* b, V& out) {
   b->line_point(p2, 1);
   b->line_direction(d2, 1);
   const double den = cross(d1, d2);
-  if (std::fabs(den) < 1e-16) return false;
+  if (std::fabs(den) < kParallelCross) return false;
   const double t = cross(diff(p2, p1), d2) / den;
   out = V(p1.x + t * d1.x, p1.y + t * d1.y);
   return true;

@@ -84,7 +84,7 @@ bool images_lie_on(ZRV2_geometry* from, const Range& rf, ZRV2_geometry* onto, co
   return true;
 }
 
-double linear_resolution_of(ZRV2_geometry* g) { return g->context != nullptr ? g->context->linear_resolution : 0.0; }
+double linear_resolution_of(ZRV2_geometry* g) { return zrv2_linear_resolution(g->context); }
 
 // The offset vector of curve over base at the start of their ranges; false without limits.
 bool start_offset(ZRV2_geometry* base, ZRV2_geometry* curve, V& out) {

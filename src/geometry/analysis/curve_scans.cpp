@@ -21,18 +21,20 @@ constexpr double kTenDegrees = 0.17453292519943295;
 constexpr double kFiveDegrees = 0.08726646259971647;
 constexpr double kShrink = 0.493462346234;        // step shrink factor of the crossing step
 constexpr double kEllipsePairStep = 0.6283185307179586;  // 2 pi / 10
-constexpr double kTwoPi = 6.283185307179586;
+using zrv2_numeric::kTwoPi;
 constexpr double kStart = 0.15;                   // start parameter of the periodic scans
 // Safety net against walks that cannot advance (NaN ranges, zero steps); far above the step rules'
 // own bound of about a thousand samples.
 constexpr int kMaxSamples = 200000;
+// Fraction of its range a seeded scan backs off from the end of the second curve's range.
+constexpr double kSeedEndBackoff = 1e-8;
 
-double linear_of(ZRV2_geometry* g) { return g->context != nullptr ? g->context->linear_resolution : 0.0; }
-double angular_of(ZRV2_geometry* g) { return g->context != nullptr ? g->context->angular_resolution : 0.0; }
+double linear_of(ZRV2_geometry* g) { return zrv2_linear_resolution(g->context); }
+double angular_of(ZRV2_geometry* g) { return zrv2_angular_resolution(g->context); }
 double epsilon_of(ZRV2_geometry* g) {
-  return g->context != nullptr ? g->context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  return zrv2_relative_tolerance(g->context);
 }
-double sigma_of(ZRV2_geometry* g) { return g->solve_state != nullptr ? g->solve_state->size_tolerance : 0.0; }
+double sigma_of(ZRV2_geometry* g) { return zrv2_size_tolerance(g->solve_state); }
 
 V curve_point(ZRV2_geometry* c, double t) {
   V p;
@@ -177,7 +179,7 @@ ZRV2_curve_scan::ZRV2_curve_scan(ZRV2_geometry* g, ZRV2_geometry* curve, ZRV2_he
   if (g_ == nullptr || curve_ == nullptr || first_ == nullptr || second_ == nullptr || capacity_ < 0) capacity_ = 0;
   rho_ = curve_ != nullptr ? linear_of(curve_) : 0.0;
   sigma_ = curve_ != nullptr ? sigma_of(curve_) : 0.0;
-  eps_ = curve_ != nullptr ? epsilon_of(curve_) : ZRV2_manager_globals::kRelativeTolerance;
+  eps_ = zrv2_relative_tolerance(curve_ != nullptr ? curve_->context : nullptr);
   if (capacity_ == 0) return;
   found_.resize(static_cast<size_t>(capacity_));
   h1_ = g_->create_help_point_impl(0);
@@ -498,7 +500,7 @@ int ZRV2_curve_scan::scan_curve_pair() {
     if (seeded) {
       V h;
       h1_->position(h, c1->solve_state, 1);
-      d_last = V::distance(h, curve_point(c2, r2.end - (r2.end - r2.lo) * 1e-8));
+      d_last = V::distance(h, curve_point(c2, r2.end - (r2.end - r2.lo) * kSeedEndBackoff));
     }
     double v = r2.lo;
     double previous_v = r2.lo;

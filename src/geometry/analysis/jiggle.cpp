@@ -29,7 +29,7 @@ double ZRV2_jiggle::amplitude() const {
 }
 
 double ZRV2_jiggle::angle(double n) const {
-  const double r = context != nullptr ? context->linear_resolution : 0.0;
+  const double r = zrv2_linear_resolution(context);
   // The resolution cancels; the quotient keeps the rounding of the established form. A zero or
   // unusable resolution takes the plain quotient instead of 0 / 0.
   const double unit = (r != 0.0 && std::isfinite(r)) ? r / (r * kAngleDivisor) : 1.0 / kAngleDivisor;

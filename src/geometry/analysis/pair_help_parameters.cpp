@@ -20,14 +20,16 @@
 namespace {
 
 using V = ZRV2_vector_2d;
-constexpr double kPi = 3.141592653589793;
+using zrv2_numeric::kPi;
+// The half-angle tangent root standing for a half turn (tan(pi / 2), unbounded).
+constexpr double kHalfTurnRoot = 1e16;
 
 bool is_curve_key(int k) { return k == PARAMETRIC || k == SPLINE || k == CONIC || k == OFFSET_PARAMETRIC || k == OFFSET_ELLIPSE; }
 
-double linear_of(ZRV2_geometry* g) { return g->context != nullptr ? g->context->linear_resolution : 0.0; }
-double angular_of(ZRV2_geometry* g) { return g->context != nullptr ? g->context->angular_resolution : 0.0; }
+double linear_of(ZRV2_geometry* g) { return zrv2_linear_resolution(g->context); }
+double angular_of(ZRV2_geometry* g) { return zrv2_angular_resolution(g->context); }
 double epsilon_of(ZRV2_geometry* g) {
-  return g->context != nullptr ? g->context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  return zrv2_relative_tolerance(g->context);
 }
 
 V point_of(ZRV2_geometry* g) {
@@ -149,13 +151,13 @@ int ellipse_normal_roots(ZRV2_geometry* ellipse, const V& q, bool point_form, do
   if (!point_form) {
     roots[0] = 0.0;
     roots[1] = 1.0;
-    roots[2] = 1e16;
+    roots[2] = kHalfTurnRoot;
     roots[3] = -1.0;
     return 4;
   }
   int count = 0;
   roots[count++] = 0.0;
-  roots[count++] = 1e16;
+  roots[count++] = kHalfTurnRoot;
   if (std::fabs(v) > linear_of(ellipse) && std::fabs(h / v) <= 1.0) {
     const double z = std::tan(std::acos(-h / v) / 2.0);
     roots[count++] = z;

@@ -40,16 +40,16 @@ ZRV2_manager_globals* ZRV2_geometry_position_cache::context() const {
   return geometry_ != nullptr ? geometry_->context : nullptr;
 }
 double ZRV2_geometry_position_cache::linear_resolution() const {
-  return context() != nullptr ? context()->linear_resolution : 0.0;
+  return zrv2_linear_resolution(context());
 }
 double ZRV2_geometry_position_cache::angular_resolution() const {
-  return context() != nullptr ? context()->angular_resolution : 0.0;
+  return zrv2_angular_resolution(context());
 }
 double ZRV2_geometry_position_cache::relative_tolerance() const {
-  return context() != nullptr ? context()->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  return zrv2_relative_tolerance(context());
 }
 double ZRV2_geometry_position_cache::size_tolerance() const {
-  return geometry_ != nullptr && geometry_->solve_state != nullptr ? geometry_->solve_state->size_tolerance : 0.0;
+  return zrv2_size_tolerance(geometry_ != nullptr ? geometry_->solve_state : nullptr);
 }
 
 ZRV2_transform_2d& ZRV2_geometry_position_cache::inverse_record_0(ZRV2_transform_2d& out) const {
@@ -58,13 +58,13 @@ ZRV2_transform_2d& ZRV2_geometry_position_cache::inverse_record_0(ZRV2_transform
 }
 
 void ZRV2_geometry_position_cache::capture_records(ZRV2_solve_state* state) {
-  const int phase = state != nullptr ? state->phase : 0;
+  const int phase = zrv2_solve_phase(state);
   captured_record_1 = geometry_->record(1);
   captured_current_record = geometry_->record(current_record_index(phase));
 }
 
 void ZRV2_geometry_position_cache::restore_records(ZRV2_solve_state* state) {
-  const int phase = state != nullptr ? state->phase : 0;
+  const int phase = zrv2_solve_phase(state);
   geometry_->set_transform_record(captured_record_1, 1);
   geometry_->set_transform_record(captured_current_record, current_record_index(phase));
 }

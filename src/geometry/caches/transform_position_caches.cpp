@@ -8,7 +8,9 @@
 
 // ---- Shared transform steps ----
 
-int ZRV2_transform_position_cache::geometry_phase() const { return geometry_ != nullptr ? geometry_->phase() : 0; }
+int ZRV2_transform_position_cache::geometry_phase() const {
+  return zrv2_solve_phase(geometry_ != nullptr ? geometry_->solve_state : nullptr);
+}
 
 ZRV2_transform_2d& ZRV2_transform_position_cache::inverse_base(ZRV2_transform_2d& out) const {
   base_.inverse(out, relative_tolerance());
@@ -26,7 +28,7 @@ bool ZRV2_transform_position_cache::capture_positions(int) {
 
 bool ZRV2_transform_position_cache::capture_full(ZRV2_manager_globals*, ZRV2_solve_state* state) {
   if (!acts()) return true;
-  const int phase = state != nullptr ? state->phase : 0;
+  const int phase = zrv2_solve_phase(state);
   full_record_1_ = geometry_->record(1);
   full_current_ = geometry_->record(current_record_index(phase));
   geometry_->free_move_transforms();
@@ -35,7 +37,7 @@ bool ZRV2_transform_position_cache::capture_full(ZRV2_manager_globals*, ZRV2_sol
 
 bool ZRV2_transform_position_cache::restore_full(ZRV2_solve_state* state) {
   if (!acts()) return true;
-  const int phase = state != nullptr ? state->phase : 0;
+  const int phase = zrv2_solve_phase(state);
   geometry_->set_transform_record(full_record_1_, 1);
   geometry_->set_transform_record(full_current_, current_record_index(phase));
   geometry_->free_move_transforms();

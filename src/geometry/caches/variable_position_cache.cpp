@@ -2,6 +2,7 @@
 
 #include "geometry/dimensions/variable.h"
 #include "interface/solve_state.h"
+#include "interface/tolerances.h"
 #include "zrv/zrv_enums.h"
 
 ZRV2_variable_position_cache::ZRV2_variable_position_cache(ZRV2_variable* variable)
@@ -39,7 +40,7 @@ bool ZRV2_variable_position_cache::capture_positions(int also_initial) {
 
 bool ZRV2_variable_position_cache::capture_full(ZRV2_manager_globals*, ZRV2_solve_state* state) {
   if (variable_ == nullptr) return true;
-  const int phase = state != nullptr ? state->phase : 0;
+  const int phase = zrv2_solve_phase(state);
   full_ = variable_->value(0);
   variable_->offset(full_offset_1_, 1);
   variable_->offset(full_current_offset_, current_record_index(phase));
@@ -48,7 +49,7 @@ bool ZRV2_variable_position_cache::capture_full(ZRV2_manager_globals*, ZRV2_solv
 
 bool ZRV2_variable_position_cache::restore_full(ZRV2_solve_state* state) {
   if (variable_ == nullptr) return true;
-  const int phase = state != nullptr ? state->phase : 0;
+  const int phase = zrv2_solve_phase(state);
   clear_variable();
   variable_->set_stored_value(full_);
   variable_->set_offset(full_offset_1_, 1);

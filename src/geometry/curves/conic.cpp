@@ -13,11 +13,11 @@
 namespace {
 
 double relative_tolerance_of(const ZRV2_manager_globals* context) {
-  return context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  return zrv2_relative_tolerance(context);
 }
 
 double angular_resolution_of(const ZRV2_manager_globals* context) {
-  return context != nullptr ? context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(context);
 }
 
 // Rotation of a vector by the transform's rotation part, the same turn the transform gives a point
@@ -136,7 +136,7 @@ void ZRV2_conic::rebuild_conic() {
   valid_mask_ = 0;
   if (points_.size() != 3) return;
   ZRV2_bezier_conic record;
-  record.set_tolerances(relative_tolerance_of(context), context != nullptr ? context->linear_resolution : 0.0,
+  record.set_tolerances(relative_tolerance_of(context), zrv2_linear_resolution(context),
                         angular_resolution_of(context));
   record.init(points_.data(), 3, rho_);
   // A failed step keeps the previous derived values; only the mask tells what is valid.

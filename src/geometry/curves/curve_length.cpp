@@ -34,7 +34,7 @@ ZRV2_curve_length_settings* budget_of(ZRV2_geometry* curve) {
 }
 
 double relative_epsilon(ZRV2_geometry* curve) {
-  return curve->context != nullptr ? curve->context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  return zrv2_relative_tolerance(curve->context);
 }
 
 // True when the halves of [a, b] would be refused by an integral of this minimum interval. Such an
@@ -76,9 +76,9 @@ int measure_piece(ZRV2_geometry* curve, double a, double b, double& length, int 
 }  // namespace
 
 double zrv2_length_tolerance(ZRV2_geometry* curve) {
-  double tolerance = curve != nullptr && curve->solve_state != nullptr ? curve->solve_state->linear_tolerance : 0.0;
-  if (!(tolerance > 0.0) && curve != nullptr && curve->context != nullptr) tolerance = curve->context->linear_resolution;
-  return tolerance > 0.0 ? tolerance : 1e-8;
+  double tolerance = zrv2_linear_tolerance(curve != nullptr ? curve->solve_state : nullptr);
+  if (!(tolerance > 0.0)) tolerance = zrv2_linear_resolution(curve != nullptr ? curve->context : nullptr);
+  return tolerance > 0.0 ? tolerance : zrv2_tolerance::kDefaultLinearResolution;
 }
 
 int zrv2_max_curve_length_tasks() { return 8; }
@@ -124,7 +124,7 @@ int parametric_curve_length(ZRV2_geometry* curve, double a, double b, double& le
   if (count <= 0) return base_curve_length(curve, a, b, length, use_quadrature, transformed);
   if (curve->reference_kind() != 3 || !std::isfinite(a) || !std::isfinite(b)) return 0;
   const double tol = curve->parameter_tolerance();
-  const double lin = curve->context != nullptr ? curve->context->linear_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(curve->context);
   double sum = 0.0;
   double start = a;
   for (int i = 0; i <= count; ++i) {
@@ -208,7 +208,7 @@ int zrv2_curve_length(ZRV2_geometry* curve, double a, double b, double& length, 
     return 1;
   }
   if (auto* const offset = dynamic_cast<ZRV2_orig_offset_curve*>(curve)) {
-    const double lin = curve->context != nullptr ? curve->context->linear_resolution : 0.0;
+    const double lin = zrv2_linear_resolution(curve->context);
     ZRV2_geometry* const base = offset->base_curve();
     if (std::fabs(offset->offset_distance(transformed)) < lin && base != nullptr && base != curve &&
         dynamic_cast<ZRV2_orig_offset_curve*>(base) == nullptr) {
@@ -281,17 +281,20 @@ int bounded_length(ZRV2_geometry* curve, double a, double b, double lower, doubl
   return 1;
 }
 
+// The most whole periods a periodic length counts.
+constexpr double kMaxWholePeriods = 1e6;
+
 int periodic_length(ZRV2_geometry* curve, double a, double b, double lo, double hi, double& length,
                     int use_quadrature, int transformed) {
   const double tol = curve->parameter_tolerance();
   const double period = hi - lo;
   if (!(period > tol)) return 0;
-  const double eps = curve->context != nullptr ? curve->context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double eps = zrv2_relative_tolerance(curve->context);
   const double smaller = a < b ? a : b;
   const double larger = a < b ? b : a;
   const double whole = std::floor((larger - smaller) / period);
   // A span of more periods than a double can count is no length a caller can use.
-  if (!(whole < 1e6)) return 0;
+  if (!(whole < kMaxWholePeriods)) return 0;
   double sum = 0.0;
   if (whole >= 1.0) {
     double one = 0.0;

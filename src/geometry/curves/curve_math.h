@@ -1,11 +1,12 @@
 #pragma once
 // Small vector helpers and the tolerances that the curve problems and measurements read from a
 // geometry's links: the solve tolerance (the solve state's size tolerance), the linear and angular
-// resolution of the kit context and the relative tolerance. Missing links read as 0 (eps keeps its
-// fixed value).
+// resolution of the kit context and the relative tolerance. Missing links read as the tolerance
+// accessors answer them (eps keeps its fixed value).
 
 #include <cmath>
 
+#include "foundation/values/numeric_constants.h"
 #include "foundation/values/vector_2d.h"
 
 class ZRV2_geometry;
@@ -15,10 +16,10 @@ namespace zrv2_curves {
 
 using V = ZRV2_vector_2d;
 
-inline constexpr double kEps = 2.220446049250313e-15;
-inline constexpr double kPi = 3.141592653589793;
-inline constexpr double kHalfPi = 1.5707963267948966;
-inline constexpr double kTwoPi = 6.283185307179586;
+inline constexpr double kEps = zrv2_numeric::kRelativeTolerance;
+using zrv2_numeric::kPi;
+using zrv2_numeric::kHalfPi;
+using zrv2_numeric::kTwoPi;
 
 inline V add(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
 inline V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
@@ -35,9 +36,9 @@ inline V unit(const V& v) {
 }
 
 struct Tolerances {
-  double tol = 0.0;  // solve tolerance
-  double lin = 0.0;  // linear resolution
-  double ang = 0.0;  // angular resolution
+  double tol;  // solve tolerance
+  double lin;  // linear resolution
+  double ang;  // angular resolution
   double eps = kEps;
 };
 Tolerances tolerances_of(const ZRV2_geometry* g);

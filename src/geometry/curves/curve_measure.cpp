@@ -21,19 +21,17 @@ using namespace zrv2_curves;
 namespace zrv2_curves {
 
 Tolerances tolerances_of(const ZRV2_geometry* g) {
+  const ZRV2_manager_globals* const context = g != nullptr ? g->context : nullptr;
   Tolerances t;
-  if (g == nullptr) return t;
-  if (g->solve_state != nullptr) t.tol = g->solve_state->size_tolerance;
-  if (g->context != nullptr) {
-    t.lin = g->context->linear_resolution;
-    t.ang = g->context->angular_resolution;
-  }
+  t.tol = zrv2_size_tolerance(g != nullptr ? g->solve_state : nullptr);
+  t.lin = zrv2_linear_resolution(context);
+  t.ang = zrv2_angular_resolution(context);
   return t;
 }
 
 int both_sides_forced(const ZRV2_manager_globals* context) {
-  return context != nullptr && context->option(ZRV2_option_table::MINIMIZE_HELP_PARAMETER_CHANGE) ==
-                                   ZRV_OP_MINIMIZE_HELP_PARAMETER_CHANGE_ON
+  return zrv2_option(context, ZRV2_option_table::MINIMIZE_HELP_PARAMETER_CHANGE) ==
+                 ZRV_OP_MINIMIZE_HELP_PARAMETER_CHANGE_ON
              ? 1
              : 0;
 }
@@ -47,7 +45,7 @@ double solve_length_scale(const ZRV2_geometry* g) {
 }
 
 int ellipse_tangency_selector(const ZRV2_geometry* g) {
-  return g != nullptr && g->solve_state != nullptr ? g->solve_state->ellipse_tangency_selector : 0;
+  return zrv2_ellipse_tangency_selector(g != nullptr ? g->solve_state : nullptr);
 }
 
 }  // namespace zrv2_curves

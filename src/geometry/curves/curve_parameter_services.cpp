@@ -29,22 +29,22 @@ void rotate_by(const ZRV2_transform_2d& t, V& v) {
 }
 
 bool is_identity_transform(const ZRV2_transform_2d& t, const ZRV2_geometry* g) {
-  const double ang = g->context != nullptr ? g->context->angular_resolution : 0.0;
-  const double lin = g->context != nullptr ? g->context->linear_resolution : 0.0;
+  const double ang = zrv2_angular_resolution(g->context);
+  const double lin = zrv2_linear_resolution(g->context);
   return t.is_identity_incl_sizes(ang, lin);
 }
 
 double eps_of(const ZRV2_geometry* g) {
-  return g->context != nullptr ? g->context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  return zrv2_relative_tolerance(g->context);
 }
 
-double linres_of(const ZRV2_geometry* g) { return g->context != nullptr ? g->context->linear_resolution : 0.0; }
+double linres_of(const ZRV2_geometry* g) { return zrv2_linear_resolution(g->context); }
 
 // The tolerance of residual values while solving: the solve state's linear tolerance, else the
 // linear resolution.
 double solve_tolerance_of(const ZRV2_geometry* g) {
-  if (g->solve_state != nullptr && g->solve_state->linear_tolerance > 0.0) return g->solve_state->linear_tolerance;
-  return linres_of(g);
+  const double tolerance = zrv2_linear_tolerance(g->solve_state);
+  return tolerance > 0.0 ? tolerance : linres_of(g);
 }
 
 bool strictly_inside(double x, double lo, double hi) { return x > lo && x < hi; }

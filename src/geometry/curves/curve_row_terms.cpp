@@ -173,8 +173,8 @@ void zrv2_curve_pair_distance_rows(ZRV2_derivative_context& cc, ZRV2_derivative_
   ZRV2_geometry* curve = cc.geometry;
   ZRV2_geometry* other = oc.geometry;
   const ZRV2_geometry* any = curve != nullptr ? curve : other;
-  const double lin = any != nullptr && any->context != nullptr ? any->context->linear_resolution : 0.0;
-  const double ang = any != nullptr && any->context != nullptr ? any->context->angular_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(any != nullptr ? any->context : nullptr);
+  const double ang = zrv2_angular_resolution(any != nullptr ? any->context : nullptr);
   cc.reset(lin, ang);
   oc.reset(lin, ang);
   if (other == nullptr) return;

@@ -15,7 +15,7 @@
 #include "zrv/zrv_enums.h"
 
 namespace {
-constexpr double kTwoPi = 6.283185307179586;
+using zrv2_numeric::kTwoPi;
 
 double cross(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return a.x * b.y - a.y * b.x; }
 
@@ -259,7 +259,7 @@ double ZRV2_ellipse::angle_of_point(ZRV2_geometry* ellipse, const ZRV2_vector_2d
     }
     return best;
   }
-  const double lin = ellipse->context != nullptr ? ellipse->context->linear_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(ellipse->context);
   if (ZRV2_vector_2d::length(v) < lin) return 0.0;
   ZRV2_vector_2d A, B;
   zrv2_ellipse_axes(ellipse, A, B);

@@ -38,7 +38,7 @@ int zrv2_ellipse_point_radius_derivatives(ZRV2_geometry* ellipse, double t, ZRV2
   if (tangents || offset) {
     // T = D / |D| with D = -a s u + b c v; |D| kept above the size tolerance.
     const ZRV2_vector_2d d(-a * s * u.x + b * c * v.x, -a * s * u.y + b * c * v.y);
-    const double size = ellipse->solve_state != nullptr ? ellipse->solve_state->size_tolerance : 0.0;
+    const double size = zrv2_size_tolerance(ellipse->solve_state);
     double l2 = a * a * s * s + b * b * c * c;
     if (l2 < size * size) l2 = size * size;
     const double l = std::sqrt(l2);
@@ -84,7 +84,7 @@ bool zrv2_ellipse_tangent_second_derivatives(ZRV2_geometry* ellipse, double t, Z
   const double c = std::cos(t), s = std::sin(t);
   const double l2 = b * b * c * c + a * a * s * s;
   const double l = std::sqrt(l2);
-  const double eps = ellipse->context != nullptr ? ellipse->context->relative_tolerance : 2.220446049250313e-15;
+  const double eps = zrv2_relative_tolerance(ellipse->context);
   const int count = kind == OFFSET_ELLIPSE ? 10 : 5;
   if (l < eps) {
     for (int i = 0; i < count; ++i)

@@ -16,8 +16,7 @@
 namespace {
 
 double kit_relative_tolerance(const ZRV2_geometry* curve) {
-  return curve != nullptr && curve->context != nullptr ? curve->context->relative_tolerance
-                                                       : ZRV2_manager_globals::kRelativeTolerance;
+  return zrv2_relative_tolerance(curve != nullptr ? curve->context : nullptr);
 }
 
 void copy_out(const ZRV2_vector_2d& point, const ZRV2_vector_2d& d1, const ZRV2_vector_2d& d2, ZRV2_vector_2d* p,
@@ -59,8 +58,8 @@ void ZRV2_end_extension::place(ZRV2_vector_2d& point, ZRV2_vector_2d& d1, ZRV2_v
   if (transformed == 0 || curve_ == nullptr || curve_->phase() == 0) return;
   ZRV2_transform_2d t;
   curve_->current_transform(t);
-  const double lin = curve_->context != nullptr ? curve_->context->linear_resolution : 0.0;
-  const double ang = curve_->context != nullptr ? curve_->context->angular_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(curve_->context);
+  const double ang = zrv2_angular_resolution(curve_->context);
   if (t.is_identity(ang, lin)) return;
   t.apply_to_point(point, kit_relative_tolerance(curve_));
   for (ZRV2_vector_2d* v : {&d1, &d2}) v->assign(t.c * v->x + t.s * v->y, t.c * v->y - t.s * v->x);

@@ -5,12 +5,13 @@
 #include <limits>
 #include <new>
 
+#include "foundation/values/numeric_constants.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/geometry.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using zrv2_numeric::kPi;
 
 }  // namespace
 

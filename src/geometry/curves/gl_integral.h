@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+#include "foundation/values/numeric_constants.h"
+
 struct ZRV2_vector_2d;
 class ZRV2_geometry;
 
@@ -27,7 +29,7 @@ ZRV2_gauss_legendre_tables* zrv2_create_gauss_legendre_tables(double eps);
 // Frees the 80 arrays and the set; null is ignored.
 void zrv2_free_gauss_legendre_tables(ZRV2_gauss_legendre_tables* tables);
 // The tolerance every context record builds its tables with (its relative tolerance).
-inline constexpr double kZrv2GaussLegendreTolerance = 2.220446049250313e-15;
+inline constexpr double kZrv2GaussLegendreTolerance = zrv2_numeric::kRelativeTolerance;
 // The process-wide set built with kZrv2GaussLegendreTolerance: made on the first call (safely when
 // threads race; std::bad_alloc passes through and a later call tries again), read-only, freed at exit.
 const ZRV2_gauss_legendre_tables* zrv2_shared_gauss_legendre_tables();

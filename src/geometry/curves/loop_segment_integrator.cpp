@@ -13,7 +13,7 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
-constexpr double kTwoPi = 6.283185307179586;
+using zrv2_numeric::kTwoPi;
 
 V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 

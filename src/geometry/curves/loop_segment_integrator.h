@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/values/vector_2d.h"
+#include "interface/tolerances.h"
 
 struct ZRV2_gauss_legendre_tables;
 class ZRV2_geometry;
@@ -15,6 +16,8 @@ class ZRV2_geometry;
 class ZRV2_loop_segment_integrator {
  public:
   static constexpr int kMaxDepth = 20;
+  // Refinement tolerance of an integrator before its first measure sets one.
+  static constexpr double kInitialTolerance = 1e-13;
   enum Mode { kNone = 0, kLength = 1, kArea = 2, kStretch = 3 };
 
   explicit ZRV2_loop_segment_integrator(const ZRV2_gauss_legendre_tables* tables) : tables_(tables) {}
@@ -62,8 +65,9 @@ class ZRV2_loop_segment_integrator {
   ZRV2_vector_2d reference_;
   ZRV2_vector_2d frame_point_;
   ZRV2_vector_2d direction_{1.0, 0.0};
-  double tolerance_ = 1e-13;
-  double linear_tolerance_ = 1e-8;  // the zero-speed threshold of the stretch measure
+  double tolerance_ = kInitialTolerance;
+  // The zero-speed threshold of the stretch measure.
+  double linear_tolerance_ = zrv2_tolerance::kDefaultLinearResolution;
   std::vector<double> cuts_;         // split list of the measure under way; its capacity is kept
 };
 

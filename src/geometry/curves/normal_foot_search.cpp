@@ -71,7 +71,7 @@ bool zrv2_nearest_normal_foot(ZRV2_geometry* curve, const ZRV2_vector_2d& q, dou
     if (!found || nearer) best = s;
     found = true;
   };
-  const double angular = curve->context != nullptr ? curve->context->angular_resolution : 0.0;
+  const double angular = zrv2_angular_resolution(curve->context);
   Sample previous = sample_at(curve, q, lower);
   if (normal_at_end(previous, angular)) consider(previous);
   for (int i = 1; i <= kSamples; ++i) {

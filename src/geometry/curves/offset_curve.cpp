@@ -62,11 +62,14 @@ void base_values(ZRV2_geometry* base, double t, ZRV2_vector_2d* point, ZRV2_vect
   if (d2 != nullptr) d2->assign(-r * (ct * u.x + st * n.x), -r * (ct * u.y + st * n.y));
 }
 
+// Difference step of the third derivative on a curve without a parameter tolerance.
+constexpr double kThirdDerivativeFallbackStep = 1e-10;
+
 // Third derivative of a curve by the central difference of its second derivative over 100 parameter
 // tolerances, kept inside bounded limits.
 ZRV2_vector_2d third_derivative(ZRV2_geometry* curve, double t, int transformed, int side) {
   double h = 100.0 * curve->parameter_tolerance();
-  if (!(h > 0.0)) h = 1e-10;
+  if (!(h > 0.0)) h = kThirdDerivativeFallbackStep;
   double lo = t - h, hi = t + h;
   double upper = 0.0, lower = 0.0;
   if (curve->limits(upper, lower) && upper > lower) {

@@ -41,8 +41,7 @@ int zrv2_offset_help_point_side(const ZRV2_resolve_record& record) {
   }
   ZRV2_vector_2d pa, da;
   a->evaluate(t, &pa, &da, nullptr, 1, 2);
-  const double eps =
-      a->context != nullptr ? a->context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double eps = zrv2_relative_tolerance(a->context);
   if (!(ZRV2_vector_2d::length(da) >= eps)) return -1;
   const double cross = (q.x - pa.x) * da.y - (q.y - pa.y) * da.x;
   return cross < 0.0 ? 2 : 1;

@@ -13,8 +13,7 @@
 namespace {
 
 double relative_tolerance_of(const ZRV2_geometry* curve) {
-  return curve != nullptr && curve->context != nullptr ? curve->context->relative_tolerance
-                                                       : ZRV2_manager_globals::kRelativeTolerance;
+  return zrv2_relative_tolerance(curve != nullptr ? curve->context : nullptr);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@ double zrv2_parameter_tolerance_of(ZRV2_geometry* curve) {
   if (curve == nullptr) return 0.0;
   double upper = 0.0, lower = 0.0;
   curve->limits(upper, lower);
-  const double relative =
-      curve->context != nullptr ? curve->context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double relative = zrv2_relative_tolerance(curve->context);
   return std::max({upper - lower, std::fabs(upper), std::fabs(lower)}) * relative;
 }

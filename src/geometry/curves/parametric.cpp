@@ -168,7 +168,7 @@ void ZRV2_parametric::place_through_transform(ZRV2_vector_2d* point, ZRV2_vector
   ZRV2_transform_2d t;
   current_transform(t);
   const double eps = ZRV2_manager_globals::kRelativeTolerance;
-  const double tol = solve_state != nullptr ? solve_state->linear_tolerance : 0.0;
+  const double tol = zrv2_linear_tolerance(solve_state);
   const bool identity = std::fabs(t.c - 1.0) <= eps && std::fabs(t.s) <= eps &&
                         t.tx * t.tx + t.ty * t.ty < tol * tol && t.scale_is_identity_within(eps);
   if (identity) return;

@@ -14,11 +14,11 @@
 namespace {
 
 double linear_resolution(const ZRV2_manager_globals* context) {
-  return context != nullptr ? context->linear_resolution : 0.0;
+  return zrv2_linear_resolution(context);
 }
 
 bool reads_from_owner(const ZRV2_manager_globals* context) {
-  return context != nullptr && context->read_from_owner != 0;
+  return zrv2_read_from_owner(context) != 0;
 }
 
 // The magnitude kinds: a value read for them is taken as |value| unless a holder carries it.
@@ -209,8 +209,7 @@ void ZRV2_dimension_data::forget_help_point_on(ZRV2_geometry*) {}
 
 int ZRV2_dimension_data::same_as(ZRV2_dimension_data* other, ZRV2_manager_globals* context) {
   if (other == nullptr || other->kind != kind) return 0;
-  double tolerance = 0.0;
-  if (context != nullptr) tolerance = kind == ANGLE ? context->angular_resolution : context->linear_resolution;
+  const double tolerance = kind == ANGLE ? zrv2_angular_resolution(context) : zrv2_linear_resolution(context);
   const double a = value(context);
   const double b = other->value(context);
   // NaN never compares equal.
@@ -222,7 +221,7 @@ int ZRV2_dimension_data::same_as(ZRV2_dimension_data* other, ZRV2_manager_global
   const int kb = other->direction(&vb, &rb, context);
   if (ka != kb) return 0;
   if (ka == ZRV_FIXED_DIRECTION) {
-    const double angular = context != nullptr ? context->angular_resolution : 0.0;
+    const double angular = zrv2_angular_resolution(context);
     return std::fabs(ZRV2_vector_2d::cross(va, vb)) <= angular ? 1 : 0;
   }
   if (ka == ZRV_PERPENDICULAR_TO_LINE || ka == ZRV_PARALLEL_TO_LINE) return ra == rb ? 1 : 0;

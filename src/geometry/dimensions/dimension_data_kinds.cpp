@@ -15,7 +15,7 @@ namespace {
 void* handle_of(ZRV2_geometry* geometry) { return geometry != nullptr ? geometry->application_handle() : nullptr; }
 
 bool reads_from_owner(const ZRV2_manager_globals* context) {
-  return context != nullptr && context->read_from_owner != 0;
+  return zrv2_read_from_owner(context) != 0;
 }
 
 ZRV2_geometry* underlying_of(ZRV2_geometry* geometry) {

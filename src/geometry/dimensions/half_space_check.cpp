@@ -45,7 +45,7 @@ int ZRV2_dimension_data::half_space_disagrees(ZRV2_geometry* g1, ZRV2_geometry* 
   V d;
   line->line_direction(d, 1);
   const double off = (p.x - l.x) * d.y - (p.y - l.y) * d.x;
-  const double lin = point->context != nullptr ? point->context->linear_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(point->context);
   if (std::fabs(off) < lin) return 0;  // on the line: no side to disagree with
   const int side = off < 0.0 ? ZRV_HALF_SPACE_RIGHT : ZRV_HALF_SPACE_LEFT;
   return side != recorded ? 1 : 0;

@@ -19,9 +19,9 @@ namespace {
 using V = ZRV2_vector_2d;
 
 constexpr double kJiggleStepFactor = 1.97865342;
-int phase_of(const ZRV2_solve_state* state) { return state != nullptr ? state->phase : 0; }
+int phase_of(const ZRV2_solve_state* state) { return zrv2_solve_phase(state); }
 bool composite(int p) { return p == 4 || p == 5 || p == 8; }
-bool analysis_set(const ZRV2_solve_state* state) { return state != nullptr && state->analysis_flags[0] != 0; }
+bool analysis_set(const ZRV2_solve_state* state) { return zrv2_analysis_flag(state) != 0; }
 
 V add(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
 V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
@@ -465,7 +465,7 @@ double ZRV2_help_parameter::map_parameter_into_limits(double t) const {
   double lower = 0.0;
   if (curve_->limits(upper, lower)) return t > upper ? upper : (t < lower ? lower : t);
   if (parameter_flag_ != 0) return t;
-  const double eps = globals_ != nullptr ? globals_->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double eps = zrv2_relative_tolerance(globals_);
   return zrv2_wrap_into_range(t, eps, upper, lower);
 }
 
@@ -522,7 +522,7 @@ void ZRV2_help_parameter::jiggle(double fraction, double size) {
   V d1;
   curve_->evaluate(curve_->map_parameter_in(u), nullptr, &d1, nullptr, 1, 2);
   double s = V::length(d1);
-  const double tolerance = state != nullptr ? state->linear_tolerance : 0.0;
+  const double tolerance = zrv2_linear_tolerance(state);
   if (s < tolerance) s = (upper - lower) * 0.01;
   double step = (fraction + 1.0) * kJiggleStepFactor * (size / s);
   if (fraction > 0.5) step = -step;

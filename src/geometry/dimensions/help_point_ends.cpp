@@ -26,7 +26,7 @@ ZRV2_solve_state* mutable_state_of(ZRV2_geometry* g) { return g != nullptr ? g->
 
 bool is_ellipse_kind(int kind) { return kind == ELLIPSE || kind == OFFSET_ELLIPSE; }
 bool is_composite_phase(const ZRV2_solve_state* state) {
-  return state != nullptr && ZRV2_geometry::phase_is_composite(state->phase);
+  return ZRV2_geometry::phase_is_composite(zrv2_solve_phase(state));
 }
 double distance(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -99,7 +99,7 @@ int zrv2_help_point_owner_status(const ZRV2_help_point* help_point, ZRV2_geometr
   if (!owner_point(data, geometry, other, data_kind(data) == EQUAL_DISTANCE, p)) return 0;
   ZRV2_vector_2d q;
   help_point->position(q, state, 1);
-  const double tolerance = state != nullptr ? state->linear_tolerance : 0.0;
+  const double tolerance = zrv2_linear_tolerance(state);
   return distance(q, p) > tolerance ? 2 : 0;
 }
 
@@ -239,7 +239,7 @@ void ZRV2_one_dimension_point::refresh_marked_end(ZRV2_help_point_end& end, ZRV2
   if (g != nullptr && !same_end(end, g)) return;
   ZRV2_manager_globals* context = end.geometry != nullptr ? end.geometry->context : nullptr;
   // The context byte that makes this refresh place into the current-phase offsets.
-  const int current = context != nullptr ? context->position_store_used : 0;
+  const int current = zrv2_position_store_used(context);
   place_from_owner(end, current);
   end.placed = 1;
 }
@@ -267,7 +267,7 @@ bool ZRV2_one_dimension_point::end_same_as(ZRV2_help_point_end& end, ZRV2_dimens
     if (!owner_point(other, g, end.other, equal_distance, q)) return false;
     hp->base_position(mine, state);
   }
-  const double lin = g->context != nullptr ? g->context->linear_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(g->context);
   return distance(q, mine) <= lin;
 }
 
@@ -336,7 +336,7 @@ int ZRV2_one_dimension_point::help_parameter_on(ZRV2_geometry* g, double* out_po
   ZRV2_help_point_end* end = end_on(g);
   if (end == nullptr || end->help_point == nullptr) return 0;
   ZRV2_manager_globals* context = end->geometry->context;
-  const bool reads_outside = context != nullptr && context->read_from_owner != 0;
+  const bool reads_outside = zrv2_read_from_owner(context) != 0;
   if (!reads_outside || holder_of(this) != nullptr) {
     out = end->help_point->parameter(state_of(end->geometry), 1);
   } else if (data_kind(this) == EQUAL_DISTANCE) {
@@ -805,7 +805,7 @@ int ZRV2_single_geometry_dimension_data::help_parameter_by_end(int end, double* 
   ZRV2_help_point_end& e = this->end(end);
   if (e.help_point == nullptr) return 0;
   ZRV2_manager_globals* context = geometry_ != nullptr ? geometry_->context : nullptr;
-  const bool reads_outside = context != nullptr && context->read_from_owner != 0;
+  const bool reads_outside = zrv2_read_from_owner(context) != 0;
   if (!reads_outside || holder_of(this) != nullptr) {
     out = e.help_point->parameter(state_of(geometry_), 1);
   } else {
@@ -948,7 +948,7 @@ int ZRV2_single_geometry_dimension_data::same_as(ZRV2_dimension_data* other, ZRV
   const ZRV2_solve_state* state = state_of(geometry_);
   double pair[2] = {first_.help_point->parameter(state, 0), second_.help_point->parameter(state, 0)};
   zrv2_dispatch_dimension_parameters(zrv2_dimension_owner_of(other), pair, geometry_, geometry_->context);
-  const double lin = geometry_->context != nullptr ? geometry_->context->linear_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(geometry_->context);
   ZRV2_help_point* mine[2] = {first_.help_point.get(), second_.help_point.get()};
   for (int i = 0; i < 2; ++i) {
     ZRV2_vector_2d q;

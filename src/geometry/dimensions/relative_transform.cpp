@@ -16,10 +16,10 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
-double lin_of(const ZRV2_geometry* g) { return g->context != nullptr ? g->context->linear_resolution : 0.0; }
-double ang_of(const ZRV2_geometry* g) { return g->context != nullptr ? g->context->angular_resolution : 0.0; }
+double lin_of(const ZRV2_geometry* g) { return zrv2_linear_resolution(g->context); }
+double ang_of(const ZRV2_geometry* g) { return zrv2_angular_resolution(g->context); }
 double eps_of(const ZRV2_geometry* g) {
-  return g->context != nullptr ? g->context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  return zrv2_relative_tolerance(g->context);
 }
 
 V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }

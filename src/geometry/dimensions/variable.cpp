@@ -27,9 +27,9 @@ ZRV2_variable::~ZRV2_variable() {
   position_cache_ = nullptr;
 }
 
-int ZRV2_variable::phase() const { return solve_state != nullptr ? solve_state->phase : 0; }
-int ZRV2_variable::analysis_flag() const { return solve_state != nullptr ? solve_state->analysis_flags[0] : 0; }
-double ZRV2_variable::linear_resolution() const { return context != nullptr ? context->linear_resolution : 0.0; }
+int ZRV2_variable::phase() const { return zrv2_solve_phase(solve_state); }
+int ZRV2_variable::analysis_flag() const { return zrv2_analysis_flag(solve_state); }
+double ZRV2_variable::linear_resolution() const { return zrv2_linear_resolution(context); }
 
 bool ZRV2_variable::is_unchanged() {
   if (solve_state == nullptr) return true;
@@ -83,7 +83,7 @@ void ZRV2_variable::clear_move_totals() {
 }
 
 double ZRV2_variable::value(int apply) {
-  if (context != nullptr && context->read_from_owner != 0 && !is_internal())
+  if (zrv2_read_from_owner(context) != 0 && !is_internal())
     return ZRV_variable_start_value(application_handle(), context);
   const int p = phase();
   if (apply == 0 || p == 0) return stored_;
@@ -209,7 +209,7 @@ void ZRV2_variable::reset_current_offset(int keep) {
   const int p = phase();
   const int j = ZRV2_geometry::phase_record_index(p);
   if (composite(p) && analysis_flag() == 0 && (keep != 0 || tag_ == 0)) {
-    const double eps = context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+    const double eps = zrv2_relative_tolerance(context);
     if (std::fabs(offsets_[1] + offsets_[j]) > eps) offsets_[j] = -offsets_[1];
     return;
   }

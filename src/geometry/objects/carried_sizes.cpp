@@ -25,8 +25,7 @@ double zrv2_radius_change_for(const ZRV2_geometry* geometry, double delta) {
   geometry->current_transform_record(record);
   if (record.has_no_scale()) return delta;
   const ZRV2_scale_trf_base& scale = record.scale_part();
-  const double eps =
-      geometry->context != nullptr ? geometry->context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double eps = zrv2_relative_tolerance(geometry->context);
   if (!scale.is_non_degenerate(eps) || !scale.is_uniform()) return delta;
   return delta * scale.factor();
 }

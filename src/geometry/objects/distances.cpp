@@ -23,7 +23,7 @@ V unit_of(const V& v) {
   return V::unit(u, v);
 }
 double linear_of(const ZRV2_geometry* g) {
-  return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0;
+  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
 }
 
 struct LineData {

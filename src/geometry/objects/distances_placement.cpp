@@ -28,7 +28,7 @@ V unit_of(const V& v) {
 }
 V opposite(const V& p, const V& m) { return V(2.0 * m.x - p.x, 2.0 * m.y - p.y); }
 double linear_of(const ZRV2_geometry* g) {
-  return g->context != nullptr ? g->context->linear_resolution : 0.0;
+  return zrv2_linear_resolution(g->context);
 }
 
 bool is_curve_kind(int kind) {

@@ -175,8 +175,8 @@ bool ZRV2_geometry::allow_zero_radius() {
 }
 
 bool ZRV2_geometry::allow_inversion() {
-  const bool option_on = context != nullptr && context->option(ZRV2_option_table::ALLOW_CIRCLE_INVERSION) ==
-                                                   ZRV_OP_ALLOW_CIRCLE_INVERSION_ON;
+  const bool option_on =
+      zrv2_option(context, ZRV2_option_table::ALLOW_CIRCLE_INVERSION) == ZRV_OP_ALLOW_CIRCLE_INVERSION_ON;
   if (is_internal()) return option_on;
   if (inversion_answer_cached()) return cached_inversion_answer();
   const int answer = owner_allow_inversion();
@@ -191,13 +191,11 @@ bool ZRV2_geometry::allow_inversion() {
 
 // ---- Links and tolerances ----
 
-int ZRV2_geometry::phase() const { return solve_state != nullptr ? solve_state->phase : 0; }
-double ZRV2_geometry::linear_resolution() const { return context != nullptr ? context->linear_resolution : 0.0; }
-double ZRV2_geometry::angular_resolution() const { return context != nullptr ? context->angular_resolution : 0.0; }
-double ZRV2_geometry::relative_tolerance() const {
-  return context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
-}
-double ZRV2_geometry::size_tolerance() const { return solve_state != nullptr ? solve_state->size_tolerance : 0.0; }
-bool ZRV2_geometry::reevaluation() const { return solve_state != nullptr && solve_state->reevaluation != 0; }
-bool ZRV2_geometry::profile_call() const { return context != nullptr && context->cache_in_use != 0; }
-bool ZRV2_geometry::reads_from_owner() const { return context != nullptr && context->read_from_owner != 0; }
+int ZRV2_geometry::phase() const { return zrv2_solve_phase(solve_state); }
+double ZRV2_geometry::linear_resolution() const { return zrv2_linear_resolution(context); }
+double ZRV2_geometry::angular_resolution() const { return zrv2_angular_resolution(context); }
+double ZRV2_geometry::relative_tolerance() const { return zrv2_relative_tolerance(context); }
+double ZRV2_geometry::size_tolerance() const { return zrv2_size_tolerance(solve_state); }
+bool ZRV2_geometry::reevaluation() const { return zrv2_reevaluation(solve_state) != 0; }
+bool ZRV2_geometry::profile_call() const { return zrv2_cache_in_use(context) != 0; }
+bool ZRV2_geometry::reads_from_owner() const { return zrv2_read_from_owner(context) != 0; }

@@ -869,7 +869,7 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   // ---- end curve sampling and axis services (codes) ----
 
  protected:
-  // Tolerances read from the links (0 without a context or solve state).
+  // Tolerances read from the links (the tolerance accessors' answers without a context or solve state).
   double linear_resolution() const;
   double angular_resolution() const;
   double relative_tolerance() const;

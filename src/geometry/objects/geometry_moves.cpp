@@ -223,8 +223,8 @@ int zrv2_coincidence_transform(ZRV2_transform_2d& out, ZRV2_geometry* geometry, 
         g = geometry->base_curve();
         h = target->base_curve();
       }
-      const double a = g->context != nullptr ? g->context->angular_resolution : 0.0;
-      const double r = g->context != nullptr ? g->context->linear_resolution : 0.0;
+      const double a = zrv2_angular_resolution(g->context);
+      const double r = zrv2_linear_resolution(g->context);
       int answer = 1;
       if (flag != 0) {
         g->rotate_to_direction_of(h, 1, out);

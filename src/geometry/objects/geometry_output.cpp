@@ -36,8 +36,8 @@ bool ZRV2_geometry::output_result(int group_value, int owner_flag) {
   const int k = kind();
   if (k == OFFSET_PARAMETRIC || k == OFFSET_ELLIPSE) return output_offset_result(group_value, owner_flag) != 0;
 
-  const double eps = context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
-  const double sigma = solve_state != nullptr ? solve_state->size_tolerance : 0.0;
+  const double eps = zrv2_relative_tolerance(context);
+  const double sigma = zrv2_size_tolerance(solve_state);
   ZRV2_transform_2d t;
   current_transform(t);
   // A point, line, circle or ellipse carried by a scaled set (a member of a scalable or uni-scalable

@@ -226,7 +226,7 @@ double zrv2_current_scale_factor(const ZRV2_geometry* geometry) {
   const double fq = first_factor_of(q);
   if (p == 6 || p == 9) {
     const ZRV2_transform_2d& r0 = geometry->record(0);
-    const double a = geometry->context != nullptr ? geometry->context->angular_resolution : 0.0;
+    const double a = zrv2_angular_resolution(geometry->context);
     if (!r0.has_no_scale() && !r0.scale_part().is_non_degenerate(a)) return 1.0;
     return fq / first_factor_of(r0);
   }
@@ -588,10 +588,9 @@ bool zrv2_saved_transform_applies(ZRV2_geometry* geometry, ZRV2_geometry* refere
   } else {
     return true;
   }
-  const double eps = geometry->context != nullptr ? geometry->context->relative_tolerance
-                                                  : ZRV2_manager_globals::kRelativeTolerance;
-  const double a = geometry->context != nullptr ? geometry->context->angular_resolution : 0.0;
-  const double sigma = geometry->solve_state != nullptr ? geometry->solve_state->size_tolerance : 0.0;
+  const double eps = zrv2_relative_tolerance(geometry->context);
+  const double a = zrv2_angular_resolution(geometry->context);
+  const double sigma = zrv2_size_tolerance(geometry->solve_state);
   if (!record_is_identity(*own_saved, eps, sigma)) return true;
 
   // Both copies are moved by their own saved transforms on top of their phase records.

@@ -76,7 +76,7 @@ int line_line(ZRV2_geometry* a, ZRV2_geometry* b, HP* on_a, HP* on_b) {
   b->line_point(pb, 1);
   const V ua = unit_direction(a);
   const V ub = unit_direction(b);
-  const double angular = a->context != nullptr ? a->context->angular_resolution : 0.0;
+  const double angular = zrv2_angular_resolution(a->context);
   const double c = V::cross(ua, ub);
   if (std::fabs(c) <= angular) {
     // Parallel: the common normal through a's line point.

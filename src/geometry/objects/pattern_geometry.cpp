@@ -19,11 +19,11 @@ double ZRV2_geometry::normalise_pattern_angle(double, int) { return 0.0; }
 namespace {
 
 using V = ZRV2_vector_2d;
-constexpr double kTwoPi = 6.283185307179586;
+using zrv2_numeric::kTwoPi;
 
 V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
-double context_lin(const ZRV2_geometry* g) { return g->context != nullptr ? g->context->linear_resolution : 0.0; }
-double context_ang(const ZRV2_geometry* g) { return g->context != nullptr ? g->context->angular_resolution : 0.0; }
+double context_lin(const ZRV2_geometry* g) { return zrv2_linear_resolution(g->context); }
+double context_ang(const ZRV2_geometry* g) { return zrv2_angular_resolution(g->context); }
 
 // Angle of v in [0, 2 pi); 0 when both components are below the linear resolution l.
 double angle_of(const V& v, double l) {
@@ -398,5 +398,5 @@ int zrv2_is_pattern_image_if(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_geometry
 int zrv2_pattern_distance_check_if(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_geometry* pattern, int n, double linear) {
   if (n == 0 || g1 == nullptr || g2 == nullptr || pattern == nullptr) return 0;
   const ZRV2_manager_globals* const c = pattern->context;
-  return pattern->pattern_distance_check(g1, g2, n, linear, c != nullptr ? c->angular_resolution : 0.0) ? 1 : 0;
+  return pattern->pattern_distance_check(g1, g2, n, linear, zrv2_angular_resolution(c)) ? 1 : 0;
 }

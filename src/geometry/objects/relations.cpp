@@ -33,7 +33,7 @@ V line_direction_of(ZRV2_geometry* g) {
 V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 double length(const V& v) { return V::length(v); }
 double context_angular(const ZRV2_geometry* g) {
-  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 bool is_zero(const V& v) { return length(v) < zrv2_zero_length(); }
 

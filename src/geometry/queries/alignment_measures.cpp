@@ -34,7 +34,7 @@ bool zrv2_alignment_distance(double& out, int code, ZRV2_geometry* a, ZRV2_geome
     return true;
   }
   ZRV2_manager_globals* const context = a->context;
-  const double lin = context != nullptr ? context->linear_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(context);
   const bool circle_a = zrv2_is_circle_kind(a->kind()), circle_b = zrv2_is_circle_kind(b->kind());
   const V ca = reference_point_of(a), cb = reference_point_of(b);
   if (code != 0 && circle_a && circle_b && a->reference_points_coincide(b, lin)) {

@@ -96,8 +96,7 @@ bool start_touches_other(ZRV2_geometry* curve, double start, ZRV2_geometry* othe
   if (discontinuity_at(curve, start)) return false;
   ZRV2_vector_2d p;
   curve->evaluate(start, &p, nullptr, nullptr, 1, 2);
-  const double tolerance =
-      curve->context != nullptr ? curve->context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double tolerance = zrv2_relative_tolerance(curve->context);
   return zrv2_distance_point_to_geometry(p, other) < tolerance;
 }
 
@@ -203,9 +202,8 @@ int zrv2_checked_help_parameter(double& out, ZRV2_geometry* curve, ZRV2_dimensio
         if (upper != nullptr && lower != nullptr) {
           ZRV2_bound_status fresh(data, 1, curve, nullptr);
           ZRV2_check_para check(t, curve, &fresh);
-          const double res = curve->context != nullptr ? curve->context->angular_resolution : 0.0;
-          const double eps =
-              curve->context != nullptr ? curve->context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+          const double res = zrv2_angular_resolution(curve->context);
+          const double eps = zrv2_relative_tolerance(curve->context);
           lower->accept(check, res, eps);
           upper->accept(check, res, eps);
           *status = fresh;

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using zrv2_numeric::kPi;
 constexpr double kOneDegree = 0.017453292519943295;  // radians
 
 // Kinds whose help points are curve parameters: ellipse, parametric, spline, conic and the offsets.
@@ -303,7 +303,7 @@ HelpPointPtr temporary_on(ZRV2_geometry* g, int parameter_flag) {
   return ZRV2_help_point::construct_on_geometry(g, parameter_flag, g->context);
 }
 
-double lin_of(ZRV2_geometry* g) { return g->context != nullptr ? g->context->linear_resolution : 0.0; }
+double lin_of(ZRV2_geometry* g) { return zrv2_linear_resolution(g->context); }
 
 ZRV2_vector_2d position_of(const ZRV2_help_point& h, ZRV2_geometry* g) {
   ZRV2_vector_2d p;

@@ -17,7 +17,7 @@ namespace {
 using V = ZRV2_vector_2d;
 
 double ang_of(ZRV2_geometry* g) {
-  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 
 V ref_point(ZRV2_geometry* g) {

@@ -8,13 +8,14 @@
 // `failed` output, whatever sentinel value it also writes for callers that read only the value.
 // The ZRV2_geometry and ZRV2_dimension_data members of this family are declared with their classes.
 
+#include "foundation/values/numeric_constants.h"
 #include "foundation/values/vector_2d.h"
 
 class ZRV2_geometry;
 class ZRV2_dimension_data;
 
-inline constexpr double kMeasurePi = 3.141592653589793;
-inline constexpr double kMeasureHalfPi = 1.5707963267948966;
+inline constexpr double kMeasurePi = zrv2_numeric::kPi;
+inline constexpr double kMeasureHalfPi = zrv2_numeric::kHalfPi;
 
 // ---- Kinds and targets ----
 // Writes the dimension's kind and the value the constraint demands; 1 when the target is consistent.

@@ -25,8 +25,8 @@ using HelpPointPtr = std::unique_ptr<ZRV2_help_point>;
 constexpr std::uint32_t kCompareTangents = 0x40u;
 constexpr std::uint32_t kSkipCurveCircleSide = 0x4000u;
 
-double lin_of(ZRV2_geometry* g) { return g->context != nullptr ? g->context->linear_resolution : 0.0; }
-double ang_of(ZRV2_geometry* g) { return g->context != nullptr ? g->context->angular_resolution : 0.0; }
+double lin_of(ZRV2_geometry* g) { return zrv2_linear_resolution(g->context); }
+double ang_of(ZRV2_geometry* g) { return zrv2_angular_resolution(g->context); }
 
 bool is_circle(ZRV2_geometry* g) { return g != nullptr && zrv2_is_circle_kind(g->kind()); }
 bool is_free_curve(int kind) { return kind == PARAMETRIC || kind == SPLINE || kind == CONIC; }

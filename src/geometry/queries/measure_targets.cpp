@@ -16,7 +16,7 @@ using V = ZRV2_vector_2d;
 
 constexpr std::uint32_t kMeasuredNegated = 0x20000u;
 
-double lin_of(ZRV2_geometry* g) { return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0; }
+double lin_of(ZRV2_geometry* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 bool is_circle(ZRV2_geometry* g) { return g != nullptr && zrv2_is_circle_kind(g->kind()); }
 bool blocks_closest_points(int kind) {
   return kind == PARAMETRIC || kind == SPLINE || kind == CONIC || kind == OFFSET_PARAMETRIC ||

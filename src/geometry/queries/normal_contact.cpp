@@ -28,8 +28,8 @@ bool zrv2_radius_is_normal_to_curve(ZRV2_geometry* curve, double t, const ZRV2_v
   const double radius = std::hypot(point.x - centre.x, point.y - centre.y);
   const double speed = std::hypot(tangent.x, tangent.y);
   const ZRV2_manager_globals* const context = curve->context;
-  const double lin = context != nullptr ? context->linear_resolution : 0.0;
-  const double ang = context != nullptr ? context->angular_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(context);
+  const double ang = zrv2_angular_resolution(context);
   if (!(radius > lin) || !(speed > 0.0)) return true;
   const double off_normal =
       std::fabs((point.x - centre.x) * tangent.x + (point.y - centre.y) * tangent.y) / (radius * speed);
