@@ -96,3 +96,10 @@ inline int zrv2_option(const ZRV2_manager_globals* context, int word) {
   if (word < 0 || word >= ZRV2_option_table::word_count) return 0;
   return context != nullptr ? context->option(word) : ZRV2_option_table::defaults[static_cast<unsigned>(word)];
 }
+
+// Squared size tolerance of the numerical solve of a subdiagram (0.01 on a fresh state).
+inline double zrv2_squared_size_tolerance(const ZRV2_solve_state* state) {
+  return state != nullptr ? state->squared_size_tolerance : 0.01;
+}
+// The older spline interpolation switch of the context record (0 without one).
+inline int zrv2_splines_450(const ZRV2_manager_globals* context) { return context != nullptr ? context->splines_450 : 0; }
