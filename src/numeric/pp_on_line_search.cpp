@@ -185,7 +185,7 @@ ZRV2_matrix_row* zrv2_make_pp_on_l_row(ZRV2_subdiagram* s, ZRV2_d_node* d, unsig
   int restore = 0;
   int saved = 0;
   const ZRV2_model_statistics* const counts = a->global_data;
-  const int allowed = counts != nullptr ? counts->solve_state.alignment_update : 1;
+  const int allowed = zrv2_alignment_update(counts != nullptr ? &counts->solve_state : nullptr);
   if (s->in_analysis() != 0) {
     if (s->is_last_chance() != 0) {
       restore = 1;

@@ -533,7 +533,7 @@ bool ZRV2_geometry::end_tangent_match(ZRV2_geometry* other, double a, double b, 
   ZRV2_vector_2d p, dp, q, dq;
   evaluate(a, &p, &dp, nullptr, 1, 2);
   other->evaluate(b, &q, &dq, nullptr, 1, 2);
-  const double angular = context != nullptr ? context->angular_resolution : 0.0;
+  const double angular = zrv2_angular_resolution(context);
   const double lp = std::hypot(dp.x, dp.y);
   const double lq = std::hypot(dq.x, dq.y);
   if (lp <= 0.0 || lq <= 0.0) return false;
