@@ -14,7 +14,7 @@
 
 namespace {
 
-// The linear resolution of the geometry's kit context (0 without one).
+// The linear resolution of the geometry's kit context (the default system's without one).
 double zrv2_geometry_linear_resolution(const ZRV2_geometry* g) {
   return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
 }

@@ -71,7 +71,7 @@ inline int kind_of(ZRV2_geometry* g) { return g != nullptr ? g->kind() : -1; }
 inline double rotation_scale_of(ZRV2_geometry* g) {
   return zrv2_angle_scale(g != nullptr ? g->solve_state : nullptr);
 }
-// The solve state's size tolerance, 0 without one.
+// The solve state's size tolerance (the default system's without one).
 inline double size_tolerance_of(ZRV2_geometry* g) {
   return zrv2_size_tolerance(g != nullptr ? g->solve_state : nullptr);
 }
