@@ -242,7 +242,7 @@ ZRV2_g_node* ZRV2_subdiagram::class_representative_in_sets(ZRV2_g_node* g) {
 
 ZRV2_g_node* ZRV2_subdiagram::class_representative(ZRV2_g_node* g) {
   if (g == nullptr) return nullptr;
-  if (context != nullptr && context->set_search != 0 && is_set_occurrence() == 0) return class_representative_in_sets(g);
+  if (zrv2_set_search(context) != 0 && is_set_occurrence() == 0) return class_representative_in_sets(g);
   if (linked_record(g) != nullptr) return g;
   // Only a positive identity class can be shared with a record's node.
   if (g->identity_class <= 0) return nullptr;

@@ -587,7 +587,7 @@ int ZRV2_subdiagram::analyse_dependent_equations(int /*report*/, int rank, int g
   }
   // 3. Fixed references move a little for the analysis; undone on every way out.
   ZRV2_reference_jiggle perturbation(this);
-  const bool allow_occurrence = context == nullptr || context->allow_num_occ != 0;
+  const bool allow_occurrence = zrv2_allow_num_occ(context) != 0;
   // 4.
   const bool solved = equation_count == 0 || analysis_solve(0, 1) != 0;
   if (solved) {

@@ -439,7 +439,7 @@ int ZRV2_subdiagram::solve_numerically(int report_overdefined, int allow_pseudo_
       if (has_pending_parameter() == 0) ++pseudo_uses;
       work = sparse() ? formed.dense() : jacobian;
       bool found = false;
-      if (context != nullptr && context->compute_singular != 0)
+      if (zrv2_compute_singular(context) != 0)
         found = second_order_step(work, residuals, equation_count, variable_count, step);
       if (!found) found = mx::solve_pseudo_inverse(work, residuals, step, context) != 0;
       if (!found) {
@@ -539,7 +539,7 @@ int ZRV2_subdiagram::solve_numerically(int report_overdefined, int allow_pseudo_
     }
   }
 
-  if (context != nullptr && context->compute_singular != 0 && equation_count <= variable_count &&
+  if (zrv2_compute_singular(context) != 0 && equation_count <= variable_count &&
       (result == 0 || result == 2 || (k > 2 && last_length > 0.1 * previous_length))) {
     int flag = (result == 0 || result == 2) ? 1 : 0;
     work.reshape(n_size, n_size);

@@ -39,7 +39,7 @@ bool is_fixed_public(ZRV2_g_node* node) { return !node->is_internal() && node->f
 
 bool snapshot_phase(int phase) { return phase == 4 || phase == 5 || phase == 8; }
 
-bool profile_running(const ZRV2_manager_globals* context) { return context != nullptr && context->profile_block != 0; }
+bool profile_running(const ZRV2_manager_globals* context) { return zrv2_profile_block(context) != 0; }
 
 double relative_tolerance_of(const ZRV2_manager_globals* context) {
   return zrv2_relative_tolerance(context);
@@ -401,7 +401,7 @@ void ZRV2_spline_g_node::check_regeneration() {
   ZRV2_spline* const original = curve_of(get_original());
   if (original == nullptr) return;
   const int phase = zrv2_solve_phase(state);
-  const bool saved = snapshot_phase(phase) && (state == nullptr || state->reevaluation == 0);
+  const bool saved = snapshot_phase(phase) && zrv2_reevaluation(state) == 0;
   const ZRV2_spline_data_snapshot* const snapshot = saved ? original->saved_snapshot() : original->initial_snapshot();
   if (snapshot == nullptr) return;
   const int n = std::min(original->spline_control_point_count(), snapshot->points().count());

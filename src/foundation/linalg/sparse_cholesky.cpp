@@ -13,7 +13,7 @@ namespace Tarnis::zrv2::matrix::v1 {
 namespace {
 
 constexpr double relative_pivot_tolerance = zrv2_numeric::kRelativeTolerance;
-constexpr double absolute_pivot_tolerance = 4.93038065763132e-24;
+constexpr double absolute_pivot_tolerance = 4.93038065763132e-24;  // the pivot floor of absolute mode
 
 const sparse_col<double>& empty_matrix() {
   static const sparse_col<double> empty;

@@ -14,7 +14,7 @@ namespace Tarnis::zrv2::matrix::v1 {
 namespace {
 
 constexpr double eps = zrv2_numeric::kRelativeTolerance;
-constexpr double tiny_scale = 1e-30;
+constexpr double tiny_scale = 1e-30;  // a column or row below this scale gets no reflection
 constexpr int max_passes = 30;
 
 double scaled_hypot(double p, double q) {
