@@ -118,3 +118,21 @@ inline int zrv2_position_store_used(const ZRV2_manager_globals* context) {
 inline int zrv2_cache_in_use(const ZRV2_manager_globals* context) {
   return context != nullptr ? context->cache_in_use : 0;
 }
+
+// Squared size tolerance of the numerical solve of a subdiagram (0.01 on a fresh state).
+inline double zrv2_squared_size_tolerance(const ZRV2_solve_state* state) {
+  return state != nullptr ? state->squared_size_tolerance : 0.01;
+}
+// The older spline interpolation switch of the context record (0 without one).
+inline int zrv2_splines_450(const ZRV2_manager_globals* context) { return context != nullptr ? context->splines_450 : 0; }
+// Further switches of the context record read where a record may be missing (construction values).
+inline int zrv2_allow_num_occ(const ZRV2_manager_globals* context) {
+  return context != nullptr ? context->allow_num_occ : 1;
+}
+inline int zrv2_compute_singular(const ZRV2_manager_globals* context) {
+  return context != nullptr ? context->compute_singular : 0;
+}
+inline int zrv2_set_search(const ZRV2_manager_globals* context) { return context != nullptr ? context->set_search : 0; }
+inline int zrv2_profile_block(const ZRV2_manager_globals* context) {
+  return context != nullptr ? context->profile_block : 0;
+}

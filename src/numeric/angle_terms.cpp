@@ -20,14 +20,14 @@ using namespace dimension_terms;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
+using zrv2_numeric::kPi;
+using zrv2_numeric::kTwoPi;
 constexpr double kEndWindowHigh = 3.151592653589793;   // pi + 0.01
 constexpr double kEndWindowLow = -3.1315926535897933;  // -pi + 0.01
 constexpr std::uint32_t kInternal = 0x10u;
 
 double angle_scale_of(ZRV2_geometry* g) {
-  return g != nullptr && g->solve_state != nullptr ? g->solve_state->angle_scale : 1.0;
+  return zrv2_angle_scale(g != nullptr ? g->solve_state : nullptr);
 }
 
 bool is_circle(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
@@ -44,8 +44,8 @@ double rotation_scale(const ZRV2_derivative_context& c) { return c.length_scale 
 void full_turn_limit(ZRV2_derivative_context& c, int index) { c.step_limits[index] = c.length_scale * kTwoPi; }
 
 void reset_with(ZRV2_geometry* g, ZRV2_derivative_context& c) {
-  const double lin = g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0;
-  const double ang = g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
+  const double ang = zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
   c.reset(lin, ang);
 }
 

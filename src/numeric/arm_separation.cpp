@@ -14,9 +14,9 @@
 
 namespace {
 
-// The linear resolution of the geometry's kit context (0 without one).
+// The linear resolution of the geometry's kit context (the default system's without one).
 double zrv2_geometry_linear_resolution(const ZRV2_geometry* g) {
-  return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0;
+  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
 }
 
 constexpr int kPointLike = 0;

@@ -103,7 +103,7 @@ ZRV2_derivative_context* ZRV2_curve_length_row::curve_context() {
   if (own_context_ == nullptr || own_context_->geometry != geometry_of(g)) {
     ZRV2_manager_globals* const kit = g != nullptr ? g->context : nullptr;
     own_context_ = std::make_unique<ZRV2_derivative_context>(
-        geometry_of(g), kit != nullptr ? kit->linear_resolution : 0.0, kit != nullptr ? kit->angular_resolution : 0.0);
+        geometry_of(g), zrv2_linear_resolution(kit), zrv2_angular_resolution(kit));
   }
   return own_context_.get();
 }
@@ -155,8 +155,8 @@ void ZRV2_curve_length_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vec
   if (n < 0 || g == nullptr || c == nullptr) return;
   ZRV2_derivative_context* const x = curve_context();
   ZRV2_manager_globals* const kit = c->context;
-  const double linear = kit != nullptr ? kit->linear_resolution : 0.0;
-  x->reset(linear, kit != nullptr ? kit->angular_resolution : 0.0);
+  const double linear = zrv2_linear_resolution(kit);
+  x->reset(linear, zrv2_angular_resolution(kit));
   const double t0 = parameter0->parameter, t1 = parameter1->parameter;
   double l0 = 0.0;
   const bool measured = measured_length(l0);

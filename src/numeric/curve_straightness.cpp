@@ -7,6 +7,7 @@
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/geometry.h"
 #include "interface/solve_state.h"
+#include "interface/tolerances.h"
 
 namespace {
 constexpr int kSamples = 10;
@@ -15,7 +16,7 @@ constexpr double kCurvatureFactor = 10.0;
 
 bool zrv2_is_straight_between(ZRV2_geometry* curve, double a, double b) {
   if (curve == nullptr || !std::isfinite(a) || !std::isfinite(b)) return false;
-  const double tolerance = curve->solve_state != nullptr ? curve->solve_state->size_tolerance : 0.0;
+  const double tolerance = zrv2_size_tolerance(curve->solve_state);
   ZRV2_vector_2d p0, d0;
   curve->evaluate(a, &p0, &d0, nullptr, 1, 2);
   const double length = std::hypot(d0.x, d0.y);

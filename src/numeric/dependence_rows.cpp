@@ -29,7 +29,6 @@ namespace {
 constexpr int kBudgetPerLevel = 1000;
 constexpr double kStepFactor = 10.0;        // angular step = 10 x angular resolution
 constexpr double kPlacementFraction = 0.1;  // placement tolerance <= 0.1 x linear step
-constexpr double kDefaultRelativeTolerance = 2.220446049250313e-15;
 
 bool is_plain_dependence(int kind) { return kind == DEPENDENCE || kind == SIMPLE_DEPENDENCE; }
 bool is_any_dependence(int kind) {
@@ -39,13 +38,13 @@ bool is_any_dependence(int kind) {
 bool same_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return zrv2_walk::same_identity_class(a, b); }
 
 double angular_resolution_of(const ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 double linear_resolution_of(const ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0;
+  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
 }
 double relative_tolerance_of(const ZRV2_g_node* g) {
-  return g != nullptr && g->context != nullptr ? g->context->relative_tolerance : kDefaultRelativeTolerance;
+  return zrv2_relative_tolerance(g != nullptr ? g->context : nullptr);
 }
 
 // The placement tolerance of a solve state lowered for one placement and restored afterwards.

@@ -12,8 +12,7 @@
 
 namespace {
 constexpr double kEighthTurn = 0.39269908169872414;  // pi / 8
-constexpr double kFullTurn = 6.283185307179586;
-constexpr double kDefaultRelativeTolerance = 2.220446049250313e-15;
+constexpr double kFullTurn = zrv2_numeric::kTwoPi;
 }  // namespace
 
 ZRV2_derivative_context::ZRV2_derivative_context(ZRV2_geometry* geometry_, double linear_resolution,
@@ -43,7 +42,7 @@ void ZRV2_derivative_context::reset(double linear_resolution, double angular_res
   if (kind == kGKindUniScalableSet) {
     double s = zrv2_current_scale_factor(geometry);
     if (s < 1.0) {
-      const double eps = geometry->context != nullptr ? geometry->context->relative_tolerance : kDefaultRelativeTolerance;
+      const double eps = zrv2_relative_tolerance(geometry->context);
       if (s < eps) s = eps;
       step_limits[3] = ratio / s;
     }
@@ -123,8 +122,8 @@ member_shape shape_of(const ZRV2_derivative_context& member) {
 // Resets the set context with the resolutions of the set's (else the member's) kit context.
 void reset_set(const ZRV2_derivative_context& member, ZRV2_derivative_context& set) {
   const ZRV2_geometry* g = set.geometry != nullptr && set.geometry->context != nullptr ? set.geometry : member.geometry;
-  const double lin = g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0;
-  const double ang = g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
+  const double ang = zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
   set.reset(lin, ang);
 }
 
@@ -266,8 +265,8 @@ void ZRV2_derivative_context::chain_to_uni_scalable_set(ZRV2_derivative_context&
 
 void ZRV2_derivative_context::objective_derivatives(ZRV2_derivative_context& other) {
   const ZRV2_geometry* g = geometry != nullptr ? geometry : other.geometry;
-  const double lin = g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0;
-  const double ang = g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
+  const double ang = zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
   reset(lin, ang);
   other.reset(lin, ang);
   if (geometry == nullptr || other.geometry == nullptr) return;
@@ -337,10 +336,10 @@ constexpr int kPhaseSecond = 2;
 constexpr int kPhaseSix = 6;
 
 double relative_tolerance_of(const ZRV2_geometry* g) {
-  return g != nullptr && g->context != nullptr ? g->context->relative_tolerance : kDefaultRelativeTolerance;
+  return zrv2_relative_tolerance(g != nullptr ? g->context : nullptr);
 }
 double angular_resolution_of(const ZRV2_geometry* g) {
-  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 }  // namespace
 
@@ -418,7 +417,7 @@ int ZRV2_derivative_context::offset_parameter_derivative(double parameter, int& 
   V t;
   base->evaluate(parameter, nullptr, &t, nullptr, 1, 2);
   if (copy != nullptr) t = V(copy->c * t.x + copy->s * t.y, copy->c * t.y - copy->s * t.x);
-  const double eps = g->context != nullptr ? g->context->relative_tolerance : kDefaultRelativeTolerance;
+  const double eps = zrv2_relative_tolerance(g->context);
   const double l = std::sqrt(t.x * t.x + t.y * t.y);
   if (l < eps) return 0;
   out = perp(scaled(t, 1.0 / l));

@@ -19,7 +19,7 @@ using namespace dimension_terms;
 
 namespace {
 
-constexpr double kFullTurn = 6.283185307179586;
+constexpr double kFullTurn = zrv2_numeric::kTwoPi;
 
 void set_full_turn_limit(ZRV2_derivative_context& c) {
   const int r = zrv2_rotation_freedom_index(zrv2_context_geometry_kind(&c));
@@ -27,7 +27,7 @@ void set_full_turn_limit(ZRV2_derivative_context& c) {
 }
 
 double angle_scale_of(ZRV2_geometry* g) {
-  return g != nullptr && g->solve_state != nullptr ? g->solve_state->angle_scale : 1.0;
+  return zrv2_angle_scale(g != nullptr ? g->solve_state : nullptr);
 }
 
 bool in_freedom_analysis(ZRV2_geometry* g) {
@@ -73,8 +73,8 @@ void ZRV2_derivative_context::dimension_derivatives(ZRV2_derivative_context& oth
   ZRV2_geometry* g1 = geometry;
   ZRV2_geometry* g2 = other.geometry;
   if (g1 == nullptr || g2 == nullptr || data == nullptr) return;
-  const double lin = g1->context != nullptr ? g1->context->linear_resolution : 0.0;
-  const double ang = g1->context != nullptr ? g1->context->angular_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(g1->context);
+  const double ang = zrv2_angular_resolution(g1->context);
   reset(lin, ang);
   other.reset(lin, ang);
 
@@ -374,8 +374,8 @@ void ZRV2_derivative_context::patt2d_derivatives(ZRV2_derivative_context& instan
   ZRV2_geometry* inst = instance.geometry;
   ZRV2_geometry* patt = pattern.geometry;
   if (base == nullptr || inst == nullptr || patt == nullptr || data == nullptr) return;
-  const double lin = base->context != nullptr ? base->context->linear_resolution : 0.0;
-  const double ang = base->context != nullptr ? base->context->angular_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(base->context);
+  const double ang = zrv2_angular_resolution(base->context);
   reset(lin, ang);
   instance.reset(lin, ang);
   pattern.reset(lin, ang);

@@ -36,7 +36,7 @@ bool zrv2_is_dimension_curve_kind(int kind) {
 namespace dimension_terms {
 
 double relative_tolerance(ZRV2_geometry* g) {
-  return g != nullptr && g->context != nullptr ? g->context->relative_tolerance : 2.220446049250313e-15;
+  return zrv2_relative_tolerance(g != nullptr ? g->context : nullptr);
 }
 
 V reference_point(ZRV2_geometry* g) {
@@ -115,7 +115,7 @@ double xy(const V& d, int i) { return i == 0 ? d.x : d.y; }
 
 // An angle in [0, 2 pi) as a turn in (-pi, pi].
 double signed_turn(double angle) {
-  constexpr double kPi = 3.141592653589793;
+  using zrv2_numeric::kPi;
   return angle > kPi ? angle - 2.0 * kPi : angle;
 }
 

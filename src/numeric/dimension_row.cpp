@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 2.0 * kPi;
+using zrv2_numeric::kPi;
+using zrv2_numeric::kTwoPi;
 constexpr std::uint32_t kSideFreeTangency = 0x40u;   // dimension data: side-free tangency form
 constexpr std::uint32_t kSignedPointDistance = 0x20000u;
 constexpr int kExplicitSigns = 0x40;                 // alignment code: the signs are explicit
@@ -53,7 +53,7 @@ double group_common_value(ZRV2_d_node* d) {
   return group != nullptr ? group->common_value : 0.0;
 }
 double angle_scale_of(ZRV2_geometry* g) {
-  return g != nullptr && g->solve_state != nullptr ? g->solve_state->angle_scale : 1.0;
+  return zrv2_angle_scale(g != nullptr ? g->solve_state : nullptr);
 }
 // The end node reduced to the geometry it stands for: offset root, copy root, offset root.
 ZRV2_g_node* reduced_end(ZRV2_g_node* g) {
@@ -122,7 +122,7 @@ void ZRV2_dimension_row::scatter_second_derivatives(zrv2_matrix& hessian, zrv2_v
   if (ra == nullptr || rb == nullptr || ca == nullptr || cb == nullptr) return;
   // An offset curve's own entries follow those of its root curve outside this subdiagram.
   const int ea = zrv2_row_entry_start(this, a, 0), eb = zrv2_row_entry_start(this, b, 0);
-  const double angular = a->context != nullptr ? a->context->angular_resolution : 0.0;
+  const double angular = zrv2_angular_resolution(a->context);
   const int na = std::min<int>(ra->freedom_count, kSecondDerivativeBlock);
   const int nb = std::min<int>(rb->freedom_count, kSecondDerivativeBlock);
   for (int i = 0; i < na; ++i) {
@@ -300,8 +300,8 @@ struct context_holder {
     use = zrv2_g_node_derivative_context(s, g);
     if (use != nullptr) return;
     ZRV2_manager_globals* const kit = g != nullptr ? g->context : nullptr;
-    own = ZRV2_derivative_context(geometry_of(g), kit != nullptr ? kit->linear_resolution : 0.0,
-                                  kit != nullptr ? kit->angular_resolution : 0.0);
+    own = ZRV2_derivative_context(geometry_of(g), zrv2_linear_resolution(kit),
+                                  zrv2_angular_resolution(kit));
     use = &own;
   }
 };

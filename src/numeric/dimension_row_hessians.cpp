@@ -94,8 +94,8 @@ void ZRV2_derivative_context::dimension_second_derivatives(ZRV2_derivative_conte
   double keep_a[kDerivativeContextFreedoms], keep_b[kDerivativeContextFreedoms];
   for (int j = 0; j < kDerivativeContextFreedoms; ++j) keep_a[j] = a.derivatives[j], keep_b[j] = b.derivatives[j];
   const ZRV2_manager_globals* const kit = a.geometry != nullptr ? a.geometry->context : nullptr;
-  const double lin = kit != nullptr ? kit->linear_resolution : 0.0;
-  const double ang = kit != nullptr ? kit->angular_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(kit);
+  const double ang = zrv2_angular_resolution(kit);
   a.reset(lin, ang);
   b.reset(lin, ang);
   for (int j = 0; j < kDerivativeContextFreedoms; ++j) a.derivatives[j] = keep_a[j], b.derivatives[j] = keep_b[j];

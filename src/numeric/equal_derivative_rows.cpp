@@ -33,9 +33,8 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kRelativeToleranceDefault = 2.220446049250313e-15;
+using zrv2_numeric::kPi;
+using zrv2_numeric::kTwoPi;
 // Curvature mode holds while the smaller radius of curvature exceeds this share of the group's size.
 constexpr double kRadiusModeShare = 0.01;
 // The band inside which the group's curvature scale is left alone.
@@ -55,11 +54,11 @@ bool column_in(const ZRV2_row_help_parameter* r, long size) {
 }
 double relative_tolerance_of(const ZRV2_geometry* g) {
   const ZRV2_manager_globals* const kit = g != nullptr ? g->context : nullptr;
-  return kit != nullptr ? kit->relative_tolerance : kRelativeToleranceDefault;
+  return zrv2_relative_tolerance(kit);
 }
 double size_tolerance_of(const ZRV2_geometry* g) {
   const ZRV2_solve_state* const s = g != nullptr ? g->solve_state : nullptr;
-  return s != nullptr ? s->size_tolerance : 0.0;
+  return zrv2_size_tolerance(s);
 }
 bool is_curve_geometry(const ZRV2_geometry* g) { return g != nullptr && g->reference_kind() == 3; }
 
@@ -244,7 +243,7 @@ ZRV2_derivative_context* ZRV2_equal_derivative_row::curve_context() {
   if (own_context_ == nullptr || own_context_->geometry != geometry) {
     ZRV2_manager_globals* const kit = g != nullptr ? g->context : nullptr;
     own_context_ = std::make_unique<ZRV2_derivative_context>(
-        geometry, kit != nullptr ? kit->linear_resolution : 0.0, kit != nullptr ? kit->angular_resolution : 0.0);
+        geometry, zrv2_linear_resolution(kit), zrv2_angular_resolution(kit));
   }
   return own_context_.get();
 }
@@ -506,8 +505,8 @@ void ZRV2_equal_derivative_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2
   if (g == nullptr || geometry == nullptr) return;
   ZRV2_derivative_context* const c = curve_context();
   ZRV2_manager_globals* const kit = g->context;
-  const double linear = kit != nullptr ? kit->linear_resolution : 0.0;
-  const double angular = kit != nullptr ? kit->angular_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(kit);
+  const double angular = zrv2_angular_resolution(kit);
   const int side = parameter != nullptr ? static_cast<int>(parameter->side_code) : ZRV_PN_DEFAULT;
   const double t = measure_parameter();
   V d1, d2, d3;

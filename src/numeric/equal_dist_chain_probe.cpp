@@ -139,8 +139,8 @@ void ZRV2_equal_dist_chain_probe::walk(ZRV2_g_node* p) {
       ZRV2_geometry* const og = own != nullptr ? own->geometry_object() : nullptr;
       ZRV2_geometry* const cg = held != nullptr ? held->geometry_object() : nullptr;
       ZRV2_manager_globals* const context = p->context;
-      const double linear = context != nullptr ? context->linear_resolution : 0.0;
-      const double angular = context != nullptr ? context->angular_resolution : 0.0;
+      const double linear = zrv2_linear_resolution(context);
+      const double angular = zrv2_angular_resolution(context);
       if (og == nullptr || cg == nullptr || !og->is_coincident_with(cg, nullptr, linear, angular)) return;
     }
     if (fixed != 0 || member_links != 2 || foreign > 0 || next == nullptr) {

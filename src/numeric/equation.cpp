@@ -17,7 +17,7 @@ int ZRV2_equation::value(double* out, ZRV2_manager_globals* context) const {
 
 double ZRV2_equation::constant_value(ZRV2_manager_globals* context) const {
   const bool stored = (flags & kConstantCached) != 0;
-  const bool outside = context != nullptr && context->read_from_owner != 0;
+  const bool outside = zrv2_read_from_owner(context) != 0;
   if ((!stored || outside) && has_handle() && !is_profile_owned() && context != nullptr)
     return ZRV_equation_constant_value(handle, context) + offset;
   return constant + offset;

@@ -122,7 +122,7 @@ double ZRV2_equation_row::scaled_residual() {
   if (e_node == nullptr) return r;
   if (is_angular_equation()) {
     ZRV2_solve_state* const state = solve_state();
-    r *= state != nullptr ? state->angle_scale : 1.0;
+    r *= zrv2_angle_scale(state);
   } else if (zrv2_e_node_has_rho_variable(e_node) != 0) {
     r *= length_scale();
   }
@@ -147,7 +147,7 @@ void ZRV2_equation_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector&
   const bool angular = is_angular_equation();
   const bool rho = zrv2_e_node_has_rho_variable(e_node) != 0;
   ZRV2_solve_state* const state = solve_state();
-  const double angle_scale = state != nullptr ? state->angle_scale : 1.0;
+  const double angle_scale = zrv2_angle_scale(state);
   for (std::size_t t = 0; t < e_node->term_count(); ++t) {
     ZRV2_g_node* const g = term_node(e_node, t);
     ZRV2_subdiagram_g_record* const record = zrv2_row_record_of(this, g);
@@ -369,7 +369,7 @@ void ZRV2_inequality_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vecto
   const int i = first_equation_index();
   if (k < 0 || i < 0 || !jacobian.inside(i, k)) return;
   jacobian.add(i, k, e->bound_side(e->variable_value()));
-  const double angular = g->context != nullptr ? g->context->angular_resolution : 0.0;
+  const double angular = zrv2_angular_resolution(g->context);
   if (std::fabs(jacobian.at(i, k)) < angular) jacobian.add(i, k, 1.0);
 }
 

@@ -47,8 +47,8 @@ void reset_all(std::initializer_list<ZRV2_derivative_context*> contexts) {
   const ZRV2_derivative_context* const first = *contexts.begin();
   const ZRV2_manager_globals* const kit =
       first != nullptr && first->geometry != nullptr ? first->geometry->context : nullptr;
-  const double lin = kit != nullptr ? kit->linear_resolution : 0.0;
-  const double ang = kit != nullptr ? kit->angular_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(kit);
+  const double ang = zrv2_angular_resolution(kit);
   for (ZRV2_derivative_context* c : contexts)
     if (c != nullptr) c->reset(lin, ang);
 }

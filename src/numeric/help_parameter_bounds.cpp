@@ -28,10 +28,10 @@ constexpr double kPushTolerances = 5.0;  // a push lands 5 parameter tolerances 
 constexpr int kSideBelow = 0;            // discontinuity side records: 0 lower side, 1 upper side
 constexpr int kSideAbove = 1;
 
-double angular_of(ZRV2_geometry* g) { return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0; }
+double angular_of(ZRV2_geometry* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 double eps_of(ZRV2_geometry* g) { return relative_tolerance(g); }
 double size_tolerance_of(ZRV2_geometry* g) {
-  return g != nullptr && g->solve_state != nullptr ? g->solve_state->size_tolerance : 0.0;
+  return zrv2_size_tolerance(g != nullptr ? g->solve_state : nullptr);
 }
 double scale_of(const ZRV2_derivative_context& c) { return c.parameter_scale != 0.0 ? c.parameter_scale : 1.0; }
 bool column_in(const ZRV2_row_help_parameter& r, const zrv2_vector& v) { return r.column >= 0 && r.column < v.size(); }

@@ -307,8 +307,8 @@ int ZRV2_last_chance_subdiag::solve_step(int m1, int m2, int m3) {
   {
     ZRV2_auto_reset_flag in_records(pool_of(context, &spare_pool));
     mark_nodes(in_records, 1, 1, 0);
-    const double linear = kit != nullptr ? kit->linear_resolution : 0.0;
-    const double angular = kit != nullptr ? kit->angular_resolution : 0.0;
+    const double linear = zrv2_linear_resolution(kit);
+    const double angular = zrv2_angular_resolution(kit);
     bool crossed = false;
     for (std::size_t k = 0; k < attempt_geometry.count() && !crossed; ++k) {
       ZRV2_g_node* const circle = static_cast<ZRV2_g_node*>(attempt_geometry.at(k));
@@ -354,7 +354,7 @@ int ZRV2_last_chance_subdiag::solve_step(int m1, int m2, int m3) {
   }
   // 7.
   ZRV2_solve_state* const state = failed_node->solve_state();
-  const int phase = state != nullptr ? state->phase : 0;
+  const int phase = zrv2_solve_phase(state);
   if (kit != nullptr && phase != 2 && phase != 5 && phase != 6) {
     const int g = primary_count();
     const int v = constraint_count();
@@ -575,6 +575,6 @@ void ZRV2_last_chance_subdiag::prepare_compute() {
     for (const auto& r : former->primary_records)
       if (r != nullptr && r->g_node != nullptr) reset.mark(r->g_node);
   ZRV2_solve_state* const state = failed_node != nullptr ? failed_node->solve_state() : nullptr;
-  const int phase = state != nullptr ? state->phase : 0;
+  const int phase = zrv2_solve_phase(state);
   if ((phase == 2 || phase == 5 || phase == 6) && system() != nullptr) system()->jiggle_resolved(1.0, &reset);
 }

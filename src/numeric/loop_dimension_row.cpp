@@ -157,7 +157,7 @@ ZRV2_hxb_loop_dimension_row::ZRV2_hxb_loop_dimension_row(int first_equation, ZRV
                                                          ZRV2_node_list* list, std::uint32_t* mark_pool)
     : ZRV2_dimension_row(first_equation, nullptr, list, 1, mark_pool), loop_hub(hub) {
   ZRV2_manager_globals* const kit = hub != nullptr ? hub->context : nullptr;
-  const double angular = kit != nullptr ? kit->angular_resolution : 0.0;
+  const double angular = zrv2_angular_resolution(kit);
   ZRV2_subdiagram* const s = subdiagram();
   const double size = s != nullptr ? s->size : 1.0;
   linear_step = size * 10.0 * angular;
@@ -258,7 +258,7 @@ void ZRV2_hxb_loop_dimension_row::vertex_entries(zrv2_jacobian_sink jacobian, zr
   if (x == nullptr || r == nullptr) return;
   refresh_hub_if_stale();
   ZRV2_manager_globals* const kit = vertex->context;
-  x->reset(kit != nullptr ? kit->linear_resolution : 0.0, kit != nullptr ? kit->angular_resolution : 0.0);
+  x->reset(zrv2_linear_resolution(kit), zrv2_angular_resolution(kit));
   const double size = s != nullptr && s->size != 0.0 ? s->size : 1.0;
   const bool two = form == vertex_form::two_lines;
   const ZRV2_vector_2d d =
@@ -303,8 +303,8 @@ void ZRV2_hxb_loop_dimension_row::node_differences(zrv2_jacobian_sink jacobian, 
     move_group(i, -h);
   }
   ZRV2_manager_globals* const kit = node->context;
-  const double relative = kit != nullptr ? kit->relative_tolerance : 2.220446049250313e-15;
-  c->reset(kit != nullptr ? kit->linear_resolution : 0.0, kit != nullptr ? kit->angular_resolution : 0.0);
+  const double relative = zrv2_relative_tolerance(kit);
+  c->reset(zrv2_linear_resolution(kit), zrv2_angular_resolution(kit));
   const double size = s != nullptr && s->size != 0.0 ? s->size : 1.0;
   for (int i = 0; i < freedoms; ++i) {
     if (r->free_column(i) < 0) continue;
@@ -386,7 +386,7 @@ void ZRV2_hxb_loop_dimension_row::set_differences(zrv2_jacobian_sink jacobian, z
     restore();
   }
   ZRV2_manager_globals* const kit = set->context;
-  c->reset(kit != nullptr ? kit->linear_resolution : 0.0, kit != nullptr ? kit->angular_resolution : 0.0);
+  c->reset(zrv2_linear_resolution(kit), zrv2_angular_resolution(kit));
   const double size = s != nullptr && s->size != 0.0 ? s->size : 1.0;
   for (int i = 0; i < freedoms; ++i) {
     if (r->free_column(i) < 0 || step_of(i) == 0.0) continue;

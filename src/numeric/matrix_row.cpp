@@ -250,7 +250,7 @@ void zrv2_scatter_jacobian(const ZRV2_matrix_row* row, zrv2_jacobian_sink jacobi
   ZRV2_subdiagram_g_record* const record = zrv2_row_record_of(row, node);
   if (record == nullptr || context == nullptr) return;
   int e = zrv2_row_entry_start(row, node, 1);
-  const double angular = node->context != nullptr ? node->context->angular_resolution : 0.0;
+  const double angular = zrv2_angular_resolution(node->context);
   int rotation = zrv2_rotation_freedom_index(record->g_node != nullptr ? record->g_node->kind() : -1);
   // An offset of a line or circle reads its frame entries folded into its root's freedoms (the
   // root's reversals already applied).

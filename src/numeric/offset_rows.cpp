@@ -66,7 +66,7 @@ void ZRV2_offset_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& s
     ZRV2_derivative_context* const context = zrv2_g_node_derivative_context(s, ends[i]);
     if (context == nullptr) continue;
     ZRV2_manager_globals* const kit = ends[i]->context;
-    context->reset(kit != nullptr ? kit->linear_resolution : 0.0, kit != nullptr ? kit->angular_resolution : 0.0);
+    context->reset(zrv2_linear_resolution(kit), zrv2_angular_resolution(kit));
     if (ends[i]->kind() == kGKindEllipse || !in_scalable_set(this, ends[i])) context->derivatives[index] = entries[i];
     ZRV2_derivative_context* solving = context;
     context_for_solving(ends[i], context, solving);

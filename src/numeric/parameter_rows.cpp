@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/values/numeric_constants.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr double kRelativeTolerance = 2.220446049250313e-15;  // the kit's relative tolerance of a wrap
+using zrv2_numeric::kRelativeTolerance;  // the kit's relative tolerance of a wrap
 constexpr int kSideDefault = 2;                               // ZRV_PN_DEFAULT
 
 ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }

@@ -25,8 +25,8 @@ using namespace dimension_terms;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kUnboundedStep = 1e30;
+using zrv2_numeric::kPi;
+constexpr double kUnboundedStep = 1e30;  // the parameter step limit of a line: no limit
 constexpr int kReferenceKindFrame = 3;   // ellipses and curves
 constexpr int kExplicitSigns = 0x40;     // alignment code: explicit signs
 constexpr std::uint32_t kSideFree = 0x40u;  // dimension data: the angle forms of the end tangency
@@ -37,11 +37,11 @@ bool is_circle(int kind) { return kind == kGKindCircle || kind == kGKindFixedRad
 bool is_curve(int kind) { return zrv2_is_dimension_curve_kind(kind); }
 double rotation_scale(const ZRV2_derivative_context& c) { return c.length_scale != 0.0 ? c.length_scale : 1.0; }
 double angle_scale_of(ZRV2_geometry* g) {
-  return g != nullptr && g->solve_state != nullptr ? g->solve_state->angle_scale : 1.0;
+  return zrv2_angle_scale(g != nullptr ? g->solve_state : nullptr);
 }
 void reset_with(ZRV2_geometry* g, ZRV2_derivative_context& c) {
-  const double lin = g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0;
-  const double ang = g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
+  const double ang = zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
   c.reset(lin, ang);
 }
 int mode_of(const ZRV2_geometry_scalability* s) { return s != nullptr ? s->mode : 0; }
@@ -620,7 +620,7 @@ int zrv2_offset_scale_derivative(ZRV2_geometry* g0, ZRV2_geometry* g1, ZRV2_geom
   const bool open = zrv2_record_held_open(r0, data, g0) || zrv2_record_held_open(r1, data, g1);
   if (open) {
     const V w = minus(X, q);
-    const double tol = offset->solve_state != nullptr ? offset->solve_state->size_tolerance : eps;
+    const double tol = zrv2_size_tolerance(offset->solve_state);
     a = length(w) < tol ? 0.0 : -dot(motion, unit_or_same(w, eps));
   } else {
     const int k0 = g0->kind(), k1 = g1->kind();

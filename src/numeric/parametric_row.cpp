@@ -41,7 +41,7 @@ constexpr int kEquationCapacity = 3;
 constexpr int kReferenceKindFrame = 3;       // ellipses and curves
 constexpr int kSenseAlignment = 2;           // zrv2_d_node_sense: the stored alignment
 constexpr std::uint32_t kEndTangentVariant = 0x40u;  // flag word: the angle form of the foot condition
-constexpr double kRelativeTolerance = 2.220446049250313e-15;
+using zrv2_numeric::kRelativeTolerance;
 constexpr double kTangentStepTolerances = 10.0;  // a start move off a stationary point, in parameter tolerances
 constexpr std::uint32_t kHasHelpPoints = 0x20u;  // flag word: the constraint's ends carry help points
 
@@ -79,7 +79,7 @@ int discontinuity_kind_at(ZRV2_geometry* curve, double t) {
   curve->discontinuity_data(found - 1, &at, &point, &before, &after);
   const double lb = std::hypot(before.x, before.y), la = std::hypot(after.x, after.y);
   if (!(lb > kRelativeTolerance) || !(la > kRelativeTolerance)) return ZRV2_DISCON_CORNER;
-  const double angular = curve->context != nullptr ? curve->context->angular_resolution : 0.0;
+  const double angular = zrv2_angular_resolution(curve->context);
   const double cross = (before.x * after.y - before.y * after.x) / (lb * la);
   const double dot = before.x * after.x + before.y * after.y;
   return dot >= 0.0 && std::fabs(cross) <= angular ? ZRV2_DISCON_SMOOTH : ZRV2_DISCON_CORNER;
@@ -173,8 +173,8 @@ ZRV2_derivative_context* ZRV2_parametric_row::end_context(int end) {
   ZRV2_derivative_context& own = own_context_[end == 0 ? 0 : 1];
   if (own.geometry != geometry_of(g)) {
     ZRV2_manager_globals* const kit = g != nullptr ? g->context : nullptr;
-    own = ZRV2_derivative_context(geometry_of(g), kit != nullptr ? kit->linear_resolution : 0.0,
-                                  kit != nullptr ? kit->angular_resolution : 0.0);
+    own = ZRV2_derivative_context(geometry_of(g), zrv2_linear_resolution(kit),
+                                  zrv2_angular_resolution(kit));
   }
   return &own;
 }

@@ -9,6 +9,7 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "interface/solve_state.h"
+#include "interface/tolerances.h"
 #include "numeric/derivative_context.h"
 #include "numeric/parametric_kernels.h"
 #include "numeric/row_help_parameter.h"
@@ -26,7 +27,7 @@ using V = ZRV2_vector_2d;
 constexpr int kVars = 14;
 constexpr int kBlock = 7;
 constexpr int kFrameReference = 3;
-constexpr double kTiny = 2.220446049250313e-15;
+constexpr double kTiny = zrv2_numeric::kRelativeTolerance;
 
 V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 V mul(double k, const V& a) { return V(k * a.x, k * a.y); }
@@ -159,7 +160,7 @@ void size_jets(const ZRV2_derivative_context& c, const ZRV2_curve_point& e, int 
   // d times the normal's turn, N = (T.y, -T.x).
   ZRV2_geometry* const base = c.geometry->base_curve() != nullptr ? c.geometry->base_curve() : c.geometry;
   V qa, qta, qb, qtb;
-  if (!zrv2_ellipse_radius_derivatives(base, e.parameter + 0.5 * 3.14159265358979323846, &qa, &qta, &qb, &qtb)) return;
+  if (!zrv2_ellipse_radius_derivatives(base, e.parameter + zrv2_numeric::kHalfPi, &qa, &qta, &qb, &qtb)) return;
   V pa_t = qa, pb_t = qb;
   if (offset) {
     const double d = c.geometry->offset_distance(1);
@@ -403,7 +404,7 @@ void zrv2_sing_tang_para_second_derivatives(const ZRV2_derivative_context& point
     VJet u;
     if (!jet_unit(jet_sub(p, point_jet(second.geometry, kSecondAt)), u)) return;
     r = jet_dot(u, c.tangent);
-    k = pg->solve_state != nullptr ? pg->solve_state->length_scale : 1.0;
+    k = zrv2_length_scale(pg->solve_state);
   } else {
     return;  // against a curve the residual is a distance of P to the curve point: no blocks here
   }

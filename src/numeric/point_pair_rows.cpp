@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kRelativeTolerance = 2.220446049250313e-15;
+using zrv2_numeric::kPi;
+using zrv2_numeric::kTwoPi;
+using zrv2_numeric::kRelativeTolerance;
 constexpr std::uint32_t kNegatedDistance = 0x20000u;  // dimension data bit 17: measured from the other end
 constexpr int kHalfSpaceRight = 2;
 
@@ -54,7 +54,7 @@ double measure_sign(ZRV2_dimension_data* data) {
   return s;
 }
 double size_tolerance_of(ZRV2_geometry* g) {
-  return g != nullptr && g->solve_state != nullptr ? g->solve_state->size_tolerance : 0.0;
+  return zrv2_size_tolerance(g != nullptr ? g->solve_state : nullptr);
 }
 
 // A context for a node whose subdiagram record has none: built on its geometry with the kit
@@ -66,15 +66,15 @@ struct context_holder {
     use = zrv2_g_node_derivative_context(s, g);
     if (use != nullptr) return;
     ZRV2_manager_globals* const kit = g != nullptr ? g->context : nullptr;
-    own = ZRV2_derivative_context(geometry_of(g), kit != nullptr ? kit->linear_resolution : 0.0,
-                                  kit != nullptr ? kit->angular_resolution : 0.0);
+    own = ZRV2_derivative_context(geometry_of(g), zrv2_linear_resolution(kit),
+                                  zrv2_angular_resolution(kit));
     use = &own;
   }
 };
 
 void reset_with_kit(ZRV2_derivative_context& c, ZRV2_g_node* kit_node) {
   ZRV2_manager_globals* const kit = kit_node != nullptr ? kit_node->context : nullptr;
-  c.reset(kit != nullptr ? kit->linear_resolution : 0.0, kit != nullptr ? kit->angular_resolution : 0.0);
+  c.reset(zrv2_linear_resolution(kit), zrv2_angular_resolution(kit));
 }
 
 // Scatter of one node's derivatives through its solving context (the set's when set-carried).
@@ -152,7 +152,7 @@ void scatter_block(const ZRV2_matrix_row* row, zrv2_matrix& hessian, zrv2_vector
   ZRV2_subdiagram_g_record* const ra = zrv2_row_record_of(row, a);
   ZRV2_subdiagram_g_record* const rb = zrv2_row_record_of(row, b);
   if (ra == nullptr || rb == nullptr || ca == nullptr || cb == nullptr) return;
-  const double angular = a->context != nullptr ? a->context->angular_resolution : 0.0;
+  const double angular = zrv2_angular_resolution(a->context);
   const int na = std::min<int>(ra->freedom_count, kSecondDerivativeBlock);
   const int nb = std::min<int>(rb->freedom_count, kSecondDerivativeBlock);
   for (int i = 0; i < na; ++i) {
@@ -196,8 +196,8 @@ double zrv2_signed_along_line_distance(ZRV2_geometry* first_point, ZRV2_geometry
 void ZRV2_derivative_context::pp_on_l_derivatives(ZRV2_derivative_context& second, ZRV2_derivative_context& line,
                                                   ZRV2_dimension_data* data) {
   const ZRV2_manager_globals* kit = geometry != nullptr ? geometry->context : nullptr;
-  const double linear = kit != nullptr ? kit->linear_resolution : 0.0;
-  const double angular = kit != nullptr ? kit->angular_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(kit);
+  const double angular = zrv2_angular_resolution(kit);
   reset(linear, angular);
   second.reset(linear, angular);
   line.reset(linear, angular);
@@ -434,7 +434,7 @@ ZRV2_dragged_pp_on_l_row::ZRV2_dragged_pp_on_l_row(int first_equation, ZRV2_g_no
   a->reference_point(pa, 0);
   b->reference_point(pb, 0);
   const ZRV2_manager_globals* kit = a->context;
-  const double linear = kit != nullptr ? kit->linear_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(kit);
   if (dot(minus(pa, pb), direction(geometry_of(line_node_))) < -linear) {
     first_point = tangent_point;
     second_point = dragged_point_;

@@ -111,7 +111,7 @@ void zrv2_push_location_coincidences(ZRV2_g_node* node, ZRV2_stack<ZRV2_h_node>&
 ZRV2_g_node* ZRV2_pp_line_search_scope::representative(ZRV2_g_node* line) {
   if (owner == nullptr || line == nullptr) return nullptr;
   // A set subdiagram's search also looks into the members of its sets: left to the subdiagram.
-  if (owner->context != nullptr && owner->context->set_search != 0 && owner->is_set_occurrence() == 0)
+  if (zrv2_set_search(owner->context) != 0 && owner->is_set_occurrence() == 0)
     return owner->class_representative(line);
   build();
   if (records_.count(line) != 0) return line;
@@ -185,7 +185,7 @@ ZRV2_matrix_row* zrv2_make_pp_on_l_row(ZRV2_subdiagram* s, ZRV2_d_node* d, unsig
   int restore = 0;
   int saved = 0;
   const ZRV2_model_statistics* const counts = a->global_data;
-  const int allowed = counts != nullptr ? counts->solve_state.alignment_update : 1;
+  const int allowed = zrv2_alignment_update(counts != nullptr ? &counts->solve_state : nullptr);
   if (s->in_analysis() != 0) {
     if (s->is_last_chance() != 0) {
       restore = 1;

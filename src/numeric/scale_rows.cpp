@@ -9,10 +9,6 @@
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_g_record.h"
 
-namespace {
-constexpr double kDefaultRelativeTolerance = 2.220446049250313e-15;
-}  // namespace
-
 ZRV2_vector_2d zrv2_row_point_position(ZRV2_g_node* point) {
   ZRV2_vector_2d p(0.0, 0.0);
   ZRV2_geometry* const geometry = point != nullptr ? point->geometry_object() : nullptr;
@@ -58,7 +54,7 @@ void ZRV2_pp_scale_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector&
   const ZRV2_vector_2d b = zrv2_row_point_position(second_point);
   double ux = a.x - b.x, uy = a.y - b.y;
   const double length = std::hypot(ux, uy);
-  const double eps = first_point->context != nullptr ? first_point->context->relative_tolerance : kDefaultRelativeTolerance;
+  const double eps = zrv2_relative_tolerance(first_point->context);
   if (length > eps) {
     ux /= length;
     uy /= length;

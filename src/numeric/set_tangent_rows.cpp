@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kRelativeTolerance = 2.220446049250313e-15;
+using zrv2_numeric::kPi;
+using zrv2_numeric::kTwoPi;
+using zrv2_numeric::kRelativeTolerance;
 constexpr std::uint32_t kAngleForm = 0x40u;    // dimension data bit 6: the angular residual
 constexpr std::uint32_t kTurnBack = 0x10u;     // dimension data bit 4: turn by -pi/2
 constexpr double kSharedPointReach = 5.0;
@@ -39,10 +39,10 @@ V direction(ZRV2_geometry* g) {
 double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
 double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
 double angle_scale_of(ZRV2_geometry* g) {
-  return g != nullptr && g->solve_state != nullptr ? g->solve_state->angle_scale : 1.0;
+  return zrv2_angle_scale(g != nullptr ? g->solve_state : nullptr);
 }
 double size_tolerance_of(ZRV2_geometry* g) {
-  return g != nullptr && g->solve_state != nullptr ? g->solve_state->size_tolerance : 0.0;
+  return zrv2_size_tolerance(g != nullptr ? g->solve_state : nullptr);
 }
 ZRV2_g_node* owner_of(ZRV2_ap_node* link) {
   ZRV2_ap_node_list* const list = link != nullptr ? link->link_list() : nullptr;
@@ -92,7 +92,7 @@ double zrv2_scalable_set_tangent_residual(ZRV2_geometry* circle, ZRV2_geometry* 
 void ZRV2_derivative_context::scalable_set_tangent_derivatives(ZRV2_geometry* line, ZRV2_geometry* touch_point,
                                                                ZRV2_dimension_data* data) {
   const ZRV2_manager_globals* kit = geometry != nullptr ? geometry->context : nullptr;
-  reset(kit != nullptr ? kit->linear_resolution : 0.0, kit != nullptr ? kit->angular_resolution : 0.0);
+  reset(zrv2_linear_resolution(kit), zrv2_angular_resolution(kit));
   const V d = direction(line);
   if (data == nullptr || !data->test_flag(kAngleForm)) {
     derivatives[0] = -d.x;
@@ -166,8 +166,8 @@ bool zrv2_tangent_point_near_shared_points(ZRV2_geometry* first_curve, ZRV2_geom
 void ZRV2_derivative_context::diag_set_tangent_derivatives(ZRV2_derivative_context& second,
                                                            ZRV2_dimension_data* data) {
   const ZRV2_manager_globals* kit = geometry != nullptr ? geometry->context : nullptr;
-  const double linear = kit != nullptr ? kit->linear_resolution : 0.0;
-  const double angular = kit != nullptr ? kit->angular_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(kit);
+  const double angular = zrv2_angular_resolution(kit);
   reset(linear, angular);
   second.reset(linear, angular);
   if (geometry == nullptr || second.geometry == nullptr) return;

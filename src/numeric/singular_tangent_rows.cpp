@@ -69,18 +69,18 @@ double rotation_scale(const ZRV2_derivative_context* c) {
   return c != nullptr && c->length_scale != 0.0 ? c->length_scale : 1.0;
 }
 double length_scale_of(ZRV2_geometry* g) {
-  return g != nullptr && g->solve_state != nullptr ? g->solve_state->length_scale : 1.0;
+  return zrv2_length_scale(g != nullptr ? g->solve_state : nullptr);
 }
 bool in_analysis(ZRV2_geometry* g) {
   return g != nullptr && g->solve_state != nullptr && g->solve_state->analysis_flags[1] != 0;
 }
 double linear_resolution_of(ZRV2_geometry* g) {
-  return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0;
+  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
 }
 void reset_context(ZRV2_derivative_context* c, ZRV2_geometry* g) {
   if (c == nullptr) return;
   const ZRV2_manager_globals* const kit = g != nullptr ? g->context : nullptr;
-  c->reset(kit != nullptr ? kit->linear_resolution : 0.0, kit != nullptr ? kit->angular_resolution : 0.0);
+  c->reset(zrv2_linear_resolution(kit), zrv2_angular_resolution(kit));
 }
 V line_direction_of(ZRV2_geometry* g) {
   V d(1.0, 0.0);
@@ -617,8 +617,7 @@ void ZRV2_singular_tangent_row::scatter_blocks(zrv2_matrix& hessian, zrv2_vector
       zrv2_cross_hessian_to_sets(*member[x], *member[y], *solving[x], *solving[y], h[x][y], out);
       std::copy(&out[0][0], &out[0][0] + kSecondDerivativeBlock * kSecondDerivativeBlock, &h[x][y][0][0]);
     }
-  const double angular = point_node != nullptr && point_node->context != nullptr ? point_node->context->angular_resolution
-                                                                                : 0.0;
+  const double angular = zrv2_angular_resolution(point_node != nullptr ? point_node->context : nullptr);
   const auto lower = [&](int column, const ZRV2_derivative_context* c, int i) {
     if (c != nullptr && column < step_limits.size()) step_limits[column] = std::min(step_limits[column], c->step_limits[i]);
   };

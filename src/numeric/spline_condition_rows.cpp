@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using zrv2_numeric::kPi;
 constexpr int kNoSidePreference = ZRV_PN_DEFAULT;
 
 // The angle brought into [-pi, pi] by whole turns.
@@ -34,13 +34,13 @@ const ZRV2_solve_state* state_of(ZRV2_g_node* g) { return g != nullptr ? g->solv
 
 double angle_scale_of(ZRV2_g_node* g) {
   const ZRV2_solve_state* const s = state_of(g);
-  return s != nullptr ? s->angle_scale : 1.0;
+  return zrv2_angle_scale(s);
 }
 
 // 0.01 x size^2 of the group being solved.
 double curvature_scale_of(ZRV2_g_node* g) {
   const ZRV2_solve_state* const s = state_of(g);
-  return s != nullptr ? s->squared_size_tolerance : 1.0;
+  return zrv2_squared_size_tolerance(s);
 }
 
 ZRV2_bspline_curve* curve_of(ZRV2_g_node* spline) {
@@ -230,12 +230,12 @@ void ZRV2_spline_constraint_row::add_control_point_columns(zrv2_jacobian_sink ja
   }
   if (!system_row->valid()) return;
   const ZRV2_solve_state* const state = spline->solve_state();
-  system_row->jacobian(state != nullptr ? state->size_tolerance : 0.0, context);
+  system_row->jacobian(zrv2_size_tolerance(state), context);
   const zrv2_matrix& block = system_row->block();
   const int first = system_row->first_control_point();
   const int last = system_row->span();
-  const double linear = context != nullptr ? context->linear_resolution : 0.0;
-  const double angular = context != nullptr ? context->angular_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(context);
+  const double angular = zrv2_angular_resolution(context);
   ZRV2_subdiagram* const owner = subdiagram();
   for (int b = 0; b < system_row->equation_count() && b < entry_count(); ++b) {
     const int n = equation_index(b);

@@ -14,9 +14,9 @@
 
 namespace zrv2_star_math {
 
-inline constexpr double kPi = 3.141592653589793;
-inline constexpr double kTwoPi = 2.0 * kPi;
-inline constexpr double kEps = 2.220446049250313e-15;
+using zrv2_numeric::kPi;
+using zrv2_numeric::kTwoPi;
+constexpr double kEps = zrv2_numeric::kRelativeTolerance;
 
 struct V {
   double x = 0.0;
@@ -69,17 +69,17 @@ inline int kind_of(ZRV2_geometry* g) { return g != nullptr ? g->kind() : -1; }
 
 // The solve's rotation scale (the angle scale of the geometry's solve state), 1 without one.
 inline double rotation_scale_of(ZRV2_geometry* g) {
-  return g != nullptr && g->solve_state != nullptr ? g->solve_state->angle_scale : 1.0;
+  return zrv2_angle_scale(g != nullptr ? g->solve_state : nullptr);
 }
-// The solve state's size tolerance, 0 without one.
+// The solve state's size tolerance (the default system's without one).
 inline double size_tolerance_of(ZRV2_geometry* g) {
-  return g != nullptr && g->solve_state != nullptr ? g->solve_state->size_tolerance : 0.0;
+  return zrv2_size_tolerance(g != nullptr ? g->solve_state : nullptr);
 }
 inline double linear_resolution_of(ZRV2_geometry* g) {
-  return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0;
+  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
 }
 inline double angular_resolution_of(ZRV2_geometry* g) {
-  return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 // Resets the context (when given) with the resolutions of the geometry's kit context.
 inline void reset_with(ZRV2_geometry* g, ZRV2_derivative_context* c) {

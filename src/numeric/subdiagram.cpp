@@ -355,16 +355,16 @@ void ZRV2_subdiagram::compute_size() {
             zrv2_extend_box_by_geometry(r->g_node->geometry, box, 1);
     }
   }
-  const double linear = context != nullptr ? context->linear_resolution : 0.0;
-  const double angular = context != nullptr ? context->angular_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(context);
+  const double angular = zrv2_angular_resolution(context);
   const double fallback = angular > 0.0 ? kDefaultSizeFactor * linear / angular : 1.0;
   size = tolerance_size = box_size = fallback;
   largest_dimension_value = 0.0;
   centre[0] = centre[1] = 0.0;
   if (box.valid != 0) {
     ZRV2_solve_state* const state = state_of(counts);
-    const double relative = context != nullptr ? context->relative_tolerance : 2.220446049250313e-15;
-    const double cap = 0.2 * (state != nullptr ? state->size_tolerance : 0.0) / relative;
+    const double relative = zrv2_relative_tolerance(context);
+    const double cap = 0.2 * zrv2_size_tolerance(state) / relative;
     const double extent = box.extent();
     if (extent > linear) {
       size = box_size = extent;

@@ -8,6 +8,7 @@
 #include "geometry/analysis/alignment_codes.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
+#include "interface/tolerances.h"
 #include "nodes/alignment_sign.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
@@ -26,7 +27,7 @@ ZRV2_geometry* geometry_of(ZRV2_g_node* g) {
 int solve_state_flag(ZRV2_d_node* d) {
   ZRV2_g_node* const g = d->first_end_node();
   const ZRV2_model_statistics* const counts = g != nullptr ? g->global_data : nullptr;
-  return counts != nullptr ? counts->solve_state.alignment_update : 1;
+  return zrv2_alignment_update(counts != nullptr ? &counts->solve_state : nullptr);
 }
 
 // kind - 11 for NUMBER, VECTOR, STAR_NODE; kind - 18 for CHAIN, NOT_GEOMETRY, HXB_LOOP_HUB_NODE;

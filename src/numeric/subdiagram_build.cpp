@@ -53,7 +53,7 @@ ZRV2_g_node* set_member_end(ZRV2_h_node* link) {
   return link->owner_node();
 }
 
-double angle_scale_of(ZRV2_model_statistics* counts) { return counts != nullptr ? counts->state()->angle_scale : 1.0; }
+double angle_scale_of(ZRV2_model_statistics* counts) { return zrv2_angle_scale(counts != nullptr ? counts->state() : nullptr); }
 
 }  // namespace
 
@@ -178,8 +178,8 @@ void ZRV2_subdiagram::init_g_record(ZRV2_subdiagram_g_record* record, int index)
   record->states.assign(static_cast<std::size_t>(n), index < 0 ? 1 : 0);
   record->own_code = index >= 0 ? index + 1 : index;
   ZRV2_manager_globals* const kit = g->context != nullptr ? g->context : context;
-  const double linear = kit != nullptr ? kit->linear_resolution : 0.0;
-  const double angular = kit != nullptr ? kit->angular_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(kit);
+  const double angular = zrv2_angular_resolution(kit);
   const int kind = g->kind();
   ZRV2_geometry* const geometry = zrv2_is_internal_kind(kind) ? nullptr : g->geometry_object();
   record->derivative_context = std::make_unique<ZRV2_derivative_context>(geometry, linear, angular);
@@ -216,7 +216,7 @@ void ZRV2_subdiagram::init_g_record(ZRV2_subdiagram_g_record* record, int index)
     case kGKindOffsetEllipse: {
       ZRV2_geometry* base = geometry != nullptr ? geometry->base_curve() : nullptr;
       if (base == nullptr) base = geometry;
-      double r = counts != nullptr ? counts->state()->size_tolerance : 0.0;
+      double r = zrv2_size_tolerance(counts != nullptr ? counts->state() : nullptr);
       if (base != nullptr) r = std::max({base->ellipse_major_radius(1), base->ellipse_minor_radius(1), r});
       dc->length_scale = r * kOneOverPi;
       set_parameter_scale(g, dc, marked_constraints());

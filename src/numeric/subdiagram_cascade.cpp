@@ -305,7 +305,7 @@ void ZRV2_subdiagram::fit_to_references() {
   ZRV2_geometry* const reference = primary != nullptr ? primary->geometry_object() : nullptr;
   if (reference == nullptr) return;
   ZRV2_solve_state* const state = primary->solve_state();
-  const double linear = state != nullptr ? state->size_tolerance : 0.0;
+  const double linear = zrv2_size_tolerance(state);
   const double epsilon = context->relative_tolerance;
   ZRV2_transform_2d running;
   bool have_running = false;
@@ -346,7 +346,7 @@ int ZRV2_subdiagram::find_scale_freedoms(int* first_column, int* second_column) 
   } taken[2];
   int count = 0;
   ZRV2_solve_state* const state = seed != nullptr ? seed->solve_state() : nullptr;
-  const double size_tolerance = state != nullptr ? state->size_tolerance : 0.0;
+  const double size_tolerance = zrv2_size_tolerance(state);
 
   // A point freedom and a line make a pair only when the line's reference direction has no component
   // along the point freedom's axis (or along the perpendicular, for a line perpendicular to it).
@@ -478,7 +478,7 @@ struct pair_candidate {
 
 bool ZRV2_subdiagram::has_pairs() {
   ZRV2_solve_state* const state = seed != nullptr ? seed->solve_state() : nullptr;
-  const int phase = state != nullptr ? state->phase : 0;
+  const int phase = zrv2_solve_phase(state);
   if (phase == 2 || (phase >= 5 && phase <= 9)) return false;
   std::vector<pair_candidate> candidates;
   for (const auto& owned : constraint_records) {
@@ -792,7 +792,7 @@ double zrv2_nudge_parameter(double t, double u, ZRV2_geometry* curve, ZRV2_geome
   ZRV2_vector_2d q;
   other->evaluate(u, &q, nullptr, nullptr, 1, 2);
   if (!other->is_singular_at(u)) return t;
-  const double angular = curve->context != nullptr ? curve->context->angular_resolution : 0.0;
+  const double angular = zrv2_angular_resolution(curve->context);
   double upper = 0.0, lower = 0.0;
   const bool bounded = curve->limits(upper, lower);
   auto clamp = [&](double v) { return bounded ? std::min(std::max(v, lower), upper) : v; };

@@ -35,8 +35,6 @@
 
 namespace {
 
-constexpr double kRelativeTolerance = 2.220446049250313e-15;
-
 bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
 
 ZRV2_d_node* d_node_of(const ZRV2_subdiagram_c_record* record) {
@@ -244,7 +242,7 @@ ZRV2_g_node* ZRV2_subdiagram::class_representative_in_sets(ZRV2_g_node* g) {
 
 ZRV2_g_node* ZRV2_subdiagram::class_representative(ZRV2_g_node* g) {
   if (g == nullptr) return nullptr;
-  if (context != nullptr && context->set_search != 0 && is_set_occurrence() == 0) return class_representative_in_sets(g);
+  if (zrv2_set_search(context) != 0 && is_set_occurrence() == 0) return class_representative_in_sets(g);
   if (linked_record(g) != nullptr) return g;
   // Only a positive identity class can be shared with a record's node.
   if (g->identity_class <= 0) return nullptr;
@@ -268,7 +266,7 @@ int ZRV2_subdiagram::find_direction_chain(ZRV2_g_node* line, ZRV2_stack<ZRV2_nod
                                           ZRV2_flag& allowed) {
   if (line == nullptr || line->kind() != kGKindLine || line->fixity == 1 || mark.is_marked(line)) return 0;
   mark.mark(line);
-  const double angular = context != nullptr ? context->angular_resolution : kRelativeTolerance;
+  const double angular = zrv2_angular_resolution(context);
   int found = 0;
   zrv2_walk::for_all_links(line->end_links, [&](ZRV2_h_node* link) {
     if (found != 0) return;

@@ -22,7 +22,7 @@ constexpr int kInactiveRecordState = 4;
 constexpr double kTinyRadiusFactor = 2.0 * 1.1;
 
 double solve_angle_scale(ZRV2_model_statistics* counts) {
-  return counts != nullptr ? counts->state()->angle_scale : 1.0;
+  return zrv2_angle_scale(counts != nullptr ? counts->state() : nullptr);
 }
 
 }  // namespace

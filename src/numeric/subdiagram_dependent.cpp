@@ -308,9 +308,9 @@ ZRV2_reference_jiggle::~ZRV2_reference_jiggle() {
 
 int ZRV2_subdiagram::analysis_solve(int solve_mode, int check) {
   if (rows.head == nullptr) return 1;
-  const double linear = context != nullptr ? context->linear_resolution : 0.0;
-  const double angular = context != nullptr ? context->angular_resolution : 0.0;
-  const double epsilon = context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double linear = zrv2_linear_resolution(context);
+  const double angular = zrv2_angular_resolution(context);
+  const double epsilon = zrv2_relative_tolerance(context);
   tight_linear_tolerance = std::max(epsilon * tolerance_size, linear);
   tight_angular_tolerance = std::max(epsilon * tolerance_size, angular * tolerance_size * kInverseTwoPi);
   update_linked_values();
@@ -587,7 +587,7 @@ int ZRV2_subdiagram::analyse_dependent_equations(int /*report*/, int rank, int g
   }
   // 3. Fixed references move a little for the analysis; undone on every way out.
   ZRV2_reference_jiggle perturbation(this);
-  const bool allow_occurrence = context == nullptr || context->allow_num_occ != 0;
+  const bool allow_occurrence = zrv2_allow_num_occ(context) != 0;
   // 4.
   const bool solved = equation_count == 0 || analysis_solve(0, 1) != 0;
   if (solved) {

@@ -8,13 +8,10 @@ ZRV2_subdiagram_g_record::ZRV2_subdiagram_g_record(ZRV2_g_node* node, int freedo
   columns.assign(static_cast<std::size_t>(freedom_count), code);
   states.assign(static_cast<std::size_t>(freedom_count), code < 0 ? 1 : 0);
   ZRV2_geometry* geometry = nullptr;
-  double linear = 0.0, angular = 0.0;
+  const ZRV2_manager_globals* const kit = node != nullptr ? node->context : nullptr;
+  const double linear = zrv2_linear_resolution(kit), angular = zrv2_angular_resolution(kit);
   if (node != nullptr) {
     if (!zrv2_is_internal_kind(node->kind())) geometry = node->geometry_object();
-    if (node->context != nullptr) {
-      linear = node->context->linear_resolution;
-      angular = node->context->angular_resolution;
-    }
   }
   derivative_context = std::make_unique<ZRV2_derivative_context>(geometry, linear, angular);
 }

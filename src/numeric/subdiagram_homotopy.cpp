@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 2.0 * kPi;
+using zrv2_numeric::kPi;
+using zrv2_numeric::kTwoPi;
 constexpr int kTimerKindSolver = 1;
 constexpr int kStatWorstHomotopySteps = 17;  // worst_num_subdiagram_homotopy_steps
 constexpr int kStatHomotopyLoops = 28;       // subdiagram_homotopy_num_tot_loops
@@ -39,7 +39,7 @@ bool is_moved_kind(int kind) {
 bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
 
 double relative_tolerance_of(const ZRV2_manager_globals* context) {
-  return context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  return zrv2_relative_tolerance(context);
 }
 
 // The kind of a value node as the targets classify it; -1 when it has none.
@@ -159,11 +159,11 @@ void ZRV2_subdiagram_homotopy::collect_targets(ZRV2_manager_globals* context, ZR
   if (subdiagram == nullptr) return;
 
   const double eps = relative_tolerance_of(context);
-  const double lin = context != nullptr ? context->linear_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(context);
   // The solve's linear tolerance when one is set, else the linear resolution: a move below it is no
   // move.
-  const double linear = state != nullptr && state->linear_tolerance > 0.0 ? state->linear_tolerance : lin;
-  const double ang = context != nullptr ? context->angular_resolution : 0.0;
+  const double linear = zrv2_linear_tolerance(state) > 0.0 ? zrv2_linear_tolerance(state) : lin;
+  const double ang = zrv2_angular_resolution(context);
 
   // A g_node whose geometry moved since the evaluation began; its move becomes a target.
   auto take = [&](ZRV2_g_node* g) {

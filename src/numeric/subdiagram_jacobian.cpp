@@ -61,7 +61,7 @@ void ZRV2_subdiagram::form_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& co
   jacobian.clear();
   double bound = std::max(tolerance_size, largest_dimension_value);
   ZRV2_manager_globals* const kit = context;
-  const double ratio = kit != nullptr ? kit->linear_resolution / kit->angular_resolution : 1.0;
+  const double ratio = zrv2_model_size(kit);
   {
     // The fixed references widen the scale only when they pin the group at two places at least.
     ZRV2_auto_reset_flag mark(kit != nullptr ? &kit->flag_pool : nullptr);

@@ -127,9 +127,7 @@ double ZRV2_subdiagram::lagrangian_gradient_norm(mx::vector& gradient, const mx:
     mx::matrix row(1, n);
     row.set_zero();
     mx::vector limits(n);
-    const double bound = context != nullptr && context->angular_resolution > 0.0
-                             ? context->linear_resolution / context->angular_resolution
-                             : 1.0;
+    const double bound = zrv2_model_size(context);
     for (int i = 0; i < n; ++i) limits[i] = bound;
     objective->add_jacobian(row, limits);
     // Rows that depend on the objective add their chained derivatives while the main rows are
@@ -190,8 +188,7 @@ int ZRV2_subdiagram::kkt_converged(const mx::vector& gradient, const mx::vector&
   const int n = variable_count;
   const int m = equation_count;
   if (m <= 0) return 1;
-  double theta = 0.0;
-  if (context != nullptr) theta = coarse != 0 ? context->linear_resolution : context->angular_resolution;
+  const double theta = coarse != 0 ? zrv2_linear_resolution(context) : zrv2_angular_resolution(context);
   bool multipliers_still = true;
   for (int i = 0; i < m && n + i < solution.size(); ++i)
     if (std::fabs(solution[n + i]) > theta) {

@@ -148,7 +148,7 @@ int ZRV2_subdiagram::compute_following_moves(int report_overdefined, int fit_fir
       double left = distance_left();
       ZRV2_geometry_snapshot last_solved(context, this, 0);
       // Without the kit context there is no resolution to tell when the group is near enough.
-      const double linear = context != nullptr ? context->linear_resolution : 0.0;
+      const double linear = zrv2_linear_resolution(context);
       for (int pass = 0; context != nullptr && pass < kFollowPasses && left > linear; ++pass) {
         bool aimed_pass = false;
         for (std::size_t i = 0; i < moved.size(); ++i) {

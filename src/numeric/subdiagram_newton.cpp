@@ -221,7 +221,7 @@ void ZRV2_subdiagram::set_tight_tolerances() {
   }
   const double t_lin = eps * std::max(tolerance_size, kHelpParameterFactor * largest);
   ZRV2_solve_state* const state = newton_solve_state();
-  const double angle_scale = state != nullptr ? state->angle_scale : 1.0;
+  const double angle_scale = zrv2_angle_scale(state);
   tight_linear_tolerance = t_lin;
   tight_angular_tolerance = t_lin;
   if (t_lin > context->angular_resolution * angle_scale || t_lin > context->linear_resolution) {
@@ -257,8 +257,8 @@ int ZRV2_subdiagram::solve_numerically(int report_overdefined, int allow_pseudo_
   if (attempted != nullptr) *attempted = 0;
   set_tight_tolerances();
   ZRV2_solve_state* const state = newton_solve_state();
-  const double size_tolerance = state != nullptr ? state->size_tolerance : 0.0;
-  const double eps = context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double size_tolerance = zrv2_size_tolerance(state);
+  const double eps = zrv2_relative_tolerance(context);
 
   auto sized = [&]() { return std::max({variable_count, equation_count, numbered_equation_count, 1}); };
   int n_size = sized();
@@ -439,7 +439,7 @@ int ZRV2_subdiagram::solve_numerically(int report_overdefined, int allow_pseudo_
       if (has_pending_parameter() == 0) ++pseudo_uses;
       work = sparse() ? formed.dense() : jacobian;
       bool found = false;
-      if (context != nullptr && context->compute_singular != 0)
+      if (zrv2_compute_singular(context) != 0)
         found = second_order_step(work, residuals, equation_count, variable_count, step);
       if (!found) found = mx::solve_pseudo_inverse(work, residuals, step, context) != 0;
       if (!found) {
@@ -539,7 +539,7 @@ int ZRV2_subdiagram::solve_numerically(int report_overdefined, int allow_pseudo_
     }
   }
 
-  if (context != nullptr && context->compute_singular != 0 && equation_count <= variable_count &&
+  if (zrv2_compute_singular(context) != 0 && equation_count <= variable_count &&
       (result == 0 || result == 2 || (k > 2 && last_length > 0.1 * previous_length))) {
     int flag = (result == 0 || result == 2) ? 1 : 0;
     work.reshape(n_size, n_size);
@@ -658,7 +658,7 @@ int ZRV2_subdiagram::limit_size_steps(mx::vector& step, int keep_radius) {
   if (context == nullptr) return 0;
   const double linear = context->linear_resolution;
   ZRV2_solve_state* const state = newton_solve_state();
-  const double size_tolerance = state != nullptr ? state->size_tolerance : 0.0;
+  const double size_tolerance = zrv2_size_tolerance(state);
   double f = 2.0;
   for (const auto& r : primary_records) {
     if (r == nullptr || r->g_node == nullptr || r->identical_link != 0) continue;

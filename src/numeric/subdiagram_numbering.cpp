@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr double kRelativeTolerance = 2.220446049250313e-15;
+using zrv2_numeric::kRelativeTolerance;
 
 bool is_circle_kind(int k) { return k == kGKindCircle || k == kGKindFixedRadiusCircle; }
 bool is_scalable_set_kind(int k) { return k == kGKindScalableSet || k == kGKindUniScalableSet; }
@@ -469,7 +469,7 @@ void ZRV2_subdiagram::set_curvature_scale(ZRV2_g_node* g, ZRV2_derivative_contex
   }
   ZRV2_d_node* const reference = zrv2_equal_group_reference(static_cast<ZRV2_equal_size*>(g->as_equal_cur()));
   const bool ordered = reference != nullptr && reference->equal_derivative_order() != 0;
-  context_->curvature_scale = ordered && counts != nullptr ? counts->state()->squared_size_tolerance : 1.0;
+  context_->curvature_scale = ordered ? zrv2_squared_size_tolerance(counts != nullptr ? counts->state() : nullptr) : 1.0;
 }
 
 double ZRV2_subdiagram::set_parameter_scale(ZRV2_g_node* g, ZRV2_derivative_context* context_, ZRV2_flag& mark) {

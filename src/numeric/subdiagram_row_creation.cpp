@@ -375,7 +375,7 @@ ZRV2_zero_pp_dist_row* ZRV2_subdiagram::make_zero_distance_row(unsigned first_eq
   if (kind_of(a) != kGKindPoint || kind_of(b) != kGKindPoint) return nullptr;
   ZRV2_dimension_data* const data = d->dimension_data();
   ZRV2_solve_state* const state = a->solve_state();
-  const double tolerance = state != nullptr ? state->size_tolerance : 0.0;
+  const double tolerance = zrv2_size_tolerance(state);
   if (data == nullptr || std::fabs(data->value(context)) > tolerance) return nullptr;
   ZRV2_g_node* const circle = zero_distance_circle(*this, a, b);
   if (circle == nullptr) return nullptr;

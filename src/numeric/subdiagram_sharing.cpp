@@ -34,7 +34,7 @@
 
 namespace {
 
-constexpr double kRelativeTolerance = 2.220446049250313e-15;
+using zrv2_numeric::kRelativeTolerance;
 
 using Source = ZRV2_subdiagram_g_record::source_kind;
 
@@ -93,7 +93,7 @@ double direction_angle(ZRV2_geometry* a, ZRV2_geometry* b) {
 
 // The deviation of an angle from 0 modulo pi (parallel) or from pi/2 modulo pi (perpendicular).
 double deviation_from(double angle, bool perpendicular) {
-  const double pi = 3.14159265358979323846;
+  const double pi = zrv2_numeric::kPi;
   double a = perpendicular ? angle - pi / 2 : angle;
   a = std::remainder(a, pi);
   return a;
@@ -288,14 +288,14 @@ static void move_points_on_circle(ZRV2_subdiagram* sub, ZRV2_subdiagram_g_record
   ZRV2_transform_2d onto;
   onto.set_identity();
   q->transform_onto(r, onto);
-  const double linear = context != nullptr ? context->linear_resolution : 0.0;
-  const double angular = context != nullptr ? context->angular_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(context);
+  const double angular = zrv2_angular_resolution(context);
   if (onto.is_identity(angular, linear)) return;
   ZRV2_vector_2d qc, rc;
   q->circle_center(qc, 1);
   r->circle_center(rc, 1);
   const double qr = q->circle_radius(1), rr = r->circle_radius(1);
-  const double size_tolerance = counts != nullptr ? counts->solve_state.size_tolerance : 0.0;
+  const double size_tolerance = zrv2_size_tolerance(counts != nullptr ? &counts->solve_state : nullptr);
   std::vector<ZRV2_g_node*> done;
   zrv2_walk::for_all_links(circle->g_node->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
@@ -606,7 +606,7 @@ void zrv2_push_secondary_order(std::vector<ZRV2_secondary_order_entry>& order, i
   entry.index = index;
   entry.can_share = can_share;
   entry.deviation = deviation;
-  const double angular = context != nullptr ? context->angular_resolution : 0.0;
+  const double angular = zrv2_angular_resolution(context);
   if (std::fabs(deviation) >= angular) entry.can_share = 0;
   order.push_back(entry);
 }
@@ -651,8 +651,8 @@ void ZRV2_subdiagram::probe_secondary_order() {
 // A rotation computed for a shared direction: a real turn marks the geometry moved; it is composed
 // into the caller's transform.
 static void note_rotation(ZRV2_subdiagram* sub, const ZRV2_transform_2d& t, ZRV2_transform_2d* transform) {
-  const double linear = sub->context != nullptr ? sub->context->linear_resolution : 0.0;
-  const double angular = sub->context != nullptr ? sub->context->angular_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(sub->context);
+  const double angular = zrv2_angular_resolution(sub->context);
   if (!t.is_identity(angular, linear)) sub->geometry_moved = 1;
   if (transform != nullptr) t.compose_into(*transform, angular, kRelativeTolerance);
 }
@@ -740,8 +740,8 @@ void ZRV2_subdiagram::make_perpendicular(ZRV2_g_node* moved, ZRV2_g_node* target
 void ZRV2_subdiagram::move_sharing_geometries(ZRV2_g_node* g, const ZRV2_transform_2d& transform) {
   ZRV2_subdiagram_g_record* const source = record_of(g);
   if (source == nullptr) return;
-  const double linear = context != nullptr ? context->linear_resolution : 0.0;
-  const double angular = context != nullptr ? context->angular_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(context);
+  const double angular = zrv2_angular_resolution(context);
   for (auto& p : primary_records) {
     ZRV2_g_node* const pg = p->g_node;
     if (!is_proper(pg)) continue;
@@ -863,7 +863,7 @@ int ZRV2_subdiagram::needs_direction_row(ZRV2_d_node* d, int check_tolerance) {
     ZRV2_geometry* const ga = geometry_of(a);
     ZRV2_geometry* const gb = geometry_of(b);
     if (ga == nullptr || gb == nullptr) return 0;
-    const double angular = context != nullptr ? context->angular_resolution : 0.0;
+    const double angular = zrv2_angular_resolution(context);
     if (d->kind == PARALLEL) return ga->is_parallel_to(gb, angular) ? 0 : 1;
     return ga->is_perpendicular_to(gb, angular) ? 0 : 1;
   }

@@ -37,7 +37,6 @@
 
 namespace {
 
-constexpr double kRelativeTolerance = 2.220446049250313e-15;
 
 bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
 
@@ -195,7 +194,7 @@ bool circle_curvature_against_concave_stretch(ZRV2_subdiagram& s, ZRV2_d_node* d
   const ZRV2_help_point* const help = p->help_point();
   const int side = help != nullptr ? help->discon_side() : 0;
   const ZRV2_solve_state* const state = curve->solve_state();
-  const double tolerance = state != nullptr ? state->size_tolerance : 0.0;
+  const double tolerance = zrv2_size_tolerance(state);
   // A circle's curvature is never negative: held equal to a concave stretch, Newton would only
   // shrink the circle towards a point.
   return zrv2_curve_curvature(geometry, zrv2_p_node_parameter(p), 1, side) < -tolerance;
@@ -262,10 +261,10 @@ int ZRV2_subdiagram::unsuitable_for_numerical() {
 
 void ZRV2_subdiagram::order_primary_records() {
   if (primary_records.size() < 2) return;
-  const double linear = context != nullptr ? context->linear_resolution : 0.0;
-  const double angular = context != nullptr ? context->angular_resolution : 1.0;
+  const double linear = zrv2_linear_resolution(context);
+  const double angular = zrv2_angular_resolution(context);
   const double start = angular > 0.0 ? linear / angular : 0.0;
-  const double relative = context != nullptr ? context->relative_tolerance : kRelativeTolerance;
+  const double relative = zrv2_relative_tolerance(context);
   auto node_at = [this](std::size_t k) { return primary_records[k]->g_node; };
   auto swap_into = [this](std::size_t k, std::size_t to) {
     if (k != to) std::swap(primary_records[k]->g_node, primary_records[to]->g_node);
@@ -353,7 +352,7 @@ int ZRV2_subdiagram::renormalise_walk_test() {
 
 void ZRV2_subdiagram::fill_column_scales(Tarnis::zrv2::matrix::v1::vector& scales, double value) {
   scales.fill(value);
-  const double relative = context != nullptr ? context->relative_tolerance : kRelativeTolerance;
+  const double relative = zrv2_relative_tolerance(context);
   for (const auto& r : primary_records) {
     ZRV2_g_node* const g = r != nullptr ? r->g_node : nullptr;
     if (g == nullptr || g->kind() != kGKindUniScalableSet || r->freedom_count <= 3 || r->is_fixed(3) != 0) continue;

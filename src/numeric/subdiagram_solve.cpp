@@ -84,7 +84,7 @@ int ZRV2_subdiagram::analyse_and_solve(double* out, int report, int force, int a
     const bool over = variable_count < equation_count;
     if (minimise_requested == 0 && (report == 0 || matrix_size > kLargeMatrix) && over) break;
     if (!special && analysis_mode == 0) {
-      if (over && (context == nullptr || context->allow_num_occ == 0)) break;
+      if (over && zrv2_allow_num_occ(context) == 0) break;
       if (fixed_code_count == 0 && has_proper_geometry != 0 && variable_count < equation_count + 3 &&
           rigid_motion_test())
         break;
@@ -153,7 +153,7 @@ int ZRV2_subdiagram::analyse_and_solve(double* out, int report, int force, int a
       }
     } else if (rank != -1) {
       int t = 0;
-      if (equation_count != 1 && ((context != nullptr && context->allow_num_occ != 0) || gap != 0))
+      if (equation_count != 1 && (zrv2_allow_num_occ(context) != 0 || gap != 0))
         t = analyse_dependent_equations(report, rank, gap);
       if (context != nullptr && context->force_abort == 5) context->abort_flag = 1;
       if (zrv2_poll_abort_by_option(context, 0) != 0) {
@@ -533,7 +533,7 @@ bool ZRV2_geometry::end_tangent_match(ZRV2_geometry* other, double a, double b, 
   ZRV2_vector_2d p, dp, q, dq;
   evaluate(a, &p, &dp, nullptr, 1, 2);
   other->evaluate(b, &q, &dq, nullptr, 1, 2);
-  const double angular = context != nullptr ? context->angular_resolution : 0.0;
+  const double angular = zrv2_angular_resolution(context);
   const double lp = std::hypot(dp.x, dp.y);
   const double lq = std::hypot(dq.x, dq.y);
   if (lp <= 0.0 || lq <= 0.0) return false;

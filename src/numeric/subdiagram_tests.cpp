@@ -41,7 +41,7 @@
 
 namespace {
 
-constexpr double kRelativeTolerance = 2.220446049250313e-15;
+using zrv2_numeric::kRelativeTolerance;
 
 bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
 
@@ -262,8 +262,8 @@ void ZRV2_subdiagram::check_fixed_directions(ZRV2_g_node* g1, ZRV2_g_node* g2, i
   const double c = std::fabs(cross(da, db));
   const double relation = kind == PARALLEL ? c : std::fabs(dot(da, db));
   if (relation < kRelativeTolerance) return;
-  const double size_tolerance = counts != nullptr ? counts->state()->size_tolerance : 0.0;
-  const double linear = context != nullptr ? context->linear_resolution : 0.0;
+  const double size_tolerance = zrv2_size_tolerance(counts != nullptr ? counts->state() : nullptr);
+  const double linear = zrv2_linear_resolution(context);
   if (size_tolerance * 10.0 > c * 5.0 * std::sqrt(linear * size_tolerance / kRelativeTolerance)) return;
   ZRV2_stack<ZRV2_h_node> distances;
   g1->collect_constraints_of_kind(DISTANCE, distances);
@@ -384,12 +384,12 @@ bool ZRV2_subdiagram::flagged_path_steps(ZRV2_g_node* from, ZRV2_g_node* to, int
 // ---- value perturbation and location clusters ----
 
 namespace {
-constexpr double kTwoPi = 6.283185307179586;
+using zrv2_numeric::kTwoPi;
 }  // namespace
 
 void ZRV2_subdiagram::perturb_values_for_test() {
-  const double linear = context != nullptr ? context->linear_resolution : 0.0;
-  const double angular = context != nullptr ? context->angular_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(context);
+  const double angular = zrv2_angular_resolution(context);
   const double a = size / 1000.0;
   const double b = linear > 0.0 ? a * angular / linear : 0.0;
   int n = 0;
@@ -435,8 +435,8 @@ bool ZRV2_subdiagram::location_cluster_is_tight(ZRV2_subdiagram_g_record* record
   if (own == nullptr || own->geometry_object() == nullptr) return true;
   ZRV2_vector_2d p;
   own->geometry_object()->reference_point(p, 1);
-  const double size_tolerance = counts != nullptr ? counts->state()->size_tolerance : 0.0;
-  const double linear = context != nullptr ? context->linear_resolution : 0.0;
+  const double size_tolerance = zrv2_size_tolerance(counts != nullptr ? counts->state() : nullptr);
+  const double linear = zrv2_linear_resolution(context);
   const double limit = 2.25 * std::sqrt(size_tolerance * linear / kRelativeTolerance);
   ZRV2_subdiagram_g_record* remembered = nullptr;
   auto visit = [&](ZRV2_subdiagram_g_record* r) -> int {  // 1 tight, 2 spread, 0 go on

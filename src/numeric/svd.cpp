@@ -18,6 +18,7 @@ constexpr double kCutFactor = 0.99;
 constexpr double kPseudoHardFactor = 500.0;
 constexpr double kSmallMatrixFactor = 100.0;
 constexpr int kSmallDimension = 5;
+constexpr double kAbsoluteHardCut = 1e10;  // the hard cut of mode 1: absolute, not scaled by the largest value
 
 // Thresholds of one cut walk: hard gaps place the cut, soft gaps (when positive) only record an
 // offset above it.
@@ -94,7 +95,7 @@ int rank_analysis(const matrix& a, ZRV2_manager_globals* kit, int* marks, double
   else if (mode == 0)
     t = {50000.0 * largest, 500.0};
   else if (mode == 1)
-    t = {1e10, 100000.0};
+    t = {kAbsoluteHardCut, 100000.0};
   const cut_result r = cut_walk(sorted, a.cols() - 1, t, tau);
 
   if (gap != nullptr) *gap = r.gap;

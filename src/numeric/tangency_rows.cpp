@@ -28,9 +28,9 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 2.0 * kPi;
-constexpr double kRelativeTolerance = 2.220446049250313e-15;
+using zrv2_numeric::kPi;
+using zrv2_numeric::kTwoPi;
+using zrv2_numeric::kRelativeTolerance;
 constexpr std::uint32_t kAngleVariant = 0x40u;    // dimension data: the angle kernels' form
 constexpr std::uint32_t kSameDirection = 0x10u;   // with 0x40: the tangents point the same way
 constexpr double kCircleEndCosine = 0.9;          // a circle tangency belongs at the end within acos(0.9)
@@ -81,7 +81,7 @@ int ZRV2_set_tangent_row::find_touching_points() {
   ZRV2_g_node** const point[2] = {&touching_point0, &touching_point1};
   const ZRV2_curve_point e[2] = {evaluate(0), evaluate(1)};
   ZRV2_geometry* const any = end_geometry(0);
-  const double angular = any != nullptr && any->context != nullptr ? any->context->angular_resolution : 0.0;
+  const double angular = zrv2_angular_resolution(any != nullptr ? any->context : nullptr);
   // Point members of a set in list order, from `start` (the list's head when null).
   const auto for_members = [](ZRV2_g_node* set, ZRV2_g_node* start, auto&& visit) {
     ZRV2_node_list* const list = set != nullptr ? set->member_list() : nullptr;
@@ -307,8 +307,8 @@ void ZRV2_cp_parametric_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_ve
   replace_targets();
   ZRV2_derivative_context* const c[2] = {end_context(0), end_context(1)};
   ZRV2_geometry* const any = end_geometry(0);
-  const double lin = any != nullptr && any->context != nullptr ? any->context->linear_resolution : 0.0;
-  const double ang = any != nullptr && any->context != nullptr ? any->context->angular_resolution : 0.0;
+  const double lin = zrv2_linear_resolution(any != nullptr ? any->context : nullptr);
+  const double ang = zrv2_angular_resolution(any != nullptr ? any->context : nullptr);
   c[0]->reset(lin, ang);
   c[1]->reset(lin, ang);
   const V t0 = unit_tangent(end_geometry(0), target0);

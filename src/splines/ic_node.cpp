@@ -5,6 +5,7 @@
 #include "evaluate/dimension_system.h"
 #include "geometry/objects/geometry.h"
 #include "interface/solve_state.h"
+#include "interface/tolerances.h"
 #include "nodes/ap_node.h"
 #include "nodes/geometry/interp_var_g_node.h"
 #include "nodes/geometry/variable_g_node.h"
@@ -142,7 +143,7 @@ ZRV2_vector_2d ZRV2_ic_node::point_on_spline() const {
 }
 
 ZRV2_vector_2d& ZRV2_ic_node::position(ZRV2_vector_2d& out, const ZRV2_solve_state* state) const {
-  if (g_node_ != nullptr && state != nullptr && state->phase != 0) {
+  if (g_node_ != nullptr && zrv2_solve_phase(state) != 0) {
     ZRV2_g_node* const auxiliary = spline_g_node_link();
     out = point_of(auxiliary != nullptr ? auxiliary : g_node_);
     return out;

@@ -171,7 +171,7 @@ void ZRV2_ic_node::build_graph_nodes() {
   ZRV2_geometry* const curve = s != nullptr ? s->geometry_object() : nullptr;
   if (system == nullptr || curve == nullptr) return;
   const ZRV2_solve_state* const state = s->solve_state();
-  const build_scope scope{s, system, curve, state != nullptr ? state->size_tolerance : 0.0};
+  const build_scope scope{s, system, curve, zrv2_size_tolerance(state)};
   add_variable_constraints();
   ZRV2_vector_2d target;
   position(target, state);
@@ -329,7 +329,7 @@ class zero_second_derivative_search : public ZRV2_all_connected_data {
 int ZRV2_ic_node::is_degenerate_deriv2() {
   ZRV2_spline_g_node* const s = spline();
   const ZRV2_solve_state* const state = s != nullptr ? s->solve_state() : nullptr;
-  const double size_tolerance = state != nullptr ? state->size_tolerance : 0.0;
+  const double size_tolerance = zrv2_size_tolerance(state);
   ZRV2_vector_2d target;
   position(target, state);
   if (length_of(target) < size_tolerance) return 1;

@@ -25,7 +25,7 @@ bool zrv2_knot_vector_valid_tol(int k, int n, const double* knots, double tolera
 }
 
 bool zrv2_knot_vector_valid(int k, int n, const double* knots, ZRV2_manager_globals* context) {
-  const double tolerance = context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double tolerance = zrv2_relative_tolerance(context);
   return zrv2_knot_vector_valid_tol(k, n, knots, tolerance);
 }
 

@@ -422,7 +422,7 @@ double ZRV2_split_spline_g_node::periodic_end_parameter() {
 }
 
 int ZRV2_spline_g_node::has_derivative_conditions() {
-  const double tolerance = context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double tolerance = zrv2_relative_tolerance(context);
   for (int i = 0; i < condition_count; ++i) {
     ZRV2_ic_node* const c = conditions_in_order[i];
     if (dependence != ZRV_BS_DEPENDENCE_INTERP && c->duration() != ZRV_BS_IDURATION_ALWAYS) continue;

@@ -133,7 +133,7 @@ void ZRV2_spline_g_node::rebuild_interp_conditions(zrv2_spline_data_mask_guard* 
   // record whose type or parameter changed must not stay paired with its old partner.
   for_each_condition(conditions, [](ZRV2_ic_node* c) { c->partner = nullptr; });
   const ZRV2_manager_globals* const globals = context;
-  if (globals != nullptr && globals->splines_450 != 0) return;
+  if (zrv2_splines_450(globals) != 0) return;
   // Pairs of DERIV1_DIR and DERIV1_LEN at one parameter.
   ZRV2_geometry* const curve = geometry_object();
   const double tolerance = curve != nullptr ? curve->parameter_tolerance() : 0.0;

@@ -115,10 +115,10 @@ int ZRV2_spline_g_node::solve_interpolation(int periodic, int order, int cp_coun
   for (int i = 0; i < n; ++i) freedoms[static_cast<std::size_t>(i)] = effective_cp_freedom(i);
   std::vector<ZRV2_g_node*> nodes(static_cast<std::size_t>(n), nullptr);
   for (int i = 0; i < n; ++i) nodes[static_cast<std::size_t>(i)] = cp_node(i);
-  const double linear = context != nullptr ? context->linear_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(context);
   zrv2_control_point_identities(given_mask, n, order, periodic, nodes.data(), control_points, identities.data(),
                                 linear);
-  const double tau = context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double tau = zrv2_relative_tolerance(context);
   const int balance = zrv2_spline_prune_overdefinition(n, freedoms.data(), identities.data(), count, table.data(),
                                                       statuses.data(), tau);
   if (balance < 0) {
@@ -141,7 +141,7 @@ int ZRV2_spline_g_node::solve_interpolation(int periodic, int order, int cp_coun
       e.target = l > 0.0 ? ZRV2_vector_2d(own.x / l * scale, own.y / l * scale) : ZRV2_vector_2d();
     }
   }
-  const double size_tolerance = state != nullptr ? state->size_tolerance : 0.0;
+  const double size_tolerance = zrv2_size_tolerance(state);
   ZRV2_spline* const curve = geometry_object() != nullptr ? geometry_object()->as_spline() : nullptr;
   if (interpolator == nullptr) interpolator = new ZRV2_spline_interpolator(curve);
   interpolator->set_spline(curve);
@@ -356,7 +356,7 @@ int ZRV2_spline_g_node::replace_in_update_callback(zrv2_spline_data_mask_guard* 
   if (mode == 2) return ZRV_BS_STATUS_BAD_DATA;
   ZRV_spline_data* const r = guard != nullptr ? guard->record() : nullptr;
   if (r == nullptr || r->mask == 0) return ZRV_BS_STATUS_OK;
-  const int splines_450 = context != nullptr ? context->splines_450 : 0;
+  const int splines_450 = zrv2_splines_450(context);
   if (!guard->arrays_present(0) || !validate_change(guard, splines_450, 1)) return ZRV_BS_STATUS_BAD_DATA;
   return replace_data(guard);
 }
@@ -374,7 +374,7 @@ int ZRV2_spline_g_node::accept_update_after_change(zrv2_spline_data_mask_guard* 
     r->bad_mask = r->mask & ~static_cast<std::uint32_t>(given_mask);
     return ZRV_BS_STATUS_BAD_DATA;
   }
-  const int splines_450 = context != nullptr ? context->splines_450 : 0;
+  const int splines_450 = zrv2_splines_450(context);
   if (!guard->arrays_present(0) || !validate_change(guard, splines_450, 1)) return ZRV_BS_STATUS_BAD_DATA;
   return load_data(guard, 0);
 }
@@ -403,7 +403,7 @@ int ZRV2_spline_g_node::light_update(zrv2_spline_data_mask_guard* guard) {
   if (curve == nullptr) return ZRV_BS_STATUS_BAD_DATA;
   const int n = g->spline_control_point_count();
   const int order = (m & ZRV_BS_DEGREE) != 0 ? r->degree + 1 : g->spline_order();
-  const double tau = context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double tau = zrv2_relative_tolerance(context);
   if ((m & ZRV_BS_KNOT_VECTOR) != 0 && !knots_acceptable(g->spline_order(), order + n, r->knots, tau)) {
     r->bad_mask |= ZRV_BS_KNOT_VECTOR;
     return ZRV_BS_STATUS_BAD_DATA;
@@ -523,7 +523,7 @@ void ZRV2_spline_g_node::fill_spline_data(zrv2_spline_data_mask_guard* guard) {
       nodes[static_cast<std::size_t>(i)] = cp_node(i);
       g->spline_control_point(points[static_cast<std::size_t>(i)], i, 0);
     }
-    const double linear = context != nullptr ? context->linear_resolution : 0.0;
+    const double linear = zrv2_linear_resolution(context);
     zrv2_control_point_identities(given_mask, n, order, g->has_bounds() ? 0 : 1, nodes.data(), points.data(),
                                   identities.data(), linear);
     std::vector<condition_entry> table;
@@ -532,7 +532,7 @@ void ZRV2_spline_g_node::fill_spline_data(zrv2_spline_data_mask_guard* guard) {
       if (c->solver_added == 0) table.push_back({c->type(), c->parameter(), ZRV2_vector_2d(), c->weight(), 0});
     }
     std::vector<int> statuses(table.size());
-    const double tau = context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+    const double tau = zrv2_relative_tolerance(context);
     r->interp_con_bal = zrv2_spline_prune_overdefinition(n, freedoms.data(), identities.data(),
                                                          static_cast<int>(table.size()), table.data(), statuses.data(),
                                                          tau);

@@ -20,7 +20,7 @@
 namespace {
 
 double tolerance_of(const ZRV2_manager_globals* context) {
-  return context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  return zrv2_relative_tolerance(context);
 }
 
 // The spline's conditions in list order as the knot and change rules see them.
@@ -78,7 +78,7 @@ int ZRV2_spline_g_node::record_cp_count(zrv2_spline_data_mask_guard* guard) {
   if (guard == nullptr || guard->record() == nullptr) return control_point_total();
   const std::vector<ZRV2_spline_condition_view> views = condition_views(this);
   const ZRV2_spline_current_data current = current_data(this, views);
-  const int splines_450 = context != nullptr ? context->splines_450 : 0;
+  const int splines_450 = zrv2_splines_450(context);
   return zrv2_spline_record_cp_count_for(current, guard, splines_450, tolerance_of(context));
 }
 

@@ -17,7 +17,7 @@ namespace mx = Tarnis::zrv2::matrix::v1;
 
 namespace {
 
-constexpr double kTwoPi = 6.28318530717958647692;
+using zrv2_numeric::kTwoPi;
 
 // Owns the rows of one solve.
 class row_set {

@@ -39,14 +39,14 @@ bool is_fixed_public(ZRV2_g_node* node) { return !node->is_internal() && node->f
 
 bool snapshot_phase(int phase) { return phase == 4 || phase == 5 || phase == 8; }
 
-bool profile_running(const ZRV2_manager_globals* context) { return context != nullptr && context->profile_block != 0; }
+bool profile_running(const ZRV2_manager_globals* context) { return zrv2_profile_block(context) != 0; }
 
 double relative_tolerance_of(const ZRV2_manager_globals* context) {
-  return context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  return zrv2_relative_tolerance(context);
 }
 
 double linear_resolution_of(const ZRV2_manager_globals* context) {
-  return context != nullptr ? context->linear_resolution : 0.0;
+  return zrv2_linear_resolution(context);
 }
 
 // The fast solver's view of a spline node: its conditions in list order, its curve.
@@ -183,7 +183,7 @@ bool ZRV2_spline_g_node::refresh_geometry(int skip_solve, int post) {
   if (curve == nullptr) return true;
   ZRV2_g_node* const set = containing_set(0);
   ZRV2_solve_state* const state = solve_state();
-  const int phase = state != nullptr ? state->phase : 0;
+  const int phase = zrv2_solve_phase(state);
   bool result = true;
   if (dependence == ZRV_BS_DEPENDENCE_INTERP && set != nullptr && set->kind() != kGKindUniScalableSet &&
       !profile_running(context)) {
@@ -322,7 +322,7 @@ int ZRV2_spline_g_node::regenerate_spline(int help_points, int fast) {
   if (curve == nullptr) return 1;
   ZRV2_g_node* const set = containing_set(0);
   ZRV2_solve_state* const state = solve_state();
-  const int phase = state != nullptr ? state->phase : 0;
+  const int phase = zrv2_solve_phase(state);
   if (dependence == ZRV_BS_DEPENDENCE_INTERP && set != nullptr && set->kind() != kGKindUniScalableSet &&
       !profile_running(context)) {
     // As in the refresh: the snapshot under the set's motion.
@@ -378,8 +378,8 @@ void ZRV2_spline_g_node::check_regeneration() {
   ZRV2_geometry* const own = geometry_object();
   if (own == nullptr) return;
   ZRV2_solve_state* const state = solve_state();
-  const double eps = context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
-  const double size = state != nullptr ? state->size_tolerance : 0.0;
+  const double eps = zrv2_relative_tolerance(context);
+  const double size = zrv2_size_tolerance(state);
   const auto moved = [&](ZRV2_g_node* node) {
     ZRV2_geometry* const g = node != nullptr ? node->geometry_object() : nullptr;
     if (g == nullptr) return false;
@@ -400,8 +400,8 @@ void ZRV2_spline_g_node::check_regeneration() {
       }
   ZRV2_spline* const original = curve_of(get_original());
   if (original == nullptr) return;
-  const int phase = state != nullptr ? state->phase : 0;
-  const bool saved = snapshot_phase(phase) && (state == nullptr || state->reevaluation == 0);
+  const int phase = zrv2_solve_phase(state);
+  const bool saved = snapshot_phase(phase) && zrv2_reevaluation(state) == 0;
   const ZRV2_spline_data_snapshot* const snapshot = saved ? original->saved_snapshot() : original->initial_snapshot();
   if (snapshot == nullptr) return;
   const int n = std::min(original->spline_control_point_count(), snapshot->points().count());

@@ -273,7 +273,7 @@ ZRV2_g_node* zrv2_find_scalable_spline_through_identities(ZRV2_g_node* node, ZRV
 ZRV2_d_node* ZRV2_spline_g_node::inflection_constraint_at(double x) {
   ZRV2_geometry* const curve = geometry_object();
   if (curve == nullptr) return nullptr;
-  const double eps = context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double eps = zrv2_relative_tolerance(context);
   const double tol = curve->parameter_tolerance();
   for (int i = 0; i < condition_count; ++i) {
     ZRV2_ic_node* const c = get_interp_condition(i, 0);
@@ -298,7 +298,7 @@ ZRV2_g_node* ZRV2_spline_g_node::interp_point_node_at(double x) {
 
 int ZRV2_spline_g_node::prune_matching_inflections(ZRV2_spline_g_node* other) {
   if (other == nullptr) return 0;
-  const double eps = context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double eps = zrv2_relative_tolerance(context);
   int pruned = 0;
   int from = 0;
   for (int i = 0; i < condition_count; ++i) {

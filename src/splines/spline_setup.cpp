@@ -290,7 +290,7 @@ void ZRV2_spline_g_node::build_child_nodes(ZRV2_node_list* list, ZRV2_node_list*
 
 void ZRV2_spline_g_node::close_repeated_control_points(int degree) {
   const int n = cp_nodes.count();
-  const double limit = context != nullptr ? context->linear_resolution : 0.0;
+  const double limit = zrv2_linear_resolution(context);
   for (int k = std::min(degree, n / 2); k >= 1; --k) {
     bool closes = true;
     for (int j = 0; j < k && closes; ++j) {
@@ -345,7 +345,7 @@ void ZRV2_spline_g_node::tie_clamped_ends(ZRV2_node_list* constraints) {
   const int order = curve->spline_order();
   const int n = curve->spline_control_point_count();
   if (n <= 0 || order <= 0) return;
-  const double eps = context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double eps = zrv2_relative_tolerance(context);
   const auto clamped = [&](int first) {
     const double t = curve->spline_knot(first);
     const double tol = std::max(eps, eps * std::fabs(t));
@@ -371,7 +371,7 @@ void ZRV2_spline_g_node::add_end_coincidence(ZRV2_g_node* node, double t, ZRV2_n
 void ZRV2_spline_g_node::complete_interp_conditions() {
   if (dependence != ZRV_BS_DEPENDENCE_INTERP || conditions == nullptr || conditions->head == nullptr) return;
   ZRV2_geometry* const curve = geometry_object();
-  const double eps = context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double eps = zrv2_relative_tolerance(context);
   std::vector<ZRV2_ic_node*> order;
   for (ZRV2_node* n = conditions->head;;) {
     order.push_back(static_cast<ZRV2_ic_node*>(n));
@@ -637,7 +637,7 @@ ZRV2_p_node* tied_help_point_on(ZRV2_g_node* spline, ZRV2_d_node* member) {
 void ZRV2_spline_g_node::prune_satisfied_derivative_pairs() {
   ZRV2_geometry* const curve = geometry_object();
   if (curve == nullptr || end_links == nullptr) return;
-  const double linear = context != nullptr ? context->linear_resolution : 0.0;
+  const double linear = zrv2_linear_resolution(context);
   // The members measured on this spline, in link order. A member between the spline and itself
   // stands on two links of the spline; it is collected at its first one only.
   ZRV2_stack<ZRV2_d_node> members;

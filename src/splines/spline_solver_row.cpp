@@ -10,7 +10,7 @@ namespace mx = Tarnis::zrv2::matrix::v1;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using zrv2_numeric::kPi;
 
 ZRV2_bspline_parameter left_continuous(double u) { return ZRV2_bspline_parameter{u, ZRV2_BSPLINE_LEFT_CONTINUOUS}; }
 

@@ -12,6 +12,9 @@ namespace Tarnis::zrv2::matrix::v1 {
 namespace {
 
 constexpr int kQlSweepsPerValue = 30;
+// Magnitudes between which the squares of a pair neither overflow nor underflow.
+constexpr double kSquareSafeHigh = 1e150;
+constexpr double kSquareSafeLow = 1e-150;
 
 // sqrt(x^2 + y^2) without the library's care for extreme exponents unless they occur: the
 // rotations of the reduction and the sweeps spend most of their time here.
@@ -19,7 +22,7 @@ inline double rotation_length(double x, double y) {
   const double ax = std::fabs(x), ay = std::fabs(y);
   const double big = std::max(ax, ay), small = std::min(ax, ay);
   if (small == 0.0) return big;
-  if (big < 1e150 && small > 1e-150) return std::sqrt(ax * ax + ay * ay);
+  if (big < kSquareSafeHigh && small > kSquareSafeLow) return std::sqrt(ax * ax + ay * ay);
   return std::hypot(x, y);
 }
 

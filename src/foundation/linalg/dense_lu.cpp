@@ -7,8 +7,8 @@
 namespace Tarnis::zrv2::matrix::v1 {
 
 namespace {
-constexpr double tiny_pivot = 1e-30;
-constexpr double inverse_check_tolerance = 4.712160915387242e-8;
+constexpr double tiny_pivot = 1e-30;  // a pivot (or a row's largest entry) below this is zero: singular
+constexpr double inverse_check_tolerance = 4.712160915387242e-8;  // largest entry error of A x inverse - I
 }  // namespace
 
 dense_lu::dense_lu(const matrix& a) : lu_(a), pivots_(allocate_ints(a.rows())) {}

@@ -5,11 +5,12 @@
 #include <new>
 
 #include "foundation/linalg/storage.h"
+#include "foundation/values/numeric_constants.h"
 
 namespace Tarnis::zrv2::matrix::v1 {
 
 namespace {
-constexpr double relative_tolerance = 2.220446049250313e-15;
+constexpr double relative_tolerance = zrv2_numeric::kRelativeTolerance;
 }
 
 void matrix::take_storage(std::int64_t n) {

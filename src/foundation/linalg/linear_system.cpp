@@ -4,11 +4,12 @@
 #include <cstdint>
 
 #include "foundation/linalg/storage.h"
+#include "foundation/values/numeric_constants.h"
 
 namespace Tarnis::zrv2::matrix::v1 {
 
 namespace {
-constexpr double eps = 2.220446049250313e-15;
+constexpr double eps = zrv2_numeric::kRelativeTolerance;
 
 // |x| with a NaN counting as 0.
 double abs_or_zero(double x) {

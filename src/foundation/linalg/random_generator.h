@@ -19,7 +19,8 @@ class ZRV2_random_generator {
   // next_int64 as an unsigned value times 2^-64: a value in [0, 1].
   double next_double() { return to_unit(next_int64()); }
   // The conversion that next_double applies.
-  static double to_unit(std::uint64_t value) { return static_cast<double>(value) * 5.421010862427522e-20; }
+  static double to_unit(std::uint64_t value) { return static_cast<double>(value) * kTwoToMinus64; }
+  static constexpr double kTwoToMinus64 = 5.421010862427522e-20;  // 2^-64
 
   std::uint64_t u() const { return u_; }
   std::uint64_t v() const { return v_; }

@@ -6,13 +6,14 @@
 #include <new>
 
 #include "foundation/linalg/storage.h"
+#include "foundation/values/numeric_constants.h"
 
 namespace Tarnis::zrv2::matrix::v1 {
 
 namespace {
 
-constexpr double relative_pivot_tolerance = 2.220446049250313e-15;
-constexpr double absolute_pivot_tolerance = 4.93038065763132e-24;
+constexpr double relative_pivot_tolerance = zrv2_numeric::kRelativeTolerance;
+constexpr double absolute_pivot_tolerance = 4.93038065763132e-24;  // the pivot floor of absolute mode
 
 const sparse_col<double>& empty_matrix() {
   static const sparse_col<double> empty;

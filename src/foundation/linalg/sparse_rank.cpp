@@ -15,6 +15,7 @@ namespace {
 
 constexpr double kCutFactor = 0.99;
 constexpr int kSmallDimension = 5;
+constexpr double kAbsoluteHardCut = 1e10;  // the hard cut of mode 1: absolute, not scaled by the largest value
 // Singular-value ratio between neighbouring points of the counting grid: two neighbouring values
 // in the same or in adjacent grid steps differ by less than its square, which every threshold of
 // the walk must exceed with room for the small moves of a shift (kGridMargin). Neighbours further
@@ -40,7 +41,7 @@ void walk_thresholds(int cols, double largest, int strict, int mode, double* har
     *hard = 50000.0 * largest;
     *soft = 500.0;
   } else if (mode == 1) {
-    *hard = 1e10;
+    *hard = kAbsoluteHardCut;
     *soft = 100000.0;
   }
 }

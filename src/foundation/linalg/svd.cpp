@@ -7,13 +7,14 @@
 
 #include "foundation/linalg/dense_matrix.h"
 #include "foundation/linalg/maths_callbacks.h"
+#include "foundation/values/numeric_constants.h"
 
 namespace Tarnis::zrv2::matrix::v1 {
 
 namespace {
 
-constexpr double eps = 2.220446049250313e-15;
-constexpr double tiny_scale = 1e-30;
+constexpr double eps = zrv2_numeric::kRelativeTolerance;
+constexpr double tiny_scale = 1e-30;  // a column or row below this scale gets no reflection
 constexpr int max_passes = 30;
 
 double scaled_hypot(double p, double q) {

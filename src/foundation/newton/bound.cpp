@@ -15,8 +15,7 @@
 namespace {
 
 double curve_relative_tolerance(const ZRV2_geometry* curve) {
-  return (curve != nullptr && curve->context != nullptr) ? curve->context->relative_tolerance
-                                                         : ZRV2_manager_globals::kRelativeTolerance;
+  return zrv2_relative_tolerance(curve != nullptr ? curve->context : nullptr);
 }
 
 // Wants a transformed record: asked for, and the curve's solve state is not idle.
@@ -26,7 +25,7 @@ bool maps_record(ZRV2_geometry* curve, int transformed) {
 
 ZRV2_vector_2d unit_or_zero(const ZRV2_vector_2d& v) {
   const double n = ZRV2_vector_2d::length(v);
-  return n < 1e-16 ? ZRV2_vector_2d() : ZRV2_vector_2d(v.x / n, v.y / n);
+  return n < zrv2_zero_length() ? ZRV2_vector_2d() : ZRV2_vector_2d(v.x / n, v.y / n);
 }
 
 }  // namespace
@@ -44,7 +43,7 @@ void zrv2_map_curve_point(ZRV2_curve_point& record, ZRV2_geometry* curve) {
   ZRV2_transform_2d t;
   curve->current_transform(t);
   const double eps = curve_relative_tolerance(curve);
-  const double sigma = curve->solve_state != nullptr ? curve->solve_state->size_tolerance : 0.0;
+  const double sigma = zrv2_size_tolerance(curve->solve_state);
   if (t.is_identity(eps, sigma)) return;
   t.apply_to_point(record.point, eps);
   const double cs = t.c;

@@ -5,11 +5,12 @@
 #include "foundation/newton/bound.h"
 #include "foundation/newton/bound_handler.h"
 #include "foundation/newton/newtraph_1d.h"
+#include "foundation/values/numeric_constants.h"
 #include "geometry/objects/geometry.h"
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+using zrv2_numeric::kTwoPi;
 
 double curve_tolerance(const ZRV2_curve_bound& bound, double eps) {
   return bound.curve() != nullptr ? bound.curve()->parameter_tolerance() : eps;

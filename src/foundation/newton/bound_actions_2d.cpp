@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+using zrv2_numeric::kTwoPi;
 
 double curve_tolerance(const ZRV2_curve_bound& bound, double eps) {
   return bound.curve() != nullptr ? bound.curve()->parameter_tolerance() : eps;
@@ -18,8 +18,7 @@ double curve_tolerance(const ZRV2_curve_bound& bound, double eps) {
 
 double curve_eps(const ZRV2_curve_bound& bound) {
   const ZRV2_geometry* c = bound.curve();
-  return (c != nullptr && c->context != nullptr) ? c->context->relative_tolerance
-                                                 : ZRV2_manager_globals::kRelativeTolerance;
+  return zrv2_relative_tolerance(c != nullptr ? c->context : nullptr);
 }
 
 double sign_of(double x) { return x > 0.0 ? 1.0 : (x < 0.0 ? -1.0 : 0.0); }

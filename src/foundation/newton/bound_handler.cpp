@@ -9,15 +9,14 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
+using zrv2_numeric::kTwoPi;
 
 double context_eps(const ZRV2_manager_globals* context) {
-  return context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  return zrv2_relative_tolerance(context);
 }
 
 double curve_eps(const ZRV2_geometry* curve) {
-  return (curve != nullptr && curve->context != nullptr) ? curve->context->relative_tolerance
-                                                         : ZRV2_manager_globals::kRelativeTolerance;
+  return zrv2_relative_tolerance(curve != nullptr ? curve->context : nullptr);
 }
 
 }  // namespace

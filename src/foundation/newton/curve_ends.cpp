@@ -12,7 +12,7 @@ namespace {
 
 ZRV2_vector_2d unit_of(const ZRV2_vector_2d& v) {
   const double n = ZRV2_vector_2d::length(v);
-  return n < 1e-16 ? ZRV2_vector_2d() : ZRV2_vector_2d(v.x / n, v.y / n);
+  return n < zrv2_zero_length() ? ZRV2_vector_2d() : ZRV2_vector_2d(v.x / n, v.y / n);
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ void ZRV2_curve_ends::tangents(ZRV2_vector_2d& t0, ZRV2_vector_2d& t1) {
 }
 
 double ZRV2_curve_ends::state_tolerance() const {
-  return (curve_ != nullptr && curve_->solve_state != nullptr) ? curve_->solve_state->size_tolerance : 0.0;
+  return zrv2_size_tolerance(curve_ != nullptr ? curve_->solve_state : nullptr);
 }
 
 int ZRV2_curve_ends::end_points(ZRV2_vector_2d* point, ZRV2_vector_2d* bisector) {
@@ -93,7 +93,7 @@ int ZRV2_curve_ends::point_projects_inside(const ZRV2_vector_2d& point, int mode
   ZRV2_curve_point s0;
   side(0, s0);
   const ZRV2_vector_2d d(point.x - s0.point.x, point.y - s0.point.y);
-  const double tol = (use_linear_resolution != 0 && curve_->context != nullptr) ? curve_->context->linear_resolution : e;
+  const double tol = use_linear_resolution != 0 ? zrv2_linear_resolution(curve_->context) : e;
   if (ZRV2_vector_2d::length(d) < tol) return 1;
   ZRV2_vector_2d t0, t1;
   tangents(t0, t1);

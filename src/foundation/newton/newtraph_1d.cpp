@@ -11,6 +11,13 @@
 #include "interface/manager_globals.h"
 #include "resolve/wrap_into_range.h"
 
+namespace {
+
+constexpr double kProbeStep = 1e-4;       // the march step and the second-derivative probe of the root march
+constexpr double kSameRoot = 1e-20;       // a chosen root this close to the second one is the second one
+
+}  // namespace
+
 int ZRV2_SI_newtraph_1D::bound_handler(ZRV2_SI_bound_handler** handler) {
   if (handler != nullptr) *handler = nullptr;
   return 0;
@@ -318,7 +325,7 @@ double ZRV2_newtraph_1D::initial_march_step(double x, Estimate which, ZRV2_manag
   } else {
     double f = 0.0, df = 0.0;
     if (evaluate(f, df, x) == 0) return 0.0;
-    d = std::fabs(df) > context->relative_tolerance ? 0.01 * f / df : 1e-4;
+    d = std::fabs(df) > context->relative_tolerance ? 0.01 * f / df : kProbeStep;
   }
   return std::fabs(d);
 }
@@ -338,13 +345,13 @@ int ZRV2_newtraph_1D::second_derivative(double x, Estimate which, double& value,
     handler_->range(hi, lo);
   }
   double sg = 0.0;
-  if (hi > x + 1e-4)
+  if (hi > x + kProbeStep)
     sg = 1.0;
-  else if (lo < x - 1e-4)
+  else if (lo < x - kProbeStep)
     sg = -1.0;
   else
     return 0;
-  const double h = sg * 1e-4;
+  const double h = sg * kProbeStep;
   double fh = 0.0, dfh = 0.0;
   if (evaluate(fh, dfh, x + h) == 0) return 0;
   const double f2 = 2.0 * (fh - f - h * df) / (h * h);
@@ -386,7 +393,7 @@ double ZRV2_newtraph_1D::substitute_derivative(double h, double res, double eps)
   double t1 = b->value_below() - tolp;
   double t2 = a->value_above() + tolp;
   if (periodic != 0 && hi > lo) {
-    const double e = context_ != nullptr ? context_->relative_tolerance : eps;
+    const double e = zrv2_relative_tolerance(context_);
     t1 = zrv2_wrap_into_range(t1, e, hi, lo);
     t2 = zrv2_wrap_into_range(t2, e, hi, lo);
   } else {
@@ -532,7 +539,7 @@ int ZRV2_newtraph_1D::solve(double& out, double x, int force_both, ZRV2_manager_
     if (ok1 != 0) {
       const double v = choose_nearer_root(x, r1, r2, context->relative_tolerance);
       out = v;
-      if (std::fabs(v - r2) < 1e-20)
+      if (std::fabs(v - r2) < kSameRoot)
         problem_->end_phase(1);
       else
         status_ = first;  // the status describes the root returned
@@ -589,8 +596,8 @@ void ZRV2_newtraph_1D::record_limit_parameter() {
   // The iterate stands on the limit; value bounds leave this reading, curve bounds give their own.
   status_.parameter1 = x_;
   ZRV2_find_limit_parameter action(&status_.parameter1, status_.code);
-  const double res = context_ != nullptr ? context_->angular_resolution : 0.0;
-  const double eps = context_ != nullptr ? context_->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double res = zrv2_angular_resolution(context_);
+  const double eps = zrv2_relative_tolerance(context_);
   bound->accept(action, res, eps);
   status_.parameter2 = 0.0;
 }

@@ -13,7 +13,7 @@
 void ZRV2_newtraph_1D::polish_root() {
   ZRV2_geometry* geometry = problem_->geometry();
   if (geometry == nullptr) return;
-  const double eps = context_ != nullptr ? context_->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  const double eps = zrv2_relative_tolerance(context_);
   const double lo = lower_->value_above();
   const double hi = upper_->value_below();
   const double tolp = parameter_tolerance(eps);
@@ -27,10 +27,10 @@ void ZRV2_newtraph_1D::polish_root() {
   const ZRV2_vector_2d t(d1.x / s, d1.y / s);
   const double td2 = ZRV2_vector_2d::dot(t, d2);
   const ZRV2_vector_2d tp((d2.x - td2 * t.x) / s, (d2.y - td2 * t.y) / s);
-  const double geometry_eps = geometry->context != nullptr ? geometry->context->relative_tolerance : eps;
-  const double angular = geometry->context != nullptr ? geometry->context->angular_resolution : 0.0;
+  const double geometry_eps = zrv2_relative_tolerance(geometry->context);
+  const double angular = zrv2_angular_resolution(geometry->context);
   const double lim = std::fmin(angular, 1000.0 * geometry_eps);
-  const double sigma = geometry->solve_state != nullptr ? geometry->solve_state->size_tolerance : 0.0;
+  const double sigma = zrv2_size_tolerance(geometry->solve_state);
   double k = 0.0;
   if (speed > sigma) k = ZRV2_vector_2d::cross(t, ZRV2_vector_2d(tp.x * sigma / speed, tp.y * sigma / speed));
   if (!(std::fabs(k) > lim)) return;

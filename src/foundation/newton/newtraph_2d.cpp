@@ -359,8 +359,7 @@ int zrv2_singular_end_choice(double u, double v, int is_u, ZRV2_geometry* curve,
                              ZRV2_bound* upper, ZRV2_SI_newtraph_2D* problem) {
   if (curve == nullptr || lower == nullptr || upper == nullptr || problem == nullptr) return 0;
   const double d = 10.0 * curve->parameter_tolerance();
-  const double ceps = curve->context != nullptr ? curve->context->relative_tolerance
-                                                : ZRV2_manager_globals::kRelativeTolerance;
+  const double ceps = zrv2_relative_tolerance(curve->context);
   for (int budget = 99; budget > 0; --budget) {
     const double a = lower->value_below();
     const double b = upper->value_above();

@@ -52,8 +52,9 @@ class ZRV2_SI_newtraph_2D {
   // v on a corner discontinuity: 1 and an adjusted u when the pair is a root.
   virtual int root_at_v_discontinuity(double&, ZRV2_discontinuity*) { return 0; }
   virtual int reserved_operation() { return 0; }  // not used by the engine
-  virtual double min_step_u() { return 1e-14; }
-  virtual double min_step_v() { return 1e-14; }
+  static constexpr double kMinimumStep = 1e-14;  // the default smallest step in either parameter
+  virtual double min_step_u() { return kMinimumStep; }
+  virtual double min_step_v() { return kMinimumStep; }
   virtual ZRV2_geometry* geometry_u() { return nullptr; }
   virtual ZRV2_geometry* geometry_v() { return nullptr; }
 };

@@ -13,10 +13,10 @@
 namespace {
 
 double context_res(const ZRV2_manager_globals* context) {
-  return context != nullptr ? context->angular_resolution : 0.0;
+  return zrv2_angular_resolution(context);
 }
 double context_eps(const ZRV2_manager_globals* context) {
-  return context != nullptr ? context->relative_tolerance : ZRV2_manager_globals::kRelativeTolerance;
+  return zrv2_relative_tolerance(context);
 }
 
 constexpr double kUnrestricted = 2.0;

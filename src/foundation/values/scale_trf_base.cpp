@@ -222,7 +222,7 @@ bool ZRV2_orth_scale_transform_2d::is_non_degenerate(double tolerance) const {
 bool ZRV2_orth_scale_transform_2d::same_direction(const ZRV2_scale_trf_base& other) const {
   ZRV2_direction_2d d;
   other.direction(d);
-  return squared_length(dx - d.x, dy - d.y) <= 1e-10;
+  return squared_length(dx - d.x, dy - d.y) <= zrv2_scale_tolerance();
 }
 
 ZRV2_direction_2d& ZRV2_orth_scale_transform_2d::direction(ZRV2_direction_2d& out) const {
