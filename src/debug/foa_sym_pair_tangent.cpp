@@ -6,6 +6,7 @@
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "numeric/derivative_context.h"
 #include "numeric/singular_tangent_rows.h"
 #include "zrv/zrv_enums.h"
@@ -23,7 +24,7 @@ V normal_of(const V& d) { return V(d.y, -d.x); }
 // d/dtheta of a vector under a counter-clockwise turn.
 V turned(const V& v) { return V(-v.y, v.x); }
 
-bool circle_like(int kind) { return kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
+using zrv2_kinds::is_circle_kind;
 
 void clear(ZRV2_derivative_context* c) {
   if (c == nullptr) return;
@@ -51,7 +52,7 @@ bool zrv2_sym_pair_singular_tangent_derivatives(ZRV2_derivative_context* first_p
   if (point == nullptr || g1 == nullptr || g2 == nullptr || line == nullptr || line->kind() != LINE) return false;
   const int k1 = g1->kind();
   const int k2 = g2->kind();
-  if (!(circle_like(k1) || k1 == LINE) || !(circle_like(k2) || k2 == LINE) || (k1 == LINE && k2 == LINE)) return false;
+  if (!(is_circle_kind(k1) || k1 == LINE) || !(is_circle_kind(k2) || k2 == LINE) || (k1 == LINE && k2 == LINE)) return false;
 
   // The image of G2 about the axis, and its context in G2's units.
   std::unique_ptr<ZRV2_copy_geometry> image = ZRV2_copy_geometry::construct_copy_of(*g2);
@@ -70,7 +71,7 @@ bool zrv2_sym_pair_singular_tangent_derivatives(ZRV2_derivative_context* first_p
   u = scaled(u, 1.0 / length);
   const V n = normal_of(u);
   const double axis_scale = rotation_scale(axis);
-  if (circle_like(k2)) {
+  if (is_circle_kind(k2)) {
     // c' = c - 2 ((c - a) . n) n: the reflection M = I - 2 n n^T is its own transpose.
     const V by_image(mirrored.derivatives[0], mirrored.derivatives[1]);
     const V by_centre = minus(by_image, scaled(n, 2.0 * dot(n, by_image)));

@@ -2,6 +2,7 @@
 // vertices and computes descendants, degrees and low points on the way, and the list and reset
 // services of the split object.
 
+#include "geometry/objects/geometry_kinds.h"
 #include "graph/split_graph.h"
 
 #include "evaluate/dimension_system.h"
@@ -25,14 +26,14 @@ namespace {
 
 constexpr std::int32_t kBuildStepCost = 100;
 
-bool is_set_kind_code(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 bool is_dependence_kind(int kind) { return kind == DEPENDENCE || kind == SIMPLE_DEPENDENCE; }
 
 // The node itself, or the members of a set, handed to f one by one.
 template <class F>
 void for_walked_members(ZRV2_g_node* node, F&& f) {
-  if (is_set_kind_code(node->kind())) {
+  if (is_set_kind(node->kind())) {
     ZRV2_node_list* const members = node->member_list();
     if (members != nullptr && members->head != nullptr) {
       ZRV2_node* m = members->head;

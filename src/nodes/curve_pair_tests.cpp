@@ -13,6 +13,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "splines/spline_definition.h"
 #include "zrv/zrv_enums.h"
 
@@ -71,7 +72,7 @@ bool in_class_of(const ZRV2_g_node* g, const ZRV2_g_node* reference) {
   return zrv2_walk::same_identity_class(g, reference);
 }
 
-bool is_point(const ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindPoint; }
+using zrv2_node_reads::is_point;
 
 // The pattern context of a correspondence test: the pattern node, its reference g_node and the
 // multiplier between the spoke ends.

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "evaluate/dimension_system.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "graph/all_connected_search.h"
 #include "graph/split_markers.h"
 #include "manager/auto_flag.h"
@@ -28,7 +29,7 @@ namespace {
 
 constexpr std::uint32_t kFlagLinkedNodes = 0x2000;
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 std::uint32_t* pool_of(ZRV2_manager_globals* globals, std::uint32_t* spare) {
   return globals != nullptr ? &globals->flag_pool : spare;

@@ -12,6 +12,7 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "numeric/derivative_context.h"
 #include "numeric/dimension_row_hessians.h"
 #include "numeric/subdiagram.h"
@@ -29,7 +30,7 @@ constexpr int kHalfSpaceRight = 2;
 
 using V = ZRV2_vector_2d;
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 V position(ZRV2_geometry* g) {
   V p;
   if (g != nullptr) g->reference_point(p, 1);
@@ -127,7 +128,7 @@ void mark_coincidence_with_line(ZRV2_g_node* point, ZRV2_g_node* line, bool orig
   } while (n != nullptr && n != head);
 }
 
-bool is_set_kind(int kind) { return kind == kGKindSet || kind == kGKindScalableSet || kind == kGKindUniScalableSet; }
+using zrv2_kinds::is_set_kind;
 
 void copy_block(const zrv2_hessian_block& from, zrv2_hessian_block& to) {
   for (int i = 0; i < kSecondDerivativeBlock; ++i)

@@ -10,6 +10,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "numeric/derivative_context.h"
 #include "numeric/subdiagram.h"
 #include "zrv/zrv_enums.h"
@@ -25,7 +26,7 @@ constexpr double kSharedPointReach = 5.0;
 
 using V = ZRV2_vector_2d;
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 V position(ZRV2_geometry* g) {
   V p;
   if (g != nullptr) g->reference_point(p, 1);

@@ -13,6 +13,7 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
 #include "foundation/containers/heap_sort.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "numeric/secondary_sharing_order.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -38,8 +39,8 @@ constexpr double kRelativeTolerance = 2.220446049250313e-15;
 
 using Source = ZRV2_subdiagram_g_record::source_kind;
 
-bool is_circle_kind(int k) { return k == kGKindCircle || k == kGKindFixedRadiusCircle; }
-bool is_set_kind(int k) { return k == kGKindScalableSet || k == kGKindUniScalableSet || k == kGKindSet; }
+using zrv2_kinds::is_circle_kind;
+using zrv2_kinds::is_set_kind;
 // Kinds that share nothing: NUMBER, VECTOR, STAR_NODE, CHAIN, NOT_GEOMETRY, HXB_LOOP_HUB_NODE.
 bool is_proper(const ZRV2_g_node* g) { return g != nullptr && !zrv2_is_internal_kind(g->kind()); }
 // A CIRCLE and a FIXED_RADIUS_CIRCLE never share identity or location.

@@ -13,6 +13,7 @@
 #include "geometry/dimensions/variable.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "graph/geometry_predicates.h"
 #include "graph/rigid_collection.h"
 #include "interface/manager_globals.h"
@@ -39,7 +40,7 @@ namespace {
 
 constexpr double kRelativeTolerance = 2.220446049250313e-15;
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 ZRV2_d_node* d_node_of(const ZRV2_subdiagram_c_record* record) {
   ZRV2_v_node* const v = record != nullptr ? record->node : nullptr;

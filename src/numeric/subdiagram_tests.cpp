@@ -14,6 +14,7 @@
 #include "geometry/dimensions/variable.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "graph/geometry_predicates.h"
 #include "graph/rigid_collection.h"
 #include "interface/manager_globals.h"
@@ -43,7 +44,7 @@ namespace {
 
 constexpr double kRelativeTolerance = 2.220446049250313e-15;
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 // Kinds whose freedoms 0 and 1 are no translation (a LINE translates by freedom 0 alone).
 bool has_no_translation(int kind) {

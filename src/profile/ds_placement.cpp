@@ -10,6 +10,7 @@
 #include "geometry/curves/ellipse_problems.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
@@ -71,7 +72,7 @@ bool is_fixed_public(ZRV2_g_node* g) {
   return g != nullptr && !zrv2_is_internal_kind(g->kind()) && g->is_fixed_direct();
 }
 
-bool is_circle(int kind) { return kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
+using zrv2_kinds::is_circle_kind;
 
 ZRV2_vector_2d point_of(ZRV2_g_node* g) {
   ZRV2_vector_2d p;
@@ -297,8 +298,8 @@ bool place_point(ZRV2_g_node* node, ZRV2_g_node* p1, ZRV2_g_node* p2, ZRV2_d_nod
       const double t = ((q2.x - q1.x) * d2.y - (q2.y - q1.y) * d2.x) / cross;
       target = ZRV2_vector_2d(q1.x + t * d1.x, q1.y + t * d1.y);
     }
-  } else if ((p1->kind() == LINE && is_circle(p2->kind())) || (is_circle(p1->kind()) && p2->kind() == LINE) ||
-             (is_circle(p1->kind()) && is_circle(p2->kind()))) {
+  } else if ((p1->kind() == LINE && is_circle_kind(p2->kind())) || (is_circle_kind(p1->kind()) && p2->kind() == LINE) ||
+             (is_circle_kind(p1->kind()) && is_circle_kind(p2->kind()))) {
     ZRV2_vector_2d found[2];
     int count = 0;
     if (p1->kind() == LINE || p2->kind() == LINE) {
@@ -502,10 +503,10 @@ double ZRV2_ds_builder::placement_key(ZRV2_g_node* copy, bool* general) const {
   const int kind = copy->kind();
   if (counted.size() == 1) {
     if (kind == POINT) return counted[0].other != nullptr && counted[0].other->kind() == POINT ? 10.0 : 20.0;
-    if (kind == LINE || is_circle(kind) || copy->get_offset_root()->kind() == ELLIPSE) return 30.0;
+    if (kind == LINE || is_circle_kind(kind) || copy->get_offset_root()->kind() == ELLIPSE) return 30.0;
   } else if (counted.size() == 2) {
     if (kind == LINE) return 10.0;
-    if (is_circle(kind)) return 40.0;
+    if (is_circle_kind(kind)) return 40.0;
     if (kind == POINT) {
       const bool no_point = counted[0].other != nullptr && counted[0].other->kind() != POINT &&
                             counted[1].other != nullptr && counted[1].other->kind() != POINT;
@@ -753,7 +754,7 @@ void ZRV2_ds_builder::sync_copy(ZRV2_g_node* copy) {
   }
   if (!copy->has_dependent_shape() && copy->kind() != SPLINE && copy->kind() != CONIC) {
     // A FIXED_RADIUS_CIRCLE source is copied as a CIRCLE: centre and radius are taken directly.
-    if (is_circle(source->kind())) {
+    if (is_circle_kind(source->kind())) {
       ZRV2_vector_2d c;
       from->circle_center(c, 1);
       to->move_circle_to(c, from->circle_radius(1), 1);

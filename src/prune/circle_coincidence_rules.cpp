@@ -24,6 +24,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/free_p_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/circle_coincidence_rules.h"
@@ -47,7 +48,7 @@ constexpr int kMaxSetDepth = 64;
 
 double linear_of(const ZRV2_manager_globals* c) { return c != nullptr ? c->linear_resolution : 0.0; }
 double angular_of(const ZRV2_manager_globals* c) { return c != nullptr ? c->angular_resolution : 0.0; }
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 V position_of(ZRV2_g_node* g) {
   V p;

@@ -17,6 +17,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -25,9 +26,9 @@ namespace zrv2_position_steps {
 using V = ZRV2_vector_2d;
 
 // ---- kinds and classes ----
-inline bool is_kind(const ZRV2_g_node* g, int kind) { return g != nullptr && g->kind() == kind; }
-inline bool is_point(const ZRV2_g_node* g) { return is_kind(g, kGKindPoint); }
-inline bool is_line(const ZRV2_g_node* g) { return is_kind(g, kGKindLine); }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_point;
+using zrv2_node_reads::is_line;
 inline bool is_circle(const ZRV2_g_node* g) {
   return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
 }
@@ -70,7 +71,7 @@ inline void counting_links_of(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>&
 inline ZRV2_g_node* fixed_rep(ZRV2_g_node* g) {
   return g != nullptr ? g->find_fixed_through_identities(nullptr, nullptr) : nullptr;
 }
-inline ZRV2_geometry* geometry_of(const ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 // Current reference point (a point's position, a line's point, a centre).
 inline V reference_point_of(const ZRV2_g_node* g) {
   V p;

@@ -27,6 +27,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "zrv/zrv_enums.h"
 
@@ -43,7 +44,7 @@ constexpr int kCandidateBound = 500;
 bool is_circle(const ZRV2_g_node* g) {
   return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
 }
-bool is_kind(const ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }
+using zrv2_node_reads::is_kind;
 bool is_curve(const ZRV2_g_node* g) {
   return g != nullptr && (g->kind() == kGKindEllipse || g->kind() == kGKindParametric || g->kind() == kGKindSpline ||
                           g->kind() == kGKindConic);

@@ -16,6 +16,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "prune/circle_rule_set.h"
 #include "zrv/zrv_enums.h"
 
@@ -23,11 +24,11 @@ using namespace zrv2_walk;
 
 namespace {
 
-bool is_kind(const ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }
-bool is_point(const ZRV2_g_node* g) { return is_kind(g, kGKindPoint); }
-bool is_line(const ZRV2_g_node* g) { return is_kind(g, kGKindLine); }
-bool is_ellipse(const ZRV2_g_node* g) { return is_kind(g, kGKindEllipse); }
-bool is_circle(const ZRV2_g_node* g) { return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle); }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_point;
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_ellipse;
+using zrv2_node_reads::is_circle;
 bool in_class_of(const ZRV2_g_node* g, const ZRV2_g_node* of) {
   return g != nullptr && of != nullptr && (g == of || same_identity_class(g, of));
 }

@@ -13,6 +13,7 @@
 #include "nodes/constraints/equal_d_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "nodes/geometry_node.h"
 #include "zrv/zrv_enums.h"
@@ -63,8 +64,8 @@ inline std::size_t count_of(ZRV2_g_node* g, int kind) {
 
 // ---- kinds ----
 inline int kind_of(const ZRV2_g_node* g) { return g != nullptr ? g->kind() : -1; }
-inline bool is_point(const ZRV2_g_node* g) { return kind_of(g) == kGKindPoint; }
-inline bool is_line(const ZRV2_g_node* g) { return kind_of(g) == kGKindLine; }
+using zrv2_node_reads::is_point;
+using zrv2_node_reads::is_line;
 inline bool is_circle(const ZRV2_g_node* g) {
   return kind_of(g) == kGKindCircle || kind_of(g) == kGKindFixedRadiusCircle;
 }

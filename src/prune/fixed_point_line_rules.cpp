@@ -30,6 +30,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/fixed_representative_cache.h"
 #include "prune/over_definition_rules.h"
@@ -46,14 +47,14 @@ constexpr int kConcentricRelation = 1;
 constexpr int kIdentityRelation = 2;
 constexpr int kDirectionRelation = 3;
 
-bool is_kind(const ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }
-bool is_circle(const ZRV2_g_node* g) { return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle); }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_circle;
 bool is_internal(const ZRV2_g_node* g) { return g != nullptr && zrv2_is_internal_kind(g->kind()); }
 bool is_curve(ZRV2_g_node* g) {
   ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;
   return geometry != nullptr && geometry->is_curve();
 }
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 double linear_of(const ZRV2_manager_globals* c) { return c != nullptr ? c->linear_resolution : 0.0; }
 double angular_of(const ZRV2_manager_globals* c) { return c != nullptr ? c->angular_resolution : 0.0; }

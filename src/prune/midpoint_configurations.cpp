@@ -18,6 +18,7 @@
 #include "nodes/constraints/equal_d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/midpoint_star.h"
 #include "prune/over_definition_rules.h"
@@ -58,10 +59,10 @@ V unit(const V& v) {
 double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
 V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 
-bool is_kind(ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }
-bool is_point(ZRV2_g_node* g) { return is_kind(g, kGKindPoint); }
-bool is_line(ZRV2_g_node* g) { return is_kind(g, kGKindLine); }
-bool is_circle(ZRV2_g_node* g) { return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle); }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_point;
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_circle;
 
 bool identical(ZRV2_g_node* a, ZRV2_g_node* b) { return same_identity_class(a, b); }
 bool parallel(ZRV2_g_node* a, ZRV2_g_node* b) { return a != nullptr && b != nullptr && a->same_direction_class(b) != 0; }

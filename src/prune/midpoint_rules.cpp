@@ -19,6 +19,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/midpoint_star.h"
 #include "prune/over_definition_rules.h"
@@ -56,7 +57,7 @@ double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
 // Clockwise quarter turn.
 V perp(const V& v) { return V(v.y, -v.x); }
 
-bool is_kind(ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }
+using zrv2_node_reads::is_kind;
 
 // Every node of a circular list, from the head, in order.
 template <class F>

@@ -20,6 +20,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/over_definition_rules.h"
@@ -44,8 +45,8 @@ void mark(ZRV2_node* n) {
 }
 bool marked(const ZRV2_s_node* n) { return n != nullptr && n->status == NOT_RESOLVABLE; }
 
-bool is_point(const ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindPoint; }
-bool is_line(const ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindLine; }
+using zrv2_node_reads::is_point;
+using zrv2_node_reads::is_line;
 bool is_round(const ZRV2_g_node* g) {
   return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle || g->kind() == kGKindEllipse);
 }

@@ -17,6 +17,7 @@
 #include "nodes/constraints/equal_d_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry/int_geometry.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "resolve/resolve_record.h"
 #include "prune/closure_passes_common.h"
@@ -31,7 +32,7 @@ using V = ZRV2_vector_2d;
 
 namespace {
 
-bool is_ellipse(const ZRV2_g_node* g) { return is_kind(g, kGKindEllipse); }
+using zrv2_node_reads::is_ellipse;
 
 ZRV2_g_node* existing_centre(ZRV2_g_node* o) { return o != nullptr ? o->find_centre_point(0) : nullptr; }
 

@@ -7,6 +7,7 @@
 
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/mirror_pruning.h"
@@ -26,7 +27,7 @@ using namespace zrv2_walk;
 
 namespace {
 
-bool is_circle_kind(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_circle_kind;
 
 bool is_curve_root(ZRV2_g_node* g) {
   ZRV2_g_node* const root = g != nullptr ? g->get_offset_root() : nullptr;

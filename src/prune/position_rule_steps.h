@@ -16,6 +16,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "zrv/zrv_enums.h"
 
 namespace zrv2_position_rules {
@@ -32,7 +33,7 @@ inline constexpr int kImageStarLevelCost = 1750;
 using zrv2_walk::constraint_of;
 using zrv2_walk::far_node;
 
-inline bool is_kind(const ZRV2_g_node* g, int kind) { return g != nullptr && g->kind() == kind; }
+using zrv2_node_reads::is_kind;
 inline bool is_circle_kind(const ZRV2_g_node* g) {
   return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle);
 }
@@ -56,7 +57,7 @@ inline ZRV2_g_node* fixed_rep(ZRV2_g_node* g) {
   return g != nullptr ? g->find_fixed_through_identities(nullptr, nullptr) : nullptr;
 }
 
-inline ZRV2_geometry* geometry_of(const ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 // Current position of a point geometry; origin without a geometry.
 inline V position(const ZRV2_g_node* g) {

@@ -15,6 +15,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/equal_distance_common.h"
 #include "zrv/zrv_enums.h"
@@ -64,9 +65,9 @@ inline bool first_link_active(const ZRV2_d_node* d) {
 // Not inactive in the counting sense and its first end link active.
 inline bool counts_and_active(ZRV2_d_node* d) { return first_link_active(d) && zrv2_d_node_is_inactive(d) == 0; }
 
-inline bool is_kind(const ZRV2_g_node* g, int kind) { return g != nullptr && g->kind() == kind; }
-inline bool is_point(const ZRV2_g_node* g) { return is_kind(g, kGKindPoint); }
-inline bool is_line(const ZRV2_g_node* g) { return is_kind(g, kGKindLine); }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_point;
+using zrv2_node_reads::is_line;
 inline bool is_circle(const ZRV2_g_node* g) {
   return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
 }

@@ -4,6 +4,7 @@
 
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -27,7 +28,7 @@ V unit_line_direction(ZRV2_geometry* g) {
   return V::unit(u, d);
 }
 
-bool is_line(ZRV2_geometry* g) { return g != nullptr && g->kind() == LINE; }
+using zrv2_kinds::is_line;
 
 // The line of a metric slot: end A when it is a LINE, else end B.
 ZRV2_geometry* line_of(const ZRV2_affine_slot& slot) { return is_line(slot.end_a) ? slot.end_a : slot.end_b; }

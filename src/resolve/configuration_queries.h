@@ -5,6 +5,7 @@
 
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "zrv/zrv_enums.h"
 
@@ -39,8 +40,8 @@ inline double eps_of(const ZRV2_geometry* g) {
                                                : ZRV2_manager_globals::kRelativeTolerance;
 }
 
-inline bool is_round(int kind) { return kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
-inline bool is_ellipse_kind(int kind) { return kind == ELLIPSE || kind == OFFSET_ELLIPSE; }
+using zrv2_kinds::is_circle_kind;
+using zrv2_kinds::is_ellipse_kind;
 // PARAMETRIC, SPLINE, CONIC, OFFSET_PARAMETRIC.
 inline bool is_free_curve(int kind) {
   return kind == PARAMETRIC || kind == SPLINE || kind == CONIC || kind == OFFSET_PARAMETRIC;

@@ -7,6 +7,7 @@
 #include "evaluate/model_statistics.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
@@ -35,8 +36,8 @@ using zrv2_walk::constraint_of;
 using zrv2_walk::far_node;
 using zrv2_walk::for_active_links;
 
-bool is_circle_kind(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
-bool is_curve_kind(int kind) { return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic; }
+using zrv2_kinds::is_circle_kind;
+using zrv2_kinds::is_curve_kind;
 bool is_angular_kind(int kind) { return kind == ANGLE || kind == PARALLEL || kind == PERPENDICULAR; }
 bool is_derivative_kind(int kind) { return (kind >= 41 && kind <= 45) || (kind >= 47 && kind <= 50); }
 bool is_star_kind_constraint(int kind) {

@@ -7,6 +7,7 @@
 #include "foundation/values/transform_2d.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "zrv/zrv_enums.h"
@@ -66,8 +67,8 @@ bool crossing(ZRV2_geometry* a, ZRV2_geometry* b, V& out) {
   return true;
 }
 
-bool point_like(int kind) { return kind == POINT || kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
-bool circle_kind(int kind) { return kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
+using zrv2_kinds::is_point_or_circle_kind;
+using zrv2_kinds::is_circle_kind;
 
 // First member of each curve kind, in scan order.
 struct CurveFirsts {
@@ -135,7 +136,7 @@ void zrv2_build_point_anchor(ZRV2_fit_anchor& anchor, const ZRV2_stack<ZRV2_geom
         first_line = g;
       else if (second_line == nullptr && !g->is_parallel_to(first_line, ang_of(first_line)))
         second_line = g;
-    } else if (circle_kind(kind)) {
+    } else if (is_circle_kind(kind)) {
       if (circle == nullptr) circle = g;
     } else {
       curves.note(g);
@@ -171,7 +172,7 @@ void zrv2_build_direction_anchor(ZRV2_fit_anchor& anchor, const ZRV2_stack<ZRV2_
       anchor.g1 = g;
       return;
     }
-    if (point_like(kind)) {
+    if (is_point_or_circle_kind(kind)) {
       if (point1 == nullptr)
         point1 = g;
       else if (point2 == nullptr && !g->reference_points_coincide(point1, lin_of(point1)))
@@ -255,9 +256,9 @@ void ZRV2_fit_measure::build(const ZRV2_stack<ZRV2_geometry>& members) {
     const int kind = g->kind();
     if (kind == LINE) {
       lines.push(g);
-    } else if (circle_kind(kind) && g->circle_radius(1) > lin_of(g)) {
+    } else if (is_circle_kind(kind) && g->circle_radius(1) > lin_of(g)) {
       big_circle = g;
-    } else if (kind == POINT || circle_kind(kind)) {
+    } else if (kind == POINT || is_circle_kind(kind)) {
       if (point1 == nullptr)
         point1 = g;
       else if (point2 == nullptr && !g->reference_points_coincide(point1, lin_of(point1)))

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "evaluate/dimension_system.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/curve_length_d_node.h"
@@ -31,7 +32,7 @@ constexpr int kTwoPointCut = 11;
 
 bool is_angular(int kind) { return kind == ANGLE || kind == PARALLEL || kind == PERPENDICULAR; }
 
-bool is_curve_kind(int kind) { return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic; }
+using zrv2_kinds::is_curve_kind;
 
 // Held anchors of the resolvability count.
 struct Anchor {

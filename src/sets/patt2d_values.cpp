@@ -15,6 +15,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/r_node.h"
 #include "sets/patt2d_node.h"
 #include "sets/patt2d_queries.h"
@@ -41,7 +42,7 @@ double relative_tolerance(ZRV2_g_node* g) {
                                                : ZRV2_manager_globals::kRelativeTolerance;
 }
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 void values_through_transform(ZRV2_g_node* pattern, double* a, double* b) {
   *a = 0.0;

@@ -1,0 +1,28 @@
+#pragma once
+// Null-safe reads of a geometry node that rules, walks and residuals ask of every node they look at:
+// its geometry object and its kind, and the kind tests on it. A null node has no geometry and
+// belongs to no kind. Call sites that used a local copy keep their spelling with
+// `using zrv2_node_reads::geometry_of;`.
+
+#include "geometry/objects/geometry_kinds.h"
+#include "nodes/geometry_node.h"
+
+namespace zrv2_node_reads {
+
+// The node's geometry object; null for a null node or a node without geometry.
+inline ZRV2_geometry* geometry_of(const ZRV2_g_node* node) {
+  return node != nullptr ? node->geometry_object() : nullptr;
+}
+// The node's kind code, NOT_GEOMETRY for a null node (as for a node without geometry).
+inline int kind_of(const ZRV2_g_node* node) { return node != nullptr ? node->kind() : kGKindNotGeometry; }
+
+inline bool is_kind(const ZRV2_g_node* node, int kind) { return node != nullptr && node->kind() == kind; }
+inline bool is_point(const ZRV2_g_node* node) { return is_kind(node, kGKindPoint); }
+inline bool is_line(const ZRV2_g_node* node) { return is_kind(node, kGKindLine); }
+// CIRCLE or FIXED_RADIUS_CIRCLE.
+inline bool is_circle(const ZRV2_g_node* node) { return node != nullptr && zrv2_kinds::is_circle_kind(node->kind()); }
+// ELLIPSE only (not OFFSET_ELLIPSE).
+inline bool is_ellipse(const ZRV2_g_node* node) { return is_kind(node, kGKindEllipse); }
+inline bool is_spline(const ZRV2_g_node* node) { return is_kind(node, kGKindSpline); }
+
+}  // namespace zrv2_node_reads
