@@ -20,6 +20,7 @@
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/v_node.h"
 #include "numeric/last_chance_visitors.h"
 #include "numeric/placing_subdiagram.h"
@@ -37,7 +38,7 @@ std::uint32_t* pool_of(ZRV2_manager_globals* globals, std::uint32_t* spare) {
   return globals != nullptr ? &globals->flag_pool : spare;
 }
 
-ZRV2_idimension_system* system_of(ZRV2_g_node* g) { return g != nullptr ? g->dimension_system() : nullptr; }
+using zrv2_node_reads::system_of;
 
 // Kinds without geometry of their own (NUMBER..STAR_NODE and CHAIN..HXB_LOOP_HUB_NODE).
 bool is_internal(int kind) { return zrv2_is_internal_kind(kind); }

@@ -72,7 +72,7 @@ double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
 bool is_curve_kind(const ZRV2_g_node* g) {
   return is_kind(g, kGKindParametric) || is_kind(g, kGKindSpline) || is_kind(g, kGKindConic);
 }
-ZRV2_g_node* centre_of(ZRV2_g_node* z) { return z != nullptr ? z->find_centre_point(0) : nullptr; }
+using zrv2_node_reads::centre_of;
 // One of the curve's tangencies ends in g's class.
 bool tangent_to_class(ZRV2_g_node* line, ZRV2_g_node* g) {
   return zrv2_find_tangent_in_class(line, g, nullptr, nullptr) != 0;

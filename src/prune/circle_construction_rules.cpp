@@ -41,7 +41,7 @@ bool in_any_class(const ZRV2_g_node* g, std::initializer_list<const ZRV2_g_node*
 }
 bool external(ZRV2_d_node* t) { return zrv2_d_node_sense(t, 2) == kExternalTangency; }
 
-ZRV2_manager_globals* context_of(ZRV2_g_node* g) { return g != nullptr ? g->context : nullptr; }
+using zrv2_node_reads::context_of;
 
 void plain(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& out) {
   out.clear();

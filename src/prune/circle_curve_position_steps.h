@@ -32,7 +32,7 @@ using zrv2_node_reads::is_line;
 inline bool is_circle(const ZRV2_g_node* g) {
   return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
 }
-inline bool is_public(const ZRV2_g_node* g) { return g != nullptr && !zrv2_is_internal_kind(g->kind()); }
+using zrv2_node_reads::is_public;
 // A fixed public geometry: its position is given.
 inline bool is_fixed_public(const ZRV2_g_node* g) { return is_public(g) && g->fixity == kFixityFixed; }
 inline bool one_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return zrv2_walk::same_identity_class(a, b); }

@@ -36,7 +36,7 @@ bool parallel(ZRV2_g_node* a, ZRV2_g_node* b) { return a->same_direction_class(b
 bool perpendicular(ZRV2_g_node* a, ZRV2_g_node* b) { return a->opposite_direction_class(b) != 0; }
 bool concentric(ZRV2_g_node* a, ZRV2_g_node* b) { return a->same_location_class(b) != 0; }
 
-ZRV2_manager_globals* context_of(ZRV2_g_node* g) { return g != nullptr ? g->context : nullptr; }
+using zrv2_node_reads::context_of;
 
 void plain(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& out) {
   out.clear();

@@ -53,7 +53,7 @@ double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
 ZRV2_g_node* fixed_reference(ZRV2_g_node* g) {
   return g != nullptr ? g->find_fixed_through_identities(nullptr, nullptr) : nullptr;
 }
-ZRV2_g_node* centre_of(ZRV2_g_node* z) { return z != nullptr ? z->find_centre_point(0) : nullptr; }
+using zrv2_node_reads::centre_of;
 bool is_free(const ZRV2_g_node* g) { return g->fixity != kFixityFixed && g->fixity != kFixityFrozen; }
 
 // Visits every node of a circular list once, from the head.

@@ -35,7 +35,7 @@ bool released(const ZRV2_d_node* d) {
   return first == nullptr || both_links_inactive(first);
 }
 
-ZRV2_manager_globals* context_of(ZRV2_g_node* g) { return g != nullptr ? g->context : nullptr; }
+using zrv2_node_reads::context_of;
 
 void prune_with_mirrors(ZRV2_d_node* d, ZRV2_manager_globals* context, ZRV2_node* start) {
   if (d == nullptr) return;

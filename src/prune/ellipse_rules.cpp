@@ -37,7 +37,7 @@ bool parallel(ZRV2_g_node* a, ZRV2_g_node* b) { return a->same_direction_class(b
 bool perpendicular(ZRV2_g_node* a, ZRV2_g_node* b) { return a->opposite_direction_class(b) != 0; }
 // Along or across the ellipse's major axis.
 bool aligned(ZRV2_g_node* g, ZRV2_g_node* e) { return parallel(g, e) || perpendicular(g, e); }
-ZRV2_manager_globals* context_of(ZRV2_g_node* g) { return g != nullptr ? g->context : nullptr; }
+using zrv2_node_reads::context_of;
 
 void collect(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& out) {
   out.clear();

@@ -101,7 +101,7 @@ inline bool lies_on(ZRV2_g_node* p, ZRV2_g_node* x, ZRV2_stack<ZRV2_h_node>* col
 inline ZRV2_g_node* line_through(ZRV2_g_node* a, ZRV2_g_node* b) {
   return a != nullptr && b != nullptr ? zrv2_common_coincident_line(a, b, nullptr, nullptr) : nullptr;
 }
-inline ZRV2_g_node* centre_of(ZRV2_g_node* circle) { return circle != nullptr ? circle->find_centre_point(0) : nullptr; }
+using zrv2_node_reads::centre_of;
 inline bool tangent_to(ZRV2_g_node* a, ZRV2_g_node* b) {
   return a != nullptr && b != nullptr && zrv2_find_tangent_in_class(a, b, nullptr, nullptr) != 0;
 }

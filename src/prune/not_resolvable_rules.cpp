@@ -50,8 +50,8 @@ using zrv2_node_reads::is_line;
 bool is_round(const ZRV2_g_node* g) {
   return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle || g->kind() == kGKindEllipse);
 }
-bool application_kind(const ZRV2_g_node* g) { return g != nullptr && !zrv2_is_internal_kind(g->kind()); }
-bool fixed_application(const ZRV2_g_node* g) { return application_kind(g) && g->fixity == kFixityFixed; }
+using zrv2_node_reads::is_public;
+bool fixed_application(const ZRV2_g_node* g) { return is_public(g) && g->fixity == kFixityFixed; }
 bool distinct_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return !same_identity_class(a, b); }
 
 // DISTANCE usable as a plain measurement: no equality-group member, no renormalising node, no value
@@ -205,7 +205,7 @@ void angle_chain_to_frozen_line(ZRV2_g_node* l) {
     if (d->kind != ANGLE) continue;
     ZRV2_g_node* const a = d->first_end_node();
     ZRV2_g_node* const b = d->second_end_node();
-    const bool both_held = application_kind(a) && application_kind(b) &&
+    const bool both_held = is_public(a) && is_public(b) &&
                            (a->fixity == kFixityFixed || a->fixity == kFixityFrozen) &&
                            (b->fixity == kFixityFixed || b->fixity == kFixityFrozen);
     ZRV2_g_node* const set_a = a != nullptr ? a->containing_set(0) : nullptr;
@@ -705,7 +705,7 @@ int zrv2_prune_point_line_supports(ZRV2_g_node_list* unknown, ZRV2_manager_globa
           closed_six_point_chain(g);
         } else if (is_line(g)) {
           if (equal_distances != 0) equal_chords_between_parallels(g);
-          if (application_kind(g) && g->fixity == kFixityFrozen) angle_chain_to_frozen_line(g);
+          if (is_public(g) && g->fixity == kFixityFrozen) angle_chain_to_frozen_line(g);
           double_distance(g);
           if (fixed_application(g)) {
             parallel_fixed_lines(g);

@@ -33,7 +33,7 @@ using zrv2_node_reads::is_circle;
 bool in_class_of(const ZRV2_g_node* g, const ZRV2_g_node* of) { return g != nullptr && (g == of || same_identity_class(g, of)); }
 bool at_centre_of(ZRV2_g_node* g, ZRV2_g_node* circle) { return g != nullptr && g->same_location_class(circle) != 0; }
 
-ZRV2_manager_globals* context_of(ZRV2_g_node* g) { return g != nullptr ? g->context : nullptr; }
+using zrv2_node_reads::context_of;
 
 void plain(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& out) {
   out.clear();

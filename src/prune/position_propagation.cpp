@@ -42,7 +42,7 @@ bool is_internal(const ZRV2_g_node* g) { return zrv2_is_internal_kind(g->kind())
 bool public_fixed(const ZRV2_g_node* g) { return !is_internal(g) && g->fixity == kFixityFixed; }
 
 // The set holding the node, or null.
-ZRV2_g_node* set_of(ZRV2_g_node* g) { return g != nullptr ? g->containing_set(0) : nullptr; }
+using zrv2_node_reads::set_of;
 
 // The node list walked as a sequence (members in list order).
 template <class F>

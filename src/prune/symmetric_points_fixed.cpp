@@ -69,7 +69,7 @@ double distance_to_line(V c, ZRV2_g_node* line) {
   return std::fabs(cross(minus(c, position_of(line)), u));
 }
 
-ZRV2_g_node* fixed_of(ZRV2_g_node* g) { return g != nullptr ? g->find_fixed_through_identities(nullptr, nullptr) : nullptr; }
+using zrv2_node_reads::fixed_of;
 using zrv2_node_reads::is_point;
 using zrv2_node_reads::is_line;
 bool parallel(ZRV2_g_node* a, ZRV2_g_node* b) { return a != nullptr && b != nullptr && a->same_direction_class(b) != 0; }

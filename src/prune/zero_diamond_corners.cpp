@@ -47,7 +47,7 @@ bool is_free_curve(const ZRV2_g_node* g) {
 bool one_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
   return a != nullptr && b != nullptr && a->identity_class > 0 && a->identity_class == b->identity_class;
 }
-ZRV2_g_node* fixed_of(ZRV2_g_node* g) { return g != nullptr ? g->find_fixed_through_identities(nullptr, nullptr) : nullptr; }
+using zrv2_node_reads::fixed_of;
 double linear_of(const ZRV2_g_node* g) { return g != nullptr && g->context != nullptr ? g->context->linear_resolution : 0.0; }
 double angular_of(const ZRV2_g_node* g) {
   return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;

@@ -48,7 +48,7 @@ bool perpendicular(const ZRV2_g_node* x, const ZRV2_g_node* y) {
   return x != nullptr && x->opposite_direction_class(y) != 0;
 }
 bool square(const ZRV2_g_node* x, const ZRV2_g_node* y) { return parallel(x, y) || perpendicular(x, y); }
-ZRV2_g_node* fixed_of(ZRV2_g_node* g) { return g != nullptr ? g->find_fixed_through_identities(nullptr, nullptr) : nullptr; }
+using zrv2_node_reads::fixed_of;
 bool lies_on(ZRV2_g_node* x, ZRV2_g_node* y) {
   return x != nullptr && y != nullptr && x->find_coincident_constraint(y, nullptr, nullptr) != 0;
 }
