@@ -10,6 +10,7 @@
 #include "debug/foa_c_data.h"
 #include "debug/foa_processor.h"
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/analysis/alignment_codes.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
@@ -44,9 +45,9 @@ ZRV2_vector_2d base_point(ZRV2_geometry* g) {
   return out;
 }
 
-double dot(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return a.x * b.x + a.y * b.y; }
-ZRV2_vector_2d perp(const ZRV2_vector_2d& d) { return ZRV2_vector_2d(d.y, -d.x); }
-ZRV2_vector_2d minus(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return ZRV2_vector_2d(a.x - b.x, a.y - b.y); }
+using zrv2_vec::dot;
+using zrv2_vec::perp;
+using zrv2_vec::minus;
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_kinds.h"
@@ -15,10 +16,10 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
-V scaled(const V& v, double k) { return V(v.x * k, v.y * k); }
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
-V plus(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
+using zrv2_vec::dot;
+using zrv2_vec::scaled;
+using zrv2_vec::minus;
+using zrv2_vec::plus;
 // The axis context's first freedom moves the axis along this normal (the clockwise one).
 V normal_of(const V& d) { return V(d.y, -d.x); }
 // d/dtheta of a vector under a counter-clockwise turn.

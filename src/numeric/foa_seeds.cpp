@@ -6,6 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
@@ -16,10 +17,10 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
-double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
-V scaled(const V& a, double k) { return V(a.x * k, a.y * k); }
+using zrv2_vec::dot;
+using zrv2_vec::cross;
+using zrv2_vec::minus;
+using zrv2_vec::scaled;
 V perp(const V& w) { return V(w.y, -w.x); }  // a quarter turn clockwise
 V left(const V& w) { return V(-w.y, w.x); }  // a quarter turn anticlockwise
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/newton/bound.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/curves/curve_math.h"
 #include "geometry/curves/ellipse_radius_derivatives.h"
 #include "geometry/curves/curve_measure.h"
@@ -31,9 +32,9 @@ constexpr double kTiny = 2.220446049250313e-15;
 
 V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 V mul(double k, const V& a) { return V(k * a.x, k * a.y); }
-V perp(const V& a) { return V(a.y, -a.x); }
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
-double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
+using zrv2_vec::perp;
+using zrv2_vec::dot;
+using zrv2_vec::cross;
 
 struct VJet {
   V v;

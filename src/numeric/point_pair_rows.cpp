@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/values/vector_values.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
@@ -41,9 +42,9 @@ V direction(ZRV2_geometry* g) {
   if (g != nullptr) g->line_direction(d, 1);
   return d;
 }
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
-double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::dot;
+using zrv2_vec::cross;
+using zrv2_vec::minus;
 // atan2 of the vector, 0 for the zero vector.
 double angle_of(const V& v) { return v.x == 0.0 && v.y == 0.0 ? 0.0 : std::atan2(v.y, v.x); }
 double half_space_sign(int h) { return h == kHalfSpaceRight ? -1.0 : 1.0; }

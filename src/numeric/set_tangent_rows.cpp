@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/values/vector_values.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/curve_help_parameters.h"
@@ -37,8 +38,8 @@ V direction(ZRV2_geometry* g) {
   if (g != nullptr) g->line_direction(d, 1);
   return d;
 }
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
-double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
+using zrv2_vec::dot;
+using zrv2_vec::cross;
 double angle_scale_of(ZRV2_geometry* g) {
   return g != nullptr && g->solve_state != nullptr ? g->solve_state->angle_scale : 1.0;
 }

@@ -8,6 +8,7 @@
 #include "evaluate/recursion_budget.h"
 #include "evaluate/model_statistics.h"
 #include "foundation/linalg/dense_vector.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/variable.h"
 #include "geometry/objects/distances.h"
@@ -45,8 +46,8 @@ ZRV2_d_node* d_node_of(const ZRV2_subdiagram_c_record* record) {
   return v != nullptr && v->is_d_node() ? v->to_d_node() : nullptr;
 }
 
-double cross(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return a.x * b.y - a.y * b.x; }
-double dot(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return a.x * b.x + a.y * b.y; }
+using zrv2_vec::cross;
+using zrv2_vec::dot;
 
 }  // namespace
 

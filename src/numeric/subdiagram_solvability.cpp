@@ -7,6 +7,7 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
 #include "foundation/linalg/dense_vector.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/curves/curve_measure.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
@@ -47,7 +48,7 @@ ZRV2_d_node* d_node_of(const ZRV2_subdiagram_c_record* record) {
   return v != nullptr && v->is_d_node() ? v->to_d_node() : nullptr;
 }
 
-double cross(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return a.x * b.y - a.y * b.x; }
+using zrv2_vec::cross;
 
 }  // namespace
 

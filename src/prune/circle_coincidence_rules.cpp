@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
@@ -60,14 +61,14 @@ V centre_position(ZRV2_g_node* g) {
   if (ZRV2_geometry* const geometry = geometry_of(g)) geometry->circle_center(c, 1);
   return c;
 }
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::minus;
 double length(const V& v) { return std::hypot(v.x, v.y); }
 V unit(const V& v) {
   const double n = length(v);
   return n > 0.0 ? V(v.x / n, v.y / n) : v;
 }
-double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
+using zrv2_vec::cross;
+using zrv2_vec::dot;
 
 bool is_curve_kind(const ZRV2_g_node* g) {
   return is_kind(g, kGKindParametric) || is_kind(g, kGKindSpline) || is_kind(g, kGKindConic);

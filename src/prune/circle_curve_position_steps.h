@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/point_line_circle.h"
 #include "interface/manager_globals.h"
@@ -95,8 +96,8 @@ inline double ang_of(const ZRV2_g_node* g) {
 // ---- vectors ----
 inline V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 inline V add(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
-inline double cross(const V& a, const V& b) { return V::cross(a, b); }
-inline double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
+using zrv2_vec::cross;
+using zrv2_vec::dot;
 inline double length(const V& v) { return V::length(v); }
 // Overflow-safe unit vector; the zero vector gives (1, 0).
 inline V unit(const V& v) {

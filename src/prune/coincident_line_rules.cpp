@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
@@ -41,14 +42,14 @@ V position_of(ZRV2_g_node* g) {
   if (ZRV2_geometry* const geometry = geometry_of(g)) geometry->point_position(p, 1);
   return p;
 }
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::minus;
 double length(const V& v) { return std::hypot(v.x, v.y); }
 V unit(const V& v) {
   const double n = length(v);
   return n > 0.0 ? V(v.x / n, v.y / n) : v;
 }
-double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
+using zrv2_vec::cross;
+using zrv2_vec::dot;
 
 ZRV2_g_node* fixed_reference(ZRV2_g_node* g) {
   return g != nullptr ? g->find_fixed_through_identities(nullptr, nullptr) : nullptr;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/stack.h"
@@ -149,9 +150,9 @@ inline V line_direction_of(ZRV2_g_node* g) {
   if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr) geometry->line_direction(d, 1);
   return d;
 }
-inline V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
-inline double dot(const V& a, const V& b) { return V::dot(a, b); }
-inline double cross(const V& a, const V& b) { return V::cross(a, b); }
+using zrv2_vec::minus;
+using zrv2_vec::dot;
+using zrv2_vec::cross;
 // p and q are strictly on one side of the line through a with direction d.
 inline bool strictly_one_side(const V& p, const V& q, const V& a, const V& d, double linear) {
   return cross(minus(p, a), d) * cross(minus(q, a), d) >= linear * linear;

@@ -18,6 +18,7 @@
 #include "foundation/containers/short_list.h"
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/analysis/alignment_codes.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/value_holders.h"
@@ -68,9 +69,9 @@ V unit(const V& v) {
   const double n = std::hypot(v.x, v.y);
   return n > 0.0 ? V(v.x / n, v.y / n) : v;
 }
-double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::cross;
+using zrv2_vec::dot;
+using zrv2_vec::minus;
 
 // Visits every node of a circular list once, from the head; the callback may add constraints but
 // not change the list walked.

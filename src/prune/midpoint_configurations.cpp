@@ -9,6 +9,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/pattern_geometry.h"
@@ -56,8 +57,8 @@ V unit(const V& v) {
   return n > 0.0 ? V(v.x / n, v.y / n) : v;
 }
 
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::dot;
+using zrv2_vec::minus;
 
 using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_point;

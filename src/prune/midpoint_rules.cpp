@@ -8,6 +8,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/analysis/kind_counts.h"
 #include "geometry/caches/position_cache.h"
 #include "geometry/objects/distances.h"
@@ -53,9 +54,9 @@ V unit(const V& v) {
   return n > 0.0 ? V(v.x / n, v.y / n) : v;
 }
 
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
+using zrv2_vec::dot;
 // Clockwise quarter turn.
-V perp(const V& v) { return V(v.y, -v.x); }
+using zrv2_vec::perp;
 
 using zrv2_node_reads::is_kind;
 

@@ -8,6 +8,7 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
 #include "foundation/newton/bound_status.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/caches/position_cache.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
@@ -68,8 +69,8 @@ V unit(const V& v) {
   const double n = std::hypot(v.x, v.y);
   return n > 0.0 ? V(v.x / n, v.y / n) : v;
 }
-V perp(const V& v) { return V(v.y, -v.x); }
-double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
+using zrv2_vec::perp;
+using zrv2_vec::cross;
 
 V position_of(ZRV2_g_node* g) {
   V p;

@@ -8,6 +8,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
@@ -415,8 +416,8 @@ V direction_of(ZRV2_g_node* g) {
   if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr) geometry->line_direction(d, 1);
   return unit(d);
 }
-double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
+using zrv2_vec::cross;
+using zrv2_vec::dot;
 bool fixed_node(ZRV2_g_node* g) { return g != nullptr && g->find_fixed_node(3, 1) != nullptr; }
 
 // Whether two distances measured from points of the line g take their measures in the same way.

@@ -8,6 +8,7 @@
 
 #include "evaluate/model_statistics.h"
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/point_line_circle.h"
 #include "interface/manager_globals.h"
@@ -82,8 +83,8 @@ inline V line_direction(ZRV2_geometry* line) {
 }
 
 inline V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
-inline double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
-inline double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
+using zrv2_vec::cross;
+using zrv2_vec::dot;
 inline double norm(const V& v) { return std::hypot(v.x, v.y); }
 // The unit vector of v; v itself when it has no length.
 inline V unit(const V& v) {
@@ -91,7 +92,7 @@ inline V unit(const V& v) {
   return n > 0.0 ? V(v.x / n, v.y / n) : v;
 }
 // Clockwise quarter turn.
-inline V perp(const V& v) { return V(v.y, -v.x); }
+using zrv2_vec::perp;
 
 // A temporary line in the node's solve state and kit context, through (0, 0) with direction (0, 0)
 // until a query fills it.

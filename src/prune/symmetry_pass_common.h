@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/stack.h"
@@ -102,8 +103,8 @@ inline double angular_of(const ZRV2_g_node* g) {
   return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
 }
 
-inline double cross(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return a.x * b.y - a.y * b.x; }
-inline double dot(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return a.x * b.x + a.y * b.y; }
+using zrv2_vec::cross;
+using zrv2_vec::dot;
 inline ZRV2_vector_2d minus(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) {
   return ZRV2_vector_2d(a.x - b.x, a.y - b.y);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/values/vector_values.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_kinds.h"
@@ -13,7 +14,7 @@ using V = ZRV2_vector_2d;
 
 constexpr double kTwoPi = 6.283185307179586;
 
-V perp(const V& v) { return V(v.y, -v.x); }
+using zrv2_vec::perp;
 
 V reference_point_of(ZRV2_geometry* g) {
   V p;

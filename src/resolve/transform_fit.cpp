@@ -5,6 +5,7 @@
 #include "foundation/values/direction_2d.h"
 #include "foundation/values/scale_trf_base.h"
 #include "foundation/values/transform_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_kinds.h"
@@ -23,8 +24,8 @@ double lin_of(const ZRV2_geometry* g) { return g->context != nullptr ? g->contex
 double ang_of(const ZRV2_geometry* g) { return g->context != nullptr ? g->context->angular_resolution : 0.0; }
 
 V diff(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
-double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
+using zrv2_vec::dot;
+using zrv2_vec::cross;
 double len(const V& a) { return std::sqrt(dot(a, a)); }
 
 V unit(const V& v) {

@@ -7,6 +7,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
@@ -74,8 +75,8 @@ V line_direction(ZRV2_g_node* g) {
   return d;
 }
 
-V scaled(const V& v, double k) { return V(v.x * k, v.y * k); }
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::scaled;
+using zrv2_vec::minus;
 
 bool has_active_value_of_kind_28_29(ZRV2_patt2d_g_node* p) {
   bool found = false;

@@ -5,6 +5,7 @@
 
 #include "foundation/newton/bound_handler.h"
 #include "foundation/values/transform_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/curves/end_extension.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry_kinds.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-ZRV2_vector_2d perp(const ZRV2_vector_2d& v) { return ZRV2_vector_2d(v.y, -v.x); }
+using zrv2_vec::perp;
 
 // Offsets the base values (p, d1, d2 at t, third derivative d3 when d2 is asked) by d along the
 // right-hand normal; a base derivative shorter than eps leaves them unchanged.

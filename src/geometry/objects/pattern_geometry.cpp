@@ -1,5 +1,6 @@
 // Pattern geometries: linear and circular patterns, the two-dimensional pattern and the uni-scalable set.
 
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/geometry.h"
 
 // ---- Base answers of the tolerance forms ----
@@ -21,7 +22,7 @@ namespace {
 using V = ZRV2_vector_2d;
 constexpr double kTwoPi = 6.283185307179586;
 
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::minus;
 double context_lin(const ZRV2_geometry* g) { return g->context != nullptr ? g->context->linear_resolution : 0.0; }
 double context_ang(const ZRV2_geometry* g) { return g->context != nullptr ? g->context->angular_resolution : 0.0; }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/point_line_circle.h"
@@ -30,7 +31,7 @@ V line_direction_of(ZRV2_geometry* g) {
   V v;
   return g->line_direction(v, 1);
 }
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::minus;
 double length(const V& v) { return V::length(v); }
 double context_angular(const ZRV2_geometry* g) {
   return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/newton/bound_status.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/distances.h"
@@ -45,7 +46,7 @@ V unit(const V& v) {
   const double n = std::hypot(v.x, v.y);
   return n > 0.0 ? V(v.x / n, v.y / n) : v;
 }
-V perp(const V& v) { return V(v.y, -v.x); }
+using zrv2_vec::perp;
 
 const ZRV2_solve_state* state_of(ZRV2_geometry* g) { return g != nullptr ? g->solve_state : nullptr; }
 
