@@ -18,6 +18,11 @@ constexpr bool is_point_or_circle_kind(int kind) { return kind == POINT || is_ci
 constexpr bool is_ellipse_kind(int kind) { return kind == ELLIPSE || kind == OFFSET_ELLIPSE; }
 // PARAMETRIC, SPLINE or CONIC: the curves numbered after what they depend on (no ellipse, no offset).
 constexpr bool is_curve_kind(int kind) { return kind == PARAMETRIC || kind == SPLINE || kind == CONIC; }
+// Every curve beyond lines and circles: ELLIPSE, PARAMETRIC, SPLINE, CONIC and both offset kinds.
+constexpr bool is_curve_geometry_kind(int kind) {
+  return kind == ELLIPSE || kind == PARAMETRIC || kind == SPLINE || kind == CONIC || kind == OFFSET_PARAMETRIC ||
+         kind == OFFSET_ELLIPSE;
+}
 // OFFSET_PARAMETRIC or OFFSET_ELLIPSE.
 constexpr bool is_offset_kind(int kind) { return kind == OFFSET_PARAMETRIC || kind == OFFSET_ELLIPSE; }
 // SCALABLE_SET, UNI_SCALABLE_SET or SET.

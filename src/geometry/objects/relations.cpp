@@ -7,6 +7,7 @@
 #include "foundation/values/vector_values.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/objects/point_line_circle.h"
 #include "interface/manager_globals.h"
 #include "zrv/zrv_enums.h"
@@ -67,11 +68,11 @@ int compare_within(double a, double b, double tol) {
 
 // ---- Kind classes ----
 
-bool zrv2_is_circle_kind(int kind) { return kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
+bool zrv2_is_circle_kind(int kind) { return zrv2_kinds::is_circle_kind(kind); }
 
 bool zrv2_has_direction_kind(int kind) { return kind == LINE || (kind >= ELLIPSE && kind <= CONIC) || kind == LINEAR_PATTERN; }
 
-bool zrv2_is_offset_kind(int kind) { return kind == OFFSET_PARAMETRIC || kind == OFFSET_ELLIPSE; }
+bool zrv2_is_offset_kind(int kind) { return zrv2_kinds::is_offset_kind(kind); }
 
 bool ZRV2_geometry::has_direction_or_curve_kind(int kind) {
   return kind == LINE || (kind >= ELLIPSE && kind <= CONIC) || zrv2_is_offset_kind(kind);

@@ -32,8 +32,8 @@ double ang_of(ZRV2_geometry* g) { return g->context != nullptr ? g->context->ang
 using zrv2_kinds::is_circle;
 using zrv2_kinds::is_curve_kind;
 // ELLIPSE, PARAMETRIC, SPLINE, CONIC and the offsets: help points are curve parameters.
-bool is_curve(int kind) { return (kind >= ELLIPSE && kind <= CONIC) || zrv2_is_offset_kind(kind); }
-bool is_line_or_curve(int kind) { return kind == LINE || is_curve(kind); }
+using zrv2_kinds::is_curve_geometry_kind;
+bool is_line_or_curve(int kind) { return kind == LINE || is_curve_geometry_kind(kind); }
 
 V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 V unit_of(const V& v) {
@@ -146,7 +146,7 @@ TangentDirection tangent_direction(ZRV2_geometry* g, ZRV2_dimension_data* data, 
                                    double length_limit) {
   TangentDirection out;
   const int kind = g->kind();
-  if (is_curve(kind)) {
+  if (is_curve_geometry_kind(kind)) {
     const int side = zrv2_dimension_side_state(data, g);
     if (side == 2 && on_discontinuity(g, t)) {
       V after, before;
