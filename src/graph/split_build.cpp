@@ -10,6 +10,7 @@
 #include "foundation/containers/flag.h"
 #include "graph/rigid_collection.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraint_kinds.h"
 #include "nodes/constraints/cf_nodes.h"
 #include "nodes/d_node.h"
 #include "nodes/derivative_kinds.h"
@@ -28,7 +29,7 @@ constexpr std::int32_t kBuildStepCost = 100;
 
 using zrv2_kinds::is_set_kind;
 
-bool is_dependence_kind(int kind) { return kind == DEPENDENCE || kind == SIMPLE_DEPENDENCE; }
+using zrv2_constraint_kinds::is_plain_dependence_kind;
 
 // The node itself, or the members of a set, handed to f one by one.
 template <class F>
@@ -264,7 +265,7 @@ ZRV2_split_vertex* ZRV2_split::build_vertex(ZRV2_g_node* node, ZRV2_flag& mark, 
       if (is_edge_constraint(link) == 0) return;
       ZRV2_split_vertex* w = vertex_of(other);
       if (w == v) return;
-      if ((is_dependence_kind(d->kind) && zrv2_dependence_second_end(d) == member) ||
+      if ((is_plain_dependence_kind(d->kind) && zrv2_dependence_second_end(d) == member) ||
           zrv2_is_derivative_kind(d->kind))
         deferred_links.push(link);
       ++v->degree;
@@ -341,7 +342,7 @@ void ZRV2_split::add_dependence_edges(ZRV2_split_vertex* v, ZRV2_g_node* node, Z
     if (d == nullptr) return;
     ZRV2_g_node* const far = far_node(link);
     if (far == nullptr || far == driver) return;
-    if (is_dependence_kind(d->kind)) {
+    if (is_plain_dependence_kind(d->kind)) {
       if (zrv2_dependence_second_end(d) != far) return;
     } else if (!zrv2_is_derivative_kind(d->kind)) {
       return;

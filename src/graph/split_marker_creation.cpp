@@ -20,6 +20,7 @@
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraint_kinds.h"
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/end_link_walk.h"
@@ -45,7 +46,7 @@ constexpr double kMinimumPairCross = 0.2;
 using zrv2_kinds::is_set_kind;
 using zrv2_kinds::is_circle_kind;
 bool is_point_or_circle(int kind) { return kind == kGKindPoint || is_circle_kind(kind); }
-bool is_dependence_kind(int kind) { return kind == DEPENDENCE || kind == SIMPLE_DEPENDENCE; }
+using zrv2_constraint_kinds::is_plain_dependence_kind;
 
 bool in_freedom_analysis(ZRV2_g_node* g) {
   ZRV2_idimension_system* const system = g != nullptr ? g->dimension_system() : nullptr;
@@ -560,10 +561,10 @@ void ZRV2_split::make_one_point_marker(ZRV2_split_component* c) {
     ZRV2_d_node* const dn = constraint_of(l);
     ZRV2_g_node* const owner = l->owner_node();
     ZRV2_g_node* const far = far_node(l);
-    if (dn != nullptr && is_dependence_kind(dn->kind) && far != nullptr && (far->is_spline() != 0 || far->is_conic() != 0) &&
+    if (dn != nullptr && is_plain_dependence_kind(dn->kind) && far != nullptr && (far->is_spline() != 0 || far->is_conic() != 0) &&
         owner != nullptr && owner->kind() == kGKindPoint)
       far->replace_control_point(owner, zrv2_newest_split_copy(owner));
-    if (dn != nullptr && is_dependence_kind(dn->kind) && dn->first_end_node() == owner && owner != nullptr &&
+    if (dn != nullptr && is_plain_dependence_kind(dn->kind) && dn->first_end_node() == owner && owner != nullptr &&
         (owner->is_spline() != 0 || owner->is_conic() != 0)) {
       bool known = false;
       for (std::size_t i = 0; i < curves.count(); ++i) known = known || curves.at(i) == owner;
@@ -770,7 +771,7 @@ void ZRV2_split::make_two_point_marker(ZRV2_split_component* c) {
       if (!split_end) continue;
       ZRV2_d_node* const dn = constraint_of(l);
       ZRV2_g_node* const owner = l->owner_node();
-      if (dn != nullptr && is_dependence_kind(dn->kind) && dn->first_end_node() == owner && owner != nullptr &&
+      if (dn != nullptr && is_plain_dependence_kind(dn->kind) && dn->first_end_node() == owner && owner != nullptr &&
           (owner->is_spline() != 0 || owner->is_conic() != 0)) {
         bool known = false;
         for (std::size_t i = 0; i < curves.count(); ++i) known = known || curves.at(i) == owner;

@@ -10,6 +10,7 @@
 #include "interface/manager_globals.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraint_kinds.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
@@ -27,7 +28,7 @@ double angular_tolerance(ZRV2_g_node* g) {
   return g != nullptr && g->context != nullptr ? g->context->angular_resolution : 0.0;
 }
 
-bool is_dependence(const ZRV2_d_node* d) { return d != nullptr && (d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE); }
+using zrv2_constraint_kinds::is_plain_dependence;
 
 // Calls f(far end) for every DEPENDENCE or SIMPLE_DEPENDENCE whose first end is `curve`, in list
 // order, until f answers true; answers whether it did.
@@ -36,7 +37,7 @@ bool any_dependence_far(ZRV2_g_node* curve, F&& f) {
   bool hit = false;
   for_all_links(curve->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = constraint_of(link);
-    if (hit || !is_dependence(d) || d->first_end != curve) return;
+    if (hit || !is_plain_dependence(d) || d->first_end != curve) return;
     ZRV2_g_node* const far = far_node(link);
     if (far != nullptr && f(far)) hit = true;
   });

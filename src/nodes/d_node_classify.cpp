@@ -15,6 +15,7 @@
 #include "manager/manager.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraint_kinds.h"
 #include "nodes/constraints/equal_d_node.h"
 #include "nodes/constraints/equal_dimension_d_node.h"
 #include "nodes/constraints/equal_group_members.h"
@@ -106,7 +107,7 @@ bool implied_by_own_classes(ZRV2_d_node* d) {
   return reaches_class_of(d, a, b, two_lines) || reaches_class_of(d, b, a, two_lines);
 }
 
-bool is_dependence_kind(int k) { return k == DEPENDENCE || k == SIMPLE_DEPENDENCE; }
+using zrv2_constraint_kinds::is_plain_dependence_kind;
 
 }  // namespace
 
@@ -131,7 +132,7 @@ int zrv2_is_valued_kind(int constraint_kind) {
   }
 }
 
-bool zrv2_is_angular_kind(int k) { return k == ANGLE || k == PARALLEL || k == PERPENDICULAR; }
+bool zrv2_is_angular_kind(int k) { return zrv2_constraint_kinds::is_angular_kind(k); }
 
 bool zrv2_is_interpolation_kind(int k) {
   switch (k) {
@@ -530,7 +531,7 @@ int zrv2_has_parallel_dependence(ZRV2_d_node* d) {
   int found = 0;
   for_all_links(scanned->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const c = constraint_of(link);
-    if (found != 0 || c == nullptr || c == d || !is_dependence_kind(c->kind)) return;
+    if (found != 0 || c == nullptr || c == d || !is_plain_dependence_kind(c->kind)) return;
     if (far_node(link) == other) found = 1;
   });
   return found;

@@ -13,6 +13,7 @@
 #include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraint_kinds.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -53,7 +54,7 @@ std::vector<link_info> links_of(ZRV2_g_node* g, bool active_only) {
   return out;
 }
 
-bool is_dependence(int kind) { return kind == DEPENDENCE || kind == SIMPLE_DEPENDENCE; }
+using zrv2_constraint_kinds::is_plain_dependence_kind;
 
 // The position of the constraint's help point at `link`; false when it has none.
 bool help_point_at(const link_info& l, ZRV2_h_node* link, ZRV2_g_node* on, ZRV2_vector_2d& out) {
@@ -492,7 +493,7 @@ double ZRV2_ds_builder::placement_key(ZRV2_g_node* copy, bool* general) const {
       if (r->offset_node != nullptr && r->offset_node != copy && r->offset_node->status != RESOLVED) return kKeyWait;
   std::vector<link_info> counted;
   for (const link_info& l : links_of(copy, true)) {
-    if (is_dependence(l.node->kind)) {
+    if (is_plain_dependence_kind(l.node->kind)) {
       if (l.node->second_link() == l.own) return kKeyWait;  // the driven end
       continue;
     }
@@ -681,7 +682,7 @@ bool ZRV2_g_node::place_from_partners(int hub) {
   if (node->geometry_object() == nullptr) return false;
   std::vector<link_info> links;
   for (const link_info& l : links_of(node, true))
-    if (!is_dependence(l.node->kind) && l.other != nullptr) links.push_back(l);
+    if (!is_plain_dependence_kind(l.node->kind) && l.other != nullptr) links.push_back(l);
   if (links.empty()) return true;
   ZRV2_g_node* const p1 = links[0].other;
   ZRV2_g_node* const p2 = links.size() > 1 ? links[1].other : nullptr;

@@ -12,6 +12,7 @@
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraint_kinds.h"
 #include "nodes/constraints/equal_group_members.h"
 #include "nodes/constraints/equal_para.h"
 #include "nodes/d_node.h"
@@ -38,7 +39,7 @@ using zrv2_walk::for_active_links;
 
 using zrv2_kinds::is_circle_kind;
 using zrv2_kinds::is_curve_kind;
-bool is_angular_kind(int kind) { return kind == ANGLE || kind == PARALLEL || kind == PERPENDICULAR; }
+using zrv2_constraint_kinds::is_angular_kind;
 bool is_derivative_kind(int kind) { return (kind >= 41 && kind <= 45) || (kind >= 47 && kind <= 50); }
 bool is_star_kind_constraint(int kind) {
   return kind == SYMMETRY || kind == PATTERN || kind == EQUAL_RELATIVE_TRANSFORM_END;

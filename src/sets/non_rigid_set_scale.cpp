@@ -12,6 +12,7 @@
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraint_kinds.h"
 #include "nodes/d_node.h"
 #include "nodes/node_reads.h"
 #include "nodes/r_node.h"
@@ -48,7 +49,7 @@ V perp(const V& v) {
   return V::perpendicular(v, out);
 }
 
-bool is_angular(int kind) { return kind == ANGLE || kind == PARALLEL || kind == PERPENDICULAR; }
+using zrv2_constraint_kinds::is_angular_kind;
 
 bool far_is_point(ZRV2_h_node* link) {
   ZRV2_g_node* const far = zrv2_walk::far_node(link);
@@ -231,7 +232,7 @@ int ZRV2_non_rigid_set::collect_scale_sources(ZRV2_d_node** internal_dimension, 
         const bool help_coincidence = d->kind == COINCIDENT && far_is_point(link) && has_free_help_point(d, link);
         if (uni && within) {
           size = d;
-        } else if (is_angular(d->kind)) {
+        } else if (is_angular_kind(d->kind)) {
           angle = link;
         } else if (!uni && within) {
           size = d;
