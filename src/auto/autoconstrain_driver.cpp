@@ -16,6 +16,7 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/variable.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/objects/relations.h"
 #include "geometry/queries/abort_poll.h"
 #include "geometry/queries/owner_queries.h"
@@ -47,7 +48,7 @@ constexpr int kArrayConstrainTo = 0;
 constexpr int kArrayConsider = 1;
 constexpr int kArrayPriority = 2;
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 // Status of every application-visible node at the start of a run, reported where it changed when
 // the run ends (variables through their own status report, geometry with an application pointer

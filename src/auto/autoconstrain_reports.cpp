@@ -17,13 +17,14 @@
 #include "interface/manager_globals.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
 
 constexpr int kArrayPriority = 2;
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 // The node a trial node's end stands for: an evaluation may have attached the end to a copy.
 ZRV2_g_node* original_of(ZRV2_g_node* g) {

@@ -23,6 +23,7 @@
 #include "nodes/constraints/equal_d_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -34,7 +35,7 @@ constexpr int kArrayReferencePairs = 4;
 constexpr int kArrayEqualPairs = 5;
 constexpr int kMaxContacts = 20;
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 // Members of one set are never paired.
 bool same_set(ZRV2_g_node* a, ZRV2_g_node* b) {

@@ -26,6 +26,7 @@
 #include "nodes/heap.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -64,7 +65,7 @@ int lines_of(const ZRV2_autocon_candidate& c, bool with_b) {
   return n;
 }
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 constexpr int kSolvedPhaseOfRun = 1;
 

@@ -26,6 +26,7 @@
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/r_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -35,10 +36,10 @@ constexpr int kTimerKindSolver = 1;
 constexpr int kAutodimTimerLevel = 1;
 constexpr int kMaxContacts = 20;
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
-bool is_round(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_set_kind;
+using zrv2_kinds::is_circle_kind;
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 bool is_public_kind(int kind) {
   return kind != kGKindNumber && kind != kGKindVector && kind != kGKindStarNode && kind != kGKindChain &&
@@ -269,7 +270,7 @@ class autodim_run : public ZRV2_autodim_mask_walk {
   void radius_candidate(ZRV2_g_node* g, int kind) override {
     ZRV2_geometry* const geometry = geometry_of(g);
     if (geometry == nullptr) return;
-    if (kind == RADIUS && is_round(g->kind()))
+    if (kind == RADIUS && is_circle_kind(g->kind()))
       add_candidate(new ZRV2_dimension(RADIUS, std::fabs(geometry->circle_radius(1))), g, nullptr);
     else if (kind == MAJOR_RADIUS && g->kind() == kGKindEllipse)
       add_candidate(new ZRV2_dimension(MAJOR_RADIUS, std::fabs(geometry->ellipse_major_radius(1))), g, nullptr);

@@ -22,6 +22,7 @@
 #include "interface/timers.h"
 #include "manager/manager.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "zrv/zrv_enums.h"
 
 // ---- The kind table ----
@@ -33,7 +34,7 @@ constexpr int kPoint = kGKindPoint, kLine = kGKindLine, kCircle = kGKindCircle, 
               kFixedCircle = kGKindFixedRadiusCircle, kOffsetParametric = kGKindOffsetParametric,
               kOffsetEllipse = kGKindOffsetEllipse;
 
-bool is_set(int k) { return k == kGKindScalableSet || k == kGKindUniScalableSet || k == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 bool is_round(int k) { return k == kCircle || k == kFixedCircle; }
 bool in_curve_set(int k) {
   return k == kLine || k == kCircle || k == kEllipse || k == kParametric || k == kSpline || k == kConic ||
@@ -55,7 +56,7 @@ bool first_rule(int kind, int a) {
     case NORMAL:
       return in_curve_set(a);
     case IDENTICAL:
-      return a != kParametric && a != kSpline && a != kConic && !is_set(a);
+      return a != kParametric && a != kSpline && a != kConic && !is_set_kind(a);
     case SYMMETRIC:
       return a == kPoint || a == kLine || a == kCircle || a == kEllipse || a == kFixedCircle;
     case EQUAL_RADIUS:
@@ -154,7 +155,7 @@ constexpr int kMaxHelpPairs = 30;
 
 using V = ZRV2_vector_2d;
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 void* handle_of(ZRV2_g_node* g) {
   ZRV2_geometry* const geometry = geometry_of(g);
   return geometry != nullptr ? geometry->application_handle() : nullptr;
@@ -398,8 +399,6 @@ void zrv2_report_deduced(ZRV2_deduction_state& state, int kind, ZRV2_g_node* a, 
   ZRV_deduced_constraint4(reported_kind(kind), representative(a), representative(b), representative(y),
                           representative(z), handle_of(a), handle_of(b), handle_of(y), handle_of(z), state.context);
 }
-
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
 
 // The application geometry of the system (set members in place of their sets), by serial number.
 std::vector<ZRV2_g_node*> work_list(ZRV2_idimension_system* s) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 
 class ZRV2_g_node;
 class ZRV2_d_node;
@@ -18,17 +19,17 @@ constexpr int kComparisonPhase = 6;
 
 using V = ZRV2_vector_2d;
 
-inline double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
-inline double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
-inline V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
-inline V plus(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
+using zrv2_vec::cross;
+using zrv2_vec::dot;
+using zrv2_vec::minus;
+using zrv2_vec::plus;
 inline double length(const V& a) { return std::hypot(a.x, a.y); }
 // A zero or non-finite vector gives (1, 0).
 inline V unit(const V& a) {
   const double n = length(a);
   return n > 0.0 && std::isfinite(n) ? V(a.x / n, a.y / n) : V(1.0, 0.0);
 }
-inline V perp(const V& a) { return V(a.y, -a.x); }
+using zrv2_vec::perp;
 
 // POINT, CIRCLE, ELLIPSE, FIXED_RADIUS_CIRCLE: the reference is a position or centre.
 bool is_point_like(int kind);

@@ -10,9 +10,11 @@
 #include "debug/foa_c_data.h"
 #include "debug/foa_processor.h"
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/analysis/alignment_codes.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
@@ -21,7 +23,7 @@
 
 namespace {
 
-bool point_like(int kind) { return kind == POINT || kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
+using zrv2_kinds::is_point_or_circle_kind;
 
 int circle_kind(int kind) { return kind == FIXED_RADIUS_CIRCLE ? CIRCLE : kind; }
 
@@ -43,9 +45,9 @@ ZRV2_vector_2d base_point(ZRV2_geometry* g) {
   return out;
 }
 
-double dot(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return a.x * b.x + a.y * b.y; }
-ZRV2_vector_2d perp(const ZRV2_vector_2d& d) { return ZRV2_vector_2d(d.y, -d.x); }
-ZRV2_vector_2d minus(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return ZRV2_vector_2d(a.x - b.x, a.y - b.y); }
+using zrv2_vec::dot;
+using zrv2_vec::perp;
+using zrv2_vec::minus;
 
 }  // namespace
 
@@ -70,7 +72,7 @@ bool zrv2_foa_dimension_derivatives(ZRV2_d_node* d, int equation, ZRV2_foa_proce
   const int k2 = as_reference_kind(n2->kind());
   const bool line_1 = k1 == LINE;
   const bool line_2 = k2 == LINE;
-  if (!(point_like(k1) || line_1) || !(point_like(k2) || line_2)) {
+  if (!(is_point_or_circle_kind(k1) || line_1) || !(is_point_or_circle_kind(k2) || line_2)) {
     // Curves, patterns and the other kinds: the derivative kernel of the dimension rows, with both
     // geometries' contexts set up for the analysis (rotations in units of the rotation radius).
     ZRV2_derivative_context c1;
@@ -111,7 +113,7 @@ bool zrv2_foa_dimension_derivatives(ZRV2_d_node* d, int equation, ZRV2_foa_proce
   bool early = false;
   bool angular = false;
 
-  if (point_like(k1) && point_like(k2)) {
+  if (is_point_or_circle_kind(k1) && is_point_or_circle_kind(k2)) {
     if ((kind == CONCENTRIC || kind == DIRECTED_DISTANCE || (kind == COINCIDENT && circle_kind(k1) == circle_kind(k2))) &&
         equation >= 0 && equation <= 2) {
       t.entry[equation] = 1.0;
@@ -130,7 +132,7 @@ bool zrv2_foa_dimension_derivatives(ZRV2_d_node* d, int equation, ZRV2_foa_proce
       o.entry[0] = -k * j.x;
       o.entry[1] = -k * j.y;
     }
-  } else if (point_like(k1) && line_2) {
+  } else if (is_point_or_circle_kind(k1) && line_2) {
     const double cs = h1 == ZRV_HALF_SPACE_RIGHT ? -k : k;
     const ZRV2_vector_2d d2 = direction(g2);
     const ZRV2_vector_2d n = perp(d2);
@@ -138,7 +140,7 @@ bool zrv2_foa_dimension_derivatives(ZRV2_d_node* d, int equation, ZRV2_foa_proce
     t.entry[1] = cs * n.y;
     o.entry[0] = cs;
     o.entry[1] = cs * dot(minus(reference(g1), base_point(g2)), d2) / rs;
-  } else if (line_1 && point_like(k2)) {
+  } else if (line_1 && is_point_or_circle_kind(k2)) {
     const double cs = h1 == ZRV_HALF_SPACE_RIGHT ? -k : k;
     const ZRV2_vector_2d d1 = direction(g1);
     const ZRV2_vector_2d n = perp(d1);

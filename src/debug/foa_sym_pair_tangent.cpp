@@ -4,8 +4,10 @@
 #include <memory>
 
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "numeric/derivative_context.h"
 #include "numeric/singular_tangent_rows.h"
 #include "zrv/zrv_enums.h"
@@ -14,16 +16,16 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
-V scaled(const V& v, double k) { return V(v.x * k, v.y * k); }
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
-V plus(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
+using zrv2_vec::dot;
+using zrv2_vec::scaled;
+using zrv2_vec::minus;
+using zrv2_vec::plus;
 // The axis context's first freedom moves the axis along this normal (the clockwise one).
 V normal_of(const V& d) { return V(d.y, -d.x); }
 // d/dtheta of a vector under a counter-clockwise turn.
 V turned(const V& v) { return V(-v.y, v.x); }
 
-bool circle_like(int kind) { return kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
+using zrv2_kinds::is_circle_kind;
 
 void clear(ZRV2_derivative_context* c) {
   if (c == nullptr) return;
@@ -51,7 +53,7 @@ bool zrv2_sym_pair_singular_tangent_derivatives(ZRV2_derivative_context* first_p
   if (point == nullptr || g1 == nullptr || g2 == nullptr || line == nullptr || line->kind() != LINE) return false;
   const int k1 = g1->kind();
   const int k2 = g2->kind();
-  if (!(circle_like(k1) || k1 == LINE) || !(circle_like(k2) || k2 == LINE) || (k1 == LINE && k2 == LINE)) return false;
+  if (!(is_circle_kind(k1) || k1 == LINE) || !(is_circle_kind(k2) || k2 == LINE) || (k1 == LINE && k2 == LINE)) return false;
 
   // The image of G2 about the axis, and its context in G2's units.
   std::unique_ptr<ZRV2_copy_geometry> image = ZRV2_copy_geometry::construct_copy_of(*g2);
@@ -70,7 +72,7 @@ bool zrv2_sym_pair_singular_tangent_derivatives(ZRV2_derivative_context* first_p
   u = scaled(u, 1.0 / length);
   const V n = normal_of(u);
   const double axis_scale = rotation_scale(axis);
-  if (circle_like(k2)) {
+  if (is_circle_kind(k2)) {
     // c' = c - 2 ((c - a) . n) n: the reflection M = I - 2 n n^T is its own transpose.
     const V by_image(mirrored.derivatives[0], mirrored.derivatives[1]);
     const V by_centre = minus(by_image, scaled(n, 2.0 * dot(n, by_image)));

@@ -23,6 +23,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
 #include "nodes/v_node.h"
@@ -58,7 +59,7 @@ int partition_of(ZRV2_v_node* node) {
 
 int order_of(const ZRV2_node* node) { return node != nullptr ? node->order_number : 0; }
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* node) { return node != nullptr ? node->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 bool has_extension(ZRV2_geometry* geometry) {
   return geometry != nullptr && (geometry->min_end_extension() != nullptr || geometry->max_end_extension() != nullptr);

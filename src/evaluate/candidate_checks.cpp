@@ -7,13 +7,14 @@
 #include "geometry/dimensions/value_holders.h"
 #include "geometry/objects/geometry.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
 
 constexpr int kFrameLikeReference = 3;
 
-bool is_line(ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindLine; }
+using zrv2_node_reads::is_line;
 
 bool frame_like(ZRV2_g_node* g) {
   ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;

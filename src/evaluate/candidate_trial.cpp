@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "nodes/node_reads.h"
 #include "prune/midpoint_star.h"
 #include "evaluate/candidate_checks.h"
 #include "evaluate/dimension_system.h"
@@ -40,9 +41,9 @@ constexpr int kCheckTimerLevel = 2;
 constexpr int kArcLength = 31;
 constexpr int kOptionWordAutoconV49 = 14;
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
-bool is_line(ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindLine; }
+using zrv2_node_reads::is_line;
 
 // The DISTANCE between the geometries of two nodes; false when it cannot be measured.
 bool measure_distance(ZRV2_g_node* a, ZRV2_g_node* b, double* out) {

@@ -14,6 +14,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/chain_g_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -28,7 +29,7 @@ constexpr int kChainStatistic = 12;
 // Chains shorter than this are left alone.
 constexpr int kShortestChain = 4;
 
-bool is_point(const ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindPoint; }
+using zrv2_node_reads::is_point;
 
 bool is_distance_to_point(ZRV2_h_node* link) {
   ZRV2_d_node* const d = constraint_of(link);

@@ -4,6 +4,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/evaluation_setup.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/queries/abort_poll.h"
 #include "interface/manager_globals.h"
 #include "interface/timers.h"
@@ -24,7 +25,7 @@ constexpr int kTimerKindSolver = 1;
 constexpr int kBalanceTimerLevel = 1;
 constexpr int kBalancePhase = 2;
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 bool link_active(const ZRV2_h_node* link) { return link != nullptr && link->is_active(); }
 

@@ -6,6 +6,7 @@
 #include "evaluate/post_solve.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "manager/stack.h"
 #include "nodes/d_node.h"
@@ -23,7 +24,7 @@ void add_to(int* counter, int amount) {
   if (counter != nullptr) *counter += amount;
 }
 
-bool is_set_kind(int kind) { return kind >= kGKindScalableSet && kind <= kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 }  // namespace
 

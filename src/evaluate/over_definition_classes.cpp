@@ -7,6 +7,7 @@
 #include "evaluate/dimension_system.h"
 #include "foundation/containers/flag.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-bool is_curve_kind(int kind) { return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic; }
+using zrv2_kinds::is_curve_kind;
 
 bool first_link_active(const ZRV2_d_node* d) {
   const ZRV2_h_node* const link = d->first_link();

@@ -8,6 +8,7 @@
 #include "evaluate/spline_point_hold.h"
 #include "evaluate/held_freedoms.h"
 #include "debug/warning.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/queries/abort_poll.h"
 #include "graph/split_reducible.h"
 #include "interface/manager_globals.h"
@@ -28,7 +29,7 @@ constexpr int kResolved = 10;
 constexpr long kResolveRoundsPerNode = 64;
 constexpr long kResolveRoundsAllowance = 1024;
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 }  // namespace
 

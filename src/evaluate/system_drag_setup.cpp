@@ -9,6 +9,7 @@
 #include "foundation/values/vector_2d.h"
 #include "geometry/analysis/jiggle.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/queries/abort_poll.h"
 #include "graph/drag_support.h"
 #include "interface/manager_globals.h"
@@ -35,7 +36,7 @@ bool takes_value(int type) {
          type == ZRV_DT_OFFSET_DISTANCE || type == kDragTransformAndRadius;
 }
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 // A free set (kinds 7-9) that holds exactly one fixed member, and that member is point-like.
 bool is_pinned_set(ZRV2_g_node* g) {

@@ -11,6 +11,7 @@
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "manager/manager.h"
@@ -39,7 +40,7 @@ move_tolerances tolerances_of(const ZRV2_manager_globals* ctx) {
   return {zrv2_linear_resolution(ctx), zrv2_angular_resolution(ctx), zrv2_relative_tolerance(ctx)};
 }
 
-bool is_circle_kind(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_circle_kind;
 
 // The circular-pattern hubs of the resolved list that are not moved themselves.
 void collect_unmoved_hubs(ZRV2_idimension_system& system, ZRV2_stack<ZRV2_g_node>& hubs) {

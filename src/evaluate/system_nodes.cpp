@@ -10,6 +10,7 @@
 
 #include "evaluate/erase_reference_scope.h"
 
+#include "nodes/node_reads.h"
 #include "prune/midpoint_star.h"
 #include "nodes/constraints/normal_d_node.h"
 #include "evaluate/dimension_system.h"
@@ -95,7 +96,7 @@ bool profile_evaluation_running(const ZRV2_manager_globals* context) {
   return context != nullptr && context->profile_block != 0;
 }
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 ZRV2_model_listener* listener_of(const ZRV2_manager_globals* context) {
   return context != nullptr ? context->model_listener : nullptr;

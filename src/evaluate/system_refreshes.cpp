@@ -6,6 +6,7 @@
 #include "evaluate/pending_move_scope.h"
 #include "evaluate/system_list_services.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
@@ -28,7 +29,7 @@ bool is_self_standing_curve(ZRV2_g_node* g) {
   return (g->is_spline() != 0 || g->is_conic() != 0) && g->get_original() == g;
 }
 
-bool is_circle_kind(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_circle_kind;
 
 }  // namespace
 

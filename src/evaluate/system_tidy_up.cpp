@@ -7,6 +7,7 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/post_solve.h"
 #include "foundation/values/box_2d.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "graph/components.h"
 #include "foundation/values/transform_2d.h"
 #include "interface/manager_globals.h"
@@ -34,7 +35,7 @@ constexpr int kComponentRelationBit = 3;                      // the spreading b
 constexpr std::uint32_t kSpreadExempt = 0x2u;               // d_node flag 2: not spread over
 constexpr int kFixUpRounds = 2;
 
-bool is_set_kind(int kind) { return kind >= kGKindScalableSet && kind <= kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 bool both_ends_inactive(ZRV2_d_node* d) {
   ZRV2_h_node* const a = d->first_link();
@@ -204,7 +205,7 @@ void spread_over_definition(ZRV2_idimension_system* s) {
   });
 }
 
-bool is_scalable_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet; }
+using zrv2_kinds::is_scalable_set_kind;
 
 bool is_settled(int status) { return status == WELL_DEF || status == UNDER_DEF; }
 
@@ -272,7 +273,7 @@ int zrv2_post_solve_update(ZRV2_idimension_system* system) {
   // Curves whose shape follows other geometry hand their definedness to the curves derived from
   // them (offsets, recursively): a derived curve cannot be better defined than its source.
   system->resolved_list.for_each_flat([](ZRV2_g_node* g) {
-    if (is_scalable_kind(g->kind())) {
+    if (is_scalable_set_kind(g->kind())) {
       if (ZRV2_node_list* const members = g->member_list(); members != nullptr && members->is_g_node_list() != 0)
         static_cast<ZRV2_g_node_list*>(members)->for_each_flat(give_status_to_derived);
       return;

@@ -15,6 +15,7 @@
 #include "geometry/dimensions/help_point_ends.h"
 #include "geometry/dimensions/value_holders.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/objects/point_line_circle.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/minimum_d_node.h"
@@ -38,8 +39,8 @@ constexpr std::uint32_t kScaleHoldFlag = 0x8u; // r_node flag bit 3: temporary s
 // parameter limits: deliberately not the middle, where symmetric curves have special points.
 constexpr double kSupportParameterFraction = 0.43265345;
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
-bool is_curve_kind(int kind) { return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic; }
+using zrv2_kinds::is_set_kind;
+using zrv2_kinds::is_curve_kind;
 
 ZRV2_vector_2d reference_point_of(ZRV2_g_node* g) {
   ZRV2_vector_2d p;

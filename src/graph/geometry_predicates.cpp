@@ -2,6 +2,7 @@
 
 #include "evaluate/model_statistics.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/d_node.h"
@@ -19,7 +20,7 @@ using zrv2_walk::far_node;
 constexpr int kFrameLikeReference = 3;
 constexpr std::uint32_t kConstraintFlagBit1 = 0x2;
 
-bool is_curve_kind(int kind) { return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic; }
+using zrv2_kinds::is_curve_kind;
 
 // DEPENDENCE or SIMPLE_DEPENDENCE: the two kinds whose first end takes its shape from the second.
 bool is_shape_dependence(const ZRV2_d_node* d) {

@@ -19,6 +19,7 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/list_snapshot.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "resolve/support_record.h"
 #include "sets/geometry_key_index.h"
@@ -35,7 +36,7 @@ ZRV2_g_node* head_of(const ZRV2_node_list* list) {
 
 void move_to(ZRV2_g_node* node, ZRV2_node_list* list) { node->move_to_list(list, nullptr); }
 
-bool is_public(ZRV2_g_node* g) { return !zrv2_is_internal_kind(g->kind()); }
+using zrv2_node_reads::is_public;
 bool public_fixed(ZRV2_g_node* g) { return is_public(g) && g->is_fixed_direct(); }
 bool is_set_node(ZRV2_g_node* g) { return zrv2_is_set_kind(g->kind()); }
 bool on_list(const ZRV2_node* n, const ZRV2_node_list* list) { return n->is_linked() && n->owner_list == list; }

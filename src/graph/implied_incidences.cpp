@@ -20,6 +20,7 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/list_snapshot.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "resolve/support_record.h"
@@ -46,7 +47,7 @@ bool has_two(const ZRV2_node_list* list) {
   return list != nullptr && list->head != nullptr && list->head->next != list->head;
 }
 
-bool is_public(ZRV2_g_node* g) { return !zrv2_is_internal_kind(g->kind()); }
+using zrv2_node_reads::is_public;
 bool public_fixed(ZRV2_g_node* g) { return is_public(g) && g->is_fixed_direct(); }
 bool is_set_node(ZRV2_g_node* g) { return zrv2_is_set_kind(g->kind()); }
 bool quiet(ZRV2_g_node* g) { return g->all_open_constraints_flagged(); }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -36,8 +37,8 @@ bool without_position(const ZRV2_g_node* g) {
 }
 
 // Kinds left out of the pairwise comparisons.
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
-V plus(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
+using zrv2_vec::minus;
+using zrv2_vec::plus;
 V times(const V& v, double k) { return V(v.x * k, v.y * k); }
 
 bool not_compared(int kind) { return kind == kGKindNumber || kind == kGKindVector || kind == kGKindNotGeometry; }

@@ -21,6 +21,7 @@
 #include "nodes/geometry/affine_g_node.h"
 #include "nodes/geometry/scalable_g_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/r_node.h"
 #include "nodes/typed_node_lists.h"
 #include "zrv/zrv_enums.h"
@@ -39,7 +40,7 @@ bool share_positive_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
   return positive_class(a) != 0 && positive_class(a) == positive_class(b);
 }
 
-bool is_line(const ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindLine; }
+using zrv2_node_reads::is_line;
 
 bool parallel(const ZRV2_g_node* a, const ZRV2_g_node* b) {
   return a != nullptr && b != nullptr && a->same_direction_class(b) != 0;

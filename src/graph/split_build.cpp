@@ -2,6 +2,7 @@
 // vertices and computes descendants, degrees and low points on the way, and the list and reset
 // services of the split object.
 
+#include "geometry/objects/geometry_kinds.h"
 #include "graph/split_graph.h"
 
 #include "evaluate/dimension_system.h"
@@ -9,6 +10,7 @@
 #include "foundation/containers/flag.h"
 #include "graph/rigid_collection.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraint_kinds.h"
 #include "nodes/constraints/cf_nodes.h"
 #include "nodes/d_node.h"
 #include "nodes/derivative_kinds.h"
@@ -25,14 +27,14 @@ namespace {
 
 constexpr std::int32_t kBuildStepCost = 100;
 
-bool is_set_kind_code(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
-bool is_dependence_kind(int kind) { return kind == DEPENDENCE || kind == SIMPLE_DEPENDENCE; }
+using zrv2_constraint_kinds::is_plain_dependence_kind;
 
 // The node itself, or the members of a set, handed to f one by one.
 template <class F>
 void for_walked_members(ZRV2_g_node* node, F&& f) {
-  if (is_set_kind_code(node->kind())) {
+  if (is_set_kind(node->kind())) {
     ZRV2_node_list* const members = node->member_list();
     if (members != nullptr && members->head != nullptr) {
       ZRV2_node* m = members->head;
@@ -263,7 +265,7 @@ ZRV2_split_vertex* ZRV2_split::build_vertex(ZRV2_g_node* node, ZRV2_flag& mark, 
       if (is_edge_constraint(link) == 0) return;
       ZRV2_split_vertex* w = vertex_of(other);
       if (w == v) return;
-      if ((is_dependence_kind(d->kind) && zrv2_dependence_second_end(d) == member) ||
+      if ((is_plain_dependence_kind(d->kind) && zrv2_dependence_second_end(d) == member) ||
           zrv2_is_derivative_kind(d->kind))
         deferred_links.push(link);
       ++v->degree;
@@ -340,7 +342,7 @@ void ZRV2_split::add_dependence_edges(ZRV2_split_vertex* v, ZRV2_g_node* node, Z
     if (d == nullptr) return;
     ZRV2_g_node* const far = far_node(link);
     if (far == nullptr || far == driver) return;
-    if (is_dependence_kind(d->kind)) {
+    if (is_plain_dependence_kind(d->kind)) {
       if (zrv2_dependence_second_end(d) != far) return;
     } else if (!zrv2_is_derivative_kind(d->kind)) {
       return;

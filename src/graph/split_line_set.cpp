@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "geometry/objects/geometry_kinds.h"
 #include "graph/split_graph.h"
 #include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
@@ -18,11 +19,11 @@ namespace {
 
 std::int32_t num(const ZRV2_split_vertex* v) { return v != nullptr ? v->number : 0; }
 
-bool is_set_kind_code(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 template <class F>
 void for_node_links(ZRV2_g_node* node, F&& f) {
-  if (is_set_kind_code(node->kind())) {
+  if (is_set_kind(node->kind())) {
     ZRV2_node_list* const members = node->member_list();
     if (members != nullptr && members->head != nullptr) {
       ZRV2_node* m = members->head;

@@ -10,6 +10,7 @@
 #include "evaluate/model_statistics.h"
 #include "geometry/analysis/kind_counts.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "graph/split_g_node.h"
 #include "graph/split_conic_cut.h"
 #include "graph/split_graph.h"
@@ -19,6 +20,7 @@
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraint_kinds.h"
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/end_link_walk.h"
@@ -41,10 +43,10 @@ namespace {
 // Directions of two fixed lines closer than this (|cross| of unit directions) make no separation pair.
 constexpr double kMinimumPairCross = 0.2;
 
-bool is_set_kind_code(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
-bool is_circle_code(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
-bool is_point_or_circle(int kind) { return kind == kGKindPoint || is_circle_code(kind); }
-bool is_dependence_kind(int kind) { return kind == DEPENDENCE || kind == SIMPLE_DEPENDENCE; }
+using zrv2_kinds::is_set_kind;
+using zrv2_kinds::is_circle_kind;
+bool is_point_or_circle(int kind) { return kind == kGKindPoint || is_circle_kind(kind); }
+using zrv2_constraint_kinds::is_plain_dependence_kind;
 
 bool in_freedom_analysis(ZRV2_g_node* g) {
   ZRV2_idimension_system* const system = g != nullptr ? g->dimension_system() : nullptr;
@@ -53,7 +55,7 @@ bool in_freedom_analysis(ZRV2_g_node* g) {
 
 template <class F>
 void for_members(ZRV2_g_node* node, F&& f) {
-  if (!is_set_kind_code(node->kind())) return;
+  if (!is_set_kind(node->kind())) return;
   ZRV2_node_list* const members = node->member_list();
   if (members == nullptr || members->head == nullptr) return;
   ZRV2_node* m = members->head;
@@ -272,7 +274,7 @@ bool fixed_cut_leaves_a_set(ZRV2_split& split, ZRV2_split_component* c, ZRV2_spl
   zrv2_piece_own_vertices(split, c, r, nullptr, inside, own);
   for (std::size_t i = 0; i < own.count(); ++i) {
     ZRV2_g_node* const g = own.at(i)->node;
-    if (g != nullptr && is_set_kind_code(g->kind())) return true;
+    if (g != nullptr && is_set_kind(g->kind())) return true;
   }
   return false;
 }
@@ -392,7 +394,7 @@ ZRV2_g_node* zrv2_create_split_copy(ZRV2_g_node* node, ZRV2_node_list* radius_li
     // that cannot be copied gets no copy at all.
     return zrv2_create_split_offset_copy(node, radius_list, copies);
   }
-  if (is_set_kind_code(node->kind()) && node->as_set_g_node() != nullptr) {
+  if (is_set_kind(node->kind()) && node->as_set_g_node() != nullptr) {
     if (auto* const set = dynamic_cast<ZRV2_set_g_node*>(node)) copy = new ZRV2_split_set_g_node(set, copies);
   } else if (node->is_spline() != 0) {
     if (auto* const spline = dynamic_cast<ZRV2_spline_g_node*>(node)) copy = new ZRV2_split_spline_g_node(*spline, copies);
@@ -532,7 +534,7 @@ void ZRV2_split::make_one_point_marker(ZRV2_split_component* c) {
   ZRV2_split_vertex* const root_vertex =
       root != nullptr && root != n ? vertex_of(root->outer_node()) : nullptr;
   // 5. Offsets at the far end of an edge from r whose root belongs to r take the root's copy.
-  if (is_set_kind_code(n->kind()) || zrv2_offset_count(n) > 0) {
+  if (is_set_kind(n->kind()) || zrv2_offset_count(n) > 0) {
     ZRV2_g_node* const root_copy = zrv2_newest_split_copy(n);
     for (std::size_t i = 0; i < c->edges.count() && root_copy != nullptr; ++i) {
       ZRV2_split_edge* const d = c->edges.at(i);
@@ -559,10 +561,10 @@ void ZRV2_split::make_one_point_marker(ZRV2_split_component* c) {
     ZRV2_d_node* const dn = constraint_of(l);
     ZRV2_g_node* const owner = l->owner_node();
     ZRV2_g_node* const far = far_node(l);
-    if (dn != nullptr && is_dependence_kind(dn->kind) && far != nullptr && (far->is_spline() != 0 || far->is_conic() != 0) &&
+    if (dn != nullptr && is_plain_dependence_kind(dn->kind) && far != nullptr && (far->is_spline() != 0 || far->is_conic() != 0) &&
         owner != nullptr && owner->kind() == kGKindPoint)
       far->replace_control_point(owner, zrv2_newest_split_copy(owner));
-    if (dn != nullptr && is_dependence_kind(dn->kind) && dn->first_end_node() == owner && owner != nullptr &&
+    if (dn != nullptr && is_plain_dependence_kind(dn->kind) && dn->first_end_node() == owner && owner != nullptr &&
         (owner->is_spline() != 0 || owner->is_conic() != 0)) {
       bool known = false;
       for (std::size_t i = 0; i < curves.count(); ++i) known = known || curves.at(i) == owner;
@@ -679,8 +681,8 @@ int ZRV2_split::separation_kind(ZRV2_split_component* c, ZRV2_split_component* o
     const bool ends = f != nullptr && s != nullptr &&
                       ((a->is_equivalent_geometry(f) != 0 && b->is_equivalent_geometry(s) != 0) ||
                        (a->is_equivalent_geometry(s) != 0 && b->is_equivalent_geometry(f) != 0));
-    const bool circle_point = (is_circle_code(a->kind()) && b->kind() == kGKindPoint) ||
-                              (is_circle_code(b->kind()) && a->kind() == kGKindPoint);
+    const bool circle_point = (is_circle_kind(a->kind()) && b->kind() == kGKindPoint) ||
+                              (is_circle_kind(b->kind()) && a->kind() == kGKindPoint);
     return ends && d->kind == COINCIDENT && !circle_point ? COINCIDENT : DISTANCE;
   }
   // 5.
@@ -769,7 +771,7 @@ void ZRV2_split::make_two_point_marker(ZRV2_split_component* c) {
       if (!split_end) continue;
       ZRV2_d_node* const dn = constraint_of(l);
       ZRV2_g_node* const owner = l->owner_node();
-      if (dn != nullptr && is_dependence_kind(dn->kind) && dn->first_end_node() == owner && owner != nullptr &&
+      if (dn != nullptr && is_plain_dependence_kind(dn->kind) && dn->first_end_node() == owner && owner != nullptr &&
           (owner->is_spline() != 0 || owner->is_conic() != 0)) {
         bool known = false;
         for (std::size_t i = 0; i < curves.count(); ++i) known = known || curves.at(i) == owner;

@@ -11,6 +11,7 @@
 #include "foundation/values/transform_2d.h"
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/objects/geometry_moves.h"
 #include "graph/set_search.h"
 #include "graph/split_landing_failure.h"
@@ -37,7 +38,7 @@ double angular_of(const ZRV2_g_node* g) {
   return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 
-bool is_circle_kind(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_circle_kind;
 
 bool is_fixed_public(ZRV2_g_node* g) { return g->is_fixed_or_frozen() != 0 && !zrv2_is_internal_kind(g->kind()); }
 

@@ -9,6 +9,7 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/erase_reference_scope.h"
 #include "foundation/containers/flag.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/queries/abort_poll.h"
 #include "graph/split_graph.h"
 #include "graph/split_markers.h"
@@ -294,7 +295,7 @@ bool split_supports_circle_size(ZRV2_g_node* g) {
   return plain;
 }
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 bool is_pattern_kind(int kind) {
   return kind == kGKindLinearPattern || kind == kGKindCircularPattern || kind == kGKindPatt2d;

@@ -8,6 +8,7 @@
 #include "graph/split_size_ties.h"
 
 #include "evaluate/model_statistics.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "graph/split_graph.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
@@ -21,9 +22,9 @@ using namespace zrv2_walk;
 
 namespace {
 
-bool is_circle_kind(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_circle_kind;
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 // The circle at the far end of an EQUAL_RADIUS from circle g when both sizes are free, else null.
 ZRV2_g_node* free_size_partner(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* far) {

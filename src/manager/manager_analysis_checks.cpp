@@ -16,6 +16,7 @@
 #include "manager/move_scope.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -29,7 +30,7 @@ ZRV2_g_node* in_system(ZRV2_g_node* g, ZRV2_idimension_system* system) {
   return found != nullptr ? found : g;
 }
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 }  // namespace
 

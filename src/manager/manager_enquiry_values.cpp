@@ -15,6 +15,7 @@
 #include "nodes/e_node.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
 #include "zrv/zrv_enums.h"
@@ -44,7 +45,7 @@ T* advanced(T* array, int by) {
   return array != nullptr ? array + by : nullptr;
 }
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* node) { return node != nullptr ? node->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 }  // namespace
 

@@ -10,9 +10,11 @@
 #include "interface/manager_globals.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraint_kinds.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "splines/spline_definition.h"
 #include "zrv/zrv_enums.h"
 
@@ -26,7 +28,7 @@ double angular_tolerance(ZRV2_g_node* g) {
   return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 
-bool is_dependence(const ZRV2_d_node* d) { return d != nullptr && (d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE); }
+using zrv2_constraint_kinds::is_plain_dependence;
 
 // Calls f(far end) for every DEPENDENCE or SIMPLE_DEPENDENCE whose first end is `curve`, in list
 // order, until f answers true; answers whether it did.
@@ -35,7 +37,7 @@ bool any_dependence_far(ZRV2_g_node* curve, F&& f) {
   bool hit = false;
   for_all_links(curve->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = constraint_of(link);
-    if (hit || !is_dependence(d) || d->first_end != curve) return;
+    if (hit || !is_plain_dependence(d) || d->first_end != curve) return;
     ZRV2_g_node* const far = far_node(link);
     if (far != nullptr && f(far)) hit = true;
   });
@@ -71,7 +73,7 @@ bool in_class_of(const ZRV2_g_node* g, const ZRV2_g_node* reference) {
   return zrv2_walk::same_identity_class(g, reference);
 }
 
-bool is_point(const ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindPoint; }
+using zrv2_node_reads::is_point;
 
 // The pattern context of a correspondence test: the pattern node, its reference g_node and the
 // multiplier between the spoke ends.

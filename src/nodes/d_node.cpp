@@ -1,4 +1,5 @@
 #include "nodes/d_node.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "graph/all_connected_search.h"
 
@@ -26,7 +27,7 @@ namespace {
 
 constexpr int kCurveReferenceClass = 3;
 
-bool is_circle_kind(int g_kind) { return g_kind == kGKindCircle || g_kind == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_circle_kind;
 
 // FIXED_RADIUS_CIRCLE counts as CIRCLE when comparing end kinds.
 int reference_g_kind(ZRV2_g_node* g) {
@@ -43,7 +44,7 @@ bool is_curve_or_offset_kind(int g_kind) {
   return g_kind == kGKindEllipse || g_kind == kGKindParametric || g_kind == kGKindSpline || g_kind == kGKindConic;
 }
 
-bool is_offset_kind(int g_kind) { return g_kind == kGKindOffsetParametric || g_kind == kGKindOffsetEllipse; }
+using zrv2_kinds::is_offset_kind;
 
 // Kinds whose dimension data carries a value.
 bool carries_value(int kind) {

@@ -21,21 +21,22 @@
 #include "nodes/constraints/closed_form_codes.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
 
-bool is_circle_kind(int k) { return k == kGKindCircle || k == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_circle_kind;
 bool is_free_curve_kind(int k) {
   return k == kGKindParametric || k == kGKindSpline || k == kGKindConic || k == kGKindOffsetParametric;
 }
-bool is_ellipse_kind(int k) { return k == kGKindEllipse || k == kGKindOffsetEllipse; }
+using zrv2_kinds::is_ellipse_kind;
 // Curve kinds for the half-space question: ellipses, free curves and both offsets.
 bool is_curve_kind(int k) { return is_ellipse_kind(k) || is_free_curve_kind(k); }
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
-int kind_of(ZRV2_g_node* g) { return g != nullptr ? g->kind() : kGKindNotGeometry; }
+using zrv2_node_reads::geometry_of;
+using zrv2_node_reads::kind_of;
 
 // The counts record of the system a constraint is prepared in, reached through its first end.
 ZRV2_model_statistics* counts_of(const ZRV2_d_node* d) {

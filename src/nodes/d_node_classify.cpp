@@ -15,6 +15,7 @@
 #include "manager/manager.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraint_kinds.h"
 #include "nodes/constraints/equal_d_node.h"
 #include "nodes/constraints/equal_dimension_d_node.h"
 #include "nodes/constraints/equal_group_members.h"
@@ -29,6 +30,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/list_owner.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -51,12 +53,12 @@ ZRV2_g_node* second_of(const ZRV2_d_node* d) {
   return g != nullptr ? g : d->second_end;
 }
 
-int kind_of(const ZRV2_g_node* g) { return g != nullptr ? g->kind() : kGKindNotGeometry; }
+using zrv2_node_reads::kind_of;
 
-bool is_set_kind(int k) { return k == kGKindScalableSet || k == kGKindUniScalableSet || k == kGKindSet; }
-bool is_circle(int k) { return k == kGKindCircle || k == kGKindFixedRadiusCircle; }
-bool is_line(const ZRV2_g_node* g) { return kind_of(g) == kGKindLine; }
-bool is_ellipse(const ZRV2_g_node* g) { return kind_of(g) == kGKindEllipse; }
+using zrv2_kinds::is_set_kind;
+using zrv2_kinds::is_circle_kind;
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_ellipse;
 
 bool identity_coincident(const ZRV2_d_node* d) { return d->kind == COINCIDENT && d->test_flag(ZRV2_d_node::kIdentity); }
 
@@ -100,12 +102,12 @@ bool implied_by_own_classes(ZRV2_d_node* d) {
   ZRV2_g_node* const a = first_of(d);
   ZRV2_g_node* const b = second_of(d);
   if (a == nullptr || b == nullptr) return false;
-  if (zrv2_walk::same_identity_class(a, b) && !is_circle(a->kind())) return true;
+  if (zrv2_walk::same_identity_class(a, b) && !is_circle_kind(a->kind())) return true;
   const bool two_lines = is_line(a) && is_line(b);
   return reaches_class_of(d, a, b, two_lines) || reaches_class_of(d, b, a, two_lines);
 }
 
-bool is_dependence_kind(int k) { return k == DEPENDENCE || k == SIMPLE_DEPENDENCE; }
+using zrv2_constraint_kinds::is_plain_dependence_kind;
 
 }  // namespace
 
@@ -130,7 +132,7 @@ int zrv2_is_valued_kind(int constraint_kind) {
   }
 }
 
-bool zrv2_is_angular_kind(int k) { return k == ANGLE || k == PARALLEL || k == PERPENDICULAR; }
+bool zrv2_is_angular_kind(int k) { return zrv2_constraint_kinds::is_angular_kind(k); }
 
 bool zrv2_is_interpolation_kind(int k) {
   switch (k) {
@@ -329,7 +331,7 @@ int zrv2_d_node_merges_centres(ZRV2_d_node* d) {
   auto centre_end = [](const ZRV2_g_node* g) {
     if (g == nullptr) return false;
     const int k = g->kind();
-    return k == kGKindPoint || k == kGKindLine || is_circle(k) || k == kGKindChain || k > kGKindRelativeTransform;
+    return k == kGKindPoint || k == kGKindLine || is_circle_kind(k) || k == kGKindChain || k > kGKindRelativeTransform;
   };
   if (!centre_end(first_of(d)) || !centre_end(second_of(d))) return 0;
   return identity_coincident(d) || d->kind == CONCENTRIC ? 1 : 0;
@@ -351,7 +353,7 @@ int ZRV2_d_node::is_class_relevant() {
   if (a == nullptr || b == nullptr) return 0;
   if (a->identity_class == 0 || b->identity_class != a->identity_class) return 1;
   // One identity class: only two circles whose help points lie on opposite sides of the centre.
-  if (!is_circle(a->kind()) || !is_circle(b->kind()) || dimension_data_ == nullptr) return 0;
+  if (!is_circle_kind(a->kind()) || !is_circle_kind(b->kind()) || dimension_data_ == nullptr) return 0;
   ZRV2_geometry* const ga = a->geometry_object();
   ZRV2_geometry* const gb = b->geometry_object();
   if (ga == nullptr || gb == nullptr) return 0;
@@ -529,7 +531,7 @@ int zrv2_has_parallel_dependence(ZRV2_d_node* d) {
   int found = 0;
   for_all_links(scanned->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const c = constraint_of(link);
-    if (found != 0 || c == nullptr || c == d || !is_dependence_kind(c->kind)) return;
+    if (found != 0 || c == nullptr || c == d || !is_plain_dependence_kind(c->kind)) return;
     if (far_node(link) == other) found = 1;
   });
   return found;
@@ -742,7 +744,7 @@ ZRV2_g_node* ZRV2_d_node::other_end(ZRV2_g_node* g) {
 int ZRV2_d_node::status_past_set_members_at_circle(ZRV2_g_node* g) {
   if (g == nullptr || kind == CONCENTRIC) return 0;
   const bool end = g == first_end_node() || g == second_end_node() || g == first_end || g == second_end;
-  if (!end || !is_circle(g->kind())) return 0;
+  if (!end || !is_circle_kind(g->kind())) return 0;
   return status > BETWEEN_SET_MEMBERS ? 1 : 0;
 }
 
@@ -756,7 +758,7 @@ ZRV2_d_node* ZRV2_d_node::recorded_patt2d_constraint() {
 bool zrv2_has_centre_kind(ZRV2_g_node* g) {
   if (g == nullptr) return false;
   const int k = g->kind();
-  return k == kGKindPoint || k == kGKindEllipse || is_circle(k) || k == kGKindCircularPattern;
+  return k == kGKindPoint || k == kGKindEllipse || is_circle_kind(k) || k == kGKindCircularPattern;
 }
 
 int zrv2_centres_linked(ZRV2_g_node* g, ZRV2_g_node* other) {

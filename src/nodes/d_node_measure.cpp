@@ -23,6 +23,7 @@
 #include "nodes/d_node_subclasses.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "zrv/zrv_enums.h"
 #include "splines/ic_node.h"
@@ -34,9 +35,9 @@ namespace {
 
 constexpr int kLastKind = HXB_LOOP_AREA;
 
-bool is_circle_kind(int g_kind) { return g_kind == kGKindCircle || g_kind == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_circle_kind;
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 V reference_point_of(ZRV2_geometry* g) {
   V p;

@@ -25,6 +25,7 @@
 #include "nodes/constraints/equal_derivative_d_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "resolve/curve_sampling.h"
 #include "sets/help_point_side_gate.h"
@@ -42,11 +43,11 @@ constexpr int kIdentitySamples = 11;
 // Bound on the walk up a chain of split copies.
 constexpr int kSplitChainGuard = 64;
 
-bool is_circle_kind(int g_kind) { return g_kind == kGKindCircle || g_kind == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_circle_kind;
 bool is_free_curve_kind(int g_kind) {
   return g_kind == kGKindParametric || g_kind == kGKindSpline || g_kind == kGKindConic;
 }
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 int kind_of(ZRV2_geometry* g) { return g != nullptr ? g->kind() : kGKindNotGeometry; }
 
 V reference_point_of(ZRV2_geometry* g) {

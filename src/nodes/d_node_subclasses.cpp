@@ -25,6 +25,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/evaluation_flag.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/node_status.h"
 #include "nodes/p_node.h"
 #include "resolve/resolve_record.h"
@@ -34,9 +35,9 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
-bool is_circle_kind(int g_kind) { return g_kind == kGKindCircle || g_kind == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_circle_kind;
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 // Circle side test of a TANGENT support with a circle end. Unless the alignment's sign of that end
 // is +1 (circle first) or -1 (circle second), the sign is flipped to the other circle side in a

@@ -14,6 +14,7 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/recursion_budget.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
@@ -29,7 +30,7 @@ constexpr std::int32_t kRadiusWalkBudget = 70;  // recursion budget taken by eac
 constexpr std::int32_t kKindWalkBudget = 70;    // the same for each level of an ellipse radius walk
 constexpr std::uint32_t kCommonLocationBit = 1u << 1;  // relation bit 1 of a constraint
 
-bool is_circle_kind(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_circle_kind;
 bool is_real_kind(int kind) { return !zrv2_is_internal_kind(kind); }
 bool same_class(std::int32_t a, std::int32_t b) { return a != 0 && a == b; }
 

@@ -6,6 +6,7 @@
 
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
@@ -50,7 +51,7 @@ ZRV2_node* first_link(const ZRV2_g_node* g, bool active_only, Visit visit) {
   return nullptr;
 }
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 // 1 when a is larger than b by more than tol, -1 when smaller by more, else 0.
 int compare_with_tolerance(double a, double b, double tol) {

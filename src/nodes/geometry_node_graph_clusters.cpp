@@ -8,6 +8,7 @@
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraint_kinds.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
@@ -20,7 +21,7 @@ using zrv2_walk::far_node;
 namespace {
 
 bool is_fixed_public(const ZRV2_g_node* g) { return zrv2_is_public_kind(g->kind()) && g->fixity == kFixityFixed; }
-bool is_dependence(const ZRV2_d_node* d) { return d != nullptr && (d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE); }
+using zrv2_constraint_kinds::is_plain_dependence;
 
 // The rigid cluster around `g` over identity links active at one end at least, with attached nodes.
 void collect_rigid_cluster_from(ZRV2_g_node* g, ZRV2_auto_reset_flag& mark, ZRV2_stack<ZRV2_g_node>& stack) {
@@ -70,7 +71,7 @@ void dependence_sources_step(ZRV2_g_node* n, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_
   visited.push(n);
   zrv2_walk::for_active_links(n->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = constraint_of(link);
-    if (!is_dependence(d) || zrv2_dependence_second_end(d) != n) return;
+    if (!is_plain_dependence(d) || zrv2_dependence_second_end(d) != n) return;
     ZRV2_g_node* const first = zrv2_dependence_first_end(d);
     if (first == nullptr || mark.is_marked(first)) return;
     out.push(first);
@@ -105,7 +106,7 @@ int dependence_cycle_step(ZRV2_g_node* n, ZRV2_flag& mark) {
   zrv2_walk::for_active_links(n->end_links, [&](ZRV2_h_node* link) {
     if (cycle != 0) return;
     ZRV2_d_node* const d = constraint_of(link);
-    if (!is_dependence(d) || zrv2_dependence_first_end(d) != n) return;
+    if (!is_plain_dependence(d) || zrv2_dependence_first_end(d) != n) return;
     ZRV2_g_node* const second = zrv2_dependence_second_end(d);
     if (second != nullptr && dependence_cycle_step(second, mark) != 0) cycle = 1;
   });

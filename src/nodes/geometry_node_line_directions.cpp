@@ -10,11 +10,12 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
 
-bool is_line(const ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindLine; }
+using zrv2_node_reads::is_line;
 
 ZRV2_g_node* far_of(ZRV2_h_node* link) {
   return link != nullptr && link->partner != nullptr ? link->partner->owner_node() : nullptr;

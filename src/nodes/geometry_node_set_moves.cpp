@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "geometry/dimensions/help_point.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/dependency_record.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 // One TANGENT of the curve that carries a help parameter on it.
 struct tangency {

@@ -19,6 +19,7 @@
 #include "nodes/constraints/normal_d_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "zrv/zrv_enums.h"
@@ -26,7 +27,7 @@
 namespace {
 
 ZRV2_d_node* as_d(ZRV2_v_node* v) { return v != nullptr ? v->to_d_node() : nullptr; }
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 const ZRV2_solve_state* state_of(const ZRV2_p_node* node) {
   ZRV2_g_node* const g = node->owner_g_node();

@@ -7,6 +7,7 @@
 #include "geometry/queries/curve_help_parameters.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 
 namespace {
@@ -15,7 +16,7 @@ ZRV2_dimension_data* data_of(const ZRV2_p_node* p) {
   ZRV2_d_node* const d = v != nullptr ? v->to_d_node() : nullptr;
   return d != nullptr ? d->dimension_data() : nullptr;
 }
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 }  // namespace
 
 int ZRV2_p_node::compute_parameter(ZRV2_p_node* p, double* out) {

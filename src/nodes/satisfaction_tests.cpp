@@ -19,6 +19,7 @@
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
 #include "zrv/zrv_enums.h"
@@ -28,7 +29,7 @@ namespace {
 using V = ZRV2_vector_2d;
 using HelpPointPtr = std::unique_ptr<ZRV2_help_point>;
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 V clockwise_perpendicular(const V& v) { return V(v.y, -v.x); }
 
@@ -77,8 +78,8 @@ bool help_point_option_on(ZRV2_manager_globals* context) {
              ZRV_OP_MODEL_SATISFIED_CHECK_HELP_POINTS_OFF;
 }
 
-bool is_line(ZRV2_geometry* g) { return g != nullptr && g->kind() == kGKindLine; }
-bool is_ellipse(ZRV2_geometry* g) { return g != nullptr && g->kind() == kGKindEllipse; }
+using zrv2_kinds::is_line;
+using zrv2_kinds::is_ellipse;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // reduce the gathered stack, group freedom counts and the local decision for circles.
 
 #include "nodes/underdefined_helpers.h"
+#include "nodes/node_reads.h"
 #include "prune/constraint_census.h"
 #include "resolve/resolved_set.h"
 #include "sets/symmetric_resolved_sets.h"
@@ -81,18 +82,18 @@ Vec unit(const Vec& a) {
 double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g->context); }
 double angular_of(const ZRV2_g_node* g) { return zrv2_angular_resolution(g->context); }
 
-bool real_kind(const ZRV2_g_node* g) { return g != nullptr && !zrv2_is_internal_kind(g->kind()); }
+using zrv2_node_reads::is_public;
 
 Vec reference_point(ZRV2_g_node* g) {
   Vec p;
-  if (real_kind(g))
+  if (is_public(g))
     if (ZRV2_geometry* const geometry = g->geometry_object()) geometry->reference_point(p, 1);
   return p;
 }
 
 Vec line_direction(ZRV2_g_node* g) {
   Vec d(1.0, 0.0);
-  if (real_kind(g))
+  if (is_public(g))
     if (ZRV2_geometry* const geometry = g->geometry_object()) geometry->line_direction(d, 1);
   return unit(d);
 }
@@ -108,7 +109,7 @@ double line_distance(ZRV2_g_node* line, const Vec& p) {
 bool identical_by_class_or_shape(ZRV2_g_node* a, ZRV2_g_node* b) {
   if (a == nullptr || b == nullptr) return false;
   if (a == b || same_identity_class(a, b)) return true;
-  return real_kind(a) && real_kind(b) && a->kind() == b->kind() && a->is_identical_by_class_or_shape(b);
+  return is_public(a) && is_public(b) && a->kind() == b->kind() && a->is_identical_by_class_or_shape(b);
 }
 
 bool parallel_by_class_or_shape(ZRV2_g_node* a, ZRV2_g_node* b) {
@@ -260,7 +261,7 @@ int ZRV2_g_node::constraints_equivalent_at(ZRV2_d_node* c1, ZRV2_d_node* c2) {
   // 1. Two angular constraints restrict the same direction.
   if (c1->is_angular() != 0 && c2->is_angular() != 0) return 1;
   // 2. The same far geometry by the same kind.
-  if (real_kind(f1) && real_kind(f2) && c1->kind == c2->kind && identical_by_class_or_shape(f1, f2)) return 1;
+  if (is_public(f1) && is_public(f2) && c1->kind == c2->kind && identical_by_class_or_shape(f1, f2)) return 1;
   const double angular = angular_of(o);
   switch (o->kind()) {
     case kGKindPoint: {
@@ -344,7 +345,7 @@ int ZRV2_g_node::constraints_equivalent_2(ZRV2_d_node* c1, ZRV2_d_node* c2) {
   ZRV2_g_node* const f2 = far(c2);
   if (f1 == nullptr || f2 == nullptr) return 0;
   if (c1->is_angular() != 0 && c2->is_angular() != 0) return 1;
-  return real_kind(f1) && real_kind(f2) && same_identity_class(f1, f2) && c1->kind == c2->kind ? 1 : 0;
+  return is_public(f1) && is_public(f2) && same_identity_class(f1, f2) && c1->kind == c2->kind ? 1 : 0;
 }
 
 // ---- Special configurations ----
@@ -465,7 +466,7 @@ int ZRV2_g_node::reduce_ellipse_constraints(ZRV2_stack<ZRV2_v_node>& stack) {
   for (std::size_t i = stack.count(); i-- > 0;) {
     ZRV2_d_node* const d = stack.at(i)->to_d_node();
     ZRV2_g_node* const far = d != nullptr ? far_end(d, this) : nullptr;
-    if (far == nullptr || !real_kind(far)) continue;
+    if (far == nullptr || !is_public(far)) continue;
     Vec direction;
     if (d->kind == COINCIDENT && far->kind() == kGKindPoint) {
       const Vec p = reference_point(far);
@@ -576,7 +577,7 @@ int zrv2_ellipse_nearly_circular(ZRV2_g_node* ellipse, double size) {
 void zrv2_line_direction_through_chain(ZRV2_vector_2d* out, ZRV2_g_node* line, ZRV2_d_node* const* constraints) {
   if (out == nullptr) return;
   Vec d;
-  if (real_kind(line))
+  if (is_public(line))
     if (ZRV2_geometry* const g = line->geometry_object()) g->reference_direction(d, 1);
   for (; constraints != nullptr && *constraints != nullptr; ++constraints) {
     if ((*constraints)->kind != PARALLEL) d = Vec(d.y, -d.x);  // a quarter turn clockwise
@@ -697,7 +698,7 @@ int ZRV2_g_node::can_decide_locally(ZRV2_stack<ZRV2_g_node>& stack) {
   if (a < removed) return 0;
   for (std::size_t i = 0; i < boundary.count(); ++i) {
     ZRV2_g_node* const far = far_node(boundary.at(i));
-    if (far == nullptr || !real_kind(far) || far->is_internal()) continue;
+    if (far == nullptr || !is_public(far) || far->is_internal()) continue;
     const int k = far->kind();
     if (is_curve_kind(k) || k == kGKindScalableSet || k == kGKindUniScalableSet || k == kGKindSet) continue;
     if (zrv2_change_code_for_mode(far) == 2 && far->status == UNDER_DEF) return 1;
@@ -770,7 +771,7 @@ int ZRV2_g_node::curve_terms_settled(ZRV2_v_node* value_node) {
 }
 
 int ZRV2_g_node::curve_straight_along_line(ZRV2_g_node* curve, ZRV2_d_node* constraint) {
-  if (kind() != kGKindLine || curve == nullptr || constraint == nullptr || !real_kind(curve)) return 0;
+  if (kind() != kGKindLine || curve == nullptr || constraint == nullptr || !is_public(curve)) return 0;
   ZRV2_geometry* const g = curve->geometry_object();
   if (g == nullptr || context == nullptr) return 0;
   const double linear = context->linear_resolution;

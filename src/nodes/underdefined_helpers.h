@@ -4,6 +4,7 @@
 // The member operations live in geometry_node.h; their bodies are in underdefined_helpers.cpp and
 // geometry_node_underdefined.cpp.
 
+#include "geometry/objects/geometry_kinds.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
@@ -45,7 +46,7 @@ inline constexpr int kOwnTestDecided = 0x1000;
 inline bool is_curve_kind(int kind) {
   return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic;
 }
-inline bool is_circle_kind(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_circle_kind;
 
 // The analysed flags of a node; "not analysed" (-1) reads as nothing known to be free.
 inline int known_flags(const ZRV2_g_node* g) { return g->underdefined_flags < 0 ? 0 : g->underdefined_flags; }

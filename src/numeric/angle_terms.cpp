@@ -6,6 +6,7 @@
 #include "foundation/values/transform_2d.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "nodes/geometry_node.h"
@@ -30,7 +31,7 @@ double angle_scale_of(ZRV2_geometry* g) {
   return zrv2_angle_scale(g != nullptr ? g->solve_state : nullptr);
 }
 
-bool is_circle(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_circle_kind;
 
 bool is_curve(int kind) { return zrv2_is_dimension_curve_kind(kind); }
 
@@ -230,12 +231,12 @@ double zrv2_side_free_tangency_residual(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2
   if (a == nullptr || b == nullptr || data == nullptr) return 0.0;
   const bool internal = (data->flags() & kInternal) != 0;
   const int ka = a->kind(), kb = b->kind();
-  if (is_circle(ka) && is_circle(kb)) {
+  if (is_circle_kind(ka) && is_circle_kind(kb)) {
     const double d = length(minus(reference_point(a), reference_point(b)));
     const double ra = radius_of(a), rb = radius_of(b);
     return internal ? d - std::fabs(ra - rb) : d - (ra + rb);
   }
-  ZRV2_geometry* line = ka == kGKindLine && is_circle(kb) ? a : (kb == kGKindLine && is_circle(ka) ? b : nullptr);
+  ZRV2_geometry* line = ka == kGKindLine && is_circle_kind(kb) ? a : (kb == kGKindLine && is_circle_kind(ka) ? b : nullptr);
   if (line == nullptr) return 0.0;
   ZRV2_geometry* circle = line == a ? b : a;
   V d, L;
@@ -253,7 +254,7 @@ void ZRV2_derivative_context::side_free_tangency_derivatives(ZRV2_derivative_con
   if (ga == nullptr || gb == nullptr || data == nullptr) return;
   const bool internal = (data->flags() & kInternal) != 0;
   const int ka = ga->kind(), kb = gb->kind();
-  if (is_circle(ka) && is_circle(kb)) {
+  if (is_circle_kind(ka) && is_circle_kind(kb)) {
     const V u = unit_or_same(minus(reference_point(ga), reference_point(gb)), relative_tolerance(ga));
     derivatives[0] = u.x;
     derivatives[1] = u.y;
@@ -271,10 +272,10 @@ void ZRV2_derivative_context::side_free_tangency_derivatives(ZRV2_derivative_con
   }
   ZRV2_derivative_context* line = nullptr;
   ZRV2_derivative_context* circle = nullptr;
-  if (ka == kGKindLine && is_circle(kb)) {
+  if (ka == kGKindLine && is_circle_kind(kb)) {
     line = this;
     circle = &other;
-  } else if (kb == kGKindLine && is_circle(ka)) {
+  } else if (kb == kGKindLine && is_circle_kind(ka)) {
     line = &other;
     circle = this;
   } else {
@@ -326,7 +327,7 @@ bool end_angle(ZRV2_geometry* other, const ZRV2_curve_point& end, const ZRV2_cur
     V d;
     other->line_direction(d, 1);
     reference = direction_angle(d);
-  } else if (is_circle(kind)) {
+  } else if (is_circle_kind(kind)) {
     reference = direction_angle(perp(minus(reference_point(other), end.point)));
   } else if (is_curve(kind)) {
     reference = direction_angle(end.d1);
@@ -394,7 +395,7 @@ void end_tangent_kernel(ZRV2_derivative_context& ac, ZRV2_derivative_context& bc
       a[3] = cross(T, Fa);
       a[4] = cross(T, Fb);
     }
-  } else if (is_circle(kind) && form != end_form::none) {
+  } else if (is_circle_kind(kind) && form != end_form::none) {
     const V K = reference_point(other);
     const V m = minus(K, P.point);
     double g = dot(m, m);

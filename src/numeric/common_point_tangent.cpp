@@ -9,6 +9,7 @@
 
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/queries/curve_help_parameters.h"
 #include "geometry/curves/curve_members.h"
 #include "interface/manager_globals.h"
@@ -29,7 +30,7 @@ namespace {
 constexpr std::uint32_t kHelpParameterLinks = 0x20u;  // d_node flag: help parameters are linked
 constexpr std::uint32_t kKeptOpen = 0x2u;             // d_node flag: counts although its links are given up
 
-bool is_free_curve_kind(int kind) { return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic; }
+using zrv2_kinds::is_curve_kind;
 
 // A help parameter of the constraint on the curve that the configuration marking found determined.
 bool has_settled_help_parameter(ZRV2_g_node* curve, ZRV2_d_node* d) {
@@ -129,7 +130,7 @@ int ZRV2_subdiagram::try_common_dependee_tangent(unsigned first_equation, ZRV2_d
   if (d == nullptr || d->kind != TANGENT || !d->test_flag(kHelpParameterLinks) || context == nullptr) return 0;
   ZRV2_g_node* a = d->first_end_node();
   ZRV2_g_node* b = d->second_end_node();
-  if (a == nullptr || b == nullptr || a == b || !is_free_curve_kind(a->kind()) || !is_free_curve_kind(b->kind()))
+  if (a == nullptr || b == nullptr || a == b || !is_curve_kind(a->kind()) || !is_curve_kind(b->kind()))
     return 0;
   if (!has_settled_help_parameter(a, d) || !has_settled_help_parameter(b, d)) return 0;
   double s = zrv2_p_node_parameter(zrv2_find_p_node(a, d));
@@ -188,7 +189,7 @@ int ZRV2_subdiagram::try_cp_parametric_tangent(unsigned first_equation, ZRV2_d_n
   if (d == nullptr || d->kind != TANGENT || d->test_flag(kHelpParameterLinks) || context == nullptr) return 0;
   ZRV2_g_node* const a = d->first_end_node();
   ZRV2_g_node* const b = d->second_end_node();
-  if (a == nullptr || b == nullptr || a == b || !is_free_curve_kind(a->kind()) || !is_free_curve_kind(b->kind()))
+  if (a == nullptr || b == nullptr || a == b || !is_curve_kind(a->kind()) || !is_curve_kind(b->kind()))
     return 0;
   ZRV2_geometry* const ga = a->geometry_object();
   ZRV2_geometry* const gb = b->geometry_object();

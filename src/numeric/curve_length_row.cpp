@@ -11,6 +11,7 @@
 #include "nodes/constraints/equal_para.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "numeric/derivative_context.h"
 #include "numeric/help_parameter_bounds.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr int kSideDefault = 2;  // ZRV_PN_DEFAULT
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 double scale_of(const ZRV2_derivative_context* c) {
   return c != nullptr && c->parameter_scale != 0.0 ? c->parameter_scale : 1.0;
 }

@@ -11,6 +11,7 @@
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "manager/auto_flag.h"
+#include "nodes/constraint_kinds.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
@@ -30,7 +31,7 @@ constexpr int kBudgetPerLevel = 1000;
 constexpr double kStepFactor = 10.0;        // angular step = 10 x angular resolution
 constexpr double kPlacementFraction = 0.1;  // placement tolerance <= 0.1 x linear step
 
-bool is_plain_dependence(int kind) { return kind == DEPENDENCE || kind == SIMPLE_DEPENDENCE; }
+using zrv2_constraint_kinds::is_plain_dependence_kind;
 bool is_any_dependence(int kind) {
   return kind == DEPENDENCE || kind == SIMPLE_DEPENDENCE || kind == RESOLVING_DEPENDENCE;
 }
@@ -122,7 +123,7 @@ void ZRV2_dependence_row::collect_dependents(ZRV2_g_node* node, ZRV2_stack<ZRV2_
         zrv2_walk::for_all_links(y->end_links, [&](ZRV2_h_node* other_link) {
           ZRV2_d_node* const e = zrv2_walk::constraint_of(other_link);
           if (!walk || e == nullptr || e == d) return;
-          if (is_plain_dependence(e->kind) && zrv2_dependence_first_end(e) == y) {
+          if (is_plain_dependence_kind(e->kind) && zrv2_dependence_first_end(e) == y) {
             ZRV2_g_node* const z = zrv2_dependence_second_end(e);
             if (z == nullptr) return;
             ZRV2_stack<ZRV2_h_node> of_z;
@@ -233,7 +234,7 @@ int ZRV2_dependence_row::apply_driver_step(const std::vector<ZRV2_g_node*>& spec
       bool driven = false;
       zrv2_walk::for_all_links(x->end_links, [&](ZRV2_h_node* link) {
         ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-        if (d != nullptr && is_plain_dependence(d->kind) && moved.is_marked(zrv2_dependence_second_end(d))) driven = true;
+        if (d != nullptr && is_plain_dependence_kind(d->kind) && moved.is_marked(zrv2_dependence_second_end(d))) driven = true;
       });
       if (driven) x->refresh_from_application(1, 0);
     }
@@ -369,7 +370,7 @@ void ZRV2_dependence_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vecto
   std::vector<ZRV2_g_node*> special;
   zrv2_walk::for_all_links(dependent->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-    if (d == nullptr || !is_plain_dependence(d->kind) || zrv2_dependence_first_end(d) != dependent) return;
+    if (d == nullptr || !is_plain_dependence_kind(d->kind) || zrv2_dependence_first_end(d) != dependent) return;
     ZRV2_g_node* const second = zrv2_dependence_second_end(d);
     ZRV2_g_node* const root = second != nullptr ? second->get_offset_root() : nullptr;
     if (root != nullptr && (root->kind() == kGKindConic || root->kind() == kGKindSpline) && root->has_dependent_shape())

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/values/transform_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/curves/ellipse_radius_derivatives.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
@@ -89,11 +90,11 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
-double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
+using zrv2_vec::dot;
+using zrv2_vec::cross;
 V perp(const V& v) { return V(v.y, -v.x); }  // clockwise quarter turn
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
-V scaled(const V& a, double f) { return V(a.x * f, a.y * f); }
+using zrv2_vec::minus;
+using zrv2_vec::scaled;
 
 enum member_shape { kShapeNone, kShapePoint, kShapeLine, kShapeFrame };
 

@@ -7,6 +7,7 @@
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/curve_help_parameters.h"
 #include "interface/manager_globals.h"
+#include "nodes/constraint_kinds.h"
 #include "nodes/geometry_node.h"
 #include "numeric/derivative_context.h"
 #include "numeric/dimension_terms.h"
@@ -100,7 +101,7 @@ bool offsets_of_one_base(ZRV2_geometry* first, ZRV2_geometry* second) {
 
 namespace {
 
-bool angular_kind(int k) { return k == ANGLE || k == PARALLEL || k == PERPENDICULAR; }
+using zrv2_constraint_kinds::is_angular_kind;
 
 // A point-like geometry P against a curve C: the signed normal distance, or the distance to the end
 // point when the help point sits on a bound.
@@ -176,7 +177,7 @@ double zrv2_dimension_residual(ZRV2_geometry* first, ZRV2_geometry* second, ZRV2
     return zrv2_angle_of(cross(d1, d2), dot(d1, d2), relative_tolerance(first));
   }
   if ((k1 == kGKindLine && curve2) || (curve1 && k2 == kGKindLine)) {
-    if (angular_kind(kind)) return angle_between_references(first, second);
+    if (is_angular_kind(kind)) return angle_between_references(first, second);
     ZRV2_geometry* line = k1 == kGKindLine ? first : second;
     ZRV2_geometry* curve = k1 == kGKindLine ? second : first;
     V B, d;
@@ -187,7 +188,7 @@ double zrv2_dimension_residual(ZRV2_geometry* first, ZRV2_geometry* second, ZRV2
   }
   if ((k1 == kGKindLine || curve1) && k2 == kGKindLinearPattern) return angle_between_references(first, second);
   if (curve1 && curve2) {
-    if (angular_kind(kind)) return angle_between_references(first, second);
+    if (is_angular_kind(kind)) return angle_between_references(first, second);
     if (kind == CONCENTRIC || (kind == COINCIDENT && i <= 1)) {
       if (offsets_of_one_base(first, second)) return first->offset_distance(1) - second->offset_distance(1);
       return xy(minus(reference_point(first), reference_point(second)), i == 0 ? 0 : 1);

@@ -14,6 +14,7 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "numeric/angle_terms.h"
 #include "numeric/derivative_context.h"
 #include "numeric/dimension_residuals.h"
@@ -34,13 +35,13 @@ constexpr int kExplicitSigns = 0x40;                 // alignment code: the sign
 constexpr int kSenseEffective = 1;                   // zrv2_d_node_sense: the kernels' sense
 constexpr int kSenseAlignment = 2;                   // zrv2_d_node_sense: the stored alignment
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
-int kind_of(ZRV2_g_node* g) { return g != nullptr ? g->kind() : kGKindNotGeometry; }
+using zrv2_node_reads::geometry_of;
+using zrv2_node_reads::kind_of;
 bool is_circle_node(ZRV2_g_node* g) {
   const int k = kind_of(g);
   return k == kGKindCircle || k == kGKindFixedRadiusCircle;
 }
-bool is_point_node(ZRV2_g_node* g) { return kind_of(g) == kGKindPoint; }
+using zrv2_node_reads::is_point;
 double radius_of(ZRV2_g_node* g) {
   ZRV2_geometry* const geometry = geometry_of(g);
   return geometry != nullptr && is_circle_node(g) ? geometry->circle_radius(1) : 0.0;
@@ -216,7 +217,7 @@ double ZRV2_dimension_row::residual_of(int p) {
   const bool distance_member = zrv2_is_distance_group_member(d);
   if (distance_member) {
     target = group_common_value(d);
-    if (data != nullptr && data->test_flag(kSignedPointDistance) && is_point_node(na) && is_point_node(nb))
+    if (data != nullptr && data->test_flag(kSignedPointDistance) && is_point(na) && is_point(nb))
       target = -target;
     if (!explicit_signs && (is_circle_node(na) || is_circle_node(nb)) && !one_location_class(na, nb)) {
       int s1 = 0, s2 = 0, s3 = 0;
@@ -247,9 +248,9 @@ double ZRV2_dimension_row::residual_of(int p) {
   } else if (distance_member && one_location_class(na, nb)) {
     if (is_circle_node(na) && is_circle_node(nb))
       h = zrv2_measure_help_point_distance(code, a, b, 1, data);
-    else if (is_point_node(na) && is_circle_node(nb))
+    else if (is_point(na) && is_circle_node(nb))
       h = radius_of(nb);
-    else if (is_circle_node(na) && is_point_node(nb))
+    else if (is_circle_node(na) && is_point(nb))
       h = radius_of(na);
   }
   h -= target;
@@ -331,9 +332,9 @@ void ZRV2_dimension_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector
       if (is_circle_node(na) && is_circle_node(nb)) {
         ca.derivatives[2] = s1;
         cb.derivatives[2] = -s2;
-      } else if (is_circle_node(na) && is_point_node(nb)) {
+      } else if (is_circle_node(na) && is_point(nb)) {
         ca.derivatives[2] = 1.0;
-      } else if (is_point_node(na) && is_circle_node(nb)) {
+      } else if (is_point(na) && is_circle_node(nb)) {
         cb.derivatives[2] = 1.0;
       } else {
         radius = false;
@@ -360,7 +361,7 @@ void ZRV2_dimension_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector
 
 namespace {
 
-bool is_set_kind(int kind) { return kind == kGKindSet || kind == kGKindScalableSet || kind == kGKindUniScalableSet; }
+using zrv2_kinds::is_set_kind;
 
 void copy_block(const zrv2_hessian_block& from, zrv2_hessian_block& to) {
   for (int i = 0; i < kSecondDerivativeBlock; ++i)

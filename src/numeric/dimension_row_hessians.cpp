@@ -5,6 +5,7 @@
 #include "geometry/analysis/alignment_codes.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "nodes/geometry_node.h"
 #include "numeric/derivative_context.h"
@@ -19,11 +20,11 @@ constexpr std::uint32_t kSideFree = 0x40u;   // dimension data: side-free form
 constexpr std::uint32_t kInternal = 0x10u;   // dimension data: internal tangency
 constexpr int kBlock = kHessianBlock;
 
-bool point_like(int k) { return k == kGKindPoint || k == kGKindCircle || k == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_point_or_circle_kind;
 bool is_curve(int k) {
   return k == kGKindParametric || k == kGKindSpline || k == kGKindConic || k == kGKindOffsetParametric;
 }
-bool is_ellipse(int k) { return k == kGKindEllipse || k == kGKindOffsetEllipse; }
+using zrv2_kinds::is_ellipse_kind;
 double scale_or_one(double x) { return x != 0.0 ? x : 1.0; }
 V position_of(const ZRV2_derivative_context& c) { return reference_point(c.geometry); }
 V line_dir(ZRV2_geometry* g) {
@@ -112,7 +113,7 @@ void ZRV2_derivative_context::dimension_second_derivatives(ZRV2_derivative_conte
   const double eps = relative_tolerance(a.geometry);
   const bool side_free = data->test_flag(kSideFree);
 
-  if (point_like(ka) && point_like(kb)) {
+  if (is_point_or_circle_kind(ka) && is_point_or_circle_kind(kb)) {
     if (!(k == DISTANCE || k == TANGENT || (k == COINCIDENT && ka != kb))) return;
     const V w = minus(position_of(a), position_of(b));
     const double s2w = dot(w, w), h = std::sqrt(s2w);
@@ -126,8 +127,8 @@ void ZRV2_derivative_context::dimension_second_derivatives(ZRV2_derivative_conte
     haa[1][1] = hbb[1][1] = yy, hab[1][1] = -yy;
     return;
   }
-  const bool point_line = point_like(ka) && kb == kGKindLine;
-  const bool line_point = ka == kGKindLine && point_like(kb);
+  const bool point_line = is_point_or_circle_kind(ka) && kb == kGKindLine;
+  const bool line_point = ka == kGKindLine && is_point_or_circle_kind(kb);
   if (!point_line && !line_point) return;
   if (k != DISTANCE && k != COINCIDENT && k != TANGENT) return;
   double s = 0.0;
@@ -187,13 +188,13 @@ void ZRV2_derivative_context::hessian_to_set(const ZRV2_derivative_context& set,
   const double lm = scale_or_one(length_scale), ls = scale_or_one(set.length_scale);
   const double* g = derivatives;
   const V c = set.centre;
-  if (point_like(kind) || (is_ellipse(kind) && centre_only != 0)) {
+  if (is_point_or_circle_kind(kind) || (is_ellipse_kind(kind) && centre_only != 0)) {
     const V p = position_of(*this);
     zrv2_rotate_point_hessian(h, perp(minus(p, c)), minus(c, p), g[0], g[1], out);
   } else if (kind == kGKindLine) {
     const line_terms lt = line_terms_of(*this, set);
     zrv2_line_member_hessian(h[0][0], h[0][1], h[1][1], g[0], lm, lt.alpha, lt.beta, lt.d, out);
-  } else if (is_ellipse(kind)) {
+  } else if (is_ellipse_kind(kind)) {
     for (int i = 0; i < 2; ++i) {
       for (int j = i; j < 2; ++j) out[i][j] = h[i][j];
       out[i][2] = lm * h[i][2];
@@ -314,7 +315,7 @@ void ZRV2_derivative_context::hessian_to_uni_scalable_set(const ZRV2_derivative_
 void ZRV2_derivative_context::set_member_jacobian(const ZRV2_derivative_context& set, double (*j)[7]) const {
   const int kind = zrv2_context_geometry_kind(this);
   const double lm = scale_or_one(length_scale), ls = scale_or_one(set.length_scale);
-  if (point_like(kind)) {
+  if (is_point_or_circle_kind(kind)) {
     const V v = perp(minus(position_of(*this), set.centre));
     j[0][0] = j[1][1] = 1.0;
     j[0][2] = v.x / ls;
@@ -325,7 +326,7 @@ void ZRV2_derivative_context::set_member_jacobian(const ZRV2_derivative_context&
     j[0][1] = lt.n.y;
     j[0][2] = lt.alpha / ls;
     j[1][2] = -lm / ls;
-  } else if (is_ellipse(kind)) {
+  } else if (is_ellipse_kind(kind)) {
     j[0][0] = j[1][1] = 1.0;
     j[2][2] = lm / ls;
     j[5][3] = 1.0;
@@ -338,7 +339,7 @@ void ZRV2_derivative_context::set_member_jacobian(const ZRV2_derivative_context&
 void ZRV2_derivative_context::scalable_set_member_jacobian(const ZRV2_derivative_context& set, double (*j)[7]) const {
   const int kind = zrv2_context_geometry_kind(this);
   const double lm = scale_or_one(length_scale), ls = scale_or_one(set.length_scale);
-  if (is_ellipse(kind)) {
+  if (is_ellipse_kind(kind)) {
     j[0][0] = j[1][1] = 1.0;
     j[2][2] = lm / ls;
     j[3][3] = geometry->ellipse_major_radius(1) / ls;
@@ -353,7 +354,7 @@ void ZRV2_derivative_context::scalable_set_member_jacobian(const ZRV2_derivative
     return;
   }
   set_member_jacobian(set, j);
-  if (point_like(kind)) {
+  if (is_point_or_circle_kind(kind)) {
     const V e = minus(position_of(*this), set.centre);
     j[0][3] = e.x / ls;
     j[1][3] = e.y / ls;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 
 class ZRV2_geometry;
 class ZRV2_dimension_data;
@@ -12,11 +13,11 @@ namespace dimension_terms {
 
 using V = ZRV2_vector_2d;
 
-inline double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
-inline double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
+using zrv2_vec::dot;
+using zrv2_vec::cross;
 inline V perp(const V& v) { return V(v.y, -v.x); }  // clockwise normal
-inline V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
-inline V scaled(const V& a, double f) { return V(a.x * f, a.y * f); }
+using zrv2_vec::minus;
+using zrv2_vec::scaled;
 inline double length(const V& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 // The kit's relative tolerance of the geometry (machine epsilon x 10 without a kit).

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "nodes/geometry_node.h"
 #include "numeric/derivative_context.h"
@@ -15,15 +17,15 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
-double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
-V scaled(const V& a, double k) { return V(a.x * k, a.y * k); }
+using zrv2_vec::dot;
+using zrv2_vec::cross;
+using zrv2_vec::minus;
+using zrv2_vec::scaled;
 V perp(const V& w) { return V(w.y, -w.x); }  // a quarter turn clockwise
 V left(const V& w) { return V(-w.y, w.x); }  // a quarter turn anticlockwise
 
 int kind_of(const ZRV2_derivative_context& c) { return zrv2_context_geometry_kind(&c); }
-bool point_like(int kind) { return kind == kGKindPoint || kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_point_or_circle_kind;
 double scale_of(const ZRV2_derivative_context& c) { return c.length_scale != 0.0 ? c.length_scale : 1.0; }
 
 V reference_point(const ZRV2_derivative_context& c) {
@@ -93,11 +95,11 @@ void zrv2_foa_seed_two_point(int a, ZRV2_derivative_context& x1, ZRV2_derivative
   ZRV2_derivative_context& partner2 = y2 != nullptr ? *y2 : x2;
   reset_all({&x1, &y1, &x2, &partner2});
   const int k1 = kind_of(x1), k2 = kind_of(x2);
-  if (point_like(k1) && point_like(k2))
+  if (is_point_or_circle_kind(k1) && is_point_or_circle_kind(k2))
     zrv2_foa_seed_two_points(a, x1, y1, x2, partner2);
-  else if (point_like(k1) && k2 == kGKindLine)
+  else if (is_point_or_circle_kind(k1) && k2 == kGKindLine)
     zrv2_foa_seed_point_line(a, x1, y1, x2, partner2);
-  else if (k1 == kGKindLine && point_like(k2))
+  else if (k1 == kGKindLine && is_point_or_circle_kind(k2))
     zrv2_foa_seed_point_line(a, x2, partner2, x1, y1);
   else if (k1 == kGKindLine && k2 == kGKindLine)
     zrv2_foa_seed_two_lines(a, x1, y1, x2, partner2);

@@ -1,6 +1,7 @@
 #include "numeric/implied_tangency.h"
 
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr std::uint32_t kHasHelpPoints = 0x20u;  // constraint flag word: its ends carry help points
 
-bool is_parametric_curve(int k) { return k == kGKindParametric || k == kGKindSpline || k == kGKindConic; }
+using zrv2_kinds::is_curve_kind;
 bool is_touched_kind(int k) {
   return k == kGKindLine || k == kGKindCircle || k == kGKindEllipse || k == kGKindFixedRadiusCircle;
 }
@@ -33,7 +34,7 @@ bool zrv2_tangency_implied_by_coincidence(ZRV2_subdiagram* subdiagram, ZRV2_d_no
   if (own->fixity == kFixityFixed) return false;
   ZRV2_g_node* const fixed_other = other->find_fixed_through_identities(nullptr, nullptr);
   if (!unsupported(fixed_other)) return false;
-  if (!is_parametric_curve(own->kind()) || !is_touched_kind(other->kind())) return false;
+  if (!is_curve_kind(own->kind()) || !is_touched_kind(other->kind())) return false;
   ZRV2_p_node* const at_tangency = zrv2_find_p_node(own, tangent);
   if (!is_free_help_point(at_tangency)) return false;
   ZRV2_geometry* const curve = own->geometry_object();

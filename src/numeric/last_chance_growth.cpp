@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "evaluate/dimension_system.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "graph/all_connected_search.h"
 #include "graph/split_markers.h"
 #include "manager/auto_flag.h"
@@ -16,6 +17,7 @@
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/r_node.h"
 #include "nodes/v_node.h"
 #include "numeric/last_chance_context.h"
@@ -28,7 +30,7 @@ namespace {
 
 constexpr std::uint32_t kFlagLinkedNodes = 0x2000;
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 std::uint32_t* pool_of(ZRV2_manager_globals* globals, std::uint32_t* spare) {
   return globals != nullptr ? &globals->flag_pool : spare;
@@ -54,7 +56,7 @@ bool is_current_freedom_link(ZRV2_r_node* r) {
   return list != nullptr && list->head != nullptr && list->head->next != list->head && list->head->next == link;
 }
 
-ZRV2_g_node* set_of(ZRV2_g_node* g) { return g != nullptr ? g->containing_set(0) : nullptr; }
+using zrv2_node_reads::set_of;
 
 ZRV2_split_marker_g_node* as_split_marker(ZRV2_g_node* g) {
   ZRV2_g_node* const marker = g != nullptr ? g->as_split_marker() : nullptr;

@@ -11,6 +11,7 @@
 #include "evaluate/model_statistics.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "graph/all_connected_search.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -19,6 +20,7 @@
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/v_node.h"
 #include "numeric/last_chance_visitors.h"
 #include "numeric/placing_subdiagram.h"
@@ -36,7 +38,7 @@ std::uint32_t* pool_of(ZRV2_manager_globals* globals, std::uint32_t* spare) {
   return globals != nullptr ? &globals->flag_pool : spare;
 }
 
-ZRV2_idimension_system* system_of(ZRV2_g_node* g) { return g != nullptr ? g->dimension_system() : nullptr; }
+using zrv2_node_reads::system_of;
 
 // Kinds without geometry of their own (NUMBER..STAR_NODE and CHAIN..HXB_LOOP_HUB_NODE).
 bool is_internal(int kind) { return zrv2_is_internal_kind(kind); }
@@ -47,7 +49,7 @@ bool geometry_flag_0(ZRV2_g_node* g) {
   return geometry != nullptr && geometry->test_flag(0);
 }
 
-bool is_circle(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_circle_kind;
 
 
 // Clears the system's last-chance permission for a scope and sets it again afterwards.
@@ -291,7 +293,7 @@ int ZRV2_last_chance_subdiag::solve_step(int m1, int m2, int m3) {
     if (d == nullptr || d->kind != TANGENT) continue;
     ZRV2_g_node* const a = d->first_end_node();
     ZRV2_g_node* const b = d->second_end_node();
-    if (!((a != nullptr && is_circle(a->kind())) || (b != nullptr && is_circle(b->kind())))) continue;
+    if (!((a != nullptr && is_circle_kind(a->kind())) || (b != nullptr && is_circle_kind(b->kind())))) continue;
     const int stored = d->alignment;
     const int stored_kept = d->stored_alignment;
     d->compute_alignment();
@@ -312,7 +314,7 @@ int ZRV2_last_chance_subdiag::solve_step(int m1, int m2, int m3) {
     bool crossed = false;
     for (std::size_t k = 0; k < attempt_geometry.count() && !crossed; ++k) {
       ZRV2_g_node* const circle = static_cast<ZRV2_g_node*>(attempt_geometry.at(k));
-      if (!is_circle(circle->kind())) continue;
+      if (!is_circle_kind(circle->kind())) continue;
       zrv2_walk::for_all_links(circle->end_links, [&](ZRV2_h_node* link) {
         if (crossed || link->is_active() || link->partner == nullptr || link->partner->is_active()) return;
         ZRV2_d_node* const d = zrv2_walk::constraint_of(link);

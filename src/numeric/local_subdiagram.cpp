@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "geometry/objects/geometry_kinds.h"
 #include "graph/geometry_predicates.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
@@ -31,7 +32,7 @@ constexpr std::uint32_t kNotFollowed = 0x4u;   // d_node flag bit 2: settled by 
 constexpr std::uint32_t kNoReference = 0x10u;  // d_node flag bit 4: the far end is not taken as reference
 constexpr int kFilterKind = 5;
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 // A set or a set member: such nodes are never solved by a local subdiagram.
 bool is_set_or_member(ZRV2_g_node* g) { return is_set_kind(g->kind()) || g->containing_set(0) != nullptr; }

@@ -7,6 +7,7 @@
 #include "interface/manager_globals.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "numeric/derivative_context.h"
 #include "numeric/offset_root_layout.h"
 #include "numeric/subdiagram.h"
@@ -17,7 +18,7 @@ namespace {
 
 constexpr int kHalfSpaceLeft = 1;
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 double offset_of(ZRV2_g_node* g) {
   ZRV2_geometry* const geometry = geometry_of(g);
   return geometry != nullptr ? geometry->offset_distance(1) : 0.0;

@@ -14,6 +14,7 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "numeric/derivative_context.h"
 #include "numeric/parametric_row.h"
@@ -28,7 +29,7 @@ namespace {
 using zrv2_numeric::kRelativeTolerance;  // the kit's relative tolerance of a wrap
 constexpr int kSideDefault = 2;                               // ZRV_PN_DEFAULT
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 bool column_in(const ZRV2_row_help_parameter* r, long size) { return r != nullptr && r->column >= 0 && r->column < size; }
 
 // Both values wrapped into [min, max) when the curve is not bounded (its limits then give the period).

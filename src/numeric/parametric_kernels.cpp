@@ -9,6 +9,7 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/queries/curve_help_parameters.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -32,8 +33,8 @@ constexpr int kExplicitSigns = 0x40;     // alignment code: explicit signs
 constexpr std::uint32_t kSideFree = 0x40u;  // dimension data: the angle forms of the end tangency
 constexpr double kTouchFactor = 0.005;   // touch test: 0.005 x linear / angular resolution
 
-bool is_point_like(int kind) { return kind == kGKindPoint || kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
-bool is_circle(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_point_or_circle_kind;
+using zrv2_kinds::is_circle_kind;
 bool is_curve(int kind) { return zrv2_is_dimension_curve_kind(kind); }
 double rotation_scale(const ZRV2_derivative_context& c) { return c.length_scale != 0.0 ? c.length_scale : 1.0; }
 double angle_scale_of(ZRV2_geometry* g) {
@@ -133,14 +134,14 @@ double zrv2_parametric_measure(ZRV2_geometry* g0, ZRV2_geometry* g1, const ZRV2_
   const double eps = relative_tolerance(g0);
   const bool open0 = zrv2_record_held_open(r0, data, g0);
   const bool open1 = zrv2_record_held_open(r1, data, g1);
-  if (is_point_like(k0) && is_curve(k1)) {
+  if (is_point_or_circle_kind(k0) && is_curve(k1)) {
     const V P0 = reference_point(g0);
     if (open1) return length(minus(P0, holding_end_point(r1, g1)));
     return point_sign(data) * cross(minus(P0, e1.point), frame_of(e1, eps).T);
   }
   if (k0 == kGKindLine && is_curve(k1))
     return line_sign(data) * cross(minus(e1.point, line_point(g0)), line_direction(g0));
-  if (is_curve(k0) && is_point_like(k1)) {
+  if (is_curve(k0) && is_point_or_circle_kind(k1)) {
     const V P1 = reference_point(g1);
     if (open0) return length(minus(P1, holding_end_point(r0, g0)));
     return point_sign(data) * cross(minus(P1, e0.point), frame_of(e0, eps).T);
@@ -179,7 +180,7 @@ double zrv2_end_tangency_measure(ZRV2_geometry* g0, ZRV2_geometry* g1, const ZRV
   const V T = frame_of(e, eps).T;
   const int k = other->kind();
   if (k == kGKindLine) return cross(T, line_direction(other)) * angle_scale_of(curve);
-  if (is_circle(k)) return dot(minus(reference_point(other), e.point), T);
+  if (is_circle_kind(k)) return dot(minus(reference_point(other), e.point), T);
   if (is_curve(k)) return cross(T, frame_of(o, relative_tolerance(other)).T) * angle_scale_of(curve);
   return 0.0;
 }
@@ -233,7 +234,7 @@ double ZRV2_derivative_context::parametric_derivatives(ZRV2_derivative_context& 
   int k = 0;
   V c;
 
-  if (is_point_like(k0) && is_curve(k1)) {
+  if (is_point_or_circle_kind(k0) && is_curve(k1)) {
     const double s = point_sign(data);
     const V P0 = reference_point(g0);
     const frame f1 = frame_of(e1, eps);
@@ -282,7 +283,7 @@ double ZRV2_derivative_context::parametric_derivatives(ZRV2_derivative_context& 
       B[4] = s * cross(y.Yb, d0);
     }
     if (c1.offset_parameter_derivative(e1.parameter, k, c) != 0) B[k] = s * cross(c, d0);
-  } else if (is_curve(k0) && is_point_like(k1)) {
+  } else if (is_curve(k0) && is_point_or_circle_kind(k1)) {
     const double s = point_sign(data);
     const V P1 = reference_point(g1);
     const frame f0 = frame_of(e0, eps);
@@ -491,7 +492,7 @@ void ZRV2_derivative_context::end_tangent_derivatives(ZRV2_derivative_context& o
       A[4] = cross(y.Tb, d);
     }
     angle_form = true;
-  } else if (is_circle(kind)) {
+  } else if (is_circle_kind(kind)) {
     const V C = reference_point(g);
     A[0] = -T.x, A[1] = -T.y;
     B[0] = T.x, B[1] = T.y;
@@ -614,7 +615,7 @@ int zrv2_offset_scale_derivative(ZRV2_geometry* g0, ZRV2_geometry* g1, ZRV2_geom
   const V motion = minus(r, centre);
   const int ko = other->kind();
   V X = ex.point;
-  if (is_point_like(ko)) X = reference_point(other);
+  if (is_point_or_circle_kind(ko)) X = reference_point(other);
   if (ko == kGKindLine) X = line_point(other);
   const double eps = relative_tolerance(offset);
   const bool open = zrv2_record_held_open(r0, data, g0) || zrv2_record_held_open(r1, data, g1);
@@ -624,11 +625,11 @@ int zrv2_offset_scale_derivative(ZRV2_geometry* g0, ZRV2_geometry* g1, ZRV2_geom
     a = length(w) < tol ? 0.0 : -dot(motion, unit_or_same(w, eps));
   } else {
     const int k0 = g0->kind(), k1 = g1->kind();
-    if (is_point_like(k0))
+    if (is_point_or_circle_kind(k0))
       a = -point_sign(data) * cross(motion, frame_of(e1, eps).T);
     else if (k0 == kGKindLine)
       a = line_sign(data) * cross(motion, line_direction(g0));
-    else if (is_point_like(k1))
+    else if (is_point_or_circle_kind(k1))
       a = -point_sign(data) * cross(motion, frame_of(e0, eps).T);
     else if (k1 == kGKindLine)
       a = line_sign(data) * cross(motion, line_direction(g1));

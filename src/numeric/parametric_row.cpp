@@ -21,6 +21,7 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "numeric/derivative_context.h"
 #include "numeric/dimension_row_hessians.h"
@@ -45,8 +46,8 @@ using zrv2_numeric::kRelativeTolerance;
 constexpr double kTangentStepTolerances = 10.0;  // a start move off a stationary point, in parameter tolerances
 constexpr std::uint32_t kHasHelpPoints = 0x20u;  // flag word: the constraint's ends carry help points
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
-int kind_of(ZRV2_g_node* g) { return g != nullptr ? g->kind() : kGKindNotGeometry; }
+using zrv2_node_reads::geometry_of;
+using zrv2_node_reads::kind_of;
 bool is_circle_node(ZRV2_g_node* g) {
   const int k = kind_of(g);
   return k == kGKindCircle || k == kGKindFixedRadiusCircle;
@@ -67,7 +68,7 @@ bool is_curve_end(ZRV2_g_node* g) {
 }
 bool is_free(const ZRV2_row_help_parameter* r) { return r != nullptr && r->fixed == 0 && r->placed == 0; }
 bool column_in(const ZRV2_row_help_parameter* r, int size) { return r != nullptr && r->column >= 0 && r->column < size; }
-bool is_parametric_curve_kind(int k) { return k == PARAMETRIC || k == SPLINE || k == CONIC; }
+using zrv2_kinds::is_curve_kind;
 
 // Kind of the curve's discontinuity at t: 0 none, 1 smooth (the tangents of both sides agree within
 // the angular resolution), 2 a corner.
@@ -701,8 +702,8 @@ void ZRV2_parametric_row::check_tangent_side() {
   ZRV2_d_node* const d = d_node_;
   if (d == nullptr || d->kind != TANGENT) return;
   ZRV2_geometry* const g[2] = {end_geometry(0), end_geometry(1)};
-  if (g[0] == nullptr || g[1] == nullptr || !is_parametric_curve_kind(g[0]->kind()) ||
-      !is_parametric_curve_kind(g[1]->kind()))
+  if (g[0] == nullptr || g[1] == nullptr || !is_curve_kind(g[0]->kind()) ||
+      !is_curve_kind(g[1]->kind()))
     return;
   for (int end = 0; end < 2; ++end) {
     ZRV2_row_help_parameter* const r = record(end);

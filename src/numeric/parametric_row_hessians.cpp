@@ -3,11 +3,13 @@
 #include <cmath>
 
 #include "foundation/newton/bound.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/curves/curve_math.h"
 #include "geometry/curves/ellipse_radius_derivatives.h"
 #include "geometry/curves/curve_measure.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/solve_state.h"
 #include "interface/tolerances.h"
 #include "numeric/derivative_context.h"
@@ -31,9 +33,9 @@ constexpr double kTiny = zrv2_numeric::kRelativeTolerance;
 
 V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 V mul(double k, const V& a) { return V(k * a.x, k * a.y); }
-V perp(const V& a) { return V(a.y, -a.x); }
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
-double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
+using zrv2_vec::perp;
+using zrv2_vec::dot;
+using zrv2_vec::cross;
 
 struct VJet {
   V v;
@@ -88,7 +90,7 @@ bool jet_length(const VJet& w, SJet& r) {
 }
 
 double rotation_scale(const ZRV2_derivative_context& c) { return c.length_scale != 0.0 ? c.length_scale : 1.0; }
-bool is_point_like(int k) { return k == POINT || k == CIRCLE || k == FIXED_RADIUS_CIRCLE; }
+using zrv2_kinds::is_point_or_circle_kind;
 bool is_curve(const ZRV2_geometry* g) { return g != nullptr && g->reference_kind() == kFrameReference; }
 bool held(const ZRV2_row_help_parameter* r) { return r != nullptr && r->placed != 0; }
 
@@ -271,7 +273,7 @@ void ZRV2_derivative_context::parametric_second_derivatives(ZRV2_derivative_cont
   if (curve1) curve_jets(other, e1, kBlock, !held(r1), b);
   SJet r;
   double sign = 1.0;
-  if (is_point_like(g0->kind()) && curve1) {
+  if (is_point_or_circle_kind(g0->kind()) && curve1) {
     const VJet p = point_jet(g0, 0);
     if (open1) {
       if (!jet_length(jet_sub(p, b.point), r)) return;
@@ -279,7 +281,7 @@ void ZRV2_derivative_context::parametric_second_derivatives(ZRV2_derivative_cont
       r = jet_cross(jet_sub(p, b.point), b.tangent);
       sign = s;
     }
-  } else if (curve0 && is_point_like(g1->kind())) {
+  } else if (curve0 && is_point_or_circle_kind(g1->kind())) {
     const VJet p = point_jet(g1, kBlock);
     if (open0) {
       if (!jet_length(jet_sub(p, a.point), r)) return;
@@ -327,7 +329,7 @@ void ZRV2_derivative_context::normal_condition_second_derivatives(ZRV2_derivativ
   const double sigma = zrv2_curves::solve_length_scale(x);
   SJet r;
   double k = 1.0;
-  if (is_point_like(y->kind())) {
+  if (is_point_or_circle_kind(y->kind())) {
     r = jet_dot(jet_sub(point_jet(y, kBlock), a.point), a.tangent);
   } else if (y->kind() == LINE) {
     VJet q, d;

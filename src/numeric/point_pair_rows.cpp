@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/values/vector_values.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
@@ -12,6 +13,7 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "numeric/derivative_context.h"
 #include "numeric/dimension_row_hessians.h"
 #include "numeric/subdiagram.h"
@@ -29,7 +31,7 @@ constexpr int kHalfSpaceRight = 2;
 
 using V = ZRV2_vector_2d;
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 V position(ZRV2_geometry* g) {
   V p;
   if (g != nullptr) g->reference_point(p, 1);
@@ -40,9 +42,9 @@ V direction(ZRV2_geometry* g) {
   if (g != nullptr) g->line_direction(d, 1);
   return d;
 }
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
-double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::dot;
+using zrv2_vec::cross;
+using zrv2_vec::minus;
 // atan2 of the vector, 0 for the zero vector.
 double angle_of(const V& v) { return v.x == 0.0 && v.y == 0.0 ? 0.0 : std::atan2(v.y, v.x); }
 double half_space_sign(int h) { return h == kHalfSpaceRight ? -1.0 : 1.0; }
@@ -127,7 +129,7 @@ void mark_coincidence_with_line(ZRV2_g_node* point, ZRV2_g_node* line, bool orig
   } while (n != nullptr && n != head);
 }
 
-bool is_set_kind(int kind) { return kind == kGKindSet || kind == kGKindScalableSet || kind == kGKindUniScalableSet; }
+using zrv2_kinds::is_set_kind;
 
 void copy_block(const zrv2_hessian_block& from, zrv2_hessian_block& to) {
   for (int i = 0; i < kSecondDerivativeBlock; ++i)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/values/vector_values.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/curve_help_parameters.h"
@@ -10,6 +11,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "numeric/derivative_context.h"
 #include "numeric/subdiagram.h"
 #include "zrv/zrv_enums.h"
@@ -25,7 +27,7 @@ constexpr double kSharedPointReach = 5.0;
 
 using V = ZRV2_vector_2d;
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 V position(ZRV2_geometry* g) {
   V p;
   if (g != nullptr) g->reference_point(p, 1);
@@ -36,8 +38,8 @@ V direction(ZRV2_geometry* g) {
   if (g != nullptr) g->line_direction(d, 1);
   return d;
 }
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
-double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
+using zrv2_vec::dot;
+using zrv2_vec::cross;
 double angle_scale_of(ZRV2_geometry* g) {
   return zrv2_angle_scale(g != nullptr ? g->solve_state : nullptr);
 }

@@ -16,6 +16,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "numeric/derivative_context.h"
 #include "numeric/dimension_residuals.h"
 #include "numeric/dimension_row.h"
@@ -64,7 +65,7 @@ V unit_of(const V& v) {
   const double l = length(v);
   return l > 0.0 ? scaled(v, 1.0 / l) : V(1.0, 0.0);
 }
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 double rotation_scale(const ZRV2_derivative_context* c) {
   return c != nullptr && c->length_scale != 0.0 ? c->length_scale : 1.0;
 }

@@ -7,6 +7,7 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/objects/geometry_moves.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -200,7 +201,7 @@ namespace {
 constexpr double kInverseTwoPi = 0.15915494309189535;
 constexpr double kDefaultSizeFactor = 0.36;
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 // Calls f on every member of a set node, in member-list order.
 template <class F>

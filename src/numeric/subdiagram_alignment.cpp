@@ -8,6 +8,7 @@
 #include "geometry/analysis/alignment_codes.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/tolerances.h"
 #include "nodes/alignment_sign.h"
 #include "nodes/d_node.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-bool is_circle_kind(int k) { return k == kGKindCircle || k == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_circle_kind;
 
 ZRV2_geometry* geometry_of(ZRV2_g_node* g) {
   return g != nullptr && !zrv2_is_internal_kind(g->kind()) ? g->geometry_object() : nullptr;

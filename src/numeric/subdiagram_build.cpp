@@ -5,6 +5,7 @@
 #include "evaluate/model_statistics.h"
 #include "geometry/analysis/kind_counts.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "graph/all_connected_search.h"
 #include "graph/subdiagram_data.h"
 #include "interface/manager_globals.h"
@@ -29,7 +30,7 @@ namespace {
 
 constexpr double kOneOverPi = 0.3183098861837907;
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 // A renormalise radius node counts in mode 0 only when it, or a geometry sharing its free size, lies
 // on a set member; every other radius node always counts.

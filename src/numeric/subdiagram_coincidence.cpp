@@ -8,10 +8,12 @@
 #include "evaluate/recursion_budget.h"
 #include "evaluate/model_statistics.h"
 #include "foundation/linalg/dense_vector.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/variable.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "graph/geometry_predicates.h"
 #include "graph/rigid_collection.h"
 #include "interface/manager_globals.h"
@@ -35,15 +37,15 @@
 
 namespace {
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 ZRV2_d_node* d_node_of(const ZRV2_subdiagram_c_record* record) {
   ZRV2_v_node* const v = record != nullptr ? record->node : nullptr;
   return v != nullptr && v->is_d_node() ? v->to_d_node() : nullptr;
 }
 
-double cross(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return a.x * b.y - a.y * b.x; }
-double dot(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return a.x * b.x + a.y * b.y; }
+using zrv2_vec::cross;
+using zrv2_vec::dot;
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "evaluate/dimension_system.h"
 #include "foundation/containers/flag.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
@@ -31,9 +32,9 @@
 
 namespace {
 
-bool is_circle_kind(int k) { return k == kGKindCircle || k == kGKindFixedRadiusCircle; }
-bool is_set_kind(int k) { return k == kGKindScalableSet || k == kGKindUniScalableSet || k == kGKindSet; }
-bool is_scalable_set_kind(int k) { return k == kGKindScalableSet || k == kGKindUniScalableSet; }
+using zrv2_kinds::is_circle_kind;
+using zrv2_kinds::is_set_kind;
+using zrv2_kinds::is_scalable_set_kind;
 
 // Interpolation condition types and durations read by the gauge passes.
 constexpr int kIcDeriv1 = 2;

@@ -9,6 +9,7 @@
 
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/queries/abort_poll.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -36,7 +37,7 @@ bool is_moved_kind(int kind) {
   return !(kind >= kGKindNumber && kind <= kGKindStarNode) && !(kind >= kGKindChain && kind <= kGKindHxbLoopHubNode);
 }
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 double relative_tolerance_of(const ZRV2_manager_globals* context) {
   return zrv2_relative_tolerance(context);

@@ -10,6 +10,7 @@
 #include "foundation/containers/flag.h"
 #include "geometry/analysis/kind_counts.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "sets/pattern_node.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -34,8 +35,8 @@ namespace {
 
 using zrv2_numeric::kRelativeTolerance;
 
-bool is_circle_kind(int k) { return k == kGKindCircle || k == kGKindFixedRadiusCircle; }
-bool is_scalable_set_kind(int k) { return k == kGKindScalableSet || k == kGKindUniScalableSet; }
+using zrv2_kinds::is_circle_kind;
+using zrv2_kinds::is_scalable_set_kind;
 
 // Hands out the negative numbers -1, -2, ... of the freedoms that are no column.
 struct NegativeCounter {

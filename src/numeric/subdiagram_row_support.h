@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
@@ -16,7 +17,7 @@ inline bool is_set_kind(int kind) {
   return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet;
 }
 
-inline bool is_circle_kind(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_circle_kind;
 
 inline int kind_of(ZRV2_g_node* g) { return g != nullptr ? g->kind() : -1; }
 

@@ -13,6 +13,8 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
 #include "foundation/containers/heap_sort.h"
+#include "geometry/objects/geometry_kinds.h"
+#include "nodes/node_reads.h"
 #include "numeric/secondary_sharing_order.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -38,17 +40,17 @@ using zrv2_numeric::kRelativeTolerance;
 
 using Source = ZRV2_subdiagram_g_record::source_kind;
 
-bool is_circle_kind(int k) { return k == kGKindCircle || k == kGKindFixedRadiusCircle; }
-bool is_set_kind(int k) { return k == kGKindScalableSet || k == kGKindUniScalableSet || k == kGKindSet; }
+using zrv2_kinds::is_circle_kind;
+using zrv2_kinds::is_set_kind;
 // Kinds that share nothing: NUMBER, VECTOR, STAR_NODE, CHAIN, NOT_GEOMETRY, HXB_LOOP_HUB_NODE.
-bool is_proper(const ZRV2_g_node* g) { return g != nullptr && !zrv2_is_internal_kind(g->kind()); }
+using zrv2_node_reads::is_public;
 // A CIRCLE and a FIXED_RADIUS_CIRCLE never share identity or location.
 bool circle_pair(const ZRV2_g_node* a, const ZRV2_g_node* b) {
   const int ka = a->kind(), kb = b->kind();
   return (ka == kGKindCircle && kb == kGKindFixedRadiusCircle) || (ka == kGKindFixedRadiusCircle && kb == kGKindCircle);
 }
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return is_proper(g) ? g->geometry_object() : nullptr; }
+ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return is_public(g) ? g->geometry_object() : nullptr; }
 
 // Per primary record: true when a later primary record is in one of its classes (identity,
 // direction either way, location, radius, minor radius), the only relations through which
@@ -160,7 +162,7 @@ void ZRV2_subdiagram::merge_identical_geometries() {
   }
   if (!first_secondary.empty()) {
     for (auto& p : primary_records) {
-      if (p->identical_link != 0 || !is_proper(p->g_node)) continue;
+      if (p->identical_link != 0 || !is_public(p->g_node)) continue;
       const auto found = first_secondary.find(p->g_node->get_original_2());
       if (found == first_secondary.end()) continue;
       const int j = found->second;
@@ -176,7 +178,7 @@ void ZRV2_subdiagram::merge_identical_geometries() {
   std::unordered_map<ZRV2_g_node*, std::size_t> first_primary;
   for (std::size_t m = 0; m < primary_records.size(); ++m) {
     ZRV2_subdiagram_g_record* const b = primary_records[m].get();
-    if (b->identical_link != 0 || !is_proper(b->g_node)) continue;
+    if (b->identical_link != 0 || !is_public(b->g_node)) continue;
     const auto [found, inserted] = first_primary.emplace(b->g_node->get_original_2(), m);
     if (inserted) continue;
     const std::size_t k = found->second;
@@ -355,7 +357,7 @@ void ZRV2_subdiagram::share_class_freedoms() {
 int ZRV2_subdiagram::share_with_primaries(ZRV2_subdiagram_g_record* owner, int start, double* deviation,
                                           int* can_share) {
   ZRV2_g_node* const g = owner != nullptr ? owner->g_node : nullptr;
-  if (g == nullptr || !is_proper(g)) return 0;
+  if (g == nullptr || !is_public(g)) return 0;
   const bool probe = deviation != nullptr;
   if (is_set_kind(g->kind())) {
     if (!probe) share_set_directions(owner, start);
@@ -370,7 +372,7 @@ int ZRV2_subdiagram::share_with_primaries(ZRV2_subdiagram_g_record* owner, int s
     ZRV2_subdiagram_g_record* const q = primary_records[qi].get();
     if (q == owner) continue;
     ZRV2_g_node* const qg = q->g_node;
-    if (!is_proper(qg)) continue;
+    if (!is_public(qg)) continue;
     const int own = static_cast<int>(qi);
     if (std::find(q->columns.begin(), q->columns.end(), own) == q->columns.end()) continue;
     ZRV2_geometry* const geometry = qg->geometry_object();
@@ -499,7 +501,7 @@ static bool share_set_through_member(ZRV2_subdiagram* sub, ZRV2_g_node* target, 
 
 void ZRV2_subdiagram::share_among_secondaries(ZRV2_subdiagram_g_record* owner, int start) {
   ZRV2_g_node* const g = owner != nullptr ? owner->g_node : nullptr;
-  if (!is_proper(g)) return;
+  if (!is_public(g)) return;
   if (is_set_kind(g->kind())) {
     share_set_directions_secondary(owner, start);
     return;
@@ -508,7 +510,7 @@ void ZRV2_subdiagram::share_among_secondaries(ZRV2_subdiagram_g_record* owner, i
   for (std::size_t j = static_cast<std::size_t>(std::max(start, 0)); j < secondary_records.size(); ++j) {
     ZRV2_subdiagram_g_record* const q = secondary_records[j].get();
     ZRV2_g_node* const qg = q->g_node;
-    if (q == owner || !is_proper(qg)) continue;
+    if (q == owner || !is_public(qg)) continue;
     const int own = ~static_cast<int>(j);
     if (std::find(q->columns.begin(), q->columns.end(), own) == q->columns.end()) continue;
     if (g->identity_class > 0 && g->identity_class == qg->identity_class && class_relation_holds_secondary(g, qg, 2)) {
@@ -553,7 +555,7 @@ void ZRV2_subdiagram::share_set_directions_secondary(ZRV2_subdiagram_g_record* o
       for (std::size_t j = static_cast<std::size_t>(std::max(start, 0)); j < secondary_records.size(); ++j) {
         ZRV2_subdiagram_g_record* const q = secondary_records[j].get();
         ZRV2_g_node* const qg = q->g_node;
-        if (q == owner || !is_proper(qg)) continue;
+        if (q == owner || !is_public(qg)) continue;
         const int qd = direction_freedom_index(qg);
         if (!in_range(q, qd) || column(q, qd) != ~static_cast<int>(j)) continue;
         const bool same = m->same_direction_class(qg) != 0;
@@ -578,7 +580,7 @@ void ZRV2_subdiagram::share_set_directions(ZRV2_subdiagram_g_record* owner, int 
       for (std::size_t qi = static_cast<std::size_t>(std::max(start, 0)); qi < primary_records.size(); ++qi) {
         ZRV2_subdiagram_g_record* const q = primary_records[qi].get();
         ZRV2_g_node* const qg = q->g_node;
-        if (q == owner || !is_proper(qg)) continue;
+        if (q == owner || !is_public(qg)) continue;
         const int qd = direction_freedom_index(qg);
         if (!in_range(q, qd) || column(q, qd) != static_cast<int>(qi)) continue;
         if (is_set_kind(qg->kind())) {
@@ -744,7 +746,7 @@ void ZRV2_subdiagram::move_sharing_geometries(ZRV2_g_node* g, const ZRV2_transfo
   const double angular = zrv2_angular_resolution(context);
   for (auto& p : primary_records) {
     ZRV2_g_node* const pg = p->g_node;
-    if (!is_proper(pg)) continue;
+    if (!is_public(pg)) continue;
     ZRV2_geometry* const geometry = pg->geometry_object();
     if (geometry == nullptr) continue;
     ZRV2_transform_2d t;
@@ -780,9 +782,9 @@ void ZRV2_subdiagram::move_sharing_geometries(ZRV2_g_node* g, const ZRV2_transfo
 
 void ZRV2_subdiagram::place_symmetric_partners() {
   for (auto& s : secondary_records)
-    if (is_proper(s->g_node)) place_symmetric_partner(s.get(), 0);
+    if (is_public(s->g_node)) place_symmetric_partner(s.get(), 0);
   for (std::size_t i = 0; i + 1 < primary_records.size(); ++i)
-    if (is_proper(primary_records[i]->g_node))
+    if (is_public(primary_records[i]->g_node))
       place_symmetric_partner(primary_records[i].get(), static_cast<int>(i) + 1);
 }
 

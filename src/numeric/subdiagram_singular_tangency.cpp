@@ -17,6 +17,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "numeric/singular_tangency.h"
 #include "numeric/singular_tangent_rows.h"
@@ -46,9 +47,9 @@ bool is_free_curve(ZRV2_g_node* g) {
   return k == kGKindParametric || k == kGKindSpline || k == kGKindConic || k == kGKindOffsetParametric ||
          k == kGKindOffsetEllipse;
 }
-bool is_ellipse(ZRV2_g_node* g) { return kind_of(g) == kGKindEllipse; }
-bool is_line(ZRV2_g_node* g) { return kind_of(g) == kGKindLine; }
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::is_ellipse;
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::geometry_of;
 ZRV2_dimension_data* data_of(ZRV2_h_node* link) {
   ZRV2_d_node* const d = constraint_of(link);
   return d != nullptr ? d->dimension_data() : nullptr;

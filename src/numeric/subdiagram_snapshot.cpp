@@ -3,6 +3,7 @@
 #include "numeric/subdiagram_snapshot.h"
 
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
@@ -32,7 +33,7 @@ bool is_skipped_kind(int kind) {
   }
 }
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 // Takes the node (and a set's proper members) onto the stack.
 void take(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& taken) {

@@ -7,12 +7,14 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
 #include "foundation/linalg/dense_vector.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/curves/curve_measure.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/dimensions/variable.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "graph/geometry_predicates.h"
 #include "graph/rigid_collection.h"
 #include "interface/manager_globals.h"
@@ -38,14 +40,14 @@
 namespace {
 
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 ZRV2_d_node* d_node_of(const ZRV2_subdiagram_c_record* record) {
   ZRV2_v_node* const v = record != nullptr ? record->node : nullptr;
   return v != nullptr && v->is_d_node() ? v->to_d_node() : nullptr;
 }
 
-double cross(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return a.x * b.y - a.y * b.x; }
+using zrv2_vec::cross;
 
 }  // namespace
 

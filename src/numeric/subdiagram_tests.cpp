@@ -10,10 +10,12 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
 #include "foundation/linalg/dense_vector.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/variable.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "graph/geometry_predicates.h"
 #include "graph/rigid_collection.h"
 #include "interface/manager_globals.h"
@@ -43,7 +45,7 @@ namespace {
 
 using zrv2_numeric::kRelativeTolerance;
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 // Kinds whose freedoms 0 and 1 are no translation (a LINE translates by freedom 0 alone).
 bool has_no_translation(int kind) {
@@ -67,8 +69,8 @@ ZRV2_d_node* d_node_of(const ZRV2_subdiagram_c_record* record) {
   return v != nullptr && v->is_d_node() ? v->to_d_node() : nullptr;
 }
 
-double cross(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return a.x * b.y - a.y * b.x; }
-double dot(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return a.x * b.x + a.y * b.y; }
+using zrv2_vec::cross;
+using zrv2_vec::dot;
 
 bool same_positive_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
   return a != nullptr && b != nullptr && a->identity_class > 0 && a->identity_class == b->identity_class;

@@ -10,6 +10,7 @@
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "splines/ic_node.h"
 #include "splines/spline_g_node.h"
 #include "zrv/zrv_enums.h"
@@ -18,9 +19,9 @@ namespace {
 
 constexpr double kReferenceFraction = 0.43265345;  // where a curve without discontinuities is read
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* node) { return node != nullptr ? node->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
-bool is_circle_kind(int kind) { return kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
+using zrv2_kinds::is_circle_kind;
 
 }  // namespace
 

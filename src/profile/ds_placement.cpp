@@ -10,8 +10,10 @@
 #include "geometry/curves/ellipse_problems.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraint_kinds.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -53,7 +55,7 @@ std::vector<link_info> links_of(ZRV2_g_node* g, bool active_only) {
   return out;
 }
 
-bool is_dependence(int kind) { return kind == DEPENDENCE || kind == SIMPLE_DEPENDENCE; }
+using zrv2_constraint_kinds::is_plain_dependence_kind;
 
 // The position of the constraint's help point at `link`; false when it has none.
 bool help_point_at(const link_info& l, ZRV2_h_node* link, ZRV2_g_node* on, ZRV2_vector_2d& out) {
@@ -72,7 +74,7 @@ bool is_fixed_public(ZRV2_g_node* g) {
   return g != nullptr && !zrv2_is_internal_kind(g->kind()) && g->is_fixed_direct();
 }
 
-bool is_circle(int kind) { return kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
+using zrv2_kinds::is_circle_kind;
 
 ZRV2_vector_2d point_of(ZRV2_g_node* g) {
   ZRV2_vector_2d p;
@@ -298,8 +300,8 @@ bool place_point(ZRV2_g_node* node, ZRV2_g_node* p1, ZRV2_g_node* p2, ZRV2_d_nod
       const double t = ((q2.x - q1.x) * d2.y - (q2.y - q1.y) * d2.x) / cross;
       target = ZRV2_vector_2d(q1.x + t * d1.x, q1.y + t * d1.y);
     }
-  } else if ((p1->kind() == LINE && is_circle(p2->kind())) || (is_circle(p1->kind()) && p2->kind() == LINE) ||
-             (is_circle(p1->kind()) && is_circle(p2->kind()))) {
+  } else if ((p1->kind() == LINE && is_circle_kind(p2->kind())) || (is_circle_kind(p1->kind()) && p2->kind() == LINE) ||
+             (is_circle_kind(p1->kind()) && is_circle_kind(p2->kind()))) {
     ZRV2_vector_2d found[2];
     int count = 0;
     if (p1->kind() == LINE || p2->kind() == LINE) {
@@ -492,7 +494,7 @@ double ZRV2_ds_builder::placement_key(ZRV2_g_node* copy, bool* general) const {
       if (r->offset_node != nullptr && r->offset_node != copy && r->offset_node->status != RESOLVED) return kKeyWait;
   std::vector<link_info> counted;
   for (const link_info& l : links_of(copy, true)) {
-    if (is_dependence(l.node->kind)) {
+    if (is_plain_dependence_kind(l.node->kind)) {
       if (l.node->second_link() == l.own) return kKeyWait;  // the driven end
       continue;
     }
@@ -503,10 +505,10 @@ double ZRV2_ds_builder::placement_key(ZRV2_g_node* copy, bool* general) const {
   const int kind = copy->kind();
   if (counted.size() == 1) {
     if (kind == POINT) return counted[0].other != nullptr && counted[0].other->kind() == POINT ? 10.0 : 20.0;
-    if (kind == LINE || is_circle(kind) || copy->get_offset_root()->kind() == ELLIPSE) return 30.0;
+    if (kind == LINE || is_circle_kind(kind) || copy->get_offset_root()->kind() == ELLIPSE) return 30.0;
   } else if (counted.size() == 2) {
     if (kind == LINE) return 10.0;
-    if (is_circle(kind)) return 40.0;
+    if (is_circle_kind(kind)) return 40.0;
     if (kind == POINT) {
       const bool no_point = counted[0].other != nullptr && counted[0].other->kind() != POINT &&
                             counted[1].other != nullptr && counted[1].other->kind() != POINT;
@@ -681,7 +683,7 @@ bool ZRV2_g_node::place_from_partners(int hub) {
   if (node->geometry_object() == nullptr) return false;
   std::vector<link_info> links;
   for (const link_info& l : links_of(node, true))
-    if (!is_dependence(l.node->kind) && l.other != nullptr) links.push_back(l);
+    if (!is_plain_dependence_kind(l.node->kind) && l.other != nullptr) links.push_back(l);
   if (links.empty()) return true;
   ZRV2_g_node* const p1 = links[0].other;
   ZRV2_g_node* const p2 = links.size() > 1 ? links[1].other : nullptr;
@@ -754,7 +756,7 @@ void ZRV2_ds_builder::sync_copy(ZRV2_g_node* copy) {
   }
   if (!copy->has_dependent_shape() && copy->kind() != SPLINE && copy->kind() != CONIC) {
     // A FIXED_RADIUS_CIRCLE source is copied as a CIRCLE: centre and radius are taken directly.
-    if (is_circle(source->kind())) {
+    if (is_circle_kind(source->kind())) {
       ZRV2_vector_2d c;
       from->circle_center(c, 1);
       to->move_circle_to(c, from->circle_radius(1), 1);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 
 namespace zrv2_hub {
 
@@ -15,8 +16,8 @@ inline constexpr double kIntegralTolerance = 1e-12;
 inline V add(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
 inline V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 inline V mul(const V& a, double k) { return V(a.x * k, a.y * k); }
-inline double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
-inline double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
+using zrv2_vec::dot;
+using zrv2_vec::cross;
 inline double len(const V& a) { return std::hypot(a.x, a.y); }
 inline double dist(const V& a, const V& b) { return len(sub(a, b)); }
 inline V mid(const V& a, const V& b) { return V(0.5 * (a.x + b.x), 0.5 * (a.y + b.y)); }
@@ -26,7 +27,7 @@ inline V unit(const V& v) {
   return l > 0.0 ? V(v.x / l, v.y / l) : V(0.0, 0.0);
 }
 // (u.y, -u.x): the clockwise perpendicular.
-inline V perp(const V& u) { return V(u.y, -u.x); }
+using zrv2_vec::perp;
 // The foot of p on the line through q with unit direction u.
 inline V foot(const V& p, const V& q, const V& u) { return add(q, mul(u, dot(sub(p, q), u))); }
 

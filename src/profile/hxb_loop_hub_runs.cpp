@@ -6,6 +6,7 @@
 #include "foundation/values/transform_2d.h"
 #include "geometry/caches/position_cache.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "manager/auto_flag.h"
 #include "nodes/constraints/hxb_d_nodes.h"
 #include "nodes/geometry/conic_g_node.h"
@@ -53,7 +54,7 @@ int run_edge_count(const ZRV2_hxb_loop_run& run) {
   return n;
 }
 
-bool is_circle_kind(int k) { return k == kGKindCircle || k == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_circle_kind;
 
 // Scoped change of the hub's reference point.
 struct ReferenceScope {

@@ -8,6 +8,7 @@
 #include "manager/auto_flag.h"
 #include "nodes/constraints/hxb_d_nodes.h"
 #include "nodes/d_node.h"
+#include "nodes/node_reads.h"
 #include "profile/hxb_loop_hub.h"
 #include "profile/hxb_loop_hub_copies.h"
 #include "profile/hxb_loop_hub_math.h"
@@ -22,7 +23,7 @@ V position(ZRV2_g_node* node) {
   return p;
 }
 
-bool is_kind(ZRV2_g_node* node, int kind) { return node != nullptr && node->kind() == kind; }
+using zrv2_node_reads::is_kind;
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/variable_g_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/v_node.h"
 #include "profile/hxb_loop_hub.h"
 #include "profile/hxb_provider.h"
@@ -39,7 +40,7 @@ double integrand(void* context, double t) {
   return len(d);
 }
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* node) { return node != nullptr ? node->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 bool position_of(ZRV2_g_node* node, V* out) {
   ZRV2_geometry* const g = geometry_of(node);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "nodes/geometry_collections.h"
 #include "profile/ds_builder.h"
 #include "profile/profile_drag_evaluation.h"
@@ -813,7 +814,7 @@ int ZRV2_profile_itf_impl::push_variable_values() {
 
 namespace {
 
-bool is_curve(int kind) { return kind == PARAMETRIC || kind == SPLINE || kind == CONIC; }
+using zrv2_kinds::is_curve_kind;
 
 // The transform of node i: the given matrix (or none) with the radius changes that carry a circle
 // to the given radius and an ellipse to the given major and minor radii.
@@ -884,7 +885,7 @@ int ZRV2_profile_itf_impl::apply_transforms(int n, ZRV2_g_node* const* nodes, co
     ZRV2_g_node* const node = nodes[i];
     if (node == nullptr || node->dimension_system() == nullptr || node->geometry_object() == nullptr) continue;
     const double* const matrix = transforms != nullptr ? transforms[i] : nullptr;
-    if (is_curve(node->kind()) && matrix == nullptr) {
+    if (is_curve_kind(node->kind()) && matrix == nullptr) {
       node->regenerate(0, 0);
       continue;
     }

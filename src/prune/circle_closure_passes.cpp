@@ -14,6 +14,7 @@
 #include "manager/auto_flag.h"
 #include "nodes/constraints/equal_d_node.h"
 #include "nodes/constraints/symmetry_queries.h"
+#include "nodes/node_reads.h"
 #include "prune/closure_passes.h"
 #include "prune/closure_passes_common.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 constexpr std::size_t kMostPolygonPoints = 12;
 
-ZRV2_g_node* centre_of(ZRV2_g_node* z) { return z != nullptr ? z->find_centre_point(0) : nullptr; }
+using zrv2_node_reads::centre_of;
 
 V position_of(ZRV2_g_node* g) {
   V p;

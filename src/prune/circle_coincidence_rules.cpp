@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
@@ -24,6 +25,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/free_p_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/circle_coincidence_rules.h"
@@ -47,7 +49,7 @@ constexpr int kMaxSetDepth = 64;
 
 double linear_of(const ZRV2_manager_globals* c) { return zrv2_linear_resolution(c); }
 double angular_of(const ZRV2_manager_globals* c) { return zrv2_angular_resolution(c); }
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 V position_of(ZRV2_g_node* g) {
   V p;
@@ -59,19 +61,19 @@ V centre_position(ZRV2_g_node* g) {
   if (ZRV2_geometry* const geometry = geometry_of(g)) geometry->circle_center(c, 1);
   return c;
 }
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::minus;
 double length(const V& v) { return std::hypot(v.x, v.y); }
 V unit(const V& v) {
   const double n = length(v);
   return n > 0.0 ? V(v.x / n, v.y / n) : v;
 }
-double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
+using zrv2_vec::cross;
+using zrv2_vec::dot;
 
 bool is_curve_kind(const ZRV2_g_node* g) {
   return is_kind(g, kGKindParametric) || is_kind(g, kGKindSpline) || is_kind(g, kGKindConic);
 }
-ZRV2_g_node* centre_of(ZRV2_g_node* z) { return z != nullptr ? z->find_centre_point(0) : nullptr; }
+using zrv2_node_reads::centre_of;
 // One of the curve's tangencies ends in g's class.
 bool tangent_to_class(ZRV2_g_node* line, ZRV2_g_node* g) {
   return zrv2_find_tangent_in_class(line, g, nullptr, nullptr) != 0;

@@ -17,6 +17,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "prune/circle_rule_set.h"
 
 using namespace zrv2_walk;
@@ -29,9 +30,9 @@ constexpr int kExternalTangency = 1;
 // Gates these sub-rules read from the counts record themselves.
 constexpr int kCentredOnCircleMinimum = 3;
 
-bool is_kind(const ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }
-bool is_point(const ZRV2_g_node* g) { return is_kind(g, kGKindPoint); }
-bool is_circle(const ZRV2_g_node* g) { return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle); }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_point;
+using zrv2_node_reads::is_circle;
 bool in_class_of(const ZRV2_g_node* g, const ZRV2_g_node* of) { return g != nullptr && (g == of || same_identity_class(g, of)); }
 bool in_any_class(const ZRV2_g_node* g, std::initializer_list<const ZRV2_g_node*> of) {
   for (const ZRV2_g_node* o : of)
@@ -40,7 +41,7 @@ bool in_any_class(const ZRV2_g_node* g, std::initializer_list<const ZRV2_g_node*
 }
 bool external(ZRV2_d_node* t) { return zrv2_d_node_sense(t, 2) == kExternalTangency; }
 
-ZRV2_manager_globals* context_of(ZRV2_g_node* g) { return g != nullptr ? g->context : nullptr; }
+using zrv2_node_reads::context_of;
 
 void plain(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& out) {
   out.clear();

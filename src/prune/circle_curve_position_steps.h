@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/point_line_circle.h"
 #include "interface/manager_globals.h"
@@ -17,6 +18,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -25,13 +27,13 @@ namespace zrv2_position_steps {
 using V = ZRV2_vector_2d;
 
 // ---- kinds and classes ----
-inline bool is_kind(const ZRV2_g_node* g, int kind) { return g != nullptr && g->kind() == kind; }
-inline bool is_point(const ZRV2_g_node* g) { return is_kind(g, kGKindPoint); }
-inline bool is_line(const ZRV2_g_node* g) { return is_kind(g, kGKindLine); }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_point;
+using zrv2_node_reads::is_line;
 inline bool is_circle(const ZRV2_g_node* g) {
   return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
 }
-inline bool is_public(const ZRV2_g_node* g) { return g != nullptr && !zrv2_is_internal_kind(g->kind()); }
+using zrv2_node_reads::is_public;
 // A fixed public geometry: its position is given.
 inline bool is_fixed_public(const ZRV2_g_node* g) { return is_public(g) && g->fixity == kFixityFixed; }
 inline bool one_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return zrv2_walk::same_identity_class(a, b); }
@@ -70,7 +72,7 @@ inline void counting_links_of(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>&
 inline ZRV2_g_node* fixed_rep(ZRV2_g_node* g) {
   return g != nullptr ? g->find_fixed_through_identities(nullptr, nullptr) : nullptr;
 }
-inline ZRV2_geometry* geometry_of(const ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 // Current reference point (a point's position, a line's point, a centre).
 inline V reference_point_of(const ZRV2_g_node* g) {
   V p;
@@ -94,8 +96,8 @@ inline double ang_of(const ZRV2_g_node* g) {
 // ---- vectors ----
 inline V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 inline V add(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
-inline double cross(const V& a, const V& b) { return V::cross(a, b); }
-inline double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
+using zrv2_vec::cross;
+using zrv2_vec::dot;
 inline double length(const V& v) { return V::length(v); }
 // Overflow-safe unit vector; the zero vector gives (1, 0).
 inline V unit(const V& v) {

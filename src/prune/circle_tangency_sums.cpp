@@ -14,6 +14,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/circle_tangency_subrules.h"
 #include "prune/over_definition_rules.h"
@@ -27,9 +28,9 @@ namespace {
 // The concentric relation's bit among the relation bits of a constraint.
 constexpr int kConcentricRelation = 1;
 
-bool is_kind(const ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }
-bool is_circle(const ZRV2_g_node* g) { return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle); }
-bool is_line(const ZRV2_g_node* g) { return is_kind(g, kGKindLine); }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_circle;
+using zrv2_node_reads::is_line;
 bool distinct(const ZRV2_g_node* x, const ZRV2_g_node* y) {
   return x != nullptr && y != nullptr && (x->identity_class <= 0 || x->identity_class != y->identity_class);
 }

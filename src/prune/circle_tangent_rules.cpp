@@ -25,6 +25,7 @@
 #include "nodes/constraints/mirror_pruning.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/over_definition_rules.h"
 #include "zrv/zrv_enums.h"
@@ -38,10 +39,10 @@ namespace {
 // the common tangent line.
 constexpr double kContactCosine = 0.7071067811865476;
 
-bool is_kind(const ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }
-bool is_point(const ZRV2_g_node* g) { return is_kind(g, kGKindPoint); }
-bool is_line(const ZRV2_g_node* g) { return is_kind(g, kGKindLine); }
-bool is_circle(const ZRV2_g_node* g) { return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle); }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_point;
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_circle;
 bool in_class_of(const ZRV2_g_node* g, const ZRV2_g_node* of) { return g != nullptr && (g == of || same_identity_class(g, of)); }
 // Equal or opposite direction classes: the two are already known parallel or perpendicular.
 bool directions_related(ZRV2_g_node* a, ZRV2_g_node* b) {

@@ -5,6 +5,7 @@
 // tangents. The member a figure repeats is released PRUNED.
 
 #include "manager/auto_flag.h"
+#include "nodes/node_reads.h"
 #include "prune/circle_pass_steps.h"
 #include "prune/equal_distance_common.h"
 #include "prune/redundancy_neighbour_passes.h"
@@ -20,7 +21,7 @@ using zrv2_eqd::perpendicular;
 
 namespace {
 
-ZRV2_manager_globals* context_of(ZRV2_g_node* g) { return g != nullptr ? g->context : nullptr; }
+using zrv2_node_reads::context_of;
 
 // A line is tangent to the circle when one of the circle's TANGENT links ends in its class.
 bool touches(const Around& tangents, ZRV2_g_node* line) {

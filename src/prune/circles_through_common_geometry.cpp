@@ -18,6 +18,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/constraint_link_record.h"
 #include "prune/zero_diamond_finder.h"
@@ -30,10 +31,10 @@ using V = ZRV2_vector_2d;
 
 namespace {
 
-bool is_kind(const ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }
-bool is_circle(const ZRV2_g_node* g) { return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle); }
-bool is_line(const ZRV2_g_node* g) { return is_kind(g, kGKindLine); }
-bool is_point(const ZRV2_g_node* g) { return is_kind(g, kGKindPoint); }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_circle;
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_point;
 bool one_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
   return a != nullptr && b != nullptr && a->identity_class > 0 && a->identity_class == b->identity_class;
 }

@@ -13,6 +13,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "zrv/zrv_enums.h"
 
 namespace zrv2_closure {
@@ -107,9 +108,9 @@ class incidence_memo {
   std::unordered_map<const ZRV2_g_node*, entry> latest_;  // the newest list of each geometry
 };
 
-inline bool is_kind(const ZRV2_g_node* g, int kind) { return g != nullptr && g->kind() == kind; }
-inline bool is_point(const ZRV2_g_node* g) { return is_kind(g, kGKindPoint); }
-inline bool is_line(const ZRV2_g_node* g) { return is_kind(g, kGKindLine); }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_point;
+using zrv2_node_reads::is_line;
 inline bool is_circle(const ZRV2_g_node* g) {
   return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
 }

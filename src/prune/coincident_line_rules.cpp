@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
@@ -19,6 +20,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/closure_passes_common.h"
 #include "prune/coincident_line_rules.h"
@@ -33,26 +35,26 @@ namespace {
 
 double linear_of(const ZRV2_manager_globals* c) { return zrv2_linear_resolution(c); }
 double angular_of(const ZRV2_manager_globals* c) { return zrv2_angular_resolution(c); }
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 V position_of(ZRV2_g_node* g) {
   V p;
   if (ZRV2_geometry* const geometry = geometry_of(g)) geometry->point_position(p, 1);
   return p;
 }
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::minus;
 double length(const V& v) { return std::hypot(v.x, v.y); }
 V unit(const V& v) {
   const double n = length(v);
   return n > 0.0 ? V(v.x / n, v.y / n) : v;
 }
-double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
+using zrv2_vec::cross;
+using zrv2_vec::dot;
 
 ZRV2_g_node* fixed_reference(ZRV2_g_node* g) {
   return g != nullptr ? g->find_fixed_through_identities(nullptr, nullptr) : nullptr;
 }
-ZRV2_g_node* centre_of(ZRV2_g_node* z) { return z != nullptr ? z->find_centre_point(0) : nullptr; }
+using zrv2_node_reads::centre_of;
 bool is_free(const ZRV2_g_node* g) { return g->fixity != kFixityFixed && g->fixity != kFixityFrozen; }
 
 // Visits every node of a circular list once, from the head.

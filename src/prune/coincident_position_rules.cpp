@@ -18,6 +18,7 @@
 #include "evaluate/recursion_budget.h"
 #include "foundation/containers/flag.h"
 #include "foundation/containers/heap_sort.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
@@ -27,6 +28,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "zrv/zrv_enums.h"
 
@@ -43,7 +45,7 @@ constexpr int kCandidateBound = 500;
 bool is_circle(const ZRV2_g_node* g) {
   return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
 }
-bool is_kind(const ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }
+using zrv2_node_reads::is_kind;
 bool is_curve(const ZRV2_g_node* g) {
   return g != nullptr && (g->kind() == kGKindEllipse || g->kind() == kGKindParametric || g->kind() == kGKindSpline ||
                           g->kind() == kGKindConic);
@@ -76,8 +78,8 @@ double radius_of(ZRV2_g_node* g) {
   ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;
   return geometry != nullptr ? geometry->circle_radius(1) : 0.0;
 }
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::dot;
+using zrv2_vec::minus;
 
 // The bucket key of a geometry: its direction class when nonzero, else its location class.
 std::int32_t position_key(const ZRV2_g_node* g) { return g->direction_class != 0 ? g->direction_class : g->location_class; }

@@ -16,6 +16,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "prune/circle_rule_set.h"
 
 using namespace zrv2_walk;
@@ -23,9 +24,9 @@ using V = ZRV2_vector_2d;
 
 namespace {
 
-bool is_kind(const ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }
-bool is_line(const ZRV2_g_node* g) { return is_kind(g, kGKindLine); }
-bool is_circle(const ZRV2_g_node* g) { return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle); }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_circle;
 bool in_class_of(const ZRV2_g_node* g, const ZRV2_g_node* of) { return g != nullptr && (g == of || same_identity_class(g, of)); }
 
 bool released(const ZRV2_d_node* d) {
@@ -34,7 +35,7 @@ bool released(const ZRV2_d_node* d) {
   return first == nullptr || both_links_inactive(first);
 }
 
-ZRV2_manager_globals* context_of(ZRV2_g_node* g) { return g != nullptr ? g->context : nullptr; }
+using zrv2_node_reads::context_of;
 
 void prune_with_mirrors(ZRV2_d_node* d, ZRV2_manager_globals* context, ZRV2_node* start) {
   if (d == nullptr) return;

@@ -21,6 +21,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/over_definition_rules.h"
 #include "zrv/zrv_enums.h"
@@ -38,8 +39,8 @@ constexpr std::size_t kPassTwoGroup = 2;
 bool is_circle(const ZRV2_g_node* g) {
   return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
 }
-bool is_line(const ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindLine; }
-bool is_point(const ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindPoint; }
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_point;
 
 // Number of the equality group of the constraint between a and b's identity class; 0 for none.
 int gap_group(ZRV2_g_node* a, ZRV2_g_node* b) { return zrv2_equal_group_number(a, b, nullptr); }

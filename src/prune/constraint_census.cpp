@@ -2,6 +2,7 @@
 // stopping rules of the node's kind.
 
 #include "prune/constraint_census.h"
+#include "nodes/constraint_kinds.h"
 #include "prune/resolution_tally.h"
 
 #include "graph/rigid_collection.h"
@@ -40,7 +41,7 @@ bool is_dependence(int kind, census_family family) {
   return kind == CP_DEPENDENCE && family != census_family::line;
 }
 
-bool is_angular_kind(int kind) { return kind == ANGLE || kind == PARALLEL || kind == PERPENDICULAR; }
+using zrv2_constraint_kinds::is_angular_kind;
 
 // Carried by a variable or belonging to an equality group.
 bool is_variable_or_group(ZRV2_d_node* d) { return d->has_variable_link() != 0 || d->get_equal_group_node() != nullptr; }

@@ -39,7 +39,7 @@ namespace {
 bool contact_on_circle(const ZRV2_resolve_record& r, V& out) {
   ZRV2_geometry* const circle = r.geometry_a;
   ZRV2_geometry* const other = r.geometry_b;
-  if (circle == nullptr || other == nullptr || !zrv2_config::is_round(circle->kind())) return false;
+  if (circle == nullptr || other == nullptr || !zrv2_config::is_circle_kind(circle->kind())) return false;
   if (r.data != nullptr && r.data->has_help_point_on(circle) != 0) {
     zrv2_dimension_point_position(out, circle, r.data);
     return true;

@@ -10,6 +10,7 @@
 #include "evaluate/recursion_budget.h"
 #include "evaluate/model_statistics.h"
 #include "foundation/containers/flag.h"
+#include "foundation/values/vector_values.h"
 #include "graph/geometry_graph_algorithms.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -91,7 +92,7 @@ V unit(const V& v) {
   const double n = std::hypot(v.x, v.y);
   return n > 0.0 ? V(v.x / n, v.y / n) : v;
 }
-double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
+using zrv2_vec::cross;
 
 // A constraint between a circle and a point or a line.
 struct CircleContact {

@@ -15,6 +15,7 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/queries/help_point_placement.h"
 #include "graph/geometry_predicates.h"
 #include "interface/manager_globals.h"
@@ -47,12 +48,12 @@ constexpr std::uint32_t kHelpState40 = ZRV2_d_node::kParameterValueMember;    //
 constexpr std::uint32_t kHelpState80 = 0x80u;
 constexpr std::uint32_t kHelpStates = kHelpState20 | kHelpState40 | kHelpState80;
 
-bool is_circle_kind(int k) { return k == kGKindCircle || k == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_circle_kind;
 bool is_free_curve_kind(int k) {
   return k == kGKindEllipse || k == kGKindParametric || k == kGKindSpline || k == kGKindConic ||
          k == kGKindOffsetParametric || k == kGKindOffsetEllipse;
 }
-bool is_set_kind(int k) { return k == kGKindScalableSet || k == kGKindUniScalableSet || k == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 int kind_of(const ZRV2_g_node* g) { return g != nullptr ? g->kind() : -1; }
 
 ZRV2_model_statistics* counts_of(ZRV2_g_node_list* list) {

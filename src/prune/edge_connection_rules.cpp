@@ -27,6 +27,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/offset_g_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/over_definition_rules.h"
@@ -63,9 +64,9 @@ constexpr int kIdentityPathMask = 0x1;
 // Fixity of a help parameter that nothing drives.
 constexpr std::int32_t kFreeHelpParameter = 2;
 
-bool is_kind(const ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }
-bool is_circle(const ZRV2_g_node* g) { return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle); }
-bool is_line(const ZRV2_g_node* g) { return is_kind(g, kGKindLine); }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_circle;
+using zrv2_node_reads::is_line;
 bool is_set(const ZRV2_g_node* g) {
   return is_kind(g, kGKindSet) || is_kind(g, kGKindScalableSet) || is_kind(g, kGKindUniScalableSet);
 }
@@ -212,7 +213,7 @@ PairTests pair_tests(zrv2_edge_conn_pass* pass, const ZRV2_edge_conn* d, const Z
   return t;
 }
 
-bool is_spline(const ZRV2_g_node* g) { return is_kind(g, kGKindSpline); }
+using zrv2_node_reads::is_spline;
 
 void tangency_rule(zrv2_edge_conn_pass* pass, const ZRV2_edge_conn* d, const ZRV2_edge_conn* h) {
   if (!clean(pass, d) || !clean(pass, h)) return;

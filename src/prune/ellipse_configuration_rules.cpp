@@ -20,6 +20,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/ellipse_configuration_rules.h"
@@ -33,10 +34,10 @@ namespace {
 using zrv2_numeric::kHalfPi;
 constexpr unsigned kAllQuarters = 15u;
 
-bool is_kind(const ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }
-bool is_point(const ZRV2_g_node* g) { return is_kind(g, kGKindPoint); }
-bool is_line(const ZRV2_g_node* g) { return is_kind(g, kGKindLine); }
-bool is_circle(const ZRV2_g_node* g) { return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle); }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_point;
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_circle;
 bool is_ellipse(const ZRV2_g_node* g) { return is_kind(g, kGKindEllipse) || is_kind(g, kGKindOffsetEllipse); }
 bool one_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return same_identity_class(a, b); }
 bool same_direction(const ZRV2_g_node* a, const ZRV2_g_node* b) {

@@ -16,6 +16,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "prune/circle_rule_set.h"
 #include "zrv/zrv_enums.h"
 
@@ -23,11 +24,11 @@ using namespace zrv2_walk;
 
 namespace {
 
-bool is_kind(const ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }
-bool is_point(const ZRV2_g_node* g) { return is_kind(g, kGKindPoint); }
-bool is_line(const ZRV2_g_node* g) { return is_kind(g, kGKindLine); }
-bool is_ellipse(const ZRV2_g_node* g) { return is_kind(g, kGKindEllipse); }
-bool is_circle(const ZRV2_g_node* g) { return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle); }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_point;
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_ellipse;
+using zrv2_node_reads::is_circle;
 bool in_class_of(const ZRV2_g_node* g, const ZRV2_g_node* of) {
   return g != nullptr && of != nullptr && (g == of || same_identity_class(g, of));
 }
@@ -36,7 +37,7 @@ bool parallel(ZRV2_g_node* a, ZRV2_g_node* b) { return a->same_direction_class(b
 bool perpendicular(ZRV2_g_node* a, ZRV2_g_node* b) { return a->opposite_direction_class(b) != 0; }
 // Along or across the ellipse's major axis.
 bool aligned(ZRV2_g_node* g, ZRV2_g_node* e) { return parallel(g, e) || perpendicular(g, e); }
-ZRV2_manager_globals* context_of(ZRV2_g_node* g) { return g != nullptr ? g->context : nullptr; }
+using zrv2_node_reads::context_of;
 
 void collect(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& out) {
   out.clear();

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/stack.h"
 #include "nodes/constraints/equal_d_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "nodes/geometry_node.h"
 #include "zrv/zrv_enums.h"
@@ -63,8 +65,8 @@ inline std::size_t count_of(ZRV2_g_node* g, int kind) {
 
 // ---- kinds ----
 inline int kind_of(const ZRV2_g_node* g) { return g != nullptr ? g->kind() : -1; }
-inline bool is_point(const ZRV2_g_node* g) { return kind_of(g) == kGKindPoint; }
-inline bool is_line(const ZRV2_g_node* g) { return kind_of(g) == kGKindLine; }
+using zrv2_node_reads::is_point;
+using zrv2_node_reads::is_line;
 inline bool is_circle(const ZRV2_g_node* g) {
   return kind_of(g) == kGKindCircle || kind_of(g) == kGKindFixedRadiusCircle;
 }
@@ -100,7 +102,7 @@ inline bool lies_on(ZRV2_g_node* p, ZRV2_g_node* x, ZRV2_stack<ZRV2_h_node>* col
 inline ZRV2_g_node* line_through(ZRV2_g_node* a, ZRV2_g_node* b) {
   return a != nullptr && b != nullptr ? zrv2_common_coincident_line(a, b, nullptr, nullptr) : nullptr;
 }
-inline ZRV2_g_node* centre_of(ZRV2_g_node* circle) { return circle != nullptr ? circle->find_centre_point(0) : nullptr; }
+using zrv2_node_reads::centre_of;
 inline bool tangent_to(ZRV2_g_node* a, ZRV2_g_node* b) {
   return a != nullptr && b != nullptr && zrv2_find_tangent_in_class(a, b, nullptr, nullptr) != 0;
 }
@@ -148,9 +150,9 @@ inline V line_direction_of(ZRV2_g_node* g) {
   if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr) geometry->line_direction(d, 1);
   return d;
 }
-inline V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
-inline double dot(const V& a, const V& b) { return V::dot(a, b); }
-inline double cross(const V& a, const V& b) { return V::cross(a, b); }
+using zrv2_vec::minus;
+using zrv2_vec::dot;
+using zrv2_vec::cross;
 // p and q are strictly on one side of the line through a with direction d.
 inline bool strictly_one_side(const V& p, const V& q, const V& a, const V& d, double linear) {
   return cross(minus(p, a), d) * cross(minus(q, a), d) >= linear * linear;

@@ -19,6 +19,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/star_services.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/equal_distance_groups.h"
 #include "prune/over_definition_rules.h"
@@ -30,9 +31,9 @@ using V = ZRV2_vector_2d;
 
 namespace {
 
-bool is_kind(const ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }
-bool is_line(const ZRV2_g_node* g) { return is_kind(g, kGKindLine); }
-bool is_point(const ZRV2_g_node* g) { return is_kind(g, kGKindPoint); }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_point;
 bool distinct(const ZRV2_g_node* x, const ZRV2_g_node* y) {
   return x != nullptr && y != nullptr && (x->identity_class <= 0 || x->identity_class != y->identity_class);
 }

@@ -14,6 +14,7 @@
 #include "manager/auto_flag.h"
 #include "nodes/constraints/equal_size.h"
 #include "nodes/constraints/mirror_pruning.h"
+#include "nodes/node_reads.h"
 #include "prune/equal_distance_common.h"
 #include "prune/recursion_budget_level.h"
 #include "prune/redundancy_neighbour_passes.h"
@@ -28,7 +29,7 @@ namespace {
 // One level of the chain and component walks; a chain is at most as long as the members it meets.
 constexpr std::int32_t kChainWalkBudget = 40;
 
-ZRV2_idimension_system* system_of(ZRV2_g_node* g) { return g != nullptr ? g->dimension_system() : nullptr; }
+using zrv2_node_reads::system_of;
 
 // Every member of a group node, in list order.
 template <class F>

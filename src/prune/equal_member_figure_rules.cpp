@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "nodes/node_reads.h"
 #include "prune/equal_distance_common.h"
 #include "prune/group_member_walk.h"
 #include "prune/offset_rule_steps.h"
@@ -24,7 +25,7 @@ ZRV2_g_node* last_partner(ZRV2_g_node* g, Accept&& accept) {
   return kept;
 }
 
-ZRV2_g_node* fixed_of(ZRV2_g_node* g) { return g != nullptr ? g->find_fixed_through_identities(nullptr, nullptr) : nullptr; }
+using zrv2_node_reads::fixed_of;
 
 double radius_of(ZRV2_g_node* g) {
   ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;

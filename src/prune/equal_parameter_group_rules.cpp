@@ -19,6 +19,7 @@
 #include "nodes/constraints/equal_parameter_d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/heap.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "prune/over_definition_rules.h"
 
@@ -45,7 +46,7 @@ bool is_circle(const ZRV2_g_node* g) {
 bool is_public_kind(int kind) {
   return !(kind >= kGKindNumber && kind <= kGKindStarNode) && !(kind >= kGKindChain && kind <= kGKindHxbLoopHubNode);
 }
-ZRV2_g_node* set_of(ZRV2_g_node* g) { return g != nullptr ? g->containing_set(0) : nullptr; }
+using zrv2_node_reads::set_of;
 bool same_set(ZRV2_g_node* a, ZRV2_g_node* b) {
   ZRV2_g_node* const set = set_of(a);
   return set != nullptr && set == set_of(b);

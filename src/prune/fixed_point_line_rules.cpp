@@ -18,6 +18,7 @@
 #include "foundation/containers/short_list.h"
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/analysis/alignment_codes.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/value_holders.h"
@@ -30,6 +31,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/fixed_representative_cache.h"
 #include "prune/over_definition_rules.h"
@@ -46,14 +48,14 @@ constexpr int kConcentricRelation = 1;
 constexpr int kIdentityRelation = 2;
 constexpr int kDirectionRelation = 3;
 
-bool is_kind(const ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }
-bool is_circle(const ZRV2_g_node* g) { return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle); }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_circle;
 bool is_internal(const ZRV2_g_node* g) { return g != nullptr && zrv2_is_internal_kind(g->kind()); }
 bool is_curve(ZRV2_g_node* g) {
   ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;
   return geometry != nullptr && geometry->is_curve();
 }
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 double linear_of(const ZRV2_manager_globals* c) { return zrv2_linear_resolution(c); }
 double angular_of(const ZRV2_manager_globals* c) { return zrv2_angular_resolution(c); }
@@ -67,9 +69,9 @@ V unit(const V& v) {
   const double n = std::hypot(v.x, v.y);
   return n > 0.0 ? V(v.x / n, v.y / n) : v;
 }
-double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::cross;
+using zrv2_vec::dot;
+using zrv2_vec::minus;
 
 // Visits every node of a circular list once, from the head; the callback may add constraints but
 // not change the list walked.

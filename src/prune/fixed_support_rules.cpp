@@ -11,6 +11,7 @@
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
@@ -45,7 +46,7 @@ bool fixed_application_geometry(ZRV2_g_node* g) {
   return g != nullptr && !zrv2_is_internal_kind(g->kind()) && g->fixity == kFixityFixed;
 }
 
-bool is_circle_kind(int k) { return k == kGKindCircle || k == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_circle_kind;
 
 // Visits every node of a circular list once, from the head; the callback may change statuses but
 // not the list.

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "nodes/node_reads.h"
 #include "prune/circle_pass_steps.h"
 #include "prune/equal_distance_common.h"
 #include "prune/redundancy_neighbour_passes.h"
@@ -21,7 +22,7 @@ using zrv2_eqd::perpendicular;
 
 namespace {
 
-ZRV2_manager_globals* context_of(ZRV2_g_node* g) { return g != nullptr ? g->context : nullptr; }
+using zrv2_node_reads::context_of;
 
 // x lies on m by its own COINCIDENT constraints.
 bool lies_on(ZRV2_g_node* x, ZRV2_g_node* m) {

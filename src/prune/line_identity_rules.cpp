@@ -18,6 +18,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/implied_axis_symmetry.h"
 #include "prune/over_definition_rules.h"
@@ -30,8 +31,8 @@ using V = ZRV2_vector_2d;
 
 namespace {
 
-bool is_line(const ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindLine; }
-bool is_point(const ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindPoint; }
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_point;
 bool is_circle(const ZRV2_g_node* g) {
   return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
 }

@@ -9,6 +9,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/pattern_geometry.h"
@@ -18,6 +19,7 @@
 #include "nodes/constraints/equal_d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/midpoint_star.h"
 #include "prune/over_definition_rules.h"
@@ -55,13 +57,13 @@ V unit(const V& v) {
   return n > 0.0 ? V(v.x / n, v.y / n) : v;
 }
 
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::dot;
+using zrv2_vec::minus;
 
-bool is_kind(ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }
-bool is_point(ZRV2_g_node* g) { return is_kind(g, kGKindPoint); }
-bool is_line(ZRV2_g_node* g) { return is_kind(g, kGKindLine); }
-bool is_circle(ZRV2_g_node* g) { return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle); }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_point;
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_circle;
 
 bool identical(ZRV2_g_node* a, ZRV2_g_node* b) { return same_identity_class(a, b); }
 bool parallel(ZRV2_g_node* a, ZRV2_g_node* b) { return a != nullptr && b != nullptr && a->same_direction_class(b) != 0; }

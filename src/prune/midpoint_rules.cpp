@@ -8,6 +8,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/analysis/kind_counts.h"
 #include "geometry/caches/position_cache.h"
 #include "geometry/objects/distances.h"
@@ -19,6 +20,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/midpoint_star.h"
 #include "prune/over_definition_rules.h"
@@ -52,11 +54,11 @@ V unit(const V& v) {
   return n > 0.0 ? V(v.x / n, v.y / n) : v;
 }
 
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
+using zrv2_vec::dot;
 // Clockwise quarter turn.
-V perp(const V& v) { return V(v.y, -v.x); }
+using zrv2_vec::perp;
 
-bool is_kind(ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }
+using zrv2_node_reads::is_kind;
 
 // Every node of a circular list, from the head, in order.
 template <class F>

@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "nodes/node_reads.h"
 #include "prune/symmetry_pass_common.h"
 
 using namespace zrv2_symmetry_pass;
@@ -16,7 +17,7 @@ using V = ZRV2_vector_2d;
 
 namespace {
 
-bool is_ellipse(const ZRV2_g_node* g) { return is_kind(g, kGKindEllipse); }
+using zrv2_node_reads::is_ellipse;
 bool is_round(const ZRV2_g_node* g) { return is_circle(g) || is_ellipse(g); }
 
 // The signed distance of p from the line (positive on the left of its direction).

@@ -8,6 +8,7 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
 #include "foundation/newton/bound_status.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/caches/position_cache.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
@@ -26,6 +27,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/int_geometry.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "nodes/free_p_node.h"
 #include "nodes/typed_node_lists.h"
@@ -47,28 +49,28 @@ constexpr int kTurnSamples = 10;
 // Reference kind of the ellipse family (frame-like geometry).
 constexpr int kFrameLike = 3;
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 double linear_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 double angular_of(ZRV2_g_node* g) {
   return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 
 bool skipped_kind(int k) { return (k >= kGKindNumber && k <= kGKindStarNode) || (k >= kGKindChain && k <= kGKindHxbLoopHubNode); }
-bool is_set_kind(int k) { return k == kGKindScalableSet || k == kGKindUniScalableSet || k == kGKindSet; }
-bool is_circle_kind(int k) { return k == kGKindCircle || k == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_set_kind;
+using zrv2_kinds::is_circle_kind;
 bool is_curve_kind(int k) {
   return k == kGKindEllipse || k == kGKindParametric || k == kGKindSpline || k == kGKindConic ||
          k == kGKindOffsetParametric || k == kGKindOffsetEllipse;
 }
-bool is_line(ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindLine; }
+using zrv2_node_reads::is_line;
 bool same_class(ZRV2_g_node* a, ZRV2_g_node* b) { return same_identity_class(a, b); }
 
 V unit(const V& v) {
   const double n = std::hypot(v.x, v.y);
   return n > 0.0 ? V(v.x / n, v.y / n) : v;
 }
-V perp(const V& v) { return V(v.y, -v.x); }
-double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
+using zrv2_vec::perp;
+using zrv2_vec::cross;
 
 V position_of(ZRV2_g_node* g) {
   V p;

@@ -8,6 +8,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
@@ -20,6 +21,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/over_definition_rules.h"
@@ -44,13 +46,13 @@ void mark(ZRV2_node* n) {
 }
 bool marked(const ZRV2_s_node* n) { return n != nullptr && n->status == NOT_RESOLVABLE; }
 
-bool is_point(const ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindPoint; }
-bool is_line(const ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindLine; }
+using zrv2_node_reads::is_point;
+using zrv2_node_reads::is_line;
 bool is_round(const ZRV2_g_node* g) {
   return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle || g->kind() == kGKindEllipse);
 }
-bool application_kind(const ZRV2_g_node* g) { return g != nullptr && !zrv2_is_internal_kind(g->kind()); }
-bool fixed_application(const ZRV2_g_node* g) { return application_kind(g) && g->fixity == kFixityFixed; }
+using zrv2_node_reads::is_public;
+bool fixed_application(const ZRV2_g_node* g) { return is_public(g) && g->fixity == kFixityFixed; }
 bool distinct_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return !same_identity_class(a, b); }
 
 // DISTANCE usable as a plain measurement: no equality-group member, no renormalising node, no value
@@ -204,7 +206,7 @@ void angle_chain_to_frozen_line(ZRV2_g_node* l) {
     if (d->kind != ANGLE) continue;
     ZRV2_g_node* const a = d->first_end_node();
     ZRV2_g_node* const b = d->second_end_node();
-    const bool both_held = application_kind(a) && application_kind(b) &&
+    const bool both_held = is_public(a) && is_public(b) &&
                            (a->fixity == kFixityFixed || a->fixity == kFixityFrozen) &&
                            (b->fixity == kFixityFixed || b->fixity == kFixityFrozen);
     ZRV2_g_node* const set_a = a != nullptr ? a->containing_set(0) : nullptr;
@@ -414,8 +416,8 @@ V direction_of(ZRV2_g_node* g) {
   if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr) geometry->line_direction(d, 1);
   return unit(d);
 }
-double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
+using zrv2_vec::cross;
+using zrv2_vec::dot;
 bool fixed_node(ZRV2_g_node* g) { return g != nullptr && g->find_fixed_node(3, 1) != nullptr; }
 
 // Whether two distances measured from points of the line g take their measures in the same way.
@@ -704,7 +706,7 @@ int zrv2_prune_point_line_supports(ZRV2_g_node_list* unknown, ZRV2_manager_globa
           closed_six_point_chain(g);
         } else if (is_line(g)) {
           if (equal_distances != 0) equal_chords_between_parallels(g);
-          if (application_kind(g) && g->fixity == kFixityFrozen) angle_chain_to_frozen_line(g);
+          if (is_public(g) && g->fixity == kFixityFrozen) angle_chain_to_frozen_line(g);
           double_distance(g);
           if (fixed_application(g)) {
             parallel_fixed_lines(g);

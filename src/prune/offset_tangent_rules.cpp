@@ -14,6 +14,7 @@
 #include "interface/manager_globals.h"
 #include "manager/stack.h"
 #include "nodes/constraints/equal_d_node.h"
+#include "nodes/node_reads.h"
 #include "prune/offset_curve_rules.h"
 #include "prune/offset_rule_steps.h"
 #include "prune/over_definition_rules.h"
@@ -44,7 +45,7 @@ class DerivedMarks {
   ZRV2_auto_reset_flag flag_;
 };
 
-ZRV2_manager_globals* context_of(ZRV2_g_node* g) { return g != nullptr ? g->context : nullptr; }
+using zrv2_node_reads::context_of;
 
 // A COINCIDENT or TANGENT link of o whose help parameter on o is the one B's incidence carries.
 ZRV2_p_node* point_help_on(ZRV2_g_node* o, const Incidence& g, ZRV2_g_node* v) {

@@ -12,6 +12,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "prune/class_link_search.h"
 #include "prune/redundancy_direction_tests.h"
 #include "prune/redundancy_neighbour_passes.h"
@@ -23,10 +24,9 @@ using zrv2_walk::constraint_of;
 using zrv2_walk::far_node;
 using zrv2_walk::same_identity_class;
 
-int kind_of(const ZRV2_g_node* g) { return g != nullptr ? g->kind() : -1; }
-bool is_point(const ZRV2_g_node* g) { return kind_of(g) == kGKindPoint; }
-bool is_line(const ZRV2_g_node* g) { return kind_of(g) == kGKindLine; }
-bool is_circle(const ZRV2_g_node* g) { return kind_of(g) == kGKindCircle || kind_of(g) == kGKindFixedRadiusCircle; }
+using zrv2_node_reads::is_point;
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_circle;
 bool parallel(const ZRV2_g_node* a, const ZRV2_g_node* b) {
   return a != nullptr && b != nullptr && a->same_direction_class(b) != 0;
 }

@@ -23,6 +23,7 @@
 #include "nodes/geometry/partial_copy_nodes.h"
 #include "nodes/geometry_node.h"
 #include "nodes/heap.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/constraint_mirrors.h"
@@ -42,10 +43,10 @@ constexpr std::uint32_t kParameterRelation = 0x40u;
 constexpr std::uint32_t kProtected = 0x02u;
 constexpr int kCurveReference = 3;
 
-bool is_kind(const ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }
-bool is_point(const ZRV2_g_node* g) { return is_kind(g, kGKindPoint); }
-bool is_line(const ZRV2_g_node* g) { return is_kind(g, kGKindLine); }
-bool is_circle(const ZRV2_g_node* g) { return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle); }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_point;
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_circle;
 bool one_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return same_identity_class(a, b); }
 bool has_flag(const ZRV2_d_node* d, std::uint32_t bit) { return d != nullptr && (d->d_flags & bit) != 0; }
 double linear_of(const ZRV2_g_node* g) {

@@ -20,6 +20,7 @@
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "manager/auto_flag.h"
+#include "nodes/constraint_kinds.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
@@ -42,7 +43,7 @@ constexpr int kJigglePeriod = 10;
 constexpr int kAtStart = 2;
 constexpr int kAtEnd = 1;
 
-bool is_dependence(const ZRV2_d_node* d) { return d != nullptr && (d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE); }
+using zrv2_constraint_kinds::is_plain_dependence;
 
 ZRV2_vector_2d position_of(ZRV2_g_node* g) {
   ZRV2_vector_2d p;
@@ -145,7 +146,7 @@ int zrv2_prune_parametric_end_points(ZRV2_g_node* k, ZRV2_d_node_list* internal)
   zrv2_walk::for_active_links(k->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
     if (d == nullptr) return;
-    if (is_dependence(d)) {
+    if (is_plain_dependence(d)) {
       if (d->kind == DEPENDENCE) has_dependence = true;
     } else {
       other_constraint = true;
@@ -178,7 +179,7 @@ int zrv2_prune_parametric_end_points(ZRV2_g_node* k, ZRV2_d_node_list* internal)
 
   // 3. Points the curve depends on, near one of its ends and not yet on it.
   for (const Incidence& c : collect(k, DEPENDENCE)) {
-    if (!is_dependence(c.d) || !one_class(zrv2_dependence_first_end(c.d), k)) continue;
+    if (!is_plain_dependence(c.d) || !one_class(zrv2_dependence_first_end(c.d), k)) continue;
     ZRV2_g_node* const f = c.far;
     if (!is_point(f) || near_start.is_marked(f) || near_end.is_marked(f)) continue;
     const ZRV2_vector_2d at = position_of(f);

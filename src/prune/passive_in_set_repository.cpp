@@ -1,5 +1,6 @@
 #include "prune/passive_in_set_repository.h"
 
+#include "geometry/objects/geometry_kinds.h"
 #include "prune/over_definition_rules.h"
 
 #include <cmath>
@@ -21,8 +22,8 @@ namespace {
 // Identity and class numbering pass that follows every identity link without pruning.
 constexpr int kNumberWithoutPruning = 2;
 
-bool is_set_kind(int kind) { return kind == kGKindSet || kind == kGKindScalableSet || kind == kGKindUniScalableSet; }
-bool is_circle_kind(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_set_kind;
+using zrv2_kinds::is_circle_kind;
 
 // The members of a list in list order, collected first so that callers may move them.
 void collect_members(ZRV2_node_list* list, ZRV2_stack<ZRV2_g_node>& out) {

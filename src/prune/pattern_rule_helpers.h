@@ -14,6 +14,7 @@
 #include "nodes/geometry/star_node.h"
 #include "foundation/containers/short_list.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/over_definition_rules.h"
 #include "sets/pattern_node.h"
@@ -48,7 +49,7 @@ inline std::vector<ZRV2_d_node*> constraints_of(ZRV2_node_list* list) {
   return out;
 }
 
-inline bool is_kind(const ZRV2_g_node* g, int kind) { return g != nullptr && g->kind() == kind; }
+using zrv2_node_reads::is_kind;
 inline bool is_circle_kind(const ZRV2_g_node* g) {
   return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle);
 }

@@ -14,6 +14,7 @@
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
+#include "nodes/node_reads.h"
 #include "nodes/r_node.h"
 #include "prune/over_definition_rules.h"
 #include "prune/pattern_class_map.h"
@@ -28,7 +29,7 @@ namespace {
 // Budget of one level of the centred-instance walk.
 constexpr std::int32_t kCentredWalkBudget = 1100;
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 // The reference points of a and b within l of each other (current positions).
 bool reference_points_meet(ZRV2_g_node* a, ZRV2_g_node* b, double l) {

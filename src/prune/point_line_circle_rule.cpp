@@ -17,6 +17,7 @@
 #include "nodes/constraints/equal_d_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry/int_geometry.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "resolve/resolve_record.h"
 #include "prune/closure_passes_common.h"
@@ -31,9 +32,9 @@ using V = ZRV2_vector_2d;
 
 namespace {
 
-bool is_ellipse(const ZRV2_g_node* g) { return is_kind(g, kGKindEllipse); }
+using zrv2_node_reads::is_ellipse;
 
-ZRV2_g_node* existing_centre(ZRV2_g_node* o) { return o != nullptr ? o->find_centre_point(0) : nullptr; }
+using zrv2_node_reads::centre_of;
 
 // A new internal COINCIDENT between a and b on the list; its classes merge as it is made.
 bool add_coincident(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_d_node_list* list) {
@@ -98,7 +99,7 @@ int zrv2_prune_tangent_midline(ZRV2_g_node* o, ZRV2_d_node_list* list) {
   if (!is_circle(o) && !is_ellipse(o)) return 0;
   const Incidences t = tangencies(o);
   if (t.size() < 2) return 0;
-  ZRV2_g_node* const centre = existing_centre(o);
+  ZRV2_g_node* const centre = centre_of(o);
   if (centre == nullptr) return 0;
   const Incidences at_centre = coincidences(centre);
   for (std::size_t i = 0; i < t.size(); ++i) {
@@ -150,12 +151,12 @@ int zrv2_prune_centre_line_parallel(ZRV2_g_node* n, ZRV2_d_node_list* list) {
   int result = 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
     ZRV2_g_node* const a = t[i].far;
-    ZRV2_g_node* const xa = is_circle(a) ? existing_centre(a) : nullptr;
+    ZRV2_g_node* const xa = is_circle(a) ? centre_of(a) : nullptr;
     if (xa == nullptr) continue;
     for (std::size_t j = i + 1; j < t.size(); ++j) {
       ZRV2_g_node* const b = t[j].far;
       if (!is_circle(b) || in_location_class(b, a)) continue;
-      ZRV2_g_node* const xb = existing_centre(b);
+      ZRV2_g_node* const xb = centre_of(b);
       if (xb == nullptr) continue;
       ZRV2_g_node* const k = line_through(xa, xb);
       if (k == nullptr || (list != nullptr && parallel_by_class(k, n))) continue;
@@ -171,12 +172,12 @@ int zrv2_prune_centre_line_parallel(ZRV2_g_node* n, ZRV2_d_node_list* list) {
         for (std::size_t kk = j + 1; kk < t.size(); ++kk) {
           ZRV2_g_node* const c = t[kk].far;
           if (!is_circle(c) || in_location_class(c, a) || in_location_class(c, b)) continue;
-          ZRV2_g_node* const xc = existing_centre(c);
+          ZRV2_g_node* const xc = centre_of(c);
           if (xc == nullptr) continue;
           for (std::size_t l = kk + 1; l < t.size(); ++l) {
             ZRV2_g_node* const d = t[l].far;
             if (!is_circle(d) || in_location_class(d, a) || in_location_class(d, b) || in_location_class(d, c)) continue;
-            ZRV2_g_node* const xd = existing_centre(d);
+            ZRV2_g_node* const xd = centre_of(d);
             ZRV2_g_node* const k2 = xd != nullptr ? line_through(xc, xd) : nullptr;
             if (k2 == nullptr || !parallel_by_class(k2, k)) continue;
             const Incidences at_c = tangencies(c);
@@ -295,7 +296,7 @@ int zrv2_prune_inscribed_right_angle(ZRV2_g_node* o, ZRV2_d_node_list* list) {
 
 int zrv2_prune_diameter_end_tangent(ZRV2_g_node* o, ZRV2_d_node_list* list) {
   if (list == nullptr || !is_circle(o)) return 0;
-  ZRV2_g_node* const x = existing_centre(o);
+  ZRV2_g_node* const x = centre_of(o);
   if (x == nullptr) return 0;
   const Incidences at_x = coincidences(x);
   if (at_x.size() < 2) return 0;
@@ -335,7 +336,7 @@ int zrv2_prune_diameter_end_tangent(ZRV2_g_node* o, ZRV2_d_node_list* list) {
 
 int zrv2_prune_mirrored_centre_on_circle(ZRV2_g_node* o, ZRV2_d_node_list* list) {
   if (list != nullptr || !is_circle(o)) return 0;
-  ZRV2_g_node* const x = existing_centre(o);
+  ZRV2_g_node* const x = centre_of(o);
   if (x == nullptr) return 0;
   int result = 0;
   for (const Incidence& s : collect(x, SYMMETRY)) {

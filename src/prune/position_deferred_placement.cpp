@@ -93,14 +93,14 @@ int place_from_three(ZRV2_g_node* n, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_no
   const int code = zrv2_node_solution_code_three(l1, l2, l3, &code_valid);
   if (code >= 0) {
     int placed = 0;
-    if (is_round(n))
+    if (is_circle(n))
       placed = zrv2_resolve_circle_by_three_links(n, l1, l2, l3, code > 0 ? code : 1, 0, t, nullptr);
     else if (is_kind(n, kGKindPoint))
       placed = zrv2_resolve_point_by_three_links(l1, l2, l3, code > 0 ? code : 1, t, n->dimension_system(), n->context);
     if (placed != 0) return 1;
     t = ZRV2_transform_2d();
   }
-  if (!is_round(n)) return 0;
+  if (!is_circle(n)) return 0;
   zrv2_solve_state_guard guard(n->dimension_system());
   return zrv2_resolve_by_local_subdiagram(n, l1, l2, l3, 0) != 0 ? 1 : 0;
 }
@@ -187,7 +187,7 @@ void zrv2_flood_known_geometry(ZRV2_g_node* n, ZRV2_known_record* record, ZRV2_s
   flood(n, kRelationIdentity, KNOWN_ALL, record);
   if (zrv2_has_centre_kind(n)) flood(n, kRelationPosition, KNOWN_POSITION, record, learned);
   if (n->has_direction(0)) flood(n, kRelationDirection, KNOWN_DIRECTION, record, learned);
-  if (is_round(n)) flood(n, kRelationRadius, KNOWN_RADIUS, record);
+  if (is_circle(n)) flood(n, kRelationRadius, KNOWN_RADIUS, record);
   if (is_kind(n, kGKindEllipse)) {
     flood(n, kRelationMajorRadius, KNOWN_MAJOR_RADIUS, record);
     flood(n, kRelationMinorRadius, KNOWN_MINOR_RADIUS, record);
@@ -352,7 +352,7 @@ int zrv2_collect_pattern_pairs(ZRV2_g_node* pattern, int phase, ZRV2_pattern_pai
 int zrv2_pattern_direction_rule(ZRV2_g_node* pattern, const ZRV2_pattern_pair& pair, ZRV2_stack<ZRV2_g_node>& cluster,
                                 ZRV2_known_record* record) {
   if (pattern == nullptr || pair.anchor == nullptr || pair.instance == nullptr) return ZRV2_TRANSFER_NOTHING;
-  if (!is_kind(pair.anchor, kGKindPoint) && !is_round(pair.anchor)) return ZRV2_TRANSFER_NOTHING;
+  if (!is_kind(pair.anchor, kGKindPoint) && !is_circle(pair.anchor)) return ZRV2_TRANSFER_NOTHING;
   const bool first = has(pair.anchor, 3);
   const bool second = has(pair.instance, 3);
   if (!first && !second) return ZRV2_TRANSFER_NOTHING;
@@ -382,7 +382,7 @@ int zrv2_pattern_step_rule(ZRV2_g_node* pattern, const ZRV2_pattern_pair& pair, 
   if (pattern == nullptr || pair.anchor == nullptr || pair.instance == nullptr) return ZRV2_TRANSFER_NOTHING;
   bool first = false;
   bool second = false;
-  if (is_kind(pair.anchor, kGKindPoint) || is_round(pair.anchor)) {
+  if (is_kind(pair.anchor, kGKindPoint) || is_circle(pair.anchor)) {
     first = has(pair.anchor, 3);
     second = has(pair.instance, 3);
   } else if (is_kind(pair.anchor, kGKindLine)) {

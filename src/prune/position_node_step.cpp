@@ -7,6 +7,7 @@
 
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/mirror_pruning.h"
@@ -15,6 +16,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/star_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "prune/derived_symmetry_stars.h"
 #include "prune/pattern_rule_helpers.h"
 #include "prune/position_propagation.h"
@@ -26,7 +28,7 @@ using namespace zrv2_walk;
 
 namespace {
 
-bool is_circle_kind(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_circle_kind;
 
 bool is_curve_root(ZRV2_g_node* g) {
   ZRV2_g_node* const root = g != nullptr ? g->get_offset_root() : nullptr;
@@ -327,7 +329,7 @@ bool act_on(int answer, ZRV2_h_node* link, ZRV2_stack<ZRV2_g_node>& cluster, ZRV
   }
 }
 
-ZRV2_g_node* set_of(ZRV2_g_node* g) { return g != nullptr ? g->containing_set(0) : nullptr; }
+using zrv2_node_reads::set_of;
 
 // What to do with a star found implied when a star deduced from it (a mirror pair that the
 // propagation through other symmetries added) has carried knowledge in this run. The deduced star

@@ -2,6 +2,7 @@
 // geometry, the worklist driver and the equal-distance group step.
 
 #include "prune/position_propagation.h"
+#include "nodes/node_reads.h"
 #include "prune/position_set_rules.h"
 #include "prune/position_transfer_rules.h"
 
@@ -41,7 +42,7 @@ bool is_internal(const ZRV2_g_node* g) { return zrv2_is_internal_kind(g->kind())
 bool public_fixed(const ZRV2_g_node* g) { return !is_internal(g) && g->fixity == kFixityFixed; }
 
 // The set holding the node, or null.
-ZRV2_g_node* set_of(ZRV2_g_node* g) { return g != nullptr ? g->containing_set(0) : nullptr; }
+using zrv2_node_reads::set_of;
 
 // The node list walked as a sequence (members in list order).
 template <class F>
@@ -95,7 +96,7 @@ ZRV2_node_list* top_list_of(ZRV2_g_node* g) {
   return set != nullptr ? set->owner_list : g->owner_list;
 }
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 // The first end flag of an end node of a constraint: 1 when `g` holds the constraint's first link.
 int is_first_end(ZRV2_d_node* d, ZRV2_g_node* g) { return d != nullptr && d->first_end_node() == g ? 1 : 0; }

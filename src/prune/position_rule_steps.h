@@ -8,6 +8,7 @@
 
 #include "evaluate/model_statistics.h"
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/point_line_circle.h"
 #include "interface/manager_globals.h"
@@ -16,6 +17,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "zrv/zrv_enums.h"
 
 namespace zrv2_position_rules {
@@ -32,7 +34,7 @@ inline constexpr int kImageStarLevelCost = 1750;
 using zrv2_walk::constraint_of;
 using zrv2_walk::far_node;
 
-inline bool is_kind(const ZRV2_g_node* g, int kind) { return g != nullptr && g->kind() == kind; }
+using zrv2_node_reads::is_kind;
 inline bool is_circle_kind(const ZRV2_g_node* g) {
   return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle);
 }
@@ -55,7 +57,7 @@ inline ZRV2_g_node* fixed_rep(ZRV2_g_node* g) {
   return g != nullptr ? g->find_fixed_through_identities(nullptr, nullptr) : nullptr;
 }
 
-inline ZRV2_geometry* geometry_of(const ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 // Current position of a point geometry; origin without a geometry.
 inline V position(const ZRV2_g_node* g) {
@@ -80,8 +82,8 @@ inline V line_direction(ZRV2_geometry* line) {
 }
 
 inline V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
-inline double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
-inline double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
+using zrv2_vec::cross;
+using zrv2_vec::dot;
 inline double norm(const V& v) { return std::hypot(v.x, v.y); }
 // The unit vector of v; v itself when it has no length.
 inline V unit(const V& v) {
@@ -89,7 +91,7 @@ inline V unit(const V& v) {
   return n > 0.0 ? V(v.x / n, v.y / n) : v;
 }
 // Clockwise quarter turn.
-inline V perp(const V& v) { return V(v.y, -v.x); }
+using zrv2_vec::perp;
 
 // A temporary line in the node's solve state and kit context, through (0, 0) with direction (0, 0)
 // until a query fills it.

@@ -299,7 +299,7 @@ int linear_instance_rule(ZRV2_g_node* n, ZRV2_d_node* spoke, ZRV2_g_node* patter
   ZRV2_geometry* const gs = geometry_of(s);
   ZRV2_geometry* const gp = geometry_of(pattern);
   if (gn == nullptr || gs == nullptr || gp == nullptr) return ZRV2_TRANSFER_NOTHING;
-  if (is_kind(n, kGKindPoint) || is_round(n)) {
+  if (is_kind(n, kGKindPoint) || is_circle(n)) {
     if (!knows_position(s) || !zrv2_is_known(pattern)) return ZRV2_TRANSFER_NOTHING;
     if (knows_position(n)) {
       if (!image_holds(pattern, spoke, s, n)) return ZRV2_TRANSFER_CONFLICT;

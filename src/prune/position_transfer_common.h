@@ -14,12 +14,13 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "prune/position_propagation.h"
 #include "prune/position_transfer_rules.h"
 
 namespace zrv2_transfer {
 
-inline ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 inline double linear_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 inline double angular_of(ZRV2_g_node* g) {
   return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
@@ -27,11 +28,11 @@ inline double angular_of(ZRV2_g_node* g) {
 inline std::uint32_t mask_of(const ZRV2_g_node* g) { return zrv2_known_mask(g); }
 // A plain bit test of the mask (never the empty-mask test).
 inline bool has(ZRV2_g_node* g, std::uint32_t test) { return test != 0 && zrv2_mask_test(g, test) != 0; }
-inline bool is_kind(const ZRV2_g_node* g, int kind) { return g != nullptr && g->kind() == kind; }
+using zrv2_node_reads::is_kind;
 inline bool is_free_curve(const ZRV2_g_node* g) {
   return is_kind(g, kGKindParametric) || is_kind(g, kGKindSpline) || is_kind(g, kGKindConic);
 }
-inline bool is_round(const ZRV2_g_node* g) { return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle); }
+using zrv2_node_reads::is_circle;
 
 inline ZRV2_vector_2d point_of(ZRV2_g_node* g) {
   ZRV2_vector_2d p;

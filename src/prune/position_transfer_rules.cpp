@@ -178,7 +178,7 @@ int rigid_distance_rule(ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_g_node* n, ZRV2_
   const double value = data != nullptr ? data->value(n->context) : NAN;
   if (is_kind(n, kGKindLine) && is_kind(f, kGKindLine) && has(n, 5))
     return offset_line(link, d, n, f, value, cluster, record);
-  if (is_round(n) && is_round(f) && has(n, 3)) return resize_circle(link, d, n, f, value, cluster, record);
+  if (is_circle(n) && is_circle(f) && has(n, 3)) return resize_circle(link, d, n, f, value, cluster, record);
   return ZRV2_TRANSFER_NOT_YET;
 }
 
@@ -219,7 +219,7 @@ int line_through(ZRV2_d_node* d, ZRV2_g_node* n, ZRV2_g_node* f, ZRV2_stack<ZRV2
     const V w = direction_of(f);
     const double lw = std::hypot(w.x, w.y);
     if (!(lw > 0.0) || std::fabs(V::cross(u, w)) / (length * lw) >= angular_of(n)) return ZRV2_TRANSFER_CONFLICT;
-  } else if (!(is_kind(f, kGKindPoint) || is_round(f))) {
+  } else if (!(is_kind(f, kGKindPoint) || is_circle(f))) {
     return ZRV2_TRANSFER_CONFLICT;
   }
   V q;
@@ -309,7 +309,7 @@ int line_tangent(ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_g_node* n, ZRV2_g_node*
   ZRV2_geometry* const gf = geometry_of(f);
   if (gn == nullptr || gf == nullptr) return ZRV2_TRANSFER_CONFLICT;
   ZRV2_transform_2d t;
-  if (is_round(f)) {
+  if (is_circle(f)) {
     const V u = direction_of(n);
     const double length = std::hypot(u.x, u.y);
     if (!(length > 0.0)) return ZRV2_TRANSFER_CONFLICT;
@@ -343,7 +343,7 @@ int ellipse_tangent(ZRV2_d_node* d, ZRV2_g_node* n, ZRV2_g_node* f, ZRV2_stack<Z
     return ellipse_axis_radius(d, n, !same, r, cluster, record);
   }
   const bool round_or_aligned =
-      is_round(f) || (is_kind(f, kGKindEllipse) && (n->same_direction_class(f) != 0 || n->opposite_direction_class(f) != 0));
+      is_circle(f) || (is_kind(f, kGKindEllipse) && (n->same_direction_class(f) != 0 || n->opposite_direction_class(f) != 0));
   if (!round_or_aligned) return ZRV2_TRANSFER_NOT_YET;
   ZRV2_g_node* const centre = f->find_centre_point(1);
   if (centre == nullptr) return ZRV2_TRANSFER_NOT_YET;

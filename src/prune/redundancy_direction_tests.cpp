@@ -19,6 +19,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "interface/manager_globals.h"
+#include "nodes/node_reads.h"
 #include "prune/equal_distance_groups.h"
 #include "zrv/zrv_enums.h"
 
@@ -33,8 +34,8 @@ using zrv2_walk::same_identity_class;
 constexpr int kDirectionRelation = 3;
 
 int kind_of(const ZRV2_g_node* g) { return g != nullptr ? g->kind() : -1; }
-bool is_point(const ZRV2_g_node* g) { return kind_of(g) == kGKindPoint; }
-bool is_line(const ZRV2_g_node* g) { return kind_of(g) == kGKindLine; }
+using zrv2_node_reads::is_point;
+using zrv2_node_reads::is_line;
 bool perpendicular(const ZRV2_g_node* a, const ZRV2_g_node* b) {
   return a != nullptr && b != nullptr && a->opposite_direction_class(b) != 0;
 }

@@ -16,6 +16,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "prune/circle_rule_set.h"
 
 using namespace zrv2_walk;
@@ -30,7 +31,7 @@ constexpr std::size_t kMinimumVertices = 6;
 // The diameter pass runs only on a circle that carries exactly the six vertices of a hexagon.
 constexpr std::size_t kHexagonVertices = 6;
 
-bool is_point(const ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindPoint; }
+using zrv2_node_reads::is_point;
 
 struct CycleSearch {
   ZRV2_g_node* start;

@@ -21,6 +21,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "prune/position_propagation.h"
 #include "prune/position_set_rules.h"
 #include "prune/position_transfer_rules.h"
@@ -42,7 +43,7 @@ namespace {
 // At most this many deferred links are taken to place a set (its freedoms are at most three).
 constexpr int kMaxTaken = 3;
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 ZRV2_g_node* member_of(ZRV2_h_node* link) { return link != nullptr ? link->owner_node() : nullptr; }
 bool knows(const ZRV2_g_node* g, std::uint32_t test) { return zrv2_mask_test(g, test) != 0; }
 bool is_identity(const ZRV2_d_node* d) { return d != nullptr && d->test_flag(ZRV2_d_node::kIdentity); }

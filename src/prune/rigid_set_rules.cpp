@@ -25,6 +25,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/over_definition_rules.h"
@@ -40,9 +41,9 @@ namespace {
 // Relation bit index of identity constraints (d_node relation_bits).
 constexpr int kIdentityRelation = 2;
 
-bool is_kind(const ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }
-bool is_point(const ZRV2_g_node* g) { return is_kind(g, kGKindPoint); }
-bool is_circle(const ZRV2_g_node* g) { return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle); }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_point;
+using zrv2_node_reads::is_circle;
 bool is_rigid_set(const ZRV2_g_node* g) { return is_kind(g, kGKindSet); }
 bool one_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return same_identity_class(a, b); }
 

@@ -16,6 +16,7 @@
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "manager/manager.h"
+#include "nodes/node_reads.h"
 #include "prune/over_definition_rules.h"
 #include "prune/pattern_rule_helpers.h"
 #include "prune/pattern_rules.h"
@@ -37,7 +38,7 @@ bool is_set_kind(const ZRV2_g_node* g) {
   return is_kind(g, kGKindScalableSet) || is_kind(g, kGKindUniScalableSet) || is_kind(g, kGKindSet);
 }
 
-bool ordinary(const ZRV2_g_node* g) { return g != nullptr && !zrv2_is_internal_kind(g->kind()); }
+using zrv2_node_reads::is_public;
 
 bool has_centre_kind(const ZRV2_g_node* g) {
   return is_kind(g, kGKindPoint) || is_kind(g, kGKindCircle) || is_kind(g, kGKindEllipse) ||
@@ -98,14 +99,14 @@ bool turn_between(ZRV2_vector_2d from, ZRV2_vector_2d to, const ZRV2_vector_2d& 
 
 bool zrv2_is_placement_anchor(ZRV2_g_node* g) {
   if (g == nullptr) return false;
-  if (ordinary(g) && g->effective_fixity() == kFixityFixed) return true;
+  if (is_public(g) && g->effective_fixity() == kFixityFixed) return true;
   if (!is_kind(g, kGKindSet) || !g->is_fixed()) return false;
   ZRV2_g_node* const s = g->as_set_g_node();
   const int fixed = s != nullptr ? dynamic_cast<ZRV2_set_g_node*>(s) != nullptr ? dynamic_cast<ZRV2_set_g_node*>(s)->fixed_member_count() : 0 : 0;
   if (fixed > 1) return true;
   if (fixed != 1) return false;
   for (ZRV2_g_node* m : members_of(g))
-    if (ordinary(m) && m->effective_fixity() == kFixityFixed)
+    if (is_public(m) && m->effective_fixity() == kFixityFixed)
       return !is_kind(m, kGKindPoint) && !is_kind(m, kGKindLine) && !is_kind(m, kGKindCircle) &&
              !is_kind(m, kGKindFixedRadiusCircle);
   return false;
@@ -162,14 +163,14 @@ void zrv2_set_connectivity_search::place_from(ZRV2_g_node* g) {
     if (!mark_.is_marked(body)) {
       mark_placed(body);
       for (ZRV2_g_node* m : members_of(body))
-        if (!ordinary(m) || m->effective_fixity() != kFixityFrozen)
+        if (!is_public(m) || m->effective_fixity() != kFixityFrozen)
           if (m->has_direction(0) == 0 || allows(body, m)) place_from(m);
       return;
     }
     placed_set = body;
   }
   // 3.
-  if (!ordinary(g)) return;
+  if (!is_public(g)) return;
   mark_placed(g);
   // 4.
   std::vector<ZRV2_h_node*> links;
@@ -273,7 +274,7 @@ int zrv2_set_connectivity_search::run() {
       place_from(g);
     } else if (is_set_kind(g)) {
       for (ZRV2_g_node* m : members_of(g))
-        if (ordinary(m) && m->effective_fixity() == kFixityFixed && m->support_mode() == 0 && direction_kind(m) && allows(g, m)) {
+        if (is_public(m) && m->effective_fixity() == kFixityFixed && m->support_mode() == 0 && direction_kind(m) && allows(g, m)) {
           place_from(g);
           break;
         }
@@ -290,10 +291,10 @@ zrv2_set_connectivity_search::~zrv2_set_connectivity_search() {
   while (!placed_.empty()) {
     ZRV2_g_node* const g = placed_.pop();
     mark_.clear_mark(g);
-    if (!ordinary(g) || g->effective_fixity() != kFixityFixed) g->reset_current_transform(0);
+    if (!is_public(g) || g->effective_fixity() != kFixityFixed) g->reset_current_transform(0);
     if (is_kind(g, kGKindSet))
       for (ZRV2_g_node* m : members_of(g))
-        if (!ordinary(m) || m->effective_fixity() != kFixityFixed) m->reset_current_transform(0);
+        if (!is_public(m) || m->effective_fixity() != kFixityFixed) m->reset_current_transform(0);
   }
   while (!used_.empty()) mark_.clear_mark(used_.pop());
 }

@@ -6,6 +6,7 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
 #include "foundation/containers/flag.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
@@ -24,7 +25,7 @@ using zrv2_walk::far_node;
 
 namespace {
 
-bool is_set_kind(int k) { return k == kGKindSet || k == kGKindScalableSet || k == kGKindUniScalableSet; }
+using zrv2_kinds::is_set_kind;
 
 ZRV2_set_g_node* as_set(ZRV2_g_node* g) {
   return g != nullptr && g->as_set_g_node() != nullptr ? dynamic_cast<ZRV2_set_g_node*>(g) : nullptr;

@@ -18,6 +18,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/position_propagation.h"
 #include "prune/position_set_rules.h"
@@ -50,7 +51,7 @@ bool considered(ZRV2_d_node* d) {
 // Against a set that is already known a constraint is either implied (it holds) or contradicts it.
 int judge(ZRV2_d_node* d) { return zrv2_constraint_holds_now(d) != 0 ? ZRV2_TRANSFER_IMPLIED : ZRV2_TRANSFER_CONFLICT; }
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 // A set fixed by the application, or holding fixed members.
 bool set_is_fixed(ZRV2_g_node* set) { return set->is_fixed_direct() || set->is_fixed(); }

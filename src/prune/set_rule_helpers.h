@@ -7,6 +7,7 @@
 
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
@@ -33,7 +34,7 @@ inline ZRV2_transform_2d rotation_about(const ZRV2_vector_2d& p, double c, doubl
   return ZRV2_transform_2d(0.0, 0.0, c, -s, t);
 }
 
-inline bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 // f(member) for every member of the set, in member order (nothing for a node without members). The
 // walk reads the next member first, so f may not unlink members.

@@ -13,6 +13,7 @@
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraint_kinds.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/partial_copy_nodes.h"
@@ -37,7 +38,7 @@ constexpr std::uint32_t kHeldFlag = ZRV2_d_node::kHeld;
 constexpr std::uint32_t kFreeHelpFlag = ZRV2_d_node::kHelpParameterLinks;
 constexpr std::uint32_t kEqualParameterFlag = ZRV2_d_node::kParameterValueMember;
 
-bool is_dependence(const ZRV2_d_node* d) { return d != nullptr && (d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE); }
+using zrv2_constraint_kinds::is_plain_dependence;
 bool is_free(const ZRV2_p_node* p) { return p != nullptr && p->fixity == 0; }
 ZRV2_d_node* constraint_of(const ZRV2_p_node* p) {
   ZRV2_v_node* const v = p != nullptr ? p->constraint() : nullptr;
@@ -84,7 +85,7 @@ void split_shared_point(ZRV2_g_node* point, ZRV2_g_node* y, ZRV2_g_node* set, ZR
     if (zrv2_walk::far_node(link) != y) continue;
     ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
     link->move_to_g_node(clone);
-    if (!is_dependence(d)) continue;
+    if (!is_plain_dependence(d)) continue;
     ZRV2_g_node* const curve = d->first_end_node();
     if (is_kind(curve, kGKindSpline) || is_kind(curve, kGKindConic)) curve->replace_control_point(point, clone);
   }
@@ -108,7 +109,7 @@ bool zrv2_link_places_point_at(ZRV2_h_node* k, ZRV2_p_node* t, ZRV2_g_node* x, c
   if (k->is_active() || d->test_flag(kHeldFlag)) return true;
   for (ZRV2_h_node* link : dx) {
     ZRV2_d_node* const dep = zrv2_walk::constraint_of(link);
-    if (is_dependence(dep) && dep->second_end_node() == point) return true;
+    if (is_plain_dependence(dep) && dep->second_end_node() == point) return true;
   }
   return false;
 }

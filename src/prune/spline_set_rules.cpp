@@ -20,6 +20,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/free_p_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/closure_passes_common.h"
@@ -35,7 +36,7 @@ namespace {
 // The direction relation bit of a constraint's relation bits.
 constexpr int kDirectionRelation = 3;
 
-bool is_spline(const ZRV2_g_node* g) { return is_kind(g, kGKindSpline); }
+using zrv2_node_reads::is_spline;
 
 template <class F>
 void for_each_node(ZRV2_node_list* list, F&& f) {

@@ -17,6 +17,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "zrv/zrv_enums.h"
 
@@ -42,7 +43,7 @@ ZRV2_h_node* first_active_link(const ZRV2_g_node* g) {
   return static_cast<ZRV2_h_node*>(g->end_links->head);
 }
 
-bool is_kind(const ZRV2_g_node* g, int kind) { return g != nullptr && g->kind() == kind; }
+using zrv2_node_reads::is_kind;
 
 // A copy of the counter restarted at `position` and advanced once.
 ZRV2_cyclic_counter next_after(const ZRV2_cyclic_counter& counter, int position) {

@@ -13,6 +13,7 @@
 #include "geometry/objects/point_line_circle.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/equal_distance_common.h"
 #include "prune/symmetric_geometry_rule.h"
@@ -115,7 +116,7 @@ bool keeps_side_of_line(ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* li
   return !((before > angular && now < -angular) || (before < -angular && now > angular));
 }
 
-bool ordinary_kind(const ZRV2_g_node* g) { return !zrv2_is_internal_kind(g->kind()); }
+using zrv2_node_reads::is_public;
 
 }  // namespace
 
@@ -168,7 +169,7 @@ void zrv2_orient_axis_line_by_fixed_direction(ZRV2_geometry* g, ZRV2_g_node* l, 
   do {
     ZRV2_g_node* const f = node->as_g_node();
     node = node->next;
-    if (f == nullptr || !ordinary_kind(f) || f->effective_fixity() != kFixityFixed || f->support_mode() != 0 ||
+    if (f == nullptr || !is_public(f) || f->effective_fixity() != kFixityFixed || f->support_mode() != 0 ||
         f->has_direction(1) == 0)
       continue;
     // The axis already has a known direction relation to fixed geometry.

@@ -19,6 +19,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/star_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/over_definition_rules.h"
 #include "prune/pattern_rule_helpers.h"
@@ -68,9 +69,9 @@ double distance_to_line(V c, ZRV2_g_node* line) {
   return std::fabs(cross(minus(c, position_of(line)), u));
 }
 
-ZRV2_g_node* fixed_of(ZRV2_g_node* g) { return g != nullptr ? g->find_fixed_through_identities(nullptr, nullptr) : nullptr; }
-bool is_point(ZRV2_g_node* g) { return is_kind(g, kGKindPoint); }
-bool is_line(ZRV2_g_node* g) { return is_kind(g, kGKindLine); }
+using zrv2_node_reads::fixed_of;
+using zrv2_node_reads::is_point;
+using zrv2_node_reads::is_line;
 bool parallel(ZRV2_g_node* a, ZRV2_g_node* b) { return a != nullptr && b != nullptr && a->same_direction_class(b) != 0; }
 bool perpendicular(ZRV2_g_node* a, ZRV2_g_node* b) {
   return a != nullptr && b != nullptr && a->opposite_direction_class(b) != 0;

@@ -9,6 +9,7 @@
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/constraint_link_record.h"
 #include "prune/equal_distance_common.h"
@@ -20,7 +21,7 @@ using namespace zrv2_eqd;
 
 namespace {
 
-ZRV2_g_node* fixed_of(ZRV2_g_node* g) { return g != nullptr ? g->find_fixed_through_identities(nullptr, nullptr) : nullptr; }
+using zrv2_node_reads::fixed_of;
 
 bool contacts_opposite(ZRV2_h_node* t, ZRV2_h_node* t2) {
   ZRV2_resolve_record first(nullptr, nullptr, nullptr);

@@ -12,6 +12,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "zrv/zrv_enums.h"
 
 namespace zrv2_symmetry_links {
@@ -40,10 +41,10 @@ class Links {
   bool spokes_;
 };
 
-inline bool is_kind(const ZRV2_g_node* g, int kind) { return g != nullptr && g->kind() == kind; }
-inline bool is_point(const ZRV2_g_node* g) { return is_kind(g, kGKindPoint); }
-inline bool is_line(const ZRV2_g_node* g) { return is_kind(g, kGKindLine); }
-inline bool is_circle(const ZRV2_g_node* g) { return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle); }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_point;
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_circle;
 // a lies in b's class: b's identity class is positive and equal to a's.
 inline bool in_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return zrv2_walk::same_identity_class(a, b); }
 inline bool same_direction(const ZRV2_g_node* a, const ZRV2_g_node* b) {

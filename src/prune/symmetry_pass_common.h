@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/stack.h"
@@ -15,6 +16,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/equal_distance_common.h"
 #include "zrv/zrv_enums.h"
@@ -64,9 +66,9 @@ inline bool first_link_active(const ZRV2_d_node* d) {
 // Not inactive in the counting sense and its first end link active.
 inline bool counts_and_active(ZRV2_d_node* d) { return first_link_active(d) && zrv2_d_node_is_inactive(d) == 0; }
 
-inline bool is_kind(const ZRV2_g_node* g, int kind) { return g != nullptr && g->kind() == kind; }
-inline bool is_point(const ZRV2_g_node* g) { return is_kind(g, kGKindPoint); }
-inline bool is_line(const ZRV2_g_node* g) { return is_kind(g, kGKindLine); }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_point;
+using zrv2_node_reads::is_line;
 inline bool is_circle(const ZRV2_g_node* g) {
   return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
 }
@@ -101,8 +103,8 @@ inline double angular_of(const ZRV2_g_node* g) {
   return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 
-inline double cross(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return a.x * b.y - a.y * b.x; }
-inline double dot(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return a.x * b.x + a.y * b.y; }
+using zrv2_vec::cross;
+using zrv2_vec::dot;
 inline ZRV2_vector_2d minus(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) {
   return ZRV2_vector_2d(a.x - b.x, a.y - b.y);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "evaluate/model_statistics.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
@@ -42,7 +43,7 @@ V reference_point_of(ZRV2_g_node* g) {
   if (ZRV2_geometry* const geometry = g->geometry_object()) geometry->reference_point(p, 1);
   return p;
 }
-double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
+using zrv2_vec::cross;
 
 // The constraints of a list in list order; the walk reads the successor first, so a constraint the
 // visitor adds (at the list's end) is not visited in this walk.

@@ -20,6 +20,7 @@
 #include "nodes/constraints/symmetry_queries.h"
 #include "nodes/constraints/symmetry_star.h"
 #include "nodes/d_node_subclasses.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/symmetry_pair_rules.h"
@@ -139,7 +140,7 @@ bool ties_independent(ZRV2_g_node* g, ZRV2_g_node* first, ZRV2_g_node* second) {
   return !same_direction(first, second);
 }
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 // The end link of d at g's class (its first end link when neither end is there).
 ZRV2_h_node* link_at(ZRV2_d_node* d, ZRV2_g_node* g) {

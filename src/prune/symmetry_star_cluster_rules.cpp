@@ -16,6 +16,7 @@
 #include "manager/auto_flag.h"
 #include "nodes/constraints/mirror_pruning.h"
 #include "nodes/geometry/star_node.h"
+#include "nodes/node_reads.h"
 #include "prune/recursion_budget_level.h"
 #include "prune/symmetry_pair_rules.h"
 #include "prune/symmetry_pass_common.h"
@@ -58,7 +59,7 @@ bool point_on_line(ZRV2_d_node* c, ZRV2_g_node** p, ZRV2_g_node** m) {
   return false;
 }
 
-ZRV2_manager_globals* context_of(ZRV2_g_node* g) { return g != nullptr ? g->context : nullptr; }
+using zrv2_node_reads::context_of;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "evaluate/dimension_system.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "nodes/constraints/mirror_pruning.h"
@@ -47,7 +48,7 @@ V position_of(ZRV2_g_node* g) {
   if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr) geometry->reference_point(p, 1);
   return p;
 }
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::minus;
 double length(const V& v) { return std::hypot(v.x, v.y); }
 // A POINT of an application kind whose fixity is fixed (not frozen, not free).
 bool is_fixed_point(const ZRV2_g_node* g) { return is_point(g) && g->fixity == kFixityFixed; }

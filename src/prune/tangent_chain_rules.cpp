@@ -24,6 +24,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/constraint_link_record.h"
 #include "prune/over_definition_rules.h"
@@ -41,10 +42,10 @@ constexpr int kRowsEqualRadiusMinimum = 10;
 // The symmetric ring needs this many COINCIDENT constraints on its circle.
 constexpr int kRingCoincidentMinimum = 6;
 
-bool is_kind(const ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }
-bool is_circle(const ZRV2_g_node* g) { return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle); }
-bool is_line(const ZRV2_g_node* g) { return is_kind(g, kGKindLine); }
-bool is_point(const ZRV2_g_node* g) { return is_kind(g, kGKindPoint); }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_circle;
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_point;
 // X is distinct from Y: X has no positive equivalence class or another one than Y.
 bool distinct(const ZRV2_g_node* x, const ZRV2_g_node* y) {
   return x != nullptr && y != nullptr && (x->identity_class <= 0 || x->identity_class != y->identity_class);

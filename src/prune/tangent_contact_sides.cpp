@@ -16,7 +16,7 @@ namespace {
 bool contact_of(const ZRV2_resolve_record& r, V& out) {
   ZRV2_geometry* const circle = r.geometry_a;
   ZRV2_geometry* const other = r.geometry_b;
-  if (circle == nullptr || other == nullptr || !is_round(circle->kind())) return false;
+  if (circle == nullptr || other == nullptr || !is_circle_kind(circle->kind())) return false;
   if (r.data != nullptr && r.data->has_help_point_on(circle) != 0) {
     zrv2_dimension_point_position(out, circle, r.data);
     return true;
@@ -83,7 +83,7 @@ bool zrv2_tangencies_mirror_about_line(ZRV2_geometry* line, const ZRV2_resolve_r
   if (line == nullptr || !contact_of(first, t1) || !contact_of(second, t2)) return false;
   ZRV2_geometry* const c1 = first.geometry_b;
   ZRV2_geometry* const c2 = second.geometry_b;
-  if (c1 == nullptr || c2 == nullptr || !is_round(c1->kind()) || !is_round(c2->kind())) return false;
+  if (c1 == nullptr || c2 == nullptr || !is_circle_kind(c1->kind()) || !is_circle_kind(c2->kind())) return false;
   const double lin = lin_of(first.geometry_a);
   const V q = line_pt(line);
   const V d = unit(line_dir(line));

@@ -18,6 +18,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
@@ -38,7 +39,7 @@ constexpr int kMirrorPairCircles = 3;
 // Four equal circles around X.
 constexpr int kFourCircleCircles = 5;
 
-ZRV2_g_node* centre_of(ZRV2_g_node* c) { return c != nullptr ? c->find_centre_point(0) : nullptr; }
+using zrv2_node_reads::centre_of;
 int circles_in(ZRV2_g_node* g) { return g != nullptr && g->global_data != nullptr ? g->global_data->circles : 0; }
 
 // The tangency between a and b's class seen from a, or null.

@@ -18,6 +18,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/star_services.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/v_node.h"
 #include "prune/circles_through_common_geometry.h"
 #include "prune/recursion_budget_level.h"
@@ -33,9 +34,9 @@ constexpr int kCornersApartDepthLimit = 64;
 // Budget one level of the mirror recursion takes from its system.
 constexpr std::int32_t kCornersApartBudgetPerLevel = 1;
 
-bool is_kind(const ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }
-bool is_line(const ZRV2_g_node* g) { return is_kind(g, kGKindLine); }
-bool is_point(const ZRV2_g_node* g) { return is_kind(g, kGKindPoint); }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_point;
 bool is_round(const ZRV2_g_node* g) {
   return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle) || is_kind(g, kGKindEllipse);
 }
@@ -46,7 +47,7 @@ bool is_free_curve(const ZRV2_g_node* g) {
 bool one_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
   return a != nullptr && b != nullptr && a->identity_class > 0 && a->identity_class == b->identity_class;
 }
-ZRV2_g_node* fixed_of(ZRV2_g_node* g) { return g != nullptr ? g->find_fixed_through_identities(nullptr, nullptr) : nullptr; }
+using zrv2_node_reads::fixed_of;
 double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 double angular_of(const ZRV2_g_node* g) {
   return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);

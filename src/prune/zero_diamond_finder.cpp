@@ -26,6 +26,7 @@
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "nodes/v_node.h"
@@ -42,11 +43,11 @@ using V = ZRV2_vector_2d;
 
 namespace {
 
-bool is_kind(const ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }
-bool is_line(const ZRV2_g_node* g) { return is_kind(g, kGKindLine); }
-bool is_point(const ZRV2_g_node* g) { return is_kind(g, kGKindPoint); }
-bool is_circle(const ZRV2_g_node* g) { return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle); }
-bool is_set_kind(int k) { return k == kGKindScalableSet || k == kGKindUniScalableSet || k == kGKindSet; }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_point;
+using zrv2_node_reads::is_circle;
+using zrv2_kinds::is_set_kind;
 // Geometry kind none of the internal kinds and fixity fixed.
 bool is_fixed_public(const ZRV2_g_node* g) {
   return g != nullptr && !zrv2_is_internal_kind(g->kind()) && g->fixity == kFixityFixed;
@@ -56,7 +57,7 @@ bool one_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
   return a != nullptr && b != nullptr && a->identity_class > 0 && a->identity_class == b->identity_class;
 }
 ZRV2_g_node* owner_of(ZRV2_h_node* link) { return link != nullptr ? link->owner_node() : nullptr; }
-ZRV2_g_node* fixed_of(ZRV2_g_node* g) { return g != nullptr ? g->find_fixed_through_identities(nullptr, nullptr) : nullptr; }
+using zrv2_node_reads::fixed_of;
 
 double linear_of(const ZRV2_manager_globals* c) { return zrv2_linear_resolution(c); }
 double angular_of(const ZRV2_manager_globals* c) { return zrv2_angular_resolution(c); }
@@ -519,7 +520,7 @@ int zrv2_diamond_tangent_side_test(ZRV2_resolve_record* a1, ZRV2_resolve_record*
   ZRV2_resolve_record* const r[4] = {a1, a2, b2, b1};
   for (ZRV2_resolve_record* x : r)
     if (x == nullptr || x->geometry_a == nullptr || x->geometry_b == nullptr) return 0;
-  if (!is_round(a1->geometry_a->kind()) || !is_round(b1->geometry_a->kind())) return 1;
+  if (!is_circle_kind(a1->geometry_a->kind()) || !is_circle_kind(b1->geometry_a->kind())) return 1;
   // Where each tangency touches its circle.
   V t[4];
   for (int i = 0; i < 4; ++i) {

@@ -22,6 +22,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/star_services.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
 #include "nodes/v_node.h"
@@ -35,10 +36,10 @@ using V = ZRV2_vector_2d;
 
 namespace {
 
-bool is_kind(const ZRV2_g_node* g, int k) { return g != nullptr && g->kind() == k; }
-bool is_line(const ZRV2_g_node* g) { return is_kind(g, kGKindLine); }
-bool is_point(const ZRV2_g_node* g) { return is_kind(g, kGKindPoint); }
-bool is_circle(const ZRV2_g_node* g) { return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle); }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_point;
+using zrv2_node_reads::is_circle;
 bool one_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
   return a != nullptr && b != nullptr && a->identity_class > 0 && a->identity_class == b->identity_class;
 }
@@ -47,7 +48,7 @@ bool perpendicular(const ZRV2_g_node* x, const ZRV2_g_node* y) {
   return x != nullptr && x->opposite_direction_class(y) != 0;
 }
 bool square(const ZRV2_g_node* x, const ZRV2_g_node* y) { return parallel(x, y) || perpendicular(x, y); }
-ZRV2_g_node* fixed_of(ZRV2_g_node* g) { return g != nullptr ? g->find_fixed_through_identities(nullptr, nullptr) : nullptr; }
+using zrv2_node_reads::fixed_of;
 bool lies_on(ZRV2_g_node* x, ZRV2_g_node* y) {
   return x != nullptr && y != nullptr && x->find_coincident_constraint(y, nullptr, nullptr) != 0;
 }

@@ -3,8 +3,10 @@
 #include <cmath>
 
 #include "foundation/values/numeric_constants.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -13,7 +15,7 @@ using V = ZRV2_vector_2d;
 
 using zrv2_numeric::kTwoPi;
 
-V perp(const V& v) { return V(v.y, -v.x); }
+using zrv2_vec::perp;
 
 V reference_point_of(ZRV2_geometry* g) {
   V p;
@@ -28,7 +30,7 @@ V unit_line_direction(ZRV2_geometry* g) {
   return V::unit(u, d);
 }
 
-bool is_line(ZRV2_geometry* g) { return g != nullptr && g->kind() == LINE; }
+using zrv2_kinds::is_line;
 
 // The line of a metric slot: end A when it is a LINE, else end B.
 ZRV2_geometry* line_of(const ZRV2_affine_slot& slot) { return is_line(slot.end_a) ? slot.end_a : slot.end_b; }

@@ -4,7 +4,9 @@
 // Tolerances come from the geometry's context record; a geometry without one reads 0.
 
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "zrv/zrv_enums.h"
 
@@ -16,8 +18,8 @@ inline V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 inline V add(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
 inline V mul(const V& v, double k) { return V(v.x * k, v.y * k); }
 inline V mid(const V& a, const V& b) { return V(0.5 * (a.x + b.x), 0.5 * (a.y + b.y)); }
-inline double dot(const V& a, const V& b) { return V::dot(a, b); }
-inline double cross(const V& a, const V& b) { return V::cross(a, b); }
+using zrv2_vec::dot;
+using zrv2_vec::cross;
 inline double len(const V& v) { return V::length(v); }
 inline double dist(const V& a, const V& b) { return V::distance(a, b); }
 // (1, 0) for the zero vector.
@@ -26,7 +28,7 @@ inline V unit(const V& v) {
   return V::unit(out, v);
 }
 // The clockwise quarter turn (v.y, -v.x).
-inline V perp(const V& v) { return V(v.y, -v.x); }
+using zrv2_vec::perp;
 
 inline double lin_of(const ZRV2_geometry* g) {
   return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
@@ -38,8 +40,8 @@ inline double eps_of(const ZRV2_geometry* g) {
   return zrv2_relative_tolerance(g != nullptr ? g->context : nullptr);
 }
 
-inline bool is_round(int kind) { return kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
-inline bool is_ellipse_kind(int kind) { return kind == ELLIPSE || kind == OFFSET_ELLIPSE; }
+using zrv2_kinds::is_circle_kind;
+using zrv2_kinds::is_ellipse_kind;
 // PARAMETRIC, SPLINE, CONIC, OFFSET_PARAMETRIC.
 inline bool is_free_curve(int kind) {
   return kind == PARAMETRIC || kind == SPLINE || kind == CONIC || kind == OFFSET_PARAMETRIC;

@@ -170,8 +170,8 @@ int ZRV2_resolve_record::tangent_sides_consistent(const ZRV2_resolve_record& r1)
 int ZRV2_resolve_record::circle_contact_sides(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2,
                                               const ZRV2_resolve_record& r3) {
   if (!all_ab({this, &r1, &r2, &r3})) return 0;
-  const bool k0 = is_round(geometry_a->kind());
-  const bool k3 = is_round(r3.geometry_a->kind());
+  const bool k0 = is_circle_kind(geometry_a->kind());
+  const bool k3 = is_circle_kind(r3.geometry_a->kind());
   if (!k0 && !k3) return 1;
   const double lin = lin_of(geometry_a);
   const double ang = ang_of(geometry_a);

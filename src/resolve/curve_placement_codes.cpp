@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "foundation/values/vector_values.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/curves/curve_measure.h"
 #include "geometry/objects/geometry.h"
@@ -31,10 +32,10 @@ constexpr int kLinearCaseMark = 512;
 // The fixed unit directions of the perturbation test, taken by the three points in cyclic order.
 constexpr double kPerturbation[3][2] = {{0.36057, -0.93272}, {-0.8608, -0.50892}, {-0.99199, 0.12631}};
 
-double cross(const V& a, const V& b) { return V::cross(a, b); }
-double dot(const V& a, const V& b) { return V::dot(a, b); }
+using zrv2_vec::cross;
+using zrv2_vec::dot;
 double length(const V& v) { return std::hypot(v.x, v.y); }
-V perp(const V& v) { return V(v.y, -v.x); }
+using zrv2_vec::perp;
 
 bool usable(const R* r) { return r != nullptr && r->geometry_a != nullptr && r->geometry_b != nullptr; }
 bool finite(const V& v) { return std::isfinite(v.x) && std::isfinite(v.y); }

@@ -7,13 +7,14 @@
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "resolve/resolve_record.h"
 #include "resolve/resolve_record_tolerances.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
 
-bool is_curve_kind(int kind) { return kind == PARAMETRIC || kind == SPLINE || kind == CONIC; }
+using zrv2_kinds::is_curve_kind;
 
 void compose(const ZRV2_transform_2d& motion, ZRV2_transform_2d& out, const ZRV2_geometry* g) {
   const zrv2_resolve::tolerances tl = zrv2_resolve::tolerances_of(g);

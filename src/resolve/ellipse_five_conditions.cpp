@@ -6,6 +6,7 @@
 #include "foundation/values/vector_2d.h"
 #include "geometry/curves/ellipse.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/queries/curve_help_parameters.h"
 #include "geometry/queries/help_point_placement.h"
 #include "interface/manager_globals.h"
@@ -31,7 +32,7 @@ double angular_of(ZRV2_geometry* g) {
   return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
 
-bool is_circle(int kind) { return kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
+using zrv2_kinds::is_circle_kind;
 
 // The difference of two angles brought into [-pi, pi].
 double angle_difference(double a, double b) {
@@ -64,7 +65,7 @@ bool describe(const ZRV2_ellipse_condition_record& record, ZRV2_conic_condition&
     other->line_direction(out.direction, 1);
     return true;
   }
-  if (is_circle(kind)) {
+  if (is_circle_kind(kind)) {
     out.kind = 2;
     other->circle_center(out.point, 1);
     out.radius = std::fabs(other->circle_radius(1));
@@ -107,7 +108,7 @@ int zrv2_check_ellipse_condition(ZRV2_geometry* candidate, const ZRV2_ellipse_co
     if (!(V::length(w) > 0.0)) return 0;
     return std::fabs(V::cross(sub(p, l), w)) <= lambda && std::fabs(V::cross(w, tangent)) <= alpha ? 1 : 0;
   }
-  if (is_circle(kind)) {
+  if (is_circle_kind(kind)) {
     V c;
     other->circle_center(c, 1);
     const double radius = std::fabs(other->circle_radius(1));

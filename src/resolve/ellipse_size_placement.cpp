@@ -9,6 +9,7 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/queries/help_point_placement.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -67,7 +68,7 @@ struct frame {
   }
 };
 
-bool is_ellipse(ZRV2_geometry* g) { return g != nullptr && g->kind() == ELLIPSE; }
+using zrv2_kinds::is_ellipse;
 
 // The vertex index nearest the parameter: 0 at angle 0, 1 at pi / 2, ...; just below 2 pi gives 4.
 int nearest_vertex(double t) { return static_cast<int>(std::floor((t + kQuarterPi) / kHalfPi)); }

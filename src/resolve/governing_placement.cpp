@@ -12,6 +12,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "numeric/placing_subdiagram.h"
 #include "numeric/subdiagram.h"
 #include "resolve/resolve_record.h"
@@ -27,7 +28,7 @@ namespace {
 constexpr std::uint32_t kFirstAlternative = 0x8000;
 constexpr std::uint32_t kSecondAlternative = 0x10000;
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 // Applies `t` to the node's geometry when `result` reports a placement; answers `result`.
 int apply_when_placed(ZRV2_g_node* node, const ZRV2_transform_2d& t, int result) {

@@ -7,10 +7,12 @@
 #include "evaluate/model_statistics.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraint_kinds.h"
 #include "nodes/constraints/equal_group_members.h"
 #include "nodes/constraints/equal_para.h"
 #include "nodes/d_node.h"
@@ -35,9 +37,9 @@ using zrv2_walk::constraint_of;
 using zrv2_walk::far_node;
 using zrv2_walk::for_active_links;
 
-bool is_circle_kind(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
-bool is_curve_kind(int kind) { return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic; }
-bool is_angular_kind(int kind) { return kind == ANGLE || kind == PARALLEL || kind == PERPENDICULAR; }
+using zrv2_kinds::is_circle_kind;
+using zrv2_kinds::is_curve_kind;
+using zrv2_constraint_kinds::is_angular_kind;
 bool is_derivative_kind(int kind) { return (kind >= 41 && kind <= 45) || (kind >= 47 && kind <= 50); }
 bool is_star_kind_constraint(int kind) {
   return kind == SYMMETRY || kind == PATTERN || kind == EQUAL_RELATIVE_TRANSFORM_END;

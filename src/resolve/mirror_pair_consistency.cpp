@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
@@ -23,9 +24,9 @@ struct Anchor {
   V d;
 };
 
-double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::cross;
+using zrv2_vec::dot;
+using zrv2_vec::minus;
 
 // The anchor of g, reflected about the axis when `mirror`; false for a geometry that is neither
 // point-like nor a line, or a line without direction.

@@ -5,6 +5,7 @@
 #include "evaluate/dimension_system.h"
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/analysis/jiggle.h"
 #include "geometry/queries/help_point_placement.h"
 #include "geometry/objects/geometry.h"
@@ -27,10 +28,10 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
-double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
-V plus(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
+using zrv2_vec::dot;
+using zrv2_vec::cross;
+using zrv2_vec::minus;
+using zrv2_vec::plus;
 V times(double k, const V& a) { return V(k * a.x, k * a.y); }
 
 // Where a line and the pattern centre stand.

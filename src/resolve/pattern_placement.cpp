@@ -7,6 +7,7 @@
 
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/copy_geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/objects/point_line_circle.h"
 #include "resolve/pattern_angles.h"
 #include "resolve/pattern_internal.h"
@@ -18,7 +19,7 @@ using namespace zrv2_placement;
 
 namespace {
 
-bool is_circle_kind(const ZRV2_geometry* g) { return g->kind() == CIRCLE || g->kind() == FIXED_RADIUS_CIRCLE; }
+using zrv2_kinds::is_circle;
 
 // Intersection of the line through p along d with the reference line of g.
 bool meet(ZRV2_geometry* owner, const V& p, const V& d, ZRV2_geometry* g, V& out) {
@@ -74,7 +75,7 @@ int ZRV2_geometry::place_circular_centre(ZRV2_geometry* g1, ZRV2_geometry* g2, i
     t.translate(minus(m, z));
     return 2;
   }
-  if (is_circle_kind(g1) && is_circle_kind(g2)) {
+  if (is_circle(g1) && is_circle(g2)) {
     t.translate(minus(p1, z));
     return 2;
   }

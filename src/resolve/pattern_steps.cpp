@@ -1,5 +1,6 @@
 // Step values of a pattern measured from two members, and the configuration codes that record
 // which branch the current positions show (read back by later placements).
+#include "geometry/objects/geometry_kinds.h"
 #include "resolve/pattern_placement.h"
 
 #include <cmath>
@@ -25,7 +26,7 @@ void store_code(ZRV2_resolve_record& r, int code) {
 // The symmetry axis of a record's B and C, set on a line at the record's A.
 void axis_of(ZRV2_resolve_record& r, ZRV2_line& axis) { axis.set_symmetry_axis_of(zrv2_pattern::half_space(r.data), r.geometry_b, r.geometry_c); }
 
-bool is_line(const ZRV2_geometry* g) { return g != nullptr && g->kind() == LINE; }
+using zrv2_kinds::is_line;
 
 }  // namespace
 

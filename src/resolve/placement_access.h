@@ -7,6 +7,7 @@
 
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -72,8 +73,8 @@ inline V line_direction_of(ZRV2_geometry* g) {
   return unit(d);
 }
 
-inline V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
-inline V plus(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
+using zrv2_vec::minus;
+using zrv2_vec::plus;
 inline V times(double k, const V& v) { return V(k * v.x, k * v.y); }
 inline V midpoint(const V& a, const V& b) { return V(0.5 * (a.x + b.x), 0.5 * (a.y + b.y)); }
 // n(d) = (d.y, -d.x).

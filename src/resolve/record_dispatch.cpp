@@ -5,6 +5,7 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "resolve/measure_result.h"
 #include "resolve/resolve_record.h"
 #include "resolve/resolve_record_tolerances.h"
@@ -28,7 +29,7 @@ int class_of(ZRV2_geometry* g) {
 
 bool is_frame(ZRV2_geometry* g) { return g != nullptr && g->reference_kind() == kFrameLike; }
 
-bool is_ellipse(ZRV2_geometry* g) { return g != nullptr && g->kind() == ELLIPSE; }
+using zrv2_kinds::is_ellipse;
 
 bool is_plain_ellipse(ZRV2_geometry* g) {
   return is_ellipse(g) && g->min_end_extension() == nullptr && g->max_end_extension() == nullptr;

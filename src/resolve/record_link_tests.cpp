@@ -5,12 +5,13 @@
 #include "resolve/record_link_tests.h"
 
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "resolve/resolve_record.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
 
-bool is_curve_kind(int kind) { return kind == PARAMETRIC || kind == SPLINE || kind == CONIC; }
+using zrv2_kinds::is_curve_kind;
 
 }  // namespace
 

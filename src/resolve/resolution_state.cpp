@@ -4,6 +4,7 @@
 
 #include "resolve/resolution_state.h"
 
+#include "geometry/objects/geometry_kinds.h"
 #include "resolve/rigid_cluster.h"
 #include "resolve/support_transform_saver.h"
 
@@ -34,8 +35,8 @@ constexpr double kFreedomAnalysisNegligible = 1e-8;
 // Flag word bit: classified only after pulling in parameter-value groups.
 constexpr std::uint32_t kPulledParameterGroups = 0x2u;
 
-bool is_curve_kind(int kind) { return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic; }
-bool is_circle_kind(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_curve_kind;
+using zrv2_kinds::is_circle_kind;
 
 // Pulls in the parameter-value groups of the node and asks again; the level found (or -1). The
 // flag bit is set when the retry classified the node.

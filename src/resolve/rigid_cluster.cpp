@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "geometry/objects/geometry_kinds.h"
 #include "resolve/resolved_set.h"
 
 #include "evaluate/dimension_system.h"
@@ -30,8 +31,8 @@ using zrv2_walk::constraint_of;
 using zrv2_walk::far_node;
 using zrv2_walk::for_active_links;
 
-bool is_circle_kind(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
-bool is_curve_kind(int kind) { return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic; }
+using zrv2_kinds::is_circle_kind;
+using zrv2_kinds::is_curve_kind;
 
 }  // namespace
 

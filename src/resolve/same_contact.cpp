@@ -95,7 +95,7 @@ Match parameter_match(const Work& w1, const Work& w2, bool line_as_circle) {
   const double eps = eps_of(g1);
   const int k = g1->kind();
   if (k == LINE && !line_as_circle) return kMatch;
-  if (k == LINE || is_round(k)) {
+  if (k == LINE || is_circle_kind(k)) {
     return dist(w1.spare_position(), w2.spare_position()) < lin && g1->is_identical_to(w2.g, lin, ang) ? kMatch
                                                                                                          : kNoMatch;
   }
@@ -350,18 +350,18 @@ int ZRV2_resolve_record::tangent_contacts_coincide(const ZRV2_resolve_record& r2
   const bool a_curved = ka == ELLIPSE || ka == OFFSET_ELLIPSE || is_free_curve(ka);
   const bool b_curved = kb == ELLIPSE || kb == OFFSET_ELLIPSE || is_free_curve(kb);
   if (ka == LINE) {
-    if (is_round(kb)) return 1;
+    if (is_circle_kind(kb)) return 1;
     if (b_curved) return b_overlap ? 1 : 0;
     return 0;
   }
-  if (is_round(ka)) {
+  if (is_circle_kind(ka)) {
     if (kb == LINE) return 1;
-    if (is_round(kb)) return 0;
+    if (is_circle_kind(kb)) return 0;
     if (b_curved) return b_overlap ? 1 : 0;
     return 0;
   }
   if (a_curved) {
-    if (kb == LINE || is_round(kb)) return a_overlap ? 1 : 0;
+    if (kb == LINE || is_circle_kind(kb)) return a_overlap ? 1 : 0;
     if (b_curved) return a_overlap && b_overlap ? 1 : 0;
   }
   return 0;

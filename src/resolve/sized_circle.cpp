@@ -102,7 +102,7 @@ int zrv2_resize_for_distance(ZRV2_geometry* g, ZRV2_resolve_record* record, ZRV2
   V p;
   double bsize = 0.0;
   double c = 0.0;
-  if (is_round(b->kind())) {
+  if (is_circle_kind(b->kind())) {
     p = ref(b);
     bsize = radius(b);
   } else {

@@ -11,6 +11,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "numeric/arm_separation.h"
 #include "numeric/local_subdiagram.h"
 #include "prune/star_configuration_checks.h"
@@ -31,7 +32,7 @@ bool anchored(ZRV2_g_node* g) { return g != nullptr && g->is_fixed_or_frozen() !
 
 bool shared_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return same_identity_class(a, b); }
 
-bool is_line(const ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindLine; }
+using zrv2_node_reads::is_line;
 
 bool is_circle_kind(const ZRV2_g_node* g) {
   return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);

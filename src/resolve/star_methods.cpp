@@ -7,6 +7,7 @@
 #include "evaluate/dimension_system.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "graph/geometry_predicates.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
@@ -53,7 +54,7 @@ bool is_point_or_circle(int kind) {
   return kind == kGKindPoint || kind == kGKindCircle || kind == kGKindFixedRadiusCircle;
 }
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 bool is_set_member(ZRV2_g_node* g) {
   ZRV2_g_node* const set = g->containing_set(0);

@@ -13,6 +13,7 @@
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/objects/point_line_circle.h"
 #include "resolve/placement_access.h"
 #include "resolve/resolve_record.h"
@@ -24,7 +25,7 @@ using R = ZRV2_resolve_record;
 namespace {
 
 bool usable(const R* r) { return r != nullptr && r->geometry_a != nullptr && r->geometry_b != nullptr; }
-bool is_line(const ZRV2_geometry* g) { return g != nullptr && g->kind() == LINE; }
+using zrv2_kinds::is_line;
 bool point_like(const ZRV2_geometry* g) { return g != nullptr && g->reference_kind() == 0; }
 
 // The record that puts `moved` on `aux` (value 0, half space usable, no data).

@@ -5,8 +5,10 @@
 #include "foundation/values/direction_2d.h"
 #include "foundation/values/scale_trf_base.h"
 #include "foundation/values/transform_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "zrv/zrv_enums.h"
@@ -22,8 +24,8 @@ double lin_of(const ZRV2_geometry* g) { return zrv2_linear_resolution(g->context
 double ang_of(const ZRV2_geometry* g) { return zrv2_angular_resolution(g->context); }
 
 V diff(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
-double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
+using zrv2_vec::dot;
+using zrv2_vec::cross;
 double len(const V& a) { return std::sqrt(dot(a, a)); }
 
 V unit(const V& v) {
@@ -69,8 +71,8 @@ bool crossing(ZRV2_geometry* a, ZRV2_geometry* b, V& out) {
   return true;
 }
 
-bool point_like(int kind) { return kind == POINT || kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
-bool circle_kind(int kind) { return kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
+using zrv2_kinds::is_point_or_circle_kind;
+using zrv2_kinds::is_circle_kind;
 
 // First member of each curve kind, in scan order.
 struct CurveFirsts {
@@ -138,7 +140,7 @@ void zrv2_build_point_anchor(ZRV2_fit_anchor& anchor, const ZRV2_stack<ZRV2_geom
         first_line = g;
       else if (second_line == nullptr && !g->is_parallel_to(first_line, ang_of(first_line)))
         second_line = g;
-    } else if (circle_kind(kind)) {
+    } else if (is_circle_kind(kind)) {
       if (circle == nullptr) circle = g;
     } else {
       curves.note(g);
@@ -174,7 +176,7 @@ void zrv2_build_direction_anchor(ZRV2_fit_anchor& anchor, const ZRV2_stack<ZRV2_
       anchor.g1 = g;
       return;
     }
-    if (point_like(kind)) {
+    if (is_point_or_circle_kind(kind)) {
       if (point1 == nullptr)
         point1 = g;
       else if (point2 == nullptr && !g->reference_points_coincide(point1, lin_of(point1)))
@@ -258,9 +260,9 @@ void ZRV2_fit_measure::build(const ZRV2_stack<ZRV2_geometry>& members) {
     const int kind = g->kind();
     if (kind == LINE) {
       lines.push(g);
-    } else if (circle_kind(kind) && g->circle_radius(1) > lin_of(g)) {
+    } else if (is_circle_kind(kind) && g->circle_radius(1) > lin_of(g)) {
       big_circle = g;
-    } else if (kind == POINT || circle_kind(kind)) {
+    } else if (kind == POINT || is_circle_kind(kind)) {
       if (point1 == nullptr)
         point1 = g;
       else if (point2 == nullptr && !g->reference_points_coincide(point1, lin_of(point1)))

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "foundation/values/transform_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
@@ -22,8 +23,8 @@ namespace {
 V operator+(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
 V operator-(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 V operator*(double k, const V& a) { return V(k * a.x, k * a.y); }
-double dot(const V& a, const V& b) { return V::dot(a, b); }
-double cross(const V& a, const V& b) { return V::cross(a, b); }
+using zrv2_vec::dot;
+using zrv2_vec::cross;
 double length(const V& a) { return V::length(a); }
 
 bool usable(const R* r) { return r != nullptr && r->geometry_a != nullptr && r->geometry_b != nullptr; }

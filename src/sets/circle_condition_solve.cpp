@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/values/vector_values.h"
+
 namespace {
 
 using V = ZRV2_vector_2d;
 
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
+using zrv2_vec::dot;
 
 // Relative size below which a leading coefficient, a determinant or a cross product counts as zero.
 constexpr double kRelativeZero = 1e-13;

@@ -9,6 +9,7 @@
 #include "foundation/values/vector_2d.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "resolve/resolve_record.h"
 #include "sets/circle_condition_solve.h"
@@ -38,7 +39,7 @@ int write_circle_move(ZRV2_geometry* a, const ZRV2_vector_2d& centre, double rad
   return 2;
 }
 
-bool is_circle(ZRV2_geometry* g) { return g != nullptr && (g->kind() == CIRCLE || g->kind() == FIXED_RADIUS_CIRCLE); }
+using zrv2_kinds::is_circle;
 
 // The side changes that the constraint behind a curve record asks for in this evaluation: relative to
 // the placed circle (the side flag of its end, or a change taken without a circle) and relative to a

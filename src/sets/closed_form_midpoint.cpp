@@ -18,6 +18,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "resolve/level_one_value.h"
 #include "resolve/record_frame.h"
@@ -34,7 +35,7 @@ using zrv2_walk::far_node;
 
 namespace {
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 bool is_midstar(const ZRV2_d_node* d) { return d != nullptr && (d->kind == MIDSTAR_END || d->kind == MIDSTAR_CEN); }
 

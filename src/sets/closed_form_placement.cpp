@@ -19,6 +19,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "resolve/resolve_record.h"
 #include "resolve/solution_code_links.h"
 #include "resolve/size_tests.h"
@@ -37,7 +38,7 @@ using zrv2_walk::far_node;
 
 namespace {
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 double linear_resolution_of(const ZRV2_g_node* g) {
   return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
@@ -58,7 +59,7 @@ int end_flag_of(ZRV2_h_node* link, ZRV2_d_node*) { return zrv2_link_a_first(link
 bool is_point_like_kind(int kind) {
   return kind == kGKindPoint || kind == kGKindCircle || kind == kGKindFixedRadiusCircle;
 }
-bool is_curve_kind(int kind) { return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic; }
+using zrv2_kinds::is_curve_kind;
 
 // The side rule of every record here: 0 only for a DISTANCE or DIRECTED_DISTANCE whose data value
 // lies below minus the linear resolution.

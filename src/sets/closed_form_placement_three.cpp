@@ -10,6 +10,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "numeric/local_subdiagram.h"
 #include "geometry/objects/copy_geometry.h"
@@ -35,7 +36,7 @@ using zrv2_walk::far_node;
 
 namespace {
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 bool is_midstar_spoke(const ZRV2_d_node* d) { return d->kind == MIDSTAR_END || d->kind == MIDSTAR_CEN; }
 

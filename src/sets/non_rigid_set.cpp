@@ -13,6 +13,7 @@
 #include "interface/solve_state.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/r_node.h"
 #include "sets/non_rigid_walks.h"
 #include "zrv/zrv_enums.h"
@@ -25,7 +26,7 @@ using zrv2_sets::is_public;
 
 constexpr int kScalingCentreOptionWord = 22;
 
-ZRV2_geometry* geo(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 // A member that a composed transform moves: not fixed, and its shape follows nothing else.
 bool follows_set(ZRV2_g_node* m) { return m->fixity != kFixityFixed && !m->has_dependent_shape(); }
@@ -108,7 +109,7 @@ int ZRV2_non_rigid_set::phase_record() const {
 
 int ZRV2_non_rigid_set::query_scaling_centre() {
   ZRV2_g_node* centre = nullptr;
-  const int answer = geo(this) != nullptr ? zrv2_dispatch_scaling_centre(geo(this), &centre) : kScalingCentreDefault;
+  const int answer = geometry_of(this) != nullptr ? zrv2_dispatch_scaling_centre(geometry_of(this), &centre) : kScalingCentreDefault;
   scaling_centre_mode = answer;
   scaling_centre_node = answer == kScalingCentreSpecified ? centre : nullptr;
   return answer;
@@ -164,9 +165,9 @@ int ZRV2_uni_scalable_set_g_node::is_fixed_or_frozen() {
 bool ZRV2_non_rigid_set::first_fixed_line_direction(ZRV2_vector_2d* out) {
   bool found = false;
   for_each_member(this, [&](ZRV2_g_node* m) {
-    if (found || m->fixity != kFixityFixed || m->kind() != kGKindLine || geo(m) == nullptr) return;
+    if (found || m->fixity != kFixityFixed || m->kind() != kGKindLine || geometry_of(m) == nullptr) return;
     V d;
-    geo(m)->reference_direction(d, 1);
+    geometry_of(m)->reference_direction(d, 1);
     if (out != nullptr) *out = d;
     found = true;
   });
@@ -176,9 +177,9 @@ bool ZRV2_non_rigid_set::first_fixed_line_direction(ZRV2_vector_2d* out) {
 bool ZRV2_non_rigid_set::first_fixed_member_point(ZRV2_vector_2d* out) {
   bool found = false;
   for_each_member(this, [&](ZRV2_g_node* m) {
-    if (found || m->fixity != kFixityFixed || !is_public(m) || geo(m) == nullptr) return;
+    if (found || m->fixity != kFixityFixed || !is_public(m) || geometry_of(m) == nullptr) return;
     V p;
-    geo(m)->reference_point(p, 1);
+    geometry_of(m)->reference_point(p, 1);
     if (out != nullptr) *out = p;
     found = true;
   });
@@ -188,7 +189,7 @@ bool ZRV2_non_rigid_set::first_fixed_member_point(ZRV2_vector_2d* out) {
 // ---- Composing a solved transform ----
 
 void ZRV2_non_rigid_set::reconcile_scale(ZRV2_transform_2d& transform) {
-  ZRV2_geometry* const g = geo(this);
+  ZRV2_geometry* const g = geometry_of(this);
   if (g == nullptr || transform.has_no_scale()) return;
   const double tolerance = smallest_scale();
   ZRV2_transform_2d current;
@@ -203,9 +204,9 @@ void ZRV2_non_rigid_set::push_transform_to_members(const ZRV2_transform_2d& tran
   // Members take the set's transform; ELLIPSE members would also take the set's reference point into
   // their subdiagram record, which only the numerical solver's records carry.
   for_each_member(this, [&](ZRV2_g_node* m) {
-    if (!m->has_dependent_shape() && geo(m) != nullptr) geo(m)->set_current_transform(transform, 0);
+    if (!m->has_dependent_shape() && geometry_of(m) != nullptr) geometry_of(m)->set_current_transform(transform, 0);
   });
-  if (geo(this) != nullptr) geo(this)->set_current_transform(transform, 0);
+  if (geometry_of(this) != nullptr) geometry_of(this)->set_current_transform(transform, 0);
 }
 
 void ZRV2_non_rigid_set::accumulate_transform(const ZRV2_transform_2d& transform) {
@@ -222,9 +223,9 @@ void ZRV2_non_rigid_set::accumulate_transform(const ZRV2_transform_2d& transform
   }
   ZRV2_g_node::accumulate_transform(t);
   ZRV2_transform_2d current;
-  if (geo(this) != nullptr) geo(this)->current_transform(current);
+  if (geometry_of(this) != nullptr) geometry_of(this)->current_transform(current);
   for_each_member(this, [&](ZRV2_g_node* m) {
-    if (follows_set(m) && geo(m) != nullptr) geo(m)->set_current_transform(current, 0);
+    if (follows_set(m) && geometry_of(m) != nullptr) geometry_of(m)->set_current_transform(current, 0);
   });
   update_set_origin();
 }
@@ -331,10 +332,10 @@ void ZRV2_scalable_set_g_node::set_current_transform(const ZRV2_transform_2d& tr
   ZRV2_transform_2d t(transform);
   reconcile_scale(t);
   for_each_member(this, [&](ZRV2_g_node* m) {
-    if (follows_set(m) && geo(m) != nullptr) geo(m)->set_current_transform(t, 0);
+    if (follows_set(m) && geometry_of(m) != nullptr) geometry_of(m)->set_current_transform(t, 0);
   });
   update_set_origin();
-  if (geo(this) != nullptr) geo(this)->set_current_transform(t, 0);
+  if (geometry_of(this) != nullptr) geometry_of(this)->set_current_transform(t, 0);
 }
 
 // ---- Jiggle ----
@@ -473,7 +474,7 @@ void ZRV2_uni_scalable_set_g_node::update_set_origin() {
 }
 
 void ZRV2_uni_scalable_set_g_node::refresh_scaling_direction() {
-  ZRV2_geometry* const g = geo(this);
+  ZRV2_geometry* const g = geometry_of(this);
   if (g == nullptr) return;
   ZRV2_transform_2d current;
   g->current_transform(current);
@@ -482,8 +483,8 @@ void ZRV2_uni_scalable_set_g_node::refresh_scaling_direction() {
   current.rotate_direction(direction);
   bool done = false;
   for_each_member(this, [&](ZRV2_g_node* m) {
-    if (done || m->fixity == kFixityFixed || !m->has_dependent_shape() || geo(m) == nullptr) return;
-    geo(m)->set_scaling_direction(V(direction.x, direction.y));
+    if (done || m->fixity == kFixityFixed || !m->has_dependent_shape() || geometry_of(m) == nullptr) return;
+    geometry_of(m)->set_scaling_direction(V(direction.x, direction.y));
     done = true;
   });
 }
@@ -510,7 +511,7 @@ bool ZRV2_uni_scalable_set_g_node::fixes_scale(ZRV2_d_node* d) {
   ZRV2_g_node* const a = d->first_end_node();
   ZRV2_g_node* const b = d->second_end_node();
   if (a == nullptr || b == nullptr || !a->is_member_of(this) || !b->is_member_of(this)) return false;
-  return zrv2_uni_stretch_changes(d->kind, geo(a), geo(b), scaling_direction(), angular_resolution());
+  return zrv2_uni_stretch_changes(d->kind, geometry_of(a), geometry_of(b), scaling_direction(), angular_resolution());
 }
 
 bool ZRV2_uni_scalable_set_g_node::accepts_member_constraint(ZRV2_d_node* d) {

@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "evaluate/dimension_system.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraint_kinds.h"
 #include "nodes/constraints/curve_length_d_node.h"
 #include "nodes/constraints/equal_d_node.h"
 #include "nodes/constraints/equal_size.h"
@@ -29,9 +31,9 @@ constexpr int kOnePointCut = 9;
 constexpr int kOnePointCutAngular = 10;
 constexpr int kTwoPointCut = 11;
 
-bool is_angular(int kind) { return kind == ANGLE || kind == PARALLEL || kind == PERPENDICULAR; }
+using zrv2_constraint_kinds::is_angular_kind;
 
-bool is_curve_kind(int kind) { return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic; }
+using zrv2_kinds::is_curve_kind;
 
 // Held anchors of the resolvability count.
 struct Anchor {
@@ -135,7 +137,7 @@ int ZRV2_non_rigid_set::resolvability(int uni) {
         return;
       }
       if (d->is_within_one_set_2() == 0) {
-        if (is_angular(d->kind)) {
+        if (is_angular_kind(d->kind)) {
           ++angles;
           last_angular = d;
         } else {
@@ -196,7 +198,7 @@ int ZRV2_non_rigid_set::resolvability(int uni) {
     for_each_member(this, [&](ZRV2_g_node* m) {
       zrv2_sets::for_all_links(m, [&](ZRV2_h_node* link) {
         ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-        if (d == nullptr || zrv2_sets::is_flagged(d) || !is_angular(d->kind) || d->is_within_one_set_2() != 0)
+        if (d == nullptr || zrv2_sets::is_flagged(d) || !is_angular_kind(d->kind) || d->is_within_one_set_2() != 0)
           return;
         if (zrv2_is_free(m)) {
           bool equivalent = false;

@@ -12,7 +12,9 @@
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraint_kinds.h"
 #include "nodes/d_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/r_node.h"
 #include "numeric/fixed_member_twin.h"
 #include "resolve/resolve_record.h"
@@ -27,17 +29,17 @@ using V = ZRV2_vector_2d;
 using zrv2_sets::for_each_member;
 using zrv2_sets::is_public;
 
-ZRV2_geometry* geo(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 V ref_point(ZRV2_g_node* g) {
   V p;
-  if (geo(g) != nullptr) geo(g)->reference_point(p, 1);
+  if (geometry_of(g) != nullptr) geometry_of(g)->reference_point(p, 1);
   return p;
 }
 
 V ref_direction(ZRV2_g_node* g) {
   V d(1.0, 0.0);
-  if (geo(g) != nullptr) geo(g)->reference_direction(d, 1);
+  if (geometry_of(g) != nullptr) geometry_of(g)->reference_direction(d, 1);
   d.normalise();
   return d;
 }
@@ -47,7 +49,7 @@ V perp(const V& v) {
   return V::perpendicular(v, out);
 }
 
-bool is_angular(int kind) { return kind == ANGLE || kind == PARALLEL || kind == PERPENDICULAR; }
+using zrv2_constraint_kinds::is_angular_kind;
 
 bool far_is_point(ZRV2_h_node* link) {
   ZRV2_g_node* const far = zrv2_walk::far_node(link);
@@ -230,7 +232,7 @@ int ZRV2_non_rigid_set::collect_scale_sources(ZRV2_d_node** internal_dimension, 
         const bool help_coincidence = d->kind == COINCIDENT && far_is_point(link) && has_free_help_point(d, link);
         if (uni && within) {
           size = d;
-        } else if (is_angular(d->kind)) {
+        } else if (is_angular_kind(d->kind)) {
           angle = link;
         } else if (!uni && within) {
           size = d;
@@ -273,8 +275,8 @@ int ZRV2_non_rigid_set::scale_from_internal_dimension(ZRV2_d_node* d, double* fa
   ZRV2_g_node* const a = d->first_end_node();
   ZRV2_g_node* const b = d->second_end_node();
   double m = 0.0;
-  if (geo(a) == nullptr || geo(b) == nullptr ||
-      !zrv2_measure_dimension_value(m, geo(a), geo(b), d->dimension_data(), zrv2_d_node_sense(d, 0), 0, 0.0))
+  if (geometry_of(a) == nullptr || geometry_of(b) == nullptr ||
+      !zrv2_measure_dimension_value(m, geometry_of(a), geometry_of(b), d->dimension_data(), zrv2_d_node_sense(d, 0), 0, 0.0))
     return 0;
   const double v = d->required_value();
   if (std::fabs(std::fabs(m) - std::fabs(v)) < size_tolerance()) {
@@ -291,12 +293,12 @@ int ZRV2_non_rigid_set::rotation_from_angle(ZRV2_h_node* link, double* rotation)
   *rotation = 0.0;
   ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
   ZRV2_g_node* const far = zrv2_walk::far_node(link);
-  if (d == nullptr || far == nullptr || geo(link->owner_node()) == nullptr || geo(far) == nullptr) return 0;
+  if (d == nullptr || far == nullptr || geometry_of(link->owner_node()) == nullptr || geometry_of(far) == nullptr) return 0;
   int measured = 0;
   double value = 0.0;
   if (d->target_value(&measured, &value) == 0) return 0;
   const int a_first = d->first_end_node() == link->owner_node() ? 1 : 0;
-  ZRV2_resolve_record record(geo(link->owner_node()), geo(far), d->dimension_data(), a_first, value, nullptr);
+  ZRV2_resolve_record record(geometry_of(link->owner_node()), geometry_of(far), d->dimension_data(), a_first, value, nullptr);
   ZRV2_transform_2d t;
   if (record.rotate_to_angle(t, nullptr) == 0) return 0;
   *rotation = t.rotation_angle(angular_resolution());
@@ -309,7 +311,7 @@ int ZRV2_non_rigid_set::translation_from_coincidence(ZRV2_h_node* link, double r
   ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
   ZRV2_g_node* const far = zrv2_walk::far_node(link);
   ZRV2_g_node* const member = link != nullptr ? link->owner_node() : nullptr;
-  if (d == nullptr || far == nullptr || geo(member) == nullptr || geo(far) == nullptr) return 0;
+  if (d == nullptr || far == nullptr || geometry_of(member) == nullptr || geometry_of(far) == nullptr) return 0;
   V p;
   if (d->test_flag(ZRV2_d_node::kIdentity)) {
     p = ref_point(member);
@@ -373,7 +375,7 @@ int ZRV2_non_rigid_set::solve_scale_closed_form(evaluate_record& record, int /*c
   }
   const int result = solve_scale(record, 0);
   if (kind() == kGKindUniScalableSet && result != 0) {
-    ZRV2_geometry* const g = geo(this);
+    ZRV2_geometry* const g = geometry_of(this);
     const double f = g != nullptr ? zrv2_current_scale_factor(g) : 1.0;
     if (f < 0.0 && (context == nullptr || context->allow_negative_scaling == 0)) return 0;
     if (std::fabs(f) < smallest_scale()) return 0;
@@ -578,7 +580,7 @@ int ZRV2_non_rigid_set::solve_by_subdiagram(evaluate_record& record, int centre_
     result = subdiagram.solve(record.second_pass, record.argument);
   }
   restore_parked_members();
-  ZRV2_geometry* const g = geo(this);
+  ZRV2_geometry* const g = geometry_of(this);
   if (result == 2) {
     ZRV2_transform_2d current;
     if (g != nullptr) g->current_transform(current);

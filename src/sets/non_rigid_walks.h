@@ -6,6 +6,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "zrv/zrv_enums.h"
 
 namespace zrv2_sets {
@@ -54,6 +55,6 @@ void for_open_value_links(ZRV2_g_node* g, F&& f) {
 
 int member_count(ZRV2_g_node* set);
 // Public kind: every kind but the internal ones.
-inline bool is_public(ZRV2_g_node* g) { return g != nullptr && !zrv2_is_internal_kind(g->kind()); }
+using zrv2_node_reads::is_public;
 
 }  // namespace zrv2_sets

@@ -21,6 +21,7 @@
 #include "nodes/geometry/copy_g_node.h"
 #include "nodes/geometry/star_node.h"
 #include "nodes/geometry/star_services.h"
+#include "nodes/node_reads.h"
 #include "nodes/r_node.h"
 #include "sets/patt2d_node.h"
 #include "sets/patt2d_queries.h"
@@ -35,7 +36,7 @@ using zrv2_walk::far_node;
 
 namespace {
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 bool both_ends_inactive(ZRV2_d_node* d) {
   ZRV2_h_node* const a = d->first_link();

@@ -17,6 +17,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/dependency_record.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/node_reads.h"
 #include "nodes/r_node.h"
 #include "nodes/relation_enquiries.h"
 #include "sets/patt2d_queries.h"
@@ -30,7 +31,7 @@ using zrv2_walk::far_node;
 
 namespace {
 
-ZRV2_idimension_system* system_of(ZRV2_g_node* g) { return g != nullptr ? g->dimension_system() : nullptr; }
+using zrv2_node_reads::system_of;
 
 // The constraint of `kind` from `g` to `other` among all of g's end links; null when none.
 ZRV2_d_node* find_link_constraint(ZRV2_g_node* g, ZRV2_g_node* other, int kind) {

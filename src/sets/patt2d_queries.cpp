@@ -8,6 +8,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/star_services.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/r_node.h"
 #include "sets/patt2d_node.h"
 #include "sets/patt2d_value_nodes.h"
@@ -33,7 +34,7 @@ void collect_step(ZRV2_g_node* g, ZRV2_h_node_query& query, ZRV2_stack<ZRV2_h_no
   });
 }
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 }  // namespace
 

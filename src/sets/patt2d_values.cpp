@@ -7,6 +7,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
@@ -15,6 +16,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/r_node.h"
 #include "sets/patt2d_node.h"
 #include "sets/patt2d_queries.h"
@@ -40,7 +42,7 @@ double relative_tolerance(ZRV2_g_node* g) {
   return zrv2_relative_tolerance(g != nullptr ? g->context : nullptr);
 }
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 void values_through_transform(ZRV2_g_node* pattern, double* a, double* b) {
   *a = 0.0;
@@ -72,8 +74,8 @@ V line_direction(ZRV2_g_node* g) {
   return d;
 }
 
-V scaled(const V& v, double k) { return V(v.x * k, v.y * k); }
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::scaled;
+using zrv2_vec::minus;
 
 bool has_active_value_of_kind_28_29(ZRV2_patt2d_g_node* p) {
   bool found = false;

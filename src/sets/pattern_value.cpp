@@ -9,6 +9,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/recursion_budget.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/pattern_geometry.h"
@@ -32,7 +33,7 @@ constexpr double kNoDeviation = 1e30;
 double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g->context); }
 double angular_of(const ZRV2_g_node* g) { return zrv2_angular_resolution(g->context); }
 
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::minus;
 double length(const V& v) { return std::sqrt(V::dot(v, v)); }
 V unit(const V& v) {
   const double l = length(v);

@@ -11,6 +11,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "resolve/level_one_value.h"
 #include "resolve/method_choice.h"
 #include "resolve/resolve_record.h"
@@ -22,7 +23,7 @@ using zrv2_walk::far_node;
 
 namespace {
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraint_kinds.h"
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/end_link_walk.h"
@@ -26,7 +27,7 @@ namespace {
 
 bool is_flagged(const ZRV2_d_node* d) { return d->test_flag(ZRV2_d_node::kHeld); }
 bool is_fixed_public(ZRV2_g_node* g) { return g->is_fixed_or_frozen() != 0 && zrv2_is_public_kind(g->kind()); }
-bool is_dependence_kind(int kind) { return kind == DEPENDENCE || kind == SIMPLE_DEPENDENCE; }
+using zrv2_constraint_kinds::is_plain_dependence_kind;
 
 bool in_group(const ZRV2_stack<ZRV2_g_node>& group, const ZRV2_g_node* g) {
   for (std::size_t i = 0; i < group.count(); ++i)
@@ -79,7 +80,7 @@ void relink_split_group(const ZRV2_stack<ZRV2_g_node>& group, const ZRV2_stack<Z
       ZRV2_h_node* const link = links.at(k);
       ZRV2_d_node* const d = constraint_of(link);
       if (d == nullptr || link->owner_node() != n) continue;
-      const bool counts = link->is_active() ? is_flagged(d) : is_dependence_kind(d->kind) && n->has_dependent_shape();
+      const bool counts = link->is_active() ? is_flagged(d) : is_plain_dependence_kind(d->kind) && n->has_dependent_shape();
       if (!counts) continue;
       ZRV2_g_node* const far = far_node(link);
       if (far != nullptr && is_fixed_public(n) && is_fixed_public(far)) continue;
@@ -255,7 +256,7 @@ void zrv2_hand_control_points_to_copy(ZRV2_g_node* point) {
     ZRV2_h_node* const link = links.at(k);
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const far = far_node(link);
-    if (d == nullptr || !is_dependence_kind(d->kind) || far == nullptr || far->kind() != kGKindSpline) continue;
+    if (d == nullptr || !is_plain_dependence_kind(d->kind) || far == nullptr || far->kind() != kGKindSpline) continue;
     if (set == nullptr || far->containing_set(0) != set) continue;
     far->replace_control_point(point, copy);
     link->move_to_g_node(copy);

@@ -13,6 +13,7 @@
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/geometry/partial_copy_nodes.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/over_definition_rules.h"
 #include "sets/non_rigid_set.h"
@@ -25,7 +26,7 @@ using V = ZRV2_vector_2d;
 using zrv2_sets::for_each_member;
 using zrv2_sets::is_public;
 
-ZRV2_geometry* geo(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 bool simple_kind_code(int kind) {
   return kind == kGKindPoint || kind == kGKindLine || kind == kGKindCircle || kind == kGKindFixedRadiusCircle;
@@ -33,13 +34,13 @@ bool simple_kind_code(int kind) {
 
 V ref_point(ZRV2_g_node* g) {
   V p;
-  if (geo(g) != nullptr) geo(g)->reference_point(p, 1);
+  if (geometry_of(g) != nullptr) geometry_of(g)->reference_point(p, 1);
   return p;
 }
 
 V ref_direction(ZRV2_g_node* g) {
   V d(1.0, 0.0);
-  if (geo(g) != nullptr) geo(g)->reference_direction(d, 1);
+  if (geometry_of(g) != nullptr) geometry_of(g)->reference_direction(d, 1);
   d.normalise();
   return d;
 }
@@ -48,7 +49,7 @@ ZRV2_set_freedom_record rule_for(ZRV2_set_g_node* set, int kind, ZRV2_set_member
   if (kind == kGKindScalableSet) return zrv2_scalable_freedoms(classes);
   if (kind == kGKindUniScalableSet) {
     V d(1.0, 0.0);
-    if (geo(set) != nullptr) geo(set)->scaling_direction(d, 1);
+    if (geometry_of(set) != nullptr) geometry_of(set)->scaling_direction(d, 1);
     return zrv2_uni_scalable_freedoms(classes, d);
   }
   return zrv2_set_freedom_record_for(-1);
@@ -313,13 +314,13 @@ void ZRV2_non_rigid_set::tie_parallel_lines(ZRV2_set_member_classes& classes, ZR
                                             ZRV2_node_list* constraints) {
   ZRV2_g_node* const first = classes.lines.pop();
   if (first == nullptr) return;
-  ZRV2_geometry* const first_geometry = geo(first);
+  ZRV2_geometry* const first_geometry = geometry_of(first);
   tie_to_copy(first, list, IDENTICAL, constraints);
   ZRV2_g_node* second = nullptr;
   ZRV2_stack<ZRV2_g_node> others;
   while (ZRV2_g_node* const line = classes.lines.pop()) {
-    if (first_geometry != nullptr && geo(line) != nullptr &&
-        geo(line)->is_parallel_to(first_geometry, angular_resolution())) {
+    if (first_geometry != nullptr && geometry_of(line) != nullptr &&
+        geometry_of(line)->is_parallel_to(first_geometry, angular_resolution())) {
       zrv2_make_member_fix_node(line, list);
       if (second == nullptr) second = line;
     } else {

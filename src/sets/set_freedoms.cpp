@@ -9,6 +9,7 @@
 #include "interface/manager_globals.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node.h"
+#include "nodes/node_reads.h"
 #include "sets/set_cut_tests.h"
 
 namespace {
@@ -20,24 +21,24 @@ constexpr int kLine = kGKindLine;
 constexpr int kCircle = kGKindCircle;
 constexpr int kFixedRadiusCircle = kGKindFixedRadiusCircle;
 
-ZRV2_geometry* geo(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 double linear_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g->context); }
 double angular_of(ZRV2_g_node* g) { return zrv2_angular_resolution(g->context); }
 
 V ref_point(ZRV2_g_node* g) {
   V p;
-  geo(g)->reference_point(p, 1);
+  geometry_of(g)->reference_point(p, 1);
   return p;
 }
 
 V line_direction(ZRV2_g_node* g) {
   V d;
-  geo(g)->reference_direction(d, 1);
+  geometry_of(g)->reference_direction(d, 1);
   return d;
 }
 
-double point_line_distance(const V& p, ZRV2_g_node* line) { return zrv2_distance_point_to_line(p, geo(line)); }
+double point_line_distance(const V& p, ZRV2_g_node* line) { return zrv2_distance_point_to_line(p, geometry_of(line)); }
 
 bool parallel_to(ZRV2_g_node* line, const V& unit) {
   return std::fabs(V::cross(line_direction(line), unit)) < angular_of(line);
@@ -50,7 +51,7 @@ bool points_coincide(ZRV2_set_member_classes& c) {
   if (n == 0) return true;
   ZRV2_g_node* const first = c.points.at(0);
   for (std::size_t i = 1; i < n; ++i)
-    if (!geo(c.points.at(i))->is_coincident_with(geo(first), nullptr, linear_of(first), angular_of(first)))
+    if (!geometry_of(c.points.at(i))->is_coincident_with(geometry_of(first), nullptr, linear_of(first), angular_of(first)))
       return false;
   return true;
 }
@@ -60,7 +61,7 @@ bool lines_parallel(ZRV2_set_member_classes& c) {
   if (n == 0) return true;
   ZRV2_g_node* const first = c.lines.at(0);
   for (std::size_t i = 1; i < n; ++i)
-    if (!geo(c.lines.at(i))->is_parallel_to(geo(first), angular_of(first))) return false;
+    if (!geometry_of(c.lines.at(i))->is_parallel_to(geometry_of(first), angular_of(first))) return false;
   return true;
 }
 
@@ -70,10 +71,10 @@ bool lines_through_one_point(ZRV2_set_member_classes& c) {
   ZRV2_g_node* const first = c.lines.at(0);
   const double l = linear_of(first), w = angular_of(first);
   std::size_t other = 1;
-  while (other < n && geo(c.lines.at(other))->is_identical_to(geo(first), l, w)) ++other;
+  while (other < n && geometry_of(c.lines.at(other))->is_identical_to(geometry_of(first), l, w)) ++other;
   if (other == n) return true;  // every line is the first one
   V meet;
-  if (!geo(first)->intersect_reference_lines(geo(c.lines.at(other)), &meet)) return false;
+  if (!geometry_of(first)->intersect_reference_lines(geometry_of(c.lines.at(other)), &meet)) return false;
   for (std::size_t i = other + 1; i < n; ++i)
     if (point_line_distance(meet, c.lines.at(i)) >= l) return false;
   return true;
@@ -107,7 +108,7 @@ bool one_line_along(ZRV2_set_member_classes& c, const V& normal) {
   ZRV2_g_node* const first = c.lines.at(0);
   if (!parallel_to(first, normal)) return false;
   for (std::size_t i = 1; i < n; ++i)
-    if (!geo(c.lines.at(i))->is_identical_to(geo(first), linear_of(first), angular_of(first))) return false;
+    if (!geometry_of(c.lines.at(i))->is_identical_to(geometry_of(first), linear_of(first), angular_of(first))) return false;
   return true;
 }
 
@@ -124,7 +125,7 @@ bool lines_split_by_direction(ZRV2_set_member_classes& c, const V& direction, co
     if (parallel_to(line, normal)) {
       if (first_normal == nullptr)
         first_normal = line;
-      else if (!geo(line)->is_identical_to(geo(first_normal), linear_of(line), angular_of(line)))
+      else if (!geometry_of(line)->is_identical_to(geometry_of(first_normal), linear_of(line), angular_of(line)))
         return false;
     } else if (!parallel_to(line, direction)) {
       return false;
@@ -152,7 +153,7 @@ bool lines_and_points_fit(ZRV2_set_member_classes& c, const V& direction, const 
     ZRV2_g_node* const line = c.lines.at(i);
     if (parallel_to(line, normal)) {
       if (first_point == nullptr ||
-          !geo(first_point)->is_coincident_with(geo(line), nullptr, linear_of(line), angular_of(line)))
+          !geometry_of(first_point)->is_coincident_with(geometry_of(line), nullptr, linear_of(line), angular_of(line)))
         return false;
     } else if (!parallel_to(line, direction)) {
       return false;
@@ -220,7 +221,7 @@ void zrv2_classify_member(ZRV2_set_member_classes& classes, ZRV2_g_node* node, d
       return;
     case kCircle:
     case kFixedRadiusCircle: {
-      ZRV2_geometry* const g = geo(node);
+      ZRV2_geometry* const g = geometry_of(node);
       const double radius = g != nullptr ? std::fabs(g->circle_radius(1)) : 0.0;
       (radius < tolerance ? classes.points : classes.circles).push(node);
       return;

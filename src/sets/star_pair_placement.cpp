@@ -6,13 +6,14 @@
 
 #include "foundation/values/transform_2d.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "resolve/resolve_record.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
 
-bool point_like(int kind) { return kind == POINT || kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
-bool curve_kind(int kind) { return kind == PARAMETRIC || kind == SPLINE || kind == CONIC; }
+using zrv2_kinds::is_point_or_circle_kind;
+using zrv2_kinds::is_curve_kind;
 
 bool ready(const ZRV2_resolve_record& r) {
   return r.geometry_a != nullptr && r.geometry_b != nullptr && r.geometry_c != nullptr;
@@ -23,7 +24,7 @@ bool ready(const ZRV2_resolve_record& r) {
 int linear_member(ZRV2_resolve_record& r, int kind, bool positional, bool directional, ZRV2_transform_2d& out) {
   if (kind == LINE) return r.place_linear_from_members(out);
   if (kind == ELLIPSE && !positional) return directional ? r.place_linear_from_members(out) : 0;
-  if (kind == ELLIPSE || point_like(kind)) return r.place_linear_from_points(out);
+  if (kind == ELLIPSE || is_point_or_circle_kind(kind)) return r.place_linear_from_points(out);
   return 0;
 }
 
@@ -31,8 +32,8 @@ int linear_member(ZRV2_resolve_record& r, int kind, bool positional, bool direct
 int circular_member(ZRV2_resolve_record& r, int kind, bool positional, bool directional, ZRV2_transform_2d& out) {
   if (kind == LINE) return r.place_circular_from_lines(out);
   if (kind == ELLIPSE && !positional) return directional ? r.place_circular_from_lines(out) : 0;
-  if (kind == ELLIPSE || point_like(kind)) return r.place_circular_from_points(out);
-  if (curve_kind(kind)) return r.place_circular_from_curves(out);
+  if (kind == ELLIPSE || is_point_or_circle_kind(kind)) return r.place_circular_from_points(out);
+  if (is_curve_kind(kind)) return r.place_circular_from_curves(out);
   return 0;
 }
 
@@ -41,8 +42,8 @@ int circular_member(ZRV2_resolve_record& r, int kind, bool positional, bool dire
 // directional part) by their positions.
 int circular_known_member(ZRV2_resolve_record& r, int kind, bool directional, ZRV2_transform_2d& out) {
   if (kind == LINE) return directional ? 0 : r.place_circular_centre_on_axis(out);
-  if (point_like(kind)) return r.place_circular_centre_from_record(out);
-  if ((kind == ELLIPSE || curve_kind(kind)) && !directional) return r.place_circular_centre_from_record(out);
+  if (is_point_or_circle_kind(kind)) return r.place_circular_centre_from_record(out);
+  if ((kind == ELLIPSE || is_curve_kind(kind)) && !directional) return r.place_circular_centre_from_record(out);
   return 0;
 }
 

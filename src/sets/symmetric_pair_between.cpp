@@ -11,6 +11,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/star_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "resolve/resolve_record.h"
 #include "zrv/zrv_enums.h"
 
@@ -22,7 +23,7 @@ using zrv2_walk::far_node;
 constexpr int kPointLikeReference = 0;
 constexpr int kLineReference = 1;
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 // The record of a member constraint from its end link: A the geometry at the link, B the one at the
 // far end, the constraint's data, target value and sense. False when either geometry is missing or

@@ -20,6 +20,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/constraints/symmetry_star.h"
 #include "nodes/geometry/star_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/node_status.h"
 #include "nodes/r_node.h"
 #include "resolve/level_one_value.h"
@@ -36,12 +37,12 @@ using zrv2_walk::far_node;
 namespace {
 
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 ZRV2_star_node* star_of(ZRV2_g_node* g) { return g != nullptr ? dynamic_cast<ZRV2_star_node*>(g) : nullptr; }
 bool circle_node(ZRV2_g_node* g) {
   return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
 }
-bool is_line(ZRV2_geometry* g) { return g != nullptr && g->kind() == kGKindLine; }
+using zrv2_kinds::is_line;
 int kind_of(ZRV2_h_node* link) {
   ZRV2_d_node* const d = constraint_of(link);
   return d != nullptr ? d->kind : -1;

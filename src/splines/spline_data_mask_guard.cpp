@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 
 void zrv2_spline_data_mask_guard::override_mask(std::uint32_t mask) {
   if (record_ == nullptr || disarmed_ == 0) return;
@@ -22,7 +23,7 @@ namespace {
 
 bool has(std::uint32_t mask, std::uint32_t bits) { return (mask & bits) == bits; }
 
-bool is_point_node(ZRV2_g_node* node) { return node != nullptr && node->kind() == kGKindPoint; }
+using zrv2_node_reads::is_point;
 
 // Two parameters count as one when |t - u| <= |t| tau + tau.
 bool same_parameter(double t, double u, double tolerance) {
@@ -129,12 +130,12 @@ bool zrv2_spline_data_check_counts(int interpolated, int periodic, int degree, i
   if ((r.mask & ZRV_BS_CP_G_NODES) != 0) {
     if (r.cp_g_nodes == nullptr) return bad(ZRV_BS_CP_G_NODES);
     for (int i = 0; i < cp_count; ++i)
-      if (r.cp_g_nodes[i] != nullptr && !is_point_node(r.cp_g_nodes[i])) return bad(ZRV_BS_CP_G_NODES);
+      if (r.cp_g_nodes[i] != nullptr && !is_point(r.cp_g_nodes[i])) return bad(ZRV_BS_CP_G_NODES);
   }
   if (has(r.mask, ZRV_BS_INTERP_G_NODES | ZRV_BS_INTERP_TYPES)) {
     if (r.interp_types == nullptr || r.interp_g_nodes == nullptr) return bad(ZRV_BS_INTERP_G_NODES);
     for (int i = 0; i < condition_count; ++i)
-      if (r.interp_types[i] == ZRV_BS_ITYPE_G_COI && !is_point_node(r.interp_g_nodes[i]))
+      if (r.interp_types[i] == ZRV_BS_ITYPE_G_COI && !is_point(r.interp_g_nodes[i]))
         return bad(ZRV_BS_INTERP_G_NODES);
   }
   if ((r.mask & ZRV_BS_INTERP_PARAMETERS) != 0) {

@@ -5,6 +5,7 @@
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "zrv/zrv_enums.h"
 
@@ -95,12 +96,12 @@ bool start_offset(ZRV2_geometry* base, ZRV2_geometry* curve, V& out) {
   return std::isfinite(out.x) && std::isfinite(out.y);
 }
 
-bool is_axis(ZRV2_geometry* axis) { return axis != nullptr && axis->kind() == LINE; }
+using zrv2_kinds::is_line;
 
 }  // namespace
 
 int zrv2_curve_mirror_pair_check(ZRV2_geometry* first, ZRV2_geometry* second, ZRV2_geometry* axis) {
-  if (first == nullptr || second == nullptr || !is_axis(axis)) return 0;
+  if (first == nullptr || second == nullptr || !is_line(axis)) return 0;
   Range r1, r2;
   if (!range_of(first, r1) || !range_of(second, r2)) return 0;
   const double lin = linear_resolution_of(first);
@@ -109,7 +110,7 @@ int zrv2_curve_mirror_pair_check(ZRV2_geometry* first, ZRV2_geometry* second, ZR
 
 bool zrv2_offset_start_mirrored(ZRV2_geometry* base_x, ZRV2_geometry* x, ZRV2_geometry* base_y, ZRV2_geometry* y,
                                 ZRV2_geometry* axis) {
-  if (base_x == nullptr || x == nullptr || base_y == nullptr || y == nullptr || !is_axis(axis)) return false;
+  if (base_x == nullptr || x == nullptr || base_y == nullptr || y == nullptr || !is_line(axis)) return false;
   V ox, oy;
   if (!start_offset(base_x, x, ox) || !start_offset(base_y, y, oy)) return false;
   V mirrored;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "foundation/newton/bound_handler.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
@@ -48,7 +49,7 @@ bool nearly_straight(const V& d1, const V& d2, double rho) {
   return std::fabs(V::cross(d1, d2)) < std::pow(q0, 1.5) * rho;
 }
 
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::minus;
 
 bool finite(const V& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 constexpr double kNoStep = std::numeric_limits<double>::quiet_NaN();

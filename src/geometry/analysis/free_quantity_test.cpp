@@ -7,6 +7,7 @@
 #include "foundation/values/scale_trf_base.h"
 #include "geometry/analysis/point_pair_transforms.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "zrv/zrv_enums.h"
@@ -24,9 +25,9 @@ constexpr int kScalableAngle = ZRV_G_SUPPORTS_SCALABLE_ANGLE_UNDERDEFINED;
 constexpr int kScalablePosition = ZRV_G_SUPPORTS_SCALABLE_POSITION_UNDERDEFINED;
 constexpr int kOffset = ZRV_OFFSET_DISTANCE_UNDERDEFINED;      // 2048
 
-bool is_circle(int kind) { return kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
-bool is_curve(int kind) { return kind == PARAMETRIC || kind == SPLINE || kind == CONIC; }
-bool is_offset(int kind) { return kind == OFFSET_PARAMETRIC || kind == OFFSET_ELLIPSE; }
+using zrv2_kinds::is_circle_kind;
+using zrv2_kinds::is_curve_kind;
+using zrv2_kinds::is_offset_kind;
 
 V rotated(const ZRV2_transform_2d& t, const V& d) { return V(t.c * d.x + t.s * d.y, t.c * d.y - t.s * d.x); }
 
@@ -38,7 +39,7 @@ bool reference_point_now(ZRV2_geometry* g, ZRV2_geometry* line, V& out) {
     g->point_position(out, 1);
     return true;
   }
-  if (is_circle(kind)) {
+  if (is_circle_kind(kind)) {
     g->circle_center(out, 1);
     return true;
   }
@@ -235,7 +236,7 @@ int ZRV2_free_quantity_test::test_group() {
       if (g == nullptr) continue;
       const int kind = g->kind();
       if (line == nullptr && (kind == LINE || kind == ELLIPSE)) line = g;
-      if (sized == nullptr && (is_circle(kind) || kind == ELLIPSE) && major_or_radius(g) >= lambda) sized = g;
+      if (sized == nullptr && (is_circle_kind(kind) || kind == ELLIPSE) && major_or_radius(g) >= lambda) sized = g;
     }
     ZRV2_geometry* a = nullptr;
     ZRV2_geometry* b = nullptr;
@@ -279,9 +280,9 @@ bool ZRV2_free_quantity_test::transform_from_curve(ZRV2_transform_2d& out, bool&
     ZRV2_geometry* g = member(i);
     if (g == nullptr) continue;
     const int kind = g->kind();
-    if (is_curve(kind)) {
+    if (is_curve_kind(kind)) {
       curve = g;
-    } else if (is_offset(kind)) {
+    } else if (is_offset_kind(kind)) {
       ZRV2_transform_2d ta;
       ZRV2_transform_2d tb;
       both(g, ta, tb);
@@ -468,7 +469,7 @@ bool ZRV2_free_quantity_test::transform_fits_group(const ZRV2_transform_2d& t) {
     ZRV2_geometry* g = member(i);
     if (g == nullptr) continue;
     const int kind = g->kind();
-    if (kind == POINT || is_circle(kind) || kind == ELLIPSE) {
+    if (kind == POINT || is_circle_kind(kind) || kind == ELLIPSE) {
       V now, other;
       reference_point_now(g, nullptr, now);
       {
@@ -496,7 +497,7 @@ bool ZRV2_free_quantity_test::transform_fits_group(const ZRV2_transform_2d& t) {
         if (std::fabs(V::cross(V(moved.x - p2.x, moved.y - p2.y), d2)) > lambda) return false;
       }
     }
-    if (is_circle(kind) || kind == ELLIPSE) {
+    if (is_circle_kind(kind) || kind == ELLIPSE) {
       double r = 0.0, r2 = 0.0, m = 0.0, m2 = 0.0;
       if (kind == ELLIPSE) {
         r = g->ellipse_major_radius(1);
@@ -512,7 +513,7 @@ bool ZRV2_free_quantity_test::transform_fits_group(const ZRV2_transform_2d& t) {
       if (!size_fits(r, r2)) return false;
       if (kind == ELLIPSE && !size_fits(m, m2)) return false;
     }
-    if (is_curve(kind) || is_offset(kind)) {
+    if (is_curve_kind(kind) || is_offset_kind(kind)) {
       ZRV2_transform_2d now;
       ZRV2_transform_2d other;
       g->current_transform(now);
@@ -563,7 +564,7 @@ bool ZRV2_free_quantity_test::moves_every_reference(const ZRV2_transform_2d& t, 
     V p;
     if (kind == POINT) {
       g->point_position(p, 1);
-    } else if (is_circle(kind)) {
+    } else if (is_circle_kind(kind)) {
       g->circle_center(p, 1);
     } else if (kind == ELLIPSE || kind == OFFSET_ELLIPSE) {
       g->ellipse_center(p, 1);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/values/vector_values.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "profile/hxb_provider.h"
@@ -24,10 +25,10 @@ ZRV2_vector_2d unit(const ZRV2_vector_2d& d) {
   return ZRV2_vector_2d(dir.x, dir.y);
 }
 
-ZRV2_vector_2d minus(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return ZRV2_vector_2d(a.x - b.x, a.y - b.y); }
+using zrv2_vec::minus;
 
-double cross(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return a.x * b.y - a.y * b.x; }
-double dot(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return a.x * b.x + a.y * b.y; }
+using zrv2_vec::cross;
+using zrv2_vec::dot;
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/values/transform_2d.h"
+#include "foundation/values/vector_values.h"
 
 namespace {
 
@@ -12,8 +13,8 @@ using V = ZRV2_vector_2d;
 V add(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
 V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 V mul(double k, const V& a) { return V(k * a.x, k * a.y); }
-double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
-double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
+using zrv2_vec::dot;
+using zrv2_vec::cross;
 double norm(const V& a) { return std::hypot(a.x, a.y); }
 double dist(const V& a, const V& b) { return norm(sub(a, b)); }
 // Unit vector; (0, 0) for a zero vector.

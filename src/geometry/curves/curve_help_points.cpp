@@ -16,6 +16,7 @@
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "zrv/zrv_enums.h"
 
 using namespace zrv2_curves;
@@ -58,7 +59,7 @@ V foot_on(ZRV2_geometry* g, const V& p) {
   V f;
   return zrv2_project_point_to_geometry(f, p, g, nullptr);
 }
-bool is_circle(int kind) { return kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
+using zrv2_kinds::is_circle_kind;
 
 // Runs a one-parameter problem from t0 with the subsystem's both-sides rule.
 bool solve_one(ZRV2_SI_newtraph_1D& problem, ZRV2_geometry* curve, double t0, double& root,
@@ -139,7 +140,7 @@ bool zrv2_curve_intersection_help_points(ZRV2_geometry* curve, const HP* h1, ZRV
   const int k = other->kind();
   const double t0 = parameter_of(h1, curve);
   double t = t0;
-  if (k == LINE || is_circle(k)) {
+  if (k == LINE || is_circle_kind(k)) {
     bool ok = false;
     if (k == LINE) {
       ZRV2_para_line_int_data problem(curve, line_point(other), line_direction(other));
@@ -200,7 +201,7 @@ bool zrv2_curve_normal_help_points(ZRV2_geometry* curve, const HP* h1, ZRV2_geom
     set_position(o2, foot_on(other, p), other);
     return true;
   }
-  if (is_circle(k)) {
+  if (is_circle_kind(k)) {
     const V c = centre_of(other);
     const double r = other->circle_radius(1);
     if (r < tl.tol) {
@@ -382,7 +383,7 @@ bool zrv2_curve_tangent_help_points(ZRV2_geometry* curve, const HP* h1, ZRV2_geo
     set_position(o2, foot_on(other, p), other);
     return true;
   }
-  if (is_circle(k)) {
+  if (is_circle_kind(k)) {
     const V c = centre_of(other);
     const double r = other->circle_radius(1);
     V f;

@@ -8,6 +8,7 @@
 
 #include "foundation/values/numeric_constants.h"
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 
 class ZRV2_geometry;
 class ZRV2_manager_globals;
@@ -24,11 +25,11 @@ using zrv2_numeric::kTwoPi;
 inline V add(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
 inline V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 inline V mul(double k, const V& v) { return V(k * v.x, k * v.y); }
-inline double dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y; }
-inline double cross(const V& a, const V& b) { return a.x * b.y - a.y * b.x; }
+using zrv2_vec::dot;
+using zrv2_vec::cross;
 inline double norm(const V& v) { return std::hypot(v.x, v.y); }
 // (v.y, -v.x): the clockwise perpendicular.
-inline V perp(const V& v) { return V(v.y, -v.x); }
+using zrv2_vec::perp;
 // v / |v|, or v itself when shorter than the relative tolerance.
 inline V unit(const V& v) {
   const double n = norm(v);

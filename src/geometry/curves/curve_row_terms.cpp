@@ -6,6 +6,7 @@
 #include "geometry/curves/curve_math.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "numeric/angle_terms.h"
 #include "numeric/derivative_context.h"
@@ -18,8 +19,8 @@ namespace {
 
 constexpr std::uint32_t kVariantFlag = 0x40u;
 
-bool is_curve_kind(int k) { return (k >= 3 && k <= 6) || k == 16 || k == 17; }
-bool is_point_like(int k) { return k == POINT || k == CIRCLE || k == FIXED_RADIUS_CIRCLE; }
+using zrv2_kinds::is_curve_geometry_kind;
+using zrv2_kinds::is_point_or_circle_kind;
 bool uses_variant(const ZRV2_dimension_data* data) { return data != nullptr && (data->flags() & kVariantFlag) != 0; }
 
 // T normalised only above the relative tolerance; dT zero otherwise.
@@ -110,7 +111,7 @@ V zrv2_scalability_direction(const ZRV2_geometry_scalability* scaling) {
 double zrv2_curve_angle_residual(ZRV2_geometry* a, ZRV2_geometry* b, const ZRV2_curve_point& point_a,
                                  const ZRV2_curve_point& point_b, ZRV2_dimension_data* data) {
   if (a == nullptr || b == nullptr) return 0.0;
-  if (!is_curve_kind(a->kind())) return zrv2_curve_angle_residual(b, a, point_b, point_a, data);
+  if (!is_curve_geometry_kind(a->kind())) return zrv2_curve_angle_residual(b, a, point_b, point_a, data);
   if (uses_variant(data)) return zrv2_end_tangent_angle(b, point_a, point_b, data);
   const V t = frame_of(point_a).t;
   const int k = b->kind();
@@ -124,7 +125,7 @@ double zrv2_curve_angle_residual(ZRV2_geometry* a, ZRV2_geometry* b, const ZRV2_
     b->circle_center(c, 1);
     return dot(sub(c, point_a.point), t);
   }
-  if (is_curve_kind(k)) return cross(t, frame_of(point_b).t) * length_scale_of(a);
+  if (is_curve_geometry_kind(k)) return cross(t, frame_of(point_b).t) * length_scale_of(a);
   return 0.0;
 }
 
@@ -135,13 +136,13 @@ double zrv2_curve_pair_angle_residual(ZRV2_geometry* other, const ZRV2_curve_poi
   if (uses_variant(data)) return zrv2_end_tangent_angle_selected(other, curve_point, other_point, data, a, b, c);
   const V t = frame_of(curve_point).t;
   const int k = other->kind();
-  if (is_point_like(k)) return dot(sub(reference_of(other, other_point), curve_point.point), t);
+  if (is_point_or_circle_kind(k)) return dot(sub(reference_of(other, other_point), curve_point.point), t);
   if (k == LINE) {
     V l;
     other->line_direction(l, 1);
     return cross(l, t) * length_scale_of(other);
   }
-  if (is_curve_kind(k)) {
+  if (is_curve_geometry_kind(k)) {
     if (b != 0) return 0.0;
     if (a == 0 || c != 0) return dot(sub(other_point.point, curve_point.point), t);
     return cross(t, frame_of(other_point).t) * length_scale_of(other);
@@ -153,7 +154,7 @@ double zrv2_curve_foot_residual(ZRV2_geometry* g, ZRV2_geometry* curve, const ZR
                                 const V& x, int a, int b, int c) {
   if (g == nullptr || curve == nullptr) return 0.0;
   const int k = g->kind();
-  const bool applies = is_point_like(k) || (is_curve_kind(k) && b == 0 && (a == 0 || c != 0));
+  const bool applies = is_point_or_circle_kind(k) || (is_curve_geometry_kind(k) && b == 0 && (a == 0 || c != 0));
   if (!applies) return 0.0;
   V p, d1;
   curve->evaluate(record.parameter, &p, &d1, nullptr, 1, 2);
@@ -188,7 +189,7 @@ void zrv2_curve_pair_distance_rows(ZRV2_derivative_context& cc, ZRV2_derivative_
   bool scaled_by_length = false;
   bool line_case = false;
 
-  if (is_point_like(k)) {
+  if (is_point_or_circle_kind(k)) {
     const V cpt = reference_of(other, other_point);
     const V w = sub(cpt, f.p);
     cc.parameter_derivative = dot(w, f.dt) - dot(f.d1, f.t);
@@ -211,7 +212,7 @@ void zrv2_curve_pair_distance_rows(ZRV2_derivative_context& cc, ZRV2_derivative_
     if (curve_scale == 1) cc.derivatives[3] = 0.0;
     oc.derivatives[0] = 0.0;
     oc.derivatives[1] = cc.derivatives[2] / rotation_scale(oc);
-  } else if (is_curve_kind(k)) {
+  } else if (is_curve_geometry_kind(k)) {
     if (b != 0) return;
     const Frame g = frame_of(other_point);
     if (a == 0 || c != 0) {

@@ -1,4 +1,5 @@
 #include "geometry/curves/ellipse.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/curves/parameter_tolerance.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@
 namespace {
 using zrv2_numeric::kTwoPi;
 
-double cross(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return a.x * b.y - a.y * b.x; }
+using zrv2_vec::cross;
 
 bool has_extension(ZRV2_geometry* g) { return g->min_end_extension() != nullptr || g->max_end_extension() != nullptr; }
 

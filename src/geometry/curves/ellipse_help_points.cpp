@@ -14,6 +14,7 @@
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/solve_state.h"
 #include "zrv/zrv_enums.h"
 
@@ -56,7 +57,7 @@ V line_direction(ZRV2_geometry* line) {
   V d;
   return line->line_direction(d, 1);
 }
-bool is_circle(int kind) { return kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
+using zrv2_kinds::is_circle_kind;
 bool is_partner_curve(ZRV2_geometry* g) {
   const int k = g->kind();
   return k == PARAMETRIC || k == SPLINE || k == CONIC || k == OFFSET_PARAMETRIC || k == OFFSET_ELLIPSE;
@@ -298,7 +299,7 @@ bool zrv2_ellipse_intersection_help_points(ZRV2_geometry* ellipse, const HP* hp1
     set_position(out2, point_at(ellipse, t), partner);
     return true;
   }
-  if (is_circle(k)) {
+  if (is_circle_kind(k)) {
     V c;
     partner->circle_center(c, 1);
     ZRV2_ellipse_circle_int_data problem(ellipse, c, partner->circle_radius(1));
@@ -347,7 +348,7 @@ bool zrv2_ellipse_place_help_points(ZRV2_geometry* ellipse, ZRV2_geometry* partn
     set_position(hp2, foot_on(partner, point_at(ellipse, t)), partner);
     return true;
   }
-  if (is_circle(k)) {
+  if (is_circle_kind(k)) {
     V q;
     partner->circle_center(q, 1);
     int failed = 1;
@@ -411,7 +412,7 @@ bool zrv2_ellipse_locate_tangent_help_points(ZRV2_geometry* ellipse, const HP* h
     set_position(out2, foot_on(partner, point_at(ellipse, t)), partner);
     return true;
   }
-  if (is_circle(k)) {
+  if (is_circle_kind(k)) {
     V q;
     partner->circle_center(q, 1);
     const double r = partner->circle_radius(1);
@@ -458,7 +459,7 @@ bool zrv2_ellipse_locate_normal_help_points(ZRV2_geometry* ellipse, const HP* hp
     set_position(out2, foot_on(partner, point_at(ellipse, t)), partner);
     return true;
   }
-  if (is_circle(k)) {
+  if (is_circle_kind(k)) {
     std::unique_ptr<ZRV2_temporary_ellipse> circle = circle_ellipse(partner, ellipse);
     V q;
     partner->circle_center(q, 1);
@@ -502,7 +503,7 @@ bool zrv2_ellipse_initial_normal_help_points(ZRV2_geometry* ellipse, ZRV2_geomet
     set_position(hp2, first ? f0 : f1, partner);
     return true;
   }
-  if (is_circle(k)) {
+  if (is_circle_kind(k)) {
     std::unique_ptr<ZRV2_temporary_ellipse> circle = circle_ellipse(partner, ellipse);
     V q;
     partner->circle_center(q, 1);
@@ -558,7 +559,7 @@ bool zrv2_ellipse_place_normal_help_points(ZRV2_geometry* ellipse, ZRV2_geometry
     set_position(hp2, foot_on(partner, point_at(ellipse, t)), partner);
     return true;
   }
-  if (is_circle(k)) {
+  if (is_circle_kind(k)) {
     std::unique_ptr<ZRV2_temporary_ellipse> circle = circle_ellipse(partner, ellipse);
     double te = 0.0, tc = 0.0;
     zrv2_ellipse_pair_start_grid(ellipse, circle.get(), te, tc);

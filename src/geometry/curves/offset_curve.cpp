@@ -5,8 +5,10 @@
 
 #include "foundation/newton/bound_handler.h"
 #include "foundation/values/transform_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/curves/end_extension.h"
 #include "geometry/dimensions/help_point.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/queries/owner_queries.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -14,7 +16,7 @@
 
 namespace {
 
-ZRV2_vector_2d perp(const ZRV2_vector_2d& v) { return ZRV2_vector_2d(v.y, -v.x); }
+using zrv2_vec::perp;
 
 // Offsets the base values (p, d1, d2 at t, third derivative d3 when d2 is asked) by d along the
 // right-hand normal; a base derivative shorter than eps leaves them unchanged.
@@ -39,7 +41,7 @@ void offset_values(double d, double eps, ZRV2_vector_2d& p, ZRV2_vector_2d& d1, 
   d2 = second;
 }
 
-bool is_circle_base(ZRV2_geometry* g) { return g->kind() == CIRCLE || g->kind() == FIXED_RADIUS_CIRCLE; }
+using zrv2_kinds::is_circle;
 
 // The base curve's point and derivatives at t. A circle is no parametrised curve of its own: an
 // offset of it reads it as the ellipse with both radii its radius (its ellipse queries), so that its
@@ -47,7 +49,7 @@ bool is_circle_base(ZRV2_geometry* g) { return g->kind() == CIRCLE || g->kind() 
 // evaluates as its point plus t times its direction, so that its offset is the parallel line.
 void base_values(ZRV2_geometry* base, double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2,
                  int transformed, int side) {
-  if (!is_circle_base(base)) {
+  if (!is_circle(base)) {
     base->evaluate(t, point, d1, d2, transformed, side);
     return;
   }
@@ -160,7 +162,7 @@ ZRV2_vector_2d& ZRV2_offset_curve::curve_direction(ZRV2_vector_2d& out, int tran
 bool ZRV2_offset_curve::limits(double& maximum, double& minimum) {
   ZRV2_geometry* base = base_curve();
   bool bounded = false;
-  if (base != this && is_circle_base(base)) {
+  if (base != this && is_circle(base)) {
     maximum = 2.0 * std::numbers::pi;
     minimum = 0.0;
   } else if (base != this) {
@@ -190,7 +192,7 @@ bool ZRV2_offset_curve::has_bounds() {
 
 double ZRV2_offset_curve::period() {
   ZRV2_geometry* base = base_curve();
-  if (base != this && is_circle_base(base)) return 2.0 * std::numbers::pi;
+  if (base != this && is_circle(base)) return 2.0 * std::numbers::pi;
   return base != this ? base->period() : ZRV2_geometry::period();
 }
 

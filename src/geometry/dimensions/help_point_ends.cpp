@@ -8,6 +8,7 @@
 #include "geometry/dimensions/value_holders.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/queries/owner_queries.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -24,7 +25,7 @@ void set_flag_bit(ZRV2_dimension_data* d, int bit, int on) { d->assign_flag(1u <
 const ZRV2_solve_state* state_of(const ZRV2_geometry* g) { return g != nullptr ? g->solve_state : nullptr; }
 ZRV2_solve_state* mutable_state_of(ZRV2_geometry* g) { return g != nullptr ? g->solve_state : nullptr; }
 
-bool is_ellipse_kind(int kind) { return kind == ELLIPSE || kind == OFFSET_ELLIPSE; }
+using zrv2_kinds::is_ellipse_kind;
 bool is_composite_phase(const ZRV2_solve_state* state) {
   return ZRV2_geometry::phase_is_composite(zrv2_solve_phase(state));
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "foundation/values/vector_values.h"
 #include "geometry/caches/simple_position_caches.h"
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/queries/owner_queries.h"
@@ -22,7 +23,7 @@ double eps_of(const ZRV2_geometry* g) {
   return zrv2_relative_tolerance(g->context);
 }
 
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::minus;
 
 // The transform's rotation applied as a transform rotation: (c x + s y, c y - s x).
 V rotate_by(const ZRV2_transform_2d& R, const V& d) { return V(R.c * d.x + R.s * d.y, R.c * d.y - R.s * d.x); }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "foundation/containers/intersection_list.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/curves/curve_members.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/distances.h"
@@ -19,8 +20,8 @@ namespace {
 using V = ZRV2_vector_2d;
 using HP = ZRV2_help_point;
 
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
-V plus(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
+using zrv2_vec::minus;
+using zrv2_vec::plus;
 V times(double k, const V& v) { return V(k * v.x, k * v.y); }
 V unit_of(const V& v) {
   V u;

@@ -13,6 +13,7 @@
 #include "geometry/curves/end_extension.h"
 #include "geometry/objects/carried_sizes.h"
 #include "geometry/dimensions/help_point.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -24,7 +25,7 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // A circle answers the ellipse queries, and evaluates, as the ellipse with both radii its radius and
 // its major direction (1, 0): an offset of a circle has kind OFFSET_ELLIPSE, whose measures and
 // placements read its base curve as an ellipse.
-bool is_circle_kind(int kind) { return kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
+using zrv2_kinds::is_circle_kind;
 
 ZRV2_vector_2d& zero(ZRV2_vector_2d& out) {
   out.assign(0.0, 0.0);

@@ -1,5 +1,6 @@
 // Pattern geometries: linear and circular patterns, the two-dimensional pattern and the uni-scalable set.
 
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/geometry.h"
 
 // ---- Base answers of the tolerance forms ----
@@ -21,7 +22,7 @@ namespace {
 using V = ZRV2_vector_2d;
 using zrv2_numeric::kTwoPi;
 
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::minus;
 double context_lin(const ZRV2_geometry* g) { return zrv2_linear_resolution(g->context); }
 double context_ang(const ZRV2_geometry* g) { return zrv2_angular_resolution(g->context); }
 

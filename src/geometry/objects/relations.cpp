@@ -4,8 +4,10 @@
 
 #include <cmath>
 
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/objects/point_line_circle.h"
 #include "interface/manager_globals.h"
 #include "zrv/zrv_enums.h"
@@ -30,7 +32,7 @@ V line_direction_of(ZRV2_geometry* g) {
   V v;
   return g->line_direction(v, 1);
 }
-V minus(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::minus;
 double length(const V& v) { return V::length(v); }
 double context_angular(const ZRV2_geometry* g) {
   return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
@@ -66,11 +68,11 @@ int compare_within(double a, double b, double tol) {
 
 // ---- Kind classes ----
 
-bool zrv2_is_circle_kind(int kind) { return kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
+bool zrv2_is_circle_kind(int kind) { return zrv2_kinds::is_circle_kind(kind); }
 
 bool zrv2_has_direction_kind(int kind) { return kind == LINE || (kind >= ELLIPSE && kind <= CONIC) || kind == LINEAR_PATTERN; }
 
-bool zrv2_is_offset_kind(int kind) { return kind == OFFSET_PARAMETRIC || kind == OFFSET_ELLIPSE; }
+bool zrv2_is_offset_kind(int kind) { return zrv2_kinds::is_offset_kind(kind); }
 
 bool ZRV2_geometry::has_direction_or_curve_kind(int kind) {
   return kind == LINE || (kind >= ELLIPSE && kind <= CONIC) || zrv2_is_offset_kind(kind);

@@ -7,6 +7,7 @@
 #include "geometry/dimensions/help_point.h"
 #include "geometry/analysis/alignment_codes.h"
 #include "geometry/objects/distances.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/point_line_circle.h"
@@ -290,14 +291,14 @@ namespace {
 
 using HelpPointPtr = std::unique_ptr<ZRV2_help_point>;
 
-bool circle_kind(ZRV2_geometry* g) { return g != nullptr && zrv2_is_circle_kind(g->kind()); }
+using zrv2_kinds::is_circle;
 
 // LINE, ELLIPSE, PARAMETRIC, SPLINE, CONIC or an offset kind.
 bool line_or_curve_kind(ZRV2_geometry* g) {
   return g != nullptr && (g->kind() == LINE || is_parameter_curve_kind(g->kind()));
 }
 
-bool free_curve_kind(int kind) { return kind == PARAMETRIC || kind == SPLINE || kind == CONIC; }
+using zrv2_kinds::is_curve_kind;
 
 HelpPointPtr temporary_on(ZRV2_geometry* g, int parameter_flag) {
   return ZRV2_help_point::construct_on_geometry(g, parameter_flag, g->context);
@@ -331,13 +332,13 @@ bool drop_onto(ZRV2_geometry* g, ZRV2_help_point& target, const ZRV2_help_point&
 void relation_signs(ZRV2_geometry* g1, ZRV2_geometry* g2, int& s1, int& s2, int& s3) {
   ZRV2_vector_2d c1, c2;
   double r1 = 0.0, r2 = 0.0;
-  if (circle_kind(g1)) {
+  if (is_circle(g1)) {
     g1->circle_center(c1, 1);
     r1 = g1->circle_radius(1);
   } else {
     g1->reference_point(c1, 1);
   }
-  if (circle_kind(g2)) {
+  if (is_circle(g2)) {
     g2->circle_center(c2, 1);
     r2 = g2->circle_radius(1);
   } else {
@@ -382,7 +383,7 @@ int ZRV2_geometry::place_dimension_help_points_code(ZRV2_geometry* other, ZRV2_d
     zrv2_decode_alignment_signs(flags, s1, s2, s3);
     int r1 = 0, r2 = 0, r3 = 0;
     relation_signs(g1, g2, r1, r2, r3);
-    if ((circle_kind(g1) && r1 == s1) || (circle_kind(g2) && r2 == s2)) return kPlacementConsistent;
+    if ((is_circle(g1) && r1 == s1) || (is_circle(g2) && r2 == s2)) return kPlacementConsistent;
     return kPlacementOpposite;
   }
 
@@ -447,12 +448,12 @@ int ZRV2_geometry::place_dimension_help_points_code(ZRV2_geometry* other, ZRV2_d
     return drop_onto(g1, *h1, *h2, g2) ? kPlacementConsistent : kPlacementFailed;
   }
 
-  if (!has1 && circle_kind(g1)) {
+  if (!has1 && is_circle(g1)) {
     ZRV2_geometry::place_end_help_point(g2, data, 0, i2.get());
     if (!drop_onto(g1, *i1, *i2, g2)) return kPlacementFailed;
     return locate() ? kPlacementConsistent : kPlacementFailed;
   }
-  if (!has2 && circle_kind(g2)) {
+  if (!has2 && is_circle(g2)) {
     ZRV2_geometry::place_end_help_point(g1, data, 1, i1.get());
     if (!drop_onto(g2, *i2, *i1, g1)) return kPlacementFailed;
     return locate() ? kPlacementConsistent : kPlacementFailed;
@@ -489,7 +490,7 @@ int ZRV2_geometry::place_help_points_retrying(ZRV2_geometry* other, ZRV2_dimensi
                                               ZRV2_help_point* h1, ZRV2_help_point* h2) {
   if (other == nullptr || h1 == nullptr || h2 == nullptr) return kPlacementFailed;
   const int code = place_dimension_help_points_code(other, data, flags, h1, h2);
-  if (!circle_kind(this) && !circle_kind(other)) return code;
+  if (!is_circle(this) && !is_circle(other)) return code;
   if (code == kPlacementFailed || code == kPlacementConsistent) return code;
   if (code == kPlacementOpposite && (line_or_curve_kind(this) || line_or_curve_kind(other))) return code;
   for (int variant = 1; variant <= 7; ++variant) {
@@ -541,7 +542,7 @@ int ZRV2_geometry::place_help_points_signed(ZRV2_geometry* g1, ZRV2_geometry* g2
 int ZRV2_geometry::place_help_points_in_previous_frame(ZRV2_geometry* other, ZRV2_dimension_data* data, int flags,
                                                        ZRV2_help_point* h1, ZRV2_help_point* h2) {
   if (other == nullptr || h1 == nullptr || h2 == nullptr) return kPlacementFailed;
-  if (!circle_kind(this) && !circle_kind(other)) return place_dimension_help_points_code(other, data, flags, h1, h2);
+  if (!is_circle(this) && !is_circle(other)) return place_dimension_help_points_code(other, data, flags, h1, h2);
   const double ang = angular_resolution();
   const double lin = linear_resolution();
   const double eps = relative_tolerance();
@@ -608,8 +609,8 @@ int ZRV2_geometry::match_dimension_value(ZRV2_geometry* g1, ZRV2_geometry* g2, Z
   const HelpPointPtr t1 = temporary_on(g1, o1->parameter_flag());
   const HelpPointPtr t2 = temporary_on(g2, o2->parameter_flag());
   const int code = g1->place_dimension_help_points_code(g2, data, flags, t1.get(), t2.get());
-  const bool c1 = circle_kind(g1);
-  const bool c2 = circle_kind(g2);
+  const bool c1 = is_circle(g1);
+  const bool c2 = is_circle(g2);
   int sign = 0;
   bool found = false;
   if (code != kPlacementFailed) {
@@ -635,7 +636,7 @@ int ZRV2_geometry::match_dimension_value(ZRV2_geometry* g1, ZRV2_geometry* g2, Z
     }
     if (!found && std::fabs(value) < lin) {
       const int k1 = g1->kind(), k2 = g2->kind();
-      const bool blocked = free_curve_kind(k1) || free_curve_kind(k2) || k1 == OFFSET_PARAMETRIC ||
+      const bool blocked = is_curve_kind(k1) || is_curve_kind(k2) || k1 == OFFSET_PARAMETRIC ||
                            k2 == OFFSET_PARAMETRIC;
       if (!blocked) {
         ZRV2_vector_2d on_g2, on_g1;
@@ -691,8 +692,8 @@ void ZRV2_geometry::update_dimension_help_points(ZRV2_geometry* g1, ZRV2_geometr
 bool ZRV2_geometry::dimension_help_points_touch(ZRV2_geometry* g1, ZRV2_geometry* g2, int flags,
                                                 ZRV2_dimension_data* data) {
   if (g1 == nullptr || g2 == nullptr) return false;
-  const bool c1 = circle_kind(g1);
-  const bool c2 = circle_kind(g2);
+  const bool c1 = is_circle(g1);
+  const bool c2 = is_circle(g2);
   if (zrv2_signs_implicit(flags) != 0 && (c1 || c2)) return true;
   auto effective_kind = [](ZRV2_geometry* g) {
     const int k = g->kind();
@@ -712,7 +713,7 @@ bool ZRV2_geometry::dimension_help_points_touch(ZRV2_geometry* g1, ZRV2_geometry
   const HelpPointPtr t1 = temporary_on(g1, data != nullptr ? data->help_parameter_flag_on(g1) : 0);
   const HelpPointPtr t2 = temporary_on(g2, data != nullptr ? data->help_parameter_flag_on(g2) : 0);
   if (t1->implementation() == nullptr || t2->implementation() == nullptr) return false;
-  const bool curve_with_simple = (free_curve_kind(high) || zrv2_is_offset_kind(high)) && low <= LINE;
+  const bool curve_with_simple = (is_curve_kind(high) || zrv2_is_offset_kind(high)) && low <= LINE;
   const bool circles_or_ellipse = (high == CIRCLE && low > LINE) || high == ELLIPSE;
   if (!curve_with_simple && !circles_or_ellipse) return false;
   ZRV2_geometry::update_help_point(g1, data, t1.get());

@@ -8,6 +8,7 @@
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/objects/relations.h"
 #include "interface/manager_globals.h"
 #include "zrv/zrv_enums.h"
@@ -38,10 +39,10 @@ bool is_offset_pair(ZRV2_geometry* a, ZRV2_geometry* b) {
 double offset_difference(ZRV2_geometry* a, ZRV2_geometry* b) {
   return std::fabs(a->offset_distance(1) - b->offset_distance(1));
 }
-bool is_free_curve(int kind) { return kind == PARAMETRIC || kind == SPLINE || kind == CONIC; }
+using zrv2_kinds::is_curve_kind;
 // PARAMETRIC, SPLINE, CONIC, OFFSET_PARAMETRIC or CIRCULAR_PATTERN: no closest points to measure by.
 bool blocks_closest_points(int kind) {
-  return is_free_curve(kind) || kind == OFFSET_PARAMETRIC || kind == CIRCULAR_PATTERN;
+  return is_curve_kind(kind) || kind == OFFSET_PARAMETRIC || kind == CIRCULAR_PATTERN;
 }
 bool is_point_like(int reference_kind) { return reference_kind == 0; }
 bool is_line_like(int reference_kind) { return reference_kind == 1; }
@@ -223,7 +224,7 @@ int zrv2_measure_distance_or_angle(int kind, double& out, ZRV2_geometry* g1, ZRV
   // An offset ellipse has closest points of its own, like the ellipse it follows: measured by its
   // centre, a point lying on it would read as far away as the centre is.
   const int k1 = g1->kind(), k2 = g2->kind();
-  if (is_free_curve(k1) || is_free_curve(k2) || k1 == OFFSET_PARAMETRIC || k2 == OFFSET_PARAMETRIC) {
+  if (is_curve_kind(k1) || is_curve_kind(k2) || k1 == OFFSET_PARAMETRIC || k2 == OFFSET_PARAMETRIC) {
     // Read with both curves' end extensions suspended.
     const ZRV2_end_extension_guard keep1(g1);
     const ZRV2_end_extension_guard keep2(g2);

@@ -10,6 +10,7 @@
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/objects/relations.h"
 #include "geometry/queries/curve_help_parameters.h"
 #include "geometry/queries/help_point_placement.h"
@@ -28,11 +29,11 @@ constexpr std::uint32_t kSkipCurveCircleSide = 0x4000u;
 double lin_of(ZRV2_geometry* g) { return zrv2_linear_resolution(g->context); }
 double ang_of(ZRV2_geometry* g) { return zrv2_angular_resolution(g->context); }
 
-bool is_circle(ZRV2_geometry* g) { return g != nullptr && zrv2_is_circle_kind(g->kind()); }
-bool is_free_curve(int kind) { return kind == PARAMETRIC || kind == SPLINE || kind == CONIC; }
+using zrv2_kinds::is_circle;
+using zrv2_kinds::is_curve_kind;
 // ELLIPSE, PARAMETRIC, SPLINE, CONIC and the offsets: help points are curve parameters.
-bool is_curve(int kind) { return (kind >= ELLIPSE && kind <= CONIC) || zrv2_is_offset_kind(kind); }
-bool is_line_or_curve(int kind) { return kind == LINE || is_curve(kind); }
+using zrv2_kinds::is_curve_geometry_kind;
+bool is_line_or_curve(int kind) { return kind == LINE || is_curve_geometry_kind(kind); }
 
 V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 V unit_of(const V& v) {
@@ -145,7 +146,7 @@ TangentDirection tangent_direction(ZRV2_geometry* g, ZRV2_dimension_data* data, 
                                    double length_limit) {
   TangentDirection out;
   const int kind = g->kind();
-  if (is_curve(kind)) {
+  if (is_curve_geometry_kind(kind)) {
     const int side = zrv2_dimension_side_state(data, g);
     if (side == 2 && on_discontinuity(g, t)) {
       V after, before;
@@ -241,7 +242,7 @@ bool zrv2_measure_dimension_value(double& out, ZRV2_geometry* g1, ZRV2_geometry*
   const int kind = data != nullptr ? data->kind : DISTANCE;
   if (kind == COINCIDENT || kind == TANGENT) {
     code = g1->place_dimension_help_points_code(g2, data, flags, h1.get(), h2.get());
-    if (code == kPlacementNoAgreement && is_free_curve(g1->kind()) && is_free_curve(g2->kind())) {
+    if (code == kPlacementNoAgreement && is_curve_kind(g1->kind()) && is_curve_kind(g2->kind())) {
       V on_g2, on_g1;
       int unsupported = 0;
       zrv2_closest_points(on_g2, on_g1, g1, g2, &unsupported);
@@ -393,7 +394,7 @@ int zrv2_half_space_changed(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_dimension
   const int read = data->alignment_attribute(selector);
   if (data->test_flag(ZRV2_dimension_data::kAttributesFrozen)) return 0;
   const auto point_kind = [](int k) { return k == POINT || k == CIRCLE || k == FIXED_RADIUS_CIRCLE; };
-  const auto curve_kind = [](int k) { return is_free_curve(k) || k == OFFSET_PARAMETRIC; };
+  const auto curve_kind = [](int k) { return is_curve_kind(k) || k == OFFSET_PARAMETRIC; };
   const int k1 = g1->kind(), k2 = g2->kind();
   const bool supported = (point_kind(k1) || k1 == LINE || curve_kind(k1)) &&
                          (point_kind(k2) || k2 == LINE || curve_kind(k2)) &&

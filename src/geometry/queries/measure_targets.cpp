@@ -5,6 +5,7 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/objects/relations.h"
 #include "geometry/queries/measure.h"
 #include "interface/manager_globals.h"
@@ -17,7 +18,7 @@ using V = ZRV2_vector_2d;
 constexpr std::uint32_t kMeasuredNegated = 0x20000u;
 
 double lin_of(ZRV2_geometry* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
-bool is_circle(ZRV2_geometry* g) { return g != nullptr && zrv2_is_circle_kind(g->kind()); }
+using zrv2_kinds::is_circle;
 bool blocks_closest_points(int kind) {
   return kind == PARAMETRIC || kind == SPLINE || kind == CONIC || kind == OFFSET_PARAMETRIC ||
          kind == CIRCULAR_PATTERN;

@@ -2,12 +2,13 @@
 
 #include "geometry/analysis/kind_counts.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
 
-bool is_offset_kind(int k) { return k == OFFSET_PARAMETRIC || k == OFFSET_ELLIPSE; }
+using zrv2_kinds::is_offset_kind;
 bool is_frame_like(const ZRV2_geometry* g) { return g->reference_kind() == 3; }
 bool is_non_geometric(int k) { return k == NUMBER || k == VECTOR || k == RELATIVE_TRANSFORM; }
 bool is_point_circle_or_ellipse(int k) { return k == POINT || k == CIRCLE || k == ELLIPSE || k == FIXED_RADIUS_CIRCLE; }

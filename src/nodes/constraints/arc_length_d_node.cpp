@@ -19,6 +19,7 @@
 #include "nodes/e_node.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/r_node.h"
 #include "numeric/arc_length_equation.h"
 #include "zrv/zrv_enums.h"
@@ -47,7 +48,7 @@ ZRV2_vector_2d position_of(ZRV2_g_node* g) {
   return p;
 }
 
-bool is_public_kind(ZRV2_g_node* g) { return g != nullptr && !zrv2_is_internal_kind(g->kind()); }
+using zrv2_node_reads::is_public;
 
 }  // namespace
 
@@ -160,7 +161,7 @@ int ZRV2_arc_length_d_node::is_satisfiable() {
   if (variable_link == nullptr) return 1;
   ZRV2_d_node* const representative = proxy_representative();
   if (representative != nullptr && representative != this) return representative->is_satisfiable();
-  const bool fixed = is_public_kind(first_end) && is_public_kind(second_end) && is_public_kind(circle) &&
+  const bool fixed = is_public(first_end) && is_public(second_end) && is_public(circle) &&
                      first_end->fixity == kFixityFixed && second_end->fixity == kFixityFixed &&
                      circle->fixity == kFixityFixed;
   if (fixed) return 1;

@@ -18,6 +18,7 @@
 #include "nodes/constraints/equal_d_node.h"
 #include "nodes/constraints/equal_size.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/node_status.h"
 #include "zrv/zrv_enums.h"
 
@@ -26,7 +27,7 @@ namespace {
 // Data flag of constraints made by the profile component, passed to the second data.
 constexpr std::uint32_t kProfileFlag = 0x20;
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 bool offset_pair(ZRV2_g_node* c, ZRV2_g_node* d) {
   return c != nullptr && d != nullptr && c != d && (c->is_offset_g_node() != 0 || d->is_offset_g_node() != 0) &&

@@ -14,6 +14,7 @@
 #include "nodes/constraints/equal_group_members.h"
 #include "nodes/constraints/equal_size.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -21,7 +22,7 @@ namespace {
 // Data flag of a member whose side follows the negative majority of its group.
 constexpr std::uint32_t kNegativeMajority = 0x4000;
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 ZRV2_equal_distance_d_node* as_equal_distance(ZRV2_node* node) {
   ZRV2_d_node* const d = node != nullptr ? node->as_d_node() : nullptr;

@@ -9,6 +9,7 @@
 #include "foundation/values/vector_2d.h"
 #include "geometry/analysis/jiggle.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
@@ -43,7 +44,7 @@ bool is_other_point(const ZRV2_g_node* q, const ZRV2_g_node* p) {
   return q != nullptr && q != p && q->kind() == kGKindPoint && !same_identity_class(p, q);
 }
 
-bool is_curve_kind(int kind) { return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic; }
+using zrv2_kinds::is_curve_kind;
 
 // Each COINCIDENT link of `g` (the active ones, or all), with its far node.
 template <class F>

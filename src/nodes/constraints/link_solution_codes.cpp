@@ -15,6 +15,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "resolve/record_services.h"
 #include "resolve/resolve_record.h"
 #include "resolve/solution_codes.h"
@@ -55,7 +56,7 @@ int constraint_class(const ZRV2_d_node* d) {
   }
 }
 
-bool is_point_kind(const ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindPoint; }
+using zrv2_node_reads::is_point;
 
 double linear_of(const ZRV2_manager_globals* context) { return zrv2_linear_resolution(context); }
 
@@ -156,7 +157,7 @@ bool zrv2_three_link_chirality_records(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_
   ZRV2_g_node* const e2 = far_node(l2);
   ZRV2_g_node* const e3 = far_node(l3);
   if (e1 == nullptr || e2 == nullptr || e3 == nullptr || e1 == e2 || e1 == e3 || e2 == e3) return false;
-  if (!is_point_kind(e1) || !is_point_kind(e2)) return false;
+  if (!is_point(e1) || !is_point(e2)) return false;
   const int k3 = e3->kind();
   if (k3 != kGKindPoint && k3 != kGKindLine && k3 != kGKindCircle && k3 != kGKindFixedRadiusCircle) return false;
   // Only the first record is filled: the two point ends give one line to measure against.

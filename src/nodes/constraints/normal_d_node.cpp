@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "foundation/newton/bound_status.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/distances.h"
@@ -13,6 +14,7 @@
 #include "interface/manager_globals.h"
 #include "interface/option_table.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/node_status.h"
 #include "nodes/p_node.h"
 #include "zrv/zrv_enums.h"
@@ -27,9 +29,9 @@ constexpr int kSwap[ZRV2_normal_d_node::kSlotCount] = {1, 0, 3, 2, 5, 4, 6, 7};
 // release points at a NORMAL still active, so a sound chain is far shorter.
 constexpr int kPrimaryChainBudget = 1024;
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
-bool is_circle_kind(int k) { return k == kGKindCircle || k == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_circle_kind;
 bool is_curve_kind(int k) {
   return k == kGKindEllipse || k == kGKindParametric || k == kGKindSpline || k == kGKindConic ||
          k == kGKindOffsetParametric || k == kGKindOffsetEllipse;
@@ -44,7 +46,7 @@ V unit(const V& v) {
   const double n = std::hypot(v.x, v.y);
   return n > 0.0 ? V(v.x / n, v.y / n) : v;
 }
-V perp(const V& v) { return V(v.y, -v.x); }
+using zrv2_vec::perp;
 
 const ZRV2_solve_state* state_of(ZRV2_geometry* g) { return g != nullptr ? g->solve_state : nullptr; }
 

@@ -5,6 +5,7 @@
 #include "evaluate/repartition.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/value_holders.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/equal_relative_transform.h"
@@ -20,7 +21,7 @@ using namespace zrv2_walk;
 
 namespace {
 
-bool is_circle_kind(int k) { return k == kGKindCircle || k == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_circle_kind;
 
 // The public status a star's internal status stands for (PRUNED, REDUNDANT, UNKNOWN: D_UNKNOWN).
 int star_public_status(const ZRV2_g_node* star) {

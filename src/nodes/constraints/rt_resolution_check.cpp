@@ -5,6 +5,7 @@
 #include "evaluate/dimension_system.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/equal_dimension_d_node.h"
@@ -22,7 +23,7 @@ namespace {
 
 constexpr double kDirectWeight = 2.0;
 
-bool is_point_or_circle(int k) { return k == kGKindPoint || k == kGKindCircle || k == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_point_or_circle_kind;
 
 // The first and second star ends of a spoke.
 ZRV2_g_node* first_star_end(ZRV2_d_node* spoke) { return spoke != nullptr ? spoke->get_star_first_end() : nullptr; }
@@ -229,9 +230,9 @@ int zrv2_rt_spoke_pair_resolvable(ZRV2_d_node* first, ZRV2_d_node* second, int* 
   if (g1 == nullptr || g2 == nullptr) return 0;
   const int k1 = g1->kind();
   const int k2 = g2->kind();
-  if (is_point_or_circle(k1)) return is_point_or_circle(k2) || k2 == kGKindLine ? 1 : 0;
+  if (is_point_or_circle_kind(k1)) return is_point_or_circle_kind(k2) || k2 == kGKindLine ? 1 : 0;
   if (k1 != kGKindLine) return 0;
-  if (is_point_or_circle(k2)) return 1;
+  if (is_point_or_circle_kind(k2)) return 1;
   if (k2 != kGKindLine) return 0;
   if (h1 != nullptr && h2 != nullptr && h1->same_direction_class(h2) != 0) return 0;
   const double magnitude = std::fabs(ZRV2_vector_2d::cross(direction_of(g1), direction_of(g2)));

@@ -1,4 +1,5 @@
 #include "nodes/geometry/conic_setup.h"
+#include "nodes/constraint_kinds.h"
 #include "nodes/constraints/equal_derivative_quantity.h"
 
 #include <cmath>
@@ -52,7 +53,7 @@ void for_each_constraint(ZRV2_g_node* node, F&& visit) {
   for (ZRV2_d_node* d : constraints) visit(d);
 }
 
-bool is_dependence_kind(int kind) { return kind == DEPENDENCE || kind == SIMPLE_DEPENDENCE; }
+using zrv2_constraint_kinds::is_plain_dependence_kind;
 
 // True when `node` already has a DEPENDENCE constraint whose other end is `partner`.
 bool has_dependence_to(ZRV2_g_node* node, ZRV2_g_node* partner) {
@@ -404,7 +405,7 @@ void ZRV2_conic_g_node::propagate_dependences(ZRV2_node_list* constraint_list) {
   // The nodes the conic depends on: second ends of its own dependence constraints.
   std::vector<ZRV2_g_node*> sources;
   for_each_constraint(this, [&](ZRV2_d_node* d) {
-    if (is_dependence_kind(d->kind) && d->first_end == this && d->second_end != nullptr)
+    if (is_plain_dependence_kind(d->kind) && d->first_end == this && d->second_end != nullptr)
       sources.push_back(d->second_end);
   });
   if (sources.empty()) return;
@@ -415,7 +416,7 @@ void ZRV2_conic_g_node::propagate_dependences(ZRV2_node_list* constraint_list) {
     ZRV2_g_node* const node = work.back();
     work.pop_back();
     for_each_constraint(node, [&](ZRV2_d_node* d) {
-      if (!is_dependence_kind(d->kind) || d->second_end != node || d->first_end == nullptr || d->first_end == this)
+      if (!is_plain_dependence_kind(d->kind) || d->second_end != node || d->first_end == nullptr || d->first_end == this)
         return;
       for (ZRV2_g_node* seen : dependants)
         if (seen == d->first_end) return;

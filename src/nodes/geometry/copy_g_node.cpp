@@ -10,6 +10,7 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "graph/rigid_collection.h"
 #include "interface/manager_globals.h"
 #include "manager/stack.h"
@@ -30,7 +31,7 @@ bool is_public_kind(int kind) {
 
 bool fixed_public(ZRV2_g_node* g) { return is_public_kind(g->kind()) && g->fixity != kFixityFree; }
 
-bool is_curve_kind(int kind) { return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic; }
+using zrv2_kinds::is_curve_kind;
 
 }  // namespace
 

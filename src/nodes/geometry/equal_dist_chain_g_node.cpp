@@ -8,6 +8,7 @@
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "graph/all_connected_search.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -57,9 +58,9 @@ ZRV2_vector_2d unit(double x, double y) {
   return length > 0.0 ? ZRV2_vector_2d(x / length, y / length) : ZRV2_vector_2d(1.0, 0.0);
 }
 
-bool circle_kind(int kind) { return kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
+using zrv2_kinds::is_circle_kind;
 
-bool is_carrier_kind(int kind) { return kind == kGKindLine || circle_kind(kind); }
+bool is_carrier_kind(int kind) { return kind == kGKindLine || is_circle_kind(kind); }
 
 bool has_cf_nodes(const ZRV2_g_node* g) { return g->cf_links != nullptr && g->cf_links->total_count > 0; }
 
@@ -85,7 +86,7 @@ ZRV2_equal_dist_chain_g_node::ZRV2_equal_dist_chain_g_node(ZRV2_node_list* list,
   copy_in_order(carrier_links_, carrier_links);
   counter_clockwise = 1;
   ZRV2_g_node* const k = carrier();
-  if (k == nullptr || !circle_kind(k->kind()) || link_count() < 1) return;
+  if (k == nullptr || !is_circle_kind(k->kind()) || link_count() < 1) return;
   const ZRV2_vector_2d o = centre_of(k);
   const ZRV2_vector_2d p0 = position_of(point(0));
   const ZRV2_vector_2d p1 = position_of(point(1));

@@ -19,12 +19,13 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/list_owner.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return g != nullptr ? g->geometry_object() : nullptr; }
+using zrv2_node_reads::geometry_of;
 
 // The position of a point node's geometry under the current transform.
 bool point_of(ZRV2_g_node* g, ZRV2_vector_2d& out) {

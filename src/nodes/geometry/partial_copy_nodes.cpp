@@ -12,6 +12,7 @@
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/node_reads.h"
 #include "zrv/zrv_enums.h"
 #include "sets/set_g_node.h"
 
@@ -28,7 +29,7 @@ bool is_internal_node_kind(int kind) {
   return (kind >= kGKindNumber && kind <= kGKindStarNode) || (kind >= kGKindChain && kind <= kGKindHxbLoopHubNode);
 }
 
-ZRV2_idimension_system* system_of(ZRV2_g_node* node) { return node != nullptr ? node->dimension_system() : nullptr; }
+using zrv2_node_reads::system_of;
 
 std::int32_t new_identity(ZRV2_g_node* node) {
   ZRV2_idimension_system* const system = system_of(node);

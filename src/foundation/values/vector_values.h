@@ -1,0 +1,27 @@
+#pragma once
+// Value forms of the small vector sums that placement and measuring code writes inline: each answers
+// a new vector (or a number) instead of filling an out argument as the ZRV2_vector_2d statics do,
+// with the same arithmetic. Call sites that used a local copy keep their spelling with
+// `using zrv2_vec::minus;`.
+
+#include "foundation/values/vector_2d.h"
+
+namespace zrv2_vec {
+
+// a - b.
+constexpr ZRV2_vector_2d minus(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) {
+  return ZRV2_vector_2d(a.x - b.x, a.y - b.y);
+}
+// a + b.
+constexpr ZRV2_vector_2d plus(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) {
+  return ZRV2_vector_2d(a.x + b.x, a.y + b.y);
+}
+// v * k.
+constexpr ZRV2_vector_2d scaled(const ZRV2_vector_2d& v, double k) { return ZRV2_vector_2d(v.x * k, v.y * k); }
+constexpr double dot(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return a.x * b.x + a.y * b.y; }
+// The z component of a x b: positive when b lies anticlockwise of a.
+constexpr double cross(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return a.x * b.y - a.y * b.x; }
+// v turned a quarter clockwise: (y, -x).
+constexpr ZRV2_vector_2d perp(const ZRV2_vector_2d& v) { return ZRV2_vector_2d(v.y, -v.x); }
+
+}  // namespace zrv2_vec
