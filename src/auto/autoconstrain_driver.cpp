@@ -303,7 +303,7 @@ bool ZRV2_autocon_run::all_defined(const ZRV2_autocon_candidate& c) const {
 int ZRV2_autocon_run::overdefined_equations() {
   int total = 0;
   auto count = [&total](ZRV2_v_node* v) {
-    if ((v->flags & 0x2u) != 0) return;
+    if ((v->flags & ZRV2_v_node::kNotCountedFlag) != 0) return;
     if (v->status == UNRESOLVED || v->status == NOT_RESOLVABLE || v->status == OVER_DEF) total += v->equation_count();
   };
   system->d_list.for_each_flat(count);

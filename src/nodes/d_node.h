@@ -33,9 +33,18 @@ class ZRV2_d_node : public ZRV2_v_node {
   static constexpr std::uint32_t kHasHelpParameters = 0x10u;  // help-parameter nodes exist
   static constexpr std::uint32_t kHelpParameterLinks = 0x20u;
   static constexpr std::uint32_t kParameterValueMember = 0x40u;
+  static constexpr std::uint32_t kParameterVariable = 0x80u;  // a help parameter is a solver variable
   static constexpr std::uint32_t kRigidLink = 0x100u;         // followed by rigid-body searches
+  static constexpr std::uint32_t kIncrementalMark = 0x200u;   // application constraint of a partition
+                                                              // the last evaluation re-evaluated incrementally
+  static constexpr std::uint32_t kInternalDependence = 0x400u;  // internal DEPENDENCE for a replaced SIMPLE_DEPENDENCE
   static constexpr std::uint32_t kSwitchedOff = 0x800u;       // switched off by the profile component
   static constexpr std::uint32_t kRigidDimension = 0x1000u;   // DISTANCE/ANGLE the owner calls rigid
+  static constexpr std::uint32_t kFixTieCompanion = 0x2000u;  // PARALLEL made beside a set member's fix tie
+  static constexpr std::uint32_t kHeldParameterValue = 0x8000u;  // PARAMETER_VALUE made by the tangent hold
+  // The help-parameter states that keep the constraint on its node.
+  static constexpr std::uint32_t kHelpParameterStates =
+      kHelpParameterLinks | kParameterValueMember | kParameterVariable;
 
   // Main constructor. The value holder (owned from here on) or null, the two home ends, the list the
   // node joins, the kind, the owner's pointer or null, and the creation flag (1: made by the profile

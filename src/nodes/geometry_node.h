@@ -706,6 +706,11 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // Mask: 0x1 identity links, 0x2 PARALLEL and PERPENDICULAR, 0x4 CONCENTRIC, 0x8 EQUAL_RADIUS,
   // 0x10 reach only the target itself. Every node is tried once; the path is pushed innermost first.
   int find_relation_path_by_mask(ZRV2_g_node* target, int mask, ZRV2_stack<ZRV2_h_node>* links);
+  static constexpr int kPathIdentity = 0x1;     // mask: identity links
+  static constexpr int kPathDirection = 0x2;    // mask: PARALLEL and PERPENDICULAR
+  static constexpr int kPathConcentric = 0x4;   // mask: CONCENTRIC
+  static constexpr int kPathEqualRadius = 0x8;  // mask: EQUAL_RADIUS
+  static constexpr int kPathTargetOnly = 0x10;  // mask: reach only the target itself
   // Whether fixed or set-held geometry already keeps this node's reference point at `d` from the
   // other's (sets/set_anchor_distance.cpp).
   bool distance_held_from(ZRV2_g_node* other, double d);
@@ -1735,6 +1740,11 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   void* duplicate_graph = nullptr;              // owned
   double* extra_array = nullptr;                // owned; freed by the destructor
   std::uint32_t flags = 0;                      // bit 0 modified; bit 15 counted; bit 19 survives resets
+  // Bits of `flags` shared by the node's own services (other modules name the bits they reuse).
+  static constexpr std::uint32_t kModifiedFlag = 0x1u;          // mark_modified
+  static constexpr std::uint32_t kIncrementalMark = 0x8u;       // reused by the last incremental evaluation
+  static constexpr std::uint32_t kSpecialGeometryFlag = 0x10u;  // special geometry for the subdiagram
+  static constexpr std::uint32_t kKeepConstraintOrder = 0x80000u;  // constraints not re-sorted; survives resets
   void* extra_pointer = nullptr;                // not owned
   void* foa_data = nullptr;                     // freedom-analysis record (ZRV2_foa_data); owned by the processor
   std::int32_t public_status = 0;               // G_*

@@ -333,7 +333,7 @@ int ZRV2_resolved_set::evaluate_with_scaling_released(ZRV2_stack<ZRV2_h_node>& l
     return evaluate_constraints(request);
   };
   // 2.
-  if ((flags & 0x1u) != 0 && links.count() == 1) {
+  if ((flags & kModifiedFlag) != 0 && links.count() == 1) {
     ZRV2_d_node* const d = constraint_of(links.at(0));
     if (d == nullptr || evaluate(1) == 0) {
       --context->set_solve_nesting;

@@ -193,7 +193,7 @@ ZRV2_g_node* ZRV2_non_rigid_set::tie_to_copy(ZRV2_g_node* member, ZRV2_node_list
     tie->d_flags |= ZRV2_d_node::kHeld;
     ZRV2_d_node* companion = nullptr;
     tie->replace_by_parallel(constraints, 1, &companion);
-    if (companion != nullptr) companion->d_flags |= 0x2000u;
+    if (companion != nullptr) companion->d_flags |= ZRV2_d_node::kFixTieCompanion;
   }
   return fix;
 }

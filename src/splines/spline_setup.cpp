@@ -562,7 +562,7 @@ void zrv2_make_spline_sets(const std::vector<ZRV2_spline_g_node*>& group, ZRV2_n
     ZRV2_node_list* const members = set->member_list();
     s->move_to_list(members, nullptr);
     if (!s->is_internal() && s->fixity == kFixityFrozen) set->fixity = kFixityFrozen;
-    if ((s->flags & 0x80000u) != 0) set->flags |= 0x80000u;
+    if ((s->flags & ZRV2_g_node::kKeepConstraintOrder) != 0) set->flags |= ZRV2_g_node::kKeepConstraintOrder;
     // The defining points join the set.
     if (s->dependence == ZRV_BS_DEPENDENCE_INTERP) {
       for (int i = 0; i < s->condition_count; ++i)
