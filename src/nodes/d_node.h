@@ -42,6 +42,17 @@ class ZRV2_d_node : public ZRV2_v_node {
   static constexpr std::uint32_t kRigidDimension = 0x1000u;   // DISTANCE/ANGLE the owner calls rigid
   static constexpr std::uint32_t kFixTieCompanion = 0x2000u;  // PARALLEL made beside a set member's fix tie
   static constexpr std::uint32_t kHeldParameterValue = 0x8000u;  // PARAMETER_VALUE made by the tangent hold
+  // ---- relation classes of relation_bits: bit i set when the constraint joins its ends in class i ----
+  static constexpr int kRelationOffset = 0;       // identity, or a DISTANCE between two lines
+  static constexpr int kRelationLocation = 1;     // common location (CONCENTRIC, identity of centred ends)
+  static constexpr int kRelationIdentity = 2;     // the same geometry
+  static constexpr int kRelationDirection = 3;    // related directions (PARALLEL, PERPENDICULAR)
+  static constexpr int kRelationRadius = 4;       // EQUAL_RADIUS
+  static constexpr int kRelationMajorRadius = 5;  // EQUAL_MAJOR_RADIUS
+  static constexpr int kRelationMinorRadius = 6;  // EQUAL_MINOR_RADIUS
+  static constexpr std::uint32_t relation_bit(int relation) { return 1u << relation; }
+  bool joins_in_relation(int relation) const { return (relation_bits & relation_bit(relation)) != 0; }
+
   // The help-parameter states that keep the constraint on its node.
   static constexpr std::uint32_t kHelpParameterStates =
       kHelpParameterLinks | kParameterValueMember | kParameterVariable;

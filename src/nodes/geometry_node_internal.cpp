@@ -98,7 +98,7 @@ ZRV2_g_node* centre_walk(ZRV2_g_node* g, int only_active, ZRV2_flag& mark) {
     }
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const far = far_node(link);
-    if (d == nullptr || far == nullptr || (d->relation_bits & (1u << 1)) == 0) continue;
+    if (d == nullptr || far == nullptr || !d->joins_in_relation(ZRV2_d_node::kRelationLocation)) continue;
     if (!enter(far)) continue;
     if (far->kind() == kGKindPoint) return far;
     levels.emplace_back(far->end_links);
