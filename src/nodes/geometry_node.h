@@ -140,6 +140,17 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // the flags say. Linked at the head of `list`. Memory exhaustion undoes the node and passes on.
   ZRV2_g_node(void* source, ZRV2_node_list* list, int kind, ZRV2_model_statistics* statistics,
               ZRV2_manager_globals* context, int given, int copy, int profile_owned, int copy_curve);
+  // Values of the main constructor's flag arguments (also those of the copy and offset nodes).
+  enum construction_flag : int {
+    kFromPointer = 0,      // given: `source` is the application's pointer
+    kGivenGeometry = 1,    // given: `source` is a geometry the node takes over
+    kNoCopy = 0,           // copy: `source` is taken as it is
+    kCopyGeometry = 1,     // copy: the node works on a copy of `source`
+    kNotProfileOwned = 0,  // profile_owned: the geometry is not the profile component's
+    kProfileOwned = 1,     // profile_owned: the geometry is the profile component's, regenerated
+    kNoCurveCopy = 0,      // copy_curve: no copied curve
+    kCopyCurve = 1,        // copy_curve: the geometry stands on a copied curve
+  };
   // Bare constructor: unlinked, no geometry; set nodes complete themselves.
   ZRV2_g_node(ZRV2_model_statistics* statistics, ZRV2_manager_globals* context);
   // Fixed copy of a point, line, circle or ellipse node at its original's current position, in the

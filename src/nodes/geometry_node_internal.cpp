@@ -387,8 +387,8 @@ ZRV2_g_node* ZRV2_g_node::create_centre_point(ZRV2_node_list* list) {
   if (ZRV2_geometry* const source = geometry_object()) source->reference_point(centre, 1);
   std::unique_ptr<ZRV2_point> made = ZRV2_point::construct_at(centre, solve_state(), context);
   // The node takes the geometry over (and frees it should its construction fail).
-  auto* const point = new ZRV2_g_node(made.release(), &system->unknown_list, kGKindPoint, &system->counts, context, 1,
-                                      0, 0, 0);
+  auto* const point = new ZRV2_g_node(made.release(), &system->unknown_list, kGKindPoint, &system->counts, context,
+      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   point->reset_for_evaluation(0);
   point->level = level;
   point->internal_geometry = new ZRV2_ig_concentric_point(this);
