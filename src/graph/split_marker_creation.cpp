@@ -90,11 +90,11 @@ int final_copy_test(ZRV2_g_node* node, int ignores) {
 int has_held_constraint(ZRV2_g_node* node) {
   int held = 0;
   for_all_links(node->end_links, [&](ZRV2_h_node* link) {
-    if (ZRV2_v_node* const v = link->node(); v != nullptr && (v->flags & 1u) != 0) held = 1;
+    if (ZRV2_v_node* const v = link->node(); v != nullptr && (v->flags & ZRV2_v_node::kHoldFlag) != 0) held = 1;
   });
   for_all_links(node->r_links, [&](ZRV2_hr_node* link) {
     ZRV2_v_node* const v = link->node();
-    if (v != nullptr && v->status != RESOLVED && (v->flags & 1u) != 0) held = 1;
+    if (v != nullptr && v->status != RESOLVED && (v->flags & ZRV2_v_node::kHoldFlag) != 0) held = 1;
   });
   return held;
 }
