@@ -35,8 +35,8 @@ class ZRV2_d_node : public ZRV2_v_node {
   static constexpr std::uint32_t kParameterValueMember = 0x40u;
   static constexpr std::uint32_t kParameterVariable = 0x80u;  // a help parameter is a solver variable
   static constexpr std::uint32_t kRigidLink = 0x100u;         // followed by rigid-body searches
-  static constexpr std::uint32_t kIncrementalMark = 0x200u;   // application constraint of a partition
-                                                              // the last evaluation re-evaluated incrementally
+  // Application constraint of a partition that the last evaluation re-evaluated incrementally.
+  static constexpr std::uint32_t kIncrementalMark = 0x200u;
   static constexpr std::uint32_t kInternalDependence = 0x400u;  // internal DEPENDENCE for a replaced SIMPLE_DEPENDENCE
   static constexpr std::uint32_t kSwitchedOff = 0x800u;       // switched off by the profile component
   static constexpr std::uint32_t kRigidDimension = 0x1000u;   // DISTANCE/ANGLE the owner calls rigid

@@ -268,7 +268,8 @@ bool settled_variable(ZRV2_v_node* v) {
 bool is_direction_free(const ZRV2_g_node* g) {
   const int f = known_flags(g);
   if ((f & kAngleFree) != 0) return true;
-  return (f & zrv2_underdef::kGroupUnderDefined) != 0 && ((f & (ZRV_G_SUPPORTS_RIGID_ANGLE_UNDERDEFINED | ZRV_G_SUPPORTS_SCALABLE_ANGLE_UNDERDEFINED)) != 0 ||
+  return (f & zrv2_underdef::kGroupUnderDefined) != 0 &&
+         ((f & (ZRV_G_SUPPORTS_RIGID_ANGLE_UNDERDEFINED | ZRV_G_SUPPORTS_SCALABLE_ANGLE_UNDERDEFINED)) != 0 ||
           (f & (ZRV_G_SUPPORTS_RIGID_POSITION_UNDERDEFINED | ZRV_G_SUPPORTS_SCALABLE_SCALE_UNDERDEFINED)) == 0);
 }
 
