@@ -35,7 +35,9 @@ inline constexpr int kLinkClassCount = 11;
 // Key of an ordered pair of link classes: first * 11 + second.
 constexpr int pair_key(int first, int second) { return first * kLinkClassCount + second; }
 // Key of an ordered triple of link classes: first * 121 + second * 11 + third.
-constexpr int triple_key(int first, int second, int third) { return pair_key(pair_key(first, second), third); }
+constexpr int triple_key(int first, int second, int third) {
+  return first * kLinkClassCount * kLinkClassCount + second * kLinkClassCount + third;
+}
 
 // The link's constraint (null for a null link or a value node that is not a constraint).
 ZRV2_d_node* zrv2_link_constraint(ZRV2_h_node* link);

@@ -370,7 +370,8 @@ int zrv2_solution_code_two_links(ZRV2_h_node* link1, ZRV2_h_node* link2, int tra
   R r2(nullptr, nullptr, nullptr, 1, 0.0, nullptr);
   if (!build_link_record(link1, star_set, scratch, r1) || !build_link_record(link2, star_set, scratch, r2))
     return -1;
-  const int key = pair_key(zrv2_link_solution_class(link1), zrv2_link_solution_class(link2));
+  const int first_class = zrv2_link_solution_class(link1);  // read before the second
+  const int key = pair_key(first_class, zrv2_link_solution_class(link2));
   switch (key) {
     case pair_key(kClassDistance, kClassDistance):
     case pair_key(kClassDistance, kClassMinimum):
@@ -448,7 +449,8 @@ int zrv2_solution_code_ellipse_two_links(ZRV2_h_node* link1, ZRV2_h_node* link2,
   ZRV2_d_node* const d1 = zrv2_link_constraint(link1);
   ZRV2_d_node* const d2 = zrv2_link_constraint(link2);
   if (d1 == nullptr || d2 == nullptr) return -1;
-  const int key = pair_key(zrv2_link_solution_class(link1), zrv2_link_solution_class(link2));
+  const int first_class = zrv2_link_solution_class(link1);  // read before the second
+  const int key = pair_key(first_class, zrv2_link_solution_class(link2));
   switch (key) {
     case pair_key(kClassDistance, kClassAngle):
     case pair_key(kClassDistance, kClassConcentric):

@@ -670,7 +670,8 @@ int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, in
   ZRV2_geometry* b2 = ref2.b;
   if (a1 == nullptr || a2 == nullptr || b1 == nullptr || b2 == nullptr) return 0;
   if (is_star_kind(d1->kind) || is_star_kind(d2->kind)) {
-    const int key = pair_key(zrv2_classify_link(l1), zrv2_classify_link(l2));
+    const int first_class = zrv2_classify_link(l1);  // read before the second
+    const int key = pair_key(first_class, zrv2_classify_link(l2));
     const bool angular1 = d1->is_angular() != 0;
     const bool angular2 = d2->is_angular() != 0;
     // The axis-symmetry pairs that are settled by the stars themselves: no motion.
@@ -769,7 +770,8 @@ int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, in
     r->reserved_2 = word2;
   }
   // 7.
-  const int key = pair_key(zrv2_classify_link(l1), zrv2_classify_link(l2));
+  const int first_class = zrv2_classify_link(l1);  // read before the second
+  const int key = pair_key(first_class, zrv2_classify_link(l2));
   int result = 0;
   switch (key) {
     case pair_key(kClassDistance, kClassDistance):
@@ -865,7 +867,8 @@ int zrv2_resolve_ellipse_by_two_links(ZRV2_g_node* ellipse, ZRV2_h_node* l1, ZRV
   init_record(r2, &c2, b2, ref2.data, record_end_flag(l2, d2), zrv2_d_node_sense(d2, 2), v2, ellipse);
   r1.geometry_c = ref1.auxiliary;
   r2.geometry_c = ref2.auxiliary;
-  const int key = pair_key(zrv2_classify_link(l1), zrv2_classify_link(l2));
+  const int first_class = zrv2_classify_link(l1);  // read before the second
+  const int key = pair_key(first_class, zrv2_classify_link(l2));
   // The record that holds the ellipse by a turn comes first, the one that then carries it second.
   const bool swapped = key == pair_key(kClassSymmetry, kClassAngle) || key == pair_key(kClassConcentric, kClassAngle) ||
                        key == pair_key(kClassConcentric, kClassSymmetry) || key == pair_key(kClassConcentric, kClassPattern);
