@@ -20,6 +20,19 @@ class ZRV2_idimension_system;
 class ZRV2_manager_globals;
 struct ZRV2_autocon_request;
 
+// Bits of the constraint-kind mask of a request, one per kind of the kind table.
+inline constexpr int kAutoconIdentical = 0x1;
+inline constexpr int kAutoconSymmetric = 0x2;
+inline constexpr int kAutoconCoincident = 0x4;
+inline constexpr int kAutoconConcentric = 0x8;
+inline constexpr int kAutoconParallel = 0x10;
+inline constexpr int kAutoconPerpendicular = 0x20;
+inline constexpr int kAutoconTangent = 0x40;
+inline constexpr int kAutoconEqualRadius = 0x80;
+inline constexpr int kAutoconNormal = 0x100;
+inline constexpr int kAutoconEqualDistance = 0x200;
+inline constexpr int kAutoconAllKinds = 0x3ff;  // every bit above
+
 // One row of the kind table, walked in order: the mask bit, the constraint kind proposed and whether
 // accepted proposals are reported as classes (automatic_class) rather than one by one.
 struct zrv2_autocon_kind_row {

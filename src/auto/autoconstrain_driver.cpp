@@ -31,9 +31,16 @@
 #include "zrv/zrv_enums.h"
 
 const zrv2_autocon_kind_row kAutoconKinds[kAutoconKindCount] = {
-    {0x1, IDENTICAL, true},     {0x2, SYMMETRIC, false},      {0x4, COINCIDENT, false}, {0x8, CONCENTRIC, true},
-    {0x10, PARALLEL, true},     {0x20, PERPENDICULAR, false}, {0x40, TANGENT, false},   {0x80, EQUAL_RADIUS, true},
-    {0x100, NORMAL, false},     {0x200, EQUAL_DISTANCE, true},
+    {kAutoconIdentical, IDENTICAL, true},
+    {kAutoconSymmetric, SYMMETRIC, false},
+    {kAutoconCoincident, COINCIDENT, false},
+    {kAutoconConcentric, CONCENTRIC, true},
+    {kAutoconParallel, PARALLEL, true},
+    {kAutoconPerpendicular, PERPENDICULAR, false},
+    {kAutoconTangent, TANGENT, false},
+    {kAutoconEqualRadius, EQUAL_RADIUS, true},
+    {kAutoconNormal, NORMAL, false},
+    {kAutoconEqualDistance, EQUAL_DISTANCE, true},
 };
 
 namespace {
@@ -42,8 +49,8 @@ constexpr int kTimerKindSolver = 1;
 constexpr int kAutoconTimerLevel = 1;
 // Requested tolerances at or above this are not usable numbers.
 constexpr double kLargestTolerance = 1e300;
-constexpr int kAllKinds = 0x3ff;
-constexpr int kAlwaysAllowed = 0x207;  // IDENTICAL, SYMMETRIC, COINCIDENT, EQUAL_DISTANCE
+constexpr int kAllKinds = kAutoconAllKinds;
+constexpr int kAlwaysAllowed = kAutoconIdentical | kAutoconSymmetric | kAutoconCoincident | kAutoconEqualDistance;
 constexpr int kArrayConstrainTo = 0;
 constexpr int kArrayConsider = 1;
 constexpr int kArrayPriority = 2;
@@ -143,13 +150,13 @@ int zrv2_autocon_limit_mask(int mask, ZRV2_g_node* const* nodes, int count) {
     ZRV2_g_node* const g = nodes[i];
     if (g == nullptr) continue;
     const int k = g->kind();
-    if (zrv2_has_centre_kind(g)) allowed |= 0x8;
-    if (zrv2_has_direction_kind(k)) allowed |= 0x30;
+    if (zrv2_has_centre_kind(g)) allowed |= kAutoconConcentric;
+    if (zrv2_has_direction_kind(k)) allowed |= kAutoconParallel | kAutoconPerpendicular;
     ZRV2_g_node* const root = g->get_offset_root();
     if (k == kGKindLine || k == kGKindCircle || k == kGKindFixedRadiusCircle ||
         (root != nullptr && zrv2_is_curve_node(root) != 0))
-      allowed |= 0x140;
-    if (k == kGKindCircle || k == kGKindFixedRadiusCircle) allowed |= 0x80;
+      allowed |= kAutoconTangent | kAutoconNormal;
+    if (k == kGKindCircle || k == kGKindFixedRadiusCircle) allowed |= kAutoconEqualRadius;
   }
   return mask & allowed;
 }
@@ -306,7 +313,7 @@ bool ZRV2_autocon_run::all_defined(const ZRV2_autocon_candidate& c) const {
 int ZRV2_autocon_run::overdefined_equations() {
   int total = 0;
   auto count = [&total](ZRV2_v_node* v) {
-    if ((v->flags & 0x2u) != 0) return;
+    if ((v->flags & ZRV2_v_node::kNotCountedFlag) != 0) return;
     if (v->status == UNRESOLVED || v->status == NOT_RESOLVABLE || v->status == OVER_DEF) total += v->equation_count();
   };
   system->d_list.for_each_flat(count);

@@ -184,7 +184,7 @@ void* zrv2_foa_make_set_records(ZRV2_g_node* set, ZRV2_foa_processor* processor)
           ZRV2_node* l = member->end_links->head;
           do {
             ZRV2_v_node* c = static_cast<ZRV2_ap_node*>(l)->node();
-            if (c != nullptr && (c->flags & 2u) == 0 && !is_split_tie(c->to_d_node())) {
+            if (c != nullptr && (c->flags & ZRV2_v_node::kNotCountedFlag) == 0 && !is_split_tie(c->to_d_node())) {
               driving = c;
               break;
             }

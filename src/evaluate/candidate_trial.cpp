@@ -21,6 +21,7 @@
 #include "geometry/queries/owner_queries.h"
 #include "geometry/queries/valid_kinds.h"
 #include "interface/manager_globals.h"
+#include "interface/option_table.h"
 #include "interface/timers.h"
 #include "manager/auto_flag.h"
 #include "manager/manager.h"
@@ -39,7 +40,7 @@ namespace {
 constexpr int kTimerKindSolver = 1;
 constexpr int kCheckTimerLevel = 2;
 constexpr int kArcLength = 31;
-constexpr int kOptionWordAutoconV49 = 14;
+constexpr int kOptionWordAutoconV49 = ZRV2_option_table::AUTOCON_V49;
 
 using zrv2_node_reads::geometry_of;
 

@@ -10,6 +10,7 @@
 #include "foundation/values/transform_2d.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
+#include "interface/option_table.h"
 #include "nodes/constraints/help_parameter_numbers.h"
 #include "interface/timers.h"
 #include "manager/manager.h"
@@ -27,9 +28,9 @@ constexpr int kTimerKindSolver = 1;
 constexpr int kInitialiseTimerLevel = 2;
 
 // Option words read by the resolve predicate.
-constexpr int kWordSolveNonAlgebraic = 3;
-constexpr int kWordEvalResolveNotConsistent = 8;
-constexpr int kWordDragResolveNotConsistent = 9;
+constexpr int kWordSolveNonAlgebraic = ZRV2_option_table::SOLVE_NON_ALGEBRAIC;
+constexpr int kWordEvalResolveNotConsistent = ZRV2_option_table::EVAL_RESOLVE_NOT_CONSISTENT;
+constexpr int kWordDragResolveNotConsistent = ZRV2_option_table::DRAG_RESOLVE_NOT_CONSISTENT;
 
 std::uint32_t* flag_pool_of(ZRV2_manager* manager) {
   if (manager == nullptr || manager->context == nullptr) return nullptr;

@@ -36,8 +36,8 @@ int ZRV2_idimension_system::re_evaluate(int count, ZRV2_g_node* const* nodes, in
 
 namespace {
 
-constexpr std::uint32_t kIncrementalGeometryMark = 0x8;     // g and p nodes: reused by the last re-evaluation
-constexpr std::uint32_t kIncrementalConstraintMark = 0x200;  // application d nodes (d_flags)
+constexpr std::uint32_t kIncrementalGeometryMark = ZRV2_g_node::kIncrementalMark;  // g and p nodes: reused by the last re-evaluation
+constexpr std::uint32_t kIncrementalConstraintMark = ZRV2_d_node::kIncrementalMark;  // application d nodes
 constexpr std::uint32_t kIncrementalValueMark = 0x1;         // r and e nodes
 
 bool soft_reference_management_on(ZRV2_manager_globals* ctx) {

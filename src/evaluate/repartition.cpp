@@ -36,6 +36,9 @@
 
 namespace {
 
+// d_flags bit 2 of the COINCIDENT that ties a fixed point to a fixed line on its bisector.
+constexpr std::uint32_t kBisectorLinkFlag = 0x4u;
+
 // Constraint kinds whose end geometry follows a shared line onto its partition copy.
 bool end_follows_copy(int kind) {
   switch (kind) {
@@ -482,7 +485,7 @@ int zrv2_link_fixed_bisector_lines(ZRV2_idimension_system* root) {
       if (sine > angular || offset > linear) continue;
       ZRV2_d_node* link = a->new_constraint(line, COINCIDENT, root->kit_made_list, nullptr, 0, nullptr);
       if (link == nullptr) continue;
-      link->d_flags |= 0x4u;
+      link->d_flags |= kBisectorLinkFlag;
       ++made;
     }
   }

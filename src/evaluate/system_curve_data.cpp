@@ -16,6 +16,12 @@
 
 namespace {
 
+// Fields of the spline data record an enquiry answers beyond the given ones: without interpolation
+// conditions the control-point fields, the condition count and the balance; with them every field up
+// to the condition statuses but the interpolation parameters.
+constexpr std::uint32_t kFieldsWithoutConditions = (ZRV_BS_INTERP_N * 2u - 1u) | ZRV_BS_INTERP_CON_BAL;
+constexpr std::uint32_t kFieldsWithConditions = (ZRV_BS_INTERP_D_STATUSES * 2u - 1u) & ~std::uint32_t{ZRV_BS_INTERP_PARAMETERS};
+
 // BAD_DATA for a null node, NOT_A_SPLINE for another kind, else -1 (go on).
 int spline_refusal(ZRV2_g_node* node) {
   if (node == nullptr) return ZRV_BS_STATUS_BAD_DATA;
@@ -50,7 +56,7 @@ int ZRV2_idimension_system::enquire_spline(ZRV2_g_node* node, zrv2_spline_data_m
   ZRV2_spline_g_node* const spline = zrv2_as_spline_node(node);
   if (!guard->arrays_present(1)) return ZRV_BS_STATUS_BAD_DATA;
   const std::uint32_t available =
-      static_cast<std::uint32_t>(spline->given_mask) | (spline->interp_condition_count() == 0 ? 0x403FFFu : 0xFDFFFFu);
+      static_cast<std::uint32_t>(spline->given_mask) | (spline->interp_condition_count() == 0 ? kFieldsWithoutConditions : kFieldsWithConditions);
   const std::uint32_t unavailable = record->mask & ~available;
   if (unavailable != 0) {
     record->bad_mask |= unavailable;

@@ -34,9 +34,9 @@ constexpr int kDragTransformOnly = 9;       // the older entries' default
 // Marks of an incremental evaluation: every geometry of the three g lists with its members and help
 // points, every application constraint, and every r_node and e_node of the system.
 void set_incremental_marks(ZRV2_idimension_system& system) {
-  constexpr std::uint32_t kGNodeIncremental = 0x8;
-  constexpr std::uint32_t kDNodeIncremental = 0x200;
-  constexpr std::uint32_t kValueNodeIncremental = 0x1;
+  constexpr std::uint32_t kGNodeIncremental = ZRV2_g_node::kIncrementalMark;
+  constexpr std::uint32_t kDNodeIncremental = ZRV2_d_node::kIncrementalMark;
+  constexpr std::uint32_t kValueNodeIncremental = ZRV2_e_node::kIncrementalMark;  // also r_flags
   for (ZRV2_ds_g_node_list* list : {&system.unknown_list, &system.resolved_list, &system.unresolved_list}) {
     list->for_each_deep([](ZRV2_g_node* g) {
       g->flags |= kGNodeIncremental;

@@ -241,7 +241,8 @@ ZRV2_g_node* ZRV2_idimension_system::add_g(void* pointer, int quiet) {
   else if (kind == UNI_SCALABLE_SET)
     g = new ZRV2_uni_scalable_set_g_node(pointer, &unknown_list, &statistics, ctx, 0);
   else
-    g = new ZRV2_g_node(pointer, &unknown_list, kind, &statistics, ctx, 0, 0, quiet, 0);
+    g = new ZRV2_g_node(pointer, &unknown_list, kind, &statistics, ctx,
+                        ZRV2_g_node::kFromPointer, ZRV2_g_node::kNoCopy, quiet, ZRV2_g_node::kNoCurveCopy);
   if (deduction_helper != nullptr) deduction_helper->run_word = 1;
   g->get_offset_root()->reload_geometry();
   if (cache_state == 1 || cache_state == 2) {

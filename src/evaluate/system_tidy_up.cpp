@@ -11,6 +11,7 @@
 #include "graph/components.h"
 #include "foundation/values/transform_2d.h"
 #include "interface/manager_globals.h"
+#include "interface/option_table.h"
 #include "interface/solve_state.h"
 #include "interface/timers.h"
 #include "manager/auto_flag.h"
@@ -29,7 +30,7 @@ namespace {
 
 constexpr int kTimerKindSolver = 1;
 constexpr int kTidyUpTimerLevel = 1;
-constexpr int kOptionWordIdentifySingular = 25;
+constexpr int kOptionWordIdentifySingular = ZRV2_option_table::IDENTIFY_SINGULAR_UNDERDEFINED;
 constexpr std::uint32_t kOverDefinitionRelation = 1u << 8;  // relation bit 8 of a constraint
 constexpr int kComponentRelationBit = 3;                      // the spreading blocks' edges
 constexpr std::uint32_t kSpreadExempt = 0x2u;               // d_node flag 2: not spread over

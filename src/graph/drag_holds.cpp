@@ -58,7 +58,8 @@ ZRV2_vector_2d reference_direction_of(ZRV2_g_node* g) {
 // A fixed internal help node of the system's unknown list on the given geometry (taken over),
 // at the dragged node's level, with a support record of its own and its position snapshotted.
 ZRV2_g_node* make_help_node(ZRV2_geometry* geometry, int kind, ZRV2_g_node* dragged, ZRV2_idimension_system* system) {
-  auto* const help = new ZRV2_g_node(geometry, &system->unknown_list, kind, &system->counts, dragged->context, 1, 0, 0, 0);
+  auto* const help = new ZRV2_g_node(geometry, &system->unknown_list, kind, &system->counts, dragged->context,
+      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   help->reset_for_evaluation(0);
   help->toggle_fixed();
   help->level = dragged->level;
@@ -261,7 +262,8 @@ ZRV2_g_node* zrv2_make_set_point(const ZRV2_vector_2d& position, ZRV2_g_node* se
   if (set == nullptr || system == nullptr || set->member_list() == nullptr) return nullptr;
   std::unique_ptr<ZRV2_point> made = ZRV2_point::construct_at(position, set->solve_state(), set->context);
   auto* const point =
-      new ZRV2_g_node(made.release(), set->member_list(), kGKindPoint, &system->counts, set->context, 1, 0, 0, 0);
+      new ZRV2_g_node(made.release(), set->member_list(), kGKindPoint, &system->counts, set->context,
+          ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   point->reset_for_evaluation(0);
   point->identity_class = system->new_class_number();
   point->location_class = system->new_shape_class_number();
@@ -284,7 +286,8 @@ ZRV2_g_node* zrv2_find_or_make_set_line(ZRV2_g_node* set) {
   if (system == nullptr) return nullptr;
   std::unique_ptr<ZRV2_line> made = ZRV2_line::construct_from_point_direction(
       ZRV2_vector_2d(0.0, 0.0), ZRV2_vector_2d(1.0, 0.0), set->solve_state(), set->context);
-  auto* const line = new ZRV2_g_node(made.release(), members, kGKindLine, &system->counts, set->context, 1, 0, 0, 0);
+  auto* const line = new ZRV2_g_node(made.release(), members, kGKindLine, &system->counts, set->context,
+      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   line->reset_for_evaluation(0);
   zrv2_cache_geometry_position(line->geometry_object());
   return line;

@@ -152,7 +152,8 @@ ZRV2_g_node* make_help_point(const ZRV2_vector_2d& at, ZRV2_g_node* dragged, ZRV
   if (system == nullptr || list == nullptr) return nullptr;
   std::unique_ptr<ZRV2_point> made = ZRV2_point::construct_at(at, dragged->solve_state(), dragged->context);
   auto* const help =
-      new ZRV2_g_node(made.release(), list, kGKindPoint, &system->counts, dragged->context, 1, 0, 0, 0);
+      new ZRV2_g_node(made.release(), list, kGKindPoint, &system->counts, dragged->context,
+          ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   help->reset_for_evaluation(0);
   help->toggle_fixed();
   help->level = dragged->level;

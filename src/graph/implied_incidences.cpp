@@ -430,7 +430,7 @@ void zrv2_relate_overlapping_splines(ZRV2_ds_g_node_list* system_list, ZRV2_node
       double lb = 0.0;
       const bool b_bounded = gb->limits(ub, lb);
       if (a_bounded != b_bounded) continue;
-      if (b->find_relation_path_by_mask(a, 1, nullptr) != 0) continue;
+      if (b->find_relation_path_by_mask(a, ZRV2_g_node::kPathIdentity, nullptr) != 0) continue;
       double lower = 0.0;
       double upper = 0.0;
       if (ub - lb > ua - la) {

@@ -79,7 +79,7 @@ int ZRV2_find_implied_angle::is_target(ZRV2_g_node* node) {
 
 int ZRV2_find_concentric::accept_link(ZRV2_h_node* link) {
   ZRV2_d_node* const d = constraint_of(link);
-  return d != nullptr && (d->relation_bits & 0x2u) != 0 ? 1 : 0;
+  return d != nullptr && d->joins_in_relation(ZRV2_d_node::kRelationLocation) ? 1 : 0;
 }
 
 int ZRV2_find_concentric::is_target(ZRV2_g_node* node) {

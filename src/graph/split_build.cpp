@@ -152,7 +152,7 @@ int zrv2_split_link_qualifies(ZRV2_h_node* link) {
   if (d->is_internal_to_set() != 0) return 0;
   if (d->status == NON_ALGEBRAIC) return 0;
   // Implied constraints (flag 2) stand for what the classes already say, unless they merge centres.
-  if (d->test_flag(0x2u) && zrv2_d_node_merges_centres(d) == 0) return 0;
+  if (d->test_flag(ZRV2_d_node::kHeld) && zrv2_d_node_merges_centres(d) == 0) return 0;
   if (link->partner == nullptr || !link->partner->is_active()) return 0;
   return 1;
 }

@@ -92,11 +92,11 @@ int final_copy_test(ZRV2_g_node* node, int ignores) {
 int has_held_constraint(ZRV2_g_node* node) {
   int held = 0;
   for_all_links(node->end_links, [&](ZRV2_h_node* link) {
-    if (ZRV2_v_node* const v = link->node(); v != nullptr && (v->flags & 1u) != 0) held = 1;
+    if (ZRV2_v_node* const v = link->node(); v != nullptr && (v->flags & ZRV2_v_node::kHoldFlag) != 0) held = 1;
   });
   for_all_links(node->r_links, [&](ZRV2_hr_node* link) {
     ZRV2_v_node* const v = link->node();
-    if (v != nullptr && v->status != RESOLVED && (v->flags & 1u) != 0) held = 1;
+    if (v != nullptr && v->status != RESOLVED && (v->flags & ZRV2_v_node::kHoldFlag) != 0) held = 1;
   });
   return held;
 }
@@ -229,7 +229,7 @@ int has_supported_periodic_curve(ZRV2_split_component* c, ZRV2_g_node* cut) {
     ZRV2_split_edge* const e = c->edges.at(i);
     ZRV2_g_node* const g = e->source->node;
     if (e->twin != nullptr || !is_periodic_spline_with_dependent_shape(g)) continue;
-    if (g->support_mode() != 0 && (g->flags & 0x100u) == 0) return 0;
+    if (g->support_mode() != 0 && (g->flags & ZRV2_g_node::kIdentityDragFlag) == 0) return 0;
     seen = 1;
   }
   return seen;
@@ -643,7 +643,7 @@ int ZRV2_split::separation_kind(ZRV2_split_component* c, ZRV2_split_component* o
     int found = -1;
     for_all_links(oa->end_links, [&](ZRV2_h_node* link) {
       ZRV2_d_node* const d = constraint_of(link);
-      if (found >= 0 || d == nullptr || (d->relation_bits & 2u) == 0 || d->is_merging_constraint() != 0) return;
+      if (found >= 0 || d == nullptr || !d->joins_in_relation(ZRV2_d_node::kRelationLocation) || d->is_merging_constraint() != 0) return;
       if (far_node(link) == ob) found = d->kind;
     });
     if (found >= 0) return found;

@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "zrv/zrv_enums.h"
+
 struct ZRV2_option_table {
   static constexpr int word_count = 30;
 
@@ -52,7 +54,7 @@ struct ZRV2_option_table {
   static int word_of(int value);
 
   // The code that a value stores: the value itself, except STATUS_CURRENT (15), which stores 14.
-  static int stored_code(int value) { return value == 15 ? 14 : value; }
+  static int stored_code(int value) { return value == ZRV_OP_STATUS_CURRENT ? ZRV_OP_STATUS_420 : value; }
 
   // True for the words whose setting resets the model (1, 2, 3, 5, 6, 8, 9, 10).
   static bool resets_model(int word);

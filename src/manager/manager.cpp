@@ -227,7 +227,7 @@ bool ZRV2_manager::analyse_unsolved() const {
 }
 
 void ZRV2_manager::set_analyse_unsolved(int on) {
-  context->options->words[ZRV2_option_table::ANALYSE_UNSOLVED] = on != 0 ? ZRV_OP_ANALYSE_UNSOLVED_ON : 2;
+  context->options->words[ZRV2_option_table::ANALYSE_UNSOLVED] = on != 0 ? ZRV_OP_ANALYSE_UNSOLVED_ON : ZRV_OP_ANALYSE_UNSOLVED_OFF;
 }
 
 bool ZRV2_manager::analyse_overdefined() const {
@@ -235,7 +235,7 @@ bool ZRV2_manager::analyse_overdefined() const {
 }
 
 void ZRV2_manager::set_analyse_overdefined(int on) {
-  context->options->words[ZRV2_option_table::ANALYSE_OVERDEFINED] = on != 0 ? ZRV_OP_ANALYSE_OVERDEFINED_ON : 4;
+  context->options->words[ZRV2_option_table::ANALYSE_OVERDEFINED] = on != 0 ? ZRV_OP_ANALYSE_OVERDEFINED_ON : ZRV_OP_ANALYSE_OVERDEFINED_OFF;
 }
 
 bool ZRV2_manager::solve_non_algebraic() const {

@@ -10,6 +10,7 @@
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_moves.h"
 #include "interface/manager_globals.h"
+#include "interface/option_table.h"
 #include "manager/manager.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr int kStatusWord = 7;
+constexpr int kStatusWord = ZRV2_option_table::STATUS;
 
 // Runs `list` (capacity, advanced arrays...) on every system in list order: each gets the capacity
 // left (never below 0) and arrays moved past what the systems before it wrote.

@@ -14,10 +14,10 @@ namespace {
 
 // Incremental marks the evaluation driver sets on the nodes of an incrementally re-evaluated
 // partition.
-constexpr std::uint32_t kDNodeIncremental = 0x200;
-constexpr std::uint32_t kENodeIncremental = 0x1;
-constexpr std::uint32_t kGNodeIncremental = 0x8;
-constexpr std::uint32_t kRNodeIncremental = 0x1;
+constexpr std::uint32_t kDNodeIncremental = ZRV2_d_node::kIncrementalMark;
+constexpr std::uint32_t kENodeIncremental = ZRV2_e_node::kIncrementalMark;
+constexpr std::uint32_t kGNodeIncremental = ZRV2_g_node::kIncrementalMark;
+constexpr std::uint32_t kRNodeIncremental = ZRV2_r_node::kFlaggedBySystem;
 
 template <class F>
 void each_listed_system(ZRV2_idimension_system_list* systems, F&& f) {

@@ -33,9 +33,29 @@ class ZRV2_d_node : public ZRV2_v_node {
   static constexpr std::uint32_t kHasHelpParameters = 0x10u;  // help-parameter nodes exist
   static constexpr std::uint32_t kHelpParameterLinks = 0x20u;
   static constexpr std::uint32_t kParameterValueMember = 0x40u;
+  static constexpr std::uint32_t kParameterVariable = 0x80u;  // a help parameter is a solver variable
   static constexpr std::uint32_t kRigidLink = 0x100u;         // followed by rigid-body searches
+  // Application constraint of a partition that the last evaluation re-evaluated incrementally.
+  static constexpr std::uint32_t kIncrementalMark = 0x200u;
+  static constexpr std::uint32_t kInternalDependence = 0x400u;  // internal DEPENDENCE for a replaced SIMPLE_DEPENDENCE
   static constexpr std::uint32_t kSwitchedOff = 0x800u;       // switched off by the profile component
   static constexpr std::uint32_t kRigidDimension = 0x1000u;   // DISTANCE/ANGLE the owner calls rigid
+  static constexpr std::uint32_t kFixTieCompanion = 0x2000u;  // PARALLEL made beside a set member's fix tie
+  static constexpr std::uint32_t kHeldParameterValue = 0x8000u;  // PARAMETER_VALUE made by the tangent hold
+  // ---- relation classes of relation_bits: bit i set when the constraint joins its ends in class i ----
+  static constexpr int kRelationOffset = 0;       // identity, or a DISTANCE between two lines
+  static constexpr int kRelationLocation = 1;     // common location (CONCENTRIC, identity of centred ends)
+  static constexpr int kRelationIdentity = 2;     // the same geometry
+  static constexpr int kRelationDirection = 3;    // related directions (PARALLEL, PERPENDICULAR)
+  static constexpr int kRelationRadius = 4;       // EQUAL_RADIUS
+  static constexpr int kRelationMajorRadius = 5;  // EQUAL_MAJOR_RADIUS
+  static constexpr int kRelationMinorRadius = 6;  // EQUAL_MINOR_RADIUS
+  static constexpr std::uint32_t relation_bit(int relation) { return 1u << relation; }
+  bool joins_in_relation(int relation) const { return (relation_bits & relation_bit(relation)) != 0; }
+
+  // The help-parameter states that keep the constraint on its node.
+  static constexpr std::uint32_t kHelpParameterStates =
+      kHelpParameterLinks | kParameterValueMember | kParameterVariable;
 
   // Main constructor. The value holder (owned from here on) or null, the two home ends, the list the
   // node joins, the kind, the owner's pointer or null, and the creation flag (1: made by the profile

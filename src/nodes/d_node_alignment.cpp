@@ -106,7 +106,7 @@ void ZRV2_d_node::compute_alignment() {
 
   if (test_flag(kOffsetPair)) {
     // The offsets decide; nothing to compute from the positions.
-  } else if ((relation_bits & 0x8u) != 0 || (measured_kind() == DISTANCE && ka == kGKindLine && kb == kGKindLine)) {
+  } else if (joins_in_relation(kRelationDirection) || (measured_kind() == DISTANCE && ka == kGKindLine && kb == kGKindLine)) {
     if (a != nullptr && b != nullptr) set_alignment_code(a->direction_quadrant(b));
   } else if (as_renormalise() != nullptr) {
     // Renormalised nodes keep what they have.

@@ -167,7 +167,7 @@ int ZRV2_directed_d_node::merge_public_status(int value) {
 void ZRV2_directed_d_node::reset_for_evaluation(int argument) {
   ZRV2_d_node::reset_for_evaluation(argument);
   if (replaced == nullptr) return;
-  flags = (flags & ~1u) | (replaced->flags & 1u);
+  flags = (flags & ~kHoldFlag) | (replaced->flags & kHoldFlag);
 }
 
 void ZRV2_directed_d_node::mark_pruned() {

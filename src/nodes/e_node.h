@@ -175,7 +175,8 @@ class ZRV2_e_node : public ZRV2_v_node {
   // node's destructor erases any that are left.
   std::unique_ptr<ZRV2_node_list> help_parameter_terms;
   std::unique_ptr<char> attachment_owner;       // attachment slot; deleted with the node
-  std::uint32_t e_flags = 0;
+  std::uint32_t e_flags = 0;                    // kIncrementalMark
+  static constexpr std::uint32_t kIncrementalMark = 0x1u;  // e_flags: reused by the last incremental evaluation
   std::unique_ptr<ZRV2_equation> equation;
 
  private:

@@ -140,6 +140,17 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // the flags say. Linked at the head of `list`. Memory exhaustion undoes the node and passes on.
   ZRV2_g_node(void* source, ZRV2_node_list* list, int kind, ZRV2_model_statistics* statistics,
               ZRV2_manager_globals* context, int given, int copy, int profile_owned, int copy_curve);
+  // Values of the main constructor's flag arguments (also those of the copy and offset nodes).
+  enum construction_flag : int {
+    kFromPointer = 0,      // given: `source` is the application's pointer
+    kGivenGeometry = 1,    // given: `source` is a geometry the node takes over
+    kNoCopy = 0,           // copy: `source` is taken as it is
+    kCopyGeometry = 1,     // copy: the node works on a copy of `source`
+    kNotProfileOwned = 0,  // profile_owned: the geometry is not the profile component's
+    kProfileOwned = 1,     // profile_owned: the geometry is the profile component's, regenerated
+    kNoCurveCopy = 0,      // copy_curve: no copied curve
+    kCopyCurve = 1,        // copy_curve: the geometry stands on a copied curve
+  };
   // Bare constructor: unlinked, no geometry; set nodes complete themselves.
   ZRV2_g_node(ZRV2_model_statistics* statistics, ZRV2_manager_globals* context);
   // Fixed copy of a point, line, circle or ellipse node at its original's current position, in the
@@ -706,6 +717,11 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // Mask: 0x1 identity links, 0x2 PARALLEL and PERPENDICULAR, 0x4 CONCENTRIC, 0x8 EQUAL_RADIUS,
   // 0x10 reach only the target itself. Every node is tried once; the path is pushed innermost first.
   int find_relation_path_by_mask(ZRV2_g_node* target, int mask, ZRV2_stack<ZRV2_h_node>* links);
+  static constexpr int kPathIdentity = 0x1;     // mask: identity links
+  static constexpr int kPathDirection = 0x2;    // mask: PARALLEL and PERPENDICULAR
+  static constexpr int kPathConcentric = 0x4;   // mask: CONCENTRIC
+  static constexpr int kPathEqualRadius = 0x8;  // mask: EQUAL_RADIUS
+  static constexpr int kPathTargetOnly = 0x10;  // mask: reach only the target itself
   // Whether fixed or set-held geometry already keeps this node's reference point at `d` from the
   // other's (sets/set_anchor_distance.cpp).
   bool distance_held_from(ZRV2_g_node* other, double d);
@@ -1735,6 +1751,11 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   void* duplicate_graph = nullptr;              // owned
   double* extra_array = nullptr;                // owned; freed by the destructor
   std::uint32_t flags = 0;                      // bit 0 modified; bit 15 counted; bit 19 survives resets
+  // Bits of `flags` shared by the node's own services (other modules name the bits they reuse).
+  static constexpr std::uint32_t kModifiedFlag = 0x1u;          // mark_modified
+  static constexpr std::uint32_t kIncrementalMark = 0x8u;       // reused by the last incremental evaluation
+  static constexpr std::uint32_t kSpecialGeometryFlag = 0x10u;  // special geometry for the subdiagram
+  static constexpr std::uint32_t kKeepConstraintOrder = 0x80000u;  // constraints not re-sorted; survives resets
   void* extra_pointer = nullptr;                // not owned
   void* foa_data = nullptr;                     // freedom-analysis record (ZRV2_foa_data); owned by the processor
   std::int32_t public_status = 0;               // G_*

@@ -274,7 +274,7 @@ int ZRV2_g_node::has_supported_dependant() {
   collect_dependent_nodes(dependants, 1);
   for (std::size_t i = 0; i < dependants.count(); ++i) {
     ZRV2_g_node* const g = dependants.at(i);
-    if (g != nullptr && (g->support_mode() != 0 || (g->flags & 0x20u) != 0)) return 1;
+    if (g != nullptr && (g->support_mode() != 0 || (g->flags & kPendingMoveFlag) != 0)) return 1;
   }
   return 0;
 }

@@ -98,7 +98,7 @@ ZRV2_g_node* centre_walk(ZRV2_g_node* g, int only_active, ZRV2_flag& mark) {
     }
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const far = far_node(link);
-    if (d == nullptr || far == nullptr || (d->relation_bits & (1u << 1)) == 0) continue;
+    if (d == nullptr || far == nullptr || !d->joins_in_relation(ZRV2_d_node::kRelationLocation)) continue;
     if (!enter(far)) continue;
     if (far->kind() == kGKindPoint) return far;
     levels.emplace_back(far->end_links);
@@ -387,8 +387,8 @@ ZRV2_g_node* ZRV2_g_node::create_centre_point(ZRV2_node_list* list) {
   if (ZRV2_geometry* const source = geometry_object()) source->reference_point(centre, 1);
   std::unique_ptr<ZRV2_point> made = ZRV2_point::construct_at(centre, solve_state(), context);
   // The node takes the geometry over (and frees it should its construction fail).
-  auto* const point = new ZRV2_g_node(made.release(), &system->unknown_list, kGKindPoint, &system->counts, context, 1,
-                                      0, 0, 0);
+  auto* const point = new ZRV2_g_node(made.release(), &system->unknown_list, kGKindPoint, &system->counts, context,
+      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   point->reset_for_evaluation(0);
   point->level = level;
   point->internal_geometry = new ZRV2_ig_concentric_point(this);

@@ -370,7 +370,7 @@ void ZRV2_g_node::spread_value_state() {
 }
 
 void ZRV2_g_node::mark_modified() {
-  flags |= 0x1u;
+  flags |= kModifiedFlag;
   switch (kind()) {
     case kGKindParametric:
     case kGKindSpline:
@@ -383,7 +383,7 @@ void ZRV2_g_node::mark_modified() {
         ZRV2_node* n = head;
         if (n != nullptr) do {
             auto* const g = static_cast<ZRV2_g_node*>(n);
-            if ((g->flags & 0x1u) == 0) g->mark_modified();
+            if ((g->flags & kModifiedFlag) == 0) g->mark_modified();
             n = n->next;
           } while (n != head);
       }
@@ -394,7 +394,7 @@ void ZRV2_g_node::mark_modified() {
 }
 
 bool ZRV2_g_node::is_flagged_for_subdiagram(const ZRV2_subdiagram_g_record* record) {
-  if ((flags & 0x10u) != 0) return true;
+  if ((flags & kSpecialGeometryFlag) != 0) return true;
   if (record == nullptr || kind() != kGKindEllipse) return false;
   // The rotation is freedom 2 of an ellipse; a fixed or absent one cannot make the matrix singular.
   constexpr int kRotationFreedom = 2;

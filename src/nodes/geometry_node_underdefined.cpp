@@ -268,7 +268,9 @@ bool settled_variable(ZRV2_v_node* v) {
 bool is_direction_free(const ZRV2_g_node* g) {
   const int f = known_flags(g);
   if ((f & kAngleFree) != 0) return true;
-  return (f & zrv2_underdef::kGroupUnderDefined) != 0 && ((f & 0x48000) != 0 || (f & 0x30000) == 0);
+  return (f & zrv2_underdef::kGroupUnderDefined) != 0 &&
+         ((f & (ZRV_G_SUPPORTS_RIGID_ANGLE_UNDERDEFINED | ZRV_G_SUPPORTS_SCALABLE_ANGLE_UNDERDEFINED)) != 0 ||
+          (f & (ZRV_G_SUPPORTS_RIGID_POSITION_UNDERDEFINED | ZRV_G_SUPPORTS_SCALABLE_SCALE_UNDERDEFINED)) == 0);
 }
 
 bool solved_status(const ZRV2_g_node* g) {
@@ -702,7 +704,7 @@ void ZRV2_g_node::mark_singular_member() {
 void ZRV2_g_node::mark_singular_groups(ZRV2_flag& mark) {
   if (fixity != kFixityFree || zrv2_is_internal_kind(kind()) || mark.is_marked(this)) return;
   if (status != UNDER_DEF || has_curve_extension() != 0) return;
-  if ((known_flags(this) & 0x180) != 0) return;
+  if ((known_flags(this) & zrv2_underdef::kNearSingular) != 0) return;
   ZRV2_stack<ZRV2_g_node> group;
   collect_resolution_group(group);
   for (std::size_t i = 0; i < group.count(); ++i) mark.mark(group.at(i));

@@ -118,10 +118,10 @@ int identity_path(ZRV2_g_node* g, ZRV2_g_node* target, ZRV2_stack<ZRV2_h_node>* 
 }
 
 bool selected_by_mask(const ZRV2_d_node* d, int mask) {
-  if ((mask & 0x1) != 0 && is_identity(d)) return true;
-  if ((mask & 0x2) != 0 && (d->kind == PARALLEL || d->kind == PERPENDICULAR)) return true;
-  if ((mask & 0x4) != 0 && d->kind == CONCENTRIC) return true;
-  return (mask & 0x8) != 0 && d->kind == EQUAL_RADIUS;
+  if ((mask & ZRV2_g_node::kPathIdentity) != 0 && is_identity(d)) return true;
+  if ((mask & ZRV2_g_node::kPathDirection) != 0 && (d->kind == PARALLEL || d->kind == PERPENDICULAR)) return true;
+  if ((mask & ZRV2_g_node::kPathConcentric) != 0 && d->kind == CONCENTRIC) return true;
+  return (mask & ZRV2_g_node::kPathEqualRadius) != 0 && d->kind == EQUAL_RADIUS;
 }
 
 // Every node is tried once: the marks stay until the walk ends.
@@ -139,7 +139,7 @@ int mask_path(ZRV2_g_node* g, ZRV2_g_node* target, int mask, ZRV2_flag& mark, ZR
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const far = far_node(link);
     if (d == nullptr || far == nullptr || mark.is_marked(far) || !selected_by_mask(d, mask)) continue;
-    if (far == target || ((mask & 0x11) == 0 && same_identity_class(far, target))) {
+    if (far == target || ((mask & (ZRV2_g_node::kPathIdentity | ZRV2_g_node::kPathTargetOnly)) == 0 && same_identity_class(far, target))) {
       push_path(links, link, levels);
       return 1;
     }

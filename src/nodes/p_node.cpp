@@ -23,7 +23,7 @@
 #include "zrv/zrv_enums.h"
 
 namespace {
-constexpr std::uint32_t kConstraintFixingFlags = ZRV2_d_node::kHelpParameterLinks | ZRV2_d_node::kParameterValueMember | 0x80u;
+constexpr std::uint32_t kConstraintFixingFlags = ZRV2_d_node::kHelpParameterStates;
 // Reference kind of curve geometries (ellipses, parametric curves, splines, conics, offsets).
 constexpr int kCurveReferenceKind = 3;
 

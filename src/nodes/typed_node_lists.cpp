@@ -230,12 +230,12 @@ void ZRV2_g_node_list::set_field_all(std::int32_t ZRV2_g_node::*field, std::int3
 }
 void ZRV2_g_node_list::set_flag_bit_3_all() {
   for_each_deep([](ZRV2_g_node* g) {
-    g->flags |= 0x8u;
+    g->flags |= ZRV2_g_node::kIncrementalMark;
     ZRV2_node_list* points = g->help_point_list();
     if (points == nullptr || points->head == nullptr) return;
     ZRV2_node* node = points->head;
     do {
-      if (auto* p = dynamic_cast<ZRV2_p_node*>(node)) p->flags |= 0x8u;
+      if (auto* p = dynamic_cast<ZRV2_p_node*>(node)) p->flags |= ZRV2_g_node::kIncrementalMark;
       node = node->next;
     } while (node != points->head);
   });
@@ -388,8 +388,8 @@ void ZRV2_d_node_list::exchange_help_state_a_all() {
 void ZRV2_d_node_list::exchange_help_state_b_all() {
   for_each_d_node(this, [](ZRV2_d_node* d) { d->exchange_help_state_b(); });
 }
-void ZRV2_d_node_list::set_flag_0x200_all() {
-  for_each_d_node(this, [](ZRV2_d_node* d) { d->d_flags |= 0x200u; });
+void ZRV2_d_node_list::set_incremental_mark_all() {
+  for_each_d_node(this, [](ZRV2_d_node* d) { d->d_flags |= ZRV2_d_node::kIncrementalMark; });
 }
 void ZRV2_d_node_list::update_alignment_all() {
   for_each_d_node(this, [](ZRV2_d_node* d) { d->update_alignment(); });
@@ -443,7 +443,7 @@ void ZRV2_e_node_list::prepare_bound_all() {
 }
 void ZRV2_e_node_list::set_flag_bit_0_all() {
   for_each_flat([](ZRV2_v_node* v) {
-    if (ZRV2_e_node* e = v->to_e_node()) e->e_flags |= 0x1u;
+    if (ZRV2_e_node* e = v->to_e_node()) e->e_flags |= ZRV2_e_node::kIncrementalMark;
   });
 }
 

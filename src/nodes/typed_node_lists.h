@@ -248,8 +248,8 @@ class ZRV2_d_node_list : public ZRV2_v_node_list {
   void clear_data_flag_8_all();
   void exchange_help_state_a_all();
   void exchange_help_state_b_all();
-  // Flag 0x200 of every dimension node.
-  void set_flag_0x200_all();
+  // The incremental mark (ZRV2_d_node::kIncrementalMark) of every dimension node.
+  void set_incremental_mark_all();
   // Clears the side-specified bits of both ends in every dimension's data.
   void clear_side_specified_all();
   void update_alignment_all();

@@ -97,7 +97,7 @@ void ZRV2_v_node::reset_for_evaluation(int argument) {
     const int flag = system != nullptr ? system->statistics.solve_state.reevaluation : 0;
     dimension_data_->reset_for_evaluation(flag, argument & 0xFF);
   }
-  flags &= ~3u;
+  flags &= ~(kHoldFlag | kNotCountedFlag);
   source_node = nullptr;
 }
 

@@ -165,8 +165,10 @@ class ZRV2_v_node : public ZRV2_s_node {
   // Stores a copy of the text (null: no name); the previous copy is freed.
   void set_debug_name(const char* text);
   const char* get_debug_name() const { return debug_name.get(); }
-  void set_flag_bit_0() { flags |= 1u; }
-  void set_flag_bit_1() { flags |= 2u; }
+  void set_flag_bit_0() { flags |= kHoldFlag; }
+  void set_flag_bit_1() { flags |= kNotCountedFlag; }
+  static constexpr std::uint32_t kHoldFlag = 0x1u;        // flags bit 0: the node is held
+  static constexpr std::uint32_t kNotCountedFlag = 0x2u;  // flags bit 1: implied, not counted as an equation
   void clear_flags(std::uint32_t mask) { flags &= ~mask; }
 
   ZRV2_dimension_data* dimension_data_ = nullptr;  // owned; the application's value, pointer and help points

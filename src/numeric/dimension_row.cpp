@@ -502,7 +502,7 @@ int ZRV2_dimension_row::equal_state() {
   if (!zrv2_is_distance_group_member(d) || d->get_equal_group_node() != nullptr) return 0;
   auto* const variable = dynamic_cast<ZRV2_variable_g_node*>(d->variable_g_node());
   if (variable != nullptr && variable->is_pass_through() != 0) return 2;
-  return (d->flags & 1u) == 0 ? 1 : 0;
+  return (d->flags & ZRV2_v_node::kHoldFlag) == 0 ? 1 : 0;
 }
 
 int ZRV2_dimension_row::is_required(int mode) {

@@ -82,7 +82,7 @@ bool dependence_to(ZRV2_g_node* b, ZRV2_g_node* n, bool active_only, bool simple
 
 int zrv2_constraint_outside_primaries(ZRV2_subdiagram* subdiagram, ZRV2_d_node* d) {
   if (subdiagram == nullptr || d == nullptr) return 0;
-  if ((d->d_flags & 0x2u) != 0) return 1;
+  if ((d->d_flags & ZRV2_d_node::kHeld) != 0) return 1;
   for (ZRV2_g_node* end : {d->first_end_node(), d->second_end_node()})
     if (end != nullptr && subdiagram->contains_g_node(end, 0, 1) != 0) return 0;
   return 1;
@@ -110,7 +110,7 @@ int zrv2_end_tangent_configuration(ZRV2_subdiagram* subdiagram, ZRV2_g_node* a, 
     ZRV2_g_node* const n = zrv2_walk::far_node(l);
     if (d == nullptr || n == nullptr) continue;
     // a. A curve's point carries its help parameter, and the point is a POINT.
-    if ((a_curve && (d->d_flags & 0x20u) == 0) || n->kind() != kGKindPoint) continue;
+    if ((a_curve && (d->d_flags & ZRV2_d_node::kHelpParameterLinks) == 0) || n->kind() != kGKindPoint) continue;
     // b. A coincidence given up on both sides still counts when A depends on N.
     if (!either_link_active(l)) {
       ZRV2_stack<ZRV2_h_node> dependences;

@@ -477,7 +477,7 @@ void ZRV2_last_chance_subdiag::select_records(ZRV2_stack<ZRV2_node>& primary, ZR
     if (dn != nullptr && dn->kind == EQUAL_PARAMETER && dn->get_equal_group_node() != nullptr &&
         !m2.is_marked(dn->first_end_node()) && !m2.is_marked(dn->second_end_node()))
       continue;
-    if ((v->flags & 0x2u) != 0) continue;
+    if ((v->flags & ZRV2_v_node::kNotCountedFlag) != 0) continue;
     if (dn != nullptr && dn->representative() != dn && d.is_marked(dn->representative())) continue;
     ZRV2_r_node* const r = v->to_r_node();
     if (r != nullptr && r->is_renormalise() != 0) {

@@ -542,12 +542,12 @@ bool ZRV2_local_subdiagram::count_balance(int* rotation, int* position, int* siz
   for (const auto& record : constraint_records) {
     ZRV2_v_node* const v = record != nullptr ? record->node : nullptr;
     if (v == nullptr) continue;
-    if ((v->flags & 1u) != 0) return false;
+    if ((v->flags & ZRV2_v_node::kHoldFlag) != 0) return false;
     if (ZRV2_d_node* const d = v->to_d_node()) {
       if (d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE) return false;
       if (d->kind == RESOLVING_DEPENDENCE) {
         ZRV2_g_node* const copy = d->first_end_node();
-        if (copy != nullptr && (copy->flags & 1u) != 0) return false;
+        if (copy != nullptr && (copy->flags & ZRV2_g_node::kModifiedFlag) != 0) return false;
       }
       identity_take take{};
       if (d->is_angular() != 0) {

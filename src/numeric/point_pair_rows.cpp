@@ -378,7 +378,7 @@ int ZRV2_pp_on_l_row::equal_state() {
   if (d == nullptr || has_equal_group(d)) return 0;
   auto* const variable = dynamic_cast<ZRV2_variable_g_node*>(d->variable_g_node());
   if (variable != nullptr && variable->is_pass_through() != 0) return 2;
-  return (d->flags & 1u) == 0 ? 1 : 0;
+  return (d->flags & ZRV2_v_node::kHoldFlag) == 0 ? 1 : 0;
 }
 
 int ZRV2_pp_on_l_row::is_required(int mode) {

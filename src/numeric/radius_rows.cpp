@@ -88,7 +88,7 @@ void ZRV2_radius_row::report_value(ZRV2_g_node* variable) {
 }
 
 int ZRV2_radius_row::equal_state() {
-  if (r_node == nullptr || (r_node->flags & 1u) == 0) return 1;
+  if (r_node == nullptr || (r_node->flags & ZRV2_v_node::kHoldFlag) == 0) return 1;
   auto* const variable = dynamic_cast<ZRV2_variable_g_node*>(r_node->variable_g_node());
   return variable != nullptr && variable->is_pass_through() != 0 ? 2 : 1;
 }

@@ -76,7 +76,8 @@ int ZRV2_d_node::refresh_alignment() {
   const bool kind_test = kind == DISTANCE || kind == COINCIDENT || kind == TANGENT;
 
   if ((kind == DISTANCE || kind == DIRECTED_DISTANCE) &&
-      ((alignment & 0x60) != 0x60 || (ga != nullptr && gb != nullptr && ga->same_location_class(gb) != 0))) {
+      ((alignment & (kAlignmentExplicit | kAlignmentUndetermined3)) != (kAlignmentExplicit | kAlignmentUndetermined3) ||
+       (ga != nullptr && gb != nullptr && ga->same_location_class(gb) != 0))) {
     int end_pending = 0, end_first = 0, end_second = 0;
     distance_end_flags(&end_pending, &end_first, &end_second);
     if (zrv2_is_valued_kind(kind) != 0 && kind == DISTANCE && ga != nullptr && gb != nullptr &&

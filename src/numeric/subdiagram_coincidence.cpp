@@ -120,7 +120,7 @@ bool zrv2_coincidence_search_step(ZRV2_coincidence_search& state, ZRV2_subdiagra
   state.visited.mark(d);
   state.constraints.push(d);
   // 2-3. Held or still active, or between two references.
-  if ((d->d_flags & 0x2u) != 0 || either_end_active(l)) return true;
+  if ((d->d_flags & ZRV2_d_node::kHeld) != 0 || either_end_active(l)) return true;
   if (subdiagram->contains_g_node(a, 1, 0) != 0 && subdiagram->contains_g_node(b, 1, 0) != 0 &&
       subdiagram->contains_g_node(a, 0, 1) == 0 && subdiagram->contains_g_node(b, 0, 1) == 0)
     return true;
@@ -133,7 +133,7 @@ bool zrv2_coincidence_search_step(ZRV2_coincidence_search& state, ZRV2_subdiagra
       ZRV2_d_node* const od = zrv2_walk::constraint_of(other);
       if (od == nullptr || od == d || !same_positive_class(zrv2_walk::far_node(other), b) || state.visited.is_marked(od))
         continue;
-      if (either_end_active(other) || (od->d_flags & 0x2u) != 0) {
+      if (either_end_active(other) || (od->d_flags & ZRV2_d_node::kHeld) != 0) {
         *link = other;
         return true;
       }
@@ -183,6 +183,11 @@ bool ZRV2_subdiagram::is_coincidence_implied(ZRV2_h_node** link) {
   return zrv2_coincidence_search_step(state, this, link);
 }
 
+namespace {
+// Help-parameter states of a constraint whose help parameter is kept on its curve.
+constexpr std::uint32_t kHelpParameterKept = ZRV2_d_node::kHelpParameterLinks | ZRV2_d_node::kParameterValueMember;
+}  // namespace
+
 bool ZRV2_subdiagram::point_on_tangent_curve(ZRV2_d_node* d) {
   if (d == nullptr) return false;
   ZRV2_g_node* p = d->first_end_node();
@@ -193,7 +198,8 @@ bool ZRV2_subdiagram::point_on_tangent_curve(ZRV2_d_node* d) {
   const int sk = s->kind();
   if (sk != kGKindLine && sk != kGKindCircle && sk != kGKindFixedRadiusCircle) return false;
   auto takes_part = [this](ZRV2_d_node* c, bool allow_dependence) {
-    return contains_d_node(c) != 0 || (c->d_flags & 0x2u) != 0 || (allow_dependence && zrv2_has_parallel_dependence(c) != 0);
+    return contains_d_node(c) != 0 || (c->d_flags & ZRV2_d_node::kHeld) != 0 ||
+           (allow_dependence && zrv2_has_parallel_dependence(c) != 0);
   };
   ZRV2_stack<ZRV2_h_node> coincidents;
   p->collect_constraints_of_kind(COINCIDENT, coincidents);
@@ -203,13 +209,13 @@ bool ZRV2_subdiagram::point_on_tangent_curve(ZRV2_d_node* d) {
     ZRV2_d_node* const pc = zrv2_walk::constraint_of(coincidents.at(i));
     ZRV2_g_node* const curve = zrv2_walk::far_node(coincidents.at(i));
     if (pc == nullptr || curve == nullptr || !is_curve_kind(curve->kind())) continue;
-    if ((pc->d_flags & 0x60u) == 0 || !takes_part(pc, true)) continue;
+    if ((pc->d_flags & kHelpParameterKept) == 0 || !takes_part(pc, true)) continue;
     ZRV2_p_node* const pp = zrv2_find_p_node(curve, pc);
     if (pp == nullptr) continue;
     for (std::size_t k = 0; k < tangents.count(); ++k) {
       ZRV2_d_node* const tc = zrv2_walk::constraint_of(tangents.at(k));
       ZRV2_g_node* const other = zrv2_walk::far_node(tangents.at(k));
-      if (tc == nullptr || !same_positive_class(other, curve) || (tc->d_flags & 0x60u) == 0 || !takes_part(tc, false))
+      if (tc == nullptr || !same_positive_class(other, curve) || (tc->d_flags & kHelpParameterKept) == 0 || !takes_part(tc, false))
         continue;
       ZRV2_p_node* const tp = zrv2_find_p_node(other, tc);
       if (tp != nullptr && pp->same_help_parameter(tp) != 0) return true;

@@ -197,7 +197,7 @@ bool ZRV2_subdiagram::is_record_freedom_needed(ZRV2_subdiagram_g_record* record,
           break;
         case kGKindLinearPattern:
         case kGKindCircularPattern:
-          needed = d->kind == PATTERN || d->test_flag(0x2u);
+          needed = d->kind == PATTERN || d->test_flag(ZRV2_d_node::kHeld);
           break;
         case kGKindEllipse: {
           if (d->kind == CONCENTRIC || d->is_angular() != 0 || d->kind == SYMMETRY) return;

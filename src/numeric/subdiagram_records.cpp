@@ -237,7 +237,7 @@ void ZRV2_subdiagram::set_statuses(int status, ZRV2_node_list* list) {
     if (v == nullptr) continue;
     v->set_status(c, 0);
     ZRV2_d_node* const d = v->is_d_node() ? v->to_d_node() : nullptr;
-    if (d == nullptr || (d->d_flags & 0x10u) == 0) continue;
+    if (d == nullptr || (d->d_flags & ZRV2_d_node::kHasHelpParameters) == 0) continue;
     for (ZRV2_g_node* end : {d->first_end_node(), d->second_end_node()})
       if (contains_g_node(end, 1, 1) != 0) set_help_point_status(end, status);
   }
@@ -345,7 +345,7 @@ int ZRV2_subdiagram::count_over_defined_equations() {
     ZRV2_v_node* const v = record->node;
     if (v->is_d_node()) {
       ZRV2_d_node* const d = v->to_d_node();
-      if (d == nullptr || (d->d_flags & 0x8000u) != 0) continue;
+      if (d == nullptr || (d->d_flags & ZRV2_d_node::kHeldParameterValue) != 0) continue;
       ZRV2_g_node* const star = d->get_star_node();
       const bool star_kind = d->kind == PATTERN || d->kind == SYMMETRY || d->kind == AXIS_SYMMETRY;
       if (star_kind && star != nullptr) {

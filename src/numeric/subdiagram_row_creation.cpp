@@ -344,7 +344,7 @@ bool ZRV2_subdiagram::find_angled_circular_pattern(ZRV2_g_node** pattern, int* s
 }
 
 ZRV2_dependence_row* ZRV2_subdiagram::make_dependence_row(ZRV2_d_node* d) {
-  if (d == nullptr || (d->d_flags & 0x400u) != 0) return nullptr;
+  if (d == nullptr || (d->d_flags & ZRV2_d_node::kInternalDependence) != 0) return nullptr;
   ZRV2_g_node* const s = zrv2_dependence_first_end(d);
   ZRV2_g_node* const r = zrv2_dependence_second_end(d);
   ZRV2_stack<ZRV2_g_node> kept;
@@ -488,7 +488,7 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_scalable_set_tangent_row(ZRV2_h_node* l
     ZRV2_g_node* const q = far != nullptr ? far->owner_node() : nullptr;
     ZRV2_d_node* const d = zrv2_walk::constraint_of(own);
     if (q == nullptr || d == nullptr || kind_of(q) != kGKindPoint || mark.is_marked(q)) continue;
-    if (!far->is_active() && (d->d_flags & 0x2u) == 0) continue;
+    if (!far->is_active() && (d->d_flags & ZRV2_d_node::kHeld) == 0) continue;
     double distance = 0.0;
     ZRV2_geometry* const point = q->geometry_object();
     if (point == nullptr ||

@@ -157,7 +157,7 @@ bool in_one_positive_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
 bool tangency_passed_over(ZRV2_subdiagram* subdiagram, ZRV2_h_node* tangency) {
   if (subdiagram->has_profile_loop_hub_flag() == 0) return both_inactive(tangency);
   ZRV2_d_node* const d = constraint_of(tangency);
-  return d == nullptr || ((d->d_flags & 0x2u) != 0 && zrv2_not_in_main_d_node_list(d) == 0);
+  return d == nullptr || ((d->d_flags & ZRV2_d_node::kHeld) != 0 && zrv2_not_in_main_d_node_list(d) == 0);
 }
 
 }  // namespace

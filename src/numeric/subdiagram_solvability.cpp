@@ -99,7 +99,7 @@ bool renormalise_walk(ZRV2_g_node* g, ZRV2_d_node* skip, ZRV2_flag& mark, bool m
   bool answer = false;
   zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-    if (answer || d == nullptr || d == skip || (d->d_flags & 0x8u) == 0) return;
+    if (answer || d == nullptr || d == skip || (d->d_flags & ZRV2_d_node::kAutoParallel) == 0) return;
     if (renormalise_walk(zrv2_walk::far_node(link), d, mark, marking)) answer = true;
   });
   return answer;

@@ -357,7 +357,7 @@ bool zrv2_flagged_path_search(ZRV2_subdiagram* subdiagram, ZRV2_g_node* node, ZR
   bool found = false;
   zrv2_walk::for_all_links(node->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-    if (found || d == nullptr || (d->d_flags & 0x8u) == 0) return;
+    if (found || d == nullptr || (d->d_flags & ZRV2_d_node::kAutoParallel) == 0) return;
     if (zrv2_flagged_path_search(subdiagram, zrv2_walk::far_node(link), target, mark, stack)) {
       stack.push(link);
       found = true;
@@ -404,7 +404,7 @@ void ZRV2_subdiagram::perturb_values_for_test() {
     if (v == nullptr) continue;
     ZRV2_d_node* const d = v->is_d_node() ? v->to_d_node() : nullptr;
     ZRV2_v_node* valued = nullptr;
-    if (d != nullptr && zrv2_is_valued_kind(d->kind) != 0 && (d->d_flags & 0x1000u) == 0)
+    if (d != nullptr && zrv2_is_valued_kind(d->kind) != 0 && (d->d_flags & ZRV2_d_node::kRigidDimension) == 0)
       valued = d;
     else if (v->is_r_node())
       valued = v;
@@ -484,7 +484,7 @@ bool has_kind_to_class(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
     ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
     ZRV2_g_node* const far = zrv2_walk::far_node(link);
     if (found || d == nullptr || far == nullptr || d->kind != kind || zrv2_d_node_is_inactive(d) != 0) return;
-    if (!either_end_active(link) && (d->d_flags & 0x2u) == 0) return;
+    if (!either_end_active(link) && (d->d_flags & ZRV2_d_node::kHeld) == 0) return;
     found = same_positive_class(far->get_original(), target);
   });
   return found;

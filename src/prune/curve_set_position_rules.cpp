@@ -242,7 +242,8 @@ void zrv2_set_rule_shared_point_lines(ZRV2_g_node* set) {
           ZRV2_stack<ZRV2_h_node> path;
           if (b->find_identity_path(l, &path, nullptr) == 0 || path.empty()) continue;
           // The path's step from b is pushed last.
-          if (b->find_relation_path_by_mask(l, 2, nullptr) != 0) release(constraint_of(path.at(0)));
+          if (b->find_relation_path_by_mask(l, ZRV2_g_node::kPathDirection, nullptr) != 0)
+            release(constraint_of(path.at(0)));
         }
       }
     }

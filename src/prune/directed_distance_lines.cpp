@@ -67,7 +67,8 @@ ZRV2_g_node* new_direction_line(ZRV2_idimension_system* system, ZRV2_g_node* lik
   auto geometry = ZRV2_line::construct_from_point_direction(V(kDirectionLineX, kDirectionLineY), direction,
                                                             like->solve_state(), like->context);
   auto* const line = new ZRV2_g_node(geometry.release(), &system->unknown_list, kGKindLine, &system->counts,
-                                     like->context, 1, 0, 0, 0);
+                                     like->context,
+      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   line->reset_for_evaluation(0);
   line->fixity = kFixityFixed;
   line->identity_class = system->new_class_number();
@@ -126,7 +127,8 @@ ZRV2_g_node* reversed_companion(ZRV2_idimension_system* system, ZRV2_g_node* ref
   auto geometry = ZRV2_line::construct_from_point_direction(through, V(-u.x, -u.y), reference->solve_state(),
                                                             reference->context);
   auto* const line = new ZRV2_g_node(geometry.release(), &system->unknown_list, kGKindLine, &system->counts,
-                                     reference->context, 1, 0, 0, 0);
+                                     reference->context,
+      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   line->reset_for_evaluation(0);
   line->level = reference->level;
   line->identity_class = system->new_class_number();
@@ -226,7 +228,8 @@ ZRV2_g_node* zrv2_make_dir_dist_line(ZRV2_d_node* distance, int end, int reverse
   if (owner == nullptr || system == nullptr || list == nullptr) return nullptr;
   auto geometry = ZRV2_line::construct_from_point_direction(V(0.0, 0.0), V(1.0, 0.0), owner->solve_state(),
                                                             owner->context);
-  auto* const line = new ZRV2_g_node(geometry.release(), list, kGKindLine, &system->counts, owner->context, 1, 0, 0, 0);
+  auto* const line = new ZRV2_g_node(geometry.release(), list, kGKindLine, &system->counts, owner->context,
+      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   line->reset_for_evaluation(0);
   line->level = level;
   line->identity_class = system->new_class_number();

@@ -45,7 +45,7 @@ namespace {
 // Flag bits of the help-parameter states read by the keep rank.
 constexpr std::uint32_t kHelpState20 = ZRV2_d_node::kHelpParameterLinks;      // 0x20
 constexpr std::uint32_t kHelpState40 = ZRV2_d_node::kParameterValueMember;    // 0x40
-constexpr std::uint32_t kHelpState80 = 0x80u;
+constexpr std::uint32_t kHelpState80 = ZRV2_d_node::kParameterVariable;
 constexpr std::uint32_t kHelpStates = kHelpState20 | kHelpState40 | kHelpState80;
 
 using zrv2_kinds::is_circle_kind;

@@ -60,7 +60,7 @@ namespace {
 // One level of the profile walk spends this much of the system's recursion budget.
 constexpr std::int32_t kOffsetWalkBudget = 60;
 // Mask of find_relation_path_by_mask: identity links only.
-constexpr int kIdentityPathMask = 0x1;
+constexpr int kIdentityPathMask = ZRV2_g_node::kPathIdentity;
 // Fixity of a help parameter that nothing drives.
 constexpr std::int32_t kFreeHelpParameter = 2;
 

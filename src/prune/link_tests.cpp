@@ -61,7 +61,7 @@ bool zrv2_links_dependent(ZRV2_stack<ZRV2_h_node>& links) {
 bool zrv2_links_hold_flagged(ZRV2_stack<ZRV2_h_node>& links) {
   for (std::size_t i = 0; i < links.count(); ++i) {
     ZRV2_h_node* const link = links.at(i);
-    if (link != nullptr && link->node() != nullptr && (link->node()->flags & 0x1u) != 0) return true;
+    if (link != nullptr && link->node() != nullptr && (link->node()->flags & ZRV2_v_node::kHoldFlag) != 0) return true;
   }
   return false;
 }

@@ -350,7 +350,7 @@ ZRV2_g_node* midpoint_axis(const Ends& s, ZRV2_d_node_list* internal, ZRV2_d_nod
   if (system == nullptr) return nullptr;
   auto line = std::make_unique<ZRV2_line>(c, direction, s.m->solve_state(), s.m->context);
   auto* const axis = new ZRV2_g_node(line.release(), &system->unknown_list, kGKindLine, &system->counts, s.m->context,
-                                     1, 0, 0, 0);
+      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   axis->reset_for_evaluation(0);
   axis->identity_class = system->new_class_number();
   axis->direction_class = system->new_class_number();

@@ -413,7 +413,8 @@ BuiltEnd zrv2_normal_build_end(ZRV2_normal_d_node* normal, ZRV2_g_node* e, ZRV2_
   } else {
     // 6. A new foot point.
     std::unique_ptr<ZRV2_point> made = ZRV2_point::construct_at(p, e->solve_state(), e->context);
-    foot = new ZRV2_g_node(made.release(), g_list, kGKindPoint, &system->counts, e->context, 1, 0, 0, 0);
+    foot = new ZRV2_g_node(made.release(), g_list, kGKindPoint, &system->counts, e->context,
+        ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
     foot->reset_for_evaluation(0);
     foot->level = e->level;
     foot->internal_geometry = new ZRV2_ig_normal_point(normal, v);
@@ -425,8 +426,8 @@ BuiltEnd zrv2_normal_build_end(ZRV2_normal_d_node* normal, ZRV2_g_node* e, ZRV2_
   out.foot = foot;
   // 7. The tangent line.
   auto line_geometry = std::make_unique<ZRV2_line>(p, t, e->solve_state(), e->context);
-  auto* const line = new ZRV2_g_node(line_geometry.release(), g_list, kGKindLine, &system->counts, e->context, 1, 0,
-                                     0, 0);
+  auto* const line = new ZRV2_g_node(line_geometry.release(), g_list, kGKindLine, &system->counts, e->context,
+      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   line->reset_for_evaluation(0);
   line->level = e->level;
   line->internal_geometry = new ZRV2_ig_normal_line(normal, v);

@@ -86,7 +86,7 @@ bool ZRV2_passive_in_set_repository::is_passive(ZRV2_g_node* member, const ZRV2_
       !(set_->fixity == kFixityFixed && set_->application_pointer() != nullptr))
     return false;
   // A flag word that already carries the parked bit (it has other users) could not be told apart.
-  if (member->support_mode() != 0 || (member->flags & (0x20u | kParkedFlag)) != 0) return false;
+  if (member->support_mode() != 0 || (member->flags & (ZRV2_g_node::kPendingMoveFlag | kParkedFlag)) != 0) return false;
   if (member->get_value_state(nullptr) != 1) return false;
   bool tied_inside = true;
   zrv2_walk::for_active_links(member->end_links, [&](ZRV2_h_node* link) {
@@ -298,7 +298,7 @@ void ZRV2_passive_in_set_repository::restore(std::int32_t* identity_counter, std
       if (d == nullptr || o == nullptr || !restored.is_marked(o) || !d->test_flag(ZRV2_d_node::kHeld)) return;
       const bool identity = zrv2_walk::is_identity(d);
       if (identity && x->identity_class > 0) o->set_identity_class(x->identity_class, kNumberWithoutPruning, d);
-      if ((identity || (d->relation_bits & 1u) != 0) && x->location_class != 0) o->location_class = x->location_class;
+      if ((identity || d->joins_in_relation(ZRV2_d_node::kRelationOffset)) && x->location_class != 0) o->location_class = x->location_class;
       if ((identity || d->kind == PARALLEL || d->kind == PERPENDICULAR) && x->direction_class != 0)
         o->direction_class = d->kind == PERPENDICULAR ? -x->direction_class : x->direction_class;
     });

@@ -62,7 +62,8 @@ void zrv2_line_rule_pattern_spline_contacts(ZRV2_g_node* lp) {
           ZRV2_stack<ZRV2_h_node> path;
           auto* const pattern = static_cast<ZRV2_pattern_node*>(lp->as_pattern_node());
           ZRV2_g_node* const direction_line = pattern != nullptr ? pattern->reference_node() : nullptr;
-          if (direction_line != nullptr && lp->find_relation_path_by_mask(direction_line, 2, &path) != 0 &&
+          if (direction_line != nullptr &&
+              lp->find_relation_path_by_mask(direction_line, ZRV2_g_node::kPathDirection, &path) != 0 &&
               !path.empty()) {
             if (ZRV2_d_node* const on_path = constraint_of(path.at(0))) on_path->release_with_status(PRUNED);
           } else {

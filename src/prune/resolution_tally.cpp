@@ -232,7 +232,7 @@ int zrv2_any_minimum_constraint(zrv2_resolution_tally* /*tally*/, ZRV2_stack<ZRV
 int zrv2_any_flagged_constraint(zrv2_resolution_tally* /*tally*/, ZRV2_stack<ZRV2_h_node>* stack) {
   if (stack == nullptr) return 0;
   for (std::size_t i = 0; i < stack->count(); ++i)
-    if (ZRV2_d_node* const d = constraint_of(stack->at(i)); d != nullptr && (d->flags & 1u) != 0) return 1;
+    if (ZRV2_d_node* const d = constraint_of(stack->at(i)); d != nullptr && (d->flags & ZRV2_v_node::kHoldFlag) != 0) return 1;
   return 0;
 }
 

@@ -146,7 +146,8 @@ ZRV2_g_node* zrv2_new_pp_line_node(ZRV2_g_node* a, ZRV2_g_node* b, int level) {
   auto geometry = std::make_unique<ZRV2_line>(p, V((q.x - p.x) / length, (q.y - p.y) / length), a->solve_state(),
                                               a->context);
   auto* const line = new ZRV2_g_node(geometry.release(), &system->unknown_list, kGKindLine, &system->counts,
-                                     a->context, 1, 0, 0, 0);
+                                     a->context,
+      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   line->reset_for_evaluation(0);
   line->level = level;
   line->identity_class = system->new_class_number();
@@ -162,7 +163,8 @@ ZRV2_g_node* zrv2_new_spline_point_node(ZRV2_g_node* spline, double t, int level
   curve->evaluate(t, &at, nullptr, nullptr, 1, 2);
   std::unique_ptr<ZRV2_point> made = ZRV2_point::construct_at(at, spline->solve_state(), spline->context);
   auto* const point = new ZRV2_g_node(made.release(), &system->unknown_list, kGKindPoint, &system->counts,
-                                      spline->context, 1, 0, 0, 0);
+                                      spline->context,
+      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   point->reset_for_evaluation(0);
   point->level = level;
   point->identity_class = system->new_class_number();

@@ -453,7 +453,8 @@ int zrv2_spline_end_tangent_circle(ZRV2_g_node* s, ZRV2_g_node_list* geometry, Z
       if (!(length > 0.0)) continue;
       auto made = std::make_unique<ZRV2_line>(pe, V((pb.x - pe.x) / length, (pb.y - pe.y) / length), e->solve_state(),
                                               e->context);
-      l = new ZRV2_g_node(made.release(), geometry, kGKindLine, &system->counts, e->context, 1, 0, 0, 0);
+      l = new ZRV2_g_node(made.release(), geometry, kGKindLine, &system->counts, e->context,
+          ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
       l->reset_for_evaluation(0);
       zrv2_cache_geometry_position(l->geometry_object());
       l->level = e->level;

@@ -224,7 +224,9 @@ bool star_has_position(ZRV2_h_node* link) {
 // the best-scored keeps its direction part.
 int keep_one_direction_for(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* r) {
   ZRV2_stack<ZRV2_h_node> found;
-  collect_active_boundary(a, 0x3u, EQUAL_RELATIVE_TRANSFORM_END, found);
+  collect_active_boundary(a, ZRV2_d_node::relation_bit(ZRV2_d_node::kRelationOffset) |
+                              ZRV2_d_node::relation_bit(ZRV2_d_node::kRelationLocation),
+                          EQUAL_RELATIVE_TRANSFORM_END, found);
   ZRV2_auto_reset_flag seen(r);
   if (seen.bit() == 0) return 0;
   std::vector<ZRV2_d_node*> pushed;
@@ -277,9 +279,9 @@ int keep_one_direction(const std::vector<ZRV2_pin_hub*>& hubs) {
 // same instance, the best-scored keeps its position part.
 void keep_one_position_for(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_pin_hub* h, int k) {
   ZRV2_stack<ZRV2_h_node> found;
-  collect_active_boundary(a, 0x1u, EQUAL_RELATIVE_TRANSFORM_END, found);
+  collect_active_boundary(a, ZRV2_d_node::relation_bit(ZRV2_d_node::kRelationOffset), EQUAL_RELATIVE_TRANSFORM_END, found);
   ZRV2_stack<ZRV2_h_node> patterns;
-  collect_active_boundary(a, 0x1u, PATTERN, patterns);
+  collect_active_boundary(a, ZRV2_d_node::relation_bit(ZRV2_d_node::kRelationOffset), PATTERN, patterns);
   // Taken one by one, last pushed first: the PATTERN links were pushed after the others.
   std::vector<ZRV2_h_node*> links;
   for (std::size_t i = 0; i < patterns.count(); ++i) links.push_back(patterns.at(i));

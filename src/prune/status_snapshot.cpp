@@ -23,7 +23,7 @@ void ZRV2_node_state_snapshot::record_list(ZRV2_node_list* list) {
 
 void ZRV2_node_state_snapshot::record_geometry(ZRV2_g_node* g) {
   node_entry entry{g, g, g->status, g->underdefined_flags, {0, 0, 0, 0}, g->split_flag_set() != 0,
-                   (g->flags & 1u) != 0};
+                   (g->flags & ZRV2_g_node::kModifiedFlag) != 0};
   for (int i = 0; i < 4; ++i) entry.change_states[i] = zrv2_change_state_at(g, i);
   nodes_.push_back(entry);
   record_list(g->help_point_list());
@@ -81,7 +81,7 @@ void ZRV2_node_state_snapshot::restore() {
       else
         g->clear_split_flag();
     }
-    g->flags = entry.modified ? (g->flags | 1u) : (g->flags & ~1u);
+    g->flags = entry.modified ? (g->flags | ZRV2_g_node::kModifiedFlag) : (g->flags & ~ZRV2_g_node::kModifiedFlag);
   }
   // Activating moves a link to the front of its list and deactivating to the back; the entries hold
   // the links themselves, so the order of the calls does not matter.

@@ -174,7 +174,9 @@ int add_symmetry(ZRV2_g_node* g, ZRV2_g_node* h, ZRV2_g_node* x, ZRV2_d_node_lis
 bool zrv2_help_parameters_agree(ZRV2_h_node* u, ZRV2_h_node* v) {
   ZRV2_d_node* const du = zrv2_walk::constraint_of(u);
   ZRV2_d_node* const dv = zrv2_walk::constraint_of(v);
-  if (du == nullptr || dv == nullptr || !du->test_flag(0x20) || !dv->test_flag(0x20)) return true;
+  if (du == nullptr || dv == nullptr || !du->test_flag(ZRV2_d_node::kHelpParameterLinks) ||
+      !dv->test_flag(ZRV2_d_node::kHelpParameterLinks))
+    return true;
   ZRV2_g_node* const gu = u->owner_node();
   ZRV2_g_node* const gv = v->owner_node();
   ZRV2_p_node* const pu = gu != nullptr ? zrv2_find_p_node_of_link(gu, u) : nullptr;

@@ -144,7 +144,8 @@ ZRV2_g_node* zrv2_create_internal_line(const V& direction, const V& point, int /
   ZRV2_solve_state* const state = counts != nullptr ? counts->state() : nullptr;
   std::unique_ptr<ZRV2_line> made = ZRV2_line::construct_from_point_direction(point, direction, state, context);
   // The node takes the geometry over (and frees it should its construction fail).
-  auto* const line = new ZRV2_g_node(made.release(), g_list, kGKindLine, counts, context, 1, 0, 0, 0);
+  auto* const line = new ZRV2_g_node(made.release(), g_list, kGKindLine, counts, context,
+      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   line->reset_for_evaluation(0);
   zrv2_cache_geometry_position(line->geometry_object());
   return line;

@@ -494,7 +494,7 @@ int zrv2_link_is_inert(ZRV2_h_node* link) {
 }
 
 int zrv2_is_marked_fixed(ZRV2_g_node* node) {
-  return node != nullptr && (node->flags & 0x20u) != 0 && is_fixed_public(node) ? 1 : 0;
+  return node != nullptr && (node->flags & ZRV2_g_node::kPendingMoveFlag) != 0 && is_fixed_public(node) ? 1 : 0;
 }
 
 int zrv2_corner_on_fixed_lines(ZRV2_h_node* line_side, ZRV2_h_node* corner_side) {

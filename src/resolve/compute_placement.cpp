@@ -430,7 +430,7 @@ int ZRV2_g_node::follows_modified_dependence() {
     ZRV2_d_node* const d = constraint_of(link);
     if (found != 0 || d == nullptr || (d->kind != DEPENDENCE && d->kind != SIMPLE_DEPENDENCE)) return;
     ZRV2_g_node* const partner = far_node(link);
-    if (partner != nullptr && zrv2_dependence_second_end(d) == partner && (partner->flags & 0x1u) != 0) found = 1;
+    if (partner != nullptr && zrv2_dependence_second_end(d) == partner && (partner->flags & kModifiedFlag) != 0) found = 1;
   });
   return found;
 }
@@ -443,7 +443,7 @@ int ZRV2_g_node::evaluate_with_scaling_released(ZRV2_stack<ZRV2_h_node>& links, 
     return 0;
   }
   // 2.
-  if ((flags & 0x1u) != 0 && links.count() == 1) {
+  if ((flags & kModifiedFlag) != 0 && links.count() == 1) {
     ZRV2_h_node* const link = links.at(0);
     ZRV2_d_node* const d = constraint_of(link);
     if (d == nullptr || trial_without(this, link, may_move, follow_up) == 0) {

@@ -19,8 +19,12 @@ int side_state(ZRV2_dimension_data* data, ZRV2_geometry* curve) {
   return data != nullptr ? zrv2_dimension_side_state(data, curve) : 2;
 }
 
-bool explicit_alignment(const ZRV2_dimension_data* data) { return data != nullptr && (data->flags() & 0x40u) != 0; }
-bool aligned(const ZRV2_dimension_data* data) { return data == nullptr || (data->flags() & 0x10u) != 0; }
+bool explicit_alignment(const ZRV2_dimension_data* data) {
+  return data != nullptr && (data->flags() & ZRV2_dimension_data::kAlignmentSpecified) != 0;
+}
+bool aligned(const ZRV2_dimension_data* data) {
+  return data == nullptr || (data->flags() & ZRV2_dimension_data::kDirectionsAgree) != 0;
+}
 
 int checked_start(double& t, ZRV2_geometry* curve, ZRV2_dimension_data* data, ZRV2_geometry* other) {
   if (curve == nullptr || data == nullptr) return 0;

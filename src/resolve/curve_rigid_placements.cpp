@@ -180,7 +180,7 @@ int R::translate_point_to_curve(ZRV2_transform_2d& out) {
   }
   if (data == nullptr) return 0;
   const zrv2_resolve::tolerances tl = zrv2_resolve::tolerances_of(geometry_a);
-  const bool explicit_signs = (help_point_flags & 0x40u) != 0;
+  const bool explicit_signs = (help_point_flags & kExplicitSigns) != 0;
   ZRV2_copy_geometry copy(*geometry_a);
   ZRV2_transform_2d total;
   double t = 0.0;

@@ -51,7 +51,7 @@ int cf_node_count(ZRV2_g_node* g) { return g->cf_links != nullptr ? g->cf_links-
 bool first_r_node_held(ZRV2_g_node* g) {
   if (g->r_links == nullptr || g->r_links->head == nullptr) return false;
   ZRV2_v_node* const r = static_cast<ZRV2_ap_node*>(g->r_links->head)->node();
-  return r != nullptr && (r->flags & 0x1u) != 0;
+  return r != nullptr && (r->flags & ZRV2_v_node::kHoldFlag) != 0;
 }
 
 // One of the nodes derived from g (offset nodes, recursively, and copies) is fixed or frozen.
@@ -128,7 +128,7 @@ int ZRV2_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_stack<ZRV2_
   census.collect(links);
   census.count();
   if (census.DepN > 0 || census.RdN > 0 || census.Nr > 0) return 0;
-  if ((flags & 0x4000u) != 0) return 4;
+  if ((flags & kChainInnerClusterFlag) != 0) return 4;
   if (k == kGKindPoint && census.DepO > 0)
     return census.DepO == 1 && active_count(this) == 1 && cf_node_count(this) == 0 ? 4 : 0;
   if (unresolved_offset) {
@@ -209,7 +209,7 @@ int ZRV2_g_node::radius_inputs_ready(ZRV2_constraint_census& census) {
       for_active_links<ZRV2_ap_node>(r_links, [&](ZRV2_ap_node* link) {
         ZRV2_v_node* const v = link->node();
         if (v == nullptr) return;
-        if ((v->flags & 0x1u) != 0) held = true;
+        if ((v->flags & ZRV2_v_node::kHoldFlag) != 0) held = true;
         ZRV2_r_node* const r = v->to_r_node();
         if (r != nullptr && r->kind == MAJOR_RADIUS) ++major;
         if (r != nullptr && r->kind == MINOR_RADIUS) ++minor;

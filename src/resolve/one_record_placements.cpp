@@ -96,7 +96,7 @@ int ZRV2_resolve_record::negative_side() const {
   return data == nullptr || data->test_flag(kNegativeSide) ? 1 : 0;
 }
 
-int ZRV2_resolve_record::sign_fixed() const { return data != nullptr && data->test_flag(0x100u) ? 1 : 0; }
+int ZRV2_resolve_record::sign_fixed() const { return data != nullptr && data->test_flag(kSignFixed) ? 1 : 0; }
 
 ZRV2_vector_2d& ZRV2_resolve_record::a_circle_center(ZRV2_vector_2d& out) const {
   return geometry_a->circle_center(out, 1);

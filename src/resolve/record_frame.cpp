@@ -61,7 +61,7 @@ double zrv2_record_half_space_sign(const ZRV2_resolve_record* record) {
 }
 
 bool zrv2_record_negative_side(const ZRV2_resolve_record* record) {
-  return record != nullptr && record->data != nullptr && record->data->test_flag(0x10u);
+  return record != nullptr && record->data != nullptr && record->data->test_flag(ZRV2_resolve_record::kNegativeSide);
 }
 
 double zrv2_record_signed_target(const ZRV2_resolve_record* record) {

@@ -378,7 +378,9 @@ void ZRV2_g_node::transfer_to_fixed_partner() {
     ZRV2_stack<ZRV2_h_node> moving;
     for_active_links(end_links, [&](ZRV2_h_node* link) {
       ZRV2_d_node* const d = constraint_of(link);
-      if (d == nullptr || d == identity || (d->d_flags & 0xE0u) != 0 || zrv2_walk::far_node(link) == f) return;
+      if (d == nullptr || d == identity || (d->d_flags & ZRV2_d_node::kHelpParameterStates) != 0 ||
+          zrv2_walk::far_node(link) == f)
+        return;
       moving.push(link);
     });
     for (std::size_t i = moving.count(); i-- > 0;) {

@@ -12,6 +12,14 @@ class ZRV2_transform_2d;
 
 class ZRV2_resolve_record {
  public:
+  // Bits of the data's flag word as the closed-form placements read them (also the record's
+  // help-point flags for the explicit-sign bit).
+  static constexpr std::uint32_t kNegativeSide = 0x10u;
+  static constexpr std::uint32_t kExplicitSigns = 0x40u;
+  static constexpr std::uint32_t kFixedSignValue = 0x80u;
+  static constexpr std::uint32_t kSignFixed = 0x100u;
+  static constexpr std::uint32_t kReversedExplicitSign = 0x2000u;  // the translating line placements
+
   // Main form: value 0, A first. Half-space usable unless the data is a DISTANCE or DIRECTED_DISTANCE
   // whose current value is below minus the linear resolution.
   ZRV2_resolve_record(ZRV2_geometry* geometry_a, ZRV2_geometry* geometry_b, ZRV2_dimension_data* data);

@@ -96,7 +96,7 @@ void ZRV2_resolved_set::initialise_state() {
       zrv2_walk::for_active_links(circle->end_links, [&](ZRV2_h_node* other) {
         if (other == link) return;
         ZRV2_d_node* const d = constraint_of(other);
-        if (d == nullptr || other->acts_on_circle_centre() != 0 || (d->relation_bits & 0x1u) != 0) return;
+        if (d == nullptr || other->acts_on_circle_centre() != 0 || d->joins_in_relation(ZRV2_d_node::kRelationOffset)) return;
         if (circle->same_location_class(far_node(other)) != 0) set_state = 1;
       });
     }
@@ -333,7 +333,7 @@ int ZRV2_resolved_set::evaluate_with_scaling_released(ZRV2_stack<ZRV2_h_node>& l
     return evaluate_constraints(request);
   };
   // 2.
-  if ((flags & 0x1u) != 0 && links.count() == 1) {
+  if ((flags & kModifiedFlag) != 0 && links.count() == 1) {
     ZRV2_d_node* const d = constraint_of(links.at(0));
     if (d == nullptr || evaluate(1) == 0) {
       --context->set_solve_nesting;

@@ -14,6 +14,31 @@ class ZRV2_geometry;
 class ZRV2_h_node;
 class ZRV2_star_set_base;
 
+// Link classes of a governing end link, by the measured kind of its constraint (a COINCIDENT or
+// TANGENT measures a DISTANCE, a PARALLEL or PERPENDICULAR an ANGLE); answered by
+// zrv2_link_solution_class and zrv2_classify_link. Placement and solution-code switches read ordered
+// pairs and triples of them as one key (pair_key, triple_key).
+enum zrv2_link_class : int {
+  kClassDistance = 0,      // DISTANCE that is not a minimum distance
+  kClassAngle = 1,         // ANGLE
+  kClassSymmetry = 2,      // SYMMETRY
+  kClassAxisSymmetry = 3,  // AXIS_SYMMETRY
+  kClassConcentric = 4,    // CONCENTRIC
+  kClassPattern = 5,       // PATTERN, the link's own node an instance
+  kClassPatternNode = 6,   // PATTERN, the link's own node a LINEAR_PATTERN or CIRCULAR_PATTERN
+  kClassErtEnd = 7,        // EQUAL_RELATIVE_TRANSFORM_END
+  kClassErtCentre = 8,     // EQUAL_RELATIVE_TRANSFORM_CEN
+  kClassMinimum = 9,       // DISTANCE that is a minimum distance
+  kClassOther = 10,        // any other kind, or no constraint
+};
+inline constexpr int kLinkClassCount = 11;
+// Key of an ordered pair of link classes: first * 11 + second.
+constexpr int pair_key(int first, int second) { return first * kLinkClassCount + second; }
+// Key of an ordered triple of link classes: first * 121 + second * 11 + third.
+constexpr int triple_key(int first, int second, int third) {
+  return first * kLinkClassCount * kLinkClassCount + second * kLinkClassCount + third;
+}
+
 // The link's constraint (null for a null link or a value node that is not a constraint).
 ZRV2_d_node* zrv2_link_constraint(ZRV2_h_node* link);
 // The node at the link's other end; null without one.

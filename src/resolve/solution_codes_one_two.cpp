@@ -21,19 +21,6 @@ using R = ZRV2_resolve_record;
 
 namespace {
 
-// Link solution classes.
-constexpr int kClassDistance = 0;
-constexpr int kClassAngle = 1;
-constexpr int kClassSymmetry = 2;
-constexpr int kClassAxisSymmetry = 3;
-constexpr int kClassConcentric = 4;
-constexpr int kClassPattern = 5;
-constexpr int kClassPatternNode = 6;
-constexpr int kClassErtEnd = 7;
-constexpr int kClassErtCentre = 8;
-constexpr int kClassMinimum = 9;
-constexpr int kClassOther = 10;
-
 // Reference classes.
 constexpr int kPointLike = 0;
 
@@ -383,73 +370,74 @@ int zrv2_solution_code_two_links(ZRV2_h_node* link1, ZRV2_h_node* link2, int tra
   R r2(nullptr, nullptr, nullptr, 1, 0.0, nullptr);
   if (!build_link_record(link1, star_set, scratch, r1) || !build_link_record(link2, star_set, scratch, r2))
     return -1;
-  const int key = zrv2_link_solution_class(link1) * 11 + zrv2_link_solution_class(link2);
+  const int first_class = zrv2_link_solution_class(link1);  // read before the second
+  const int key = pair_key(first_class, zrv2_link_solution_class(link2));
   switch (key) {
-    case 0:
-    case 9:
-    case 99: {
-      if (key == 9) clear_valid(code_valid);
+    case pair_key(kClassDistance, kClassDistance):
+    case pair_key(kClassDistance, kClassMinimum):
+    case pair_key(kClassMinimum, kClassDistance): {
+      if (key == pair_key(kClassDistance, kClassMinimum)) clear_valid(code_valid);
       ZRV2_geometry* const line = zrv2_centre_line_reference(link1->owner_node(), link2->owner_node(),
                                                              zrv2_link_partner(link1), zrv2_link_partner(link2));
       r1.geometry_c = line;
       r2.geometry_c = line;
       return r1.solution_code(&r2, translating, code_valid);
     }
-    case 1:
-    case 11:
+    case pair_key(kClassDistance, kClassAngle):
+    case pair_key(kClassAngle, kClassDistance):
       r1.clear_code_valid_for_frames(&r2, code_valid);
       return 0;
-    case 2:
+    case pair_key(kClassDistance, kClassSymmetry):
       return distance_with_symmetry(r2, r1, d2, true, code_valid);
-    case 22:
+    case pair_key(kClassSymmetry, kClassDistance):
       return distance_with_symmetry(r1, r2, d1, false, code_valid);
-    case 3:
+    case pair_key(kClassDistance, kClassAxisSymmetry):
       return d2->is_angular() != 0 ? 0 : -1;
-    case 33:
+    case pair_key(kClassAxisSymmetry, kClassDistance):
       return d1->is_angular() != 0 ? 0 : -1;
-    case 5:
+    case pair_key(kClassDistance, kClassPattern):
       return distance_with_pattern(r2, d2);
-    case 55:
+    case pair_key(kClassPattern, kClassDistance):
       return distance_with_pattern(r1, d1);
-    case 6:
+    case pair_key(kClassDistance, kClassPatternNode):
       return r2.code_circular_line_member(r1);
-    case 66:
+    case pair_key(kClassPatternNode, kClassDistance):
       return r1.code_circular_line_member(r2);
-    case 13:
-    case 14:
+    case pair_key(kClassAngle, kClassSymmetry):
+    case pair_key(kClassAngle, kClassAxisSymmetry):
       return d2->is_angular() == 0 && d2->equation_count() == 1 ? 0 : -1;
-    case 23:
-    case 34:
+    case pair_key(kClassSymmetry, kClassAngle):
+    case pair_key(kClassAxisSymmetry, kClassAngle):
       return d1->is_angular() == 0 && d1->equation_count() == 1 ? 0 : -1;
-    case 16:
-    case 17:
+    case pair_key(kClassAngle, kClassPattern):
+    case pair_key(kClassAngle, kClassPatternNode):
       return d2->is_angular() == 0 ? 0 : -1;
-    case 56:
-    case 67:
+    case pair_key(kClassPattern, kClassAngle):
+    case pair_key(kClassPatternNode, kClassAngle):
       return d1->is_angular() == 0 ? 0 : -1;
-    case 18:
-    case 78:
+    case pair_key(kClassAngle, kClassErtEnd):
+    case pair_key(kClassErtEnd, kClassAngle):
       return 0;
-    case 24: {
+    case pair_key(kClassSymmetry, kClassSymmetry): {
       const bool a1 = d1->is_angular() != 0, a2 = d2->is_angular() != 0;
       if (a1 != a2) return 0;
       const bool point_like = r1.geometry_a->reference_kind() == kPointLike;
       return !point_like || d1->star_in_state_1_or_3() != 0 ? -1 : 0;
     }
-    case 25:
-    case 35:
-    case 36:
+    case pair_key(kClassSymmetry, kClassAxisSymmetry):
+    case pair_key(kClassAxisSymmetry, kClassSymmetry):
+    case pair_key(kClassAxisSymmetry, kClassAxisSymmetry):
       return -1;
-    case 50:
-    case 70:
+    case pair_key(kClassConcentric, kClassPatternNode):
+    case pair_key(kClassPatternNode, kClassConcentric):
       return 0;
-    case 60: {
+    case pair_key(kClassPattern, kClassPattern): {
       const bool one_way = d1->star_in_state_2_or_3() != 0 && d2->star_in_state_1_or_3() != 0;
       const bool other_way = d2->star_in_state_2_or_3() != 0 && d1->star_in_state_1_or_3() != 0;
       if (!one_way && !other_way) return -1;
       return r1.geometry_c != nullptr && r1.geometry_c == r2.geometry_c ? 0 : -1;
     }
-    case 72:
+    case pair_key(kClassPatternNode, kClassPatternNode):
       if (link1->owner_node()->kind() == kGKindLinearPattern) return r1.code_linear_line_pair(r2);
       return r1.code_circular_line_pair(r2);
     default:
@@ -461,32 +449,33 @@ int zrv2_solution_code_ellipse_two_links(ZRV2_h_node* link1, ZRV2_h_node* link2,
   ZRV2_d_node* const d1 = zrv2_link_constraint(link1);
   ZRV2_d_node* const d2 = zrv2_link_constraint(link2);
   if (d1 == nullptr || d2 == nullptr) return -1;
-  const int key = zrv2_link_solution_class(link1) * 11 + zrv2_link_solution_class(link2);
+  const int first_class = zrv2_link_solution_class(link1);  // read before the second
+  const int key = pair_key(first_class, zrv2_link_solution_class(link2));
   switch (key) {
-    case 1:
-    case 4:
+    case pair_key(kClassDistance, kClassAngle):
+    case pair_key(kClassDistance, kClassConcentric):
       if (zrv2_is_curve_node(zrv2_link_partner(link1)) != 0) clear_valid(code_valid);
       return 0;
-    case 11:
+    case pair_key(kClassAngle, kClassDistance):
       if (zrv2_is_curve_node(zrv2_link_partner(link2)) != 0) clear_valid(code_valid);
       return 0;
-    case 44:
+    case pair_key(kClassConcentric, kClassDistance):
       clear_valid(code_valid);
       return 0;
-    case 15:
-    case 16:
-    case 45:
-    case 49:
-    case 56:
-    case 59:
+    case pair_key(kClassAngle, kClassConcentric):
+    case pair_key(kClassAngle, kClassPattern):
+    case pair_key(kClassConcentric, kClassAngle):
+    case pair_key(kClassConcentric, kClassPattern):
+    case pair_key(kClassPattern, kClassAngle):
+    case pair_key(kClassPattern, kClassConcentric):
       return 0;
-    case 13:
+    case pair_key(kClassAngle, kClassSymmetry):
       return d2->is_angular() == 0 ? 0 : -1;
-    case 23:
+    case pair_key(kClassSymmetry, kClassAngle):
       return d1->is_angular() != 0 ? -1 : 0;
-    case 26:
+    case pair_key(kClassSymmetry, kClassConcentric):
       return d1->is_angular() != 0 ? 0 : -1;
-    case 46:
+    case pair_key(kClassConcentric, kClassSymmetry):
       return d2->is_angular() != 0 ? 0 : -1;
     default:
       return -1;

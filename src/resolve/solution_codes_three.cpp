@@ -36,16 +36,17 @@ int zrv2_solution_code_ellipse_three_links(ZRV2_g_node* node, ZRV2_h_node* link1
     if (zrv2_link_constraint(links[i]) == nullptr) return -1;
     cls[i] = zrv2_link_solution_class(links[i]);
   }
-  const int key = cls[0] * 121 + cls[1] * 11 + cls[2];
+  const int key = triple_key(cls[0], cls[1], cls[2]);
   switch (key) {
-    case 15:
-    case 45:
-    case 125:
-    case 165:
-    case 485:
-    case 495:
+    case triple_key(kClassDistance, kClassAngle, kClassConcentric):
+    case triple_key(kClassDistance, kClassConcentric, kClassAngle):
+    case triple_key(kClassAngle, kClassDistance, kClassConcentric):
+    case triple_key(kClassAngle, kClassConcentric, kClassDistance):
+    case triple_key(kClassConcentric, kClassDistance, kClassAngle):
+    case triple_key(kClassConcentric, kClassAngle, kClassDistance):
       for (int i = 0; i < 3; ++i)
-        if (cls[i] == 0 && zrv2_is_curve_node(zrv2_link_partner(links[i])) != 0 && code_valid != nullptr)
+        if (cls[i] == kClassDistance && zrv2_is_curve_node(zrv2_link_partner(links[i])) != 0 &&
+            code_valid != nullptr)
           *code_valid = 0;
       return 0;
     default:

@@ -145,7 +145,7 @@ int ZRV2_spline_resolved_set::evaluate_constraints(evaluate_record& record) {
     for (int i = 0; i < n && !changed; ++i) {
       ZRV2_ic_node* c = spline->interp_condition_2(i);
       ZRV2_g_node* linked = c != nullptr ? c->spline_g_node_link() : nullptr;
-      if (linked != nullptr && ((linked->flags & 1u) != 0 || linked->support_mode() != 0)) changed = true;
+      if (linked != nullptr && ((linked->flags & ZRV2_g_node::kModifiedFlag) != 0 || linked->support_mode() != 0)) changed = true;
     }
   }
   if (refresh_spline() != 0) {

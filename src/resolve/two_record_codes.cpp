@@ -40,7 +40,7 @@ bool help_difference(const R* r, V& out) {
 }
 
 bool sign_may_be_noted(const R* r) {
-  return zrv2_record_signs_explicit(r) != 0 && !r->data->test_flag(0x100u);
+  return zrv2_record_signs_explicit(r) != 0 && !r->data->test_flag(R::kSignFixed);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ double translating_line_target(const R* r) {
   if (zrv2_record_signs_explicit(r) == 0) return zrv2_record_half_space_sign(r);
   double a = std::fabs(r->value);
   if (zrv2_record_negative_side(r)) a = -a;
-  if (r->data->test_flag(0x2000u)) a = -a;
+  if (r->data->test_flag(R::kReversedExplicitSign)) a = -a;
   return a;
 }
 

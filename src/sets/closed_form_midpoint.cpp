@@ -314,8 +314,8 @@ int zrv2_resolve_midpoint_with_link(ZRV2_h_node* l1, ZRV2_h_node* l2, int soluti
                                     zrv2_d_node_sense(q, 2), value);
     // By the measured kind: a point held on a line by a COINCIDENT lies at distance 0 from it.
     const int cls = zrv2_classify_link(q_link);
-    if (cls == 0) result = zrv2_place_on_symmetry_axis_at_distance(g, e1, e2, b, rec, solution, out, mode);
-    else if (cls == 9) result = zrv2_place_on_symmetry_axis_minimum(g, e1, e2, b, rec, solution, out);
+    if (cls == kClassDistance) result = zrv2_place_on_symmetry_axis_at_distance(g, e1, e2, b, rec, solution, out, mode);
+    else if (cls == kClassMinimum) result = zrv2_place_on_symmetry_axis_minimum(g, e1, e2, b, rec, solution, out);
   }
   return std::min(with_state(result, r), q->variable_state());
 }
@@ -340,7 +340,7 @@ int zrv2_resolve_midpoint_end_with_link(ZRV2_h_node* l1, ZRV2_h_node* l2, int so
   ZRV2_geometry* const k_own = geometry_of(k->owner_node());
   if (k_ref == nullptr || k_own == nullptr) return 0;
   // By the measured kind: an end held on a line by a COINCIDENT is class 0 with the value 0.
-  const int k_class = k_star ? 0 : zrv2_classify_link(k);
+  const int k_class = k_star ? kClassDistance : zrv2_classify_link(k);
   ZRV2_copy_geometry m(*a);
   ZRV2_copy_geometry km(*k_own);
   // 2. Follow.
@@ -374,12 +374,12 @@ int zrv2_resolve_midpoint_end_with_link(ZRV2_h_node* l1, ZRV2_h_node* l2, int so
   if (dk->kind == MIDSTAR_END && dk->dimension_data() != nullptr)
     dk->dimension_data()->set_alignment_attribute(zrv2_midstar_alignment(dk), 1, 2);
   switch (k_class) {
-    case 1:
+    case kClassAngle:
       return rl.rigid_transform_by_class(&rk, out);
-    case 9:
+    case kClassMinimum:
       // The end keeps its distance from the centre and comes as near K's partner as that lets it.
       return rl.translate_with_nearest(&rk, solution, out);
-    case 0: {
+    case kClassDistance: {
       double distance = 0.0;
       if (k_ref->kind() == kGKindLine && a->kind() == kGKindPoint && std::fabs(kv) <= linear_of(a) &&
           k_ref->is_coincident_with(e, &distance, linear_of(a), angular_of(a))) {

@@ -329,7 +329,7 @@ bool pair_record(ZRV2_resolve_record& r, ZRV2_h_node* link, ZRV2_d_node* d, cons
 }
 
 // The pairs of a star spoke with an ordinary link or a second spoke that the symmetric steps do not
-// cover, by the class key (class 1 times 11 plus class 2).
+// cover, by the class key (pair_key of the two link classes).
 int place_star_pair(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_d_node* d1, ZRV2_d_node* d2, const link_reference& ref1,
                     const link_reference& ref2, int key, int solution, ZRV2_transform_2d& out, ZRV2_g_node* star_set) {
   ZRV2_g_node* const m1 = l1->owner_node();
@@ -355,61 +355,61 @@ int place_star_pair(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_d_node* d1, ZRV2_d_no
   const bool angular2 = d2->is_angular() != 0;
   int result = 0;
   switch (key) {
-    case 3:
+    case pair_key(kClassDistance, kClassAxisSymmetry):
       result = angular2 ? zrv2_place_distance_axis(r2, r1, out) : 0;
       break;
-    case 33:
+    case pair_key(kClassAxisSymmetry, kClassDistance):
       result = angular1 ? zrv2_place_distance_axis(r1, r2, out) : 0;
       break;
-    case 14:
+    case pair_key(kClassAngle, kClassAxisSymmetry):
       result = zrv2_place_angle_concentric(r2, r1, out);
       break;
-    case 34:
+    case pair_key(kClassAxisSymmetry, kClassAngle):
       result = zrv2_place_angle_concentric(r1, r2, out);
       break;
-    case 5:
+    case pair_key(kClassDistance, kClassPattern):
       result = zrv2_place_distance_pattern(r2, r1, out);
       break;
-    case 55:
+    case pair_key(kClassPattern, kClassDistance):
       result = zrv2_place_distance_pattern(r1, r2, out);
       break;
-    case 6:
+    case pair_key(kClassDistance, kClassPatternNode):
       result = zrv2_place_pattern_node_distance(r2, r1, solution, out);
       break;
-    case 66:
+    case pair_key(kClassPatternNode, kClassDistance):
       result = zrv2_place_pattern_node_distance(r1, r2, solution, out);
       break;
-    case 7:
+    case pair_key(kClassDistance, kClassErtEnd):
       result = zrv2_place_distance_relative_end(r2, r1, out);
       break;
-    case 77:
+    case pair_key(kClassErtEnd, kClassDistance):
       result = zrv2_place_distance_relative_end(r1, r2, out);
       break;
-    case 16:
+    case pair_key(kClassAngle, kClassPattern):
       result = angular2 ? 0 : zrv2_place_angle_pattern(r2, r1, out);
       break;
-    case 56:
+    case pair_key(kClassPattern, kClassAngle):
       result = angular1 ? 0 : zrv2_place_angle_pattern(r1, r2, out);
       break;
-    case 17:
+    case pair_key(kClassAngle, kClassPatternNode):
       result = angular2 ? 0 : zrv2_place_pattern_node_angle(r2, r1, out);
       break;
-    case 67:
+    case pair_key(kClassPatternNode, kClassAngle):
       result = angular1 ? 0 : zrv2_place_pattern_node_angle(r1, r2, out);
       break;
-    case 18:
+    case pair_key(kClassAngle, kClassErtEnd):
       result = zrv2_place_angle_relative_end(r2, r1, out);
       break;
-    case 78:
+    case pair_key(kClassErtEnd, kClassAngle):
       result = zrv2_place_angle_relative_end(r1, r2, out);
       break;
-    case 50:
+    case pair_key(kClassConcentric, kClassPatternNode):
       result = zrv2_place_pattern_node_concentric(r2, r1, out);
       break;
-    case 70:
+    case pair_key(kClassPatternNode, kClassConcentric):
       result = zrv2_place_pattern_node_concentric(r1, r2, out);
       break;
-    case 60: {
+    case pair_key(kClassPattern, kClassPattern): {
       // One spoke gives the direction, the other the position.
       const int bits1 = star_bits_of(d1);
       const int bits2 = star_bits_of(d2);
@@ -419,15 +419,15 @@ int place_star_pair(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_d_node* d1, ZRV2_d_no
         result = zrv2_place_pattern_pattern(r2, r1, out);
       break;
     }
-    case 72:
+    case pair_key(kClassPatternNode, kClassPatternNode):
       result = zrv2_place_pattern_node_two(r1, r2, m1->kind() == kGKindCircularPattern ? pattern_value_known(m1) : 0,
                                            out);
       break;
-    case 13:
-    case 23: {
+    case pair_key(kClassAngle, kClassSymmetry):
+    case pair_key(kClassSymmetry, kClassAngle): {
       // An angle and a symmetry on behalf of a star set, or on two geometries of one.
-      ZRV2_resolve_record& mirror = key == 13 ? r2 : r1;
-      ZRV2_resolve_record& angle = key == 13 ? r1 : r2;
+      ZRV2_resolve_record& mirror = key == pair_key(kClassAngle, kClassSymmetry) ? r2 : r1;
+      ZRV2_resolve_record& angle = key == pair_key(kClassAngle, kClassSymmetry) ? r1 : r2;
       result = mirror.place_angle_mirror(&angle, out);
       break;
     }
@@ -446,32 +446,32 @@ int place_star_pair(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_d_node* d1, ZRV2_d_no
 
 int zrv2_classify_link(ZRV2_h_node* link) {
   ZRV2_d_node* const d = constraint_of(link);
-  if (d == nullptr) return 10;
+  if (d == nullptr) return kClassOther;
   int kind = d->kind;
   double ignored = 0.0;
   d->target_value(&kind, &ignored);
   switch (kind) {
     case DISTANCE:
-      return d->is_minimum_d_node() ? 9 : 0;
+      return d->is_minimum_d_node() ? kClassMinimum : kClassDistance;
     case ANGLE:
-      return 1;
+      return kClassAngle;
     case SYMMETRY:
-      return 2;
+      return kClassSymmetry;
     case AXIS_SYMMETRY:
-      return 3;
+      return kClassAxisSymmetry;
     case CONCENTRIC:
-      return 4;
+      return kClassConcentric;
     case PATTERN: {
       ZRV2_g_node* const g = link->owner_node();
       const int gk = g != nullptr ? g->kind() : -1;
-      return gk == kGKindLinearPattern || gk == kGKindCircularPattern ? 6 : 5;
+      return gk == kGKindLinearPattern || gk == kGKindCircularPattern ? kClassPatternNode : kClassPattern;
     }
     case EQUAL_RELATIVE_TRANSFORM_END:
-      return 7;
+      return kClassErtEnd;
     case EQUAL_RELATIVE_TRANSFORM_CEN:
-      return 8;
+      return kClassErtCentre;
     default:
-      return 10;
+      return kClassOther;
   }
 }
 
@@ -567,7 +567,7 @@ int zrv2_prior_motion_of_two_links(ZRV2_transform_2d& out, ZRV2_h_node* l1, ZRV2
 }
 
 int zrv2_is_mirror_or_pattern_class(int link_class) {
-  return link_class == 2 || link_class == 5 || link_class == 6 ? 1 : 0;
+  return link_class == kClassSymmetry || link_class == kClassPattern || link_class == kClassPatternNode ? 1 : 0;
 }
 
 int zrv2_target_value_readable(ZRV2_d_node* d) {
@@ -671,33 +671,36 @@ int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, in
   ZRV2_geometry* b2 = ref2.b;
   if (a1 == nullptr || a2 == nullptr || b1 == nullptr || b2 == nullptr) return 0;
   if (is_star_kind(d1->kind) || is_star_kind(d2->kind)) {
-    const int key = zrv2_classify_link(l1) * 11 + zrv2_classify_link(l2);
+    const int first_class = zrv2_classify_link(l1);  // read before the second
+    const int key = pair_key(first_class, zrv2_classify_link(l2));
     const bool angular1 = d1->is_angular() != 0;
     const bool angular2 = d2->is_angular() != 0;
     // The axis-symmetry pairs that are settled by the stars themselves: no motion.
     int settled = -1;
-    if (key == 25) settled = !angular1 && angular2 ? 2 : 0;
-    if (key == 35) settled = angular1 && !angular2 ? 2 : 0;
-    if (key == 36) settled = angular1 || angular2 ? 2 : 0;
+    if (key == pair_key(kClassSymmetry, kClassAxisSymmetry)) settled = !angular1 && angular2 ? 2 : 0;
+    if (key == pair_key(kClassAxisSymmetry, kClassSymmetry)) settled = angular1 && !angular2 ? 2 : 0;
+    if (key == pair_key(kClassAxisSymmetry, kClassAxisSymmetry)) settled = angular1 || angular2 ? 2 : 0;
     if (settled >= 0) return settled;
     // A distance with a symmetry, or two symmetries, of one geometry: the symmetric steps place it
     // through the lines across the axes.
-    if ((key == 2 || key == 22 || key == 24) && star_set == nullptr && m1 == m2) {
+    if ((key == pair_key(kClassDistance, kClassSymmetry) || key == pair_key(kClassSymmetry, kClassDistance) ||
+         key == pair_key(kClassSymmetry, kClassSymmetry)) &&
+        star_set == nullptr && m1 == m2) {
       ZRV2_copy_geometry moved(*a1);
       ZRV2_resolve_record r1(&moved, b1, d1->dimension_data());
       ZRV2_resolve_record r2(&moved, b2, d2->dimension_data());
       double v1 = 0.0;
       double v2 = 0.0;
       int k = 0;
-      if (key == 2 && d1->target_value(&k, &v1) == 0) return 0;
-      if (key == 22 && d2->target_value(&k, &v2) == 0) return 0;
+      if (key == pair_key(kClassDistance, kClassSymmetry) && d1->target_value(&k, &v1) == 0) return 0;
+      if (key == pair_key(kClassSymmetry, kClassDistance) && d2->target_value(&k, &v2) == 0) return 0;
       init_record(r1, &moved, b1, d1->dimension_data(), end_flag_of(l1, d1), zrv2_d_node_sense(d1, 2), v1, m1);
       init_record(r2, &moved, b2, d2->dimension_data(), end_flag_of(l2, d2), zrv2_d_node_sense(d2, 2), v2, m2);
       r1.geometry_c = ref1.auxiliary;
       r2.geometry_c = ref2.auxiliary;
       int result = 0;
-      if (key == 24) result = r1.place_both_symmetric_points(&r2, solution, out);
-      else if (key == 22) result = r1.place_mirrored(&r2, solution, out);
+      if (key == pair_key(kClassSymmetry, kClassSymmetry)) result = r1.place_both_symmetric_points(&r2, solution, out);
+      else if (key == pair_key(kClassSymmetry, kClassDistance)) result = r1.place_mirrored(&r2, solution, out);
       else result = r2.place_mirrored(&r1, solution, out);
       settle_alignment_mark(d1);
       settle_alignment_mark(d2);
@@ -705,8 +708,9 @@ int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, in
     }
     // An angle and a symmetry of one geometry: the angle turns it, the mirror of the partner's
     // position places it (a line parallel to the axis whose star keeps only its position part).
-    if ((key == 13 || key == 23) && star_set == nullptr && m1 == m2) {
-      const bool angle_first = key == 13;
+    if ((key == pair_key(kClassAngle, kClassSymmetry) || key == pair_key(kClassSymmetry, kClassAngle)) &&
+        star_set == nullptr && m1 == m2) {
+      const bool angle_first = key == pair_key(kClassAngle, kClassSymmetry);
       ZRV2_h_node* const angle_link = angle_first ? l1 : l2;
       ZRV2_d_node* const angle_d = angle_first ? d1 : d2;
       ZRV2_d_node* const mirror_d = angle_first ? d2 : d1;
@@ -767,24 +771,25 @@ int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, in
     r->reserved_2 = word2;
   }
   // 7.
-  const int key = zrv2_classify_link(l1) * 11 + zrv2_classify_link(l2);
+  const int first_class = zrv2_classify_link(l1);  // read before the second
+  const int key = pair_key(first_class, zrv2_classify_link(l2));
   int result = 0;
   switch (key) {
-    case 0:
+    case pair_key(kClassDistance, kClassDistance):
       result = r1.place_by_two_records(&r2, solution, out, mode, 0, nullptr);
       break;
-    case 1:
+    case pair_key(kClassDistance, kClassAngle):
       result = r1.rigid_transform_by_class(&r2, out);
       break;
-    case 11:
+    case pair_key(kClassAngle, kClassDistance):
       result = r2.rigid_transform_by_class(&r1, out);
       break;
-    case 9:
+    case pair_key(kClassDistance, kClassMinimum):
       // A distance that holds and a minimum distance: the geometry comes as near the minimum
       // distance's far geometry as the distance lets it.
       result = r1.translate_with_nearest(&r2, solution, out);
       break;
-    case 99:
+    case pair_key(kClassMinimum, kClassDistance):
       result = r2.translate_with_nearest(&r1, solution, out);
       break;
     default:
@@ -863,53 +868,58 @@ int zrv2_resolve_ellipse_by_two_links(ZRV2_g_node* ellipse, ZRV2_h_node* l1, ZRV
   init_record(r2, &c2, b2, ref2.data, record_end_flag(l2, d2), zrv2_d_node_sense(d2, 2), v2, ellipse);
   r1.geometry_c = ref1.auxiliary;
   r2.geometry_c = ref2.auxiliary;
-  const int key = zrv2_classify_link(l1) * 11 + zrv2_classify_link(l2);
+  const int first_class = zrv2_classify_link(l1);  // read before the second
+  const int key = pair_key(first_class, zrv2_classify_link(l2));
   // The record that holds the ellipse by a turn comes first, the one that then carries it second.
-  const bool swapped = key == 23 || key == 45 || key == 46 || key == 49;
+  const bool swapped = key == pair_key(kClassSymmetry, kClassAngle) || key == pair_key(kClassConcentric, kClassAngle) ||
+                       key == pair_key(kClassConcentric, kClassSymmetry) || key == pair_key(kClassConcentric, kClassPattern);
   ZRV2_resolve_record& turn = swapped ? r2 : r1;
   ZRV2_resolve_record& carry = swapped ? r1 : r2;
   int result = 0;
   switch (key) {
-    case 1:
+    case pair_key(kClassDistance, kClassAngle):
       result = r1.rigid_transform_by_class(&r2, out);
       break;
-    case 11:
+    case pair_key(kClassAngle, kClassDistance):
       result = r2.rigid_transform_by_class(&r1, out);
       break;
-    case 4:
-    case 44: {
+    case pair_key(kClassDistance, kClassConcentric):
+    case pair_key(kClassConcentric, kClassDistance): {
       // A CONCENTRIC and a DISTANCE: the ellipse goes onto the concentric centre and is resized there,
       // by the radius of one axis when the distance runs to a line along an axis, else uniformly.
-      ZRV2_resolve_record& concentric = key == 4 ? r2 : r1;
-      ZRV2_resolve_record& distance = key == 4 ? r1 : r2;
-      result = zrv2_far_line_aligned(ellipse, far_node(key == 4 ? l1 : l2)) != 0
+      const bool distance_first = key == pair_key(kClassDistance, kClassConcentric);
+      ZRV2_resolve_record& concentric = distance_first ? r2 : r1;
+      ZRV2_resolve_record& distance = distance_first ? r1 : r2;
+      result = zrv2_far_line_aligned(ellipse, far_node(distance_first ? l1 : l2)) != 0
                    ? concentric.place_concentric_ellipse_axis_by_distance(distance, out)
                    : concentric.place_concentric_ellipse_by_distance(distance, out);
       break;
     }
-    case 16:
+    case pair_key(kClassAngle, kClassPattern):
       result = zrv2_place_angle_pattern(r2, r1, out);
       break;
-    case 56:
+    case pair_key(kClassPattern, kClassAngle):
       result = zrv2_place_angle_pattern(r1, r2, out);
       break;
-    case 13:
-    case 23:
-    case 15:
-    case 45:
-    case 26:
-    case 46:
-    case 49:
-    case 59: {
+    case pair_key(kClassAngle, kClassSymmetry):
+    case pair_key(kClassSymmetry, kClassAngle):
+    case pair_key(kClassAngle, kClassConcentric):
+    case pair_key(kClassConcentric, kClassAngle):
+    case pair_key(kClassSymmetry, kClassConcentric):
+    case pair_key(kClassConcentric, kClassSymmetry):
+    case pair_key(kClassConcentric, kClassPattern):
+    case pair_key(kClassPattern, kClassConcentric): {
       // The ellipse is turned first (to the angle, as the mirror of its partner, or by the pattern),
       // then carried: onto the mirror position of its partner, or onto the concentric partner's centre.
       ZRV2_transform_2d first;
       int turned = 0;
       ZRV2_geometry* const partner = turn.geometry_b;
       ZRV2_geometry* const auxiliary = turn.geometry_c;
-      if (key == 13 || key == 23 || key == 15 || key == 45) {
+      if (key == pair_key(kClassAngle, kClassSymmetry) || key == pair_key(kClassSymmetry, kClassAngle) ||
+          key == pair_key(kClassAngle, kClassConcentric) || key == pair_key(kClassConcentric, kClassAngle)) {
         turned = turn.rotate_curve_to_angle(first);
-      } else if (key == 26 || key == 46) {
+      } else if (key == pair_key(kClassSymmetry, kClassConcentric) ||
+                 key == pair_key(kClassConcentric, kClassSymmetry)) {
         ZRV2_dimension_data* const data = turn.data;
         if (partner != nullptr && auxiliary != nullptr) {
           turn.geometry_a->rotate_symmetric_to(partner, auxiliary, data != nullptr ? data->alignment_attribute(2) : 0,
@@ -926,7 +936,7 @@ int zrv2_resolve_ellipse_by_two_links(ZRV2_g_node* ellipse, ZRV2_h_node* l1, ZRV
       c2.apply_transform(first, 0);
       ZRV2_transform_2d second;
       int carried = 0;
-      if (key == 13 || key == 23) {
+      if (key == pair_key(kClassAngle, kClassSymmetry) || key == pair_key(kClassSymmetry, kClassAngle)) {
         ZRV2_geometry* const mirror_partner = carry.geometry_b;
         ZRV2_geometry* const axis = carry.geometry_c;
         if (mirror_partner != nullptr && axis != nullptr) {
@@ -939,7 +949,9 @@ int zrv2_resolve_ellipse_by_two_links(ZRV2_g_node* ellipse, ZRV2_h_node* l1, ZRV
       }
       if (carried == 0) break;
       compose(second, out, ellipse);
-      result = key == 13 || key == 23 ? turned : std::min(turned, carried);
+      result = key == pair_key(kClassAngle, kClassSymmetry) || key == pair_key(kClassSymmetry, kClassAngle)
+                   ? turned
+                   : std::min(turned, carried);
       break;
     }
     default:

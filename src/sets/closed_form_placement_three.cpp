@@ -280,7 +280,7 @@ int zrv2_resolve_ellipse_by_three_links(ZRV2_g_node* ellipse, ZRV2_h_node* l1, Z
   ZRV2_h_node* by_class[3] = {nullptr, nullptr, nullptr};  // distance, angle, concentric
   for (ZRV2_h_node* link : {l1, l2, l3}) {
     const int cls = zrv2_classify_link(link);
-    const int slot = cls == 0 ? 0 : cls == 1 ? 1 : cls == 4 ? 2 : -1;
+    const int slot = cls == kClassDistance ? 0 : cls == kClassAngle ? 1 : cls == kClassConcentric ? 2 : -1;
     if (slot < 0 || by_class[slot] != nullptr) return 0;
     by_class[slot] = link;
   }

@@ -10,6 +10,7 @@
 #include "geometry/queries/help_point_placement.h"
 #include "geometry/queries/owner_queries.h"
 #include "interface/manager_globals.h"
+#include "interface/option_table.h"
 #include "interface/solve_state.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
@@ -24,7 +25,7 @@ using V = ZRV2_vector_2d;
 using zrv2_sets::for_each_member;
 using zrv2_sets::is_public;
 
-constexpr int kScalingCentreOptionWord = 22;
+constexpr int kScalingCentreOptionWord = ZRV2_option_table::SCALING_CENTRE;
 
 using zrv2_node_reads::geometry_of;
 

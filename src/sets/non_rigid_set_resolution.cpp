@@ -231,7 +231,7 @@ int ZRV2_non_rigid_set::resolvability(int uni) {
   if (curve_member != nullptr &&
       (open.scale < sizes || open.translations + open.rotation < angles + equations))
     return kNotResolvable;
-  if (last_angular != nullptr && (last_angular->flags & 0x1u) != 0) return kNotResolvable;
+  if (last_angular != nullptr && (last_angular->flags & ZRV2_v_node::kHoldFlag) != 0) return kNotResolvable;
 
   // 6.
   int code = kInPlace;

@@ -350,7 +350,7 @@ int ZRV2_non_rigid_set::evaluate_constraints(evaluate_record& record) {
 
 int ZRV2_non_rigid_set::solve_scale_closed_form(evaluate_record& record, int /*centre_held*/) {
   ZRV2_g_node* const centre = scaling_centre_node;
-  if (zrv2_option(context, 22) != ZRV_OP_SCALING_CENTRE_ORIGIN && centre != nullptr &&
+  if (zrv2_option(context, ZRV2_option_table::SCALING_CENTRE) != ZRV_OP_SCALING_CENTRE_ORIGIN && centre != nullptr &&
       centre->fixity == kFixityFree && centre->support_mode() == 0) {
     const int remembered = centre->fixity;
     centre->fixity = kFixityFixed;

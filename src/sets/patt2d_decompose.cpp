@@ -87,7 +87,7 @@ ZRV2_g_node* make_curve_intermediate(ZRV2_g_node* a, const V& step, ZRV2_patt2d_
   auto made = std::make_unique<ZRV2_copy_parametric>(root_geometry, t, p->solve_state(), p->context);
   ZRV2_copy_parametric* const geometry = made.get();
   auto* const node = new ZRV2_copy_g_node(root, made.release(), unknown, kGKindParametric, p->global_data, p->context,
-                                          1, 0, 0, 0);
+      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   geometry->load_from_owner();
   node->add_constraint(RESOLVING_DEPENDENCE, root, system->kit_made_list, nullptr, nullptr);
   node->reset_for_evaluation(0);
@@ -142,7 +142,8 @@ ZRV2_g_node* make_intermediate(ZRV2_g_node* a, int m, double value_a, const V& d
       return nullptr;
   }
   if (made == nullptr) return nullptr;
-  auto* const node = new ZRV2_g_node(made, unknown, kind, p->global_data, ctx, 1, 0, 0, 0);
+  auto* const node = new ZRV2_g_node(made, unknown, kind, p->global_data, ctx,
+      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   node->reset_for_evaluation(0);
   node->identity_class = system->new_class_number();
   return node;

@@ -109,13 +109,14 @@ void zrv2_tie_moved_members(const ZRV2_stack<ZRV2_g_node>& group, ZRV2_node_list
   const bool line = n->kind() == kGKindLine;
   for (std::size_t i = 1; i < group.count(); ++i) {
     ZRV2_g_node* const m = group.at(i);
-    const int place_mask = line ? 0x1 | 0x2 : 0x1 | 0x4;
+    const int place_mask = line ? ZRV2_g_node::kPathIdentity | ZRV2_g_node::kPathDirection
+                                : ZRV2_g_node::kPathIdentity | ZRV2_g_node::kPathConcentric;
     if (n->find_relation_path_by_mask(m, place_mask, nullptr) == 0) {
       ZRV2_d_node* const tie = internal_constraint(n, m, line ? COINCIDENT : CONCENTRIC, constraints);
       ZRV2_d_node* parallel = nullptr;
       if (line && m->kind() == kGKindLine) tie->replace_by_parallel(constraints, 1, &parallel);
     } else if (line && m->kind() == kGKindLine && m->same_direction_class(n) != 0 &&
-               n->find_relation_path_by_mask(m, 0x1, nullptr) == 0) {
+               n->find_relation_path_by_mask(m, ZRV2_g_node::kPathIdentity, nullptr) == 0) {
       internal_constraint(n, m, PARALLEL, constraints);
     }
   }

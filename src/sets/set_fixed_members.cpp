@@ -194,7 +194,7 @@ ZRV2_g_node* ZRV2_non_rigid_set::tie_to_copy(ZRV2_g_node* member, ZRV2_node_list
     tie->d_flags |= ZRV2_d_node::kHeld;
     ZRV2_d_node* companion = nullptr;
     tie->replace_by_parallel(constraints, 1, &companion);
-    if (companion != nullptr) companion->d_flags |= 0x2000u;
+    if (companion != nullptr) companion->d_flags |= ZRV2_d_node::kFixTieCompanion;
   }
   return fix;
 }
@@ -210,7 +210,8 @@ ZRV2_g_node* ZRV2_non_rigid_set::make_auxiliary(int aux_kind, const ZRV2_vector_
     if (d.normalise() == 0) d = V(1.0, 0.0);
     geometry = ZRV2_line::construct_from_point_direction(p, d, state, context).release();
   }
-  auto* node = new ZRV2_g_node(geometry, list, aux_kind, global_data, context, 1, 0, 0, 0);
+  auto* node = new ZRV2_g_node(geometry, list, aux_kind, global_data, context,
+      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   node->reset_for_evaluation(0);
   zrv2_cache_geometry_position(geometry);
   node->extra_pointer = extra_pointer;

@@ -288,7 +288,7 @@ int ZRV2_set_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_stack<Z
     if (S > 0) return kMethodNone;
     if (N == 1 && K == 0) {
       if (!D && !w.symmetry_or_pattern)
-        return w.last_angular != nullptr && (w.last_angular->flags & 1u) != 0 ? kMethodNone : kMethodInPlace;
+        return w.last_angular != nullptr && (w.last_angular->flags & ZRV2_v_node::kHoldFlag) != 0 ? kMethodNone : kMethodInPlace;
       return fixed_point_test();
     }
     if (N != 0) goto step_6;

@@ -69,7 +69,8 @@ ZRV2_interp_d_node* new_interp_constraint(const build_scope& s, ZRV2_ic_node* c,
 ZRV2_g_node* new_point(const build_scope& s, const ZRV2_vector_2d& p, int identity_class, bool fixed) {
   std::unique_ptr<ZRV2_point> made = ZRV2_point::construct_at(p, s.spline->solve_state(), s.spline->context);
   auto* const point =
-      new ZRV2_g_node(made.release(), &s.system->unknown_list, kGKindPoint, s.spline->global_data, s.spline->context, 1, 0, 0, 0);
+      new ZRV2_g_node(made.release(), &s.system->unknown_list, kGKindPoint, s.spline->global_data, s.spline->context,
+          ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   point->reset_for_evaluation(0);
   point->identity_class = identity_class;
   if (fixed) point->fixity = kFixityFixed;
@@ -81,7 +82,8 @@ ZRV2_g_node* new_line(const build_scope& s, const ZRV2_vector_2d& p, const ZRV2_
   std::unique_ptr<ZRV2_line> made =
       ZRV2_line::construct_from_point_direction(p, direction, s.spline->solve_state(), s.spline->context);
   auto* const line =
-      new ZRV2_g_node(made.release(), &s.system->unknown_list, kGKindLine, s.spline->global_data, s.spline->context, 1, 0, 0, 0);
+      new ZRV2_g_node(made.release(), &s.system->unknown_list, kGKindLine, s.spline->global_data, s.spline->context,
+          ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   line->reset_for_evaluation(0);
   zrv2_cache_geometry_position(line->geometry_object());
   return line;

@@ -237,9 +237,9 @@ int ZRV2_spline_g_node::check_dependence_group(int* out, int arg) {
   if (rigidity != ZRV_BS_RIGIDITY_UNI_SCALABLE) return bits;
   ZRV2_g_node* const set = containing_set(0);
   const int flags = set != nullptr && set->underdefined_flags != -1 ? set->underdefined_flags : 0;
-  if ((flags & 0x8) != 0) bits |= 0x40000;
-  if ((flags & 0x40) != 0) bits |= 0x20000;
-  if ((flags & 0x10) != 0) bits |= 0x80000;
+  if ((flags & ZRV_ANGLE_UNDERDEFINED) != 0) bits |= ZRV_G_SUPPORTS_SCALABLE_ANGLE_UNDERDEFINED;
+  if ((flags & ZRV_SCALE_UNDERDEFINED) != 0) bits |= ZRV_G_SUPPORTS_SCALABLE_SCALE_UNDERDEFINED;
+  if ((flags & ZRV_POSITION_UNDERDEFINED) != 0) bits |= ZRV_G_SUPPORTS_SCALABLE_POSITION_UNDERDEFINED;
   return bits;
 }
 

@@ -83,7 +83,8 @@ ZRV2_spline_g_node* spline_of(ZRV2_g_node* g) { return g != nullptr ? zrv2_as_sp
 ZRV2_g_node* make_point_node(ZRV2_spline_g_node* spline, const ZRV2_vector_2d& position, ZRV2_node_list* list) {
   std::unique_ptr<ZRV2_point> made = ZRV2_point::construct_at(position, spline->solve_state(), spline->context);
   auto* const point =
-      new ZRV2_g_node(made.release(), list, kGKindPoint, spline->global_data, spline->context, 1, 0, 0, 0);
+      new ZRV2_g_node(made.release(), list, kGKindPoint, spline->global_data, spline->context,
+          ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   point->reset_for_evaluation(0);
   // The point tells the spline when it goes, so that the spline forgets it.
   point->add_attached_node(spline);
@@ -562,7 +563,7 @@ void zrv2_make_spline_sets(const std::vector<ZRV2_spline_g_node*>& group, ZRV2_n
     ZRV2_node_list* const members = set->member_list();
     s->move_to_list(members, nullptr);
     if (!s->is_internal() && s->fixity == kFixityFrozen) set->fixity = kFixityFrozen;
-    if ((s->flags & 0x80000u) != 0) set->flags |= 0x80000u;
+    if ((s->flags & ZRV2_g_node::kKeepConstraintOrder) != 0) set->flags |= ZRV2_g_node::kKeepConstraintOrder;
     // The defining points join the set.
     if (s->dependence == ZRV_BS_DEPENDENCE_INTERP) {
       for (int i = 0; i < s->condition_count; ++i)

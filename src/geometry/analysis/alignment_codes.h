@@ -21,6 +21,9 @@ class ZRV2_d_node;
 // Bit of the explicit form, and the undetermined bits 8 << i.
 inline constexpr int kAlignmentExplicit = 0x40;
 inline constexpr int kAlignmentUndeterminedMask = 0x38;
+inline constexpr int kAlignmentUndetermined1 = 0x8;   // s1 undetermined
+inline constexpr int kAlignmentUndetermined2 = 0x10;  // s2 undetermined
+inline constexpr int kAlignmentUndetermined3 = 0x20;  // s3 undetermined
 
 // Writes s1, s2, s3 of the code (explicit by bits 0-2, implicit by the table); undetermined bits are
 // ignored.

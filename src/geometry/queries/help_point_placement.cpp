@@ -230,7 +230,8 @@ int ZRV2_geometry::try_help_point_variant(ZRV2_geometry* other, int flags, ZRV2_
     case 4: {
       const bool r1 = variant != 3;
       const bool r2 = variant != 2;
-      if ((r1 && !(c1 && (flags & 8) != 0)) || (r2 && !(c2 && (flags & 0x10) != 0))) return kPlacementNoAgreement;
+      if ((r1 && !(c1 && (flags & kAlignmentUndetermined1) != 0)) || (r2 && !(c2 && (flags & kAlignmentUndetermined2) != 0)))
+        return kPlacementNoAgreement;
       const ZRV2_vector_2d n1 = r1 ? reflected(q1, p1) : q1;
       const ZRV2_vector_2d n2 = r2 ? reflected(q2, p2) : q2;
       if (r1) h1->set_position(n1, s1);

@@ -229,7 +229,8 @@ ZRV2_g_node* zrv2_make_arc_length_line(ZRV2_d_node* dimension, ZRV2_g_node* end_
     dy = 0.0;
   }
   auto line = ZRV2_line::construct_from_point_direction(p, ZRV2_vector_2d(dx, dy), circle->solve_state(), context);
-  auto* const node = new ZRV2_g_node(line.release(), list, kGKindLine, counts, context, 1, 0, 0, 0);
+  auto* const node = new ZRV2_g_node(line.release(), list, kGKindLine, counts, context,
+      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   node->reset_for_evaluation(0);
   node->level = level;
   node->internal_geometry = new ZRV2_ig_arc_length_line(dimension, circle, end_point);

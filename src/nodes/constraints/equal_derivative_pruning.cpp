@@ -227,7 +227,8 @@ ZRV2_g_node* zrv2_make_tangent_point(ZRV2_d_node* tangency, ZRV2_node_list* grou
   ZRV2_idimension_system* const system = c->dimension_system();
   if (system == nullptr) return nullptr;
   std::unique_ptr<ZRV2_point> made = ZRV2_point::construct_at(position, c->solve_state(), c->context);
-  auto* const point = new ZRV2_g_node(made.release(), group_list, kGKindPoint, &system->counts, c->context, 1, 0, 0, 0);
+  auto* const point = new ZRV2_g_node(made.release(), group_list, kGKindPoint, &system->counts, c->context,
+      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   point->reset_for_evaluation(0);
   point->level = c->level;
   point->identity_class = system->new_class_number();

@@ -195,7 +195,7 @@ int ZRV2_normal_d_node::is_rotation_normal() {
   if (ctx == nullptr || ctx->option(ZRV2_option_table::NORMAL_MOTION) != ZRV_OP_NORMAL_ROTATION) return 0;
   if (zrv2_not_in_main_d_node_list(this) != 0) return 0;
   ZRV2_dimension_data* const data = dimension_data();
-  return data == nullptr || (data->flags() & 0x20u) == 0 ? 1 : 0;
+  return data == nullptr || (data->flags() & ZRV2_dimension_data::kProfileOwned) == 0 ? 1 : 0;
 }
 
 // ---- help points ----

@@ -17,7 +17,9 @@ ZRV2_var_para_d_node::ZRV2_var_para_d_node(ZRV2_p_node* p_node, ZRV2_g_node* cur
 
 ZRV2_node* ZRV2_var_para_d_node::get_var_para_node() { return help_point_node; }
 
-int zrv2_has_parameter_variable(const ZRV2_d_node* d) { return d != nullptr && (d->d_flags & 0x80u) != 0 ? 1 : 0; }
+int zrv2_has_parameter_variable(const ZRV2_d_node* d) {
+  return d != nullptr && (d->d_flags & ZRV2_d_node::kParameterVariable) != 0 ? 1 : 0;
+}
 
 ZRV2_g_node* zrv2_make_parameter_variable(ZRV2_p_node* p_node, ZRV2_node_list* list, ZRV2_node_list* variable_list,
                                           ZRV2_manager_globals* context) {
@@ -32,7 +34,7 @@ ZRV2_g_node* zrv2_make_parameter_variable(ZRV2_p_node* p_node, ZRV2_node_list* l
   if (curve == nullptr || far_end == nullptr) return nullptr;
   auto* const tie = new ZRV2_var_para_d_node(p_node, curve, far_end, list);
   tie->reset_for_evaluation(0);
-  constraint->d_flags |= 0x80u;
+  constraint->d_flags |= ZRV2_d_node::kParameterVariable;
   // The variable drives this end's help point from now on: it is not placed from the owner (the
   // variable's erase clears the mark again); a free help parameter needs the constraint's holder.
   if (ZRV2_dimension_data* const data = constraint->dimension_data()) {

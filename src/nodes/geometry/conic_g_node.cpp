@@ -21,6 +21,7 @@
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/e_node.h"
 #include "nodes/p_node.h"
+#include "nodes/underdefined_helpers.h"
 #include "numeric/equation.h"
 #include "zrv/zrv_curves.h"
 #include "zrv/zrv_enums.h"
@@ -511,7 +512,8 @@ void ZRV2_conic_g_node::detach_node(ZRV2_g_node* node) {
 
 int ZRV2_conic_g_node::check_dependence_group(int* out, int arg) {
   const int bits = ZRV2_g_node::check_dependence_group(out, arg);
-  if ((bits & 0x4000) != 0) return 0x1000 + (bits & 0x2000);
+  if ((bits & zrv2_underdef::kGroupVariable) != 0)
+    return zrv2_underdef::kOwnTestDecided + (bits & zrv2_underdef::kGroupUnderDefined);
   return bits;
 }
 

@@ -366,7 +366,8 @@ void ZRV2_conic_g_node::prepare_for_evaluation(ZRV2_node_list* member_list, ZRV2
     ZRV2_vector_2d p;
     conic->conic_control_point(p, i, 0);
     std::unique_ptr<ZRV2_point> made = ZRV2_point::construct_at(p, solve_state(), context);
-    auto* const point = new ZRV2_g_node(made.release(), member_list, kGKindPoint, global_data, context, 1, 0, 0, 0);
+    auto* const point = new ZRV2_g_node(made.release(), member_list, kGKindPoint, global_data, context,
+        ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
     point->reset_for_evaluation(0);
     point->identity_class = system->new_class_number();
     zrv2_cache_geometry_position(point->geometry_object());

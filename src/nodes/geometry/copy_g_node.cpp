@@ -280,7 +280,8 @@ ZRV2_g_node* ZRV2_idimension_system::add_copy_g_node(void* pointer, ZRV2_g_node*
   if (source == nullptr || source->is_copy_g_node() != 0) return nullptr;
   if (source->is_offset_g_node() == 0 && !is_curve_kind(source->kind())) return nullptr;
   auto* const node =
-      new ZRV2_copy_g_node(source, pointer, &unknown_list, kGKindParametric, &statistics, context(), 0, 0, 0, 0);
+      new ZRV2_copy_g_node(source, pointer, &unknown_list, kGKindParametric, &statistics, context(),
+          ZRV2_g_node::kFromPointer, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   if (ZRV2_geometry* const geometry = node->geometry_object()) geometry->load_from_owner();
   zrv2_drop_cached_results(this);
   node->add_attached_node(source);

@@ -47,7 +47,8 @@ ZRV2_g_node* make_auxiliary_node(std::unique_ptr<ZRV2_geometry> geometry, int ki
                                  ZRV2_node_list* list, ZRV2_idimension_system* system,
                                  ZRV2_manager_globals* context, std::unique_ptr<ZRV2_int_geometry_base> rule) {
   auto* const node =
-      new ZRV2_g_node(geometry.release(), list, kind, &system->counts, context, 1, 0, 0, 0);
+      new ZRV2_g_node(geometry.release(), list, kind, &system->counts, context,
+          ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   node->reset_for_evaluation(0);
   node->level = level;
   node->internal_geometry = rule.release();

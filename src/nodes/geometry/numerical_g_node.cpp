@@ -149,9 +149,9 @@ int ZRV2_numerical_g_node::evaluate_constraints(evaluate_record& record) {
     });
     if (equation_seen && system != nullptr) system->evaluation_follow_up = kFollowUpRecompute;
     if (subdiagram->geometry_moved != 0) mark_modified();
-    for (int i = 0, n = subdiagram->secondary_count(); i < n && (flags & 1u) == 0; ++i) {
+    for (int i = 0, n = subdiagram->secondary_count(); i < n && (flags & kModifiedFlag) == 0; ++i) {
       ZRV2_g_node* const g = subdiagram->secondary_node(i);
-      if (g != nullptr && ((g->flags & 1u) != 0 || g->support_mode() != 0)) mark_modified();
+      if (g != nullptr && ((g->flags & kModifiedFlag) != 0 || g->support_mode() != 0)) mark_modified();
     }
   }
   // 7.

@@ -350,7 +350,8 @@ ZRV2_g_node* ZRV2_idimension_system::add_offset_g_node(void* pointer, ZRV2_g_nod
   if (base == nullptr) return nullptr;
   ZRV2_manager_globals* const ctx = context();
   const int kind = ZRV2_offset_g_node::kind_over(base);
-  auto* const node = new ZRV2_offset_g_node(base, pointer, &unknown_list, kind, &statistics, ctx, 0, 0, 0, 0);
+  auto* const node = new ZRV2_offset_g_node(base, pointer, &unknown_list, kind, &statistics, ctx,
+      ZRV2_g_node::kFromPointer, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   if (ZRV2_geometry* const geometry = node->geometry_object()) geometry->load_from_owner();
   zrv2_drop_cached_results(this);
   if (ctx != nullptr && ctx->model_listener != nullptr)

@@ -326,7 +326,7 @@ void ZRV2_variable_g_node::mark_bound_equations() {
   while (ZRV2_variable_g_node* const next = pending.pop()) {
     for_each_cf(next->cf_links, [&](ZRV2_cf_node* link) {
       ZRV2_v_node* const owner = link->node();
-      if (owner == nullptr || (owner->flags & 1u) != 0) return;
+      if (owner == nullptr || (owner->flags & ZRV2_v_node::kHoldFlag) != 0) return;
       owner->set_flag_bit_0();
       ZRV2_e_node* const e = owner->to_e_node();
       if (e == nullptr) return;
