@@ -141,7 +141,7 @@ void ZRV2_manager::queue_for_repartition(ZRV2_idimension_system* system) {
 int ZRV2_manager::partition_capacity(int systems_to_add) const {
   const int count = systems != nullptr ? systems->count() : 0;
   if (systems_to_add <= kFewSystems && count + systems_to_add <= kFewSystems) return 1;
-  return context != nullptr ? context->max_partition_size : 50;
+  return zrv2_max_partition_size(context);
 }
 
 bool ZRV2_manager::partitioning_wanted() const {

@@ -136,3 +136,11 @@ inline int zrv2_set_search(const ZRV2_manager_globals* context) { return context
 inline int zrv2_profile_block(const ZRV2_manager_globals* context) {
   return context != nullptr ? context->profile_block : 0;
 }
+// Largest number of geometries in one partition (50 on a fresh record).
+inline int zrv2_max_partition_size(const ZRV2_manager_globals* context) {
+  return context != nullptr ? context->max_partition_size : 50;
+}
+// Set while help points are read without the phase transform (0 on a fresh record).
+inline unsigned char zrv2_help_caches_rebased(const ZRV2_manager_globals* context) {
+  return context != nullptr ? context->help_caches_rebased : 0;
+}

@@ -54,7 +54,7 @@ void write_half_space(ZRV2_dimension_data* data, ZRV2_geometry* g, bool right) {
 class raw_help_points {
  public:
   explicit raw_help_points(ZRV2_manager_globals* context)
-      : context_(context), saved_(context != nullptr ? context->help_caches_rebased : 0) {
+      : context_(context), saved_(zrv2_help_caches_rebased(context)) {
     if (context_ != nullptr) context_->help_caches_rebased = 1;
   }
   ~raw_help_points() {
