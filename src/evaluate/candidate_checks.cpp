@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kFrameLikeReference = 3;
+constexpr int kFrameLikeReference = kReferenceFrameLike;
 
 using zrv2_node_reads::is_line;
 

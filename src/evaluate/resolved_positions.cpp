@@ -37,7 +37,7 @@ constexpr int kDefaultJigglePeriod = 10;
 constexpr std::uint32_t kFlagPassedThisPhase = 0x4;    // g_node flags: computed in a jiggled phase
 constexpr std::uint32_t kFlagNeedsRecompute = 0x40;    // g_node flags: cleared by every computation
 constexpr std::uint32_t kFlagNoChoice = 0x20;          // g_node flags: no choice by transform propagation
-constexpr std::uint32_t kFlagKeepConstraintOrder = 0x80000;  // g_node flags: constraints not re-sorted
+constexpr std::uint32_t kFlagKeepConstraintOrder = ZRV2_g_node::kKeepConstraintOrder;  // g_node flags: constraints not re-sorted
 
 // Solve phases in which the geometry carries the jiggle of this evaluation.
 bool jiggled_phase(int phase) { return phase == 2 || phase == 5 || phase == 6; }

@@ -24,8 +24,8 @@ namespace {
 
 constexpr int kResolved = 10;
 constexpr int kRedundant = 14;
-constexpr std::uint32_t kHeldParameterValue = 0x8000u;  // PARAMETER_VALUE made by the tangent hold
-constexpr std::uint32_t kHelpParameterDriven = 0x20u;   // TANGENT whose help parameter is driven
+constexpr std::uint32_t kHeldParameterValue = ZRV2_d_node::kHeldParameterValue;  // PARAMETER_VALUE made by the tangent hold
+constexpr std::uint32_t kHelpParameterDriven = ZRV2_d_node::kHelpParameterLinks;   // TANGENT whose help parameter is driven
 
 bool is_ordinary_fixed(const ZRV2_g_node* g) { return !zrv2_is_internal_kind(g->kind()) && g->fixity == kFixityFixed; }
 

@@ -25,7 +25,7 @@ namespace {
 constexpr std::uint32_t kStateFlag1 = 0x1;
 constexpr std::uint32_t kStateFlag2 = 0x2;
 constexpr std::uint32_t kStateFlag4 = 0x4;
-constexpr std::uint32_t kPerEvaluationFlags = 0x3;  // value-node flag bits 0 and 1
+constexpr std::uint32_t kPerEvaluationFlags = ZRV2_v_node::kHoldFlag | ZRV2_v_node::kNotCountedFlag;  // value-node flag bits 0 and 1
 
 // The bit index of a one-bit geometry state flag.
 int bit_index(std::uint32_t flag) {

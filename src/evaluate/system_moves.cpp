@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kReferenceKindFrame = 3;  // an offset root whose reference carries a frame
+constexpr int kReferenceKindFrame = kReferenceFrameLike;  // an offset root whose reference carries a frame
 
 struct move_tolerances {
   double linear;

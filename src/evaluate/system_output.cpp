@@ -109,8 +109,8 @@ void ZRV2_idimension_system::output_dimension_data() {
   // bit goes for the next evaluation.
   d_list.place_help_points_all();
   internal_d_list.place_help_points_all();
-  d_list.clear_data_flag_8_all();
-  internal_d_list.clear_data_flag_8_all();
+  d_list.clear_help_points_reported_all();
+  internal_d_list.clear_help_points_reported_all();
 }
 
 void ZRV2_idimension_system::output_geometry() {

@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int kEndLinksOfARechoosableCircle = 3;
-constexpr std::uint32_t kPendingMoveFlag = 0x20;  // g_node flags word: a move waits to be applied
+constexpr std::uint32_t kPendingMoveFlag = ZRV2_g_node::kPendingMoveFlag;  // g_node flags word: a move waits to be applied
 
 // A SPLINE or CONIC node that stands for itself owns the curve data that a refresh rebuilds.
 bool is_self_standing_curve(ZRV2_g_node* g) {

@@ -32,7 +32,7 @@ constexpr int kTimerKindSolver = 1;
 constexpr int kTidyUpTimerLevel = 1;
 constexpr int kOptionWordIdentifySingular = ZRV2_option_table::IDENTIFY_SINGULAR_UNDERDEFINED;
 constexpr std::uint32_t kOverDefinitionRelation = 1u << 8;  // relation bit 8 of a constraint
-constexpr int kComponentRelationBit = 3;                      // the spreading blocks' edges
+constexpr int kComponentRelationBit = ZRV2_d_node::kRelationDirection;                      // the spreading blocks' edges
 constexpr std::uint32_t kSpreadExempt = 0x2u;               // d_node flag 2: not spread over
 constexpr int kFixUpRounds = 2;
 

@@ -32,7 +32,7 @@
 namespace {
 
 constexpr int kRelationLocationMask = 1 << 1;   // relation bit 1: common location
-constexpr int kRelationDirection = 3;          // relation bit 3: direction
+constexpr int kRelationDirection = ZRV2_d_node::kRelationDirection;          // relation bit 3: direction
 constexpr std::uint32_t kSizeHoldFlag = 0x2u;  // r_node flag bit 1: temporary size of a drag
 constexpr std::uint32_t kScaleHoldFlag = 0x8u; // r_node flag bit 3: temporary scale of a drag
 // Where the help point of a curve without discontinuities sits, as a fraction of the sum of its

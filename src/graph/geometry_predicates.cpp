@@ -17,7 +17,7 @@ namespace {
 using zrv2_walk::constraint_of;
 using zrv2_walk::far_node;
 
-constexpr int kFrameLikeReference = 3;
+constexpr int kFrameLikeReference = kReferenceFrameLike;
 constexpr std::uint32_t kConstraintFlagBit1 = 0x2;
 
 using zrv2_kinds::is_curve_kind;

@@ -472,7 +472,7 @@ void ZRV2_d_node::place_help_points_by_data() {
   if (dimension_data_ != nullptr) dimension_data_->report_help_points();
 }
 
-ZRV2_dimension_data* ZRV2_d_node::clear_data_flag_8() {
+ZRV2_dimension_data* ZRV2_d_node::clear_help_points_reported() {
   if (dimension_data_ != nullptr) dimension_data_->clear_flag(ZRV2_dimension_data::kHelpPointsReported);
   return dimension_data_;
 }

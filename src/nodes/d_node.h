@@ -127,7 +127,7 @@ class ZRV2_d_node : public ZRV2_v_node {
   // they were reported in this evaluation already.
   virtual void place_help_points_by_data();
   // Clears flag 8 of the dimension data and answers the data.
-  virtual ZRV2_dimension_data* clear_data_flag_8();
+  virtual ZRV2_dimension_data* clear_help_points_reported();
   virtual int get_two_values(double* first, double* second);
   virtual int get_value_out(double* out);
   // The data's help parameter on `g`'s geometry written to `out` (0 when none); always 1.

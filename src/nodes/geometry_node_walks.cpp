@@ -183,7 +183,7 @@ void direction_walk(ZRV2_g_node* start, int parity, int limit, ZRV2_flag& mark, 
 }
 
 // Relation index of a common location (CONCENTRIC, identity of point-like geometry).
-constexpr int kLocationRelation = 1;
+constexpr int kLocationRelation = ZRV2_d_node::kRelationLocation;
 
 // The concentric group: each member's identity group is marked, the member pushed, and its links of
 // the relation taken newest first, each far member walked before the next link. One link stack for

@@ -25,7 +25,7 @@
 namespace {
 constexpr std::uint32_t kConstraintFixingFlags = ZRV2_d_node::kHelpParameterStates;
 // Reference kind of curve geometries (ellipses, parametric curves, splines, conics, offsets).
-constexpr int kCurveReferenceKind = 3;
+constexpr int kCurveReferenceKind = kReferenceFrameLike;
 
 ZRV2_d_node* as_d(ZRV2_v_node* v) { return v != nullptr ? v->to_d_node() : nullptr; }
 

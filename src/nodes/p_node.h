@@ -143,7 +143,9 @@ class ZRV2_p_node : public ZRV2_s_node {
   void swap_saved_state_1();
   void swap_saved_state_2();
   void set_placement_mode(int mode) { placement_mode = mode; }
-  void set_placement_bit_4() { placement_mode |= 4; }
+  // Any placement mode but 1 and 2 hands the help point over unmoved.
+  void set_placement_unmoved() { placement_mode |= kPlacementUnmoved; }
+  static constexpr std::int32_t kPlacementUnmoved = 4;
   void set_application_pointer(void* pointer) { application_pointer = pointer; }
   void set_fixing_link(ZRV2_ap_node* link) { fixing_link = link; }
   void set_variable_node(ZRV2_variable_g_node* node) { variable_node = node; }

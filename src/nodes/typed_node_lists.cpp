@@ -228,7 +228,7 @@ void ZRV2_g_node_list::set_field_all(std::int32_t ZRV2_g_node::*field, std::int3
   if (field == nullptr) return;
   for_each_deep([field, value](ZRV2_g_node* g) { g->*field = value; });
 }
-void ZRV2_g_node_list::set_flag_bit_3_all() {
+void ZRV2_g_node_list::set_incremental_mark_all() {
   for_each_deep([](ZRV2_g_node* g) {
     g->flags |= ZRV2_g_node::kIncrementalMark;
     ZRV2_node_list* points = g->help_point_list();
@@ -379,8 +379,8 @@ void ZRV2_d_node_list::update_arc_length_all() {
 void ZRV2_d_node_list::place_help_points_all() {
   for_each_d_node(this, [](ZRV2_d_node* d) { d->place_help_points_by_data(); });
 }
-void ZRV2_d_node_list::clear_data_flag_8_all() {
-  for_each_d_node(this, [](ZRV2_d_node* d) { d->clear_data_flag_8(); });
+void ZRV2_d_node_list::clear_help_points_reported_all() {
+  for_each_d_node(this, [](ZRV2_d_node* d) { d->clear_help_points_reported(); });
 }
 void ZRV2_d_node_list::exchange_help_state_a_all() {
   for_each_d_node(this, [](ZRV2_d_node* d) { d->exchange_help_state_a(); });
@@ -425,7 +425,7 @@ void ZRV2_r_node_list::activate_links_all() {
     if (v->end_link != nullptr) v->end_link->activate();
   });
 }
-void ZRV2_r_node_list::set_flag_bit_0_all() {
+void ZRV2_r_node_list::set_flagged_by_system_all() {
   for_each_flat([](ZRV2_v_node* v) {
     if (ZRV2_r_node* r = v->to_r_node()) r->r_flags |= ZRV2_r_node::kFlaggedBySystem;
   });
@@ -441,7 +441,7 @@ void ZRV2_e_node_list::prepare_bound_all() {
     if (ZRV2_e_node* e = v->to_e_node()) e->activate_bound();
   });
 }
-void ZRV2_e_node_list::set_flag_bit_0_all() {
+void ZRV2_e_node_list::set_incremental_mark_all() {
   for_each_flat([](ZRV2_v_node* v) {
     if (ZRV2_e_node* e = v->to_e_node()) e->e_flags |= ZRV2_e_node::kIncrementalMark;
   });

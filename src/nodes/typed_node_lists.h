@@ -97,8 +97,8 @@ class ZRV2_g_node_list : public ZRV2_s_node_list {
   void restore_geometry_all();
   // node.*field := value for every node.
   void set_field_all(std::int32_t ZRV2_g_node::*field, std::int32_t value);
-  // Flag bit 3 of every node, its members and its help points.
-  void set_flag_bit_3_all();
+  // The incremental mark (ZRV2_g_node::kIncrementalMark) of every node, its members and its help points.
+  void set_incremental_mark_all();
   // Flat: every node's dependency record lets go of its base node.
   void release_dependency_base_nodes();
   // Every public node with an application handle reports its pattern values: a PATT2D its two
@@ -245,7 +245,8 @@ class ZRV2_d_node_list : public ZRV2_v_node_list {
   void update_arc_length_all();
   // Every dimension's data reports and commits its help points (place_help_points_by_data).
   void place_help_points_all();
-  void clear_data_flag_8_all();
+  // Clears the reported mark of every dimension's help points (ZRV2_dimension_data::kHelpPointsReported).
+  void clear_help_points_reported_all();
   void exchange_help_state_a_all();
   void exchange_help_state_b_all();
   // The incremental mark (ZRV2_d_node::kIncrementalMark) of every dimension node.
@@ -266,8 +267,8 @@ class ZRV2_r_node_list : public ZRV2_v_node_list {
   using ZRV2_v_node_list::ZRV2_v_node_list;
   // Activates every radius node's end link.
   void activate_links_all();
-  // Flag bit 0 of every radius node.
-  void set_flag_bit_0_all();
+  // The system flag (ZRV2_r_node::kFlaggedBySystem) of every radius node.
+  void set_flagged_by_system_all();
 };
 class ZRV2_e_node_list : public ZRV2_v_node_list {
  public:
@@ -275,8 +276,8 @@ class ZRV2_e_node_list : public ZRV2_v_node_list {
   // Activates every equation's variable links.
   void activate_variable_links_all();
   void prepare_bound_all();
-  // Flag bit 0 of every equation node.
-  void set_flag_bit_0_all();
+  // The incremental mark (ZRV2_e_node::kIncrementalMark) of every equation node.
+  void set_incremental_mark_all();
 };
 
 // Scratch list of dimension nodes that owns its members: ending it erases every member.

@@ -165,8 +165,8 @@ class ZRV2_v_node : public ZRV2_s_node {
   // Stores a copy of the text (null: no name); the previous copy is freed.
   void set_debug_name(const char* text);
   const char* get_debug_name() const { return debug_name.get(); }
-  void set_flag_bit_0() { flags |= kHoldFlag; }
-  void set_flag_bit_1() { flags |= kNotCountedFlag; }
+  void set_hold_flag() { flags |= kHoldFlag; }
+  void set_not_counted_flag() { flags |= kNotCountedFlag; }
   static constexpr std::uint32_t kHoldFlag = 0x1u;        // flags bit 0: the node is held
   static constexpr std::uint32_t kNotCountedFlag = 0x2u;  // flags bit 1: implied, not counted as an equation
   void clear_flags(std::uint32_t mask) { flags &= ~mask; }

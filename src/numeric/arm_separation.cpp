@@ -19,8 +19,8 @@ double zrv2_geometry_linear_resolution(const ZRV2_geometry* g) {
   return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
 }
 
-constexpr int kPointLike = 0;
-constexpr int kLineLike = 1;
+constexpr int kPointLike = kReferencePointLike;
+constexpr int kLineLike = kReferenceLineLike;
 
 bool normalised(ZRV2_vector_2d& v) {
   const double length = ZRV2_vector_2d::length(v);

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr std::uint32_t kHelpParameterLinks = 0x20u;  // d_node flag: help parameters are linked
+constexpr std::uint32_t kHelpParameterLinks = ZRV2_d_node::kHelpParameterLinks;  // d_node flag: help parameters are linked
 constexpr std::uint32_t kKeptOpen = 0x2u;             // d_node flag: counts although its links are given up
 
 using zrv2_kinds::is_curve_kind;

@@ -30,7 +30,7 @@ namespace {
 using zrv2_numeric::kPi;
 using zrv2_numeric::kTwoPi;
 constexpr std::uint32_t kSideFreeTangency = 0x40u;   // dimension data: side-free tangency form
-constexpr std::uint32_t kSignedPointDistance = 0x20000u;
+constexpr std::uint32_t kSignedPointDistance = ZRV2_dimension_data::kNegated;
 constexpr int kExplicitSigns = 0x40;                 // alignment code: the signs are explicit
 constexpr int kSenseEffective = 1;                   // zrv2_d_node_sense: the kernels' sense
 constexpr int kSenseAlignment = 2;                   // zrv2_d_node_sense: the stored alignment

@@ -23,7 +23,7 @@ using namespace dimension_terms;
 namespace {
 
 constexpr double kUnrestricted = 2.0;
-constexpr int kReferenceKindFrame = 3;
+constexpr int kReferenceKindFrame = kReferenceFrameLike;
 constexpr double kPushTolerances = 5.0;  // a push lands 5 parameter tolerances past the discontinuity
 constexpr int kSideBelow = 0;            // discontinuity side records: 0 lower side, 1 upper side
 constexpr int kSideAbove = 1;

@@ -11,7 +11,7 @@
 #include "numeric/row_help_parameter.h"
 
 namespace {
-constexpr int kReferenceKindFrame = 3;  // ellipses and curves
+constexpr int kReferenceKindFrame = kReferenceFrameLike;  // ellipses and curves
 }  // namespace
 
 void zrv2_help_point_setup(ZRV2_d_node* d, ZRV2_subdiagram* owner, ZRV2_derivative_context* c0,

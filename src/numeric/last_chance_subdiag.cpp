@@ -31,7 +31,7 @@ namespace {
 
 constexpr int kMaxPrimaryRecords = 250;
 constexpr double kCostLimit = 1000000.0;
-constexpr std::uint32_t kFlagModified = 0x1;
+constexpr std::uint32_t kFlagModified = ZRV2_g_node::kModifiedFlag;
 constexpr std::uint32_t kFlagDependantSeen = 0x40;
 
 std::uint32_t* pool_of(ZRV2_manager_globals* globals, std::uint32_t* spare) {

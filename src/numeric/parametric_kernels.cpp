@@ -28,7 +28,7 @@ namespace {
 
 using zrv2_numeric::kPi;
 constexpr double kUnboundedStep = 1e30;  // the parameter step limit of a line: no limit
-constexpr int kReferenceKindFrame = 3;   // ellipses and curves
+constexpr int kReferenceKindFrame = kReferenceFrameLike;   // ellipses and curves
 constexpr int kExplicitSigns = 0x40;     // alignment code: explicit signs
 constexpr std::uint32_t kSideFree = 0x40u;  // dimension data: the angle forms of the end tangency
 constexpr double kTouchFactor = 0.005;   // touch test: 0.005 x linear / angular resolution

@@ -39,12 +39,12 @@
 namespace {
 
 constexpr int kEquationCapacity = 3;
-constexpr int kReferenceKindFrame = 3;       // ellipses and curves
+constexpr int kReferenceKindFrame = kReferenceFrameLike;       // ellipses and curves
 constexpr int kSenseAlignment = 2;           // zrv2_d_node_sense: the stored alignment
 constexpr std::uint32_t kEndTangentVariant = 0x40u;  // flag word: the angle form of the foot condition
 using zrv2_numeric::kRelativeTolerance;
 constexpr double kTangentStepTolerances = 10.0;  // a start move off a stationary point, in parameter tolerances
-constexpr std::uint32_t kHasHelpPoints = 0x20u;  // flag word: the constraint's ends carry help points
+constexpr std::uint32_t kHasHelpPoints = ZRV2_d_node::kHelpParameterLinks;  // flag word: the constraint's ends carry help points
 
 using zrv2_node_reads::geometry_of;
 using zrv2_node_reads::kind_of;

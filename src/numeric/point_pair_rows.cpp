@@ -26,7 +26,7 @@ namespace {
 using zrv2_numeric::kPi;
 using zrv2_numeric::kTwoPi;
 using zrv2_numeric::kRelativeTolerance;
-constexpr std::uint32_t kNegatedDistance = 0x20000u;  // dimension data bit 17: measured from the other end
+constexpr std::uint32_t kNegatedDistance = ZRV2_dimension_data::kNegated;  // dimension data bit 17: measured from the other end
 constexpr int kHalfSpaceRight = 2;
 
 using V = ZRV2_vector_2d;

@@ -22,7 +22,7 @@ thread_local ZRV2_pp_line_search_scope* active_scope = nullptr;
 
 constexpr int kHalfSpaceLeft = 1;
 constexpr int kHalfSpaceRight = 2;
-constexpr std::uint32_t kMeasuredFromOtherEnd = 0x20000u;  // dimension data bit 17
+constexpr std::uint32_t kMeasuredFromOtherEnd = ZRV2_dimension_data::kNegated;  // dimension data bit 17
 
 // The COINCIDENT links around a point: its own and those of the geometry of its location class.
 void links_around(ZRV2_subdiagram* s, ZRV2_g_node* point, ZRV2_stack<ZRV2_h_node>& out) {

@@ -9,7 +9,7 @@
 
 namespace {
 // d_flags bit of an internal DEPENDENCE that stands for a replaced SIMPLE_DEPENDENCE.
-constexpr std::uint32_t kInternalDependenceFlag = 0x400u;
+constexpr std::uint32_t kInternalDependenceFlag = ZRV2_d_node::kInternalDependence;
 }  // namespace
 
 int zrv2_replace_simple_dependences(ZRV2_idimension_system* system) {

@@ -26,7 +26,7 @@ using namespace zrv2_walk;
 namespace {
 
 // The concentric relation's bit among the relation bits of a constraint.
-constexpr int kConcentricRelation = 1;
+constexpr int kConcentricRelation = ZRV2_d_node::kRelationLocation;
 
 using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_circle;

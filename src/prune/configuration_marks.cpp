@@ -31,7 +31,7 @@ namespace {
 // Bit of a geometry node's flag word that the numerical solver reads when it builds a subdiagram.
 constexpr std::uint32_t kConfigurationMark = 0x10u;
 // Bit of a TANGENT's flag word: its help parameter depends on the curve's.
-constexpr std::uint32_t kDependentParameter = 0x40u;
+constexpr std::uint32_t kDependentParameter = ZRV2_d_node::kParameterValueMember;
 
 using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_line;

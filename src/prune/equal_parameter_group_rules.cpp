@@ -28,9 +28,9 @@ namespace {
 using zrv2_walk::constraint_of;
 using zrv2_walk::far_node;
 
-constexpr std::uint32_t kFreeParameterLink = 0x20u;
-constexpr std::uint32_t kGroupedParameter = 0x40u;
-constexpr std::uint32_t kVariableParameter = 0x80u;
+constexpr std::uint32_t kFreeParameterLink = ZRV2_d_node::kHelpParameterLinks;
+constexpr std::uint32_t kGroupedParameter = ZRV2_d_node::kParameterValueMember;
+constexpr std::uint32_t kVariableParameter = ZRV2_d_node::kParameterVariable;
 constexpr int kNewtonSteps = 50;
 // Two measured values within this share of the first are one value.
 constexpr double kEqualValueShare = 1e-4;

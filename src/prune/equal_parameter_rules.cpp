@@ -26,9 +26,9 @@ namespace {
 using zrv2_walk::constraint_of;
 using zrv2_walk::same_identity_class;
 
-constexpr std::uint32_t kFreeParameterLink = 0x20u;   // a state-0 help parameter with its own PARAMETER_VALUE
-constexpr std::uint32_t kGroupedParameter = 0x40u;    // help parameter tied to an equal-parameter group
-constexpr std::uint32_t kVariableParameter = 0x80u;   // help parameter is a solver variable
+constexpr std::uint32_t kFreeParameterLink = ZRV2_d_node::kHelpParameterLinks;   // a state-0 help parameter with its own PARAMETER_VALUE
+constexpr std::uint32_t kGroupedParameter = ZRV2_d_node::kParameterValueMember;    // help parameter tied to an equal-parameter group
+constexpr std::uint32_t kVariableParameter = ZRV2_d_node::kParameterVariable;   // help parameter is a solver variable
 
 bool in_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return a == b || same_identity_class(a, b); }
 
@@ -296,7 +296,7 @@ int zrv2_prune_offset_circle_coincidences(ZRV2_g_node* offset, ZRV2_g_node_list*
       ZRV2_p_node* on_offset = nullptr;
       ZRV2_p_node* on_root = nullptr;
       zrv2_find_help_point(offset, a, &on_offset);
-      if (on_offset != nullptr && !cc_active) on_offset->set_placement_bit_4();
+      if (on_offset != nullptr && !cc_active) on_offset->set_placement_unmoved();
       zrv2_find_help_point(root, cc, &on_root);
       if (on_offset == nullptr || on_root == nullptr) return;
       if (is_free(on_offset) && is_free(on_root)) return;

@@ -44,9 +44,9 @@ using V = ZRV2_vector_2d;
 namespace {
 
 // Relation bit indexes of a constraint (d_node relation_bits).
-constexpr int kConcentricRelation = 1;
-constexpr int kIdentityRelation = 2;
-constexpr int kDirectionRelation = 3;
+constexpr int kConcentricRelation = ZRV2_d_node::kRelationLocation;
+constexpr int kIdentityRelation = ZRV2_d_node::kRelationIdentity;
+constexpr int kDirectionRelation = ZRV2_d_node::kRelationDirection;
 
 using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_circle;

@@ -47,7 +47,7 @@ namespace {
 // Samples of the monotonic-turn test.
 constexpr int kTurnSamples = 10;
 // Reference kind of the ellipse family (frame-like geometry).
-constexpr int kFrameLike = 3;
+constexpr int kFrameLike = kReferenceFrameLike;
 
 using zrv2_node_reads::geometry_of;
 double linear_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }

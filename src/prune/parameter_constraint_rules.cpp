@@ -38,8 +38,8 @@ using namespace zrv2_walk;
 
 namespace {
 
-constexpr std::uint32_t kHelpParameterFree = 0x20u;
-constexpr std::uint32_t kParameterRelation = 0x40u;
+constexpr std::uint32_t kHelpParameterFree = ZRV2_d_node::kHelpParameterLinks;
+constexpr std::uint32_t kParameterRelation = ZRV2_d_node::kParameterValueMember;
 constexpr std::uint32_t kProtected = 0x02u;
 constexpr int kCurveReference = 3;
 

@@ -25,7 +25,7 @@ namespace {
 // Spent from the recursion budget per level of the direction-cycle search.
 constexpr std::int32_t kDirectionCycleBudget = 100;
 // Relation bit of PARALLEL and PERPENDICULAR constraints (the direction relation).
-constexpr int kDirectionRelation = 3;
+constexpr int kDirectionRelation = ZRV2_d_node::kRelationDirection;
 
 bool reducible(ZRV2_d_node* d) { return d != nullptr && d->star_in_state_2_or_3() != 0; }
 

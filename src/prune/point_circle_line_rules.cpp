@@ -25,7 +25,7 @@ using V = ZRV2_vector_2d;
 namespace {
 
 // The relation bit of identity links, for the search of a fixed geometry in a cluster.
-constexpr int kIdentityRelation = 2;
+constexpr int kIdentityRelation = ZRV2_d_node::kRelationIdentity;
 
 using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_line;

@@ -31,7 +31,7 @@ using zrv2_walk::same_identity_class;
 
 // The constraints whose relation bits carry bit 3 tie line directions (PARALLEL and the like); a
 // chain of them between two lines says how their senses compare.
-constexpr int kDirectionRelation = 3;
+constexpr int kDirectionRelation = ZRV2_d_node::kRelationDirection;
 
 int kind_of(const ZRV2_g_node* g) { return g != nullptr ? g->kind() : -1; }
 using zrv2_node_reads::is_point;

@@ -11,6 +11,7 @@
 #include "foundation/containers/flag.h"
 #include "manager/auto_flag.h"
 #include "nodes/constraints/symmetry_queries.h"
+#include "nodes/d_node.h"
 #include "prune/class_link_search.h"
 #include "prune/equal_distance_common.h"
 #include "prune/recursion_budget_level.h"
@@ -23,7 +24,7 @@ namespace {
 // Budget of one level of the walk through symmetries from a released member's ends.
 constexpr std::int32_t kMirroredMemberBudget = 60;
 // Relation bit of the constraints that carry a position to fixed geometry in the equidistance test.
-constexpr int kFixedPositionRelation = 2;
+constexpr int kFixedPositionRelation = ZRV2_d_node::kRelationIdentity;
 
 bool counts(const ZRV2_d_node* d, const ZRV2_flag* ignored) { return ignored == nullptr || !ignored->is_marked(d); }
 

@@ -39,7 +39,7 @@ using namespace zrv2_walk;
 namespace {
 
 // Relation bit index of identity constraints (d_node relation_bits).
-constexpr int kIdentityRelation = 2;
+constexpr int kIdentityRelation = ZRV2_d_node::kRelationIdentity;
 
 using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_point;

@@ -33,7 +33,7 @@ namespace {
 // Frame-like geometry (ellipses and curves) by reference class.
 constexpr int kFrameReference = 3;
 // The identity relation bit of a constraint's relation bits.
-constexpr int kIdentityRelation = 2;
+constexpr int kIdentityRelation = ZRV2_d_node::kRelationIdentity;
 constexpr std::uint32_t kHeldFlag = ZRV2_d_node::kHeld;
 constexpr std::uint32_t kFreeHelpFlag = ZRV2_d_node::kHelpParameterLinks;
 constexpr std::uint32_t kEqualParameterFlag = ZRV2_d_node::kParameterValueMember;

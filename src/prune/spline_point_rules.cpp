@@ -45,8 +45,8 @@ namespace {
 
 // Flag bits of a constraint read here: its help parameter is free, it takes part in an
 // equal-parameter relation; bit 6 of the dimension data's flags marks a tangency these rules leave.
-constexpr std::uint32_t kHelpParameterFree = 0x20u;
-constexpr std::uint32_t kParameterRelation = 0x40u;
+constexpr std::uint32_t kHelpParameterFree = ZRV2_d_node::kHelpParameterLinks;
+constexpr std::uint32_t kParameterRelation = ZRV2_d_node::kParameterValueMember;
 constexpr std::uint32_t kDataBit6 = 0x40u;
 constexpr int kInterpolationDefined = ZRV_BS_DEPENDENCE_INTERP;
 

@@ -34,7 +34,7 @@ using V = ZRV2_vector_2d;
 namespace {
 
 // The direction relation bit of a constraint's relation bits.
-constexpr int kDirectionRelation = 3;
+constexpr int kDirectionRelation = ZRV2_d_node::kRelationDirection;
 
 using zrv2_node_reads::is_spline;
 

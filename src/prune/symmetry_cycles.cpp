@@ -31,7 +31,7 @@ using namespace zrv2_walk;
 namespace {
 
 // Relation bit number of the centre relation (CONCENTRIC, identities of centred geometries).
-constexpr int kCentreRelation = 1;
+constexpr int kCentreRelation = ZRV2_d_node::kRelationLocation;
 constexpr std::uint32_t kCentreRelationBit = 1u << kCentreRelation;
 // Depth at which the flood stops probing stars and the probe stops looking behind a spoke.
 constexpr int kProbeDepth = 5;

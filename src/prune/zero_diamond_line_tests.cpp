@@ -109,7 +109,7 @@ int zrv2_line_angle_through_symmetry(ZRV2_g_node* l1, ZRV2_g_node* l2, ZRV2_stac
   if (l1 == nullptr || l2 == nullptr) return 0;
   if (zrv2_lines_same_symmetry_axis(l1, l2) != 0) return 2;
   // The direction relation's bit.
-  constexpr int kDirectionRelation = 3;
+  constexpr int kDirectionRelation = ZRV2_d_node::kRelationDirection;
   ZRV2_stack<ZRV2_h_node> boundary;
   l1->collect_relation_boundary(kDirectionRelation, boundary);
   while (ZRV2_h_node* q = boundary.pop()) {

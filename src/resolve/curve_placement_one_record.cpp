@@ -291,7 +291,7 @@ int R::code_curve_point_point(R* second) {
 namespace {
 
 // The aligned flag of a constraint's dimension data.
-constexpr std::uint32_t kAlignedFlag = 0x10u;
+constexpr std::uint32_t kAlignedFlag = ZRV2_dimension_data::kDirectionsAgree;
 
 void write_side(R& r, ZRV2_geometry* moved, bool right) {
   if (r.data == nullptr) return;

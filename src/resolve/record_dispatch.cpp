@@ -15,9 +15,9 @@ namespace {
 
 using zrv2_resolve::tolerances_of;
 
-constexpr int kPointLike = 0;
-constexpr int kLineLike = 1;
-constexpr int kFrameLike = 3;
+constexpr int kPointLike = kReferencePointLike;
+constexpr int kLineLike = kReferenceLineLike;
+constexpr int kFrameLike = kReferenceFrameLike;
 // Key of a combination that has no case.
 constexpr int kNoKey = -1;
 
@@ -35,14 +35,19 @@ bool is_plain_ellipse(ZRV2_geometry* g) {
   return is_ellipse(g) && g->min_end_extension() == nullptr && g->max_end_extension() == nullptr;
 }
 
-// class(A1) + 4 class(B1) + 16 class(B2); kNoKey when a class has no case.
+// Key of the classes of two records: class(A1) + 4 class(B1) + 16 class(B2).
+constexpr int two_record_class_key(int a1, int b1, int b2) { return a1 + 4 * b1 + 16 * b2; }
+// Key of the measured classes: class(A) + 8 class(B).
+constexpr int measure_class_key(int a, int b) { return a + 8 * b; }
+
+// two_record_class_key of the two records; kNoKey when a class has no case.
 int two_record_key(const ZRV2_resolve_record* r1, const ZRV2_resolve_record* r2) {
   if (r1 == nullptr || r2 == nullptr) return kNoKey;
   const int a = class_of(r1->geometry_a);
   const int b1 = class_of(r1->geometry_b);
   const int b2 = class_of(r2->geometry_b);
   if (a == kNoKey || b1 == kNoKey || b2 == kNoKey) return kNoKey;
-  return a + 4 * b1 + 16 * b2;
+  return two_record_class_key(a, b1, b2);
 }
 
 void clear_flag(std::int32_t* code_valid) {
@@ -98,24 +103,24 @@ int ZRV2_resolve_record::rigid_transform_by_class(ZRV2_resolve_record* angle, ZR
   const int b = class_of(geometry_b);
   const int a = class_of(geometry_a);
   if (a == kNoKey || b == kNoKey) return 0;
-  switch (a * 4 + b) {
-    case 0:
+  switch (plain_reference_pair_key(a, b)) {
+    case plain_reference_pair_key(kReferencePointLike, kReferencePointLike):
       return place_point_point_distance(out);
-    case 1:
+    case plain_reference_pair_key(kReferencePointLike, kReferenceLineLike):
       return place_point_line_distance(out);
-    case 3:
+    case plain_reference_pair_key(kReferencePointLike, kReferenceFrameLike):
       return translate_point_to_curve(out);
-    case 4:
+    case plain_reference_pair_key(kReferenceLineLike, kReferencePointLike):
       return place_line_point_distance(out);
-    case 5:
+    case plain_reference_pair_key(kReferenceLineLike, kReferenceLineLike):
       return place_line_line_distance(out);
-    case 7:
+    case plain_reference_pair_key(kReferenceLineLike, kReferenceFrameLike):
       return translate_line_to_curve(out);
-    case 12:
+    case plain_reference_pair_key(kReferenceFrameLike, kReferencePointLike):
       return place_curve_against_point(out);
-    case 13:
+    case plain_reference_pair_key(kReferenceFrameLike, kReferenceLineLike):
       return place_curve_line_distance(out);
-    case 15:
+    case plain_reference_pair_key(kReferenceFrameLike, kReferenceFrameLike):
       return place_curve_curve_distance(out);
     default:
       return 0;
@@ -131,34 +136,34 @@ int ZRV2_resolve_record::place_by_two_records(ZRV2_resolve_record* second, int c
 int ZRV2_resolve_record::place_by_two_records_rigid(ZRV2_resolve_record* r1, ZRV2_resolve_record* r2, int code,
                                                     ZRV2_transform_2d& out, int radius_given, double* radius) {
   switch (two_record_key(r1, r2)) {
-    case 0:
+    case two_record_class_key(kReferencePointLike, kReferencePointLike, kReferencePointLike):
       return r1->place_point_by_two_point_distances(r2, code, out, radius_given,
                                                     radius != nullptr ? *radius : 0.0);
-    case 1:
+    case two_record_class_key(kReferenceLineLike, kReferencePointLike, kReferencePointLike):
       return r1->place_line_by_two_point_distances(r2, code, out);
-    case 4:
+    case two_record_class_key(kReferencePointLike, kReferenceLineLike, kReferencePointLike):
       return r2->place_point_by_point_and_line_distances(r1, code, out);
-    case 16:
+    case two_record_class_key(kReferencePointLike, kReferencePointLike, kReferenceLineLike):
       return r1->place_point_by_point_and_line_distances(r2, code, out);
-    case 20:
+    case two_record_class_key(kReferencePointLike, kReferenceLineLike, kReferenceLineLike):
       return r1->place_point_by_two_line_distances(r2, code, out);
-    case 12:
+    case two_record_class_key(kReferencePointLike, kReferenceFrameLike, kReferencePointLike):
       return is_plain_ellipse(r1->geometry_b) ? r2->place_point_point_ellipse(r1, code, out)
                                               : r2->place_point_point_curve(r1, code, out);
-    case 13:
+    case two_record_class_key(kReferenceLineLike, kReferenceFrameLike, kReferencePointLike):
       return r2->place_line_point_curve(r1, code, out);
-    case 28:
+    case two_record_class_key(kReferencePointLike, kReferenceFrameLike, kReferenceLineLike):
       return r2->place_point_line_curve(r1, code, out);
-    case 48:
+    case two_record_class_key(kReferencePointLike, kReferencePointLike, kReferenceFrameLike):
       return is_plain_ellipse(r2->geometry_b) ? r1->place_point_point_ellipse(r2, code, out)
                                               : r1->place_point_point_curve(r2, code, out);
-    case 49:
+    case two_record_class_key(kReferenceLineLike, kReferencePointLike, kReferenceFrameLike):
       return r1->place_line_point_curve(r2, code, out);
-    case 52:
+    case two_record_class_key(kReferencePointLike, kReferenceLineLike, kReferenceFrameLike):
       return r1->place_point_line_curve(r2, code, out);
-    case 60:
+    case two_record_class_key(kReferencePointLike, kReferenceFrameLike, kReferenceFrameLike):
       return r1->place_point_curve_curve(r2, code, out);
-    case 61:
+    case two_record_class_key(kReferenceLineLike, kReferenceFrameLike, kReferenceFrameLike):
       return r1->place_line_curve_curve(r2, code, out);
     default:
       return 0;
@@ -168,31 +173,31 @@ int ZRV2_resolve_record::place_by_two_records_rigid(ZRV2_resolve_record* r1, ZRV
 int ZRV2_resolve_record::place_by_two_records_translating(ZRV2_resolve_record* r1, ZRV2_resolve_record* r2,
                                                           int code, ZRV2_transform_2d& out) {
   switch (two_record_key(r1, r2)) {
-    case 0:
+    case two_record_class_key(kReferencePointLike, kReferencePointLike, kReferencePointLike):
       return r1->translate_point_by_two_point_distances(r2, code, out, 0, 0.0);
-    case 1:
+    case two_record_class_key(kReferenceLineLike, kReferencePointLike, kReferencePointLike):
       return r1->translate_lines_by_two_point_distances(r2, code, out);
-    case 4:
+    case two_record_class_key(kReferencePointLike, kReferenceLineLike, kReferencePointLike):
       return r2->translate_point_by_point_and_line_distances(r1, code, out);
-    case 16:
+    case two_record_class_key(kReferencePointLike, kReferencePointLike, kReferenceLineLike):
       return r1->translate_point_by_point_and_line_distances(r2, code, out);
-    case 20:
+    case two_record_class_key(kReferencePointLike, kReferenceLineLike, kReferenceLineLike):
       return r1->translate_point_by_two_line_distances(r2, code, out);
-    case 21:
+    case two_record_class_key(kReferenceLineLike, kReferenceLineLike, kReferenceLineLike):
       return r1->translate_lines_by_two_line_distances(r2, code, out);
-    case 3:
+    case two_record_class_key(kReferenceFrameLike, kReferencePointLike, kReferencePointLike):
       return r1->place_curve_point_point(r2, code, out);
-    case 12:
+    case two_record_class_key(kReferencePointLike, kReferenceFrameLike, kReferencePointLike):
       return is_ellipse(r1->geometry_b) ? r2->place_point_point_ellipse(r1, code, out)
                                         : r2->place_point_point_curve(r1, code, out);
-    case 28:
+    case two_record_class_key(kReferencePointLike, kReferenceFrameLike, kReferenceLineLike):
       return r2->place_point_line_curve(r1, code, out);
-    case 48:
+    case two_record_class_key(kReferencePointLike, kReferencePointLike, kReferenceFrameLike):
       return is_ellipse(r2->geometry_b) ? r1->place_point_point_ellipse(r2, code, out)
                                         : r1->place_point_point_curve(r2, code, out);
-    case 52:
+    case two_record_class_key(kReferencePointLike, kReferenceLineLike, kReferenceFrameLike):
       return r1->place_point_line_curve(r2, code, out);
-    case 60:
+    case two_record_class_key(kReferencePointLike, kReferenceFrameLike, kReferenceFrameLike):
       return r1->place_point_curve_curve(r2, code, out);
     default:
       return 0;
@@ -218,37 +223,37 @@ int ZRV2_resolve_record::solution_code(ZRV2_resolve_record* second, int translat
 int ZRV2_resolve_record::solution_code_rigid(ZRV2_resolve_record* r1, ZRV2_resolve_record* r2,
                                              std::int32_t* code_valid) {
   switch (two_record_key(r1, r2)) {
-    case 0:
+    case two_record_class_key(kReferencePointLike, kReferencePointLike, kReferencePointLike):
       return r1->code_point_point_point(r2);
-    case 1:
+    case two_record_class_key(kReferenceLineLike, kReferencePointLike, kReferencePointLike):
       return r1->code_line_point_point(r2);
-    case 4:
+    case two_record_class_key(kReferencePointLike, kReferenceLineLike, kReferencePointLike):
       return r2->code_point_point_line(r1);
-    case 16:
+    case two_record_class_key(kReferencePointLike, kReferencePointLike, kReferenceLineLike):
       return r1->code_point_point_line(r2);
-    case 20:
+    case two_record_class_key(kReferencePointLike, kReferenceLineLike, kReferenceLineLike):
       return r1->code_point_line_line(r2);
-    case 3:
-    case 21:
+    case two_record_class_key(kReferenceFrameLike, kReferencePointLike, kReferencePointLike):
+    case two_record_class_key(kReferenceLineLike, kReferenceLineLike, kReferenceLineLike):
       return -1;
-    case 12:
+    case two_record_class_key(kReferencePointLike, kReferenceFrameLike, kReferencePointLike):
       clear_flag(code_valid);
       return is_plain_ellipse(r1->geometry_b) ? r2->code_point_point_ellipse(r1) : r2->code_point_point_curve(r1);
-    case 13:
+    case two_record_class_key(kReferenceLineLike, kReferenceFrameLike, kReferencePointLike):
       clear_flag(code_valid);
       return r2->code_line_point_curve(r1);
-    case 28:
-    case 52:
-    case 61:
+    case two_record_class_key(kReferencePointLike, kReferenceFrameLike, kReferenceLineLike):
+    case two_record_class_key(kReferencePointLike, kReferenceLineLike, kReferenceFrameLike):
+    case two_record_class_key(kReferenceLineLike, kReferenceFrameLike, kReferenceFrameLike):
       clear_flag(code_valid);
       return 0;
-    case 48:
+    case two_record_class_key(kReferencePointLike, kReferencePointLike, kReferenceFrameLike):
       clear_flag(code_valid);
       return is_plain_ellipse(r2->geometry_b) ? r1->code_point_point_ellipse(r2) : r1->code_point_point_curve(r2);
-    case 49:
+    case two_record_class_key(kReferenceLineLike, kReferencePointLike, kReferenceFrameLike):
       clear_flag(code_valid);
       return r1->code_line_point_curve(r2);
-    case 60:
+    case two_record_class_key(kReferencePointLike, kReferenceFrameLike, kReferenceFrameLike):
       clear_flag(code_valid);
       return r1->code_point_curve_curve(r2);
     default:
@@ -259,34 +264,34 @@ int ZRV2_resolve_record::solution_code_rigid(ZRV2_resolve_record* r1, ZRV2_resol
 int ZRV2_resolve_record::solution_code_translating(ZRV2_resolve_record* r1, ZRV2_resolve_record* r2,
                                                    std::int32_t* code_valid) {
   switch (two_record_key(r1, r2)) {
-    case 0:
+    case two_record_class_key(kReferencePointLike, kReferencePointLike, kReferencePointLike):
       return r1->code_point_point_point(r2);
-    case 4:
+    case two_record_class_key(kReferencePointLike, kReferenceLineLike, kReferencePointLike):
       return r2->code_point_point_line(r1);
-    case 16:
+    case two_record_class_key(kReferencePointLike, kReferencePointLike, kReferenceLineLike):
       return r1->code_point_point_line(r2);
-    case 20:
+    case two_record_class_key(kReferencePointLike, kReferenceLineLike, kReferenceLineLike):
       return r1->code_point_line_line_translating(r2);
-    case 1:
-    case 21:
+    case two_record_class_key(kReferenceLineLike, kReferencePointLike, kReferencePointLike):
+    case two_record_class_key(kReferenceLineLike, kReferenceLineLike, kReferenceLineLike):
       return 0;
-    case 3:
+    case two_record_class_key(kReferenceFrameLike, kReferencePointLike, kReferencePointLike):
       return r1->code_curve_point_point(r2);
-    case 12:
+    case two_record_class_key(kReferencePointLike, kReferenceFrameLike, kReferencePointLike):
       clear_flag(code_valid);
       return is_ellipse(r1->geometry_b) ? r2->code_point_point_ellipse(r1) : r2->code_point_point_curve(r1);
-    case 13:
-    case 49:
-    case 61:
+    case two_record_class_key(kReferenceLineLike, kReferenceFrameLike, kReferencePointLike):
+    case two_record_class_key(kReferenceLineLike, kReferencePointLike, kReferenceFrameLike):
+    case two_record_class_key(kReferenceLineLike, kReferenceFrameLike, kReferenceFrameLike):
       return -1;
-    case 28:
-    case 52:
+    case two_record_class_key(kReferencePointLike, kReferenceFrameLike, kReferenceLineLike):
+    case two_record_class_key(kReferencePointLike, kReferenceLineLike, kReferenceFrameLike):
       clear_flag(code_valid);
       return 0;
-    case 48:
+    case two_record_class_key(kReferencePointLike, kReferencePointLike, kReferenceFrameLike):
       clear_flag(code_valid);
       return is_ellipse(r2->geometry_b) ? r1->code_point_point_ellipse(r2) : r1->code_point_point_curve(r2);
-    case 60:
+    case two_record_class_key(kReferencePointLike, kReferenceFrameLike, kReferenceFrameLike):
       clear_flag(code_valid);
       return r1->code_point_curve_curve(r2);
     default:
@@ -309,24 +314,24 @@ int ZRV2_resolve_record::measure_by_class(ZRV2_measure_result& result) {
   const int a = class_of(geometry_a);
   const int b = class_of(geometry_b);
   if (a == kNoKey || b == kNoKey) return 0;
-  switch (a + 8 * b) {
-    case 0:
+  switch (measure_class_key(a, b)) {
+    case measure_class_key(kReferencePointLike, kReferencePointLike):
       return measure_point_point(result);
-    case 1:
+    case measure_class_key(kReferenceLineLike, kReferencePointLike):
       return measure_line_point(result);
-    case 3:
+    case measure_class_key(kReferenceFrameLike, kReferencePointLike):
       return measure_curve_point(result);
-    case 8:
+    case measure_class_key(kReferencePointLike, kReferenceLineLike):
       return measure_point_line(result);
-    case 9:
+    case measure_class_key(kReferenceLineLike, kReferenceLineLike):
       return measure_line_line(result);
-    case 11:
+    case measure_class_key(kReferenceFrameLike, kReferenceLineLike):
       return measure_curve_line(result);
-    case 24:
+    case measure_class_key(kReferencePointLike, kReferenceFrameLike):
       return measure_point_curve(result);
-    case 25:
+    case measure_class_key(kReferenceLineLike, kReferenceFrameLike):
       return measure_line_curve(result);
-    case 27:
+    case measure_class_key(kReferenceFrameLike, kReferenceFrameLike):
       return measure_curve_curve(result);
     default:
       return 0;

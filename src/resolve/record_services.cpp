@@ -12,9 +12,9 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr std::uint32_t kNegativeSide = 0x10u;
-constexpr std::uint32_t kExplicitSigns = 0x40u;
-constexpr std::uint32_t kFixedSignValue = 0x80u;
-constexpr std::uint32_t kSignFixed = 0x100u;
+constexpr std::uint32_t kExplicitSigns = ZRV2_dimension_data::kAlignmentSpecified;
+constexpr std::uint32_t kFixedSignValue = ZRV2_dimension_data::kAlignmentAlign;
+constexpr std::uint32_t kSignFixed = ZRV2_dimension_data::kAlignmentExplicit;
 
 }  // namespace
 

@@ -5,9 +5,9 @@
 
 namespace {
 
-constexpr int kPointLike = 0;
-constexpr int kLineLike = 1;
-constexpr int kFrameLike = 3;
+constexpr int kPointLike = kReferencePointLike;
+constexpr int kLineLike = kReferenceLineLike;
+constexpr int kFrameLike = kReferenceFrameLike;
 
 }  // namespace
 

@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kCentreOffset1 = 1058;    // two-link keys: link 1 positions the centre
 constexpr int kCentreOffset2 = 2116;    // link 2 positions the centre
+constexpr int kCentreOffsetMidCentre = 46;  // one-link midpoint-centre keys: the link positions the centre
+constexpr int kCentreOffsetMidEnd = 23;     // one-link midpoint-end keys: the link positions the centre
 
 void clear_valid(int* code_valid) {
   if (code_valid != nullptr) *code_valid = 0;
@@ -48,11 +50,30 @@ void record_sides_of(ZRV2_h_node* link) {
 
 bool is_frame_key_two(int key) {
   switch (key) {
-    case 3: case 26: case 69: case 70: case 72:
-    case 1061: case 1084: case 1127: case 1128: case 1130:
-    case 2119: case 2142: case 2185: case 2186: case 2188:
-    case 3177: case 3200: case 3243: case 3244: case 3246:
-    case 3174: case 3175: case 3197: case 3198:
+    case reference_pair_key(kReferencePointLike, kReferenceFrameLike):
+    case reference_pair_key(kReferenceLineLike, kReferenceFrameLike):
+    case reference_pair_key(kReferenceFrameLike, kReferencePointLike):
+    case reference_pair_key(kReferenceFrameLike, kReferenceLineLike):
+    case reference_pair_key(kReferenceFrameLike, kReferenceFrameLike):
+    case kCentreOffset1 + reference_pair_key(kReferencePointLike, kReferenceFrameLike):
+    case kCentreOffset1 + reference_pair_key(kReferenceLineLike, kReferenceFrameLike):
+    case kCentreOffset1 + reference_pair_key(kReferenceFrameLike, kReferencePointLike):
+    case kCentreOffset1 + reference_pair_key(kReferenceFrameLike, kReferenceLineLike):
+    case kCentreOffset1 + reference_pair_key(kReferenceFrameLike, kReferenceFrameLike):
+    case kCentreOffset2 + reference_pair_key(kReferencePointLike, kReferenceFrameLike):
+    case kCentreOffset2 + reference_pair_key(kReferenceLineLike, kReferenceFrameLike):
+    case kCentreOffset2 + reference_pair_key(kReferenceFrameLike, kReferencePointLike):
+    case kCentreOffset2 + reference_pair_key(kReferenceFrameLike, kReferenceLineLike):
+    case kCentreOffset2 + reference_pair_key(kReferenceFrameLike, kReferenceFrameLike):
+    case kCentreOffset1 + kCentreOffset2 + reference_pair_key(kReferencePointLike, kReferenceFrameLike):
+    case kCentreOffset1 + kCentreOffset2 + reference_pair_key(kReferenceLineLike, kReferenceFrameLike):
+    case kCentreOffset1 + kCentreOffset2 + reference_pair_key(kReferenceFrameLike, kReferencePointLike):
+    case kCentreOffset1 + kCentreOffset2 + reference_pair_key(kReferenceFrameLike, kReferenceLineLike):
+    case kCentreOffset1 + kCentreOffset2 + reference_pair_key(kReferenceFrameLike, kReferenceFrameLike):
+    case kCentreOffset1 + kCentreOffset2 + reference_pair_key(kReferencePointLike, kReferencePointLike):
+    case kCentreOffset1 + kCentreOffset2 + reference_pair_key(kReferencePointLike, kReferenceLineLike):
+    case kCentreOffset1 + kCentreOffset2 + reference_pair_key(kReferenceLineLike, kReferencePointLike):
+    case kCentreOffset1 + kCentreOffset2 + reference_pair_key(kReferenceLineLike, kReferenceLineLike):
       return true;
     default:
       return false;
@@ -77,34 +98,34 @@ int ZRV2_g_node::solution_code_circle_two_links(ZRV2_h_node* link1, ZRV2_h_node*
   if (a1 == nullptr || a2 == nullptr || b1 == nullptr || b2 == nullptr) return -1;
   R r1 = side_record(link1, a1, b1);
   R r2 = side_record(link2, a2, b2);
-  int key = b1->reference_kind() * 23 + b2->reference_kind();
+  int key = reference_pair_key(b1->reference_kind(), b2->reference_kind());
   if (star_set == nullptr) {
     if (zrv2_link_positions_centre(this, link1)) key += kCentreOffset1;
     if (zrv2_link_positions_centre(this, link2)) key += kCentreOffset2;
   }
   switch (key) {
-    case 0:
+    case reference_pair_key(kReferencePointLike, kReferencePointLike):
       return r1.classify_circle_pair(&r2);
-    case 1:
+    case reference_pair_key(kReferencePointLike, kReferenceLineLike):
       return r1.classify_circle_line(&r2);
-    case 23:
+    case reference_pair_key(kReferenceLineLike, kReferencePointLike):
       return r2.classify_circle_line(&r1);
-    case 24:
+    case reference_pair_key(kReferenceLineLike, kReferenceLineLike):
       return zrv2_resolve_nothing();
-    case 1058:
-    case 1059:
+    case kCentreOffset1 + reference_pair_key(kReferencePointLike, kReferencePointLike):
+    case kCentreOffset1 + reference_pair_key(kReferencePointLike, kReferenceLineLike):
       r1.set_circle_circle_side();
       return 0;
-    case 2116:
-    case 2139:
+    case kCentreOffset2 + reference_pair_key(kReferencePointLike, kReferencePointLike):
+    case kCentreOffset2 + reference_pair_key(kReferenceLineLike, kReferencePointLike):
       r2.set_circle_circle_side();
       return 0;
-    case 1081:
-    case 1082:
+    case kCentreOffset1 + reference_pair_key(kReferenceLineLike, kReferencePointLike):
+    case kCentreOffset1 + reference_pair_key(kReferenceLineLike, kReferenceLineLike):
       r1.set_point_line_side();
       return 0;
-    case 2117:
-    case 2140:
+    case kCentreOffset2 + reference_pair_key(kReferencePointLike, kReferenceLineLike):
+    case kCentreOffset2 + reference_pair_key(kReferenceLineLike, kReferenceLineLike):
       r2.set_point_line_side();
       return 0;
     default:
@@ -122,15 +143,15 @@ int ZRV2_g_node::solution_code_circle_midstar_centre(ZRV2_h_node* link1, ZRV2_h_
   ZRV2_g_node* const reference = star_reference(other);
   if (reference == nullptr || reference->geometry_object() == nullptr) return -1;
   int k = reference->geometry_object()->reference_kind();
-  if (zrv2_link_positions_centre(this, other)) k += 46;
+  if (zrv2_link_positions_centre(this, other)) k += kCentreOffsetMidCentre;
   switch (k) {
-    case 0:
-    case 1:
+    case kReferencePointLike:
+    case kReferenceLineLike:
       return 0;
-    case 3:
-    case 46:
-    case 47:
-    case 49:
+    case kReferenceFrameLike:
+    case kCentreOffsetMidCentre + kReferencePointLike:
+    case kCentreOffsetMidCentre + kReferenceLineLike:
+    case kCentreOffsetMidCentre + kReferenceFrameLike:
       return zrv2_solution_code_with_midstar_centre(link1, link2, 0, code_valid);
     default:
       record_sides_of(star);
@@ -152,16 +173,16 @@ int ZRV2_g_node::solution_code_circle_midstar_end(ZRV2_h_node* link1, ZRV2_h_nod
   if (a != nullptr && third != nullptr && reference != nullptr && reference->geometry_object() != nullptr) {
     R r(a, third, data_of(ds), 1, 0.0, nullptr);
     int k = reference->geometry_object()->reference_kind();
-    if (zrv2_link_positions_centre(this, other)) k += 23;
+    if (zrv2_link_positions_centre(this, other)) k += kCentreOffsetMidEnd;
     switch (k) {
-      case 0:
-      case 1:
+      case kReferencePointLike:
+      case kReferenceLineLike:
         code = r.set_circle_circle_side();
         break;
-      case 3:
-      case 23:
-      case 24:
-      case 26:
+      case kReferenceFrameLike:
+      case kCentreOffsetMidEnd + kReferencePointLike:
+      case kCentreOffsetMidEnd + kReferenceLineLike:
+      case kCentreOffsetMidEnd + kReferenceFrameLike:
         code = zrv2_solution_code_with_midstar_end(link1, link2, 0, code_valid);
         break;
       default:
@@ -266,21 +287,21 @@ int ZRV2_g_node::solution_code_circle_three_links(ZRV2_h_node* link1, ZRV2_h_nod
   }
   R* r[3] = {&records[0], &records[1], &records[2]};
   if (centres == 0) {
-    const int key = cls[1] * 529 + cls[0] * 23 + cls[2];
+    const int key = reference_triple_key(cls[1], cls[0], cls[2]);
     switch (key) {
-      case 0:
+      case reference_triple_key(kReferencePointLike, kReferencePointLike, kReferencePointLike):
         return zrv2_circle_code_three_points(r[0], r[1], r[2]);
-      case 1:
+      case reference_triple_key(kReferencePointLike, kReferencePointLike, kReferenceLineLike):
         return zrv2_circle_code_two_points_line(r[0], r[1], r[2], zrv2_take_coincident_sense(d[0], d[1], r[0], r[1]));
-      case 23:
+      case reference_triple_key(kReferencePointLike, kReferenceLineLike, kReferencePointLike):
         return zrv2_circle_code_two_points_line(r[1], r[2], r[0], zrv2_take_coincident_sense(d[1], d[2], r[1], r[2]));
-      case 529:
+      case reference_triple_key(kReferenceLineLike, kReferencePointLike, kReferencePointLike):
         return zrv2_circle_code_two_points_line(r[0], r[2], r[1], zrv2_take_coincident_sense(d[0], d[2], r[0], r[2]));
-      case 24:
+      case reference_triple_key(kReferencePointLike, kReferenceLineLike, kReferenceLineLike):
         return zrv2_circle_code_point_two_lines(r[1], r[0], r[2]);
-      case 530:
+      case reference_triple_key(kReferenceLineLike, kReferencePointLike, kReferenceLineLike):
         return zrv2_circle_code_point_two_lines(r[0], r[1], r[2]);
-      case 552:
+      case reference_triple_key(kReferenceLineLike, kReferenceLineLike, kReferencePointLike):
         return zrv2_circle_code_point_two_lines(r[2], r[0], r[1]);
       default:
         return 0;  // three lines
@@ -342,26 +363,32 @@ int ZRV2_g_node::solution_code_three_with_midstar_centre(ZRV2_h_node* link1, ZRV
   R c(nullptr, nullptr, nullptr, 1, 0.0, nullptr), dd(nullptr, nullptr, nullptr, 1, 0.0, nullptr);
   if (axis != nullptr && moved != nullptr && star_contact_record(x, scratch, c) && star_contact_record(y, scratch, dd)) {
     R b0(moved, axis, nullptr, 1, 0.0, nullptr);
-    int key = c.geometry_b->reference_kind() * 23 + dd.geometry_b->reference_kind();
+    int key = reference_pair_key(c.geometry_b->reference_kind(), dd.geometry_b->reference_kind());
     if (zrv2_link_positions_centre(this, x)) key += kCentreOffset1;
     if (zrv2_link_positions_centre(this, y)) key += kCentreOffset2;
     switch (key) {
-      case 0:
+      case reference_pair_key(kReferencePointLike, kReferencePointLike):
         code = zrv2_circle_code_centre_line_two_points(&c, &dd, &b0);
         break;
-      case 1:
+      case reference_pair_key(kReferencePointLike, kReferenceLineLike):
         code = zrv2_circle_code_centre_line_point_line(&c, &dd, &b0);
         break;
-      case 23:
+      case reference_pair_key(kReferenceLineLike, kReferencePointLike):
         code = zrv2_circle_code_centre_line_point_line(&dd, &c, &b0);
         break;
-      case 24:
+      case reference_pair_key(kReferenceLineLike, kReferenceLineLike):
         code = 0;
         break;
-      case 1058: case 1059: case 1081: case 1082:
+      case kCentreOffset1 + reference_pair_key(kReferencePointLike, kReferencePointLike):
+      case kCentreOffset1 + reference_pair_key(kReferencePointLike, kReferenceLineLike):
+      case kCentreOffset1 + reference_pair_key(kReferenceLineLike, kReferencePointLike):
+      case kCentreOffset1 + reference_pair_key(kReferenceLineLike, kReferenceLineLike):
         code = zrv2_solution_code_with_midstar_centre(s, x, 0, code_valid);
         break;
-      case 2116: case 2117: case 2139: case 2140:
+      case kCentreOffset2 + reference_pair_key(kReferencePointLike, kReferencePointLike):
+      case kCentreOffset2 + reference_pair_key(kReferencePointLike, kReferenceLineLike):
+      case kCentreOffset2 + reference_pair_key(kReferenceLineLike, kReferencePointLike):
+      case kCentreOffset2 + reference_pair_key(kReferenceLineLike, kReferenceLineLike):
         code = zrv2_solution_code_with_midstar_centre(s, y, 0, code_valid);
         break;
       default:
@@ -387,26 +414,32 @@ int ZRV2_g_node::solution_code_three_with_midstar_end(ZRV2_h_node* link1, ZRV2_h
   R c(nullptr, nullptr, nullptr, 1, 0.0, nullptr), dd(nullptr, nullptr, nullptr, 1, 0.0, nullptr);
   if (a != nullptr && third != nullptr && star_contact_record(x, scratch, c) && star_contact_record(y, scratch, dd)) {
     R e(a, third, data_of(ds), 1, 0.0, nullptr);
-    int key = c.geometry_b->reference_kind() * 23 + dd.geometry_b->reference_kind();
+    int key = reference_pair_key(c.geometry_b->reference_kind(), dd.geometry_b->reference_kind());
     if (zrv2_link_positions_centre(this, x)) key += kCentreOffset1;
     if (zrv2_link_positions_centre(this, y)) key += kCentreOffset2;
     switch (key) {
-      case 0:
+      case reference_pair_key(kReferencePointLike, kReferencePointLike):
         code = zrv2_circle_code_centre_two_points(&c, &dd, &e);
         break;
-      case 1:
+      case reference_pair_key(kReferencePointLike, kReferenceLineLike):
         code = zrv2_circle_code_centre_point_line(&c, &dd, &e);
         break;
-      case 23:
+      case reference_pair_key(kReferenceLineLike, kReferencePointLike):
         code = zrv2_circle_code_centre_point_line(&dd, &c, &e);
         break;
-      case 24:
+      case reference_pair_key(kReferenceLineLike, kReferenceLineLike):
         code = zrv2_circle_code_centre_two_lines(&c, &dd, &e);
         break;
-      case 1058: case 1059: case 1081: case 1082:
+      case kCentreOffset1 + reference_pair_key(kReferencePointLike, kReferencePointLike):
+      case kCentreOffset1 + reference_pair_key(kReferencePointLike, kReferenceLineLike):
+      case kCentreOffset1 + reference_pair_key(kReferenceLineLike, kReferencePointLike):
+      case kCentreOffset1 + reference_pair_key(kReferenceLineLike, kReferenceLineLike):
         code = zrv2_solution_code_with_midstar_end(s, x, translating, code_valid);
         break;
-      case 2116: case 2117: case 2139: case 2140:
+      case kCentreOffset2 + reference_pair_key(kReferencePointLike, kReferencePointLike):
+      case kCentreOffset2 + reference_pair_key(kReferencePointLike, kReferenceLineLike):
+      case kCentreOffset2 + reference_pair_key(kReferenceLineLike, kReferencePointLike):
+      case kCentreOffset2 + reference_pair_key(kReferenceLineLike, kReferenceLineLike):
         code = zrv2_solution_code_with_midstar_end(s, y, translating, code_valid);
         break;
       default:

@@ -22,7 +22,7 @@ using R = ZRV2_resolve_record;
 namespace {
 
 // Reference classes.
-constexpr int kPointLike = 0;
+constexpr int kPointLike = kReferencePointLike;
 
 void clear_valid(int* code_valid) {
   if (code_valid != nullptr) *code_valid = 0;
@@ -84,44 +84,44 @@ void record_sides_of(ZRV2_d_node* d) {
 // One record of the one-link table: the reference classes of A and B, key = class(A) x 23 + class(B).
 int one_link_plain(ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_geometry* a, ZRV2_geometry* b, int* code_valid) {
   R r(a, b, data_of(d), zrv2_link_a_first(link), 0.0, nullptr);
-  const int key = a->reference_kind() * 23 + b->reference_kind();
+  const int key = reference_pair_key(a->reference_kind(), b->reference_kind());
   const bool angular = d->is_angular() != 0;
   switch (key) {
-    case 0:
+    case reference_pair_key(kReferencePointLike, kReferencePointLike):
       r.set_circle_circle_side();
       return 0;
-    case 1:
+    case reference_pair_key(kReferencePointLike, kReferenceLineLike):
       r.set_point_line_side();
       return 0;
-    case 3:
+    case reference_pair_key(kReferencePointLike, kReferenceFrameLike):
       clear_valid(code_valid);
       return r.code_one_point_curve();
-    case 23:
+    case reference_pair_key(kReferenceLineLike, kReferencePointLike):
       r.set_line_point_side();
       return 0;
-    case 24:
-    case 37:
+    case reference_pair_key(kReferenceLineLike, kReferenceLineLike):
+    case reference_pair_key(kReferenceLineLike, kReferenceLinearPattern):
       if (angular) return 0;
       r.set_line_line_side();
       return -1;
-    case 26:
+    case reference_pair_key(kReferenceLineLike, kReferenceFrameLike):
       return angular ? 0 : r.code_one_line_curve();
-    case 69:
+    case reference_pair_key(kReferenceFrameLike, kReferencePointLike):
       clear_valid(code_valid);
       return r.code_one_curve_point();
-    case 70:
+    case reference_pair_key(kReferenceFrameLike, kReferenceLineLike):
       if (angular) return 0;
       clear_valid(code_valid);
       return r.code_one_curve_line();
-    case 72:
+    case reference_pair_key(kReferenceFrameLike, kReferenceFrameLike):
       if (angular) return 0;
       clear_valid(code_valid);
       return r.code_one_curve_curve();
-    case 323:
-    case 325:
-    case 343:
-    case 484:
-    case 486:
+    case reference_pair_key(kReferenceLinearPattern, kReferenceLineLike):
+    case reference_pair_key(kReferenceLinearPattern, kReferenceFrameLike):
+    case reference_pair_key(kReferenceLinearPattern, kReferencePatt2d):
+    case reference_pair_key(kReferencePatt2d, kReferenceLineLike):
+    case reference_pair_key(kReferencePatt2d, kReferenceFrameLike):
       return 0;
     default:
       return -1;

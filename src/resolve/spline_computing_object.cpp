@@ -38,10 +38,10 @@ constexpr int kDeriv1Len = 6;
 constexpr int kDurationAlways = 1;
 
 // Alignment bits of the constraint's dimension data that fix the tangent sense.
-constexpr std::uint32_t kSameSense = 0x10u;
-constexpr std::uint32_t kSignsExplicit = 0x40u;
-constexpr std::uint32_t kFixedSignValue = 0x80u;
-constexpr std::uint32_t kSignFixed = 0x100u;
+constexpr std::uint32_t kSameSense = ZRV2_dimension_data::kDirectionsAgree;
+constexpr std::uint32_t kSignsExplicit = ZRV2_dimension_data::kAlignmentSpecified;
+constexpr std::uint32_t kFixedSignValue = ZRV2_dimension_data::kAlignmentAlign;
+constexpr std::uint32_t kSignFixed = ZRV2_dimension_data::kAlignmentExplicit;
 
 ZRV2_d_node* constraint_of(const ZRV2_h_node* link) {
   return link != nullptr && link->node() != nullptr ? link->node()->as_d_node() : nullptr;

@@ -20,7 +20,7 @@
 namespace {
 
 using V = ZRV2_vector_2d;
-constexpr std::uint32_t kKitFlippedAlignment = 0x400000u;
+constexpr std::uint32_t kKitFlippedAlignment = ZRV2_dimension_data::kHalfSpaceReversed;
 using zrv2_numeric::kTwoPi;
 
 V ref_direction(ZRV2_geometry* g) {

@@ -201,34 +201,34 @@ int place_pattern_node_spoke(ZRV2_d_node* d, ZRV2_g_node* node, ZRV2_geometry* m
 
 // The ordinary one-record placement by the class pair of moved and far geometry.
 int place_by_class_pair(ZRV2_resolve_record& r, int measured_kind, int mode, ZRV2_transform_2d& out) {
-  const int key = r.geometry_a->reference_kind() * 23 + r.geometry_b->reference_kind();
+  const int key = reference_pair_key(r.geometry_a->reference_kind(), r.geometry_b->reference_kind());
   const bool angle = measured_kind == ANGLE;
   switch (key) {
-    case 0:
+    case reference_pair_key(kReferencePointLike, kReferencePointLike):
       return r.place_point_point_distance(out);
-    case 1:
+    case reference_pair_key(kReferencePointLike, kReferenceLineLike):
       return r.place_point_line_distance(out);
-    case 3:
+    case reference_pair_key(kReferencePointLike, kReferenceFrameLike):
       return r.translate_point_to_curve(out);
-    case 23:
+    case reference_pair_key(kReferenceLineLike, kReferencePointLike):
       return r.place_line_point_distance(out);
-    case 24:
-    case 37:
+    case reference_pair_key(kReferenceLineLike, kReferenceLineLike):
+    case reference_pair_key(kReferenceLineLike, kReferenceLinearPattern):
       // Parallel lines at a distance are translated; every other line pair turns to the angle.
-      if (!angle && key == 24) return r.place_line_line_distance(out);
+      if (!angle && key == reference_pair_key(kReferenceLineLike, kReferenceLineLike)) return r.place_line_line_distance(out);
       return r.rotate_to_angle(out, nullptr);
-    case 26:
+    case reference_pair_key(kReferenceLineLike, kReferenceFrameLike):
       // With the mode flag the line may turn onto the curve's tangent; else it only moves.
       if (angle) return r.rotate_to_angle(out, nullptr);
       return mode != 0 ? r.place_line_against_curve(out) : r.translate_line_to_curve(out);
-    case 323:
-    case 325:
+    case reference_pair_key(kReferenceLinearPattern, kReferenceLineLike):
+    case reference_pair_key(kReferenceLinearPattern, kReferenceFrameLike):
       return r.rotate_to_angle(out, nullptr);
-    case 69:
+    case reference_pair_key(kReferenceFrameLike, kReferencePointLike):
       return r.place_curve_against_point(out);
-    case 70:
+    case reference_pair_key(kReferenceFrameLike, kReferenceLineLike):
       return angle ? r.rotate_curve_to_angle(out) : r.place_curve_against_line(out, mode != 0 ? 0 : 1);
-    case 72:
+    case reference_pair_key(kReferenceFrameLike, kReferenceFrameLike):
       return angle ? r.rotate_curve_to_angle(out) : r.place_curve_against_curve(out, mode != 0 ? 0 : 1);
     default:
       return 0;
@@ -250,6 +250,10 @@ bool is_star_kind(int kind) {
       return false;
   }
 }
+
+// Centre flags of the two-link circle keys, above every plain reference pair key.
+constexpr int kCentreByFirstLink = 16;   // the first link holds the centre
+constexpr int kCentreBySecondLink = 32;  // the second link holds the centre
 
 // A link holds the circle's centre when it comes from another geometry outside the circle's
 // equivalence class, or its constraint acts on the centre.
@@ -989,19 +993,46 @@ int zrv2_resolve_free_circle_by_two_links(ZRV2_g_node* circle, ZRV2_h_node* l1, 
   if (followed) compose(prior, out, circle);
   const bool centre1 = acts_on_centre(l1, circle);
   const bool centre2 = acts_on_centre(l2, circle);
-  int key = b1->reference_kind() * 4 + b2->reference_kind();
-  if (star_set == nullptr) key += (centre1 ? 16 : 0) + (centre2 ? 32 : 0);
+  int key = plain_reference_pair_key(b1->reference_kind(), b2->reference_kind());
+  if (star_set == nullptr) key += (centre1 ? kCentreByFirstLink : 0) + (centre2 ? kCentreBySecondLink : 0);
   switch (key) {
-    case 3: case 7: case 12: case 13: case 15: case 19: case 23: case 28: case 29: case 31: case 35: case 39:
-    case 44: case 45: case 47: case 48: case 49: case 52: case 53:
+    case plain_reference_pair_key(kReferencePointLike, kReferenceFrameLike):
+    case plain_reference_pair_key(kReferenceLineLike, kReferenceFrameLike):
+    case plain_reference_pair_key(kReferenceFrameLike, kReferencePointLike):
+    case plain_reference_pair_key(kReferenceFrameLike, kReferenceLineLike):
+    case plain_reference_pair_key(kReferenceFrameLike, kReferenceFrameLike):
+    case kCentreByFirstLink + plain_reference_pair_key(kReferencePointLike, kReferenceFrameLike):
+    case kCentreByFirstLink + plain_reference_pair_key(kReferenceLineLike, kReferenceFrameLike):
+    case kCentreByFirstLink + plain_reference_pair_key(kReferenceFrameLike, kReferencePointLike):
+    case kCentreByFirstLink + plain_reference_pair_key(kReferenceFrameLike, kReferenceLineLike):
+    case kCentreByFirstLink + plain_reference_pair_key(kReferenceFrameLike, kReferenceFrameLike):
+    case kCentreBySecondLink + plain_reference_pair_key(kReferencePointLike, kReferenceFrameLike):
+    case kCentreBySecondLink + plain_reference_pair_key(kReferenceLineLike, kReferenceFrameLike):
+    case kCentreBySecondLink + plain_reference_pair_key(kReferenceFrameLike, kReferencePointLike):
+    case kCentreBySecondLink + plain_reference_pair_key(kReferenceFrameLike, kReferenceLineLike):
+    case kCentreBySecondLink + plain_reference_pair_key(kReferenceFrameLike, kReferenceFrameLike):
+    case kCentreBySecondLink + kCentreByFirstLink + plain_reference_pair_key(kReferencePointLike, kReferencePointLike):
+    case kCentreBySecondLink + kCentreByFirstLink + plain_reference_pair_key(kReferencePointLike, kReferenceLineLike):
+    case kCentreBySecondLink + kCentreByFirstLink + plain_reference_pair_key(kReferenceLineLike, kReferencePointLike):
+    case kCentreBySecondLink + kCentreByFirstLink + plain_reference_pair_key(kReferenceLineLike, kReferenceLineLike):
       // A frame-like reference or two centre links: the centre is placed, the radius left alone.
       out = ZRV2_transform_2d();
       return zrv2_resolve_by_two_links(l1, l2, solution, follow, 0, out, star_set);
     default:
       break;
   }
-  const bool placeable = key == 0 || key == 1 || key == 4 || key == 5 || key == 16 || key == 17 || key == 20 ||
-                         key == 21 || key == 32 || key == 33 || key == 36 || key == 37;
+  const bool placeable = key == plain_reference_pair_key(kReferencePointLike, kReferencePointLike) ||
+                         key == plain_reference_pair_key(kReferencePointLike, kReferenceLineLike) ||
+                         key == plain_reference_pair_key(kReferenceLineLike, kReferencePointLike) ||
+                         key == plain_reference_pair_key(kReferenceLineLike, kReferenceLineLike) ||
+                         key == kCentreByFirstLink + plain_reference_pair_key(kReferencePointLike, kReferencePointLike) ||
+                         key == kCentreByFirstLink + plain_reference_pair_key(kReferencePointLike, kReferenceLineLike) ||
+                         key == kCentreByFirstLink + plain_reference_pair_key(kReferenceLineLike, kReferencePointLike) ||
+                         key == kCentreByFirstLink + plain_reference_pair_key(kReferenceLineLike, kReferenceLineLike) ||
+                         key == kCentreBySecondLink + plain_reference_pair_key(kReferencePointLike, kReferencePointLike) ||
+                         key == kCentreBySecondLink + plain_reference_pair_key(kReferencePointLike, kReferenceLineLike) ||
+                         key == kCentreBySecondLink + plain_reference_pair_key(kReferenceLineLike, kReferencePointLike) ||
+                         key == kCentreBySecondLink + plain_reference_pair_key(kReferenceLineLike, kReferenceLineLike);
   ZRV2_idimension_system* const system = circle->dimension_system();
   const bool minimum_move = system != nullptr && system->evaluation_mode() == ZRV_MINIMUM_MOVE_SOLVE;
   ZRV2_dimension_data* const data1 = d1->dimension_data();

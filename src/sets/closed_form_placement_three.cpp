@@ -334,6 +334,12 @@ int zrv2_resolved_set_place_three(int state, ZRV2_h_node* l1, ZRV2_h_node* l2, Z
 
 namespace {
 
+// Centre flags of the three-link circle keys, above every reference pair key.
+constexpr int kCentreByQ = 529;   // midpoint-centre key: link q positions the centre
+constexpr int kCentreByT = 1058;  // link t positions the centre
+constexpr int kCentreByP = 1058;  // midpoint-end key: link p positions the centre
+constexpr int kCentreByR = 2116;  // link r positions the centre
+
 int state_of(ZRV2_h_node* link) {
   ZRV2_d_node* const d = constraint_of(link);
   return d != nullptr ? d->variable_state() : 0;
@@ -413,7 +419,7 @@ int zrv2_resolve_circle_by_midpoint_centre(ZRV2_g_node* circle, ZRV2_h_node* l1,
   if (fq == nullptr || ft == nullptr) return 0;
   const bool qc = reaches_centre(circle, q);
   const bool tc = reaches_centre(circle, t);
-  const int key = fq->reference_kind() * 23 + ft->reference_kind() + (qc ? 529 : 0) + (tc ? 1058 : 0);
+  const int key = reference_pair_key(fq->reference_kind(), ft->reference_kind()) + (qc ? kCentreByQ : 0) + (tc ? kCentreByT : 0);
   ZRV2_copy_geometry copy(*c);
   ZRV2_resolve_record rq(&copy, fq, nullptr);
   ZRV2_resolve_record rt(&copy, ft, nullptr);
@@ -424,22 +430,28 @@ int zrv2_resolve_circle_by_midpoint_centre(ZRV2_g_node* circle, ZRV2_h_node* l1,
   zrv2_dimension_side_record_init(&h, &copy, axis.get(), nullptr, 1, 0, 0.0);
   int result = 0;
   switch (key) {
-    case 0:
+    case reference_pair_key(kReferencePointLike, kReferencePointLike):
       result = zrv2_circle_fit_pp_centre(rq, rt, h, out);
       break;
-    case 1:
-    case 24:
+    case reference_pair_key(kReferencePointLike, kReferenceLineLike):
+    case reference_pair_key(kReferenceLineLike, kReferenceLineLike):
       result = zrv2_circle_fit_curves_centre(rq, rt, h, out);
       break;
-    case 23:
+    case reference_pair_key(kReferenceLineLike, kReferencePointLike):
       result = zrv2_circle_fit_curves_centre(rt, rq, h, out);
       break;
-    case 529: case 530: case 552: case 553: {
+    case kCentreByQ + reference_pair_key(kReferencePointLike, kReferencePointLike):
+    case kCentreByQ + reference_pair_key(kReferencePointLike, kReferenceLineLike):
+    case kCentreByQ + reference_pair_key(kReferenceLineLike, kReferencePointLike):
+    case kCentreByQ + reference_pair_key(kReferenceLineLike, kReferenceLineLike): {
       ZRV2_transform_2d m;
       result = centre_then_radius(circle, zrv2_resolve_midpoint_with_link(s, q, solution, 0, m), m, t, out);
       break;
     }
-    case 1058: case 1059: case 1081: case 1082: {
+    case kCentreByT + reference_pair_key(kReferencePointLike, kReferencePointLike):
+    case kCentreByT + reference_pair_key(kReferencePointLike, kReferenceLineLike):
+    case kCentreByT + reference_pair_key(kReferenceLineLike, kReferencePointLike):
+    case kCentreByT + reference_pair_key(kReferenceLineLike, kReferenceLineLike): {
       ZRV2_transform_2d m;
       result = centre_then_radius(circle, zrv2_resolve_midpoint_with_link(s, t, solution, 0, m), m, q, out);
       break;
@@ -491,25 +503,31 @@ int zrv2_resolve_circle_by_midpoint_end(ZRV2_g_node* circle, ZRV2_h_node* l1, ZR
   ZRV2_resolve_record rp(&copy, fp, nullptr);
   ZRV2_resolve_record rr(&copy, fr, nullptr);
   if (!link_record(rp, p, &copy, pc, nullptr) || !link_record(rr, r, &copy, rc, nullptr)) return 0;
-  const int key = fp->reference_kind() * 23 + fr->reference_kind() + (pc ? 1058 : 0) + (rc ? 2116 : 0);
+  const int key = reference_pair_key(fp->reference_kind(), fr->reference_kind()) + (pc ? kCentreByP : 0) + (rc ? kCentreByR : 0);
   int result = 0;
   switch (key) {
-    case 0:
+    case reference_pair_key(kReferencePointLike, kReferencePointLike):
       result = zrv2_circle_fit_pp_centre(rp, rr, re, out);
       break;
-    case 1:
-    case 24:
+    case reference_pair_key(kReferencePointLike, kReferenceLineLike):
+    case reference_pair_key(kReferenceLineLike, kReferenceLineLike):
       result = zrv2_circle_fit_curves_centre(rp, rr, re, out);
       break;
-    case 23:
+    case reference_pair_key(kReferenceLineLike, kReferencePointLike):
       result = zrv2_circle_fit_curves_centre(rr, rp, re, out);
       break;
-    case 1058: case 1059: case 1081: case 1082: {
+    case kCentreByP + reference_pair_key(kReferencePointLike, kReferencePointLike):
+    case kCentreByP + reference_pair_key(kReferencePointLike, kReferenceLineLike):
+    case kCentreByP + reference_pair_key(kReferenceLineLike, kReferencePointLike):
+    case kCentreByP + reference_pair_key(kReferenceLineLike, kReferenceLineLike): {
       ZRV2_transform_2d m;
       result = centre_then_radius(circle, zrv2_resolve_midpoint_end_with_link(e, p, solution, follow, 0, m), m, r, out);
       break;
     }
-    case 2116: case 2117: case 2139: case 2140: {
+    case kCentreByR + reference_pair_key(kReferencePointLike, kReferencePointLike):
+    case kCentreByR + reference_pair_key(kReferencePointLike, kReferenceLineLike):
+    case kCentreByR + reference_pair_key(kReferenceLineLike, kReferencePointLike):
+    case kCentreByR + reference_pair_key(kReferenceLineLike, kReferenceLineLike): {
       ZRV2_transform_2d m;
       result = centre_then_radius(circle, zrv2_resolve_midpoint_end_with_link(e, r, solution, follow, 0, m), m, p, out);
       break;

@@ -20,8 +20,8 @@ namespace {
 using zrv2_walk::constraint_of;
 using zrv2_walk::far_node;
 
-constexpr int kPointLikeReference = 0;
-constexpr int kLineReference = 1;
+constexpr int kPointLikeReference = kReferencePointLike;
+constexpr int kLineReference = kReferenceLineLike;
 
 using zrv2_node_reads::geometry_of;
 

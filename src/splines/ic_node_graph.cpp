@@ -556,7 +556,7 @@ void ZRV2_ic_node::fix_in_set(ZRV2_g_node* set) {
     ZRV2_d_node* const d = constraint_of(link);
     if (d == nullptr) continue;
     d->release_with_status(PRUNED);
-    d->set_flag_bit_1();
+    d->set_not_counted_flag();
   }
 }
 

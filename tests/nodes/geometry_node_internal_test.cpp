@@ -517,7 +517,7 @@ TEST_F(InternalTest, PlaceHelpPointsPassReportsEachConstraintsDataOnce) {
   dimension_system.d_list.place_help_points_all();
   for (ZRV2_d_node* d : {with_points, plain})
     EXPECT_TRUE(d->dimension_data()->test_flag(ZRV2_dimension_data::kHelpPointsReported));
-  dimension_system.d_list.clear_data_flag_8_all();
+  dimension_system.d_list.clear_help_points_reported_all();
   for (ZRV2_d_node* d : {with_points, plain})
     EXPECT_FALSE(d->dimension_data()->test_flag(ZRV2_dimension_data::kHelpPointsReported));
   with_points->erase();

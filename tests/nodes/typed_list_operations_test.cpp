@@ -174,7 +174,7 @@ TEST_F(TypedListOperationsTest, FieldSettersAndValueCountsReachEveryLevel) {
   EXPECT_EQ(set->level, 7);
   EXPECT_EQ(member->level, 7);
   EXPECT_EQ(plain->level, 7);
-  list.set_flag_bit_3_all();
+  list.set_incremental_mark_all();
   EXPECT_NE(member->flags & 0x8u, 0u);
   EXPECT_NE(plain->flags & 0x8u, 0u);
 
@@ -207,7 +207,7 @@ TEST(TypedRadiusListTest, ActivatesLinksAndFlagsEveryRadiusNode) {
     ASSERT_EQ(c->r_links->active_count, 0);
     radii.activate_links_all();
     EXPECT_EQ(c->r_links->active_count, 2);
-    radii.set_flag_bit_0_all();
+    radii.set_flagged_by_system_all();
     EXPECT_EQ(a->r_flags & ZRV2_r_node::kFlaggedBySystem, ZRV2_r_node::kFlaggedBySystem);
     EXPECT_EQ(b->r_flags & ZRV2_r_node::kFlaggedBySystem, ZRV2_r_node::kFlaggedBySystem);
     EXPECT_EQ(radii.equation_count_sum(), 2);

@@ -14,11 +14,11 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
-constexpr std::uint32_t kDirectionsAgree = 0x10u;
-constexpr std::uint32_t kNegated = 0x20000u;
-constexpr std::uint32_t kEnd1Flipped = 0x40000u;
-constexpr std::uint32_t kEnd2Flipped = 0x80000u;
-constexpr std::uint32_t kReversed = 0x400000u;
+constexpr std::uint32_t kDirectionsAgree = ZRV2_dimension_data::kDirectionsAgree;
+constexpr std::uint32_t kNegated = ZRV2_dimension_data::kNegated;
+constexpr std::uint32_t kEnd1Flipped = ZRV2_dimension_data::kAlignmentFlipped1;
+constexpr std::uint32_t kEnd2Flipped = ZRV2_dimension_data::kAlignmentFlipped2;
+constexpr std::uint32_t kReversed = ZRV2_dimension_data::kHalfSpaceReversed;
 
 V unit(const V& v) {
   V out;

@@ -19,9 +19,9 @@ using zrv2_curves::norm;
 using zrv2_curves::perp;
 using zrv2_curves::sub;
 
-constexpr int kPointLike = 0;
-constexpr int kLineLike = 1;
-constexpr int kCurveLike = 3;
+constexpr int kPointLike = kReferencePointLike;
+constexpr int kLineLike = kReferenceLineLike;
+constexpr int kCurveLike = kReferenceFrameLike;
 
 int side_state(ZRV2_dimension_data* data, ZRV2_geometry* curve) { return zrv2_dimension_side_state(data, curve); }
 

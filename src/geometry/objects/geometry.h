@@ -57,6 +57,27 @@ inline constexpr std::uint32_t kOwnerApplication = 1u;   // bit 0
 inline constexpr std::uint32_t kOwnerProfile = 2u;       // bit 1
 inline constexpr std::uint32_t kOwnerRegeneration = 4u;  // bit 2: regeneration flag of profile curves
 
+// Reference kinds answered by ZRV2_geometry_base::reference_kind: the shape class relation tests,
+// distances and placements dispatch on; sets and other kinds answer their own kind code.
+enum zrv2_reference_kind : int {
+  kReferencePointLike = 0,       // points, circles, fixed-radius circles, circular patterns
+  kReferenceLineLike = 1,        // lines
+  kReferenceFrameLike = 3,       // ellipses and every curve kind
+  kReferenceLinearPattern = 14,  // linear patterns
+  kReferencePatt2d = 21,         // PATT2D sets
+};
+// Reference kinds are below the count of kind codes; an ordered pair of them is one switch key.
+inline constexpr int kReferenceKindCount = 23;
+// Key of an ordered pair of reference kinds: first * 23 + second.
+constexpr int reference_pair_key(int first, int second) { return first * kReferenceKindCount + second; }
+// The point-, line- and frame-like kinds fit in two bits: a compact key of an ordered pair of them,
+// first * 4 + second.
+constexpr int plain_reference_pair_key(int first, int second) { return first * 4 + second; }
+// Key of an ordered triple of reference kinds: first * 529 + second * 23 + third.
+constexpr int reference_triple_key(int first, int second, int third) {
+  return first * kReferenceKindCount * kReferenceKindCount + second * kReferenceKindCount + third;
+}
+
 // Root of every geometry: links, kind and sequence number. A bare base stands for kinds without a
 // class of their own (10, 12-21 when the node factory makes them); it is internal and unowned.
 class ZRV2_geometry_base : public G2_GLOBALS_ACCESSOR, public MANAGER_GLOBALS_ACCESSOR {

@@ -15,7 +15,7 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
-constexpr std::uint32_t kMeasuredNegated = 0x20000u;
+constexpr std::uint32_t kMeasuredNegated = ZRV2_dimension_data::kNegated;
 
 double lin_of(ZRV2_geometry* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 using zrv2_kinds::is_circle;

@@ -54,7 +54,7 @@ bool coded_by_one_link(ZRV2_d_node* d) {
   }
 }
 
-constexpr int kReferenceKindPoint = 0;
+constexpr int kReferenceKindPoint = kReferencePointLike;
 
 }  // namespace
 

@@ -14,7 +14,7 @@
 namespace {
 
 // Data flag of a DISTANCE member between two points measured in the negative sense.
-constexpr std::uint32_t kNegativeSense = 0x20000;
+constexpr std::uint32_t kNegativeSense = ZRV2_dimension_data::kNegated;
 
 bool is_circle(ZRV2_g_node* g) {
   return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);

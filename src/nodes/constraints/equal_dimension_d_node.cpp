@@ -25,7 +25,7 @@
 namespace {
 
 // Data flag of constraints made by the profile component, passed to the second data.
-constexpr std::uint32_t kProfileFlag = 0x20;
+constexpr std::uint32_t kProfileFlag = ZRV2_dimension_data::kProfileOwned;
 
 using zrv2_node_reads::geometry_of;
 
@@ -145,8 +145,8 @@ void ZRV2_equal_dimension_d_node::reset_dimension_data(int a) {
                                                 second_data, alignment, 0, 0.0);
 }
 
-ZRV2_dimension_data* ZRV2_equal_dimension_d_node::clear_data_flag_8() {
-  ZRV2_dimension_data* const data = ZRV2_d_node::clear_data_flag_8();
+ZRV2_dimension_data* ZRV2_equal_dimension_d_node::clear_help_points_reported() {
+  ZRV2_dimension_data* const data = ZRV2_d_node::clear_help_points_reported();
   if (second_data != nullptr) second_data->clear_flag(ZRV2_dimension_data::kHelpPointsReported);
   return data;
 }

@@ -43,7 +43,7 @@ class ZRV2_equal_dimension_d_node : public ZRV2_d_node {
   ZRV2_g_node* get_equal_first_node() override { return third_geometry; }
   ZRV2_g_node* get_equal_second_node() override { return fourth_geometry; }
   void reset_dimension_data(int a) override;
-  ZRV2_dimension_data* clear_data_flag_8() override;
+  ZRV2_dimension_data* clear_help_points_reported() override;
   void update_alignment() override;
   ZRV2_g_node* get_equal_group_owner() override;
   void set_equal_group_owner(ZRV2_g_node* group) override;

@@ -116,7 +116,7 @@ void ZRV2_inequality_e_node::activate_bound() {
   const double relative = zrv2_relative_tolerance(context);
   ZRV2_solve_state* const state = g != nullptr ? g->solve_state() : nullptr;
   bound_tolerance = variable != nullptr && variable->length_valued != 0 ? zrv2_size_tolerance(state) : relative;
-  set_flag_bit_0();
+  set_hold_flag();
   if (variable != nullptr) variable->mark_bound_equations();
 }
 

@@ -26,7 +26,7 @@ using namespace zrv2_walk;
 
 namespace {
 
-constexpr int kReferenceKindCurve = 3;
+constexpr int kReferenceKindCurve = kReferenceFrameLike;
 
 ZRV2_h_node* as_end_link(ZRV2_ap_node* link) { return link != nullptr ? dynamic_cast<ZRV2_h_node*>(link) : nullptr; }
 

@@ -26,7 +26,7 @@ using namespace zrv2_walk;
 namespace {
 
 // Constraint flag: a free help parameter with its own PARAMETER_VALUE link.
-constexpr std::uint32_t kFreeHelpParameter = 0x20u;
+constexpr std::uint32_t kFreeHelpParameter = ZRV2_d_node::kHelpParameterLinks;
 
 bool in_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return a != nullptr && (a == b || same_identity_class(a, b)); }
 

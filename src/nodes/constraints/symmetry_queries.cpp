@@ -18,7 +18,7 @@ using namespace zrv2_walk;
 namespace {
 
 // Flag-word mark of a node placed by resolve_directly.
-constexpr std::uint32_t kResolvedDirectly = 0x8000u;
+constexpr std::uint32_t kResolvedDirectly = ZRV2_g_node::kResolvedDirectly;
 // Relation bit of concentric relations (CONCENTRIC constraints, identity links between circles).
 constexpr std::uint32_t kConcentricRelation = 2u;
 

@@ -38,7 +38,7 @@
 namespace {
 
 // A coincidence constraint made by the solver for a curve end or control point carries this bit.
-constexpr std::uint32_t kHelpPointCoincidenceFlag = 0x20u;
+constexpr std::uint32_t kHelpPointCoincidenceFlag = ZRV2_d_node::kHelpParameterLinks;
 
 // Every constraint on an end link of the node, in link order.
 template <class F>

@@ -15,6 +15,7 @@
 #include "nodes/constraints/equal_d_node.h"
 #include "nodes/constraints/equal_size.h"
 #include "nodes/e_node.h"
+#include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "zrv/zrv_enums.h"
 
@@ -25,7 +26,7 @@ namespace {
 // The method code of a group that resolves as an equal-distance chain.
 constexpr int kChainMethod = 19;
 // Relation bit of the identity paths between two copies of one chain point.
-constexpr int kIdentityRelation = 1;
+constexpr int kIdentityRelation = ZRV2_d_node::kRelationLocation;
 
 // Entry k in push order (the oldest entry first).
 ZRV2_h_node* in_order(const ZRV2_stack<ZRV2_h_node>& stack, int k) {

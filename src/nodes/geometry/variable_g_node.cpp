@@ -327,7 +327,7 @@ void ZRV2_variable_g_node::mark_bound_equations() {
     for_each_cf(next->cf_links, [&](ZRV2_cf_node* link) {
       ZRV2_v_node* const owner = link->node();
       if (owner == nullptr || (owner->flags & ZRV2_v_node::kHoldFlag) != 0) return;
-      owner->set_flag_bit_0();
+      owner->set_hold_flag();
       ZRV2_e_node* const e = owner->to_e_node();
       if (e == nullptr) return;
       for (std::size_t i = 0; i < e->term_count(); ++i)
