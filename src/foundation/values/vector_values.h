@@ -29,6 +29,8 @@ constexpr double cross(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { retur
 constexpr ZRV2_vector_2d perp(const ZRV2_vector_2d& v) { return ZRV2_vector_2d(v.y, -v.x); }
 // v turned a quarter anticlockwise: (-y, x).
 constexpr ZRV2_vector_2d left_perp(const ZRV2_vector_2d& v) { return ZRV2_vector_2d(-v.y, v.x); }
+// |v| by std::hypot (ZRV2_vector_2d::length answers it by zrv2_hypot).
+inline double length(const ZRV2_vector_2d& v) { return std::hypot(v.x, v.y); }
 // The distance between a and b, |a - b| by std::hypot.
 inline double distance(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 

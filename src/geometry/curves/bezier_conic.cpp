@@ -15,11 +15,11 @@ using zrv2_vec::minus;
 using zrv2_vec::scaled;
 using zrv2_vec::dot;
 using zrv2_vec::cross;
-double norm(const V& a) { return std::hypot(a.x, a.y); }
-double dist(const V& a, const V& b) { return norm(minus(a, b)); }
+using zrv2_vec::length;
+double dist(const V& a, const V& b) { return length(minus(a, b)); }
 // Unit vector; (0, 0) for a zero vector.
 V unit(const V& a) {
-  const double n = norm(a);
+  const double n = length(a);
   return n > 0.0 ? V(a.x / n, a.y / n) : V(0.0, 0.0);
 }
 // The clockwise quarter turn.
@@ -374,7 +374,7 @@ void zrv2_bezier_conic_project(const ZRV2_bezier_conic& conic, const V& x, doubl
     conic.evaluate(t, &p, &d, nullptr, nullptr);
     const V to_x = minus(x, p);
     const double dd = dot(d, d);
-    if (norm(to_x) < lin || std::sqrt(dd) < lin || std::fabs(dot(unit(to_x), unit(d))) < ang) break;
+    if (length(to_x) < lin || std::sqrt(dd) < lin || std::fabs(dot(unit(to_x), unit(d))) < ang) break;
     const double delta = dot(to_x, d) / dd;
     if ((delta < 0.0 && std::fabs(t) < ang) || (delta >= 0.0 && std::fabs(t - 1.0) < ang)) {
       t = delta < 0.0 ? 0.0 : 1.0;
