@@ -1,6 +1,7 @@
 // Ellipse movement by comparable points: vertices, and extremes across a chord.
 
 #include "auto/ellipse_movement.h"
+#include "foundation/values/vector_values.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,7 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
-double distance(const V& a, const V& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+using zrv2_vec::distance;
 V along(const V& c, const V& d, double s) { return V(c.x + d.x * s, c.y + d.y * s); }
 V normal_of(const V& d) { return V(-d.y, d.x); }
 bool usable(const ZRV2_ellipse_shape& e) {

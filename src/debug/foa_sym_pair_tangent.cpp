@@ -21,9 +21,9 @@ using zrv2_vec::scaled;
 using zrv2_vec::minus;
 using zrv2_vec::plus;
 // The axis context's first freedom moves the axis along this normal (the clockwise one).
-V normal_of(const V& d) { return V(d.y, -d.x); }
+using zrv2_vec::perp;
 // d/dtheta of a vector under a counter-clockwise turn.
-V turned(const V& v) { return V(-v.y, v.x); }
+using zrv2_vec::left_perp;
 
 using zrv2_kinds::is_circle_kind;
 
@@ -70,7 +70,7 @@ bool zrv2_sym_pair_singular_tangent_derivatives(ZRV2_derivative_context* first_p
   const double length = std::sqrt(dot(u, u));
   if (length <= 0.0) return false;
   u = scaled(u, 1.0 / length);
-  const V n = normal_of(u);
+  const V n = perp(u);
   const double axis_scale = rotation_scale(axis);
   if (is_circle_kind(k2)) {
     // c' = c - 2 ((c - a) . n) n: the reflection M = I - 2 n n^T is its own transpose.
@@ -83,7 +83,7 @@ bool zrv2_sym_pair_singular_tangent_derivatives(ZRV2_derivative_context* first_p
     const V w = minus(c, a);
     // Moving the axis along n moves the image by 2 n; turning it about a turns n.
     axis->derivatives[0] = 2.0 * dot(n, by_image);
-    const V dn = turned(n);
+    const V dn = left_perp(n);
     const V moved = scaled(plus(scaled(n, dot(w, dn)), scaled(dn, dot(w, n))), -2.0);
     axis->derivatives[1] = dot(by_image, moved) / axis_scale;
   } else {

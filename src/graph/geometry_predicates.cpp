@@ -5,6 +5,7 @@
 #include "geometry/objects/geometry_kinds.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
+#include "nodes/constraint_kinds.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
@@ -52,10 +53,7 @@ int zrv2_is_curve_node(ZRV2_g_node* node) {
 }
 
 int zrv2_is_dependence_kind(int constraint_kind) {
-  return constraint_kind == DEPENDENCE || constraint_kind == SIMPLE_DEPENDENCE || constraint_kind == CP_DEPENDENCE ||
-                 constraint_kind == RESOLVING_DEPENDENCE
-             ? 1
-             : 0;
+  return zrv2_constraint_kinds::is_dependence_kind(constraint_kind) ? 1 : 0;
 }
 
 int zrv2_is_rigid_drag(int drag_type) { return drag_type == 0 || drag_type == 1 || drag_type == 8 || drag_type == 9; }

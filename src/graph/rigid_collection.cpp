@@ -5,6 +5,7 @@
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraint_kinds.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
@@ -101,9 +102,7 @@ void with_attached(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack) {
   }
 }
 
-bool is_dependence_kind(int kind) {
-  return kind == DEPENDENCE || kind == SIMPLE_DEPENDENCE || kind == CP_DEPENDENCE || kind == RESOLVING_DEPENDENCE;
-}
+using zrv2_constraint_kinds::is_dependence_kind;
 
 }  // namespace
 

@@ -39,7 +39,7 @@ bool without_position(const ZRV2_g_node* g) {
 // Kinds left out of the pairwise comparisons.
 using zrv2_vec::minus;
 using zrv2_vec::plus;
-V times(const V& v, double k) { return V(v.x * k, v.y * k); }
+using zrv2_vec::scaled;
 
 bool not_compared(int kind) { return kind == kGKindNumber || kind == kGKindVector || kind == kGKindNotGeometry; }
 
@@ -106,7 +106,7 @@ V offset_to_line(const V& from, const ZRV2_position_record& m) {
   if (length2 < zrv2_zero_length()) return minus(m.point, from);
   const V d = minus(from, m.point);
   const double s = V::dot(d, m.direction) / length2;
-  return minus(plus(m.point, times(m.direction, s)), from);
+  return minus(plus(m.point, scaled(m.direction, s)), from);
 }
 
 double component_along(const V& v, const V& direction) {
@@ -315,7 +315,7 @@ ZRV2_position_record zrv2_frame_from_records(const ZRV2_position_record& p, cons
     if (q.shape_code == kShapeLine) {
       const double denominator = V::cross(p.direction, q.direction);
       const double s = denominator != 0.0 ? V::cross(minus(q.point, p.point), q.direction) / denominator : 0.0;
-      frame.point = plus(p.point, times(p.direction, s));
+      frame.point = plus(p.point, scaled(p.direction, s));
     } else {
       frame.point = q.point;
     }

@@ -10,9 +10,17 @@ namespace zrv2_constraint_kinds {
 
 // ANGLE, PARALLEL or PERPENDICULAR: the constraints on directions.
 constexpr bool is_angular_kind(int kind) { return kind == ANGLE || kind == PARALLEL || kind == PERPENDICULAR; }
-// DEPENDENCE or SIMPLE_DEPENDENCE only (zrv2_is_dependence_kind adds CP_DEPENDENCE and
+// DEPENDENCE or SIMPLE_DEPENDENCE only (is_dependence_kind adds CP_DEPENDENCE and
 // RESOLVING_DEPENDENCE).
 constexpr bool is_plain_dependence_kind(int kind) { return kind == DEPENDENCE || kind == SIMPLE_DEPENDENCE; }
+// DEPENDENCE, SIMPLE_DEPENDENCE or CP_DEPENDENCE (not RESOLVING_DEPENDENCE).
+constexpr bool is_plain_or_cp_dependence_kind(int kind) {
+  return is_plain_dependence_kind(kind) || kind == CP_DEPENDENCE;
+}
+// Every dependence: DEPENDENCE, SIMPLE_DEPENDENCE, CP_DEPENDENCE or RESOLVING_DEPENDENCE.
+constexpr bool is_dependence_kind(int kind) {
+  return is_plain_or_cp_dependence_kind(kind) || kind == RESOLVING_DEPENDENCE;
+}
 inline bool is_plain_dependence(const ZRV2_d_node* constraint) {
   return constraint != nullptr && is_plain_dependence_kind(constraint->kind);
 }

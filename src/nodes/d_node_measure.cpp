@@ -8,6 +8,7 @@
 
 #include "evaluate/call_partitions.h"
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/analysis/alignment_codes.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
@@ -52,7 +53,7 @@ V reference_direction_of(ZRV2_geometry* g) {
 }
 
 // (x, y) -> (y, -x).
-V quarter_turn(const V& d) { return V(d.y, -d.x); }
+using zrv2_vec::perp;
 
 // The node reached from p by following source_p_node until there is none; null on a cycle.
 ZRV2_p_node* source_root(ZRV2_p_node* p) {
@@ -151,7 +152,7 @@ static V measuring_direction(int directed, const V& given, ZRV2_g_node* referenc
   if (directed == ZRV_FIXED_DIRECTION || reference == nullptr || reference->geometry_object() == nullptr) return given;
   V d;
   reference->geometry_object()->line_direction(d, 1);
-  return directed == ZRV_PERPENDICULAR_TO_LINE ? quarter_turn(d) : d;
+  return directed == ZRV_PERPENDICULAR_TO_LINE ? perp(d) : d;
 }
 
 int ZRV2_d_node::measure_value(double* out) {
@@ -414,7 +415,7 @@ void ZRV2_d_node::measurement_point_on(ZRV2_g_node* g, V* out, int refresh) {
   int unsupported = 0;
   if (directed != ZRV_NOT_DIRECTED) {
     V point = reference_point_of(other);
-    V direction = quarter_turn(given);
+    V direction = perp(given);
     if (directed != ZRV_FIXED_DIRECTION) {
       reference->reload_geometry();
       ZRV2_geometry* const line = reference->geometry_object();

@@ -25,6 +25,8 @@ inline ZRV2_geometry* geometry_of(const ZRV2_g_node* node) {
 }
 // The node's kind code, NOT_GEOMETRY for a null node (as for a node without geometry).
 inline int kind_of(const ZRV2_g_node* node) { return node != nullptr ? node->kind() : kGKindNotGeometry; }
+// The node's kind code, -1 for a null node (a node without geometry answers NOT_GEOMETRY).
+inline int kind_or_none(const ZRV2_g_node* node) { return node != nullptr ? node->kind() : -1; }
 
 inline bool is_kind(const ZRV2_g_node* node, int kind) { return node != nullptr && node->kind() == kind; }
 inline bool is_point(const ZRV2_g_node* node) { return is_kind(node, kGKindPoint); }

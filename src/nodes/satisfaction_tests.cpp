@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/distances.h"
@@ -31,7 +32,7 @@ using HelpPointPtr = std::unique_ptr<ZRV2_help_point>;
 
 using zrv2_node_reads::geometry_of;
 
-V clockwise_perpendicular(const V& v) { return V(v.y, -v.x); }
+using zrv2_vec::perp;
 
 V unit_of(const V& v) {
   const double n = std::hypot(v.x, v.y);
@@ -106,7 +107,7 @@ V zrv2_tangent_at_help_point(const ZRV2_help_point* help_point, ZRV2_geometry* g
       V centre;
       geometry->circle_center(centre, 1);
       const V p = position_of(*help_point, geometry);
-      return clockwise_perpendicular(unit_of(V(centre.x - p.x, centre.y - p.y)));
+      return perp(unit_of(V(centre.x - p.x, centre.y - p.y)));
     }
     default: {
       V d1;
@@ -165,7 +166,7 @@ int ZRV2_d_node::directed_status(const ZRV2_vector_2d& direction) {
   // The measuring line across the direction, through end 1's reference point.
   V origin;
   a->reference_point(origin, 1);
-  ZRV2_line across(origin, clockwise_perpendicular(direction), a->solve_state, context);
+  ZRV2_line across(origin, perp(direction), a->solve_state, context);
   const HelpPointPtr p1 = temporary_on(a, dimension_data_), p2 = temporary_on(b, dimension_data_);
   const HelpPointPtr m1 = temporary_on(a, dimension_data_), m2 = temporary_on(b, dimension_data_);
   const HelpPointPtr guide = temporary_on(&across, nullptr), on_line = temporary_on(&across, nullptr);
@@ -199,7 +200,7 @@ int ZRV2_d_node::satisfied_status() {
     V line;
     geometry_of(reference)->line_direction(line, 1);
     line = unit_of(line);
-    return directed_status(directed == ZRV_PERPENDICULAR_TO_LINE ? clockwise_perpendicular(line) : line);
+    return directed_status(directed == ZRV_PERPENDICULAR_TO_LINE ? perp(line) : line);
   }
   // 3. Without help points the alignment and the plain test decide.
   if (!has_help_points()) {

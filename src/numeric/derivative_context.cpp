@@ -92,7 +92,7 @@ using V = ZRV2_vector_2d;
 
 using zrv2_vec::dot;
 using zrv2_vec::cross;
-V perp(const V& v) { return V(v.y, -v.x); }  // clockwise quarter turn
+using zrv2_vec::perp;
 using zrv2_vec::minus;
 using zrv2_vec::scaled;
 

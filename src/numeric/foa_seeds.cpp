@@ -21,8 +21,8 @@ using zrv2_vec::dot;
 using zrv2_vec::cross;
 using zrv2_vec::minus;
 using zrv2_vec::scaled;
-V perp(const V& w) { return V(w.y, -w.x); }  // a quarter turn clockwise
-V left(const V& w) { return V(-w.y, w.x); }  // a quarter turn anticlockwise
+using zrv2_vec::perp;
+using zrv2_vec::left_perp;
 
 int kind_of(const ZRV2_derivative_context& c) { return zrv2_context_geometry_kind(&c); }
 using zrv2_kinds::is_point_or_circle_kind;
@@ -150,7 +150,7 @@ void zrv2_foa_seed_two_lines(int a, ZRV2_derivative_context& x1, ZRV2_derivative
   ZRV2_derivative_context& x = a == 0 ? x1 : x2;
   ZRV2_derivative_context& y = a == 0 ? y1 : y2;
   const V dx = line_direction(x), dy = line_direction(y);
-  const V nx = left(dx), ny = left(dy);
+  const V nx = left_perp(dx), ny = left_perp(dy);
   const V wx = minus(line_point(x), x.centre), wy = minus(line_point(y), y.centre);
   x.derivatives[0] = cross(dx, nx);
   y.derivatives[0] = cross(ny, dx);
@@ -182,9 +182,9 @@ void zrv2_foa_seed_symmetric_tangent(ZRV2_derivative_context& p, ZRV2_derivative
   pa->derivatives[1] = m.y;
   circle->derivatives[0] = -m.x;
   circle->derivatives[1] = -m.y;
-  // m = 2 (d . u) u - d. An anticlockwise turn of the axis changes u by left(u), one of the line
-  // changes d by left(d); each rotation entry is in units of its context's rotation scale.
-  const V du = left(u), dd = left(d);
+  // m = 2 (d . u) u - d. An anticlockwise turn of the axis changes u by left_perp(u), one of the line
+  // changes d by left_perp(d); each rotation entry is in units of its context's rotation scale.
+  const V du = left_perp(u), dd = left_perp(d);
   const V m_axis = V(2.0 * (dot(d, du) * u.x + dot(d, u) * du.x), 2.0 * (dot(d, du) * u.y + dot(d, u) * du.y));
   const V m_line = V(2.0 * dot(dd, u) * u.x - dd.x, 2.0 * dot(dd, u) * u.y - dd.y);
   b.derivatives[1] = dot(w, m_axis) / scale_of(b);

@@ -31,8 +31,8 @@ constexpr int kBlock = 7;
 constexpr int kFrameReference = 3;
 constexpr double kTiny = zrv2_numeric::kRelativeTolerance;
 
-V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
-V mul(double k, const V& a) { return V(k * a.x, k * a.y); }
+using zrv2_vec::minus;
+using zrv2_vec::scaled;
 using zrv2_vec::perp;
 using zrv2_vec::dot;
 using zrv2_vec::cross;
@@ -55,10 +55,10 @@ void set_pair(VJet& j, int a, int b, const V& value) {
 
 VJet jet_sub(const VJet& a, const VJet& b) {
   VJet r;
-  r.v = sub(a.v, b.v);
+  r.v = minus(a.v, b.v);
   for (int i = 0; i < kVars; ++i) {
-    r.d[i] = sub(a.d[i], b.d[i]);
-    for (int k = 0; k < kVars; ++k) r.dd[i][k] = sub(a.dd[i][k], b.dd[i][k]);
+    r.d[i] = minus(a.d[i], b.d[i]);
+    for (int k = 0; k < kVars; ++k) r.dd[i][k] = minus(a.dd[i][k], b.dd[i][k]);
   }
   return r;
 }
@@ -126,7 +126,7 @@ void size_jets(const ZRV2_derivative_context& c, const ZRV2_curve_point& e, int 
   if (offset) {
     const int f = o + k;
     p.d[f] = N;
-    set_pair(p, r, f, mul(1.0 / L, perp(N)));
+    set_pair(p, r, f, scaled(1.0 / L, perp(N)));
     if (free_parameter) set_pair(p, n, f, perp(K));
   }
   V Pa, Ta, Pb, Tb;
@@ -140,10 +140,10 @@ void size_jets(const ZRV2_derivative_context& c, const ZRV2_curve_point& e, int 
   p.d[b] = Pb;
   t.d[a] = Ta;
   t.d[b] = Tb;
-  set_pair(p, r, a, mul(1.0 / L, perp(Pa)));
-  set_pair(p, r, b, mul(1.0 / L, perp(Pb)));
-  set_pair(t, r, a, mul(1.0 / L, perp(Ta)));
-  set_pair(t, r, b, mul(1.0 / L, perp(Tb)));
+  set_pair(p, r, a, scaled(1.0 / L, perp(Pa)));
+  set_pair(p, r, b, scaled(1.0 / L, perp(Pb)));
+  set_pair(t, r, a, scaled(1.0 / L, perp(Ta)));
+  set_pair(t, r, b, scaled(1.0 / L, perp(Tb)));
   set_pair(t, a, a, second[0]);
   set_pair(t, b, b, second[1]);
   set_pair(t, a, b, second[2]);
@@ -183,20 +183,20 @@ void curve_jets(const ZRV2_derivative_context& c, const ZRV2_curve_point& e, int
   p.v = P;
   p.d[o] = V(1.0, 0.0);
   p.d[o + 1] = V(0.0, 1.0);
-  p.d[r] = mul(1.0 / L, perp(sub(P, c.centre)));
-  set_pair(p, r, r, mul(-1.0 / (L * L), sub(P, c.centre)));
+  p.d[r] = scaled(1.0 / L, perp(minus(P, c.centre)));
+  set_pair(p, r, r, scaled(-1.0 / (L * L), minus(P, c.centre)));
   VJet& t = out.tangent;
   t = VJet();
   t.v = T;
-  t.d[r] = mul(1.0 / L, perp(T));
-  set_pair(t, r, r, mul(-1.0 / (L * L), T));
+  t.d[r] = scaled(1.0 / L, perp(T));
+  set_pair(t, r, r, scaled(-1.0 / (L * L), T));
   size_jets(c, e, o, free_parameter, K, out);
   if (!free_parameter) return;
   p.d[n] = d1;
-  set_pair(p, r, n, mul(1.0 / L, perp(d1)));
+  set_pair(p, r, n, scaled(1.0 / L, perp(d1)));
   set_pair(p, n, n, d2);
   t.d[n] = K;
-  set_pair(t, r, n, mul(1.0 / L, perp(K)));
+  set_pair(t, r, n, scaled(1.0 / L, perp(K)));
   set_pair(t, n, n, dK);
 }
 
@@ -210,13 +210,13 @@ void line_jets(const ZRV2_derivative_context& c, int o, VJet& point, VJet& direc
   point = VJet();
   point.v = q;
   point.d[o] = n;
-  point.d[o + 1] = mul(-1.0 / L, perp(sub(q, c.centre)));
-  set_pair(point, o + 1, o + 1, mul(-1.0 / (L * L), sub(q, c.centre)));
-  set_pair(point, o, o + 1, mul(-1.0 / L, perp(n)));
+  point.d[o + 1] = scaled(-1.0 / L, perp(minus(q, c.centre)));
+  set_pair(point, o + 1, o + 1, scaled(-1.0 / (L * L), minus(q, c.centre)));
+  set_pair(point, o, o + 1, scaled(-1.0 / L, perp(n)));
   direction = VJet();
   direction.v = d;
-  direction.d[o + 1] = mul(-1.0 / L, perp(d));
-  set_pair(direction, o + 1, o + 1, mul(-1.0 / (L * L), d));
+  direction.d[o + 1] = scaled(-1.0 / L, perp(d));
+  set_pair(direction, o + 1, o + 1, scaled(-1.0 / (L * L), d));
 }
 
 void write_blocks(const SJet& r, double k, double (*h00)[7], double (*h11)[7], double (*h01)[7]) {
@@ -251,7 +251,7 @@ double zrv2_normal_condition_parameter_curvature(const ZRV2_derivative_context& 
   V P, d1, d2, T, K, dK, Q;
   zrv2_derivative_frame(curve.geometry, e, &P, &d1, &d2, &T, &K, &dK);
   other.geometry->reference_point(Q, 1);
-  return -dot(d2, T) - 2.0 * dot(d1, K) + dot(sub(Q, P), dK);
+  return -dot(d2, T) - 2.0 * dot(d1, K) + dot(minus(Q, P), dK);
 }
 
 void ZRV2_derivative_context::parametric_second_derivatives(ZRV2_derivative_context& other,
@@ -361,15 +361,15 @@ bool jet_unit(const VJet& w, VJet& u) {
   if (!jet_length(w, l)) return false;
   const double inv = 1.0 / l.v;
   u = VJet();
-  u.v = mul(inv, w.v);
-  for (int i = 0; i < kVars; ++i) u.d[i] = sub(mul(inv, w.d[i]), mul(l.d[i] * inv * inv, w.v));
+  u.v = scaled(inv, w.v);
+  for (int i = 0; i < kVars; ++i) u.d[i] = minus(scaled(inv, w.d[i]), scaled(l.d[i] * inv * inv, w.v));
   for (int i = 0; i < kVars; ++i)
     for (int k = 0; k < kVars; ++k) {
       const double q = l.dd[i][k] * inv * inv - 2.0 * l.d[i] * l.d[k] * inv * inv * inv;
-      V t = mul(inv, w.dd[i][k]);
-      t = sub(t, mul(l.d[k] * inv * inv, w.d[i]));
-      t = sub(t, mul(l.d[i] * inv * inv, w.d[k]));
-      u.dd[i][k] = sub(t, mul(q, w.v));
+      V t = scaled(inv, w.dd[i][k]);
+      t = minus(t, scaled(l.d[k] * inv * inv, w.d[i]));
+      t = minus(t, scaled(l.d[i] * inv * inv, w.d[k]));
+      u.dd[i][k] = minus(t, scaled(q, w.v));
     }
   return true;
 }

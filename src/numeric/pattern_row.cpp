@@ -51,7 +51,7 @@ pattern_data read_pattern(ZRV2_geometry* x) {
 
 // The rotation entry of a curve A or B from its position gradient g: cross(g, p - R) / rs.
 void curve_rotation(ZRV2_derivative_context* c, ZRV2_geometry* g, V grad, V p) {
-  if (c == nullptr || !is_curve_kind(kind_of(g))) return;
+  if (c == nullptr || !is_curve_kind(kind_or_none(g))) return;
   set_entry(c, 2, cross(grad, p - ref_of(c)) / rs_of(c));
   full_turn_limit(c, 2);
 }
@@ -94,7 +94,7 @@ int zrv2_linear_pattern_equation_code(ZRV2_geometry* a, int s, int i) {
 
 int zrv2_circular_pattern_equation_code(ZRV2_geometry* a, int s, int i) {
   if (s < 1 || s > 3) return -1;
-  switch (kind_of(a)) {
+  switch (kind_or_none(a)) {
     case kGKindPoint:
     case kGKindCircle:
     case kGKindFixedRadiusCircle: return index_or_none(i, 2);

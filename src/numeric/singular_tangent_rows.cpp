@@ -5,6 +5,7 @@
 
 #include "foundation/containers/flag.h"
 #include "foundation/newton/bound.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/curve_help_parameters.h"
@@ -60,7 +61,7 @@ shape shape_of(ZRV2_geometry* g) {
   return shape::none;
 }
 
-V turned(const V& v) { return V(-v.y, v.x); }  // d/dtheta of v under a counter-clockwise turn
+using zrv2_vec::left_perp;
 V unit_of(const V& v) {
   const double l = length(v);
   return l > 0.0 ? scaled(v, 1.0 / l) : V(1.0, 0.0);
@@ -140,8 +141,8 @@ curve_term curve_term_of(const ZRV2_curve_point& e, const ZRV2_derivative_contex
   t.point_by[0] = V(1.0, 0.0);
   t.point_by[1] = V(0.0, 1.0);
   // A curve's rotational freedom turns it clockwise about the reference point.
-  t.point_by[2] = scaled(turned(minus(e.point, c->centre)), -1.0 / rs);
-  t.tangent_by[2] = scaled(turned(t.tangent), -1.0 / rs);
+  t.point_by[2] = scaled(left_perp(minus(e.point, c->centre)), -1.0 / rs);
+  t.tangent_by[2] = scaled(left_perp(t.tangent), -1.0 / rs);
   V ya, yb, ta, tb;
   if (c->ellipse_radius_derivatives(e.parameter, ya, yb, ta, tb) != 0) {
     t.point_by[3] = ya;
@@ -237,7 +238,7 @@ void zrv2_singular_tangent_derivatives(ZRV2_derivative_context* pc, ZRV2_derivat
     const V d = line_direction_of(line);
     const unit_term u = unit_term_of(p, reference_point(a == shape::line ? second : first), eps);
     unit_against(pc, cc, u, d, s, true);
-    if (lc != nullptr) lc->derivatives[1] = s * dot(u.u, turned(d)) / rotation_scale(lc);
+    if (lc != nullptr) lc->derivatives[1] = s * dot(u.u, left_perp(d)) / rotation_scale(lc);
     return;
   }
   if (a == shape::circle && b == shape::circle) {
@@ -260,14 +261,14 @@ void zrv2_singular_tangent_derivatives(ZRV2_derivative_context* pc, ZRV2_derivat
     const ZRV2_curve_point e = coincidence_point(curve, line_first ? second_data : first_data, point);
     if (in_analysis(point)) {
       const curve_term t = curve_term_of(e, kc, linear_resolution_of(point));
-      if (lc != nullptr) lc->derivatives[1] = s * cross(turned(d), t.tangent) / rotation_scale(lc);
+      if (lc != nullptr) lc->derivatives[1] = s * cross(left_perp(d), t.tangent) / rotation_scale(lc);
       if (kc != nullptr)
         for (int f = 0; f < kDerivativeContextFreedoms; ++f) kc->derivatives[f] = s * cross(d, t.tangent_by[f]);
       return;
     }
     const curve_term t = curve_term_of(e, kc, eps);
     add_point(pc, d);
-    if (lc != nullptr) lc->derivatives[1] = dot(minus(p, e.point), turned(d)) / rotation_scale(lc);
+    if (lc != nullptr) lc->derivatives[1] = dot(minus(p, e.point), left_perp(d)) / rotation_scale(lc);
     if (kc != nullptr)
       for (int f = 0; f < kDerivativeContextFreedoms; ++f) kc->derivatives[f] = -dot(t.point_by[f], d);
     return;
@@ -337,7 +338,7 @@ void ZRV2_derivative_context::sing_tang_para_derivatives(ZRV2_derivative_context
       add_point(this, d);
       for (int f = 0; f < kDerivativeContextFreedoms; ++f) first.derivatives[f] = -dot(t.point_by[f], d);
       first.parameter_derivative = -dot(e.d1, d);
-      second.derivatives[1] = dot(minus(p, e.point), turned(d)) / rotation_scale(&second);
+      second.derivatives[1] = dot(minus(p, e.point), left_perp(d)) / rotation_scale(&second);
       return;
     }
     case shape::circle: {
@@ -490,7 +491,7 @@ void line_circle_blocks(singular_blocks& b, const V& p, const V& c, const V& d, 
                         int circle, int line) {
   const unit_term u = unit_term_of(p, c, eps);
   const V du[2] = {u.dx, u.dy};
-  const V td = turned(d);
+  const V td = left_perp(d);
   for (int i = 0; i < 2; ++i) {
     for (int j = 0; j < 2; ++j) {
       const double v = s * dot(unit_second(i, j, p, c, eps), d);

@@ -70,7 +70,7 @@ int dimension_mode_test(ZRV2_d_node* d, int mode) {
 // ---- symmetry equations ----
 
 int zrv2_symmetry_equation_code(ZRV2_geometry* a, int s, int i) {
-  switch (kind_of(a)) {
+  switch (kind_or_none(a)) {
     case kGKindPoint:
     case kGKindCircle:
     case kGKindFixedRadiusCircle:

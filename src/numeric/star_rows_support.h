@@ -7,6 +7,7 @@
 
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "numeric/derivative_context.h"
@@ -65,7 +66,7 @@ inline V line_direction(ZRV2_geometry* g) {
   if (g != nullptr) g->line_direction(p, 1);
   return p;
 }
-inline int kind_of(ZRV2_geometry* g) { return g != nullptr ? g->kind() : -1; }
+using zrv2_kinds::kind_or_none;
 
 // The solve's rotation scale (the angle scale of the geometry's solve state), 1 without one.
 inline double rotation_scale_of(ZRV2_geometry* g) {

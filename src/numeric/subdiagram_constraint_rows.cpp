@@ -35,7 +35,7 @@ bool zrv2_create_constraint_rows(ZRV2_subdiagram& s, const zrv2_constraint_row_m
   // One loop dimension row per profile loop hub, when the seed's system holds loop hubs at all.
   if (mode.loop_dimension_rows && s.counts != nullptr && s.counts->loop_hub_count != 0) {
     for (auto& record : s.primary_records) {
-      if (record == nullptr || kind_of(record->g_node) != kGKindHxbLoopHubNode) continue;
+      if (record == nullptr || kind_or_none(record->g_node) != kGKindHxbLoopHubNode) continue;
       ZRV2_hxb_loop_hub_g_node* const hub = zrv2_as_loop_hub(record->g_node);
       if (hub == nullptr) continue;
       auto* const row = new ZRV2_hxb_loop_dimension_row(s.equation_count, hub, &s.rows, mark_pool(s));

@@ -44,7 +44,7 @@ constexpr int kFrozenState = 2;
 int frozen_size_freedoms(ZRV2_subdiagram& s) {
   int count = 0;
   for (auto& record : s.primary_records) {
-    const int kind = record != nullptr ? kind_of(record->g_node) : -1;
+    const int kind = record != nullptr ? kind_or_none(record->g_node) : -1;
     if (is_circle_kind(kind)) {
       count += record->is_fixed(2) == kFrozenState ? 1 : 0;
     } else if (kind == kGKindEllipse) {

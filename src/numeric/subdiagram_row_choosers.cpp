@@ -82,9 +82,9 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_dimension_row(ZRV2_d_node* d, unsigned 
     case COINCIDENT: {
       if (d->test_flag(ZRV2_d_node::kIdentity)) return concentric_row(*this, d, first_equation);
       ZRV2_matrix_row* row = nullptr;
-      if (kind_of(g1) == kGKindPoint)
+      if (kind_or_none(g1) == kGKindPoint)
         row = create_coincidence_row(d->first_link(), eq, f1, f2);
-      else if (kind_of(g2) == kGKindPoint)
+      else if (kind_or_none(g2) == kGKindPoint)
         row = create_coincidence_row(d->second_link(), eq, f1, f2);
       if (row != nullptr) return row;
       break;
@@ -97,14 +97,14 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_dimension_row(ZRV2_d_node* d, unsigned 
       break;
     }
     case EQUAL_RADIUS:
-      if (is_circle_kind(kind_of(r1)) && is_circle_kind(kind_of(r2)) && radius_columns_shared(*this, g1, g2)) return nullptr;
+      if (is_circle_kind(kind_or_none(r1)) && is_circle_kind(kind_or_none(r2)) && radius_columns_shared(*this, g1, g2)) return nullptr;
       break;
     case SYMMETRY:
     case AXIS_SYMMETRY:
       return create_general_row(d, first_equation, f1, f2);
     case EQUAL_MAJOR_RADIUS:
     case EQUAL_MINOR_RADIUS:
-      if (kind_of(r1) == kGKindEllipse && kind_of(r2) == kGKindEllipse) return nullptr;
+      if (kind_or_none(r1) == kGKindEllipse && kind_or_none(r2) == kGKindEllipse) return nullptr;
       break;
     case DERIV1_DIR:
     case DERIV1_LEN:
@@ -157,9 +157,9 @@ ZRV2_matrix_row* analysis_row(ZRV2_subdiagram& s, ZRV2_d_node* d, unsigned first
         return concentric_row(s, d, first_equation);
       }
       ZRV2_matrix_row* row = nullptr;
-      if (kind_of(g1) == kGKindPoint)
+      if (kind_or_none(g1) == kGKindPoint)
         row = s.create_coincidence_row(d->first_link(), eq, f1, f2);
-      else if (kind_of(g2) == kGKindPoint)
+      else if (kind_or_none(g2) == kGKindPoint)
         row = s.create_coincidence_row(d->second_link(), eq, f1, f2);
       if (row != nullptr) return row;
       break;
@@ -181,7 +181,7 @@ ZRV2_matrix_row* analysis_row(ZRV2_subdiagram& s, ZRV2_d_node* d, unsigned first
       if (full == 0 && s.needs_direction_row(d, 1) == 0) return nullptr;
       break;
     case EQUAL_RADIUS:
-      if (full == 0 && kind_of(r1) == kGKindCircle && kind_of(r2) == kGKindCircle) return nullptr;
+      if (full == 0 && kind_or_none(r1) == kGKindCircle && kind_or_none(r2) == kGKindCircle) return nullptr;
       break;
     case EQUAL_MAJOR_RADIUS:
     case EQUAL_MINOR_RADIUS:

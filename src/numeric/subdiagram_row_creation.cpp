@@ -73,7 +73,7 @@ ZRV2_g_node* zero_distance_circle(ZRV2_subdiagram& s, ZRV2_g_node* a, ZRV2_g_nod
     ZRV2_d_node* const c = link->node()->to_d_node();
     if (c == nullptr) continue;
     ZRV2_g_node* const circle = c->first_end_node() == a ? c->second_end_node() : c->first_end_node();
-    if (!is_circle_kind(kind_of(circle))) continue;
+    if (!is_circle_kind(kind_or_none(circle))) continue;
     for (std::size_t k = 0; k < second_links.count(); ++k) {
       ZRV2_h_node* const other = second_links[k];
       if (other == nullptr || other->node() == nullptr || !mark.is_marked(other->node())) continue;
@@ -149,7 +149,7 @@ void ZRV2_subdiagram::init_constraint_record(ZRV2_subdiagram_c_record* record, Z
 
 int ZRV2_subdiagram::is_set_pair_tangency(ZRV2_g_node* owner_a, ZRV2_g_node* owner_b, ZRV2_g_node* end_a,
                                           ZRV2_g_node* end_b) {
-  return is_set_kind(kind_of(owner_a)) && is_set_kind(kind_of(owner_b)) && zrv2_is_curve_node(end_a) != 0 &&
+  return is_set_kind(kind_or_none(owner_a)) && is_set_kind(kind_or_none(owner_b)) && zrv2_is_curve_node(end_a) != 0 &&
                  zrv2_is_curve_node(end_b) != 0
              ? 1
              : 0;
@@ -201,7 +201,7 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_general_row(ZRV2_d_node* d, unsigned fi
   ZRV2_g_node* const g2 = end_node(d, 1);
   switch (d->kind) {
     case DISTANCE:
-      if (kind_of(g1) == kGKindPoint && kind_of(g2) == kGKindPoint && d->equation_count() == 1) {
+      if (kind_or_none(g1) == kGKindPoint && kind_or_none(g2) == kGKindPoint && d->equation_count() == 1) {
         if (ZRV2_matrix_row* const row = create_pp_on_l_row(d, first_equation, list)) return row;
       }
       break;
@@ -218,9 +218,9 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_general_row(ZRV2_d_node* d, unsigned fi
     }
     case COINCIDENT: {
       ZRV2_matrix_row* row = nullptr;
-      if (kind_of(g1) == kGKindPoint && g1->support_mode() != 0 && kind_of(g2) == kGKindLine)
+      if (kind_or_none(g1) == kGKindPoint && g1->support_mode() != 0 && kind_or_none(g2) == kGKindLine)
         row = create_dragged_pp_on_l_row(g1, g2, first_equation, list);
-      else if (kind_of(g2) == kGKindPoint && g2->support_mode() != 0 && kind_of(g1) == kGKindLine)
+      else if (kind_or_none(g2) == kGKindPoint && g2->support_mode() != 0 && kind_or_none(g1) == kGKindLine)
         row = create_dragged_pp_on_l_row(g2, g1, first_equation, list);
       if (row != nullptr) return row;
       break;
@@ -292,7 +292,7 @@ ZRV2_dimension_row* ZRV2_subdiagram::make_concentric_row(ZRV2_d_node* d, unsigne
   ZRV2_g_node* const r2 = record_node_of(*this, g2);
   ZRV2_row_list* const list = row_list_for(d);
   if (list == nullptr) return nullptr;
-  bool full_row = is_set_kind(kind_of(r1)) || is_set_kind(kind_of(r2));
+  bool full_row = is_set_kind(kind_or_none(r1)) || is_set_kind(kind_or_none(r2));
   if (!full_row && r1 != nullptr && r2 != nullptr && r1 != r2 &&
       (r1->is_offset_g_node() != 0 || r2->is_offset_g_node() != 0) &&
       r1->get_offset_root() == r2->get_offset_root())
@@ -322,12 +322,12 @@ bool ZRV2_subdiagram::find_angled_circular_pattern(ZRV2_g_node** pattern, int* s
   if (d == nullptr || d->kind != ANGLE || d->variable_link != nullptr) return false;
   ZRV2_g_node* const line1 = end_node(d, 0);
   ZRV2_g_node* const line2 = end_node(d, 1);
-  if (kind_of(line1) != kGKindLine || kind_of(line2) != kGKindLine) return false;
+  if (kind_or_none(line1) != kGKindLine || kind_or_none(line2) != kGKindLine) return false;
   ZRV2_stack<ZRV2_h_node> spokes;
   line1->collect_constraints_of_kind(PATTERN, spokes);
   for (std::size_t i = 0; i < spokes.count(); ++i) {
     ZRV2_g_node* const candidate = zrv2_link_pattern_node(spokes[i]);
-    if (kind_of(candidate) != kGKindCircularPattern || contains_g_node(candidate, 0, 1) == 0) continue;
+    if (kind_or_none(candidate) != kGKindCircularPattern || contains_g_node(candidate, 0, 1) == 0) continue;
     int instance_step = 0;
     if (line1->find_constraint_path(line2, candidate, &instance_step, nullptr, nullptr, 0) == 0) continue;
     if (pattern != nullptr) *pattern = candidate;
@@ -372,7 +372,7 @@ ZRV2_zero_pp_dist_row* ZRV2_subdiagram::make_zero_distance_row(unsigned first_eq
   if (d == nullptr || list == nullptr || !d->on_main_list()) return nullptr;
   ZRV2_g_node* const a = end_node(d, 0);
   ZRV2_g_node* const b = end_node(d, 1);
-  if (kind_of(a) != kGKindPoint || kind_of(b) != kGKindPoint) return nullptr;
+  if (kind_or_none(a) != kGKindPoint || kind_or_none(b) != kGKindPoint) return nullptr;
   ZRV2_dimension_data* const data = d->dimension_data();
   ZRV2_solve_state* const state = a->solve_state();
   const double tolerance = zrv2_size_tolerance(state);
@@ -408,7 +408,7 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_dragged_pp_on_l_row(ZRV2_g_node* point,
     if (tangent == nullptr) continue;
     ZRV2_g_node* const curve =
         tangent->first_end_node() == line ? tangent->second_end_node() : tangent->first_end_node();
-    const int k = kind_of(curve);
+    const int k = kind_or_none(curve);
     if (k != kGKindParametric && k != kGKindSpline && k != kGKindConic) continue;
     for (std::size_t j = 0; j < coincidences.count(); ++j) {
       ZRV2_h_node* const other_link = coincidences[j];
@@ -416,7 +416,7 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_dragged_pp_on_l_row(ZRV2_g_node* point,
           other_link != nullptr && other_link->node() != nullptr ? other_link->node()->to_d_node() : nullptr;
       if (c == nullptr) continue;
       ZRV2_g_node* const second = c->first_end_node() == line ? c->second_end_node() : c->first_end_node();
-      if (second == nullptr || second == point || kind_of(second) != kGKindPoint) continue;
+      if (second == nullptr || second == point || kind_or_none(second) != kGKindPoint) continue;
       if (point->identity_class > 0 && second->identity_class == point->identity_class) continue;
       if (second->find_best_coincident_constraint(curve, nullptr, nullptr) == 0) continue;
       if (contains_g_node(second, 0, 1) == 0) continue;
@@ -433,7 +433,7 @@ int ZRV2_subdiagram::find_scale_points(ZRV2_g_node** out_first, ZRV2_g_node** ou
   if (pp_scale_allowed == 0) return 0;
   ZRV2_subdiagram_g_record* anchor = nullptr;
   for (auto& record : primary_records) {
-    if (record == nullptr || kind_of(record->g_node) != kGKindPoint) continue;
+    if (record == nullptr || kind_or_none(record->g_node) != kGKindPoint) continue;
     if (anchor == nullptr) {
       anchor = record.get();
       continue;
@@ -468,13 +468,13 @@ int ZRV2_subdiagram::find_scale_points(ZRV2_g_node** out_first, ZRV2_g_node** ou
 ZRV2_matrix_row* ZRV2_subdiagram::create_scalable_set_tangent_row(ZRV2_h_node* link, int first_equation) {
   if (link == nullptr || context == nullptr) return nullptr;
   ZRV2_h_node* circle_end = link;
-  if (!is_circle_kind(kind_of(circle_end->owner_node()))) {
+  if (!is_circle_kind(kind_or_none(circle_end->owner_node()))) {
     circle_end = link->partner;
-    if (circle_end == nullptr || !is_circle_kind(kind_of(circle_end->owner_node()))) return nullptr;
+    if (circle_end == nullptr || !is_circle_kind(kind_or_none(circle_end->owner_node()))) return nullptr;
   }
   ZRV2_g_node* const circle = circle_end->owner_node();
   ZRV2_g_node* const line = zrv2_walk::far_node(circle_end);
-  if (kind_of(record_owner_node(circle)) != kGKindScalableSet || kind_of(line) != kGKindLine) return nullptr;
+  if (kind_or_none(record_owner_node(circle)) != kGKindScalableSet || kind_or_none(line) != kGKindLine) return nullptr;
   ZRV2_geometry* const line_geometry = line->geometry_object();
   if (line_geometry == nullptr) return nullptr;
   ZRV2_auto_reset_flag mark(&context->flag_pool);
@@ -487,7 +487,7 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_scalable_set_tangent_row(ZRV2_h_node* l
     ZRV2_h_node* const far = own != nullptr ? own->partner : nullptr;
     ZRV2_g_node* const q = far != nullptr ? far->owner_node() : nullptr;
     ZRV2_d_node* const d = zrv2_walk::constraint_of(own);
-    if (q == nullptr || d == nullptr || kind_of(q) != kGKindPoint || mark.is_marked(q)) continue;
+    if (q == nullptr || d == nullptr || kind_or_none(q) != kGKindPoint || mark.is_marked(q)) continue;
     if (!far->is_active() && (d->d_flags & ZRV2_d_node::kHeld) == 0) continue;
     double distance = 0.0;
     ZRV2_geometry* const point = q->geometry_object();

@@ -8,6 +8,7 @@
 #include "interface/manager_globals.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_g_record.h"
 
@@ -19,7 +20,7 @@ inline bool is_set_kind(int kind) {
 
 using zrv2_kinds::is_circle_kind;
 
-inline int kind_of(ZRV2_g_node* g) { return g != nullptr ? g->kind() : -1; }
+using zrv2_node_reads::kind_or_none;
 
 // The geometry node at an end of the constraint: the owner of the end link's list, else the home end.
 inline ZRV2_g_node* end_node(ZRV2_d_node* d, int second) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/containers/flag.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/curve_help_parameters.h"
@@ -40,10 +41,10 @@ using zrv2_walk::constraint_of;
 using zrv2_walk::far_node;
 using zrv2_walk::same_identity_class;
 
-bool is_circle(ZRV2_g_node* g) { return is_circle_kind(kind_of(g)); }
+bool is_circle(ZRV2_g_node* g) { return is_circle_kind(kind_or_none(g)); }
 // PARAMETRIC, SPLINE, CONIC, OFFSET_PARAMETRIC and OFFSET_ELLIPSE: curves other than the ellipse.
 bool is_free_curve(ZRV2_g_node* g) {
-  const int k = kind_of(g);
+  const int k = kind_or_none(g);
   return k == kGKindParametric || k == kGKindSpline || k == kGKindConic || k == kGKindOffsetParametric ||
          k == kGKindOffsetEllipse;
 }
@@ -73,7 +74,7 @@ bool help_position(ZRV2_h_node* link, ZRV2_g_node* on, ZRV2_g_node* other, ZRV2_
   return true;
 }
 
-double distance(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+using zrv2_vec::distance;
 
 ZRV2_singular_tangency exchanged(const ZRV2_singular_tangency& r) {
   ZRV2_singular_tangency x = r;
@@ -283,7 +284,7 @@ bool zrv2_line_circle_tangency_open(ZRV2_subdiagram* subdiagram, ZRV2_g_node* po
   for (const auto& record : subdiagram->secondary_records) {
     ZRV2_g_node* const g = record != nullptr ? record->g_node : nullptr;
     if (g == nullptr) continue;
-    if (kind_of(g) == kGKindPoint && same_identity_class(g, point)) has_point = true;
+    if (kind_or_none(g) == kGKindPoint && same_identity_class(g, point)) has_point = true;
     if (is_circle(g) && same_identity_class(g, circle)) has_circle = true;
     if (g->has_direction(0) != 0 && (g->same_direction_class(line) != 0 || g->opposite_direction_class(line) != 0))
       has_direction = true;
@@ -367,8 +368,8 @@ ZRV2_matrix_row* zrv2_create_singular_tangency_row(ZRV2_singular_tangency& r, in
     if ((t_at_a != nullptr ? t_at_a->owner_node() : nullptr) != a_end ||
         (t_at_b != nullptr ? t_at_b->owner_node() : nullptr) != b)
       return nullptr;
-    if (a_curve && b_curve && is_set_kind(kind_of(s->record_owner_node(a))) &&
-        is_set_kind(kind_of(s->record_owner_node(b))))
+    if (a_curve && b_curve && is_set_kind(kind_or_none(s->record_owner_node(a))) &&
+        is_set_kind(kind_or_none(s->record_owner_node(b))))
       return nullptr;
     if (a_curve && s->contains_g_node(a_end->outer_node(), 1, 1) == 0) return nullptr;
     if (b_curve && s->contains_g_node(b_end->outer_node(), 1, 1) == 0) return nullptr;

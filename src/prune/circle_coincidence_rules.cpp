@@ -62,7 +62,7 @@ V centre_position(ZRV2_g_node* g) {
   return c;
 }
 using zrv2_vec::minus;
-double length(const V& v) { return std::hypot(v.x, v.y); }
+using zrv2_vec::length;
 V unit(const V& v) {
   const double n = length(v);
   return n > 0.0 ? V(v.x / n, v.y / n) : v;

@@ -280,7 +280,7 @@ int zrv2_prune_mirrored_tangent_distance(ZRV2_g_node* x) {
         if (v == nullptr) continue;
         for (const Link& kz : links_of(b, COINCIDENT)) {
           ZRV2_g_node* const z = kz.far;
-          if (kind_of(z) != kGKindCircle || zrv2_centre_line_parallel_through(x, z, l) == 0) continue;
+          if (kind_or_none(z) != kGKindCircle || zrv2_centre_line_parallel_through(x, z, l) == 0) continue;
           for (const Link& kp : links_of(z, COINCIDENT)) {
             ZRV2_g_node* const p = kp.far;
             if (!is_point(p) || same(p, b) || zrv2_points_same_side(x, z, b, p) == 0) continue;
@@ -342,7 +342,7 @@ int zrv2_prune_equal_normal_offsets(ZRV2_g_node* x) {
               if (!is_point(e) || number_of(ke.d) != u || !lies_on(e, l)) continue;
               for (const Link& ki : links_of(e, COINCIDENT)) {
                 ZRV2_g_node* const i = ki.far;
-                if (kind_of(i) != kGKindCircle || !tangent_to(i, l)) continue;
+                if (kind_or_none(i) != kGKindCircle || !tangent_to(i, l)) continue;
                 ZRV2_g_node* const j = centre_of(i);
                 if (j == nullptr || zrv2_perpendicular_line_through(h, l, j) == 0) continue;
                 ke.d->release_with_status(PRUNED);

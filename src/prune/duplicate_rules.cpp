@@ -28,6 +28,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/free_p_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/constraint_link_record.h"
@@ -54,7 +55,7 @@ bool is_free_curve_kind(int k) {
          k == kGKindOffsetParametric || k == kGKindOffsetEllipse;
 }
 using zrv2_kinds::is_set_kind;
-int kind_of(const ZRV2_g_node* g) { return g != nullptr ? g->kind() : -1; }
+using zrv2_node_reads::kind_or_none;
 
 ZRV2_model_statistics* counts_of(ZRV2_g_node_list* list) {
   ZRV2_idimension_system* const system = list != nullptr ? list->system_owner() : nullptr;
@@ -272,7 +273,7 @@ int zrv2_duplicate_keep_rank(ZRV2_d_node* d) {
   if (d->test_flag(kHelpState80)) return 3;
   if (d->test_flag(kHelpState40)) return 2;
   ZRV2_dimension_data* const data = d->dimension_data();
-  const bool ellipse_end = kind_of(d->first_end_node()) == kGKindEllipse || kind_of(d->second_end_node()) == kGKindEllipse;
+  const bool ellipse_end = kind_or_none(d->first_end_node()) == kGKindEllipse || kind_or_none(d->second_end_node()) == kGKindEllipse;
   if (ellipse_end && data != nullptr && data->help_point_count() > 0) return 1;
   if (d->test_flag(ZRV2_d_node::kHasHelpParameters)) return 8;
   return 0;
@@ -421,8 +422,8 @@ int zrv2_prune_same_class_constraints(ZRV2_d_node_list* constraints, ZRV2_d_node
 bool zrv2_coincidences_duplicate(ZRV2_h_node* s, ZRV2_h_node* q) {
   if (s == nullptr || q == nullptr) return false;
   const help_points_held_for_test held(s, q);
-  const int ks = kind_of(s->owner_node());
-  const int kq = kind_of(q->owner_node());
+  const int ks = kind_or_none(s->owner_node());
+  const int kq = kind_or_none(q->owner_node());
   const bool simple_s = ks == kGKindLine || is_circle_kind(ks);
   const bool simple_q = kq == kGKindLine || is_circle_kind(kq);
   if (simple_s || (ks == kGKindPoint && simple_q)) return true;
@@ -472,7 +473,7 @@ bool zrv2_spline_tangencies_share_condition(ZRV2_h_node* a, ZRV2_h_node* b) {
   if (a == nullptr || b == nullptr) return true;
   ZRV2_g_node* const spline_a = a->owner_node();
   ZRV2_g_node* const spline_b = b->owner_node();
-  if (kind_of(spline_a) != kGKindSpline || kind_of(spline_b) != kGKindSpline) return true;
+  if (kind_or_none(spline_a) != kGKindSpline || kind_or_none(spline_b) != kGKindSpline) return true;
   ZRV2_geometry* const curve = spline_a->geometry_object();
   ZRV2_node_list* const conditions = spline_a->get_interp_condition_list();
   if (curve == nullptr || conditions == nullptr || conditions->head == nullptr) return true;
@@ -492,8 +493,8 @@ bool zrv2_spline_tangencies_share_condition(ZRV2_h_node* a, ZRV2_h_node* b) {
 bool zrv2_tangencies_duplicate(ZRV2_h_node* s, ZRV2_h_node* q) {
   if (s == nullptr || q == nullptr || help_point_states_differ(s, q)) return false;
   const help_points_held_for_test held(s, q);
-  const int ks = kind_of(s->owner_node());
-  const int kq = kind_of(q->owner_node());
+  const int ks = kind_or_none(s->owner_node());
+  const int kq = kind_or_none(q->owner_node());
   const bool q_line = kq == kGKindLine;
   const bool q_circle = is_circle_kind(kq);
   const bool q_curve = is_free_curve_kind(kq);
@@ -521,8 +522,8 @@ int zrv2_point_on_fixed_line_state(ZRV2_d_node* d) {
   if (d == nullptr || d->kind != COINCIDENT) return 0;
   ZRV2_g_node* point = d->first_end_node();
   ZRV2_g_node* line = d->second_end_node();
-  if (kind_of(point) != kGKindPoint) std::swap(point, line);
-  if (kind_of(point) != kGKindPoint || kind_of(line) != kGKindLine) return 0;
+  if (kind_or_none(point) != kGKindPoint) std::swap(point, line);
+  if (kind_or_none(point) != kGKindPoint || kind_or_none(line) != kGKindLine) return 0;
   if (point->is_fixed() || !line->is_fixed()) return 0;
   ZRV2_geometry* const pg = point->geometry_object();
   ZRV2_geometry* const lg = line->geometry_object();

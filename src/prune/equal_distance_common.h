@@ -64,11 +64,11 @@ inline std::size_t count_of(ZRV2_g_node* g, int kind) {
 }
 
 // ---- kinds ----
-inline int kind_of(const ZRV2_g_node* g) { return g != nullptr ? g->kind() : -1; }
+using zrv2_node_reads::kind_or_none;
 using zrv2_node_reads::is_point;
 using zrv2_node_reads::is_line;
 inline bool is_circle(const ZRV2_g_node* g) {
-  return kind_of(g) == kGKindCircle || kind_of(g) == kGKindFixedRadiusCircle;
+  return kind_or_none(g) == kGKindCircle || kind_or_none(g) == kGKindFixedRadiusCircle;
 }
 
 // ---- classes ----

@@ -57,7 +57,7 @@ int walk_members(ZRV2_d_node_list* list, F&& rule) {
 }
 
 bool is_group_node(ZRV2_g_node* g) { return g->as_equal_dist() != nullptr; }
-bool is_curve_with_points(ZRV2_g_node* g) { return is_circle(g) || kind_of(g) == kGKindEllipse; }
+bool is_curve_with_points(ZRV2_g_node* g) { return is_circle(g) || kind_or_none(g) == kGKindEllipse; }
 
 }  // namespace
 

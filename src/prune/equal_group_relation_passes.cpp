@@ -180,7 +180,7 @@ bool zrv2_same_relation_between_chains(ZRV2_h_node* w, ZRV2_h_node* v) {
     for (ZRV2_g_node* b : {ov, fv})
       if (share_class(a, b)) return false;
   const auto alike = [](ZRV2_g_node* a, ZRV2_g_node* b) {
-    return kind_of(a) == kind_of(b) || ZRV2_g_node::same_offset_root(a, b);
+    return kind_or_none(a) == kind_or_none(b) || ZRV2_g_node::same_offset_root(a, b);
   };
   return alike(ow, ov) && alike(fw, fv);
 }

@@ -81,7 +81,7 @@ ZRV2_d_node* new_contact_with_help_points(ZRV2_d_node* member, ZRV2_g_node* a, Z
 
 // The member has zero length: its ends are one geometry, or end a lies on end b.
 bool has_zero_length(ZRV2_g_node* a, ZRV2_g_node* b) {
-  if (kind_of(a) == kind_of(b)) return one_class(a, b);
+  if (kind_or_none(a) == kind_or_none(b)) return one_class(a, b);
   return lies_on(a, b);
 }
 

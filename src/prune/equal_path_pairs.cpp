@@ -22,7 +22,7 @@ using zrv2_walk::constraint_of;
 using zrv2_walk::far_node;
 using zrv2_walk::same_identity_class;
 
-int kind_of(const ZRV2_g_node* g) { return g != nullptr ? g->kind() : -1; }
+using zrv2_node_reads::kind_or_none;
 using zrv2_node_reads::is_point;
 using zrv2_node_reads::is_line;
 using zrv2_node_reads::is_circle;
@@ -263,7 +263,7 @@ void zrv2_collect_equal_path_pairs(ZRV2_g_node* line, ZRV2_stack<ZRV2_h_node>& c
         zrv2_equal_path_record* const s = records.items.at(j);
         if (s->member == r->member || !is_open(s->member) || number_of(s->member) != group) continue;
         const zrv2_equal_path_entry* const s_top = s->top();
-        if (s_top == nullptr || kind_of(s_top->reached) != kind_of(r_top->reached)) continue;
+        if (s_top == nullptr || kind_or_none(s_top->reached) != kind_or_none(r_top->reached)) continue;
         extend_once(*s);
         for_each_entry(*s, [&](std::size_t k) {
           if (!zrv2_path_entry_usable(*s, k, on_line) || !zrv2_path_entries_match(*r, i, *s, k)) return;

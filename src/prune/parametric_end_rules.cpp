@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "evaluate/model_statistics.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/dimensions/value_holders.h"
 #include "geometry/objects/geometry.h"
@@ -51,7 +52,7 @@ ZRV2_vector_2d position_of(ZRV2_g_node* g) {
   return p;
 }
 
-double gap(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+using zrv2_vec::distance;
 
 // The curve's ends: the range [s, e] and the points there; false for an unbounded range.
 struct CurveEnds {
@@ -183,8 +184,8 @@ int zrv2_prune_parametric_end_points(ZRV2_g_node* k, ZRV2_d_node_list* internal)
     ZRV2_g_node* const f = c.far;
     if (!is_point(f) || near_start.is_marked(f) || near_end.is_marked(f)) continue;
     const ZRV2_vector_2d at = position_of(f);
-    const bool by_start = gap(at, before.start) < lin;
-    if (!by_start && !(gap(at, before.end) < lin)) continue;
+    const bool by_start = distance(at, before.start) < lin;
+    if (!by_start && !(distance(at, before.end) < lin)) continue;
     ZRV2_d_node* on = nullptr;
     if (f->find_best_coincident_constraint(k, &on, nullptr) != 0) continue;
     f->mark_identity_group(by_start ? near_start : near_end, nullptr, nullptr);
@@ -210,7 +211,7 @@ int zrv2_prune_parametric_end_points(ZRV2_g_node* k, ZRV2_d_node_list* internal)
     for (ZRV2_g_node* f : candidates) {
       if (bounded) {
         const ZRV2_vector_2d at = position_of(f);
-        if ((near_start.is_marked(f) && gap(at, after.start) < lin) || (near_end.is_marked(f) && gap(at, after.end) < lin))
+        if ((near_start.is_marked(f) && distance(at, after.start) < lin) || (near_end.is_marked(f) && distance(at, after.end) < lin))
           confirmed.mark(f);
       }
       experiment.take_back(f);

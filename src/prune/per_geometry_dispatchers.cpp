@@ -237,7 +237,7 @@ int zrv2_prune_redundancy_passes(ZRV2_g_node_list* unknown, ZRV2_d_node_list* in
           s += line_passes(g, records.records);
         } else if (is_circle(g)) {
           s += circle_passes(g, unknown);
-        } else if (kind_of(g) == kGKindEllipse) {
+        } else if (kind_or_none(g) == kGKindEllipse) {
           ZRV2_stack<ZRV2_h_node> links;
           g->collect_constraints_of_kind(COINCIDENT, links);
           if (links.count() >= 4) s += zrv2_prune_crossed_diameter_chords(g, links);
@@ -275,7 +275,7 @@ bool zrv2_is_rigid_member_distance(ZRV2_d_node* member) {
   if (!is_member(member)) return false;
   ZRV2_g_node* const a = member->first_end_node();
   ZRV2_g_node* const b = member->second_end_node();
-  if (a == nullptr || b == nullptr || kind_of(a) >= 2 || kind_of(b) >= 2) return false;
+  if (a == nullptr || b == nullptr || kind_or_none(a) >= 2 || kind_or_none(b) >= 2) return false;
   const auto fixed_public = [](ZRV2_g_node* g) { return !g->is_not_application_geometry() && g->fixity == kFixityFixed; };
   if (fixed_public(a) && fixed_public(b)) return true;
   ZRV2_g_node* const outer = a->outer_node();

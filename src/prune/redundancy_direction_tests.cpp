@@ -33,7 +33,7 @@ using zrv2_walk::same_identity_class;
 // chain of them between two lines says how their senses compare.
 constexpr int kDirectionRelation = ZRV2_d_node::kRelationDirection;
 
-int kind_of(const ZRV2_g_node* g) { return g != nullptr ? g->kind() : -1; }
+using zrv2_node_reads::kind_or_none;
 using zrv2_node_reads::is_point;
 using zrv2_node_reads::is_line;
 bool perpendicular(const ZRV2_g_node* a, const ZRV2_g_node* b) {
@@ -107,7 +107,7 @@ int zrv2_measuring_direction(ZRV2_d_node* member, int* out_class, ZRV2_vector_2d
   ZRV2_g_node* const a = link != nullptr ? link->owner_node() : nullptr;
   ZRV2_g_node* const b = far_node(link);
   if (a == nullptr || b == nullptr) return 0;
-  if (kind_of(a) == kGKindCircle || kind_of(b) == kGKindCircle || is_curve_like(a) || is_curve_like(b)) return 0;
+  if (kind_or_none(a) == kGKindCircle || kind_or_none(b) == kGKindCircle || is_curve_like(a) || is_curve_like(b)) return 0;
   int cls = 0;
   ZRV2_vector_2d unit;
   if (is_point(a) && is_point(b)) {

@@ -60,7 +60,7 @@ bool carries_centre_of(ZRV2_g_node* g, ZRV2_g_node* q) {
 
 bool kind_order(ZRV2_g_node*& a, ZRV2_g_node*& b) {
   if (a == nullptr || b == nullptr) return false;
-  if (kind_of(a) > kind_of(b)) std::swap(a, b);
+  if (kind_or_none(a) > kind_or_none(b)) std::swap(a, b);
   return true;
 }
 

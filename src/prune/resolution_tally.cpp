@@ -12,6 +12,7 @@
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraint_kinds.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
@@ -26,7 +27,7 @@ namespace {
 // Largest sine between a symmetry axis and two parallel lines for the axis to count as along them.
 constexpr double kAxisAlongLinesSine = 0.2;
 
-bool is_dependence_kind(int kind) { return kind == DEPENDENCE || kind == SIMPLE_DEPENDENCE || kind == CP_DEPENDENCE; }
+using zrv2_constraint_kinds::is_plain_or_cp_dependence_kind;
 
 // Links followed by the coincidence components: coincidence-type constraints.
 bool is_coincidence_kind(int kind) { return kind == COINCIDENT || kind == CONCENTRIC; }
@@ -60,7 +61,7 @@ void count_point_or_circle(zrv2_resolution_tally& t, const std::vector<ZRV2_h_no
     if (d == nullptr) continue;
     if (d->kind == EQUAL_RADIUS) {
       ++t.equal_radii;
-    } else if (is_dependence_kind(d->kind)) {
+    } else if (is_plain_or_cp_dependence_kind(d->kind)) {
       if (count_dependence(t, d)) return;
     } else if (d->kind == PARAMETER_VALUE) {
       if (d->first_end == t.geometry) {
@@ -122,7 +123,7 @@ void count_curve(zrv2_resolution_tally& t, const std::vector<ZRV2_h_node*>& link
         ++t.foreign_parameters;
         if (grouped(d)) ++t.foreign_grouped_parameters;
       }
-    } else if (is_dependence_kind(d->kind)) {
+    } else if (is_plain_or_cp_dependence_kind(d->kind)) {
       if (count_dependence(t, d)) return;
     } else if (d->kind == RESOLVING_DEPENDENCE) {
       if (zrv2_dependence_second_end(d) == t.geometry) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "evaluate/model_statistics.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
@@ -50,7 +51,7 @@ void for_each_node(ZRV2_node_list* list, F&& f) {
   } while (n != nullptr && n != head);
 }
 
-double length(const V& v) { return std::hypot(v.x, v.y); }
+using zrv2_vec::length;
 
 }  // namespace
 

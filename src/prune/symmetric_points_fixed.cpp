@@ -10,6 +10,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
@@ -51,10 +52,10 @@ V direction_of(ZRV2_g_node* g) {
   if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr) geometry->line_direction(d, 1);
   return d;
 }
-double dot(V a, V b) { return a.x * b.x + a.y * b.y; }
-double cross(V a, V b) { return a.x * b.y - a.y * b.x; }
-V minus(V a, V b) { return {a.x - b.x, a.y - b.y}; }
-V turned(V a) { return {a.y, -a.x}; }
+using zrv2_vec::dot;
+using zrv2_vec::cross;
+using zrv2_vec::minus;
+using zrv2_vec::perp;
 // The unit vector along a; false when a is too short to have a direction.
 bool unit(V a, V* out) {
   const double n = std::hypot(a.x, a.y);
@@ -106,7 +107,7 @@ bool direction_through(ZRV2_g_node* e, ZRV2_g_node* x, V* out) {
   V d;
   if (!unit(direction_of(e), &d)) return false;
   if (parallel(e, x)) *out = d;
-  else if (perpendicular(e, x)) *out = turned(d);
+  else if (perpendicular(e, x)) *out = perp(d);
   else return false;
   return true;
 }
@@ -176,7 +177,7 @@ bool reach_fixed_mirror_point(ZRV2_g_node* r, AxisDirectionWalk& walk, bool top)
     const V gap = minus(position_of(g), position_of(walk.fixed_start));
     V u;
     if (unit(gap, &u) && std::fabs(dot(u, walk.w)) < walk.angular) return true;
-    return std::fabs(cross(gap, turned(walk.w))) < walk.linear;
+    return std::fabs(cross(gap, perp(walk.w))) < walk.linear;
   }
   for (ZRV2_h_node* link : links_of(r, SYMMETRY)) {
     ZRV2_star_node* const star = star_of(constraint_of(link));

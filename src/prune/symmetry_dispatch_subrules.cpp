@@ -151,7 +151,7 @@ void zrv2_prune_symmetry_ellipse_tangents(ZRV2_d_node* s) {
     if (!is_line(line)) continue;
     for (const Link& be : links_of(line, TANGENT)) {
       ZRV2_g_node* const e = be.far;
-      if (kind_of(e) != kGKindEllipse) continue;
+      if (kind_or_none(e) != kGKindEllipse) continue;
       ZRV2_g_node* const q = e->find_centre_point(0);
       ZRV2_g_node* const d = q != nullptr ? line_of(q, w) : nullptr;
       if (d == nullptr || !parallel(d, line)) continue;

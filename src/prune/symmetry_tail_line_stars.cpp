@@ -49,7 +49,7 @@ V position_of(ZRV2_g_node* g) {
   return p;
 }
 using zrv2_vec::minus;
-double length(const V& v) { return std::hypot(v.x, v.y); }
+using zrv2_vec::length;
 // A POINT of an application kind whose fixity is fixed (not frozen, not free).
 bool is_fixed_point(const ZRV2_g_node* g) { return is_point(g) && g->fixity == kFixityFixed; }
 

@@ -149,7 +149,7 @@ std::uint32_t zrv2_prune_circle_ring_distance(ZRV2_g_node* p) {
   if (p == nullptr || !zrv2_has_equal_constraints(p)) return 0;
   const ZRV2_model_statistics* const counts = p->global_data;
   if (counts == nullptr || counts->tangents < 8 || counts->circles < 4) return 0;
-  const auto is_plain_circle = [](const ZRV2_g_node* g) { return kind_of(g) == kGKindCircle; };
+  const auto is_plain_circle = [](const ZRV2_g_node* g) { return kind_or_none(g) == kGKindCircle; };
   const auto meet = [](ZRV2_g_node* a, ZRV2_g_node* b) { return a->common_coincident_point(b); };
   const auto same_side = [](ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* at, ZRV2_g_node* along) {
     ZRV2_geometry* const ga = a->geometry_object();

@@ -46,7 +46,7 @@ using zrv2_kinds::is_ellipse_kind;
 inline bool is_free_curve(int kind) {
   return kind == PARAMETRIC || kind == SPLINE || kind == CONIC || kind == OFFSET_PARAMETRIC;
 }
-inline int kind_of(ZRV2_geometry* g) { return g != nullptr ? g->kind() : -1; }
+using zrv2_kinds::kind_or_none;
 
 inline V ref(ZRV2_geometry* g) {
   V out;

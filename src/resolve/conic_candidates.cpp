@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/values/vector_values.h"
 #include "interface/manager_globals.h"
 
 namespace {
@@ -15,7 +16,7 @@ constexpr double kFailedResidual = 1e30;
 constexpr int kAngleSamples = 100;
 constexpr int kRefinementSteps = 20;
 
-V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::minus;
 
 V unit(const V& v) {
   V u = v;
@@ -26,7 +27,7 @@ V unit(const V& v) {
 // Distance of p from the line through q along d (d need not be unit).
 double line_distance(const V& p, const V& q, const V& d) {
   const double n = V::length(d);
-  return n > 0.0 ? std::fabs(V::cross(sub(p, q), d)) / n : V::length(sub(p, q));
+  return n > 0.0 ? std::fabs(V::cross(minus(p, q), d)) / n : V::length(minus(p, q));
 }
 
 }  // namespace
@@ -54,7 +55,7 @@ int ZRV2_conic_candidates::solve(const ZRV2_conic_condition conditions[5]) {
       if (given_[i].kind == kind) (kind == 0 ? points : tangents).push_back(i);
   for (size_t a = 0; a < points.size(); ++a)
     for (size_t b = a + 1; b < points.size(); ++b)
-      if (V::length(sub(given_[points[a]].point, given_[points[b]].point)) <= lambda) return 0;
+      if (V::length(minus(given_[points[a]].point, given_[points[b]].point)) <= lambda) return 0;
   // Contact points: a point lying on a tangent condition is where it touches.
   std::vector<int> contact_of(tangents.size(), -1);
   std::vector<bool> point_used(points.size(), false);
@@ -63,7 +64,7 @@ int ZRV2_conic_candidates::solve(const ZRV2_conic_condition conditions[5]) {
     for (size_t k = 0; k < points.size(); ++k) {
       const V& p = given_[points[k]].point;
       const double distance = c.kind == 1 ? line_distance(p, c.point, c.direction)
-                                          : std::fabs(V::length(sub(p, c.point)) - c.radius);
+                                          : std::fabs(V::length(minus(p, c.point)) - c.radius);
       if (distance > lambda) continue;
       if (contact_of[t] >= 0 || point_used[k]) return 0;  // two contacts on one condition, or one point twice
       contact_of[t] = static_cast<int>(k);
@@ -120,7 +121,7 @@ void ZRV2_conic_candidates::load_reduced(double angle) {
       l_[j] = {c.point, c.direction};
     } else if (j < touching_) {
       // A circle touched at a known point: its tangent there.
-      const V radial = unit(sub(p_[j], c.point));
+      const V radial = unit(minus(p_[j], c.point));
       l_[j] = {p_[j], V(-radial.y, radial.x)};
     } else {
       const V radial(std::cos(angle), std::sin(angle));
@@ -206,7 +207,7 @@ int ZRV2_conic_candidates::circle_residual(int branch, double angle, double& res
   const ZRV2_conic_tangent& line = l_[nl_ - 1];
   V contact;
   if (zrv2_tangent_contact_point(pool_[branch], line.point, line.direction, contact) == 0) return 0;
-  residual = V::dot(sub(contact, circle_centre_), line.direction);
+  residual = V::dot(minus(contact, circle_centre_), line.direction);
   return std::isfinite(residual) ? 1 : 0;
 }
 

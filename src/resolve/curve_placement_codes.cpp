@@ -34,7 +34,7 @@ constexpr double kPerturbation[3][2] = {{0.36057, -0.93272}, {-0.8608, -0.50892}
 
 using zrv2_vec::cross;
 using zrv2_vec::dot;
-double length(const V& v) { return std::hypot(v.x, v.y); }
+using zrv2_vec::length;
 using zrv2_vec::perp;
 
 bool usable(const R* r) { return r != nullptr && r->geometry_a != nullptr && r->geometry_b != nullptr; }

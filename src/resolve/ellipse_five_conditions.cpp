@@ -4,6 +4,7 @@
 
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/curves/ellipse.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_kinds.h"
@@ -23,7 +24,7 @@ using zrv2_numeric::kTwoPi;
 // comes from a closed-form construction rather than from the geometry itself.
 constexpr double kConditionSlack = 100.0;
 
-V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::minus;
 
 double linear_of(ZRV2_geometry* g) {
   return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
@@ -98,7 +99,7 @@ int zrv2_check_ellipse_condition(ZRV2_geometry* candidate, const ZRV2_ellipse_co
   if (kind == POINT) {
     V q;
     other->point_position(q, 1);
-    return std::fabs(V::length(sub(p, q)) - std::fabs(record.value)) <= kConditionSlack * lambda ? 1 : 0;
+    return std::fabs(V::length(minus(p, q)) - std::fabs(record.value)) <= kConditionSlack * lambda ? 1 : 0;
   }
   if (kind == LINE) {
     V l, w;
@@ -106,13 +107,13 @@ int zrv2_check_ellipse_condition(ZRV2_geometry* candidate, const ZRV2_ellipse_co
     other->line_direction(w, 1);
     w.normalise();
     if (!(V::length(w) > 0.0)) return 0;
-    return std::fabs(V::cross(sub(p, l), w)) <= lambda && std::fabs(V::cross(w, tangent)) <= alpha ? 1 : 0;
+    return std::fabs(V::cross(minus(p, l), w)) <= lambda && std::fabs(V::cross(w, tangent)) <= alpha ? 1 : 0;
   }
   if (is_circle_kind(kind)) {
     V c;
     other->circle_center(c, 1);
     const double radius = std::fabs(other->circle_radius(1));
-    const V to_centre = sub(c, p);
+    const V to_centre = minus(c, p);
     if (record.alignment_flags != 0)
       return std::fabs(V::length(to_centre) - radius) <= lambda &&
                      std::fabs(V::dot(to_centre, tangent)) <= kConditionSlack * lambda
@@ -170,7 +171,7 @@ int zrv2_place_ellipse_by_five_conditions(ZRV2_ellipse_condition_record records[
     bool valid[5] = {false, false, false, false, false};
     bool rejected = false;
     for (int r = 0; r < 5 && !rejected; ++r) {
-      const V v = sub(candidates.contact(i, r), shape.centre);
+      const V v = minus(candidates.contact(i, r), shape.centre);
       // A contact at the centre has no ellipse parameter: the condition is neither checked nor scored.
       if (!std::isfinite(v.x) || !std::isfinite(v.y) || V::length(v) <= lambda) continue;
       t[r] = ZRV2_ellipse::angle_of_point(&copy, v);
@@ -185,7 +186,7 @@ int zrv2_place_ellipse_by_five_conditions(ZRV2_ellipse_condition_record records[
       }
     }
     if (rejected) continue;
-    const double shift = V::length(sub(shape.centre, current_centre));
+    const double shift = V::length(minus(shape.centre, current_centre));
     if (!found || score < best_score - alpha || (score < best_score + alpha && shift < best_shift)) {
       found = true;
       best = shape;

@@ -6,6 +6,7 @@
 #include "foundation/newton/newtraph_2d.h"
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
@@ -24,8 +25,8 @@ using V = ZRV2_vector_2d;
 using zrv2_numeric::kHalfPi;
 constexpr double kQuarterPi = zrv2_numeric::kPi / 4.0;
 
-V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
-V left_of(const V& v) { return V(-v.y, v.x); }  // the counter-clockwise quarter turn
+using zrv2_vec::minus;
+using zrv2_vec::left_perp;
 
 using tolerances = ZRV2_ellipse_size_tolerances;
 
@@ -57,7 +58,7 @@ struct frame {
     e->ellipse_center(centre, 1);
     e->ellipse_direction(r, 1);
     r.normalise();
-    m = left_of(r);
+    m = left_perp(r);
     a = e->ellipse_major_radius(1);
     b = e->ellipse_minor_radius(1);
   }
@@ -91,7 +92,7 @@ int ZRV2_resolve_record::scale_ellipse_to_line(ZRV2_transform_2d& out) {
   b->line_direction(w, 1);
   w.normalise();
   const frame f(a);
-  const double e = V::cross(sub(f.centre, l), w);
+  const double e = V::cross(minus(f.centre, l), w);
   const double along = V::cross(f.radius_vector(t), w);
   if (std::fabs(along) < tol.linear) return 0;
   const double k = (uniform_value(*this) - e) / along;
@@ -175,18 +176,18 @@ int ZRV2_resolve_record::resize_ellipse_axis_to_line(ZRV2_transform_2d& out) {
   b->line_direction(w, 1);
   w.normalise();
   b->reference_point(reference, 1);
-  const V n = left_of(w);
+  const V n = left_perp(w);
   const double e = axis_value(*this);
   const V m(reference.x - e * n.x, reference.y - e * n.y);  // a point of the offset line
   const frame f(a);
-  const double h = V::dot(sub(m, f.centre), n);
+  const double h = V::dot(minus(m, f.centre), n);
   const double l = std::fabs(h);
   if (l < tol.linear) return 0;
   const bool minor = modulo4(j) % 2 == 1;
   const V& axis = minor ? f.m : f.r;
   const double sense = modulo4(j) < 2 ? 1.0 : -1.0;
   const V vertex(f.centre.x + sense * l * axis.x, f.centre.y + sense * l * axis.y);
-  const double q = std::fabs(V::dot(sub(vertex, reference), n) + e);
+  const double q = std::fabs(V::dot(minus(vertex, reference), n) + e);
   // The vertex is checked before anything is written: a failure leaves the transform as it was.
   if (q > tol.linear) return 0;
   if (minor)
@@ -208,7 +209,7 @@ int ZRV2_resolve_record::resize_ellipse_axis_to_point(ZRV2_transform_2d& out) {
   V q;
   b->reference_point(q, 1);
   const frame f(a);
-  const V from_centre = sub(q, f.centre);
+  const V from_centre = minus(q, f.centre);
   const double r = V::length(from_centre);
   if (r < tol.linear) return 0;
   const bool minor = modulo4(j) % 2 == 1;
@@ -237,7 +238,7 @@ int ZRV2_resolve_record::make_ellipse_identical() {
   V pa, pb;
   a->reference_point(pa, 1);
   b->reference_point(pb, 1);
-  a->translate(sub(pb, pa), 0);
+  a->translate(minus(pb, pa), 0);
   a->set_major_radius(b->ellipse_major_radius(1), 0);
   a->set_minor_radius(b->ellipse_minor_radius(1), 0);
   return 2;
@@ -270,7 +271,7 @@ int place_concentric(ZRV2_resolve_record& k, ZRV2_resolve_record& r, ZRV2_resolv
   V from, to;
   k.geometry_a->reference_point(from, 1);
   k.geometry_b->reference_point(to, 1);
-  motion.translate(sub(to, from));
+  motion.translate(minus(to, from));
   ZRV2_copy_geometry moved(*ellipse);
   moved.apply_transform(motion, 0);
   ZRV2_transform_2d sized;

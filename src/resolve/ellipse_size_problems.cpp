@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/geometry.h"
 
 namespace {
@@ -11,8 +12,8 @@ using V = ZRV2_vector_2d;
 using zrv2_numeric::kHalfPi;
 using zrv2_numeric::kTwoPi;
 
-V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
-V clockwise(const V& v) { return V(v.y, -v.x); }
+using zrv2_vec::minus;
+using zrv2_vec::perp;
 
 V centre_of(ZRV2_geometry* e) {
   V c;
@@ -32,7 +33,7 @@ bool scaled_at(ZRV2_geometry* e, const V& centre, double u, double v, V& p, V& d
   if (!std::isfinite(u) || !std::isfinite(v)) return false;
   V at, e1, e2;
   e->evaluate(u, &at, &e1, &e2, 1, 2);
-  r = sub(at, centre);
+  r = minus(at, centre);
   p = V(centre.x + v * r.x, centre.y + v * r.y);
   d1 = V(v * e1.x, v * e1.y);
   d2 = V(v * e2.x, v * e2.y);
@@ -60,9 +61,9 @@ int ZRV2_ell_po_data::evaluate(ZRV2_nr2_eval& rec, double u, double v) {
   // T' = (P'' - (P''.T) T) / |P'|.
   const double along = V::dot(P2, T);
   const V T1((P2.x - along * T.x) / speed, (P2.y - along * T.y) / speed);
-  const V N = clockwise(T);
-  const V N1 = clockwise(T1);
-  const V delta = sub(P, q_);
+  const V N = perp(T);
+  const V N1 = perp(T1);
+  const V delta = minus(P, q_);
   rec = ZRV2_nr2_eval(V::dot(delta, N) - d_, V::dot(delta, T), V::dot(delta, N1) + V::dot(P1, N), V::dot(R, N),
                       V::dot(delta, T1) + V::dot(P1, T), V::dot(R, T));
   return 1;
@@ -131,7 +132,7 @@ ZRV2_ext_ell_l_data::ZRV2_ext_ell_l_data(const V& line_point, const V& line_dire
 int ZRV2_ext_ell_l_data::evaluate(ZRV2_nr2_eval& rec, double u, double v) {
   V P, P1, P2, R;
   if (!scaled_at(ellipse_, centre_, u, v, P, P1, P2, R)) return 0;
-  rec = ZRV2_nr2_eval(V::cross(sub(P, l_), w_) - d_, V::cross(P1, w_), V::cross(P1, w_), V::cross(R, w_),
+  rec = ZRV2_nr2_eval(V::cross(minus(P, l_), w_) - d_, V::cross(P1, w_), V::cross(P1, w_), V::cross(R, w_),
                       V::cross(P2, w_), 0.0);
   return 1;
 }

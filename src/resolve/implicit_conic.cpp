@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/values/vector_values.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
-V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::minus;
 
 // adj(M) of a symmetric 3x3 matrix stored as the six coefficients.
 void adjugate(double A, double B, double C, double D, double E, double F, double out[6]) {
@@ -64,8 +65,8 @@ void zrv2_line_coefficients(const V& point, const V& direction, double out[3]) {
 }
 
 int ZRV2_implicit_conic::set_lines_through_points(const V& p1, const V& p2, const V& p3, const V& p4) {
-  const V d1 = sub(p2, p1);
-  const V d2 = sub(p4, p3);
+  const V d1 = minus(p2, p1);
+  const V d2 = minus(p4, p3);
   if (V::length(d1) <= sigma() || V::length(d2) <= sigma()) return 0;
   double l1[3], l2[3];
   zrv2_line_coefficients(p1, d1, l1);
@@ -76,7 +77,7 @@ int ZRV2_implicit_conic::set_lines_through_points(const V& p1, const V& p2, cons
 
 int ZRV2_implicit_conic::set_line_times_line_through_points(const V& point, const V& direction, const V& p1,
                                                             const V& p2) {
-  const V d2 = sub(p2, p1);
+  const V d2 = minus(p2, p1);
   if (V::length(d2) <= sigma()) return 0;
   double l1[3], l2[3];
   zrv2_line_coefficients(point, direction, l1);
@@ -262,11 +263,11 @@ namespace {
 int three_points_two_free_tangents(const V p[3], const ZRV2_conic_tangent lines[2], ZRV2_implicit_conic* out) {
   const double eps = out[0].epsilon();
   const V origin = p[0];
-  const V q1 = sub(p[1], origin);
-  const V q2 = sub(p[2], origin);
+  const V q1 = minus(p[1], origin);
+  const V q2 = minus(p[2], origin);
   double l1[3], l2[3];
-  zrv2_line_coefficients(sub(lines[0].point, origin), lines[0].direction, l1);
-  zrv2_line_coefficients(sub(lines[1].point, origin), lines[1].direction, l2);
+  zrv2_line_coefficients(minus(lines[0].point, origin), lines[0].direction, l1);
+  zrv2_line_coefficients(minus(lines[1].point, origin), lines[1].direction, l2);
   const auto q = [&](const V& x) {
     return (l1[0] * x.x + l1[1] * x.y + l1[2]) * (l2[0] * x.x + l2[1] * x.y + l2[2]);
   };

@@ -32,7 +32,7 @@ using zrv2_vec::dot;
 using zrv2_vec::cross;
 using zrv2_vec::minus;
 using zrv2_vec::plus;
-V times(double k, const V& a) { return V(k * a.x, k * a.y); }
+using zrv2_vec::scaled;
 
 // Where a line and the pattern centre stand.
 struct line_frame {
@@ -53,7 +53,7 @@ line_frame read_frame(ZRV2_geometry* line, ZRV2_geometry* centre) {
 bool foot_of(const line_frame& f, const V& p, V& out) {
   const double n = dot(f.direction, f.direction);
   if (!(n > 0.0)) return false;
-  out = plus(f.point, times(dot(minus(p, f.point), f.direction) / n, f.direction));
+  out = plus(f.point, scaled(dot(minus(p, f.point), f.direction) / n, f.direction));
   return true;
 }
 
@@ -116,7 +116,7 @@ bool offset_is_held(ZRV2_g_node* line) {
 }
 
 void translate_along(ZRV2_g_node* g, const V& direction, double amount) {
-  if (ZRV2_geometry* const line = g->geometry_object()) line->translate(times(amount, direction), 0);
+  if (ZRV2_geometry* const line = g->geometry_object()) line->translate(scaled(amount, direction), 0);
 }
 
 }  // namespace
@@ -180,7 +180,7 @@ int ZRV2_g_node::slide_line_to_pattern_distance() {
   if (!(c < f)) {
     const double along = std::sqrt((f + c) * (c - f));
     const bool ahead = dot(minus(before.point, foot_before), before.direction) > 0.0;
-    target = plus(foot_after, times(ahead ? along : -along, after.direction));
+    target = plus(foot_after, scaled(ahead ? along : -along, after.direction));
   }
   translate_along(this, after.direction, dot(minus(target, after.point), after.direction));
   return 1;
@@ -207,7 +207,7 @@ int ZRV2_g_node::keep_pattern_line_offset() {
   const double linear = zrv2_linear_resolution(context);
   if (!(e >= linear) || e == 0.0) return 0;
   const double k = ((b > 0.0) != (f > 0.0) ? -(e + d) : d - e) / e;
-  if (ZRV2_geometry* const line = geometry_object()) line->translate(times(k, w), 0);
+  if (ZRV2_geometry* const line = geometry_object()) line->translate(scaled(k, w), 0);
   return 1;
 }
 

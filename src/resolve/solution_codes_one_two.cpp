@@ -4,6 +4,7 @@
 
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "graph/geometry_predicates.h"
 #include "graph/rigid_collection.h"
 #include "manager/auto_flag.h"
@@ -35,7 +36,7 @@ bool is_curve_kind(int kind) {
 
 bool is_pattern_kind(int kind) { return kind == LINEAR_PATTERN || kind == CIRCULAR_PATTERN; }
 
-int kind_of(ZRV2_geometry* g) { return g != nullptr ? g->kind() : -1; }
+using zrv2_kinds::kind_or_none;
 
 ZRV2_dimension_data* data_of(ZRV2_d_node* d) { return d != nullptr ? d->dimension_data() : nullptr; }
 
@@ -133,7 +134,7 @@ int one_link_symmetry(ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_geometry* a) {
   if (partner == nullptr) return -1;
   R r(a, partner, data_of(d), 1, 0.0, nullptr);
   ZRV2_geometry* const axis = zrv2_node_geometry(d->get_star_third_end());
-  switch (kind_of(a)) {
+  switch (kind_or_none(a)) {
     case POINT:
     case CIRCLE:
       return r.keep_alignment();
@@ -153,7 +154,7 @@ int one_link_symmetry(ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_geometry* a) {
 }
 
 int one_link_axis_symmetry(ZRV2_d_node* d, ZRV2_geometry* a) {
-  const int own_kind = kind_of(a);
+  const int own_kind = kind_or_none(a);
   if (own_kind == PARAMETRIC || own_kind == SPLINE || own_kind == CONIC) return -1;
   ZRV2_geometry* const e1 = zrv2_node_geometry(d->get_star_first_end());
   ZRV2_geometry* const e2 = zrv2_node_geometry(d->get_star_second_end());
@@ -293,7 +294,7 @@ int distance_with_symmetry(R& sym, R& dist, ZRV2_d_node* sym_d, bool key_two, in
 
 int distance_with_pattern(R& pattern, ZRV2_d_node* pattern_d) {
   if (pattern_d->is_angular() == 0) return -1;
-  return kind_of(pattern.geometry_c) == CIRCULAR_PATTERN && kind_of(pattern.geometry_a) == LINE ? 0 : -1;
+  return kind_or_none(pattern.geometry_c) == CIRCULAR_PATTERN && kind_or_none(pattern.geometry_a) == LINE ? 0 : -1;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/analysis/alignment_codes.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/distances.h"
@@ -31,7 +32,7 @@ V ref_direction(ZRV2_geometry* g) {
   return u;
 }
 
-V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::minus;
 
 V ref_point(ZRV2_geometry* g) {
   V p;
@@ -86,7 +87,7 @@ int ZRV2_geometry::axis_direction_relation(ZRV2_geometry* b) {
 
 int ZRV2_geometry::bisector_side_relation(ZRV2_geometry* p, ZRV2_geometry* q) {
   if (p == nullptr || q == nullptr) return 0;
-  const V pq = sub(ref_point(p), ref_point(q));
+  const V pq = minus(ref_point(p), ref_point(q));
   const V w(pq.y, -pq.x);
   const double length = V::length(w);
   if (!(length >= size_tolerance())) return 0;

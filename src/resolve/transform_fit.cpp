@@ -23,7 +23,7 @@ ZRV2_geometry* member(const ZRV2_stack<ZRV2_geometry>& s, std::size_t i) { retur
 double lin_of(const ZRV2_geometry* g) { return zrv2_linear_resolution(g->context); }
 double ang_of(const ZRV2_geometry* g) { return zrv2_angular_resolution(g->context); }
 
-V diff(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::minus;
 using zrv2_vec::dot;
 using zrv2_vec::cross;
 double len(const V& a) { return std::sqrt(dot(a, a)); }
@@ -66,7 +66,7 @@ bool crossing(ZRV2_geometry* a, ZRV2_geometry* b, V& out) {
   b->line_direction(d2, 1);
   const double den = cross(d1, d2);
   if (std::fabs(den) < kParallelCross) return false;
-  const double t = cross(diff(p2, p1), d2) / den;
+  const double t = cross(minus(p2, p1), d2) / den;
   out = V(p1.x + t * d1.x, p1.y + t * d1.y);
   return true;
 }
@@ -219,7 +219,7 @@ ZRV2_vector_2d& ZRV2_fit_anchor::direction(ZRV2_vector_2d& out) const {
       if (g1->reference_points_coincide(g2, lin_of(g1)))
         out.assign(1.0, 0.0);
       else
-        out = unit(diff(ref_point(g2), ref_point(g1)));
+        out = unit(minus(ref_point(g2), ref_point(g1)));
       break;
     default: out.assign(1.0, 0.0); break;
   }
@@ -238,7 +238,7 @@ bool ZRV2_fit_measure::choose_curve_parameters(ZRV2_geometry* curve) {
   for (int i = 0; i < 10; ++i) {
     V p;
     curve->evaluate(t, &p, nullptr, nullptr, 1, 2);
-    if (len(diff(p, end)) > l) {
+    if (len(minus(p, end)) > l) {
       parameter1 = lower;
       parameter2 = t;
       return true;
@@ -365,11 +365,11 @@ double ZRV2_fit_measure::size() const {
           V a, b;
           g1->evaluate(parameter1, &a, nullptr, nullptr, 1, 2);
           g1->evaluate(parameter2, &b, nullptr, nullptr, 1, 2);
-          return len(diff(b, a));
+          return len(minus(b, a));
         }
         default: return 0.0;
       }
-    case 3: return len(diff(ref_point(g2), ref_point(g1)));
+    case 3: return len(minus(ref_point(g2), ref_point(g1)));
     case 4: return zrv2_distance_point_to_geometry(ref_point(g1), g2);
     case 5: {
       double d = 0.0;
@@ -379,7 +379,7 @@ double ZRV2_fit_measure::size() const {
     case 6: {
       V a, b;
       if (!crossing(g1, g2, a) || !crossing(g1, g3, b)) return 0.0;
-      return len(diff(b, a));
+      return len(minus(b, a));
     }
     default: return 0.0;
   }
@@ -461,7 +461,7 @@ int ZRV2_transform_fit::fit(int type, ZRV2_transform_2d* out, int* moved, int* r
     }
   }
   ZRV2_transform_2d t;
-  t.set_translation(diff(pb, pa));
+  t.set_translation(minus(pb, pa));
   if (has_direction) t.rotate_about(pb, cross(db, da), dot(db, da), lin, ang, eps);
   if (has_size) t.scale_about(pb, sb / sa);
   const int verified = verify(type, t);
@@ -504,7 +504,7 @@ int ZRV2_transform_fit::verify(int type, const ZRV2_transform_2d& t) {
       case POINT: {
         V p;
         g->point_position(p, 1);
-        if (len(diff(moved(r, p), moved(t, p))) > lin) return 0;
+        if (len(minus(moved(r, p), moved(t, p))) > lin) return 0;
         break;
       }
       case LINE: {
@@ -513,16 +513,16 @@ int ZRV2_transform_fit::verify(int type, const ZRV2_transform_2d& t) {
         d = unit(g->line_direction(d, 1));
         const V a = moved(r, p), b = moved(t, p);
         const V dr = turned(r, d), dt = turned(t, d);
-        if (len(diff(dr, dt)) > ang) return 0;
+        if (len(minus(dr, dt)) > ang) return 0;
         const V mid(0.5 * (dr.x + dt.x), 0.5 * (dr.y + dt.y));
-        if (std::fabs(cross(diff(a, b), mid)) > lin) return 0;
+        if (std::fabs(cross(minus(a, b), mid)) > lin) return 0;
         break;
       }
       case CIRCLE:
       case FIXED_RADIUS_CIRCLE: {
         V c;
         g->circle_center(c, 1);
-        if (len(diff(moved(r, c), moved(t, c))) > lin) return 0;
+        if (len(minus(moved(r, c), moved(t, c))) > lin) return 0;
         const double radius = g->circle_radius(1);
         if (std::fabs((r.rc1 + radius) * fr - (radius + t.rc1) * ft) > lin) return 0;
         break;
@@ -531,8 +531,8 @@ int ZRV2_transform_fit::verify(int type, const ZRV2_transform_2d& t) {
         V c, d;
         g->ellipse_center(c, 1);
         d = unit(g->ellipse_direction(d, 1));
-        if (len(diff(moved(r, c), moved(t, c))) > lin) return 0;
-        if (len(diff(turned(r, d), turned(t, d))) > ang) return 0;
+        if (len(minus(moved(r, c), moved(t, c))) > lin) return 0;
+        if (len(minus(turned(r, d), turned(t, d))) > ang) return 0;
         const double major = g->ellipse_major_radius(1);
         const double minor = g->ellipse_minor_radius(1);
         if (std::fabs((r.rc1 + major) * fr - (major + t.rc1) * ft) > lin) return 0;

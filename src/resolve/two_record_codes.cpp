@@ -18,7 +18,6 @@ namespace {
 V operator+(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
 V operator-(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 V operator*(double k, const V& a) { return V(k * a.x, k * a.y); }
-double length(const V& a) { return V::length(a); }
 
 bool usable(const R* r) { return r != nullptr && r->geometry_a != nullptr && r->geometry_b != nullptr; }
 
@@ -51,9 +50,9 @@ int R::code_point_point_point(R* second) {
   const V p1 = zrv2_current_point(geometry_a), p2 = zrv2_current_point(second->geometry_a);
   const V q1 = zrv2_current_point(geometry_b), q2 = zrv2_current_point(second->geometry_b);
   V v1 = p1 - q1, v2 = p2 - q2;
-  if (length(v1) < tol.linear && (zrv2_is_circle_kind(geometry_a) || zrv2_is_circle_kind(geometry_b)))
+  if (V::length(v1) < tol.linear && (zrv2_is_circle_kind(geometry_a) || zrv2_is_circle_kind(geometry_b)))
     help_difference(this, v1);
-  if (length(v2) < tol.linear &&
+  if (V::length(v2) < tol.linear &&
       (zrv2_is_circle_kind(second->geometry_a) || zrv2_is_circle_kind(second->geometry_b)))
     help_difference(second, v2);
   const V e = q1 - q2;
@@ -74,7 +73,7 @@ int R::code_point_point_line(R* second) {
       geometry_a->circle_center(za, 1);
       geometry_b->circle_center(zb, 1);
       const V m1 = zrv2_normal_of(za - ha), m2 = zrv2_normal_of(zb - hb);
-      if (length(m1) > tol.linear && length(m2) > tol.linear)
+      if (V::length(m1) > tol.linear && V::length(m2) > tol.linear)
         zrv2_note_negative_side(this, V::dot(zrv2_unit_of(m1), zrv2_unit_of(m2)) > -tol.angular ? 1 : 0);
     }
   }
@@ -82,7 +81,7 @@ int R::code_point_point_line(R* second) {
   const V d2 = zrv2_current_line_direction(second->geometry_b);
   double dd = V::dot(zrv2_unit_of(p1 - q1), d2);
   V diff;
-  if (length(p1 - q1) < tol.linear && (zrv2_is_circle_kind(geometry_a) || zrv2_is_circle_kind(geometry_b)) &&
+  if (V::length(p1 - q1) < tol.linear && (zrv2_is_circle_kind(geometry_a) || zrv2_is_circle_kind(geometry_b)) &&
       help_difference(this, diff))
     dd = V::dot(diff, d2);
   if (sign_may_be_noted(second) && zrv2_is_circle_kind(second->geometry_a)) {

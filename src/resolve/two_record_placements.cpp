@@ -25,7 +25,6 @@ V operator-(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 V operator*(double k, const V& a) { return V(k * a.x, k * a.y); }
 using zrv2_vec::dot;
 using zrv2_vec::cross;
-double length(const V& a) { return V::length(a); }
 
 bool usable(const R* r) { return r != nullptr && r->geometry_a != nullptr && r->geometry_b != nullptr; }
 
@@ -76,7 +75,7 @@ int R::translate_point_by_two_point_distances(R* second, int code, ZRV2_transfor
   g = explicit_circle_distance(this, radius_given, radius, g);
   h = explicit_circle_distance(second, radius_given, radius, h);
   if (!std::isfinite(g) || !std::isfinite(h)) return 0;
-  const double dist = length(q1s - q2);
+  const double dist = V::length(q1s - q2);
 
   if (dist < lin) {  // concentric: only equal radii meet, at the point nearest A2
     if (std::fabs(g - h) > lin) return 0;
@@ -106,12 +105,12 @@ int R::translate_point_by_two_point_distances(R* second, int code, ZRV2_transfor
 
   if (touching) {
     const auto fits = [&](const V& u) {
-      return std::fabs(length(p1 + u - q1) - g) <= lin && std::fabs(length(p2 + u - q2) - h) <= lin;
+      return std::fabs(V::length(p1 + u - q1) - g) <= lin && std::fabs(V::length(p2 + u - q2) - h) <= lin;
     };
     V u = u_plus;
-    const double s = length(p1 + u - q1);
+    const double s = V::length(p1 + u - q1);
     if (std::fabs(s - g) > lin) u = u_plus - (s - g) * zrv2_unit_of(p1 - q1);
-    const double y = length(p2 + u - q2);
+    const double y = V::length(p2 + u - q2);
     if (std::fabs(y - h) > lin) u = u_plus - (y - h) * zrv2_unit_of(p2 - q2);
     if (fits(u)) {
       t.translate(u);
@@ -128,7 +127,7 @@ int R::translate_point_by_two_point_distances(R* second, int code, ZRV2_transfor
 
   V chosen;
   const V pair = p1 - p2, span = q1 - q2;
-  if (std::fabs(cross(span, pair)) < tol.angular && length(span) > lin && length(pair) > lin) {
+  if (std::fabs(cross(span, pair)) < tol.angular && V::length(span) > lin && V::length(pair) > lin) {
     const V mp = 0.5 * (p1 + p2);
     chosen = (cross(mp + u_plus - q1, span) < 0.0) == ((k & 2) != 0) ? u_plus : u_minus;
   } else {
@@ -148,7 +147,7 @@ int R::place_point_by_two_point_distances(R* second, int code, ZRV2_transform_2d
   if (!usable(this) || !usable(second)) return 0;
   const zrv2_record_tolerances tol = zrv2_record_tolerances_of(this);
   const V p1 = zrv2_current_point(geometry_a), p2 = zrv2_current_point(second->geometry_a);
-  if (length(p1 - p2) < tol.size)
+  if (V::length(p1 - p2) < tol.size)
     return translate_point_by_two_point_distances(second, code, t, radius_given, radius);
 
   ZRV2_transform_2d local;
@@ -159,7 +158,7 @@ int R::place_point_by_two_point_distances(R* second, int code, ZRV2_transform_2d
   // No translation meets both distances: turn the pair along the reference segment first.
   const V q1 = zrv2_current_point(geometry_b), q2 = zrv2_current_point(second->geometry_b);
   V q = zrv2_unit_of(q1 - q2);
-  if (std::fabs(value) + std::fabs(second->value) >= length(q1 - q2)) q = -1.0 * q;
+  if (std::fabs(value) + std::fabs(second->value) >= V::length(q1 - q2)) q = -1.0 * q;
   const V p = zrv2_unit_of(p1 - p2);
   ZRV2_transform_2d turn;
   turn.set_rotation_about(V(0.0, 0.0), cross(q, p), dot(q, p), tol.linear);
@@ -233,11 +232,11 @@ int R::translate_point_by_point_and_line_distances(R* second, int code, ZRV2_tra
   if ((k & 2) != 0) {  // the shorter of the two moves
     const V u1 = (q + bheight * d + gp * n) - p1;
     const V u2 = (q - bheight * d + gp * n) - p1;
-    if (length(u2) - lin > length(u1)) {
+    if (V::length(u2) - lin > V::length(u1)) {
       t.translate(u1);
       return result;
     }
-    if (length(u1) > lin + length(u2)) {
+    if (V::length(u1) > lin + V::length(u2)) {
       t.translate(u2);
       return result;
     }
@@ -266,7 +265,7 @@ int R::place_line_by_two_point_distances(R* second, int code, ZRV2_transform_2d&
 
   const V q1 = zrv2_current_point(geometry_b), q2 = zrv2_current_point(second->geometry_b);
   V e = q1 - q2;
-  const double w = length(e);
+  const double w = V::length(e);
   if (!std::isfinite(diff) || !std::isfinite(w)) return 0;
   if (w < lin) {
     if (std::fabs(diff) > lin) return 0;
@@ -378,7 +377,7 @@ int R::translate_point_distance_nearest(R* second, int code, ZRV2_transform_2d& 
   const V qs = zrv2_current_point(second->geometry_b);
   const V u = zrv2_unit_of(qs - d);
   const V c1 = d + value * u, c2 = d - value * u;
-  const V best = length(c2 - qs) < length(c1 - qs) ? c2 : c1;
+  const V best = V::length(c2 - qs) < V::length(c1 - qs) ? c2 : c1;
   t.translate(best - pq);
   return 2;
 }

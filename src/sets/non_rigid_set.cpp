@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "foundation/values/vector_values.h"
 #include "geometry/analysis/jiggle.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/help_point_placement.h"
@@ -32,10 +33,7 @@ using zrv2_node_reads::geometry_of;
 // A member that a composed transform moves: not fixed, and its shape follows nothing else.
 bool follows_set(ZRV2_g_node* m) { return m->fixity != kFixityFixed && !m->has_dependent_shape(); }
 
-V perpendicular(const V& v) {
-  V out;
-  return V::perpendicular(v, out);
-}
+using zrv2_vec::perp;
 
 }  // namespace
 
@@ -241,7 +239,7 @@ void ZRV2_scalable_set_g_node::hold_fixed_members(ZRV2_transform_2d& transform) 
   }
   V line_direction;
   if (taken.translations == 1 && open.translations == 2 && first_fixed_line_direction(&line_direction)) {
-    const V normal = perpendicular(line_direction);
+    const V normal = perp(line_direction);
     const double across = V::dot(V(transform.tx, transform.ty), normal);
     transform.tx -= across * normal.x;
     transform.ty -= across * normal.y;
@@ -354,7 +352,7 @@ int ZRV2_non_rigid_set::jiggle(ZRV2_cyclic_counter& counter, double factor) {
   jiggle_transform(t, counter, factor, rotate, translate, scale);
   V line_direction;
   if (taken.translations == 1 && open.translations == 2 && first_fixed_line_direction(&line_direction)) {
-    const V normal = perpendicular(line_direction);
+    const V normal = perp(line_direction);
     const double across = V::dot(V(t.tx, t.ty), normal);
     t.tx -= across * normal.x;
     t.ty -= across * normal.y;
@@ -544,9 +542,9 @@ bool zrv2_uni_stretch_changes(int kind, ZRV2_geometry* a, ZRV2_geometry* b, cons
     case DISTANCE:
       if (line_a && line_b) {
         const V da = direction(a), db = direction(b);
-        return parallel(da, db) && !perpendicular_to(perpendicular(da), u);
+        return parallel(da, db) && !perpendicular_to(perp(da), u);
       }
-      if (line_a || line_b) return !perpendicular_to(perpendicular(direction(line_a ? a : b)), u);
+      if (line_a || line_b) return !perpendicular_to(perp(direction(line_a ? a : b)), u);
       {
         V between;
         V::difference(point(b), between, point(a));

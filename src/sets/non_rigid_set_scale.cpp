@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "geometry/dimensions/dimension_data.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/measure.h"
 #include "evaluate/dimension_system.h"
@@ -44,10 +45,7 @@ V ref_direction(ZRV2_g_node* g) {
   return d;
 }
 
-V perp(const V& v) {
-  V out;
-  return V::perpendicular(v, out);
-}
+using zrv2_vec::perp;
 
 using zrv2_constraint_kinds::is_angular_kind;
 

@@ -1,4 +1,5 @@
 #include "splines/spline_setup.h"
+#include "foundation/values/vector_values.h"
 #include "nodes/constraints/equal_derivative_quantity.h"
 
 #include <algorithm>
@@ -97,7 +98,7 @@ ZRV2_d_node* make_dependence(ZRV2_g_node* dependent, ZRV2_g_node* on, ZRV2_node_
   return d;
 }
 
-double distance(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+using zrv2_vec::distance;
 
 ZRV2_vector_2d position_of(ZRV2_g_node* node, int transformed) {
   ZRV2_vector_2d p;

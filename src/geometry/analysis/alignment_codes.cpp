@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/relations.h"
 #include "zrv/zrv_enums.h"
@@ -26,7 +27,7 @@ constexpr int kImplicitCodeOfIndex[8] = {6, 2, 7, 5, 3, 8, 1, 4};
 
 int sign_index(int s1, int s2, int s3) { return (s1 > 0 ? 1 : 0) + (s2 > 0 ? 2 : 0) + (s3 > 0 ? 4 : 0); }
 
-V diff(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::minus;
 V unit(const V& v) {
   V out;
   return V::unit(out, v);
@@ -119,12 +120,12 @@ ZRV2_vector_2d& zrv2_alignment_direction(ZRV2_vector_2d& out, const ZRV2_vector_
                                          double size_tolerance) {
   const double qq = V::distance(q1, q2);
   const double pp = V::distance(p1, p2);
-  out = unit(diff(q1, q2));
+  out = unit(minus(q1, q2));
   if (qq < linear_tolerance && pp < linear_tolerance) {
-    out = unit(diff(q1, p1));
+    out = unit(minus(q1, p1));
   } else if (qq < size_tolerance) {
-    out = unit(diff(p1, p2));
-    if (pp < size_tolerance) out = unit(diff(q1, p1));
+    out = unit(minus(p1, p2));
+    if (pp < size_tolerance) out = unit(minus(q1, p1));
   }
   return out;
 }
@@ -132,9 +133,9 @@ ZRV2_vector_2d& zrv2_alignment_direction(ZRV2_vector_2d& out, const ZRV2_vector_
 int zrv2_explicit_alignment_code(const ZRV2_vector_2d& q1, const ZRV2_vector_2d& q2, const ZRV2_vector_2d& p1,
                                  const ZRV2_vector_2d& p2, const ZRV2_vector_2d& t, double linear_tolerance) {
   const double lin = linear_tolerance;
-  const int term1 = sign_term(diff(q1, p1), t, lin, -lin);
-  const int term2 = sign_term(diff(q2, p2), t, lin, -lin);
-  const int term3 = sign_term(diff(p1, p2), t, lin, +lin);
+  const int term1 = sign_term(minus(q1, p1), t, lin, -lin);
+  const int term2 = sign_term(minus(q2, p2), t, lin, -lin);
+  const int term3 = sign_term(minus(p1, p2), t, lin, +lin);
   return kAlignmentExplicit + term1 + 2 * term2 + 4 * term3;
 }
 

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "foundation/newton/bound_status.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/analysis/alignment_codes.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
@@ -24,7 +25,7 @@ V unit(const V& v) {
   V out;
   return V::unit(out, v);
 }
-V diff(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::minus;
 
 // One end of the alignment test: a temporary help point on the geometry, placed at the dimension's
 // help point when it has one there.
@@ -110,9 +111,9 @@ int ZRV2_geometry::circle_alignment_code(ZRV2_geometry* other, ZRV2_dimension_da
   if (limit1 || limit2) {
     const double bound = lin > sigma ? lin : sigma;
     if (V::distance(p1, p2) < bound) {
-      t = unit(diff(limit1 ? q1 : q2, p1));
+      t = unit(minus(limit1 ? q1 : q2, p1));
     } else {
-      t = unit(diff(p1, p2));
+      t = unit(minus(p1, p2));
     }
   } else {
     zrv2_alignment_direction(t, q1, q2, p1, p2, lin, sigma);

@@ -10,26 +10,26 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
-V add(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
-V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
-V mul(double k, const V& a) { return V(k * a.x, k * a.y); }
+using zrv2_vec::plus;
+using zrv2_vec::minus;
+using zrv2_vec::scaled;
 using zrv2_vec::dot;
 using zrv2_vec::cross;
-double norm(const V& a) { return std::hypot(a.x, a.y); }
-double dist(const V& a, const V& b) { return norm(sub(a, b)); }
+using zrv2_vec::length;
+double dist(const V& a, const V& b) { return length(minus(a, b)); }
 // Unit vector; (0, 0) for a zero vector.
 V unit(const V& a) {
-  const double n = norm(a);
+  const double n = length(a);
   return n > 0.0 ? V(a.x / n, a.y / n) : V(0.0, 0.0);
 }
 // The clockwise quarter turn.
-V quarter_cw(const V& a) { return V(a.y, -a.x); }
+using zrv2_vec::perp;
 // Foot of p on the line through a along the unit direction t.
-V foot(const V& p, const V& a, const V& t) { return add(a, mul(dot(sub(p, a), t), t)); }
+V foot(const V& p, const V& a, const V& t) { return plus(a, scaled(dot(minus(p, a), t), t)); }
 
 // Of d and its clockwise quarter turn, the one more nearly parallel to r (d on a tie).
 V nearer_parallel(const V& d, const V& r) {
-  const V q = quarter_cw(d);
+  const V q = perp(d);
   return std::fabs(cross(q, r)) < std::fabs(cross(d, r)) ? q : d;
 }
 
@@ -79,7 +79,7 @@ bool ZRV2_bezier_conic::init(const V* points, int n, double rho) {
 }
 
 void ZRV2_bezier_conic::scale_about_origin(double factor) {
-  for (int i = 0; i < count_; ++i) points_[static_cast<unsigned>(i)] = mul(factor, points_[static_cast<unsigned>(i)]);
+  for (int i = 0; i < count_; ++i) points_[static_cast<unsigned>(i)] = scaled(factor, points_[static_cast<unsigned>(i)]);
 }
 
 void ZRV2_bezier_conic::move_by(const ZRV2_transform_2d& similarity) {
@@ -102,29 +102,29 @@ bool ZRV2_bezier_conic::evaluate(double x, V* point, V* d1, V* d2, V* d3) const 
   const double k = 2.0 * w;
   const double y = 1.0 - x;
   // N = y^2 P0 + k x y P1 + x^2 P2 over W = y^2 + k x y + x^2; W is quadratic and N'' constant.
-  const V n = add(add(mul(y * y, p0), mul(k * x * y, p1)), mul(x * x, p2));
+  const V n = plus(plus(scaled(y * y, p0), scaled(k * x * y, p1)), scaled(x * x, p2));
   const double wv = y * y + k * x * y + x * x;
-  const V n1 = mul(2.0, add(add(mul(x - 1.0, p0), mul(w * (1.0 - 2.0 * x), p1)), mul(x, p2)));
+  const V n1 = scaled(2.0, plus(plus(scaled(x - 1.0, p0), scaled(w * (1.0 - 2.0 * x), p1)), scaled(x, p2)));
   const double w1 = (2.0 * x - 1.0) * (2.0 - k);
-  const V n2 = mul(2.0, add(sub(p0, mul(k, p1)), p2));
+  const V n2 = scaled(2.0, plus(minus(p0, scaled(k, p1)), p2));
   const double w2 = 4.0 * (1.0 - w);
   // C = N / W: N = W C differentiated: C' = (N' - W' C) / W, C'' = (N'' - 2 W' C' - W'' C) / W,
   // C''' = -(3 W'' C' + 3 W' C'') / W.
-  const V c = mul(1.0 / wv, n);
-  const V c1 = mul(1.0 / wv, sub(n1, mul(w1, c)));
-  const V c2 = mul(1.0 / wv, sub(sub(n2, mul(2.0 * w1, c1)), mul(w2, c)));
+  const V c = scaled(1.0 / wv, n);
+  const V c1 = scaled(1.0 / wv, minus(n1, scaled(w1, c)));
+  const V c2 = scaled(1.0 / wv, minus(minus(n2, scaled(2.0 * w1, c1)), scaled(w2, c)));
   if (point != nullptr) *point = c;
   if (d1 != nullptr) *d1 = c1;
   if (d2 != nullptr) *d2 = c2;
-  if (d3 != nullptr) *d3 = mul(-3.0 / wv, add(mul(w2, c1), mul(w1, c2)));
+  if (d3 != nullptr) *d3 = scaled(-3.0 / wv, plus(scaled(w2, c1), scaled(w1, c2)));
   return true;
 }
 
 // ---- analysis ----
 
-V ZRV2_bezier_conic::chord_midpoint() const { return mul(0.5, add(point(0), point(2))); }
+V ZRV2_bezier_conic::chord_midpoint() const { return scaled(0.5, plus(point(0), point(2))); }
 
-V ZRV2_bezier_conic::shoulder_point() const { return add(mul(rho_, point(1)), mul(1.0 - rho_, chord_midpoint())); }
+V ZRV2_bezier_conic::shoulder_point() const { return plus(scaled(rho_, point(1)), scaled(1.0 - rho_, chord_midpoint())); }
 
 int ZRV2_bezier_conic::shape_code() const {
   const double e = relative_;
@@ -140,7 +140,7 @@ int ZRV2_bezier_conic::classify() const {
   const double a = dist(p0, p1), b = dist(p1, p2), c = dist(p0, p2);
   if (a < linear_ && b < linear_ && c < linear_) return 0;
   if (c < linear_) return 1;
-  if (std::fabs(cross(sub(p1, p0), unit(sub(p2, p0)))) < linear_) return 2;
+  if (std::fabs(cross(minus(p1, p0), unit(minus(p2, p0)))) < linear_) return 2;
   const int code = shape_code();
   const V q = chord_midpoint();
   const V s = shoulder_point();
@@ -156,11 +156,11 @@ bool ZRV2_bezier_conic::centre(V& out) const {
   if (rho_ <= 0.5) {
     const double den = 1.0 - 2.0 * rho_;
     if (!(std::fabs(den) > 0.0)) return false;
-    out = add(p1, mul((1.0 - rho_) * (1.0 - rho_) / den, sub(q, p1)));
+    out = plus(p1, scaled((1.0 - rho_) * (1.0 - rho_) / den, minus(q, p1)));
   } else {
     const double den = 2.0 * rho_ - 1.0;
     if (!(std::fabs(den) > 0.0)) return false;
-    out = add(q, mul(rho_ * rho_ / den, sub(p1, q)));
+    out = plus(q, scaled(rho_ * rho_ / den, minus(p1, q)));
   }
   return std::isfinite(out.x) && std::isfinite(out.y);
 }
@@ -174,41 +174,41 @@ bool ZRV2_bezier_conic::axis_direction(V& out) const {
   const V s = shoulder_point();
   if (a < lin && b < lin && c < lin) return false;
   if (c < lin) {
-    out = unit(sub(q, p1));
+    out = unit(minus(q, p1));
     return true;
   }
   const int code = shape_code();
   if (code == 5) {
-    out = unit(add(unit(sub(p0, p1)), unit(sub(p2, p1))));
+    out = unit(plus(unit(minus(p0, p1)), unit(minus(p2, p1))));
     return true;
   }
-  const V t = unit(sub(p2, p0));
+  const V t = unit(minus(p2, p0));
   const V f1 = foot(p1, p0, t);
   if (code == 0) {
-    out = dist(f1, q) >= lin ? unit(sub(q, f1)) : t;
+    out = dist(f1, q) >= lin ? unit(minus(q, f1)) : t;
     return true;
   }
-  if (std::fabs(cross(sub(p1, p0), t)) < lin) {
+  if (std::fabs(cross(minus(p1, p0), t)) < lin) {
     if (dist(f1, q) < lin)
-      out = (code == 6 || rho_ > 0.5) ? quarter_cw(t) : t;
+      out = (code == 6 || rho_ > 0.5) ? perp(t) : t;
     else
-      out = unit(sub(q, f1));
+      out = unit(minus(q, f1));
     return true;
   }
   if (code == 6) {
-    out = unit(sub(q, p1));
+    out = unit(minus(q, p1));
     return true;
   }
   if (a >= lin && b >= lin && std::fabs(a - b) < lin) {
     if (rho_ > 0.5) {
-      out = unit(sub(q, p1));
+      out = unit(minus(q, p1));
       return true;
     }
     V m;
     if (centre(m)) {
       const double da = dist(p0, m), db = dist(p2, m), ds = dist(s, m);
       if (std::fabs(da - db) <= lin) {
-        out = ds < da - lin ? t : unit(sub(q, p1));
+        out = ds < da - lin ? t : unit(minus(q, p1));
         return true;
       }
     }
@@ -217,37 +217,37 @@ bool ZRV2_bezier_conic::axis_direction(V& out) const {
   // turn that belongs to the conic's axis, pointing away from P1.
   ZRV2_bezier_conic_evaluator evaluator(*this);
   evaluator.compute_implicit();
-  V d = unit(sub(q, p1));
+  V d = unit(minus(q, p1));
   const double tau = lin * lin * std::max(4.0 * rho_ * rho_, (1.0 - rho_) * (1.0 - rho_));
   if (!evaluator.principal_axis(tau, d)) return false;
   V reference;
   if (rho_ > 0.5) {
-    reference = unit(add(unit(sub(q, p1)), unit(add(unit(sub(p0, p1)), unit(sub(p2, p1))))));
+    reference = unit(plus(unit(minus(q, p1)), unit(plus(unit(minus(p0, p1)), unit(minus(p2, p1))))));
     d = nearer_parallel(d, reference);
   } else {
     ZRV2_bezier_conic_evaluator::conic_data data;
     if (evaluator.ellipse_data(d, data)) {
       if (std::fabs(data.major - data.minor) < lin) {
-        out = unit(sub(q, p1));
+        out = unit(minus(q, p1));
         return true;
       }
       const double half_focal = std::sqrt(std::max(0.0, data.major * data.major - data.minor * data.minor));
       auto residual = [&](const V& dir) {
-        const V fa = add(data.centre, mul(half_focal, dir));
-        const V fb = sub(data.centre, mul(half_focal, dir));
+        const V fa = plus(data.centre, scaled(half_focal, dir));
+        const V fb = minus(data.centre, scaled(half_focal, dir));
         return std::fabs(dist(p0, fa) + dist(p0, fb) - 2.0 * data.major);
       };
-      const V turned = quarter_cw(d);
+      const V turned = perp(d);
       if (residual(turned) < residual(d)) d = turned;
     } else {
       d = nearer_parallel(d, t);
     }
-    V normal = quarter_cw(t);
-    if (dot(normal, sub(f1, p1)) < 0.0) normal = mul(-1.0, normal);
-    const V second = dist(q, f1) <= lin ? t : unit(sub(q, f1));
+    V normal = perp(t);
+    if (dot(normal, minus(f1, p1)) < 0.0) normal = scaled(-1.0, normal);
+    const V second = dist(q, f1) <= lin ? t : unit(minus(q, f1));
     reference = std::fabs(cross(second, d)) < std::fabs(cross(normal, d)) ? second : normal;
   }
-  if (dot(d, reference) < 0.0) d = mul(-1.0, d);
+  if (dot(d, reference) < 0.0) d = scaled(-1.0, d);
   out = d;
   return true;
 }
@@ -270,7 +270,7 @@ bool ZRV2_bezier_conic::vertex_focus(const V& d, V& vertex, V& focus, double& e)
       e = 1.0;
       return true;
     case 4:
-      vertex = focus = dot(d, sub(p2, p0)) > 0.0 ? p0 : p2;
+      vertex = focus = dot(d, minus(p2, p0)) > 0.0 ? p0 : p2;
       e = 1.0;
       return true;
     default:
@@ -279,24 +279,24 @@ bool ZRV2_bezier_conic::vertex_focus(const V& d, V& vertex, V& focus, double& e)
   if (std::fabs(rho_ - 0.5) <= angular_) {
     // Parabolic: the focus from the reflection property of both legs.
     e = 1.0;
-    const V t0 = unit(sub(p1, p0));
-    const V t1 = unit(sub(p2, p1));
-    auto reflect = [&](const V& t) { return sub(mul(dot(d, t), t), mul(cross(d, t), V(t.y, -t.x))); };
+    const V t0 = unit(minus(p1, p0));
+    const V t1 = unit(minus(p2, p1));
+    auto reflect = [&](const V& t) { return minus(scaled(dot(d, t), t), scaled(cross(d, t), V(t.y, -t.x))); };
     const V r0 = reflect(t0);
     const V r1 = reflect(t1);
     const double den = cross(r0, r1);
     V f;
     if (std::fabs(den) < angular_) {
-      if (std::fabs(cross(sub(p2, p0), r0)) >= linear_) return false;
+      if (std::fabs(cross(minus(p2, p0), r0)) >= linear_) return false;
       f = chord_midpoint();
     } else {
-      f = add(p0, mul(cross(sub(p2, p0), r1) / den, r0));
+      f = plus(p0, scaled(cross(minus(p2, p0), r1) / den, r0));
     }
     // The directrix is perpendicular to d through P0 - |P0 - F| d; the vertex halfway from F to it.
-    const V on_directrix = sub(p0, mul(dist(p0, f), d));
-    const double h = std::fabs(dot(sub(f, on_directrix), d));
+    const V on_directrix = minus(p0, scaled(dist(p0, f), d));
+    const double h = std::fabs(dot(minus(f, on_directrix), d));
     focus = f;
-    vertex = sub(f, mul(0.5 * h, d));
+    vertex = minus(f, scaled(0.5 * h, d));
     return true;
   }
   V m;
@@ -315,7 +315,7 @@ bool ZRV2_bezier_conic::vertex_focus(const V& d, V& vertex, V& focus, double& e)
     if (hyperbolic) {
       vertex = focus = shoulder_point();
     } else {
-      vertex = focus = dot(d, sub(p2, p0)) > 0.0 ? p0 : p2;
+      vertex = focus = dot(d, minus(p2, p0)) > 0.0 ? p0 : p2;
     }
   }
   return focus_directrix_valid(d, vertex, focus, e);
@@ -326,9 +326,9 @@ bool ZRV2_bezier_conic::focus_directrix_valid(const V& d, const V& vertex, const
   const double vf = dist(vertex, focus);
   if (e < angular_) return true;
   if (std::fabs(1.0 - e) < angular_ && vf < lin) return true;
-  if (vf > lin && dot(unit(sub(focus, vertex)), d) < 0.0) return false;
+  if (vf > lin && dot(unit(minus(focus, vertex)), d) < 0.0) return false;
   if (!(e > 0.0)) return false;
-  const V x0 = sub(vertex, mul(vf / e, d));
+  const V x0 = minus(vertex, scaled(vf / e, d));
   const double f = dist(focus, x0);
   if (f < lin) return true;
   const V along(-d.y, d.x);  // the directrix direction
@@ -341,11 +341,11 @@ bool ZRV2_bezier_conic::focus_directrix_valid(const V& d, const V& vertex, const
     const double m = dist(y0, x0);
     V solved;
     if (std::fabs(1.0 - e2) < relative_) {
-      solved = add(y0, mul((m * m + f * f) / (2.0 * f), d));
+      solved = plus(y0, scaled((m * m + f * f) / (2.0 * f), d));
     } else {
       const double root = std::sqrt(std::max(0.0, 4.0 * (e2 * f * f - (1.0 - e2) * m * m)));
-      const V first = add(y0, mul((2.0 * f + root) / (2.0 * (1.0 - e2)), d));
-      const V second = add(y0, mul((2.0 * f - root) / (2.0 * (1.0 - e2)), d));
+      const V first = plus(y0, scaled((2.0 * f + root) / (2.0 * (1.0 - e2)), d));
+      const V second = plus(y0, scaled((2.0 * f - root) / (2.0 * (1.0 - e2)), d));
       solved = dist(first, x) <= dist(second, x) ? first : second;
     }
     if (dist(solved, x) > lin) return false;
@@ -372,9 +372,9 @@ void zrv2_bezier_conic_project(const ZRV2_bezier_conic& conic, const V& x, doubl
   V p, d;
   for (int step = 0; step < kProjectionSteps; ++step) {
     conic.evaluate(t, &p, &d, nullptr, nullptr);
-    const V to_x = sub(x, p);
+    const V to_x = minus(x, p);
     const double dd = dot(d, d);
-    if (norm(to_x) < lin || std::sqrt(dd) < lin || std::fabs(dot(unit(to_x), unit(d))) < ang) break;
+    if (length(to_x) < lin || std::sqrt(dd) < lin || std::fabs(dot(unit(to_x), unit(d))) < ang) break;
     const double delta = dot(to_x, d) / dd;
     if ((delta < 0.0 && std::fabs(t) < ang) || (delta >= 0.0 && std::fabs(t - 1.0) < ang)) {
       t = delta < 0.0 ? 0.0 : 1.0;
@@ -399,7 +399,7 @@ void ZRV2_bezier_conic_evaluator::compute_implicit() {
   s_ = std::max({dist(p0, p1), dist(p1, p2), dist(p0, p2)});
   if (!(s_ > 0.0)) s_ = 1.0;
   o_ = p0;
-  const V n0 = mul(1.0 / s_, sub(p0, o_)), n1 = mul(1.0 / s_, sub(p1, o_)), n2 = mul(1.0 / s_, sub(p2, o_));
+  const V n0 = scaled(1.0 / s_, minus(p0, o_)), n1 = scaled(1.0 / s_, minus(p1, o_)), n2 = scaled(1.0 / s_, minus(p2, o_));
   const double x0 = n0.x, y0 = n0.y, x1 = n1.x, y1 = n1.y, x2 = n2.x, y2 = n2.y;
   const double g = r.rho() - 0.5;
   const double g2 = g * g;
@@ -439,7 +439,7 @@ bool ZRV2_bezier_conic_evaluator::principal_axis(double tau, V& direction) {
   return true;
 }
 
-V ZRV2_bezier_conic_evaluator::to_model(const V& p) const { return add(o_, mul(s_, p)); }
+V ZRV2_bezier_conic_evaluator::to_model(const V& p) const { return plus(o_, scaled(s_, p)); }
 
 bool ZRV2_bezier_conic_evaluator::ellipse_data(const V& d, conic_data& out) {
   compute_implicit();
@@ -451,7 +451,7 @@ bool ZRV2_bezier_conic_evaluator::ellipse_data(const V& d, conic_data& out) {
   const double t1 = d.x * dd + d.y * ee;
   const double t2 = d.x * ee - d.y * dd;
   const V n(-d.y, d.x);
-  const V centre = sub(mul(-t1 / l1, d), mul(t2 / l2, n));
+  const V centre = minus(scaled(-t1 / l1, d), scaled(t2 / l2, n));
   const double k = t1 * t1 / l1 - ff + t2 * t2 / l2;
   if (k / l1 < eps || k / l2 < eps) return false;
   const double s1 = std::sqrt(k / l2), s2 = std::sqrt(k / l1);
@@ -461,8 +461,8 @@ bool ZRV2_bezier_conic_evaluator::ellipse_data(const V& d, conic_data& out) {
   out.major = major * s_;
   out.minor = minor * s_;
   out.e = e;
-  out.vertex = to_model(sub(centre, mul(major, d)));
-  out.focus = to_model(sub(centre, mul(major * e, d)));
+  out.vertex = to_model(minus(centre, scaled(major, d)));
+  out.focus = to_model(minus(centre, scaled(major * e, d)));
   return true;
 }
 
@@ -476,7 +476,7 @@ bool ZRV2_bezier_conic_evaluator::hyperbola_data(const V& d, conic_data& out) {
   const double t1 = d.x * dd + d.y * ee;
   const double t2 = d.x * ee - d.y * dd;
   const V n(-d.y, d.x);
-  const V centre = sub(mul(-t1 / l1, d), mul(t2 / l2, n));
+  const V centre = minus(scaled(-t1 / l1, d), scaled(t2 / l2, n));
   const double h = l1 * l2 * ff - t2 * t2 * l1 - t1 * t1 * l2;
   if (std::fabs(h) < eps) return false;
   const double transverse_sq = -h / (l1 * l2 * l1);
@@ -490,7 +490,7 @@ bool ZRV2_bezier_conic_evaluator::hyperbola_data(const V& d, conic_data& out) {
   out.major = major * s_;
   out.minor = std::sqrt(conjugate_sq) * s_;
   out.e = e;
-  out.vertex = to_model(add(centre, mul(major, d)));
-  out.focus = to_model(add(centre, mul(major * e, d)));
+  out.vertex = to_model(plus(centre, scaled(major, d)));
+  out.focus = to_model(plus(centre, scaled(major * e, d)));
   return true;
 }

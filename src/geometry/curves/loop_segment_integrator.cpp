@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/values/vector_values.h"
 #include "geometry/curves/curve_length.h"
 #include "geometry/curves/gl_integral.h"
 #include "geometry/objects/geometry.h"
@@ -15,7 +16,7 @@ using V = ZRV2_vector_2d;
 
 using zrv2_numeric::kTwoPi;
 
-V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::minus;
 
 // d - (d . u) u.
 V across(const V& d, const V& u) {
@@ -257,7 +258,7 @@ bool zrv2_arc_sector_area(ZRV2_geometry* circle, const V& start, const V& end, c
   const double r = circle->circle_radius(1);
   double t1 = 0.0, t2 = 0.0;
   arc_angles(centre, start, end, t1, t2);
-  area = 0.5 * (V::cross(sub(centre, reference), sub(end, start)) + (t2 - t1) * r * r);
+  area = 0.5 * (V::cross(minus(centre, reference), minus(end, start)) + (t2 - t1) * r * r);
   return true;
 }
 
@@ -267,7 +268,7 @@ bool zrv2_arc_segment_area(ZRV2_geometry* circle, const V& start, const V& end, 
 }
 
 bool zrv2_line_area(const V& start, const V& end, const V& reference, double& area) {
-  area = 0.5 * V::cross(sub(start, reference), sub(end, reference));
+  area = 0.5 * V::cross(minus(start, reference), minus(end, reference));
   return true;
 }
 
@@ -277,7 +278,7 @@ bool zrv2_chord_length(const V& start, const V& end, double& length) {
 }
 
 bool zrv2_line_stretch(const V& start, const V& end, const V& u, double tolerance, double& value) {
-  const V d = sub(start, end);
+  const V d = minus(start, end);
   const double n = V::length(d);
   value = n < tolerance ? 0.0 : V::dot(d, across(d, u)) / n;
   return true;
@@ -293,7 +294,7 @@ bool zrv2_arc_stretch(ZRV2_geometry* circle, const V& start, const V& end, const
                       double& value) {
   double arc = 0.0;
   zrv2_arc_length_between_points(circle, start, end, arc);
-  const V c = sub(end, start);
+  const V c = minus(end, start);
   const double chord = V::length(c);
   if (arc < tolerance || chord < tolerance) {
     value = 0.0;
@@ -327,7 +328,7 @@ bool curve_edge_measure(EdgeMeasure which, ZRV2_loop_segment_integrator& integra
   V ca, cb;
   curve->evaluate(a, &ca, nullptr, nullptr, 1, 2);
   curve->evaluate(b, &cb, nullptr, nullptr, 1, 2);
-  const V c = sub(cb, ca);
+  const V c = minus(cb, ca);
   const double chord = V::length(c);
   if (arc < tolerance || chord < tolerance) return true;
   // (c . c_perp) / |c|: the chord's length times the squared sine of its angle to u.

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "foundation/values/vector_values.h"
 #include "geometry/caches/help_point_position_cache.h"
 #include "geometry/curves/curve_members.h"
 #include "geometry/curves/ellipse.h"
@@ -23,8 +24,8 @@ int phase_of(const ZRV2_solve_state* state) { return zrv2_solve_phase(state); }
 bool composite(int p) { return p == 4 || p == 5 || p == 8; }
 bool analysis_set(const ZRV2_solve_state* state) { return zrv2_analysis_flag(state) != 0; }
 
-V add(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
-V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::plus;
+using zrv2_vec::minus;
 V neg(const V& v) { return V(-v.x, -v.y); }
 double neg(double v) { return -v; }
 template <class T>
@@ -309,8 +310,8 @@ ZRV2_vector_2d& ZRV2_help_vector::position(ZRV2_vector_2d& out, const ZRV2_solve
   const int p = phase_of(state);
   out = stored_;
   if (apply == 0 || p == 0) return out;
-  out = add(out, offsets_[zrv2_phase_offset_index(p)]);
-  if (composite(p)) out = add(out, offsets_[1]);
+  out = plus(out, offsets_[zrv2_phase_offset_index(p)]);
+  if (composite(p)) out = plus(out, offsets_[1]);
   return out;
 }
 
@@ -339,14 +340,14 @@ void ZRV2_help_vector::compose_offsets(const ZRV2_solve_state* state) { compose(
 
 ZRV2_vector_2d& ZRV2_help_vector::base_position(ZRV2_vector_2d& out, const ZRV2_solve_state* state) const {
   out = stored_;
-  if (composite(phase_of(state))) out = add(out, offsets_[1]);
+  if (composite(phase_of(state))) out = plus(out, offsets_[1]);
   return out;
 }
 
 void ZRV2_help_vector::set_current_position(const ZRV2_solve_state* state, const ZRV2_vector_2d& position) {
   const int p = phase_of(state);
-  V v = sub(position, stored_);
-  if (composite(p)) v = sub(v, offsets_[1]);
+  V v = minus(position, stored_);
+  if (composite(p)) v = minus(v, offsets_[1]);
   offsets_[zrv2_phase_offset_index(p)] = v;
   state_ = 2;
 }
@@ -436,7 +437,7 @@ void ZRV2_help_parameter::project_point(const ZRV2_vector_2d& position, const ZR
   if (curve_->kind() == ELLIPSE) {
     V c;
     curve_->ellipse_center(c, 1);
-    stored_ = ZRV2_ellipse::angle_of_point(curve_, sub(position, c));
+    stored_ = ZRV2_ellipse::angle_of_point(curve_, minus(position, c));
     return;
   }
   if (curve_->kind() == OFFSET_ELLIPSE) {
@@ -447,7 +448,7 @@ void ZRV2_help_parameter::project_point(const ZRV2_vector_2d& position, const ZR
     if (base == nullptr || base == curve_ || zrv2_project_point_to_ellipse(foot, position, base) == 0) return;
     V c;
     base->ellipse_center(c, 1);
-    stored_ = ZRV2_ellipse::angle_of_point(base, sub(foot, c));
+    stored_ = ZRV2_ellipse::angle_of_point(base, minus(foot, c));
   }
 }
 
@@ -504,7 +505,7 @@ void ZRV2_help_parameter::set_current_position(const ZRV2_solve_state* state, co
   if (curve_ == nullptr || curve_->kind() != ELLIPSE) return;
   V c;
   curve_->ellipse_center(c, 1);
-  set_current_parameter(state, ZRV2_ellipse::angle_of_point(curve_, sub(position, c)));
+  set_current_parameter(state, ZRV2_ellipse::angle_of_point(curve_, minus(position, c)));
 }
 
 void ZRV2_help_parameter::set_current_position_from(const ZRV2_solve_state* state, const ZRV2_help_point& other) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "foundation/values/vector_values.h"
 #include "geometry/caches/help_point_position_cache.h"
 #include "geometry/curves/ellipse.h"
 #include "geometry/dimensions/value_holders.h"
@@ -29,7 +30,7 @@ using zrv2_kinds::is_ellipse_kind;
 bool is_composite_phase(const ZRV2_solve_state* state) {
   return ZRV2_geometry::phase_is_composite(zrv2_solve_phase(state));
 }
-double distance(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+using zrv2_vec::distance;
 
 // Gives the help point a position cache when the curve's context keeps a help-point cache array and
 // the help point has none yet; the cache reads with the curve's solve state.

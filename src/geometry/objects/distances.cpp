@@ -18,7 +18,7 @@ using V = ZRV2_vector_2d;
 
 using zrv2_vec::minus;
 using zrv2_vec::plus;
-V times(double k, const V& v) { return V(k * v.x, k * v.y); }
+using zrv2_vec::scaled;
 V unit_of(const V& v) {
   V u;
   return V::unit(u, v);
@@ -71,14 +71,14 @@ double zrv2_distance_point_to_geometry(const ZRV2_vector_2d& p, ZRV2_geometry* g
 
 ZRV2_vector_2d& zrv2_project_point_to_line(ZRV2_vector_2d& out, const ZRV2_vector_2d& p, ZRV2_geometry* line) {
   const LineData d = line_data(line);
-  out = minus(p, times(V::dot(minus(p, d.p), d.n), d.n));
+  out = minus(p, scaled(V::dot(minus(p, d.p), d.n), d.n));
   return out;
 }
 
 ZRV2_vector_2d& zrv2_project_point_to_circle(ZRV2_vector_2d& out, const ZRV2_vector_2d& p, ZRV2_geometry* circle) {
   V m;
   circle->circle_center(m, 1);
-  out = plus(m, times(circle->circle_radius(1), unit_of(minus(p, m))));
+  out = plus(m, scaled(circle->circle_radius(1), unit_of(minus(p, m))));
   return out;
 }
 
@@ -160,7 +160,7 @@ void zrv2_closest_points_to_circle(ZRV2_vector_2d& on_g2, ZRV2_vector_2d& on_g, 
       zrv2_project_point_to_line(on_g, m, g);
       if (V::distance(on_g, m) < r) {
         const LineData d = line_data(g);
-        on_g2 = plus(m, times(big_r, d.n));
+        on_g2 = plus(m, scaled(big_r, d.n));
       } else {
         zrv2_project_point_to_circle(on_g2, on_g, g2);
       }
@@ -177,10 +177,10 @@ void zrv2_closest_points_to_circle(ZRV2_vector_2d& on_g2, ZRV2_vector_2d& on_g, 
         on_g = m;
         on_g2 = c1;
       } else if (c1_on_2 || big_r < r1) {
-        on_g = plus(c1, times(r1, unit_of(minus(m, c1))));
+        on_g = plus(c1, scaled(r1, unit_of(minus(m, c1))));
         zrv2_project_point_to_circle(on_g2, on_g, g2);
       } else {
-        on_g2 = plus(m, times(big_r, unit_of(minus(c1, m))));
+        on_g2 = plus(m, scaled(big_r, unit_of(minus(c1, m))));
         zrv2_project_point_to_circle(on_g, on_g2, g);
       }
       return;
@@ -210,14 +210,14 @@ void zrv2_closest_points_by_help_points(ZRV2_vector_2d& on_g2, ZRV2_vector_2d& o
 
 ZRV2_vector_2d& zrv2_mirror_point_about_line(ZRV2_vector_2d& out, const ZRV2_vector_2d& p, ZRV2_geometry* line) {
   const LineData d = line_data(line);
-  out = plus(p, times(2.0 * V::dot(minus(d.p, p), d.n), d.n));
+  out = plus(p, scaled(2.0 * V::dot(minus(d.p, p), d.n), d.n));
   return out;
 }
 
 ZRV2_vector_2d& zrv2_mirror_direction_about_line(ZRV2_vector_2d& out, const ZRV2_vector_2d& dir,
                                                  ZRV2_geometry* line) {
   const LineData d = line_data(line);
-  out = minus(times(V::dot(dir, d.u), d.u), times(V::cross(dir, d.u), d.n));
+  out = minus(scaled(V::dot(dir, d.u), d.u), scaled(V::cross(dir, d.u), d.n));
   return out;
 }
 
@@ -240,7 +240,7 @@ bool ZRV2_geometry::intersect_reference_lines(ZRV2_geometry* g, ZRV2_vector_2d* 
   g->reference_direction(u2, 1);
   const double c = V::cross(u1, u2);
   if (!(std::fabs(c) > angular_resolution())) return false;
-  if (out != nullptr) *out = plus(p1, times(V::cross(minus(p2, p1), times(1.0 / c, u2)), u1));
+  if (out != nullptr) *out = plus(p1, scaled(V::cross(minus(p2, p1), scaled(1.0 / c, u2)), u1));
   return true;
 }
 
@@ -320,7 +320,7 @@ ZRV2_vector_2d& ZRV2_geometry::tangent_direction_towards(ZRV2_vector_2d& out, ZR
       const V w = minus(q, m);
       const double alpha = V::dot(w, d) / a;
       const double beta = V::dot(w, s) / b;
-      out = unit_of(minus(times(beta * a, d), times(alpha * b, s)));
+      out = unit_of(minus(scaled(beta * a, d), scaled(alpha * b, s)));
       return out;
     }
     default:

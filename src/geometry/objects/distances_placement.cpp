@@ -22,7 +22,7 @@ using HP = ZRV2_help_point;
 
 using zrv2_vec::minus;
 using zrv2_vec::plus;
-V times(double k, const V& v) { return V(k * v.x, k * v.y); }
+using zrv2_vec::scaled;
 V unit_of(const V& v) {
   V u;
   return V::unit(u, v);
@@ -215,15 +215,15 @@ int ZRV2_geometry::intersect_circle_line(ZRV2_geometry* line, const HP* guide_th
   const V n(u.y, -u.x);
   const double e = V::cross(minus(m, p), u);
   if (std::fabs(e) > big_r + r) return 0;
-  const V foot = minus(m, times(e, n));
+  const V foot = minus(m, scaled(e, n));
   if (std::fabs(e) > big_r - r) {
     place(set_this, foot, this);
     place(set_line, foot, line);
     return 1;
   }
   const double s = std::sqrt(big_r * big_r - e * e);
-  const V first = plus(foot, times(s, u));
-  const V second = minus(foot, times(s, u));
+  const V first = plus(foot, scaled(s, u));
+  const V second = minus(foot, scaled(s, u));
   const V h = guide_of(guide_this, set_this, this);
   const V& chosen = V::dot(minus(h, m), u) >= 0.0 ? first : second;
   place(set_this, chosen, this);
@@ -248,7 +248,7 @@ int ZRV2_geometry::intersect_circle_circle(ZRV2_geometry* circle, const HP* guid
   if (d > big_r + r2 + r || d < std::fabs(big_r - r2) - r || d < r) return 0;
   const double d2 = d * d;
   const double hh = (d2 - (big_r * big_r - r2 * r2)) / (2.0 * d2);
-  const V base = plus(times(hh, m), times(1.0 - hh, c2));
+  const V base = plus(scaled(hh, m), scaled(1.0 - hh, c2));
   if (d > big_r + r2 - r || d < std::fabs(big_r - r2) + r) {
     place(set_this, base, this);
     place(set_circle, base, circle);
@@ -257,8 +257,8 @@ int ZRV2_geometry::intersect_circle_circle(ZRV2_geometry* circle, const HP* guid
   const double product = 0.25 * (big_r - r2 + d) * (big_r + r2 - d) * (d + r2 - big_r) * (d + big_r + r2) / d2;
   const double k = std::sqrt(product > 0.0 ? product : 0.0) / d;
   const V perp(mc.y, -mc.x);
-  const V first = plus(base, times(k, perp));
-  const V second = minus(base, times(k, perp));
+  const V first = plus(base, scaled(k, perp));
+  const V second = minus(base, scaled(k, perp));
   const V h = guide_of(guide_this, set_this, this);
   const V& chosen = V::dot(minus(h, c2), perp) >= 0.0 ? first : second;
   place(set_this, chosen, this);
@@ -301,7 +301,7 @@ int zrv2_circle_closest_help_points(ZRV2_geometry* circle, ZRV2_geometry* g, con
   if (k == LINE) {
     V u;
     g->line_direction(u, 1);
-    const V on_circle = plus(m, times(big_r, u));
+    const V on_circle = plus(m, scaled(big_r, u));
     place(set_circle, on_circle, circle);
     place(set_g, foot_on(on_circle, g), g);
     return 1;
@@ -334,8 +334,8 @@ int circle_circle_normal_points(ZRV2_geometry* circle, ZRV2_geometry* g, const H
   const V h = guide_of(guide_circle, set_circle, circle);
   const V h2 = guide_of(guide_g, set_g, g);
   const V w = V::distance(m, c2) < linear_of(circle) ? unit_of(minus(h, m)) : unit_of(minus(c2, m));
-  place(set_circle, nearer(plus(m, times(big_r, w)), minus(m, times(big_r, w)), h), circle);
-  place(set_g, nearer(plus(c2, times(r2, w)), minus(c2, times(r2, w)), h2), g);
+  place(set_circle, nearer(plus(m, scaled(big_r, w)), minus(m, scaled(big_r, w)), h), circle);
+  place(set_g, nearer(plus(c2, scaled(r2, w)), minus(c2, scaled(r2, w)), h2), g);
   return 1;
 }
 
@@ -358,7 +358,7 @@ int zrv2_circle_distance_help_points(ZRV2_geometry* circle, ZRV2_geometry* g, co
   if (k == LINE) {
     V u;
     g->line_direction(u, 1);
-    const V chosen = nearer(plus(m, times(big_r, u)), minus(m, times(big_r, u)), h);
+    const V chosen = nearer(plus(m, scaled(big_r, u)), minus(m, scaled(big_r, u)), h);
     place(set_circle, chosen, circle);
     place(set_g, foot_on(chosen, g), g);
     return 1;
@@ -387,8 +387,8 @@ int zrv2_circle_tangent_help_points(ZRV2_geometry* circle, ZRV2_geometry* g, con
       V u;
       g->line_direction(u, 1);
       const V n(u.y, -u.x);
-      a = plus(m, times(big_r, n));
-      b = minus(m, times(big_r, n));
+      a = plus(m, scaled(big_r, n));
+      b = minus(m, scaled(big_r, n));
     } else {
       place(set_g, foot, g);
       a = foot_on(foot, circle);
@@ -408,8 +408,8 @@ int zrv2_circle_tangent_help_points(ZRV2_geometry* circle, ZRV2_geometry* g, con
         const double s = V::dot(minus(hp, centre), w);
         return s > 0.0 ? 1.0 : (s < 0.0 ? -1.0 : 0.0);
       };
-      place(set_circle, plus(m, times(side(h, m) * big_r, w)), circle);
-      place(set_g, plus(c2, times(side(h2, c2) * r2, w)), g);
+      place(set_circle, plus(m, scaled(side(h, m) * big_r, w)), circle);
+      place(set_g, plus(c2, scaled(side(h2, c2) * r2, w)), g);
       return 1;
     }
     V on_g, on_circle;

@@ -33,11 +33,10 @@ V line_direction_of(ZRV2_geometry* g) {
   return g->line_direction(v, 1);
 }
 using zrv2_vec::minus;
-double length(const V& v) { return V::length(v); }
 double context_angular(const ZRV2_geometry* g) {
   return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
 }
-bool is_zero(const V& v) { return length(v) < zrv2_zero_length(); }
+bool is_zero(const V& v) { return V::length(v) < zrv2_zero_length(); }
 
 // Rank of a kind in the geometry order; -1 for kinds that the order puts first.
 int order_rank(int kind) {
@@ -129,7 +128,7 @@ int ZRV2_geometry::compare_order(ZRV2_geometry* other) {
 
 bool ZRV2_geometry::reference_points_coincide(ZRV2_geometry* g, double l) {
   if (g == nullptr) return false;
-  return length(minus(ref_point(g), ref_point(this))) < l;
+  return V::length(minus(ref_point(g), ref_point(this))) < l;
 }
 
 bool ZRV2_geometry::is_parallel_to(ZRV2_geometry* g, double w) {
@@ -160,8 +159,8 @@ bool zrv2_same_sense_as_direction(const ZRV2_vector_2d& v, ZRV2_geometry* g) {
 }
 
 int zrv2_parallel_sense(const ZRV2_vector_2d& u, const ZRV2_vector_2d& v, double l, double w) {
-  const double lu = length(u);
-  const double lv = length(v);
+  const double lu = V::length(u);
+  const double lv = V::length(v);
   if (lu < l || lv < l || lu < zrv2_zero_length() || lv < zrv2_zero_length()) return 0;
   const V uu(u.x / lu, u.y / lu);
   const V vv(v.x / lv, v.y / lv);
@@ -234,7 +233,7 @@ bool ZRV2_geometry::is_identical_to(ZRV2_geometry* g, double l, double w) {
         V a, b;
         spline_control_point(a, i, 1);
         g->spline_control_point(b, i, 1);
-        if (length(minus(a, b)) > l) return false;
+        if (V::length(minus(a, b)) > l) return false;
       }
       return true;
     }
@@ -248,7 +247,7 @@ bool ZRV2_geometry::is_identical_to(ZRV2_geometry* g, double l, double w) {
         V a, b;
         conic_control_point(a, i, 1);
         g->conic_control_point(b, i, 1);
-        if (length(minus(a, b)) > l) return false;
+        if (V::length(minus(a, b)) > l) return false;
       }
       return true;
     }
@@ -289,7 +288,7 @@ bool ZRV2_geometry::splines_coincide(ZRV2_geometry* g, double l, double w) {
     V a, b;
     spline_control_point(a, i, 1);
     g->spline_control_point(b, j, 1);
-    if (!(length(minus(a, b)) < l)) return false;
+    if (!(V::length(minus(a, b)) < l)) return false;
   }
   return true;
 }
@@ -325,7 +324,7 @@ bool ZRV2_geometry::equidistant_from(ZRV2_geometry* g, ZRV2_geometry* t, double 
   if (g == nullptr || t == nullptr || kind() != g->kind()) return false;
   const V pt = ref_point(t);
   if (kind() == POINT)
-    return std::fabs(length(minus(ref_point(this), pt)) - length(minus(ref_point(g), pt))) < 2.0 * l;
+    return std::fabs(V::length(minus(ref_point(this), pt)) - V::length(minus(ref_point(g), pt))) < 2.0 * l;
   if (kind() == LINE)
     return std::fabs(zrv2_distance_point_to_line(pt, this) - zrv2_distance_point_to_line(pt, g)) < l;
   return false;
@@ -348,7 +347,7 @@ bool pair_distance(ZRV2_geometry* x, ZRV2_geometry* y, double w, double& out) {
   int unsupported = 0;
   zrv2_closest_points(on_y, on_x, x, y, &unsupported);
   if (unsupported != 0) return false;
-  out = length(minus(on_y, on_x));
+  out = V::length(minus(on_y, on_x));
   return true;
 }
 
@@ -368,7 +367,7 @@ bool ZRV2_geometry::same_side_collinear(ZRV2_geometry* g1, ZRV2_geometry* g2) {
   const V p = minus(ref_point(g1), origin);
   const V q = minus(ref_point(g2), origin);
   const double two_r = 2.0 * linear_resolution();
-  if (is_zero(p) || is_zero(q) || length(p) < two_r || length(q) < two_r) return false;
+  if (is_zero(p) || is_zero(q) || V::length(p) < two_r || V::length(q) < two_r) return false;
   V up, uq;
   V::unit(up, p);
   V::unit(uq, q);
@@ -384,7 +383,7 @@ bool ZRV2_geometry::parallel_line_distance(ZRV2_geometry* g, double& distance) {
   const V d1 = line_direction_of(this);
   const V d2 = line_direction_of(g);
   V m(0.5 * (d1.x + d2.x), 0.5 * (d1.y + d2.y));
-  if (length(m) < a) m.assign(0.5 * (d1.x - d2.x), 0.5 * (d1.y - d2.y));
+  if (V::length(m) < a) m.assign(0.5 * (d1.x - d2.x), 0.5 * (d1.y - d2.y));
   distance = std::fabs(V::cross(minus(line_point_of(this), line_point_of(g)), m));
   return true;
 }
@@ -410,7 +409,7 @@ bool ZRV2_geometry::is_symmetric_position(ZRV2_geometry* g, ZRV2_geometry* axis,
       ellipse_center(c, 1);
       g->ellipse_center(cg, 1);
       zrv2_mirror_point_about_line(image, c, axis);
-      return length(minus(image, cg)) < 2.0 * l;
+      return V::length(minus(image, cg)) < 2.0 * l;
     }
     case SPLINE:
     case CONIC:
@@ -427,7 +426,7 @@ bool ZRV2_geometry::is_symmetric_direction(ZRV2_geometry* g, ZRV2_geometry* axis
     case CIRCLE:
     case FIXED_RADIUS_CIRCLE: {
       const V d = minus(ref_point(this), ref_point(g));
-      if (!(length(d) > size_tolerance())) return true;
+      if (!(V::length(d) > size_tolerance())) return true;
       V u;
       V::unit(u, d);
       return std::fabs(V::dot(u, line_direction_of(axis))) < w;
@@ -451,7 +450,7 @@ bool ZRV2_geometry::is_symmetric_to(ZRV2_geometry* g, ZRV2_geometry* axis, doubl
   switch (k) {
     case POINT:
       zrv2_mirror_point_about_line(image, ref_point(this), axis);
-      return length(minus(image, ref_point(g))) < 2.0 * l;
+      return V::length(minus(image, ref_point(g))) < 2.0 * l;
     case LINE: {
       // The temporary holds the transformed mirror; its own records are the identity.
       ZRV2_line mirror(*g, *axis, solve_state, context);
@@ -460,7 +459,7 @@ bool ZRV2_geometry::is_symmetric_to(ZRV2_geometry* g, ZRV2_geometry* axis, doubl
     case CIRCLE:
     case FIXED_RADIUS_CIRCLE:
       zrv2_mirror_point_about_line(image, ref_point(this), axis);
-      return length(minus(image, ref_point(g))) < 2.0 * l && equal_radii(g, l);
+      return V::length(minus(image, ref_point(g))) < 2.0 * l && equal_radii(g, l);
     case ELLIPSE:
       return is_symmetric_position(g, axis, l) && is_symmetric_direction(g, axis, w) && equal_major_radius(g, l) &&
              equal_minor_radius(g, l);
@@ -472,7 +471,7 @@ bool ZRV2_geometry::is_symmetric_to(ZRV2_geometry* g, ZRV2_geometry* axis, doubl
         spline_control_point(a, i, 1);
         g->spline_control_point(b, i, 1);
         zrv2_mirror_point_about_line(image, a, axis);
-        if (!(length(minus(image, b)) < 2.0 * l)) return false;
+        if (!(V::length(minus(image, b)) < 2.0 * l)) return false;
       }
       return true;
     }
@@ -484,7 +483,7 @@ bool ZRV2_geometry::is_symmetric_to(ZRV2_geometry* g, ZRV2_geometry* axis, doubl
         conic_control_point(a, i, 1);
         g->conic_control_point(b, i, 1);
         zrv2_mirror_point_about_line(image, a, axis);
-        if (!(length(minus(image, b)) < 2.0 * l)) return false;
+        if (!(V::length(minus(image, b)) < 2.0 * l)) return false;
       }
       return true;
     }
@@ -514,9 +513,9 @@ bool ZRV2_geometry::reference_triangle(ZRV2_geometry* g1, ZRV2_geometry* g2, dou
   const V origin = ref_point(this);
   const V p = minus(ref_point(g1), origin);
   const V q = minus(ref_point(g2), origin);
-  length_p = length(p);
-  length_q = length(q);
-  length_pq = length(minus(p, q));
+  length_p = V::length(p);
+  length_q = V::length(q);
+  length_pq = V::length(minus(p, q));
   if (is_zero(p) || is_zero(q)) return false;
   V up, uq;
   V::unit(up, p);
@@ -532,5 +531,5 @@ bool zrv2_geometries_touch(ZRV2_geometry* g, ZRV2_geometry* other, double l) {
   int unsupported = 0;
   zrv2_closest_points(a, b, g, other, &unsupported);
   if (unsupported != 0) return false;
-  return length(minus(a, b)) < l;
+  return V::length(minus(a, b)) < l;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "foundation/values/vector_values.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/analysis/alignment_codes.h"
@@ -27,7 +28,7 @@ ZRV2_vector_2d reflected(const ZRV2_vector_2d& p, const ZRV2_vector_2d& m) {
   return ZRV2_vector_2d(2.0 * m.x - p.x, 2.0 * m.y - p.y);
 }
 
-double distance(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+using zrv2_vec::distance;
 
 }  // namespace
 

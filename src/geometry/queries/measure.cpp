@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "foundation/values/vector_values.h"
 #include "geometry/analysis/alignment_codes.h"
 #include "geometry/curves/end_extension.h"
 #include "geometry/dimensions/help_point.h"
@@ -31,7 +32,7 @@ V ref_direction(ZRV2_geometry* g) {
   d.normalise();
   return d;
 }
-V diff(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::minus;
 
 bool is_offset_pair(ZRV2_geometry* a, ZRV2_geometry* b) {
   return (zrv2_is_offset_kind(a->kind()) || zrv2_is_offset_kind(b->kind())) && a->base_curve() == b->base_curve();
@@ -109,7 +110,7 @@ double zrv2_measure_direction_angle(ZRV2_geometry* g1, ZRV2_geometry* g2) {
 }
 
 ZRV2_vector_2d& zrv2_reference_point_offset(ZRV2_vector_2d& out, ZRV2_geometry* g1, ZRV2_geometry* g2) {
-  out = diff(ref_point(g2), ref_point(g1));
+  out = minus(ref_point(g2), ref_point(g1));
   return out;
 }
 
@@ -149,7 +150,7 @@ double ZRV2_geometry::measure_dimension(ZRV2_geometry* other, int kind, const ZR
         if (failed != nullptr) *failed = 1;
         return 0.0;
       }
-      const V pq = diff(p, q);
+      const V pq = minus(p, q);
       if (direction != nullptr) {
         V u;
         V::unit(u, *direction);
@@ -208,7 +209,7 @@ int zrv2_measure_distance_or_angle(int kind, double& out, ZRV2_geometry* g1, ZRV
   if ((is_point_like(rk1) && is_line_like(rk2)) || (is_line_like(rk1) && is_point_like(rk2))) {
     ZRV2_geometry* point = is_point_like(rk1) ? g1 : g2;
     ZRV2_geometry* line = point == g1 ? g2 : g1;
-    out = std::fabs(V::cross(diff(ref_point(point), ref_point(line)), ref_direction(line)));
+    out = std::fabs(V::cross(minus(ref_point(point), ref_point(line)), ref_direction(line)));
     return 1;
   }
   const auto set_like = [](int rk) { return rk == 9 || rk == 14 || rk == 15; };
@@ -237,7 +238,7 @@ int zrv2_measure_distance_or_angle(int kind, double& out, ZRV2_geometry* g1, ZRV
       out = 0.0;
       return 0;
     }
-    out = std::fabs(V::cross(diff(ref_point(g1), ref_point(g2)), d1));
+    out = std::fabs(V::cross(minus(ref_point(g1), ref_point(g2)), d1));
     return 1;
   }
   // DISTANCE between the closest points. An unsupported pair is a failure, not a distance of 0.

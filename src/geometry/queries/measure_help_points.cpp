@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "geometry/analysis/alignment_codes.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/curves/curve_sides.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
@@ -35,7 +36,7 @@ using zrv2_kinds::is_curve_kind;
 using zrv2_kinds::is_curve_geometry_kind;
 bool is_line_or_curve(int kind) { return kind == LINE || is_curve_geometry_kind(kind); }
 
-V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+using zrv2_vec::minus;
 V unit_of(const V& v) {
   const double n = std::hypot(v.x, v.y);
   return n > 0.0 ? V(v.x / n, v.y / n) : V(0.0, 0.0);
@@ -80,7 +81,7 @@ bool marked_positive(ZRV2_geometry* g, ZRV2_dimension_data* data) {
 
 // Signed offset of p from the line through l along the unit direction d: positive on the side of
 // the clockwise normal (d.y, -d.x).
-double offset_from_line(const V& p, const V& l, const V& d) { return V::cross(sub(p, l), d); }
+double offset_from_line(const V& p, const V& l, const V& d) { return V::cross(minus(p, l), d); }
 
 int half_space_of(ZRV2_dimension_data* data) { return data != nullptr ? data->alignment_attribute(2) : 0; }
 
@@ -167,7 +168,7 @@ TangentDirection tangent_direction(ZRV2_geometry* g, ZRV2_dimension_data* data, 
     return out;
   }
   if (zrv2_is_circle_kind(kind)) {
-    const V r = sub(centre_of(g), help_position);
+    const V r = minus(centre_of(g), help_position);
     out.d = V(r.y, -r.x);
     if (std::hypot(r.x, r.y) < length_limit) out.agrees = true;
     return out;
@@ -201,12 +202,12 @@ int side_from_positions(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_dimension_data*
     const double shift = 0.01 * (lin / ang);  // 1% of the model size
     l = V(l.x + shift * d.x, l.y + shift * d.y);
   }
-  double w = V::cross(unit_of(sub(p, l)), d);
+  double w = V::cross(unit_of(minus(p, l)), d);
   double threshold = ang;
   if (std::fabs(w) < ang && is_circle(point)) {
     V h;
     zrv2_dimension_point_position(h, point, data);
-    w = V::cross(sub(l, h), d);  // the side opposite to the help point
+    w = V::cross(minus(l, h), d);  // the side opposite to the help point
     threshold = lin;
   }
   // The point's own side routine compares with 0, the line's with minus the resolution.

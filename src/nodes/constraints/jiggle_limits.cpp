@@ -7,6 +7,7 @@
 
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/analysis/jiggle.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_kinds.h"
@@ -37,7 +38,7 @@ bool position_of(ZRV2_g_node* g, ZRV2_vector_2d& out) {
   return true;
 }
 
-double distance(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+using zrv2_vec::distance;
 
 // A POINT other than `p` in another identity class than p's, or in none.
 bool is_other_point(const ZRV2_g_node* q, const ZRV2_g_node* p) {

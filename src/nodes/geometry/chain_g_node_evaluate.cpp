@@ -5,6 +5,7 @@
 
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
@@ -17,7 +18,7 @@ using namespace zrv2_walk;
 
 namespace {
 
-double distance(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return std::hypot(b.x - a.x, b.y - a.y); }
+using zrv2_vec::distance;
 
 ZRV2_vector_2d position_of(ZRV2_g_node* g) {
   ZRV2_vector_2d p;

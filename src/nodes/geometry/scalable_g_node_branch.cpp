@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/geometry.h"
 #include "graph/scale_visitors.h"
 #include "graph/search_maps.h"
@@ -49,7 +50,7 @@ ZRV2_vector_2d position(ZRV2_g_node* g, int transformed) {
   return p;
 }
 
-double gap(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+using zrv2_vec::distance;
 
 // Whether `g` now stands on another point of the group from which it stood apart as drawn (points of
 // one identity class are meant to meet and do not count).
@@ -59,7 +60,7 @@ bool merged(ZRV2_g_node* g, const ZRV2_stack<ZRV2_g_node>& points, double linear
   for (std::size_t i = 0; i < points.count(); ++i) {
     ZRV2_g_node* const other = points.at(i);
     if (other == g || same_positive_class(g, other)) continue;
-    if (gap(here, position(other, 1)) <= linear && gap(drawn, position(other, 0)) > linear) return true;
+    if (distance(here, position(other, 1)) <= linear && distance(drawn, position(other, 0)) > linear) return true;
   }
   return false;
 }
