@@ -18,6 +18,7 @@
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "nodes/geometry_node.h"
 #include "nodes/list_snapshot.h"
 #include "nodes/node_reads.h"
@@ -60,10 +61,7 @@ bool free_form_kind(ZRV2_g_node* g) {
   const int k = g->kind();
   return k == kGKindParametric || k == kGKindSpline || k == kGKindConic;
 }
-bool round_kind(ZRV2_g_node* g) {
-  const int k = g->kind();
-  return k == kGKindCircle || k == kGKindFixedRadiusCircle || k == kGKindEllipse;
-}
+bool round_kind(ZRV2_g_node* g) { return g != nullptr && zrv2_kinds::is_round_kind(g->kind()); }
 
 ZRV2_g_node_list* members_of(ZRV2_g_node* set) {
   ZRV2_node_list* const members = set != nullptr ? set->member_list() : nullptr;

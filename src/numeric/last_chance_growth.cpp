@@ -90,7 +90,7 @@ void for_joining_constraints(ZRV2_g_node* a, ZRV2_g_node* b, F&& f) {
   });
 }
 
-bool is_point_line_circle(int kind) { return kind == kGKindPoint || kind == kGKindLine || kind == kGKindCircle; }
+using zrv2_kinds::is_point_line_or_circle_kind;
 
 // Clears `mark` from every entry and empties the stack.
 void clear_stack(ZRV2_stack<ZRV2_node>& stack, ZRV2_flag& mark) {
@@ -271,7 +271,7 @@ bool ZRV2_last_chance_subdiag::start_group_rejected() {
     ZRV2_g_node* const a = newest;
     ZRV2_g_node* const b = n == 2 ? as_g(held_nodes.at(0)) : as_g(group_nodes.at(1));
     if (a == nullptr || b == nullptr) return false;
-    if (!is_point_line_circle(a->kind()) || !is_point_line_circle(b->kind())) return false;
+    if (!is_point_line_or_circle_kind(a->kind()) || !is_point_line_or_circle_kind(b->kind())) return false;
     for (ZRV2_g_node* const g : {a, b})
       if (g->kind() == kGKindCircle && zrv2_lc_is_held_fixed(g) == 0 && !has_one_geometry_dimension(g)) return false;
     bool rejected = false;

@@ -14,6 +14,10 @@ namespace zrv2_kinds {
 constexpr bool is_circle_kind(int kind) { return kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE; }
 // POINT, CIRCLE or FIXED_RADIUS_CIRCLE: the kinds with a position point.
 constexpr bool is_point_or_circle_kind(int kind) { return kind == POINT || is_circle_kind(kind); }
+// POINT, LINE or CIRCLE (a fixed-radius circle is not one of them).
+constexpr bool is_point_line_or_circle_kind(int kind) { return kind == POINT || kind == LINE || kind == CIRCLE; }
+// CIRCLE, FIXED_RADIUS_CIRCLE or ELLIPSE (an offset ellipse is not one of them).
+constexpr bool is_round_kind(int kind) { return is_circle_kind(kind) || kind == ELLIPSE; }
 // ELLIPSE or OFFSET_ELLIPSE.
 constexpr bool is_ellipse_kind(int kind) { return kind == ELLIPSE || kind == OFFSET_ELLIPSE; }
 // PARAMETRIC, SPLINE or CONIC: the curves numbered after what they depend on (no ellipse, no offset).

@@ -14,6 +14,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/star_node.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "nodes/geometry_node.h"
 #include "sets/solution_choice.h"
 #include "zrv/zrv_enums.h"
@@ -22,7 +23,7 @@ using namespace zrv2_walk;
 
 namespace {
 
-bool is_skeleton_kind_of_node(int k) { return k == kGKindPoint || k == kGKindLine || k == kGKindCircle; }
+using zrv2_kinds::is_point_line_or_circle_kind;
 
 bool is_level_2(ZRV2_manager_globals* context) {
   return context != nullptr && (context->pre_resolve == ZRV_OP_PRE_RESOLVE_LEVEL_2 || context->pre_resolve == 2);
@@ -71,7 +72,7 @@ int ZRV2_d_node::is_star_spoke_kind(int level_2) {
 int ZRV2_d_node::is_skeleton_constraint() {
   ZRV2_g_node* const a = first_end_node();
   ZRV2_g_node* const b = second_end_node();
-  if (a == nullptr || b == nullptr || !is_skeleton_kind_of_node(a->kind()) || !is_skeleton_kind_of_node(b->kind()))
+  if (a == nullptr || b == nullptr || !is_point_line_or_circle_kind(a->kind()) || !is_point_line_or_circle_kind(b->kind()))
     return 0;
   switch (kind) {
     case CONCENTRIC:
@@ -114,7 +115,7 @@ int ZRV2_g_node::is_pre_resolve_excluded() {
 
 int ZRV2_g_node::is_pre_resolve_candidate(ZRV2_flag& star_ends) {
   if (!star_ends.is_marked(this)) return 0;
-  if (!is_skeleton_kind_of_node(kind())) return 0;
+  if (!is_point_line_or_circle_kind(kind())) return 0;
   return is_pre_resolve_excluded() == 0 ? 1 : 0;
 }
 
@@ -449,7 +450,7 @@ void ZRV2_idimension_system::pre_resolve_stars() {
     if (pre_resolve(n, &partners[0], &partners[1], level_2) == 0) continue;
     for (ZRV2_g_node* p : partners) {
       if (p == nullptr || queued.is_marked(p) || !star_ends.is_marked(p)) continue;
-      if (!is_skeleton_kind_of_node(p->kind()) || p->is_pre_resolve_excluded() != 0) continue;
+      if (!is_point_line_or_circle_kind(p->kind()) || p->is_pre_resolve_excluded() != 0) continue;
       queue.push_back(p);
       queued.mark(p);
     }

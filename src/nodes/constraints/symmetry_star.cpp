@@ -4,6 +4,7 @@
 #include "evaluate/dimension_system.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/queries/symmetry_offset.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
@@ -69,7 +70,7 @@ void zrv2_resolve_star_with_spokes(ZRV2_g_node* star_node, ZRV2_node_list* list)
 
 namespace {
 
-bool is_circle_or_ellipse(int k) { return k == kGKindCircle || k == kGKindFixedRadiusCircle || k == kGKindEllipse; }
+using zrv2_kinds::is_round_kind;
 
 }  // namespace
 
@@ -103,7 +104,7 @@ void zrv2_build_symmetry_star(ZRV2_symmetric_d_node* constraint) {
   constraint->tangent_configuration(0);
   // 5. Equal sizes for circles and ellipses, unless both are held with equal radii already.
   const int k = a->kind();
-  if (!is_circle_or_ellipse(k)) return;
+  if (!is_round_kind(k)) return;
   const int joint = constraint->solving_class();
   ZRV2_geometry* const ga = a->geometry_object();
   ZRV2_geometry* const gb = b->geometry_object();
