@@ -37,10 +37,8 @@ void nan_curve(benchmark::State& state) {
     zrv_test::build_nan_curve_sketch(s);
     if (dimension) s.evaluate();
     zrv_test::nan_curve_callbacks::calls() = 0;
-    if (dimension)
-      ZRV_autodimension(s.h);
-    else
-      s.autoconstrain(0x3ff, 1.0);
+    if (dimension) ZRV_autodimension(s.h);
+    else s.autoconstrain(0x3ff, 1.0);
     calls = zrv_test::nan_curve_callbacks::calls();
   }
   state.counters["evaluator_calls"] = static_cast<double>(calls);

@@ -27,9 +27,8 @@ void chain_kind(benchmark::State& state) {
       break;
     }
   }
-  state.counters["per_link"] =
-      benchmark::Counter(static_cast<double>(links), benchmark::Counter::kIsIterationInvariantRate |
-                                                         benchmark::Counter::kInvert);
+  state.counters["per_link"] = benchmark::Counter(
+      static_cast<double>(links), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void chain_sizes(benchmark::internal::Benchmark* b) {

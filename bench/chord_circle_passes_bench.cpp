@@ -188,11 +188,20 @@ void line_chords(benchmark::State& state, Pass pass) {
   state.counters["links"] = static_cast<double>(links.count());
 }
 BENCHMARK_CAPTURE(line_chords, diameter_chords, collect_and_judge)
-    ->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMicrosecond);
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(16)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(line_chords, equal_chord_circle_points, zrv2_prune_equal_chord_circle_points)
-    ->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMicrosecond);
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(16)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(line_chords, twin_circle_tangent_points, zrv2_prune_twin_circle_tangent_points)
-    ->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMicrosecond);
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(16)
+    ->Unit(benchmark::kMicrosecond);
 
 // ---- The circle model ----
 
@@ -220,8 +229,18 @@ struct CircleModel {
       ZRV2_g_node* const d1 = m.line(0.0, 0.0, c, s);
       ZRV2_g_node* const d2 = m.line(0.0, 0.0, -c, s);
       for (ZRV2_g_node* p : {p1, p2, p3, p4}) m.join(ZRV_COINCIDENT, p, ci);
-      for (auto [p, g] : {std::pair{p1, top}, {p2, top}, {p2, left}, {p3, left}, {p3, bottom}, {p4, bottom},
-                          {p4, right}, {p1, right}, {p1, d1}, {p3, d1}, {p2, d2}, {p4, d2}})
+      for (auto [p, g] : {std::pair{p1, top},
+                          {p2, top},
+                          {p2, left},
+                          {p3, left},
+                          {p3, bottom},
+                          {p4, bottom},
+                          {p4, right},
+                          {p1, right},
+                          {p1, d1},
+                          {p3, d1},
+                          {p2, d2},
+                          {p4, d2}})
         m.join(ZRV_COINCIDENT, p, g);
       m.join(ZRV_COINCIDENT, o, d1);
       m.join(ZRV_COINCIDENT, o, d2);
@@ -257,14 +276,29 @@ void inscribed_rectangles(benchmark::State& state, Pass pass) {
   state.counters["links"] = static_cast<double>(links.count());
 }
 BENCHMARK_CAPTURE(inscribed_rectangles, quadrilateral_points, zrv2_prune_inscribed_quadrilateral_points)
-    ->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(inscribed_rectangles, crossed_diameter_chords, zrv2_prune_crossed_diameter_chords)
-    ->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(inscribed_rectangles, diameter_parallel_chords, zrv2_prune_diameter_parallel_chords)
-    ->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(inscribed_rectangles, diameter_mirror_chords, zrv2_prune_diameter_mirror_chords)
-    ->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(inscribed_rectangles, rectangle_corners, zrv2_prune_inscribed_rectangle_corners)
-    ->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -36,7 +36,7 @@ struct Geo {
   double x = 0.0, y = 0.0;    // a point, or a point of the line
   double dx = 1.0, dy = 0.0;  // a line's direction
   bool fixed = false;
-  double r = 0.0;             // a circle's radius (its centre is x, y)
+  double r = 0.0;  // a circle's radius (its centre is x, y)
 };
 
 struct Rule {
@@ -115,8 +115,8 @@ class DragHost : public constraint::ConstraintContainerCallbacks_i {
     return 1;
   }
 
-  int GetConstraintData(const int& id, int* first_id, int* first_type, int* second_id, int* second_type,
-                        double* value, constraint::Vector3D* direction) override {
+  int GetConstraintData(const int& id, int* first_id, int* first_type, int* second_id, int* second_type, double* value,
+                        constraint::Vector3D* direction) override {
     if (id < 1 || id > static_cast<int>(rules_.size())) return 0;
     const Rule& r = rules_[id - 1];
     *first_id = r.first;

@@ -24,8 +24,8 @@ void* counted_alloc(std::size_t size) {
   if (raw == nullptr) return nullptr;
   *static_cast<std::size_t*>(raw) = size;
   heap_allocations.fetch_add(1, std::memory_order_relaxed);
-  const long long now = heap_now.fetch_add(static_cast<long long>(size), std::memory_order_relaxed) +
-                        static_cast<long long>(size);
+  const long long now =
+      heap_now.fetch_add(static_cast<long long>(size), std::memory_order_relaxed) + static_cast<long long>(size);
   long long peak = heap_peak.load(std::memory_order_relaxed);
   while (now > peak && !heap_peak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
   }

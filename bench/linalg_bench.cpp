@@ -22,10 +22,9 @@ namespace m = Tarnis::zrv2::matrix::v1;
 namespace {
 
 using dgesv_t = void(int*, int*, double*, int*, int*, double*, int*, int*);
-using dgels_t = void(char*, int*, int*, int*, double*, int*, double*, int*, double*, int*, int*,
-                     std::size_t);
-using dgesdd_t = void(char*, int*, int*, double*, int*, double*, double*, int*, double*, int*,
-                      double*, int*, int*, int*, std::size_t);
+using dgels_t = void(char*, int*, int*, int*, double*, int*, double*, int*, double*, int*, int*, std::size_t);
+using dgesdd_t = void(char*, int*, int*, double*, int*, double*, double*, int*, double*, int*, double*, int*, int*,
+                      int*, std::size_t);
 
 dgesv_t* real_dgesv = nullptr;
 dgels_t* real_dgels = nullptr;
@@ -46,12 +45,12 @@ bool load_lapack() {
 void dgesv(int* n, int* nrhs, double* a, int* lda, int* ipiv, double* b, int* ldb, int* info) {
   real_dgesv(n, nrhs, a, lda, ipiv, b, ldb, info);
 }
-void dgels(char* t, int* m_, int* n, int* nrhs, double* a, int* lda, double* b, int* ldb,
-           double* work, int* lwork, int* info) {
+void dgels(char* t, int* m_, int* n, int* nrhs, double* a, int* lda, double* b, int* ldb, double* work, int* lwork,
+           int* info) {
   real_dgels(t, m_, n, nrhs, a, lda, b, ldb, work, lwork, info, 1);
 }
-void dgesdd(char* jobz, int* m_, int* n, double* a, int* lda, double* s, double* u, int* ldu,
-            double* vt, int* ldvt, double* work, int* lwork, int* iwork, int* info) {
+void dgesdd(char* jobz, int* m_, int* n, double* a, int* lda, double* s, double* u, int* ldu, double* vt, int* ldvt,
+            double* work, int* lwork, int* iwork, int* info) {
   real_dgesdd(jobz, m_, n, a, lda, s, u, ldu, vt, ldvt, work, lwork, iwork, info, 1);
 }
 
@@ -215,7 +214,13 @@ void BM_SquareSolveDense(benchmark::State& state) { square_solve(state, false); 
 void BM_SquareSolveSparse(benchmark::State& state) { square_solve(state, true); }
 
 BENCHMARK(BM_SquareSolveDense)->Arg(64)->Arg(128)->Arg(256)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SquareSolveSparse)->Arg(64)->Arg(128)->Arg(256)->Arg(1000)->Arg(2000)->Arg(10000)
+BENCHMARK(BM_SquareSolveSparse)
+    ->Arg(64)
+    ->Arg(128)
+    ->Arg(256)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(10000)
     ->Unit(benchmark::kMicrosecond);
 
 // The Jacobian of a chain of rigid links (three freedoms and three rows a link, each row reaching

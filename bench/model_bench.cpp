@@ -116,8 +116,8 @@ class BenchHost : public constraint::ConstraintContainerCallbacks_i {
     return 1;
   }
 
-  int GetConstraintData(const int& id, int* first_id, int* first_type, int* second_id, int* second_type,
-                        double* value, constraint::Vector3D* direction) override {
+  int GetConstraintData(const int& id, int* first_id, int* first_type, int* second_id, int* second_type, double* value,
+                        constraint::Vector3D* direction) override {
     if (id < 1 || id > static_cast<int>(rules_.size())) return 0;
     const Rule& r = rules_[id - 1];
     *first_id = r.first;
@@ -231,7 +231,8 @@ Model loop(int n, bool spread) {
     // solver).
     const bool free_corner =
         spread ? (i == n / 3 || i == (2 * n) / 3 || i == n - 1) : (i == n - 3 || i == n - 2 || i == n - 1);
-    if (!free_corner) m.rule(kAngle, s[i], s[(i + 1) % n], turned(m.geometry[s[i] - 1], m.geometry[s[(i + 1) % n] - 1]));
+    if (!free_corner)
+      m.rule(kAngle, s[i], s[(i + 1) % n], turned(m.geometry[s[i] - 1], m.geometry[s[(i + 1) % n] - 1]));
   }
   return m;
 }
@@ -367,7 +368,9 @@ void drag_round_trip(benchmark::State& state, const Model& m) {
   report(state, m, start_heap, start_allocations, solved, runs);
 }
 
-void chain_evaluate(benchmark::State& state) { evaluate_round_trip(state, chain(static_cast<int>(state.range(0)), true)); }
+void chain_evaluate(benchmark::State& state) {
+  evaluate_round_trip(state, chain(static_cast<int>(state.range(0)), true));
+}
 void grid_evaluate(benchmark::State& state) { evaluate_round_trip(state, grid(static_cast<int>(state.range(0)))); }
 void loop_evaluate(benchmark::State& state) {
   evaluate_round_trip(state, loop(static_cast<int>(state.range(0)), false));
@@ -458,7 +461,15 @@ void coincident_erase_each(benchmark::State& state) { add_delete_round_trip(stat
 
 BENCHMARK(chain_evaluate)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(grid_evaluate)->Arg(3)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(loop_evaluate)->Arg(10)->Arg(30)->Arg(60)->Arg(100)->Arg(300)->Arg(600)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(loop_evaluate)
+    ->Arg(10)
+    ->Arg(30)
+    ->Arg(60)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(600)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(arcs_loop_evaluate)->Arg(10)->Arg(30)->Arg(60)->Arg(100)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond);
 // Drags run to 10,000 segments as well (a second or two a step; the evaluation before them is not timed).
 BENCHMARK(chain_drag)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -92,8 +92,8 @@ class Host : public constraint::ConstraintContainerCallbacks_i {
     return 0;
   }
 
-  int GetConstraintData(const int& id, int* first_id, int* first_type, int* second_id, int* second_type,
-                        double* value, constraint::Vector3D* direction) override {
+  int GetConstraintData(const int& id, int* first_id, int* first_type, int* second_id, int* second_type, double* value,
+                        constraint::Vector3D* direction) override {
     auto it = sketch_.constraints.find(id);
     if (it == sketch_.constraints.end()) return 0;
     *first_id = it->second.first;
@@ -118,8 +118,8 @@ bool read_sketch(const char* path, Sketch& sketch) {
     return false;
   }
   const std::map<std::string, int> constraint_kinds = {
-      {"distance", kDistance}, {"angle", kAngle},           {"radius", kRadius},
-      {"parallel", kParallel}, {"perpendicular", kPerpendicular}, {"coincident", kCoincident}};
+      {"distance", kDistance},           {"angle", kAngle},          {"radius", kRadius}, {"parallel", kParallel},
+      {"perpendicular", kPerpendicular}, {"coincident", kCoincident}};
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {
@@ -152,7 +152,8 @@ bool read_sketch(const char* path, Sketch& sketch) {
       c.name = word;
       ok = static_cast<bool>(words >> c.first);
       if (ok && c.kind != kRadius) ok = static_cast<bool>(words >> c.second);
-      if (ok && (c.kind == kDistance || c.kind == kAngle || c.kind == kRadius)) ok = static_cast<bool>(words >> c.value);
+      if (ok && (c.kind == kDistance || c.kind == kAngle || c.kind == kRadius))
+        ok = static_cast<bool>(words >> c.value);
       if (c.kind == kAngle) c.value *= kPi / 180.0;
       ok = ok && sketch.constraints.emplace(id, c).second;
       if (ok) sketch.constraint_order.push_back(id);

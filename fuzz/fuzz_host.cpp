@@ -150,14 +150,30 @@ class Host : public constraint::ConstraintContainerCallbacks_i {
     // A distorted answer: one field replaced by a value from the answer stream, or a failure.
     const double value = model_.answers->number();
     switch (mischief % 8) {
-      case 1: return 0;
-      case 2: first->x = value; break;
-      case 3: first->y = value; break;
-      case 4: *second = *first; break;  // a line of two equal points
-      case 5: *radius = value; break;
-      case 6: centre->x = value; centre->y = value; break;
-      case 7: third->x = value; break;
-      default: second->y = value; break;
+      case 1:
+        return 0;
+      case 2:
+        first->x = value;
+        break;
+      case 3:
+        first->y = value;
+        break;
+      case 4:
+        *second = *first;
+        break;  // a line of two equal points
+      case 5:
+        *radius = value;
+        break;
+      case 6:
+        centre->x = value;
+        centre->y = value;
+        break;
+      case 7:
+        third->x = value;
+        break;
+      default:
+        second->y = value;
+        break;
     }
     return 1;
   }
@@ -173,8 +189,8 @@ class Host : public constraint::ConstraintContainerCallbacks_i {
     return next() == 1 ? 0 : 1;
   }
 
-  int GetConstraintData(const int& id, int* first_id, int* first_type, int* second_id, int* second_type,
-                        double* value, Vector3D* direction) override {
+  int GetConstraintData(const int& id, int* first_id, int* first_type, int* second_id, int* second_type, double* value,
+                        Vector3D* direction) override {
     const int mischief = next();
     auto it = model_.constraints.find(id);
     if (it == model_.constraints.end()) return 0;
@@ -187,12 +203,23 @@ class Host : public constraint::ConstraintContainerCallbacks_i {
     *direction = c.direction;
     if (mischief == 0) return c.answer;
     switch (mischief % 6) {
-      case 1: return 0;
-      case 2: *second_id = *first_id; *second_type = *first_type; break;  // a constraint on itself
-      case 3: *first_id = 1000 + id; break;                                // unknown geometry
-      case 4: *value = model_.answers->number(); break;
-      case 5: *first_type = *second_type + 1; break;                       // mismatched type
-      default: return 7;                                                   // an answer out of range
+      case 1:
+        return 0;
+      case 2:
+        *second_id = *first_id;
+        *second_type = *first_type;
+        break;  // a constraint on itself
+      case 3:
+        *first_id = 1000 + id;
+        break;  // unknown geometry
+      case 4:
+        *value = model_.answers->number();
+        break;
+      case 5:
+        *first_type = *second_type + 1;
+        break;  // mismatched type
+      default:
+        return 7;  // an answer out of range
     }
     return 1;
   }
@@ -302,8 +329,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 10: {
         const int a = read_id(in), at = read_type(in), b = read_id(in), bt = read_type(in);
         const int mask = in.byte() | (in.byte() << 8);
-        const int r = op == 9 ? container->AutoConstrain(a, at, b, bt, mask) : container->AutoDimension(a, at, b, bt, mask);
-        ZRV_FUZZ_TRACE("%s(%d, %d, %d, %d, %d) = %d", op == 9 ? "AutoConstrain" : "AutoDimension", a, at, b, bt, mask, r);
+        const int r =
+            op == 9 ? container->AutoConstrain(a, at, b, bt, mask) : container->AutoDimension(a, at, b, bt, mask);
+        ZRV_FUZZ_TRACE("%s(%d, %d, %d, %d, %d) = %d", op == 9 ? "AutoConstrain" : "AutoDimension", a, at, b, bt, mask,
+                       r);
         break;
       }
       case 11: {
@@ -327,8 +356,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ZRV_FUZZ_TRACE("Evaluate() = %d", r);
         break;
       }
-      case 13: ZRV_FUZZ_TRACE("Reset() = %d", container->Reset()); break;
-      case 14: ZRV_FUZZ_TRACE("Undo() = %d", container->Undo()); break;
+      case 13:
+        ZRV_FUZZ_TRACE("Reset() = %d", container->Reset());
+        break;
+      case 14:
+        ZRV_FUZZ_TRACE("Undo() = %d", container->Undo());
+        break;
       case 15: {
         static const char* const names[] = {"/dev/null", "/nonexistent-dir/dump.txt", ""};
         const char* name = names[in.below(3)];

@@ -34,22 +34,38 @@ class ByteStream {
     const std::uint8_t code = byte();
     if (code < 200) return (static_cast<int>(code) - 100) * 0.5;
     switch (code) {
-      case 200: return std::numeric_limits<double>::quiet_NaN();
-      case 201: return std::numeric_limits<double>::infinity();
-      case 202: return -std::numeric_limits<double>::infinity();
-      case 203: return 1e300;
-      case 204: return -1e300;
-      case 205: return 1e-300;
-      case 206: return std::numeric_limits<double>::denorm_min();
-      case 207: return std::numeric_limits<double>::max();
-      case 208: return -0.0;
-      case 209: return 1e-9;
-      case 210: return 1e9;
-      case 211: return 3.141592653589793;
-      case 212: return 1.5707963267948966;
-      case 213: return 0.7853981633974483;
-      case 214: return 1e20;
-      case 215: return -1e-12;
+      case 200:
+        return std::numeric_limits<double>::quiet_NaN();
+      case 201:
+        return std::numeric_limits<double>::infinity();
+      case 202:
+        return -std::numeric_limits<double>::infinity();
+      case 203:
+        return 1e300;
+      case 204:
+        return -1e300;
+      case 205:
+        return 1e-300;
+      case 206:
+        return std::numeric_limits<double>::denorm_min();
+      case 207:
+        return std::numeric_limits<double>::max();
+      case 208:
+        return -0.0;
+      case 209:
+        return 1e-9;
+      case 210:
+        return 1e9;
+      case 211:
+        return 3.141592653589793;
+      case 212:
+        return 1.5707963267948966;
+      case 213:
+        return 0.7853981633974483;
+      case 214:
+        return 1e20;
+      case 215:
+        return -1e-12;
       default: {
         std::uint8_t raw[8];
         for (std::uint8_t& b : raw) b = byte();
@@ -84,12 +100,12 @@ inline bool tracing() {
   return on;
 }
 
-#define ZRV_FUZZ_TRACE(...)                       \
-  do {                                            \
-    if (::zrv_fuzz::tracing()) {                  \
-      std::fprintf(stderr, __VA_ARGS__);          \
-      std::fputc('\n', stderr);                   \
-    }                                             \
+#define ZRV_FUZZ_TRACE(...)              \
+  do {                                   \
+    if (::zrv_fuzz::tracing()) {         \
+      std::fprintf(stderr, __VA_ARGS__); \
+      std::fputc('\n', stderr);          \
+    }                                    \
   } while (0)
 
 }  // namespace zrv_fuzz

@@ -29,8 +29,8 @@ namespace {
 using zrv_fuzz::ByteStream;
 
 constexpr int kMaxOperations = 200;
-constexpr int kMaxNodes = 24;      // per node kind, over both systems
-constexpr int kMaxSolves = 12;     // evaluations per input
+constexpr int kMaxNodes = 24;   // per node kind, over both systems
+constexpr int kMaxSolves = 12;  // evaluations per input
 
 // Optional callback groups, one bit each in the first byte.
 constexpr int kGroupCircleOptions = 1;
@@ -45,9 +45,9 @@ constexpr int kGroupOutput = 128;
 // One application object: a geometry, dimension, variable, equation, term or pattern. The callbacks
 // read the fields that fit the slot.
 struct AppObject {
-  int type = 0;        // g_identify / dimension_type / equation_type answer
+  int type = 0;                              // g_identify / dimension_type / equation_type answer
   double v[8] = {0, 0, 1, 0, 1, 0.5, 0, 0};  // position, direction, radii, value ...
-  int i[4] = {0, 0, 0, 0};  // alignment, half spaces, multipliers, directed kind ...
+  int i[4] = {0, 0, 0, 0};                   // alignment, half spaces, multipliers, directed kind ...
 };
 
 struct Node {
@@ -309,8 +309,8 @@ double cb_autodim_dir_weight(int, double, void*, void*, const double* direction,
   touch(hp2, 2);
   return answer(1.0);
 }
-void cb_automatic_dimension(int, double, ZRV2_g_node*, ZRV2_g_node*, void*, void*, const double* hp1,
-                            const double* hp2, double, double) {
+void cb_automatic_dimension(int, double, ZRV2_g_node*, ZRV2_g_node*, void*, void*, const double* hp1, const double* hp2,
+                            double, double) {
   touch(hp1, 2);
   touch(hp2, 2);
 }
@@ -344,8 +344,7 @@ void cb_deduced_constraint(int, ZRV2_g_node*, ZRV2_g_node*, ZRV2_g_node*, void*,
   touch(hp1, 2);
   touch(hp2, 2);
 }
-void cb_deduced_constraint4(int, ZRV2_g_node*, ZRV2_g_node*, ZRV2_g_node*, ZRV2_g_node*, void*, void*, void*,
-                            void*) {}
+void cb_deduced_constraint4(int, ZRV2_g_node*, ZRV2_g_node*, ZRV2_g_node*, ZRV2_g_node*, void*, void*, void*, void*) {}
 
 // Asks to stop when the answer stream says so. There is no budget: a solve that never ends must
 // show up as a time-out, not be cut short here.
@@ -354,13 +353,28 @@ int cb_abort() { return distortion() ? g_state->answers->below(2) : 0; }
 void cb_erased_node(int kind, void* node, void*) {
   ZRV_FUZZ_TRACE("  erased_node(%d, %p)", kind, node);
   switch (kind) {
-    case ZRV_G_NODE: forget(g_state->g, node); forget(g_state->v, node); break;
-    case ZRV_V_NODE: forget(g_state->v, node); forget(g_state->g, node); break;
-    case ZRV_D_NODE: forget(g_state->d, node); break;
-    case ZRV_R_NODE: forget(g_state->r, node); break;
-    case ZRV_E_NODE: forget(g_state->e, node); break;
-    case ZRV_P_NODE: forget(g_state->p, node); break;
-    default: break;
+    case ZRV_G_NODE:
+      forget(g_state->g, node);
+      forget(g_state->v, node);
+      break;
+    case ZRV_V_NODE:
+      forget(g_state->v, node);
+      forget(g_state->g, node);
+      break;
+    case ZRV_D_NODE:
+      forget(g_state->d, node);
+      break;
+    case ZRV_R_NODE:
+      forget(g_state->r, node);
+      break;
+    case ZRV_E_NODE:
+      forget(g_state->e, node);
+      break;
+    case ZRV_P_NODE:
+      forget(g_state->p, node);
+      break;
+    default:
+      break;
   }
 }
 // Runs the tasks one after another on this thread, or answers without running them.
@@ -546,8 +560,18 @@ AppObject* new_object(ByteStream& in, int type) {
 int read_geometry_type(ByteStream& in) {
   const int code = in.below(16);
   if (code < 12) {
-    static const int kinds[] = {ZRV_POINT, ZRV_POINT, ZRV_POINT, ZRV_LINE, ZRV_LINE, ZRV_CIRCLE, ZRV_CIRCLE,
-                                ZRV_ELLIPSE, ZRV_PARAMETRIC, ZRV_SCALABLE_SET, ZRV_UNI_SCALABLE_SET, ZRV_SET};
+    static const int kinds[] = {ZRV_POINT,
+                                ZRV_POINT,
+                                ZRV_POINT,
+                                ZRV_LINE,
+                                ZRV_LINE,
+                                ZRV_CIRCLE,
+                                ZRV_CIRCLE,
+                                ZRV_ELLIPSE,
+                                ZRV_PARAMETRIC,
+                                ZRV_SCALABLE_SET,
+                                ZRV_UNI_SCALABLE_SET,
+                                ZRV_SET};
     return kinds[code];
   }
   static const int odd[] = {ZRV_SPLINE, 6, -1, 1000};
@@ -558,7 +582,7 @@ int read_geometry_type(ByteStream& in) {
 int read_dimension_type(ByteStream& in) {
   const int code = in.byte();
   if (code < 128) {
-    static const int common[] = {ZRV_DISTANCE, ZRV_DISTANCE, ZRV_ANGLE,       ZRV_RADIUS,
+    static const int common[] = {ZRV_DISTANCE, ZRV_DISTANCE,      ZRV_ANGLE,      ZRV_RADIUS,
                                  ZRV_PARALLEL, ZRV_PERPENDICULAR, ZRV_COINCIDENT, ZRV_TANGENT};
     return common[code % 8];
   }
@@ -587,8 +611,8 @@ NodeArray read_node_array(ByteStream& in) {
 void read_matrix(ByteStream& in, double* m) {
   const int shape = in.below(3);
   const double angle = shape == 0 ? in.number() : 0.0;
-  const double base[9] = {std::cos(angle), -std::sin(angle), in.number(), std::sin(angle), std::cos(angle),
-                          in.number(), 0, 0, 1};
+  const double base[9] = {
+      std::cos(angle), -std::sin(angle), in.number(), std::sin(angle), std::cos(angle), in.number(), 0, 0, 1};
   std::copy(base, base + 9, m);
   if (shape == 2) m[in.below(9)] = in.number();
 }
@@ -805,7 +829,10 @@ void run(ByteStream& in) {
         const int kind = in.below(3);
         void* p = app_pointer(in);
         const double value = in.number();
-        keep(s.e, kind == 0 ? ZRV_add_e(h, p) : kind == 1 ? ZRV_add_e_value(h, value) : ZRV_add_e_pointer_value(h, p, value),
+        keep(s.e,
+             kind == 0   ? ZRV_add_e(h, p)
+             : kind == 1 ? ZRV_add_e_value(h, value)
+                         : ZRV_add_e_pointer_value(h, p, value),
              which);
         break;
       }
@@ -845,8 +872,7 @@ void run(ByteStream& in) {
         SplineRecord record;
         record.read(in);
         int status = -1;
-        keep(s.g, ZRV_add_spline_g(h, new_object(in, ZRV_SPLINE), &record.data, in.flag() ? &status : nullptr),
-             which);
+        keep(s.g, ZRV_add_spline_g(h, new_object(in, ZRV_SPLINE), &record.data, in.flag() ? &status : nullptr), which);
         break;
       }
       case 14: {
@@ -928,7 +954,9 @@ void run(ByteStream& in) {
         ZRV_FUZZ_TRACE("  move_to_set = %d", ZRV_move_to_set(h, node, pick<ZRV2_g_node>(in, s.g)));
         break;
       }
-      case 22: ZRV_set_option(h, in.flag() ? in.below(62) : in.byte() - 64); break;
+      case 22:
+        ZRV_set_option(h, in.flag() ? in.below(62) : in.byte() - 64);
+        break;
 
       // ---- Evaluation ----
       case 23:
@@ -1048,20 +1076,48 @@ void run(ByteStream& in) {
         ZRV2_p_node* p = pick<ZRV2_p_node>(in, s.p);
         int count = 0;
         switch (kind) {
-          case 0: count = ZRV_get_d_of_g(h, g, size, reinterpret_cast<ZRV2_d_node**>(no), po); break;
-          case 1: count = ZRV_get_d_of_p(h, p, size, reinterpret_cast<ZRV2_d_node**>(no), po); break;
-          case 2: count = ZRV_get_d_of_v(h, v, size, reinterpret_cast<ZRV2_d_node**>(no), po); break;
-          case 3: count = ZRV_get_e_of_g(h, g, size, reinterpret_cast<ZRV2_e_node**>(no), po); break;
-          case 4: count = ZRV_get_e_of_p(h, p, size, reinterpret_cast<ZRV2_e_node**>(no), po); break;
-          case 5: count = ZRV_get_e_of_v(h, v, size, reinterpret_cast<ZRV2_e_node**>(no), po); break;
-          case 6: count = ZRV_get_g_of_d(h, d, size, reinterpret_cast<ZRV2_g_node**>(no), po); break;
-          case 7: count = ZRV_get_g_of_e(h, e, size, reinterpret_cast<ZRV2_g_node**>(no), po); break;
-          case 8: count = ZRV_get_g_of_g(h, g, size, reinterpret_cast<ZRV2_g_node**>(no), po); break;
-          case 9: count = ZRV_get_p_of_d(h, d, size, reinterpret_cast<ZRV2_p_node**>(no), po); break;
-          case 10: count = ZRV_get_p_of_e(h, e, size, reinterpret_cast<ZRV2_p_node**>(no), po); break;
-          case 11: count = ZRV_get_p_of_g(h, g, size, reinterpret_cast<ZRV2_p_node**>(no), po); break;
-          case 12: count = ZRV_get_r_of_g(h, g, size, reinterpret_cast<ZRV2_r_node**>(no), po); break;
-          default: count = ZRV_get_v_of_e(h, e, size, reinterpret_cast<ZRV2_g_node**>(no), po); break;
+          case 0:
+            count = ZRV_get_d_of_g(h, g, size, reinterpret_cast<ZRV2_d_node**>(no), po);
+            break;
+          case 1:
+            count = ZRV_get_d_of_p(h, p, size, reinterpret_cast<ZRV2_d_node**>(no), po);
+            break;
+          case 2:
+            count = ZRV_get_d_of_v(h, v, size, reinterpret_cast<ZRV2_d_node**>(no), po);
+            break;
+          case 3:
+            count = ZRV_get_e_of_g(h, g, size, reinterpret_cast<ZRV2_e_node**>(no), po);
+            break;
+          case 4:
+            count = ZRV_get_e_of_p(h, p, size, reinterpret_cast<ZRV2_e_node**>(no), po);
+            break;
+          case 5:
+            count = ZRV_get_e_of_v(h, v, size, reinterpret_cast<ZRV2_e_node**>(no), po);
+            break;
+          case 6:
+            count = ZRV_get_g_of_d(h, d, size, reinterpret_cast<ZRV2_g_node**>(no), po);
+            break;
+          case 7:
+            count = ZRV_get_g_of_e(h, e, size, reinterpret_cast<ZRV2_g_node**>(no), po);
+            break;
+          case 8:
+            count = ZRV_get_g_of_g(h, g, size, reinterpret_cast<ZRV2_g_node**>(no), po);
+            break;
+          case 9:
+            count = ZRV_get_p_of_d(h, d, size, reinterpret_cast<ZRV2_p_node**>(no), po);
+            break;
+          case 10:
+            count = ZRV_get_p_of_e(h, e, size, reinterpret_cast<ZRV2_p_node**>(no), po);
+            break;
+          case 11:
+            count = ZRV_get_p_of_g(h, g, size, reinterpret_cast<ZRV2_p_node**>(no), po);
+            break;
+          case 12:
+            count = ZRV_get_r_of_g(h, g, size, reinterpret_cast<ZRV2_r_node**>(no), po);
+            break;
+          default:
+            count = ZRV_get_v_of_e(h, e, size, reinterpret_cast<ZRV2_g_node**>(no), po);
+            break;
         }
         ZRV_FUZZ_TRACE("  related kind %d size %d: %d", kind, size, count);
         break;
@@ -1128,15 +1184,33 @@ void run(ByteStream& in) {
         ZRV2_d_node* d = pick<ZRV2_d_node>(in, s.d);
         const bool nulls = in.below(4) == 0;
         switch (kind) {
-          case 0: value = ZRV_value(h, pick<ZRV2_g_node>(in, s.v)); break;
-          case 1: ZRV_measured_value(h, d, nulls ? nullptr : &value); break;
-          case 2: value = ZRV_help_parameter(h, g, d); break;
-          case 3: ZRV_help_parameters(h, d, nulls ? nullptr : params); break;
-          case 4: ZRV_help_point(h, g, d, point); break;
-          case 5: value = ZRV_pattern_value(h, g); break;
-          case 6: ZRV_pattern_2d_value(h, g, nulls ? nullptr : &c1, nulls ? nullptr : &c2); break;
-          case 7: ZRV_query_copy_transform(h, g, matrix); break;
-          case 8: value = ZRV_query_offset_distance(h, g, nulls ? nullptr : &side); break;
+          case 0:
+            value = ZRV_value(h, pick<ZRV2_g_node>(in, s.v));
+            break;
+          case 1:
+            ZRV_measured_value(h, d, nulls ? nullptr : &value);
+            break;
+          case 2:
+            value = ZRV_help_parameter(h, g, d);
+            break;
+          case 3:
+            ZRV_help_parameters(h, d, nulls ? nullptr : params);
+            break;
+          case 4:
+            ZRV_help_point(h, g, d, point);
+            break;
+          case 5:
+            value = ZRV_pattern_value(h, g);
+            break;
+          case 6:
+            ZRV_pattern_2d_value(h, g, nulls ? nullptr : &c1, nulls ? nullptr : &c2);
+            break;
+          case 7:
+            ZRV_query_copy_transform(h, g, matrix);
+            break;
+          case 8:
+            value = ZRV_query_offset_distance(h, g, nulls ? nullptr : &side);
+            break;
           case 9:
             ZRV_enquire_transform(h, g, matrix, nulls ? nullptr : &c1, nulls ? nullptr : &c2, nulls ? nullptr : &c3);
             break;
@@ -1224,10 +1298,18 @@ void run(ByteStream& in) {
         } else {
           const int type = read_dimension_type(in);
           switch (in.below(5)) {
-            case 0: r = ZRV_deduce_constraints0(h, lt, at, type); break;
-            case 1: r = ZRV_deduce_constraints1(h, lt, at, type, arrays[0][0]); break;
-            case 2: r = ZRV_deduce_constraints2(h, lt, at, type, arrays[0][0], arrays[0][1]); break;
-            case 3: r = ZRV_deduce_constraints3(h, lt, at, type, arrays[0][0], arrays[0][1], arrays[0][2]); break;
+            case 0:
+              r = ZRV_deduce_constraints0(h, lt, at, type);
+              break;
+            case 1:
+              r = ZRV_deduce_constraints1(h, lt, at, type, arrays[0][0]);
+              break;
+            case 2:
+              r = ZRV_deduce_constraints2(h, lt, at, type, arrays[0][0], arrays[0][1]);
+              break;
+            case 3:
+              r = ZRV_deduce_constraints3(h, lt, at, type, arrays[0][0], arrays[0][1], arrays[0][2]);
+              break;
             default:
               r = ZRV_deduce_constraints4(h, lt, at, type, arrays[0][0], arrays[0][1], arrays[0][2], arrays[0][3]);
               break;
@@ -1289,7 +1371,8 @@ void run(ByteStream& in) {
           if (kind == 2) r = ZRV_update_spline(h, curve, &record.data);
         }
         if (kind == 3) r = ZRV_transform_spline(h, curve, matrix);
-        if (kind == 4) r = ZRV_spline_evaluator(h, curve, parameter, derivatives, in.below(3), in.flag() ? points : nullptr);
+        if (kind == 4)
+          r = ZRV_spline_evaluator(h, curve, parameter, derivatives, in.below(3), in.flag() ? points : nullptr);
         if (kind == 5) {
           int count = 0;
           double parameters[64];

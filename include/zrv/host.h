@@ -84,10 +84,10 @@ class ConstraintContainer_c {
   virtual int RemoveConstraint(const int& id) = 0;
   virtual int ConstraintChanged(const int& id) = 0;
   // Proposals come back through AutoConstraintFound; geometry id 0 stands for no geometry.
-  virtual int AutoConstrain(const int& first_id, const int& first_type, const int& second_id,
-                            const int& second_type, const int& mask) = 0;
-  virtual int AutoDimension(const int& first_id, const int& first_type, const int& second_id,
-                            const int& second_type, const int& mask) = 0;
+  virtual int AutoConstrain(const int& first_id, const int& first_type, const int& second_id, const int& second_type,
+                            const int& mask) = 0;
+  virtual int AutoDimension(const int& first_id, const int& first_type, const int& second_id, const int& second_type,
+                            const int& mask) = 0;
   // Moves every listed geometry by the same plane motion and solves. 1 only when the solve
   // succeeded and the geometry satisfies every constraint afterwards; 0 otherwise.
   virtual int Drag(const std::vector<int>& ids, const std::vector<int>& types, const Transform3D& transform) = 0;

@@ -22,7 +22,7 @@ struct ZRV_EXPORT ZRV_dimension_system {
   ZRV_dimension_system(const ZRV_dimension_system&) = delete;
   ZRV_dimension_system& operator=(const ZRV_dimension_system&) = delete;
 
-  ZRV2_manager* manager;                                            // owned; ended by the delete call
+  ZRV2_manager* manager;                                               // owned; ended by the delete call
   ZRV2_profile_itf_impl* (*profile_interface)(ZRV2_manager* manager);  // profile entry accessor
 
  private:
@@ -38,8 +38,7 @@ ZRV_EXPORT void ZRV_set_option(ZRV_dimension_system* system, int option);
 
 // Registers the application callback table: all 112 slots replace the current table, then empty slots
 // that have a default receive it. Returns 1; 0 for a null handle or table (nothing changes).
-ZRV_EXPORT int ZRV_register_frustum_functions(ZRV_dimension_system* system,
-                                              const ZRV_frustum_function_table* table);
+ZRV_EXPORT int ZRV_register_frustum_functions(ZRV_dimension_system* system, const ZRV_frustum_function_table* table);
 // Copies the current table out with the solver's defaults shown as empty slots. Null: nothing.
 ZRV_EXPORT void ZRV_enquire_frustum_functions(ZRV_dimension_system* system, ZRV_frustum_function_table* out);
 

@@ -61,14 +61,11 @@ ZRV_EXPORT ZRV2_g_node* ZRV_add_vd(ZRV_dimension_system* system, void* variable,
 ZRV_EXPORT ZRV2_g_node* ZRV_add_vr(ZRV_dimension_system* system, void* variable, ZRV2_r_node* dimension);
 // Equation terms toggle: TRUE when a term was added; FALSE when an existing term of that node was
 // removed, or when no term could be made. ZRV_add_p_to_e first resets the model.
-ZRV_EXPORT int ZRV_add_g_to_e(ZRV_dimension_system* system, void* term, ZRV2_e_node* equation,
-                              ZRV2_g_node* geometry);
-ZRV_EXPORT int ZRV_add_v_to_e(ZRV_dimension_system* system, void* term, ZRV2_e_node* equation,
-                              ZRV2_g_node* variable);
+ZRV_EXPORT int ZRV_add_g_to_e(ZRV_dimension_system* system, void* term, ZRV2_e_node* equation, ZRV2_g_node* geometry);
+ZRV_EXPORT int ZRV_add_v_to_e(ZRV_dimension_system* system, void* term, ZRV2_e_node* equation, ZRV2_g_node* variable);
 ZRV_EXPORT int ZRV_add_v_to_e_value(ZRV_dimension_system* system, double coefficient, ZRV2_e_node* equation,
                                     ZRV2_g_node* variable);
-ZRV_EXPORT int ZRV_add_p_to_e(ZRV_dimension_system* system, void* term, ZRV2_e_node* equation,
-                              ZRV2_p_node* parameter);
+ZRV_EXPORT int ZRV_add_p_to_e(ZRV_dimension_system* system, void* term, ZRV2_e_node* equation, ZRV2_p_node* parameter);
 
 // ---- Application pointers, change notices and erasure ----
 // Replace the application pointer stored in a node (a geometry node and each of its partition
@@ -117,5 +114,5 @@ ZRV_EXPORT int ZRV_move_to_set(ZRV_dimension_system* system, ZRV2_g_node* node, 
 // a node is null, the end is another value or there is no such help point.
 ZRV_EXPORT ZRV2_p_node* ZRV_parameter_node(ZRV_dimension_system* system, void* pointer, ZRV2_g_node* geometry,
                                            ZRV2_d_node* dimension);
-ZRV_EXPORT ZRV2_p_node* ZRV_parameter_node_at_end(ZRV_dimension_system* system, void* pointer,
-                                                  ZRV2_d_node* dimension, int end);
+ZRV_EXPORT ZRV2_p_node* ZRV_parameter_node_at_end(ZRV_dimension_system* system, void* pointer, ZRV2_d_node* dimension,
+                                                  int end);

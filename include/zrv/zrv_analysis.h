@@ -11,24 +11,24 @@ class ZRV2_d_node;
 // Request of ZRV_autoconstrain2; read only. Each node array is a pointer followed by its count; a
 // null pointer or a count of 0 or less is an empty array.
 struct ZRV_autocon_data {
-  int version;                  // ZRV_AUTOCON_VERSION_*
+  int version;  // ZRV_AUTOCON_VERSION_*
   double linear_tolerance;
   double angular_tolerance;
-  int kind_mask;                // constraint kinds to propose (1 IDENTICAL ... 512 EQUAL_DISTANCE)
-  ZRV2_g_node** g_nodes_1;      // the geometries to constrain
+  int kind_mask;            // constraint kinds to propose (1 IDENTICAL ... 512 EQUAL_DISTANCE)
+  ZRV2_g_node** g_nodes_1;  // the geometries to constrain
   int n_g_nodes_1;
   ZRV2_g_node** g_nodes_2;
   int n_g_nodes_2;
   ZRV2_g_node** g_nodes_3;
   int n_g_nodes_3;
-  ZRV2_g_node** g_nodes_4;      // symmetry axes
+  ZRV2_g_node** g_nodes_4;  // symmetry axes
   int n_g_nodes_4;
   ZRV2_g_node** g_nodes_5;
   int n_g_nodes_5;
-  ZRV2_g_node** g_nodes_6;      // equal-distance references
+  ZRV2_g_node** g_nodes_6;  // equal-distance references
   int n_g_nodes_6;
-  int solving_mode;             // ZRV_*_SOLVE
-  int check_movement;           // ZRV_AUTOCON_CHECK_MOVEMENT_*; 1 switches the check on
+  int solving_mode;    // ZRV_*_SOLVE
+  int check_movement;  // ZRV_AUTOCON_CHECK_MOVEMENT_*; 1 switches the check on
   double movement_limit_1;
   double movement_limit_2;
 };
@@ -42,9 +42,9 @@ struct ZRV_autocon_data {
 // amount of trial work (large models with a wide tolerance): the proposals made before the stop stand.
 ZRV_EXPORT int ZRV_autoconstrain(ZRV_dimension_system* system, double linear_tolerance, double angular_tolerance,
                                  int kind_mask, ZRV2_g_node** g_nodes_1, int n_g_nodes_1, ZRV2_g_node** g_nodes_2,
-                                 int n_g_nodes_2, ZRV2_g_node** g_nodes_3, int n_g_nodes_3,
-                                 ZRV2_g_node** g_nodes_4, int n_g_nodes_4, ZRV2_g_node** g_nodes_5,
-                                 int n_g_nodes_5, ZRV2_g_node** g_nodes_6, int n_g_nodes_6);
+                                 int n_g_nodes_2, ZRV2_g_node** g_nodes_3, int n_g_nodes_3, ZRV2_g_node** g_nodes_4,
+                                 int n_g_nodes_4, ZRV2_g_node** g_nodes_5, int n_g_nodes_5, ZRV2_g_node** g_nodes_6,
+                                 int n_g_nodes_6);
 // The same with the request record; a null record is refused with ZRV_AUTOCON_FAILED_HXB.
 ZRV_EXPORT int ZRV_autoconstrain2(ZRV_dimension_system* system, const ZRV_autocon_data* data);
 // Proposes dimensions through the automatic-dimension callbacks. ZRV_AUTODIM_*; a null handle
@@ -60,18 +60,16 @@ ZRV_EXPORT void ZRV_add_autodimension_mask(ZRV_dimension_system* system, int fir
 // Deduce constraints of a public dimension type that the current geometry satisfies within the
 // tolerances; each is reported through the deduced-constraint callbacks. The number found; 0 for a
 // null handle, a null geometry or a geometry of another dimension system.
-ZRV_EXPORT int ZRV_deduce_constraints0(ZRV_dimension_system* system, double linear_tolerance,
-                                       double angular_tolerance, int type);
-ZRV_EXPORT int ZRV_deduce_constraints1(ZRV_dimension_system* system, double linear_tolerance,
-                                       double angular_tolerance, int type, ZRV2_g_node* g1);
-ZRV_EXPORT int ZRV_deduce_constraints2(ZRV_dimension_system* system, double linear_tolerance,
-                                       double angular_tolerance, int type, ZRV2_g_node* g1, ZRV2_g_node* g2);
-ZRV_EXPORT int ZRV_deduce_constraints3(ZRV_dimension_system* system, double linear_tolerance,
-                                       double angular_tolerance, int type, ZRV2_g_node* g1, ZRV2_g_node* g2,
-                                       ZRV2_g_node* g3);
-ZRV_EXPORT int ZRV_deduce_constraints4(ZRV_dimension_system* system, double linear_tolerance,
-                                       double angular_tolerance, int type, ZRV2_g_node* g1, ZRV2_g_node* g2,
-                                       ZRV2_g_node* g3, ZRV2_g_node* g4);
+ZRV_EXPORT int ZRV_deduce_constraints0(ZRV_dimension_system* system, double linear_tolerance, double angular_tolerance,
+                                       int type);
+ZRV_EXPORT int ZRV_deduce_constraints1(ZRV_dimension_system* system, double linear_tolerance, double angular_tolerance,
+                                       int type, ZRV2_g_node* g1);
+ZRV_EXPORT int ZRV_deduce_constraints2(ZRV_dimension_system* system, double linear_tolerance, double angular_tolerance,
+                                       int type, ZRV2_g_node* g1, ZRV2_g_node* g2);
+ZRV_EXPORT int ZRV_deduce_constraints3(ZRV_dimension_system* system, double linear_tolerance, double angular_tolerance,
+                                       int type, ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3);
+ZRV_EXPORT int ZRV_deduce_constraints4(ZRV_dimension_system* system, double linear_tolerance, double angular_tolerance,
+                                       int type, ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3, ZRV2_g_node* g4);
 // Freedoms of the geometry, freedoms the constraints take away and the total freedom count, summed
 // over the partitions. ZRV_CONSBAL_SUCCEEDED; ZRV_CONSBAL_ABORTED when the analysis was stopped (the
 // outputs then hold the partial sums); ZRV_CONSBAL_FAILED_HXB when the profile provider refuses or an
@@ -83,11 +81,11 @@ ZRV_EXPORT int ZRV_constraint_balance(ZRV_dimension_system* system, int* freedom
 // Whether the application dimension could be added between the geometries (g2-g4 may be null).
 // ZRV_CHECK_*; ZRV_CHECK_UNKNOWN for a null handle, dimension or first geometry, and for a geometry of
 // another dimension system (also for the two checks below).
-ZRV_EXPORT int ZRV_check_dimension(ZRV_dimension_system* system, void* dimension, ZRV2_g_node* g1,
-                                   ZRV2_g_node* g2, ZRV2_g_node* g3, ZRV2_g_node* g4);
+ZRV_EXPORT int ZRV_check_dimension(ZRV_dimension_system* system, void* dimension, ZRV2_g_node* g1, ZRV2_g_node* g2,
+                                   ZRV2_g_node* g3, ZRV2_g_node* g4);
 // The same for a public dimension type.
-ZRV_EXPORT int ZRV_check_type(ZRV_dimension_system* system, int type, ZRV2_g_node* g1, ZRV2_g_node* g2,
-                              ZRV2_g_node* g3, ZRV2_g_node* g4);
+ZRV_EXPORT int ZRV_check_type(ZRV_dimension_system* system, int type, ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3,
+                              ZRV2_g_node* g4);
 // The same for a distance along the direction (two doubles, may be null).
 ZRV_EXPORT int ZRV_check_directed(ZRV_dimension_system* system, ZRV2_g_node* g1, ZRV2_g_node* g2,
                                   const double* direction);

@@ -35,7 +35,8 @@ ZRV_EXPORT void ZRV2_set_allow_negative_scaling(ZRV_dimension_system* system, in
 ZRV_EXPORT void ZRV2_set_compute_singular(ZRV_dimension_system* system, int value);
 ZRV_EXPORT void ZRV2_set_d_int(ZRV2_d_node* node, int value);
 ZRV_EXPORT void ZRV2_set_e_int(ZRV2_e_node* node, int value);
-ZRV_EXPORT void ZRV2_set_force_abort(ZRV_dimension_system* system, int source);  // ABORT_OFF ... ABORT_FROM_RESOLVABLE_2
+ZRV_EXPORT void ZRV2_set_force_abort(ZRV_dimension_system* system,
+                                     int source);  // ABORT_OFF ... ABORT_FROM_RESOLVABLE_2
 ZRV_EXPORT void ZRV2_set_g_int(ZRV2_g_node* node, int value);
 // The d_node's first end link when `g` is its first end's node, otherwise the partner link.
 ZRV_EXPORT void ZRV2_set_h_int(ZRV2_d_node* node, ZRV2_g_node* g, int value);
@@ -64,9 +65,8 @@ ZRV_EXPORT int* ZRV2_test_FO_generation(ZRV_dimension_system* system);
 // ---- unjournalled enquiries and utilities ----
 // Compares two solve signatures: 0 no change, 1 changes (count and indices, room for 21), 2 no
 // result. The message and difference texts are filled only when passed empty.
-ZRV_EXPORT int ZRV2_compare_solve_signatures(ZRV_dimension_system* system, const R8K_string* a,
-                                             const R8K_string* b, int* count, int* indices, R8K_string* message,
-                                             R8K_string* difference);
+ZRV_EXPORT int ZRV2_compare_solve_signatures(ZRV_dimension_system* system, const R8K_string* a, const R8K_string* b,
+                                             int* count, int* indices, R8K_string* message, R8K_string* difference);
 ZRV_EXPORT int ZRV2_solve_signature(ZRV_dimension_system* system, R8K_string* text);
 ZRV_EXPORT int ZRV2_solve_statistic_name(ZRV_dimension_system* system, int index, R8K_string* text);
 ZRV_EXPORT int ZRV2_solve_statistic_10(ZRV_dimension_system* system);  // num_occ_used

@@ -84,13 +84,13 @@ ZRV_EXPORT int ZRV_get_v_of_r(ZRV_dimension_system* system, ZRV2_r_node* node, Z
 
 // ---- Whole-model lists over every partition: the total number; the first `size` entries are
 // written into the arrays given (each may be null). A negative `size` is refused (result 0).
-ZRV_EXPORT int ZRV_list_d_nodes(ZRV_dimension_system* system, int size, ZRV2_d_node** d_nodes,
-                                ZRV2_g_node** variables, void** pointers);
+ZRV_EXPORT int ZRV_list_d_nodes(ZRV_dimension_system* system, int size, ZRV2_d_node** d_nodes, ZRV2_g_node** variables,
+                                void** pointers);
 ZRV_EXPORT int ZRV_list_e_nodes(ZRV_dimension_system* system, int size, ZRV2_e_node** e_nodes, void** pointers);
 ZRV_EXPORT int ZRV_list_g_nodes(ZRV_dimension_system* system, int size, ZRV2_g_node** g_nodes, void** pointers);
 ZRV_EXPORT int ZRV_list_p_nodes(ZRV_dimension_system* system, int size, ZRV2_p_node** p_nodes, void** pointers);
-ZRV_EXPORT int ZRV_list_r_nodes(ZRV_dimension_system* system, int size, ZRV2_r_node** r_nodes,
-                                ZRV2_g_node** variables, void** pointers);
+ZRV_EXPORT int ZRV_list_r_nodes(ZRV_dimension_system* system, int size, ZRV2_r_node** r_nodes, ZRV2_g_node** variables,
+                                void** pointers);
 ZRV_EXPORT int ZRV_list_v_nodes(ZRV_dimension_system* system, int size, ZRV2_g_node** variables, void** pointers);
 
 // ---- Public statuses (D_* for d, e and r nodes, G_* for g, p and variable nodes), translated by the
@@ -130,16 +130,15 @@ ZRV_EXPORT double ZRV_query_offset_distance(ZRV_dimension_system* system, ZRV2_g
 // the two radius changes and the scale factor; the transform flags, 0 when there is nothing to report.
 ZRV_EXPORT int ZRV_enquire_transform(ZRV_dimension_system* system, ZRV2_g_node* node, double matrix[3][3],
                                      double* change1, double* change2, double* change3);
-ZRV_EXPORT int ZRV_enquire_transform_from_initial(ZRV_dimension_system* system, ZRV2_g_node* node,
-                                                  double matrix[3][3], double* change1, double* change2,
-                                                  double* change3);
+ZRV_EXPORT int ZRV_enquire_transform_from_initial(ZRV_dimension_system* system, ZRV2_g_node* node, double matrix[3][3],
+                                                  double* change1, double* change2, double* change3);
 // The ZRV_*_UNDERDEFINED flags of the geometry; 0 when not analysed or for a null node.
 ZRV_EXPORT int ZRV_underdefined_status(ZRV_dimension_system* system, ZRV2_g_node* node);
 // The freedoms left to an under-defined geometry: a ZRV_DOF_NOT_EVALUATED / _UNKNOWN / _SUCCESS
 // outcome. A set geometry needs `dof_kind2` and `direction`. A null node clears sizes, second size,
 // the kinds and the point and answers ZRV_DOF_UNKNOWN.
-ZRV_EXPORT int ZRV_underdefined_dof(ZRV_dimension_system* system, ZRV2_g_node* node, int* rotations,
-                                    int* translations, int* sizes, int* second_size, int* dof_kind,
-                                    double point[2], int* dof_kind2, double direction[2]);
+ZRV_EXPORT int ZRV_underdefined_dof(ZRV_dimension_system* system, ZRV2_g_node* node, int* rotations, int* translations,
+                                    int* sizes, int* second_size, int* dof_kind, double point[2], int* dof_kind2,
+                                    double direction[2]);
 // Fills the record with the solver's version (65, 0, 0).
 ZRV_EXPORT void ZRV_get_version(ZRV_dimension_system* system, ZRV_kit_version* version);

@@ -29,8 +29,7 @@ ZRV_EXPORT int ZRV_journal(ZRV_dimension_system* system, const char* file_name);
 // 0) and the snapshot detail level. With ZRV_JOU_OPT_ON and a name: (re)starts journalling to the file,
 // writing the header and start state anew, and returns 1 (0 when the file cannot be opened). Otherwise
 // stops journalling for this system and returns 0. Null handle: 0.
-ZRV_EXPORT int ZRV_journal_by_name(ZRV_dimension_system* system, const char* file_name, int options,
-                                   int xmit_level);
+ZRV_EXPORT int ZRV_journal_by_name(ZRV_dimension_system* system, const char* file_name, int options, int xmit_level);
 
 // As ZRV_journal_by_name on an application stream (a null stream stores the options 0). Returns 1 when
 // journalling started; 0 when it stopped or the stream has no write function. Null handle: 0.

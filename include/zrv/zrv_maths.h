@@ -19,18 +19,16 @@ typedef struct ZRV_maths_version {
 
 /* Minimum-norm or least-squares solve: (TRANS, M, N, NRHS, A, LDA, B, LDB, WORK, LWORK, INFO).
    LWORK = -1 asks for the optimal workspace size in WORK[0]. */
-typedef void (*ZRV_dgels_function)(char* trans, int* m, int* n, int* nrhs, double* a, int* lda,
-                                   double* b, int* ldb, double* work, int* lwork, int* info);
+typedef void (*ZRV_dgels_function)(char* trans, int* m, int* n, int* nrhs, double* a, int* lda, double* b, int* ldb,
+                                   double* work, int* lwork, int* info);
 
 /* Singular value decomposition: (JOBZ, M, N, A, LDA, S, U, LDU, VT, LDVT, WORK, LWORK, IWORK, INFO).
    JOBZ 'A' computes U (m x m) and VT (n x n), 'N' neither; LWORK = -1 is the workspace query. */
-typedef void (*ZRV_dgesdd_function)(char* jobz, int* m, int* n, double* a, int* lda, double* s,
-                                    double* u, int* ldu, double* vt, int* ldvt, double* work,
-                                    int* lwork, int* iwork, int* info);
+typedef void (*ZRV_dgesdd_function)(char* jobz, int* m, int* n, double* a, int* lda, double* s, double* u, int* ldu,
+                                    double* vt, int* ldvt, double* work, int* lwork, int* iwork, int* info);
 
 /* Square solve: (N, NRHS, A, LDA, IPIV, B, LDB, INFO); the solution replaces B. */
-typedef void (*ZRV_dgesv_function)(int* n, int* nrhs, double* a, int* lda, int* ipiv, double* b,
-                                   int* ldb, int* info);
+typedef void (*ZRV_dgesv_function)(int* n, int* nrhs, double* a, int* lda, int* ipiv, double* b, int* ldb, int* info);
 
 /* Fills the version record. */
 typedef void (*ZRV_maths_get_version_function)(ZRV_maths_version* version);

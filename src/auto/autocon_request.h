@@ -10,12 +10,12 @@ struct ZRV2_autocon_request {
 
   double linear_tolerance = 0.0;
   double angular_tolerance = 0.0;
-  int kind_mask = 0;                               // 1 IDENTICAL ... 512 EQUAL_DISTANCE
-  ZRV2_g_node* const* nodes[kArrays] = {};         // 0 the geometries, 3 symmetry axes, 5 references
+  int kind_mask = 0;                        // 1 IDENTICAL ... 512 EQUAL_DISTANCE
+  ZRV2_g_node* const* nodes[kArrays] = {};  // 0 the geometries, 3 symmetry axes, 5 references
   int counts[kArrays] = {};
-  int solving_mode = 1;                            // ZRV_STANDARD_SOLVE
+  int solving_mode = 1;  // ZRV_STANDARD_SOLVE
   bool check_movement = false;
-  const double* movement_limit_1 = nullptr;        // read only by the analysis
+  const double* movement_limit_1 = nullptr;  // read only by the analysis
   const double* movement_limit_2 = nullptr;
 
   // Stores array i, an empty array (null, 0) when the pointer is null or the count not positive.

@@ -45,8 +45,7 @@ extern const zrv2_autocon_kind_row kAutoconKinds[kAutoconKindCount];
 
 // The full evaluation of automatic constraining (kind 8) and dimensioning (kind 7) with the trial
 // nodes in the model; nothing is handed to the application. False when it failed (discarded then).
-bool zrv2_auto_evaluate(ZRV2_idimension_system* system, int evaluation_kind, int pruning, bool keep_order,
-                        bool staged);
+bool zrv2_auto_evaluate(ZRV2_idimension_system* system, int evaluation_kind, int pruning, bool keep_order, bool staged);
 
 // The mask limited to what the constrain-to geometries allow (the mask unchanged without them).
 int zrv2_autocon_limit_mask(int mask, ZRV2_g_node* const* nodes, int count);
@@ -76,16 +75,16 @@ bool zrv2_autocon_trial_satisfied(ZRV2_d_node* d, bool minimum);
 struct ZRV2_autocon_candidate {
   ZRV2_dimension* holder = nullptr;
   double weight = 0.0;
-  double priority = 0.0;          // from the priority array; 0 for EQUAL_DISTANCE
-  int measured = 0;               // 1 when measured_value is valid
-  double measured_value = 0.0;    // deviation measured under the run's tolerances
+  double priority = 0.0;        // from the priority array; 0 for EQUAL_DISTANCE
+  int measured = 0;             // 1 when measured_value is valid
+  double measured_value = 0.0;  // deviation measured under the run's tolerances
   ZRV2_g_node* a = nullptr;
   ZRV2_g_node* b = nullptr;
-  ZRV2_g_node* c = nullptr;       // SYMMETRIC axis, or first geometry of the second equal-distance pair
-  ZRV2_g_node* d = nullptr;       // second geometry of that pair
-  ZRV2_d_node* trial = nullptr;   // trial node while tried
-  int sequence = 0;               // the manager's proposal counter plus 1 at creation
-  double key = 0.0;               // pop index in the measure order
+  ZRV2_g_node* c = nullptr;      // SYMMETRIC axis, or first geometry of the second equal-distance pair
+  ZRV2_g_node* d = nullptr;      // second geometry of that pair
+  ZRV2_d_node* trial = nullptr;  // trial node while tried
+  int sequence = 0;              // the manager's proposal counter plus 1 at creation
+  double key = 0.0;              // pop index in the measure order
 };
 
 // True when x ranks after y in the measure order: smallest deviation first, deviations within `r`
@@ -153,8 +152,7 @@ class ZRV2_autocon_run {
   double priority_of(ZRV2_g_node* g) const;
 
   // ---- trial (autoconstrain_trial.cpp) ----
-  ZRV2_d_node* make_trial_node(ZRV2_dimension* holder, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c,
-                               ZRV2_g_node* d);
+  ZRV2_d_node* make_trial_node(ZRV2_dimension* holder, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, ZRV2_g_node* d);
   void measure(ZRV2_autocon_candidate& c);
   bool satisfied(ZRV2_d_node* d);
   void defer(ZRV2_autocon_candidate* c);
@@ -175,24 +173,24 @@ class ZRV2_autocon_run {
   ZRV2_idimension_system* system;
   ZRV2_manager_globals* context;
   const ZRV2_autocon_request& request;
-  bool minimum = true;            // AUTOCON_MIN/MAX is MIN
-  bool v49 = false;               // AUTOCON_V49 is ON
-  bool help_points = true;        // AUTOCON_HELP_POINTS is ON
+  bool minimum = true;      // AUTOCON_MIN/MAX is MIN
+  bool v49 = false;         // AUTOCON_V49 is ON
+  bool help_points = true;  // AUTOCON_HELP_POINTS is ON
   int kind = 0;
   bool report_now = true;
-  std::vector<ZRV2_g_node*> list;                    // candidate geometries, in search order
-  std::vector<ZRV2_g_node*> constrain_to;            // gathered constrain-to geometries
-  std::unordered_map<const ZRV2_g_node*, int> statuses;  // internal status after the baseline
+  std::vector<ZRV2_g_node*> list;                          // candidate geometries, in search order
+  std::vector<ZRV2_g_node*> constrain_to;                  // gathered constrain-to geometries
+  std::unordered_map<const ZRV2_g_node*, int> statuses;    // internal status after the baseline
   std::map<int, std::vector<ZRV2_g_node*>> class_members;  // identity class -> members met
-  std::vector<ZRV2_autocon_candidate*> candidates;   // the candidate stack (top at the back)
-  std::vector<ZRV2_autocon_candidate*> deferred;     // the deferred entries (unordered)
-  std::vector<ZRV2_d_node*> accepted_class_trials;   // trial nodes kept for a class report
+  std::vector<ZRV2_autocon_candidate*> candidates;         // the candidate stack (top at the back)
+  std::vector<ZRV2_autocon_candidate*> deferred;           // the deferred entries (unordered)
+  std::vector<ZRV2_d_node*> accepted_class_trials;         // trial nodes kept for a class report
   // Sequence numbers only order proposals within one kind's run, so the run numbers its own.
   int sequence_counter = 0;
   ZRV2_auto_work_budget budget;
-  long geometry_count = 0;        // geometries of the system when the call began
-  long live_trials = 0;           // trial nodes the run made and has not erased
-  bool cut_short = false;         // the budget ended the call with work left
+  long geometry_count = 0;  // geometries of the system when the call began
+  long live_trials = 0;     // trial nodes the run made and has not erased
+  bool cut_short = false;   // the budget ended the call with work left
   bool stale = false;
   std::unordered_set<const ZRV2_g_node*> well_defined;
 };

@@ -31,16 +31,11 @@
 #include "zrv/zrv_enums.h"
 
 const zrv2_autocon_kind_row kAutoconKinds[kAutoconKindCount] = {
-    {kAutoconIdentical, IDENTICAL, true},
-    {kAutoconSymmetric, SYMMETRIC, false},
-    {kAutoconCoincident, COINCIDENT, false},
-    {kAutoconConcentric, CONCENTRIC, true},
-    {kAutoconParallel, PARALLEL, true},
-    {kAutoconPerpendicular, PERPENDICULAR, false},
-    {kAutoconTangent, TANGENT, false},
-    {kAutoconEqualRadius, EQUAL_RADIUS, true},
-    {kAutoconNormal, NORMAL, false},
-    {kAutoconEqualDistance, EQUAL_DISTANCE, true},
+    {kAutoconIdentical, IDENTICAL, true},    {kAutoconSymmetric, SYMMETRIC, false},
+    {kAutoconCoincident, COINCIDENT, false}, {kAutoconConcentric, CONCENTRIC, true},
+    {kAutoconParallel, PARALLEL, true},      {kAutoconPerpendicular, PERPENDICULAR, false},
+    {kAutoconTangent, TANGENT, false},       {kAutoconEqualRadius, EQUAL_RADIUS, true},
+    {kAutoconNormal, NORMAL, false},         {kAutoconEqualDistance, EQUAL_DISTANCE, true},
 };
 
 namespace {
@@ -118,8 +113,7 @@ void gather_members(ZRV2_g_node* g, std::vector<ZRV2_g_node*>& out, std::vector<
     std::vector<ZRV2_g_node*> members;
     if (ZRV2_node_list* const list = n->member_list(); list != nullptr && list->is_g_node_list() != 0)
       static_cast<ZRV2_g_node_list*>(list)->for_each_flat([&members](ZRV2_g_node* m) { members.push_back(m); });
-    std::sort(members.begin(), members.end(),
-              [](ZRV2_g_node* x, ZRV2_g_node* y) { return x->get_id() < y->get_id(); });
+    std::sort(members.begin(), members.end(), [](ZRV2_g_node* x, ZRV2_g_node* y) { return x->get_id() < y->get_id(); });
     // Pushed in reverse so that the lowest serial number is gathered first.
     for (auto it = members.rbegin(); it != members.rend(); ++it) work.push_back(*it);
   }
@@ -478,10 +472,8 @@ bool ZRV2_autocon_run::run_kind(int k, int pass) {
   bool result = false;
   if (!stopped() && trial(baseline)) {
     if (!report_now) {
-      if (kind == EQUAL_DISTANCE)
-        report_equal_distance_classes();
-      else
-        report_classes();
+      if (kind == EQUAL_DISTANCE) report_equal_distance_classes();
+      else report_classes();
     }
     result = true;
   }
@@ -512,8 +504,8 @@ bool ZRV2_idimension_system::autoconstrain(const ZRV2_autocon_request& request) 
   refresh_geometry_nodes(0);
   refresh_dimension_nodes();
   refresh_curve_data(1, 0);
-  const int mask = zrv2_autocon_limit_mask(request.kind_mask, request.nodes[kArrayConstrainTo],
-                                           request.counts[kArrayConstrainTo]);
+  const int mask =
+      zrv2_autocon_limit_mask(request.kind_mask, request.nodes[kArrayConstrainTo], request.counts[kArrayConstrainTo]);
   ZRV2_autocon_run run(this, request);
   for (const zrv2_autocon_kind_row& row : kAutoconKinds) {
     if ((mask & row.bit) == 0) continue;

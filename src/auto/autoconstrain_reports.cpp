@@ -82,8 +82,7 @@ class ZRV2_auto_equivalence_class {
         if (priority[i] == g) return count - i;
       return 0;
     };
-    std::stable_sort(members.begin(), members.end(),
-                     [&](ZRV2_g_node* x, ZRV2_g_node* y) { return rank(x) > rank(y); });
+    std::stable_sort(members.begin(), members.end(), [&](ZRV2_g_node* x, ZRV2_g_node* y) { return rank(x) > rank(y); });
   }
 
   // Reports the class through automatic_class with the members' application pointers (IDENTICAL

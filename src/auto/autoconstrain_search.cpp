@@ -191,7 +191,7 @@ double ZRV2_autocon_run::priority_of(ZRV2_g_node* g) const {
 }
 
 void ZRV2_autocon_run::autocon_add_candidate(ZRV2_dimension* holder, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c,
-                                     ZRV2_g_node* d) {
+                                             ZRV2_g_node* d) {
   std::unique_ptr<ZRV2_dimension> owned(holder);
   const bool four = d != nullptr;
   const bool three = !four && c != nullptr;
@@ -257,7 +257,8 @@ void ZRV2_autocon_run::autocon_contact_candidates(ZRV2_g_node* a, ZRV2_g_node* b
   if (simple_a && simple_b) {
     // The point (of the lower kind) against the other geometry.
     const double distance = zrv2_distance_point_to_geometry(position_of(ga), gb);
-    if (std::isfinite(distance) && linear > distance) autocon_add_candidate(new ZRV2_dimension(kind, 0.0), a, b, nullptr, nullptr);
+    if (std::isfinite(distance) && linear > distance)
+      autocon_add_candidate(new ZRV2_dimension(kind, 0.0), a, b, nullptr, nullptr);
     return;
   }
   const bool round_a = ka == kGKindCircle || ka == kGKindFixedRadiusCircle;
@@ -280,14 +281,15 @@ void ZRV2_autocon_run::autocon_contact_candidates(ZRV2_g_node* a, ZRV2_g_node* b
       // Two circles on one centre touch nowhere, or everywhere.
       if (centres < linear) gap = std::nan("");
     }
-    if (std::isfinite(gap) && linear > gap) autocon_add_candidate(new ZRV2_dimension(kind, 0.0), a, b, nullptr, nullptr);
+    if (std::isfinite(gap) && linear > gap)
+      autocon_add_candidate(new ZRV2_dimension(kind, 0.0), a, b, nullptr, nullptr);
     return;
   }
   // Curves: the contact pairs of the two geometries, each a help parameter on either.
   ZRV2_help_point* first[kMaxContacts] = {};
   ZRV2_help_point* second[kMaxContacts] = {};
-  const int n = std::clamp(ga->compute_help_parameters(gb, first, second, kMaxContacts, kind == NORMAL ? 1 : 0), 0,
-                           kMaxContacts);
+  const int n =
+      std::clamp(ga->compute_help_parameters(gb, first, second, kMaxContacts, kind == NORMAL ? 1 : 0), 0, kMaxContacts);
   const ZRV2_solve_state* const state = &system->statistics.solve_state;
   double gaps[kMaxContacts] = {};
   for (int i = 0; i < n; ++i) {
@@ -328,8 +330,7 @@ void ZRV2_autocon_run::autocon_concentric_candidate(ZRV2_g_node* a, ZRV2_g_node*
 }
 
 void zrv2_autocon_parallel_candidate(ZRV2_autocon_run& run, ZRV2_g_node* a, ZRV2_g_node* b) {
-  if (class_test(PARALLEL, geometry_of(a), geometry_of(b), run.request.linear_tolerance,
-                 run.request.angular_tolerance))
+  if (class_test(PARALLEL, geometry_of(a), geometry_of(b), run.request.linear_tolerance, run.request.angular_tolerance))
     run.autocon_add_candidate(new ZRV2_dimension(PARALLEL, 0.0), a, b, nullptr, nullptr);
 }
 
@@ -512,7 +513,7 @@ void ZRV2_autocon_run::autocon_find_candidates() {
             if (minimum && same_class(kind, first, other)) continue;
             if (!wanted(first, other, nullptr)) continue;
             autocon_add_candidate(new ZRV2_dimension(kind == IDENTICAL ? COINCIDENT : kind, 0.0), first, other, nullptr,
-                          nullptr);
+                                  nullptr);
           }
         }
         return;

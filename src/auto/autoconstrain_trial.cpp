@@ -295,7 +295,8 @@ bool zrv2_autocon_deferred_compare(const ZRV2_autocon_candidate& x, const ZRV2_a
   ZRV2_g_node* gx = xa;
   ZRV2_g_node* gy = ya;
   if (xa != nullptr && ya != nullptr && xa->identity_class > 0 && xa->identity_class == ya->identity_class) {
-    if (!with_b || (xb != nullptr && yb != nullptr && xb->identity_class > 0 && xb->identity_class == yb->identity_class))
+    if (!with_b ||
+        (xb != nullptr && yb != nullptr && xb->identity_class > 0 && xb->identity_class == yb->identity_class))
       return x.sequence < y.sequence;
     gx = xb;
     gy = yb;
@@ -305,8 +306,8 @@ bool zrv2_autocon_deferred_compare(const ZRV2_autocon_candidate& x, const ZRV2_a
   return x.sequence < y.sequence;
 }
 
-ZRV2_d_node* ZRV2_autocon_run::make_trial_node(ZRV2_dimension* holder, ZRV2_g_node* a, ZRV2_g_node* b,
-                                              ZRV2_g_node* c, ZRV2_g_node* d) {
+ZRV2_d_node* ZRV2_autocon_run::make_trial_node(ZRV2_dimension* holder, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c,
+                                               ZRV2_g_node* d) {
   ZRV2_node_list* const trials = &system->candidate_d_list;
   ZRV2_d_node* node = nullptr;
   ++live_trials;
@@ -366,10 +367,8 @@ bool ZRV2_autocon_run::satisfied(ZRV2_d_node* d) { return zrv2_autocon_trial_sat
 
 void ZRV2_autocon_run::free_candidate(ZRV2_autocon_candidate* c) {
   if (c == nullptr) return;
-  if (c->trial != nullptr)
-    erase_trial(c->trial);
-  else
-    delete c->holder;
+  if (c->trial != nullptr) erase_trial(c->trial);
+  else delete c->holder;
   delete c;
 }
 
@@ -564,8 +563,8 @@ bool ZRV2_autocon_run::trial_deferred(int baseline) {
       failed = true;
       break;
     }
-    const bool reject = !satisfied(node) || overdefined_equations() > baseline ||
-                        (request.check_movement && movement_exceeded());
+    const bool reject =
+        !satisfied(node) || overdefined_equations() > baseline || (request.check_movement && movement_exceeded());
     // A rejected or unadopted trial goes again; the evaluation without it is made when something
     // reads the model next.
     if (reject) {

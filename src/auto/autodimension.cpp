@@ -36,8 +36,8 @@ constexpr int kTimerKindSolver = 1;
 constexpr int kAutodimTimerLevel = 1;
 constexpr int kMaxContacts = 20;
 
-using zrv2_kinds::is_set_kind;
 using zrv2_kinds::is_circle_kind;
+using zrv2_kinds::is_set_kind;
 
 using zrv2_node_reads::geometry_of;
 
@@ -118,10 +118,8 @@ bool zrv2_autodim_compare(const autodim_entry& x, const autodim_entry& y, double
   if (xb != nullptr && xa->compare_kind_order(xb) == -1) std::swap(xa, xb);
   if (yb != nullptr && ya->compare_kind_order(yb) == -1) std::swap(ya, yb);
   int k = 0;
-  if (!same_positive_identity(xa, ya))
-    k = xa->compare_kind_order(ya);
-  else if (both_b && !same_positive_identity(xb, yb))
-    k = xb->compare_kind_order(yb);
+  if (!same_positive_identity(xa, ya)) k = xa->compare_kind_order(ya);
+  else if (both_b && !same_positive_identity(xb, yb)) k = xb->compare_kind_order(yb);
   if (k != 0) return k == -1;
   if (std::fabs(x.dimension->value - y.dimension->value) > e) return x.dimension->value > y.dimension->value;
   if (xa != ya) return xa->get_id() > ya->get_id();
@@ -311,10 +309,8 @@ class autodim_run : public ZRV2_autodim_mask_walk {
     geometry_of(a)->point_position(pa, 1);
     geometry_of(b)->point_position(pb, 1);
     const double value = std::fabs(((pa.x - pb.x) * v.x + (pa.y - pb.y) * v.y) / length);
-    if (mask.direction_mode == 1)
-      add_candidate(new ZRV2_directed_dimension(1, value, v), a, b);
-    else
-      add_candidate(new ZRV2_directed_dimension(mask.direction_mode, value, line, geometry_of(line)), a, b);
+    if (mask.direction_mode == 1) add_candidate(new ZRV2_directed_dimension(1, value, v), a, b);
+    else add_candidate(new ZRV2_directed_dimension(mask.direction_mode, value, line, geometry_of(line)), a, b);
   }
 
   // The node a mask names, when it is still application geometry of this run with the serial it had.
@@ -329,10 +325,8 @@ class autodim_run : public ZRV2_autodim_mask_walk {
   ZRV2_idimension_system* walked_system() const override { return system; }
   void add_pair(const ZRV2_autodim_mask& mask, int kind, ZRV2_g_node* a, ZRV2_g_node* b) override {
     if (a == nullptr || b == nullptr || a == b || !(is_ud(a) || is_ud(b))) return;
-    if (kind == DISTANCE && mask.direction_mode != 0)
-      directed_candidates(mask, a, b);
-    else
-      pair_candidates(kind, a, b, both_sides_);
+    if (kind == DISTANCE && mask.direction_mode != 0) directed_candidates(mask, a, b);
+    else pair_candidates(kind, a, b, both_sides_);
   }
 
   bool collect_masked() {
@@ -382,7 +376,8 @@ class autodim_run : public ZRV2_autodim_mask_walk {
     const int ka = a->kind();
     const int kb = b->kind();
     if ((ka == kGKindPoint || ka == kGKindLine) && (kb == kGKindPoint || kb == kGKindLine)) {
-      if (ka == kGKindLine && kb == kGKindLine && !(a->direction_class != 0 && a->direction_class == b->direction_class))
+      if (ka == kGKindLine && kb == kGKindLine &&
+          !(a->direction_class != 0 && a->direction_class == b->direction_class))
         return;
       int failed = 0;
       const double value = ga->measure_dimension(gb, DISTANCE, nullptr, &failed);
@@ -555,8 +550,7 @@ class analysis_options_scope {
 }  // namespace
 
 int ZRV2_idimension_system::autodim_evaluate() {
-  const bool keep = context() != nullptr &&
-                    context()->option(ZRV2_option_table::AUTODIM_V56) == ZRV_OP_AUTODIM_V56_ON;
+  const bool keep = context() != nullptr && context()->option(ZRV2_option_table::AUTODIM_V56) == ZRV_OP_AUTODIM_V56_ON;
   const int kind = evaluation_kind;
   const bool ok = zrv2_auto_evaluate(this, kEvaluationAutodimension, 0, keep, false);
   evaluation_kind = ok ? kind : kEvaluationNone;

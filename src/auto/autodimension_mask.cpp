@@ -27,13 +27,26 @@ ZRV2_autodim_mask_ref ref_of(ZRV2_g_node* g) { return {g, g != nullptr ? g->get_
 std::unique_ptr<ZRV2_autodim_mask> new_mask(int m, int t, const double* vector, ZRV2_g_node* direction) {
   std::unique_ptr<ZRV2_autodim_mask> mask;
   switch (m) {
-    case ZRV_ADM_ALL: mask = std::make_unique<ZRV2_ad_all_mask>(); break;
-    case ZRV_ADM_SYMMETRIC_PAIRS: mask = std::make_unique<ZRV2_ad_symmetric_pairs_mask>(); break;
-    case ZRV_ADM_FROM_G: mask = std::make_unique<ZRV2_ad_from_g_mask>(); break;
-    case ZRV_ADM_INTER_G: mask = std::make_unique<ZRV2_ad_inter_g_mask>(); break;
-    case ZRV_ADM_FROM_SYMMETRY_AXES: mask = std::make_unique<ZRV2_ad_from_symmetry_axes_mask>(); break;
-    case ZRV_ADM_BETWEEN_PAIRS: mask = std::make_unique<ZRV2_ad_between_pairs_mask>(); break;
-    default: return nullptr;
+    case ZRV_ADM_ALL:
+      mask = std::make_unique<ZRV2_ad_all_mask>();
+      break;
+    case ZRV_ADM_SYMMETRIC_PAIRS:
+      mask = std::make_unique<ZRV2_ad_symmetric_pairs_mask>();
+      break;
+    case ZRV_ADM_FROM_G:
+      mask = std::make_unique<ZRV2_ad_from_g_mask>();
+      break;
+    case ZRV_ADM_INTER_G:
+      mask = std::make_unique<ZRV2_ad_inter_g_mask>();
+      break;
+    case ZRV_ADM_FROM_SYMMETRY_AXES:
+      mask = std::make_unique<ZRV2_ad_from_symmetry_axes_mask>();
+      break;
+    case ZRV_ADM_BETWEEN_PAIRS:
+      mask = std::make_unique<ZRV2_ad_between_pairs_mask>();
+      break;
+    default:
+      return nullptr;
   }
   if (t == ZRV_ADD_DIRECTED_PARALLEL || t == ZRV_ADD_DIRECTED_PERPENDICULAR) {
     if (direction != nullptr) {
@@ -251,8 +264,7 @@ void ZRV2_ad_from_symmetry_axes_mask::pair_candidates(ZRV2_autodim_mask_walk& wa
   });
 }
 
-void ZRV2_ad_between_pairs_mask::pair_candidates(ZRV2_autodim_mask_walk& walk, int /*i*/, int /*j*/,
-                                                 int kind) const {
+void ZRV2_ad_between_pairs_mask::pair_candidates(ZRV2_autodim_mask_walk& walk, int /*i*/, int /*j*/, int kind) const {
   for (std::size_t k = 0; k < first.size() && k < second.size(); ++k)
     walk.add_pair(*this, kind, walk.live(first[k]), walk.live(second[k]));
 }
@@ -277,10 +289,9 @@ void zrv2_delete_autodimension_masks(ZRV2_idimension_system* s) {
   }
 }
 
-void ZRV2_idimension_system::add_autodimension_mask(int first_kind, int second_kind, int dimension_kind,
-                                                    int mask_kind, int count, ZRV2_g_node* const* first,
-                                                    ZRV2_g_node* const* second, const double* vector,
-                                                    void* direction) {
+void ZRV2_idimension_system::add_autodimension_mask(int first_kind, int second_kind, int dimension_kind, int mask_kind,
+                                                    int count, ZRV2_g_node* const* first, ZRV2_g_node* const* second,
+                                                    const double* vector, void* direction) {
   // Kinds outside their ranges name no table entry: such a mask is refused whole.
   if (!valid_kind(first_kind) || !valid_kind(second_kind)) return;
   if (dimension_kind < ZRV_ADD_DISTANCE || dimension_kind > ZRV_ADD_ALL) return;

@@ -124,8 +124,7 @@ void ZRV2_deduction_table::fill() {
         const bool first = zrv2_is_deducible_kind(k) && first_rule(k, a);
         r.first[static_cast<std::size_t>(k * kind_count + a)] = first ? 1 : 0;
         for (int b = 0; b < kind_count; ++b)
-          r.pair[static_cast<std::size_t>((k * kind_count + a) * kind_count + b)] =
-              first && pair_rule(k, a, b) ? 1 : 0;
+          r.pair[static_cast<std::size_t>((k * kind_count + a) * kind_count + b)] = first && pair_rule(k, a, b) ? 1 : 0;
       }
     }
     return r;
@@ -349,8 +348,7 @@ struct ZRV2_deduction_state {
         members.push_back(representative(nodes[j]));
         handles.push_back(handle_of(nodes[j]));
       }
-      ZRV_deduced_class(reported_kind(kind), static_cast<int>(members.size()), members.data(), handles.data(),
-                        context);
+      ZRV_deduced_class(reported_kind(kind), static_cast<int>(members.size()), members.data(), handles.data(), context);
       ++reported;
     }
     return reported;
@@ -392,8 +390,8 @@ int zrv2_deduction_pair_test(ZRV2_deduction_state& state, int kind, ZRV2_g_node*
 void zrv2_report_deduced(ZRV2_deduction_state& state, int kind, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* y,
                          ZRV2_g_node* z) {
   if (z == nullptr) {
-    ZRV_deduced_constraint(reported_kind(kind), representative(a), representative(b), representative(y),
-                           handle_of(a), handle_of(b), handle_of(y), nullptr, nullptr, 0.0, 0.0, state.context);
+    ZRV_deduced_constraint(reported_kind(kind), representative(a), representative(b), representative(y), handle_of(a),
+                           handle_of(b), handle_of(y), nullptr, nullptr, 0.0, 0.0, state.context);
     return;
   }
   ZRV_deduced_constraint4(reported_kind(kind), representative(a), representative(b), representative(y),
@@ -517,7 +515,8 @@ int ZRV2_idimension_system::deduce_constraints(double linear_tolerance, double a
       if (!d.first_kind_allowed(type, n)) return 0;
       const std::vector<ZRV2_g_node*>& partners = type == IDENTICAL ? all : list;
       for (ZRV2_g_node* m : partners)
-        if (m != n && is_application(m) && d.pair_allowed(type, n, m)) found += zrv2_deduction_pair_test(d, type, n, m, linear_tolerance, angular_tolerance, true);
+        if (m != n && is_application(m) && d.pair_allowed(type, n, m))
+          found += zrv2_deduction_pair_test(d, type, n, m, linear_tolerance, angular_tolerance, true);
       return found;
     }
     case 2: {
@@ -540,8 +539,8 @@ int ZRV2_idimension_system::deduce_constraints(double linear_tolerance, double a
             for (ZRV2_g_node* z : list) {
               if (y == z || (y == a && z == b) || (y == b && z == a) || !d.pair_allowed(type, y, z)) continue;
               if (y->kind() == z->kind() && z->get_id() < y->get_id()) continue;
-              if (geometry_of(a)->equal_pair_distances(geometry_of(b), geometry_of(y), geometry_of(z),
-                                                       linear_tolerance, angular_tolerance)) {
+              if (geometry_of(a)->equal_pair_distances(geometry_of(b), geometry_of(y), geometry_of(z), linear_tolerance,
+                                                       angular_tolerance)) {
                 zrv2_report_deduced(d, type, a, b, y, z);
                 ++found;
               }
@@ -552,10 +551,10 @@ int ZRV2_idimension_system::deduce_constraints(double linear_tolerance, double a
         if (!is_application(b) || !d.first_kind_allowed(type, b)) return 0;
         for (ZRV2_g_node* y : list) {
           if (y == a || y == b || !d.pair_allowed(type, b, y)) continue;
-          const bool holds = type == SYMMETRIC ? geometry_of(b)->is_symmetric_to(geometry_of(y), geometry_of(a),
-                                                                                   linear_tolerance, angular_tolerance)
-                                               : geometry_of(b)->equidistant_from(geometry_of(y), geometry_of(a),
-                                                                                  linear_tolerance);
+          const bool holds =
+              type == SYMMETRIC
+                  ? geometry_of(b)->is_symmetric_to(geometry_of(y), geometry_of(a), linear_tolerance, angular_tolerance)
+                  : geometry_of(b)->equidistant_from(geometry_of(y), geometry_of(a), linear_tolerance);
           if (holds) {
             zrv2_report_deduced(d, type, b, y, a, nullptr);
             ++found;

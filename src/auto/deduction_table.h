@@ -2,8 +2,8 @@
 // The kind table of constraint deduction: which constraint kinds can be deduced with a first geometry
 // of a kind, and between which pairs of geometry kinds. One per manager, shared by its systems and
 // attached on the first lookup to the process's one copy of the rows (they depend only on the kinds,
-// are built once, safely for threads, and never change). Every lookup checks its indices: a kind or geometry kind outside the
-// table is never allowed.
+// are built once, safely for threads, and never change). Every lookup checks its indices: a kind or geometry kind
+// outside the table is never allowed.
 
 #include <array>
 #include <cstdint>

@@ -16,8 +16,7 @@ V normal_of(const V& d) { return V(-d.y, d.x); }
 bool usable(const ZRV2_ellipse_shape& e) {
   const double n = std::hypot(e.major.x, e.major.y);
   return std::isfinite(e.centre.x) && std::isfinite(e.centre.y) && n > 0.0 && std::isfinite(n) &&
-         e.major_radius > 0.0 && e.minor_radius > 0.0 && std::isfinite(e.major_radius) &&
-         std::isfinite(e.minor_radius);
+         e.major_radius > 0.0 && e.minor_radius > 0.0 && std::isfinite(e.major_radius) && std::isfinite(e.minor_radius);
 }
 V unit(const V& d) {
   const double n = std::hypot(d.x, d.y);
@@ -45,10 +44,12 @@ bool zrv2_ellipse_vertices_moved(const ZRV2_ellipse_shape& before, const ZRV2_el
   const V d1 = unit(after.major);
   const V n0 = normal_of(d0);
   const V n1 = normal_of(d1);
-  const double major = pair_moved(along(before.centre, d0, before.major_radius), along(before.centre, d0, -before.major_radius),
-                                  along(after.centre, d1, after.major_radius), along(after.centre, d1, -after.major_radius));
-  const double minor = pair_moved(along(before.centre, n0, before.minor_radius), along(before.centre, n0, -before.minor_radius),
-                                  along(after.centre, n1, after.minor_radius), along(after.centre, n1, -after.minor_radius));
+  const double major =
+      pair_moved(along(before.centre, d0, before.major_radius), along(before.centre, d0, -before.major_radius),
+                 along(after.centre, d1, after.major_radius), along(after.centre, d1, -after.major_radius));
+  const double minor =
+      pair_moved(along(before.centre, n0, before.minor_radius), along(before.centre, n0, -before.minor_radius),
+                 along(after.centre, n1, after.minor_radius), along(after.centre, n1, -after.minor_radius));
   return major > limit || minor > limit;
 }
 

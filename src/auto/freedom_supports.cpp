@@ -40,9 +40,7 @@ ZRV2_g_node* from_item(void* item) { return item != nullptr ? static_cast<ZRV2_n
 // Nodes without an id (kit-internal geometry) are never filed: they would answer for each other.
 bool fileable(ZRV2_g_node* g) { return g != nullptr && g->get_id() != 0; }
 
-ZRV2_dof_cache* cache_of(ZRV2_g_node* g, int number) {
-  return zrv2_dof_cache_of_system(g->dimension_system(), number);
-}
+ZRV2_dof_cache* cache_of(ZRV2_g_node* g, int number) { return zrv2_dof_cache_of_system(g->dimension_system(), number); }
 
 bool lookup(ZRV2_g_node* g, int number, nodes& out) {
   ZRV2_dof_cache* const cache = fileable(g) ? cache_of(g, number) : nullptr;
@@ -365,10 +363,14 @@ class ZRV2_dof_pairwise_angle_search : public ZRV2_dof_pairwise_search {
 // The search of a freedom type, or null for any other value.
 std::unique_ptr<ZRV2_dof_search> make_dof_search(int type) {
   switch (type) {
-    case kFreedomSingle: return std::make_unique<ZRV2_dof_single_search>();
-    case kFreedomPairwiseFull: return std::make_unique<ZRV2_dof_pairwise_full_search>();
-    case kFreedomPairwiseAngle: return std::make_unique<ZRV2_dof_pairwise_angle_search>();
-    default: return nullptr;
+    case kFreedomSingle:
+      return std::make_unique<ZRV2_dof_single_search>();
+    case kFreedomPairwiseFull:
+      return std::make_unique<ZRV2_dof_pairwise_full_search>();
+    case kFreedomPairwiseAngle:
+      return std::make_unique<ZRV2_dof_pairwise_angle_search>();
+    default:
+      return nullptr;
   }
 }
 

@@ -46,7 +46,8 @@ class ZRV2_autodim_mask {
  public:
   virtual ~ZRV2_autodim_mask() = default;
   // The radius proposals of `dimension_kind` for geometry of `geometry_kind`; none in the base.
-  virtual void single_candidates(ZRV2_autodim_mask_walk& /*walk*/, int /*geometry_kind*/, int /*dimension_kind*/) const {}
+  virtual void single_candidates(ZRV2_autodim_mask_walk& /*walk*/, int /*geometry_kind*/,
+                                 int /*dimension_kind*/) const {}
   // The pair proposals of `kind` (DISTANCE or ANGLE) between geometry kinds i <= j; none in the base.
   virtual void pair_candidates(ZRV2_autodim_mask_walk& /*walk*/, int /*i*/, int /*j*/, int /*kind*/) const {}
   // The ZRV_ADM_* value of the class; -1 for the base.

@@ -25,13 +25,11 @@ using namespace zrv2_freedom;
 
 namespace {
 
-bool is_set_kind(int kind) {
-  return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet;
-}
+bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
 // Curves whose position is read along their parameter range.
 bool is_free_curve_kind(int kind) {
-  return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic ||
-         kind == kGKindOffsetParametric || kind == kGKindOffsetEllipse;
+  return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic || kind == kGKindOffsetParametric ||
+         kind == kGKindOffsetEllipse;
 }
 ZRV2_g_node* original_of(ZRV2_g_node* g) { return g->get_original() != nullptr ? g->get_original() : g; }
 
@@ -231,11 +229,20 @@ void zrv2_set_freedoms_from_point(ZRV2_g_node* first, ZRV2_dof_record& record) {
   }
   const ZRV2_dof_record own = own_analysis(first);
   switch (own.kind) {
-    case ZRV2_dof_record::kind_no_info: zrv2_record_form(record, 1); break;
-    case ZRV2_dof_record::kind_trans_direction: zrv2_record_form(record, 12, p, own.point); break;
-    case ZRV2_dof_record::kind_trans_inst_direction: zrv2_record_form(record, 13, p, own.point); break;
-    case ZRV2_dof_record::kind_trans_around: zrv2_record_form(record, 14, p, own.point); break;
-    default: break;
+    case ZRV2_dof_record::kind_no_info:
+      zrv2_record_form(record, 1);
+      break;
+    case ZRV2_dof_record::kind_trans_direction:
+      zrv2_record_form(record, 12, p, own.point);
+      break;
+    case ZRV2_dof_record::kind_trans_inst_direction:
+      zrv2_record_form(record, 13, p, own.point);
+      break;
+    case ZRV2_dof_record::kind_trans_around:
+      zrv2_record_form(record, 14, p, own.point);
+      break;
+    default:
+      break;
   }
 }
 
@@ -255,9 +262,14 @@ void zrv2_set_freedoms_from_line(ZRV2_g_node* first, ZRV2_dof_record& record) {
         zrv2_record_form(record, 1);
       }
       break;
-    case ZRV2_dof_record::kind_rot_centre: zrv2_record_form(record, 8, d, own.point); break;
-    case ZRV2_dof_record::kind_trans_direction: zrv2_record_form(record, 2); break;
-    default: break;
+    case ZRV2_dof_record::kind_rot_centre:
+      zrv2_record_form(record, 8, d, own.point);
+      break;
+    case ZRV2_dof_record::kind_trans_direction:
+      zrv2_record_form(record, 2);
+      break;
+    default:
+      break;
   }
 }
 
@@ -290,10 +302,13 @@ bool zrv2_is_rigid_shape(ZRV2_g_node* g) {
   switch (g->kind()) {
     case kGKindPoint:
     case kGKindLine:
-    case kGKindFixedRadiusCircle: return true;
+    case kGKindFixedRadiusCircle:
+      return true;
     case kGKindCircle:
-    case kGKindEllipse: return zrv2_record_has_no_free_radius(own_analysis(g));
-    default: return false;
+    case kGKindEllipse:
+      return zrv2_record_has_no_free_radius(own_analysis(g));
+    default:
+      return false;
   }
 }
 
@@ -301,7 +316,7 @@ bool zrv2_is_rigid_shape(ZRV2_g_node* g) {
 // around the first member that move rigidly with the set. `supports` receives the single-search
 // supports of the first member.
 std::vector<ZRV2_g_node*> zrv2_collect_co_moving(const std::vector<ZRV2_g_node*>& members, const set_anchors& a,
-                                            std::vector<ZRV2_g_node*>& supports) {
+                                                 std::vector<ZRV2_g_node*>& supports) {
   // The body is held through any of its members: the walks start from each of them.
   std::vector<ZRV2_g_node*> cluster;
   supports.clear();
@@ -316,8 +331,7 @@ std::vector<ZRV2_g_node*> zrv2_collect_co_moving(const std::vector<ZRV2_g_node*>
       if (std::find(cluster.begin(), cluster.end(), g) == cluster.end()) cluster.push_back(g);
     }
   }
-  std::sort(supports.begin(), supports.end(),
-            [](ZRV2_g_node* x, ZRV2_g_node* y) { return x->get_id() < y->get_id(); });
+  std::sort(supports.begin(), supports.end(), [](ZRV2_g_node* x, ZRV2_g_node* y) { return x->get_id() < y->get_id(); });
   std::vector<ZRV2_g_node*> marked;
   for (ZRV2_g_node* m : members) {
     marked.push_back(m);
@@ -706,7 +720,7 @@ bool zrv2_line_on_member_curve(ZRV2_g_node* line, const std::vector<ZRV2_g_node*
 // and lines or touching its curves. Answers the state (0, 1, 2); for 1 the code and vectors are in
 // `r`.
 int zrv2_set_rotation_restriction(const std::vector<ZRV2_g_node*>& work, const std::vector<ZRV2_g_node*>& supports,
-                         restriction& r) {
+                                  restriction& r) {
   kind_stacks stacks;
   if (zrv2_turning_lines(work, r, stacks)) {
     if (r.state == 2) return 2;

@@ -87,7 +87,7 @@ void zrv2_describe_single_geometry(ZRV2_g_node* g, ZRV2_dof_record& record) {
       V centre;
       V tangent(1.0, 0.0);
       if (zrv2_translation_direction(motion, single, full, angle, line ? nullptr : &f0.point,
-                                          line ? nullptr : &f6.point, direction)) {
+                                     line ? nullptr : &f6.point, direction)) {
         record.set_translation_direction(direction);
       } else if (!line && g->find_circular_path_centre(single.data(), static_cast<int>(single.size()), centre)) {
         record.set_translation_around(centre);
@@ -99,7 +99,8 @@ void zrv2_describe_single_geometry(ZRV2_g_node* g, ZRV2_dof_record& record) {
 
   // Sizes from the under-defined flags of the last analysis.
   const int flags = g->underdefined_flags > 0 ? g->underdefined_flags : 0;
-  if (kind == kGKindCircle || kind == kGKindFixedRadiusCircle) record.sizes = (flags & ZRV_RADIUS_UNDERDEFINED) != 0 ? 1 : 0;
+  if (kind == kGKindCircle || kind == kGKindFixedRadiusCircle)
+    record.sizes = (flags & ZRV_RADIUS_UNDERDEFINED) != 0 ? 1 : 0;
   if (kind == kGKindEllipse) {
     record.sizes = (flags & ZRV_MAJOR_RADIUS_UNDERDEFINED) != 0 ? 1 : 0;
     record.second_size = (flags & ZRV_MINOR_RADIUS_UNDERDEFINED) != 0 ? 1 : 0;
@@ -159,8 +160,8 @@ int zrv2_underdefined_dof_search(ZRV2_g_node* node, ZRV2_dof_record& record) {
     if (node == nullptr) return ZRV_DOF_UNKNOWN;
   }
   const int kind = node->kind();
-  const bool supported = kind == kGKindPoint || kind == kGKindLine || kind == kGKindCircle ||
-                         kind == kGKindEllipse || kind == kGKindSet || kind == kGKindFixedRadiusCircle;
+  const bool supported = kind == kGKindPoint || kind == kGKindLine || kind == kGKindCircle || kind == kGKindEllipse ||
+                         kind == kGKindSet || kind == kGKindFixedRadiusCircle;
   if (!supported) return ZRV_DOF_UNKNOWN;
   if (!zrv2_has_open_freedom(node)) {
     record.rotations = 0;

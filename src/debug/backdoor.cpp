@@ -160,8 +160,7 @@ void ZRV2_enable_partitioning(ZRV_dimension_system* system) {
 }
 
 void ZRV2_order_lists(ZRV_dimension_system* system) {
-  plain_entry(system, "ZRV2_order_lists",
-              [](ZRV2_manager* m) { for_each_system(m, zrv2_order_lists_by_debug_int); });
+  plain_entry(system, "ZRV2_order_lists", [](ZRV2_manager* m) { for_each_system(m, zrv2_order_lists_by_debug_int); });
 }
 
 void ZRV2_please_check_constraints(ZRV_dimension_system* system) {

@@ -102,8 +102,8 @@ void zrv2_foa_end_freedoms(ZRV2_h_node* end, ZRV2_stack<ZRV2_foa_freedom_node>& 
     case PATT2D_INT:
     case EQUAL_RELATIVE_TRANSFORM_END:
     case EQUAL_RELATIVE_TRANSFORM_CEN: {
-      const bool star = d->kind != DISTANCE && d->kind != COINCIDENT && d->kind != TANGENT &&
-                        d->kind != DEPENDENCE && d->kind != CP_DEPENDENCE;
+      const bool star = d->kind != DISTANCE && d->kind != COINCIDENT && d->kind != TANGENT && d->kind != DEPENDENCE &&
+                        d->kind != CP_DEPENDENCE;
       const bool p = star && d->star_in_state_1_or_3() == 0;
       const bool r = star && d->star_in_state_2_or_3() == 0;
       const bool s = star && d->kind != PATT2D_INT;
@@ -367,8 +367,7 @@ void ZRV2_foa_d_node_data::collect_supports(ZRV2_foa_freedom_node_list* supports
   make_constraint_freedom(supports, processor);
 }
 
-bool ZRV2_foa_d_node_data::compute_derivatives(ZRV2_foa_derivatives& end_1, ZRV2_foa_derivatives& end_2,
-                                               int equation) {
+bool ZRV2_foa_d_node_data::compute_derivatives(ZRV2_foa_derivatives& end_1, ZRV2_foa_derivatives& end_2, int equation) {
   // With help points the equation is measured at the help parameters, which are columns of their own.
   if (end_1_help_points + end_2_help_points > 0)
     return zrv2_foa_help_point_derivatives(d_node(), equation, processor, end_1, end_2);
@@ -578,8 +577,7 @@ bool ZRV2_foa_midstar_d_node_data::star_derivatives(ZRV2_star_node*, ZRV2_deriva
   return true;
 }
 
-bool ZRV2_foa_ert_d_node_data::star_derivatives(ZRV2_star_node* star, ZRV2_derivative_context* contexts,
-                                                int equation) {
+bool ZRV2_foa_ert_d_node_data::star_derivatives(ZRV2_star_node* star, ZRV2_derivative_context* contexts, int equation) {
   contexts[0].relative_transform_derivatives(contexts[1], contexts[2], star->get_state(), equation);
   return true;
 }
@@ -598,8 +596,8 @@ bool ZRV2_foa_pattern_d_node_data::star_derivatives(ZRV2_star_node* star, ZRV2_d
     zrv2_linear_pattern_derivatives(&contexts[0], &contexts[1], &contexts[2], a, contexts[1].geometry, pattern, terms,
                                     star->get_state(), equation, 0);
   else
-    zrv2_circular_pattern_derivatives(&contexts[0], &contexts[1], &contexts[2], a, contexts[1].geometry, pattern,
-                                      terms, star->get_state(), equation);
+    zrv2_circular_pattern_derivatives(&contexts[0], &contexts[1], &contexts[2], a, contexts[1].geometry, pattern, terms,
+                                      star->get_state(), equation);
   return true;
 }
 
@@ -632,7 +630,8 @@ void ZRV2_foa_star_d_node_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* dat
         double v = 0.0;
         ZRV2_foa_freedom_node* term = gen->terms[t];
         for (int k = 0; k < 3 && term != nullptr; ++k)
-          if (term->geometry_node == nodes[k] && term->freedom_index >= 0 && term->freedom_index < kDerivativeContextFreedoms) {
+          if (term->geometry_node == nodes[k] && term->freedom_index >= 0 &&
+              term->freedom_index < kDerivativeContextFreedoms) {
             v += contexts[k].derivatives[term->freedom_index];
             any = true;
           }
@@ -689,8 +688,8 @@ void ZRV2_foa_r_node_data::collect_supports(ZRV2_foa_freedom_node_list* supports
   ZRV2_g_node* g = r->geometry_node;
   ZRV2_stack<ZRV2_foa_freedom_node> collected;
   ZRV2_foa_data* record = zrv2_foa_data_of(g);
-  measured = record != nullptr ? record->find_freedom_by_index(zrv2_foa_r_node_freedom_index(r->kind, g->kind()))
-                               : nullptr;
+  measured =
+      record != nullptr ? record->find_freedom_by_index(zrv2_foa_r_node_freedom_index(r->kind, g->kind())) : nullptr;
   if (measured != nullptr && measured->state != kFoaFixed) collected.push(measured);
   variable = first_open_freedom(r->variable_g_node());
   if (variable != nullptr) collected.push(variable);
@@ -946,9 +945,7 @@ bool ZRV2_foa_gtang_g_singular_tangent::tangent_derivatives(ZRV2_derivative_cont
 namespace {
 
 // The axis of a star: the geometry at the first end of its third spoke.
-ZRV2_g_node* star_axis(ZRV2_star_node* star) {
-  return star != nullptr ? star->third_end() : nullptr;
-}
+ZRV2_g_node* star_axis(ZRV2_star_node* star) { return star != nullptr ? star->third_end() : nullptr; }
 
 }  // namespace
 
@@ -972,12 +969,11 @@ void ZRV2_foa_sym_pair_g_gtang_singular_tangent::collect_supports(ZRV2_foa_freed
   move_to_supports(collected, supports, data);
 }
 
-void ZRV2_foa_sym_pair_g_gtang_singular_tangent::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data,
-                                                           zrv2_foa_matrix& f, ZRV2_foa_freedom_node_list* supports,
-                                                           int first_row) {
+void ZRV2_foa_sym_pair_g_gtang_singular_tangent::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zrv2_foa_matrix& f,
+                                                           ZRV2_foa_freedom_node_list* supports, int first_row) {
   ZRV2_g_node* const nodes[5] = {first_link != nullptr ? first_link->owner_node() : nullptr,
-                                 second_link != nullptr ? second_link->owner_node() : nullptr,
-                                 far_end_node(first_link), far_end_node(second_link), star_axis(star)};
+                                 second_link != nullptr ? second_link->owner_node() : nullptr, far_end_node(first_link),
+                                 far_end_node(second_link), star_axis(star)};
   ZRV2_derivative_context contexts[5];
   for (int k = 0; k < 5; ++k) {
     ZRV2_geometry* geometry = nodes[k] != nullptr ? nodes[k]->geometry_object() : nullptr;
@@ -991,8 +987,8 @@ void ZRV2_foa_sym_pair_g_gtang_singular_tangent::fill_rows(zrv2_foa_matrix& g, Z
   }
   ZRV2_d_node* const a = link_constraint(first_link);
   ZRV2_d_node* const b = link_constraint(second_link);
-  if (!zrv2_sym_pair_singular_tangent_derivatives(&contexts[0], &contexts[1], &contexts[2], &contexts[3],
-                                                  &contexts[4], a != nullptr ? a->dimension_data() : nullptr,
+  if (!zrv2_sym_pair_singular_tangent_derivatives(&contexts[0], &contexts[1], &contexts[2], &contexts[3], &contexts[4],
+                                                  a != nullptr ? a->dimension_data() : nullptr,
                                                   b != nullptr ? b->dimension_data() : nullptr)) {
     processor->push_code(4);
     return;

@@ -175,7 +175,7 @@ class ZRV2_foa_renormalise_d_node_data : public ZRV2_foa_d_node_data {
   void fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zrv2_foa_matrix& f, ZRV2_foa_freedom_node_list* supports,
                  int first_row) override;
 
-  ZRV2_foa_data* partner_holder = nullptr;   // owned; its constraint list holds the partner record only
+  ZRV2_foa_data* partner_holder = nullptr;  // owned; its constraint list holds the partner record only
   ZRV2_foa_d_node_data* partner = nullptr;  // in partner_holder's list
 };
 
@@ -237,8 +237,7 @@ class ZRV2_foa_sym_pair_g_gtang_singular_tangent : public ZRV2_foa_singular_tang
   // entries set, supports on the partners and the axis minus theirs; code 3 when the row vanishes.
   void fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zrv2_foa_matrix& f, ZRV2_foa_freedom_node_list* supports,
                  int first_row) override;
-  bool tangent_derivatives(ZRV2_derivative_context*, ZRV2_derivative_context*, ZRV2_derivative_context*,
-                           int) override {
+  bool tangent_derivatives(ZRV2_derivative_context*, ZRV2_derivative_context*, ZRV2_derivative_context*, int) override {
     return false;
   }
 

@@ -38,8 +38,8 @@ class ZRV2_foa_collector {
   // Whether the freedom was made here (and so is erased with the collector).
   bool made_here(const ZRV2_foa_freedom_node* freedom) const;
 
-  ZRV2_foa_processor* processor;      // not owned
-  ZRV2_foa_freedom_node_list* list;   // where new freedoms go; not owned
+  ZRV2_foa_processor* processor;                // not owned
+  ZRV2_foa_freedom_node_list* list;             // where new freedoms go; not owned
   ZRV2_stack<ZRV2_foa_freedom_node> freedoms;   // newest first
   ZRV2_stack<ZRV2_row_help_parameter> records;  // paired with `freedoms`
   ZRV2_stack<ZRV2_foa_freedom_node> made;       // the freedoms made here

@@ -377,8 +377,8 @@ void ZRV2_foa_g_data::create_constraint_data() {
     ZRV2_v_node* c = link != nullptr ? link->node() : nullptr;
     ZRV2_d_node* d = c != nullptr ? c->to_d_node() : nullptr;
     if (d == nullptr || d->kind != PARAMETER_VALUE || constraint_list == nullptr) continue;
-    zrv2_foa_for_each_member(constraint_list,
-                    [&](ZRV2_node* m) { static_cast<ZRV2_foa_c_data*>(m)->offer_parameter_value(d, processor); });
+    zrv2_foa_for_each_member(
+        constraint_list, [&](ZRV2_node* m) { static_cast<ZRV2_foa_c_data*>(m)->offer_parameter_value(d, processor); });
   }
   // 3. equality groups met twice
   ZRV2_stack<ZRV2_node> equal;
@@ -431,9 +431,8 @@ void ZRV2_foa_g_data::create_r_node_data() {
   if (node == nullptr || node->r_links == nullptr || node->r_links->active_count == 0) return;
   ZRV2_node* n = node->r_links->head;
   for (int i = 0; i < node->r_links->active_count && n != nullptr; ++i) {
-    ZRV2_r_node* r = static_cast<ZRV2_ap_node*>(n)->node() != nullptr
-                         ? static_cast<ZRV2_ap_node*>(n)->node()->to_r_node()
-                         : nullptr;
+    ZRV2_r_node* r =
+        static_cast<ZRV2_ap_node*>(n)->node() != nullptr ? static_cast<ZRV2_ap_node*>(n)->node()->to_r_node() : nullptr;
     if (r != nullptr) {
       // A renormalise group takes part unless one of its geometries holds the shared size.
       auto* group = dynamic_cast<ZRV2_radius_freedom*>(r->radius_freedom());
@@ -456,7 +455,7 @@ void ZRV2_foa_g_data::create_auxiliary_freedoms(ZRV2_stack<ZRV2_foa_freedom_node
   if (constraint_list == nullptr) return;
   int total = 0;
   zrv2_foa_for_each_member(constraint_list,
-                  [&](ZRV2_node* m) { total += static_cast<ZRV2_foa_c_data*>(m)->help_freedom_count(); });
+                           [&](ZRV2_node* m) { total += static_cast<ZRV2_foa_c_data*>(m)->help_freedom_count(); });
   auxiliary_count = total;
   if (total == 0) return;
   delete[] auxiliaries;
@@ -833,7 +832,8 @@ bool ZRV2_foa_equal_para_data::create_freedoms() {
   ZRV2_d_node* const last = zrv2_foa_equal_group_last_member(node);
   if (last == nullptr) return false;
   ZRV2_node* const help = last->get_equal_para_node();
-  parameter = help != nullptr && static_cast<ZRV2_s_node*>(help)->is_p_node() ? static_cast<ZRV2_p_node*>(help) : nullptr;
+  parameter =
+      help != nullptr && static_cast<ZRV2_s_node*>(help)->is_p_node() ? static_cast<ZRV2_p_node*>(help) : nullptr;
   if (parameter != nullptr && parameter->foa_data == nullptr) zrv2_foa_make_p_node_record(parameter, processor, 5);
   return true;
 }
@@ -850,7 +850,8 @@ ZRV2_foa_freedom_node* parameter_freedom(ZRV2_p_node* parameter) {
 
 int ZRV2_foa_equal_para_data::count_rows() {
   ZRV2_foa_freedom_node* const f = parameter_freedom(parameter);
-  if (f != nullptr && f->state != kFoaFixed) f->move_to_list(&processor->local_supports, processor->local_supports.head);
+  if (f != nullptr && f->state != kFoaFixed)
+    f->move_to_list(&processor->local_supports, processor->local_supports.head);
   return 1;
 }
 
@@ -1064,7 +1065,9 @@ bool ZRV2_foa_equal_parameter::adopt_partner_state() {
 
 ZRV2_foa_freedom_node* ZRV2_foa_patt2d_g_node_data::reference_turn(int which) {
   ZRV2_patt2d_g_node* pattern = zrv2_as_patt2d_node(node);
-  ZRV2_g_node* reference = pattern == nullptr ? nullptr : which == 0 ? pattern->first_reference : pattern->second_reference;
+  ZRV2_g_node* reference = pattern == nullptr ? nullptr
+                           : which == 0       ? pattern->first_reference
+                                              : pattern->second_reference;
   ZRV2_foa_data* record = zrv2_foa_data_of(reference);
   return record != nullptr ? record->find_freedom_by_index(1) : nullptr;
 }
@@ -1073,7 +1076,8 @@ int ZRV2_foa_patt2d_g_node_data::count_rows() {
   constraint_rows = ZRV2_foa_g_node_data::count_rows();
   for (int which : {1, 0}) {
     ZRV2_foa_freedom_node* turn = reference_turn(which);
-    if (turn != nullptr && turn->state != kFoaFixed && !(turn->is_linked() && turn->owner_list == &processor->local_supports))
+    if (turn != nullptr && turn->state != kFoaFixed &&
+        !(turn->is_linked() && turn->owner_list == &processor->local_supports))
       turn->move_to_list(&processor->local_supports, processor->local_supports.head);
   }
   return constraint_rows + 2;
@@ -1090,8 +1094,8 @@ void ZRV2_foa_patt2d_g_node_data::fill_jacobian(zrv2_foa_matrix& g, zrv2_foa_mat
     if (own != nullptr && own->state == kFoaIndependent && own->column >= 0 && own->column < g.cols())
       g(r, own->column) = 1.0;
     ZRV2_foa_freedom_node* turn = reference_turn(which);
-    if (turn != nullptr && turn->state != kFoaFixed && turn->is_linked() && turn->owner_list == &processor->local_supports &&
-        turn->column >= 0 && turn->column < f.cols())
+    if (turn != nullptr && turn->state != kFoaFixed && turn->is_linked() &&
+        turn->owner_list == &processor->local_supports && turn->column >= 0 && turn->column < f.cols())
       f(r, turn->column) = 1.0;
   }
 }

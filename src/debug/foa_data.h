@@ -109,7 +109,7 @@ class ZRV2_foa_data {
   ZRV2_foa_freedom_node** supports = nullptr;  // owned array
   std::int32_t auxiliary_count = 0;
   ZRV2_foa_auxiliary_freedom_node** auxiliaries = nullptr;  // owned array
-  std::int32_t generalised_flag = 0;  // 1: the generalised array is the current set
+  std::int32_t generalised_flag = 0;                        // 1: the generalised array is the current set
   std::int32_t generalised_count = 0;
   ZRV2_foa_generalised_freedom** generalised = nullptr;  // owned array and freedoms
 };
@@ -287,7 +287,8 @@ class ZRV2_foa_indirect : public ZRV2_foa_g_data {
 class ZRV2_foa_subsequent_compute_data : public ZRV2_foa_indirect {
  public:
   // The constraints in the stack's pop order (the stack is emptied).
-  ZRV2_foa_subsequent_compute_data(ZRV2_g_node* node, ZRV2_stack<ZRV2_v_node>& constraints, ZRV2_foa_processor* processor);
+  ZRV2_foa_subsequent_compute_data(ZRV2_g_node* node, ZRV2_stack<ZRV2_v_node>& constraints,
+                                   ZRV2_foa_processor* processor);
   ~ZRV2_foa_subsequent_compute_data() override;
   void create_group_constraint_data() override;
   ZRV2_v_node** driving = nullptr;  // owned array

@@ -46,8 +46,8 @@ ZRV2_vector_2d base_point(ZRV2_geometry* g) {
 }
 
 using zrv2_vec::dot;
-using zrv2_vec::perp;
 using zrv2_vec::minus;
+using zrv2_vec::perp;
 
 }  // namespace
 
@@ -64,7 +64,8 @@ bool zrv2_foa_dimension_derivatives(ZRV2_d_node* d, int equation, ZRV2_foa_proce
   // is its freedom 1, as a line's), a circular pattern's centre sits on its reference point.
   const int kind = d->kind;
   const auto as_reference_kind = [kind](int k) {
-    if (k == LINEAR_PATTERN && (kind == PARALLEL || kind == PERPENDICULAR || kind == ANGLE)) return static_cast<int>(LINE);
+    if (k == LINEAR_PATTERN && (kind == PARALLEL || kind == PERPENDICULAR || kind == ANGLE))
+      return static_cast<int>(LINE);
     if (k == CIRCULAR_PATTERN && (kind == CONCENTRIC || kind == DIRECTED_DISTANCE)) return static_cast<int>(POINT);
     return k;
   };
@@ -114,7 +115,8 @@ bool zrv2_foa_dimension_derivatives(ZRV2_d_node* d, int equation, ZRV2_foa_proce
   bool angular = false;
 
   if (is_point_or_circle_kind(k1) && is_point_or_circle_kind(k2)) {
-    if ((kind == CONCENTRIC || kind == DIRECTED_DISTANCE || (kind == COINCIDENT && circle_kind(k1) == circle_kind(k2))) &&
+    if ((kind == CONCENTRIC || kind == DIRECTED_DISTANCE ||
+         (kind == COINCIDENT && circle_kind(k1) == circle_kind(k2))) &&
         equation >= 0 && equation <= 2) {
       t.entry[equation] = 1.0;
       o.entry[equation] = -1.0;

@@ -37,7 +37,8 @@ bool is_non_geometry_kind(int kind) {
 
 bool in_set_member_list(ZRV2_g_node* node) {
   ZRV2_node_list* list = node->owner_list;
-  return list != nullptr && list->is_g_node_list() != 0 && static_cast<ZRV2_g_node_list*>(list)->is_set_member_list() != 0;
+  return list != nullptr && list->is_g_node_list() != 0 &&
+         static_cast<ZRV2_g_node_list*>(list)->is_set_member_list() != 0;
 }
 
 // A renormalise constraint that carries a split marker's tie (a set cut's pair measured inside the
@@ -151,7 +152,8 @@ void zrv2_foa_make_set_member_records(ZRV2_g_node* set, ZRV2_foa_processor* proc
     auto* member = static_cast<ZRV2_g_node*>(n);
     auto* member_record = store(member, processor, new ZRV2_foa_in_set_g_node_data(member, processor));
     member_record->analyse();
-    if (!is_non_geometry_kind(member->kind()) && member->fixity == kFixityFixed && !member_record->all_freedoms_fixed()) {
+    if (!is_non_geometry_kind(member->kind()) && member->fixity == kFixityFixed &&
+        !member_record->all_freedoms_fixed()) {
       auto* fix = new ZRV2_foa_subsequent_fix_data(member, processor);
       fix->analyse();
       processor->push_indirect(fix);
@@ -305,7 +307,8 @@ void* zrv2_foa_make_numerical_record(ZRV2_g_node* node, ZRV2_foa_processor* proc
     for (int i = 0, n = s->primary_count(); i < n; ++i) {
       ZRV2_g_node* const g = s->primary_node(i);
       const int kind = g != nullptr ? g->kind() : -1;
-      if (kind == SCALABLE_SET || kind == UNI_SCALABLE_SET || kind == SET) zrv2_foa_make_set_member_records(g, processor);
+      if (kind == SCALABLE_SET || kind == UNI_SCALABLE_SET || kind == SET)
+        zrv2_foa_make_set_member_records(g, processor);
     }
   }
   return record;

@@ -17,9 +17,7 @@ namespace {
 
 std::uint32_t* pool_of(ZRV2_manager_globals* context) { return context != nullptr ? &context->flag_pool : nullptr; }
 
-double angular_resolution_of(ZRV2_manager_globals* context) {
-  return zrv2_angular_resolution(context);
-}
+double angular_resolution_of(ZRV2_manager_globals* context) { return zrv2_angular_resolution(context); }
 
 // Erases every member of a link list together with its partner half.
 template <class Half>

@@ -101,8 +101,8 @@ class ZRV2_foa_freedom_node : public ZRV2_node {
   std::int32_t state = kFoaIndependent;
   ZRV2_foa_dependent_freedom_list* dependencies = nullptr;  // owned; made on first use
   ZRV2_foa_dependee_freedom_list* dependees = nullptr;      // owned; made on first use
-  std::int32_t column = 0;         // matrix index while a record is analysed, else 0
-  std::int32_t second_column = 0;  // second work index while a record is analysed, else 0
+  std::int32_t column = 0;                                  // matrix index while a record is analysed, else 0
+  std::int32_t second_column = 0;                           // second work index while a record is analysed, else 0
   std::int32_t counter = 0;
 };
 
@@ -126,7 +126,7 @@ class ZRV2_foa_auxiliary_freedom_node : public ZRV2_foa_freedom_node {
   // Creates the freedom data of the constraint's help p_node at its end when it has none.
   void make_help_point_data();
 
-  std::int32_t end = -1;                 // 0 or 1: the constraint end whose help parameter this is
+  std::int32_t end = -1;                   // 0 or 1: the constraint end whose help parameter this is
   ZRV2_v_node* constraint_node = nullptr;  // not owned
   ZRV2_p_node* help_point = nullptr;       // the p_node of a help point's data; not owned
 };

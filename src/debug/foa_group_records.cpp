@@ -179,7 +179,8 @@ ZRV2_h_node* ZRV2_foa_resolved_set_data::constraint_link(int i) { return set->li
 bool ZRV2_foa_resolved_set_data::set_mode_is_one() { return set->state() == 1; }
 int ZRV2_foa_resolved_set_data::set_marker_kind() { return set->translating != 0 ? 1 : 0; }
 
-ZRV2_foa_symmpatt_res_set_data::ZRV2_foa_symmpatt_res_set_data(ZRV2_symmpatt_res_set* set, ZRV2_foa_processor* processor)
+ZRV2_foa_symmpatt_res_set_data::ZRV2_foa_symmpatt_res_set_data(ZRV2_symmpatt_res_set* set,
+                                                               ZRV2_foa_processor* processor)
     : ZRV2_foa_resolved_set_base(set, processor), set(set) {
   if (set->spoke_count <= 0 || set->supports == nullptr) return;
   stars = new ZRV2_foa_star_data*[set->spoke_count];

@@ -56,8 +56,8 @@ bool zrv2_foa_help_point_derivatives(ZRV2_d_node* d, int equation, ZRV2_foa_proc
   if (equation != 0) return false;
   help_point_frame f;
   if (!set_up(d, processor, f)) return false;
-  f.c[0].parametric_derivatives(f.c[1], f.e[0], f.e[1], &f.r[0], &f.r[1], zrv2_d_node_sense(d, kSenseAlignment),
-                                f.data, nullptr, nullptr);
+  f.c[0].parametric_derivatives(f.c[1], f.e[0], f.e[1], &f.r[0], &f.r[1], zrv2_d_node_sense(d, kSenseAlignment), f.data,
+                                nullptr, nullptr);
   copy_out(f.c[0], first);
   copy_out(f.c[1], second);
   return true;

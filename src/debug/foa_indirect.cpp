@@ -41,7 +41,8 @@ ZRV2_foa_indirect::~ZRV2_foa_indirect() {
 }
 
 void ZRV2_foa_indirect::collect_group_freedoms(ZRV2_foa_freedom_node_list* list) {
-  zrv2_foa_for_each_member(constraint_list, [&](ZRV2_node* n) { static_cast<ZRV2_foa_c_data*>(n)->collect_supports(list, nullptr); });
+  zrv2_foa_for_each_member(constraint_list,
+                           [&](ZRV2_node* n) { static_cast<ZRV2_foa_c_data*>(n)->collect_supports(list, nullptr); });
 }
 
 void ZRV2_foa_indirect::collect_bases(ZRV2_stack<ZRV2_foa_freedom_node>& stack) {
@@ -111,8 +112,7 @@ int ZRV2_foa_indirect::count_rows() {
   int rows = 0;
   zrv2_foa_for_each_member(constraint_list, [&](ZRV2_node* n) { rows += static_cast<ZRV2_foa_c_data*>(n)->rows; });
   for (int i = 0; i < support_count; ++i)
-    if (supports[i] != nullptr)
-      supports[i]->move_to_list(&processor->local_supports, processor->local_supports.head);
+    if (supports[i] != nullptr) supports[i]->move_to_list(&processor->local_supports, processor->local_supports.head);
   return rows;
 }
 
@@ -207,8 +207,7 @@ bool ZRV2_foa_subsequent_fix_data::create_freedoms() {
 
 int ZRV2_foa_subsequent_fix_data::count_rows() {
   for (int i = 0; i < support_count; ++i)
-    if (supports[i] != nullptr)
-      supports[i]->move_to_list(&processor->local_supports, processor->local_supports.head);
+    if (supports[i] != nullptr) supports[i]->move_to_list(&processor->local_supports, processor->local_supports.head);
   return sub != nullptr ? sub->freedom_count() : 0;
 }
 

@@ -98,7 +98,8 @@ bool entry_of(const ZRV2_foa_freedom_node* x, const ZRV2_g_node* owner, const ZR
 
 }  // namespace
 
-ZRV2_foa_instance_marker_data::ZRV2_foa_instance_marker_data(ZRV2_instance_marker* marker, ZRV2_foa_processor* processor)
+ZRV2_foa_instance_marker_data::ZRV2_foa_instance_marker_data(ZRV2_instance_marker* marker,
+                                                             ZRV2_foa_processor* processor)
     : ZRV2_foa_g_data(marker, processor), marker(marker), marked(marker != nullptr ? marker->marked_node : nullptr) {
   owns_freedoms = 0;
 }

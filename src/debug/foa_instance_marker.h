@@ -30,8 +30,8 @@ class ZRV2_foa_instance_marker_data : public ZRV2_foa_g_data {
   // geometries' freedoms (the sign every row of the analysis uses: G x = F s).
   void fill_jacobian(zrv2_foa_matrix& g, zrv2_foa_matrix& f) override;
 
-  ZRV2_instance_marker* marker;           // not owned; the record's node as well
-  ZRV2_g_node* marked = nullptr;          // the marked geometry (read at construction); not owned
+  ZRV2_instance_marker* marker;   // not owned; the record's node as well
+  ZRV2_g_node* marked = nullptr;  // the marked geometry (read at construction); not owned
   std::int32_t translation_rows = 0;
   std::int32_t rotation_rows = 0;
 };

@@ -32,7 +32,8 @@ bool node_kind_is_line(const ZRV2_subdiagram_g_record* r) { return r->g_node != 
 bool is_column_member(ZRV2_g_node* g) { return g != nullptr && g->kind() != STAR_NODE && !g->has_dependent_shape(); }
 
 int geometry_freedoms_of(ZRV2_foa_data* data) {
-  if (auto* g = dynamic_cast<ZRV2_foa_g_data*>(data)) return std::min(g->geometry_freedom_count(), data->freedom_count());
+  if (auto* g = dynamic_cast<ZRV2_foa_g_data*>(data))
+    return std::min(g->geometry_freedom_count(), data->freedom_count());
   return data->freedom_count();
 }
 
@@ -116,7 +117,8 @@ void ZRV2_foa_numerical_g_node_data::link_member(ZRV2_subdiagram_g_record* recor
     done[kRotationLocal] = true;
   }
   if (ZRV2_foa_data* const source = data_of(record->sources[Source::kRadiusSource])) {
-    copy(member->find_freedom_by_local_index(kFirstSizeLocal), source->find_freedom_by_local_index(kFirstSizeLocal), 1.0);
+    copy(member->find_freedom_by_local_index(kFirstSizeLocal), source->find_freedom_by_local_index(kFirstSizeLocal),
+         1.0);
     done[kFirstSizeLocal] = true;
   }
   if (ZRV2_foa_data* const source = data_of(record->sources[Source::kMinorRadiusSource])) {

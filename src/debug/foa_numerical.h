@@ -46,11 +46,11 @@ class ZRV2_foa_numerical_g_node_data : public ZRV2_foa_g_data {
 
   ZRV2_subdiagram* subdiagram = nullptr;  // the group's; not owned
   std::unique_ptr<ZRV2_foa_collector> collector;
-  std::int32_t moved_support_count = 0;  // second-list freedoms given extra columns by count_rows
+  std::int32_t moved_support_count = 0;                       // second-list freedoms given extra columns by count_rows
   std::vector<ZRV2_foa_freedom_node*> dependent_auxiliaries;  // dependent help parameters
-  std::vector<column_tie> own_columns;       // independent own freedoms
-  std::vector<column_tie> support_columns;   // second-list freedoms and dependent help parameters
-  std::vector<column_tie> constraint_rows;   // constraint freedoms (owned) and their Jacobian rows
+  std::vector<column_tie> own_columns;                        // independent own freedoms
+  std::vector<column_tie> support_columns;                    // second-list freedoms and dependent help parameters
+  std::vector<column_tie> constraint_rows;                    // constraint freedoms (owned) and their Jacobian rows
   std::int32_t rows_deleted = 0;
 
  private:

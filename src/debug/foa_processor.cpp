@@ -112,13 +112,9 @@ ZRV2_foa_processor::~ZRV2_foa_processor() {
   codes.release();
 }
 
-double ZRV2_foa_processor::angular_resolution() const {
-  return zrv2_angular_resolution(context);
-}
+double ZRV2_foa_processor::angular_resolution() const { return zrv2_angular_resolution(context); }
 
-double ZRV2_foa_processor::linear_resolution() const {
-  return zrv2_linear_resolution(context);
-}
+double ZRV2_foa_processor::linear_resolution() const { return zrv2_linear_resolution(context); }
 
 std::uint32_t* ZRV2_foa_processor::mark_pool() const { return context != nullptr ? &context->flag_pool : nullptr; }
 

@@ -91,8 +91,8 @@ class ZRV2_foa_processor {
   ZRV2_foa_freedom_node_list solving_freedoms;  // back link empty
   ZRV2_foa_freedom_node_list local_supports;
   ZRV2_foa_freedom_node_list system_supports;
-  ZRV2_ds_g_node_list foa_g_nodes;   // kit-made g_nodes of the analysis; erased with the processor
-  ZRV2_d_node_list foa_d_nodes;      // kit-made constraints of the analysis
+  ZRV2_ds_g_node_list foa_g_nodes;  // kit-made g_nodes of the analysis; erased with the processor
+  ZRV2_d_node_list foa_d_nodes;     // kit-made constraints of the analysis
   ZRV2_stack<ZRV2_foa_indirect>* pending_indirect = nullptr;  // owned; made on first use
   double model_size = 0.0;
   // Published for the derivative records: model size / 2 pi (1.0 when that is below the relative

@@ -285,8 +285,10 @@ bool ZRV2_foa_two_point_marker_data::collect_group_freedoms() {
 void* zrv2_foa_make_split_marker_record(ZRV2_g_node* node, ZRV2_foa_processor* processor) {
   if (node == nullptr || processor == nullptr) return nullptr;
   ZRV2_foa_split_marker_data* record = nullptr;
-  if (auto* one = dynamic_cast<ZRV2_one_point_marker*>(node)) record = new ZRV2_foa_one_point_marker_data(one, processor);
-  else if (auto* two = dynamic_cast<ZRV2_two_point_marker*>(node)) record = new ZRV2_foa_two_point_marker_data(two, processor);
+  if (auto* one = dynamic_cast<ZRV2_one_point_marker*>(node))
+    record = new ZRV2_foa_one_point_marker_data(one, processor);
+  else if (auto* two = dynamic_cast<ZRV2_two_point_marker*>(node))
+    record = new ZRV2_foa_two_point_marker_data(two, processor);
   if (record == nullptr) {
     processor->push_code(4);
     return nullptr;

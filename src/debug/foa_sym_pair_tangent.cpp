@@ -17,9 +17,9 @@ namespace {
 using V = ZRV2_vector_2d;
 
 using zrv2_vec::dot;
-using zrv2_vec::scaled;
 using zrv2_vec::minus;
 using zrv2_vec::plus;
+using zrv2_vec::scaled;
 // The axis context's first freedom moves the axis along this normal (the clockwise one).
 using zrv2_vec::perp;
 // d/dtheta of a vector under a counter-clockwise turn.
@@ -40,10 +40,9 @@ double rotation_scale(const ZRV2_derivative_context* c) {
 }  // namespace
 
 bool zrv2_sym_pair_singular_tangent_derivatives(ZRV2_derivative_context* first_point,
-                                                ZRV2_derivative_context* second_point,
-                                                ZRV2_derivative_context* first, ZRV2_derivative_context* second,
-                                                ZRV2_derivative_context* axis, ZRV2_dimension_data* first_data,
-                                                ZRV2_dimension_data* second_data) {
+                                                ZRV2_derivative_context* second_point, ZRV2_derivative_context* first,
+                                                ZRV2_derivative_context* second, ZRV2_derivative_context* axis,
+                                                ZRV2_dimension_data* first_data, ZRV2_dimension_data* second_data) {
   for (ZRV2_derivative_context* c : {first_point, second_point, first, second, axis}) clear(c);
   if (first_point == nullptr || first == nullptr || second == nullptr || axis == nullptr) return false;
   ZRV2_geometry* const point = first_point->geometry;
@@ -53,7 +52,8 @@ bool zrv2_sym_pair_singular_tangent_derivatives(ZRV2_derivative_context* first_p
   if (point == nullptr || g1 == nullptr || g2 == nullptr || line == nullptr || line->kind() != LINE) return false;
   const int k1 = g1->kind();
   const int k2 = g2->kind();
-  if (!(is_circle_kind(k1) || k1 == LINE) || !(is_circle_kind(k2) || k2 == LINE) || (k1 == LINE && k2 == LINE)) return false;
+  if (!(is_circle_kind(k1) || k1 == LINE) || !(is_circle_kind(k2) || k2 == LINE) || (k1 == LINE && k2 == LINE))
+    return false;
 
   // The image of G2 about the axis, and its context in G2's units.
   std::unique_ptr<ZRV2_copy_geometry> image = ZRV2_copy_geometry::construct_copy_of(*g2);

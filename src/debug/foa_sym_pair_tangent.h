@@ -14,7 +14,6 @@ struct ZRV2_derivative_context;
 // the mirror rows, so its entries stay 0. G1 and G2 are lines, circles or fixed-radius circles, not
 // both lines; any other pair leaves every entry 0 and answers false.
 bool zrv2_sym_pair_singular_tangent_derivatives(ZRV2_derivative_context* first_point,
-                                                ZRV2_derivative_context* second_point,
-                                                ZRV2_derivative_context* first, ZRV2_derivative_context* second,
-                                                ZRV2_derivative_context* axis, ZRV2_dimension_data* first_data,
-                                                ZRV2_dimension_data* second_data);
+                                                ZRV2_derivative_context* second_point, ZRV2_derivative_context* first,
+                                                ZRV2_derivative_context* second, ZRV2_derivative_context* axis,
+                                                ZRV2_dimension_data* first_data, ZRV2_dimension_data* second_data);

@@ -113,8 +113,7 @@ int ZRV2_idimension_system::test_freedom_generation() {
   set_foa_flag(1);
   evaluate(0, nullptr, 1);
   set_foa_flag(0);
-  if (unresolved_list.head != nullptr)
-    return zrv2_foa_blocked_by_unresolved(&unresolved_list, &d_list) ? 2 : 5;
+  if (unresolved_list.head != nullptr) return zrv2_foa_blocked_by_unresolved(&unresolved_list, &d_list) ? 2 : 5;
   compute_balance();
   const int freedom_total = balance_freedoms;
   const int equation_total = balance_constraints - balance_correction;

@@ -194,8 +194,8 @@ std::vector<int> ZRV2_solve_statistics::differing_entries(const ZRV2_solve_stati
     const int k = old_stats.find_index(std::string(a.name));
     if (k < 1 || k > new_stats.size()) continue;
     const entry& b = new_stats.at(k);
-    const bool differ = a.name != b.name ||
-                        std::fabs(static_cast<double>(a.value) - static_cast<double>(b.value)) > a.tolerance;
+    const bool differ =
+        a.name != b.name || std::fabs(static_cast<double>(a.value) - static_cast<double>(b.value)) > a.tolerance;
     if (differ && !a.missing && !b.missing) found.push_back(i);
   }
   // Collected on a stack: the most recent first.

@@ -50,9 +50,9 @@ class ZRV2_solve_statistics {
 
   struct entry {
     int value = 0;
-    int tolerance = 0;    // allowed difference in a comparison; 0 for every entry
+    int tolerance = 0;      // allowed difference in a comparison; 0 for every entry
     std::string_view name;  // one of the fixed entry names (static storage)
-    bool missing = true;  // the value is unknown (not parsed, or reset)
+    bool missing = true;    // the value is unknown (not parsed, or reset)
   };
 
   // On the context's instance counter and map slot (either may be null for a detached object). The

@@ -142,18 +142,18 @@ void ZRV2_xmit_writer::write_constraint_record(ZRV2_d_node* node, int position) 
   hxb_line();
   write_int("FZRV_IDIM TAG", t);
   write_end_marker();
-  const char* class_name = kind == kSymmetric                ? "CLASS SYMMETRY_CONSTRAINT"
-                           : kind == kEqualDistance          ? "CLASS EQUAL_DIST_CONSTRAINT"
-                           : kind == kMidpoint               ? "CLASS CENTERED_CONSTRAINT"
-                           : kind == kPatterned              ? "CLASS PATTERN_CONSTRAINT"
-                           : kind == kEqualParameter         ? "CLASS EQUAL_PARA_CONSTRAINT"
-                           : kind == kPatt2dExt              ? "CLASS PATT2D_CONSTRAINT"
+  const char* class_name = kind == kSymmetric                 ? "CLASS SYMMETRY_CONSTRAINT"
+                           : kind == kEqualDistance           ? "CLASS EQUAL_DIST_CONSTRAINT"
+                           : kind == kMidpoint                ? "CLASS CENTERED_CONSTRAINT"
+                           : kind == kPatterned               ? "CLASS PATTERN_CONSTRAINT"
+                           : kind == kEqualParameter          ? "CLASS EQUAL_PARA_CONSTRAINT"
+                           : kind == kPatt2dExt               ? "CLASS PATT2D_CONSTRAINT"
                            : node->is_equal_derivative() != 0 ? "CLASS EQUAL_DERIVATIVE_CONSTRAINT"
-                           : kind == kEqualRelativeTransform ? "CLASS EQUAL_RELATIVE_TRANSFORM"
-                           : kind == kArcLength              ? "CLASS ARC_LENGTH_DIMENSION"
-                           : valued                          ? "CLASS DIMENSION"
-                           : second_internal                 ? "CLASS PARA_VAR_DEPENDENCE"
-                                                             : "CLASS CONSTRAINT";
+                           : kind == kEqualRelativeTransform  ? "CLASS EQUAL_RELATIVE_TRANSFORM"
+                           : kind == kArcLength               ? "CLASS ARC_LENGTH_DIMENSION"
+                           : valued                           ? "CLASS DIMENSION"
+                           : second_internal                  ? "CLASS PARA_VAR_DEPENDENCE"
+                                                              : "CLASS CONSTRAINT";
   write_int(class_name, t + 2);
   take_record_tag();
   hxb_line();
@@ -163,8 +163,8 @@ void ZRV2_xmit_writer::write_constraint_record(ZRV2_d_node* node, int position) 
   if (kind == kTangent) {
     write_alignment_sense("ALIGNMENT", zrv2_dispatch_tangent_alignment(owner, context_), 1);
   } else if (node->is_equal_derivative() != 0) {
-    write_alignment_sense("ALIGNMENT",
-                          ZRV_equal_derivative_alignment(data != nullptr ? data->owner_handle() : nullptr, context_), 0);
+    write_alignment_sense(
+        "ALIGNMENT", ZRV_equal_derivative_alignment(data != nullptr ? data->owner_handle() : nullptr, context_), 0);
   } else if (node->relates_like_geometries() || node->is_parallel_or_perpendicular()) {
     write_optional_name("ALIGNMENT", zrv2_alignment_name(zrv2_dispatch_dimension_alignment(owner, kind, context_)));
   }
@@ -184,17 +184,17 @@ void ZRV2_xmit_writer::write_constraint_record(ZRV2_d_node* node, int position) 
     case kEqualDistance:
       write_int("FEND3 TAG", tag_of(node->get_equal_first_node()));
       write_int("FEND4 TAG", tag_of(node->get_equal_second_node()));
-    {
-      // The half spaces of the two ends and of the two equal nodes (those an equal distance keeps).
-      int spaces[4] = {node->half_space_1, node->half_space_2, ZRV_HALF_SPACE_NOT_SPECIFIED,
-                       ZRV_HALF_SPACE_NOT_SPECIFIED};
-      node->copy_half_spaces(spaces, 4);
-      write_name("FHS_1", zrv2_half_space_name(spaces[0]));
-      write_name("FHS_2", zrv2_half_space_name(spaces[1]));
-      write_name("FHS_3", zrv2_half_space_name(spaces[2]));
-      write_name("FHS_4", zrv2_half_space_name(spaces[3]));
-      break;
-    }
+      {
+        // The half spaces of the two ends and of the two equal nodes (those an equal distance keeps).
+        int spaces[4] = {node->half_space_1, node->half_space_2, ZRV_HALF_SPACE_NOT_SPECIFIED,
+                         ZRV_HALF_SPACE_NOT_SPECIFIED};
+        node->copy_half_spaces(spaces, 4);
+        write_name("FHS_1", zrv2_half_space_name(spaces[0]));
+        write_name("FHS_2", zrv2_half_space_name(spaces[1]));
+        write_name("FHS_3", zrv2_half_space_name(spaces[2]));
+        write_name("FHS_4", zrv2_half_space_name(spaces[3]));
+        break;
+      }
     case kMidpoint:
       write_int("FMID_G TAG", tag_of(node->get_midpoint_node()));
       break;
@@ -257,7 +257,8 @@ void ZRV2_xmit_writer::write_d_node_fields(ZRV2_d_node* node, int order, int exp
     ZRV2_g_node* first = node->first_end_node();
     ZRV2_g_node* second = node->second_end_node();
     double distance = 0.0;
-    if ((first == nullptr || first->is_offset_g_node() == 0) && (second == nullptr || second->is_offset_g_node() == 0)) {
+    if ((first == nullptr || first->is_offset_g_node() == 0) &&
+        (second == nullptr || second->is_offset_g_node() == 0)) {
       const double linear = zrv2_linear_resolution(context_);
       const double angular = zrv2_angular_resolution(context_);
       distance = 0.025 * linear / angular;
@@ -291,8 +292,9 @@ void ZRV2_xmit_writer::write_d_node_fields(ZRV2_d_node* node, int order, int exp
     write_name("FHS_1", zrv2_half_space_name(node->half_space_1));
     write_name("FHS_2", zrv2_half_space_name(node->half_space_2));
     const int code = node->dimension_data_code();
-    const int alignment = code == 1 ? ZRV_ALIGNMENT_ALIGN : code == 2 ? ZRV_ALIGNMENT_ANTI_ALIGN
-                                                                      : ZRV_ALIGNMENT_NOT_SPECIFIED;
+    const int alignment = code == 1   ? ZRV_ALIGNMENT_ALIGN
+                          : code == 2 ? ZRV_ALIGNMENT_ANTI_ALIGN
+                                      : ZRV_ALIGNMENT_NOT_SPECIFIED;
     write_name("FDD_ALIGNMENT_TYPE", zrv2_alignment_name(alignment));
     if (variable != nullptr) write_transform_bias_lines(variable, 0);
   }
@@ -364,10 +366,8 @@ int ZRV2_xmit_writer::write_d_nodes(ZRV2_solve_state* state) {
            has_extension(geometry)) &&
           ends[e] != nullptr) {
         double t = 0.0;
-        if (single)
-          data->help_parameter_by_end(data_end, &t);
-        else
-          data->help_parameter_on(geometry, &t);
+        if (single) data->help_parameter_by_end(data_end, &t);
+        else data->help_parameter_on(geometry, &t);
         write_real("FPARAMETER", t);
         write_int("FPARAMETRIC TAG", tag_of(ends[e]) - 1 - ends[e]->interp_condition_count());
       }

@@ -92,8 +92,7 @@ void ZRV2_xmit_writer::write_extension_line(ZRV2_end_extension* extension) {
     write_list_name(zrv2_para_ext_end_type_name(extension->end_type()));
     write_list_real(extension->start_parameter());
     write_list_real(extension->end_parameter());
-    if (extension->type() == ZRV_PARA_EXT_TYPE_CUSTOM)
-      write_list_int(1);
+    if (extension->type() == ZRV_PARA_EXT_TYPE_CUSTOM) write_list_int(1);
     else if (extension->type() == ZRV_PARA_EXT_TYPE_LINEAR || extension->type() == ZRV_PARA_EXT_TYPE_BS_POLYNOMIAL)
       write_list_int(0);
   }
@@ -306,8 +305,8 @@ void ZRV2_xmit_writer::write_copy(ZRV2_g_node* copy, int parent_geometry, int pa
   double matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   ZRV2_transform_2d* transform = geometry != nullptr ? geometry->copy_transform() : nullptr;
   if (transform != nullptr)
-    transform->to_matrix(matrix, zrv2_angular_resolution(context_),
-                         zrv2_linear_resolution(context_), nullptr, nullptr, nullptr);
+    transform->to_matrix(matrix, zrv2_angular_resolution(context_), zrv2_linear_resolution(context_), nullptr, nullptr,
+                         nullptr);
   const int t = take_record_tag();
   write_int("CLASS COPY_PARAMETRIC_GEOMETRY", t);
   write_int("FPARENT TAG", parent_geometry);
@@ -368,10 +367,8 @@ void ZRV2_xmit_writer::write_conic(ZRV2_g_node* node, int* geometry_tag, int* ma
     for (int i = 0; i < points; ++i) {
       ZRV2_g_node* vertex = conic != nullptr && conic->control_points != nullptr ? conic->control_points[i] : nullptr;
       ZRV2_geometry* vertex_geometry = vertex != nullptr ? vertex->geometry_object() : nullptr;
-      if (vertex == nullptr || vertex_geometry == nullptr || vertex_geometry->is_internal())
-        write_list_int(0);
-      else
-        write_list_int(tag_of(vertex->get_original()));
+      if (vertex == nullptr || vertex_geometry == nullptr || vertex_geometry->is_internal()) write_list_int(0);
+      else write_list_int(tag_of(vertex->get_original()));
     }
     end_list();
   }

@@ -42,12 +42,18 @@ using owner_switch = zrv2_xmit_owner_switch;
 
 const char* kind_letter(int kind) {
   switch (kind) {
-    case kGKindPoint: return "p";
-    case kGKindLine: return "l";
-    case kGKindCircle: return "c";
-    case kGKindEllipse: return "e";
-    case kGKindParametric: return "f";
-    default: return nullptr;
+    case kGKindPoint:
+      return "p";
+    case kGKindLine:
+      return "l";
+    case kGKindCircle:
+      return "c";
+    case kGKindEllipse:
+      return "e";
+    case kGKindParametric:
+      return "f";
+    default:
+      return nullptr;
   }
 }
 
@@ -58,12 +64,18 @@ const char* component_suffix(int kind, int component) {
   static const char* const ellipse[] = {".x", ".y", ".a", ".m", ".n"};
   static const char* const curve[] = {".x", ".y", ".a"};
   switch (kind) {
-    case kGKindPoint: return component >= 0 && component < 2 ? point[component] : nullptr;
-    case kGKindLine: return component >= 0 && component < 2 ? line[component] : nullptr;
-    case kGKindCircle: return component >= 0 && component < 3 ? circle[component] : nullptr;
-    case kGKindEllipse: return component >= 0 && component < 5 ? ellipse[component] : nullptr;
-    case kGKindParametric: return component >= 0 && component < 3 ? curve[component] : nullptr;
-    default: return nullptr;
+    case kGKindPoint:
+      return component >= 0 && component < 2 ? point[component] : nullptr;
+    case kGKindLine:
+      return component >= 0 && component < 2 ? line[component] : nullptr;
+    case kGKindCircle:
+      return component >= 0 && component < 3 ? circle[component] : nullptr;
+    case kGKindEllipse:
+      return component >= 0 && component < 5 ? ellipse[component] : nullptr;
+    case kGKindParametric:
+      return component >= 0 && component < 3 ? curve[component] : nullptr;
+    default:
+      return nullptr;
   }
 }
 
@@ -132,7 +144,8 @@ std::string zrv2_xmit_nl_text(ZRV2_xmit_writer* writer, ZRV2_e_node* node) {
     }
     const char* letter = kind_letter(original->kind());
     auto* component_term = dynamic_cast<ZRV2_gcf_node*>(term);
-    const char* suffix = component_term != nullptr ? component_suffix(original->kind(), component_term->component) : nullptr;
+    const char* suffix =
+        component_term != nullptr ? component_suffix(original->kind(), component_term->component) : nullptr;
     add(letter != nullptr && suffix != nullptr ? geometry_name(*writer, original) + suffix : std::string());
   }
   for (ZRV2_pncf_node* parameter : node->parameter_links) {
@@ -176,12 +189,9 @@ void ZRV2_xmit_writer::write_linear_terms(ZRV2_e_node* node, std::string* text, 
     const double b = zrv2_cf_node_value(term);
     const int a = variable_place(variable);
     std::string piece;
-    if (std::fabs(b - 1.0) < angular)
-      piece = zrv2_xmit_variable_name(a);
-    else if (std::fabs(b + 1.0) < angular)
-      piece = "-v" + std::to_string(a);
-    else
-      piece = format_real("%.16g", b) + "*v" + std::to_string(a);
+    if (std::fabs(b - 1.0) < angular) piece = zrv2_xmit_variable_name(a);
+    else if (std::fabs(b + 1.0) < angular) piece = "-v" + std::to_string(a);
+    else piece = format_real("%.16g", b) + "*v" + std::to_string(a);
     if (!first && piece[0] != '-') *text += "+";
     first = false;
     *text += piece;
@@ -190,8 +200,7 @@ void ZRV2_xmit_writer::write_linear_terms(ZRV2_e_node* node, std::string* text, 
     auto* as_variable = dynamic_cast<ZRV2_variable_g_node*>(variable);
     if (driver != nullptr && (as_variable == nullptr || as_variable->value_condition == nullptr))
       write_list_int(driver->master_node()->order_number);
-    else
-      write_list_int(tag_of(variable));
+    else write_list_int(tag_of(variable));
   }
   double c = node->equation != nullptr ? node->equation->constant_value(context_) : 0.0;
   if (node->has_active_variable() != 0) c *= kDegreesPerRadian;
@@ -277,12 +286,9 @@ int ZRV2_xmit_writer::write_e_nodes(ZRV2_solve_state* state) {
   for (int i = 0; i < n; ++i) {
     ZRV2_e_node* e = e_[i];
     const int type = e->equation != nullptr ? e->equation->type : ZRV2_equation::kNonLinear;
-    if (type == ZRV2_equation::kLinear)
-      write_equation(e, take_display_position(), equation_counter_++);
-    else if (e->is_inequality() != 0)
-      write_inequality(e, take_display_position(), equation_counter_++);
-    else
-      write_nl_equation(e, equation_counter_++);
+    if (type == ZRV2_equation::kLinear) write_equation(e, take_display_position(), equation_counter_++);
+    else if (e->is_inequality() != 0) write_inequality(e, take_display_position(), equation_counter_++);
+    else write_nl_equation(e, equation_counter_++);
     write_int("FDEBUG_INT", e->order_number);
     write_int("FPARTITION", partition_of(e));
     write_end_marker();

@@ -120,8 +120,7 @@ int ZRV2_xmit_writer::write_g_nodes(ZRV2_solve_state* state) {
   std::vector<ZRV2_g_node*> back;
   for (int i = 0; i < n; ++i) {
     ZRV2_g_node* g = g_[i];
-    if (is_set_or_pattern_kind(g->kind()))
-      back.push_back(g);
+    if (is_set_or_pattern_kind(g->kind())) back.push_back(g);
     else if (g->dependent_constraints() == nullptr && g->is_spline() == 0 && g->is_conic() == 0 &&
              !needs_regeneration(g))
       front.push_back(g);
@@ -210,8 +209,8 @@ int ZRV2_xmit_writer::write_g_nodes(ZRV2_solve_state* state) {
           zero_radius = zrv2_dispatch_circle_allow_zero_radius(geometry);
           inversion = zrv2_dispatch_circle_allow_inversion(geometry);
         } else if (geometry->inversion_answer_cached()) {
-          inversion = geometry->cached_inversion_answer() ? ZRV_ALLOW_CIRCLE_INVERSION_ON
-                                                          : ZRV_ALLOW_CIRCLE_INVERSION_OFF;
+          inversion =
+              geometry->cached_inversion_answer() ? ZRV_ALLOW_CIRCLE_INVERSION_ON : ZRV_ALLOW_CIRCLE_INVERSION_OFF;
         }
         write_name("ALLOW_ZERO_RADIUS", zrv2_allow_zero_radius_name(zero_radius));
         if (profile_ != 0 && zrv2_provider_decides_zero_radius(geometry))
@@ -433,8 +432,7 @@ void ZRV2_xmit_writer::write_set(ZRV2_g_node* node, int t, int position) {
     do {
       ZRV2_g_node* original = static_cast<ZRV2_g_node*>(m)->get_original();
       ZRV2_g_node* representative = original != nullptr ? original->get_representative() : nullptr;
-      if (representative != nullptr && !representative->is_internal() &&
-          !zrv2_is_internal_kind(representative->kind()))
+      if (representative != nullptr && !representative->is_internal() && !zrv2_is_internal_kind(representative->kind()))
         write_list_int(find_tag(representative));
       m = m->next;
     } while (m != members->head);

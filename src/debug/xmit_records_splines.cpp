@@ -14,7 +14,6 @@
 #include "splines/ic_node.h"
 #include "splines/spline_g_node.h"
 
-
 namespace {
 
 int partition_of(ZRV2_g_node* node) {
@@ -70,8 +69,7 @@ void ZRV2_xmit_writer::write_spline(ZRV2_g_node* node, int* geometry_tag, int* m
   if ((mask & 16u) != 0)
     write_name("SOLVING_MODE", zrv2_bs_solving_mode_name(spline != nullptr ? spline->solving_mode : 0));
   if ((mask & 32u) != 0)
-    write_name("PARAMETERIZATION",
-               zrv2_bs_parameterisation_name(spline != nullptr ? spline->parameterisation : 0));
+    write_name("PARAMETERIZATION", zrv2_bs_parameterisation_name(spline != nullptr ? spline->parameterisation : 0));
   write_int("DEGREE", order - 1);
   begin_list("KNOT_VECTOR");
   for (int i = 0; i < order + points; ++i) write_list_real(geometry->spline_knot(i));
@@ -94,10 +92,8 @@ void ZRV2_xmit_writer::write_spline(ZRV2_g_node* node, int* geometry_tag, int* m
     begin_list("INTERP_VECTORS");
     for (ZRV2_ic_node* c : conditions) {
       ZRV2_vector_2d p(0.0, 0.0);
-      if (c->duration() == 2)
-        p = c->point_on_spline();
-      else
-        c->position(p, state);
+      if (c->duration() == 2) p = c->point_on_spline();
+      else c->position(p, state);
       write_vector_row(p);
     }
     begin_list("INTERP_PARAMETERS");
@@ -136,10 +132,9 @@ void ZRV2_xmit_writer::write_spline(ZRV2_g_node* node, int* geometry_tag, int* m
   for (ZRV2_ic_node* c : conditions) {
     const int tag = take_record_tag();
     condition_tags.push_back(tag);
-    static const char* const classes[] = {"CLASS SPLINE_COINCIDENT", "CLASS SPLINE_COINCIDENT",
-                                          "CLASS SPLINE_DERIV1",     "CLASS SPLINE_DERIV2",
-                                          "CLASS SPLINE_CURVATURE",  "CLASS SPLINE_TANGENT",
-                                          "CLASS SPLINE_TANGENT_MAGNITUDE"};
+    static const char* const classes[] = {
+        "CLASS SPLINE_COINCIDENT", "CLASS SPLINE_COINCIDENT", "CLASS SPLINE_DERIV1",           "CLASS SPLINE_DERIV2",
+        "CLASS SPLINE_CURVATURE",  "CLASS SPLINE_TANGENT",    "CLASS SPLINE_TANGENT_MAGNITUDE"};
     if (c->type() >= 0 && c->type() <= 6) write_int(classes[c->type()], tag);
     write_display_fields(take_display_position());
     if (c->g_node() != nullptr) write_int("GEOMETRY_TAG", tag_of(c->g_node()));

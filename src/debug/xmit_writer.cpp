@@ -182,8 +182,7 @@ int ZRV2_xmit_writer::write_options(const char* hxb_version, int partitioning, i
 }
 
 int ZRV2_xmit_writer::set_nodes(int g_count, ZRV2_g_node** g, int d_count, ZRV2_d_node** d, int r_count,
-                                ZRV2_r_node** r, int e_count, ZRV2_e_node** e, int v_count, ZRV2_g_node** v,
-                                int mode) {
+                                ZRV2_r_node** r, int e_count, ZRV2_e_node** e, int v_count, ZRV2_g_node** v, int mode) {
   g_count_ = g_count;
   g_ = g;
   d_count_ = d_count;
@@ -349,9 +348,10 @@ void ZRV2_xmit_writer::write_pointer(const char* key, const void* pointer) {
 }
 
 void ZRV2_xmit_writer::write_status(const char* key, const char* public_name, const char* internal_name) {
-  const int printed = stream_ != nullptr ? stream_->print("%s %s (%s) \n", key, public_name != nullptr ? public_name : "",
-                                                          internal_name != nullptr ? internal_name : "")
-                                         : 0;
+  const int printed = stream_ != nullptr
+                          ? stream_->print("%s %s (%s) \n", key, public_name != nullptr ? public_name : "",
+                                           internal_name != nullptr ? internal_name : "")
+                          : 0;
   end_line(printed);
 }
 
@@ -412,8 +412,9 @@ void ZRV2_xmit_writer::write_text_label(const char* label) {
 }
 
 void ZRV2_xmit_writer::write_transform_bias(const char* key, int state) {
-  const int bias = state == 0 ? ZRV_TRANSFORM_BIAS_CHANGE : state == 2 ? ZRV_TRANSFORM_BIAS_DONT_CHANGE
-                                                                       : ZRV_TRANSFORM_BIAS_NONE;
+  const int bias = state == 0   ? ZRV_TRANSFORM_BIAS_CHANGE
+                   : state == 2 ? ZRV_TRANSFORM_BIAS_DONT_CHANGE
+                                : ZRV_TRANSFORM_BIAS_NONE;
   write_name(key, zrv2_transform_bias_name(bias));
 }
 
@@ -425,15 +426,11 @@ void ZRV2_xmit_writer::write_alignment_sense(const char* key, int sense, int fou
 }
 
 void ZRV2_xmit_writer::write_periodicity(const char* key, int value) {
-  write_optional_name(key, value == 0   ? "ZRV_BS_PERIODICITY_NON_PER"
-                           : value == 1 ? "ZRV_BS_PERIODICITY_PER"
-                                        : nullptr);
+  write_optional_name(key, value == 0 ? "ZRV_BS_PERIODICITY_NON_PER" : value == 1 ? "ZRV_BS_PERIODICITY_PER" : nullptr);
 }
 
 void ZRV2_xmit_writer::write_rationality(const char* key, int value) {
-  write_optional_name(key, value == 0   ? "ZRV_BS_RATIONALITY_NON_RAT"
-                           : value == 1 ? "ZRV_BS_RATIONALITY_RAT"
-                                        : nullptr);
+  write_optional_name(key, value == 0 ? "ZRV_BS_RATIONALITY_NON_RAT" : value == 1 ? "ZRV_BS_RATIONALITY_RAT" : nullptr);
 }
 
 void ZRV2_xmit_writer::write_spline_rigidity(const char* key, int value) {

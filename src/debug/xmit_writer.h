@@ -60,14 +60,14 @@ class ZRV2_xmit_writer {
   // Opens the file anew ("w"), stores the level, context and profile-data flag, writes the header and
   // announces the dump to the provider when profile data is written. 0 when the file cannot be
   // opened (the failed flag stays set and nothing is written).
-  int open(const char* path, int level, int call_number, int system_count, int profile,
-           ZRV2_manager_globals* context, int flush);
+  int open(const char* path, int level, int call_number, int system_count, int profile, ZRV2_manager_globals* context,
+           int flush);
   int open_file(const char* path, int flush);
   int write_header(int call_number, int system_count);
   // The options record; `hxb_version` is the profile component's version text ("-1" by default).
   int write_options(const char* hxb_version, int partitioning, int splines_450);
-  int set_nodes(int g_count, ZRV2_g_node** g, int d_count, ZRV2_d_node** d, int r_count, ZRV2_r_node** r,
-                int e_count, ZRV2_e_node** e, int v_count, ZRV2_g_node** v, int mode);
+  int set_nodes(int g_count, ZRV2_g_node** g, int d_count, ZRV2_d_node** d, int r_count, ZRV2_r_node** r, int e_count,
+                ZRV2_e_node** e, int v_count, ZRV2_g_node** v, int mode);
   int reset_nodes();
   // The provider's records of a section (64, 768, 1024); 1 when no profile data is written.
   int write_hxb_section(int code);
@@ -84,8 +84,8 @@ class ZRV2_xmit_writer {
 
   // ---- tags ----
   void add_tag(const void* object, int tag);
-  int tag_of(ZRV2_g_node* node);      // the tag of the node's representative; 0 when absent
-  int find_tag(const void* object);   // the tag of exactly that pointer; 0 when absent
+  int tag_of(ZRV2_g_node* node);             // the tag of the node's representative; 0 when absent
+  int find_tag(const void* object);          // the tag of exactly that pointer; 0 when absent
   int set_tag(const void* object, int tag);  // 1 when the object had an entry, else 0 (none added)
 
   // ---- line forms ----
@@ -211,13 +211,13 @@ class ZRV2_xmit_writer {
   std::uint32_t next_display_ = 1;
   std::uint32_t next_tag_ = 1;
   std::uint32_t next_picking_ = 1;
-  std::int32_t level_ = 0;              // sample intervals of parametric curves
-  std::int32_t failed_ = 1;             // set until an open succeeds
-  std::int32_t failed_line_ = 0;        // first line at which writing failed; 0 while all went well
+  std::int32_t level_ = 0;        // sample intervals of parametric curves
+  std::int32_t failed_ = 1;       // set until an open succeeds
+  std::int32_t failed_line_ = 0;  // first line at which writing failed; 0 while all went well
   char version_[20] = {};
-  std::int32_t equation_counter_ = 0;   // ordinal of the next variable or equation record
+  std::int32_t equation_counter_ = 0;  // ordinal of the next variable or equation record
   ZRV2_node_list tags_;
-  std::uint64_t column_ = 0;            // item characters on the current list line
+  std::uint64_t column_ = 0;  // item characters on the current list line
   std::int32_t g_count_ = -1;
   ZRV2_g_node** g_ = nullptr;
   std::int32_t d_count_ = -1;
@@ -228,10 +228,10 @@ class ZRV2_xmit_writer {
   ZRV2_e_node** e_ = nullptr;
   std::int32_t v_count_ = -1;
   ZRV2_g_node** v_ = nullptr;
-  std::int32_t mode_ = 0;               // read-from-owner mode of the node sections
+  std::int32_t mode_ = 0;  // read-from-owner mode of the node sections
   std::int32_t profile_ = 0;
   std::int32_t provider_begun_ = 0;
-  std::int32_t nesting_ = 0;            // depth of the offset and copy records being written
+  std::int32_t nesting_ = 0;  // depth of the offset and copy records being written
 
   // Counts one level of offset or copy nesting for its scope.
   struct nesting_guard {

@@ -44,7 +44,8 @@ void zrv2_forget_partition_copies(ZRV2_g_node* representative) {
   zrv2_node_array* copies = representative->partition_copies;
   representative->partition_copies = nullptr;
   for (std::int32_t i = 0; i < copies->count(); ++i)
-    if (auto* copy = dynamic_cast<ZRV2_part_g_node*>(copies->at(i)); copy != nullptr && copy->representative == representative)
+    if (auto* copy = dynamic_cast<ZRV2_part_g_node*>(copies->at(i));
+        copy != nullptr && copy->representative == representative)
       copy->representative = nullptr;
   delete copies;
 }
@@ -59,8 +60,8 @@ ZRV2_g_node* zrv2_copy_in_system(ZRV2_g_node* node, ZRV2_idimension_system* syst
   return nullptr;
 }
 
-void zrv2_choose_shared_copies(ZRV2_copy_choice* choice, ZRV2_g_node* node_1, ZRV2_g_node* node_2,
-                               ZRV2_g_node* node_3, ZRV2_g_node* node_4) {
+void zrv2_choose_shared_copies(ZRV2_copy_choice* choice, ZRV2_g_node* node_1, ZRV2_g_node* node_2, ZRV2_g_node* node_3,
+                               ZRV2_g_node* node_4) {
   if (choice == nullptr) return;
   ZRV2_g_node* const requested[4] = {node_1, node_2, node_3, node_4};
   for (int i = 0; i < 4; ++i) {
@@ -272,9 +273,9 @@ void ZRV2_partition_moved::copy_payload(int d, int i) {
   if (sorted_second && kind == kGKindEllipse) sorted_second[d] = caller_second[i];
 }
 
-ZRV2_partition_moved_hxb::ZRV2_partition_moved_hxb(int count, ZRV2_g_node* const* nodes_,
-                                                   ZRV2_node_list* system_list_, std::uint32_t* mark_pool,
-                                                   int include_pending, const ZRV2_transform_2d* transforms_,
+ZRV2_partition_moved_hxb::ZRV2_partition_moved_hxb(int count, ZRV2_g_node* const* nodes_, ZRV2_node_list* system_list_,
+                                                   std::uint32_t* mark_pool, int include_pending,
+                                                   const ZRV2_transform_2d* transforms_,
                                                    const unsigned char* has_transform_, const double* first_sizes_,
                                                    const double* second_sizes_)
     : ZRV2_partition(deferred{}, count, nodes_, system_list_, mark_pool),
@@ -347,7 +348,8 @@ bool ZRV2_partition_dragged::value_applies(ZRV2_g_node* node, const int* drag_ki
   const bool scalable = kind == kGKindScalableSet;
   if (drag_kind == nullptr) return round || offset || scalable;
   const int k = *drag_kind;
-  if (round && (k == ZRV_DT_RADIUS || k == ZRV_DT_MAJOR_RADIUS || k == ZRV_DT_MINOR_RADIUS || k == kDragTransformAndRadius))
+  if (round &&
+      (k == ZRV_DT_RADIUS || k == ZRV_DT_MAJOR_RADIUS || k == ZRV_DT_MINOR_RADIUS || k == kDragTransformAndRadius))
     return true;
   if (offset && k == ZRV_DT_OFFSET_DISTANCE) return true;
   return scalable && k == ZRV_DT_SCALE_FACTOR;

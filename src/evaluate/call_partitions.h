@@ -54,8 +54,8 @@ struct ZRV2_copy_choice {
 };
 // Picks, among node 1 (first itself, then its copies in copy order), the first whose system also
 // holds every further non-null request (itself or a copy); failing that the requests themselves.
-void zrv2_choose_shared_copies(ZRV2_copy_choice* choice, ZRV2_g_node* node_1, ZRV2_g_node* node_2,
-                               ZRV2_g_node* node_3, ZRV2_g_node* node_4);
+void zrv2_choose_shared_copies(ZRV2_copy_choice* choice, ZRV2_g_node* node_1, ZRV2_g_node* node_2, ZRV2_g_node* node_3,
+                               ZRV2_g_node* node_4);
 // The node chosen for a request; null when it was not requested (or for null).
 ZRV2_g_node* zrv2_chosen_node(const ZRV2_copy_choice* choice, ZRV2_g_node* requested);
 
@@ -66,8 +66,8 @@ class ZRV2_partition {
   // Takes a mark from `mark_pool`, counts the entries (the given nodes and their copies) and sorts
   // them by system; with `include_pending` also lists, with no entries, every system of
   // `system_list` that has change notes pending or its pending flag set.
-  ZRV2_partition(int given_count_, ZRV2_g_node* const* given_, ZRV2_node_list* system_list_,
-                 std::uint32_t* mark_pool, int include_pending);
+  ZRV2_partition(int given_count_, ZRV2_g_node* const* given_, ZRV2_node_list* system_list_, std::uint32_t* mark_pool,
+                 int include_pending);
   // Every system met gets index word 0 and loses the mark; the mark is released.
   virtual ~ZRV2_partition();
   ZRV2_partition(const ZRV2_partition&) = delete;
@@ -84,15 +84,15 @@ class ZRV2_partition {
   // The k-th system met (index 0 is the one met last); null outside 0 .. system_count - 1.
   ZRV2_idimension_system* system_at(int k) const;
 
-  int given_count;                          // nodes given by the caller
-  int entry_count;                          // given_count plus the copies of the given nodes
-  ZRV2_g_node* const* given;                // the caller's nodes; not owned
-  std::unique_ptr<ZRV2_g_node*[]> entries;  // sorted by system
-  int system_count = 0;                     // distinct systems met
-  ZRV2_node_list* system_list;              // the manager's list of systems; not owned
-  std::unique_ptr<unsigned[]> offsets;      // system_count + 1 slice starts into `entries`
+  int given_count;                             // nodes given by the caller
+  int entry_count;                             // given_count plus the copies of the given nodes
+  ZRV2_g_node* const* given;                   // the caller's nodes; not owned
+  std::unique_ptr<ZRV2_g_node*[]> entries;     // sorted by system
+  int system_count = 0;                        // distinct systems met
+  ZRV2_node_list* system_list;                 // the manager's list of systems; not owned
+  std::unique_ptr<unsigned[]> offsets;         // system_count + 1 slice starts into `entries`
   ZRV2_stack<ZRV2_idimension_system> systems;  // the systems met, the last met on top
-  std::unique_ptr<ZRV2_auto_flag> mark;     // carried by every system met; null without a pool
+  std::unique_ptr<ZRV2_auto_flag> mark;        // carried by every system met; null without a pool
 
  protected:
   struct deferred {};

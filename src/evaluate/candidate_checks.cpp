@@ -36,8 +36,8 @@ bool opposite_direction(ZRV2_g_node* a, ZRV2_g_node* b) {
 bool zrv2_ready_for_check(ZRV2_g_node* g) {
   if (g == nullptr) return false;
   const int kind = g->kind();
-  const bool public_kind = !(kind >= kGKindNumber && kind <= kGKindStarNode) &&
-                           !(kind >= kGKindChain && kind <= kGKindHxbLoopHubNode);
+  const bool public_kind =
+      !(kind >= kGKindNumber && kind <= kGKindStarNode) && !(kind >= kGKindChain && kind <= kGKindHxbLoopHubNode);
   if (public_kind && g->fixity == kFixityFixed) return true;
   const int status = g->status;
   return (status >= UNRESOLVED && status <= OVER_DEF) || (status >= RESOLVED && status <= UNDER_DEF);
@@ -67,8 +67,8 @@ int zrv2_check_quick_rules(ZRV2_manager* /*manager*/, int* kind, ZRV2_dimension*
     const bool circle = g1->kind() == kGKindCircle || g2->kind() == kGKindCircle;
     if ((*kind == DISTANCE || *kind == TANGENT || *kind == NORMAL) && (circle || frame_like(g1) || frame_like(g2)))
       return ZRV_CHECK_UNKNOWN;
-    if (*kind == COINCIDENT && ((frame_like(g1) && g1->kind() != kGKindEllipse) ||
-                                (frame_like(g2) && g2->kind() != kGKindEllipse)))
+    if (*kind == COINCIDENT &&
+        ((frame_like(g1) && g1->kind() != kGKindEllipse) || (frame_like(g2) && g2->kind() != kGKindEllipse)))
       return ZRV_CHECK_UNKNOWN;
   }
   // 5.

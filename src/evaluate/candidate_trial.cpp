@@ -130,14 +130,10 @@ bool pivots_on_line(ZRV2_g_node* point) {
   return other != nullptr && is_line(other->other_end(point));
 }
 
-bool is_pivoting_line(ZRV2_g_node* g) {
-  return is_line(g) && (g->flags & ZRV2_g_node::kPivotingLineFlag) != 0;
-}
+bool is_pivoting_line(ZRV2_g_node* g) { return is_line(g) && (g->flags & ZRV2_g_node::kPivotingLineFlag) != 0; }
 
 // The value holder a candidate node takes over: a copy of the caller's (the caller keeps its own).
-ZRV2_dimension* holder_copy(ZRV2_dimension* dimension) {
-  return dimension != nullptr ? dimension->clone() : nullptr;
-}
+ZRV2_dimension* holder_copy(ZRV2_dimension* dimension) { return dimension != nullptr ? dimension->clone() : nullptr; }
 
 // The candidate's erasure is not reported: its application pointer goes first.
 void erase_candidate(ZRV2_v_node* node) {
@@ -272,13 +268,12 @@ int ZRV2_idimension_system::try_candidate(ZRV2_d_node* d) {
     if (changed) return ZRV_CHECK_UNKNOWN;
     ZRV2_geometry* const g1 = geometry_of(n.g[0]);
     return g1 != nullptr && g1->is_parallel_to(geometry_of(n.g[1]), angular_resolution) ? ZRV_CHECK_UNKNOWN
-                                                                                          : ZRV_CHECK_NOT_POSSIBLE;
+                                                                                        : ZRV_CHECK_NOT_POSSIBLE;
   }
   if (changed) return ZRV_CHECK_POSSIBLE;
   if (k == DISTANCE && n.g[0] != nullptr && n.g[1] != nullptr && n.g[0]->kind() == kGKindPoint &&
-      n.g[1]->kind() == kGKindPoint && n.g[0]->containing_set(0) == nullptr &&
-      n.g[1]->containing_set(0) == nullptr && d->distance_reference(nullptr, nullptr) == 0 &&
-      (pivots_on_line(n.g[0]) || pivots_on_line(n.g[1])))
+      n.g[1]->kind() == kGKindPoint && n.g[0]->containing_set(0) == nullptr && n.g[1]->containing_set(0) == nullptr &&
+      d->distance_reference(nullptr, nullptr) == 0 && (pivots_on_line(n.g[0]) || pivots_on_line(n.g[1])))
     return ZRV_CHECK_POSSIBLE;
   if ((k == ANGLE || k == PARALLEL || k == PERPENDICULAR) && two_lines &&
       d->distance_reference(nullptr, nullptr) == 0 && is_pivoting_line(n.g[0]) && is_pivoting_line(n.g[1]))
@@ -339,8 +334,8 @@ int ZRV2_idimension_system::check(ZRV2_dimension* dimension, int kind, ZRV2_g_no
                          "ZRV2_idimension_system::check", kCheckTimerLevel, false);
   if (g1 == nullptr || g2 == nullptr) return ZRV_CHECK_UNKNOWN;
   ZRV2_d_node* const d = kind == NORMAL
-                            ? new ZRV2_normal_d_node(holder_copy(dimension), g1, g2, &internal_d_list, pointer, 0)
-                            : new ZRV2_d_node(holder_copy(dimension), g1, g2, &internal_d_list, kind, pointer, 0);
+                             ? new ZRV2_normal_d_node(holder_copy(dimension), g1, g2, &internal_d_list, pointer, 0)
+                             : new ZRV2_d_node(holder_copy(dimension), g1, g2, &internal_d_list, kind, pointer, 0);
   d->prepare_for_resolution();
   d->deactivate_ends();
   d->refresh_dimension_data(1);
@@ -379,8 +374,7 @@ int ZRV2_idimension_system::check(ZRV2_dimension* dimension, int kind, ZRV2_g_no
   return answer;
 }
 
-int ZRV2_idimension_system::check(ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3, ZRV2_g_node* g4,
-                                  void* pointer) {
+int ZRV2_idimension_system::check(ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3, ZRV2_g_node* g4, void* pointer) {
   ZRV2_manager_globals* const ctx = context();
   R8K_scoped_timer timer(kTimerKindSolver, ctx != nullptr ? ctx->timer_manager : nullptr,
                          "ZRV2_idimension_system::check", kCheckTimerLevel, false);
@@ -411,19 +405,16 @@ int kind_of(ZRV2_idimension_system* system, void* pointer, ZRV2_dimension* dimen
 }
 
 // The quick rules, then the kind's validity for the geometries; 0 to go on.
-int system_rules(ZRV2_idimension_system* system, int* kind, ZRV2_dimension* dimension, ZRV2_g_node* g1,
-                 ZRV2_g_node* g2, ZRV2_g_node* g3, ZRV2_g_node* g4) {
+int system_rules(ZRV2_idimension_system* system, int* kind, ZRV2_dimension* dimension, ZRV2_g_node* g1, ZRV2_g_node* g2,
+                 ZRV2_g_node* g3, ZRV2_g_node* g4) {
   const int quick = zrv2_check_quick_rules(system->manager, kind, dimension,
-                                           system->evaluation_kind == kEvaluationAutoconstrain ? 1 : 0, g1, g2,
-                                           g3, g4);
+                                           system->evaluation_kind == kEvaluationAutoconstrain ? 1 : 0, g1, g2, g3, g4);
   if (quick != 0) return quick;
   int valid = 0;
-  if (g3 == nullptr)
-    valid = zrv2_dimension_kind_valid(*kind, geometry_of(g1), geometry_of(g2));
+  if (g3 == nullptr) valid = zrv2_dimension_kind_valid(*kind, geometry_of(g1), geometry_of(g2));
   else if (g4 == nullptr)
     valid = zrv2_three_geometry_kind_valid(*kind, geometry_of(g1), geometry_of(g2), geometry_of(g3));
-  else
-    valid = zrv2_equal_distance_valid(*kind, geometry_of(g1), geometry_of(g2), geometry_of(g3), geometry_of(g4));
+  else valid = zrv2_equal_distance_valid(*kind, geometry_of(g1), geometry_of(g2), geometry_of(g3), geometry_of(g4));
   return valid != 0 ? 0 : ZRV_CHECK_UNKNOWN;
 }
 
@@ -450,8 +441,8 @@ int ZRV2_idimension_system::check_candidate(void* pointer, ZRV2_dimension* dimen
   return check(dimension, kind, g1, g2, pointer);
 }
 
-int ZRV2_idimension_system::check_candidate(void* pointer, ZRV2_dimension* dimension, ZRV2_g_node* g1,
-                                            ZRV2_g_node* g2, ZRV2_g_node* g3) {
+int ZRV2_idimension_system::check_candidate(void* pointer, ZRV2_dimension* dimension, ZRV2_g_node* g1, ZRV2_g_node* g2,
+                                            ZRV2_g_node* g3) {
   if (g1 == nullptr || g2 == nullptr || g3 == nullptr) return ZRV_CHECK_UNKNOWN;
   int kind = kind_of(this, pointer, dimension);
   if (kind < 0) return ZRV_CHECK_UNKNOWN;
@@ -460,8 +451,8 @@ int ZRV2_idimension_system::check_candidate(void* pointer, ZRV2_dimension* dimen
   return check(dimension, kind, g1, g2, g3, pointer);
 }
 
-int ZRV2_idimension_system::check_candidate(void* pointer, ZRV2_dimension* dimension, ZRV2_g_node* g1,
-                                            ZRV2_g_node* g2, ZRV2_g_node* g3, ZRV2_g_node* g4) {
+int ZRV2_idimension_system::check_candidate(void* pointer, ZRV2_dimension* dimension, ZRV2_g_node* g1, ZRV2_g_node* g2,
+                                            ZRV2_g_node* g3, ZRV2_g_node* g4) {
   if (g1 == nullptr || g2 == nullptr || g3 == nullptr || g4 == nullptr) return ZRV_CHECK_UNKNOWN;
   int kind = kind_of(this, pointer, dimension);
   if (kind < 0) return ZRV_CHECK_UNKNOWN;

@@ -119,10 +119,8 @@ void ZRV2_idimension_system::recount_change_state() {
 }
 
 void ZRV2_idimension_system::mark_resolved_modified(int mark) {
-  if (mark != 0)
-    resolved_list.for_each_flat([](ZRV2_g_node* g) { g->flags |= kModifiedFlag; });
-  else
-    resolved_list.for_each_flat([](ZRV2_g_node* g) { g->flags &= ~kModifiedFlag; });
+  if (mark != 0) resolved_list.for_each_flat([](ZRV2_g_node* g) { g->flags |= kModifiedFlag; });
+  else resolved_list.for_each_flat([](ZRV2_g_node* g) { g->flags &= ~kModifiedFlag; });
 }
 
 // ---- Quick recomputation ----
@@ -198,10 +196,8 @@ bool ZRV2_idimension_system::recompute_marked() {
           broken = true;
           return;
         }
-        if (compute_node(g, 0, 0, 1))
-          mark.mark(g);
-        else
-          all_computed = 0;
+        if (compute_node(g, 0, 0, 1)) mark.mark(g);
+        else all_computed = 0;
         return;
       }
       g->discard_numerical_data();

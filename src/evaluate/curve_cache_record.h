@@ -2,8 +2,8 @@
 // The side record of a dimension system's curve cache passes: the control points (and a conic's
 // rho) of the splines and conics that a pass saved, so that a later pass can put them back after
 // work that may reshape the curves, such as the analysis run for a constraint balance. Owned by the
-// system through its spare pointer slot (see the accessors below). An entry is matched to a live node and its geometry and never followed on its own, so a
-// curve erased in between is simply not restored.
+// system through its spare pointer slot (see the accessors below). An entry is matched to a live node and its geometry
+// and never followed on its own, so a curve erased in between is simply not restored.
 
 #include <unordered_map>
 

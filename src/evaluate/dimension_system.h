@@ -62,7 +62,7 @@ enum zrv2_change_state : int {
   kChangeEvaluateNotes = 1,    // only CHANGED_UNTIL_EVALUATE notes
   kChangeReEvaluateNotes = 2,  // only CHANGED_UNTIL_RE_EVALUATE notes
   kChangeBothNotes = 3,
-  kChangeUnknown = 4,          // to be recounted from the nodes
+  kChangeUnknown = 4,  // to be recounted from the nodes
 };
 
 class ZRV2_idimension_system : public ZRV2_node {
@@ -163,41 +163,41 @@ class ZRV2_idimension_system : public ZRV2_node {
   std::int32_t partition_pending = 0;  // a call partition listed the system for its pending changes
 
   // ---- Fields, in declaration order ----
-  ZRV2_ds_g_node_list unknown_list;      // geometry not yet classified; every new geometry starts here
-  ZRV2_ds_g_node_list level_1_list;      // geometry held in the level-1 heap
-  ZRV2_ds_g_node_list resolved_list;     // placed by construction, in resolution order
-  ZRV2_ds_g_node_list unresolved_list;   // not resolved (yet)
-  ZRV2_d_node_list d_list;               // the application's constraints between geometries
-  ZRV2_d_node_list set_aside_d_list;     // application d nodes set aside during an evaluation
-  ZRV2_d_node_list set_aside_internal_d_list;  // the same for kit-made d nodes
-  ZRV2_d_node_list* extra_d_list = nullptr;    // optional, owned; null after initialisation
-  ZRV2_d_node_list internal_d_list;      // kit-made d nodes; erased when the cache is dropped
-  ZRV2_r_node_list internal_r_list;      // kit-made r nodes; erased when the cache is dropped
-  ZRV2_r_node_list r_list;               // the application's dimensions on one geometry
-  ZRV2_r_node_list* extra_r_list = nullptr;    // optional, owned; null after initialisation
-  ZRV2_e_node_list e_list;               // the application's equations
-  ZRV2_e_node_list internal_e_list;      // kit-made e nodes; erased when the cache is dropped
-  ZRV2_f_node_list f_list;               // pending chirality-change requests
-  ZRV2_soft_ref_list soft_reference_list;  // erased when the cache is dropped
-  ZRV2_level_1_heap* level_1_heap = nullptr;  // owned; made by every list preparation
-  ZRV2_ds_g_node_list unresolvable_list;  // set aside by the resolve loop as not resolvable
-  ZRV2_ds_g_node_list chain_list;         // transit list of the CHAIN nodes of chain detection
-  ZRV2_high_level_hxb_d_node_list hxb_d_list;  // high-level d nodes of the profile component
-  ZRV2_model_statistics statistics;      // the counts record, with the system's solve state inside
-  ZRV2_foa_processor* foa_processor = nullptr;  // owned; only while a freedom-analysis test runs
-  ZRV2_stack<ZRV2_g_node>* special_nodes = nullptr;  // owned; the special-node register, made on first use
-  std::int32_t balance_valid = 0;        // 1 while the balance figures describe the current model
-  std::int32_t solving_mode = 1;         // ZRV_MINIMUM_MOVE_SOLVE 0 .. ZRV_WEIGHTED_STANDARD_SOLVE 3
+  ZRV2_ds_g_node_list unknown_list;                       // geometry not yet classified; every new geometry starts here
+  ZRV2_ds_g_node_list level_1_list;                       // geometry held in the level-1 heap
+  ZRV2_ds_g_node_list resolved_list;                      // placed by construction, in resolution order
+  ZRV2_ds_g_node_list unresolved_list;                    // not resolved (yet)
+  ZRV2_d_node_list d_list;                                // the application's constraints between geometries
+  ZRV2_d_node_list set_aside_d_list;                      // application d nodes set aside during an evaluation
+  ZRV2_d_node_list set_aside_internal_d_list;             // the same for kit-made d nodes
+  ZRV2_d_node_list* extra_d_list = nullptr;               // optional, owned; null after initialisation
+  ZRV2_d_node_list internal_d_list;                       // kit-made d nodes; erased when the cache is dropped
+  ZRV2_r_node_list internal_r_list;                       // kit-made r nodes; erased when the cache is dropped
+  ZRV2_r_node_list r_list;                                // the application's dimensions on one geometry
+  ZRV2_r_node_list* extra_r_list = nullptr;               // optional, owned; null after initialisation
+  ZRV2_e_node_list e_list;                                // the application's equations
+  ZRV2_e_node_list internal_e_list;                       // kit-made e nodes; erased when the cache is dropped
+  ZRV2_f_node_list f_list;                                // pending chirality-change requests
+  ZRV2_soft_ref_list soft_reference_list;                 // erased when the cache is dropped
+  ZRV2_level_1_heap* level_1_heap = nullptr;              // owned; made by every list preparation
+  ZRV2_ds_g_node_list unresolvable_list;                  // set aside by the resolve loop as not resolvable
+  ZRV2_ds_g_node_list chain_list;                         // transit list of the CHAIN nodes of chain detection
+  ZRV2_high_level_hxb_d_node_list hxb_d_list;             // high-level d nodes of the profile component
+  ZRV2_model_statistics statistics;                       // the counts record, with the system's solve state inside
+  ZRV2_foa_processor* foa_processor = nullptr;            // owned; only while a freedom-analysis test runs
+  ZRV2_stack<ZRV2_g_node>* special_nodes = nullptr;       // owned; the special-node register, made on first use
+  std::int32_t balance_valid = 0;                         // 1 while the balance figures describe the current model
+  std::int32_t solving_mode = 1;                          // ZRV_MINIMUM_MOVE_SOLVE 0 .. ZRV_WEIGHTED_STANDARD_SOLVE 3
   ZRV2_evaluation_request* evaluation_request = nullptr;  // owned; the request of the last evaluation
-  std::int32_t balance_freedoms = 0;     // geometry freedoms of the last constraint balance
-  std::int32_t balance_constraints = 0;  // constraint count of the last balance, before the correction
-  ZRV2_dof_summary dof_summary;          // freedom summary of the last balance
-  std::int32_t balance_extra = 0;        // a further count read by the balance
+  std::int32_t balance_freedoms = 0;                      // geometry freedoms of the last constraint balance
+  std::int32_t balance_constraints = 0;                   // constraint count of the last balance, before the correction
+  ZRV2_dof_summary dof_summary;                           // freedom summary of the last balance
+  std::int32_t balance_extra = 0;                         // a further count read by the balance
   std::int32_t balance_reserved = 0;
-  std::int32_t balance_correction = 0;   // subtracted from balance_constraints when reported
-  std::int32_t next_number = 0;          // numbering counter of the list preparation (1 after it)
-  std::int32_t constructed = 0;          // 1 from construction
-  std::int32_t biases_loaded = 0;        // 1 once the list preparation loaded the transform biases
+  std::int32_t balance_correction = 0;    // subtracted from balance_constraints when reported
+  std::int32_t next_number = 0;           // numbering counter of the list preparation (1 after it)
+  std::int32_t constructed = 0;           // 1 from construction
+  std::int32_t biases_loaded = 0;         // 1 once the list preparation loaded the transform biases
   std::int32_t regeneration_routing = 1;  // how refused curves are regenerated after an undo
   // Drag set-up of the current drag or move (owned arrays of drag_count entries, null when none).
   std::int32_t drag_count = 0;
@@ -205,17 +205,17 @@ class ZRV2_idimension_system : public ZRV2_node {
   std::int32_t* move_codes = nullptr;
   ZRV2_transform_2d* drag_transforms = nullptr;
   double* drag_values = nullptr;
-  std::int32_t fixed_jiggle = 1;         // the fixed-jiggle flag of the current drag
-  ZRV2_drag_record* drag_record = nullptr;  // owned; made empty by initialisation
+  std::int32_t fixed_jiggle = 1;                 // the fixed-jiggle flag of the current drag
+  ZRV2_drag_record* drag_record = nullptr;       // owned; made empty by initialisation
   ZRV2_transform_2d* move_transforms = nullptr;  // owned array of move_count moves
   std::int32_t move_count = 0;
   std::int32_t move_matrix_rejected = 0;  // a move matrix of the current call was refused
   // Recursion budget of the walks over the graph (see take_budget below).
   std::int32_t recursion_budget = kInitialRecursionBudget;
-  std::int32_t recursion_overflow = 0;   // a walk left the budget below 0
+  std::int32_t recursion_overflow = 0;                          // a walk left the budget below 0
   ZRV2_line_direction_holder* line_direction_holder = nullptr;  // owned, optional
   void* spare_pointer = nullptr;
-  ZRV2_manager* manager;                 // the manager that made the system; not owned
+  ZRV2_manager* manager;  // the manager that made the system; not owned
   // Class counters: the last identity-class number handed out, and the last location- or
   // radius-class number. A new number is the counter plus one, which the counter keeps.
   std::int32_t class_counter = 0;
@@ -224,47 +224,47 @@ class ZRV2_idimension_system : public ZRV2_node {
   // Evaluation-type word: ZRV_FULL_EVAL 0 ... ZRV_EVAL_ABORTED 3; 0 after initialisation. A
   // geometry's internal-geometry rule run with the phase switch applies in phase 0 only while it is 0.
   std::int32_t evaluation_type = 0;
-  std::int32_t positions_current = 1;    // set after every plain compute pass
-  std::int32_t staged_pass_running = 0;  // 1 while a staged compute pass runs
-  std::int32_t stage_count = 0;          // stages run by the current staged pass
-  std::int32_t end_state_count = 0;      // end states of the rows of committed numerical groups
-  ZRV2_stepped_values* fallback_steps = nullptr;  // owned, optional
-  ZRV2_stepped_values* primary_steps = nullptr;   // owned, optional
+  std::int32_t positions_current = 1;                   // set after every plain compute pass
+  std::int32_t staged_pass_running = 0;                 // 1 while a staged compute pass runs
+  std::int32_t stage_count = 0;                         // stages run by the current staged pass
+  std::int32_t end_state_count = 0;                     // end states of the rows of committed numerical groups
+  ZRV2_stepped_values* fallback_steps = nullptr;        // owned, optional
+  ZRV2_stepped_values* primary_steps = nullptr;         // owned, optional
   std::int32_t change_state = kChangeUnknown;           // summary of pending change notes
   std::int32_t previous_change_state = kChangeUnknown;  // before the current re-evaluation consumed notes
   std::int32_t change_spare = 0;
-  std::int32_t freedoms_valid = 0;       // under-defined freedom data of the last solve is valid
+  std::int32_t freedoms_valid = 0;  // under-defined freedom data of the last solve is valid
   // The statuses of the last solve that ended in a tidy-up still say which geometry had no freedom:
   // set by the tidy-up with the manager's freedom-edit count of that moment, cleared by a discard.
   bool definedness_known = false;
   std::uint32_t definedness_edits = 0;
-  std::int32_t cache_state = 0;          // 0 none, 1 evaluated, 2 re-evaluating or undone to initial,
-                                         // 3 undone to previous, 4 and 5 during deduction
+  std::int32_t cache_state = 0;  // 0 none, 1 evaluated, 2 re-evaluating or undone to initial,
+                                 // 3 undone to previous, 4 and 5 during deduction
   std::int32_t previous_cache_state = 0;
   std::int32_t evaluation_kind = kEvaluationNone;
-  std::int32_t check_switch = 0;         // copy of the context's satisfaction-check switch
-  std::int32_t set_check = 0;            // set: numerical set owners always get their direction rows
+  std::int32_t check_switch = 0;  // copy of the context's satisfaction-check switch
+  std::int32_t set_check = 0;     // set: numerical set owners always get their direction rows
   std::int32_t first_alternative_due = 1;
   std::int32_t second_alternative_due = 1;
-  std::int32_t jiggle_step = 1;          // step given to the secondary jiggle counter
+  std::int32_t jiggle_step = 1;  // step given to the secondary jiggle counter
   std::int32_t use_secondary_counter = 0;
-  std::int32_t all_computed = 1;         // cleared when a compute pass could not compute a geometry
-  std::int32_t incremental_state = 0;    // 0 untried/consumed, 1 reusable, 2 changed, 3 trial failed,
-                                         // 4 found invalid
-  std::int32_t output_flag = 0;          // handed to the status and value output
-  ZRV2_level_1_entry_map heap_entries;   // g_node -> level-1 entry
+  std::int32_t all_computed = 1;        // cleared when a compute pass could not compute a geometry
+  std::int32_t incremental_state = 0;   // 0 untried/consumed, 1 reusable, 2 changed, 3 trial failed,
+                                        // 4 found invalid
+  std::int32_t output_flag = 0;         // handed to the status and value output
+  ZRV2_level_1_entry_map heap_entries;  // g_node -> level-1 entry
   void* spare_pointers[3] = {nullptr, nullptr, nullptr};
-  ZRV2_d_node_list candidate_d_list;     // candidate constraints of the checks and autodimensioning
+  ZRV2_d_node_list candidate_d_list;  // candidate constraints of the checks and autodimensioning
   ZRV2_r_node_list candidate_r_list;
   ZRV2_rank_record** rank_tables = nullptr;  // owned, optional: kRankTableSize owned records
   ZRV2_rank_record** rank_index = nullptr;   // owned, optional: kRankIndexSize owned records
   ZRV2_v_node* candidate_node = nullptr;     // d or r node under trial insertion; not owned
   void* spare_pointers_2[2] = {nullptr, nullptr};
-  ZRV2_auto_reset_flag* compute_flag = nullptr;  // the mark of the compute pass in progress; not owned
-  ZRV2_dof_cache* caches[kCacheCount] = {};      // into cache_storage while set; emptied together
+  ZRV2_auto_reset_flag* compute_flag = nullptr;               // the mark of the compute pass in progress; not owned
+  ZRV2_dof_cache* caches[kCacheCount] = {};                   // into cache_storage while set; emptied together
   ZRV2_cluster_memo_storage* cluster_memo_storage = nullptr;  // owned; the records of the unknown-list passes
-  ZRV2_dof_cache cache_storage[kCacheCount];     // the caches themselves: empty ones allocate nothing
-  ZRV2_held_freedoms* held_freedoms = nullptr;   // owned
+  ZRV2_dof_cache cache_storage[kCacheCount];                  // the caches themselves: empty ones allocate nothing
+  ZRV2_held_freedoms* held_freedoms = nullptr;                // owned
   void* spare_pointer_2 = nullptr;
 
   // ---- Names the node model uses (kept; the first column is this system's own field) ----
@@ -449,8 +449,8 @@ class ZRV2_idimension_system : public ZRV2_node {
   // keep its size; 0 when not `allowed` or without a geometry.
   int enquire_transform(int allowed, ZRV2_g_node* node, double* matrix, double* change1, double* change2,
                         double* change3);
-  int enquire_transform_from_initial(int allowed, ZRV2_g_node* node, double* matrix, double* change1,
-                                     double* change2, double* change3);
+  int enquire_transform_from_initial(int allowed, ZRV2_g_node* node, double* matrix, double* change1, double* change2,
+                                     double* change3);
   // Freedoms left to the kit's own geometry of the unknown list, for the constraint balance: lines
   // named by spline interpolation conditions, and internal points, lines and circles whose freedoms
   // exceed the equations of their constraints.
@@ -613,7 +613,7 @@ class ZRV2_idimension_system : public ZRV2_node {
   void output_pattern_values();
   void output_arc_lengths();
   void output_hxb_values();
-  std::int32_t previous_solve_phase = 0;  // the phase before the last set_solve_phase
+  std::int32_t previous_solve_phase = 0;             // the phase before the last set_solve_phase
   ZRV2_cyclic_counter secondary_fallback{1, 11, 1};  // secondary counter of a system without manager
   // List ordering before a compute pass (evaluate/system_reset.cpp). Refreshes the order data of the
   // lists, re-initialises the resolved and unresolved lists (the cheaper way only when
@@ -1000,8 +1000,8 @@ class ZRV2_idimension_system : public ZRV2_node {
   bool compute_staged_pass(ZRV2_stepped_values* plan, class ZRV2_status_snapshot& snapshot, int first_pass,
                            int argument);
   // The stages of a staged pass; `rejiggle` allows a jiggle between stages. False when aborted.
-  bool compute_stages(ZRV2_stepped_values* plan, class ZRV2_status_snapshot& snapshot, int rejiggle,
-                      int first_pass, int argument);
+  bool compute_stages(ZRV2_stepped_values* plan, class ZRV2_status_snapshot& snapshot, int rejiggle, int first_pass,
+                      int argument);
   // The jiggle counter of this system: the secondary one when use_secondary_counter is set, else the
   // default one reset to its start.
   ZRV2_cyclic_counter* counter_for_jiggle();
@@ -1045,8 +1045,8 @@ class ZRV2_idimension_system : public ZRV2_node {
   int check_candidate(void* pointer, class ZRV2_dimension* dimension, ZRV2_g_node* g1, ZRV2_g_node* g2);
   int check_candidate(void* pointer, class ZRV2_dimension* dimension, ZRV2_g_node* g1, ZRV2_g_node* g2,
                       ZRV2_g_node* g3);
-  int check_candidate(void* pointer, class ZRV2_dimension* dimension, ZRV2_g_node* g1, ZRV2_g_node* g2,
-                      ZRV2_g_node* g3, ZRV2_g_node* g4);
+  int check_candidate(void* pointer, class ZRV2_dimension* dimension, ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3,
+                      ZRV2_g_node* g4);
   // The trials of a candidate already on the kit-made lists: its value in the solved configuration
   // against an alternative one. ZRV_CHECK_*; the solve phase is 0 again afterwards.
   int try_candidate(ZRV2_d_node* d);
@@ -1068,8 +1068,8 @@ class ZRV2_idimension_system : public ZRV2_node {
                    const double* values2);
   // One pass of move_and_evaluate over the phases, from record_moves to tidy_up.
   // `hold` (may be null) is released once the compute passes have placed the geometry.
-  int move_and_evaluate_pass(int count, ZRV2_g_node* const* nodes, const double* const* matrices,
-                             const double* values, const double* values2, int mode, ZRV2_moved_point_hold* hold);
+  int move_and_evaluate_pass(int count, ZRV2_g_node* const* nodes, const double* const* matrices, const double* values,
+                             const double* values2, int mode, ZRV2_moved_point_hold* hold);
   // Before a move's reset: marks every node of the system's lists that the last solve left WELL_DEF
   // (ZRV2_g_node::had_no_freedom) while that solve's statuses still hold (no freedom edit since),
   // clears the mark on every other node, and forgets the statuses' validity.
@@ -1154,8 +1154,8 @@ class ZRV2_idimension_system : public ZRV2_node {
   int pre_resolve(ZRV2_g_node* node, ZRV2_g_node** first_partner, ZRV2_g_node** second_partner, int level_2);
   // The determining constraint D (and E) of the node; the skeleton constraints to release on
   // `release`. 0 when the node cannot be pre-resolved.
-  int select_star_determination(ZRV2_g_node* node, ZRV2_d_node** d, ZRV2_d_node** e,
-                                ZRV2_stack<ZRV2_d_node>& release, int level_2);
+  int select_star_determination(ZRV2_g_node* node, ZRV2_d_node** d, ZRV2_d_node** e, ZRV2_stack<ZRV2_d_node>& release,
+                                int level_2);
   // ---- end node kinds (star) ----
 
   // ---- node kinds (queries) ----

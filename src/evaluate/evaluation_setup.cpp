@@ -147,7 +147,8 @@ int zrv2_pre_resolve_setup(ZRV2_idimension_system* system, int count, ZRV2_g_nod
   // 9. Chains and equal-parameter records.
   if (aborted(system)) return 0;
   const bool chains = zrv2_option(ctx, ZRV2_option_table::CHAIN_SOLVING) == ZRV_OP_CHAIN_SOLVING_ON;
-  if (chains && system->solving_mode != ZRV_RELAXATION_SOLVE) system->detect_chains(&system->unknown_list, &system->chain_list, system->context());
+  if (chains && system->solving_mode != ZRV_RELAXATION_SOLVE)
+    system->detect_chains(&system->unknown_list, &system->chain_list, system->context());
   if (system->counts.equal_parameters > 0) zrv2_analysis_setup_passes(system, kSetupEqualParameterRecords);
   return 1;
 }
@@ -328,8 +329,7 @@ void zrv2_prepare_copy_nodes(ZRV2_idimension_system* system, ZRV2_g_node_list* l
       g->add_constraint(RESOLVING_DEPENDENCE, source, &system->internal_d_list, nullptr, nullptr);
     ZRV2_geometry* const geometry = g->geometry_object();
     if (geometry == nullptr || geometry->copy_transform() == nullptr) g->set_status(NOT_RESOLVABLE, 0);
-    if (g->is_constrained_copy() &&
-        g->resolve_copy(&system->unknown_list, &system->internal_d_list) == 0) {
+    if (g->is_constrained_copy() && g->resolve_copy(&system->unknown_list, &system->internal_d_list) == 0) {
       g->set_status(NOT_RESOLVABLE, 0);
       if (ZRV2_g_node* const root = g->get_copy_root()) root->set_status(NOT_RESOLVABLE, 0);
     }
@@ -366,10 +366,8 @@ void zrv2_levels_of_unsatisfied_constraints(ZRV2_idimension_system* system) {
     for (ZRV2_d_node* const e : constraints) {
       if (e == d || !equality(e)) continue;
       ZRV2_g_node* far = nullptr;
-      if (e->first_end_node() == end)
-        far = e->second_end_node();
-      else if (e->second_end_node() == end)
-        far = e->first_end_node();
+      if (e->first_end_node() == end) far = e->second_end_node();
+      else if (e->second_end_node() == end) far = e->first_end_node();
       if (far != nullptr) far->set_evaluation_level(1, far, nullptr);
     }
   }
@@ -422,10 +420,8 @@ int zrv2_post_resolve_step(ZRV2_idimension_system* system) {
     for (int i = 0; i < 2; ++i) {
       const std::uint32_t pending = 1u << (18 + i);
       const std::uint32_t applied = 1u << (20 + i);
-      if (data->test_flag(pending))
-        data->set_flag(applied);
-      else
-        data->clear_flag(applied);
+      if (data->test_flag(pending)) data->set_flag(applied);
+      else data->clear_flag(applied);
     }
   });
   // The requests were applied when this evaluation was set up; applying them again here would flip

@@ -59,8 +59,8 @@ int zrv2_move_level_offset(int geometry_kind);
 
 // ---- Scaling-centre choice over the POINT members of one set, in member order ----
 struct zrv2_centre_candidate {
-  bool anchored = false;      // fixed, frozen, with a support mode, or coincident with such a point
-  bool biased = false;        // the application gives the point (or a coincident one) a bias
+  bool anchored = false;  // fixed, frozen, with a support mode, or coincident with such a point
+  bool biased = false;    // the application gives the point (or a coincident one) a bias
   double bias = 0.0;
   int constraint_count = 0;
   double x = 0.0;

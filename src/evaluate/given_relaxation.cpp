@@ -180,7 +180,8 @@ int ZRV2_g_node::relax_given(int drag_kind, int is_first, ZRV2_node_list* unknow
       return point_step(this, is_first, unknown);
     case kGKindLine:
       if (drag_kind == ZRV_DT_TRANSLATION) return line_translation_step(this, unknown);
-      if (drag_kind == kTransformOnly) return zrv2_relax_given_kind_step(this, kRelaxTransformOnlyLine, is_first, unknown);
+      if (drag_kind == kTransformOnly)
+        return zrv2_relax_given_kind_step(this, kRelaxTransformOnlyLine, is_first, unknown);
       return line_step(this, unknown);
     case kGKindCircle:
     case kGKindFixedRadiusCircle:
@@ -203,14 +204,15 @@ int ZRV2_g_node::relax_given(int drag_kind, int is_first, ZRV2_node_list* unknow
                                         is_first, unknown);
     case kGKindScalableSet:
     case kGKindSet:
-      if (drag_kind == ZRV_DT_TRANSLATION) return zrv2_relax_given_kind_step(this, kRelaxSetTranslation, is_first, unknown);
+      if (drag_kind == ZRV_DT_TRANSLATION)
+        return zrv2_relax_given_kind_step(this, kRelaxSetTranslation, is_first, unknown);
       if (drag_kind == ZRV_DT_SCALE_FACTOR) return zrv2_relax_given_kind_step(this, kRelaxSetScale, is_first, unknown);
-      if (drag_kind == kTransformOnly) return zrv2_relax_given_kind_step(this, kRelaxTransformOnlySet, is_first, unknown);
+      if (drag_kind == kTransformOnly)
+        return zrv2_relax_given_kind_step(this, kRelaxTransformOnlySet, is_first, unknown);
       return zrv2_relax_given_kind_step(this, kRelaxSet, is_first, unknown);
     case kGKindUniScalableSet:
-      return drag_kind == ZRV_DT_TRANSLATION
-                 ? zrv2_relax_given_kind_step(this, kRelaxSetTranslation, is_first, unknown)
-                 : 0;
+      return drag_kind == ZRV_DT_TRANSLATION ? zrv2_relax_given_kind_step(this, kRelaxSetTranslation, is_first, unknown)
+                                             : 0;
     case kGKindOffsetParametric:
     case kGKindOffsetEllipse:
       return drag_kind == ZRV_DT_OFFSET_DISTANCE ? zrv2_relax_given_kind_step(this, kRelaxOffset, is_first, unknown)

@@ -19,10 +19,10 @@ class ZRV2_solve_state;
 
 // What the holder knows of one node.
 struct zrv2_line_direction_record {
-  ZRV2_g_node* node = nullptr;                 // not owned
-  std::unique_ptr<ZRV2_geometry> copy;         // kit-internal copy; made on the first update
-  std::int32_t located = 0;                    // 1: the copy's position is settled
-  std::int32_t aligned = 0;                    // 1: the copy's direction is settled
+  ZRV2_g_node* node = nullptr;          // not owned
+  std::unique_ptr<ZRV2_geometry> copy;  // kit-internal copy; made on the first update
+  std::int32_t located = 0;             // 1: the copy's position is settled
+  std::int32_t aligned = 0;             // 1: the copy's direction is settled
 };
 
 class ZRV2_line_direction_holder {
@@ -46,7 +46,9 @@ class ZRV2_line_direction_holder {
   void clear();
 
   std::size_t record_count() const { return records_.size(); }
-  zrv2_line_direction_record* record_at(std::size_t i) const { return i < records_.size() ? records_[i].get() : nullptr; }
+  zrv2_line_direction_record* record_at(std::size_t i) const {
+    return i < records_.size() ? records_[i].get() : nullptr;
+  }
   std::int32_t bucket_count() const { return bucket_count_; }
   ZRV2_solve_state* solve_state() const { return state_; }
   ZRV2_manager_globals* context() const { return context_; }
@@ -61,10 +63,10 @@ class ZRV2_line_direction_holder {
   void rehash(std::int64_t wanted);
   void free_map();
 
-  ZRV2_solve_state* state_;                                      // not owned
-  ZRV2_manager_globals* context_;                                // not owned
+  ZRV2_solve_state* state_;                                           // not owned
+  ZRV2_manager_globals* context_;                                     // not owned
   std::vector<std::unique_ptr<zrv2_line_direction_record>> records_;  // creation order
-  element** buckets_ = nullptr;                                  // chains, new entries at the head
+  element** buckets_ = nullptr;                                       // chains, new entries at the head
   std::int32_t bucket_count_ = 0;
   std::int32_t entry_count_ = 0;
 };
@@ -74,7 +76,8 @@ ZRV2_line_direction_holder* zrv2_line_direction_holder(ZRV2_solve_state* state, 
 // Deletes every record and its copy (nothing for a null holder).
 void zrv2_line_direction_holder_clear(ZRV2_line_direction_holder* holder);
 // The node's record, or null (also for a null holder).
-zrv2_line_direction_record* zrv2_line_direction_holder_find(ZRV2_line_direction_holder* holder, const ZRV2_g_node* node);
+zrv2_line_direction_record* zrv2_line_direction_holder_find(ZRV2_line_direction_holder* holder,
+                                                            const ZRV2_g_node* node);
 // 1 when the record is located and, unless its node has a centre or position kind (POINT, CIRCLE,
 // ELLIPSE, FIXED_RADIUS_CIRCLE, CIRCULAR_PATTERN), aligned too; 0 otherwise and for null.
 int zrv2_line_direction_record_settled(const zrv2_line_direction_record* record);

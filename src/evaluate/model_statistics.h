@@ -93,8 +93,8 @@ class ZRV2_model_statistics {
   std::int32_t normals = 0;
   std::int32_t scalable_sets = 0;
   std::int32_t uni_scalable_sets = 0;
-  std::int32_t rigid_sets = 0;  // SET
-  std::int32_t loop_hubs = 0;   // HXB_LOOP_HUB_NODE
+  std::int32_t rigid_sets = 0;   // SET
+  std::int32_t loop_hubs = 0;    // HXB_LOOP_HUB_NODE
   std::int32_t help_points = 0;  // help points used by the constraints prepared (0-2 each)
   std::int32_t rigid_dimensions = 0;
   std::int32_t valued_geometries = 0;  // geometry whose value state is other than 1
@@ -115,6 +115,6 @@ class ZRV2_model_statistics {
   ZRV2_solve_state solve_state;
 
  private:
-  ZRV2_key_pair_list* key_pair_list;     // owned
-  ZRV2_idimension_system* system;        // not owned
+  ZRV2_key_pair_list* key_pair_list;  // owned
+  ZRV2_idimension_system* system;     // not owned
 };

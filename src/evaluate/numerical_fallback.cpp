@@ -19,9 +19,7 @@ namespace {
 constexpr int kNonAlgebraic = 0;
 constexpr int kResolved = 10;
 
-bool option_is(const ZRV2_manager_globals* ctx, int word, int value) {
-  return zrv2_option(ctx, word) == value;
-}
+bool option_is(const ZRV2_manager_globals* ctx, int word, int value) { return zrv2_option(ctx, word) == value; }
 
 // A candidate that may seed a subdiagram.
 bool qualifies_as_seed(ZRV2_g_node* g) {
@@ -86,7 +84,8 @@ int ZRV2_idimension_system::seek_numerical(int first_try, int final_flag) {
       break;
     }
     const bool solved_outcome = outcome == kSubdiagramSolved || outcome == kSubdiagramSolvedOverDefinedAnalysed;
-    if (outcome == kSubdiagramSolvedOverDefinedAnalysed) outcome = foa_flag() != 0 ? kSubdiagramNotSolved : kSubdiagramSolved;
+    if (outcome == kSubdiagramSolvedOverDefinedAnalysed)
+      outcome = foa_flag() != 0 ? kSubdiagramNotSolved : kSubdiagramSolved;
     if (outcome == kSubdiagramPartlyOverDefined) {
       ZRV2_subdiagram* const owned = subdiagram.get();
       new ZRV2_part_od_sub_g_node(owned, &resolved_list, &unresolvable_list, &counts, ctx);

@@ -214,7 +214,8 @@ int zrv2_prune_axis_dependences(ZRV2_d_node_list* list, ZRV2_pattern_axis_data* 
       const int k = first != nullptr ? first->kind() : -1;
       if (k == kGKindLinearPattern || k == kGKindCircularPattern) changed |= prune_pattern_image(d);
     }
-    if (d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE) changed |= prune_dependent_constraints(d, data, d->kit_context());
+    if (d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE)
+      changed |= prune_dependent_constraints(d, data, d->kit_context());
   }
   return changed;
 }

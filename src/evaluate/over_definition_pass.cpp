@@ -113,9 +113,9 @@ struct pass_run {
   void final_list_handling();
 };
 
-#define ZRV2_LOOP_STEP(expr)        \
-  do {                              \
-    const int outcome_ = (expr);    \
+#define ZRV2_LOOP_STEP(expr)                \
+  do {                                      \
+    const int outcome_ = (expr);            \
     if (outcome_ != kGoOn) return outcome_; \
   } while (0)
 
@@ -388,8 +388,8 @@ void ZRV2_idimension_system::prune_overconstrained(int mode) {
   std::unique_ptr<ZRV2_direction_class_data> direction_classes;
   std::unique_ptr<zrv2_set_passive_pass> set_passive_record;
 
-  pass_run run{this, mode, ctx, &counts, &unknown_list, &d_list, &internal_d_list,
-               &ta, &tb, &equal_parameters, &pattern_axis, &s1, &s2, nullptr};
+  pass_run run{this,          mode, ctx, &counts, &unknown_list, &d_list, &internal_d_list, &ta, &tb, &equal_parameters,
+               &pattern_axis, &s1,  &s2, nullptr};
   if (run.moving()) apply_moves(this);
   // Set-up 3.
   if (counts.rigid_sets > 0 || counts.scalable_sets > 0 || counts.uni_scalable_sets > 0) {
@@ -466,8 +466,8 @@ void ZRV2_idimension_system::prune_overconstrained(int mode) {
   run.observe(zrv2_tail_position(79), zrv2_prune_equal_distance_stacks(&s1, &s2));
   run.observe(zrv2_tail_position(80), zrv2_prune_pattern_angles(&unknown_list));
   if (run.set_passive) {
-    run.observe(zrv2_tail_position(81), zrv2_prune_set_ids(&unknown_list, next_identity_class(), &run.first,
-                                                            &run.second, &run.third, mode));
+    run.observe(zrv2_tail_position(81),
+                zrv2_prune_set_ids(&unknown_list, next_identity_class(), &run.first, &run.second, &run.third, mode));
     parked_members.unknown = nullptr;
     store_class_counts(run.first, run.second, run.third);
   }

@@ -15,10 +15,10 @@ class ZRV2_idimension_system;
 
 // How one node of a move call moves.
 enum zrv2_move_code : int {
-  kMoveTransform = 0,          // rigid transform only
-  kMoveSize = 2,               // radius change(s) only; the transform part stays the identity
-  kMoveRegenerate = 7,         // a curve the application reshaped: refreshed, never transformed
-  kMoveTransformAndSize = 8,   // rigid transform and radius change(s)
+  kMoveTransform = 0,         // rigid transform only
+  kMoveSize = 2,              // radius change(s) only; the transform part stays the identity
+  kMoveRegenerate = 7,        // a curve the application reshaped: refreshed, never transformed
+  kMoveTransformAndSize = 8,  // rigid transform and radius change(s)
 };
 
 class ZRV2_pending_move_scope {

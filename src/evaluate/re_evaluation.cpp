@@ -36,9 +36,10 @@ int ZRV2_idimension_system::re_evaluate(int count, ZRV2_g_node* const* nodes, in
 
 namespace {
 
-constexpr std::uint32_t kIncrementalGeometryMark = ZRV2_g_node::kIncrementalMark;  // g and p nodes: reused by the last re-evaluation
+constexpr std::uint32_t kIncrementalGeometryMark =
+    ZRV2_g_node::kIncrementalMark;  // g and p nodes: reused by the last re-evaluation
 constexpr std::uint32_t kIncrementalConstraintMark = ZRV2_d_node::kIncrementalMark;  // application d nodes
-constexpr std::uint32_t kIncrementalValueMark = 0x1;         // r and e nodes
+constexpr std::uint32_t kIncrementalValueMark = 0x1;                                 // r and e nodes
 
 bool soft_reference_management_on(ZRV2_manager_globals* ctx) {
   return zrv2_option(ctx, ZRV2_option_table::MANAGE_CHANGING_SOFT_REFERENCES) ==
@@ -81,8 +82,9 @@ int ZRV2_idimension_system::re_evaluate_body(int count, ZRV2_g_node* const* node
   const int n = count > 0 && nodes != nullptr ? count : 0;
   ZRV2_g_node* const* const given = n > 0 ? nodes : nullptr;
   // 1. What changed in the request.
-  const int change =
-      evaluation_request != nullptr ? evaluation_request->classify(mode, n, given, ctx != nullptr ? &ctx->flag_pool : nullptr) : 0;
+  const int change = evaluation_request != nullptr
+                         ? evaluation_request->classify(mode, n, given, ctx != nullptr ? &ctx->flag_pool : nullptr)
+                         : 0;
   if (change == 1) {
     if (cache_state != 0) zrv2_drop_cached_results(this);
     forget_incremental_state(0);

@@ -198,8 +198,7 @@ bool group_part_of_line(ZRV2_g_node* line, ZRV2_idimension_system* system, const
 void zrv2_assign_partition(ZRV2_manager*, ZRV2_all_associated& collector, std::int32_t h, int copy_shareable,
                            int keep_shareable_marks) {
   for (std::size_t i = 0; i < collector.value_nodes.count(); ++i) collector.value_nodes.at(i)->order_number = h;
-  for (std::size_t i = 0; i < collector.parameter_nodes.count(); ++i)
-    collector.parameter_nodes.at(i)->order_number = h;
+  for (std::size_t i = 0; i < collector.parameter_nodes.count(); ++i) collector.parameter_nodes.at(i)->order_number = h;
   for (std::size_t i = 0; i < collector.geometry.count(); ++i) collector.geometry.at(i)->order_number = h;
   for (std::size_t i = 0; i < collector.geometry.count(); ++i) {
     ZRV2_g_node* g = collector.geometry.at(i);

@@ -76,17 +76,17 @@ class ZRV2_all_associated : public ZRV2_partition_collector {
   // order word := value for every collected node.
   void set_order_numbers(std::int32_t value);
 
-  ZRV2_flag* mark;                          // the pass's mark; not owned
-  ZRV2_stack<ZRV2_g_node> geometry;         // work stacks; after a flood the group
+  ZRV2_flag* mark;                   // the pass's mark; not owned
+  ZRV2_stack<ZRV2_g_node> geometry;  // work stacks; after a flood the group
   ZRV2_stack<ZRV2_v_node> value_nodes;
   ZRV2_stack<ZRV2_p_node> parameter_nodes;
-  ZRV2_stack<ZRV2_g_node> geometry_done;    // expanded nodes during a flood
+  ZRV2_stack<ZRV2_g_node> geometry_done;  // expanded nodes during a flood
   ZRV2_stack<ZRV2_v_node> value_nodes_done;
   ZRV2_stack<ZRV2_p_node> parameter_nodes_done;
-  std::int32_t all_fixed = 1;               // 1 while every collected geometry is ordinary fixed geometry
+  std::int32_t all_fixed = 1;  // 1 while every collected geometry is ordinary fixed geometry
 
  private:
-  ZRV2_stack<ZRV2_node> visit_;             // scratch of one geometry visit
+  ZRV2_stack<ZRV2_node> visit_;  // scratch of one geometry visit
 };
 
 // The collector of the first pass: a shareable fixed line is collected but not expanded, so that

@@ -22,12 +22,9 @@
 void ZRV2_partition_collector::add_node(ZRV2_node* node) {
   auto* s = dynamic_cast<ZRV2_s_node*>(node);
   if (s == nullptr) return;
-  if (s->is_geometry_node())
-    add_geometry(static_cast<ZRV2_g_node*>(s));
-  else if (s->is_v_node())
-    add_value_node(static_cast<ZRV2_v_node*>(s));
-  else if (s->is_p_node())
-    add_parameter_node(static_cast<ZRV2_p_node*>(s));
+  if (s->is_geometry_node()) add_geometry(static_cast<ZRV2_g_node*>(s));
+  else if (s->is_v_node()) add_value_node(static_cast<ZRV2_v_node*>(s));
+  else if (s->is_p_node()) add_parameter_node(static_cast<ZRV2_p_node*>(s));
 }
 
 ZRV2_all_associated::ZRV2_all_associated(ZRV2_flag& mark_) : mark(&mark_) {}

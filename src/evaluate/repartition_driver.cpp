@@ -69,11 +69,21 @@ void clear_list_marks(ZRV2_node_list& list, std::uint32_t bit) {
 }
 
 void clear_system_marks(ZRV2_idimension_system* system, std::uint32_t bit) {
-  ZRV2_node_list* lists[] = {&system->unknown_list,   &system->level_1_list,     &system->resolved_list,
-                             &system->unresolved_list, &system->unresolvable_list, &system->chain_list,
-                             &system->d_list,          &system->internal_d_list,  &system->set_aside_d_list,
-                             &system->set_aside_internal_d_list, &system->r_list, &system->internal_r_list,
-                             &system->e_list,          &system->internal_e_list,  &system->f_list};
+  ZRV2_node_list* lists[] = {&system->unknown_list,
+                             &system->level_1_list,
+                             &system->resolved_list,
+                             &system->unresolved_list,
+                             &system->unresolvable_list,
+                             &system->chain_list,
+                             &system->d_list,
+                             &system->internal_d_list,
+                             &system->set_aside_d_list,
+                             &system->set_aside_internal_d_list,
+                             &system->r_list,
+                             &system->internal_r_list,
+                             &system->e_list,
+                             &system->internal_e_list,
+                             &system->f_list};
   for (ZRV2_node_list* list : lists) clear_list_marks(*list, bit);
 }
 
@@ -196,8 +206,7 @@ ZRV2_idimension_system* ZRV2_manager::merge_partitions(int* merged) {
 }
 
 ZRV2_idimension_system* ZRV2_manager::merge_systems(ZRV2_idimension_system* a, ZRV2_idimension_system* b,
-                                                    ZRV2_idimension_system* c, ZRV2_idimension_system* d,
-                                                    int* merged) {
+                                                    ZRV2_idimension_system* c, ZRV2_idimension_system* d, int* merged) {
   // A system of another manager is never merged: its manager keeps its own records of it.
   for (const ZRV2_idimension_system* s : {a, b, c, d})
     if (s != nullptr && s->manager != this) {
@@ -282,8 +291,7 @@ int ZRV2_manager::repartition_root() {
   // and receives the rebuilt kit-made constraints.
   if (root->kit_made_list == &root->internal_d_list)
     zrv2_prepare_prune_lists(&root->unknown_list, &root->internal_d_list, kPruneListsFirst, 1);
-  else
-    zrv2_erase_all_members(root->kit_made_list);
+  else zrv2_erase_all_members(root->kit_made_list);
   zrv2_link_fixed_bisector_lines(root);
   // 4.
   if (zrv2_poll_abort_by_option(context, 0) != 0) return 1;
@@ -373,10 +381,8 @@ int ZRV2_manager::repartition_root() {
         mark.mark(node);
         ZRV2_node* target = zrv2_f_node_target(node);
         if (target != nullptr) {
-          if (target->order_number == -1)
-            fixed_requests.push(node);
-          else
-            node->order_number = target->order_number;
+          if (target->order_number == -1) fixed_requests.push(node);
+          else node->order_number = target->order_number;
         }
         node = node->next;
       } while (node != root->f_list.head);

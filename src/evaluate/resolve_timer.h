@@ -7,7 +7,7 @@
 
 class zrv2_phase_timer {
  public:
-  static constexpr int kSolverTimers = 1;     // "ZRV2_timer <"
+  static constexpr int kSolverTimers = 1;  // "ZRV2_timer <"
   static constexpr int kEvaluationLevel = 0;
 
   zrv2_phase_timer(const ZRV2_idimension_system* system, const char* name)

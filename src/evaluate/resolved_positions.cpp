@@ -34,10 +34,11 @@ namespace {
 constexpr int kTimerKindSolver = 1;
 constexpr int kTimerLevelEvaluation = 0;
 constexpr int kDefaultJigglePeriod = 10;
-constexpr std::uint32_t kFlagPassedThisPhase = 0x4;    // g_node flags: computed in a jiggled phase
-constexpr std::uint32_t kFlagNeedsRecompute = 0x40;    // g_node flags: cleared by every computation
-constexpr std::uint32_t kFlagNoChoice = 0x20;          // g_node flags: no choice by transform propagation
-constexpr std::uint32_t kFlagKeepConstraintOrder = ZRV2_g_node::kKeepConstraintOrder;  // g_node flags: constraints not re-sorted
+constexpr std::uint32_t kFlagPassedThisPhase = 0x4;  // g_node flags: computed in a jiggled phase
+constexpr std::uint32_t kFlagNeedsRecompute = 0x40;  // g_node flags: cleared by every computation
+constexpr std::uint32_t kFlagNoChoice = 0x20;        // g_node flags: no choice by transform propagation
+constexpr std::uint32_t kFlagKeepConstraintOrder =
+    ZRV2_g_node::kKeepConstraintOrder;  // g_node flags: constraints not re-sorted
 
 // Solve phases in which the geometry carries the jiggle of this evaluation.
 bool jiggled_phase(int phase) { return phase == 2 || phase == 5 || phase == 6; }
@@ -189,10 +190,8 @@ bool ZRV2_idimension_system::compute_node(ZRV2_g_node* node, int second_pass, in
     }
   }
   // 7.
-  if (mark_under_defined != 0)
-    node->set_status(UNDER_DEF, 0);
-  else if (second_pass != 0)
-    node->mark_not_consistent();
+  if (mark_under_defined != 0) node->set_status(UNDER_DEF, 0);
+  else if (second_pass != 0) node->mark_not_consistent();
   return false;
 }
 
@@ -210,10 +209,8 @@ bool ZRV2_idimension_system::compute_plain_pass(int first_pass, int argument) {
       break;
     }
     ZRV2_g_node* const g = static_cast<ZRV2_g_node*>(node);
-    if (compute_node(g, first_pass != 0 ? 0 : 1, argument, 0))
-      mark.mark(g);
-    else
-      all_computed = 0;
+    if (compute_node(g, first_pass != 0 ? 0 : 1, argument, 0)) mark.mark(g);
+    else all_computed = 0;
     node = following;
   }
   positions_current = 1;
@@ -310,8 +307,7 @@ bool ZRV2_idimension_system::compute_resolved(int first_pass, int argument, int 
   bool completed = true;
   if (primary_steps == nullptr || !primary_steps->has_steps() || plain_only != 0)
     completed = compute_plain_pass(first_pass, argument);
-  else
-    completed = compute_staged_pass(primary_steps, snapshot, first_pass, argument);
+  else completed = compute_staged_pass(primary_steps, snapshot, first_pass, argument);
   // 5.
   if (completed && all_computed == 0 && fallback_steps != nullptr && fallback_steps->has_steps()) {
     jiggle_again();

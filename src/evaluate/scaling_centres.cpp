@@ -144,7 +144,8 @@ void choose_for_set(ZRV2_g_node* set, double linear_resolution) {
     points.push_back(g);
     candidates.push_back(c);
   });
-  const int chosen = zrv2_pick_scaling_centre(candidates.data(), candidates.size(), linear_resolution, spline != nullptr);
+  const int chosen =
+      zrv2_pick_scaling_centre(candidates.data(), candidates.size(), linear_resolution, spline != nullptr);
   if (chosen < 0) return;
   set->set_scale_centre(points[static_cast<std::size_t>(chosen)]);
   if (spline != nullptr) spline->set_scale_centre(points[static_cast<std::size_t>(chosen)]);

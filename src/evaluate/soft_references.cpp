@@ -231,17 +231,13 @@ bool ZRV2_soft_reference_record::compute_transform(ZRV2_transform_2d& out, int /
     g1->reference_direction(d, 1);
     g1->reference_direction(d_start, 0);
     tip_start.assign(p1_start.x + d_start.x, p1_start.y + d_start.y);
-    if (first_moved != 0)
-      ZRV2_vector_2d::difference(moved(first_transform, tip_start), d_placed, p1_placed);
-    else
-      d_placed = d;
+    if (first_moved != 0) ZRV2_vector_2d::difference(moved(first_transform, tip_start), d_placed, p1_placed);
+    else d_placed = d;
     if (ZRV2_vector_2d::length(d) > 0.0 && ZRV2_vector_2d::length(d_placed) > 0.0) {
       ZRV2_vector_2d::unit(u, d);
       ZRV2_vector_2d::unit(u_placed, d_placed);
-      if (kind == LINE)
-        zrv2_rigid_transform_from_lines(out, p1, u, p1_placed, u_placed);
-      else
-        zrv2_rigid_transform_from_point_directions(out, p1, u, p1_placed, u_placed);
+      if (kind == LINE) zrv2_rigid_transform_from_lines(out, p1, u, p1_placed, u_placed);
+      else zrv2_rigid_transform_from_point_directions(out, p1, u, p1_placed, u_placed);
       return true;
     }
   }

@@ -31,10 +31,10 @@ class ZRV2_soft_reference_record {
   // alone gives its translation. `mode` is the building pass (1 first, 0 second).
   bool compute_transform(ZRV2_transform_2d& out, int mode) const;
 
-  ZRV2_g_node* first = nullptr;   // first reference; not owned
-  ZRV2_g_node* second = nullptr;  // second reference; not owned
-  std::int32_t count = 0;         // 1 once a first reference exists
-  std::int32_t complete = 0;      // 1 when no more references are taken
+  ZRV2_g_node* first = nullptr;        // first reference; not owned
+  ZRV2_g_node* second = nullptr;       // second reference; not owned
+  std::int32_t count = 0;              // 1 once a first reference exists
+  std::int32_t complete = 0;           // 1 when no more references are taken
   ZRV2_transform_2d first_transform;   // identity until set
   ZRV2_transform_2d second_transform;  // identity until set
   std::int32_t first_moved = 0;        // 1 once the call gave the first reference's move

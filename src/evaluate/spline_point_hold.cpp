@@ -216,7 +216,8 @@ ZRV2_spline_point_hold::ZRV2_spline_point_hold(ZRV2_idimension_system* system_) 
       p->fixity = kFixityFixed;
       held.push(p);
       // A set holding P recounts its fixed and frozen members unless it is itself fixed or frozen.
-      if (ZRV2_set_g_node* const set = zrv2_as_set(p->containing_set(0)); set != nullptr && set->is_fixed_or_frozen() == 0)
+      if (ZRV2_set_g_node* const set = zrv2_as_set(p->containing_set(0));
+          set != nullptr && set->is_fixed_or_frozen() == 0)
         set->count_fixed_members();
     });
   });

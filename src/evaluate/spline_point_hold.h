@@ -21,9 +21,9 @@ class ZRV2_spline_point_hold {
   // One release stage: 0 nothing released; 2 released and nothing held any more; else 1.
   int release_stage();
 
-  ZRV2_idimension_system* system;   // not owned
-  ZRV2_stack<ZRV2_g_node> held;     // points held fixed
-  int stages = 0;                   // release stages run
+  ZRV2_idimension_system* system;  // not owned
+  ZRV2_stack<ZRV2_g_node> held;    // points held fixed
+  int stages = 0;                  // release stages run
 };
 
 // The jiggle of held geometry: the k-th node of the stack (k from 1, wrapping from 10 back to 1) is

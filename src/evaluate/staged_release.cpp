@@ -24,8 +24,10 @@ namespace {
 
 constexpr int kResolved = 10;
 constexpr int kRedundant = 14;
-constexpr std::uint32_t kHeldParameterValue = ZRV2_d_node::kHeldParameterValue;  // PARAMETER_VALUE made by the tangent hold
-constexpr std::uint32_t kHelpParameterDriven = ZRV2_d_node::kHelpParameterLinks;   // TANGENT whose help parameter is driven
+constexpr std::uint32_t kHeldParameterValue =
+    ZRV2_d_node::kHeldParameterValue;  // PARAMETER_VALUE made by the tangent hold
+constexpr std::uint32_t kHelpParameterDriven =
+    ZRV2_d_node::kHelpParameterLinks;  // TANGENT whose help parameter is driven
 
 bool is_ordinary_fixed(const ZRV2_g_node* g) { return !zrv2_is_internal_kind(g->kind()) && g->fixity == kFixityFixed; }
 
@@ -119,13 +121,13 @@ bool ZRV2_held_freedoms::collect() {
     for (std::size_t i = 0; i < instances.count(); ++i) held_geometry.push(instances.at(i));
     // Sets holding a held geometry recount their fixed and frozen members.
     for (std::size_t i = 0; i < held_geometry.count(); ++i)
-      if (ZRV2_set_g_node* const set = zrv2_as_set(held_geometry.at(i)->containing_set(0)))
-        set->count_fixed_members();
+      if (ZRV2_set_g_node* const set = zrv2_as_set(held_geometry.at(i)->containing_set(0))) set->count_fixed_members();
     zrv2_jiggle_held(held_geometry, 0);
   }
   // Tangent help-parameter hold.
   held_parameters.clear();
-  if (zrv2_option(ctx, ZRV2_option_table::NORMAL_MOTION) == ZRV_OP_NORMAL_ROTATION && system->kit_made_list != nullptr) {
+  if (zrv2_option(ctx, ZRV2_option_table::NORMAL_MOTION) == ZRV_OP_NORMAL_ROTATION &&
+      system->kit_made_list != nullptr) {
     ZRV2_node_list& kit = *system->kit_made_list;
     ZRV2_stack<ZRV2_d_node> tangents;
     for (ZRV2_node* n = kit.head; n != nullptr; n = n->next != kit.head ? n->next : nullptr) {

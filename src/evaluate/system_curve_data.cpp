@@ -20,7 +20,8 @@ namespace {
 // conditions the control-point fields, the condition count and the balance; with them every field up
 // to the condition statuses but the interpolation parameters.
 constexpr std::uint32_t kFieldsWithoutConditions = (ZRV_BS_INTERP_N * 2u - 1u) | ZRV_BS_INTERP_CON_BAL;
-constexpr std::uint32_t kFieldsWithConditions = (ZRV_BS_INTERP_D_STATUSES * 2u - 1u) & ~std::uint32_t{ZRV_BS_INTERP_PARAMETERS};
+constexpr std::uint32_t kFieldsWithConditions =
+    (ZRV_BS_INTERP_D_STATUSES * 2u - 1u) & ~std::uint32_t{ZRV_BS_INTERP_PARAMETERS};
 
 // BAD_DATA for a null node, NOT_A_SPLINE for another kind, else -1 (go on).
 int spline_refusal(ZRV2_g_node* node) {
@@ -56,7 +57,8 @@ int ZRV2_idimension_system::enquire_spline(ZRV2_g_node* node, zrv2_spline_data_m
   ZRV2_spline_g_node* const spline = zrv2_as_spline_node(node);
   if (!guard->arrays_present(1)) return ZRV_BS_STATUS_BAD_DATA;
   const std::uint32_t available =
-      static_cast<std::uint32_t>(spline->given_mask) | (spline->interp_condition_count() == 0 ? kFieldsWithoutConditions : kFieldsWithConditions);
+      static_cast<std::uint32_t>(spline->given_mask) |
+      (spline->interp_condition_count() == 0 ? kFieldsWithoutConditions : kFieldsWithConditions);
   const std::uint32_t unavailable = record->mask & ~available;
   if (unavailable != 0) {
     record->bad_mask |= unavailable;
@@ -80,8 +82,7 @@ int ZRV2_idimension_system::enquire_spline(ZRV2_g_node* node, zrv2_spline_data_m
 namespace {
 
 // Steps shared by replace (replace 1) and update (0) outside a spline_update callback.
-int change_spline(ZRV2_idimension_system* system, ZRV2_g_node* node, zrv2_spline_data_mask_guard* guard,
-                  int replace) {
+int change_spline(ZRV2_idimension_system* system, ZRV2_g_node* node, zrv2_spline_data_mask_guard* guard, int replace) {
   if (node == nullptr) return ZRV_BS_STATUS_BAD_DATA;
   if (node->is_spline() == 0) return ZRV_BS_STATUS_NOT_A_SPLINE;
   ZRV2_spline_g_node* const spline = zrv2_as_spline_node(node);
@@ -140,8 +141,8 @@ ZRV2_g_node* ZRV2_idimension_system::add_conic(void* pointer, ZRV_conic_data* re
     return nullptr;
   }
   int local = ZRV_CONIC_STATUS_OK;
-  auto* const node =
-      new ZRV2_conic_g_node(pointer, record, status != nullptr ? status : &local, &unknown_list, &statistics, context(), 0);
+  auto* const node = new ZRV2_conic_g_node(pointer, record, status != nullptr ? status : &local, &unknown_list,
+                                           &statistics, context(), 0);
   forget_evaluation();
   return node;
 }
@@ -160,8 +161,7 @@ int ZRV2_idimension_system::update_conic(ZRV2_g_node* node, ZRV_conic_data* reco
   return conic->apply_conic_data(record);
 }
 
-int ZRV2_idimension_system::conic_evaluator(ZRV2_g_node* node, double parameter, int derivatives,
-                                            double* values) {
+int ZRV2_idimension_system::conic_evaluator(ZRV2_g_node* node, double parameter, int derivatives, double* values) {
   return zrv2_evaluate_conic(node, parameter, derivatives, values);
 }
 

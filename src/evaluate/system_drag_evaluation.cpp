@@ -115,8 +115,8 @@ bool drag_met(ZRV2_g_node* g, int type, const ZRV2_transform_2d& transform, doub
 // allocate them again.
 class ZRV2_moved_point_hold final {
  public:
-  ZRV2_moved_point_hold(ZRV2_idimension_system& system, ZRV2_drag_record& record, int count,
-                        ZRV2_g_node* const* nodes, const double* const* matrices)
+  ZRV2_moved_point_hold(ZRV2_idimension_system& system, ZRV2_drag_record& record, int count, ZRV2_g_node* const* nodes,
+                        const double* const* matrices)
       : system_(system), record_(record), points_(record.move_hold_points), helpers_(record.move_hold_helpers) {
     points_.clear();
     helpers_.clear();
@@ -246,9 +246,9 @@ int ZRV2_idimension_system::move_and_evaluate(int count, ZRV2_g_node* const* nod
   return move_and_evaluate_pass(n, n > 0 ? nodes : nullptr, matrices, values, values2, mode, nullptr);
 }
 
-int ZRV2_idimension_system::move_and_evaluate_pass(int count, ZRV2_g_node* const* nodes,
-                                                   const double* const* matrices, const double* values,
-                                                   const double* values2, int mode, ZRV2_moved_point_hold* hold) {
+int ZRV2_idimension_system::move_and_evaluate_pass(int count, ZRV2_g_node* const* nodes, const double* const* matrices,
+                                                   const double* values, const double* values2, int mode,
+                                                   ZRV2_moved_point_hold* hold) {
   ZRV2_manager_globals* const ctx = context();
   const int n = count > 0 && nodes != nullptr ? count : 0;
   solving_mode = mode;
@@ -308,8 +308,8 @@ int ZRV2_idimension_system::old_transform_and_evaluate(int count, ZRV2_g_node* c
 
   // 1-3. A drag that differs from the recorded one is set up afresh.
   if (zrv2_poll_abort_by_option(ctx, 0) != 0) return 0;
-  if (drag_record != nullptr &&
-      !drag_record->matches(evaluation_kind, cache_state, n, given, drag_types, drag_request, mode, fixed_jiggle_flag)) {
+  if (drag_record != nullptr && !drag_record->matches(evaluation_kind, cache_state, n, given, drag_types, drag_request,
+                                                      mode, fixed_jiggle_flag)) {
     drag_record->record(n, given, drag_types, drag_request, mode, fixed_jiggle_flag, dynamic);
     set_evaluation_kind(kEvaluationNone);
   }
@@ -412,8 +412,8 @@ int ZRV2_idimension_system::old_transform_and_evaluate(int count, ZRV2_g_node* c
 }
 
 int ZRV2_idimension_system::dynamic_evaluate(int count, ZRV2_g_node* const* nodes, const double* const* matrices,
-                                             const double* values, const int* drag_types, int* out,
-                                             int drag_request, int mode) {
+                                             const double* values, const int* drag_types, int* out, int drag_request,
+                                             int mode) {
   ZRV2_manager_globals* const ctx = context();
   R8K_scoped_timer timer(kTimerKindSolver, ctx != nullptr ? ctx->timer_manager : nullptr,
                          "ZRV2_idimension_system::dynamic_evaluate", kTimerLevelEvaluation, false);

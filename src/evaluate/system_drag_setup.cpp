@@ -72,18 +72,14 @@ double current_size(ZRV2_geometry* g, int type) {
 // Every node exchanges its statuses with its first (1) or second (2) saved copy, as an undo does.
 void swap_statuses_with_copy(ZRV2_idimension_system& s, int copy) {
   for (ZRV2_ds_g_node_list* list : {&s.unresolved_list, &s.resolved_list, &s.unknown_list}) {
-    if (copy == 1)
-      list->swap_saved_state_1_all();
-    else
-      list->swap_saved_state_2_all();
+    if (copy == 1) list->swap_saved_state_1_all();
+    else list->swap_saved_state_2_all();
   }
-  for (ZRV2_v_node_list* list : {static_cast<ZRV2_v_node_list*>(&s.d_list), static_cast<ZRV2_v_node_list*>(&s.r_list),
-                                 static_cast<ZRV2_v_node_list*>(&s.e_list),
-                                 static_cast<ZRV2_v_node_list*>(&s.hxb_d_list)}) {
-    if (copy == 1)
-      list->swap_saved_1_all();
-    else
-      list->swap_saved_2_all();
+  for (ZRV2_v_node_list* list :
+       {static_cast<ZRV2_v_node_list*>(&s.d_list), static_cast<ZRV2_v_node_list*>(&s.r_list),
+        static_cast<ZRV2_v_node_list*>(&s.e_list), static_cast<ZRV2_v_node_list*>(&s.hxb_d_list)}) {
+    if (copy == 1) list->swap_saved_1_all();
+    else list->swap_saved_2_all();
   }
 }
 
@@ -180,8 +176,7 @@ void ZRV2_idimension_system::transfer_offset_drags(int count, const int* drag_ty
     if (g == nullptr) continue;
     if (!dragged.is_marked(g)) dragged.mark(g);
     const int type = drag_types != nullptr ? drag_types[i] : move_codes[i];
-    if (g->is_offset_g_node() != 0 && type == ZRV_DT_OFFSET_DISTANCE && !by_distance.is_marked(g))
-      by_distance.mark(g);
+    if (g->is_offset_g_node() != 0 && type == ZRV_DT_OFFSET_DISTANCE && !by_distance.is_marked(g)) by_distance.mark(g);
   }
   for (int i = 0; i < n; ++i) {
     ZRV2_g_node* const g = moved_nodes[i];
@@ -204,20 +199,19 @@ int ZRV2_idimension_system::prepare_drag_pass(int count, int flag) {
   const bool store_used = ctx != nullptr && ctx->position_store_used != 0;
   for (ZRV2_ds_g_node_list* list : {&resolved_list, &unresolved_list}) {
     list->for_each_deep([store_used](ZRV2_g_node* g) {
-      if (store_used)
-        g->mark_geometry_unchanged();
-      else
-        g->restore_geometry();
+      if (store_used) g->mark_geometry_unchanged();
+      else g->restore_geometry();
       g->clear_split_flag();
     });
   }
   // 3. The transform records go onto the geometry.
   const int kind = evaluation_kind;
   const int phase = solve_phase();
-  const int keep = (kind == kEvaluationEvaluate || kind == kEvaluationDynamic || kind == kEvaluationReEvaluateAfterMove) &&
-                           (phase == 4 || phase == 5 || phase == 8) && cache_state != 0
-                       ? 1
-                       : 0;
+  const int keep =
+      (kind == kEvaluationEvaluate || kind == kEvaluationDynamic || kind == kEvaluationReEvaluateAfterMove) &&
+              (phase == 4 || phase == 5 || phase == 8) && cache_state != 0
+          ? 1
+          : 0;
   for (ZRV2_ds_g_node_list* list : {&resolved_list, &unresolved_list, &unknown_list})
     list->for_each_deep([keep](ZRV2_g_node* g) { g->apply_transform_records(keep); });
   // 4. Constraints and one-geometry values reset for the pass.
@@ -247,10 +241,8 @@ int ZRV2_idimension_system::prepare_drag_pass(int count, int flag) {
   if (statistics.splines != 0 || statistics.conics != 0) {
     const auto follow = [](ZRV2_g_node* g) {
       if (!g->has_dependent_shape()) return;
-      if (ZRV2_spline_g_node* const spline = zrv2_as_spline_node(g))
-        spline->load_control_points_from_nodes(1);
-      else if (ZRV2_conic_g_node* const conic = zrv2_as_conic_node(g))
-        conic->update_from_control_points();
+      if (ZRV2_spline_g_node* const spline = zrv2_as_spline_node(g)) spline->load_control_points_from_nodes(1);
+      else if (ZRV2_conic_g_node* const conic = zrv2_as_conic_node(g)) conic->update_from_control_points();
     };
     unknown_list.for_each_deep(follow);
     resolved_list.for_each_deep(follow);
@@ -282,8 +274,7 @@ void ZRV2_idimension_system::jiggle_dragged(int count, int through_nodes) {
     geometry->reference_point(centre, 1);
     double change = 0.0;
     ZRV2_transform_2d t;
-    jiggle.transform_about_with_sizes(t, static_cast<double>(step) / kJiggleSteps, centre, &change, nullptr,
-                                      nullptr);
+    jiggle.transform_about_with_sizes(t, static_cast<double>(step) / kJiggleSteps, centre, &change, nullptr, nullptr);
     if (fixed_jiggle == 0) step = step == kJiggleSteps ? 1 : step + 1;
 
     const int type = move_codes[i];

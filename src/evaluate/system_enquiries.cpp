@@ -46,10 +46,10 @@ void for_each_member(ZRV2_node_list* list, F f) {
 // The five geometry lists a partition lists from.
 template <class F>
 void for_each_geometry_list(ZRV2_idimension_system* s, F f) {
-  for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&s->unknown_list), static_cast<ZRV2_node_list*>(&s->level_1_list),
-                               static_cast<ZRV2_node_list*>(&s->resolved_list),
-                               static_cast<ZRV2_node_list*>(&s->unresolved_list),
-                               static_cast<ZRV2_node_list*>(&s->unresolvable_list)})
+  for (ZRV2_node_list* list :
+       {static_cast<ZRV2_node_list*>(&s->unknown_list), static_cast<ZRV2_node_list*>(&s->level_1_list),
+        static_cast<ZRV2_node_list*>(&s->resolved_list), static_cast<ZRV2_node_list*>(&s->unresolved_list),
+        static_cast<ZRV2_node_list*>(&s->unresolvable_list)})
     f(list);
 }
 
@@ -80,8 +80,8 @@ int ZRV2_idimension_system::list_d_nodes(int capacity, ZRV2_d_node** nodes, ZRV2
   return zrv2_list_system_d_nodes(this, capacity, nodes, variables, pointers, 0);
 }
 
-int zrv2_list_system_d_nodes(ZRV2_idimension_system* system, int capacity, ZRV2_d_node** nodes,
-                             ZRV2_g_node** variables, void** pointers, int include_all) {
+int zrv2_list_system_d_nodes(ZRV2_idimension_system* system, int capacity, ZRV2_d_node** nodes, ZRV2_g_node** variables,
+                             void** pointers, int include_all) {
   if (system == nullptr) return 0;
   list_writer out(capacity);
   for (ZRV2_node_list* list :

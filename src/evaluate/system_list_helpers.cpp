@@ -25,7 +25,8 @@ namespace {
 constexpr std::uint32_t kStateFlag1 = 0x1;
 constexpr std::uint32_t kStateFlag2 = 0x2;
 constexpr std::uint32_t kStateFlag4 = 0x4;
-constexpr std::uint32_t kPerEvaluationFlags = ZRV2_v_node::kHoldFlag | ZRV2_v_node::kNotCountedFlag;  // value-node flag bits 0 and 1
+constexpr std::uint32_t kPerEvaluationFlags =
+    ZRV2_v_node::kHoldFlag | ZRV2_v_node::kNotCountedFlag;  // value-node flag bits 0 and 1
 
 // The bit index of a one-bit geometry state flag.
 int bit_index(std::uint32_t flag) {
@@ -34,7 +35,9 @@ int bit_index(std::uint32_t flag) {
   return index;
 }
 
-void set_state_flag(ZRV2_geometry* geometry, std::uint32_t flag, bool on) { geometry->set_flag(bit_index(flag), on ? 1 : 0); }
+void set_state_flag(ZRV2_geometry* geometry, std::uint32_t flag, bool on) {
+  geometry->set_flag(bit_index(flag), on ? 1 : 0);
+}
 
 template <class F>
 void for_each_g_list(ZRV2_idimension_system* s, F&& f) {
@@ -90,10 +93,8 @@ void read_curve(ZRV2_g_node* g, ZRV2_geometry* curve, ZRV2_curve_cache_record::e
 }
 
 void write_curve(ZRV2_g_node* g, ZRV2_geometry* curve, const ZRV2_curve_cache_record::entry& in) {
-  if (g->is_spline() != 0)
-    zrv2_set_spline_control_points(curve, in.points);
-  else
-    zrv2_set_conic_control_points(curve, in.points, in.rho);
+  if (g->is_spline() != 0) zrv2_set_spline_control_points(curve, in.points);
+  else zrv2_set_conic_control_points(curve, in.points, in.rho);
 }
 
 }  // namespace
@@ -178,9 +179,10 @@ void ZRV2_idimension_system::save_node_states() {
   unknown_list.save_state_1_all();
   resolved_list.save_state_1_all();
   unresolved_list.save_state_1_all();
-  for (ZRV2_v_node_list* list : {static_cast<ZRV2_v_node_list*>(&d_list), static_cast<ZRV2_v_node_list*>(&r_list),
-                                 static_cast<ZRV2_v_node_list*>(&internal_r_list), static_cast<ZRV2_v_node_list*>(&e_list),
-                                 static_cast<ZRV2_v_node_list*>(&internal_e_list), static_cast<ZRV2_v_node_list*>(&hxb_d_list)})
+  for (ZRV2_v_node_list* list :
+       {static_cast<ZRV2_v_node_list*>(&d_list), static_cast<ZRV2_v_node_list*>(&r_list),
+        static_cast<ZRV2_v_node_list*>(&internal_r_list), static_cast<ZRV2_v_node_list*>(&e_list),
+        static_cast<ZRV2_v_node_list*>(&internal_e_list), static_cast<ZRV2_v_node_list*>(&hxb_d_list)})
     list->save_status_all();
 }
 
@@ -188,9 +190,10 @@ void ZRV2_idimension_system::swap_node_states_1() {
   unknown_list.swap_saved_state_1_all();
   resolved_list.swap_saved_state_1_all();
   unresolved_list.swap_saved_state_1_all();
-  for (ZRV2_v_node_list* list : {static_cast<ZRV2_v_node_list*>(&d_list), static_cast<ZRV2_v_node_list*>(&r_list),
-                                 static_cast<ZRV2_v_node_list*>(&internal_r_list), static_cast<ZRV2_v_node_list*>(&e_list),
-                                 static_cast<ZRV2_v_node_list*>(&internal_e_list), static_cast<ZRV2_v_node_list*>(&hxb_d_list)})
+  for (ZRV2_v_node_list* list :
+       {static_cast<ZRV2_v_node_list*>(&d_list), static_cast<ZRV2_v_node_list*>(&r_list),
+        static_cast<ZRV2_v_node_list*>(&internal_r_list), static_cast<ZRV2_v_node_list*>(&e_list),
+        static_cast<ZRV2_v_node_list*>(&internal_e_list), static_cast<ZRV2_v_node_list*>(&hxb_d_list)})
     list->swap_saved_1_all();
 }
 
@@ -198,9 +201,10 @@ void ZRV2_idimension_system::swap_node_states_2() {
   unknown_list.swap_saved_state_2_all();
   resolved_list.swap_saved_state_2_all();
   unresolved_list.swap_saved_state_2_all();
-  for (ZRV2_v_node_list* list : {static_cast<ZRV2_v_node_list*>(&d_list), static_cast<ZRV2_v_node_list*>(&r_list),
-                                 static_cast<ZRV2_v_node_list*>(&internal_r_list), static_cast<ZRV2_v_node_list*>(&e_list),
-                                 static_cast<ZRV2_v_node_list*>(&internal_e_list), static_cast<ZRV2_v_node_list*>(&hxb_d_list)})
+  for (ZRV2_v_node_list* list :
+       {static_cast<ZRV2_v_node_list*>(&d_list), static_cast<ZRV2_v_node_list*>(&r_list),
+        static_cast<ZRV2_v_node_list*>(&internal_r_list), static_cast<ZRV2_v_node_list*>(&e_list),
+        static_cast<ZRV2_v_node_list*>(&internal_e_list), static_cast<ZRV2_v_node_list*>(&hxb_d_list)})
     list->swap_saved_2_all();
 }
 

@@ -149,10 +149,8 @@ int ZRV2_idimension_system::record_moves(int count, ZRV2_g_node* const* nodes, c
     } else if (matrix == nullptr && kind == kGKindParametric) {
       move_codes[i] = kMoveRegenerate;
       // The application is asked to take its reshaping back; a refusal keeps the new shape.
-      if (g->regenerate(0, 1) == 0)
-        g->flags |= ZRV2_g_node::kUndoRefusedFlag;
-      else
-        g->flags &= ~ZRV2_g_node::kUndoRefusedFlag;
+      if (g->regenerate(0, 1) == 0) g->flags |= ZRV2_g_node::kUndoRefusedFlag;
+      else g->flags &= ~ZRV2_g_node::kUndoRefusedFlag;
     }
   }
   return 1;
@@ -364,8 +362,8 @@ void zrv2_clamp_help_parameters(ZRV2_g_node* curve) {
     if (p->fixity != 0) continue;  // only parameters held fixed are clamped
     ZRV2_v_node* const constraint = p->constraint();
     ZRV2_v_node* const second = p->substitute_constraint();
-    if (system != nullptr && constraint != nullptr && second != nullptr &&
-        constraint->owner_list == &system->d_list && second->owner_list == &system->d_list)
+    if (system != nullptr && constraint != nullptr && second != nullptr && constraint->owner_list == &system->d_list &&
+        second->owner_list == &system->d_list)
       continue;
     ZRV2_dimension_data* const data = constraint != nullptr ? constraint->dimension_data() : nullptr;
     if (data == nullptr || data->owner_handle() == nullptr) continue;

@@ -9,7 +9,7 @@ class ZRV2_idimension_system;
 class ZRV2_d_node;
 class ZRV2_g_node;
 
-int zrv2_list_system_d_nodes(ZRV2_idimension_system* system, int capacity, ZRV2_d_node** nodes,
-                             ZRV2_g_node** variables, void** pointers, int include_all);
+int zrv2_list_system_d_nodes(ZRV2_idimension_system* system, int capacity, ZRV2_d_node** nodes, ZRV2_g_node** variables,
+                             void** pointers, int include_all);
 int zrv2_list_system_g_nodes(ZRV2_idimension_system* system, int capacity, ZRV2_g_node** nodes, void** pointers,
                              int include_all);

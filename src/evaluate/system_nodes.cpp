@@ -193,8 +193,8 @@ bool relocate_single(ZRV2_r_node* trial, ZRV2_dimension_data* offered, ZRV2_g_no
 // The candidate under trial when it is the application's dimension `pointer` of `kind` between g1
 // and g2 (about g3, or null), now on d_list; candidate_node is cleared then. Null, with nothing
 // changed, otherwise.
-ZRV2_d_node* adopt_candidate(ZRV2_idimension_system* system, void* pointer, int kind, ZRV2_g_node* g1,
-                             ZRV2_g_node* g2, ZRV2_g_node* g3, int quiet) {
+ZRV2_d_node* adopt_candidate(ZRV2_idimension_system* system, void* pointer, int kind, ZRV2_g_node* g1, ZRV2_g_node* g2,
+                             ZRV2_g_node* g3, int quiet) {
   ZRV2_d_node* const trial = system->candidate_node != nullptr ? system->candidate_node->to_d_node() : nullptr;
   if (trial == nullptr) return nullptr;
   ZRV2_manager_globals* const context = system->context();
@@ -234,15 +234,12 @@ ZRV2_g_node* ZRV2_idimension_system::add_g(void* pointer, int quiet) {
   const int kind = pointer != nullptr ? zrv2_dispatch_g_identify(pointer, quiet, ctx) : NOT_GEOMETRY;
   if (pointer != nullptr && !accepts_identified_kind(kind)) return nullptr;
   ZRV2_g_node* g = nullptr;
-  if (kind == SET)
-    g = new ZRV2_set_g_node(pointer, &unknown_list, &statistics, ctx, 0);
-  else if (kind == SCALABLE_SET)
-    g = new ZRV2_scalable_set_g_node(pointer, &unknown_list, &statistics, ctx, 0);
-  else if (kind == UNI_SCALABLE_SET)
-    g = new ZRV2_uni_scalable_set_g_node(pointer, &unknown_list, &statistics, ctx, 0);
+  if (kind == SET) g = new ZRV2_set_g_node(pointer, &unknown_list, &statistics, ctx, 0);
+  else if (kind == SCALABLE_SET) g = new ZRV2_scalable_set_g_node(pointer, &unknown_list, &statistics, ctx, 0);
+  else if (kind == UNI_SCALABLE_SET) g = new ZRV2_uni_scalable_set_g_node(pointer, &unknown_list, &statistics, ctx, 0);
   else
-    g = new ZRV2_g_node(pointer, &unknown_list, kind, &statistics, ctx,
-                        ZRV2_g_node::kFromPointer, ZRV2_g_node::kNoCopy, quiet, ZRV2_g_node::kNoCurveCopy);
+    g = new ZRV2_g_node(pointer, &unknown_list, kind, &statistics, ctx, ZRV2_g_node::kFromPointer, ZRV2_g_node::kNoCopy,
+                        quiet, ZRV2_g_node::kNoCurveCopy);
   if (deduction_helper != nullptr) deduction_helper->run_word = 1;
   g->get_offset_root()->reload_geometry();
   if (cache_state == 1 || cache_state == 2) {
@@ -471,10 +468,8 @@ int ZRV2_d_node::accepts_chirality_request(ZRV2_g_node* g, ZRV2_g_node* g2) {
 int ZRV2_idimension_system::change_chirality(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* g2) {
   if (d == nullptr || d->accepts_chirality_request(g, g2) == 0) return ZRV_CHIRALITY_NO_CHANGE;
   ZRV2_f_node* request = nullptr;
-  if (d->kind == EQUAL_DISTANCE)
-    request = new ZRV2_equal_f_node(d, g, g2, &f_list, this);
-  else
-    request = new ZRV2_f_node(d, g2 == nullptr ? g : nullptr, &f_list, this);
+  if (d->kind == EQUAL_DISTANCE) request = new ZRV2_equal_f_node(d, g, g2, &f_list, this);
+  else request = new ZRV2_f_node(d, g2 == nullptr ? g : nullptr, &f_list, this);
   if (evaluation_kind == kEvaluationNone) return ZRV_CHIRALITY_UNKNOWN;
   return request->can_change_chirality() ? ZRV_CHIRALITY_CHANGE : ZRV_CHIRALITY_NO_CHANGE;
 }
@@ -594,11 +589,13 @@ thread_local const ZRV2_erase_reference_scope* open_erase_scope = nullptr;
 }  // namespace
 
 // The lists erase_constraints_of_geometry sweeps.
-#define ZRV2_SWEPT_D_LISTS(sys)                                                                        \
-  {static_cast<ZRV2_node_list*>(&(sys)->d_list), static_cast<ZRV2_node_list*>(&(sys)->set_aside_d_list), \
-   static_cast<ZRV2_node_list*>(&(sys)->internal_d_list),                                              \
-   static_cast<ZRV2_node_list*>(&(sys)->set_aside_internal_d_list),                                    \
-   static_cast<ZRV2_node_list*>((sys)->extra_d_list), static_cast<ZRV2_node_list*>(&(sys)->candidate_d_list)}
+#define ZRV2_SWEPT_D_LISTS(sys)                                                                                   \
+  {                                                                                                               \
+    static_cast<ZRV2_node_list*>(&(sys)->d_list), static_cast<ZRV2_node_list*>(&(sys)->set_aside_d_list),         \
+        static_cast<ZRV2_node_list*>(&(sys)->internal_d_list),                                                    \
+        static_cast<ZRV2_node_list*>(&(sys)->set_aside_internal_d_list),                                          \
+        static_cast<ZRV2_node_list*>((sys)->extra_d_list), static_cast<ZRV2_node_list*>(&(sys)->candidate_d_list) \
+  }
 
 ZRV2_erase_reference_scope::ZRV2_erase_reference_scope(ZRV2_idimension_system* system)
     : system_(system), outer_(open_erase_scope) {

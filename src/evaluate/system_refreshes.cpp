@@ -22,7 +22,8 @@
 namespace {
 
 constexpr int kEndLinksOfARechoosableCircle = 3;
-constexpr std::uint32_t kPendingMoveFlag = ZRV2_g_node::kPendingMoveFlag;  // g_node flags word: a move waits to be applied
+constexpr std::uint32_t kPendingMoveFlag =
+    ZRV2_g_node::kPendingMoveFlag;  // g_node flags word: a move waits to be applied
 
 // A SPLINE or CONIC node that stands for itself owns the curve data that a refresh rebuilds.
 bool is_self_standing_curve(ZRV2_g_node* g) {
@@ -134,10 +135,8 @@ void ZRV2_idimension_system::take_transforms_from_sources() {
 void ZRV2_idimension_system::mark_unchanged_or_restore(ZRV2_g_node_list* list, int restore) {
   if (list == nullptr) return;
   list->for_each_deep([restore](ZRV2_g_node* g) {
-    if (restore != 0)
-      g->restore_geometry();
-    else
-      g->mark_geometry_unchanged();
+    if (restore != 0) g->restore_geometry();
+    else g->mark_geometry_unchanged();
     g->clear_split_flag();
   });
 }

@@ -65,7 +65,8 @@ void refresh_independent_alignments(ZRV2_d_node_list& list) {
     if (d == nullptr) return;
     ZRV2_g_node* const a = d->first_end_node();
     ZRV2_g_node* const b = d->second_end_node();
-    if ((a != nullptr && a->needs_regeneration_of_type(0) != 0) || (b != nullptr && b->needs_regeneration_of_type(0) != 0))
+    if ((a != nullptr && a->needs_regeneration_of_type(0) != 0) ||
+        (b != nullptr && b->needs_regeneration_of_type(0) != 0))
       return;
     d->refresh_alignment();
   });
@@ -90,10 +91,8 @@ int ZRV2_idimension_system::sort_lists_for_compute(int argument) {
   if (curves) {
     const auto sync = [](ZRV2_g_node* g) {
       if (g->get_original() != g) return;
-      if (ZRV2_spline_g_node* const spline = zrv2_as_spline_node(g))
-        spline->sync_control_points();
-      else if (ZRV2_conic_g_node* const conic = zrv2_as_conic_node(g))
-        conic->sync_control_points_in_set();
+      if (ZRV2_spline_g_node* const spline = zrv2_as_spline_node(g)) spline->sync_control_points();
+      else if (ZRV2_conic_g_node* const conic = zrv2_as_conic_node(g)) conic->sync_control_points_in_set();
     };
     unknown_list.for_each_deep(sync);
     resolved_list.for_each_deep(sync);

@@ -52,12 +52,9 @@ double ZRV2_idimension_system::compute_size_tolerance() {
 
 int ZRV2_idimension_system::refresh_geometry_nodes(int flag) {
   bool (*accept)(ZRV2_g_node*) = reload_internal;
-  if (flag == 0)
-    accept = reload_always;
-  else if (flag == 1)
-    accept = reload_if_regeneration_needed;
-  else if (flag == 2)
-    accept = reload_unless_regeneration_needed;
+  if (flag == 0) accept = reload_always;
+  else if (flag == 1) accept = reload_if_regeneration_needed;
+  else if (flag == 2) accept = reload_unless_regeneration_needed;
   unknown_list.reload_from_owner(accept);
   resolved_list.reload_from_owner(accept);
   unresolved_list.reload_from_owner(accept);

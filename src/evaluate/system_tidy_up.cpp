@@ -31,9 +31,9 @@ namespace {
 constexpr int kTimerKindSolver = 1;
 constexpr int kTidyUpTimerLevel = 1;
 constexpr int kOptionWordIdentifySingular = ZRV2_option_table::IDENTIFY_SINGULAR_UNDERDEFINED;
-constexpr std::uint32_t kOverDefinitionRelation = 1u << 8;  // relation bit 8 of a constraint
-constexpr int kComponentRelationBit = ZRV2_d_node::kRelationDirection;                      // the spreading blocks' edges
-constexpr std::uint32_t kSpreadExempt = 0x2u;               // d_node flag 2: not spread over
+constexpr std::uint32_t kOverDefinitionRelation = 1u << 8;              // relation bit 8 of a constraint
+constexpr int kComponentRelationBit = ZRV2_d_node::kRelationDirection;  // the spreading blocks' edges
+constexpr std::uint32_t kSpreadExempt = 0x2u;                           // d_node flag 2: not spread over
 constexpr int kFixUpRounds = 2;
 
 using zrv2_kinds::is_set_kind;
@@ -59,8 +59,8 @@ void status_passes(ZRV2_idimension_system* s) {
   merge_value_statuses(s->internal_e_list);
   // Geometry: the application's nodes first, then the kit's, set members included.
   for (const bool application : {true, false}) {
-    for (ZRV2_g_node_list* list : {static_cast<ZRV2_g_node_list*>(&s->unresolved_list),
-                                   static_cast<ZRV2_g_node_list*>(&s->resolved_list)}) {
+    for (ZRV2_g_node_list* list :
+         {static_cast<ZRV2_g_node_list*>(&s->unresolved_list), static_cast<ZRV2_g_node_list*>(&s->resolved_list)}) {
       list->for_each_deep([application](ZRV2_g_node* g) {
         if (g->is_not_application_geometry() == application) return;
         g->merge_public_status(g->derive_public_status());
@@ -119,10 +119,8 @@ bool consistency_pass(ZRV2_idimension_system* s, int* out) {
           region.push(d->second_end_node());
           first->collect_not_changed_region(region);
         }
-        if (solving_class == 2)
-          d->set_status(NOT_CONSISTENT_UNKNOWN, 0);
-        else
-          d->lower_status(NOT_CONSISTENT_UNKNOWN);
+        if (solving_class == 2) d->set_status(NOT_CONSISTENT_UNKNOWN, 0);
+        else d->lower_status(NOT_CONSISTENT_UNKNOWN);
         holds = false;
       } else if (d->check_satisfied(ctx, 0) == 0) {
         note_unsatisfied();
@@ -264,10 +262,8 @@ int zrv2_post_solve_update(ZRV2_idimension_system* system) {
     g->replace_help_points_after_solve(flag);
     const int status = g->status;
     if (status != RESOLVED && status != WELL_DEF && status != UNDER_DEF) return;
-    if (g->has_dependent_shape())
-      dependent.push(g);
-    else
-      g->update_after_solve(flag);
+    if (g->has_dependent_shape()) dependent.push(g);
+    else g->update_after_solve(flag);
   });
   while (ZRV2_g_node* const g = dependent.pop()) g->update_after_solve(flag);
 
@@ -341,11 +337,10 @@ int ZRV2_idimension_system::tidy_up(int* changed, int reuse, int* consistency) {
     zrv2_discard_unsolved_help_point_offsets(&d_list, 1);
     zrv2_discard_unsolved_help_point_offsets(&candidate_d_list, 1);
     zrv2_discard_unsolved_help_point_offsets(&internal_d_list, 1);
-    for (ZRV2_g_node_list* list : {static_cast<ZRV2_g_node_list*>(&resolved_list),
-                                   static_cast<ZRV2_g_node_list*>(&unknown_list),
-                                   static_cast<ZRV2_g_node_list*>(&unresolved_list),
-                                   static_cast<ZRV2_g_node_list*>(&unresolvable_list),
-                                   static_cast<ZRV2_g_node_list*>(&level_1_list)})
+    for (ZRV2_g_node_list* list :
+         {static_cast<ZRV2_g_node_list*>(&resolved_list), static_cast<ZRV2_g_node_list*>(&unknown_list),
+          static_cast<ZRV2_g_node_list*>(&unresolved_list), static_cast<ZRV2_g_node_list*>(&unresolvable_list),
+          static_cast<ZRV2_g_node_list*>(&level_1_list)})
       zrv2_discard_unsolved_transforms(list, 1);
   }
 
@@ -415,15 +410,13 @@ void ZRV2_idimension_system::refresh_curve_data(int forced, int keep_phase) {
   if (forced == 0 && statistics.splines == 0 && statistics.conics == 0) return;
   ZRV2_solve_state& state = statistics.solve_state;
   ZRV2_scoped_phase phase(keep_phase != 0 ? state.phase : 0, &state, 1);
-  for (ZRV2_g_node_list* list : {static_cast<ZRV2_g_node_list*>(&unknown_list),
-                                 static_cast<ZRV2_g_node_list*>(&resolved_list),
-                                 static_cast<ZRV2_g_node_list*>(&unresolved_list)}) {
+  for (ZRV2_g_node_list* list :
+       {static_cast<ZRV2_g_node_list*>(&unknown_list), static_cast<ZRV2_g_node_list*>(&resolved_list),
+        static_cast<ZRV2_g_node_list*>(&unresolved_list)}) {
     list->for_each_flat([](ZRV2_g_node* g) {
       const int kind = g->kind();
-      if (kind == kGKindSpline || kind == kGKindConic)
-        g->update_control_points();
-      else
-        g->discard_geometry_cache();
+      if (kind == kGKindSpline || kind == kGKindConic) g->update_control_points();
+      else g->discard_geometry_cache();
     });
   }
 }

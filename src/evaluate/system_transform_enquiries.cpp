@@ -59,7 +59,8 @@ int ZRV2_idimension_system::enquire_transform(int allowed, ZRV2_g_node* node, do
   ZRV2_manager_globals* const ctx = context();
   ZRV2_solve_state& state = statistics.solve_state;
   // While a candidate check restores shapes, nothing has moved.
-  if (state.trial_flag != 0) return write_transform(ZRV2_transform_2d(), nullptr, ctx, matrix, change1, change2, change3);
+  if (state.trial_flag != 0)
+    return write_transform(ZRV2_transform_2d(), nullptr, ctx, matrix, change1, change2, change3);
   ZRV2_g_node* const special = special_g_node_for(node);
   ZRV2_geometry* const geometry = special != nullptr ? special->geometry_object() : nullptr;
   if (geometry == nullptr) return 0;
@@ -69,10 +70,8 @@ int ZRV2_idimension_system::enquire_transform(int allowed, ZRV2_g_node* node, do
   if (zrv2_read_from_owner(ctx) == 0) {
     // A RELATIVE_TRANSFORM answers its current relative transform, every other geometry its current
     // transform.
-    if (geometry->kind() == kGKindRelativeTransform)
-      geometry->current_relative_transform(transform, 1);
-    else
-      geometry->current_transform(transform);
+    if (geometry->kind() == kGKindRelativeTransform) geometry->current_relative_transform(transform, 1);
+    else geometry->current_transform(transform);
   } else {
     ZRV2_geometry* const own = node->geometry_object();
     if (own == nullptr) return 0;

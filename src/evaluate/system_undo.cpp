@@ -47,10 +47,8 @@ void exchange_help_states(ZRV2_d_node_list& list, bool copy_a) {
         if (done.at(i) == data) return;
       done.push(data);
     }
-    if (copy_a)
-      d->exchange_help_state_a();
-    else
-      d->exchange_help_state_b();
+    if (copy_a) d->exchange_help_state_a();
+    else d->exchange_help_state_b();
   });
 }
 

@@ -127,8 +127,9 @@ bool ZRV2_idimension_system::resolve_best_loop_hub(ZRV2_node_list* list) {
 }
 
 void ZRV2_idimension_system::resume_curve_caches() {
-  for (ZRV2_g_node_list* list : {static_cast<ZRV2_g_node_list*>(&unknown_list), static_cast<ZRV2_g_node_list*>(&resolved_list),
-                                 static_cast<ZRV2_g_node_list*>(&unresolved_list)})
+  for (ZRV2_g_node_list* list :
+       {static_cast<ZRV2_g_node_list*>(&unknown_list), static_cast<ZRV2_g_node_list*>(&resolved_list),
+        static_cast<ZRV2_g_node_list*>(&unresolved_list)})
     list->for_each_deep([](ZRV2_g_node* g) {
       if (g->kind() == kGKindParametric) g->resume_evaluation_cache();
     });

@@ -63,7 +63,9 @@ int ZRV2_affine_base::follow_attached_node(ZRV2_g_node* node) { return split_ans
 // ---- Map of the members ----
 
 ZRV2_affine_data::ZRV2_affine_data(const ZRV2_affine_map& map_, ZRV2_g_node* affine_node_)
-    : ZRV2_affine_base(affine_node_, zrv2_walk::pool_of(affine_node_)), map(map_), identity(map_.is_identity() ? 1 : 0) {}
+    : ZRV2_affine_base(affine_node_, zrv2_walk::pool_of(affine_node_)),
+      map(map_),
+      identity(map_.is_identity() ? 1 : 0) {}
 
 int ZRV2_affine_data::accept_g_node(ZRV2_g_node* node) {
   if (node->status == RESOLVED) return 0;

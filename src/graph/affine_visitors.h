@@ -33,7 +33,7 @@ class ZRV2_affine_base : public ZRV2_all_connected_data {
   // is lowered to `status` and crossed.
   int follow_lowering(ZRV2_h_node* link, int status);
 
-  ZRV2_g_node* affine_node;               // not owned
+  ZRV2_g_node* affine_node;                                // not owned
   ZRV2_d_node* defining[3] = {nullptr, nullptr, nullptr};  // not owned
 };
 
@@ -105,7 +105,7 @@ class ZRV2_affine_search : public ZRV2_all_connected_data {
   int stop_when_rejected = 0;
   ZRV2_d_node* metric[3] = {nullptr, nullptr, nullptr};  // not owned
   ZRV2_d_node* angular[2] = {nullptr, nullptr};          // not owned
-  int metric_count = 0;   // goes on counting past 3
+  int metric_count = 0;                                  // goes on counting past 3
   int angular_count = 0;
   int ok = 1;
   int perpendicular_class = 0;

@@ -9,6 +9,4 @@ ZRV2_all_connected_data::ZRV2_all_connected_data(std::uint32_t* pool) : mark(nul
 
 ZRV2_all_connected_data::ZRV2_all_connected_data(ZRV2_flag& visit_mark) : mark(&visit_mark) {}
 
-int ZRV2_all_connected_data::follow_r_node(ZRV2_ap_node* link) {
-  return link != nullptr && link->is_active() ? 1 : 0;
-}
+int ZRV2_all_connected_data::follow_r_node(ZRV2_ap_node* link) { return link != nullptr && link->is_active() ? 1 : 0; }

@@ -36,9 +36,9 @@ class ZRV2_not_changed_data : public ZRV2_all_connected_data {
   int follow_equal_group_member(ZRV2_ap_node*) override { return 1; }
   int continue_after_budget(ZRV2_s_node*, ZRV2_ap_node*) override { return 1; }
 
-  int reset_cluster;     // nonzero: a cluster number other than -1 becomes 0
-  int all_links;         // nonzero: every constraint end link is crossed
-  ZRV2_flag* extra_mark; // not owned; may be null
+  int reset_cluster;      // nonzero: a cluster number other than -1 becomes 0
+  int all_links;          // nonzero: every constraint end link is crossed
+  ZRV2_flag* extra_mark;  // not owned; may be null
 
  private:
   void mark_node_changed(ZRV2_g_node* node);

@@ -58,7 +58,8 @@ int ZRV2_g_node::place_on_coincident_fixed(ZRV2_geometry* g, ZRV2_g_node** p1, Z
   collect_constraints_of_kind(COINCIDENT, links);
   // Through the first fixed point along a fixed direction reference of the line's class.
   ZRV2_g_node* first = nullptr;
-  for (std::size_t i = 0; i < links.count() && first == nullptr; ++i) first = fixed_point_behind(zrv2_walk::far_node(links.at(i)));
+  for (std::size_t i = 0; i < links.count() && first == nullptr; ++i)
+    first = fixed_point_behind(zrv2_walk::far_node(links.at(i)));
   if (first == nullptr) return 0;
   ZRV2_g_node* const reference = find_fixed_direction_reference(nullptr, 0);
   ZRV2_geometry* const reference_geometry = reference != nullptr ? reference->geometry_object() : nullptr;

@@ -31,16 +31,16 @@
 
 namespace {
 
-constexpr int kRelationLocationMask = 1 << 1;   // relation bit 1: common location
-constexpr int kRelationDirection = ZRV2_d_node::kRelationDirection;          // relation bit 3: direction
-constexpr std::uint32_t kSizeHoldFlag = 0x2u;  // r_node flag bit 1: temporary size of a drag
-constexpr std::uint32_t kScaleHoldFlag = 0x8u; // r_node flag bit 3: temporary scale of a drag
+constexpr int kRelationLocationMask = 1 << 1;                        // relation bit 1: common location
+constexpr int kRelationDirection = ZRV2_d_node::kRelationDirection;  // relation bit 3: direction
+constexpr std::uint32_t kSizeHoldFlag = 0x2u;                        // r_node flag bit 1: temporary size of a drag
+constexpr std::uint32_t kScaleHoldFlag = 0x8u;                       // r_node flag bit 3: temporary scale of a drag
 // Where the help point of a curve without discontinuities sits, as a fraction of the sum of its
 // parameter limits: deliberately not the middle, where symmetric curves have special points.
 constexpr double kSupportParameterFraction = 0.43265345;
 
-using zrv2_kinds::is_set_kind;
 using zrv2_kinds::is_curve_kind;
+using zrv2_kinds::is_set_kind;
 
 ZRV2_vector_2d reference_point_of(ZRV2_g_node* g) {
   ZRV2_vector_2d p;
@@ -59,7 +59,8 @@ ZRV2_vector_2d reference_direction_of(ZRV2_g_node* g) {
 // at the dragged node's level, with a support record of its own and its position snapshotted.
 ZRV2_g_node* make_help_node(ZRV2_geometry* geometry, int kind, ZRV2_g_node* dragged, ZRV2_idimension_system* system) {
   auto* const help = new ZRV2_g_node(geometry, &system->unknown_list, kind, &system->counts, dragged->context,
-      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+                                     ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned,
+                                     ZRV2_g_node::kNoCurveCopy);
   help->reset_for_evaluation(0);
   help->toggle_fixed();
   help->level = dragged->level;
@@ -93,8 +94,8 @@ void tie_to_curve(ZRV2_g_node* curve, ZRV2_g_node* help, ZRV2_idimension_system*
   ZRV2_geometry* const geometry = curve->geometry_object();
   if (geometry != nullptr && help->geometry_object() != nullptr) {
     delete d->dimension_data_;
-    d->dimension_data_ =
-        new ZRV2_one_dimension_point(nullptr, nullptr, COINCIDENT, curve->context, geometry, 1, help->geometry_object());
+    d->dimension_data_ = new ZRV2_one_dimension_point(nullptr, nullptr, COINCIDENT, curve->context, geometry, 1,
+                                                      help->geometry_object());
     d->dimension_data_->set_help_parameter_on(geometry, curve->support_parameter());
   }
   d->reset_for_evaluation(0);
@@ -136,7 +137,8 @@ void hold_for_translation(ZRV2_g_node* node) {
 // A temporary radius node of value 0 on the node: the drag decides the size.
 void add_size_node(ZRV2_g_node* node, int kind, std::uint32_t flag, ZRV2_idimension_system* system) {
   if (system == nullptr) return;
-  auto* const r = new ZRV2_r_node(ZRV2_dimension::construct_with_value(kind, 0.0), node, &system->internal_r_list, kind, nullptr);
+  auto* const r =
+      new ZRV2_r_node(ZRV2_dimension::construct_with_value(kind, 0.0), node, &system->internal_r_list, kind, nullptr);
   r->reset_for_evaluation(0);
   r->r_flags |= flag;
 }
@@ -144,15 +146,17 @@ void add_size_node(ZRV2_g_node* node, int kind, std::uint32_t flag, ZRV2_idimens
 void hold_size(ZRV2_g_node* node, int drag_type, ZRV2_idimension_system* system) {
   ZRV2_g_node* const outer = node->outer_node();
   if (outer != nullptr && outer->kind() == kGKindSet) return;
-  const int kind = drag_type == ZRV_DT_MAJOR_RADIUS ? MAJOR_RADIUS : drag_type == ZRV_DT_MINOR_RADIUS ? MINOR_RADIUS : RADIUS;
+  const int kind = drag_type == ZRV_DT_MAJOR_RADIUS   ? MAJOR_RADIUS
+                   : drag_type == ZRV_DT_MINOR_RADIUS ? MINOR_RADIUS
+                                                      : RADIUS;
   add_size_node(node, kind, kSizeHoldFlag, system);
 }
 
 void hold_offset(ZRV2_g_node* node, ZRV2_idimension_system* system) {
   ZRV2_g_node* const base = node->get_offset_base();
   if (base == nullptr || base == node || system == nullptr || system->kit_made_list == nullptr) return;
-  auto* const d =
-      new ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 0.0), base, node, system->kit_made_list, DISTANCE, nullptr, 0);
+  auto* const d = new ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 0.0), base, node,
+                                  system->kit_made_list, DISTANCE, nullptr, 0);
   d->reset_for_evaluation(0);
 }
 
@@ -166,16 +170,12 @@ void zrv2_build_drag_hold(ZRV2_g_node* node, int drag_type) {
   switch (drag_type) {
     case ZRV_DT_GENERAL:
     case 9:
-      if (directional)
-        hold_directional(node);
-      else
-        hold_point_like(node, drag_type);
+      if (directional) hold_directional(node);
+      else hold_point_like(node, drag_type);
       break;
     case ZRV_DT_TRANSLATION:
-      if (directional)
-        hold_for_translation(node);
-      else
-        hold_point_like(node, ZRV_DT_TRANSLATION);
+      if (directional) hold_for_translation(node);
+      else hold_point_like(node, ZRV_DT_TRANSLATION);
       break;
     case ZRV_DT_RADIUS:
     case ZRV_DT_MAJOR_RADIUS:
@@ -261,9 +261,9 @@ double ZRV2_g_node::support_parameter() {
 ZRV2_g_node* zrv2_make_set_point(const ZRV2_vector_2d& position, ZRV2_g_node* set, ZRV2_idimension_system* system) {
   if (set == nullptr || system == nullptr || set->member_list() == nullptr) return nullptr;
   std::unique_ptr<ZRV2_point> made = ZRV2_point::construct_at(position, set->solve_state(), set->context);
-  auto* const point =
-      new ZRV2_g_node(made.release(), set->member_list(), kGKindPoint, &system->counts, set->context,
-          ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+  auto* const point = new ZRV2_g_node(made.release(), set->member_list(), kGKindPoint, &system->counts, set->context,
+                                      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned,
+                                      ZRV2_g_node::kNoCurveCopy);
   point->reset_for_evaluation(0);
   point->identity_class = system->new_class_number();
   point->location_class = system->new_shape_class_number();
@@ -286,8 +286,9 @@ ZRV2_g_node* zrv2_find_or_make_set_line(ZRV2_g_node* set) {
   if (system == nullptr) return nullptr;
   std::unique_ptr<ZRV2_line> made = ZRV2_line::construct_from_point_direction(
       ZRV2_vector_2d(0.0, 0.0), ZRV2_vector_2d(1.0, 0.0), set->solve_state(), set->context);
-  auto* const line = new ZRV2_g_node(made.release(), members, kGKindLine, &system->counts, set->context,
-      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+  auto* const line =
+      new ZRV2_g_node(made.release(), members, kGKindLine, &system->counts, set->context, ZRV2_g_node::kGivenGeometry,
+                      ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   line->reset_for_evaluation(0);
   zrv2_cache_geometry_position(line->geometry_object());
   return line;
@@ -352,7 +353,8 @@ ZRV2_g_node* ZRV2_g_node::make_support_point(int mode, int tie) {
       help->location_class = node->location_class;
       break;
     case kGKindLine:
-      if (ZRV2_d_node* const d = kit_constraint(node, help, COINCIDENT, system)) d->replace_by_parallel(system->kit_made_list, 0, nullptr);
+      if (ZRV2_d_node* const d = kit_constraint(node, help, COINCIDENT, system))
+        d->replace_by_parallel(system->kit_made_list, 0, nullptr);
       if (mode == 1) {
         help->set_support_value(2);
         help->identity_class = node->identity_class;
@@ -427,8 +429,8 @@ ZRV2_d_node* ZRV2_g_node::add_minimum_distance_support(ZRV2_g_node* held) {
   }
   ZRV2_g_node* const help = node->support_partner();
   if (help == nullptr || held == nullptr || help == held) return nullptr;
-  auto* const d = new ZRV2_minimum_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 0.0), held, help,
-                                          system->kit_made_list);
+  auto* const d =
+      new ZRV2_minimum_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 0.0), held, help, system->kit_made_list);
   d->reset_for_evaluation(0);
   help->identity_class = system->new_class_number();
   help->location_class = system->new_shape_class_number();
@@ -450,7 +452,7 @@ int ZRV2_g_node::turn_help_line_into_point() {
   line->line_point(base, 1);
   const ZRV2_vector_2d d = reference_direction_of(help_line);
   std::unique_ptr<ZRV2_point> made = ZRV2_point::construct_at(ZRV2_vector_2d(base.x + d.x, base.y + d.y),
-                                                             help_line->solve_state(), help_line->context);
+                                                              help_line->solve_state(), help_line->context);
   delete help_line->geometry;
   help_line->geometry = made.release();
   if (ZRV2_idimension_system* const system = help_line->dimension_system()) {

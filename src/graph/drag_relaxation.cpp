@@ -81,7 +81,9 @@ ZRV2_r_node* radius_node_of(ZRV2_g_node* node, int kind) {
   return v != nullptr ? v->to_r_node() : nullptr;
 }
 
-int drag_type_of(const ZRV2_g_node* node) { return node->support != nullptr ? node->support->drag_type : ZRV_DT_GENERAL; }
+int drag_type_of(const ZRV2_g_node* node) {
+  return node->support != nullptr ? node->support->drag_type : ZRV_DT_GENERAL;
+}
 
 bool public_and_fixed(ZRV2_g_node* node) {
   return !zrv2_is_internal_kind(node->kind()) && node->fixity == kFixityFixed;
@@ -152,8 +154,8 @@ ZRV2_g_node* make_help_point(const ZRV2_vector_2d& at, ZRV2_g_node* dragged, ZRV
   if (system == nullptr || list == nullptr) return nullptr;
   std::unique_ptr<ZRV2_point> made = ZRV2_point::construct_at(at, dragged->solve_state(), dragged->context);
   auto* const help =
-      new ZRV2_g_node(made.release(), list, kGKindPoint, &system->counts, dragged->context,
-          ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+      new ZRV2_g_node(made.release(), list, kGKindPoint, &system->counts, dragged->context, ZRV2_g_node::kGivenGeometry,
+                      ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   help->reset_for_evaluation(0);
   help->toggle_fixed();
   help->level = dragged->level;
@@ -224,7 +226,6 @@ int release_offset_hold(ZRV2_g_node* node, ZRV2_node_list* list) {
   d->set_status(kUnknown, 0);
   return 2;
 }
-
 
 // The radius node that a transform-and-radius drag of a circle holds: one of the circle's own
 // kit-made RADIUS nodes (not variable-driven, not renormalising), else that of the EQUAL_RADIUS
@@ -300,7 +301,8 @@ int release_ellipse_hold(ZRV2_g_node* node, int is_first, ZRV2_node_list* list, 
   ZRV2_g_node* const line = node->support_second_node();
   if (!untie_direction(node, list)) return 0;
   if (new_direction_class) {
-    if (ZRV2_idimension_system* const system = node->dimension_system()) line->direction_class = system->new_class_number();
+    if (ZRV2_idimension_system* const system = node->dimension_system())
+      line->direction_class = system->new_class_number();
   }
   return 2;
 }
@@ -385,7 +387,8 @@ int release_curve_translation_hold(ZRV2_g_node* node, int is_first, ZRV2_node_li
     if (list != nullptr) partner->move_to_list(list, nullptr);
     return 1;
   }
-  if (ZRV2_d_node* const distance = first_tie(partner, DISTANCE); distance != nullptr && distance->is_minimum_d_node() != 0) {
+  if (ZRV2_d_node* const distance = first_tie(partner, DISTANCE);
+      distance != nullptr && distance->is_minimum_d_node() != 0) {
     ZRV2_h_node* const ends[2] = {distance->first_link(), distance->second_link()};
     ZRV2_g_node* const solving[2] = {ends[0] != nullptr ? ends[0]->owner_solving_node() : nullptr,
                                      ends[1] != nullptr ? ends[1]->owner_solving_node() : nullptr};
@@ -492,10 +495,8 @@ int zrv2_rebuild_translation_support(ZRV2_g_node* node) {
 }
 void zrv2_retire_support_constraint(ZRV2_d_node* d) {
   if (d == nullptr) return;
-  if (held_by_numerical_group(d))
-    d->deactivate_ends();
-  else
-    d->erase();
+  if (held_by_numerical_group(d)) d->deactivate_ends();
+  else d->erase();
 }
 ZRV2_d_node* zrv2_find_support_constraint(ZRV2_g_node* partner, int kind) {
   return zrv2_support_constraint_of(partner, kind);

@@ -9,7 +9,7 @@ class ZRV2_node_list;
 
 // The relaxation steps of the other geometry kinds.
 enum zrv2_relax_step : int {
-  kRelaxLineTranslation = 0,      // translation step of a line (built with the line steps)
+  kRelaxLineTranslation = 0,  // translation step of a line (built with the line steps)
   kRelaxTransformOnlyLine = 1,
   kRelaxCircle = 2,
   kRelaxTransformAndRadiusCircle = 3,

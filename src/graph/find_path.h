@@ -37,11 +37,11 @@ class ZRV2_find_path : public ZRV2_all_connected_data {
   // Whether the node ends the path when the exact flag is clear; here: the node is the target.
   virtual int is_target(ZRV2_g_node* node);
 
-  ZRV2_g_node* target;                 // the node sought; not owned
-  int exact;                           // 1: only the target ends the path
-  ZRV2_stack<ZRV2_h_node>* path;       // the caller's stack, or null; not owned
+  ZRV2_g_node* target;            // the node sought; not owned
+  int exact;                      // 1: only the target ends the path
+  ZRV2_stack<ZRV2_h_node>* path;  // the caller's stack, or null; not owned
   int found = 0;
-  int passes_variable = 0;             // a followed constraint is driven by a variable
+  int passes_variable = 0;  // a followed constraint is driven by a variable
 };
 
 // Angular chains: ANGLE, PARALLEL and PERPENDICULAR constraints (a variable-driven one only when its

@@ -78,10 +78,8 @@ void zrv2_stack_set_marks(ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark, int s
   for (std::size_t i = 0; i < stack.count(); ++i) {
     ZRV2_g_node* const g = stack.at(i);
     if (g == nullptr) continue;
-    if (set != 0)
-      mark.mark(g);
-    else
-      mark.clear_mark(g);
+    if (set != 0) mark.mark(g);
+    else mark.clear_mark(g);
   }
 }
 
@@ -106,12 +104,9 @@ int zrv2_split_parallel_duplicates(ZRV2_d_node* d, ZRV2_stack<ZRV2_d_node>& same
   zrv2_walk::for_all_links(a->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const e = constraint_of(link);
     if (e == nullptr || e == d || e->kind != d->kind || far_node(link) != b) return;
-    if (e->first_end_node() == a && e->second_end_node() == b)
-      same.push(e);
-    else if (e->first_end_node() == b && e->second_end_node() == a)
-      reversed.push(e);
-    else
-      result = 0;
+    if (e->first_end_node() == a && e->second_end_node() == b) same.push(e);
+    else if (e->first_end_node() == b && e->second_end_node() == a) reversed.push(e);
+    else result = 0;
   });
   return result;
 }

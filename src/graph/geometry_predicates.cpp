@@ -72,8 +72,7 @@ int ZRV2_g_node::is_point_or_line() const {
 
 int ZRV2_g_node::is_simple_kind() const {
   const int k = kind();
-  return k == kGKindPoint || k == kGKindLine || k == kGKindCircle || k == kGKindFixedRadiusCircle ||
-                 k == kGKindNumber
+  return k == kGKindPoint || k == kGKindLine || k == kGKindCircle || k == kGKindFixedRadiusCircle || k == kGKindNumber
              ? 1
              : 0;
 }
@@ -156,10 +155,8 @@ int ZRV2_g_node::count_dependence_partners(int active_only, int* fixed_count, ZR
     if (is_public_fixed(second)) ++fixed;
     if (first == nullptr) first = second;
   };
-  if (active_only != 0)
-    zrv2_walk::for_active_links(end_links, visit);
-  else
-    zrv2_walk::for_all_links(end_links, visit);
+  if (active_only != 0) zrv2_walk::for_active_links(end_links, visit);
+  else zrv2_walk::for_all_links(end_links, visit);
   if (fixed_count != nullptr) *fixed_count = fixed;
   if (first_partner != nullptr) *first_partner = first;
   return count;
@@ -211,10 +208,8 @@ void ZRV2_g_node::mark_tangent_partners(ZRV2_flag& flag, int group) {
   for_own_dependences(this, [&](ZRV2_d_node* d) {
     ZRV2_g_node* const second = d->second_end_node();
     if (second == nullptr) return;
-    if (group != 0)
-      second->mark_identity_group(flag, nullptr, nullptr);
-    else if (!flag.is_marked(second))
-      flag.mark(second);
+    if (group != 0) second->mark_identity_group(flag, nullptr, nullptr);
+    else if (!flag.is_marked(second)) flag.mark(second);
   });
 }
 
@@ -223,10 +218,8 @@ void ZRV2_g_node::unmark_tangent_partners(ZRV2_flag& flag, int group) {
   for_own_dependences(this, [&](ZRV2_d_node* d) {
     ZRV2_g_node* const second = d->second_end_node();
     if (second == nullptr) return;
-    if (group != 0)
-      second->unmark_identity_group(flag, nullptr);
-    else
-      flag.clear_mark(second);
+    if (group != 0) second->unmark_identity_group(flag, nullptr);
+    else flag.clear_mark(second);
   });
 }
 
@@ -282,10 +275,8 @@ ZRV2_d_node* ZRV2_g_node::find_partner_constraint(int constraint_kind, int activ
     ZRV2_d_node* const d = constraint_of(link);
     if (found == nullptr && d != nullptr && d->kind == constraint_kind) found = d;
   };
-  if (active_only != 0)
-    zrv2_walk::for_active_links(partner->end_links, visit);
-  else
-    zrv2_walk::for_all_links(partner->end_links, visit);
+  if (active_only != 0) zrv2_walk::for_active_links(partner->end_links, visit);
+  else zrv2_walk::for_all_links(partner->end_links, visit);
   return found;
 }
 

@@ -143,7 +143,12 @@ struct implied_frame {
   int next_order = 0;
 
   explicit implied_frame(ZRV2_ds_g_node_list* r, ZRV2_manager_globals* c)
-      : receiver(r), ctx(c), fixed(r->owner), sets(r->owner), co_dragged(r->owner), translated(r->owner),
+      : receiver(r),
+        ctx(c),
+        fixed(r->owner),
+        sets(r->owner),
+        co_dragged(r->owner),
+        translated(r->owner),
         rest(r->owner) {}
 
   // Step 2: the k-th node taken gets k and goes where `classify` says.
@@ -315,16 +320,15 @@ void ZRV2_g_node_list::relate_directions(ZRV2_node_list* d_list, int eligible) {
   const bool in_set = set != nullptr;
   // Inside a set that stretches along one direction, a right angle survives the stretch only when
   // one of its lines runs along that direction.
-  auto* const stretching = in_set && set->kind() == kGKindUniScalableSet
-                               ? dynamic_cast<ZRV2_uni_scalable_set_g_node*>(set)
-                               : nullptr;
+  auto* const stretching =
+      in_set && set->kind() == kGKindUniScalableSet ? dynamic_cast<ZRV2_uni_scalable_set_g_node*>(set) : nullptr;
   const bool uni_scalable = stretching != nullptr;
   const V set_direction = uni_scalable ? stretching->scaling_direction() : V(1.0, 0.0);
 
   ZRV2_g_node_list candidates, done;
   while (ZRV2_g_node* n = head_of(list))
     move_to(n, eligible_node(n, eligible) && n->has_direction(0) != 0 && n->geometry_object() != nullptr ? &candidates
-                                                                                                          : &done);
+                                                                                                         : &done);
   candidates.move_all_to(list);
 
   while (ZRV2_g_node* a_node = head_of(list)) {
@@ -451,8 +455,8 @@ void ZRV2_g_node_list::relate_radii(ZRV2_node_list* d_list, int eligible) {
   const bool in_set = set_of_list(list) != nullptr;
   ZRV2_g_node_list candidates, done;
   while (ZRV2_g_node* n = head_of(list))
-    move_to(n, eligible_node(n, eligible) && n->is_circle() != 0 && n->geometry_object() != nullptr ? &candidates
-                                                                                                     : &done);
+    move_to(n,
+            eligible_node(n, eligible) && n->is_circle() != 0 && n->geometry_object() != nullptr ? &candidates : &done);
   candidates.move_all_to(list);
   while (ZRV2_g_node* a_node = head_of(list)) {
     const first_node a(a_node);

@@ -86,7 +86,9 @@ ZRV2_g_node* far_end(ZRV2_h_node* link, ZRV2_g_node* from) {
   return d != nullptr ? d->other_end(from) : nullptr;
 }
 
-bool coincident_by_class(ZRV2_g_node* a, ZRV2_g_node* b) { return a->find_coincident_constraint(b, nullptr, nullptr) != 0; }
+bool coincident_by_class(ZRV2_g_node* a, ZRV2_g_node* b) {
+  return a->find_coincident_constraint(b, nullptr, nullptr) != 0;
+}
 
 // A point that lies on a line also lies within the reference of every fixed line it is already
 // coincident with: the two lines meet at the point. A point that is coincident with a fixed line
@@ -153,8 +155,8 @@ void prepare_help_parameter_at(ZRV2_g_node* g, ZRV2_d_node* d) {
 void split_passive(ZRV2_g_node_list* members, ZRV2_g_node_list* active) {
   ZRV2_g_node_list passive;
   while (ZRV2_g_node* m = head_of(members))
-    move_to(m, quiet(m) || (is_public(m) && m->fixity == kFixityFrozen) ? static_cast<ZRV2_node_list*>(&passive)
-                                                                        : active);
+    move_to(m,
+            quiet(m) || (is_public(m) && m->fixity == kFixityFrozen) ? static_cast<ZRV2_node_list*>(&passive) : active);
   passive.move_all_to(members);
 }
 
@@ -162,8 +164,7 @@ bool point_and_contact(ZRV2_g_node* a, ZRV2_g_node* b) {
   return (a->kind() == kGKindPoint && contact_kind(b)) || (b->kind() == kGKindPoint && contact_kind(a));
 }
 
-void relate_coincident_if_on(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_node_list* d_list, double linear,
-                             double angular) {
+void relate_coincident_if_on(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_node_list* d_list, double linear, double angular) {
   ZRV2_geometry* const ga = a->geometry_object();
   ZRV2_geometry* const gb = b->geometry_object();
   if (ga != nullptr && gb != nullptr && ga->is_coincident_with(gb, nullptr, linear, angular))
@@ -363,8 +364,8 @@ void ZRV2_g_node_list::relate_set_incidences(ZRV2_node_list* d_list) {
       if (tested.is_marked(b)) continue;
       const bool a_point = a->kind() == kGKindPoint;
       const bool b_point = b->kind() == kGKindPoint;
-      const bool pairs = (a_point && (contact_kind(b) || free_form_kind(b))) ||
-                         (b_point && (contact_kind(a) || free_form_kind(a)));
+      const bool pairs =
+          (a_point && (contact_kind(b) || free_form_kind(b))) || (b_point && (contact_kind(a) || free_form_kind(a)));
       if (!pairs) continue;
       b->mark_identity_group(tested, nullptr, nullptr);
       if (a_point && free_form_kind(b)) {
@@ -478,7 +479,8 @@ void ZRV2_g_node::relate_points_on_spline(ZRV2_node_list* d_list, const ZRV2_sta
     for (std::size_t k = coincidents.count(); k-- > 0;) {
       ZRV2_g_node* const e = far_end(coincidents.at(k), c);
       if (e == nullptr || e->kind() != kGKindPoint) continue;
-      ZRV2_g_node* const f = e->fixity == kFixityFixed && is_public(e) ? e : e->find_fixed_through_identities(nullptr, nullptr);
+      ZRV2_g_node* const f =
+          e->fixity == kFixityFixed && is_public(e) ? e : e->find_fixed_through_identities(nullptr, nullptr);
       if (f == nullptr || f->geometry_object() == nullptr || coincident_by_class(spline, f)) continue;
       help_pair pair = close_help_pair(gs, f->geometry_object(), f->solve_state(), linear);
       if (pair.on_a == nullptr) continue;

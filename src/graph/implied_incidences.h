@@ -65,4 +65,3 @@ void zrv2_relate_overlapping_splines(ZRV2_ds_g_node_list* system_list, ZRV2_node
 // at the ends of the fixed splines, or at their contacts with geometry the point is coincident with.
 void zrv2_relate_points_on_splines(ZRV2_ds_g_node_list* system_list, ZRV2_node_list* d_list,
                                    ZRV2_stack<ZRV2_g_node>& splines, ZRV2_manager_globals* context);
-

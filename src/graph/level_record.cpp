@@ -39,7 +39,8 @@ double ZRV2_level_record::nearest_line_distance(ZRV2_g_node* node, double start)
     ZRV2_geometry* const lg = line->geometry_object();
     ZRV2_geometry* const ng = node->geometry_object();
     double distance = 0.0;
-    if (lg != nullptr && ng != nullptr && zrv2_measure_distance_or_angle(0, distance, lg, ng) != 0 && distance < nearest)
+    if (lg != nullptr && ng != nullptr && zrv2_measure_distance_or_angle(0, distance, lg, ng) != 0 &&
+        distance < nearest)
       nearest = distance;
   }
   return nearest;

@@ -21,8 +21,8 @@ class ZRV2_level_record {
   // kinds answer `start`.
   double nearest_line_distance(ZRV2_g_node* node, double start);
 
-  ZRV2_g_node* given;               // not owned
-  ZRV2_stack<ZRV2_g_node> lines;    // the lines gathered, newest first
+  ZRV2_g_node* given;             // not owned
+  ZRV2_stack<ZRV2_g_node> lines;  // the lines gathered, newest first
 };
 
 // The record of the level walk as the drag set-up names it.

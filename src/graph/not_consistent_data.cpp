@@ -62,7 +62,9 @@ int ZRV2_not_consistent_data::follow_variable(ZRV2_ap_node* link) {
   return link != nullptr && !link->is_active() ? 1 : 0;
 }
 
-int ZRV2_not_consistent_data::follow_cf_node(ZRV2_ap_node* link) { return link != nullptr && link->is_active() ? 1 : 0; }
+int ZRV2_not_consistent_data::follow_cf_node(ZRV2_ap_node* link) {
+  return link != nullptr && link->is_active() ? 1 : 0;
+}
 
 ZRV2_g_node* ZRV2_not_consistent_data::renormalise_partner(ZRV2_h_node* link) {
   ZRV2_v_node* const v = link != nullptr ? link->node() : nullptr;

@@ -37,10 +37,8 @@ struct RigidWalk {
       mark.mark(g);
       stack.push(g);
       level l{g, {}, {}, -1};
-      if (every_link)
-        l.all = zrv2_walk::all_link_cursor<ZRV2_h_node_list>(g->end_links);
-      else
-        l.active = zrv2_walk::active_link_cursor<ZRV2_h_node_list>(g->end_links);
+      if (every_link) l.all = zrv2_walk::all_link_cursor<ZRV2_h_node_list>(g->end_links);
+      else l.active = zrv2_walk::active_link_cursor<ZRV2_h_node_list>(g->end_links);
       levels.push_back(l);
     };
     open(start);

@@ -27,9 +27,7 @@ constexpr int kShapeLine = 1;
 constexpr int kShapePoint = 2;
 
 double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
-double angular_of(const ZRV2_g_node* g) {
-  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
-}
+double angular_of(const ZRV2_g_node* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 
 bool without_position(const ZRV2_g_node* g) {
   const int k = g->kind();
@@ -216,7 +214,8 @@ int zrv2_defining_nodes_kept(ZRV2_stack<ZRV2_g_node>& geometry, ZRV2_stack<ZRV2_
       second = zrv2_variable_value(v);
     }
     const auto* const variable = static_cast<ZRV2_variable_g_node*>(v->is_variable());
-    const double tolerance = variable != nullptr && variable->is_driven_by_dimension() != 0 ? linear_of(v) : angular_of(v);
+    const double tolerance =
+        variable != nullptr && variable->is_driven_by_dimension() != 0 ? linear_of(v) : angular_of(v);
     if (std::fabs(first - second) > tolerance) return 0;
   }
   return 1;

@@ -74,7 +74,9 @@ bool is_search_start_kind(int kind) {
 }
 
 // The scalable and affine acceptance rules, and the classification of an affine configuration.
-bool dimension_sets_scale(ZRV2_d_node* d) { return d != nullptr && d->is_class_relevant() != 0 && d->is_implied_by_classes() == 0; }
+bool dimension_sets_scale(ZRV2_d_node* d) {
+  return d != nullptr && d->is_class_relevant() != 0 && d->is_implied_by_classes() == 0;
+}
 
 }  // namespace
 
@@ -151,7 +153,8 @@ namespace {
 
 int scalable_accepts(const ZRV2_scalable_search& search) {
   if (search.ok == 0 || search.dimension_count + search.radius_count != 1) return 0;
-  if (search.dimension_count == 1) return dimension_sets_scale(dynamic_cast<ZRV2_d_node*>(search.last_dimension)) ? 1 : 0;
+  if (search.dimension_count == 1)
+    return dimension_sets_scale(dynamic_cast<ZRV2_d_node*>(search.last_dimension)) ? 1 : 0;
   return zrv2_radius_can_set_scale(dynamic_cast<ZRV2_r_node*>(search.last_radius));
 }
 
@@ -306,7 +309,8 @@ int affine_accepts(const ZRV2_affine_search& search) {
   if (search.ok == 0) return 0;
   const int n = search.metric_count;
   const int m = search.angular_count;
-  const bool shape = (n == 2 && (m == 0 || m == 1)) || (n == 0 && m == 2) || (n == 0 && m == 1 && search.perpendicular_class == 0);
+  const bool shape =
+      (n == 2 && (m == 0 || m == 1)) || (n == 0 && m == 2) || (n == 0 && m == 1 && search.perpendicular_class == 0);
   if (!shape) return 0;
   int variant = 0;
   return zrv2_affine_classify(search, &variant) != -1 ? 1 : 0;
@@ -316,7 +320,8 @@ int affine_accepts(const ZRV2_affine_search& search) {
 
 // The next resolution order number of the start node's dimension system.
 void number_it(ZRV2_g_node* node, ZRV2_g_node* start) {
-  if (ZRV2_idimension_system* const system = start->dimension_system()) node->resolve_index = system->take_resolution_number();
+  if (ZRV2_idimension_system* const system = start->dimension_system())
+    node->resolve_index = system->take_resolution_number();
 }
 
 // Puts an end of an absorbed constraint on the requeue list when it waits in the unresolved list.
@@ -423,9 +428,9 @@ int zrv2_make_affine_group(ZRV2_affine_search& search, ZRV2_g_node* start, ZRV2_
   if (code == -1) return 0;
   const int m = search.angular_count;
   if (m == 2 && search.angular[0]->kind != PERPENDICULAR) std::swap(search.angular[0], search.angular[1]);
-  auto* const node = new ZRV2_affine_g_node(resolved, search.metric[0], search.metric[1], search.angular[0],
-                                            search.angular[1], code, variant, search.perpendicular_class,
-                                            start->global_data, start->context);
+  auto* const node =
+      new ZRV2_affine_g_node(resolved, search.metric[0], search.metric[1], search.angular[0], search.angular[1], code,
+                             variant, search.perpendicular_class, start->global_data, start->context);
   number_it(node, start);
   auto absorb = [&](ZRV2_d_node* d) {
     if (d == nullptr) return;

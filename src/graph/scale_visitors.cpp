@@ -40,8 +40,7 @@ int ZRV2_scale_base::follow_attached_node(ZRV2_g_node* node) { return split_answ
 ZRV2_scale_data::ZRV2_scale_data(const ZRV2_scale_record& scale_, ZRV2_g_node* set_node, std::uint32_t* pool)
     : ZRV2_scale_base(pool, nullptr), record(scale_) {
   scale = &record;
-  const double tolerance =
-      zrv2_relative_tolerance(set_node != nullptr ? set_node->context : nullptr);
+  const double tolerance = zrv2_relative_tolerance(set_node != nullptr ? set_node->context : nullptr);
   unit = record.is_unit(tolerance) ? 1 : 0;
 }
 

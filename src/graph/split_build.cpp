@@ -98,9 +98,9 @@ void ZRV2_split_component::add_edge(ZRV2_split_edge* e) {
 
 // ---- split object ----
 
-ZRV2_split::ZRV2_split(ZRV2_node_list* solver_constraints_, ZRV2_node_list* radius_nodes_,
-                       ZRV2_node_list* unresolved_, ZRV2_node_list* unknown_, ZRV2_node_list* resolved_,
-                       ZRV2_node_list* unresolvable_, int mode_, ZRV2_stack<ZRV2_g_node>* markers_)
+ZRV2_split::ZRV2_split(ZRV2_node_list* solver_constraints_, ZRV2_node_list* radius_nodes_, ZRV2_node_list* unresolved_,
+                       ZRV2_node_list* unknown_, ZRV2_node_list* resolved_, ZRV2_node_list* unresolvable_, int mode_,
+                       ZRV2_stack<ZRV2_g_node>* markers_)
     : markers(markers_),
       unresolved(unresolved_),
       unknown(unknown_),
@@ -286,8 +286,7 @@ ZRV2_split_vertex* ZRV2_split::build_vertex(ZRV2_g_node* node, ZRV2_flag& mark, 
   while (deferred_links.count() > scope) {
     ZRV2_h_node* const link = deferred_links.pop();
     ZRV2_d_node* const d = constraint_of(link);
-    ZRV2_g_node* const first =
-        zrv2_is_derivative_kind(d->kind) ? d->first_end_node() : zrv2_dependence_first_end(d);
+    ZRV2_g_node* const first = zrv2_is_derivative_kind(d->kind) ? d->first_end_node() : zrv2_dependence_first_end(d);
     if (first != nullptr) add_dependence_edges(v, node, first, mark);
   }
   for_walked_members(node, [&](ZRV2_g_node* member) { add_offset_edges(v, member, mark); });
@@ -363,7 +362,8 @@ void ZRV2_split::add_offset_edges(ZRV2_split_vertex* v, ZRV2_g_node* node, ZRV2_
   if (root == nullptr) return;
   ZRV2_stack<ZRV2_g_node> derived;
   root->collect_derived_nodes(derived);
-  for (std::size_t i = 0; i < derived.count(); ++i) couple(v, derived.at(i), mark, coupling_arrival(), kSplitEdgeOffset);
+  for (std::size_t i = 0; i < derived.count(); ++i)
+    couple(v, derived.at(i), mark, coupling_arrival(), kSplitEdgeOffset);
 }
 
 void ZRV2_split::add_equation_edges(ZRV2_split_vertex* v, ZRV2_g_node* node, ZRV2_flag& mark) {

@@ -96,12 +96,9 @@ void ZRV2_split::sort_arcs() {
     for_each_arc(v, [&](ZRV2_split_edge* e) {
       ZRV2_split_vertex* const w = e->target;
       std::int64_t phi = 0;
-      if (num(v) >= num(w))
-        phi = 3 * static_cast<std::int64_t>(num(w)) + 1;
-      else if (num(w->lowpt2) < num(v))
-        phi = 3 * static_cast<std::int64_t>(num(w->lowpt1));
-      else
-        phi = 3 * static_cast<std::int64_t>(num(w->lowpt1)) + 2;
+      if (num(v) >= num(w)) phi = 3 * static_cast<std::int64_t>(num(w)) + 1;
+      else if (num(w->lowpt2) < num(v)) phi = 3 * static_cast<std::int64_t>(num(w->lowpt1));
+      else phi = 3 * static_cast<std::int64_t>(num(w->lowpt1)) + 2;
       const std::size_t index = static_cast<std::size_t>(std::clamp<std::int64_t>(phi - 1, 0, bucket_count - 1));
       e->move_to_list(&buckets[index], nullptr);
     });
@@ -188,9 +185,8 @@ ZRV2_split_edge* ZRV2_split::make_virtual(ZRV2_split_vertex* from, ZRV2_split_ve
   return new ZRV2_split_edge(&virtual_edges, from, to, nullptr, kSplitEdgeConstraint);
 }
 
-ZRV2_split_edge* ZRV2_split::make_virtual_pair(ZRV2_split_vertex* from, ZRV2_split_vertex* to,
-                                               ZRV2_split_vertex* from2, ZRV2_split_vertex* to2,
-                                               ZRV2_split_edge** second) {
+ZRV2_split_edge* ZRV2_split::make_virtual_pair(ZRV2_split_vertex* from, ZRV2_split_vertex* to, ZRV2_split_vertex* from2,
+                                               ZRV2_split_vertex* to2, ZRV2_split_edge** second) {
   ZRV2_split_edge* const first = make_virtual(from, to);
   ZRV2_split_edge* const other = make_virtual(from2, to2);
   first->twin = other;
@@ -251,10 +247,8 @@ int ZRV2_split::path_search(ZRV2_split_vertex* v) {
     const int same = previous != nullptr ? same_vertex(w, previous) : 0;
     // b.
     if (pending != 0 && same == 0) {
-      if (ground != 0)
-        v->last_low_child = v;
-      else
-        gather_parallel_arcs(v, previous);
+      if (ground != 0) v->last_low_child = v;
+      else gather_parallel_arcs(v, previous);
       pending = 0;
     }
     if (num(v) < num(w) && is_set_line(w) == 0) {
@@ -263,10 +257,8 @@ int ZRV2_split::path_search(ZRV2_split_vertex* v) {
       path_search(w);
       if (aborted != 0) return;
       edge_stack.push(e);
-      if (is_cut_arc(v, w) != 0)
-        split_at_cut_vertex(v, w);
-      else
-        check_separation_pairs(v, w);
+      if (is_cut_arc(v, w) != 0) split_at_cut_vertex(v, w);
+      else check_separation_pairs(v, w);
       pop_after_tree_arc(e, v, w);
     } else {
       // d.
@@ -275,10 +267,8 @@ int ZRV2_split::path_search(ZRV2_split_vertex* v) {
       ZRV2_split_vertex* const parent = parent_of(v);
       if (same_vertex(w, parent) != 0) {
         if (num(v->lowpt1) < num(parent) || num(v->last_low_child) > num(v)) {
-          if (num(parent) == 1 && num(v) == 2)
-            v->last_low_child = v;
-          else
-            pending = 1;
+          if (num(parent) == 1 && num(v) == 2) v->last_low_child = v;
+          else pending = 1;
         }
       } else {
         pending = pending != 0 || same != 0 ? 1 : 0;
@@ -289,10 +279,8 @@ int ZRV2_split::path_search(ZRV2_split_vertex* v) {
     previous = w;
   });
   if (aborted != 0) return 0;
-  if (ground != 0)
-    close_ground_block(v);
-  else if (pending != 0 && previous != nullptr)
-    gather_parallel_arcs(v, previous);
+  if (ground != 0) close_ground_block(v);
+  else if (pending != 0 && previous != nullptr) gather_parallel_arcs(v, previous);
   return aborted == 0 ? 1 : 0;
 }
 
@@ -547,10 +535,8 @@ bool is_trivial_bond(const ZRV2_split_component* c) {
   for (std::size_t i = 0; i < c->edges.count(); ++i) {
     const ZRV2_split_edge* const e = c->edges.at(i);
     if (e->kind != kSplitEdgeConstraint) continue;
-    if (e->link != nullptr && e->twin == nullptr)
-      ++with_link;
-    else
-      ++without_link;
+    if (e->link != nullptr && e->twin == nullptr) ++with_link;
+    else ++without_link;
   }
   return with_link <= 1 && without_link <= 1;
 }
@@ -580,8 +566,8 @@ bool is_dependent_point_pair(const ZRV2_split_component* c) {
   ZRV2_g_node* const a = top->source->node;
   ZRV2_g_node* const b = top->target->node;
   if (a == nullptr || b == nullptr) return false;
-  const bool point = (a->kind() == kGKindPoint && a->support_mode() != 0) ||
-                     (b->kind() == kGKindPoint && b->support_mode() != 0);
+  const bool point =
+      (a->kind() == kGKindPoint && a->support_mode() != 0) || (b->kind() == kGKindPoint && b->support_mode() != 0);
   return point && (a->has_dependent_shape() || b->has_dependent_shape());
 }
 

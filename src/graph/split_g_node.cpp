@@ -7,8 +7,8 @@
 #include "nodes/geometry/split_copy_g_node.h"
 
 ZRV2_split_g_node::ZRV2_split_g_node(ZRV2_g_node* original, ZRV2_node_list* list)
-    : ZRV2_g_node(original->geometry_object(), list, original->kind(), original->global_data, original->context,
-                  0, original->geometry_object() != nullptr ? 1 : 0, 0, 0),
+    : ZRV2_g_node(original->geometry_object(), list, original->kind(), original->global_data, original->context, 0,
+                  original->geometry_object() != nullptr ? 1 : 0, 0, 0),
       split_original(original) {
   reset_for_evaluation(0);
   zrv2_split_initialise(this, original);

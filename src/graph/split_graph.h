@@ -74,9 +74,9 @@ enum : std::int32_t {
   kSplitBond = 0,
   kSplitPolygon = 1,
   kSplitTriconnected = 2,
-  kSplitOriginCutVertex = 0,     // a block hanging on the rest at one cut vertex
-  kSplitOriginSeparation = 1,    // split off at a separation pair or a group of parallel edges
-  kSplitOriginGround = 2,        // the block of the ground pair, or the one closing the root
+  kSplitOriginCutVertex = 0,   // a block hanging on the rest at one cut vertex
+  kSplitOriginSeparation = 1,  // split off at a separation pair or a group of parallel edges
+  kSplitOriginGround = 2,      // the block of the ground pair, or the one closing the root
 };
 
 // One vertex: a centre-merged group of geometry nodes (or a ground vertex standing for the start
@@ -87,18 +87,18 @@ class ZRV2_split_vertex : public ZRV2_node {
   // Erases the arcs, then the vertex.
   void erase() override;
 
-  ZRV2_g_node* node;                        // the node first reached of the group; not owned
-  std::int32_t number;                      // build number, replaced by the path number
-  ZRV2_split_vertex* lowpt1;                // low points (vertex pointers survive renumbering)
+  ZRV2_g_node* node;          // the node first reached of the group; not owned
+  std::int32_t number;        // build number, replaced by the path number
+  ZRV2_split_vertex* lowpt1;  // low points (vertex pointers survive renumbering)
   ZRV2_split_vertex* lowpt2;
-  ZRV2_split_vertex* highpt = nullptr;      // first vertex in path order with a frond into this one
-  ZRV2_split_vertex* first_child;           // first adjacent vertex other than the parent
-  ZRV2_split_vertex* last_low_child;        // see the decomposition
-  ZRV2_split_edge* parent_edge = nullptr;   // the tree arc into this vertex; null for the root
-  std::int32_t degree = 0;                  // edge ends at this vertex, both directions
-  std::int32_t descendants = 1;             // vertices of the subtree, this one included
+  ZRV2_split_vertex* highpt = nullptr;     // first vertex in path order with a frond into this one
+  ZRV2_split_vertex* first_child;          // first adjacent vertex other than the parent
+  ZRV2_split_vertex* last_low_child;       // see the decomposition
+  ZRV2_split_edge* parent_edge = nullptr;  // the tree arc into this vertex; null for the root
+  std::int32_t degree = 0;                 // edge ends at this vertex, both directions
+  std::int32_t descendants = 1;            // vertices of the subtree, this one included
   std::int32_t arc_count = 0;
-  ZRV2_node_list arcs;                      // outgoing arcs (tree arcs and fronds); owned
+  ZRV2_node_list arcs;  // outgoing arcs (tree arcs and fronds); owned
 };
 
 // One edge. Real edges live in their source's arcs; virtual edges, twins and copies in the split's
@@ -108,14 +108,14 @@ class ZRV2_split_edge : public ZRV2_node {
   ZRV2_split_edge(ZRV2_node_list* list, ZRV2_split_vertex* source_, ZRV2_split_vertex* target_, ZRV2_ap_node* link_,
                   std::int32_t kind_);
 
-  ZRV2_ap_node* link;                       // the constraint end link at the source, or null
+  ZRV2_ap_node* link;  // the constraint end link at the source, or null
   std::int32_t starts_path = 0;
   ZRV2_split_vertex* source;
   ZRV2_split_vertex* target;
-  ZRV2_split_edge* twin = nullptr;          // partner of a virtual edge
+  ZRV2_split_edge* twin = nullptr;            // partner of a virtual edge
   ZRV2_split_component* component = nullptr;  // holder, null while in the graph
-  ZRV2_split_edge* copy = nullptr;          // the copy made of a real edge that has no twin
-  std::int32_t kind;                        // kSplitEdge*
+  ZRV2_split_edge* copy = nullptr;            // the copy made of a real edge that has no twin
+  std::int32_t kind;                          // kSplitEdge*
 };
 
 // One piece of the decomposition: a bond, a polygon or a triconnected component.
@@ -127,11 +127,11 @@ class ZRV2_split_component : public ZRV2_node {
   void add_edge(ZRV2_split_edge* e);
   ZRV2_split_edge* top_edge() const { return edges.at(0); }
 
-  ZRV2_stack<ZRV2_split_edge> edges;        // the last edge added on top
+  ZRV2_stack<ZRV2_split_edge> edges;  // the last edge added on top
   std::int32_t edge_count = 0;
-  std::int32_t type;                        // kSplitBond, kSplitPolygon, kSplitTriconnected
-  std::int32_t origin;                      // kSplitOrigin*
-  ZRV2_split_edge* link_edge = nullptr;     // the tree arc through which a cut-vertex block hangs on
+  std::int32_t type;                     // kSplitBond, kSplitPolygon, kSplitTriconnected
+  std::int32_t origin;                   // kSplitOrigin*
+  ZRV2_split_edge* link_edge = nullptr;  // the tree arc through which a cut-vertex block hangs on
 };
 
 struct ZRV2_split_triple {
@@ -196,9 +196,9 @@ class ZRV2_split {
 
   // Fields.
   std::int32_t aborted = 0;
-  ZRV2_stack<ZRV2_g_node>* markers;              // not owned
-  ZRV2_g_node_list copies;                       // split copies made; moved to unresolved by split_all
-  ZRV2_node_list* unresolved;                    // not owned, nor are the next five
+  ZRV2_stack<ZRV2_g_node>* markers;  // not owned
+  ZRV2_g_node_list copies;           // split copies made; moved to unresolved by split_all
+  ZRV2_node_list* unresolved;        // not owned, nor are the next five
   ZRV2_node_list* unknown;
   ZRV2_node_list* resolved;
   ZRV2_node_list* unresolvable;
@@ -207,16 +207,16 @@ class ZRV2_split {
   ZRV2_stack<ZRV2_split_edge> edge_stack;
   ZRV2_value_stack<ZRV2_split_triple> triple_stack;
   ZRV2_node_list vertices;
-  ZRV2_node_list components;                     // the newest at the head
-  ZRV2_node_list virtual_edges;                  // virtual edges, twins and copies
-  ZRV2_node_list retired_edges;                  // edges merged away; deleted by reset
-  std::uint32_t mark_pool = 0;                   // private marks of the soundness check
+  ZRV2_node_list components;     // the newest at the head
+  ZRV2_node_list virtual_edges;  // virtual edges, twins and copies
+  ZRV2_node_list retired_edges;  // edges merged away; deleted by reset
+  std::uint32_t mark_pool = 0;   // private marks of the soundness check
   std::int32_t next_number = 0;
   std::int32_t new_path = 1;
   ZRV2_split_vertex* ground_a = nullptr;
   ZRV2_split_vertex* ground_b = nullptr;
   std::int32_t mode;
-  ZRV2_stack<ZRV2_h_node> deferred_links;        // scoped by the depth at each build step
+  ZRV2_stack<ZRV2_h_node> deferred_links;  // scoped by the depth at each build step
   std::int32_t line_class = 0;
 
  protected:

@@ -59,10 +59,8 @@ int ZRV2_split_line_set::is_set_line(ZRV2_split_vertex* v) {
 }
 
 void ZRV2_split_line_set::update_lowpoints_frond(ZRV2_split_vertex* v, ZRV2_split_vertex* w) {
-  if (is_set_line(w) != 0)
-    v->lowpt2 = w;
-  else if (num(w) < num(v->lowpt1))
-    v->lowpt1 = w;
+  if (is_set_line(w) != 0) v->lowpt2 = w;
+  else if (num(w) < num(v->lowpt1)) v->lowpt1 = w;
 }
 
 void ZRV2_split_line_set::update_lowpoints_tree(ZRV2_split_vertex* v, ZRV2_split_vertex* w) {
@@ -93,8 +91,7 @@ void ZRV2_split_line_set::sort_arcs() {
 }
 
 int ZRV2_split_line_set::same_vertex(ZRV2_split_vertex* a, ZRV2_split_vertex* b) {
-  return is_set_line(a) != 0 && is_set_line(b) != 0 && a != ground_a && a != ground_b && b != ground_a &&
-                 b != ground_b
+  return is_set_line(a) != 0 && is_set_line(b) != 0 && a != ground_a && a != ground_b && b != ground_a && b != ground_b
              ? 1
              : 0;
 }
@@ -232,10 +229,8 @@ void ZRV2_split_line_set::split_connected_component(ZRV2_g_node* start, ZRV2_fla
   ZRV2_stack<ZRV2_g_node> fixed;
   for (auto it = reached.rbegin(); it != reached.rend(); ++it) {
     ZRV2_g_node* const g = *it;
-    if (g->kind() == kGKindLine)
-      ++counts[static_cast<std::size_t>(g->direction_class + d)];
-    else
-      nodes.push(g);
+    if (g->kind() == kGKindLine) ++counts[static_cast<std::size_t>(g->direction_class + d)];
+    else nodes.push(g);
     if (g->is_fixed_or_frozen() != 0) fixed.push(g);
   }
   // 5.

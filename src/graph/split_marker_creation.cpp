@@ -43,8 +43,8 @@ namespace {
 // Directions of two fixed lines closer than this (|cross| of unit directions) make no separation pair.
 constexpr double kMinimumPairCross = 0.2;
 
-using zrv2_kinds::is_set_kind;
 using zrv2_kinds::is_circle_kind;
+using zrv2_kinds::is_set_kind;
 bool is_point_or_circle(int kind) { return kind == kGKindPoint || is_circle_kind(kind); }
 using zrv2_constraint_kinds::is_plain_dependence_kind;
 
@@ -261,7 +261,6 @@ ZRV2_renormalise_d_node* renormalise_of(ZRV2_d_node* d) {
   return d != nullptr && d->as_renormalise() != nullptr ? static_cast<ZRV2_renormalise_d_node*>(d) : nullptr;
 }
 
-
 // Whether a one-point cut at fixed or frozen geometry would leave a set (of any kind) in the piece.
 // Such a piece, when it cannot be placed in closed form, goes to the numerical solver together with
 // the split copy of the fixed geometry, and came back not changed with every relation off (a set held
@@ -397,7 +396,8 @@ ZRV2_g_node* zrv2_create_split_copy(ZRV2_g_node* node, ZRV2_node_list* radius_li
   if (is_set_kind(node->kind()) && node->as_set_g_node() != nullptr) {
     if (auto* const set = dynamic_cast<ZRV2_set_g_node*>(node)) copy = new ZRV2_split_set_g_node(set, copies);
   } else if (node->is_spline() != 0) {
-    if (auto* const spline = dynamic_cast<ZRV2_spline_g_node*>(node)) copy = new ZRV2_split_spline_g_node(*spline, copies);
+    if (auto* const spline = dynamic_cast<ZRV2_spline_g_node*>(node))
+      copy = new ZRV2_split_spline_g_node(*spline, copies);
   } else if (node->is_copy_g_node() != 0) {
     copy = new ZRV2_split_copy_g_node(node, copies);
   } else if (ZRV2_conic_g_node* const conic = zrv2_as_conic_node(node)) {
@@ -462,9 +462,9 @@ void ZRV2_split::copy_merged_group(ZRV2_g_node* node, ZRV2_flag*) {
       if (g_copy != nullptr && solver_constraints != nullptr) {
         ZRV2_g_node* const first = d->first_end_node() == g ? g_copy : far_copy;
         ZRV2_g_node* const second = first == g_copy ? far_copy : g_copy;
-        ZRV2_d_node* const twin = d->on_main_list() ? new ZRV2_copy_d_node(d, first, second, solver_constraints)
-                                                    : new ZRV2_d_node(nullptr, first, second, solver_constraints,
-                                                                      d->kind, nullptr, 0);
+        ZRV2_d_node* const twin =
+            d->on_main_list() ? new ZRV2_copy_d_node(d, first, second, solver_constraints)
+                              : new ZRV2_d_node(nullptr, first, second, solver_constraints, d->kind, nullptr, 0);
         twin->reset_for_evaluation(0);
         if (first->has_direction(0) != 0 && second->has_direction(0) != 0 && d->existing_parallel() != nullptr) {
           ZRV2_d_node* parallel = nullptr;
@@ -500,10 +500,8 @@ void ZRV2_split::make_markers() {
   for (std::size_t i = order.count(); i-- > 0;) {
     ZRV2_split_component* const c = order.at(i);
     if (c->edges.empty()) continue;
-    if (c->origin == kSplitOriginSeparation)
-      make_two_point_marker(c);
-    else if (c->origin == kSplitOriginCutVertex)
-      make_one_point_marker(c);
+    if (c->origin == kSplitOriginSeparation) make_two_point_marker(c);
+    else if (c->origin == kSplitOriginCutVertex) make_one_point_marker(c);
   }
 }
 
@@ -531,8 +529,7 @@ void ZRV2_split::make_one_point_marker(ZRV2_split_component* c) {
   if (n_copy == nullptr) return;
   // 4.
   ZRV2_g_node* const root = n->get_offset_root();
-  ZRV2_split_vertex* const root_vertex =
-      root != nullptr && root != n ? vertex_of(root->outer_node()) : nullptr;
+  ZRV2_split_vertex* const root_vertex = root != nullptr && root != n ? vertex_of(root->outer_node()) : nullptr;
   // 5. Offsets at the far end of an edge from r whose root belongs to r take the root's copy.
   if (is_set_kind(n->kind()) || zrv2_offset_count(n) > 0) {
     ZRV2_g_node* const root_copy = zrv2_newest_split_copy(n);
@@ -552,17 +549,15 @@ void ZRV2_split::make_one_point_marker(ZRV2_split_component* c) {
     if (root_vertex != nullptr && root_vertex == d->source) move_link_to_copy(d->link);
     auto* const h = static_cast<ZRV2_h_node*>(d->link);
     ZRV2_h_node* l = nullptr;
-    if (d->source == r)
-      l = h;
-    else if (d->target == r)
-      l = h->partner;
+    if (d->source == r) l = h;
+    else if (d->target == r) l = h->partner;
     if (root_vertex != nullptr && root_vertex == d->target && h->partner != nullptr) move_link_to_copy(h->partner);
     if (l == nullptr) continue;
     ZRV2_d_node* const dn = constraint_of(l);
     ZRV2_g_node* const owner = l->owner_node();
     ZRV2_g_node* const far = far_node(l);
-    if (dn != nullptr && is_plain_dependence_kind(dn->kind) && far != nullptr && (far->is_spline() != 0 || far->is_conic() != 0) &&
-        owner != nullptr && owner->kind() == kGKindPoint)
+    if (dn != nullptr && is_plain_dependence_kind(dn->kind) && far != nullptr &&
+        (far->is_spline() != 0 || far->is_conic() != 0) && owner != nullptr && owner->kind() == kGKindPoint)
       far->replace_control_point(owner, zrv2_newest_split_copy(owner));
     if (dn != nullptr && is_plain_dependence_kind(dn->kind) && dn->first_end_node() == owner && owner != nullptr &&
         (owner->is_spline() != 0 || owner->is_conic() != 0)) {
@@ -578,9 +573,10 @@ void ZRV2_split::make_one_point_marker(ZRV2_split_component* c) {
   ZRV2_d_node* d1 = nullptr;
   if (root != nullptr && root != n) {
     d1 = zrv2_create_renormalise_d_node(root, n, solver_constraints, DISTANCE);
-    ZRV2_d_node* const d2 = zrv2_create_renormalise_d_node(zrv2_newest_split_copy(root), n_copy, solver_constraints,
-                                                           DISTANCE);
-    if (renormalise_of(d1) != nullptr && renormalise_of(d2) != nullptr) renormalise_of(d1)->link_renormalised(renormalise_of(d2));
+    ZRV2_d_node* const d2 =
+        zrv2_create_renormalise_d_node(zrv2_newest_split_copy(root), n_copy, solver_constraints, DISTANCE);
+    if (renormalise_of(d1) != nullptr && renormalise_of(d2) != nullptr)
+      renormalise_of(d1)->link_renormalised(renormalise_of(d2));
   }
   // 10.
   auto* const marker = new ZRV2_one_point_marker(n_copy, resolved, ignores, d1);
@@ -643,7 +639,9 @@ int ZRV2_split::separation_kind(ZRV2_split_component* c, ZRV2_split_component* o
     int found = -1;
     for_all_links(oa->end_links, [&](ZRV2_h_node* link) {
       ZRV2_d_node* const d = constraint_of(link);
-      if (found >= 0 || d == nullptr || !d->joins_in_relation(ZRV2_d_node::kRelationLocation) || d->is_merging_constraint() != 0) return;
+      if (found >= 0 || d == nullptr || !d->joins_in_relation(ZRV2_d_node::kRelationLocation) ||
+          d->is_merging_constraint() != 0)
+        return;
       if (far_node(link) == ob) found = d->kind;
     });
     if (found >= 0) return found;
@@ -714,10 +712,8 @@ void ZRV2_split::make_two_point_marker(ZRV2_split_component* c) {
     for (std::size_t i = 0; i < k->edges.count(); ++i) {
       ZRV2_split_edge* const x = k->edges.at(i);
       if (x->twin != nullptr) continue;
-      if (x->kind == kSplitEdgeConstraint)
-        constraint = true;
-      else
-        other = true;
+      if (x->kind == kSplitEdgeConstraint) constraint = true;
+      else other = true;
     }
     return other && !constraint;
   };
@@ -784,7 +780,8 @@ void ZRV2_split::make_two_point_marker(ZRV2_split_component* c) {
   ZRV2_d_node* const d1 = zrv2_create_renormalise_d_node(ra, rb, solver_constraints, k);
   if (d1 != nullptr) e->twin->link = d1->first_link();
   ZRV2_d_node* const d2 = zrv2_create_renormalise_d_node(end_a, end_b, solver_constraints, k);
-  if (renormalise_of(d1) != nullptr && renormalise_of(d2) != nullptr) renormalise_of(d1)->link_renormalised(renormalise_of(d2));
+  if (renormalise_of(d1) != nullptr && renormalise_of(d2) != nullptr)
+    renormalise_of(d1)->link_renormalised(renormalise_of(d2));
   // 8.
   auto* const marker = new ZRV2_two_point_marker(d2, end_a, split_a, end_b, split_b, resolved, ignores);
   if (is_line_set() != 0) marker->pass = 2;

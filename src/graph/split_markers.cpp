@@ -34,9 +34,7 @@ namespace {
 constexpr int kSplitMarkerStatistic = 9;
 
 double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
-double angular_of(const ZRV2_g_node* g) {
-  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
-}
+double angular_of(const ZRV2_g_node* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 
 using zrv2_kinds::is_circle_kind;
 
@@ -210,9 +208,9 @@ int zrv2_copies_coincide(ZRV2_g_node* copy, ZRV2_g_node* original, ZRV2_g_node* 
         // has not landed on it: every point held on the copy would end off the original. Free-size
         // circles go through the pieces with their radius solved on each side, so the size is
         // compared as well, else such a misfit would be reported placed.
-        match = a->reference_points_coincide(b, linear) &&
-                (!is_circle_kind(k) || !is_circle_kind(t->kind()) ||
-                 std::fabs(a->circle_radius(1) - b->circle_radius(1)) <= linear);
+        match =
+            a->reference_points_coincide(b, linear) && (!is_circle_kind(k) || !is_circle_kind(t->kind()) ||
+                                                        std::fabs(a->circle_radius(1) - b->circle_radius(1)) <= linear);
         break;
       case 1:
         match = a->is_parallel_to(b, angular);
@@ -317,9 +315,8 @@ int ZRV2_one_point_marker::place_piece(int look_ahead, int mark_modified_, ZRV2_
   const double linear = linear_of(c);
   const double angular = angular_of(c);
   // 1. The pattern case.
-  ZRV2_g_node* const pivot = o->kind() == kGKindLine && c->kind() == kGKindLine
-                                 ? zrv2_patt2d_pivot(zrv2_patt2d_of_lattice_line(o))
-                                 : nullptr;
+  ZRV2_g_node* const pivot =
+      o->kind() == kGKindLine && c->kind() == kGKindLine ? zrv2_patt2d_pivot(zrv2_patt2d_of_lattice_line(o)) : nullptr;
   ZRV2_geometry* const pivot_geometry = pivot != nullptr ? pivot->geometry_object() : nullptr;
   ZRV2_vector_2d shift(0.0, 0.0);
   if (pivot_geometry != nullptr) {
@@ -342,7 +339,8 @@ int ZRV2_one_point_marker::place_piece(int look_ahead, int mark_modified_, ZRV2_
   } else {
     // 2.
     zrv2_coincidence_transform(t, cg, og, nullptr, nullptr, 1);
-    if (c->kind() == kGKindLine && o->kind() == kGKindLine && (c->is_angle_resolved() != 0 || o->is_angle_resolved() != 0)) {
+    if (c->kind() == kGKindLine && o->kind() == kGKindLine &&
+        (c->is_angle_resolved() != 0 || o->is_angle_resolved() != 0)) {
       // Keep the rotation only: the line point goes where the working copy puts it after a reset.
       t.set_translation_xy(0.0, 0.0);
       std::unique_ptr<ZRV2_copy_geometry> work = ZRV2_copy_geometry::construct_copy_of(*cg);
@@ -429,9 +427,7 @@ ZRV2_two_point_marker::ZRV2_two_point_marker(ZRV2_d_node* renormalise_, ZRV2_g_n
 
 ZRV2_d_node* ZRV2_two_point_marker::renormalise_node() { return renormalise; }
 
-ZRV2_g_node* ZRV2_two_point_marker::first_split_end() {
-  return a_split != 0 ? end_a : b_split != 0 ? end_b : nullptr;
-}
+ZRV2_g_node* ZRV2_two_point_marker::first_split_end() { return a_split != 0 ? end_a : b_split != 0 ? end_b : nullptr; }
 
 ZRV2_g_node* ZRV2_two_point_marker::piece_start(ZRV2_d_node** renormalise_out) {
   if (renormalise_out != nullptr) *renormalise_out = renormalise;
@@ -452,14 +448,10 @@ int ZRV2_two_point_marker::is_usable(ZRV2_node_list* list) {
   ZRV2_g_node* const o_a = partner != nullptr ? partner->first_end_node() : c_a;
   ZRV2_g_node* const o_b = partner != nullptr ? partner->second_end_node() : c_b;
   bool usable = false;
-  if (end_a->kind() == kGKindLine && end_b->kind() == kGKindLine)
-    usable = true;
-  else if (a_split != 0 && c_a != o_a && zrv2_piece_resolvable(c_a, o_a) != 0)
-    usable = true;
-  else if (b_split != 0 && c_b != o_b && zrv2_piece_resolvable(c_b, o_b) != 0)
-    usable = true;
-  else if (zrv2_in_scalable_or_affine_set(c_a, o_a, c_b, o_b) != 0)
-    usable = true;
+  if (end_a->kind() == kGKindLine && end_b->kind() == kGKindLine) usable = true;
+  else if (a_split != 0 && c_a != o_a && zrv2_piece_resolvable(c_a, o_a) != 0) usable = true;
+  else if (b_split != 0 && c_b != o_b && zrv2_piece_resolvable(c_b, o_b) != 0) usable = true;
+  else if (zrv2_in_scalable_or_affine_set(c_a, o_a, c_b, o_b) != 0) usable = true;
   if (usable) {
     if (list != nullptr) {
       if (a_split != 0) {
@@ -582,7 +574,7 @@ void ZRV2_two_point_marker::reset_transforms() {
 void ZRV2_two_point_marker::mark_not_consistent_region() {
   if (renormalise == nullptr) return;
   ZRV2_d_node* d = renormalise->renormalise_mode() != 0 ? static_cast<ZRV2_d_node*>(renormalise)
-                                                         : static_cast<ZRV2_d_node*>(chain_partner(renormalise));
+                                                        : static_cast<ZRV2_d_node*>(chain_partner(renormalise));
   if (d == nullptr) return;
   ZRV2_stack<ZRV2_h_node> constraints;
   if (ZRV2_h_node* const link = d->first_link()) constraints.push(link);
@@ -602,7 +594,7 @@ void ZRV2_two_point_marker::mark_not_consistent_region() {
 void ZRV2_two_point_marker::notify_equal_groups_1() {
   if (renormalise == nullptr) return;
   ZRV2_d_node* d = renormalise->renormalise_mode() != 0 ? static_cast<ZRV2_d_node*>(renormalise)
-                                                         : static_cast<ZRV2_d_node*>(chain_partner(renormalise));
+                                                        : static_cast<ZRV2_d_node*>(chain_partner(renormalise));
   if (d != nullptr && d->renormalise_mode() != 0) d->deactivate_ends();
 }
 

@@ -50,7 +50,7 @@ class ZRV2_split_marker_g_node : public ZRV2_marker_g_node {
   int evaluate_constraints(evaluate_record& record) override;
   void add_flagged_statistic(int index) override;
 
-  std::int32_t pass = 0;  // 1 when made by a split that ignores angles; 2 for line-set pairs
+  std::int32_t pass = 0;             // 1 when made by a split that ignores angles; 2 for line-set pairs
   ZRV2_g_node* owner_set = nullptr;  // the set whose cut made the marker; null for the graph split; not owned
 };
 
@@ -76,8 +76,8 @@ class ZRV2_one_point_marker : public ZRV2_split_marker_g_node {
   int split_flag_set() override;
   void mark_under_defined() override;
 
-  ZRV2_g_node* copy;                          // not owned (a geometry of the lists)
-  ZRV2_renormalise_d_node* renormalise;       // owned; null unless the cut node is an offset
+  ZRV2_g_node* copy;                     // not owned (a geometry of the lists)
+  ZRV2_renormalise_d_node* renormalise;  // owned; null unless the cut node is an offset
 };
 
 class ZRV2_two_point_marker : public ZRV2_split_marker_g_node {

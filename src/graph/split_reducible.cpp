@@ -228,8 +228,7 @@ bool split_supports_offset(ZRV2_g_node* g) {
   if (root == nullptr || root == g) return false;
   if (root->kind() != kGKindEllipse) {
     if (!split_supports_offset_curve_root(root) || !split_supports_curve_offset_points(g)) return false;
-  } else if (root->is_fixed_or_frozen() == 0 &&
-             (root->containing_set(0) != nullptr || !split_supports_curve(root))) {
+  } else if (root->is_fixed_or_frozen() == 0 && (root->containing_set(0) != nullptr || !split_supports_curve(root))) {
     return false;
   }
   // The distance is the offset's only freedom: sizes of other kinds are not taken.
@@ -243,8 +242,7 @@ bool split_supports_offset_relation(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node*
   if ((g->is_offset_g_node() != 0 && !split_supports_offset(g)) ||
       (far->is_offset_g_node() != 0 && !split_supports_offset(far)))
     return false;
-  if (g->get_offset_root() == far->get_offset_root())
-    return d->kind == DISTANCE || d->as_renormalise() != nullptr;
+  if (g->get_offset_root() == far->get_offset_root()) return d->kind == DISTANCE || d->as_renormalise() != nullptr;
   if (d->as_renormalise() != nullptr) return false;
   ZRV2_g_node* const other = g->is_offset_g_node() != 0 ? far : g;
   if (other->is_offset_g_node() != 0) return false;
@@ -395,30 +393,23 @@ bool split_supports_model(ZRV2_node_list* unresolved) {
       zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) {
         ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
         ZRV2_g_node* const far = zrv2_walk::far_node(link);
-        if (d == nullptr || far == nullptr)
-          plain = false;
+        if (d == nullptr || far == nullptr) plain = false;
         else if (zrv2_as_star(far) != nullptr)
           return;  // a spoke of a mirror pair or a pattern relation: the star is a vertex, kept whole in one piece
-        else if (split_supports_pattern(far))
-          return;
-        else if (offset || far->is_offset_g_node() != 0)
-          plain = plain && split_supports_offset_relation(d, g, far);
-        else if (split_supports_ellipse_free_curve_relation(d, g, far))
-          return;
+        else if (split_supports_pattern(far)) return;
+        else if (offset || far->is_offset_g_node() != 0) plain = plain && split_supports_offset_relation(d, g, far);
+        else if (split_supports_ellipse_free_curve_relation(d, g, far)) return;
         else if (free_curve || split_supports_free_curve_kind(far->kind()))
           plain = plain && split_supports_free_curve_relation(d, g, far);
-        else if (!split_supports_kind(far->kind()))
-          plain = false;
+        else if (!split_supports_kind(far->kind())) plain = false;
         else if (d->get_equal_group_node() != nullptr)
           return;  // a member of an equality group: the group is placed as a whole in its piece
-        else if (split_supports_ellipse_circle_relation(d, g, far))
-          return;
+        else if (split_supports_ellipse_circle_relation(d, g, far)) return;
         else if (split_supports_curve_kind(g->kind()) || split_supports_curve_kind(far->kind()))
           plain = plain && split_supports_curve_relation(d, g, far);
         else if (g->kind() == kGKindCircle || far->kind() == kGKindCircle)
           plain = plain && split_supports_circle_relation(d, g, far);
-        else
-          plain = plain && split_supports_relation(d);
+        else plain = plain && split_supports_relation(d);
       });
       if (g->kind() == kGKindCircle && !split_supports_circle_size(g)) plain = false;
       if (split_supports_curve_kind(g->kind()) && !split_supports_curve(g)) plain = false;
@@ -502,10 +493,8 @@ int ZRV2_split_reducible(ZRV2_node_list* internal_d, ZRV2_node_list* internal_r,
     ZRV2_stack<ZRV2_g_node> kept;
     while (markers.count() > first_pass) {
       ZRV2_split_marker_g_node* const m = as_marker(markers.pop());
-      if (m->is_usable(nullptr) == 0)
-        batch.discard(m);
-      else
-        kept.push(m);
+      if (m->is_usable(nullptr) == 0) batch.discard(m);
+      else kept.push(m);
     }
     while (!kept.empty()) markers.push(kept.pop());
   }
@@ -579,10 +568,8 @@ int ZRV2_split_reducible(ZRV2_node_list* internal_d, ZRV2_node_list* internal_r,
     while (!markers.empty()) {
       ZRV2_split_marker_g_node* const m = as_marker(markers.pop());
       const int usable = m->is_usable(unknown);
-      if (usable != 0)
-        result = 1;
-      else
-        batch.discard(m);
+      if (usable != 0) result = 1;
+      else batch.discard(m);
     }
   }
   // 13. (Marks were cleared after every pass.)

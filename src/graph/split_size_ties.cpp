@@ -35,7 +35,6 @@ ZRV2_g_node* free_size_partner(ZRV2_d_node* d, ZRV2_g_node* g, ZRV2_g_node* far)
   return far;
 }
 
-
 // Calls f on every geometry a vertex stands for: its centre-merged group and, for a set, the
 // members.
 template <class F>

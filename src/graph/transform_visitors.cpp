@@ -34,7 +34,6 @@ ZRV2_g_node* far_solving_node(const ZRV2_h_node* link) {
   return link->partner != nullptr ? link->partner->owner_solving_node() : nullptr;
 }
 
-
 // A member of a scalable or uni-scalable set reads RESOLVED once the set has settled its size inside
 // the piece, while the set itself is still to be placed with the piece: the walk goes on through the
 // member to the set, which takes the move and carries its members (they take none of their own).
@@ -70,7 +69,9 @@ int ZRV2_one_point_data::accept_g_node(ZRV2_g_node* node) {
   // The piece is what the pass has placed so far: a node the pass places later is neither moved nor
   // walked through (moving it would carry the move on to geometry beyond the piece, the originals
   // at the cut among them, which would then no longer meet the copies).
-  if ((node->status == RESOLVED && (carries_scalable_sets == 0 || !moves_with_its_set(node))) || is_fixed(node) || not_yet_placed(node)) return 0;
+  if ((node->status == RESOLVED && (carries_scalable_sets == 0 || !moves_with_its_set(node))) || is_fixed(node) ||
+      not_yet_placed(node))
+    return 0;
   if (excluded != nullptr && node->is_equivalent_geometry(excluded) != 0) return 0;
   if (transform != nullptr && !is_set_member(node)) {
     node->accumulate_transform(*transform);
@@ -193,9 +194,9 @@ ZRV2_resolved_set_data::ZRV2_resolved_set_data(const ZRV2_transform_2d& transfor
 int ZRV2_resolved_set_data::accept_g_node(ZRV2_g_node* node) {
   if (node->status == RESOLVED || is_fixed(node)) return 0;
   if (is_set_member(node)) return 1;
-  const bool whole = (reference != nullptr && node->identity_class > 0 &&
-                      node->identity_class == reference->identity_class) ||
-                     node->kind() == kGKindCircularPattern;
+  const bool whole =
+      (reference != nullptr && node->identity_class > 0 && node->identity_class == reference->identity_class) ||
+      node->kind() == kGKindCircularPattern;
   node->accumulate_transform(whole ? transform : radius_free);
   node->lower_mode_level(mode_level);
   return 1;

@@ -37,8 +37,8 @@ class ZRV2_one_point_data : public ZRV2_all_connected_data {
   int relation_code;
   int translation_only = 0;
   ZRV2_vector_2d translation;
-  ZRV2_g_node* excluded;                 // not owned
-  const ZRV2_transform_2d* transform;    // not owned; may be null
+  ZRV2_g_node* excluded;               // not owned
+  const ZRV2_transform_2d* transform;  // not owned; may be null
   int mode_level;
   // 1 when the piece may hold a scalable or uni-scalable set of its own (a piece of the graph split cut
   // off at a pair): a RESOLVED member of such a set leads on to the set, which moves with the piece.
@@ -120,9 +120,9 @@ class ZRV2_resolved_set_data : public ZRV2_all_connected_data {
   int follow_split_source(ZRV2_g_node* node) override;
   int follow_attached_node(ZRV2_g_node* node) override;
 
-  ZRV2_transform_2d transform;          // T
-  ZRV2_transform_2d radius_free;        // T with both radius changes 0
-  ZRV2_g_node* reference;               // R; not owned
+  ZRV2_transform_2d transform;    // T
+  ZRV2_transform_2d radius_free;  // T with both radius changes 0
+  ZRV2_g_node* reference;         // R; not owned
   int relation_index;
   int mode_level;
 };

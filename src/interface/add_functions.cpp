@@ -17,7 +17,8 @@ namespace {
 
 template <class Result, class Args, class Work>
 Result framed_node(ZRV_dimension_system* system, const char* name, Args&& args, Work&& work) {
-  return zrv2_framed_call<Result>(system, name, args, work, [](R8K_journal_call& call, Result node) { call.write_pointer(node); });
+  return zrv2_framed_call<Result>(system, name, args, work,
+                                  [](R8K_journal_call& call, Result node) { call.write_pointer(node); });
 }
 
 template <class Args, class Work>
@@ -63,8 +64,7 @@ ZRV2_g_node* ZRV_add_pattern(ZRV_dimension_system* system, void* pointer, ZRV2_g
       [&](ZRV2_manager* m) { return m->add_pattern(pointer, reference); });
 }
 
-ZRV2_g_node* ZRV_add_pattern_2d(ZRV_dimension_system* system, void* pointer, ZRV2_g_node* first,
-                                ZRV2_g_node* second) {
+ZRV2_g_node* ZRV_add_pattern_2d(ZRV_dimension_system* system, void* pointer, ZRV2_g_node* first, ZRV2_g_node* second) {
   return framed_node<ZRV2_g_node*>(
       system, "ZRV_add_pattern_2d",
       [&](R8K_journal_call& c) { c.write_pointer(pointer).write_pointer(first).write_pointer(second); },
@@ -78,16 +78,14 @@ ZRV2_d_node* ZRV_add_d(ZRV_dimension_system* system, void* dimension, ZRV2_g_nod
       [&](ZRV2_manager* m) { return m->add_d(dimension, first, second, 0); });
 }
 
-ZRV2_d_node* ZRV_add_dv(ZRV_dimension_system* system, void* dimension, ZRV2_g_node* geometry,
-                        ZRV2_g_node* variable) {
+ZRV2_d_node* ZRV_add_dv(ZRV_dimension_system* system, void* dimension, ZRV2_g_node* geometry, ZRV2_g_node* variable) {
   return framed_node<ZRV2_d_node*>(
       system, "ZRV_add_dv",
       [&](R8K_journal_call& c) { c.write_pointer(dimension).write_pointer(geometry).write_pointer(variable); },
       [&](ZRV2_manager* m) { return m->add_d(dimension, geometry, variable, 0); });
 }
 
-ZRV2_d_node* ZRV_add_dp(ZRV_dimension_system* system, void* dimension, ZRV2_g_node* geometry,
-                        ZRV2_p_node* parameter) {
+ZRV2_d_node* ZRV_add_dp(ZRV_dimension_system* system, void* dimension, ZRV2_g_node* geometry, ZRV2_p_node* parameter) {
   return framed_node<ZRV2_d_node*>(
       system, "ZRV_add_dp",
       [&](R8K_journal_call& c) { c.write_pointer(dimension).write_pointer(geometry).write_pointer(parameter); },
@@ -192,11 +190,11 @@ int ZRV_add_p_to_e(ZRV_dimension_system* system, void* term, ZRV2_e_node* equati
 
 // ---- Application pointers ----
 
-#define ZRV2_POINTER_CHANGE(function, node_type, method)                                                   \
-  void function(ZRV_dimension_system* system, node_type* node, void* pointer) {                              \
-    zrv2_framed_void_call(                                                                                             \
-        system, #function, [&](R8K_journal_call& c) { c.write_pointer(node).write_pointer(pointer); },       \
-        [&](ZRV2_manager* m) { m->method(node, pointer); });                                                 \
+#define ZRV2_POINTER_CHANGE(function, node_type, method)                                               \
+  void function(ZRV_dimension_system* system, node_type* node, void* pointer) {                        \
+    zrv2_framed_void_call(                                                                             \
+        system, #function, [&](R8K_journal_call& c) { c.write_pointer(node).write_pointer(pointer); }, \
+        [&](ZRV2_manager* m) { m->method(node, pointer); });                                           \
   }
 
 ZRV2_POINTER_CHANGE(ZRV_change_d_pointer, ZRV2_d_node, change_d_pointer)
@@ -209,11 +207,11 @@ ZRV2_POINTER_CHANGE(ZRV_change_v_pointer, ZRV2_g_node, change_v_pointer)
 
 // ---- Change notices ----
 
-#define ZRV2_CHANGE_NOTICE(function, node_type, method)                                                    \
-  void function(ZRV_dimension_system* system, node_type* node, int persistence) {                           \
-    zrv2_framed_void_call(                                                                                             \
+#define ZRV2_CHANGE_NOTICE(function, node_type, method)                                                         \
+  void function(ZRV_dimension_system* system, node_type* node, int persistence) {                               \
+    zrv2_framed_void_call(                                                                                      \
         system, #function, [&](R8K_journal_call& c) { write_persistence(c.write_pointer(node), persistence); }, \
-        [&](ZRV2_manager* m) { m->method(node, persistence); });                                             \
+        [&](ZRV2_manager* m) { m->method(node, persistence); });                                                \
   }
 
 ZRV2_CHANGE_NOTICE(ZRV_changed_d, ZRV2_d_node, changed_d)
@@ -224,11 +222,11 @@ ZRV2_CHANGE_NOTICE(ZRV_changed_r, ZRV2_r_node, changed_r)
 
 // ---- Erasure ----
 
-#define ZRV2_ERASE(function, node_type, method)                                                  \
-  void function(ZRV_dimension_system* system, node_type* node) {                                 \
-    zrv2_framed_void_call(                                                                                   \
-        system, #function, [&](R8K_journal_call& c) { c.write_pointer(node); },                   \
-        [&](ZRV2_manager* m) { m->method(node); });                                                \
+#define ZRV2_ERASE(function, node_type, method)                                 \
+  void function(ZRV_dimension_system* system, node_type* node) {                \
+    zrv2_framed_void_call(                                                      \
+        system, #function, [&](R8K_journal_call& c) { c.write_pointer(node); }, \
+        [&](ZRV2_manager* m) { m->method(node); });                             \
   }
 
 ZRV2_ERASE(ZRV_erase_d, ZRV2_d_node, erase_d)

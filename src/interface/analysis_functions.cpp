@@ -37,7 +37,8 @@ struct timed_frame {
 };
 
 R8K_journal_call& write_arrays(R8K_journal_call& call, ZRV2_g_node* const* const* arrays, const int* counts) {
-  for (int i = 0; i < ZRV2_autocon_request::kArrays; ++i) call.write_pointer_array(arrays[i], counts[i]).write_int(counts[i]);
+  for (int i = 0; i < ZRV2_autocon_request::kArrays; ++i)
+    call.write_pointer_array(arrays[i], counts[i]).write_int(counts[i]);
   return call;
 }
 
@@ -181,43 +182,40 @@ void ZRV_add_autodimension_mask(ZRV_dimension_system* system, int first_kind, in
   write().end_line();
 }
 
-int ZRV_deduce_constraints0(ZRV_dimension_system* system, double linear_tolerance, double angular_tolerance,
-                            int type) {
+int ZRV_deduce_constraints0(ZRV_dimension_system* system, double linear_tolerance, double angular_tolerance, int type) {
   if (!system || !system->manager) return 0;
   return deduce(system, "ZRV_deduce_constraints0", linear_tolerance, angular_tolerance, type, 0, nullptr,
                 [&](ZRV2_manager* m) { return m->deduce_constraints0(linear_tolerance, angular_tolerance, type); });
 }
 
-int ZRV_deduce_constraints1(ZRV_dimension_system* system, double linear_tolerance, double angular_tolerance,
-                            int type, ZRV2_g_node* g1) {
+int ZRV_deduce_constraints1(ZRV_dimension_system* system, double linear_tolerance, double angular_tolerance, int type,
+                            ZRV2_g_node* g1) {
   if (!system || !system->manager) return 0;
   ZRV2_g_node* nodes[1] = {g1};
   return deduce(system, "ZRV_deduce_constraints1", linear_tolerance, angular_tolerance, type, 1, nodes,
                 [&](ZRV2_manager* m) { return m->deduce_constraints1(linear_tolerance, angular_tolerance, type, g1); });
 }
 
-int ZRV_deduce_constraints2(ZRV_dimension_system* system, double linear_tolerance, double angular_tolerance,
-                            int type, ZRV2_g_node* g1, ZRV2_g_node* g2) {
+int ZRV_deduce_constraints2(ZRV_dimension_system* system, double linear_tolerance, double angular_tolerance, int type,
+                            ZRV2_g_node* g1, ZRV2_g_node* g2) {
   if (!system || !system->manager) return 0;
   ZRV2_g_node* nodes[2] = {g1, g2};
-  return deduce(system, "ZRV_deduce_constraints2", linear_tolerance, angular_tolerance, type, 2, nodes,
-                [&](ZRV2_manager* m) {
-                  return m->deduce_constraints2(linear_tolerance, angular_tolerance, type, g1, g2);
-                });
+  return deduce(
+      system, "ZRV_deduce_constraints2", linear_tolerance, angular_tolerance, type, 2, nodes,
+      [&](ZRV2_manager* m) { return m->deduce_constraints2(linear_tolerance, angular_tolerance, type, g1, g2); });
 }
 
-int ZRV_deduce_constraints3(ZRV_dimension_system* system, double linear_tolerance, double angular_tolerance,
-                            int type, ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3) {
+int ZRV_deduce_constraints3(ZRV_dimension_system* system, double linear_tolerance, double angular_tolerance, int type,
+                            ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3) {
   if (!system || !system->manager) return 0;
   ZRV2_g_node* nodes[3] = {g1, g2, g3};
-  return deduce(system, "ZRV_deduce_constraints3", linear_tolerance, angular_tolerance, type, 3, nodes,
-                [&](ZRV2_manager* m) {
-                  return m->deduce_constraints3(linear_tolerance, angular_tolerance, type, g1, g2, g3);
-                });
+  return deduce(
+      system, "ZRV_deduce_constraints3", linear_tolerance, angular_tolerance, type, 3, nodes,
+      [&](ZRV2_manager* m) { return m->deduce_constraints3(linear_tolerance, angular_tolerance, type, g1, g2, g3); });
 }
 
-int ZRV_deduce_constraints4(ZRV_dimension_system* system, double linear_tolerance, double angular_tolerance,
-                            int type, ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3, ZRV2_g_node* g4) {
+int ZRV_deduce_constraints4(ZRV_dimension_system* system, double linear_tolerance, double angular_tolerance, int type,
+                            ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3, ZRV2_g_node* g4) {
   if (!system || !system->manager) return 0;
   ZRV2_g_node* nodes[4] = {g1, g2, g3, g4};
   return deduce(system, "ZRV_deduce_constraints4", linear_tolerance, angular_tolerance, type, 4, nodes,

@@ -110,10 +110,8 @@ int ZRV_equal_distance_help_parameter(ZRV_dimension_system* system, ZRV2_g_node*
                          ? 0
                          : frame.manager()->equal_distance_help_parameter(g, g2, dimension, parameter);
   call.write_pointer(g).write_pointer(g2).write_pointer(dimension);
-  if (result != 0)
-    call.write_double_ref(parameter);
-  else
-    call.write_pointer(parameter);
+  if (result != 0) call.write_double_ref(parameter);
+  else call.write_pointer(parameter);
   call.result_separator().write_int(result).end_line();
   return result;
 }

@@ -80,8 +80,7 @@ R8K_journal_call& bit_set(R8K_journal_call& call, const zrv2_bit_family& family,
 // still empty after the report, nothing is called and the answer is the neutral value R{} (outputs
 // are left untouched).
 template <class R, class F, class Args, class Invoke, class Result>
-R run(ZRV2_manager_globals* context, F table::*slot, const char* name, Args&& args, Invoke&& invoke,
-      Result&& result) {
+R run(ZRV2_manager_globals* context, F table::*slot, const char* name, Args&& args, Invoke&& invoke, Result&& result) {
   const F f = lookup(context, slot, name);
   R8K_journal_call call(context->callback_journal(), name, nullptr);
   const bool journalling = call.journal() != nullptr;

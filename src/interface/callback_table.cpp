@@ -77,8 +77,7 @@ double d_autodim_dir_weight(int, double, void*, void*, const double*, void*, con
                             double) {
   return 0.0;
 }
-double d_autocon_weight(int, ZRV2_g_node*, ZRV2_g_node*, void*, void*, const double*, const double*, double,
-                        double) {
+double d_autocon_weight(int, ZRV2_g_node*, ZRV2_g_node*, void*, void*, const double*, const double*, double, double) {
   return 0.0;
 }
 double d_autocon_weight3(int, ZRV2_g_node*, ZRV2_g_node*, ZRV2_g_node*, void*, void*, void*) { return 0.0; }

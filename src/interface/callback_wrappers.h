@@ -84,8 +84,8 @@ double ZRV_parametric_period(void* g, ZRV2_ctx* c);
 void ZRV_parametric_direction(double* direction, void* g, ZRV2_ctx* c);
 void ZRV_parametric_evaluator(double* point, double* first, double* second, void* g, double u, ZRV2_ctx* c);
 int ZRV_parametric_n_discons(void* g, ZRV2_ctx* c);
-void ZRV_parametric_discon_data(double* u, double* point, double* first, double* second, void* g, int index,
-                                int side, ZRV2_ctx* c);
+void ZRV_parametric_discon_data(double* u, double* point, double* first, double* second, void* g, int index, int side,
+                                ZRV2_ctx* c);
 int ZRV_p_node_discon_side(void* p, ZRV2_ctx* c);
 int ZRV_parametric_extension_data(int* type, int* start_type, int* end_type, void* g, int end, ZRV2_ctx* c);
 void ZRV_parametric_extension_parameters(double* first, double* second, void* g, int end, ZRV2_ctx* c);
@@ -140,18 +140,18 @@ void ZRV_automatic_dir_dimension(int kind, double value, ZRV2_g_node* G1, ZRV2_g
                                  const double* hp2, double hpar1, double hpar2, ZRV2_ctx* c);
 double ZRV_autocon_weight(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, void* g1, void* g2, const double* hp1,
                           const double* hp2, double hpar1, double hpar2, ZRV2_ctx* c);
-double ZRV_autocon_weight3(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, ZRV2_g_node* G3, void* g1, void* g2,
-                           void* g3, ZRV2_ctx* c);
+double ZRV_autocon_weight3(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, ZRV2_g_node* G3, void* g1, void* g2, void* g3,
+                           ZRV2_ctx* c);
 void ZRV_automatic_class(int type, int n, ZRV2_g_node** nodes, void** geometries, ZRV2_ctx* c);
 void ZRV_automatic_constraint(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, void* g1, void* g2, const double* hp1,
                               const double* hp2, double hpar1, double hpar2, ZRV2_ctx* c);
 void ZRV_automatic_constraint3(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, ZRV2_g_node* G3, void* g1, void* g2,
                                void* g3, ZRV2_ctx* c);
 void ZRV_deduced_class(int type, int n, ZRV2_g_node** nodes, void** geometries, ZRV2_ctx* c);
-void ZRV_deduced_constraint(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, ZRV2_g_node* G3, void* g1, void* g2,
-                            void* g3, const double* hp1, const double* hp2, double hpar1, double hpar2, ZRV2_ctx* c);
-void ZRV_deduced_constraint4(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, ZRV2_g_node* G3, ZRV2_g_node* G4,
-                             void* g1, void* g2, void* g3, void* g4, ZRV2_ctx* c);
+void ZRV_deduced_constraint(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, ZRV2_g_node* G3, void* g1, void* g2, void* g3,
+                            const double* hp1, const double* hp2, double hpar1, double hpar2, ZRV2_ctx* c);
+void ZRV_deduced_constraint4(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, ZRV2_g_node* G3, ZRV2_g_node* G4, void* g1,
+                             void* g2, void* g3, void* g4, ZRV2_ctx* c);
 
 // System level (slots 106-111).
 // Hands the call to ZRV_abort while slot 106 holds its default and slot 107 an application function.

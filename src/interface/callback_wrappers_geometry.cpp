@@ -43,10 +43,8 @@ R8K_journal_call& zrv2_callback_frame::bit_set(R8K_journal_call& call, const zrv
   for (int i = 0; i < members.count; ++i) {
     if (i > 0) call.write_text("|");
     const zrv2_bit_set_member& m = members.member[static_cast<unsigned>(i)];
-    if (m.name)
-      call.write_text(m.name);
-    else
-      call.write_error_int(static_cast<int>(m.bit));
+    if (m.name) call.write_text(m.name);
+    else call.write_error_int(static_cast<int>(m.bit));
   }
   return call.write_text("]");
 }
@@ -67,7 +65,9 @@ void ZRV_line_direction(double* p, void* g, ZRV2_ctx* c) {
 void ZRV_circle_center(double* p, void* g, ZRV2_ctx* c) {
   point_query(&table::circle_center, "ZRV_circle_center", p, g, c);
 }
-double ZRV_circle_radius(void* g, ZRV2_ctx* c) { return double_query(&table::circle_radius, "ZRV_circle_radius", g, c); }
+double ZRV_circle_radius(void* g, ZRV2_ctx* c) {
+  return double_query(&table::circle_radius, "ZRV_circle_radius", g, c);
+}
 void ZRV_ellipse_center(double* p, void* g, ZRV2_ctx* c) {
   point_query(&table::ellipse_center, "ZRV_ellipse_center", p, g, c);
 }
@@ -85,8 +85,8 @@ int ZRV_circle_allow_zero_radius(void* g, ZRV2_ctx* c) {
                     c);
 }
 int ZRV_circle_allow_inversion(void* g, ZRV2_ctx* c) {
-  return enum_query(&table::circle_allow_inversion, "ZRV_circle_allow_inversion", zrv2_allow_circle_inversion_name,
-                    g, c);
+  return enum_query(&table::circle_allow_inversion, "ZRV_circle_allow_inversion", zrv2_allow_circle_inversion_name, g,
+                    c);
 }
 
 int ZRV_g_transform_bias(void* g, double* w, ZRV2_ctx* c) {
@@ -107,10 +107,8 @@ int ZRV_scaling_centre(void* g, ZRV2_g_node** centre, ZRV2_ctx* c) {
   J call(c->callback_journal(), "ZRV_scaling_centre", nullptr);
   const auto args = [&](bool rl, int r) {
     call.write_pointer(g);
-    if (rl && r == ZRV_SCALING_CENTRE_SPECIFIED)
-      call.write_pointer_ref(centre);
-    else
-      call.write_pointer(centre);
+    if (rl && r == ZRV_SCALING_CENTRE_SPECIFIED) call.write_pointer_ref(centre);
+    else call.write_pointer(centre);
   };
   if (call.journal()) {
     args(false, 0);
@@ -120,9 +118,8 @@ int ZRV_scaling_centre(void* g, ZRV2_g_node** centre, ZRV2_ctx* c) {
   if (is_default(f, &table::scaling_centre)) {
     // The kit default follows the SCALING_CENTRE option; no default comment.
     if (centre) *centre = nullptr;
-    answer = c->option(ZRV2_option_table::SCALING_CENTRE) == ZRV_OP_SCALING_CENTRE_ORIGIN
-                 ? ZRV_SCALING_CENTRE_ORIGIN
-                 : ZRV_SCALING_CENTRE_DEFAULT;
+    answer = c->option(ZRV2_option_table::SCALING_CENTRE) == ZRV_OP_SCALING_CENTRE_ORIGIN ? ZRV_SCALING_CENTRE_ORIGIN
+                                                                                          : ZRV_SCALING_CENTRE_DEFAULT;
   } else if (f) {
     answer = f(g, centre);
   }
@@ -139,8 +136,8 @@ int ZRV_scaling_centre(void* g, ZRV2_g_node** centre, ZRV2_ctx* c) {
 int ZRV_scale_direction(double* direction, void* g, ZRV2_ctx* c) {
   return run<int>(
       c, &table::scale_direction, "ZRV_scale_direction",
-      [&](J& j, bool rl) { point_out(j, direction, rl).write_pointer(g); },
-      [&](auto f) { return f(g, direction); }, [&](J& j, int r) { named(j, zrv2_scaling_direction_name, r); });
+      [&](J& j, bool rl) { point_out(j, direction, rl).write_pointer(g); }, [&](auto f) { return f(g, direction); },
+      [&](J& j, int r) { named(j, zrv2_scaling_direction_name, r); });
 }
 
 void ZRV_copy_transform(void* copy, void* original, double* matrix, ZRV2_ctx* c) {
@@ -148,10 +145,8 @@ void ZRV_copy_transform(void* copy, void* original, double* matrix, ZRV2_ctx* c)
       c, &table::copy_transform, "ZRV_copy_transform",
       [&](J& j, bool rl) {
         j.write_pointer(copy).write_pointer(original);
-        if (rl && matrix)
-          j.write_transform(matrix);
-        else
-          j.write_pointer(matrix);
+        if (rl && matrix) j.write_transform(matrix);
+        else j.write_pointer(matrix);
       },
       [&](auto f) { f(copy, original, matrix); });
 }
@@ -212,8 +207,8 @@ int ZRV_dd_alignment(void* d, ZRV2_ctx* c) {
 int ZRV_pattern_multiplier(void* d, void* g1, void* g2, ZRV2_ctx* c) {
   return run<int>(
       c, &table::pattern_multiplier, "ZRV_pattern_multiplier",
-      [&](J& j, bool) { j.write_pointer(d).write_pointer(g1).write_pointer(g2); },
-      [&](auto f) { return f(d, g1, g2); }, [](J& j, int r) { j.write_int(r); });
+      [&](J& j, bool) { j.write_pointer(d).write_pointer(g1).write_pointer(g2); }, [&](auto f) { return f(d, g1, g2); },
+      [](J& j, int r) { j.write_int(r); });
 }
 void ZRV_pattern_2d_multipliers(void* d, void* g1, void* g2, int* first, int* second, ZRV2_ctx* c) {
   run_void(
@@ -235,8 +230,7 @@ int ZRV_resolve_zero_diamond(void* g1, void* g2, void* g3, void* g4, int proposa
       [&](auto f) { return f(g1, g2, g3, g4, proposal); }, [](J& j, int r) { named(j, zrv2_zero_diamond_name, r); });
 }
 int ZRV_equal_derivative_alignment(void* d, ZRV2_ctx* c) {
-  return enum_query(&table::equal_derivative_alignment, "ZRV_equal_derivative_alignment", zrv2_ed_alignment_name, d,
-                    c);
+  return enum_query(&table::equal_derivative_alignment, "ZRV_equal_derivative_alignment", zrv2_ed_alignment_name, d, c);
 }
 int ZRV_tangent_alignment(void* d, ZRV2_ctx* c) {
   return enum_query(&table::tangent_alignment, "ZRV_tangent_alignment", zrv2_tan_alignment_name, d, c);
@@ -249,8 +243,8 @@ int ZRV_dimension_rigid(void* d, ZRV2_ctx* c) {
 }
 
 namespace {
-void half_space(void (*ZRV_frustum_function_table::*slot)(void*, void*, void*, int*, int*), const char* name,
-                void* d, void* g1, void* g2, int* s1, int* s2, ZRV2_ctx* c) {
+void half_space(void (*ZRV_frustum_function_table::*slot)(void*, void*, void*, int*, int*), const char* name, void* d,
+                void* g1, void* g2, int* s1, int* s2, ZRV2_ctx* c) {
   run_void(
       c, slot, name,
       [&](J& j, bool rl) {

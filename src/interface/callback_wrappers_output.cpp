@@ -34,7 +34,8 @@ void status_report(status_slot slot, const char* name, const char* (*name_of)(in
 const char* g_status_long(int value) { return zrv2_g_status_name(value, 0); }
 
 void app_report(app_slot slot, const char* name, void* g, ZRV2_ctx* c) {
-  run_void(c, slot, name, [&](J& j, bool) { j.write_pointer(g); }, [&](auto f) { f(g); });
+  run_void(
+      c, slot, name, [&](J& j, bool) { j.write_pointer(g); }, [&](auto f) { f(g); });
 }
 
 void satisfied_report(satisfied_slot slot, const char* name, int status, void* object, ZRV2_ctx* c) {
@@ -203,18 +204,15 @@ int ZRV_parametric_undo_regenerate(void* g, ZRV2_ctx* c) {
 double ZRV_dimension_parameter(void* d, void* g, ZRV2_ctx* c) {
   return run<double>(
       c, &table::dimension_parameter, "ZRV_dimension_parameter",
-      [&](J& j, bool) { j.write_pointer(d).write_pointer(g); }, [&](auto f) { return f(d, g); },
-      write_double_answer);
+      [&](J& j, bool) { j.write_pointer(d).write_pointer(g); }, [&](auto f) { return f(d, g); }, write_double_answer);
 }
 void ZRV_dimension_parameters(void* d, double* two, ZRV2_ctx* c) {
   run_void(
       c, &table::dimension_parameters, "ZRV_dimension_parameters",
       [&](J& j, bool rl) {
         j.write_pointer(d);
-        if (rl && two)
-          j.write_double_array(two, 2);
-        else
-          j.write_pointer(two);
+        if (rl && two) j.write_double_array(two, 2);
+        else j.write_pointer(two);
       },
       [&](auto f) { f(d, two); });
 }
@@ -235,10 +233,8 @@ void ZRV_dimension_parameters_update(void* d, const double* two, ZRV2_ctx* c) {
       c, &table::dimension_parameters_update, "ZRV_dimension_parameters_update",
       [&](J& j, bool) {
         j.write_pointer(d);
-        if (two)
-          j.write_double_array(two, 2);
-        else
-          j.write_text("NULL");
+        if (two) j.write_double_array(two, 2);
+        else j.write_text("NULL");
       },
       [&](auto f) { f(d, two); });
 }

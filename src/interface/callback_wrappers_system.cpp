@@ -188,8 +188,8 @@ double ZRV_autocon_weight(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, void* g1, 
       },
       [&](auto f) { return f(type, G1, G2, g1, g2, p1.get(), p2.get(), hpar1, hpar2); }, write_double_answer);
 }
-double ZRV_autocon_weight3(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, ZRV2_g_node* G3, void* g1, void* g2,
-                           void* g3, ZRV2_ctx* c) {
+double ZRV_autocon_weight3(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, ZRV2_g_node* G3, void* g1, void* g2, void* g3,
+                           ZRV2_ctx* c) {
   return run<double>(
       c, &table::autocon_weight3, "ZRV_autocon_weight3",
       [&](J& j, bool) {
@@ -241,8 +241,8 @@ void ZRV_automatic_constraint3(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, ZRV2_
 void ZRV_deduced_class(int type, int n, ZRV2_g_node** nodes, void** geometries, ZRV2_ctx* c) {
   class_report(&table::deduced_class, "ZRV_deduced_class", type, n, nodes, geometries, c);
 }
-void ZRV_deduced_constraint(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, ZRV2_g_node* G3, void* g1, void* g2,
-                            void* g3, const double* hp1, const double* hp2, double hpar1, double hpar2, ZRV2_ctx* c) {
+void ZRV_deduced_constraint(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, ZRV2_g_node* G3, void* g1, void* g2, void* g3,
+                            const double* hp1, const double* hp2, double hpar1, double hpar2, ZRV2_ctx* c) {
   run_void(
       c, &table::deduced_constraint, "ZRV_deduced_constraint",
       [&](J& j, bool) {
@@ -253,8 +253,8 @@ void ZRV_deduced_constraint(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, ZRV2_g_n
       },
       [&](auto f) { f(type, G1, G2, G3, g1, g2, g3, hp1, hp2, hpar1, hpar2); });
 }
-void ZRV_deduced_constraint4(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, ZRV2_g_node* G3, ZRV2_g_node* G4,
-                             void* g1, void* g2, void* g3, void* g4, ZRV2_ctx* c) {
+void ZRV_deduced_constraint4(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, ZRV2_g_node* G3, ZRV2_g_node* G4, void* g1,
+                             void* g2, void* g3, void* g4, ZRV2_ctx* c) {
   run_void(
       c, &table::deduced_constraint4, "ZRV_deduced_constraint4",
       [&](J& j, bool) {
@@ -285,9 +285,8 @@ void ZRV_erased_node(int kind, void* node, void* application_pointer, ZRV2_ctx* 
 int ZRV_run_multiple_tasks(ZRV2_ctx* c, int n, ZRV2_task_list* tasks) {
   ZRV_dimension_system* h = c->owner;
   return run<int>(
-      c, &table::run_multiple_tasks, "ZRV_run_multiple_tasks",
-      [&](J& j, bool) { j.write_pointer(tasks).write_int(n); }, [&](auto f) { return f(h, n, tasks); },
-      [](J& j, int r) { named(j, zrv2_f_outcome_name, r); });
+      c, &table::run_multiple_tasks, "ZRV_run_multiple_tasks", [&](J& j, bool) { j.write_pointer(tasks).write_int(n); },
+      [&](auto f) { return f(h, n, tasks); }, [](J& j, int r) { named(j, zrv2_f_outcome_name, r); });
 }
 void ZRV_integration_debug_message(int kind, const char* text1, const char* text2, ZRV2_ctx* c) {
   const ZRV_frustum_function_table& t = *c->callbacks;

@@ -36,14 +36,11 @@ int ZRV_relative_transform_transform(ZRV2_transform_2d& transform, void* g, ZRV2
   const int result = run<int>(
       c, &table::relative_transform_transform, "ZRV_relative_transform_transform",
       [&](J& j, bool rl) {
-        if (!rl)
-          j.write_pointer(m);
-        else
-          j.write_transform(answer == ZRV_RELATIVE_TRANSFORM_IDENTITY ? kIdentity : m);
+        if (!rl) j.write_pointer(m);
+        else j.write_transform(answer == ZRV_RELATIVE_TRANSFORM_IDENTITY ? kIdentity : m);
         j.write_pointer(g);
       },
-      [&](auto f) { return answer = f(m, g); },
-      [](J& j, int r) { named(j, zrv2_relative_transform_kind_name, r); });
+      [&](auto f) { return answer = f(m, g); }, [](J& j, int r) { named(j, zrv2_relative_transform_kind_name, r); });
   if (result == ZRV_RELATIVE_TRANSFORM_SPECIFIED)
     transform.set_from_matrix(m, c->angular_resolution, c->relative_tolerance, nullptr, nullptr, nullptr);
   return result;

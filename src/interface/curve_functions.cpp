@@ -130,8 +130,8 @@ int ZRV_transform_spline(ZRV_dimension_system* system, ZRV2_g_node* spline, doub
   return result;
 }
 
-int ZRV_spline_evaluator(ZRV_dimension_system* system, ZRV2_g_node* spline, double parameter, int derivatives,
-                         int side, double* points) {
+int ZRV_spline_evaluator(ZRV_dimension_system* system, ZRV2_g_node* spline, double parameter, int derivatives, int side,
+                         double* points) {
   if (!zrv2_is_live_system(system)) return ZRV_BS_STATUS_BAD_DATA;
   ZRV2_interface_frame frame(system, "ZRV_spline_evaluator");
   R8K_journal_call& call = frame.call();
@@ -177,10 +177,8 @@ int ZRV_spline_discontinuities(ZRV_dimension_system* system, ZRV2_g_node* spline
     }
   }
   call.write_pointer(spline).write_int(level).write_int_ref(count);
-  if (parameters == nullptr)
-    call.write_text("NULL");
-  else
-    call.write_double_array(parameters, written > 0 ? written : 0);
+  if (parameters == nullptr) call.write_text("NULL");
+  else call.write_double_array(parameters, written > 0 ? written : 0);
   call.result_separator().write_enum(zrv2_bs_status_name, result).end_line();
   return result;
 }

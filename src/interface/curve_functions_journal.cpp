@@ -62,7 +62,8 @@ R8K_journal_call& R8K_journal_call::write_spline_data_for_node(const ZRV_spline_
   if (record == nullptr) return write_spline_data(nullptr, values, second_mask, nullptr, tolerance);
   if (journal() == nullptr) return *this;
   const R8K_spline_record_view view = view_of(*record);
-  if (node == nullptr || node->is_spline() == 0) return write_spline_data(&view, values, second_mask, nullptr, tolerance);
+  if (node == nullptr || node->is_spline() == 0)
+    return write_spline_data(&view, values, second_mask, nullptr, tolerance);
   flush();
   const R8K_old_spline_shape shape = shape_of(node, record);
   return write_spline_data(&view, values, second_mask, &shape, tolerance);

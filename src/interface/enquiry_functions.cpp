@@ -28,8 +28,8 @@ void* pointer_enquiry(ZRV_dimension_system* system, const char* name, Node* node
 // ---- Related nodes: call line node, size, both array addresses; result line node, size, the
 // entries written, ") :", the count. A negative size is refused after the call line.
 template <class Node, class Out>
-int related_enquiry(ZRV_dimension_system* system, const char* name, Node* node, int size, Out** nodes,
-                    void** pointers, int (ZRV2_manager::*method)(Node*, int, Out**, void**)) {
+int related_enquiry(ZRV_dimension_system* system, const char* name, Node* node, int size, Out** nodes, void** pointers,
+                    int (ZRV2_manager::*method)(Node*, int, Out**, void**)) {
   if (!zrv2_is_live_system(system)) return 0;
   ZRV2_interface_frame frame(system, name);
   R8K_journal_call& call = frame.call();
@@ -55,10 +55,8 @@ int single_enquiry(ZRV_dimension_system* system, const char* name, Node* node, O
   const int result = (frame.manager()->*method)(node, node_out, pointer_out);
   call.write_pointer(node);
   auto write_answer = [&](auto* out) {
-    if (out == nullptr)
-      call.write_text("NULL");
-    else
-      zrv2_write_shown_entries(call, out, result != 0 ? 1 : 0);
+    if (out == nullptr) call.write_text("NULL");
+    else zrv2_write_shown_entries(call, out, result != 0 ? 1 : 0);
   };
   write_answer(node_out);
   write_answer(pointer_out);

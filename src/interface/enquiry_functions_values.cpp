@@ -35,9 +35,7 @@ int write_if(int* out, int value) {
   return value;
 }
 
-bool is_set_kind(int kind) {
-  return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet;
-}
+bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
 
 // The freedom enquiry of the interface (see the header for the rules).
 int underdefined_dof_work(ZRV2_manager* manager, ZRV2_g_node* node, int* rotations, int* translations, int* sizes,
@@ -108,10 +106,8 @@ int ZRV_measured_value(ZRV_dimension_system* system, ZRV2_d_node* node, double* 
   call.write_pointer(node).write_pointer(value).end_line();
   const int result = frame.manager()->measured_value(node, value);
   call.write_pointer(node);
-  if (result == ZRV_MEASURED_STATUS_MEASURED)
-    call.write_double_ref(value);
-  else
-    call.write_pointer(value);
+  if (result == ZRV_MEASURED_STATUS_MEASURED) call.write_double_ref(value);
+  else call.write_pointer(value);
   call.result_separator().write_enum(zrv2_measured_status_name, result).end_line();
   return result;
 }
@@ -227,17 +223,16 @@ int ZRV_underdefined_status(ZRV_dimension_system* system, ZRV2_g_node* node) {
   return result;
 }
 
-int ZRV_underdefined_dof(ZRV_dimension_system* system, ZRV2_g_node* node, int* rotations, int* translations,
-                         int* sizes, int* second_size, int* dof_kind, double point[2], int* dof_kind2,
-                         double direction[2]) {
+int ZRV_underdefined_dof(ZRV_dimension_system* system, ZRV2_g_node* node, int* rotations, int* translations, int* sizes,
+                         int* second_size, int* dof_kind, double point[2], int* dof_kind2, double direction[2]) {
   if (!zrv2_is_live_system(system)) return ZRV_DOF_UNKNOWN;
   ZRV2_interface_frame frame(system, "ZRV_underdefined_dof");
   R8K_journal_call& call = frame.call();
   call.write_pointer(node).write_pointer(rotations).write_pointer(translations).write_pointer(sizes);
   call.write_pointer(second_size).write_pointer(dof_kind).write_pointer(point).write_pointer(dof_kind2);
   call.write_pointer(direction).end_line();
-  const int result = underdefined_dof_work(frame.manager(), node, rotations, translations, sizes, second_size,
-                                           dof_kind, point, dof_kind2, direction);
+  const int result = underdefined_dof_work(frame.manager(), node, rotations, translations, sizes, second_size, dof_kind,
+                                           point, dof_kind2, direction);
   call.write_pointer(node);
   write_int_value(call, rotations);
   write_int_value(call, translations);

@@ -152,12 +152,7 @@ constexpr const char* k_geometry_type_names[] = {
 static_assert(std::size(k_geometry_type_names) == ZRV_SET + 1);
 
 constexpr const char* k_node_kind_names[] = {
-    "ZRV_G_NODE",
-    "ZRV_D_NODE",
-    "ZRV_R_NODE",
-    "ZRV_E_NODE",
-    "ZRV_V_NODE",
-    "ZRV_P_NODE",
+    "ZRV_G_NODE", "ZRV_D_NODE", "ZRV_R_NODE", "ZRV_E_NODE", "ZRV_V_NODE", "ZRV_P_NODE",
 };
 static_assert(std::size(k_node_kind_names) == ZRV_P_NODE + 1);
 
@@ -201,12 +196,8 @@ constexpr const char* k_g_status_names[] = {
 static_assert(std::size(k_g_status_names) == G_UNDER_DEFINED + 1);
 
 constexpr const char* k_satisfied_status_names[] = {
-    "ZRV_SS_INVALID_RESOLUTION",
-    "ZRV_SS_NOT_SATISFIED",
-    "ZRV_SS_UNSUPPORTED_TYPE",
-    "ZRV_SS_SATISFIED",
-    "ZRV_SS_HELP_POINTS_NOT_SATISFIED",
-    "ZRV_SS_NOT_CHECKED",
+    "ZRV_SS_INVALID_RESOLUTION",        "ZRV_SS_NOT_SATISFIED", "ZRV_SS_UNSUPPORTED_TYPE", "ZRV_SS_SATISFIED",
+    "ZRV_SS_HELP_POINTS_NOT_SATISFIED", "ZRV_SS_NOT_CHECKED",
 };
 static_assert(std::size(k_satisfied_status_names) == ZRV_SS_NOT_CHECKED + 1);
 
@@ -232,11 +223,7 @@ constexpr const char* k_equation_outcome_names[] = {
 static_assert(std::size(k_equation_outcome_names) == ZRV_EQUATION_FAIL + 1);
 
 constexpr const char* k_evaluation_type_names[] = {
-    "ZRV_FULL_EVAL",
-    "ZRV_PARTIALLY_INCREMENTAL_EVAL",
-    "ZRV_FULLY_INCREMENTAL_EVAL",
-    "ZRV_EVAL_ABORTED",
-    "ZRV_NOT_EVAL",
+    "ZRV_FULL_EVAL", "ZRV_PARTIALLY_INCREMENTAL_EVAL", "ZRV_FULLY_INCREMENTAL_EVAL", "ZRV_EVAL_ABORTED", "ZRV_NOT_EVAL",
 };
 static_assert(std::size(k_evaluation_type_names) == ZRV_NOT_EVAL + 1);
 
@@ -339,11 +326,7 @@ constexpr const char* k_add_kind_names[] = {
 static_assert(std::size(k_add_kind_names) == ZRV_ADD_ALL + 1);
 
 constexpr const char* k_adg_kind_names[] = {
-    "ZRV_ADG_POINT",
-    "ZRV_ADG_LINE",
-    "ZRV_ADG_CIRCLE",
-    "ZRV_ADG_ELLIPSE",
-    "ZRV_ADG_PARAMETRIC",
+    "ZRV_ADG_POINT", "ZRV_ADG_LINE", "ZRV_ADG_CIRCLE", "ZRV_ADG_ELLIPSE", "ZRV_ADG_PARAMETRIC",
     nullptr,  // 5 is not used
     nullptr,  // 6 is not used
     "ZRV_ADG_ALL",
@@ -351,12 +334,8 @@ constexpr const char* k_adg_kind_names[] = {
 static_assert(std::size(k_adg_kind_names) == ZRV_ADG_ALL + 1);
 
 constexpr const char* k_adm_kind_names[] = {
-    "ZRV_ADM_ALL",
-    "ZRV_ADM_SYMMETRIC_PAIRS",
-    "ZRV_ADM_FROM_G",
-    "ZRV_ADM_INTER_G",
-    "ZRV_ADM_FROM_SYMMETRY_AXES",
-    "ZRV_ADM_BETWEEN_PAIRS",
+    "ZRV_ADM_ALL",     "ZRV_ADM_SYMMETRIC_PAIRS",    "ZRV_ADM_FROM_G",
+    "ZRV_ADM_INTER_G", "ZRV_ADM_FROM_SYMMETRY_AXES", "ZRV_ADM_BETWEEN_PAIRS",
 };
 static_assert(std::size(k_adm_kind_names) == ZRV_ADM_BETWEEN_PAIRS + 1);
 
@@ -375,14 +354,8 @@ constexpr const char* k_dof_outcome_names[] = {
 static_assert(std::size(k_dof_outcome_names) == ZRV_DOF_SUCCESS + 1);
 
 constexpr const char* k_dof_kind_names[] = {
-    "ZRV_DOF_NO_INFO",
-    "ZRV_DOF_ROT_CENTRE",
-    "ZRV_DOF_TRANS_DIRECTION",
-    "ZRV_DOF_TRANS_INST_DIRECTION",
-    "ZRV_DOF_TRANS_AROUND",
-    "ZRV_DOF_TRANS_FREE_DIRECTION",
-    "ZRV_DOF_ROT_FREE_CENTRE",
-    "ZRV_DOF_FREE_POSITION",
+    "ZRV_DOF_NO_INFO",      "ZRV_DOF_ROT_CENTRE",           "ZRV_DOF_TRANS_DIRECTION", "ZRV_DOF_TRANS_INST_DIRECTION",
+    "ZRV_DOF_TRANS_AROUND", "ZRV_DOF_TRANS_FREE_DIRECTION", "ZRV_DOF_ROT_FREE_CENTRE", "ZRV_DOF_FREE_POSITION",
 };
 static_assert(std::size(k_dof_kind_names) == ZRV_DOF_FREE_POSITION + 1);
 
@@ -466,13 +439,8 @@ static_assert(std::size(k_option_names) == ZRV_OP_NORMAL_ROTATION + 1);
 
 // ZRV_JOU_OPT_OFF is the value 0; the others are indexed by bit number.
 constexpr const char* k_journal_option_bit_names[] = {
-    "ZRV_JOU_OPT_ON",
-    "ZRV_JOU_OPT_XMIT",
-    "ZRV_JOU_OPT_XMIT_INC",
-    "ZRV_JOU_OPT_XMIT_START",
-    "ZRV_JOU_OPT_FRU_OFF",
-    "ZRV_JOU_OPT_MATHS_FRU_ON",
-    "ZRV_JOU_OPT_FLUSH_OFF",
+    "ZRV_JOU_OPT_ON",      "ZRV_JOU_OPT_XMIT",         "ZRV_JOU_OPT_XMIT_INC",  "ZRV_JOU_OPT_XMIT_START",
+    "ZRV_JOU_OPT_FRU_OFF", "ZRV_JOU_OPT_MATHS_FRU_ON", "ZRV_JOU_OPT_FLUSH_OFF",
 };
 static_assert(std::size(k_journal_option_bit_names) == 7);
 static_assert(ZRV_JOU_OPT_FLUSH_OFF == 1 << (std::size(k_journal_option_bit_names) - 1));
@@ -485,27 +453,17 @@ static_assert(std::size(k_debug_message_kind_names) == ZRV_DEBUG_MESSAGE_HIDDEN_
 
 }  // namespace
 
-const char* zrv2_dimension_kind_name(int value) {
-  return zrv2_lookup_name(k_dimension_kind_names, value);
-}
+const char* zrv2_dimension_kind_name(int value) { return zrv2_lookup_name(k_dimension_kind_names, value); }
 
-const char* zrv2_geometry_kind_name(int value) {
-  return zrv2_lookup_name(k_geometry_kind_names, value);
-}
+const char* zrv2_geometry_kind_name(int value) { return zrv2_lookup_name(k_geometry_kind_names, value); }
 
-const char* zrv2_dimension_type_name(int value) {
-  return zrv2_lookup_name(k_dimension_type_names, value);
-}
+const char* zrv2_dimension_type_name(int value) { return zrv2_lookup_name(k_dimension_type_names, value); }
 
-const char* zrv2_geometry_type_name(int value) {
-  return zrv2_lookup_name(k_geometry_type_names, value);
-}
+const char* zrv2_geometry_type_name(int value) { return zrv2_lookup_name(k_geometry_type_names, value); }
 
 const char* zrv2_node_kind_name(int value) { return zrv2_lookup_name(k_node_kind_names, value); }
 
-const char* zrv2_equation_type_name(int value) {
-  return zrv2_lookup_name(k_equation_type_names, value);
-}
+const char* zrv2_equation_type_name(int value) { return zrv2_lookup_name(k_equation_type_names, value); }
 
 const char* zrv2_d_status_name(int value) { return zrv2_lookup_name(k_d_status_names, value); }
 
@@ -517,67 +475,41 @@ const char* zrv2_g_status_name(int value, int short_form) {
   return zrv2_lookup_name(k_g_status_names, value);
 }
 
-const char* zrv2_satisfied_status_name(int value) {
-  return zrv2_lookup_name(k_satisfied_status_names, value);
-}
+const char* zrv2_satisfied_status_name(int value) { return zrv2_lookup_name(k_satisfied_status_names, value); }
 
-const char* zrv2_measured_status_name(int value) {
-  return zrv2_lookup_name(k_measured_status_names, value);
-}
+const char* zrv2_measured_status_name(int value) { return zrv2_lookup_name(k_measured_status_names, value); }
 
-const char* zrv2_check_result_name(int value) {
-  return zrv2_lookup_name(k_check_result_names, value);
-}
+const char* zrv2_check_result_name(int value) { return zrv2_lookup_name(k_check_result_names, value); }
 
-const char* zrv2_equation_outcome_name(int value) {
-  return zrv2_lookup_name(k_equation_outcome_names, value);
-}
+const char* zrv2_equation_outcome_name(int value) { return zrv2_lookup_name(k_equation_outcome_names, value); }
 
-const char* zrv2_evaluation_type_name(int value) {
-  return zrv2_lookup_name(k_evaluation_type_names, value);
-}
+const char* zrv2_evaluation_type_name(int value) { return zrv2_lookup_name(k_evaluation_type_names, value); }
 
 const char* zrv2_evaluated_name(int value) { return zrv2_lookup_name(k_evaluated_names, value); }
 
-const char* zrv2_m_and_e_outcome_name(int value) {
-  return zrv2_lookup_name(k_m_and_e_outcome_names, value);
-}
+const char* zrv2_m_and_e_outcome_name(int value) { return zrv2_lookup_name(k_m_and_e_outcome_names, value); }
 
-const char* zrv2_solving_mode_name(int value) {
-  return zrv2_lookup_name(k_solving_mode_names, value);
-}
+const char* zrv2_solving_mode_name(int value) { return zrv2_lookup_name(k_solving_mode_names, value); }
 
 const char* zrv2_undo_to_name(int value) { return zrv2_lookup_name(k_undo_to_names, value); }
 
-const char* zrv2_changed_until_name(int value) {
-  return zrv2_lookup_name(k_changed_until_names, value);
-}
+const char* zrv2_changed_until_name(int value) { return zrv2_lookup_name(k_changed_until_names, value); }
 
-const char* zrv2_abort_source_name(int value) {
-  return zrv2_lookup_name(k_abort_source_names, value);
-}
+const char* zrv2_abort_source_name(int value) { return zrv2_lookup_name(k_abort_source_names, value); }
 
-const char* zrv2_task_outcome_name(int value) {
-  return zrv2_lookup_name(k_task_outcome_names, value);
-}
+const char* zrv2_task_outcome_name(int value) { return zrv2_lookup_name(k_task_outcome_names, value); }
 
 const char* zrv2_f_outcome_name(int value) { return zrv2_lookup_name(k_f_outcome_names, value); }
 
-const char* zrv2_autocon_outcome_name(int value) {
-  return zrv2_lookup_name(k_autocon_outcome_names, value);
-}
+const char* zrv2_autocon_outcome_name(int value) { return zrv2_lookup_name(k_autocon_outcome_names, value); }
 
 const char* zrv2_autocon_check_movement_name(int value) {
   return zrv2_lookup_name(k_autocon_check_movement_names, value);
 }
 
-const char* zrv2_autocon_version_name(int value) {
-  return zrv2_lookup_name(k_autocon_version_names, value);
-}
+const char* zrv2_autocon_version_name(int value) { return zrv2_lookup_name(k_autocon_version_names, value); }
 
-const char* zrv2_autodim_outcome_name(int value) {
-  return zrv2_lookup_name(k_autodim_outcome_names, value);
-}
+const char* zrv2_autodim_outcome_name(int value) { return zrv2_lookup_name(k_autodim_outcome_names, value); }
 
 const char* zrv2_add_kind_name(int value) { return zrv2_lookup_name(k_add_kind_names, value); }
 
@@ -585,23 +517,15 @@ const char* zrv2_adg_kind_name(int value) { return zrv2_lookup_name(k_adg_kind_n
 
 const char* zrv2_adm_kind_name(int value) { return zrv2_lookup_name(k_adm_kind_names, value); }
 
-const char* zrv2_consbal_outcome_name(int value) {
-  return zrv2_lookup_name(k_consbal_outcome_names, value);
-}
+const char* zrv2_consbal_outcome_name(int value) { return zrv2_lookup_name(k_consbal_outcome_names, value); }
 
-const char* zrv2_dof_outcome_name(int value) {
-  return zrv2_lookup_name(k_dof_outcome_names, value);
-}
+const char* zrv2_dof_outcome_name(int value) { return zrv2_lookup_name(k_dof_outcome_names, value); }
 
 const char* zrv2_dof_kind_name(int value) { return zrv2_lookup_name(k_dof_kind_names, value); }
 
-const char* zrv2_drag_request_name(int value) {
-  return zrv2_lookup_name(k_drag_request_names, value);
-}
+const char* zrv2_drag_request_name(int value) { return zrv2_lookup_name(k_drag_request_names, value); }
 
-const char* zrv2_drag_outcome_name(int value) {
-  return zrv2_lookup_name(k_drag_outcome_names, value);
-}
+const char* zrv2_drag_outcome_name(int value) { return zrv2_lookup_name(k_drag_outcome_names, value); }
 
 const char* zrv2_option_name(int value) { return zrv2_lookup_name(k_option_names, value); }
 
@@ -610,6 +534,4 @@ const char* zrv2_journal_option_name(int value) {
   return zrv2_lookup_bit_name(k_journal_option_bit_names, value);
 }
 
-const char* zrv2_debug_message_kind_name(int value) {
-  return zrv2_lookup_name(k_debug_message_kind_names, value);
-}
+const char* zrv2_debug_message_kind_name(int value) { return zrv2_lookup_name(k_debug_message_kind_names, value); }

@@ -10,12 +10,8 @@
 namespace {
 
 constexpr const char* k_alignment_names[] = {
-    "ZRV_ALIGNMENT_NOT_SPECIFIED",
-    "ZRV_ALIGNMENT_CURRENT",
-    "ZRV_ALIGNMENT_ALIGN",
-    "ZRV_ALIGNMENT_ANTI_ALIGN",
-    "ZRV_ALIGNMENT_CLOCKWISE",
-    "ZRV_ALIGNMENT_ANTICLOCKWISE",
+    "ZRV_ALIGNMENT_NOT_SPECIFIED", "ZRV_ALIGNMENT_CURRENT",   "ZRV_ALIGNMENT_ALIGN",
+    "ZRV_ALIGNMENT_ANTI_ALIGN",    "ZRV_ALIGNMENT_CLOCKWISE", "ZRV_ALIGNMENT_ANTICLOCKWISE",
 };
 static_assert(std::size(k_alignment_names) == ZRV_ALIGNMENT_ANTICLOCKWISE + 1);
 
@@ -96,13 +92,8 @@ constexpr const char* k_chirality_names[] = {
 static_assert(std::size(k_chirality_names) == ZRV_CHIRALITY_CHANGE + 1);
 
 constexpr const char* k_dt_kind_names[] = {
-    "ZRV_DT_GENERAL",
-    "ZRV_DT_TRANSLATION",
-    "ZRV_DT_RADIUS",
-    "ZRV_DT_MAJOR_RADIUS",
-    "ZRV_DT_MINOR_RADIUS",
-    "ZRV_DT_OFFSET_DISTANCE",
-    "ZRV_DT_SCALE_FACTOR",
+    "ZRV_DT_GENERAL",      "ZRV_DT_TRANSLATION",     "ZRV_DT_RADIUS",       "ZRV_DT_MAJOR_RADIUS",
+    "ZRV_DT_MINOR_RADIUS", "ZRV_DT_OFFSET_DISTANCE", "ZRV_DT_SCALE_FACTOR",
 };
 static_assert(std::size(k_dt_kind_names) == ZRV_DT_SCALE_FACTOR + 1);
 
@@ -208,30 +199,14 @@ static_assert(ZRV_G_SUPPORTS_SCALABLE_POSITION_UNDERDEFINED == 1 << (std::size(k
 
 // Indexed by bit number: entry k names the bit value 2^k.
 constexpr const char* k_bs_mask_names[] = {
-    "ZRV_BS_RIGIDITY",
-    "ZRV_BS_PERIODICITY",
-    "ZRV_BS_RATIONALITY",
-    "ZRV_BS_DEPENDENCE",
-    "ZRV_BS_SOLVING_MODE",
-    "ZRV_BS_PARAMETERISATION",
-    "ZRV_BS_DEGREE",
-    "ZRV_BS_KNOT_VECTOR",
-    "ZRV_BS_CP_N",
-    "ZRV_BS_CP_G_NODES",
-    "ZRV_BS_CP_VECTORS",
-    "ZRV_BS_CP_WEIGHTS",
-    "ZRV_BS_CP_FREEDOMS",
-    "ZRV_BS_INTERP_N",
-    "ZRV_BS_INTERP_G_NODES",
-    "ZRV_BS_INTERP_V_NODES",
-    "ZRV_BS_INTERP_VECTORS",
-    "ZRV_BS_INTERP_PARAMETERS",
-    "ZRV_BS_INTERP_TYPES",
-    "ZRV_BS_INTERP_WEIGHTS",
-    "ZRV_BS_INTERP_DURATIONS",
-    "ZRV_BS_INTERP_STATUSES",
-    "ZRV_BS_INTERP_CON_BAL",
-    "ZRV_BS_INTERP_D_STATUSES",
+    "ZRV_BS_RIGIDITY",        "ZRV_BS_PERIODICITY",    "ZRV_BS_RATIONALITY",
+    "ZRV_BS_DEPENDENCE",      "ZRV_BS_SOLVING_MODE",   "ZRV_BS_PARAMETERISATION",
+    "ZRV_BS_DEGREE",          "ZRV_BS_KNOT_VECTOR",    "ZRV_BS_CP_N",
+    "ZRV_BS_CP_G_NODES",      "ZRV_BS_CP_VECTORS",     "ZRV_BS_CP_WEIGHTS",
+    "ZRV_BS_CP_FREEDOMS",     "ZRV_BS_INTERP_N",       "ZRV_BS_INTERP_G_NODES",
+    "ZRV_BS_INTERP_V_NODES",  "ZRV_BS_INTERP_VECTORS", "ZRV_BS_INTERP_PARAMETERS",
+    "ZRV_BS_INTERP_TYPES",    "ZRV_BS_INTERP_WEIGHTS", "ZRV_BS_INTERP_DURATIONS",
+    "ZRV_BS_INTERP_STATUSES", "ZRV_BS_INTERP_CON_BAL", "ZRV_BS_INTERP_D_STATUSES",
     "ZRV_BS_SCALE_DIRECTION",
 };
 static_assert(std::size(k_bs_mask_names) == 25);
@@ -283,13 +258,8 @@ constexpr const char* k_bs_cp_freedom_names[] = {
 static_assert(std::size(k_bs_cp_freedom_names) == ZRV_BS_CP_FREEDOM_FIXED + 1);
 
 constexpr const char* k_bs_itype_names[] = {
-    "ZRV_BS_ITYPE_COI",
-    "ZRV_BS_ITYPE_G_COI",
-    "ZRV_BS_ITYPE_DERIV1",
-    "ZRV_BS_ITYPE_DERIV2",
-    "ZRV_BS_ITYPE_CURVATURE",
-    "ZRV_BS_ITYPE_DERIV1_DIR",
-    "ZRV_BS_ITYPE_DERIV1_LEN",
+    "ZRV_BS_ITYPE_COI",       "ZRV_BS_ITYPE_G_COI",      "ZRV_BS_ITYPE_DERIV1",     "ZRV_BS_ITYPE_DERIV2",
+    "ZRV_BS_ITYPE_CURVATURE", "ZRV_BS_ITYPE_DERIV1_DIR", "ZRV_BS_ITYPE_DERIV1_LEN",
 };
 static_assert(std::size(k_bs_itype_names) == ZRV_BS_ITYPE_DERIV1_LEN + 1);
 
@@ -309,27 +279,16 @@ constexpr const char* k_bs_istatus_names[] = {
 static_assert(std::size(k_bs_istatus_names) == ZRV_BS_ISTATUS_NOT_SOLVED + 1);
 
 constexpr const char* k_bs_status_names[] = {
-    "ZRV_BS_STATUS_OK",
-    "ZRV_BS_STATUS_NOT_A_SPLINE",
-    "ZRV_BS_STATUS_BAD_DATA",
-    "ZRV_BS_STATUS_OVER_DEFINED",
-    "ZRV_BS_STATUS_NOT_SOLVED",
+    "ZRV_BS_STATUS_OK",           "ZRV_BS_STATUS_NOT_A_SPLINE", "ZRV_BS_STATUS_BAD_DATA",
+    "ZRV_BS_STATUS_OVER_DEFINED", "ZRV_BS_STATUS_NOT_SOLVED",
 };
 static_assert(std::size(k_bs_status_names) == ZRV_BS_STATUS_NOT_SOLVED + 1);
 
 // Indexed by bit number: entry k names the bit value 2^k.
 constexpr const char* k_conic_mask_names[] = {
-    "ZRV_CONIC_TYPE",
-    "ZRV_CONIC_SHAPE",
-    "ZRV_CONIC_RIGIDITY",
-    "ZRV_CONIC_BEZIER_RHO",
-    "ZRV_CONIC_CP_N",
-    "ZRV_CONIC_CP_G_NODES",
-    "ZRV_CONIC_CP_VECTORS",
-    "ZRV_CONIC_AXIS_DIRECTION",
-    "ZRV_CONIC_ECCENTRICITY",
-    "ZRV_CONIC_NEAR_VERTEX",
-    "ZRV_CONIC_NEAR_FOCUS",
+    "ZRV_CONIC_TYPE",         "ZRV_CONIC_SHAPE",       "ZRV_CONIC_RIGIDITY",   "ZRV_CONIC_BEZIER_RHO",
+    "ZRV_CONIC_CP_N",         "ZRV_CONIC_CP_G_NODES",  "ZRV_CONIC_CP_VECTORS", "ZRV_CONIC_AXIS_DIRECTION",
+    "ZRV_CONIC_ECCENTRICITY", "ZRV_CONIC_NEAR_VERTEX", "ZRV_CONIC_NEAR_FOCUS",
 };
 static_assert(std::size(k_conic_mask_names) == 11);
 static_assert(ZRV_CONIC_NEAR_FOCUS == 1 << (std::size(k_conic_mask_names) - 1));
@@ -356,12 +315,8 @@ constexpr const char* k_conic_rigidity_names[] = {
 static_assert(std::size(k_conic_rigidity_names) == ZRV_CONIC_RIGIDITY_FLEXIBLE + 1);
 
 constexpr const char* k_conic_status_names[] = {
-    "ZRV_CONIC_STATUS_OK",
-    "ZRV_CONIC_STATUS_NOT_A_CONIC",
-    "ZRV_CONIC_STATUS_WRONG_CONIC_TYPE",
-    "ZRV_CONIC_STATUS_BAD_DATA",
-    "ZRV_CONIC_STATUS_INCOMPATIBLE_DATA",
-    "ZRV_CONIC_STATUS_MISSING_DATA",
+    "ZRV_CONIC_STATUS_OK",         "ZRV_CONIC_STATUS_NOT_A_CONIC",       "ZRV_CONIC_STATUS_WRONG_CONIC_TYPE",
+    "ZRV_CONIC_STATUS_BAD_DATA",   "ZRV_CONIC_STATUS_INCOMPATIBLE_DATA", "ZRV_CONIC_STATUS_MISSING_DATA",
     "ZRV_CONIC_STATUS_NOT_SOLVED",
 };
 static_assert(std::size(k_conic_status_names) == ZRV_CONIC_STATUS_NOT_SOLVED + 1);
@@ -415,171 +370,103 @@ static_assert(ZRV_PARA_EXT_UPDATE_MAX_END_INCOMPATIBLE_START_TYPE == 1 << (std::
 
 const char* zrv2_alignment_name(int value) { return zrv2_lookup_name(k_alignment_names, value); }
 
-const char* zrv2_tan_alignment_name(int value) {
-  return zrv2_lookup_name(k_tan_alignment_names, value);
-}
+const char* zrv2_tan_alignment_name(int value) { return zrv2_lookup_name(k_tan_alignment_names, value); }
 
-const char* zrv2_ed_alignment_name(int value) {
-  return zrv2_lookup_name(k_ed_alignment_names, value);
-}
+const char* zrv2_ed_alignment_name(int value) { return zrv2_lookup_name(k_ed_alignment_names, value); }
 
 const char* zrv2_half_space_name(int value) { return zrv2_lookup_name(k_half_space_names, value); }
 
-const char* zrv2_directed_kind_name(int value) {
-  return zrv2_lookup_name(k_directed_kind_names, value);
-}
+const char* zrv2_directed_kind_name(int value) { return zrv2_lookup_name(k_directed_kind_names, value); }
 
 const char* zrv2_vdist_name(int value) { return zrv2_lookup_name(k_vdist_names, value); }
 
-const char* zrv2_variable_angle_name(int value) {
-  return zrv2_lookup_name(k_variable_angle_names, value);
-}
+const char* zrv2_variable_angle_name(int value) { return zrv2_lookup_name(k_variable_angle_names, value); }
 
-const char* zrv2_dimension_rigidity_name(int value) {
-  return zrv2_lookup_name(k_dimension_rigidity_names, value);
-}
+const char* zrv2_dimension_rigidity_name(int value) { return zrv2_lookup_name(k_dimension_rigidity_names, value); }
 
-const char* zrv2_constraint_end_name(int value) {
-  return zrv2_lookup_name(k_constraint_end_names, value);
-}
+const char* zrv2_constraint_end_name(int value) { return zrv2_lookup_name(k_constraint_end_names, value); }
 
-const char* zrv2_zero_diamond_name(int value) {
-  return zrv2_lookup_name(k_zero_diamond_names, value);
-}
+const char* zrv2_zero_diamond_name(int value) { return zrv2_lookup_name(k_zero_diamond_names, value); }
 
-const char* zrv2_transform_bias_name(int value) {
-  return zrv2_lookup_name(k_transform_bias_names, value);
-}
+const char* zrv2_transform_bias_name(int value) { return zrv2_lookup_name(k_transform_bias_names, value); }
 
 const char* zrv2_chirality_name(int value) { return zrv2_lookup_name(k_chirality_names, value); }
 
 const char* zrv2_dt_kind_name(int value) { return zrv2_lookup_name(k_dt_kind_names, value); }
 
-const char* zrv2_allow_zero_radius_name(int value) {
-  return zrv2_lookup_name(k_allow_zero_radius_names, value);
-}
+const char* zrv2_allow_zero_radius_name(int value) { return zrv2_lookup_name(k_allow_zero_radius_names, value); }
 
 const char* zrv2_allow_circle_inversion_name(int value) {
   return zrv2_lookup_name(k_allow_circle_inversion_names, value);
 }
 
-const char* zrv2_ellipse_parameter_name(int value) {
-  return zrv2_lookup_name(k_ellipse_parameter_names, value);
-}
+const char* zrv2_ellipse_parameter_name(int value) { return zrv2_lookup_name(k_ellipse_parameter_names, value); }
 
-const char* zrv2_ed_parameter_name(int value) {
-  return zrv2_lookup_name(k_ed_parameter_names, value);
-}
+const char* zrv2_ed_parameter_name(int value) { return zrv2_lookup_name(k_ed_parameter_names, value); }
 
-const char* zrv2_discon_side_name(int value) {
-  return zrv2_lookup_name(k_discon_side_names, value);
-}
+const char* zrv2_discon_side_name(int value) { return zrv2_lookup_name(k_discon_side_names, value); }
 
 const char* zrv2_pn_side_name(int value) { return zrv2_lookup_name(k_pn_side_names, value); }
 
-const char* zrv2_offset_side_name(int value) {
-  return zrv2_lookup_name(k_offset_side_names, value);
-}
+const char* zrv2_offset_side_name(int value) { return zrv2_lookup_name(k_offset_side_names, value); }
 
 const char* zrv2_relative_transform_kind_name(int value) {
   return zrv2_lookup_name(k_relative_transform_kind_names, value);
 }
 
-const char* zrv2_scaling_centre_name(int value) {
-  return zrv2_lookup_name(k_scaling_centre_names, value);
-}
+const char* zrv2_scaling_centre_name(int value) { return zrv2_lookup_name(k_scaling_centre_names, value); }
 
-const char* zrv2_scaling_direction_name(int value) {
-  return zrv2_lookup_name(k_scaling_direction_names, value);
-}
+const char* zrv2_scaling_direction_name(int value) { return zrv2_lookup_name(k_scaling_direction_names, value); }
 
-const char* zrv2_non_identity_flags_name(int value) {
-  return zrv2_lookup_bit_name(k_non_identity_flags_names, value);
-}
+const char* zrv2_non_identity_flags_name(int value) { return zrv2_lookup_bit_name(k_non_identity_flags_names, value); }
 
-const char* zrv2_underdefined_flags_name(int value) {
-  return zrv2_lookup_bit_name(k_underdefined_flags_names, value);
-}
+const char* zrv2_underdefined_flags_name(int value) { return zrv2_lookup_bit_name(k_underdefined_flags_names, value); }
 
 const char* zrv2_bs_mask_name(int value) {
   const char* name = zrv2_lookup_bit_name(k_bs_mask_names, value);
   return name != nullptr ? name : "(unknown)";
 }
 
-const char* zrv2_bs_rigidity_name(int value) {
-  return zrv2_lookup_name(k_bs_rigidity_names, value);
-}
+const char* zrv2_bs_rigidity_name(int value) { return zrv2_lookup_name(k_bs_rigidity_names, value); }
 
-const char* zrv2_bs_periodicity_name(int value) {
-  return zrv2_lookup_name(k_bs_periodicity_names, value);
-}
+const char* zrv2_bs_periodicity_name(int value) { return zrv2_lookup_name(k_bs_periodicity_names, value); }
 
-const char* zrv2_bs_rationality_name(int value) {
-  return zrv2_lookup_name(k_bs_rationality_names, value);
-}
+const char* zrv2_bs_rationality_name(int value) { return zrv2_lookup_name(k_bs_rationality_names, value); }
 
-const char* zrv2_bs_dependence_name(int value) {
-  return zrv2_lookup_name(k_bs_dependence_names, value);
-}
+const char* zrv2_bs_dependence_name(int value) { return zrv2_lookup_name(k_bs_dependence_names, value); }
 
-const char* zrv2_bs_solving_mode_name(int value) {
-  return zrv2_lookup_name(k_bs_solving_mode_names, value);
-}
+const char* zrv2_bs_solving_mode_name(int value) { return zrv2_lookup_name(k_bs_solving_mode_names, value); }
 
-const char* zrv2_bs_parameterisation_name(int value) {
-  return zrv2_lookup_name(k_bs_parameterisation_names, value);
-}
+const char* zrv2_bs_parameterisation_name(int value) { return zrv2_lookup_name(k_bs_parameterisation_names, value); }
 
-const char* zrv2_bs_cp_freedom_name(int value) {
-  return zrv2_lookup_name(k_bs_cp_freedom_names, value);
-}
+const char* zrv2_bs_cp_freedom_name(int value) { return zrv2_lookup_name(k_bs_cp_freedom_names, value); }
 
 const char* zrv2_bs_itype_name(int value) { return zrv2_lookup_name(k_bs_itype_names, value); }
 
-const char* zrv2_bs_iduration_name(int value) {
-  return zrv2_lookup_name(k_bs_iduration_names, value);
-}
+const char* zrv2_bs_iduration_name(int value) { return zrv2_lookup_name(k_bs_iduration_names, value); }
 
 const char* zrv2_bs_istatus_name(int value) { return zrv2_lookup_name(k_bs_istatus_names, value); }
 
 const char* zrv2_bs_status_name(int value) { return zrv2_lookup_name(k_bs_status_names, value); }
 
-const char* zrv2_conic_mask_name(int value) {
-  return zrv2_lookup_bit_name(k_conic_mask_names, value);
-}
+const char* zrv2_conic_mask_name(int value) { return zrv2_lookup_bit_name(k_conic_mask_names, value); }
 
 const char* zrv2_conic_type_name(int value) { return zrv2_lookup_name(k_conic_type_names, value); }
 
-const char* zrv2_conic_shape_name(int value) {
-  return zrv2_lookup_name(k_conic_shape_names, value);
-}
+const char* zrv2_conic_shape_name(int value) { return zrv2_lookup_name(k_conic_shape_names, value); }
 
-const char* zrv2_conic_rigidity_name(int value) {
-  return zrv2_lookup_name(k_conic_rigidity_names, value);
-}
+const char* zrv2_conic_rigidity_name(int value) { return zrv2_lookup_name(k_conic_rigidity_names, value); }
 
-const char* zrv2_conic_status_name(int value) {
-  return zrv2_lookup_name(k_conic_status_names, value);
-}
+const char* zrv2_conic_status_name(int value) { return zrv2_lookup_name(k_conic_status_names, value); }
 
 const char* zrv2_para_ext_name(int value) { return zrv2_lookup_name(k_para_ext_names, value); }
 
-const char* zrv2_para_ext_end_name(int value) {
-  return zrv2_lookup_name(k_para_ext_end_names, value);
-}
+const char* zrv2_para_ext_end_name(int value) { return zrv2_lookup_name(k_para_ext_end_names, value); }
 
-const char* zrv2_para_ext_type_name(int value) {
-  return zrv2_lookup_name(k_para_ext_type_names, value);
-}
+const char* zrv2_para_ext_type_name(int value) { return zrv2_lookup_name(k_para_ext_type_names, value); }
 
-const char* zrv2_para_ext_start_type_name(int value) {
-  return zrv2_lookup_name(k_para_ext_start_type_names, value);
-}
+const char* zrv2_para_ext_start_type_name(int value) { return zrv2_lookup_name(k_para_ext_start_type_names, value); }
 
-const char* zrv2_para_ext_end_type_name(int value) {
-  return zrv2_lookup_name(k_para_ext_end_type_names, value);
-}
+const char* zrv2_para_ext_end_type_name(int value) { return zrv2_lookup_name(k_para_ext_end_type_names, value); }
 
-const char* zrv2_para_ext_update_name(int value) {
-  return zrv2_lookup_bit_name(k_para_ext_update_names, value);
-}
+const char* zrv2_para_ext_update_name(int value) { return zrv2_lookup_bit_name(k_para_ext_update_names, value); }

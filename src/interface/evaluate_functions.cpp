@@ -95,8 +95,7 @@ int ZRV_evaluate(ZRV_dimension_system* system, int n, ZRV2_g_node* const* g_node
   if (nodes_ok(system, n, g_nodes)) {
     if (ZRV2_hxb_provider* provider = evaluating_provider(timed.frame.context()))
       result = provider->evaluate(n, g_nodes, mode);
-    else
-      result = timed.frame.manager()->evaluate(n, g_nodes, mode);
+    else result = timed.frame.manager()->evaluate(n, g_nodes, mode);
   }
   write_type(args().result_separator(), result).end_line();
   return result;
@@ -116,8 +115,7 @@ int ZRV_evaluate_partitions(ZRV_dimension_system* system, int np, ZRV2_g_node* c
   if (nodes_ok(system, np, partition_nodes) && nodes_ok(system, n, g_nodes)) {
     if (ZRV2_hxb_provider* provider = evaluating_provider(timed.frame.context()))
       result = provider->evaluate(n, g_nodes, mode);
-    else
-      result = timed.frame.manager()->evaluate_partitions(np, partition_nodes, n, g_nodes, mode);
+    else result = timed.frame.manager()->evaluate_partitions(np, partition_nodes, n, g_nodes, mode);
   }
   write_type(args().result_separator(), result).end_line();
   return result;
@@ -135,8 +133,7 @@ int ZRV_re_evaluate(ZRV_dimension_system* system, int n, ZRV2_g_node* const* g_n
   if (nodes_ok(system, n, g_nodes)) {
     if (ZRV2_hxb_provider* provider = evaluating_provider(timed.frame.context()))
       result = provider->re_evaluate(n, g_nodes, flag, mode);
-    else
-      result = timed.frame.manager()->re_evaluate(n, g_nodes, flag, mode);
+    else result = timed.frame.manager()->re_evaluate(n, g_nodes, flag, mode);
   }
   write_type(args().result_separator(), result).end_line();
   return result;
@@ -156,8 +153,7 @@ int ZRV_re_evaluate_partitions(ZRV_dimension_system* system, int np, ZRV2_g_node
   if (nodes_ok(system, np, partition_nodes) && nodes_ok(system, n, g_nodes)) {
     if (ZRV2_hxb_provider* provider = evaluating_provider(timed.frame.context()))
       result = provider->re_evaluate(n, g_nodes, flag, mode);
-    else
-      result = timed.frame.manager()->re_evaluate_partitions(np, partition_nodes, n, g_nodes, flag, mode);
+    else result = timed.frame.manager()->re_evaluate_partitions(np, partition_nodes, n, g_nodes, flag, mode);
   }
   write_type(args().result_separator(), result).end_line();
   return result;
@@ -195,9 +191,8 @@ int ZRV_dynamic_evaluateg(ZRV_dimension_system* system, int n, ZRV2_g_node* cons
 }
 
 int ZRV_dynamic_evaluate_partitionsg(ZRV_dimension_system* system, int np, ZRV2_g_node* const* partition_nodes, int n,
-                                     ZRV2_g_node* const* g_nodes, const double* const* transforms,
-                                     const double* values, const int* kinds, int* drag_outcome, int request,
-                                     int mode) {
+                                     ZRV2_g_node* const* g_nodes, const double* const* transforms, const double* values,
+                                     const int* kinds, int* drag_outcome, int request, int mode) {
   if (!system || !system->manager) {
     fail_outcome(drag_outcome);
     return ZRV_NOT_EVAL;
@@ -241,8 +236,7 @@ int ZRV_move_and_evaluate(ZRV_dimension_system* system, int n, ZRV2_g_node* cons
   if (nodes_ok(system, n, g_nodes)) {
     if (ZRV2_hxb_provider* provider = evaluating_provider(timed.frame.context()))
       result = provider->move_and_evaluate(n, g_nodes, transforms, values, values2, mode);
-    else
-      result = timed.frame.manager()->move_and_evaluate(n, g_nodes, transforms, values, values2, mode);
+    else result = timed.frame.manager()->move_and_evaluate(n, g_nodes, transforms, values, values2, mode);
   }
   args().result_separator().write_enum(zrv2_m_and_e_outcome_name, result).end_line();
   return result;
@@ -262,8 +256,7 @@ int ZRV_old_re_evaluate(ZRV_dimension_system* system, int n, ZRV2_g_node* const*
   if (nodes_ok(system, n, g_nodes)) {
     if (ZRV2_hxb_provider* provider = evaluating_provider(frame.context()))
       result = provider->old_re_evaluate(n, g_nodes, flag, mode);
-    else
-      result = frame.manager()->old_re_evaluate(n, g_nodes, flag, mode);
+    else result = frame.manager()->old_re_evaluate(n, g_nodes, flag, mode);
   }
   args().result_separator().write_bool(result).end_line();
   return result;
@@ -287,7 +280,8 @@ int ZRV_old_transform_and_evaluate3(ZRV_dimension_system* system, int n, ZRV2_g_
   int result = 0;
   if (nodes_ok(system, n, g_nodes) && array_ok(n, kinds)) {
     if (ZRV2_hxb_provider* provider = evaluating_provider(timed.frame.context()))
-      result = provider->old_transform_and_evaluate3(n, g_nodes, transforms, values, kinds, request, drag_outcome, mode);
+      result =
+          provider->old_transform_and_evaluate3(n, g_nodes, transforms, values, kinds, request, drag_outcome, mode);
     else
       result = timed.frame.manager()->old_transform_and_evaluate3(n, g_nodes, transforms, values, kinds, request,
                                                                   drag_outcome, mode);
@@ -317,8 +311,8 @@ int ZRV_old_transform_and_evaluate2(ZRV_dimension_system* system, int n, ZRV2_g_
     if (ZRV2_hxb_provider* provider = evaluating_provider(timed.frame.context()))
       result = provider->old_transform_and_evaluate2(n, g_nodes, transforms, values, request, drag_outcome, mode);
     else
-      result = timed.frame.manager()->old_transform_and_evaluate2(n, g_nodes, transforms, values, request,
-                                                                  drag_outcome, mode);
+      result = timed.frame.manager()->old_transform_and_evaluate2(n, g_nodes, transforms, values, request, drag_outcome,
+                                                                  mode);
   } else {
     fail_outcome(drag_outcome);
   }

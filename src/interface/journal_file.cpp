@@ -51,9 +51,7 @@ int g_xmit_counters[10] = {};
 constexpr char indentation_blanks[] = "                ";  // 16
 
 // Characters written with a backslash in quoted strings and characters.
-bool needs_escape(char c) {
-  return c == '\0' || (c >= 7 && c <= 13) || c == '"' || c == '\'' || c == '?' || c == '\\';
-}
+bool needs_escape(char c) { return c == '\0' || (c >= 7 && c <= 13) || c == '"' || c == '\'' || c == '?' || c == '\\'; }
 
 }  // namespace
 
@@ -202,7 +200,9 @@ void R8K_journal_file::write_xmit(int event, const char* path) {
 // R8K_journal_call
 
 R8K_journal_call::R8K_journal_call(R8K_journal_file* journal, const char* name, const void* prefix)
-    : journal_(journal), name_(name), prefix_(prefix),
+    : journal_(journal),
+      name_(name),
+      prefix_(prefix),
       number_(static_cast<std::uint32_t>(zrv2_journal_call_counter())) {
   if (journal_) journal_->raise_depth();
 }

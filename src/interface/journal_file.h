@@ -135,9 +135,9 @@ class R8K_journal_call {
   R8K_journal_call& write_char(char c);
   R8K_journal_call& write_int(int i);
   R8K_journal_call& write_unsigned(unsigned u);
-  R8K_journal_call& write_double(double x);         // "%.17g"
-  R8K_journal_call& write_pointer(const void* p);   // "%" and 16 hex digits, or "NULL"
-  R8K_journal_call& write_bool(int b);              // FALSE, TRUE, or the number
+  R8K_journal_call& write_double(double x);        // "%.17g"
+  R8K_journal_call& write_pointer(const void* p);  // "%" and 16 hex digits, or "NULL"
+  R8K_journal_call& write_bool(int b);             // FALSE, TRUE, or the number
   R8K_journal_call& write_quoted(const char* text, int length);
   R8K_journal_call& write_quoted_cstr(const char* text);
   R8K_journal_call& write_quoted_char(char c);
@@ -158,9 +158,9 @@ class R8K_journal_call {
   }
   R8K_journal_call& write_double_array(R8K_journal_array<double> a) { return write_double_array(a.data, a.count); }
   R8K_journal_call& write_int_array(R8K_journal_array<int> a) { return write_int_array(a.data, a.count); }
-  R8K_journal_call& write_point(const double* p);     // &( x y )
-  R8K_journal_call& write_point3(const double* p);    // &( x y z )
-  R8K_journal_call& write_values6(const double* p);   // &( six doubles )
+  R8K_journal_call& write_point(const double* p);       // &( x y )
+  R8K_journal_call& write_point3(const double* p);      // &( x y z )
+  R8K_journal_call& write_values6(const double* p);     // &( six doubles )
   R8K_journal_call& write_transform(const double* m);   // [ [ a b c ] [ d e f ] [ g h i ] ]
   R8K_journal_call& write_transform4(const double* m);  // four groups of four
   R8K_journal_call& write_string_value(const R8K_string& s);

@@ -155,10 +155,8 @@ void zrv2_journal_option_line(ZRV_dimension_system* system, R8K_journal_file* jo
   R8K_journal_call call(journal, "ZRV_set_option", system);
   const char* name = zrv2_option_name(value);
   for (int line = 0; line < 2; ++line) {
-    if (name != nullptr)
-      call.write_text(name);
-    else
-      call.write_error_int(value);
+    if (name != nullptr) call.write_text(name);
+    else call.write_error_int(value);
     call.end_line();
   }
 }

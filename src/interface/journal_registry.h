@@ -63,10 +63,10 @@ class R8K_journal_registry {
   int write_direct_bytes(const char* bytes, std::size_t count);
 
   R8K_journal_stream stream_;
-  R8K_journal_file* journal_ = nullptr;      // owned
-  std::optional<std::string> path_;          // path of the open journal; none when nothing is open
-  int external_ = 0;                          // the stream is the application's: never closed here
-  int flush_flag_ = 1;                        // flush setting of the latest opening request
-  std::vector<std::string> paths_;            // every path opened by path in this process, first opening first
+  R8K_journal_file* journal_ = nullptr;                // owned
+  std::optional<std::string> path_;                    // path of the open journal; none when nothing is open
+  int external_ = 0;                                   // the stream is the application's: never closed here
+  int flush_flag_ = 1;                                 // flush setting of the latest opening request
+  std::vector<std::string> paths_;                     // every path opened by path in this process, first opening first
   std::vector<const ZRV2_manager_globals*> contexts_;  // attached contexts; compared only, never followed
 };

@@ -12,7 +12,6 @@
 #include "foundation/linalg/random_generator.h"
 #include "foundation/values/numeric_constants.h"
 
-
 struct ZRV2_option_table;
 class R8K_journal_registry;
 class R8K_journal_file;
@@ -63,13 +62,13 @@ class ZRV2_manager_globals {
   int option(int word) const;
 
   R8K_journal_registry* journal_registry = nullptr;
-  ZRV2_gl_integral* integrator = nullptr;             // owned
-  ZRV2_solve_statistics* statistics = nullptr;        // owned
-  ZRV_dimension_system* owner;                        // current system of every interface call
+  ZRV2_gl_integral* integrator = nullptr;       // owned
+  ZRV2_solve_statistics* statistics = nullptr;  // owned
+  ZRV_dimension_system* owner;                  // current system of every interface call
   double linear_resolution;
   double angular_resolution;
   double relative_tolerance = kRelativeTolerance;
-  int lapack_cutoff = -1;                             // negative means 100
+  int lapack_cutoff = -1;  // negative means 100
   int force_abort = 0;
   int journal_callbacks = 1;
   int journal_maths = 0;
@@ -105,29 +104,29 @@ class ZRV2_manager_globals {
   int splines_450 = 0;
   int allow_negative_scaling = 0;
   int max_partition_size = 50;
-  int debug_word = 0;                                 // back-door debug word; only its accessors read it
+  int debug_word = 0;  // back-door debug word; only its accessors read it
   int abort_flag = 0;
   int info_cache_counter = 1;
   int statistics_users = 0;
-  std::uint32_t flag_pool = 0;                        // one bit per live visit mark
+  std::uint32_t flag_pool = 0;  // one bit per live visit mark
   int pass_switch = 0;
-  ZRV2_random_generator random{1};                    // jiggle and list shuffling
+  ZRV2_random_generator random{1};  // jiggle and list shuffling
 
-  void* statistics_names = nullptr;                   // shared by the statistics objects
-  ZRV2_hxb_provider* provider = nullptr;              // not owned
+  void* statistics_names = nullptr;       // shared by the statistics objects
+  ZRV2_hxb_provider* provider = nullptr;  // not owned
   void* position_caches = nullptr;
   void* position_store = nullptr;
   unsigned char cache_in_use = 0;
   unsigned char profile_block = 0;
   unsigned char skip_owner_updates = 0;
-  unsigned char output_commit = 0;                     // 1 while a system commits its evaluation output
+  unsigned char output_commit = 0;  // 1 while a system commits its evaluation output
   unsigned char cache_suspended = 0;
   unsigned char position_store_used = 0;
   unsigned char help_caches_rebased = 0;               // set when help-point caches were re-based
   unsigned char dependant_update = 0;                  // set around the manager's dependant-update passes
   ZRV2_curve_length_settings* curve_length = nullptr;  // owned
   unsigned char skip_constraint_checks = 0;
-  R8K_timer_manager* timer_manager = nullptr;          // not owned
+  R8K_timer_manager* timer_manager = nullptr;  // not owned
   // ---- closed-form resolution (compute) ----
   std::int32_t scaling_release_depth = 0;  // raised only while a node's scaling constraints are released
   std::int32_t set_solve_nesting = 0;      // nested solves of resolved sets under way
@@ -137,7 +136,7 @@ class ZRV2_manager_globals {
   unsigned char set_search = 0;
   // ---- end closed-form resolution (compute) ----
   // ---- Model listener (node creation in a dimension system) ----
-  ZRV2_model_listener* model_listener = nullptr;      // not owned; null unless installed
+  ZRV2_model_listener* model_listener = nullptr;  // not owned; null unless installed
   // ---- System reset and list ordering (listsvc) ----
   // Set: the lists of a system may be re-initialised the cheaper way before a compute pass.
   unsigned char resort_cheaply = 0;

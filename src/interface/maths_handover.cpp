@@ -62,14 +62,10 @@ bool ZRV_form_nr_svd(const mx::matrix& a, mx::vector& s, mx::matrix* u, mx::matr
   bool used = false;
   const bool ok = a.svd(s, u, v, &used, c->maths, c->lapack_cutoff);
   call.write_matrix(a.rows(), a.cols(), a.data()).write_vector(s.size(), s.data());
-  if (u)
-    call.write_matrix(u->rows(), u->cols(), u->data());
-  else
-    call.write_text("NULL");
-  if (v)
-    call.write_matrix(v->rows(), v->cols(), v->data());
-  else
-    call.write_text("NULL");
+  if (u) call.write_matrix(u->rows(), u->cols(), u->data());
+  else call.write_text("NULL");
+  if (v) call.write_matrix(v->rows(), v->cols(), v->data());
+  else call.write_text("NULL");
   call.end_line();
   if (used) c->set_statistic(kMathFrustumUsed, 1.0);
   return ok;

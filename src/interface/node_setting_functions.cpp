@@ -76,7 +76,9 @@ void ZRV_set_v_label(ZRV_dimension_system* system, ZRV2_g_node* variable, const 
 void ZRV_set_non_algebraic(ZRV_dimension_system* system, int on) {
   zrv2_framed_void_call(
       system, "ZRV_set_non_algebraic", [&](R8K_journal_call& c) { c.write_bool(on); },
-      [&](ZRV2_manager* m) { m->set_option(on != 0 ? ZRV_OP_SOLVE_NON_ALGEBRAIC_ON : ZRV_OP_SOLVE_NON_ALGEBRAIC_OFF); });
+      [&](ZRV2_manager* m) {
+        m->set_option(on != 0 ? ZRV_OP_SOLVE_NON_ALGEBRAIC_ON : ZRV_OP_SOLVE_NON_ALGEBRAIC_OFF);
+      });
 }
 
 int ZRV_move_to_set(ZRV_dimension_system* system, ZRV2_g_node* node, ZRV2_g_node* set) {
@@ -96,8 +98,7 @@ ZRV2_p_node* ZRV_parameter_node(ZRV_dimension_system* system, void* pointer, ZRV
       [&](ZRV2_manager* m) { return m->parameter_node(pointer, geometry, dimension); }, write_p_node);
 }
 
-ZRV2_p_node* ZRV_parameter_node_at_end(ZRV_dimension_system* system, void* pointer, ZRV2_d_node* dimension,
-                                       int end) {
+ZRV2_p_node* ZRV_parameter_node_at_end(ZRV_dimension_system* system, void* pointer, ZRV2_d_node* dimension, int end) {
   return zrv2_framed_call<ZRV2_p_node*>(
       system, "ZRV_parameter_node_at_end",
       [&](R8K_journal_call& c) {

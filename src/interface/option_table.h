@@ -10,9 +10,8 @@ struct ZRV2_option_table {
   static constexpr int word_count = 30;
 
   // The default code of every word, in word order.
-  static constexpr std::array<int, word_count> defaults = {1,  3,  5,  7,  9,  11, 28, 14, 17, 18,
-                                                           38, 42, 21, 22, 24, 50, 26, 30, 32, 35,
-                                                           37, 40, 45, 46, 48, 52, 55, 57, 58, 61};
+  static constexpr std::array<int, word_count> defaults = {1,  3,  5,  7,  9,  11, 28, 14, 17, 18, 38, 42, 21, 22, 24,
+                                                           50, 26, 30, 32, 35, 37, 40, 45, 46, 48, 52, 55, 57, 58, 61};
 
   std::array<int, word_count> words = defaults;
 

@@ -51,10 +51,8 @@ void ZRV_undo_evaluation(ZRV_dimension_system* system, int target) {
   ZRV2_interface_frame frame(system, "ZRV_undo_evaluation");
   R8K_journal_call& call = frame.call();
   call.write_enum(zrv2_undo_to_name, target).end_line();
-  if (ZRV2_hxb_provider* provider = evaluation_provider(frame.context()))
-    provider->undo_evaluation(target);
-  else
-    frame.manager()->undo_evaluation(target, 1);
+  if (ZRV2_hxb_provider* provider = evaluation_provider(frame.context())) provider->undo_evaluation(target);
+  else frame.manager()->undo_evaluation(target, 1);
   call.write_enum(zrv2_undo_to_name, target).end_line();
 }
 
@@ -70,10 +68,8 @@ void ZRV_undo_evaluation_partitions(ZRV_dimension_system* system, int np, ZRV2_g
   ZRV2_g_node* const* shown = refused ? nullptr : partition_nodes;
   call.write_int(np).write_pointer_array(shown, np).write_enum(zrv2_undo_to_name, target).end_line();
   if (!refused && !foreign) {
-    if (ZRV2_hxb_provider* provider = evaluation_provider(frame.context()))
-      provider->undo_evaluation(target);
-    else
-      frame.manager()->undo_evaluation_partitions(np, partition_nodes, target, 1);
+    if (ZRV2_hxb_provider* provider = evaluation_provider(frame.context())) provider->undo_evaluation(target);
+    else frame.manager()->undo_evaluation_partitions(np, partition_nodes, target, 1);
   }
   call.write_int(np).write_pointer_array(shown, np).write_enum(zrv2_undo_to_name, target).end_line();
 }

@@ -11,8 +11,7 @@ namespace {
 
 // Call line, the manager's answer, result line; the node forms share it.
 template <class Node, class Ask>
-int node_enquiry(ZRV_dimension_system* system, const char* name, Node* node, double resolution, double size,
-                 Ask ask) {
+int node_enquiry(ZRV_dimension_system* system, const char* name, Node* node, double resolution, double size, Ask ask) {
   if (!system || !system->manager) return ZRV_SS_NOT_CHECKED;
   ZRV2_interface_frame frame(system, name);
   R8K_journal_call& call = frame.call();

@@ -28,8 +28,7 @@ class ZRV2_scoped_flag {
 class ZRV2_scoped_guarded_flag {
  public:
   // Saves the flag's byte, then sets it to `value` when `guard` is not null, else to 0.
-  ZRV2_scoped_guarded_flag(unsigned char value, unsigned char* flag, const void* guard)
-      : saved_(*flag), flag_(flag) {
+  ZRV2_scoped_guarded_flag(unsigned char value, unsigned char* flag, const void* guard) : saved_(*flag), flag_(flag) {
     *flag = guard ? value : 0;
   }
   ~ZRV2_scoped_guarded_flag() { *flag_ = saved_; }

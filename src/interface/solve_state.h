@@ -16,22 +16,22 @@ class ZRV2_solve_state {
 
   void set_phase(int phase) { this->phase = phase; }
 
-  int phase = 0;                      // solve phase code 0-9
-  ZRV2_box_2d* bounds;                // owned
-  int analysis_flags[2] = {0, 0};     // freedom analysis
+  int phase = 0;                   // solve phase code 0-9
+  ZRV2_box_2d* bounds;             // owned
+  int analysis_flags[2] = {0, 0};  // freedom analysis
   // Fields of the evaluation driver that the geometry model reads.
-  double size_tolerance = 0.0;        // sigma: size-dependent tolerance of identity tests
+  double size_tolerance = 0.0;  // sigma: size-dependent tolerance of identity tests
   double linear_tolerance = 0.0;
-  int reevaluation = 0;               // set while preparing one kind of evaluation; composite phases
-                                      // then act like plain ones in reset, restore and relative reads
+  int reevaluation = 0;  // set while preparing one kind of evaluation; composite phases
+                         // then act like plain ones in reset, restore and relative reads
   // ---- post-solve tidy-up and candidate checks (post) ----
-  int trial_flag = 0;                 // set while the candidate checks restore curve shapes and compute
-                                      // alternatives; the transform enquiry then answers the identity
-  int previous_phase = 0;             // the solve phase at the last tidy-up
+  int trial_flag = 0;      // set while the candidate checks restore curve shapes and compute
+                           // alternatives; the transform enquiry then answers the identity
+  int previous_phase = 0;  // the solve phase at the last tidy-up
   // ---- end post-solve tidy-up and candidate checks ----
 
   // ---- pattern configuration codes (pattern) ----
-  int alignment_update = 1;           // nonzero allows placements to write alignment attributes
+  int alignment_update = 1;  // nonzero allows placements to write alignment attributes
   // ---- end pattern configuration codes ----
 
   // ---- numerical scales read by the variable nodes (terms) ----
@@ -42,7 +42,7 @@ class ZRV2_solve_state {
   // ---- end numerical scales ----
 
   // ---- System output and list services (listsvc) ----
-  unsigned char old_entry = 0;        // cleared around a re-evaluation entered by the older entry
+  unsigned char old_entry = 0;  // cleared around a re-evaluation entered by the older entry
   // ---- end system output and list services ----
 
   // ---- settings of the numerical solve of a subdiagram (subdiagram strategy cascade) ----

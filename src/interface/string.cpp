@@ -297,13 +297,9 @@ std::int64_t R8K_string::find(char c) const { return find_bytes(&c, 1, false); }
 
 std::int64_t R8K_string::rfind(char c) const { return find_bytes(&c, 1, true); }
 
-std::int64_t R8K_string::find(const char* text) const {
-  return text ? find_bytes(text, std::strlen(text), false) : -1;
-}
+std::int64_t R8K_string::find(const char* text) const { return text ? find_bytes(text, std::strlen(text), false) : -1; }
 
-std::int64_t R8K_string::rfind(const char* text) const {
-  return text ? find_bytes(text, std::strlen(text), true) : -1;
-}
+std::int64_t R8K_string::rfind(const char* text) const { return text ? find_bytes(text, std::strlen(text), true) : -1; }
 
 std::int64_t R8K_string::find_bytes(const char* bytes, std::uint64_t count, bool last) const {
   if (count > length_) return -1;

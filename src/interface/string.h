@@ -98,9 +98,9 @@ class R8K_string {
   std::int64_t find_bytes(const char* bytes, std::uint64_t count, bool last) const;
   void insert_bytes(std::uint64_t position, const char* bytes, std::uint64_t count);
 
-  char* data_ = nullptr;       // owned buffer of capacity_ + 1 bytes, or null
-  std::uint64_t length_ = 0;   // bytes held
-  std::uint64_t capacity_ = 0; // bytes the buffer holds without its terminator
+  char* data_ = nullptr;        // owned buffer of capacity_ + 1 bytes, or null
+  std::uint64_t length_ = 0;    // bytes held
+  std::uint64_t capacity_ = 0;  // bytes the buffer holds without its terminator
 };
 
 bool operator==(const R8K_string& a, const R8K_string& b);

@@ -86,11 +86,16 @@ double R8K_journal_clock() {
 
 const char* zrv2_timer_prefix(int kind) {
   switch (kind) {
-    case 0: return "R8K_timer <";
-    case 1: return "ZRV2_timer <";
-    case 2: return "HXB_timer <";
-    case 3: return "N5J_timer <";
-    default: return "UNKNOWN_timer <";
+    case 0:
+      return "R8K_timer <";
+    case 1:
+      return "ZRV2_timer <";
+    case 2:
+      return "HXB_timer <";
+    case 3:
+      return "N5J_timer <";
+    default:
+      return "UNKNOWN_timer <";
   }
 }
 

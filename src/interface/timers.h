@@ -10,15 +10,15 @@
 // Wall-clock (performance counter) or processor-time stopwatch. Running from construction until stop().
 class R8K_stopwatch {
  public:
-  R8K_stopwatch();                 // wall stopwatch, started
+  R8K_stopwatch();                   // wall stopwatch, started
   explicit R8K_stopwatch(int kind);  // kind 1: processor time; any other kind: wall; started
 
   std::int64_t start();  // resumes; returns the tick count now
   double stop();         // returns the accumulated seconds; stopping twice adds nothing
   double seconds() const;
   std::int64_t ticks() const;
-  double lap();          // adds the ticks since the last reading; returns them in seconds
-  void restart();        // total 0 from now; running unchanged
+  double lap();    // adds the ticks since the last reading; returns them in seconds
+  void restart();  // total 0 from now; running unchanged
   double to_seconds(std::int64_t ticks) const { return static_cast<double>(ticks) / ticks_per_second_; }
 
  private:
@@ -89,7 +89,7 @@ const char* zrv2_timer_prefix(int kind);
 struct R8K_platform_info {
   R8K_platform_info();  // probes the machine
 
-  char vendor[32];    // build-tool words, "Unknown" until set
+  char vendor[32];  // build-tool words, "Unknown" until set
   char product[32];
   char version[64];
   char platform[130];  // the three words joined by single blanks

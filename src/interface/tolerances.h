@@ -124,7 +124,9 @@ inline double zrv2_squared_size_tolerance(const ZRV2_solve_state* state) {
   return state != nullptr ? state->squared_size_tolerance : 0.01;
 }
 // The older spline interpolation switch of the context record (0 without one).
-inline int zrv2_splines_450(const ZRV2_manager_globals* context) { return context != nullptr ? context->splines_450 : 0; }
+inline int zrv2_splines_450(const ZRV2_manager_globals* context) {
+  return context != nullptr ? context->splines_450 : 0;
+}
 // Further switches of the context record read where a record may be missing (construction values).
 inline int zrv2_allow_num_occ(const ZRV2_manager_globals* context) {
   return context != nullptr ? context->allow_num_occ : 1;

@@ -39,14 +39,14 @@ class ZRV2_xmit_stream {
   int flush();
 
   // Pass-throughs to the runtime library on the file.
-  int at_end();                                               // feof
-  int has_error();                                            // ferror
-  int read_char();                                            // fgetc
-  char* read_line(char* buffer, int size);                    // fgets
-  int write_char(int c);                                      // fputc
-  int write_text(const char* text);                           // fputs
-  int write_string(const R8K_string& text);                   // its bytes, fwrite; EOF on failure
-  std::size_t read_block(void* buffer, std::size_t size, std::size_t count);         // fread
+  int at_end();                                                               // feof
+  int has_error();                                                            // ferror
+  int read_char();                                                            // fgetc
+  char* read_line(char* buffer, int size);                                    // fgets
+  int write_char(int c);                                                      // fputc
+  int write_text(const char* text);                                           // fputs
+  int write_string(const R8K_string& text);                                   // its bytes, fwrite; EOF on failure
+  std::size_t read_block(void* buffer, std::size_t size, std::size_t count);  // fread
   std::size_t write_block(const void* buffer, std::size_t size, std::size_t count);  // fwrite
 
   std::FILE* file = nullptr;  // null while closed

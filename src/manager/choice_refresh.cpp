@@ -26,7 +26,9 @@ namespace {
 
 // Resolving-group kinds whose choices are not taken again: scalable node or equal-distance chain,
 // affine, numerical, part over-definition subdiagram (1-4) and 8-9.
-bool fixed_by_group(int group_kind) { return (group_kind >= 1 && group_kind <= 4) || group_kind == 8 || group_kind == 9; }
+bool fixed_by_group(int group_kind) {
+  return (group_kind >= 1 && group_kind <= 4) || group_kind == 8 || group_kind == 9;
+}
 
 constexpr std::uint32_t kNoChoiceRefresh = 0x8000u;  // g_node flag: the node's choice stays
 
@@ -206,7 +208,8 @@ bool zrv2_refresh_constraint_choices_of_list(ZRV2_idimension_system* system, ZRV
 bool zrv2_refresh_constraint_choices(ZRV2_idimension_system* system, int mode) {
   if (system == nullptr) return false;
   bool ok = zrv2_refresh_constraint_choices_of_list(system, &system->d_list, mode);
-  if (system->extra_d_list != nullptr) ok = zrv2_refresh_constraint_choices_of_list(system, system->extra_d_list, mode) && ok;
+  if (system->extra_d_list != nullptr)
+    ok = zrv2_refresh_constraint_choices_of_list(system, system->extra_d_list, mode) && ok;
   ok = zrv2_refresh_constraint_choices_of_list(system, &system->internal_d_list, mode) && ok;
   return ok;
 }

@@ -113,10 +113,8 @@ bool zrv2_recheck_constraints(ZRV2_idimension_system* system, int* problem) {
     } else if (auto* const r = dynamic_cast<ZRV2_r_node*>(e.node)) {
       if (r->geometry_node != nullptr) r->geometry_node->collect_not_changed_region(region);
     }
-    if (e.plain_status)
-      e.node->set_status(NOT_CONSISTENT_UNKNOWN, 0);
-    else
-      e.node->lower_status(NOT_CONSISTENT_UNKNOWN);
+    if (e.plain_status) e.node->set_status(NOT_CONSISTENT_UNKNOWN, 0);
+    else e.node->lower_status(NOT_CONSISTENT_UNKNOWN);
   };
   for (const recheck_entry& e : constraints)
     if (!both_links_inactive(e.node->to_d_node())) check(e);
@@ -164,10 +162,8 @@ void exchange_help_states(ZRV2_d_node_list& list, bool copy_a) {
         if (seen == data) return;
       done.push_back(data);
     }
-    if (copy_a)
-      d->exchange_help_state_a();
-    else
-      d->exchange_help_state_b();
+    if (copy_a) d->exchange_help_state_a();
+    else d->exchange_help_state_b();
   });
 }
 
@@ -179,13 +175,11 @@ void zrv2_swap_reference_state(ZRV2_manager* manager, int mode) {
   ZRV2_node* n = systems->head;
   do {
     auto* const s = static_cast<ZRV2_idimension_system*>(n);
-    for (ZRV2_g_node_list* list : {static_cast<ZRV2_g_node_list*>(&s->unknown_list),
-                                   static_cast<ZRV2_g_node_list*>(&s->resolved_list),
-                                   static_cast<ZRV2_g_node_list*>(&s->unresolved_list)}) {
-      if (mode == 0)
-        list->get_geometry_value_1_all();
-      else
-        list->get_geometry_value_2_all();
+    for (ZRV2_g_node_list* list :
+         {static_cast<ZRV2_g_node_list*>(&s->unknown_list), static_cast<ZRV2_g_node_list*>(&s->resolved_list),
+          static_cast<ZRV2_g_node_list*>(&s->unresolved_list)}) {
+      if (mode == 0) list->get_geometry_value_1_all();
+      else list->get_geometry_value_2_all();
     }
     exchange_help_states(s->d_list, mode == 0);
     n = n->next;

@@ -94,7 +94,8 @@ int spline_condition_type(ZRV2_g_node* spline, int index) {
 int hand_over_in_callback(ZRV2_g_node* node, zrv2_spline_data_mask_guard* guard, int replace, int mode) {
   ZRV2_spline_g_node* const spline = zrv2_as_spline_node(node);
   if (spline == nullptr) return ZRV_BS_STATUS_NOT_A_SPLINE;
-  return replace != 0 ? spline->replace_in_update_callback(guard, mode) : spline->update_in_update_callback(guard, mode);
+  return replace != 0 ? spline->replace_in_update_callback(guard, mode)
+                      : spline->update_in_update_callback(guard, mode);
 }
 
 // The non-null interpolation v-nodes (two per condition) are checked: a v-node listed twice, or tied
@@ -132,10 +133,8 @@ void for_each_gathered_node(const ZRV_spline_data* record, ZRV2_g_node* spline, 
     if (spline != nullptr && (record->mask & ZRV_BS_INTERP_N) == 0) n = existing;
     for (int i = 0; i < n; ++i) {
       int type = ZRV_BS_ITYPE_G_COI;
-      if (record_types)
-        type = record->interp_types[i];
-      else if (spline != nullptr && existing > 0)
-        type = spline_condition_type(spline, i);
+      if (record_types) type = record->interp_types[i];
+      else if (spline != nullptr && existing > 0) type = spline_condition_type(spline, i);
       if (type == ZRV_BS_ITYPE_G_COI) visit(record->interp_g_nodes[i], ZRV_BS_INTERP_G_NODES);
     }
   }
@@ -159,9 +158,8 @@ bool gather_record_systems(ZRV2_manager* manager, ZRV_spline_data* record, ZRV2_
     record->bad_mask |= foreign;
     return false;
   }
-  for_each_gathered_node(record, spline, cp_count, [&](ZRV2_g_node* node, std::uint32_t) {
-    target = manager->gather_system(target, node);
-  });
+  for_each_gathered_node(record, spline, cp_count,
+                         [&](ZRV2_g_node* node, std::uint32_t) { target = manager->gather_system(target, node); });
   return true;
 }
 

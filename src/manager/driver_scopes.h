@@ -24,8 +24,8 @@ class ZRV2_statistics_scope {
   ZRV2_statistics_scope& operator=(const ZRV2_statistics_scope&) = delete;
 
  private:
-  void* context_;               // the context record; not owned
-  void (*finish_)(void*);       // finishes that context's statistics
+  void* context_;          // the context record; not owned
+  void (*finish_)(void*);  // finishes that context's statistics
 };
 
 class ZRV2_setup_scope {
@@ -45,6 +45,6 @@ class ZRV2_setup_scope {
   ZRV2_setup_scope& operator=(const ZRV2_setup_scope&) = delete;
 
  private:
-  std::int32_t* word_;   // the manager's whole_model_setup switch; not owned
-  std::int32_t saved_;   // its value when the scope started
+  std::int32_t* word_;  // the manager's whole_model_setup switch; not owned
+  std::int32_t saved_;  // its value when the scope started
 };

@@ -102,10 +102,8 @@ int ZRV2_manager::evaluate_driver(int partitions, int np, ZRV2_g_node* const* pa
 
   const bool by_partitions = partitions != 0 && np != 0;
   ZRV2_stack<ZRV2_idimension_system> collected;
-  if (by_partitions)
-    collect_systems(np, partition_nodes, &collected, context, 1, ZRV_FULL_EVAL);
-  else
-    zrv2_for_each_system(systems, [&](ZRV2_idimension_system* s) { collected.push(s); });
+  if (by_partitions) collect_systems(np, partition_nodes, &collected, context, 1, ZRV_FULL_EVAL);
+  else zrv2_for_each_system(systems, [&](ZRV2_idimension_system* s) { collected.push(s); });
   prepare_systems(&collected, 0);
   if (journal_xmit()) journal_xmit_snapshot(0);
 
@@ -119,8 +117,7 @@ int ZRV2_manager::evaluate_driver(int partitions, int np, ZRV2_g_node* const* pa
   };
   if (by_partitions)
     for (std::size_t i = 0; i < collected.count() && !aborted; ++i) run(collected.at(i));
-  else
-    zrv2_for_each_system(systems, run);
+  else zrv2_for_each_system(systems, run);
   if (aborted) return ZRV_EVAL_ABORTED;
 
   output(&collected, 1);
@@ -161,11 +158,13 @@ int ZRV2_manager::re_evaluate_driver(int partitions, int np, ZRV2_g_node* const*
   }
   if (re_evaluate_checker == nullptr) re_evaluate_checker = new ZRV2_re_evaluate_checker(n, g_nodes, flag, mode);
   const int repeat = ++re_evaluate_checker->count;
-  changes_pending = zrv2_any_system(systems, [](ZRV2_idimension_system* s) {
-                      return s->change_state >= kChangeEvaluateNotes && s->change_state <= kChangeBothNotes;
-                    })
-                        ? 1
-                        : 0;
+  changes_pending =
+      zrv2_any_system(systems,
+                      [](ZRV2_idimension_system* s) {
+                        return s->change_state >= kChangeEvaluateNotes && s->change_state <= kChangeBothNotes;
+                      })
+          ? 1
+          : 0;
 
   // Collect under a visit mark; from the third identical call on, systems whose cached evaluation
   // stands and that hold no notes are left out while some other system holds notes.
@@ -287,12 +286,9 @@ int ZRV2_manager::move_and_evaluate(int n, ZRV2_g_node* const* g_nodes, const do
       return;
     }
     // The outcome only moves up the order SOLVED_EXACTLY, SOLVED, FAILED, ABORTED.
-    if (e == ZRV_M_AND_E_SOLVED && outcome == ZRV_M_AND_E_SOLVED_EXACTLY)
-      outcome = ZRV_M_AND_E_SOLVED;
-    else if (e == ZRV_M_AND_E_FAILED && outcome != ZRV_M_AND_E_ABORTED)
-      outcome = ZRV_M_AND_E_FAILED;
-    else if (e == ZRV_M_AND_E_ABORTED)
-      outcome = ZRV_M_AND_E_ABORTED;
+    if (e == ZRV_M_AND_E_SOLVED && outcome == ZRV_M_AND_E_SOLVED_EXACTLY) outcome = ZRV_M_AND_E_SOLVED;
+    else if (e == ZRV_M_AND_E_FAILED && outcome != ZRV_M_AND_E_ABORTED) outcome = ZRV_M_AND_E_FAILED;
+    else if (e == ZRV_M_AND_E_ABORTED) outcome = ZRV_M_AND_E_ABORTED;
   });
   if (aborted) return ZRV_M_AND_E_ABORTED;
 

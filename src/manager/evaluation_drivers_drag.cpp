@@ -38,10 +38,10 @@ int ZRV2_manager::dynamic_evaluateg(int n, ZRV2_g_node* const* g_nodes, const do
 
 int ZRV2_manager::dynamic_evaluate_partitionsg(int np, ZRV2_g_node* const* partition_nodes, int n,
                                                ZRV2_g_node* const* g_nodes, const double* const* transforms,
-                                               const double* values, const int* kinds, int* drag_outcome,
-                                               int request, int mode) {
-  return dynamic_evaluate_driver(1, np, partition_nodes, n, g_nodes, transforms, values, kinds, drag_outcome,
-                                 request, mode);
+                                               const double* values, const int* kinds, int* drag_outcome, int request,
+                                               int mode) {
+  return dynamic_evaluate_driver(1, np, partition_nodes, n, g_nodes, transforms, values, kinds, drag_outcome, request,
+                                 mode);
 }
 
 int ZRV2_manager::dynamic_evaluate_driver(int partitions, int np, ZRV2_g_node* const* partition_nodes, int n,
@@ -85,7 +85,8 @@ int zrv2_run_dynamic_evaluation(ZRV2_manager* m, int partitions, int np, ZRV2_g_
     delete m->dynamic_checker;
     m->dynamic_checker = nullptr;
   }
-  if (m->dynamic_checker == nullptr) m->dynamic_checker = new ZRV2_dynamic_evaluate_checker(n, g_nodes, kinds, request, mode);
+  if (m->dynamic_checker == nullptr)
+    m->dynamic_checker = new ZRV2_dynamic_evaluate_checker(n, g_nodes, kinds, request, mode);
   const int repeat = ++m->dynamic_checker->count;
   const int changed_count = m->changed_checker != nullptr ? ++m->changed_checker->count : 0;
   const bool changes = m->change_state != 0 || m->previous_change_state != 0;
@@ -102,8 +103,7 @@ int zrv2_run_dynamic_evaluation(ZRV2_manager* m, int partitions, int np, ZRV2_g_
     m->collect_systems(np, partition_nodes, &collected, context, 1, ZRV_FULLY_INCREMENTAL_EVAL);
   else if (repeat > 2)
     for (std::size_t i = 0; i < partition.systems.count(); ++i) collected.push(partition.systems.at(i));
-  else
-    zrv2_for_each_system(m->systems, [&](ZRV2_idimension_system* s) { collected.push(s); });
+  else zrv2_for_each_system(m->systems, [&](ZRV2_idimension_system* s) { collected.push(s); });
   m->prepare_systems(&collected, 4);
   const bool snapshot_taken = wants_start_snapshot(m->journal_options, m->systems);
   if (snapshot_taken) m->journal_xmit_snapshot(6);
@@ -218,15 +218,15 @@ int ZRV2_manager::old_transform_and_evaluate_driver(int form, int n, ZRV2_g_node
     int status = ZRV_DRAG_SUCCEEDED;
     int result = 0;
     if (form == 3)
-      result = s->old_transform_and_evaluate(k, nodes, carrier.matrices(partition.transforms(s), k),
-                                             partition.values(s), partition.drag_kinds(s), request, &status, mode, 0,
-                                             0, 0);
+      result =
+          s->old_transform_and_evaluate(k, nodes, carrier.matrices(partition.transforms(s), k), partition.values(s),
+                                        partition.drag_kinds(s), request, &status, mode, 0, 0, 0);
     else if (form == 2)
       result = s->transform_and_evaluate_by_values(k, nodes, carrier.matrices(partition.transforms(s), k),
                                                    partition.values(s), request, &status, mode, 0);
     else
-      result = s->transform_and_evaluate_one_matrix(k, nodes, one_transform, partition.values(s), request, &status,
-                                                    mode);
+      result =
+          s->transform_and_evaluate_one_matrix(k, nodes, one_transform, partition.values(s), request, &status, mode);
     aborted = evaluation_aborted(0);
     if (aborted) return;
     count.add(this, s, result);

@@ -50,6 +50,6 @@ class ZRV2_handle_registry {
   void grow();
 
   std::unique_ptr<const ZRV2_s_node*[]> slots_;  // null = empty; capacity_ slots
-  std::size_t capacity_ = 0;                      // zero or a power of two
-  std::size_t count_ = 0;                         // entered nodes
+  std::size_t capacity_ = 0;                     // zero or a power of two
+  std::size_t count_ = 0;                        // entered nodes
 };

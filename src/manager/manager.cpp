@@ -218,8 +218,7 @@ void ZRV2_manager::set_journal_options(int options, int level) {
 // ---- Option predicates ----
 
 bool ZRV2_manager::uses_geometry_cache() const {
-  return context->option(ZRV2_option_table::CACHE_FRUSTUM) == ZRV_OP_CACHE_FRUSTUM_ON ||
-         context->provider != nullptr;
+  return context->option(ZRV2_option_table::CACHE_FRUSTUM) == ZRV_OP_CACHE_FRUSTUM_ON || context->provider != nullptr;
 }
 
 bool ZRV2_manager::analyse_unsolved() const {
@@ -227,7 +226,8 @@ bool ZRV2_manager::analyse_unsolved() const {
 }
 
 void ZRV2_manager::set_analyse_unsolved(int on) {
-  context->options->words[ZRV2_option_table::ANALYSE_UNSOLVED] = on != 0 ? ZRV_OP_ANALYSE_UNSOLVED_ON : ZRV_OP_ANALYSE_UNSOLVED_OFF;
+  context->options->words[ZRV2_option_table::ANALYSE_UNSOLVED] =
+      on != 0 ? ZRV_OP_ANALYSE_UNSOLVED_ON : ZRV_OP_ANALYSE_UNSOLVED_OFF;
 }
 
 bool ZRV2_manager::analyse_overdefined() const {
@@ -235,7 +235,8 @@ bool ZRV2_manager::analyse_overdefined() const {
 }
 
 void ZRV2_manager::set_analyse_overdefined(int on) {
-  context->options->words[ZRV2_option_table::ANALYSE_OVERDEFINED] = on != 0 ? ZRV_OP_ANALYSE_OVERDEFINED_ON : ZRV_OP_ANALYSE_OVERDEFINED_OFF;
+  context->options->words[ZRV2_option_table::ANALYSE_OVERDEFINED] =
+      on != 0 ? ZRV_OP_ANALYSE_OVERDEFINED_ON : ZRV_OP_ANALYSE_OVERDEFINED_OFF;
 }
 
 bool ZRV2_manager::solve_non_algebraic() const {

@@ -137,8 +137,8 @@ class ZRV2_manager {
   ZRV2_r_node* add_r(void* pointer, ZRV2_g_node* geometry);
   ZRV2_d_node* add_d(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, int quiet);
   ZRV2_d_node* add_d3(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third, int quiet);
-  ZRV2_d_node* add_d4(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third,
-                      ZRV2_g_node* fourth, int quiet);
+  ZRV2_d_node* add_d4(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third, ZRV2_g_node* fourth,
+                      int quiet);
   ZRV2_d_node* add_dp(void* pointer, ZRV2_g_node* geometry, ZRV2_p_node* parameter);
   // The variable of a d or r node.
   ZRV2_g_node* add_vd(void* pointer, ZRV2_v_node* node);
@@ -215,8 +215,8 @@ class ZRV2_manager {
   ZRV2_idimension_system* merge_partitions(int* merged);
   // Makes up to four systems one (C and D may be null) and queues the result; the root, when named,
   // is the target. Without partitioning in force nothing is merged and A is answered.
-  ZRV2_idimension_system* merge_systems(ZRV2_idimension_system* a, ZRV2_idimension_system* b,
-                                        ZRV2_idimension_system* c, ZRV2_idimension_system* d, int* merged);
+  ZRV2_idimension_system* merge_systems(ZRV2_idimension_system* a, ZRV2_idimension_system* b, ZRV2_idimension_system* c,
+                                        ZRV2_idimension_system* d, int* merged);
   // Queues a system for re-partitioning unless it is the root or already queued.
   void queue_for_repartition(ZRV2_idimension_system* system);
   void collapse_partition_copies(ZRV2_idimension_system* system);
@@ -349,10 +349,10 @@ class ZRV2_manager {
   int deduce_constraints1(double linear_tolerance, double angular_tolerance, int type, ZRV2_g_node* g1);
   int deduce_constraints2(double linear_tolerance, double angular_tolerance, int type, ZRV2_g_node* g1,
                           ZRV2_g_node* g2);
-  int deduce_constraints3(double linear_tolerance, double angular_tolerance, int type, ZRV2_g_node* g1,
-                          ZRV2_g_node* g2, ZRV2_g_node* g3);
-  int deduce_constraints4(double linear_tolerance, double angular_tolerance, int type, ZRV2_g_node* g1,
-                          ZRV2_g_node* g2, ZRV2_g_node* g3, ZRV2_g_node* g4);
+  int deduce_constraints3(double linear_tolerance, double angular_tolerance, int type, ZRV2_g_node* g1, ZRV2_g_node* g2,
+                          ZRV2_g_node* g3);
+  int deduce_constraints4(double linear_tolerance, double angular_tolerance, int type, ZRV2_g_node* g1, ZRV2_g_node* g2,
+                          ZRV2_g_node* g3, ZRV2_g_node* g4);
   // Sums the systems' balances: geometry freedoms, freedoms the constraints take, total freedom count
   // of the summed summaries (all three required). ZRV_CONSBAL_SUCCEEDED, or ZRV_CONSBAL_ABORTED when
   // an abort (or a system that could not give its figures) ended the sums early; the outputs then hold
@@ -433,8 +433,8 @@ class ZRV2_manager {
   int evaluate_partitions(int np, ZRV2_g_node* const* partition_nodes, int n, ZRV2_g_node* const* g_nodes, int mode);
   // An evaluation type 0-3 from the counts of incremental systems.
   int re_evaluate(int n, ZRV2_g_node* const* g_nodes, int flag, int mode);
-  int re_evaluate_partitions(int np, ZRV2_g_node* const* partition_nodes, int n, ZRV2_g_node* const* g_nodes,
-                             int flag, int mode);
+  int re_evaluate_partitions(int np, ZRV2_g_node* const* partition_nodes, int n, ZRV2_g_node* const* g_nodes, int flag,
+                             int mode);
   // As re_evaluate; `drag_outcome` (may be null) ends ZRV_DRAG_FAILED when any system failed its drag
   // or the call was aborted, else ZRV_DRAG_SUCCEEDED.
   int dynamic_evaluateg(int n, ZRV2_g_node* const* g_nodes, const double* const* transforms, const double* values,
@@ -466,10 +466,9 @@ class ZRV2_manager {
                               const int* kinds, int* drag_outcome, int request, int mode);
   // form 3: per-node drag kinds; 2: drag kinds made from the values; 0: one transform for every node
   // (`one_transform`).
-  int old_transform_and_evaluate_driver(int form, int n, ZRV2_g_node* const* g_nodes,
-                                        const double* const* transforms, const double* one_transform,
-                                        const double* values, const int* kinds, int request, int* drag_outcome,
-                                        int mode);
+  int old_transform_and_evaluate_driver(int form, int n, ZRV2_g_node* const* g_nodes, const double* const* transforms,
+                                        const double* one_transform, const double* values, const int* kinds,
+                                        int request, int* drag_outcome, int mode);
   // Steps shared by the drivers: the abort test (the callback is asked only while the abort option is
   // on; `reset` clears the sticky flag first); true when the call is to stop.
   bool evaluation_aborted(int reset);
@@ -592,42 +591,42 @@ class ZRV2_manager {
   // ---- end position caches and status snapshots ----
 
   // ---- Fields, in order ----
-  ZRV_dimension_system* owner;                             // the handle that made the manager; not owned
-  ZRV2_idimension_system* root_system = nullptr;           // owned; always on `systems`
-  ZRV2_idimension_system_list* systems = nullptr;          // owned list; every partition's system
-  std::int32_t partitioning = 1;                           // 1 split into partitions, 0 all in root_system
-  ZRV2_manager_globals* context = nullptr;                 // owned; read directly by the interface functions
-  ZRV2_option_table option_defaults;                       // defaults the journal compares against
-  std::int32_t whole_model_setup = 1;                      // 0 while a call names geometries
-  ZRV2_stack<ZRV2_node> erasing_nodes;                     // nodes whose destruction has started
-  ZRV2_cyclic_counter default_counter;                     // position 1, period 10, step 1
-  ZRV2_cyclic_counter* secondary_counter = nullptr;        // owned; period 11 once a system asks
-  std::int32_t checks_numbered = 0;                        // the candidate checks numbered every system
-  std::int32_t changes_pending = 0;                        // some system holds change notes of a known kind
-  std::int32_t last_evaluation_type = 4;                   // ZRV_FULL_EVAL ... ZRV_NOT_EVAL
-  ZRV2_stack<ZRV2_idimension_system> repartition_queue;    // never the root, never twice
-  ZRV2_re_evaluate_checker* re_evaluate_checker = nullptr; // owned, optional
-  ZRV2_dynamic_evaluate_checker* dynamic_checker = nullptr;// owned, optional
-  ZRV2_changed_checker* changed_checker = nullptr;         // owned; exists while value changes are pending
-  std::uint32_t journal_options = 0;                       // ZRV_JOU_OPT_* bits
-  std::int32_t xmit_level = 0;                             // detail of the journal snapshots
-  ZRV2_xmit_writer* xmit_writer = nullptr;                 // the dump in progress; not owned here
-  std::int32_t change_state = 0;                           // 0 none, 1 until evaluate, 2 until re-evaluate, 3 both, 4 recount
+  ZRV_dimension_system* owner;                               // the handle that made the manager; not owned
+  ZRV2_idimension_system* root_system = nullptr;             // owned; always on `systems`
+  ZRV2_idimension_system_list* systems = nullptr;            // owned list; every partition's system
+  std::int32_t partitioning = 1;                             // 1 split into partitions, 0 all in root_system
+  ZRV2_manager_globals* context = nullptr;                   // owned; read directly by the interface functions
+  ZRV2_option_table option_defaults;                         // defaults the journal compares against
+  std::int32_t whole_model_setup = 1;                        // 0 while a call names geometries
+  ZRV2_stack<ZRV2_node> erasing_nodes;                       // nodes whose destruction has started
+  ZRV2_cyclic_counter default_counter;                       // position 1, period 10, step 1
+  ZRV2_cyclic_counter* secondary_counter = nullptr;          // owned; period 11 once a system asks
+  std::int32_t checks_numbered = 0;                          // the candidate checks numbered every system
+  std::int32_t changes_pending = 0;                          // some system holds change notes of a known kind
+  std::int32_t last_evaluation_type = 4;                     // ZRV_FULL_EVAL ... ZRV_NOT_EVAL
+  ZRV2_stack<ZRV2_idimension_system> repartition_queue;      // never the root, never twice
+  ZRV2_re_evaluate_checker* re_evaluate_checker = nullptr;   // owned, optional
+  ZRV2_dynamic_evaluate_checker* dynamic_checker = nullptr;  // owned, optional
+  ZRV2_changed_checker* changed_checker = nullptr;           // owned; exists while value changes are pending
+  std::uint32_t journal_options = 0;                         // ZRV_JOU_OPT_* bits
+  std::int32_t xmit_level = 0;                               // detail of the journal snapshots
+  ZRV2_xmit_writer* xmit_writer = nullptr;                   // the dump in progress; not owned here
+  std::int32_t change_state = 0;  // 0 none, 1 until evaluate, 2 until re-evaluate, 3 both, 4 recount
   // Counts the edits that may give geometry freedom it did not have (erasures, fixity, set
   // membership); a system trusts the definedness of its last solve only while this is unchanged.
   std::uint32_t freedom_edits = 0;
-  std::int32_t previous_change_state = 0;                  // before the last dynamic evaluation recounted it
-  ZRV2_ds_system* ds_system = nullptr;                     // owned; the profile component's duplicate graph
-  ZRV2_deduction_table* deduction_table = nullptr;         // owned; filled by constraint deduction on first use
-  ZRV2_profile_itf_impl* profile_interface_ = nullptr;     // owned, made on first request
-  ZRV2_drag_data* drag_state = nullptr;                    // owned, optional: the profile interface's drag
+  std::int32_t previous_change_state = 0;               // before the last dynamic evaluation recounted it
+  ZRV2_ds_system* ds_system = nullptr;                  // owned; the profile component's duplicate graph
+  ZRV2_deduction_table* deduction_table = nullptr;      // owned; filled by constraint deduction on first use
+  ZRV2_profile_itf_impl* profile_interface_ = nullptr;  // owned, made on first request
+  ZRV2_drag_data* drag_state = nullptr;                 // owned, optional: the profile interface's drag
   // Node status snapshot sets (owned, null when absent): the first set, which new status nodes join
   // while it exists, and the second set.
   ZRV2_node_info_snapshot* g_collection_0 = nullptr;
   ZRV2_node_info_snapshot* g_collection_1 = nullptr;
   ZRV2_g_node_collection_holder* diagnostic_collection = nullptr;  // owned; installed by a debug entry
-  std::int32_t partition_statistics = 1;                   // re-partitioning records partition statistics
-  std::int32_t snapshot_counter = 0;                       // journal snapshot files made so far
+  std::int32_t partition_statistics = 1;                           // re-partitioning records partition statistics
+  std::int32_t snapshot_counter = 0;                               // journal snapshot files made so far
 
   // ---- Bookkeeping outside the model fields ----
   ZRV_dimension_system*& handle = owner;  // former name of `owner`

@@ -71,8 +71,8 @@ int deduce_in_common_system(ZRV2_manager* manager, double linear_tolerance, doub
                             ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3, ZRV2_g_node* g4) {
   ZRV2_copy_choice choice;
   zrv2_choose_shared_copies(&choice, g1, g2, g3, g4);
-  ZRV2_g_node* chosen[4] = {zrv2_chosen_node(&choice, g1), zrv2_chosen_node(&choice, g2),
-                            zrv2_chosen_node(&choice, g3), zrv2_chosen_node(&choice, g4)};
+  ZRV2_g_node* chosen[4] = {zrv2_chosen_node(&choice, g1), zrv2_chosen_node(&choice, g2), zrv2_chosen_node(&choice, g3),
+                            zrv2_chosen_node(&choice, g4)};
   const int count = g4 != nullptr ? 4 : g3 != nullptr ? 3 : 2;
   ZRV2_idimension_system* systems[4] = {nullptr, nullptr, nullptr, nullptr};
   for (int i = 0; i < count; ++i) {
@@ -205,8 +205,8 @@ int ZRV2_manager::autodimension() {
   bool evaluated = true;
   for_each_system(systems, [&evaluated](ZRV2_idimension_system* s) {
     const int kind = s->evaluation_kind;
-    if (s->cache_state != 1 || (kind != kEvaluationEvaluate && kind != kEvaluationReEvaluate &&
-                                kind != kEvaluationReEvaluateAfterMove))
+    if (s->cache_state != 1 ||
+        (kind != kEvaluationEvaluate && kind != kEvaluationReEvaluate && kind != kEvaluationReEvaluateAfterMove))
       evaluated = false;
   });
   int merged = 0;
@@ -339,10 +339,9 @@ int ZRV2_manager::debug_xmit(const char* file_name, int level, int mode, int pro
     for (ZRV2_g_node_list* list : lists) list->set_geometry_data_all(box, 0);
   });
   // 6.
-  writer->set_nodes(static_cast<int>(nodes.g.size()), nodes.g.data(), static_cast<int>(nodes.d.size()),
-                    nodes.d.data(), static_cast<int>(nodes.r.size()), nodes.r.data(),
-                    static_cast<int>(nodes.e.size()), nodes.e.data(), static_cast<int>(nodes.v.size()),
-                    nodes.v.data(), mode);
+  writer->set_nodes(static_cast<int>(nodes.g.size()), nodes.g.data(), static_cast<int>(nodes.d.size()), nodes.d.data(),
+                    static_cast<int>(nodes.r.size()), nodes.r.data(), static_cast<int>(nodes.e.size()), nodes.e.data(),
+                    static_cast<int>(nodes.v.size()), nodes.v.data(), mode);
   int result = 1;
   {
     box_scope bounds(root_system, &box);

@@ -36,19 +36,17 @@ using zrv2_node_reads::geometry_of;
 
 // ---- Candidate checks ----
 
-int ZRV2_manager::check_dimension(void* pointer, ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3,
-                                  ZRV2_g_node* g4, ZRV2_dimension* dimension) {
+int ZRV2_manager::check_dimension(void* pointer, ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3, ZRV2_g_node* g4,
+                                  ZRV2_dimension* dimension) {
   discard_checkers();
   if (g1 == nullptr) return ZRV_CHECK_UNKNOWN;
   ZRV2_copy_choice choice;
   zrv2_choose_shared_copies(&choice, g1, g2, g3, g4);
-  ZRV2_g_node* nodes[4] = {zrv2_chosen_node(&choice, g1), zrv2_chosen_node(&choice, g2),
-                           zrv2_chosen_node(&choice, g3), zrv2_chosen_node(&choice, g4)};
+  ZRV2_g_node* nodes[4] = {zrv2_chosen_node(&choice, g1), zrv2_chosen_node(&choice, g2), zrv2_chosen_node(&choice, g3),
+                           zrv2_chosen_node(&choice, g4)};
   int kind = -1;
-  if (pointer != nullptr)
-    kind = zrv2_dispatch_dimension_type(pointer, 0, context);
-  else if (dimension != nullptr)
-    kind = dimension->kind;
+  if (pointer != nullptr) kind = zrv2_dispatch_dimension_type(pointer, 0, context);
+  else if (dimension != nullptr) kind = dimension->kind;
   if (kind < 0) return ZRV_CHECK_UNKNOWN;
   if (kind == ZRV_CURVE_LENGTH) return ZRV_CHECK_POSSIBLE;
   if (nodes[0] == nodes[1]) return ZRV_CHECK_NOT_POSSIBLE;
@@ -73,8 +71,7 @@ int ZRV2_manager::check_dimension(void* pointer, ZRV2_g_node* g1, ZRV2_g_node* g
                                            count > 2 ? nodes[2] : nullptr, count > 3 ? nodes[3] : nullptr);
   if (quick != 0) return quick;
   int valid = 0;
-  if (count == 2)
-    valid = zrv2_dimension_kind_valid(kind, geometry_of(nodes[0]), geometry_of(nodes[1]));
+  if (count == 2) valid = zrv2_dimension_kind_valid(kind, geometry_of(nodes[0]), geometry_of(nodes[1]));
   else if (count == 3)
     valid = zrv2_three_geometry_kind_valid(kind, geometry_of(nodes[0]), geometry_of(nodes[1]), geometry_of(nodes[2]));
   else
@@ -114,8 +111,8 @@ int ZRV2_manager::check_type(int type, ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_
   return check_dimension(nullptr, g1, g2, g3, g4, &temporary);
 }
 
-int ZRV2_manager::check_directed(int type, ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3,
-                                 const double* direction, ZRV2_g_node* direction_node) {
+int ZRV2_manager::check_directed(int type, ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3, const double* direction,
+                                 ZRV2_g_node* direction_node) {
   if (type == ZRV_DISTANCE && direction != nullptr) {
     ZRV2_directed_dimension temporary(ZRV2_vector_2d(direction[0], direction[1]));
     return check_dimension(nullptr, g1, g2, g3, nullptr, &temporary);
@@ -133,8 +130,8 @@ int ZRV2_manager::check_directed(int type, ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV
 double ZRV2_manager::winding_angle_near(double current, double stored, double angular_resolution) {
   constexpr double kTurn = zrv2_numeric::kTwoPi;
   const double difference = stored - current;
-  const double q = difference > 0.0 ? (difference - angular_resolution) / kTurn
-                                    : (difference + angular_resolution) / kTurn;
+  const double q =
+      difference > 0.0 ? (difference - angular_resolution) / kTurn : (difference + angular_resolution) / kTurn;
   // Rounded half away from zero, kept in double so that no value overflows an integer.
   const double n = std::trunc(q > 0.0 ? q + 0.5 : q - 0.5);
   return current + n * kTurn;
@@ -159,8 +156,7 @@ int ZRV2_manager::equal_distance_help_parameter(ZRV2_g_node* g, ZRV2_g_node* g2,
   return system->equal_distance_help_parameter(dimension, in_system(g, system), in_system(g2, system), parameter);
 }
 
-void ZRV2_manager::equal_distance_help_point(ZRV2_g_node* g, ZRV2_g_node* g2, ZRV2_d_node* dimension,
-                                             double* point) {
+void ZRV2_manager::equal_distance_help_point(ZRV2_g_node* g, ZRV2_g_node* g2, ZRV2_d_node* dimension, double* point) {
   if (dimension == nullptr || g == nullptr || point == nullptr) return;
   if (dimension->kind != ZRV_EQUAL_DISTANCE) return;
   ZRV2_idimension_system* system = dimension->dimension_system();

@@ -40,8 +40,7 @@ bool valid_persistence(int persistence) {
 // pointed there for the call.
 class application_equation_scope {
  public:
-  explicit application_equation_scope(ZRV2_idimension_system* system)
-      : system_(system), saved_(system->equation_list) {
+  explicit application_equation_scope(ZRV2_idimension_system* system) : system_(system), saved_(system->equation_list) {
     system->equation_list = &system->e_list;
   }
   ~application_equation_scope() { system_->equation_list = saved_; }
@@ -56,10 +55,8 @@ class application_equation_scope {
 // The value node's system attaches the label; a null node does nothing.
 void set_value_node_label(ZRV2_v_node* node, const char* text) {
   if (node == nullptr) return;
-  if (ZRV2_idimension_system* system = node->dimension_system())
-    system->set_label(node, text);
-  else
-    node->set_debug_name(text);
+  if (ZRV2_idimension_system* system = node->dimension_system()) system->set_label(node, text);
+  else node->set_debug_name(text);
 }
 
 }  // namespace
@@ -86,13 +83,11 @@ void ZRV2_manager::drop_if_unused(ZRV2_idimension_system* system, const ZRV2_nod
 
 void ZRV2_manager::note_value_change(int persistence) {
   // Persistence 1 lasts until the next evaluate, 0 until the next re-evaluate.
-  if (change_state == 0)
-    change_state = persistence == 1 ? 1 : 2;
-  else if (change_state == 1 && persistence == 0)
-    change_state = 3;
-  else if (change_state == 2 && persistence == 1)
-    change_state = 3;
-  if (change_state >= 1 && change_state <= 3 && changed_checker == nullptr) changed_checker = new ZRV2_changed_checker();
+  if (change_state == 0) change_state = persistence == 1 ? 1 : 2;
+  else if (change_state == 1 && persistence == 0) change_state = 3;
+  else if (change_state == 2 && persistence == 1) change_state = 3;
+  if (change_state >= 1 && change_state <= 3 && changed_checker == nullptr)
+    changed_checker = new ZRV2_changed_checker();
 }
 
 void ZRV2_manager::queue_all_systems() {
@@ -289,10 +284,8 @@ void ZRV2_manager::erase_g(ZRV2_g_node* node) {
     if (system != nullptr) queue_for_repartition(system);
     // Off the copy list first, so the node never lists a copy that is gone.
     zrv2_unregister_partition_copy(node, copy);
-    if (system != nullptr)
-      system->erase_g(copy);
-    else
-      copy->erase();
+    if (system != nullptr) system->erase_g(copy);
+    else copy->erase();
   }
   ZRV2_idimension_system* system = node->dimension_system();
   queue_for_repartition(system);
@@ -380,10 +373,8 @@ void ZRV2_manager::fix(ZRV2_g_node* node) {
   if (kind == kGKindLinearPattern || kind == kGKindCircularPattern || kind == kGKindPatt2d) return;
   // Fixing free geometry, or kit-internal geometry, may join partitions anywhere through shared fixed
   // geometry; fixing what is fixed already only touches the partitions that hold it.
-  if (zrv2_is_internal_kind(kind) || node->fixity != kFixityFixed)
-    queue_all_systems();
-  else
-    queue_node_systems(node);
+  if (zrv2_is_internal_kind(kind) || node->fixity != kFixityFixed) queue_all_systems();
+  else queue_node_systems(node);
   node->dimension_system()->fix(node);
   discard_checkers();
 }
@@ -403,7 +394,8 @@ int ZRV2_manager::move_to_set(ZRV2_g_node* node, ZRV2_g_node* set) {
   if (set != nullptr) {
     if (!owns_node(this, node) || !owns_node(this, set)) return 0;
     ZRV2_idimension_system* system = node->dimension_system();
-    if (set->dimension_system() != nullptr) system = merge_systems(system, set->dimension_system(), nullptr, nullptr, nullptr);
+    if (set->dimension_system() != nullptr)
+      system = merge_systems(system, set->dimension_system(), nullptr, nullptr, nullptr);
     const int copies = zrv2_partition_copy_count(node);
     for (int i = 0; i < copies; ++i) {
       ZRV2_idimension_system* other = zrv2_partition_copy_at(node, i)->dimension_system();
@@ -552,10 +544,8 @@ void ZRV2_manager::erase_p(ZRV2_p_node* node) {
 void ZRV2_manager::change_p_pointer(ZRV2_p_node* node, void* pointer) {
   if (node == nullptr || foreign(this, node)) return;
   ZRV2_idimension_system* system = node->dimension_system();
-  if (system != nullptr)
-    system->change_p_pointer(node, pointer);
-  else
-    node->set_application_pointer(pointer);
+  if (system != nullptr) system->change_p_pointer(node, pointer);
+  else node->set_application_pointer(pointer);
 }
 
 // ---- Labels ----
@@ -573,31 +563,27 @@ void ZRV2_manager::set_r_label(ZRV2_r_node* node, const char* text) {
 
 void ZRV2_manager::set_g_label(ZRV2_g_node* node, const char* text) {
   if (node == nullptr || foreign(this, node)) return;
-  if (ZRV2_idimension_system* system = node->dimension_system())
-    system->set_label(node, text);
-  else
-    node->set_label(text);
+  if (ZRV2_idimension_system* system = node->dimension_system()) system->set_label(node, text);
+  else node->set_label(text);
 }
 
 void ZRV2_manager::set_v_label(ZRV2_g_node* node, const char* text) { set_g_label(node, text); }
 
 void ZRV2_manager::set_p_label(ZRV2_p_node* node, const char* text) {
   if (node == nullptr || foreign(this, node)) return;
-  if (ZRV2_idimension_system* system = node->dimension_system())
-    system->set_label(node, text);
-  else
-    node->set_label(text);
+  if (ZRV2_idimension_system* system = node->dimension_system()) system->set_label(node, text);
+  else node->set_label(text);
 }
 
 // ---- Autodimensioning masks and profile dimensions ----
 
-void ZRV2_manager::add_autodimension_mask(int first_kind, int second_kind, int dimension_kind, int mask_kind,
-                                          int count, ZRV2_g_node* const* first, ZRV2_g_node* const* second,
-                                          const double* point, void* pointer) {
+void ZRV2_manager::add_autodimension_mask(int first_kind, int second_kind, int dimension_kind, int mask_kind, int count,
+                                          ZRV2_g_node* const* first, ZRV2_g_node* const* second, const double* point,
+                                          void* pointer) {
   discard_checkers();
   if (root_system == nullptr) return;
-  root_system->add_autodimension_mask(first_kind, second_kind, dimension_kind, mask_kind, count, first, second,
-                                      point, pointer);
+  root_system->add_autodimension_mask(first_kind, second_kind, dimension_kind, mask_kind, count, first, second, point,
+                                      pointer);
 }
 
 void ZRV2_manager::add_offset_dimension(void* profile_handle, ZRV2_d_node** out) {

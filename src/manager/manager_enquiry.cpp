@@ -29,7 +29,8 @@ int clamp_capacity(int capacity) { return capacity > 0 ? capacity : 0; }
 template <class Node, class Base, class F, class Convert>
 int typed_enumeration(F ask, int capacity, Node** nodes, void** pointers, Convert convert) {
   capacity = clamp_capacity(capacity);
-  if (capacity == 0 || nodes == nullptr) return ask(capacity, static_cast<Base**>(nullptr), nodes == nullptr ? pointers : nullptr);
+  if (capacity == 0 || nodes == nullptr)
+    return ask(capacity, static_cast<Base**>(nullptr), nodes == nullptr ? pointers : nullptr);
   const int total = ask(0, static_cast<Base**>(nullptr), static_cast<void**>(nullptr));
   const int n = std::min(total, capacity);
   if (n == 0) return total;
@@ -135,8 +136,8 @@ int ZRV2_manager::get_d_of_v(ZRV2_g_node* node, int capacity, ZRV2_d_node** node
 int ZRV2_manager::get_e_of_v(ZRV2_g_node* node, int capacity, ZRV2_e_node** nodes, void** pointers) {
   if (node == nullptr) return 0;
   return typed_enumeration<ZRV2_e_node, ZRV2_v_node>(
-      [node](int k, ZRV2_v_node** v, void** h) { return node->list_dependency_equations(k, v, h); }, capacity,
-      nodes, pointers, as_e);
+      [node](int k, ZRV2_v_node** v, void** h) { return node->list_dependency_equations(k, v, h); }, capacity, nodes,
+      pointers, as_e);
 }
 
 int ZRV2_manager::get_r_of_g(ZRV2_g_node* node, int capacity, ZRV2_r_node** nodes, void** pointers) {
@@ -149,8 +150,8 @@ int ZRV2_manager::get_r_of_g(ZRV2_g_node* node, int capacity, ZRV2_r_node** node
 int ZRV2_manager::get_p_of_g(ZRV2_g_node* node, int capacity, ZRV2_p_node** nodes, void** pointers) {
   if (node == nullptr) return 0;
   return typed_enumeration<ZRV2_p_node, ZRV2_node>(
-      [node](int k, ZRV2_node** v, void** h) { return node->list_help_parameters(k, v, h); }, capacity, nodes,
-      pointers, as_p);
+      [node](int k, ZRV2_node** v, void** h) { return node->list_help_parameters(k, v, h); }, capacity, nodes, pointers,
+      as_p);
 }
 
 int ZRV2_manager::get_d_of_p(ZRV2_p_node* node, int capacity, ZRV2_d_node** nodes, void** pointers) {

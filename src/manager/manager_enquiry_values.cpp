@@ -205,8 +205,7 @@ double ZRV2_manager::query_offset_distance(ZRV2_g_node* node, int* side) {
   if (side != nullptr) {
     if (node != nullptr && node->kind() == kGKindOffsetEllipse)
       *side = d < bound ? ZRV_OFFSET_INSIDE : ZRV_OFFSET_OUTSIDE;
-    else
-      *side = d < bound ? ZRV_OFFSET_LEFT : ZRV_OFFSET_RIGHT;
+    else *side = d < bound ? ZRV_OFFSET_LEFT : ZRV_OFFSET_RIGHT;
   }
   return std::fabs(d);
 }

@@ -30,8 +30,14 @@ int ZRV2_manager::add_v_to_e_value(double coefficient, ZRV2_e_node* equation, ZR
   return add_v_to_e(coefficient, equation, variable);
 }
 
-void ZRV2_manager::change_d_pointer(ZRV2_d_node* node, void* pointer) { change_value_node_pointer(this, node, pointer); }
+void ZRV2_manager::change_d_pointer(ZRV2_d_node* node, void* pointer) {
+  change_value_node_pointer(this, node, pointer);
+}
 
-void ZRV2_manager::change_e_pointer(ZRV2_e_node* node, void* pointer) { change_value_node_pointer(this, node, pointer); }
+void ZRV2_manager::change_e_pointer(ZRV2_e_node* node, void* pointer) {
+  change_value_node_pointer(this, node, pointer);
+}
 
-void ZRV2_manager::change_r_pointer(ZRV2_r_node* node, void* pointer) { change_value_node_pointer(this, node, pointer); }
+void ZRV2_manager::change_r_pointer(ZRV2_r_node* node, void* pointer) {
+  change_value_node_pointer(this, node, pointer);
+}

@@ -18,12 +18,12 @@ class ZRV2_move_scope {
   void enter();
   void leave();
 
-  ZRV2_g_node* node = nullptr;            // the node moved (the set holding the given node)
-  ZRV2_node_list* own_list = nullptr;     // where it came from
+  ZRV2_g_node* node = nullptr;         // the node moved (the set holding the given node)
+  ZRV2_node_list* own_list = nullptr;  // where it came from
   ZRV2_node_list* target = nullptr;
-  ZRV2_node* successor = nullptr;         // its successor in its own list (null: it was last)
-  ZRV2_g_node* root = nullptr;            // an offset curve's root moved along, or null
+  ZRV2_node* successor = nullptr;  // its successor in its own list (null: it was last)
+  ZRV2_g_node* root = nullptr;     // an offset curve's root moved along, or null
   ZRV2_node_list* root_list = nullptr;
   ZRV2_node* root_successor = nullptr;
-  int active = 0;                         // 1 while moved
+  int active = 0;  // 1 while moved
 };

@@ -89,11 +89,15 @@ bool journal_records_snapshots(const ZRV2_manager* manager) {
 int start_event(int evaluation_type) {
   switch (evaluation_type) {
     case 2:
-    case 3: return 2;  // start of a re-evaluation
+    case 3:
+      return 2;  // start of a re-evaluation
     case 4:
-    case 5: return 6;  // start of a dynamic evaluation
-    case 6: return 4;  // start of a move-and-evaluate
-    default: return 0;  // start of an evaluation
+    case 5:
+      return 6;  // start of a dynamic evaluation
+    case 6:
+      return 4;  // start of a move-and-evaluate
+    default:
+      return 0;  // start of an evaluation
   }
 }
 
@@ -115,14 +119,12 @@ bool for_each_parametric_cache(ZRV2_idimension_system* s, Step&& step) {
     if (g->kind() != PARAMETRIC || g->has_dependent_shape()) return;
     ZRV2_geometry* const geometry = own_cached_geometry(g);
     if (geometry == nullptr) return;
-    if (auto* cache = dynamic_cast<ZRV2_parametric_position_cache*>(geometry->position_cache()))
-      ok = step(cache) && ok;
+    if (auto* cache = dynamic_cast<ZRV2_parametric_position_cache*>(geometry->position_cache())) ok = step(cache) && ok;
   };
-  for (ZRV2_g_node_list* list : {static_cast<ZRV2_g_node_list*>(&s->resolved_list),
-                                 static_cast<ZRV2_g_node_list*>(&s->unknown_list),
-                                 static_cast<ZRV2_g_node_list*>(&s->unresolved_list),
-                                 static_cast<ZRV2_g_node_list*>(&s->level_1_list),
-                                 static_cast<ZRV2_g_node_list*>(&s->unresolvable_list)})
+  for (ZRV2_g_node_list* list :
+       {static_cast<ZRV2_g_node_list*>(&s->resolved_list), static_cast<ZRV2_g_node_list*>(&s->unknown_list),
+        static_cast<ZRV2_g_node_list*>(&s->unresolved_list), static_cast<ZRV2_g_node_list*>(&s->level_1_list),
+        static_cast<ZRV2_g_node_list*>(&s->unresolvable_list)})
     walk_nested_first(list, visit);
   return ok;
 }
@@ -140,12 +142,16 @@ bool sync_copies_of_system(ZRV2_idimension_system* s, int parametric_only) {
 int comparison_pass(ZRV2_geometry_position_cache* cache) {
   if (cache->geometry() == nullptr) return 0;
   switch (cache->geometry_kind()) {
-    case PARAMETRIC: return 1;
+    case PARAMETRIC:
+      return 1;
     case SCALABLE_SET:
-    case SET: return 2;
+    case SET:
+      return 2;
     case SPLINE:
-    case CONIC: return -1;
-    default: return 0;
+    case CONIC:
+      return -1;
+    default:
+      return 0;
   }
 }
 
@@ -199,9 +205,9 @@ bool zrv2_unmark_node_caches(ZRV2_g_node_list* list) {
 
 bool zrv2_unmark_help_point_caches(ZRV2_idimension_system* system) {
   if (system == nullptr) return true;
-  for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&system->d_list),
-                               static_cast<ZRV2_node_list*>(system->extra_d_list),
-                               static_cast<ZRV2_node_list*>(&system->internal_d_list)}) {
+  for (ZRV2_node_list* list :
+       {static_cast<ZRV2_node_list*>(&system->d_list), static_cast<ZRV2_node_list*>(system->extra_d_list),
+        static_cast<ZRV2_node_list*>(&system->internal_d_list)}) {
     for_each_member<ZRV2_d_node>(list, [](ZRV2_d_node* d) {
       if (d->has_resolved_status()) return;
       ZRV2_dimension_data* const data = d->dimension_data();
@@ -285,7 +291,8 @@ bool zrv2_compare_cached_positions(ZRV2_manager* manager, int use_untransformed,
   for (int pass = 0; pass < 3; ++pass) {
     caches->for_each([&](ZRV2_geometry_position_cache* c) {
       if (c->geometry() == nullptr && c->variable() == nullptr) return;
-      if (comparison_pass(c) == pass) same = zrv2_cache_agrees_with_geometry(c, use_untransformed, second_phase) && same;
+      if (comparison_pass(c) == pass)
+        same = zrv2_cache_agrees_with_geometry(c, use_untransformed, second_phase) && same;
     });
   }
   const bool splines = zrv2_refresh_spline_variables(manager, 0);
@@ -300,7 +307,8 @@ bool zrv2_compare_cached_help_points(ZRV2_manager* manager, int use_untransforme
   bool same = true;
   for (int i = 0; i < help_caches->size(); ++i) {
     auto* const cache = static_cast<ZRV2_help_point_position_cache*>(help_caches->at(i));
-    if (cache != nullptr && cache->help_point != nullptr) same = zrv2_help_cache_agrees(cache, use_untransformed, tolerance) && same;
+    if (cache != nullptr && cache->help_point != nullptr)
+      same = zrv2_help_cache_agrees(cache, use_untransformed, tolerance) && same;
   }
   manager->context->help_caches_rebased = 1;
   return same;
@@ -357,11 +365,10 @@ bool zrv2_hand_back_curve_transforms(ZRV2_idimension_system* system, int argumen
       geometry->set_transform_record(record_0, 2);
     }
   };
-  for (ZRV2_g_node_list* list : {static_cast<ZRV2_g_node_list*>(&system->resolved_list),
-                                 static_cast<ZRV2_g_node_list*>(&system->unknown_list),
-                                 static_cast<ZRV2_g_node_list*>(&system->unresolved_list),
-                                 static_cast<ZRV2_g_node_list*>(&system->level_1_list),
-                                 static_cast<ZRV2_g_node_list*>(&system->unresolvable_list)})
+  for (ZRV2_g_node_list* list :
+       {static_cast<ZRV2_g_node_list*>(&system->resolved_list), static_cast<ZRV2_g_node_list*>(&system->unknown_list),
+        static_cast<ZRV2_g_node_list*>(&system->unresolved_list), static_cast<ZRV2_g_node_list*>(&system->level_1_list),
+        static_cast<ZRV2_g_node_list*>(&system->unresolvable_list)})
     walk_nested_first(list, visit);
   return sync_copies_of_system(system, 1);
 }
@@ -388,7 +395,8 @@ bool zrv2_restore_spline_snapshots(ZRV2_manager* manager) {
     s->resolved_list.for_each_flat([](ZRV2_g_node* g) {
       if (g->is_internal()) return;
       ZRV2_geometry* const geometry = g->geometry_object();
-      if (geometry != nullptr && geometry->kind() == SPLINE) static_cast<ZRV2_spline*>(geometry)->restore_phase_snapshot();
+      if (geometry != nullptr && geometry->kind() == SPLINE)
+        static_cast<ZRV2_spline*>(geometry)->restore_phase_snapshot();
     });
   });
   return true;
@@ -477,7 +485,8 @@ bool zrv2_sync_spline_dependants(ZRV2_g_node* node, int with_conditions) {
       case ZRV_BS_ITYPE_DERIV1_LEN:
         if (first_made) set(v1, value.x);
         break;
-      default: break;
+      default:
+        break;
     }
   }
   return true;

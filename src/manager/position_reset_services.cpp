@@ -48,16 +48,28 @@ void change_node(ZRV2_g_node* g, ZRV2_position_change change) {
     ZRV2_variable* const variable = variable_of(g);
     if (variable == nullptr) return;
     switch (change) {
-      case ZRV2_position_change::restore_full: variable->cache_restore_full(); break;
-      case ZRV2_position_change::reset_to_initial: variable->cache_reset_to_initial(); break;
-      case ZRV2_position_change::reset_to_captured: variable->cache_reset_to_captured(); break;
+      case ZRV2_position_change::restore_full:
+        variable->cache_restore_full();
+        break;
+      case ZRV2_position_change::reset_to_initial:
+        variable->cache_reset_to_initial();
+        break;
+      case ZRV2_position_change::reset_to_captured:
+        variable->cache_reset_to_captured();
+        break;
     }
     return;
   }
   switch (change) {
-    case ZRV2_position_change::restore_full: g->cache_restore_full(); break;
-    case ZRV2_position_change::reset_to_initial: g->cache_reset_to_initial(); break;
-    case ZRV2_position_change::reset_to_captured: g->cache_reset_to_captured(); break;
+    case ZRV2_position_change::restore_full:
+      g->cache_restore_full();
+      break;
+    case ZRV2_position_change::reset_to_initial:
+      g->cache_reset_to_initial();
+      break;
+    case ZRV2_position_change::reset_to_captured:
+      g->cache_reset_to_captured();
+      break;
   }
 }
 
@@ -134,10 +146,8 @@ bool zrv2_change_system_positions(ZRV2_idimension_system* system, ZRV2_position_
   ZRV2_manager_globals* const ctx = system->context();
   // The profile component hears of the change before the dependants are regenerated from it.
   if (ZRV2_hxb_provider* const provider = ctx != nullptr ? ctx->provider : nullptr) {
-    if (change == ZRV2_position_change::restore_full)
-      provider->positions_restored();
-    else
-      provider->positions_reset(change == ZRV2_position_change::reset_to_captured ? 1 : 0);
+    if (change == ZRV2_position_change::restore_full) provider->positions_restored();
+    else provider->positions_reset(change == ZRV2_position_change::reset_to_captured ? 1 : 0);
   }
   for (ZRV2_g_node_list* list : lists) list->update_parametric_dependants(ctx, 0);
   return ok;
@@ -149,9 +159,9 @@ bool zrv2_change_help_point_positions(ZRV2_idimension_system* system, ZRV2_posit
   const bool store = ctx != nullptr && zrv2_help_point_cache_array(ctx) != nullptr;
   std::unordered_set<const ZRV2_help_point*> seen;  // a help point shared by constraints acts once
   bool ok = true;
-  for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&system->d_list),
-                               static_cast<ZRV2_node_list*>(system->extra_d_list),
-                               static_cast<ZRV2_node_list*>(&system->internal_d_list)}) {
+  for (ZRV2_node_list* list :
+       {static_cast<ZRV2_node_list*>(&system->d_list), static_cast<ZRV2_node_list*>(system->extra_d_list),
+        static_cast<ZRV2_node_list*>(&system->internal_d_list)}) {
     for_each_member<ZRV2_d_node>(list, [&](ZRV2_d_node* d) {
       ZRV2_dimension_data* const data = d->dimension_data();
       if (data == nullptr) return;
@@ -165,7 +175,9 @@ bool zrv2_change_help_point_positions(ZRV2_idimension_system* system, ZRV2_posit
           continue;
         }
         switch (change) {
-          case ZRV2_position_change::restore_full: ok = cache->restore_full() && ok; break;
+          case ZRV2_position_change::restore_full:
+            ok = cache->restore_full() && ok;
+            break;
           case ZRV2_position_change::reset_to_initial:
             ok = cache->capture_full() && cache->restore_initial_position() && ok;
             break;
@@ -198,7 +210,8 @@ bool zrv2_commit_positions(ZRV2_manager* manager, int only_profile) {
     for (ZRV2_g_node_list* list : lists) commit_list(list, only_profile, false, 0);
     std::unordered_set<const ZRV2_help_point*> seen;
     ZRV2_solve_state* const state = &s->statistics.solve_state;
-    for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&s->d_list), static_cast<ZRV2_node_list*>(&s->internal_d_list)}) {
+    for (ZRV2_node_list* list :
+         {static_cast<ZRV2_node_list*>(&s->d_list), static_cast<ZRV2_node_list*>(&s->internal_d_list)}) {
       for_each_member<ZRV2_d_node>(list, [&](ZRV2_d_node* d) {
         ZRV2_dimension_data* const data = d->dimension_data();
         if (data == nullptr || (only_profile != 0 && !touches_profile(d))) return;

@@ -113,10 +113,8 @@ int ZRV2_manager::is_evaluated() const {
   int evaluated = 0;
   int waiting = 0;
   each_listed_system(systems, [&](ZRV2_idimension_system* s) {
-    if (s->evaluation_kind != kEvaluationNone)
-      ++evaluated;
-    else if (!s->is_empty())
-      ++waiting;
+    if (s->evaluation_kind != kEvaluationNone) ++evaluated;
+    else if (!s->is_empty()) ++waiting;
   });
   if (evaluated == 0) return ZRV_EVALUATED_NONE;
   return waiting == 0 ? ZRV_EVALUATED_FULLY : ZRV_EVALUATED_PARTIALLY;

@@ -118,7 +118,8 @@ bool ZRV2_pattern_constraint_group::measure_linear(double* out) {
       a->line_direction(da, 1);
       b->line_direction(db, 1);
       const ZRV2_vector_2d ab(pa.x - pb.x, pa.y - pb.y);
-      if (std::fabs(ZRV2_vector_2d::cross(da, db)) < angular && std::fabs(ZRV2_vector_2d::cross(ab, da)) < linear) continue;
+      if (std::fabs(ZRV2_vector_2d::cross(da, db)) < angular && std::fabs(ZRV2_vector_2d::cross(ab, da)) < linear)
+        continue;
     }
     ZRV2_resolve_record record(a, b, d->dimension_data(), 1, 0.0, c);
     double step = 0.0;
@@ -207,7 +208,6 @@ void install(ZRV2_g_node* pattern, double value, std::int32_t sense) {
     circular->set_circular_pattern_flag(1);
   }
 }
-
 
 }  // namespace
 
@@ -394,8 +394,9 @@ int ZRV2_manager::model_satisfied(int check_all, double resolution, double size)
     system->r_list.for_each_flat([&](ZRV2_v_node* v) {
       ZRV2_r_node* const r = v->to_r_node();
       if (r == nullptr) return;
-      const int status = check_all == 0 && r->is_held_rigid() ? ZRV_SS_NOT_CHECKED
-                                                               : status_of_check(r->check_satisfied(system->context(), 0));
+      const int status = check_all == 0 && r->is_held_rigid()
+                             ? ZRV_SS_NOT_CHECKED
+                             : status_of_check(r->check_satisfied(system->context(), 0));
       lists.record(r, status);
     });
     system->e_list.for_each_flat(

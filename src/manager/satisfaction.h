@@ -22,10 +22,10 @@ class ZRV2_pattern_value_save {
   explicit ZRV2_pattern_value_save(ZRV2_g_node* pattern);
   void restore();
 
-  ZRV2_g_node* pattern;           // not owned
-  double value = 0.0;             // the pattern value with transform
-  std::int32_t sense = 1;         // +1 or -1 for a circular pattern, 1 otherwise
-  std::int32_t sense_known = 0;   // the circular pattern flag
+  ZRV2_g_node* pattern;          // not owned
+  double value = 0.0;            // the pattern value with transform
+  std::int32_t sense = 1;        // +1 or -1 for a circular pattern, 1 otherwise
+  std::int32_t sense_known = 0;  // the circular pattern flag
 };
 
 // The patterned constraints that name one pattern node (not owned), the one found last on top of
@@ -39,9 +39,9 @@ class ZRV2_pattern_constraint_group {
   // The step angle (non-negative) and sense (+1 or -1) agreed by at least two usable constraints.
   bool measure_circular(double* angle, std::int32_t* sense);
 
-  ZRV2_g_node* pattern;              // LINEAR_PATTERN or CIRCULAR_PATTERN node; not owned
-  ZRV2_manager_globals* context;     // tolerances; not owned
-  ZRV2_stack<ZRV2_d_node> members;   // the patterned constraints; not owned
+  ZRV2_g_node* pattern;             // LINEAR_PATTERN or CIRCULAR_PATTERN node; not owned
+  ZRV2_manager_globals* context;    // tolerances; not owned
+  ZRV2_stack<ZRV2_d_node> members;  // the patterned constraints; not owned
 };
 
 // One system's check. The failed mark (on the context's flag pool) marks constraints whose pattern
@@ -59,8 +59,8 @@ class ZRV2_satisfaction_checker {
   // Pops every saved pattern record, restores it and deletes it.
   void restore_patterns();
 
-  ZRV2_idimension_system* system;        // not owned
-  ZRV2_manager_globals* context;         // the system's kit context; not owned
+  ZRV2_idimension_system* system;  // not owned
+  ZRV2_manager_globals* context;   // the system's kit context; not owned
   ZRV2_auto_reset_flag failed_mark;
   ZRV2_stack<ZRV2_pattern_value_save> pattern_restore;  // owned records
 };
@@ -114,9 +114,9 @@ class ZRV2_angle_candidates {
   void add(double value);
   void clear() { count = 0; }
 
-  double* values;             // owned block of kCapacity
+  double* values;  // owned block of kCapacity
   std::int32_t count = 0;
-  double tolerance;           // the angular resolution
+  double tolerance;  // the angular resolution
 };
 
 // Adds to `candidates` the signed step angles consistent with one constraint (instance vectors p and

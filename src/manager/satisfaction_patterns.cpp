@@ -23,7 +23,8 @@ double angle_of(const V& v) {
 
 }  // namespace
 
-ZRV2_angle_candidates::ZRV2_angle_candidates(double tolerance_) : values(new double[kCapacity]), tolerance(tolerance_) {}
+ZRV2_angle_candidates::ZRV2_angle_candidates(double tolerance_)
+    : values(new double[kCapacity]), tolerance(tolerance_) {}
 
 ZRV2_angle_candidates::~ZRV2_angle_candidates() { delete[] values; }
 
@@ -84,7 +85,8 @@ bool zrv2_measure_circular_step(const ZRV2_circular_instance* instances, int cou
     }
     fresh.clear();
     zrv2_circular_candidates(k.p, k.q, &u, &first_u, k.multiplier, first_n, angular, &fresh);
-    if (k.through_centre != 0) zrv2_circular_candidates(k.p, minus_q, &w, &first_u, k.multiplier, first_n, angular, &fresh);
+    if (k.through_centre != 0)
+      zrv2_circular_candidates(k.p, minus_q, &w, &first_u, k.multiplier, first_n, angular, &fresh);
     if (first_through != 0) {
       zrv2_circular_candidates(k.p, k.q, &u, &first_w, k.multiplier, first_n, angular, &fresh);
       if (k.through_centre != 0)
@@ -101,7 +103,8 @@ bool zrv2_measure_circular_step(const ZRV2_circular_instance* instances, int cou
     narrowed.clear();
     for (int i = 0; i < running.count; ++i)
       for (int j = 0; j < fresh.count && narrowed.count < ZRV2_angle_candidates::kCapacity; ++j)
-        if (std::fabs(fresh.values[j] - running.values[i]) <= angular) narrowed.values[narrowed.count++] = running.values[i];
+        if (std::fabs(fresh.values[j] - running.values[i]) <= angular)
+          narrowed.values[narrowed.count++] = running.values[i];
     if (narrowed.count == 0) return false;
     for (int i = 0; i < narrowed.count; ++i) running.values[i] = narrowed.values[i];
     running.count = narrowed.count;

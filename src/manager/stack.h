@@ -87,9 +87,9 @@ class ZRV2_stack {
     if (storage_ != slots_) delete[] storage_;
   }
 
-  T* slots_[inline_capacity];                  // inline storage
-  T** storage_;                                // slots_ until the first growth, then a heap block
-  T** top_;                                    // newest entry; one past the end of storage_ when empty
-  std::size_t count_ = 0;                      // number of entries
-  std::size_t capacity_ = inline_capacity;     // size of storage_ in pointers
+  T* slots_[inline_capacity];               // inline storage
+  T** storage_;                             // slots_ until the first growth, then a heap block
+  T** top_;                                 // newest entry; one past the end of storage_ when empty
+  std::size_t count_ = 0;                   // number of entries
+  std::size_t capacity_ = inline_capacity;  // size of storage_ in pointers
 };

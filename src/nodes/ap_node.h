@@ -67,8 +67,8 @@ class ZRV2_ap_node : public ZRV2_node {
   // The geometry node or radius freedom that owns the link's list.
   void* owner() const;
 
-  std::int32_t inactive = 0;             // 0 active, 1 inactive
-  ZRV2_v_node* linked_node = nullptr;    // the dimension, radius or renormalising radius node; not owned
+  std::int32_t inactive = 0;           // 0 active, 1 inactive
+  ZRV2_v_node* linked_node = nullptr;  // the dimension, radius or renormalising radius node; not owned
 };
 
 // End link of a dimension node between two geometries; the two links of one dimension node are
@@ -119,10 +119,10 @@ class ZRV2_ap_node_list : public ZRV2_node_list {
   // The first link from the head (null when empty).
   ZRV2_ap_node* first_link() const { return static_cast<ZRV2_ap_node*>(head); }
 
-  void* owner;                   // the geometry node or radius freedom owning the list; not owned
+  void* owner;                          // the geometry node or radius freedom owning the list; not owned
   ZRV2_g_node* owner_g_node = nullptr;  // the same owner when it is a geometry node; not owned
-  std::int32_t active_count = 0;  // links with inactive = 0
-  std::int32_t total_count = 0;   // all links
+  std::int32_t active_count = 0;        // links with inactive = 0
+  std::int32_t total_count = 0;         // all links
 };
 
 // A geometry node's list of dimension end links (ZRV2_h_node).

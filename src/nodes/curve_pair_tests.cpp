@@ -24,9 +24,7 @@ using zrv2_walk::constraint_of;
 using zrv2_walk::far_node;
 using zrv2_walk::for_all_links;
 
-double angular_tolerance(ZRV2_g_node* g) {
-  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
-}
+double angular_tolerance(ZRV2_g_node* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 
 using zrv2_constraint_kinds::is_plain_dependence;
 
@@ -242,7 +240,8 @@ int ZRV2_d_node::dependence_points_mirror() {
   const bool all = every_dependence_paired(
       a, b, [](ZRV2_g_node*) { return false; },
       [axis](ZRV2_g_node* f, ZRV2_g_node* g) {
-        if (f->is_variable() != nullptr && g->is_variable() != nullptr) return zrv2_opposite_unit_coefficients(f, g) != 0;
+        if (f->is_variable() != nullptr && g->is_variable() != nullptr)
+          return zrv2_opposite_unit_coefficients(f, g) != 0;
         return f->mirrors_through(g, axis) != 0;
       });
   return all ? 1 : 0;
@@ -258,7 +257,8 @@ int ZRV2_d_node::offset_roots_mirror() {
   if (a->is_offset_g_node() == 0 || b->is_offset_g_node() == 0) return 0;
   ZRV2_g_node* const ra = a->get_offset_root();
   ZRV2_g_node* const rb = b->get_offset_root();
-  if (ra == nullptr || rb == nullptr || ra->as_spline_g_node() == nullptr || rb->as_spline_g_node() == nullptr) return 0;
+  if (ra == nullptr || rb == nullptr || ra->as_spline_g_node() == nullptr || rb->as_spline_g_node() == nullptr)
+    return 0;
   ZRV2_g_node* const sa = ra->as_spline_g_node();
   ZRV2_g_node* const sb = rb->as_spline_g_node();
   // The test applies only when a root spline's shape depends on other geometry.

@@ -12,8 +12,7 @@
 class ZRV2_d_heap_object : public ZRV2_node_heap_object {
  public:
   ZRV2_d_heap_object(ZRV2_d_node* constraint_node, double value_, std::int32_t tag_)
-      : ZRV2_node_heap_object(constraint_node, value_, 0), tag(tag_),
-        constraint_(constraint_node) {}
+      : ZRV2_node_heap_object(constraint_node, value_, 0), tag(tag_), constraint_(constraint_node) {}
   ZRV2_d_node* constraint() const { return constraint_; }
   double value() const { return key; }
 

@@ -93,8 +93,9 @@ void zrv2_note_constraint_kind(ZRV2_manager_globals* context, int kind) {
 }
 
 bool zrv2_negative_equation_counts_made(const ZRV2_manager_globals* context) {
-  return context == nullptr || context->constraint_kind_made(HXB_OFFSET) || context->constraint_kind_made(HXB_LOOP_LENGTH) ||
-         context->constraint_kind_made(HXB_LOOP_AREA) || context->constraint_kind_made(CURVE_LENGTH);
+  return context == nullptr || context->constraint_kind_made(HXB_OFFSET) ||
+         context->constraint_kind_made(HXB_LOOP_LENGTH) || context->constraint_kind_made(HXB_LOOP_AREA) ||
+         context->constraint_kind_made(CURVE_LENGTH);
 }
 
 bool zrv2_mirror_spokes_made(const ZRV2_manager_globals* context) {
@@ -104,8 +105,8 @@ bool zrv2_mirror_spokes_made(const ZRV2_manager_globals* context) {
 
 bool zrv2_derivative_conditions_made(const ZRV2_manager_globals* context) {
   if (context == nullptr || context->constraint_kind_made(CURVE_LENGTH)) return true;
-  for (int kind : {DERIV1_DIR, DERIV1_LEN, CURVATURE, DERIVATIVE1, DERIVATIVE2, DERIVATIVE1X, DERIVATIVE1Y, DERIVATIVE2X,
-                   DERIVATIVE2Y})
+  for (int kind : {DERIV1_DIR, DERIV1_LEN, CURVATURE, DERIVATIVE1, DERIVATIVE2, DERIVATIVE1X, DERIVATIVE1Y,
+                   DERIVATIVE2X, DERIVATIVE2Y})
     if (context->constraint_kind_made(kind)) return true;
   return false;
 }
@@ -124,7 +125,8 @@ int zrv2_d_node_equation_count(int kind, ZRV2_g_node* a, ZRV2_g_node* b) {
       // count one). Kinds that merely share a reference class are not the same: a point on a circle
       // is the one equation |p - c| = r, not a point placed on the centre.
       if (ka == kb && ka != kGKindNotGeometry && ka != kGKindLine) return a->freedom_count;
-      if ((ka == kGKindCircle && kb == kGKindFixedRadiusCircle) || (ka == kGKindFixedRadiusCircle && kb == kGKindCircle))
+      if ((ka == kGKindCircle && kb == kGKindFixedRadiusCircle) ||
+          (ka == kGKindFixedRadiusCircle && kb == kGKindCircle))
         return 3;
       return 1;
     }
@@ -227,10 +229,8 @@ ZRV2_dimension_data* ZRV2_d_node::make_dimension_data(ZRV2_dimension* holder, vo
         data = new ZRV2_one_dimension_point(pointer, holder, kind, context, b, 0, a);
         break;
       case 3:
-        if (a == b)
-          data = new ZRV2_single_geometry_dimension_data(pointer, holder, kind, context, a);
-        else
-          data = new ZRV2_two_dimension_points(pointer, holder, kind, context, a, 0, b, 0);
+        if (a == b) data = new ZRV2_single_geometry_dimension_data(pointer, holder, kind, context, a);
+        else data = new ZRV2_two_dimension_points(pointer, holder, kind, context, a, 0, b, 0);
         break;
       default:
         data = new ZRV2_dimension_data(pointer, holder, kind, context, a, b);
@@ -247,9 +247,7 @@ ZRV2_h_node* ZRV2_d_node::first_link() const { return static_cast<ZRV2_h_node*>(
 
 ZRV2_h_node* ZRV2_d_node::second_link() const { return end_link != nullptr ? first_link()->partner : nullptr; }
 
-ZRV2_g_node* ZRV2_d_node::first_end_node() const {
-  return end_link != nullptr ? end_link->owner_node() : nullptr;
-}
+ZRV2_g_node* ZRV2_d_node::first_end_node() const { return end_link != nullptr ? end_link->owner_node() : nullptr; }
 
 ZRV2_g_node* ZRV2_d_node::second_end_node() const {
   ZRV2_h_node* const link = second_link();
@@ -279,8 +277,7 @@ void ZRV2_d_node::compute_kind_flags() {
   if (kind == COINCIDENT && a != nullptr && b != nullptr &&
       (reference_g_kind(a) == reference_g_kind(b) || test_flag(kOffsetPair)))
     d_flags |= kIdentity;
-  else
-    d_flags &= ~kIdentity;
+  else d_flags &= ~kIdentity;
   const bool two_lines = a != nullptr && b != nullptr && a->kind() == kGKindLine && b->kind() == kGKindLine;
   if ((kind == DISTANCE && two_lines) || kind == CONCENTRIC || kind == DIRECTED_DISTANCE || test_flag(kIdentity))
     d_flags |= kRigidLink;
@@ -294,8 +291,8 @@ void ZRV2_d_node::compute_relation_bits() {
   const int ka = a != nullptr ? a->kind() : kGKindNotGeometry;
   const bool two_lines = a != nullptr && b != nullptr && ka == kGKindLine && b->kind() == kGKindLine;
   if (identity || (kind == DISTANCE && two_lines)) bits |= 1u << 0;
-  if (kind == CONCENTRIC || (identity && (ka == kGKindPoint || is_circle_kind(ka) || ka == kGKindEllipse ||
-                                          ka == kGKindCircularPattern)))
+  if (kind == CONCENTRIC ||
+      (identity && (ka == kGKindPoint || is_circle_kind(ka) || ka == kGKindEllipse || ka == kGKindCircularPattern)))
     bits |= 1u << 1;
   if (identity) bits |= 1u << 2;
   if (kind == PARALLEL || kind == PERPENDICULAR || (identity && reference_class(a) == kCurveReferenceClass))
@@ -347,8 +344,7 @@ void ZRV2_d_node::erase() {
   }
   zrv2_detach_variable_link(this);  // the variable forgets its driving constraint
   notify_erased();
-  if (dimension_data_ != nullptr && dimension_data_->value_holder() != nullptr)
-    dimension_data_->release_value_holder();
+  if (dimension_data_ != nullptr && dimension_data_->value_holder() != nullptr) dimension_data_->release_value_holder();
   ZRV2_v_node::erase();
 }
 

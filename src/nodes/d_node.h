@@ -37,10 +37,10 @@ class ZRV2_d_node : public ZRV2_v_node {
   static constexpr std::uint32_t kRigidLink = 0x100u;         // followed by rigid-body searches
   // Application constraint of a partition that the last evaluation re-evaluated incrementally.
   static constexpr std::uint32_t kIncrementalMark = 0x200u;
-  static constexpr std::uint32_t kInternalDependence = 0x400u;  // internal DEPENDENCE for a replaced SIMPLE_DEPENDENCE
-  static constexpr std::uint32_t kSwitchedOff = 0x800u;       // switched off by the profile component
-  static constexpr std::uint32_t kRigidDimension = 0x1000u;   // DISTANCE/ANGLE the owner calls rigid
-  static constexpr std::uint32_t kFixTieCompanion = 0x2000u;  // PARALLEL made beside a set member's fix tie
+  static constexpr std::uint32_t kInternalDependence = 0x400u;   // internal DEPENDENCE for a replaced SIMPLE_DEPENDENCE
+  static constexpr std::uint32_t kSwitchedOff = 0x800u;          // switched off by the profile component
+  static constexpr std::uint32_t kRigidDimension = 0x1000u;      // DISTANCE/ANGLE the owner calls rigid
+  static constexpr std::uint32_t kFixTieCompanion = 0x2000u;     // PARALLEL made beside a set member's fix tie
   static constexpr std::uint32_t kHeldParameterValue = 0x8000u;  // PARAMETER_VALUE made by the tangent hold
   // ---- relation classes of relation_bits: bit i set when the constraint joins its ends in class i ----
   static constexpr int kRelationOffset = 0;       // identity, or a DISTANCE between two lines
@@ -649,20 +649,20 @@ class ZRV2_d_node : public ZRV2_v_node {
   int has_link_flag() const;
   // ---- end closed-form resolution (support) ----
 
-  std::int32_t refreshed_sense = 0;    // sense value 1, written by refresh_alignment
+  std::int32_t refreshed_sense = 0;  // sense value 1, written by refresh_alignment
 
-  std::int32_t kind = 0;               // constraint kind 0-60
-  std::int32_t stored_alignment = 0;   // alignment kept from an earlier commit
-  std::int32_t alignment = 0;          // current alignment code; 0 not decided
-  std::int32_t equation_count_ = 0;    // scalar equations contributed
-  ZRV2_g_node* first_end = nullptr;    // home ends, not owned
+  std::int32_t kind = 0;              // constraint kind 0-60
+  std::int32_t stored_alignment = 0;  // alignment kept from an earlier commit
+  std::int32_t alignment = 0;         // current alignment code; 0 not decided
+  std::int32_t equation_count_ = 0;   // scalar equations contributed
+  ZRV2_g_node* first_end = nullptr;   // home ends, not owned
   ZRV2_g_node* second_end = nullptr;
-  ZRV2_d_node* proxy = nullptr;        // stands in while solving; cleared at every reset
-  std::int32_t choice_code = 0;        // solution choice 0-3
-  std::uint32_t relation_bits = 0;     // bits 0-6: relation classes joining the ends
-  std::int32_t half_space_1 = 0;       // ZRV_HALF_SPACE_* of the first end as given
+  ZRV2_d_node* proxy = nullptr;     // stands in while solving; cleared at every reset
+  std::int32_t choice_code = 0;     // solution choice 0-3
+  std::uint32_t relation_bits = 0;  // bits 0-6: relation classes joining the ends
+  std::int32_t half_space_1 = 0;    // ZRV_HALF_SPACE_* of the first end as given
   std::int32_t half_space_2 = 0;
-  std::uint32_t d_flags = 0;           // kIdentity ... kRigidDimension and bits of other modules
+  std::uint32_t d_flags = 0;  // kIdentity ... kRigidDimension and bits of other modules
 
   // ---- node kinds (offset) ----
   // (nodes/geometry/copy_g_node.cpp) Both ends joined one rigid set: a variable-driven constraint
@@ -843,9 +843,8 @@ int zrv2_conic_values_match(int type1, int shape1, double rho1, double low1, dou
 // Positions help points p1 on a and p2 on b from the data (one the data cannot place goes to the foot
 // of the other), then locates the measure points m1 on a and m2 on b: distance help points for a
 // NORMAL, tangent help points otherwise. True when located.
-bool zrv2_locate_measure_points(ZRV2_dimension_data* data, ZRV2_geometry* a, ZRV2_geometry* b,
-                                ZRV2_help_point* p1, ZRV2_help_point* p2, ZRV2_help_point* m1,
-                                ZRV2_help_point* m2);
+bool zrv2_locate_measure_points(ZRV2_dimension_data* data, ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_help_point* p1,
+                                ZRV2_help_point* p2, ZRV2_help_point* m1, ZRV2_help_point* m2);
 // Unit tangent at a help point: a line's direction; on a circle the clockwise perpendicular of the
 // unit vector from the help point to the centre; on other curves the unit first derivative.
 ZRV2_vector_2d zrv2_tangent_at_help_point(const ZRV2_help_point* help_point, ZRV2_geometry* geometry);

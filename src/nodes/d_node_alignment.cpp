@@ -106,7 +106,8 @@ void ZRV2_d_node::compute_alignment() {
 
   if (test_flag(kOffsetPair)) {
     // The offsets decide; nothing to compute from the positions.
-  } else if (joins_in_relation(kRelationDirection) || (measured_kind() == DISTANCE && ka == kGKindLine && kb == kGKindLine)) {
+  } else if (joins_in_relation(kRelationDirection) ||
+             (measured_kind() == DISTANCE && ka == kGKindLine && kb == kGKindLine)) {
     if (a != nullptr && b != nullptr) set_alignment_code(a->direction_quadrant(b));
   } else if (as_renormalise() != nullptr) {
     // Renormalised nodes keep what they have.
@@ -122,10 +123,8 @@ void ZRV2_d_node::compute_alignment() {
       const double lin = zrv2_linear_resolution(kit_context());
       if (joined && is_circle_kind(ka) && is_circle_kind(kb)) {
         const double ra = a->circle_radius(1), rb = b->circle_radius(1);
-        if (ra > rb + lin)
-          set_alignment_code(5);
-        else if (ra < rb - lin)
-          set_alignment_code(6);
+        if (ra > rb + lin) set_alignment_code(5);
+        else if (ra < rb - lin) set_alignment_code(6);
       } else if (joined && ka == kGKindPoint && is_circle_kind(kb)) {
         set_alignment_code(6);
       } else if (joined && is_circle_kind(ka) && kb == kGKindPoint) {
@@ -223,9 +222,8 @@ void ZRV2_d_node::compute_choice_code() {
     if ((k1 == kGKindPoint && k2 == kGKindConic) || (k1 == kGKindConic && k2 == kGKindPoint)) code = 0;
   }
   // A recorded configuration that the alignment fixes leaves nothing to choose.
-  if (code != 0 &&
-      zrv2_alignment_fixes_configuration(dimension_data_, geometry_of(first_end_node()),
-                                         geometry_of(second_end_node()), alignment) != 0)
+  if (code != 0 && zrv2_alignment_fixes_configuration(dimension_data_, geometry_of(first_end_node()),
+                                                      geometry_of(second_end_node()), alignment) != 0)
     code = 0;
   choice_code = code;
 }
@@ -323,14 +321,10 @@ void ZRV2_d_node::half_space_agreement(int* x_out, int* p_out, int* q_out) {
         p = h1 != 0 ? bad1 : bad2;
         q = h2 != 0 ? bad2 : bad1;
       } else if (cb == kCircle) {
-        if (h1 == 0 && bad2)
-          x = true;
-        else if (agree1)
-          q = f4;
-        else if (f4)
-          x = true;
-        else
-          x = q = true;
+        if (h1 == 0 && bad2) x = true;
+        else if (agree1) q = f4;
+        else if (f4) x = true;
+        else x = q = true;
       }
       break;
     case kCircle:
@@ -413,10 +407,8 @@ void ZRV2_d_node::flip_circle_side(ZRV2_g_node* g) {
     ZRV2_directed_d_node* const directed = proxy->as_directed_d_node();
     ZRV2_d_node* const support =
         directed == nullptr ? nullptr : (g1 ? directed->support_1 : (g2 ? directed->support_2 : nullptr));
-    if (!g1 && !g2)
-      proxy->flip_circle_side(nullptr);
-    else if (support != nullptr)
-      support->flip_circle_side(g);
+    if (!g1 && !g2) proxy->flip_circle_side(nullptr);
+    else if (support != nullptr) support->flip_circle_side(g);
     refresh_alignment();
     return;
   }

@@ -55,10 +55,10 @@ ZRV2_g_node* second_of(const ZRV2_d_node* d) {
 
 using zrv2_node_reads::kind_of;
 
-using zrv2_kinds::is_set_kind;
 using zrv2_kinds::is_circle_kind;
-using zrv2_node_reads::is_line;
+using zrv2_kinds::is_set_kind;
 using zrv2_node_reads::is_ellipse;
+using zrv2_node_reads::is_line;
 
 bool identity_coincident(const ZRV2_d_node* d) { return d->kind == COINCIDENT && d->test_flag(ZRV2_d_node::kIdentity); }
 
@@ -283,7 +283,9 @@ int ZRV2_d_node::ends_share_class(int i) {
   if (a == nullptr || b == nullptr || is_set_kind(a->kind()) || is_set_kind(b->kind())) return 0;
   switch (i) {
     case 0:
-      return a->same_location_class(b) != 0 && zrv2_ellipse_centre_test(a, false) && zrv2_ellipse_centre_test(b, false) ? 1 : 0;
+      return a->same_location_class(b) != 0 && zrv2_ellipse_centre_test(a, false) && zrv2_ellipse_centre_test(b, false)
+                 ? 1
+                 : 0;
     case 1:
       return zrv2_walk::same_identity_class(a, b) ? 1 : 0;
     case 2:
@@ -489,7 +491,8 @@ int ZRV2_d_node::solving_class() {
   if (ZRV2_star_d_node* const spoke = as_star_d_node()) return spoke->spoke_solving_class();
   if (auto* const equal = dynamic_cast<ZRV2_equal_dimension_d_node*>(this)) return equal->solving_class_4();
   if (kind == EQUAL_PARAMETER)
-    if (auto* const equal = dynamic_cast<ZRV2_equal_parameter_d_node*>(this)) return equal->equal_parameter_solving_class();
+    if (auto* const equal = dynamic_cast<ZRV2_equal_parameter_d_node*>(this))
+      return equal->equal_parameter_solving_class();
   // The circle of an arc length, the help parameters of a curve length.
   if (kind == ARC_LENGTH)
     if (auto* const arc = dynamic_cast<ZRV2_arc_length_d_node*>(this)) return arc->arc_solving_class();
@@ -500,20 +503,22 @@ int ZRV2_d_node::solving_class() {
   if (a == nullptr || b == nullptr) return 3;
   const bool angular_in_uni = (kind == ANGLE || kind == PERPENDICULAR) && a == b && a->kind() == kGKindUniScalableSet;
   const int rigid_only = kind == DISTANCE || kind == DIRECTED_DISTANCE || angular_in_uni ? 1 : 0;
-  if (kind == MIDPOINT && get_midpoint_node() != nullptr) return zrv2_joint_fixing3(a, b, get_midpoint_node(), rigid_only);
+  if (kind == MIDPOINT && get_midpoint_node() != nullptr)
+    return zrv2_joint_fixing3(a, b, get_midpoint_node(), rigid_only);
   if (as_symmetric_d_node() != nullptr) {
     ZRV2_g_node* const axis = star_end_forward();
     if (axis != nullptr) return zrv2_joint_fixing3(a, b, axis, rigid_only);
   }
   // The transform node of an equal relative transform, the pattern node of a PATTERNED constraint.
   if (ZRV2_g_node* const third = as_equal_relative_transform() != nullptr ? star_end_forward_3()
-                                 : as_patterned_d_node() != nullptr         ? star_end_forward_2()
-                                                                            : nullptr)
+                                 : as_patterned_d_node() != nullptr       ? star_end_forward_2()
+                                                                          : nullptr)
     return zrv2_joint_fixing3(a, b, third, rigid_only);
   if (kind == DISTANCE || kind == DIRECTED_DISTANCE) {
     ZRV2_g_node* reference = nullptr;
     const int directed = distance_reference(nullptr, &reference);
-    if ((directed == 2 || directed == 3) && reference != nullptr) return zrv2_joint_fixing3(a, b, reference, rigid_only);
+    if ((directed == 2 || directed == 3) && reference != nullptr)
+      return zrv2_joint_fixing3(a, b, reference, rigid_only);
   }
   return zrv2_joint_fixing2(a, b, rigid_only);
 }
@@ -558,7 +563,9 @@ int ZRV2_g_node::has_direction(int flag) {
 int ZRV2_d_node::end_on_spline_member() {
   ZRV2_g_node* const a = first_of(this);
   ZRV2_g_node* const b = second_of(this);
-  auto rigid_spline = [](ZRV2_g_node* g) { return g != nullptr && g->kind() == kGKindSpline && g->is_spline_rigid() != 0; };
+  auto rigid_spline = [](ZRV2_g_node* g) {
+    return g != nullptr && g->kind() == kGKindSpline && g->is_spline_rigid() != 0;
+  };
   ZRV2_g_node* const spline = rigid_spline(a) ? a : (rigid_spline(b) ? b : nullptr);
   if (spline == nullptr) return 0;
   ZRV2_g_node* const other = spline == a ? b : a;
@@ -612,10 +619,12 @@ int ZRV2_d_node::has_shared_equation() {
   if (dimension_data_->has_help_point_on(a->geometry_object()) == 0 ||
       dimension_data_->has_help_point_on(b->geometry_object()) == 0)
     return 0;
-  return any_cf_link(a, [&](ZRV2_cf_node* la) {
-           ZRV2_e_node* const e = la->equation_node();
-           return e != nullptr && any_cf_link(b, [&](ZRV2_cf_node* lb) { return lb->equation_node() == e; });
-         })
+  return any_cf_link(a,
+                     [&](ZRV2_cf_node* la) {
+                       ZRV2_e_node* const e = la->equation_node();
+                       return e != nullptr &&
+                              any_cf_link(b, [&](ZRV2_cf_node* lb) { return lb->equation_node() == e; });
+                     })
              ? 1
              : 0;
 }
@@ -623,19 +632,20 @@ int ZRV2_d_node::has_shared_equation() {
 int zrv2_opposite_unit_coefficients(ZRV2_g_node* a, ZRV2_g_node* b) {
   if (a == nullptr || b == nullptr || a->context == nullptr) return 0;
   const double tolerance = a->context->relative_tolerance;
-  return any_cf_link(a, [&](ZRV2_cf_node* la) {
-           ZRV2_e_node* const e = la->equation_node();
-           if (e == nullptr || !la->is_active()) return false;
-           double r = 0.0;
-           if (e->residual(&r) == 0 || !(std::fabs(r) <= tolerance)) return false;
-           const double u = zrv2_cf_node_value(la);
-           return any_cf_link(b, [&](ZRV2_cf_node* lb) {
-             if (lb->equation_node() != e || !lb->is_active()) return false;
-             const double w = zrv2_cf_node_value(lb);
-             return std::fabs(std::fabs(u) - 1.0) <= tolerance && std::fabs(w + u) <= tolerance &&
-                    std::fabs(w * u + 1.0) <= tolerance;
-           });
-         })
+  return any_cf_link(a,
+                     [&](ZRV2_cf_node* la) {
+                       ZRV2_e_node* const e = la->equation_node();
+                       if (e == nullptr || !la->is_active()) return false;
+                       double r = 0.0;
+                       if (e->residual(&r) == 0 || !(std::fabs(r) <= tolerance)) return false;
+                       const double u = zrv2_cf_node_value(la);
+                       return any_cf_link(b, [&](ZRV2_cf_node* lb) {
+                         if (lb->equation_node() != e || !lb->is_active()) return false;
+                         const double w = zrv2_cf_node_value(lb);
+                         return std::fabs(std::fabs(u) - 1.0) <= tolerance && std::fabs(w + u) <= tolerance &&
+                                std::fabs(w * u + 1.0) <= tolerance;
+                       });
+                     })
              ? 1
              : 0;
 }
@@ -722,7 +732,8 @@ int ZRV2_d_node::same_end_constraints(ZRV2_stack<ZRV2_d_node>* stack) {
     if (zrv2_is_valued_kind(c->kind) != 0) continue;
     if (at_spline_end && link->owner_node() != b) {
       ZRV2_p_node* const p = zrv2_find_p_node(a, c);
-      if (p != nullptr && p->fixity == kFixityFixed && !curve->parameters_coincide(p->current_parameter(), end_parameter))
+      if (p != nullptr && p->fixity == kFixityFixed &&
+          !curve->parameters_coincide(p->current_parameter(), end_parameter))
         continue;
     }
     found = 1;
@@ -812,10 +823,7 @@ int ZRV2_d_node::in_auxiliary_list() {
   return system != nullptr && owner_list == &system->internal_d_list ? 1 : 0;
 }
 
-
-int ZRV2_d_node::flags_summary() const {
-  return static_cast<int>((d_flags >> 19) * 256u + ((d_flags >> 11) & 1u));
-}
+int ZRV2_d_node::flags_summary() const { return static_cast<int>((d_flags >> 19) * 256u + ((d_flags >> 11) & 1u)); }
 
 int ZRV2_d_node::dimension_data_code() {
   // The sign mode is the data's direction sense: 0 none, 1 aligned, 2 anti-aligned.

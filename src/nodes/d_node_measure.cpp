@@ -307,7 +307,7 @@ int ZRV2_d_node::constraint_error(double* out, int flag_a, int flag_b, int use_h
       if (kind == COINCIDENT && test_flag(kIdentity)) return write(a->is_identical_to(b, lin, ang) ? 0.0 : 2.0 * lin);
       if (kind == TANGENT && proxy != nullptr) return proxy->directed_error(out, nullptr, nullptr);
       if (!zrv2_measure_dimension_value(value, a, b, dimension_data_, alignment, flag_a,
-                                               flag_a != 0 ? required_value() : 0.0))
+                                        flag_a != 0 ? required_value() : 0.0))
         return 0;
       return write(value);
     case EQUAL_RADIUS:

@@ -216,20 +216,16 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
   if (ZRV2_g_node* const group_node = get_equal_group_node()) {
     ZRV2_g_node* const as_group = group_node->as_equal_size();
     double common = 0.0;
-    if (as_group != nullptr && static_cast<ZRV2_equal_size*>(as_group)->resolved_value(&common))
-      required = common;
-    else if (mode == 3)
-      required = 0.0;
+    if (as_group != nullptr && static_cast<ZRV2_equal_size*>(as_group)->resolved_value(&common)) required = common;
+    else if (mode == 3) required = 0.0;
   }
 
   // 7. The test by kind.
   bool holds = true;
   switch (kind) {
     case SYMMETRIC:
-      if (a == nullptr || !a->is_symmetric_to(b, g, lin, ang))
-        holds = false;
-      else
-        holds = check_half_space() != 0;
+      if (a == nullptr || !a->is_symmetric_to(b, g, lin, ang)) holds = false;
+      else holds = check_half_space() != 0;
       break;
     case EQUAL_DISTANCE:
       holds = lin > std::fabs(zrv2_equality_residual(this));
@@ -403,7 +399,8 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
       holds = false;  // one-geometry kinds never hold on a d_node
       break;
     case EQUAL_RELATIVE_TRANSFORM: {
-      const bool mapped = g != nullptr && data != nullptr && g->relative_transform_check(a, b, data->alignment_attribute(2));
+      const bool mapped =
+          g != nullptr && data != nullptr && g->relative_transform_check(a, b, data->alignment_attribute(2));
       holds = mapped || status == PRUNED;
       break;
     }
@@ -462,11 +459,10 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
       ZRV2_d_node* const owner = owner_node != nullptr ? owner_node->to_d_node() : nullptr;
       if (owner != nullptr && owner != this && owner->dimension_data_ != nullptr) {
         ZRV2_dimension_data* const od = owner->dimension_data_;
-        const bool side_specified =
-            od->is_single_geometry() != 0
-                ? (od->side_state(0) != 2 || od->side_state(1) != 2)
-                : (zrv2_dimension_side_state(od, geometry_of(owner->first_end_node())) != 2 ||
-                   zrv2_dimension_side_state(od, geometry_of(owner->second_end_node())) != 2);
+        const bool side_specified = od->is_single_geometry() != 0
+                                        ? (od->side_state(0) != 2 || od->side_state(1) != 2)
+                                        : (zrv2_dimension_side_state(od, geometry_of(owner->first_end_node())) != 2 ||
+                                           zrv2_dimension_side_state(od, geometry_of(owner->second_end_node())) != 2);
         if (side_specified) return owner->check_satisfied_in_mode(0, 0, 0);
         if (auto* const member = dynamic_cast<ZRV2_equal_der_d_node*>(owner->as_equal_der_d_node())) {
           if (p == nullptr) return 1;
@@ -489,8 +485,7 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
       a->evaluate(required, &at_required, &d_required, nullptr, 1, side_a);
       a->evaluate(p->current_parameter(), &at_current, &d_current, nullptr, 1, side_a);
       holds = lin > V::distance(at_required, at_current);
-      if (holds && a->is_curve())
-        holds = ang > std::fabs(V::cross(unit_or_zero(d_required), unit_or_zero(d_current)));
+      if (holds && a->is_curve()) holds = ang > std::fabs(V::cross(unit_or_zero(d_required), unit_or_zero(d_current)));
       break;
     }
     case DERIV1_DIR:
@@ -517,7 +512,8 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
       // curve's derivatives at the condition's parameter against the variable's value, or without a
       // variable against the condition's own target.
       ZRV2_d_node* const carrier = as_interp_d_node();
-      ZRV2_ic_node* const condition = carrier != nullptr ? static_cast<ZRV2_interp_d_node*>(carrier)->condition : nullptr;
+      ZRV2_ic_node* const condition =
+          carrier != nullptr ? static_cast<ZRV2_interp_d_node*>(carrier)->condition : nullptr;
       if (condition == nullptr || a == nullptr) {
         holds = false;
         break;
@@ -674,7 +670,8 @@ bool ZRV2_d_node::split_copy_moved_from_home() {
   ZRV2_manager_globals* const context = kit_context();
   const double lin = zrv2_linear_resolution(context);
   const double ang = zrv2_angular_resolution(context);
-  const std::pair<ZRV2_g_node*, ZRV2_g_node*> ends[2] = {{first_end_node(), first_end}, {second_end_node(), second_end}};
+  const std::pair<ZRV2_g_node*, ZRV2_g_node*> ends[2] = {{first_end_node(), first_end},
+                                                         {second_end_node(), second_end}};
   for (const auto& [current, home] : ends) {
     if (!is_split_copy_of(current, home)) continue;
     ZRV2_geometry* const moved = current->geometry_object();

@@ -89,10 +89,8 @@ bool find_relation_path(ZRV2_g_node* g, ZRV2_g_node* target, int r, ZRV2_stack<Z
       ZRV2_g_node* const f = far_node(h);
       if (f == nullptr) continue;
       stack.push(c);
-      if (f == target || find_relation_path(f, target, r, stack, mark, h->partner))
-        found = true;
-      else
-        stack.pop();
+      if (f == target || find_relation_path(f, target, r, stack, mark, h->partner)) found = true;
+      else stack.pop();
     }
   }
   mark.clear_mark(g);
@@ -263,10 +261,8 @@ void ZRV2_d_node::move_end_link(ZRV2_g_node* g, ZRV2_g_node* node) {
   if (g == nullptr) return;
   ZRV2_h_node* const first = first_link();
   ZRV2_h_node* const second = second_link();
-  if (first != nullptr && first->owner_node() == g)
-    first->move_to_g_node(node);
-  else if (second != nullptr && second->owner_node() == g)
-    second->move_to_g_node(node);
+  if (first != nullptr && first->owner_node() == g) first->move_to_g_node(node);
+  else if (second != nullptr && second->owner_node() == g) second->move_to_g_node(node);
 }
 
 void ZRV2_d_node::release_unmoved_ends(ZRV2_subdiagram* subdiagram) {
@@ -323,10 +319,8 @@ void ZRV2_d_node::invalidate_status(int change_kind) {
 void ZRV2_d_node::lower_to_not_changed() { lower_status(NOT_CHANGED); }
 
 void ZRV2_d_node::set_switched_off(int on) {
-  if ((on & 0xff) != 0)
-    d_flags |= kSwitchedOff;
-  else
-    d_flags &= ~kSwitchedOff;
+  if ((on & 0xff) != 0) d_flags |= kSwitchedOff;
+  else d_flags &= ~kSwitchedOff;
 }
 
 int ZRV2_d_node::active_equation_count() {

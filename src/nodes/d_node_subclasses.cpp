@@ -81,8 +81,7 @@ int measure_between(int measured, ZRV2_g_node* a, ZRV2_g_node* b, double* out) {
 
 // ---- copy ----
 
-ZRV2_copy_d_node::ZRV2_copy_d_node(ZRV2_d_node* copied_, ZRV2_g_node* first, ZRV2_g_node* second,
-                                   ZRV2_node_list* list)
+ZRV2_copy_d_node::ZRV2_copy_d_node(ZRV2_d_node* copied_, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_node_list* list)
     : ZRV2_d_node(nullptr, first, second, list, copied_ != nullptr ? copied_->kind : DISTANCE, nullptr, 0),
       copied(copied_) {
   compute_equation_count();
@@ -105,8 +104,7 @@ ZRV2_directed_d_node::ZRV2_directed_d_node(ZRV2_g_node* help_1, ZRV2_g_node* hel
   double value = 0.0;
   if (replaced_data != nullptr && replaced_data->test_flag(ZRV2_dimension_data::kValued))
     value = replaced_data->value(replaced->kit_context());
-  else
-    replaced->current_value(kit_context(), &value);
+  else replaced->current_value(kit_context(), &value);
   // The base's data is replaced by plain data on a holder of its own carrying the replaced value.
   delete dimension_data_;
   dimension_data_ = nullptr;
@@ -214,10 +212,8 @@ int ZRV2_directed_d_node::directed_error(double* out, const V* direction, V* out
   // magnitude, 2 negated, 1 kept).
   const ZRV2_dimension_data* const replaced_data = replaced != nullptr ? replaced->dimension_data() : nullptr;
   const int sign_mode = replaced_data != nullptr ? replaced_data->direction_sense() : 0;
-  if (sign_mode == 0 || sign_mode == 3)
-    error = std::fabs(error);
-  else if (sign_mode == 2)
-    error = -error;
+  if (sign_mode == 0 || sign_mode == 3) error = std::fabs(error);
+  else if (sign_mode == 2) error = -error;
   if (out != nullptr) *out = error;
   if (out_point != nullptr) *out_point = p1;
   return 1;
@@ -298,8 +294,8 @@ int known_line_direction(ZRV2_g_node* line, double lin, V* out) {
 
 // The first COINCIDENT of g with a LINE far end qualifies when the line's direction is known and
 // parallel to the fixed node's within `ang`; g, the line and the constraint are then pushed.
-bool aligned_coincident_line(ZRV2_g_node* g, ZRV2_g_node* fixed, double lin, double ang,
-                             ZRV2_stack<ZRV2_g_node>& nodes, ZRV2_stack<ZRV2_d_node>& constraints) {
+bool aligned_coincident_line(ZRV2_g_node* g, ZRV2_g_node* fixed, double lin, double ang, ZRV2_stack<ZRV2_g_node>& nodes,
+                             ZRV2_stack<ZRV2_d_node>& constraints) {
   if (g == nullptr || fixed == nullptr) return false;
   V fixed_direction;
   if (line_direction_of(fixed, &fixed_direction) == 0) return false;
@@ -360,8 +356,8 @@ ZRV2_dimension_data* make_support_data(ZRV2_g_node* help, ZRV2_g_node* end, ZRV2
                                        ZRV2_manager_globals* context) {
   ZRV2_geometry* const g = geometry_of(end);
   if (end != nullptr && end->kind() == kGKindPoint)
-    return new ZRV2_dimension_data(nullptr, ZRV2_dimension::construct_with_value(COINCIDENT, 0.0), COINCIDENT,
-                                   context, nullptr, nullptr);
+    return new ZRV2_dimension_data(nullptr, ZRV2_dimension::construct_with_value(COINCIDENT, 0.0), COINCIDENT, context,
+                                   nullptr, nullptr);
   ZRV2_dimension_data* const replaced_data =
       directed != nullptr && directed->replaced != nullptr ? directed->replaced->dimension_data_ : nullptr;
   double t = 0.0;
@@ -371,8 +367,8 @@ ZRV2_dimension_data* make_support_data(ZRV2_g_node* help, ZRV2_g_node* end, ZRV2
     data->set_help_parameter_on(g, t);
     return data;
   }
-  return new ZRV2_dimension_data(nullptr, ZRV2_dimension::construct_with_value(TANGENT, 0.0), TANGENT, context,
-                                 nullptr, nullptr);
+  return new ZRV2_dimension_data(nullptr, ZRV2_dimension::construct_with_value(TANGENT, 0.0), TANGENT, context, nullptr,
+                                 nullptr);
 }
 
 // The help point of d's data on `g`, brought up to date first, when the data has exactly one; else 0.
@@ -403,9 +399,9 @@ int ZRV2_directed_support_d_node::support_direction(V* out) {
   return single_help_point_on(this, geometry_of(second_end_node()), out);
 }
 
-ZRV2_normal_support_d_node::ZRV2_normal_support_d_node(ZRV2_dimension* holder, ZRV2_g_node* first,
-                                                       ZRV2_g_node* second, ZRV2_node_list* list, int kind_,
-                                                       ZRV2_d_node* normal, void* application_pointer)
+ZRV2_normal_support_d_node::ZRV2_normal_support_d_node(ZRV2_dimension* holder, ZRV2_g_node* first, ZRV2_g_node* second,
+                                                       ZRV2_node_list* list, int kind_, ZRV2_d_node* normal,
+                                                       void* application_pointer)
     : ZRV2_d_node(holder, first, second, list, kind_, application_pointer, 0), normal_node(normal) {}
 
 int ZRV2_normal_support_d_node::support_direction(V* out) {
@@ -592,10 +588,8 @@ V ZRV2_renormalise_d_node::reference_point(int flag) {
   ZRV2_geometry* const b = geometry_of(c->second_end_node());
   if (a == nullptr || b == nullptr) return out;
   // The second end seen from the first (flag set), or the first seen from the second.
-  if (flag != 0)
-    zrv2_directed_point(out, b, a);
-  else
-    zrv2_directed_point(out, a, b);
+  if (flag != 0) zrv2_directed_point(out, b, a);
+  else zrv2_directed_point(out, a, b);
   return out;
 }
 

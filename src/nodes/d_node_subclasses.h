@@ -64,10 +64,10 @@ class ZRV2_directed_d_node : public ZRV2_d_node {
   // 0 when the pair is not handled or a geometry is missing.
   int end_point(int i, ZRV2_vector_2d* out);
 
-  ZRV2_d_node* replaced;               // not owned
-  ZRV2_d_node* support_1 = nullptr;    // ties help_1 to the replaced first end; set by the set-up
+  ZRV2_d_node* replaced;             // not owned
+  ZRV2_d_node* support_1 = nullptr;  // ties help_1 to the replaced first end; set by the set-up
   ZRV2_d_node* support_2 = nullptr;
-  ZRV2_d_node* extra_node = nullptr;   // only read here
+  ZRV2_d_node* extra_node = nullptr;  // only read here
 };
 
 // Ties a help g_node to the real end geometry of a directed DISTANCE: a COINCIDENT for a POINT end,
@@ -183,7 +183,7 @@ class ZRV2_renormalise_d_node : public ZRV2_d_node {
   // set's member list; then both are erased. 0 when `designated` is not in the ring.
   int dissolve_ring_pair(ZRV2_renormalise_d_node* designated);
 
-  ZRV2_renormalise_d_node* ring_next;       // not owned
+  ZRV2_renormalise_d_node* ring_next;  // not owned
   std::int32_t is_carrier = 1;
   ZRV2_g_node* renormalise_node = nullptr;  // not owned; the renormalisation g_node
   double scale_value = -1.0;
@@ -192,8 +192,7 @@ class ZRV2_renormalise_d_node : public ZRV2_d_node {
 
 // A renormalise constraint of `kind` between the two nodes in `list`, reset for evaluation; a ring
 // of its own. Null when a node or the list is missing.
-ZRV2_d_node* zrv2_create_renormalise_d_node(ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_node_list* list,
-                                            int kind);
+ZRV2_d_node* zrv2_create_renormalise_d_node(ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_node_list* list, int kind);
 
 // Scales a renormalise node: measures the distance or angle between the ends of the scaled node's
 // ring_next and demands it (mode 0) or the stored scale value (mode 1).

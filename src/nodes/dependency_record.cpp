@@ -171,10 +171,8 @@ void zrv2_pointer_set::add_constraint(ZRV2_v_node* node) {
     constraints = constraint_block;
   }
   constraints[constraint_count++] = node;
-  if (constraint_index != nullptr)
-    constraint_index->append(*this, node);
-  else if (constraint_count >= kIndexedFrom)
-    index_all(*this);
+  if (constraint_index != nullptr) constraint_index->append(*this, node);
+  else if (constraint_count >= kIndexedFrom) index_all(*this);
 }
 
 void zrv2_pointer_set::remove_constraint(ZRV2_v_node* node) {
@@ -197,7 +195,6 @@ void zrv2_pointer_set::remove_constraint(ZRV2_v_node* node) {
   constraint_capacity = std::max(2, 7 * constraint_capacity / 8);
   drop_index_when_small(*this);
 }
-
 
 ZRV2_v_node* zrv2_pointer_set::constraint_at(int index) const {
   return index >= 0 && index < constraint_count ? constraints[index] : nullptr;

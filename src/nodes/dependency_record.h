@@ -73,7 +73,7 @@ struct zrv2_pointer_set {
   int collect_dependants(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, int capacity, ZRV2_node* exclude,
                          ZRV2_node** out_nodes, int* out_serials) const;
 
-  ZRV2_g_node* base_node = nullptr;        // the node this one is attached to; not owned
+  ZRV2_g_node* base_node = nullptr;  // the node this one is attached to; not owned
   // The dependent constraint and radius nodes: `constraints` points at the first live entry inside
   // the owned block, so that taking entries off the front (a shared line giving up its dependants
   // one after another) moves the start rather than the rest of the array.
@@ -82,7 +82,7 @@ struct zrv2_pointer_set {
   std::int32_t constraint_capacity = 0;
   ZRV2_v_node** constraint_block = nullptr;  // owned; constraint_block_size entries
   std::int32_t constraint_block_size = 0;
-  ZRV2_g_node** attached = nullptr;        // owned; the attached nodes
+  ZRV2_g_node** attached = nullptr;  // owned; the attached nodes
   std::int32_t attached_count = 0;
   std::int32_t attached_capacity = 0;
   zrv2_constraint_index* constraint_index = nullptr;  // owned; made while the array is large

@@ -50,9 +50,7 @@ ZRV2_e_node::~ZRV2_e_node() {
 
 double ZRV2_e_node::linear_resolution() const { return zrv2_linear_resolution(context); }
 double ZRV2_e_node::angular_resolution() const { return zrv2_angular_resolution(context); }
-double ZRV2_e_node::relative_tolerance() const {
-  return zrv2_relative_tolerance(context);
-}
+double ZRV2_e_node::relative_tolerance() const { return zrv2_relative_tolerance(context); }
 
 void ZRV2_e_node::erase() {
   while (!variable_terms.empty()) {
@@ -220,7 +218,9 @@ double ZRV2_e_node::largest_term() {
   return largest;
 }
 
-int ZRV2_e_node::check_satisfied(ZRV2_manager_globals*, int report_mode) { return check_satisfied_in_mode(0, report_mode); }
+int ZRV2_e_node::check_satisfied(ZRV2_manager_globals*, int report_mode) {
+  return check_satisfied_in_mode(0, report_mode);
+}
 
 namespace {
 // Pops the `count` newest stand-ins of the system's special-node register, clearing the mark on them
@@ -232,7 +232,8 @@ void drop_recorded_special_nodes(ZRV2_idimension_system* system, std::size_t cou
     ZRV2_g_node* const node = stack->pop();
     if (node == nullptr) break;
     node->flags &= ~ZRV2_idimension_system::kSpecialNodeFlag;
-    if (ZRV2_g_node* const original = node->get_original()) original->flags &= ~ZRV2_idimension_system::kSpecialNodeFlag;
+    if (ZRV2_g_node* const original = node->get_original())
+      original->flags &= ~ZRV2_idimension_system::kSpecialNodeFlag;
   }
   if (stack->count() == 0) system->clear_special_g_nodes();
 }

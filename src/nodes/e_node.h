@@ -168,14 +168,14 @@ class ZRV2_e_node : public ZRV2_v_node {
   std::size_t term_count() const { return variable_terms.size(); }
   void push_term(ZRV2_cf_node* link) { variable_terms.push_back(link); }
 
-  std::vector<ZRV2_cf_node*> variable_terms;    // pushed order; the last pushed is the first entry
+  std::vector<ZRV2_cf_node*> variable_terms;  // pushed order; the last pushed is the first entry
   std::vector<ZRV2_pncf_node*> parameter_links;
   // The numerical solver's working help-parameter terms (ZRV2_pcf_node): made for one treatment of
   // a subdiagram and erased after it; null while there are none. The list never owns its nodes: the
   // node's destructor erases any that are left.
   std::unique_ptr<ZRV2_node_list> help_parameter_terms;
-  std::unique_ptr<char> attachment_owner;       // attachment slot; deleted with the node
-  std::uint32_t e_flags = 0;                    // kIncrementalMark
+  std::unique_ptr<char> attachment_owner;                  // attachment slot; deleted with the node
+  std::uint32_t e_flags = 0;                               // kIncrementalMark
   static constexpr std::uint32_t kIncrementalMark = 0x1u;  // e_flags: reused by the last incremental evaluation
   std::unique_ptr<ZRV2_equation> equation;
 

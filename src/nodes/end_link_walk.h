@@ -133,7 +133,9 @@ template <class List>
 struct all_link_cursor {
   all_link_cursor() = default;
   explicit all_link_cursor(const List* l)
-      : list(l), link(l != nullptr ? l->head : nullptr), total(l != nullptr && l->head != nullptr ? l->total_count : 0) {}
+      : list(l),
+        link(l != nullptr ? l->head : nullptr),
+        total(l != nullptr && l->head != nullptr ? l->total_count : 0) {}
   ZRV2_h_node* next() {
     if (list == nullptr || link == nullptr || i >= total) return nullptr;
     ZRV2_node* const current = link;

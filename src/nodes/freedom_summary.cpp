@@ -35,9 +35,8 @@ ZRV2_dof_summary::ZRV2_dof_summary(int constraint_item_count_, int count_1_, int
 ZRV2_dof_summary::ZRV2_dof_summary(int constraint_item_count_, int count_1_, int equation_total_, int count_3_,
                                    int count_4_, int count_5_, int geometry_count_, ZRV2_g_node* node,
                                    int all_internal_, int all_points_or_lines_, int count_10_, int count_11_)
-    : ZRV2_dof_summary(constraint_item_count_, count_1_, equation_total_, count_3_, count_4_, count_5_,
-                       geometry_count_, rigid_freedoms_of(node), all_internal_, all_points_or_lines_, count_10_,
-                       count_11_) {}
+    : ZRV2_dof_summary(constraint_item_count_, count_1_, equation_total_, count_3_, count_4_, count_5_, geometry_count_,
+                       rigid_freedoms_of(node), all_internal_, all_points_or_lines_, count_10_, count_11_) {}
 
 void ZRV2_dof_summary::add(const ZRV2_dof_summary& other) {
   constraint_item_count = wrapping_sum(constraint_item_count, other.constraint_item_count);
@@ -70,8 +69,9 @@ int ZRV2_dof_summary::compute() const {
   std::int64_t r = (geometry_count == 1 && count_3 == 0) ? rigid_freedoms : 0;
   if (count_3 == count_4 && count_3 >= 1 && count_3 <= 4 && count_11 == 0) return 2;
   if (geometry_count < 2 || count_3 > 2) return static_cast<int>(r);
-  const bool balanced_pairs = all_points_or_lines != 0 && equation_total > 0 &&
-                              static_cast<std::int64_t>(equation_total) == 2 * static_cast<std::int64_t>(constraint_item_count);
+  const bool balanced_pairs =
+      all_points_or_lines != 0 && equation_total > 0 &&
+      static_cast<std::int64_t>(equation_total) == 2 * static_cast<std::int64_t>(constraint_item_count);
   if (balanced_pairs || static_cast<std::int64_t>(count_5) - count_10 == 1) r -= 1;
   r += count_3 != 0 ? 1 : 3;
   return static_cast<int>(r);

@@ -35,14 +35,14 @@ class ZRV2_dof_summary {
 
   std::int32_t constraint_item_count = 0;  // constraining items that still act
   std::int32_t count_1 = 0;
-  std::int32_t equation_total = 0;         // scalar equations those items impose
+  std::int32_t equation_total = 0;  // scalar equations those items impose
   std::int32_t count_3 = 0;
   std::int32_t count_4 = 0;
-  std::int32_t count_5 = 0;                // 1 in a record made for one geometry
-  std::int32_t geometry_count = 0;         // 1 for each geometry added
+  std::int32_t count_5 = 0;         // 1 in a record made for one geometry
+  std::int32_t geometry_count = 0;  // 1 for each geometry added
   std::int32_t rigid_freedoms = 0;
-  std::int32_t all_internal = 1;           // 1 when every contribution is of an internal kind
-  std::int32_t all_points_or_lines = 1;    // 1 when every contribution is a point or a line
+  std::int32_t all_internal = 1;         // 1 when every contribution is of an internal kind
+  std::int32_t all_points_or_lines = 1;  // 1 when every contribution is a point or a line
   std::int32_t count_10 = 0;
   std::int32_t count_11 = 0;
   std::int32_t cached_result = kNotComputed;

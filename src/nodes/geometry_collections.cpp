@@ -39,7 +39,8 @@ bool ZRV2_g_node_collection_listnode::remove_member(const ZRV2_g_node* node) {
 // ---- Iterator ----
 
 ZRV2_g_node_collection_iter::ZRV2_g_node_collection_iter(const R8K_new_list* list_)
-    : list(list_), first_node(list_ != nullptr ? list_->first : nullptr),
+    : list(list_),
+      first_node(list_ != nullptr ? list_->first : nullptr),
       last_node(list_ != nullptr ? list_->last : nullptr) {}
 
 ZRV2_g_node_collection_listnode* ZRV2_g_node_collection_iter::first() {
@@ -66,8 +67,7 @@ ZRV2_g_node_collection_listnode* ZRV2_g_node_collection_iter::previous() {
 
 // ---- Holder ----
 
-ZRV2_g_node_collection_holder::ZRV2_g_node_collection_holder(ZRV2_g_node_collection_sink* sink_,
-                                                             ZRV2_manager* manager_)
+ZRV2_g_node_collection_holder::ZRV2_g_node_collection_holder(ZRV2_g_node_collection_sink* sink_, ZRV2_manager* manager_)
     : handle_cell(new void*(this)), sink(sink_), manager(manager_) {}
 
 ZRV2_g_node_collection_holder::~ZRV2_g_node_collection_holder() {
@@ -164,10 +164,8 @@ class taken_nodes {
     return false;
   }
   void take(ZRV2_g_node* g) {
-    if (mark_.bit() != 0)
-      mark_.mark(g);
-    else
-      fallback_.push(g);
+    if (mark_.bit() != 0) mark_.mark(g);
+    else fallback_.push(g);
   }
 
  private:

@@ -108,10 +108,10 @@ class ZRV2_g_node_collection_holder {
   int collection_count() const { return collections.count(); }
   ZRV2_g_node_collection_iter iterate() const { return ZRV2_g_node_collection_iter(&collections); }
 
-  void** handle_cell;                  // owned; holds this holder
-  ZRV2_g_node_collection_sink* sink;   // not owned
-  R8K_new_list collections;            // owns its collections
-  ZRV2_manager* manager;               // not owned
+  void** handle_cell;                 // owned; holds this holder
+  ZRV2_g_node_collection_sink* sink;  // not owned
+  R8K_new_list collections;           // owns its collections
+  ZRV2_manager* manager;              // not owned
 
  private:
   void destroy(ZRV2_g_node_collection_listnode* collection);

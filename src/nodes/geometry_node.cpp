@@ -68,8 +68,7 @@ bool zrv2_is_internal_kind(int kind) {
 // ---- Construction ----
 
 ZRV2_g_node::ZRV2_g_node(void* source, ZRV2_node_list* list, int kind, ZRV2_model_statistics* statistics,
-                         ZRV2_manager_globals* context_record, int given, int copy, int profile_owned,
-                         int copy_curve)
+                         ZRV2_manager_globals* context_record, int given, int copy, int profile_owned, int copy_curve)
     : ZRV2_s_node(list, context_record != nullptr ? &context_record->flag_pool : nullptr, nullptr) {
   global_data = statistics;
   context = context_record;
@@ -179,8 +178,8 @@ ZRV2_geometry_base* ZRV2_g_node::make_geometry(void* source, int kind, int given
       break;
   }
   // A copy or a taken-over geometry needs one to stand for; without it the node gets no position data.
-  const bool takes_geometry = copy != 0 || (given != 0 && (copy_curve != 0 || kind == kGKindOffsetEllipse ||
-                                                           kind == kGKindOffsetParametric));
+  const bool takes_geometry =
+      copy != 0 || (given != 0 && (copy_curve != 0 || kind == kGKindOffsetEllipse || kind == kGKindOffsetParametric));
   if (takes_geometry && given_geometry == nullptr) return new ZRV2_geometry_base(state, context, kind);
   if (copy_curve != 0) {
     if (copy != 0) return ZRV2_copy_geometry::construct_copy_of(*given_geometry).release();

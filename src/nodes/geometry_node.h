@@ -1134,8 +1134,8 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- Implied constraints among fixed geometry (graph/implied_constraints.h, implied_incidences.h) ----
   int add_implied_identity(ZRV2_g_node* b, ZRV2_g_node_list* list, ZRV2_node_list* d_list);
   int may_lie_on(ZRV2_g_node* curve);
-  ZRV2_d_node* add_help_point_constraint(ZRV2_g_node* b, ZRV2_help_point* on_a, ZRV2_help_point* on_b,
-                                         int kind, ZRV2_node_list* d_list, int prepare);
+  ZRV2_d_node* add_help_point_constraint(ZRV2_g_node* b, ZRV2_help_point* on_a, ZRV2_help_point* on_b, int kind,
+                                         ZRV2_node_list* d_list, int prepare);
   void relate_point_to_curve_end(ZRV2_g_node* point, ZRV2_node_list* d_list);
   void relate_points_on_spline(ZRV2_node_list* d_list, const ZRV2_stack<ZRV2_g_node>& points);
   // ---- end implied constraints ----
@@ -1220,9 +1220,9 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
 
   // ---- services used by the evaluation phases (drag) ----
   // (nodes/geometry_node_drag.cpp; drag support in graph/drag_support.cpp)
-  static constexpr std::uint32_t kPendingMoveFlag = 0x20;   // flags: moved by the current move call
-  static constexpr std::uint32_t kUndoRefusedFlag = 0x80;   // flags: the application kept a reshaped curve
-  static constexpr std::uint32_t kIdentityDragFlag = 0x100; // flags: dragged by an identity transform
+  static constexpr std::uint32_t kPendingMoveFlag = 0x20;    // flags: moved by the current move call
+  static constexpr std::uint32_t kUndoRefusedFlag = 0x80;    // flags: the application kept a reshaped curve
+  static constexpr std::uint32_t kIdentityDragFlag = 0x100;  // flags: dragged by an identity transform
   // For each DEPENDENCE or SIMPLE_DEPENDENCE end link, the dependent g_node (the first end) is pushed,
   // marked and noted on `mark` unless already marked.
   void push_dependence_targets(ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark);
@@ -1402,8 +1402,8 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   int search_recursive(ZRV2_all_connected_data* visitor, ZRV2_stack<ZRV2_s_node>* record_out, int clear_marks,
                        int release_mark);
   // With explicit stacks, no depth limit; `via` is the start node's via (normally null).
-  void search_with_stack(ZRV2_all_connected_data* visitor, ZRV2_stack<ZRV2_s_node>* record_out,
-                         int clear_and_release, ZRV2_ap_node* via);
+  void search_with_stack(ZRV2_all_connected_data* visitor, ZRV2_stack<ZRV2_s_node>* record_out, int clear_and_release,
+                         ZRV2_ap_node* via);
   // Path searches (graph/path_searches.cpp). This and `other` are lines: 1 when the angle between
   // them is not implied by the constraint graph, else 0.
   int angle_not_implied(ZRV2_g_node* other);
@@ -1628,8 +1628,8 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
                                        class ZRV2_star_set_base* star_set, int curve_flag, int* code_valid);
   int solution_code_three_with_midstar_centre(ZRV2_h_node* link1, ZRV2_h_node* link2, ZRV2_h_node* link3,
                                               int* code_valid);
-  int solution_code_three_with_midstar_end(ZRV2_h_node* link1, ZRV2_h_node* link2, ZRV2_h_node* link3,
-                                           int translating, int* code_valid);
+  int solution_code_three_with_midstar_end(ZRV2_h_node* link1, ZRV2_h_node* link2, ZRV2_h_node* link3, int translating,
+                                           int* code_valid);
   // `bound` carries the constraint bound to a PARAMETER_VALUE help point; code, 0 or -1.
   int solution_code_with_parameter_value(ZRV2_h_node* bound, ZRV2_h_node* other, int* code_valid);
   // ---- end closed-form resolution (codes) ----
@@ -1711,25 +1711,25 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // ---- end closed-form resolution (support) ----
 
   // ---- Fields, in declaration order ----
-  std::int32_t solution_choice = 0;     // mirror solution taken by the closed-form resolution (1 or 2)
-  std::int32_t freedom_count = 0;       // freedoms of the kind; negative: not counted
-  std::int32_t fixity = kFixityFree;    // 0 fixed, 1 frozen, 2 free
-  std::int32_t identity_class = 0;      // 0 none; -1 for internal kinds that never share an identity
-  std::int32_t direction_class = 0;     // negated: perpendicular to that class
+  std::int32_t solution_choice = 0;   // mirror solution taken by the closed-form resolution (1 or 2)
+  std::int32_t freedom_count = 0;     // freedoms of the kind; negative: not counted
+  std::int32_t fixity = kFixityFree;  // 0 fixed, 1 frozen, 2 free
+  std::int32_t identity_class = 0;    // 0 none; -1 for internal kinds that never share an identity
+  std::int32_t direction_class = 0;   // negated: perpendicular to that class
   std::int32_t location_class = 0;
   std::int32_t radius_class = 0;
-  std::int32_t minor_radius_class = 0;  // for lines: lines at a fixed offset from each other
-  std::int32_t turn_class = 0;          // two low bits count quarter turns
-  ZRV2_h_node_list* end_links = nullptr;   // owned; active links first
-  ZRV2_hr_node_list* r_links = nullptr;    // owned; made on first use
-  ZRV2_p_node_list* help_points = nullptr; // owned
-  ZRV2_offset_ref_list* offset_refs = nullptr;  // owned
-  ZRV2_copy_ref_list* copy_refs = nullptr;      // owned
-  ZRV2_geometry_base* geometry = nullptr;       // owned; kind and serial number live in it
-  std::int32_t change_states[4] = {2, 2, 2, 2}; // per transform record; 2 unchanged
-  ZRV2_g_node** linked_nodes = nullptr;         // owned, null-terminated
-  zrv2_pointer_set* dependencies = nullptr;     // owned; made on first use
-  ZRV2_g_node** unresolved_members = nullptr;   // owned, null-terminated
+  std::int32_t minor_radius_class = 0;           // for lines: lines at a fixed offset from each other
+  std::int32_t turn_class = 0;                   // two low bits count quarter turns
+  ZRV2_h_node_list* end_links = nullptr;         // owned; active links first
+  ZRV2_hr_node_list* r_links = nullptr;          // owned; made on first use
+  ZRV2_p_node_list* help_points = nullptr;       // owned
+  ZRV2_offset_ref_list* offset_refs = nullptr;   // owned
+  ZRV2_copy_ref_list* copy_refs = nullptr;       // owned
+  ZRV2_geometry_base* geometry = nullptr;        // owned; kind and serial number live in it
+  std::int32_t change_states[4] = {2, 2, 2, 2};  // per transform record; 2 unchanged
+  ZRV2_g_node** linked_nodes = nullptr;          // owned, null-terminated
+  zrv2_pointer_set* dependencies = nullptr;      // owned; made on first use
+  ZRV2_g_node** unresolved_members = nullptr;    // owned, null-terminated
   double cached_method_weight = 0.0;
   std::int32_t weight_valid = 0;
   double weight_2 = 0.0;
@@ -1739,35 +1739,35 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   std::int32_t resolution_method = 0;
   std::int32_t resolution_argument = 0;
   void* resolution_data = nullptr;
-  ZRV2_g_node* resolving_owner = nullptr;       // not owned
+  ZRV2_g_node* resolving_owner = nullptr;  // not owned
   std::int32_t resolve_index = -1;
-  std::int32_t change_persistence = 2;          // 0 until re-evaluation, 1 until evaluation, 2 none
+  std::int32_t change_persistence = 2;  // 0 until re-evaluation, 1 until evaluation, 2 none
   std::int32_t orientation = 0;
-  ZRV2_g_node_support_record* support = nullptr;  // owned; made on demand (resolve/support_record.h)
+  ZRV2_g_node_support_record* support = nullptr;        // owned; made on demand (resolve/support_record.h)
   ZRV2_int_geometry_base* internal_geometry = nullptr;  // owned
-  ZRV2_cf_node_list* cf_links = nullptr;        // owned
-  zrv2_node_array* partition_copies = nullptr;  // owned
-  ZRV2_g_node** clones = nullptr;               // owned
-  void* duplicate_graph = nullptr;              // owned
-  double* extra_array = nullptr;                // owned; freed by the destructor
-  std::uint32_t flags = 0;                      // bit 0 modified; bit 15 counted; bit 19 survives resets
+  ZRV2_cf_node_list* cf_links = nullptr;                // owned
+  zrv2_node_array* partition_copies = nullptr;          // owned
+  ZRV2_g_node** clones = nullptr;                       // owned
+  void* duplicate_graph = nullptr;                      // owned
+  double* extra_array = nullptr;                        // owned; freed by the destructor
+  std::uint32_t flags = 0;                              // bit 0 modified; bit 15 counted; bit 19 survives resets
   // Bits of `flags` shared by the node's own services (other modules name the bits they reuse).
-  static constexpr std::uint32_t kModifiedFlag = 0x1u;          // mark_modified
-  static constexpr std::uint32_t kIncrementalMark = 0x8u;       // reused by the last incremental evaluation
-  static constexpr std::uint32_t kSpecialGeometryFlag = 0x10u;  // special geometry for the subdiagram
+  static constexpr std::uint32_t kModifiedFlag = 0x1u;             // mark_modified
+  static constexpr std::uint32_t kIncrementalMark = 0x8u;          // reused by the last incremental evaluation
+  static constexpr std::uint32_t kSpecialGeometryFlag = 0x10u;     // special geometry for the subdiagram
   static constexpr std::uint32_t kKeepConstraintOrder = 0x80000u;  // constraints not re-sorted; survives resets
-  void* extra_pointer = nullptr;                // not owned
-  void* foa_data = nullptr;                     // freedom-analysis record (ZRV2_foa_data); owned by the processor
-  std::int32_t public_status = 0;               // G_*
+  void* extra_pointer = nullptr;                                   // not owned
+  void* foa_data = nullptr;        // freedom-analysis record (ZRV2_foa_data); owned by the processor
+  std::int32_t public_status = 0;  // G_*
   std::int32_t public_status_saved_1 = 0;
   std::int32_t public_status_saved_2 = 0;
-  std::int32_t underdefined_flags = -1;         // -1 not analysed
+  std::int32_t underdefined_flags = -1;  // -1 not analysed
   std::int32_t underdefined_flags_saved_1 = -1;
   std::int32_t underdefined_flags_saved_2 = -1;
   // Written by each move's record step: the last solve left the node WELL_DEF and no edit since
   // can have freed it, so a relaxation drag may place it in closed form (evaluate/system_moves.cpp).
   bool had_no_freedom = false;
-  zrv2_value_state* value_state = nullptr;      // owned
+  zrv2_value_state* value_state = nullptr;  // owned
   // ---- soft references ----
   // Index of the node in the node list of the last evaluation-type call that named it, or -1.
   std::int32_t given_index = -1;
@@ -1910,8 +1910,8 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // Ties help parameters `p` and `q` into one equal-parameter group: attached, merged, or a new group
   // in `groups` numbered by `group_counter` (advanced by one) with a new identity class; new members
   // in `members`. 1 when tied, 0 for missing arguments.
-  int join_equal_parameters(class ZRV2_p_node* p, class ZRV2_p_node* q, std::int32_t* group_counter, ZRV2_node_list* groups,
-                            ZRV2_node_list* members);
+  int join_equal_parameters(class ZRV2_p_node* p, class ZRV2_p_node* q, std::int32_t* group_counter,
+                            ZRV2_node_list* groups, ZRV2_node_list* members);
   // How this point relates to `x`: an active COINCIDENT into x's identity class (or an inactive one
   // under a DEPENDENCE from that class), else a relation through symmetry stars (code 1 or 2 when x
   // is a LINE). Outputs optional. True when related.
@@ -1937,8 +1937,8 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // chain length, or -1. Reached geometries carry `done` and go on `visited`; a closed chain pushes
   // its spokes and instances (null inside multi-step relations) so that the top is the start.
   int find_pattern_cycle(ZRV2_g_node* start, ZRV2_g_node* pattern, ZRV2_stack<ZRV2_g_node>& instances,
-                         ZRV2_stack<ZRV2_d_node>& spokes, ZRV2_flag& done, ZRV2_stack<ZRV2_g_node>& visited,
-                         int t, ZRV2_d_node* incoming);
+                         ZRV2_stack<ZRV2_d_node>& spokes, ZRV2_flag& done, ZRV2_stack<ZRV2_g_node>& visited, int t,
+                         ZRV2_d_node* incoming);
   // An active PARALLEL or PERPENDICULAR on this line, or on a node reached through identity-flagged
   // constraints.
   int has_direction_constraint();
@@ -1972,7 +1972,9 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // Spline nodes: the index-th interpolation condition (by_type: in the by-type order when kept);
   // null for other nodes and out of range. The _2 form is the same for the node itself.
   virtual class ZRV2_ic_node* get_interp_condition(int /*index*/, int /*by_type*/) { return nullptr; }
-  virtual class ZRV2_ic_node* get_interp_condition_2(int index, int by_type) { return get_interp_condition(index, by_type); }
+  virtual class ZRV2_ic_node* get_interp_condition_2(int index, int by_type) {
+    return get_interp_condition(index, by_type);
+  }
   // Spline nodes: 1 with *index for the first condition whose effective g_node is the POINT `node`.
   virtual int interp_condition_index(ZRV2_g_node* /*node*/, int* /*index*/) { return 0; }
   // Spline nodes: dependence INTERP; solving mode LOCAL.
@@ -2018,7 +2020,8 @@ void zrv2_collect_active_constraints_of_kind(ZRV2_g_node* g, int kind, ZRV2_stac
                                              ZRV2_v_node* excluded = nullptr);
 // 1 when one of the curve's TANGENT links (collected when `tangents` is null) leads to a far node of
 // g's positive identity class; the first such link in stack order goes to `out` when given.
-int zrv2_find_tangent_in_class(ZRV2_g_node* curve, ZRV2_g_node* g, ZRV2_h_node** out, ZRV2_stack<ZRV2_h_node>* tangents);
+int zrv2_find_tangent_in_class(ZRV2_g_node* curve, ZRV2_g_node* g, ZRV2_h_node** out,
+                               ZRV2_stack<ZRV2_h_node>* tangents);
 // The node's cluster over every identity link, whatever its state.
 void zrv2_collect_identity_cluster_all(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack);
 // For each DEPENDENCE or SIMPLE_DEPENDENCE link (all links or the active ones) the second end, when

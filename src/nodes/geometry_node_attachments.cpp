@@ -103,8 +103,7 @@ int ZRV2_g_node::partition_copy_count() const { return partition_copies != nullp
 
 // ---- Radius freedoms, renormalisations and pattern values ----
 
-ZRV2_d_node* zrv2_create_renormalise_d_node(ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_node_list* list,
-                                            int kind) {
+ZRV2_d_node* zrv2_create_renormalise_d_node(ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_node_list* list, int kind) {
   if (first == nullptr || second == nullptr || list == nullptr) return nullptr;
   auto* const d = new ZRV2_renormalise_d_node(kind, first, second, list);
   d->reset_for_evaluation(0);

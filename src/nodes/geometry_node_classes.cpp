@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr std::int32_t kRadiusWalkBudget = 70;  // recursion budget taken by each radius walk level
-constexpr std::int32_t kKindWalkBudget = 70;    // the same for each level of an ellipse radius walk
+constexpr std::int32_t kRadiusWalkBudget = 70;         // recursion budget taken by each radius walk level
+constexpr std::int32_t kKindWalkBudget = 70;           // the same for each level of an ellipse radius walk
 constexpr std::uint32_t kCommonLocationBit = 1u << 1;  // relation bit 1 of a constraint
 
 using zrv2_kinds::is_circle_kind;
@@ -120,9 +120,9 @@ struct walk_level {
 // State shared by all levels of one numbering walk.
 struct class_walk {
   int pass = 0;
-  int* perpendicular = nullptr;         // set when a PERPENDICULAR was met (direction walk)
-  ZRV2_stack<ZRV2_h_node> links;        // snapshots of the levels' active links
-  std::vector<walk_level> levels;        // the open levels (see run_class_walk)
+  int* perpendicular = nullptr;    // set when a PERPENDICULAR was met (direction walk)
+  ZRV2_stack<ZRV2_h_node> links;   // snapshots of the levels' active links
+  std::vector<walk_level> levels;  // the open levels (see run_class_walk)
 };
 
 // Pushes the node's active links (head first, up to the first inactive one); answers their number.
@@ -332,10 +332,8 @@ int location_walk(ZRV2_g_node* start, std::int32_t start_k, class_walk& w, ZRV2_
         if (d == l.via || !pass_matching(d, w.pass)) return false;
         if (d->kind == CONCENTRIC) {
           if (f->location_class == k || f->location_class == kp) {
-            if (w.pass == kNumberingOnlyPass)
-              release_cycle_closer(l.n, f, d);
-            else
-              zrv2_release_duplicate(d, w.pass);
+            if (w.pass == kNumberingOnlyPass) release_cycle_closer(l.n, f, d);
+            else zrv2_release_duplicate(d, w.pass);
             return false;
           }
           return true;
@@ -360,12 +358,9 @@ void mark_direction(ZRV2_g_node* start, std::int32_t start_m, ZRV2_flag& visited
     n->direction_class = m;
     const bool line = n->kind() == kGKindLine;
     for_each_active_link(n, [&](ZRV2_d_node* d, ZRV2_g_node* f) {
-      if (is_identity_link(d) && !line)
-        push(f, m);
-      else if (is_held(d) && d->kind == PARALLEL)
-        push(f, m);
-      else if (is_held(d) && d->kind == PERPENDICULAR)
-        push(f, -m);
+      if (is_identity_link(d) && !line) push(f, m);
+      else if (is_held(d) && d->kind == PARALLEL) push(f, m);
+      else if (is_held(d) && d->kind == PERPENDICULAR) push(f, -m);
     });
     return true;
   });
@@ -416,10 +411,8 @@ int direction_walk(ZRV2_g_node* start, std::int32_t start_k, class_walk& w, ZRV2
           if (sign < 0 && w.perpendicular != nullptr) *w.perpendicular = 1;
           const std::int32_t fc = f->direction_class;
           if (fc == sign * k || fc == sign * kp) {
-            if (w.pass == kNumberingOnlyPass)
-              release_cycle_closer(l.n, f, d);
-            else
-              zrv2_release_duplicate(d, w.pass);
+            if (w.pass == kNumberingOnlyPass) release_cycle_closer(l.n, f, d);
+            else zrv2_release_duplicate(d, w.pass);
             return false;
           }
           if (fc != 0) {
@@ -462,10 +455,8 @@ bool enter_class(ZRV2_g_node* n, std::int32_t ZRV2_g_node::*field, std::int32_t 
                  int mark_kind) {
   if (pass == 0) {
     if (n->*field == 0) {
-      if (mark_kind == EQUAL_RADIUS)
-        n->mark_radius_class(kp);
-      else
-        n->mark_class_of_kind(mark_kind, kp);
+      if (mark_kind == EQUAL_RADIUS) n->mark_radius_class(kp);
+      else n->mark_class_of_kind(mark_kind, kp);
     }
     if (n->*field != kp) return false;
   } else if (n->*field != 0) {
@@ -491,7 +482,8 @@ int radius_level(ZRV2_g_node* n, std::int32_t k, class_walk& w, ZRV2_d_node* via
 int radius_walk(ZRV2_g_node* n, std::int32_t k, class_walk& w, ZRV2_d_node* via) {
   const std::int32_t kp = provisional(k);
   if (!enter_class(n, &ZRV2_g_node::radius_class, k, kp, w.pass, EQUAL_RADIUS)) return 0;
-  if (w.pass == 0) join_by_list(n, &ZRV2_g_node::radius_class, kp, [&](ZRV2_g_node* g) { radius_level(g, k, w, nullptr); });
+  if (w.pass == 0)
+    join_by_list(n, &ZRV2_g_node::radius_class, kp, [&](ZRV2_g_node* g) { radius_level(g, k, w, nullptr); });
   const bool n_member = is_set_member(n);
   for_each_snapshot_link(n, w, [&](ZRV2_h_node*, ZRV2_d_node* d, ZRV2_g_node* f) {
     if (d == via || !pass_matching(d, w.pass)) return;
@@ -513,7 +505,6 @@ int radius_walk(ZRV2_g_node* n, std::int32_t k, class_walk& w, ZRV2_d_node* via)
   });
   return 1;
 }
-
 
 int radius_level(ZRV2_g_node* n, std::int32_t k, class_walk& w, ZRV2_d_node* via) {
   ZRV2_idimension_system* const system = n->dimension_system();
@@ -960,8 +951,8 @@ int ZRV2_g_node::number_line_offset_class(int k, ZRV2_d_node* via) {
         if (d == l.via || f->kind() != kGKindLine) return false;
         ZRV2_g_node* const a = d->first_end_node();
         ZRV2_g_node* const b = d->second_end_node();
-        const bool offset = d->measured_kind() == DISTANCE && a != nullptr && b != nullptr &&
-                            a->kind() == kGKindLine && b->kind() == kGKindLine && d->variable_link == nullptr;
+        const bool offset = d->measured_kind() == DISTANCE && a != nullptr && b != nullptr && a->kind() == kGKindLine &&
+                            b->kind() == kGKindLine && d->variable_link == nullptr;
         step = {f, l.k, d};
         return offset || (is_held(d) && d->kind == PARALLEL);
       });
@@ -1018,18 +1009,14 @@ void ZRV2_g_node::mark_class_of_kind(int constraint_kind, int m) {
 void ZRV2_g_node::relabel_location_class(std::int32_t value) {
   ZRV2_g_node_list* const list = own_list(this);
   // A classless node takes the class alone: relabelling "class 0" would reach every classless node.
-  if (location_class == 0 || list == nullptr)
-    location_class = value;
-  else
-    list->relabel_class(&ZRV2_g_node::location_class, location_class, value);
+  if (location_class == 0 || list == nullptr) location_class = value;
+  else list->relabel_class(&ZRV2_g_node::location_class, location_class, value);
 }
 
 void ZRV2_g_node::relabel_radius_class(std::int32_t value) {
   ZRV2_g_node_list* const list = own_list(this);
-  if (radius_class == 0 || list == nullptr)
-    radius_class = value;
-  else
-    list->relabel_class(&ZRV2_g_node::radius_class, radius_class, value);
+  if (radius_class == 0 || list == nullptr) radius_class = value;
+  else list->relabel_class(&ZRV2_g_node::radius_class, radius_class, value);
 }
 
 void zrv2_set_direction_class(ZRV2_g_node* node, std::int32_t value) {
@@ -1039,10 +1026,8 @@ void zrv2_set_direction_class(ZRV2_g_node* node, std::int32_t value) {
     return;
   }
   if (node->direction_class == value) return;
-  if (ZRV2_g_node_list* const scope = scope_list(node))
-    scope->relabel_direction_class(node->direction_class, value);
-  else
-    node->direction_class = value;
+  if (ZRV2_g_node_list* const scope = scope_list(node)) scope->relabel_direction_class(node->direction_class, value);
+  else node->direction_class = value;
 }
 
 void ZRV2_g_node::merge_classes_for_kind(ZRV2_g_node* other, int constraint_kind) {
@@ -1051,28 +1036,20 @@ void ZRV2_g_node::merge_classes_for_kind(ZRV2_g_node* other, int constraint_kind
   // strip it from every node that shares it.
   switch (constraint_kind) {
     case CONCENTRIC:
-      if (location_class == 0)
-        location_class = other->location_class;
-      else
-        other->relabel_location_class(location_class);
+      if (location_class == 0) location_class = other->location_class;
+      else other->relabel_location_class(location_class);
       break;
     case EQUAL_RADIUS:
-      if (radius_class == 0)
-        radius_class = other->radius_class;
-      else
-        other->relabel_radius_class(radius_class);
+      if (radius_class == 0) radius_class = other->radius_class;
+      else other->relabel_radius_class(radius_class);
       break;
     case PARALLEL:
-      if (direction_class == 0)
-        direction_class = other->direction_class;
-      else
-        zrv2_set_direction_class(other, direction_class);
+      if (direction_class == 0) direction_class = other->direction_class;
+      else zrv2_set_direction_class(other, direction_class);
       break;
     case PERPENDICULAR:
-      if (direction_class == 0)
-        direction_class = -other->direction_class;
-      else
-        zrv2_set_direction_class(other, -direction_class);
+      if (direction_class == 0) direction_class = -other->direction_class;
+      else zrv2_set_direction_class(other, -direction_class);
       break;
     default:
       break;
@@ -1129,9 +1106,7 @@ int ZRV2_g_node::share_equal_circle_class() {
   return 1;
 }
 
-bool zrv2_budget_exhausted(const ZRV2_idimension_system* system) {
-  return system != nullptr && system->budget_spent();
-}
+bool zrv2_budget_exhausted(const ZRV2_idimension_system* system) { return system != nullptr && system->budget_spent(); }
 
 bool zrv2_is_equal_major_radius_kind(int constraint_kind) { return constraint_kind == EQUAL_MAJOR_RADIUS; }
 bool zrv2_is_equal_minor_radius_kind(int constraint_kind) { return constraint_kind == EQUAL_MINOR_RADIUS; }

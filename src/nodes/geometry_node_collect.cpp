@@ -74,10 +74,8 @@ void path_identity_walk(ZRV2_g_node* g, ZRV2_v_node* excluded, Enter&& enter, Ta
   identity_step_walk<Cursor>(
       g, excluded,
       [&](ZRV2_g_node* n) {
-        if (marked)
-          path.mark(n);
-        else
-          stack_of_path.push_back(n);
+        if (marked) path.mark(n);
+        else stack_of_path.push_back(n);
         enter(n);
       },
       [&](ZRV2_g_node* n, ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_v_node* came_by) -> ZRV2_g_node* {
@@ -85,10 +83,8 @@ void path_identity_walk(ZRV2_g_node* g, ZRV2_v_node* excluded, Enter&& enter, Ta
         return far != nullptr && !on_path_now(far) ? far : nullptr;
       },
       [&](ZRV2_g_node* n) {
-        if (marked)
-          path.clear_mark(n);
-        else
-          stack_of_path.pop_back();
+        if (marked) path.clear_mark(n);
+        else stack_of_path.pop_back();
       });
 }
 
@@ -100,55 +96,57 @@ auto no_enter = [](ZRV2_g_node*) {};
 // constraint excluded; other constraints are pushed when `accept` takes them and the class test passes.
 template <class Accept>
 void collect_active_links(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded, Accept& accept) {
-  path_identity_walk<active_cursor>(
-      g, excluded, no_enter, [&](ZRV2_g_node* n, ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_v_node* came_by) {
-        if (d == nullptr || d == came_by) return static_cast<ZRV2_g_node*>(nullptr);
-        if (is_identity(d)) return far_node(link);
-        if (accept(d) && passes_class_test_of_link(n, link)) stack.push(link);
-        return static_cast<ZRV2_g_node*>(nullptr);
-      });
+  path_identity_walk<active_cursor>(g, excluded, no_enter,
+                                    [&](ZRV2_g_node* n, ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_v_node* came_by) {
+                                      if (d == nullptr || d == came_by) return static_cast<ZRV2_g_node*>(nullptr);
+                                      if (is_identity(d)) return far_node(link);
+                                      if (accept(d) && passes_class_test_of_link(n, link)) stack.push(link);
+                                      return static_cast<ZRV2_g_node*>(nullptr);
+                                    });
 }
 
 // The all-link collector that skips inactive constraints: an identity link is followed unless both
 // of its links are inactive; such an identity link is then treated like any other constraint.
 template <class Accept>
-void collect_all_links_active(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded,
-                              Accept& accept) {
-  path_identity_walk<all_cursor>(
-      g, excluded, no_enter, [&](ZRV2_g_node* n, ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_v_node* came_by) {
-        if (d == nullptr || d == came_by || is_inactive(d)) return static_cast<ZRV2_g_node*>(nullptr);
-        if (is_identity(d) && !both_links_inactive(link)) return far_node(link);
-        if (accept(d) && passes_class_test_of_link(n, link)) stack.push(link);
-        return static_cast<ZRV2_g_node*>(nullptr);
-      });
+void collect_all_links_active(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded, Accept& accept) {
+  path_identity_walk<all_cursor>(g, excluded, no_enter,
+                                 [&](ZRV2_g_node* n, ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_v_node* came_by) {
+                                   if (d == nullptr || d == came_by || is_inactive(d))
+                                     return static_cast<ZRV2_g_node*>(nullptr);
+                                   if (is_identity(d) && !both_links_inactive(link)) return far_node(link);
+                                   if (accept(d) && passes_class_test_of_link(n, link)) stack.push(link);
+                                   return static_cast<ZRV2_g_node*>(nullptr);
+                                 });
 }
 
 void collect_if_step(ZRV2_g_node* g, ZRV2_link_test& test, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded) {
-  path_identity_walk<all_cursor>(
-      g, excluded, no_enter, [&](ZRV2_g_node* n, ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_v_node* came_by) {
-        if (d == nullptr || d == came_by) return static_cast<ZRV2_g_node*>(nullptr);
-        if (is_identity(d) && !both_links_inactive(link)) return far_node(link);
-        if (test.accepts(link) != 0 && passes_class_test_of_link(n, link)) stack.push(link);
-        return static_cast<ZRV2_g_node*>(nullptr);
-      });
+  path_identity_walk<all_cursor>(g, excluded, no_enter,
+                                 [&](ZRV2_g_node* n, ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_v_node* came_by) {
+                                   if (d == nullptr || d == came_by) return static_cast<ZRV2_g_node*>(nullptr);
+                                   if (is_identity(d) && !both_links_inactive(link)) return far_node(link);
+                                   if (test.accepts(link) != 0 && passes_class_test_of_link(n, link)) stack.push(link);
+                                   return static_cast<ZRV2_g_node*>(nullptr);
+                                 });
 }
 
 void linked_step(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded) {
-  path_identity_walk<all_cursor>(
-      g, excluded, no_enter, [&](ZRV2_g_node* n, ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_v_node* came_by) {
-        if (d == nullptr || d == came_by) return static_cast<ZRV2_g_node*>(nullptr);
-        if (!link->is_active() || (link->partner != nullptr && !link->partner->is_active()))
-          return static_cast<ZRV2_g_node*>(nullptr);
-        if (is_identity(d)) return far_node(link);
-        if (d->kind == kind && passes_class_test_of_link(n, link)) stack.push(link);
-        return static_cast<ZRV2_g_node*>(nullptr);
-      });
+  path_identity_walk<all_cursor>(g, excluded, no_enter,
+                                 [&](ZRV2_g_node* n, ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_v_node* came_by) {
+                                   if (d == nullptr || d == came_by) return static_cast<ZRV2_g_node*>(nullptr);
+                                   if (!link->is_active() || (link->partner != nullptr && !link->partner->is_active()))
+                                     return static_cast<ZRV2_g_node*>(nullptr);
+                                   if (is_identity(d)) return far_node(link);
+                                   if (d->kind == kind && passes_class_test_of_link(n, link)) stack.push(link);
+                                   return static_cast<ZRV2_g_node*>(nullptr);
+                                 });
 }
 
 void r_links_step(ZRV2_g_node* g, ZRV2_stack<ZRV2_hr_node>& stack, ZRV2_v_node* excluded) {
   path_identity_walk<active_cursor>(
       g, excluded,
-      [&](ZRV2_g_node* n) { for_active_links<ZRV2_hr_node>(n->r_links, [&](ZRV2_hr_node* link) { stack.push(link); }); },
+      [&](ZRV2_g_node* n) {
+        for_active_links<ZRV2_hr_node>(n->r_links, [&](ZRV2_hr_node* link) { stack.push(link); });
+      },
       [&](ZRV2_g_node*, ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_v_node* came_by) {
         if (d == nullptr || d == came_by || !is_identity(d)) return static_cast<ZRV2_g_node*>(nullptr);
         return far_node(link);
@@ -232,10 +230,8 @@ void boundary_walk(ZRV2_g_node* g, std::uint32_t bit, ZRV2_flag& mark, bool all_
       if (far != nullptr && mark.is_marked(far)) return;
       if ((d->relation_bits & bit) == 0 && !take(link, d)) go_on = false;
     };
-    if (all_links)
-      for_all_links(x->end_links, consider);
-    else
-      for_active_links(x->end_links, consider);
+    if (all_links) for_all_links(x->end_links, consider);
+    else for_active_links(x->end_links, consider);
     if (!go_on) return;
     // The class neighbours go on the work stack in reverse list order, so the first is walked next.
     children.clear();
@@ -313,16 +309,18 @@ namespace {
 // Identity links are followed on the path walk (an identity chain is as long as the host makes it).
 void collect_marked_links(ZRV2_g_node* g, int kind, const ZRV2_flag& release_mark, ZRV2_stack<ZRV2_h_node>& stack,
                           ZRV2_v_node* excluded) {
-  path_identity_walk<all_cursor>(
-      g, excluded, no_enter, [&](ZRV2_g_node* n, ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_v_node* came_by) {
-        if (d == nullptr || d == came_by || is_inactive(d)) return static_cast<ZRV2_g_node*>(nullptr);
-        const bool released = both_links_inactive(link);
-        ZRV2_g_node* const far = far_node(link);
-        if (is_identity(d) && !released) return far;
-        const bool present = !released || release_mark.is_marked(d);
-        if (present && far != nullptr && !same_identity_class(far, n) && d->kind == kind) stack.push(link);
-        return static_cast<ZRV2_g_node*>(nullptr);
-      });
+  path_identity_walk<all_cursor>(g, excluded, no_enter,
+                                 [&](ZRV2_g_node* n, ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_v_node* came_by) {
+                                   if (d == nullptr || d == came_by || is_inactive(d))
+                                     return static_cast<ZRV2_g_node*>(nullptr);
+                                   const bool released = both_links_inactive(link);
+                                   ZRV2_g_node* const far = far_node(link);
+                                   if (is_identity(d) && !released) return far;
+                                   const bool present = !released || release_mark.is_marked(d);
+                                   if (present && far != nullptr && !same_identity_class(far, n) && d->kind == kind)
+                                     stack.push(link);
+                                   return static_cast<ZRV2_g_node*>(nullptr);
+                                 });
 }
 
 }  // namespace

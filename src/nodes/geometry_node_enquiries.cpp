@@ -341,8 +341,7 @@ bool ZRV2_g_node::is_tangent_by_class(ZRV2_g_node* other) {
          }) != nullptr;
 }
 
-int ZRV2_g_node::find_coincident_constraint(ZRV2_g_node* other, ZRV2_d_node** out,
-                                            ZRV2_stack<ZRV2_h_node>* collected) {
+int ZRV2_g_node::find_coincident_constraint(ZRV2_g_node* other, ZRV2_d_node** out, ZRV2_stack<ZRV2_h_node>* collected) {
   if (other == nullptr) return 0;
   ZRV2_stack<ZRV2_h_node> own;
   if (collected == nullptr) {
@@ -408,9 +407,7 @@ bool ZRV2_g_node::all_open_constraints_flagged() const {
          }) == nullptr;
 }
 
-bool ZRV2_g_node::all_open_links_flagged() const {
-  return all_open_constraints_flagged() && open_r_node_count() == 0;
-}
+bool ZRV2_g_node::all_open_links_flagged() const { return all_open_constraints_flagged() && open_r_node_count() == 0; }
 
 // ---- Iterator ----
 

@@ -116,8 +116,7 @@ ZRV2_g_node* identity_walk(ZRV2_g_node* start, ZRV2_h_node* start_came_by, ZRV2_
     path.push_back({g, came_by, active_link_cursor<ZRV2_h_node_list>(g->end_links)});
     if (path.size() == kScannedPath + 1)
       for (const level& l : path) on_long_path.insert(l.node);
-    else if (path.size() > kScannedPath + 1)
-      on_long_path.insert(g);
+    else if (path.size() > kScannedPath + 1) on_long_path.insert(g);
   };
   enter(start, start_came_by);
   while (!path.empty()) {

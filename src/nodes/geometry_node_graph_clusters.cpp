@@ -136,7 +136,8 @@ void ZRV2_g_node::collect_kind_boundary(int constraint_kind, int boundary_kind, 
   ZRV2_stack<ZRV2_d_node> followed;
   if (excluded != nullptr) followed.push(excluded);
   struct step {
-    static void run(ZRV2_g_node* n, int kind, int boundary, ZRV2_stack<ZRV2_h_node>& out, ZRV2_stack<ZRV2_d_node>& done) {
+    static void run(ZRV2_g_node* n, int kind, int boundary, ZRV2_stack<ZRV2_h_node>& out,
+                    ZRV2_stack<ZRV2_d_node>& done) {
       zrv2_walk::for_active_links(n->end_links, [&](ZRV2_h_node* link) {
         ZRV2_d_node* const d = constraint_of(link);
         if (d == nullptr) return;
@@ -172,7 +173,8 @@ void ZRV2_g_node::collect_star_cluster(ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>&
   });
 }
 
-int ZRV2_g_node::find_fixed_path(ZRV2_g_node* key, ZRV2_stack<ZRV2_g_node>* nodes, ZRV2_stack<ZRV2_d_node>* constraints) {
+int ZRV2_g_node::find_fixed_path(ZRV2_g_node* key, ZRV2_stack<ZRV2_g_node>* nodes,
+                                 ZRV2_stack<ZRV2_d_node>* constraints) {
   ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(this));
   if (!zrv2_walk::usable(mark)) return 0;
   ZRV2_stack<ZRV2_g_node> visited;
@@ -216,7 +218,8 @@ int ZRV2_g_node::collect_containing_sets(ZRV2_stack<ZRV2_g_node>& sets) {
 
 void ZRV2_g_node::collect_supported_neighbours(ZRV2_stack<ZRV2_g_node>& stack) {
   ZRV2_idimension_system* const system = dimension_system();
-  if (system == nullptr || (system->evaluation_kind != kEvaluationTransform && system->evaluation_kind != kEvaluationDynamic))
+  if (system == nullptr ||
+      (system->evaluation_kind != kEvaluationTransform && system->evaluation_kind != kEvaluationDynamic))
     return;
   zrv2_walk::for_active_links(end_links, [&](ZRV2_h_node* link) {
     ZRV2_g_node* const far = far_node(link);

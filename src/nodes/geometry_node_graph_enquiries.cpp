@@ -141,11 +141,11 @@ int ZRV2_g_node::first_created_in_cluster(ZRV2_g_node** out) {
     for (std::size_t i = 0; i < cluster.count(); ++i) {
       ZRV2_g_node* const g = cluster.at(i);
       const int k = g->kind();
-      const bool internal = (k >= kGKindNumber && k <= kGKindStarNode) || k == kGKindNotGeometry ||
-                            k == kGKindHxbLoopHubNode;
+      const bool internal =
+          (k >= kGKindNumber && k <= kGKindStarNode) || k == kGKindNotGeometry || k == kGKindHxbLoopHubNode;
       ZRV2_geometry* const geometry = g->geometry_object();
-      const bool candidate = !g->is_not_application_geometry() ||
-                             (!internal && geometry != nullptr && geometry->has_profile_owner());
+      const bool candidate =
+          !g->is_not_application_geometry() || (!internal && geometry != nullptr && geometry->has_profile_owner());
       const int id = g->get_id();
       if (!candidate || id == 0) continue;
       if (best == nullptr || id < best->get_id()) best = g;
@@ -264,7 +264,8 @@ int ZRV2_g_node::parallel_by_two_right_angles(ZRV2_g_node* other) {
     for_each_partner_of_kind(middle, ANGLE, [&](ZRV2_g_node* far, ZRV2_h_node* second) {
       ZRV2_d_node* const e = constraint_of(second);
       if (found != 0 || e == nullptr || e->is_right_angle() == 0 || far->kind() != kGKindLine) return;
-      if (far->identity_class > 0 && far->identity_class != identity_class && far->identity_class == other->identity_class)
+      if (far->identity_class > 0 && far->identity_class != identity_class &&
+          far->identity_class == other->identity_class)
         found = 1;
     });
   });
@@ -299,7 +300,8 @@ int ZRV2_g_node::allows_scaling_direction(ZRV2_g_node* other) {
 }
 
 int ZRV2_g_node::points_on_side_of_line(ZRV2_g_node* q, ZRV2_g_node* line, int flag) {
-  if (q == nullptr || line == nullptr || kind() != kGKindPoint || q->kind() != kGKindPoint || line->kind() != kGKindLine)
+  if (q == nullptr || line == nullptr || kind() != kGKindPoint || q->kind() != kGKindPoint ||
+      line->kind() != kGKindLine)
     return 1;
   const bool read_this = (flags & kPositionReadFlag) != 0;
   const bool read_q = (q->flags & kPositionReadFlag) != 0;

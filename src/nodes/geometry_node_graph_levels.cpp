@@ -50,10 +50,8 @@ class level_budget {
 // Variable and set kinds keep their own level step (the two-argument form); others take the walk.
 void level_of(ZRV2_g_node* g, int level, ZRV2_g_node* start, ZRV2_level_record* record) {
   if (g == nullptr) return;
-  if (g->is_variable() != nullptr || g->as_set_g_node() != nullptr)
-    g->set_evaluation_level(level, 0);
-  else
-    g->set_evaluation_level(level, start, record);
+  if (g->is_variable() != nullptr || g->as_set_g_node() != nullptr) g->set_evaluation_level(level, 0);
+  else g->set_evaluation_level(level, start, record);
 }
 
 }  // namespace
@@ -193,12 +191,9 @@ void ZRV2_g_node::level_line_intersections(ZRV2_flag& flag) {
       if (q == nullptr || q->kind() != kGKindLine || !flag.is_marked(q)) continue;
       if (identity_class > 0 && q->identity_class == identity_class) continue;
       int m = -1;
-      if (level != -1)
-        m = q->level < level ? q->level : level;
-      else if (q->level != -1)
-        m = q->level;
-      else
-        continue;
+      if (level != -1) m = q->level < level ? q->level : level;
+      else if (q->level != -1) m = q->level;
+      else continue;
       if (m - 1 >= 0 && m - 1 < p->level) p->set_evaluation_level(m - 1, nullptr, nullptr);
       break;
     }

@@ -81,17 +81,13 @@ void rigid_drag_move(ZRV2_g_node* n, int type, const ZRV2_transform_2d& t, int f
   }
   ZRV2_auto_reset_flag visit(zrv2_walk::pool_of(n));
   ZRV2_stack<ZRV2_g_node> moved;
-  if (n->on_hxb_loop() || !zrv2_walk::usable(visit))
-    moved.push(n);
-  else
-    gather_centre_group(n, visit, moved);
+  if (n->on_hxb_loop() || !zrv2_walk::usable(visit)) moved.push(n);
+  else gather_centre_group(n, visit, moved);
   for (std::size_t i = 0; i < moved.count(); ++i) {
     ZRV2_g_node* const m = moved.at(i);
     bool apply = false;
-    if (m->is_fixed_or_frozen() != 0)
-      apply = m->support_mode() == kSizeFollowerSupportMode;
-    else
-      apply = m->status == RESOLVED && m->containing_set(0) == nullptr && (flag != 0 || m->solution_choice != -1);
+    if (m->is_fixed_or_frozen() != 0) apply = m->support_mode() == kSizeFollowerSupportMode;
+    else apply = m->status == RESOLVED && m->containing_set(0) == nullptr && (flag != 0 || m->solution_choice != -1);
     if (!apply) continue;
     m->apply_drag_transform(t);
     m->mark_modified();
@@ -107,12 +103,9 @@ void size_drag_move(ZRV2_g_node* n, int type, double r) {
   if (!through_radius_node && n->containing_set(0) == nullptr && n->kind() != kGKindFixedRadiusCircle &&
       !is_split_copy(n)) {
     if (ZRV2_geometry* const geometry = n->geometry_object()) {
-      if (radius_kind == MAJOR_RADIUS)
-        geometry->set_major_radius(r, 0);
-      else if (radius_kind == MINOR_RADIUS)
-        geometry->set_minor_radius(r, 0);
-      else
-        geometry->set_radius(r, 0);
+      if (radius_kind == MAJOR_RADIUS) geometry->set_major_radius(r, 0);
+      else if (radius_kind == MINOR_RADIUS) geometry->set_minor_radius(r, 0);
+      else geometry->set_radius(r, 0);
       ZRV2_transform_2d recomputed;
       geometry->current_transform(recomputed);
     }
@@ -291,7 +284,8 @@ int ZRV2_g_node::place_support_geometry(int drag_type, const ZRV2_transform_2d& 
     }
   }
   if (ZRV2_g_node* const line = support_second_node())
-    if (ZRV2_geometry* const lg = line->geometry_object(); lg != nullptr && own != nullptr) lg->align_direction_with(own, 1);
+    if (ZRV2_geometry* const lg = line->geometry_object(); lg != nullptr && own != nullptr)
+      lg->align_direction_with(own, 1);
   return partner != nullptr ? 1 : 0;
 }
 
@@ -310,10 +304,8 @@ ZRV2_v_node* ZRV2_g_node::find_radius_node(int radius_kind) {
     int equality_kind = -1;
     if ((n->kind() == kGKindCircle || n->kind() == kGKindFixedRadiusCircle) && radius_kind == RADIUS)
       equality_kind = EQUAL_RADIUS;
-    else if (n->kind() == kGKindEllipse && radius_kind == MAJOR_RADIUS)
-      equality_kind = EQUAL_MAJOR_RADIUS;
-    else if (n->kind() == kGKindEllipse && radius_kind == MINOR_RADIUS)
-      equality_kind = EQUAL_MINOR_RADIUS;
+    else if (n->kind() == kGKindEllipse && radius_kind == MAJOR_RADIUS) equality_kind = EQUAL_MAJOR_RADIUS;
+    else if (n->kind() == kGKindEllipse && radius_kind == MINOR_RADIUS) equality_kind = EQUAL_MINOR_RADIUS;
     if (equality_kind < 0) return nullptr;
     ZRV2_g_node* next = nullptr;
     zrv2_walk::for_all_links(n->end_links, [&](ZRV2_h_node* link) {

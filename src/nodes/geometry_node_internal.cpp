@@ -42,24 +42,18 @@ void merge_identity(ZRV2_g_node* g, ZRV2_g_node* other, ZRV2_d_node* d) {
 // A COINCIDENT's class merge: g's class, with every node of g's list that shares it, takes other's.
 // A classless other joins g's class instead, so that relabelling never spreads "no class".
 void take_location_class(ZRV2_g_node* g, ZRV2_g_node* other) {
-  if (other->location_class != 0)
-    g->relabel_location_class(other->location_class);
-  else
-    other->location_class = g->location_class;
+  if (other->location_class != 0) g->relabel_location_class(other->location_class);
+  else other->location_class = g->location_class;
 }
 
 void take_radius_class(ZRV2_g_node* g, ZRV2_g_node* other) {
-  if (other->radius_class != 0)
-    g->relabel_radius_class(other->radius_class);
-  else
-    other->radius_class = g->radius_class;
+  if (other->radius_class != 0) g->relabel_radius_class(other->radius_class);
+  else other->radius_class = g->radius_class;
 }
 
 void take_direction_class(ZRV2_g_node* g, ZRV2_g_node* other) {
-  if (other->direction_class != 0)
-    zrv2_set_direction_class(g, other->direction_class);
-  else
-    other->direction_class = g->direction_class;
+  if (other->direction_class != 0) zrv2_set_direction_class(g, other->direction_class);
+  else other->direction_class = g->direction_class;
 }
 
 int count_of(ZRV2_g_node* const* array) {
@@ -142,7 +136,8 @@ ZRV2_renormalise_r_node* radius_renormalisation(ZRV2_g_node* g) {
     if (found != nullptr) return;
     ZRV2_v_node* const v = link->node();
     ZRV2_r_node* const r = v != nullptr ? v->to_r_node() : nullptr;
-    if (r != nullptr && r->is_renormalise() != 0 && r->kind == RADIUS) found = dynamic_cast<ZRV2_renormalise_r_node*>(r);
+    if (r != nullptr && r->is_renormalise() != 0 && r->kind == RADIUS)
+      found = dynamic_cast<ZRV2_renormalise_r_node*>(r);
   });
   return found;
 }
@@ -171,10 +166,8 @@ void reduce_cluster_renormalisations(ZRV2_g_node* g) {
     ZRV2_renormalise_r_node* const r = radius_renormalisation(c);
     if (r == nullptr) continue;
     ZRV2_radius_freedom* const freedom = r->freedom();
-    if (freedom != nullptr && freedom->link_count() == 2)
-      freedom->erase();
-    else
-      r->erase();
+    if (freedom != nullptr && freedom->link_count() == 2) freedom->erase();
+    else r->erase();
   }
 }
 
@@ -388,7 +381,8 @@ ZRV2_g_node* ZRV2_g_node::create_centre_point(ZRV2_node_list* list) {
   std::unique_ptr<ZRV2_point> made = ZRV2_point::construct_at(centre, solve_state(), context);
   // The node takes the geometry over (and frees it should its construction fail).
   auto* const point = new ZRV2_g_node(made.release(), &system->unknown_list, kGKindPoint, &system->counts, context,
-      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+                                      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned,
+                                      ZRV2_g_node::kNoCurveCopy);
   point->reset_for_evaluation(0);
   point->level = level;
   point->internal_geometry = new ZRV2_ig_concentric_point(this);

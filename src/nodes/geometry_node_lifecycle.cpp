@@ -189,8 +189,8 @@ void ZRV2_g_node::report_status_change(int use_first_copy) {
   // The application sees under-defined words as flags only: "not analysed" (-1) goes out as 0 and
   // the kit's own bits above bit 19 are left out.
   if (saved_flags != underdefined_flags)
-    ZRV_new_underdefined_status(zrv2_underdefined_bits(saved_flags), zrv2_underdefined_bits(underdefined_flags),
-                                handle, context);
+    ZRV_new_underdefined_status(zrv2_underdefined_bits(saved_flags), zrv2_underdefined_bits(underdefined_flags), handle,
+                                context);
   zrv2_report_list_status_changes(help_points, use_first_copy);
 }
 
@@ -266,10 +266,8 @@ void ZRV2_g_node::erase() {
     auto* link = static_cast<ZRV2_ap_node*>(r_links->head);
     // A renormalise node may take its whole radius freedom (and its other nodes) with it.
     if (ZRV2_v_node* node = link->node()) {
-      if (ZRV2_r_node* r_node = node->to_r_node())
-        r_node->erase_for_geometry();
-      else
-        node->erase();
+      if (ZRV2_r_node* r_node = node->to_r_node()) r_node->erase_for_geometry();
+      else node->erase();
     }
     if (r_links->head == link) link->erase();
   }

@@ -100,8 +100,8 @@ bool ZRV2_g_node::coincident_line_with_direction(ZRV2_g_node* a, ZRV2_g_node* b,
     for (std::size_t j = 0; j < lines.count(); ++j) {
       ZRV2_g_node* const m = lines.at(j);
       if (m == l) continue;
-      const bool apart = m->identity_class <= 0 || (m->identity_class != l->identity_class &&
-                                                    m->identity_class != a->identity_class);
+      const bool apart =
+          m->identity_class <= 0 || (m->identity_class != l->identity_class && m->identity_class != a->identity_class);
       if (apart && m->line_chain_reaches(l, nullptr)) return true;
     }
   }

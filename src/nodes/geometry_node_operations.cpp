@@ -175,9 +175,7 @@ bool ZRV2_g_node::is_internal() {
   return geometry == nullptr || (!geometry->has_application_owner() && !geometry->has_profile_owner());
 }
 
-bool ZRV2_g_node::is_not_application_geometry() {
-  return geometry == nullptr || !geometry->has_application_owner();
-}
+bool ZRV2_g_node::is_not_application_geometry() { return geometry == nullptr || !geometry->has_application_owner(); }
 
 void ZRV2_g_node::flip_solution_choice() {
   if (solution_choice == 1 || solution_choice == 2) solution_choice = ((solution_choice - 1) ^ 1) + 1;

@@ -23,7 +23,7 @@ struct ZRV2_g_node_order_key {
   std::int32_t members = 0;       // member count of a set
   double linear = 0.0;            // linear and angular resolution of the geometry's context
   double angular = 0.0;
-  double values[5] = {};          // the shape values in the order the rule compares them
+  double values[5] = {};  // the shape values in the order the rule compares them
 };
 
 // Fills the head of the key: fixity, kind, link counts and the variable's value.
@@ -44,8 +44,8 @@ struct ZRV2_link_order_key {
   static constexpr std::int32_t kLink = 1;        // an end link of a constraint node
   static constexpr std::int32_t kConstraint = 2;  // a constraint node
   std::int32_t category = kNone;
-  std::int32_t kind = 0;          // the constraint kind
-  ZRV2_g_node* first = nullptr;   // the constraint's home ends; not owned
+  std::int32_t kind = 0;         // the constraint kind
+  ZRV2_g_node* first = nullptr;  // the constraint's home ends; not owned
   ZRV2_g_node* second = nullptr;
   static constexpr std::int32_t kUnread = 0;  // read states of an end's key
   static constexpr std::int32_t kHeadRead = 1;

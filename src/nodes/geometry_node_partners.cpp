@@ -179,8 +179,8 @@ ZRV2_g_node* ZRV2_g_node::find_reversed_parallel_line(ZRV2_d_node** out, int coi
   return result;
 }
 
-ZRV2_g_node* ZRV2_g_node::find_bonded_line_through(ZRV2_g_node* other, const ZRV2_vector_2d& point,
-                                                   ZRV2_d_node** out, int constraint_kind) {
+ZRV2_g_node* ZRV2_g_node::find_bonded_line_through(ZRV2_g_node* other, const ZRV2_vector_2d& point, ZRV2_d_node** out,
+                                                   int constraint_kind) {
   if (other == nullptr) return nullptr;
   ZRV2_geometry* const reference = other->geometry_object();
   if (reference == nullptr) return nullptr;
@@ -189,7 +189,8 @@ ZRV2_g_node* ZRV2_g_node::find_bonded_line_through(ZRV2_g_node* other, const ZRV
   zrv2_walk::for_all_links(end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const c = constraint_of(link);
     ZRV2_g_node* const line = far_node(link);
-    if (result != nullptr || c == nullptr || c->kind != via_kind || line == nullptr || line->kind() != kGKindLine) return;
+    if (result != nullptr || c == nullptr || c->kind != via_kind || line == nullptr || line->kind() != kGKindLine)
+      return;
     ZRV2_geometry* const g = line->geometry_object();
     if (g == nullptr || !line_passes_through(g, point, linear_of(this))) return;
     const bool oriented = constraint_kind == PARALLEL ? g->is_parallel_to(reference, angular_of(this))
@@ -421,9 +422,7 @@ ZRV2_g_node* ZRV2_g_node::push_status_to_sources() {
 
 // ---- Kind tests ----
 
-bool ZRV2_g_node::is_member_of(const ZRV2_g_node* set) {
-  return set != nullptr && containing_set(0) == set;
-}
+bool ZRV2_g_node::is_member_of(const ZRV2_g_node* set) { return set != nullptr && containing_set(0) == set; }
 
 bool ZRV2_g_node::has_support_state(int state) const { return support_mode() == state; }
 
@@ -452,7 +451,9 @@ int ZRV2_g_node::size_kind_group() const {
   }
 }
 
-bool zrv2_is_constraint_kind(const ZRV2_d_node* d, int constraint_kind) { return d != nullptr && d->kind == constraint_kind; }
+bool zrv2_is_constraint_kind(const ZRV2_d_node* d, int constraint_kind) {
+  return d != nullptr && d->kind == constraint_kind;
+}
 
 bool zrv2_has_relation_bit(const ZRV2_d_node* d, int relation) {
   return d != nullptr && relation >= 0 && relation < 32 && (d->relation_bits & (1u << relation)) != 0;

@@ -20,7 +20,6 @@
 
 // ---- Lifecycle ----
 
-
 // ---- Ordering and graph steps ----
 
 // A member answers its resolving group's code; a group node answers its own (overrides).

@@ -58,8 +58,7 @@ class numeric_record_scope {
 
 }  // namespace
 
-void zrv2_hand_over_increment(ZRV2_g_node* node, ZRV2_derivative_context* record, const double* increments,
-                              int count) {
+void zrv2_hand_over_increment(ZRV2_g_node* node, ZRV2_derivative_context* record, const double* increments, int count) {
   if (node == nullptr || increments == nullptr || count <= 0) return;
   numeric_record_scope scope(node, record);
   node->apply_increment(increments, count);

@@ -197,8 +197,7 @@ void ZRV2_g_node::spread_not_consistent(ZRV2_stack<ZRV2_h_node>& constraints, in
   // Last, from every constraint's first end, past the region already marked.
   for (std::size_t i = n; i-- > 0;) {
     ZRV2_d_node* const d = constraint_of(constraints.at(i));
-    if (ZRV2_g_node* const first = d != nullptr ? d->first_end_node() : nullptr)
-      first->search_with(&visitor);
+    if (ZRV2_g_node* const first = d != nullptr ? d->first_end_node() : nullptr) first->search_with(&visitor);
   }
 }
 

@@ -55,20 +55,16 @@ void ZRV2_g_node::reload_phase_data() {
   // Splines and conics reload the snapshot of the current solve phase; other kinds hold none.
   ZRV2_geometry* const g = geometry_object();
   if (g == nullptr) return;
-  if (ZRV2_spline* const spline = g->as_spline())
-    spline->restore_phase_snapshot();
-  else if (auto* const conic = dynamic_cast<ZRV2_conic*>(g))
-    conic->restore_phase_snapshot();
+  if (ZRV2_spline* const spline = g->as_spline()) spline->restore_phase_snapshot();
+  else if (auto* const conic = dynamic_cast<ZRV2_conic*>(g)) conic->restore_phase_snapshot();
 }
 
 void ZRV2_g_node::refresh_curve_snapshot() {
   // Splines and conics keep their current data as the snapshot of the current solve phase.
   ZRV2_geometry* const g = geometry_object();
   if (g == nullptr) return;
-  if (ZRV2_spline* const spline = g->as_spline())
-    spline->save_phase_snapshot();
-  else if (auto* const conic = dynamic_cast<ZRV2_conic*>(g))
-    conic->capture_phase_snapshot();
+  if (ZRV2_spline* const spline = g->as_spline()) spline->save_phase_snapshot();
+  else if (auto* const conic = dynamic_cast<ZRV2_conic*>(g)) conic->capture_phase_snapshot();
 }
 
 void ZRV2_g_node::restore_state_for_kind(int full) {

@@ -393,10 +393,18 @@ int ZRV2_g_node::is_determined_by_constraints() {
     ZRV2_v_node* const v = gathered.at(n);
     if (ZRV2_r_node* const r = v->to_r_node()) {
       switch (r->kind) {
-        case RADIUS: ++e; continue;
-        case MAJOR_RADIUS: ++k; continue;
-        case MINOR_RADIUS: ++l; continue;
-        default: s += constraint_contribution(v); continue;
+        case RADIUS:
+          ++e;
+          continue;
+        case MAJOR_RADIUS:
+          ++k;
+          continue;
+        case MINOR_RADIUS:
+          ++l;
+          continue;
+        default:
+          s += constraint_contribution(v);
+          continue;
       }
     }
     ZRV2_d_node* const c = v->to_d_node();
@@ -406,13 +414,26 @@ int ZRV2_g_node::is_determined_by_constraints() {
     }
     switch (c->relation_index()) {
       case 0:
-      case 2: ++i; continue;
-      case 1: ++m; continue;
-      case 3: ++f; continue;
-      case 4: ++e; continue;
-      case 5: ++k; continue;
-      case 6: ++l; continue;
-      default: break;
+      case 2:
+        ++i;
+        continue;
+      case 1:
+        ++m;
+        continue;
+      case 3:
+        ++f;
+        continue;
+      case 4:
+        ++e;
+        continue;
+      case 5:
+        ++k;
+        continue;
+      case 6:
+        ++l;
+        continue;
+      default:
+        break;
     }
     if (c->kind == ANGLE) {
       ++f;
@@ -420,9 +441,8 @@ int ZRV2_g_node::is_determined_by_constraints() {
     }
     // Asked of the end in this node's class.
     ZRV2_g_node* const first = c->first_end_node();
-    ZRV2_g_node* const at = first != nullptr && zrv2_underdef::in_class_of(original, first->get_original())
-                                ? first
-                                : c->second_end_node();
+    ZRV2_g_node* const at =
+        first != nullptr && zrv2_underdef::in_class_of(original, first->get_original()) ? first : c->second_end_node();
     if (at != nullptr) s += at->constraint_contribution(c);
   }
   int count = 0;
@@ -489,7 +509,6 @@ void under_defined_groups(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack, const 
 void ZRV2_g_node::collect_under_defined_groups(ZRV2_stack<ZRV2_g_node>& stack) {
   under_defined_groups(this, stack, nullptr);
 }
-
 
 int ZRV2_g_node::check_dependence_group(int* out, int arg) {
   if (!dependent_shape(this)) return 0;
@@ -631,8 +650,8 @@ void ZRV2_g_node::collect_identity_region(ZRV2_flag& mark, ZRV2_stack<ZRV2_g_nod
     if (d == nullptr || far == nullptr) return;
     const bool joins = (is_identity(d) || d->kind == CONCENTRIC) && !both_links_inactive(link);
     // A CONCENTRIC leads into a circle only where it acts on the circle's centre.
-    const bool enters = joins && (d->kind != CONCENTRIC || !is_circle_kind(far->kind()) ||
-                                  link->partner->is_centre_link(far) != 0);
+    const bool enters =
+        joins && (d->kind != CONCENTRIC || !is_circle_kind(far->kind()) || link->partner->is_centre_link(far) != 0);
     if (enters) {
       far->collect_identity_region(mark, stack, boundary);
     } else if (link->is_active() && !joins) {
@@ -776,11 +795,20 @@ int ZRV2_g_node::classify_three_constraints() {
   int sum = 0;
   for (std::size_t i = 0; i < 3; ++i) sum += method_constraint_code(constraint_of(links.at(n - 1 - i)));
   switch (sum) {
-    case 9: case 10: case 17: case 20: case 34: case 36:
+    case 9:
+    case 10:
+    case 17:
+    case 20:
+    case 34:
+    case 36:
       return -5;
-    case 12: case 18: case 33:
+    case 12:
+    case 18:
+    case 33:
       return 0;
-    case 15: case 23: case 39:
+    case 15:
+    case 23:
+    case 39:
       return -3;
     default:
       return 1;

@@ -82,8 +82,8 @@ void refresh_offset_bounds(ZRV2_g_node* start) {
   }
 }
 
-constexpr int kNoGroupVerdict = 0x2000;  // dependence-group check: run the perturbation test instead
-constexpr int kChoiceAmbiguous = 0x200;  // solution choice left open by the governing constraints
+constexpr int kNoGroupVerdict = 0x2000;    // dependence-group check: run the perturbation test instead
+constexpr int kChoiceAmbiguous = 0x200;    // solution choice left open by the governing constraints
 constexpr int kSymmetricPatternGroup = 7;  // resolving group kind of a symmetric-pattern resolved set
 
 int record_index(const ZRV2_g_node* g) {

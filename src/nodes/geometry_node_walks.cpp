@@ -43,16 +43,12 @@ class PathSet {
  public:
   explicit PathSet(ZRV2_g_node* any) : mark_(pool_of(any)), marked_(usable(mark_)) {}
   void enter(ZRV2_g_node* g) {
-    if (marked_)
-      mark_.mark(g);
-    else
-      nodes_.push_back(g);
+    if (marked_) mark_.mark(g);
+    else nodes_.push_back(g);
   }
   void leave(ZRV2_g_node* g) {
-    if (marked_)
-      mark_.clear_mark(g);
-    else if (!nodes_.empty())
-      nodes_.pop_back();
+    if (marked_) mark_.clear_mark(g);
+    else if (!nodes_.empty()) nodes_.pop_back();
   }
   bool contains(ZRV2_g_node* g) const {
     if (marked_) return mark_.is_marked(g);
@@ -139,7 +135,8 @@ int mask_path(ZRV2_g_node* g, ZRV2_g_node* target, int mask, ZRV2_flag& mark, ZR
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const far = far_node(link);
     if (d == nullptr || far == nullptr || mark.is_marked(far) || !selected_by_mask(d, mask)) continue;
-    if (far == target || ((mask & (ZRV2_g_node::kPathIdentity | ZRV2_g_node::kPathTargetOnly)) == 0 && same_identity_class(far, target))) {
+    if (far == target || ((mask & (ZRV2_g_node::kPathIdentity | ZRV2_g_node::kPathTargetOnly)) == 0 &&
+                          same_identity_class(far, target))) {
       push_path(links, link, levels);
       return 1;
     }
@@ -167,12 +164,9 @@ void direction_walk(ZRV2_g_node* start, int parity, int limit, ZRV2_flag& mark, 
     ZRV2_g_node* const far = far_node(link);
     if (d == nullptr || far == nullptr || far->kind() != kGKindLine || mark.is_marked(far)) continue;
     int next = level.parity;
-    if (is_identity(d) || d->kind == PARALLEL)
-      next = level.parity;
-    else if (d->kind == PERPENDICULAR)
-      next = level.parity != 0 ? 0 : 1;
-    else
-      continue;
+    if (is_identity(d) || d->kind == PARALLEL) next = level.parity;
+    else if (d->kind == PERPENDICULAR) next = level.parity != 0 ? 0 : 1;
+    else continue;
     mark.mark(far);
     if (next != 0) stack.push(far);
     const int depth = level.depth + 1;
@@ -196,10 +190,8 @@ void concentric_walk(ZRV2_g_node* g, int option, ZRV2_flag& mark, ZRV2_stack<ZRV
     stack.push(n);
     bases.push_back(links.count());
     // Option 0 follows every constraint of the common-location relation, option 1 the CONCENTRICs.
-    if (option != 0)
-      n->collect_constraints_of_kind(CONCENTRIC, links, nullptr);
-    else
-      zrv2_collect_constraints_with_relation(links, n, kLocationRelation);
+    if (option != 0) n->collect_constraints_of_kind(CONCENTRIC, links, nullptr);
+    else zrv2_collect_constraints_with_relation(links, n, kLocationRelation);
   };
   enter(g);
   while (!bases.empty()) {
@@ -535,10 +527,8 @@ int ZRV2_g_node::collect_loop_hubs(ZRV2_stack<ZRV2_g_node>& stack, int active_on
     ZRV2_g_node* const far = far_node(link);
     if (far != nullptr && far->kind() == kGKindHxbLoopHubNode) stack.push(far);
   };
-  if (active_only != 0)
-    for_active_links(end_links, consider);
-  else
-    for_all_links(end_links, consider);
+  if (active_only != 0) for_active_links(end_links, consider);
+  else for_all_links(end_links, consider);
   return 1;
 }
 
@@ -704,10 +694,8 @@ void ZRV2_g_node::propagate_level(int level, ZRV2_flag* mark) {
     if (d == nullptr || far == nullptr || zrv2_blocks_level(d->kind)) continue;
     const bool same =
         d->kind == DISTANCE || d->kind == ANGLE || (d->kind == COINCIDENT && is_identity(d) && !here.marked_here);
-    if (same)
-      enter(far, here.own);
-    else if (here.own < INT_MAX)
-      enter(far, here.own + 1);
+    if (same) enter(far, here.own);
+    else if (here.own < INT_MAX) enter(far, here.own + 1);
   }
 }
 

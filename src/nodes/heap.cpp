@@ -20,12 +20,11 @@ void swap_entries(ZRV2_heap_object** a, ZRV2_heap_object** b) {
 
 }  // namespace
 
-ZRV2_heap_level::ZRV2_heap_level(std::int32_t capacity, ZRV2_node_list* list, std::uint32_t* pool,
-                                 ZRV2_node* before)
+ZRV2_heap_level::ZRV2_heap_level(std::int32_t capacity, ZRV2_node_list* list, std::uint32_t* pool, ZRV2_node* before)
     : ZRV2_node(list, pool, before), capacity_(capacity), entries_(new ZRV2_heap_object*[capacity]()) {}
 
-ZRV2_heap_level::ZRV2_heap_level(std::int32_t capacity, ZRV2_node_list* list, std::uint32_t* pool,
-                                 ZRV2_node* before, ZRV2_heap_object** borrowed_slots)
+ZRV2_heap_level::ZRV2_heap_level(std::int32_t capacity, ZRV2_node_list* list, std::uint32_t* pool, ZRV2_node* before,
+                                 ZRV2_heap_object** borrowed_slots)
     : ZRV2_node(list, pool, before), capacity_(capacity), entries_(borrowed_slots), owns_entries_(false) {}
 
 ZRV2_heap_level::~ZRV2_heap_level() {
@@ -41,10 +40,8 @@ ZRV2_heap::~ZRV2_heap() {
   while (head != nullptr) {
     auto* const last = static_cast<ZRV2_heap_level*>(head->prev);
     last->unlink();
-    if (is_inline_level(last))
-      last->~ZRV2_heap_level();
-    else
-      delete last;
+    if (is_inline_level(last)) last->~ZRV2_heap_level();
+    else delete last;
   }
 }
 

@@ -12,8 +12,7 @@
 
 ZRV2_node::ZRV2_node(std::uint32_t* pool) : mark_pool(pool) {}
 
-ZRV2_node::ZRV2_node(ZRV2_node_list* list, std::uint32_t* pool, ZRV2_node* before)
-    : owner_list(list), mark_pool(pool) {
+ZRV2_node::ZRV2_node(ZRV2_node_list* list, std::uint32_t* pool, ZRV2_node* before) : owner_list(list), mark_pool(pool) {
   link_before(before);
 }
 

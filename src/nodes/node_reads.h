@@ -10,11 +10,10 @@
 // The kind tests of geometry_kinds.h are written on the internal geometry kinds; nodes answer the
 // node model's codes. They are one numbering.
 static_assert(int{kGKindPoint} == POINT && int{kGKindLine} == LINE && int{kGKindCircle} == CIRCLE &&
-              int{kGKindEllipse} == ELLIPSE && int{kGKindParametric} == PARAMETRIC &&
-              int{kGKindSpline} == SPLINE && int{kGKindConic} == CONIC &&
-              int{kGKindScalableSet} == SCALABLE_SET && int{kGKindUniScalableSet} == UNI_SCALABLE_SET &&
-              int{kGKindSet} == SET && int{kGKindFixedRadiusCircle} == FIXED_RADIUS_CIRCLE &&
-              int{kGKindOffsetParametric} == OFFSET_PARAMETRIC &&
+              int{kGKindEllipse} == ELLIPSE && int{kGKindParametric} == PARAMETRIC && int{kGKindSpline} == SPLINE &&
+              int{kGKindConic} == CONIC && int{kGKindScalableSet} == SCALABLE_SET &&
+              int{kGKindUniScalableSet} == UNI_SCALABLE_SET && int{kGKindSet} == SET &&
+              int{kGKindFixedRadiusCircle} == FIXED_RADIUS_CIRCLE && int{kGKindOffsetParametric} == OFFSET_PARAMETRIC &&
               int{kGKindOffsetEllipse} == OFFSET_ELLIPSE && int{kGKindNotGeometry} == NOT_GEOMETRY);
 
 namespace zrv2_node_reads {

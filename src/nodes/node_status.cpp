@@ -6,27 +6,60 @@
 
 namespace {
 
-constexpr std::array<const char*, 16> kStatusNames = {
-    "NON_ALGEBRAIC",          "UNRESOLVED", "NOT_RESOLVABLE", "OVER_DEF",  "BETWEEN_FIXED",
-    "BETWEEN_SET_MEMBERS",    "NOT_CONSISTENT_DIMENSIONS",      "NOT_CONSISTENT_OTHER",
-    "NOT_CONSISTENT_UNKNOWN", "NOT_CHANGED", "RESOLVED",       "WELL_DEF",  "UNDER_DEF",
-    "PRUNED",                 "REDUNDANT",  "UNKNOWN"};
+constexpr std::array<const char*, 16> kStatusNames = {"NON_ALGEBRAIC",
+                                                      "UNRESOLVED",
+                                                      "NOT_RESOLVABLE",
+                                                      "OVER_DEF",
+                                                      "BETWEEN_FIXED",
+                                                      "BETWEEN_SET_MEMBERS",
+                                                      "NOT_CONSISTENT_DIMENSIONS",
+                                                      "NOT_CONSISTENT_OTHER",
+                                                      "NOT_CONSISTENT_UNKNOWN",
+                                                      "NOT_CHANGED",
+                                                      "RESOLVED",
+                                                      "WELL_DEF",
+                                                      "UNDER_DEF",
+                                                      "PRUNED",
+                                                      "REDUNDANT",
+                                                      "UNKNOWN"};
 static_assert(kStatusNames.size() == UNKNOWN + 1);
 
 // Internal status -> public dimension status.
-constexpr std::array<int, 16> kDStatusOf = {
-    D_NON_ALGEBRAIC,     D_OVER_DEFINED, D_OVER_DEFINED, D_OVER_DEFINED,
-    D_BETWEEN_FIXED,     D_BETWEEN_SET_MEMBERS, D_NOT_CONSISTENT_DIMENSIONS, D_NOT_CONSISTENT_OTHER,
-    D_NOT_CONSISTENT_UNKNOWN, D_NOT_SOLVED, D_SOLVED, D_SOLVED,
-    D_SOLVED,            D_SOLVED,       D_SOLVED,       D_UNKNOWN};
+constexpr std::array<int, 16> kDStatusOf = {D_NON_ALGEBRAIC,
+                                            D_OVER_DEFINED,
+                                            D_OVER_DEFINED,
+                                            D_OVER_DEFINED,
+                                            D_BETWEEN_FIXED,
+                                            D_BETWEEN_SET_MEMBERS,
+                                            D_NOT_CONSISTENT_DIMENSIONS,
+                                            D_NOT_CONSISTENT_OTHER,
+                                            D_NOT_CONSISTENT_UNKNOWN,
+                                            D_NOT_SOLVED,
+                                            D_SOLVED,
+                                            D_SOLVED,
+                                            D_SOLVED,
+                                            D_SOLVED,
+                                            D_SOLVED,
+                                            D_UNKNOWN};
 static_assert(kDStatusOf.size() == UNKNOWN + 1);
 
 // Internal status -> public geometry status of a free geometry node.
-constexpr std::array<int, 16> kGStatusOf = {
-    G_NON_ALGEBRAIC, G_OVER_DEFINED, G_OVER_DEFINED, G_OVER_DEFINED,
-    G_UNKNOWN,       G_UNKNOWN,      G_NOT_CONSISTENT_DIMENSIONS, G_NOT_CONSISTENT_OTHER,
-    G_NOT_CONSISTENT_UNKNOWN, G_NOT_CHANGED, G_WELL_DEFINED, G_WELL_DEFINED,
-    G_UNDER_DEFINED, G_UNKNOWN,      G_UNKNOWN,      G_UNKNOWN};
+constexpr std::array<int, 16> kGStatusOf = {G_NON_ALGEBRAIC,
+                                            G_OVER_DEFINED,
+                                            G_OVER_DEFINED,
+                                            G_OVER_DEFINED,
+                                            G_UNKNOWN,
+                                            G_UNKNOWN,
+                                            G_NOT_CONSISTENT_DIMENSIONS,
+                                            G_NOT_CONSISTENT_OTHER,
+                                            G_NOT_CONSISTENT_UNKNOWN,
+                                            G_NOT_CHANGED,
+                                            G_WELL_DEFINED,
+                                            G_WELL_DEFINED,
+                                            G_UNDER_DEFINED,
+                                            G_UNKNOWN,
+                                            G_UNKNOWN,
+                                            G_UNKNOWN};
 static_assert(kGStatusOf.size() == UNKNOWN + 1);
 
 // Ranks of D_UNKNOWN .. D_SOLVED.

@@ -64,8 +64,7 @@ void ZRV2_p_node::erase() {
     system->erase_parameter_constraints(this);
     system->erase_internal_parameter_constraints(this);
   }
-  if (is_application_made() && context != nullptr)
-    ZRV_erased_node(ZRV_P_NODE, this, application_pointer, context);
+  if (is_application_made() && context != nullptr) ZRV_erased_node(ZRV_P_NODE, this, application_pointer, context);
   delete pncf_list;  // erases the equation terms it still holds
   pncf_list = nullptr;
   delete[] equal_parameter_constraints;
@@ -158,17 +157,16 @@ void ZRV2_p_node::set_help_parameter(double t, int mapped) {
   ZRV2_g_node* const g = owner_g_node();
   ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;
   if (geometry == nullptr) return;
-  if (mapped != 0)
-    data->set_help_parameter_mapped_on(geometry, t);
-  else
-    data->set_help_parameter_on(geometry, t);
+  if (mapped != 0) data->set_help_parameter_mapped_on(geometry, t);
+  else data->set_help_parameter_on(geometry, t);
 }
 
 double ZRV2_p_node::current_parameter() const {
   const ZRV2_help_point* const h = help_point();
   if (h == nullptr) return 0.0;
   ZRV2_g_node* const g = owner_g_node();
-  const ZRV2_solve_state* const state = g != nullptr && g->global_data != nullptr ? &g->global_data->solve_state : nullptr;
+  const ZRV2_solve_state* const state =
+      g != nullptr && g->global_data != nullptr ? &g->global_data->solve_state : nullptr;
   return h->parameter(state, 1);
 }
 
@@ -202,7 +200,8 @@ int ZRV2_p_node::tie_into_group(ZRV2_p_node* other, int* group_counter, ZRV2_nod
     if (group == nullptr) return 0;
     if (group_counter != nullptr) ++*group_counter;
     // The group takes its identity class from the system's class counter, which advances.
-    if (ZRV2_idimension_system* const system = zrv2_system_of_list(list)) group->identity_class = system->new_class_number();
+    if (ZRV2_idimension_system* const system = zrv2_system_of_list(list))
+      group->identity_class = system->new_class_number();
     zrv2_join_equal_para(this, group, list2);
     zrv2_join_equal_para(other, group, list2);
   } else if (mine == nullptr) {
@@ -311,9 +310,7 @@ int ZRV2_p_node::remove_equal_parameter_constraint(ZRV2_d_node* c) {
 }
 
 ZRV2_v_node* ZRV2_p_node::constraint() const { return end_link != nullptr ? end_link->node() : nullptr; }
-ZRV2_v_node* ZRV2_p_node::fixing_constraint() const {
-  return fixing_link != nullptr ? fixing_link->node() : nullptr;
-}
+ZRV2_v_node* ZRV2_p_node::fixing_constraint() const { return fixing_link != nullptr ? fixing_link->node() : nullptr; }
 ZRV2_v_node* ZRV2_p_node::substitute_constraint() const {
   return substitute_link != nullptr ? substitute_link->node() : nullptr;
 }
@@ -324,24 +321,37 @@ ZRV2_g_node* ZRV2_p_node::owner_g_node() const {
 int zrv2_p_node_public_code(const ZRV2_p_node* node) {
   if (node == nullptr) return G_UNKNOWN;
   switch (node->fixity) {
-    case 0: return G_FIXED;
-    case 1: return G_FROZEN;
-    case 2: break;
-    default: return G_UNKNOWN;
+    case 0:
+      return G_FIXED;
+    case 1:
+      return G_FROZEN;
+    case 2:
+      break;
+    default:
+      return G_UNKNOWN;
   }
   switch (node->status) {
-    case NON_ALGEBRAIC: return G_NON_ALGEBRAIC;
+    case NON_ALGEBRAIC:
+      return G_NON_ALGEBRAIC;
     case UNRESOLVED:
     case NOT_RESOLVABLE:
-    case OVER_DEF: return G_OVER_DEFINED;
-    case NOT_CONSISTENT_DIMENSIONS: return G_NOT_CONSISTENT_DIMENSIONS;
-    case NOT_CONSISTENT_OTHER: return G_NOT_CONSISTENT_OTHER;
-    case NOT_CONSISTENT_UNKNOWN: return G_NOT_CONSISTENT_UNKNOWN;
-    case NOT_CHANGED: return G_NOT_CHANGED;
+    case OVER_DEF:
+      return G_OVER_DEFINED;
+    case NOT_CONSISTENT_DIMENSIONS:
+      return G_NOT_CONSISTENT_DIMENSIONS;
+    case NOT_CONSISTENT_OTHER:
+      return G_NOT_CONSISTENT_OTHER;
+    case NOT_CONSISTENT_UNKNOWN:
+      return G_NOT_CONSISTENT_UNKNOWN;
+    case NOT_CHANGED:
+      return G_NOT_CHANGED;
     case RESOLVED:
-    case WELL_DEF: return G_WELL_DEFINED;
-    case UNDER_DEF: return G_UNDER_DEFINED;
-    default: return G_UNKNOWN;
+    case WELL_DEF:
+      return G_WELL_DEFINED;
+    case UNDER_DEF:
+      return G_UNDER_DEFINED;
+    default:
+      return G_UNKNOWN;
   }
 }
 
@@ -412,7 +422,8 @@ ZRV2_p_node* zrv2_find_p_node_of_link(ZRV2_g_node* g, ZRV2_ap_node* link) {
   bool done = false;
   ZRV2_p_node* const special = special_p_node(g, d, d != nullptr && d->first_link() == link, &done);
   if (done) return special;
-  if (d->kind == PARAMETER_VALUE) return search_help_points(g, [link](ZRV2_p_node* p) { return p->fixing_link == link; });
+  if (d->kind == PARAMETER_VALUE)
+    return search_help_points(g, [link](ZRV2_p_node* p) { return p->fixing_link == link; });
   return search_help_points(g, [link](ZRV2_p_node* p) { return p->end_link == link; });
 }
 
@@ -467,8 +478,7 @@ bool link_qualifies(ZRV2_d_node* d, ZRV2_ap_node* link, ZRV2_g_node* owner) {
   if (geometry == nullptr || geometry->reference_kind() != kCurveReferenceKind) return false;
   ZRV2_dimension_data* const data = d->dimension_data();
   if (data == nullptr) return false;
-  if (data->is_single_geometry() != 0)
-    return data->help_point_by_end(link == d->first_link() ? 1 : 0) != nullptr;
+  if (data->is_single_geometry() != 0) return data->help_point_by_end(link == d->first_link() ? 1 : 0) != nullptr;
   return data->has_help_point_on(geometry) != 0;
 }
 }  // namespace
@@ -575,8 +585,8 @@ void zrv2_collect_group_p_nodes(ZRV2_p_node* node, ZRV2_stack<ZRV2_p_node>& stac
   for (int i = 0; i < n; ++i) {
     ZRV2_d_node* const member = as_d(zrv2_equal_para_member(group, i));
     if (member == nullptr) continue;
-    for (ZRV2_ap_node* link : {static_cast<ZRV2_ap_node*>(member->first_link()),
-                               static_cast<ZRV2_ap_node*>(member->second_link())}) {
+    for (ZRV2_ap_node* link :
+         {static_cast<ZRV2_ap_node*>(member->first_link()), static_cast<ZRV2_ap_node*>(member->second_link())}) {
       if (link == nullptr || g == nullptr) continue;
       ZRV2_p_node* const p = search_help_points(g, [link](ZRV2_p_node* q) { return q->end_link == link; });
       if (p != nullptr) stack.push(p);
@@ -639,8 +649,7 @@ int zrv2_last_evaluation_type_p(const ZRV2_p_node* node, int system_type) {
     case ZRV_NOT_EVAL:
       return system_type;
     case ZRV_PARTIALLY_INCREMENTAL_EVAL:
-      return (node->flags & ZRV2_p_node::kUnchangedByLastEvaluation) != 0 ? ZRV_FULLY_INCREMENTAL_EVAL
-                                                                           : ZRV_FULL_EVAL;
+      return (node->flags & ZRV2_p_node::kUnchangedByLastEvaluation) != 0 ? ZRV_FULLY_INCREMENTAL_EVAL : ZRV_FULL_EVAL;
     default:
       return ZRV_NOT_EVAL;
   }

@@ -59,9 +59,7 @@ bool zrv2_make_position_cache(ZRV2_g_node* node, ZRV2_position_cache_list* store
   }
   const int kind = node->kind();
   int keeps_shape = 0;
-  if (kind == kGKindSpline)
-    keeps_shape = node->is_rigidity_0() != 0 || !node->has_dependent_shape() ? 1 : 0;
-  else if (kind == kGKindParametric)
-    keeps_shape = node->has_dependent_shape() ? 0 : 1;
+  if (kind == kGKindSpline) keeps_shape = node->is_rigidity_0() != 0 || !node->has_dependent_shape() ? 1 : 0;
+  else if (kind == kGKindParametric) keeps_shape = node->has_dependent_shape() ? 0 : 1;
   return store->create_cache(geometry, nullptr, keeps_shape);
 }

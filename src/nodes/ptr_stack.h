@@ -24,18 +24,18 @@ struct zrv2_ptr_stack {
   zrv2_ptr_stack(const zrv2_ptr_stack&) = delete;
   zrv2_ptr_stack& operator=(const zrv2_ptr_stack&) = delete;
 
-  void* slots[inline_capacity];          // inline storage
-  void** storage;                        // slots until the first growth, then an owned heap block
-  void** top;                            // newest entry; one past the end of storage when empty
-  std::uint64_t count;                   // number of entries
-  std::uint64_t capacity;                // size of storage in pointers (128 at initialisation)
-  std::int32_t scope_mark;               // the count at which the current scope began
+  void* slots[inline_capacity];  // inline storage
+  void** storage;                // slots until the first growth, then an owned heap block
+  void** top;                    // newest entry; one past the end of storage when empty
+  std::uint64_t count;           // number of entries
+  std::uint64_t capacity;        // size of storage in pointers (128 at initialisation)
+  std::int32_t scope_mark;       // the count at which the current scope began
 };
 
 // An open scope, made on the stack of the routine that opens it; ends in reverse order of opening.
 struct zrv2_stack_scope {
-  zrv2_ptr_stack* stack = nullptr;       // not owned
-  std::int32_t saved_mark = 0;           // the scope mark before this scope opened
+  zrv2_ptr_stack* stack = nullptr;  // not owned
+  std::int32_t saved_mark = 0;      // the scope mark before this scope opened
 };
 
 // Storage = the inside slots, empty, capacity 128, scope mark 0; returns the stack.

@@ -94,8 +94,7 @@ void ZRV2_r_node::erase() {
     end_link = nullptr;
   }
   notify_erased();
-  if (dimension_data_ != nullptr && dimension_data_->value_holder() != nullptr)
-    dimension_data_->release_value_holder();
+  if (dimension_data_ != nullptr && dimension_data_->value_holder() != nullptr) dimension_data_->release_value_holder();
   ZRV2_v_node::erase();
 }
 
@@ -144,7 +143,8 @@ int ZRV2_r_node::release_with_status(int) {
 
 void ZRV2_r_node::requeue_variable() {
   if (variable_link == nullptr) return;
-  if (ZRV2_g_node* const variable = variable_link->owner_node(); variable != nullptr) variable->requeue_for_resolution();
+  if (ZRV2_g_node* const variable = variable_link->owner_node(); variable != nullptr)
+    variable->requeue_for_resolution();
 }
 
 void ZRV2_r_node::requeue_variable_if_free() {
@@ -628,10 +628,17 @@ void ZRV2_radius_freedom::broadcast_size(double size) {
     ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;
     if (geometry == nullptr) continue;
     switch (size_kind) {
-      case RADIUS: geometry->set_radius(size, 1); break;
-      case MAJOR_RADIUS: geometry->set_major_radius(size, 1); break;
-      case MINOR_RADIUS: geometry->set_minor_radius(size, 1); break;
-      default: break;
+      case RADIUS:
+        geometry->set_radius(size, 1);
+        break;
+      case MAJOR_RADIUS:
+        geometry->set_major_radius(size, 1);
+        break;
+      case MINOR_RADIUS:
+        geometry->set_minor_radius(size, 1);
+        break;
+      default:
+        break;
     }
   }
 }
@@ -684,7 +691,8 @@ void ZRV2_renormalise_r_node::requeue_variable() {
 
 int ZRV2_renormalise_r_node::equation_count() {
   if (decision != 0) return decision == 1 ? 1 : 0;
-  if (freedom_link == nullptr || !freedom_link->is_active()) return end_link != nullptr && end_link->is_active() ? 1 : 0;
+  if (freedom_link == nullptr || !freedom_link->is_active())
+    return end_link != nullptr && end_link->is_active() ? 1 : 0;
   ZRV2_radius_freedom* const f = freedom();
   return f != nullptr && f->active_link_count() != 1 ? 1 : 0;
 }
@@ -699,7 +707,7 @@ void ZRV2_renormalise_r_node::set_status_and_release() {
 }
 
 void ZRV2_renormalise_r_node::set_status_and_release(int new_status,
-                                                      const ZRV2_radius_freedom::geometry_lookup* lookup) {
+                                                     const ZRV2_radius_freedom::geometry_lookup* lookup) {
   if (ZRV2_radius_freedom* const f = freedom()) f->membership_pass(this, lookup);
   set_status(new_status, 0);
 }

@@ -24,15 +24,14 @@ bool zrv2_measure_size(int kind, double* out, ZRV2_geometry* geometry);
 
 class ZRV2_r_node : public ZRV2_v_node {
  public:
-  static constexpr std::uint32_t kFlaggedBySystem = 0x1u;      // set by the pass that flags every node
-  static constexpr std::uint32_t kSatisfiedInactive = 0x2u;    // satisfied while the link is inactive
+  static constexpr std::uint32_t kFlaggedBySystem = 0x1u;    // set by the pass that flags every node
+  static constexpr std::uint32_t kSatisfiedInactive = 0x2u;  // satisfied while the link is inactive
   static constexpr std::uint32_t kInactiveKind = 0x4u;
   static constexpr std::uint32_t kAlwaysSatisfied = 0x8u;
 
   // Value holder (owned from here on) or null, the geometry node (not null), the list the node
   // joins, the kind and the owner's pointer or null.
-  ZRV2_r_node(ZRV2_dimension* holder, ZRV2_g_node* geometry, ZRV2_node_list* list, int kind,
-              void* application_pointer);
+  ZRV2_r_node(ZRV2_dimension* holder, ZRV2_g_node* geometry, ZRV2_node_list* list, int kind, void* application_pointer);
   ~ZRV2_r_node() override;
 
   // ---- ZRV2_node / ZRV2_s_node / ZRV2_v_node slots ----
@@ -64,7 +63,7 @@ class ZRV2_r_node : public ZRV2_v_node {
   int constraint_error(double* out) override { return measure_value(out); }
   // The data's value (|v| except for the signed pattern values).
   double required_value() override;
-  void set_status_and_release() override { }
+  void set_status_and_release() override {}
   void requeue_variable_if_free() override;
   int is_satisfiable() override;
   // Strict: linear resolution > |required - measured|. Report mode 2 warns when not satisfied.
@@ -119,9 +118,9 @@ class ZRV2_r_node : public ZRV2_v_node {
   bool is_held_rigid();
   // ---- end satisfaction checks ----
 
-  std::int32_t kind = 0;                  // RADIUS, MAJOR_RADIUS, MINOR_RADIUS, PATTERN_VALUE, ...
-  ZRV2_g_node* geometry_node = nullptr;   // the geometry the size belongs to; not owned
-  std::uint32_t r_flags = 0;              // kFlaggedBySystem ... kAlwaysSatisfied
+  std::int32_t kind = 0;                 // RADIUS, MAJOR_RADIUS, MINOR_RADIUS, PATTERN_VALUE, ...
+  ZRV2_g_node* geometry_node = nullptr;  // the geometry the size belongs to; not owned
+  std::uint32_t r_flags = 0;             // kFlaggedBySystem ... kAlwaysSatisfied
 
  private:
   // The size of g's geometry as measure_value reads it; false when not measurable.
@@ -173,7 +172,9 @@ class ZRV2_radius_freedom : public ZRV2_g_node {
   int resolve(ZRV2_node_list* = nullptr, ZRV2_node_list* = nullptr, ZRV2_node_list* = nullptr) override {
     return resolve_into(owner_list, nullptr);
   }
-  int mark_resolved(ZRV2_g_node** node_out = nullptr, int = 1, int = 1) override { return mark_resolved_into(node_out); }
+  int mark_resolved(ZRV2_g_node** node_out = nullptr, int = 1, int = 1) override {
+    return mark_resolved_into(node_out);
+  }
   // Lowers the freedom's change state of the current phase to its reference geometry's; marks it
   // under-defined unless merged. 1.
   int evaluate_constraints() override;
@@ -223,11 +224,11 @@ class ZRV2_radius_freedom : public ZRV2_g_node {
   ZRV2_r_node* linked_node(int i) const;
 
   ZRV2_hren_node_list* renormalise_list = nullptr;  // owned; owner this freedom
-  ZRV2_g_node* sized_geometry = nullptr;           // the geometry whose size is free; not owned
-  std::int32_t size_kind = 0;                      // RADIUS, MAJOR_RADIUS or MINOR_RADIUS
+  ZRV2_g_node* sized_geometry = nullptr;            // the geometry whose size is free; not owned
+  std::int32_t size_kind = 0;                       // RADIUS, MAJOR_RADIUS or MINOR_RADIUS
   std::int32_t driven_flag = 0;
-  std::int32_t merged = 0;                         // 1 once all linked geometries solve together
-  std::int32_t mode_word = 1;                      // the geometry-node mode word, 1 for a freedom
+  std::int32_t merged = 0;     // 1 once all linked geometries solve together
+  std::int32_t mode_word = 1;  // the geometry-node mode word, 1 for a freedom
 
  private:
   bool erasing_ = false;

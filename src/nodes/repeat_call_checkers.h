@@ -33,8 +33,7 @@ class ZRV2_dynamic_evaluate_checker : public ZRV2_checker {
  public:
   // Copies nodes and per-node values (null entries and 0 for null arrays) and records each node's
   // serial number (ZRV2_node::get_id; 0 for a null entry).
-  ZRV2_dynamic_evaluate_checker(int node_count, ZRV2_g_node* const* nodes, const int* values, int mode_a,
-                                int mode_b);
+  ZRV2_dynamic_evaluate_checker(int node_count, ZRV2_g_node* const* nodes, const int* values, int mode_a, int mode_b);
   // The checker of a drag over a call partition: count, mode a, nodes and values read from the
   // record, serial numbers as above. A null record gives a checker of no nodes with mode a 0.
   static std::unique_ptr<ZRV2_dynamic_evaluate_checker> construct_from_partition(

@@ -37,8 +37,7 @@ bool ZRV2_3_g_between_rigid::test(ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_
   return set != nullptr && in_set(second, set) && in_set(third, set);
 }
 
-bool ZRV2_4_g_between_rigid::test(ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third,
-                                  ZRV2_g_node* fourth) {
+bool ZRV2_4_g_between_rigid::test(ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third, ZRV2_g_node* fourth) {
   ZRV2_g_node* const set = qualifying_set(first, false);
   return set != nullptr && in_set(second, set) && in_set(third, set) && in_set(fourth, set);
 }
@@ -97,8 +96,7 @@ bool zrv2_equal_parameter_held_rigid(int fixity_1, int fixity_2, ZRV2_g_node* a,
   if (fixity_1 == kFixityFixed && fixity_2 == kFixityFixed) return true;
   if (a == nullptr || b == nullptr || c == nullptr || d == nullptr) return false;
   ZRV2_g_node* const set = a->containing_set(0);
-  return set != nullptr && b->containing_set(0) == set && c->containing_set(0) == set &&
-         d->containing_set(0) == set;
+  return set != nullptr && b->containing_set(0) == set && c->containing_set(0) == set && d->containing_set(0) == set;
 }
 
 bool ZRV2_d_node::is_between_rigid() {

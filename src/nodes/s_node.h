@@ -66,9 +66,9 @@ class ZRV2_s_node : public ZRV2_node {
   // constructors call it once the node can answer dimension_system.
   void register_info_cache();
 
-  std::int32_t status;          // internal status (ZRV2_node_status_e)
-  std::int32_t saved_status;    // first saved copy
-  std::int32_t saved_status_2;  // second saved copy
+  std::int32_t status;                          // internal status (ZRV2_node_status_e)
+  std::int32_t saved_status;                    // first saved copy
+  std::int32_t saved_status_2;                  // second saved copy
   ZRV2_snapshot_link* snapshot_link = nullptr;  // owned; null until the node enters a snapshot
   // The manager's record of handles when the node was handed to the application (the node leaves it
   // when destroyed); null otherwise. Not owned.

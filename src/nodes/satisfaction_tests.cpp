@@ -66,27 +66,21 @@ void position_help_points(ZRV2_dimension_data* data, ZRV2_geometry* a, ZRV2_geom
   }
 }
 
-double linear_resolution_of(ZRV2_manager_globals* context) {
-  return zrv2_linear_resolution(context);
-}
-double angular_resolution_of(ZRV2_manager_globals* context) {
-  return zrv2_angular_resolution(context);
-}
+double linear_resolution_of(ZRV2_manager_globals* context) { return zrv2_linear_resolution(context); }
+double angular_resolution_of(ZRV2_manager_globals* context) { return zrv2_angular_resolution(context); }
 
 bool help_point_option_on(ZRV2_manager_globals* context) {
-  return context == nullptr ||
-         context->option(ZRV2_option_table::MODEL_SATISFIED_CHECK_HELP_POINTS) !=
-             ZRV_OP_MODEL_SATISFIED_CHECK_HELP_POINTS_OFF;
+  return context == nullptr || context->option(ZRV2_option_table::MODEL_SATISFIED_CHECK_HELP_POINTS) !=
+                                   ZRV_OP_MODEL_SATISFIED_CHECK_HELP_POINTS_OFF;
 }
 
-using zrv2_kinds::is_line;
 using zrv2_kinds::is_ellipse;
+using zrv2_kinds::is_line;
 
 }  // namespace
 
-bool zrv2_locate_measure_points(ZRV2_dimension_data* data, ZRV2_geometry* a, ZRV2_geometry* b,
-                                ZRV2_help_point* p1, ZRV2_help_point* p2, ZRV2_help_point* m1,
-                                ZRV2_help_point* m2) {
+bool zrv2_locate_measure_points(ZRV2_dimension_data* data, ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_help_point* p1,
+                                ZRV2_help_point* p2, ZRV2_help_point* m1, ZRV2_help_point* m2) {
   if (a == nullptr || b == nullptr || p1 == nullptr || p2 == nullptr || m1 == nullptr || m2 == nullptr) return false;
   position_help_points(data, a, b, p1, p2);
   const int kind = data != nullptr ? data->kind : DISTANCE;
@@ -196,7 +190,8 @@ int ZRV2_d_node::satisfied_status() {
   ZRV2_g_node* reference = nullptr;
   const int directed = distance_reference(&given, &reference);
   if (directed == ZRV_FIXED_DIRECTION) return directed_status(unit_of(given));
-  if ((directed == ZRV_PERPENDICULAR_TO_LINE || directed == ZRV_PARALLEL_TO_LINE) && geometry_of(reference) != nullptr) {
+  if ((directed == ZRV_PERPENDICULAR_TO_LINE || directed == ZRV_PARALLEL_TO_LINE) &&
+      geometry_of(reference) != nullptr) {
     V line;
     geometry_of(reference)->line_direction(line, 1);
     line = unit_of(line);

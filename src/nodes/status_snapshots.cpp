@@ -131,14 +131,10 @@ bool ZRV2_node_info_snapshot::add_node(ZRV2_s_node* node, int* context_data) {
   // Room first, so that a failed allocation leaves no entry hooked into the node.
   entries.reserve(1);
   ZRV2_node_info_cache* made = nullptr;
-  if (node->is_geometry_node())
-    made = new ZRV2_g_node_info_cache(static_cast<ZRV2_g_node*>(node), this, context_data);
-  else if (node->is_v_node())
-    made = new ZRV2_v_node_info_cache(static_cast<ZRV2_v_node*>(node), this, context_data);
-  else if (node->is_p_node())
-    made = new ZRV2_p_node_info_cache(static_cast<ZRV2_p_node*>(node), this, context_data);
-  else
-    return false;
+  if (node->is_geometry_node()) made = new ZRV2_g_node_info_cache(static_cast<ZRV2_g_node*>(node), this, context_data);
+  else if (node->is_v_node()) made = new ZRV2_v_node_info_cache(static_cast<ZRV2_v_node*>(node), this, context_data);
+  else if (node->is_p_node()) made = new ZRV2_p_node_info_cache(static_cast<ZRV2_p_node*>(node), this, context_data);
+  else return false;
   entries.push_back(made);
   return true;
 }

@@ -47,23 +47,45 @@ bool free_curve(ZRV2_g_node* node, int depth) {
 
 void apply_to_spline(ZRV2_spline* curve, int operation) {
   switch (operation) {
-    case kCurveCaptureInitial: curve->capture_initial_snapshot(); break;
-    case kCurveCaptureSaved: curve->capture_saved_snapshot(); break;
-    case kCurveRestoreInitial: curve->restore_initial_snapshot(); break;
-    case kCurveRestoreSaved: curve->restore_saved_snapshot(); break;
-    case kCurveRestorePhase: curve->restore_phase_snapshot(); break;
-    default: break;
+    case kCurveCaptureInitial:
+      curve->capture_initial_snapshot();
+      break;
+    case kCurveCaptureSaved:
+      curve->capture_saved_snapshot();
+      break;
+    case kCurveRestoreInitial:
+      curve->restore_initial_snapshot();
+      break;
+    case kCurveRestoreSaved:
+      curve->restore_saved_snapshot();
+      break;
+    case kCurveRestorePhase:
+      curve->restore_phase_snapshot();
+      break;
+    default:
+      break;
   }
 }
 
 void apply_to_conic(ZRV2_conic* curve, int operation) {
   switch (operation) {
-    case kCurveCaptureInitial: curve->capture_snapshot(0); break;
-    case kCurveCaptureSaved: curve->capture_snapshot(1); break;
-    case kCurveRestoreInitial: curve->restore_snapshot(0); break;
-    case kCurveRestoreSaved: curve->restore_snapshot(1); break;
-    case kCurveRestorePhase: curve->restore_phase_snapshot(); break;
-    default: break;
+    case kCurveCaptureInitial:
+      curve->capture_snapshot(0);
+      break;
+    case kCurveCaptureSaved:
+      curve->capture_snapshot(1);
+      break;
+    case kCurveRestoreInitial:
+      curve->restore_snapshot(0);
+      break;
+    case kCurveRestoreSaved:
+      curve->restore_snapshot(1);
+      break;
+    case kCurveRestorePhase:
+      curve->restore_phase_snapshot();
+      break;
+    default:
+      break;
   }
 }
 

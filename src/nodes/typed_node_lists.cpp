@@ -27,9 +27,7 @@ void ZRV2_g_node_list::clear_marks() {
 namespace {
 
 // A stays below b when its key is greater: the root holds the smallest serial number.
-bool g_heap_min_key(ZRV2_heap_object* a, ZRV2_heap_object* b, ZRV2_heap_object*, ZRV2_heap*) {
-  return a->key > b->key;
-}
+bool g_heap_min_key(ZRV2_heap_object* a, ZRV2_heap_object* b, ZRV2_heap_object*, ZRV2_heap*) { return a->key > b->key; }
 
 }  // namespace
 
@@ -128,12 +126,21 @@ void ZRV2_g_node_list::clear_class_numbers(int with_identity) {
 void ZRV2_g_node_list::clear_class_of_kind(int constraint_kind) {
   for_each_flat([constraint_kind](ZRV2_g_node* g) {
     switch (constraint_kind) {
-      case 2: g->location_class = 0; break;
+      case 2:
+        g->location_class = 0;
+        break;
       case 4:
-      case 5: g->direction_class = 0; break;
-      case 8: g->identity_class = 0; break;
-      case 12: g->radius_class = 0; break;
-      default: break;
+      case 5:
+        g->direction_class = 0;
+        break;
+      case 8:
+        g->identity_class = 0;
+        break;
+      case 12:
+        g->radius_class = 0;
+        break;
+      default:
+        break;
     }
   });
 }
@@ -166,7 +173,8 @@ void ZRV2_g_node_list::release_chain_nodes_all() {
 }
 void ZRV2_g_node_list::propagate_transforms() {
   zrv2_for_each_deep_unless(
-      this, [](ZRV2_g_node* g) { return g->is_offset_g_node() != 0; }, [](ZRV2_g_node* g) { g->propagate_transform(); });
+      this, [](ZRV2_g_node* g) { return g->is_offset_g_node() != 0; },
+      [](ZRV2_g_node* g) { g->propagate_transform(); });
 }
 void ZRV2_g_node_list::set_geometry_data_all(ZRV2_box_2d& box, int skip_internal) {
   for_each_deep([&box, skip_internal](ZRV2_g_node* g) {
@@ -347,9 +355,8 @@ bool ZRV2_v_node_list::any_over_defined() {
 }
 bool ZRV2_v_node_list::all_solved() {
   bool all = true;
-  for_each_flat([&all](ZRV2_v_node* v) {
-    all = all && (v->public_status == D_SOLVED || v->public_status == D_BETWEEN_FIXED);
-  });
+  for_each_flat(
+      [&all](ZRV2_v_node* v) { all = all && (v->public_status == D_SOLVED || v->public_status == D_BETWEEN_FIXED); });
   return all;
 }
 int ZRV2_v_node_list::fold_change_codes(int type) {
@@ -480,12 +487,18 @@ void clear_order_and_mark(ZRV2_node_list* list, std::uint32_t mark_bit) {
 
 ZRV2_node_list* list_of_role(ZRV2_partition_lists& lists, int role) {
   switch (role) {
-    case kRoleGeometry: return lists.geometry;
-    case kRoleDimension: return lists.dimension;
-    case kRoleRadius: return lists.radius;
-    case kRoleEquation: return lists.equation;
-    case kRoleCurveFunction: return lists.curve_function;
-    default: return nullptr;
+    case kRoleGeometry:
+      return lists.geometry;
+    case kRoleDimension:
+      return lists.dimension;
+    case kRoleRadius:
+      return lists.radius;
+    case kRoleEquation:
+      return lists.equation;
+    case kRoleCurveFunction:
+      return lists.curve_function;
+    default:
+      return nullptr;
   }
 }
 
@@ -522,10 +535,8 @@ void zrv2_redistribute_by_order(ZRV2_node_list* list, int role, ZRV2_partition_l
 void ZRV2_g_node_list::relabel_direction_class(std::int32_t from, std::int32_t to) {
   if (from == 0 || from == to) return;
   for_each_deep([from, to](ZRV2_g_node* g) {
-    if (g->direction_class == from)
-      g->direction_class = to;
-    else if (g->direction_class == -from)
-      g->direction_class = -to;
+    if (g->direction_class == from) g->direction_class = to;
+    else if (g->direction_class == -from) g->direction_class = -to;
   });
 }
 

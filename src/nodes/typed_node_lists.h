@@ -148,8 +148,8 @@ class ZRV2_g_node_list : public ZRV2_s_node_list {
   void relate_identical(ZRV2_node_list* d_list);
   void relate_directions(ZRV2_node_list* d_list, int eligible);
   void relate_centres(ZRV2_node_list* d_list, int eligible);
-  void relate_centres_with(ZRV2_g_node_list* targets, ZRV2_g_node_list* done, ZRV2_g_node* set,
-                           ZRV2_node_list* d_list, ZRV2_manager_globals* context);
+  void relate_centres_with(ZRV2_g_node_list* targets, ZRV2_g_node_list* done, ZRV2_g_node* set, ZRV2_node_list* d_list,
+                           ZRV2_manager_globals* context);
   void relate_radii(ZRV2_node_list* d_list, int eligible);
   void relate_points_on_curves(ZRV2_node_list* d_list, int real, ZRV2_manager_globals* context);
   void relate_tangencies(ZRV2_node_list* d_list, ZRV2_manager_globals* context);
@@ -318,11 +318,11 @@ int zrv2_fold_change_code(int type, int code);
 // The spline and conic operations of ZRV2_g_node_list::apply_curve_operation. The conic's snapshot 0
 // stands where the spline has its initial record, snapshot 1 where it has its saved record.
 enum zrv2_curve_operation : int {
-  kCurveCaptureInitial = 0,     // capture_initial_snapshot / capture_snapshot(0)
-  kCurveCaptureSaved = 1,       // capture_saved_snapshot / capture_snapshot(1)
-  kCurveRestoreInitial = 2,     // restore_initial_snapshot / restore_snapshot(0)
-  kCurveRestoreSaved = 3,       // restore_saved_snapshot / restore_snapshot(1)
-  kCurveRestorePhase = 4,       // restore_phase_snapshot of the present solve phase
+  kCurveCaptureInitial = 0,       // capture_initial_snapshot / capture_snapshot(0)
+  kCurveCaptureSaved = 1,         // capture_saved_snapshot / capture_snapshot(1)
+  kCurveRestoreInitial = 2,       // restore_initial_snapshot / restore_snapshot(0)
+  kCurveRestoreSaved = 3,         // restore_saved_snapshot / restore_snapshot(1)
+  kCurveRestorePhase = 4,         // restore_phase_snapshot of the present solve phase
   kCurveUpdateControlPoints = 5,  // on the node itself: update_control_points (its child nodes follow)
 };
 

@@ -480,10 +480,8 @@ int ZRV2_g_node::reduce_ellipse_constraints(ZRV2_stack<ZRV2_v_node>& stack) {
     bool repeated = symmetric_pair;
     for (const Kept& k : kept)
       if (k.far_kind == far->kind() && std::fabs(cross(k.direction, direction)) < angular) repeated = true;
-    if (repeated)
-      drop[i] = true;
-    else
-      kept.push_back({direction, far->kind()});
+    if (repeated) drop[i] = true;
+    else kept.push_back({direction, far->kind()});
   }
   bool removed = false;
   for (bool b : drop) removed = removed || b;
@@ -498,8 +496,7 @@ ZRV2_g_node* first_concentric_partner(ZRV2_g_node* circle) {
   ZRV2_g_node* found = nullptr;
   for_all_links(circle->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = constraint_of(link);
-    if (found == nullptr && d != nullptr && d->kind == CONCENTRIC && !both_links_inactive(link))
-      found = far_node(link);
+    if (found == nullptr && d != nullptr && d->kind == CONCENTRIC && !both_links_inactive(link)) found = far_node(link);
   });
   return found;
 }
@@ -510,8 +507,7 @@ std::vector<ZRV2_g_node*> settled_partners(ZRV2_g_node* g, int constraint_kind, 
   for_all_links(g->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const far = far_node(link);
-    if (d != nullptr && d->kind == constraint_kind && far != nullptr && far->kind() == far_kind &&
-        is_well_defined(far))
+    if (d != nullptr && d->kind == constraint_kind && far != nullptr && far->kind() == far_kind && is_well_defined(far))
       out.push_back(far);
   });
   return out;
@@ -546,8 +542,7 @@ int ZRV2_g_node::centre_point_determined() {
     Vec bisector;
     if (intersect(tangents[0], tangents[1], angular, &corner))
       bisector = unit(Vec(corner.x - centre.x, corner.y - centre.y));
-    else
-      bisector = line_direction(tangents[0]);
+    else bisector = line_direction(tangents[0]);
     for (ZRV2_g_node* l : point_lines) {
       const bool on_bisector =
           std::fabs(cross(line_direction(l), bisector)) < angular && line_distance(l, centre) < linear;
@@ -731,10 +726,9 @@ int zrv2_same_shared_partner(ZRV2_g_node* node, ZRV2_v_node** partner, ZRV2_g_no
 int ZRV2_d_node::equal_group_state() {
   // The group's closing member decides; without one the node stands for it.
   ZRV2_hes_node* const leader = zrv2_equal_group_last_member(get_equal_group_node());
-  ZRV2_d_node* const member =
-      leader != nullptr && leader->node() != nullptr && leader->node()->to_d_node() != nullptr
-          ? leader->node()->to_d_node()
-          : this;
+  ZRV2_d_node* const member = leader != nullptr && leader->node() != nullptr && leader->node()->to_d_node() != nullptr
+                                  ? leader->node()->to_d_node()
+                                  : this;
   ZRV2_g_node* const a = member->first_end_node();
   ZRV2_g_node* const b = member->second_end_node();
   if (a == nullptr || b == nullptr) return 0;

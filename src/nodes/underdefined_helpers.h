@@ -43,9 +43,7 @@ inline constexpr int kGroupUnderDefined = 0x2000;
 inline constexpr int kGroupVariable = 0x4000;
 inline constexpr int kOwnTestDecided = 0x1000;
 
-inline bool is_curve_kind(int kind) {
-  return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic;
-}
+inline bool is_curve_kind(int kind) { return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic; }
 using zrv2_kinds::is_circle_kind;
 
 // The analysed flags of a node; "not analysed" (-1) reads as nothing known to be free.

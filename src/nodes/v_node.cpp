@@ -59,8 +59,7 @@ void ZRV2_v_node::lower_status(int new_status) {
 }
 
 int ZRV2_v_node::combined_public_status(int value) {
-  return zrv2_public_status_precedence(public_status) < zrv2_public_status_precedence(value) ? public_status
-                                                                                              : value;
+  return zrv2_public_status_precedence(public_status) < zrv2_public_status_precedence(value) ? public_status : value;
 }
 
 int ZRV2_v_node::merge_public_status(int value) {
@@ -179,8 +178,7 @@ void ZRV2_v_node::reset_change_code(int keep) {
 }
 
 void ZRV2_v_node::clear_inconsistency() {
-  if (status == OVER_DEF || (status >= NOT_CONSISTENT_DIMENSIONS && status <= NOT_CHANGED))
-    set_status(RESOLVED, 0);
+  if (status == OVER_DEF || (status >= NOT_CONSISTENT_DIMENSIONS && status <= NOT_CHANGED)) set_status(RESOLVED, 0);
   public_status = D_UNKNOWN;
 }
 

@@ -177,10 +177,10 @@ class ZRV2_v_node : public ZRV2_s_node {
   ZRV2_node* source_node = nullptr;                // supplies the value during a solve; reset each evaluation
   std::int32_t change_code = 2;                    // 2 unchanged; 0 or 1 the change kind reported
   std::int32_t serial_number = 0;
-  std::unique_ptr<char[]> debug_name;              // shown by the debug dump; null when unnamed
-  std::uint32_t flags = 0;                         // per-kind bits; bits 0 and 1 cleared each evaluation
-  void* foa_data = nullptr;                        // freedom-analysis record
-  std::int32_t public_status;                      // D_* status
+  std::unique_ptr<char[]> debug_name;  // shown by the debug dump; null when unnamed
+  std::uint32_t flags = 0;             // per-kind bits; bits 0 and 1 cleared each evaluation
+  void* foa_data = nullptr;            // freedom-analysis record
+  std::int32_t public_status;          // D_* status
   std::int32_t saved_public_status = 0;
   std::int32_t saved_public_status_2 = 0;
 

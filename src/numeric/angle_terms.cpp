@@ -27,9 +27,7 @@ constexpr double kEndWindowHigh = 3.151592653589793;   // pi + 0.01
 constexpr double kEndWindowLow = -3.1315926535897933;  // -pi + 0.01
 constexpr std::uint32_t kInternal = 0x10u;
 
-double angle_scale_of(ZRV2_geometry* g) {
-  return zrv2_angle_scale(g != nullptr ? g->solve_state : nullptr);
-}
+double angle_scale_of(ZRV2_geometry* g) { return zrv2_angle_scale(g != nullptr ? g->solve_state : nullptr); }
 
 using zrv2_kinds::is_circle_kind;
 
@@ -110,8 +108,8 @@ bool zrv2_relative_transform_equation_is_angular(ZRV2_geometry* a, int s, int i)
   return code == 3 || code == 4;
 }
 
-double zrv2_relative_transform_residual(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* x,
-                                        ZRV2_dimension_data* data, int s, int i) {
+double zrv2_relative_transform_residual(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* x, ZRV2_dimension_data* data,
+                                        int s, int i) {
   if (a == nullptr || b == nullptr || x == nullptr) return 0.0;
   const int code = zrv2_relative_transform_code(a, s, i);
   ZRV2_transform_2d t;
@@ -236,7 +234,8 @@ double zrv2_side_free_tangency_residual(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2
     const double ra = radius_of(a), rb = radius_of(b);
     return internal ? d - std::fabs(ra - rb) : d - (ra + rb);
   }
-  ZRV2_geometry* line = ka == kGKindLine && is_circle_kind(kb) ? a : (kb == kGKindLine && is_circle_kind(ka) ? b : nullptr);
+  ZRV2_geometry* line =
+      ka == kGKindLine && is_circle_kind(kb) ? a : (kb == kGKindLine && is_circle_kind(ka) ? b : nullptr);
   if (line == nullptr) return 0.0;
   ZRV2_geometry* circle = line == a ? b : a;
   V d, L;
@@ -304,10 +303,8 @@ double zrv2_denominator_or_one(double tolerance, double value) { return value > 
 void zrv2_unit_direction_derivatives(const V& p1, const V& p2, double tolerance, V out[4]) {
   V u = minus(p1, p2);
   double l = length(u);
-  if (l > tolerance)
-    u = scaled(u, 1.0 / l);
-  else
-    l = 1.0;
+  if (l > tolerance) u = scaled(u, 1.0 / l);
+  else l = 1.0;
   out[0] = V((1.0 - u.x * u.x) / l, -u.y * u.x / l);
   out[1] = V(-u.x * u.y / l, (1.0 - u.y * u.y) / l);
   out[2] = scaled(out[0], -1.0);
@@ -483,8 +480,7 @@ void end_tangent_kernel(ZRV2_derivative_context& ac, ZRV2_derivative_context& bc
 
 }  // namespace
 
-void ZRV2_derivative_context::end_tangent_angle_derivatives(ZRV2_derivative_context& other,
-                                                            const ZRV2_curve_point& end,
+void ZRV2_derivative_context::end_tangent_angle_derivatives(ZRV2_derivative_context& other, const ZRV2_curve_point& end,
                                                             const ZRV2_curve_point& other_point,
                                                             const ZRV2_geometry_scalability* end_scaling,
                                                             const ZRV2_geometry_scalability* other_scaling) {
@@ -493,14 +489,11 @@ void ZRV2_derivative_context::end_tangent_angle_derivatives(ZRV2_derivative_cont
 
 void ZRV2_derivative_context::end_tangent_angle_derivatives_selected(
     ZRV2_derivative_context& other, const ZRV2_curve_point& end, const ZRV2_curve_point& other_point,
-    const ZRV2_geometry_scalability* end_scaling, const ZRV2_geometry_scalability* other_scaling, int u, int v,
-    int w) {
+    const ZRV2_geometry_scalability* end_scaling, const ZRV2_geometry_scalability* other_scaling, int u, int v, int w) {
   end_form form = end_form::angle;
   if (is_curve(zrv2_context_geometry_kind(&other))) {
-    if (v != 0)
-      form = end_form::none;
-    else if (u == 0 || w != 0)
-      form = end_form::foot;
+    if (v != 0) form = end_form::none;
+    else if (u == 0 || w != 0) form = end_form::foot;
   }
   end_tangent_kernel(*this, other, end, other_point, end_scaling, other_scaling, form, w);
 }

@@ -23,8 +23,8 @@ int zrv2_relative_transform_code(ZRV2_geometry* a, int star_state, int equation)
 // Codes 3 and 4.
 bool zrv2_relative_transform_equation_is_angular(ZRV2_geometry* a, int star_state, int equation);
 // The residual of the equation: B against the image of A under the relative transform of X.
-double zrv2_relative_transform_residual(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* x,
-                                        ZRV2_dimension_data* data, int star_state, int equation);
+double zrv2_relative_transform_residual(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* x, ZRV2_dimension_data* data,
+                                        int star_state, int equation);
 
 // A TANGENT carrying flag 0x40 (bit 0x10 the internal form) between two circles or a line and a
 // circle, in either order; 0 for other pairs or null arguments.

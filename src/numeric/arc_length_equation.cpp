@@ -24,13 +24,21 @@ ZRV2_arc_length_equation::ZRV2_arc_length_equation(ZRV2_variable* length_variabl
 
 ZRV2_arc_length_equation::ZRV2_arc_length_equation(const double* length_slot, double length, const double* radius_slot,
                                                    const double* angle_slot)
-    : ZRV2_equation(0.0), length_slot_(length_slot), length_(length), radius_slot_(radius_slot), angle_slot_(angle_slot) {
+    : ZRV2_equation(0.0),
+      length_slot_(length_slot),
+      length_(length),
+      radius_slot_(radius_slot),
+      angle_slot_(angle_slot) {
   type = kNonLinear;
 }
 
 ZRV2_arc_length_equation::ZRV2_arc_length_equation(const double* length_slot, double length, const double* radius_slot,
                                                    double fixed_angle)
-    : ZRV2_equation(0.0), length_slot_(length_slot), length_(length), radius_slot_(radius_slot), fixed_angle_(fixed_angle) {
+    : ZRV2_equation(0.0),
+      length_slot_(length_slot),
+      length_(length),
+      radius_slot_(radius_slot),
+      fixed_angle_(fixed_angle) {
   type = kNonLinear;
 }
 

@@ -55,8 +55,6 @@ bool zrv2_is_solved_circle(ZRV2_g_node* node) {
 
 void zrv2_circle_inversion_step(ZRV2_g_node* node, int, int) {
   if (!is_circle(node)) return;
-  if (zrv2_is_solved_circle(node))
-    zrv2_report_circle_inversion(node, node->geometry_object(), 0, 0);
-  else
-    zrv2_commit_circle_inversion(node);
+  if (zrv2_is_solved_circle(node)) zrv2_report_circle_inversion(node, node->geometry_object(), 0, 0);
+  else zrv2_commit_circle_inversion(node);
 }

@@ -27,8 +27,9 @@
 
 namespace {
 
-constexpr std::uint32_t kHelpParameterLinks = ZRV2_d_node::kHelpParameterLinks;  // d_node flag: help parameters are linked
-constexpr std::uint32_t kKeptOpen = 0x2u;             // d_node flag: counts although its links are given up
+constexpr std::uint32_t kHelpParameterLinks =
+    ZRV2_d_node::kHelpParameterLinks;      // d_node flag: help parameters are linked
+constexpr std::uint32_t kKeptOpen = 0x2u;  // d_node flag: counts although its links are given up
 
 using zrv2_kinds::is_curve_kind;
 
@@ -130,8 +131,7 @@ int ZRV2_subdiagram::try_common_dependee_tangent(unsigned first_equation, ZRV2_d
   if (d == nullptr || d->kind != TANGENT || !d->test_flag(kHelpParameterLinks) || context == nullptr) return 0;
   ZRV2_g_node* a = d->first_end_node();
   ZRV2_g_node* b = d->second_end_node();
-  if (a == nullptr || b == nullptr || a == b || !is_curve_kind(a->kind()) || !is_curve_kind(b->kind()))
-    return 0;
+  if (a == nullptr || b == nullptr || a == b || !is_curve_kind(a->kind()) || !is_curve_kind(b->kind())) return 0;
   if (!has_settled_help_parameter(a, d) || !has_settled_help_parameter(b, d)) return 0;
   double s = zrv2_p_node_parameter(zrv2_find_p_node(a, d));
   double t = zrv2_p_node_parameter(zrv2_find_p_node(b, d));
@@ -158,7 +158,8 @@ int ZRV2_subdiagram::try_common_dependee_tangent(unsigned first_equation, ZRV2_d
     ZRV2_d_node* const c = zrv2_walk::constraint_of(at_curve);
     ZRV2_h_node* const at_point = at_curve != nullptr ? at_curve->partner : nullptr;
     ZRV2_g_node* const point = at_point != nullptr ? at_point->owner_node() : nullptr;
-    if (c == nullptr || point == nullptr || point->kind() != kGKindPoint || !c->test_flag(kHelpParameterLinks)) continue;
+    if (c == nullptr || point == nullptr || point->kind() != kGKindPoint || !c->test_flag(kHelpParameterLinks))
+      continue;
     const bool active = at_curve->is_active() || at_point->is_active();
     if (!active && !c->test_flag(kKeptOpen) && !second_group.is_marked(point)) continue;
     double on_a = 0.0;
@@ -189,8 +190,7 @@ int ZRV2_subdiagram::try_cp_parametric_tangent(unsigned first_equation, ZRV2_d_n
   if (d == nullptr || d->kind != TANGENT || d->test_flag(kHelpParameterLinks) || context == nullptr) return 0;
   ZRV2_g_node* const a = d->first_end_node();
   ZRV2_g_node* const b = d->second_end_node();
-  if (a == nullptr || b == nullptr || a == b || !is_curve_kind(a->kind()) || !is_curve_kind(b->kind()))
-    return 0;
+  if (a == nullptr || b == nullptr || a == b || !is_curve_kind(a->kind()) || !is_curve_kind(b->kind())) return 0;
   ZRV2_geometry* const ga = a->geometry_object();
   ZRV2_geometry* const gb = b->geometry_object();
   if (ga == nullptr || gb == nullptr || ga->discontinuity_count() > 0 || gb->discontinuity_count() > 0) return 0;

@@ -32,7 +32,9 @@ double scale_of(const ZRV2_derivative_context* c) {
 // The dimension data addresses the help point of the first end by index 1 and that of the second by 0.
 int data_end(int end) { return end == 0 ? 1 : 0; }
 bool is_free(const ZRV2_row_help_parameter* r) { return r != nullptr && r->fixed == 0 && r->placed == 0; }
-bool column_in(const ZRV2_row_help_parameter* r, long size) { return r != nullptr && r->column >= 0 && r->column < size; }
+bool column_in(const ZRV2_row_help_parameter* r, long size) {
+  return r != nullptr && r->column >= 0 && r->column < size;
+}
 ZRV2_ap_node* end_link(ZRV2_d_node* d, int end) {
   if (d == nullptr) return nullptr;
   return static_cast<ZRV2_ap_node*>(end == 0 ? d->first_link() : d->second_link());
@@ -63,8 +65,7 @@ std::unique_ptr<ZRV2_row_help_parameter> zrv2_curve_length_help_parameter(ZRV2_d
   if (constraint == nullptr || (constraint->d_flags & kKeepHelpParametersMoving) != 0 ||
       follows_settled_group(link, subdiagram) || zrv2_ends_share_curve_function_equation(constraint))
     r->fix_at_limit = 0;
-  else
-    r->fix_at_limit = p == nullptr || p->fixity != kFixityFree ? 1 : 0;
+  else r->fix_at_limit = p == nullptr || p->fixity != kFixityFree ? 1 : 0;
   ZRV2_dimension_data* const data = constraint != nullptr ? constraint->dimension_data() : nullptr;
   if (data != nullptr) {
     double t = 0.0;
@@ -103,8 +104,8 @@ ZRV2_derivative_context* ZRV2_curve_length_row::curve_context() {
   if (ZRV2_derivative_context* const c = zrv2_g_node_derivative_context(subdiagram(), g)) return c;
   if (own_context_ == nullptr || own_context_->geometry != geometry_of(g)) {
     ZRV2_manager_globals* const kit = g != nullptr ? g->context : nullptr;
-    own_context_ = std::make_unique<ZRV2_derivative_context>(
-        geometry_of(g), zrv2_linear_resolution(kit), zrv2_angular_resolution(kit));
+    own_context_ = std::make_unique<ZRV2_derivative_context>(geometry_of(g), zrv2_linear_resolution(kit),
+                                                             zrv2_angular_resolution(kit));
   }
   return own_context_.get();
 }

@@ -234,7 +234,8 @@ int ZRV2_dependence_row::apply_driver_step(const std::vector<ZRV2_g_node*>& spec
       bool driven = false;
       zrv2_walk::for_all_links(x->end_links, [&](ZRV2_h_node* link) {
         ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-        if (d != nullptr && is_plain_dependence_kind(d->kind) && moved.is_marked(zrv2_dependence_second_end(d))) driven = true;
+        if (d != nullptr && is_plain_dependence_kind(d->kind) && moved.is_marked(zrv2_dependence_second_end(d)))
+          driven = true;
       });
       if (driven) x->refresh_from_application(1, 0);
     }

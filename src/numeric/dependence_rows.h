@@ -60,8 +60,8 @@ class ZRV2_dependence_row : public ZRV2_matrix_row {
   ZRV2_g_node* driver = nullptr;              // not owned
   ZRV2_row_ref_list references;               // owned
   std::vector<ZRV2_g_node*> further_drivers;  // not owned
-  double angular_step = 0.0;  // difference step of the driver's rotational freedom
-  double linear_step = 0.0;   // difference step of every other freedom
+  double angular_step = 0.0;                  // difference step of the driver's rotational freedom
+  double linear_step = 0.0;                   // difference step of every other freedom
 
  private:
   int driver_freedoms();

@@ -90,10 +90,10 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
-using zrv2_vec::dot;
 using zrv2_vec::cross;
-using zrv2_vec::perp;
+using zrv2_vec::dot;
 using zrv2_vec::minus;
+using zrv2_vec::perp;
 using zrv2_vec::scaled;
 
 enum member_shape { kShapeNone, kShapePoint, kShapeLine, kShapeFrame };
@@ -376,7 +376,8 @@ ZRV2_transform_2d& zrv2_geometry_motion(ZRV2_geometry* geometry, ZRV2_transform_
   }
   ZRV2_transform_2d back;
   back.set_inverse_of(first, relative_tolerance_of(geometry));
-  return ZRV2_transform_2d::compose(second, out, back, angular_resolution_of(geometry), relative_tolerance_of(geometry));
+  return ZRV2_transform_2d::compose(second, out, back, angular_resolution_of(geometry),
+                                    relative_tolerance_of(geometry));
 }
 
 ZRV2_vector_2d zrv2_moved_point(ZRV2_geometry* geometry, const ZRV2_vector_2d& point) {

@@ -89,28 +89,27 @@ struct ZRV2_derivative_context {
   // both geometries and by both help parameters (with their step limits); this is geometry 0's
   // context. `alignment` is the constraint's alignment code (explicit with bit 0x40); scalabilities
   // may be null (mode 0). Returns the measured value.
-  double parametric_derivatives(ZRV2_derivative_context& other, const ZRV2_curve_point& e0,
-                                const ZRV2_curve_point& e1, const ZRV2_row_help_parameter* r0,
-                                const ZRV2_row_help_parameter* r1, int alignment, ZRV2_dimension_data* data,
-                                const ZRV2_geometry_scalability* s0, const ZRV2_geometry_scalability* s1);
+  double parametric_derivatives(ZRV2_derivative_context& other, const ZRV2_curve_point& e0, const ZRV2_curve_point& e1,
+                                const ZRV2_row_help_parameter* r0, const ZRV2_row_help_parameter* r1, int alignment,
+                                ZRV2_dimension_data* data, const ZRV2_geometry_scalability* s0,
+                                const ZRV2_geometry_scalability* s1);
   // A LINE and a curve (either order): only the two rotational entries, -(d . T) x angle scale /
   // each context's rotation scale; no help-parameter entry.
   void straight_tangency_derivatives(ZRV2_derivative_context& other, const ZRV2_curve_point& e0,
                                      const ZRV2_curve_point& e1);
   // Derivatives of zrv2_end_tangency_measure with the curve's context first (the sides are swapped
   // when geometry 0 is not a curve); data with flag 0x40 go to the end-tangent angle kernel.
-  void end_tangent_derivatives(ZRV2_derivative_context& other, const ZRV2_curve_point& e0,
-                               const ZRV2_curve_point& e1, const ZRV2_row_help_parameter* r0,
-                               const ZRV2_row_help_parameter* r1, const ZRV2_geometry_scalability* s0,
-                               const ZRV2_geometry_scalability* s1, ZRV2_dimension_data* data);
+  void end_tangent_derivatives(ZRV2_derivative_context& other, const ZRV2_curve_point& e0, const ZRV2_curve_point& e1,
+                               const ZRV2_row_help_parameter* r0, const ZRV2_row_help_parameter* r1,
+                               const ZRV2_geometry_scalability* s0, const ZRV2_geometry_scalability* s1,
+                               ZRV2_dimension_data* data);
   // Help-parameter derivative of zrv2_touch_residual: (Q - p) . dT - p' . T, Q the point context's
   // reference point; nothing else is written.
   void touch_derivative(const ZRV2_derivative_context& point, const ZRV2_curve_point& e);
   // Initial help parameters of a parametric row: per end of reference kind 3 the dimension's help
   // parameter against the other geometry (turned by pi against a LINE when that lies nearer and the
   // dimension has no help point there); other ends 0. t1 only when `t1` is given.
-  void initial_help_parameters(ZRV2_derivative_context& other, ZRV2_dimension_data* data, double& t0,
-                               double* t1) const;
+  void initial_help_parameters(ZRV2_derivative_context& other, ZRV2_dimension_data* data, double& t0, double* t1) const;
   // Entries 0 and 1 of this context, entries 0-5 and the help-parameter derivative of `other`, times k.
   void apply_sign(ZRV2_derivative_context& other, int k);
   // The reference kind of the geometry; 19 without one.
@@ -162,13 +161,12 @@ struct ZRV2_derivative_context {
   // Unweighted 7 x 7 blocks of a dimension equation between this context's geometry (a) and the
   // other's (b); the blocks must be zero on entry. Both contexts are reset except their cached first
   // derivatives. Only distances and tangencies between point-like geometries and lines have any.
-  void dimension_second_derivatives(ZRV2_derivative_context& other, ZRV2_dimension_data* data, int sense,
-                                    int equation, double (*haa)[7], double (*hbb)[7], double (*hab)[7]);
+  void dimension_second_derivatives(ZRV2_derivative_context& other, ZRV2_dimension_data* data, int sense, int equation,
+                                    double (*haa)[7], double (*hbb)[7], double (*hab)[7]);
   // A set member's diagonal block (this = the member's context) turned into its set's block (`out`
   // zero on entry), by the set's kind; the member's cached first derivatives enter the rotation terms.
   void hessian_to_set(const ZRV2_derivative_context& set, const double (*member)[7], double (*out)[7]) const;
-  void hessian_to_scalable_set(const ZRV2_derivative_context& set, const double (*member)[7],
-                               double (*out)[7]) const;
+  void hessian_to_scalable_set(const ZRV2_derivative_context& set, const double (*member)[7], double (*out)[7]) const;
   void hessian_to_uni_scalable_set(const ZRV2_derivative_context& set, const double (*member)[7],
                                    double (*out)[7]) const;
   // Derivatives of this member's freedoms (rows) by its set's freedoms (columns) into `j` (zero on
@@ -178,10 +176,10 @@ struct ZRV2_derivative_context {
   void uni_scalable_set_member_jacobian(const ZRV2_derivative_context& set, double (*j)[7], int columns) const;
 
   ZRV2_geometry* geometry = nullptr;
-  ZRV2_vector_2d centre;       // reference point: the point the rotational freedom turns about
-  double length_scale = 1.0;   // rotation scale: the length that one radian of rotation counts as
-  double second_scale = 1.0;   // stretch scale: the scale of a uni-scalable set's stretch freedom
-  double scale_factor = 1.0;   // accumulated scale factor of a scalable set during the solve
+  ZRV2_vector_2d centre;         // reference point: the point the rotational freedom turns about
+  double length_scale = 1.0;     // rotation scale: the length that one radian of rotation counts as
+  double second_scale = 1.0;     // stretch scale: the scale of a uni-scalable set's stretch freedom
+  double scale_factor = 1.0;     // accumulated scale factor of a scalable set during the solve
   double parameter_scale = 1.0;  // length scale of a help-parameter step
   double value_scale = 1.0;      // scale of a variable's value step
   double size_scale = 1.0;       // the solve's size

@@ -26,9 +26,7 @@ void set_full_turn_limit(ZRV2_derivative_context& c) {
   if (r >= 0) c.step_limits[r] = c.length_scale * kFullTurn;
 }
 
-double angle_scale_of(ZRV2_geometry* g) {
-  return zrv2_angle_scale(g != nullptr ? g->solve_state : nullptr);
-}
+double angle_scale_of(ZRV2_geometry* g) { return zrv2_angle_scale(g != nullptr ? g->solve_state : nullptr); }
 
 bool in_freedom_analysis(ZRV2_geometry* g) {
   return g != nullptr && g->solve_state != nullptr && g->solve_state->analysis_flags[0] != 0;
@@ -159,8 +157,8 @@ void ZRV2_derivative_context::dimension_derivatives(ZRV2_derivative_context& oth
     const bool curve_second = point1;
     ZRV2_geometry* point = curve_second ? g1 : g2;
     ZRV2_geometry* curve = curve_second ? g2 : g1;
-    double* P = curve_second ? T : O;   // the point-like geometry's entries
-    double* C = curve_second ? O : T;   // the curve's entries
+    double* P = curve_second ? T : O;  // the point-like geometry's entries
+    double* C = curve_second ? O : T;  // the curve's entries
     ZRV2_derivative_context& curve_context = curve_second ? other : *this;
     const V Rc = curve_second ? R2 : R1;
     if (kind == CONCENTRIC) {

@@ -36,9 +36,7 @@ bool zrv2_is_dimension_curve_kind(int kind) {
 
 namespace dimension_terms {
 
-double relative_tolerance(ZRV2_geometry* g) {
-  return zrv2_relative_tolerance(g != nullptr ? g->context : nullptr);
-}
+double relative_tolerance(ZRV2_geometry* g) { return zrv2_relative_tolerance(g != nullptr ? g->context : nullptr); }
 
 V reference_point(ZRV2_geometry* g) {
   V p;

@@ -29,11 +29,11 @@ namespace {
 
 using zrv2_numeric::kPi;
 using zrv2_numeric::kTwoPi;
-constexpr std::uint32_t kSideFreeTangency = 0x40u;   // dimension data: side-free tangency form
+constexpr std::uint32_t kSideFreeTangency = 0x40u;  // dimension data: side-free tangency form
 constexpr std::uint32_t kSignedPointDistance = ZRV2_dimension_data::kNegated;
-constexpr int kExplicitSigns = 0x40;                 // alignment code: the signs are explicit
-constexpr int kSenseEffective = 1;                   // zrv2_d_node_sense: the kernels' sense
-constexpr int kSenseAlignment = 2;                   // zrv2_d_node_sense: the stored alignment
+constexpr int kExplicitSigns = 0x40;  // alignment code: the signs are explicit
+constexpr int kSenseEffective = 1;    // zrv2_d_node_sense: the kernels' sense
+constexpr int kSenseAlignment = 2;    // zrv2_d_node_sense: the stored alignment
 
 using zrv2_node_reads::geometry_of;
 using zrv2_node_reads::kind_of;
@@ -53,9 +53,7 @@ double group_common_value(ZRV2_d_node* d) {
   auto* const group = dynamic_cast<ZRV2_equal_size*>(d != nullptr ? d->get_equal_group_owner() : nullptr);
   return group != nullptr ? group->common_value : 0.0;
 }
-double angle_scale_of(ZRV2_geometry* g) {
-  return zrv2_angle_scale(g != nullptr ? g->solve_state : nullptr);
-}
+double angle_scale_of(ZRV2_geometry* g) { return zrv2_angle_scale(g != nullptr ? g->solve_state : nullptr); }
 // The end node reduced to the geometry it stands for: offset root, copy root, offset root.
 ZRV2_g_node* reduced_end(ZRV2_g_node* g) {
   if (g == nullptr) return nullptr;
@@ -74,7 +72,8 @@ double zrv2_wrap_angle_positive(double angle) {
 }
 
 bool zrv2_is_distance_group_member(ZRV2_d_node* d) {
-  return d != nullptr && d->kind == DISTANCE && (d->get_equal_group_node() != nullptr || d->get_equal_group() != nullptr);
+  return d != nullptr && d->kind == DISTANCE &&
+         (d->get_equal_group_node() != nullptr || d->get_equal_group() != nullptr);
 }
 
 bool zrv2_is_equal_angle_member(ZRV2_d_node* d) {
@@ -109,8 +108,8 @@ void ZRV2_dimension_row::context_for_solving(ZRV2_g_node* node, ZRV2_derivative_
   out = zrv2_row_solving_context(this, node, context);
 }
 
-void ZRV2_dimension_row::scatter_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits, int n, ZRV2_g_node* node,
-                                          const ZRV2_derivative_context* context) const {
+void ZRV2_dimension_row::scatter_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits, int n,
+                                          ZRV2_g_node* node, const ZRV2_derivative_context* context) const {
   zrv2_scatter_jacobian(this, jacobian, step_limits, n, node, context);
 }
 
@@ -171,9 +170,9 @@ void ZRV2_dimension_row::add_equal_group_entry(ZRV2_d_node* constraint, zrv2_jac
   const int k = record != nullptr ? record->free_column(0) : -1;
   if (k < 0) return;
   ZRV2_dimension_data* const data = constraint->dimension_data();
-  const bool positive = data != nullptr && data->test_flag(kSignedPointDistance) &&
-                        !zrv2_not_both_points(geometry_of(constraint->first_end_node()),
-                                              geometry_of(constraint->second_end_node()));
+  const bool positive =
+      data != nullptr && data->test_flag(kSignedPointDistance) &&
+      !zrv2_not_both_points(geometry_of(constraint->first_end_node()), geometry_of(constraint->second_end_node()));
   zrv2_add_jacobian_entry(jacobian, n, k, positive ? 1.0 : -1.0);
 }
 
@@ -196,8 +195,10 @@ int ZRV2_dimension_row::lines_share_rotation() const {
   ZRV2_subdiagram_g_record* const rb = zrv2_row_record_of(this, b);
   if (ra == nullptr || rb == nullptr) return 1;
   const int rotation = zrv2_rotation_freedom_index(kGKindLine);
-  const std::int32_t* ka = ra->column_ptr(is_set_carried(a) != 0 ? zrv2_rotation_freedom_index(ra->g_node->kind()) : rotation);
-  const std::int32_t* kb = rb->column_ptr(is_set_carried(b) != 0 ? zrv2_rotation_freedom_index(rb->g_node->kind()) : rotation);
+  const std::int32_t* ka =
+      ra->column_ptr(is_set_carried(a) != 0 ? zrv2_rotation_freedom_index(ra->g_node->kind()) : rotation);
+  const std::int32_t* kb =
+      rb->column_ptr(is_set_carried(b) != 0 ? zrv2_rotation_freedom_index(rb->g_node->kind()) : rotation);
   return ka != nullptr && kb != nullptr && *ka >= 0 && *ka == *kb ? 1 : 0;
 }
 
@@ -217,8 +218,7 @@ double ZRV2_dimension_row::residual_of(int p) {
   const bool distance_member = zrv2_is_distance_group_member(d);
   if (distance_member) {
     target = group_common_value(d);
-    if (data != nullptr && data->test_flag(kSignedPointDistance) && is_point(na) && is_point(nb))
-      target = -target;
+    if (data != nullptr && data->test_flag(kSignedPointDistance) && is_point(na) && is_point(nb)) target = -target;
     if (!explicit_signs && (is_circle_node(na) || is_circle_node(nb)) && !one_location_class(na, nb)) {
       int s1 = 0, s2 = 0, s3 = 0;
       zrv2_decode_alignment_signs(code, s1, s2, s3);
@@ -241,17 +241,12 @@ double ZRV2_dimension_row::residual_of(int p) {
   double h = is_objective_row() ? zrv2_reference_distance_squared(a, b) : zrv2_dimension_residual(a, b, data, p);
   if (explicit_signs) {
     double measured = 0.0;
-    if (zrv2_measure_dimension_value(measured, a, b, data, code, 0, 0.0))
-      h = measured;
-    else
-      h = zrv2_measure_help_point_distance(code, a, b, 1, data);
+    if (zrv2_measure_dimension_value(measured, a, b, data, code, 0, 0.0)) h = measured;
+    else h = zrv2_measure_help_point_distance(code, a, b, 1, data);
   } else if (distance_member && one_location_class(na, nb)) {
-    if (is_circle_node(na) && is_circle_node(nb))
-      h = zrv2_measure_help_point_distance(code, a, b, 1, data);
-    else if (is_point(na) && is_circle_node(nb))
-      h = radius_of(nb);
-    else if (is_circle_node(na) && is_point(nb))
-      h = radius_of(na);
+    if (is_circle_node(na) && is_circle_node(nb)) h = zrv2_measure_help_point_distance(code, a, b, 1, data);
+    else if (is_point(na) && is_circle_node(nb)) h = radius_of(nb);
+    else if (is_circle_node(na) && is_point(nb)) h = radius_of(na);
   }
   h -= target;
   if (angular) {
@@ -282,12 +277,10 @@ void ZRV2_dimension_row::add_residuals(zrv2_vector& residuals) {
 
 void ZRV2_dimension_row::first_derivatives(int p, ZRV2_derivative_context& ca, ZRV2_derivative_context& cb) {
   ZRV2_dimension_data* const data = d_node_->dimension_data();
-  if (is_objective_row())
-    ca.objective_derivatives(cb);
+  if (is_objective_row()) ca.objective_derivatives(cb);
   else if (d_node_->kind == TANGENT && data != nullptr && data->test_flag(kSideFreeTangency))
     ca.side_free_tangency_derivatives(cb, data);
-  else
-    ca.dimension_derivatives(cb, data, zrv2_d_node_sense(d_node_, kSenseEffective), p, lines_share_rotation());
+  else ca.dimension_derivatives(cb, data, zrv2_d_node_sense(d_node_, kSenseEffective), p, lines_share_rotation());
 }
 
 namespace {
@@ -301,8 +294,7 @@ struct context_holder {
     use = zrv2_g_node_derivative_context(s, g);
     if (use != nullptr) return;
     ZRV2_manager_globals* const kit = g != nullptr ? g->context : nullptr;
-    own = ZRV2_derivative_context(geometry_of(g), zrv2_linear_resolution(kit),
-                                  zrv2_angular_resolution(kit));
+    own = ZRV2_derivative_context(geometry_of(g), zrv2_linear_resolution(kit), zrv2_angular_resolution(kit));
     use = &own;
   }
 };
@@ -397,8 +389,8 @@ void ZRV2_dimension_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vecto
     zrv2_objective_second_derivatives(ca, cb, haa, hbb, hab);
   } else {
     // An equality group's distance between circles of one location class is a radius: linear.
-    const bool radius = d->get_equal_group_node() != nullptr && is_circle_node(na) && is_circle_node(nb) &&
-                        one_location_class(na, nb);
+    const bool radius =
+        d->get_equal_group_node() != nullptr && is_circle_node(na) && is_circle_node(nb) && one_location_class(na, nb);
     if (!radius) {
       if (carried_a || carried_b) first_derivatives(position, ca, cb);
       ca.dimension_second_derivatives(cb, d->dimension_data(), zrv2_d_node_sense(d, kSenseEffective), position, haa,
@@ -415,10 +407,17 @@ void ZRV2_dimension_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vecto
     if (set_context == nullptr) return;
     zrv2_hessian_block out = {};
     switch (set->kind()) {
-      case kGKindSet: member.hessian_to_set(*set_context, block, out); break;
-      case kGKindScalableSet: member.hessian_to_scalable_set(*set_context, block, out); break;
-      case kGKindUniScalableSet: member.hessian_to_uni_scalable_set(*set_context, block, out); break;
-      default: return;
+      case kGKindSet:
+        member.hessian_to_set(*set_context, block, out);
+        break;
+      case kGKindScalableSet:
+        member.hessian_to_scalable_set(*set_context, block, out);
+        break;
+      case kGKindUniScalableSet:
+        member.hessian_to_uni_scalable_set(*set_context, block, out);
+        break;
+      default:
+        return;
     }
     copy_block(out, block);
     solving = set_context;
@@ -443,8 +442,8 @@ void ZRV2_dimension_row::collect_variables(int* count, int* columns) {
 
 double ZRV2_dimension_row::row_scale(int, int, int) {
   if (d_node_ == nullptr) return 0.0;
-  return std::sqrt(zrv2_reference_distance_squared(geometry_of(d_node_->first_end_node()),
-                                                   geometry_of(d_node_->second_end_node())));
+  return std::sqrt(
+      zrv2_reference_distance_squared(geometry_of(d_node_->first_end_node()), geometry_of(d_node_->second_end_node())));
 }
 
 void ZRV2_dimension_row::refresh_alignment() {
@@ -513,13 +512,24 @@ int ZRV2_dimension_row::is_required(int mode) {
   int test = 0;
   switch (mode) {
     case 0:
-      test = d->kind == PARALLEL || d->kind == SYMMETRY || d->test_flag(ZRV2_d_node::kIdentity) || d->kind == CONCENTRIC;
+      test =
+          d->kind == PARALLEL || d->kind == SYMMETRY || d->test_flag(ZRV2_d_node::kIdentity) || d->kind == CONCENTRIC;
       break;
-    case 1: test = d->get_star_node() != nullptr || d->kind == PERPENDICULAR || d->equation_count() > 1; break;
-    case 2: test = d->kind == TANGENT ? 0 : !group; break;
-    case 3: test = d->kind == TANGENT; break;
-    case 4: test = group; break;
-    default: test = 0; break;
+    case 1:
+      test = d->get_star_node() != nullptr || d->kind == PERPENDICULAR || d->equation_count() > 1;
+      break;
+    case 2:
+      test = d->kind == TANGENT ? 0 : !group;
+      break;
+    case 3:
+      test = d->kind == TANGENT;
+      break;
+    case 4:
+      test = group;
+      break;
+    default:
+      test = 0;
+      break;
   }
   return 1 - test;
 }
@@ -527,8 +537,8 @@ int ZRV2_dimension_row::is_required(int mode) {
 int ZRV2_dimension_row::involves_geometry(ZRV2_g_node* node) {
   if (node == nullptr || d_node_ == nullptr) return 0;
   ZRV2_g_node* const original = node->get_original();
-  return original != nullptr &&
-                 (original == reduced_end(d_node_->first_end_node()) || original == reduced_end(d_node_->second_end_node()))
+  return original != nullptr && (original == reduced_end(d_node_->first_end_node()) ||
+                                 original == reduced_end(d_node_->second_end_node()))
              ? 1
              : 0;
 }

@@ -16,8 +16,8 @@ using namespace dimension_terms;
 
 namespace {
 
-constexpr std::uint32_t kSideFree = 0x40u;   // dimension data: side-free form
-constexpr std::uint32_t kInternal = 0x10u;   // dimension data: internal tangency
+constexpr std::uint32_t kSideFree = 0x40u;  // dimension data: side-free form
+constexpr std::uint32_t kInternal = 0x10u;  // dimension data: internal tangency
 constexpr int kBlock = kHessianBlock;
 
 using zrv2_kinds::is_point_or_circle_kind;
@@ -132,10 +132,8 @@ void ZRV2_derivative_context::dimension_second_derivatives(ZRV2_derivative_conte
   if (!point_line && !line_point) return;
   if (k != DISTANCE && k != COINCIDENT && k != TANGENT) return;
   double s = 0.0;
-  if (side_free)
-    s = data->test_flag(kInternal) ? -1.0 : 1.0;
-  else
-    s = data->alignment_attribute(1) == ZRV_HALF_SPACE_RIGHT ? -t : t;
+  if (side_free) s = data->test_flag(kInternal) ? -1.0 : 1.0;
+  else s = data->alignment_attribute(1) == ZRV_HALF_SPACE_RIGHT ? -t : t;
   if (point_line) {
     const V p = position_of(a), d = line_dir(b.geometry);
     const double lb = scale_or_one(b.length_scale);
@@ -292,7 +290,8 @@ void ZRV2_derivative_context::hessian_to_uni_scalable_set(const ZRV2_derivative_
   const V c = set.centre, p = position_of(*this), e = minus(p, c), v = perp(e);
   const V u = unit_scale_direction(set), nu = perp(u);
   const V mu = scaled(u, dot(e, u));
-  const V X(dot(e, u) * nu.x + dot(e, nu) * u.x + dot(v, u) * u.x, dot(e, u) * nu.y + dot(e, nu) * u.y + dot(v, u) * u.y);
+  const V X(dot(e, u) * nu.x + dot(e, nu) * u.x + dot(v, u) * u.x,
+            dot(e, u) * nu.y + dot(e, nu) * u.y + dot(v, u) * u.y);
   const V Y = scaled(u, dot(mu, u));
   zrv2_rotate_point_hessian(h, v, minus(c, p), g[0], g[1], out);
   const V hm = times(h, mu);
@@ -381,9 +380,15 @@ namespace {
 void solving_jacobian(const ZRV2_derivative_context& member, const ZRV2_derivative_context& solving, double (*j)[7]) {
   clear(j);
   switch (zrv2_context_geometry_kind(&solving)) {
-    case kGKindSet: member.set_member_jacobian(solving, j); return;
-    case kGKindScalableSet: member.scalable_set_member_jacobian(solving, j); return;
-    case kGKindUniScalableSet: member.uni_scalable_set_member_jacobian(solving, j, 4); return;
+    case kGKindSet:
+      member.set_member_jacobian(solving, j);
+      return;
+    case kGKindScalableSet:
+      member.scalable_set_member_jacobian(solving, j);
+      return;
+    case kGKindUniScalableSet:
+      member.uni_scalable_set_member_jacobian(solving, j, 4);
+      return;
     default:
       for (int i = 0; i < kBlock; ++i) j[i][i] = 1.0;
       return;

@@ -13,10 +13,10 @@ namespace dimension_terms {
 
 using V = ZRV2_vector_2d;
 
-using zrv2_vec::dot;
 using zrv2_vec::cross;
-using zrv2_vec::perp;  // clockwise normal
+using zrv2_vec::dot;
 using zrv2_vec::minus;
+using zrv2_vec::perp;  // clockwise normal
 using zrv2_vec::scaled;
 inline double length(const V& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 

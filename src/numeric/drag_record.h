@@ -20,24 +20,24 @@ class ZRV2_drag_record {
   // fixed-jiggle flag equal the recorded ones and, node by node, the node, its drag type and its
   // current id (ZRV2_node::get_id) equal the recorded node, type and id. Null arrays with a positive
   // count never match.
-  bool matches(int kind, int cache_state, int count, ZRV2_g_node* const* nodes, const int* drag_types,
-               int drag_request, int mode, int fixed_jiggle) const;
+  bool matches(int kind, int cache_state, int count, ZRV2_g_node* const* nodes, const int* drag_types, int drag_request,
+               int mode, int fixed_jiggle) const;
   // Records the call: kind 5 when `dynamic`, else 3. The arrays are reallocated only when the count
   // exceeds their capacity; the count stays 0 while that allocation is under way, so an allocation
   // failure leaves an empty record. A negative count, or null arrays, record no nodes.
-  void record(int count, ZRV2_g_node* const* nodes, const int* drag_types, int drag_request, int mode,
-              int fixed_jiggle, int dynamic);
+  void record(int count, ZRV2_g_node* const* nodes, const int* drag_types, int drag_request, int mode, int fixed_jiggle,
+              int dynamic);
 
   std::int32_t capacity = 0;
   std::int32_t count = 0;
-  ZRV2_g_node** nodes = nullptr;  // owned array; the nodes are not owned
-  std::int32_t* ids = nullptr;    // owned array: the nodes' ids when recorded
+  ZRV2_g_node** nodes = nullptr;       // owned array; the nodes are not owned
+  std::int32_t* ids = nullptr;         // owned array: the nodes' ids when recorded
   std::int32_t* drag_types = nullptr;  // owned array
-  std::int32_t drag_request = 0;  // ZRV_DRAG_POSSIBLE 0 or ZRV_DRAG_SPECIFIC 1
-  std::int32_t mode = 0;          // solving mode
+  std::int32_t drag_request = 0;       // ZRV_DRAG_POSSIBLE 0 or ZRV_DRAG_SPECIFIC 1
+  std::int32_t mode = 0;               // solving mode
   std::int32_t fixed_jiggle = 0;
   std::int32_t dynamic = 0;
-  std::int32_t kind = 0;          // evaluation kind recorded for: 5 dynamic, 3 otherwise; 0 when empty
+  std::int32_t kind = 0;  // evaluation kind recorded for: 5 dynamic, 3 otherwise; 0 when empty
 
   // The hold of the last move of the system (move and evaluate), kept between moves so that a drag
   // step neither allocates its lists again nor tries again a hold that the last step found failing:

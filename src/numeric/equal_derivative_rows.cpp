@@ -143,8 +143,8 @@ bool zrv2_is_equal_derivative_member(ZRV2_d_node* d) {
   }
 }
 
-ZRV2_equal_derivative_row* zrv2_make_equal_derivative_row(int first_equation, ZRV2_d_node* member,
-                                                          ZRV2_node_list* list, std::uint32_t* mark_pool) {
+ZRV2_equal_derivative_row* zrv2_make_equal_derivative_row(int first_equation, ZRV2_d_node* member, ZRV2_node_list* list,
+                                                          std::uint32_t* mark_pool) {
   if (list == nullptr || !zrv2_is_equal_derivative_member(member)) return nullptr;
   switch (member->kind) {
     case DERIV1_DIR:
@@ -192,8 +192,8 @@ ZRV2_equal_derivative_row::ZRV2_equal_derivative_row(int first_equation, ZRV2_d_
     parameter->no_wrap = static_cast<std::uint32_t>(data->help_parameter_flag_on(c));
     parameter->side_code = static_cast<std::uint32_t>(zrv2_dimension_side_state(data, c));
   }
-  parameter->fix_at_limit =
-      static_cast<std::uint32_t>(zrv2_help_parameter_fix_at_limit(static_cast<ZRV2_ap_node*>(member->first_link()), subdiagram()));
+  parameter->fix_at_limit = static_cast<std::uint32_t>(
+      zrv2_help_parameter_fix_at_limit(static_cast<ZRV2_ap_node*>(member->first_link()), subdiagram()));
   ZRV2_subdiagram* const s = subdiagram();
   parameter->fixed = s != nullptr && s->freedom_analysis != 0 ? parameter->fix_at_limit : 0;
   // Only the curve's own start is asked for.
@@ -242,8 +242,8 @@ ZRV2_derivative_context* ZRV2_equal_derivative_row::curve_context() {
   ZRV2_geometry* const geometry = curve();
   if (own_context_ == nullptr || own_context_->geometry != geometry) {
     ZRV2_manager_globals* const kit = g != nullptr ? g->context : nullptr;
-    own_context_ = std::make_unique<ZRV2_derivative_context>(
-        geometry, zrv2_linear_resolution(kit), zrv2_angular_resolution(kit));
+    own_context_ =
+        std::make_unique<ZRV2_derivative_context>(geometry, zrv2_linear_resolution(kit), zrv2_angular_resolution(kit));
   }
   return own_context_.get();
 }
@@ -312,17 +312,16 @@ void ZRV2_equal_derivative_row::add_residuals(zrv2_vector& residuals) {
         a = std::atan2(u.y, u.x);
       }
       double d = a - g;
-      if (d > kPi)
-        d -= kTwoPi;
-      else if (d < -kPi)
-        d += kTwoPi;
+      if (d > kPi) d -= kTwoPi;
+      else if (d < -kPi) d += kTwoPi;
       zrv2_set_residual(residuals, e0, d * rotation_scale_of(curve_context()));
       return;
     }
     case quantity::curvature: {
       double g = group_value();
       if (is_opposite()) g = -g;
-      const double q = curvature_mode() ? zrv2_curve_curvature(c, t, 1, side) : zrv2_curve_radius_of_curvature(c, t, 1, side);
+      const double q =
+          curvature_mode() ? zrv2_curve_curvature(c, t, 1, side) : zrv2_curve_radius_of_curvature(c, t, 1, side);
       const ZRV2_derivative_context* const gc = group_context();
       const double s = gc != nullptr ? gc->value_scale : 1.0;
       zrv2_set_residual(residuals, e0, (q - g) * s);
@@ -389,10 +388,8 @@ void ZRV2_equal_derivative_row::curve_entries(int p, ZRV2_derivative_context& c,
       const bool mode = curvature_mode();
       if (kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE) {
         const double r = geometry->circle_radius(1);
-        if (mode)
-          c.derivatives[2] = r > 0.0 ? -s / (r * r) : 0.0;
-        else
-          c.derivatives[2] = s;
+        if (mode) c.derivatives[2] = r > 0.0 ? -s / (r * r) : 0.0;
+        else c.derivatives[2] = s;
       } else if (kind == ELLIPSE) {
         const double a = geometry->ellipse_major_radius(1);
         const double b = geometry->ellipse_minor_radius(1);
@@ -689,8 +686,9 @@ double zrv2_member_curvature(ZRV2_d_node* member, bool constructing) {
 double zrv2_member_radius_of_curvature(ZRV2_d_node* member, bool constructing) {
   ZRV2_g_node* const g = member != nullptr ? member->first_end_node() : nullptr;
   ZRV2_geometry* const c = g != nullptr ? g->geometry_object() : nullptr;
-  return c != nullptr ? zrv2_curve_radius_of_curvature(c, member_parameter(member, constructing), 1, member_side(member))
-                      : 0.0;
+  return c != nullptr
+             ? zrv2_curve_radius_of_curvature(c, member_parameter(member, constructing), 1, member_side(member))
+             : 0.0;
 }
 
 bool is_circle_kind(ZRV2_g_node* g) {
@@ -724,7 +722,8 @@ int ZRV2_equal_curvature_row::update_curvature_mode(bool constructing) {
   ZRV2_hes_node* const head = group != nullptr ? group->first_member_link() : nullptr;
   ZRV2_d_node* const first = head != nullptr ? head->member() : nullptr;
   ZRV2_subdiagram_c_record* const first_record = zrv2_c_record_of(first);
-  const bool counts = first_record != nullptr && first_record->highest_state() == ZRV2_subdiagram_c_record::kStateActive;
+  const bool counts =
+      first_record != nullptr && first_record->highest_state() == ZRV2_subdiagram_c_record::kStateActive;
   const double size = s != nullptr ? s->size : 1.0;
   const double q = relative_tolerance_of(curve());
   int result = 0;

@@ -140,8 +140,8 @@ class ZRV2_equal_second_derivative_row : public ZRV2_equal_derivative_row {
 // group node); false for anything else.
 bool zrv2_is_equal_derivative_member(ZRV2_d_node* d);
 // The row of such a member; null for anything else.
-ZRV2_equal_derivative_row* zrv2_make_equal_derivative_row(int first_equation, ZRV2_d_node* member,
-                                                          ZRV2_node_list* list, std::uint32_t* mark_pool);
+ZRV2_equal_derivative_row* zrv2_make_equal_derivative_row(int first_equation, ZRV2_d_node* member, ZRV2_node_list* list,
+                                                          std::uint32_t* mark_pool);
 
 // The parameter rows (fixed or equal, first entry active) of the PARAMETER_VALUE constraints tied to
 // the member's help parameter through equal-parameter groups get every entry set to `value`, or are

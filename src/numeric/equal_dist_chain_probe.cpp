@@ -16,9 +16,7 @@ using zrv2_walk::far_node;
 
 namespace {
 
-bool is_carrier_kind(int kind) {
-  return kind == kGKindLine || kind == kGKindCircle || kind == kGKindFixedRadiusCircle;
-}
+bool is_carrier_kind(int kind) { return kind == kGKindLine || kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
 
 bool has_cf_nodes(const ZRV2_g_node* g) { return g->cf_links != nullptr && g->cf_links->total_count > 0; }
 

@@ -64,8 +64,6 @@ void ZRV2_equation::report_status(int old_status, int new_status, ZRV2_manager_g
 
 void ZRV2_equation::set_handle(void* application_handle) {
   handle = application_handle;
-  if (handle != nullptr)
-    flags |= kHandlePresent;
-  else
-    flags &= static_cast<unsigned char>(~kHandlePresent);
+  if (handle != nullptr) flags |= kHandlePresent;
+  else flags &= static_cast<unsigned char>(~kHandlePresent);
 }

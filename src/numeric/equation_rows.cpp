@@ -83,7 +83,8 @@ void mark_driver_set(ZRV2_g_node* variable) {
   if (ZRV2_r_node* const r = driver->to_r_node()) {
     if (r->geometry_node != nullptr) mark_over_defined(r->geometry_node->containing_set(0));
   } else if (ZRV2_d_node* const d = driver->to_d_node()) {
-    if (d->is_within_one_set() != 0 && d->first_link() != nullptr) mark_over_defined(d->first_link()->owner_solving_node());
+    if (d->is_within_one_set() != 0 && d->first_link() != nullptr)
+      mark_over_defined(d->first_link()->owner_solving_node());
   }
 }
 
@@ -103,7 +104,8 @@ ZRV2_solve_state* ZRV2_equation_row::solve_state() {
   ZRV2_subdiagram* const s = subdiagram();
   if (s != nullptr && s->seed != nullptr && s->seed->solve_state() != nullptr) return s->seed->solve_state();
   for (std::size_t i = 0; e_node != nullptr && i < e_node->term_count(); ++i)
-    if (ZRV2_g_node* const g = term_node(e_node, i); g != nullptr && g->solve_state() != nullptr) return g->solve_state();
+    if (ZRV2_g_node* const g = term_node(e_node, i); g != nullptr && g->solve_state() != nullptr)
+      return g->solve_state();
   return nullptr;
 }
 
@@ -196,9 +198,7 @@ void ZRV2_equation_row::report_value(ZRV2_g_node* variable) {
   v->set_value(value);
 }
 
-int ZRV2_equation_row::equal_state() {
-  return e_node != nullptr && e_node->is_satisfied_or_exempt() != 0 ? 0 : 1;
-}
+int ZRV2_equation_row::equal_state() { return e_node != nullptr && e_node->is_satisfied_or_exempt() != 0 ? 0 : 1; }
 
 // ---- ZRV2_nl_equation_row ----
 
@@ -245,13 +245,15 @@ void ZRV2_nl_equation_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vect
     term_column place{};
     if (column_of_term(t, &place, 0) == 0) continue;
     double d = 0.0;
-    if (e_node->term(t)->derivative(&d) != 0 && std::isfinite(d)) zrv2_add_jacobian_entry(jacobian, i, place.column, d * place.weight);
+    if (e_node->term(t)->derivative(&d) != 0 && std::isfinite(d))
+      zrv2_add_jacobian_entry(jacobian, i, place.column, d * place.weight);
   }
   for_each_parameter_term(e_node, [&](ZRV2_pcf_node* term) {
     term_column place{};
     if (column_of_parameter_term(term, &place) == 0) return;
     double d = 0.0;
-    if (term->derivative(&d) != 0 && std::isfinite(d)) zrv2_add_jacobian_entry(jacobian, i, place.column, d * place.weight);
+    if (term->derivative(&d) != 0 && std::isfinite(d))
+      zrv2_add_jacobian_entry(jacobian, i, place.column, d * place.weight);
   });
 }
 
@@ -409,7 +411,8 @@ int ZRV2_inequality_row::is_oscillating() const { return forced == 0 && switch_c
 ZRV2_matrix_row* ZRV2_inequality_row::companion_row(ZRV2_variable_g_node** variable) {
   auto* const v = as_variable(term_node(e_node, 0));
   if (variable != nullptr) *variable = v;
-  if (v == nullptr || v->is_pass_through() == 0 || v->cf_links == nullptr || v->cf_links->head == nullptr) return nullptr;
+  if (v == nullptr || v->is_pass_through() == 0 || v->cf_links == nullptr || v->cf_links->head == nullptr)
+    return nullptr;
   auto* first = static_cast<ZRV2_cf_node*>(v->cf_links->head);
   if (first->node() == e_node || first->equation_node() == e_node) first = static_cast<ZRV2_cf_node*>(first->next);
   ZRV2_v_node* const owner = first != nullptr ? first->node() : nullptr;
@@ -436,7 +439,8 @@ int zrv2_activate_inequalities(ZRV2_subdiagram* subdiagram, int main, int openin
   for (ZRV2_inequality_row* const inequality : order) {
     ZRV2_variable_g_node* variable = nullptr;
     ZRV2_matrix_row* const companion = inequality->companion_row(&variable);
-    if (companion != nullptr && companion->owner_list == &passive && companion->is_linked()) companion->report_value(variable);
+    if (companion != nullptr && companion->owner_list == &passive && companion->is_linked())
+      companion->report_value(variable);
     if (inequality->is_violated() != 0) {
       const int state_changed = inequality->record_state(1);
       if (companion != nullptr) {

@@ -25,7 +25,8 @@
 
 namespace {
 
-constexpr std::uint32_t kHelpParameterLinks = ZRV2_d_node::kHelpParameterLinks;  // d_node flag: help parameters are linked
+constexpr std::uint32_t kHelpParameterLinks =
+    ZRV2_d_node::kHelpParameterLinks;  // d_node flag: help parameters are linked
 
 // A spline whose shape is fixed by its interpolation conditions: a rigid one, or one computed from
 // its conditions.

@@ -9,8 +9,7 @@
 #include "nodes/geometry_node.h"
 #include "zrv/zrv_enums.h"
 
-zrv2_fixed_member_twin::zrv2_fixed_member_twin(ZRV2_g_node* member_, ZRV2_node_list* nodes,
-                                               ZRV2_node_list* constraints)
+zrv2_fixed_member_twin::zrv2_fixed_member_twin(ZRV2_g_node* member_, ZRV2_node_list* nodes, ZRV2_node_list* constraints)
     : member(member_) {
   if (member == nullptr || nodes == nullptr || constraints == nullptr) return;
   ZRV2_geometry* const source = member->geometry_object();
@@ -28,8 +27,8 @@ zrv2_fixed_member_twin::zrv2_fixed_member_twin(ZRV2_g_node* member_, ZRV2_node_l
     geometry = ZRV2_line::construct_from_point_direction(p, d, member->solve_state(), member->context).release();
   }
   zrv2_cache_geometry_position(geometry);
-  twin = new ZRV2_g_node(geometry, nodes, kind, member->global_data, member->context,
-      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+  twin = new ZRV2_g_node(geometry, nodes, kind, member->global_data, member->context, ZRV2_g_node::kGivenGeometry,
+                         ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   twin->reset_for_evaluation(0);
   twin->fixity = kFixityFixed;
   twin->identity_class = member->identity_class;

@@ -17,12 +17,12 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
-using zrv2_vec::dot;
 using zrv2_vec::cross;
-using zrv2_vec::minus;
-using zrv2_vec::scaled;
-using zrv2_vec::perp;
+using zrv2_vec::dot;
 using zrv2_vec::left_perp;
+using zrv2_vec::minus;
+using zrv2_vec::perp;
+using zrv2_vec::scaled;
 
 int kind_of(const ZRV2_derivative_context& c) { return zrv2_context_geometry_kind(&c); }
 using zrv2_kinds::is_point_or_circle_kind;
@@ -95,14 +95,10 @@ void zrv2_foa_seed_two_point(int a, ZRV2_derivative_context& x1, ZRV2_derivative
   ZRV2_derivative_context& partner2 = y2 != nullptr ? *y2 : x2;
   reset_all({&x1, &y1, &x2, &partner2});
   const int k1 = kind_of(x1), k2 = kind_of(x2);
-  if (is_point_or_circle_kind(k1) && is_point_or_circle_kind(k2))
-    zrv2_foa_seed_two_points(a, x1, y1, x2, partner2);
-  else if (is_point_or_circle_kind(k1) && k2 == kGKindLine)
-    zrv2_foa_seed_point_line(a, x1, y1, x2, partner2);
-  else if (k1 == kGKindLine && is_point_or_circle_kind(k2))
-    zrv2_foa_seed_point_line(a, x2, partner2, x1, y1);
-  else if (k1 == kGKindLine && k2 == kGKindLine)
-    zrv2_foa_seed_two_lines(a, x1, y1, x2, partner2);
+  if (is_point_or_circle_kind(k1) && is_point_or_circle_kind(k2)) zrv2_foa_seed_two_points(a, x1, y1, x2, partner2);
+  else if (is_point_or_circle_kind(k1) && k2 == kGKindLine) zrv2_foa_seed_point_line(a, x1, y1, x2, partner2);
+  else if (k1 == kGKindLine && is_point_or_circle_kind(k2)) zrv2_foa_seed_point_line(a, x2, partner2, x1, y1);
+  else if (k1 == kGKindLine && k2 == kGKindLine) zrv2_foa_seed_two_lines(a, x1, y1, x2, partner2);
 }
 
 void zrv2_foa_seed_point_line(int a, ZRV2_derivative_context& p, ZRV2_derivative_context& pb,
@@ -158,9 +154,8 @@ void zrv2_foa_seed_two_lines(int a, ZRV2_derivative_context& x1, ZRV2_derivative
   y.derivatives[1] = cross(scaled(perp(wy), -1.0), dx) / scale_of(y);
 }
 
-void zrv2_foa_seed_symmetric_tangent(ZRV2_derivative_context& p, ZRV2_derivative_context& a,
-                                     ZRV2_derivative_context& b, ZRV2_derivative_context& e,
-                                     ZRV2_derivative_context& f) {
+void zrv2_foa_seed_symmetric_tangent(ZRV2_derivative_context& p, ZRV2_derivative_context& a, ZRV2_derivative_context& b,
+                                     ZRV2_derivative_context& e, ZRV2_derivative_context& f) {
   if (kind_of(p) != kGKindPoint) return;
   ZRV2_derivative_context* pa = &a;
   ZRV2_derivative_context* line = &e;

@@ -29,9 +29,8 @@ void zrv2_foa_seed_two_lines(int a, ZRV2_derivative_context& x1, ZRV2_derivative
 // direction mirrored about the axis line B and w = A's reference point minus the CIRCLE's. E and F
 // hold the LINE and the CIRCLE in either order (exchanged with P and A when E is the circle). The
 // caller has reset the five contexts.
-void zrv2_foa_seed_symmetric_tangent(ZRV2_derivative_context& p, ZRV2_derivative_context& a,
-                                     ZRV2_derivative_context& b, ZRV2_derivative_context& e,
-                                     ZRV2_derivative_context& f);
+void zrv2_foa_seed_symmetric_tangent(ZRV2_derivative_context& p, ZRV2_derivative_context& a, ZRV2_derivative_context& b,
+                                     ZRV2_derivative_context& e, ZRV2_derivative_context& f);
 // v / l minus its component along u (u a unit vector); (0, 0) when l is 0.
 ZRV2_vector_2d& zrv2_unit_vector_variation(ZRV2_vector_2d& out, const ZRV2_vector_2d& u, double l,
                                            const ZRV2_vector_2d& v);

@@ -70,9 +70,9 @@ const mx::matrix& zrv2_formed_jacobian::leading_block(int equations, int variabl
 int zrv2_formed_jacobian::rank_analysis(ZRV2_manager_globals* kit, int* marks, double* ratio, int* gap, int strict,
                                         int use_gap, int mode) {
   if (sparse_mode_ && kit != nullptr) {
-    const int rank = mx::sparse_rank_analysis(sparse_.compress(size_, size_),
-                                              {kit->relative_tolerance, kit->angular_resolution}, size_ / kBandShare,
-                                              marks, ratio, gap, strict, use_gap, mode);
+    const int rank =
+        mx::sparse_rank_analysis(sparse_.compress(size_, size_), {kit->relative_tolerance, kit->angular_resolution},
+                                 size_ / kBandShare, marks, ratio, gap, strict, use_gap, mode);
     if (rank >= 0) return rank;
     return mx::rank_analysis(dense(), kit, marks, ratio, gap, strict, use_gap, mode);
   }

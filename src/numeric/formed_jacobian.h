@@ -37,8 +37,7 @@ class zrv2_formed_jacobian {
   bool solve(int equations, int variables, const Tarnis::zrv2::matrix::v1::vector& b,
              Tarnis::zrv2::matrix::v1::vector& x, ZRV2_manager_globals* kit);
   // The rank decision of the whole Jacobian (zrv2_jacobian_rank_analysis's contract).
-  int rank_analysis(ZRV2_manager_globals* kit, int* marks, double* ratio, int* gap, int strict, int use_gap,
-                    int mode);
+  int rank_analysis(ZRV2_manager_globals* kit, int* marks, double* ratio, int* gap, int strict, int use_gap, int mode);
 
  private:
   Tarnis::zrv2::matrix::v1::matrix dense_;

@@ -30,9 +30,7 @@ constexpr int kSideAbove = 1;
 
 double angular_of(ZRV2_geometry* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 double eps_of(ZRV2_geometry* g) { return relative_tolerance(g); }
-double size_tolerance_of(ZRV2_geometry* g) {
-  return zrv2_size_tolerance(g != nullptr ? g->solve_state : nullptr);
-}
+double size_tolerance_of(ZRV2_geometry* g) { return zrv2_size_tolerance(g != nullptr ? g->solve_state : nullptr); }
 double scale_of(const ZRV2_derivative_context& c) { return c.parameter_scale != 0.0 ? c.parameter_scale : 1.0; }
 bool column_in(const ZRV2_row_help_parameter& r, const zrv2_vector& v) { return r.column >= 0 && r.column < v.size(); }
 bool is_curve_kind(int k) { return zrv2_is_dimension_curve_kind(k); }
@@ -53,16 +51,15 @@ bool window_contains(ZRV2_discontinuity* d, ZRV2_geometry* curve, double t, doub
 void ZRV2_check_dcon::visit_corner_discontinuity(ZRV2_discontinuity& bound, double, double) {
   if (record == nullptr) return;
   const double t = record->parameter;
-  if (bound.value_below() - tolerance < t && t < bound.value_above() + tolerance) zrv2_help_parameter_hold(*record, &bound);
+  if (bound.value_below() - tolerance < t && t < bound.value_above() + tolerance)
+    zrv2_help_parameter_hold(*record, &bound);
 }
 
 // ---- record operations ----
 
 void zrv2_help_parameter_set_on(ZRV2_row_help_parameter& record, ZRV2_discontinuity* d) {
-  if (d == nullptr)
-    record.detach();
-  else
-    record.attach(d);
+  if (d == nullptr) record.detach();
+  else record.attach(d);
 }
 
 void zrv2_help_parameter_hold(ZRV2_row_help_parameter& record, ZRV2_discontinuity* d) {
@@ -139,10 +136,8 @@ double zrv2_help_parameter_step_factor(ZRV2_row_help_parameter& record, const ZR
   if (curve->cached_limits(upper, lower) && std::fabs(x / scale) <= angular_of(curve)) {
     // A parameter standing on a limit lands exactly on it instead of creeping past.
     const double dt = x / scale, eps = eps_of(curve);
-    if (lower > t + dt && (std::fabs(lower) + 1.0) * eps > std::fabs(t - lower))
-      x = (lower - t) * scale;
-    else if (t + dt > upper && (std::fabs(upper) + 1.0) * eps > std::fabs(t - upper))
-      x = (upper - t) * scale;
+    if (lower > t + dt && (std::fabs(lower) + 1.0) * eps > std::fabs(t - lower)) x = (lower - t) * scale;
+    else if (t + dt > upper && (std::fabs(upper) + 1.0) * eps > std::fabs(t - upper)) x = (upper - t) * scale;
   }
   const double dt = x / scale;
   ZRV2_parameter_bounds bounds(curve, &record);
@@ -251,7 +246,8 @@ int zrv2_help_parameter_check_side(ZRV2_row_help_parameter& record, ZRV2_row_hel
   int holds = 1;
   const int half_space = data != nullptr ? data->alignment_attribute(2) : 0;
   if (kind == kGKindPoint || kind == kGKindCircle || kind == kGKindFixedRadiusCircle) {
-    holds = ends.point_projects_inside(reference_point(other_geometry), data_kind == DISTANCE ? half_space : -1, &prefer);
+    holds =
+        ends.point_projects_inside(reference_point(other_geometry), data_kind == DISTANCE ? half_space : -1, &prefer);
   } else if (kind == kGKindLine) {
     V dir;
     other_geometry->line_direction(dir, 1);
@@ -278,7 +274,8 @@ void zrv2_help_parameter_push_across(ZRV2_row_help_parameter& record, ZRV2_row_h
   ZRV2_discontinuity* const d = record.discontinuity;
   if (record.placed == 0 || d == nullptr || record.curve == nullptr) return;
   int prefer = 0;
-  if (zrv2_help_parameter_check_side(record, other, other_geometry, first, ZRV_PN_DEFAULT, data, 0, &prefer) != 0) return;
+  if (zrv2_help_parameter_check_side(record, other, other_geometry, first, ZRV_PN_DEFAULT, data, 0, &prefer) != 0)
+    return;
   if (record.counter < record.attempt_limit) {
     ++record.counter;
     return;
@@ -306,8 +303,6 @@ void zrv2_help_parameter_carry_out_jump(ZRV2_row_help_parameter& record) {
   record.gap_discontinuity = nullptr;
   if (d == nullptr) return;
   const double tol = d->curve() != nullptr ? d->curve()->parameter_tolerance() : 0.0;
-  if (std::fabs(record.parameter - d->value_below()) < tol)
-    record.parameter = d->value_above();
-  else if (std::fabs(record.parameter - d->value_above()) < tol)
-    record.parameter = d->value_below();
+  if (std::fabs(record.parameter - d->value_below()) < tol) record.parameter = d->value_above();
+  else if (std::fabs(record.parameter - d->value_above()) < tol) record.parameter = d->value_below();
 }

@@ -17,7 +17,8 @@
 
 namespace {
 
-constexpr std::uint32_t kHasHelpPoints = ZRV2_d_node::kHelpParameterLinks;  // constraint flag word: its ends carry help points
+constexpr std::uint32_t kHasHelpPoints =
+    ZRV2_d_node::kHelpParameterLinks;  // constraint flag word: its ends carry help points
 
 using zrv2_kinds::is_curve_kind;
 bool is_touched_kind(int k) {

@@ -6,10 +6,8 @@ namespace mx = Tarnis::zrv2::matrix::v1;
 
 void zrv2_jacobian_sink::add(int i, int k, double value) const {
   if (!inside(i, k)) return;
-  if (dense_ != nullptr)
-    (*dense_)(i, k) += value;
-  else if (sparse_ != nullptr)
-    sparse_->add(i, k, value);
+  if (dense_ != nullptr) (*dense_)(i, k) += value;
+  else if (sparse_ != nullptr) sparse_->add(i, k, value);
 }
 
 void zrv2_jacobian_sink::set(int i, int k, double value) const {
@@ -32,10 +30,8 @@ double zrv2_jacobian_sink::at(int i, int k) const {
 }
 
 void zrv2_jacobian_sink::clear() const {
-  if (dense_ != nullptr)
-    dense_->set_zero();
-  else if (sparse_ != nullptr)
-    sparse_->clear_values();
+  if (dense_ != nullptr) dense_->set_zero();
+  else if (sparse_ != nullptr) sparse_->clear_values();
 }
 
 zrv2_jacobian_sink zrv2_sparse_jacobian::prepare(int rows, int cols) {
@@ -43,8 +39,7 @@ zrv2_jacobian_sink zrv2_sparse_jacobian::prepare(int rows, int cols) {
   if (cols < 0) cols = 0;
   if (lists == nullptr || lists->row_count() != rows || lists->column_count() != cols)
     lists = std::make_unique<mx::sparse_row_lists>(rows, cols);
-  else
-    lists->clear_values();
+  else lists->clear_values();
   incomplete = 0;
   return zrv2_jacobian_sink(*lists, &incomplete);
 }

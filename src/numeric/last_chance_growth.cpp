@@ -36,7 +36,6 @@ std::uint32_t* pool_of(ZRV2_manager_globals* globals, std::uint32_t* spare) {
   return globals != nullptr ? &globals->flag_pool : spare;
 }
 
-
 ZRV2_g_node* as_g(ZRV2_node* n) { return n != nullptr ? n->as_g_node() : nullptr; }
 ZRV2_v_node* as_v(ZRV2_node* n) {
   auto* const s = static_cast<ZRV2_s_node*>(n);
@@ -129,7 +128,7 @@ bool ZRV2_last_chance_subdiag::grow(int& changed, int& first_pass, int& held_for
   ZRV2_flag d(pool);
   ZRV2_flag e(pool);
   struct ring_scope {
-    ZRV2_stack<ZRV2_node>*stacks[4];
+    ZRV2_stack<ZRV2_node>* stacks[4];
     ZRV2_flag& d;
     ZRV2_flag& e;
     ~ring_scope() {
@@ -428,10 +427,8 @@ void ZRV2_last_chance_subdiag::classify(ZRV2_stack<ZRV2_node>& group, ZRV2_stack
     ZRV2_g_node* const g = as_g(equal_sizes.at(i));
     ZRV2_v_node* const closing = closing_member_of(g);
     ZRV2_d_node* const dn = closing != nullptr ? closing->to_d_node() : nullptr;
-    if (dn == nullptr || l.is_marked(dn->first_end_node()) || l.is_marked(dn->second_end_node()))
-      primary.push(g);
-    else
-      recompute_list.add(g);
+    if (dn == nullptr || l.is_marked(dn->first_end_node()) || l.is_marked(dn->second_end_node())) primary.push(g);
+    else recompute_list.add(g);
   }
   // 7.
   for (std::size_t i = 0; i < group.count(); ++i) l.clear_mark(group.at(i));
@@ -545,7 +542,8 @@ bool ZRV2_last_chance_subdiag::collect_extra_dependents(ZRV2_flag& d) {
     const bool original_in = original != nullptr && d.is_marked(original);
     if (!copy_in && !original_in) return true;
     if (ZRV2_d_node* const r = marker->renormalise_node())
-      if (ZRV2_d_node* const partner = r->get_renormalised_node_2(); partner != nullptr && linked_mark.is_marked(partner))
+      if (ZRV2_d_node* const partner = r->get_renormalised_node_2();
+          partner != nullptr && linked_mark.is_marked(partner))
         return true;
     const bool copy_member = set_of(copy) != nullptr;
     const bool original_member = original != nullptr && set_of(original) != nullptr;
@@ -595,7 +593,8 @@ void ZRV2_last_chance_subdiag::rebuild_records(const std::vector<ZRV2_g_node*>& 
     record->g_node = g;
     secondary_records.push_back(std::move(record));
   }
-  for (ZRV2_v_node* const v : constraints) constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(v, 1));
+  for (ZRV2_v_node* const v : constraints)
+    constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(v, 1));
 }
 
 // ---- before the first ring ----

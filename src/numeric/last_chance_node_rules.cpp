@@ -90,13 +90,11 @@ int ZRV2_g_node::check_rigid_collection(ZRV2_lc_collection_context& context) {
     return member_joins(constraint, context) && joins(link->partner->owner_node(), context);
   });
   if (!ends) return 0;
-  const bool radii = all_active_links<ZRV2_hr_node>(r_links, [&](ZRV2_hr_node* link) {
-    return link->node() == nullptr || member_joins(link->node(), context);
-  });
+  const bool radii = all_active_links<ZRV2_hr_node>(
+      r_links, [&](ZRV2_hr_node* link) { return link->node() == nullptr || member_joins(link->node(), context); });
   if (!radii) return 0;
-  const bool terms = all_active_links<ZRV2_cf_node>(cf_links, [&](ZRV2_cf_node* link) {
-    return link->node() == nullptr || cf_value_joins(link->node(), context);
-  });
+  const bool terms = all_active_links<ZRV2_cf_node>(
+      cf_links, [&](ZRV2_cf_node* link) { return link->node() == nullptr || cf_value_joins(link->node(), context); });
   return terms ? 1 : 0;
 }
 
@@ -131,9 +129,7 @@ int ZRV2_g_node::visit_for_collection(ZRV2_flag& mark, ZRV2_stack<ZRV2_node>& st
 
 int ZRV2_v_node::collect_rigid_member(ZRV2_lc_collection_context& context) {
   if (context.mark == nullptr || can_join_rigid_collection(context) == 0) return 0;
-  if (variable_link != nullptr && !variable_link->is_active() &&
-      !joins(variable_link->owner_node(), context))
-    return 0;
+  if (variable_link != nullptr && !variable_link->is_active() && !joins(variable_link->owner_node(), context)) return 0;
   if (context.mark->is_marked(this)) return 1;
   push_to(is_renormalise() != 0 && to_r_node() == nullptr ? context.renormalise : context.values, this);
   note_change(context);

@@ -51,7 +51,6 @@ bool geometry_flag_0(ZRV2_g_node* g) {
 
 using zrv2_kinds::is_circle_kind;
 
-
 // Clears the system's last-chance permission for a scope and sets it again afterwards.
 struct permission_off {
   explicit permission_off(ZRV2_idimension_system* s) : system(s) {
@@ -78,10 +77,8 @@ bool compute_again(ZRV2_idimension_system* system, ZRV2_g_node* g, int m1, int m
 
 void note_computed(ZRV2_idimension_system* system, ZRV2_g_node* g, bool ok) {
   if (system->compute_flag == nullptr) return;
-  if (ok)
-    system->compute_flag->mark(g);
-  else
-    system->compute_flag->clear_mark(g);
+  if (ok) system->compute_flag->mark(g);
+  else system->compute_flag->clear_mark(g);
 }
 
 }  // namespace
@@ -552,10 +549,8 @@ void ZRV2_last_chance_subdiag::prepare_compute() {
   auto reset_one = [](ZRV2_g_node* g) {
     ZRV2_geometry* const geometry = g->geometry_object();
     if (geometry == nullptr) return;
-    if (g->support_mode() == 0 || g->support_partner() != nullptr)
-      geometry->reset_current_transform(0);
-    else
-      geometry->reset_phase_record();
+    if (g->support_mode() == 0 || g->support_partner() != nullptr) geometry->reset_current_transform(0);
+    else geometry->reset_phase_record();
   };
   for (std::size_t k = 0; k < attempt_geometry.count(); ++k) {
     auto* const g = static_cast<ZRV2_g_node*>(attempt_geometry.at(k));

@@ -48,7 +48,7 @@ class ZRV2_lc_recompute_list {
   bool recompute(int m1, int m3, ZRV2_flag& earlier);
 
   ZRV2_stack<ZRV2_node> nodes;
-  ZRV2_flag mark;                           // marks the entries; released by the destructor
+  ZRV2_flag mark;                            // marks the entries; released by the destructor
   ZRV2_idimension_system* system = nullptr;  // not owned
 };
 
@@ -85,15 +85,14 @@ class ZRV2_last_chance_subdiag : public ZRV2_subdiagram {
   bool extend_group(int& changed, int first_pass, int& held_for_order, int widen);
   bool start_group_rejected();
   bool collect_dependencies(ZRV2_stack<ZRV2_node>& group, ZRV2_stack<ZRV2_node>& values,
-                            ZRV2_stack<ZRV2_node>& renormalise, ZRV2_stack<ZRV2_node>& held, ZRV2_flag& d,
-                            ZRV2_flag& e, int first_pass, int& held_for_order);
+                            ZRV2_stack<ZRV2_node>& renormalise, ZRV2_stack<ZRV2_node>& held, ZRV2_flag& d, ZRV2_flag& e,
+                            int first_pass, int& held_for_order);
   void classify(ZRV2_stack<ZRV2_node>& group, ZRV2_stack<ZRV2_node>& values, ZRV2_stack<ZRV2_node>& renormalise,
                 ZRV2_stack<ZRV2_node>& held, ZRV2_stack<ZRV2_node>& primary, ZRV2_stack<ZRV2_node>& value_candidates,
                 ZRV2_stack<ZRV2_node>& renormalise_candidates, ZRV2_stack<ZRV2_node>& secondary);
-  void select_records(ZRV2_stack<ZRV2_node>& primary, ZRV2_stack<ZRV2_node>& values,
-                      ZRV2_stack<ZRV2_node>& renormalise, ZRV2_stack<ZRV2_node>& secondary, ZRV2_flag& d,
-                      std::vector<ZRV2_g_node*>& primary_out, std::vector<ZRV2_v_node*>& constraints_out,
-                      std::vector<ZRV2_g_node*>& secondary_out);
+  void select_records(ZRV2_stack<ZRV2_node>& primary, ZRV2_stack<ZRV2_node>& values, ZRV2_stack<ZRV2_node>& renormalise,
+                      ZRV2_stack<ZRV2_node>& secondary, ZRV2_flag& d, std::vector<ZRV2_g_node*>& primary_out,
+                      std::vector<ZRV2_v_node*>& constraints_out, std::vector<ZRV2_g_node*>& secondary_out);
   bool collect_extra_dependents(ZRV2_flag& d);
   bool split_copy_separate(ZRV2_g_node* copy, ZRV2_flag& d, int code);
   void rebuild_records(const std::vector<ZRV2_g_node*>& primary, const std::vector<ZRV2_v_node*>& constraints,
@@ -107,25 +106,25 @@ class ZRV2_last_chance_subdiag : public ZRV2_subdiagram {
   ZRV2_idimension_system* system() const { return recompute_list.system; }
 
   // ======== data (after the base) =
-  ZRV2_g_node* failed_node = nullptr;        // not owned
-  ZRV2_stack<ZRV2_node> group_nodes;         // geometry of the group (group_mark)
-  ZRV2_stack<ZRV2_node> held_nodes;          // geometry reached but held back: secondary (group_mark)
-  ZRV2_stack<ZRV2_node> group_values;        // constraint, radius and equation nodes (group_mark)
-  ZRV2_stack<ZRV2_node> group_renormalise;   // renormalise constraints met (group_mark)
-  ZRV2_stack<ZRV2_node> added_ties;          // internal constraints made here; erased at the end
-  ZRV2_stack<ZRV2_node> linked_constraints;  // renormalise constraints already tied (linked_mark)
-  ZRV2_stack<ZRV2_node> extra_dependents;    // resolved-list nodes to compute again (extra_mark)
-  ZRV2_stack<ZRV2_node> pattern_constraints; // members of symmetric-pattern resolved sets (pattern_mark)
-  std::uint32_t spare_pool = 0;              // mark pool when there are no manager globals
+  ZRV2_g_node* failed_node = nullptr;         // not owned
+  ZRV2_stack<ZRV2_node> group_nodes;          // geometry of the group (group_mark)
+  ZRV2_stack<ZRV2_node> held_nodes;           // geometry reached but held back: secondary (group_mark)
+  ZRV2_stack<ZRV2_node> group_values;         // constraint, radius and equation nodes (group_mark)
+  ZRV2_stack<ZRV2_node> group_renormalise;    // renormalise constraints met (group_mark)
+  ZRV2_stack<ZRV2_node> added_ties;           // internal constraints made here; erased at the end
+  ZRV2_stack<ZRV2_node> linked_constraints;   // renormalise constraints already tied (linked_mark)
+  ZRV2_stack<ZRV2_node> extra_dependents;     // resolved-list nodes to compute again (extra_mark)
+  ZRV2_stack<ZRV2_node> pattern_constraints;  // members of symmetric-pattern resolved sets (pattern_mark)
+  std::uint32_t spare_pool = 0;               // mark pool when there are no manager globals
   ZRV2_flag group_mark;
   ZRV2_flag extra_mark;
   ZRV2_flag linked_mark;
-  ZRV2_auto_reset_flag alignment_mark;       // geometry whose transform is reset before an attempt
+  ZRV2_auto_reset_flag alignment_mark;  // geometry whose transform is reset before an attempt
   ZRV2_flag pattern_mark;
   int ring = 0;
   int previous_group_count = 0;
   int derived_seen = 0;
-  int derived_mode = 0;                      // 1 once derived geometry takes part
+  int derived_mode = 0;  // 1 once derived geometry takes part
   ZRV2_lc_recompute_list recompute_list;
   ZRV2_stack<ZRV2_node> attempt_constraints;
   ZRV2_stack<ZRV2_node> attempt_geometry;

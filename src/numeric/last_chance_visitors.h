@@ -93,16 +93,16 @@ class ZRV2_last_chance_data : public ZRV2_all_connected_data {
   ZRV2_stack<ZRV2_node>* working_held = nullptr;         // held-back geometry
   ZRV2_stack<ZRV2_node>* working_values = nullptr;       // constraint, radius and equation nodes
   ZRV2_stack<ZRV2_node>* working_renormalise = nullptr;  // renormalise constraints
-  ZRV2_flag* collection_mark = nullptr;  // the ring's working mark
-  ZRV2_flag* visited_mark = nullptr;     // the ring's second mark
-  ZRV2_flag* blocked_mark = nullptr;     // the subdiagram's pattern mark
-  int ok = 1;              // cleared when the group would need geometry not placed yet
-  int derived = 0;         // a dependency through derived geometry was taken
-  int derived_looked = 0;  // derived geometry was looked at
-  int derived_mode = 0;    // input: the subdiagram's derived mode
-  int first_pass = 0;      // input: the run's first-pass flag
-  int held_for_order = 0;  // a node was held back only for the staged-resolution list
-  ZRV2_g_node* failed_node = nullptr;  // input
+  ZRV2_flag* collection_mark = nullptr;                  // the ring's working mark
+  ZRV2_flag* visited_mark = nullptr;                     // the ring's second mark
+  ZRV2_flag* blocked_mark = nullptr;                     // the subdiagram's pattern mark
+  int ok = 1;                                            // cleared when the group would need geometry not placed yet
+  int derived = 0;                                       // a dependency through derived geometry was taken
+  int derived_looked = 0;                                // derived geometry was looked at
+  int derived_mode = 0;                                  // input: the subdiagram's derived mode
+  int first_pass = 0;                                    // input: the run's first-pass flag
+  int held_for_order = 0;                                // a node was held back only for the staged-resolution list
+  ZRV2_g_node* failed_node = nullptr;                    // input
 
  private:
   // Joins a geometry to working held (held back) or working group, once.

@@ -86,10 +86,10 @@ bool each_offset(ZRV2_g_node* g, F&& f) {
 
 // The relation walk at one node: its equation count, budget and angular phase.
 struct relation_budget {
-  int e = 0;             // equations counted so far
-  int t = 0;             // the node's budget
-  int r = 0;             // rotational class of the node's offset root
-  int angular = 0;       // angular equations held apart at the seed
+  int e = 0;        // equations counted so far
+  int t = 0;        // the node's budget
+  int r = 0;        // rotational class of the node's offset root
+  int angular = 0;  // angular equations held apart at the seed
   bool angular_phase = false;
 
   // Counts constraint `q` met at the cluster boundary; false when the budget is exceeded.
@@ -97,10 +97,8 @@ struct relation_budget {
     const int n = q->equation_count();
     if (t > 0 && q->has_variable_link() == 0 && q->get_equal_group_node() == nullptr) {
       if (angular_phase) {
-        if (q->is_angular() != 0)
-          angular += n;
-        else
-          e += n;
+        if (q->is_angular() != 0) angular += n;
+        else e += n;
         return !((angular > 0 && e > t - r) || e > t);
       }
       e += n;
@@ -120,10 +118,8 @@ struct relation_budget {
 void collect_symmetric_partners(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& links, ZRV2_stack<ZRV2_g_node>& partners) {
   links.clear();
   partners.clear();
-  if (is_point_or_circle(g))
-    g->collect_relation_boundary_of_kind(1, SYMMETRY, links);
-  else
-    g->collect_constraints_of_kind(SYMMETRY, links);
+  if (is_point_or_circle(g)) g->collect_relation_boundary_of_kind(1, SYMMETRY, links);
+  else g->collect_constraints_of_kind(SYMMETRY, links);
   for (std::size_t i = 0; i < links.count(); ++i)
     if (ZRV2_g_node* const partner = links.at(i)->star_partner()) partners.push(partner);
 }
@@ -219,8 +215,8 @@ bool zrv2_same_class_as_any(ZRV2_g_node* node, ZRV2_stack<ZRV2_g_node>& list, in
   return false;
 }
 
-bool zrv2_local_collect(ZRV2_g_node* node, ZRV2_local_work_record& work, int kind, int follow_symmetry,
-                        int all_links, int equations, int* shared_budget, ZRV2_d_node* arrival) {
+bool zrv2_local_collect(ZRV2_g_node* node, ZRV2_local_work_record& work, int kind, int follow_symmetry, int all_links,
+                        int equations, int* shared_budget, ZRV2_d_node* arrival) {
   if (node == nullptr) return true;
   // 1. Fixed geometry and sets stand outside the cluster.
   if (is_set_or_member(node) || node->is_fixed_or_frozen() != 0) {
@@ -267,7 +263,8 @@ bool zrv2_local_collect(ZRV2_g_node* node, ZRV2_local_work_record& work, int kin
     if (follow_symmetry != 0 && q->kind == SYMMETRY) {
       work.push_member(far);
       work.push_reference(q->star_end_forward());
-    } else if ((follow_symmetry != 0 && work.partners.count() > 0 && zrv2_same_class_as_any(far, work.partners, kind)) ||
+    } else if ((follow_symmetry != 0 && work.partners.count() > 0 &&
+                zrv2_same_class_as_any(far, work.partners, kind)) ||
                (q->ends_share_class(kind) == 1 && far != nullptr && far->is_fixed_or_frozen() == 0)) {
       if (link == q->first_link()) zrv2_collect_variable(carrying_variable(q), work);
     } else {
@@ -556,10 +553,8 @@ bool ZRV2_local_subdiagram::count_balance(int* rotation, int* position, int* siz
         if (stars.is_marked(star)) continue;
         stars.mark(star);
         ZRV2_g_node* const hub = d->get_star_third_end();
-        if (hub != nullptr && hub->kind() == kGKindLine)
-          rot -= 1;
-        else
-          pos -= 1;
+        if (hub != nullptr && hub->kind() == kGKindLine) rot -= 1;
+        else pos -= 1;
       } else if (identity_take_of(d, &take)) {
         rot -= take.rotation;
         pos -= take.position;
@@ -571,10 +566,8 @@ bool ZRV2_local_subdiagram::count_balance(int* rotation, int* position, int* siz
       siz -= 1;
     } else if (ZRV2_e_node* const e = v->to_e_node()) {
       if (e->is_inequality() != 0) return false;
-      if (equation_is_angular(e))
-        rot -= 1;
-      else
-        pos -= 1;
+      if (equation_is_angular(e)) rot -= 1;
+      else pos -= 1;
     }
   }
   *rotation = rot;

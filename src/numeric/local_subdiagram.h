@@ -64,8 +64,8 @@ class ZRV2_local_subdiagram : public ZRV2_subdiagram {
   // (identity class); no options.
   ZRV2_local_subdiagram(ZRV2_g_node* seed_, ZRV2_manager_globals* context_, ZRV2_model_statistics* counts_);
   // The cluster of relation `kind_` (0 location, 1 identity, 3 lines) with both options given.
-  ZRV2_local_subdiagram(ZRV2_g_node* seed_, int kind_, ZRV2_manager_globals* context_,
-                        ZRV2_model_statistics* counts_, int follow_symmetry_, int all_links_);
+  ZRV2_local_subdiagram(ZRV2_g_node* seed_, int kind_, ZRV2_manager_globals* context_, ZRV2_model_statistics* counts_,
+                        int follow_symmetry_, int all_links_);
   ~ZRV2_local_subdiagram() override = default;
 
   // Gathers the cluster once; a walk that fails leaves the subdiagram empty.
@@ -84,20 +84,20 @@ class ZRV2_local_subdiagram : public ZRV2_subdiagram {
   // cannot count (dependences, inequalities, flagged or marked resolving dependences).
   bool count_balance(int* rotation, int* position, int* size, int* proper_count);
 
-  std::int32_t collected = 0;        // 1 once the collection ran
-  std::int32_t single_angle = 0;     // keep only the first angular constraint record
-  std::int32_t all_links = 0;        // the recursion pass goes over every end link, not only open ones
-  std::int32_t local_kind = 0;       // relation index 0, 1 or 3; 5 for a filter walk
+  std::int32_t collected = 0;          // 1 once the collection ran
+  std::int32_t single_angle = 0;       // keep only the first angular constraint record
+  std::int32_t all_links = 0;          // the recursion pass goes over every end link, not only open ones
+  std::int32_t local_kind = 0;         // relation index 0, 1 or 3; 5 for a filter walk
   zrv2_local_filter filter = nullptr;  // the filter of a filter walk; null otherwise
-  std::int32_t follow_symmetry = 0;  // SYMMETRY constraints pull their partner geometry into the cluster
+  std::int32_t follow_symmetry = 0;    // SYMMETRY constraints pull their partner geometry into the cluster
 };
 
 // The relation walk from `node` (arrival constraint `arrival` or null): pushes the cluster of relation
 // `kind` into `work`; `equations` is the caller's running equation count, `shared_budget` the walk's
 // shared freedom total (null: each node has its own budget). False when the walk finds more equations
 // than the budget allows or runs into a cycle of cluster constraints.
-bool zrv2_local_collect(ZRV2_g_node* node, ZRV2_local_work_record& work, int kind, int follow_symmetry,
-                        int all_links, int equations, int* shared_budget, ZRV2_d_node* arrival);
+bool zrv2_local_collect(ZRV2_g_node* node, ZRV2_local_work_record& work, int kind, int follow_symmetry, int all_links,
+                        int equations, int* shared_budget, ZRV2_d_node* arrival);
 // The members pass of a filter walk: false on a cycle of accepted constraints or when an accepted
 // constraint leads to a fixed geometry, a set or a set member.
 bool zrv2_filter_collect_members(ZRV2_g_node* node, ZRV2_local_work_record& work, zrv2_local_filter filter,

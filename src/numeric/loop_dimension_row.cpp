@@ -70,8 +70,7 @@ bool shape_depends_on(ZRV2_g_node* curve, ZRV2_g_node* node) {
 }  // namespace
 
 ZRV2_vector_2d zrv2_loop_vertex_derivatives(const ZRV2_vector_2d& p, const ZRV2_vector_2d& a, const ZRV2_vector_2d& b,
-                                            bool two_lines, bool area, int orientation, double size,
-                                            double tolerance) {
+                                            bool two_lines, bool area, int orientation, double size, double tolerance) {
   if (area) {
     if (!two_lines || size == 0.0) return {0.0, 0.0};
     ZRV2_vector_2d w{b.x - a.x, b.y - a.y};
@@ -126,17 +125,13 @@ const std::vector<ZRV2_g_node*>* ZRV2_shared_column_groups::find(const ZRV2_g_no
 void ZRV2_shared_column_groups::mark(ZRV2_g_node* node, ZRV2_flag& flag, bool set) const {
   const std::vector<ZRV2_g_node*>* const group = find(node);
   if (group == nullptr) {
-    if (set)
-      flag.mark(node);
-    else
-      flag.clear_mark(node);
+    if (set) flag.mark(node);
+    else flag.clear_mark(node);
     return;
   }
   for (ZRV2_g_node* member : *group) {
-    if (set)
-      flag.mark(member);
-    else
-      flag.clear_mark(member);
+    if (set) flag.mark(member);
+    else flag.clear_mark(member);
   }
 }
 
@@ -226,7 +221,7 @@ void ZRV2_hxb_loop_dimension_row::refresh_hub_if_stale() {
 }
 
 ZRV2_hxb_loop_dimension_row::vertex_form ZRV2_hxb_loop_dimension_row::classify(ZRV2_g_node* node,
-                                                                                 ZRV2_g_node* counterpart) {
+                                                                               ZRV2_g_node* counterpart) {
   if (loop_hub->value_from_profile() != 0) return vertex_form::finite;
   std::vector<ZRV2_g_node*>& joined = joined_;
   joined.clear();
@@ -239,10 +234,8 @@ ZRV2_hxb_loop_dimension_row::vertex_form ZRV2_hxb_loop_dimension_row::classify(Z
   int lines = 0, others = 0;
   for (ZRV2_g_node* g : joined) {
     if (g == nullptr || g == counterpart) continue;
-    if (g->kind() == kGKindLine)
-      ++lines;
-    else if (g->kind() != kGKindPoint)
-      ++others;
+    if (g->kind() == kGKindLine) ++lines;
+    else if (g->kind() != kGKindPoint) ++others;
   }
   if (others == 0 && lines == 2) return vertex_form::two_lines;
   if (others == 0 && lines == 1) return vertex_form::one_line;
@@ -250,8 +243,8 @@ ZRV2_hxb_loop_dimension_row::vertex_form ZRV2_hxb_loop_dimension_row::classify(Z
 }
 
 void ZRV2_hxb_loop_dimension_row::vertex_entries(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits, int n,
-                                                 ZRV2_g_node* vertex, vertex_form form, ZRV2_g_node* a,
-                                                 ZRV2_g_node* b, ZRV2_g_node* neighbour) {
+                                                 ZRV2_g_node* vertex, vertex_form form, ZRV2_g_node* a, ZRV2_g_node* b,
+                                                 ZRV2_g_node* neighbour) {
   ZRV2_subdiagram* const s = subdiagram();
   ZRV2_derivative_context* const x = zrv2_g_node_derivative_context(s, vertex);
   ZRV2_subdiagram_g_record* const r = zrv2_row_record_of(this, vertex);
@@ -359,7 +352,8 @@ void ZRV2_hxb_loop_dimension_row::set_differences(zrv2_jacobian_sink jacobian, z
   if (geometry != nullptr) saved_transforms_.push_back(geometry->current_transform_record(t));
   if (members != nullptr)
     members->for_each_flat([&](ZRV2_g_node* g) {
-      if (g->geometry_object() != nullptr) saved_transforms_.push_back(g->geometry_object()->current_transform_record(t));
+      if (g->geometry_object() != nullptr)
+        saved_transforms_.push_back(g->geometry_object()->current_transform_record(t));
     });
   const ZRV2_vector_2d centre = c->centre;
   auto restore = [&]() {
@@ -409,10 +403,8 @@ void ZRV2_hxb_loop_dimension_row::differentiate_vertex(zrv2_jacobian_sink jacobi
   } else {
     ZRV2_hxb_loop_edge* const other = start ? e->previous : e->next;
     ZRV2_g_node* dependent = nullptr;
-    if (shape_depends_on(e->curve(), vertex))
-      dependent = e->curve();
-    else if (other != nullptr && shape_depends_on(other->curve(), vertex))
-      dependent = other->curve();
+    if (shape_depends_on(e->curve(), vertex)) dependent = e->curve();
+    else if (other != nullptr && shape_depends_on(other->curve(), vertex)) dependent = other->curve();
     if (dependent != nullptr) {
       differentiate_by_differences(jacobian, step_limits, n, vertex, dependent, x, sets_seen);
     } else if (has_free_freedom(zrv2_row_record_of(this, vertex))) {
@@ -423,14 +415,13 @@ void ZRV2_hxb_loop_dimension_row::differentiate_vertex(zrv2_jacobian_sink jacobi
       } else if (form != vertex_form::none) {
         // Start vertex: from the previous record's start to this record's end; end vertex: from this
         // record's start to the next record's end.
-        ZRV2_g_node* const a = start ? (e->previous != nullptr ? e->previous->start_point() : nullptr) : e->start_point();
+        ZRV2_g_node* const a =
+            start ? (e->previous != nullptr ? e->previous->start_point() : nullptr) : e->start_point();
         ZRV2_g_node* const b = start ? e->end_point() : (e->next != nullptr ? e->next->end_point() : nullptr);
         ZRV2_g_node* const neighbour = start ? b : a;
         const bool complete = form == vertex_form::two_lines ? a != nullptr && b != nullptr : neighbour != nullptr;
-        if (complete)
-          vertex_entries(jacobian, step_limits, n, vertex, form, a, b, neighbour);
-        else
-          differentiate_by_differences(jacobian, step_limits, n, vertex, nullptr, x, sets_seen);
+        if (complete) vertex_entries(jacobian, step_limits, n, vertex, form, a, b, neighbour);
+        else differentiate_by_differences(jacobian, step_limits, n, vertex, nullptr, x, sets_seen);
       }
     }
   }
@@ -471,7 +462,8 @@ void ZRV2_hxb_loop_dimension_row::write_jacobian(zrv2_jacobian_sink jacobian, zr
       } else {
         ZRV2_hxb_loop_edge* const copy = loop_hub->edge_at(2, i);
         const vertex_form form = classify(curve, copy != nullptr ? copy->curve() : curve);
-        if (form != vertex_form::none) differentiate_by_differences(jacobian, step_limits, n, curve, nullptr, x, sets_seen);
+        if (form != vertex_form::none)
+          differentiate_by_differences(jacobian, step_limits, n, curve, nullptr, x, sets_seen);
         column_groups->mark(curve, visited, true);
       }
     }
@@ -494,8 +486,7 @@ void ZRV2_hxb_loop_dimension_row::write_jacobian(zrv2_jacobian_sink jacobian, zr
       }
     }
     // The remembered nodes leave the visited mark as the pass ends.
-    for (std::size_t k = 0; k < remembered.marked().count(); ++k)
-      visited.clear_mark(remembered.marked().at(k));
+    for (std::size_t k = 0; k < remembered.marked().count(); ++k) visited.clear_mark(remembered.marked().at(k));
   }
 
   for (std::size_t k = collected_sets_.count(); k-- > 0;)

@@ -55,8 +55,7 @@ class ZRV2_shared_column_groups {
 // an area of two sides takes half the turned chord b - a over the size (negated for orientation 0);
 // an area of one side has none.
 ZRV2_vector_2d zrv2_loop_vertex_derivatives(const ZRV2_vector_2d& p, const ZRV2_vector_2d& a, const ZRV2_vector_2d& b,
-                                            bool two_lines, bool area, int orientation, double size,
-                                            double tolerance);
+                                            bool two_lines, bool area, int orientation, double size, double tolerance);
 
 class ZRV2_hxb_loop_dimension_row : public ZRV2_dimension_row {
  public:
@@ -133,9 +132,9 @@ class ZRV2_hxb_loop_dimension_row : public ZRV2_dimension_row {
   // Brings the hub's derived state back after a finite difference disturbed it.
   void refresh_hub_if_stale();
 
-  ZRV2_stack<ZRV2_g_node> collected_sets_;  // sets met by the current Jacobian walk
+  ZRV2_stack<ZRV2_g_node> collected_sets_;           // sets met by the current Jacobian walk
   std::vector<ZRV2_transform_2d> saved_transforms_;  // capture of a set and its members, reused
-  std::vector<double> values_;                        // v_i of the current finite difference, reused
-  std::vector<ZRV2_g_node*> joined_;                  // geometries joined to a counterpart, reused
-  bool hub_state_current_ = true;  // false after a finite difference until the next refresh
+  std::vector<double> values_;                       // v_i of the current finite difference, reused
+  std::vector<ZRV2_g_node*> joined_;                 // geometries joined to a counterpart, reused
+  bool hub_state_current_ = true;                    // false after a finite difference until the next refresh
 };

@@ -35,8 +35,7 @@ ZRV2_matrix_row::ZRV2_matrix_row(ZRV2_subdiagram_c_record* record, int first_equ
     for (int i = 0; i < count; ++i) {
       if (record->states[static_cast<std::size_t>(i)] == ZRV2_subdiagram_c_record::kStateActive)
         equation_indices[i] = running++;
-      else
-        equation_indices[i] = kEquationInactive;
+      else equation_indices[i] = kEquationInactive;
     }
   } else {
     for (int i = 0; i < count; ++i) equation_indices[i] = first_equation + i;
@@ -126,10 +125,8 @@ int ZRV2_matrix_row::number_equations(ZRV2_flag&, int first) {
 int ZRV2_matrix_row::number_parameters(int, ZRV2_foa_collector*) { return 0; }
 void ZRV2_matrix_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {
   if (jacobian.is_adapter_call()) return;  // neither entry point is overridden: nothing to write
-  if (zrv2_matrix* const dense = jacobian.dense())
-    add_jacobian(*dense, step_limits);
-  else
-    jacobian.mark_incomplete();
+  if (zrv2_matrix* const dense = jacobian.dense()) add_jacobian(*dense, step_limits);
+  else jacobian.mark_incomplete();
 }
 void ZRV2_matrix_row::add_jacobian(zrv2_matrix& jacobian, zrv2_vector& step_limits) {
   write_jacobian(zrv2_jacobian_sink(jacobian).adapter_call(), step_limits);
@@ -190,10 +187,8 @@ int ZRV2_matrix_row::is_removable(int) { return 0; }
 void ZRV2_matrix_row::deactivate_equation(int, int, int) {}
 
 void ZRV2_matrix_row::set_equation_indices(int position, std::int32_t value) {
-  if (position == -1)
-    set_all_equation_indices(value);
-  else
-    set_equation_index(position, value);
+  if (position == -1) set_all_equation_indices(value);
+  else set_equation_index(position, value);
 }
 
 int ZRV2_matrix_row::is_driving() { return 0; }
@@ -311,13 +306,21 @@ ZRV2_derivative_context* zrv2_row_solving_context(const ZRV2_matrix_row* row, ZR
   if (node == nullptr || context == nullptr || zrv2_row_is_set_carried(row, node) == 0) return context;
   ZRV2_g_node* const source = node->get_copy_source();
   ZRV2_g_node* const set = source != nullptr ? source->containing_set(0) : nullptr;
-  ZRV2_derivative_context* const set_context = set != nullptr ? zrv2_g_node_derivative_context(row->subdiagram(), set) : nullptr;
+  ZRV2_derivative_context* const set_context =
+      set != nullptr ? zrv2_g_node_derivative_context(row->subdiagram(), set) : nullptr;
   if (set_context == nullptr) return context;
   switch (set->kind()) {
-    case kGKindSet: context->chain_to_rigid_set(*set_context); break;
-    case kGKindScalableSet: context->chain_to_scalable_set(*set_context); break;
-    case kGKindUniScalableSet: context->chain_to_uni_scalable_set(*set_context); break;
-    default: return context;
+    case kGKindSet:
+      context->chain_to_rigid_set(*set_context);
+      break;
+    case kGKindScalableSet:
+      context->chain_to_scalable_set(*set_context);
+      break;
+    case kGKindUniScalableSet:
+      context->chain_to_uni_scalable_set(*set_context);
+      break;
+    default:
+      return context;
   }
   return set_context;
 }

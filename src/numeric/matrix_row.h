@@ -99,8 +99,8 @@ class ZRV2_matrix_row : public ZRV2_node {
   // entries. With a record: the record is resized to `count` (its states kept when it already has
   // that many) and the entries whose state is 2 are numbered from `first_equation` in order, the
   // others -1. Without one, entry i := first_equation + i. The record is not made to point at the row.
-  ZRV2_matrix_row(ZRV2_subdiagram_c_record* record, int first_equation, ZRV2_node_list* list,
-                  std::uint32_t* mark_pool, int count);
+  ZRV2_matrix_row(ZRV2_subdiagram_c_record* record, int first_equation, ZRV2_node_list* list, std::uint32_t* mark_pool,
+                  int count);
   // Frees the entries and unlinks the row (lists never own their rows).
   ~ZRV2_matrix_row() override;
 
@@ -198,10 +198,10 @@ class ZRV2_matrix_row : public ZRV2_node {
   virtual ZRV2_v_node* owner_node();
   virtual void check_equal_curvature();
 
-  std::int32_t chain_flag = 1;  // dependence rows chain derivatives only through rows that have it
+  std::int32_t chain_flag = 1;                       // dependence rows chain derivatives only through rows that have it
   std::unique_ptr<std::int32_t[]> equation_indices;  // one entry per equation (see the codes above)
-  std::int32_t equation_count = 0;  // entries; the inequality row keeps -1 here while inactive
-  std::int32_t capacity = 0;        // entries allocated
+  std::int32_t equation_count = 0;                   // entries; the inequality row keeps -1 here while inactive
+  std::int32_t capacity = 0;                         // entries allocated
 };
 
 // ---- helpers shared by the row classes ----

@@ -55,8 +55,8 @@ void zrv2_midstar_derivatives(ZRV2_derivative_context* ca, ZRV2_derivative_conte
 }
 
 void zrv2_midstar_second_derivatives(ZRV2_derivative_context* ca, ZRV2_derivative_context* cb,
-                                     ZRV2_derivative_context* cx, ZRV2_geometry* a, ZRV2_geometry* b,
-                                     ZRV2_geometry* x, int mode, zrv2_hessian_block& haa, zrv2_hessian_block& hbb,
+                                     ZRV2_derivative_context* cx, ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* x,
+                                     int mode, zrv2_hessian_block& haa, zrv2_hessian_block& hbb,
                                      zrv2_hessian_block& hab, zrv2_hessian_block& hax, zrv2_hessian_block& hbx) {
   for (ZRV2_derivative_context* c : {ca, cb, cx}) reset_with(a, c);
   if (a == nullptr || b == nullptr || x == nullptr) return;
@@ -110,8 +110,7 @@ void zrv2_midstar_second_derivatives(ZRV2_derivative_context* ca, ZRV2_derivativ
   for (int s = 0; s < 4; ++s)
     for (int u = 0; u < 4; ++u) {
       if ((s < 2) != (u < 2) && s >= 2) continue;  // the cross block once, A's freedom first
-      const double value =
-          cross(-1.0 * pst[s][u], d) - cross(ps[s], ds[u]) - cross(ps[u], ds[s]) + cross(q, dst[s][u]);
+      const double value = cross(-1.0 * pst[s][u], d) - cross(ps[s], ds[u]) - cross(ps[u], ds[s]) + cross(q, dst[s][u]);
       block_of(s, u) = value * scale[s] * scale[u];
     }
   for (int s = 0; s < 4; ++s) {

@@ -25,8 +25,8 @@ void zrv2_midstar_derivatives(ZRV2_derivative_context* ca, ZRV2_derivative_conte
 // (freedoms of A by those of B), A-X and B-X; the X-X block is zero (r is linear in x). The diagonal
 // blocks are filled in full. The contexts give the reference points, rotation scales and line senses.
 void zrv2_midstar_second_derivatives(ZRV2_derivative_context* ca, ZRV2_derivative_context* cb,
-                                     ZRV2_derivative_context* cx, ZRV2_geometry* a, ZRV2_geometry* b,
-                                     ZRV2_geometry* x, int mode, zrv2_hessian_block& haa, zrv2_hessian_block& hbb,
+                                     ZRV2_derivative_context* cx, ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* x,
+                                     int mode, zrv2_hessian_block& haa, zrv2_hessian_block& hbb,
                                      zrv2_hessian_block& hab, zrv2_hessian_block& hax, zrv2_hessian_block& hbx);
 // The step-angle residual phi - delta with phi = N v sigma and delta the required angle (turned by
 // pi for `turned`), both brought into [-pi, pi] and onto one side; `tolerance` the angular resolution.
@@ -56,8 +56,8 @@ class ZRV2_midstar_row : public ZRV2_dimension_row {
 
 class ZRV2_angled_circular_pattern_row : public ZRV2_dimension_row {
  public:
-  ZRV2_angled_circular_pattern_row(int first_equation, ZRV2_d_node* angle, ZRV2_node_list* list,
-                                   ZRV2_g_node* pattern, int steps, int first_flag, int second_flag);
+  ZRV2_angled_circular_pattern_row(int first_equation, ZRV2_d_node* angle, ZRV2_node_list* list, ZRV2_g_node* pattern,
+                                   int steps, int first_flag, int second_flag);
   ~ZRV2_angled_circular_pattern_row() override = default;
 
   // sigma N / rs_P at the pattern's step-angle column when its centre and step angle are all free.
@@ -71,9 +71,9 @@ class ZRV2_angled_circular_pattern_row : public ZRV2_dimension_row {
   int row_type() override { return kRowAngledCircularPattern; }
   void clear_marks(ZRV2_flag& mark) override;
 
-  std::int32_t steps = 0;                 // N: pattern steps from the first line to the second
-  ZRV2_g_node* pattern_node = nullptr;    // the CIRCULAR_PATTERN; not owned
+  std::int32_t steps = 0;               // N: pattern steps from the first line to the second
+  ZRV2_g_node* pattern_node = nullptr;  // the CIRCULAR_PATTERN; not owned
   std::int32_t unused_word = -1;
-  std::int32_t first_flag = 0;            // exactly one of the two set: the angle is turned by pi
+  std::int32_t first_flag = 0;  // exactly one of the two set: the angle is turned by pi
   std::int32_t second_flag = 0;
 };

@@ -24,8 +24,7 @@ int zrv2_offset_distance_slot(int root_kind) {
 bool zrv2_offset_root_entries(const ZRV2_matrix_row* row, ZRV2_g_node* node, const ZRV2_derivative_context* context,
                               double* entries, double* limits) {
   // Every row's scatter asks: the offset test comes first, before the record lookup.
-  if (node == nullptr || node->is_offset_g_node() == 0 || context == nullptr || entries == nullptr ||
-      limits == nullptr)
+  if (node == nullptr || node->is_offset_g_node() == 0 || context == nullptr || entries == nullptr || limits == nullptr)
     return false;
   ZRV2_subdiagram_g_record* const record = zrv2_row_record_of(row, node);
   if (record == nullptr || record->g_node != node) return false;

@@ -27,10 +27,12 @@
 namespace {
 
 using zrv2_numeric::kRelativeTolerance;  // the kit's relative tolerance of a wrap
-constexpr int kSideDefault = 2;                               // ZRV_PN_DEFAULT
+constexpr int kSideDefault = 2;          // ZRV_PN_DEFAULT
 
 using zrv2_node_reads::geometry_of;
-bool column_in(const ZRV2_row_help_parameter* r, long size) { return r != nullptr && r->column >= 0 && r->column < size; }
+bool column_in(const ZRV2_row_help_parameter* r, long size) {
+  return r != nullptr && r->column >= 0 && r->column < size;
+}
 
 // Both values wrapped into [min, max) when the curve is not bounded (its limits then give the period).
 void wrap_pair(ZRV2_geometry* curve, double& t, double& q) {
@@ -164,8 +166,7 @@ double ZRV2_parameter_row::parameter_residual() {
   double upper = 0.0, lower = 0.0;
   if (s != nullptr && s->pair_mode != 0 && side != 0 && curve->cached_limits(upper, lower))
     q = side == 1 ? lower : upper;
-  else
-    q = hp->parameter(curve->solve_state, 1);
+  else q = hp->parameter(curve->solve_state, 1);
   wrap_pair(curve, t, q);
   return (curve->map_parameter_out(t) - curve->map_parameter_out(q)) * parameter_scale();
 }
@@ -203,14 +204,16 @@ ZRV2_equal_parameter_row::ZRV2_equal_parameter_row(int e, ZRV2_d_node* d, ZRV2_n
     : ZRV2_parameter_row(e, d, list, pool) {
   ZRV2_g_node* const owner = d != nullptr ? d->get_equal_group_owner() : nullptr;
   group = owner != nullptr ? dynamic_cast<ZRV2_equal_para*>(owner->as_equal_para()) : nullptr;
-  if (group != nullptr && zrv2_equal_group_last_member(group) == nullptr) group->common_value = group->initial_parameter();
+  if (group != nullptr && zrv2_equal_group_last_member(group) == nullptr)
+    group->common_value = group->initial_parameter();
 }
 
 ZRV2_g_node* ZRV2_equal_parameter_row::other_geometry() const {
   if (d_node_ == nullptr) return nullptr;
   ZRV2_g_node* const first = d_node_->first_end_node();
   ZRV2_g_node* const owner = zrv2_owner_g_node(help_point);
-  if (first != nullptr && owner != nullptr && owner->identity_class > 0 && first->identity_class == owner->identity_class)
+  if (first != nullptr && owner != nullptr && owner->identity_class > 0 &&
+      first->identity_class == owner->identity_class)
     return d_node_->second_end_node();
   return first;
 }
@@ -272,8 +275,8 @@ void ZRV2_equal_parameter_row::sync_equal_parameter() {
 
 // ---- interpolation-parameter rows ----
 
-ZRV2_interp_parameter_row::ZRV2_interp_parameter_row(int first_equation, ZRV2_d_node* constraint,
-                                                     ZRV2_node_list* list, std::uint32_t* mark_pool)
+ZRV2_interp_parameter_row::ZRV2_interp_parameter_row(int first_equation, ZRV2_d_node* constraint, ZRV2_node_list* list,
+                                                     std::uint32_t* mark_pool)
     : ZRV2_dimension_row(first_equation, constraint, list, 1, mark_pool) {
   ZRV2_g_node* const spline = constraint != nullptr ? constraint->first_end_node() : nullptr;
   ZRV2_g_node* const other = constraint != nullptr ? constraint->second_end_node() : nullptr;

@@ -35,9 +35,9 @@ class ZRV2_parameter_row : public ZRV2_dimension_row {
   ZRV2_row_help_parameter* help_parameter_of_node(ZRV2_g_node* node) override;
   void dependence_info(int side_word) override;
 
-  ZRV2_p_node* help_point = nullptr;            // the help point the constraint ties; not owned
-  ZRV2_row_help_parameter* record = nullptr;    // the record of its parameter; null until found
-  int owns_record = 0;                          // 1 when this row made the record
+  ZRV2_p_node* help_point = nullptr;          // the help point the constraint ties; not owned
+  ZRV2_row_help_parameter* record = nullptr;  // the record of its parameter; null until found
+  int owns_record = 0;                        // 1 when this row made the record
 
  protected:
   ZRV2_parameter_row(int first_equation, ZRV2_d_node* constraint, ZRV2_node_list* list, std::uint32_t* mark_pool);

@@ -27,19 +27,17 @@ using namespace dimension_terms;
 namespace {
 
 using zrv2_numeric::kPi;
-constexpr double kUnboundedStep = 1e30;  // the parameter step limit of a line: no limit
-constexpr int kReferenceKindFrame = kReferenceFrameLike;   // ellipses and curves
-constexpr int kExplicitSigns = 0x40;     // alignment code: explicit signs
-constexpr std::uint32_t kSideFree = 0x40u;  // dimension data: the angle forms of the end tangency
-constexpr double kTouchFactor = 0.005;   // touch test: 0.005 x linear / angular resolution
+constexpr double kUnboundedStep = 1e30;                   // the parameter step limit of a line: no limit
+constexpr int kReferenceKindFrame = kReferenceFrameLike;  // ellipses and curves
+constexpr int kExplicitSigns = 0x40;                      // alignment code: explicit signs
+constexpr std::uint32_t kSideFree = 0x40u;                // dimension data: the angle forms of the end tangency
+constexpr double kTouchFactor = 0.005;                    // touch test: 0.005 x linear / angular resolution
 
-using zrv2_kinds::is_point_or_circle_kind;
 using zrv2_kinds::is_circle_kind;
+using zrv2_kinds::is_point_or_circle_kind;
 bool is_curve(int kind) { return zrv2_is_dimension_curve_kind(kind); }
 double rotation_scale(const ZRV2_derivative_context& c) { return c.length_scale != 0.0 ? c.length_scale : 1.0; }
-double angle_scale_of(ZRV2_geometry* g) {
-  return zrv2_angle_scale(g != nullptr ? g->solve_state : nullptr);
-}
+double angle_scale_of(ZRV2_geometry* g) { return zrv2_angle_scale(g != nullptr ? g->solve_state : nullptr); }
 void reset_with(ZRV2_geometry* g, ZRV2_derivative_context& c) {
   const double lin = zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
   const double ang = zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
@@ -602,8 +600,8 @@ int zrv2_offset_scale_derivative(ZRV2_geometry* g0, ZRV2_geometry* g1, ZRV2_geom
     return (k == kGKindOffsetParametric || k == kGKindOffsetEllipse) && g != root;
   };
   // Both ends may be offsets (of this root or of another): the end whose base is the root is meant.
-  const bool first = is_offset_of_root(g0) && (g0->base_curve() == root || !is_offset_of_root(g1) ||
-                                              g1->base_curve() != root);
+  const bool first =
+      is_offset_of_root(g0) && (g0->base_curve() == root || !is_offset_of_root(g1) || g1->base_curve() != root);
   if (!first && !is_offset_of_root(g1)) return 0;
   ZRV2_geometry* const offset = first ? g0 : g1;
   ZRV2_geometry* const other = first ? g1 : g0;
@@ -625,16 +623,11 @@ int zrv2_offset_scale_derivative(ZRV2_geometry* g0, ZRV2_geometry* g1, ZRV2_geom
     a = length(w) < tol ? 0.0 : -dot(motion, unit_or_same(w, eps));
   } else {
     const int k0 = g0->kind(), k1 = g1->kind();
-    if (is_point_or_circle_kind(k0))
-      a = -point_sign(data) * cross(motion, frame_of(e1, eps).T);
-    else if (k0 == kGKindLine)
-      a = line_sign(data) * cross(motion, line_direction(g0));
-    else if (is_point_or_circle_kind(k1))
-      a = -point_sign(data) * cross(motion, frame_of(e0, eps).T);
-    else if (k1 == kGKindLine)
-      a = line_sign(data) * cross(motion, line_direction(g1));
-    else
-      a = (first ? 1.0 : -1.0) * point_sign(data) * cross(motion, frame_of(e0, eps).T);
+    if (is_point_or_circle_kind(k0)) a = -point_sign(data) * cross(motion, frame_of(e1, eps).T);
+    else if (k0 == kGKindLine) a = line_sign(data) * cross(motion, line_direction(g0));
+    else if (is_point_or_circle_kind(k1)) a = -point_sign(data) * cross(motion, frame_of(e0, eps).T);
+    else if (k1 == kGKindLine) a = line_sign(data) * cross(motion, line_direction(g1));
+    else a = (first ? 1.0 : -1.0) * point_sign(data) * cross(motion, frame_of(e0, eps).T);
   }
   const double m = length(motion);
   b = m > eps ? length(minus(minus(X, centre), minus(q, r))) / m : 0.0;

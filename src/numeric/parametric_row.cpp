@@ -39,12 +39,13 @@
 namespace {
 
 constexpr int kEquationCapacity = 3;
-constexpr int kReferenceKindFrame = kReferenceFrameLike;       // ellipses and curves
-constexpr int kSenseAlignment = 2;           // zrv2_d_node_sense: the stored alignment
-constexpr std::uint32_t kEndTangentVariant = 0x40u;  // flag word: the angle form of the foot condition
+constexpr int kReferenceKindFrame = kReferenceFrameLike;  // ellipses and curves
+constexpr int kSenseAlignment = 2;                        // zrv2_d_node_sense: the stored alignment
+constexpr std::uint32_t kEndTangentVariant = 0x40u;       // flag word: the angle form of the foot condition
 using zrv2_numeric::kRelativeTolerance;
 constexpr double kTangentStepTolerances = 10.0;  // a start move off a stationary point, in parameter tolerances
-constexpr std::uint32_t kHasHelpPoints = ZRV2_d_node::kHelpParameterLinks;  // flag word: the constraint's ends carry help points
+constexpr std::uint32_t kHasHelpPoints =
+    ZRV2_d_node::kHelpParameterLinks;  // flag word: the constraint's ends carry help points
 
 using zrv2_node_reads::geometry_of;
 using zrv2_node_reads::kind_of;
@@ -67,7 +68,9 @@ bool is_curve_end(ZRV2_g_node* g) {
   return geometry != nullptr && geometry->reference_kind() == kReferenceKindFrame;
 }
 bool is_free(const ZRV2_row_help_parameter* r) { return r != nullptr && r->fixed == 0 && r->placed == 0; }
-bool column_in(const ZRV2_row_help_parameter* r, int size) { return r != nullptr && r->column >= 0 && r->column < size; }
+bool column_in(const ZRV2_row_help_parameter* r, int size) {
+  return r != nullptr && r->column >= 0 && r->column < size;
+}
 using zrv2_kinds::is_curve_kind;
 
 // Kind of the curve's discontinuity at t: 0 none, 1 smooth (the tangents of both sides agree within
@@ -149,8 +152,7 @@ ZRV2_parametric_row::ZRV2_parametric_row(int first_equation, ZRV2_d_node* constr
     }
   }
   equation_count = count;
-  for (int i = 0; i < kEquationCapacity; ++i)
-    equation_indices[i] = i < count ? first_equation + i : kEquationInactive;
+  for (int i = 0; i < kEquationCapacity; ++i) equation_indices[i] = i < count ? first_equation + i : kEquationInactive;
 }
 
 ZRV2_parametric_row::~ZRV2_parametric_row() {
@@ -174,8 +176,7 @@ ZRV2_derivative_context* ZRV2_parametric_row::end_context(int end) {
   ZRV2_derivative_context& own = own_context_[end == 0 ? 0 : 1];
   if (own.geometry != geometry_of(g)) {
     ZRV2_manager_globals* const kit = g != nullptr ? g->context : nullptr;
-    own = ZRV2_derivative_context(geometry_of(g), zrv2_linear_resolution(kit),
-                                  zrv2_angular_resolution(kit));
+    own = ZRV2_derivative_context(geometry_of(g), zrv2_linear_resolution(kit), zrv2_angular_resolution(kit));
   }
   return &own;
 }
@@ -220,9 +221,8 @@ double ZRV2_parametric_row::main_measure(const ZRV2_curve_point& e0, const ZRV2_
   ZRV2_g_node* const n1 = end_node(1);
   ZRV2_geometry* const g0 = geometry_of(n0);
   ZRV2_geometry* const g1 = geometry_of(n1);
-  double m = straight_tangency != 0
-                 ? zrv2_straight_tangency_measure(g0, g1, e0, e1)
-                 : zrv2_parametric_measure(g0, g1, e0, e1, parameter0.get(), parameter1.get(), data);
+  double m = straight_tangency != 0 ? zrv2_straight_tangency_measure(g0, g1, e0, e1)
+                                    : zrv2_parametric_measure(g0, g1, e0, e1, parameter0.get(), parameter1.get(), data);
   const bool open = zrv2_d_node_alignment_open(d) != 0;
   const bool member = zrv2_is_distance_group_member(d);
   double v = 0.0;
@@ -343,8 +343,7 @@ void ZRV2_parametric_row::add_residuals(zrv2_vector& residuals) {
   }
 }
 
-int ZRV2_parametric_row::is_satisfied(const zrv2_vector& residuals, double linear_tolerance,
-                                      double angular_tolerance) {
+int ZRV2_parametric_row::is_satisfied(const zrv2_vector& residuals, double linear_tolerance, double angular_tolerance) {
   const auto size_at = [&](int p) {
     const int n = equation_index(p);
     return n >= 0 ? std::fabs(zrv2_residual_at(residuals, n)) : 0.0;
@@ -430,8 +429,7 @@ void ZRV2_parametric_row::add_offset_scale_entry(int end, int row, const ZRV2_cu
   if (straight_tangency != 0 || !zrv2_offset_scale_target(this, end_node(end), scale)) return;
   double a = 0.0, b = 0.0;
   if (zrv2_offset_scale_derivative(end_geometry(0), end_geometry(1), scale.root, e0, e1, parameter0.get(),
-                                   parameter1.get(), scale.set_context->centre, d_node_->dimension_data(), a,
-                                   b) == 0)
+                                   parameter1.get(), scale.set_context->centre, d_node_->dimension_data(), a, b) == 0)
     return;
   // A circle end's alignment turns the whole measure by its third sign (m := s3 m + ...).
   if (zrv2_d_node_alignment_open(d_node_) == 0 && (is_circle_node(end_node(0)) || is_circle_node(end_node(1)))) {
@@ -455,8 +453,7 @@ void ZRV2_parametric_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vecto
   const ZRV2_curve_point e0 = evaluate(0), e1 = evaluate(1);
   ZRV2_derivative_context* const c0 = end_context(0);
   ZRV2_derivative_context* const c1 = end_context(1);
-  if (straight_tangency != 0)
-    c0->straight_tangency_derivatives(*c1, e0, e1);
+  if (straight_tangency != 0) c0->straight_tangency_derivatives(*c1, e0, e1);
   else
     c0->parametric_derivatives(*c1, e0, e1, parameter0.get(), parameter1.get(), zrv2_d_node_sense(d, kSenseAlignment),
                                data, &s0, &s1);
@@ -702,9 +699,7 @@ void ZRV2_parametric_row::check_tangent_side() {
   ZRV2_d_node* const d = d_node_;
   if (d == nullptr || d->kind != TANGENT) return;
   ZRV2_geometry* const g[2] = {end_geometry(0), end_geometry(1)};
-  if (g[0] == nullptr || g[1] == nullptr || !is_curve_kind(g[0]->kind()) ||
-      !is_curve_kind(g[1]->kind()))
-    return;
+  if (g[0] == nullptr || g[1] == nullptr || !is_curve_kind(g[0]->kind()) || !is_curve_kind(g[1]->kind())) return;
   for (int end = 0; end < 2; ++end) {
     ZRV2_row_help_parameter* const r = record(end);
     r->parameter = g[end]->normalise_parameter(r->parameter);
@@ -803,8 +798,7 @@ void ZRV2_parametric_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vect
     normal_switches(x, parallel, other_open);
     if (carried[0] || carried[1]) {
       ZRV2_geometry_scalability none_x, none_y;
-      zrv2_curve_pair_distance_rows(*c[x], *c[y], e[x], e[y], parallel, 0, other_open, &none_x, &none_y, data,
-                                    nullptr);
+      zrv2_curve_pair_distance_rows(*c[x], *c[y], e[x], e[y], parallel, 0, other_open, &none_x, &none_y, data, nullptr);
     }
     zrv2_hessian_block hxy = {};
     c[x]->normal_condition_second_derivatives(*c[y], e[x], e[y], record(x), record(y), x == 0 ? h00 : h11,
@@ -835,10 +829,17 @@ void ZRV2_parametric_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vect
     zrv2_hessian_block out = {};
     zrv2_hessian_block& block = end == 0 ? h00 : h11;
     switch (set->kind()) {
-      case kGKindSet: c[end]->hessian_to_set(*set_context, block, out); break;
-      case kGKindScalableSet: c[end]->hessian_to_scalable_set(*set_context, block, out); break;
-      case kGKindUniScalableSet: c[end]->hessian_to_uni_scalable_set(*set_context, block, out); break;
-      default: continue;
+      case kGKindSet:
+        c[end]->hessian_to_set(*set_context, block, out);
+        break;
+      case kGKindScalableSet:
+        c[end]->hessian_to_scalable_set(*set_context, block, out);
+        break;
+      case kGKindUniScalableSet:
+        c[end]->hessian_to_uni_scalable_set(*set_context, block, out);
+        break;
+      default:
+        continue;
     }
     for (int i = 0; i < kSecondDerivativeBlock; ++i)
       for (int j = 0; j < kSecondDerivativeBlock; ++j) block[i][j] = out[i][j];

@@ -84,9 +84,9 @@ class ZRV2_parametric_row : public ZRV2_dimension_row {
 
   std::unique_ptr<ZRV2_row_help_parameter> parameter0;  // record of end 0
   std::unique_ptr<ZRV2_row_help_parameter> parameter1;  // record of end 1
-  int second_released = 0;     // end 1's parameter went to a singular-tangent row
-  int main_dropped = 0;        // the row carries only normal conditions
-  int straight_tangency = 0;   // line tangent to a straight stretch: the main equation is an angle
+  int second_released = 0;                              // end 1's parameter went to a singular-tangent row
+  int main_dropped = 0;                                 // the row carries only normal conditions
+  int straight_tangency = 0;  // line tangent to a straight stretch: the main equation is an angle
 
  protected:
   // The end-tangency measure's Jacobian row (equation 0): both ends' entries and their free curve

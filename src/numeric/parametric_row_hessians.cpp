@@ -31,11 +31,11 @@ constexpr int kBlock = 7;
 constexpr int kFrameReference = 3;
 constexpr double kTiny = zrv2_numeric::kRelativeTolerance;
 
-using zrv2_vec::minus;
-using zrv2_vec::scaled;
-using zrv2_vec::perp;
-using zrv2_vec::dot;
 using zrv2_vec::cross;
+using zrv2_vec::dot;
+using zrv2_vec::minus;
+using zrv2_vec::perp;
+using zrv2_vec::scaled;
 
 struct VJet {
   V v;
@@ -84,8 +84,7 @@ bool jet_length(const VJet& w, SJet& r) {
   r.v = l;
   for (int i = 0; i < kVars; ++i) r.d[i] = dot(w.v, w.d[i]) / l;
   for (int i = 0; i < kVars; ++i)
-    for (int k = 0; k < kVars; ++k)
-      r.dd[i][k] = (dot(w.d[i], w.d[k]) + dot(w.v, w.dd[i][k])) / l - r.d[i] * r.d[k] / l;
+    for (int k = 0; k < kVars; ++k) r.dd[i][k] = (dot(w.d[i], w.d[k]) + dot(w.v, w.dd[i][k])) / l - r.d[i] * r.d[k] / l;
   return true;
 }
 
@@ -172,7 +171,8 @@ void size_jets(const ZRV2_derivative_context& c, const ZRV2_curve_point& e, int 
   set_pair(p, a, n, pa_t);
   set_pair(p, b, n, pb_t);
 }
-void curve_jets(const ZRV2_derivative_context& c, const ZRV2_curve_point& e, int o, bool free_parameter, CurveJets& out) {
+void curve_jets(const ZRV2_derivative_context& c, const ZRV2_curve_point& e, int o, bool free_parameter,
+                CurveJets& out) {
   V P, d1, d2, T, K, dK;
   zrv2_derivative_frame(c.geometry, e, &P, &d1, &d2, &T, &K, &dK);
   const double L = rotation_scale(c);
@@ -238,10 +238,14 @@ int zrv2_help_parameter_index(int kind) {
   switch (kind) {
     case PARAMETRIC:
     case SPLINE:
-    case CONIC: return 3;
-    case OFFSET_PARAMETRIC: return 4;
-    case OFFSET_ELLIPSE: return 6;
-    default: return 5;
+    case CONIC:
+      return 3;
+    case OFFSET_PARAMETRIC:
+      return 4;
+    case OFFSET_ELLIPSE:
+      return 6;
+    default:
+      return 5;
   }
 }
 
@@ -254,8 +258,8 @@ double zrv2_normal_condition_parameter_curvature(const ZRV2_derivative_context& 
   return -dot(d2, T) - 2.0 * dot(d1, K) + dot(minus(Q, P), dK);
 }
 
-void ZRV2_derivative_context::parametric_second_derivatives(ZRV2_derivative_context& other,
-                                                            const ZRV2_curve_point& e0, const ZRV2_curve_point& e1,
+void ZRV2_derivative_context::parametric_second_derivatives(ZRV2_derivative_context& other, const ZRV2_curve_point& e0,
+                                                            const ZRV2_curve_point& e1,
                                                             const ZRV2_row_help_parameter* r0,
                                                             const ZRV2_row_help_parameter* r1,
                                                             ZRV2_dimension_data* data, double (*h00)[7],
@@ -312,13 +316,10 @@ void ZRV2_derivative_context::parametric_second_derivatives(ZRV2_derivative_cont
   write_blocks(r, sign, h00, h11, h01);
 }
 
-void ZRV2_derivative_context::normal_condition_second_derivatives(ZRV2_derivative_context& other,
-                                                                  const ZRV2_curve_point& ex,
-                                                                  const ZRV2_curve_point& ey,
-                                                                  const ZRV2_row_help_parameter* rx,
-                                                                  const ZRV2_row_help_parameter* ry, double (*hxx)[7],
-                                                                  double (*hyy)[7], double (*hxy)[7],
-                                                                  int parallel) const {
+void ZRV2_derivative_context::normal_condition_second_derivatives(
+    ZRV2_derivative_context& other, const ZRV2_curve_point& ex, const ZRV2_curve_point& ey,
+    const ZRV2_row_help_parameter* rx, const ZRV2_row_help_parameter* ry, double (*hxx)[7], double (*hyy)[7],
+    double (*hxy)[7], int parallel) const {
   ZRV2_geometry* const x = geometry;
   ZRV2_geometry* const y = other.geometry;
   if (!is_curve(x) || y == nullptr) return;
@@ -427,7 +428,7 @@ void zrv2_singular_parametric_second_derivatives(const ZRV2_derivative_context& 
                                                  double (*g2g2)[7]) {
   // Component k of P - C1(s1) / 2 - C2(s2) / 2: P enters linearly and each curve on its own.
   const auto half_curvature = [component](const ZRV2_derivative_context& c, const ZRV2_curve_point& e,
-                                          double (*out)[7]) {
+                                          double(*out)[7]) {
     if (!is_curve(c.geometry)) return;
     CurveJets j;
     curve_jets(c, e, 0, true, j);

@@ -76,19 +76,21 @@ V polar_gradient(V v, double tau) {
 
 double zrv2_wrap_angle(double t) {
   t = std::fmod(t, kTwoPi);
-  if (t < -kPi)
-    t += kTwoPi;
-  else if (t >= kPi)
-    t -= kTwoPi;
+  if (t < -kPi) t += kTwoPi;
+  else if (t >= kPi) t -= kTwoPi;
   return t;
 }
 
 int zrv2_linear_pattern_equation_code(ZRV2_geometry* a, int s, int i) {
   switch (a != nullptr ? a->reference_kind() : -1) {
-    case 0: return by_state(s, 0, 1, index_or_none(i, 2));
-    case 1: return by_state(s, 2, 3, i == 0 || i == 1 ? i + 2 : -1);
-    case 3: return by_state(s, index_or_none(i, 2), 4, i == 2 ? 4 : index_or_none(i, 2));
-    default: return -1;
+    case 0:
+      return by_state(s, 0, 1, index_or_none(i, 2));
+    case 1:
+      return by_state(s, 2, 3, i == 0 || i == 1 ? i + 2 : -1);
+    case 3:
+      return by_state(s, index_or_none(i, 2), 4, i == 2 ? 4 : index_or_none(i, 2));
+    default:
+      return -1;
   }
 }
 
@@ -97,28 +99,35 @@ int zrv2_circular_pattern_equation_code(ZRV2_geometry* a, int s, int i) {
   switch (kind_or_none(a)) {
     case kGKindPoint:
     case kGKindCircle:
-    case kGKindFixedRadiusCircle: return index_or_none(i, 2);
-    case kGKindLine: return by_state(s, 2, 3, i == 0 || i == 1 ? i + 2 : -1);
-    case kGKindEllipse: return by_state(s, index_or_none(i, 2), 4, i == 2 ? 4 : index_or_none(i, 2));
+    case kGKindFixedRadiusCircle:
+      return index_or_none(i, 2);
+    case kGKindLine:
+      return by_state(s, 2, 3, i == 0 || i == 1 ? i + 2 : -1);
+    case kGKindEllipse:
+      return by_state(s, index_or_none(i, 2), 4, i == 2 ? 4 : index_or_none(i, 2));
     case kGKindParametric:
     case kGKindSpline:
     case kGKindOffsetParametric:
-    case kGKindOffsetEllipse: return i == 2 ? 4 : index_or_none(i, 2);
-    default: return -1;
+    case kGKindOffsetEllipse:
+      return i == 2 ? 4 : index_or_none(i, 2);
+    default:
+      return -1;
   }
 }
 
 bool zrv2_pattern_equation_is_angular(int code) { return code == 1 || code == 3 || code == 4; }
 
-double zrv2_linear_pattern_residual(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* x,
-                                    const zrv2_pattern_terms& t, int s, int i) {
+double zrv2_linear_pattern_residual(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* x, const zrv2_pattern_terms& t,
+                                    int s, int i) {
   if (a == nullptr || b == nullptr || x == nullptr) return 0.0;
   const pattern_data p = read_pattern(x);
   const double m = t.multiplier;
   const double R = rotation_scale_of(a);
   switch (zrv2_linear_pattern_equation_code(a, s, i)) {
-    case 0: return dot(reference_point(b) - reference_point(a), p.u) - m * p.v;
-    case 1: return cross(unit(reference_point(a) - reference_point(b)), p.u) * R;
+    case 0:
+      return dot(reference_point(b) - reference_point(a), p.u) - m * p.v;
+    case 1:
+      return cross(unit(reference_point(a) - reference_point(b)), p.u) * R;
     case 2: {
       const V db = line_direction(b);
       return cross(line_point(b) - line_point(a), db) - m * p.v * cross(p.u, db);
@@ -130,19 +139,18 @@ double zrv2_linear_pattern_residual(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geo
       if (!(std::fabs(q) < kEps && std::fabs(c) < kEps)) {
         angle = std::atan2(q, c);
         if (angle < 0.0) angle += kTwoPi;
-        if (angle > kPi)
-          angle -= kTwoPi;
-        else if (angle < -kPi)
-          angle += kTwoPi;
+        if (angle > kPi) angle -= kTwoPi;
+        else if (angle < -kPi) angle += kTwoPi;
       }
       return angle * R;
     }
-    default: return 0.0;
+    default:
+      return 0.0;
   }
 }
 
-double zrv2_circular_pattern_residual(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* x,
-                                      const zrv2_pattern_terms& t, int s, int i) {
+double zrv2_circular_pattern_residual(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* x, const zrv2_pattern_terms& t,
+                                      int s, int i) {
   if (a == nullptr || b == nullptr || x == nullptr) return 0.0;
   const pattern_data p = read_pattern(x);
   const double m = t.multiplier;
@@ -150,7 +158,8 @@ double zrv2_circular_pattern_residual(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_g
   const double tau = size_tolerance_of(a);
   const double g = t.half_space == 2 || t.half_space == 4 ? -1.0 : 1.0;
   switch (zrv2_circular_pattern_equation_code(a, s, i)) {
-    case 0: return norm(reference_point(a) - p.ctr) - norm(reference_point(b) - p.ctr);
+    case 0:
+      return norm(reference_point(a) - p.ctr) - norm(reference_point(b) - p.ctr);
     case 1: {
       const V va = reference_point(a) - p.ctr, vb = reference_point(b) - p.ctr;
       if (!(norm(va) > tau && norm(vb) > tau)) return 0.0;
@@ -171,14 +180,14 @@ double zrv2_circular_pattern_residual(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_g
       if (g < 0.0) angle += kPi;
       return zrv2_wrap_angle(angle) * R;
     }
-    default: return 0.0;
+    default:
+      return 0.0;
   }
 }
 
 void zrv2_linear_pattern_derivatives(ZRV2_derivative_context* ca, ZRV2_derivative_context* cb,
-                                     ZRV2_derivative_context* cx, ZRV2_geometry* a, ZRV2_geometry* b,
-                                     ZRV2_geometry* x, const zrv2_pattern_terms& t, int s, int i,
-                                     int shared_rotation) {
+                                     ZRV2_derivative_context* cx, ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* x,
+                                     const zrv2_pattern_terms& t, int s, int i, int shared_rotation) {
   for (ZRV2_derivative_context* c : {ca, cb, cx}) reset_with(a, c);
   if (a == nullptr || b == nullptr || x == nullptr) return;
   const pattern_data p = read_pattern(x);
@@ -238,7 +247,8 @@ void zrv2_linear_pattern_derivatives(ZRV2_derivative_context* ca, ZRV2_derivativ
       set_entry(cb, 2, -R / rs_of(cb));
       full_turn_limit(cb, 2);
       break;
-    default: break;
+    default:
+      break;
   }
   if (cx != nullptr) cx->derivatives[1] /= rs_of(cx);
 }
@@ -316,7 +326,8 @@ void zrv2_circular_pattern_derivatives(ZRV2_derivative_context* ca, ZRV2_derivat
       step_angle_entry();
       for (ZRV2_derivative_context* c : {ca, cb, cx}) scale_all(c, R);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -376,8 +387,7 @@ void ZRV2_pattern_row::equation_derivatives(ZRV2_derivative_context* ca, ZRV2_de
   ZRV2_geometry *a = na->geometry_object(), *b = nb->geometry_object(), *x = nx->geometry_object();
   if (is_linear_pattern())
     zrv2_linear_pattern_derivatives(ca, cb, cx, a, b, x, terms(), star_state(), i, shared_rotation(na, nb));
-  else
-    zrv2_circular_pattern_derivatives(ca, cb, cx, a, b, x, terms(), star_state(), i);
+  else zrv2_circular_pattern_derivatives(ca, cb, cx, a, b, x, terms(), star_state(), i);
 }
 
 bool ZRV2_pattern_row::equation_is_angular(int i) {
@@ -406,8 +416,8 @@ void ZRV2_pattern_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vector&
     zrv2_linear_pattern_second_derivatives(ca, cb, cx, a, b, x, terms(), star_state(), position, haa, hbb, hxx, hab,
                                            hax, hbx);
   else
-    zrv2_circular_pattern_second_derivatives(ca, cb, a, b, x, terms(), star_state(), position, haa, hbb, hxx, hab,
-                                             hax, hbx);
+    zrv2_circular_pattern_second_derivatives(ca, cb, a, b, x, terms(), star_state(), position, haa, hbb, hxx, hab, hax,
+                                             hbx);
   ZRV2_derivative_context* sa = ca;
   ZRV2_derivative_context* sb = cb;
   ZRV2_derivative_context* sx = cx;

@@ -32,13 +32,12 @@ double zrv2_circular_pattern_residual(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_g
 // First derivatives into the contexts (reset first; a null context is skipped). `shared_rotation`:
 // A and B share their rotation column, so neither gets a rotation entry.
 void zrv2_linear_pattern_derivatives(ZRV2_derivative_context* ca, ZRV2_derivative_context* cb,
-                                     ZRV2_derivative_context* cx, ZRV2_geometry* a, ZRV2_geometry* b,
-                                     ZRV2_geometry* x, const zrv2_pattern_terms& terms, int star_state,
-                                     int equation, int shared_rotation);
+                                     ZRV2_derivative_context* cx, ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* x,
+                                     const zrv2_pattern_terms& terms, int star_state, int equation,
+                                     int shared_rotation);
 void zrv2_circular_pattern_derivatives(ZRV2_derivative_context* ca, ZRV2_derivative_context* cb,
                                        ZRV2_derivative_context* cx, ZRV2_geometry* a, ZRV2_geometry* b,
-                                       ZRV2_geometry* x, const zrv2_pattern_terms& terms, int star_state,
-                                       int equation);
+                                       ZRV2_geometry* x, const zrv2_pattern_terms& terms, int star_state, int equation);
 
 // Second derivatives of equation `equation` into zeroed blocks (A-A, B-B, X-X, A-B, A-X, B-X; rows
 // of a cross block are its first geometry's freedoms). The contexts give the lines' turning points

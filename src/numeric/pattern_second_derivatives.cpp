@@ -72,9 +72,8 @@ void mirror(zrv2_hessian_block& block) {
 void zrv2_circular_pattern_second_derivatives(const ZRV2_derivative_context* ca, const ZRV2_derivative_context* cb,
                                               ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* x,
                                               const zrv2_pattern_terms& t, int s, int i, zrv2_hessian_block& aa,
-                                              zrv2_hessian_block& bb, zrv2_hessian_block& xx,
-                                              zrv2_hessian_block& ab, zrv2_hessian_block& ax,
-                                              zrv2_hessian_block& bx) {
+                                              zrv2_hessian_block& bb, zrv2_hessian_block& xx, zrv2_hessian_block& ab,
+                                              zrv2_hessian_block& ax, zrv2_hessian_block& bx) {
   (void)ab;  // the two instances never meet in one term
   if (a == nullptr || b == nullptr || x == nullptr) return;
   const pattern_shape p = shape_of(x);
@@ -132,7 +131,8 @@ void zrv2_circular_pattern_second_derivatives(const ZRV2_derivative_context* ca,
       }
       break;
     }
-    default: break;  // line and curve directions: linear in the rotations
+    default:
+      break;  // line and curve directions: linear in the rotations
   }
 }
 
@@ -140,8 +140,7 @@ void zrv2_linear_pattern_second_derivatives(const ZRV2_derivative_context* ca, c
                                             const ZRV2_derivative_context* cx, ZRV2_geometry* a, ZRV2_geometry* b,
                                             ZRV2_geometry* x, const zrv2_pattern_terms& t, int s, int i,
                                             zrv2_hessian_block& aa, zrv2_hessian_block& bb, zrv2_hessian_block& xx,
-                                            zrv2_hessian_block& ab, zrv2_hessian_block& ax,
-                                            zrv2_hessian_block& bx) {
+                                            zrv2_hessian_block& ab, zrv2_hessian_block& ax, zrv2_hessian_block& bx) {
   if (a == nullptr || b == nullptr || x == nullptr) return;
   const pattern_shape p = shape_of(x);
   const double m = t.multiplier;
@@ -197,7 +196,8 @@ void zrv2_linear_pattern_second_derivatives(const ZRV2_derivative_context* ca, c
       xx[1][1] = m * p.v * dot(du, db);
       break;
     }
-    default: break;  // line and curve directions: linear in the rotations
+    default:
+      break;  // line and curve directions: linear in the rotations
   }
   // X's rotation column is in lengths of its rotation scale.
   const double L = rs_of(cx);

@@ -24,9 +24,10 @@
 namespace {
 
 using zrv2_numeric::kPi;
-using zrv2_numeric::kTwoPi;
 using zrv2_numeric::kRelativeTolerance;
-constexpr std::uint32_t kNegatedDistance = ZRV2_dimension_data::kNegated;  // dimension data bit 17: measured from the other end
+using zrv2_numeric::kTwoPi;
+constexpr std::uint32_t kNegatedDistance =
+    ZRV2_dimension_data::kNegated;  // dimension data bit 17: measured from the other end
 constexpr int kHalfSpaceRight = 2;
 
 using V = ZRV2_vector_2d;
@@ -42,8 +43,8 @@ V direction(ZRV2_geometry* g) {
   if (g != nullptr) g->line_direction(d, 1);
   return d;
 }
-using zrv2_vec::dot;
 using zrv2_vec::cross;
+using zrv2_vec::dot;
 using zrv2_vec::minus;
 // atan2 of the vector, 0 for the zero vector.
 double angle_of(const V& v) { return v.x == 0.0 && v.y == 0.0 ? 0.0 : std::atan2(v.y, v.x); }
@@ -55,9 +56,7 @@ double measure_sign(ZRV2_dimension_data* data) {
   if (data != nullptr && data->test_flag(kNegatedDistance)) s = -s;
   return s;
 }
-double size_tolerance_of(ZRV2_geometry* g) {
-  return zrv2_size_tolerance(g != nullptr ? g->solve_state : nullptr);
-}
+double size_tolerance_of(ZRV2_geometry* g) { return zrv2_size_tolerance(g != nullptr ? g->solve_state : nullptr); }
 
 // A context for a node whose subdiagram record has none: built on its geometry with the kit
 // context's resolutions, so the kernels can write it; its entries reach no column.
@@ -68,8 +67,7 @@ struct context_holder {
     use = zrv2_g_node_derivative_context(s, g);
     if (use != nullptr) return;
     ZRV2_manager_globals* const kit = g != nullptr ? g->context : nullptr;
-    own = ZRV2_derivative_context(geometry_of(g), zrv2_linear_resolution(kit),
-                                  zrv2_angular_resolution(kit));
+    own = ZRV2_derivative_context(geometry_of(g), zrv2_linear_resolution(kit), zrv2_angular_resolution(kit));
     use = &own;
   }
 };
@@ -80,8 +78,8 @@ void reset_with_kit(ZRV2_derivative_context& c, ZRV2_g_node* kit_node) {
 }
 
 // Scatter of one node's derivatives through its solving context (the set's when set-carried).
-void scatter(const ZRV2_matrix_row* row, zrv2_jacobian_sink jacobian, zrv2_vector& step_limits, int n, ZRV2_g_node* node,
-             ZRV2_derivative_context* context) {
+void scatter(const ZRV2_matrix_row* row, zrv2_jacobian_sink jacobian, zrv2_vector& step_limits, int n,
+             ZRV2_g_node* node, ZRV2_derivative_context* context) {
   zrv2_scatter_jacobian(row, jacobian, step_limits, n, node, zrv2_row_solving_context(row, node, context));
 }
 
@@ -119,7 +117,8 @@ void mark_coincidence_with_line(ZRV2_g_node* point, ZRV2_g_node* line, bool orig
       if (far != nullptr && originals) far = far->get_original();
       if (far != nullptr && far->identity_class == line_class) {
         d->set_status(OVER_DEF, 0);
-        for (ZRV2_ap_node* end : {static_cast<ZRV2_ap_node*>(d->first_link()), static_cast<ZRV2_ap_node*>(d->second_link())})
+        for (ZRV2_ap_node* end :
+             {static_cast<ZRV2_ap_node*>(d->first_link()), static_cast<ZRV2_ap_node*>(d->second_link())})
           if (end != nullptr)
             if (ZRV2_g_node* const owner = end->owner_solving_node()) owner->set_status(OVER_DEF, 0);
         return;
@@ -215,9 +214,9 @@ void ZRV2_derivative_context::pp_on_l_derivatives(ZRV2_derivative_context& secon
   line.derivatives[1] = s * dot(ab, V(-d.y, d.x)) / line.length_scale;
 }
 
-void ZRV2_derivative_context::pp_on_l_second_derivatives(ZRV2_derivative_context& second,
-                                                         ZRV2_derivative_context& line, ZRV2_dimension_data* data,
-                                                         double (*al)[7], double (*bl)[7], double (*ll)[7]) {
+void ZRV2_derivative_context::pp_on_l_second_derivatives(ZRV2_derivative_context& second, ZRV2_derivative_context& line,
+                                                         ZRV2_dimension_data* data, double (*al)[7], double (*bl)[7],
+                                                         double (*ll)[7]) {
   const double s = measure_sign(data);
   const double scale = line.length_scale;
   const V d = direction(line.geometry);
@@ -233,9 +232,8 @@ void ZRV2_derivative_context::pp_on_l_second_derivatives(ZRV2_derivative_context
 // ---- ZRV2_pp_on_l_row ----
 
 ZRV2_pp_on_l_row::ZRV2_pp_on_l_row(int first_equation, ZRV2_g_node* first_point_, ZRV2_g_node* second_point_,
-                                   ZRV2_g_node* line_node_, ZRV2_d_node* distance_constraint_,
-                                   int restore_half_space_, int saved_half_space_, ZRV2_node_list* list,
-                                   std::uint32_t* mark_pool)
+                                   ZRV2_g_node* line_node_, ZRV2_d_node* distance_constraint_, int restore_half_space_,
+                                   int saved_half_space_, ZRV2_node_list* list, std::uint32_t* mark_pool)
     : ZRV2_matrix_row(zrv2_c_record_of(distance_constraint_), first_equation, list, mark_pool, 1),
       first_point(first_point_),
       second_point(second_point_),
@@ -330,10 +328,18 @@ void ZRV2_pp_on_l_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vector&
       zrv2_hessian_block out = {};
       bool done = true;
       switch (set->kind()) {
-        case kGKindSet: cl.hessian_to_set(*set_context, ll, out); break;
-        case kGKindScalableSet: cl.hessian_to_scalable_set(*set_context, ll, out); break;
-        case kGKindUniScalableSet: cl.hessian_to_uni_scalable_set(*set_context, ll, out); break;
-        default: done = false; break;
+        case kGKindSet:
+          cl.hessian_to_set(*set_context, ll, out);
+          break;
+        case kGKindScalableSet:
+          cl.hessian_to_scalable_set(*set_context, ll, out);
+          break;
+        case kGKindUniScalableSet:
+          cl.hessian_to_uni_scalable_set(*set_context, ll, out);
+          break;
+        default:
+          done = false;
+          break;
       }
       if (done) {
         copy_block(out, ll);
@@ -391,13 +397,24 @@ int ZRV2_pp_on_l_row::is_required(int mode) {
   int test = 0;
   switch (mode) {
     case 0:
-      test = d->kind == PARALLEL || d->kind == SYMMETRY || d->test_flag(ZRV2_d_node::kIdentity) || d->kind == CONCENTRIC;
+      test =
+          d->kind == PARALLEL || d->kind == SYMMETRY || d->test_flag(ZRV2_d_node::kIdentity) || d->kind == CONCENTRIC;
       break;
-    case 1: test = d->get_star_node() != nullptr || d->kind == PERPENDICULAR || d->equation_count() > 1; break;
-    case 2: test = d->kind == TANGENT ? 0 : !group; break;
-    case 3: test = d->kind == TANGENT; break;
-    case 4: test = group; break;
-    default: test = 0; break;
+    case 1:
+      test = d->get_star_node() != nullptr || d->kind == PERPENDICULAR || d->equation_count() > 1;
+      break;
+    case 2:
+      test = d->kind == TANGENT ? 0 : !group;
+      break;
+    case 3:
+      test = d->kind == TANGENT;
+      break;
+    case 4:
+      test = group;
+      break;
+    default:
+      test = 0;
+      break;
   }
   return 1 - test;
 }
@@ -450,10 +467,8 @@ void ZRV2_dragged_pp_on_l_row::add_residuals(zrv2_vector& residuals) {
   context_holder hl(s, line_node);
   double a = angle_of(direction(geometry_of(line_node))) -
              angle_of(minus(position(geometry_of(first_point)), position(geometry_of(second_point))));
-  if (a > kPi)
-    a -= kTwoPi;
-  else if (a < -kPi)
-    a += kTwoPi;
+  if (a > kPi) a -= kTwoPi;
+  else if (a < -kPi) a += kTwoPi;
   zrv2_set_residual(residuals, n, a * hl.use->length_scale);
 }
 
@@ -490,8 +505,7 @@ void ZRV2_dragged_pp_on_l_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_
 // ---- ZRV2_zero_pp_dist_row ----
 
 ZRV2_zero_pp_dist_row::ZRV2_zero_pp_dist_row(int first_equation, ZRV2_d_node* distance_constraint,
-                                             ZRV2_g_node* circle_node_, ZRV2_node_list* list,
-                                             std::uint32_t* mark_pool)
+                                             ZRV2_g_node* circle_node_, ZRV2_node_list* list, std::uint32_t* mark_pool)
     : ZRV2_dimension_row(first_equation, distance_constraint, list, 1, mark_pool), circle_node(circle_node_) {}
 
 void ZRV2_zero_pp_dist_row::add_residuals(zrv2_vector& residuals) {
@@ -522,8 +536,8 @@ void ZRV2_zero_pp_dist_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vec
   // Residual a / b with a = cross(r, w) = r.x w.y - r.y w.x and b = |w|; dw/dP1 = dw/dP2 = I/2,
   // dw/dc = -I, dr/dP1 = I, dr/dc = -I.
   const double a = cross(r, w);
-  const V da_dr(w.y, -w.x);      // d a / d r
-  const V da_dw(-r.y, r.x);      // d a / d w
+  const V da_dr(w.y, -w.x);  // d a / d r
+  const V da_dw(-r.y, r.x);  // d a / d w
   const V db_dw(w.x / b, w.y / b);
   const auto quotient = [&](const V& da, const V& db) {
     return V((da.x * b - a * db.x) / (b * b), (da.y * b - a * db.y) / (b * b));

@@ -24,8 +24,8 @@ class ZRV2_pp_on_l_row : public ZRV2_matrix_row {
  public:
   // One equation from the distance's constraint record (an inactive state gives -1); attached to it.
   ZRV2_pp_on_l_row(int first_equation, ZRV2_g_node* first_point, ZRV2_g_node* second_point, ZRV2_g_node* line_node,
-                   ZRV2_d_node* distance_constraint, int restore_half_space, int saved_half_space,
-                   ZRV2_node_list* list, std::uint32_t* mark_pool);
+                   ZRV2_d_node* distance_constraint, int restore_half_space, int saved_half_space, ZRV2_node_list* list,
+                   std::uint32_t* mark_pool);
   // Gives the dimension its saved half space back when asked.
   ~ZRV2_pp_on_l_row() override;
 
@@ -54,7 +54,8 @@ class ZRV2_pp_on_l_row : public ZRV2_matrix_row {
  private:
   // The target of the residual: an equal distance's group value, a renormalising node's required
   // value, else the dimension's value.
-  double target() const;};
+  double target() const;
+};
 
 class ZRV2_dragged_pp_on_l_row : public ZRV2_dimension_row {
  public:

@@ -30,10 +30,8 @@ void links_around(ZRV2_subdiagram* s, ZRV2_g_node* point, ZRV2_stack<ZRV2_h_node
     ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
     if (d != nullptr && d->kind == COINCIDENT) out.push(link);
   });
-  if (active_scope != nullptr && active_scope->owner == s)
-    active_scope->cluster_coincidences(point, out);
-  else
-    s->collect_cluster_coincidences(point, out);
+  if (active_scope != nullptr && active_scope->owner == s) active_scope->cluster_coincidences(point, out);
+  else s->collect_cluster_coincidences(point, out);
 }
 
 ZRV2_g_node* line_at(ZRV2_h_node* link) {
@@ -111,8 +109,7 @@ void zrv2_push_location_coincidences(ZRV2_g_node* node, ZRV2_stack<ZRV2_h_node>&
 ZRV2_g_node* ZRV2_pp_line_search_scope::representative(ZRV2_g_node* line) {
   if (owner == nullptr || line == nullptr) return nullptr;
   // A set subdiagram's search also looks into the members of its sets: left to the subdiagram.
-  if (zrv2_set_search(owner->context) != 0 && owner->is_set_occurrence() == 0)
-    return owner->class_representative(line);
+  if (zrv2_set_search(owner->context) != 0 && owner->is_set_occurrence() == 0) return owner->class_representative(line);
   build();
   if (records_.count(line) != 0) return line;
   if (line->identity_class <= 0) return nullptr;
@@ -147,8 +144,7 @@ ZRV2_g_node* zrv2_find_pp_line(ZRV2_subdiagram* s, ZRV2_g_node* first, ZRV2_g_no
   return nullptr;
 }
 
-int zrv2_order_along_line(ZRV2_geometry* first, ZRV2_geometry* second, ZRV2_geometry* line,
-                          double linear_resolution) {
+int zrv2_order_along_line(ZRV2_geometry* first, ZRV2_geometry* second, ZRV2_geometry* line, double linear_resolution) {
   if (first == nullptr || second == nullptr || line == nullptr) return 0;
   ZRV2_vector_2d a, b, d(1.0, 0.0);
   first->reference_point(a, 1);

@@ -21,10 +21,14 @@ double set_member_size(ZRV2_g_node* g, int kind) {
   ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;
   if (geometry == nullptr) return 0.0;
   switch (kind) {
-    case RADIUS: return geometry->circle_radius(1);
-    case MAJOR_RADIUS: return geometry->ellipse_major_radius(1);
-    case MINOR_RADIUS: return geometry->ellipse_minor_radius(1);
-    default: return 0.0;
+    case RADIUS:
+      return geometry->circle_radius(1);
+    case MAJOR_RADIUS:
+      return geometry->ellipse_major_radius(1);
+    case MINOR_RADIUS:
+      return geometry->ellipse_minor_radius(1);
+    default:
+      return 0.0;
   }
 }
 
@@ -97,8 +101,8 @@ int ZRV2_radius_row::is_relaxable() const {
   if (r_node == nullptr) return 0;
   if ((r_node->r_flags & kRelaxableFlag) != 0) return 1;
   ZRV2_manager_globals* const context = r_node->kit_context();
-  const bool solve_all = context != nullptr &&
-                         context->option(ZRV2_option_table::SOLVE_ALL_OVER_RIGID) == ZRV_OP_SOLVE_ALL_OVER_RIGID_ON;
+  const bool solve_all =
+      context != nullptr && context->option(ZRV2_option_table::SOLVE_ALL_OVER_RIGID) == ZRV_OP_SOLVE_ALL_OVER_RIGID_ON;
   return solve_all && r_node->is_renormalise() != 0 ? 1 : 0;
 }
 
@@ -134,7 +138,8 @@ void ZRV2_scale_factor_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vec
   ZRV2_subdiagram_g_record* const record = zrv2_row_record_of(this, r_node->geometry_node);
   if (record == nullptr || record->derivative_context == nullptr) return;
   const int k = record->free_column(kScaleFreedom);
-  if (k >= 0) zrv2_set_jacobian_entry(jacobian, first_equation_index(), k, record->derivative_context->set_scale_factor);
+  if (k >= 0)
+    zrv2_set_jacobian_entry(jacobian, first_equation_index(), k, record->derivative_context->set_scale_factor);
 }
 
 ZRV2_v_node* ZRV2_scale_factor_row::owner_node() { return r_node; }

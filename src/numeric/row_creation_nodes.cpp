@@ -39,10 +39,8 @@ ZRV2_row_creation_registration::ZRV2_row_creation_registration(ZRV2_manager_glob
 
 ZRV2_row_creation_registration::~ZRV2_row_creation_registration() {
   if (context_ == nullptr) return;
-  if (previous_ != nullptr)
-    registrations()[context_] = previous_;
-  else
-    registrations().erase(context_);
+  if (previous_ != nullptr) registrations()[context_] = previous_;
+  else registrations().erase(context_);
 }
 
 ZRV2_stack<ZRV2_g_node>* zrv2_row_creation_nodes(const ZRV2_manager_globals* context) {

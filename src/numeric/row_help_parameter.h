@@ -28,25 +28,25 @@ class ZRV2_row_help_parameter {
   void forget(const ZRV2_discontinuity* discontinuity);
 
   double parameter = 0.0;
-  ZRV2_discontinuity* watched = nullptr;        // watched discontinuity
-  int watching = 0;                             // watching flag
+  ZRV2_discontinuity* watched = nullptr;  // watched discontinuity
+  int watching = 0;                       // watching flag
   // The discontinuity the parameter sits on; while `placed` is set it is also the one holding it.
   ZRV2_discontinuity* discontinuity = nullptr;
   ZRV2_discontinuity* gap_discontinuity = nullptr;  // pending jump: a smooth joint with a gap the step ended at
-  int placed = 0;                               // held at a corner
-  int counter = 0;                              // failed side checks while held
-  int side = 0;                                 // jump direction: +1 stopped moving up, -1 moving down, 0 pushed
+  int placed = 0;                                   // held at a corner
+  int counter = 0;                                  // failed side checks while held
+  int side = 0;                                     // jump direction: +1 stopped moving up, -1 moving down, 0 pushed
 
   // ---- fields of the parametric rows ----
-  ZRV2_geometry* curve = nullptr;               // the geometry the parameter lives on; not owned
-  std::uint32_t no_wrap = 0;                    // a periodic curve's parameter is never wrapped
-  std::uint32_t side_code = 2;                  // side asked for: ZRV_PN_UPPER 0, ZRV_PN_LOWER 1, ZRV_PN_DEFAULT 2
-  std::uint32_t side_match = 1;                 // leave the on-discontinuity link once the parameter moved off it
-  int column = -1;                              // solver column; -1 none, -2 refused
-  std::uint32_t fix_at_limit = 0;               // becomes fixed once it reaches a limit of its curve
-  std::uint32_t fixed = 0;                      // not a solver variable
-  std::uint32_t changed = 0;                    // a limit fixed it in this iteration
-  int end_code = 0;                             // limit it was stopped at: 1 lower, 2 upper
-  std::uint32_t jump_pending = 0;               // moved onto or across a discontinuity since the last residuals
-  int attempt_limit = 2;                        // failed side checks tolerated before the push across
+  ZRV2_geometry* curve = nullptr;  // the geometry the parameter lives on; not owned
+  std::uint32_t no_wrap = 0;       // a periodic curve's parameter is never wrapped
+  std::uint32_t side_code = 2;     // side asked for: ZRV_PN_UPPER 0, ZRV_PN_LOWER 1, ZRV_PN_DEFAULT 2
+  std::uint32_t side_match = 1;    // leave the on-discontinuity link once the parameter moved off it
+  int column = -1;                 // solver column; -1 none, -2 refused
+  std::uint32_t fix_at_limit = 0;  // becomes fixed once it reaches a limit of its curve
+  std::uint32_t fixed = 0;         // not a solver variable
+  std::uint32_t changed = 0;       // a limit fixed it in this iteration
+  int end_code = 0;                // limit it was stopped at: 1 lower, 2 upper
+  std::uint32_t jump_pending = 0;  // moved onto or across a discontinuity since the last residuals
+  int attempt_limit = 2;           // failed side checks tolerated before the push across
 };

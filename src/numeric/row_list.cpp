@@ -34,7 +34,9 @@ bool row_heap_compare(ZRV2_heap_object* a, ZRV2_heap_object* b, ZRV2_heap_object
 
 ZRV2_row_heap::ZRV2_row_heap() : ZRV2_heap(row_heap_compare) {}
 
-bool ZRV2_row_heap::compare_entries(ZRV2_heap_object* a, ZRV2_heap_object* b) { return row_heap_compare(a, b, b, this); }
+bool ZRV2_row_heap::compare_entries(ZRV2_heap_object* a, ZRV2_heap_object* b) {
+  return row_heap_compare(a, b, b, this);
+}
 
 void zrv2_add_row_jacobians(ZRV2_row_list& rows, ZRV2_inequality_list& inequalities, ZRV2_dependence_list& dependences,
                             zrv2_jacobian_sink jacobian, zrv2_vector& column_scales) {
@@ -44,7 +46,8 @@ void zrv2_add_row_jacobians(ZRV2_row_list& rows, ZRV2_inequality_list& inequalit
   // An inactive inequality (equation count -1) may keep a stale first entry of 0: only rows with an
   // active equation take part.
   inequalities.for_each([&](ZRV2_matrix_row* row) {
-    if (row->first_equation_index() >= 0 && row->active_equation_count() > 0) row->write_jacobian(jacobian, column_scales);
+    if (row->first_equation_index() >= 0 && row->active_equation_count() > 0)
+      row->write_jacobian(jacobian, column_scales);
   });
   // The dependence rows chain the entries that the other rows wrote, so they come last.
   dependences.for_each([&](ZRV2_matrix_row* row) {

@@ -14,10 +14,10 @@ class ZRV2_row_ref : public ZRV2_node {
   // Unlinks the reference (its matrix goes with it).
   ~ZRV2_row_ref() override;
 
-  zrv2_matrix derivatives;            // entry (e, k): d equation e / d driver freedom k
-  ZRV2_matrix_row* row = nullptr;     // not owned
-  std::int32_t invalid = 0;           // the last placement moved a help parameter out of range
-  std::int32_t computed = 0;          // a difference column was written in the current Jacobian
+  zrv2_matrix derivatives;         // entry (e, k): d equation e / d driver freedom k
+  ZRV2_matrix_row* row = nullptr;  // not owned
+  std::int32_t invalid = 0;        // the last placement moved a help parameter out of range
+  std::int32_t computed = 0;       // a difference column was written in the current Jacobian
 };
 
 class ZRV2_row_ref_list : public ZRV2_node_list {

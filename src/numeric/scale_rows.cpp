@@ -21,7 +21,9 @@ ZRV2_vector_2d zrv2_row_point_position(ZRV2_g_node* point) {
 ZRV2_scale_row::ZRV2_scale_row(int first_equation, ZRV2_node_list* list, std::uint32_t* mark_pool)
     : ZRV2_matrix_row(nullptr, first_equation, list, mark_pool, 1) {}
 
-void ZRV2_scale_row::add_residuals(zrv2_vector& residuals) { zrv2_set_residual(residuals, first_equation_index(), 0.0); }
+void ZRV2_scale_row::add_residuals(zrv2_vector& residuals) {
+  zrv2_set_residual(residuals, first_equation_index(), 0.0);
+}
 
 void ZRV2_scale_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector&) {
   ZRV2_subdiagram* const s = subdiagram();
@@ -34,8 +36,8 @@ void ZRV2_scale_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector&) {
 
 // ---- ZRV2_pp_scale_row ----
 
-ZRV2_pp_scale_row::ZRV2_pp_scale_row(ZRV2_g_node* first, ZRV2_g_node* second, int first_equation,
-                                     ZRV2_node_list* list, std::uint32_t* mark_pool)
+ZRV2_pp_scale_row::ZRV2_pp_scale_row(ZRV2_g_node* first, ZRV2_g_node* second, int first_equation, ZRV2_node_list* list,
+                                     std::uint32_t* mark_pool)
     : ZRV2_matrix_row(nullptr, first_equation, list, mark_pool, 1), first_point(first), second_point(second) {
   const ZRV2_vector_2d a = zrv2_row_point_position(first_point);
   const ZRV2_vector_2d b = zrv2_row_point_position(second_point);
@@ -63,8 +65,8 @@ void ZRV2_pp_scale_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector&
   scatter_point(jacobian, step_limits, second_point, -ux, -uy);
 }
 
-void ZRV2_pp_scale_row::scatter_point(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits, ZRV2_g_node* point, double ux,
-                                      double uy) {
+void ZRV2_pp_scale_row::scatter_point(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits, ZRV2_g_node* point,
+                                      double ux, double uy) {
   ZRV2_derivative_context* const c = zrv2_g_node_derivative_context(subdiagram(), point);
   if (c == nullptr) return;
   c->derivatives[0] = ux;

@@ -19,10 +19,10 @@
 namespace {
 
 using zrv2_numeric::kPi;
-using zrv2_numeric::kTwoPi;
 using zrv2_numeric::kRelativeTolerance;
-constexpr std::uint32_t kAngleForm = 0x40u;    // dimension data bit 6: the angular residual
-constexpr std::uint32_t kTurnBack = 0x10u;     // dimension data bit 4: turn by -pi/2
+using zrv2_numeric::kTwoPi;
+constexpr std::uint32_t kAngleForm = 0x40u;  // dimension data bit 6: the angular residual
+constexpr std::uint32_t kTurnBack = 0x10u;   // dimension data bit 4: turn by -pi/2
 constexpr double kSharedPointReach = 5.0;
 
 using V = ZRV2_vector_2d;
@@ -38,14 +38,10 @@ V direction(ZRV2_geometry* g) {
   if (g != nullptr) g->line_direction(d, 1);
   return d;
 }
-using zrv2_vec::dot;
 using zrv2_vec::cross;
-double angle_scale_of(ZRV2_geometry* g) {
-  return zrv2_angle_scale(g != nullptr ? g->solve_state : nullptr);
-}
-double size_tolerance_of(ZRV2_geometry* g) {
-  return zrv2_size_tolerance(g != nullptr ? g->solve_state : nullptr);
-}
+using zrv2_vec::dot;
+double angle_scale_of(ZRV2_geometry* g) { return zrv2_angle_scale(g != nullptr ? g->solve_state : nullptr); }
+double size_tolerance_of(ZRV2_geometry* g) { return zrv2_size_tolerance(g != nullptr ? g->solve_state : nullptr); }
 ZRV2_g_node* owner_of(ZRV2_ap_node* link) {
   ZRV2_ap_node_list* const list = link != nullptr ? link->link_list() : nullptr;
   return list != nullptr ? list->owner_g_node : nullptr;
@@ -115,8 +111,9 @@ void ZRV2_derivative_context::scalable_set_tangent_derivatives(ZRV2_geometry* li
 ZRV2_scalable_set_tangent_row::ZRV2_scalable_set_tangent_row(ZRV2_h_node* circle_end_, ZRV2_g_node* touch_point_,
                                                              int first_equation, ZRV2_node_list* list,
                                                              std::uint32_t* mark_pool)
-    : ZRV2_dimension_row(first_equation, circle_end_ != nullptr ? dynamic_cast<ZRV2_d_node*>(circle_end_->node()) : nullptr,
-                         list, 1, mark_pool),
+    : ZRV2_dimension_row(first_equation,
+                         circle_end_ != nullptr ? dynamic_cast<ZRV2_d_node*>(circle_end_->node()) : nullptr, list, 1,
+                         mark_pool),
       touch_point(touch_point_),
       circle_end(circle_end_) {}
 
@@ -165,8 +162,7 @@ bool zrv2_tangent_point_near_shared_points(ZRV2_geometry* first_curve, ZRV2_geom
          std::hypot(p2.x - c2.x, p2.y - c2.y) < kSharedPointReach;
 }
 
-void ZRV2_derivative_context::diag_set_tangent_derivatives(ZRV2_derivative_context& second,
-                                                           ZRV2_dimension_data* data) {
+void ZRV2_derivative_context::diag_set_tangent_derivatives(ZRV2_derivative_context& second, ZRV2_dimension_data* data) {
   const ZRV2_manager_globals* kit = geometry != nullptr ? geometry->context : nullptr;
   const double linear = zrv2_linear_resolution(kit);
   const double angular = zrv2_angular_resolution(kit);
@@ -182,9 +178,8 @@ void ZRV2_derivative_context::diag_set_tangent_derivatives(ZRV2_derivative_conte
   second.derivatives[2] = cross(u1, w2);
 }
 
-ZRV2_diag_set_tangent_row::ZRV2_diag_set_tangent_row(int first_equation, ZRV2_d_node* constraint,
-                                                     ZRV2_node_list* list, ZRV2_manager_globals*,
-                                                     std::uint32_t* mark_pool)
+ZRV2_diag_set_tangent_row::ZRV2_diag_set_tangent_row(int first_equation, ZRV2_d_node* constraint, ZRV2_node_list* list,
+                                                     ZRV2_manager_globals*, std::uint32_t* mark_pool)
     : ZRV2_dimension_row(first_equation, constraint, list, 1, mark_pool) {
   if (constraint == nullptr) return;
   ZRV2_ap_node* const first_link = constraint->first_link();
@@ -199,8 +194,8 @@ ZRV2_diag_set_tangent_row::ZRV2_diag_set_tangent_row(int first_equation, ZRV2_d_
   ZRV2_node* m = head;
   do {
     auto* const member = static_cast<ZRV2_g_node*>(m);
-    ZRV2_node* const links = member->kind() == kGKindPoint && member->end_links != nullptr ? member->end_links->head
-                                                                                            : nullptr;
+    ZRV2_node* const links =
+        member->kind() == kGKindPoint && member->end_links != nullptr ? member->end_links->head : nullptr;
     ZRV2_node* l = links;
     while (l != nullptr) {
       auto* const link = static_cast<ZRV2_h_node*>(l);

@@ -70,15 +70,11 @@ using zrv2_node_reads::geometry_of;
 double rotation_scale(const ZRV2_derivative_context* c) {
   return c != nullptr && c->length_scale != 0.0 ? c->length_scale : 1.0;
 }
-double length_scale_of(ZRV2_geometry* g) {
-  return zrv2_length_scale(g != nullptr ? g->solve_state : nullptr);
-}
+double length_scale_of(ZRV2_geometry* g) { return zrv2_length_scale(g != nullptr ? g->solve_state : nullptr); }
 bool in_analysis(ZRV2_geometry* g) {
   return g != nullptr && g->solve_state != nullptr && g->solve_state->analysis_flags[1] != 0;
 }
-double linear_resolution_of(ZRV2_geometry* g) {
-  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
-}
+double linear_resolution_of(ZRV2_geometry* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 void reset_context(ZRV2_derivative_context* c, ZRV2_geometry* g) {
   if (c == nullptr) return;
   const ZRV2_manager_globals* const kit = g != nullptr ? g->context : nullptr;
@@ -173,8 +169,8 @@ ZRV2_curve_point coincidence_point(ZRV2_geometry* curve, ZRV2_dimension_data* da
 
 // Derivatives of S dot(u(P - c), v) (`dot_form`) or S cross(u(P - c), v) with v held: by P and the
 // circle's centre.
-void unit_against(ZRV2_derivative_context* pc, ZRV2_derivative_context* cc, const unit_term& u, const V& v,
-                  double s, bool dot_form) {
+void unit_against(ZRV2_derivative_context* pc, ZRV2_derivative_context* cc, const unit_term& u, const V& v, double s,
+                  bool dot_form) {
   const double px = dot_form ? dot(u.dx, v) : cross(u.dx, v);
   const double py = dot_form ? dot(u.dy, v) : cross(u.dy, v);
   add_point(pc, V(s * px, s * py));
@@ -192,8 +188,10 @@ double zrv2_singular_tangent_residual(ZRV2_geometry* point, ZRV2_geometry* first
   const double s = length_scale_of(point);
   const double eps = relative_tolerance(point);
   const V p = reference_point(point);
-  if (a == shape::line && b == shape::circle) return s * dot(unit_of(minus(p, reference_point(second))), line_direction_of(first));
-  if (a == shape::circle && b == shape::line) return s * dot(unit_of(minus(p, reference_point(first))), line_direction_of(second));
+  if (a == shape::line && b == shape::circle)
+    return s * dot(unit_of(minus(p, reference_point(second))), line_direction_of(first));
+  if (a == shape::circle && b == shape::line)
+    return s * dot(unit_of(minus(p, reference_point(first))), line_direction_of(second));
   if (a == shape::circle && b == shape::circle)
     return s * cross(unit_of(minus(p, reference_point(first))), unit_of(minus(p, reference_point(second))));
   if ((a == shape::line && b == shape::curve) || (a == shape::curve && b == shape::line)) {
@@ -472,10 +470,8 @@ struct singular_blocks {
   double m[3][3][kDerivativeContextFreedoms][kDerivativeContextFreedoms] = {};
   // Kept with a <= b: a block below the diagonal is stored transposed.
   void add(int a, int b, int i, int j, double v) {
-    if (a <= b)
-      m[a][b][i][j] += v;
-    else
-      m[b][a][j][i] += v;
+    if (a <= b) m[a][b][i][j] += v;
+    else m[b][a][j][i] += v;
   }
 };
 
@@ -551,7 +547,7 @@ void ZRV2_singular_tangent_row::add_second_derivatives(zrv2_matrix& hessian, zrv
                                     first_coincidence != nullptr ? first_coincidence->dimension_data() : nullptr,
                                     second_coincidence != nullptr ? second_coincidence->dimension_data() : nullptr);
   zrv2_hessian_block h[3][3] = {};
-  double (*blocks[3][3])[7] = {};
+  double(*blocks[3][3])[7] = {};
   for (int x = 0; x < 3; ++x)
     for (int y = x; y < 3; ++y) {
       for (int i = 0; i < kDerivativeContextFreedoms; ++i)
@@ -603,10 +599,17 @@ void ZRV2_singular_tangent_row::scatter_blocks(zrv2_matrix& hessian, zrv2_vector
     if (set_context == nullptr) continue;
     zrv2_hessian_block out = {};
     switch (set->kind()) {
-      case kGKindSet: member[k]->hessian_to_set(*set_context, h[k][k], out); break;
-      case kGKindScalableSet: member[k]->hessian_to_scalable_set(*set_context, h[k][k], out); break;
-      case kGKindUniScalableSet: member[k]->hessian_to_uni_scalable_set(*set_context, h[k][k], out); break;
-      default: continue;
+      case kGKindSet:
+        member[k]->hessian_to_set(*set_context, h[k][k], out);
+        break;
+      case kGKindScalableSet:
+        member[k]->hessian_to_scalable_set(*set_context, h[k][k], out);
+        break;
+      case kGKindUniScalableSet:
+        member[k]->hessian_to_uni_scalable_set(*set_context, h[k][k], out);
+        break;
+      default:
+        continue;
     }
     std::copy(&out[0][0], &out[0][0] + kSecondDerivativeBlock * kSecondDerivativeBlock, &h[k][k][0][0]);
     solving[k] = set_context;
@@ -621,7 +624,8 @@ void ZRV2_singular_tangent_row::scatter_blocks(zrv2_matrix& hessian, zrv2_vector
     }
   const double angular = zrv2_angular_resolution(point_node != nullptr ? point_node->context : nullptr);
   const auto lower = [&](int column, const ZRV2_derivative_context* c, int i) {
-    if (c != nullptr && column < step_limits.size()) step_limits[column] = std::min(step_limits[column], c->step_limits[i]);
+    if (c != nullptr && column < step_limits.size())
+      step_limits[column] = std::min(step_limits[column], c->step_limits[i]);
   };
   for (int x = 0; x < 3; ++x)
     for (int y = x; y < 3; ++y) {
@@ -656,13 +660,14 @@ void ZRV2_singular_tangent_row::add_parameter_curvature(zrv2_matrix& hessian, co
   if (record == nullptr || record->fixed != 0 || record->placed != 0 || member[k] == nullptr) return;
   const int n = parameter_index;
   const int column = record->column;
-  if (n < 0 || n >= kSecondDerivativeBlock || column < 0 || column >= hessian.rows() || column >= hessian.cols()) return;
+  if (n < 0 || n >= kSecondDerivativeBlock || column < 0 || column >= hessian.rows() || column >= hessian.cols())
+    return;
   const double scale = member[k]->parameter_scale != 0.0 ? member[k]->parameter_scale : 1.0;
   if (blocks[k][k] != nullptr) hessian(column, column) += blocks[k][k][n][n] / (scale * scale);
   ZRV2_g_node* const nodes[3] = {point_node, first_node, second_node};
   ZRV2_subdiagram* const s = subdiagram();
   for (int y = 0; y < 3; ++y) {
-    double (*const block)[7] = k <= y ? blocks[k][y] : blocks[y][k];
+    double(*const block)[7] = k <= y ? blocks[k][y] : blocks[y][k];
     if (block == nullptr || member[y] == nullptr) continue;
     // The mixed column by y's freedoms, kept as column n of a block whose rows are y's freedoms.
     zrv2_hessian_block mixed = {};
@@ -711,11 +716,11 @@ void ZRV2_singular_tangent_row::collect_variables(int* count, int* columns) {
 void ZRV2_singular_tangent_row::add_residuals(zrv2_vector& residuals) {
   const int n = row_index();
   if (n < 0) return;
-  zrv2_set_residual(residuals, n,
-                    zrv2_singular_tangent_residual(
-                        geometry_of(point_node), geometry_of(first_node), geometry_of(second_node),
-                        first_coincidence != nullptr ? first_coincidence->dimension_data() : nullptr,
-                        second_coincidence != nullptr ? second_coincidence->dimension_data() : nullptr));
+  zrv2_set_residual(
+      residuals, n,
+      zrv2_singular_tangent_residual(geometry_of(point_node), geometry_of(first_node), geometry_of(second_node),
+                                     first_coincidence != nullptr ? first_coincidence->dimension_data() : nullptr,
+                                     second_coincidence != nullptr ? second_coincidence->dimension_data() : nullptr));
 }
 
 int ZRV2_singular_tangent_row::is_satisfied(const zrv2_vector& residuals, double, double angular_tolerance) {
@@ -755,7 +760,8 @@ void mark_first_in_class(ZRV2_g_node* node, int kind, std::int32_t cls) {
 void ZRV2_singular_tangent_row::mark_nodes_solved() {
   ZRV2_subdiagram* const s = subdiagram();
   auto mark = [](ZRV2_d_node* d) {
-    for (ZRV2_ap_node* link : {static_cast<ZRV2_ap_node*>(d->first_link()), static_cast<ZRV2_ap_node*>(d->second_link())})
+    for (ZRV2_ap_node* link :
+         {static_cast<ZRV2_ap_node*>(d->first_link()), static_cast<ZRV2_ap_node*>(d->second_link())})
       if (link != nullptr)
         if (ZRV2_g_node* const g = link->owner_node()) g->set_status(OVER_DEF, 0);
     d->set_status(OVER_DEF, 0);
@@ -792,8 +798,8 @@ ZRV2_sing_tang_para_row::ZRV2_sing_tang_para_row(int first_equation, ZRV2_g_node
                                                  ZRV2_g_node* second, ZRV2_d_node* first_coincidence_,
                                                  ZRV2_d_node* second_coincidence_, ZRV2_d_node* tangent,
                                                  ZRV2_node_list* list, std::uint32_t* mark_pool)
-    : ZRV2_singular_tangent_row(first_equation, point, first, second, first_coincidence_, second_coincidence_,
-                                tangent, list, mark_pool, 1) {
+    : ZRV2_singular_tangent_row(first_equation, point, first, second, first_coincidence_, second_coincidence_, tangent,
+                                list, mark_pool, 1) {
   if (tangent == nullptr) return;
   ZRV2_subdiagram* const s = subdiagram();
   const bool own = tangent->test_flag(kHeldTangent) || s == nullptr || s->contains_d_node(tangent) == 0;
@@ -805,7 +811,8 @@ ZRV2_sing_tang_para_row::ZRV2_sing_tang_para_row(int first_equation, ZRV2_g_node
   double t = 0.0;
   if (curve != nullptr && data != nullptr) zrv2_checked_help_parameter(t, curve, data, geometry_of(second));
   record->parameter = t;
-  if (curve != nullptr && data != nullptr) record->side_code = static_cast<std::uint32_t>(zrv2_dimension_side_state(data, curve));
+  if (curve != nullptr && data != nullptr)
+    record->side_code = static_cast<std::uint32_t>(zrv2_dimension_side_state(data, curve));
   record->column = -1;
   record->fixed = 1;
   record->side_match = 1;
@@ -851,7 +858,7 @@ void ZRV2_sing_tang_para_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_
   zrv2_sing_tang_para_second_derivatives(*c[0], *c[1], *c[2], e, pp, g1g1, g2g2, pg1, pg2, g1g2);
   // The set rules read the members' first derivatives.
   c[0]->sing_tang_para_derivatives(*c[1], *c[2], e);
-  double (*blocks[3][3])[7] = {{pp, pg1, pg2}, {nullptr, g1g1, g1g2}, {nullptr, nullptr, g2g2}};
+  double(*blocks[3][3])[7] = {{pp, pg1, pg2}, {nullptr, g1g1, g1g2}, {nullptr, nullptr, g2g2}};
   const int index[3] = {-1, zrv2_help_parameter_index(c[1]->geometry->kind()), -1};
   scatter_blocks(hessian, step_limits, c, blocks, index);
   add_parameter_curvature(hessian, tangent_parameter, 1, c, blocks, index[1]);
@@ -862,16 +869,17 @@ void ZRV2_sing_tang_para_row::add_residuals(zrv2_vector& residuals) {
   if (n < 0 || tangent_parameter == nullptr) return;
   ZRV2_curve_point e;
   zrv2_help_parameter_evaluate(*tangent_parameter, e);
-  zrv2_set_residual(residuals, n,
-                    zrv2_sing_tang_para_residual(geometry_of(point_node), geometry_of(first_node),
-                                                 geometry_of(second_node), e));
+  zrv2_set_residual(
+      residuals, n,
+      zrv2_sing_tang_para_residual(geometry_of(point_node), geometry_of(first_node), geometry_of(second_node), e));
 }
 
 int ZRV2_sing_tang_para_row::is_satisfied(const zrv2_vector& residuals, double linear_tolerance,
                                           double angular_tolerance) {
   const int n = row_index();
   if (n < 0) return 1;
-  const bool line = shape_of(geometry_of(first_node)) == shape::line || shape_of(geometry_of(second_node)) == shape::line;
+  const bool line =
+      shape_of(geometry_of(first_node)) == shape::line || shape_of(geometry_of(second_node)) == shape::line;
   return std::fabs(zrv2_residual_at(residuals, n)) < (line ? linear_tolerance : angular_tolerance) ? 1 : 0;
 }
 
@@ -900,7 +908,8 @@ int ZRV2_sing_tang_para_row::find_help_parameter() {
 }
 
 ZRV2_row_help_parameter* ZRV2_sing_tang_para_row::help_parameter_of_node(ZRV2_g_node* node) {
-  return node != nullptr && first_node != nullptr && first_node->get_offset_root() == node ? tangent_parameter : nullptr;
+  return node != nullptr && first_node != nullptr && first_node->get_offset_root() == node ? tangent_parameter
+                                                                                           : nullptr;
 }
 
 void ZRV2_sing_tang_para_row::dependence_info(int side_word) {
@@ -909,13 +918,12 @@ void ZRV2_sing_tang_para_row::dependence_info(int side_word) {
 
 // ---- two curves ----
 
-ZRV2_singular_parametric_row::ZRV2_singular_parametric_row(int first_equation, ZRV2_g_node* point,
-                                                           ZRV2_g_node* first, ZRV2_g_node* second,
-                                                           ZRV2_d_node* first_coincidence_,
+ZRV2_singular_parametric_row::ZRV2_singular_parametric_row(int first_equation, ZRV2_g_node* point, ZRV2_g_node* first,
+                                                           ZRV2_g_node* second, ZRV2_d_node* first_coincidence_,
                                                            ZRV2_d_node* second_coincidence_, ZRV2_d_node* tangent,
                                                            ZRV2_node_list* list, std::uint32_t* mark_pool)
-    : ZRV2_singular_tangent_row(first_equation, point, first, second, first_coincidence_, second_coincidence_,
-                                tangent, list, mark_pool, 2) {
+    : ZRV2_singular_tangent_row(first_equation, point, first, second, first_coincidence_, second_coincidence_, tangent,
+                                list, mark_pool, 2) {
   if (ZRV2_subdiagram_c_record* const record = zrv2_c_record_of(second_coincidence)) {
     record->attach_row(this);
     record->set_all_states(ZRV2_subdiagram_c_record::kStateActive);
@@ -955,11 +963,10 @@ void ZRV2_singular_parametric_row::add_second_derivatives(zrv2_matrix& hessian, 
   zrv2_hessian_block g1g1 = {}, g2g2 = {};
   zrv2_singular_parametric_second_derivatives(*c[1], *c[2], e1, e2, position, g1g1, g2g2);
   // The set rules read the members' first derivatives.
-  c[0]->singular_parametric_derivatives(*c[1], *c[2], e1, e2,
-                                        tangent_constraint != nullptr ? tangent_constraint->dimension_data() : nullptr,
-                                        position);
+  c[0]->singular_parametric_derivatives(
+      *c[1], *c[2], e1, e2, tangent_constraint != nullptr ? tangent_constraint->dimension_data() : nullptr, position);
   // P enters linearly and the curves separately: only the curves' own blocks.
-  double (*blocks[3][3])[7] = {{nullptr, nullptr, nullptr}, {nullptr, g1g1, nullptr}, {nullptr, nullptr, g2g2}};
+  double(*blocks[3][3])[7] = {{nullptr, nullptr, nullptr}, {nullptr, g1g1, nullptr}, {nullptr, nullptr, g2g2}};
   const int index[3] = {-1, zrv2_help_parameter_index(c[1]->geometry->kind()),
                         zrv2_help_parameter_index(c[2]->geometry->kind())};
   scatter_blocks(hessian, step_limits, c, blocks, index);

@@ -48,12 +48,12 @@ class ZRV2_singular_tangent_row : public ZRV2_matrix_row {
   int involves_geometry(ZRV2_g_node* node) override;
   int is_driving() override { return 1; }
 
-  ZRV2_g_node* point_node = nullptr;         // P, the row's owner node
+  ZRV2_g_node* point_node = nullptr;  // P, the row's owner node
   ZRV2_g_node* first_node = nullptr;
   ZRV2_g_node* second_node = nullptr;
-  ZRV2_d_node* first_coincidence = nullptr;  // P on the first geometry
-  ZRV2_d_node* second_coincidence = nullptr; // P on the second geometry
-  ZRV2_d_node* tangent_constraint = nullptr; // first geometry tangent to the second
+  ZRV2_d_node* first_coincidence = nullptr;   // P on the first geometry
+  ZRV2_d_node* second_coincidence = nullptr;  // P on the second geometry
+  ZRV2_d_node* tangent_constraint = nullptr;  // first geometry tangent to the second
 
  protected:
   // The derivative contexts of the three geometries (null where the subdiagram has none).

@@ -39,10 +39,10 @@ class ZRV2_soft_reference_pair {
   // recorded placement, radius changes included. Nothing for null arrays or a count below 1.
   void update_transforms(int count, ZRV2_g_node* const* nodes, const ZRV2_transform_2d* transforms);
 
-  ZRV2_g_node* first = nullptr;   // not owned; null while empty
-  ZRV2_g_node* second = nullptr;  // not owned
-  std::int32_t started = 0;       // 1 once the first reference is set
-  std::int32_t complete = 0;      // 1 when no further reference is taken
+  ZRV2_g_node* first = nullptr;        // not owned; null while empty
+  ZRV2_g_node* second = nullptr;       // not owned
+  std::int32_t started = 0;            // 1 once the first reference is set
+  std::int32_t complete = 0;           // 1 when no further reference is taken
   ZRV2_transform_2d first_transform;   // recorded placement of the first reference
   ZRV2_transform_2d second_transform;  // recorded placement of the second reference
 };

@@ -59,17 +59,17 @@ class ZRV2_spline_constraint_row : public ZRV2_dimension_row {
   int is_required(int) override { return 1; }
   int involves_geometry(ZRV2_g_node*) override { return 0; }
 
-  ZRV2_ic_node* condition = nullptr;                    // not owned
-  std::unique_ptr<ZRV2_spline_solver_row> system_row;   // null for a scalable spline
+  ZRV2_ic_node* condition = nullptr;                   // not owned
+  std::unique_ptr<ZRV2_spline_solver_row> system_row;  // null for a scalable spline
 
  protected:
   // The measured quantity of a row.
   enum class quantity : std::int32_t {
-    deriv1,      // D1 (two equations)
-    deriv2,      // D2 (two equations)
-    direction,   // angle of D1
-    length,      // |D1|
-    curvature,   // cross(D1, D2) / |D1|^3
+    deriv1,     // D1 (two equations)
+    deriv2,     // D2 (two equations)
+    direction,  // angle of D1
+    length,     // |D1|
+    curvature,  // cross(D1, D2) / |D1|^3
     deriv1x,
     deriv1y,
     deriv2x,

@@ -23,10 +23,14 @@ namespace {
 
 int state_of(int star_state, int a, int b, int c) {
   switch (star_state) {
-    case 1: return a;
-    case 2: return b;
-    case 3: return c;
-    default: return -1;
+    case 1:
+      return a;
+    case 2:
+      return b;
+    case 3:
+      return c;
+    default:
+      return -1;
   }
 }
 
@@ -38,10 +42,8 @@ double angle_from_axis(V d, V v) { return std::atan2(cross(d, v), dot(d, v)); }
 double mirror_angle(V d, V wa, V wb, int half_space) {
   double t = angle_from_axis(d, wb) + angle_from_axis(d, wa);
   if (half_space == 2) t -= kPi * sgn(t);
-  if (t > kPi)
-    t -= kTwoPi;
-  else if (t < -kPi)
-    t += kTwoPi;
+  if (t > kPi) t -= kTwoPi;
+  else if (t < -kPi) t += kTwoPi;
   return t;
 }
 
@@ -56,12 +58,19 @@ int dimension_mode_test(ZRV2_d_node* d, int mode) {
   if (d == nullptr) return 0;
   const bool group = d->get_equal_group_node() != nullptr;
   switch (mode) {
-    case 0: return d->kind == PARALLEL || d->kind == SYMMETRY || d->test_flag(ZRV2_d_node::kIdentity) || d->kind == CONCENTRIC;
-    case 1: return d->get_star_node() != nullptr || d->kind == PERPENDICULAR || d->equation_count() > 1;
-    case 2: return d->kind == TANGENT ? 0 : !group;
-    case 3: return d->kind == TANGENT;
-    case 4: return group;
-    default: return 0;
+    case 0:
+      return d->kind == PARALLEL || d->kind == SYMMETRY || d->test_flag(ZRV2_d_node::kIdentity) ||
+             d->kind == CONCENTRIC;
+    case 1:
+      return d->get_star_node() != nullptr || d->kind == PERPENDICULAR || d->equation_count() > 1;
+    case 2:
+      return d->kind == TANGENT ? 0 : !group;
+    case 3:
+      return d->kind == TANGENT;
+    case 4:
+      return group;
+    default:
+      return 0;
   }
 }
 
@@ -87,7 +96,8 @@ int zrv2_symmetry_equation_code(ZRV2_geometry* a, int s, int i) {
       if (s == 1) return i == 0 || i == 1 ? i : -1;
       if (s == 3) return i == 0 || i == 1 ? i : (i == 2 ? 4 : -1);
       return -1;
-    default: return -1;
+    default:
+      return -1;
   }
 }
 
@@ -95,34 +105,38 @@ bool zrv2_symmetry_equation_is_angular(int code, int normalised) {
   return code == 2 || code == 4 || (code == 1 && normalised != 0);
 }
 
-double zrv2_symmetry_residual(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* x, int h,
-                              const ZRV2_vector_2d& centre, int s, int i, int normalised) {
+double zrv2_symmetry_residual(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* x, int h, const ZRV2_vector_2d& centre,
+                              int s, int i, int normalised) {
   if (a == nullptr || b == nullptr || x == nullptr) return 0.0;
   const int code = zrv2_symmetry_equation_code(a, s, i);
   const V d = line_direction(x);
   const V p = line_point(x);
   const double R = rotation_scale_of(a);
   switch (code) {
-    case 0: return cross(reference_point(a) + reference_point(b) - 2.0 * p, d);
+    case 0:
+      return cross(reference_point(a) + reference_point(b) - 2.0 * p, d);
     case 1: {
       const V ab = reference_point(a) - reference_point(b);
       if (normalised == 0) return dot(ab, d);
       return norm(ab) >= size_tolerance_of(a) ? dot(unit(ab), d) * R : 0.0;
     }
-    case 2: return mirror_angle(d, line_direction(a), line_direction(b), h) * R;
+    case 2:
+      return mirror_angle(d, line_direction(a), line_direction(b), h) * R;
     case 3: {
       const V f = foot_on(x, centre);
       const double e = h == 2 ? -1.0 : 1.0;
       return cross(f - line_point(a), line_direction(a)) + e * cross(f - line_point(b), line_direction(b));
     }
-    case 4: return mirror_angle(d, reference_direction(a), reference_direction(b), h) * R;
-    default: return 0.0;
+    case 4:
+      return mirror_angle(d, reference_direction(a), reference_direction(b), h) * R;
+    default:
+      return 0.0;
   }
 }
 
-void zrv2_symmetry_derivatives(ZRV2_derivative_context* ca, ZRV2_derivative_context* cb,
-                               ZRV2_derivative_context* cx, ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* x,
-                               int h, const ZRV2_vector_2d& centre, int s, int i, int normalised) {
+void zrv2_symmetry_derivatives(ZRV2_derivative_context* ca, ZRV2_derivative_context* cb, ZRV2_derivative_context* cx,
+                               ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* x, int h,
+                               const ZRV2_vector_2d& centre, int s, int i, int normalised) {
   for (ZRV2_derivative_context* c : {ca, cb, cx}) reset_with(a, c);
   if (a == nullptr || b == nullptr || x == nullptr) return;
   const int code = zrv2_symmetry_equation_code(a, s, i);
@@ -198,7 +212,8 @@ void zrv2_symmetry_derivatives(ZRV2_derivative_context* ca, ZRV2_derivative_cont
       set_entry(cx, 1, -2.0 * R);
       full_turn_limit(cx, 1);
       break;
-    default: break;
+    default:
+      break;
   }
   if (cx != nullptr) cx->derivatives[1] /= rs_of(cx);
 }
@@ -277,10 +292,17 @@ void zrv2_diagonal_block_to_set(const ZRV2_dimension_row* row, ZRV2_g_node* node
   if (set_context == nullptr) return;
   zrv2_hessian_block result = {};
   switch (set->kind()) {
-    case kGKindSet: member->hessian_to_set(*set_context, block, result); break;
-    case kGKindScalableSet: member->hessian_to_scalable_set(*set_context, block, result); break;
-    case kGKindUniScalableSet: member->hessian_to_uni_scalable_set(*set_context, block, result); break;
-    default: return;
+    case kGKindSet:
+      member->hessian_to_set(*set_context, block, result);
+      break;
+    case kGKindScalableSet:
+      member->hessian_to_scalable_set(*set_context, block, result);
+      break;
+    case kGKindUniScalableSet:
+      member->hessian_to_uni_scalable_set(*set_context, block, result);
+      break;
+    default:
+      return;
   }
   for (int r = 0; r < kSecondDerivativeBlock; ++r)
     for (int c = 0; c < kSecondDerivativeBlock; ++c) block[r][c] = result[r][c];
@@ -303,8 +325,8 @@ std::uint32_t* pool_of(ZRV2_flag& flag) { return flag.pool(); }
 }  // namespace
 
 ZRV2_star_row::ZRV2_star_row(int first_equation, ZRV2_star_node* star, ZRV2_node_list* list, ZRV2_flag& flag)
-    : ZRV2_dimension_row(first_equation, star != nullptr ? star->first_spoke : nullptr, list,
-                         larger_spoke_count(star), pool_of(flag)),
+    : ZRV2_dimension_row(first_equation, star != nullptr ? star->first_spoke : nullptr, list, larger_spoke_count(star),
+                         pool_of(flag)),
       star_(star) {
   // The row answers for the star, not for its first spoke.
   d_node_ = nullptr;

@@ -32,10 +32,9 @@ bool zrv2_symmetry_equation_is_angular(int code, int normalised);
 double zrv2_symmetry_residual(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* x, int half_space,
                               const ZRV2_vector_2d& centre, int star_state, int equation, int normalised);
 // Its first derivatives into the contexts of A, B and X (each reset first; a null context is skipped).
-void zrv2_symmetry_derivatives(ZRV2_derivative_context* ca, ZRV2_derivative_context* cb,
-                               ZRV2_derivative_context* cx, ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* x,
-                               int half_space, const ZRV2_vector_2d& centre, int star_state, int equation,
-                               int normalised);
+void zrv2_symmetry_derivatives(ZRV2_derivative_context* ca, ZRV2_derivative_context* cb, ZRV2_derivative_context* cx,
+                               ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* x, int half_space,
+                               const ZRV2_vector_2d& centre, int star_state, int equation, int normalised);
 
 // Second derivatives of one symmetry equation for point-like instances A, B about the axis line X
 // (codes 0 and 1; every other code leaves the blocks zero): blocks A-A, B-B, X-X, A-B, A-X, B-X (rows
@@ -100,8 +99,8 @@ class ZRV2_star_row : public ZRV2_dimension_row {
 
  protected:
   // The class's first-derivative kernel and residual of equation i; the base writes nothing.
-  virtual void equation_derivatives(ZRV2_derivative_context*, ZRV2_derivative_context*, ZRV2_derivative_context*,
-                                    int) {}
+  virtual void equation_derivatives(ZRV2_derivative_context*, ZRV2_derivative_context*, ZRV2_derivative_context*, int) {
+  }
   virtual double equation_residual(int) { return 0.0; }
   virtual bool equation_is_angular(int) { return false; }
   // The three nodes the residual and Jacobian read (the pattern row may substitute them).

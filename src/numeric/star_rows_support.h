@@ -69,9 +69,7 @@ inline V line_direction(ZRV2_geometry* g) {
 using zrv2_kinds::kind_or_none;
 
 // The solve's rotation scale (the angle scale of the geometry's solve state), 1 without one.
-inline double rotation_scale_of(ZRV2_geometry* g) {
-  return zrv2_angle_scale(g != nullptr ? g->solve_state : nullptr);
-}
+inline double rotation_scale_of(ZRV2_geometry* g) { return zrv2_angle_scale(g != nullptr ? g->solve_state : nullptr); }
 // The solve state's size tolerance (the default system's without one).
 inline double size_tolerance_of(ZRV2_geometry* g) {
   return zrv2_size_tolerance(g != nullptr ? g->solve_state : nullptr);

@@ -125,10 +125,8 @@ void ZRV2_subdiagram::release_variable_data() {
   for (const auto& r : primary_records) {
     ZRV2_g_node* const g = r != nullptr ? r->g_node : nullptr;
     if (g == nullptr) continue;
-    if (g->has_dependent_shape())
-      g->refresh_from_application(0, 0);
-    else if (g->is_variable() != nullptr)
-      g->update_variable_value();
+    if (g->has_dependent_shape()) g->refresh_from_application(0, 0);
+    else if (g->is_variable() != nullptr) g->update_variable_value();
   }
 }
 
@@ -188,7 +186,6 @@ void ZRV2_subdiagram::return_nodes_to(ZRV2_node_list* list) {
     if (r != nullptr && r->g_node != nullptr && r->g_node->is_fixed_or_frozen() == 0)
       r->g_node->move_to_list(list, nullptr);
 }
-
 
 std::int32_t max_state(const ZRV2_subdiagram_c_record* record) {
   return record != nullptr ? record->highest_state() : 0;
@@ -280,7 +277,8 @@ void ZRV2_subdiagram::add_copy_curve_help_points_to_box(ZRV2_g_node* curve, ZRV2
       return;
     }
     for (ZRV2_g_node* end : {d->get_star_first_end(), d->get_star_second_end()})
-      if (end != nullptr && end->geometry_object() != nullptr) box.add_point(end->geometry_object()->reference_point(p, 1));
+      if (end != nullptr && end->geometry_object() != nullptr)
+        box.add_point(end->geometry_object()->reference_point(p, 1));
   });
 }
 
@@ -295,10 +293,8 @@ void ZRV2_subdiagram::add_member_to_box(ZRV2_g_node* g, ZRV2_flag& mark, ZRV2_bo
     zrv2_extend_box_by_geometry(g->geometry_object(), box, 1);
   } else if (is_curve_kind(kind)) {
     if (curve_count != nullptr) ++*curve_count;
-    if (g->is_copy_g_node() != 0)
-      add_copy_curve_help_points_to_box(g, mark, box);
-    else
-      add_curve_help_points_to_box(g, mark, box);
+    if (g->is_copy_g_node() != 0) add_copy_curve_help_points_to_box(g, mark, box);
+    else add_curve_help_points_to_box(g, mark, box);
   }
 }
 
@@ -323,10 +319,8 @@ void ZRV2_subdiagram::compute_size() {
           ++bounded;
           zrv2_extend_box_by_geometry(g->geometry_object(), box, 1);
         } else if (is_curve_kind(kind)) {
-          if (g->is_copy_g_node() != 0)
-            add_copy_curve_help_points_to_box(g, marks, box);
-          else
-            add_curve_help_points_to_box(g, marks, box);
+          if (g->is_copy_g_node() != 0) add_copy_curve_help_points_to_box(g, marks, box);
+          else add_curve_help_points_to_box(g, marks, box);
         }
         if (!zrv2_is_internal_kind(kind)) has_proper_geometry = 1;
       }

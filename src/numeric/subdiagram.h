@@ -65,21 +65,21 @@ enum zrv2_subdiagram_outcome : int {
 // A temporary pair constraint made by the pairs gate. Releasing a record whose reuse flag is clear
 // erases the constraint node, and the help p_node too when it was created for it.
 struct ZRV2_pair_record {
-  ZRV2_d_node* d_node = nullptr;           // the pair constraint (PARAMETER_VALUE)
-  ZRV2_dimension_data* data = nullptr;     // its dimension data; not owned
-  ZRV2_p_node* help_point = nullptr;       // the help p_node involved, or null
-  std::int32_t reused = 0;                 // the constraint existed already
-  std::int32_t created = 0;                // the help p_node was made for it
+  ZRV2_d_node* d_node = nullptr;        // the pair constraint (PARAMETER_VALUE)
+  ZRV2_dimension_data* data = nullptr;  // its dimension data; not owned
+  ZRV2_p_node* help_point = nullptr;    // the help p_node involved, or null
+  std::int32_t reused = 0;              // the constraint existed already
+  std::int32_t created = 0;             // the help p_node was made for it
 };
 
 // One anchored set member: the fixed copy made for the set's sole fixed member and the constraints
 // that tie it. Releasing it erases the copy and both constraints and clears the member's anchor.
 struct ZRV2_member_anchor {
-  ZRV2_g_node* set = nullptr;         // the set object
-  ZRV2_g_node* member = nullptr;      // the fixed member replaced
-  ZRV2_g_node* copy = nullptr;        // the fixed copy made for it; erased on release
-  ZRV2_d_node* identical = nullptr;   // IDENTICAL from the copy to the member; erased on release
-  ZRV2_d_node* parallel = nullptr;    // for a line member the PARALLEL that came with it, else null
+  ZRV2_g_node* set = nullptr;        // the set object
+  ZRV2_g_node* member = nullptr;     // the fixed member replaced
+  ZRV2_g_node* copy = nullptr;       // the fixed copy made for it; erased on release
+  ZRV2_d_node* identical = nullptr;  // IDENTICAL from the copy to the member; erased on release
+  ZRV2_d_node* parallel = nullptr;   // for a line member the PARALLEL that came with it, else null
 
   // Makes the fixed copy of the set's sole fixed member into `anchor`; false when none was made.
   static bool create(ZRV2_member_anchor* anchor, ZRV2_g_node* set);
@@ -94,16 +94,16 @@ struct ZRV2_strategy_options {
   std::int32_t records_have_flag = 0;
   std::int32_t seeds_compatible = 0;
   std::int32_t pairs_found = 0;
-  std::int32_t analysis_declined = 0;   // copy taken when compute starts
-  std::int32_t frozen = 0;              // set by the preparation when it froze a freedom
-  std::int32_t freeze_requested = 0;    // column 0 of the entry is 0
-  std::int32_t anchor_forced = 0;       // column 6 of the entry is 0
+  std::int32_t analysis_declined = 0;  // copy taken when compute starts
+  std::int32_t frozen = 0;             // set by the preparation when it froze a freedom
+  std::int32_t freeze_requested = 0;   // column 0 of the entry is 0
+  std::int32_t anchor_forced = 0;      // column 6 of the entry is 0
 };
 
 // One entry of the secondary sharing order: the order in which secondary records share with
 // primary ones.
 struct ZRV2_secondary_order_entry {
-  std::int32_t index = 0;     // secondary record index
+  std::int32_t index = 0;  // secondary record index
   std::int32_t can_share = 0;
   double deviation = 0.0;
 };
@@ -445,10 +445,10 @@ class ZRV2_subdiagram {
   int tiny_fixed_circle(ZRV2_g_node* g);
 
   // ---- SVD rank analysis and pseudo-inverse step ----
-  bool second_order_step(Tarnis::zrv2::matrix::v1::matrix& jacobian, Tarnis::zrv2::matrix::v1::vector& residuals,
-                         int m, int n, Tarnis::zrv2::matrix::v1::vector& step);
-  int seek_singular_solution(Tarnis::zrv2::matrix::v1::matrix& work, Tarnis::zrv2::matrix::v1::vector& residuals,
-                             int m, int n, Tarnis::zrv2::matrix::v1::vector& auxiliary, int* singular);
+  bool second_order_step(Tarnis::zrv2::matrix::v1::matrix& jacobian, Tarnis::zrv2::matrix::v1::vector& residuals, int m,
+                         int n, Tarnis::zrv2::matrix::v1::vector& step);
+  int seek_singular_solution(Tarnis::zrv2::matrix::v1::matrix& work, Tarnis::zrv2::matrix::v1::vector& residuals, int m,
+                             int n, Tarnis::zrv2::matrix::v1::vector& auxiliary, int* singular);
   // The first row of `objective_rows`, or null.
   ZRV2_matrix_row* objective_row();
 
@@ -487,8 +487,7 @@ class ZRV2_subdiagram {
   // ---- dependent-equation analysis ----
   int analyse_dependent_equations(int report, int rank, int gap);
   int analysis_solve(int mode, int check_alignment);
-  int relax_dependent_equation(zrv2_formed_jacobian& jacobian, int mode, int gap, ZRV2_matrix_row** row,
-                               int* position);
+  int relax_dependent_equation(zrv2_formed_jacobian& jacobian, int mode, int gap, ZRV2_matrix_row** row, int* position);
   int classify_large(int rank, int gap);
   int surplus_freedom_test();
   int constraints_satisfied(ZRV2_subdiagram_c_record** failing);
@@ -524,13 +523,15 @@ class ZRV2_subdiagram {
   int minimise(double* best_merit, int* done);
   // The iteration of minimise on rows and columns already prepared (its steps 3 to 9).
   int minimise_prepared(double* best_merit, int* done);
-  double lagrangian_gradient_norm(Tarnis::zrv2::matrix::v1::vector& gradient, const Tarnis::zrv2::matrix::v1::matrix& jacobian,
+  double lagrangian_gradient_norm(Tarnis::zrv2::matrix::v1::vector& gradient,
+                                  const Tarnis::zrv2::matrix::v1::matrix& jacobian,
                                   const Tarnis::zrv2::matrix::v1::vector& multipliers);
   void lagrangian_hessian(Tarnis::zrv2::matrix::v1::matrix& hessian, Tarnis::zrv2::matrix::v1::vector& auxiliary,
                           const Tarnis::zrv2::matrix::v1::vector& multipliers);
   int kkt_converged(const Tarnis::zrv2::matrix::v1::vector& gradient, const Tarnis::zrv2::matrix::v1::vector& solution,
                     double previous_objective, int coarse);
-  void add_multiplier_step(const Tarnis::zrv2::matrix::v1::vector& solution, Tarnis::zrv2::matrix::v1::vector& multipliers);
+  void add_multiplier_step(const Tarnis::zrv2::matrix::v1::vector& solution,
+                           Tarnis::zrv2::matrix::v1::vector& multipliers);
 
   // ---- homotopy continuation ----
   // Walks the moved geometry and changed values from their start to their targets, solving by
@@ -553,10 +554,10 @@ class ZRV2_subdiagram {
   ZRV2_manager_globals* context = nullptr;  // kit context; not owned
   ZRV2_model_statistics* counts = nullptr;  // counts record of the seed's system; not owned
 
-  std::vector<record_ptr> primary_records;      // solved here; record k has code k + 1
+  std::vector<record_ptr> primary_records;       // solved here; record k has code k + 1
   std::vector<c_record_ptr> constraint_records;  // d_nodes, r_nodes and e_nodes taking part
-  std::vector<record_ptr> secondary_records;    // fixed references; record k has code ~k
-  std::vector<record_ptr> member_records;       // set-member records (code 0), linked only
+  std::vector<record_ptr> secondary_records;     // fixed references; record k has code ~k
+  std::vector<record_ptr> member_records;        // set-member records (code 0), linked only
   // Primary record indices (ascending) per original node and per identity class (> 0), built by
   // index_freedom_peers for the column passes only; empty otherwise.
   std::unordered_map<ZRV2_g_node*, std::vector<int>> peers_by_original;
@@ -568,28 +569,28 @@ class ZRV2_subdiagram {
   // The g_node record links of the build (a g_node points back to its record); cleared on release.
   std::unordered_map<const ZRV2_g_node*, ZRV2_subdiagram_g_record*> record_links;
 
-  std::int32_t special_geometry = 0;       // a primary carries node flag 0x10 or is a special ellipse
-  std::uint8_t relaxed_equation = 0;       // one equation of a multi-equation row was relaxed
-  std::int32_t variable_count = 0;         // matrix columns numbered by the last preparation
-  std::int32_t equation_count = 0;         // active equations
+  std::int32_t special_geometry = 0;  // a primary carries node flag 0x10 or is a special ellipse
+  std::uint8_t relaxed_equation = 0;  // one equation of a multi-equation row was relaxed
+  std::int32_t variable_count = 0;    // matrix columns numbered by the last preparation
+  std::int32_t equation_count = 0;    // active equations
   std::int32_t numbered_equation_count = 0;
-  std::int32_t matrix_size = 0;            // max(variable_count, equation_count)
+  std::int32_t matrix_size = 0;  // max(variable_count, equation_count)
   std::int32_t fixed_code_count = 0;
   std::int32_t radius_freedom_count = 0;
-  std::int32_t mode = 0;                   // evaluation mode given at construction
-  std::int32_t outcome = 0;                // 0 nothing decided, 1 decided, 2 dependent subset
+  std::int32_t mode = 0;                      // evaluation mode given at construction
+  std::int32_t outcome = 0;                   // 0 nothing decided, 1 decided, 2 dependent subset
   std::vector<std::int32_t> dependent_flags;  // per equation: nonzero = independent
-  std::int32_t analysis_running = 0;       // the in_analysis flag
-  std::int32_t geometry_moved = 0;         // a step, fit or shared move changed the geometry
+  std::int32_t analysis_running = 0;          // the in_analysis flag
+  std::int32_t geometry_moved = 0;            // a step, fit or shared move changed the geometry
   std::int32_t freeze_first_direction = 0;
   std::int32_t has_proper_geometry = 0;
-  double size = 1.0;                       // extent of the group
-  double tolerance_size = 1.0;             // extent about the origin; base of the tight tolerances
+  double size = 1.0;            // extent of the group
+  double tolerance_size = 1.0;  // extent about the origin; base of the tight tolerances
   double largest_dimension_value = 0.0;
   double box_size = 1.0;
-  double tight_linear_tolerance = 0.0;     // linear tolerance of the current iteration
-  double tight_angular_tolerance = 0.0;    // angular tolerance of the current iteration, a length
-  double centre[2] = {0.0, 0.0};           // centre of the bounding box
+  double tight_linear_tolerance = 0.0;   // linear tolerance of the current iteration
+  double tight_angular_tolerance = 0.0;  // angular tolerance of the current iteration, a length
+  double centre[2] = {0.0, 0.0};         // centre of the bounding box
 
   ZRV2_row_list rows{this};                 // rows of the current solve
   ZRV2_row_list rows_second{this};          // rows set aside
@@ -600,7 +601,7 @@ class ZRV2_subdiagram {
   std::int32_t minimise_requested = 0;
   std::int32_t nothing_removed = 0;
   std::int32_t has_offset_geometry = 0;
-  std::int32_t minimise_fresh = 1;        // 1: the constraint curvature joins the minimisation Hessian
+  std::int32_t minimise_fresh = 1;  // 1: the constraint curvature joins the minimisation Hessian
   std::int32_t update_all_geometry = 0;
   std::int32_t all_freedoms_accounted = 0;
   std::int32_t identical_geometry = 0;
@@ -614,8 +615,8 @@ class ZRV2_subdiagram {
   std::int32_t full_strategy = 1;
   std::int32_t pair_mode = 0;
   std::int32_t parameter_mode = 0;
-  std::int32_t secondary_fixed_cache = -1;  // secondary_all_fixed: -1 not yet known
-  std::unique_ptr<ZRV2_subdiagram_homotopy> homotopy;  // continuation state while it runs
+  std::int32_t secondary_fixed_cache = -1;                  // secondary_all_fixed: -1 not yet known
+  std::unique_ptr<ZRV2_subdiagram_homotopy> homotopy;       // continuation state while it runs
   std::vector<ZRV2_secondary_order_entry> secondary_order;  // secondary sharing order
   // Probe results of secondary records (analysis preparation, last-chance search).
   std::vector<std::pair<ZRV2_subdiagram_g_record*, double>> probe_list;
@@ -668,8 +669,8 @@ class ZRV2_subdiagram {
   // The rows' free help parameters take columns after the freedoms (rows_second too with the flag);
   // answers the new variable count.
   int number_help_parameter_columns(int include_second);
-  std::vector<double> column_scales;   // per column: 1, or the rotation scale of its direction
-  std::int32_t next_fixed_code = -1;   // the next negative code the column numbering gives out
+  std::vector<double> column_scales;  // per column: 1, or the rotation scale of its direction
+  std::int32_t next_fixed_code = -1;  // the next negative code the column numbering gives out
   // ---- the cascade's fallback entries ----
   // The fallback entry's groups that decline the analysis.
   int recognise_dependent_curve();
@@ -725,5 +726,5 @@ int zrv2_turns_clockwise(ZRV2_g_node* a, ZRV2_g_node* b);
 // singular values computed within the band, at O(n^2 b) instead of O(n^3); the decision is the same.
 // The dense analysis remains for small or wide-band matrices, for marks of a matrix that lost rank,
 // and when the application's maths routines take large decompositions.
-int zrv2_jacobian_rank_analysis(const Tarnis::zrv2::matrix::v1::matrix& jacobian, ZRV2_manager_globals* kit,
-                                int* marks, double* ratio, int* gap, int strict, int use_gap, int mode);
+int zrv2_jacobian_rank_analysis(const Tarnis::zrv2::matrix::v1::matrix& jacobian, ZRV2_manager_globals* kit, int* marks,
+                                double* ratio, int* gap, int strict, int use_gap, int mode);

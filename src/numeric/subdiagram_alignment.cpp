@@ -110,8 +110,7 @@ int ZRV2_d_node::refresh_alignment() {
   }
 
   if (data != nullptr) {
-    if ((word & kRefreshSwapHalfSpace) != 0)
-      data->set_alignment_attribute(3 - data->alignment_attribute(2), flag, 2);
+    if ((word & kRefreshSwapHalfSpace) != 0) data->set_alignment_attribute(3 - data->alignment_attribute(2), flag, 2);
     if ((word & kRefreshHalfSpaceFromDimension) != 0) data->set_alignment_attribute(data->half_space(), flag, 2);
   }
   // The sense the derivative kernels read (sense 1) follows the alignment just settled.

@@ -3,12 +3,12 @@
 // geometry may have moved (ZRV2_d_node::refresh_alignment, numeric/subdiagram_alignment.cpp).
 
 // Masks of the dimension flag word read by the alignment refresh.
-inline constexpr unsigned kRefreshSwapHalfSpace = 0x2000u;     // swap the half space afterwards
-inline constexpr unsigned kRefreshTogglePending = 0x4000u;     // an end toggle on circles is pending
-inline constexpr unsigned kRefreshFirstFlipped = 0x8000u;      // the first end's alignment is flipped
-inline constexpr unsigned kRefreshSecondFlipped = 0x10000u;    // the second end's alignment is flipped
+inline constexpr unsigned kRefreshSwapHalfSpace = 0x2000u;   // swap the half space afterwards
+inline constexpr unsigned kRefreshTogglePending = 0x4000u;   // an end toggle on circles is pending
+inline constexpr unsigned kRefreshFirstFlipped = 0x8000u;    // the first end's alignment is flipped
+inline constexpr unsigned kRefreshSecondFlipped = 0x10000u;  // the second end's alignment is flipped
 inline constexpr unsigned kRefreshCircleEndsToggled = 0x20000u;
-inline constexpr unsigned kRefreshTransientBits = 0x4E0000u;   // cleared at the start of every refresh
+inline constexpr unsigned kRefreshTransientBits = 0x4E0000u;  // cleared at the start of every refresh
 inline constexpr unsigned kRefreshHalfSpaceFromDimension = 0x800000u;
 
 // The code unchanged when it carries bit 0x40; otherwise 0x40 | (s0 > 0) | (s1 > 0) << 1 |

@@ -54,7 +54,9 @@ ZRV2_g_node* set_member_end(ZRV2_h_node* link) {
   return link->owner_node();
 }
 
-double angle_scale_of(ZRV2_model_statistics* counts) { return zrv2_angle_scale(counts != nullptr ? counts->state() : nullptr); }
+double angle_scale_of(ZRV2_model_statistics* counts) {
+  return zrv2_angle_scale(counts != nullptr ? counts->state() : nullptr);
+}
 
 }  // namespace
 
@@ -250,7 +252,8 @@ void ZRV2_subdiagram::init_g_record(ZRV2_subdiagram_g_record* record, int index)
         if (g->is_rho_variable() != 0 && counts != nullptr) dc->value_scale = counts->state()->scale_values[0];
       } else if (g->as_equal_size() != nullptr) {
         if (auto* const para = dynamic_cast<ZRV2_equal_para*>(g->as_equal_para())) {
-          if (ZRV2_g_node* const named = para->member_end_in_subdiagram(this)) set_parameter_scale(named, dc, marked_constraints());
+          if (ZRV2_g_node* const named = para->member_end_in_subdiagram(this))
+            set_parameter_scale(named, dc, marked_constraints());
         } else if (g->as_equal_dir() != nullptr || g->as_equal_angle() != nullptr) {
           dc->length_scale = s;
         } else if (g->as_equal_cur() != nullptr) {
@@ -260,12 +263,10 @@ void ZRV2_subdiagram::init_g_record(ZRV2_subdiagram_g_record* record, int index)
         }
         // The group divides its step by the scale its rows measured the step in.
         auto* const group = static_cast<ZRV2_equal_size*>(g->as_equal_size());
-        if (g->as_equal_para() != nullptr)
-          group->numerical_scale = dc->parameter_scale;
+        if (g->as_equal_para() != nullptr) group->numerical_scale = dc->parameter_scale;
         else if (g->as_equal_dir() != nullptr || g->as_equal_angle() != nullptr)
           group->numerical_scale = dc->length_scale;
-        else if (g->as_equal_cur() != nullptr)
-          group->numerical_scale = dc->value_scale;
+        else if (g->as_equal_cur() != nullptr) group->numerical_scale = dc->value_scale;
       }
       break;
     default:
@@ -362,7 +363,8 @@ bool ZRV2_subdiagram::collect_cluster_system(ZRV2_h_node* l1, ZRV2_h_node* l2, Z
     take_node(secondary_records, zrv2_walk::far_node(link));
     take_constraint(constraint_records, constraint_node_of(link));
   }
-  for (std::size_t i = 0; i < path_constraints.count(); ++i) take_constraint(constraint_records, path_constraints.at(i));
+  for (std::size_t i = 0; i < path_constraints.count(); ++i)
+    take_constraint(constraint_records, path_constraints.at(i));
   return true;
 }
 
@@ -407,8 +409,8 @@ void ZRV2_subdiagram::collect_around_node(ZRV2_g_node* n, ZRV2_h_node* l1, ZRV2_
       offer(far);
     }
     if (fixed_members == 0) continue;
-    auto* const set = dynamic_cast<ZRV2_set_g_node*>(link->owner_node() != nullptr ? link->owner_node()->containing_set(0)
-                                                                                 : nullptr);
+    auto* const set =
+        dynamic_cast<ZRV2_set_g_node*>(link->owner_node() != nullptr ? link->owner_node()->containing_set(0) : nullptr);
     if (set == nullptr) continue;
     if (set->fixed_member_count() == 1) {
       offer_fixed(set->sole_fixed_member());

@@ -32,11 +32,11 @@ class ZRV2_subdiagram_c_record : public ZRV2_node {
   std::int32_t highest_state() const;
   int state_count() const { return static_cast<int>(states.size()); }
 
-  ZRV2_v_node* node = nullptr;          // not owned
-  ZRV2_matrix_row* row = nullptr;       // the row made for the node; owned by its row list's subdiagram
-  std::vector<std::int32_t> states;     // one per equation
-  std::int32_t inactive_count = 0;      // equations counted as inactive by the last deactivation
-  std::int32_t duplicate_link = 0;      // 0, or index + 1 of the record this one duplicates
+  ZRV2_v_node* node = nullptr;       // not owned
+  ZRV2_matrix_row* row = nullptr;    // the row made for the node; owned by its row list's subdiagram
+  std::vector<std::int32_t> states;  // one per equation
+  std::int32_t inactive_count = 0;   // equations counted as inactive by the last deactivation
+  std::int32_t duplicate_link = 0;   // 0, or index + 1 of the record this one duplicates
 };
 
 // The subdiagram constraint record that the value node's value source names; null for a null node

@@ -113,7 +113,12 @@ class compute_steps final : public ZRV2_strategy_steps {
  public:
   compute_steps(ZRV2_subdiagram& s, ZRV2_solve_state* state, int fit_first, int report, tolerance_saver& tolerance,
                 ZRV2_geometry_snapshot& initial, ZRV2_geometry_snapshot& fallback)
-      : s_(s), state_(state), fit_first_(fit_first), report_(report), tolerance_(tolerance), initial_(initial),
+      : s_(s),
+        state_(state),
+        fit_first_(fit_first),
+        report_(report),
+        tolerance_(tolerance),
+        initial_(initial),
         fallback_(fallback) {}
 
   bool bound_met() override { return s_.parameter_bound_met != 0; }
@@ -155,8 +160,8 @@ class compute_steps final : public ZRV2_strategy_steps {
   }
   int solve(const int* c, ZRV2_strategy_options& options) override {
     s_.bound_strategy = c[5] == 1 ? 1 : 0;
-    const int result = s_.solve_numerically(report_, c[2] == 1 ? 1 : 0, &options.residual, &options.attempted,
-                                            nullptr, nullptr);
+    const int result =
+        s_.solve_numerically(report_, c[2] == 1 ? 1 : 0, &options.residual, &options.attempted, nullptr, nullptr);
     s_.delete_rows();
     s_.drop_pair_records();
     return result;
@@ -199,8 +204,7 @@ int ZRV2_subdiagram::compute(int report_overdefined, int fit_first, int restore_
   tolerance_saver saved_tolerance(tolerance_size);
 
   prepare_compute();
-  options.records_have_flag =
-      zrv2_records_have_flag(static_cast<int>(primary_records.size()), primary_records.data());
+  options.records_have_flag = zrv2_records_have_flag(static_cast<int>(primary_records.size()), primary_records.data());
   options.analysis_declined = analysis_declined;
 
   int last_entry = -1;
@@ -223,10 +227,8 @@ int ZRV2_subdiagram::compute(int report_overdefined, int fit_first, int restore_
       const int* const strategy_row = last_entry >= 0 ? kStrategyTable[last_entry] : nullptr;
       const int result = solve_numerically_using_homotopy(report_overdefined, fit_first, state, strategy_row,
                                                           &options.residual, &options.attempted);
-      if (result == 2 || result == 3)
-        options.result = result;
-      else
-        before_homotopy.restore(this, state, 0);
+      if (result == 2 || result == 3) options.result = result;
+      else before_homotopy.restore(this, state, 0);
     }
   }
 
@@ -237,10 +239,8 @@ int ZRV2_subdiagram::compute(int report_overdefined, int fit_first, int restore_
     state->ellipse_tangency_selector = 0;
   }
   if (options.scale_mode == 0 && (options.result == 0 || options.result == 1)) {
-    if (restore_initial != 0)
-      initial.restore(this, state, 0);
-    else
-      fallback.restore(this, state, 0);
+    if (restore_initial != 0) initial.restore(this, state, 0);
+    else fallback.restore(this, state, 0);
   }
   // 8. Curves that follow a solved curve are brought up to date.
   if (update_dependence_first_ends() == 0) options.result = 0;
@@ -251,8 +251,7 @@ int ZRV2_subdiagram::compute(int report_overdefined, int fit_first, int restore_
 
 bool ZRV2_subdiagram::prepare_strategy(ZRV2_strategy_options& options) {
   ZRV2_stack<ZRV2_g_node> altered;
-  const int prepared =
-      process_for_compute(options.freeze_requested, &options.frozen, altered, options.anchor_forced);
+  const int prepared = process_for_compute(options.freeze_requested, &options.frozen, altered, options.anchor_forced);
   // Geometry the pair processing altered is queued for resolution again, most recent first.
   while (ZRV2_g_node* const g = altered.pop()) g->requeue_for_resolution();
   if (prepared != 0) return true;
@@ -402,16 +401,11 @@ int ZRV2_subdiagram::needs_scale_row() {
   int points = 0, lines = 0, equal_sizes = 0, midpoint_stars = 0;
   auto count_geometry = [&](ZRV2_g_node* g) {
     if (g == nullptr) return true;
-    if (g->kind() == kGKindPoint)
-      ++points;
-    else if (g->kind() == kGKindLine)
-      ++lines;
-    else if (g->as_equal_size() != nullptr)
-      ++equal_sizes;
-    else if (g->is_midpoint_star() != 0)
-      ++midpoint_stars;
-    else
-      return false;
+    if (g->kind() == kGKindPoint) ++points;
+    else if (g->kind() == kGKindLine) ++lines;
+    else if (g->as_equal_size() != nullptr) ++equal_sizes;
+    else if (g->is_midpoint_star() != 0) ++midpoint_stars;
+    else return false;
     return true;
   };
   for (int i = 0; i < primary_count(); ++i)
@@ -423,23 +417,18 @@ int ZRV2_subdiagram::needs_scale_row() {
     ZRV2_v_node* const v = constraint_node(i);
     ZRV2_d_node* const d = v != nullptr ? v->to_d_node() : nullptr;
     if (d == nullptr) return 1;
-    if (d->kind == COINCIDENT)
-      ++coincident;
-    else if (zrv2_is_equal_distance_member(d))
-      ++equal_distance;
-    else if (d->kind == MIDSTAR_CEN)
-      ++midstar_centre;
-    else if (d->kind == MIDSTAR_END)
-      ++midstar_end;
-    else
-      return 1;
+    if (d->kind == COINCIDENT) ++coincident;
+    else if (zrv2_is_equal_distance_member(d)) ++equal_distance;
+    else if (d->kind == MIDSTAR_CEN) ++midstar_centre;
+    else if (d->kind == MIDSTAR_END) ++midstar_end;
+    else return 1;
   }
   if (primary_count() != 5) return 1;
   const int constraints = constraint_count();
   if (points == 3 && lines == 1 && equal_sizes == 1 && constraints == 5 && coincident == 3 && equal_distance == 2)
     return 0;
-  if (points == 3 && lines == 1 && midpoint_stars == 1 && constraints == 6 && coincident == 3 &&
-      midstar_centre == 1 && midstar_end == 2)
+  if (points == 3 && lines == 1 && midpoint_stars == 1 && constraints == 6 && coincident == 3 && midstar_centre == 1 &&
+      midstar_end == 2)
     return 0;
   return 1;
 }
@@ -541,7 +530,8 @@ void ZRV2_subdiagram::set_up_pair(ZRV2_pair_record* pair, ZRV2_h_node* link, ZRV
   // 4. The help point is driven by the pair constraint for the attempt.
   if (p != nullptr) {
     ZRV2_v_node* const own = p->constraint();
-    if (ZRV2_d_node* const od = own != nullptr ? own->to_d_node() : nullptr) od->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+    if (ZRV2_d_node* const od = own != nullptr ? own->to_d_node() : nullptr)
+      od->d_flags |= ZRV2_d_node::kHelpParameterLinks;
     p->fixing_link = value->first_link();
     p->fixity = 0;
   }
@@ -691,24 +681,24 @@ bool ZRV2_subdiagram::start_tangent_parameter(ZRV2_g_node* curve, ZRV2_h_node* l
   // 3. The first source that gives a value.
   double t = 0.0;
   bool found = false;
-  auto tangent = [](ZRV2_geometry* c, ZRV2_geometry* o, ZRV2_help_point* guide, ZRV2_help_point* sc, ZRV2_help_point* so) {
-    return c->locate_tangent_help_points(o, guide, nullptr, sc, so);
-  };
-  auto closest = [](ZRV2_geometry* c, ZRV2_geometry* o, ZRV2_help_point* guide, ZRV2_help_point* sc, ZRV2_help_point* so) {
-    return c->locate_closest_help_points(o, guide, nullptr, sc, so);
-  };
+  auto tangent = [](ZRV2_geometry* c, ZRV2_geometry* o, ZRV2_help_point* guide, ZRV2_help_point* sc,
+                    ZRV2_help_point* so) { return c->locate_tangent_help_points(o, guide, nullptr, sc, so); };
+  auto closest = [](ZRV2_geometry* c, ZRV2_geometry* o, ZRV2_help_point* guide, ZRV2_help_point* sc,
+                    ZRV2_help_point* so) { return c->locate_closest_help_points(o, guide, nullptr, sc, so); };
   // (i) Another tangency of the curve to a line, whose contact is fixed by a point on line and curve.
   zrv2_walk::for_all_links(curve->end_links, [&](ZRV2_h_node* l2) {
     ZRV2_d_node* const d2 = zrv2_walk::constraint_of(l2);
     ZRV2_g_node* const line = zrv2_walk::far_node(l2);
-    if (found || d2 == nullptr || d2 == d || d2->kind != TANGENT || line == nullptr || line->kind() != kGKindLine) return;
+    if (found || d2 == nullptr || d2 == d || d2->kind != TANGENT || line == nullptr || line->kind() != kGKindLine)
+      return;
     zrv2_walk::for_all_links(line->end_links, [&](ZRV2_h_node* l3) {
       ZRV2_d_node* const d3 = zrv2_walk::constraint_of(l3);
       ZRV2_g_node* const point = zrv2_walk::far_node(l3);
       if (found || d3 == nullptr || d3->kind != COINCIDENT || point == nullptr || point->kind() != kGKindPoint) return;
       ZRV2_d_node* on_curve = nullptr;
       if (point->find_coincident_constraint(curve, &on_curve, nullptr) == 0 || on_curve == nullptr) return;
-      ZRV2_h_node* const curve_end = on_curve->first_end_node() == curve ? on_curve->first_link() : on_curve->second_link();
+      ZRV2_h_node* const curve_end =
+          on_curve->first_end_node() == curve ? on_curve->first_link() : on_curve->second_link();
       t = zrv2_d_node_help_point_of_link(on_curve, curve_end);
       found = true;
     });

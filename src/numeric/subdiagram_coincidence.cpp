@@ -97,7 +97,6 @@ bool point_on_line_by_mirror(ZRV2_g_node* p, ZRV2_g_node* l) {
   return false;
 }
 
-
 constexpr std::int32_t kCoincidenceStepBudget = 96;
 
 }  // namespace
@@ -131,7 +130,8 @@ bool zrv2_coincidence_search_step(ZRV2_coincidence_search& state, ZRV2_subdiagra
     for (std::size_t i = 0; i < same.count(); ++i) {
       ZRV2_h_node* const other = same.at(i);
       ZRV2_d_node* const od = zrv2_walk::constraint_of(other);
-      if (od == nullptr || od == d || !same_positive_class(zrv2_walk::far_node(other), b) || state.visited.is_marked(od))
+      if (od == nullptr || od == d || !same_positive_class(zrv2_walk::far_node(other), b) ||
+          state.visited.is_marked(od))
         continue;
       if (either_end_active(other) || (od->d_flags & ZRV2_d_node::kHeld) != 0) {
         *link = other;
@@ -215,7 +215,8 @@ bool ZRV2_subdiagram::point_on_tangent_curve(ZRV2_d_node* d) {
     for (std::size_t k = 0; k < tangents.count(); ++k) {
       ZRV2_d_node* const tc = zrv2_walk::constraint_of(tangents.at(k));
       ZRV2_g_node* const other = zrv2_walk::far_node(tangents.at(k));
-      if (tc == nullptr || !same_positive_class(other, curve) || (tc->d_flags & kHelpParameterKept) == 0 || !takes_part(tc, false))
+      if (tc == nullptr || !same_positive_class(other, curve) || (tc->d_flags & kHelpParameterKept) == 0 ||
+          !takes_part(tc, false))
         continue;
       ZRV2_p_node* const tp = zrv2_find_p_node(other, tc);
       if (tp != nullptr && pp->same_help_parameter(tp) != 0) return true;
@@ -350,4 +351,3 @@ void ZRV2_subdiagram::mark_duplicate_directions() {
     }
   }
 }
-

@@ -33,8 +33,8 @@
 namespace {
 
 using zrv2_kinds::is_circle_kind;
-using zrv2_kinds::is_set_kind;
 using zrv2_kinds::is_scalable_set_kind;
+using zrv2_kinds::is_set_kind;
 
 // Interpolation condition types and durations read by the gauge passes.
 constexpr int kIcDeriv1 = 2;
@@ -66,8 +66,8 @@ bool r_node_measures_freedom(ZRV2_g_node* g, int index) {
     ZRV2_r_node* const r = v != nullptr ? v->to_r_node() : nullptr;
     if (r == nullptr || !link->is_active()) return;
     if ((r->kind == MAJOR_RADIUS && index == 3) || (r->kind == MINOR_RADIUS && index == 4) ||
-        (r->kind == PATTERN_VALUE && ((kind == kGKindCircularPattern && index == 2) ||
-                                      (kind == kGKindLinearPattern && index == 0))))
+        (r->kind == PATTERN_VALUE &&
+         ((kind == kGKindCircularPattern && index == 2) || (kind == kGKindLinearPattern && index == 0))))
       found = true;
   });
   return found;
@@ -132,7 +132,8 @@ bool ZRV2_subdiagram::is_freedom_needed(ZRV2_g_node* g, int index) {
       // itself has g's original).
       static const std::vector<int> kNone;
       const auto by_original = peers_by_original.find(original);
-      const auto by_identity = g->identity_class > 0 ? peers_by_identity.find(g->identity_class) : peers_by_identity.end();
+      const auto by_identity =
+          g->identity_class > 0 ? peers_by_identity.find(g->identity_class) : peers_by_identity.end();
       const std::vector<int>& a = by_original != peers_by_original.end() ? by_original->second : kNone;
       const std::vector<int>& b = by_identity != peers_by_identity.end() ? by_identity->second : kNone;
       std::size_t ia = 0, ib = 0;
@@ -392,8 +393,7 @@ void ZRV2_subdiagram::copy_identical_positions() {
         linked != nullptr && linked->g_node != nullptr ? linked->g_node->geometry_object() : nullptr;
     if (r->g_node->is_fixed_or_frozen() == 0 && r->g_node->containing_set(0) == nullptr && target != nullptr)
       geometry->make_identical(target, 1);
-    else
-      geometry->make_identical(geometry, 1);
+    else geometry->make_identical(geometry, 1);
   }
 }
 
@@ -487,8 +487,7 @@ void ZRV2_subdiagram::anchor_direction() {
       if (ic == nullptr) continue;
       if (ic->duration() != kIcDurationAlways && ic->has_live_variable_constraint() == 0) continue;
       const int type = ic->type();
-      if (type == kIcDeriv1 || type == kIcDeriv1Dir || (type == kIcDeriv2 && ic->is_degenerate_deriv2() == 0))
-        return;
+      if (type == kIcDeriv1 || type == kIcDeriv1Dir || (type == kIcDeriv2 && ic->is_degenerate_deriv2() == 0)) return;
     }
   }
   for (auto& r : primary_records) {
@@ -527,7 +526,8 @@ void ZRV2_subdiagram::anchor_size() {
     if (v == nullptr || v->equation_count() == 0) continue;
     if (ZRV2_r_node* const r = v->to_r_node(); r != nullptr && !is_r_node_active(r)) continue;
     if (v->is_satisfied_or_exempt() == 0) return;
-    if (ZRV2_d_node* const d = v->as_d_node(); d != nullptr && d->kind == DISTANCE && zrv2_is_equal_distance_member(d)) {
+    if (ZRV2_d_node* const d = v->as_d_node();
+        d != nullptr && d->kind == DISTANCE && zrv2_is_equal_distance_member(d)) {
       ZRV2_g_node* const owner = d->get_equal_group_owner();
       if (owner == nullptr || contains_g_node(owner, 0, 1) == 0) return;
     }
@@ -630,7 +630,8 @@ void ZRV2_subdiagram::refresh_derivative_contexts() {
   for (auto& c : constraint_records) {
     ZRV2_d_node* const d = c->node != nullptr ? c->node->as_d_node() : nullptr;
     if (d == nullptr) continue;
-    for (ZRV2_ap_node* link : {static_cast<ZRV2_ap_node*>(d->first_link()), static_cast<ZRV2_ap_node*>(d->second_link())}) {
+    for (ZRV2_ap_node* link :
+         {static_cast<ZRV2_ap_node*>(d->first_link()), static_cast<ZRV2_ap_node*>(d->second_link())}) {
       if (link == nullptr) continue;
       ZRV2_g_node* const end = link->owner_node();
       ZRV2_g_node* const owner = link->owner_solving_node();
@@ -689,14 +690,12 @@ void ZRV2_subdiagram::set_reference_point(ZRV2_subdiagram_g_record* record, ZRV2
     case kGKindSet:
       if (auto* const set = dynamic_cast<ZRV2_set_g_node*>(n->as_set_g_node())) out = set->average_member_position();
       break;
-    case kGKindRelativeTransform:
-    {
+    case kGKindRelativeTransform: {
       ZRV2_transform_2d t;
       geometry->relative_transform_value(t, 1);
       out.x = t.tx;
       out.y = t.ty;
-    }
-      break;
+    } break;
     default:
       break;
   }

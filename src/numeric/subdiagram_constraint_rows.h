@@ -7,10 +7,10 @@ class ZRV2_subdiagram;
 
 // What differs between the callers of zrv2_create_constraint_rows.
 struct zrv2_constraint_row_mode {
-  int analysis = 0;                // handed to the record rows; nonzero takes only active records
-  int analysis_mode = 0;           // handed to the record rows
-  bool skip_loop_spokes = false;   // profile loop spokes get no row
-  bool count_second_list = false;  // the equations of rows that went to the second list count too
+  int analysis = 0;                  // handed to the record rows; nonzero takes only active records
+  int analysis_mode = 0;             // handed to the record rows
+  bool skip_loop_spokes = false;     // profile loop spokes get no row
+  bool count_second_list = false;    // the equations of rows that went to the second list count too
   bool loop_dimension_rows = false;  // one loop dimension row per profile loop hub of the records
 };
 

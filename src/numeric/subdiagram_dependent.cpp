@@ -52,11 +52,11 @@ class ZRV2_reference_jiggle {
 
 namespace {
 
-constexpr int kLargeGroup = 210;       // beyond it the group is classified without relaxation
-constexpr int kVeryLargeGroup = 500;   // beyond it the group counts as over-defined at once
+constexpr int kLargeGroup = 210;      // beyond it the group is classified without relaxation
+constexpr int kVeryLargeGroup = 500;  // beyond it the group counts as over-defined at once
 constexpr int kInnerIterations = 40;
 constexpr int kLineSearchTrials = 20;
-constexpr double kTinyClip = 1e-4;     // the first clip factor below it jiggles instead of stepping
+constexpr double kTinyClip = 1e-4;  // the first clip factor below it jiggles instead of stepping
 constexpr double kInverseTwoPi = 0.15915494309189535;
 constexpr std::uint32_t kOptionalDimensionFlag = 0x1000;  // d_node flag: a dimension that may be dropped
 constexpr int kAutomaticConstrainingEvaluation = 8;
@@ -94,7 +94,8 @@ int held_back_in_pass(ZRV2_matrix_row* row, int n) {
   bool joins = false;
   switch (n) {
     case 0:
-      joins = d->kind == PARALLEL || d->kind == SYMMETRY || d->kind == CONCENTRIC || d->test_flag(ZRV2_d_node::kIdentity);
+      joins =
+          d->kind == PARALLEL || d->kind == SYMMETRY || d->kind == CONCENTRIC || d->test_flag(ZRV2_d_node::kIdentity);
       break;
     case 1:
       joins = d->get_star_node() != nullptr || d->kind == PERPENDICULAR || d->equation_count() > 1;
@@ -175,8 +176,7 @@ int ZRV2_subdiagram::drop_optional_rows() {
     ZRV2_d_node* const d = row->d_node();
     if (d != nullptr && (d->is_renormalised_distance() != 0 || d->test_flag(kOptionalDimensionFlag)))
       row->set_all_equation_indices(kEquationInactive);
-    else
-      next += row->number_all_equations(next);
+    else next += row->number_all_equations(next);
   });
   equation_count = next;
   update_matrix_size();
@@ -196,7 +196,8 @@ int ZRV2_subdiagram::constraints_satisfied(ZRV2_subdiagram_c_record** failing) {
     ZRV2_subdiagram_c_record* const record = owned.get();
     if (record == nullptr || record->row == nullptr || record->node == nullptr) continue;
     ZRV2_d_node* const d = record->node->to_d_node();
-    const int satisfied = d != nullptr ? d->check_satisfied_in_mode(3, 0, 0) : record->node->check_satisfied(context, 0);
+    const int satisfied =
+        d != nullptr ? d->check_satisfied_in_mode(3, 0, 0) : record->node->check_satisfied(context, 0);
     if (satisfied == 0) {
       if (failing != nullptr) *failing = record;
       return 0;
@@ -527,10 +528,8 @@ int ZRV2_subdiagram::relax_dependent_equation(zrv2_formed_jacobian& jacobian, in
     }
   }
   if (chosen == nullptr) return 0;
-  if (solve_mode == 3)
-    chosen->deactivate_equation(position, 1, 0);
-  else
-    chosen->set_equation_indices(position, ~solve_mode);
+  if (solve_mode == 3) chosen->deactivate_equation(position, 1, 0);
+  else chosen->set_equation_indices(position, ~solve_mode);
   if (row_out != nullptr) *row_out = chosen;
   if (position_out != nullptr) *position_out = position;
   renumber_equations([](std::int32_t code) { return code >= 0; });
@@ -620,7 +619,8 @@ int ZRV2_subdiagram::analyse_dependent_equations(int /*report*/, int rank, int g
   // 6.
   ZRV2_idimension_system* const system = seed != nullptr ? seed->dimension_system() : nullptr;
   if (system != nullptr && system->evaluation_kind == kAutomaticConstrainingEvaluation &&
-      (context == nullptr || context->option(ZRV2_option_table::AUTOCON_CONSTRAINTS) != ZRV_OP_AUTOCON_MAX_CONSTRAINTS)) {
+      (context == nullptr ||
+       context->option(ZRV2_option_table::AUTOCON_CONSTRAINTS) != ZRV_OP_AUTOCON_MAX_CONSTRAINTS)) {
     number_active_rows();
     return 0;
   }
@@ -651,10 +651,8 @@ int ZRV2_subdiagram::analyse_dependent_equations(int /*report*/, int rank, int g
   }
   // 8. Relax dependent equations one by one.
   kept_rows.clear();
-  if (relaxed_equation != 0)
-    renumber_equations([](std::int32_t code) { return code != kEquationInactive; });
-  else
-    number_rows_with_code(kEquationSetAsideOne);
+  if (relaxed_equation != 0) renumber_equations([](std::int32_t code) { return code != kEquationInactive; });
+  else number_rows_with_code(kEquationSetAsideOne);
   int passes = 0;
   bool failed = false;
   {
@@ -705,10 +703,8 @@ int ZRV2_subdiagram::analyse_dependent_equations(int /*report*/, int rank, int g
   const int w = rank_test(nullptr, nullptr, nullptr, 0, 0);
   int result = 0;
   if (passes == 0 || failed) {
-    if (variable_count < equation_count)
-      result = 0;
-    else
-      result = (equation_count - before) == (w - t) ? 3 : 1;
+    if (variable_count < equation_count) result = 0;
+    else result = (equation_count - before) == (w - t) ? 3 : 1;
     if (fixed_code_count == radius_freedom_count && variable_count < equation_count + 3 && rigid_motion_test())
       result = 0;
   } else {

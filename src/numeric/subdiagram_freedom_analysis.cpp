@@ -64,8 +64,7 @@ void number_columns(ZRV2_subdiagram& s) {
     for (int k = 0; k < n; ++k) {
       if (record->columns[static_cast<std::size_t>(k)] == own)
         record->columns[static_cast<std::size_t>(k)] = negative--;
-      else
-        s.take_linked_column(record, k);
+      else s.take_linked_column(record, k);
     }
   }
   for (std::size_t i = 0; i < s.primary_records.size(); ++i) {

@@ -95,4 +95,3 @@ int ZRV2_subdiagram::freeze_surplus_freedoms(ZRV2_g_node* root) {
   }
   return result;
 }
-

@@ -39,19 +39,26 @@ class ZRV2_subdiagram_g_record {
   ~ZRV2_subdiagram_g_record();
 
   // Indices of `sources`.
-  enum source_kind : int { kIdentitySource, kLocationSource, kDirectionSource, kOppositeSource, kRadiusSource, kMinorRadiusSource };
+  enum source_kind : int {
+    kIdentitySource,
+    kLocationSource,
+    kDirectionSource,
+    kOppositeSource,
+    kRadiusSource,
+    kMinorRadiusSource
+  };
 
   std::int32_t borrowed = 0;          // 1 in a copy that shares another record's arrays and context
   std::vector<std::int32_t> columns;  // per freedom: owner code before numbering, then column or negative
   std::vector<std::int32_t> states;   // per freedom: 0 free, 1 secondary, 2 frozen, 3 set aside, 4 inactive
   std::int32_t freedom_count = 0;
-  std::int32_t direction_remapped = 0;  // the direction freedom is taken from another index
-  std::int32_t identical_link = 0;      // 0, or the code of the record this geometry is identical to
-  std::int32_t rotation_reversed = 0;   // the rotational freedom's entry is negated when scattered
-  std::int32_t own_code = 0;            // k + 1 primary, ~k secondary, 0 a set-member record
-  std::int32_t cluster_cache = 0;       // location-cluster answer: 0 unknown, 1 tight, 2 spread
+  std::int32_t direction_remapped = 0;        // the direction freedom is taken from another index
+  std::int32_t identical_link = 0;            // 0, or the code of the record this geometry is identical to
+  std::int32_t rotation_reversed = 0;         // the rotational freedom's entry is negated when scattered
+  std::int32_t own_code = 0;                  // k + 1 primary, ~k secondary, 0 a set-member record
+  std::int32_t cluster_cache = 0;             // location-cluster answer: 0 unknown, 1 tight, 2 spread
   ZRV2_subdiagram_g_record* sources[6] = {};  // suppliers of shared freedoms, by source_kind
-  ZRV2_g_node* g_node = nullptr;        // not owned
+  ZRV2_g_node* g_node = nullptr;              // not owned
   // Owned, except in a borrowed copy, which holds the source's context without owning it.
   std::unique_ptr<ZRV2_derivative_context> derivative_context;
   // In a borrowed copy: the source whose arrays it reads; null in an owner.

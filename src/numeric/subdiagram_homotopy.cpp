@@ -39,9 +39,7 @@ bool is_moved_kind(int kind) {
 
 using zrv2_kinds::is_set_kind;
 
-double relative_tolerance_of(const ZRV2_manager_globals* context) {
-  return zrv2_relative_tolerance(context);
-}
+double relative_tolerance_of(const ZRV2_manager_globals* context) { return zrv2_relative_tolerance(context); }
 
 // The kind of a value node as the targets classify it; -1 when it has none.
 int value_kind(ZRV2_v_node* v) {
@@ -86,12 +84,9 @@ void for_each_member(ZRV2_g_node* set, F&& f) {
 // ---- free helpers ----
 
 void zrv2_interpolate_value(double target, double start, double lambda, double& result) {
-  if (lambda <= 0.0)
-    result = start;
-  else if (lambda >= 1.0)
-    result = target;
-  else
-    result = (1.0 - lambda) * start + lambda * target;
+  if (lambda <= 0.0) result = start;
+  else if (lambda >= 1.0) result = target;
+  else result = (1.0 - lambda) * start + lambda * target;
 }
 
 double zrv2_angle_near(double& a, double b) {
@@ -248,10 +243,8 @@ void ZRV2_subdiagram_homotopy::advance(ZRV2_manager_globals* context, ZRV2_solve
     const bool at_start = lambda <= 0.0;
     last_good_lambda = lambda;
     if (snapshot != nullptr) snapshot->save(subdiagram, context);
-    if (at_start)
-      step = first_step;
-    else
-      zrv2_grow_step(*this);
+    if (at_start) step = first_step;
+    else zrv2_grow_step(*this);
   } else {
     lambda = last_good_lambda;
     if (snapshot != nullptr) snapshot->restore(subdiagram, state, 0);

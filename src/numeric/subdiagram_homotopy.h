@@ -66,13 +66,13 @@ class ZRV2_subdiagram_homotopy {
   std::vector<value_target> value_targets;
   double lambda = 0.0;
   double step = 1.0;
-  double growth = 0.35;           // coefficient of the step growth
-  double first_step = 0.5;        // the step after a success at lambda 0
+  double growth = 0.35;     // coefficient of the step growth
+  double first_step = 0.5;  // the step after a success at lambda 0
   double largest_step = 1.0;
   double smallest_step = 0.05;
   int attempts = 0;
   int attempt_limit = 12;
-  int done = 0;                   // 1 once a solve at lambda 1 succeeded
+  int done = 0;  // 1 once a solve at lambda 1 succeeded
   int targets_collected = 0;
 };
 

@@ -45,10 +45,8 @@ void add_record_to_box(ZRV2_subdiagram& s, ZRV2_g_node* g, ZRV2_flag& mark, ZRV2
     case kGKindSpline:
     case kGKindConic:
     case kGKindOffsetParametric:
-      if (g->is_copy_g_node() != 0)
-        s.add_copy_curve_help_points_to_box(g, mark, box);
-      else
-        s.add_curve_help_points_to_box(g, mark, box);
+      if (g->is_copy_g_node() != 0) s.add_copy_curve_help_points_to_box(g, mark, box);
+      else s.add_curve_help_points_to_box(g, mark, box);
       break;
     default:
       break;
@@ -66,8 +64,7 @@ void ZRV2_subdiagram::form_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& co
     // The fixed references widen the scale only when they pin the group at two places at least.
     ZRV2_auto_reset_flag mark(kit != nullptr ? &kit->flag_pool : nullptr);
     for (auto& record : constraint_records)
-      if (record != nullptr && record->node != nullptr && record->node->to_d_node() != nullptr)
-        mark.mark(record->node);
+      if (record != nullptr && record->node != nullptr && record->node->to_d_node() != nullptr) mark.mark(record->node);
     ZRV2_box_2d box;
     int bounded = 0;
     bool proper = false;

@@ -14,9 +14,7 @@
 
 namespace {
 
-bool is_plain_curve_kind(int kind) {
-  return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic;
-}
+bool is_plain_curve_kind(int kind) { return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic; }
 
 }  // namespace
 

@@ -32,8 +32,8 @@ constexpr int kIterationLimit = 60;
 constexpr int kReducedVariableCount = 200;  // above this many variables the block system may shrink
 constexpr double kStepAllowance = 1.1;      // a step may exceed no limit by more than this factor
 constexpr double kNoObjective = -100.0;     // the previous objective value before any was seen
-constexpr double kProximalWeight = 0.1;      // step curvature added to every variable (the objective's is 2)
-constexpr int kProximalSteps = 2;            // the steps that carry it, from the start of a minimisation
+constexpr double kProximalWeight = 0.1;     // step curvature added to every variable (the objective's is 2)
+constexpr int kProximalSteps = 2;           // the steps that carry it, from the start of a minimisation
 
 template <class F>
 int any_row(ZRV2_row_list& rows, F&& f) {

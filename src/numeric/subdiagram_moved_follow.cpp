@@ -52,8 +52,8 @@ ZRV2_vector_2d reference_of(ZRV2_g_node* g) {
 // secant update per pass). Aiming by M's inverse of what is left puts the point on its target in
 // one pass where the group is near linear, instead of a constant share of what is left per pass.
 struct follow_aim {
-  ZRV2_vector_2d reached;  // where the last solve left the point
-  ZRV2_vector_2d aimed;    // offset from `reached` at which the pass put the point
+  ZRV2_vector_2d reached;              // where the last solve left the point
+  ZRV2_vector_2d aimed;                // offset from `reached` at which the pass put the point
   double m[4] = {0.0, 0.0, 0.0, 0.0};  // row-major estimate of M
   bool known = false;
 
@@ -125,7 +125,8 @@ int ZRV2_subdiagram::compute_following_moves(int report_overdefined, int fit_fir
   for (std::size_t i = 0; i < moved.size(); ++i) target[i] = reference_of(moved[i]);
   // Moved points are aimed by how far a solve carried them per unit of aim (below); other kinds are
   // put back by their move each pass.
-  const bool all_points = std::all_of(moved.begin(), moved.end(), [](ZRV2_g_node* g) { return g->kind() == kGKindPoint; });
+  const bool all_points =
+      std::all_of(moved.begin(), moved.end(), [](ZRV2_g_node* g) { return g->kind() == kGKindPoint; });
   std::vector<follow_aim> aims(all_points ? moved.size() : 0);
 
   // 1. Drawn towards the move. Each solve takes the group onto its constraints by the shortest step,

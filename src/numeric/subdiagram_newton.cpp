@@ -73,9 +73,9 @@ int start_ellipse_by_five_conditions(ZRV2_subdiagram& group, ZRV2_g_node* ellips
 
 constexpr int kTimerKindSolver = 1;
 constexpr int kTimerLevelSolve = 0;
-constexpr int kStatWorstSteps = 6;      // worst_num_subdiagram_steps
-constexpr int kStatTotalLoops = 26;     // subdiagram_num_tot_loops
-constexpr int kStatCalls = 27;          // subdiagram_num_calls
+constexpr int kStatWorstSteps = 6;   // worst_num_subdiagram_steps
+constexpr int kStatTotalLoops = 26;  // subdiagram_num_tot_loops
+constexpr int kStatCalls = 27;       // subdiagram_num_calls
 
 constexpr int kLimitPlain = 40;
 constexpr int kLimitWithInequalities = 80;
@@ -165,8 +165,7 @@ bool linear_step(const mx::matrix& j, const mx::vector& f, int equations, int va
   }
   work.b.resize(equations);
   for (int r = 0; r < equations; ++r) work.b[r] = r < f.size() ? f[r] : 0.0;
-  if (!ZRV_solve_general_linear(whole ? j : work.a, work.b, work.x, context) || work.x.size() < variables)
-    return false;
+  if (!ZRV_solve_general_linear(whole ? j : work.a, work.b, work.x, context) || work.x.size() < variables) return false;
   dx.resize(variables);
   for (int i = 0; i < variables; ++i) {
     dx[i] = work.x[i];
@@ -592,9 +591,8 @@ int ZRV2_subdiagram::apply_step(const mx::vector& step) {
     // count a set never turned or scaled, an offset over a curve never changed its distance and a
     // pattern never changed its step.
     const int kind = r->g_node->kind();
-    const bool counted = kind == kGKindScalableSet || kind == kGKindUniScalableSet ||
-                         kind == kGKindOffsetParametric || kind == kGKindOffsetEllipse ||
-                         kind == kGKindLinearPattern || kind == kGKindCircularPattern;
+    const bool counted = kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindOffsetParametric ||
+                         kind == kGKindOffsetEllipse || kind == kGKindLinearPattern || kind == kGKindCircularPattern;
     zrv2_hand_over_increment(r->g_node, r->derivative_context.get(), inc,
                              counted && r->freedom_count > 0 ? static_cast<int>(r->freedom_count) : count);
     if (zrv2_is_set_kind(kind)) zrv2_sync_member_reference_points(*this, *r);
@@ -783,14 +781,10 @@ int ZRV2_subdiagram::start_beside_curve(ZRV2_g_node* circle) {
     auto* const d = dynamic_cast<ZRV2_d_node*>(constraint_node(i));
     if (d == nullptr) return 0;
     auto* const equal = dynamic_cast<ZRV2_equal_size*>(d->get_equal_group_node());
-    if (equal != nullptr && group == nullptr)
-      group = equal;
-    else if (d->kind == kCoincidentKind && coincident == nullptr)
-      coincident = d;
-    else if (d->kind == kTangentKind && tangent == nullptr)
-      tangent = d;
-    else
-      return 0;
+    if (equal != nullptr && group == nullptr) group = equal;
+    else if (d->kind == kCoincidentKind && coincident == nullptr) coincident = d;
+    else if (d->kind == kTangentKind && tangent == nullptr) tangent = d;
+    else return 0;
   }
   double t = 0.0;
   if (coincident == nullptr || tangent == nullptr || group == nullptr || !group->resolved_value(&t)) return 0;
@@ -799,10 +793,8 @@ int ZRV2_subdiagram::start_beside_curve(ZRV2_g_node* circle) {
   for (int i = 0; i < secondary_count(); ++i) {
     ZRV2_g_node* const g = secondary_node(i);
     if (g == nullptr) return 0;
-    if (g->kind() == kGKindPoint)
-      ++points;
-    else if (!zrv2_is_internal_kind(g->kind()))
-      curve = g;
+    if (g->kind() == kGKindPoint) ++points;
+    else if (!zrv2_is_internal_kind(g->kind())) curve = g;
   }
   ZRV2_geometry* const curve_geometry = curve != nullptr ? curve->geometry_object() : nullptr;
   ZRV2_geometry* const circle_geometry = circle->geometry_object();

@@ -206,8 +206,7 @@ void ZRV2_subdiagram::number_compute_columns() {
     for (int k = 0; k < n; ++k) {
       if (record->columns[static_cast<std::size_t>(k)] == own)
         record->columns[static_cast<std::size_t>(k)] = negative.take();
-      else
-        take_linked_column(record, k);
+      else take_linked_column(record, k);
     }
   }
 
@@ -371,10 +370,8 @@ int ZRV2_subdiagram::number_rows() {
     int count = 0;
     while (ZRV2_heap_object* const top = second.pop()) {
       const int numbered = static_cast<ZRV2_row_heap_object*>(top)->row()->number_equations(mark, count);
-      if (numbered < 0)
-        result = 0;
-      else
-        count += numbered;
+      if (numbered < 0) result = 0;
+      else count += numbered;
     }
     equation_count = count;
     numbered_equation_count = count;
@@ -470,7 +467,8 @@ void ZRV2_subdiagram::set_curvature_scale(ZRV2_g_node* g, ZRV2_derivative_contex
   }
   ZRV2_d_node* const reference = zrv2_equal_group_reference(static_cast<ZRV2_equal_size*>(g->as_equal_cur()));
   const bool ordered = reference != nullptr && reference->equal_derivative_order() != 0;
-  context_->curvature_scale = ordered ? zrv2_squared_size_tolerance(counts != nullptr ? counts->state() : nullptr) : 1.0;
+  context_->curvature_scale =
+      ordered ? zrv2_squared_size_tolerance(counts != nullptr ? counts->state() : nullptr) : 1.0;
 }
 
 double ZRV2_subdiagram::set_parameter_scale(ZRV2_g_node* g, ZRV2_derivative_context* context_, ZRV2_flag& mark) {

@@ -135,10 +135,8 @@ int prepare_attempt(ZRV2_subdiagram& s, int analysis, int analysis_mode, int fre
       if (s.freeze_surplus_freedoms(root) != 0 && frozen_out != nullptr) *frozen_out = 1;
     }
   }
-  if (analysis != 0)
-    s.number_analysis_columns(analysis_mode);
-  else
-    s.number_compute_columns();
+  if (analysis != 0) s.number_analysis_columns(analysis_mode);
+  else s.number_compute_columns();
   // The dragged point-on-line rows learn whether their line's direction is a column.
   s.rows.for_each([&s](ZRV2_matrix_row* row) {
     if (row->row_type() != kRowDraggedPpOnL) return;
@@ -169,8 +167,7 @@ int prepare_attempt(ZRV2_subdiagram& s, int analysis, int analysis_mode, int fre
     ZRV2_g_node* other = nullptr;
     if (s.find_scale_points(&first, &other) != 0)
       new ZRV2_pp_scale_row(first, other, s.equation_count, &s.rows, mark_pool(s));
-    else
-      new ZRV2_scale_row(s.equation_count, &s.rows, mark_pool(s));
+    else new ZRV2_scale_row(s.equation_count, &s.rows, mark_pool(s));
     ++s.equation_count;
     ++s.numbered_equation_count;
   }
@@ -245,10 +242,8 @@ void ZRV2_subdiagram::fit_size_to_fixed_curves() {
       case kGKindConic:
       case kGKindOffsetParametric:
         ++curves;
-        if (g->is_copy_g_node() != 0)
-          add_copy_curve_help_points_to_box(g, mark, box);
-        else
-          add_curve_help_points_to_box(g, mark, box);
+        if (g->is_copy_g_node() != 0) add_copy_curve_help_points_to_box(g, mark, box);
+        else add_curve_help_points_to_box(g, mark, box);
         break;
       default:
         break;

@@ -445,12 +445,14 @@ int ZRV2_subdiagram::recheck_over_definition() {
   for (const auto& c : constraint_records) {
     if (c == nullptr || c->node == nullptr || c->node->status != OVER_DEF) continue;
     ZRV2_matrix_row* row = c->row;
-    if (row == nullptr && c->duplicate_link > 0 && static_cast<std::size_t>(c->duplicate_link) <= constraint_records.size())
+    if (row == nullptr && c->duplicate_link > 0 &&
+        static_cast<std::size_t>(c->duplicate_link) <= constraint_records.size())
       row = constraint_records[static_cast<std::size_t>(c->duplicate_link - 1)]->row;
     if (row == nullptr) continue;
     for (int i = 0; i < row->equation_count; ++i) {
       const std::int32_t k = row->equation_index(i);
-      if (k >= 0 && static_cast<std::size_t>(k) < dependent_flags.size()) dependent_flags[static_cast<std::size_t>(k)] = 0;
+      if (k >= 0 && static_cast<std::size_t>(k) < dependent_flags.size())
+        dependent_flags[static_cast<std::size_t>(k)] = 0;
     }
   }
   int result = 0;

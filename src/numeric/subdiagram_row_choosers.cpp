@@ -33,8 +33,8 @@ bool radius_columns_shared(ZRV2_subdiagram& s, ZRV2_g_node* g1, ZRV2_g_node* g2)
 
 // The default rule: a DISTANCE-measuring constraint on a curve gets the curve-row factory's row (a
 // parametric row when the factory has none); every other constraint the general factory's.
-ZRV2_matrix_row* default_row(ZRV2_subdiagram& s, ZRV2_d_node* d, unsigned first_equation, ZRV2_flag& f1,
-                             ZRV2_flag& f2, ZRV2_row_list* list) {
+ZRV2_matrix_row* default_row(ZRV2_subdiagram& s, ZRV2_d_node* d, unsigned first_equation, ZRV2_flag& f1, ZRV2_flag& f2,
+                             ZRV2_row_list* list) {
   ZRV2_g_node* const g1 = end_node(d, 0);
   ZRV2_g_node* const g2 = end_node(d, 1);
   if (d->measured_kind() == DISTANCE && (zrv2_is_curve_node(g1) != 0 || zrv2_is_curve_node(g2) != 0)) {
@@ -57,7 +57,7 @@ ZRV2_matrix_row* zero_distance_row(ZRV2_subdiagram& s, unsigned first_equation, 
 // ---- choosers ----
 
 ZRV2_matrix_row* ZRV2_subdiagram::create_dimension_row(ZRV2_d_node* d, unsigned first_equation, ZRV2_flag& f1,
-                                                      ZRV2_flag& f2) {
+                                                       ZRV2_flag& f2) {
   if (d == nullptr) return nullptr;
   ZRV2_row_list* const list = row_list_for(d);
   if (list == nullptr) return nullptr;
@@ -82,10 +82,8 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_dimension_row(ZRV2_d_node* d, unsigned 
     case COINCIDENT: {
       if (d->test_flag(ZRV2_d_node::kIdentity)) return concentric_row(*this, d, first_equation);
       ZRV2_matrix_row* row = nullptr;
-      if (kind_or_none(g1) == kGKindPoint)
-        row = create_coincidence_row(d->first_link(), eq, f1, f2);
-      else if (kind_or_none(g2) == kGKindPoint)
-        row = create_coincidence_row(d->second_link(), eq, f1, f2);
+      if (kind_or_none(g1) == kGKindPoint) row = create_coincidence_row(d->first_link(), eq, f1, f2);
+      else if (kind_or_none(g2) == kGKindPoint) row = create_coincidence_row(d->second_link(), eq, f1, f2);
       if (row != nullptr) return row;
       break;
     }
@@ -97,7 +95,8 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_dimension_row(ZRV2_d_node* d, unsigned 
       break;
     }
     case EQUAL_RADIUS:
-      if (is_circle_kind(kind_or_none(r1)) && is_circle_kind(kind_or_none(r2)) && radius_columns_shared(*this, g1, g2)) return nullptr;
+      if (is_circle_kind(kind_or_none(r1)) && is_circle_kind(kind_or_none(r2)) && radius_columns_shared(*this, g1, g2))
+        return nullptr;
       break;
     case SYMMETRY:
     case AXIS_SYMMETRY:
@@ -130,8 +129,8 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_dimension_row(ZRV2_d_node* d, unsigned 
 namespace {
 
 // The chooser of the analyses; `full` selects the full variant.
-ZRV2_matrix_row* analysis_row(ZRV2_subdiagram& s, ZRV2_d_node* d, unsigned first_equation, ZRV2_flag& f1,
-                              ZRV2_flag& f2, int full) {
+ZRV2_matrix_row* analysis_row(ZRV2_subdiagram& s, ZRV2_d_node* d, unsigned first_equation, ZRV2_flag& f1, ZRV2_flag& f2,
+                              int full) {
   if (d == nullptr) return nullptr;
   ZRV2_row_list* const list = s.row_list_for(d);
   if (list == nullptr) return nullptr;
@@ -157,19 +156,15 @@ ZRV2_matrix_row* analysis_row(ZRV2_subdiagram& s, ZRV2_d_node* d, unsigned first
         return concentric_row(s, d, first_equation);
       }
       ZRV2_matrix_row* row = nullptr;
-      if (kind_or_none(g1) == kGKindPoint)
-        row = s.create_coincidence_row(d->first_link(), eq, f1, f2);
-      else if (kind_or_none(g2) == kGKindPoint)
-        row = s.create_coincidence_row(d->second_link(), eq, f1, f2);
+      if (kind_or_none(g1) == kGKindPoint) row = s.create_coincidence_row(d->first_link(), eq, f1, f2);
+      else if (kind_or_none(g2) == kGKindPoint) row = s.create_coincidence_row(d->second_link(), eq, f1, f2);
       if (row != nullptr) return row;
       break;
     }
     case TANGENT: {
       ZRV2_matrix_row* row = nullptr;
-      if (s.is_set_pair_tangency(r1, r2, g1, g2) != 0)
-        row = s.create_set_tangent_row(first_equation, d, list);
-      else if (full == 0)
-        row = s.create_scalable_set_tangent_row(d->first_link(), eq);
+      if (s.is_set_pair_tangency(r1, r2, g1, g2) != 0) row = s.create_set_tangent_row(first_equation, d, list);
+      else if (full == 0) row = s.create_scalable_set_tangent_row(d->first_link(), eq);
       if (row != nullptr) return row;
       break;
     }
@@ -196,17 +191,17 @@ ZRV2_matrix_row* analysis_row(ZRV2_subdiagram& s, ZRV2_d_node* d, unsigned first
 }  // namespace
 
 ZRV2_matrix_row* ZRV2_subdiagram::make_analysis_row(ZRV2_d_node* d, unsigned first_equation, ZRV2_flag& f1,
-                                                   ZRV2_flag& f2) {
+                                                    ZRV2_flag& f2) {
   return analysis_row(*this, d, first_equation, f1, f2, 0);
 }
 
 ZRV2_matrix_row* ZRV2_subdiagram::make_full_analysis_row(ZRV2_d_node* d, unsigned first_equation, ZRV2_flag& f1,
-                                                        ZRV2_flag& f2) {
+                                                         ZRV2_flag& f2) {
   return analysis_row(*this, d, first_equation, f1, f2, 1);
 }
 
 ZRV2_matrix_row* ZRV2_subdiagram::create_record_row(ZRV2_subdiagram_c_record* record, int analysis, int analysis_mode,
-                                                   ZRV2_flag& consumed, ZRV2_flag& second) {
+                                                    ZRV2_flag& consumed, ZRV2_flag& second) {
   ZRV2_v_node* const node = record != nullptr ? record->node : nullptr;
   if (node == nullptr) return nullptr;
   ZRV2_d_node* const d = node->to_d_node();

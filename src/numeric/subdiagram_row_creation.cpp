@@ -190,7 +190,7 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_value_row(ZRV2_subdiagram_c_record* rec
 // ---- the general factory ----
 
 ZRV2_matrix_row* ZRV2_subdiagram::create_general_row(ZRV2_d_node* d, unsigned first_equation, ZRV2_flag& f1,
-                                                    ZRV2_flag& f2) {
+                                                     ZRV2_flag& f2) {
   (void)f2;
   if (d == nullptr) return nullptr;
   ZRV2_row_list* const list = row_list_for(d);
@@ -294,8 +294,7 @@ ZRV2_dimension_row* ZRV2_subdiagram::make_concentric_row(ZRV2_d_node* d, unsigne
   if (list == nullptr) return nullptr;
   bool full_row = is_set_kind(kind_or_none(r1)) || is_set_kind(kind_or_none(r2));
   if (!full_row && r1 != nullptr && r2 != nullptr && r1 != r2 &&
-      (r1->is_offset_g_node() != 0 || r2->is_offset_g_node() != 0) &&
-      r1->get_offset_root() == r2->get_offset_root())
+      (r1->is_offset_g_node() != 0 || r2->is_offset_g_node() != 0) && r1->get_offset_root() == r2->get_offset_root())
     full_row = true;
   int equations = d->equation_count();
   if (!full_row) {
@@ -361,7 +360,7 @@ ZRV2_dependence_row* ZRV2_subdiagram::make_dependence_row(ZRV2_d_node* d) {
 }
 
 ZRV2_interp_parameter_row* ZRV2_subdiagram::make_interp_parameter_row(unsigned first_equation, ZRV2_d_node* d,
-                                                                    ZRV2_row_list* list) {
+                                                                      ZRV2_row_list* list) {
   if (d == nullptr || list == nullptr) return nullptr;
   if (d->is_variable_parameter() != 0 || d->end_on_spline_member() == 0) return nullptr;
   return new ZRV2_interp_parameter_row(static_cast<int>(first_equation), d, list, mark_pool(*this));
@@ -394,7 +393,7 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_pp_on_l_row(ZRV2_d_node* d, unsigned fi
 }
 
 ZRV2_matrix_row* ZRV2_subdiagram::create_dragged_pp_on_l_row(ZRV2_g_node* point, ZRV2_g_node* line,
-                                                            unsigned first_equation, ZRV2_row_list* list) {
+                                                             unsigned first_equation, ZRV2_row_list* list) {
   if (point == nullptr || line == nullptr || list == nullptr) return nullptr;
   // A TANGENT of the line with a curve, and a second point of this subdiagram coincident with both
   // the line and that curve: the dragged point turns the line about the tangent point.
@@ -507,8 +506,8 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_curve_row(int first_equation, ZRV2_d_no
   if (d == nullptr || list == nullptr || first_equation < 0) return nullptr;
   const unsigned equation = static_cast<unsigned>(first_equation);
   ZRV2_matrix_row* row = nullptr;
-  if (try_common_dependee_tangent(equation, d, list, &row) != 0 || try_fixed_line_tangent(equation, d, list, &row) != 0 ||
-      try_end_tangent(equation, d, list, &row) != 0)
+  if (try_common_dependee_tangent(equation, d, list, &row) != 0 ||
+      try_fixed_line_tangent(equation, d, list, &row) != 0 || try_end_tangent(equation, d, list, &row) != 0)
     return row;
   row = nullptr;
   try_cp_parametric_tangent(equation, d, list, &row);

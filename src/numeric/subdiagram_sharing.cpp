@@ -379,8 +379,7 @@ int ZRV2_subdiagram::share_with_primaries(ZRV2_subdiagram_g_record* owner, int s
 
     // Identity: the whole geometry.
     if (!probe && g->identity_class > 0 && g->identity_class == qg->identity_class && !circle_pair(g, qg) &&
-        class_relation_holds(g, qg, 2) &&
-        (!g->is_point_like() || one_primary || location_cluster_is_tight(owner))) {
+        class_relation_holds(g, qg, 2) && (!g->is_point_like() || one_primary || location_cluster_is_tight(owner))) {
       if (qg->has_direction(0) != 0) make_parallel(qg, g);
       if (is_circle_kind(qg->kind())) move_points_on_circle(this, q, owner);
       if (geometry != nullptr && rg != nullptr) geometry->move_to_identical(rg);
@@ -406,10 +405,8 @@ int ZRV2_subdiagram::share_with_primaries(ZRV2_subdiagram_g_record* owner, int s
             if (std::fabs(dev) > std::fabs(*deviation)) *deviation = dev;
           }
         } else {
-          if (same)
-            make_parallel(qg, g);
-          else
-            make_perpendicular(qg, g);
+          if (same) make_parallel(qg, g);
+          else make_perpendicular(qg, g);
           column(q, qd) = rd;
           q->sources[same ? Source::kDirectionSource : Source::kOppositeSource] = owner;
           ++shared;
@@ -478,7 +475,8 @@ static bool share_set_through_member(ZRV2_subdiagram* sub, ZRV2_g_node* target, 
   for (ZRV2_node* n = members->head; n != nullptr && !found; n = n->next) {
     auto* const m = static_cast<ZRV2_g_node*>(n);
     if (m->end_links != nullptr && m->end_links->head != nullptr && m->has_direction(0) != 0) {
-      if (m->same_direction_class(g) != 0 && set->allows_scaling_direction(m) != 0 && sub->class_relation_holds(m, g, 3)) {
+      if (m->same_direction_class(g) != 0 && set->allows_scaling_direction(m) != 0 &&
+          sub->class_relation_holds(m, g, 3)) {
         sub->parallel_transform(m, g, &rotation);
         found = true;
       } else if (m->opposite_direction_class(g) != 0 && set->allows_scaling_direction(m) != 0 &&
@@ -704,15 +702,12 @@ void ZRV2_subdiagram::parallel_transform(ZRV2_g_node* moved, ZRV2_g_node* target
   ZRV2_transform_2d t;
   t.set_identity();
   const int sense = oriented_direction_sense(this, moved, target);
-  if (sense != 0)
-    a->rotate_to_direction_of(b, sense, t);
-  else
-    a->rotate_parallel_to(b, t);
+  if (sense != 0) a->rotate_to_direction_of(b, sense, t);
+  else a->rotate_parallel_to(b, t);
   note_rotation(this, t, transform);
 }
 
-void ZRV2_subdiagram::perpendicular_transform(ZRV2_g_node* moved, ZRV2_g_node* target,
-                                              ZRV2_transform_2d* transform) {
+void ZRV2_subdiagram::perpendicular_transform(ZRV2_g_node* moved, ZRV2_g_node* target, ZRV2_transform_2d* transform) {
   ZRV2_geometry* const a = geometry_of(moved);
   ZRV2_geometry* const b = geometry_of(target);
   if (a == nullptr || b == nullptr) return;
@@ -723,7 +718,6 @@ void ZRV2_subdiagram::perpendicular_transform(ZRV2_g_node* moved, ZRV2_g_node* t
   a->rotate_perpendicular_to(b, t);
   note_rotation(this, t, transform);
 }
-
 
 void ZRV2_subdiagram::make_parallel(ZRV2_g_node* moved, ZRV2_g_node* target) {
   ZRV2_transform_2d t;
@@ -841,7 +835,8 @@ void ZRV2_subdiagram::align_interpolation_lines() {
       for (auto& o : primary_records) {
         if (o.get() == lr || o->g_node == nullptr || o->g_node->kind() != kGKindLine || o->freedom_count < 2) continue;
         if (o->columns[1] != lr->columns[1]) continue;
-        if (ZRV2_geometry* const og = o->g_node->geometry_object()) og->align_direction_with(line->geometry_object(), 0);
+        if (ZRV2_geometry* const og = o->g_node->geometry_object())
+          og->align_direction_with(line->geometry_object(), 0);
       }
     }
   }

@@ -34,8 +34,8 @@ using namespace zrv2_subdiagram_rows;
 namespace {
 
 constexpr std::uint32_t kRefusingFlags = 32u | 64u | 128u;  // constraint flags that keep a tangency out
-constexpr double kNearFraction = 0.05;                       // of the box size: help points that agree
-constexpr double kCircleAgreement = 0.9;                     // cosine between P and the touch point
+constexpr double kNearFraction = 0.05;                      // of the box size: help points that agree
+constexpr double kCircleAgreement = 0.9;                    // cosine between P and the touch point
 
 using zrv2_walk::constraint_of;
 using zrv2_walk::far_node;
@@ -48,9 +48,9 @@ bool is_free_curve(ZRV2_g_node* g) {
   return k == kGKindParametric || k == kGKindSpline || k == kGKindConic || k == kGKindOffsetParametric ||
          k == kGKindOffsetEllipse;
 }
+using zrv2_node_reads::geometry_of;
 using zrv2_node_reads::is_ellipse;
 using zrv2_node_reads::is_line;
-using zrv2_node_reads::geometry_of;
 ZRV2_dimension_data* data_of(ZRV2_h_node* link) {
   ZRV2_d_node* const d = constraint_of(link);
   return d != nullptr ? d->dimension_data() : nullptr;

@@ -39,7 +39,6 @@
 
 namespace {
 
-
 using zrv2_kinds::is_set_kind;
 
 ZRV2_d_node* d_node_of(const ZRV2_subdiagram_c_record* record) {
@@ -221,10 +220,11 @@ int ZRV2_subdiagram::unsuitable_for_numerical() {
       ZRV2_g_node* const e = zrv2_dependence_first_end(d);
       // Automatic dimensioning of angles on both sides keeps dependent geometry out of a numerical
       // group (splines excepted).
-      if (e != nullptr && autodimension_both_angles(seed, context) && e->kind() != kGKindSpline && contains_g_node(e, 0, 1) != 0)
+      if (e != nullptr && autodimension_both_angles(seed, context) && e->kind() != kGKindSpline &&
+          contains_g_node(e, 0, 1) != 0)
         return 1;
-      if (e != nullptr && ((!zrv2_is_internal_kind(e->kind()) && e->is_fixed_or_frozen() != 0) ||
-                           e->containing_set(0) != nullptr))
+      if (e != nullptr &&
+          ((!zrv2_is_internal_kind(e->kind()) && e->is_fixed_or_frozen() != 0) || e->containing_set(0) != nullptr))
         return 1;
       if (e != nullptr && has_angular_family(e) && !support_partner_in_primary_set(e, this)) return 1;
     }
@@ -235,7 +235,8 @@ int ZRV2_subdiagram::unsuitable_for_numerical() {
     }
     if (d->kind == COINCIDENT)
       for (ZRV2_g_node* end : {d->first_end_node(), d->second_end_node()})
-        if (end != nullptr && end->kind() == kGKindFixedRadiusCircle && shares_class_with_radius_dimension(end)) return 1;
+        if (end != nullptr && end->kind() == kGKindFixedRadiusCircle && shares_class_with_radius_dimension(end))
+          return 1;
     if (circle_curvature_against_concave_stretch(*this, d)) return 1;
   }
   if (primary_records.size() == 1 && constraint_records.empty() && primary_records[0]->g_node != nullptr &&
@@ -243,7 +244,8 @@ int ZRV2_subdiagram::unsuitable_for_numerical() {
     return 1;
   bool supported_secondary = false;
   for (const auto& r : secondary_records)
-    supported_secondary = supported_secondary || (r != nullptr && r->g_node != nullptr && r->g_node->support_mode() != 0);
+    supported_secondary =
+        supported_secondary || (r != nullptr && r->g_node != nullptr && r->g_node->support_mode() != 0);
   if ((supported_secondary || minimise_requested != 0) && has_inequality) return 1;
   for (const auto& r : primary_records) {
     ZRV2_g_node* const g = r != nullptr ? r->g_node : nullptr;
@@ -259,7 +261,6 @@ int ZRV2_subdiagram::unsuitable_for_numerical() {
   }
   return 0;
 }
-
 
 void ZRV2_subdiagram::order_primary_records() {
   if (primary_records.size() < 2) return;
@@ -402,10 +403,8 @@ ZRV2_p_node* ZRV2_subdiagram::release_pair_record(ZRV2_pair_record* pair) {
     help->fixity = kFixityFree;
   }
   ZRV2_p_node* const p = zrv2_find_p_node(pair->d_node->second_end_node(), pair->d_node);
-  if (p != nullptr && p->parameter_determined())
-    pair->d_node->d_flags |= ZRV2_d_node::kHelpParameterLinks;
-  else
-    pair->d_node->d_flags &= ~ZRV2_d_node::kHelpParameterLinks;
+  if (p != nullptr && p->parameter_determined()) pair->d_node->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+  else pair->d_node->d_flags &= ~ZRV2_d_node::kHelpParameterLinks;
   return p;
 }
 
@@ -439,4 +438,3 @@ int zrv2_turns_clockwise(ZRV2_g_node* a, ZRV2_g_node* b) {
   b->geometry_object()->line_direction(db, 1);
   return cross(da, db) < 0.0 ? 1 : 0;
 }
-

@@ -32,8 +32,8 @@ int rank_analysis(const matrix& a, ZRV2_manager_globals* kit, int* marks, double
 
 namespace {
 
-constexpr int kLargeMatrix = 5000;         // beyond it only minimisation analyses an over-defined group
-constexpr int kLargeOverDefined = 210;     // more variables than this: an over-defined group is not analysed
+constexpr int kLargeMatrix = 5000;            // beyond it only minimisation analyses an over-defined group
+constexpr int kLargeOverDefined = 210;        // more variables than this: an over-defined group is not analysed
 constexpr std::uint32_t kNoFollowFlag = 0x4;  // d_node flag bit 2: decided here, not followed by walks
 
 // Clears the in-analysis flag on every way out of the entry.
@@ -146,8 +146,8 @@ int ZRV2_subdiagram::analyse_and_solve(double* out, int report, int force, int a
     }
     // 11. The decision.
     if (rank + gap == equation_count) {
-      if (rank != -1 && !(fixed_code_count == 0 && has_proper_geometry != 0 &&
-                          variable_count < equation_count + 3 && rigid_motion_test())) {
+      if (rank != -1 && !(fixed_code_count == 0 && has_proper_geometry != 0 && variable_count < equation_count + 3 &&
+                          rigid_motion_test())) {
         if (out != nullptr) *out = ratio;
         outcome = kSubdiagramSolved;
       }
@@ -164,7 +164,8 @@ int ZRV2_subdiagram::analyse_and_solve(double* out, int report, int force, int a
         dependent_flags.assign(static_cast<std::size_t>(matrix_size), 0);
         rank_test(dependent_flags.data(), nullptr, nullptr, 0, 0);
         int sum = 0;
-        for (int i = 0; i < equation_count && i < matrix_size; ++i) sum += dependent_flags[static_cast<std::size_t>(i)] != 0;
+        for (int i = 0; i < equation_count && i < matrix_size; ++i)
+          sum += dependent_flags[static_cast<std::size_t>(i)] != 0;
         if (sum > 0 && sum < equation_count && report != 0 && analysis_mode != 0 && recheck_over_definition() == 1)
           outcome = kSubdiagramPartlyOverDefined;
       } else if (t == 2) {
@@ -307,10 +308,8 @@ void ZRV2_subdiagram::commit_solution(ZRV2_node_list* resolved, ZRV2_node_list* 
     ZRV2_v_node* const v = record != nullptr ? record->node : nullptr;
     if (v == nullptr) continue;
     v->requeue_variable_if_free();
-    if (ZRV2_d_node* const d = v->to_d_node())
-      d->requeue_moved_end(this);
-    else
-      v->requeue_moved_end();
+    if (ZRV2_d_node* const d = v->to_d_node()) d->requeue_moved_end(this);
+    else v->requeue_moved_end();
   }
   for (int i = 0; i < primary_count(); ++i)
     if (ZRV2_g_node* const g = primary_node(i)) g->move_to_list(resolved, nullptr);
@@ -513,7 +512,8 @@ int ZRV2_subdiagram::recognise_minimum_configuration() {
       ZRV2_g_node* const star = spoke->star_forward();
       if (star != nullptr) {
         mark_c.mark(star);
-        zrv2_walk::for_all_links(star->end_links, [&](ZRV2_h_node* link) { mark_c.mark(zrv2_walk::constraint_of(link)); });
+        zrv2_walk::for_all_links(star->end_links,
+                                 [&](ZRV2_h_node* link) { mark_c.mark(zrv2_walk::constraint_of(link)); });
       }
       mark_c.mark(dpk);
     }

@@ -76,8 +76,8 @@ void for_each_hessian(ZRV2_subdiagram* sub, int n, F&& f) {
 }
 
 // V0^T H V0 (k x k) over the listed variables, V0 the first k columns of v.
-void project_hessian(const mx::matrix& h, const std::vector<int>& variables, const mx::matrix& v, int k,
-                     double weight, mx::matrix& out) {
+void project_hessian(const mx::matrix& h, const std::vector<int>& variables, const mx::matrix& v, int k, double weight,
+                     mx::matrix& out) {
   for (int a = 0; a < k; ++a)
     for (int b = 0; b < k; ++b) {
       double sum = 0.0;
@@ -247,8 +247,8 @@ int zrv2_singular_newton_step_square(ZRV2_subdiagram* sub, const zrv2_matrix& u,
   return ZRV_solve_general_linear(e, rhs, y, sub->context) ? 1 : 0;
 }
 
-int ZRV2_subdiagram::seek_singular_solution(zrv2_matrix& work, zrv2_vector& residuals, int m, int n,
-                                            zrv2_vector& aux, int* flag) {
+int ZRV2_subdiagram::seek_singular_solution(zrv2_matrix& work, zrv2_vector& residuals, int m, int n, zrv2_vector& aux,
+                                            int* flag) {
   if (context == nullptr || flag == nullptr || m <= 0 || n < m || zrv2_singular_steps_allowed(this) == 0) return 0;
   const double linear = context->linear_resolution;
   const double tau = context->angular_resolution;
@@ -306,10 +306,8 @@ int ZRV2_subdiagram::seek_singular_solution(zrv2_matrix& work, zrv2_vector& resi
     const int tries = outer >= kLateOuterIteration ? kLateTries : kMaxTries;
     bool success = false;
     for (int attempt = 0; attempt < tries; ++attempt) {
-      if (attempt == 1)
-        c.scale_by(-0.5);
-      else if (attempt > 1)
-        c.scale_by(0.5);
+      if (attempt == 1) c.scale_by(-0.5);
+      else if (attempt > 1) c.scale_by(0.5);
       change.add(c);
       apply(c);
       if (size < kStallFactor * linear) {
@@ -373,7 +371,8 @@ int ZRV2_subdiagram::rank_deficient(int mark) {
   jacobian.form(*this, limits);
   std::vector<int> marks(static_cast<std::size_t>(matrix_size), 0);
   const int rank = jacobian.rank_analysis(context, marks.data(), nullptr, nullptr, 0, 0, 0);
-  for (int i = 0; i < matrix_size; ++i) dependent_flags[static_cast<std::size_t>(i)] = marks[static_cast<std::size_t>(i)];
+  for (int i = 0; i < matrix_size; ++i)
+    dependent_flags[static_cast<std::size_t>(i)] = marks[static_cast<std::size_t>(i)];
   if (rank == equation_count) return 0;
   if (mark != 0) mark_dependent_rows();
   return 1;

@@ -406,8 +406,7 @@ void ZRV2_subdiagram::perturb_values_for_test() {
     ZRV2_v_node* valued = nullptr;
     if (d != nullptr && zrv2_is_valued_kind(d->kind) != 0 && (d->d_flags & ZRV2_d_node::kRigidDimension) == 0)
       valued = d;
-    else if (v->is_r_node())
-      valued = v;
+    else if (v->is_r_node()) valued = v;
     ZRV2_dimension_data* const data = valued != nullptr ? valued->dimension_data() : nullptr;
     if (data == nullptr) continue;
     const double f = next_factor();

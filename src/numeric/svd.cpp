@@ -92,10 +92,8 @@ int rank_analysis(const matrix& a, ZRV2_manager_globals* kit, int* marks, double
   cut_thresholds t{0.0, 0.0};
   if (mode == 0 && strict == 0)
     t = a.cols() < kSmallDimension ? cut_thresholds{5000.0 * largest, 50.0} : cut_thresholds{500.0 * largest, 5.0};
-  else if (mode == 0)
-    t = {50000.0 * largest, 500.0};
-  else if (mode == 1)
-    t = {kAbsoluteHardCut, 100000.0};
+  else if (mode == 0) t = {50000.0 * largest, 500.0};
+  else if (mode == 1) t = {kAbsoluteHardCut, 100000.0};
   const cut_result r = cut_walk(sorted, a.cols() - 1, t, tau);
 
   if (gap != nullptr) *gap = r.gap;

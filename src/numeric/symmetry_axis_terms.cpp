@@ -45,10 +45,9 @@ bool zrv2_symmetry_axis(ZRV2_geometry* a, ZRV2_geometry* b, int mode, ZRV2_vecto
   return true;
 }
 
-void zrv2_point_axis_derivatives(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_vector_2d* point_ax,
-                                 ZRV2_vector_2d* point_ay, ZRV2_vector_2d* direction_ax,
-                                 ZRV2_vector_2d* direction_ay, ZRV2_vector_2d* point_bx, ZRV2_vector_2d* point_by,
-                                 ZRV2_vector_2d* direction_bx, ZRV2_vector_2d* direction_by) {
+void zrv2_point_axis_derivatives(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_vector_2d* point_ax, ZRV2_vector_2d* point_ay,
+                                 ZRV2_vector_2d* direction_ax, ZRV2_vector_2d* direction_ay, ZRV2_vector_2d* point_bx,
+                                 ZRV2_vector_2d* point_by, ZRV2_vector_2d* direction_bx, ZRV2_vector_2d* direction_by) {
   if (a == nullptr || b == nullptr) return;
   ZRV2_vector_2d pa, pb;
   a->point_position(pa, 1);
@@ -201,15 +200,14 @@ void zrv2_point_axis_second_derivatives(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2
     for (int t = 0; t < 4; ++t) {
       const int i = s % 2, j = t % 2;
       const double ui = i == 0 ? u.x : u.y, uj = j == 0 ? u.x : u.y;
-      const V second =
-          (3.0 * ui * uj * u - (i == j ? 1.0 : 0.0) * u - ui * axis_unit(j) - uj * axis_unit(i)) / (L * L);
+      const V second = (3.0 * ui * uj * u - (i == j ? 1.0 : 0.0) * u - ui * axis_unit(j) - uj * axis_unit(i)) / (L * L);
       const double sign = (s < 2) == (t < 2) ? 1.0 : -1.0;
       out[s][t] = out_of(perp(sign * second));
     }
 }
 
-int zrv2_move_to_axes_intersection(ZRV2_geometry* g, ZRV2_geometry* a1, ZRV2_geometry* b1, int mode1,
-                                   ZRV2_geometry* a2, ZRV2_geometry* b2, int mode2, ZRV2_transform_2d& t) {
+int zrv2_move_to_axes_intersection(ZRV2_geometry* g, ZRV2_geometry* a1, ZRV2_geometry* b1, int mode1, ZRV2_geometry* a2,
+                                   ZRV2_geometry* b2, int mode2, ZRV2_transform_2d& t) {
   if (g == nullptr) return 0;
   ZRV2_vector_2d p1, d1, p2, d2;
   if (!zrv2_symmetry_axis(a1, b1, mode1, p1, d1) || !zrv2_symmetry_axis(a2, b2, mode2, p2, d2)) return 0;
@@ -258,8 +256,8 @@ ZRV2_resolve_record axis_record(ZRV2_geometry* g, ZRV2_line* line) {
 
 }  // namespace
 
-int zrv2_place_against_axis(ZRV2_geometry* g, ZRV2_geometry* a, ZRV2_geometry* b, int mode,
-                            ZRV2_resolve_record* second, int code, ZRV2_transform_2d& t, int translate_only) {
+int zrv2_place_against_axis(ZRV2_geometry* g, ZRV2_geometry* a, ZRV2_geometry* b, int mode, ZRV2_resolve_record* second,
+                            int code, ZRV2_transform_2d& t, int translate_only) {
   std::unique_ptr<ZRV2_line> line;
   if (second == nullptr || !axis_line(g, a, b, mode, line)) return 0;
   ZRV2_resolve_record r = axis_record(g, line.get());
@@ -279,8 +277,8 @@ ZRV2_vector_2d& zrv2_line_point_into(ZRV2_geometry* g, ZRV2_vector_2d& out, int 
   return out;
 }
 
-int zrv2_triple_class_dispatch(ZRV2_transform_2d&, ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* c, int f1,
-                               int f2, int f3) {
+int zrv2_triple_class_dispatch(ZRV2_transform_2d&, ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* c, int f1, int f2,
+                               int f3) {
   const auto kind = [](ZRV2_geometry* g) { return g != nullptr ? g->reference_kind() : 0; };
   const int index = kind(c) + 2 * kind(b) + 4 * kind(a) + 8 * f1 + 16 * f2 + 32 * f3;
   (void)index;  // indices 0 to 7 reach placements that all answer 0; the others have none

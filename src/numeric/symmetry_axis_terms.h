@@ -12,16 +12,14 @@
 class ZRV2_geometry;
 
 // The axis point and direction; false for a missing geometry.
-bool zrv2_symmetry_axis(ZRV2_geometry* a, ZRV2_geometry* b, int mode, ZRV2_vector_2d& point,
-                        ZRV2_vector_2d& direction);
+bool zrv2_symmetry_axis(ZRV2_geometry* a, ZRV2_geometry* b, int mode, ZRV2_vector_2d& point, ZRV2_vector_2d& direction);
 
 // First derivatives of the axis of two point-like geometries by the coordinates of a and b, in the
 // order: point by a.x, a.y, direction by a.x, a.y, point by b.x, b.y, direction by b.x, b.y. A null
 // output is skipped.
-void zrv2_point_axis_derivatives(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_vector_2d* point_ax,
-                                 ZRV2_vector_2d* point_ay, ZRV2_vector_2d* direction_ax,
-                                 ZRV2_vector_2d* direction_ay, ZRV2_vector_2d* point_bx, ZRV2_vector_2d* point_by,
-                                 ZRV2_vector_2d* direction_bx, ZRV2_vector_2d* direction_by);
+void zrv2_point_axis_derivatives(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_vector_2d* point_ax, ZRV2_vector_2d* point_ay,
+                                 ZRV2_vector_2d* direction_ax, ZRV2_vector_2d* direction_ay, ZRV2_vector_2d* point_bx,
+                                 ZRV2_vector_2d* point_by, ZRV2_vector_2d* direction_bx, ZRV2_vector_2d* direction_by);
 
 // First derivatives of the axis of two lines: the axis point by A's offset and rotation and the
 // direction by A's rotation, the same for B. The rotations turn about ref_a and ref_b (radians).
@@ -52,8 +50,8 @@ class ZRV2_transform_2d;
 // Placements on axes; q is G's point position. The transform is translated by (intersection of the
 // axes of (a1, b1) and (a2, b2)) - q and 2 is answered; axes parallel within the angular resolution
 // of G's kit context leave it alone and answer 0 (as does a missing geometry).
-int zrv2_move_to_axes_intersection(ZRV2_geometry* g, ZRV2_geometry* a1, ZRV2_geometry* b1, int mode1,
-                                   ZRV2_geometry* a2, ZRV2_geometry* b2, int mode2, ZRV2_transform_2d& t);
+int zrv2_move_to_axes_intersection(ZRV2_geometry* g, ZRV2_geometry* a1, ZRV2_geometry* b1, int mode1, ZRV2_geometry* a2,
+                                   ZRV2_geometry* b2, int mode2, ZRV2_transform_2d& t);
 // The transform is translated by (foot of q on the axis of a and b) - q; 2 (0 for a missing geometry).
 int zrv2_move_onto_axis(ZRV2_geometry* g, ZRV2_geometry* a, ZRV2_geometry* b, int mode, ZRV2_transform_2d& t);
 // The same with mode 0.
@@ -65,8 +63,8 @@ class ZRV2_resolve_record;
 // geometry and a temporary line along the axis as its reference (value 0, no dimension data, the
 // half space usable, alignment flags 1) goes to ZRV2_resolve_record::place_by_two_records with
 // `code` and `translate_only`. 0 (nothing placed) for a missing geometry or record.
-int zrv2_place_against_axis(ZRV2_geometry* g, ZRV2_geometry* a, ZRV2_geometry* b, int mode,
-                            ZRV2_resolve_record* second, int code, ZRV2_transform_2d& t, int translate_only);
+int zrv2_place_against_axis(ZRV2_geometry* g, ZRV2_geometry* a, ZRV2_geometry* b, int mode, ZRV2_resolve_record* second,
+                            int code, ZRV2_transform_2d& t, int translate_only);
 // The same record placed by the reference class of its reference geometry.
 int zrv2_place_against_axis_by_class(ZRV2_geometry* g, ZRV2_geometry* a, ZRV2_geometry* b, int mode,
                                      ZRV2_resolve_record* second, int code, ZRV2_transform_2d& t);

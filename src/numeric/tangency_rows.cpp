@@ -29,12 +29,12 @@
 namespace {
 
 using zrv2_numeric::kPi;
-using zrv2_numeric::kTwoPi;
 using zrv2_numeric::kRelativeTolerance;
-constexpr std::uint32_t kAngleVariant = 0x40u;    // dimension data: the angle kernels' form
-constexpr std::uint32_t kSameDirection = 0x10u;   // with 0x40: the tangents point the same way
-constexpr double kCircleEndCosine = 0.9;          // a circle tangency belongs at the end within acos(0.9)
-constexpr double kEndSampleStep = 0.1;            // the end test samples the curve in tenths towards h
+using zrv2_numeric::kTwoPi;
+constexpr std::uint32_t kAngleVariant = 0x40u;   // dimension data: the angle kernels' form
+constexpr std::uint32_t kSameDirection = 0x10u;  // with 0x40: the tangents point the same way
+constexpr double kCircleEndCosine = 0.9;         // a circle tangency belongs at the end within acos(0.9)
+constexpr double kEndSampleStep = 0.1;           // the end test samples the curve in tenths towards h
 constexpr double kEndSampleLimit = 1.05;
 
 using V = ZRV2_vector_2d;
@@ -52,7 +52,9 @@ std::uint32_t flags_of(ZRV2_d_node* d) {
   ZRV2_dimension_data* const data = d != nullptr ? d->dimension_data() : nullptr;
   return data != nullptr ? data->flags() : 0u;
 }
-bool in_columns(const ZRV2_row_help_parameter* r, const zrv2_jacobian_sink& j) { return r->column >= 0 && r->column < j.cols(); }
+bool in_columns(const ZRV2_row_help_parameter* r, const zrv2_jacobian_sink& j) {
+  return r->column >= 0 && r->column < j.cols();
+}
 void lower_limit(zrv2_vector& limits, int column, double value) {
   if (column >= 0 && column < limits.size()) limits[column] = std::min(limits[column], value);
 }
@@ -67,8 +69,8 @@ ZRV2_set_tangent_row::ZRV2_set_tangent_row(int first_equation, ZRV2_d_node* cons
 
 ZRV2_geometry* ZRV2_set_tangent_row::link_geometry(int end) const {
   if (touching_link == nullptr) return nullptr;
-  ZRV2_ap_node* const link = end == 0 ? static_cast<ZRV2_ap_node*>(touching_link)
-                                      : static_cast<ZRV2_ap_node*>(touching_link->partner);
+  ZRV2_ap_node* const link =
+      end == 0 ? static_cast<ZRV2_ap_node*>(touching_link) : static_cast<ZRV2_ap_node*>(touching_link->partner);
   ZRV2_g_node* const g = link != nullptr ? link->owner_node() : nullptr;
   return g != nullptr ? g->geometry_object() : nullptr;
 }
@@ -220,7 +222,8 @@ void ZRV2_set_tangent_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vec
   ZRV2_derivative_context* const c = end_context(position);
   const ZRV2_derivative_context point(link_geometry(position), V(), 1.0);
   const double scale = scale_of(c);
-  hessian(r->column, r->column) = zrv2_normal_condition_parameter_curvature(*c, point, evaluate(position)) / (scale * scale);
+  hessian(r->column, r->column) =
+      zrv2_normal_condition_parameter_curvature(*c, point, evaluate(position)) / (scale * scale);
 }
 
 // ---- common-point row ----
@@ -282,10 +285,8 @@ double ZRV2_cp_parametric_row::tangent_angle() {
     if (a < 0.0) a += kTwoPi;
   }
   if ((f & kAngleVariant) != 0 && (f & kSameDirection) == 0) a -= kPi;
-  if (a > kPi)
-    a -= kTwoPi;
-  else if (a < -kPi)
-    a += kTwoPi;
+  if (a > kPi) a -= kTwoPi;
+  else if (a < -kPi) a += kTwoPi;
   return a;
 }
 
@@ -462,12 +463,9 @@ bool ZRV2_end_tangent_row::end_test(ZRV2_geometry* curve, ZRV2_geometry* other, 
           0) {
         double upper = 0.0, lower = 0.0;
         if (!curve->cached_limits(upper, lower)) return false;
-        if (status.at_lower_limit(curve) != 0)
-          on_curve->set_parameter(lower);
-        else if (status.at_upper_limit(curve) != 0)
-          on_curve->set_parameter(upper);
-        else
-          return false;
+        if (status.at_lower_limit(curve) != 0) on_curve->set_parameter(lower);
+        else if (status.at_upper_limit(curve) != 0) on_curve->set_parameter(upper);
+        else return false;
       }
       double low = 0.0, high = 0.0;
       if (curve->parameter_window(on_curve.get(), other, on_line.get(), low, high) == 0) return false;
@@ -522,7 +520,8 @@ void ZRV2_end_tangent_row::add_residuals(zrv2_vector& residuals) {
     double x = 0.0;
     if (!curve_at_end(end) || r->fixed != 0) continue;
     const int n = equation_index(next++);
-    if (n >= 0 && end_parameter(end, x)) zrv2_set_residual(residuals, n, (r->parameter - x) * scale_of(end_context(end)));
+    if (n >= 0 && end_parameter(end, x))
+      zrv2_set_residual(residuals, n, (r->parameter - x) * scale_of(end_context(end)));
   }
 }
 
@@ -569,9 +568,8 @@ void ZRV2_end_tangent_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vec
 
 // ---- fixed-point-on-line tangent row ----
 
-ZRV2_fixed_pl_tangent_row::ZRV2_fixed_pl_tangent_row(int first_equation, ZRV2_d_node* constraint,
-                                                     ZRV2_node_list* list, std::uint32_t* mark_pool,
-                                                     ZRV2_ic_node* condition_)
+ZRV2_fixed_pl_tangent_row::ZRV2_fixed_pl_tangent_row(int first_equation, ZRV2_d_node* constraint, ZRV2_node_list* list,
+                                                     std::uint32_t* mark_pool, ZRV2_ic_node* condition_)
     : ZRV2_parametric_row(first_equation, constraint, list, mark_pool), condition(condition_) {
   // The curve parameter is pinned at the condition's parameter, so it never stops at a limit.
   int count = 1;
@@ -636,9 +634,9 @@ void ZRV2_common_dependee_tangent_row::add_residuals(zrv2_vector& residuals) {
     return;
   }
   const ZRV2_curve_point e0 = evaluate(0), e1 = evaluate(1);
-  zrv2_set_residual(residuals, n,
-                    zrv2_curve_pair_angle_residual(end_geometry(0), e1, e0, 1, 0, held_open(0) ? 1 : 0,
-                                                   d_node_->dimension_data()));
+  zrv2_set_residual(
+      residuals, n,
+      zrv2_curve_pair_angle_residual(end_geometry(0), e1, e0, 1, 0, held_open(0) ? 1 : 0, d_node_->dimension_data()));
 }
 
 void ZRV2_common_dependee_tangent_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) {

@@ -30,9 +30,9 @@ class ZRV2_set_tangent_row : public ZRV2_parametric_row {
   int is_satisfied(const zrv2_vector& residuals, double linear_tolerance, double angular_tolerance) override;
   int row_type() override { return kRowSetTangent; }
 
-  ZRV2_h_node* touching_link = nullptr;     // end link at the touching point; not owned
-  ZRV2_g_node* touching_point0 = nullptr;   // POINT member on curve 0 at its fixed parameter; not owned
-  ZRV2_g_node* touching_point1 = nullptr;   // the same on curve 1
+  ZRV2_h_node* touching_link = nullptr;    // end link at the touching point; not owned
+  ZRV2_g_node* touching_point0 = nullptr;  // POINT member on curve 0 at its fixed parameter; not owned
+  ZRV2_g_node* touching_point1 = nullptr;  // the same on curve 1
 
  private:
   bool touching_form() const {
@@ -56,9 +56,9 @@ class ZRV2_cp_parametric_row : public ZRV2_parametric_row {
   // The angle between the unit tangents at the targets, in [-pi, pi] (see the source).
   double tangent_angle();
 
-  double target0 = 0.0;                // the common point's parameter on curve 0
-  double target1 = 0.0;                // and on curve 1
-  ZRV2_ap_node* link0 = nullptr;       // end links at the curves of the constraints placing the point; not owned
+  double target0 = 0.0;           // the common point's parameter on curve 0
+  double target1 = 0.0;           // and on curve 1
+  ZRV2_ap_node* link0 = nullptr;  // end links at the curves of the constraints placing the point; not owned
   ZRV2_ap_node* link1 = nullptr;
   std::unique_ptr<ZRV2_help_point> help_point0;  // made on demand for re-placing the targets (on a curve)
   std::unique_ptr<ZRV2_help_point> help_point1;  // and on the common point's geometry
@@ -107,8 +107,8 @@ class ZRV2_end_tangent_row : public ZRV2_parametric_row {
 class ZRV2_fixed_pl_tangent_row : public ZRV2_parametric_row {
  public:
   // `condition_` is the spline's interpolation condition at the contact; not owned.
-  ZRV2_fixed_pl_tangent_row(int first_equation, ZRV2_d_node* constraint, ZRV2_node_list* list,
-                            std::uint32_t* mark_pool, ZRV2_ic_node* condition_);
+  ZRV2_fixed_pl_tangent_row(int first_equation, ZRV2_d_node* constraint, ZRV2_node_list* list, std::uint32_t* mark_pool,
+                            ZRV2_ic_node* condition_);
   void write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vector& step_limits) override;
   void add_second_derivatives(zrv2_matrix&, zrv2_vector&, int) override {}
   void add_residuals(zrv2_vector& residuals) override;

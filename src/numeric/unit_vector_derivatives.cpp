@@ -15,14 +15,12 @@ ZRV2_vector_2d& zrv2_unit_vector_second_derivative(ZRV2_vector_2d& out, int i, i
     out = ZRV2_vector_2d(3.0 * wx * (wx * wx / l2 - 1.0) / l3, wy * (3.0 * wx * wx / l2 - 1.0) / l3);
   else if (i == 1 && j == 1)
     out = ZRV2_vector_2d(wx * (3.0 * wy * wy / l2 - 1.0) / l3, 3.0 * wy * (wy * wy / l2 - 1.0) / l3);
-  else
-    out = ZRV2_vector_2d(wy * (3.0 * wx * wx / l2 - 1.0) / l3, wx * (3.0 * wy * wy / l2 - 1.0) / l3);
+  else out = ZRV2_vector_2d(wy * (3.0 * wx * wx / l2 - 1.0) / l3, wx * (3.0 * wy * wy / l2 - 1.0) / l3);
   return out;
 }
 
-ZRV2_vector_2d& zrv2_unit_vector_second_derivative_negated(ZRV2_vector_2d& out, int i, int j,
-                                                           const ZRV2_vector_2d& end, const ZRV2_vector_2d& start,
-                                                           double tolerance) {
+ZRV2_vector_2d& zrv2_unit_vector_second_derivative_negated(ZRV2_vector_2d& out, int i, int j, const ZRV2_vector_2d& end,
+                                                           const ZRV2_vector_2d& start, double tolerance) {
   zrv2_unit_vector_second_derivative(out, i, j, end, start, tolerance);
   out = ZRV2_vector_2d(-out.x, -out.y);
   return out;

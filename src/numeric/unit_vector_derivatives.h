@@ -9,9 +9,8 @@
 ZRV2_vector_2d& zrv2_unit_vector_second_derivative(ZRV2_vector_2d& out, int i, int j, const ZRV2_vector_2d& end,
                                                    const ZRV2_vector_2d& start, double tolerance);
 // The negative of zrv2_unit_vector_second_derivative.
-ZRV2_vector_2d& zrv2_unit_vector_second_derivative_negated(ZRV2_vector_2d& out, int i, int j,
-                                                           const ZRV2_vector_2d& end, const ZRV2_vector_2d& start,
-                                                           double tolerance);
+ZRV2_vector_2d& zrv2_unit_vector_second_derivative_negated(ZRV2_vector_2d& out, int i, int j, const ZRV2_vector_2d& end,
+                                                           const ZRV2_vector_2d& start, double tolerance);
 // du / dE.x = (e_x - u u.x) / l and du / dE.y = (e_y - u u.y) / l, and their negatives for F; when |w|
 // is below the tolerance all four are w itself.
 void zrv2_unit_vector_derivatives(const ZRV2_vector_2d& end, const ZRV2_vector_2d& start, ZRV2_vector_2d& d_end_x,

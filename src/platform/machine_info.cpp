@@ -71,8 +71,7 @@ bool operating_system(char* out, std::size_t size) {
 bool physical_memory(unsigned long long* total, unsigned long long* available) {
   char text[64];
   unsigned long long total_kb = 0, available_kb = 0;
-  if (read_keyed_line("/proc/meminfo", "MemTotal", text, sizeof text) &&
-      std::sscanf(text, "%llu", &total_kb) == 1 &&
+  if (read_keyed_line("/proc/meminfo", "MemTotal", text, sizeof text) && std::sscanf(text, "%llu", &total_kb) == 1 &&
       read_keyed_line("/proc/meminfo", "MemAvailable", text, sizeof text) &&
       std::sscanf(text, "%llu", &available_kb) == 1) {
     *total = total_kb << 10;

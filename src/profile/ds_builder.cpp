@@ -141,7 +141,8 @@ ZRV2_g_node* ZRV2_ds_builder::find_copy(ZRV2_g_node* node, int in_unknown) const
 ZRV2_d_node* ZRV2_ds_builder::find_constraint_copy(ZRV2_d_node* node) const {
   if (node == nullptr) return node;
   ZRV2_idimension_system* const dup = duplicate_system();
-  for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(d_list), dup != nullptr ? static_cast<ZRV2_node_list*>(&dup->d_list) : nullptr})
+  for (ZRV2_node_list* list :
+       {static_cast<ZRV2_node_list*>(d_list), dup != nullptr ? static_cast<ZRV2_node_list*>(&dup->d_list) : nullptr})
     for (ZRV2_d_node* copy : zrv2_list_members_as<ZRV2_d_node>(list))
       if (copy->get_ds_original() == node) return copy;
   return node;
@@ -206,7 +207,8 @@ ZRV2_g_node* ZRV2_ds_builder::make_copy(ZRV2_g_node* source) {
       if (base_copy == nullptr) break;
       const double distance = geometry->offset_distance(1);
       const int side = geometry->offset_side();
-      copy = new ZRV2_ds_offset_g_node(source, base_copy, &dup->unknown_list, source->kind(), &dup->statistics, context);
+      copy =
+          new ZRV2_ds_offset_g_node(source, base_copy, &dup->unknown_list, source->kind(), &dup->statistics, context);
       ZRV2_geometry* const made = copy->geometry_object();
       if (made == nullptr || made->base_curve() == made) {
         copy->erase();
@@ -235,7 +237,8 @@ ZRV2_g_node* ZRV2_ds_builder::make_copy(ZRV2_g_node* source) {
         ZRV2_g_node* const point = points[static_cast<std::size_t>(i)];
         ZRV2_g_node* point_copy = point != nullptr ? make_copy(point) : nullptr;
         if (point == nullptr) {
-          const ZRV2_vector_2d at(vectors[2 * static_cast<std::size_t>(i)], vectors[2 * static_cast<std::size_t>(i) + 1]);
+          const ZRV2_vector_2d at(vectors[2 * static_cast<std::size_t>(i)],
+                                  vectors[2 * static_cast<std::size_t>(i) + 1]);
           point_copy = new ZRV2_ds_g_node(nullptr, ZRV2_point::construct_at(at, state, context).release(),
                                           &dup->unknown_list, POINT, &dup->statistics, context);
           point_copy->reset_for_evaluation(0);
@@ -246,7 +249,8 @@ ZRV2_g_node* ZRV2_ds_builder::make_copy(ZRV2_g_node* source) {
       }
       if (!complete) break;
       int status = -1;
-      auto* const made = new ZRV2_ds_conic_g_node(source, &record, &status, &dup->unknown_list, &dup->statistics, context);
+      auto* const made =
+          new ZRV2_ds_conic_g_node(source, &record, &status, &dup->unknown_list, &dup->statistics, context);
       if (status != ZRV_CONIC_STATUS_OK) {
         made->erase();
         break;
@@ -254,8 +258,8 @@ ZRV2_g_node* ZRV2_ds_builder::make_copy(ZRV2_g_node* source) {
       copy = made;
       // A conic whose rho is an unknown of the running evaluation gets a copy of that variable.
       if (from->rho_variable != nullptr) {
-        auto* const rho = new ZRV2_ds_rho_variable_g_node(from->rho_variable, made, &dup->unknown_list,
-                                                          &dup->statistics, context);
+        auto* const rho =
+            new ZRV2_ds_rho_variable_g_node(from->rho_variable, made, &dup->unknown_list, &dup->statistics, context);
         rho->reset_for_evaluation(0);
         rho->identity_class = ds_system->next_class_id();
         made->rho_variable = rho;
@@ -315,8 +319,9 @@ ZRV2_g_node* ZRV2_ds_builder::internal_point_copy(const ZRV2_vector_2d& at) {
   ZRV2_idimension_system* const dup = duplicate_system();
   if (dup == nullptr) return nullptr;
   ZRV2_manager_globals* const context = dup->context();
-  auto* const point = new ZRV2_ds_g_node(nullptr, ZRV2_point::construct_at(at, &dup->statistics.solve_state, context).release(),
-                                         &dup->unknown_list, POINT, &dup->statistics, context);
+  auto* const point =
+      new ZRV2_ds_g_node(nullptr, ZRV2_point::construct_at(at, &dup->statistics.solve_state, context).release(),
+                         &dup->unknown_list, POINT, &dup->statistics, context);
   point->reset_for_evaluation(0);
   point->identity_class = ds_system->next_class_id();
   return point;
@@ -336,8 +341,8 @@ ZRV2_g_node* ZRV2_ds_builder::make_spline_copy(ZRV2_g_node* source) {
   std::vector<double> weights(count, 1.0);
   std::vector<double> knots(count + static_cast<std::size_t>(order), 0.0);
   ZRV_spline_data record{};
-  record.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_RATIONALITY | ZRV_BS_DEGREE | ZRV_BS_KNOT_VECTOR | ZRV_BS_CP_N |
-                ZRV_BS_CP_G_NODES | ZRV_BS_CP_VECTORS | ZRV_BS_CP_WEIGHTS;
+  record.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_RATIONALITY | ZRV_BS_DEGREE | ZRV_BS_KNOT_VECTOR |
+                ZRV_BS_CP_N | ZRV_BS_CP_G_NODES | ZRV_BS_CP_VECTORS | ZRV_BS_CP_WEIGHTS;
   record.cp_g_nodes = points.data();
   record.cp_vectors = vectors.data();
   record.cp_weights = weights.data();
@@ -351,13 +356,14 @@ ZRV2_g_node* ZRV2_ds_builder::make_spline_copy(ZRV2_g_node* source) {
   // Each control point is the copy of its node or, without one, a kit-internal point copy.
   for (std::size_t i = 0; i < count; ++i) {
     ZRV2_g_node* const point = points[i];
-    points[i] = point != nullptr ? make_copy(point) : internal_point_copy(ZRV2_vector_2d(vectors[2 * i], vectors[2 * i + 1]));
+    points[i] =
+        point != nullptr ? make_copy(point) : internal_point_copy(ZRV2_vector_2d(vectors[2 * i], vectors[2 * i + 1]));
     if (points[i] == nullptr) return nullptr;
   }
   zrv2_spline_data_mask_guard guard(&record);
   int result = -1;
-  auto* const made = new ZRV2_ds_spline_g_node(nullptr, &guard, &result, &dup->unknown_list, &dup->statistics,
-                                               dup->context(), source);
+  auto* const made =
+      new ZRV2_ds_spline_g_node(nullptr, &guard, &result, &dup->unknown_list, &dup->statistics, dup->context(), source);
   if (result != ZRV_BS_STATUS_OK) {
     made->erase();
     return nullptr;
@@ -466,10 +472,9 @@ bool ZRV2_ds_builder::copy_marked_edges(const std::vector<ZRV2_g_node*>& order,
 void ZRV2_ds_builder::adopt_leftovers() {
   ZRV2_idimension_system* const dup = duplicate_system();
   if (dup == nullptr || g_list == nullptr || d_list == nullptr) return;
-  for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&dup->unknown_list),
-                               static_cast<ZRV2_node_list*>(&dup->level_1_list),
-                               static_cast<ZRV2_node_list*>(&dup->unresolved_list),
-                               static_cast<ZRV2_node_list*>(&dup->resolved_list)})
+  for (ZRV2_node_list* list :
+       {static_cast<ZRV2_node_list*>(&dup->unknown_list), static_cast<ZRV2_node_list*>(&dup->level_1_list),
+        static_cast<ZRV2_node_list*>(&dup->unresolved_list), static_cast<ZRV2_node_list*>(&dup->resolved_list)})
     for (ZRV2_g_node* g : zrv2_list_members_as<ZRV2_g_node>(list)) g->move_to_list(g_list, nullptr);
   for (ZRV2_d_node* d : zrv2_list_members_as<ZRV2_d_node>(&dup->d_list)) d->move_to_list(d_list, nullptr);
 }

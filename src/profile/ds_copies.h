@@ -14,8 +14,8 @@
 class ZRV2_ds_g_node : public ZRV2_g_node {
  public:
   // A copy of `source` (null for a kit-internal control point) over the given geometry, taken over.
-  ZRV2_ds_g_node(ZRV2_g_node* source, void* geometry, ZRV2_node_list* list, int kind,
-                 ZRV2_model_statistics* statistics, ZRV2_manager_globals* context)
+  ZRV2_ds_g_node(ZRV2_g_node* source, void* geometry, ZRV2_node_list* list, int kind, ZRV2_model_statistics* statistics,
+                 ZRV2_manager_globals* context)
       : ZRV2_g_node(geometry, list, kind, statistics, context, 1, 0, 0, 0), ds_original(source) {}
   int is_ds_node() override { return 1; }
   ZRV2_g_node* get_ds_original() override { return ds_original; }

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr double kKeyWait = -1.0;  // a copy that cannot be taken off the graph yet
+constexpr double kKeyWait = -1.0;                // a copy that cannot be taken off the graph yet
 constexpr double kSingularDeterminant = 1e-300;  // a determinant this small has no inverse
 
 struct link_info {
@@ -423,7 +423,8 @@ class placed_copies_as_boundary {
     }
     const auto open_far_ends = [&](ZRV2_g_node* waiting) {
       for (const link_info& l : links_of(waiting, true))
-        if (l.far != nullptr && !l.far->is_active() && l.other != nullptr && l.other->owner_list == &dup->resolved_list) {
+        if (l.far != nullptr && !l.far->is_active() && l.other != nullptr &&
+            l.other->owner_list == &dup->resolved_list) {
           l.far->activate();
           opened_.push_back(l.far);
         }
@@ -597,7 +598,8 @@ bool ZRV2_ds_builder::place() {
     ZRV2_g_node* const seed = dup->unresolved_list.head->as_g_node();
     if (seed == nullptr || !place_numerically(seed) || seed->owner_list == &dup->unresolved_list) break;
   }
-  for (ZRV2_g_node* copy : zrv2_list_members_as<ZRV2_g_node>(&dup->level_1_list)) copy->move_to_list(&dup->unknown_list, nullptr);
+  for (ZRV2_g_node* copy : zrv2_list_members_as<ZRV2_g_node>(&dup->level_1_list))
+    copy->move_to_list(&dup->unknown_list, nullptr);
   return dup->unknown_list.head == nullptr && dup->level_1_list.head == nullptr && dup->unresolved_list.head == nullptr;
 }
 

@@ -40,11 +40,11 @@ class ZRV2_ds_system {
   // Clears and deletes the copy set kept with the node, if any.
   void drop_builder(const ZRV2_g_node* node);
 
-  ZRV2_manager* manager;                            // not owned
-  ZRV2_idimension_system* system = nullptr;         // owned; the duplicate dimension system
-  int next_id = 0;                                  // last equivalence-class id handed out
-  int reference_count = 0;                          // acquisitions not yet released
-  ZRV2_transform_2d* transform = nullptr;           // owned, identity while held; see ZRV2_ds_builder::deactivate
+  ZRV2_manager* manager;                     // not owned
+  ZRV2_idimension_system* system = nullptr;  // owned; the duplicate dimension system
+  int next_id = 0;                           // last equivalence-class id handed out
+  int reference_count = 0;                   // acquisitions not yet released
+  ZRV2_transform_2d* transform = nullptr;    // owned, identity while held; see ZRV2_ds_builder::deactivate
 
  private:
   struct active_entry {

@@ -52,7 +52,7 @@ bool in_subdiagram(ZRV2_g_node* node) { return node->resolution_method == 15 || 
 ZRV2_hxb_loop_hub_g_node* zrv2_as_loop_hub(ZRV2_g_node* node) {
   // A node of the hub kind need not be a hub (a bare internal node of kind 20 has no loop).
   return node != nullptr && node->kind() == kGKindHxbLoopHubNode ? dynamic_cast<ZRV2_hxb_loop_hub_g_node*>(node)
-                                                                  : nullptr;
+                                                                 : nullptr;
 }
 
 // ---- Construction and teardown ----
@@ -106,17 +106,11 @@ void ZRV2_hxb_loop_hub_g_node::erase() {
 
 // ---- Tolerances ----
 
-double ZRV2_hxb_loop_hub_g_node::linear_resolution() const {
-  return zrv2_linear_resolution(context);
-}
+double ZRV2_hxb_loop_hub_g_node::linear_resolution() const { return zrv2_linear_resolution(context); }
 
-double ZRV2_hxb_loop_hub_g_node::angular_resolution() const {
-  return zrv2_angular_resolution(context);
-}
+double ZRV2_hxb_loop_hub_g_node::angular_resolution() const { return zrv2_angular_resolution(context); }
 
-double ZRV2_hxb_loop_hub_g_node::relative_tolerance() const {
-  return zrv2_relative_tolerance(context);
-}
+double ZRV2_hxb_loop_hub_g_node::relative_tolerance() const { return zrv2_relative_tolerance(context); }
 
 double ZRV2_hxb_loop_hub_g_node::size_tolerance() const {
   const ZRV2_solve_state* const state = solve_state();
@@ -141,10 +135,8 @@ void ZRV2_hxb_loop_hub_g_node::mark_spoke_nodes(ZRV2_flag& flag, bool set) {
     if (link->node() == nullptr || link->node()->is_loop_spoke() == 0) return;
     ZRV2_g_node* const far = far_node(link);
     if (far == nullptr) return;
-    if (set)
-      flag.mark(far);
-    else
-      flag.clear_mark(far);
+    if (set) flag.mark(far);
+    else flag.clear_mark(far);
   });
 }
 
@@ -309,10 +301,8 @@ bool ZRV2_hxb_loop_hub_g_node::curve_scales_with_points(ZRV2_hxb_loop_edge* edge
       ZRV2_g_node* const member = group.at(i);
       ZRV2_geometry* const mg = member->geometry_object();
       if (mg == nullptr) continue;
-      if (member->kind() == kGKindPoint)
-        ok = squash_point(mg, frame, factor) && ok;
-      else if (member->kind() == kGKindLine)
-        ok = squash_line(mg, frame, factor) && ok;
+      if (member->kind() == kGKindPoint) ok = squash_point(mg, frame, factor) && ok;
+      else if (member->kind() == kGKindLine) ok = squash_line(mg, frame, factor) && ok;
     }
     curve->refresh_from_application(1, 0);
     return ok;
@@ -348,12 +338,9 @@ ZRV2_hxb_loop_edge* find_in(const std::vector<ZRV2_hxb_loop_edge*>& edges, ZRV2_
   if (node == nullptr) return nullptr;
   for (ZRV2_hxb_loop_edge* e : edges) {
     int r = -1;
-    if (e->start_point() == node)
-      r = 1;
-    else if (e->curve() == node)
-      r = 0;
-    else if (e->end_point() == node)
-      r = 2;
+    if (e->start_point() == node) r = 1;
+    else if (e->curve() == node) r = 0;
+    else if (e->end_point() == node) r = 2;
     if (r >= 0) {
       if (role != nullptr) *role = r;
       return e;
@@ -647,8 +634,7 @@ int ZRV2_hxb_loop_hub_g_node::evaluate_constraints() {
     const double d = std::fabs(t - reached);
     const double s = is_area() ? std::sqrt(std::fabs(t)) : t;
     const double eps = linear_resolution();
-    if (d < s * size_tolerance())
-      level = 2;
+    if (d < s * size_tolerance()) level = 2;
     else if (d < eps || (is_area() && std::fabs(std::sqrt(std::fabs(t)) - std::sqrt(std::fabs(reached))) < eps))
       level = 1;
   }

@@ -130,8 +130,7 @@ class ZRV2_hxb_loop_hub_g_node : public ZRV2_g_node {
   ZRV2_vector_2d& scale_centre(ZRV2_vector_2d& out);
   ZRV2_g_node* choose_anchor_node();
   bool scale_loop_about(const ZRV2_vector_2d& point, double factor);
-  bool transform_run(const ZRV2_hxb_loop_run& run, const ZRV2_transform_2d& transform,
-                     ZRV2_stack<ZRV2_g_node>& keep);
+  bool transform_run(const ZRV2_hxb_loop_run& run, const ZRV2_transform_2d& transform, ZRV2_stack<ZRV2_g_node>& keep);
   bool scale_runs_from_end(const std::vector<ZRV2_hxb_loop_run>& runs, double factor);
   bool scale_run_from_end(const ZRV2_hxb_loop_run& run, double factor);
 
@@ -192,8 +191,8 @@ class ZRV2_hxb_loop_hub_g_node : public ZRV2_g_node {
                     ZRV2_hxb_loop_edge* edge);
   bool set_arc_length(double wanted, ZRV2_vector_2d s, ZRV2_vector_2d e, ZRV2_geometry* circle,
                       ZRV2_hxb_loop_edge* edge);
-  bool set_ellipse_arc_area(double wanted, double current, ZRV2_vector_2d s, ZRV2_vector_2d e,
-                            ZRV2_geometry* ellipse, ZRV2_hxb_loop_edge* edge);
+  bool set_ellipse_arc_area(double wanted, double current, ZRV2_vector_2d s, ZRV2_vector_2d e, ZRV2_geometry* ellipse,
+                            ZRV2_hxb_loop_edge* edge);
   bool set_ellipse_arc_length(double wanted, ZRV2_vector_2d s, ZRV2_vector_2d e, ZRV2_geometry* ellipse,
                               ZRV2_hxb_loop_edge* edge);
   bool crescent_area_arc(double area, double chord, const ZRV2_vector_2d& mid, const ZRV2_vector_2d& dir,
@@ -220,8 +219,8 @@ class ZRV2_hxb_loop_hub_g_node : public ZRV2_g_node {
   // ---- Fields ----
   ZRV2_hxb_loop_d_node* loop = nullptr;  // the owning loop dimension; not owned
   int mode = kModeNone;
-  ZRV2_vector_2d reference_point;       // areas are taken about it
-  std::uint8_t evaluating_value = 0;    // 1 during a copy evaluation
+  ZRV2_vector_2d reference_point;     // areas are taken about it
+  std::uint8_t evaluating_value = 0;  // 1 during a copy evaluation
   std::uint8_t edges_built = 0;
   std::vector<ZRV2_hxb_loop_edge*> edges_1;  // owned records: the loop mapped onto spoke nodes
   std::vector<ZRV2_hxb_loop_edge*> edges_2;  // owned records: ds copies of edges_1, index for index

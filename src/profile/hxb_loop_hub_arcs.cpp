@@ -61,12 +61,12 @@ double length_convergence(double length, double eps, double tau) {
 
 }  // namespace
 
-bool ZRV2_hxb_loop_hub_g_node::crescent_length_arc(double length, double chord, const V& mid, const V& dir,
-                                                   V* centre, double* radius) {
+bool ZRV2_hxb_loop_hub_g_node::crescent_length_arc(double length, double chord, const V& mid, const V& dir, V* centre,
+                                                   double* radius) {
   ZRV2_crescent_moon_length_function f(chord, length);
   ZRV2_simple_NR1_solver solver(&f, 0.0, std::numbers::pi / 2.0,
-                                length_convergence(length, linear_resolution(), size_tolerance()),
-                                linear_resolution(), angular_resolution());
+                                length_convergence(length, linear_resolution(), size_tolerance()), linear_resolution(),
+                                angular_resolution());
   double x = 0.0;
   if (solver.solve(std::sqrt(6.0 * (1.0 - chord / length)), &x) == ZRV2_simple_NR1_solver::kFailed || x <= 0.0)
     return false;
@@ -76,12 +76,12 @@ bool ZRV2_hxb_loop_hub_g_node::crescent_length_arc(double length, double chord, 
   return true;
 }
 
-bool ZRV2_hxb_loop_hub_g_node::gibbous_length_arc(double length, double chord, const V& mid, const V& dir,
-                                                  V* centre, double* radius) {
+bool ZRV2_hxb_loop_hub_g_node::gibbous_length_arc(double length, double chord, const V& mid, const V& dir, V* centre,
+                                                  double* radius) {
   ZRV2_gibbous_moon_length_function f(chord, length);
   ZRV2_simple_NR1_solver solver(&f, 0.0, std::numbers::pi / 2.0,
-                                length_convergence(length, linear_resolution(), size_tolerance()),
-                                linear_resolution(), angular_resolution());
+                                length_convergence(length, linear_resolution(), size_tolerance()), linear_resolution(),
+                                angular_resolution());
   double x = 0.0;
   if (solver.solve(std::numbers::pi * chord / (length + chord), &x) == ZRV2_simple_NR1_solver::kFailed) return false;
   const double r = length / (2.0 * (std::numbers::pi - x));

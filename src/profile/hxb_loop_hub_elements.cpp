@@ -8,12 +8,9 @@ zrv2_loop_element* zrv2_loop_hub_find_element(ZRV2_g_node* hub, ZRV2_g_node* nod
   if (loop_hub == nullptr || node == nullptr) return nullptr;
   for (zrv2_loop_element& element : loop_hub->elements) {
     int where = -1;
-    if (element.first_point == node)
-      where = 0;
-    else if (element.curve == node)
-      where = 1;
-    else if (element.second_point == node)
-      where = 2;
+    if (element.first_point == node) where = 0;
+    else if (element.curve == node) where = 1;
+    else if (element.second_point == node) where = 2;
     if (where < 0) continue;
     if (place != nullptr) *place = where;
     return &element;

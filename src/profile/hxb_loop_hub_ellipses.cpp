@@ -181,8 +181,8 @@ struct FitState {
 
 }  // namespace
 
-bool ZRV2_hxb_loop_hub_g_node::fit_ellipse_arc(double value, double chord, const V& s, const V& e, bool area,
-                                               V* centre, V* axis, double* r1, double* r2) {
+bool ZRV2_hxb_loop_hub_g_node::fit_ellipse_arc(double value, double chord, const V& s, const V& e, bool area, V* centre,
+                                               V* axis, double* r1, double* r2) {
   const double tau = size_tolerance();
   const double eps = linear_resolution();
   const double alpha = angular_resolution();
@@ -201,10 +201,8 @@ bool ZRV2_hxb_loop_hub_g_node::fit_ellipse_arc(double value, double chord, const
   bool frozen_1 = false, frozen_2 = false;
   if (len(offset) < tau) {
     st.normal = mul(perp(u), -1.0);
-    if (std::fabs(dot(st.start_axis, u)) < alpha)
-      frozen_1 = true;
-    else if (std::fabs(cross(st.start_axis, u)) < alpha)
-      frozen_2 = true;
+    if (std::fabs(dot(st.start_axis, u)) < alpha) frozen_1 = true;
+    else if (std::fabs(cross(st.start_axis, u)) < alpha) frozen_2 = true;
   } else {
     st.normal = unit(offset);
   }

@@ -16,8 +16,8 @@ inline constexpr double kIntegralTolerance = 1e-12;
 inline V add(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
 inline V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 inline V mul(const V& a, double k) { return V(a.x * k, a.y * k); }
-using zrv2_vec::dot;
 using zrv2_vec::cross;
+using zrv2_vec::dot;
 inline double len(const V& a) { return std::hypot(a.x, a.y); }
 inline double dist(const V& a, const V& b) { return len(sub(a, b)); }
 inline V mid(const V& a, const V& b) { return V(0.5 * (a.x + b.x), 0.5 * (a.y + b.y)); }

@@ -133,8 +133,8 @@ bool ZRV2_hxb_loop_hub_g_node::find_arc_run(ZRV2_hxb_loop_edge* edge, ZRV2_hxb_l
 bool ZRV2_hxb_loop_hub_g_node::find_start_run(ZRV2_hxb_loop_edge* edge, ZRV2_hxb_loop_run* out, std::uint32_t bit,
                                               ZRV2_flag& free) {
   mark_run_edge(edge, bit);
-  if (node_free(edge->start_point(), free) && !node_free(edge->curve(), free) &&
-      edge->curve() != nullptr && edge->curve()->kind() == kGKindLine) {
+  if (node_free(edge->start_point(), free) && !node_free(edge->curve(), free) && edge->curve() != nullptr &&
+      edge->curve()->kind() == kGKindLine) {
     *out = ZRV2_hxb_loop_run{edge, edge};
     return true;
   }
@@ -352,11 +352,11 @@ double ZRV2_hxb_loop_hub_g_node::run_edge_excess(const ZRV2_hxb_loop_run& run) {
   return sum;
 }
 
-#define ZRV2_SUM_RUNS(name, single)                                                       \
-  double ZRV2_hxb_loop_hub_g_node::name(const std::vector<ZRV2_hxb_loop_run>& runs) {    \
-    double sum = 0.0;                                                                     \
-    for (const ZRV2_hxb_loop_run& run : runs) sum += single(run);                         \
-    return sum;                                                                           \
+#define ZRV2_SUM_RUNS(name, single)                                                   \
+  double ZRV2_hxb_loop_hub_g_node::name(const std::vector<ZRV2_hxb_loop_run>& runs) { \
+    double sum = 0.0;                                                                 \
+    for (const ZRV2_hxb_loop_run& run : runs) sum += single(run);                     \
+    return sum;                                                                       \
   }
 ZRV2_SUM_RUNS(sum_runs_values, run_value)
 ZRV2_SUM_RUNS(sum_runs_chord_areas, run_chord_area)
@@ -387,10 +387,8 @@ bool ZRV2_hxb_loop_hub_g_node::solve_by_reshaping(int attempt, double* value) {
     const double arcs = sum_runs_values(arc_runs);
     const double ends = sum_runs_values(end_runs);
     const double wanted = target - (total - arcs - ends);
-    if (is_area())
-      reshape_to_area(arcs + ends, wanted);
-    else
-      reshape_to_length(arcs + ends, wanted);
+    if (is_area()) reshape_to_area(arcs + ends, wanted);
+    else reshape_to_length(arcs + ends, wanted);
     v = sum_edge_values(1);
     constraints_failed = false;
     if (std::fabs(v - target) < linear_resolution()) {
@@ -799,7 +797,7 @@ bool ZRV2_hxb_loop_hub_g_node::open_collapsed_run(const ZRV2_hxb_loop_run& run) 
   };
   inner_points([](ZRV2_g_node* p) {
     if (ZRV2_geometry* const g = p->geometry_object())
-          if (ZRV2_geometry_position_cache* const cache = g->position_cache()) cache->move_geometry_to_cache();
+      if (ZRV2_geometry_position_cache* const cache = g->position_cache()) cache->move_geometry_to_cache();
   });
   if (!run_flat(run)) return true;
   const V s = position(run.first->start_point());
@@ -849,10 +847,8 @@ bool ZRV2_hxb_loop_hub_g_node::inflate_collapsed_run(const ZRV2_hxb_loop_run& ru
   int before = 0;
   for_run_edges(run, [&](ZRV2_hxb_loop_edge* e) {
     if (found) return;
-    if (e->start_point() == anchor || e->curve() == anchor || e->end_point() == anchor)
-      found = true;
-    else
-      ++before;
+    if (e->start_point() == anchor || e->curve() == anchor || e->end_point() == anchor) found = true;
+    else ++before;
   });
   if (found) theta = -before * step;
   for_run_edges(run, [&](ZRV2_hxb_loop_edge* e) {

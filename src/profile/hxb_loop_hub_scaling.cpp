@@ -115,10 +115,8 @@ bool ZRV2_hxb_loop_hub_g_node::plan_uniform_scaling(ZRV2_flag& free) {
       return true;
     }
     mode = kModeScaling;
-    if (!is_free(e->end_point()))
-      anchor_point = e->end_point();
-    else
-      anchor_line_1 = e->curve();
+    if (!is_free(e->end_point())) anchor_point = e->end_point();
+    else anchor_line_1 = e->curve();
     return true;
   }
   ZRV2_hxb_loop_edge* p = held[0];
@@ -194,10 +192,8 @@ ZRV2_g_node* ZRV2_hxb_loop_hub_g_node::choose_anchor_node() {
     } else {
       double value = 0.0;
       const int state = state_of(next->curve(), &value);
-      if (compare(state, value, best_state, best_value) == 0)
-        best = next->start_point();
-      else if (best_edge->start_point() != nullptr)
-        best = best_edge->start_point();
+      if (compare(state, value, best_state, best_value) == 0) best = next->start_point();
+      else if (best_edge->start_point() != nullptr) best = best_edge->start_point();
     }
   }
   return best != nullptr && best->kind() == kGKindPoint ? best : nullptr;
@@ -209,10 +205,8 @@ ZRV2_vector_2d& ZRV2_hxb_loop_hub_g_node::scale_centre(ZRV2_vector_2d& out) {
     return out;
   }
   if (anchor_line_1 == nullptr && anchor_line_2 == nullptr) {
-    if (ZRV2_g_node* const a = choose_anchor_node())
-      out = position(a);
-    else
-      compute_reference_point(out);
+    if (ZRV2_g_node* const a = choose_anchor_node()) out = position(a);
+    else compute_reference_point(out);
     return out;
   }
   ZRV2_geometry* const l1 = anchor_line_1 != nullptr ? anchor_line_1->geometry_object() : nullptr;
@@ -227,10 +221,8 @@ ZRV2_vector_2d& ZRV2_hxb_loop_hub_g_node::scale_centre(ZRV2_vector_2d& out) {
   // The foot of the anchor node on line 1; without a point node the loop's reference point is
   // projected instead.
   V from;
-  if (ZRV2_g_node* const a = choose_anchor_node())
-    from = position(a);
-  else
-    compute_reference_point(from);
+  if (ZRV2_g_node* const a = choose_anchor_node()) from = position(a);
+  else compute_reference_point(from);
   if (l1 != nullptr) {
     V q, d;
     l1->line_point(q, 1);
@@ -330,10 +322,8 @@ bool ZRV2_hxb_loop_hub_g_node::transform_run(const ZRV2_hxb_loop_run& run, const
 bool ZRV2_hxb_loop_hub_g_node::scale_run_from_end(const ZRV2_hxb_loop_run& run, double factor) {
   if (edges_1.empty() || run.first == nullptr || run.last == nullptr) return false;
   ZRV2_g_node* fixed_end = nullptr;
-  if (run.first == edges_1.front())
-    fixed_end = run.last->end_point();
-  else if (run.last == edges_1.back())
-    fixed_end = run.first->start_point();
+  if (run.first == edges_1.front()) fixed_end = run.last->end_point();
+  else if (run.last == edges_1.back()) fixed_end = run.first->start_point();
   if (fixed_end == nullptr) return false;
   ZRV2_transform_2d t;
   t.set_identity();

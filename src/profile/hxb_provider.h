@@ -42,8 +42,8 @@ class ZRV2_hxb_provider {
   virtual void parametric_direction(double* direction, void* handle) = 0;
   virtual void parametric_regenerate(void* handle, bool flag) = 0;
   virtual int parametric_n_discons(void* handle) = 0;
-  virtual void parametric_discon_data(double* u, double* point, double* first, double* second, void* handle,
-                                      int index, int side) = 0;
+  virtual void parametric_discon_data(double* u, double* point, double* first, double* second, void* handle, int index,
+                                      int side) = 0;
   virtual bool parameter_query(void* curve, double first, double second) = 0;
   // Whether the item `other` is tied to the curve `curve` at the curve's parameter `parameter` (for
   // example a point the component made as the curve's end there): 1 for related, anything else for
@@ -55,8 +55,8 @@ class ZRV2_hxb_provider {
   virtual bool has_parametric_extension(void* handle, int end) = 0;
   virtual int parametric_extension_data(int* type, int* start_type, int* end_type, void* handle, int end) = 0;
   virtual void parametric_extension_parameters(double* first, double* second, void* handle, int end) = 0;
-  virtual void parametric_extension_evaluator(double* point, double* first, double* second, void* handle,
-                                              double u, int end) = 0;
+  virtual void parametric_extension_evaluator(double* point, double* first, double* second, void* handle, double u,
+                                              int end) = 0;
 
   // Status reports (statuses already mapped to the status version in force).
   virtual void new_underdefined_status(int old_flags, int new_flags, void* handle) = 0;
@@ -87,12 +87,10 @@ class ZRV2_hxb_provider {
   virtual bool dimension_point(double* point, void* dimension, void* geometry) = 0;
   virtual void dimension_point_update(const double* point, void* dimension, void* geometry) = 0;
   virtual bool equal_distance_dimension_point(double* point, void* dimension, void* g1, void* g2) = 0;
-  virtual void equal_distance_dimension_point_update(const double* point, void* dimension, void* g1,
-                                                     void* g2) = 0;
+  virtual void equal_distance_dimension_point_update(const double* point, void* dimension, void* g1, void* g2) = 0;
   virtual double dimension_parameter(void* dimension, void* geometry, bool flag) = 0;
   virtual void dimension_parameter_update(double parameter, void* dimension, void* geometry, bool flag) = 0;
-  virtual int equal_distance_dimension_parameter(void* dimension, void* g1, void* g2, bool flag,
-                                                 double* parameter) = 0;
+  virtual int equal_distance_dimension_parameter(void* dimension, void* g1, void* g2, bool flag, double* parameter) = 0;
   virtual void equal_distance_dimension_parameter_update(double parameter, void* dimension, void* g1, void* g2,
                                                          bool flag) = 0;
   virtual int ellipse_dimension_parameter(void* dimension, void* geometry, double* value) = 0;

@@ -31,9 +31,9 @@ zrv2_drag_request_settings zrv2_drag_settings_of(const ZRV2_drag_data& request, 
   return s;
 }
 
-int zrv2_drag_request_evaluate(ZRV2_manager* manager, int n, ZRV2_g_node* const* nodes,
-                               const double* const* matrices, const double* values, const int* kinds,
-                               const zrv2_drag_request_settings& settings, int* outcome) {
+int zrv2_drag_request_evaluate(ZRV2_manager* manager, int n, ZRV2_g_node* const* nodes, const double* const* matrices,
+                               const double* values, const int* kinds, const zrv2_drag_request_settings& settings,
+                               int* outcome) {
   // Each system drags through its older transform-and-evaluate step, which takes the fixed jiggle and
   // the choice of phase that the plain dynamic step has no place for.
   struct request_step final : zrv2_dynamic_system_step {
@@ -48,6 +48,6 @@ int zrv2_drag_request_evaluate(ZRV2_manager* manager, int n, ZRV2_g_node* const*
                                            settings.solving_mode, settings.fixed_jiggle, dynamic, 1);
     }
   } step(settings);
-  return zrv2_run_dynamic_evaluation(manager, 0, 0, nullptr, n, nodes, matrices, values, kinds,
-                                     settings.drag_request, settings.solving_mode, step, outcome);
+  return zrv2_run_dynamic_evaluation(manager, 0, 0, nullptr, n, nodes, matrices, values, kinds, settings.drag_request,
+                                     settings.solving_mode, step, outcome);
 }

@@ -23,6 +23,6 @@ zrv2_drag_request_settings zrv2_drag_settings_of(const ZRV2_drag_data& request, 
 // settings. Gives the evaluation type as a re-evaluation does (0, 1, 2) or ZRV_EVAL_ABORTED; the outcome,
 // when given, is ZRV_DRAG_FAILED until every system has dragged, then ZRV_DRAG_FAILED when one reported a
 // failed drag, else ZRV_DRAG_SUCCEEDED.
-int zrv2_drag_request_evaluate(ZRV2_manager* manager, int n, ZRV2_g_node* const* nodes,
-                               const double* const* matrices, const double* values, const int* kinds,
-                               const zrv2_drag_request_settings& settings, int* outcome);
+int zrv2_drag_request_evaluate(ZRV2_manager* manager, int n, ZRV2_g_node* const* nodes, const double* const* matrices,
+                               const double* values, const int* kinds, const zrv2_drag_request_settings& settings,
+                               int* outcome);

@@ -35,17 +35,16 @@ class ZRV2_zrv_itf {
 
   // ---- Model building ----
   virtual int add_offset_dimension(void* pointer, ZRV2_d_node** out) = 0;
-  virtual int add_d4(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third,
-                     ZRV2_g_node* fourth, ZRV2_d_node** out) = 0;
-  virtual int add_d3(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third,
+  virtual int add_d4(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third, ZRV2_g_node* fourth,
                      ZRV2_d_node** out) = 0;
+  virtual int add_d3(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third, ZRV2_d_node** out) = 0;
   virtual int add_d(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_d_node** out) = 0;
   virtual int add_loop_length_dimension(void* pointer, ZRV2_d_node** out) = 0;
   virtual int add_loop_area_dimension(void* pointer, ZRV2_d_node** out) = 0;
   virtual int application_dimension_value(void* dimension, double* value) = 0;
   virtual int loop_dimension_value(ZRV2_d_node* loop, double* value, int flag) = 0;
-  virtual int set_loop_edges(ZRV2_d_node* loop, int flag_1, int flag_2, int flag_3, int n, const unsigned char* edge_flags,
-                             ZRV2_g_node* const* first_nodes, void* const* edge_items,
+  virtual int set_loop_edges(ZRV2_d_node* loop, int flag_1, int flag_2, int flag_3, int n,
+                             const unsigned char* edge_flags, ZRV2_g_node* const* first_nodes, void* const* edge_items,
                              ZRV2_g_node* const* second_nodes, void* const* extra_items) = 0;
   virtual int erase_g_node(ZRV2_g_node* node) = 0;
   virtual int erase_e_node(ZRV2_e_node* node) = 0;
@@ -84,8 +83,8 @@ class ZRV2_zrv_itf {
                                const double* second, int mode, int request_kind) = 0;
   virtual int drag_with_radii(int n, ZRV2_g_node* const* nodes, const double* const* transforms, const double* radii,
                               int mode, int request_kind) = 0;
-  virtual int drag_with_common_transform(int n, ZRV2_g_node* const* nodes, const double* transform,
-                                         const double* radii, int mode, int request_kind) = 0;
+  virtual int drag_with_common_transform(int n, ZRV2_g_node* const* nodes, const double* transform, const double* radii,
+                                         int mode, int request_kind) = 0;
   virtual int extend_drag(int count, ZRV2_g_node* const* leaders, ZRV2_g_node* const* followers) = 0;
   virtual int apply_transform_steps() = 0;
   virtual int report_circle_inversions() = 0;

@@ -103,24 +103,33 @@ ZRV2_vector_2d unit(const double* d) {
 int zrv2_profile_end_event(int mode) {
   switch (mode) {
     case 0:
-    case 1: return kEndEval;
+    case 1:
+      return kEndEval;
     case 2:
-    case 3: return kEndReEval;
+    case 3:
+      return kEndReEval;
     case 4:
-    case 5: return kEndDynEval;
-    case 6: return kEndMoveEval;
-    default: return kStartEval;  // outside the evaluation kinds: the numbering's first value
+    case 5:
+      return kEndDynEval;
+    case 6:
+      return kEndMoveEval;
+    default:
+      return kStartEval;  // outside the evaluation kinds: the numbering's first value
   }
 }
 
 int zrv2_profile_start_event(int kind) {
   switch (kind) {
     case 2:
-    case 3: return kStartReEval;
+    case 3:
+      return kStartReEval;
     case 4:
-    case 5: return kStartDynEval;
-    case 6: return kStartMoveEval;
-    default: return kStartEval;
+    case 5:
+      return kStartDynEval;
+    case 6:
+      return kStartMoveEval;
+    default:
+      return kStartEval;
   }
 }
 
@@ -178,8 +187,7 @@ int ZRV2_profile_itf_impl::move_ellipse_to(ZRV2_g_node* node, const double* cent
                                            double major_radius, double minor_radius, int use_cache) {
   ZRV2_profile_bracket bracket(manager);
   ZRV2_geometry* const geometry = node != nullptr ? node->geometry_object() : nullptr;
-  if (geometry == nullptr || centre == nullptr || direction == nullptr || node->kind() != ELLIPSE)
-    return kStatusFailed;
+  if (geometry == nullptr || centre == nullptr || direction == nullptr || node->kind() != ELLIPSE) return kStatusFailed;
   bool done = false;
   if (!move_allowed(node, geometry, use_cache, true, &done)) return status_of(done);
   ZRV2_vector_2d c;
@@ -242,9 +250,9 @@ namespace {
 bool save_all_statuses(ZRV2_manager* manager) {
   bool all = true;
   zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
-    ZRV2_node_list* const lists[] = {&s->unknown_list, &s->level_1_list,    &s->resolved_list, &s->unresolved_list,
-                                     &s->d_list,       s->extra_d_list,     &s->internal_d_list, &s->internal_r_list,
-                                     &s->r_list,       s->extra_r_list,     &s->e_list,        &s->internal_e_list,
+    ZRV2_node_list* const lists[] = {&s->unknown_list, &s->level_1_list, &s->resolved_list,   &s->unresolved_list,
+                                     &s->d_list,       s->extra_d_list,  &s->internal_d_list, &s->internal_r_list,
+                                     &s->r_list,       s->extra_r_list,  &s->e_list,          &s->internal_e_list,
                                      &s->hxb_d_list};
     for (ZRV2_node_list* list : lists)
       if (list != nullptr && list->save_status_all() == 0) all = false;
@@ -345,11 +353,16 @@ int ZRV2_profile_itf_impl::notify_conic_updates() {
 int zrv2_profile_refresh_kind(int evaluation_type) {
   switch (evaluation_type) {
     case 2:
-    case 3: return 1;
-    case 4: return 2;
-    case 5: return 4;
-    case 6: return 3;
-    default: return 0;
+    case 3:
+      return 1;
+    case 4:
+      return 2;
+    case 5:
+      return 4;
+    case 6:
+      return 3;
+    default:
+      return 0;
   }
 }
 
@@ -379,13 +392,15 @@ int ZRV2_profile_itf_impl::capture_positions(int new_caches) {
       zrv2_profile_for_each_g_node(s, [&](ZRV2_g_node* g) { all = zrv2_make_position_cache(g, store) && all; });
       // Every help point of the constraints gets its cache (a shared one keeps its first).
       ZRV2_solve_state* const state = &s->statistics.solve_state;
-      for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&s->d_list), static_cast<ZRV2_node_list*>(s->extra_d_list),
-                                   static_cast<ZRV2_node_list*>(&s->internal_d_list)})
+      for (ZRV2_node_list* list :
+           {static_cast<ZRV2_node_list*>(&s->d_list), static_cast<ZRV2_node_list*>(s->extra_d_list),
+            static_cast<ZRV2_node_list*>(&s->internal_d_list)})
         zrv2_profile_for_each<ZRV2_d_node>(list, [&](ZRV2_d_node* d) {
           ZRV2_dimension_data* const data = d->dimension_data();
           if (data == nullptr) return;
           for (int i = 0; i < data->help_point_count(); ++i)
-            if (ZRV2_help_point* const h = data->help_point_at(i)) all = zrv2_help_caches_create(help_caches, h, state) && all;
+            if (ZRV2_help_point* const h = data->help_point_at(i))
+              all = zrv2_help_caches_create(help_caches, h, state) && all;
         });
     });
   } else {
@@ -433,8 +448,8 @@ int build_drag(ZRV2_manager* manager, int form_code, Build&& build) {
   // The targets are taken against the reference positions (the captured ones for form code 4, else
   // the initial ones); the present positions are back when the request stands. Without position
   // caches nothing moves.
-  zrv2_change_positions(manager, form_code == 4 ? ZRV2_position_change::reset_to_captured
-                                                : ZRV2_position_change::reset_to_initial);
+  zrv2_change_positions(
+      manager, form_code == 4 ? ZRV2_position_change::reset_to_captured : ZRV2_position_change::reset_to_initial);
   manager->drag_state = new ZRV2_drag_data();
   build(*manager->drag_state);
   zrv2_change_positions(manager, ZRV2_position_change::restore_full);
@@ -463,7 +478,8 @@ int ZRV2_profile_itf_impl::drag_with_values(int n, ZRV2_g_node* const* nodes, co
 int ZRV2_profile_itf_impl::drag_with_radii(int n, ZRV2_g_node* const* nodes, const double* const* transforms,
                                            const double* radii, int mode, int request_kind) {
   ZRV2_profile_bracket bracket(manager);
-  return build_drag(manager, request_kind, [&](ZRV2_drag_data& d) { d.build_with_radii(n, nodes, transforms, radii, mode, request_kind); });
+  return build_drag(manager, request_kind,
+                    [&](ZRV2_drag_data& d) { d.build_with_radii(n, nodes, transforms, radii, mode, request_kind); });
 }
 
 int ZRV2_profile_itf_impl::drag_with_common_transform(int n, ZRV2_g_node* const* nodes, const double* transform,
@@ -541,9 +557,9 @@ int ZRV2_profile_itf_impl::drag_evaluate(int mode, int* result, int* flag, doubl
   int outcome = 0;
   // The request's building mode says whether a missed target fails the drag; the request kind is the
   // profile component's own and goes only where it has a meaning here (kind 5, the extended step).
-  const int type = zrv2_drag_request_evaluate(manager, d->target_count, arrays.nodes.data(), arrays.transforms.data(),
-                                              arrays.first.data(), arrays.kinds.data(),
-                                              zrv2_drag_settings_of(*d, mode), &outcome);
+  const int type =
+      zrv2_drag_request_evaluate(manager, d->target_count, arrays.nodes.data(), arrays.transforms.data(),
+                                 arrays.first.data(), arrays.kinds.data(), zrv2_drag_settings_of(*d, mode), &outcome);
   if (result != nullptr) *result = type;
   if (flag != nullptr) *flag = outcome == ZRV_DRAG_FAILED ? 1 : 0;
   return 0;
@@ -605,7 +621,8 @@ int ZRV2_profile_itf_impl::report_circle_inversions() {
         // alignment codes from it again.
         geometry->set_inverted(0);
         for (ZRV2_h_node* link : zrv2_list_members_as<ZRV2_h_node>(g->end_links))
-          if (ZRV2_d_node* const d = link->node() != nullptr ? link->node()->to_d_node() : nullptr) d->refresh_alignment();
+          if (ZRV2_d_node* const d = link->node() != nullptr ? link->node()->to_d_node() : nullptr)
+            d->refresh_alignment();
       }
     });
   });
@@ -794,8 +811,9 @@ int ZRV2_profile_itf_impl::update_curves_1() {
 int ZRV2_profile_itf_impl::refresh_copies() {
   ZRV2_profile_bracket bracket(manager, true);
   zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
-    for (ZRV2_g_node_list* list : {static_cast<ZRV2_g_node_list*>(&s->unknown_list), static_cast<ZRV2_g_node_list*>(&s->resolved_list),
-                                   static_cast<ZRV2_g_node_list*>(&s->unresolved_list)})
+    for (ZRV2_g_node_list* list :
+         {static_cast<ZRV2_g_node_list*>(&s->unknown_list), static_cast<ZRV2_g_node_list*>(&s->resolved_list),
+          static_cast<ZRV2_g_node_list*>(&s->unresolved_list)})
       list->reload_copies_from_owner();
   });
   return kStatusOk;
@@ -805,8 +823,9 @@ int ZRV2_profile_itf_impl::push_variable_values() {
   ZRV2_profile_bracket bracket(manager, true);
   bool all = true;
   zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
-    for (ZRV2_g_node_list* list : {static_cast<ZRV2_g_node_list*>(&s->unknown_list), static_cast<ZRV2_g_node_list*>(&s->resolved_list),
-                                   static_cast<ZRV2_g_node_list*>(&s->unresolved_list)})
+    for (ZRV2_g_node_list* list :
+         {static_cast<ZRV2_g_node_list*>(&s->unknown_list), static_cast<ZRV2_g_node_list*>(&s->resolved_list),
+          static_cast<ZRV2_g_node_list*>(&s->unresolved_list)})
       all = zrv2_push_variable_values_to_drivers(list) && all;
   });
   return status_of(all);
@@ -823,7 +842,8 @@ void node_transform(ZRV2_g_node* node, const double* matrix, const double* radiu
   t.assign_matrix(matrix, tolerance, nullptr, nullptr, nullptr);
   ZRV2_geometry* const geometry = node->geometry_object();
   const int kind = node->kind();
-  if ((kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE) && radius != nullptr) t.rc1 = *radius - geometry->circle_radius(1);
+  if ((kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE) && radius != nullptr)
+    t.rc1 = *radius - geometry->circle_radius(1);
   if (kind == ELLIPSE) {
     if (radius != nullptr) t.rc1 = *radius - geometry->ellipse_major_radius(1);
     if (minor != nullptr) t.rc2 = *minor - geometry->ellipse_minor_radius(1);
@@ -890,8 +910,8 @@ int ZRV2_profile_itf_impl::apply_transforms(int n, ZRV2_g_node* const* nodes, co
       continue;
     }
     ZRV2_transform_2d t;
-    node_transform(node, matrix, radii != nullptr ? radii + i : nullptr, minor_radii != nullptr ? minor_radii + i : nullptr,
-                   context()->linear_resolution, t);
+    node_transform(node, matrix, radii != nullptr ? radii + i : nullptr,
+                   minor_radii != nullptr ? minor_radii + i : nullptr, context()->linear_resolution, t);
     node->geometry_object()->apply_transform(t, 1);
   }
   return 0;

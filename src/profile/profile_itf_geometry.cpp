@@ -77,8 +77,7 @@ int ZRV2_profile_itf_impl::has_end_extension(ZRV2_g_node* node) {
   return geometry->min_end_extension() != nullptr || geometry->max_end_extension() != nullptr ? 1 : 0;
 }
 
-int ZRV2_profile_itf_impl::end_extension_types(int* type, int* end_type, int* start_type, ZRV2_g_node* node,
-                                               int end) {
+int ZRV2_profile_itf_impl::end_extension_types(int* type, int* end_type, int* start_type, ZRV2_g_node* node, int end) {
   ZRV2_profile_bracket bracket(manager);
   if (node == nullptr || zrv2_is_internal_kind(node->kind())) return 0;
   ZRV2_geometry* const geometry = node->geometry_object();

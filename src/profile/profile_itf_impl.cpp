@@ -52,25 +52,39 @@ ZRV2_manager_globals* ZRV2_profile_itf_impl::context() const { return manager->c
 
 int zrv2_profile_phase_from_kit(int kit_phase) {
   switch (kit_phase) {
-    case 0: return 0;
-    case 1: return 1;
-    case 2: return 5;
-    case 3: return 2;
-    case 4: return 3;
-    case 5: return 4;
-    default: return 6;
+    case 0:
+      return 0;
+    case 1:
+      return 1;
+    case 2:
+      return 5;
+    case 3:
+      return 2;
+    case 4:
+      return 3;
+    case 5:
+      return 4;
+    default:
+      return 6;
   }
 }
 
 int zrv2_profile_phase_to_kit(int phase) {
   switch (phase) {
-    case 1: return 1;
-    case 2: return 3;
-    case 3: return 4;
-    case 4: return 5;
-    case 5: return 2;
-    case 6: return -1;
-    default: return 0;
+    case 1:
+      return 1;
+    case 2:
+      return 3;
+    case 3:
+      return 4;
+    case 4:
+      return 5;
+    case 5:
+      return 2;
+    case 6:
+      return -1;
+    default:
+      return 0;
   }
 }
 
@@ -196,8 +210,8 @@ int ZRV2_profile_itf_impl::set_loop_edges(ZRV2_d_node* loop, int flag_1, int fla
     kinds[static_cast<std::size_t>(i)] = static_cast<char>(edge_flags[i]);
     if (edge_items != nullptr) values[static_cast<std::size_t>(i)] = edge_items[i];
   }
-  return status_of(system->set_loop_geometry(loop, flag_1, flag_2, flag_3, n, kinds.data(), first_nodes,
-                                             middles.data(), second_nodes, values.data()));
+  return status_of(system->set_loop_geometry(loop, flag_1, flag_2, flag_3, n, kinds.data(), first_nodes, middles.data(),
+                                             second_nodes, values.data()));
 }
 
 int ZRV2_profile_itf_impl::erase_g_node(ZRV2_g_node* node) {
@@ -257,7 +271,8 @@ int ZRV2_profile_itf_impl::unsuppress_all_d_nodes() {
   ZRV2_profile_bracket bracket(manager);
   // A REDUNDANT constraint with any of its switch bits set (the flag summary) is switched back on.
   zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
-    for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&s->d_list), static_cast<ZRV2_node_list*>(s->extra_d_list)})
+    for (ZRV2_node_list* list :
+         {static_cast<ZRV2_node_list*>(&s->d_list), static_cast<ZRV2_node_list*>(s->extra_d_list)})
       zrv2_profile_for_each<ZRV2_d_node>(list, [](ZRV2_d_node* d) {
         if (d->status == REDUNDANT && d->flags_summary() != 0) zrv2_profile_suppress(d, false);
       });
@@ -366,10 +381,12 @@ int ZRV2_profile_itf_impl::mark_all_not_consistent(int /*flag_1*/, int /*flag_2*
   ZRV2_profile_bracket bracket(manager);
   zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
     ZRV2_stack<ZRV2_g_node> region;
-    for (ZRV2_g_node_list* list : {static_cast<ZRV2_g_node_list*>(&s->unknown_list), static_cast<ZRV2_g_node_list*>(&s->resolved_list),
-                                   static_cast<ZRV2_g_node_list*>(&s->unresolved_list), static_cast<ZRV2_g_node_list*>(&s->level_1_list)})
+    for (ZRV2_g_node_list* list :
+         {static_cast<ZRV2_g_node_list*>(&s->unknown_list), static_cast<ZRV2_g_node_list*>(&s->resolved_list),
+          static_cast<ZRV2_g_node_list*>(&s->unresolved_list), static_cast<ZRV2_g_node_list*>(&s->level_1_list)})
       zrv2_profile_for_each_deep(list, [&](ZRV2_g_node* g) {
-        if (g->status == 4 || g->status == 5 || (g->status >= 10 && g->status <= 15)) g->collect_not_changed_region(region);
+        if (g->status == 4 || g->status == 5 || (g->status >= 10 && g->status <= 15))
+          g->collect_not_changed_region(region);
       });
     zrv2_profile_for_each_value_node(s, [](ZRV2_s_node* v) { v->status = NOT_CONSISTENT_UNKNOWN; });
   });
@@ -380,7 +397,8 @@ void ZRV2_profile_itf_impl::update_node_cache(ZRV2_node* node) {
   ZRV2_profile_bracket bracket(manager);
   ZRV2_g_node* const g = node != nullptr ? node->as_g_node() : nullptr;
   if (g == nullptr) return;
-  ZRV2_idimension_system* const system = g->dimension_system() != nullptr ? g->dimension_system() : manager->root_system;
+  ZRV2_idimension_system* const system =
+      g->dimension_system() != nullptr ? g->dimension_system() : manager->root_system;
   ZRV2_manager_globals* const ctx = system != nullptr ? system->context() : context();
   {
     R8K_scoped_timer timer(kTimerKindSolver, ctx != nullptr ? ctx->timer_manager : nullptr,
@@ -492,8 +510,7 @@ int ZRV2_profile_itf_impl::place_coincident_help_points(ZRV2_g_node* node) {
     if (ZRV2_vector_2d::distance(now, at) < lin) continue;
     // A fresh help point takes the trial: it carries no offsets of its own, so what the placement
     // writes is where it stands.
-    std::unique_ptr<ZRV2_help_point> trial =
-        ZRV2_help_point::construct_on_geometry(curve, help->parameter_flag(), ctx);
+    std::unique_ptr<ZRV2_help_point> trial = ZRV2_help_point::construct_on_geometry(curve, help->parameter_flag(), ctx);
     std::unique_ptr<ZRV2_help_point> on_point = ZRV2_help_point::construct_on_geometry(point, 0, ctx);
     if (trial == nullptr || on_point == nullptr ||
         curve->locate_tangent_help_points(point, help, nullptr, trial.get(), on_point.get()) == 0)
@@ -557,7 +574,8 @@ int ZRV2_profile_itf_impl::d_node_satisfied(ZRV2_v_node* node) {
 
 void* ZRV2_profile_itf_impl::profile_d_item(ZRV2_d_node* node) {
   ZRV2_profile_bracket bracket(manager);
-  return node != nullptr && node->is_profile_level() != 0 ? zrv2_dimension_owner_of(node->dimension_data()).handle : nullptr;
+  return node != nullptr && node->is_profile_level() != 0 ? zrv2_dimension_owner_of(node->dimension_data()).handle
+                                                          : nullptr;
 }
 
 int ZRV2_profile_itf_impl::g_node_kind(ZRV2_g_node* node) {
@@ -604,7 +622,9 @@ int ZRV2_profile_itf_impl::g_node_in_set(ZRV2_g_node* node) {
   return 0;
 }
 
-int ZRV2_profile_itf_impl::is_copy_node(ZRV2_g_node* node) { return node != nullptr && node->is_copy_g_node() != 0 ? 1 : 0; }
+int ZRV2_profile_itf_impl::is_copy_node(ZRV2_g_node* node) {
+  return node != nullptr && node->is_copy_g_node() != 0 ? 1 : 0;
+}
 
 int ZRV2_profile_itf_impl::g_node_is_anchored(ZRV2_g_node* node) {
   ZRV2_profile_bracket bracket(manager);
@@ -613,7 +633,9 @@ int ZRV2_profile_itf_impl::g_node_is_anchored(ZRV2_g_node* node) {
   return zrv2_profile_has_lasting_constraint(node) ? 1 : 0;
 }
 
-double ZRV2_profile_itf_impl::required_value(ZRV2_v_node* node) { return node != nullptr ? node->required_value() : 0.0; }
+double ZRV2_profile_itf_impl::required_value(ZRV2_v_node* node) {
+  return node != nullptr ? node->required_value() : 0.0;
+}
 
 int ZRV2_profile_itf_impl::list_g_nodes(int capacity, ZRV2_g_node** nodes, void** pointers) {
   ZRV2_profile_bracket bracket(manager);

@@ -16,7 +16,6 @@ class ZRV2_profile_itf_impl : public ZRV2_zrv_itf {
   ZRV2_profile_itf_impl(const ZRV2_profile_itf_impl&) = delete;
   ZRV2_profile_itf_impl& operator=(const ZRV2_profile_itf_impl&) = delete;
 
-
   // ---- Set-up and journal ----
   int set_provider(ZRV2_hxb_provider* provider) override;
   int owner(ZRV_dimension_system** out) override;
@@ -27,18 +26,17 @@ class ZRV2_profile_itf_impl : public ZRV2_zrv_itf {
 
   // ---- Model building ----
   int add_offset_dimension(void* pointer, ZRV2_d_node** out) override;
-  int add_d4(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third,
-                     ZRV2_g_node* fourth, ZRV2_d_node** out) override;
-  int add_d3(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third,
-                     ZRV2_d_node** out) override;
+  int add_d4(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third, ZRV2_g_node* fourth,
+             ZRV2_d_node** out) override;
+  int add_d3(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third, ZRV2_d_node** out) override;
   int add_d(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_d_node** out) override;
   int add_loop_length_dimension(void* pointer, ZRV2_d_node** out) override;
   int add_loop_area_dimension(void* pointer, ZRV2_d_node** out) override;
   int application_dimension_value(void* dimension, double* value) override;
   int loop_dimension_value(ZRV2_d_node* loop, double* value, int flag) override;
   int set_loop_edges(ZRV2_d_node* loop, int flag_1, int flag_2, int flag_3, int n, const unsigned char* edge_flags,
-                             ZRV2_g_node* const* first_nodes, void* const* edge_items,
-                             ZRV2_g_node* const* second_nodes, void* const* extra_items) override;
+                     ZRV2_g_node* const* first_nodes, void* const* edge_items, ZRV2_g_node* const* second_nodes,
+                     void* const* extra_items) override;
   int erase_g_node(ZRV2_g_node* node) override;
   int erase_e_node(ZRV2_e_node* node) override;
   int erase_d_node(ZRV2_d_node* node) override;
@@ -57,7 +55,7 @@ class ZRV2_profile_itf_impl : public ZRV2_zrv_itf {
   int move_line_to(ZRV2_g_node* node, const double* point, const double* direction, int use_cache) override;
   int move_circle_to(ZRV2_g_node* node, const double* centre, double radius, int use_cache) override;
   int move_ellipse_to(ZRV2_g_node* node, const double* centre, const double* direction, double major_radius,
-                              double minor_radius, int use_cache) override;
+                      double minor_radius, int use_cache) override;
   int refresh_curve(ZRV2_g_node* node, int use_cache) override;
   int restore_from_cache(ZRV2_g_node* node) override;
 
@@ -71,13 +69,13 @@ class ZRV2_profile_itf_impl : public ZRV2_zrv_itf {
   int refresh_dimension_data(int evaluation_kind) override;
   int capture_positions(int new_caches) override;
   int drag_with_kinds(int n, ZRV2_g_node* const* nodes, const double* const* transforms, const double* values,
-                              const int* kinds, int mode, int request_kind) override;
+                      const int* kinds, int mode, int request_kind) override;
   int drag_with_values(int n, ZRV2_g_node* const* nodes, const double* const* transforms, const double* first,
-                               const double* second, int mode, int request_kind) override;
-  int drag_with_radii(int n, ZRV2_g_node* const* nodes, const double* const* transforms, const double* radii,
-                              int mode, int request_kind) override;
-  int drag_with_common_transform(int n, ZRV2_g_node* const* nodes, const double* transform,
-                                         const double* radii, int mode, int request_kind) override;
+                       const double* second, int mode, int request_kind) override;
+  int drag_with_radii(int n, ZRV2_g_node* const* nodes, const double* const* transforms, const double* radii, int mode,
+                      int request_kind) override;
+  int drag_with_common_transform(int n, ZRV2_g_node* const* nodes, const double* transform, const double* radii,
+                                 int mode, int request_kind) override;
   int extend_drag(int count, ZRV2_g_node* const* leaders, ZRV2_g_node* const* followers) override;
   int apply_transform_steps() override;
   int report_circle_inversions() override;
@@ -91,7 +89,7 @@ class ZRV2_profile_itf_impl : public ZRV2_zrv_itf {
   int refresh_system_lists() override;
   int build_loop_hubs() override;
   int profile_re_evaluate(int n, ZRV2_g_node* const* nodes, int mode, int flag_1, int flag_2, int* result,
-                                  int flag_3) override;
+                          int flag_3) override;
   int drag_evaluate(int mode, int* result, int* flag, double value) override;
   int moved_evaluate(int mode, int flag, int* result, double value) override;
   int all_satisfied(int* flag, int mode) override;
@@ -110,9 +108,9 @@ class ZRV2_profile_itf_impl : public ZRV2_zrv_itf {
   int refresh_copies() override;
   int push_variable_values() override;
   int apply_transforms(int n, ZRV2_g_node* const* nodes, const double* const* transforms, const double* radii,
-                               const double* minor_radii) override;
-  int transforms_are_identity(int n, ZRV2_g_node* const* nodes, const double* const* transforms,
-                                      const double* radii, const double* minor_radii, int keep, int* result) override;
+                       const double* minor_radii) override;
+  int transforms_are_identity(int n, ZRV2_g_node* const* nodes, const double* const* transforms, const double* radii,
+                              const double* minor_radii, int keep, int* result) override;
   int any_system_not_re_evaluated(int mode, int* flag) override;
   int undo_evaluation(int mode) override;
   int output_results(int flag) override;
@@ -188,8 +186,8 @@ class ZRV2_profile_itf_impl : public ZRV2_zrv_itf {
   int update_extensions(ZRV2_g_node* node) override;
 
   // ---- Geometry value enquiries (answered from the node's special node or duplicate copy) ----
-  int evaluate_curve(ZRV2_g_node* node, double parameter, int unused_1, int unused_2, double* point,
-                             double* first, double* second) override;
+  int evaluate_curve(ZRV2_g_node* node, double parameter, int unused_1, int unused_2, double* point, double* first,
+                     double* second) override;
   int end_extension_types(int* type, int* end_type, int* start_type, ZRV2_g_node* node, int end) override;
   void end_extension_limit(double* limit, int* enabled, ZRV2_g_node* node, int end) override;
   void current_point_position(double* point, ZRV2_g_node* node) override;
@@ -208,11 +206,10 @@ class ZRV2_profile_itf_impl : public ZRV2_zrv_itf {
   double current_curve_period(ZRV2_g_node* node) override;
   void current_curve_direction(double* direction, ZRV2_g_node* node) override;
   void evaluate_curve_as(double* point, double* first, double* second, ZRV2_g_node* node, double parameter,
-                                 int flag) override;
+                         int flag) override;
   void second_derivative_at(double* vector, ZRV2_g_node* node, double parameter) override;
   int current_discontinuity_count(ZRV2_g_node* node) override;
-  void current_discontinuity_data(double* parameter, double* points, ZRV2_g_node* node, int index,
-                                          int flag) override;
+  void current_discontinuity_data(double* parameter, double* points, ZRV2_g_node* node, int index, int flag) override;
   void transform_matrix(ZRV2_g_node* node, void** item, int* unbounded, double* matrix) override;
   void copy_transform_matrix(ZRV2_g_node* node, void** item, double* matrix) override;
   double current_offset_distance(ZRV2_g_node* node) override;

@@ -69,7 +69,8 @@ bool zrv2_profile_set_parameter_on(ZRV2_d_node* node, ZRV2_g_node* on, double va
   ZRV2_help_point* const point = link != nullptr ? node->help_point_object(link) : nullptr;
   if (point == nullptr || point->is_parameter() == 0) return false;
   point->set_parameter(value);
-  zrv2_dispatch_dimension_parameter_update(value, zrv2_dimension_owner_of(node->dimension_data()), on->geometry_object());
+  zrv2_dispatch_dimension_parameter_update(value, zrv2_dimension_owner_of(node->dimension_data()),
+                                           on->geometry_object());
   return true;
 }
 

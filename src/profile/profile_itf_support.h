@@ -23,8 +23,7 @@ inline constexpr int kProfileOwned = 1;
 // holds a position-cache store, else 0. Both are restored in reverse order, also when unwinding.
 class ZRV2_profile_bracket {
  public:
-  explicit ZRV2_profile_bracket(ZRV2_manager* manager, bool cache_scope = false)
-      : scope_(manager->context->owner) {
+  explicit ZRV2_profile_bracket(ZRV2_manager* manager, bool cache_scope = false) : scope_(manager->context->owner) {
     if (!cache_scope) return;
     flag_ = &manager->context->cache_in_use;
     saved_ = *flag_;
@@ -77,11 +76,10 @@ void zrv2_profile_for_each_deep(ZRV2_g_node_list* list, F&& f) {
 // The system's geometry lists (unknown, level-1, resolved, unresolved, unresolvable), deep.
 template <class F>
 void zrv2_profile_for_each_g_node(ZRV2_idimension_system* s, F&& f) {
-  for (ZRV2_g_node_list* list : {static_cast<ZRV2_g_node_list*>(&s->unknown_list),
-                                 static_cast<ZRV2_g_node_list*>(&s->level_1_list),
-                                 static_cast<ZRV2_g_node_list*>(&s->resolved_list),
-                                 static_cast<ZRV2_g_node_list*>(&s->unresolved_list),
-                                 static_cast<ZRV2_g_node_list*>(&s->unresolvable_list)})
+  for (ZRV2_g_node_list* list :
+       {static_cast<ZRV2_g_node_list*>(&s->unknown_list), static_cast<ZRV2_g_node_list*>(&s->level_1_list),
+        static_cast<ZRV2_g_node_list*>(&s->resolved_list), static_cast<ZRV2_g_node_list*>(&s->unresolved_list),
+        static_cast<ZRV2_g_node_list*>(&s->unresolvable_list)})
     zrv2_profile_for_each_deep(list, f);
 }
 

@@ -58,7 +58,11 @@ class ZRV2_simple_NR1_solver {
 
   ZRV2_simple_NR1_solver(ZRV2_simple_NR1_function* function_, double lower_, double upper_, double convergence_,
                          double acceptance_, double slack_)
-      : function(function_), lower(lower_), upper(upper_), convergence(convergence_), acceptance(acceptance_),
+      : function(function_),
+        lower(lower_),
+        upper(upper_),
+        convergence(convergence_),
+        acceptance(acceptance_),
         slack(slack_) {}
 
   // kConverged with *out written when |f| fell below the convergence tolerance; kAcceptable with

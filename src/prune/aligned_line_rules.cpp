@@ -37,14 +37,14 @@ using V = ZRV2_vector_2d;
 
 namespace {
 
-using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_circle;
-bool in_class_of(const ZRV2_g_node* g, const ZRV2_g_node* of) { return g != nullptr && (g == of || same_identity_class(g, of)); }
+using zrv2_node_reads::is_kind;
+bool in_class_of(const ZRV2_g_node* g, const ZRV2_g_node* of) {
+  return g != nullptr && (g == of || same_identity_class(g, of));
+}
 
 double linear_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
-double angular_of(ZRV2_g_node* g) {
-  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
-}
+double angular_of(ZRV2_g_node* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 
 V unit(const V& v) {
   const double n = std::hypot(v.x, v.y);
@@ -53,13 +53,15 @@ V unit(const V& v) {
 
 V point_at(ZRV2_g_node* g, int transformed) {
   V p;
-  if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr) geometry->point_position(p, transformed);
+  if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr)
+    geometry->point_position(p, transformed);
   return p;
 }
 
 V direction_at(ZRV2_g_node* g, int transformed) {
   V d;
-  if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr) geometry->reference_direction(d, transformed);
+  if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr)
+    geometry->reference_direction(d, transformed);
   return unit(d);
 }
 
@@ -134,7 +136,8 @@ int align_line_by_fixed_points(ZRV2_g_node* n, ZRV2_g_node* r, ZRV2_d_node_list*
     ZRV2_geometry* const reference = r->geometry_object();
     int kind = -1;
     if (zrv2_is_parallel_to_direction(u, reference) && keeps_order_along(first, fixed, r)) kind = PARALLEL;
-    else if (zrv2_is_perpendicular_to_direction(u, reference) && !zrv2_line_tangent_at_parallel_point(n, r)) kind = PERPENDICULAR;
+    else if (zrv2_is_perpendicular_to_direction(u, reference) && !zrv2_line_tangent_at_parallel_point(n, r))
+      kind = PERPENDICULAR;
     // The first usable pair decides for the line, whether or not it says anything. With the
     // relation, the line's direction and its first fixed point settle it, so the incidence of the
     // second fixed point is implied: it is released PRUNED with its mirror images. The relation is
@@ -283,7 +286,8 @@ int prune_shared_contact_tangent(ZRV2_g_node* e) {
             continue;
           ZRV2_h_node* found = nullptr;
           if (zrv2_find_tangent_in_class(l2, g, &found, nullptr) == 0 || found == nullptr) continue;
-          if (ZRV2_d_node* const t = constraint_of(found); t != nullptr && t->release_with_status(PRUNED) != 0) ++released;
+          if (ZRV2_d_node* const t = constraint_of(found); t != nullptr && t->release_with_status(PRUNED) != 0)
+            ++released;
         }
       }
     }
@@ -340,7 +344,8 @@ int zrv2_prune_point_aligned_lines(ZRV2_g_node_list* unknown, ZRV2_d_node_list* 
   return zrv2_align_lines_by_fixed_points(unknown, internal);
 }
 
-int zrv2_prune_curve_tangencies(ZRV2_g_node_list* unknown, ZRV2_manager_globals* context, ZRV2_model_statistics* counts) {
+int zrv2_prune_curve_tangencies(ZRV2_g_node_list* unknown, ZRV2_manager_globals* context,
+                                ZRV2_model_statistics* counts) {
   if (unknown == nullptr || unknown->head == nullptr || counts == nullptr || counts->tangents == 0) return 0;
   const std::vector<ZRV2_g_node*> curves = nodes_of(unknown, [](ZRV2_g_node* g) {
     const int k = g->kind();

@@ -69,8 +69,8 @@ bool choice_one_or_two(const ZRV2_d_node* d) { return d->choice_code == 1 || d->
 // geometries by the geometry ordering (kind rank, then position, then sequence number), which is
 // what the node comparison answers for geometries.
 int kind_order(ZRV2_g_node* x, ZRV2_g_node* y) {
-  const bool plain = x->is_variable() == nullptr && y->is_variable() == nullptr &&
-                     !zrv2_is_internal_kind(x->kind()) && !zrv2_is_internal_kind(y->kind());
+  const bool plain = x->is_variable() == nullptr && y->is_variable() == nullptr && !zrv2_is_internal_kind(x->kind()) &&
+                     !zrv2_is_internal_kind(y->kind());
   ZRV2_geometry* const a = plain ? x->geometry_object() : nullptr;
   ZRV2_geometry* const b = plain ? y->geometry_object() : nullptr;
   if (a == nullptr || b == nullptr) return x->compare_kind_order(y);
@@ -216,9 +216,8 @@ void zrv2_prune_constraint_mirrors_by_heap(ZRV2_d_node_list* application, ZRV2_d
   mark.release();
 }
 
-int zrv2_prune_axis_symmetry_heap(ZRV2_d_node_list* prepared, ZRV2_d_node_list* constraints,
-                                  ZRV2_d_node_list* internal, ZRV2_manager_globals* context,
-                                  ZRV2_model_statistics* counts) {
+int zrv2_prune_axis_symmetry_heap(ZRV2_d_node_list* prepared, ZRV2_d_node_list* constraints, ZRV2_d_node_list* internal,
+                                  ZRV2_manager_globals* context, ZRV2_model_statistics* counts) {
   if (counts == nullptr || counts->symmetrics == 0 || internal == nullptr) return 0;
   if (context == nullptr) {
     ZRV2_g_node* const g = any_end(constraints, internal);

@@ -102,7 +102,8 @@ int zrv2_prune_symmetric_circle_pair_contact(ZRV2_d_node* axis_spoke, ZRV2_manag
     for (ZRV2_h_node* on_t : at_cg) {
       if (done) break;
       ZRV2_g_node* const t = far_node(on_t);
-      if (!zrv2_pattern_rules::is_circle_kind(t) || one_class(t, g) || zrv2_find_tangent_in_class(t, a, nullptr, nullptr) == 0)
+      if (!zrv2_pattern_rules::is_circle_kind(t) || one_class(t, g) ||
+          zrv2_find_tangent_in_class(t, a, nullptr, nullptr) == 0)
         continue;
       ZRV2_d_node* const ka = constraint_of(on_t);
       ZRV2_g_node* const ct = t->find_centre_point(1);

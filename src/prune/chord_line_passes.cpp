@@ -14,10 +14,10 @@
 #include "prune/redundancy_release_routines.h"
 
 using namespace zrv2_cps;
+using zrv2_eqd::concentric;
 using zrv2_eqd::is_circle;
 using zrv2_eqd::is_line;
 using zrv2_eqd::parallel;
-using zrv2_eqd::concentric;
 using zrv2_eqd::same_radius;
 
 namespace {

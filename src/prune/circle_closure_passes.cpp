@@ -43,8 +43,8 @@ bool one_class_with_either(const ZRV2_g_node* g, const ZRV2_g_node* a, const ZRV
   return one_class(g, a) || one_class(g, b);
 }
 
-int zrv2_prune_parallel_chords_at(ZRV2_g_node* z, ZRV2_g_node* p3, ZRV2_g_node* b, ZRV2_g_node* l, const Incidences& at_p1,
-                       const Incidences& at_p2) {
+int zrv2_prune_parallel_chords_at(ZRV2_g_node* z, ZRV2_g_node* p3, ZRV2_g_node* b, ZRV2_g_node* l,
+                                  const Incidences& at_p1, const Incidences& at_p2) {
   int count = 0;
   for (const Incidence& e : at_p1) {
     if (!across_chord(e.far, l, z)) continue;
@@ -107,18 +107,20 @@ bool zrv2_centre_symmetric_pair(ZRV2_g_node* z, ZRV2_g_node* x, ZRV2_g_node* y) 
     if (!is_line(k1.far)) continue;
     for (const Incidence& k2 : k) {
       if (!perpendicular_by_class(k2.far, k1.far)) continue;
-      if (zrv2_double_mirror_in_class(k1.far, k2.far, x, y) || zrv2_double_mirror_in_class(k2.far, k1.far, x, y)) return true;
+      if (zrv2_double_mirror_in_class(k1.far, k2.far, x, y) || zrv2_double_mirror_in_class(k2.far, k1.far, x, y))
+        return true;
     }
   }
   for (const Incidence& line : k)
-    if (is_line(line.far) && (zrv2_equal_offset_mirror(line.far, x, y) || zrv2_equal_offset_mirror(line.far, y, x))) return true;
+    if (is_line(line.far) && (zrv2_equal_offset_mirror(line.far, x, y) || zrv2_equal_offset_mirror(line.far, y, x)))
+      return true;
   return false;
 }
 
 // The points on z in the order they follow round it, starting with the first collected and going
 // clockwise; points at one angle (within the angular resolution) keep their collected order.
 void zrv2_order_points_around_circle(ZRV2_g_node* z, const std::vector<ZRV2_g_node*>& points,
-                                std::vector<ZRV2_g_node*>& out, double linear, double angular) {
+                                     std::vector<ZRV2_g_node*>& out, double linear, double angular) {
   const std::size_t n = points.size();
   out = points;
   if (n < 2) return;
@@ -249,7 +251,8 @@ int zrv2_prune_parallel_chords(ZRV2_g_node* z) {
             for (const Incidence& b : coincidences(m.far)) {
               if (one_class(b.far, p3) || one_class_with_either(b.far, p2, p1)) continue;
               for (const Incidence& on : coincidences(b.far))
-                if (one_class(on.far, z)) count += zrv2_prune_parallel_chords_at(on.far, p3, b.far, l.far, at_p1, at_p2);
+                if (one_class(on.far, z))
+                  count += zrv2_prune_parallel_chords_at(on.far, p3, b.far, l.far, at_p1, at_p2);
             }
           }
         }
@@ -282,8 +285,9 @@ int zrv2_prune_symmetric_chords(ZRV2_g_node* z) {
             if (one_class(l2.far, l1.far) || !parallel_by_class(l2.far, l1.far)) continue;
             for (const Incidence& d : coincidences(l2.far)) {
               if (one_class(d.far, p3) || !has_coincidence_of_class(coincidences(d.far), z)) continue;
-              const bool symmetric = (zrv2_centre_symmetric_pair(z, p1, p3) && zrv2_centre_symmetric_pair(z, p2, d.far)) ||
-                                     (zrv2_centre_symmetric_pair(z, p1, d.far) && zrv2_centre_symmetric_pair(z, p2, p3));
+              const bool symmetric =
+                  (zrv2_centre_symmetric_pair(z, p1, p3) && zrv2_centre_symmetric_pair(z, p2, d.far)) ||
+                  (zrv2_centre_symmetric_pair(z, p1, d.far) && zrv2_centre_symmetric_pair(z, p2, p3));
               if (!symmetric || d.d->release_with_status(PRUNED) == 0) continue;
               ZRV2_stack<ZRV2_node> evidence;
               evidence.push(l1.d);

@@ -61,8 +61,8 @@ V centre_position(ZRV2_g_node* g) {
   if (ZRV2_geometry* const geometry = geometry_of(g)) geometry->circle_center(c, 1);
   return c;
 }
-using zrv2_vec::minus;
 using zrv2_vec::length;
+using zrv2_vec::minus;
 V unit(const V& v) {
   const double n = length(v);
   return n > 0.0 ? V(v.x / n, v.y / n) : v;
@@ -184,8 +184,7 @@ bool zrv2_points_may_coincide(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* z, ZR
     for (const Incidence& c1 : coincidences(p)) {
       if (!is_line(c1.far)) continue;
       for (const Incidence& c2 : of_q)
-        if (is_line(c2.far) && !one_class(c1.far, c2.far) && c1.far->line_chain_reaches(c2.far, nullptr))
-          return false;
+        if (is_line(c2.far) && !one_class(c1.far, c2.far) && c1.far->line_chain_reaches(c2.far, nullptr)) return false;
     }
   }
   if (angled_lines_meet_at_centre(p, q, z, k)) return false;
@@ -352,10 +351,8 @@ bool zrv2_contacts_on_crossing_tangents(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_n
     ZRV2_g_node* const l1 = c1.far;
     if (!is_line(l1)) continue;
     ZRV2_g_node* w = nullptr;
-    if (z_sized && tangent_to_class(l1, z))
-      w = z;
-    else if (k_sized && tangent_to_class(l1, k))
-      w = k;
+    if (z_sized && tangent_to_class(l1, z)) w = z;
+    else if (k_sized && tangent_to_class(l1, k)) w = k;
     if (w == nullptr) continue;
     // 3.
     for (const Incidence& c2 : of_q) {
@@ -423,8 +420,8 @@ int zrv2_merge_circles_through_contacts(ZRV2_g_node* z, ZRV2_d_node_list* list) 
         ZRV2_g_node* const q = co[j].far;
         if (!is_point(q) || one_class(q, p) || !lies_on(k, q)) continue;
         const bool may_coincide = zrv2_points_may_coincide(p, q, z, k);
-        const bool proven_apart = zrv2_contacts_on_parallel_tangents(p, q, z, k) ||
-                                  zrv2_contacts_on_crossing_tangents(p, q, z, k);
+        const bool proven_apart =
+            zrv2_contacts_on_parallel_tangents(p, q, z, k) || zrv2_contacts_on_crossing_tangents(p, q, z, k);
         if (may_coincide && !proven_apart) continue;
         if (add_identical(z, k, list)) result = 1;
         break;
@@ -465,8 +462,7 @@ int zrv2_merge_curve_tangents(ZRV2_g_node* g, ZRV2_d_node_list* list) {
         // 2.
         const double ta = zrv2_p_node_parameter(pa);
         if (std::fabs(ta - zrv2_p_node_parameter(pb)) >= gg->parameter_tolerance()) continue;
-        if (gg->find_discontinuity_at(ta) != 0 &&
-            zrv2_p_node_help_point_state(pa) != zrv2_p_node_help_point_state(pb))
+        if (gg->find_discontinuity_at(ta) != 0 && zrv2_p_node_help_point_state(pa) != zrv2_p_node_help_point_state(pb))
           continue;
       } else {
         // 3.

@@ -1,6 +1,6 @@
 // Circle construction sub-rules of the circle rule set, run for every circle C0: a ring of four
-// tangent circles, a radius reflected through a circle, two circles centred on a circle, and a circle centred on a circle that touches
-// C0. Each releases the one incidence or tangency that the construction makes implied.
+// tangent circles, a radius reflected through a circle, two circles centred on a circle, and a circle centred on a
+// circle that touches C0. Each releases the one incidence or tangency that the construction makes implied.
 
 #include <cmath>
 #include <cstdint>
@@ -30,10 +30,12 @@ constexpr int kExternalTangency = 1;
 // Gates these sub-rules read from the counts record themselves.
 constexpr int kCentredOnCircleMinimum = 3;
 
+using zrv2_node_reads::is_circle;
 using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_point;
-using zrv2_node_reads::is_circle;
-bool in_class_of(const ZRV2_g_node* g, const ZRV2_g_node* of) { return g != nullptr && (g == of || same_identity_class(g, of)); }
+bool in_class_of(const ZRV2_g_node* g, const ZRV2_g_node* of) {
+  return g != nullptr && (g == of || same_identity_class(g, of));
+}
 bool in_any_class(const ZRV2_g_node* g, std::initializer_list<const ZRV2_g_node*> of) {
   for (const ZRV2_g_node* o : of)
     if (o != nullptr && in_class_of(g, o)) return true;
@@ -56,7 +58,8 @@ ZRV2_g_node* line_through(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_d_node** at_a = n
   return a != nullptr && b != nullptr ? zrv2_common_coincident_line(a, b, at_a, at_b) : nullptr;
 }
 
-void prune_from(ZRV2_d_node* d, ZRV2_manager_globals* context, std::initializer_list<ZRV2_d_node*> from, bool distances) {
+void prune_from(ZRV2_d_node* d, ZRV2_manager_globals* context, std::initializer_list<ZRV2_d_node*> from,
+                bool distances) {
   if (d == nullptr) return;
   d->release_with_status(PRUNED);
   ZRV2_stack<ZRV2_node> start;
@@ -115,7 +118,8 @@ void zrv2_prune_four_circle_ring(ZRV2_g_node* c0) {
     for (std::size_t ie = 0; ie < u.count(); ++ie) {
       ZRV2_d_node* const ed = constraint_of(u.at(ie));
       ZRV2_g_node* const e = far_node(u.at(ie));
-      if (ed == nullptr || !external(ed) || !is_circle(e) || in_class_of(e, c0) || e->same_radius_class(c0) == 0) continue;
+      if (ed == nullptr || !external(ed) || !is_circle(e) || in_class_of(e, c0) || e->same_radius_class(c0) == 0)
+        continue;
       ZRV2_g_node* const f = e->find_centre_point(1);
       ZRV2_g_node* const m1 = line_through(centre, f);
       if (m1 == nullptr) continue;
@@ -126,7 +130,8 @@ void zrv2_prune_four_circle_ring(ZRV2_g_node* c0) {
       for (std::size_t iu = 0; iu < v.count() && !done; ++iu) {
         ZRV2_d_node* const ud = constraint_of(v.at(iu));
         ZRV2_g_node* const ff = far_node(v.at(iu));
-        if (ud == nullptr || !external(ud) || !is_circle(ff) || in_class_of(ff, d) || ff->same_radius_class(d) == 0) continue;
+        if (ud == nullptr || !external(ud) || !is_circle(ff) || in_class_of(ff, d) || ff->same_radius_class(d) == 0)
+          continue;
         ZRV2_g_node* const m2 = line_through(dc, ff->find_centre_point(1));
         if (m2 == nullptr || m2->opposite_direction_class(m1) == 0) continue;
         for (std::size_t ip = 0; ip < t.count(); ++ip) {

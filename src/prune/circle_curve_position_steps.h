@@ -28,8 +28,8 @@ using V = ZRV2_vector_2d;
 
 // ---- kinds and classes ----
 using zrv2_node_reads::is_kind;
-using zrv2_node_reads::is_point;
 using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_point;
 inline bool is_circle(const ZRV2_g_node* g) {
   return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
 }
@@ -86,12 +86,8 @@ inline V point_position_of(const ZRV2_g_node* g) {
 }
 
 // ---- tolerances of the examined node's context ----
-inline double lin_of(const ZRV2_g_node* g) {
-  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
-}
-inline double ang_of(const ZRV2_g_node* g) {
-  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
-}
+inline double lin_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
+inline double ang_of(const ZRV2_g_node* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 
 // ---- vectors ----
 inline V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }

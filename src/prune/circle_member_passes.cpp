@@ -50,9 +50,7 @@ int zrv2_circle_chord_distance_equalities(ZRV2_g_node* circle, ZRV2_stack<ZRV2_h
 
 int zrv2_circle_equal_radius_distances(ZRV2_g_node* circle) { return zrv2_prune_equal_concentric_offsets(circle); }
 int zrv2_circle_centre_tangent_pairs(ZRV2_g_node* circle) { return zrv2_prune_centre_radius_member(circle); }
-int zrv2_circle_fixed_direction_equalities(ZRV2_g_node* circle) {
-  return zrv2_prune_fixed_tangent_pair_member(circle);
-}
+int zrv2_circle_fixed_direction_equalities(ZRV2_g_node* circle) { return zrv2_prune_fixed_tangent_pair_member(circle); }
 int zrv2_circle_centre_distance_pairs(ZRV2_g_node* circle) { return zrv2_prune_centre_on_circle_radius(circle); }
 int zrv2_circle_centre_perpendicular_equalities(ZRV2_g_node* circle) { return zrv2_prune_inscribed_triangle(circle); }
 

@@ -22,8 +22,8 @@ using namespace zrv2_walk;
 
 namespace {
 
-using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_circle;
+using zrv2_node_reads::is_kind;
 
 // Runs `rule` on every geometry of the kind test not yet marked with v, marking its identity group;
 // the groups are unmarked again at the end.
@@ -66,10 +66,12 @@ int zrv2_prune_circle_ellipse_rules(ZRV2_g_node_list* unknown, ZRV2_model_statis
   ZRV2_stack<ZRV2_d_node> first_released;
   ZRV2_stack<ZRV2_d_node> second_released;
   ZRV2_stack<ZRV2_d_node> third_released;
-  once_per_cluster(all, v, [](ZRV2_g_node* g) { return is_kind(g, kGKindPoint); }, [&](ZRV2_g_node* p) {
-    zrv2_prune_point_circle_line(p, &first_released, &second_released);
-    zrv2_prune_thales_point(p);
-  });
+  once_per_cluster(
+      all, v, [](ZRV2_g_node* g) { return is_kind(g, kGKindPoint); },
+      [&](ZRV2_g_node* p) {
+        zrv2_prune_point_circle_line(p, &first_released, &second_released);
+        zrv2_prune_thales_point(p);
+      });
 
   {
     // 4-7. The release mark over the sub-rules that collect with it.
@@ -81,8 +83,9 @@ int zrv2_prune_circle_ellipse_rules(ZRV2_g_node_list* unknown, ZRV2_model_statis
     set_mark(third_released, r);
     if (counts->equal_radii >= 1) {
       for (std::size_t i = 0; i < circles.count(); ++i) zrv2_prune_equal_circles_around_circle(circles.at(i), r);
-      once_per_cluster(all, v, [](ZRV2_g_node* g) { return is_kind(g, kGKindLine); },
-                       [&](ZRV2_g_node* l) { zrv2_prune_equal_circles_along_line(l, r); });
+      once_per_cluster(
+          all, v, [](ZRV2_g_node* g) { return is_kind(g, kGKindLine); },
+          [&](ZRV2_g_node* l) { zrv2_prune_equal_circles_along_line(l, r); });
     }
     clear_mark(first_released, r);
     clear_mark(second_released, r);

@@ -19,7 +19,8 @@ int zrv2_prune_point_circle_line(ZRV2_g_node* p, ZRV2_stack<ZRV2_d_node>* first_
 void zrv2_prune_thales_point(ZRV2_g_node* p);
 
 // ---- Tangent circles on a common normal (release mark R) ----
-void zrv2_prune_tangent_pair_on_common_normal(ZRV2_g_node* c0, const ZRV2_flag& r, ZRV2_stack<ZRV2_d_node>* third_released);
+void zrv2_prune_tangent_pair_on_common_normal(ZRV2_g_node* c0, const ZRV2_flag& r,
+                                              ZRV2_stack<ZRV2_d_node>* third_released);
 void zrv2_prune_equal_circles_around_circle(ZRV2_g_node* c0, const ZRV2_flag& r);
 void zrv2_prune_equal_circles_along_line(ZRV2_g_node* l, const ZRV2_flag& r);
 // The LINE through points a and b, seen with R; the incidences of a and b on it go to the outputs.

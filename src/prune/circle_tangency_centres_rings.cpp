@@ -134,7 +134,8 @@ int zrv2_prune_tangent_circle_ring(ZRV2_g_node* a) {
               ZRV2_g_node* const p6 = zrv2_point_on_both(l4, e);
               for (const Link& tj : links_of(l4, TANGENT)) {
                 ZRV2_g_node* const j = tj.far;
-                if (j == nullptr || one_class(j, a) || one_class(j, d) || one_class(j, e) || !tangent_to(j, l1)) continue;
+                if (j == nullptr || one_class(j, a) || one_class(j, d) || one_class(j, e) || !tangent_to(j, l1))
+                  continue;
                 ZRV2_g_node* const pm = zrv2_point_on_both(l1, j);
                 ZRV2_g_node* const pn = zrv2_point_on_both(l4, j);
                 ZRV2_g_node* const cj = centre_of(j);

@@ -27,11 +27,13 @@ namespace {
 // The sub-rule at a concentric contact needs at least this many tangencies and circles in the model.
 constexpr int kConcentricContactMinimum = 3;
 
-using zrv2_node_reads::is_kind;
-using zrv2_node_reads::is_point;
-using zrv2_node_reads::is_line;
 using zrv2_node_reads::is_circle;
-bool in_class_of(const ZRV2_g_node* g, const ZRV2_g_node* of) { return g != nullptr && (g == of || same_identity_class(g, of)); }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_point;
+bool in_class_of(const ZRV2_g_node* g, const ZRV2_g_node* of) {
+  return g != nullptr && (g == of || same_identity_class(g, of));
+}
 bool parallel(ZRV2_g_node* a, ZRV2_g_node* b) { return a->same_direction_class(b) != 0; }
 bool perpendicular(ZRV2_g_node* a, ZRV2_g_node* b) { return a->opposite_direction_class(b) != 0; }
 bool concentric(ZRV2_g_node* a, ZRV2_g_node* b) { return a->same_location_class(b) != 0; }
@@ -346,7 +348,8 @@ void zrv2_prune_tangent_circles_by_chord(ZRV2_g_node* c0) {
 
 void zrv2_prune_tangent_at_concentric_contact(ZRV2_g_node* c0) {
   if (c0 == nullptr || c0->global_data == nullptr) return;
-  if (c0->global_data->tangents < kConcentricContactMinimum || c0->global_data->circles < kConcentricContactMinimum) return;
+  if (c0->global_data->tangents < kConcentricContactMinimum || c0->global_data->circles < kConcentricContactMinimum)
+    return;
   ZRV2_g_node* const centre = c0->find_centre_point(1);
   if (centre == nullptr) return;
   ZRV2_stack<ZRV2_h_node> t;

@@ -28,8 +28,8 @@ namespace {
 // The concentric relation's bit among the relation bits of a constraint.
 constexpr int kConcentricRelation = ZRV2_d_node::kRelationLocation;
 
-using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_circle;
+using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_line;
 bool distinct(const ZRV2_g_node* x, const ZRV2_g_node* y) {
   return x != nullptr && y != nullptr && (x->identity_class <= 0 || x->identity_class != y->identity_class);
@@ -57,7 +57,8 @@ int alignment_product(ZRV2_d_node* d) {
 // The pass switch of the context is on while the duplicate records are pruned.
 class PassSwitchScope {
  public:
-  explicit PassSwitchScope(ZRV2_manager_globals* context) : word_(context != nullptr ? &context->pass_switch : nullptr) {
+  explicit PassSwitchScope(ZRV2_manager_globals* context)
+      : word_(context != nullptr ? &context->pass_switch : nullptr) {
     if (word_ != nullptr) zrv2_switch_on(word_);
   }
   ~PassSwitchScope() {
@@ -272,7 +273,8 @@ int zrv2_prune_concentric_swapped_tangents(ZRV2_g_node* a, ZRV2_flag& flag) {
           ZRV2_h_node* const o = on_y.at(io);
           ZRV2_g_node* const w = far_node(o);
           ZRV2_d_node* const od = constraint_of(o);
-          if (!is_circle(w) || w->same_radius_class(x) == 0 || w->same_location_class(z) == 0 || od == nullptr) continue;
+          if (!is_circle(w) || w->same_radius_class(x) == 0 || w->same_location_class(z) == 0 || od == nullptr)
+            continue;
           if (!o->is_active()) continue;
           if (alignment_product(qd) == alignment_product(od)) {
             od->release_with_status(PRUNED);

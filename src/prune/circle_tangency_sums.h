@@ -46,7 +46,7 @@ class zrv2_mirror_class_loan {
 
  private:
   std::vector<std::pair<ZRV2_node*, std::int32_t>> saved_;  // (node, order word it had), oldest first
-  ZRV2_auto_reset_flag numbered_;                          // marks the nodes numbered in this loan
+  ZRV2_auto_reset_flag numbered_;                           // marks the nodes numbered in this loan
   std::int32_t counter_ = 0;
 };
 

@@ -39,19 +39,19 @@ namespace {
 // the common tangent line.
 constexpr double kContactCosine = 0.7071067811865476;
 
-using zrv2_node_reads::is_kind;
-using zrv2_node_reads::is_point;
-using zrv2_node_reads::is_line;
 using zrv2_node_reads::is_circle;
-bool in_class_of(const ZRV2_g_node* g, const ZRV2_g_node* of) { return g != nullptr && (g == of || same_identity_class(g, of)); }
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_point;
+bool in_class_of(const ZRV2_g_node* g, const ZRV2_g_node* of) {
+  return g != nullptr && (g == of || same_identity_class(g, of));
+}
 // Equal or opposite direction classes: the two are already known parallel or perpendicular.
 bool directions_related(ZRV2_g_node* a, ZRV2_g_node* b) {
   return a->same_direction_class(b) != 0 || a->opposite_direction_class(b) != 0;
 }
 
-double angular_of(ZRV2_g_node* g) {
-  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
-}
+double angular_of(ZRV2_g_node* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 
 V unit(const V& v) {
   const double n = std::hypot(v.x, v.y);
@@ -64,7 +64,8 @@ V reference_point(ZRV2_g_node* g) {
 }
 V reference_direction(ZRV2_g_node* g) {
   V d;
-  if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr) geometry->reference_direction(d, 1);
+  if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr)
+    geometry->reference_direction(d, 1);
   return unit(d);
 }
 double radius_of(ZRV2_g_node* g) {
@@ -78,7 +79,9 @@ void collect(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& out) {
 }
 
 // A COINCIDENT of g leads into the class (identity) of `of`.
-bool coincident_with(ZRV2_g_node* g, ZRV2_g_node* of) { return g->find_coincident_constraint(of, nullptr, nullptr) != 0; }
+bool coincident_with(ZRV2_g_node* g, ZRV2_g_node* of) {
+  return g->find_coincident_constraint(of, nullptr, nullptr) != 0;
+}
 
 // A COINCIDENT of g leads into the location class of `circle` (g passes through its centre).
 bool zrv2_line_through_centre(ZRV2_g_node* g, ZRV2_g_node* circle) {
@@ -166,7 +169,9 @@ int zrv2_tangent_normal_through_contact(ZRV2_d_node* d, ZRV2_d_node_list* intern
 }
 
 // The LINE through both points, or null.
-ZRV2_g_node* line_through(ZRV2_g_node* a, ZRV2_g_node* b) { return zrv2_common_coincident_line(a, b, nullptr, nullptr); }
+ZRV2_g_node* line_through(ZRV2_g_node* a, ZRV2_g_node* b) {
+  return zrv2_common_coincident_line(a, b, nullptr, nullptr);
+}
 
 // A LINE through `p` in the direction class of `of`, or null.
 ZRV2_g_node* line_through_in_direction(ZRV2_g_node* p, ZRV2_g_node* of, ZRV2_g_node* also_through) {
@@ -428,7 +433,8 @@ int zrv2_ellipse_vertex_tangent(ZRV2_g_node* e, ZRV2_d_node_list* internal) {
     collect(p, COINCIDENT, on_p);
     for (std::size_t j = 0; j < on_p.count(); ++j) {
       ZRV2_g_node* const l2 = far_node(on_p.at(j));
-      if (!is_line(l2) || directions_related(a, l2) || zrv2_find_tangent_in_class(e, l2, nullptr, nullptr) == 0) continue;
+      if (!is_line(l2) || directions_related(a, l2) || zrv2_find_tangent_in_class(e, l2, nullptr, nullptr) == 0)
+        continue;
       if (a->all_fixed_or_any_movable(l2) == 0) continue;
       if (e->is_fixed_direct() && p->is_fixed_direct() && l2->is_fixed_direct()) continue;
       V fixed_direction;

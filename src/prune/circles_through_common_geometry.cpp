@@ -31,8 +31,8 @@ using V = ZRV2_vector_2d;
 
 namespace {
 
-using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_circle;
+using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_line;
 using zrv2_node_reads::is_point;
 bool one_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {

@@ -24,7 +24,9 @@ ZRV2_g_node* direction_line(ZRV2_g_node* pattern) {
   return p != nullptr ? p->reference_node() : nullptr;
 }
 
-bool magnitudes_equal(std::int32_t a, std::int32_t b) { return a == b || static_cast<std::int64_t>(a) == -static_cast<std::int64_t>(b); }
+bool magnitudes_equal(std::int32_t a, std::int32_t b) {
+  return a == b || static_cast<std::int64_t>(a) == -static_cast<std::int64_t>(b);
+}
 
 }  // namespace
 
@@ -37,7 +39,8 @@ ZRV2_closed_2d_pattern::ZRV2_closed_2d_pattern(ZRV2_g_node* start_pattern, ZRV2_
 
 int ZRV2_closed_2d_pattern::accepts_same_axis(ZRV2_g_node* pattern) {
   ZRV2_g_node* const line = direction_line(pattern);
-  return line != nullptr && start_axis_ != nullptr && (line == start_axis_ || line->same_direction_class(start_axis_) != 0);
+  return line != nullptr && start_axis_ != nullptr &&
+         (line == start_axis_ || line->same_direction_class(start_axis_) != 0);
 }
 
 int ZRV2_closed_2d_pattern::accepts_cross_axis(ZRV2_g_node* pattern) {

@@ -104,13 +104,13 @@ class incidence_memo {
   unsigned generation_ = 0;
   std::vector<std::unique_ptr<Incidence[]>> chunks_;  // never moved or freed before the memo goes
   std::vector<std::size_t> chunk_sizes_;
-  std::size_t used_ = 0;                               // entries taken in the last chunk
+  std::size_t used_ = 0;                                  // entries taken in the last chunk
   std::unordered_map<const ZRV2_g_node*, entry> latest_;  // the newest list of each geometry
 };
 
 using zrv2_node_reads::is_kind;
-using zrv2_node_reads::is_point;
 using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_point;
 inline bool is_circle(const ZRV2_g_node* g) {
   return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
 }

@@ -99,8 +99,8 @@ bool ZRV2_cluster_memo::holds(int index, ZRV2_g_node* g) const {
 }
 
 bool ZRV2_cluster_memo::joined(int first, int second) {
-  const std::uint64_t key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(first)) << 32) |
-                            static_cast<std::uint32_t>(second);
+  const std::uint64_t key =
+      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(first)) << 32) | static_cast<std::uint32_t>(second);
   if (const bool* const known = joined_.find(key); known != nullptr) return *known;
   bool any = false;
   const cluster& c = store_->clusters[static_cast<std::size_t>(first)];

@@ -84,9 +84,9 @@ class ZRV2_cluster_memo {
 
   ZRV2_idimension_system* system_;
   ZRV2_cluster_memo* outer_;
-  ZRV2_cluster_memo_storage own_;     // used when no free storage was given
-  ZRV2_cluster_memo_storage* store_;  // own_ or the system's storage (in use while this runs)
+  ZRV2_cluster_memo_storage own_;                        // used when no free storage was given
+  ZRV2_cluster_memo_storage* store_;                     // own_ or the system's storage (in use while this runs)
   ZRV2_flat_index<const ZRV2_g_node*, int> cluster_of_;  // open members (not stopping the walk)
-  ZRV2_flat_index<std::uint64_t, bool> joined_;           // (first << 32 | second) -> joined
+  ZRV2_flat_index<std::uint64_t, bool> joined_;          // (first << 32 | second) -> joined
   int collected_ = 0;
 };

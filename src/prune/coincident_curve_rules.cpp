@@ -87,7 +87,8 @@ ZRV2_g_node* find_shape(ZRV2_g_node* curve, ZRV2_g_node* avoid, Test&& test) {
     zrv2_walk::for_all_links(queue[i]->end_links, [&](ZRV2_h_node* link) {
       ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
       ZRV2_g_node* const far = zrv2_walk::far_node(link);
-      if (found != nullptr || !zrv2_walk::is_identity(d) || far == nullptr || far == avoid || seen.is_marked(far)) return;
+      if (found != nullptr || !zrv2_walk::is_identity(d) || far == nullptr || far == avoid || seen.is_marked(far))
+        return;
       seen.mark(far);
       if (test(far)) found = far;
       queue.push_back(far);
@@ -165,7 +166,8 @@ int over_fixed(ZRV2_g_node* a, ZRV2_g_node* b, bool spline) {
   if (a->is_fixed_direct() && b->is_fixed_direct()) return 0;
   ZRV2_g_node* const fa = fixed_avoiding(a, b);
   ZRV2_g_node* const fb = fixed_avoiding(b, a);
-  const int n = (fa != nullptr ? 0 : count_fixed_points(a, b, spline)) + (fb != nullptr ? 0 : count_fixed_points(b, a, spline));
+  const int n =
+      (fa != nullptr ? 0 : count_fixed_points(a, b, spline)) + (fb != nullptr ? 0 : count_fixed_points(b, a, spline));
   if (n > 0 && (fa != nullptr || fb != nullptr)) return 1;
   const auto rigid = [](ZRV2_g_node* g) { return zrv2_is_rigid_curve(g); };
   const auto scalable = [](ZRV2_g_node* g) { return zrv2_is_scalable_curve(g); };
@@ -209,24 +211,20 @@ void pin_same_direction(ZRV2_d_node* parallel) {
 // The tail step over one family: the COINCIDENT goes when the identities carry it, and two rigid or
 // fixed curves keep their relative orientation by an internal PARALLEL.
 void release_carried_coincidences(ZRV2_d_node_list* constraints, ZRV2_d_node_list* internal, bool spline) {
-  for_each_coincidence(constraints, spline ? splines_family : conics_family,
-                       [&](ZRV2_d_node* d, ZRV2_g_node* a, ZRV2_g_node* b) {
-                         const bool same = spline ? zrv2_spline_same_definition(a, b) == 1
-                                                  : zrv2_coincident_conics_compatible(d);
-                         if (!same || (a->is_fixed_direct() && b->is_fixed_direct())) return;
-                         if (over_fixed(a, b, spline) != 0 || points_over_fixed(a, b, spline) != 0) return;
-                         d->release_with_status(PRUNED);
-                         if (both_held(a, b) && !has_angular_constraint_to(a, b))
-                           if (ZRV2_d_node* const p = a->add_constraint(PARALLEL, b, internal, nullptr, nullptr))
-                             pin_same_direction(p);
-                       });
+  for_each_coincidence(
+      constraints, spline ? splines_family : conics_family, [&](ZRV2_d_node* d, ZRV2_g_node* a, ZRV2_g_node* b) {
+        const bool same = spline ? zrv2_spline_same_definition(a, b) == 1 : zrv2_coincident_conics_compatible(d);
+        if (!same || (a->is_fixed_direct() && b->is_fixed_direct())) return;
+        if (over_fixed(a, b, spline) != 0 || points_over_fixed(a, b, spline) != 0) return;
+        d->release_with_status(PRUNED);
+        if (both_held(a, b) && !has_angular_constraint_to(a, b))
+          if (ZRV2_d_node* const p = a->add_constraint(PARALLEL, b, internal, nullptr, nullptr)) pin_same_direction(p);
+      });
 }
 
 }  // namespace
 
-bool zrv2_is_rigid_curve(ZRV2_g_node* g) {
-  return (is_spline_node(g) || is_conic_node(g)) && g->is_rigidity_0() != 0;
-}
+bool zrv2_is_rigid_curve(ZRV2_g_node* g) { return (is_spline_node(g) || is_conic_node(g)) && g->is_rigidity_0() != 0; }
 bool zrv2_is_scalable_curve(ZRV2_g_node* g) {
   return (is_spline_node(g) || is_conic_node(g)) && g->is_rigidity_1() != 0;
 }

@@ -42,8 +42,8 @@ V position_of(ZRV2_g_node* g) {
   if (ZRV2_geometry* const geometry = geometry_of(g)) geometry->point_position(p, 1);
   return p;
 }
-using zrv2_vec::minus;
 using zrv2_vec::length;
+using zrv2_vec::minus;
 V unit(const V& v) {
   const double n = length(v);
   return n > 0.0 ? V(v.x / n, v.y / n) : v;
@@ -75,13 +75,12 @@ void for_each_node(ZRV2_node_list* list, F&& f) {
 // The two-point lines of one rule call and their defining incidences.
 struct zrv2_two_point_lines {
   explicit zrv2_two_point_lines(std::uint32_t* pool) : collected(pool) {}
-  std::vector<ZRV2_g_node*> lines;        // collection order
-  std::vector<ZRV2_h_node*> links;        // per line: its link to the first point, then to the second
-  ZRV2_auto_reset_flag collected;         // identity groups of the collected lines
+  std::vector<ZRV2_g_node*> lines;  // collection order
+  std::vector<ZRV2_h_node*> links;  // per line: its link to the first point, then to the second
+  ZRV2_auto_reset_flag collected;   // identity groups of the collected lines
 };
 
-bool zrv2_defining_links_of_line(ZRV2_g_node* line, const zrv2_two_point_lines& stacks,
-                                 ZRV2_stack<ZRV2_h_node>& out) {
+bool zrv2_defining_links_of_line(ZRV2_g_node* line, const zrv2_two_point_lines& stacks, ZRV2_stack<ZRV2_h_node>& out) {
   for (std::size_t i = 0; i < stacks.lines.size(); ++i) {
     ZRV2_g_node* const m = stacks.lines[i];
     if (m != line && !one_class(m, line)) continue;

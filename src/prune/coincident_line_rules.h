@@ -14,8 +14,7 @@ struct zrv2_two_point_lines;
 
 // Pushes the two defining links of the collected line of L's class (first point, then second);
 // false when L is not of one class with a collected line.
-bool zrv2_defining_links_of_line(ZRV2_g_node* line, const zrv2_two_point_lines& stacks,
-                                 ZRV2_stack<ZRV2_h_node>& out);
+bool zrv2_defining_links_of_line(ZRV2_g_node* line, const zrv2_two_point_lines& stacks, ZRV2_stack<ZRV2_h_node>& out);
 
 // A free point on a two-point line mirrored, about an axis with a fixed reference, onto another
 // two-point line that is the line's mirror image: the mirrored incidence is released.

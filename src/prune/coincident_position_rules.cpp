@@ -50,7 +50,9 @@ bool is_curve(const ZRV2_g_node* g) {
   return g != nullptr && (g->kind() == kGKindEllipse || g->kind() == kGKindParametric || g->kind() == kGKindSpline ||
                           g->kind() == kGKindConic);
 }
-int active_count(const ZRV2_g_node* g) { return g != nullptr && g->end_links != nullptr ? g->end_links->active_count : 0; }
+int active_count(const ZRV2_g_node* g) {
+  return g != nullptr && g->end_links != nullptr ? g->end_links->active_count : 0;
+}
 
 int count_active_of_kinds(ZRV2_g_node* g, int k1, int k2) {
   int n = 0;
@@ -82,7 +84,9 @@ using zrv2_vec::dot;
 using zrv2_vec::minus;
 
 // The bucket key of a geometry: its direction class when nonzero, else its location class.
-std::int32_t position_key(const ZRV2_g_node* g) { return g->direction_class != 0 ? g->direction_class : g->location_class; }
+std::int32_t position_key(const ZRV2_g_node* g) {
+  return g->direction_class != 0 ? g->direction_class : g->location_class;
+}
 
 // The geometries of one walk step, and those of the step that led to it.
 struct level {
@@ -149,10 +153,11 @@ class cycle_search {
     return it != chain_.end() ? it->second : 0;
   }
 
-  bool zrv2_tangent_sides_agree(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* f, ZRV2_g_node* t);
+  bool zrv2_tangent_sides_agree(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* f,
+                                ZRV2_g_node* t);
   int zrv2_find_tangent_cycle(ZRV2_g_node* a, ZRV2_g_node* b, int depth);
-  int zrv2_close_tangent_cycle(ZRV2_g_node* f, ZRV2_g_node* t, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_d_node* r, ZRV2_d_node* s,
-                  int depth);
+  int zrv2_close_tangent_cycle(ZRV2_g_node* f, ZRV2_g_node* t, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_d_node* r,
+                               ZRV2_d_node* s, int depth);
   void release_candidate();
 
   int n_;
@@ -160,26 +165,26 @@ class cycle_search {
   double linear_;
   std::vector<std::vector<ZRV2_g_node*>> buckets_;
   std::vector<char> consumed_;
-  std::unordered_map<ZRV2_g_node*, int> depth_;   // looked up only; never walked
+  std::unordered_map<ZRV2_g_node*, int> depth_;  // looked up only; never walked
   std::unordered_map<ZRV2_d_node*, int> chain_;
-  std::vector<level> levels_;                     // the (A, B) of every open level
+  std::vector<level> levels_;  // the (A, B) of every open level
   struct chain_entry {
     ZRV2_d_node* d;
     ZRV2_g_node* far;
   };
-  std::vector<chain_entry> chain_stack_;          // R, S of every open level, with their far ends
-  ZRV2_stack<ZRV2_node> cycle_stack_;             // the constraints of the last cycle found
-  std::vector<ZRV2_d_node*> set_aside_;           // protected tangencies taken out while the rule runs
+  std::vector<chain_entry> chain_stack_;  // R, S of every open level, with their far ends
+  ZRV2_stack<ZRV2_node> cycle_stack_;     // the constraints of the last cycle found
+  std::vector<ZRV2_d_node*> set_aside_;   // protected tangencies taken out while the rule runs
   ZRV2_d_node* candidate_ = nullptr;
   int bound_ = kCandidateBound;
   int reported_depth_ = 0;
-  bool leaving_released_ = false;                 // the candidate released was the caller's R
-  int depth_guard_ = 0;                           // levels open, when no system holds a budget
+  bool leaving_released_ = false;  // the candidate released was the caller's R
+  int depth_guard_ = 0;            // levels open, when no system holds a budget
 };
 
 // The side test: the contacts of the two chains lie on corresponding sides of the outer pair.
-bool cycle_search::zrv2_tangent_sides_agree(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* f,
-                               ZRV2_g_node* t) {
+bool cycle_search::zrv2_tangent_sides_agree(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* a, ZRV2_g_node* b,
+                                            ZRV2_g_node* f, ZRV2_g_node* t) {
   if (p == nullptr || q == nullptr) return true;
   const bool b_point = is_kind(b, kGKindPoint);
   if (!is_circle(a) || !is_circle(f)) {
@@ -244,7 +249,8 @@ int cycle_search::zrv2_find_tangent_cycle(ZRV2_g_node* a, ZRV2_g_node* b, int de
       if (s == nullptr || !s_link->is_active() || s == r) continue;
       ZRV2_g_node* const t = far_node(s_link);
       if (t == nullptr || t->same_defining_class(f) == 0 || same_identity_class(t, f) || t == f) continue;
-      const bool kind_ok = is_kind(b, kGKindPoint) ? s->kind == COINCIDENT : (s->kind == COINCIDENT || s->kind == TANGENT);
+      const bool kind_ok =
+          is_kind(b, kGKindPoint) ? s->kind == COINCIDENT : (s->kind == COINCIDENT || s->kind == TANGENT);
       if (!kind_ok || !zrv2_cycle_end_qualifies(t)) continue;
       if (!zrv2_tangent_sides_agree(outer_p, outer_q, a, b, f, t)) continue;
       chain_stack_.push_back({r, f});
@@ -275,8 +281,8 @@ int cycle_search::zrv2_find_tangent_cycle(ZRV2_g_node* a, ZRV2_g_node* b, int de
 }
 
 // Closing a level: 1 when a cycle was found at or above it (reported_depth_ names its level).
-int cycle_search::zrv2_close_tangent_cycle(ZRV2_g_node* f, ZRV2_g_node* t, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_d_node* r,
-                              ZRV2_d_node* s, int depth) {
+int cycle_search::zrv2_close_tangent_cycle(ZRV2_g_node* f, ZRV2_g_node* t, ZRV2_g_node* a, ZRV2_g_node* b,
+                                           ZRV2_d_node* r, ZRV2_d_node* s, int depth) {
   const std::vector<ZRV2_g_node*> us = class_members(f);
   const std::vector<ZRV2_g_node*> vs = class_members(t);
   for (ZRV2_g_node* u : us) {

@@ -13,9 +13,9 @@ class ZRV2_manager_globals;
 // One place of the search: a bucket of geometries sharing a position class, with the reference
 // point of its first geometry and the tolerance the places are ordered with.
 struct zrv2_position_entry {
-  std::int64_t bucket = 0;   // index into the position buckets
-  double x = 0.0, y = 0.0;   // reference point of the bucket's first geometry
-  double tolerance = 0.0;    // linear resolution
+  std::int64_t bucket = 0;  // index into the position buckets
+  double x = 0.0, y = 0.0;  // reference point of the bucket's first geometry
+  double tolerance = 0.0;   // linear resolution
 };
 
 // -1, 0 or 1: by x, then by y, each within the first entry's tolerance (heap-sort comparison of

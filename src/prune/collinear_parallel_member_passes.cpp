@@ -100,21 +100,15 @@ int zrv2_prune_collinear_segment_sums(ZRV2_d_node* e) {
     Triple te;
     ZRV2_g_node* continuation_group = nullptr;
     ZRV2_g_node* far = nullptr;
-    if (zrv2_find_collinear_member(e1, e2, ce, &continuation_group, &far))
-      te = {e2, e1, far};
-    else if (zrv2_find_collinear_member(e2, e1, ce, &continuation_group, &far))
-      te = {e1, e2, far};
-    else
-      continue;
+    if (zrv2_find_collinear_member(e1, e2, ce, &continuation_group, &far)) te = {e2, e1, far};
+    else if (zrv2_find_collinear_member(e2, e1, ce, &continuation_group, &far)) te = {e1, e2, far};
+    else continue;
     ZRV2_g_node* const f1 = f->first_end_node();
     ZRV2_g_node* const f2 = f->second_end_node();
     Triple tf;
-    if (zrv2_find_collinear_member_in_group(f1, f2, cf, continuation_group, &far))
-      tf = {f2, f1, far};
-    else if (zrv2_find_collinear_member_in_group(f2, f1, cf, continuation_group, &far))
-      tf = {f1, f2, far};
-    else
-      continue;
+    if (zrv2_find_collinear_member_in_group(f1, f2, cf, continuation_group, &far)) tf = {f2, f1, far};
+    else if (zrv2_find_collinear_member_in_group(f2, f1, cf, continuation_group, &far)) tf = {f1, f2, far};
+    else continue;
     if (!zrv2_is_collinear_triple(te.outer, te.shared, te.continued) ||
         !zrv2_is_collinear_triple(tf.outer, tf.shared, tf.continued) || one_class(te.shared, tf.shared))
       continue;

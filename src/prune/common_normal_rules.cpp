@@ -24,10 +24,12 @@ using V = ZRV2_vector_2d;
 
 namespace {
 
+using zrv2_node_reads::is_circle;
 using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_line;
-using zrv2_node_reads::is_circle;
-bool in_class_of(const ZRV2_g_node* g, const ZRV2_g_node* of) { return g != nullptr && (g == of || same_identity_class(g, of)); }
+bool in_class_of(const ZRV2_g_node* g, const ZRV2_g_node* of) {
+  return g != nullptr && (g == of || same_identity_class(g, of));
+}
 
 bool released(const ZRV2_d_node* d) {
   if (d == nullptr) return true;
@@ -84,7 +86,8 @@ bool zrv2_centres_on_same_side(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c0) 
   return a_out == b_out;
 }
 
-void zrv2_prune_tangent_pair_on_common_normal(ZRV2_g_node* c0, const ZRV2_flag& r, ZRV2_stack<ZRV2_d_node>* third_released) {
+void zrv2_prune_tangent_pair_on_common_normal(ZRV2_g_node* c0, const ZRV2_flag& r,
+                                              ZRV2_stack<ZRV2_d_node>* third_released) {
   if (c0 == nullptr) return;
   ZRV2_stack<ZRV2_h_node> tangents;
   c0->collect_constraints_of_kind_marked(TANGENT, r, tangents);

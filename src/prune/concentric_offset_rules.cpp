@@ -135,8 +135,8 @@ int zrv2_prune_tangent_normal_offsets(ZRV2_g_node* k, ZRV2_stack<ZRV2_h_node>& c
   return count;
 }
 
-int zrv2_find_offset_line_frame(ZRV2_g_node* k, ZRV2_g_node* reference, ZRV2_g_node* given_circle,
-                                ZRV2_g_node** l1_out, ZRV2_g_node** l2_out, ZRV2_g_node** i_out) {
+int zrv2_find_offset_line_frame(ZRV2_g_node* k, ZRV2_g_node* reference, ZRV2_g_node* given_circle, ZRV2_g_node** l1_out,
+                                ZRV2_g_node** l2_out, ZRV2_g_node** i_out) {
   if (k == nullptr) return 0;
   for (const Link& k1 : links_of(k, TANGENT)) {
     ZRV2_g_node* const l1 = k1.far;

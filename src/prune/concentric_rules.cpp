@@ -41,8 +41,8 @@ constexpr std::uint32_t kConcentricRelation = 0x2u;
 bool is_circle(const ZRV2_g_node* g) {
   return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
 }
-using zrv2_node_reads::is_kind;
 using zrv2_kinds::is_set_kind;
+using zrv2_node_reads::is_kind;
 
 double linear_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 
@@ -104,13 +104,15 @@ int merge_pattern_circles(ZRV2_g_node* n, ZRV2_g_node* p, ZRV2_d_node* d, ZRV2_d
   const bool c2 = n->same_location_class(p) != 0;
   if (!c1 && !c2) return 0;
   ZRV2_g_node* const star = d->star_forward();
-  if (star != nullptr && star->as_star_node() != nullptr) static_cast<ZRV2_star_node*>(star->as_star_node())->release_spokes(PRUNED);
+  if (star != nullptr && star->as_star_node() != nullptr)
+    static_cast<ZRV2_star_node*>(star->as_star_node())->release_spokes(PRUNED);
   const double k = d->pattern_value_between(n, p);
   if (!c1 && circles_on_pattern_centre(n, p, pattern)) {
     add_implied(n, CONCENTRIC, pattern, list);
     c1 = true;
   }
-  if (k != 0.0 && !c1 && std::fabs(k) < zrv2_prune::kLargestStepCount) pattern->combine_count(static_cast<int>(std::lround(std::fabs(k))));
+  if (k != 0.0 && !c1 && std::fabs(k) < zrv2_prune::kLargestStepCount)
+    pattern->combine_count(static_cast<int>(std::lround(std::fabs(k))));
   if (!same_identity_class(n, p)) add_implied(n, IDENTICAL, p, list);
   if (z != nullptr && (z->same_location_class(n) != 0 || z->same_location_class(p) != 0)) {
     ZRV2_g_node* g = n->find_centre_point(1);
@@ -334,7 +336,8 @@ int zrv2_prune_concentric_ellipse(ZRV2_g_node* e, ZRV2_d_node_list* list) {
   int result = 0;
   for (std::size_t i = 0; i < coincident.count(); ++i) {
     ZRV2_g_node* const l1 = far_node(coincident.at(i));
-    if (!is_kind(l1, kGKindLine) || (l1->same_direction_class(e) == 0 && l1->opposite_direction_class(e) == 0)) continue;
+    if (!is_kind(l1, kGKindLine) || (l1->same_direction_class(e) == 0 && l1->opposite_direction_class(e) == 0))
+      continue;
     ZRV2_g_node* const p1 = zrv2_find_common_coincident_point(l1, e, z, nullptr, nullptr);
     if (p1 == nullptr) continue;
     for (std::size_t j = i + 1; j < coincident.count(); ++j) {
@@ -344,7 +347,8 @@ int zrv2_prune_concentric_ellipse(ZRV2_g_node* e, ZRV2_d_node_list* list) {
       if (p2 == nullptr) continue;
       for (ZRV2_g_node* f : candidates) {
         if (same_identity_class(f, e)) continue;
-        if (p1->find_coincident_constraint(f, nullptr, nullptr) == 0 || p2->find_coincident_constraint(f, nullptr, nullptr) == 0)
+        if (p1->find_coincident_constraint(f, nullptr, nullptr) == 0 ||
+            p2->find_coincident_constraint(f, nullptr, nullptr) == 0)
           continue;
         add_implied(f, IDENTICAL, e, list);
         result = 1;
@@ -393,7 +397,8 @@ void walk_concentric(ZRV2_g_node* x, ZRV2_d_node* came_by, ZRV2_flag& mark, ZRV2
   copy_active_links(x, links);
   for (ZRV2_h_node* link : links) {
     ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || d == came_by || (d->relation_bits & kConcentricRelation) == 0 || d->status == NOT_RESOLVABLE) continue;
+    if (d == nullptr || d == came_by || (d->relation_bits & kConcentricRelation) == 0 || d->status == NOT_RESOLVABLE)
+      continue;
     ZRV2_g_node* const far = far_node(link);
     if (far == nullptr || mark.is_marked(far)) continue;
     if (far->kind() == kGKindPoint) {
@@ -440,7 +445,8 @@ int zrv2_merge_concentric_points(ZRV2_g_node* p, ZRV2_d_node_list* list) {
 
 }  // namespace
 
-int zrv2_prune_concentric_circles(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal, ZRV2_model_statistics* counts) {
+int zrv2_prune_concentric_circles(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal,
+                                  ZRV2_model_statistics* counts) {
   if (unknown == nullptr || counts == nullptr || counts->circles == 0) return 0;
   std::vector<ZRV2_g_node*> circles;
   unknown->for_each_flat([&](ZRV2_g_node* g) {

@@ -247,8 +247,10 @@ int zrv2_prune_circle_point_passes(ZRV2_g_node_list* unknown) {
   if (system == nullptr) return 0;
   const ZRV2_model_statistics& c = system->counts;
   int changed = 0;
-  if (c.equal_distances >= 2 && c.tangents >= 1 && c.circles >= 4) changed |= run_pass(unknown, kPassOneGroup, pass_one_at);
-  if (c.tangents >= 2 && c.circles >= 3 && c.equal_distances >= 1) changed |= run_pass(unknown, kPassTwoGroup, pass_two_at);
+  if (c.equal_distances >= 2 && c.tangents >= 1 && c.circles >= 4)
+    changed |= run_pass(unknown, kPassOneGroup, pass_one_at);
+  if (c.tangents >= 2 && c.circles >= 3 && c.equal_distances >= 1)
+    changed |= run_pass(unknown, kPassTwoGroup, pass_two_at);
   // The driver runs this rule once and only notes the answer; it is 1 when a TANGENT was released.
   return changed;
 }

@@ -33,16 +33,20 @@ constexpr std::uint32_t kConfigurationMark = 0x10u;
 // Bit of a TANGENT's flag word: its help parameter depends on the curve's.
 constexpr std::uint32_t kDependentParameter = ZRV2_d_node::kParameterValueMember;
 
+using zrv2_node_reads::is_circle;
 using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_line;
 using zrv2_node_reads::is_point;
-using zrv2_node_reads::is_circle;
 bool is_free_curve(const ZRV2_g_node* g) {
   return is_kind(g, kGKindParametric) || is_kind(g, kGKindSpline) || is_kind(g, kGKindConic);
 }
 bool marked(const ZRV2_g_node* g) { return g != nullptr && (g->flags & kConfigurationMark) != 0; }
-bool identical(const ZRV2_g_node* a, const ZRV2_g_node* b) { return a != nullptr && (a == b || same_identity_class(a, b)); }
-bool parallel(ZRV2_g_node* a, ZRV2_g_node* b) { return a != nullptr && b != nullptr && a->same_direction_class(b) != 0; }
+bool identical(const ZRV2_g_node* a, const ZRV2_g_node* b) {
+  return a != nullptr && (a == b || same_identity_class(a, b));
+}
+bool parallel(ZRV2_g_node* a, ZRV2_g_node* b) {
+  return a != nullptr && b != nullptr && a->same_direction_class(b) != 0;
+}
 // An unmarked line that exists.
 bool free_line(const ZRV2_g_node* g) { return g != nullptr && !marked(g); }
 
@@ -192,7 +196,8 @@ int six_lines(ZRV2_g_node* x) {
           ZRV2_g_node* const t = corner(a, g);
           for (std::size_t r = 0; r < e_angles.size(); ++r) {
             ZRV2_g_node* const u = e_angles[r].far;
-            if (r == k || !is_line(u) || identical(u, g) || identical(u, x) || identical(u, a) || identical(u, b)) continue;
+            if (r == k || !is_line(u) || identical(u, g) || identical(u, x) || identical(u, a) || identical(u, b))
+              continue;
             ZRV2_g_node* const w = corner(e, u);
             ZRV2_g_node* const z = corner(u, b);
             if (!has_plain_distance_to(o, w) || !has_plain_distance_to(t, z)) continue;

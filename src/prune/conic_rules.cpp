@@ -42,7 +42,7 @@ struct conic_frame {
   ZRV2_geometry* curve;
   ZRV2_g_node* ends[2];  // control points at the start (minimum limit) and at the end
   ZRV2_g_node* apex;
-  double limits[2];      // minimum, maximum, with the end extensions switched off
+  double limits[2];  // minimum, maximum, with the end extensions switched off
 };
 
 bool frame_of(ZRV2_g_node* g, conic_frame& f) {
@@ -75,7 +75,8 @@ int match_end(const conic_frame& f, ZRV2_h_node* link, ZRV2_d_node* tangent, int
   data->help_parameter_on(f.curve, &t);
   if (!std::isfinite(t)) return kNoMatch;
   ZRV2_p_node* const help = zrv2_find_p_node_of_link(f.conic, link);
-  if (help != nullptr && help->placement_mode == 0) return f.curve->parameters_coincide(t, f.limits[e]) ? kExact : kNoMatch;
+  if (help != nullptr && help->placement_mode == 0)
+    return f.curve->parameters_coincide(t, f.limits[e]) ? kExact : kNoMatch;
   return std::fabs(t - f.limits[e]) <= kEndParameterReach ? kInexact : kNoMatch;
 }
 
@@ -90,7 +91,8 @@ std::vector<tangent_link> line_tangents(ZRV2_g_node* conic) {
   for_active_links(conic->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const far = far_node(link);
-    if (d != nullptr && d->kind == TANGENT && far != nullptr && far->kind() == kGKindLine) out.push_back({link, d, far});
+    if (d != nullptr && d->kind == TANGENT && far != nullptr && far->kind() == kGKindLine)
+      out.push_back({link, d, far});
   });
   return out;
 }
@@ -132,9 +134,8 @@ int end_tangents_tail(const conic_frame& f, ZRV2_manager_globals* context) {
       if (f.apex->find_coincident_constraint(tl.line, &apex_on_line, nullptr) == 0 || apex_on_line == nullptr) break;
       const int m = match_end(f, tl.link, tl.tangent, e);
       if (m == kNoMatch || (m == kInexact && !coincident(f.ends[e], tl.line))) continue;
-      const bool aligned =
-          zrv2_dispatch_tangent_alignment(zrv2_dimension_owner_of(tl.tangent->dimension_data()), context) !=
-          ZRV_TAN_ALIGNMENT_FREE;
+      const bool aligned = zrv2_dispatch_tangent_alignment(zrv2_dimension_owner_of(tl.tangent->dimension_data()),
+                                                           context) != ZRV_TAN_ALIGNMENT_FREE;
       ZRV2_d_node* const goes = m == kExact || aligned ? apex_on_line : tl.tangent;
       if (goes->release_with_status(PRUNED) != 0) {
         zrv2_mirror_prune_same_kind_at(goes, context, nullptr, nullptr);

@@ -44,7 +44,9 @@ bool is_dependence(int kind, census_family family) {
 using zrv2_constraint_kinds::is_angular_kind;
 
 // Carried by a variable or belonging to an equality group.
-bool is_variable_or_group(ZRV2_d_node* d) { return d->has_variable_link() != 0 || d->get_equal_group_node() != nullptr; }
+bool is_variable_or_group(ZRV2_d_node* d) {
+  return d->has_variable_link() != 0 || d->get_equal_group_node() != nullptr;
+}
 
 }  // namespace
 

@@ -32,7 +32,9 @@ using namespace zrv2_walk;
 
 namespace {
 
-bool in_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return a != nullptr && (a == b || same_identity_class(a, b)); }
+bool in_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
+  return a != nullptr && (a == b || same_identity_class(a, b));
+}
 
 bool is_symmetry_spoke(const ZRV2_d_node* d) { return d != nullptr && d->kind == SYMMETRY; }
 
@@ -84,7 +86,6 @@ void mark_on(ZRV2_flag& mark, ZRV2_stack<ZRV2_d_node>& results, ZRV2_d_node* d) 
   mark.mark(d);
   results.push(d);
 }
-
 
 using V = ZRV2_vector_2d;
 
@@ -152,7 +153,8 @@ int zrv2_mirrored_tangent_side_matches(ZRV2_d_node* d, ZRV2_d_node* f, ZRV2_g_no
   axis_line->reference_direction(u, 1);
   u = unit(u);
   const double along = u.x * (p.x - g.x) + u.y * (p.y - g.y);
-  const V mirrored(2.0 * (g.x + u.x * along) - p.x + (g_image.x - g.x), 2.0 * (g.y + u.y * along) - p.y + (g_image.y - g.y));
+  const V mirrored(2.0 * (g.x + u.x * along) - p.x + (g_image.x - g.x),
+                   2.0 * (g.y + u.y * along) - p.y + (g_image.y - g.y));
   V h;
   on_f->position(h, circle_f->solve_state, 1);
   V t;
@@ -200,9 +202,8 @@ int zrv2_mirror_configuration_matches(ZRV2_d_node* d, ZRV2_d_node* f, ZRV2_g_nod
 }
 
 int zrv2_propagate_constraint_mirrors(ZRV2_d_node* d, int kind, int group, ZRV2_g_node* n1, ZRV2_g_node* n2,
-                                      ZRV2_stack<ZRV2_g_node>& visited_firsts,
-                                      ZRV2_stack<ZRV2_g_node>& visited_seconds, ZRV2_stack<ZRV2_d_node>& results,
-                                      ZRV2_flag& mark, ZRV2_d_node_list* list) {
+                                      ZRV2_stack<ZRV2_g_node>& visited_firsts, ZRV2_stack<ZRV2_g_node>& visited_seconds,
+                                      ZRV2_stack<ZRV2_d_node>& results, ZRV2_flag& mark, ZRV2_d_node_list* list) {
   if (d == nullptr || n1 == nullptr || n2 == nullptr) return 0;
   ZRV2_recursion_budget_scope budget(n1->dimension_system(), kMirrorPropagationBudget);
   if (budget.exhausted()) return 0;
@@ -268,8 +269,7 @@ int zrv2_propagate_constraint_mirrors(ZRV2_d_node* d, int kind, int group, ZRV2_
     } else if (!(fixed_ordinary(c.m1) && fixed_ordinary(c.m2)) && c.m1->all_fixed_or_any_movable(c.m2) != 0 &&
                !((kind == PARALLEL || kind == PERPENDICULAR) && direction_pair_listed(c.m1, c.m2))) {
       if (f == nullptr) {
-        ZRV2_dimension* const dimension =
-            zrv2_mirrored_help_point_dimension(n1, n2, c.axis, c.m1, c.m2, kind, group);
+        ZRV2_dimension* const dimension = zrv2_mirrored_help_point_dimension(n1, n2, c.axis, c.m1, c.m2, kind, group);
         f = c.m1->add_constraint(kind, c.m2, list, dimension, nullptr);
         // A constraint that was made owns the dimension through its data; else it is ours to free.
         if (f != nullptr) result = 1;
@@ -324,14 +324,15 @@ int zrv2_mirror_help_point(ZRV2_g_node* g, ZRV2_g_node* image, ZRV2_g_node* axis
   u = unit(u);
   // p mirrored about the line through g parallel to the axis, then moved with g onto its image.
   const double along = u.x * (p.x - base.x) + u.y * (p.y - base.y);
-  const V q(2.0 * (base.x + u.x * along) - p.x + (moved.x - base.x), 2.0 * (base.y + u.y * along) - p.y + (moved.y - base.y));
+  const V q(2.0 * (base.x + u.x * along) - p.x + (moved.x - base.x),
+            2.0 * (base.y + u.y * along) - p.y + (moved.y - base.y));
   if (h != nullptr) h->set_position(q, to->solve_state);
   if (out != nullptr) *out = q;
   return 1;
 }
 
-ZRV2_dimension* zrv2_mirrored_help_point_dimension(ZRV2_g_node* n1, ZRV2_g_node* n2, ZRV2_g_node* axis,
-                                                   ZRV2_g_node* m1, ZRV2_g_node* m2, int kind, int group) {
+ZRV2_dimension* zrv2_mirrored_help_point_dimension(ZRV2_g_node* n1, ZRV2_g_node* n2, ZRV2_g_node* axis, ZRV2_g_node* m1,
+                                                   ZRV2_g_node* m2, int kind, int group) {
   if (n1 == nullptr || n2 == nullptr || m1 == nullptr || m2 == nullptr) return nullptr;
   ZRV2_d_node* const source = zrv2_find_constraint_of_kind_to(n1, n2, kind, group);
   ZRV2_dimension_data* const data = source != nullptr ? source->dimension_data() : nullptr;

@@ -27,9 +27,8 @@ void zrv2_prune_constraint_mirrors(ZRV2_d_node* d, ZRV2_d_node* keep);
 // receives every constraint the run marked with `mark` (the caller clears them). A null list selects
 // prune mode. 1 when anything was pruned or added at this level or below.
 int zrv2_propagate_constraint_mirrors(ZRV2_d_node* d, int kind, int group, ZRV2_g_node* n1, ZRV2_g_node* n2,
-                                      ZRV2_stack<ZRV2_g_node>& visited_firsts,
-                                      ZRV2_stack<ZRV2_g_node>& visited_seconds, ZRV2_stack<ZRV2_d_node>& results,
-                                      ZRV2_flag& mark, ZRV2_d_node_list* list);
+                                      ZRV2_stack<ZRV2_g_node>& visited_firsts, ZRV2_stack<ZRV2_g_node>& visited_seconds,
+                                      ZRV2_stack<ZRV2_d_node>& results, ZRV2_flag& mark, ZRV2_d_node_list* list);
 
 // 1 when the image F may stand for the source D about the axis: equal solution-choice codes 0 or 1
 // (3 only when both have help points); with different codes, F's configuration class 0 or matching
@@ -48,5 +47,5 @@ int zrv2_mirror_help_point(ZRV2_g_node* g, ZRV2_g_node* image, ZRV2_g_node* axis
 // help-point dimension whose help points are the source's mirrored onto the images; null when the
 // source has no help point on either end (the image then takes none either). The caller owns it
 // until a constraint takes it.
-ZRV2_dimension* zrv2_mirrored_help_point_dimension(ZRV2_g_node* n1, ZRV2_g_node* n2, ZRV2_g_node* axis,
-                                                   ZRV2_g_node* m1, ZRV2_g_node* m2, int kind, int group);
+ZRV2_dimension* zrv2_mirrored_help_point_dimension(ZRV2_g_node* n1, ZRV2_g_node* n2, ZRV2_g_node* axis, ZRV2_g_node* m1,
+                                                   ZRV2_g_node* m2, int kind, int group);

@@ -180,7 +180,8 @@ void zrv2_spline_rule_mirrored_circle_contact(const ZRV2_g_node* spline_view) {
         if (!is_circle(circle)) continue;
         ZRV2_geometry* const kf = geometry_of(fixed_rep(circle));
         ZRV2_g_node* const centre = circle->find_centre_point(0);
-        if (kf == nullptr || centre == nullptr || centre->find_coincident_constraint(x, nullptr, nullptr) == 0) continue;
+        if (kf == nullptr || centre == nullptr || centre->find_coincident_constraint(x, nullptr, nullptr) == 0)
+          continue;
         V m;
         kf->circle_center(m, 1);
         if (std::fabs(length(sub(p, m)) - kf->circle_radius(1)) <= lin) release(constraint_of(at_y.at(k)));

@@ -47,7 +47,8 @@ std::int32_t zrv2_determined_line_step(ZRV2_g_node* line, ZRV2_line& record, ZRV
     ZRV2_h_node* const link = links.at(i);
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const far = far_node(link);
-    ZRV2_g_node* const fixed_point = is_constraint(d, COINCIDENT) && is_kind(far, kGKindPoint) ? fixed_rep(far) : nullptr;
+    ZRV2_g_node* const fixed_point =
+        is_constraint(d, COINCIDENT) && is_kind(far, kGKindPoint) ? fixed_rep(far) : nullptr;
     if (fixed_point != nullptr) {
       const V p = position(fixed_point);
       if (!have_point) {

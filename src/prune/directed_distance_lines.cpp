@@ -40,9 +40,7 @@ using V = ZRV2_vector_2d;
 constexpr double kDirectionLineX = 101.23456;
 constexpr double kDirectionLineY = 106.5432;
 
-double angular_of(const ZRV2_g_node* g) {
-  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
-}
+double angular_of(const ZRV2_g_node* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 
 bool first_link_active(ZRV2_d_node* d) {
   ZRV2_h_node* const link = d->first_link();
@@ -67,8 +65,8 @@ ZRV2_g_node* new_direction_line(ZRV2_idimension_system* system, ZRV2_g_node* lik
   auto geometry = ZRV2_line::construct_from_point_direction(V(kDirectionLineX, kDirectionLineY), direction,
                                                             like->solve_state(), like->context);
   auto* const line = new ZRV2_g_node(geometry.release(), &system->unknown_list, kGKindLine, &system->counts,
-                                     like->context,
-      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+                                     like->context, ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy,
+                                     ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   line->reset_for_evaluation(0);
   line->fixity = kFixityFixed;
   line->identity_class = system->new_class_number();
@@ -120,15 +118,13 @@ ZRV2_g_node* reversed_companion(ZRV2_idimension_system* system, ZRV2_g_node* ref
   const V u = line_direction_of(reference);
   V through;
   const bool on_point = g1 != nullptr && g1->kind() == kGKindPoint && g1->geometry_object() != nullptr;
-  if (on_point)
-    g1->geometry_object()->reference_point(through, 1);
-  else
-    lg->line_point(through, 1);
-  auto geometry = ZRV2_line::construct_from_point_direction(through, V(-u.x, -u.y), reference->solve_state(),
-                                                            reference->context);
+  if (on_point) g1->geometry_object()->reference_point(through, 1);
+  else lg->line_point(through, 1);
+  auto geometry =
+      ZRV2_line::construct_from_point_direction(through, V(-u.x, -u.y), reference->solve_state(), reference->context);
   auto* const line = new ZRV2_g_node(geometry.release(), &system->unknown_list, kGKindLine, &system->counts,
-                                     reference->context,
-      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+                                     reference->context, ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy,
+                                     ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   line->reset_for_evaluation(0);
   line->level = reference->level;
   line->identity_class = system->new_class_number();
@@ -226,10 +222,11 @@ ZRV2_g_node* zrv2_make_dir_dist_line(ZRV2_d_node* distance, int end, int reverse
   ZRV2_g_node* const owner = end != 0 ? distance->first_end_node() : distance->second_end_node();
   ZRV2_idimension_system* const system = owner != nullptr ? owner->dimension_system() : nullptr;
   if (owner == nullptr || system == nullptr || list == nullptr) return nullptr;
-  auto geometry = ZRV2_line::construct_from_point_direction(V(0.0, 0.0), V(1.0, 0.0), owner->solve_state(),
-                                                            owner->context);
+  auto geometry =
+      ZRV2_line::construct_from_point_direction(V(0.0, 0.0), V(1.0, 0.0), owner->solve_state(), owner->context);
   auto* const line = new ZRV2_g_node(geometry.release(), list, kGKindLine, &system->counts, owner->context,
-      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+                                     ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned,
+                                     ZRV2_g_node::kNoCurveCopy);
   line->reset_for_evaluation(0);
   line->level = level;
   line->identity_class = system->new_class_number();
@@ -396,8 +393,7 @@ ZRV2_d_node* zrv2_build_fixed_direction_distance(ZRV2_d_node* distance, const V&
   } else {
     help_1 = zrv2_make_dir_dist_line(distance, 1, 0, level, &system->unknown_list);
     help_2 = zrv2_make_dir_dist_line(distance, 0, 0, level, &system->unknown_list);
-    if (help_1 != nullptr)
-      direction_line = new_direction_line(system, g1, code == 0 ? helper_direction(help_1) : m);
+    if (help_1 != nullptr) direction_line = new_direction_line(system, g1, code == 0 ? helper_direction(help_1) : m);
   }
   if (help_1 == nullptr || help_2 == nullptr) return nullptr;
   // A lent line already holds the direction: no direction constraint is added.

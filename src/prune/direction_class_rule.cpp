@@ -137,8 +137,8 @@ ZRV2_vector_2d direction_of(ZRV2_geometry* g) {
 
 // A fixed axis mirrors a fixed end onto a known direction: the free end, and every line parallel to
 // it, then relates to each fixed line that direction runs along.
-int symmetric_fixed_mirror(zrv2_direction_constraint_manager* manager, ZRV2_d_node* s, ZRV2_g_node* e1,
-                           ZRV2_g_node* e2, ZRV2_g_node* axis) {
+int symmetric_fixed_mirror(zrv2_direction_constraint_manager* manager, ZRV2_d_node* s, ZRV2_g_node* e1, ZRV2_g_node* e2,
+                           ZRV2_g_node* axis) {
   if (axis->find_fixed_through_identities(nullptr, nullptr) == nullptr) return 0;
   if (not_resolvable(e1) && not_resolvable(e2)) return 0;
   ZRV2_g_node* fixed_end = e1;
@@ -164,7 +164,7 @@ int symmetric_fixed_mirror(zrv2_direction_constraint_manager* manager, ZRV2_d_no
     ZRV2_geometry* const mg = fixed != nullptr ? fixed->geometry_object() : nullptr;
     if (mg == nullptr || fixed == free_end) continue;
     const ZRV2_vector_2d d = direction_of(mg);
-      if (std::fabs(ZRV2_vector_2d::cross(mirrored, d)) > angular) continue;
+    if (std::fabs(ZRV2_vector_2d::cross(mirrored, d)) > angular) continue;
     const int s2 = ZRV2_vector_2d::dot(mirrored, d) > 0.0 ? 1 : -1;
     int conflict = 0;
     if (manager->add_direction_constraint(free_end, fixed, 1, s1 * s2 == 1 ? 1 : 0, &conflict) != 0) result = 1;
@@ -198,8 +198,7 @@ bool normalised_angle(double value, double* out) {
   return true;
 }
 
-void add_internal(ZRV2_idimension_system* system, ZRV2_g_node* a, ZRV2_g_node* b, int kind, int alignment,
-                  bool count) {
+void add_internal(ZRV2_idimension_system* system, ZRV2_g_node* a, ZRV2_g_node* b, int kind, int alignment, bool count) {
   if (a == nullptr || b == nullptr) return;
   ZRV2_d_node* const p = a->new_constraint(b, kind, &system->internal_d_list, nullptr, 1, nullptr);
   if (p == nullptr) return;

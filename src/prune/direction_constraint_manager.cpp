@@ -178,7 +178,7 @@ int zrv2_direction_constraint_manager::relation(const ZRV2_g_node* g1, const ZRV
 }
 
 int zrv2_direction_constraint_manager::add_direction_constraint(ZRV2_g_node* g1, ZRV2_g_node* g2, int parallel,
-                                                               int positive, int* conflict) {
+                                                                int positive, int* conflict) {
   if (conflict != nullptr) *conflict = 0;
   if (g1 == nullptr || g2 == nullptr || g1 == g2 || system_ == nullptr) return 0;
   const int k = parallel != 0 ? (positive != 0 ? 0 : 2) : (positive != 0 ? 1 : 3);

@@ -44,8 +44,8 @@ using namespace zrv2_walk;
 namespace {
 
 // Flag bits of the help-parameter states read by the keep rank.
-constexpr std::uint32_t kHelpState20 = ZRV2_d_node::kHelpParameterLinks;      // 0x20
-constexpr std::uint32_t kHelpState40 = ZRV2_d_node::kParameterValueMember;    // 0x40
+constexpr std::uint32_t kHelpState20 = ZRV2_d_node::kHelpParameterLinks;    // 0x20
+constexpr std::uint32_t kHelpState40 = ZRV2_d_node::kParameterValueMember;  // 0x40
 constexpr std::uint32_t kHelpState80 = ZRV2_d_node::kParameterVariable;
 constexpr std::uint32_t kHelpStates = kHelpState20 | kHelpState40 | kHelpState80;
 
@@ -258,22 +258,20 @@ int zrv2_prune_equal_distance_redundancies(ZRV2_g_node_list* unknown, ZRV2_model
   return 0;
 }
 
-double linear_resolution_of(ZRV2_g_node* g) {
-  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
-}
+double linear_resolution_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 
 }  // namespace
 
 int zrv2_duplicate_keep_rank(ZRV2_d_node* d) {
   if (d == nullptr) return 0;
   if (is_protected(d)) return 7;
-  if (zrv2_has_parallel_dependence(d) != 0 && d->end_on_spline_member() == 0)
-    return d->test_flag(kHelpState20) ? 6 : 5;
+  if (zrv2_has_parallel_dependence(d) != 0 && d->end_on_spline_member() == 0) return d->test_flag(kHelpState20) ? 6 : 5;
   if (d->test_flag(kHelpState20)) return 4;
   if (d->test_flag(kHelpState80)) return 3;
   if (d->test_flag(kHelpState40)) return 2;
   ZRV2_dimension_data* const data = d->dimension_data();
-  const bool ellipse_end = kind_or_none(d->first_end_node()) == kGKindEllipse || kind_or_none(d->second_end_node()) == kGKindEllipse;
+  const bool ellipse_end =
+      kind_or_none(d->first_end_node()) == kGKindEllipse || kind_or_none(d->second_end_node()) == kGKindEllipse;
   if (ellipse_end && data != nullptr && data->help_point_count() > 0) return 1;
   if (d->test_flag(ZRV2_d_node::kHasHelpParameters)) return 8;
   return 0;
@@ -294,7 +292,8 @@ int zrv2_release_duplicate_of_pair(const zrv2_duplicate_pair& pair) {
   int m = zrv2_duplicate_keep_rank(d1);
   int n = zrv2_duplicate_keep_rank(d2);
   if (m == 0 && n == 0 && l2 != nullptr &&
-      (add_equal_parameter_for_pair(l1, l2, 1) != 0 || add_equal_parameter_for_pair(l1->partner, l2->partner, 1) != 0)) {
+      (add_equal_parameter_for_pair(l1, l2, 1) != 0 ||
+       add_equal_parameter_for_pair(l1->partner, l2->partner, 1) != 0)) {
     m = zrv2_duplicate_keep_rank(d1);
     n = zrv2_duplicate_keep_rank(d2);
   }
@@ -307,10 +306,8 @@ int zrv2_release_duplicate_of_pair(const zrv2_duplicate_pair& pair) {
     ZRV2_g_node* const o1 = d1->first_end_node();
     ZRV2_g_node* const o2 = d2->first_end_node();
     const int order = o1 != nullptr && o2 != nullptr ? o1->compare_kind_order(o2) : 0;
-    if (order != 0)
-      first_goes = order > 0;
-    else
-      first_goes = o1 != nullptr && o2 != nullptr && o1->get_id() < o2->get_id();
+    if (order != 0) first_goes = order > 0;
+    else first_goes = o1 != nullptr && o2 != nullptr && o1->get_id() < o2->get_id();
   }
   // A protected constraint refuses release: the other one goes in its place.
   if (first_goes && is_protected(d1)) first_goes = false;
@@ -369,8 +366,9 @@ int zrv2_prune_same_class_constraint(ZRV2_d_node* d, ZRV2_d_node_list* internal)
       ZRV2_g_node* const p = d->get_star_other_end(e);
       if (p == nullptr || !same_identity_class(e, p)) return 0;
       ZRV2_g_node* const hub = d->star_end_forward_2();
-      ZRV2_pattern_node* const pattern =
-          hub != nullptr && hub->as_pattern_node() != nullptr ? static_cast<ZRV2_pattern_node*>(hub->as_pattern_node()) : nullptr;
+      ZRV2_pattern_node* const pattern = hub != nullptr && hub->as_pattern_node() != nullptr
+                                             ? static_cast<ZRV2_pattern_node*>(hub->as_pattern_node())
+                                             : nullptr;
       if (pattern == nullptr) return 0;
       const int k = e->kind();
       if (hub->kind() == kGKindLinearPattern && (k == kGKindPoint || is_circle_kind(k) || k == kGKindEllipse)) {
@@ -412,7 +410,8 @@ int zrv2_prune_same_class_constraints(ZRV2_d_node_list* constraints, ZRV2_d_node
       ZRV2_h_node* const first = d->first_link();
       if (first != nullptr && first->is_active()) candidates.push(d);
     });
-    for (std::size_t i = candidates.count(); i-- > 0;) changed |= zrv2_prune_same_class_constraint(candidates.at(i), internal);
+    for (std::size_t i = candidates.count(); i-- > 0;)
+      changed |= zrv2_prune_same_class_constraint(candidates.at(i), internal);
   }
   return changed;
 }
@@ -700,7 +699,8 @@ int zrv2_prune_duplicate_constraints(ZRV2_g_node_list* unknown) {
       unknown->clear_flag(&mark);
     }
   }
-  if (counts != nullptr && counts->equal_distances != 0) released += zrv2_prune_equal_distance_redundancies(unknown, counts);
+  if (counts != nullptr && counts->equal_distances != 0)
+    released += zrv2_prune_equal_distance_redundancies(unknown, counts);
   released += zrv2_prune_duplicate_dependences(unknown);
   return released;
 }

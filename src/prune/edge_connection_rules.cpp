@@ -39,19 +39,19 @@ using namespace zrv2_walk;
 struct zrv2_edge_conn_pass {
   explicit zrv2_edge_conn_pass(ZRV2_manager_globals* context_) : used_mark(&context_->flag_pool), context(context_) {}
 
-  ZRV2_stack<ZRV2_g_node> visited_bases;       // walked pairs: entry i here ...
-  ZRV2_stack<ZRV2_g_node> visited_partners;    // ... belongs to entry i here
-  ZRV2_stack<ZRV2_g_node> queued_neighbours;   // pairs queued by the current walk step
+  ZRV2_stack<ZRV2_g_node> visited_bases;      // walked pairs: entry i here ...
+  ZRV2_stack<ZRV2_g_node> visited_partners;   // ... belongs to entry i here
+  ZRV2_stack<ZRV2_g_node> queued_neighbours;  // pairs queued by the current walk step
   ZRV2_stack<ZRV2_g_node> queued_partners;
   ZRV2_stack<ZRV2_g_node> pending_neighbours;  // pairs waiting to be walked
   ZRV2_stack<ZRV2_g_node> pending_partners;
-  ZRV2_stack<ZRV2_d_node> scheduled;           // to be released PRUNED at the end (pruning mode)
-  ZRV2_stack<ZRV2_d_node> used;                // constraints carrying the used mark
+  ZRV2_stack<ZRV2_d_node> scheduled;  // to be released PRUNED at the end (pruning mode)
+  ZRV2_stack<ZRV2_d_node> used;       // constraints carrying the used mark
   ZRV2_auto_flag used_mark;
   ZRV2_manager_globals* context = nullptr;
   ZRV2_g_node_list* unknown = nullptr;
-  ZRV2_d_node_list* target = nullptr;          // deduction mode only
-  ZRV2_idimension_system* system = nullptr;    // for the recursion budget
+  ZRV2_d_node_list* target = nullptr;        // deduction mode only
+  ZRV2_idimension_system* system = nullptr;  // for the recursion budget
   std::int32_t result = 0;
 };
 
@@ -64,8 +64,8 @@ constexpr int kIdentityPathMask = ZRV2_g_node::kPathIdentity;
 // Fixity of a help parameter that nothing drives.
 constexpr std::int32_t kFreeHelpParameter = 2;
 
-using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_circle;
+using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_line;
 bool is_set(const ZRV2_g_node* g) {
   return is_kind(g, kGKindSet) || is_kind(g, kGKindScalableSet) || is_kind(g, kGKindUniScalableSet);
@@ -340,7 +340,9 @@ void collect_curves(ZRV2_g_node_list* list, ZRV2_stack<ZRV2_g_node>& out) {
 
 ZRV2_ec_coi_pts::ZRV2_ec_coi_pts(ZRV2_g_node* first_, ZRV2_g_node* second_, ZRV2_p_node* first_help_,
                                  ZRV2_p_node* second_help_, ZRV2_g_node* first_point_, ZRV2_g_node* second_point_)
-    : ZRV2_edge_conn(first_, second_, first_help_, second_help_), first_point(first_point_), second_point(second_point_) {
+    : ZRV2_edge_conn(first_, second_, first_help_, second_help_),
+      first_point(first_point_),
+      second_point(second_point_) {
   first_coincident = coincidence_between(first, first_point);
   if (first_coincident != nullptr) chain.push(first_coincident);
   if (first_point != nullptr && second_point != nullptr && first_point != second_point) {
@@ -389,8 +391,8 @@ void zrv2_collect_coincident_connections(ZRV2_g_node* g, ZRV2_edge_conn_list& li
         if (r == nullptr || y == nullptr || constraint_of(m) == ld) continue;
         if (!link_counts(static_cast<ZRV2_h_node*>(m->partner))) continue;
         if (in_class_of(y, x) || !is_edge(y)) continue;
-        list.push(new ZRV2_ec_coi_pts(x, y, zrv2_find_p_node_of_link(x, l), zrv2_find_p_node_of_link(y, m->partner),
-                                      p, r));
+        list.push(
+            new ZRV2_ec_coi_pts(x, y, zrv2_find_p_node_of_link(x, l), zrv2_find_p_node_of_link(y, m->partner), p, r));
       }
     }
   }
@@ -507,8 +509,7 @@ namespace {
 
 // A help point on x for the implied tangency of x and y: at p's parameter when p is given; a conic
 // or circle otherwise starts at the partner's help point, or at the point on y nearest to x.
-std::unique_ptr<ZRV2_help_point> tangency_help_point(ZRV2_g_node* x, ZRV2_g_node* y, ZRV2_p_node* px,
-                                                     ZRV2_p_node* py) {
+std::unique_ptr<ZRV2_help_point> tangency_help_point(ZRV2_g_node* x, ZRV2_g_node* y, ZRV2_p_node* px, ZRV2_p_node* py) {
   ZRV2_geometry* const gx = x->geometry_object();
   if (gx == nullptr) return nullptr;
   std::unique_ptr<ZRV2_help_point> h = ZRV2_help_point::construct_on_geometry(gx, 0, x->context);
@@ -579,7 +580,8 @@ namespace {
 // pairs met are queued. False when the step is abandoned (a neighbour shares its partner's class);
 // the pairs it queued are then dropped. Kept apart from the recursion so that the recursive frame
 // stays small: the connection lists hold their inline slots here.
-[[gnu::noinline]] bool scan_joints(zrv2_edge_conn_pass* pass, ZRV2_g_node* c, ZRV2_g_node* o, std::size_t pending_base) {
+[[gnu::noinline]] bool scan_joints(zrv2_edge_conn_pass* pass, ZRV2_g_node* c, ZRV2_g_node* o,
+                                   std::size_t pending_base) {
   pass->queued_neighbours.clear();
   pass->queued_partners.clear();
   ZRV2_edge_conn_list at_c;

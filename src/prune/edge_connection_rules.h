@@ -51,11 +51,11 @@ class ZRV2_ec_coi_pts : public ZRV2_edge_conn {
   // The chain, last pushed first.
   void append_constraints(ZRV2_stack<ZRV2_d_node>& out) const override;
 
-  ZRV2_g_node* first_point = nullptr;           // not owned
-  ZRV2_g_node* second_point = nullptr;          // not owned
-  ZRV2_d_node* first_coincident = nullptr;      // first geometry to its point, or null
-  ZRV2_d_node* second_coincident = nullptr;     // second geometry to its point, or null
-  ZRV2_stack<ZRV2_d_node> chain;                // constraints of the joint
+  ZRV2_g_node* first_point = nullptr;        // not owned
+  ZRV2_g_node* second_point = nullptr;       // not owned
+  ZRV2_d_node* first_coincident = nullptr;   // first geometry to its point, or null
+  ZRV2_d_node* second_coincident = nullptr;  // second geometry to its point, or null
+  ZRV2_stack<ZRV2_d_node> chain;             // constraints of the joint
 };
 
 // A joint through one TANGENT.

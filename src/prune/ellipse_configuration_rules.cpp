@@ -34,10 +34,10 @@ namespace {
 using zrv2_numeric::kHalfPi;
 constexpr unsigned kAllQuarters = 15u;
 
-using zrv2_node_reads::is_kind;
-using zrv2_node_reads::is_point;
-using zrv2_node_reads::is_line;
 using zrv2_node_reads::is_circle;
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_point;
 bool is_ellipse(const ZRV2_g_node* g) { return is_kind(g, kGKindEllipse) || is_kind(g, kGKindOffsetEllipse); }
 bool one_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return same_identity_class(a, b); }
 bool same_direction(const ZRV2_g_node* a, const ZRV2_g_node* b) {
@@ -489,7 +489,8 @@ int zrv2_prune_ellipse_configurations_at(ZRV2_ellipse_quarter_points& r) {
     const int kind = axis == 0 ? PARALLEL : PERPENDICULAR;
     const int lo = axis;
     const int hi = axis + 2;
-    if (has(lo) && has(hi)) sum += zrv2_ellipse_axis_line(r, q[lo], q[hi], kind) + zrv2_ellipse_axis_circle(r, q[lo], q[hi]);
+    if (has(lo) && has(hi))
+      sum += zrv2_ellipse_axis_line(r, q[lo], q[hi], kind) + zrv2_ellipse_axis_circle(r, q[lo], q[hi]);
     if ((has(lo) || has(hi)) && r.centre != nullptr) {
       if (has(lo)) sum += zrv2_ellipse_axis_line(r, q[lo], r.centre, kind);
       if (has(hi)) sum += zrv2_ellipse_axis_line(r, q[hi], r.centre, kind);

@@ -13,9 +13,9 @@ class ZRV2_p_node;
 // 3 pi/2 the second). Local to one call; it owns nothing.
 struct ZRV2_ellipse_quarter_points {
   ZRV2_g_node* ellipse = nullptr;
-  ZRV2_g_node* centre = nullptr;       // the internal centre point of the ellipse's offset root, or none
-  unsigned mask = 0;                   // bit i: quarter point i found
-  ZRV2_d_node_list* list = nullptr;    // where added constraints go; null in pruning mode
+  ZRV2_g_node* centre = nullptr;     // the internal centre point of the ellipse's offset root, or none
+  unsigned mask = 0;                 // bit i: quarter point i found
+  ZRV2_d_node_list* list = nullptr;  // where added constraints go; null in pruning mode
   ZRV2_g_node* points[4] = {nullptr, nullptr, nullptr, nullptr};
   ZRV2_p_node* parameters[4] = {nullptr, nullptr, nullptr, nullptr};  // of the COINCIDENT putting Qi on E
 

@@ -24,11 +24,11 @@ using namespace zrv2_walk;
 
 namespace {
 
-using zrv2_node_reads::is_kind;
-using zrv2_node_reads::is_point;
-using zrv2_node_reads::is_line;
-using zrv2_node_reads::is_ellipse;
 using zrv2_node_reads::is_circle;
+using zrv2_node_reads::is_ellipse;
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_point;
 bool in_class_of(const ZRV2_g_node* g, const ZRV2_g_node* of) {
   return g != nullptr && of != nullptr && (g == of || same_identity_class(g, of));
 }
@@ -354,10 +354,8 @@ void zrv2_prune_ellipse_directed_tangents(ZRV2_g_node* e) {
         const bool across = perpendicular(m, e);
         if (!have_reference) {
           // The first vertex tangent gives the major axis direction.
-          if (across)
-            r = u;
-          else
-            ZRV2_vector_2d::perpendicular(u, r);
+          if (across) r = u;
+          else ZRV2_vector_2d::perpendicular(u, r);
           have_reference = true;
           continue;
         }
@@ -389,7 +387,8 @@ void zrv2_prune_concentric_ellipse_by_mirror(ZRV2_g_node* e) {
         ZRV2_g_node* const axis = axis_of(mirrors.at(is));
         ZRV2_g_node* const image = mirrors.at(is)->star_partner();
         if (sd == nullptr || sd->star_in_state_1_or_3() == 0 || !is_line(axis) || !parallel(axis, l) ||
-            !is_known_coincident(axis, c0) || image == nullptr || zrv2_find_tangent_in_class(f, image, nullptr, nullptr) == 0)
+            !is_known_coincident(axis, c0) || image == nullptr ||
+            zrv2_find_tangent_in_class(f, image, nullptr, nullptr) == 0)
           continue;
         ZRV2_stack<ZRV2_h_node> x;
         collect(e, COINCIDENT, x);
@@ -399,7 +398,8 @@ void zrv2_prune_concentric_ellipse_by_mirror(ZRV2_g_node* e) {
           ZRV2_stack<ZRV2_h_node> g_mirrors;
           symmetries_of(g, g_mirrors);
           for (std::size_t ig = 0; ig < g_mirrors.count() && !matched; ++ig)
-            if (in_class_of(axis_of(g_mirrors.at(ig)), axis) && is_known_coincident(g_mirrors.at(ig)->star_partner(), f))
+            if (in_class_of(axis_of(g_mirrors.at(ig)), axis) &&
+                is_known_coincident(g_mirrors.at(ig)->star_partner(), f))
               matched = true;
         }
       }

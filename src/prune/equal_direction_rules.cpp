@@ -19,7 +19,9 @@ using namespace zrv2_offset_steps;
 namespace {
 
 // Two help points name one parameter (one equal-parameter group, or free and equal).
-bool same_help(ZRV2_p_node* a, ZRV2_p_node* b) { return a != nullptr && b != nullptr && a->same_help_parameter(b) != 0; }
+bool same_help(ZRV2_p_node* a, ZRV2_p_node* b) {
+  return a != nullptr && b != nullptr && a->same_help_parameter(b) != 0;
+}
 
 // Marks the dependence partners of one curve for one scope.
 class ScopedPartners {
@@ -42,7 +44,8 @@ class ScopedPartners {
 // A supported point on L that is not on H keeps the constraint from being a tangency.
 bool blocked_by_supported_point(ZRV2_g_node* l, ZRV2_g_node* h) {
   for (const Incidence& c : coincidences(l))
-    if (is_point(c.far) && c.far->support_mode() != 0 && c.far->find_best_coincident_constraint(h, nullptr, nullptr) == 0)
+    if (is_point(c.far) && c.far->support_mode() != 0 &&
+        c.far->find_best_coincident_constraint(h, nullptr, nullptr) == 0)
       return true;
   return false;
 }

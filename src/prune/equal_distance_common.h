@@ -64,9 +64,9 @@ inline std::size_t count_of(ZRV2_g_node* g, int kind) {
 }
 
 // ---- kinds ----
-using zrv2_node_reads::kind_or_none;
-using zrv2_node_reads::is_point;
 using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_point;
+using zrv2_node_reads::kind_or_none;
 inline bool is_circle(const ZRV2_g_node* g) {
   return kind_or_none(g) == kGKindCircle || kind_or_none(g) == kGKindFixedRadiusCircle;
 }
@@ -108,7 +108,9 @@ inline bool tangent_to(ZRV2_g_node* a, ZRV2_g_node* b) {
 }
 
 // ---- equality members ----
-inline bool is_member(ZRV2_d_node* d) { return d != nullptr && d->kind == DISTANCE && zrv2_is_equal_distance_member(d); }
+inline bool is_member(ZRV2_d_node* d) {
+  return d != nullptr && d->kind == DISTANCE && zrv2_is_equal_distance_member(d);
+}
 // The group node of a member (null for other constraints).
 inline ZRV2_g_node* group_of(ZRV2_d_node* d) { return is_member(d) ? d->get_equal_group_owner() : nullptr; }
 // The group number of a member (0 for other constraints).
@@ -127,12 +129,8 @@ inline ZRV2_d_node* member_in_group_between(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2
 }
 
 // ---- tolerances ----
-inline double linear_of(const ZRV2_g_node* g) {
-  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
-}
-inline double angular_of(const ZRV2_g_node* g) {
-  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
-}
+inline double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
+inline double angular_of(const ZRV2_g_node* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 
 // ---- positions (current transform applied) ----
 inline V point_of(ZRV2_g_node* g) {
@@ -150,9 +148,9 @@ inline V line_direction_of(ZRV2_g_node* g) {
   if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr) geometry->line_direction(d, 1);
   return d;
 }
-using zrv2_vec::minus;
-using zrv2_vec::dot;
 using zrv2_vec::cross;
+using zrv2_vec::dot;
+using zrv2_vec::minus;
 // p and q are strictly on one side of the line through a with direction d.
 inline bool strictly_one_side(const V& p, const V& q, const V& a, const V& d, double linear) {
   return cross(minus(p, a), d) * cross(minus(q, a), d) >= linear * linear;

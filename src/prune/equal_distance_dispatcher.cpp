@@ -75,19 +75,18 @@ int zrv2_prune_quadrilateral_parallels(ZRV2_d_node_list* internal, ZRV2_manager_
 }
 
 int zrv2_prune_zero_distance_groups(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal) {
-  return walk_nodes(unknown, [&](ZRV2_g_node* g) {
-    return is_group_node(g) ? zrv2_collapse_zero_distance_group(g, internal) : 0;
-  });
+  return walk_nodes(
+      unknown, [&](ZRV2_g_node* g) { return is_group_node(g) ? zrv2_collapse_zero_distance_group(g, internal) : 0; });
 }
 
 int zrv2_prune_equal_group_merges(ZRV2_g_node_list* unknown) {
-  return walk_nodes(unknown, [&](ZRV2_g_node* g) { return is_group_node(g) ? zrv2_merge_groups_of_equal_distances(g) : 0; });
+  return walk_nodes(unknown,
+                    [&](ZRV2_g_node* g) { return is_group_node(g) ? zrv2_merge_groups_of_equal_distances(g) : 0; });
 }
 
 int zrv2_prune_rhombus_parallels(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal) {
-  return walk_nodes(unknown, [&](ZRV2_g_node* g) {
-    return is_group_node(g) ? zrv2_rhombus_parallels_in_group(g, internal) : 0;
-  });
+  return walk_nodes(
+      unknown, [&](ZRV2_g_node* g) { return is_group_node(g) ? zrv2_rhombus_parallels_in_group(g, internal) : 0; });
 }
 
 int zrv2_prune_concentric_tangent_distances(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal) {
@@ -104,17 +103,18 @@ int zrv2_prune_concentric_tangent_distances(ZRV2_g_node_list* unknown, ZRV2_d_no
 }
 
 int zrv2_prune_collinear_equal_distances(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal) {
-  return walk_nodes(unknown, [&](ZRV2_g_node* g) { return is_point(g) ? zrv2_collinear_equal_distances_at(g, internal) : 0; });
+  return walk_nodes(unknown,
+                    [&](ZRV2_g_node* g) { return is_point(g) ? zrv2_collinear_equal_distances_at(g, internal) : 0; });
 }
 
 int zrv2_prune_circle_radius_rules(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal) {
-  return walk_nodes(unknown, [&](ZRV2_g_node* g) { return is_circle(g) && zrv2_circle_rule_positive(g, internal) ? 1 : 0; });
+  return walk_nodes(unknown,
+                    [&](ZRV2_g_node* g) { return is_circle(g) && zrv2_circle_rule_positive(g, internal) ? 1 : 0; });
 }
 
 int zrv2_prune_chord_coincidences(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal) {
-  return walk_nodes(unknown, [&](ZRV2_g_node* g) {
-    return is_curve_with_points(g) ? zrv2_chord_coincidences_at(g, internal) : 0;
-  });
+  return walk_nodes(
+      unknown, [&](ZRV2_g_node* g) { return is_curve_with_points(g) ? zrv2_chord_coincidences_at(g, internal) : 0; });
 }
 
 int zrv2_prune_tangent_radius_members(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal) {
@@ -183,7 +183,8 @@ int zrv2_prune_fixed_pair_midpoints(ZRV2_g_node_list* unknown, ZRV2_d_node_list*
                               [&](ZRV2_g_node* p) { return zrv2_fixed_pair_midpoints_at(p, unknown, internal); });
 }
 
-int zrv2_prune_point_coincidences(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal, ZRV2_manager_globals* context) {
+int zrv2_prune_point_coincidences(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal,
+                                  ZRV2_manager_globals* context) {
   return walk_identity_groups(unknown, context, is_point, [&](ZRV2_g_node* p) {
     const int merged = zrv2_point_group_merge_rule(p, internal);
     const int coincided = zrv2_equal_distance_coincidences_at(p, internal);

@@ -131,10 +131,9 @@ std::uint32_t zrv2_prune_square_distances(ZRV2_g_node* p) {
               ZRV2_g_node* const l4 = line_through(s, p);
               if (l4 == nullptr || !parallel(l4, l2) || !differs(l4, l2)) continue;
               if (!perpendicular(line_through(q, s), m)) continue;
-              ZRV2_d_node* sides[6] = {
-                  zrv2_find_equal_d_node_between(p, q),   zrv2_find_equal_d_node_between(q, r),
-                  zrv2_find_equal_d_node_between(r, s),   zrv2_find_equal_d_node_between(s, p),
-                  zrv2_find_equal_d_node_between(l1, l3), zrv2_find_equal_d_node_between(l4, l2)};
+              ZRV2_d_node* sides[6] = {zrv2_find_equal_d_node_between(p, q),   zrv2_find_equal_d_node_between(q, r),
+                                       zrv2_find_equal_d_node_between(r, s),   zrv2_find_equal_d_node_between(s, p),
+                                       zrv2_find_equal_d_node_between(l1, l3), zrv2_find_equal_d_node_between(l4, l2)};
               count += zrv2_release_group_duplicates(6, sides);
               ZRV2_d_node* diagonals[2] = {zrv2_find_equal_d_node_between(p, r), zrv2_find_equal_d_node_between(q, s)};
               count += zrv2_release_group_duplicates(2, diagonals);

@@ -44,11 +44,12 @@ bool zrv2_on_opposite_sides_of_line(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node*
                                    linear_of(line));
 }
 
-bool zrv2_intersection_separates_pair(ZRV2_g_node* g1, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* g2,
-                                      ZRV2_g_node* c, ZRV2_g_node* d) {
+bool zrv2_intersection_separates_pair(ZRV2_g_node* g1, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* g2, ZRV2_g_node* c,
+                                      ZRV2_g_node* d) {
   ZRV2_geometry* const first = g1 != nullptr ? g1->geometry_object() : nullptr;
   ZRV2_geometry* const second = g2 != nullptr ? g2->geometry_object() : nullptr;
-  if (first == nullptr || second == nullptr || a == nullptr || b == nullptr || c == nullptr || d == nullptr) return false;
+  if (first == nullptr || second == nullptr || a == nullptr || b == nullptr || c == nullptr || d == nullptr)
+    return false;
   V x;
   if (!first->intersect_reference_lines(second, &x)) return false;
   return dot(minus(reference_of(a), x), minus(reference_of(b), x)) < 0.0 ||

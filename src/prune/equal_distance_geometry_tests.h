@@ -12,8 +12,8 @@ bool zrv2_same_ray_from_point(ZRV2_g_node* d, ZRV2_g_node* x, ZRV2_g_node* c);
 bool zrv2_on_opposite_sides_of_line(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* line);
 // The reference lines of g1 and g2 meet (not parallel within the angular tolerance) at a point X
 // lying strictly between a and b or strictly between c and d.
-bool zrv2_intersection_separates_pair(ZRV2_g_node* g1, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* g2,
-                                      ZRV2_g_node* c, ZRV2_g_node* d);
+bool zrv2_intersection_separates_pair(ZRV2_g_node* g1, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* g2, ZRV2_g_node* c,
+                                      ZRV2_g_node* d);
 // L1 and L2 are not parallel and, oriented towards the normal of l, lean to opposite sides of it,
 // each by at least the angular resolution. `t` is not read.
 bool zrv2_directions_straddle_normal(ZRV2_g_node* l, ZRV2_g_node* t, ZRV2_g_node* l1, ZRV2_g_node* l2);

@@ -41,9 +41,7 @@ bool share_class(const ZRV2_g_node* x, const ZRV2_g_node* y) {
   return x != nullptr && y != nullptr && x->identity_class > 0 && x->identity_class == y->identity_class;
 }
 double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
-double angular_of(const ZRV2_g_node* g) {
-  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
-}
+double angular_of(const ZRV2_g_node* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 
 ZRV2_g_node* first_end(ZRV2_d_node* d) { return d->first_link() != nullptr ? d->first_link()->owner_node() : nullptr; }
 ZRV2_g_node* second_end(ZRV2_d_node* d) {

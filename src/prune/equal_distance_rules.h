@@ -108,8 +108,8 @@ bool zrv2_same_side_along_line(ZRV2_g_node* x, ZRV2_g_node* y, ZRV2_g_node* z, Z
 int zrv2_quadrilateral_parallels_in_group(ZRV2_g_node* group, ZRV2_d_node_list* internal);
 // 0 nothing to add; 1 isosceles trapezoid (nothing); 2 x must be parallel to y; 3 L1 must be
 // parallel to L2; 4 all sides already parallel in pairs.
-int zrv2_classify_equal_quadrilateral(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, ZRV2_g_node* d,
-                                      ZRV2_g_node* l1, ZRV2_g_node* l2, ZRV2_g_node* x, ZRV2_g_node* y);
+int zrv2_classify_equal_quadrilateral(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, ZRV2_g_node* d, ZRV2_g_node* l1,
+                                      ZRV2_g_node* l2, ZRV2_g_node* x, ZRV2_g_node* y);
 int zrv2_strip_identical_lines_at(ZRV2_h_node* end, ZRV2_d_node_list* internal);
 int zrv2_equidistant_point_parallels_at(ZRV2_h_node* end, ZRV2_d_node_list* internal);
 int zrv2_symmetric_line_pairs_at(ZRV2_g_node* line, ZRV2_d_node_list* internal);

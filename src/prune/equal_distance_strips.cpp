@@ -20,8 +20,9 @@ namespace {
 
 std::vector<ZRV2_d_node*> members_of(ZRV2_g_node* group_node) {
   std::vector<ZRV2_d_node*> out;
-  ZRV2_equal_size* const group =
-      group_node != nullptr && group_node->as_equal_size() != nullptr ? static_cast<ZRV2_equal_size*>(group_node->as_equal_size()) : nullptr;
+  ZRV2_equal_size* const group = group_node != nullptr && group_node->as_equal_size() != nullptr
+                                     ? static_cast<ZRV2_equal_size*>(group_node->as_equal_size())
+                                     : nullptr;
   if (group == nullptr) return out;
   const int bound = group->member_count();
   ZRV2_hes_node* link = group->first_member_link();
@@ -49,7 +50,8 @@ int add_parallel_pair(ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_d_node_list*
   return first->add_constraint(PARALLEL, second, internal, nullptr, nullptr) != nullptr ? 1 : 0;
 }
 
-int pair_parallels(int v, ZRV2_g_node* l1, ZRV2_g_node* l2, ZRV2_g_node* x, ZRV2_g_node* y, ZRV2_d_node_list* internal) {
+int pair_parallels(int v, ZRV2_g_node* l1, ZRV2_g_node* l2, ZRV2_g_node* x, ZRV2_g_node* y,
+                   ZRV2_d_node_list* internal) {
   if (v == 2) return add_parallel_pair(x, y, internal);
   if (v == 3) return add_parallel_pair(l1, l2, internal);
   return 0;
@@ -59,8 +61,8 @@ int pair_parallels(int v, ZRV2_g_node* l1, ZRV2_g_node* l2, ZRV2_g_node* x, ZRV2
 
 // ---- quadrilaterals with two equal sides ----
 
-int zrv2_classify_equal_quadrilateral(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, ZRV2_g_node* d,
-                                      ZRV2_g_node* l1, ZRV2_g_node* l2, ZRV2_g_node* x, ZRV2_g_node* y) {
+int zrv2_classify_equal_quadrilateral(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, ZRV2_g_node* d, ZRV2_g_node* l1,
+                                      ZRV2_g_node* l2, ZRV2_g_node* x, ZRV2_g_node* y) {
   if (parallel(l1, l2)) {
     if (parallel(x, y)) return 4;
     // AB and CD equal and parallel: a parallelogram unless AC and BD cross between the points.

@@ -21,7 +21,9 @@ using namespace zrv2_eqd;
 
 namespace {
 
-bool is_fixed_point(ZRV2_g_node* g) { return is_point(g) && g->find_fixed_through_identities(nullptr, nullptr) != nullptr; }
+bool is_fixed_point(ZRV2_g_node* g) {
+  return is_point(g) && g->find_fixed_through_identities(nullptr, nullptr) != nullptr;
+}
 
 // The first LINE through p (p's COINCIDENT ends in order) outside t's class and known parallel to t.
 ZRV2_g_node* first_parallel_line_through(ZRV2_g_node* p, ZRV2_g_node* t) {

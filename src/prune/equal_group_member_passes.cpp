@@ -59,9 +59,8 @@ int zrv2_prune_duplicate_equal_members(ZRV2_g_node* node) {
 
 int zrv2_prune_circle_spanned_members(ZRV2_g_node* group_node, ZRV2_flag& released) {
   // Only groups of equal distances: the spans are distances between the members' ends.
-  ZRV2_equal_size* const group = group_node != nullptr && group_node->as_equal_dist() != nullptr
-                                     ? equal_size_of(group_node)
-                                     : nullptr;
+  ZRV2_equal_size* const group =
+      group_node != nullptr && group_node->as_equal_dist() != nullptr ? equal_size_of(group_node) : nullptr;
   if (group == nullptr || group_node->context == nullptr) return 0;
   const int n = group->member_count();
   if (n < 2) return 0;

@@ -203,7 +203,8 @@ int zrv2_choose_relation_to_release(ZRV2_h_node* w, ZRV2_h_node* v, ZRV2_d_node*
     release_w = held_v;
   } else {
     const auto offsets = [](ZRV2_g_node* a, ZRV2_g_node* b) {
-      return (a != nullptr && a->is_offset_g_node() != 0 ? 1 : 0) + (b != nullptr && b->is_offset_g_node() != 0 ? 1 : 0);
+      return (a != nullptr && a->is_offset_g_node() != 0 ? 1 : 0) +
+             (b != nullptr && b->is_offset_g_node() != 0 ? 1 : 0);
     };
     release_w = offsets(fw, ow) > offsets(ov, fv);
   }
@@ -327,7 +328,8 @@ bool coincident_with(ZRV2_g_node* r, ZRV2_g_node* centre) {
   zrv2_walk::for_active_links(r->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const far = far_node(link);
-    if (!found && d != nullptr && d->kind == COINCIDENT && far != nullptr && far->identity_class == centre->identity_class)
+    if (!found && d != nullptr && d->kind == COINCIDENT && far != nullptr &&
+        far->identity_class == centre->identity_class)
       found = true;
   });
   return found;
@@ -367,7 +369,8 @@ bool has_witness(ZRV2_g_node* group, ZRV2_d_node* k, ZRV2_g_node* x, ZRV2_g_node
     if (is_line(x)) {
       found = is_line(r) && coincident_with(r, centre);
     } else if (is_circle(x) && k->kind == TANGENT) {
-      found = concentric(r, x) && ((is_point(r) && share_class(r, centre)) || (is_circle(r) && coincident_with(r, centre)));
+      found =
+          concentric(r, x) && ((is_point(r) && share_class(r, centre)) || (is_circle(r) && coincident_with(r, centre)));
     } else if (is_circle(x) && k->kind == EQUAL_RADIUS) {
       found = is_point(r) && concentric(r, x);
     } else if (k->kind == TANGENT && zrv2_is_curve_node(x) != 0) {

@@ -138,7 +138,8 @@ void zrv2_collect_groups_across_strip(ZRV2_g_node* l, ZRV2_g_node* b, zrv2_group
     }
 }
 
-int zrv2_collect_groups_of_perpendicular_strip(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node*& m, ZRV2_g_node*& n, zrv2_group_collector& c) {
+int zrv2_collect_groups_of_perpendicular_strip(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node*& m, ZRV2_g_node*& n,
+                                               zrv2_group_collector& c) {
   ZRV2_g_node* const ab = line_through(a, b);
   if (ab == nullptr) return false;
   const Links through_b = links_of(b, COINCIDENT);
@@ -236,7 +237,8 @@ int zrv2_collapse_zero_distance_group(ZRV2_g_node* group_node, ZRV2_d_node_list*
     ZRV2_g_node *a, *b;
     if (!ends_of(m, a, b)) continue;
     const bool same_kind = (is_point(a) && is_point(b)) || (is_line(a) && is_line(b));
-    if (same_kind || (is_circle(a) && is_circle(b) && concentric(a, b)) || a->get_offset_root() == b->get_offset_root()) {
+    if (same_kind || (is_circle(a) && is_circle(b) && concentric(a, b)) ||
+        a->get_offset_root() == b->get_offset_root()) {
       if (!one_class(a, b) && gate(a, b)) a->add_constraint(IDENTICAL, b, internal, nullptr, nullptr);
       continue;
     }

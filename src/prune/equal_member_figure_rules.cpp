@@ -64,8 +64,7 @@ int zrv2_prune_regular_hexagon_side(ZRV2_d_node* e) {
           ZRV2_g_node* const h6 = k6.far;
           if (!numbered(k6.d, k) || !distinct(h6, h4) || !distinct(h6, h3) || !distinct(h6, h2) || !distinct(h6, h1))
             continue;
-          if (last_partner(h6, [&](ZRV2_g_node* g) { return lies_on(h3, g) && parallel(g, ell); }) == nullptr)
-            continue;
+          if (last_partner(h6, [&](ZRV2_g_node* g) { return lies_on(h3, g) && parallel(g, ell); }) == nullptr) continue;
           for (const Link& k1 : links_of(h6, DISTANCE)) {
             if (!one_class(k1.far, h1) || !numbered(k1.d, k)) continue;
             f->release_with_status(PRUNED);
@@ -144,7 +143,8 @@ int zrv2_prune_offset_curve_line_distance(ZRV2_h_node* end) {
       for (const Link& kg : zrv2_eqd::links_of(l2, COINCIDENT)) {
         ZRV2_g_node* const g = kg.far;
         ZRV2_d_node* q = nullptr;
-        if (!is_point(g) || g->find_coincident_constraint(g2, &q, nullptr) == 0 || !has_flag(q, kFreeHelpFlag)) continue;
+        if (!is_point(g) || g->find_coincident_constraint(g2, &q, nullptr) == 0 || !has_flag(q, kFreeHelpFlag))
+          continue;
         ZRV2_p_node* const o = free_help(g2, q);
         if (o == nullptr || !same_point_of(g1, m, o)) continue;
         if (ke.d->release_with_status(PRUNED) != 0) ++count;

@@ -61,10 +61,8 @@ void for_links_of_kind(ZRV2_g_node* g, int kind, bool active_only, F&& f) {
     if (d == nullptr || far == nullptr || d->kind != kind) return;
     f(link, d, far);
   };
-  if (active_only)
-    zrv2_walk::for_active_links(g->end_links, step);
-  else
-    zrv2_walk::for_all_links(g->end_links, step);
+  if (active_only) zrv2_walk::for_active_links(g->end_links, step);
+  else zrv2_walk::for_all_links(g->end_links, step);
 }
 
 // The group number of an equality member (0 for other constraints).
@@ -171,7 +169,8 @@ bool radius_given(ZRV2_g_node* circle) {
   if (has_radius_link(circle)) return true;
   bool found = false;
   for_links_of_kind(circle, DISTANCE, true, [&](ZRV2_h_node*, ZRV2_d_node* d, ZRV2_g_node* other) {
-    if (!found && zrv2_is_equal_distance_member(d) == false && other->kind() == circle->kind() && has_radius_link(other))
+    if (!found && zrv2_is_equal_distance_member(d) == false && other->kind() == circle->kind() &&
+        has_radius_link(other))
       found = true;
   });
   return found;
@@ -337,8 +336,7 @@ int zrv2_join_tangency_point(ZRV2_g_node* curve, ZRV2_g_node* point, ZRV2_g_node
       if (z->find_resolution_method() >= 0) return;
       if (!(curve->kind() == kGKindParametric && point->kind() == kGKindPoint && other->kind() == kGKindLine))
         refused = true;
-      else if (!zrv2_has_mirrored_tangent_distance(curve, point, other, z))
-        refused = true;
+      else if (!zrv2_has_mirrored_tangent_distance(curve, point, other, z)) refused = true;
     });
     if (refused) return 0;
   }
@@ -427,10 +425,8 @@ ZRV2_d_node* new_chain_tangency(ZRV2_g_node* curve, double t, ZRV2_g_node* g, do
     std::unique_ptr<ZRV2_help_point> help =
         ZRV2_help_point::construct_on_geometry(geometry, position == nullptr ? 1 : 0, g->context);
     if (help != nullptr) {
-      if (position != nullptr)
-        help->set_position(*position, g->solve_state());
-      else
-        help->set_parameter(g_parameter);
+      if (position != nullptr) help->set_position(*position, g->solve_state());
+      else help->set_parameter(g_parameter);
       data->copy_help_point_on(geometry, help.get());
     }
   }
@@ -501,7 +497,6 @@ int zrv2_prune_tangent_chain(ZRV2_g_node* curve, ZRV2_g_node_list* unknown, ZRV2
 }
 
 // ---- pairs of members ----
-
 
 int zrv2_prune_by_dependence(ZRV2_g_node* x, ZRV2_g_node* y) {
   if (x == nullptr || y == nullptr) return 0;

@@ -26,9 +26,11 @@ namespace {
 using zrv2_walk::constraint_of;
 using zrv2_walk::same_identity_class;
 
-constexpr std::uint32_t kFreeParameterLink = ZRV2_d_node::kHelpParameterLinks;   // a state-0 help parameter with its own PARAMETER_VALUE
-constexpr std::uint32_t kGroupedParameter = ZRV2_d_node::kParameterValueMember;    // help parameter tied to an equal-parameter group
-constexpr std::uint32_t kVariableParameter = ZRV2_d_node::kParameterVariable;   // help parameter is a solver variable
+constexpr std::uint32_t kFreeParameterLink =
+    ZRV2_d_node::kHelpParameterLinks;  // a state-0 help parameter with its own PARAMETER_VALUE
+constexpr std::uint32_t kGroupedParameter =
+    ZRV2_d_node::kParameterValueMember;  // help parameter tied to an equal-parameter group
+constexpr std::uint32_t kVariableParameter = ZRV2_d_node::kParameterVariable;  // help parameter is a solver variable
 
 bool in_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return a == b || same_identity_class(a, b); }
 
@@ -117,7 +119,8 @@ int zrv2_prune_equal_parameter_points(ZRV2_g_node* group, zrv2_equal_parameter_p
       case kGKindCircle:
       case kGKindEllipse:
       case kGKindFixedRadiusCircle:
-        if (ZRV2_d_node* const added = point->add_constraint(COINCIDENT, x, pass->internal_constraints, nullptr, nullptr)) {
+        if (ZRV2_d_node* const added =
+                point->add_constraint(COINCIDENT, x, pass->internal_constraints, nullptr, nullptr)) {
           pass->added_coincidences.push(added);
           pass->coincidence_members.push(m);
           result = 1;
@@ -128,7 +131,8 @@ int zrv2_prune_equal_parameter_points(ZRV2_g_node* group, zrv2_equal_parameter_p
       case kGKindConic:
       case kGKindOffsetParametric:
       case kGKindOffsetEllipse:
-        if (zrv2_new_constraint_at_parameter(COINCIDENT, x, point, zrv2_d_node_help_point_at(d, x), pass->internal_constraints) != nullptr)
+        if (zrv2_new_constraint_at_parameter(COINCIDENT, x, point, zrv2_d_node_help_point_at(d, x),
+                                             pass->internal_constraints) != nullptr)
           result = 1;
         break;
       default:
@@ -231,10 +235,8 @@ void for_links_of_kind(ZRV2_g_node* g, int kind, int far_kind, bool active_only,
     if (far_kind >= 0 && far->kind() != far_kind) return;
     f(link, d, far);
   };
-  if (active_only)
-    zrv2_walk::for_active_links(g->end_links, step);
-  else
-    zrv2_walk::for_all_links(g->end_links, step);
+  if (active_only) zrv2_walk::for_active_links(g->end_links, step);
+  else zrv2_walk::for_all_links(g->end_links, step);
 }
 
 // The group node of the equality member between a and b's class; null when none.

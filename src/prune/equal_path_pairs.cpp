@@ -22,10 +22,10 @@ using zrv2_walk::constraint_of;
 using zrv2_walk::far_node;
 using zrv2_walk::same_identity_class;
 
-using zrv2_node_reads::kind_or_none;
-using zrv2_node_reads::is_point;
-using zrv2_node_reads::is_line;
 using zrv2_node_reads::is_circle;
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_point;
+using zrv2_node_reads::kind_or_none;
 bool is_open(ZRV2_d_node* d) {
   ZRV2_h_node* const first = d != nullptr ? d->first_link() : nullptr;
   return first != nullptr && first->is_active();
@@ -207,7 +207,8 @@ bool zrv2_path_entries_match(const zrv2_equal_path_record& r, std::size_t i, con
   const bool g_tangent = g->touching_point != nullptr;
   if (e_tangent != g_tangent) return false;
   if (!e_tangent) return !same_identity_class(e->reached, g->reached);
-  return !same_identity_class(e->circle, g->circle) && e->circle != nullptr && e->circle->same_radius_class(g->circle) != 0;
+  return !same_identity_class(e->circle, g->circle) && e->circle != nullptr &&
+         e->circle->same_radius_class(g->circle) != 0;
 }
 
 void zrv2_collect_equal_path_pairs(ZRV2_g_node* line, ZRV2_stack<ZRV2_h_node>& coincident,
@@ -268,8 +269,8 @@ void zrv2_collect_equal_path_pairs(ZRV2_g_node* line, ZRV2_stack<ZRV2_h_node>& c
         for_each_entry(*s, [&](std::size_t k) {
           if (!zrv2_path_entry_usable(*s, k, on_line) || !zrv2_path_entries_match(*r, i, *s, k)) return;
           if (!is_open(r->member) || !is_open(s->member)) return;
-          out.push(new zrv2_equal_path_pair{r->start, s->start, r->entry(i)->reached, s->entry(k)->reached,
-                                            r->member, s->member});
+          out.push(new zrv2_equal_path_pair{r->start, s->start, r->entry(i)->reached, s->entry(k)->reached, r->member,
+                                            s->member});
         });
       }
     });

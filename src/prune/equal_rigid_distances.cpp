@@ -26,8 +26,7 @@ ZRV2_manager_globals* context_of(ZRV2_d_node* d) {
 
 bool is_rigid(ZRV2_d_node* d) {
   ZRV2_manager_globals* const context = context_of(d);
-  return context != nullptr && context->preprocess_rigid_dimensions != 0 &&
-         d->test_flag(ZRV2_d_node::kRigidDimension);
+  return context != nullptr && context->preprocess_rigid_dimensions != 0 && d->test_flag(ZRV2_d_node::kRigidDimension);
 }
 
 // The end kinds a rigid distance may join: point or line to point, line or circle; circle to point

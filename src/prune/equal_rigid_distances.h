@@ -27,5 +27,4 @@ int zrv2_prune_equal_rigid_distances(ZRV2_manager_globals* context, ZRV2_model_s
 int zrv2_prune_equal_distance_stacks(ZRV2_stack<ZRV2_d_node>* first, ZRV2_stack<ZRV2_d_node>* second);
 // Heap order of rigid distances: 1 when x stays below y. Ascending value; within the linear
 // resolution, entries with help-parameter data come first.
-bool zrv2_compare_rigid_distances(ZRV2_heap_object* x, ZRV2_heap_object* y, ZRV2_heap_object* y_again,
-                                  ZRV2_heap* heap);
+bool zrv2_compare_rigid_distances(ZRV2_heap_object* x, ZRV2_heap_object* y, ZRV2_heap_object* y_again, ZRV2_heap* heap);

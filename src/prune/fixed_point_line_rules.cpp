@@ -48,8 +48,8 @@ constexpr int kConcentricRelation = ZRV2_d_node::kRelationLocation;
 constexpr int kIdentityRelation = ZRV2_d_node::kRelationIdentity;
 constexpr int kDirectionRelation = ZRV2_d_node::kRelationDirection;
 
-using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_circle;
+using zrv2_node_reads::is_kind;
 bool is_internal(const ZRV2_g_node* g) { return g != nullptr && zrv2_is_internal_kind(g->kind()); }
 bool is_curve(ZRV2_g_node* g) {
   ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;
@@ -165,8 +165,7 @@ ZRV2_g_node* fixed_reference_of(ZRV2_g_node* x) {
 // Same kind and class: a copy of a constraint to x may go to f instead.
 bool stands_in_for(ZRV2_g_node* f, ZRV2_g_node* x, bool direction) {
   if (f == nullptr || f == x || f->kind() != x->kind() || is_curve(f)) return false;
-  return direction ? x->same_direction_class(f) != 0
-                   : (same_identity_class(x, f) || x->same_location_class(f) != 0);
+  return direction ? x->same_direction_class(f) != 0 : (same_identity_class(x, f) || x->same_location_class(f) != 0);
 }
 
 // The crossing of two lines (point and direction each); false when parallel.
@@ -202,15 +201,16 @@ bool crossed_away_from(ZRV2_g_node* line, ZRV2_g_node* k, const V& at, const V& 
 
 // The determining constraints chosen for one line.
 struct Determining {
-  ZRV2_h_node* angular = nullptr;   // end link at the line's cluster (or of a temporary copy)
+  ZRV2_h_node* angular = nullptr;  // end link at the line's cluster (or of a temporary copy)
   ZRV2_h_node* distance = nullptr;
-  bool distance_second = false;     // the distance-type link was met after the angular one
+  bool distance_second = false;  // the distance-type link was met after the angular one
 };
 
 // Steps a to d: the angular and the distance-type constraint of the line's cluster; false when
 // either is missing. Points standing for distance-type far ends are marked with `taken`.
-bool choose_determining(ZRV2_g_node* line, zrv2_fixed_representative_cache& directions, TemporaryConstraints& temporaries,
-                        ZRV2_d_node_list* internal, ZRV2_auto_reset_flag& taken, Determining& out) {
+bool choose_determining(ZRV2_g_node* line, zrv2_fixed_representative_cache& directions,
+                        TemporaryConstraints& temporaries, ZRV2_d_node_list* internal, ZRV2_auto_reset_flag& taken,
+                        Determining& out) {
   ZRV2_stack<ZRV2_h_node> collected;
   zrv2_collect_cluster_constraints(line, collected);
   // Oldest first, non-circles before circles.
@@ -332,13 +332,11 @@ int zrv2_place_far_end_on_fixed(ZRV2_g_node* x, ZRV2_g_node* n, ZRV2_d_node* d) 
     if (mark.bit() != 0) {
       if (n != nullptr) mark.mark(n);
       const int relation = is_kind(x, kGKindPoint) ? kConcentricRelation : kIdentityRelation;
-      const bool reaches = is_kind(x, kGKindPoint) || is_kind(x, kGKindLine) || is_circle(x) ||
-                           is_kind(x, kGKindEllipse);
+      const bool reaches =
+          is_kind(x, kGKindPoint) || is_kind(x, kGKindLine) || is_circle(x) || is_kind(x, kGKindEllipse);
       if (ZRV2_g_node* const f = reaches ? x->find_fixed_along_mask(relation, mark) : nullptr) {
-        if (is_kind(x, kGKindPoint))
-          xg->move_reference_point_to(geometry_of(f));
-        else
-          xg->move_to_identical(geometry_of(f));
+        if (is_kind(x, kGKindPoint)) xg->move_reference_point_to(geometry_of(f));
+        else xg->move_to_identical(geometry_of(f));
         return 1;
       }
     }
@@ -355,10 +353,8 @@ int zrv2_place_far_end_on_fixed(ZRV2_g_node* x, ZRV2_g_node* n, ZRV2_d_node* d) 
       f = x->find_fixed_along_mask(relation, mark);
     }
     if (f != nullptr) {
-      if (x->opposite_direction_class(f) != 0)
-        xg->turn_perpendicular_to(geometry_of(f));
-      else if (x->same_direction_class(f) != 0)
-        xg->turn_parallel_to(geometry_of(f));
+      if (x->opposite_direction_class(f) != 0) xg->turn_perpendicular_to(geometry_of(f));
+      else if (x->same_direction_class(f) != 0) xg->turn_parallel_to(geometry_of(f));
       return 1;
     }
   }
@@ -415,10 +411,8 @@ int zrv2_place_as_fixed_mirror(ZRV2_g_node* x, ZRV2_d_node* symmetry) {
   ZRV2_g_node* const source = fixed_of_partner(partner, mark);
   if (direction == nullptr || source == nullptr) return 0;
   ZRV2_copy_geometry turned(*ag);
-  if (axis->opposite_direction_class(direction) != 0)
-    turned.turn_perpendicular_to(geometry_of(direction));
-  else
-    turned.turn_parallel_to(geometry_of(direction));
+  if (axis->opposite_direction_class(direction) != 0) turned.turn_perpendicular_to(geometry_of(direction));
+  else turned.turn_parallel_to(geometry_of(direction));
   xg->make_mirror_of(geometry_of(source), &turned, 0);
   return 1;
 }
@@ -460,8 +454,8 @@ int zrv2_place_copy_by_constraints(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& link
     placed = zrv2_resolve_point_by_three_links(ordered[0], ordered[1], ordered[2], g->solution_choice, t,
                                                g->dimension_system(), g->context);
   } else if (is_circle(g)) {
-    placed = zrv2_resolve_circle_by_three_links(g, ordered[0], ordered[1], ordered[2], g->solution_choice, 0, t,
-                                                nullptr);
+    placed =
+        zrv2_resolve_circle_by_three_links(g, ordered[0], ordered[1], ordered[2], g->solution_choice, 0, t, nullptr);
   }
   saved.clear();  // newest first: far ends, then near ends go back
   for (std::size_t i = 0; i < n; ++i)

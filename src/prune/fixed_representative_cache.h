@@ -34,8 +34,8 @@ class zrv2_fixed_representative_cache {
 
  private:
   std::int32_t relation_bit_;
-  ZRV2_ptr_array representatives_;     // distinct answers; entry 0 is null (no representative)
-  R8K_rbtree<int, int> index_;         // node id -> position in representatives_
+  ZRV2_ptr_array representatives_;  // distinct answers; entry 0 is null (no representative)
+  R8K_rbtree<int, int> index_;      // node id -> position in representatives_
   std::int32_t fills_ = 0;
 
   // Scratch of the searches, kept between fills so that a fill after the first allocates nothing

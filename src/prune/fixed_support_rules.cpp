@@ -32,8 +32,8 @@ namespace {
 using zrv2_walk::far_node;
 using zrv2_walk::same_identity_class;
 
-using zrv2_numeric::kTwoPi;
 using zrv2_numeric::kPi;
+using zrv2_numeric::kTwoPi;
 
 double linear_of(const ZRV2_manager_globals* c) { return zrv2_linear_resolution(c); }
 double angular_of(const ZRV2_manager_globals* c) { return zrv2_angular_resolution(c); }
@@ -269,10 +269,8 @@ void check_fixed_circle(ZRV2_g_node* q) {
       const double n = std::hypot(dir.x, dir.y);
       if (n > 0.0) dir = V(dir.x / n, dir.y / n);
       bool contradicts = true;
-      if (r->same_direction_class(l) != 0)
-        contradicts = std::fabs(v.x * dir.x + v.y * dir.y) >= linear;
-      else if (r->opposite_direction_class(l) != 0)
-        contradicts = std::fabs(v.x * dir.y - v.y * dir.x) >= linear;
+      if (r->same_direction_class(l) != 0) contradicts = std::fabs(v.x * dir.x + v.y * dir.y) >= linear;
+      else if (r->opposite_direction_class(l) != 0) contradicts = std::fabs(v.x * dir.y - v.y * dir.x) >= linear;
       if (!contradicts) continue;
       mark_not_resolvable(l);
       for (std::size_t k = 0; k < path.count(); ++k) mark_not_resolvable(path.at(k));
@@ -314,10 +312,8 @@ int zrv2_prune_circle_line_supports(ZRV2_g_node_list* unknown) {
   for_each_member(unknown, [](ZRV2_node* n) {
     ZRV2_g_node* const g = n->as_g_node();
     if (!fixed_application_geometry(g)) return;
-    if (is_circle_kind(g->kind()))
-      check_fixed_circle(g);
-    else if (g->kind() == kGKindLine)
-      check_fixed_line(g);
+    if (is_circle_kind(g->kind())) check_fixed_circle(g);
+    else if (g->kind() == kGKindLine) check_fixed_line(g);
   });
   return 0;
 }

@@ -46,8 +46,9 @@ ZRV2_pin_hub* as_hub(ZRV2_g_node* g) {
   return h != nullptr ? static_cast<ZRV2_pin_hub*>(h) : nullptr;
 }
 
-bool in_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return a != nullptr && (a == b || same_identity_class(a, b)); }
-
+bool in_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
+  return a != nullptr && (a == b || same_identity_class(a, b));
+}
 
 struct image {
   ZRV2_g_node* node;

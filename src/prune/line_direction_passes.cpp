@@ -26,9 +26,9 @@
 using V = ZRV2_vector_2d;
 
 const std::int32_t ZRV2_line_direction_holder::kPrimes[kPrimeCount] = {
-    23,       53,       113,       251,       509,       1019,      2039,      4079,       8179,
-    16369,    32749,    65521,     131063,    262133,    524269,    1048571,   2097143,    4194287,
-    8388587,  16777183, 33554393,  67108837,  134217689, 268435399, 536870879, 1073741789, 2147483647};
+    23,      53,       113,      251,      509,       1019,      2039,      4079,       8179,
+    16369,   32749,    65521,    131063,   262133,    524269,    1048571,   2097143,    4194287,
+    8388587, 16777183, 33554393, 67108837, 134217689, 268435399, 536870879, 1073741789, 2147483647};
 
 ZRV2_line_direction_holder::ZRV2_line_direction_holder(ZRV2_solve_state* state, ZRV2_manager_globals* context)
     : state_(state), context_(context) {}
@@ -175,10 +175,8 @@ int zrv2_line_direction_update(ZRV2_line_direction_holder* holder, ZRV2_g_node* 
     }
   }
   if (direction == 0 || record->aligned != 0) return 0;
-  if (perpendicular != 0)
-    copy->turn_perpendicular_to(source);
-  else
-    copy->turn_parallel_to(source);
+  if (perpendicular != 0) copy->turn_perpendicular_to(source);
+  else copy->turn_parallel_to(source);
   record->aligned = 1;
   return 1;
 }

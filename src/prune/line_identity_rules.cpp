@@ -40,9 +40,7 @@ bool is_circle(const ZRV2_g_node* g) {
 bool fixed_public(ZRV2_g_node* g) { return g->is_fixed_direct() && !zrv2_is_internal_kind(g->kind()); }
 
 double linear_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
-double angular_of(ZRV2_g_node* g) {
-  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
-}
+double angular_of(ZRV2_g_node* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 
 V point_of(ZRV2_g_node* g) {
   V p;
@@ -51,7 +49,8 @@ V point_of(ZRV2_g_node* g) {
 }
 V unit_direction_of(ZRV2_g_node* g) {
   V d;
-  if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr) geometry->reference_direction(d, 1);
+  if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr)
+    geometry->reference_direction(d, 1);
   const double n = std::hypot(d.x, d.y);
   return n > 0.0 ? V(d.x / n, d.y / n) : d;
 }

@@ -51,8 +51,7 @@ void zrv2_line_rule_mirror_axis_point(ZRV2_g_node* n) {
     if (geometry_of(xf) == nullptr || geometry_of(nf) == nullptr) continue;
     if (!geometry_of(xf)->is_coincident_with(geometry_of(nf), nullptr, l, w)) continue;
     ZRV2_d_node* on_q = nullptr;
-    if (q->find_coincident_constraint(point, &on_q, nullptr) != 0 && on_q != nullptr)
-      on_q->release_with_status(PRUNED);
+    if (q->find_coincident_constraint(point, &on_q, nullptr) != 0 && on_q != nullptr) on_q->release_with_status(PRUNED);
   }
 }
 
@@ -149,7 +148,7 @@ void zrv2_line_rule_axis_through_point(ZRV2_g_node* n) {
     const V kp = reference_position(k_end);
     const V mp = reference_position(m_end);
     ZRV2_line bisector(V((kp.x + mp.x) / 2.0, (kp.y + mp.y) / 2.0), perp(unit(sub(kp, mp))), n->solve_state(),
-                             n->context);
+                       n->context);
     for (std::size_t r = 0; r < points.size(); ++r) {
       ZRV2_h_node* const on_n = points[r];
       ZRV2_g_node* const x = far_node(on_n);
@@ -189,14 +188,13 @@ void zrv2_line_rule_axis_through_point(ZRV2_g_node* n) {
               ZRV2_g_node* const i_fixed = is_kind(i_line, kGKindLine) ? fixed_rep(i_line) : nullptr;
               ZRV2_d_node* const j = geometry_of(i_fixed) != nullptr ? counted_coincidence(at_v.at(e)) : nullptr;
               if (j == nullptr) continue;
-              if (!geometry_of(d_fixed)->is_symmetric_to(geometry_of(i_fixed), &bisector, l, w))
-                continue;
+              if (!geometry_of(d_fixed)->is_symmetric_to(geometry_of(i_fixed), &bisector, l, w)) continue;
               ZRV2_d_node* const implied = constraint_of(on_n);
               implied->release_with_status(PRUNED);
               ZRV2_stack<ZRV2_node> evidence;
-              for (ZRV2_node* start : {static_cast<ZRV2_node*>(constraint_of(at_x[qi])), static_cast<ZRV2_node*>(o1),
-                                       static_cast<ZRV2_node*>(o2), static_cast<ZRV2_node*>(f),
-                                       static_cast<ZRV2_node*>(j)})
+              for (ZRV2_node* start :
+                   {static_cast<ZRV2_node*>(constraint_of(at_x[qi])), static_cast<ZRV2_node*>(o1),
+                    static_cast<ZRV2_node*>(o2), static_cast<ZRV2_node*>(f), static_cast<ZRV2_node*>(j)})
                 if (start != nullptr) evidence.push(start);
               zrv2_mirror_prune_same_kind(implied, &evidence, n->context, 1);
               released = true;

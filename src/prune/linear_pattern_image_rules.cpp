@@ -62,7 +62,8 @@ void zrv2_point_pair_walk::step(ZRV2_g_node* a, ZRV2_g_node* b) {
     if (x == nullptr || mark_.is_marked(x)) continue;
     ZRV2_g_node* const pattern = zrv2_link_pattern_node(link);
     std::int32_t s = 0;
-    if (!is_kind(pattern, kGKindLinearPattern) || !step_count(zrv2_walk::constraint_of(link), link->owner_node(), x, &s))
+    if (!is_kind(pattern, kGKindLinearPattern) ||
+        !step_count(zrv2_walk::constraint_of(link), link->owner_node(), x, &s))
       continue;
     ZRV2_g_node* const y = zrv2_find_partner_by_step(second_links_, second_scope, pattern, s);
     if (y != nullptr && !mark_.is_marked(y) && !in_class(y, x)) step(x, y);
@@ -177,7 +178,8 @@ void zrv2_prune_two_pattern_ratios(ZRV2_g_node* pattern) {
         ZRV2_g_node* const r = rs.first;
         ZRV2_g_node* const t = rs.second;
         std::int32_t s3 = 0;
-        if (!is_kind(r, kGKindLine) || in_class(r, p) || in_class(r, ts.first) || r->same_direction_class(p) == 0) continue;
+        if (!is_kind(r, kGKindLine) || in_class(r, p) || in_class(r, ts.first) || r->same_direction_class(p) == 0)
+          continue;
         if (!alive(rs.spoke) || !step_count(rs.spoke, r, t, &s3)) continue;
         for (const pattern_star& ps : stars_at(t, pattern, false)) {
           std::int32_t s4 = 0;

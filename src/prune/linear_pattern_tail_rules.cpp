@@ -18,7 +18,6 @@ using namespace zrv2_pattern_rules;
 
 namespace {
 
-
 bool one_or_same(ZRV2_g_node* a, ZRV2_g_node* b) { return a != nullptr && (a == b || same_identity(a, b)); }
 
 bool full_star(ZRV2_d_node* spoke) {

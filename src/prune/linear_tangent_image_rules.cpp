@@ -217,7 +217,8 @@ void zrv2_prune_tangent_foot_images(ZRV2_g_node* pattern, zrv2_pattern_class_map
             if (!is_kind(b, kGKindPoint) || in_class(b, a) || (!a_on_h && !link->is_active())) continue;
             if (!offset(map, a, b, &k)) continue;
             for (const partner& vv : partners_of_kind(b, COINCIDENT))
-              if (is_kind(vv.node, kGKindLine) && vv.node->same_direction_class(u) != 0 && offset_is(map, u, vv.node, k)) {
+              if (is_kind(vv.node, kGKindLine) && vv.node->same_direction_class(u) != 0 &&
+                  offset_is(map, u, vv.node, k)) {
                 implied = true;
                 break;
               }

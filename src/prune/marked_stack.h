@@ -28,9 +28,9 @@ struct zrv2_marked_stack {
   // The mark in use holds a bit: pushes can mark.
   bool usable() const { return in_use != nullptr && in_use->bit() != 0; }
 
-  ZRV2_stack<ZRV2_node> entries;        // the nodes pushed, each once
-  ZRV2_flag* in_use = nullptr;          // the caller's flag, or &*own; not owned when the caller's
-  std::optional<ZRV2_flag> own;         // the stack's own bit, taken from the kit context's pool
+  ZRV2_stack<ZRV2_node> entries;  // the nodes pushed, each once
+  ZRV2_flag* in_use = nullptr;    // the caller's flag, or &*own; not owned when the caller's
+  std::optional<ZRV2_flag> own;   // the stack's own bit, taken from the kit context's pool
 };
 
 // Sets the stack up empty, takes the own bit from the context's pool (also when `flag` is given) and

@@ -60,13 +60,15 @@ V unit(const V& v) {
 using zrv2_vec::dot;
 using zrv2_vec::minus;
 
-using zrv2_node_reads::is_kind;
-using zrv2_node_reads::is_point;
-using zrv2_node_reads::is_line;
 using zrv2_node_reads::is_circle;
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_point;
 
 bool identical(ZRV2_g_node* a, ZRV2_g_node* b) { return same_identity_class(a, b); }
-bool parallel(ZRV2_g_node* a, ZRV2_g_node* b) { return a != nullptr && b != nullptr && a->same_direction_class(b) != 0; }
+bool parallel(ZRV2_g_node* a, ZRV2_g_node* b) {
+  return a != nullptr && b != nullptr && a->same_direction_class(b) != 0;
+}
 bool perpendicular(ZRV2_g_node* a, ZRV2_g_node* b) {
   return a != nullptr && b != nullptr && a->opposite_direction_class(b) != 0;
 }
@@ -475,7 +477,8 @@ int rectangle_centre_on_diagonal(const Star& a, const Context& c) {
     ZRV2_d_node* coincidence = nullptr;
     ZRV2_g_node* const t = zrv2_common_coincident_line(centre, p.p, &coincidence, nullptr);
     if (t == nullptr || coincidence == nullptr) continue;
-    for (ZRV2_g_node* w : coincident_partners(p.r, [&](ZRV2_g_node* g) { return is_line(g) && perpendicular(g, lp); })) {
+    for (ZRV2_g_node* w :
+         coincident_partners(p.r, [&](ZRV2_g_node* g) { return is_line(g) && perpendicular(g, lp); })) {
       for (ZRV2_g_node* d : coincident_partners(w, [&](ZRV2_g_node* g) { return is_point(g) && on(g, t); })) {
         if (!perpendicular(common(d, p.q), a.line)) continue;
         return coincidence->release_with_status(PRUNED) != 0 ? 1 : 0;
@@ -500,12 +503,14 @@ int implied_midpoint(const Star& a, const Context& c) {
       if (!perpendicular(l, a.line)) continue;
       ZRV2_g_node* const m = common(n, end_of(t, 2));
       if (m == nullptr) continue;
-      for (ZRV2_g_node* v : coincident_partners(h, [&](ZRV2_g_node* g) { return is_line(g) && perpendicular(g, a.line); }))
+      for (ZRV2_g_node* v :
+           coincident_partners(h, [&](ZRV2_g_node* g) { return is_line(g) && perpendicular(g, a.line); }))
         for (ZRV2_g_node* b : coincident_partners(v, [&](ZRV2_g_node* g) { return is_point(g) && on(g, m); }))
           for (ZRV2_g_node* e : lines_through_parallel(b, a.line))
             for (ZRV2_g_node* f : coincident_partners(e, [&](ZRV2_g_node* g) { return is_point(g) && on(g, l); })) {
               if (d->all_fixed_or_any_movable_3(n, f) == 0 || d->is_midpoint_of(n, f)) continue;
-              ZRV2_midpoint_d_node* const made = zrv2_as_midpoint(d->new_constraint(n, MIDPOINT, c.internal, f, 0, nullptr));
+              ZRV2_midpoint_d_node* const made =
+                  zrv2_as_midpoint(d->new_constraint(n, MIDPOINT, c.internal, f, 0, nullptr));
               if (made == nullptr) continue;
               zrv2_build_midpoint_star(made, c.unknown, c.internal);
               return 1;
@@ -696,7 +701,8 @@ int chord_midpoint(const Star& a, const Context& c) {
     if (!on(a.e2, circle)) continue;
     ZRV2_g_node* const centre = circle->find_centre_point(0);
     if (centre == nullptr) continue;
-    for (ZRV2_g_node* f : coincident_partners(centre, [&](ZRV2_g_node* g) { return is_line(g) && perpendicular(g, chord); })) {
+    for (ZRV2_g_node* f :
+         coincident_partners(centre, [&](ZRV2_g_node* g) { return is_line(g) && perpendicular(g, chord); })) {
       if (on(a.m, f)) return 0;
       return a.m->new_constraint(f, COINCIDENT, c.internal, nullptr, 1, nullptr) != nullptr ? 1 : 0;
     }

@@ -32,9 +32,7 @@ using V = ZRV2_vector_2d;
 namespace {
 
 double linear_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
-double angular_of(ZRV2_g_node* g) {
-  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
-}
+double angular_of(ZRV2_g_node* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 
 V position_of(ZRV2_g_node* g) {
   V p;
@@ -288,7 +286,8 @@ bool star_is_kept(ZRV2_midpt_star* star, ZRV2_d_node_list* application) {
   if (set == nullptr) {
     for (std::size_t i = 0; i < links.count(); ++i) {
       ZRV2_d_node* const d = constraint_of(links.at(i));
-      ZRV2_star_node* const other = d != nullptr && d->is_star_spoke() != 0 ? zrv2_as_star(d->get_star_node()) : nullptr;
+      ZRV2_star_node* const other =
+          d != nullptr && d->is_star_spoke() != 0 ? zrv2_as_star(d->get_star_node()) : nullptr;
       if (other == nullptr || other->first_spoke == nullptr || other->second_spoke == nullptr) continue;
       if (other->first_end()->containing_set(0) != nullptr && other->second_end()->containing_set(0) != nullptr)
         return false;
@@ -350,7 +349,8 @@ ZRV2_g_node* midpoint_axis(const Ends& s, ZRV2_d_node_list* internal, ZRV2_d_nod
   if (system == nullptr) return nullptr;
   auto line = std::make_unique<ZRV2_line>(c, direction, s.m->solve_state(), s.m->context);
   auto* const axis = new ZRV2_g_node(line.release(), &system->unknown_list, kGKindLine, &system->counts, s.m->context,
-      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+                                     ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned,
+                                     ZRV2_g_node::kNoCurveCopy);
   axis->reset_for_evaluation(0);
   axis->identity_class = system->new_class_number();
   axis->direction_class = system->new_class_number();
@@ -493,7 +493,8 @@ int zrv2_prune_midpoint_distances(ZRV2_g_node_list* unknown, ZRV2_manager_global
           if (sym == nullptr || sym->third_spoke == nullptr) continue;
           ZRV2_g_node* const partner = sym->other_end(mirrors.at(j)->owner_node());
           ZRV2_g_node* const axis = sym->third_end();
-          if (!same_identity_class(partner, y) || axis == nullptr || axis->opposite_direction_class(line) == 0) continue;
+          if (!same_identity_class(partner, y) || axis == nullptr || axis->opposite_direction_class(line) == 0)
+            continue;
           if (axis->find_coincident_constraint(m, nullptr, nullptr) == 0) continue;
           if (star->release_spokes(PRUNED) != 0) acted = 1;
           break;

@@ -63,8 +63,8 @@ ZRV2_midpoint_d_node* zrv2_as_midpoint(ZRV2_d_node* d) {
 
 // ---- the star ----
 
-ZRV2_midpt_star::ZRV2_midpt_star(ZRV2_midpoint_d_node* constraint, ZRV2_node_list* list,
-                                 ZRV2_idimension_system* system, ZRV2_manager_globals* context)
+ZRV2_midpt_star::ZRV2_midpt_star(ZRV2_midpoint_d_node* constraint, ZRV2_node_list* list, ZRV2_idimension_system* system,
+                                 ZRV2_manager_globals* context)
     : ZRV2_star_node(list, system, context, 1), constraint_(constraint) {}
 
 ZRV2_midpt_star::~ZRV2_midpt_star() = default;
@@ -79,8 +79,7 @@ ZRV2_midpt_star* zrv2_as_midpoint_star(ZRV2_g_node* g) {
 
 // ---- the spokes ----
 
-ZRV2_midstar_d_node::ZRV2_midstar_d_node(int kind_, ZRV2_g_node* outer, ZRV2_g_node* star_node,
-                                         ZRV2_node_list* list)
+ZRV2_midstar_d_node::ZRV2_midstar_d_node(int kind_, ZRV2_g_node* outer, ZRV2_g_node* star_node, ZRV2_node_list* list)
     : ZRV2_star_d_node(kind_, outer, star_node, list) {}
 
 ZRV2_midstar_d_node::~ZRV2_midstar_d_node() = default;

@@ -42,10 +42,10 @@ class ZRV2_midpoint_d_node : public ZRV2_d_node {
   // The star standing for the constraint; null when there is none.
   ZRV2_midpt_star* star_forward_4() const { return star; }
 
-  ZRV2_midpt_star* star = nullptr;              // not owned (unknown list)
-  ZRV2_g_node* midpoint;                         // M; not owned
-  ZRV2_d_node* replacing_symmetry = nullptr;    // internal SYMMETRIC standing for the midpoint; not owned
-  ZRV2_d_node* axis_coincidence = nullptr;      // internal COINCIDENT of M and that axis; not owned
+  ZRV2_midpt_star* star = nullptr;            // not owned (unknown list)
+  ZRV2_g_node* midpoint;                      // M; not owned
+  ZRV2_d_node* replacing_symmetry = nullptr;  // internal SYMMETRIC standing for the midpoint; not owned
+  ZRV2_d_node* axis_coincidence = nullptr;    // internal COINCIDENT of M and that axis; not owned
 };
 
 class ZRV2_midpt_star : public ZRV2_star_node {

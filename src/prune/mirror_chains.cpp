@@ -55,8 +55,8 @@ bool any_partner_in_class(ZRV2_g_node* w, ZRV2_g_node* target) {
 
 }  // namespace
 
-int zrv2_mirror_chain_test(ZRV2_g_node* x, ZRV2_g_node* p, ZRV2_g_node* a, ZRV2_loop_stopper_three& stopper,
-                           int acting, int* out, int evidence) {
+int zrv2_mirror_chain_test(ZRV2_g_node* x, ZRV2_g_node* p, ZRV2_g_node* a, ZRV2_loop_stopper_three& stopper, int acting,
+                           int* out, int evidence) {
   if (out != nullptr) *out = 0;
   if (x == nullptr || p == nullptr || a == nullptr) return 0;
   std::int32_t code = -1;
@@ -82,7 +82,8 @@ int zrv2_mirror_chain_test(ZRV2_g_node* x, ZRV2_g_node* p, ZRV2_g_node* a, ZRV2_
         for (ZRV2_h_node* at_p : links_of(p, SYMMETRY)) {
           if (found) break;
           ZRV2_g_node* const d = axis_at(at_p);
-          found = one_class(at_p->star_partner(), a) && perpendicular(d, x) && w->is_coincident_with(d, 1, nullptr) != 0;
+          found =
+              one_class(at_p->star_partner(), a) && perpendicular(d, x) && w->is_coincident_with(d, 1, nullptr) != 0;
         }
       }
       if (!found) continue;

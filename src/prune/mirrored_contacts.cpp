@@ -103,10 +103,8 @@ void spread_level(ZRV2_g_node* start, ZRV2_flag& axis, std::vector<ZRV2_g_node*>
                         (d->kind == COINCIDENT && zrv2_walk::is_identity(d) && !axis.is_marked(g));
       const std::int32_t next = same ? level : level + 1;
       if (y->order_number != 0 && y->order_number <= next) return;
-      if (same)
-        queue.push_front({y, next});
-      else
-        queue.push_back({y, next});
+      if (same) queue.push_front({y, next});
+      else queue.push_back({y, next});
     });
   }
 }
@@ -184,7 +182,8 @@ int zrv2_is_point_on_tangent_line(ZRV2_d_node* contact) {
   point->collect_constraints_of_kinds(COINCIDENT, DEPENDENCE, links);
   for (std::size_t i = 0; i < links.count(); ++i) {
     ZRV2_g_node* const curve = zrv2_walk::far_node(links.at(i));
-    if (curve != nullptr && zrv2_is_curve_node(curve) != 0 && zrv2_find_tangent_in_class(curve, line, nullptr, nullptr) != 0)
+    if (curve != nullptr && zrv2_is_curve_node(curve) != 0 &&
+        zrv2_find_tangent_in_class(curve, line, nullptr, nullptr) != 0)
       return 1;
   }
   return 0;
@@ -221,7 +220,8 @@ std::int32_t zrv2_contact_patt2d_count(ZRV2_d_node* contact) {
       ZRV2_g_node* const star = zrv2_walk::far_node(links.at(i));
       ZRV2_g_node* const g = star != nullptr ? zrv2_star_first_end(star) : nullptr;
       if (g == nullptr || g->identity_class <= 0) continue;
-      if (g->identity_class == first->identity_class || (second != nullptr && g->identity_class == second->identity_class))
+      if (g->identity_class == first->identity_class ||
+          (second != nullptr && g->identity_class == second->identity_class))
         ++n;
     }
   }
@@ -328,7 +328,8 @@ void zrv2_prune_mirrored_contacts(ZRV2_g_node_list* unknown, ZRV2_d_node_list* c
       const double second = level_of(e2);
       if (second != 0.0 && second < level) level = second;
       if (application && zrv2_is_point_on_tangent_line(d) != 0) level -= 20.0;
-      entries.push_back(std::make_unique<ZRV2_patt_con_d_heap_object>(d, level, zrv2_contact_value_state(d), zrv2_contact_patt2d_count(d)));
+      entries.push_back(std::make_unique<ZRV2_patt_con_d_heap_object>(d, level, zrv2_contact_value_state(d),
+                                                                      zrv2_contact_patt2d_count(d)));
       heap.insert(entries.back().get(), &context->flag_pool);
     };
     for_each_constraint(constraints, [&](ZRV2_d_node* d) { add(d, true); });

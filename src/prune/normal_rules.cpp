@@ -51,13 +51,13 @@ constexpr int kFrameLike = kReferenceFrameLike;
 
 using zrv2_node_reads::geometry_of;
 double linear_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
-double angular_of(ZRV2_g_node* g) {
-  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
-}
+double angular_of(ZRV2_g_node* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 
-bool skipped_kind(int k) { return (k >= kGKindNumber && k <= kGKindStarNode) || (k >= kGKindChain && k <= kGKindHxbLoopHubNode); }
-using zrv2_kinds::is_set_kind;
+bool skipped_kind(int k) {
+  return (k >= kGKindNumber && k <= kGKindStarNode) || (k >= kGKindChain && k <= kGKindHxbLoopHubNode);
+}
 using zrv2_kinds::is_circle_kind;
+using zrv2_kinds::is_set_kind;
 bool is_curve_kind(int k) {
   return k == kGKindEllipse || k == kGKindParametric || k == kGKindSpline || k == kGKindConic ||
          k == kGKindOffsetParametric || k == kGKindOffsetEllipse;
@@ -69,8 +69,8 @@ V unit(const V& v) {
   const double n = std::hypot(v.x, v.y);
   return n > 0.0 ? V(v.x / n, v.y / n) : v;
 }
-using zrv2_vec::perp;
 using zrv2_vec::cross;
+using zrv2_vec::perp;
 
 V position_of(ZRV2_g_node* g) {
   V p;
@@ -199,8 +199,7 @@ ZRV2_dimension* help_point_holder(int kind, ZRV2_geometry* end, const ZRV2_help_
   if (point != nullptr) {
     if (point->is_parameter() != 0 && h != nullptr && h->is_parameter() != 0)
       point->set_parameter(h->parameter(end->solve_state, 1));
-    else
-      point->set_position(position, end->solve_state);
+    else point->set_position(position, end->solve_state);
     holder->set_help_point_a(point.release(), end);
   }
   return holder;
@@ -213,8 +212,8 @@ ZRV2_d_node* new_support(ZRV2_normal_d_node* normal, int kind, ZRV2_g_node* a, Z
   ZRV2_dimension* const holder =
       position != nullptr && ga != nullptr ? help_point_holder(kind, ga, h, *position) : nullptr;
   auto* const support = new ZRV2_normal_support_d_node(holder, a, b, list, kind, normal, nullptr);
-  if (ZRV2_dimension_data* const data = support->dimension_data(); data != nullptr && position != nullptr &&
-                                                                     ga != nullptr && data->has_help_point_on(ga) != 0) {
+  if (ZRV2_dimension_data* const data = support->dimension_data();
+      data != nullptr && position != nullptr && ga != nullptr && data->has_help_point_on(ga) != 0) {
     if (h != nullptr && h->is_parameter() != 0) data->set_help_parameter_on(ga, h->parameter(ga->solve_state, 1));
     else data->set_help_point_position_on(ga, *position);
   }
@@ -413,8 +412,9 @@ BuiltEnd zrv2_normal_build_end(ZRV2_normal_d_node* normal, ZRV2_g_node* e, ZRV2_
   } else {
     // 6. A new foot point.
     std::unique_ptr<ZRV2_point> made = ZRV2_point::construct_at(p, e->solve_state(), e->context);
-    foot = new ZRV2_g_node(made.release(), g_list, kGKindPoint, &system->counts, e->context,
-        ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+    foot =
+        new ZRV2_g_node(made.release(), g_list, kGKindPoint, &system->counts, e->context, ZRV2_g_node::kGivenGeometry,
+                        ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
     foot->reset_for_evaluation(0);
     foot->level = e->level;
     foot->internal_geometry = new ZRV2_ig_normal_point(normal, v);
@@ -427,7 +427,8 @@ BuiltEnd zrv2_normal_build_end(ZRV2_normal_d_node* normal, ZRV2_g_node* e, ZRV2_
   // 7. The tangent line.
   auto line_geometry = std::make_unique<ZRV2_line>(p, t, e->solve_state(), e->context);
   auto* const line = new ZRV2_g_node(line_geometry.release(), g_list, kGKindLine, &system->counts, e->context,
-      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+                                     ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned,
+                                     ZRV2_g_node::kNoCurveCopy);
   line->reset_for_evaluation(0);
   line->level = e->level;
   line->internal_geometry = new ZRV2_ig_normal_line(normal, v);

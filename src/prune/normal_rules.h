@@ -9,8 +9,7 @@ class ZRV2_normal_d_node;
 // An ellipse-family curve `e` turns one way against line `l` between help points h and h1: the
 // cross product of l's normal with the derivative, sampled ten times, rises at every step or at none.
 // 0 for other kinds.
-int zrv2_curve_turns_monotonically(ZRV2_g_node* e, ZRV2_g_node* l, const ZRV2_help_point* h,
-                                   const ZRV2_help_point* h1);
+int zrv2_curve_turns_monotonically(ZRV2_g_node* e, ZRV2_g_node* l, const ZRV2_help_point* h, const ZRV2_help_point* h1);
 // A POINT already COINCIDENT with e and with o that can serve as the foot of the NORMAL at h; its
 // COINCIDENT constraints to e and o go to c1 and c2. Null when none.
 ZRV2_g_node* zrv2_find_normal_foot_point(ZRV2_normal_d_node* normal, ZRV2_g_node* e, ZRV2_g_node* o,

@@ -37,19 +37,18 @@ using zrv2_walk::is_identity;
 using zrv2_walk::same_identity_class;
 
 double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
-double angular_of(const ZRV2_g_node* g) {
-  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
-}
+double angular_of(const ZRV2_g_node* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 
 void mark(ZRV2_node* n) {
   if (n != nullptr) n->set_status(NOT_RESOLVABLE, 0);
 }
 bool marked(const ZRV2_s_node* n) { return n != nullptr && n->status == NOT_RESOLVABLE; }
 
-using zrv2_node_reads::is_point;
 using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_point;
 bool is_round(const ZRV2_g_node* g) {
-  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle || g->kind() == kGKindEllipse);
+  return g != nullptr &&
+         (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle || g->kind() == kGKindEllipse);
 }
 using zrv2_node_reads::is_public;
 bool fixed_application(const ZRV2_g_node* g) { return is_public(g) && g->fixity == kFixityFixed; }
@@ -88,7 +87,9 @@ void active_links_of_kind(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& out
   zrv2_collect_active_constraints_of_kind(g, kind, out);
 }
 
-bool lies_on(ZRV2_g_node* a, ZRV2_g_node* b) { return a != nullptr && b != nullptr && a->find_coincident_constraint(b, nullptr, nullptr) != 0; }
+bool lies_on(ZRV2_g_node* a, ZRV2_g_node* b) {
+  return a != nullptr && b != nullptr && a->find_coincident_constraint(b, nullptr, nullptr) != 0;
+}
 
 // ---- double distance ----
 void double_distance(ZRV2_g_node* l) {
@@ -154,7 +155,9 @@ void equal_distances_to_fixed_line(ZRV2_g_node* l) {
 }
 
 // ---- angle chain to a frozen line ----
-bool follows_direction(ZRV2_d_node* d) { return d != nullptr && !marked(d) && (d->is_angular() != 0 || is_identity(d)); }
+bool follows_direction(ZRV2_d_node* d) {
+  return d != nullptr && !marked(d) && (d->is_angular() != 0 || is_identity(d));
+}
 
 // Depth first from `start` through angular and identity constraints to a fixed application
 // geometry, never through a frozen line; the constraints of the path found are left on `path`
@@ -206,8 +209,7 @@ void angle_chain_to_frozen_line(ZRV2_g_node* l) {
     if (d->kind != ANGLE) continue;
     ZRV2_g_node* const a = d->first_end_node();
     ZRV2_g_node* const b = d->second_end_node();
-    const bool both_held = is_public(a) && is_public(b) &&
-                           (a->fixity == kFixityFixed || a->fixity == kFixityFrozen) &&
+    const bool both_held = is_public(a) && is_public(b) && (a->fixity == kFixityFixed || a->fixity == kFixityFrozen) &&
                            (b->fixity == kFixityFixed || b->fixity == kFixityFrozen);
     ZRV2_g_node* const set_a = a != nullptr ? a->containing_set(0) : nullptr;
     const bool one_set = set_a != nullptr && b != nullptr && set_a == b->containing_set(0);
@@ -219,7 +221,9 @@ void angle_chain_to_frozen_line(ZRV2_g_node* l) {
 }
 
 // ---- equal chords between parallels ----
-bool direction_fixed(ZRV2_g_node* g) { return g != nullptr && g->find_fixed_direction_reference(nullptr, 0) != nullptr; }
+bool direction_fixed(ZRV2_g_node* g) {
+  return g != nullptr && g->find_fixed_direction_reference(nullptr, 0) != nullptr;
+}
 
 ZRV2_equal_size* group_of(ZRV2_d_node* d) {
   ZRV2_g_node* const g = d != nullptr ? d->get_equal_group_node() : nullptr;
@@ -265,13 +269,13 @@ void equal_chords_between_parallels(ZRV2_g_node* l) {
             links_of dk(kk, DISTANCE);
             for (std::size_t n = 0; n < dk.count(); ++n) {
               ZRV2_g_node* const nn = dk.far(n);
-              if (!plain_distance(dk.constraint(n)) || !is_line(nn) || !distinct_class(nn, l) || !distinct_class(nn, l2) ||
-                  !lies_on(ii, nn))
+              if (!plain_distance(dk.constraint(n)) || !is_line(nn) || !distinct_class(nn, l) ||
+                  !distinct_class(nn, l2) || !lies_on(ii, nn))
                 continue;
               for (ZRV2_node* x : {static_cast<ZRV2_node*>(ii), static_cast<ZRV2_node*>(hh), static_cast<ZRV2_node*>(b),
                                    static_cast<ZRV2_node*>(o), static_cast<ZRV2_node*>(jj), static_cast<ZRV2_node*>(c),
-                                   static_cast<ZRV2_node*>(nn), static_cast<ZRV2_node*>(kk), static_cast<ZRV2_node*>(l2),
-                                   static_cast<ZRV2_node*>(l)})
+                                   static_cast<ZRV2_node*>(nn), static_cast<ZRV2_node*>(kk),
+                                   static_cast<ZRV2_node*>(l2), static_cast<ZRV2_node*>(l)})
                 mark(x);
               return;
             }
@@ -431,42 +435,64 @@ bool measured_alike(ZRV2_d_node* d1, ZRV2_d_node* d2, ZRV2_g_node* g) {
   u2 = unit(u2);
   const double e = angular_of(g);
   const bool gf = fixed_node(g);
-  auto par = [](ZRV2_g_node* a, ZRV2_g_node* b) { return a != nullptr && b != nullptr && a->same_direction_class(b) != 0; };
+  auto par = [](ZRV2_g_node* a, ZRV2_g_node* b) {
+    return a != nullptr && b != nullptr && a->same_direction_class(b) != 0;
+  };
   auto perp = [](ZRV2_g_node* a, ZRV2_g_node* b) {
     return a != nullptr && b != nullptr && a->opposite_direction_class(b) != 0;
   };
   switch (k1) {
     case ZRV_NOT_DIRECTED:
       switch (k2) {
-        case ZRV_NOT_DIRECTED: return true;
-        case ZRV_FIXED_DIRECTION: return gf;
-        case ZRV_PERPENDICULAR_TO_LINE: return perp(r2, g) || (gf && fixed_node(r2));
-        case ZRV_PARALLEL_TO_LINE: return par(r2, g) || (gf && fixed_node(r2));
-        default: return false;
+        case ZRV_NOT_DIRECTED:
+          return true;
+        case ZRV_FIXED_DIRECTION:
+          return gf;
+        case ZRV_PERPENDICULAR_TO_LINE:
+          return perp(r2, g) || (gf && fixed_node(r2));
+        case ZRV_PARALLEL_TO_LINE:
+          return par(r2, g) || (gf && fixed_node(r2));
+        default:
+          return false;
       }
     case ZRV_FIXED_DIRECTION:
       switch (k2) {
-        case ZRV_NOT_DIRECTED: return gf;
-        case ZRV_FIXED_DIRECTION: return std::fabs(cross(u1, u2)) < e || gf;
-        case ZRV_PERPENDICULAR_TO_LINE: return fixed_node(r2) && (std::fabs(dot(u1, direction_of(r2))) < e || gf);
-        case ZRV_PARALLEL_TO_LINE: return fixed_node(r2) && (std::fabs(cross(u1, direction_of(r2))) < e || gf);
-        default: return false;
+        case ZRV_NOT_DIRECTED:
+          return gf;
+        case ZRV_FIXED_DIRECTION:
+          return std::fabs(cross(u1, u2)) < e || gf;
+        case ZRV_PERPENDICULAR_TO_LINE:
+          return fixed_node(r2) && (std::fabs(dot(u1, direction_of(r2))) < e || gf);
+        case ZRV_PARALLEL_TO_LINE:
+          return fixed_node(r2) && (std::fabs(cross(u1, direction_of(r2))) < e || gf);
+        default:
+          return false;
       }
     case ZRV_PERPENDICULAR_TO_LINE:
       switch (k2) {
-        case ZRV_NOT_DIRECTED: return perp(r1, g) || (gf && fixed_node(r1));
-        case ZRV_FIXED_DIRECTION: return fixed_node(r1) && (std::fabs(dot(direction_of(r1), u2)) < e || gf);
-        case ZRV_PERPENDICULAR_TO_LINE: return par(r1, r2) || (gf && fixed_node(r1) && fixed_node(r2));
-        case ZRV_PARALLEL_TO_LINE: return perp(r1, r2) || (gf && fixed_node(r1) && fixed_node(r2));
-        default: return false;
+        case ZRV_NOT_DIRECTED:
+          return perp(r1, g) || (gf && fixed_node(r1));
+        case ZRV_FIXED_DIRECTION:
+          return fixed_node(r1) && (std::fabs(dot(direction_of(r1), u2)) < e || gf);
+        case ZRV_PERPENDICULAR_TO_LINE:
+          return par(r1, r2) || (gf && fixed_node(r1) && fixed_node(r2));
+        case ZRV_PARALLEL_TO_LINE:
+          return perp(r1, r2) || (gf && fixed_node(r1) && fixed_node(r2));
+        default:
+          return false;
       }
     case ZRV_PARALLEL_TO_LINE:
       switch (k2) {
-        case ZRV_NOT_DIRECTED: return par(r1, g) || (gf && fixed_node(r1));
-        case ZRV_FIXED_DIRECTION: return fixed_node(r1) && (std::fabs(cross(direction_of(r1), u2)) < e || gf);
-        case ZRV_PERPENDICULAR_TO_LINE: return perp(r1, r2) || (gf && fixed_node(r1) && fixed_node(r2));
-        case ZRV_PARALLEL_TO_LINE: return par(r1, r2) || (gf && fixed_node(r1) && fixed_node(r2));
-        default: return false;
+        case ZRV_NOT_DIRECTED:
+          return par(r1, g) || (gf && fixed_node(r1));
+        case ZRV_FIXED_DIRECTION:
+          return fixed_node(r1) && (std::fabs(cross(direction_of(r1), u2)) < e || gf);
+        case ZRV_PERPENDICULAR_TO_LINE:
+          return perp(r1, r2) || (gf && fixed_node(r1) && fixed_node(r2));
+        case ZRV_PARALLEL_TO_LINE:
+          return par(r1, r2) || (gf && fixed_node(r1) && fixed_node(r2));
+        default:
+          return false;
       }
     default:
       return false;
@@ -672,10 +698,11 @@ void concentric_tangent_pairs(ZRV2_g_node* q) {
                 ZRV2_g_node* const kk = tangent_line_at_distance(s, c2, &on_c2);
                 if (ii == nullptr || jj == nullptr || kk == nullptr) continue;
                 if (touch_opposite(on_c2, c2, on_v, v) != touch_opposite(q_tangents.link(id), q, on_b, b)) continue;
-                for (ZRV2_node* x : {static_cast<ZRV2_node*>(s), static_cast<ZRV2_node*>(kk), static_cast<ZRV2_node*>(jj),
-                                     static_cast<ZRV2_node*>(ii), static_cast<ZRV2_node*>(dd), static_cast<ZRV2_node*>(v),
-                                     static_cast<ZRV2_node*>(c2), static_cast<ZRV2_node*>(q), static_cast<ZRV2_node*>(t),
-                                     static_cast<ZRV2_node*>(l1)})
+                for (ZRV2_node* x :
+                     {static_cast<ZRV2_node*>(s), static_cast<ZRV2_node*>(kk), static_cast<ZRV2_node*>(jj),
+                      static_cast<ZRV2_node*>(ii), static_cast<ZRV2_node*>(dd), static_cast<ZRV2_node*>(v),
+                      static_cast<ZRV2_node*>(c2), static_cast<ZRV2_node*>(q), static_cast<ZRV2_node*>(t),
+                      static_cast<ZRV2_node*>(l1)})
                   mark(x);
               }
             }

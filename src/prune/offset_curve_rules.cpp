@@ -64,7 +64,8 @@ bool counts(const Incidence& c, const PartnerMarks& partners) {
 }  // namespace
 
 void zrv2_collect_tangent_normal_pairs(ZRV2_g_node* k, std::vector<ZRV2_g_node*>& tangents,
-                                       std::vector<ZRV2_g_node*>& normals, std::vector<ZRV2_d_node*>* coincidences_out) {
+                                       std::vector<ZRV2_g_node*>& normals,
+                                       std::vector<ZRV2_d_node*>* coincidences_out) {
   for (const Incidence& t : tangencies(k)) {
     ZRV2_g_node* const lt = t.far;
     if (!is_line(lt)) continue;

@@ -114,8 +114,8 @@ class zrv2_set_passive_pass {
   // 1 when any point was taken out of its set (the driver then renumbers the identity classes).
   int prepare();
 
-  ZRV2_g_node_list* unknown;   // not owned
-  ZRV2_d_node_list* internal;  // not owned
+  ZRV2_g_node_list* unknown;        // not owned
+  ZRV2_d_node_list* internal;       // not owned
   ZRV2_stack<ZRV2_g_node> members;  // the points taken out, newest first
   ZRV2_stack<ZRV2_g_node> clones;   // their clones in the sets, in step with `members`
   ZRV2_stack<ZRV2_h_node> links;    // per point: the first links of its COINCIDENT to the second line,

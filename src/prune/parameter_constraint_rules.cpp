@@ -43,15 +43,13 @@ constexpr std::uint32_t kParameterRelation = ZRV2_d_node::kParameterValueMember;
 constexpr std::uint32_t kProtected = 0x02u;
 constexpr int kCurveReference = 3;
 
-using zrv2_node_reads::is_kind;
-using zrv2_node_reads::is_point;
-using zrv2_node_reads::is_line;
 using zrv2_node_reads::is_circle;
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_point;
 bool one_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return same_identity_class(a, b); }
 bool has_flag(const ZRV2_d_node* d, std::uint32_t bit) { return d != nullptr && (d->d_flags & bit) != 0; }
-double linear_of(const ZRV2_g_node* g) {
-  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
-}
+double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 bool is_curve(ZRV2_g_node* g) {
   ZRV2_g_node* const root = g != nullptr ? g->get_offset_root() : nullptr;
   ZRV2_geometry* const geometry = root != nullptr ? root->geometry_object() : nullptr;
@@ -166,8 +164,7 @@ int zrv2_split_point_at_parameter(ZRV2_g_node* k, ZRV2_d_node* j, ZRV2_d_node* d
 
 int zrv2_transfer_parameter_tangency(ZRV2_g_node* x, ZRV2_g_node* p, ZRV2_g_node* m, ZRV2_d_node* e, ZRV2_p_node* h,
                                      ZRV2_d_node* j, ZRV2_d_node_list* internal) {
-  if (!is_point(p) || zrv2_is_curve_node(m) == 0 || e == nullptr || h == nullptr || j == nullptr ||
-      internal == nullptr)
+  if (!is_point(p) || zrv2_is_curve_node(m) == 0 || e == nullptr || h == nullptr || j == nullptr || internal == nullptr)
     return 0;
   {
     ZRV2_auto_reset_flag partners(m);
@@ -270,7 +267,8 @@ int zrv2_prune_equal_parameter_points(ZRV2_g_node* x, ZRV2_g_node_list* unknown,
       else u->find_best_coincident_constraint(l, &joining, nullptr);
       if (joining == nullptr) continue;
       if (has_flag(joining, kProtected)) {
-        if (zrv2_is_curve_node(u) != 0 && is_point(l) && zrv2_split_point_at_parameter(u, joining, pj.owner, unknown) != 0)
+        if (zrv2_is_curve_node(u) != 0 && is_point(l) &&
+            zrv2_split_point_at_parameter(u, joining, pj.owner, unknown) != 0)
           ++count;
         continue;
       }
@@ -291,8 +289,8 @@ int zrv2_prune_fixed_curve_contact_points(ZRV2_g_node* x) {
     ZRV2_d_node* const t = constraint_of(link);
     ZRV2_g_node* const g = far_node(link);
     ZRV2_p_node* const s = zrv2_find_p_node(x, t);
-    if (t == nullptr || t->kind != TANGENT || !link->is_active() || !has_flag(t, kHelpParameterFree) ||
-        s == nullptr || s->is_fixed() || g == nullptr || zrv2_is_curve_node(g) != 0)
+    if (t == nullptr || t->kind != TANGENT || !link->is_active() || !has_flag(t, kHelpParameterFree) || s == nullptr ||
+        s->is_fixed() || g == nullptr || zrv2_is_curve_node(g) != 0)
       continue;
     const V contact = point_at(x, s->current_parameter());
     for (ZRV2_h_node* on_g : links_of_kind(g, COINCIDENT)) {

@@ -211,7 +211,8 @@ int zrv2_prune_parametric_end_points(ZRV2_g_node* k, ZRV2_d_node_list* internal)
     for (ZRV2_g_node* f : candidates) {
       if (bounded) {
         const ZRV2_vector_2d at = position_of(f);
-        if ((near_start.is_marked(f) && distance(at, after.start) < lin) || (near_end.is_marked(f) && distance(at, after.end) < lin))
+        if ((near_start.is_marked(f) && distance(at, after.start) < lin) ||
+            (near_end.is_marked(f) && distance(at, after.end) < lin))
           confirmed.mark(f);
       }
       experiment.take_back(f);

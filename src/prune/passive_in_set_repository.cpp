@@ -22,8 +22,8 @@ namespace {
 // Identity and class numbering pass that follows every identity link without pruning.
 constexpr int kNumberWithoutPruning = 2;
 
-using zrv2_kinds::is_set_kind;
 using zrv2_kinds::is_circle_kind;
+using zrv2_kinds::is_set_kind;
 
 // The members of a list in list order, collected first so that callers may move them.
 void collect_members(ZRV2_node_list* list, ZRV2_stack<ZRV2_g_node>& out) {
@@ -232,8 +232,7 @@ int ZRV2_passive_in_set_repository::analyse() {
 }
 
 void ZRV2_passive_in_set_repository::restore(std::int32_t* identity_counter, std::int32_t* class_counter,
-                                             std::int32_t* sum_counter, std::int32_t* line_class_counter,
-                                             int mode) {
+                                             std::int32_t* sum_counter, std::int32_t* line_class_counter, int mode) {
   if (parked_.empty() || set_ == nullptr) return;
   ZRV2_node_list* const members = set_->members;
   ZRV2_stack<ZRV2_g_node> present;
@@ -263,13 +262,12 @@ void ZRV2_passive_in_set_repository::restore(std::int32_t* identity_counter, std
       joined = joined_.back() != 0;
       joined_.pop_back();
     }
-    if (position != nullptr && !in_list(position, members)) position = members->head != nullptr ? members->head->as_g_node() : nullptr;
+    if (position != nullptr && !in_list(position, members))
+      position = members->head != nullptr ? members->head->as_g_node() : nullptr;
     member->flags &= ~kParkedFlag;
     // Back next to its predecessor (at the head without one); linking in front of the head appends.
-    if (position == nullptr || members == nullptr || members->head == nullptr)
-      member->move_to_list(members, nullptr);
-    else
-      member->move_to_list(members, position->next);
+    if (position == nullptr || members == nullptr || members->head == nullptr) member->move_to_list(members, nullptr);
+    else member->move_to_list(members, position->next);
     if (joined) member->join_set(set_);
     if (links != nullptr) {
       for (std::size_t i = links->count(); i-- > 0;) {
@@ -298,20 +296,23 @@ void ZRV2_passive_in_set_repository::restore(std::int32_t* identity_counter, std
       if (d == nullptr || o == nullptr || !restored.is_marked(o) || !d->test_flag(ZRV2_d_node::kHeld)) return;
       const bool identity = zrv2_walk::is_identity(d);
       if (identity && x->identity_class > 0) o->set_identity_class(x->identity_class, kNumberWithoutPruning, d);
-      if ((identity || d->joins_in_relation(ZRV2_d_node::kRelationOffset)) && x->location_class != 0) o->location_class = x->location_class;
+      if ((identity || d->joins_in_relation(ZRV2_d_node::kRelationOffset)) && x->location_class != 0)
+        o->location_class = x->location_class;
       if ((identity || d->kind == PARALLEL || d->kind == PERPENDICULAR) && x->direction_class != 0)
         o->direction_class = d->kind == PERPENDICULAR ? -x->direction_class : x->direction_class;
     });
   }
 
   // Numbering with the loop's counters.
-  if (identity_counter == nullptr || class_counter == nullptr || sum_counter == nullptr || line_class_counter == nullptr)
+  if (identity_counter == nullptr || class_counter == nullptr || sum_counter == nullptr ||
+      line_class_counter == nullptr)
     return;
   ZRV2_stack<ZRV2_g_node> after;
   collect_members(members, after);
   for (std::size_t i = after.count(); i-- > 0;) {
     ZRV2_g_node* const m = after.at(i);
-    if (restored.is_marked(m) && m->identity_class == 0) *identity_counter = m->number_identity(*identity_counter, kNumberWithoutPruning);
+    if (restored.is_marked(m) && m->identity_class == 0)
+      *identity_counter = m->number_identity(*identity_counter, kNumberWithoutPruning);
   }
   for (std::size_t i = after.count(); i-- > 0;) {
     ZRV2_g_node* const m = after.at(i);
@@ -344,9 +345,8 @@ int zrv2_collect_passive_in_sets(ZRV2_g_node_list* unknown) {
   return kept;
 }
 
-int zrv2_restore_passive_in_sets(ZRV2_g_node_list* unknown, std::int32_t* identity_counter,
-                                 std::int32_t* class_counter, std::int32_t* sum_counter,
-                                 std::int32_t* line_class_counter, int mode) {
+int zrv2_restore_passive_in_sets(ZRV2_g_node_list* unknown, std::int32_t* identity_counter, std::int32_t* class_counter,
+                                 std::int32_t* sum_counter, std::int32_t* line_class_counter, int mode) {
   if (unknown == nullptr || unknown->head == nullptr) return 0;
   ZRV2_stack<ZRV2_g_node> nodes;
   collect_members(unknown, nodes);

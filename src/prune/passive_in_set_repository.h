@@ -44,14 +44,14 @@ class ZRV2_passive_in_set_repository {
   bool is_passive(ZRV2_g_node* member, const class ZRV2_flag& m1, const ZRV2_flag& m2, const ZRV2_flag& m3);
   void park(ZRV2_g_node* member);
 
-  ZRV2_manager_globals* context_;             // kit context of the set; not owned
-  ZRV2_set_g_node* set_;                      // the set served; not owned
-  ZRV2_set_g_node_list* parked_list_;         // owned; holds the parked members
-  ZRV2_stack<ZRV2_g_node> parked_;            // parked members, newest first
-  ZRV2_stack<ZRV2_g_node> saved_positions_;   // per parked member: its predecessor in the member list
+  ZRV2_manager_globals* context_;                      // kit context of the set; not owned
+  ZRV2_set_g_node* set_;                               // the set served; not owned
+  ZRV2_set_g_node_list* parked_list_;                  // owned; holds the parked members
+  ZRV2_stack<ZRV2_g_node> parked_;                     // parked members, newest first
+  ZRV2_stack<ZRV2_g_node> saved_positions_;            // per parked member: its predecessor in the member list
   std::vector<ZRV2_stack<ZRV2_h_node>*> saved_links_;  // per parked member, in parking order: its
-                                              // active end links when parked (owned), or null
-  std::vector<char> joined_;                  // per parked member, in parking order: it had joined the set
+                                                       // active end links when parked (owned), or null
+  std::vector<char> joined_;                           // per parked member, in parking order: it had joined the set
 };
 
 class ZRV2_g_node_list;
@@ -60,6 +60,5 @@ class ZRV2_g_node_list;
 int zrv2_collect_passive_in_sets(ZRV2_g_node_list* unknown);
 // Restores the parked members of every set of the list and deletes the repositories; 1 when any set
 // held one.
-int zrv2_restore_passive_in_sets(ZRV2_g_node_list* unknown, std::int32_t* identity_counter,
-                                 std::int32_t* class_counter, std::int32_t* sum_counter,
-                                 std::int32_t* line_class_counter, int mode);
+int zrv2_restore_passive_in_sets(ZRV2_g_node_list* unknown, std::int32_t* identity_counter, std::int32_t* class_counter,
+                                 std::int32_t* sum_counter, std::int32_t* line_class_counter, int mode);

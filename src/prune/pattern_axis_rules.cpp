@@ -27,7 +27,6 @@ namespace {
 constexpr std::int32_t kChainLevelBudget = 90;
 constexpr std::int32_t kChainEntries = 20000;
 
-
 // Order words of the collected instances back to 0 at the end of a scope.
 class order_words_of {
  public:
@@ -236,7 +235,8 @@ int zrv2_circle_through_instance_pairs(zrv2_pattern_class_map& map, ZRV2_d_node_
       bool done = false;
       for (const partner& vp : on_y) {
         ZRV2_g_node* const v = vp.node;
-        if (done || !is_kind(v, kGKindPoint) || same_identity(v, x) || map.relative_offset(x, v, nullptr) == 0) continue;
+        if (done || !is_kind(v, kGKindPoint) || same_identity(v, x) || map.relative_offset(x, v, nullptr) == 0)
+          continue;
         for (std::size_t i = 0; i < on_y.size() && !done; ++i) {
           ZRV2_g_node* const e = on_y[i].node;
           if (!is_kind(e, kGKindPoint) || same_identity(e, x) || same_identity(e, v) || !map.is_mapped(e)) continue;

@@ -27,7 +27,9 @@ namespace {
 
 bool position_known(const ZRV2_g_node* g) { return g != nullptr && zrv2_mask_test(g, kMaskTestPosition) != 0; }
 
-bool in_state_3(ZRV2_d_node* d) { return d != nullptr && d->star_in_state_2_or_3() != 0 && d->star_in_state_1_or_3() != 0; }
+bool in_state_3(ZRV2_d_node* d) {
+  return d != nullptr && d->star_in_state_2_or_3() != 0 && d->star_in_state_1_or_3() != 0;
+}
 
 bool is_dependence(const ZRV2_d_node* d) {
   return d != nullptr && (d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE);
@@ -54,7 +56,8 @@ bool place_centre(ZRV2_g_node* pattern, ZRV2_g_node* centre, ZRV2_known_record* 
     ZRV2_geometry* const pattern_geometry = geometry_of(pattern);
     if (pattern_geometry == nullptr || geometry_of(s) == nullptr || geometry_of(found) == nullptr) continue;
     ZRV2_transform_2d placement;
-    if (pattern_geometry->place_circular_centre_if_point_like(geometry_of(s), geometry_of(found), steps, placement) == 0)
+    if (pattern_geometry->place_circular_centre_if_point_like(geometry_of(s), geometry_of(found), steps, placement) ==
+        0)
       continue;
     ZRV2_stack<ZRV2_g_node> cluster;
     zrv2_collect_propagation_cluster(centre, cluster);

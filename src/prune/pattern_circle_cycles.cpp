@@ -28,9 +28,9 @@ bool is_circle(const ZRV2_g_node* g) {
 
 struct cycle_search {
   ZRV2_g_node* pattern;
-  ZRV2_flag* visited;            // F: every geometry the search entered
-  ZRV2_flag* on_path;            // geometries of the current path only
-  ZRV2_stack<ZRV2_g_node> seen;  // V
+  ZRV2_flag* visited;               // F: every geometry the search entered
+  ZRV2_flag* on_path;               // geometries of the current path only
+  ZRV2_stack<ZRV2_g_node> seen;     // V
   ZRV2_stack<ZRV2_d_node> crossed;  // X: pattern relations crossed on the current path, not yet used
 };
 

@@ -34,7 +34,8 @@ struct symmetry {
 std::vector<symmetry> symmetries_of(ZRV2_g_node* g) {
   std::vector<symmetry> out;
   for (const partner& s : partners_of_kind(g, SYMMETRY))
-    if (s.constraint != nullptr && s.node != nullptr) out.push_back({s.node, s.constraint->star_end_forward(), s.constraint});
+    if (s.constraint != nullptr && s.node != nullptr)
+      out.push_back({s.node, s.constraint->star_end_forward(), s.constraint});
   return out;
 }
 
@@ -114,7 +115,8 @@ int zrv2_prune_mirrored_instances(zrv2_pattern_class_map& map) {
       continue;
     if (map.relative_offset(a, b, &k1) == 0) continue;
     for (const symmetry& s1 : symmetries_of(a)) {
-      if (!map.is_mapped(s1.partner) || one_or_same(s1.partner, b) || !open_star(s1.spoke) || s1.axis == nullptr) continue;
+      if (!map.is_mapped(s1.partner) || one_or_same(s1.partner, b) || !open_star(s1.spoke) || s1.axis == nullptr)
+        continue;
       for (const symmetry& s2 : symmetries_of(b)) {
         std::int32_t k2 = 0;
         if (one_or_same(s2.partner, a) || one_or_same(s2.partner, s1.partner) || s2.axis == nullptr) continue;
@@ -150,7 +152,8 @@ int zrv2_reduce_stacked_patterns(zrv2_pattern_class_map& map) {
     if (!is_kind(a, kGKindPoint) || !is_kind(b, kGKindPoint)) continue;
     for (const partner& other : partners_of_kind(a, PATTERN)) {
       ZRV2_g_node* const dn = zrv2_link_pattern_node(other.link);
-      if (dn == nullptr || dn == p || !is_kind(dn, kGKindLinearPattern) || star_of(other.constraint) == star_of(d)) continue;
+      if (dn == nullptr || dn == p || !is_kind(dn, kGKindLinearPattern) || star_of(other.constraint) == star_of(d))
+        continue;
       ZRV2_g_node* const a2 = other.node;
       int j = 0;
       if (a2 == nullptr || a2->find_constraint_path(a, dn, &j, nullptr, nullptr, 0) == 0) continue;
@@ -204,7 +207,8 @@ int zrv2_prune_circle_point_symmetries_between(zrv2_pattern_class_map& map, ZRV2
       const bool a_centre_on_axis = ca != nullptr && ca->find_coincident_constraint(s.axis, nullptr, nullptr) != 0;
       for (const partner& ep : on_b) {
         std::int32_t k2 = 0;
-        if (!is_kind(ep.node, kGKindPoint) || map.relative_offset(pt, ep.node, &k2) == 0 || p->same_instance(k, k2) == 0)
+        if (!is_kind(ep.node, kGKindPoint) || map.relative_offset(pt, ep.node, &k2) == 0 ||
+            p->same_instance(k, k2) == 0)
           continue;
         for (const partner& gp : on_b) {
           std::int32_t k3 = 0;
@@ -214,7 +218,8 @@ int zrv2_prune_circle_point_symmetries_between(zrv2_pattern_class_map& map, ZRV2
             std::int32_t k4 = 0;
             if (!one_or_same(s2.partner, ep.node) || s2.axis == nullptr) continue;
             if (map.relative_offset(s.axis, s2.axis, &k4) == 0 || p->same_instance(k, k4) == 0) continue;
-            const bool b_centre_on_axis2 = cb != nullptr && cb->find_coincident_constraint(s2.axis, nullptr, nullptr) != 0;
+            const bool b_centre_on_axis2 =
+                cb != nullptr && cb->find_coincident_constraint(s2.axis, nullptr, nullptr) != 0;
             if ((a_centre_on_axis || b_centre_on_axis2) && s2.spoke->release_with_status(PRUNED) != 0) changed = 1;
           }
         }

@@ -31,8 +31,8 @@
 
 namespace {
 
-using zrv2_numeric::kTwoPi;
 using zrv2_numeric::kPi;
+using zrv2_numeric::kTwoPi;
 // A pattern step that no count could follow: larger steps (or non-finite ones from the application)
 // are left out of the arithmetic.
 constexpr double kLargestStep = 1.0e8;
@@ -224,10 +224,8 @@ int zrv2_count_from_direction_classes(ZRV2_g_node* s, ZRV2_circular_pattern_node
       // The current step angle tells a quarter turn from three quarters.
       const double x = std::fabs(pattern->pattern_value());
       if (std::isfinite(x)) {
-        if (static_cast<double>(perpendicular) * x <= kPi)
-          n = 4 * perpendicular;
-        else if (perpendicular % 3 == 0)
-          n = 4 * perpendicular / 3;
+        if (static_cast<double>(perpendicular) * x <= kPi) n = 4 * perpendicular;
+        else if (perpendicular % 3 == 0) n = 4 * perpendicular / 3;
       }
     }
     if (n <= std::numeric_limits<std::int32_t>::max()) *count = static_cast<std::int32_t>(n);

@@ -154,12 +154,9 @@ void zrv2_reduce_circular_direction_relations(ZRV2_stack<ZRV2_g_node>& hubs) {
       ZRV2_g_node* const g1 = d->get_star_first_end();
       ZRV2_g_node* const g2 = d->get_star_second_end();
       if (g1 == nullptr || g2 == nullptr || g1->has_direction(1) == 0) continue;
-      if (g1->same_direction_class(g2) != 0)
-        zrv2_reduce_parallel_pattern_stars(g1, p, nullptr);
-      else if (g1->opposite_direction_class(g2) != 0)
-        zrv2_reduce_parallel_pattern_stars(g1, p, d->get_star_node());
-      else
-        zrv2_reduce_all_but_heaviest(g1, g2, p);
+      if (g1->same_direction_class(g2) != 0) zrv2_reduce_parallel_pattern_stars(g1, p, nullptr);
+      else if (g1->opposite_direction_class(g2) != 0) zrv2_reduce_parallel_pattern_stars(g1, p, d->get_star_node());
+      else zrv2_reduce_all_but_heaviest(g1, g2, p);
     }
   }
   // 2.

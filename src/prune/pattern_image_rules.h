@@ -78,9 +78,9 @@ class zrv2_point_pair_walk {
   void collect_links(ZRV2_g_node* p, std::vector<ZRV2_h_node*>& links);
 
  private:
-  ZRV2_g_node* start_;    // the point where the walk began
-  ZRV2_g_node* partner_;  // the second point of the first pair
-  ZRV2_g_node* line_;     // the line through both points of the first pair
+  ZRV2_g_node* start_;                      // the point where the walk began
+  ZRV2_g_node* partner_;                    // the second point of the first pair
+  ZRV2_g_node* line_;                       // the line through both points of the first pair
   ZRV2_auto_reset_flag mark_;               // identity groups already walked; noted nodes cleared at the end
   std::vector<ZRV2_h_node*> first_links_;   // PATTERN links of the first point of each open pair
   std::vector<ZRV2_h_node*> second_links_;  // PATTERN links of the second point

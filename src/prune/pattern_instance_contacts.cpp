@@ -89,7 +89,8 @@ void zrv2_collect_instance_contacts(ZRV2_g_node* g, ZRV2_pattern_node* p, ZRV2_f
   queue.reserve(128);
   queue.push_back(g);
   // First in, first out: the queue grows while it is read.
-  for (std::size_t head = 0; head < queue.size(); ++head) zrv2_expand_instance_contacts(queue[head], p, a, b, queue, links);
+  for (std::size_t head = 0; head < queue.size(); ++head)
+    zrv2_expand_instance_contacts(queue[head], p, a, b, queue, links);
 }
 
 int zrv2_constrain_instance_contacts(ZRV2_g_node* g, ZRV2_pattern_node* p, ZRV2_flag& a, ZRV2_flag& b,
@@ -148,8 +149,7 @@ int zrv2_constrain_instance_contacts(ZRV2_g_node* g, ZRV2_pattern_node* p, ZRV2_
         ZRV2_d_node* added = nullptr;
         if (m != nullptr && m->all_fixed_or_any_movable(r) != 0)
           added = in_class(m, r) ? nullptr : m->add_constraint(IDENTICAL, r, list, nullptr, nullptr);
-        else if (o->same_location_class(r) == 0)
-          added = o->add_constraint(CONCENTRIC, r, list, nullptr, nullptr);
+        else if (o->same_location_class(r) == 0) added = o->add_constraint(CONCENTRIC, r, list, nullptr, nullptr);
         if (added != nullptr) ++count;
       }
     }

@@ -46,8 +46,8 @@ class zrv2_order_word_save {
     std::int32_t order_word;
   };
 
-  std::int32_t active = 0;   // the switch as found (0 or 1)
-  std::int32_t count = 0;    // saved entries
-  entry* entries = nullptr;  // owned; null when none
+  std::int32_t active = 0;     // the switch as found (0 or 1)
+  std::int32_t count = 0;      // saved entries
+  entry* entries = nullptr;    // owned; null when none
   int* switch_word = nullptr;  // the context's order-word switch; not owned
 };

@@ -149,8 +149,8 @@ int ZRV2_prune_pattern_loop::close_loops(ZRV2_stack<ZRV2_g_node>& record) {
       continue;
     }
     const std::int32_t e = b->order_number;
-    const bool closes = pattern->same_instance(e, c) != 0 ||
-                        (b->kind() == kGKindLine && pattern->same_instance(2 * (e - c), 0) != 0);
+    const bool closes =
+        pattern->same_instance(e, c) != 0 || (b->kind() == kGKindLine && pattern->same_instance(2 * (e - c), 0) != 0);
     if (closes) {
       d->release_with_status(PRUNED);
       continue;
@@ -189,8 +189,7 @@ int ZRV2_single_pattern_loop::descend(ZRV2_g_node* reached, std::int32_t index, 
 
 ZRV2_2d_pattern_loop::ZRV2_2d_pattern_loop(ZRV2_pattern_node* first, ZRV2_g_node* start_geometry, ZRV2_flag* visit,
                                            zrv2_ptr_stack* links, zrv2_ptr_stack* rows,
-                                           ZRV2_stack<ZRV2_pattern_node>* others, std::int32_t start,
-                                           ZRV2_g_node* skip)
+                                           ZRV2_stack<ZRV2_pattern_node>* others, std::int32_t start, ZRV2_g_node* skip)
     : ZRV2_prune_pattern_loop(links, visit, start, nullptr, skip), first_pattern_(first), row_stack_(rows) {
   if (first == nullptr || start_geometry == nullptr || rows == nullptr) return;
   std::uint32_t* const pool = zrv2_walk::pool_of(first);
@@ -230,8 +229,7 @@ void ZRV2_2d_pattern_loop::gather_row(ZRV2_g_node* s, ZRV2_flag& row_mark, ZRV2_
 }
 
 void ZRV2_2d_pattern_loop::expand_row_member(ZRV2_g_node* g, ZRV2_flag& row_mark, ZRV2_flag& pattern_mark,
-                                             ZRV2_stack<ZRV2_pattern_node>* others,
-                                             std::vector<ZRV2_g_node*>& queue) {
+                                             ZRV2_stack<ZRV2_pattern_node>* others, std::vector<ZRV2_g_node*>& queue) {
   zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
     if (d == nullptr) return;
@@ -317,7 +315,7 @@ void zrv2_prune_pattern_loops(ZRV2_g_node_list* unknown, ZRV2_manager_globals* c
     } while (n != nullptr && n != head);
   }
   // 2.
-  ZRV2_stack<ZRV2_g_node> numbered;  // N: every geometry the single loops numbered
+  ZRV2_stack<ZRV2_g_node> numbered;      // N: every geometry the single loops numbered
   std::vector<ZRV2_pattern_node*> done;  // patterns already searched as the first pattern
   for (ZRV2_pattern_node* const p : patterns) {
     // 2.1

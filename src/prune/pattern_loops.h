@@ -44,11 +44,11 @@ class ZRV2_prune_pattern_loop {
   ZRV2_prune_pattern_loop(const ZRV2_prune_pattern_loop&) = delete;
   ZRV2_prune_pattern_loop& operator=(const ZRV2_prune_pattern_loop&) = delete;
 
-  zrv2_ptr_stack* link_stack;     // shared by a loop and the loops it descends into; scoped per level
-  ZRV2_flag* visit_mark;          // marks every numbered geometry; never released by a loop
-  std::int32_t start_index;       // the index given to the start
-  ZRV2_pattern_node* pattern;     // whose relations are followed (the second pattern of a 2D loop)
-  ZRV2_g_node* star_to_skip;      // the star of the relation the loop was reached by; may be null
+  zrv2_ptr_stack* link_stack;  // shared by a loop and the loops it descends into; scoped per level
+  ZRV2_flag* visit_mark;       // marks every numbered geometry; never released by a loop
+  std::int32_t start_index;    // the index given to the start
+  ZRV2_pattern_node* pattern;  // whose relations are followed (the second pattern of a 2D loop)
+  ZRV2_g_node* star_to_skip;   // the star of the relation the loop was reached by; may be null
   bool cut_short_ = false;
 };
 

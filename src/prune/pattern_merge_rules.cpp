@@ -80,7 +80,8 @@ int zrv2_merge_equal_linear_patterns(ZRV2_pattern_node* r, ZRV2_pattern_node* s)
         for (zrv2_pattern_class_record* v = u->next; v != nullptr; v = v->next) {
           std::int32_t c = 0, d = 0;
           if (rmap.relative_offset(u->geometry, v->geometry, nullptr) == 0) break;
-          if (!is_kind(v->geometry, kGKindPoint) || !both_related(rmap, smap, u->geometry, v->geometry, &c, &d)) continue;
+          if (!is_kind(v->geometry, kGKindPoint) || !both_related(rmap, smap, u->geometry, v->geometry, &c, &d))
+            continue;
           if (c == 0 || sign_of(c, d) != sign) continue;
           if (s->merge_into(r, sign) != 0) return 1;
         }

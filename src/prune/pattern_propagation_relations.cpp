@@ -116,9 +116,9 @@ std::int32_t zrv2_pattern_group_map::group_of(ZRV2_g_node* g) const {
 
 // ---- L41 ----
 
-bool zrv2_find_corresponding_pair(ZRV2_g_node* x, ZRV2_g_node* y, ZRV2_pattern_node* p, const zrv2_pattern_class_map& map,
-                                  std::int32_t k, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* ex1, ZRV2_g_node* ex2,
-                                  zrv2_corresponding_pair* out) {
+bool zrv2_find_corresponding_pair(ZRV2_g_node* x, ZRV2_g_node* y, ZRV2_pattern_node* p,
+                                  const zrv2_pattern_class_map& map, std::int32_t k, ZRV2_g_node* a, ZRV2_g_node* b,
+                                  ZRV2_g_node* ex1, ZRV2_g_node* ex2, zrv2_corresponding_pair* out) {
   const std::vector<partner> xs = cluster_constraints(x);
   const std::vector<partner> ys = cluster_constraints(y);
   const auto excluded = [&](ZRV2_g_node* g) { return one_or_same(g, ex1) || one_or_same(g, ex2); };
@@ -160,7 +160,8 @@ int zrv2_pattern_relation_known(ZRV2_g_node* x, ZRV2_g_node* y, ZRV2_g_node* a, 
           if (map.relative_offset(e.node, f.node, &m) == 0 || p->same_instance(m, k) == 0) continue;
           for (const partner& ml : partners_of_kind(y, COINCIDENT)) {
             std::int32_t n = 0;
-            if (!is_kind(ml.node, kGKindLine) || f.node->find_coincident_constraint(ml.node, nullptr, nullptr) == 0) continue;
+            if (!is_kind(ml.node, kGKindLine) || f.node->find_coincident_constraint(ml.node, nullptr, nullptr) == 0)
+              continue;
             if (map.relative_offset(l.node, ml.node, &n) == 0 || p->same_instance(n, k) == 0) continue;
             ZRV2_vector_2d px, pe, py, pf;
             x->geometry_object()->reference_point(px, 1);
@@ -189,7 +190,8 @@ int zrv2_pattern_relation_known(ZRV2_g_node* x, ZRV2_g_node* y, ZRV2_g_node* a, 
     const std::int64_t d = instances.at(i)->order_number;
     for (std::size_t j = 0; j < instances.count(); ++j) {
       ZRV2_g_node* const w = instances.at(j);
-      if (p->same_instance(w->order_number, static_cast<std::int32_t>(d + k)) != 0 && w->is_fixed_or_identified() != 0) {
+      if (p->same_instance(w->order_number, static_cast<std::int32_t>(d + k)) != 0 &&
+          w->is_fixed_or_identified() != 0) {
         known = 1;
         break;
       }
@@ -404,7 +406,8 @@ int zrv2_propagate_pattern_circles(zrv2_pattern_class_map& map, ZRV2_d_node_list
       if (on_c1.size() <= 1) continue;
       for (const partner& vp : on_c1) {
         ZRV2_g_node* const v = vp.node;
-        if (!is_kind(v, kGKindPoint) || one_or_same(v, x) || map.relative_offset(x, v, nullptr) != 0 || !map.is_mapped(v))
+        if (!is_kind(v, kGKindPoint) || one_or_same(v, x) || map.relative_offset(x, v, nullptr) != 0 ||
+            !map.is_mapped(v))
           continue;
         for (zrv2_pattern_class_record* mr = r; mr != nullptr; mr = mr->next) {
           ZRV2_g_node* const mg = mr->geometry;
@@ -442,7 +445,8 @@ int zrv2_prune_pattern_offsets(ZRV2_g_node_list* unknown) {
   for (ZRV2_g_node* g : geometries_of(unknown)) {
     if (!is_kind(g, kGKindLinearPattern) && !is_kind(g, kGKindCircularPattern)) continue;
     ZRV2_pattern_node* const p = as_pattern(g);
-    ZRV2_idimension_system* const system = p != nullptr && p->global_data != nullptr ? p->global_data->dimension_system() : nullptr;
+    ZRV2_idimension_system* const system =
+        p != nullptr && p->global_data != nullptr ? p->global_data->dimension_system() : nullptr;
     if (p == nullptr || system == nullptr) continue;
     zrv2_pattern_class_map map(p, zrv2_walk::pool_of(p));
     if (zrv2_propagate_pattern_circles(map, &system->internal_d_list) != 0) changed = 1;
@@ -501,8 +505,8 @@ int zrv2_convert_angle_to_pattern(ZRV2_g_node* x, ZRV2_d_node_list* list) {
           if (f == nullptr) continue;
           for (const partner& cp : partners_of_kind(f, CONCENTRIC)) {
             ZRV2_g_node* const z = is_kind(cp.node, kGKindPoint) ? cp.node
-                                   : is_circle_kind(cp.node)      ? cp.node->find_centre_point(0)
-                                                                  : nullptr;
+                                   : is_circle_kind(cp.node)     ? cp.node->find_centre_point(0)
+                                                                 : nullptr;
             if (z == nullptr) continue;
             ZRV2_d_node* z_on_l1 = nullptr;
             if (z->find_coincident_constraint(l1, &z_on_l1, nullptr) == 0) continue;
@@ -518,7 +522,8 @@ int zrv2_convert_angle_to_pattern(ZRV2_g_node* x, ZRV2_d_node_list* list) {
             // 2.
             if (l1p.constraint != nullptr) l1p.constraint->release_with_status(PRUNED);
             if (ZRV2_g_node* const last = stars.at(0))
-              if (ZRV2_g_node* const star = last->as_star_node()) static_cast<ZRV2_star_node*>(star)->release_spokes(PRUNED);
+              if (ZRV2_g_node* const star = last->as_star_node())
+                static_cast<ZRV2_star_node*>(star)->release_spokes(PRUNED);
             if (z_on_l1 != nullptr) z_on_l1->release_with_status(PRUNED);
             // 3. Equal radii move onto the circles the new relation pairs.
             ZRV2_g_node* const v = nodes.count() > 0 ? nodes.at(0) : x;

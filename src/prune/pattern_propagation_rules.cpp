@@ -65,7 +65,6 @@ ZRV2_pin_hub* as_hub(ZRV2_g_node* g) {
   return h != nullptr ? static_cast<ZRV2_pin_hub*>(h) : nullptr;
 }
 
-
 // ---- centre propagation ----
 
 struct centre_record {

@@ -183,9 +183,9 @@ struct zrv2_corresponding_pair {
   ZRV2_d_node* y_constraint;
   ZRV2_g_node* y;
 };
-bool zrv2_find_corresponding_pair(ZRV2_g_node* x, ZRV2_g_node* y, ZRV2_pattern_node* p, const zrv2_pattern_class_map& map,
-                                  std::int32_t k, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* ex1, ZRV2_g_node* ex2,
-                                  zrv2_corresponding_pair* out);
+bool zrv2_find_corresponding_pair(ZRV2_g_node* x, ZRV2_g_node* y, ZRV2_pattern_node* p,
+                                  const zrv2_pattern_class_map& map, std::int32_t k, ZRV2_g_node* a, ZRV2_g_node* b,
+                                  ZRV2_g_node* ex1, ZRV2_g_node* ex2, zrv2_corresponding_pair* out);
 // The relation of y to x after k steps is already implied (mirrored equal distance, or a fixed copy).
 int zrv2_pattern_relation_known(ZRV2_g_node* x, ZRV2_g_node* y, ZRV2_g_node* a, ZRV2_pattern_node* p,
                                 const zrv2_pattern_class_map& map, std::int32_t k);

@@ -52,8 +52,7 @@ int release_star(ZRV2_g_node* star_node) {
 }
 
 // A path from `from` to `to` through the pattern: its step and the first pattern star on it.
-bool path_through(ZRV2_g_node* from, ZRV2_g_node* to, ZRV2_g_node* pattern, std::int32_t* step,
-                  ZRV2_g_node** star) {
+bool path_through(ZRV2_g_node* from, ZRV2_g_node* to, ZRV2_g_node* pattern, std::int32_t* step, ZRV2_g_node** star) {
   int s = 0;
   ZRV2_stack<ZRV2_g_node> stars;
   if (from->find_constraint_path(to, pattern, &s, nullptr, &stars, 0) == 0) return false;
@@ -194,7 +193,8 @@ int zrv2_prune_pattern_symmetry_point_loop(ZRV2_g_node* p) {
       const Links n2_mirrors(n2, SYMMETRY);
       for (std::size_t b = 0; b < n2_mirrors.size(); ++b) {
         ZRV2_g_node* const w = n2_mirrors.far(b);
-        if (w == nullptr || in_class(w, p) || in_class(w, n) || !in_class(axis_of(n2_mirrors.constraint(b)), x)) continue;
+        if (w == nullptr || in_class(w, p) || in_class(w, n) || !in_class(axis_of(n2_mirrors.constraint(b)), x))
+          continue;
         const Links w_steps(w, PATTERN);
         for (std::size_t c = 0; c < w_steps.size(); ++c) {
           ZRV2_g_node* const e = w_steps.far(c);

@@ -15,7 +15,9 @@ using namespace zrv2_position_rules;
 
 namespace {
 
-bool in_state_3(ZRV2_d_node* d) { return d != nullptr && d->star_in_state_2_or_3() != 0 && d->star_in_state_1_or_3() != 0; }
+bool in_state_3(ZRV2_d_node* d) {
+  return d != nullptr && d->star_in_state_2_or_3() != 0 && d->star_in_state_1_or_3() != 0;
+}
 
 bool one_identity(const ZRV2_g_node* a, const ZRV2_g_node* b) { return zrv2_walk::same_identity_class(a, b); }
 

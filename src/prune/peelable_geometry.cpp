@@ -25,9 +25,7 @@ constexpr int kSetMethod = 11;
 // Outside equations a rigid set placed by method 9 may carry.
 constexpr int kSetByTwoEquationsLimit = 2;
 
-bool is_set_kind(int kind) {
-  return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet;
-}
+bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
 
 // End links switched off by the peel, with the link that followed each (null when it was the first
 // of its list). The destructor switches them on again, newest first, each in front of its saved

@@ -276,7 +276,9 @@ bool zrv2_is_rigid_member_distance(ZRV2_d_node* member) {
   ZRV2_g_node* const a = member->first_end_node();
   ZRV2_g_node* const b = member->second_end_node();
   if (a == nullptr || b == nullptr || kind_or_none(a) >= 2 || kind_or_none(b) >= 2) return false;
-  const auto fixed_public = [](ZRV2_g_node* g) { return !g->is_not_application_geometry() && g->fixity == kFixityFixed; };
+  const auto fixed_public = [](ZRV2_g_node* g) {
+    return !g->is_not_application_geometry() && g->fixity == kFixityFixed;
+  };
   if (fixed_public(a) && fixed_public(b)) return true;
   ZRV2_g_node* const outer = a->outer_node();
   return outer != nullptr && outer != a && outer == b->outer_node() && outer->kind() == kGKindSet;
@@ -295,7 +297,8 @@ int zrv2_prune_rigid_equal_distance_members(ZRV2_g_node_list* list) {
     const int bound = group->member_count();
     ZRV2_hes_node* link = group->first_member_link();
     for (int n = 0; link != nullptr && n < bound; ++n, link = group->next_member_link(link))
-      if (ZRV2_d_node* const m = link->member(); m != nullptr && zrv2_is_rigid_member_distance(m)) gathered.push_back(m);
+      if (ZRV2_d_node* const m = link->member(); m != nullptr && zrv2_is_rigid_member_distance(m))
+        gathered.push_back(m);
     if (gathered.size() < 2) return;
     // Visited from the last gathered: of several equal members the last in the member list stays.
     const std::vector<ZRV2_d_node*> order(gathered.rbegin(), gathered.rend());

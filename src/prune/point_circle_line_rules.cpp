@@ -27,10 +27,12 @@ namespace {
 // The relation bit of identity links, for the search of a fixed geometry in a cluster.
 constexpr int kIdentityRelation = ZRV2_d_node::kRelationIdentity;
 
+using zrv2_node_reads::is_circle;
 using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_line;
-using zrv2_node_reads::is_circle;
-bool in_class_of(const ZRV2_g_node* g, const ZRV2_g_node* of) { return g != nullptr && (g == of || same_identity_class(g, of)); }
+bool in_class_of(const ZRV2_g_node* g, const ZRV2_g_node* of) {
+  return g != nullptr && (g == of || same_identity_class(g, of));
+}
 bool at_centre_of(ZRV2_g_node* g, ZRV2_g_node* circle) { return g != nullptr && g->same_location_class(circle) != 0; }
 
 using zrv2_node_reads::context_of;
@@ -100,7 +102,8 @@ int zrv2_prune_point_at_circle_contact(ZRV2_g_node* p, ZRV2_h_node* r, ZRV2_h_no
   return 0;
 }
 
-int zrv2_prune_circles_touching_line_at_point(ZRV2_g_node* p, ZRV2_h_node* r, ZRV2_h_node* s, ZRV2_stack<ZRV2_d_node>* first) {
+int zrv2_prune_circles_touching_line_at_point(ZRV2_g_node* p, ZRV2_h_node* r, ZRV2_h_node* s,
+                                              ZRV2_stack<ZRV2_d_node>* first) {
   ZRV2_g_node* const c0 = far_node(r);
   ZRV2_g_node* const l = far_node(s);
   ZRV2_stack<ZRV2_h_node> tangents;
@@ -133,8 +136,8 @@ int zrv2_prune_circles_touching_line_at_point(ZRV2_g_node* p, ZRV2_h_node* r, ZR
   return result;
 }
 
-int zrv2_prune_centres_on_common_normal(ZRV2_g_node* p, ZRV2_h_node* r, ZRV2_h_node* s, const ZRV2_stack<ZRV2_h_node>& at_p,
-                             ZRV2_stack<ZRV2_d_node>* second) {
+int zrv2_prune_centres_on_common_normal(ZRV2_g_node* p, ZRV2_h_node* r, ZRV2_h_node* s,
+                                        const ZRV2_stack<ZRV2_h_node>& at_p, ZRV2_stack<ZRV2_d_node>* second) {
   ZRV2_g_node* const c0 = far_node(r);
   ZRV2_g_node* const l = far_node(s);
   ZRV2_g_node* const centre = c0->find_centre_point(1);

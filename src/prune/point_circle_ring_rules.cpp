@@ -363,4 +363,6 @@ int zrv2_circle_centre_coincident_equalities(ZRV2_g_node* circle) {
 }
 int zrv2_circle_concentric_path_equalities(ZRV2_g_node* circle) { return zrv2_prune_parallel_chord_paths(circle); }
 int zrv2_circle_coincident_line_equalities(ZRV2_g_node* circle) { return zrv2_prune_symmetric_chord_chain(circle); }
-int zrv2_circle_tangent_circle_equalities(ZRV2_g_node* circle) { return zrv2_prune_equal_circle_corner_tangency(circle); }
+int zrv2_circle_tangent_circle_equalities(ZRV2_g_node* circle) {
+  return zrv2_prune_equal_circle_corner_tangency(circle);
+}

@@ -168,7 +168,8 @@ struct Ladder {
 };
 
 int zrv2_ladder_walk(const Ladder& ladder, ZRV2_g_node* x, ZRV2_g_node* y, const Incidences& dx, const Incidences& dy,
-                ZRV2_g_node* s1, ZRV2_g_node* s2, ZRV2_g_node* s3, ZRV2_g_node* s4, ZRV2_stack<ZRV2_node>& evidence) {
+                     ZRV2_g_node* s1, ZRV2_g_node* s2, ZRV2_g_node* s3, ZRV2_g_node* s4,
+                     ZRV2_stack<ZRV2_node>& evidence) {
   ZRV2_idimension_system* const system = ladder.system;
   if (system != nullptr) {
     if (system->budget_spent()) {

@@ -15,7 +15,7 @@ using zrv2_eqd::Links;
 // The group object behind a group node; null for any other node.
 inline ZRV2_equal_size* group_object(ZRV2_g_node* group) {
   return group != nullptr && group->as_equal_size() != nullptr ? static_cast<ZRV2_equal_size*>(group->as_equal_size())
-                                                                : nullptr;
+                                                               : nullptr;
 }
 
 // The open (not released) members of a group node, in member-list order, read once. A released

@@ -176,7 +176,8 @@ int zrv2_prune_centre_line_parallel(ZRV2_g_node* n, ZRV2_d_node_list* list) {
           if (xc == nullptr) continue;
           for (std::size_t l = kk + 1; l < t.size(); ++l) {
             ZRV2_g_node* const d = t[l].far;
-            if (!is_circle(d) || in_location_class(d, a) || in_location_class(d, b) || in_location_class(d, c)) continue;
+            if (!is_circle(d) || in_location_class(d, a) || in_location_class(d, b) || in_location_class(d, c))
+              continue;
             ZRV2_g_node* const xd = centre_of(d);
             ZRV2_g_node* const k2 = xd != nullptr ? line_through(xc, xd) : nullptr;
             if (k2 == nullptr || !parallel_by_class(k2, k)) continue;
@@ -316,10 +317,12 @@ int zrv2_prune_diameter_end_tangent(ZRV2_g_node* o, ZRV2_d_node_list* list) {
           if (m.far->all_fixed_or_any_movable(o) == 0) continue;
           bool made = false;
           for (const Incidence& tp : on_l2) {
-            if (made || !is_point(tp.far) || one_class(tp.far, p.far) || one_class(tp.far, x) || !lies_on(tp.far, o)) continue;
+            if (made || !is_point(tp.far) || one_class(tp.far, p.far) || one_class(tp.far, x) || !lies_on(tp.far, o))
+              continue;
             for (const Incidence& w : coincidences(tp.far)) {
               if (!is_line(w.far) || one_class(w.far, l1.far) || one_class(w.far, m.far)) continue;
-              if (!parallel_by_class(w.far, l1.far) || zrv2_find_equal_d_node_between(w.far, l1.far) == nullptr) continue;
+              if (!parallel_by_class(w.far, l1.far) || zrv2_find_equal_d_node_between(w.far, l1.far) == nullptr)
+                continue;
               if (add_tangent_touching_at(o, m.far, p.far, list)) {
                 result = 1;
                 made = true;

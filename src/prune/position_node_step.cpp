@@ -122,19 +122,30 @@ int zrv2_constraint_priority(ZRV2_h_node* link) {
   ZRV2_d_node* const d = constraint_of(link);
   if (d == nullptr) return 0;
   switch (d->kind) {
-    case COINCIDENT: return coincident_priority(link, d);
+    case COINCIDENT:
+      return coincident_priority(link, d);
     case ANGLE:
     case CONCENTRIC:
-    case PARALLEL: return 20;
-    case EQUAL_RADIUS: return 19;
-    case EQUAL_MAJOR_RADIUS: return 18;
-    case EQUAL_MINOR_RADIUS: return 17;
-    case PERPENDICULAR: return 12;
-    case TANGENT: return 5;
-    case DISTANCE: return 4;
-    case SYMMETRY: return 2;
-    case AXIS_SYMMETRY: return 1;
-    default: return 0;
+    case PARALLEL:
+      return 20;
+    case EQUAL_RADIUS:
+      return 19;
+    case EQUAL_MAJOR_RADIUS:
+      return 18;
+    case EQUAL_MINOR_RADIUS:
+      return 17;
+    case PERPENDICULAR:
+      return 12;
+    case TANGENT:
+      return 5;
+    case DISTANCE:
+      return 4;
+    case SYMMETRY:
+      return 2;
+    case AXIS_SYMMETRY:
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -266,8 +277,8 @@ void zrv2_clear_parallel_support_flags(ZRV2_g_node* node, int* count) {
       ZRV2_d_node* const d = constraint_of(link);
       ZRV2_g_node* const far = far_node(link);
       if (*count <= 0 || d == nullptr || far == nullptr || d->is_star_spoke() != 0 || mark.is_marked(far)) return;
-      if (d->kind == PARALLEL && g->support_mode() != 0 && g->support != nullptr &&
-          g->support->second_node == far && g->support->support_flag != 0) {
+      if (d->kind == PARALLEL && g->support_mode() != 0 && g->support != nullptr && g->support->second_node == far &&
+          g->support->support_flag != 0) {
         g->support->support_flag = 0;
         --*count;
       }
@@ -398,9 +409,14 @@ void zrv2_propagate_at_node(ZRV2_g_node* node, ZRV2_stack<ZRV2_g_node>& cluster,
     while (ZRV2_d_node* const d = lists.prune.pop()) {
       ZRV2_d_node* deduced = nullptr;
       switch (choose_release(d, used, &deduced)) {
-        case release_choice::as_found: d->release_with_status(PRUNED); break;
-        case release_choice::deduced_instead: deduced->release_with_status(PRUNED); break;
-        case release_choice::keep: break;
+        case release_choice::as_found:
+          d->release_with_status(PRUNED);
+          break;
+        case release_choice::deduced_instead:
+          deduced->release_with_status(PRUNED);
+          break;
+        case release_choice::keep:
+          break;
       }
     }
   }

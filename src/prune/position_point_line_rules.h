@@ -52,9 +52,9 @@ struct zrv2_centre_normals {
   void add_normal(ZRV2_d_node* t, ZRV2_d_node* k, ZRV2_g_node* P, ZRV2_g_node* L, std::int32_t n,
                   ZRV2_flag& group_mark);
 
-  ZRV2_manager_globals* context;         // linear and angular resolution, mark pool
-  ZRV2_g_node_list* list;                // the unknown geometry list walked by the pass
-  std::int32_t state = 0;                // 0 no normal yet, 1 one normal kept, 2 centre known
+  ZRV2_manager_globals* context;            // linear and angular resolution, mark pool
+  ZRV2_g_node_list* list;                   // the unknown geometry list walked by the pass
+  std::int32_t state = 0;                   // 0 no normal yet, 1 one normal kept, 2 centre known
   std::unique_ptr<ZRV2_line> first_normal;  // first normal line of the current group, or null
   std::unique_ptr<ZRV2_point> centre;       // crossing of the first two normals, or null
 };

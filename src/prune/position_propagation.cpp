@@ -32,9 +32,7 @@ using namespace zrv2_walk;
 
 namespace {
 
-bool is_set_kind(int kind) {
-  return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet;
-}
+bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
 
 bool is_internal(const ZRV2_g_node* g) { return zrv2_is_internal_kind(g->kind()); }
 
@@ -77,7 +75,8 @@ class set_state_guard {
   // The system's counts say it holds no set: no walk over the list (a flood runs per node, and a walk
   // per flood would make the propagation grow with the square of the model).
   static bool without_sets(ZRV2_node_list* list) {
-    const ZRV2_g_node* const first = list != nullptr && list->head != nullptr ? static_cast<ZRV2_g_node*>(list->head) : nullptr;
+    const ZRV2_g_node* const first =
+        list != nullptr && list->head != nullptr ? static_cast<ZRV2_g_node*>(list->head) : nullptr;
     const ZRV2_model_statistics* const counts = first != nullptr ? first->global_data : nullptr;
     return counts != nullptr && counts->rigid_sets == 0 && counts->scalable_sets == 0 && counts->uni_scalable_sets == 0;
   }
@@ -86,9 +85,7 @@ class set_state_guard {
 };
 
 // A set whose members follow the set (its transform) rather than moving one by one.
-bool moves_with_set(ZRV2_g_node* set) {
-  return set != nullptr && !(public_fixed(set) || set->check_set_state() != 0);
-}
+bool moves_with_set(ZRV2_g_node* set) { return set != nullptr && !(public_fixed(set) || set->check_set_state() != 0); }
 
 // The list whose sets the set-state guard covers: the one holding the node, or its set.
 ZRV2_node_list* top_list_of(ZRV2_g_node* g) {
@@ -254,25 +251,39 @@ void zrv2_snap_minor_radius(ZRV2_g_node* far_end, ZRV2_g_node* near_end, ZRV2_d_
 
 zrv2_snap_operation zrv2_relation_snap(int relation) {
   switch (relation) {
-    case kRelationIdentity: return zrv2_snap_identical;
-    case kRelationPosition: return zrv2_snap_position;
-    case kRelationDirection: return zrv2_snap_direction;
-    case kRelationRadius: return zrv2_snap_radius;
-    case kRelationMajorRadius: return zrv2_snap_major_radius;
-    case kRelationMinorRadius: return zrv2_snap_minor_radius;
-    default: return nullptr;
+    case kRelationIdentity:
+      return zrv2_snap_identical;
+    case kRelationPosition:
+      return zrv2_snap_position;
+    case kRelationDirection:
+      return zrv2_snap_direction;
+    case kRelationRadius:
+      return zrv2_snap_radius;
+    case kRelationMajorRadius:
+      return zrv2_snap_major_radius;
+    case kRelationMinorRadius:
+      return zrv2_snap_minor_radius;
+    default:
+      return nullptr;
   }
 }
 
 std::uint32_t zrv2_relation_mask_bit(int relation) {
   switch (relation) {
-    case kRelationIdentity: return KNOWN_ALL;
-    case kRelationPosition: return KNOWN_POSITION;
-    case kRelationDirection: return KNOWN_DIRECTION;
-    case kRelationRadius: return KNOWN_RADIUS;
-    case kRelationMajorRadius: return KNOWN_MAJOR_RADIUS;
-    case kRelationMinorRadius: return KNOWN_MINOR_RADIUS;
-    default: return 0u;
+    case kRelationIdentity:
+      return KNOWN_ALL;
+    case kRelationPosition:
+      return KNOWN_POSITION;
+    case kRelationDirection:
+      return KNOWN_DIRECTION;
+    case kRelationRadius:
+      return KNOWN_RADIUS;
+    case kRelationMajorRadius:
+      return KNOWN_MAJOR_RADIUS;
+    case kRelationMinorRadius:
+      return KNOWN_MINOR_RADIUS;
+    default:
+      return 0u;
   }
 }
 
@@ -446,8 +457,8 @@ int zrv2_flood_relation(ZRV2_g_node* start, int relation, zrv2_snap_operation sn
 }
 
 void zrv2_flood_all_relations(ZRV2_g_node* node, ZRV2_known_record* record) {
-  static constexpr int kOrder[] = {kRelationIdentity,  kRelationPosition,     kRelationDirection,
-                                   kRelationRadius,    kRelationMajorRadius,  kRelationMinorRadius};
+  static constexpr int kOrder[] = {kRelationIdentity, kRelationPosition,    kRelationDirection,
+                                   kRelationRadius,   kRelationMajorRadius, kRelationMinorRadius};
   for (int relation : kOrder)
     zrv2_flood_relation(node, relation, zrv2_relation_snap(relation), zrv2_relation_mask_bit(relation), record);
 }

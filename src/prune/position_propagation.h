@@ -25,24 +25,24 @@ class ZRV2_flag;
 
 // ---- Known-quantity mask (the order word of a geometry node during propagation) ----
 enum zrv2_known_bit : std::uint32_t {
-  KNOWN_ALL = 1,             // entirely determined (fixed, or made identical to determined geometry)
-  KNOWN_POSITION = 2,        // reference point (point position, centre)
-  KNOWN_DIRECTION = 4,       // reference direction
-  KNOWN_RADIUS = 8,          // radius of a circle
-  KNOWN_MAJOR_RADIUS = 16,   // major radius of an ellipse
-  KNOWN_MINOR_RADIUS = 32,   // minor radius of an ellipse
-  KNOWN_LOCATION = 64,       // a line's offset given its direction, or a set's translation
-  KNOWN_VALUE = 128,         // common value of an equal-distance group, or the step of a pattern
+  KNOWN_ALL = 1,            // entirely determined (fixed, or made identical to determined geometry)
+  KNOWN_POSITION = 2,       // reference point (point position, centre)
+  KNOWN_DIRECTION = 4,      // reference direction
+  KNOWN_RADIUS = 8,         // radius of a circle
+  KNOWN_MAJOR_RADIUS = 16,  // major radius of an ellipse
+  KNOWN_MINOR_RADIUS = 32,  // minor radius of an ellipse
+  KNOWN_LOCATION = 64,      // a line's offset given its direction, or a set's translation
+  KNOWN_VALUE = 128,        // common value of an equal-distance group, or the step of a pattern
 };
 
 // The mask tests: the quantity's bit together with KNOWN_ALL (a plain "any bit set" test).
-inline constexpr std::uint32_t kMaskTestPosition = KNOWN_ALL | KNOWN_POSITION;             // 3
-inline constexpr std::uint32_t kMaskTestDirection = KNOWN_ALL | KNOWN_DIRECTION;           // 5
-inline constexpr std::uint32_t kMaskTestRadius = KNOWN_ALL | KNOWN_RADIUS;                 // 9
-inline constexpr std::uint32_t kMaskTestMajorRadius = KNOWN_ALL | KNOWN_MAJOR_RADIUS;      // 17
-inline constexpr std::uint32_t kMaskTestMinorRadius = KNOWN_ALL | KNOWN_MINOR_RADIUS;      // 33
-inline constexpr std::uint32_t kMaskTestLocation = KNOWN_ALL | KNOWN_LOCATION;             // 65
-inline constexpr std::uint32_t kMaskTestValue = KNOWN_ALL | KNOWN_VALUE;                   // 129
+inline constexpr std::uint32_t kMaskTestPosition = KNOWN_ALL | KNOWN_POSITION;         // 3
+inline constexpr std::uint32_t kMaskTestDirection = KNOWN_ALL | KNOWN_DIRECTION;       // 5
+inline constexpr std::uint32_t kMaskTestRadius = KNOWN_ALL | KNOWN_RADIUS;             // 9
+inline constexpr std::uint32_t kMaskTestMajorRadius = KNOWN_ALL | KNOWN_MAJOR_RADIUS;  // 17
+inline constexpr std::uint32_t kMaskTestMinorRadius = KNOWN_ALL | KNOWN_MINOR_RADIUS;  // 33
+inline constexpr std::uint32_t kMaskTestLocation = KNOWN_ALL | KNOWN_LOCATION;         // 65
+inline constexpr std::uint32_t kMaskTestValue = KNOWN_ALL | KNOWN_VALUE;               // 129
 
 // Relation bits of a constraint (bit r of ZRV2_d_node::relation_bits): which quantity the constraint
 // passes unchanged from one end to the other.
@@ -56,10 +56,10 @@ enum zrv2_relation : int {
 };
 
 // ---- Used word of a constraint (its order word during propagation) ----
-inline constexpr std::int32_t kConstraintUsed = 1;              // carried knowledge, or kept as witness
-inline constexpr std::int32_t kStarPassedDirection = 2;         // set on the three spokes of a star
-inline constexpr std::int32_t kStarPassedLocation = 4;          // set on the three spokes of a star
-inline constexpr std::int32_t kEllipseContactPostponed = 8;     // COINCIDENT ellipse-point, use postponed
+inline constexpr std::int32_t kConstraintUsed = 1;           // carried knowledge, or kept as witness
+inline constexpr std::int32_t kStarPassedDirection = 2;      // set on the three spokes of a star
+inline constexpr std::int32_t kStarPassedLocation = 4;       // set on the three spokes of a star
+inline constexpr std::int32_t kEllipseContactPostponed = 8;  // COINCIDENT ellipse-point, use postponed
 
 // A record a caller owns across one or more runs, so that each run can be undone: a visit mark from
 // the kit context's pool, and three work stacks. The flagged stack holds every node or constraint

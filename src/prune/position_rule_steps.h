@@ -41,12 +41,8 @@ inline bool is_circle_kind(const ZRV2_g_node* g) {
 inline bool is_constraint(const ZRV2_d_node* d, int kind) { return d != nullptr && d->kind == kind; }
 
 // Linear and angular resolution of the node's kit context (a default system's without one).
-inline double lin(const ZRV2_g_node* g) {
-  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
-}
-inline double ang(const ZRV2_g_node* g) {
-  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
-}
+inline double lin(const ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
+inline double ang(const ZRV2_g_node* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 
 // The counts record of the node's system (null when the node has none).
 inline ZRV2_model_statistics* counts_of(const ZRV2_g_node* g) { return g != nullptr ? g->global_data : nullptr; }

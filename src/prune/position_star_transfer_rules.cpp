@@ -382,7 +382,8 @@ int circular_instance_rule(ZRV2_g_node* n, ZRV2_d_node* spoke, ZRV2_g_node* q, Z
   if (is_kind(n, kGKindPoint) && centre_and_partner) {
     if (mask_of(n) == 0) {
       ZRV2_transform_2d t;
-      if (gn->translate_to_pattern_position(gs, gq, spoke->get_dimension_data_4(), t) == 0) return ZRV2_TRANSFER_CONFLICT;
+      if (gn->translate_to_pattern_position(gs, gq, spoke->get_dimension_data_4(), t) == 0)
+        return ZRV2_TRANSFER_CONFLICT;
       zrv2_transform_cluster(cluster, t);
       flood(n, kRelationPosition, KNOWN_POSITION, record);
       zrv2_mark_star_direction(spoke, record);
@@ -400,7 +401,8 @@ int circular_instance_rule(ZRV2_g_node* n, ZRV2_d_node* spoke, ZRV2_g_node* q, Z
       flood(n, kRelationDirection, KNOWN_DIRECTION, record);
       if (centre_and_partner) {
         ZRV2_transform_2d t;
-        if (gn->translate_to_pattern_position(gs, gq, spoke->get_dimension_data_4(), t) == 0) return ZRV2_TRANSFER_CONFLICT;
+        if (gn->translate_to_pattern_position(gs, gq, spoke->get_dimension_data_4(), t) == 0)
+          return ZRV2_TRANSFER_CONFLICT;
         zrv2_transform_cluster(cluster, t);
         flood(n, kRelationIdentity, KNOWN_LOCATION, record);
       }
@@ -410,7 +412,7 @@ int circular_instance_rule(ZRV2_g_node* n, ZRV2_d_node* spoke, ZRV2_g_node* q, Z
     }
     if (zrv2_is_known(n) && centre_and_partner)
       return image_holds(q, spoke, s, n) && distance_holds(q, spoke, s, n) ? ZRV2_TRANSFER_IMPLIED
-                                                                          : ZRV2_TRANSFER_CONFLICT;
+                                                                           : ZRV2_TRANSFER_CONFLICT;
     if (knows_direction(n)) return image_holds(q, spoke, s, n) ? ZRV2_TRANSFER_STAR_ONCE : ZRV2_TRANSFER_CONFLICT;
     if (knows_location(n) && centre_and_partner)
       return distance_holds(q, spoke, s, n) ? ZRV2_TRANSFER_STAR_BY_KIND : ZRV2_TRANSFER_CONFLICT;
@@ -479,7 +481,8 @@ int zrv2_symmetry_rule(ZRV2_g_node* near, ZRV2_d_node* spoke, ZRV2_stack<ZRV2_g_
   ZRV2_g_node* const m = spoke->get_star_other_end(near);
   ZRV2_g_node* const a = spoke->get_star_third_end();
   if (m == nullptr || a == nullptr) return ZRV2_TRANSFER_NOTHING;
-  if (is_kind(near, kGKindPoint) && mask_of(m) == 0) return point_from_mirrored_curve(spoke, near, m, a, cluster, record);
+  if (is_kind(near, kGKindPoint) && mask_of(m) == 0)
+    return point_from_mirrored_curve(spoke, near, m, a, cluster, record);
   if (mask_of(m) == 0 || mask_of(a) == 0) return ZRV2_TRANSFER_NOTHING;
   if (zrv2_star_direction_settled(spoke) && zrv2_star_location_settled(spoke)) return ZRV2_TRANSFER_NOTHING;
   if (zrv2_is_known(near) && zrv2_is_known(m) && zrv2_is_known(a) && !is_kind(near, kGKindEllipse))

@@ -22,9 +22,7 @@ namespace zrv2_transfer {
 
 using zrv2_node_reads::geometry_of;
 inline double linear_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
-inline double angular_of(ZRV2_g_node* g) {
-  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
-}
+inline double angular_of(ZRV2_g_node* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 inline std::uint32_t mask_of(const ZRV2_g_node* g) { return zrv2_known_mask(g); }
 // A plain bit test of the mask (never the empty-mask test).
 inline bool has(ZRV2_g_node* g, std::uint32_t test) { return test != 0 && zrv2_mask_test(g, test) != 0; }

@@ -32,16 +32,12 @@ bool relation_motion(ZRV2_d_node* d, ZRV2_h_node* link, ZRV2_geometry* gn, ZRV2_
       return true;
     case PARALLEL:
       // An undecided alignment turns the nearer way.
-      if (sense == 1 || sense == 2)
-        gn->rotate_to_direction_of(gf, sense, t);
-      else
-        gn->rotate_parallel_to(gf, t);
+      if (sense == 1 || sense == 2) gn->rotate_to_direction_of(gf, sense, t);
+      else gn->rotate_parallel_to(gf, t);
       return true;
     case PERPENDICULAR:
-      if (sense != 0)
-        gn->rotate_perpendicular_to_sense(gf, sense, is_first_end(link), t);
-      else
-        gn->rotate_perpendicular_to(gf, t);
+      if (sense != 0) gn->rotate_perpendicular_to_sense(gf, sense, is_first_end(link), t);
+      else gn->rotate_perpendicular_to(gf, t);
       return true;
     case EQUAL_RADIUS:
       gn->resize_radius_to(gf, t);
@@ -245,15 +241,11 @@ int ellipse_axis_radius(ZRV2_d_node* d, ZRV2_g_node* n, bool major, double r, ZR
   if (has(n, major ? 17 : 33))
     return std::fabs(r - current) < linear_of(n) ? ZRV2_TRANSFER_IMPLIED : ZRV2_TRANSFER_CONFLICT;
   ZRV2_transform_2d t;
-  if (major)
-    t.add_radius_change(r - current, 0.0);
-  else
-    t.add_radius2_change(r - current, 0.0);
+  if (major) t.add_radius_change(r - current, 0.0);
+  else t.add_radius2_change(r - current, 0.0);
   zrv2_transform_cluster(cluster, t);
-  if (major)
-    flood(n, kRelationMajorRadius, KNOWN_MAJOR_RADIUS, record);
-  else
-    flood(n, kRelationMinorRadius, KNOWN_MINOR_RADIUS, record);
+  if (major) flood(n, kRelationMajorRadius, KNOWN_MAJOR_RADIUS, record);
+  else flood(n, kRelationMinorRadius, KNOWN_MINOR_RADIUS, record);
   zrv2_mark_constraint_used(d, record);
   return ZRV2_TRANSFER_LEARNED;
 }
@@ -277,8 +269,8 @@ int ellipse_coincident(ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_g_node* n, ZRV2_g
   return ZRV2_TRANSFER_NOT_YET;
 }
 
-int coincident_rule(ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_g_node* n, ZRV2_g_node* f,
-                    ZRV2_stack<ZRV2_g_node>& cluster, ZRV2_known_record* record) {
+int coincident_rule(ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_g_node* n, ZRV2_g_node* f, ZRV2_stack<ZRV2_g_node>& cluster,
+                    ZRV2_known_record* record) {
   if (!zrv2_is_known(f)) return ZRV2_TRANSFER_NOTHING;
   if (zrv2_is_known(n)) return verdict_between_known(d);
   switch (n->kind()) {
@@ -343,7 +335,8 @@ int ellipse_tangent(ZRV2_d_node* d, ZRV2_g_node* n, ZRV2_g_node* f, ZRV2_stack<Z
     return ellipse_axis_radius(d, n, !same, r, cluster, record);
   }
   const bool round_or_aligned =
-      is_circle(f) || (is_kind(f, kGKindEllipse) && (n->same_direction_class(f) != 0 || n->opposite_direction_class(f) != 0));
+      is_circle(f) ||
+      (is_kind(f, kGKindEllipse) && (n->same_direction_class(f) != 0 || n->opposite_direction_class(f) != 0));
   if (!round_or_aligned) return ZRV2_TRANSFER_NOT_YET;
   ZRV2_g_node* const centre = f->find_centre_point(1);
   if (centre == nullptr) return ZRV2_TRANSFER_NOT_YET;

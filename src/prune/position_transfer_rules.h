@@ -83,8 +83,8 @@ struct ZRV2_pattern_pair {
 // into pairs[0..capacity); answers the count of pairs found (at most capacity).
 int zrv2_collect_pattern_pairs(ZRV2_g_node* pattern, int phase, ZRV2_pattern_pair* pairs, int capacity);
 // The direction and step rules of one pair against the pattern node P (answers 0, 1, 3, 4, 5, 6).
-int zrv2_pattern_direction_rule(ZRV2_g_node* pattern, const ZRV2_pattern_pair& pair,
-                                ZRV2_stack<ZRV2_g_node>& cluster, ZRV2_known_record* record);
+int zrv2_pattern_direction_rule(ZRV2_g_node* pattern, const ZRV2_pattern_pair& pair, ZRV2_stack<ZRV2_g_node>& cluster,
+                                ZRV2_known_record* record);
 int zrv2_pattern_step_rule(ZRV2_g_node* pattern, const ZRV2_pattern_pair& pair, ZRV2_stack<ZRV2_g_node>& cluster,
                            ZRV2_known_record* record);
 // P's direction and step from two line pairs of different direction classes; 1 when placed.

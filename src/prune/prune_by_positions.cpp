@@ -27,9 +27,7 @@ namespace {
 // Step of the jiggle that gives a uni-scalable set a general position before it is propagated from.
 constexpr double kUniScalableJiggleStep = 0.5;
 
-bool is_set_kind(int kind) {
-  return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet;
-}
+bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
 
 template <class F>
 void for_each_node(ZRV2_node_list* list, F&& f) {
@@ -244,11 +242,19 @@ int zrv2_prune_by_positions(ZRV2_g_node_list* unknown, ZRV2_d_node_list* constra
       if (visited.is_marked(g)) return;
       g->mark_identity_group(visited, nullptr, nullptr);
       switch (g->kind()) {
-        case kGKindPoint: run_point_rules(g); break;
-        case kGKindLine: run_line_rules(g, counts); break;
+        case kGKindPoint:
+          run_point_rules(g);
+          break;
+        case kGKindLine:
+          run_line_rules(g, counts);
+          break;
         case kGKindCircle:
-        case kGKindFixedRadiusCircle: run_circle_rules(g); break;
-        case kGKindEllipse: zrv2_ellipse_rule_mirrored_contact_points(g); break;
+        case kGKindFixedRadiusCircle:
+          run_circle_rules(g);
+          break;
+        case kGKindEllipse:
+          zrv2_ellipse_rule_mirrored_contact_points(g);
+          break;
         default:
           if (zrv2_is_curve_node(g) != 0) zrv2_curve_rule_mirrored_tangency_point(g);
           break;
@@ -258,7 +264,8 @@ int zrv2_prune_by_positions(ZRV2_g_node_list* unknown, ZRV2_d_node_list* constra
     if (counts != nullptr && counts->splines > 1 && counts->symmetrics > 0) {
       unknown->for_each_deep([](ZRV2_g_node* g) {
         if (g->kind() == kGKindSpline && g->fixity == kFixityFixed)
-          if (const ZRV2_g_node* const spline = g->as_spline_g_node_const()) zrv2_spline_rule_mirrored_circle_contact(spline);
+          if (const ZRV2_g_node* const spline = g->as_spline_g_node_const())
+            zrv2_spline_rule_mirrored_circle_contact(spline);
       });
     }
     // 6.

@@ -280,7 +280,8 @@ int zrv2_prune_redundancy_passes_tangent_grid(ZRV2_g_node* a) {
             if (c3 == nullptr || count_of(l3, TANGENT) < 2) continue;
             for (const Link& te : links_of(l3, TANGENT)) {
               ZRV2_g_node* const e = te.far;
-              if (!is_circle(e) || one_class(e, a) || one_class(e, b) || one_class(e, d) || !same_radius(e, b)) continue;
+              if (!is_circle(e) || one_class(e, a) || one_class(e, b) || one_class(e, d) || !same_radius(e, b))
+                continue;
               ZRV2_g_node* const j = common_point(e, l3);
               ZRV2_d_node* const k = j != nullptr ? zrv2_find_equal_d_node_between(c3, j) : nullptr;
               if (k == nullptr || number_of(k) != number_of(r) || count_of(e, TANGENT) < 2) continue;

@@ -17,10 +17,10 @@ class ZRV2_h_node;
 // lies on L: the chord is a diameter of R. Made one by one by zrv2_collect_diameter_chords, owned by
 // the stack it is pushed on; the frame deletes the records after zrv2_prune_implied_diameter_centres.
 struct zrv2_diameter_chord_record {
-  ZRV2_g_node* circle = nullptr;      // R
-  ZRV2_h_node* centre_link = nullptr; // L's end link of the COINCIDENT between L and R's centre point
-  std::int32_t group = 0;             // the equality group number of the member P-Q
-  ZRV2_d_node* member = nullptr;      // the member P-Q itself: the record is evidence while it is open
+  ZRV2_g_node* circle = nullptr;       // R
+  ZRV2_h_node* centre_link = nullptr;  // L's end link of the COINCIDENT between L and R's centre point
+  std::int32_t group = 0;              // the equality group number of the member P-Q
+  ZRV2_d_node* member = nullptr;       // the member P-Q itself: the record is evidence while it is open
 };
 
 // On a LINE with at least 2 active COINCIDENT links (`links`): pushes one record for every chord of

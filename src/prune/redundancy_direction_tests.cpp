@@ -33,9 +33,9 @@ using zrv2_walk::same_identity_class;
 // chain of them between two lines says how their senses compare.
 constexpr int kDirectionRelation = ZRV2_d_node::kRelationDirection;
 
-using zrv2_node_reads::kind_or_none;
-using zrv2_node_reads::is_point;
 using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_point;
+using zrv2_node_reads::kind_or_none;
 bool perpendicular(const ZRV2_g_node* a, const ZRV2_g_node* b) {
   return a != nullptr && b != nullptr && a->opposite_direction_class(b) != 0;
 }
@@ -107,7 +107,8 @@ int zrv2_measuring_direction(ZRV2_d_node* member, int* out_class, ZRV2_vector_2d
   ZRV2_g_node* const a = link != nullptr ? link->owner_node() : nullptr;
   ZRV2_g_node* const b = far_node(link);
   if (a == nullptr || b == nullptr) return 0;
-  if (kind_or_none(a) == kGKindCircle || kind_or_none(b) == kGKindCircle || is_curve_like(a) || is_curve_like(b)) return 0;
+  if (kind_or_none(a) == kGKindCircle || kind_or_none(b) == kGKindCircle || is_curve_like(a) || is_curve_like(b))
+    return 0;
   int cls = 0;
   ZRV2_vector_2d unit;
   if (is_point(a) && is_point(b)) {
@@ -132,8 +133,7 @@ bool zrv2_find_collinear_member_in_group(ZRV2_g_node* x, ZRV2_g_node* y, int a, 
   return find_collinear(x, y, a, group, nullptr, out_far);
 }
 
-bool zrv2_find_collinear_member(ZRV2_g_node* x, ZRV2_g_node* y, int a, ZRV2_g_node** out_group,
-                                ZRV2_g_node** out_far) {
+bool zrv2_find_collinear_member(ZRV2_g_node* x, ZRV2_g_node* y, int a, ZRV2_g_node** out_group, ZRV2_g_node** out_far) {
   return find_collinear(x, y, a, nullptr, out_group, out_far);
 }
 

@@ -23,8 +23,7 @@ int zrv2_measuring_direction(ZRV2_d_node* member, int* out_class, ZRV2_vector_2d
 bool zrv2_find_collinear_member_in_group(ZRV2_g_node* x, ZRV2_g_node* y, int a, ZRV2_g_node* group,
                                          ZRV2_g_node** out_far);
 // The same over the members of every group; the accepted member's group node goes to *out_group.
-bool zrv2_find_collinear_member(ZRV2_g_node* x, ZRV2_g_node* y, int a, ZRV2_g_node** out_group,
-                                ZRV2_g_node** out_far);
+bool zrv2_find_collinear_member(ZRV2_g_node* x, ZRV2_g_node* y, int a, ZRV2_g_node** out_group, ZRV2_g_node** out_far);
 
 // Whether the three geometries lie along one direction: true with two or three LINEs among them;
 // with one LINE, the other two have a common line perpendicular to it; with none, the common lines

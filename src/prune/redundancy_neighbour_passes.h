@@ -92,6 +92,9 @@ int zrv2_member_active_pass(ZRV2_d_node* member);
 int zrv2_prune_parallel_segment_ladders(ZRV2_d_node* member, ZRV2_flag& treated);
 int zrv2_member_end_parameter_pass(ZRV2_h_node* end);
 int zrv2_member_end_tangent_pass(ZRV2_h_node* end);
-int zrv2_prune_offset_chain_relations(ZRV2_stack<ZRV2_g_node>& groups, ZRV2_stack<ZRV2_d_node>& released, ZRV2_flag& frame, ZRV2_manager_globals* context);
-int zrv2_prune_centre_radius_relations(ZRV2_stack<ZRV2_g_node>& groups, ZRV2_stack<ZRV2_d_node>& released, ZRV2_flag& frame);
-int zrv2_prune_equal_radii_across_components(ZRV2_stack<ZRV2_g_node>& groups, ZRV2_stack<ZRV2_d_node>& released, ZRV2_flag& frame, ZRV2_manager_globals* context);
+int zrv2_prune_offset_chain_relations(ZRV2_stack<ZRV2_g_node>& groups, ZRV2_stack<ZRV2_d_node>& released,
+                                      ZRV2_flag& frame, ZRV2_manager_globals* context);
+int zrv2_prune_centre_radius_relations(ZRV2_stack<ZRV2_g_node>& groups, ZRV2_stack<ZRV2_d_node>& released,
+                                       ZRV2_flag& frame);
+int zrv2_prune_equal_radii_across_components(ZRV2_stack<ZRV2_g_node>& groups, ZRV2_stack<ZRV2_d_node>& released,
+                                             ZRV2_flag& frame, ZRV2_manager_globals* context);

@@ -52,7 +52,8 @@ bool zrv2_equal_chord_cycle_step(CycleSearch& search, ZRV2_g_node* x, ZRV2_h_nod
     if (d == nullptr || d->get_equal_group_owner() != search.owner || link == reached_by) continue;
     ZRV2_g_node* const y = far_node(link);
     if (y == nullptr || !search.on_circle->is_marked(y)) continue;
-    if (y == search.start || same_identity_class(y, search.start) || zrv2_equal_chord_cycle_step(search, y, link->partner)) {
+    if (y == search.start || same_identity_class(y, search.start) ||
+        zrv2_equal_chord_cycle_step(search, y, link->partner)) {
       search.result->push(x);
       return true;
     }
@@ -61,7 +62,8 @@ bool zrv2_equal_chord_cycle_step(CycleSearch& search, ZRV2_g_node* x, ZRV2_h_nod
 }
 
 // The first closed cycle of chords of the group through p, its vertices on `cycle`.
-bool zrv2_find_equal_chord_cycle(ZRV2_g_node* p, ZRV2_g_node* owner, const ZRV2_flag& on_circle, ZRV2_stack<ZRV2_g_node>& cycle) {
+bool zrv2_find_equal_chord_cycle(ZRV2_g_node* p, ZRV2_g_node* owner, const ZRV2_flag& on_circle,
+                                 ZRV2_stack<ZRV2_g_node>& cycle) {
   ZRV2_auto_reset_flag visited(p);
   if (!usable(visited)) return false;
   ZRV2_stack<ZRV2_g_node> local;

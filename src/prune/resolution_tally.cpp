@@ -233,7 +233,8 @@ int zrv2_any_minimum_constraint(zrv2_resolution_tally* /*tally*/, ZRV2_stack<ZRV
 int zrv2_any_flagged_constraint(zrv2_resolution_tally* /*tally*/, ZRV2_stack<ZRV2_h_node>* stack) {
   if (stack == nullptr) return 0;
   for (std::size_t i = 0; i < stack->count(); ++i)
-    if (ZRV2_d_node* const d = constraint_of(stack->at(i)); d != nullptr && (d->flags & ZRV2_v_node::kHoldFlag) != 0) return 1;
+    if (ZRV2_d_node* const d = constraint_of(stack->at(i)); d != nullptr && (d->flags & ZRV2_v_node::kHoldFlag) != 0)
+      return 1;
   return 0;
 }
 
@@ -269,7 +270,8 @@ int zrv2_constraints_coupled(ZRV2_stack<ZRV2_h_node>* stack) {
   // Every member of the one group is on the stack.
   ZRV2_d_node* const any = [&]() -> ZRV2_d_node* {
     for (std::size_t i = 0; i < stack->count(); ++i)
-      if (ZRV2_d_node* const d = constraint_of(stack->at(i)); d != nullptr && d->get_equal_group_node() == group) return d;
+      if (ZRV2_d_node* const d = constraint_of(stack->at(i)); d != nullptr && d->get_equal_group_node() == group)
+        return d;
     return nullptr;
   }();
   return any != nullptr && any->equal_group_size() == members ? 1 : 0;
@@ -368,10 +370,8 @@ int zrv2_fixed_coincidence_components(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_nod
       if (d3 && far != d && !zrv2_walk::same_identity_class(far, d)) return;
       if (out != nullptr) out->push(link);
     };
-    if (all_links)
-      zrv2_walk::for_all_links(x->end_links, consider);
-    else
-      zrv2_walk::for_active_links(x->end_links, consider);
+    if (all_links) zrv2_walk::for_all_links(x->end_links, consider);
+    else zrv2_walk::for_active_links(x->end_links, consider);
   }
   for (std::size_t i = 0; i < first.count(); ++i) m1.clear_mark(first.at(i));
   // 4.

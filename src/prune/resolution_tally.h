@@ -14,27 +14,27 @@ class ZRV2_stack;
 
 // Counters of one geometry, filled by zrv2_resolution_tally_init and zrv2_resolution_tally_count.
 struct zrv2_resolution_tally {
-  ZRV2_g_node* geometry = nullptr;         // the geometry tallied; not owned
-  std::int32_t freedoms = 0;               // its freedom count
-  std::int32_t positional_freedoms = 0;    // freedoms - size freedoms - rotational freedoms
-  std::int32_t rotational_freedoms = 0;    // 1 for directed kinds, 2 for a 2-D pattern
-  std::int32_t size_freedoms = 0;          // zrv2_size_parameter_count of its kind
-  std::int32_t equations = 0;              // equations of the constraints counted as ordinary
-  std::int32_t directional = 0;            // angular constraints (and direction stars on lines)
-  std::int32_t centre_equations = 0;       // ordinary equations acting on a circle's centre
-  std::int32_t driven = 0;                 // variable-driven or grouped constraints and attached values
+  ZRV2_g_node* geometry = nullptr;       // the geometry tallied; not owned
+  std::int32_t freedoms = 0;             // its freedom count
+  std::int32_t positional_freedoms = 0;  // freedoms - size freedoms - rotational freedoms
+  std::int32_t rotational_freedoms = 0;  // 1 for directed kinds, 2 for a 2-D pattern
+  std::int32_t size_freedoms = 0;        // zrv2_size_parameter_count of its kind
+  std::int32_t equations = 0;            // equations of the constraints counted as ordinary
+  std::int32_t directional = 0;          // angular constraints (and direction stars on lines)
+  std::int32_t centre_equations = 0;     // ordinary equations acting on a circle's centre
+  std::int32_t driven = 0;               // variable-driven or grouped constraints and attached values
   std::int32_t equal_radii = 0;
-  std::int32_t foreign_dependences = 0;    // dependences whose dependent end is another geometry
-  std::int32_t own_dependences = 0;        // dependences whose dependent end is this one (stops counting)
+  std::int32_t foreign_dependences = 0;  // dependences whose dependent end is another geometry
+  std::int32_t own_dependences = 0;      // dependences whose dependent end is this one (stops counting)
   std::int32_t foreign_resolving_dependences = 0;
   std::int32_t own_resolving_dependences = 0;
-  std::int32_t own_parameters = 0;         // PARAMETER_VALUE with this geometry as first end
+  std::int32_t own_parameters = 0;  // PARAMETER_VALUE with this geometry as first end
   std::int32_t foreign_parameters = 0;
   std::int32_t own_grouped_parameters = 0;
   std::int32_t foreign_grouped_parameters = 0;
-  std::int32_t attached_freedoms = 0;      // ZRV2_g_node::count_attached_dofs
+  std::int32_t attached_freedoms = 0;        // ZRV2_g_node::count_attached_dofs
   std::int32_t parameter_partner_kind = 19;  // kind at the far end of a curve's own PARAMETER_VALUE
-  std::int32_t not_resolvable = 0;         // constraints at the geometry with status NOT_RESOLVABLE
+  std::int32_t not_resolvable = 0;           // constraints at the geometry with status NOT_RESOLVABLE
 };
 
 // Size parameters of a geometry kind: 1 for CIRCLE, the scalable sets and the linear and circular

@@ -29,8 +29,8 @@
 
 namespace {
 
-using zrv2_numeric::kPi;
 using zrv2_numeric::kHalfPi;
+using zrv2_numeric::kPi;
 using zrv2_numeric::kTwoPi;
 
 ZRV2_d_node* constraint_of(ZRV2_h_node* link) {

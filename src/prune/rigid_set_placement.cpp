@@ -90,8 +90,8 @@ bool directions_symmetric(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* axis, dou
 // The translation `t` across the known line G that puts the member line (already parallel to G) at
 // the rigid distance's value from it: on the side it stands now, or on the negative side for a
 // value below minus the linear resolution.
-bool offset_line_for_distance(ZRV2_geometry* member, ZRV2_geometry* known, ZRV2_d_node* d, ZRV2_manager_globals* context,
-                              ZRV2_transform_2d& t) {
+bool offset_line_for_distance(ZRV2_geometry* member, ZRV2_geometry* known, ZRV2_d_node* d,
+                              ZRV2_manager_globals* context, ZRV2_transform_2d& t) {
   ZRV2_dimension_data* const data = d->dimension_data();
   if (data == nullptr) return false;
   const double value = data->value(context);
@@ -187,8 +187,8 @@ bool coincident_within_set(ZRV2_g_node* q, ZRV2_g_node* c) {
 
 // ---- collection through one relation ----
 
-void zrv2_anchor_set_collection(ZRV2_g_node* set, int relation, ZRV2_auto_reset_flag& mark, ZRV2_stack<ZRV2_g_node>& out,
-                                ZRV2_g_node* start) {
+void zrv2_anchor_set_collection(ZRV2_g_node* set, int relation, ZRV2_auto_reset_flag& mark,
+                                ZRV2_stack<ZRV2_g_node>& out, ZRV2_g_node* start) {
   if (set == nullptr || start == nullptr || mark.bit() == 0 || mark.is_marked(start)) return;
   // Depth first on a work stack: every member is marked once, so the walk ends on any graph.
   ZRV2_stack<ZRV2_g_node> work;
@@ -228,9 +228,9 @@ void zrv2_fit_set_to_members(ZRV2_g_node* set, ZRV2_g_node* reference_set, ZRV2_
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const m = member_of(link);
     ZRV2_g_node* const g = far_end(link);
-    const bool usable = d != nullptr && (is_identity(d) || (d->kind == DISTANCE && d->test_flag(ZRV2_d_node::kRigidDimension))) &&
-                        m != nullptr && m->kind() == kGKindLine && g != nullptr && g->kind() == kGKindLine &&
-                        zrv2_is_known(g) != 0;
+    const bool usable =
+        d != nullptr && (is_identity(d) || (d->kind == DISTANCE && d->test_flag(ZRV2_d_node::kRigidDimension))) &&
+        m != nullptr && m->kind() == kGKindLine && g != nullptr && g->kind() == kGKindLine && zrv2_is_known(g) != 0;
     if (!usable) {
       kept.push(link);
       continue;
@@ -286,10 +286,8 @@ int zrv2_set_direction_from_lines(ZRV2_g_node* set, ZRV2_set_placement_lists& li
   for (std::size_t i = 0; i < all.count(); ++i) {
     ZRV2_h_node* const link = all.at(i);
     ZRV2_g_node* const f = far_end(link);
-    if (f != nullptr && zrv2_is_known(f) == 0 && knows(f, kMaskTestDirection))
-      candidates.push(link);
-    else
-      lists.deferred.push(link);
+    if (f != nullptr && zrv2_is_known(f) == 0 && knows(f, kMaskTestDirection)) candidates.push(link);
+    else lists.deferred.push(link);
   }
   if (zrv2_is_known(set) != 0) return 0;
   ZRV2_h_node* first = nullptr;

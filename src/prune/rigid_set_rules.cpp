@@ -41,15 +41,13 @@ namespace {
 // Relation bit index of identity constraints (d_node relation_bits).
 constexpr int kIdentityRelation = ZRV2_d_node::kRelationIdentity;
 
+using zrv2_node_reads::is_circle;
 using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_point;
-using zrv2_node_reads::is_circle;
 bool is_rigid_set(const ZRV2_g_node* g) { return is_kind(g, kGKindSet); }
 bool one_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return same_identity_class(a, b); }
 
-double linear_of(const ZRV2_g_node* g) {
-  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
-}
+double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 bool over_rigid_on(const ZRV2_g_node* g) {
   return g != nullptr && g->context != nullptr &&
          g->context->option(ZRV2_option_table::SOLVE_ALL_OVER_RIGID) == ZRV_OP_SOLVE_ALL_OVER_RIGID_ON;
@@ -79,7 +77,9 @@ std::vector<ZRV2_g_node*> nodes_of(ZRV2_node_list* list) {
   } while (node != nullptr && node != list->head);
   return out;
 }
-std::vector<ZRV2_g_node*> members_of(ZRV2_g_node* set) { return nodes_of(set != nullptr ? set->member_list() : nullptr); }
+std::vector<ZRV2_g_node*> members_of(ZRV2_g_node* set) {
+  return nodes_of(set != nullptr ? set->member_list() : nullptr);
+}
 
 std::vector<ZRV2_g_node*> cluster_of(ZRV2_g_node* g) {
   ZRV2_stack<ZRV2_g_node> stack;
@@ -98,7 +98,9 @@ std::vector<ZRV2_h_node*> links_of_kind(ZRV2_g_node* g, int kind) {
   return out;
 }
 
-ZRV2_g_node* line_through(ZRV2_g_node* a, ZRV2_g_node* b) { return zrv2_common_coincident_line(a, b, nullptr, nullptr); }
+ZRV2_g_node* line_through(ZRV2_g_node* a, ZRV2_g_node* b) {
+  return zrv2_common_coincident_line(a, b, nullptr, nullptr);
+}
 
 ZRV2_d_node* add_parallel(ZRV2_g_node* from, ZRV2_g_node* to, ZRV2_d_node_list* list) {
   return from->add_constraint(PARALLEL, to, list, nullptr, nullptr);
@@ -143,11 +145,11 @@ ZRV2_g_node* zrv2_new_pp_line_node(ZRV2_g_node* a, ZRV2_g_node* b, int level) {
   const V q = position_of(b);
   const double length = std::hypot(q.x - p.x, q.y - p.y);
   if (!(length > linear_of(a))) return nullptr;
-  auto geometry = std::make_unique<ZRV2_line>(p, V((q.x - p.x) / length, (q.y - p.y) / length), a->solve_state(),
-                                              a->context);
-  auto* const line = new ZRV2_g_node(geometry.release(), &system->unknown_list, kGKindLine, &system->counts,
-                                     a->context,
-      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+  auto geometry =
+      std::make_unique<ZRV2_line>(p, V((q.x - p.x) / length, (q.y - p.y) / length), a->solve_state(), a->context);
+  auto* const line = new ZRV2_g_node(geometry.release(), &system->unknown_list, kGKindLine, &system->counts, a->context,
+                                     ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned,
+                                     ZRV2_g_node::kNoCurveCopy);
   line->reset_for_evaluation(0);
   line->level = level;
   line->identity_class = system->new_class_number();
@@ -163,8 +165,8 @@ ZRV2_g_node* zrv2_new_spline_point_node(ZRV2_g_node* spline, double t, int level
   curve->evaluate(t, &at, nullptr, nullptr, 1, 2);
   std::unique_ptr<ZRV2_point> made = ZRV2_point::construct_at(at, spline->solve_state(), spline->context);
   auto* const point = new ZRV2_g_node(made.release(), &system->unknown_list, kGKindPoint, &system->counts,
-                                      spline->context,
-      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+                                      spline->context, ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy,
+                                      ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   point->reset_for_evaluation(0);
   point->level = level;
   point->identity_class = system->new_class_number();
@@ -247,7 +249,8 @@ int zrv2_rigid_sets_two_shared_points(ZRV2_g_node* set, ZRV2_d_node_list* list) 
         ZRV2_g_node* const b = members[j];
         if (!is_point(b) || one_class(a, b) || gap(a, b) < linear) continue;
         for (ZRV2_g_node* y : cluster_of(b)) {
-          if (g != nullptr ? y->containing_set(0) != g : (!public_fixed(y) || y->containing_set(0) != nullptr)) continue;
+          if (g != nullptr ? y->containing_set(0) != g : (!public_fixed(y) || y->containing_set(0) != nullptr))
+            continue;
           if (public_fixed(y) && (b->is_fixed() || y->support_mode() != 0)) continue;
           if (zrv2_replace_identity_by_parallel(a, b, x, y, list) == 0) continue;
           result = 1;
@@ -336,7 +339,8 @@ int zrv2_rigid_sets_patterned_pairs(ZRV2_g_node* set, ZRV2_d_node_list* list) {
             if (is_kind(p, kGKindLinearPattern)) {
               if (l1->same_direction_class(l2) == 0) add_parallel(l1, l2, list);
             } else if (l1->find_constraint_path(l2, nullptr) == 0) {
-              if (ZRV2_d_node* const spoke = zrv2_add_patterned_d_node(l1, l2, p, static_cast<int>(std::lround(f)), list))
+              if (ZRV2_d_node* const spoke =
+                      zrv2_add_patterned_d_node(l1, l2, p, static_cast<int>(std::lround(f)), list))
                 spoke->star_reduce_by_end_kind();
             }
             result = 1;

@@ -102,7 +102,10 @@ bool zrv2_is_placement_anchor(ZRV2_g_node* g) {
   if (is_public(g) && g->effective_fixity() == kFixityFixed) return true;
   if (!is_kind(g, kGKindSet) || !g->is_fixed()) return false;
   ZRV2_g_node* const s = g->as_set_g_node();
-  const int fixed = s != nullptr ? dynamic_cast<ZRV2_set_g_node*>(s) != nullptr ? dynamic_cast<ZRV2_set_g_node*>(s)->fixed_member_count() : 0 : 0;
+  const int fixed =
+      s != nullptr
+          ? dynamic_cast<ZRV2_set_g_node*>(s) != nullptr ? dynamic_cast<ZRV2_set_g_node*>(s)->fixed_member_count() : 0
+          : 0;
   if (fixed > 1) return true;
   if (fixed != 1) return false;
   for (ZRV2_g_node* m : members_of(g))
@@ -113,7 +116,9 @@ bool zrv2_is_placement_anchor(ZRV2_g_node* g) {
 }
 
 zrv2_set_connectivity_search::zrv2_set_connectivity_search(ZRV2_g_node_list* unknown, ZRV2_manager_globals* context)
-    : mark_(context != nullptr ? &context->flag_pool : nullptr), unknown_(unknown), context_(context),
+    : mark_(context != nullptr ? &context->flag_pool : nullptr),
+      unknown_(unknown),
+      context_(context),
       system_(unknown != nullptr ? unknown->system_owner() : nullptr) {}
 
 void zrv2_set_connectivity_search::mark_used(ZRV2_node* n) {
@@ -182,7 +187,8 @@ void zrv2_set_connectivity_search::place_from(ZRV2_g_node* g) {
       if (k->star_in_state_2_or_3() == 0) continue;
       if (k->kind == SYMMETRY) {
         ZRV2_g_node* const p = link->star_partner();
-        if (!has_centre_kind(g) || placed_set == nullptr || p == nullptr || p->containing_set(0) != placed_set) continue;
+        if (!has_centre_kind(g) || placed_set == nullptr || p == nullptr || p->containing_set(0) != placed_set)
+          continue;
         ZRV2_g_node* const axis = k->star_end_forward();
         if (axis == nullptr) continue;
         // A fixed axis is placed where it is: it is never turned.
@@ -274,7 +280,8 @@ int zrv2_set_connectivity_search::run() {
       place_from(g);
     } else if (is_set_kind(g)) {
       for (ZRV2_g_node* m : members_of(g))
-        if (is_public(m) && m->effective_fixity() == kFixityFixed && m->support_mode() == 0 && direction_kind(m) && allows(g, m)) {
+        if (is_public(m) && m->effective_fixity() == kFixityFixed && m->support_mode() == 0 && direction_kind(m) &&
+            allows(g, m)) {
           place_from(g);
           break;
         }

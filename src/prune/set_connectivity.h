@@ -44,7 +44,7 @@ class zrv2_set_connectivity_search {
   ZRV2_stack<ZRV2_node> used_;      // every constraint or star marked used
   ZRV2_auto_flag mark_;
   std::int32_t released_ = 0;
-  ZRV2_g_node_list* unknown_;             // not owned
-  ZRV2_manager_globals* context_;         // not owned
-  ZRV2_idimension_system* system_;        // recursion budget; not owned
+  ZRV2_g_node_list* unknown_;       // not owned
+  ZRV2_manager_globals* context_;   // not owned
+  ZRV2_idimension_system* system_;  // recursion budget; not owned
 };

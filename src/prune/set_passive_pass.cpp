@@ -97,10 +97,8 @@ int zrv2_set_passive_pass::prepare() {
       protected_links.push_back(link);
       ZRV2_g_node* const o = far_node(link);
       if (l2 != nullptr || o == nullptr || o->kind() != kGKindLine || o->containing_set(0) != set_node) return;
-      if (l1 == nullptr)
-        l1 = o;
-      else if (l1->opposite_direction_class(o) != 0)
-        l2 = o;
+      if (l1 == nullptr) l1 = o;
+      else if (l1->opposite_direction_class(o) != 0) l2 = o;
     });
     if (l1 == nullptr || l2 == nullptr) continue;
     auto* const clone = new ZRV2_clone_g_node(m, set->members);

@@ -221,8 +221,8 @@ void zrv2_seed_fixed_set(ZRV2_g_node* set, ZRV2_known_record* record) {
           first_point = m;
           add_mask(m, KNOWN_POSITION, record);
           add_mask(set, KNOWN_LOCATION, record);
-        } else if (ZRV2_geometry* const a = geometry_of(first_point); a != nullptr && geometry_of(m) != nullptr &&
-                                                                      !geometry_of(m)->reference_points_coincide(a, linear)) {
+        } else if (ZRV2_geometry* const a = geometry_of(first_point);
+                   a != nullptr && geometry_of(m) != nullptr && !geometry_of(m)->reference_points_coincide(a, linear)) {
           all = true;
         }
         return;
@@ -343,7 +343,8 @@ int zrv2_set_member_rule(ZRV2_h_node* member_link, ZRV2_g_node* set, ZRV2_known_
       if (zrv2_is_rigid_dimension(d) == 0 || f == nullptr || zrv2_is_known(f) == 0) return ZRV2_TRANSFER_NOTHING;
       return set_known ? judge(d) : ZRV2_TRANSFER_NOT_YET;
     case ANGLE:
-      if (zrv2_is_rigid_dimension(d) == 0 || f == nullptr || !knows(f, kMaskTestDirection)) return ZRV2_TRANSFER_NOTHING;
+      if (zrv2_is_rigid_dimension(d) == 0 || f == nullptr || !knows(f, kMaskTestDirection))
+        return ZRV2_TRANSFER_NOTHING;
       return knows(set, kMaskTestDirection) ? judge(d) : ZRV2_TRANSFER_NOT_YET;
     case CONCENTRIC: {
       if (f == nullptr || m->is_fixed() || knows(m, kMaskTestPosition) || !knows(f, kMaskTestPosition) ||

@@ -19,6 +19,6 @@ class zrv2_solve_state_guard {
   zrv2_solve_state_guard& operator=(const zrv2_solve_state_guard&) = delete;
 
  private:
-  int* word_ = nullptr;                                      // the pass switch while it was on; else null
+  int* word_ = nullptr;                                     // the pass switch while it was on; else null
   std::vector<std::pair<ZRV2_node*, std::int32_t>> saved_;  // nodes and their order words
 };

@@ -50,10 +50,10 @@ constexpr std::uint32_t kParameterRelation = ZRV2_d_node::kParameterValueMember;
 constexpr std::uint32_t kDataBit6 = 0x40u;
 constexpr int kInterpolationDefined = ZRV_BS_DEPENDENCE_INTERP;
 
-using zrv2_node_reads::is_kind;
-using zrv2_node_reads::is_point;
-using zrv2_node_reads::is_line;
 using zrv2_node_reads::is_circle;
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_point;
 bool one_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return same_identity_class(a, b); }
 bool has_flag(const ZRV2_d_node* d, std::uint32_t bit) { return d != nullptr && (d->d_flags & bit) != 0; }
 bool data_bit6(ZRV2_d_node* d) {
@@ -67,9 +67,7 @@ bool interpolated(ZRV2_g_node* s) {
   return sn != nullptr && sn->dependence == kInterpolationDefined;
 }
 double tolerance_of(ZRV2_geometry* curve) { return curve != nullptr ? curve->parameter_tolerance() : 0.0; }
-double linear_of(const ZRV2_g_node* g) {
-  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
-}
+double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 bool bounded(ZRV2_geometry* curve) {
   return curve != nullptr &&
          (curve->has_bounds() || curve->min_end_extension() != nullptr || curve->max_end_extension() != nullptr);
@@ -139,8 +137,7 @@ bool zrv2_points_may_join(ZRV2_g_node* a, ZRV2_g_node* b) {
 
 bool zrv2_control_point_lightly_constrained(ZRV2_g_node* c, int m) {
   if (c == nullptr) return false;
-  if (!c->is_internal() && (c->is_fixed_or_frozen() != 0 || c->support_mode() != 0 ||
-                            c->has_curve_function_list()))
+  if (!c->is_internal() && (c->is_fixed_or_frozen() != 0 || c->support_mode() != 0 || c->has_curve_function_list()))
     return false;
   int identities = 0;
   int others = 0;
@@ -201,7 +198,8 @@ int zrv2_spline_control_point_on_curve(ZRV2_g_node* s, int knot, int control, ZR
                                        ZRV2_d_node_list* internal, int mode) {
   ZRV2_g_node* const c = zrv2_spline_control_point(s, control);
   ZRV2_geometry* const curve = s != nullptr ? s->geometry_object() : nullptr;
-  if (c == nullptr || curve == nullptr || knot < 0 || knot >= curve->spline_order() + curve->spline_control_point_count())
+  if (c == nullptr || curve == nullptr || knot < 0 ||
+      knot >= curve->spline_order() + curve->spline_control_point_count())
     return 0;
   const double tol = tolerance_of(curve);
   const double t = curve->spline_knot(knot);
@@ -342,8 +340,8 @@ int zrv2_spline_end_tangent_line(ZRV2_g_node* s, int end_index, int neighbour_in
     ZRV2_p_node* second = nullptr;
     zrv2_d_node_end_p_nodes(td, &first, &second);
     ZRV2_p_node* const h = first != nullptr ? first : second;
-    const bool at_end = h != nullptr ? curve->parameters_coincide(h->current_parameter(), t)
-                                     : zrv2_point_on_line_known(e, l, nullptr);
+    const bool at_end =
+        h != nullptr ? curve->parameters_coincide(h->current_parameter(), t) : zrv2_point_on_line_known(e, l, nullptr);
     if (!at_end) continue;
     // The tangency's help points must not stand clearly away from the end.
     ZRV2_dimension_data* const data = td->dimension_data();
@@ -454,7 +452,8 @@ int zrv2_spline_end_tangent_circle(ZRV2_g_node* s, ZRV2_g_node_list* geometry, Z
       auto made = std::make_unique<ZRV2_line>(pe, V((pb.x - pe.x) / length, (pb.y - pe.y) / length), e->solve_state(),
                                               e->context);
       l = new ZRV2_g_node(made.release(), geometry, kGKindLine, &system->counts, e->context,
-          ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+                          ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned,
+                          ZRV2_g_node::kNoCurveCopy);
       l->reset_for_evaluation(0);
       zrv2_cache_geometry_position(l->geometry_object());
       l->level = e->level;
@@ -522,7 +521,8 @@ int zrv2_prune_spline_tangents_at(ZRV2_g_node* s, ZRV2_g_node_list* geometry, ZR
     ZRV2_p_node* const r_at_s = zrv2_find_p_node(s, td);
     ZRV2_p_node* const s_at_r = zrv2_find_p_node(r, td);
     ZRV2_geometry* const other = r->geometry_object();
-    if (r_at_s == nullptr || s_at_r == nullptr || r_at_s->is_fixed() || s_at_r->is_fixed() || other == nullptr) continue;
+    if (r_at_s == nullptr || s_at_r == nullptr || r_at_s->is_fixed() || s_at_r->is_fixed() || other == nullptr)
+      continue;
     std::vector<ZRV2_h_node*> at_r;
     for_all_links(r->end_links, [&](ZRV2_h_node* link) { at_r.push_back(link); });
     for (ZRV2_h_node* on_r : at_r) {

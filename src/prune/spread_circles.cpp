@@ -35,7 +35,9 @@ constexpr double kMirroredPointFraction = 0.5;
 // Most counter positions that get a count of their own; circles at later positions keep their radii.
 constexpr int kMostCountedPositions = 1 << 16;
 
-int active_links(const ZRV2_g_node* g) { return g != nullptr && g->end_links != nullptr ? g->end_links->active_count : 0; }
+int active_links(const ZRV2_g_node* g) {
+  return g != nullptr && g->end_links != nullptr ? g->end_links->active_count : 0;
+}
 
 // The first active end link of g (active links come first), or null.
 ZRV2_h_node* first_active_link(const ZRV2_g_node* g) {
@@ -83,7 +85,9 @@ void separate_line(ZRV2_g_node* l, ZRV2_g_node_list* list, const ZRV2_cyclic_cou
   zrv2_walk::for_active_links(l->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const q = far_node(link);
-    if (d == nullptr || d->kind != PARALLEL || !is_kind(q, kGKindLine) || q == l || q->owner_list != static_cast<ZRV2_node_list*>(list)) return;
+    if (d == nullptr || d->kind != PARALLEL || !is_kind(q, kGKindLine) || q == l ||
+        q->owner_list != static_cast<ZRV2_node_list*>(list))
+      return;
     ZRV2_g_node* const original = q->get_split_original();
     if (original == nullptr || zrv2_is_internal_kind(original->kind()) || original->is_fixed_or_frozen() == 0) return;
     ZRV2_geometry* const geometry = q->geometry_object();
@@ -143,17 +147,18 @@ zrv2_spread_limits zrv2_spread_limits_of(int period, double linear_resolution, d
   zrv2_spread_limits out;
   out.step = std::max(2.0 * linear_resolution, size_tolerance);
   if (!(out.step > 0.0) || period <= 0) return out;
-  const double bound = std::sqrt(size_tolerance * linear_resolution / zrv2_numeric::kRelativeTolerance) / (period * out.step);
+  const double bound =
+      std::sqrt(size_tolerance * linear_resolution / zrv2_numeric::kRelativeTolerance) / (period * out.step);
   if (!(bound >= 1.0)) return out;
   out.limit = bound < static_cast<double>(kMostSpreadCircles) ? static_cast<long>(bound) : kMostSpreadCircles;
   return out;
 }
 
-void zrv2_spread_circles(ZRV2_g_node_list* list, const ZRV2_cyclic_counter& counter, double /*factor*/,
-                         ZRV2_flag* mark, ZRV2_manager_globals* context, ZRV2_solve_state* state) {
+void zrv2_spread_circles(ZRV2_g_node_list* list, const ZRV2_cyclic_counter& counter, double /*factor*/, ZRV2_flag* mark,
+                         ZRV2_manager_globals* context, ZRV2_solve_state* state) {
   if (list == nullptr || list->head == nullptr || context == nullptr || state == nullptr) return;
-  const zrv2_spread_limits limits = zrv2_spread_limits_of(counter.period, context->linear_resolution,
-                                                          state->size_tolerance);
+  const zrv2_spread_limits limits =
+      zrv2_spread_limits_of(counter.period, context->linear_resolution, state->size_tolerance);
   if (limits.limit <= 1) return;  // only the first circle of a position would qualify, and it does not move
   // Per counter position 1 .. period, how many circles of that position were met so far; no
   // allocation for periods up to the inline capacity.
@@ -166,7 +171,8 @@ void zrv2_spread_circles(ZRV2_g_node_list* list, const ZRV2_cyclic_counter& coun
     const long k = *count;
     if (k >= limits.limit) return;
     if (k > 0)
-      if (ZRV2_geometry* geometry = g->geometry_object()) geometry->change_radius(static_cast<double>(k) * limits.step, 0);
+      if (ZRV2_geometry* geometry = g->geometry_object())
+        geometry->change_radius(static_cast<double>(k) * limits.step, 0);
     ++*count;
   });
 }
@@ -177,11 +183,8 @@ void zrv2_separate_shared_positions(ZRV2_g_node_list* list, const ZRV2_cyclic_co
   zrv2_spread_circles(list, counter, factor, mark, context, state);
   list->for_each_flat([&](ZRV2_g_node* g) {
     if (mark != nullptr && !mark->is_marked(g)) return;
-    if (g->kind() == kGKindLine)
-      separate_line(g, list, counter, factor);
-    else if (g->kind() == kGKindPoint)
-      separate_point(g, counter, factor);
-    else if (g->as_equal_dist() != nullptr)
-      separate_equal_group(g, counter, factor);
+    if (g->kind() == kGKindLine) separate_line(g, list, counter, factor);
+    else if (g->kind() == kGKindPoint) separate_point(g, counter, factor);
+    else if (g->as_equal_dist() != nullptr) separate_equal_group(g, counter, factor);
   });
 }

@@ -15,7 +15,8 @@ using namespace zrv2_eqd;
 namespace {
 
 // Levels a search without a dimension system may go down: what the full budget allows.
-constexpr std::int32_t kSpareLevels = ZRV2_idimension_system::kInitialRecursionBudget / zrv2_staircase_search::kLevelCost;
+constexpr std::int32_t kSpareLevels =
+    ZRV2_idimension_system::kInitialRecursionBudget / zrv2_staircase_search::kLevelCost;
 
 // One level of the search: drawn from the system's budget, or from the record's spare levels when
 // the node belongs to no system.

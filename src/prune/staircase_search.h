@@ -36,8 +36,8 @@ class zrv2_staircase_search {
   ZRV2_g_node* start = nullptr;
   ZRV2_g_node* target = nullptr;
   ZRV2_g_node* reference = nullptr;
-  ZRV2_auto_reset_flag flag;      // every node the search marked; cleared when the record ends
-  ZRV2_stack<ZRV2_d_node> path;   // members of the path found, the one reaching the target first
+  ZRV2_auto_reset_flag flag;     // every node the search marked; cleared when the record ends
+  ZRV2_stack<ZRV2_d_node> path;  // members of the path found, the one reaching the target first
 
  private:
   // Depth left when the start has no dimension system to draw from.

@@ -224,7 +224,8 @@ bool star_has_position(ZRV2_h_node* link) {
 // the best-scored keeps its direction part.
 int keep_one_direction_for(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* r) {
   ZRV2_stack<ZRV2_h_node> found;
-  collect_active_boundary(a, ZRV2_d_node::relation_bit(ZRV2_d_node::kRelationOffset) |
+  collect_active_boundary(a,
+                          ZRV2_d_node::relation_bit(ZRV2_d_node::kRelationOffset) |
                               ZRV2_d_node::relation_bit(ZRV2_d_node::kRelationLocation),
                           EQUAL_RELATIVE_TRANSFORM_END, found);
   ZRV2_auto_reset_flag seen(r);
@@ -279,7 +280,8 @@ int keep_one_direction(const std::vector<ZRV2_pin_hub*>& hubs) {
 // same instance, the best-scored keeps its position part.
 void keep_one_position_for(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_pin_hub* h, int k) {
   ZRV2_stack<ZRV2_h_node> found;
-  collect_active_boundary(a, ZRV2_d_node::relation_bit(ZRV2_d_node::kRelationOffset), EQUAL_RELATIVE_TRANSFORM_END, found);
+  collect_active_boundary(a, ZRV2_d_node::relation_bit(ZRV2_d_node::kRelationOffset), EQUAL_RELATIVE_TRANSFORM_END,
+                          found);
   ZRV2_stack<ZRV2_h_node> patterns;
   collect_active_boundary(a, ZRV2_d_node::relation_bit(ZRV2_d_node::kRelationOffset), PATTERN, patterns);
   // Taken one by one, last pushed first: the PATTERN links were pushed after the others.
@@ -369,7 +371,8 @@ int zrv2_prune_pattern_transforms(ZRV2_d_node_list* internal, int pattern_count,
     ZRV2_node* const next = n->next;
     ZRV2_d_node* const d = n->as_d_node();
     n = next;
-    if (d == nullptr || (d->kind != PATTERN && d->kind != EQUAL_RELATIVE_TRANSFORM_END && d->kind != EQUAL_RELATIVE_TRANSFORM_CEN))
+    if (d == nullptr ||
+        (d->kind != PATTERN && d->kind != EQUAL_RELATIVE_TRANSFORM_END && d->kind != EQUAL_RELATIVE_TRANSFORM_CEN))
       continue;
     ZRV2_h_node* const first_link = d->first_link();
     if (first_link == nullptr || !first_link->is_active()) continue;
@@ -395,4 +398,3 @@ int zrv2_prune_pattern_transforms(ZRV2_d_node_list* internal, int pattern_count,
   keep_one_position(hubs);
   return reduced != 0 || kept != 0 ? 1 : 0;
 }
-

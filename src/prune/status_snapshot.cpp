@@ -22,7 +22,12 @@ void ZRV2_node_state_snapshot::record_list(ZRV2_node_list* list) {
 }
 
 void ZRV2_node_state_snapshot::record_geometry(ZRV2_g_node* g) {
-  node_entry entry{g, g, g->status, g->underdefined_flags, {0, 0, 0, 0}, g->split_flag_set() != 0,
+  node_entry entry{g,
+                   g,
+                   g->status,
+                   g->underdefined_flags,
+                   {0, 0, 0, 0},
+                   g->split_flag_set() != 0,
                    (g->flags & ZRV2_g_node::kModifiedFlag) != 0};
   for (int i = 0; i < 4; ++i) entry.change_states[i] = zrv2_change_state_at(g, i);
   nodes_.push_back(entry);
@@ -35,8 +40,7 @@ void ZRV2_node_state_snapshot::record_geometry(ZRV2_g_node* g) {
     }
   }
   if (const zrv2_pointer_set* const dependents = g->dependency_record()) {
-    for (int i = 0; i < dependents->constraint_count; ++i)
-      record_plain(dependents->constraint_at(i));
+    for (int i = 0; i < dependents->constraint_count; ++i) record_plain(dependents->constraint_at(i));
   }
 }
 
@@ -76,10 +80,8 @@ void ZRV2_node_state_snapshot::restore() {
     g->underdefined_flags = entry.underdefined_flags;
     for (int i = 0; i < 4; ++i) g->change_states[i] = entry.change_states[i];
     if (entry.split != (g->split_flag_set() != 0)) {
-      if (entry.split)
-        g->set_split_flag();
-      else
-        g->clear_split_flag();
+      if (entry.split) g->set_split_flag();
+      else g->clear_split_flag();
     }
     g->flags = entry.modified ? (g->flags | ZRV2_g_node::kModifiedFlag) : (g->flags & ~ZRV2_g_node::kModifiedFlag);
   }
@@ -87,9 +89,7 @@ void ZRV2_node_state_snapshot::restore() {
   // the links themselves, so the order of the calls does not matter.
   for (const link_entry& entry : links_) {
     if (entry.active == entry.link->is_active()) continue;
-    if (entry.active)
-      entry.link->activate();
-    else
-      entry.link->deactivate();
+    if (entry.active) entry.link->activate();
+    else entry.link->deactivate();
   }
 }

@@ -40,12 +40,12 @@ class ZRV2_node_state_snapshot {
  private:
   struct node_entry {
     ZRV2_s_node* node;
-    ZRV2_g_node* geometry;             // the node as a g_node; null for help points and value nodes
+    ZRV2_g_node* geometry;  // the node as a g_node; null for help points and value nodes
     std::int32_t status;
     std::int32_t underdefined_flags;
     std::int32_t change_states[4];
     bool split;
-    bool modified;                     // bit 0 of the node's flags
+    bool modified;  // bit 0 of the node's flags
   };
   struct link_entry {
     ZRV2_ap_node* link;

@@ -15,7 +15,8 @@ namespace {
 // The TANGENT constraint by which `line` touches `curve`; null when it does not.
 ZRV2_d_node* tangency(ZRV2_g_node* line, ZRV2_g_node* curve) {
   ZRV2_h_node* link = nullptr;
-  if (line == nullptr || curve == nullptr || zrv2_find_tangent_in_class(line, curve, &link, nullptr) == 0) return nullptr;
+  if (line == nullptr || curve == nullptr || zrv2_find_tangent_in_class(line, curve, &link, nullptr) == 0)
+    return nullptr;
   return zrv2_walk::constraint_of(link);
 }
 
@@ -208,8 +209,8 @@ std::uint32_t zrv2_prune_bisector_incidence(ZRV2_g_node* p) {
             if (h == nullptr || (symmetry && one_class(h, m))) continue;
             for (const Link& x : links_of(m, COINCIDENT)) {
               if (!is_active(x.link) || !is_point(x.far) || !differs(x.far, p, o)) continue;
-              const bool on_axis = symmetry ? x.far->find_coincident_constraint(h, nullptr, nullptr) != 0
-                                            : one_class(x.far, h);
+              const bool on_axis =
+                  symmetry ? x.far->find_coincident_constraint(h, nullptr, nullptr) != 0 : one_class(x.far, h);
               if (on_axis) count += release(x.d);
             }
           }

@@ -38,9 +38,7 @@ namespace {
 constexpr int kFixedMirrorWalkBudget = 1200;
 
 double linear_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
-double angular_of(ZRV2_g_node* g) {
-  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
-}
+double angular_of(ZRV2_g_node* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 
 V position_of(ZRV2_g_node* g) {
   V p;
@@ -52,8 +50,8 @@ V direction_of(ZRV2_g_node* g) {
   if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr) geometry->line_direction(d, 1);
   return d;
 }
-using zrv2_vec::dot;
 using zrv2_vec::cross;
+using zrv2_vec::dot;
 using zrv2_vec::minus;
 using zrv2_vec::perp;
 // The unit vector along a; false when a is too short to have a direction.
@@ -71,9 +69,11 @@ double distance_to_line(V c, ZRV2_g_node* line) {
 }
 
 using zrv2_node_reads::fixed_of;
-using zrv2_node_reads::is_point;
 using zrv2_node_reads::is_line;
-bool parallel(ZRV2_g_node* a, ZRV2_g_node* b) { return a != nullptr && b != nullptr && a->same_direction_class(b) != 0; }
+using zrv2_node_reads::is_point;
+bool parallel(ZRV2_g_node* a, ZRV2_g_node* b) {
+  return a != nullptr && b != nullptr && a->same_direction_class(b) != 0;
+}
 bool perpendicular(ZRV2_g_node* a, ZRV2_g_node* b) {
   return a != nullptr && b != nullptr && a->opposite_direction_class(b) != 0;
 }
@@ -200,7 +200,8 @@ bool line_reaches_fixed_point(ZRV2_g_node* x, AxisDirectionWalk& walk) {
     ZRV2_star_node* const star = star_of(constraint_of(link));
     ZRV2_g_node* const partner = link->star_partner();
     ZRV2_g_node* const axis = axis_of(link);
-    if (star == nullptr || star->in_state_1_or_3() == 0 || partner == nullptr || walk.mark->is_marked(partner)) continue;
+    if (star == nullptr || star->in_state_1_or_3() == 0 || partner == nullptr || walk.mark->is_marked(partner))
+      continue;
     if (!along_axis(partner, walk) || axis == nullptr || !walk.mark->is_marked(axis)) continue;
     if (line_reaches_fixed_point(partner, walk)) return true;
   }
@@ -312,7 +313,8 @@ int zrv2_prune_mirror_line_coincidence(ZRV2_d_node* s) {
         const V mirrored{k * w.x - u.x, k * w.y - u.y};
         const V v = minus(position_of(f_point), position_of(o));
         V v_unit;
-        if (std::fabs(cross(v, mirrored)) < linear || (unit(v, &v_unit) && std::fabs(cross(v_unit, mirrored)) < angular))
+        if (std::fabs(cross(v, mirrored)) < linear ||
+            (unit(v, &v_unit) && std::fabs(cross(v_unit, mirrored)) < angular))
           result |= prune(constraint_of(p2));
       }
     }

@@ -88,7 +88,8 @@ int zrv2_prune_symmetric_points_at_point(ZRV2_g_node* p) {
   return result;
 }
 
-int zrv2_prune_symmetric_points(ZRV2_g_node_list* unknown, ZRV2_manager_globals* context, ZRV2_model_statistics* counts) {
+int zrv2_prune_symmetric_points(ZRV2_g_node_list* unknown, ZRV2_manager_globals* context,
+                                ZRV2_model_statistics* counts) {
   if (counts == nullptr || counts->symmetrics == 0 || unknown == nullptr || unknown->head == nullptr) return 0;
   std::vector<ZRV2_g_node*> points;
   unknown->for_each_flat([&](ZRV2_g_node* g) {

@@ -135,8 +135,8 @@ void zrv2_resolve_set_pair_record(ZRV2_set_pair_record& record, ZRV2_d_node_list
       if (star->release_spokes(PRUNED) == 0) continue;
       ZRV2_g_node* const l1 = chord_line(record.p1, p, internal);
       ZRV2_g_node* const l2 = chord_line(record.q1, q, internal);
-      ZRV2_star_node* const lines = l1 != nullptr && l2 != nullptr ? line_symmetry(l1, l2, axis_of(star), internal)
-                                                                   : nullptr;
+      ZRV2_star_node* const lines =
+          l1 != nullptr && l2 != nullptr ? line_symmetry(l1, l2, axis_of(star), internal) : nullptr;
       record.p2 = p;
       record.q2 = q;
       record.line_star = lines;
@@ -222,8 +222,8 @@ void zrv2_prune_set_pair_symmetry_group(std::vector<ZRV2_star_node*>& group, ZRV
       ZRV2_star_node* const s = group[i];
       ZRV2_g_node* const a = rigid_set_of(s->first_end());
       ZRV2_g_node* const b = rigid_set_of(s->second_end());
-      const bool same_sets = (a == record->first_set && b == record->second_set) ||
-                             (a == record->second_set && b == record->first_set);
+      const bool same_sets =
+          (a == record->first_set && b == record->second_set) || (a == record->second_set && b == record->first_set);
       (same_sets ? record->stars : rest).push_back(s);
     }
     group.erase(group.begin() + static_cast<std::ptrdiff_t>(next), group.end());
@@ -250,8 +250,7 @@ int zrv2_prune_axis_symmetric_sets(ZRV2_d_node_list* internal, ZRV2_model_statis
     if (star == nullptr) continue;
     ZRV2_g_node* const a = star->first_end();
     ZRV2_g_node* const b = star->second_end();
-    if (is_kind(a, kGKindPoint) && is_kind(b, kGKindPoint) && rigid_set_of(a) != nullptr &&
-        rigid_set_of(b) != nullptr)
+    if (is_kind(a, kGKindPoint) && is_kind(b, kGKindPoint) && rigid_set_of(a) != nullptr && rigid_set_of(b) != nullptr)
       stars.push_back(star);
   }
   // The answer (which the pass only reports): 1 when a point symmetry lost a part.

@@ -14,10 +14,10 @@ class ZRV2_star_node;
 // The point symmetries (stars) between one pair of rigid sets, with the pairs chosen to span the
 // mirror frame. Created for one group of stars with one axis class and deleted at its end.
 struct ZRV2_set_pair_record {
-  ZRV2_g_node* first_set = nullptr;   // S1: the set of the first star's first point
-  ZRV2_g_node* second_set = nullptr;  // S2: the set of the first star's second point
+  ZRV2_g_node* first_set = nullptr;    // S1: the set of the first star's first point
+  ZRV2_g_node* second_set = nullptr;   // S2: the set of the first star's second point
   std::vector<ZRV2_star_node*> stars;  // in group order
-  ZRV2_g_node* p1 = nullptr;  // first chosen pair: p1 in S1, q1 in S2
+  ZRV2_g_node* p1 = nullptr;           // first chosen pair: p1 in S1, q1 in S2
   ZRV2_g_node* q1 = nullptr;
   ZRV2_g_node* p2 = nullptr;  // second chosen pair, null until recorded
   ZRV2_g_node* q2 = nullptr;

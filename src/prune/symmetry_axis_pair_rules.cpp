@@ -247,9 +247,8 @@ bool zrv2_lines_joined_by_distance_chain(ZRV2_g_node* l, ZRV2_g_node* m, ZRV2_fl
       ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
       ZRV2_g_node* const far = zrv2_walk::far_node(link);
       if (d == nullptr || far == nullptr) return;
-      const bool leads = zrv2_walk::is_identity(d) ||
-                         (d->kind == DISTANCE && !zrv2_is_equal_distance_member(d) && d->as_renormalise() == nullptr &&
-                          d->has_variable_link() == 0);
+      const bool leads = zrv2_walk::is_identity(d) || (d->kind == DISTANCE && !zrv2_is_equal_distance_member(d) &&
+                                                       d->as_renormalise() == nullptr && d->has_variable_link() == 0);
       if (!leads || mark.is_marked(far) || !is_line(far)) return;
       if (one_class(far, m)) {
         found = true;
@@ -282,8 +281,8 @@ int zrv2_prune_symmetry_parallel_pair(ZRV2_d_node* spoke, ZRV2_d_node_list* list
   if (pair_lies_across(spoke, a, b, x)) {
     ZRV2_auto_reset_flag mark(a);
     int r = 0;
-    if (!same && is_line(a) && a->all_fixed_or_any_movable(b) != 0 && !zrv2_lines_joined_by_distance_chain(a, b, mark) &&
-        add(a, IDENTICAL, b, list) != nullptr)
+    if (!same && is_line(a) && a->all_fixed_or_any_movable(b) != 0 &&
+        !zrv2_lines_joined_by_distance_chain(a, b, mark) && add(a, IDENTICAL, b, list) != nullptr)
       r = 1;
     if (!opposite_direction(a, x) && a->all_fixed_or_any_movable(x) != 0 && add(a, PERPENDICULAR, x, list) != nullptr) {
       r = 1;

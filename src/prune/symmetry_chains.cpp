@@ -338,8 +338,8 @@ int zrv2_prune_axis_symmetry_chains(ZRV2_d_node_list* constraints, ZRV2_d_node_l
   // Every answer of 1 from the mirror chains is an accepted status change: a constraint newly
   // released or a star that lost a part. There are at most two such changes per constraint of the
   // two lists, which bounds the repeats.
-  const std::size_t changes_possible =
-      2 * (zrv2_pattern_rules::constraints_of(constraints).size() + zrv2_pattern_rules::constraints_of(internal).size());
+  const std::size_t changes_possible = 2 * (zrv2_pattern_rules::constraints_of(constraints).size() +
+                                            zrv2_pattern_rules::constraints_of(internal).size());
   std::size_t changes = 0;
   for_spokes(internal, [&](const AxisSpoke& s) {
     if (!s.counting() || s.star->in_state_1_or_3() == 0) return;

@@ -59,8 +59,8 @@ int zrv2_is_mirrored_network_member(ZRV2_g_node* x, ZRV2_g_node* y, ZRV2_g_node*
 // 1 when p and a are shown to be mirror images about x. `acting` also prunes or reduces the
 // constraint that gave the evidence, its answer in *out. Each (x, p, a) is examined once per
 // stopper; a triple still being examined counts as failure, which ends every cycle.
-int zrv2_mirror_chain_test(ZRV2_g_node* x, ZRV2_g_node* p, ZRV2_g_node* a, ZRV2_loop_stopper_three& stopper,
-                           int acting, int* out, int evidence);
+int zrv2_mirror_chain_test(ZRV2_g_node* x, ZRV2_g_node* p, ZRV2_g_node* a, ZRV2_loop_stopper_three& stopper, int acting,
+                           int* out, int evidence);
 int zrv2_prune_mirror_chains(ZRV2_d_node* first_spoke);
 void zrv2_reduce_double_axis_symmetries(ZRV2_d_node* first_spoke);
 void zrv2_prune_symmetry_compositions(ZRV2_d_node_list* internal);

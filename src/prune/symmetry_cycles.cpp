@@ -200,7 +200,8 @@ void zrv2_flood_axis_relations(ZRV2_axis_flood_record& record, ZRV2_g_node* g, i
     if (link == arrival) return;
     ZRV2_d_node* const d = constraint_of(link);
     if (d == nullptr) return;
-    if (is_identity(d) || d->kind == SYMMETRY || d->kind == AXIS_SYMMETRY || (d->relation_bits & kCentreRelationBit) != 0)
+    if (is_identity(d) || d->kind == SYMMETRY || d->kind == AXIS_SYMMETRY ||
+        (d->relation_bits & kCentreRelationBit) != 0)
       onward.push(link);
   });
   for (std::size_t i = onward.count(); i-- > 0;) {
@@ -220,8 +221,8 @@ int zrv2_probe_spoke_constructible(ZRV2_h_node* link, ZRV2_flag& f2) {
   return result;
 }
 
-int zrv2_probe_constructible_behind(ZRV2_h_node* link, ZRV2_stack<ZRV2_h_node>& deactivated, int depth,
-                                    ZRV2_flag& f3, ZRV2_flag& f2) {
+int zrv2_probe_constructible_behind(ZRV2_h_node* link, ZRV2_stack<ZRV2_h_node>& deactivated, int depth, ZRV2_flag& f3,
+                                    ZRV2_flag& f2) {
   ZRV2_g_node* const n = link != nullptr ? link->owner_node() : nullptr;
   if (n == nullptr || f3.is_marked(n) || f2.is_marked(n)) return 0;
   ZRV2_idimension_system* const system = n->dimension_system();

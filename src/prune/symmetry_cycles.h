@@ -20,7 +20,7 @@ inline constexpr int kSymmetryCycleBudget = 1200;
 
 // State of the cycle search from one start geometry.
 struct ZRV2_symmetry_cycle_record {
-  ZRV2_flag* mark = nullptr;                          // the rule's visit mark M
+  ZRV2_flag* mark = nullptr;                           // the rule's visit mark M
   std::vector<ZRV2_star_node*>* candidates = nullptr;  // K: the stars of the cycle found, closing star first
   std::vector<ZRV2_g_node*> path;                      // geometries of the search path, newest last
   std::vector<ZRV2_g_node*> axes;                      // the axis of each star taken, newest last
@@ -46,7 +46,7 @@ void zrv2_flood_axis_relations(ZRV2_axis_flood_record& record, ZRV2_g_node* g, i
 // 1 when the geometry behind the spoke link (a link in a star's list) is constructible without the
 // star; every link the probe deactivates is active again afterwards.
 int zrv2_probe_spoke_constructible(ZRV2_h_node* link, ZRV2_flag& f2);
-int zrv2_probe_constructible_behind(ZRV2_h_node* link, ZRV2_stack<ZRV2_h_node>& deactivated, int depth,
-                                    ZRV2_flag& f3, ZRV2_flag& f2);
+int zrv2_probe_constructible_behind(ZRV2_h_node* link, ZRV2_stack<ZRV2_h_node>& deactivated, int depth, ZRV2_flag& f3,
+                                    ZRV2_flag& f2);
 // Deactivates the far link of every active constraint of n (pushing each on `deactivated`).
 void zrv2_detach_neighbour_links(ZRV2_g_node* n, ZRV2_stack<ZRV2_h_node>& deactivated);

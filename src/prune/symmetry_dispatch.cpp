@@ -191,7 +191,8 @@ int zrv2_prune_symmetry_equal_chord_axes(ZRV2_d_node* spoke, ZRV2_d_node_list* t
         if (e == nullptr || f == nullptr) continue;
         ZRV2_d_node* const q2 = zrv2_find_equal_d_node_between(e, f);
         if (q2 == nullptr || q2->equal_group_size() != q1->equal_group_size()) continue;
-        if (dot(unit(minus(point_of(b), point_of(a))), unit(minus(point_of(f), point_of(e)))) < -angular) std::swap(e, f);
+        if (dot(unit(minus(point_of(b), point_of(a))), unit(minus(point_of(f), point_of(e)))) < -angular)
+          std::swap(e, f);
         ZRV2_g_node* const ae = line_of(a, e);
         ZRV2_g_node* const bf = line_of(b, f);
         ZRV2_g_node* const ef = line_of(e, f);
@@ -223,7 +224,8 @@ int zrv2_prune_symmetry_dispatch(ZRV2_d_node_list* walked, ZRV2_d_node_list* tar
     if (!is_point(d->get_star_first_end())) return false;
     ZRV2_star_node* const star = star_of(d);
     if (star == nullptr) return false;
-    if (zrv2_prune_symmetry_crossing_lines(star->first_spoke) == 0) zrv2_prune_symmetry_crossing_lines(star->second_spoke);
+    if (zrv2_prune_symmetry_crossing_lines(star->first_spoke) == 0)
+      zrv2_prune_symmetry_crossing_lines(star->second_spoke);
     zrv2_prune_symmetry_ellipse_points(star->first_spoke);
     zrv2_prune_symmetry_coincident_lines(d);
     zrv2_prune_symmetry_tangent_circle_centres(d);

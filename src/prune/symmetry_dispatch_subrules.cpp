@@ -130,7 +130,8 @@ void zrv2_prune_symmetry_tangent_circle_centres(ZRV2_d_node* s) {
         if (h == nullptr) continue;
         for (const Link& bo : on_b) {
           ZRV2_g_node* const o = bo.far;
-          if (!is_circle(o) || one_class(o, circle) || zrv2_find_tangent_in_class(l, o, nullptr, nullptr) == 0) continue;
+          if (!is_circle(o) || one_class(o, circle) || zrv2_find_tangent_in_class(l, o, nullptr, nullptr) == 0)
+            continue;
           ZRV2_g_node* const u = o->find_centre_point(0);
           ZRV2_d_node* const k = coincidence_between(h, u);
           if (k != nullptr) k->release_with_status(PRUNED);

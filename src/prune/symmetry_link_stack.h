@@ -41,10 +41,10 @@ class Links {
   bool spokes_;
 };
 
-using zrv2_node_reads::is_kind;
-using zrv2_node_reads::is_point;
-using zrv2_node_reads::is_line;
 using zrv2_node_reads::is_circle;
+using zrv2_node_reads::is_kind;
+using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_point;
 // a lies in b's class: b's identity class is positive and equal to a's.
 inline bool in_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return zrv2_walk::same_identity_class(a, b); }
 inline bool same_direction(const ZRV2_g_node* a, const ZRV2_g_node* b) {

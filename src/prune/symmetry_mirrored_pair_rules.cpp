@@ -141,8 +141,8 @@ int zrv2_prune_symmetry_mirrored_constraints(ZRV2_d_node_list* walked, ZRV2_d_no
     if (one_class(e1, e2)) return false;
     ZRV2_stack<ZRV2_g_node> firsts;
     ZRV2_stack<ZRV2_g_node> seconds;
-    const int rr = zrv2_propagate_constraint_mirrors(d, d->kind, d->equal_group_size(), e1, e2, firsts, seconds, results,
-                                                mark, target);
+    const int rr = zrv2_propagate_constraint_mirrors(d, d->kind, d->equal_group_size(), e1, e2, firsts, seconds,
+                                                     results, mark, target);
     result |= rr;
     // The constraints the run marked go to the rule's stack, which clears them after both lists.
     while (results.count() > 0) marked.push(results.pop());

@@ -27,8 +27,8 @@ namespace zrv2_symmetry_pass {
 // stack read from its top, and a geometry's active links of one kind: the equal-distance rules' own.
 using zrv2_eqd::from_stack;
 using zrv2_eqd::Link;
-using zrv2_eqd::links_of;
 using zrv2_eqd::Links;
+using zrv2_eqd::links_of;
 // The same over every link of the cluster, inactive constraints skipped.
 inline Links active_links_of(ZRV2_g_node* g, int kind) {
   if (g == nullptr) return {};
@@ -67,8 +67,8 @@ inline bool first_link_active(const ZRV2_d_node* d) {
 inline bool counts_and_active(ZRV2_d_node* d) { return first_link_active(d) && zrv2_d_node_is_inactive(d) == 0; }
 
 using zrv2_node_reads::is_kind;
-using zrv2_node_reads::is_point;
 using zrv2_node_reads::is_line;
+using zrv2_node_reads::is_point;
 inline bool is_circle(const ZRV2_g_node* g) {
   return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
 }
@@ -96,12 +96,8 @@ inline ZRV2_g_node* line_of(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_d_node** on_a =
   return a != nullptr && b != nullptr ? zrv2_common_coincident_line(a, b, on_a, on_b) : nullptr;
 }
 
-inline double linear_of(const ZRV2_g_node* g) {
-  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
-}
-inline double angular_of(const ZRV2_g_node* g) {
-  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
-}
+inline double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
+inline double angular_of(const ZRV2_g_node* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 
 using zrv2_vec::cross;
 using zrv2_vec::dot;
@@ -122,7 +118,8 @@ inline ZRV2_vector_2d point_of(ZRV2_g_node* g) {
 // Current unit reference direction.
 inline ZRV2_vector_2d direction_of(ZRV2_g_node* g) {
   ZRV2_vector_2d d(1.0, 0.0);
-  if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr) geometry->reference_direction(d, 1);
+  if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr)
+    geometry->reference_direction(d, 1);
   return unit(d);
 }
 inline ZRV2_vector_2d line_point_of(ZRV2_g_node* g) {

@@ -34,7 +34,9 @@ bool fixed_ordinary(const ZRV2_g_node* g) {
   const int k = g->kind();
   return g->fixity == kFixityFixed && !(k >= NUMBER && k <= STAR_NODE) && !(k >= CHAIN && k <= HXB_LOOP_HUB_NODE);
 }
-bool same_location(ZRV2_g_node* a, ZRV2_g_node* b) { return a != nullptr && b != nullptr && a->same_location_class(b) != 0; }
+bool same_location(ZRV2_g_node* a, ZRV2_g_node* b) {
+  return a != nullptr && b != nullptr && a->same_location_class(b) != 0;
+}
 
 std::vector<ZRV2_h_node*> cluster_links(ZRV2_g_node* g, bool released) {
   ZRV2_stack<ZRV2_h_node> links;
@@ -107,9 +109,8 @@ ZRV2_d_node* zrv2_find_inactive_symmetry_between(ZRV2_g_node* m1, ZRV2_g_node* m
   return symmetry_between(m1, m2, v, true);
 }
 
-int zrv2_symmetry_triple_unvisited(ZRV2_g_node* m1, ZRV2_g_node* m2, ZRV2_g_node* v,
-                                   ZRV2_stack<ZRV2_g_node>& firsts, ZRV2_stack<ZRV2_g_node>& seconds,
-                                   ZRV2_stack<ZRV2_g_node>& axes) {
+int zrv2_symmetry_triple_unvisited(ZRV2_g_node* m1, ZRV2_g_node* m2, ZRV2_g_node* v, ZRV2_stack<ZRV2_g_node>& firsts,
+                                   ZRV2_stack<ZRV2_g_node>& seconds, ZRV2_stack<ZRV2_g_node>& axes) {
   const bool centred = point_like(m1);
   for (std::size_t i = 0; i < firsts.count() && i < seconds.count() && i < axes.count(); ++i) {
     if (!one_class(axes.at(i), v)) continue;
@@ -221,8 +222,8 @@ int zrv2_propagate_symmetry(ZRV2_g_node* a, ZRV2_g_node* p, ZRV2_g_node* q, ZRV2
       v = zrv2_find_symmetry_axis_towards(c.m1, c.m2, d, &h);
       if (v == nullptr) continue;
       mark_star(mark, nullptr, h);
-      const bool crossing = (perpendicular(c.m1, c.x) && parallel(c.m2, c.x)) ||
-                            (perpendicular(c.m2, c.x) && parallel(c.m1, c.x));
+      const bool crossing =
+          (perpendicular(c.m1, c.x) && parallel(c.m2, c.x)) || (perpendicular(c.m2, c.x) && parallel(c.m1, c.x));
       if (!perpendicular(v, a) && crossing && a->all_fixed_or_any_movable(v) != 0) {
         a->add_constraint(PERPENDICULAR, v, list, nullptr, nullptr);
       } else if (one_class(a, v) || one_class(a, c.x)) {
@@ -236,7 +237,8 @@ int zrv2_propagate_symmetry(ZRV2_g_node* a, ZRV2_g_node* p, ZRV2_g_node* q, ZRV2
         }
       } else if (v->all_fixed_or_any_movable_3(a, c.x) != 0) {
         record_origins(v->new_constraint(a, SYMMETRIC, list, c.x, 0, nullptr), {h, pair(), c.dp, c.dq});
-        if (parallel(a, c.x) && v->all_fixed_or_any_movable(a) != 0) v->add_constraint(PARALLEL, a, list, nullptr, nullptr);
+        if (parallel(a, c.x) && v->all_fixed_or_any_movable(a) != 0)
+          v->add_constraint(PARALLEL, a, list, nullptr, nullptr);
       }
       result = 1;
       // The visited triples end the walk here as everywhere else.

@@ -35,9 +35,7 @@ bool ordinary_kind(const ZRV2_g_node* g) {
 }
 bool fixed_ordinary(ZRV2_g_node* g) { return g != nullptr && ordinary_kind(g) && g->is_fixed(); }
 
-double linear_of(const ZRV2_g_node* g) {
-  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
-}
+double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 V reference_point_of(ZRV2_g_node* g) {
   V p;
   if (ZRV2_geometry* const geometry = g->geometry_object()) geometry->reference_point(p, 1);

@@ -188,10 +188,9 @@ bool zrv2_help_parameters_agree(ZRV2_h_node* u, ZRV2_h_node* v) {
 
 bool zrv2_fixed_pairs_parallel(ZRV2_g_node* p1, ZRV2_g_node* p2, ZRV2_g_node* q1, ZRV2_g_node* q2) {
   if (p1 == nullptr || p2 == nullptr || q1 == nullptr || q2 == nullptr) return true;
-  ZRV2_g_node* const f[4] = {p1->find_fixed_through_identities(nullptr, nullptr),
-                             p2->find_fixed_through_identities(nullptr, nullptr),
-                             q1->find_fixed_through_identities(nullptr, nullptr),
-                             q2->find_fixed_through_identities(nullptr, nullptr)};
+  ZRV2_g_node* const f[4] = {
+      p1->find_fixed_through_identities(nullptr, nullptr), p2->find_fixed_through_identities(nullptr, nullptr),
+      q1->find_fixed_through_identities(nullptr, nullptr), q2->find_fixed_through_identities(nullptr, nullptr)};
   for (ZRV2_g_node* g : f)
     if (g == nullptr) return true;
   const V a1 = reference_point_of(f[0]), a2 = reference_point_of(f[1]);
@@ -236,8 +235,8 @@ bool zrv2_has_tangent_ellipse_mirror(ZRV2_g_node* g, ZRV2_g_node* h, ZRV2_g_node
 }
 
 bool zrv2_find_mirrored_neighbour_pair(ZRV2_d_node** k5, ZRV2_d_node** k6, bool allow_angular, ZRV2_g_node* g,
-                                       ZRV2_g_node* h, ZRV2_g_node* x, ZRV2_g_node* a, ZRV2_g_node* b,
-                                       ZRV2_g_node* l, ZRV2_g_node* m) {
+                                       ZRV2_g_node* h, ZRV2_g_node* x, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* l,
+                                       ZRV2_g_node* m) {
   const Ties at_g(g);
   const Ties at_h(h);
   for (std::size_t i = 0; i < at_g.size(); ++i) {
@@ -268,7 +267,8 @@ bool zrv2_find_mirrored_circle_ties(ZRV2_g_node* k1, ZRV2_g_node* k2, ZRV2_g_nod
   for (std::size_t i = 0; i < at_first.size(); ++i) {
     ZRV2_d_node* const c = at_first.constraint(i);
     ZRV2_g_node* const cg = at_first.far(i);
-    if (c == nullptr || !(c->kind == PARALLEL || c->kind == PERPENDICULAR || c->kind == COINCIDENT || c->kind == TANGENT))
+    if (c == nullptr ||
+        !(c->kind == PARALLEL || c->kind == PERPENDICULAR || c->kind == COINCIDENT || c->kind == TANGENT))
       continue;
     if (cg == nullptr || in_any_class(cg, {k2, a, b}) || cg->same_defining_class(a) == 0) continue;
     for (std::size_t j = 0; j < at_second.size(); ++j) {
@@ -370,8 +370,10 @@ int zrv2_propagate_symmetry_to_neighbours(ZRV2_d_node* first_spoke, ZRV2_d_node_
       } else {
         const bool found = zrv2_find_mirrored_neighbour_pair(&k3, &k4, !w, g, h, x, a, b, nullptr, nullptr);
         if (!found) continue;
-        l = k3->first_end_node() == g || in_class(k3->first_end_node(), g) ? k3->second_end_node() : k3->first_end_node();
-        m = k4->first_end_node() == h || in_class(k4->first_end_node(), h) ? k4->second_end_node() : k4->first_end_node();
+        l = k3->first_end_node() == g || in_class(k3->first_end_node(), g) ? k3->second_end_node()
+                                                                           : k3->first_end_node();
+        m = k4->first_end_node() == h || in_class(k4->first_end_node(), h) ? k4->second_end_node()
+                                                                           : k4->first_end_node();
         n -= k3->equation_count();
         angular_pair = (k3->kind == PARALLEL || k3->kind == PERPENDICULAR) && g->has_direction(1) != 0;
       }
@@ -402,7 +404,8 @@ int zrv2_propagate_symmetry_to_neighbours(ZRV2_d_node* first_spoke, ZRV2_d_node_
             const V at_h = reference_point_of(h);
             const V ca = reference_point_of(a), cb = reference_point_of(b);
             const double linear = zrv2_linear_resolution(x->context);
-            if (std::hypot(image.x - at_h.x, image.y - at_h.y) > std::hypot(ca.x - cb.x, ca.y - cb.y) + linear) continue;
+            if (std::hypot(image.x - at_h.x, image.y - at_h.y) > std::hypot(ca.x - cb.x, ca.y - cb.y) + linear)
+              continue;
           }
         }
         added += add_symmetry(g, h, x, internal, work);
@@ -419,8 +422,7 @@ int zrv2_propagate_symmetry_to_neighbours(ZRV2_d_node* first_spoke, ZRV2_d_node_
         ZRV2_resolve_record r5(nullptr, nullptr, nullptr), r6(nullptr, nullptr, nullptr);
         describe_from(k5, g, r5);
         describe_from(k6, h, r6);
-        if (!zrv2_star_carries_images(first_spoke) || !image_read_through(l, m, x) ||
-            !image_read_through(nn, rr, x))
+        if (!zrv2_star_carries_images(first_spoke) || !image_read_through(l, m, x) || !image_read_through(nn, rr, x))
           continue;
         if (!zrv2_mirror_three_pairs_consistent(r1, r2, r3, r4, r5, r6, geometry_of(x))) continue;
         added += add_symmetry(g, h, x, internal, work);

@@ -22,11 +22,11 @@ int zrv2_propagate_symmetry_to_neighbours(ZRV2_d_node* first_spoke, ZRV2_d_node_
 // A further mirrored pair of ties: k5 at g (far end N) and k6 at h (far end R) with N the mirror image
 // of R about x, neither in the classes named. False when none.
 bool zrv2_find_mirrored_neighbour_pair(ZRV2_d_node** k5, ZRV2_d_node** k6, bool allow_angular, ZRV2_g_node* g,
-                                       ZRV2_g_node* h, ZRV2_g_node* x, ZRV2_g_node* a, ZRV2_g_node* b,
-                                       ZRV2_g_node* l, ZRV2_g_node* m);
+                                       ZRV2_g_node* h, ZRV2_g_node* x, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* l,
+                                       ZRV2_g_node* m);
 // Circles k1, k2 (or with `centres` their centre points) tied like A and B to a mirrored pair.
-bool zrv2_find_mirrored_circle_ties(ZRV2_g_node* k1, ZRV2_g_node* k2, ZRV2_g_node* x, ZRV2_g_node* a,
-                                    ZRV2_g_node* b, bool centres);
+bool zrv2_find_mirrored_circle_ties(ZRV2_g_node* k1, ZRV2_g_node* k2, ZRV2_g_node* x, ZRV2_g_node* a, ZRV2_g_node* b,
+                                    bool centres);
 // The directions of g and h mirror each other about x by their classes.
 bool zrv2_mirror_directions_agree(ZRV2_g_node* g, ZRV2_g_node* h, ZRV2_g_node* x);
 // g has a star about x's class whose partner is an ellipse tangent to h, outside the classes named.

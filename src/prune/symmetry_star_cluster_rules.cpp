@@ -178,10 +178,8 @@ int zrv2_prune_symmetry_crossing_lines(ZRV2_d_node* spoke) {
                   ZRV2_g_node* const e = pair.d->get_star_first_end();
                   ZRV2_g_node* const f = pair.d->get_star_second_end();
                   ZRV2_g_node* v = nullptr;
-                  if (one_class(e, x1))
-                    v = f;
-                  else if (one_class(f, x1))
-                    v = e;
+                  if (one_class(e, x1)) v = f;
+                  else if (one_class(f, x1)) v = e;
                   if (v == nullptr) continue;
                   for (const Link& c8 : at_u) {
                     if (done) break;

@@ -111,12 +111,9 @@ int zrv2_prune_symmetry_tangent_circle_lines(ZRV2_g_node* x, ZRV2_g_node* a, ZRV
         ZRV2_g_node* const e = other.far;
         if (!is_line(e) || one_class(e, a) || one_class(e, b)) continue;
         ZRV2_g_node* g = nullptr;
-        if (same_direction(e, a))
-          g = b;
-        else if (same_direction(e, b))
-          g = a;
-        else
-          continue;
+        if (same_direction(e, a)) g = b;
+        else if (same_direction(e, b)) g = a;
+        else continue;
         result |= zrv2_prune_symmetry_tangent_line_pair(g, e, d, c, list);
       }
       break;  // the first line through the centre across the axis decides
@@ -188,8 +185,7 @@ int zrv2_prune_symmetry_derived_curves(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_no
   return result;
 }
 
-int zrv2_mirror_interpolation_conditions(ZRV2_ic_node* cp, ZRV2_ic_node* cq, ZRV2_g_node* x,
-                                         ZRV2_d_node_list* list) {
+int zrv2_mirror_interpolation_conditions(ZRV2_ic_node* cp, ZRV2_ic_node* cq, ZRV2_g_node* x, ZRV2_d_node_list* list) {
   if (cp == nullptr || cq == nullptr || x == nullptr || cp->type() != cq->type()) return 0;
   // Conditions on derivatives, curvatures and directions hold vectors or variables, no geometry: the
   // mirror relates their values, which no constraint between geometries states, so nothing is added.

@@ -40,16 +40,14 @@ Star star_at(ZRV2_h_node* link) {
   return s;
 }
 
-double linear_of(const ZRV2_g_node* g) {
-  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
-}
+double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 V position_of(ZRV2_g_node* g) {
   V p;
   if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr) geometry->reference_point(p, 1);
   return p;
 }
-using zrv2_vec::minus;
 using zrv2_vec::length;
+using zrv2_vec::minus;
 // A POINT of an application kind whose fixity is fixed (not frozen, not free).
 bool is_fixed_point(const ZRV2_g_node* g) { return is_point(g) && g->fixity == kFixityFixed; }
 

@@ -42,8 +42,8 @@ constexpr int kRowsEqualRadiusMinimum = 10;
 // The symmetric ring needs this many COINCIDENT constraints on its circle.
 constexpr int kRingCoincidentMinimum = 6;
 
-using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_circle;
+using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_line;
 using zrv2_node_reads::is_point;
 // X is distinct from Y: X has no positive equivalence class or another one than Y.
@@ -144,8 +144,8 @@ ZRV2_g_node* zrv2_create_internal_line(const V& direction, const V& point, int /
   ZRV2_solve_state* const state = counts != nullptr ? counts->state() : nullptr;
   std::unique_ptr<ZRV2_line> made = ZRV2_line::construct_from_point_direction(point, direction, state, context);
   // The node takes the geometry over (and frees it should its construction fail).
-  auto* const line = new ZRV2_g_node(made.release(), g_list, kGKindLine, counts, context,
-      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+  auto* const line = new ZRV2_g_node(made.release(), g_list, kGKindLine, counts, context, ZRV2_g_node::kGivenGeometry,
+                                     ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   line->reset_for_evaluation(0);
   zrv2_cache_geometry_position(line->geometry_object());
   return line;
@@ -226,9 +226,9 @@ int zrv2_prune_tangent_chains_rows(ZRV2_g_node* a, ZRV2_g_node_list* g_list, ZRV
               const V pp = position_of(p);
               const V pq = position_of(q);
               ZRV2_idimension_system* const system = a->dimension_system();
-              ZRV2_g_node* const h = zrv2_create_internal_line(zrv2_config::unit(zrv2_config::sub(pq, pp)),
-                                                               zrv2_config::mid(pp, pq), 0, g_list, a->global_data,
-                                                               a->context);
+              ZRV2_g_node* const h =
+                  zrv2_create_internal_line(zrv2_config::unit(zrv2_config::sub(pq, pp)), zrv2_config::mid(pp, pq), 0,
+                                            g_list, a->global_data, a->context);
               if (h == nullptr || system == nullptr) continue;
               add_implied(h, COINCIDENT, p, d_list);
               add_implied(h, COINCIDENT, q, d_list);
@@ -354,7 +354,8 @@ int zrv2_prune_tangent_chains_symmetric_ring(ZRV2_g_node* a, ZRV2_d_node_list* d
           for (std::size_t j4 = 0; j4 < s4.count(); ++j4) {
             ZRV2_g_node* const back = s4.at(j4)->star_partner();
             ZRV2_g_node* const l4 = axis_of(s4.at(j4));
-            if (back == nullptr || p1->identity_class <= 0 || back->identity_class != p1->identity_class || !is_line(l4))
+            if (back == nullptr || p1->identity_class <= 0 || back->identity_class != p1->identity_class ||
+                !is_line(l4))
               continue;
             ZRV2_g_node* const i2p = l4->common_coincident_point(a);
             ZRV2_g_node* const m = i2p != nullptr ? zrv2_common_coincident_line(i1p, i2p, nullptr, nullptr) : nullptr;

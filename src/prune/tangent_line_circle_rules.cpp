@@ -216,7 +216,8 @@ int zrv2_add_symmetric_tangent_pair(ZRV2_g_node* r1, ZRV2_g_node* r2, ZRV2_g_nod
     return 0;
   if (zrv2_has_symmetry_relation(a, b)) return 0;
   ZRV2_idimension_system* const system = a->dimension_system();
-  ZRV2_g_node* const axis = zrv2_new_symmetry_axis_node(a, b, a->level, system != nullptr ? &system->unknown_list : nullptr);
+  ZRV2_g_node* const axis =
+      zrv2_new_symmetry_axis_node(a, b, a->level, system != nullptr ? &system->unknown_list : nullptr);
   if (axis == nullptr) return 0;
   return a->new_constraint(b, SYMMETRIC, list, axis, 1, nullptr) != nullptr ? 1 : 0;
 }

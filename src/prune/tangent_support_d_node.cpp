@@ -15,8 +15,8 @@ int ZRV2_tangent_support_d_node::directed_error(double* out, const ZRV2_vector_2
   ZRV2_g_node* const second = second_end_node();
   ZRV2_geometry* const a = first != nullptr ? first->geometry_object() : nullptr;
   ZRV2_geometry* const b = second != nullptr ? second->geometry_object() : nullptr;
-  const bool measured = a != nullptr && b != nullptr &&
-                        zrv2_measure_dimension_value(value, a, b, dimension_data(), alignment, 0, 0.0);
+  const bool measured =
+      a != nullptr && b != nullptr && zrv2_measure_dimension_value(value, a, b, dimension_data(), alignment, 0, 0.0);
   if (out != nullptr) *out = measured ? value : 0.0;
   return measured ? 1 : 0;
 }

@@ -123,16 +123,12 @@ bool loop_closes(const loop_search& r, ZRV2_g_node* g, const loop_state& s) {
     ZRV2_g_node* const at = link->owner_node();
     if (c != nullptr && c->kind == SYMMETRY) {
       ZRV2_g_node* const x = c->get_star_third_end();
-      if (s.a1 != nullptr && same_identity_class(x, s.a1))
-        parity1 ^= 1;
-      else if (s.a2 != nullptr)
-        parity2 ^= 1;
+      if (s.a1 != nullptr && same_identity_class(x, s.a1)) parity1 ^= 1;
+      else if (s.a2 != nullptr) parity2 ^= 1;
     } else if (c != nullptr && c->kind == PATTERN) {
       const double steps = c->pattern_value_between(at, link->star_partner());
-      if (c->get_star_third_end() == s.p1)
-        sum1 += steps;
-      else
-        sum2 += steps;
+      if (c->get_star_third_end() == s.p1) sum1 += steps;
+      else sum2 += steps;
     }
     if (at == g) break;
   }
@@ -229,8 +225,10 @@ bool point_like(ZRV2_g_node* g) {
 
 }  // namespace
 
-int zrv2_prune_symmetric_patterns(ZRV2_g_node_list* unknown, int patterned, int symmetrics, ZRV2_manager_globals* context) {
-  if (patterned == 0 || symmetrics == 0 || unknown == nullptr || unknown->head == nullptr || context == nullptr) return 0;
+int zrv2_prune_symmetric_patterns(ZRV2_g_node_list* unknown, int patterned, int symmetrics,
+                                  ZRV2_manager_globals* context) {
+  if (patterned == 0 || symmetrics == 0 || unknown == nullptr || unknown->head == nullptr || context == nullptr)
+    return 0;
   ZRV2_auto_flag roots(&context->flag_pool);
   ZRV2_auto_reset_flag path_mark(&context->flag_pool);
   if (roots.bit() == 0 || path_mark.bit() == 0) return 0;

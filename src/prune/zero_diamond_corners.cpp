@@ -49,9 +49,7 @@ bool one_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
 }
 using zrv2_node_reads::fixed_of;
 double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
-double angular_of(const ZRV2_g_node* g) {
-  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
-}
+double angular_of(const ZRV2_g_node* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 
 // A DISTANCE whose value is known and not zero: rigid, and its required value beyond the linear
 // resolution. Anything else may still let its two ends meet.
@@ -124,8 +122,8 @@ int corners_apart_recursive(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* l1, ZRV
     }
     if (is_free_curve(g)) continue;
     ZRV2_g_node* const fg = fixed_of(g);
-    if (fq != nullptr && fg != nullptr && !(l1 != nullptr && one_class(g, l1)) && !(l2 != nullptr && one_class(g, l2)) &&
-        fixed_apart(fg, fq, p))
+    if (fq != nullptr && fg != nullptr && !(l1 != nullptr && one_class(g, l1)) &&
+        !(l2 != nullptr && one_class(g, l2)) && fixed_apart(fg, fq, p))
       return 1;
   }
   // 3. Q's coincidences.

@@ -43,11 +43,11 @@ using V = ZRV2_vector_2d;
 
 namespace {
 
+using zrv2_kinds::is_set_kind;
+using zrv2_node_reads::is_circle;
 using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_line;
 using zrv2_node_reads::is_point;
-using zrv2_node_reads::is_circle;
-using zrv2_kinds::is_set_kind;
 // Geometry kind none of the internal kinds and fixity fixed.
 bool is_fixed_public(const ZRV2_g_node* g) {
   return g != nullptr && !zrv2_is_internal_kind(g->kind()) && g->fixity == kFixityFixed;
@@ -261,7 +261,8 @@ void zrv2_store_link_pairs(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& links
                            int capacity) {
   if (capacity <= 0 || array == nullptr || count == nullptr) return;
   auto corner_kind = [](ZRV2_g_node* g) {
-    return g != nullptr && (g->kind() == kGKindPoint || g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
+    return g != nullptr &&
+           (g->kind() == kGKindPoint || g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
   };
   for (std::size_t i = 0; i < links.count(); ++i) {
     ZRV2_g_node* const fi = far_node(links.at(i));
@@ -637,8 +638,8 @@ int ZRV2_zero_diamond_finder::default_zero_diamond_choice(ZRV2_g_node* l1, ZRV2_
   return std::fabs(zrv2_config::dot(d1, d2)) < std::cos(zrv2_numeric::kPi / 4.0) ? ZRV_ZD_POINTS : ZRV_ZD_LINES;
 }
 
-int ZRV2_zero_diamond_finder::ask_zero_diamond_choice(ZRV2_g_node* l1, ZRV2_g_node* a, ZRV2_g_node* l2,
-                                                      ZRV2_g_node* b, int* verdict) {
+int ZRV2_zero_diamond_finder::ask_zero_diamond_choice(ZRV2_g_node* l1, ZRV2_g_node* a, ZRV2_g_node* l2, ZRV2_g_node* b,
+                                                      int* verdict) {
   ZRV2_g_node* r[4] = {nullptr, nullptr, nullptr, nullptr};
   ZRV2_g_node* const in[4] = {l1, l2, a, b};
   for (int i = 0; i < 4; ++i)
@@ -683,8 +684,7 @@ int ZRV2_zero_diamond_finder::lines_separated_by_distance(ZRV2_g_node* l1, ZRV2_
 }
 
 int ZRV2_zero_diamond_finder::analyse_zero_diamond(ZRV2_g_node* l1, ZRV2_g_node* a, ZRV2_g_node* l2, ZRV2_g_node* b,
-                                                   ZRV2_h_node* /*s1*/, int* verdict,
-                                                   ZRV2_stack<ZRV2_h_node>& chain) {
+                                                   ZRV2_h_node* /*s1*/, int* verdict, ZRV2_stack<ZRV2_h_node>& chain) {
   if (l1 == nullptr || a == nullptr || l2 == nullptr || b == nullptr || verdict == nullptr) return 0;
   const double lin = linear_of(context_);
   const double ang = angular_of(context_);
@@ -698,8 +698,8 @@ int ZRV2_zero_diamond_finder::analyse_zero_diamond(ZRV2_g_node* l1, ZRV2_g_node*
     void* handles[4] = {nullptr, nullptr, nullptr, nullptr};
     bool all = context_ != nullptr && context_->provider != nullptr;
     for (int i = 0; i < 4 && all; ++i) {
-      ZRV2_geometry* const g = in[i]->first_created_in_cluster(&r[i]) != 0 && r[i] != nullptr ? r[i]->geometry_object()
-                                                                                           : nullptr;
+      ZRV2_geometry* const g =
+          in[i]->first_created_in_cluster(&r[i]) != 0 && r[i] != nullptr ? r[i]->geometry_object() : nullptr;
       handles[i] = g != nullptr ? g->profile_handle() : nullptr;
       all = handles[i] != nullptr;
     }
@@ -778,12 +778,15 @@ int ZRV2_zero_diamond_finder::analyse_zero_diamond(ZRV2_g_node* l1, ZRV2_g_node*
       }
       if (lines_cross == 0 && zrv2_chained_directions_cross(l1, l2) != 0) lines_cross = 1;
       if (lines_cross == 0 && is_point(a) && is_point(b)) {
-        if (zrv2_line_crosses_by_mirror_distances(l1, l2, a, b) || zrv2_line_crosses_by_mirror_distances(l2, l1, b, a) ||
-            zrv2_line_crosses_fixed_direction_distances(l1, l2) || zrv2_line_crosses_fixed_direction_distances(l2, l1) ||
-            zrv2_line_crosses_by_symmetric_distance(l1, l2, a, b) || zrv2_line_crosses_by_symmetric_distance(l2, l1, b, a) ||
-            zrv2_line_crosses_parallel_at_distance(l1, l2, a, b) || zrv2_line_crosses_parallel_at_distance(l2, l1, b, a) ||
-            zrv2_line_through_point_off_line(l1, l2) || zrv2_line_through_point_off_line(l2, l1) ||
-            zrv2_line_crosses_perpendicular_distance(l1, l2, a, b) ||
+        if (zrv2_line_crosses_by_mirror_distances(l1, l2, a, b) ||
+            zrv2_line_crosses_by_mirror_distances(l2, l1, b, a) ||
+            zrv2_line_crosses_fixed_direction_distances(l1, l2) ||
+            zrv2_line_crosses_fixed_direction_distances(l2, l1) ||
+            zrv2_line_crosses_by_symmetric_distance(l1, l2, a, b) ||
+            zrv2_line_crosses_by_symmetric_distance(l2, l1, b, a) ||
+            zrv2_line_crosses_parallel_at_distance(l1, l2, a, b) ||
+            zrv2_line_crosses_parallel_at_distance(l2, l1, b, a) || zrv2_line_through_point_off_line(l1, l2) ||
+            zrv2_line_through_point_off_line(l2, l1) || zrv2_line_crosses_perpendicular_distance(l1, l2, a, b) ||
             zrv2_line_crosses_perpendicular_distance(l2, l1, b, a) || zrv2_line_crosses_coincident_grid(l1, l2, a, b) ||
             zrv2_line_crosses_coincident_grid(l2, l1, b, a))
           lines_cross = 1;
@@ -889,7 +892,8 @@ int ZRV2_zero_diamond_finder::resolve_ordered_diamonds(ZRV2_d_node_list* kit_lis
     ZRV2_d_node* const c2 = constraint_of(s2);
     ZRV2_d_node* const c3 = constraint_of(s3);
     ZRV2_d_node* const c4 = constraint_of(s4);
-    if (l1 == nullptr || a == nullptr || l2 == nullptr || b == nullptr || one_class(l1, l2) || one_class(a, b)) continue;
+    if (l1 == nullptr || a == nullptr || l2 == nullptr || b == nullptr || one_class(l1, l2) || one_class(a, b))
+      continue;
     // Circle corners.
     if (is_circle(a)) {
       const int d = zrv2_tangent_diamond_sides(s1, s2, s3, s4);

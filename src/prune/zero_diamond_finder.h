@@ -36,7 +36,8 @@ bool zrv2_compare_link_pair_triples(const zrv2_link_pair* pair_a, const zrv2_lin
 // Heap entry carrying one link pair; the key is not read.
 class ZRV2_triple_heap_object : public ZRV2_heap_object {
  public:
-  ZRV2_triple_heap_object(zrv2_link_pair* pair, void** context_word) : ZRV2_heap_object(pair, 0.0), context(context_word) {}
+  ZRV2_triple_heap_object(zrv2_link_pair* pair, void** context_word)
+      : ZRV2_heap_object(pair, 0.0), context(context_word) {}
   zrv2_link_pair* pair() const { return static_cast<zrv2_link_pair*>(payload); }
   void** context;  // the word holding the work record's address
 };

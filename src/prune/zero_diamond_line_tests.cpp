@@ -36,10 +36,10 @@ using V = ZRV2_vector_2d;
 
 namespace {
 
+using zrv2_node_reads::is_circle;
 using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_line;
 using zrv2_node_reads::is_point;
-using zrv2_node_reads::is_circle;
 bool one_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
   return a != nullptr && b != nullptr && a->identity_class > 0 && a->identity_class == b->identity_class;
 }
@@ -53,9 +53,7 @@ bool lies_on(ZRV2_g_node* x, ZRV2_g_node* y) {
   return x != nullptr && y != nullptr && x->find_coincident_constraint(y, nullptr, nullptr) != 0;
 }
 double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
-double angular_of(const ZRV2_g_node* g) {
-  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
-}
+double angular_of(const ZRV2_g_node* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 V position_of(ZRV2_g_node* g) {
   ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;
   return geometry != nullptr ? zrv2_config::ref(geometry) : V();
@@ -65,7 +63,9 @@ void links_of(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& out) {
   out.clear();
   if (g != nullptr) g->collect_constraints_of_kind(kind, out);
 }
-bool is_plain_distance(ZRV2_d_node* d) { return d != nullptr && d->kind == DISTANCE && !zrv2_is_equal_distance_member(d); }
+bool is_plain_distance(ZRV2_d_node* d) {
+  return d != nullptr && d->kind == DISTANCE && !zrv2_is_equal_distance_member(d);
+}
 bool is_rigid(const ZRV2_d_node* d) { return d->test_flag(ZRV2_d_node::kRigidDimension); }
 
 // The partner and the axis of a SYMMETRY link.
@@ -593,7 +593,8 @@ int zrv2_line_crosses_by_mirror_distances(ZRV2_g_node* l1, ZRV2_g_node* l2, ZRV2
           links_of(mm, DISTANCE, at_m);
           for (std::size_t n = 0; n < at_m.count(); ++n) {
             ZRV2_g_node* const end = far_node(at_m.at(n));
-            if (is_plain_distance(constraint_of(at_m.at(n))) && is_line(end) && end->common_coincident_point(v) != nullptr)
+            if (is_plain_distance(constraint_of(at_m.at(n))) && is_line(end) &&
+                end->common_coincident_point(v) != nullptr)
               return 1;
           }
         }

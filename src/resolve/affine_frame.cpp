@@ -48,9 +48,26 @@ V unit_difference(const ZRV2_affine_slot& slot) {
 
 bool is_listed_code(int code) {
   switch (code) {
-    case 0: case 1: case 2: case 4: case 5: case 6: case 8: case 9: case 10:
-    case 16: case 17: case 18: case 20: case 21: case 22: case 24: case 25: case 26:
-    case 48: case 64:
+    case 0:
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+    case 8:
+    case 9:
+    case 10:
+    case 16:
+    case 17:
+    case 18:
+    case 20:
+    case 21:
+    case 22:
+    case 24:
+    case 25:
+    case 26:
+    case 48:
+    case 64:
       return true;
     default:
       return false;
@@ -119,13 +136,19 @@ int ZRV2_affine_frame::compute(const ZRV2_affine_slot& metric_1, const ZRV2_affi
   switch (code) {
     case 0:
     case 16:
-      result = solve_two_point_distances(m1, m2, flag_1, flag_2, code == 16 ? 1 : 0, linear_resolution,
-                                         angular_resolution);
+      result =
+          solve_two_point_distances(m1, m2, flag_1, flag_2, code == 16 ? 1 : 0, linear_resolution, angular_resolution);
       break;
-    case 4: case 8: case 20: case 24:
+    case 4:
+    case 8:
+    case 20:
+    case 24:
       result = solve_point_and_line_distances(m1, m2, flag_1, flag_2, variant, linear_resolution, angular_resolution);
       break;
-    case 1: case 2: case 17: case 18:
+    case 1:
+    case 2:
+    case 17:
+    case 18:
       result = solve_point_and_line_distances(m2, m1, flag_2, flag_1, variant, linear_resolution, angular_resolution);
       break;
     case 48:
@@ -142,8 +165,8 @@ int ZRV2_affine_frame::compute(const ZRV2_affine_slot& metric_1, const ZRV2_affi
   if (result < 1) return result;
   if (code >= 16 && scale_1 * scale_2 < 0.0) return 0;
   if (std::fabs(V::dot(axis_1, axis_2) - cosine) < relative_tolerance &&
-      std::fabs(V::cross(axis_1, axis_2) - sine) < relative_tolerance && std::fabs(scale_1 - 1.0) < relative_tolerance &&
-      std::fabs(scale_2 - 1.0) < relative_tolerance) {
+      std::fabs(V::cross(axis_1, axis_2) - sine) < relative_tolerance &&
+      std::fabs(scale_1 - 1.0) < relative_tolerance && std::fabs(scale_2 - 1.0) < relative_tolerance) {
     identity = 1;
   }
   return 1;
@@ -179,8 +202,8 @@ int ZRV2_affine_frame::solve_two_point_distances(const ZRV2_affine_slot& m1, con
     scales[i] = m;
   }
   const int result = zrv2_solve_two_forms(coefficients[0][0], coefficients[0][1], coefficients[0][2],
-                                          coefficients[1][0], coefficients[1][1], coefficients[1][2], scale_1,
-                                          scale_2, scales[0], scales[1], linear_resolution, angular_resolution);
+                                          coefficients[1][0], coefficients[1][1], coefficients[1][2], scale_1, scale_2,
+                                          scales[0], scales[1], linear_resolution, angular_resolution);
   if (result < 1) return result;
   if (with_angle != 0) {
     if (flag_1 != 0) {
@@ -254,8 +277,8 @@ int ZRV2_affine_frame::solve_collinear_point_distances(const ZRV2_affine_slot& p
   if (V::dot(d_l, w_pp) < 0.0) big_e = -big_e;
   if (point_flag != 0) big_e = -big_e;
   const double c2 = (V::cross(w_pl, axis_1) * w2 - V::cross(w_pl, axis_2) * w1) * sine / big_e;
-  return zrv2_solve_two_forms(w2 * w2 / m, w1 * w1 / m, -2.0 * cosine * w2 * w1 / m, 0.0, 0.0, c2, scale_1, scale_2,
-                              m, big_e, linear_resolution, angular_resolution);
+  return zrv2_solve_two_forms(w2 * w2 / m, w1 * w1 / m, -2.0 * cosine * w2 * w1 / m, 0.0, 0.0, c2, scale_1, scale_2, m,
+                              big_e, linear_resolution, angular_resolution);
 }
 
 int ZRV2_affine_frame::order_line_distances(const ZRV2_affine_slot& m1, const ZRV2_affine_slot& m2, int flag_1,
@@ -263,8 +286,10 @@ int ZRV2_affine_frame::order_line_distances(const ZRV2_affine_slot& m1, const ZR
   const ZRV2_affine_line_distance first{line_of(m1), point_end_of(m1), m1.value, flag_1};
   const ZRV2_affine_line_distance second{line_of(m2), point_end_of(m2), m2.value, flag_2};
   const V t = unit_line_direction(first.line);
-  if (std::fabs(V::cross(t, axis_1)) < linear_resolution) return solve_two_line_distances(first, second, angular_resolution);
-  if (std::fabs(V::cross(t, axis_2)) < linear_resolution) return solve_two_line_distances(second, first, angular_resolution);
+  if (std::fabs(V::cross(t, axis_1)) < linear_resolution)
+    return solve_two_line_distances(first, second, angular_resolution);
+  if (std::fabs(V::cross(t, axis_2)) < linear_resolution)
+    return solve_two_line_distances(second, first, angular_resolution);
   return -1;
 }
 
@@ -406,7 +431,9 @@ double zrv2_nearer_to_one(double a, double b) {
 
 int zrv2_solve_two_forms(double a1, double b1, double c1, double a2, double b2, double c2, double& x, double& y,
                          double scale_1, double scale_2, double linear_resolution, double tolerance) {
-  const auto zero = [tolerance](double coefficient, double scale) { return std::fabs(coefficient * scale) < tolerance; };
+  const auto zero = [tolerance](double coefficient, double scale) {
+    return std::fabs(coefficient * scale) < tolerance;
+  };
   bool x_known = false;
   bool y_known = false;
   bool first_used = false;

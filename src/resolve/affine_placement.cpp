@@ -7,6 +7,6 @@ int zrv2_compute_affine_placement(ZRV2_affine_frame& frame, const ZRV2_affine_sl
                                   double relative_tolerance) {
   if (slots == nullptr) return -1;
   // The frame takes the two metric entries first and the angle last.
-  return frame.compute(slots[1], slots[2], slots[0], code, value, configuration, linear_resolution,
-                       angular_resolution, relative_tolerance);
+  return frame.compute(slots[1], slots[2], slots[0], code, value, configuration, linear_resolution, angular_resolution,
+                       relative_tolerance);
 }

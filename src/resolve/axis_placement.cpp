@@ -26,7 +26,7 @@ V intersection(const V& pb, const V& db, const V& pc, const V& dc, double k) {
 }  // namespace
 
 void ZRV2_geometry::symmetry_axis_frame(ZRV2_geometry* b, ZRV2_geometry* c, ZRV2_vector_2d* point,
-                                       ZRV2_vector_2d* direction) {
+                                        ZRV2_vector_2d* direction) {
   if (b == nullptr || c == nullptr) return;
   const Tolerances tol = tolerances_of(this);
   const V db = ref_direction(b);
@@ -120,8 +120,7 @@ void ZRV2_geometry::translate_axis_between_lines(ZRV2_geometry* b, ZRV2_geometry
   t.translate(minus(q, foot(q, ref_point(this), ref_direction(this))));
 }
 
-void zrv2_translate_axis_between_points(ZRV2_geometry* axis, ZRV2_geometry* b, ZRV2_geometry* c,
-                                        ZRV2_transform_2d& t) {
+void zrv2_translate_axis_between_points(ZRV2_geometry* axis, ZRV2_geometry* b, ZRV2_geometry* c, ZRV2_transform_2d& t) {
   if (axis == nullptr || b == nullptr || c == nullptr) return;
   const V q = midpoint(ref_point(b), ref_point(c));
   t.translate(minus(q, foot(q, ref_point(axis), ref_direction(axis))));

@@ -21,4 +21,3 @@ int zrv2_circle_code_centre_line_point_line(ZRV2_resolve_record* point, ZRV2_res
 int zrv2_circle_code_centre_two_lines(ZRV2_resolve_record* line1, ZRV2_resolve_record* line2,
                                       ZRV2_resolve_record* centre);
 int zrv2_circle_code_parameter_value(ZRV2_resolve_record* x, ZRV2_resolve_record* y);
-

@@ -16,13 +16,13 @@
 #include "resolve/size_tests.h"
 #include "zrv/zrv_enums.h"
 
-using zrv2_curves::V;
 using zrv2_curves::add;
 using zrv2_curves::dot;
 using zrv2_curves::mul;
 using zrv2_curves::norm;
 using zrv2_curves::perp;
 using zrv2_curves::sub;
+using zrv2_curves::V;
 
 namespace {
 
@@ -100,8 +100,8 @@ int ZRV2_c_pppa_data_prelim::bound_feasible(ZRV2_discontinuity* bound, int, int)
   const double rho1 = terms_.kappa[0] * terms_.s3[0] * terms_.d[0];
   const double rho2 = terms_.kappa[1] * terms_.s3[1] * terms_.d[1];
   const double rho3 = terms_.kappa[2] * terms_.s3[2] * terms_.d[2];
-  const int result = zrv2_circle_three_points(terms_.q[0], rho1, terms_.q[1], rho2, end, rho3, circle_, radius,
-                                              centre, 0, lambda_of(circle_), zrv2_curves::kEps, sigma_);
+  const int result = zrv2_circle_three_points(terms_.q[0], rho1, terms_.q[1], rho2, end, rho3, circle_, radius, centre,
+                                              0, lambda_of(circle_), zrv2_curves::kEps, sigma_);
   if (result == 0) return 0;
   if (ends.point_projects_inside(centre, terms_.half_space, nullptr) == 0) return 0;
   slot& s = slots[running];

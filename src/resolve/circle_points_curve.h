@@ -63,8 +63,8 @@ class ZRV2_c_pppa_data_prelim : public ZRV2_parasolve_NR1D {
     double radius = 0.0;
     int result = 0;
   };
-  ZRV2_c_pppa_data_prelim(ZRV2_geometry* curve, ZRV2_geometry* circle, const ZRV2_c_pppa_terms& terms,
-                          double sigma, double lambda)
+  ZRV2_c_pppa_data_prelim(ZRV2_geometry* curve, ZRV2_geometry* circle, const ZRV2_c_pppa_terms& terms, double sigma,
+                          double lambda)
       : ZRV2_parasolve_NR1D(curve), circle_(circle), terms_(terms), sigma_(sigma), lambda_(lambda) {}
   int evaluate_at(const ZRV2_curve_point& p, double& f, double& df) override;
   int is_converged(double f) override { return std::fabs(f) < sigma_ ? 1 : 0; }

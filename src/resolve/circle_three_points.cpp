@@ -126,12 +126,9 @@ int zrv2_circle_three_points(const V& p1, double rho1, const V& p2, double rho2,
     const bool ok1 = size_ok(circle, r1);
     const bool ok2 = size_ok(circle, r2);
     const bool second = (code & 1) != 0;
-    if (!ok1 && ok2)
-      r = r2;
-    else if ((second && ok2) || (!ok1 && !ok2 && second))
-      r = r2;
-    else
-      r = r1;
+    if (!ok1 && ok2) r = r2;
+    else if ((second && ok2) || (!ok1 && !ok2 && second)) r = r2;
+    else r = r1;
     result = std::fabs(r2 - pv.r2) <= 10.0 * sigma ? 2 : 1;
   }
   if (!size_ok(circle, r)) return 0;

@@ -139,8 +139,7 @@ int zrv2_tangent_to_star_end_lines(ZRV2_h_node* star_link, ZRV2_h_node* x, ZRV2_
   if (first == nullptr || second == nullptr || first->kind() != kGKindLine) return 0;
   ZRV2_g_node* const px = far_node(x);
   ZRV2_g_node* const py = far_node(y);
-  return (same_class(px, first) && same_class(py, second)) || (same_class(px, second) && same_class(py, first)) ? 1
-                                                                                                                 : 0;
+  return (same_class(px, first) && same_class(py, second)) || (same_class(px, second) && same_class(py, first)) ? 1 : 0;
 }
 
 int zrv2_coincident_with_star_ends(ZRV2_h_node* star_link, ZRV2_h_node* x, ZRV2_h_node* y) {
@@ -155,9 +154,8 @@ int zrv2_coincident_with_star_ends(ZRV2_h_node* star_link, ZRV2_h_node* x, ZRV2_
     ZRV2_g_node* const second = s->get_star_second_end();
     if (first == nullptr || second == nullptr || first->kind() != kGKindPoint || second->kind() != kGKindPoint)
       return 0;
-    return (same_class(px, first) && same_class(py, second)) || (same_class(px, second) && same_class(py, first))
-               ? 1
-               : 0;
+    return (same_class(px, first) && same_class(py, second)) || (same_class(px, second) && same_class(py, first)) ? 1
+                                                                                                                  : 0;
   }
   if (kx == TANGENT && ky == TANGENT) return !is_circle_kind(px) || !is_circle_kind(py) ? 1 : 0;
   if (kx == COINCIDENT && ky == TANGENT) return has_constraint_to_class(px, COINCIDENT, positive_class(py)) ? 1 : 0;
@@ -223,9 +221,8 @@ int zrv2_coincident_pair_degenerate(ZRV2_g_node* node, ZRV2_h_node* a, ZRV2_h_no
     ZRV2_g_node* const y = ka == COINCIDENT ? pb : pa;
     if (has_constraint_to_class(x, COINCIDENT, positive_class(y))) return 1;
     ZRV2_g_node* const centre = y->find_centre_point(0);
-    return centre != nullptr && same_class(centre, x) && has_constraint_to_class(x, COINCIDENT, positive_class(pc))
-               ? 1
-               : 0;
+    return centre != nullptr && same_class(centre, x) && has_constraint_to_class(x, COINCIDENT, positive_class(pc)) ? 1
+                                                                                                                    : 0;
   }
   return 0;
 }
@@ -324,7 +321,9 @@ int ZRV2_g_node::three_constraint_circle_blocked(ZRV2_h_node* l1, ZRV2_h_node* l
   const bool table_classes = (c1 == kPointClass || c1 == kLineClass) && (c2 == kPointClass || c2 == kLineClass) &&
                              (c3 == kPointClass || c3 == kLineClass);
   int valid = 1;
-  const auto code_unsupported = [&]() { return solution_code_circle_three_links(l1, l2, l3, nullptr, 1, &valid) == -1; };
+  const auto code_unsupported = [&]() {
+    return solution_code_circle_three_links(l1, l2, l3, nullptr, 1, &valid) == -1;
+  };
   if (!table_classes || (mask != 0 && mask != 1 && mask != 2 && mask != 4)) return code_unsupported() ? 1 : 0;
   const auto p = [](int cls) { return cls == kPointClass; };
   const auto both = [](int ka, int kb, int wa, int wb) { return ka == wa && kb == wb; };
@@ -335,12 +334,9 @@ int ZRV2_g_node::three_constraint_circle_blocked(ZRV2_h_node* l1, ZRV2_h_node* l
         pattern = partners[0]->same_location_class(partners[1]) == 0 &&
                   partners[1]->same_location_class(partners[2]) == 0 &&
                   partners[0]->same_location_class(partners[2]) == 0;
-      else if (p(c1) && p(c2) && !p(c3))
-        pattern = partners[0]->same_location_class(partners[1]) == 0;
-      else if (p(c1) && !p(c2) && p(c3))
-        pattern = partners[0]->same_location_class(partners[2]) == 0;
-      else if (!p(c1) && p(c2) && p(c3))
-        pattern = partners[1]->same_location_class(partners[2]) == 0;
+      else if (p(c1) && p(c2) && !p(c3)) pattern = partners[0]->same_location_class(partners[1]) == 0;
+      else if (p(c1) && !p(c2) && p(c3)) pattern = partners[0]->same_location_class(partners[2]) == 0;
+      else if (!p(c1) && p(c2) && p(c3)) pattern = partners[1]->same_location_class(partners[2]) == 0;
       break;
     case 1:
       if (p(c1) && p(c2) && p(c3)) pattern = both(k2, k3, COINCIDENT, COINCIDENT);

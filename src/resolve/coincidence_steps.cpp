@@ -133,8 +133,8 @@ int zrv2_coincide_line_with_guide_line(ZRV2_transform_2d& t, ZRV2_geometry* a, Z
   const ZRV2_vector_2d dc = line_direction_of(c);
   const ZRV2_vector_2d ld = line_point_of(d);
   const ZRV2_vector_2d dd = line_direction_of(d);
-  zrv2_coincide_lines_with_guides(t, line_point_of(a), line_point_of(b), line_direction_of(a), line_direction_of(b),
-                                  lc, ld, dc, dd, settings, rotate);
+  zrv2_coincide_lines_with_guides(t, line_point_of(a), line_point_of(b), line_direction_of(a), line_direction_of(b), lc,
+                                  ld, dc, dd, settings, rotate);
   const ZRV2_vector_2d mc = moved(t, lc);
   const ZRV2_vector_2d mdc = moved_direction(t, dc);
   return std::fabs(ZRV2_vector_2d::cross(mdc, dd)) < s.angular &&
@@ -155,9 +155,8 @@ int zrv2_coincide_point_with_guide_line(ZRV2_transform_2d& t, ZRV2_geometry* a, 
   return std::fabs(ZRV2_vector_2d::cross(difference(mc, line_point_of(d)), dd)) <= s.linear ? 1 : 0;
 }
 
-int zrv2_coincide_point_with_guide_point(ZRV2_transform_2d& t, ZRV2_geometry* a, ZRV2_geometry* b,
-                                         ZRV2_geometry* c, ZRV2_geometry* d,
-                                         const ZRV2_coincidence_settings& settings, int rotate) {
+int zrv2_coincide_point_with_guide_point(ZRV2_transform_2d& t, ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* c,
+                                         ZRV2_geometry* d, const ZRV2_coincidence_settings& settings, int rotate) {
   if (!valid(a, b) || !valid(c, d)) return 0;
   const resolved_settings s = read(settings);
   const ZRV2_vector_2d pa = reference_point_of(a);

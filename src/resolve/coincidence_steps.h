@@ -31,9 +31,8 @@ int zrv2_coincide_line_with_guide_line(ZRV2_transform_2d& t, ZRV2_geometry* a, Z
 int zrv2_coincide_point_with_guide_line(ZRV2_transform_2d& t, ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* c,
                                         ZRV2_geometry* d, const ZRV2_coincidence_settings& settings, int rotate);
 // Point-like A with point-like guides C onto D.
-int zrv2_coincide_point_with_guide_point(ZRV2_transform_2d& t, ZRV2_geometry* a, ZRV2_geometry* b,
-                                         ZRV2_geometry* c, ZRV2_geometry* d,
-                                         const ZRV2_coincidence_settings& settings, int rotate);
+int zrv2_coincide_point_with_guide_point(ZRV2_transform_2d& t, ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* c,
+                                         ZRV2_geometry* d, const ZRV2_coincidence_settings& settings, int rotate);
 // Two lines (points L, unit directions d) onto two lines, A meeting C carried onto B meeting D: 1 when
 // both pairs intersect; otherwise the fallback on the lines themselves and 0.
 int zrv2_coincide_lines_with_guides(ZRV2_transform_2d& t, const ZRV2_vector_2d& la, const ZRV2_vector_2d& lb,

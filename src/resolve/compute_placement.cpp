@@ -179,7 +179,8 @@ int ZRV2_g_node::evaluate_constraints(evaluate_record& record) {
       for (std::size_t i = 0; i < coincidences.count(); ++i) {
         ZRV2_g_node* const partner = far_node(coincidences.at(i));
         int index = 0;
-        if (partner != nullptr && partner->kind() == kGKindSpline && partner->find_interp_condition(this, &index, 0) != 0)
+        if (partner != nullptr && partner->kind() == kGKindSpline &&
+            partner->find_interp_condition(this, &index, 0) != 0)
           partner->mark_interp_conditions_modified();
       }
     }
@@ -304,10 +305,8 @@ int ZRV2_g_node::apply_ellipse_radius_values() {
   for (int i = 0; i < n && g != nullptr; ++i) {
     const int s = entries[i]->status;
     if (s == NOT_CONSISTENT_DIMENSIONS || s == NOT_CONSISTENT_OTHER || s == NOT_CONSISTENT_UNKNOWN) continue;
-    if (kinds[i] == MAJOR_RADIUS)
-      g->set_major_radius(values[i], 0);
-    else if (kinds[i] == MINOR_RADIUS)
-      g->set_minor_radius(values[i], 0);
+    if (kinds[i] == MAJOR_RADIUS) g->set_major_radius(values[i], 0);
+    else if (kinds[i] == MINOR_RADIUS) g->set_minor_radius(values[i], 0);
   }
   // 5.
   return answer;
@@ -430,7 +429,8 @@ int ZRV2_g_node::follows_modified_dependence() {
     ZRV2_d_node* const d = constraint_of(link);
     if (found != 0 || d == nullptr || (d->kind != DEPENDENCE && d->kind != SIMPLE_DEPENDENCE)) return;
     ZRV2_g_node* const partner = far_node(link);
-    if (partner != nullptr && zrv2_dependence_second_end(d) == partner && (partner->flags & kModifiedFlag) != 0) found = 1;
+    if (partner != nullptr && zrv2_dependence_second_end(d) == partner && (partner->flags & kModifiedFlag) != 0)
+      found = 1;
   });
   return found;
 }

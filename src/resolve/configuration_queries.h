@@ -18,8 +18,8 @@ inline V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 inline V add(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
 inline V mul(const V& v, double k) { return V(v.x * k, v.y * k); }
 inline V mid(const V& a, const V& b) { return V(0.5 * (a.x + b.x), 0.5 * (a.y + b.y)); }
-using zrv2_vec::dot;
 using zrv2_vec::cross;
+using zrv2_vec::dot;
 inline double len(const V& v) { return V::length(v); }
 inline double dist(const V& a, const V& b) { return V::distance(a, b); }
 // (1, 0) for the zero vector.
@@ -30,15 +30,9 @@ inline V unit(const V& v) {
 // The clockwise quarter turn (v.y, -v.x).
 using zrv2_vec::perp;
 
-inline double lin_of(const ZRV2_geometry* g) {
-  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
-}
-inline double ang_of(const ZRV2_geometry* g) {
-  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
-}
-inline double eps_of(const ZRV2_geometry* g) {
-  return zrv2_relative_tolerance(g != nullptr ? g->context : nullptr);
-}
+inline double lin_of(const ZRV2_geometry* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
+inline double ang_of(const ZRV2_geometry* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
+inline double eps_of(const ZRV2_geometry* g) { return zrv2_relative_tolerance(g != nullptr ? g->context : nullptr); }
 
 using zrv2_kinds::is_circle_kind;
 using zrv2_kinds::is_ellipse_kind;

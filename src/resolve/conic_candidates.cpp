@@ -63,8 +63,8 @@ int ZRV2_conic_candidates::solve(const ZRV2_conic_condition conditions[5]) {
     const ZRV2_conic_condition& c = given_[tangents[t]];
     for (size_t k = 0; k < points.size(); ++k) {
       const V& p = given_[points[k]].point;
-      const double distance = c.kind == 1 ? line_distance(p, c.point, c.direction)
-                                          : std::fabs(V::length(minus(p, c.point)) - c.radius);
+      const double distance =
+          c.kind == 1 ? line_distance(p, c.point, c.direction) : std::fabs(V::length(minus(p, c.point)) - c.radius);
       if (distance > lambda) continue;
       if (contact_of[t] >= 0 || point_used[k]) return 0;  // two contacts on one condition, or one point twice
       contact_of[t] = static_cast<int>(k);

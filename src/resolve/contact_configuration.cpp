@@ -227,8 +227,8 @@ int zrv2_equal_point_distances(ZRV2_geometry* g, ZRV2_geometry* k1, ZRV2_geometr
   return std::fabs(dist(pos(g), pos(k1)) - dist(pos(k3), pos(k2))) < lin_of(g) ? 1 : 0;
 }
 
-int zrv2_mirror_angle_pair(ZRV2_geometry* g, ZRV2_geometry* k1, ZRV2_geometry* k2, ZRV2_geometry* k3,
-                           ZRV2_geometry* k4, ZRV2_geometry* k5) {
+int zrv2_mirror_angle_pair(ZRV2_geometry* g, ZRV2_geometry* k1, ZRV2_geometry* k2, ZRV2_geometry* k3, ZRV2_geometry* k4,
+                           ZRV2_geometry* k5) {
   if (g == nullptr || k1 == nullptr || k2 == nullptr || k3 == nullptr || k4 == nullptr || k5 == nullptr) return 0;
   const double lin = lin_of(g);
   const V a = sub(pos(k1), pos(g));

@@ -25,5 +25,5 @@ int zrv2_point_projects_to_parameter(ZRV2_geometry* c, const ZRV2_vector_2d& p, 
 int zrv2_equal_point_distances(ZRV2_geometry* g, ZRV2_geometry* k1, ZRV2_geometry* k2, ZRV2_geometry* k3);
 // 1 when the angle (k1, g, k2) and the angle (k4, k3, k5) are mirror images: equal dot products,
 // opposite cross products, non-zero legs.
-int zrv2_mirror_angle_pair(ZRV2_geometry* g, ZRV2_geometry* k1, ZRV2_geometry* k2, ZRV2_geometry* k3,
-                           ZRV2_geometry* k4, ZRV2_geometry* k5);
+int zrv2_mirror_angle_pair(ZRV2_geometry* g, ZRV2_geometry* k1, ZRV2_geometry* k2, ZRV2_geometry* k3, ZRV2_geometry* k4,
+                           ZRV2_geometry* k5);

@@ -18,5 +18,5 @@ class ZRV2_curve_control_snapshot {
   ZRV2_g_node* curve = nullptr;  // not owned
   std::vector<ZRV2_vector_2d> control_points;
   std::vector<double> knots;
-  std::vector<double> weights;   // empty for a non-rational spline
+  std::vector<double> weights;  // empty for a non-rational spline
 };

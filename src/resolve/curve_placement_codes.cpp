@@ -280,8 +280,7 @@ int zrv2_circle_code_centre_line_two_points(R* r1, R* r2, R* centre) {
   Circle c;
   V p1, p2, base, u;
   int side = 0;
-  if (!circle_of(r1, c) || !point_of(r1, p1) || !point_of(r2, p2) || !centre_line(centre, c, base, u, side))
-    return -1;
+  if (!circle_of(r1, c) || !point_of(r1, p1) || !point_of(r2, p2) || !centre_line(centre, c, base, u, side)) return -1;
   if (length(minus(p1, p2)) < c.tol.linear) return 0;
   const double along = dot(minus(c.centre, midpoint(p1, p2)), u);
   return 1 + side + 2 * (along > 0.0 ? 1 : 0);
@@ -333,8 +332,7 @@ int zrv2_circle_code_centre_two_lines(R* line1, R* line2, R* centre) {
     const V x1 = times(1.0 / k, minus(l1.dir, l2.dir));
     const V d0 = minus(x0, q);
     const double dist = length(minus(c.centre, q));
-    const int root = nearer_root(dot(x1, x1), 2.0 * dot(d0, x1), dot(d0, d0) - dist * dist, c.radius,
-                                 c.tol.relative);
+    const int root = nearer_root(dot(x1, x1), 2.0 * dot(d0, x1), dot(d0, d0) - dist * dist, c.radius, c.tol.relative);
     if (root < 0) return -1;
     selector = root;
   }

@@ -189,10 +189,8 @@ int measure_line_and_curve(ZRV2_dimension_data* data, ZRV2_geometry* line, ZRV2_
   result.set_value(cross(mul(-k, sub(c, l)), w));
   if (ok != 0) {
     result.set_direction(mul(-k, perp(w)));
-    if (curve_is_a)
-      result.set_parameter_a(t);
-    else
-      result.set_parameter_b(t);
+    if (curve_is_a) result.set_parameter_a(t);
+    else result.set_parameter_b(t);
     write_parameter(data, curve, t);
   }
   return ok;
@@ -235,14 +233,11 @@ int R::code_point_point_curve(R* second) {
   if (!usable(this) || !usable(second)) return 0;
   const zrv2_resolve::tolerances tl = zrv2_resolve::tolerances_of(geometry_a);
   V h1, h2;
-  if (data == nullptr || data->has_help_point_on(geometry_b) == 0)
-    h1 = zrv2_resolve::reference_point_of(geometry_b);
-  else
-    data->help_point_position_on(h1, geometry_b);
+  if (data == nullptr || data->has_help_point_on(geometry_b) == 0) h1 = zrv2_resolve::reference_point_of(geometry_b);
+  else data->help_point_position_on(h1, geometry_b);
   if (second->data == nullptr || second->data->has_help_point_on(second->geometry_b) == 0)
     h2 = zrv2_resolve::reference_point_of(second->geometry_b);
-  else
-    second->data->help_point_position_on(h2, second->geometry_b);
+  else second->data->help_point_position_on(h2, second->geometry_b);
   return zrv2_three_point_chirality(h1, h2, zrv2_resolve::reference_point_of(geometry_a), tl.angular);
 }
 
@@ -317,10 +312,8 @@ V side_position(const R& r, ZRV2_geometry* g, bool g_is_a, const V& c, double li
   V p = zrv2_resolve::reference_point_of(g);
   if (zrv2_is_circle_kind(g->kind()) && norm(sub(p, c)) < lin) {
     V h;
-    if (g_is_a)
-      r.a_help_point_position(h);
-    else
-      r.b_help_point_position(h);
+    if (g_is_a) r.a_help_point_position(h);
+    else r.b_help_point_position(h);
     p = sub(mul(2.0, p), h);
   }
   return p;
@@ -338,10 +331,8 @@ int line_curve_side(R& r, ZRV2_geometry* line, ZRV2_geometry* curve, bool curve_
   const double b = cross(sub(c, l), w);
   const double along = dot(c1, w);
   write_side(r, r.geometry_a, b > 0.0);
-  if (curve_is_a)
-    write_aligned(r, along > -tl.angular, false, false);
-  else
-    write_aligned(r, along >= -tl.angular, true, along >= 0.0);
+  if (curve_is_a) write_aligned(r, along > -tl.angular, false, false);
+  else write_aligned(r, along >= -tl.angular, true, along >= 0.0);
   return 0;
 }
 

@@ -59,9 +59,7 @@ int solve_1d(ZRV2_newtraph_1D& engine, ZRV2_geometry* curve, double& root, doubl
   return 1;
 }
 
-void evaluate(ZRV2_geometry* curve, double t, int side, V& c, V& d1) {
-  curve->evaluate(t, &c, &d1, nullptr, 1, side);
-}
+void evaluate(ZRV2_geometry* curve, double t, int side, V& c, V& d1) { curve->evaluate(t, &c, &d1, nullptr, 1, side); }
 
 bool offset_point(ZRV2_geometry* curve, double t, int side, double d, V& out) {
   V c, d1;

@@ -51,13 +51,12 @@ void ellipse_derivatives(ZRV2_geometry* e, double u, V& p, V& d1, V& d2) { e->ev
 // Q on the long axis inside its evolute: the configuration without a usable arc code.
 bool inside_evolute(const ellipse_frame& f, const V& q, double lin) {
   if (f.a < f.b - lin || !(f.a > 0.0)) return false;
-  return std::fabs(cross(sub(f.centre, q), f.major)) < lin && norm(sub(f.centre, q)) < (f.a * f.a - f.b * f.b) / f.a - lin;
+  return std::fabs(cross(sub(f.centre, q), f.major)) < lin &&
+         norm(sub(f.centre, q)) < (f.a * f.a - f.b * f.b) / f.a - lin;
 }
 
 // Whether t lies on the arc that runs counter-clockwise from `from` to `to`.
-bool on_arc(double t, double from, double to) {
-  return reduce_angle(t - from) < reduce_angle(to - from);
-}
+bool on_arc(double t, double from, double to) { return reduce_angle(t - from) < reduce_angle(to - from); }
 
 }  // namespace
 
@@ -229,7 +228,8 @@ int R::code_point_point_ellipse(R* second) {
   const Tolerances tl = tolerances_of(e);
   const V q = zrv2_resolve::reference_point_of(geometry_b);
   if (inside_evolute(frame_of(e), q, tl.lin)) return 9;
-  const double x = zrv2_curve_placement::half_space(second->data) == ZRV_HALF_SPACE_RIGHT ? -second->value : second->value;
+  const double x =
+      zrv2_curve_placement::half_space(second->data) == ZRV_HALF_SPACE_RIGHT ? -second->value : second->value;
   double values[8];
   int index[4];
   int cusps = 0;
@@ -256,7 +256,8 @@ int R::place_point_point_ellipse(R* second, int mode, ZRV2_transform_2d& out) {
   const Tolerances tl = tolerances_of(e);
   const bool negative = value < -tl.lin;
   const double b = negative ? std::fabs(value) : value;
-  const double x = zrv2_curve_placement::half_space(second->data) == ZRV_HALF_SPACE_RIGHT ? -second->value : second->value;
+  const double x =
+      zrv2_curve_placement::half_space(second->data) == ZRV_HALF_SPACE_RIGHT ? -second->value : second->value;
   const V q = zrv2_resolve::reference_point_of(geometry_b);
   const V a2 = zrv2_resolve::reference_point_of(second->geometry_a);
   const V d = sub(zrv2_resolve::reference_point_of(geometry_a), a2);
@@ -270,8 +271,8 @@ int R::place_point_point_ellipse(R* second, int mode, ZRV2_transform_2d& out) {
   const int count = cusps != 0 ? n + 4 : n;
   const ellipse_frame f = frame_of(e);
   const int m = mode - 1;
-  const bool usable_mode = mode >= 1 && (((m & 4) != 0) == (n == 4)) && (m & 8) == 0 && cusps == 0 &&
-                           !inside_evolute(f, q, tl.lin);
+  const bool usable_mode =
+      mode >= 1 && (((m & 4) != 0) == (n == 4)) && (m & 8) == 0 && cusps == 0 && !inside_evolute(f, q, tl.lin);
 
   // Every point of a circle about its own centre is a solution.
   if (usable_mode && std::fabs(f.a - f.b) < tl.tol && norm(sub(q, f.centre)) < tl.tol && std::fabs(b - f.a) < tl.tol &&

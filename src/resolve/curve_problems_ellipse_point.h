@@ -12,8 +12,8 @@ class ZRV2_geometry;
 // f = |P + x perp(T) + D - Q|^2 - b^2 on u, within an arc written into its own value limits.
 class ZRV2_pp_pel_data : public ZRV2_SI_newtraph_1D {
  public:
-  ZRV2_pp_pel_data(const ZRV2_vector_2d& q, const ZRV2_vector_2d& d, ZRV2_geometry* reference,
-                   ZRV2_geometry* ellipse, double b, double x);
+  ZRV2_pp_pel_data(const ZRV2_vector_2d& q, const ZRV2_vector_2d& d, ZRV2_geometry* reference, ZRV2_geometry* ellipse,
+                   double b, double x);
   int evaluate(double& f, double& df, double u) override;
   int bound_handler(ZRV2_SI_bound_handler** handler) override;
   int is_converged(double f) override;
@@ -63,5 +63,5 @@ int zrv2_ellipse_normal_feet(const ZRV2_vector_2d& q, ZRV2_geometry* ellipse, do
 // Feet from q (with the four cusp angles of the parallel curve at offset x merged in when it has cusps
 // and `merge` is set) into values (at least 8), ascending; index[i] the position of the i-th foot
 // counted from the one nearest q. Answers the foot count; *cusps tells whether the parallel has cusps.
-int zrv2_point_ellipse_arc_split(const ZRV2_vector_2d& q, ZRV2_geometry* ellipse, double x, double* values,
-                                 int* index, int* cusps, int merge);
+int zrv2_point_ellipse_arc_split(const ZRV2_vector_2d& q, ZRV2_geometry* ellipse, double x, double* values, int* index,
+                                 int* cusps, int merge);

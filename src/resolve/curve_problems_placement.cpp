@@ -135,8 +135,8 @@ int ZRV2_ll_ppa_data::evaluate_at(const ZRV2_curve_point& p, double& f, double& 
     if (!set) {
       const double s = norm(p.d1);
       const double rho = s * s * s / e;
-      const double threshold = std::min(std::sqrt(2.0 * tl.lin * (std::fabs(dq_ + dc_) + rho)) / l,
-                                        std::sqrt(2.0 * tl.lin));
+      const double threshold =
+          std::min(std::sqrt(2.0 * tl.lin * (std::fabs(dq_ + dc_) + rho)) / l, std::sqrt(2.0 * tl.lin));
       set = std::fabs(dot(fr.t, unit(cq))) < threshold;
     }
     if (set) mark_relaxed(p.parameter);

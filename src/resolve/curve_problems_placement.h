@@ -24,8 +24,8 @@ ZRV2_derivative_frame_values zrv2_placement_frame(const ZRV2_curve_point& p);
 
 // Touching points of the two tangents from x to the circle (centre, r): 1 (both outputs the centre for
 // |r| < eps, both x when x lies on the circle within tol), 0 when x lies inside by more than tol, else 2.
-int zrv2_circle_tangent_points(const ZRV2_vector_2d& centre, double r, const ZRV2_vector_2d& x,
-                               ZRV2_vector_2d& first, ZRV2_vector_2d& second, double eps, double tol);
+int zrv2_circle_tangent_points(const ZRV2_vector_2d& centre, double r, const ZRV2_vector_2d& x, ZRV2_vector_2d& first,
+                               ZRV2_vector_2d& second, double eps, double tol);
 
 // Intersections of two circles (radii taken absolute): -1 coincident, 0 none, 1 touching (or two
 // zero-size circles at one place: their midpoint), 2 crossing.

@@ -140,10 +140,8 @@ double degenerate_restart(ZRV2_geometry* curve, double td, double start, int sid
   const bool at_lower = bounded && std::fabs(td - lo) <= tol;
   const bool at_upper = bounded && std::fabs(td - hi) <= tol;
   double direction = start >= td ? 1.0 : -1.0;
-  if (at_lower)
-    direction = 1.0;
-  else if (at_upper)
-    direction = -1.0;
+  if (at_lower) direction = 1.0;
+  else if (at_upper) direction = -1.0;
   double restart = td + direction * step;
   if (bounded && !at_lower && !at_upper) restart = std::clamp(restart, std::min(lo, hi), std::max(lo, hi));
   return restart;
@@ -175,8 +173,7 @@ int R::place_point_point_curve(R* second, int code, ZRV2_transform_2d& out) {
   const zrv2_curves::Tolerances tc = zrv2_curves::tolerances_of(curve);
 
   double start = 0.0;
-  if (checked_start(start, curve, second->data, a2) == 0 && second_start(start, curve, second->data, a2) == 0)
-    return 0;
+  if (checked_start(start, curve, second->data, a2) == 0 && second_start(start, curve, second->data, a2) == 0) return 0;
   ZRV2_pp_ppa_data problem(curve, q, d, d1, d2);
   double t = start;
   int result = 0;
@@ -385,8 +382,8 @@ int R::place_point_line_curve(R* second, int, ZRV2_transform_2d& out) {
   // crossing on the point's side (a start at angle 0 could run to the far one).
   ZRV2_geometry* const round = curve->kind() == OFFSET_ELLIPSE ? curve->base_curve() : curve;
   const bool round_start = round != nullptr && (curve->kind() == ELLIPSE || (round != curve && is_round(round)));
-  if ((second->data == nullptr || second->data->has_help_point_on(curve) == 0) && round_start &&
-      no_extensions(curve) && no_extensions(round) && a2->kind() == POINT) {
+  if ((second->data == nullptr || second->data->has_help_point_on(curve) == 0) && round_start && no_extensions(curve) &&
+      no_extensions(round) && a2->kind() == POINT) {
     V centre;
     round->ellipse_center(centre, 1);
     start = ZRV2_ellipse::angle_of_point(round, sub(pa2, centre));
@@ -653,8 +650,6 @@ int R::place_curve_point_point(R* second, int code, ZRV2_transform_2d& out) {
   return result;
 }
 
-
-
 // This record's A translated onto the curve's offset at the foot of the point that the second record
 // asks for (its B shifted by the offset between the two moved geometries).
 int R::place_on_curve_by_offset_record(R* second, int, ZRV2_transform_2d& out) {
@@ -706,6 +701,5 @@ int R::place_on_curve_by_offset_record(R* second, int, ZRV2_transform_2d& out) {
   out.translate(sub(moved, pa));
   return 2;
 }
-
 
 int R::code_none(R*) { return 0; }

@@ -219,8 +219,7 @@ int R::place_line_against_curve(ZRV2_transform_2d& out) {
     int nearer = 0;
     if (ends.tangents_straddle(w, zrv2_curves::kEps, &nearer) != 0)
       tan = dot(w, site.mean_tangent) > -tl.linear ? w : neg(w);
-    else
-      tan = site.side_tangent(curve, nearer);
+    else tan = site.side_tangent(curve, nearer);
   } else {
     tan = site.derivative;
   }

@@ -15,8 +15,8 @@ class ZRV2_discontinuity;
 // mean tangent the normalised sum of the one-sided unit tangents.
 struct ZRV2_curve_site {
   double t = 0.0;
-  ZRV2_vector_2d point;       // curve point (the corner point at a corner)
-  ZRV2_vector_2d derivative;  // first derivative at t on the help point's side
+  ZRV2_vector_2d point;                  // curve point (the corner point at a corner)
+  ZRV2_vector_2d derivative;             // first derivative at t on the help point's side
   ZRV2_discontinuity* corner = nullptr;  // not owned; null away from corners
   ZRV2_vector_2d mean_tangent;           // unit, at a corner only
 

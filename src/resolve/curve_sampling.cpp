@@ -20,8 +20,8 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
-constexpr double kNearFraction = 0.1;     // share of A1's parameter range that counts as the same contact
-constexpr double kWindowFactor = 10.0;    // parameter tolerances of the one-sided window of R2
+constexpr double kNearFraction = 0.1;   // share of A1's parameter range that counts as the same contact
+constexpr double kWindowFactor = 10.0;  // parameter tolerances of the one-sided window of R2
 
 // A temporary help point on a geometry with its end flags.
 struct temp_help {
@@ -65,9 +65,18 @@ struct tangency_pair {
   ZRV2_bound_status status;
 
   tangency_pair(ZRV2_resolve_record* r1, ZRV2_resolve_record* r2, ZRV2_manager_globals* c)
-      : fa1(r1->geometry_a, c), fb1(r1->geometry_b, c), sa1(r1->geometry_a, c), sb1(r1->geometry_b, c),
-        fa2(r2->geometry_a, c), fb2(r2->geometry_b, c), sa2(r2->geometry_a, c), sb2(r2->geometry_b, c),
-        a1(r1->geometry_a), b1(r1->geometry_b), a2(r2->geometry_a), b2(r2->geometry_b),
+      : fa1(r1->geometry_a, c),
+        fb1(r1->geometry_b, c),
+        sa1(r1->geometry_a, c),
+        sb1(r1->geometry_b, c),
+        fa2(r2->geometry_a, c),
+        fb2(r2->geometry_b, c),
+        sa2(r2->geometry_a, c),
+        sb2(r2->geometry_b, c),
+        a1(r1->geometry_a),
+        b1(r1->geometry_b),
+        a2(r2->geometry_a),
+        b2(r2->geometry_b),
         status(r2->data, 0, nullptr, nullptr) {}
 
   // R1's contact: at A1's end when its first help point is there, else the located tangency.
@@ -161,8 +170,7 @@ int coincide_when_lost(tangency_pair& p, double linear_resolution) {
 
 }  // namespace
 
-bool zrv2_within_second_order_tolerance(double x, const ZRV2_manager_globals* context,
-                                        const ZRV2_solve_state* state) {
+bool zrv2_within_second_order_tolerance(double x, const ZRV2_manager_globals* context, const ZRV2_solve_state* state) {
   if (context == nullptr || state == nullptr) return false;
   const double m = state->size_tolerance / (5.0 * context->relative_tolerance);
   return std::fabs(x) < 2.0 * context->linear_resolution / (m * m);

@@ -26,12 +26,8 @@ constexpr double kConditionSlack = 100.0;
 
 using zrv2_vec::minus;
 
-double linear_of(ZRV2_geometry* g) {
-  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
-}
-double angular_of(ZRV2_geometry* g) {
-  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
-}
+double linear_of(ZRV2_geometry* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
+double angular_of(ZRV2_geometry* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 
 using zrv2_kinds::is_circle_kind;
 
@@ -151,8 +147,8 @@ int zrv2_place_ellipse_by_five_conditions(ZRV2_ellipse_condition_record records[
   double help[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
   bool has_help[5] = {false, false, false, false, false};
   for (int i = 0; i < 5; ++i)
-    has_help[i] = zrv2_help_parameter_of(help[i], ellipse, records[i].data, records[i].other) != 0 &&
-                  std::isfinite(help[i]);
+    has_help[i] =
+        zrv2_help_parameter_of(help[i], ellipse, records[i].data, records[i].other) != 0 && std::isfinite(help[i]);
 
   bool found = false;
   candidate_shape best;
@@ -161,8 +157,7 @@ int zrv2_place_ellipse_by_five_conditions(ZRV2_ellipse_condition_record records[
   bool best_valid[5] = {false, false, false, false, false};
   for (int i = 0; i < candidates.count(); ++i) {
     candidate_shape shape;
-    if (candidates.candidate(i).oriented_ellipse(reference, shape.centre, shape.axis, shape.first, shape.second) ==
-        0)
+    if (candidates.candidate(i).oriented_ellipse(reference, shape.centre, shape.axis, shape.first, shape.second) == 0)
       continue;
     ZRV2_ellipse copy(nullptr, shape.centre, shape.axis, shape.first, shape.second, ellipse->solve_state,
                       ellipse->context);
@@ -200,8 +195,7 @@ int zrv2_place_ellipse_by_five_conditions(ZRV2_ellipse_condition_record records[
   }
   if (!found) return 0;
 
-  ZRV2_ellipse target(nullptr, best.centre, best.axis, best.first, best.second, ellipse->solve_state,
-                      ellipse->context);
+  ZRV2_ellipse target(nullptr, best.centre, best.axis, best.first, best.second, ellipse->solve_state, ellipse->context);
   ellipse->transform_onto(&target, out);
   for (int r = 0; r < 5; ++r) {
     // A parameter that could not be computed leaves the help parameter alone; its slot is cleared so

@@ -16,8 +16,8 @@ struct ZRV2_ellipse_condition_record {
   ZRV2_geometry* other = nullptr;       // a point, a line or a circle (fixed-radius circles too)
   ZRV2_dimension_data* data = nullptr;  // the constraint's data: the help parameter on the ellipse
   int usable = 1;
-  int alignment_flags = 0;              // explicit side signs when non-zero (circle tangency)
-  int half_space = 0;                   // ZRV_HALF_SPACE_* of the tangency
+  int alignment_flags = 0;  // explicit side signs when non-zero (circle tangency)
+  int half_space = 0;       // ZRV_HALF_SPACE_* of the tangency
 };
 
 // Whether the condition holds on `candidate` (an ellipse geometry) at parameter t, within the

@@ -25,8 +25,8 @@ using V = ZRV2_vector_2d;
 using zrv2_numeric::kHalfPi;
 constexpr double kQuarterPi = zrv2_numeric::kPi / 4.0;
 
-using zrv2_vec::minus;
 using zrv2_vec::left_perp;
+using zrv2_vec::minus;
 
 using tolerances = ZRV2_ellipse_size_tolerances;
 
@@ -77,7 +77,6 @@ int nearest_vertex(double t) { return static_cast<int>(std::floor((t + kQuarterP
 int modulo4(int j) { return ((j % 4) + 4) % 4; }
 
 }  // namespace
-
 
 int ZRV2_resolve_record::scale_ellipse_to_line(ZRV2_transform_2d& out) {
   ZRV2_geometry* const a = geometry_a;
@@ -190,10 +189,8 @@ int ZRV2_resolve_record::resize_ellipse_axis_to_line(ZRV2_transform_2d& out) {
   const double q = std::fabs(V::dot(minus(vertex, reference), n) + e);
   // The vertex is checked before anything is written: a failure leaves the transform as it was.
   if (q > tol.linear) return 0;
-  if (minor)
-    out.rc2 = l - f.b;
-  else
-    out.rc1 = l - f.a;
+  if (minor) out.rc2 = l - f.b;
+  else out.rc1 = l - f.a;
   zrv2_set_help_parameter(a, data, j * kHalfPi);
   return q < tol.size ? 2 : 1;
 }
@@ -220,10 +217,8 @@ int ZRV2_resolve_record::resize_ellipse_axis_to_point(ZRV2_transform_2d& out) {
   if (std::fabs(V::cross(from_centre, axis)) > tol.linear || sense * V::dot(from_centre, axis) <= 0.0) return 0;
   const double e = axis_value(*this);
   const double g = std::fabs(r - e);
-  if (minor)
-    out.rc2 = g - f.b;
-  else
-    out.rc1 = g - f.a;
+  if (minor) out.rc2 = g - f.b;
+  else out.rc1 = g - f.a;
   zrv2_set_help_parameter(a, data, j * kHalfPi);
   return 2;
 }
@@ -279,14 +274,10 @@ int place_concentric(ZRV2_resolve_record& k, ZRV2_resolve_record& r, ZRV2_resolv
   r.geometry_a = &moved;
   const int kind = r.geometry_b->reference_kind();
   int result = 0;
-  if (kind == 0 && step == size_step::uniform)
-    result = r.scale_ellipse_to_point(sized);
-  else if (kind == 0 && step == size_step::axis)
-    result = r.resize_ellipse_axis_to_point(sized);
-  else if (kind == 1 && step == size_step::uniform)
-    result = r.scale_ellipse_to_line(sized);
-  else if (kind == 1)
-    result = r.resize_ellipse_axis_to_line(sized);
+  if (kind == 0 && step == size_step::uniform) result = r.scale_ellipse_to_point(sized);
+  else if (kind == 0 && step == size_step::axis) result = r.resize_ellipse_axis_to_point(sized);
+  else if (kind == 1 && step == size_step::uniform) result = r.scale_ellipse_to_line(sized);
+  else if (kind == 1) result = r.resize_ellipse_axis_to_line(sized);
   r.geometry_a = kept;
   if (result == 0) return 0;
   motion.compose_into(out, tol.angular, tol.relative);

@@ -89,9 +89,7 @@ int ZRV2_ell_po_data::max_step_v(double v, double& step) {
   return 1;
 }
 
-int ZRV2_ell_po_data::is_converged(double f, double g) {
-  return std::fabs(f) < tol_.size && std::fabs(g) < tol_.size;
-}
+int ZRV2_ell_po_data::is_converged(double f, double g) { return std::fabs(f) < tol_.size && std::fabs(g) < tol_.size; }
 
 int ZRV2_ell_po_data::is_acceptable(double f, double g) {
   return std::fabs(f) < tol_.linear && std::fabs(g) < tol_.linear;
@@ -114,8 +112,8 @@ int ZRV2_ext_ell_po_data::max_step_u(double, double& step) {
   return 1;
 }
 
-ZRV2_ext_ell_l_data::ZRV2_ext_ell_l_data(const V& line_point, const V& line_direction, ZRV2_geometry* ellipse,
-                                         double d, const ZRV2_ellipse_size_tolerances& tol)
+ZRV2_ext_ell_l_data::ZRV2_ext_ell_l_data(const V& line_point, const V& line_direction, ZRV2_geometry* ellipse, double d,
+                                         const ZRV2_ellipse_size_tolerances& tol)
     : l_(line_point),
       w_(line_direction),
       ellipse_(ellipse),

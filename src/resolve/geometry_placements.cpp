@@ -13,9 +13,7 @@ namespace {
 
 double linear_of(const ZRV2_geometry* g) { return zrv2_linear_resolution(g->context); }
 double angular_of(const ZRV2_geometry* g) { return zrv2_angular_resolution(g->context); }
-double eps_of(const ZRV2_geometry* g) {
-  return zrv2_relative_tolerance(g->context);
-}
+double eps_of(const ZRV2_geometry* g) { return zrv2_relative_tolerance(g->context); }
 
 // The point and direction of this geometry as the transform placed so far leaves them.
 ZRV2_vector_2d placed_point(ZRV2_geometry* g, const ZRV2_transform_2d& t) {
@@ -257,32 +255,30 @@ bool zrv2_place_point_with_third(ZRV2_geometry* geometry, ZRV2_geometry* target,
                                  ZRV2_geometry* third_target, int flag, ZRV2_transform_2d& t) {
   if (geometry == nullptr) return false;
   const double values[3] = {linear_of(geometry), angular_of(geometry), eps_of(geometry)};
-  return zrv2_coincide_point_with_guide_point(t, geometry, target, third, third_target,
-                                              settings_of(values, flag), flag) != 0;
+  return zrv2_coincide_point_with_guide_point(t, geometry, target, third, third_target, settings_of(values, flag),
+                                              flag) != 0;
 }
 
 bool zrv2_place_point_with_third_line(ZRV2_geometry* geometry, ZRV2_geometry* target, ZRV2_geometry* third,
                                       ZRV2_geometry* third_target, int flag, ZRV2_transform_2d& t) {
   if (geometry == nullptr) return false;
   const double values[3] = {linear_of(geometry), angular_of(geometry), eps_of(geometry)};
-  return zrv2_coincide_point_with_guide_line(t, geometry, target, third, third_target,
-                                             settings_of(values, flag), flag) != 0;
+  return zrv2_coincide_point_with_guide_line(t, geometry, target, third, third_target, settings_of(values, flag),
+                                             flag) != 0;
 }
 
 bool zrv2_place_line_with_third(ZRV2_geometry* line, ZRV2_geometry* target, ZRV2_geometry* third,
                                 ZRV2_geometry* third_target, int flag, ZRV2_transform_2d& t) {
   if (line == nullptr) return false;
   const double values[3] = {linear_of(line), angular_of(line), eps_of(line)};
-  return zrv2_coincide_line_with_guide(t, line, target, third, third_target, settings_of(values, flag),
-                                       flag) != 0;
+  return zrv2_coincide_line_with_guide(t, line, target, third, third_target, settings_of(values, flag), flag) != 0;
 }
 
 bool zrv2_place_line_with_third_line(ZRV2_geometry* line, ZRV2_geometry* target, ZRV2_geometry* third,
                                      ZRV2_geometry* third_target, int flag, ZRV2_transform_2d& t) {
   if (line == nullptr) return false;
   const double values[3] = {linear_of(line), angular_of(line), eps_of(line)};
-  return zrv2_coincide_line_with_guide_line(t, line, target, third, third_target, settings_of(values, flag),
-                                            flag) != 0;
+  return zrv2_coincide_line_with_guide_line(t, line, target, third, third_target, settings_of(values, flag), flag) != 0;
 }
 
 bool zrv2_place_set_onto(ZRV2_geometry* set, ZRV2_geometry* target, ZRV2_transform_2d& t) {

@@ -78,7 +78,8 @@ int zrv2_place_by_one_link(ZRV2_h_node* l1, int choice) {
   ZRV2_dimension_data* const data = d->dimension_data();
   ZRV2_resolve_record record(a, b, data);
   const int kind = node->kind();
-  if (d->joins_in_relation(ZRV2_d_node::kRelationOffset) && (kind == kGKindLinearPattern || kind == kGKindCircularPattern)) {
+  if (d->joins_in_relation(ZRV2_d_node::kRelationOffset) &&
+      (kind == kGKindLinearPattern || kind == kGKindCircularPattern)) {
     a->transform_onto_with_sense(b, data != nullptr ? data->half_space() : -1, t);
     return apply_when_placed(node, t, 2);
   }
@@ -100,8 +101,7 @@ int zrv2_place_by_one_link(ZRV2_h_node* l1, int choice) {
           record.geometry_c = pg;
           if (pg != nullptr && pg->kind() == kGKindLinearPattern)
             result = record.align_then_translate_to_linear_image(t);
-          else if (pg != nullptr)
-            result = record.place_as_circular_image(t);
+          else if (pg != nullptr) result = record.place_as_circular_image(t);
         }
       }
     } else if (kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic) {

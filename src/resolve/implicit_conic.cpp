@@ -31,9 +31,7 @@ double quadratic_form(const double s[6], const double l[3]) {
 
 }  // namespace
 
-double ZRV2_implicit_conic::epsilon() const {
-  return zrv2_relative_tolerance(context);
-}
+double ZRV2_implicit_conic::epsilon() const { return zrv2_relative_tolerance(context); }
 
 double ZRV2_implicit_conic::sigma() const {
   const double s = zrv2_size_tolerance(state);
@@ -268,9 +266,7 @@ int three_points_two_free_tangents(const V p[3], const ZRV2_conic_tangent lines[
   double l1[3], l2[3];
   zrv2_line_coefficients(minus(lines[0].point, origin), lines[0].direction, l1);
   zrv2_line_coefficients(minus(lines[1].point, origin), lines[1].direction, l2);
-  const auto q = [&](const V& x) {
-    return (l1[0] * x.x + l1[1] * x.y + l1[2]) * (l2[0] * x.x + l2[1] * x.y + l2[2]);
-  };
+  const auto q = [&](const V& x) { return (l1[0] * x.x + l1[1] * x.y + l1[2]) * (l2[0] * x.x + l2[1] * x.y + l2[2]); };
   const double v0 = q(V(0.0, 0.0));
   const double v1 = q(q1);
   const double v2 = q(q2);

@@ -58,7 +58,7 @@ class ZRV2_implicit_conic {
   int oriented_ellipse(const ZRV2_vector_2d& reference, ZRV2_vector_2d& centre, ZRV2_vector_2d& axis, double& major,
                        double& minor) const;
 
-  ZRV2_solve_state* state;         // not owned
+  ZRV2_solve_state* state;        // not owned
   ZRV2_manager_globals* context;  // not owned
   double A = 0.0, B = 0.0, C = 0.0, D = 0.0, E = 0.0, F = 0.0;
 };

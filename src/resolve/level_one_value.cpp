@@ -108,9 +108,9 @@ struct AlignedCopies {
 
 // ---- Measuring records ----
 
-void zrv2_dimension_side_record_init(ZRV2_resolve_record* record, ZRV2_geometry* geometry_a,
-                                     ZRV2_geometry* geometry_b, ZRV2_dimension_data* data, int a_first,
-                                     std::uint32_t help_point_flags, double value) {
+void zrv2_dimension_side_record_init(ZRV2_resolve_record* record, ZRV2_geometry* geometry_a, ZRV2_geometry* geometry_b,
+                                     ZRV2_dimension_data* data, int a_first, std::uint32_t help_point_flags,
+                                     double value) {
   if (record == nullptr) return;
   record->value = value;
   record->reserved_1 = 0;
@@ -194,9 +194,8 @@ int zrv2_inputs_share_location(ZRV2_h_node* l1, ZRV2_h_node* l2) {
     }
     case kGKindLine:
       if (has_constraint_to_class(p1, COINCIDENT, positive_class(p2))) return 1;
-      return is_circle_kind(p1) && is_circle_kind(p2) && has_constraint_to_class(p1, TANGENT, positive_class(p2))
-                 ? 1
-                 : 0;
+      return is_circle_kind(p1) && is_circle_kind(p2) && has_constraint_to_class(p1, TANGENT, positive_class(p2)) ? 1
+                                                                                                                  : 0;
     case kGKindCircle:
       return has_constraint_to_class(p1, COINCIDENT, positive_class(p2)) ? 1 : 0;
     default:
@@ -227,8 +226,7 @@ int zrv2_star_spoke_measure(ZRV2_h_node* link, int* equations, int* angular) {
 
 double zrv2_star_pair_weight(ZRV2_h_node* l1, ZRV2_h_node* l2) {
   int e1 = 0, g1 = 0, e2 = 0, g2 = 0;
-  if (zrv2_star_spoke_measure(l1, &e1, &g1) == 0 || zrv2_star_spoke_measure(l2, &e2, &g2) == 0)
-    return kNotMeasurable;
+  if (zrv2_star_spoke_measure(l1, &e1, &g1) == 0 || zrv2_star_spoke_measure(l2, &e2, &g2) == 0) return kNotMeasurable;
   if (e1 == 1 && g2 == 1) return kNotMeasurable;
   if (e2 == 1 && g1 == 1) return kNotMeasurable;
   if (e2 != 1 && g1 == 1 && g2 == 1) return kImpossible;
@@ -529,7 +527,8 @@ double ZRV2_g_node::method_weight() {
     if (circle->kind() == kGKindCircle && line->kind() == kGKindLine) {
       ZRV2_vector_2d centre;
       circle->circle_center(centre, 1);
-      if (zrv2_distance_point_to_line(centre, line) > circle->circle_radius(1) + zrv2_geometry_linear_resolution(circle))
+      if (zrv2_distance_point_to_line(centre, line) >
+          circle->circle_radius(1) + zrv2_geometry_linear_resolution(circle))
         return kImpossible;
     }
   }

@@ -18,9 +18,9 @@ class ZRV2_stack;
 // Fills `record`: value, reserved 0, A, B, data, first-end flag, help-point flags, geometry C null;
 // half-space usable 1, except 0 for a DISTANCE or DIRECTED_DISTANCE whose data value is below minus
 // A's linear resolution.
-void zrv2_dimension_side_record_init(ZRV2_resolve_record* record, ZRV2_geometry* geometry_a,
-                                     ZRV2_geometry* geometry_b, ZRV2_dimension_data* data, int a_first,
-                                     std::uint32_t help_point_flags, double value);
+void zrv2_dimension_side_record_init(ZRV2_resolve_record* record, ZRV2_geometry* geometry_a, ZRV2_geometry* geometry_b,
+                                     ZRV2_dimension_data* data, int a_first, std::uint32_t help_point_flags,
+                                     double value);
 // The record of one end link: A the offset root of the link's own node, B that of the partner.
 // Without target: value 0, help-point flags the constraint's alignment. With target: the target
 // value and no help-point flags; 0 when the constraint gives no target value, else 1.

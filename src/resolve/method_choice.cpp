@@ -37,9 +37,9 @@ using zrv2_walk::constraint_of;
 using zrv2_walk::far_node;
 using zrv2_walk::for_active_links;
 
+using zrv2_constraint_kinds::is_angular_kind;
 using zrv2_kinds::is_circle_kind;
 using zrv2_kinds::is_curve_kind;
-using zrv2_constraint_kinds::is_angular_kind;
 bool is_derivative_kind(int kind) { return (kind >= 41 && kind <= 45) || (kind >= 47 && kind <= 50); }
 bool is_star_kind_constraint(int kind) {
   return kind == SYMMETRY || kind == PATTERN || kind == EQUAL_RELATIVE_TRANSFORM_END;
@@ -415,11 +415,13 @@ int ZRV2_g_node::ellipse_method(ZRV2_constraint_census&, ZRV2_g_node** node_out)
     if (equal_major + has_major + equal_minor + has_minor > 0) return fallback_method(node_out, 0);
     if (m > 0) {
       if (distance_partner_curve || any_pv) return fallback_method(node_out, 0);
-      if (angular == 1) return pv_n == 0 || (pv_n == 1 && pv_second_kind != kGKindLine) ? 4 : fallback_method(node_out, 0);
+      if (angular == 1)
+        return pv_n == 0 || (pv_n == 1 && pv_second_kind != kGKindLine) ? 4 : fallback_method(node_out, 0);
       if (angular > 1) return fallback_method(node_out, 0);
       return pv_n + pv_o > 1 ? fallback_method(node_out, 0) : 4;
     }
-    if (angular == 1) return pv_n == 0 || (pv_n == 1 && pv_second_kind != kGKindLine) ? 4 : fallback_method(node_out, 0);
+    if (angular == 1)
+      return pv_n == 0 || (pv_n == 1 && pv_second_kind != kGKindLine) ? 4 : fallback_method(node_out, 0);
     if (angular > 1) return fallback_method(node_out, 0);
     return pv_n + pv_o > 1 ? fallback_method(node_out, 0) : 4;
   }
@@ -655,8 +657,10 @@ int zrv2_two_spoke_pairs_distinct(ZRV2_stack<ZRV2_h_node>* inputs) {
     if (partner[i] == nullptr) return 0;
   }
   if (partner[0]->kind() != partner[1]->kind() || partner[2]->kind() != partner[3]->kind()) return 0;
-  const bool straight = partner[0]->same_defining_class(partner[2]) != 0 && partner[1]->same_defining_class(partner[3]) != 0;
-  const bool crossed = partner[0]->same_defining_class(partner[3]) != 0 && partner[1]->same_defining_class(partner[2]) != 0;
+  const bool straight =
+      partner[0]->same_defining_class(partner[2]) != 0 && partner[1]->same_defining_class(partner[3]) != 0;
+  const bool crossed =
+      partner[0]->same_defining_class(partner[3]) != 0 && partner[1]->same_defining_class(partner[2]) != 0;
   return straight || crossed ? 0 : 1;
 }
 

@@ -28,8 +28,8 @@ bool zrv2_pair_distances_equal(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, Z
   return std::fabs(first - second) < linear_of(a);
 }
 
-bool zrv2_mirror_frame_consistent(ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3, ZRV2_g_node* g4,
-                                  ZRV2_g_node* g5, ZRV2_g_node* g6) {
+bool zrv2_mirror_frame_consistent(ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3, ZRV2_g_node* g4, ZRV2_g_node* g5,
+                                  ZRV2_g_node* g6) {
   ZRV2_vector_2d p[6];
   ZRV2_g_node* const nodes[6] = {g1, g2, g3, g4, g5, g6};
   for (int i = 0; i < 6; ++i)
@@ -41,6 +41,5 @@ bool zrv2_mirror_frame_consistent(ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node*
   const double zx = p[5].x - p[3].x, zy = p[5].y - p[3].y;
   const double dot_gap = (ux * vx + uy * vy) - (wx * zx + wy * zy);
   const double cross_sum = (ux * vy - uy * vx) + (wx * zy - wy * zx);
-  return std::fabs(dot_gap) <= r && std::fabs(cross_sum) <= r && !(std::hypot(ux, uy) < r) &&
-         !(std::hypot(wx, wy) < r);
+  return std::fabs(dot_gap) <= r && std::fabs(cross_sum) <= r && !(std::hypot(ux, uy) < r) && !(std::hypot(wx, wy) < r);
 }

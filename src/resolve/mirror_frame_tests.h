@@ -10,5 +10,5 @@ bool zrv2_pair_distances_equal(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, Z
 // With u = g2 - g1, v = g3 - g1, u' = g5 - g4, v' = g6 - g4: g4, g5, g6 are a mirror image of g1,
 // g2, g3 when u . v = u' . v' and cross(u, v) = -cross(u', v') within the linear resolution and
 // neither u nor u' is shorter than it.
-bool zrv2_mirror_frame_consistent(ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3, ZRV2_g_node* g4,
-                                  ZRV2_g_node* g5, ZRV2_g_node* g6);
+bool zrv2_mirror_frame_consistent(ZRV2_g_node* g1, ZRV2_g_node* g2, ZRV2_g_node* g3, ZRV2_g_node* g4, ZRV2_g_node* g5,
+                                  ZRV2_g_node* g6);

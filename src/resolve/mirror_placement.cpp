@@ -66,8 +66,7 @@ void ZRV2_geometry::place_line_as_mirror(ZRV2_geometry* b, ZRV2_geometry* axis, 
   compose(r, t, tolerances_of(this));
 }
 
-void ZRV2_geometry::transform_to_mirror_of(ZRV2_geometry* g, ZRV2_geometry* axis, int alignment,
-                                           ZRV2_transform_2d& t) {
+void ZRV2_geometry::transform_to_mirror_of(ZRV2_geometry* g, ZRV2_geometry* axis, int alignment, ZRV2_transform_2d& t) {
   if (g == nullptr || axis == nullptr) return;
   switch (kind()) {
     case POINT:

@@ -9,5 +9,4 @@ class ZRV2_transform_2d;
 void zrv2_translate_line_through_mirror_point(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* axis,
                                               ZRV2_transform_2d& t);
 // Translation of the axis line through the midpoint of b's and c's reference points.
-void zrv2_translate_axis_between_points(ZRV2_geometry* axis, ZRV2_geometry* b, ZRV2_geometry* c,
-                                        ZRV2_transform_2d& t);
+void zrv2_translate_axis_between_points(ZRV2_geometry* axis, ZRV2_geometry* b, ZRV2_geometry* c, ZRV2_transform_2d& t);

@@ -223,10 +223,8 @@ int ZRV2_g_node::is_free_loop_element() {
       ZRV2_g_node* const partner = far_node(link);
       switch (d->kind) {
         case DEPENDENCE:
-          if (zrv2_dependence_second_end(d) != this)
-            has_dependants = true;
-          else
-            failed = true;
+          if (zrv2_dependence_second_end(d) != this) has_dependants = true;
+          else failed = true;
           return;
         case HXB_LOOP_SPOKE:
           return;

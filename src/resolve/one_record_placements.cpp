@@ -30,12 +30,11 @@ constexpr double kBasePointShift = 0.01;
 using zrv2_resolve::difference;
 using zrv2_resolve::line_direction_of;
 using zrv2_resolve::line_point_of;
+using zrv2_resolve::normal_of;
 using zrv2_resolve::reference_point_of;
+using zrv2_resolve::tolerances_of;
 using zrv2_resolve::unit_of;
 using zrv2_resolve::unit_reference_direction_of;
-using zrv2_resolve::normal_of;
-using zrv2_resolve::tolerances_of;
-
 
 bool half_space_right(const ZRV2_dimension_data* data) {
   return data != nullptr && data->alignment_attribute(2) == ZRV_HALF_SPACE_RIGHT;
@@ -92,9 +91,7 @@ bool ZRV2_resolve_record::b_is_circle() const {
   return geometry_b != nullptr && zrv2_is_circle_kind(geometry_b->kind());
 }
 
-int ZRV2_resolve_record::negative_side() const {
-  return data == nullptr || data->test_flag(kNegativeSide) ? 1 : 0;
-}
+int ZRV2_resolve_record::negative_side() const { return data == nullptr || data->test_flag(kNegativeSide) ? 1 : 0; }
 
 int ZRV2_resolve_record::sign_fixed() const { return data != nullptr && data->test_flag(kSignFixed) ? 1 : 0; }
 
@@ -257,8 +254,7 @@ int ZRV2_resolve_record::rotate_to_angle(ZRV2_transform_2d& out, const ZRV2_vect
   ZRV2_vector_2d about = pa;
   if (centre != nullptr) {
     about = *centre;
-  } else if (std::fabs(f) > tol.angular &&
-             (data == nullptr || data->kind == ANGLE || std::fabs(sine) > tol.angular)) {
+  } else if (std::fabs(f) > tol.angular && (data == nullptr || data->kind == ANGLE || std::fabs(sine) > tol.angular)) {
     ZRV2_vector_2d x;
     zrv2_line_intersection_point(x, pa, da, reference_point_of(geometry_b), db, f);
     if (ZRV2_vector_2d::length(x) <= tol.model_size) about = x;

@@ -28,8 +28,8 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
-using zrv2_vec::dot;
 using zrv2_vec::cross;
+using zrv2_vec::dot;
 using zrv2_vec::minus;
 using zrv2_vec::plus;
 using zrv2_vec::scaled;

@@ -45,8 +45,7 @@ double zrv2_pattern::normalise_angle(ZRV2_geometry* c, double angle, int k) {
   return (u != nullptr ? u : c)->normalise_pattern_angle(angle, k);
 }
 
-void zrv2_pattern::rotate_to_angle_about(ZRV2_resolve_record& s, const ZRV2_vector_2d& centre,
-                                         ZRV2_transform_2d& t) {
+void zrv2_pattern::rotate_to_angle_about(ZRV2_resolve_record& s, const ZRV2_vector_2d& centre, ZRV2_transform_2d& t) {
   if (s.geometry_a == nullptr || s.geometry_b == nullptr) return;
   double alpha = s.a_first == 0 ? -s.value : s.value;
   alpha = std::fmod(alpha, kTwoPi);
@@ -191,7 +190,8 @@ int ZRV2_resolve_record::place_line_as_circular_image(ZRV2_transform_2d& t) {
   const Tolerances tol = tolerances_of(geometry_a);
   ZRV2_transform_2d r;
   const int word = zrv2_pattern::half_space(data);
-  if (word == 2 || word == 4) r.rotate_about(line_point_of(geometry_b), 0.0, -1.0, tol.linear, tol.angular, tol.relative);
+  if (word == 2 || word == 4)
+    r.rotate_about(line_point_of(geometry_b), 0.0, -1.0, tol.linear, tol.angular, tol.relative);
   const double theta = zrv2_pattern::step_angle(geometry_c, k);
   r.rotate_about(zrv2_pattern::centre(geometry_c), std::sin(-theta), std::cos(theta), tol.linear, tol.angular,
                  tol.relative);

@@ -87,7 +87,7 @@ int ZRV2_geometry::place_circular_centre(ZRV2_geometry* g1, ZRV2_geometry* g2, i
 }
 
 int ZRV2_geometry::place_circular_centre_if_point_like(ZRV2_geometry* g1, ZRV2_geometry* g2, int k,
-                                                      ZRV2_transform_2d& t) {
+                                                       ZRV2_transform_2d& t) {
   if (g1 == nullptr || k == 0) return 0;
   const int kind_1 = g1->kind();
   if (kind_1 > FIXED_RADIUS_CIRCLE || kind_1 == LINE || (kind_1 >= SCALABLE_SET && kind_1 <= SET)) return 0;
@@ -178,7 +178,8 @@ int ZRV2_resolve_record::place_circular_from_lines(ZRV2_transform_2d& t) {
   }
   if (!geometry_b->is_angular_line() && !geometry_c->is_angular_line()) {
     V x;
-    if (!geometry_b->intersect_reference_lines(geometry_c, &x)) x = midpoint(ref_point(geometry_b), ref_point(geometry_c));
+    if (!geometry_b->intersect_reference_lines(geometry_c, &x))
+      x = midpoint(ref_point(geometry_b), ref_point(geometry_c));
     const V e = ref_direction(geometry_b);
     V f = ref_direction(geometry_c);
     if (word == 2 || word == 4) f = times(-1.0, f);
@@ -335,8 +336,7 @@ int ZRV2_resolve_record::place_linear_from_points(ZRV2_transform_2d& t) {
   return 2;
 }
 
-int ZRV2_resolve_record::place_circular_by_line_records(ZRV2_resolve_record& r2, ZRV2_transform_2d& t,
-                                                        int keep_step) {
+int ZRV2_resolve_record::place_circular_by_line_records(ZRV2_resolve_record& r2, ZRV2_transform_2d& t, int keep_step) {
   if (geometry_b == nullptr || r2.geometry_b == nullptr) return 0;
   if (geometry_b->kind() != LINE || r2.geometry_b->kind() != LINE) return 0;
   return place_circular_by_axes(r2, t, keep_step);
@@ -363,9 +363,8 @@ int ZRV2_resolve_record::place_circular_by_axes(ZRV2_resolve_record& r2, ZRV2_tr
   if (keep_step == 0 && geometry_a->pattern_flag() == 0) {
     const int k = zrv2_pattern::multiplier(data, geometry_b, geometry_c);
     double step = 0.0;
-    if (k == 0 ||
-        zrv2_pattern_angle_between_directions(geometry_b, geometry_c, zrv2_pattern::half_space(data), k, geometry_a,
-                                              step, 1) == 0) {
+    if (k == 0 || zrv2_pattern_angle_between_directions(geometry_b, geometry_c, zrv2_pattern::half_space(data), k,
+                                                        geometry_a, step, 1) == 0) {
       return 0;
     }
     t.add_radius_change(step - geometry_a->pattern_value(1), tol.relative);

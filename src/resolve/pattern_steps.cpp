@@ -24,7 +24,9 @@ void store_code(ZRV2_resolve_record& r, int code) {
 }
 
 // The symmetry axis of a record's B and C, set on a line at the record's A.
-void axis_of(ZRV2_resolve_record& r, ZRV2_line& axis) { axis.set_symmetry_axis_of(zrv2_pattern::half_space(r.data), r.geometry_b, r.geometry_c); }
+void axis_of(ZRV2_resolve_record& r, ZRV2_line& axis) {
+  axis.set_symmetry_axis_of(zrv2_pattern::half_space(r.data), r.geometry_b, r.geometry_c);
+}
 
 using zrv2_kinds::is_line;
 
@@ -188,8 +190,8 @@ int ZRV2_resolve_record::code_circular_line_member(ZRV2_resolve_record& r2) {
   }
   ZRV2_line axis(ref_point(geometry_a), V(1.0, 0.0), geometry_a->solve_state, geometry_a->context);
   axis_of(*this, axis);
-  if (is_line(r2.geometry_b) &&
-      std::fabs(V::cross(line_direction_of(r2.geometry_b), line_direction_of(&axis))) < tolerances_of(geometry_a).angular) {
+  if (is_line(r2.geometry_b) && std::fabs(V::cross(line_direction_of(r2.geometry_b), line_direction_of(&axis))) <
+                                    tolerances_of(geometry_a).angular) {
     return -1;
   }
   ZRV2_resolve_record on_axis(r2.geometry_a, &axis, nullptr);

@@ -16,9 +16,9 @@ namespace zrv2_placement {
 
 using V = ZRV2_vector_2d;
 
+using zrv2_numeric::kHalfPi;
 using zrv2_numeric::kPi;
 using zrv2_numeric::kTwoPi;
-using zrv2_numeric::kHalfPi;
 
 // Tolerances of a geometry's kit context and solve state (the tolerance accessors' answers without
 // them; default-constructed: those of a system without either).

@@ -42,10 +42,9 @@ int solve_quartic_direct(double* out, double a, double b, double c, double d, do
   }
   if (!found) return 0;
 
-  const double double_root_tolerance =
-      std::max({std::fabs(a * a * a), std::pow(std::fabs(b), 1.5), std::pow(std::fabs(y), 1.5),
-                std::sqrt(std::fabs(d))}) *
-      tol / 10.0;
+  const double double_root_tolerance = std::max({std::fabs(a * a * a), std::pow(std::fabs(b), 1.5),
+                                                 std::pow(std::fabs(y), 1.5), std::sqrt(std::fabs(d))}) *
+                                       tol / 10.0;
   const double root_g = (a * y / 2.0 - c < 0.0) ? -std::sqrt(g) : std::sqrt(g);
   const double root_h = std::sqrt(h);
   int n = append_factor_roots(out, 0, a / 2.0 + root_h, y / 2.0 + root_g, double_root_tolerance);

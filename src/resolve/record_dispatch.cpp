@@ -137,8 +137,7 @@ int ZRV2_resolve_record::place_by_two_records_rigid(ZRV2_resolve_record* r1, ZRV
                                                     ZRV2_transform_2d& out, int radius_given, double* radius) {
   switch (two_record_key(r1, r2)) {
     case two_record_class_key(kReferencePointLike, kReferencePointLike, kReferencePointLike):
-      return r1->place_point_by_two_point_distances(r2, code, out, radius_given,
-                                                    radius != nullptr ? *radius : 0.0);
+      return r1->place_point_by_two_point_distances(r2, code, out, radius_given, radius != nullptr ? *radius : 0.0);
     case two_record_class_key(kReferenceLineLike, kReferencePointLike, kReferencePointLike):
       return r1->place_line_by_two_point_distances(r2, code, out);
     case two_record_class_key(kReferencePointLike, kReferenceLineLike, kReferencePointLike):
@@ -170,8 +169,8 @@ int ZRV2_resolve_record::place_by_two_records_rigid(ZRV2_resolve_record* r1, ZRV
   }
 }
 
-int ZRV2_resolve_record::place_by_two_records_translating(ZRV2_resolve_record* r1, ZRV2_resolve_record* r2,
-                                                          int code, ZRV2_transform_2d& out) {
+int ZRV2_resolve_record::place_by_two_records_translating(ZRV2_resolve_record* r1, ZRV2_resolve_record* r2, int code,
+                                                          ZRV2_transform_2d& out) {
   switch (two_record_key(r1, r2)) {
     case two_record_class_key(kReferencePointLike, kReferencePointLike, kReferencePointLike):
       return r1->translate_point_by_two_point_distances(r2, code, out, 0, 0.0);

@@ -13,8 +13,7 @@ constexpr int kFrameLike = kReferenceFrameLike;
 
 int zrv2_place_by_reference_class(ZRV2_resolve_record* first, ZRV2_resolve_record* second, int code,
                                   ZRV2_transform_2d& t) {
-  if (first == nullptr || second == nullptr || first->geometry_a == nullptr || first->geometry_b == nullptr)
-    return 0;
+  if (first == nullptr || second == nullptr || first->geometry_a == nullptr || first->geometry_b == nullptr) return 0;
   switch (first->geometry_b->reference_kind()) {
     case kPointLike:
     case kLineLike:

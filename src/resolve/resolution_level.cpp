@@ -59,13 +59,9 @@ ZRV2_g_node* solving_partner(ZRV2_h_node* link) {
   return link != nullptr && link->partner != nullptr ? link->partner->owner_solving_node() : nullptr;
 }
 
-double linear_resolution_of(ZRV2_g_node* g) {
-  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
-}
+double linear_resolution_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 
-double angular_resolution_of(ZRV2_g_node* g) {
-  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
-}
+double angular_resolution_of(ZRV2_g_node* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 
 // The inputs of one classification with the per-link quantities the tests read.
 struct Input {
@@ -426,8 +422,7 @@ int ZRV2_g_node::two_line_point_level(ZRV2_g_node* l, ZRV2_g_node* m) {
   const double lu = ZRV2_vector_2d::length(u);
   const double lv = ZRV2_vector_2d::length(v);
   const double cross = lu > 0.0 && lv > 0.0 ? ZRV2_vector_2d::cross(u, v) / (lu * lv) : 0.0;
-  if (std::fabs(cross) < angular_resolution_of(this))
-    return l->support_mode() != 0 || m->support_mode() != 0 ? -1 : 1;
+  if (std::fabs(cross) < angular_resolution_of(this)) return l->support_mode() != 0 || m->support_mode() != 0 ? -1 : 1;
   return 2;
 }
 
@@ -452,8 +447,7 @@ int zrv2_circle_contacts_distinct(ZRV2_h_node* la, ZRV2_h_node* lb) {
   if (da->kind == EQUAL_RADIUS || db->kind == EQUAL_RADIUS) return 1;
   ZRV2_g_node* const pa = far_node(la);
   ZRV2_g_node* const pb = far_node(lb);
-  if (zrv2_d_node_alignment_open(da) != 0 && zrv2_d_node_alignment_open(db) != 0)
-    return same_identity(pa, pb) ? 0 : 1;
+  if (zrv2_d_node_alignment_open(da) != 0 && zrv2_d_node_alignment_open(db) != 0) return same_identity(pa, pb) ? 0 : 1;
   ZRV2_g_node* const node = la->owner_node();
   ZRV2_geometry* const circle = node != nullptr ? node->geometry_object() : nullptr;
   if (circle == nullptr || pa == nullptr || pb == nullptr) return 0;

@@ -35,8 +35,8 @@ constexpr double kFreedomAnalysisNegligible = 1e-8;
 // Flag word bit: classified only after pulling in parameter-value groups.
 constexpr std::uint32_t kPulledParameterGroups = 0x2u;
 
-using zrv2_kinds::is_curve_kind;
 using zrv2_kinds::is_circle_kind;
+using zrv2_kinds::is_curve_kind;
 
 // Pulls in the parameter-value groups of the node and asks again; the level found (or -1). The
 // flag bit is set when the retry classified the node.
@@ -326,7 +326,8 @@ void ZRV2_g_node::requeue_offset_family(ZRV2_node_list* unknown) {
   collect_derived_nodes(derived, 0, 0);
   for (std::size_t i = derived.count(); i-- > 0;) {  // bottom first: the deepest offsets
     ZRV2_g_node* const g = derived.at(i);
-    if (g != nullptr && g->status != RESOLVED && g->owner_list != unknown) g->outer_node()->requeue_for_resolution(unknown);
+    if (g != nullptr && g->status != RESOLVED && g->owner_list != unknown)
+      g->outer_node()->requeue_for_resolution(unknown);
   }
 }
 
@@ -433,7 +434,8 @@ void ZRV2_g_node::transfer_to_fixed_partner() {
       }
       if (made != nullptr) made->compute_alignment();
     } else if (zrv2_has_centre_kind(f) && d->kind == CONCENTRIC) {
-      if (gf->reference_points_coincide(gp, linear)) made = f->new_constraint(p, CONCENTRIC, nullptr, nullptr, 0, nullptr);
+      if (gf->reference_points_coincide(gp, linear))
+        made = f->new_constraint(p, CONCENTRIC, nullptr, nullptr, 0, nullptr);
     } else if (d->kind == EQUAL_RADIUS && is_circle_kind(f->kind()) && is_circle_kind(p->kind())) {
       if (gf->equal_radii(gp, linear)) made = f->new_constraint(p, EQUAL_RADIUS, nullptr, nullptr, 0, nullptr);
     }
@@ -496,7 +498,6 @@ int ZRV2_g_node::radius_input_count() {
   return equal_radius ? count + 1 : count;
 }
 
-
 int ZRV2_g_node::find_common_set(ZRV2_g_node** node_out, void* a, void* b) {
   if (node_out == nullptr || kind() != kGKindPoint) return 0;
   // The node's equal-distance members (its other constraints do not matter) must share one group.
@@ -541,8 +542,9 @@ void zrv2_drop_unused_inputs(ZRV2_stack<ZRV2_h_node>& inputs) {
   while (ZRV2_h_node* const link = inputs.pop()) {
     ZRV2_d_node* const d = constraint_of(link);
     const bool drop =
-        d != nullptr && (d->kind == EQUAL_RADIUS || (d->kind == PARAMETER_VALUE && !zrv2_is_equal_parameter_value_member(d) &&
-                                                     d->is_variable_parameter() == 0));
+        d != nullptr &&
+        (d->kind == EQUAL_RADIUS ||
+         (d->kind == PARAMETER_VALUE && !zrv2_is_equal_parameter_value_member(d) && d->is_variable_parameter() == 0));
     if (!drop) kept.push(link);
   }
   while (ZRV2_h_node* const link = kept.pop()) inputs.push(link);

@@ -24,8 +24,8 @@ class ZRV2_resolve_record {
   // whose current value is below minus the linear resolution.
   ZRV2_resolve_record(ZRV2_geometry* geometry_a, ZRV2_geometry* geometry_b, ZRV2_dimension_data* data);
   // Second form, with the same half-space rule.
-  ZRV2_resolve_record(ZRV2_geometry* geometry_a, ZRV2_geometry* geometry_b, ZRV2_dimension_data* data,
-                      int a_first, double value, ZRV2_geometry* geometry_c);
+  ZRV2_resolve_record(ZRV2_geometry* geometry_a, ZRV2_geometry* geometry_b, ZRV2_dimension_data* data, int a_first,
+                      double value, ZRV2_geometry* geometry_c);
 
   // ---- record core and dispatch (dispatch) ----
   // Dispatchers by reference class (0 point-like, 1 line, 3 frame-like; any other class has no case).
@@ -46,8 +46,7 @@ class ZRV2_resolve_record {
   // Which alternative the current positions realise: 1-8, 0 none to tell apart, -1 no case. The
   // code-valid flag (may be null) is cleared for configurations with frame-like geometry.
   int solution_code(ZRV2_resolve_record* second, int translate_only, std::int32_t* code_valid);
-  static int solution_code_rigid(ZRV2_resolve_record* first, ZRV2_resolve_record* second,
-                                 std::int32_t* code_valid);
+  static int solution_code_rigid(ZRV2_resolve_record* first, ZRV2_resolve_record* second, std::int32_t* code_valid);
   static int solution_code_translating(ZRV2_resolve_record* first, ZRV2_resolve_record* second,
                                        std::int32_t* code_valid);
   static int solution_code_translating_of(ZRV2_resolve_record* first, ZRV2_resolve_record* second);
@@ -99,9 +98,9 @@ class ZRV2_resolve_record {
   // A's reference point onto B's reference point plus the offset.
   int translate_to_offset_of_b(const ZRV2_vector_2d& offset, ZRV2_transform_2d& out);
   // Sides recorded in the dimension data from the current positions.
-  int set_point_line_side();   // 0
-  int set_line_point_side();   // 0
-  int set_line_line_side();    // 1
+  int set_point_line_side();     // 0
+  int set_line_point_side();     // 0
+  int set_line_line_side();      // 1
   int set_circle_circle_side();  // 0
   // Measurements into the result (value).
   int measure_point_point(ZRV2_measure_result& result);
@@ -132,8 +131,8 @@ class ZRV2_resolve_record {
   // A circle (every record's A) at distances from the points of r1 and r2 and from the curve of r3
   // (resolve/circle_points_curve.cpp): translates x to the new centre and adds the radius change;
   // 2 (or the corner solution's result) placed, 0 not (x unchanged). r3's help parameter is written.
-  static int place_circle_by_points_and_curve(ZRV2_resolve_record& r1, ZRV2_resolve_record& r2,
-                                              ZRV2_resolve_record& r3, ZRV2_transform_2d& x);
+  static int place_circle_by_points_and_curve(ZRV2_resolve_record& r1, ZRV2_resolve_record& r2, ZRV2_resolve_record& r3,
+                                              ZRV2_transform_2d& x);
   int place_curve_point_point(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
   int place_point_point_ellipse(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
   int place_point_point_curve(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& out);
@@ -165,8 +164,8 @@ class ZRV2_resolve_record {
   // the current configuration.
   int translate_point_by_two_point_distances(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& t,
                                              int radius_given, double radius);
-  int place_point_by_two_point_distances(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& t,
-                                         int radius_given, double radius);
+  int place_point_by_two_point_distances(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& t, int radius_given,
+                                         double radius);
   int translate_point_by_point_and_line_distances(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& t);
   int place_point_by_point_and_line_distances(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& t);
   int place_line_by_two_point_distances(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& t);
@@ -177,18 +176,18 @@ class ZRV2_resolve_record {
   // Translation meeting this record that brings the second record's A nearest its B; 2.
   int translate_point_distance_nearest(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& t);
   int translate_line_distance_nearest(ZRV2_resolve_record* second, int code, ZRV2_transform_2d& t);
-  int code_point_point_point(ZRV2_resolve_record* second);        // 1-8
-  int code_point_point_line(ZRV2_resolve_record* second);         // 1-4; may set negative-side bits
-  int code_line_point_point(ZRV2_resolve_record* second);         // 1 or 2
-  int code_point_line_line(ZRV2_resolve_record* second);          // 1 or 2
+  int code_point_point_point(ZRV2_resolve_record* second);            // 1-8
+  int code_point_point_line(ZRV2_resolve_record* second);             // 1-4; may set negative-side bits
+  int code_line_point_point(ZRV2_resolve_record* second);             // 1 or 2
+  int code_point_line_line(ZRV2_resolve_record* second);              // 1 or 2
   int code_point_line_line_translating(ZRV2_resolve_record* second);  // 0
 
   // Code leaves of curve placement problems used by the solution codes (code or -1).
-  int code_one_point_curve();   // point-like A, frame-like B
-  int code_one_line_curve();    // line A, frame-like B
-  int code_one_curve_point();   // frame-like A, point-like B
-  int code_one_curve_line();    // frame-like A, line B
-  int code_one_curve_curve();   // frame-like A, frame-like B
+  int code_one_point_curve();  // point-like A, frame-like B
+  int code_one_line_curve();   // line A, frame-like B
+  int code_one_curve_point();  // frame-like A, point-like B
+  int code_one_curve_line();   // frame-like A, line B
+  int code_one_curve_curve();  // frame-like A, frame-like B
   // Equal relative transform end codes by the partner's class, and centre codes by the first end's.
   int code_ert_end_point();
   int code_ert_end_line();
@@ -333,8 +332,7 @@ class ZRV2_resolve_record {
   int contacts_opposite_about_centre(const ZRV2_resolve_record& r1);
   int contact_directions_agree(const ZRV2_resolve_record& r1);
   int contacts_opposed(const ZRV2_resolve_record& r1);
-  int contact_pairs_agree(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2,
-                          const ZRV2_resolve_record& r3);
+  int contact_pairs_agree(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2, const ZRV2_resolve_record& r3);
   int contact_parity_consistent(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2,
                                 const ZRV2_resolve_record& r3, const ZRV2_resolve_record& r4);
   int contact_pairs_disagree(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2,
@@ -353,8 +351,7 @@ class ZRV2_resolve_record {
   int contact_midpoints_same_side(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2,
                                   const ZRV2_resolve_record& r3);
   // Code 0, 1 or 2.
-  int circle_contact_sides(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2,
-                           const ZRV2_resolve_record& r3);
+  int circle_contact_sides(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2, const ZRV2_resolve_record& r3);
   int radius_vectors_agree(const ZRV2_resolve_record& r1);
 
   // Same-contact tests on curves (same_contact.cpp): 1 when this record and r2 touch at one place.
@@ -374,22 +371,19 @@ class ZRV2_resolve_record {
   int axis_offsets_agree(const ZRV2_resolve_record& r_m, ZRV2_geometry* x);
   int reversed_line_sides(const ZRV2_resolve_record& r_m, ZRV2_geometry* x);
   // Two mirror pairs (this, r1) and (r2, r3).
-  int mirrored_foot_sides(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2,
-                          const ZRV2_resolve_record& r3, ZRV2_geometry* x);
+  int mirrored_foot_sides(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2, const ZRV2_resolve_record& r3,
+                          ZRV2_geometry* x);
   int mirrored_line_circle_order(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2,
                                  const ZRV2_resolve_record& r3, ZRV2_geometry* x);
   int mirrored_angle_orientation(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2,
                                  const ZRV2_resolve_record& r3, ZRV2_geometry* x);
   int symmetric_pairs_consistent(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2,
-                                 const ZRV2_resolve_record& r3, ZRV2_geometry* x, int flag,
-                                 ZRV2_dimension_data* data);
+                                 const ZRV2_resolve_record& r3, ZRV2_geometry* x, int flag, ZRV2_dimension_data* data);
   // Three mirror pairs (this, r1), (r2, r3), (r4, r5).
   int symmetric_triple_consistent(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2,
                                   const ZRV2_resolve_record& r3, const ZRV2_resolve_record& r4,
-                                  const ZRV2_resolve_record& r5, ZRV2_geometry* x, int flag_a, int flag_b,
-                                  int flag_c);
-  int chord_sides_agree(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2,
-                        const ZRV2_resolve_record& r3);
+                                  const ZRV2_resolve_record& r5, ZRV2_geometry* x, int flag_a, int flag_b, int flag_c);
+  int chord_sides_agree(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2, const ZRV2_resolve_record& r3);
   int contact_distance_order_agrees(const ZRV2_resolve_record& r1, const ZRV2_resolve_record& r2);
   int contacts_same_side_of_b_line(const ZRV2_resolve_record& r1);
   // ---- end sized circles and configuration tests (config) ----

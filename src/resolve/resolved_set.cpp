@@ -58,8 +58,8 @@ void file_offset_family(ZRV2_g_node* root, ZRV2_node_list* list) {
 
 ZRV2_resolved_set::ZRV2_resolved_set(ZRV2_stack<ZRV2_h_node>& links, ZRV2_node_list* list, int relation,
                                      ZRV2_idimension_system* system, ZRV2_manager_globals* context)
-    : ZRV2_g_node(nullptr, list, kGKindNotGeometry, system != nullptr ? &system->statistics : nullptr, context, 0, 0,
-                  0, 0),
+    : ZRV2_g_node(nullptr, list, kGKindNotGeometry, system != nullptr ? &system->statistics : nullptr, context, 0, 0, 0,
+                  0),
       relation_index(relation) {
   const int n = static_cast<int>(links.count());
   if (n > 0) {
@@ -89,14 +89,16 @@ void ZRV2_resolved_set::initialise_state() {
           set_state = 2;
           reference_circle_node = circle;
         }
-      } else if (circle != reference_circle_node && !circle->same_class_for_relation(reference_circle_node, relation_index)) {
+      } else if (circle != reference_circle_node &&
+                 !circle->same_class_for_relation(reference_circle_node, relation_index)) {
         set_state = 0;
         break;
       }
       zrv2_walk::for_active_links(circle->end_links, [&](ZRV2_h_node* other) {
         if (other == link) return;
         ZRV2_d_node* const d = constraint_of(other);
-        if (d == nullptr || other->acts_on_circle_centre() != 0 || d->joins_in_relation(ZRV2_d_node::kRelationOffset)) return;
+        if (d == nullptr || other->acts_on_circle_centre() != 0 || d->joins_in_relation(ZRV2_d_node::kRelationOffset))
+          return;
         if (circle->same_location_class(far_node(other)) != 0) set_state = 1;
       });
     }
@@ -141,7 +143,8 @@ int ZRV2_resolved_set::collect_not_changed_region(ZRV2_stack<ZRV2_g_node>& stack
 }
 
 void ZRV2_resolved_set::reset_transforms() {
-  if (ZRV2_g_node* const own = governing_count > 0 ? governing_links[0]->owner_node() : nullptr) own->reset_transforms();
+  if (ZRV2_g_node* const own = governing_count > 0 ? governing_links[0]->owner_node() : nullptr)
+    own->reset_transforms();
 }
 
 void ZRV2_resolved_set::mark_not_consistent_region() {
@@ -150,7 +153,8 @@ void ZRV2_resolved_set::mark_not_consistent_region() {
   if (governing_count == 0) return;
   ZRV2_stack<ZRV2_h_node> links;
   for (int i = 0; i < governing_count; ++i) links.push(governing_links[i]);
-  if (ZRV2_g_node* const own = governing_links[0]->owner_node()) own->spread_not_consistent(links, not_consistent_code());
+  if (ZRV2_g_node* const own = governing_links[0]->owner_node())
+    own->spread_not_consistent(links, not_consistent_code());
 }
 
 void ZRV2_resolved_set::sort_constraints() {

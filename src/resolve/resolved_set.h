@@ -16,8 +16,8 @@ class ZRV2_resolved_set : public ZRV2_g_node {
  public:
   // Copies the links (the caller's stack may be empty: then the set has state 0) and works out the
   // state from them; `relation` is the creating node's relation index 0-4.
-  ZRV2_resolved_set(ZRV2_stack<ZRV2_h_node>& links, ZRV2_node_list* list, int relation,
-                    ZRV2_idimension_system* system, ZRV2_manager_globals* context);
+  ZRV2_resolved_set(ZRV2_stack<ZRV2_h_node>& links, ZRV2_node_list* list, int relation, ZRV2_idimension_system* system,
+                    ZRV2_manager_globals* context);
   ~ZRV2_resolved_set() override;
 
   // ---- ZRV2_node / ZRV2_s_node ----
@@ -68,10 +68,10 @@ class ZRV2_resolved_set : public ZRV2_g_node {
   // ---- Fields, in order ----
   ZRV2_h_node** governing_links = nullptr;  // owned array; the links are not owned
   std::int32_t governing_count = 0;
-  std::int32_t in_progress_flag = 0;        // one governing link fewer is used while set
-  std::int32_t translating = 0;             // 1 when the relation index is 2
-  std::int32_t set_state = 0;               // 0 not placeable in closed form, 1 ordinary, 2 free-circle cluster
-  std::int32_t relation_index = 0;          // 0-4
+  std::int32_t in_progress_flag = 0;             // one governing link fewer is used while set
+  std::int32_t translating = 0;                  // 1 when the relation index is 2
+  std::int32_t set_state = 0;                    // 0 not placeable in closed form, 1 ordinary, 2 free-circle cluster
+  std::int32_t relation_index = 0;               // 0-4
   ZRV2_g_node* reference_circle_node = nullptr;  // not owned; state 2 only
 
  private:

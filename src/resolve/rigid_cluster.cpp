@@ -194,7 +194,8 @@ int zrv2_collect_rigid_cluster(ZRV2_g_node* start, ZRV2_stack<ZRV2_g_node>& stac
 int zrv2_rigid_cluster_identified(ZRV2_g_node* start, ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark, int relation,
                                   int counting, int equations, int* total) {
   int identified = 0;
-  const int ok = zrv2_collect_rigid_cluster(start, stack, mark, relation, counting, &identified, equations, total, nullptr);
+  const int ok =
+      zrv2_collect_rigid_cluster(start, stack, mark, relation, counting, &identified, equations, total, nullptr);
   return ok != 0 && identified != 0 ? 1 : 0;
 }
 
@@ -211,8 +212,7 @@ bool zrv2_cluster_awaits_kit_nodes(ZRV2_g_node* representative, int relation) {
     for_active_links(cluster.at(i)->end_links, [&](ZRV2_h_node* link) {
       ZRV2_g_node* const partner = far_node(link);
       if (waits || constraint_of(link) == nullptr || partner == nullptr || mark.is_marked(partner)) return;
-      if (!partner->is_internal() || zrv2_is_internal_kind(partner->kind()) || partner->is_midpoint_star() != 0)
-        return;
+      if (!partner->is_internal() || zrv2_is_internal_kind(partner->kind()) || partner->is_midpoint_star() != 0) return;
       waits = partner->status != RESOLVED;
     });
   }

@@ -15,8 +15,8 @@ int zrv2_collect_rigid_cluster(ZRV2_g_node* start, ZRV2_stack<ZRV2_g_node>& stac
                                int counting, int* identified, int equations, int* total, ZRV2_h_node* via);
 // zrv2_collect_rigid_cluster with a local identified flag; 1 only when it succeeded and a link
 // identified the relation.
-int zrv2_rigid_cluster_identified(ZRV2_g_node* start, ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark,
-                                  int relation, int counting, int equations, int* total);
+int zrv2_rigid_cluster_identified(ZRV2_g_node* start, ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark, int relation,
+                                  int counting, int equations, int* total);
 // True when a member of the cluster of `representative` in `relation` still holds an open link to
 // a kit-made geometry node outside the cluster (a chord line drawn through a member, say). Such a
 // node is no governing partner of the cluster's resolved set, and the set moves only its members:

@@ -70,8 +70,7 @@ struct RecordWork {
     b.copy_to_spare();
   }
   int locate_tangent(ZRV2_bound_status* status = nullptr) {
-    return a.g->locate_tangent_help_points(b.g, a.current.get(), b.current.get(), a.spare.get(), b.spare.get(),
-                                           status);
+    return a.g->locate_tangent_help_points(b.g, a.current.get(), b.current.get(), a.spare.get(), b.spare.get(), status);
   }
   int locate_distance() {
     return a.g->locate_distance_help_points(b.g, a.current.get(), b.current.get(), a.spare.get(), b.spare.get());
@@ -97,7 +96,7 @@ Match parameter_match(const Work& w1, const Work& w2, bool line_as_circle) {
   if (k == LINE && !line_as_circle) return kMatch;
   if (k == LINE || is_circle_kind(k)) {
     return dist(w1.spare_position(), w2.spare_position()) < lin && g1->is_identical_to(w2.g, lin, ang) ? kMatch
-                                                                                                         : kNoMatch;
+                                                                                                       : kNoMatch;
   }
   const double t1 = w1.spare_parameter();
   const double t2 = w2.spare_parameter();
@@ -114,9 +113,7 @@ bool window(const Work& w, const Work& other, double& lo, double& hi) {
   return w.g->parameter_window(w.spare.get(), other.g, other.spare.get(), lo, hi) != 0;
 }
 
-bool reference_directions_opposed(ZRV2_geometry* g1, ZRV2_geometry* g2) {
-  return dot(ref_dir(g1), ref_dir(g2)) < 0.0;
-}
+bool reference_directions_opposed(ZRV2_geometry* g1, ZRV2_geometry* g2) { return dot(ref_dir(g1), ref_dir(g2)) < 0.0; }
 
 // Tangency location for one record: copies when both are placed; else the search with the placed
 // help point copied over its located spare (A first, then B); with neither placed a bound status

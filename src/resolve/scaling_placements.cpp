@@ -17,10 +17,8 @@ std::unordered_map<const ZRV2_g_node*, const ZRV2_idimension_system*>& notes() {
 void zrv2_note_scaling_placement(ZRV2_g_node* node, ZRV2_idimension_system* system, bool by_scaling) {
   if (node == nullptr) return;
   auto& table = notes();
-  if (by_scaling)
-    table[node] = system;
-  else if (!table.empty())
-    table.erase(node);
+  if (by_scaling) table[node] = system;
+  else if (!table.empty()) table.erase(node);
 }
 
 bool zrv2_placed_by_scaling(const ZRV2_g_node* node, const ZRV2_idimension_system* system) {
@@ -38,9 +36,7 @@ void zrv2_clear_scaling_placements(const ZRV2_idimension_system* system) {
     return;
   }
   for (auto it = table.begin(); it != table.end();) {
-    if (it->second == system)
-      it = table.erase(it);
-    else
-      ++it;
+    if (it->second == system) it = table.erase(it);
+    else ++it;
   }
 }

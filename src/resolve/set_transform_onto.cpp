@@ -6,8 +6,7 @@
 #include "geometry/objects/geometry.h"
 
 bool zrv2_set_transform_onto(ZRV2_transform_2d& out, int force, int scale, double relative_tolerance,
-                             double angular_resolution, double linear_resolution, ZRV2_geometry* g,
-                             ZRV2_geometry* h) {
+                             double angular_resolution, double linear_resolution, ZRV2_geometry* g, ZRV2_geometry* h) {
   if (g == nullptr || h == nullptr) return false;
   ZRV2_transform_2d tg;
   ZRV2_transform_2d th;

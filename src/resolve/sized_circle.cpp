@@ -48,13 +48,9 @@ double current_radius_change(ZRV2_geometry* g) {
   return t.rc1;
 }
 
-double size_tolerance_of(ZRV2_geometry* g) {
-  return zrv2_size_tolerance(g != nullptr ? g->solve_state : nullptr);
-}
+double size_tolerance_of(ZRV2_geometry* g) { return zrv2_size_tolerance(g != nullptr ? g->solve_state : nullptr); }
 
-bool freedom_analysis(ZRV2_geometry* g) {
-  return zrv2_analysis_flag(g != nullptr ? g->solve_state : nullptr) != 0;
-}
+bool freedom_analysis(ZRV2_geometry* g) { return zrv2_analysis_flag(g != nullptr ? g->solve_state : nullptr) != 0; }
 
 // The signed offset of the record's value from its reference B.
 double record_offset(const ZRV2_resolve_record* r) {
@@ -78,7 +74,6 @@ bool has_ab(const ZRV2_resolve_record* r) {
 }
 
 }  // namespace
-
 
 // ---- Resize for distance ----
 
@@ -111,8 +106,8 @@ int zrv2_resize_for_distance(ZRV2_geometry* g, ZRV2_resolve_record* record, ZRV2
     std::unique_ptr<ZRV2_help_point> h_copy(copy->create_help_point_impl(0));
     std::unique_ptr<ZRV2_help_point> h_b(b->create_help_point_impl(0));
     if (h_copy == nullptr || h_b == nullptr) return 0;
-    if (!copy->place_dimension_help_points(b, record->data, static_cast<int>(record->help_point_flags),
-                                           h_copy.get(), h_b.get())) {
+    if (!copy->place_dimension_help_points(b, record->data, static_cast<int>(record->help_point_flags), h_copy.get(),
+                                           h_b.get())) {
       return 0;
     }
     h_b->position(p, b->solve_state, 1);

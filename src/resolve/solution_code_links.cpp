@@ -73,8 +73,8 @@ ZRV2_geometry* zrv2_code_scratch::star_axis(ZRV2_d_node* star_constraint) {
   if (e1 == nullptr || e2 == nullptr) return nullptr;
   ZRV2_dimension_data* const data = star_constraint->dimension_data();
   const int mode = data != nullptr ? data->alignment_attribute(2) : 0;
-  auto line = std::make_unique<ZRV2_line>(ZRV2_vector_2d(0.0, 0.0), ZRV2_vector_2d(1.0, 0.0), e1->solve_state,
-                                          e1->context);
+  auto line =
+      std::make_unique<ZRV2_line>(ZRV2_vector_2d(0.0, 0.0), ZRV2_vector_2d(1.0, 0.0), e1->solve_state, e1->context);
   if (!e1->symmetry_axis_with(e2, mode, line.get())) return nullptr;
   owned_.push_back(std::move(line));
   return owned_.back().get();

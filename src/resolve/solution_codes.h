@@ -18,8 +18,8 @@ class ZRV2_star_set_base;
 // Code of a node governed by one end link (the translating flag picks the translating placements).
 int zrv2_solution_code_one_link(ZRV2_h_node* link, int translating, ZRV2_star_set_base* star_set, int* code_valid);
 // Code of a node governed by two end links.
-int zrv2_solution_code_two_links(ZRV2_h_node* link1, ZRV2_h_node* link2, int translating,
-                                 ZRV2_star_set_base* star_set, int* code_valid);
+int zrv2_solution_code_two_links(ZRV2_h_node* link1, ZRV2_h_node* link2, int translating, ZRV2_star_set_base* star_set,
+                                 int* code_valid);
 // Code of an ellipse governed by two links: 0 or -1.
 int zrv2_solution_code_ellipse_two_links(ZRV2_h_node* link1, ZRV2_h_node* link2, int* code_valid);
 // Two links of which one is a MIDSTAR_CEN spoke.
@@ -47,8 +47,7 @@ int zrv2_half_space_relation(ZRV2_d_node* d, ZRV2_d_node* e);
 int zrv2_solution_code_ellipse_three_links(ZRV2_g_node* node, ZRV2_h_node* link1, ZRV2_h_node* link2,
                                            ZRV2_h_node* link3, int* code_valid);
 // Point governed by four spoke links in two pairs: 16 or 32 by the second pair plus 1 or 2 by the first.
-int zrv2_solution_code_point_four_links(ZRV2_h_node* link1, ZRV2_h_node* link2, ZRV2_h_node* link3,
-                                        ZRV2_h_node* link4);
+int zrv2_solution_code_point_four_links(ZRV2_h_node* link1, ZRV2_h_node* link2, ZRV2_h_node* link3, ZRV2_h_node* link4);
 // Takes a stored coincident sense into one of the records; 1 when one was taken.
 int zrv2_take_coincident_sense(ZRV2_d_node* d1, ZRV2_d_node* d2, ZRV2_resolve_record* r1, ZRV2_resolve_record* r2);
 // Codes asked by resolved sets in the given set state.

@@ -16,8 +16,8 @@ using R = ZRV2_resolve_record;
 
 namespace {
 
-constexpr int kCentreOffset1 = 1058;    // two-link keys: link 1 positions the centre
-constexpr int kCentreOffset2 = 2116;    // link 2 positions the centre
+constexpr int kCentreOffset1 = 1058;        // two-link keys: link 1 positions the centre
+constexpr int kCentreOffset2 = 2116;        // link 2 positions the centre
 constexpr int kCentreOffsetMidCentre = 46;  // one-link midpoint-centre keys: the link positions the centre
 constexpr int kCentreOffsetMidEnd = 23;     // one-link midpoint-end keys: the link positions the centre
 
@@ -361,7 +361,8 @@ int ZRV2_g_node::solution_code_three_with_midstar_centre(ZRV2_h_node* link1, ZRV
   ZRV2_geometry* const axis = scratch.star_axis(zrv2_link_constraint(s));
   ZRV2_geometry* const moved = scratch.copy_of(zrv2_node_geometry(s->owner_node()));
   R c(nullptr, nullptr, nullptr, 1, 0.0, nullptr), dd(nullptr, nullptr, nullptr, 1, 0.0, nullptr);
-  if (axis != nullptr && moved != nullptr && star_contact_record(x, scratch, c) && star_contact_record(y, scratch, dd)) {
+  if (axis != nullptr && moved != nullptr && star_contact_record(x, scratch, c) &&
+      star_contact_record(y, scratch, dd)) {
     R b0(moved, axis, nullptr, 1, 0.0, nullptr);
     int key = reference_pair_key(c.geometry_b->reference_kind(), dd.geometry_b->reference_kind());
     if (zrv2_link_positions_centre(this, x)) key += kCentreOffset1;

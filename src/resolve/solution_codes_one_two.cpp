@@ -30,8 +30,7 @@ void clear_valid(int* code_valid) {
 }
 
 bool is_curve_kind(int kind) {
-  return kind == PARAMETRIC || kind == SPLINE || kind == CONIC || kind == OFFSET_PARAMETRIC ||
-         kind == OFFSET_ELLIPSE;
+  return kind == PARAMETRIC || kind == SPLINE || kind == CONIC || kind == OFFSET_PARAMETRIC || kind == OFFSET_ELLIPSE;
 }
 
 bool is_pattern_kind(int kind) { return kind == LINEAR_PATTERN || kind == CIRCULAR_PATTERN; }
@@ -356,8 +355,8 @@ int zrv2_solution_code_one_link(ZRV2_h_node* link, int translating, ZRV2_star_se
   return one_link_plain(link, d, a, b, code_valid);
 }
 
-int zrv2_solution_code_two_links(ZRV2_h_node* link1, ZRV2_h_node* link2, int translating,
-                                 ZRV2_star_set_base* star_set, int* code_valid) {
+int zrv2_solution_code_two_links(ZRV2_h_node* link1, ZRV2_h_node* link2, int translating, ZRV2_star_set_base* star_set,
+                                 int* code_valid) {
   ZRV2_d_node* const d1 = zrv2_link_constraint(link1);
   ZRV2_d_node* const d2 = zrv2_link_constraint(link2);
   if (d1 == nullptr || d2 == nullptr) return -1;
@@ -369,8 +368,7 @@ int zrv2_solution_code_two_links(ZRV2_h_node* link1, ZRV2_h_node* link2, int tra
   zrv2_code_scratch scratch;
   R r1(nullptr, nullptr, nullptr, 1, 0.0, nullptr);
   R r2(nullptr, nullptr, nullptr, 1, 0.0, nullptr);
-  if (!build_link_record(link1, star_set, scratch, r1) || !build_link_record(link2, star_set, scratch, r2))
-    return -1;
+  if (!build_link_record(link1, star_set, scratch, r1) || !build_link_record(link2, star_set, scratch, r2)) return -1;
   const int first_class = zrv2_link_solution_class(link1);  // read before the second
   const int key = pair_key(first_class, zrv2_link_solution_class(link2));
   switch (key) {
@@ -529,8 +527,7 @@ bool midstar_other_record(ZRV2_h_node* link, bool axis_for_centre, zrv2_code_scr
 
 }  // namespace
 
-int zrv2_solution_code_with_midstar_centre(ZRV2_h_node* link1, ZRV2_h_node* link2, int translating,
-                                           int* code_valid) {
+int zrv2_solution_code_with_midstar_centre(ZRV2_h_node* link1, ZRV2_h_node* link2, int translating, int* code_valid) {
   if (link1 == nullptr || link2 == nullptr) return -1;
   const bool first_is_star = zrv2_link_kind(link1) == MIDSTAR_CEN;
   ZRV2_h_node* const star_link = first_is_star ? link1 : link2;

@@ -45,8 +45,7 @@ int zrv2_solution_code_ellipse_three_links(ZRV2_g_node* node, ZRV2_h_node* link1
     case triple_key(kClassConcentric, kClassDistance, kClassAngle):
     case triple_key(kClassConcentric, kClassAngle, kClassDistance):
       for (int i = 0; i < 3; ++i)
-        if (cls[i] == kClassDistance && zrv2_is_curve_node(zrv2_link_partner(links[i])) != 0 &&
-            code_valid != nullptr)
+        if (cls[i] == kClassDistance && zrv2_is_curve_node(zrv2_link_partner(links[i])) != 0 && code_valid != nullptr)
           *code_valid = 0;
       return 0;
     default:

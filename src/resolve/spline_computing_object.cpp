@@ -70,9 +70,7 @@ double relative_tolerance_of(ZRV2_g_node* node) {
   return zrv2_relative_tolerance(node != nullptr ? node->context : nullptr);
 }
 
-double angular_of(ZRV2_g_node* node) {
-  return zrv2_angular_resolution(node != nullptr ? node->context : nullptr);
-}
+double angular_of(ZRV2_g_node* node) { return zrv2_angular_resolution(node != nullptr ? node->context : nullptr); }
 
 ZRV2_vector_2d unit_of(const ZRV2_vector_2d& v) {
   ZRV2_vector_2d u;
@@ -249,7 +247,8 @@ int ZRV2_spline_computing_object::mark_nodes_resolved(ZRV2_node_list* list, int*
   ZRV2_g_node* nodes[2] = {nullptr, nullptr};
   const int count = condition_nodes(condition(), nodes);
   for (int k = 0; k < count; ++k)
-    if (nodes[k] != nullptr && nodes[k]->status != RESOLVED) zrv2_mark_condition_node_resolved(nodes[k], list, counter, set);
+    if (nodes[k] != nullptr && nodes[k]->status != RESOLVED)
+      zrv2_mark_condition_node_resolved(nodes[k], list, counter, set);
   return 1;
 }
 
@@ -474,8 +473,7 @@ int ZRV2_spline_tangent::collect_nodes(ZRV2_flag& mark, ZRV2_stack<ZRV2_node>& s
 }
 
 int ZRV2_spline_tangent::involves(ZRV2_g_node* node) {
-  return node != nullptr && (node == spline || node == driven || node == direction_node || node == second_node) ? 1
-                                                                                                                : 0;
+  return node != nullptr && (node == spline || node == driven || node == direction_node || node == second_node) ? 1 : 0;
 }
 
 int ZRV2_spline_tangent::mark_nodes_resolved(ZRV2_node_list* list, int* counter, ZRV2_g_node* set) {
@@ -515,8 +513,7 @@ void zrv2_mark_condition_node_resolved(ZRV2_g_node* node, ZRV2_node_list* list, 
   ZRV2_solve_state* state = node->solve_state();
   ZRV2_geometry* g = node->geometry_object();
   const int phase = zrv2_solve_phase(state);
-  if (g != nullptr && (phase == 4 || phase == 5 || phase == 8))
-    g->set_reset_flag(0);
+  if (g != nullptr && (phase == 4 || phase == 5 || phase == 8)) g->set_reset_flag(0);
 }
 
 bool zrv2_tangent_position_needs_coincidence(ZRV2_g_node* position, ZRV2_g_node* partner) {

@@ -79,7 +79,8 @@ ZRV2_spline_resolved_set::ZRV2_spline_resolved_set(ZRV2_g_node* node, ZRV2_stack
   objects = new ZRV2_spline_computing_object*[static_cast<std::size_t>(n)]();
   link_count = n;
   // Stack order: the newest entry first.
-  for (int i = 0; i < n; ++i) objects[i] = zrv2_make_spline_computing_object(spline, links.at(static_cast<std::size_t>(i)));
+  for (int i = 0; i < n; ++i)
+    objects[i] = zrv2_make_spline_computing_object(spline, links.at(static_cast<std::size_t>(i)));
 }
 
 ZRV2_spline_resolved_set::~ZRV2_spline_resolved_set() { free_objects(); }
@@ -145,7 +146,8 @@ int ZRV2_spline_resolved_set::evaluate_constraints(evaluate_record& record) {
     for (int i = 0; i < n && !changed; ++i) {
       ZRV2_ic_node* c = spline->interp_condition_2(i);
       ZRV2_g_node* linked = c != nullptr ? c->spline_g_node_link() : nullptr;
-      if (linked != nullptr && ((linked->flags & ZRV2_g_node::kModifiedFlag) != 0 || linked->support_mode() != 0)) changed = true;
+      if (linked != nullptr && ((linked->flags & ZRV2_g_node::kModifiedFlag) != 0 || linked->support_mode() != 0))
+        changed = true;
     }
   }
   if (refresh_spline() != 0) {

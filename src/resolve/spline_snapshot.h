@@ -20,7 +20,7 @@ class ZRV2_spline_snapshot {
 
   // Fields, in order.
   ZRV2_g_node* spline = nullptr;
-  ZRV2_small_point_array control_points;                // 10 inline, heap beyond
+  ZRV2_small_point_array control_points;  // 10 inline, heap beyond
   Tarnis::zrv2::matrix::v1::vector knots;
   Tarnis::zrv2::matrix::v1::vector condition_parameters;
 };

@@ -137,7 +137,8 @@ void ZRV2_g_node::hand_off_direction(ZRV2_node_list* unknown, ZRV2_node_list* ki
   } else if (axis_found) {
     ZRV2_g_node* const a = zrv2_star_first_end(axis_star);
     ZRV2_g_node* const b = zrv2_star_second_end(axis_star);
-    if (a != nullptr && b != nullptr) reduce_star_once(a->new_constraint(b, SYMMETRIC, kit_constraints, this, kMergeIdentity, nullptr));
+    if (a != nullptr && b != nullptr)
+      reduce_star_once(a->new_constraint(b, SYMMETRIC, kit_constraints, this, kMergeIdentity, nullptr));
   } else if (pattern != nullptr) {
     ZRV2_d_node* made = nullptr;
     zrv2_add_patterned_d_node(this, pattern_partner, pattern->star_end_forward(),
@@ -148,10 +149,11 @@ void ZRV2_g_node::hand_off_direction(ZRV2_node_list* unknown, ZRV2_node_list* ki
     ZRV2_g_node* const first_end = zrv2_star_first_end(relative->get_star_node());
     ZRV2_g_node* const third = relative->star_end_forward();
     if (relative_partner != nullptr) {
-      ZRV2_d_node* const made =
-          relative_partner == first_end
-              ? relative_partner->new_constraint(this, EQUAL_RELATIVE_TRANSFORM, kit_constraints, third, kMergeIdentity, nullptr)
-              : new_constraint(relative_partner, EQUAL_RELATIVE_TRANSFORM, kit_constraints, third, kMergeIdentity, nullptr);
+      ZRV2_d_node* const made = relative_partner == first_end
+                                    ? relative_partner->new_constraint(this, EQUAL_RELATIVE_TRANSFORM, kit_constraints,
+                                                                       third, kMergeIdentity, nullptr)
+                                    : new_constraint(relative_partner, EQUAL_RELATIVE_TRANSFORM, kit_constraints, third,
+                                                     kMergeIdentity, nullptr);
       reduce_star_once(made);
     }
   }
@@ -200,7 +202,8 @@ void ZRV2_g_node::hand_off_radius(ZRV2_node_list* unknown, ZRV2_node_list* kit_c
   ZRV2_stack<ZRV2_ap_node> radius_links;
   zrv2_walk::for_active_links<ZRV2_ap_node>(r_links, [&](ZRV2_ap_node* link) { radius_links.push(link); });
   for (std::size_t i = radius_links.count(); i-- > 0;) radius_links.at(i)->move_to_r_list(copy);
-  if (tie != 0) copy->radius_tie = new_constraint(copy, EQUAL_RADIUS, kit_constraints, nullptr, kMergeIdentity, nullptr);
+  if (tie != 0)
+    copy->radius_tie = new_constraint(copy, EQUAL_RADIUS, kit_constraints, nullptr, kMergeIdentity, nullptr);
 }
 
 void ZRV2_g_node::hand_off_centre(ZRV2_node_list* unknown, ZRV2_node_list* kit_constraints) {
@@ -221,7 +224,8 @@ int ZRV2_g_node::resolve_by_local_subdiagram(ZRV2_node_list* resolved, ZRV2_node
   // The numerical node owns the subdiagram from here on.
   auto* const numerical = new ZRV2_numerical_g_node(local, resolved, global_data, context);
   local->commit_solution(resolved, unknown);
-  if (ZRV2_idimension_system* const system = dimension_system()) numerical->resolve_index = system->take_resolution_number();
+  if (ZRV2_idimension_system* const system = dimension_system())
+    numerical->resolve_index = system->take_resolution_number();
   return 1;
 }
 

@@ -19,7 +19,6 @@ using namespace zrv2_walk;
 
 namespace {
 
-
 // The node a visit mark stands on for a star: the star node, or the spoke itself while the star
 // node is not known.
 ZRV2_node* star_key(ZRV2_d_node* d) {
@@ -261,10 +260,8 @@ ZRV2_g_node* zrv2_image_through_stars(ZRV2_g_node* node, ZRV2_stack<ZRV2_h_node>
       if (pattern == nullptr) pattern = axis;
       const double value = d->pattern_value_between(link->owner_node(), link->star_partner());
       ZRV2_g_node* const next = zrv2_find_reference_node(x, pattern, value);
-      if (next != nullptr)
-        x = next;
-      else if (x->lies_on_pattern_axis(pattern) == 0)
-        return nullptr;
+      if (next != nullptr) x = next;
+      else if (x->lies_on_pattern_axis(pattern) == 0) return nullptr;
     } else {
       return nullptr;
     }

@@ -86,7 +86,9 @@ double local_subdiagram_weight(ZRV2_g_node* node, zrv2_local_filter filter) {
 
 }  // namespace
 
-int zrv2_is_pending(ZRV2_g_node* node) { return node != nullptr && node->find_resolution_method(nullptr, nullptr, 1) != 0 ? 1 : 0; }
+int zrv2_is_pending(ZRV2_g_node* node) {
+  return node != nullptr && node->find_resolution_method(nullptr, nullptr, 1) != 0 ? 1 : 0;
+}
 
 // ---- D: star level ----
 
@@ -129,8 +131,8 @@ int ZRV2_g_node::star_resolution_level() {
     if (lines ? m != 1 : m != 0) return -1;
     // 5.2
     if (variable_or_grouped(k[0]) || variable_or_grouped(k[1])) return 1;
-    const bool pending = zrv2_is_pending(s[0]) != 0 || (s[1] != s[0] && zrv2_is_pending(s[1]) != 0) ||
-                         zrv2_is_pending(axis) != 0;
+    const bool pending =
+        zrv2_is_pending(s[0]) != 0 || (s[1] != s[0] && zrv2_is_pending(s[1]) != 0) || zrv2_is_pending(axis) != 0;
     bool settled = false;  // 5.5 holds
     if (k[0]->measured_kind() != DISTANCE || k[1]->measured_kind() != DISTANCE) {
       // 5.3
@@ -156,7 +158,8 @@ int ZRV2_g_node::star_resolution_level() {
           settled = true;
       }
       if (a != 0 && !q[0]->is_unconstrained_circle() && !q[1]->is_unconstrained_circle()) settled = true;
-      if (settled) return zrv2_is_pending(s[0]) != 0 || zrv2_is_pending(s[1]) != 0 || zrv2_is_pending(axis) != 0 ? 2 : 0;
+      if (settled)
+        return zrv2_is_pending(s[0]) != 0 || zrv2_is_pending(s[1]) != 0 || zrv2_is_pending(axis) != 0 ? 2 : 0;
     }
     // 5.6
     if (is_line(q[0]) && is_line(q[1])) return 2;
@@ -169,10 +172,8 @@ int ZRV2_g_node::star_resolution_level() {
       int parallel = 0;
       int other = 0;
       for (ZRV2_d_node* d : k) {
-        if (d->kind == PARALLEL || d->kind == PERPENDICULAR)
-          ++parallel;
-        else if (d->is_angular() == 0)
-          ++other;
+        if (d->kind == PARALLEL || d->kind == PERPENDICULAR) ++parallel;
+        else if (d->is_angular() == 0) ++other;
       }
       if (parallel < 2 || other < 1 || same_direction_class(axis) == 0) return 0;
     } else if (is_circle_kind(this)) {

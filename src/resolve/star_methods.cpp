@@ -32,7 +32,6 @@ constexpr int kMidstarCentre = 40;
 constexpr int kCpDependence = 46;
 constexpr int kResolvingDependence = 57;
 
-
 ZRV2_node* star_key(ZRV2_d_node* d) {
   ZRV2_g_node* const star = d->get_star_node();
   return star != nullptr ? static_cast<ZRV2_node*>(star) : static_cast<ZRV2_node*>(d);
@@ -230,7 +229,8 @@ bool pattern_conflict(ZRV2_stack<ZRV2_h_node>& plain, ZRV2_stack<ZRV2_h_node>& s
   ZRV2_h_node* const first_plain = plain.at(0);
   ZRV2_h_node* const last_plain = plain.at(plain.count() - 1);
   ZRV2_g_node* const first_partner = first_star->star_partner();
-  if (first_partner == nullptr || first_partner->same_class_for_relation(first_plain->owner_node(), s) == 0) return false;
+  if (first_partner == nullptr || first_partner->same_class_for_relation(first_plain->owner_node(), s) == 0)
+    return false;
   if (last_star->owner_node()->same_class_for_relation(last_plain->owner_node(), s) == 0) return false;
   if (constraint_of(first_plain) == constraint_of(last_plain)) return false;
   for (std::size_t i = 0; i < stars.count(); ++i) {
@@ -312,8 +312,8 @@ int zrv2_symmetry_support_applies(ZRV2_g_node* n, int s, int b) {
     if (d == nullptr || owner == nullptr || partner == nullptr) return 0;
     const int k = d->kind;
     int z = 1;
-    if (s == 0 && (k == DISTANCE || k == ANGLE || k == PARALLEL || k == PERPENDICULAR || k == COINCIDENT ||
-                   k == TANGENT)) {
+    if (s == 0 &&
+        (k == DISTANCE || k == ANGLE || k == PARALLEL || k == PERPENDICULAR || k == COINCIDENT || k == TANGENT)) {
       z = link->acts_on_circle_centre();
       if (z == 0) {
         off = true;
@@ -332,8 +332,7 @@ int zrv2_symmetry_support_applies(ZRV2_g_node* n, int s, int b) {
       sum += equations;
       if (z == 1) centre += equations;
     }
-    if (k == TANGENT && z == 0 && axis != nullptr && partner->same_direction_class(axis) != 0)
-      tangent_on_axis = true;
+    if (k == TANGENT && z == 0 && axis != nullptr && partner->same_direction_class(axis) != 0) tangent_on_axis = true;
   }
   // 7.
   const int kind = n->kind();
@@ -376,8 +375,7 @@ int zrv2_collect_simple_star_chain(ZRV2_g_node* node, ZRV2_stack<ZRV2_g_node>& o
 
 // ---- F: star chain search ----
 
-ZRV2_star_chain_search::ZRV2_star_chain_search(ZRV2_g_node* start_, std::uint32_t* pool, int relation_bit_,
-                                               int limit_)
+ZRV2_star_chain_search::ZRV2_star_chain_search(ZRV2_g_node* start_, std::uint32_t* pool, int relation_bit_, int limit_)
     : start(start_),
       relation_bit(relation_bit_),
       share_index(start_ != nullptr && start_->kind() == kGKindLine ? 3 : 0),
@@ -543,10 +541,8 @@ int ZRV2_g_node::help_parameter_walk(ZRV2_flag& set_flag, ZRV2_flag& walk_flag, 
     if (reached != 0 || d == nullptr || !d->test_flag(ZRV2_d_node::kHasHelpParameters)) return;
     ZRV2_g_node* const far = far_node(link);
     if (far == nullptr) return;
-    if (!set_flag.is_marked(far))
-      reached = 1;
-    else
-      reached = far->help_parameter_walk(set_flag, walk_flag, 0);
+    if (!set_flag.is_marked(far)) reached = 1;
+    else reached = far->help_parameter_walk(set_flag, walk_flag, 0);
   });
   return reached;
 }

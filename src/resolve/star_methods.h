@@ -46,13 +46,13 @@ class ZRV2_star_chain_search {
   void clear_marks();
 
   ZRV2_g_node* start;
-  std::int32_t relation_bit;   // 1 for a start node that is not a LINE, 0 for a LINE
-  std::int32_t share_index;    // 3 for a LINE, else 0
+  std::int32_t relation_bit;  // 1 for a start node that is not a LINE, 0 for a LINE
+  std::int32_t share_index;   // 3 for a LINE, else 0
   ZRV2_auto_flag visited;
   ZRV2_stack<ZRV2_g_node> visited_nodes;
   ZRV2_stack<ZRV2_h_node> links;
   ZRV2_stack<ZRV2_g_node> axes;
-  std::int32_t limit;          // plain constraints the whole chain may carry (2)
+  std::int32_t limit;  // plain constraints the whole chain may carry (2)
 };
 
 // Search from `from` to `target` over ANGLE, PARALLEL, PERPENDICULAR and identity constraints; the

@@ -25,8 +25,8 @@ class ZRV2_support_transform_saver {
   int restore();
 
   // Fields, in order.
-  ZRV2_stack<ZRV2_g_node> saved;               // the saved nodes, newest first
-  ZRV2_transform_2d* records = nullptr;        // inline_records, a heap block, or null after restore
+  ZRV2_stack<ZRV2_g_node> saved;         // the saved nodes, newest first
+  ZRV2_transform_2d* records = nullptr;  // inline_records, a heap block, or null after restore
   ZRV2_transform_2d inline_records[kInlineRecords];
   // Whether the saved geometries were reset: only then does restore compose the saved transforms back
   // (composing onto transforms that were never reset would apply them twice).

@@ -103,8 +103,7 @@ bool ZRV2_geometry::circle_alignment_stale(ZRV2_geometry* b, ZRV2_dimension_data
   return data->is_reversed() == 0;
 }
 
-std::uint32_t ZRV2_geometry::flip_circle_alignment(ZRV2_geometry* b, ZRV2_dimension_data* data,
-                                                   std::uint32_t flags) {
+std::uint32_t ZRV2_geometry::flip_circle_alignment(ZRV2_geometry* b, ZRV2_dimension_data* data, std::uint32_t flags) {
   if ((flags & kAlignmentExplicit) == 0 || b == nullptr || !distance_or_tangent(data) ||
       !circle_with_line_or_curve(this, b))
     return flags;

@@ -281,8 +281,7 @@ int ZRV2_resolve_record::symmetric_triple_consistent(const ZRV2_resolve_record& 
     return 0;
   }
   const int k0 = geometry_a->kind(), k2 = r2.geometry_a->kind(), k4 = r4.geometry_a->kind();
-  const bool all_lines =
-      refkind(geometry_b) == 1 && refkind(r2.geometry_b) == 1 && refkind(r4.geometry_b) == 1;
+  const bool all_lines = refkind(geometry_b) == 1 && refkind(r2.geometry_b) == 1 && refkind(r4.geometry_b) == 1;
   ZRV2_resolve_record p2(r2);
   ZRV2_resolve_record p4(r4);
   // Step 1.
@@ -319,8 +318,7 @@ int ZRV2_resolve_record::symmetric_triple_consistent(const ZRV2_resolve_record& 
 
 // ---- Geometry tests of the SYMMETRIC and pattern rules ----
 
-int ZRV2_geometry::pairs_same_side_of_curve(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_geometry* k,
-                                            ZRV2_geometry* c) {
+int ZRV2_geometry::pairs_same_side_of_curve(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_geometry* k, ZRV2_geometry* c) {
   if (g1 == nullptr || g2 == nullptr || k == nullptr || c == nullptr) return 0;
   const int kc = c->kind();
   if (kc != CIRCLE && kc != ELLIPSE) return 0;

@@ -21,12 +21,10 @@
 namespace {
 
 using V = ZRV2_vector_2d;
-using zrv2_numeric::kTwoPi;
 using zrv2_numeric::kPi;
+using zrv2_numeric::kTwoPi;
 
-int half_space_word(const ZRV2_resolve_record& r) {
-  return r.data != nullptr ? r.data->alignment_attribute(2) : 0;
-}
+int half_space_word(const ZRV2_resolve_record& r) { return r.data != nullptr ? r.data->alignment_attribute(2) : 0; }
 
 // Applies t to g and resets t to the identity.
 void apply_and_reset(ZRV2_geometry* g, ZRV2_transform_2d& t) {

@@ -223,8 +223,8 @@ int R::place_by_relative_transform(ZRV2_transform_2d& x, int inverse) {
   if (!carry_b_by_relative_transform(*this, inverse, image)) return 0;
   const int sense = half_space_word(data);
   ZRV2_transform_2d t;
-  geometry_a->transform_onto_with_sense(&image, sense == ZRV_HALF_SPACE_LEFT || sense == ZRV_HALF_SPACE_RIGHT ? sense : -1,
-                                       t);
+  geometry_a->transform_onto_with_sense(&image,
+                                        sense == ZRV_HALF_SPACE_LEFT || sense == ZRV_HALF_SPACE_RIGHT ? sense : -1, t);
   compose(t, x, tol);
   return 2;
 }

@@ -23,9 +23,9 @@ ZRV2_geometry* member(const ZRV2_stack<ZRV2_geometry>& s, std::size_t i) { retur
 double lin_of(const ZRV2_geometry* g) { return zrv2_linear_resolution(g->context); }
 double ang_of(const ZRV2_geometry* g) { return zrv2_angular_resolution(g->context); }
 
-using zrv2_vec::minus;
-using zrv2_vec::dot;
 using zrv2_vec::cross;
+using zrv2_vec::dot;
+using zrv2_vec::minus;
 double len(const V& a) { return std::sqrt(dot(a, a)); }
 
 V unit(const V& v) {
@@ -71,8 +71,8 @@ bool crossing(ZRV2_geometry* a, ZRV2_geometry* b, V& out) {
   return true;
 }
 
-using zrv2_kinds::is_point_or_circle_kind;
 using zrv2_kinds::is_circle_kind;
+using zrv2_kinds::is_point_or_circle_kind;
 
 // First member of each curve kind, in scan order.
 struct CurveFirsts {
@@ -86,13 +86,26 @@ struct CurveFirsts {
   void note(ZRV2_geometry* g) {
     ZRV2_geometry** slot = nullptr;
     switch (g->kind()) {
-      case ELLIPSE: slot = &ellipse; break;
-      case PARAMETRIC: slot = &parametric; break;
-      case SPLINE: slot = &spline; break;
-      case CONIC: slot = &conic; break;
-      case OFFSET_PARAMETRIC: slot = &offset_parametric; break;
-      case OFFSET_ELLIPSE: slot = &offset_ellipse; break;
-      default: return;
+      case ELLIPSE:
+        slot = &ellipse;
+        break;
+      case PARAMETRIC:
+        slot = &parametric;
+        break;
+      case SPLINE:
+        slot = &spline;
+        break;
+      case CONIC:
+        slot = &conic;
+        break;
+      case OFFSET_PARAMETRIC:
+        slot = &offset_parametric;
+        break;
+      case OFFSET_ELLIPSE:
+        slot = &offset_ellipse;
+        break;
+      default:
+        return;
     }
     if (*slot == nullptr) *slot = g;
   }
@@ -109,8 +122,10 @@ bool rejected_kind(int kind) {
     case CIRCULAR_PATTERN:
     case NOT_GEOMETRY:
     case HXB_LOOP_HUB_NODE:
-    case RELATIVE_TRANSFORM: return true;
-    default: return false;
+    case RELATIVE_TRANSFORM:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -136,10 +151,8 @@ void zrv2_build_point_anchor(ZRV2_fit_anchor& anchor, const ZRV2_stack<ZRV2_geom
       return;
     }
     if (kind == LINE) {
-      if (first_line == nullptr)
-        first_line = g;
-      else if (second_line == nullptr && !g->is_parallel_to(first_line, ang_of(first_line)))
-        second_line = g;
+      if (first_line == nullptr) first_line = g;
+      else if (second_line == nullptr && !g->is_parallel_to(first_line, ang_of(first_line))) second_line = g;
     } else if (is_circle_kind(kind)) {
       if (circle == nullptr) circle = g;
     } else {
@@ -177,10 +190,8 @@ void zrv2_build_direction_anchor(ZRV2_fit_anchor& anchor, const ZRV2_stack<ZRV2_
       return;
     }
     if (is_point_or_circle_kind(kind)) {
-      if (point1 == nullptr)
-        point1 = g;
-      else if (point2 == nullptr && !g->reference_points_coincide(point1, lin_of(point1)))
-        point2 = g;
+      if (point1 == nullptr) point1 = g;
+      else if (point2 == nullptr && !g->reference_points_coincide(point1, lin_of(point1))) point2 = g;
     } else {
       curves.note(g);
     }
@@ -202,26 +213,34 @@ void zrv2_build_direction_anchor(ZRV2_fit_anchor& anchor, const ZRV2_stack<ZRV2_
 
 ZRV2_vector_2d& ZRV2_fit_anchor::point(ZRV2_vector_2d& out) const {
   switch (kind) {
-    case 1: out = ref_point(g1); break;
-    case 2: out = origin_foot(g1); break;
+    case 1:
+      out = ref_point(g1);
+      break;
+    case 2:
+      out = origin_foot(g1);
+      break;
     case 3:
       if (!crossing(g1, g2, out)) out = origin_foot(g1);
       break;
-    default: out.assign(0.0, 0.0); break;
+    default:
+      out.assign(0.0, 0.0);
+      break;
   }
   return out;
 }
 
 ZRV2_vector_2d& ZRV2_fit_anchor::direction(ZRV2_vector_2d& out) const {
   switch (kind) {
-    case 2: out = unit(ref_direction(g1)); break;
-    case 3:
-      if (g1->reference_points_coincide(g2, lin_of(g1)))
-        out.assign(1.0, 0.0);
-      else
-        out = unit(minus(ref_point(g2), ref_point(g1)));
+    case 2:
+      out = unit(ref_direction(g1));
       break;
-    default: out.assign(1.0, 0.0); break;
+    case 3:
+      if (g1->reference_points_coincide(g2, lin_of(g1))) out.assign(1.0, 0.0);
+      else out = unit(minus(ref_point(g2), ref_point(g1)));
+      break;
+    default:
+      out.assign(1.0, 0.0);
+      break;
   }
   return out;
 }
@@ -263,10 +282,8 @@ void ZRV2_fit_measure::build(const ZRV2_stack<ZRV2_geometry>& members) {
     } else if (is_circle_kind(kind) && g->circle_radius(1) > lin_of(g)) {
       big_circle = g;
     } else if (kind == POINT || is_circle_kind(kind)) {
-      if (point1 == nullptr)
-        point1 = g;
-      else if (point2 == nullptr && !g->reference_points_coincide(point1, lin_of(point1)))
-        point2 = g;
+      if (point1 == nullptr) point1 = g;
+      else if (point2 == nullptr && !g->reference_points_coincide(point1, lin_of(point1))) point2 = g;
     } else {
       curves.note(g);
     }
@@ -278,8 +295,8 @@ void ZRV2_fit_measure::build(const ZRV2_stack<ZRV2_geometry>& members) {
     g1 = big_circle != nullptr ? big_circle : curves.ellipse;
     return;
   }
-  for (ZRV2_geometry* c : {curves.spline, curves.parametric, curves.offset_ellipse, curves.offset_parametric,
-                           curves.conic}) {
+  for (ZRV2_geometry* c :
+       {curves.spline, curves.parametric, curves.offset_ellipse, curves.offset_parametric, curves.conic}) {
     if (c != nullptr && choose_curve_parameters(c)) {
       kind = 2;
       g1 = c;
@@ -355,8 +372,10 @@ double ZRV2_fit_measure::size() const {
     case 2:
       switch (g1->kind()) {
         case CIRCLE:
-        case FIXED_RADIUS_CIRCLE: return g1->circle_radius(1);
-        case ELLIPSE: return 0.5 * (g1->ellipse_major_radius(1) + g1->ellipse_minor_radius(1));
+        case FIXED_RADIUS_CIRCLE:
+          return g1->circle_radius(1);
+        case ELLIPSE:
+          return 0.5 * (g1->ellipse_major_radius(1) + g1->ellipse_minor_radius(1));
         case PARAMETRIC:
         case SPLINE:
         case CONIC:
@@ -367,10 +386,13 @@ double ZRV2_fit_measure::size() const {
           g1->evaluate(parameter2, &b, nullptr, nullptr, 1, 2);
           return len(minus(b, a));
         }
-        default: return 0.0;
+        default:
+          return 0.0;
       }
-    case 3: return len(minus(ref_point(g2), ref_point(g1)));
-    case 4: return zrv2_distance_point_to_geometry(ref_point(g1), g2);
+    case 3:
+      return len(minus(ref_point(g2), ref_point(g1)));
+    case 4:
+      return zrv2_distance_point_to_geometry(ref_point(g1), g2);
     case 5: {
       double d = 0.0;
       g1->parallel_line_distance(g2, d);
@@ -381,7 +403,8 @@ double ZRV2_fit_measure::size() const {
       if (!crossing(g1, g2, a) || !crossing(g1, g3, b)) return 0.0;
       return len(minus(b, a));
     }
-    default: return 0.0;
+    default:
+      return 0.0;
   }
 }
 
@@ -417,10 +440,18 @@ namespace {
 
 void phases_of(int type, int& before, int& after) {
   switch (type) {
-    case 0: before = 3, after = 4; break;
-    case 1: before = 0, after = 3; break;
-    case 2: before = 3, after = 5; break;
-    default: before = 0, after = 0; break;
+    case 0:
+      before = 3, after = 4;
+      break;
+    case 1:
+      before = 0, after = 3;
+      break;
+    case 2:
+      before = 3, after = 5;
+      break;
+    default:
+      before = 0, after = 0;
+      break;
   }
 }
 
@@ -552,7 +583,8 @@ int ZRV2_transform_fit::verify(int type, const ZRV2_transform_2d& t) {
           return 0;
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   return 1;

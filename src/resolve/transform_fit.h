@@ -75,5 +75,5 @@ class ZRV2_transform_fit {
   std::unique_ptr<ZRV2_fit_anchor> direction_;  // null until prepared
   std::unique_ptr<ZRV2_fit_measure> size_;      // null until prepared
   std::uint8_t valid_ = 0;
-  ZRV2_stack<ZRV2_geometry> members_;           // the group, oldest at the highest index
+  ZRV2_stack<ZRV2_geometry> members_;  // the group, oldest at the highest index
 };

@@ -38,9 +38,7 @@ bool help_difference(const R* r, V& out) {
   return true;
 }
 
-bool sign_may_be_noted(const R* r) {
-  return zrv2_record_signs_explicit(r) != 0 && !r->data->test_flag(R::kSignFixed);
-}
+bool sign_may_be_noted(const R* r) { return zrv2_record_signs_explicit(r) != 0 && !r->data->test_flag(R::kSignFixed); }
 
 }  // namespace
 
@@ -58,8 +56,7 @@ int R::code_point_point_point(R* second) {
   const V e = q1 - q2;
   const int bit0 = V::cross(zrv2_unit_of(v1), zrv2_unit_of(v2)) < -tol.angular ? 1 : 0;
   const int bit1 = V::cross(0.5 * (p1 + p2) - q1, e) < 0.0 ? 1 : 0;
-  const int bit2 =
-      geometry_c != nullptr && V::dot(e, zrv2_current_line_direction(geometry_c)) > tol.angular ? 1 : 0;
+  const int bit2 = geometry_c != nullptr && V::dot(e, zrv2_current_line_direction(geometry_c)) > tol.angular ? 1 : 0;
   return 1 + bit0 + 2 * bit1 + 4 * bit2;
 }
 

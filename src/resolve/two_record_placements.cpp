@@ -23,8 +23,8 @@ namespace {
 V operator+(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
 V operator-(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 V operator*(double k, const V& a) { return V(k * a.x, k * a.y); }
-using zrv2_vec::dot;
 using zrv2_vec::cross;
+using zrv2_vec::dot;
 
 bool usable(const R* r) { return r != nullptr && r->geometry_a != nullptr && r->geometry_b != nullptr; }
 
@@ -131,19 +131,15 @@ int R::translate_point_by_two_point_distances(R* second, int code, ZRV2_transfor
     const V mp = 0.5 * (p1 + p2);
     chosen = (cross(mp + u_plus - q1, span) < 0.0) == ((k & 2) != 0) ? u_plus : u_minus;
   } else {
-    const bool s =
-        cross(zrv2_unit_of(p1 + u_plus - q1), zrv2_unit_of(p2 + u_plus - q2)) < -tol.angular;
-    if (s == s0)
-      chosen = flag3 ? u_minus : u_plus;
-    else
-      chosen = flag3 ? u_plus : u_minus;
+    const bool s = cross(zrv2_unit_of(p1 + u_plus - q1), zrv2_unit_of(p2 + u_plus - q2)) < -tol.angular;
+    if (s == s0) chosen = flag3 ? u_minus : u_plus;
+    else chosen = flag3 ? u_plus : u_minus;
   }
   t.translate(chosen);
   return 2;
 }
 
-int R::place_point_by_two_point_distances(R* second, int code, ZRV2_transform_2d& t, int radius_given,
-                                          double radius) {
+int R::place_point_by_two_point_distances(R* second, int code, ZRV2_transform_2d& t, int radius_given, double radius) {
   if (!usable(this) || !usable(second)) return 0;
   const zrv2_record_tolerances tol = zrv2_record_tolerances_of(this);
   const V p1 = zrv2_current_point(geometry_a), p2 = zrv2_current_point(second->geometry_a);

@@ -141,8 +141,8 @@ void solve_planes(const quadric* l, candidates& out) {
   const double* a = l[0].g;
   const double* b = l[1].g;
   const double* c = l[2].g;
-  const double det = a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
-                     a[2] * (b[0] * c[1] - b[1] * c[0]);
+  const double det =
+      a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) + a[2] * (b[0] * c[1] - b[1] * c[0]);
   if (!(std::fabs(det) > kRelativeZero * norm3(a) * norm3(b) * norm3(c))) return;
   const double rhs[3] = {-l[0].k, -l[1].k, -l[2].k};
   double x[3];
@@ -293,7 +293,8 @@ int zrv2_real_polynomial_roots(const double* coeffs, int deg, double roots[4], b
   marks[nm++] = bound;
   bool zero_at[6];
   for (int i = 0; i < nm; ++i)
-    zero_at[i] = i > 0 && i + 1 < nm && std::fabs(eval(c, deg, marks[i])) <= kTouchingZero * magnitude(c, deg, marks[i]);
+    zero_at[i] =
+        i > 0 && i + 1 < nm && std::fabs(eval(c, deg, marks[i])) <= kTouchingZero * magnitude(c, deg, marks[i]);
   int count = 0;
   for (int i = 0; i < nm && count < 4; ++i) {
     if (zero_at[i]) {

@@ -16,10 +16,10 @@
 struct zrv2_circle_condition {
   enum Shape { kCurveToPoint = 0, kCurveToLine = 1, kCentreToPoint = 2, kCentreToLine = 3 };
   int shape = kCurveToPoint;
-  ZRV2_vector_2d p;       // the point, or a point of the line
-  ZRV2_vector_2d n;       // unit normal of a line, pointing to the side the centre keeps
-  double e = 0.0;         // offset (see above)
-  double sense = 1.0;     // s of a curve-to-point condition
+  ZRV2_vector_2d p;    // the point, or a point of the line
+  ZRV2_vector_2d n;    // unit normal of a line, pointing to the side the centre keeps
+  double e = 0.0;      // offset (see above)
+  double sense = 1.0;  // s of a curve-to-point condition
 };
 
 struct zrv2_circle_solution {

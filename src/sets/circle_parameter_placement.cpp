@@ -42,9 +42,7 @@ radius_rule rim_rule(const ZRV2_resolve_record& r, double partner_size) {
   return rule;
 }
 
-double partner_size(ZRV2_geometry* b) {
-  return zrv2_is_circle_kind(b->kind()) ? b->circle_radius(1) : 0.0;
-}
+double partner_size(ZRV2_geometry* b) { return zrv2_is_circle_kind(b->kind()) ? b->circle_radius(1) : 0.0; }
 
 // Real roots of a x^2 + b x + c = 0 (a linear equation when a vanishes); answers their count.
 int roots(double a, double b, double c, double tiny, double out[2]) {
@@ -77,8 +75,7 @@ int zrv2_place_circle_parameter_value(ZRV2_resolve_record& held, ZRV2_resolve_re
 
   // The contact direction u from the centre: where the help point at the held parameter sits.
   double t = 0.0;
-  if (held.data->has_help_point_on(circle) == 0 || zrv2_checked_help_parameter(t, circle, held.data, b1) == 0)
-    return 0;
+  if (held.data->has_help_point_on(circle) == 0 || zrv2_checked_help_parameter(t, circle, held.data, b1) == 0) return 0;
   const V c0 = reference_point_of(circle);
   const double r0 = circle->circle_radius(1);
   V contact;

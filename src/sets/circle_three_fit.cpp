@@ -23,9 +23,7 @@ double det3(const double m[3][3]) {
 }
 
 // The linear resolution of the geometry's system.
-double linear_resolution_of(const ZRV2_geometry* g) {
-  return zrv2_linear_resolution(g->context);
-}
+double linear_resolution_of(const ZRV2_geometry* g) { return zrv2_linear_resolution(g->context); }
 
 bool finite(const ZRV2_vector_2d& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
@@ -124,10 +122,8 @@ bool condition_of(ZRV2_resolve_record& r, const ZRV2_vector_2d& c0, double r0, b
   const double gap = std::hypot(p.x - c0.x, p.y - c0.y);
   Contact contact = Contact::kApart;
   // Circles that touch stand within the linear resolution of the contact they make.
-  if (ri > 0.0 && gap < ri - r0 + lin)
-    contact = Contact::kCircleInside;
-  else if (gap < r0 - ri + lin)
-    contact = Contact::kPartnerInside;
+  if (ri > 0.0 && gap < ri - r0 + lin) contact = Contact::kCircleInside;
+  else if (gap < r0 - ri + lin) contact = Contact::kPartnerInside;
   contact = changed_contact(contact, change);
   // A point has no inside to hold the circle.
   if (contact == Contact::kCircleInside && !(ri > 0.0)) contact = Contact::kApart;
@@ -192,8 +188,8 @@ bool classes_are(ZRV2_resolve_record& r1, ZRV2_resolve_record& r2, ZRV2_resolve_
 
 }  // namespace
 
-int zrv2_circle_through_points(const ZRV2_vector_2d& p1, const ZRV2_vector_2d& p2, const ZRV2_vector_2d& p3,
-                               double eps, ZRV2_vector_2d& centre, double& radius) {
+int zrv2_circle_through_points(const ZRV2_vector_2d& p1, const ZRV2_vector_2d& p2, const ZRV2_vector_2d& p3, double eps,
+                               ZRV2_vector_2d& centre, double& radius) {
   if (!finite(p1) || !finite(p2) || !finite(p3)) return 0;
   const double ax = p2.x - p1.x, ay = p2.y - p1.y;
   const double bx = p3.x - p1.x, by = p3.y - p1.y;

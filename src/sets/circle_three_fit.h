@@ -9,8 +9,8 @@ struct ZRV2_vector_2d;
 
 // Circle through three points; 0 when they are (nearly) collinear or coincident. `scale` sets the
 // size against which collinearity is judged (relative tolerance `eps`).
-int zrv2_circle_through_points(const ZRV2_vector_2d& p1, const ZRV2_vector_2d& p2, const ZRV2_vector_2d& p3,
-                               double eps, ZRV2_vector_2d& centre, double& radius);
+int zrv2_circle_through_points(const ZRV2_vector_2d& p1, const ZRV2_vector_2d& p2, const ZRV2_vector_2d& p3, double eps,
+                               ZRV2_vector_2d& centre, double& radius);
 // Circle with s_i n_i . (c - q_i) = r + d_i for three lines (point q_i, unit direction u_i, normal
 // n_i = (-u_y, u_x)); 0 when the system is singular or the radius is not positive.
 int zrv2_circle_touching_lines(const ZRV2_vector_2d q[3], const ZRV2_vector_2d u[3], const double side[3],

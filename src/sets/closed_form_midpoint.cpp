@@ -39,12 +39,8 @@ using zrv2_node_reads::geometry_of;
 
 bool is_midstar(const ZRV2_d_node* d) { return d != nullptr && (d->kind == MIDSTAR_END || d->kind == MIDSTAR_CEN); }
 
-double linear_of(const ZRV2_geometry* g) {
-  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
-}
-double angular_of(const ZRV2_geometry* g) {
-  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
-}
+double linear_of(const ZRV2_geometry* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
+double angular_of(const ZRV2_geometry* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 
 void compose(const ZRV2_transform_2d& step, ZRV2_transform_2d& out, const ZRV2_geometry* g) {
   step.compose_into(out, angular_of(g), ZRV2_manager_globals::kRelativeTolerance);
@@ -310,8 +306,8 @@ int zrv2_resolve_midpoint_with_link(ZRV2_h_node* l1, ZRV2_h_node* l2, int soluti
     ZRV2_geometry* const far = geometry_of(far_node(q_link));
     if (far == nullptr) return 0;
     ZRV2_resolve_record rec(g, far, q->dimension_data());
-    zrv2_dimension_side_record_init(&rec, g, far, q->dimension_data(), end_flag_of(q_link, q),
-                                    zrv2_d_node_sense(q, 2), value);
+    zrv2_dimension_side_record_init(&rec, g, far, q->dimension_data(), end_flag_of(q_link, q), zrv2_d_node_sense(q, 2),
+                                    value);
     // By the measured kind: a point held on a line by a COINCIDENT lies at distance 0 from it.
     const int cls = zrv2_classify_link(q_link);
     if (cls == kClassDistance) result = zrv2_place_on_symmetry_axis_at_distance(g, e1, e2, b, rec, solution, out, mode);
@@ -369,8 +365,8 @@ int zrv2_resolve_midpoint_end_with_link(ZRV2_h_node* l1, ZRV2_h_node* l2, int so
   double kv = 0.0;
   if (!read_target(dk, kv)) return 0;
   ZRV2_resolve_record rk(&km, k_ref, dk->dimension_data());
-  zrv2_dimension_side_record_init(&rk, &km, k_ref, dk->dimension_data(), end_flag_of(k, dk),
-                                  zrv2_d_node_sense(dk, 2), kv);
+  zrv2_dimension_side_record_init(&rk, &km, k_ref, dk->dimension_data(), end_flag_of(k, dk), zrv2_d_node_sense(dk, 2),
+                                  kv);
   if (dk->kind == MIDSTAR_END && dk->dimension_data() != nullptr)
     dk->dimension_data()->set_alignment_attribute(zrv2_midstar_alignment(dk), 1, 2);
   switch (k_class) {
@@ -417,8 +413,8 @@ int zrv2_resolve_free_circle_by_midpoint_centre(ZRV2_g_node* circle, ZRV2_h_node
   if (s->kind != MIDSTAR_CEN || is_midstar(r)) return 0;
   ZRV2_geometry* const far = geometry_of(far_node(r_link));
   if (far == nullptr) return 0;
-  const bool on_centre = !zrv2_walk::same_identity_class(r_link->owner_node(), circle) ||
-                         r_link->acts_on_circle_centre() != 0;
+  const bool on_centre =
+      !zrv2_walk::same_identity_class(r_link->owner_node(), circle) || r_link->acts_on_circle_centre() != 0;
   double rv = 0.0;
   if (on_centre && !read_target(r, rv)) return 0;
   const int key = far->reference_kind() + (on_centre ? 23 : 0);

@@ -87,7 +87,9 @@ void settle_alignment_mark(ZRV2_d_node* d) {
   if (d != nullptr) d->settle_alignment_mark();
 }
 
-ZRV2_star_set_base* as_star_set(ZRV2_g_node* g) { return g != nullptr ? dynamic_cast<ZRV2_star_set_base*>(g) : nullptr; }
+ZRV2_star_set_base* as_star_set(ZRV2_g_node* g) {
+  return g != nullptr ? dynamic_cast<ZRV2_star_set_base*>(g) : nullptr;
+}
 
 // A SYMMETRY spoke: the moved copy becomes the mirror image of the star partner about the axis.
 // -1 for a moved kind the mirror routines do not cover.
@@ -186,7 +188,8 @@ int pattern_value_known(ZRV2_g_node* node) {
 }
 
 int star_bits_of(ZRV2_d_node* d) {
-  return (d->star_in_state_1_or_3() != 0 ? kStarPositional : 0) | (d->star_in_state_2_or_3() != 0 ? kStarDirectional : 0);
+  return (d->star_in_state_1_or_3() != 0 ? kStarPositional : 0) |
+         (d->star_in_state_2_or_3() != 0 ? kStarDirectional : 0);
 }
 
 // A PATTERN spoke at the pattern node: the node placed from the star's first and second ends.
@@ -195,8 +198,8 @@ int place_pattern_node_spoke(ZRV2_d_node* d, ZRV2_g_node* node, ZRV2_geometry* m
   ZRV2_geometry* const second = geometry_of(d->get_star_second_end());
   if (first == nullptr || second == nullptr) return 0;
   ZRV2_resolve_record r(moved, first, d->get_dimension_data_4(), 1, 0.0, second);
-  return zrv2_place_pattern_node(r, star_bits_of(d), node->kind() == kGKindCircularPattern ? pattern_value_known(node) : 0,
-                                 out);
+  return zrv2_place_pattern_node(r, star_bits_of(d),
+                                 node->kind() == kGKindCircularPattern ? pattern_value_known(node) : 0, out);
 }
 
 // The ordinary one-record placement by the class pair of moved and far geometry.
@@ -215,7 +218,8 @@ int place_by_class_pair(ZRV2_resolve_record& r, int measured_kind, int mode, ZRV
     case reference_pair_key(kReferenceLineLike, kReferenceLineLike):
     case reference_pair_key(kReferenceLineLike, kReferenceLinearPattern):
       // Parallel lines at a distance are translated; every other line pair turns to the angle.
-      if (!angle && key == reference_pair_key(kReferenceLineLike, kReferenceLineLike)) return r.place_line_line_distance(out);
+      if (!angle && key == reference_pair_key(kReferenceLineLike, kReferenceLineLike))
+        return r.place_line_line_distance(out);
       return r.rotate_to_angle(out, nullptr);
     case reference_pair_key(kReferenceLineLike, kReferenceFrameLike):
       // With the mode flag the line may turn onto the curve's tangent; else it only moves.
@@ -259,8 +263,8 @@ constexpr int kCentreBySecondLink = 32;  // the second link holds the centre
 // equivalence class, or its constraint acts on the centre.
 bool acts_on_centre(ZRV2_h_node* link, ZRV2_g_node* circle) {
   ZRV2_g_node* const owner = link->owner_node();
-  if (owner != circle && (owner == nullptr || owner->identity_class <= 0 ||
-                          owner->identity_class != circle->identity_class))
+  if (owner != circle &&
+      (owner == nullptr || owner->identity_class <= 0 || owner->identity_class != circle->identity_class))
     return true;
   return link->acts_on_circle_centre() != 0;
 }
@@ -279,7 +283,8 @@ link_reference reference_of(ZRV2_h_node* link, ZRV2_d_node* d) {
   link_reference r;
   r.data = d->dimension_data();
   ZRV2_g_node* const own = link->owner_node();
-  const bool pattern_node = own != nullptr && (own->kind() == kGKindLinearPattern || own->kind() == kGKindCircularPattern);
+  const bool pattern_node =
+      own != nullptr && (own->kind() == kGKindLinearPattern || own->kind() == kGKindCircularPattern);
   switch (d->kind) {
     case SYMMETRY:
     case EQUAL_RELATIVE_TRANSFORM_END:
@@ -320,8 +325,8 @@ int record_end_flag(ZRV2_h_node* link, ZRV2_d_node* d) {
 
 // The record of one link of a pair on the moved copy `a`: its reference, data and auxiliary
 // geometry, the target value of an ordinary constraint (spokes carry no value).
-bool pair_record(ZRV2_resolve_record& r, ZRV2_h_node* link, ZRV2_d_node* d, const link_reference& ref,
-                 ZRV2_geometry* a, ZRV2_geometry* b, const ZRV2_g_node* g) {
+bool pair_record(ZRV2_resolve_record& r, ZRV2_h_node* link, ZRV2_d_node* d, const link_reference& ref, ZRV2_geometry* a,
+                 ZRV2_geometry* b, const ZRV2_g_node* g) {
   double value = 0.0;
   if (!is_star_kind(d->kind)) {
     int measured = 0;
@@ -424,8 +429,8 @@ int place_star_pair(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_d_node* d1, ZRV2_d_no
       break;
     }
     case pair_key(kClassPatternNode, kClassPatternNode):
-      result = zrv2_place_pattern_node_two(r1, r2, m1->kind() == kGKindCircularPattern ? pattern_value_known(m1) : 0,
-                                           out);
+      result =
+          zrv2_place_pattern_node_two(r1, r2, m1->kind() == kGKindCircularPattern ? pattern_value_known(m1) : 0, out);
       break;
     case pair_key(kClassAngle, kClassSymmetry):
     case pair_key(kClassSymmetry, kClassAngle): {
@@ -560,8 +565,7 @@ int zrv2_prior_motion_of_two_links(ZRV2_transform_2d& out, ZRV2_h_node* l1, ZRV2
   }
   if (f1 != 0 && f2 != 0) {
     ZRV2_g_node* const g = l1->owner_node();
-    out.set_midway(t1, t2, ZRV2_manager_globals::kRelativeTolerance, angular_resolution_of(g),
-                   linear_resolution_of(g));
+    out.set_midway(t1, t2, ZRV2_manager_globals::kRelativeTolerance, angular_resolution_of(g), linear_resolution_of(g));
   } else if (f1 != 0) {
     out = t1;
   } else if (f2 != 0) {
@@ -876,7 +880,8 @@ int zrv2_resolve_ellipse_by_two_links(ZRV2_g_node* ellipse, ZRV2_h_node* l1, ZRV
   const int key = pair_key(first_class, zrv2_classify_link(l2));
   // The record that holds the ellipse by a turn comes first, the one that then carries it second.
   const bool swapped = key == pair_key(kClassSymmetry, kClassAngle) || key == pair_key(kClassConcentric, kClassAngle) ||
-                       key == pair_key(kClassConcentric, kClassSymmetry) || key == pair_key(kClassConcentric, kClassPattern);
+                       key == pair_key(kClassConcentric, kClassSymmetry) ||
+                       key == pair_key(kClassConcentric, kClassPattern);
   ZRV2_resolve_record& turn = swapped ? r2 : r1;
   ZRV2_resolve_record& carry = swapped ? r1 : r2;
   int result = 0;
@@ -1021,18 +1026,19 @@ int zrv2_resolve_free_circle_by_two_links(ZRV2_g_node* circle, ZRV2_h_node* l1, 
     default:
       break;
   }
-  const bool placeable = key == plain_reference_pair_key(kReferencePointLike, kReferencePointLike) ||
-                         key == plain_reference_pair_key(kReferencePointLike, kReferenceLineLike) ||
-                         key == plain_reference_pair_key(kReferenceLineLike, kReferencePointLike) ||
-                         key == plain_reference_pair_key(kReferenceLineLike, kReferenceLineLike) ||
-                         key == kCentreByFirstLink + plain_reference_pair_key(kReferencePointLike, kReferencePointLike) ||
-                         key == kCentreByFirstLink + plain_reference_pair_key(kReferencePointLike, kReferenceLineLike) ||
-                         key == kCentreByFirstLink + plain_reference_pair_key(kReferenceLineLike, kReferencePointLike) ||
-                         key == kCentreByFirstLink + plain_reference_pair_key(kReferenceLineLike, kReferenceLineLike) ||
-                         key == kCentreBySecondLink + plain_reference_pair_key(kReferencePointLike, kReferencePointLike) ||
-                         key == kCentreBySecondLink + plain_reference_pair_key(kReferencePointLike, kReferenceLineLike) ||
-                         key == kCentreBySecondLink + plain_reference_pair_key(kReferenceLineLike, kReferencePointLike) ||
-                         key == kCentreBySecondLink + plain_reference_pair_key(kReferenceLineLike, kReferenceLineLike);
+  const bool placeable =
+      key == plain_reference_pair_key(kReferencePointLike, kReferencePointLike) ||
+      key == plain_reference_pair_key(kReferencePointLike, kReferenceLineLike) ||
+      key == plain_reference_pair_key(kReferenceLineLike, kReferencePointLike) ||
+      key == plain_reference_pair_key(kReferenceLineLike, kReferenceLineLike) ||
+      key == kCentreByFirstLink + plain_reference_pair_key(kReferencePointLike, kReferencePointLike) ||
+      key == kCentreByFirstLink + plain_reference_pair_key(kReferencePointLike, kReferenceLineLike) ||
+      key == kCentreByFirstLink + plain_reference_pair_key(kReferenceLineLike, kReferencePointLike) ||
+      key == kCentreByFirstLink + plain_reference_pair_key(kReferenceLineLike, kReferenceLineLike) ||
+      key == kCentreBySecondLink + plain_reference_pair_key(kReferencePointLike, kReferencePointLike) ||
+      key == kCentreBySecondLink + plain_reference_pair_key(kReferencePointLike, kReferenceLineLike) ||
+      key == kCentreBySecondLink + plain_reference_pair_key(kReferenceLineLike, kReferencePointLike) ||
+      key == kCentreBySecondLink + plain_reference_pair_key(kReferenceLineLike, kReferenceLineLike);
   ZRV2_idimension_system* const system = circle->dimension_system();
   const bool minimum_move = system != nullptr && system->evaluation_mode() == ZRV_MINIMUM_MOVE_SOLVE;
   ZRV2_dimension_data* const data1 = d1->dimension_data();
@@ -1145,8 +1151,8 @@ int zrv2_resolve_links_1(int placement_class, ZRV2_h_node* link, int solution, i
   return zrv2_resolve_by_one_link(link, solution, follow, mode, out, nullptr);
 }
 
-int zrv2_resolve_links_2(int placement_class, ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, int follow,
-                         int mode, ZRV2_g_node* circle, ZRV2_transform_2d& out) {
+int zrv2_resolve_links_2(int placement_class, ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, int follow, int mode,
+                         ZRV2_g_node* circle, ZRV2_transform_2d& out) {
   if (placement_class == 1) return zrv2_resolve_by_two_links(l1, l2, solution, follow, mode, out, nullptr);
   if (placement_class != 2) return 0;
   if (mode != 0) return zrv2_resolve_by_two_links(l1, l2, solution, follow, 1, out, nullptr);
@@ -1182,8 +1188,8 @@ int zrv2_resolved_set_place_one(int state, ZRV2_h_node* l1, int solution, int ch
                                 ZRV2_g_node* /*reference_circle*/, ZRV2_transform_2d& out) {
   return zrv2_resolve_links_1(state, l1, solution, choice, translating, out);
 }
-int zrv2_resolved_set_place_two(int state, ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, int choice,
-                                int translating, ZRV2_g_node* reference_circle, ZRV2_transform_2d& out) {
+int zrv2_resolved_set_place_two(int state, ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, int choice, int translating,
+                                ZRV2_g_node* reference_circle, ZRV2_transform_2d& out) {
   return zrv2_resolve_links_2(state, l1, l2, solution, choice, translating, reference_circle, out);
 }
 
@@ -1198,8 +1204,8 @@ int zrv2_star_set_resolve_1(ZRV2_star_set_base* set, ZRV2_h_node* link, int solu
   return zrv2_resolve_by_one_link(link, solution, 0, 0, out, set);
 }
 
-int zrv2_star_set_resolve_2(ZRV2_star_set_base* set, ZRV2_g_node* node, ZRV2_h_node* l1, ZRV2_h_node* l2,
-                            int solution, ZRV2_transform_2d& out, int radius_free) {
+int zrv2_star_set_resolve_2(ZRV2_star_set_base* set, ZRV2_g_node* node, ZRV2_h_node* l1, ZRV2_h_node* l2, int solution,
+                            ZRV2_transform_2d& out, int radius_free) {
   if (radius_free == 0) return zrv2_resolve_by_two_links(l1, l2, solution, 0, 0, out, set);
   for (int i = 0; i < 2; ++i) {
     ZRV2_h_node* const equal = i == 0 ? l1 : l2;

@@ -39,8 +39,8 @@ int zrv2_resolve_point_by_two_midpoint_stars(ZRV2_h_node* l1, ZRV2_h_node* l2, Z
 // `reference_circle`) by one, two or three of its governing links.
 int zrv2_resolved_set_place_one(int state, ZRV2_h_node* l1, int solution, int choice, int translating,
                                 ZRV2_g_node* reference_circle, ZRV2_transform_2d& out);
-int zrv2_resolved_set_place_two(int state, ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, int choice,
-                                int translating, ZRV2_g_node* reference_circle, ZRV2_transform_2d& out);
+int zrv2_resolved_set_place_two(int state, ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, int choice, int translating,
+                                ZRV2_g_node* reference_circle, ZRV2_transform_2d& out);
 int zrv2_resolved_set_place_three(int state, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, int solution,
                                   int choice, ZRV2_g_node* reference_circle, ZRV2_transform_2d& out);
 
@@ -70,8 +70,8 @@ int zrv2_target_value_readable(ZRV2_d_node* d);
 // a circle whose radius may be free), three links (class 2 a circle, else a POINT).
 int zrv2_resolve_links_1(int placement_class, ZRV2_h_node* link, int solution, int follow, int mode,
                          ZRV2_transform_2d& out);
-int zrv2_resolve_links_2(int placement_class, ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, int follow,
-                         int mode, ZRV2_g_node* circle, ZRV2_transform_2d& out);
+int zrv2_resolve_links_2(int placement_class, ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, int follow, int mode,
+                         ZRV2_g_node* circle, ZRV2_transform_2d& out);
 int zrv2_resolve_links_3(int placement_class, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, int solution,
                          int follow, ZRV2_g_node* circle, ZRV2_transform_2d& out);
 // Placements on behalf of a star set (the set maps partner and moved copies onto its representative):
@@ -80,8 +80,8 @@ int zrv2_resolve_links_3(int placement_class, ZRV2_h_node* l1, ZRV2_h_node* l2, 
 // first EQUAL_RADIUS link hands over its radius and the other two place, else a circle by three).
 class ZRV2_star_set_base;
 int zrv2_star_set_resolve_1(ZRV2_star_set_base* set, ZRV2_h_node* link, int solution, ZRV2_transform_2d& out);
-int zrv2_star_set_resolve_2(ZRV2_star_set_base* set, ZRV2_g_node* node, ZRV2_h_node* l1, ZRV2_h_node* l2,
-                            int solution, ZRV2_transform_2d& out, int radius_free);
+int zrv2_star_set_resolve_2(ZRV2_star_set_base* set, ZRV2_g_node* node, ZRV2_h_node* l1, ZRV2_h_node* l2, int solution,
+                            ZRV2_transform_2d& out, int radius_free);
 int zrv2_star_set_resolve_3(ZRV2_star_set_base* set, ZRV2_g_node* node, ZRV2_h_node* l1, ZRV2_h_node* l2,
                             ZRV2_h_node* l3, int solution, ZRV2_transform_2d& out);
 // ---- end place1 ----
@@ -118,6 +118,5 @@ int zrv2_resolve_circle_by_midpoint_end(ZRV2_g_node* circle, ZRV2_h_node* l1, ZR
 int zrv2_resolve_circle_by_parameter_value(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV2_h_node* l2, int solution,
                                            ZRV2_transform_2d& out);
 // Numerical fallback for three links: a local subdiagram seeded at the node. 2 or 1 solved, 0 not.
-int zrv2_resolve_by_local_subdiagram(ZRV2_g_node* node, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3,
-                                     int follow);
+int zrv2_resolve_by_local_subdiagram(ZRV2_g_node* node, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, int follow);
 // ---- end midpoint stars (place3) ----

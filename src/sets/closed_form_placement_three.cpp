@@ -80,8 +80,7 @@ int zrv2_resolve_point_by_three_links(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_n
     work.line_point(through, 1);
     work.line_direction(along, 1);
     const double length = std::hypot(along.x, along.y);
-    if (!(length > 0.0) ||
-        !(std::fabs((at.x - through.x) * along.y - (at.y - through.y) * along.x) < lin * length) ||
+    if (!(length > 0.0) || !(std::fabs((at.x - through.x) * along.y - (at.y - through.y) * along.x) < lin * length) ||
         !check.dimension_satisfied(second.geometry_b, second.data, static_cast<int>(second.help_point_flags),
                                    second.a_first, 1))
       return 0;
@@ -128,12 +127,9 @@ int zrv2_resolve_point_by_three_links(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_n
   }
   if (result[0] == 0 && result[1] == 0) return 0;
   int pick;
-  if (on_side[0] != on_side[1])
-    pick = on_side[0] ? 0 : 1;
-  else if (result[0] == 0 || result[1] == 0)
-    pick = result[0] != 0 ? 0 : 1;
-  else
-    pick = move[1] < move[0] ? 1 : 0;
+  if (on_side[0] != on_side[1]) pick = on_side[0] ? 0 : 1;
+  else if (result[0] == 0 || result[1] == 0) pick = result[0] != 0 ? 0 : 1;
+  else pick = move[1] < move[0] ? 1 : 0;
   out = placed[pick];
   return result[pick];
 }
@@ -165,7 +161,8 @@ int zrv2_resolve_circle_by_three_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV
   }
   // 2. Midpoint stars.
   for (int i = 0; i < 3; ++i)
-    if (d[i]->kind == MIDSTAR_END) return zrv2_resolve_circle_by_midpoint_end(circle, l1, l2, l3, solution, follow, 0, out);
+    if (d[i]->kind == MIDSTAR_END)
+      return zrv2_resolve_circle_by_midpoint_end(circle, l1, l2, l3, solution, follow, 0, out);
   for (int i = 0; i < 3; ++i)
     if (d[i]->kind == MIDSTAR_CEN) return zrv2_resolve_circle_by_midpoint_centre(circle, l1, l2, l3, solution, out);
   // 3. A frame-like far geometry with a partner that is not point-like goes to the numerical fallback.
@@ -243,8 +240,8 @@ int zrv2_resolve_circle_by_three_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV
       else curve = i;
     }
     ZRV2_transform_2d centre_motion;
-    const int placed = zrv2_resolve_by_two_links(links[pair[0]], links[pair[1]], solution, follow, 0, centre_motion,
-                                                 star_set);
+    const int placed =
+        zrv2_resolve_by_two_links(links[pair[0]], links[pair[1]], solution, follow, 0, centre_motion, star_set);
     if (placed != 0) {
       ZRV2_copy_geometry copy(*cg);
       copy.apply_transform(centre_motion, 0);
@@ -253,8 +250,7 @@ int zrv2_resolve_circle_by_three_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV
       ZRV2_transform_2d resize;
       if (zrv2_resize_for_distance(&copy, &fit, resize) != 0) {
         out = centre_motion;
-        resize.compose_into(out, zrv2_angular_resolution(cg->context),
-                            ZRV2_manager_globals::kRelativeTolerance);
+        resize.compose_into(out, zrv2_angular_resolution(cg->context), ZRV2_manager_globals::kRelativeTolerance);
         result = placed;
       }
     }
@@ -299,9 +295,8 @@ int zrv2_resolve_ellipse_by_three_links(ZRV2_g_node* ellipse, ZRV2_h_node* l1, Z
     r[i].value = target;
   }
   ZRV2_g_node* const distance_far = far_node(by_class[0]);
-  const bool along_axis = r[0].geometry_b->kind() == LINE &&
-                          (ellipse->same_direction_class(distance_far) != 0 ||
-                           ellipse->opposite_direction_class(distance_far) != 0);
+  const bool along_axis = r[0].geometry_b->kind() == LINE && (ellipse->same_direction_class(distance_far) != 0 ||
+                                                              ellipse->opposite_direction_class(distance_far) != 0);
   const int result = along_axis ? r[2].place_rotated_concentric_ellipse_axis_by_distance(r[0], r[1], out)
                                 : r[2].place_rotated_concentric_ellipse_by_distance(r[0], r[1], out);
   if (result == 0) return 0;
@@ -363,8 +358,7 @@ bool link_record(ZRV2_resolve_record& r, ZRV2_h_node* link, ZRV2_geometry* a, bo
     int kind = 0;
     if (d->target_value(&kind, &value) == 0) return false;
   }
-  zrv2_dimension_side_record_init(&r, a, far, data, zrv2_link_a_first(link),
-                                  zrv2_d_node_sense(d, 2), value);
+  zrv2_dimension_side_record_init(&r, a, far, data, zrv2_link_a_first(link), zrv2_d_node_sense(d, 2), value);
   return true;
 }
 
@@ -393,8 +387,7 @@ int centre_then_radius(ZRV2_g_node* circle, int placed, ZRV2_transform_2d& centr
   if (!link_record(r, fit, &copy, false, nullptr)) return 0;
   ZRV2_transform_2d resize;
   if (zrv2_resize_for_distance(&copy, &r, resize) == 0) return 0;
-  resize.compose_into(out, zrv2_angular_resolution(c->context),
-                      ZRV2_manager_globals::kRelativeTolerance);
+  resize.compose_into(out, zrv2_angular_resolution(c->context), ZRV2_manager_globals::kRelativeTolerance);
   return placed;
 }
 
@@ -419,7 +412,8 @@ int zrv2_resolve_circle_by_midpoint_centre(ZRV2_g_node* circle, ZRV2_h_node* l1,
   if (fq == nullptr || ft == nullptr) return 0;
   const bool qc = reaches_centre(circle, q);
   const bool tc = reaches_centre(circle, t);
-  const int key = reference_pair_key(fq->reference_kind(), ft->reference_kind()) + (qc ? kCentreByQ : 0) + (tc ? kCentreByT : 0);
+  const int key =
+      reference_pair_key(fq->reference_kind(), ft->reference_kind()) + (qc ? kCentreByQ : 0) + (tc ? kCentreByT : 0);
   ZRV2_copy_geometry copy(*c);
   ZRV2_resolve_record rq(&copy, fq, nullptr);
   ZRV2_resolve_record rt(&copy, ft, nullptr);
@@ -489,8 +483,7 @@ int zrv2_resolve_circle_by_midpoint_end(ZRV2_g_node* circle, ZRV2_h_node* l1, ZR
     if (other_end != nullptr) {
       zrv2_midstar_prior_motion(0, c, centre, other_end, prior);
       copy.apply_transform(prior, 0);
-      prior.compose_into(out, zrv2_angular_resolution(c->context),
-                         ZRV2_manager_globals::kRelativeTolerance);
+      prior.compose_into(out, zrv2_angular_resolution(c->context), ZRV2_manager_globals::kRelativeTolerance);
     }
   }
   const bool pc = reaches_centre(circle, p);
@@ -498,12 +491,12 @@ int zrv2_resolve_circle_by_midpoint_end(ZRV2_g_node* circle, ZRV2_h_node* l1, ZR
   ZRV2_resolve_record re(&copy, centre, de->dimension_data());
   zrv2_dimension_side_record_init(&re, &copy, centre, de->dimension_data(), zrv2_link_a_first(e),
                                   zrv2_d_node_sense(de, 2), ev);
-  if (de->dimension_data() != nullptr)
-    de->dimension_data()->set_alignment_attribute(zrv2_midstar_alignment(de), 1, 2);
+  if (de->dimension_data() != nullptr) de->dimension_data()->set_alignment_attribute(zrv2_midstar_alignment(de), 1, 2);
   ZRV2_resolve_record rp(&copy, fp, nullptr);
   ZRV2_resolve_record rr(&copy, fr, nullptr);
   if (!link_record(rp, p, &copy, pc, nullptr) || !link_record(rr, r, &copy, rc, nullptr)) return 0;
-  const int key = reference_pair_key(fp->reference_kind(), fr->reference_kind()) + (pc ? kCentreByP : 0) + (rc ? kCentreByR : 0);
+  const int key =
+      reference_pair_key(fp->reference_kind(), fr->reference_kind()) + (pc ? kCentreByP : 0) + (rc ? kCentreByR : 0);
   int result = 0;
   switch (key) {
     case reference_pair_key(kReferencePointLike, kReferencePointLike):
@@ -572,8 +565,7 @@ int zrv2_resolve_circle_by_parameter_value(ZRV2_g_node* circle, ZRV2_h_node* l1,
   return std::min({result, state_of(l1), state_of(l2)});
 }
 
-int zrv2_resolve_by_local_subdiagram(ZRV2_g_node* node, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3,
-                                     int follow) {
+int zrv2_resolve_by_local_subdiagram(ZRV2_g_node* node, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, int follow) {
   if (node == nullptr) return 0;
   ZRV2_h_node* const links[3] = {l1, l2, l3};
   bool activated[3] = {false, false, false};

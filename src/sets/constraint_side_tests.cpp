@@ -27,10 +27,8 @@ double linear_of(ZRV2_geometry* g) { return zrv2_linear_resolution(g != nullptr 
 bool point_of(ZRV2_g_node* node, ZRV2_vector_2d& out) {
   ZRV2_geometry* const g = node != nullptr ? node->geometry_object() : nullptr;
   if (g == nullptr) return false;
-  if (node->kind() == kGKindLine)
-    g->line_point(out, 1);
-  else
-    g->point_position(out, 1);
+  if (node->kind() == kGKindLine) g->line_point(out, 1);
+  else g->point_position(out, 1);
   return true;
 }
 

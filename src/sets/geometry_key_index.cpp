@@ -150,10 +150,8 @@ void zrv2_geometry_key_index_locate(const zrv2_geometry_key_index& index, double
       h = n - 1;
       while (h - l > 1) {
         const int mid = l + (h - l) / 2;
-        if (index.entries[mid].key <= x)
-          l = mid;
-        else
-          h = mid;
+        if (index.entries[mid].key <= x) l = mid;
+        else h = mid;
       }
     }
   }

@@ -13,7 +13,7 @@ template <class T>
 class ZRV2_stack;
 
 struct zrv2_geometry_key_entry {
-  ZRV2_g_node* node;      // not owned
+  ZRV2_g_node* node;  // not owned
   double key;
   std::int32_t position;  // insertion order
 };

@@ -81,9 +81,7 @@ void ZRV2_non_rigid_set::release_working_data() {
 // ---- Tolerances ----
 
 double ZRV2_non_rigid_set::linear_resolution() const { return zrv2_linear_resolution(context); }
-double ZRV2_non_rigid_set::angular_resolution() const {
-  return zrv2_angular_resolution(context);
-}
+double ZRV2_non_rigid_set::angular_resolution() const { return zrv2_angular_resolution(context); }
 double ZRV2_non_rigid_set::smallest_scale() const { return zrv2_scale_lower_bound(angular_resolution()); }
 double ZRV2_non_rigid_set::size_tolerance() const {
   const ZRV2_solve_state* const state = solve_state();
@@ -108,7 +106,8 @@ int ZRV2_non_rigid_set::phase_record() const {
 
 int ZRV2_non_rigid_set::query_scaling_centre() {
   ZRV2_g_node* centre = nullptr;
-  const int answer = geometry_of(this) != nullptr ? zrv2_dispatch_scaling_centre(geometry_of(this), &centre) : kScalingCentreDefault;
+  const int answer =
+      geometry_of(this) != nullptr ? zrv2_dispatch_scaling_centre(geometry_of(this), &centre) : kScalingCentreDefault;
   scaling_centre_mode = answer;
   scaling_centre_node = answer == kScalingCentreSpecified ? centre : nullptr;
   return answer;
@@ -244,8 +243,7 @@ void ZRV2_scalable_set_g_node::hold_fixed_members(ZRV2_transform_2d& transform) 
     transform.tx -= across * normal.x;
     transform.ty -= across * normal.y;
   }
-  if ((open.scale == taken.scale && open.rotation == taken.rotation) || open.translations != taken.translations)
-    return;
+  if ((open.scale == taken.scale && open.rotation == taken.rotation) || open.translations != taken.translations) return;
   V p;
   if (!first_fixed_member_point(&p)) return;
   // Re-centre: p moves only by the transform's translation.
@@ -380,8 +378,8 @@ void ZRV2_scalable_set_g_node::jiggle_transform(ZRV2_transform_2d& out, ZRV2_cyc
   zrv2_jiggle_transform_about(j, out, zrv2_cycle_counter_fraction(counter), V());
 }
 
-void ZRV2_uni_scalable_set_g_node::jiggle_transform(ZRV2_transform_2d& out, ZRV2_cyclic_counter& counter,
-                                                    double factor, int rotate, int translate, int scale) {
+void ZRV2_uni_scalable_set_g_node::jiggle_transform(ZRV2_transform_2d& out, ZRV2_cyclic_counter& counter, double factor,
+                                                    int rotate, int translate, int scale) {
   ZRV2_jiggle j;
   j.rotate = rotate;
   j.translate = translate;

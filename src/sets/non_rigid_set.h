@@ -88,8 +88,7 @@ class ZRV2_non_rigid_set : public ZRV2_set_g_node {
   void tie_points_and_lines(ZRV2_set_member_classes& classes, ZRV2_node_list* list, ZRV2_node_list* constraints);
   void tie_parallel_lines(ZRV2_set_member_classes& classes, ZRV2_node_list* list, ZRV2_node_list* constraints);
   // An internal POINT at `p`, or LINE through `p` along `direction`, filed in `list` (auxiliary node).
-  ZRV2_g_node* make_auxiliary(int kind, const ZRV2_vector_2d& p, const ZRV2_vector_2d& direction,
-                              ZRV2_node_list* list);
+  ZRV2_g_node* make_auxiliary(int kind, const ZRV2_vector_2d& p, const ZRV2_vector_2d& direction, ZRV2_node_list* list);
 
   // ---- scale solving (non_rigid_set_scale.cpp) ----
   // Sources of scale, rotation and position (any out-parameter may be null); the number of distinct
@@ -124,7 +123,7 @@ class ZRV2_non_rigid_set : public ZRV2_set_g_node {
 
   // ---- fields, in order ----
   ZRV2_set_g_node_list* parked_members = nullptr;  // owned; members parked for a subdiagram solve
-  ZRV2_g_node* scaling_centre_node = nullptr;     // not owned; the application's scaling centre
+  ZRV2_g_node* scaling_centre_node = nullptr;      // not owned; the application's scaling centre
   std::int32_t scaling_centre_mode = kScalingCentreDefault;
 
  protected:
@@ -148,8 +147,8 @@ class ZRV2_scalable_set_g_node : public ZRV2_non_rigid_set {
 
   bool fixes_scale(ZRV2_d_node* constraint) override;
   bool accepts_member_constraint(ZRV2_d_node* constraint) override;
-  void jiggle_transform(ZRV2_transform_2d& out, ZRV2_cyclic_counter& counter, double factor, int rotate,
-                        int translate, int scale) override;
+  void jiggle_transform(ZRV2_transform_2d& out, ZRV2_cyclic_counter& counter, double factor, int rotate, int translate,
+                        int scale) override;
 
   void mark_not_consistent_region() override;
   void transform_to(const ZRV2_transform_2d& transform, int type) override;
@@ -169,8 +168,8 @@ class ZRV2_uni_scalable_set_g_node : public ZRV2_non_rigid_set {
 
   bool fixes_scale(ZRV2_d_node* constraint) override;
   bool accepts_member_constraint(ZRV2_d_node* constraint) override;
-  void jiggle_transform(ZRV2_transform_2d& out, ZRV2_cyclic_counter& counter, double factor, int rotate,
-                        int translate, int scale) override;
+  void jiggle_transform(ZRV2_transform_2d& out, ZRV2_cyclic_counter& counter, double factor, int rotate, int translate,
+                        int scale) override;
 
   int is_fixed_or_frozen() override;
   ZRV2_g_node* as_uni_scalable_set() override { return this; }

@@ -123,8 +123,7 @@ int ZRV2_non_rigid_set::resolvability(int uni) {
       if (is_skipped(d)) return;
       any_constraint = true;
       ZRV2_g_node* const far = zrv2_walk::far_node(link);
-      if ((d->kind == RESOLVING_DEPENDENCE && d->second_end_node() == m) || !set_free ||
-          d->is_internal_to_set() != 0) {
+      if ((d->kind == RESOLVING_DEPENDENCE && d->second_end_node() == m) || !set_free || d->is_internal_to_set() != 0) {
         verdict = kNotResolvable;
         return;
       }
@@ -147,10 +146,8 @@ int ZRV2_non_rigid_set::resolvability(int uni) {
             return;
           }
         }
-        if (is_curve_kind(m->kind()) || zrv2_can_anchor_one_point_split(m, 0) == 0)
-          curve_member = m;
-        else
-          candidate = true;
+        if (is_curve_kind(m->kind()) || zrv2_can_anchor_one_point_split(m, 0) == 0) curve_member = m;
+        else candidate = true;
         return;
       }
       // Within one set: counted once per pair of members.
@@ -228,8 +225,7 @@ int ZRV2_non_rigid_set::resolvability(int uni) {
     const ZRV2_set_freedom_record taken = fixed_member_freedoms();
     if (freedom_count < angles + taken.total() + equations + sizes) return kNotResolvable;
   }
-  if (curve_member != nullptr &&
-      (open.scale < sizes || open.translations + open.rotation < angles + equations))
+  if (curve_member != nullptr && (open.scale < sizes || open.translations + open.rotation < angles + equations))
     return kNotResolvable;
   if (last_angular != nullptr && (last_angular->flags & ZRV2_v_node::kHoldFlag) != 0) return kNotResolvable;
 
@@ -240,8 +236,7 @@ int ZRV2_non_rigid_set::resolvability(int uni) {
   } else if (anchor_count == 1) {
     ZRV2_g_node* const a = anchors[0].node;
     if (anchors[0].point_or_line || (equations <= 1 && sizes == 0)) {
-      if (angles == 0 && zrv2_can_anchor_one_point_split(a, 0) != 0)
-        code = kOnePointCut;
+      if (angles == 0 && zrv2_can_anchor_one_point_split(a, 0) != 0) code = kOnePointCut;
       else if (angles > 0 && (a->kind() == kGKindLine || zrv2_can_anchor_one_point_split(a, 1) != 0))
         code = kOnePointCutAngular;
     }
@@ -380,8 +375,7 @@ void ZRV2_ap_node::requeue_for_set(ZRV2_node_list* queue) {
     }
     ZRV2_g_node* const first = d->first_end_node();
     ZRV2_g_node* const solver = first != nullptr ? first->outer_node() : nullptr;
-    if (solver != nullptr && solver->is_non_rigid_set() != 0 && d->has_variable_link() != 0)
-      d->requeue_variable();
+    if (solver != nullptr && solver->is_non_rigid_set() != 0 && d->has_variable_link() != 0) d->requeue_variable();
     return;
   }
   // 4. The walk passes every link of the members, also those whose far end was placed before the

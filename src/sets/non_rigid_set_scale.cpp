@@ -274,7 +274,8 @@ int ZRV2_non_rigid_set::scale_from_internal_dimension(ZRV2_d_node* d, double* fa
   ZRV2_g_node* const b = d->second_end_node();
   double m = 0.0;
   if (geometry_of(a) == nullptr || geometry_of(b) == nullptr ||
-      !zrv2_measure_dimension_value(m, geometry_of(a), geometry_of(b), d->dimension_data(), zrv2_d_node_sense(d, 0), 0, 0.0))
+      !zrv2_measure_dimension_value(m, geometry_of(a), geometry_of(b), d->dimension_data(), zrv2_d_node_sense(d, 0), 0,
+                                    0.0))
     return 0;
   const double v = d->required_value();
   if (std::fabs(std::fabs(m) - std::fabs(v)) < size_tolerance()) {
@@ -291,12 +292,14 @@ int ZRV2_non_rigid_set::rotation_from_angle(ZRV2_h_node* link, double* rotation)
   *rotation = 0.0;
   ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
   ZRV2_g_node* const far = zrv2_walk::far_node(link);
-  if (d == nullptr || far == nullptr || geometry_of(link->owner_node()) == nullptr || geometry_of(far) == nullptr) return 0;
+  if (d == nullptr || far == nullptr || geometry_of(link->owner_node()) == nullptr || geometry_of(far) == nullptr)
+    return 0;
   int measured = 0;
   double value = 0.0;
   if (d->target_value(&measured, &value) == 0) return 0;
   const int a_first = d->first_end_node() == link->owner_node() ? 1 : 0;
-  ZRV2_resolve_record record(geometry_of(link->owner_node()), geometry_of(far), d->dimension_data(), a_first, value, nullptr);
+  ZRV2_resolve_record record(geometry_of(link->owner_node()), geometry_of(far), d->dimension_data(), a_first, value,
+                             nullptr);
   ZRV2_transform_2d t;
   if (record.rotate_to_angle(t, nullptr) == 0) return 0;
   *rotation = t.rotation_angle(angular_resolution());
@@ -394,12 +397,9 @@ int ZRV2_scalable_set_g_node::solve_scale(evaluate_record& record, int centre_he
   ZRV2_d_node* const position_d = zrv2_walk::constraint_of(position);
   const bool help_position = position_d != nullptr && !position_d->test_flag(ZRV2_d_node::kIdentity);
   bool closed = false;
-  if (n == 1)
-    closed = size_type || angle != nullptr || position != nullptr;
-  else if (n == 2)
-    closed = (size_type && angle != nullptr) || (position != nullptr && (angle != nullptr || size_type));
-  else if (n == 3)
-    closed = angle != nullptr && position != nullptr && (size_type || help_position);
+  if (n == 1) closed = size_type || angle != nullptr || position != nullptr;
+  else if (n == 2) closed = (size_type && angle != nullptr) || (position != nullptr && (angle != nullptr || size_type));
+  else if (n == 3) closed = angle != nullptr && position != nullptr && (size_type || help_position);
   if (!closed) return solve_by_subdiagram(record, centre_held);
 
   double f = 1.0;
@@ -465,10 +465,14 @@ int ZRV2_uni_scalable_set_g_node::stretch_for_dimension(ZRV2_d_node* d, double* 
   // left to the subdiagram solve or stays unresolved.
   if ((ka != kGKindPoint && ka != kGKindLine) || (kb != kGKindPoint && kb != kGKindLine)) return 0;
   switch (ka + kb) {
-    case 0: return stretch_for_point_distance(d, factor);
-    case 1: return stretch_for_line_distance(d, factor);
-    case 2: return stretch_for_angle(d, factor);
-    default: return 0;
+    case 0:
+      return stretch_for_point_distance(d, factor);
+    case 1:
+      return stretch_for_line_distance(d, factor);
+    case 2:
+      return stretch_for_angle(d, factor);
+    default:
+      return 0;
   }
 }
 

@@ -87,7 +87,8 @@ ZRV2_g_node* make_curve_intermediate(ZRV2_g_node* a, const V& step, ZRV2_patt2d_
   auto made = std::make_unique<ZRV2_copy_parametric>(root_geometry, t, p->solve_state(), p->context);
   ZRV2_copy_parametric* const geometry = made.get();
   auto* const node = new ZRV2_copy_g_node(root, made.release(), unknown, kGKindParametric, p->global_data, p->context,
-      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+                                          ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy,
+                                          ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   geometry->load_from_owner();
   node->add_constraint(RESOLVING_DEPENDENCE, root, system->kit_made_list, nullptr, nullptr);
   node->reset_for_evaluation(0);
@@ -142,8 +143,8 @@ ZRV2_g_node* make_intermediate(ZRV2_g_node* a, int m, double value_a, const V& d
       return nullptr;
   }
   if (made == nullptr) return nullptr;
-  auto* const node = new ZRV2_g_node(made, unknown, kind, p->global_data, ctx,
-      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+  auto* const node = new ZRV2_g_node(made, unknown, kind, p->global_data, ctx, ZRV2_g_node::kGivenGeometry,
+                                     ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   node->reset_for_evaluation(0);
   node->identity_class = system->new_class_number();
   return node;
@@ -179,8 +180,8 @@ void zrv2_patt2d_add_patterned_for_source(ZRV2_stack<ZRV2_g_node>& group, ZRV2_g
     ZRV2_g_node* const b = star->second_end();
     if (a == nullptr || b == nullptr) continue;
     const int kind = a->kind();
-    const bool analytic = kind == kGKindPoint || kind == kGKindLine || kind == kGKindCircle ||
-                          kind == kGKindEllipse || kind == kGKindFixedRadiusCircle;
+    const bool analytic = kind == kGKindPoint || kind == kGKindLine || kind == kGKindCircle || kind == kGKindEllipse ||
+                          kind == kGKindFixedRadiusCircle;
     if (!analytic && a->get_copy_root() != b->get_copy_root()) {
       a->set_status(NOT_RESOLVABLE, 0);
       b->set_status(NOT_RESOLVABLE, 0);
@@ -260,8 +261,8 @@ void ZRV2_patt2d_g_node::decompose(ZRV2_stack<ZRV2_g_node>& stars) {
     for_each_value_node(true, [&](ZRV2_r_node* v) { handed.push(v); });
     for (std::size_t i = handed.count(); i-- > 0;) {
       ZRV2_r_node* const v = handed.at(i);
-      auto* const r = new ZRV2_int_patt_val_r_node(v->kind == PATT2D_VALUE_1 ? lp1 : lp2, v, &system->r_list, 1,
-                                                   PATTERN_VALUE);
+      auto* const r =
+          new ZRV2_int_patt_val_r_node(v->kind == PATT2D_VALUE_1 ? lp1 : lp2, v, &system->r_list, 1, PATTERN_VALUE);
       r->reset_for_evaluation(0);
       if ((v->r_flags & ZRV2_r_node::kInactiveKind) != 0) r->r_flags |= ZRV2_r_node::kInactiveKind;
     }

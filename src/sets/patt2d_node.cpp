@@ -135,10 +135,8 @@ int ZRV2_patt2d_g_node::evaluate_values(int detect_changes) {
         failed = 1;
         return;
       }
-      if (k == PATT2D_VALUE_1)
-        geo->set_patt2d_value_1(v, 0);
-      else
-        geo->set_patt2d_value_2(v, 0);
+      if (k == PATT2D_VALUE_1) geo->set_patt2d_value_1(v, 0);
+      else geo->set_patt2d_value_2(v, 0);
     });
     if (failed != 0) return 0;
   }
@@ -394,10 +392,8 @@ void ZRV2_g_node::order_patt2d_spokes_last() {
   ZRV2_stack<ZRV2_h_node> spokes;
   zrv2_walk::for_active_links(end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = constraint_of(link);
-    if (d != nullptr && d->as_patt2d_int_d_node() != nullptr)
-      spokes.push(link);
-    else
-      others.push(link);
+    if (d != nullptr && d->as_patt2d_int_d_node() != nullptr) spokes.push(link);
+    else others.push(link);
   });
   if (spokes.empty() || others.empty()) return;
   // Moving a link to the front in reverse order rebuilds that order at the head: first the spokes,

@@ -65,18 +65,18 @@ class ZRV2_patt2d_g_node : public ZRV2_g_node {
   // Points the pattern geometry at the references' geometries (null for a missing reference).
   void sync_member_geometries();
 
-  ZRV2_g_node* first_reference = nullptr;       // first lattice direction; not owned
-  ZRV2_g_node* second_reference = nullptr;      // second lattice direction; not owned
-  ZRV2_g_node* first_linear_pattern = nullptr;  // made by decomposition; not owned
-  ZRV2_g_node* second_linear_pattern = nullptr; // made by decomposition; not owned
+  ZRV2_g_node* first_reference = nullptr;        // first lattice direction; not owned
+  ZRV2_g_node* second_reference = nullptr;       // second lattice direction; not owned
+  ZRV2_g_node* first_linear_pattern = nullptr;   // made by decomposition; not owned
+  ZRV2_g_node* second_linear_pattern = nullptr;  // made by decomposition; not owned
 };
 
 // A relation: `second` is `first` shifted by the multipliers of the pair on the pattern node.
 class ZRV2_patt2d_ext_d_node : public ZRV2_d_node {
  public:
   // `holder` (owned; null for the application's relations) between the source and the instance.
-  ZRV2_patt2d_ext_d_node(ZRV2_dimension* holder, ZRV2_g_node* source, ZRV2_g_node* instance,
-                         ZRV2_g_node* pattern, ZRV2_node_list* list, void* application_pointer);
+  ZRV2_patt2d_ext_d_node(ZRV2_dimension* holder, ZRV2_g_node* source, ZRV2_g_node* instance, ZRV2_g_node* pattern,
+                         ZRV2_node_list* list, void* application_pointer);
   ~ZRV2_patt2d_ext_d_node() override;
 
   // Leaves the pattern node's dependent constraints, forgets the star, then the d_node erase.
@@ -95,8 +95,8 @@ class ZRV2_patt2d_ext_d_node : public ZRV2_d_node {
   // The multipliers of the relation asked for its own source and instance geometries.
   void own_multipliers(int* m, int* n);
 
-  ZRV2_g_node* pattern_node;          // the ZRV2_patt2d_g_node; not owned
-  ZRV2_patt2d_star* star = nullptr;   // not owned; null until prepared
+  ZRV2_g_node* pattern_node;         // the ZRV2_patt2d_g_node; not owned
+  ZRV2_patt2d_star* star = nullptr;  // not owned; null until prepared
 };
 
 class ZRV2_patt2d_star : public ZRV2_star_node {

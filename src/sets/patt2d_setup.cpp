@@ -147,7 +147,8 @@ void relate_spline_points(ZRV2_idimension_system* s) {
     if (star == nullptr || star->as_patt2d_star() == nullptr || star->first_spoke == nullptr) continue;
     ZRV2_g_node* const a = star->first_end();
     ZRV2_g_node* const b = star->second_end();
-    if (a == nullptr || b == nullptr || a->as_spline_g_node_const() == nullptr || b->as_spline_g_node_const() == nullptr)
+    if (a == nullptr || b == nullptr || a->as_spline_g_node_const() == nullptr ||
+        b->as_spline_g_node_const() == nullptr)
       continue;
     if (zrv2_spline_same_definition(a, b) == 0) continue;
     ZRV2_d_node* const first = star->first_spoke;
@@ -466,8 +467,8 @@ void pre_resolve_lattice_lines(ZRV2_idimension_system* s, ZRV2_flag& mark_r, ZRV
     for (ZRV2_d_node* d : e) {
       work.constraints.push(d);
       ZRV2_h_node* const first = d->first_link();
-      const bool first_at_line = first != nullptr && first->owner_node() != nullptr &&
-                                 first->owner_node()->kind() == kGKindLine;
+      const bool first_at_line =
+          first != nullptr && first->owner_node() != nullptr && first->owner_node()->kind() == kGKindLine;
       ZRV2_h_node* const at_point = first_at_line ? d->second_link() : first;
       if (at_point != nullptr) work.links.push(at_point);
     }

@@ -120,8 +120,7 @@ int ZRV2_int_patt_val_r_node::value_and_kind_checked(int* out_kind, double* out_
 // ======================= two sources =======================
 
 ZRV2_paired_int_patt_val::ZRV2_paired_int_patt_val(ZRV2_g_node* pattern, ZRV2_d_node* first, ZRV2_d_node* second,
-                                                   ZRV2_node_list* list, int ca, int cb, int det, int sign_,
-                                                   int kind_)
+                                                   ZRV2_node_list* list, int ca, int cb, int det, int sign_, int kind_)
     : ZRV2_r_node(nullptr, pattern, list, kind_, nullptr),
       first_source(first),
       second_source(second),
@@ -145,9 +144,9 @@ int ZRV2_paired_int_patt_val::merge_public_status(int value) {
 
 bool ZRV2_paired_int_patt_val::evaluate(double da, double db, double* out) const {
   if (determinant == 0) return false;
-  const double arg = (static_cast<double>(second_coefficient) * db * db +
-                      static_cast<double>(first_coefficient) * da * da) /
-                     static_cast<double>(determinant);
+  const double arg =
+      (static_cast<double>(second_coefficient) * db * db + static_cast<double>(first_coefficient) * da * da) /
+      static_cast<double>(determinant);
   if (!(arg >= 0.0)) return false;
   if (out != nullptr) *out = static_cast<double>(sign) * std::sqrt(arg);
   return true;

@@ -14,8 +14,7 @@ class ZRV2_f_node;
 // node takes over its variable link for its lifetime and gives it back when erased.
 class ZRV2_int_patt_val_r_node : public ZRV2_r_node {
  public:
-  ZRV2_int_patt_val_r_node(ZRV2_g_node* pattern, ZRV2_v_node* source, ZRV2_node_list* list, int multiplier,
-                           int kind);
+  ZRV2_int_patt_val_r_node(ZRV2_g_node* pattern, ZRV2_v_node* source, ZRV2_node_list* list, int multiplier, int kind);
   ~ZRV2_int_patt_val_r_node() override;
 
   // Erases the values that read this one, clears the f_node's reference, gives the variable link
@@ -35,11 +34,11 @@ class ZRV2_int_patt_val_r_node : public ZRV2_r_node {
   // The divisor of the source value (0 stands for no usable divisor).
   double divisor() const { return static_cast<double>(divisor_factor) * static_cast<double>(multiplier); }
 
-  ZRV2_v_node* source;                    // not owned
-  std::int32_t multiplier;                // divides the source value
-  ZRV2_f_node* f_node = nullptr;          // the chirality request that refers to this node; not owned
-  std::int32_t divisor_factor = 1;        // always 1
-  bool took_variable_link = false;        // the source's variable link was taken over
+  ZRV2_v_node* source;              // not owned
+  std::int32_t multiplier;          // divides the source value
+  ZRV2_f_node* f_node = nullptr;    // the chirality request that refers to this node; not owned
+  std::int32_t divisor_factor = 1;  // always 1
+  bool took_variable_link = false;  // the source's variable link was taken over
 };
 
 // sign x sqrt((cb db^2 + ca da^2) / determinant) from the two sources' values da and db.
@@ -63,12 +62,12 @@ class ZRV2_paired_int_patt_val : public ZRV2_r_node {
   // The formula for the two values; false when it has no real value.
   bool evaluate(double da, double db, double* out) const;
 
-  ZRV2_d_node* first_source;       // first instance distance; not owned
-  ZRV2_d_node* second_source;      // second instance distance; not owned
-  std::int32_t first_coefficient;  // ca, multiplies da^2
-  std::int32_t second_coefficient; // cb, multiplies db^2
+  ZRV2_d_node* first_source;        // first instance distance; not owned
+  ZRV2_d_node* second_source;       // second instance distance; not owned
+  std::int32_t first_coefficient;   // ca, multiplies da^2
+  std::int32_t second_coefficient;  // cb, multiplies db^2
   std::int32_t determinant;
-  std::int32_t sign;               // +1 or -1
+  std::int32_t sign;  // +1 or -1
 };
 
 // d_node flag word bit: the distance was turned into a pattern value, so pattern values read it.

@@ -35,12 +35,8 @@ constexpr std::uint32_t kTurnedIntoValue = kPatt2dTurnedIntoValue;
 constexpr std::uint32_t kRigidValue = ZRV2_r_node::kInactiveKind;  // r_node flag 4: made from a rigid dimension
 
 double linear_resolution(ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
-double angular_resolution(ZRV2_g_node* g) {
-  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
-}
-double relative_tolerance(ZRV2_g_node* g) {
-  return zrv2_relative_tolerance(g != nullptr ? g->context : nullptr);
-}
+double angular_resolution(ZRV2_g_node* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
+double relative_tolerance(ZRV2_g_node* g) { return zrv2_relative_tolerance(g != nullptr ? g->context : nullptr); }
 
 using zrv2_node_reads::geometry_of;
 
@@ -74,8 +70,8 @@ V line_direction(ZRV2_g_node* g) {
   return d;
 }
 
-using zrv2_vec::scaled;
 using zrv2_vec::minus;
+using zrv2_vec::scaled;
 
 bool has_active_value_of_kind_28_29(ZRV2_patt2d_g_node* p) {
   bool found = false;
@@ -128,8 +124,8 @@ bool zrv2_patt2d_estimate_from_point_distance(const std::vector<relation_entry>&
 
 // ======================= values from distances =======================
 
-int zrv2_patt2d_find_instance_distances(ZRV2_g_node* pattern, int* ma, int* na, int* mb, int* nb,
-                                        ZRV2_d_node** first, ZRV2_d_node** second) {
+int zrv2_patt2d_find_instance_distances(ZRV2_g_node* pattern, int* ma, int* na, int* mb, int* nb, ZRV2_d_node** first,
+                                        ZRV2_d_node** second) {
   *ma = *na = *mb = *nb = 0;
   *first = *second = nullptr;
   ZRV2_patt2d_g_node* const p = zrv2_as_patt2d_node(pattern);
@@ -373,12 +369,9 @@ void zrv2_patt2d_estimate_values(ZRV2_patt2d_g_node* p) {
     if (relation == nullptr || a == nullptr || b == nullptr) return;
     relation_entry e{a, b, 0, 0};
     relation->own_multipliers(&e.m, &e.n);
-    if (a->kind() != kGKindLine)
-      points.push_back(e);
-    else if ((e.m == 0) != (e.n == 0))
-      lines_one_zero.push_back(e);
-    else
-      lines_other.push_back(e);
+    if (a->kind() != kGKindLine) points.push_back(e);
+    else if ((e.m == 0) != (e.n == 0)) lines_one_zero.push_back(e);
+    else lines_other.push_back(e);
   });
   // 2.
   if (points.empty() && lines_one_zero.empty() && lines_other.empty()) {

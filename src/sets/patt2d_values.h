@@ -12,8 +12,8 @@ class ZRV2_patt2d_g_node;
 // r_nodes in `r_list` made from distances between its instances.
 void zrv2_patt2d_values_from_distances(ZRV2_node_list* unknown, ZRV2_node_list* r_list);
 // The usable instance distances of the pattern (0, 1 or 2) with the multipliers they span.
-int zrv2_patt2d_find_instance_distances(ZRV2_g_node* pattern, int* ma, int* na, int* mb, int* nb,
-                                        ZRV2_d_node** first, ZRV2_d_node** second);
+int zrv2_patt2d_find_instance_distances(ZRV2_g_node* pattern, int* ma, int* na, int* mb, int* nb, ZRV2_d_node** first,
+                                        ZRV2_d_node** second);
 // One value r_node from one distance spanning (m, n); nothing unless exactly one of m, n is 0.
 void zrv2_patt2d_add_int_value(ZRV2_g_node* pattern, ZRV2_node_list* r_list, int m, int n, ZRV2_d_node* distance);
 // Two value r_nodes from two distances (perpendicular directions assumed).

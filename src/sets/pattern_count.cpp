@@ -56,7 +56,6 @@ void lower_bound_to(std::int32_t& bound, int v) {
   if (bound == -1 || bound > v) bound = v;
 }
 
-
 }  // namespace
 
 // ======================= combining counts =======================
@@ -134,7 +133,8 @@ void ZRV2_pattern_cycle::rebuild(int n, ZRV2_node_list* list) {
     for (int k = r; k < length && representative[r] == nullptr; k += n) representative[r] = instances[k];
     if (representative[r] == nullptr) return;  // a residue without an instance: nothing is added
   }
-  for (int r = 0; r + 1 < n; ++r) zrv2_add_patterned_d_node(representative[r], representative[r + 1], pattern_node, 1, list);
+  for (int r = 0; r + 1 < n; ++r)
+    zrv2_add_patterned_d_node(representative[r], representative[r + 1], pattern_node, 1, list);
   for (int k = 0; k < length; ++k) {
     ZRV2_g_node* const g = instances[k];
     ZRV2_g_node* const rep = representative[static_cast<std::size_t>(k % n)];
@@ -211,10 +211,8 @@ int ZRV2_circular_pattern_node::evaluate_instance_count() {
   }
   // 4.
   count = g;
-  if (g == 1)
-    collapse(kit_list_of(this));
-  else
-    rebuild_from_cycles();
+  if (g == 1) collapse(kit_list_of(this));
+  else rebuild_from_cycles();
   // 5.
   if (ZRV2_geometry* const geometry = geometry_object()) geometry->set_pattern_flag(count);
   compute_pattern_value();
@@ -271,8 +269,8 @@ void ZRV2_circular_pattern_node::collect_cycles() {
 // ======================= cycle search =======================
 
 int ZRV2_g_node::find_pattern_cycle(ZRV2_g_node* start, ZRV2_g_node* pattern, ZRV2_stack<ZRV2_g_node>& instances,
-                                    ZRV2_stack<ZRV2_d_node>& spokes, ZRV2_flag& done,
-                                    ZRV2_stack<ZRV2_g_node>& visited, int t, ZRV2_d_node* incoming) {
+                                    ZRV2_stack<ZRV2_d_node>& spokes, ZRV2_flag& done, ZRV2_stack<ZRV2_g_node>& visited,
+                                    int t, ZRV2_d_node* incoming) {
   if (start == nullptr || pattern == nullptr) return -1;
   // 1.
   ZRV2_recursion_budget_scope budget(dimension_system(), kCycleBudget);
@@ -290,7 +288,8 @@ int ZRV2_g_node::find_pattern_cycle(ZRV2_g_node* start, ZRV2_g_node* pattern, ZR
   for_pattern_links(this, [&](ZRV2_h_node*, ZRV2_d_node* r, ZRV2_g_node* owner) {
     if (r == incoming) return false;
     ZRV2_g_node* const h = r->get_star_other_end(this);
-    if (owner == nullptr || owner->identity_class <= 0 || owner->identity_class != pattern->identity_class) return false;
+    if (owner == nullptr || owner->identity_class <= 0 || owner->identity_class != pattern->identity_class)
+      return false;
     if (h == nullptr || done.is_marked(h)) return false;
     const int step = static_cast<int>(r->pattern_value_between(this, h));
     if (step < 0) return false;
@@ -315,10 +314,8 @@ void ZRV2_circular_pattern_node::find_count_bound() {
     if (d == nullptr || d->kind != PATTERN) return;
     ZRV2_g_node* const s = d->get_star_first_end();
     if (s == nullptr) return;
-    if (s->kind() == kGKindLine)
-      count_bound_from_line(s);
-    else if (s->kind() == kGKindPoint)
-      count_bound_from_point(s);
+    if (s->kind() == kGKindLine) count_bound_from_line(s);
+    else if (s->kind() == kGKindPoint) count_bound_from_point(s);
   });
 }
 
@@ -360,8 +357,8 @@ void ZRV2_circular_pattern_node::count_bound_from_point(ZRV2_g_node* point) {
   }
 }
 
-int zrv2_line_turn_steps(ZRV2_pattern_node* pattern, ZRV2_g_node* start, ZRV2_g_node* g, int t,
-                         ZRV2_d_node* incoming, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& marked) {
+int zrv2_line_turn_steps(ZRV2_pattern_node* pattern, ZRV2_g_node* start, ZRV2_g_node* g, int t, ZRV2_d_node* incoming,
+                         ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& marked) {
   if (pattern == nullptr || start == nullptr || g == nullptr) return -1;
   ZRV2_recursion_budget_scope budget(pattern->dimension_system(), kCycleBudget);
   if (budget.exhausted()) return -1;

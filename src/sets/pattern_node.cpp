@@ -63,7 +63,9 @@ void for_active_spokes(ZRV2_g_node* node, F&& f) {
 }
 
 // The number of active end links of the node.
-int active_constraint_count(const ZRV2_g_node* node) { return node->end_links != nullptr ? node->end_links->active_count : 0; }
+int active_constraint_count(const ZRV2_g_node* node) {
+  return node->end_links != nullptr ? node->end_links->active_count : 0;
+}
 
 // The centre locus of one PATTERN relation between two lines, as a line through the pattern's
 // reference point.
@@ -82,7 +84,9 @@ void centre_locus(ZRV2_geometry* pattern, ZRV2_d_node* spoke, ZRV2_line& axis) {
 
 ZRV2_pattern_node::ZRV2_pattern_node(ZRV2_geometry* geometry_, ZRV2_g_node* reference, ZRV2_node_list* list)
     : ZRV2_pin_hub(geometry_, list, reference != nullptr ? reference->global_data : nullptr,
-                   reference != nullptr ? reference->context : geometry_ != nullptr ? geometry_->context : nullptr),
+                   reference != nullptr   ? reference->context
+                   : geometry_ != nullptr ? geometry_->context
+                                          : nullptr),
       reference_(reference) {}
 
 ZRV2_pattern_node::~ZRV2_pattern_node() = default;
@@ -106,7 +110,8 @@ int ZRV2_pattern_node::count_dependencies(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>
   zrv2_report_related_node(reference_, flag, stack, capacity, nodes, handles, &count);
   // The attached-node dependencies follow the reference in the caller's arrays.
   const int used = count < capacity ? count : capacity;
-  return count + ZRV2_g_node::count_dependencies(flag, stack, capacity - used, nodes != nullptr ? nodes + used : nullptr,
+  return count + ZRV2_g_node::count_dependencies(flag, stack, capacity - used,
+                                                 nodes != nullptr ? nodes + used : nullptr,
                                                  handles != nullptr ? handles + used : nullptr);
 }
 
@@ -161,8 +166,7 @@ int ZRV2_pattern_node::evaluate_constraints(evaluate_record& record) {
   if (record.argument != 0 && g != nullptr) {
     ZRV2_transform_2d t;
     g->current_transform(t);
-    if (!t.is_identity_incl_sizes(angular_resolution(this), zrv2_linear_resolution(context)))
-      mark_modified();
+    if (!t.is_identity_incl_sizes(angular_resolution(this), zrv2_linear_resolution(context))) mark_modified();
   }
   return 1;
 }
@@ -276,7 +280,8 @@ int ZRV2_pattern_node::merge_into(ZRV2_pattern_node* other, int k) {
   // 5. The other pattern follows this one's reference.
   if (reference_ != nullptr) {
     if (!is_circular()) {
-      if (other->same_direction_class(reference_) == 0) other->new_constraint(reference_, PARALLEL, list, nullptr, 0, nullptr);
+      if (other->same_direction_class(reference_) == 0)
+        other->new_constraint(reference_, PARALLEL, list, nullptr, 0, nullptr);
     } else {
       if (other->same_location_class(reference_) == 0)
         other->new_constraint(reference_, CONCENTRIC, list, nullptr, 0, nullptr);
@@ -333,10 +338,8 @@ void ZRV2_pattern_node::mark_member_groups(ZRV2_pattern_member_filter* filter, Z
 }
 
 void ZRV2_pattern_node::toggle_member_groups(ZRV2_pattern_member_filter* filter, ZRV2_flag& mark, int flag) {
-  if (flag == 0)
-    unmark_member_groups(filter, mark);
-  else
-    mark_member_groups(filter, mark);
+  if (flag == 0) unmark_member_groups(filter, mark);
+  else mark_member_groups(filter, mark);
 }
 
 // ======================= linear pattern node =======================
@@ -386,7 +389,8 @@ int ZRV2_linear_pattern_node::find_resolution_method(ZRV2_g_node** node_out, ZRV
         if (against != nullptr) {
           ZRV2_geometry* const lg = line->geometry_object();
           ZRV2_geometry* const ag = against->geometry_object();
-          if (line->same_direction_class(against) != 0 || (lg != nullptr && ag != nullptr && lg->is_parallel_to(ag, w))) {
+          if (line->same_direction_class(against) != 0 ||
+              (lg != nullptr && ag != nullptr && lg->is_parallel_to(ag, w))) {
             refused = true;
             return;
           }

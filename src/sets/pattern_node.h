@@ -175,11 +175,11 @@ class ZRV2_circular_pattern_node : public ZRV2_pattern_node {
   void count_bound_from_point(ZRV2_g_node* point);
 
   // ---- Fields ----
-  std::int32_t count = 0;               // instances per full turn; 0 unknown
-  std::int32_t spare_word = 0;          // cleared at reset
-  std::int32_t count_bound = -1;        // smallest count implied by lines and points; -1 none
-  std::int32_t cycle_count = 0;         // cycles held
-  std::int32_t cycle_capacity = 0;      // slots of `cycles`
+  std::int32_t count = 0;                 // instances per full turn; 0 unknown
+  std::int32_t spare_word = 0;            // cleared at reset
+  std::int32_t count_bound = -1;          // smallest count implied by lines and points; -1 none
+  std::int32_t cycle_count = 0;           // cycles held
+  std::int32_t cycle_capacity = 0;        // slots of `cycles`
   ZRV2_pattern_cycle** cycles = nullptr;  // owned records; only during an instance-count evaluation
   ZRV2_g_node* centre_object = nullptr;   // not owned; opaque
 };

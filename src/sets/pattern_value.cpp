@@ -115,9 +115,8 @@ double zrv2_choose_cluster_value(int count, double* values, double tolerance) {
     if (i < count && std::fabs(values[i] - values[first]) < tolerance) continue;
     // The group values[first .. i-1] is closed.
     const int size = i - first;
-    if (size > best_size ||
-        (size == best_size &&
-         std::fabs(std::fabs(values[first]) - mean) < std::fabs(std::fabs(values[best_first]) - mean))) {
+    if (size > best_size || (size == best_size && std::fabs(std::fabs(values[first]) - mean) <
+                                                      std::fabs(std::fabs(values[best_first]) - mean))) {
       best_size = size;
       best_first = first;
     }
@@ -153,12 +152,9 @@ void zrv2_partial_sort_values(double* values, ZRV2_d_node** spokes, int n, int k
         --j;
       }
     }
-    if (target <= j)
-      hi = j;
-    else if (target >= i)
-      lo = i;
-    else
-      break;
+    if (target <= j) hi = j;
+    else if (target >= i) lo = i;
+    else break;
   }
 }
 
@@ -263,10 +259,8 @@ int ZRV2_d_node::measure_pattern_value(ZRV2_g_node* pattern, double* out) {
   ZRV2_resolve_record record(ga, gb, dimension_data(), 1, 0.0, gc);
   double value = 0.0;
   int ok = 0;
-  if (pattern->kind() == kGKindLinearPattern)
-    ok = record.measure_linear_step(value);
-  else if (pattern->kind() == kGKindCircularPattern)
-    ok = record.measure_circular_step(value, 1);
+  if (pattern->kind() == kGKindLinearPattern) ok = record.measure_linear_step(value);
+  else if (pattern->kind() == kGKindCircularPattern) ok = record.measure_circular_step(value, 1);
   if (ok == 0 || !std::isfinite(value)) return 0;
   *out = value;
   return 1;
@@ -454,10 +448,8 @@ void ZRV2_circular_pattern_node::choose_angle_from_measurements() {
       int agree = 0;
       if (score_angle_candidate(spoke, &angle, &sum, &agree) == 0) continue;
       bool wins = false;
-      if (agree >= 2)
-        wins = agree > best_count || (agree == best_count && angle < best_angle);
-      else if (best_count < 2)
-        wins = sum < best_sum;
+      if (agree >= 2) wins = agree > best_count || (agree == best_count && angle < best_angle);
+      else if (best_count < 2) wins = sum < best_sum;
       if (wins) {
         chosen = true;
         best_angle = angle;
@@ -492,10 +484,8 @@ void ZRV2_circular_pattern_node::determine_sense() {
       if (first == nullptr || mark.is_marked(first)) return;
       numbered.clear();
       zrv2_number_pattern_instances(this, first, numbered, mark, 0);
-      if (numbered.count() >= 3)
-        sense = sense_from_instances(numbered);
-      else if (numbered.count() == 2 && count > 0)
-        sense = sense_from_two_instances(numbered.at(1), numbered.at(0));
+      if (numbered.count() >= 3) sense = sense_from_instances(numbered);
+      else if (numbered.count() == 2 && count > 0) sense = sense_from_two_instances(numbered.at(1), numbered.at(0));
     });
   }
   if (sense == 0 && count > 0) sense = sense_from_measured_angles();

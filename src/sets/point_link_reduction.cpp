@@ -30,8 +30,8 @@ using zrv2_node_reads::geometry_of;
 int zrv2_reduce_point_links(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, ZRV2_geometry* moved,
                             ZRV2_line* work_line, ZRV2_resolve_record* first, ZRV2_resolve_record* second,
                             ZRV2_h_node** ordered) {
-  if (l1 == nullptr || l2 == nullptr || l3 == nullptr || moved == nullptr || work_line == nullptr ||
-      first == nullptr || second == nullptr)
+  if (l1 == nullptr || l2 == nullptr || l3 == nullptr || moved == nullptr || work_line == nullptr || first == nullptr ||
+      second == nullptr)
     return 0;
   ZRV2_stack<ZRV2_h_node> links;
   links.push(l3);

@@ -45,7 +45,8 @@ void collect_rigid_relation_closure(ZRV2_g_node* start, ZRV2_stack<ZRV2_g_node>&
     zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) {
       ZRV2_d_node* const d = constraint_of(link);
       ZRV2_g_node* const far = far_node(link);
-      if (d == nullptr || far == nullptr || (d->relation_bits & kLocationRelationBit) == 0 || mark.is_marked(far)) return;
+      if (d == nullptr || far == nullptr || (d->relation_bits & kLocationRelationBit) == 0 || mark.is_marked(far))
+        return;
       mark.mark(far);
       out.push(far);
       work.push(far);
@@ -73,10 +74,8 @@ bool ZRV2_g_node::distance_held_from(ZRV2_g_node* other, double d) {
   ZRV2_stack<ZRV2_g_node> near;
   ZRV2_stack<ZRV2_g_node> far;
   collect_rigid_relation_closure(this, near);
-  if (zrv2_has_centre_kind(other))
-    collect_rigid_relation_closure(other, far);
-  else
-    other->collect_identity_cluster(far, nullptr, 0);
+  if (zrv2_has_centre_kind(other)) collect_rigid_relation_closure(other, far);
+  else other->collect_identity_cluster(far, nullptr, 0);
   // In gathering order: the stacks' bottoms first.
   for (std::size_t i = near.count(); i-- > 0;) {
     ZRV2_g_node* const a = near.at(i);

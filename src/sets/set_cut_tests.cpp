@@ -26,7 +26,9 @@ int zrv2_dependence_settled(ZRV2_g_node* g) {
 
 int zrv2_can_anchor_one_point_split(ZRV2_g_node* node, int angular) {
   if (node == nullptr) return 0;
-  const auto support_and_offset = [](ZRV2_g_node* g) { return g->support != nullptr && g->has_unresolved_offset() != 0; };
+  const auto support_and_offset = [](ZRV2_g_node* g) {
+    return g->support != nullptr && g->has_unresolved_offset() != 0;
+  };
   switch (node->kind()) {
     case kGKindPoint:
     case kGKindCircle:
@@ -83,4 +85,3 @@ int zrv2_can_pair_for_two_point_split(ZRV2_g_node* node, ZRV2_g_node* other, int
   if (second == 0 && zrv2_dependence_settled(other) == 0) return 0;
   return 1;
 }
-

@@ -49,7 +49,8 @@ void reactivate_leaving_ties(const ZRV2_stack<ZRV2_g_node>& group, ZRV2_stack<ZR
     for (std::size_t k = 0; k < links.count(); ++k) {
       ZRV2_h_node* const link = links.at(k);
       ZRV2_d_node* const d = constraint_of(link);
-      if (d == nullptr || link->is_active() || !is_flagged(d) || (d->kind != COINCIDENT && d->kind != TANGENT)) continue;
+      if (d == nullptr || link->is_active() || !is_flagged(d) || (d->kind != COINCIDENT && d->kind != TANGENT))
+        continue;
       ZRV2_g_node* const far = far_node(link);
       if (far == nullptr || in_group(group, far) || far->containing_set(0) == nullptr) continue;
       bool known = false;
@@ -80,7 +81,8 @@ void relink_split_group(const ZRV2_stack<ZRV2_g_node>& group, const ZRV2_stack<Z
       ZRV2_h_node* const link = links.at(k);
       ZRV2_d_node* const d = constraint_of(link);
       if (d == nullptr || link->owner_node() != n) continue;
-      const bool counts = link->is_active() ? is_flagged(d) : is_plain_dependence_kind(d->kind) && n->has_dependent_shape();
+      const bool counts =
+          link->is_active() ? is_flagged(d) : is_plain_dependence_kind(d->kind) && n->has_dependent_shape();
       if (!counts) continue;
       ZRV2_g_node* const far = far_node(link);
       if (far != nullptr && is_fixed_public(n) && is_fixed_public(far)) continue;
@@ -238,7 +240,8 @@ void relink_side(cut_side& side, cut_side& other, bool keep_fixed) {
 
 bool solves_all_over_rigid(ZRV2_g_node* g) {
   ZRV2_manager_globals* const c = g->context;
-  return c != nullptr && c->owner != nullptr && c->owner->manager != nullptr && c->owner->manager->solve_all_over_rigid();
+  return c != nullptr && c->owner != nullptr && c->owner->manager != nullptr &&
+         c->owner->manager->solve_all_over_rigid();
 }
 
 }  // namespace
@@ -356,7 +359,9 @@ int ZRV2_set_g_node::split_at_two_points(int angular, ZRV2_node_list* target, ZR
   if (angular != 0 && a.copied && b.copied) {
     relation = DIRECTED_DISTANCE;
   } else if (ra->kind() == kGKindLine && rb->kind() == kGKindLine) {
-    relation = ra->same_direction_class(rb) != 0 ? DISTANCE : ra->opposite_direction_class(rb) != 0 ? PERPENDICULAR : ANGLE;
+    relation = ra->same_direction_class(rb) != 0       ? DISTANCE
+               : ra->opposite_direction_class(rb) != 0 ? PERPENDICULAR
+                                                       : ANGLE;
   } else {
     // The first solver-made coincidence or tangency between the two sides names the relation.
     ZRV2_stack<ZRV2_g_node> side_a;
@@ -389,12 +394,14 @@ int ZRV2_set_g_node::split_at_two_points(int angular, ZRV2_node_list* target, ZR
   for (std::size_t j = 0; j < reactivated.count(); ++j) reactivated.at(j)->deactivate_ends();
   // 6.
   ZRV2_d_node* const r1 = zrv2_create_renormalise_d_node(ra, rb, constraints, relation);
-  ZRV2_d_node* r2 = zrv2_create_renormalise_d_node(ca != nullptr ? ca : ra, cb != nullptr ? cb : rb, constraints, relation);
+  ZRV2_d_node* r2 =
+      zrv2_create_renormalise_d_node(ca != nullptr ? ca : ra, cb != nullptr ? cb : rb, constraints, relation);
   if (r1 == nullptr || r2 == nullptr) return 0;
   ZRV2_d_node* parallel = nullptr;
   r2->replace_by_parallel(constraints, 0, &parallel);
   if (auto* const first = static_cast<ZRV2_renormalise_d_node*>(r1->as_renormalise()))
-    if (auto* const second = static_cast<ZRV2_renormalise_d_node*>(r2->as_renormalise())) first->link_renormalised(second);
+    if (auto* const second = static_cast<ZRV2_renormalise_d_node*>(r2->as_renormalise()))
+      first->link_renormalised(second);
   // 7.
   zrv2_tie_moved_members(a.group, constraints);
   zrv2_tie_moved_members(b.group, constraints);
@@ -430,7 +437,9 @@ int relation_to_line(const ZRV2_stack<ZRV2_g_node>& group, ZRV2_g_node* line, ZR
   ZRV2_g_node* const first = group.at(group.count() - 1);
   *representative = first;
   if (first->kind() == kGKindLine)
-    return first->same_direction_class(line) != 0 ? DISTANCE : first->opposite_direction_class(line) != 0 ? PERPENDICULAR : ANGLE;
+    return first->same_direction_class(line) != 0       ? DISTANCE
+           : first->opposite_direction_class(line) != 0 ? PERPENDICULAR
+                                                        : ANGLE;
   for (std::size_t i = group.count(); i-- > 0;) {
     int found = -1;
     zrv2_walk::for_all_links(group.at(i)->end_links, [&](ZRV2_h_node* link) {

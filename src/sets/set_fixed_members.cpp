@@ -85,8 +85,7 @@ ZRV2_set_freedom_record ZRV2_set_g_node::member_freedoms(int set_kind, double to
   return rule_for(this, set_kind, classes);
 }
 
-void ZRV2_set_g_node::classify_fixed_members(ZRV2_set_member_classes& classes, ZRV2_node_list* list,
-                                             ZRV2_flag& flag) {
+void ZRV2_set_g_node::classify_fixed_members(ZRV2_set_member_classes& classes, ZRV2_node_list* list, ZRV2_flag& flag) {
   const double tolerance = zrv2_linear_resolution(context);
   ZRV2_stack<ZRV2_g_node> fixed;
   for_each_member(this, [&](ZRV2_g_node* m) {
@@ -117,8 +116,9 @@ void ZRV2_g_node::mark_identical_fixed_members(ZRV2_node_list* list, ZRV2_flag& 
   ZRV2_node* walk = list->head;
   do {
     auto* g = static_cast<ZRV2_g_node*>(walk);
-    if (g != node && g->fixity == kFixityFixed && is_public(g) && !flag.is_marked(g) && g->geometry_object() != nullptr &&
-        g->kind() == node->kind() && own->is_identical_to(g->geometry_object(), l, w))
+    if (g != node && g->fixity == kFixityFixed && is_public(g) && !flag.is_marked(g) &&
+        g->geometry_object() != nullptr && g->kind() == node->kind() &&
+        own->is_identical_to(g->geometry_object(), l, w))
       flag.mark(g);
     walk = walk->next;
   } while (walk != list->head);
@@ -199,8 +199,8 @@ ZRV2_g_node* ZRV2_non_rigid_set::tie_to_copy(ZRV2_g_node* member, ZRV2_node_list
   return fix;
 }
 
-ZRV2_g_node* ZRV2_non_rigid_set::make_auxiliary(int aux_kind, const ZRV2_vector_2d& p,
-                                                const ZRV2_vector_2d& direction, ZRV2_node_list* list) {
+ZRV2_g_node* ZRV2_non_rigid_set::make_auxiliary(int aux_kind, const ZRV2_vector_2d& p, const ZRV2_vector_2d& direction,
+                                                ZRV2_node_list* list) {
   ZRV2_solve_state* const state = solve_state();
   ZRV2_geometry* geometry = nullptr;
   if (aux_kind == kGKindPoint) {
@@ -210,8 +210,8 @@ ZRV2_g_node* ZRV2_non_rigid_set::make_auxiliary(int aux_kind, const ZRV2_vector_
     if (d.normalise() == 0) d = V(1.0, 0.0);
     geometry = ZRV2_line::construct_from_point_direction(p, d, state, context).release();
   }
-  auto* node = new ZRV2_g_node(geometry, list, aux_kind, global_data, context,
-      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+  auto* node = new ZRV2_g_node(geometry, list, aux_kind, global_data, context, ZRV2_g_node::kGivenGeometry,
+                               ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   node->reset_for_evaluation(0);
   zrv2_cache_geometry_position(geometry);
   node->extra_pointer = extra_pointer;
@@ -263,10 +263,8 @@ void ZRV2_non_rigid_set::tie_points_and_lines(ZRV2_set_member_classes& classes, 
   auto detach_all = [&](ZRV2_stack<ZRV2_g_node>& stack, int tie_kind) {
     bool first = true;
     while (ZRV2_g_node* const g = stack.pop()) {
-      if (first)
-        tie_to_copy(g, list, tie_kind, constraints);
-      else
-        zrv2_make_member_fix_node(g, list);
+      if (first) tie_to_copy(g, list, tie_kind, constraints);
+      else zrv2_make_member_fix_node(g, list);
       first = false;
     }
   };
@@ -371,10 +369,8 @@ int zrv2_prune_scalable_set_identicals(ZRV2_g_node_list* unknown, ZRV2_d_node_li
       case 5: {
         bool first_line = true;
         while (ZRV2_g_node* const line = classes.lines.pop()) {
-          if (first_line)
-            set->tie_to_copy(line, unknown, IDENTICAL, internal);
-          else
-            zrv2_make_member_fix_node(line, unknown);
+          if (first_line) set->tie_to_copy(line, unknown, IDENTICAL, internal);
+          else zrv2_make_member_fix_node(line, unknown);
           first_line = false;
         }
         break;

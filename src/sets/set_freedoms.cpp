@@ -51,7 +51,8 @@ bool points_coincide(ZRV2_set_member_classes& c) {
   if (n == 0) return true;
   ZRV2_g_node* const first = c.points.at(0);
   for (std::size_t i = 1; i < n; ++i)
-    if (!geometry_of(c.points.at(i))->is_coincident_with(geometry_of(first), nullptr, linear_of(first), angular_of(first)))
+    if (!geometry_of(c.points.at(i))
+             ->is_coincident_with(geometry_of(first), nullptr, linear_of(first), angular_of(first)))
       return false;
   return true;
 }
@@ -108,7 +109,8 @@ bool one_line_along(ZRV2_set_member_classes& c, const V& normal) {
   ZRV2_g_node* const first = c.lines.at(0);
   if (!parallel_to(first, normal)) return false;
   for (std::size_t i = 1; i < n; ++i)
-    if (!geometry_of(c.lines.at(i))->is_identical_to(geometry_of(first), linear_of(first), angular_of(first))) return false;
+    if (!geometry_of(c.lines.at(i))->is_identical_to(geometry_of(first), linear_of(first), angular_of(first)))
+      return false;
   return true;
 }
 
@@ -123,8 +125,7 @@ bool lines_split_by_direction(ZRV2_set_member_classes& c, const V& direction, co
   for (std::size_t i = 0; i < c.lines.count(); ++i) {
     ZRV2_g_node* const line = c.lines.at(i);
     if (parallel_to(line, normal)) {
-      if (first_normal == nullptr)
-        first_normal = line;
+      if (first_normal == nullptr) first_normal = line;
       else if (!geometry_of(line)->is_identical_to(geometry_of(first_normal), linear_of(line), angular_of(line)))
         return false;
     } else if (!parallel_to(line, direction)) {
@@ -232,8 +233,7 @@ void zrv2_classify_member(ZRV2_set_member_classes& classes, ZRV2_g_node* node, d
   }
 }
 
-void zrv2_classify_members(ZRV2_set_member_classes& classes, ZRV2_node_list* list, double tolerance,
-                           int fixed_only) {
+void zrv2_classify_members(ZRV2_set_member_classes& classes, ZRV2_node_list* list, double tolerance, int fixed_only) {
   if (list == nullptr || list->head == nullptr) return;
   ZRV2_node* node = list->head;
   do {
@@ -254,12 +254,9 @@ ZRV2_set_freedom_record zrv2_scalable_freedoms(ZRV2_set_member_classes& c) {
   } else if (nc > 0) {
     code = 9;
   } else if (np == 0) {
-    if (nl == 1)
-      code = 4;
-    else if (lines_parallel(c))
-      code = 7;
-    else if (lines_through_one_point(c))
-      code = 8;
+    if (nl == 1) code = 4;
+    else if (lines_parallel(c)) code = 7;
+    else if (lines_through_one_point(c)) code = 8;
   } else if (lines_through_common_point(c)) {
     code = 8;
   }
@@ -275,19 +272,13 @@ ZRV2_set_freedom_record zrv2_uni_scalable_freedoms(ZRV2_set_member_classes& c, c
   V::perpendicular(d, n);
   int code = 9;
   if (nl == 0) {
-    if (points_coincide(c))
-      code = 2;
-    else if (points_along(c, n))
-      code = 8;
+    if (points_coincide(c)) code = 2;
+    else if (points_along(c, n)) code = 8;
   } else if (np == 0) {
-    if (one_line_along(c, n) || lines_along(c, d))
-      code = 4;
-    else if (lines_split_by_direction(c, d, n))
-      code = 8;
-    else if (parallel_lines_apart(c))
-      code = 7;
-    else if (nl == 1)
-      code = 5;
+    if (one_line_along(c, n) || lines_along(c, d)) code = 4;
+    else if (lines_split_by_direction(c, d, n)) code = 8;
+    else if (parallel_lines_apart(c)) code = 7;
+    else if (nl == 1) code = 5;
   } else if (lines_and_points_fit(c, d, n)) {
     code = 8;
   } else if (point_on_line(c)) {

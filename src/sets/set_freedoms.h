@@ -52,15 +52,13 @@ class ZRV2_set_member_classes {
 // Pushes the node on its class stack; a null node is ignored.
 void zrv2_classify_member(ZRV2_set_member_classes& classes, ZRV2_g_node* node, double tolerance);
 // Classifies every node of the list, or with `fixed_only` only its fixed nodes of public kind.
-void zrv2_classify_members(ZRV2_set_member_classes& classes, ZRV2_node_list* list, double tolerance,
-                           int fixed_only);
+void zrv2_classify_members(ZRV2_set_member_classes& classes, ZRV2_node_list* list, double tolerance, int fixed_only);
 
 // The scalable rule on the classes (circles looked at).
 ZRV2_set_freedom_record zrv2_scalable_freedoms(ZRV2_set_member_classes& classes);
 // The uni-scalable rule on the classes with the scaling direction `direction` (circles not looked
 // at); the direction need not be of unit length, a zero direction gives code 9 unless nothing is there.
-ZRV2_set_freedom_record zrv2_uni_scalable_freedoms(ZRV2_set_member_classes& classes,
-                                                   const ZRV2_vector_2d& direction);
+ZRV2_set_freedom_record zrv2_uni_scalable_freedoms(ZRV2_set_member_classes& classes, const ZRV2_vector_2d& direction);
 
 // 100 times the resolution: the smallest admissible absolute scale factor of a non-rigid set.
 double zrv2_scale_lower_bound(double resolution);

@@ -168,8 +168,7 @@ bool ZRV2_set_g_node::build_passive_repository() {
 }
 
 void ZRV2_set_g_node::restore_passive_members(std::int32_t* identity_counter, std::int32_t* class_counter,
-                                              std::int32_t* sum_counter, std::int32_t* line_class_counter,
-                                              int mode) {
+                                              std::int32_t* sum_counter, std::int32_t* line_class_counter, int mode) {
   if (passive == nullptr) return;
   ZRV2_passive_in_set_repository* const repository = passive;
   passive = nullptr;
@@ -177,8 +176,7 @@ void ZRV2_set_g_node::restore_passive_members(std::int32_t* identity_counter, st
   delete repository;
 }
 
-void ZRV2_set_g_node::collect_passive_results(ZRV2_flag& /*flag*/, void* out_1, void* out_2, void* out_3,
-                                              void* out_4) {
+void ZRV2_set_g_node::collect_passive_results(ZRV2_flag& /*flag*/, void* out_1, void* out_2, void* out_3, void* out_4) {
   restore_passive_members(static_cast<std::int32_t*>(out_1), static_cast<std::int32_t*>(out_2),
                           static_cast<std::int32_t*>(out_3), static_cast<std::int32_t*>(out_4), 0);
 }
@@ -236,8 +234,7 @@ int ZRV2_set_g_node::count_dependencies(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& 
   int count = 0;
   for (int i = 0; i < registered_size; ++i) {
     ZRV2_g_node* const node = registered[i];
-    if (node == nullptr || node->is_internal() || zrv2_is_internal_kind(node->kind()) || flag.is_marked(node))
-      continue;
+    if (node == nullptr || node->is_internal() || zrv2_is_internal_kind(node->kind()) || flag.is_marked(node)) continue;
     flag.mark(node);
     stack.push(node);
     if (count < capacity) {

@@ -131,8 +131,8 @@ class ZRV2_set_g_node : public virtual ZRV2_g_node {
   void collect_passive_results(ZRV2_flag& flag, void* out_1, void* out_2, void* out_3, void* out_4);
   // Puts the parked members back, numbering them from the counters (all null: no numbering), then
   // deletes the repository; nothing without one.
-  void restore_passive_members(std::int32_t* identity_counter, std::int32_t* class_counter,
-                               std::int32_t* sum_counter, std::int32_t* line_class_counter, int mode);
+  void restore_passive_members(std::int32_t* identity_counter, std::int32_t* class_counter, std::int32_t* sum_counter,
+                               std::int32_t* line_class_counter, int mode);
   int registered_count() const { return registered_size; }
   int registered_capacity() const { return registered_cap; }
   ZRV2_g_node* registered_at(int i) const { return i >= 0 && i < registered_size ? registered[i] : nullptr; }
@@ -162,14 +162,14 @@ class ZRV2_set_g_node : public virtual ZRV2_g_node {
   bool allows_negative_scaling();
 
   // ---- fields, in order ----
-  ZRV2_set_g_node_list* members = nullptr;      // owned; the set is its owner
-  ZRV2_g_node** registered = nullptr;           // owned; the nodes that registered, no duplicates
+  ZRV2_set_g_node_list* members = nullptr;  // owned; the set is its owner
+  ZRV2_g_node** registered = nullptr;       // owned; the nodes that registered, no duplicates
   std::int32_t registered_size = 0;
   std::int32_t registered_cap = 0;
-  std::int32_t fixed_members = 0;               // members of public kind with fixity 0
-  std::int32_t frozen_members = 0;              // members of public kind with fixity 1
-  ZRV2_g_node* sole_fixed = nullptr;            // the fixed member when exactly one; not owned
-  std::int32_t set_state = 0;                   // 0 no caching, 1 compute and cache, 2 true, 3 false
+  std::int32_t fixed_members = 0;                     // members of public kind with fixity 0
+  std::int32_t frozen_members = 0;                    // members of public kind with fixity 1
+  ZRV2_g_node* sole_fixed = nullptr;                  // the fixed member when exactly one; not owned
+  std::int32_t set_state = 0;                         // 0 no caching, 1 compute and cache, 2 true, 3 false
   ZRV2_passive_in_set_repository* passive = nullptr;  // owned
   // The numerical solve's record of the set: rotation centre and length scale of its increments.
   ZRV2_derivative_context derivative;

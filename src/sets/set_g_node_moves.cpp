@@ -49,9 +49,7 @@ void for_members(ZRV2_node_list* list, F&& f) {
 
 bool movable_member(ZRV2_g_node* m) { return zrv2_is_internal_kind(m->kind()) || m->fixity != kFixityFixed; }
 
-double relative_tolerance_of(const ZRV2_manager_globals* c) {
-  return zrv2_relative_tolerance(c);
-}
+double relative_tolerance_of(const ZRV2_manager_globals* c) { return zrv2_relative_tolerance(c); }
 
 }  // namespace
 
@@ -232,10 +230,8 @@ int ZRV2_set_g_node::set_evaluation_level(int level_, int budget) {
 void ZRV2_set_g_node::lower_evaluation_level(int level_) {
   for_members(members, [level_](ZRV2_g_node* m) {
     if (!movable_member(m)) return;
-    if (ZRV2_set_g_node* const inner = zrv2_as_set(m))
-      inner->lower_evaluation_level(level_);
-    else
-      m->lower_mode_level(level_);
+    if (ZRV2_set_g_node* const inner = zrv2_as_set(m)) inner->lower_evaluation_level(level_);
+    else m->lower_mode_level(level_);
   });
   lower_mode_level(level_);
 }

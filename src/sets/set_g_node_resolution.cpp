@@ -110,14 +110,14 @@ bool has_radius_or_help_nodes(ZRV2_g_node* m) {
 
 // The counters of the member walk.
 struct method_walk {
-  int anchors = 0;               // K
-  ZRV2_g_node* kept[2] = {};     // A1, A2
-  int non_free_anchors = 0;      // F
-  int equations = 0;             // E
-  int angular = 0;               // N
+  int anchors = 0;            // K
+  ZRV2_g_node* kept[2] = {};  // A1, A2
+  int non_free_anchors = 0;   // F
+  int equations = 0;          // E
+  int angular = 0;            // N
   ZRV2_d_node* last_angular = nullptr;
-  int marker_constraints = 0;    // S
-  bool dependent = false;        // D
+  int marker_constraints = 0;  // S
+  bool dependent = false;      // D
   bool symmetry_or_pattern = false;
   bool all_lines = true;
   bool second_from_second_walk = false;
@@ -179,10 +179,8 @@ int ZRV2_set_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_stack<Z
       if (d->is_internal_to_set() != 0) {
         // A renormalise constraint of a cut inside the set: counted when its marker was made under
         // the angular rule (the cut may be undone), otherwise the set waits for its marker.
-        if (cut_under_angular_rule(d))
-          ++w.marker_constraints;
-        else
-          verdict = kMethodNone;
+        if (cut_under_angular_rule(d)) ++w.marker_constraints;
+        else verdict = kMethodNone;
         return;
       }
       if (link->partner != nullptr && link->owner_solving_node() == link->partner->owner_solving_node()) {
@@ -288,7 +286,8 @@ int ZRV2_set_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_stack<Z
     if (S > 0) return kMethodNone;
     if (N == 1 && K == 0) {
       if (!D && !w.symmetry_or_pattern)
-        return w.last_angular != nullptr && (w.last_angular->flags & ZRV2_v_node::kHoldFlag) != 0 ? kMethodNone : kMethodInPlace;
+        return w.last_angular != nullptr && (w.last_angular->flags & ZRV2_v_node::kHoldFlag) != 0 ? kMethodNone
+                                                                                                  : kMethodInPlace;
       return fixed_point_test();
     }
     if (N != 0) goto step_6;
@@ -449,7 +448,8 @@ void ZRV2_set_g_node::on_resolved(int order_number) {
   const int n = members->count();
   ZRV2_node* node = members->head;
   for (int i = 0; i < n && node != nullptr; ++i, node = node->next)
-    if (ZRV2_g_node* const m = node->as_g_node(); m != nullptr && has_radius_or_help_nodes(m)) m->on_resolved(order_number);
+    if (ZRV2_g_node* const m = node->as_g_node(); m != nullptr && has_radius_or_help_nodes(m))
+      m->on_resolved(order_number);
 }
 
 void ZRV2_set_g_node::mark_dimensions_resolved() {
@@ -537,7 +537,8 @@ int ZRV2_set_g_node::evaluate_constraints(evaluate_record& record) {
   }
   if (governing != nullptr) {
     ZRV2_transform_2d motion;
-    const int placed = zrv2_resolve_by_one_link(governing, solution_choice, record.choice_permitted, 0, motion, nullptr);
+    const int placed =
+        zrv2_resolve_by_one_link(governing, solution_choice, record.choice_permitted, 0, motion, nullptr);
     // 4.
     const double linear = zrv2_linear_resolution(context);
     const double angular = zrv2_angular_resolution(context);

@@ -43,7 +43,8 @@ ZRV2_g_node* zrv2_make_split_copy(ZRV2_g_node* original, ZRV2_node_list* list) {
     ZRV2_g_node* const root_copy = root != nullptr && root != original ? zrv2_make_split_copy(root, list) : nullptr;
     if (root_copy != nullptr) copy = new ZRV2_split_offset_g_node(original, root_copy, list);
   } else if (original->is_spline() != 0) {
-    if (ZRV2_spline_g_node* const spline = zrv2_as_spline_node(original)) copy = new ZRV2_split_spline_g_node(*spline, list);
+    if (ZRV2_spline_g_node* const spline = zrv2_as_spline_node(original))
+      copy = new ZRV2_split_spline_g_node(*spline, list);
   } else if (ZRV2_conic_g_node* const conic = zrv2_as_conic_node(original)) {
     copy = new ZRV2_split_conic_g_node(*conic, list);
   }
@@ -118,10 +119,8 @@ void ZRV2_split_set_g_node::erase() {
   if (members != nullptr)
     while (members->head != nullptr) {
       ZRV2_node* const head = members->head;
-      if (ZRV2_g_node* const m = head->as_g_node())
-        m->erase();
-      else
-        head->move_to_list(nullptr, nullptr);
+      if (ZRV2_g_node* const m = head->as_g_node()) m->erase();
+      else head->move_to_list(nullptr, nullptr);
       if (members->head == head) head->move_to_list(nullptr, nullptr);
     }
   ZRV2_set_g_node::erase();

@@ -6,8 +6,7 @@
 #include "nodes/e_node.h"
 #include "nodes/geometry/split_copy_g_node.h"
 
-ZRV2_split_offset_g_node::ZRV2_split_offset_g_node(ZRV2_g_node* original, ZRV2_g_node* root_copy,
-                                                   ZRV2_node_list* list)
+ZRV2_split_offset_g_node::ZRV2_split_offset_g_node(ZRV2_g_node* original, ZRV2_g_node* root_copy, ZRV2_node_list* list)
     : ZRV2_offset_g_node(root_copy, original->geometry_object(), list, original->kind(), original->global_data,
                          original->context, 0, original->geometry_object() != nullptr ? 1 : 0, 0, 0),
       split_original(original) {

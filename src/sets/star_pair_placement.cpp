@@ -12,8 +12,8 @@
 
 namespace {
 
-using zrv2_kinds::is_point_or_circle_kind;
 using zrv2_kinds::is_curve_kind;
+using zrv2_kinds::is_point_or_circle_kind;
 
 bool ready(const ZRV2_resolve_record& r) {
   return r.geometry_a != nullptr && r.geometry_b != nullptr && r.geometry_c != nullptr;
@@ -95,15 +95,13 @@ int zrv2_place_angle_pattern(ZRV2_resolve_record& pattern, ZRV2_resolve_record& 
   return pattern.place_by_angle_then_pattern(angle, out);
 }
 
-int zrv2_place_distance_pattern(ZRV2_resolve_record& pattern, ZRV2_resolve_record& distance,
-                                ZRV2_transform_2d& out) {
+int zrv2_place_distance_pattern(ZRV2_resolve_record& pattern, ZRV2_resolve_record& distance, ZRV2_transform_2d& out) {
   // Only a line's direction comes from a circular pattern spoke alone; the distance then places it.
   if (!ready(pattern) || distance.geometry_a == nullptr || distance.geometry_b == nullptr) return 0;
   return pattern.place_line_member_by_distance_and_rotation(distance, out);
 }
 
-int zrv2_place_pattern_pattern(ZRV2_resolve_record& direction, ZRV2_resolve_record& position,
-                               ZRV2_transform_2d& out) {
+int zrv2_place_pattern_pattern(ZRV2_resolve_record& direction, ZRV2_resolve_record& position, ZRV2_transform_2d& out) {
   if (!ready(direction) || !ready(position)) return 0;
   return direction.place_by_pattern_then_record(position, out);
 }

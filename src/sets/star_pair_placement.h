@@ -39,14 +39,12 @@ int zrv2_place_pattern_node_two(ZRV2_resolve_record& r1, ZRV2_resolve_record& r2
 // the position of another (`position`, its positional part).
 int zrv2_place_angle_pattern(ZRV2_resolve_record& pattern, ZRV2_resolve_record& angle, ZRV2_transform_2d& out);
 int zrv2_place_distance_pattern(ZRV2_resolve_record& pattern, ZRV2_resolve_record& distance, ZRV2_transform_2d& out);
-int zrv2_place_pattern_pattern(ZRV2_resolve_record& direction, ZRV2_resolve_record& position,
-                               ZRV2_transform_2d& out);
+int zrv2_place_pattern_pattern(ZRV2_resolve_record& direction, ZRV2_resolve_record& position, ZRV2_transform_2d& out);
 
 // An equal-relative-transform end (record `spoke`: partner B, relative transform C; the end flag set
 // for the star's first end, which takes the inverse transform) with a distance (turned like the image,
 // then placed by the distance) or an angle (turned by the angle, then onto the image).
-int zrv2_place_distance_relative_end(ZRV2_resolve_record& spoke, ZRV2_resolve_record& distance,
-                                     ZRV2_transform_2d& out);
+int zrv2_place_distance_relative_end(ZRV2_resolve_record& spoke, ZRV2_resolve_record& distance, ZRV2_transform_2d& out);
 int zrv2_place_angle_relative_end(ZRV2_resolve_record& spoke, ZRV2_resolve_record& angle, ZRV2_transform_2d& out);
 
 // A symmetry axis (record `axis`: the star's two ends B and C) with a distance (onto the ends'

@@ -12,8 +12,7 @@ void ZRV2_star_set_base::map_partner_dimension(ZRV2_h_node*, ZRV2_geometry*, dou
 void ZRV2_star_set_base::map_moved_geometry(ZRV2_h_node*, ZRV2_geometry*) {}
 void ZRV2_star_set_base::take_radius_from(ZRV2_g_node*) {}
 
-void ZRV2_star_set_base::note_link_copies(ZRV2_h_node* link, ZRV2_copy_geometry* reference,
-                                          ZRV2_copy_geometry* moved) {
+void ZRV2_star_set_base::note_link_copies(ZRV2_h_node* link, ZRV2_copy_geometry* reference, ZRV2_copy_geometry* moved) {
   if (link == nullptr) return;
   if (reference != nullptr) map_partner_geometry(link, reference);
   if (moved != nullptr) map_moved_geometry(link, moved);

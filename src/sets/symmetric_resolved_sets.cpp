@@ -36,7 +36,6 @@ using zrv2_walk::far_node;
 
 namespace {
 
-
 using zrv2_node_reads::geometry_of;
 ZRV2_star_node* star_of(ZRV2_g_node* g) { return g != nullptr ? dynamic_cast<ZRV2_star_node*>(g) : nullptr; }
 bool circle_node(ZRV2_g_node* g) {
@@ -105,7 +104,9 @@ void zrv2_move_region(ZRV2_g_node* from, const ZRV2_transform_2d& t, int relatio
 
 ZRV2_symmetric_pair::ZRV2_symmetric_pair(ZRV2_stack<ZRV2_h_node>& links, ZRV2_g_node* star_, ZRV2_node_list* list,
                                          ZRV2_idimension_system* system_, ZRV2_manager_globals* context_)
-    : ZRV2_star_set_base(list, system_ != nullptr ? &system_->counts : nullptr, context_), star(star_), system(system_) {
+    : ZRV2_star_set_base(list, system_ != nullptr ? &system_->counts : nullptr, context_),
+      star(star_),
+      system(system_) {
   const std::size_t n = links.count();
   members = new ZRV2_h_node*[n > 0 ? n : 1];
   ZRV2_g_node* const f = first_geometry();
@@ -182,10 +183,8 @@ void ZRV2_symmetric_pair::map_partner_dimension(ZRV2_h_node* link, ZRV2_geometry
     ZRV2_g_node* const b = d->second_end_node();
     const bool both_lines = is_line(geometry_of(a)) && is_line(geometry_of(b));
     bool mark;
-    if (!both_lines)
-      mark = (is_line(copy) || is_line(geometry_of(link->owner_node()))) && h != 2;
-    else
-      mark = a != link->owner_node() || h == 1;
+    if (!both_lines) mark = (is_line(copy) || is_line(geometry_of(link->owner_node()))) && h != 2;
+    else mark = a != link->owner_node() || h == 1;
     if (mark) data->set_flag(ZRV2_dimension_data::kPatternMark);
   }
   d->refresh_alignment();
@@ -541,8 +540,7 @@ void ZRV2_symmpatt_res_set::erase() {
 int ZRV2_symmpatt_res_set::choose_solution(int* code_valid) {
   if (member_count < 2) return -1;
   int valid = 1;
-  const int index =
-      zrv2_star_set_solution_code_two(this, members[1]->owner_node(), members[1], members[0], 0, &valid);
+  const int index = zrv2_star_set_solution_code_two(this, members[1]->owner_node(), members[1], members[0], 0, &valid);
   if (valid == 0 && code_valid != nullptr) *code_valid = 0;
   return index;
 }
@@ -772,8 +770,8 @@ int zrv2_place_mirrored_coincident_points(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g
   if (a_constraint->target_value(&kind, &value) == 0) return 0;
   ZRV2_copy_geometry copy(*ga);
   ZRV2_resolve_record r(&copy, la, a_constraint->dimension_data());
-  zrv2_dimension_side_record_init(&r, &copy, la, a_constraint->dimension_data(),
-                                  a_constraint->first_end == a ? 1 : 0, zrv2_d_node_sense(a_constraint, 2), value);
+  zrv2_dimension_side_record_init(&r, &copy, la, a_constraint->dimension_data(), a_constraint->first_end == a ? 1 : 0,
+                                  zrv2_d_node_sense(a_constraint, 2), value);
   ZRV2_transform_2d ta;
   if (r.place_point_line_distance(ta) == 0) return 0;
   // 3. The mirror line through A's new place meets B's line.

@@ -62,13 +62,13 @@ class ZRV2_symmetric_pair : public ZRV2_star_set_base {
   void activate_constraint_ends() override;
   int visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, ZRV2_g_node** seed) override;
 
-  ZRV2_h_node** members = nullptr;       // owned array; the links are not owned
+  ZRV2_h_node** members = nullptr;  // owned array; the links are not owned
   std::int32_t member_count = 0;
-  ZRV2_g_node* star = nullptr;           // the symmetry star; not owned
-  ZRV2_d_node* equal_radius = nullptr;   // EQUAL_RADIUS between the two geometries, not a member
-  std::int32_t member_between = 0;       // a member joins the two symmetric geometries directly
-  std::int32_t line_triple = 0;          // members[0] is on a LINE and there are exactly 3 members
-  std::int32_t radius_free = 0;          // circles without attached freedoms: radius left to the placement
+  ZRV2_g_node* star = nullptr;               // the symmetry star; not owned
+  ZRV2_d_node* equal_radius = nullptr;       // EQUAL_RADIUS between the two geometries, not a member
+  std::int32_t member_between = 0;           // a member joins the two symmetric geometries directly
+  std::int32_t line_triple = 0;              // members[0] is on a LINE and there are exactly 3 members
+  std::int32_t radius_free = 0;              // circles without attached freedoms: radius left to the placement
   ZRV2_idimension_system* system = nullptr;  // not owned
   std::int32_t resolution_order = -1;
 };
@@ -77,9 +77,8 @@ class ZRV2_symmpatt_res_set : public ZRV2_star_set_base {
  public:
   // Pops every member link, then every spoke link (flipping odd_symmetry for SYMMETRY spokes and
   // making a support for each).
-  ZRV2_symmpatt_res_set(ZRV2_stack<ZRV2_h_node>& member_links, ZRV2_stack<ZRV2_h_node>& spoke_links,
-                        int support_kind, ZRV2_node_list* list, ZRV2_idimension_system* system,
-                        ZRV2_manager_globals* context);
+  ZRV2_symmpatt_res_set(ZRV2_stack<ZRV2_h_node>& member_links, ZRV2_stack<ZRV2_h_node>& spoke_links, int support_kind,
+                        ZRV2_node_list* list, ZRV2_idimension_system* system, ZRV2_manager_globals* context);
 
   // Chooses a solution and resolves the stars, the members and the chain; re-queues neighbours on
   // `list` (`second` is not used); 1 on success, 0 when no solution index can be chosen.
@@ -116,13 +115,13 @@ class ZRV2_symmpatt_res_set : public ZRV2_star_set_base {
   // Every partner placed from its chain neighbour (last support first), its region moved at `level`.
   void place_partners(int level);
 
-  std::int32_t odd_symmetry = 0;   // 1 when the set holds an odd number of mirrorings
-  std::int32_t support_kind = 0;   // 0 point-like chains, 3 line chains
+  std::int32_t odd_symmetry = 0;  // 1 when the set holds an odd number of mirrorings
+  std::int32_t support_kind = 0;  // 0 point-like chains, 3 line chains
   std::int32_t member_count = 0;
   std::int32_t spoke_count = 0;
-  ZRV2_h_node** members = nullptr;            // owned array; links not owned
-  ZRV2_star_support** supports = nullptr;     // owned array and objects; one per spoke link
-  ZRV2_idimension_system* system = nullptr;   // not owned
+  ZRV2_h_node** members = nullptr;           // owned array; links not owned
+  ZRV2_star_support** supports = nullptr;    // owned array and objects; one per spoke link
+  ZRV2_idimension_system* system = nullptr;  // not owned
   std::int32_t resolution_order = -1;
 };
 

@@ -88,7 +88,8 @@ ZRV2_vector_2d zrv2_spline_value_for_type(ZRV2_geometry* curve, int type, double
   }
 }
 
-ZRV2_ic_node::ZRV2_ic_node(ZRV2_node_list* list, int index_, int type) : ZRV2_node(list, nullptr), index(index_), type_(type) {}
+ZRV2_ic_node::ZRV2_ic_node(ZRV2_node_list* list, int index_, int type)
+    : ZRV2_node(list, nullptr), index(index_), type_(type) {}
 
 void ZRV2_ic_node::erase() {
   for (ZRV2_g_node* v : {first_variable, second_variable})

@@ -77,7 +77,10 @@ class ZRV2_ic_node : public ZRV2_node {
   void refresh_vector(int keep);
   // Stores v; a degenerate condition stores (0, 0) when |v| exceeds the tolerance.
   void set_vector(const ZRV2_vector_2d& v, double tolerance);
-  void set_parameter(double t) { parameter_ = t; base_parameter = t; }
+  void set_parameter(double t) {
+    parameter_ = t;
+    base_parameter = t;
+  }
   // The chord-length parameterisation moves the parameter alone.
   void set_parameter_only(double t) { parameter_ = t; }
   void set_status(int status, int flag) override;
@@ -107,27 +110,27 @@ class ZRV2_ic_node : public ZRV2_node {
   int has_live_variable_constraint();
 
   // ---- Fields ----
-  std::int32_t index = 0;            // position in the record's arrays
-  std::int32_t type_ = 0;            // ZRV_BS_ITYPE_*
+  std::int32_t index = 0;  // position in the record's arrays
+  std::int32_t type_ = 0;  // ZRV_BS_ITYPE_*
   double parameter_ = 0.0;
-  double base_parameter = 0.0;       // parameter set as a whole (kept by chord-length moves)
-  ZRV2_vector_2d vector;             // target; for a g_node, its position as last refreshed
-  ZRV2_g_node* g_node_ = nullptr;    // point of a G_COI condition; not owned
-  ZRV2_g_node* first_variable = nullptr;   // application variable nodes (NUMBER); not owned
+  double base_parameter = 0.0;            // parameter set as a whole (kept by chord-length moves)
+  ZRV2_vector_2d vector;                  // target; for a g_node, its position as last refreshed
+  ZRV2_g_node* g_node_ = nullptr;         // point of a G_COI condition; not owned
+  ZRV2_g_node* first_variable = nullptr;  // application variable nodes (NUMBER); not owned
   ZRV2_g_node* second_variable = nullptr;
   double weight_ = 1.0;
-  std::int32_t duration_ = 1;        // ZRV_BS_IDURATION_*: ALWAYS by default
-  ZRV2_ap_node* constraint_link = nullptr;   // link of the constraint carrying the condition
-  ZRV2_ap_node* auxiliary_link = nullptr;    // DEPENDENCE link to the auxiliary point or line
-  ZRV2_ap_node* first_variable_link = nullptr;   // DEPENDENCE links to solver-made variables
+  std::int32_t duration_ = 1;                   // ZRV_BS_IDURATION_*: ALWAYS by default
+  ZRV2_ap_node* constraint_link = nullptr;      // link of the constraint carrying the condition
+  ZRV2_ap_node* auxiliary_link = nullptr;       // DEPENDENCE link to the auxiliary point or line
+  ZRV2_ap_node* first_variable_link = nullptr;  // DEPENDENCE links to solver-made variables
   ZRV2_ap_node* second_variable_link = nullptr;
-  ZRV2_ap_node* coincidence_link = nullptr;  // COINCIDENT constraint of a (G_)COI condition
-  std::int32_t status = 0;                   // ZRV_BS_ISTATUS_*
-  std::int32_t public_status[3] = {0, 0, 0}; // two saved copies, then the current D_* value
-  std::int32_t changed = 0;                  // forces the next change report
-  std::int32_t degenerate = 0;               // a DERIV2 condition with a zero target
-  std::int32_t solver_added = 0;             // made by the spline to complete a group
-  ZRV2_ic_node* partner = nullptr;           // DERIV1_DIR <-> DERIV1_LEN at one parameter
+  ZRV2_ap_node* coincidence_link = nullptr;   // COINCIDENT constraint of a (G_)COI condition
+  std::int32_t status = 0;                    // ZRV_BS_ISTATUS_*
+  std::int32_t public_status[3] = {0, 0, 0};  // two saved copies, then the current D_* value
+  std::int32_t changed = 0;                   // forces the next change report
+  std::int32_t degenerate = 0;                // a DERIV2 condition with a zero target
+  std::int32_t solver_added = 0;              // made by the spline to complete a group
+  ZRV2_ic_node* partner = nullptr;            // DERIV1_DIR <-> DERIV1_LEN at one parameter
 };
 
 // The condition list of a spline; its owner is the spline node.

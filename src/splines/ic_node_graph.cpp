@@ -68,9 +68,9 @@ ZRV2_interp_d_node* new_interp_constraint(const build_scope& s, ZRV2_ic_node* c,
 // A solver-made POINT at p in the system's unknown list, its position cached.
 ZRV2_g_node* new_point(const build_scope& s, const ZRV2_vector_2d& p, int identity_class, bool fixed) {
   std::unique_ptr<ZRV2_point> made = ZRV2_point::construct_at(p, s.spline->solve_state(), s.spline->context);
-  auto* const point =
-      new ZRV2_g_node(made.release(), &s.system->unknown_list, kGKindPoint, s.spline->global_data, s.spline->context,
-          ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+  auto* const point = new ZRV2_g_node(made.release(), &s.system->unknown_list, kGKindPoint, s.spline->global_data,
+                                      s.spline->context, ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy,
+                                      ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   point->reset_for_evaluation(0);
   point->identity_class = identity_class;
   if (fixed) point->fixity = kFixityFixed;
@@ -81,9 +81,9 @@ ZRV2_g_node* new_point(const build_scope& s, const ZRV2_vector_2d& p, int identi
 ZRV2_g_node* new_line(const build_scope& s, const ZRV2_vector_2d& p, const ZRV2_vector_2d& direction) {
   std::unique_ptr<ZRV2_line> made =
       ZRV2_line::construct_from_point_direction(p, direction, s.spline->solve_state(), s.spline->context);
-  auto* const line =
-      new ZRV2_g_node(made.release(), &s.system->unknown_list, kGKindLine, s.spline->global_data, s.spline->context,
-          ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+  auto* const line = new ZRV2_g_node(made.release(), &s.system->unknown_list, kGKindLine, s.spline->global_data,
+                                     s.spline->context, ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy,
+                                     ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   line->reset_for_evaluation(0);
   zrv2_cache_geometry_position(line->geometry_object());
   return line;
@@ -240,7 +240,8 @@ void ZRV2_ic_node::build_graph_nodes() {
     case ZRV_BS_ITYPE_G_COI: {
       if (g_node_ == nullptr) return;
       ZRV2_g_node* const auxiliary =
-          always ? g_node_ : new_point(scope, zrv2_spline_value_for_type(curve, ZRV_BS_ITYPE_COI, parameter_), -1, false);
+          always ? g_node_
+                 : new_point(scope, zrv2_spline_value_for_type(curve, ZRV_BS_ITYPE_COI, parameter_), -1, false);
       auxiliary_link = depend_on(auxiliary);
       double lower = 0.0, upper = 0.0;
       const bool at_end = curve->has_bounds() && curve->bounded_limits(upper, lower) &&

@@ -200,16 +200,14 @@ bool zrv2_spline_change_valid(const ZRV2_spline_current_data& spline, zrv2_splin
   const bool to_interp = has(m, ZRV_BS_DEPENDENCE) && r.dependence == ZRV_BS_DEPENDENCE_INTERP;
   const bool keeps_interp = !has(m, ZRV_BS_DEPENDENCE) || r.dependence == ZRV_BS_DEPENDENCE_CP;
   if ((to_interp && has(C, ZRV_BS_CP_N) && !has(m, ZRV_BS_INTERP_N)) ||
-      (has(m, ZRV_BS_CP_N) && spline.dependence == ZRV_BS_DEPENDENCE_INTERP && keeps_interp &&
-       has(m, ZRV_BS_INTERP_N)))
+      (has(m, ZRV_BS_CP_N) && spline.dependence == ZRV_BS_DEPENDENCE_INTERP && keeps_interp && has(m, ZRV_BS_INTERP_N)))
     return bad(ZRV_BS_CP_N | ZRV_BS_DEPENDENCE);
 
   if (!has(M, ZRV_BS_CP_N | ZRV_BS_INTERP_N)) return bad(ZRV_BS_CP_N | ZRV_BS_INTERP_N);
 
   const int J = zrv2_spline_record_cp_count_for(spline, guard, splines_450, tolerance);
   if (has(m, ZRV_BS_CP_N) && cp_positions) {
-    if (!has(m, ZRV_BS_CP_G_NODES | ZRV_BS_CP_VECTORS))
-      return bad(ZRV_BS_CP_N | ZRV_BS_CP_G_NODES | ZRV_BS_CP_VECTORS);
+    if (!has(m, ZRV_BS_CP_G_NODES | ZRV_BS_CP_VECTORS)) return bad(ZRV_BS_CP_N | ZRV_BS_CP_G_NODES | ZRV_BS_CP_VECTORS);
     if (rational && !has(m, ZRV_BS_CP_WEIGHTS)) return bad(ZRV_BS_CP_WEIGHTS | ZRV_BS_RATIONALITY);
     if (!has(m, ZRV_BS_KNOT_VECTOR) && J + degree + 1 != spline.order + spline.cp_count)
       return bad(ZRV_BS_KNOT_VECTOR | ZRV_BS_CP_N);
@@ -237,18 +235,13 @@ bool zrv2_spline_change_valid(const ZRV2_spline_current_data& spline, zrv2_splin
     const int dependence = has(m, ZRV_BS_DEPENDENCE) ? r.dependence : spline.dependence;
     const condition_source c{&r, &spline, record_parameters, record_types, true};
     std::uint32_t extra = 0;
-    if (count == 0)
-      extra = ZRV_BS_INTERP_N;
+    if (count == 0) extra = ZRV_BS_INTERP_N;
     else if ((!interp_positions || grows) && !has(m, ZRV_BS_INTERP_G_NODES | ZRV_BS_INTERP_VECTORS))
       extra = ZRV_BS_INTERP_G_NODES | ZRV_BS_INTERP_VECTORS;
-    else if (grows && !has(m, ZRV_BS_INTERP_PARAMETERS))
-      extra = ZRV_BS_INTERP_PARAMETERS;
-    else if (dependence != ZRV_BS_DEPENDENCE_INTERP)
-      extra = ZRV_BS_DEPENDENCE;
-    else if (grows && !has(m, ZRV_BS_INTERP_TYPES))
-      extra = ZRV_BS_INTERP_TYPES;
-    else if (!change_ends_valid(c, count, periodic, tolerance))
-      extra = ZRV_BS_INTERP_TYPES;
+    else if (grows && !has(m, ZRV_BS_INTERP_PARAMETERS)) extra = ZRV_BS_INTERP_PARAMETERS;
+    else if (dependence != ZRV_BS_DEPENDENCE_INTERP) extra = ZRV_BS_DEPENDENCE;
+    else if (grows && !has(m, ZRV_BS_INTERP_TYPES)) extra = ZRV_BS_INTERP_TYPES;
+    else if (!change_ends_valid(c, count, periodic, tolerance)) extra = ZRV_BS_INTERP_TYPES;
     if (extra != 0) {
       r.bad_mask = ZRV_BS_PARAMETERISATION | extra;
       return false;

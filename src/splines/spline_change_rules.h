@@ -11,21 +11,21 @@ class zrv2_spline_data_mask_guard;
 
 // One interpolation condition as the rules and the knot construction see it.
 struct ZRV2_spline_condition_view {
-  int type = 0;                // ZRV_BS_ITYPE_*
+  int type = 0;  // ZRV_BS_ITYPE_*
   double parameter = 0.0;
-  int application_node = 0;    // 1 when tied to an application g_node (not a solver-made one)
-  ZRV2_vector_2d position;     // target of a position condition (COI, G_COI)
+  int application_node = 0;  // 1 when tied to an application g_node (not a solver-made one)
+  ZRV2_vector_2d position;   // target of a position condition (COI, G_COI)
 };
 
 // What a spline currently has.
 struct ZRV2_spline_current_data {
-  std::uint32_t given_mask = 0;   // ZRV_BS_* bits of the record it was last built from
-  int order = 0;                  // degree + 1 of its curve
+  std::uint32_t given_mask = 0;  // ZRV_BS_* bits of the record it was last built from
+  int order = 0;                 // degree + 1 of its curve
   int rational = 0;
-  int bounded = 1;                // 0: periodic
+  int bounded = 1;  // 0: periodic
   int cp_count = 0;
-  int dependence = 0;             // ZRV_BS_DEPENDENCE_*
-  int parameterisation = 1;       // ZRV_BS_PARAMETERISATION_*
+  int dependence = 0;        // ZRV_BS_DEPENDENCE_*
+  int parameterisation = 1;  // ZRV_BS_PARAMETERISATION_*
   int condition_count = 0;
   const ZRV2_spline_condition_view* conditions = nullptr;  // condition_count entries, array order
 };

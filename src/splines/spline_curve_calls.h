@@ -6,7 +6,8 @@
 #include "geometry/curves/spline.h"
 
 inline void zrv2_curve_set_data(ZRV2_spline* curve, int periodic, int rational, int order, int n,
-                                const ZRV2_vector_2d* points, const double* weights, const double* knots, int recapture) {
+                                const ZRV2_vector_2d* points, const double* weights, const double* knots,
+                                int recapture) {
   if (curve != nullptr) curve->set_data(periodic, rational, order, n, points, weights, knots, recapture);
 }
 inline void zrv2_curve_set_knot_vector(ZRV2_spline* curve, const double* knots) {

@@ -135,8 +135,7 @@ bool zrv2_spline_data_check_counts(int interpolated, int periodic, int degree, i
   if (has(r.mask, ZRV_BS_INTERP_G_NODES | ZRV_BS_INTERP_TYPES)) {
     if (r.interp_types == nullptr || r.interp_g_nodes == nullptr) return bad(ZRV_BS_INTERP_G_NODES);
     for (int i = 0; i < condition_count; ++i)
-      if (r.interp_types[i] == ZRV_BS_ITYPE_G_COI && !is_point(r.interp_g_nodes[i]))
-        return bad(ZRV_BS_INTERP_G_NODES);
+      if (r.interp_types[i] == ZRV_BS_ITYPE_G_COI && !is_point(r.interp_g_nodes[i])) return bad(ZRV_BS_INTERP_G_NODES);
   }
   if ((r.mask & ZRV_BS_INTERP_PARAMETERS) != 0) {
     const double* t = r.interp_parameters;
@@ -196,16 +195,11 @@ int zrv2_spline_data_mask_guard::validate_new_spline(int splines_450, double tol
     return bad(ZRV_BS_CP_N | ZRV_BS_DEPENDENCE);
   if ((m & ZRV_BS_PARAMETERISATION) != 0 && r.parameterisation == ZRV_BS_PARAMETERISATION_CHORD_LENGTH) {
     std::uint32_t extra = 0;
-    if (!interp_positions)
-      extra = ZRV_BS_INTERP_G_NODES | ZRV_BS_INTERP_VECTORS;
-    else if ((m & ZRV_BS_INTERP_N) == 0)
-      extra = ZRV_BS_INTERP_N;
-    else if ((m & ZRV_BS_INTERP_PARAMETERS) == 0)
-      extra = ZRV_BS_INTERP_PARAMETERS;
-    else if ((m & ZRV_BS_DEPENDENCE) == 0 || r.dependence != ZRV_BS_DEPENDENCE_INTERP)
-      extra = ZRV_BS_DEPENDENCE;
-    else if (types && !ends_are_coincidences(r, tolerance))
-      extra = ZRV_BS_INTERP_TYPES;
+    if (!interp_positions) extra = ZRV_BS_INTERP_G_NODES | ZRV_BS_INTERP_VECTORS;
+    else if ((m & ZRV_BS_INTERP_N) == 0) extra = ZRV_BS_INTERP_N;
+    else if ((m & ZRV_BS_INTERP_PARAMETERS) == 0) extra = ZRV_BS_INTERP_PARAMETERS;
+    else if ((m & ZRV_BS_DEPENDENCE) == 0 || r.dependence != ZRV_BS_DEPENDENCE_INTERP) extra = ZRV_BS_DEPENDENCE;
+    else if (types && !ends_are_coincidences(r, tolerance)) extra = ZRV_BS_INTERP_TYPES;
     if (extra != 0) {
       r.bad_mask = ZRV_BS_PARAMETERISATION | extra;
       return ZRV_BS_STATUS_BAD_DATA;

@@ -118,9 +118,9 @@ class zrv2_spline_data_mask_guard {
     array[2 * i + 1] = v.y;
   }
 
-  ZRV_spline_data* record_;      // not owned; null allowed
-  std::uint32_t saved_mask_ = 0; // the application's mask while overridden
-  std::int32_t disarmed_ = 1;    // 1 while the record holds the application's own mask
+  ZRV_spline_data* record_;       // not owned; null allowed
+  std::uint32_t saved_mask_ = 0;  // the application's mask while overridden
+  std::int32_t disarmed_ = 1;     // 1 while the record holds the application's own mask
 };
 
 // The count rules shared by the new-spline and change checks: degree, minimum numbers of control

@@ -247,10 +247,8 @@ void ZRV2_spline_g_node::mark_tangent_partners(ZRV2_flag& flag, int group) {
   const int n = control_point_total();
   for (int i = 0; i < n && i < cp_nodes.count(); ++i) {
     if (cp_nodes[i] == nullptr) continue;
-    if (group != 0)
-      cp_nodes[i]->mark_identity_group(flag, nullptr, nullptr);
-    else if (!flag.is_marked(cp_nodes[i]))
-      flag.mark(cp_nodes[i]);
+    if (group != 0) cp_nodes[i]->mark_identity_group(flag, nullptr, nullptr);
+    else if (!flag.is_marked(cp_nodes[i])) flag.mark(cp_nodes[i]);
   }
   ZRV2_g_node::mark_tangent_partners(flag, group);
 }
@@ -259,10 +257,8 @@ void ZRV2_spline_g_node::unmark_tangent_partners(ZRV2_flag& flag, int group) {
   const int n = control_point_total();
   for (int i = 0; i < n && i < cp_nodes.count(); ++i) {
     if (cp_nodes[i] == nullptr) continue;
-    if (group != 0)
-      cp_nodes[i]->unmark_identity_group(flag, nullptr);
-    else
-      flag.clear_mark(cp_nodes[i]);
+    if (group != 0) cp_nodes[i]->unmark_identity_group(flag, nullptr);
+    else flag.clear_mark(cp_nodes[i]);
   }
   ZRV2_g_node::unmark_tangent_partners(flag, group);
 }
@@ -474,9 +470,9 @@ int ZRV2_spline_g_node::effective_cp_freedom(int index) {
   ZRV2_g_node* const original = node != nullptr ? node->get_original() : nullptr;
   if (original != nullptr && !original->is_internal()) {
     const int k = original->kind();
-    const bool ordinary = !(k >= kGKindNumber && k <= kGKindStarNode) && !(k >= kGKindChain && k <= kGKindHxbLoopHubNode);
+    const bool ordinary =
+        !(k >= kGKindNumber && k <= kGKindStarNode) && !(k >= kGKindChain && k <= kGKindHxbLoopHubNode);
     if (ordinary && original->is_fixed_or_frozen() != 0) return ZRV_BS_CP_FREEDOM_FIXED;
   }
   return declared;
 }
-

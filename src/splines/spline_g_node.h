@@ -156,8 +156,8 @@ class ZRV2_spline_g_node : public ZRV2_g_node {
   // or frozen application node of an ordinary kind.
   int effective_cp_freedom(int index);
   // Runs the interpolation solve over the conditions: 0, 3 or 4; the statuses follow.
-  int solve_interpolation(int periodic, int order, int cp_count, int condition_count, double* knots,
-                          double* weights, ZRV2_vector_2d* control_points, int use_linked_values, int direct);
+  int solve_interpolation(int periodic, int order, int cp_count, int condition_count, double* knots, double* weights,
+                          ZRV2_vector_2d* control_points, int use_linked_values, int direct);
 
   // ---- Conditions (splines/spline_g_node_conditions.cpp) ----
   // Rebuilds or updates the condition list from the record.
@@ -251,25 +251,25 @@ class ZRV2_spline_g_node : public ZRV2_g_node {
   int cp_node_count() const { return cp_nodes.count(); }
   ZRV2_g_node* cp_node(int index) const { return index >= 0 && index < cp_nodes.count() ? cp_nodes[index] : nullptr; }
 
-  std::int32_t given_mask = 0;          // ZRV_BS_* bits of the record the node was last built from
-  std::int32_t rigidity = 3;            // ZRV_BS_RIGIDITY_*: FLEXIBLE until set
-  std::int32_t dependence = 0;          // ZRV_BS_DEPENDENCE_*: CP until set
-  std::int32_t solving_mode = 0;        // ZRV_BS_SOLVING_MODE_*
-  std::int32_t parameterisation = 1;    // ZRV_BS_PARAMETERISATION_*: VARIABLE until set
-  ZRV2_g_node* scaling_centre_node = nullptr;  // not owned; set only for a SPECIFIED answer
-  std::int32_t scaling_centre_mode = 1;        // last scaling_centre answer: DEFAULT at construction
-  ZRV2_small_array<ZRV2_g_node*> cp_nodes;     // one per control point, not owning; null entries allowed
-  ZRV2_small_int_array cp_freedoms;            // ZRV_BS_CP_FREEDOM_* declared per control point
-  std::int32_t condition_count = 0;            // conditions in the list, solver-added ones included
-  ZRV2_ic_node_list* conditions = nullptr;     // owned, or null when there are none
-  ZRV2_ic_node** conditions_in_order = nullptr;  // owned, condition_count entries in list order
-  ZRV2_ic_node** conditions_by_type = nullptr;   // owned or null: grouped COI .. DERIV1_LEN
-  double closing_parameter = 0.0;              // periodic splines: the parameter after the last condition
-  ZRV2_spline_interpolator* interpolator = nullptr;    // owned, made at the first solve
-  ZRV2_fast_spline_solver* fast_solver = nullptr;      // owned, made at set-up when it applies
-  ZRV2_fast_spline_source* fast_source = nullptr;      // owned with the fast solver: its view of the spline
+  std::int32_t given_mask = 0;                       // ZRV_BS_* bits of the record the node was last built from
+  std::int32_t rigidity = 3;                         // ZRV_BS_RIGIDITY_*: FLEXIBLE until set
+  std::int32_t dependence = 0;                       // ZRV_BS_DEPENDENCE_*: CP until set
+  std::int32_t solving_mode = 0;                     // ZRV_BS_SOLVING_MODE_*
+  std::int32_t parameterisation = 1;                 // ZRV_BS_PARAMETERISATION_*: VARIABLE until set
+  ZRV2_g_node* scaling_centre_node = nullptr;        // not owned; set only for a SPECIFIED answer
+  std::int32_t scaling_centre_mode = 1;              // last scaling_centre answer: DEFAULT at construction
+  ZRV2_small_array<ZRV2_g_node*> cp_nodes;           // one per control point, not owning; null entries allowed
+  ZRV2_small_int_array cp_freedoms;                  // ZRV_BS_CP_FREEDOM_* declared per control point
+  std::int32_t condition_count = 0;                  // conditions in the list, solver-added ones included
+  ZRV2_ic_node_list* conditions = nullptr;           // owned, or null when there are none
+  ZRV2_ic_node** conditions_in_order = nullptr;      // owned, condition_count entries in list order
+  ZRV2_ic_node** conditions_by_type = nullptr;       // owned or null: grouped COI .. DERIV1_LEN
+  double closing_parameter = 0.0;                    // periodic splines: the parameter after the last condition
+  ZRV2_spline_interpolator* interpolator = nullptr;  // owned, made at the first solve
+  ZRV2_fast_spline_solver* fast_solver = nullptr;    // owned, made at set-up when it applies
+  ZRV2_fast_spline_source* fast_source = nullptr;    // owned with the fast solver: its view of the spline
   ZRV2_spline_parameter_snapshot* parameter_snapshot = nullptr;  // owned
-  ZRV2_small_array<double> knot_scratch;       // work vector for chord-length parameters and knots
+  ZRV2_small_array<double> knot_scratch;                         // work vector for chord-length parameters and knots
 
  protected:
   // Erase steps of the spline itself (the split copy runs its own first).

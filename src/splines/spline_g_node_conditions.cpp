@@ -90,8 +90,8 @@ void ZRV2_spline_g_node::rebuild_interp_conditions(zrv2_spline_data_mask_guard* 
     set_variable_back_reference(c->second_variable, nullptr);
   });
   const std::uint32_t m = r->mask;
-  const bool rebuild = (m & ZRV_BS_INTERP_N) != 0 &&
-                       (static_cast<std::int32_t>(m) != given_mask || r->interp_n != condition_count);
+  const bool rebuild =
+      (m & ZRV_BS_INTERP_N) != 0 && (static_cast<std::int32_t>(m) != given_mask || r->interp_n != condition_count);
   if (rebuild) {
     drop_all_conditions();
     if (r->interp_n < 1) return;

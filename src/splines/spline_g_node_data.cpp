@@ -44,9 +44,7 @@ void zrv2_control_point_identities(std::int32_t given_mask, int count, int order
                                    double linear_resolution) {
   if (count <= 0 || identities == nullptr) return;
   auto node_at = [&](int i) { return nodes != nullptr ? nodes[i] : nullptr; };
-  auto distance = [&](int i, int j) {
-    return std::hypot(points[i].x - points[j].x, points[i].y - points[j].y);
-  };
+  auto distance = [&](int i, int j) { return std::hypot(points[i].x - points[j].x, points[i].y - points[j].y); };
   int d = count;
   const bool cp_n = has(given_mask, ZRV_BS_CP_N);
   if (periodic == 0 || cp_n) {
@@ -120,7 +118,7 @@ int ZRV2_spline_g_node::solve_interpolation(int periodic, int order, int cp_coun
                                 linear);
   const double tau = zrv2_relative_tolerance(context);
   const int balance = zrv2_spline_prune_overdefinition(n, freedoms.data(), identities.data(), count, table.data(),
-                                                      statuses.data(), tau);
+                                                       statuses.data(), tau);
   if (balance < 0) {
     for (int i = 0; i < count; ++i) conditions_in_order[i]->status = statuses[static_cast<std::size_t>(i)];
     return ZRV_BS_STATUS_OVER_DEFINED;
@@ -183,10 +181,8 @@ int ZRV2_spline_g_node::apply_record(zrv2_spline_data_mask_guard* guard, int ini
   if (has(m, ZRV_BS_PERIODICITY)) periodic = r->periodicity == 1 ? 1 : 0;
   int rational = g != nullptr ? g->spline_is_rational() : 0;
   if (has(m, ZRV_BS_RATIONALITY)) rational = r->rationality == 1 ? 1 : 0;
-  if (has(m, ZRV_BS_DEPENDENCE))
-    dependence = r->dependence;
-  else if (replacing != 0 && has(given_mask, ZRV_BS_DEPENDENCE))
-    dependence = ZRV_BS_DEPENDENCE_CP;
+  if (has(m, ZRV_BS_DEPENDENCE)) dependence = r->dependence;
+  else if (replacing != 0 && has(given_mask, ZRV_BS_DEPENDENCE)) dependence = ZRV_BS_DEPENDENCE_CP;
   if (has(m, ZRV_BS_SOLVING_MODE)) solving_mode = r->solving_mode;
   if (has(m, ZRV_BS_PARAMETERISATION)) parameterisation = r->parameterisation;
   int order = g != nullptr ? g->spline_order() : 0;
@@ -255,9 +251,11 @@ int ZRV2_spline_g_node::apply_record(zrv2_spline_data_mask_guard* guard, int ini
   // 9. Knots.
   if (has(m, ZRV_BS_KNOT_VECTOR) && r->knots != nullptr) {
     for (int i = 0; i < count + order; ++i) knots[i] = r->knots[i];
-  } else if (replacing != 0 ? has(m, ZRV_BS_CP_N) : (has(given_mask, ZRV_BS_KNOT_VECTOR) || has(given_mask, ZRV_BS_CP_N))) {
+  } else if (replacing != 0 ? has(m, ZRV_BS_CP_N)
+                            : (has(given_mask, ZRV_BS_KNOT_VECTOR) || has(given_mask, ZRV_BS_CP_N))) {
     // Only the knots the curve holds; a longer vector keeps the rest of step 4.
-    const int own = g != nullptr && g->spline_control_point_count() > 0 ? g->spline_control_point_count() + g->spline_order() : 0;
+    const int own =
+        g != nullptr && g->spline_control_point_count() > 0 ? g->spline_control_point_count() + g->spline_order() : 0;
     for (int i = 0; i < count + order && i < own; ++i) knots[i] = g->spline_knot(i);
   }
   // 10. Control points.
@@ -285,7 +283,8 @@ int ZRV2_spline_g_node::apply_record(zrv2_spline_data_mask_guard* guard, int ini
       ZRV2_g_node* const node = r->cp_g_nodes[i];
       cp_nodes[i] = node;
       if (node == nullptr) {
-        if (vectors) points[static_cast<std::size_t>(i)] = ZRV2_vector_2d(r->cp_vectors[2 * i], r->cp_vectors[2 * i + 1]);
+        if (vectors)
+          points[static_cast<std::size_t>(i)] = ZRV2_vector_2d(r->cp_vectors[2 * i], r->cp_vectors[2 * i + 1]);
         continue;
       }
       node->reload_geometry();
@@ -296,8 +295,7 @@ int ZRV2_spline_g_node::apply_record(zrv2_spline_data_mask_guard* guard, int ini
     if (!vectors) {
       if (dependence == ZRV_BS_DEPENDENCE_INTERP)
         initial_control_points(count, order, periodic, knots.count() > 0 ? &knots[0] : nullptr, points.data());
-      else
-        fill_missing_control_points(points.data(), count > 0 ? &cp_nodes[0] : nullptr, count);
+      else fill_missing_control_points(points.data(), count > 0 ? &cp_nodes[0] : nullptr, count);
     }
   } else if (has(m, ZRV_BS_CP_VECTORS) && r->cp_vectors != nullptr) {
     for (int i = 0; i < count; ++i)
@@ -315,8 +313,8 @@ int ZRV2_spline_g_node::apply_record(zrv2_spline_data_mask_guard* guard, int ini
   // 11. The given mask.
   given_mask = replacing != 0 ? m : (given_mask | m);
   // 12. The interpolation solve.
-  const int result = solve_interpolation(periodic, order, count, condition_count, knots.count() > 0 ? &knots[0] : nullptr,
-                                         weights.data(), points.data(), 0, 0);
+  const int result = solve_interpolation(periodic, order, count, condition_count,
+                                         knots.count() > 0 ? &knots[0] : nullptr, weights.data(), points.data(), 0, 0);
   // 13. Scaling direction.
   if (has(m, ZRV_BS_SCALE_DIRECTION) && r->scale_direction != nullptr && g != nullptr) {
     const ZRV2_vector_2d direction(r->scale_direction[0], r->scale_direction[1]);
@@ -416,8 +414,8 @@ int ZRV2_spline_g_node::light_update(zrv2_spline_data_mask_guard* guard) {
     for (int i = 0; i < n; ++i) g->spline_control_point(points[static_cast<std::size_t>(i)], i, 0);
     for (int i = 0; i < n + own_order; ++i) knots[static_cast<std::size_t>(i)] = g->spline_knot(i);
     if (n > 0)
-      zrv2_curve_set_data(curve, g->has_bounds() ? 0 : 1, g->spline_is_rational(), own_order, n, points.data(), r->cp_weights,
-                      knots.data(), 0);
+      zrv2_curve_set_data(curve, g->has_bounds() ? 0 : 1, g->spline_is_rational(), own_order, n, points.data(),
+                          r->cp_weights, knots.data(), 0);
   }
   int last_application = -1;
   for (int i = 0; i < condition_count; ++i) {
@@ -428,7 +426,8 @@ int ZRV2_spline_g_node::light_update(zrv2_spline_data_mask_guard* guard) {
       c->set_vector(ZRV2_vector_2d(r->interp_vectors[2 * c->index], r->interp_vectors[2 * c->index + 1]), tau);
   }
   if ((m & ZRV_BS_INTERP_PARAMETERS) != 0) {
-    for (int i = 0; i < condition_count; ++i) conditions_in_order[i]->set_parameter(r->interp_parameters[conditions_in_order[i]->index]);
+    for (int i = 0; i < condition_count; ++i)
+      conditions_in_order[i]->set_parameter(r->interp_parameters[conditions_in_order[i]->index]);
     if (!g->has_bounds()) closing_parameter = r->interp_parameters[last_application + 1];
     if (!has(given_mask, ZRV_BS_KNOT_VECTOR)) {
       ZRV2_small_array<double> knots;
@@ -498,10 +497,8 @@ void ZRV2_spline_g_node::fill_spline_data(zrv2_spline_data_mask_guard* guard) {
     if ((m & ZRV_BS_INTERP_PARAMETERS) != 0) r->interp_parameters[i] = c->parameter();
     if ((m & ZRV_BS_INTERP_VECTORS) != 0) {
       ZRV2_vector_2d v;
-      if (c->duration() == ZRV_BS_IDURATION_CREATION_ONLY)
-        v = c->point_on_spline();
-      else
-        c->position(v, solve_state());
+      if (c->duration() == ZRV_BS_IDURATION_CREATION_ONLY) v = c->point_on_spline();
+      else c->position(v, solve_state());
       r->interp_vectors[2 * i] = v.x;
       r->interp_vectors[2 * i + 1] = v.y;
     }
@@ -533,9 +530,8 @@ void ZRV2_spline_g_node::fill_spline_data(zrv2_spline_data_mask_guard* guard) {
     }
     std::vector<int> statuses(table.size());
     const double tau = zrv2_relative_tolerance(context);
-    r->interp_con_bal = zrv2_spline_prune_overdefinition(n, freedoms.data(), identities.data(),
-                                                         static_cast<int>(table.size()), table.data(), statuses.data(),
-                                                         tau);
+    r->interp_con_bal = zrv2_spline_prune_overdefinition(
+        n, freedoms.data(), identities.data(), static_cast<int>(table.size()), table.data(), statuses.data(), tau);
   }
   if ((m & ZRV_BS_SCALE_DIRECTION) != 0) {
     ZRV2_vector_2d d;

@@ -19,9 +19,7 @@
 
 namespace {
 
-double tolerance_of(const ZRV2_manager_globals* context) {
-  return zrv2_relative_tolerance(context);
-}
+double tolerance_of(const ZRV2_manager_globals* context) { return zrv2_relative_tolerance(context); }
 
 // The spline's conditions in list order as the knot and change rules see them.
 std::vector<ZRV2_spline_condition_view> condition_views(ZRV2_spline_g_node* spline) {
@@ -70,7 +68,6 @@ bool ZRV2_spline_g_node::knots_acceptable(int k, int n, const double* knots, dou
   }
   return std::fabs(knots[k - 1] - knots[n - k]) >= tau * b;
 }
-
 
 // ---- Control-point count of a record ----
 

@@ -67,10 +67,8 @@ ZRV2_g_node* zrv2_spline_interp_point(ZRV2_g_node* spline, int index, double* pa
 bool zrv2_spline_help_parameter(ZRV2_d_node* constraint, ZRV2_g_node* spline, double* parameter) {
   if (constraint == nullptr || spline == nullptr) return false;
   ZRV2_h_node* link = nullptr;
-  if (constraint->first_end_node() == spline)
-    link = constraint->first_link();
-  else if (constraint->second_end_node() == spline)
-    link = constraint->second_link();
+  if (constraint->first_end_node() == spline) link = constraint->first_link();
+  else if (constraint->second_end_node() == spline) link = constraint->second_link();
   ZRV2_help_point* const help = link != nullptr ? constraint->help_point_object(link) : nullptr;
   if (help == nullptr || help->is_parameter() == 0) return false;
   if (parameter != nullptr) *parameter = help->parameter(spline->solve_state(), 0);

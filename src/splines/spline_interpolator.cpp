@@ -177,15 +177,14 @@ ZRV2_spline_interpolator::ZRV2_spline_interpolator(ZRV2_spline* spline) : spline
 
 ZRV2_spline_interpolator::~ZRV2_spline_interpolator() = default;
 
-int32_t ZRV2_spline_interpolator::solve(int32_t periodic, int32_t order, int32_t direct, const double* knots,
-                                        int32_t n, const double* weights, const int32_t* freedoms,
-                                        const int32_t* identities, int32_t m,
-                                        const zrv2_spline_condition* conditions, ZRV2_vector_2d* control_points,
-                                        double size_tolerance, ZRV2_manager_globals* context) {
+int32_t ZRV2_spline_interpolator::solve(int32_t periodic, int32_t order, int32_t direct, const double* knots, int32_t n,
+                                        const double* weights, const int32_t* freedoms, const int32_t* identities,
+                                        int32_t m, const zrv2_spline_condition* conditions,
+                                        ZRV2_vector_2d* control_points, double size_tolerance,
+                                        ZRV2_manager_globals* context) {
   if (m <= 0) return ZRV_BS_STATUS_OK;
-  if (conditions == nullptr || knots == nullptr || weights == nullptr || freedoms == nullptr ||
-      identities == nullptr || control_points == nullptr || context == nullptr || n < 1 || order < 2 ||
-      n > (1 << 28))
+  if (conditions == nullptr || knots == nullptr || weights == nullptr || freedoms == nullptr || identities == nullptr ||
+      control_points == nullptr || context == nullptr || n < 1 || order < 2 || n > (1 << 28))
     return ZRV_BS_STATUS_BAD_DATA;
   const double eps = context->relative_tolerance;
 
@@ -225,7 +224,8 @@ int32_t ZRV2_spline_interpolator::solve(int32_t periodic, int32_t order, int32_t
   {
     std::vector<ZRV2_homogeneous_point> triples(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i)
-      triples[static_cast<size_t>(i)] = zrv2_make_homogeneous(control_points[heads[static_cast<size_t>(i)]], weights[i]);
+      triples[static_cast<size_t>(i)] =
+          zrv2_make_homogeneous(control_points[heads[static_cast<size_t>(i)]], weights[i]);
     if (!curve.set_control_points(triples.data())) return ZRV_BS_STATUS_BAD_DATA;
   }
 
@@ -268,10 +268,8 @@ int32_t ZRV2_spline_interpolator::solve(int32_t periodic, int32_t order, int32_t
         int32_t col = unknown_map_[i];
         if (col < 0) continue;
         if (periodic != 0) {
-          if (r < col && r + big_n - col < col - r)
-            col -= big_n;
-          else if (col < r && col + big_n - r < r - col)
-            col += big_n;
+          if (r < col && r + big_n - col < col - r) col -= big_n;
+          else if (col < r && col + big_n - r < r - col) col += big_n;
         }
         if (!any || col < low) low = col;
         if (!any || col > high) high = col;
@@ -301,10 +299,8 @@ int32_t ZRV2_spline_interpolator::solve(int32_t periodic, int32_t order, int32_t
   }
 
   if (big_n == big_m && linear) {
-    if (periodic != 0)
-      kept_ = std::make_unique<mx::ZRV2_matrix_cyclic_banded>(lower, upper, big_m);
-    else
-      kept_ = std::make_unique<mx::ZRV2_matrix_non_cyclic_banded>(lower, upper, big_m);
+    if (periodic != 0) kept_ = std::make_unique<mx::ZRV2_matrix_cyclic_banded>(lower, upper, big_m);
+    else kept_ = std::make_unique<mx::ZRV2_matrix_non_cyclic_banded>(lower, upper, big_m);
   }
 
   mx::vector x(big_n);
@@ -325,11 +321,13 @@ int32_t ZRV2_spline_interpolator::solve(int32_t periodic, int32_t order, int32_t
   for (int32_t iteration = 1;;) {
     if (iteration == 1 || !linear) {
       if (kept_) {
-        for (int32_t k = 0; k < rows.count(); ++k) rows[k]->add_to_banded(*kept_, unknown_map_, size_tolerance, context);
+        for (int32_t k = 0; k < rows.count(); ++k)
+          rows[k]->add_to_banded(*kept_, unknown_map_, size_tolerance, context);
         if (!kept_->factorise(eps)) break;
       } else {
         if (iteration > 1) sparse->clear_values();
-        for (int32_t k = 0; k < rows.count(); ++k) rows[k]->add_to_sparse(*sparse, unknown_map_, size_tolerance, context);
+        for (int32_t k = 0; k < rows.count(); ++k)
+          rows[k]->add_to_sparse(*sparse, unknown_map_, size_tolerance, context);
       }
     }
     if (kept_) {
@@ -388,8 +386,8 @@ int32_t ZRV2_spline_interpolator::solve(int32_t periodic, int32_t order, int32_t
 }
 
 bool ZRV2_spline_interpolator::linear_step(const zrv2_sparse_row_builder& jacobian, mx::vector& step,
-                                           const mx::vector& residuals, int32_t periodic, int32_t lower,
-                                           int32_t upper, double tolerance, ZRV2_manager_globals* context) {
+                                           const mx::vector& residuals, int32_t periodic, int32_t lower, int32_t upper,
+                                           double tolerance, ZRV2_manager_globals* context) {
   const int32_t big_m = jacobian.row_count();
   const int32_t big_n = jacobian.column_count();
   if (big_m < 1 || big_n < big_m || residuals.size() < big_m) return false;

@@ -21,11 +21,11 @@ class ZRV2_spline;
 
 // One condition as handed to the solver.
 struct zrv2_spline_condition {
-  int32_t type = 0;           // ZRV_BS_ITYPE_*
-  double parameter = 0.0;     // curve parameter
-  ZRV2_vector_2d target;      // point or vector; CURVATURE and DERIV1_LEN use x
-  double weight = 1.0;        // interpolation weight; 1 marks a condition never removed
-  int32_t skip = 0;           // 1: no row is built
+  int32_t type = 0;        // ZRV_BS_ITYPE_*
+  double parameter = 0.0;  // curve parameter
+  ZRV2_vector_2d target;   // point or vector; CURVATURE and DERIV1_LEN use x
+  double weight = 1.0;     // interpolation weight; 1 marks a condition never removed
+  int32_t skip = 0;        // 1: no row is built
 };
 
 using zrv2_spline_condition_array = ZRV2_small_array<zrv2_spline_condition>;
@@ -58,16 +58,15 @@ class ZRV2_spline_interpolator {
   // ZRV_BS_STATUS_OVER_DEFINED (more equations than unknowns) or ZRV_BS_STATUS_NOT_SOLVED; unusable
   // input (null arrays, order below 2, knots that make no curve, n < 1) answers ZRV_BS_STATUS_BAD_DATA.
   // Control points are written only on OK. Writes the angle and curvature scales into the context.
-  int32_t solve(int32_t periodic, int32_t order, int32_t direct, const double* knots, int32_t n,
-                const double* weights, const int32_t* freedoms, const int32_t* identities, int32_t m,
-                const zrv2_spline_condition* conditions, ZRV2_vector_2d* control_points, double size_tolerance,
-                ZRV2_manager_globals* context);
+  int32_t solve(int32_t periodic, int32_t order, int32_t direct, const double* knots, int32_t n, const double* weights,
+                const int32_t* freedoms, const int32_t* identities, int32_t m, const zrv2_spline_condition* conditions,
+                ZRV2_vector_2d* control_points, double size_tolerance, ZRV2_manager_globals* context);
 
   // One Newton step from the sparse Jacobian J (M x N, N >= M) and residuals F: step := -J^-1 F for a
   // square system, the least-length step J^T z with (J J^T) z = -F otherwise. True on success.
   bool linear_step(const zrv2_sparse_row_builder& jacobian, Tarnis::zrv2::matrix::v1::vector& step,
-                   const Tarnis::zrv2::matrix::v1::vector& residuals, int32_t periodic, int32_t lower,
-                   int32_t upper, double tolerance, ZRV2_manager_globals* context);
+                   const Tarnis::zrv2::matrix::v1::vector& residuals, int32_t periodic, int32_t lower, int32_t upper,
+                   double tolerance, ZRV2_manager_globals* context);
 
   // Moves the spline's control points by the correction of condition a for residual r, solved with the
   // kept factorisation. False (nothing moved) without a spline, a factorised kept matrix, or when
@@ -82,8 +81,8 @@ class ZRV2_spline_interpolator {
   const Tarnis::zrv2::matrix::v1::vector& residuals() const { return residuals_; }
 
  private:
-  ZRV2_spline* spline_;                                          // not owned
+  ZRV2_spline* spline_;                                                 // not owned
   std::unique_ptr<Tarnis::zrv2::matrix::v1::ZRV2_matrix_banded> kept_;  // cyclic or not; owned
-  ZRV2_small_int_array unknown_map_;                             // x column per control point, or -1
-  Tarnis::zrv2::matrix::v1::vector residuals_;                   // one entry per equation
+  ZRV2_small_int_array unknown_map_;                                    // x column per control point, or -1
+  Tarnis::zrv2::matrix::v1::vector residuals_;                          // one entry per equation
 };

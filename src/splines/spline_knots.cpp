@@ -73,12 +73,9 @@ int zrv2_conditions_are_hermite(const ZRV2_spline_condition_view* conditions, in
       const double t = conditions[j].parameter;
       if (j > i && t - first > (std::fabs(t) + 1.0) * tolerance) break;
       const int type = conditions[j].type;
-      if (is_position(type))
-        ++positions;
-      else if (type == ZRV_BS_ITYPE_DERIV1 || type == ZRV_BS_ITYPE_DERIV1_DIR)
-        ++derivatives;
-      else if (type != ZRV_BS_ITYPE_DERIV1_LEN)
-        return 0;
+      if (is_position(type)) ++positions;
+      else if (type == ZRV_BS_ITYPE_DERIV1 || type == ZRV_BS_ITYPE_DERIV1_DIR) ++derivatives;
+      else if (type != ZRV_BS_ITYPE_DERIV1_LEN) return 0;
       if (positions > 1 || derivatives > 1) return 0;
     }
     if (j < count && (positions != 1 || derivatives != 1)) return 0;

@@ -25,8 +25,8 @@ int zrv2_conditions_are_hermite(const ZRV2_spline_condition_view* conditions, in
 // Knots from the n parameter entries t: n + k knots (averaging) for an open spline, 2k - 1 + n for a
 // periodic one closed at `closing` (hermite picks the pull factor 0.75, else 0.5). Answers the knot
 // count; knots is resized to it.
-int zrv2_knots_from_parameter_entries(int periodic, int order, const double* t, int n, double closing,
-                                      int hermite, double tolerance, Tarnis::zrv2::matrix::v1::vector& knots);
+int zrv2_knots_from_parameter_entries(int periodic, int order, const double* t, int n, double closing, int hermite,
+                                      double tolerance, Tarnis::zrv2::matrix::v1::vector& knots);
 
 // Knots from the conditions (entries, then the knot rule); answers the knot count.
 int zrv2_knots_from_conditions(const ZRV2_spline_condition_view* conditions, int count, int periodic, int order,

@@ -35,7 +35,8 @@ int ZRV2_spline_parameter_snapshot::take() {
   ZRV2_geometry* const g = spline != nullptr ? spline->geometry_object() : nullptr;
   periodic_when_taken = g != nullptr && !g->has_bounds() ? 1 : 0;
   rational_when_taken = g != nullptr ? g->spline_is_rational() : 0;
-  if (ZRV2_spline* const curve = curve_of(spline)) zrv2_curve_use_creation_shape(curve, periodic_at_creation, rational_at_creation, 0);
+  if (ZRV2_spline* const curve = curve_of(spline))
+    zrv2_curve_use_creation_shape(curve, periodic_at_creation, rational_at_creation, 0);
   count = 0;
   if (spline == nullptr) return 1;
   const ZRV2_solve_state* const state = spline->solve_state();
@@ -55,7 +56,8 @@ int ZRV2_spline_parameter_snapshot::take() {
 int ZRV2_spline_parameter_snapshot::restore() {
   if (active == 0) return 0;
   active = 0;
-  if (ZRV2_spline* const curve = curve_of(spline)) zrv2_curve_use_creation_shape(curve, periodic_when_taken, rational_when_taken, 1);
+  if (ZRV2_spline* const curve = curve_of(spline))
+    zrv2_curve_use_creation_shape(curve, periodic_when_taken, rational_when_taken, 1);
   for (int i = 0; i < count; ++i) entries[i].help_point->set_parameter(entries[i].parameter);
   return 1;
 }
@@ -68,10 +70,8 @@ void ZRV2_spline_g_node::create_parameter_snapshot() {
 
 int ZRV2_spline_g_node::toggle_parameter_snapshot(int restore) {
   if (parameter_snapshot == nullptr) return 0;
-  if (restore != 0)
-    parameter_snapshot->restore();
-  else
-    parameter_snapshot->take();
+  if (restore != 0) parameter_snapshot->restore();
+  else parameter_snapshot->take();
   return 1;
 }
 

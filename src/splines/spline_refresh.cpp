@@ -41,13 +41,9 @@ bool snapshot_phase(int phase) { return phase == 4 || phase == 5 || phase == 8; 
 
 bool profile_running(const ZRV2_manager_globals* context) { return zrv2_profile_block(context) != 0; }
 
-double relative_tolerance_of(const ZRV2_manager_globals* context) {
-  return zrv2_relative_tolerance(context);
-}
+double relative_tolerance_of(const ZRV2_manager_globals* context) { return zrv2_relative_tolerance(context); }
 
-double linear_resolution_of(const ZRV2_manager_globals* context) {
-  return zrv2_linear_resolution(context);
-}
+double linear_resolution_of(const ZRV2_manager_globals* context) { return zrv2_linear_resolution(context); }
 
 // The fast solver's view of a spline node: its conditions in list order, its curve.
 class SplineFastSource : public ZRV2_fast_spline_source {
@@ -122,8 +118,7 @@ int ZRV2_spline_g_node::notify_spline_update(int after_change, int restore) {
     if (fixed || rigid) return 0;
     mask = default_update_mask();
   } else {
-    const bool flexible_tied =
-        rigidity == ZRV_BS_RIGIDITY_FLEXIBLE && (in_rigid_set() || attached_node(0) != nullptr);
+    const bool flexible_tied = rigidity == ZRV_BS_RIGIDITY_FLEXIBLE && (in_rigid_set() || attached_node(0) != nullptr);
     if (!fixed && !rigid && !flexible_tied) return 0;
     mask = static_cast<std::uint32_t>(given_mask);
     mode = 0;
@@ -192,10 +187,8 @@ bool ZRV2_spline_g_node::refresh_geometry(int skip_solve, int post) {
     if (ZRV2_geometry* const g = set->geometry_object()) g->current_transform(motion);
     ZRV2_spline* const original = curve_of(get_original());
     ZRV2_spline* const target = original != nullptr ? original : curve;
-    if (snapshot_phase(phase))
-      target->restore_saved_snapshot();
-    else
-      target->restore_initial_snapshot();
+    if (snapshot_phase(phase)) target->restore_saved_snapshot();
+    else target->restore_initial_snapshot();
     const int n = target->spline_control_point_count();
     for (int i = 0; i < n; ++i) {
       ZRV2_vector_2d p;
@@ -328,10 +321,8 @@ int ZRV2_spline_g_node::regenerate_spline(int help_points, int fast) {
     // As in the refresh: the snapshot under the set's motion.
     ZRV2_transform_2d motion;
     if (ZRV2_geometry* const g = set->geometry_object()) g->current_transform(motion);
-    if (snapshot_phase(phase))
-      curve->restore_saved_snapshot();
-    else
-      curve->restore_initial_snapshot();
+    if (snapshot_phase(phase)) curve->restore_saved_snapshot();
+    else curve->restore_initial_snapshot();
     for (int i = 0; i < curve->spline_control_point_count(); ++i) {
       ZRV2_vector_2d p;
       curve->spline_control_point(p, i, 1);
@@ -503,14 +494,10 @@ bool ZRV2_spline_g_node::chord_length_parameters() {
     for (int k = previous + 1; k < j; ++k) {
       const double v = conditions_in_order[k]->parameter();
       double value;
-      if (std::fabs(v - tj) <= tol)
-        value = lj;
-      else if (std::fabs(v - tp) <= tol)
-        value = lp;
-      else if (tj - tp > tol)
-        value = lp + (v - tp) * c / (tj - tp);
-      else
-        value = lp;
+      if (std::fabs(v - tj) <= tol) value = lj;
+      else if (std::fabs(v - tp) <= tol) value = lp;
+      else if (tj - tp > tol) value = lp + (v - tp) * c / (tj - tp);
+      else value = lp;
       const double low = entry[static_cast<std::size_t>(k - 1)];
       entry[static_cast<std::size_t>(k)] = std::clamp(value, std::min(low, lj), lj);
     }

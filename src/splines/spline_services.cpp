@@ -135,8 +135,8 @@ int ZRV2_spline_g_node::same_definition_as(ZRV2_spline_g_node* other) {
   ZRV2_geometry* const mine = geometry_object();
   ZRV2_geometry* const theirs = other->geometry_object();
   if (mine == nullptr || theirs == nullptr) return 0;
-  const bool knots = dependence == ZRV_BS_DEPENDENCE_CP ||
-                     (dependence == ZRV_BS_DEPENDENCE_INTERP && !has_dependent_shape() && !other->has_dependent_shape());
+  const bool knots = dependence == ZRV_BS_DEPENDENCE_CP || (dependence == ZRV_BS_DEPENDENCE_INTERP &&
+                                                            !has_dependent_shape() && !other->has_dependent_shape());
   ZRV2_spline* const curve = mine->as_spline();
   return curve != nullptr ? curve->spline_compatibility(theirs, knots ? 1 : 0) : mine->spline_compatibility(theirs);
 }
@@ -208,9 +208,9 @@ namespace {
 ZRV2_g_node* find_spline_through_identities(ZRV2_g_node* start, ZRV2_h_node* arriving, ZRV2_g_node_filter* filter,
                                             bool (*accepts)(ZRV2_g_node*), ZRV2_flag& mark) {
   struct Frame {
-    ZRV2_node* head;         // the node's first end link; null when it has none
-    ZRV2_node* next;         // the link to look at next; null when every link was looked at
-    ZRV2_h_node* arriving;   // the link the walk came in by, not followed back
+    ZRV2_node* head;        // the node's first end link; null when it has none
+    ZRV2_node* next;        // the link to look at next; null when every link was looked at
+    ZRV2_h_node* arriving;  // the link the walk came in by, not followed back
   };
   std::vector<Frame> stack;
   const auto enter = [&](ZRV2_g_node* node, ZRV2_h_node* in) {
@@ -261,12 +261,12 @@ bool is_live_inflection(ZRV2_ic_node* c, double tolerance, const ZRV2_solve_stat
 }  // namespace
 
 ZRV2_g_node* zrv2_find_rigid_spline_through_identities(ZRV2_g_node* node, ZRV2_h_node* arriving,
-                                                      ZRV2_g_node_filter* filter) {
+                                                       ZRV2_g_node_filter* filter) {
   return find_through_identities(node, arriving, filter, [](ZRV2_g_node* g) { return g->is_rigidity_0() != 0; });
 }
 
 ZRV2_g_node* zrv2_find_scalable_spline_through_identities(ZRV2_g_node* node, ZRV2_h_node* arriving,
-                                                         ZRV2_g_node_filter* filter) {
+                                                          ZRV2_g_node_filter* filter) {
   return find_through_identities(node, arriving, filter, [](ZRV2_g_node* g) { return g->is_rigidity_1() != 0; });
 }
 

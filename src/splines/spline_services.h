@@ -30,6 +30,6 @@ int zrv2_transform_spline(ZRV2_g_node* node, const double* matrix);
 // constraints carrying the identity flag, never back through `arriving` nor onto nodes `filter`
 // rejects. Null when none.
 ZRV2_g_node* zrv2_find_rigid_spline_through_identities(ZRV2_g_node* node, ZRV2_h_node* arriving,
-                                                      ZRV2_g_node_filter* filter);
+                                                       ZRV2_g_node_filter* filter);
 ZRV2_g_node* zrv2_find_scalable_spline_through_identities(ZRV2_g_node* node, ZRV2_h_node* arriving,
-                                                         ZRV2_g_node_filter* filter);
+                                                          ZRV2_g_node_filter* filter);

@@ -83,9 +83,9 @@ ZRV2_spline_g_node* spline_of(ZRV2_g_node* g) { return g != nullptr ? zrv2_as_sp
 // A plain internal POINT node at `position` in `list`, reset for evaluation, with its position cached.
 ZRV2_g_node* make_point_node(ZRV2_spline_g_node* spline, const ZRV2_vector_2d& position, ZRV2_node_list* list) {
   std::unique_ptr<ZRV2_point> made = ZRV2_point::construct_at(position, spline->solve_state(), spline->context);
-  auto* const point =
-      new ZRV2_g_node(made.release(), list, kGKindPoint, spline->global_data, spline->context,
-          ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+  auto* const point = new ZRV2_g_node(made.release(), list, kGKindPoint, spline->global_data, spline->context,
+                                      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned,
+                                      ZRV2_g_node::kNoCurveCopy);
   point->reset_for_evaluation(0);
   // The point tells the spline when it goes, so that the spline forgets it.
   point->add_attached_node(spline);
@@ -157,10 +157,8 @@ int zrv2_spline_setup(ZRV2_idimension_system* system) {
   const auto toggle_all = [system](int restore) {
     for (ZRV2_node* node : zrv2_list_members(&system->unknown_list)) {
       auto* const g = static_cast<ZRV2_g_node*>(node);
-      if (ZRV2_spline_g_node* const s = spline_of(g))
-        s->toggle_parameter_snapshot(restore);
-      else if (g->member_list() != nullptr)
-        zrv2_toggle_member_snapshots(g, restore);
+      if (ZRV2_spline_g_node* const s = spline_of(g)) s->toggle_parameter_snapshot(restore);
+      else if (g->member_list() != nullptr) zrv2_toggle_member_snapshots(g, restore);
     }
   };
   if (moving) toggle_all(1);
@@ -174,10 +172,8 @@ void zrv2_toggle_member_snapshots(ZRV2_g_node* set, int restore) {
   if (set == nullptr) return;
   for (ZRV2_node* node : zrv2_list_members(set->member_list())) {
     auto* const g = static_cast<ZRV2_g_node*>(node);
-    if (ZRV2_spline_g_node* const s = spline_of(g))
-      s->toggle_parameter_snapshot(restore);
-    else if (g->member_list() != nullptr)
-      zrv2_toggle_member_snapshots(g, restore);
+    if (ZRV2_spline_g_node* const s = spline_of(g)) s->toggle_parameter_snapshot(restore);
+    else if (g->member_list() != nullptr) zrv2_toggle_member_snapshots(g, restore);
   }
 }
 
@@ -528,12 +524,9 @@ void zrv2_group_spline_sets(ZRV2_node_list* list, ZRV2_node_list* constraints) {
   for (ZRV2_node* node : zrv2_list_members(list)) {
     ZRV2_spline_g_node* const s = spline_of(static_cast<ZRV2_g_node*>(node));
     if (s == nullptr || s->containing_set(0) != nullptr) continue;
-    if (is_rigid_or_fixed(s) || zrv2_has_fixed_offset(s) != 0)
-      rigid.push_back(s);
-    else if (s->rigidity == ZRV_BS_RIGIDITY_SCALABLE)
-      scalable.push_back(s);
-    else if (s->rigidity == ZRV_BS_RIGIDITY_UNI_SCALABLE)
-      uni.push_back(s);
+    if (is_rigid_or_fixed(s) || zrv2_has_fixed_offset(s) != 0) rigid.push_back(s);
+    else if (s->rigidity == ZRV_BS_RIGIDITY_SCALABLE) scalable.push_back(s);
+    else if (s->rigidity == ZRV_BS_RIGIDITY_UNI_SCALABLE) uni.push_back(s);
   }
   zrv2_make_spline_sets(rigid, list, constraints, 0);
   zrv2_make_spline_sets(scalable, list, constraints, 1);

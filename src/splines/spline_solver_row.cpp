@@ -51,9 +51,7 @@ ZRV2_spline_solver_row::~ZRV2_spline_solver_row() = default;
 
 int32_t ZRV2_spline_solver_row::degree() const { return curve_ != nullptr ? curve_->degree() : -1; }
 
-double ZRV2_spline_solver_row::control_weight(int32_t i) const {
-  return curve_->control_points()[i].w;
-}
+double ZRV2_spline_solver_row::control_weight(int32_t i) const { return curve_->control_points()[i].w; }
 
 bool ZRV2_spline_solver_row::curve_derivatives(int32_t n, ZRV2_vector_2d* out) const {
   if (!valid()) return false;
@@ -64,7 +62,8 @@ bool ZRV2_spline_solver_row::curve_derivatives(int32_t n, ZRV2_vector_2d* out) c
 }
 
 void ZRV2_spline_solver_row::write_invalid(mx::vector& residuals) const {
-  for (int32_t k = 0; k < equation_count_; ++k) residuals[first_equation_ + k] = std::numeric_limits<double>::quiet_NaN();
+  for (int32_t k = 0; k < equation_count_; ++k)
+    residuals[first_equation_ + k] = std::numeric_limits<double>::quiet_NaN();
 }
 
 bool ZRV2_spline_solver_row::is_satisfied(const mx::vector& residuals, double tolerance) const {
@@ -99,7 +98,8 @@ void ZRV2_spline_solver_row::add_to_sparse(zrv2_sparse_row_builder& builder, con
     const int32_t a = map[i];
     if (a < 0) continue;
     for (int32_t k = 0; k < equation_count_; ++k)
-      for (int32_t d = 0; d < 2; ++d) builder.add(first_equation_ + k, a + d, block_(k, 2 * (i - first_control_point_) + d));
+      for (int32_t d = 0; d < 2; ++d)
+        builder.add(first_equation_ + k, a + d, block_(k, 2 * (i - first_control_point_) + d));
   }
 }
 
@@ -254,8 +254,8 @@ void ZRV2_spline_tangent_row::jacobian(double, ZRV2_manager_globals* context) {
 
 // ---- length ----
 
-ZRV2_spline_tangent_mag_row::ZRV2_spline_tangent_mag_row(int32_t first_equation, ZRV2_bspline_curve* curve,
-                                                         double u, double length)
+ZRV2_spline_tangent_mag_row::ZRV2_spline_tangent_mag_row(int32_t first_equation, ZRV2_bspline_curve* curve, double u,
+                                                         double length)
     : ZRV2_spline_solver_row(first_equation, 1, curve, u, 1), length_(length) {}
 
 void ZRV2_spline_tangent_mag_row::residual(mx::vector& residuals, ZRV2_manager_globals*) {

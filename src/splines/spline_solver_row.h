@@ -71,15 +71,15 @@ class ZRV2_spline_solver_row {
   // Writes NaN into the row's residuals (a row that could not be set up).
   void write_invalid(Tarnis::zrv2::matrix::v1::vector& residuals) const;
 
-  int32_t first_equation_;                   // index of the first equation in the system
-  int32_t equation_count_;                   // 2 vector rows, 1 scalar rows
-  double parameter_;                         // u
-  ZRV2_bspline_curve* curve_;                // not owned
-  int32_t first_control_point_ = 0;          // span - p
-  int32_t span_ = -1;                        // last control point influencing u; -1 when not evaluable
-  Tarnis::zrv2::matrix::v1::matrix block_;   // count x 2 (p + 1): x then y column per control point
-  Tarnis::zrv2::matrix::v1::vector basis_;   // (derivatives + 1) x (p + 1) by derivative order
-  double w_[3] = {1.0, 0.0, 0.0};            // w(u), w'(u), w''(u) of the weight function
+  int32_t first_equation_;                  // index of the first equation in the system
+  int32_t equation_count_;                  // 2 vector rows, 1 scalar rows
+  double parameter_;                        // u
+  ZRV2_bspline_curve* curve_;               // not owned
+  int32_t first_control_point_ = 0;         // span - p
+  int32_t span_ = -1;                       // last control point influencing u; -1 when not evaluable
+  Tarnis::zrv2::matrix::v1::matrix block_;  // count x 2 (p + 1): x then y column per control point
+  Tarnis::zrv2::matrix::v1::vector basis_;  // (derivatives + 1) x (p + 1) by derivative order
+  double w_[3] = {1.0, 0.0, 0.0};           // w(u), w'(u), w''(u) of the weight function
 };
 
 // Point: Q - target.
@@ -101,8 +101,7 @@ class ZRV2_spline_deriv1_row : public ZRV2_spline_solver_row {
   void jacobian(double tolerance, ZRV2_manager_globals* context) override;
 
  protected:
-  ZRV2_spline_deriv1_row(int32_t first_equation, ZRV2_bspline_curve* curve, double u, double value,
-                         int32_t coordinate);
+  ZRV2_spline_deriv1_row(int32_t first_equation, ZRV2_bspline_curve* curve, double u, double value, int32_t coordinate);
 
  private:
   ZRV2_vector_2d target_;
@@ -131,8 +130,7 @@ class ZRV2_spline_deriv2_row : public ZRV2_spline_solver_row {
   void jacobian(double tolerance, ZRV2_manager_globals* context) override;
 
  protected:
-  ZRV2_spline_deriv2_row(int32_t first_equation, ZRV2_bspline_curve* curve, double u, double value,
-                         int32_t coordinate);
+  ZRV2_spline_deriv2_row(int32_t first_equation, ZRV2_bspline_curve* curve, double u, double value, int32_t coordinate);
 
  private:
   void keep_weight_terms();
@@ -160,8 +158,7 @@ class ZRV2_spline_deriv2y_row : public ZRV2_spline_deriv2_row {
 // context's angle scale.
 class ZRV2_spline_tangent_row : public ZRV2_spline_solver_row {
  public:
-  ZRV2_spline_tangent_row(int32_t first_equation, ZRV2_bspline_curve* curve, double u,
-                          const ZRV2_vector_2d& direction);
+  ZRV2_spline_tangent_row(int32_t first_equation, ZRV2_bspline_curve* curve, double u, const ZRV2_vector_2d& direction);
   void residual(Tarnis::zrv2::matrix::v1::vector& residuals, ZRV2_manager_globals* context) override;
   void jacobian(double tolerance, ZRV2_manager_globals* context) override;
   bool is_linear() const override { return false; }

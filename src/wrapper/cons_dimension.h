@@ -45,8 +45,8 @@ class Dimension_c {
   ConstraintContainer_ci* container_;  // not owned
   int id_ = 0;
   int solver_type_;
-  ZRV2_d_node* node_ = nullptr;        // not owned; empty for a radius
-  ZRV2_r_node* radius_node_ = nullptr; // not owned; used by the radius only
+  ZRV2_d_node* node_ = nullptr;         // not owned; empty for a radius
+  ZRV2_r_node* radius_node_ = nullptr;  // not owned; used by the radius only
 };
 
 // Distance: host kind 1, solver type ZRV_DISTANCE; keeps the host's subkind (direction kind).

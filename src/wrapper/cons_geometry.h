@@ -47,9 +47,9 @@ class consGeometry_c {
   ConstraintContainer_ci* container_;  // not owned; reaches the host's callbacks object
   ZRV2_g_node* node_ = nullptr;        // not owned; empty until the solver made it
   int id_ = 0;
-  int type_ = 0;                       // second host key
-  int kind_;                           // host geometry kind: 1, 2, 6 or 8
-  int identify_code_;                  // ZRV_POINT 0, ZRV_LINE 1, ZRV_CIRCLE 2, ZRV_PARAMETRIC 4
+  int type_ = 0;       // second host key
+  int kind_;           // host geometry kind: 1, 2, 6 or 8
+  int identify_code_;  // ZRV_POINT 0, ZRV_LINE 1, ZRV_CIRCLE 2, ZRV_PARAMETRIC 4
 };
 
 class consPoint2D_ci : public consGeometry_c {

@@ -259,13 +259,11 @@ int Constraint2DContainer_ci::AutoConstrain(const int& first_id, const int& firs
   ZRV2_g_node* first[1] = {nullptr};
   ZRV2_g_node* second[1] = {nullptr};
   const int first_count = first_id != 0 && (first[0] = GetGeometryNode(first_id, first_type)) != nullptr ? 1 : 0;
-  const int second_count =
-      second_id != 0 && (second[0] = GetGeometryNode(second_id, second_type)) != nullptr ? 1 : 0;
+  const int second_count = second_id != 0 && (second[0] = GetGeometryNode(second_id, second_type)) != nullptr ? 1 : 0;
   // The solver's answer counts: a refused or aborted run is no success.
-  const int outcome =
-      ZRV_autoconstrain(handle_, kAutoLinearTolerance, kAutoAngularTolerance, mask & kAutoMaskBits,
-                        first_count > 0 ? first : nullptr, first_count, second_count > 0 ? second : nullptr,
-                        second_count, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0);
+  const int outcome = ZRV_autoconstrain(
+      handle_, kAutoLinearTolerance, kAutoAngularTolerance, mask & kAutoMaskBits, first_count > 0 ? first : nullptr,
+      first_count, second_count > 0 ? second : nullptr, second_count, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0);
   return outcome == ZRV_AUTOCON_SUCCEEDED ? 1 : 0;
 }
 
@@ -278,9 +276,15 @@ int Constraint2DContainer_ci::Drag(const std::vector<int>& ids, const std::vecto
                                    const Transform3D& transform) {
   if (handle_ == nullptr || ids.size() != types.size()) return 0;
   if (!plane_motion_is_finite(transform)) return 0;
-  const double matrix[9] = {transform.m[0][0], transform.m[0][1], transform.m[0][3],
-                            transform.m[1][0], transform.m[1][1], transform.m[1][3],
-                            0.0,               0.0,               0.0};
+  const double matrix[9] = {transform.m[0][0],
+                            transform.m[0][1],
+                            transform.m[0][3],
+                            transform.m[1][0],
+                            transform.m[1][1],
+                            transform.m[1][3],
+                            0.0,
+                            0.0,
+                            0.0};
   std::vector<ZRV2_g_node*> nodes;
   std::vector<const double*> transforms;
   nodes.reserve(ids.size());
@@ -292,8 +296,8 @@ int Constraint2DContainer_ci::Drag(const std::vector<int>& ids, const std::vecto
     transforms.push_back(matrix);
   }
   ZRV_reset(handle_, 0);
-  const int outcome = ZRV_move_and_evaluate(handle_, static_cast<int>(nodes.size()), nodes.data(),
-                                            transforms.data(), nullptr, nullptr, ZRV_RELAXATION_SOLVE);
+  const int outcome = ZRV_move_and_evaluate(handle_, static_cast<int>(nodes.size()), nodes.data(), transforms.data(),
+                                            nullptr, nullptr, ZRV_RELAXATION_SOLVE);
   if (outcome == ZRV_M_AND_E_FAILED || outcome == ZRV_M_AND_E_ABORTED) return 0;
   return model_satisfied(handle_) ? 1 : 0;
 }

@@ -39,7 +39,8 @@ ConstraintCell* cell_of(const tool_hash_table* map, int id) {
 
 // A map that could not grow stays as it is: only its lookups are slower.
 void grow_if_crowded(tool_hash_table* map) {
-  if (map->entry_count > kMapEntriesPerBucket * map->bucket_count) tool_hash_resize(map, kMapGrowth * map->bucket_count);
+  if (map->entry_count > kMapEntriesPerBucket * map->bucket_count)
+    tool_hash_resize(map, kMapGrowth * map->bucket_count);
 }
 
 }  // namespace

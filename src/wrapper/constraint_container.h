@@ -80,7 +80,7 @@ class ConstraintContainer_ci : public ConstraintContainer_c {
   ConstraintContainerCallbacks_i* Callbacks() const { return callbacks_.get(); }
 
  protected:
-  std::vector<int> pending_removals_;  // constraint ids whose solver nodes were erased
+  std::vector<int> pending_removals_;          // constraint ids whose solver nodes were erased
   tool_hash_table* geometry_map_ = nullptr;    // id -> owned GeometryTypeMap
   tool_hash_table* constraint_map_ = nullptr;  // id -> owned ConstraintCell
   std::unique_ptr<ConstraintContainerCallbacks_i> callbacks_;
@@ -122,8 +122,7 @@ class Constraint2DContainer_ci : public ConstraintContainer_ci {
   int AddRadiusConstraint(Dimension_c* object, int id, int first_id);
   // Files the object between the two geometries (a radius on the first only). Takes the object:
   // it is discarded when the answer is 0.
-  int AddConstraintBetween(Dimension_c* object, int id, int first_id, int first_type, int second_id,
-                           int second_type);
+  int AddConstraintBetween(Dimension_c* object, int id, int first_id, int first_type, int second_id, int second_type);
   int FixGeometryNode(ZRV2_g_node* node);
   ZRV2_g_node* GetGeometryNode(int id, int type) const;
   ZRV2_d_node* GetConstraintNode(int id) const;

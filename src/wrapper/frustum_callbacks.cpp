@@ -153,8 +153,8 @@ void FrustumAutomaticDimension(int type, double value, ZRV2_g_node*, ZRV2_g_node
   first->OnAutoDimension(second->GetId(), second->GetType(), HostKindOfSolverType(type), value, kZeroRecord);
 }
 
-void FrustumAutomaticConstraint(int type, ZRV2_g_node*, ZRV2_g_node*, void* g1, void* g2, const double*,
-                                const double*, double, double) {
+void FrustumAutomaticConstraint(int type, ZRV2_g_node*, ZRV2_g_node*, void* g1, void* g2, const double*, const double*,
+                                double, double) {
   if (g1 == nullptr || g2 == nullptr) return;
   consGeometry_c* const first = geometry_of(g1);
   consGeometry_c* const second = geometry_of(g2);
@@ -227,8 +227,12 @@ int FrustumInequalityMaximum(double*, void*) { return 0; }
 void FrustumVStatus(int, int, void*) {}
 void FrustumEStatus(int, int, void*) {}
 double FrustumAutodimWeight(int, double, void*, void*, const double*, const double*, double, double) { return 0.0; }
-double FrustumAutodimDirWeight(int, double, void*, void*, const double*, void*, const double*, const double*, double, double) { return 0.0; }
-void FrustumAutomaticDirDimension(int, double, ZRV2_g_node*, ZRV2_g_node*, void*, void*, const double*, ZRV2_g_node*, void*, const double*, const double*, double, double) {}
+double FrustumAutodimDirWeight(int, double, void*, void*, const double*, void*, const double*, const double*, double,
+                               double) {
+  return 0.0;
+}
+void FrustumAutomaticDirDimension(int, double, ZRV2_g_node*, ZRV2_g_node*, void*, void*, const double*, ZRV2_g_node*,
+                                  void*, const double*, const double*, double, double) {}
 // A class of equivalent geometry reaches the host as one proposal from its first member to each
 // other member. Equal-distance classes hold pairs of geometry, which the host has no kind for.
 void FrustumAutomaticClass(int type, int n, ZRV2_g_node** nodes, void** geometries) {
@@ -238,82 +242,84 @@ void FrustumAutomaticClass(int type, int n, ZRV2_g_node** nodes, void** geometri
 }
 void FrustumAutomaticConstraint3(int, ZRV2_g_node*, ZRV2_g_node*, ZRV2_g_node*, void*, void*, void*) {}
 void FrustumDeducedClass(int, int, ZRV2_g_node**, void**) {}
-void FrustumDeducedConstraint(int, ZRV2_g_node*, ZRV2_g_node*, ZRV2_g_node*, void*, void*, void*, const double*, const double*, double, double) {}
-void FrustumDeducedConstraint4(int, ZRV2_g_node*, ZRV2_g_node*, ZRV2_g_node*, ZRV2_g_node*, void*, void*, void*, void*) {}
+void FrustumDeducedConstraint(int, ZRV2_g_node*, ZRV2_g_node*, ZRV2_g_node*, void*, void*, void*, const double*,
+                              const double*, double, double) {}
+void FrustumDeducedConstraint4(int, ZRV2_g_node*, ZRV2_g_node*, ZRV2_g_node*, ZRV2_g_node*, void*, void*, void*,
+                               void*) {}
 int FrustumAbort() { return 0; }
 
 void RegisterFrustumFunctions(ZRV_dimension_system* handle) {
   if (handle == nullptr) return;
   ZRV_frustum_function_table table{};
   ZRV_enquire_frustum_functions(handle, &table);
-  table.g_identify = FrustumGIdentify;  // 0
-  table.point_point = FrustumPointPoint;  // 1
-  table.line_point = FrustumLinePoint;  // 2
-  table.line_direction = FrustumLineDirection;  // 3
-  table.circle_center = FrustumCircleCenter;  // 4
-  table.circle_radius = FrustumCircleRadius;  // 5
-  table.dimension_type = FrustumDimensionType;  // 18
-  table.dimension_value = FrustumDimensionValue;  // 19
-  table.directed_distance = FrustumDirectedDistance;  // 24
-  table.transform = FrustumTransform;  // 37
-  table.automatic_dimension = FrustumAutomaticDimension;  // 96
-  table.automatic_constraint = FrustumAutomaticConstraint;  // 101
-  table.erased_node = FrustumErasedNode;  // 108
-  table.debug_message = FrustumDebugMessage;  // 111
-  table.ellipse_center = FrustumEllipseCenter;  // 6
-  table.ellipse_direction = FrustumEllipseDirection;  // 7
-  table.ellipse_major_radius = FrustumEllipseMajorRadius;  // 8
-  table.ellipse_minor_radius = FrustumEllipseMinorRadius;  // 9
-  table.dimension_point = FrustumDimensionPoint;  // 20
-  table.dimension_point_update = FrustumDimensionPointUpdate;  // 21
-  table.pattern_multiplier = FrustumPatternMultiplier;  // 26
-  table.resolve_zero_diamond = FrustumResolveZeroDiamond;  // 28
-  table.equal_derivative_alignment = FrustumEqualDerivativeAlignment;  // 29
-  table.scale_transform = FrustumScaleTransform;  // 38
-  table.set_radius = FrustumSetRadius;  // 39
-  table.set_major_radius = FrustumSetMajorRadius;  // 40
-  table.set_minor_radius = FrustumSetMinorRadius;  // 41
-  table.g_status = FrustumGStatus;  // 42
-  table.new_underdefined_status = FrustumNewUnderdefinedStatus;  // 43
-  table.d_status = FrustumDStatus;  // 44
-  table.parametric_limits = FrustumParametricLimits;  // 52
-  table.parametric_period = FrustumParametricPeriod;  // 53
-  table.parametric_direction = FrustumParametricDirection;  // 54
-  table.parametric_evaluator = FrustumParametricEvaluator;  // 55
-  table.parametric_n_discons = FrustumParametricNDiscons;  // 56
-  table.parametric_discon_data = FrustumParametricDisconData;  // 57
-  table.parametric_regenerate = FrustumParametricRegenerate;  // 62
-  table.dimension_parameter = FrustumDimensionParameter;  // 64
-  table.dimension_parameter_update = FrustumDimensionParameterUpdate;  // 67
-  table.p_status = FrustumPStatus;  // 71
-  table.spline_update = FrustumSplineUpdate;  // 72
-  table.spline_changed = FrustumSplineChanged;  // 73
-  table.spline_status = FrustumSplineStatus;  // 74
-  table.offset_orientation = FrustumOffsetOrientation;  // 77
-  table.offset_distance = FrustumOffsetDistance;  // 78
-  table.update_offset_data = FrustumUpdateOffsetData;  // 79
-  table.variable_start_value = FrustumVariableStartValue;  // 80
-  table.variable_dist_start_sign = FrustumVariableDistStartSign;  // 81
-  table.variable_new_value = FrustumVariableNewValue;  // 83
-  table.equation_type = FrustumEquationType;  // 84
-  table.equation_constant_value = FrustumEquationConstantValue;  // 85
-  table.equation_coefficient_value = FrustumEquationCoefficientValue;  // 86
-  table.equation_residual = FrustumEquationResidual;  // 87
-  table.equation_derivative_value = FrustumEquationDerivativeValue;  // 88
+  table.g_identify = FrustumGIdentify;                                           // 0
+  table.point_point = FrustumPointPoint;                                         // 1
+  table.line_point = FrustumLinePoint;                                           // 2
+  table.line_direction = FrustumLineDirection;                                   // 3
+  table.circle_center = FrustumCircleCenter;                                     // 4
+  table.circle_radius = FrustumCircleRadius;                                     // 5
+  table.dimension_type = FrustumDimensionType;                                   // 18
+  table.dimension_value = FrustumDimensionValue;                                 // 19
+  table.directed_distance = FrustumDirectedDistance;                             // 24
+  table.transform = FrustumTransform;                                            // 37
+  table.automatic_dimension = FrustumAutomaticDimension;                         // 96
+  table.automatic_constraint = FrustumAutomaticConstraint;                       // 101
+  table.erased_node = FrustumErasedNode;                                         // 108
+  table.debug_message = FrustumDebugMessage;                                     // 111
+  table.ellipse_center = FrustumEllipseCenter;                                   // 6
+  table.ellipse_direction = FrustumEllipseDirection;                             // 7
+  table.ellipse_major_radius = FrustumEllipseMajorRadius;                        // 8
+  table.ellipse_minor_radius = FrustumEllipseMinorRadius;                        // 9
+  table.dimension_point = FrustumDimensionPoint;                                 // 20
+  table.dimension_point_update = FrustumDimensionPointUpdate;                    // 21
+  table.pattern_multiplier = FrustumPatternMultiplier;                           // 26
+  table.resolve_zero_diamond = FrustumResolveZeroDiamond;                        // 28
+  table.equal_derivative_alignment = FrustumEqualDerivativeAlignment;            // 29
+  table.scale_transform = FrustumScaleTransform;                                 // 38
+  table.set_radius = FrustumSetRadius;                                           // 39
+  table.set_major_radius = FrustumSetMajorRadius;                                // 40
+  table.set_minor_radius = FrustumSetMinorRadius;                                // 41
+  table.g_status = FrustumGStatus;                                               // 42
+  table.new_underdefined_status = FrustumNewUnderdefinedStatus;                  // 43
+  table.d_status = FrustumDStatus;                                               // 44
+  table.parametric_limits = FrustumParametricLimits;                             // 52
+  table.parametric_period = FrustumParametricPeriod;                             // 53
+  table.parametric_direction = FrustumParametricDirection;                       // 54
+  table.parametric_evaluator = FrustumParametricEvaluator;                       // 55
+  table.parametric_n_discons = FrustumParametricNDiscons;                        // 56
+  table.parametric_discon_data = FrustumParametricDisconData;                    // 57
+  table.parametric_regenerate = FrustumParametricRegenerate;                     // 62
+  table.dimension_parameter = FrustumDimensionParameter;                         // 64
+  table.dimension_parameter_update = FrustumDimensionParameterUpdate;            // 67
+  table.p_status = FrustumPStatus;                                               // 71
+  table.spline_update = FrustumSplineUpdate;                                     // 72
+  table.spline_changed = FrustumSplineChanged;                                   // 73
+  table.spline_status = FrustumSplineStatus;                                     // 74
+  table.offset_orientation = FrustumOffsetOrientation;                           // 77
+  table.offset_distance = FrustumOffsetDistance;                                 // 78
+  table.update_offset_data = FrustumUpdateOffsetData;                            // 79
+  table.variable_start_value = FrustumVariableStartValue;                        // 80
+  table.variable_dist_start_sign = FrustumVariableDistStartSign;                 // 81
+  table.variable_new_value = FrustumVariableNewValue;                            // 83
+  table.equation_type = FrustumEquationType;                                     // 84
+  table.equation_constant_value = FrustumEquationConstantValue;                  // 85
+  table.equation_coefficient_value = FrustumEquationCoefficientValue;            // 86
+  table.equation_residual = FrustumEquationResidual;                             // 87
+  table.equation_derivative_value = FrustumEquationDerivativeValue;              // 88
   table.equation_p_node_derivative_value = FrustumEquationPNodeDerivativeValue;  // 89
-  table.inequality_minimum = FrustumInequalityMinimum;  // 90
-  table.inequality_maximum = FrustumInequalityMaximum;  // 91
-  table.v_status = FrustumVStatus;  // 92
-  table.e_status = FrustumEStatus;  // 93
-  table.autodim_weight = FrustumAutodimWeight;  // 94
-  table.autodim_dir_weight = FrustumAutodimDirWeight;  // 95
-  table.automatic_dir_dimension = FrustumAutomaticDirDimension;  // 97
-  table.automatic_class = FrustumAutomaticClass;  // 100
-  table.automatic_constraint3 = FrustumAutomaticConstraint3;  // 102
-  table.deduced_class = FrustumDeducedClass;  // 103
-  table.deduced_constraint = FrustumDeducedConstraint;  // 104
-  table.deduced_constraint4 = FrustumDeducedConstraint4;  // 105
-  table.abort = FrustumAbort;  // 107
+  table.inequality_minimum = FrustumInequalityMinimum;                           // 90
+  table.inequality_maximum = FrustumInequalityMaximum;                           // 91
+  table.v_status = FrustumVStatus;                                               // 92
+  table.e_status = FrustumEStatus;                                               // 93
+  table.autodim_weight = FrustumAutodimWeight;                                   // 94
+  table.autodim_dir_weight = FrustumAutodimDirWeight;                            // 95
+  table.automatic_dir_dimension = FrustumAutomaticDirDimension;                  // 97
+  table.automatic_class = FrustumAutomaticClass;                                 // 100
+  table.automatic_constraint3 = FrustumAutomaticConstraint3;                     // 102
+  table.deduced_class = FrustumDeducedClass;                                     // 103
+  table.deduced_constraint = FrustumDeducedConstraint;                           // 104
+  table.deduced_constraint4 = FrustumDeducedConstraint4;                         // 105
+  table.abort = FrustumAbort;                                                    // 107
   ZRV_register_frustum_functions(handle, &table);
 }
 

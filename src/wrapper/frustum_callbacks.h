@@ -93,13 +93,20 @@ int FrustumInequalityMinimum(double* minimum, void* e);
 int FrustumInequalityMaximum(double* maximum, void* e);
 void FrustumVStatus(int old_status, int new_status, void* v);
 void FrustumEStatus(int old_status, int new_status, void* e);
-double FrustumAutodimWeight(int type, double value, void* g1, void* g2, const double* hp1, const double* hp2, double hpar1, double hpar2);
-double FrustumAutodimDirWeight(int kind, double value, void* g1, void* g2, const double* direction, void* line, const double* hp1, const double* hp2, double hpar1, double hpar2);
-void FrustumAutomaticDirDimension(int kind, double value, ZRV2_g_node* G1, ZRV2_g_node* G2, void* g1, void* g2, const double* direction, ZRV2_g_node* G_line, void* g_line, const double* hp1, const double* hp2, double hpar1, double hpar2);
+double FrustumAutodimWeight(int type, double value, void* g1, void* g2, const double* hp1, const double* hp2,
+                            double hpar1, double hpar2);
+double FrustumAutodimDirWeight(int kind, double value, void* g1, void* g2, const double* direction, void* line,
+                               const double* hp1, const double* hp2, double hpar1, double hpar2);
+void FrustumAutomaticDirDimension(int kind, double value, ZRV2_g_node* G1, ZRV2_g_node* G2, void* g1, void* g2,
+                                  const double* direction, ZRV2_g_node* G_line, void* g_line, const double* hp1,
+                                  const double* hp2, double hpar1, double hpar2);
 void FrustumAutomaticClass(int type, int n, ZRV2_g_node** nodes, void** geometries);
-void FrustumAutomaticConstraint3(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, ZRV2_g_node* G3, void* g1, void* g2, void* g3);
+void FrustumAutomaticConstraint3(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, ZRV2_g_node* G3, void* g1, void* g2,
+                                 void* g3);
 void FrustumDeducedClass(int type, int n, ZRV2_g_node** nodes, void** geometries);
-void FrustumDeducedConstraint(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, ZRV2_g_node* G3, void* g1, void* g2, void* g3, const double* hp1, const double* hp2, double hpar1, double hpar2);
-void FrustumDeducedConstraint4(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, ZRV2_g_node* G3, ZRV2_g_node* G4, void* g1, void* g2, void* g3, void* g4);
+void FrustumDeducedConstraint(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, ZRV2_g_node* G3, void* g1, void* g2, void* g3,
+                              const double* hp1, const double* hp2, double hpar1, double hpar2);
+void FrustumDeducedConstraint4(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, ZRV2_g_node* G3, ZRV2_g_node* G4, void* g1,
+                               void* g2, void* g3, void* g4);
 int FrustumAbort(void);
 }  // namespace constraint

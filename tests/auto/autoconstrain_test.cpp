@@ -29,7 +29,9 @@ double point_line_distance(const FakeGeometry* p, const FakeGeometry* l) {
 }
 
 // |sin| of the angle between two lines and |cos|.
-double sin_between(const FakeGeometry* a, const FakeGeometry* b) { return std::fabs(cross(a->dx, a->dy, b->dx, b->dy)); }
+double sin_between(const FakeGeometry* a, const FakeGeometry* b) {
+  return std::fabs(cross(a->dx, a->dy, b->dx, b->dy));
+}
 double cos_between(const FakeGeometry* a, const FakeGeometry* b) { return std::fabs(a->dx * b->dx + a->dy * b->dy); }
 
 class AutoconstrainTest : public ::testing::Test {
@@ -79,15 +81,15 @@ class AutoconstrainTest : public ::testing::Test {
     };
     app.on_class = [this](const zrv_test::ClassReport& c) {
       for (std::size_t i = 1; i < c.nodes.size(); ++i)
-        ASSERT_NE(ZRV_add_d(h, app.add_dimension(c.type, 0.0, geometry(c.nodes[0]), geometry(c.nodes[i])),
-                            c.nodes[0], c.nodes[i]),
+        ASSERT_NE(ZRV_add_d(h, app.add_dimension(c.type, 0.0, geometry(c.nodes[0]), geometry(c.nodes[i])), c.nodes[0],
+                            c.nodes[i]),
                   nullptr);
     };
   }
 
   int run(int mask) {
-    return ZRV_autoconstrain(h, kTolerance, kTolerance, mask, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
-                             nullptr, 0, nullptr, 0);
+    return ZRV_autoconstrain(h, kTolerance, kTolerance, mask, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr,
+                             0, nullptr, 0);
   }
 
   std::vector<const AutoReport*> proposals() const {
@@ -230,9 +232,7 @@ TEST_F(AutoconstrainTest, IgnoredProposalsLeaveNothingBehind) {
 // proposed again.
 TEST_F(AutoconstrainTest, WeightsAndExistingConstraintsDropProposals) {
   rough_rectangle();
-  app.weigh = [this](const AutoReport& r) {
-    return (r.nodes[0] == np[0] || r.nodes[1] == np[0]) ? -1.0 : 0.0;
-  };
+  app.weigh = [this](const AutoReport& r) { return (r.nodes[0] == np[0] || r.nodes[1] == np[0]) ? -1.0 : 0.0; };
   ASSERT_EQ(run(0x4), ZRV_AUTOCON_SUCCEEDED);
   for (const AutoReport* r : proposals()) {
     EXPECT_NE(r->nodes[0], np[0]);

@@ -231,8 +231,8 @@ TEST_F(AutodimensionTest, MasksLimitOneRun) {
   // and reads nothing of the erased node.
   ZRV2_g_node* first[1] = {n_other};
   ZRV2_g_node* second[1] = {n_centre};
-  ZRV_add_autodimension_mask(h, ZRV_ADG_POINT, ZRV_ADG_POINT, ZRV_ADD_DISTANCE, ZRV_ADM_BETWEEN_PAIRS, 1, first,
-                             second, nullptr, nullptr);
+  ZRV_add_autodimension_mask(h, ZRV_ADG_POINT, ZRV_ADG_POINT, ZRV_ADD_DISTANCE, ZRV_ADM_BETWEEN_PAIRS, 1, first, second,
+                             nullptr, nullptr);
   ZRV_erase_g(h, n_other);
   nodes.pop_back();
   evaluate();

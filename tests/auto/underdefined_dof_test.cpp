@@ -469,7 +469,6 @@ TEST_F(SetFreedomTest, BodyWithAPointOnAFixedCircle) {
   EXPECT_NEAR(f.direction[1], hoop->y, 1e-9);
 }
 
-
 // A rigid body with a line held tangent to a fixed circle rolls on the circle and slides along the
 // line: one turn about the circle's centre and one translation along the line.
 TEST_F(SetFreedomTest, BodyWithALineTangentToAFixedCircle) {
@@ -555,7 +554,7 @@ TEST_F(UnderdefinedDofTest, NodeEnquiriesReadTheirOwnKindAndTakeEmptyChains) {
   EXPECT_FALSE(n_cup->reference_frame_in_phase(0, p, d));
   ASSERT_TRUE(n_ground->reference_frame_in_phase(0, p, d));
   EXPECT_NEAR(std::hypot(d.x, d.y), 1.0, 1e-12);
-  EXPECT_NEAR(d.x * ground->dy - d.y * ground->dx, 0.0, 1e-12);  // along the line
+  EXPECT_NEAR(d.x * ground->dy - d.y * ground->dx, 0.0, 1e-12);                              // along the line
   EXPECT_NEAR((p.x - ground->x) * ground->dy - (p.y - ground->y) * ground->dx, 0.0, 1e-12);  // on it
   EXPECT_FALSE(n_ground->reference_point_in_phase(0, p));
 

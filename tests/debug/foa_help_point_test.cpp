@@ -23,10 +23,10 @@ int ellipse_parameter(void*, void*, double* t) {
 
 struct Case {
   const char* name;
-  int type;            // the constraint between the ellipse and the other geometry
+  int type;  // the constraint between the ellipse and the other geometry
   bool fixed_ellipse;
-  bool line;           // the other geometry is a line, else a point
-  double x, y;         // where the other geometry starts (a point, or a point of the line)
+  bool line;    // the other geometry is a line, else a point
+  double x, y;  // where the other geometry starts (a point, or a point of the line)
   double value;
   double help_x, help_y;  // the help point on the ellipse
 };

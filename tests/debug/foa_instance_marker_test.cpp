@@ -22,7 +22,7 @@ namespace {
 using Build = std::function<void(zrv_test::FakeApplication&, ZRV_dimension_system*)>;
 
 struct Outcome {
-  int code = -1;        // the generation test's code of the first partition
+  int code = -1;         // the generation test's code of the first partition
   int independent = -1;  // free motions the analysis finds over every partition
 };
 
@@ -66,8 +66,8 @@ Outcome analyse(const Build& build) {
 }
 
 // b = T(a) for the transform node rt.
-void same_transform(zrv_test::FakeApplication& app, ZRV_dimension_system* h, zrv_test::FakeGeometry* a,
-                    ZRV2_g_node* na, zrv_test::FakeGeometry* b, ZRV2_g_node* nb, ZRV2_g_node* rt) {
+void same_transform(zrv_test::FakeApplication& app, ZRV_dimension_system* h, zrv_test::FakeGeometry* a, ZRV2_g_node* na,
+                    zrv_test::FakeGeometry* b, ZRV2_g_node* nb, ZRV2_g_node* rt) {
   ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_EQUAL_RELATIVE_TRANSFORM, 0.0, a, b), na, nb, rt), nullptr);
 }
 

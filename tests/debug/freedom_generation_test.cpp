@@ -173,9 +173,13 @@ TEST(FreedomGenerationTest, UnderDefinedSketchesKeepTheirFreeMotions) {
        }},
       // A scalable set moves and scales its members together: four free motions, less what holds it.
       {"scalable set of two points",
-       [](Sketch& s) { s.set(ZRV_SCALABLE_SET, 0.5, 0.2, {s.point(1, 1), s.point(3, 1.5)}); }},
+       [](Sketch& s) {
+         s.set(ZRV_SCALABLE_SET, 0.5, 0.2, {s.point(1, 1), s.point(3, 1.5)});
+       }},
       {"scalable set of a point, a circle and a line",
-       [](Sketch& s) { s.set(ZRV_SCALABLE_SET, 0.3, -0.4, {s.point(1, 1), s.circle(3, 1, 0.7), s.line(0, 2, 1, 0.2)}); }},
+       [](Sketch& s) {
+         s.set(ZRV_SCALABLE_SET, 0.3, -0.4, {s.point(1, 1), s.circle(3, 1, 0.7), s.line(0, 2, 1, 0.2)});
+       }},
       // A point held at the contact of two touching geometries: its two coincidences are one
       // condition to first order; the point still follows the contact along the line.
       {"point at the contact of a circle and the fixed line it touches",

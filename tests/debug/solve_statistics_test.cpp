@@ -119,9 +119,8 @@ TEST_F(SolveStatisticsTest, CompareKeepsTextsThatAreNotEmpty) {
   EXPECT_EQ(message, "keep");
   EXPECT_EQ(difference, "mine");
   std::string one;
-  EXPECT_EQ(zrv2_compare_signatures(&context, signature_with(1, 0), signature_with(1, 3), &count, indices, &one,
-                                    nullptr),
-            1);
+  EXPECT_EQ(
+      zrv2_compare_signatures(&context, signature_with(1, 0), signature_with(1, 3), &count, indices, &one, nullptr), 1);
   EXPECT_EQ(one, "ZRV solve signature has changed in 1 entry: n_lc_solved_v from 0 to 3 ");
 }
 
@@ -138,9 +137,9 @@ TEST_F(SolveStatisticsTest, EqualOrIncompleteTextsReportNoChange) {
   EXPECT_EQ(zrv2_compare_signatures(&context, kZeroSignature, partial, &count, indices, &message, nullptr), 1);
   EXPECT_EQ(count, 1);
   EXPECT_EQ(indices[0], 21);
-  EXPECT_EQ(zrv2_compare_signatures(&context, "worst_nr1_steps x", "worst_nr1_steps 3", &count, indices, &message,
-                                    nullptr),
-            0);
+  EXPECT_EQ(
+      zrv2_compare_signatures(&context, "worst_nr1_steps x", "worst_nr1_steps 3", &count, indices, &message, nullptr),
+      0);
 }
 
 TEST(SolveStatisticsMapTest, LastObjectOfContextDeletesSharedMap) {

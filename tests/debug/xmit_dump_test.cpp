@@ -295,8 +295,8 @@ void expect_references_resolve(const std::string& text) {
       const long tag = std::strtol(w.back().c_str(), nullptr, 10);
       EXPECT_TRUE(tags.insert(tag).second) << "tag given twice: " << line;
     }
-    if (w.size() >= 2 && (w[w.size() - 2] == "TAG" || (w.size() >= 2 && w[0].size() > 4 &&
-                                                        w[0].compare(w[0].size() - 4, 4, "_TAG") == 0)))
+    if (w.size() >= 2 && (w[w.size() - 2] == "TAG" ||
+                          (w.size() >= 2 && w[0].size() > 4 && w[0].compare(w[0].size() - 4, 4, "_TAG") == 0)))
       references.emplace_back(line, std::strtol(w.back().c_str(), nullptr, 10));
   }
   for (const auto& [line, tag] : references) {
@@ -378,12 +378,13 @@ TEST_F(XmitWholeModelTest, EveryGeometryKindIsWrittenWhole) {
   ZRV_add_r(system, app.add_dimension(ZRV_RADIUS, 1.0, nullptr, nullptr), circle);
 
   const std::string text = dump();
-  for (const char* record : {"CLASS VERTEX ", "CLASS BOUNDED_LINE ", "CLASS ARC ", "CLASS BOUNDED_ELLIPSE ",
-                             "CLASS DEBUG_PARAMETRIC ", "CLASS SET ", "CLASS SCALABLE_SET ", "CLASS UNI_SCALABLE_SET ",
-                             "CLASS LINEAR_PATTERN ", "CLASS CIRCULAR_PATTERN ", "CLASS PATT2D_NODE ",
-                             "CLASS RELATIVE_TRANSFORM ", "CLASS COPY_PARAMETRIC ", "CLASS OFFSET_P_PARA ",
-                             "CLASS VARIABLE ", "CLASS EQUATION ", "CLASS BOUNDED_SPLINE ", "CLASS CONIC ",
-                             "CLASS DIMENSION ", "CLASS CONSTRAINT "})
+  for (const char* record : {"CLASS VERTEX ",           "CLASS BOUNDED_LINE ",     "CLASS ARC ",
+                             "CLASS BOUNDED_ELLIPSE ",  "CLASS DEBUG_PARAMETRIC ", "CLASS SET ",
+                             "CLASS SCALABLE_SET ",     "CLASS UNI_SCALABLE_SET ", "CLASS LINEAR_PATTERN ",
+                             "CLASS CIRCULAR_PATTERN ", "CLASS PATT2D_NODE ",      "CLASS RELATIVE_TRANSFORM ",
+                             "CLASS COPY_PARAMETRIC ",  "CLASS OFFSET_P_PARA ",    "CLASS VARIABLE ",
+                             "CLASS EQUATION ",         "CLASS BOUNDED_SPLINE ",   "CLASS CONIC ",
+                             "CLASS DIMENSION ",        "CLASS CONSTRAINT "})
     EXPECT_NE(text.find(std::string("\n") + record), std::string::npos) << "no record " << record << "\n" << text;
   const std::string end = "\n# end of data \n";
   ASSERT_GE(text.size(), end.size());
@@ -485,8 +486,8 @@ TEST_F(XmitWholeModelTest, EveryControlCharacterInALabelIsEscaped) {
     const char* label;
     const char* written;
   } cases[] = {
-      {"a\vb", "a\\x0Bb"},     {"a\fb", "a\\x0Cb"},      {"\x1B[2J", "\\x1B[2J"},
-      {"a\x7F", "a\\x7F"},     {"\x01\x1F", "\\x01\\x1F"}, {"\r\n# \n", "\\x0D\\x0A#@\\x0A"},
+      {"a\vb", "a\\x0Bb"}, {"a\fb", "a\\x0Cb"},        {"\x1B[2J", "\\x1B[2J"},
+      {"a\x7F", "a\\x7F"}, {"\x01\x1F", "\\x01\\x1F"}, {"\r\n# \n", "\\x0D\\x0A#@\\x0A"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.written);
@@ -507,8 +508,7 @@ TEST(HostXmitTest, DebugTransmitWritesEveryHostKindWhole) {
   std::map<std::pair<int, int>, HostGeometry> geometries;
   std::map<int, HostConstraint> constraints;
   host_test::FakeHost::Log log;
-  auto container =
-      constraint::GetManagerInstance(std::make_unique<host_test::FakeHost>(geometries, constraints, log));
+  auto container = constraint::GetManagerInstance(std::make_unique<host_test::FakeHost>(geometries, constraints, log));
   auto add = [&](int id, int kind, double x, double y, double x2, double y2, double radius) {
     HostGeometry g;
     g.kind = kind;
@@ -527,17 +527,17 @@ TEST(HostXmitTest, DebugTransmitWritesEveryHostKindWhole) {
     constraints[id] = c;
     return container->AddConstraint(id, kind, 0);
   };
-  ASSERT_EQ(add(1, 1, 0, 0, 0, 0, 0), 1);       // point
-  ASSERT_EQ(add(2, 1, 3, 1, 0, 0, 0), 1);       // point
-  ASSERT_EQ(add(3, 2, 0, 0, 4, 1, 0), 1);       // line
-  ASSERT_EQ(add(4, 2, 0, 0, 1, 3, 0), 1);       // line
-  ASSERT_EQ(add(5, 6, 6, 6, 0, 0, 1.5), 1);     // circle
-  ASSERT_EQ(add(6, 8, 0, 0, 0, 0, 0), 1);       // parametric curve
+  ASSERT_EQ(add(1, 1, 0, 0, 0, 0, 0), 1);    // point
+  ASSERT_EQ(add(2, 1, 3, 1, 0, 0, 0), 1);    // point
+  ASSERT_EQ(add(3, 2, 0, 0, 4, 1, 0), 1);    // line
+  ASSERT_EQ(add(4, 2, 0, 0, 1, 3, 0), 1);    // line
+  ASSERT_EQ(add(5, 6, 6, 6, 0, 0, 1.5), 1);  // circle
+  ASSERT_EQ(add(6, 8, 0, 0, 0, 0, 0), 1);    // parametric curve
   ASSERT_EQ(container->FixGeometry(1, 0, 1), 1);
-  ASSERT_EQ(join(10, 1, 1, 2, 5.0), 1);          // distance
-  ASSERT_EQ(join(11, 6, 3, 4, 0.0), 1);          // perpendicular
-  ASSERT_EQ(join(12, 4, 5, 0, 2.0), 1);          // radius
-  ASSERT_EQ(join(13, 7, 2, 5, 0.0), 1);          // coincident: the point on the circle
+  ASSERT_EQ(join(10, 1, 1, 2, 5.0), 1);  // distance
+  ASSERT_EQ(join(11, 6, 3, 4, 0.0), 1);  // perpendicular
+  ASSERT_EQ(join(12, 4, 5, 0, 2.0), 1);  // radius
+  ASSERT_EQ(join(13, 7, 2, 5, 0.0), 1);  // coincident: the point on the circle
   container->Evaluate();
 
   TempFile file;
@@ -547,7 +547,8 @@ TEST(HostXmitTest, DebugTransmitWritesEveryHostKindWhole) {
                              "CLASS DIMENSION ", "CLASS CONSTRAINT ", "FIXED 1 ", "NO OF POINTS 11 "})
     EXPECT_NE(text.find(std::string("\n") + record), std::string::npos) << "no " << record << "\n" << text;
   std::size_t vertices = 0;
-  for (std::size_t at = text.find("\nCLASS VERTEX "); at != std::string::npos; at = text.find("\nCLASS VERTEX ", at + 1))
+  for (std::size_t at = text.find("\nCLASS VERTEX "); at != std::string::npos;
+       at = text.find("\nCLASS VERTEX ", at + 1))
     ++vertices;
   EXPECT_EQ(vertices, 2u);
   const std::string end = "\n# end of data \n";

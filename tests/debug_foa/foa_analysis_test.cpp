@@ -341,7 +341,7 @@ TEST_F(FoaAnalysisTest, FixingRecordHoldsEachMemberFreedom) {
   held.push(y);
   held.push(x);
   fix.sub = new ZRV2_foa_data(&processor);
-  fix.sub->freedoms = new ZRV2_foa_freedom_node*[2]{x, y};
+  fix.sub->freedoms = new ZRV2_foa_freedom_node* [2] { x, y };
   fix.sub->freedom_count_ = 2;
   fix.collect_bases(held);
   ASSERT_EQ(fix.freedom_count(), 2);

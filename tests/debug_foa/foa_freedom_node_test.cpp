@@ -187,9 +187,9 @@ TEST_F(FoaFreedomTest, SortFreedomsFilesEveryFreedomByItsState) {
   EXPECT_EQ(d->owner_list, &processor.fixed_freedoms);
   EXPECT_EQ(processor.local_supports.head, nullptr);
   EXPECT_EQ(processor.system_supports.head, nullptr);
-  EXPECT_EQ(processor.fixed_freedoms.count() + processor.independent_freedoms.count() +
-                processor.dependent_freedoms.count(),
-            4);
+  EXPECT_EQ(
+      processor.fixed_freedoms.count() + processor.independent_freedoms.count() + processor.dependent_freedoms.count(),
+      4);
 }
 
 TEST_F(FoaFreedomTest, IndependentCountLeavesOutConstraintFreedoms) {
@@ -232,9 +232,8 @@ TEST_F(FoaFreedomTest, ToleranceTests) {
     double x;
     bool negligible, below, tiny;
   } cases[] = {
-      {0.0, true, true, true},       {5e-14, true, true, true},    {-5e-14, true, true, true},
-      {5e-11, false, true, true},    {2e-10, false, false, true},  {-1.0, false, false, true},
-      {2e-8, false, false, false},
+      {0.0, true, true, true},     {5e-14, true, true, true},  {-5e-14, true, true, true},  {5e-11, false, true, true},
+      {2e-10, false, false, true}, {-1.0, false, false, true}, {2e-8, false, false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(processor.is_negligible(c.x), c.negligible) << c.x;

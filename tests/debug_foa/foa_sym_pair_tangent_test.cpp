@@ -36,7 +36,9 @@ class SymPairTangentTest : public ::testing::Test {
   ZRV2_geometry* line(double px, double py, double dx, double dy) {
     return ZRV_add_g(h, app.add_line(px, py, dx, dy))->geometry_object();
   }
-  ZRV2_geometry* circle(double x, double y, double r) { return ZRV_add_g(h, app.add_circle(x, y, r))->geometry_object(); }
+  ZRV2_geometry* circle(double x, double y, double r) {
+    return ZRV_add_g(h, app.add_circle(x, y, r))->geometry_object();
+  }
 
   // The residual of the point, the first geometry and the image of the second about the axis.
   double residual() const {

@@ -157,12 +157,10 @@ TEST_F(FoaSystemTest, RemainingFreedomsOfSmallSketches) {
          t.distance(b, c, 5);
        },
        1},
-      {"two free points at a distance",
-       [](FoaSystemTest& t) { t.distance(t.point(0, 0), t.point(3, 4), 5); }, 3},
-      {"point on a free line",
-       [](FoaSystemTest& t) { t.relation(ZRV_COINCIDENT, t.point(1, 0), t.line(0, 0, 1, 0)); }, 3},
-      {"parallel lines",
-       [](FoaSystemTest& t) { t.relation(ZRV_PARALLEL, t.line(0, 0, 1, 0), t.line(0, 1, 1, 0)); }, 3},
+      {"two free points at a distance", [](FoaSystemTest& t) { t.distance(t.point(0, 0), t.point(3, 4), 5); }, 3},
+      {"point on a free line", [](FoaSystemTest& t) { t.relation(ZRV_COINCIDENT, t.point(1, 0), t.line(0, 0, 1, 0)); },
+       3},
+      {"parallel lines", [](FoaSystemTest& t) { t.relation(ZRV_PARALLEL, t.line(0, 0, 1, 0), t.line(0, 1, 1, 0)); }, 3},
       {"distance carried by a variable",
        [](FoaSystemTest& t) {
          ZRV2_d_node* d = t.distance(t.point(0, 0), t.point(3, 4), 5);

@@ -99,8 +99,8 @@ TEST_F(CallPartitionTest, DragValueIsCopiedOnlyWhenTheDragKindSetsIt) {
     int kind;
     bool circle_copied;
   };
-  const Case cases[] = {{ZRV_DT_TRANSLATION, false}, {ZRV_DT_GENERAL, false}, {ZRV_DT_RADIUS, true},
-                        {ZRV_DT_MAJOR_RADIUS, true},  {ZRV_DT_MINOR_RADIUS, true}, {8, true},
+  const Case cases[] = {{ZRV_DT_TRANSLATION, false}, {ZRV_DT_GENERAL, false},     {ZRV_DT_RADIUS, true},
+                        {ZRV_DT_MAJOR_RADIUS, true}, {ZRV_DT_MINOR_RADIUS, true}, {8, true},
                         {ZRV_DT_SCALE_FACTOR, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -145,7 +145,7 @@ TEST_F(CallPartitionTest, PendingSystemsAreListedWithoutEntries) {
     ZRV2_partition partition(1, given, manager()->systems, &ctx()->flag_pool, 1);
     EXPECT_EQ(partition.system_count, 2);
     EXPECT_EQ(partition.node_count(s2), 0);
-    EXPECT_EQ(partition.system_at(0), s2);  // met last, in the walk after the given nodes
+    EXPECT_EQ(partition.system_at(0), s2);                // met last, in the walk after the given nodes
     EXPECT_EQ(partition.nodes(s2), partition.nodes(s1));  // an empty slice before s1's
     EXPECT_EQ(s2->partition_pending, 1);
     EXPECT_EQ(root()->partition_pending, 0);

@@ -174,9 +174,9 @@ TEST_F(QuickRulesTest, ReadinessFollowsFixityAndStatus) {
     int fixity;
     bool ready;
   } cases[] = {
-      {UNKNOWN, kFixityFixed, true},   {UNKNOWN, kFixityFrozen, false}, {UNRESOLVED, kFixityFree, true},
-      {OVER_DEF, kFixityFree, true},   {BETWEEN_FIXED, kFixityFree, false}, {NOT_CHANGED, kFixityFree, false},
-      {RESOLVED, kFixityFree, true},   {UNDER_DEF, kFixityFree, true},  {PRUNED, kFixityFree, false},
+      {UNKNOWN, kFixityFixed, true}, {UNKNOWN, kFixityFrozen, false},     {UNRESOLVED, kFixityFree, true},
+      {OVER_DEF, kFixityFree, true}, {BETWEEN_FIXED, kFixityFree, false}, {NOT_CHANGED, kFixityFree, false},
+      {RESOLVED, kFixityFree, true}, {UNDER_DEF, kFixityFree, true},      {PRUNED, kFixityFree, false},
   };
   for (const Case& c : cases) {
     g->status = c.status;

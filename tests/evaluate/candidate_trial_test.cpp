@@ -181,7 +181,7 @@ TEST_F(CandidateTrialTest, FormsOfTheSystemChecks) {
   ZRV2_dimension distance(DISTANCE, 0.0);
   ZRV2_dimension symmetric(SYMMETRIC, 0.0);
   ZRV2_dimension equal(EQUAL_DISTANCE, 0.0);
-  EXPECT_EQ(root()->check_candidate(nullptr, &distance, a, b, c), ZRV_CHECK_NOT_POSSIBLE);  // wrong kind
+  EXPECT_EQ(root()->check_candidate(nullptr, &distance, a, b, c), ZRV_CHECK_NOT_POSSIBLE);   // wrong kind
   EXPECT_EQ(root()->check_candidate(nullptr, &symmetric, a, b, a), ZRV_CHECK_NOT_POSSIBLE);  // repeated
   EXPECT_EQ(root()->check_candidate(nullptr, &equal, a, b, c, c), ZRV_CHECK_NOT_POSSIBLE);
   EXPECT_EQ(root()->check_candidate(nullptr, &distance, a, b, c, a), ZRV_CHECK_NOT_POSSIBLE);

@@ -95,7 +95,9 @@ TEST_F(ChangeNotesTest, NotesFoldIntoTheSummary) {
       {"geometry and value node", {{5, kReEval}, {1, kEval}}, kChangeBothNotes, kChangeBothNotes},
       {"repeat changes nothing", {{0, kEval}, {0, kEval}}, kChangeEvaluateNotes, kChangeEvaluateNotes},
       {"re-noted with the other kind", {{0, kEval}, {0, kReEval}}, kChangeUnknown, kChangeReEvaluateNotes},
-      {"re-noted beside both kinds", {{0, kEval}, {1, kEval}, {2, kReEval}, {0, kReEval}}, kChangeUnknown,
+      {"re-noted beside both kinds",
+       {{0, kEval}, {1, kEval}, {2, kReEval}, {0, kReEval}},
+       kChangeUnknown,
        kChangeBothNotes},
       {"geometry re-noted", {{5, kReEval}, {5, kEval}}, kChangeUnknown, kChangeEvaluateNotes},
   };
@@ -186,9 +188,9 @@ TEST_F(ChangeNotesTest, ConsumingNotesAfterEachKindOfEvaluation) {
     int after_re_evaluate;
     int discard;
     int summary;
-    int d0_code;   // d[0] was noted until evaluate
-    int d1_code;   // d[1] was noted until re-evaluate
-    int pa_code;   // pa was noted until re-evaluate
+    int d0_code;  // d[0] was noted until evaluate
+    int d1_code;  // d[1] was noted until re-evaluate
+    int pa_code;  // pa was noted until re-evaluate
     int incremental;
     bool modified;  // the resolved node's modified mark
   };
@@ -246,7 +248,8 @@ namespace {
 
 TEST_F(ChangeNotesTest, TrialOffsetsCycleOverTheNotedNodesInListOrder) {
   ZRV2_manager* m = system->manager;
-  for (int i = 0; i < 8; ++i) m->add_d(app.add_dimension(ZRV_DISTANCE, 5.0, geometry_of(pa), geometry_of(pb)), pa, pb, 0);
+  for (int i = 0; i < 8; ++i)
+    m->add_d(app.add_dimension(ZRV_DISTANCE, 5.0, geometry_of(pa), geometry_of(pb)), pa, pb, 0);
   ZRV2_d_node* quiet = m->add_d(app.add_dimension(ZRV_DISTANCE, 5.0, geometry_of(pa), geometry_of(pb)), pa, pb, 0);
   std::vector<ZRV2_v_node*> noted;
   s->d_list.for_each_flat([&](ZRV2_v_node* v) {

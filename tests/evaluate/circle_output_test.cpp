@@ -50,8 +50,8 @@ TEST_F(CircleOutputTest, SettledCirclesReportInversionOthersDropIt) {
     bool inverted_after;
   };
   const Case cases[] = {
-      {WELL_DEF, true, true, true},      {UNDER_DEF, true, true, true},    {WELL_DEF, false, false, false},
-      {RESOLVED, true, false, false},    {UNRESOLVED, true, false, false},
+      {WELL_DEF, true, true, true},   {UNDER_DEF, true, true, true},    {WELL_DEF, false, false, false},
+      {RESOLVED, true, false, false}, {UNRESOLVED, true, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "status " << c.status << " inverted " << c.inverted);

@@ -191,9 +191,9 @@ TEST_F(ConstraintBalanceTest, MoveToSetRefusals) {
   ZRV2_g_node* circle = m()->add_g(app.add_circle(0, 0, 1), 0);
   ZRV2_g_node* not_a_set = point(5, 5);
   ZRV2_g_node* p = point(0, 0);
-  EXPECT_FALSE(root()->move_to_set(circle, uni));    // only points and lines join a uni-scalable set
-  EXPECT_FALSE(root()->move_to_set(rigid, uni));     // no set inside a set
-  EXPECT_FALSE(root()->move_to_set(p, not_a_set));   // the target must be a set
+  EXPECT_FALSE(root()->move_to_set(circle, uni));   // only points and lines join a uni-scalable set
+  EXPECT_FALSE(root()->move_to_set(rigid, uni));    // no set inside a set
+  EXPECT_FALSE(root()->move_to_set(p, not_a_set));  // the target must be a set
   EXPECT_FALSE(root()->move_to_set(nullptr, rigid));
   EXPECT_EQ(circle->owner_list, &root()->unknown_list);
   EXPECT_EQ(p->holding_set(), nullptr);

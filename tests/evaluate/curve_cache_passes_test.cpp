@@ -70,15 +70,11 @@ class CurveCachePassesTest : public ::testing::Test {
   void reshape(double dx, double rho) {
     for (ZRV2_g_node* g : {spline, conic}) {
       ZRV2_small_point_array points;
-      if (g == conic)
-        zrv2_read_conic_control_points(g->geometry_object(), points);
-      else
-        zrv2_read_spline_control_points(g->geometry_object(), points);
+      if (g == conic) zrv2_read_conic_control_points(g->geometry_object(), points);
+      else zrv2_read_spline_control_points(g->geometry_object(), points);
       for (int i = 0; i < points.count(); ++i) points[i].x += dx;
-      if (g == conic)
-        zrv2_set_conic_control_points(g->geometry_object(), points, rho);
-      else
-        zrv2_set_spline_control_points(g->geometry_object(), points);
+      if (g == conic) zrv2_set_conic_control_points(g->geometry_object(), points, rho);
+      else zrv2_set_spline_control_points(g->geometry_object(), points);
     }
   }
   double spline_first_x() {

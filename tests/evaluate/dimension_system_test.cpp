@@ -308,7 +308,7 @@ TEST_F(DimensionSystemTest, DiscardEvaluationResetsStatusesAndRecords) {
   int deleted = 0;
   (new Counted(&deleted))->move_to_list(&s.f_list, nullptr);
   s.drag_count = 2;
-  s.moved_nodes = new ZRV2_g_node*[2]{g, g};
+  s.moved_nodes = new ZRV2_g_node* [2] { g, g };
   s.move_codes = new std::int32_t[2]{1, 2};
   s.drag_transforms = new ZRV2_transform_2d[2];
   s.drag_values = new double[2]{0.0, 1.0};

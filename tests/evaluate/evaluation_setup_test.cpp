@@ -141,10 +141,14 @@ TEST(ScalingCentreChoice, PicksByAnchorThenBiasThenConstraintsThenPosition) {
       {"the one greatest bias", {biased(0, 0, 2.0), biased(-5, 0, 7.0), biased(3, 0, 1.0)}, false, 1},
       {"equal biases: the leftmost", {biased(2, 0, 3.0), biased(-1, 0, 3.0), biased(0, 0, 3.0)}, false, 1},
       {"equal biases, x within resolution: the greater y",
-       {biased(-1, 0, 3.0), biased(-1 + 0.5 * kLinear, 2, 3.0), biased(4, 9, 3.0)}, false, 1},
+       {biased(-1, 0, 3.0), biased(-1 + 0.5 * kLinear, 2, 3.0), biased(4, 9, 3.0)},
+       false,
+       1},
       {"the unique most constrained point", {constrained(-4, 0, 1), constrained(2, 0, 3), at(-9, 0)}, false, 1},
       {"tied constraints: the leftmost point with constraints",
-       {constrained(3, 0, 2), at(-9, 0), constrained(-1, 0, 2)}, false, 2},
+       {constrained(3, 0, 2), at(-9, 0), constrained(-1, 0, 2)},
+       false,
+       2},
       {"a single point", {at(7, 7)}, false, 0},
       {"no filter: the leftmost point", {at(1, 1), at(-2, 0), at(0, 5)}, false, 1},
       {"an exact tie: the later member", {at(0, 0), at(0, 0)}, false, 1},
@@ -162,7 +166,7 @@ TEST(MoveLevelOffsets, ByGeometryKind) {
   const struct {
     int kind;
     int offset;
-  } cases[] = {{kGKindPoint, 10}, {kGKindLine, 10},  {kGKindCircle, 20},  {kGKindFixedRadiusCircle, 20},
+  } cases[] = {{kGKindPoint, 10}, {kGKindLine, 10},    {kGKindCircle, 20}, {kGKindFixedRadiusCircle, 20},
                {kGKindChain, 0},  {kGKindEllipse, 30}, {kGKindSpline, 30}, {kGKindSet, 30}};
   for (const auto& c : cases) EXPECT_EQ(zrv2_move_level_offset(c.kind), c.offset) << c.kind;
 }

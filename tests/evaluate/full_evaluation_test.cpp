@@ -21,8 +21,8 @@ class FullEvaluationTest : public PartitionTest {};
 
 TEST_F(FullEvaluationTest, SizeToleranceFollowsTheModelExtent) {
   struct Case {
-    double x, y;       // a second point; the first is at the origin
-    double expected;   // the stored tolerance
+    double x, y;      // a second point; the first is at the origin
+    double expected;  // the stored tolerance
   };
   const Case cases[] = {{10.0, 4.0, 10.0 * kEps * 5.0}, {-3.0, 20.0, 20.0 * kEps * 5.0}};
   for (const Case& c : cases) {
@@ -193,9 +193,8 @@ TEST_F(FullEvaluationTest, RequestClassificationIgnoresOrder) {
     int expected;
   };
   const Case cases[] = {
-      {ZRV_STANDARD_SOLVE, 2, ab, 0},     {ZRV_STANDARD_SOLVE, 2, ba, 0},
-      {ZRV_STANDARD_SOLVE, 2, ac, 2},     {ZRV_STANDARD_SOLVE, 3, abc, 2},
-      {ZRV_STANDARD_SOLVE, 2, a_null, 2}, {ZRV_MINIMUM_MOVE_SOLVE, 2, ab, 1},
+      {ZRV_STANDARD_SOLVE, 2, ab, 0},      {ZRV_STANDARD_SOLVE, 2, ba, 0},     {ZRV_STANDARD_SOLVE, 2, ac, 2},
+      {ZRV_STANDARD_SOLVE, 3, abc, 2},     {ZRV_STANDARD_SOLVE, 2, a_null, 2}, {ZRV_MINIMUM_MOVE_SOLVE, 2, ab, 1},
       {ZRV_STANDARD_SOLVE, 0, nullptr, 2},
   };
   for (std::uint32_t* pool : {&ctx()->flag_pool, static_cast<std::uint32_t*>(nullptr)}) {

@@ -203,8 +203,7 @@ TEST(KeyPairListTest, GrowthDoublesUpTo32767AndThenDropsPairs) {
     list.add_unique(i, i + 1);
     if (list.capacity != capacities.back()) capacities.push_back(list.capacity);
   }
-  const std::vector<std::int32_t> expected = {10,   20,   40,   80,    160,   320,   640,
-                                              1280, 2560, 5120, 10240, 20480, 32767};
+  const std::vector<std::int32_t> expected = {10, 20, 40, 80, 160, 320, 640, 1280, 2560, 5120, 10240, 20480, 32767};
   EXPECT_EQ(capacities, expected);
   EXPECT_EQ(list.count, 32767);
   EXPECT_FALSE(list.contains(32767, 32768));  // the 32768th pair was dropped

@@ -6,10 +6,10 @@
 
 #include "nodes/geometry/numerical_g_node.h"
 
-using evaluate_resolve_test::ResolveFixture;
-using evaluate_resolve_test::ScriptedNode;
 using evaluate_resolve_test::in;
 using evaluate_resolve_test::members;
+using evaluate_resolve_test::ResolveFixture;
+using evaluate_resolve_test::ScriptedNode;
 
 namespace {
 
@@ -38,8 +38,8 @@ TEST_F(NumericalFallbackTest, OutcomesDecideWhatBecomesOfTheSeed) {
     int foa;
     int final_flag;
     int expected_result;
-    char expected_action;   // 0: none
-    bool numerical_node;    // a numerical node stands on the resolved list
+    char expected_action;  // 0: none
+    bool numerical_node;   // a numerical node stands on the resolved list
     bool part_od_node;
     const char* seed_list;  // "unresolved", "resolved", "unresolvable"
   };
@@ -61,7 +61,8 @@ TEST_F(NumericalFallbackTest, OutcomesDecideWhatBecomesOfTheSeed) {
     s->outcome = c.outcome;
     s->requires_node = c.requires_node;
     s->log = {};
-    set_option(ZRV2_option_table::SOLVE_NON_ALGEBRAIC, c.solve_non_algebraic ? ZRV_OP_SOLVE_NON_ALGEBRAIC_ON : ZRV_OP_SOLVE_NON_ALGEBRAIC_OFF);
+    set_option(ZRV2_option_table::SOLVE_NON_ALGEBRAIC,
+               c.solve_non_algebraic ? ZRV_OP_SOLVE_NON_ALGEBRAIC_ON : ZRV_OP_SOLVE_NON_ALGEBRAIC_OFF);
     set_mode(c.relaxation ? ZRV_RELAXATION_SOLVE : ZRV_STANDARD_SOLVE);
     s->set_foa_flag(c.foa);
     const int next = s->next_number;
@@ -86,15 +87,15 @@ TEST_F(NumericalFallbackTest, OutcomesDecideWhatBecomesOfTheSeed) {
       EXPECT_EQ(s->log.deleted, 1);
     }
     const std::string where = c.seed_list;
-    ZRV2_node_list& expected = where == "resolved" ? static_cast<ZRV2_node_list&>(s->resolved_list)
+    ZRV2_node_list& expected = where == "resolved"       ? static_cast<ZRV2_node_list&>(s->resolved_list)
                                : where == "unresolvable" ? static_cast<ZRV2_node_list&>(s->unresolvable_list)
                                                          : static_cast<ZRV2_node_list&>(s->unresolved_list);
     EXPECT_TRUE(in(expected, seed));
     EXPECT_TRUE(s->unknown_list.head == nullptr);
     // Clear the lists for the next case.
-    for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&s->resolved_list),
-                                 static_cast<ZRV2_node_list*>(&s->unresolved_list),
-                                 static_cast<ZRV2_node_list*>(&s->unresolvable_list)})
+    for (ZRV2_node_list* list :
+         {static_cast<ZRV2_node_list*>(&s->resolved_list), static_cast<ZRV2_node_list*>(&s->unresolved_list),
+          static_cast<ZRV2_node_list*>(&s->unresolvable_list)})
       while (list->head != nullptr) list->head->erase();
   }
 }
@@ -129,9 +130,9 @@ TEST_F(NumericalFallbackTest, OnlyQualifyingNodesSeedASubdiagram) {
 
   ASSERT_EQ(s->log.seeds.size(), 1u);
   EXPECT_EQ(s->log.seeds[0], free_point);
-  for (ZRV2_g_node* g : {static_cast<ZRV2_g_node*>(fixed), static_cast<ZRV2_g_node*>(resolved),
-                         static_cast<ZRV2_g_node*>(non_algebraic), static_cast<ZRV2_g_node*>(chain),
-                         static_cast<ZRV2_g_node*>(free_point)})
+  for (ZRV2_g_node* g :
+       {static_cast<ZRV2_g_node*>(fixed), static_cast<ZRV2_g_node*>(resolved), static_cast<ZRV2_g_node*>(non_algebraic),
+        static_cast<ZRV2_g_node*>(chain), static_cast<ZRV2_g_node*>(free_point)})
     EXPECT_TRUE(in(s->unresolved_list, g));
 }
 
@@ -173,7 +174,7 @@ TEST_F(NumericalFallbackTest, UnacceptedSolutionEndsTheCallWhenTheUnknownListHas
   point(&s->unresolved_list);
   point(&s->unknown_list);  // work for the constructive loop
   set_option(ZRV2_option_table::SOLVE_NON_ALGEBRAIC, ZRV_OP_SOLVE_NON_ALGEBRAIC_OFF);
-  s->outcome = 1;           // solved, not accepted
+  s->outcome = 1;  // solved, not accepted
   EXPECT_EQ(s->seek_numerical(1, 0), 1);
   EXPECT_EQ(s->log.seeds.size(), 1u);
 }

@@ -89,8 +89,8 @@ TEST_F(OverDefinitionPassTest, RestartDisciplineOfTheOnceRulesAndTheTenPassLimit
   EXPECT_EQ(observer.count(34), 10);
   EXPECT_EQ(observer.count(44), 1);
   for (int once : {1, 2, 3, 4, 9, 13, 24, 28}) EXPECT_EQ(observer.count(once), 1) << "L" << once;
-  EXPECT_EQ(observer.count(8), 12);   // every pass
-  EXPECT_EQ(observer.count(35), 2);   // only the passes that got past L34
+  EXPECT_EQ(observer.count(8), 12);  // every pass
+  EXPECT_EQ(observer.count(35), 2);  // only the passes that got past L34
   EXPECT_EQ(observer.count(66), 1);
 }
 

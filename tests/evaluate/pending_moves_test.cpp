@@ -67,8 +67,7 @@ TEST_F(PendingMovesTest, RecordMovesCodesEachNodeByKindAndRequest) {
     ZRV2_g_node* nodes[] = {g};
     const double* matrices[] = {c.with_matrix ? m.m : nullptr};
     const double values[] = {c.value};
-    ASSERT_EQ(root()->record_moves(1, nodes, matrices, std::isnan(c.value) && !c.is_circle ? nullptr : values,
-                                   nullptr),
+    ASSERT_EQ(root()->record_moves(1, nodes, matrices, std::isnan(c.value) && !c.is_circle ? nullptr : values, nullptr),
               1);
     EXPECT_EQ(root()->move_count, 1);
     EXPECT_EQ(root()->moved_nodes[0], g);

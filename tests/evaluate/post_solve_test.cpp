@@ -43,7 +43,7 @@ TEST_F(TidyUpTest, HoldingModelLeavesAtOnceAndMarksTheCacheReady) {
   s->cache_state = 2;
   // Per-call arrays of a drag are freed.
   s->drag_count = 2;
-  s->moved_nodes = new ZRV2_g_node*[2]{a, b};
+  s->moved_nodes = new ZRV2_g_node* [2] { a, b };
   s->move_codes = new std::int32_t[2]{1, 1};
   s->drag_transforms = new ZRV2_transform_2d[2];
   s->drag_values = new double[2]{0.0, 0.0};
@@ -271,15 +271,15 @@ TEST_F(TidyUpTest, TallyCountsTheFreedomsOfAList) {
   int counts[11] = {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
   int* c = counts;
   // Only points so far.
-  EXPECT_EQ(zrv2_tally_list_freedoms(&root()->unknown_list, c, c + 1, c + 2, c + 3, c + 4, c + 5, c + 6, c + 7,
-                                     c + 8, c + 9, c + 10),
+  EXPECT_EQ(zrv2_tally_list_freedoms(&root()->unknown_list, c, c + 1, c + 2, c + 3, c + 4, c + 5, c + 6, c + 7, c + 8,
+                                     c + 9, c + 10),
             1);
-  EXPECT_EQ(counts[0], 2);                                   // representative nodes
-  EXPECT_EQ(counts[1], 0);                                   // none counted apart
-  EXPECT_EQ(counts[2], 0);                                   // public kinds seen
+  EXPECT_EQ(counts[0], 2);                                    // representative nodes
+  EXPECT_EQ(counts[1], 0);                                    // none counted apart
+  EXPECT_EQ(counts[2], 0);                                    // public kinds seen
   EXPECT_EQ(counts[3], a->freedom_count + b->freedom_count);  // total freedoms
-  EXPECT_EQ(counts[4], counts[3]);                           // all of them the application's
-  EXPECT_EQ(counts[5], 2);                                   // points with freedoms
+  EXPECT_EQ(counts[4], counts[3]);                            // all of them the application's
+  EXPECT_EQ(counts[5], 2);                                    // points with freedoms
   EXPECT_EQ(counts[6], a->count_equations() + b->count_equations());
   line(root(), 0, 0, 1, 0);
   EXPECT_EQ(zrv2_tally_list_freedoms(&root()->unknown_list, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,

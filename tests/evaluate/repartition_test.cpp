@@ -147,8 +147,8 @@ TEST_F(RepartitionTest, RepartitioningOneGroupAgainKeepsOneCopyPerGroup) {
 TEST_F(RepartitionTest, UnshareableFixedGeometryJoinsTheGroupsOfItsConstraints) {
   struct Case {
     const char* name;
-    int kind;           // the shared geometry's kind
-    int link;           // the constraint kind of the first group
+    int kind;  // the shared geometry's kind
+    int link;  // the constraint kind of the first group
   };
   const Case cases[] = {{"fixed point", kGKindPoint, DISTANCE}, {"line with a dependence", kGKindLine, DEPENDENCE}};
   for (const Case& c : cases) {
@@ -233,8 +233,8 @@ TEST_F(RepartitionTest, PackingIntoThePreviousSystemWithElevenSystemsInPlace) {
 
 TEST_F(RepartitionTest, PartitionCapacityFollowsTheCountOfSystems) {
   ctx()->max_partition_size = 7;
-  EXPECT_EQ(manager()->partition_capacity(10), 1);   // 1 + 10 = 11
-  EXPECT_EQ(manager()->partition_capacity(11), 7);   // 1 + 11 > 11
+  EXPECT_EQ(manager()->partition_capacity(10), 1);  // 1 + 10 = 11
+  EXPECT_EQ(manager()->partition_capacity(11), 7);  // 1 + 11 > 11
   EXPECT_EQ(manager()->partition_capacity(12), 7);
 }
 
@@ -498,8 +498,8 @@ struct SharedAxisModel {
         zrv_test::FakeGeometry* const p = app.add_point(j, 1.0 + k);
         points.push_back(p);
         point_nodes.push_back(ZRV_add_g(handle, p));
-        made.push_back(ZRV_add_d(handle, app.add_dimension(ZRV_COINCIDENT, 0.0, p, l), point_nodes.back(),
-                                 line_nodes.back()));
+        made.push_back(
+            ZRV_add_d(handle, app.add_dimension(ZRV_COINCIDENT, 0.0, p, l), point_nodes.back(), line_nodes.back()));
       }
     }
     // A fixed point at a distance from the axis: a group of fixed geometry only.

@@ -115,8 +115,8 @@ TEST_F(ResolveLoopTest, StuckStrategiesEndInTwoNumericalTries) {
     for (std::size_t i = 0; i < s->log.first_tries.size(); ++i)
       if (i == 0 || s->log.first_tries[i] != s->log.first_tries[i - 1]) tries.push_back(s->log.first_tries[i]);
     EXPECT_EQ(tries, c.tries);
-    for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&s->resolved_list),
-                                 static_cast<ZRV2_node_list*>(&s->unresolved_list)})
+    for (ZRV2_node_list* list :
+         {static_cast<ZRV2_node_list*>(&s->resolved_list), static_cast<ZRV2_node_list*>(&s->unresolved_list)})
       while (list->head != nullptr) list->head->erase();
   }
 }
@@ -157,7 +157,7 @@ TEST_F(ResolveLoopTest, AllNumericalMarksUnconstrainedGivenNodesResolved) {
   ScriptedNode* constrained = point(&s->unresolved_list);
   new ZRV2_d_node(nullptr, constrained, point(&s->resolved_list), &s->d_list, DISTANCE, nullptr, 0);
   s->drag_count = 2;
-  s->moved_nodes = new ZRV2_g_node*[2]{given, constrained};
+  s->moved_nodes = new ZRV2_g_node* [2] { given, constrained };
   s->move_codes = new std::int32_t[2]{ZRV_DT_GENERAL, ZRV_DT_GENERAL};
   ZRV2_g_node* dragged[2] = {given, constrained};
   EXPECT_EQ(s->resolve_geometries(2, dragged, 2, 0, 0), 1);

@@ -45,8 +45,8 @@ class ScriptedNode : public ZRV2_g_node {
   }
   int answer;
   int calls = 0;
-  int fail_calls = 0;         // this many calls fail before the scripted answer holds
-  int status_on_call = -1;    // status the node gives itself while computing (-1: none)
+  int fail_calls = 0;       // this many calls fail before the scripted answer holds
+  int status_on_call = -1;  // status the node gives itself while computing (-1: none)
   bool clear_permit = false;
   bool flag_live_during_call = false;
   std::vector<int> statuses_seen;  // the node's status at the start of each call
@@ -156,9 +156,8 @@ TEST_F(ResolvedPositionsTest, ChoiceFlagFollowsModeSwitchAndNodeFlag) {
     int expected;
   };
   const Case cases[] = {
-      {ZRV_STANDARD_SOLVE, 0, 0, 1},          {ZRV_RELAXATION_SOLVE, 0, 0, 1},
-      {ZRV_WEIGHTED_STANDARD_SOLVE, 0, 0, 1}, {ZRV_MINIMUM_MOVE_SOLVE, 0, 0, 0},
-      {ZRV_STANDARD_SOLVE, 1, 0, 0},          {ZRV_STANDARD_SOLVE, 0, 0x20, 0},
+      {ZRV_STANDARD_SOLVE, 0, 0, 1},     {ZRV_RELAXATION_SOLVE, 0, 0, 1}, {ZRV_WEIGHTED_STANDARD_SOLVE, 0, 0, 1},
+      {ZRV_MINIMUM_MOVE_SOLVE, 0, 0, 0}, {ZRV_STANDARD_SOLVE, 1, 0, 0},   {ZRV_STANDARD_SOLVE, 0, 0x20, 0},
   };
   ScriptedNode* a = scripted(1);
   for (const Case& c : cases) {
@@ -178,8 +177,8 @@ TEST_F(ResolvedPositionsTest, ComputationFlagsFollowThePhase) {
     int status;
     bool flagged;
   };
-  const Case cases[] = {{5, RESOLVED, true}, {2, RESOLVED, true}, {6, RESOLVED, true},
-                        {4, RESOLVED, false}, {5, UNRESOLVED, false}};
+  const Case cases[] = {
+      {5, RESOLVED, true}, {2, RESOLVED, true}, {6, RESOLVED, true}, {4, RESOLVED, false}, {5, UNRESOLVED, false}};
   for (const Case& c : cases) {
     root()->statistics.solve_state.phase = c.phase;
     a->status = c.status;

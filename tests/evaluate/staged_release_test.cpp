@@ -135,9 +135,9 @@ TEST_F(StagedReleaseTest, PatternHoldOrderAndRelease) {
     EXPECT_TRUE(freedoms.collect());
     std::vector<ZRV2_g_node*> from_top;
     for (std::size_t i = 0; i < freedoms.held_geometry.count(); ++i) from_top.push_back(freedoms.held_geometry.at(i));
-    const std::vector<ZRV2_g_node*> expected =
-        c.mode == ZRV_MINIMUM_MOVE_SOLVE ? std::vector<ZRV2_g_node*>{instance, ref[0], ref[1]}
-                                         : std::vector<ZRV2_g_node*>{ref[2], ref[3], ref[0], ref[1]};
+    const std::vector<ZRV2_g_node*> expected = c.mode == ZRV_MINIMUM_MOVE_SOLVE
+                                                   ? std::vector<ZRV2_g_node*>{instance, ref[0], ref[1]}
+                                                   : std::vector<ZRV2_g_node*>{ref[2], ref[3], ref[0], ref[1]};
     EXPECT_EQ(from_top, expected);
     for (ZRV2_g_node* g : expected) EXPECT_EQ(g->fixity, kFixityFixed);
 
@@ -156,9 +156,9 @@ TEST_F(StagedReleaseTest, PatternHoldOrderAndRelease) {
     EXPECT_EQ(freedoms.held_geometry.count(), 0u);
     s->script_passes = false;
     freedoms.clear();
-    for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&s->d_list), static_cast<ZRV2_node_list*>(&s->resolved_list),
-                                 static_cast<ZRV2_node_list*>(&s->unresolved_list),
-                                 static_cast<ZRV2_node_list*>(&s->unknown_list)})
+    for (ZRV2_node_list* list :
+         {static_cast<ZRV2_node_list*>(&s->d_list), static_cast<ZRV2_node_list*>(&s->resolved_list),
+          static_cast<ZRV2_node_list*>(&s->unresolved_list), static_cast<ZRV2_node_list*>(&s->unknown_list)})
       while (list->head != nullptr) list->head->erase();
   }
 }

@@ -20,11 +20,21 @@ TEST(GeometryKindWeightTest, WeightsFollowTheKindGroups) {
     int weight;
   };
   const Case cases[] = {
-      {kGKindPoint, 10},          {kGKindLine, 10},           {kGKindCircle, 20},
-      {kGKindFixedRadiusCircle, 20}, {kGKindEllipse, 30},     {kGKindSpline, 30},
-      {kGKindSet, 30},            {kGKindNumber, 30},         {kGKindNotGeometry, 30},
-      {kGKindPatt2d, 30},         {kGKindRelativeTransform, 30}, {kGKindChain, 0},
-      {23, 0},                    {1000, 0},                  {-1, 30},
+      {kGKindPoint, 10},
+      {kGKindLine, 10},
+      {kGKindCircle, 20},
+      {kGKindFixedRadiusCircle, 20},
+      {kGKindEllipse, 30},
+      {kGKindSpline, 30},
+      {kGKindSet, 30},
+      {kGKindNumber, 30},
+      {kGKindNotGeometry, 30},
+      {kGKindPatt2d, 30},
+      {kGKindRelativeTransform, 30},
+      {kGKindChain, 0},
+      {23, 0},
+      {1000, 0},
+      {-1, 30},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -100,7 +110,7 @@ TEST_F(ListServicesTest, SplitByPartitionWordsAndMergeBack) {
   ZRV2_g_node* e = point(root(), 4, 0);
   const std::vector<ZRV2_g_node*> before = members(&root()->unknown_list);
   a->order_number = 1;
-  b->order_number = -1;  // counts from the end: the last list
+  b->order_number = -1;     // counts from the end: the last list
   c->partition_word_2 = 2;  // order word 0: the second word decides
   d->order_number = 7;      // out of range: stays
   e->order_number = 1;

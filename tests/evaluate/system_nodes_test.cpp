@@ -477,8 +477,8 @@ TEST_F(SystemNodesTest, ApplicationAdditionAdoptsTheTrialNodeItMatches) {
   ZRV2_g_node* b = add_point(3, 4);
   pretend_evaluated();
   system->evaluation_kind = kEvaluationAutodimension;
-  auto* trial = new ZRV2_d_node(new ZRV2_dimension(DISTANCE, 5.0), a, b, &system->candidate_d_list, DISTANCE,
-                                nullptr, 0);
+  auto* trial =
+      new ZRV2_d_node(new ZRV2_dimension(DISTANCE, 5.0), a, b, &system->candidate_d_list, DISTANCE, nullptr, 0);
   system->candidate_node = trial;
   listener.calls.clear();
   FakeDimension* distance = app.add_dimension(ZRV_DISTANCE, 5.0, fake(a), fake(b));
@@ -527,8 +527,8 @@ TEST_F(SystemNodesTest, AdditionThatIsNotTheTrialNodeMakesItsOwnNode) {
   for (const Case& k : cases) {
     pretend_evaluated();
     system->evaluation_kind = kEvaluationAutoconstrain;
-    auto* trial = new ZRV2_d_node(new ZRV2_dimension(DISTANCE, 5.0), a, b, &system->candidate_d_list, DISTANCE,
-                                  nullptr, 0);
+    auto* trial =
+        new ZRV2_d_node(new ZRV2_dimension(DISTANCE, 5.0), a, b, &system->candidate_d_list, DISTANCE, nullptr, 0);
     system->candidate_node = trial;
     ZRV2_d_node* d = system->add_d(app.add_dimension(k.type, k.value, fake(k.g1), fake(k.g2)), k.g1, k.g2, 0);
     ASSERT_NE(d, nullptr) << k.what;
@@ -613,10 +613,9 @@ TEST_F(SystemNodesTest, PatternedConstraintOnPatternGeometryWithoutAPatternNode)
   ZRV2_g_node* a = add_point(0, 0);
   ZRV2_g_node* b = add_point(1, 0);
   // A geometry node of a pattern kind that is not a pattern node, as a partition copy of a pattern is.
-  ZRV2_g_node* pattern =
-      new ZRV2_g_node(new ZRV2_linear_pattern(nullptr, ZRV2_vector_2d(1.0, 0.0), &system->statistics.solve_state,
-                                              context()),
-                      &system->unknown_list, LINEAR_PATTERN, &system->statistics, context(), 1, 0, 0, 0);
+  ZRV2_g_node* pattern = new ZRV2_g_node(
+      new ZRV2_linear_pattern(nullptr, ZRV2_vector_2d(1.0, 0.0), &system->statistics.solve_state, context()),
+      &system->unknown_list, LINEAR_PATTERN, &system->statistics, context(), 1, 0, 0, 0);
   ASSERT_EQ(pattern->as_pattern_node(), nullptr);
   FakeDimension* patterned = app.add_dimension(ZRV_PATTERNED, 0.0, fake(a), fake(b));
   ZRV2_d_node* d = system->add_d3(patterned, a, b, pattern, 0);

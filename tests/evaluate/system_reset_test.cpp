@@ -32,11 +32,8 @@ TEST_F(SystemResetTest, ResetArgumentsChooseWhatIsForgotten) {
     bool note_cleared;
   };
   const Case cases[] = {
-      {0, 0, 0, 0, false, false},
-      {0, 1, 0, 0, false, false},
-      {0, 0, 1, 0, true, false},
-      {0, 0, 1, 1, true, true},
-      {0, 0, 0, 1, false, false},  // clearing notes only counts with forgetting
+      {0, 0, 0, 0, false, false}, {0, 1, 0, 0, false, false}, {0, 0, 1, 0, true, false},
+      {0, 0, 1, 1, true, true},   {0, 0, 0, 1, false, false},  // clearing notes only counts with forgetting
       {1, 1, 1, 1, true, true},
   };
   for (const Case& c : cases) {
@@ -103,11 +100,9 @@ TEST_F(SystemResetTest, UndoCacheStateTransitions) {
     int output_flag, phase;
   };
   const Case cases[] = {
-      {ZRV_UNDO_TO_INITIAL, 1, 0, 2, 1, false, 0, 1},
-      {ZRV_UNDO_TO_INITIAL, 3, 1, 2, 3, false, 0, 1},
-      {ZRV_UNDO_TO_INITIAL, 2, 3, 3, 2, true, 0, 1},   // toggles back to the state before it
-      {ZRV_UNDO_TO_PREVIOUS, 1, 0, 3, 0, false, 1, 4},
-      {ZRV_UNDO_TO_PREVIOUS, 2, 1, 3, 1, false, 1, 4},
+      {ZRV_UNDO_TO_INITIAL, 1, 0, 2, 1, false, 0, 1},  {ZRV_UNDO_TO_INITIAL, 3, 1, 2, 3, false, 0, 1},
+      {ZRV_UNDO_TO_INITIAL, 2, 3, 3, 2, true, 0, 1},  // toggles back to the state before it
+      {ZRV_UNDO_TO_PREVIOUS, 1, 0, 3, 0, false, 1, 4}, {ZRV_UNDO_TO_PREVIOUS, 2, 1, 3, 1, false, 1, 4},
       {ZRV_UNDO_TO_PREVIOUS, 3, 0, 1, 0, true, 1, 4},
   };
   for (const Case& c : cases) {
@@ -251,10 +246,8 @@ TEST_F(SystemResetTest, UndoGoesThroughTheNodeSlotsOfEveryList) {
       EXPECT_EQ(c.type == ZRV_UNDO_TO_INITIAL ? g->previous_calls : g->initial_calls, 0);
     }
     if (listed == 1) {
-      if (c.type == ZRV_UNDO_TO_INITIAL)
-        EXPECT_NEAR(resolved->geometry_object()->record(0).tx, -5.0, 1e-12);
-      else
-        EXPECT_NEAR(resolved->geometry_object()->record(1).tx, -5.0, 1e-12);
+      if (c.type == ZRV_UNDO_TO_INITIAL) EXPECT_NEAR(resolved->geometry_object()->record(0).tx, -5.0, 1e-12);
+      else EXPECT_NEAR(resolved->geometry_object()->record(1).tx, -5.0, 1e-12);
     }
     for (UndoSlotNode* g : {unknown, resolved, unresolved, number}) g->erase();
     root()->cache_state = 0;
@@ -311,11 +304,11 @@ TEST_F(SystemResetTest, CheapReinitialisationOnlyForReEvaluatedCachesWhenAllowed
       {kEvaluationEvaluate, 4, 1, 1, true},
       {kEvaluationDynamic, 5, 2, 1, true},
       {kEvaluationReEvaluateAfterMove, 8, 3, 1, true},
-      {kEvaluationMove, 4, 1, 1, false},          // never after a move-and-evaluate
-      {kEvaluationReEvaluate, 4, 1, 1, false},    // nor a re-evaluation prepared with kind 2
-      {kEvaluationEvaluate, 2, 1, 1, false},      // first compute phases
-      {kEvaluationEvaluate, 4, 0, 1, false},      // nothing cached
-      {kEvaluationEvaluate, 4, 1, 0, false},      // the context does not allow it
+      {kEvaluationMove, 4, 1, 1, false},        // never after a move-and-evaluate
+      {kEvaluationReEvaluate, 4, 1, 1, false},  // nor a re-evaluation prepared with kind 2
+      {kEvaluationEvaluate, 2, 1, 1, false},    // first compute phases
+      {kEvaluationEvaluate, 4, 0, 1, false},    // nothing cached
+      {kEvaluationEvaluate, 4, 1, 0, false},    // the context does not allow it
   };
   for (const Case& c : cases) {
     root()->evaluation_kind = c.kind;

@@ -58,9 +58,9 @@ class DistributionTest : public ::testing::Test {
     s_ = system_->manager->root_system;
   }
   void TearDown() override {
-    for (ZRV2_node_list* list : {&immediate_, &level_0_, &pending_, static_cast<ZRV2_node_list*>(&s_->level_1_list),
-                                 static_cast<ZRV2_node_list*>(&s_->unresolved_list),
-                                 static_cast<ZRV2_node_list*>(&s_->unresolvable_list)})
+    for (ZRV2_node_list* list :
+         {&immediate_, &level_0_, &pending_, static_cast<ZRV2_node_list*>(&s_->level_1_list),
+          static_cast<ZRV2_node_list*>(&s_->unresolved_list), static_cast<ZRV2_node_list*>(&s_->unresolvable_list)})
       list->move_all_to(&s_->unknown_list);
     ZRV_delete_dimension_system(system_);
   }
@@ -89,10 +89,10 @@ TEST_F(DistributionTest, FilesEachNodeByLevelModeBiasAndAnalysis) {
     const char* what;
     int mode;
     int level_answer;
-    int bias_state;       // 1: no bias record
+    int bias_state;  // 1: no bias record
     int evaluation_level;
     int analysis;
-    double solve_value;   // < 0: not set
+    double solve_value;  // < 0: not set
     const char* expected;
   };
   const Case cases[] = {

@@ -72,7 +72,7 @@ TEST(BandSingularValues, MatchTheDenseDecompositionOnRandomSparseMatrices) {
     unsigned seed;
   };
   const Case cases[] = {
-      {1, 1, 1, 0, 1},  {2, 3, 2, 0, 2},     {12, 12, 3, 0, 3},  {40, 40, 3, 4, 4},  {60, 35, 2, 3, 5},
+      {1, 1, 1, 0, 1},   {2, 3, 2, 0, 2},      {12, 12, 3, 0, 3},  {40, 40, 3, 4, 4},  {60, 35, 2, 3, 5},
       {35, 60, 4, 3, 6}, {150, 150, 3, 10, 7}, {90, 120, 3, 0, 8}, {130, 80, 2, 5, 9}, {25, 25, 25, 0, 10},
   };
   for (const Case& c : cases) {

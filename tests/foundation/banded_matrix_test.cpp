@@ -17,9 +17,7 @@ using Tarnis::zrv2::matrix::v1::ZRV2_matrix_non_cyclic_banded;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-vector make_vector(const std::vector<double>& values) {
-  return vector(values.data(), static_cast<int>(values.size()));
-}
+vector make_vector(const std::vector<double>& values) { return vector(values.data(), static_cast<int>(values.size())); }
 
 // Dense copy of a band system, kept by the test to check A x = -b after the band is factorised.
 struct Reference {
@@ -178,12 +176,17 @@ TEST(BandedMatrixTest, BadShapesAndArgumentsAreRefused) {
   struct Shape {
     int m1, m2, n;
   };
-  const Shape bad[] = {{-1, 1, 3}, {1, -1, 3}, {1, 1, 0}, {1, 1, -5}, {1000000, 1000000, 1000000},
+  const Shape bad[] = {{-1, 1, 3},
+                       {1, -1, 3},
+                       {1, 1, 0},
+                       {1, 1, -5},
+                       {1000000, 1000000, 1000000},
                        {std::numeric_limits<int32_t>::max(), 1, 2}};
   for (const Shape& s : bad) {
     ZRV2_matrix_non_cyclic_banded plain(s.m1, s.m2, s.n);
     ZRV2_matrix_cyclic_banded cyclic(s.m1, s.m2, s.n);
-    for (ZRV2_matrix_banded* m : {static_cast<ZRV2_matrix_banded*>(&plain), static_cast<ZRV2_matrix_banded*>(&cyclic)}) {
+    for (ZRV2_matrix_banded* m :
+         {static_cast<ZRV2_matrix_banded*>(&plain), static_cast<ZRV2_matrix_banded*>(&cyclic)}) {
       EXPECT_EQ(m->size(), 0);
       EXPECT_EQ(m->element(0, 0), nullptr);
       EXPECT_FALSE(m->factorise(0.0));
@@ -195,10 +198,8 @@ TEST(BandedMatrixTest, BadShapesAndArgumentsAreRefused) {
 
   for (bool cyclic : {false, true}) {
     std::unique_ptr<ZRV2_matrix_banded> m;
-    if (cyclic)
-      m = std::make_unique<ZRV2_matrix_cyclic_banded>(1, 1, 4);
-    else
-      m = std::make_unique<ZRV2_matrix_non_cyclic_banded>(1, 1, 4);
+    if (cyclic) m = std::make_unique<ZRV2_matrix_cyclic_banded>(1, 1, 4);
+    else m = std::make_unique<ZRV2_matrix_non_cyclic_banded>(1, 1, 4);
     // Indices outside the matrix or the band.
     EXPECT_EQ(m->element(-1, 0), nullptr);
     EXPECT_EQ(m->element(4, 0), nullptr);
@@ -323,7 +324,7 @@ TEST(CyclicBandedMatrixTest, KeepsAForRefactorisationAndFactorsUntilThen) {
   }
   ASSERT_TRUE(band.factorise(0.0));
   EXPECT_EQ(*band.element(2, 2), 4.0);  // A is still there
-  ASSERT_TRUE(band.factorise(0.0));    // and factorises again to the same result
+  ASSERT_TRUE(band.factorise(0.0));     // and factorises again to the same result
   band.clear();
   EXPECT_EQ(*band.element(0, 4), 0.0);
   vector b = make_vector({6, 6, 6, 6, 6});

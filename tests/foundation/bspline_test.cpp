@@ -238,8 +238,7 @@ TEST(BsplineBasisTest, CachedSpanIsRebuiltWhenTheSpanOrKnotsChange) {
     ZRV2_bspline_basis basis;
     const int32_t span = curve.evaluate_basis({x, ZRV2_BSPLINE_LEFT_CONTINUOUS}, 0, basis);
     EXPECT_EQ(curve.cached_span(), span);
-    for (int j = 0; j <= 3; ++j)
-      EXPECT_NEAR(basis.at(0, j), reference_basis(knots, span - 3 + j, 3, x), 1e-12) << x;
+    for (int j = 0; j <= 3; ++j) EXPECT_NEAR(basis.at(0, j), reference_basis(knots, span - 3 + j, 3, x), 1e-12) << x;
   }
   // New knots with the same span indices: the old record must not be reused.
   const std::vector<double> other = {0, 0, 0, 0, 2, 3, 8, 8, 8, 8};
@@ -347,16 +346,27 @@ TEST(BsplineCurveTest, DerivativesMatchFiniteDifferences) {
     int n;
   };
   const Case cases[] = {
-      {"plain cubic", 3, {0, 0, 0, 0, 1, 2.5, 3, 3, 3, 3},
-       {{0, 0, 1}, {1, 3, 1}, {3, 4, 1}, {4, 1, 1}, {6, 2, 1}, {7, 0, 1}}, 3},
-      {"rational quadratic", 2, {0, 0, 0, 1, 2, 2, 2},
-       {{0, 0, 1}, {1.5, 3, 1.5}, {1.2, 0.4, 0.4}, {4, 0, 1}}, 2},
-      {"rational cubic, general quotient rule", 3, {0, 0, 0, 0, 1, 2, 2, 2, 2},
-       {{0, 0, 1}, {2, 2, 2}, {1.5, 0.9, 0.3}, {3, 1, 1}, {4, 0, 0.8}}, 4},
-      {"plain quintic", 5, {0, 0, 0, 0, 0, 0, 1, 2, 2, 2, 2, 2, 2},
-       {{0, 0, 1}, {1, 2, 1}, {2, -1, 1}, {3, 3, 1}, {4, 1, 1}, {5, 2, 1}, {6, 0, 1}}, 5},
-      {"rational sextic", 6, {0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1},
-       {{0, 0, 1}, {1, 2, 2}, {2, -1, 1}, {3, 3, 3}, {4, 1, 1}, {5, 2, 0.5}, {6, 0, 1}}, 3},
+      {"plain cubic",
+       3,
+       {0, 0, 0, 0, 1, 2.5, 3, 3, 3, 3},
+       {{0, 0, 1}, {1, 3, 1}, {3, 4, 1}, {4, 1, 1}, {6, 2, 1}, {7, 0, 1}},
+       3},
+      {"rational quadratic", 2, {0, 0, 0, 1, 2, 2, 2}, {{0, 0, 1}, {1.5, 3, 1.5}, {1.2, 0.4, 0.4}, {4, 0, 1}}, 2},
+      {"rational cubic, general quotient rule",
+       3,
+       {0, 0, 0, 0, 1, 2, 2, 2, 2},
+       {{0, 0, 1}, {2, 2, 2}, {1.5, 0.9, 0.3}, {3, 1, 1}, {4, 0, 0.8}},
+       4},
+      {"plain quintic",
+       5,
+       {0, 0, 0, 0, 0, 0, 1, 2, 2, 2, 2, 2, 2},
+       {{0, 0, 1}, {1, 2, 1}, {2, -1, 1}, {3, 3, 1}, {4, 1, 1}, {5, 2, 1}, {6, 0, 1}},
+       5},
+      {"rational sextic",
+       6,
+       {0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1},
+       {{0, 0, 1}, {1, 2, 2}, {2, -1, 1}, {3, 3, 3}, {4, 1, 1}, {5, 2, 0.5}, {6, 0, 1}},
+       3},
   };
   for (const Case& c : cases) {
     ZRV2_bspline_curve curve;
@@ -390,8 +400,8 @@ TEST(BsplineCurveTest, RationalQuarterCircleStaysOnTheCircle) {
   const double knots[] = {0, 0, 0, 1, 1, 1};
   ASSERT_TRUE(curve.set_knots(2, 6, knots, nullptr));
   const double w = std::sqrt(0.5);
-  const ZRV2_homogeneous_point control[] = {
-      zrv2_make_homogeneous({1, 0}, 1), zrv2_make_homogeneous({1, 1}, w), zrv2_make_homogeneous({0, 1}, 1)};
+  const ZRV2_homogeneous_point control[] = {zrv2_make_homogeneous({1, 0}, 1), zrv2_make_homogeneous({1, 1}, w),
+                                            zrv2_make_homogeneous({0, 1}, 1)};
   EXPECT_NEAR(control[1].x, w, 1e-15);
   EXPECT_EQ(control[1].w, w);
   ASSERT_TRUE(curve.set_control_points(control));
@@ -442,8 +452,8 @@ TEST(BsplineCurveTest, TransformAndScaleActOnTheCartesianPoints) {
   ZRV2_bspline_curve curve;
   const double knots[] = {0, 0, 0, 1, 1, 1};
   ASSERT_TRUE(curve.set_knots(2, 6, knots, nullptr));
-  const ZRV2_homogeneous_point control[] = {
-      zrv2_make_homogeneous({1, 0}, 1), zrv2_make_homogeneous({2, 2}, 0.5), zrv2_make_homogeneous({0, 3}, 2)};
+  const ZRV2_homogeneous_point control[] = {zrv2_make_homogeneous({1, 0}, 1), zrv2_make_homogeneous({2, 2}, 0.5),
+                                            zrv2_make_homogeneous({0, 3}, 2)};
   ASSERT_TRUE(curve.set_control_points(control));
   ZRV2_bspline_point_array before;
   ASSERT_TRUE(curve.evaluate({0.4, -1}, 0, before));
@@ -508,7 +518,7 @@ TEST(BsplineDomainTest, DomainTypes) {
     int type;
     bool inside;
   };
-  const Case cases[] = {{-1, 0, true}, {0, 1, true}, {2, 2, true}, {2.1, 1, false}, {0, 3, false},
+  const Case cases[] = {{-1, 0, true}, {0, 1, true}, {2, 2, true},  {2.1, 1, false}, {0, 3, false},
                         {2, 3, false}, {1, 3, true}, {1, 4, false}, {1, -1, false}};
   for (const Case& c : cases) EXPECT_EQ(curve.in_domain(c.x, c.type), c.inside) << c.x << " type " << c.type;
   ZRV2_bspline_curve empty;
@@ -527,10 +537,10 @@ TEST(BsplineDomainTest, DiscontinuityParametersByRunLength) {
     std::vector<int32_t> multiplicities;
   };
   const Case cases[] = {
-      {1, 3, {1, 2}, {1, 2}},             // third derivative jumps at every interior knot
-      {2, 3, {2}, {2}},                   // second derivative jumps at the double knot only
+      {1, 3, {1, 2}, {1, 2}},  // third derivative jumps at every interior knot
+      {2, 3, {2}, {2}},        // second derivative jumps at the double knot only
       {3, 3, {}, {}},
-      {2, 1, {0, 2, 3}, {4, 2, 4}},       // closed domain includes the end runs; the last run counts
+      {2, 1, {0, 2, 3}, {4, 2, 4}},  // closed domain includes the end runs; the last run counts
       {1, 0, {0, 1, 2, 3}, {4, 1, 2, 4}},
   };
   for (const Case& c : cases) {

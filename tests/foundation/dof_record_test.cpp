@@ -12,9 +12,9 @@ struct FakeGeometry {
 }  // namespace
 
 TEST(DofRecordTest, KindNames) {
-  const char* expected[] = {"ZRV_DOF_NO_INFO",         "ZRV_DOF_ROT_CENTRE",          "ZRV_DOF_TRANS_DIRECTION",
-                            "ZRV_DOF_TRANS_INST_DIRECTION", "ZRV_DOF_TRANS_AROUND", "ZRV_DOF_TRANS_FREE_DIRECTION",
-                            "ZRV_DOF_ROT_FREE_CENTRE", "ZRV_DOF_FREE_POSITION"};
+  const char* expected[] = {
+      "ZRV_DOF_NO_INFO",      "ZRV_DOF_ROT_CENTRE",           "ZRV_DOF_TRANS_DIRECTION", "ZRV_DOF_TRANS_INST_DIRECTION",
+      "ZRV_DOF_TRANS_AROUND", "ZRV_DOF_TRANS_FREE_DIRECTION", "ZRV_DOF_ROT_FREE_CENTRE", "ZRV_DOF_FREE_POSITION"};
   for (int k = 0; k < 8; ++k) EXPECT_EQ(std::string(ZRV2_dof_record::kind_name(k)), expected[k]);
   EXPECT_EQ(ZRV2_dof_record::kind_name(8), nullptr);
   EXPECT_EQ(ZRV2_dof_record::kind_name(-1), nullptr);

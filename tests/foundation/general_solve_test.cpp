@@ -50,14 +50,13 @@ void scribbling_dgesv(int* n, int*, double* a, int*, int*, double* b, int*, int*
   for (int i = 0; i < *n; ++i) b[i] = 1.0;
   *info = 0;
 }
-void failing_query_dgels(char*, int*, int*, int*, double*, int*, double*, int*, double* work,
-                         int* lwork, int* info) {
+void failing_query_dgels(char*, int*, int*, int*, double*, int*, double*, int*, double* work, int* lwork, int* info) {
   ++fake_calls;
   if (*lwork == -1) work[0] = 1.0;
   *info = *lwork == -1 ? -10 : 0;
 }
-void unused_dgesdd(char*, int*, int*, double*, int*, double*, double*, int*, double*, int*,
-                   double*, int*, int*, int* info) {
+void unused_dgesdd(char*, int*, int*, double*, int*, double*, double*, int*, double*, int*, double*, int*, int*,
+                   int* info) {
   ++fake_calls;
   *info = 1;
 }
@@ -158,8 +157,7 @@ TEST(MathsHandOverTest, IncompleteTableKeepsOwnPath) {
 }
 
 TEST(MathsHandOverTest, RoutineFailuresAndPrivateCopies) {
-  ZRV_maths_frustum_function_table table{&failing_query_dgels, &unused_dgesdd, &failing_dgesv,
-                                         nullptr};
+  ZRV_maths_frustum_function_table table{&failing_query_dgels, &unused_dgesdd, &failing_dgesv, nullptr};
   m::vector x(3);
   x[0] = 42.0;
   bool used = false;

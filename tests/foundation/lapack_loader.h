@@ -12,10 +12,9 @@
 namespace lapack_test {
 
 using dgesv_t = void(int*, int*, double*, int*, int*, double*, int*, int*);
-using dgels_t = void(char*, int*, int*, int*, double*, int*, double*, int*, double*, int*, int*,
-                     std::size_t);
-using dgesdd_t = void(char*, int*, int*, double*, int*, double*, double*, int*, double*, int*,
-                      double*, int*, int*, int*, std::size_t);
+using dgels_t = void(char*, int*, int*, int*, double*, int*, double*, int*, double*, int*, int*, std::size_t);
+using dgesdd_t = void(char*, int*, int*, double*, int*, double*, double*, int*, double*, int*, double*, int*, int*,
+                      int*, std::size_t);
 
 struct library {
   dgesv_t* dgesv = nullptr;
@@ -53,14 +52,14 @@ inline void dgesv(int* n, int* nrhs, double* a, int* lda, int* ipiv, double* b, 
   lapack().dgesv(n, nrhs, a, lda, ipiv, b, ldb, info);
 }
 
-inline void dgels(char* trans, int* m, int* n, int* nrhs, double* a, int* lda, double* b, int* ldb,
-                  double* work, int* lwork, int* info) {
+inline void dgels(char* trans, int* m, int* n, int* nrhs, double* a, int* lda, double* b, int* ldb, double* work,
+                  int* lwork, int* info) {
   ++counts().dgels;
   lapack().dgels(trans, m, n, nrhs, a, lda, b, ldb, work, lwork, info, 1);
 }
 
-inline void dgesdd(char* jobz, int* m, int* n, double* a, int* lda, double* s, double* u, int* ldu,
-                   double* vt, int* ldvt, double* work, int* lwork, int* iwork, int* info) {
+inline void dgesdd(char* jobz, int* m, int* n, double* a, int* lda, double* s, double* u, int* ldu, double* vt,
+                   int* ldvt, double* work, int* lwork, int* iwork, int* info) {
   ++counts().dgesdd;
   lapack().dgesdd(jobz, m, n, a, lda, s, u, ldu, vt, ldvt, work, lwork, iwork, info, 1);
 }
@@ -73,7 +72,7 @@ inline ZRV_maths_frustum_function_table table() {
 }  // namespace lapack_test
 
 // Skips the current test when the system LAPACK is not installed.
-#define REQUIRE_LAPACK()                                                        \
-  do {                                                                          \
+#define REQUIRE_LAPACK()                                                          \
+  do {                                                                            \
     if (!lapack_test::lapack().loaded()) GTEST_SKIP() << "liblapack.so.3 absent"; \
   } while (0)

@@ -91,11 +91,10 @@ TEST(VariableKindTest, CodesByReferenceKindAndAngularVariables) {
     int type, i, code;
   };
   const Case cases[] = {
-      {point.get(), 3, 0, 0}, {point.get(), 3, 1, 1}, {point.get(), 1, 0, -1},
-      {line.get(), 1, 0, 2},  {line.get(), 2, 0, 3},  {line.get(), 3, 0, 2}, {line.get(), 3, 1, 3},
-      {spline.get(), 1, 0, 0}, {spline.get(), 1, 1, 1}, {spline.get(), 2, 0, 4},
-      {spline.get(), 3, 0, 0}, {spline.get(), 3, 1, 1}, {spline.get(), 3, 2, 4},
-      {set.get(), 3, 0, -1},
+      {point.get(), 3, 0, 0},  {point.get(), 3, 1, 1},  {point.get(), 1, 0, -1}, {line.get(), 1, 0, 2},
+      {line.get(), 2, 0, 3},   {line.get(), 3, 0, 2},   {line.get(), 3, 1, 3},   {spline.get(), 1, 0, 0},
+      {spline.get(), 1, 1, 1}, {spline.get(), 2, 0, 4}, {spline.get(), 3, 0, 0}, {spline.get(), 3, 1, 1},
+      {spline.get(), 3, 2, 4}, {set.get(), 3, 0, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.g->kind() << " " << c.type << " " << c.i);

@@ -118,7 +118,8 @@ TEST(PointTreeTest, QueriesAgreeWithAFullScanOnLargeAndDegenerateInputs) {
       ASSERT_EQ(hits, static_cast<int>(expected_point.size()));
       if (c.spread == 0.0) {
         // All distances tie: the hits come in traversal order, which is the order of the leaves.
-        for (int i = 0; i < hits; ++i) ASSERT_EQ(out[static_cast<std::size_t>(i)], tree.order()[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < hits; ++i)
+          ASSERT_EQ(out[static_cast<std::size_t>(i)], tree.order()[static_cast<std::size_t>(i)]);
       }
       for (int i = 1; i < hits; ++i) ASSERT_LE(tree.distances()[i - 1], tree.distances()[i]);
       std::vector<int> got(out.begin(), out.begin() + hits);

@@ -12,7 +12,7 @@ TEST(ScalarUtilsTest, PeriodicValues) {
   struct Case {
     double a, b, c, expected;
   };
-  const Case nearest[] = {{3.5, 0, 2, -0.5}, {1.0, 0, 2, -1.0}, {-1.0, 0, 2, -1.0}, {7.25, 10, 4, 11.25},
+  const Case nearest[] = {{3.5, 0, 2, -0.5}, {1.0, 0, 2, -1.0},  {-1.0, 0, 2, -1.0}, {7.25, 10, 4, 11.25},
                           {1.0, 0, -2, 1.0}, {-1.0, 0, -2, 1.0}, {5.0, 1, 0, 5.0}};
   for (const Case& k : nearest) EXPECT_DOUBLE_EQ(periodic_nearest(k.a, k.b, k.c), k.expected) << k.a << " " << k.c;
   const Case wrap[] = {{-0.5, 0, 2, 1.5}, {4.0, 0, 2, 0.0}, {2.5, 1, 2, 2.5}, {0.5, 0, -2, -1.5}};

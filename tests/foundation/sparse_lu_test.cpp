@@ -120,11 +120,22 @@ TEST(SparseLuTest, SingularSystemsAreRefused) {
     void (*spoil)(m::matrix&);
   };
   const Case cases[] = {
-      {"empty column", [](m::matrix& a) { for (int i = 0; i < a.rows(); ++i) a(i, 17) = 0.0; }},
-      {"equal rows", [](m::matrix& a) { for (int j = 0; j < a.cols(); ++j) a(90, j) = a(3, j); }},
+      {"empty column",
+       [](m::matrix& a) {
+         for (int i = 0; i < a.rows(); ++i) a(i, 17) = 0.0;
+       }},
+      {"equal rows",
+       [](m::matrix& a) {
+         for (int j = 0; j < a.cols(); ++j) a(90, j) = a(3, j);
+       }},
       {"row sum of two others",
-       [](m::matrix& a) { for (int j = 0; j < a.cols(); ++j) a(100, j) = a(4, j) - 0.5 * a(61, j); }},
-      {"zero row", [](m::matrix& a) { for (int j = 0; j < a.cols(); ++j) a(12, j) = 0.0; }},
+       [](m::matrix& a) {
+         for (int j = 0; j < a.cols(); ++j) a(100, j) = a(4, j) - 0.5 * a(61, j);
+       }},
+      {"zero row",
+       [](m::matrix& a) {
+         for (int j = 0; j < a.cols(); ++j) a(12, j) = 0.0;
+       }},
   };
   const m::vector b = random_vector(n, 8);
   for (const Case& c : cases) {

@@ -189,9 +189,8 @@ TEST(SparseCholeskyTest, PivotTolerancesAndFlags) {
   };
   const double near_one = 1.0 + std::ldexp(1.0, -50);
   const Case cases[] = {
-      {1e-24, 0, 1, false, true, false},      // below 4.93038065763132e-24
-      {1e-23, 0, 1, false, false, false},
-      {-4.0, 0, 1, false, false, true},
+      {1e-24, 0, 1, false, true, false},  // below 4.93038065763132e-24
+      {1e-23, 0, 1, false, false, false},    {-4.0, 0, 1, false, false, true},
       {1, 1, near_one, false, false, false},  // pivot 8.9e-16 passes the absolute test
       {1, 1, near_one, true, true, false},    // but not the relative one
       {1e-16, 0, 1, true, true, false},       // column below the relative tolerance

@@ -21,8 +21,7 @@ m::matrix random_matrix(int rows, int cols, unsigned seed) {
 }
 
 // Largest |A - U diag(w) V^T| over the leading k singular triples.
-double reconstruction_error(const m::matrix& a, const m::vector& w, const m::matrix& u,
-                            const m::matrix& v, int k) {
+double reconstruction_error(const m::matrix& a, const m::vector& w, const m::matrix& u, const m::matrix& v, int k) {
   double worst = 0.0;
   for (int i = 0; i < a.rows(); ++i)
     for (int j = 0; j < a.cols(); ++j) {

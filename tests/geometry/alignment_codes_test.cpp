@@ -25,11 +25,22 @@ TEST(AlignmentCodesTest, ImplicitTableDecodesEveryCode) {
     int code;
     Triple signs;
   } cases[] = {
-      {1, {-1, +1, +1}}, {2, {+1, -1, -1}}, {3, {-1, -1, +1}}, {4, {+1, +1, +1}},
-      {5, {+1, +1, -1}}, {6, {-1, -1, -1}}, {7, {-1, +1, -1}}, {8, {+1, -1, +1}},
-      {0, {0, 0, +1}},   {9, {0, 0, +1}},   {0x3F, {0, 0, +1}},
+      {1, {-1, +1, +1}},
+      {2, {+1, -1, -1}},
+      {3, {-1, -1, +1}},
+      {4, {+1, +1, +1}},
+      {5, {+1, +1, -1}},
+      {6, {-1, -1, -1}},
+      {7, {-1, +1, -1}},
+      {8, {+1, -1, +1}},
+      {0, {0, 0, +1}},
+      {9, {0, 0, +1}},
+      {0x3F, {0, 0, +1}},
       // Explicit codes by their bits; the undetermined bits do not change the signs.
-      {0x40, {-1, -1, -1}}, {0x47, {+1, +1, +1}}, {0x45, {+1, -1, +1}}, {0x7A, {-1, +1, -1}},
+      {0x40, {-1, -1, -1}},
+      {0x47, {+1, +1, +1}},
+      {0x45, {+1, -1, +1}},
+      {0x7A, {-1, +1, -1}},
   };
   for (const auto& c : cases) {
     const Triple t = decode(c.code);
@@ -72,10 +83,9 @@ TEST(AlignmentCodesTest, FlipNegatesInTheFormOfTheInput) {
   const struct {
     int code, index, expected;
   } cases[] = {
-      {4, 0, 6},        {1, 3, 7},        {1, 1, 4},   {1, 2, 3},
-      {0x4F, 1, 0x4E},  // explicit, s1 undetermined: the mark stays
-      {0x47, 0, 0x40},  {0x70, 3, 0x74},
-      {5, 4, 5},        {5, -1, 5},  // unknown index: unchanged
+      {4, 0, 6},       {1, 3, 7},       {1, 1, 4}, {1, 2, 3},
+      {0x4F, 1, 0x4E},                                          // explicit, s1 undetermined: the mark stays
+      {0x47, 0, 0x40}, {0x70, 3, 0x74}, {5, 4, 5}, {5, -1, 5},  // unknown index: unchanged
   };
   for (const auto& c : cases) {
     EXPECT_EQ(zrv2_flip_alignment_sign(c.code, c.index), c.expected) << c.code << " index " << c.index;
@@ -88,8 +98,8 @@ TEST(AlignmentCodesTest, CircleRelationsAtCentreDistanceTen) {
     double r1, r2;
     int expected;
   } cases[] = {
-      {3, 4, 1}, {8, 7, 2}, {12, 3, 3}, {3, 12, 4}, {30, 3, 5}, {3, 30, 6},
-      {6, 4, 1},  // touching from outside counts as apart (tolerance)
+      {3, 4, 1},  {8, 7, 2},  {12, 3, 3}, {3, 12, 4},
+      {30, 3, 5}, {3, 30, 6}, {6, 4, 1},  // touching from outside counts as apart (tolerance)
   };
   for (const auto& c : cases) {
     EXPECT_EQ(zrv2_circle_relation(c1, c2, c.r1, c.r2, 1e-8), c.expected) << c.r1 << ", " << c.r2;
@@ -121,8 +131,7 @@ TEST(AlignmentCodesTest, ExplicitCodeMarksShortVectorsUndetermined) {
   // Help point on its reference point: undetermined and counted +1; the others decided.
   EXPECT_EQ(zrv2_explicit_alignment_code(V(0, 0), V(5, 0), V(0, 0), V(7, 0), t, lin), 0x40 + 8 + 1 + 0 + 0);
   // References within lin: s3 undetermined and counted -1 (needs the projection above +lin).
-  EXPECT_EQ(zrv2_explicit_alignment_code(V(2, 0), V(-2, 0), V(0, 0), V(lin / 4, 0), t, lin),
-            0x40 + 1 + 0 + 32);
+  EXPECT_EQ(zrv2_explicit_alignment_code(V(2, 0), V(-2, 0), V(0, 0), V(lin / 4, 0), t, lin), 0x40 + 1 + 0 + 32);
   // A projection just below +lin is not enough for s3, just above -lin is enough for s1.
   EXPECT_EQ(zrv2_explicit_alignment_code(V(-lin / 2, 1), V(0, 1), V(0, 0), V(0, 0), t, lin) & 7, 1 + 2);
 }
@@ -150,22 +159,22 @@ TEST(AlignmentCodesTest, HalfSpacesPerEndFollowTheKindTable) {
   const struct {
     int h, code, kind1, kind2, result, first, second;
   } cases[] = {
-      {1, 4, POINT, POINT, 0, kNone, kNone},     // not handled: untouched
-      {1, 4, POINT, LINE, 1, 0, 2},              // (0, swap(h))
-      {1, 3, POINT, CIRCLE, 1, 0, 1},            // (0, B), s2 = -1 -> 1
-      {2, 4, LINE, POINT, 1, 1, 0},              // (swap(h), 0)
-      {1, 4, LINE, LINE, 1, 2, 2},               // (swap(h), parity): 1 + 4 odd -> 2
-      {2, 4, LINE, LINE, 1, 1, 1},               // 2 + 4 even -> 1
-      {1, 0, LINE, LINE, 1, 0, 0},               // code 0: both stay 0
-      {3, 4, LINE, LINE, 1, 0, 0},               // h neither 1 nor 2
-      {1, 4, LINE, CIRCLE, 1, 2, 2},             // (swap(h'), B): bit 4 set -> h' = h
-      {1, 1, LINE, CIRCLE, 1, 1, 2},             // bit 4 clear -> h' = 3 - h = 2 -> swap 1
-      {2, 4, LINE, ELLIPSE, 1, 2, 0},            // (h, 0)
-      {1, 5, CIRCLE, LINE, 1, 1, 2},             // (A, swap(h')): s1 = +1 -> 1; bit 4 set
+      {1, 4, POINT, POINT, 0, kNone, kNone},         // not handled: untouched
+      {1, 4, POINT, LINE, 1, 0, 2},                  // (0, swap(h))
+      {1, 3, POINT, CIRCLE, 1, 0, 1},                // (0, B), s2 = -1 -> 1
+      {2, 4, LINE, POINT, 1, 1, 0},                  // (swap(h), 0)
+      {1, 4, LINE, LINE, 1, 2, 2},                   // (swap(h), parity): 1 + 4 odd -> 2
+      {2, 4, LINE, LINE, 1, 1, 1},                   // 2 + 4 even -> 1
+      {1, 0, LINE, LINE, 1, 0, 0},                   // code 0: both stay 0
+      {3, 4, LINE, LINE, 1, 0, 0},                   // h neither 1 nor 2
+      {1, 4, LINE, CIRCLE, 1, 2, 2},                 // (swap(h'), B): bit 4 set -> h' = h
+      {1, 1, LINE, CIRCLE, 1, 1, 2},                 // bit 4 clear -> h' = 3 - h = 2 -> swap 1
+      {2, 4, LINE, ELLIPSE, 1, 2, 0},                // (h, 0)
+      {1, 5, CIRCLE, LINE, 1, 1, 2},                 // (A, swap(h')): s1 = +1 -> 1; bit 4 set
       {1, 6, CIRCLE, FIXED_RADIUS_CIRCLE, 1, 2, 1},  // (A, B)
-      {1, 4, OFFSET_ELLIPSE, LINE, 1, 0, 1},     // (0, h)
-      {1, 1, ELLIPSE, CIRCLE, 1, 1, 2},          // (swap(h'), B) with h' = 2
-      {1, 1, SPLINE, CIRCLE, 1, 2, 2},           // curves use swap(h), not h'
+      {1, 4, OFFSET_ELLIPSE, LINE, 1, 0, 1},         // (0, h)
+      {1, 1, ELLIPSE, CIRCLE, 1, 1, 2},              // (swap(h'), B) with h' = 2
+      {1, 1, SPLINE, CIRCLE, 1, 2, 2},               // curves use swap(h), not h'
       {2, 4, CONIC, OFFSET_PARAMETRIC, 1, 0, 0},
       {1, 4, SET, LINE, 0, kNone, kNone},
   };

@@ -92,8 +92,8 @@ TEST_F(AlignmentConfigurationTest, PairCheckPassesWhereTheHalfSpacePicksASide) {
     ZRV2_geometry* second;
     int expected;
   } cases[] = {
-      {&point, &line, 1},   {&line, &point, 1},       {&line, &other_line, 1}, {&point, &other_point, 0},
-      {&point, &circle, 0}, {&circle, &line, 0},      {&point, nullptr, 0},    {nullptr, &line, 0},
+      {&point, &line, 1},   {&line, &point, 1},  {&line, &other_line, 1}, {&point, &other_point, 0},
+      {&point, &circle, 0}, {&circle, &line, 0}, {&point, nullptr, 0},    {nullptr, &line, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(zrv2_geometry_pair_check(c.first, c.second), c.expected);
 }

@@ -236,7 +236,6 @@ TEST(BezierConicTest, ProjectionFindsTheFootOrTheEnd) {
 
 }  // namespace
 
-
 namespace {
 
 class ConicDerivedDataTest : public geometry_test::GeometryFixture {};
@@ -252,8 +251,8 @@ TEST_F(ConicDerivedDataTest, RebuildFillsTheDerivedDataAndItsMask) {
   conic.set_conic_control_point(2, V(2.0, 0.0));
   conic.set_conic_rho(0.5);
   conic.rebuild_conic();
-  EXPECT_EQ(conic.valid_data_mask(), ZRV_CONIC_AXIS_DIRECTION | ZRV_CONIC_ECCENTRICITY | ZRV_CONIC_NEAR_VERTEX |
-                                         ZRV_CONIC_NEAR_FOCUS);
+  EXPECT_EQ(conic.valid_data_mask(),
+            ZRV_CONIC_AXIS_DIRECTION | ZRV_CONIC_ECCENTRICITY | ZRV_CONIC_NEAR_VERTEX | ZRV_CONIC_NEAR_FOCUS);
   V p;
   conic.curve_direction(p, 0);
   EXPECT_NEAR(p.x, 0.0, 1e-12);
@@ -272,7 +271,6 @@ TEST_F(ConicDerivedDataTest, RebuildFillsTheDerivedDataAndItsMask) {
 }
 
 }  // namespace
-
 
 namespace {
 

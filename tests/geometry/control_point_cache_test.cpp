@@ -243,16 +243,18 @@ TEST_F(ControlPointCacheTest, ConicRestoresTheRhoCapturedWithEachCopy) {
   };
   const Case cases[] = {
       {"full", [](ZRV2_control_point_position_cache* k, ZRV2_solve_state* st) { return k->restore_full(st); }, 0.7},
-      {"captured", [](ZRV2_control_point_position_cache* k, ZRV2_solve_state*) {
-         return k->restore_captured_position(); }, 0.6},
-      {"initial", [](ZRV2_control_point_position_cache* k, ZRV2_solve_state*) {
-         return k->restore_initial_position(nullptr, 0); }, 0.4},
-      {"untransformed", [](ZRV2_control_point_position_cache* k, ZRV2_solve_state*) {
-         return k->restore_initial_position(nullptr, 1); }, 0.6},
-      {"restore without reapply", [](ZRV2_control_point_position_cache* k, ZRV2_solve_state*) {
-         return k->restore(0); }, 0.6},
-      {"restore with reapply", [](ZRV2_control_point_position_cache* k, ZRV2_solve_state*) {
-         return k->restore(1); }, 0.6},
+      {"captured",
+       [](ZRV2_control_point_position_cache* k, ZRV2_solve_state*) { return k->restore_captured_position(); }, 0.6},
+      {"initial",
+       [](ZRV2_control_point_position_cache* k, ZRV2_solve_state*) { return k->restore_initial_position(nullptr, 0); },
+       0.4},
+      {"untransformed",
+       [](ZRV2_control_point_position_cache* k, ZRV2_solve_state*) { return k->restore_initial_position(nullptr, 1); },
+       0.6},
+      {"restore without reapply", [](ZRV2_control_point_position_cache* k, ZRV2_solve_state*) { return k->restore(0); },
+       0.6},
+      {"restore with reapply", [](ZRV2_control_point_position_cache* k, ZRV2_solve_state*) { return k->restore(1); },
+       0.6},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

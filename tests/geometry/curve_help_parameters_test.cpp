@@ -57,16 +57,13 @@ TEST(ConditionResultTest, KeepsStartSolvedOrBoundParameterByPhaseAndCode) {
     double expected;
     bool copied;
   } cases[] = {
-      {1, 5, 5, 0.1, false},   // compute phase, stop on a discontinuity: start even though solved
-      {1, 2, 5, 0.1, false},
-      {0, 6, 5, 0.1, false},
-      {1, 0, 5, 0.7, true},    // outside the compute phases the solved value, status copied
-      {1, 0, 2, 0.7, false},   // converged without a bound: nothing to copy
-      {1, 6, 7, 0.7, true},
-      {0, 0, 7, 0.9, true},    // unsolved at a limit: the bound's own parameter
-      {0, 3, 8, 0.9, true},
-      {0, 2, 8, 0.1, false},   // ... but not in a compute phase
-      {0, 0, 9, 0.1, false},   // a limit of the second curve is not this curve's
+      {1, 5, 5, 0.1, false},  // compute phase, stop on a discontinuity: start even though solved
+      {1, 2, 5, 0.1, false},  {0, 6, 5, 0.1, false},
+      {1, 0, 5, 0.7, true},                           // outside the compute phases the solved value, status copied
+      {1, 0, 2, 0.7, false},                          // converged without a bound: nothing to copy
+      {1, 6, 7, 0.7, true},   {0, 0, 7, 0.9, true},   // unsolved at a limit: the bound's own parameter
+      {0, 3, 8, 0.9, true},   {0, 2, 8, 0.1, false},  // ... but not in a compute phase
+      {0, 0, 9, 0.1, false},                          // a limit of the second curve is not this curve's
       {0, 0, 17, 0.1, false},
   };
   for (const Case& c : cases) {
@@ -88,7 +85,7 @@ class TestCurve : public ZRV2_geometry {
       : ZRV2_geometry(PARAMETRIC, handle, state, context, 0) {}
   double upper = 10.0;
   double lower = -10.0;
-  bool wraps = false;                          // normalise into [0, 1)
+  bool wraps = false;  // normalise into [0, 1)
   std::unique_ptr<ZRV2_SI_bound_handler> handler;
   bool limits(double& maximum, double& minimum) override {
     maximum = upper;
@@ -187,7 +184,10 @@ TEST_F(CurveHelpParametersTest, FailedMeasurementKeepsStartOrTakesTheLimitParame
     int phase, code;
     double expected;
   } cases[] = {
-      {0, 1, 0.25}, {0, ZRV2_NR_LOWER_1, 0.9}, {3, ZRV2_NR_UPPER_1, 0.9}, {0, ZRV2_NR_FAILED, 0.25},
+      {0, 1, 0.25},
+      {0, ZRV2_NR_LOWER_1, 0.9},
+      {3, ZRV2_NR_UPPER_1, 0.9},
+      {0, ZRV2_NR_FAILED, 0.25},
       {5, ZRV2_NR_LOWER_1, 0.25},
       {2, ZRV2_NR_AT_DISCONTINUITY, 0.25},  // the start does not lie on the line
   };

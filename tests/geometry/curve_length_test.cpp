@@ -155,8 +155,8 @@ class CurveLengthTest : public ::testing::Test {
   std::unique_ptr<ZRV2_spline> spline(const PlainSpline& s) {
     auto g = std::make_unique<ZRV2_spline>(nullptr, &state, ctx(), 1);
     const int n = static_cast<int>(s.points.size());
-    g->set_data(0, s.weights.empty() ? 0 : 1, s.order, n, s.points.data(), s.weights.empty() ? nullptr : s.weights.data(),
-                s.knots.data(), 0);
+    g->set_data(0, s.weights.empty() ? 0 : 1, s.order, n, s.points.data(),
+                s.weights.empty() ? nullptr : s.weights.data(), s.knots.data(), 0);
     return g;
   }
 
@@ -240,10 +240,10 @@ TEST_F(CurveLengthTest, EllipseLengthsMatchAnIndependentQuadrature) {
   const double full = expected(0.0, 2.0 * kPi);
   const Case cases[] = {
       {0.3, 2.0, expected(0.3, 2.0)},
-      {2.0, 0.3, -expected(0.3, 2.0)},                                    // reversed: negative
-      {0.0, 2.0 * kPi, full},                                             // one whole period
+      {2.0, 0.3, -expected(0.3, 2.0)},                                        // reversed: negative
+      {0.0, 2.0 * kPi, full},                                                 // one whole period
       {5.5, 7.0, expected(5.5, 2.0 * kPi) + expected(0.0, 7.0 - 2.0 * kPi)},  // across the join
-      {0.5, 0.5 + 4.0 * kPi + 0.25, 2.0 * full + expected(0.5, 0.75)},  // whole periods and a rest
+      {0.5, 0.5 + 4.0 * kPi + 0.25, 2.0 * full + expected(0.5, 0.75)},        // whole periods and a rest
       {1.0, 1.0, 0.0},
   };
   for (const Case& c : cases) {
@@ -336,7 +336,8 @@ TEST_F(CurveLengthTest, DiscontinuitiesSplitTheLengthAndPickTheSpeedSide) {
     double a, b;
     double length;
   };
-  const Case cases[] = {{0.0, 1.7, 1.0 + 3.0 * 0.7}, {1.2, 1.7, 1.5}, {0.1, 0.6, 0.5}, {0.0, 1.0, 1.0}, {1.0, 2.0, 3.0}};
+  const Case cases[] = {
+      {0.0, 1.7, 1.0 + 3.0 * 0.7}, {1.2, 1.7, 1.5}, {0.1, 0.6, 0.5}, {0.0, 1.0, 1.0}, {1.0, 2.0, 3.0}};
   for (const Case& c : cases) {
     for (int quadrature : {1, 0}) {
       double length = -1.0;
@@ -352,8 +353,8 @@ TEST_F(CurveLengthTest, DiscontinuitiesSplitTheLengthAndPickTheSpeedSide) {
     double s, t, speed;
   };
   const double near = 0.25 * curve.parameter_tolerance();
-  const Speed speeds[] = {{1.0, 1.0, 1.0}, {-1.0, 1.0, 3.0}, {0.0, 1.0 - near, 3.0}, {1.0, 1.0 + near, 1.0},
-                          {-1.0, 0.5, 1.0}, {1.0, 1.5, 3.0}};
+  const Speed speeds[] = {{1.0, 1.0, 1.0},        {-1.0, 1.0, 3.0}, {0.0, 1.0 - near, 3.0},
+                          {1.0, 1.0 + near, 1.0}, {-1.0, 0.5, 1.0}, {1.0, 1.5, 3.0}};
   for (const Speed& c : speeds) EXPECT_EQ(zrv2_speed_at(&curve, c.s, c.t, 1), c.speed) << c.s << " " << c.t;
 
   ZRV2_loop_segment_integrator integrator(ctx()->curve_length->tables);
@@ -560,8 +561,8 @@ TEST_F(CurveLengthTest, ArcMeasuresInClosedForm) {
   EXPECT_NEAR(value, kPi - 2.0, 1e-15);
   ASSERT_TRUE(zrv2_line_stretch(east, ZRV2_vector_2d(1.0 + 1e-12, 0.0), ZRV2_vector_2d(0.0, 1.0), 1e-10, value));
   EXPECT_EQ(value, 0.0);
-  ASSERT_TRUE(zrv2_line_stretch(ZRV2_vector_2d(0.0, 0.0), ZRV2_vector_2d(3.0, 4.0), ZRV2_vector_2d(1.0, 0.0), 1e-10,
-                                value));
+  ASSERT_TRUE(
+      zrv2_line_stretch(ZRV2_vector_2d(0.0, 0.0), ZRV2_vector_2d(3.0, 4.0), ZRV2_vector_2d(1.0, 0.0), 1e-10, value));
   EXPECT_NEAR(value, 16.0 / 5.0, 1e-15);
 }
 
@@ -609,7 +610,7 @@ TEST_F(CurveLengthTest, CurveEdgeMeasuresAgreeWithTheArcClosedForms) {
   };
   const double s = std::sqrt(0.5);
   const Case cases[] = {
-      {0.0, kPi, {1.0, 0.0}}, {0.0, kPi, {0.0, 1.0}}, {0.3, 2.2, {s, s}}, {1.0, 1.0 + 0.5 * kPi, {0.6, -0.8}},
+      {0.0, kPi, {1.0, 0.0}},   {0.0, kPi, {0.0, 1.0}}, {0.3, 2.2, {s, s}}, {1.0, 1.0 + 0.5 * kPi, {0.6, -0.8}},
       {-0.7, 4.9, {0.0, -1.0}},  // across the ellipse's parameter join
   };
   const ZRV2_vector_2d frame_point(4.0, 4.0);

@@ -69,11 +69,11 @@ TEST_F(CurveParameterServicesTest, RangesOverlapAcrossOnePeriodOnlyOnClosedCurve
     bool closed_answer, bounded_answer;
   };
   const Case cases[] = {
-      {0.0, 1.0, 5.9, 6.5, true, false},   // shifted down one period it ends inside [0, 1]
-      {0.0, 1.0, 5.5, 6.2, false, false},  // ends short of 2 pi: no overlap either way
-      {0.0, 1.0, 0.5, 2.0, true, true},    // plain overlap
-      {0.0, 1.0, -6.0, -5.5, true, false}, // shifted up one period it starts inside
-      {1.0, 0.0, 0.2, 0.4, false, false},  // a reversed interval overlaps nothing
+      {0.0, 1.0, 5.9, 6.5, true, false},    // shifted down one period it ends inside [0, 1]
+      {0.0, 1.0, 5.5, 6.2, false, false},   // ends short of 2 pi: no overlap either way
+      {0.0, 1.0, 0.5, 2.0, true, true},     // plain overlap
+      {0.0, 1.0, -6.0, -5.5, true, false},  // shifted up one period it starts inside
+      {1.0, 0.0, 0.2, 0.4, false, false},   // a reversed interval overlaps nothing
       {2.0, 3.0, 0.0, 1.0, false, false},
   };
   for (const Case& k : cases) {
@@ -100,19 +100,18 @@ TEST_F(CurveParameterServicesTest, ParametersCoincideWithinTheToleranceAcrossThe
   };
   // Linear resolution 1e-6, parameter tolerance 1e-10.
   const Case cases[] = {
-      {&closed, 0.0, 2.0 * kPi, true},                  // the two ends of the seam
+      {&closed, 0.0, 2.0 * kPi, true},  // the two ends of the seam
       {&closed, 2.0 * kPi - 1e-12, 1e-12, true},
-      {&closed, 1.0, 1.0 + 0.5e-10, true},              // within the parameter tolerance
-      {&closed, 1.0, 1.0 + 0.5e-6, true},               // 0.5e-6 apart on the curve
-      {&closed, 2.0 * kPi - 0.4e-6, 0.4e-6, true},      // by position across the seam
+      {&closed, 1.0, 1.0 + 0.5e-10, true},          // within the parameter tolerance
+      {&closed, 1.0, 1.0 + 0.5e-6, true},           // 0.5e-6 apart on the curve
+      {&closed, 2.0 * kPi - 0.4e-6, 0.4e-6, true},  // by position across the seam
       {&closed, 1.0, 1.0 + 1e-3, false},
-      {&large, 1.0, 1.0 + 0.5e-6, false},               // the same step is 5e-3 along a large circle
-      {&bounded, 0.0, 2.0 * kPi, false},                // one point, but no seam: far apart in parameter
-      {&standing, 1.0, 2.0, true},                      // a curve that does not move names one point
+      {&large, 1.0, 1.0 + 0.5e-6, false},  // the same step is 5e-3 along a large circle
+      {&bounded, 0.0, 2.0 * kPi, false},   // one point, but no seam: far apart in parameter
+      {&standing, 1.0, 2.0, true},         // a curve that does not move names one point
       {&closed, std::nan(""), 1.0, false},
   };
-  for (const Case& k : cases)
-    EXPECT_EQ(k.curve->parameters_coincide(k.t1, k.t2), k.coincide) << k.t1 << " " << k.t2;
+  for (const Case& k : cases) EXPECT_EQ(k.curve->parameters_coincide(k.t1, k.t2), k.coincide) << k.t1 << " " << k.t2;
   // A geometry that is not a curve has no parameters that name one point.
   ZRV2_point p(V(0.0, 0.0), &state, ctx());
   EXPECT_FALSE(p.parameters_coincide(0.0, 0.0));

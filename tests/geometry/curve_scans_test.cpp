@@ -26,7 +26,8 @@ constexpr double kPi = 3.141592653589793;
 // parameters at which its points were evaluated.
 class TestCurve : public ZRV2_geometry {
  public:
-  TestCurve(ZRV2_solve_state* state, ZRV2_manager_globals* context) : ZRV2_geometry(PARAMETRIC, nullptr, state, context, 1) {}
+  TestCurve(ZRV2_solve_state* state, ZRV2_manager_globals* context)
+      : ZRV2_geometry(PARAMETRIC, nullptr, state, context, 1) {}
 
   static std::unique_ptr<TestCurve> circle(ZRV2_solve_state* s, ZRV2_manager_globals* c, V centre, double r) {
     auto k = std::make_unique<TestCurve>(s, c);

@@ -168,10 +168,10 @@ TEST(GlIntegralTest, AdaptiveIntegralIntegratesAsTheRulesPromise) {
       {&cubic, 0.0, 2.0, 3, 10.0, 1e-12},            // exact for a cubic with three points
       {&cubic, 2.0, 0.0, 3, -10.0, 1e-12},           // reversed interval
       {&linear, 0.0, 3.0, 0, 12.0, 1e-12},           // order clamped up to the midpoint rule
-      {&sine, 0.0, kPi, 3, 2.0, 1e-12},               // adaptive halving
-      {&sine, 0.0, kPi, 99, 2.0, 1e-12},              // order clamped to the highest rule
+      {&sine, 0.0, kPi, 3, 2.0, 1e-12},              // adaptive halving
+      {&sine, 0.0, kPi, 99, 2.0, 1e-12},             // order clamped to the highest rule
       {&kinked, 0.0, 1.0, 3, 0.045 + 0.245, 1e-12},  // a kink inside the interval
-      {&sine, 1.0, 1.0, 3, 0.0, 0.0},                 // empty interval
+      {&sine, 1.0, 1.0, 3, 0.0, 0.0},                // empty interval
   };
   for (const Case& c : cases) {
     EXPECT_NEAR(zrv2_adaptive_gl_integral(c.f, nullptr, c.a, c.b, c.order, 1e-13), c.expected, c.tolerance)

@@ -74,19 +74,16 @@ TEST_F(CurveSidesTest, PointsAndCirclesInsideAndOutsideAnEllipse) {
     V p;
     double radius;  // 0: a point
   } cases[] = {
-      {{1.0, 2.0}, 0.0},  {{2.5, 3.0}, 0.0}, {{-1.5, 0.8}, 0.0}, {{9.0, 2.0}, 0.0},
-      {{1.0, 6.0}, 0.0},  {{-6.0, -4.0}, 0.0}, {{1.5, 2.2}, 0.5}, {{10.0, 8.0}, 1.5},
-      {{-3.0, 4.0}, 0.5},
+      {{1.0, 2.0}, 0.0},   {{2.5, 3.0}, 0.0}, {{-1.5, 0.8}, 0.0}, {{9.0, 2.0}, 0.0},  {{1.0, 6.0}, 0.0},
+      {{-6.0, -4.0}, 0.0}, {{1.5, 2.2}, 0.5}, {{10.0, 8.0}, 1.5}, {{-3.0, 4.0}, 0.5},
   };
   for (const auto& k : cases) {
     const int expected = inside(k.p, c_, phi_, a_, b_) ? ZRV_HALF_SPACE_RIGHT : ZRV_HALF_SPACE_LEFT;
     std::unique_ptr<ZRV2_geometry> g;
-    if (k.radius > 0.0)
-      g = loaded<ZRV2_circle>(app.add_circle(k.p.x, k.p.y, k.radius));
-    else
-      g = loaded<ZRV2_point>(app.add_point(k.p.x, k.p.y));
-    const std::string what = "(" + std::to_string(k.p.x) + ", " + std::to_string(k.p.y) + ") r " +
-                             std::to_string(k.radius);
+    if (k.radius > 0.0) g = loaded<ZRV2_circle>(app.add_circle(k.p.x, k.p.y, k.radius));
+    else g = loaded<ZRV2_point>(app.add_point(k.p.x, k.p.y));
+    const std::string what =
+        "(" + std::to_string(k.p.x) + ", " + std::to_string(k.p.y) + ") r " + std::to_string(k.radius);
     expect_side(g.get(), e.get(), expected, what + " first");
     expect_side(e.get(), g.get(), expected, what + " second");
   }
@@ -98,15 +95,15 @@ TEST_F(CurveSidesTest, LinesOnEitherSideOfAnEllipse) {
   const struct {
     V p, d;
   } cases[] = {
-      {{0.0, 9.0}, {1.0, 0.0}},  {{0.0, 9.0}, {-1.0, 0.0}}, {{0.0, -5.0}, {1.0, 0.0}},
-      {{8.0, 0.0}, {0.0, 1.0}},  {{-6.0, 0.0}, {0.0, 1.0}}, {{-6.0, 0.0}, {0.6, -0.8}},
+      {{0.0, 9.0}, {1.0, 0.0}}, {{0.0, 9.0}, {-1.0, 0.0}}, {{0.0, -5.0}, {1.0, 0.0}},
+      {{8.0, 0.0}, {0.0, 1.0}}, {{-6.0, 0.0}, {0.0, 1.0}}, {{-6.0, 0.0}, {0.6, -0.8}},
   };
   for (const auto& k : cases) {
     auto l = loaded<ZRV2_line>(app.add_line(k.p.x, k.p.y, k.d.x, k.d.y));
     const double right_of = k.d.x * (c_.y - k.p.y) - k.d.y * (c_.x - k.p.x);  // cross(d, centre - p)
     const int expected = right_of < 0.0 ? ZRV_HALF_SPACE_RIGHT : ZRV_HALF_SPACE_LEFT;
-    const std::string what = "line through (" + std::to_string(k.p.x) + ", " + std::to_string(k.p.y) +
-                             ") along (" + std::to_string(k.d.x) + ", " + std::to_string(k.d.y) + ")";
+    const std::string what = "line through (" + std::to_string(k.p.x) + ", " + std::to_string(k.p.y) + ") along (" +
+                             std::to_string(k.d.x) + ", " + std::to_string(k.d.y) + ")";
     expect_side(l.get(), e.get(), expected, what + " first");
     expect_side(e.get(), l.get(), expected, what + " second");
   }
@@ -141,12 +138,10 @@ TEST_F(CurveSidesTest, SideOfAFreeCurveFollowsItsSense) {
       const bool in = std::hypot(k.p.x - centre.x, k.p.y - centre.y) < 3.0;
       const int expected = (in == (sense > 0.0)) ? ZRV_HALF_SPACE_RIGHT : ZRV_HALF_SPACE_LEFT;
       std::unique_ptr<ZRV2_geometry> g;
-      if (k.radius > 0.0)
-        g = loaded<ZRV2_circle>(app.add_circle(k.p.x, k.p.y, k.radius));
-      else
-        g = loaded<ZRV2_point>(app.add_point(k.p.x, k.p.y));
-      const std::string what = "sense " + std::to_string(sense) + " at (" + std::to_string(k.p.x) + ", " +
-                               std::to_string(k.p.y) + ")";
+      if (k.radius > 0.0) g = loaded<ZRV2_circle>(app.add_circle(k.p.x, k.p.y, k.radius));
+      else g = loaded<ZRV2_point>(app.add_point(k.p.x, k.p.y));
+      const std::string what =
+          "sense " + std::to_string(sense) + " at (" + std::to_string(k.p.x) + ", " + std::to_string(k.p.y) + ")";
       expect_side(g.get(), curve.get(), expected, what);
       auto d = distance(g.get(), curve.get());
       d->set_alignment_attribute(expected, 1, 0);

@@ -83,7 +83,7 @@ TEST_F(DimensionDataTest, ConstructionSetsDirectedAndRegenerationBits) {
 TEST_F(DimensionDataTest, ValueReadFromTheApplication) {
   FakeDimension* d = app.add_dimension(ZRV_DISTANCE, -3.0, p, c);
   auto distance = owned(d, DISTANCE);
-  distance->set_value_offset(100.0);  // only used when not reading from the owner
+  distance->set_value_offset(100.0);           // only used when not reading from the owner
   EXPECT_EQ(distance->value(context()), 0.0);  // bit 0 clear: no value yet
   distance->reset_for_evaluation(1, 0);
   EXPECT_TRUE(distance->test_flag(Flags::kValued));
@@ -447,10 +447,11 @@ TEST_F(DimensionDataTest, HelpPointEndsRule) {
   };
   for (const Case& k : cases) {
     ZRV2_help_point_dimension holder(k.kind);
-    if (k.holder_with_help_points) holder.set_help_point_a(new ZRV2_help_parameter(curve.get(), 0.0, context()), curve.get());
-    EXPECT_EQ(zrv2_help_point_ends(k.owner, k.holder_with_help_points ? &holder : nullptr, k.kind, k.first,
-                                   k.second, 0),
-              k.expected)
+    if (k.holder_with_help_points)
+      holder.set_help_point_a(new ZRV2_help_parameter(curve.get(), 0.0, context()), curve.get());
+    EXPECT_EQ(
+        zrv2_help_point_ends(k.owner, k.holder_with_help_points ? &holder : nullptr, k.kind, k.first, k.second, 0),
+        k.expected)
         << k.name;
   }
   // The owner's help point on the circle counts.
@@ -478,8 +479,8 @@ TEST_F(DimensionDataTest, GeometryPredicates) {
     ZRV2_geometry* b;
     bool expected;
   } cases[] = {
-      {DISTANCE, line.get(), line.get(), false}, {DISTANCE, line.get(), circle.get(), true},
-      {TANGENT, circle.get(), line.get(), true},  {NORMAL, line.get(), line.get(), true},
+      {DISTANCE, line.get(), line.get(), false},   {DISTANCE, line.get(), circle.get(), true},
+      {TANGENT, circle.get(), line.get(), true},   {NORMAL, line.get(), line.get(), true},
       {COINCIDENT, line.get(), point.get(), true}, {COINCIDENT, line.get(), circle.get(), false},
       {ANGLE, point.get(), point.get(), false},
   };

@@ -38,9 +38,7 @@ class FreeQuantityTest : public GeometryFixture {
     g.set_transform_record(current, 1);
     g.set_transform_record(other, 2);
   }
-  int single(ZRV2_geometry& g) {
-    return ZRV2_free_quantity_test(&state, ctx(), &g, nullptr, kLambda, kAlpha).result();
-  }
+  int single(ZRV2_geometry& g) { return ZRV2_free_quantity_test(&state, ctx(), &g, nullptr, kLambda, kAlpha).result(); }
   int group(const std::vector<ZRV2_geometry*>& members) {
     ZRV2_free_quantity_test::group_array array(static_cast<int>(members.size()));
     for (int i = 0; i < array.count(); ++i) array[i] = members[i];
@@ -66,7 +64,8 @@ TEST_F(FreeQuantityTest, SingleGeometryFlagsByKind) {
       {"point moved within tolerance", POINT, translation(1e-7, 0.0), 0},
       {"line slid along itself", LINE, translation(5.0, 0.0), 0},
       {"line moved sideways", LINE, translation(0.0, 0.5), ZRV_POSITION_UNDERDEFINED},
-      {"line turned about its point", LINE, about(V(2.0, 1.0), 0.3), ZRV_ANGLE_UNDERDEFINED | ZRV_POSITION_UNDERDEFINED},
+      {"line turned about its point", LINE, about(V(2.0, 1.0), 0.3),
+       ZRV_ANGLE_UNDERDEFINED | ZRV_POSITION_UNDERDEFINED},
       {"circle radius only", CIRCLE, ZRV2_transform_2d(0.25, 0.0, 1.0, 0.0, V()), ZRV_RADIUS_UNDERDEFINED},
       {"circle centre only", CIRCLE, translation(1.0, 1.0), ZRV_POSITION_UNDERDEFINED},
       {"circle both", CIRCLE, ZRV2_transform_2d(0.25, 0.0, 1.0, 0.0, V(1.0, 0.0)),

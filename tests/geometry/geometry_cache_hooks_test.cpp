@@ -199,10 +199,8 @@ TEST_F(GeometryCacheHooksTest, RelativeTransformOfACachedParametricCurveIsTheIde
     ctx()->provider = c.provider ? &provider : nullptr;
     out = translation(7.0, 7.0);
     curve.transform_relative_to(&point, out);
-    if (c.identity)
-      EXPECT_TRUE(out.is_identity(1e-15, 1e-15));
-    else
-      expect_translation(out, 3.0, 0.0);
+    if (c.identity) EXPECT_TRUE(out.is_identity(1e-15, 1e-15));
+    else expect_translation(out, 3.0, 0.0);
   }
   ctx()->provider = nullptr;
 

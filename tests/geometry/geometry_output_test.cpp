@@ -22,10 +22,16 @@ std::string number(double v) {
 void cb_transform(const double* m, void* g) {
   callback_log().push_back("transform " + handle_text(g) + " " + number(m[2]) + " " + number(m[5]));
 }
-void cb_scale_transform(double k, void* g) { callback_log().push_back("scale_transform " + handle_text(g) + " " + number(k)); }
+void cb_scale_transform(double k, void* g) {
+  callback_log().push_back("scale_transform " + handle_text(g) + " " + number(k));
+}
 void cb_set_radius(double r, void* g) { callback_log().push_back("set_radius " + handle_text(g) + " " + number(r)); }
-void cb_set_major(double r, void* g) { callback_log().push_back("set_major_radius " + handle_text(g) + " " + number(r)); }
-void cb_set_minor(double r, void* g) { callback_log().push_back("set_minor_radius " + handle_text(g) + " " + number(r)); }
+void cb_set_major(double r, void* g) {
+  callback_log().push_back("set_major_radius " + handle_text(g) + " " + number(r));
+}
+void cb_set_minor(double r, void* g) {
+  callback_log().push_back("set_minor_radius " + handle_text(g) + " " + number(r));
+}
 double cb_major(void*) { return 5.0; }
 double cb_minor(void*) { return 3.0; }
 

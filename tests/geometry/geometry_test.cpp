@@ -121,7 +121,7 @@ TEST_F(GeometryObjectTest, EditsGoOnlyToThePhaseRecordAndDataChangeOnCommit) {
   point->commit_position();
   expect_near(point->position(), 3.0, 4.0);
   EXPECT_EQ(point->record(2).tx, 2.0);  // commit leaves the records
-  point->bake_transform();                // bake writes the transformed data and resets
+  point->bake_transform();              // bake writes the transformed data and resets
   expect_near(point->position(), 5.0, 7.0);
   EXPECT_TRUE(point->all_records_identity());
   EXPECT_EQ(fake->x, 1.0);  // the application's data are never written here
@@ -181,7 +181,7 @@ TEST_F(GeometryObjectTest, ResetCurrentTransformInPhase4) {
   ZRV2_transform_2d current;
   EXPECT_NEAR(point->current_transform(current).ty, 0.0, 1e-12);  // the identity
   EXPECT_TRUE(point->is_inverted());
-  point->reset_current_transform(0);  // reset flag is set at construction
+  point->reset_current_transform(0);                              // reset flag is set at construction
   EXPECT_NEAR(point->current_transform(current).ty, 2.0, 1e-12);  // record 1
   EXPECT_FALSE(point->is_inverted());
   state.reevaluation = 1;
@@ -288,12 +288,9 @@ TEST(InversionMarksTest, MarksCommitRestoreAndExchange) {
     void (ZRV2_geometry::*op)();
     std::uint32_t after;
   } cases[] = {
-      {2u, &ZRV2_geometry::exchange_committed_inversion, 4u},
-      {5u, &ZRV2_geometry::exchange_saved_inversion, 5u},
-      {4u, &ZRV2_geometry::exchange_saved_inversion, 1u},
-      {4u, &ZRV2_geometry::commit_inversion, 6u},
-      {2u, &ZRV2_geometry::restore_committed_inversion, 6u},
-      {4u, &ZRV2_geometry::restore_committed_inversion, 0u},
+      {2u, &ZRV2_geometry::exchange_committed_inversion, 4u}, {5u, &ZRV2_geometry::exchange_saved_inversion, 5u},
+      {4u, &ZRV2_geometry::exchange_saved_inversion, 1u},     {4u, &ZRV2_geometry::commit_inversion, 6u},
+      {2u, &ZRV2_geometry::restore_committed_inversion, 6u},  {4u, &ZRV2_geometry::restore_committed_inversion, 0u},
       {0xFFu, &ZRV2_geometry::clear_inversion_marks, 0xF8u},
   };
   for (const auto& c : cases) {

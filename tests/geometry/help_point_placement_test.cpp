@@ -244,10 +244,10 @@ TEST_F(DimensionHelpPointTest, EndOnACircleIsReflectedWhenItsSideIsSetAndClear) 
     std::uint32_t flags;
     double x;
   } cases[] = {
-      {0u, 2.0},                      // side not marked set
-      {1u << 18, -2.0},               // set, side bit clear: reflected
-      {(1u << 18) | (1u << 20), 2.0}, // set, side bit set
-      {1u << 19, 2.0},                // the other end's marks
+      {0u, 2.0},                       // side not marked set
+      {1u << 18, -2.0},                // set, side bit clear: reflected
+      {(1u << 18) | (1u << 20), 2.0},  // set, side bit set
+      {1u << 19, 2.0},                 // the other end's marks
   };
   for (const Case& c : cases) {
     data.clear_flag((1u << 18) | (1u << 19) | (1u << 20) | (1u << 21));
@@ -258,7 +258,6 @@ TEST_F(DimensionHelpPointTest, EndOnACircleIsReflectedWhenItsSideIsSetAndClear) 
   EXPECT_EQ(ZRV2_geometry::place_end_help_point(point.get(), &data, 0, &h), 0);
   expect_near(at(h), 5.0, 0.0);
 }
-
 
 // Two geometries, temporary help points on each, and dimension data whose help points a test may set.
 // The geometries are the application's, so that dimension data tells their ends apart. Phase 1, so
@@ -279,9 +278,7 @@ class PairPlacementTest : public GeometryFixture {
   std::unique_ptr<ZRV2_circle> circle(double x, double y, double r) {
     return loaded<ZRV2_circle>(app.add_circle(x, y, r));
   }
-  std::unique_ptr<ZRV2_help_point> on(ZRV2_geometry* g) {
-    return ZRV2_help_point::construct_on_geometry(g, 0, ctx());
-  }
+  std::unique_ptr<ZRV2_help_point> on(ZRV2_geometry* g) { return ZRV2_help_point::construct_on_geometry(g, 0, ctx()); }
   // Data with help points on both ends (none placed yet) and the value given.
   std::unique_ptr<ZRV2_two_dimension_points> two_points(int kind, double value, ZRV2_geometry* g1, ZRV2_geometry* g2) {
     auto d = std::make_unique<ZRV2_two_dimension_points>(nullptr, nullptr, kind, ctx(), g1, 0, g2, 0);
@@ -351,9 +348,7 @@ TEST_F(PairPlacementTest, DataHelpPointPicksTheBranchOfTheTangency) {
   auto data = two_points(DISTANCE, 7.0, p.get(), c.get());
   auto hp = on(p.get()), hc = on(c.get());
   // Near the far side of the circle: the far contact; near the near side: the near one.
-  const struct {
-    double x, y, contact;
-  } cases[] = {{-1.9, 0.3, -2.0}, {1.8, -0.5, 2.0}};
+  const struct { double x, y, contact; } cases[] = {{-1.9, 0.3, -2.0}, {1.8, -0.5, 2.0}};
   for (const auto& k : cases) {
     data->set_help_point_position_on(c.get(), V(k.x, k.y));
     EXPECT_NE(p->place_dimension_help_points_code(c.get(), data.get(), 0, hp.get(), hc.get()), 0);
@@ -524,8 +519,8 @@ TEST_F(PairPlacementTest, ThreeTangenciesAgreeWhereTheyShareAGeometry) {
   auto wall = line(2, 0, 0, 1);
   // The wheel touches the ground and a second line at the same point: agree; a wall touches it a
   // quarter turn away: not.
-  EXPECT_TRUE(zrv2_three_tangencies_consistent(ground.get(), wheel.get(), ground_copy.get(), same_ground.get(),
-                                               nullptr, nullptr, nullptr, 0, 0, 0));
+  EXPECT_TRUE(zrv2_three_tangencies_consistent(ground.get(), wheel.get(), ground_copy.get(), same_ground.get(), nullptr,
+                                               nullptr, nullptr, 0, 0, 0));
   EXPECT_FALSE(zrv2_three_tangencies_consistent(ground.get(), wheel.get(), ground_copy.get(), wall.get(), nullptr,
                                                 nullptr, nullptr, 0, 0, 0));
   // A placement that is not consistent fails the test.
@@ -534,7 +529,6 @@ TEST_F(PairPlacementTest, ThreeTangenciesAgreeWhereTheyShareAGeometry) {
   EXPECT_FALSE(zrv2_three_tangencies_consistent(nullptr, wheel.get(), ground_copy.get(), same_ground.get(), nullptr,
                                                 nullptr, nullptr, 0, 0, 0));
 }
-
 
 class ParameterRangeCurve : public ZRV2_geometry {
  public:

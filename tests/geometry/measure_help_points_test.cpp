@@ -154,13 +154,13 @@ TEST_F(MeasureHelpPointsTest, HelpPointDistanceWithoutHelpPoints) {
     int end;
     double expected;
   } cases[] = {
-      {0, c1.get(), c2.get(), 1, 5.0},                 // centre distance
-      {0, c2.get(), l.get(), 1, 0.0},                  // centre onto the line
-      {0, p.get(), c2.get(), 0, std::hypot(5.0, 4.0)},  // centre to the point, ends exchanged
-      {signs(1, 1, 1), c1.get(), inner.get(), 1, 1.0 - 3.0},    // concentric: s1 r1 - s2 r2
+      {0, c1.get(), c2.get(), 1, 5.0},                        // centre distance
+      {0, c2.get(), l.get(), 1, 0.0},                         // centre onto the line
+      {0, p.get(), c2.get(), 0, std::hypot(5.0, 4.0)},        // centre to the point, ends exchanged
+      {signs(1, 1, 1), c1.get(), inner.get(), 1, 1.0 - 3.0},  // concentric: s1 r1 - s2 r2
       {signs(1, -1, 1), c1.get(), inner.get(), 1, 1.0 + 3.0},
-      {signs(1, -1, 1), inner.get(), c1.get(), 0, 1.0 + 3.0},   // ends exchanged
-      {4, p.get(), l.get(), 1, 4.0},                   // closest points
+      {signs(1, -1, 1), inner.get(), c1.get(), 0, 1.0 + 3.0},  // ends exchanged
+      {4, p.get(), l.get(), 1, 4.0},                           // closest points
   };
   for (const auto& k : cases) {
     EXPECT_NEAR(zrv2_measure_help_point_distance(k.flags, k.g1, k.g2, k.end, d.get(), &failed), k.expected, 1e-12)
@@ -176,11 +176,7 @@ TEST_F(MeasureHelpPointsTest, SatisfactionWithinTheLinearResolution) {
     int unsigned_flag;
     bool holds;
   } cases[] = {
-      {5.0, 0, true},
-      {5.0 + 0.5 * lin(), 0, true},
-      {5.0 + 2.0 * lin(), 0, false},
-      {-5.0, 0, false},
-      {-5.0, 1, true},
+      {5.0, 0, true}, {5.0 + 0.5 * lin(), 0, true}, {5.0 + 2.0 * lin(), 0, false}, {-5.0, 0, false}, {-5.0, 1, true},
   };
   for (const auto& k : cases) {
     auto d = plain(DISTANCE, k.value, p.get(), q.get());
@@ -289,10 +285,10 @@ TEST_F(MeasureHelpPointsTest, TangentDirectionsOfLinesAndCircles) {
     std::uint32_t flags;
     bool agree;
   } cases[] = {
-      {a.get(), same.get(), 0x0, true},     // not asked
-      {a.get(), same.get(), 0x50, true},    // same sense
+      {a.get(), same.get(), 0x0, true},   // not asked
+      {a.get(), same.get(), 0x50, true},  // same sense
       {a.get(), reverse.get(), 0x50, false},
-      {a.get(), same.get(), 0x40, false},   // second negated while 0x10 is clear
+      {a.get(), same.get(), 0x40, false},  // second negated while 0x10 is clear
       {a.get(), reverse.get(), 0x40, true},
       {wheel.get(), a.get(), 0x50, true},
       {wheel.get(), reverse.get(), 0x50, false},

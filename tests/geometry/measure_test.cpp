@@ -117,8 +117,8 @@ TEST_F(MeasureTest, DirectionQuadrantAndRelation) {
     double dx, dy;
     int quadrant, relation;
   } cases[] = {
-      {1, 0, 1, 1},  {-1, 0, 2, 2}, {0, 1, 1, -1}, {0, -1, 3, -2},
-      {1, 1, 1, 0},  {-1, 1, 2, 0}, {1, -1, 3, 0}, {-1, -1, 4, 0},
+      {1, 0, 1, 1}, {-1, 0, 2, 2}, {0, 1, 1, -1}, {0, -1, 3, -2},
+      {1, 1, 1, 0}, {-1, 1, 2, 0}, {1, -1, 3, 0}, {-1, -1, 4, 0},
   };
   for (const auto& c : cases) {
     auto other = line(2, 2, c.dx, c.dy);
@@ -153,9 +153,9 @@ TEST(MeasureSmallFunctionsTest, Combinations) {
   EXPECT_EQ(zrv2_smaller_magnitude(-2, 3), -2);
   EXPECT_EQ(zrv2_smaller_magnitude(2, -2), -2);  // a tie answers b
   EXPECT_DOUBLE_EQ(zrv2_min_signed_combination(10, 3, 4), 3.0);
-  EXPECT_TRUE(zrv2_signs_agree(4, 1));    // s1 s3 = +1
-  EXPECT_FALSE(zrv2_signs_agree(4, 0));   // s2 s3 = +1
-  EXPECT_TRUE(zrv2_signs_agree(7, 0));    // s2 s3 = -1
+  EXPECT_TRUE(zrv2_signs_agree(4, 1));   // s1 s3 = +1
+  EXPECT_FALSE(zrv2_signs_agree(4, 0));  // s2 s3 = +1
+  EXPECT_TRUE(zrv2_signs_agree(7, 0));   // s2 s3 = -1
 }
 
 // The orientation of a pair: 1 when the reference directions run the same way, 2 when they run

@@ -41,8 +41,8 @@ TEST_F(NormalHelpPointsTest, LineAndCircleMeetWhereTheCircleTangentIsPerpendicul
     bool line_first;
     V circle_start;
     double expected_x;
-  } const cases[] = {{true, V(5.0, 0.0), 3.0}, {true, V(-4.0, 2.0), -1.0}, {false, V(5.0, 0.0), 3.0},
-                     {false, V(-4.0, 2.0), -1.0}};
+  } const cases[] = {
+      {true, V(5.0, 0.0), 3.0}, {true, V(-4.0, 2.0), -1.0}, {false, V(5.0, 0.0), 3.0}, {false, V(-4.0, 2.0), -1.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line_first ? "line first" : "circle first");
     auto on_line = help_on(line, V(0.0, 3.0));

@@ -36,7 +36,9 @@ class OffsetEllipseMembersTest : public GeometryFixture {
     offset.evaluate(t, &p, nullptr, nullptr, 1, 2);
     return p;
   }
-  std::unique_ptr<ZRV2_help_point> help_on(ZRV2_geometry* g) { return ZRV2_help_point::construct_on_geometry(g, 0, ctx()); }
+  std::unique_ptr<ZRV2_help_point> help_on(ZRV2_geometry* g) {
+    return ZRV2_help_point::construct_on_geometry(g, 0, ctx());
+  }
 
   int owner_tag = 0;
   ZRV2_ellipse base;
@@ -119,8 +121,8 @@ TEST_F(OffsetEllipseMembersTest, TangentHelpPointsSitOnTheCommonNormal) {
     auto on_g = help_on(c.g);
     on_offset->set_parameter(1.2);
     on_g->set_position(c.guide_g, &state);
-    ASSERT_EQ(c.g->locate_tangent_help_points(&offset, on_g.get(), on_offset.get(), on_g.get(), on_offset.get(), nullptr),
-              1)
+    ASSERT_EQ(
+        c.g->locate_tangent_help_points(&offset, on_g.get(), on_offset.get(), on_g.get(), on_offset.get(), nullptr), 1)
         << c.g->kind();
     const double t = on_offset->parameter(&state, 1);
     EXPECT_NEAR(t, kPi / 2.0, 1e-9) << c.g->kind();

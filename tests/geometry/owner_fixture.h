@@ -43,9 +43,7 @@ class TestCurve : public ZRV2_geometry {
 
 class OwnerFixture : public ::testing::Test {
  protected:
-  OwnerFixture() {
-    callback_log().clear();
-  }
+  OwnerFixture() { callback_log().clear(); }
   ~OwnerFixture() override { ZRV_delete_dimension_system(h); }
 
   void register_app() { app.register_with(h); }

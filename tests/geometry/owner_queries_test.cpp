@@ -129,8 +129,8 @@ TEST_F(OwnerQueriesTest, PositionQueriesReachTheChosenSide) {
   EXPECT_EQ(zrv2_dispatch_circle_radius(&token, 1, ctx), 9.5);
   EXPECT_EQ(zrv2_dispatch_g_identify(&token, 1, ctx), 1);
   zrv2_dispatch_circle_inverted(&token, 1, ctx);
-  EXPECT_EQ(provider.calls, (std::vector<std::string>{"line_point H", "circle_radius H", "g_identify H",
-                                                      "circle_inverted H"}));
+  EXPECT_EQ(provider.calls,
+            (std::vector<std::string>{"line_point H", "circle_radius H", "g_identify H", "circle_inverted H"}));
   EXPECT_TRUE(app.missing_functions().empty());
 }
 
@@ -329,7 +329,7 @@ TEST_F(OwnerQueriesTest, TriStateQuestionsAskTheProviderFirst) {
   EXPECT_EQ(zrv2_dispatch_circle_allow_inversion(both.get()), ZRV_ALLOW_CIRCLE_INVERSION_OFF);
   EXPECT_FALSE(zrv2_provider_decides_circle_inversion(both.get()));
   EXPECT_TRUE(zrv2_provider_decides_circle_inversion(profile_only.get()));  // no application handle
-  provider.inversion = 0;  // definite: final
+  provider.inversion = 0;                                                   // definite: final
   EXPECT_EQ(zrv2_dispatch_circle_allow_inversion(both.get()), ZRV_ALLOW_CIRCLE_INVERSION_ON);
   EXPECT_TRUE(zrv2_provider_decides_circle_inversion(both.get()));
   EXPECT_EQ(callback_log(), (std::vector<std::string>{"circle_allow_inversion C"}));
@@ -467,8 +467,8 @@ TEST_F(OwnerQueriesTest, EndExtensionsNeedTheFlagAndTheProvidersExtension) {
   EXPECT_EQ(zrv2_dispatch_parametric_extension_data(&type, &s, &e, curve.get(), 1, 0), 0);  // flag clear
   EXPECT_EQ(zrv2_dispatch_parametric_extension_data(&type, &s, &e, curve.get(), 1, 1), 1);
   EXPECT_EQ(type, 5);
-  EXPECT_EQ(callback_log(), (std::vector<std::string>{"parametric_extension_data A 1",
-                                                      "parametric_extension_data A 1"}));
+  EXPECT_EQ(callback_log(),
+            (std::vector<std::string>{"parametric_extension_data A 1", "parametric_extension_data A 1"}));
 }
 
 // ---- Rule 4 -------------------------------------------------------------------------------------

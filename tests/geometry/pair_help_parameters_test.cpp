@@ -105,8 +105,8 @@ TEST_F(PairHelpTest, PairsWithoutAnEntryGiveNoPairs) {
   auto q = point(1.0, 1.0);
   auto l = line(0.0, 0.0, 1.0, 0.0);
   auto m = line(0.0, 1.0, 0.0, 1.0);
-  const std::pair<ZRV2_geometry*, ZRV2_geometry*> pairs[] = {{l.get(), p.get()}, {p.get(), l.get()},
-                                                             {l.get(), m.get()}, {p.get(), q.get()}};
+  const std::pair<ZRV2_geometry*, ZRV2_geometry*> pairs[] = {
+      {l.get(), p.get()}, {p.get(), l.get()}, {l.get(), m.get()}, {p.get(), q.get()}};
   for (const auto& [a, b] : pairs) {
     Pairs s(4);
     EXPECT_EQ(a->compute_help_parameters(b, s.first.data(), s.second.data(), 4, 0), 0);

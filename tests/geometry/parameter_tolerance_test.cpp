@@ -35,11 +35,11 @@ TEST_F(ParameterToleranceTest, LargestOfRangeAndLimitsTimesTheRelativeTolerance)
   struct Case {
     double lo, hi, scale;
   } cases[] = {
-      {0.0, 2.0, 2.0},     // the range
-      {1.0, 5.0, 5.0},     // the upper limit beyond the range's length
-      {-7.0, -3.0, 7.0},   // the lower limit's magnitude
-      {-2.0, 3.0, 5.0},    // a range across zero
-      {4.0, 4.0, 4.0},     // an empty range still has its position
+      {0.0, 2.0, 2.0},    // the range
+      {1.0, 5.0, 5.0},    // the upper limit beyond the range's length
+      {-7.0, -3.0, 7.0},  // the lower limit's magnitude
+      {-2.0, 3.0, 5.0},   // a range across zero
+      {4.0, 4.0, 4.0},    // an empty range still has its position
   };
   for (const Case& c : cases) {
     LimitedCurve curve(c.lo, c.hi, &state, ctx());

@@ -165,9 +165,9 @@ TEST_F(ParametricCurveTest, RefreshTakesRangePeriodAndDirectionFromTheOwner) {
     bool want_bounded;
   };
   const Case cases[] = {
-      {1, 10.0, 2.0, 7.0, 10.0, 2.0, 0.0, true},     // a bounded curve keeps the period it had
-      {0, 3.0, 1.0, 0.5, 0.5, 0.0, 0.5, false},      // a closed curve runs from 0 over its period
-      {0, 3.0, 1.0, 1e-20, 1.0, 0.0, 1.0, false},    // a vanishing period counts as 1
+      {1, 10.0, 2.0, 7.0, 10.0, 2.0, 0.0, true},   // a bounded curve keeps the period it had
+      {0, 3.0, 1.0, 0.5, 0.5, 0.0, 0.5, false},    // a closed curve runs from 0 over its period
+      {0, 3.0, 1.0, 1e-20, 1.0, 0.0, 1.0, false},  // a vanishing period counts as 1
   };
   for (const Case& k : cases) {
     g.bounded = k.bounded;
@@ -182,8 +182,8 @@ TEST_F(ParametricCurveTest, RefreshTakesRangePeriodAndDirectionFromTheOwner) {
     EXPECT_EQ(lower, k.want_lower);
     EXPECT_EQ(c->period(), k.want_period);
     EXPECT_EQ(c->has_bounds(), k.want_bounded);
-    EXPECT_DOUBLE_EQ(c->parameter_tolerance(), std::max(std::fabs(k.want_upper), std::fabs(k.want_lower)) *
-                                                    ctx()->relative_tolerance);
+    EXPECT_DOUBLE_EQ(c->parameter_tolerance(),
+                     std::max(std::fabs(k.want_upper), std::fabs(k.want_lower)) * ctx()->relative_tolerance);
     ZRV2_vector_2d d;
     expect_near(c->curve_direction(d, 0), 0.0, 1.0);
     ZRV2_SI_bound_handler* handler = nullptr;
@@ -258,12 +258,12 @@ TEST_F(ParametricCurveTest, OneSidedValuesAtADiscontinuity) {
   };
   const double below = 0.5 - a / 2, above = 0.5 + a / 2;
   const Case cases[] = {
-      {above, 1, 10.0, 0.0, 1.0, 0.0},                                  // lower piece, exactly its end
-      {below, 1, 10.0 - a / 2, 0.0, 1.0, -a},                           // moved back along the lower piece
-      {below, 0, 20.0, 0.0, 0.0, 1.0},                                  // upper piece, exactly its start
-      {above, 0, 20.0, a / 2, 2.0 * a, 1.0},                            // moved on along the upper piece
-      {0.25, 1, 0.25, 0.0625, 1.0, 0.5},                                // away from it: the curve proper
-      {0.5, 2, 0.5, 0.25, 1.0, 1.0},                                    // no junction handling
+      {above, 1, 10.0, 0.0, 1.0, 0.0},         // lower piece, exactly its end
+      {below, 1, 10.0 - a / 2, 0.0, 1.0, -a},  // moved back along the lower piece
+      {below, 0, 20.0, 0.0, 0.0, 1.0},         // upper piece, exactly its start
+      {above, 0, 20.0, a / 2, 2.0 * a, 1.0},   // moved on along the upper piece
+      {0.25, 1, 0.25, 0.0625, 1.0, 0.5},       // away from it: the curve proper
+      {0.5, 2, 0.5, 0.25, 1.0, 1.0},           // no junction handling
   };
   for (const Case& k : cases) {
     ZRV2_vector_2d p, d1, d2;
@@ -364,7 +364,7 @@ TEST_F(ParametricCurveTest, DiscontinuitiesAreFoundBySearchAndAcrossTheSeam) {
   const Case cases[] = {
       {1, three, 0.2, 1},
       {1, three, 0.4, 2},
-      {1, three, 0.75, 3},   // inside a gap between its two sides
+      {1, three, 0.75, 3},  // inside a gap between its two sides
       {1, three, 0.85, 0},
       {1, three, 0.3, 0},
       {0, {corner(1.0, 1.0)}, 1e-16, 1},  // stored at the upper end of a closed curve, met at its lower end

@@ -37,8 +37,8 @@ TEST_F(PointLineCircleTest, OwnedGeometriesLoadFromTheApplication) {
 }
 
 TEST_F(PointLineCircleTest, InternalGeometryKeepsItsDataOnLoad) {
-  auto line = ZRV2_line::construct_from_point_direction(ZRV2_vector_2d(1.0, 1.0), ZRV2_vector_2d(3.0, 4.0), &state,
-                                                        ctx());
+  auto line =
+      ZRV2_line::construct_from_point_direction(ZRV2_vector_2d(1.0, 1.0), ZRV2_vector_2d(3.0, 4.0), &state, ctx());
   line->load_from_owner();
   expect_near(line->direction(), 3.0, 4.0);  // stored unchanged
   ZRV2_vector_2d d;
@@ -46,11 +46,10 @@ TEST_F(PointLineCircleTest, InternalGeometryKeepsItsDataOnLoad) {
 }
 
 TEST_F(PointLineCircleTest, MirrorLineWorkedExample) {
-  auto line = ZRV2_line::construct_from_point_direction(ZRV2_vector_2d(0.0, 1.0), ZRV2_vector_2d(1.0, 0.0), &state,
-                                                        ctx());
+  auto line =
+      ZRV2_line::construct_from_point_direction(ZRV2_vector_2d(0.0, 1.0), ZRV2_vector_2d(1.0, 0.0), &state, ctx());
   const double h = std::sqrt(0.5);
-  auto axis = ZRV2_line::construct_from_point_direction(ZRV2_vector_2d(0.0, 0.0), ZRV2_vector_2d(h, h), &state,
-                                                        ctx());
+  auto axis = ZRV2_line::construct_from_point_direction(ZRV2_vector_2d(0.0, 0.0), ZRV2_vector_2d(h, h), &state, ctx());
   auto mirror = ZRV2_line::construct_mirror(*line, *axis, &state, ctx());
   expect_near(mirror->point(), 1.0, 0.0);
   expect_near(mirror->direction(), 0.0, 1.0);
@@ -91,8 +90,8 @@ TEST_F(PointLineCircleTest, MovesOntoGivenData) {
   ZRV2_vector_2d v;
   expect_near(point->point_position(v, 1), -1.0, 0.0);
 
-  auto line = ZRV2_line::construct_from_point_direction(ZRV2_vector_2d(1.0, 0.0), ZRV2_vector_2d(1.0, 0.0), &state,
-                                                        ctx());
+  auto line =
+      ZRV2_line::construct_from_point_direction(ZRV2_vector_2d(1.0, 0.0), ZRV2_vector_2d(1.0, 0.0), &state, ctx());
   line->move_line_to(ZRV2_vector_2d(2.0, 3.0), ZRV2_vector_2d(0.0, 1.0), 0);
   expect_near(line->line_point(v, 1), 2.0, 3.0);
   expect_near(line->line_direction(v, 1), 0.0, 1.0);
@@ -107,8 +106,8 @@ TEST_F(PointLineCircleTest, MovesOntoGivenData) {
 }
 
 TEST_F(PointLineCircleTest, PositionRecordsAndCopyPositionFrom) {
-  auto line = ZRV2_line::construct_from_point_direction(ZRV2_vector_2d(1.0, 0.0), ZRV2_vector_2d(1.0, 0.0), &state,
-                                                        ctx());
+  auto line =
+      ZRV2_line::construct_from_point_direction(ZRV2_vector_2d(1.0, 0.0), ZRV2_vector_2d(1.0, 0.0), &state, ctx());
   line->set_transform_record(quarter_turn_then(0.0, 2.0), 3);
   ZRV2_position_record rec;
   line->position_record(rec, 3);
@@ -136,8 +135,8 @@ TEST_F(PointLineCircleTest, AdjustTransformFoldsTheScale) {
   expect_near(circle->circle_center(c, 1), 3.0, 0.0, 1e-9);
   EXPECT_NEAR(circle->circle_radius(1), 6.0, 1e-9);
   EXPECT_TRUE(circle->record(0).scale_is_identity_within(1e-12));  // an iso part stays, at factor 1
-  auto angular = ZRV2_angular_line::construct_from_point_direction(ZRV2_vector_2d(), ZRV2_vector_2d(1.0, 0.0),
-                                                                   &state, ctx());
+  auto angular =
+      ZRV2_angular_line::construct_from_point_direction(ZRV2_vector_2d(), ZRV2_vector_2d(1.0, 0.0), &state, ctx());
   ZRV2_transform_2d u;
   u.rc1 = 4.0;
   angular->adjust_transform(u, 0);
@@ -214,8 +213,8 @@ TEST_F(PointLineCircleTest, EmptyAndRetargetedCopies) {
   expect_near(empty->point_position(v, 1), 2.0, 2.0);
   EXPECT_EQ(empty->underlying_geometry(), empty.get());
   empty->set_target(nullptr);  // ignored
-  auto line = ZRV2_line::construct_from_point_direction(ZRV2_vector_2d(0.0, 1.0), ZRV2_vector_2d(0.0, 2.0), &state,
-                                                        ctx());
+  auto line =
+      ZRV2_line::construct_from_point_direction(ZRV2_vector_2d(0.0, 1.0), ZRV2_vector_2d(0.0, 2.0), &state, ctx());
   empty->set_target(line.get());
   EXPECT_EQ(empty->kind(), LINE);
   expect_near(empty->line_direction(v, 1), 0.0, 1.0);

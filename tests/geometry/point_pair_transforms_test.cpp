@@ -100,8 +100,8 @@ TEST_F(JiggleTest, StepsTranslateAndRotateByTheFixedConstants) {
   struct Step {
     double n, vx, vy;
   };
-  const Step steps[] = {{0.0, 1.23456789, 2.0 * 1.87654321}, {1.0, 2.0 * 1.23456789, 1.87654321},
-                        {2.0, 3.0 * 1.23456789, 0.0}};
+  const Step steps[] = {
+      {0.0, 1.23456789, 2.0 * 1.87654321}, {1.0, 2.0 * 1.23456789, 1.87654321}, {2.0, 3.0 * 1.23456789, 0.0}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.n);
     ZRV2_transform_2d t;

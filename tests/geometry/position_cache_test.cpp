@@ -34,13 +34,13 @@ TEST_F(PositionCacheTest, CaptureMoveRestoreGivesBackTheSameDoubles) {
   ZRV2_point p(ZRV2_vector_2d(0.125, -3.5), &state, ctx());
   ZRV2_line l(ZRV2_vector_2d(1.0, 2.0), ZRV2_vector_2d(0.6, 0.8), &state, ctx());
   ZRV2_circle c(ZRV2_vector_2d(-2.0, 0.5), 1.75, &state, ctx());
-  for (ZRV2_geometry* g : {static_cast<ZRV2_geometry*>(&p), static_cast<ZRV2_geometry*>(&l),
-                           static_cast<ZRV2_geometry*>(&c)})
+  for (ZRV2_geometry* g :
+       {static_cast<ZRV2_geometry*>(&p), static_cast<ZRV2_geometry*>(&l), static_cast<ZRV2_geometry*>(&c)})
     ASSERT_TRUE(list->create_cache(g, nullptr, 0));
   EXPECT_EQ(list->size(), 3);
   ASSERT_TRUE(list->capture_all());
-  for (ZRV2_geometry* g : {static_cast<ZRV2_geometry*>(&p), static_cast<ZRV2_geometry*>(&l),
-                           static_cast<ZRV2_geometry*>(&c)}) {
+  for (ZRV2_geometry* g :
+       {static_cast<ZRV2_geometry*>(&p), static_cast<ZRV2_geometry*>(&l), static_cast<ZRV2_geometry*>(&c)}) {
     ASSERT_TRUE(g->position_cache()->capture_full(ctx(), &state));
     g->set_transform_record(quarter_turn_then(3.0, 4.0), 0);
     g->set_transform_record(translation(9.0, 9.0), 1);
@@ -48,8 +48,8 @@ TEST_F(PositionCacheTest, CaptureMoveRestoreGivesBackTheSameDoubles) {
   p.set_point_data(ZRV2_vector_2d(100.0, 100.0));
   l.set_line_data(7.0, 7.0, 0.0, 1.0);
   c.set_circle_data(ZRV2_vector_2d(50.0, 50.0), 9.0);
-  for (ZRV2_geometry* g : {static_cast<ZRV2_geometry*>(&p), static_cast<ZRV2_geometry*>(&l),
-                           static_cast<ZRV2_geometry*>(&c)}) {
+  for (ZRV2_geometry* g :
+       {static_cast<ZRV2_geometry*>(&p), static_cast<ZRV2_geometry*>(&l), static_cast<ZRV2_geometry*>(&c)}) {
     ASSERT_TRUE(g->position_cache()->restore_full(&state));
     EXPECT_TRUE(g->record(0).is_identity(1e-15, 1e-15));
     EXPECT_TRUE(g->record(1).is_identity(1e-15, 1e-15));

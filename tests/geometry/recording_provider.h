@@ -125,7 +125,9 @@ class RecordingProvider : public ZRV2_hxb_provider {
     log("equal_distance_dimension_point_update", h);
   }
   double dimension_parameter(void* h, void*, bool) override { return log("dimension_parameter", h), parameter; }
-  void dimension_parameter_update(double v, void* h, void*, bool) override { report("dimension_parameter_update", h, v); }
+  void dimension_parameter_update(double v, void* h, void*, bool) override {
+    report("dimension_parameter_update", h, v);
+  }
   int equal_distance_dimension_parameter(void* h, void*, void*, bool, double* p) override {
     log("equal_distance_dimension_parameter", h);
     *p = parameter;

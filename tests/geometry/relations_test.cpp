@@ -63,10 +63,8 @@ TEST_F(RelationsTest, CompareOrderIsAStrictWeakOrder) {
   // Sorting a mixed list with ties stays well defined and puts the ranks in order.
   std::vector<std::unique_ptr<ZRV2_geometry>> owned;
   for (int i = 0; i < 12; ++i) {
-    if (i % 3 == 0)
-      owned.push_back(circle(i % 2, 0.0, 1.0));
-    else
-      owned.push_back(point(i % 2, 0.0));
+    if (i % 3 == 0) owned.push_back(circle(i % 2, 0.0, 1.0));
+    else owned.push_back(point(i % 2, 0.0));
   }
   std::vector<ZRV2_geometry*> list;
   for (auto& g : owned) list.push_back(g.get());
@@ -119,12 +117,9 @@ TEST_F(RelationsTest, DirectionTests) {
     double l, w;
     int expected;
   } cases[] = {
-      {V(1, 0), V(-2, 0), 1e-6, 1e-6, 2},
-      {V(1, 0), V(3, 0), 1e-6, 1e-6, 1},
-      {V(1, 0), V(1, 1), 1e-6, 1e-6, 0},
+      {V(1, 0), V(-2, 0), 1e-6, 1e-6, 2},   {V(1, 0), V(3, 0), 1e-6, 1e-6, 1},     {V(1, 0), V(1, 1), 1e-6, 1e-6, 0},
       {V(0, 0), V(1, 0), 0.0, 1e-6, 0},  // zero vector even with a zero length tolerance
-      {V(1e-7, 0), V(1, 0), 1e-6, 1e-6, 0},
-      {V(0, 1), V(1e-7, -1), 1e-6, 1e-6, 2},
+      {V(1e-7, 0), V(1, 0), 1e-6, 1e-6, 0}, {V(0, 1), V(1e-7, -1), 1e-6, 1e-6, 2},
   };
   for (const Case& c : cases) EXPECT_EQ(zrv2_parallel_sense(c.u, c.v, c.l, c.w), c.expected) << c.u.x << "," << c.v.x;
 }

@@ -434,8 +434,7 @@ TEST_F(CurveClassesTest, LinearExtensionContinuesAlongTheEndTangent) {
 
 TEST_F(CurveClassesTest, DisabledOrUnknownTypeRecordsLeaveTheCurveProper) {
   auto e = ellipse({0.0, 0.0}, {1.0, 0.0}, 1.0, 1.0);
-  ZRV2_end_extension record(e.get(), ZRV_PARA_EXT_END_MIN, 7, ZRV_PARA_EXT_START_TYPE_END,
-                            ZRV_PARA_EXT_END_TYPE_FIXED);
+  ZRV2_end_extension record(e.get(), ZRV_PARA_EXT_END_MIN, 7, ZRV_PARA_EXT_START_TYPE_END, ZRV_PARA_EXT_END_TYPE_FIXED);
   record.set_parameters(0.0, -1.0);
   ZRV2_vector_2d p;
   EXPECT_FALSE(record.evaluate(-0.5, &p, nullptr, nullptr, 1, 2));
@@ -534,11 +533,9 @@ TEST_F(CurveClassesTest, GuardsNestAndRestoreWhatTheCurveHolds) {
   {
     const ZRV2_end_extension_guard outer(e.get());
     EXPECT_FALSE(e->min_end_extension()->is_enabled());
-    {
-      const ZRV2_end_extension_guard inner(e.get());
-    }
-    EXPECT_FALSE(e->min_end_extension()->is_enabled());  // the inner guard restores nothing
-    e->set_min_end_extension(make(ZRV_PARA_EXT_END_MIN));   // replaced inside the scope, enabled
+    { const ZRV2_end_extension_guard inner(e.get()); }
+    EXPECT_FALSE(e->min_end_extension()->is_enabled());    // the inner guard restores nothing
+    e->set_min_end_extension(make(ZRV_PARA_EXT_END_MIN));  // replaced inside the scope, enabled
     e->min_end_extension()->disable();
   }
   EXPECT_TRUE(e->min_end_extension()->is_enabled());
@@ -580,10 +577,10 @@ TEST_F(CurveClassesTest, ApplicationCurveEvaluatesThroughItsRecords) {
     double px, py, d1x, d1y, d2y;  // d2x is 0 throughout
   };
   const Case cases[] = {
-      {-0.5, 0, 0.0, 1.0, 2.0, 0.0, 0.0},         // the straight continuation at the minimum end
-      {-3.0, 0, -1.0, 1.0, 2.0, 0.0, 0.0},        // held at the end parameter, the derivative kept
-      {0.5, 0, 2.0, 1.25, 2.0, 1.0, 2.0},         // the curve proper
-      {2.5, 2, 5.0, 4.0, 2.0, 2.0, 0.0},          // beyond the maximum end, held at 2
+      {-0.5, 0, 0.0, 1.0, 2.0, 0.0, 0.0},           // the straight continuation at the minimum end
+      {-3.0, 0, -1.0, 1.0, 2.0, 0.0, 0.0},          // held at the end parameter, the derivative kept
+      {0.5, 0, 2.0, 1.25, 2.0, 1.0, 2.0},           // the curve proper
+      {2.5, 2, 5.0, 4.0, 2.0, 2.0, 0.0},            // beyond the maximum end, held at 2
       {1.0 + tol / 2, 1, 3.0, 2.0, 2.0, 2.0, 2.0},  // below the junction: the curve carried from 1
       {1.0 + tol / 2, 0, 3.0, 2.0, 2.0, 2.0, 0.0},  // above it: the extension at t
       {1.0 + tol / 2, 2, 3.0, 2.0, 2.0, 2.0, 0.0},  // no junction handling, no margin: the extension
@@ -775,11 +772,11 @@ TEST_F(CurveClassesTest, OffsetOutputFlagsFollowOwnAndParentRadiusChanges) {
   };
   // Loaded: the parent at 2 from the base, the offset 1 beyond it (3 from the base).
   const Case cases[] = {
-      {0.0, 0.0, 0, 0, -1, -1, 0.0},                 // nothing changed: nothing reported
-      {0.0, 0.0, 1, 1, 4, ZRV_OFFSET_RIGHT, 1.0},    // moved alone
-      {2.5, 3.5, 0, 1, 4, ZRV_OFFSET_RIGHT, 1.0},    // carried by its parent: its own distance kept
+      {0.0, 0.0, 0, 0, -1, -1, 0.0},                   // nothing changed: nothing reported
+      {0.0, 0.0, 1, 1, 4, ZRV_OFFSET_RIGHT, 1.0},      // moved alone
+      {2.5, 3.5, 0, 1, 4, ZRV_OFFSET_RIGHT, 1.0},      // carried by its parent: its own distance kept
       {2.5, 0.0, 0, 1, 4 | 2, ZRV_OFFSET_RIGHT, 0.5},  // the parent came nearer
-      {0.0, 3.5, 0, 1, 2, ZRV_OFFSET_RIGHT, 1.5},    // its own change
+      {0.0, 3.5, 0, 1, 2, ZRV_OFFSET_RIGHT, 1.5},      // its own change
       {0.0, 1.5, 0, 1, 2 | 1, ZRV_OFFSET_LEFT, 0.5},   // crossed its parent
   };
   for (const Case& c : cases) {
@@ -877,10 +874,10 @@ TEST_F(CurveClassesTest, NearestSampleTestsBothEnds) {
     double x, y, expected;
   };
   const Case cases[] = {
-      {3.0, 2.0, 1.0},            // P(1): the last sample
-      {1.0, 1.0, 0.0},            // P(0): the first
-      {1.74, 1.1369, 0.37},       // P(0.37)
-      {1.741, 1.1369, 0.37},      // nearer 0.37 than 0.38
+      {3.0, 2.0, 1.0},        // P(1): the last sample
+      {1.0, 1.0, 0.0},        // P(0): the first
+      {1.74, 1.1369, 0.37},   // P(0.37)
+      {1.741, 1.1369, 0.37},  // nearer 0.37 than 0.38
   };
   for (const Case& c : cases)
     EXPECT_NEAR(zrv2_nearest_sample_parameter(&offset, ZRV2_vector_2d(c.x, c.y)), c.expected, 1e-12) << c.x;
@@ -1197,8 +1194,8 @@ TEST_F(CurveClassesTest, CopyFollowsTheShapeButNotTheMoveOfItsSource) {
   // A copy whose reference direction is (0, 1) over a source direction (1, 0): the rotation pair is
   // sin -1, cos 0, which turns (1, 0) into (0, 1).
   auto upright = ellipse({0.0, 0.0}, {1.0, 0.0}, 2.0, 1.0);
-  ZRV2_copy_parametric turned(upright.get(), ZRV2_transform_2d(0.0, 0.0, 0.0, -1.0, ZRV2_vector_2d(0.0, 0.0)),
-                              &state, ctx());
+  ZRV2_copy_parametric turned(upright.get(), ZRV2_transform_2d(0.0, 0.0, 0.0, -1.0, ZRV2_vector_2d(0.0, 0.0)), &state,
+                              ctx());
   ZRV2_transform_2d pair;
   EXPECT_EQ(turned.compute_copy_transform(pair, 0), 2);
   EXPECT_NEAR(pair.c, 0.0, 1e-12);

@@ -175,8 +175,8 @@ TEST_F(CurveNewtonTest, CurvatureAndRadiusAgainstClosedForms) {
   } cases[] = {
       {ccw.get(), 0.3, 0.5},
       {cw.get(), 0.3, -0.5},
-      {e.get(), 0.0, 2.0},          // a / b^2
-      {e.get(), kPi / 2.0, 0.25},   // b / a^2
+      {e.get(), 0.0, 2.0},               // a / b^2
+      {e.get(), kPi / 2.0, 0.25},        // b / a^2
       {e.get(), 7.0 * kPi / 2.0, 0.25},  // wrapped into [0, 2 pi)
       {parabola.get(), 0.0, 2.0},
       {parabola.get(), 1.0, 2.0 / std::pow(5.0, 1.5)},
@@ -248,15 +248,15 @@ TEST_F(CurveNewtonTest, IntersectionOfTwoCurvesAndOfACurveWithALine) {
   h1->set_parameter(0.5);
   h2->set_parameter(1.0);
   auto o1 = help_on(arc.get()), o2 = help_on(diagonal.get());
-  ASSERT_TRUE(zrv2_curve_intersection_help_points(arc.get(), h1.get(), diagonal.get(), h2.get(), o1.get(), o2.get(),
-                                                  nullptr));
+  ASSERT_TRUE(
+      zrv2_curve_intersection_help_points(arc.get(), h1.get(), diagonal.get(), h2.get(), o1.get(), o2.get(), nullptr));
   EXPECT_NEAR(parameter(*o1), kPi / 4.0, 1e-8);
   EXPECT_NEAR(parameter(*o2), std::sqrt(2.0), 1e-8);
 
   auto line = ZRV2_line::construct_from_point_direction(V(0, 1), V(1, 0), &state, ctx());
   auto l2 = help_on(line.get());
-  ASSERT_TRUE(zrv2_curve_intersection_help_points(arc.get(), h1.get(), line.get(), l2.get(), o1.get(), l2.get(),
-                                                  nullptr));
+  ASSERT_TRUE(
+      zrv2_curve_intersection_help_points(arc.get(), h1.get(), line.get(), l2.get(), o1.get(), l2.get(), nullptr));
   EXPECT_NEAR(parameter(*o1), kPi / 6.0, 1e-8);
   geometry_test::expect_near(position(*l2), std::sqrt(3.0), 1.0, 1e-8);
 }
@@ -266,8 +266,8 @@ TEST_F(CurveNewtonTest, IntersectionWithAnotherKindIsNotHandled) {
   auto point = ZRV2_point::construct_at(V(2, 0), &state, ctx());
   auto h1 = help_on(arc.get()), h2 = help_on(point.get());
   h1->set_parameter(0.25);
-  EXPECT_FALSE(zrv2_curve_intersection_help_points(arc.get(), h1.get(), point.get(), h2.get(), h1.get(), h2.get(),
-                                                   nullptr));
+  EXPECT_FALSE(
+      zrv2_curve_intersection_help_points(arc.get(), h1.get(), point.get(), h2.get(), h1.get(), h2.get(), nullptr));
   EXPECT_EQ(parameter(*h1), 0.25);
 }
 
@@ -279,8 +279,8 @@ TEST_F(CurveNewtonTest, TangencyWithCircleCentredOnTheCurveUsesTheCurveNormal) {
   for (double side : {1.0, -1.0}) {
     h2->set_position(V(2.0, 0.8 * side), &state);
     auto o1 = help_on(line.get()), o2 = help_on(circle.get());
-    ASSERT_TRUE(zrv2_curve_tangent_help_points(line.get(), h1.get(), circle.get(), h2.get(), o1.get(), o2.get(),
-                                               nullptr));
+    ASSERT_TRUE(
+        zrv2_curve_tangent_help_points(line.get(), h1.get(), circle.get(), h2.get(), o1.get(), o2.get(), nullptr));
     EXPECT_NEAR(parameter(*o1), 2.0, 1e-9);
     // The curve normal is (0, -1) or (0, 1); the circle point nearer the old help point wins.
     geometry_test::expect_near(position(*o2), 2.0, side, 1e-9);
@@ -293,8 +293,7 @@ TEST_F(CurveNewtonTest, NormalWithTinyCircleUsesItsCentre) {
   auto h1 = help_on(arc.get()), h2 = help_on(dot.get());
   h1->set_parameter(0.5);
   auto o1 = help_on(arc.get()), o2 = help_on(dot.get());
-  ASSERT_TRUE(
-      zrv2_curve_normal_help_points(arc.get(), h1.get(), dot.get(), h2.get(), o1.get(), o2.get(), nullptr));
+  ASSERT_TRUE(zrv2_curve_normal_help_points(arc.get(), h1.get(), dot.get(), h2.get(), o1.get(), o2.get(), nullptr));
   geometry_test::expect_near(position(*o2), 3.0, 4.0);
   EXPECT_NEAR(parameter(*o1), std::atan2(4.0, 3.0), 1e-9);
 }
@@ -319,8 +318,8 @@ TEST_F(CurveNewtonTest, NormalOfTwoCurvesKeepsPlacedHelpPointsAndSolvesOtherwise
   k1->set_lasting_mark(1);
   k2->set_parameter(0.3);
   auto q1 = help_on(parabola.get()), q2 = help_on(arc.get());
-  ASSERT_TRUE(zrv2_curve_normal_help_points(parabola.get(), k1.get(), arc.get(), k2.get(), q1.get(), q2.get(),
-                                            nullptr));
+  ASSERT_TRUE(
+      zrv2_curve_normal_help_points(parabola.get(), k1.get(), arc.get(), k2.get(), q1.get(), q2.get(), nullptr));
   EXPECT_EQ(parameter(*q1), 1.0);
   V tangent;
   arc->evaluate(parameter(*q2), nullptr, &tangent, nullptr, 1, 2);
@@ -403,8 +402,8 @@ TEST_F(CurveNewtonTest, FailedPairFormRestoresBothStarts) {
   h1->set_parameter(0.2);
   h2->set_parameter(2.5);
   auto o1 = help_on(small.get()), o2 = help_on(large.get());
-  EXPECT_FALSE(zrv2_pair_curvature_parameters(1, small.get(), h1.get(), large.get(), h2.get(), o1.get(), o2.get(),
-                                              nullptr));
+  EXPECT_FALSE(
+      zrv2_pair_curvature_parameters(1, small.get(), h1.get(), large.get(), h2.get(), o1.get(), o2.get(), nullptr));
   EXPECT_EQ(parameter(*o1), 0.2);
   EXPECT_EQ(parameter(*o2), 2.5);
 }
@@ -501,14 +500,14 @@ TEST_F(CurveNewtonTest, RowTermsWithZeroFirstDerivativeUseTheRawTangent) {
   auto point = ZRV2_point::construct_at(V(3, 1), &state, ctx());
   ZRV2_derivative_context cc(still.get(), ctx()->linear_resolution, ctx()->angular_resolution);
   ZRV2_derivative_context pc(point.get(), ctx()->linear_resolution, ctx()->angular_resolution);
-  zrv2_curve_pair_distance_rows(cc, pc, record(still.get(), 0.0), record(point.get(), 0.0), 0, 0, 0, nullptr,
-                                nullptr, nullptr, nullptr);
+  zrv2_curve_pair_distance_rows(cc, pc, record(still.get(), 0.0), record(point.get(), 0.0), 0, 0, 0, nullptr, nullptr,
+                                nullptr, nullptr);
   EXPECT_EQ(cc.derivatives[0], 0.0);
   EXPECT_EQ(cc.derivatives[1], 0.0);
   EXPECT_EQ(cc.parameter_derivative, 0.0);  // (C - P) . 0 - D1 . T with D1 = 0
-  EXPECT_EQ(zrv2_curve_pair_angle_residual(point.get(), record(still.get(), 0.0), record(point.get(), 0.0), 0, 0, 0,
-                                           nullptr),
-            0.0);
+  EXPECT_EQ(
+      zrv2_curve_pair_angle_residual(point.get(), record(still.get(), 0.0), record(point.get(), 0.0), 0, 0, 0, nullptr),
+      0.0);
 }
 
 TEST_F(CurveNewtonTest, AngleResidualsByTheOtherKind) {
@@ -521,11 +520,9 @@ TEST_F(CurveNewtonTest, AngleResidualsByTheOtherKind) {
   EXPECT_DOUBLE_EQ(
       zrv2_curve_angle_residual(circle.get(), a.get(), record(circle.get(), 0), record(a.get(), 0.5), nullptr), -0.5);
   auto c = ClosedCurve::line(&state, ctx(), V(0, 0), V(1, 1));
-  EXPECT_NEAR(
-      zrv2_curve_angle_residual(circle.get(), c.get(), record(circle.get(), 0), record(c.get(), 0.0), nullptr),
-      std::sqrt(2.0), 1e-12);
+  EXPECT_NEAR(zrv2_curve_angle_residual(circle.get(), c.get(), record(circle.get(), 0), record(c.get(), 0.0), nullptr),
+              std::sqrt(2.0), 1e-12);
 }
-
 
 }  // namespace
 }  // namespace curve_newton_test

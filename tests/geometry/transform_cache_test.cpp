@@ -227,10 +227,9 @@ TEST_F(SetCacheTest, RigidSetRefusesAScalingFitAndScalableSetTakesIt) {
 TEST_F(SetCacheTest, RigidRebaseFitsRecordsAndHandsThemToCurveMembers) {
   auto curve = make(PARAMETRIC);
   members.push(curve.get());
-  const ZRV2_transform_2d moved = translation(1.0, 2.0);  // phase 0 onto phase 3
+  const ZRV2_transform_2d moved = translation(1.0, 2.0);     // phase 0 onto phase 3
   const ZRV2_transform_2d dragged = translation(0.0, -1.0);  // phase 3 onto phase 4
-  for (ZRV2_geometry* g : {static_cast<ZRV2_geometry*>(p1.get()), static_cast<ZRV2_geometry*>(p2.get()),
-                           curve.get()}) {
+  for (ZRV2_geometry* g : {static_cast<ZRV2_geometry*>(p1.get()), static_cast<ZRV2_geometry*>(p2.get()), curve.get()}) {
     g->set_transform_record(moved, 1);
     g->set_transform_record(dragged, 0);
   }

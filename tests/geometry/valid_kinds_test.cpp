@@ -48,26 +48,40 @@ TEST_F(ValidKindsTest, GeneralTwoGeometryTable) {
     int constraint, k1, k2, valid;
   };
   const Case cases[] = {
-      {DISTANCE, POINT, LINE, 1},          {DISTANCE, POINT, NUMBER, 0},
+      {DISTANCE, POINT, LINE, 1},
+      {DISTANCE, POINT, NUMBER, 0},
       {DISTANCE, RELATIVE_TRANSFORM, LINE, 0},
-      {ANGLE, LINE, ELLIPSE, 1},           {ANGLE, LINE, CIRCLE, 0},
-      {PARALLEL, SPLINE, CONIC, 1},        {PERPENDICULAR, POINT, LINE, 0},
-      {CONCENTRIC, POINT, CIRCLE, 1},      {CONCENTRIC, POINT, POINT, 1},
+      {ANGLE, LINE, ELLIPSE, 1},
+      {ANGLE, LINE, CIRCLE, 0},
+      {PARALLEL, SPLINE, CONIC, 1},
+      {PERPENDICULAR, POINT, LINE, 0},
+      {CONCENTRIC, POINT, CIRCLE, 1},
+      {CONCENTRIC, POINT, POINT, 1},
       {CONCENTRIC, LINE, CIRCLE, 0},
-      {COINCIDENT, LINE, LINE, 1},         {COINCIDENT, POINT, SPLINE, 1},
-      {COINCIDENT, CIRCLE, FIXED_RADIUS_CIRCLE, 1}, {COINCIDENT, LINE, CIRCLE, 0},
+      {COINCIDENT, LINE, LINE, 1},
+      {COINCIDENT, POINT, SPLINE, 1},
+      {COINCIDENT, CIRCLE, FIXED_RADIUS_CIRCLE, 1},
+      {COINCIDENT, LINE, CIRCLE, 0},
       {COINCIDENT, POINT, NUMBER, 0},
-      {TANGENT, POINT, CIRCLE, 0},         {TANGENT, LINE, OFFSET_ELLIPSE, 1},
-      {TANGENT, LINE, LINE, 0},            {NORMAL, CIRCLE, FIXED_RADIUS_CIRCLE, 1},
-      {EQUAL_RADIUS, CIRCLE, FIXED_RADIUS_CIRCLE, 1}, {EQUAL_RADIUS, CIRCLE, ELLIPSE, 0},
-      {DEPENDENCE, PARAMETRIC, POINT, 1},  {DEPENDENCE, POINT, PARAMETRIC, 0},
+      {TANGENT, POINT, CIRCLE, 0},
+      {TANGENT, LINE, OFFSET_ELLIPSE, 1},
+      {TANGENT, LINE, LINE, 0},
+      {NORMAL, CIRCLE, FIXED_RADIUS_CIRCLE, 1},
+      {EQUAL_RADIUS, CIRCLE, FIXED_RADIUS_CIRCLE, 1},
+      {EQUAL_RADIUS, CIRCLE, ELLIPSE, 0},
+      {DEPENDENCE, PARAMETRIC, POINT, 1},
+      {DEPENDENCE, POINT, PARAMETRIC, 0},
       {SIMPLE_DEPENDENCE, SPLINE, LINE, 1},
-      {EQUAL_DIRECTION, LINE, LINE, 0},    {EQUAL_DIRECTION, LINE, SPLINE, 1},
+      {EQUAL_DIRECTION, LINE, LINE, 0},
+      {EQUAL_DIRECTION, LINE, SPLINE, 1},
       {EQUAL_DIRECTION, CIRCLE, SPLINE, 0},
-      {EQUAL_CURVATURE, CIRCLE, SPLINE, 1}, {EQUAL_CURVATURE, LINE, CIRCLE, 0},
+      {EQUAL_CURVATURE, CIRCLE, SPLINE, 1},
+      {EQUAL_CURVATURE, LINE, CIRCLE, 0},
       {EQUAL_CURVATURE, POINT, SPLINE, 0},
-      {EQUAL_FIRST_DERIVATIVE, SPLINE, CONIC, 1}, {EQUAL_SECOND_DERIVATIVE, LINE, CONIC, 0},
-      {EQUAL_MAJOR_RADIUS, ELLIPSE, ELLIPSE, 1}, {EQUAL_MINOR_RADIUS, ELLIPSE, CIRCLE, 0},
+      {EQUAL_FIRST_DERIVATIVE, SPLINE, CONIC, 1},
+      {EQUAL_SECOND_DERIVATIVE, LINE, CONIC, 0},
+      {EQUAL_MAJOR_RADIUS, ELLIPSE, ELLIPSE, 1},
+      {EQUAL_MINOR_RADIUS, ELLIPSE, CIRCLE, 0},
       {RADIUS, CIRCLE, CIRCLE, 0},
   };
   for (const Case& c : cases) {
@@ -94,12 +108,11 @@ TEST_F(ValidKindsTest, OneGeometryTable) {
     int constraint, kind, valid;
   };
   const Case cases[] = {
-      {RADIUS, CIRCLE, 1},          {RADIUS, FIXED_RADIUS_CIRCLE, 1}, {RADIUS, ELLIPSE, 0},
-      {MAJOR_RADIUS, ELLIPSE, 1},   {MINOR_RADIUS, CIRCLE, 0},
-      {EQUAL_DIRECTION, SPLINE, 1}, {EQUAL_DIRECTION, ELLIPSE, 0},  // ellipse is frame-like but excluded
-      {CURVE_LENGTH, ELLIPSE, 1},   {CURVE_LENGTH, LINE, 0},
-      {PATTERN_VALUE, CIRCULAR_PATTERN, 1}, {PATTERN_VALUE, PATT2D, 0},
-      {PATT2D_VALUE_2, PATT2D, 1},  {DISTANCE, POINT, 0},
+      {RADIUS, CIRCLE, 1},           {RADIUS, FIXED_RADIUS_CIRCLE, 1}, {RADIUS, ELLIPSE, 0},
+      {MAJOR_RADIUS, ELLIPSE, 1},    {MINOR_RADIUS, CIRCLE, 0},        {EQUAL_DIRECTION, SPLINE, 1},
+      {EQUAL_DIRECTION, ELLIPSE, 0},  // ellipse is frame-like but excluded
+      {CURVE_LENGTH, ELLIPSE, 1},    {CURVE_LENGTH, LINE, 0},          {PATTERN_VALUE, CIRCULAR_PATTERN, 1},
+      {PATTERN_VALUE, PATT2D, 0},    {PATT2D_VALUE_2, PATT2D, 1},      {DISTANCE, POINT, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.constraint << " " << c.kind);
@@ -131,16 +144,23 @@ TEST_F(ValidKindsTest, ThreeGeometryTable) {
     int constraint, k1, k2, k3, valid;
   };
   const Case cases[] = {
-      {MIDPOINT, POINT, POINT, POINT, 1},    {MIDPOINT, LINE, LINE, POINT, 1},
-      {MIDPOINT, CIRCLE, CIRCLE, POINT, 0},  {MIDPOINT, POINT, POINT, LINE, 0},
-      {SYMMETRIC, CIRCLE, FIXED_RADIUS_CIRCLE, LINE, 1}, {SYMMETRIC, POINT, POINT, CIRCLE, 0},
-      {SYMMETRIC, POINT, LINE, LINE, 0},     {SYMMETRIC, SET, SET, LINE, 0},
-      {ARC_LENGTH, POINT, POINT, CIRCLE, 1}, {ARC_LENGTH, POINT, LINE, CIRCLE, 0},
+      {MIDPOINT, POINT, POINT, POINT, 1},
+      {MIDPOINT, LINE, LINE, POINT, 1},
+      {MIDPOINT, CIRCLE, CIRCLE, POINT, 0},
+      {MIDPOINT, POINT, POINT, LINE, 0},
+      {SYMMETRIC, CIRCLE, FIXED_RADIUS_CIRCLE, LINE, 1},
+      {SYMMETRIC, POINT, POINT, CIRCLE, 0},
+      {SYMMETRIC, POINT, LINE, LINE, 0},
+      {SYMMETRIC, SET, SET, LINE, 0},
+      {ARC_LENGTH, POINT, POINT, CIRCLE, 1},
+      {ARC_LENGTH, POINT, LINE, CIRCLE, 0},
       {EQUAL_RELATIVE_TRANSFORM, CONIC, CONIC, RELATIVE_TRANSFORM, 1},
       {EQUAL_RELATIVE_TRANSFORM, SET, SET, RELATIVE_TRANSFORM, 0},
       {EQUAL_RELATIVE_TRANSFORM, POINT, LINE, RELATIVE_TRANSFORM, 0},
-      {PATTERNED, SPLINE, SPLINE, LINEAR_PATTERN, 1}, {PATTERNED, SPLINE, SPLINE, LINE, 0},
-      {PATT2D_EXT, NUMBER, VECTOR, CHAIN, 1}, {DISTANCE, POINT, POINT, POINT, 0},
+      {PATTERNED, SPLINE, SPLINE, LINEAR_PATTERN, 1},
+      {PATTERNED, SPLINE, SPLINE, LINE, 0},
+      {PATT2D_EXT, NUMBER, VECTOR, CHAIN, 1},
+      {DISTANCE, POINT, POINT, POINT, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.constraint << " " << c.k1 << " " << c.k2 << " " << c.k3);
@@ -171,15 +191,24 @@ TEST_F(ValidKindsTest, AutomaticConstrainingTable) {
     int constraint, k1, k2, valid;
   };
   const Case cases[] = {
-      {CONCENTRIC, POINT, POINT, 0},       {CONCENTRIC, POINT, ELLIPSE, 1},
-      {PARALLEL, LINE, LINEAR_PATTERN, 1}, {COINCIDENT, POINT, LINE, 1},
-      {COINCIDENT, POINT, POINT, 0},       {COINCIDENT, POINT, CIRCULAR_PATTERN, 0},
-      {COINCIDENT, LINE, LINE, 0},         {TANGENT, POINT, CIRCLE, 0},
-      {TANGENT, LINE, OFFSET_ELLIPSE, 0},  {TANGENT, LINE, CIRCLE, 1},
-      {IDENTICAL, LINE, LINE, 1},          {IDENTICAL, CIRCLE, FIXED_RADIUS_CIRCLE, 1},
-      {IDENTICAL, PARAMETRIC, PARAMETRIC, 0}, {IDENTICAL, POINT, LINE, 0},
-      {EQUAL_RADIUS, FIXED_RADIUS_CIRCLE, CIRCLE, 1}, {EQUAL_MAJOR_RADIUS, ELLIPSE, ELLIPSE, 1},
-      {DISTANCE, POINT, POINT, 0},         {ANGLE, LINE, LINE, 0},
+      {CONCENTRIC, POINT, POINT, 0},
+      {CONCENTRIC, POINT, ELLIPSE, 1},
+      {PARALLEL, LINE, LINEAR_PATTERN, 1},
+      {COINCIDENT, POINT, LINE, 1},
+      {COINCIDENT, POINT, POINT, 0},
+      {COINCIDENT, POINT, CIRCULAR_PATTERN, 0},
+      {COINCIDENT, LINE, LINE, 0},
+      {TANGENT, POINT, CIRCLE, 0},
+      {TANGENT, LINE, OFFSET_ELLIPSE, 0},
+      {TANGENT, LINE, CIRCLE, 1},
+      {IDENTICAL, LINE, LINE, 1},
+      {IDENTICAL, CIRCLE, FIXED_RADIUS_CIRCLE, 1},
+      {IDENTICAL, PARAMETRIC, PARAMETRIC, 0},
+      {IDENTICAL, POINT, LINE, 0},
+      {EQUAL_RADIUS, FIXED_RADIUS_CIRCLE, CIRCLE, 1},
+      {EQUAL_MAJOR_RADIUS, ELLIPSE, ELLIPSE, 1},
+      {DISTANCE, POINT, POINT, 0},
+      {ANGLE, LINE, LINE, 0},
       {PARALLEL, SET, LINE, 0},
   };
   for (const Case& c : cases) {
@@ -255,14 +284,21 @@ TEST_F(ValidKindsTest, RelatedPairsByKind) {
     bool related;
   };
   const Case cases[] = {
-      {g(LINE), g(POINT), true},           {g(LINE), second(LINE), true},
-      {g(LINE), g(CIRCLE), false},         {g(POINT), g(LINE), true},
-      {ellipse.get(), on_ellipse.get(), true}, {on_ellipse.get(), ellipse.get(), true},
+      {g(LINE), g(POINT), true},
+      {g(LINE), second(LINE), true},
+      {g(LINE), g(CIRCLE), false},
+      {g(POINT), g(LINE), true},
+      {ellipse.get(), on_ellipse.get(), true},
+      {on_ellipse.get(), ellipse.get(), true},
       {on_ellipse.get(), other_offset.get(), true},  // two offsets of one ellipse
-      {ellipse.get(), on_curve.get(), false}, {on_ellipse.get(), curve.get(), false},
-      {curve.get(), on_curve.get(), true}, {curve.get(), on_ellipse.get(), false},
-      {on_curve.get(), curve.get(), true}, {on_curve.get(), ellipse.get(), false},
-      {g(NUMBER), g(NUMBER), false},       {g(SET), g(POINT), false},
+      {ellipse.get(), on_curve.get(), false},
+      {on_ellipse.get(), curve.get(), false},
+      {curve.get(), on_curve.get(), true},
+      {curve.get(), on_ellipse.get(), false},
+      {on_curve.get(), curve.get(), true},
+      {on_curve.get(), ellipse.get(), false},
+      {g(NUMBER), g(NUMBER), false},
+      {g(SET), g(POINT), false},
       {g(POINT), nullptr, false},
   };
   for (const Case& c : cases) {
@@ -277,8 +313,13 @@ TEST_F(ValidKindsTest, FreedomCounts) {
   };
   // COINCIDENT counts by the pair.
   const PairCase pairs[] = {
-      {POINT, POINT, 2}, {CIRCLE, CIRCLE, 3}, {ELLIPSE, ELLIPSE, 5}, {LINE, LINE, 1},
-      {CIRCLE, FIXED_RADIUS_CIRCLE, 3}, {FIXED_RADIUS_CIRCLE, CIRCLE, 3}, {POINT, LINE, 1},
+      {POINT, POINT, 2},
+      {CIRCLE, CIRCLE, 3},
+      {ELLIPSE, ELLIPSE, 5},
+      {LINE, LINE, 1},
+      {CIRCLE, FIXED_RADIUS_CIRCLE, 3},
+      {FIXED_RADIUS_CIRCLE, CIRCLE, 3},
+      {POINT, LINE, 1},
   };
   for (const PairCase& c : pairs) {
     SCOPED_TRACE(testing::Message() << c.k1 << " " << c.k2);
@@ -288,10 +329,9 @@ TEST_F(ValidKindsTest, FreedomCounts) {
     int constraint, kind, count;
   };
   const KindCase kinds[] = {
-      {DISTANCE, POINT, 1},       {CONCENTRIC, CIRCLE, 2},     {HXB_OFFSET, LINE, -1},
-      {RESOLVING_DEPENDENCE, POINT, 0}, {SYMMETRY, SPLINE, 3}, {SYMMETRY, OFFSET_ELLIPSE, 1},
-      {SYMMETRY, POINT, 2},       {PATTERN, OFFSET_PARAMETRIC, 3}, {PATTERN, LINE, 2},
-      {PATT2D_INT, LINE, 2},      {PATT2D_INT, CIRCLE, 3},     {PATT2D_INT, ELLIPSE, 5},
+      {DISTANCE, POINT, 1},    {CONCENTRIC, CIRCLE, 2},       {HXB_OFFSET, LINE, -1},  {RESOLVING_DEPENDENCE, POINT, 0},
+      {SYMMETRY, SPLINE, 3},   {SYMMETRY, OFFSET_ELLIPSE, 1}, {SYMMETRY, POINT, 2},    {PATTERN, OFFSET_PARAMETRIC, 3},
+      {PATTERN, LINE, 2},      {PATT2D_INT, LINE, 2},         {PATT2D_INT, CIRCLE, 3}, {PATT2D_INT, ELLIPSE, 5},
       {PATT2D_INT, SPLINE, 1},
   };
   for (const KindCase& c : kinds) {

@@ -155,8 +155,7 @@ TEST_F(VariableTest, StartSignKeepFollowsStoredValue) {
     int answer;
     int expected;
   };
-  for (const Case c : {Case{-2.5, ZRV_VDIST_KEEP, 1}, Case{0.0, ZRV_VDIST_KEEP, 0},
-                       Case{5.0, ZRV_VDIST_NEGATIVE, 1}}) {
+  for (const Case c : {Case{-2.5, ZRV_VDIST_KEEP, 1}, Case{0.0, ZRV_VDIST_KEEP, 0}, Case{5.0, ZRV_VDIST_NEGATIVE, 1}}) {
     answers.dist_sign = c.answer;
     var.set_stored_value(c.stored);
     var.refresh_start_sign();

@@ -151,9 +151,9 @@ TEST_F(ChangeRegionTest, RegionStopsAtFixedGeometry) {
   ZRV2_stack<ZRV2_g_node> none;
   a->collect_not_changed_region(none);
   EXPECT_EQ(a->status, NOT_CHANGED);
-  EXPECT_EQ(f->status, NOT_CHANGED);  // marked changed itself ...
+  EXPECT_EQ(f->status, NOT_CHANGED);     // marked changed itself ...
   EXPECT_DOUBLE_EQ(current_tx(f), 1.0);  // ... but a fixed node keeps its transform
-  EXPECT_EQ(b->status, RESOLVED);     // and its neighbours are not entered
+  EXPECT_EQ(b->status, RESOLVED);        // and its neighbours are not entered
   EXPECT_EQ(beyond->status, UNKNOWN);
   expect_no_marks();
 }

@@ -27,7 +27,11 @@ class KinkedCurve : public ZRV2_geometry {
   KinkedCurve(ZRV2_solve_state* state, ZRV2_manager_globals* context, double low, double high, bool bounded,
               double period, std::vector<double> kinks)
       : ZRV2_geometry(PARAMETRIC, nullptr, state, context, 1),
-        low_(low), high_(high), bounded_(bounded), period_(period), kinks_(std::move(kinks)) {}
+        low_(low),
+        high_(high),
+        bounded_(bounded),
+        period_(period),
+        kinks_(std::move(kinks)) {}
   void evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int, int) override {
     if (point != nullptr) *point = ZRV2_vector_2d(t, 0.0);
     if (d1 != nullptr) *d1 = ZRV2_vector_2d(1.0, 0.0);
@@ -278,7 +282,7 @@ TEST_F(DragHoldTest, SupportParameterAvoidsTheMiddleAndTheKinks) {
     double expected;
   };
   const Case cases[] = {
-      {1.0, 3.0, true, 0.0, {}, 4.0 * 0.43265345},  // not the middle of [1, 3]
+      {1.0, 3.0, true, 0.0, {}, 4.0 * 0.43265345},   // not the middle of [1, 3]
       {0.0, 0.0, false, 4.0, {}, 4.0 * 0.43265345},  // unbounded: high = low + period
       {1.0, 3.0, true, 0.0, {1.5}, 1.25},            // middle of the shorter side below the kink
       {1.0, 3.0, true, 0.0, {2.5}, 2.75},            // ... above it
@@ -327,8 +331,8 @@ TEST_F(DragHoldTest, SetSearchCandidatesByKindAndState) {
     ZRV2_g_node* node;
     int affine, scalable;
   };
-  for (const Case& k : {Case{free_point, 1, 1}, Case{fixed_point, 0, 0}, Case{stuck, 0, 0}, Case{c, 0, 1},
-                        Case{l, 1, 1}}) {
+  for (const Case& k :
+       {Case{free_point, 1, 1}, Case{fixed_point, 0, 0}, Case{stuck, 0, 0}, Case{c, 0, 1}, Case{l, 1, 1}}) {
     EXPECT_EQ(k.node->affine_search_candidate(), k.affine) << k.node->kind();
     EXPECT_EQ(k.node->scalable_search_candidate(), k.scalable) << k.node->kind();
   }

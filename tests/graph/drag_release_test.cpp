@@ -22,7 +22,8 @@ using graph_test::GraphTest;
 // A straight PARAMETRIC curve along the x axis over [0, 10].
 class StraightCurve : public ZRV2_geometry {
  public:
-  StraightCurve(ZRV2_solve_state* state, ZRV2_manager_globals* context) : ZRV2_geometry(PARAMETRIC, nullptr, state, context, 1) {}
+  StraightCurve(ZRV2_solve_state* state, ZRV2_manager_globals* context)
+      : ZRV2_geometry(PARAMETRIC, nullptr, state, context, 1) {}
   void evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int, int) override {
     if (point != nullptr) *point = ZRV2_vector_2d(t, 0.0);
     if (d1 != nullptr) *d1 = ZRV2_vector_2d(1.0, 0.0);
@@ -97,10 +98,8 @@ TEST_F(DragReleaseTest, CentreTieGoesBeforeTheDirectionTie) {
     ASSERT_NE(tie(c, axis, PARALLEL), nullptr);
     EXPECT_EQ(step(c, which, 0), 2);
     EXPECT_EQ(tie(c, axis, PARALLEL), nullptr);
-    if (which == kRelaxEllipse)
-      EXPECT_NE(axis->direction_class, 1000);
-    else
-      EXPECT_EQ(axis->direction_class, 1000);
+    if (which == kRelaxEllipse) EXPECT_NE(axis->direction_class, 1000);
+    else EXPECT_EQ(axis->direction_class, 1000);
     EXPECT_EQ(step(c, which, 0), 0);
   }
 }
@@ -120,7 +119,8 @@ TEST_F(DragReleaseTest, FirstDraggedKeepsAMinimumDistanceToItsHelpPoint) {
   bool found = false;
   for (ZRV2_node* n = kit.head; n != nullptr && !found; n = n->next == kit.head ? nullptr : n->next) {
     ZRV2_d_node* d = n->as_d_node();
-    found = d != nullptr && d->is_minimum_d_node() != 0 && (d->first_end_node() == help || d->second_end_node() == help);
+    found =
+        d != nullptr && d->is_minimum_d_node() != 0 && (d->first_end_node() == help || d->second_end_node() == help);
   }
   EXPECT_TRUE(found);
 }

@@ -60,8 +60,7 @@ class ImpliedConstraintsTest : public ::testing::Test {
     return node(ZRV2_line::construct_from_point_direction(V(px, py), d, state(), ctx()).release(), kGKindLine, fixed);
   }
   ZRV2_g_node* circle(double x, double y, double r, bool fixed = true) {
-    return node(ZRV2_circle::construct_from_centre_radius(V(x, y), r, state(), ctx()).release(), kGKindCircle,
-                fixed);
+    return node(ZRV2_circle::construct_from_centre_radius(V(x, y), r, state(), ctx()).release(), kGKindCircle, fixed);
   }
   template <class Set>
   Set* set_of(std::initializer_list<ZRV2_g_node*> members) {

@@ -64,8 +64,7 @@ class ImpliedIncidencesTest : public ::testing::Test {
     return node(ZRV2_line::construct_from_point_direction(V(px, py), d, state(), ctx()).release(), kGKindLine, fixed);
   }
   ZRV2_g_node* circle(double x, double y, double r, bool fixed = true) {
-    return node(ZRV2_circle::construct_from_centre_radius(V(x, y), r, state(), ctx()).release(), kGKindCircle,
-                fixed);
+    return node(ZRV2_circle::construct_from_centre_radius(V(x, y), r, state(), ctx()).release(), kGKindCircle, fixed);
   }
   // An open cubic over [lower, lower + 3] whose control points lie on y = x^2 / 10 sampled at x0 + i.
   ZRV2_g_node* spline(double x0, double lower = 0.0) {
@@ -121,7 +120,7 @@ TEST_F(ImpliedIncidencesTest, FixedPointsOnFixedCurvesBecomeCoincident) {
   ZRV2_g_node* c = circle(0, 0, 5);
   ZRV2_g_node* on_line = point(7, 1);
   ZRV2_g_node* l = line(0, 1, 1, 0);
-  ZRV2_g_node* off = point(2, 2);           // on nothing
+  ZRV2_g_node* off = point(2, 2);            // on nothing
   ZRV2_g_node* loose = point(-5, 0, false);  // on the circle, but free
   // A stale member of D is erased first.
   ASSERT_NE(off->new_constraint(c, DISTANCE, &made, nullptr, 0, nullptr), nullptr);
@@ -169,9 +168,9 @@ TEST_F(ImpliedIncidencesTest, AnIdentityGroupOfPointsIsTestedOnceFromItsFirstPoi
 
 TEST_F(ImpliedIncidencesTest, TouchingContactGeometryBecomesTangentButNeverTwoLinesOrTwoQuietNodes) {
   ZRV2_g_node* c1 = circle(0, 0, 1);
-  ZRV2_g_node* c2 = circle(3, 0, 2);         // touches c1 at (1, 0)
-  ZRV2_g_node* l1 = line(0, 1, 1, 0);        // touches c1 at (0, 1)
-  ZRV2_g_node* l2 = line(0, 1, 1, 1e-12);    // the same line: lines are never tangent
+  ZRV2_g_node* c2 = circle(3, 0, 2);       // touches c1 at (1, 0)
+  ZRV2_g_node* l1 = line(0, 1, 1, 0);      // touches c1 at (0, 1)
+  ZRV2_g_node* l2 = line(0, 1, 1, 1e-12);  // the same line: lines are never tangent
   ZRV2_g_node* far = circle(20, 20, 1);
   // Only quiet nodes: nothing.
   unknown()->add_implied_incidences(&made, 1, 0);
@@ -193,9 +192,9 @@ TEST_F(ImpliedIncidencesTest, TouchingContactGeometryBecomesTangentButNeverTwoLi
 TEST_F(ImpliedIncidencesTest, InsideASetActiveMembersAreRelatedAndPassiveOnesNeverWithEachOther) {
   ZRV2_g_node* active_point = point(4, 0, false);
   ZRV2_g_node* member_line = line(0, 0, 1, 0, false);
-  ZRV2_g_node* quiet_point = point(6, 0, false);   // passive: no constraint of its own
+  ZRV2_g_node* quiet_point = point(6, 0, false);  // passive: no constraint of its own
   ZRV2_g_node* frozen_line = line(0, 0, 1, 0, false);
-  frozen_line->fixity = kFixityFrozen;              // passive
+  frozen_line->fixity = kFixityFrozen;  // passive
   ZRV2_g_node* outside = point(30, 30, false);
   own_constraint(active_point, outside, DISTANCE);
   own_constraint(member_line, outside, DISTANCE);

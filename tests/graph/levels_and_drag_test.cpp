@@ -42,10 +42,10 @@ TEST_F(LevelTest, LevelsGrowPerConstraintCrossedExceptAcrossMergingOnesAndStopAt
   start->set_evaluation_level(1, start, nullptr);
   EXPECT_EQ(start->level, 1);
   EXPECT_EQ(q->level, 2);
-  EXPECT_EQ(c->level, 2);           // CONCENTRIC keeps the level
-  EXPECT_EQ(sized->level, -1);      // a size relation is not crossed
-  EXPECT_EQ(fixed->level, -1);      // fixed geometry takes no level ...
-  EXPECT_EQ(beyond->level, -1);     // ... and passes none on
+  EXPECT_EQ(c->level, 2);        // CONCENTRIC keeps the level
+  EXPECT_EQ(sized->level, -1);   // a size relation is not crossed
+  EXPECT_EQ(fixed->level, -1);   // fixed geometry takes no level ...
+  EXPECT_EQ(beyond->level, -1);  // ... and passes none on
   EXPECT_DOUBLE_EQ(start->level_root_distance(), 0.0);
   EXPECT_NEAR(q->level_root_distance(), 5.0, 1e-9);
   EXPECT_EQ(dimension_system.recursion_budget, budget);
@@ -87,8 +87,8 @@ TEST_F(LevelTest, PointLineRecordMeasuresToTheFixedLinesThroughTheDraggedPoint) 
   zrv2_point_line_record_init(record, dragged);
   ASSERT_EQ(record.lines.count(), 1u);
   EXPECT_NEAR(record.nearest_line_distance(on_line, 10.0), 2.0, 1e-9);
-  EXPECT_DOUBLE_EQ(record.nearest_line_distance(elsewhere, 10.0), 10.0);  // not tied to the line
-  EXPECT_DOUBLE_EQ(record.nearest_line_distance(fixed_line, 10.0), 10.0); // lines are not measured
+  EXPECT_DOUBLE_EQ(record.nearest_line_distance(elsewhere, 10.0), 10.0);   // not tied to the line
+  EXPECT_DOUBLE_EQ(record.nearest_line_distance(fixed_line, 10.0), 10.0);  // lines are not measured
   expect_no_marks();
 }
 
@@ -125,7 +125,7 @@ TEST_F(DragTest, RigidDragMovesResolvedNodesJoinedByCentreConstraints) {
   EXPECT_DOUBLE_EQ(where(dragged).y, 5.0);
   EXPECT_DOUBLE_EQ(where(centred).x, 3.0);
   EXPECT_DOUBLE_EQ(where(unresolved).x, 5.0);  // not RESOLVED: left where it is
-  EXPECT_NE(dragged->flags & 1u, 0u);           // marked modified
+  EXPECT_NE(dragged->flags & 1u, 0u);          // marked modified
   expect_no_marks();
 }
 

@@ -101,7 +101,7 @@ TEST_F(PathTest, AngleIsImpliedThroughAngularChainsOnly) {
   join(l2, l3, PERPENDICULAR);
   join(l3, l4, DISTANCE);
   EXPECT_EQ(l1->angle_not_implied(l3), 0);
-  EXPECT_EQ(l1->angle_not_implied(l4), 1);       // only a DISTANCE leads there
+  EXPECT_EQ(l1->angle_not_implied(l4), 1);             // only a DISTANCE leads there
   EXPECT_EQ(l1->angle_not_implied(parallel_twin), 0);  // one direction class
   EXPECT_EQ(dimension_system.recursion_overflow, 0);
   expect_no_marks();

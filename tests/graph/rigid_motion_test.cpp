@@ -28,7 +28,9 @@ class RigidMotionTest : public GraphTest {
     t.ty = y;
     g->geometry_object()->set_transform_record(t, 2);
   }
-  ZRV2_g_node* line_at(double x, double y, double dx, double dy) { return loaded(add(app.add_line(x, y, dx, dy), kGKindLine)); }
+  ZRV2_g_node* line_at(double x, double y, double dx, double dy) {
+    return loaded(add(app.add_line(x, y, dx, dy), kGKindLine));
+  }
   int kept(std::initializer_list<ZRV2_g_node*> nodes) {
     ZRV2_stack<ZRV2_g_node> stack;
     for (ZRV2_g_node* g : nodes) stack.push(g);
@@ -101,16 +103,16 @@ TEST(RecordsRelationTest, ComparesDotProductsDistancesAndSignedDistances) {
   };
   const double small = 2.0 * t * t;  // the allowance when both dot products are at most t
   const Case cases[] = {
-      {"lines, dot products change within 2 t^2", record(1, 0, 0, 1, 0), record(1, 0, 0, 1, 0),
-       record(1, 0, 0, 0, 1), record(1, 0, 0, 0.9 * small, 1), 1},
-      {"lines, dot products change beyond 2 t^2", record(1, 0, 0, 1, 0), record(1, 0, 0, 1, 0),
-       record(1, 0, 0, 0, 1), record(1, 0, 0, 1.5 * small, 1), 0},
+      {"lines, dot products change within 2 t^2", record(1, 0, 0, 1, 0), record(1, 0, 0, 1, 0), record(1, 0, 0, 0, 1),
+       record(1, 0, 0, 0.9 * small, 1), 1},
+      {"lines, dot products change beyond 2 t^2", record(1, 0, 0, 1, 0), record(1, 0, 0, 1, 0), record(1, 0, 0, 0, 1),
+       record(1, 0, 0, 1.5 * small, 1), 0},
       {"points keep their distance", record(2, 0, 0, 0, 0), record(2, 1, 1, 0, 0), record(2, 3, 4, 0, 0),
        record(2, 1, 6, 0, 0), 1},
       {"points change their distance", record(2, 0, 0, 0, 0), record(2, 0, 0, 0, 0), record(2, 3, 4, 0, 0),
        record(2, 3, 4.01, 0, 0), 0},
-      {"point keeps its side distance to a line", record(1, 0, 0, 1, 0), record(1, 0, 5, 1, 0),
-       record(2, 2, 1, 0, 0), record(2, -7, 6, 0, 0), 1},
+      {"point keeps its side distance to a line", record(1, 0, 0, 1, 0), record(1, 0, 5, 1, 0), record(2, 2, 1, 0, 0),
+       record(2, -7, 6, 0, 0), 1},
       {"point crosses to the other side of the line", record(2, 2, 1, 0, 0), record(2, 2, -1, 0, 0),
        record(1, 0, 0, 1, 0), record(1, 0, 0, 1, 0), 0},
   };

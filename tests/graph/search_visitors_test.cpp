@@ -209,7 +209,7 @@ TEST_F(VisitorTest, AffineSearchStoresThreeMetricsAndCountsParallelPerpendicular
   v1->direction_class = v2->direction_class = -1;
   join(h1, v1, PERPENDICULAR);
   join(h2, v2, PERPENDICULAR);
-  join(v1, h2, PARALLEL);  // not recorded
+  join(v1, h2, PARALLEL);      // not recorded
   join(p[0], h1, COINCIDENT);  // not recorded
   ZRV2_auto_reset_flag mark(pool());
   ZRV2_affine_search visitor(mark);

@@ -42,7 +42,8 @@ class FreeRingTest : public ::testing::Test {
     }
     ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, radius, circle), nodes[0]), nullptr);
     for (int i = 0; i < n; ++i)
-      ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, corners[i], circle), nodes[1 + i], nodes[0]), nullptr);
+      ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, corners[i], circle), nodes[1 + i], nodes[0]),
+                nullptr);
     for (int i = 0; i + 1 < n; ++i)
       ASSERT_NE(ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, corners[i], corners[i + 1]), nodes[1 + i],
                            nodes[2 + i], nodes[2 + i], nodes[1 + (i + 2) % n]),

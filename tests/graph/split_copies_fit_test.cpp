@@ -93,9 +93,10 @@ TEST_F(SplitCopiesFitTest, EllipseCopyHasBothRadiiOfItsOwnAndLeavesNothingWhenMe
   };
   zrv_test::install_ellipse_callbacks(app);
   app.register_with(h);
-  for (const Case& c : {Case{"same place and size", 0.0, 0.0, 0.0, 0.0, 1}, Case{"centre moved", 0.02, 0.0, 0.0, 0.0, 0},
-                        Case{"axis turned", 0.0, 0.01, 0.0, 0.0, 0}, Case{"major radius off", 0.0, 0.0, 0.01, 0.0, 0},
-                        Case{"minor radius off", 0.0, 0.0, 0.0, -0.02, 0}}) {
+  for (const Case& c :
+       {Case{"same place and size", 0.0, 0.0, 0.0, 0.0, 1}, Case{"centre moved", 0.02, 0.0, 0.0, 0.0, 0},
+        Case{"axis turned", 0.0, 0.01, 0.0, 0.0, 0}, Case{"major radius off", 0.0, 0.0, 0.01, 0.0, 0},
+        Case{"minor radius off", 0.0, 0.0, 0.0, -0.02, 0}}) {
     SCOPED_TRACE(c.name);
     zrv_test::FakeGeometry* const fake = app.add_line(1.0, 2.0, 0.6, 0.8);
     fake->type = ZRV_ELLIPSE;

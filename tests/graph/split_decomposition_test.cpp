@@ -472,8 +472,15 @@ TEST_F(SplitMarkerTest, LineSetPassWithDistinctDirectionsDoesNothing) {
     lines[i]->direction_class = i + 1;
   }
   std::vector<ZRV2_d_node*> all;
-  for (auto [a, b] : std::vector<std::pair<ZRV2_g_node*, ZRV2_g_node*>>{
-           {p, q}, {q, r}, {r, p}, {p, lines[0]}, {q, lines[1]}, {r, lines[2]}, {lines[0], q}, {lines[1], r}, {lines[2], p}})
+  for (auto [a, b] : std::vector<std::pair<ZRV2_g_node*, ZRV2_g_node*>>{{p, q},
+                                                                        {q, r},
+                                                                        {r, p},
+                                                                        {p, lines[0]},
+                                                                        {q, lines[1]},
+                                                                        {r, lines[2]},
+                                                                        {lines[0], q},
+                                                                        {lines[1], r},
+                                                                        {lines[2], p}})
     all.push_back(join(a, b, DISTANCE));
   const auto before = ends_of(all);
   ZRV2_split_line_set split(&dims, nullptr, &list, &dimension_system.unknown_list, &resolved,

@@ -43,7 +43,8 @@ std::vector<Bar> measured(const std::vector<Point>& target, const std::vector<st
 std::vector<Point> moved(const std::vector<Point>& target, double amount, double phase) {
   std::vector<Point> out;
   for (std::size_t i = 0; i < target.size(); ++i)
-    out.push_back({target[i].first + amount * std::sin(1.7 * i + phase), target[i].second + amount * std::cos(2.3 * i + phase)});
+    out.push_back(
+        {target[i].first + amount * std::sin(1.7 * i + phase), target[i].second + amount * std::cos(2.3 * i + phase)});
   return out;
 }
 
@@ -55,18 +56,19 @@ const std::vector<std::pair<int, int>> kTwoBodiesBars = {{0, 2}, {0, 3}, {1, 2},
 
 // A chain of two such joints: a rigid quadrilateral a, b, x, y; a triangle u, v, w held at a and b;
 // and a second triangle p, q, r held at u by two bars and at w by one.
-const std::vector<Point> kChain = {{0, 0}, {10, 0}, {3, -6}, {8, -7}, {2, 6}, {9, 7}, {-3, 9}, {1, 15}, {-6, 16}, {-5, 12.5}};
-const std::vector<std::pair<int, int>> kChainBars = {{0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {4, 5}, {5, 6},
-                                                     {6, 4}, {4, 0}, {6, 0}, {5, 1}, {7, 8}, {8, 9}, {9, 7},
-                                                     {7, 4}, {9, 4}, {8, 6}};
+const std::vector<Point> kChain = {{0, 0}, {10, 0}, {3, -6}, {8, -7},  {2, 6},
+                                   {9, 7}, {-3, 9}, {1, 15}, {-6, 16}, {-5, 12.5}};
+const std::vector<std::pair<int, int>> kChainBars = {{0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {4, 5},
+                                                     {5, 6}, {6, 4}, {4, 0}, {6, 0}, {5, 1}, {7, 8},
+                                                     {8, 9}, {9, 7}, {7, 4}, {9, 4}, {8, 6}};
 
 // The chain with a third triangle s, t, z held at p by two bars and at r by one: a fourth level of
 // nesting, where {p, r} again carries a bar and pieces on both sides.
-const std::vector<Point> kLongChain = {{0, 0}, {10, 0}, {3, -6}, {8, -7}, {2, 6}, {9, 7}, {-3, 9}, {1, 15}, {-6, 16}, {-5, 12.5}, {2, 21}, {-4, 23}, {-3, 19}};
-const std::vector<std::pair<int, int>> kLongChainBars = {{0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {4, 5}, {5, 6},
-                                                         {6, 4}, {4, 0}, {6, 0}, {5, 1}, {7, 8}, {8, 9}, {9, 7},
-                                                         {7, 4}, {9, 4}, {8, 6}, {10, 11}, {11, 12}, {12, 10},
-                                                         {10, 7}, {12, 7}, {11, 9}};
+const std::vector<Point> kLongChain = {{0, 0},  {10, 0},  {3, -6},    {8, -7}, {2, 6},   {9, 7},  {-3, 9},
+                                       {1, 15}, {-6, 16}, {-5, 12.5}, {2, 21}, {-4, 23}, {-3, 19}};
+const std::vector<std::pair<int, int>> kLongChainBars = {
+    {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {4, 5},   {5, 6},   {6, 4},   {4, 0},  {6, 0},  {5, 1}, {7, 8},
+    {8, 9}, {9, 7}, {7, 4}, {9, 4}, {8, 6}, {10, 11}, {11, 12}, {12, 10}, {10, 7}, {12, 7}, {11, 9}};
 
 class SplitSolvesTest : public ::testing::Test {
  protected:
@@ -115,8 +117,9 @@ class SplitSolvesTest : public ::testing::Test {
   void expect_no_split_nodes() const {
     ZRV2_idimension_system* const s = nodes.empty() ? nullptr : nodes[0]->dimension_system();
     if (s == nullptr) return;
-    for (ZRV2_node_list* l : {static_cast<ZRV2_node_list*>(&s->unknown_list), static_cast<ZRV2_node_list*>(&s->unresolved_list),
-                              static_cast<ZRV2_node_list*>(&s->resolved_list), static_cast<ZRV2_node_list*>(&s->unresolvable_list)}) {
+    for (ZRV2_node_list* l :
+         {static_cast<ZRV2_node_list*>(&s->unknown_list), static_cast<ZRV2_node_list*>(&s->unresolved_list),
+          static_cast<ZRV2_node_list*>(&s->resolved_list), static_cast<ZRV2_node_list*>(&s->unresolvable_list)}) {
       if (l->head == nullptr) continue;
       ZRV2_node* n = l->head;
       do {
@@ -246,7 +249,7 @@ TEST_F(SplitSolvesTest, SplitPlacedPointsReportTheModelsDefinedness) {
     expect_closed_form();
     for (std::size_t i = 0; i < nodes.size(); ++i) {
       const int index = static_cast<int>(i);
-      const int expected = c.fixed_a < 0 ? G_UNDER_DEFINED
+      const int expected = c.fixed_a < 0                              ? G_UNDER_DEFINED
                            : index == c.fixed_a || index == c.fixed_b ? G_FIXED
                                                                       : G_WELL_DEFINED;
       EXPECT_EQ(ZRV_status_g(h, nodes[i]), expected) << "point " << i;
@@ -411,8 +414,9 @@ TEST_F(SplitLinesTest, AnAngleAcrossTheCutIsLeftToTheNumericalSolver) {
   for (const auto& p : kTwoBodiesBars)
     if (!(p.first == 6 && p.second == 4)) pairs.push_back(p);
   const Point u = kTwoBodies[4], w = kTwoBodies[6], x = kTwoBodies[2], y = kTwoBodies[3];
-  const double drawn = std::atan2(cross_of(y.first - x.first, y.second - x.second, w.first - u.first, w.second - u.second),
-                                  dot_of(y.first - x.first, y.second - x.second, w.first - u.first, w.second - u.second));
+  const double drawn =
+      std::atan2(cross_of(y.first - x.first, y.second - x.second, w.first - u.first, w.second - u.second),
+                 dot_of(y.first - x.first, y.second - x.second, w.first - u.first, w.second - u.second));
   build(moved(kTwoBodies, 0.5, 1.0), measured(kTwoBodies, pairs));
   add_line_through(4, 6, 0.2);
   add_line_through(2, 3, -0.2);
@@ -439,8 +443,9 @@ TEST_F(SplitLinesTest, ALineAtTheCutSolvesInClosedForm) {
     int relation;  // ZRV_DISTANCE (w from L), ZRV_PARALLEL or ZRV_PERPENDICULAR (K and L)
     Point w;
   };
-  for (const Case& c : {Case{"two distances", ZRV_DISTANCE, {-3, 9}}, Case{"parallel", ZRV_PARALLEL, {2 - 0.8 * ex, 6 - 0.8 * ey}},
-                        Case{"perpendicular", ZRV_PERPENDICULAR, {2 - 0.6 * ey, 6 + 0.6 * ex}}})
+  for (const Case& c :
+       {Case{"two distances", ZRV_DISTANCE, {-3, 9}}, Case{"parallel", ZRV_PARALLEL, {2 - 0.8 * ex, 6 - 0.8 * ey}},
+        Case{"perpendicular", ZRV_PERPENDICULAR, {2 - 0.6 * ey, 6 + 0.6 * ex}}})
     for (const Start start : {Start{0.3, 0.0}, Start{0.7, 2.2}, Start{1.0, 4.4}}) {
       SCOPED_TRACE(std::string(c.name) + ", start moved by " + std::to_string(start.amount));
       // b x y u v w
@@ -451,10 +456,12 @@ TEST_F(SplitLinesTest, ALineAtTheCutSolvesInClosedForm) {
       auto from_l = [&](int i) {
         return std::fabs(cross_of(ex, ey, drawn[i].first - x.first, drawn[i].second - x.second)) / std::hypot(ex, ey);
       };
-      EXPECT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, from_l(3), geometry[3], L), nodes[3], line_nodes[0]), nullptr);
+      EXPECT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, from_l(3), geometry[3], L), nodes[3], line_nodes[0]),
+                nullptr);
       FakeGeometry* k_line = nullptr;
       if (c.relation == ZRV_DISTANCE) {
-        EXPECT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, from_l(5), geometry[5], L), nodes[5], line_nodes[0]), nullptr);
+        EXPECT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, from_l(5), geometry[5], L), nodes[5], line_nodes[0]),
+                  nullptr);
       } else {
         k_line = add_line_through(3, 5, -0.1);
         EXPECT_NE(ZRV_add_d(h, app.add_dimension(c.relation, 0.0, k_line, L), line_nodes[1], line_nodes[0]), nullptr);
@@ -462,10 +469,8 @@ TEST_F(SplitLinesTest, ALineAtTheCutSolvesInClosedForm) {
       EXPECT_EQ(evaluate_all(), ZRV_FULL_EVAL);
       expect_everything_holds();
       EXPECT_NEAR(off_line(geometry[3], L), from_l(3), 1e-8);
-      if (k_line == nullptr)
-        EXPECT_NEAR(off_line(geometry[5], L), from_l(5), 1e-8);
-      else
-        EXPECT_NEAR(line_angle(k_line, L), c.relation == ZRV_PARALLEL ? 0.0 : std::acos(0.0), 1e-8);
+      if (k_line == nullptr) EXPECT_NEAR(off_line(geometry[5], L), from_l(5), 1e-8);
+      else EXPECT_NEAR(line_angle(k_line, L), c.relation == ZRV_PARALLEL ? 0.0 : std::acos(0.0), 1e-8);
       expect_closed_form();
       clear_all();
     }
@@ -502,9 +507,10 @@ class SplitArcsLoopTest : public SplitLinesTest {
     for (int i = 0; i < n; ++i) {
       if (i == n / 3 || i == (2 * n) / 3 || i == n - 1) continue;
       const Point a = corners[i], b = corners[(i + 1) % n], c = corners[(i + 2) % n];
-      add_angle(i, (i + 1) % n,
-                folded(std::atan2(cross_of(b.first - a.first, b.second - a.second, c.first - b.first, c.second - b.second),
-                                  dot_of(b.first - a.first, b.second - a.second, c.first - b.first, c.second - b.second))));
+      add_angle(
+          i, (i + 1) % n,
+          folded(std::atan2(cross_of(b.first - a.first, b.second - a.second, c.first - b.first, c.second - b.second),
+                            dot_of(b.first - a.first, b.second - a.second, c.first - b.first, c.second - b.second))));
     }
     axis = app.add_line(0.0, 0.0, 1.0, 0.0);
     axis_node = ZRV_add_g(h, axis);
@@ -611,8 +617,10 @@ TEST_F(SplitSolvesTest, ACircleAboutACornerHoldingAPieceSolvesInClosedForm) {
     FakeGeometry* const circle = app.add_circle(u.first - start.amount, u.second + start.amount, radius + 0.3);
     ZRV2_g_node* const circle_node = ZRV_add_g(h, circle);
     ASSERT_NE(circle_node, nullptr);
-    ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, circle, geometry[4]), circle_node, nodes[4]), nullptr);
-    ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, geometry[5], circle), nodes[5], circle_node), nullptr);
+    ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, circle, geometry[4]), circle_node, nodes[4]),
+              nullptr);
+    ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, geometry[5], circle), nodes[5], circle_node),
+              nullptr);
     ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, gap, geometry[6], circle), nodes[6], circle_node), nullptr);
     ASSERT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, radius, circle), circle_node), nullptr);
     std::vector<ZRV2_g_node*> all = nodes;

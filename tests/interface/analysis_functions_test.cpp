@@ -208,18 +208,20 @@ TEST_F(AnalysisFunctionsTest, MaskJournalsANullArrayAsEmptyWhateverTheCount) {
   ZRV2_g_node* second[2] = {a, a};
   const double at[2] = {1.5, -2};
   attach_journal();
-  ZRV_add_autodimension_mask(system, ZRV_ADG_POINT, ZRV_ADG_LINE, ZRV_ADD_DISTANCE, ZRV_ADM_FROM_G, 2, nullptr,
-                             second, at, nullptr);
-  const std::string line = "ZRV_add_autodimension_mask ( ZRV_ADG_POINT ZRV_ADG_LINE ZRV_ADD_DISTANCE ZRV_ADM_FROM_G 2 "
-                           "NULL [ %P %P ] &( 1.5 -2 ) NULL )";
+  ZRV_add_autodimension_mask(system, ZRV_ADG_POINT, ZRV_ADG_LINE, ZRV_ADD_DISTANCE, ZRV_ADM_FROM_G, 2, nullptr, second,
+                             at, nullptr);
+  const std::string line =
+      "ZRV_add_autodimension_mask ( ZRV_ADG_POINT ZRV_ADG_LINE ZRV_ADD_DISTANCE ZRV_ADM_FROM_G 2 "
+      "NULL [ %P %P ] &( 1.5 -2 ) NULL )";
   EXPECT_EQ(body(call_line()), line);
   EXPECT_EQ(body(result_line()), line + " (T)");
   journal.clear();
   // A negative count with an array is an empty array: nothing is read from it.
-  ZRV_add_autodimension_mask(system, ZRV_ADG_ALL, ZRV_ADG_ALL, ZRV_ADD_ALL, ZRV_ADM_ALL, -4, second, nullptr,
-                             nullptr, nullptr);
-  EXPECT_EQ(body(call_line()), "ZRV_add_autodimension_mask ( ZRV_ADG_ALL ZRV_ADG_ALL ZRV_ADD_ALL ZRV_ADM_ALL -4 [ ] "
-                               "NULL NULL NULL )");
+  ZRV_add_autodimension_mask(system, ZRV_ADG_ALL, ZRV_ADG_ALL, ZRV_ADD_ALL, ZRV_ADM_ALL, -4, second, nullptr, nullptr,
+                             nullptr);
+  EXPECT_EQ(body(call_line()),
+            "ZRV_add_autodimension_mask ( ZRV_ADG_ALL ZRV_ADG_ALL ZRV_ADD_ALL ZRV_ADM_ALL -4 [ ] "
+            "NULL NULL NULL )");
 }
 
 // ---- Deduction ----
@@ -243,8 +245,9 @@ TEST_F(AnalysisFunctionsTest, DeductionsJournalTheTypeByNameAndMergeTheirSystems
   EXPECT_EQ(a->dimension_system(), m()->root_system);
   journal.clear();
   EXPECT_EQ(ZRV_deduce_constraints4(system, 0.1, 0.2, ZRV_EQUAL_DISTANCE, a, b, nullptr, a), 0);
-  EXPECT_EQ(body(call_line()), "ZRV_deduce_constraints4 ( 0.10000000000000001 0.20000000000000001 ZRV_EQUAL_DISTANCE "
-                               "%P %P NULL %P )");
+  EXPECT_EQ(body(call_line()),
+            "ZRV_deduce_constraints4 ( 0.10000000000000001 0.20000000000000001 ZRV_EQUAL_DISTANCE "
+            "%P %P NULL %P )");
 }
 
 // ---- Constraint balance ----
@@ -270,8 +273,8 @@ TEST_F(AnalysisFunctionsTest, BalanceReportsTheSystemsFiguresByReference) {
   EXPECT_EQ(ZRV_constraint_balance(system, &f, &k, &t), ZRV_CONSBAL_SUCCEEDED);
   EXPECT_EQ(f, 6);
   EXPECT_EQ(k, 4);
-  EXPECT_EQ(body(result_line()), "ZRV_constraint_balance ( &6 &4 &" + std::to_string(t) +
-                                     " ) : ZRV_CONSBAL_SUCCEEDED (T)");
+  EXPECT_EQ(body(result_line()),
+            "ZRV_constraint_balance ( &6 &4 &" + std::to_string(t) + " ) : ZRV_CONSBAL_SUCCEEDED (T)");
 }
 
 // ---- Checks ----
@@ -285,14 +288,14 @@ TEST_F(AnalysisFunctionsTest, ChecksAnswerTheirRulesBeforeAnyTrial) {
     ZRV2_g_node* g[4];
     int expected;
   } cases[] = {
-      {ZRV_CURVE_LENGTH, {a, b, nullptr, nullptr}, ZRV_CHECK_POSSIBLE},    // always possible
-      {ZRV_DISTANCE, {a, a, nullptr, nullptr}, ZRV_CHECK_NOT_POSSIBLE},    // the same geometry twice
-      {ZRV_DISTANCE, {a, b, c, nullptr}, ZRV_CHECK_NOT_POSSIBLE},          // three geometries, wrong kind
-      {ZRV_SYMMETRIC, {a, b, a, nullptr}, ZRV_CHECK_NOT_POSSIBLE},         // the axis repeats an end
-      {ZRV_PARALLEL, {a, b, c, a}, ZRV_CHECK_NOT_POSSIBLE},                // four geometries, wrong kind
-      {ZRV_EQUAL_DISTANCE, {a, b, c, c}, ZRV_CHECK_NOT_POSSIBLE},          // second pair repeats
-      {ZRV_DISTANCE, {a, b, nullptr, nullptr}, ZRV_CHECK_NOT_EVALUATED},   // the model is not evaluated
-      {ZRV_DISTANCE, {nullptr, b, nullptr, nullptr}, ZRV_CHECK_UNKNOWN},   // no first geometry
+      {ZRV_CURVE_LENGTH, {a, b, nullptr, nullptr}, ZRV_CHECK_POSSIBLE},   // always possible
+      {ZRV_DISTANCE, {a, a, nullptr, nullptr}, ZRV_CHECK_NOT_POSSIBLE},   // the same geometry twice
+      {ZRV_DISTANCE, {a, b, c, nullptr}, ZRV_CHECK_NOT_POSSIBLE},         // three geometries, wrong kind
+      {ZRV_SYMMETRIC, {a, b, a, nullptr}, ZRV_CHECK_NOT_POSSIBLE},        // the axis repeats an end
+      {ZRV_PARALLEL, {a, b, c, a}, ZRV_CHECK_NOT_POSSIBLE},               // four geometries, wrong kind
+      {ZRV_EQUAL_DISTANCE, {a, b, c, c}, ZRV_CHECK_NOT_POSSIBLE},         // second pair repeats
+      {ZRV_DISTANCE, {a, b, nullptr, nullptr}, ZRV_CHECK_NOT_EVALUATED},  // the model is not evaluated
+      {ZRV_DISTANCE, {nullptr, b, nullptr, nullptr}, ZRV_CHECK_UNKNOWN},  // no first geometry
   };
   for (const Case& test : cases)
     EXPECT_EQ(ZRV_check_type(system, test.type, test.g[0], test.g[1], test.g[2], test.g[3]), test.expected)

@@ -55,8 +55,8 @@ TEST(CallbackTableTest, SlotOrderIsTheBinaryInterface) {
 }
 
 TEST(CallbackTableTest, SixtyThreeSlotsHaveDefaultsSharingSixtyTwoFunctionsForHalfSpaces) {
-  const int no_default[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  18, 19, 20, 21, 26, 27, 37,
-                            39, 40, 41, 52, 53, 54, 55, 57, 60, 61, 62, 64, 67, 77, 78, 79, 80,
+  const int no_default[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,   18,  19,  20,  21,  26, 27, 37,
+                            39, 40, 41, 52, 53, 54, 55, 57, 60, 61,  62,  64,  67,  77,  78, 79, 80,
                             83, 84, 85, 86, 87, 90, 91, 96, 97, 100, 101, 102, 103, 104, 105};
   ASSERT_EQ(std::size(no_default), 49u);
   std::set<int> without(std::begin(no_default), std::end(no_default));
@@ -78,8 +78,7 @@ TEST(CallbackTableTest, RegistrationKeepsDefaultsAndEnquiryHidesThem) {
 
   ZRV_frustum_function_table empty{};
   EXPECT_EQ(ZRV_register_frustum_functions(sys.h, &empty), 1);
-  EXPECT_EQ(sys.context()->callbacks->circle_allow_zero_radius,
-            zrv2_frustum_default_table().circle_allow_zero_radius);
+  EXPECT_EQ(sys.context()->callbacks->circle_allow_zero_radius, zrv2_frustum_default_table().circle_allow_zero_radius);
   ZRV_enquire_frustum_functions(sys.h, &out);
   EXPECT_TRUE(all_empty(out));
 

@@ -104,8 +104,7 @@ TEST(CallbackWrappersTest, JournalShowsDefaultsMissingSlotsAndNesting) {
   // The report comes first (its long lines are broken with a backslash), then the call itself. Where
   // the breaks fall depends on the width of the call number, so the report is read with them joined.
   std::string report = journal.masked();
-  for (std::size_t at = report.find("\\\n"); at != std::string::npos; at = report.find("\\\n", at))
-    report.erase(at, 2);
+  for (std::size_t at = report.find("\\\n"); at != std::string::npos; at = report.find("\\\n", at)) report.erase(at, 2);
   EXPECT_NE(report.find("ZRV_integration_debug_message ( %P ZRV_DEBUG_MESSAGE_UNREGISTERED_FRUSTUM_FUNCTION "
                         "\"unregistered"),
             std::string::npos)

@@ -133,8 +133,7 @@ TEST(ChiralityChangeSolveTest, EqualDistanceMemberFlipsToTheOtherSideOfTheLine) 
   ZRV2_g_node* const bn = m.add(b, true);
   ZRV2_g_node* const ln = m.add(l, true);
   ZRV2_g_node* const pn = m.add(p, false);
-  ZRV2_d_node* const equal =
-      ZRV_add_d4(m.h, m.app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, p, l), pn, ln, an, bn);
+  ZRV2_d_node* const equal = ZRV_add_d4(m.h, m.app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, p, l), pn, ln, an, bn);
   ASSERT_NE(equal, nullptr);
   m.distance(p, pn, a, an, 5.0);
   ASSERT_EQ(ZRV_evaluate(m.h, 0, nullptr, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);

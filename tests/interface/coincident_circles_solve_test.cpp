@@ -23,8 +23,8 @@ class CoincidentCirclesSolveTest : public ::testing::Test {
   }
   ~CoincidentCirclesSolveTest() override { ZRV_delete_dimension_system(h); }
 
-  ZRV2_d_node* add_d(int type, double value, zrv_test::FakeGeometry* a, ZRV2_g_node* na,
-                     zrv_test::FakeGeometry* b, ZRV2_g_node* nb) {
+  ZRV2_d_node* add_d(int type, double value, zrv_test::FakeGeometry* a, ZRV2_g_node* na, zrv_test::FakeGeometry* b,
+                     ZRV2_g_node* nb) {
     return ZRV_add_d(h, app.add_dimension(type, value, a, b), na, nb);
   }
 
@@ -44,12 +44,12 @@ class CoincidentCirclesSolveTest : public ::testing::Test {
 // geometry; the fixed circle stays where it was.
 TEST_F(CoincidentCirclesSolveTest, FreeCircleTakesTheFixedCircle) {
   struct Case {
-    double cx, cy, r;   // start of the free circle
-    bool fixed_first;   // the fixed circle is the constraint's first geometry
-    bool list_all;      // the evaluation lists every geometry
+    double cx, cy, r;  // start of the free circle
+    bool fixed_first;  // the fixed circle is the constraint's first geometry
+    bool list_all;     // the evaluation lists every geometry
   };
   const Case cases[] = {
-      {8.8, 10.2, 19.5, true, false}, {8.8, 10.2, 19.5, false, true}, {11.5, 7.0, 21.0, false, false},
+      {8.8, 10.2, 19.5, true, false}, {8.8, 10.2, 19.5, false, true},  {11.5, 7.0, 21.0, false, false},
       {11.5, 7.0, 21.0, true, true},  {10.0, 10.0, 17.0, true, false},
   };
   for (const Case& c : cases) {

@@ -92,8 +92,7 @@ class Sketch {
 
   // Evaluates every node; true when the evaluation ran in full.
   bool evaluate() {
-    return ZRV_evaluate(system_, static_cast<int>(nodes_.size()), nodes_.data(), ZRV_STANDARD_SOLVE) ==
-           ZRV_FULL_EVAL;
+    return ZRV_evaluate(system_, static_cast<int>(nodes_.size()), nodes_.data(), ZRV_STANDARD_SOLVE) == ZRV_FULL_EVAL;
   }
 
   // Every constraint reported solved and measured within the tolerance; every fixed geometry where it
@@ -282,8 +281,7 @@ struct Case {
 void solve_from_moved_starts(const Case& c) {
   for (const double amplitude : {0.2, 0.6}) {
     for (std::uint32_t seed = 1; seed <= 4; ++seed) {
-      SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed) + ", amplitude " +
-                   std::to_string(amplitude));
+      SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed) + ", amplitude " + std::to_string(amplitude));
       Sketch sketch(seed, amplitude);
       c.build(sketch);
       EXPECT_TRUE(sketch.evaluate());

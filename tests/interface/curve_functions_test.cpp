@@ -173,8 +173,7 @@ TEST_F(CurveFunctionsTest, AddConicJournalsTheRecordAndTheStatusByReference) {
   EXPECT_EQ(r.bad_mask, static_cast<unsigned>(ZRV_CONIC_BEZIER_RHO));
   const auto lines = journalled();
   ASSERT_EQ(lines.size(), 2u) << journal.masked();
-  const std::string fields =
-      "[ ZRV_CONIC_TYPE | ZRV_CONIC_RIGIDITY | ZRV_CONIC_CP_N | ZRV_CONIC_CP_G_NODES ]";
+  const std::string fields = "[ ZRV_CONIC_TYPE | ZRV_CONIC_RIGIDITY | ZRV_CONIC_CP_N | ZRV_CONIC_CP_G_NODES ]";
   EXPECT_EQ(lines[0], "ZRV_add_conic_g ( %P &( " + fields +
                           " ZRV_CONIC_TYPE_BEZIER ZRV_CONIC_RIGIDITY_RIGID 3 [ %P %P %P ] ) %P )");
   EXPECT_EQ(lines[1], "ZRV_add_conic_g ( %P &( " + fields +
@@ -216,8 +215,9 @@ TEST_F(CurveFunctionsTest, AddSplineRefusesARepeatedVariableNode) {
   EXPECT_EQ(r.mask, static_cast<unsigned>(ZRV_BS_INTERP_N | ZRV_BS_INTERP_V_NODES));
   const auto lines = journalled();
   ASSERT_EQ(lines.size(), 2u) << journal.masked();
-  EXPECT_EQ(lines[1], "ZRV_add_spline_g ( %P &( [ ZRV_BS_INTERP_N | ZRV_BS_INTERP_V_NODES ] [ ZRV_BS_INTERP_V_NODES ] 1 "
-                      "[ %P %P ] ) &ZRV_BS_STATUS_BAD_DATA ) : NULL (T)");
+  EXPECT_EQ(lines[1],
+            "ZRV_add_spline_g ( %P &( [ ZRV_BS_INTERP_N | ZRV_BS_INTERP_V_NODES ] [ ZRV_BS_INTERP_V_NODES ] 1 "
+            "[ %P %P ] ) &ZRV_BS_STATUS_BAD_DATA ) : NULL (T)");
   // No status pointer: the call still answers.
   EXPECT_EQ(ZRV_add_spline_g(system, app.add_point(0, 0), nullptr, nullptr), nullptr);
 }

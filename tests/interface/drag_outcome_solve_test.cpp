@@ -124,10 +124,9 @@ TEST_P(TransformOnlyLineTest, LineFollowsTheTargetAsFarAsItsDistanceAllows) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, TransformOnlyLineTest,
-    ::testing::Values(Turn{"TurnedAboutThePoint", {0, -1, 0, 1, 0, 0, 0, 0, 1}, 0.0, 2.0, true},
-                      Turn{"OutOfReach", {1, 0, 4, 0, 1, 0, 0, 0, 1}, 6.0, 1.0, false}),
-    [](const ::testing::TestParamInfo<Turn>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Targets, TransformOnlyLineTest,
+                         ::testing::Values(Turn{"TurnedAboutThePoint", {0, -1, 0, 1, 0, 0, 0, 0, 1}, 0.0, 2.0, true},
+                                           Turn{"OutOfReach", {1, 0, 4, 0, 1, 0, 0, 0, 1}, 6.0, 1.0, false}),
+                         [](const ::testing::TestParamInfo<Turn>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -40,7 +40,9 @@ class EnquiryFunctionsTest : public ::testing::Test {
   ZRV2_d_node* distance(ZRV2_g_node* a, ZRV2_g_node* b, double value = 1.0) {
     return m()->add_d(app.add_dimension(ZRV_DISTANCE, value, geometry(a), geometry(b)), a, b, 0);
   }
-  zrv_test::FakeGeometry* geometry(ZRV2_g_node* g) { return static_cast<zrv_test::FakeGeometry*>(g->application_pointer()); }
+  zrv_test::FakeGeometry* geometry(ZRV2_g_node* g) {
+    return static_cast<zrv_test::FakeGeometry*>(g->application_pointer());
+  }
   // The lines after their call numbers, lines broken by the journal's line length joined again.
   std::vector<std::string> bodies() {
     std::string text = journal.masked();
@@ -106,10 +108,9 @@ TEST_F(EnquiryFunctionsTest, NegativeSizeIsRefusedWithBothLinesAndNothingWritten
   EXPECT_EQ(nodes[0], nullptr);
   EXPECT_EQ(pointers[0], &nodes);
   EXPECT_EQ(g_nodes[0], nullptr);
-  EXPECT_EQ(bodies(), (std::vector<std::string>{"%P -> ZRV_get_d_of_g ( %P -1 %P %P )",
-                                                "%P -> ZRV_get_d_of_g ( %P -1 [ ] [ ] ) : 0 (T)",
-                                                "%P -> ZRV_list_g_nodes ( -3 %P NULL )",
-                                                "%P -> ZRV_list_g_nodes ( -3 [ ] [ ] ) : 0 (T)"}))
+  EXPECT_EQ(bodies(), (std::vector<std::string>{
+                          "%P -> ZRV_get_d_of_g ( %P -1 %P %P )", "%P -> ZRV_get_d_of_g ( %P -1 [ ] [ ] ) : 0 (T)",
+                          "%P -> ZRV_list_g_nodes ( -3 %P NULL )", "%P -> ZRV_list_g_nodes ( -3 [ ] [ ] ) : 0 (T)"}))
       << journal.masked();
 }
 
@@ -139,10 +140,9 @@ TEST_F(EnquiryFunctionsTest, SingleAnswerEnquiriesShowTheAnswerOrEmptyBrackets) 
   EXPECT_EQ(ZRV_get_v_of_d(system, d, &variable, &pointer), 0);
   EXPECT_EQ(variable, reinterpret_cast<ZRV2_g_node*>(&journal));
   EXPECT_EQ(ZRV_get_s_of_g(system, a, nullptr, &pointer), 0);
-  EXPECT_EQ(bodies(), (std::vector<std::string>{"%P -> ZRV_get_v_of_d ( %P %P %P )",
-                                                "%P -> ZRV_get_v_of_d ( %P [ ] [ ] ) : 0 (T)",
-                                                "%P -> ZRV_get_s_of_g ( %P NULL %P )",
-                                                "%P -> ZRV_get_s_of_g ( %P NULL [ ] ) : 0 (T)"}))
+  EXPECT_EQ(bodies(), (std::vector<std::string>{
+                          "%P -> ZRV_get_v_of_d ( %P %P %P )", "%P -> ZRV_get_v_of_d ( %P [ ] [ ] ) : 0 (T)",
+                          "%P -> ZRV_get_s_of_g ( %P NULL %P )", "%P -> ZRV_get_s_of_g ( %P NULL [ ] ) : 0 (T)"}))
       << journal.masked();
 }
 
@@ -195,8 +195,8 @@ TEST_F(EnquiryFunctionsTest, VersionIsFilledAndJournalledByReference) {
   EXPECT_EQ(version.major, 65);
   EXPECT_EQ(version.minor, 0);
   EXPECT_EQ(version.patch, 0);
-  EXPECT_EQ(bodies(), (std::vector<std::string>{"%P -> ZRV_get_version ( %P )",
-                                                "%P -> ZRV_get_version ( &{ 65 0 0 } ) (T)"}))
+  EXPECT_EQ(bodies(),
+            (std::vector<std::string>{"%P -> ZRV_get_version ( %P )", "%P -> ZRV_get_version ( &{ 65 0 0 } ) (T)"}))
       << journal.masked();
 }
 
@@ -206,9 +206,9 @@ TEST_F(EnquiryFunctionsTest, UnderdefinedFreedomsOfNullSetAndUnsolvedGeometry) {
   double direction[2] = {3.0, 4.0};
 
   // Null node: everything but the rotation and translation counts cleared.
-  EXPECT_EQ(ZRV_underdefined_dof(system, nullptr, &rotations, &translations, &sizes, &second, &kind, at, &kind2,
-                                 direction),
-            ZRV_DOF_UNKNOWN);
+  EXPECT_EQ(
+      ZRV_underdefined_dof(system, nullptr, &rotations, &translations, &sizes, &second, &kind, at, &kind2, direction),
+      ZRV_DOF_UNKNOWN);
   EXPECT_EQ(rotations, 5);
   EXPECT_EQ(translations, 6);
   EXPECT_EQ(sizes, 0);
@@ -222,8 +222,7 @@ TEST_F(EnquiryFunctionsTest, UnderdefinedFreedomsOfNullSetAndUnsolvedGeometry) {
   // Before any solve the freedoms are not known; the counts of the kind are handed out.
   ZRV2_g_node* a = point(0, 0);
   journal.clear();
-  EXPECT_EQ(ZRV_underdefined_dof(system, a, &rotations, &translations, &sizes, &second, &kind, at, nullptr,
-                                 nullptr),
+  EXPECT_EQ(ZRV_underdefined_dof(system, a, &rotations, &translations, &sizes, &second, &kind, at, nullptr, nullptr),
             ZRV_DOF_NOT_EVALUATED);
   EXPECT_EQ(rotations, 0);
   EXPECT_EQ(translations, 2);
@@ -238,8 +237,7 @@ TEST_F(EnquiryFunctionsTest, UnderdefinedFreedomsOfNullSetAndUnsolvedGeometry) {
   ZRV2_g_node* set = new ZRV2_g_node(app.add_point(0, 0), &m()->root_system->unknown_list, kGKindSet,
                                      &m()->root_system->counts, m()->context, 0, 0, 0, 0);
   rotations = 9;
-  EXPECT_EQ(ZRV_underdefined_dof(system, set, &rotations, &translations, &sizes, &second, &kind, at, &kind2,
-                                 nullptr),
+  EXPECT_EQ(ZRV_underdefined_dof(system, set, &rotations, &translations, &sizes, &second, &kind, at, &kind2, nullptr),
             ZRV_DOF_UNKNOWN);
   EXPECT_EQ(rotations, 9);
 }
@@ -257,8 +255,7 @@ TEST_F(EnquiryFunctionsTest, TransformEnquiryJournalsAllFiveArgumentsAndTheMatri
   const std::vector<std::string> lines = bodies();
   ASSERT_EQ(lines.size(), 2u) << journal.masked();
   EXPECT_EQ(lines[0], "%P -> ZRV_enquire_transform_from_initial ( %P %P %P %P %P )");
-  EXPECT_EQ(lines[1].rfind("%P -> ZRV_enquire_transform_from_initial ( %P [ [ 1 0 0 ] [ -0 1 0 ] [ 0 0 1 ] ] &", 0),
-            0u)
+  EXPECT_EQ(lines[1].rfind("%P -> ZRV_enquire_transform_from_initial ( %P [ [ 1 0 0 ] [ -0 1 0 ] [ 0 0 1 ] ] &", 0), 0u)
       << lines[1];
 }
 

@@ -54,7 +54,8 @@ class EqualChordRingTest : public ::testing::Test {
       const double a = 2.0 * pi * i / n;
       const double dx = moved * std::sin(1.7 * i + 0.4);
       const double dy = moved * std::cos(2.3 * i + 1.1);
-      corners.push_back(app.add_point(radius * std::cos(a) + dx, radius * std::sin(a) + dy, "P" + std::to_string(i + 1)));
+      corners.push_back(
+          app.add_point(radius * std::cos(a) + dx, radius * std::sin(a) + dy, "P" + std::to_string(i + 1)));
       corner_nodes.push_back(ZRV_add_g(h, corners.back()));
       nodes.push_back(corner_nodes.back());
     }

@@ -146,9 +146,9 @@ TEST(EqualLengthSolveTest, FreeSegmentTakesTheLengthOfAFixedSegment) {
 // a third constraint on the first free end when the second compute pass places it again.
 TEST(EqualLengthSolveTest, TwoFreeSegmentsEqualWithOneGivenLength) {
   struct Case {
-    double length;        // of the first segment
-    double h1, h2;        // heights of the two free ends above the base line
-    double bx, dx;        // start abscissae of the free ends
+    double length;  // of the first segment
+    double h1, h2;  // heights of the two free ends above the base line
+    double bx, dx;  // start abscissae of the free ends
   };
   const Case cases[] = {{5.0, 3.0, 4.0, 4.6, 12.5}, {5.0, 3.0, 4.0, -4.6, 7.0}, {3.0, 1.0, 2.5, 2.0, 11.0}};
   for (const Case& c : cases) {
@@ -185,7 +185,8 @@ TEST(EqualLengthSolveTest, RhombusFromOneFixedSideAndADiagonal) {
     double side, diagonal;
     double cx, cy, dx, dy;  // starts of C and D
   };
-  const Case cases[] = {{5.0, 8.0, 8.3, 3.2, 3.1, 2.8}, {5.0, 6.0, 7.1, 4.6, 1.2, 4.3}, {4.0, 5.0, 6.3, -2.5, 2.4, -3.4}};
+  const Case cases[] = {
+      {5.0, 8.0, 8.3, 3.2, 3.1, 2.8}, {5.0, 6.0, 7.1, 4.6, 1.2, 4.3}, {4.0, 5.0, 6.3, -2.5, 2.4, -3.4}};
   for (const Case& c : cases) {
     SCOPED_TRACE("side " + std::to_string(c.side) + " diagonal " + std::to_string(c.diagonal));
     Sketch s;

@@ -311,10 +311,8 @@ void erase_side_geometry_of_kit_made_constraint(bool pattern) {
     ZRV2_idimension_system* const system = na->dimension_system();
     ASSERT_NE(system, nullptr);
     ZRV2_d_node* made = nullptr;
-    if (pattern)
-      zrv2_add_patterned_d_node(na, nb, side, 1, &system->internal_d_list, &made);
-    else
-      made = side->new_constraint(na, MIDPOINT, &system->internal_d_list, nb, 0, nullptr);
+    if (pattern) zrv2_add_patterned_d_node(na, nb, side, 1, &system->internal_d_list, &made);
+    else made = side->new_constraint(na, MIDPOINT, &system->internal_d_list, nb, 0, nullptr);
     ASSERT_NE(made, nullptr);
     s.erase_g(side);
     EXPECT_TRUE(s.erased(app_constraint));

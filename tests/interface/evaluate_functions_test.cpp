@@ -92,10 +92,8 @@ class EvaluateFunctionsTest : public ::testing::Test {
     for (std::string line : journal.masked_lines()) {
       const bool breaks = !line.empty() && line.back() == '\\';
       if (breaks) line.pop_back();
-      if (continued)
-        joined.back() += line;
-      else
-        joined.push_back(line);
+      if (continued) joined.back() += line;
+      else joined.push_back(line);
       continued = breaks;
     }
     std::vector<std::string> out;
@@ -143,7 +141,8 @@ TEST_F(EvaluateFunctionsTest, DragJournalsTheOutcomeByAddressThenByName) {
   EXPECT_EQ(outcome, ZRV_DRAG_SUCCEEDED);
   const auto lines = lines_of("ZRV_dynamic_evaluateg");
   ASSERT_EQ(lines.size(), 2u) << journal.masked();
-  const std::string head = "ZRV_dynamic_evaluateg ( 1 [ %P ] [ [ [ 1 0 5 ] [ 0 1 2 ] [ 0 0 1 ] ] ] NULL [ ZRV_DT_GENERAL ] ";
+  const std::string head =
+      "ZRV_dynamic_evaluateg ( 1 [ %P ] [ [ [ 1 0 5 ] [ 0 1 2 ] [ 0 0 1 ] ] ] NULL [ ZRV_DT_GENERAL ] ";
   EXPECT_EQ(lines[0], head + "%P ZRV_DRAG_POSSIBLE ZRV_MINIMUM_MOVE_SOLVE )");
   EXPECT_EQ(lines[1], head + "&ZRV_DRAG_SUCCEEDED ZRV_DRAG_POSSIBLE ZRV_MINIMUM_MOVE_SOLVE ) : ZRV_FULL_EVAL (T)");
 }
@@ -174,8 +173,9 @@ TEST_F(EvaluateFunctionsTest, MoveJournalsNullSizesAndMovesAPointByItsTransform)
             ZRV_M_AND_E_SOLVED_EXACTLY);
   const auto lines = lines_of("ZRV_move_and_evaluate");
   ASSERT_EQ(lines.size(), 2u) << journal.masked();
-  const std::string args = "ZRV_move_and_evaluate ( 1 [ %P ] [ [ [ 1 0 5 ] [ 0 1 2 ] [ 0 0 1 ] ] ] NULL NULL "
-                           "ZRV_STANDARD_SOLVE )";
+  const std::string args =
+      "ZRV_move_and_evaluate ( 1 [ %P ] [ [ [ 1 0 5 ] [ 0 1 2 ] [ 0 0 1 ] ] ] NULL NULL "
+      "ZRV_STANDARD_SOLVE )";
   EXPECT_EQ(lines[0], args);
   EXPECT_EQ(lines[1], args + " : ZRV_M_AND_E_SOLVED_EXACTLY (T)");
   EXPECT_EQ(m()->last_evaluation_type, ZRV_FULL_EVAL);

@@ -95,7 +95,8 @@ TEST_F(FirstSolvesTest, MoveAndEvaluateMovesAFreePointOnce) {
   ZRV2_g_node* const all[] = {np};
   const double matrix[9] = {1, 0, 2, 0, 1, 3, 0, 0, 1};
   const double* const transforms[] = {matrix};
-  EXPECT_EQ(ZRV_move_and_evaluate(h, 1, all, transforms, nullptr, nullptr, ZRV_STANDARD_SOLVE), ZRV_M_AND_E_SOLVED_EXACTLY);
+  EXPECT_EQ(ZRV_move_and_evaluate(h, 1, all, transforms, nullptr, nullptr, ZRV_STANDARD_SOLVE),
+            ZRV_M_AND_E_SOLVED_EXACTLY);
   EXPECT_NEAR(p->x, 3.0, 1e-9);
   EXPECT_NEAR(p->y, 4.0, 1e-9);
 }
@@ -108,50 +109,51 @@ TEST_F(FirstSolvesTest, TwoFreeLinesFromAngleDistancesAndParallel) {
   struct Start {
     double a1, a2;  // start directions of L1 and L2 (radians)
   };
-  const Start starts[] = {{0.4, 0.5}, {-0.4, -0.6}, {0.05, 0.1}, {2.7, 0.5}, {1.2, -2.0}, {1.2, 1.1}, {0.4, -2.64}, {1.2, 1.5}, {0.9, 0.8}};
+  const Start starts[] = {{0.4, 0.5}, {-0.4, -0.6}, {0.05, 0.1}, {2.7, 0.5}, {1.2, -2.0},
+                          {1.2, 1.1}, {0.4, -2.64}, {1.2, 1.5},  {0.9, 0.8}};
   for (const Start& start : starts)
-  for (const bool with_parallel : {false, true}) {
-    SCOPED_TRACE(::testing::Message() << (with_parallel ? "with parallel" : "without parallel") << ", start "
-                                      << start.a1 << " / " << start.a2);
-    zrv_test::FakeGeometry* const base = app.add_line(0, 0, 1, 0);
-    zrv_test::FakeGeometry* const q = app.add_point(0, 5);
-    zrv_test::FakeGeometry* const l1 = app.add_line(1, 1, std::cos(start.a1), std::sin(start.a1));
-    zrv_test::FakeGeometry* const l2 = app.add_line(2, 3, std::cos(start.a2), std::sin(start.a2));
-    ZRV2_g_node* const nbase = ZRV_add_g(h, base);
-    ZRV2_g_node* const nq = ZRV_add_g(h, q);
-    ZRV2_g_node* const n1 = ZRV_add_g(h, l1);
-    ZRV2_g_node* const n2 = ZRV_add_g(h, l2);
-    ZRV_fix(h, nbase);
-    ZRV_fix(h, nq);
-    const double angle = M_PI / 6.0;
-    ZRV2_d_node* const d_angle = ZRV_add_d(h, app.add_dimension(ZRV_ANGLE, angle, l1, base), n1, nbase);
-    ZRV2_d_node* const d_point = ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 2.0, q, l2), nq, n2);
-    ZRV2_d_node* const d_lines = ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 3.0, l1, l2), n1, n2);
-    ASSERT_NE(d_angle, nullptr);
-    ASSERT_NE(d_point, nullptr);
-    ASSERT_NE(d_lines, nullptr);
-    ZRV2_d_node* d_parallel = nullptr;
-    if (with_parallel) {
-      d_parallel = ZRV_add_d(h, app.add_dimension(ZRV_PARALLEL, 0.0, l1, l2), n1, n2);
-      ASSERT_NE(d_parallel, nullptr);
-    }
-
-    ZRV2_g_node* const all[] = {nbase, nq, n1, n2};
-    EXPECT_EQ(ZRV_evaluate(h, 4, all, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
-    for (ZRV2_d_node* const d : {d_angle, d_point, d_lines, d_parallel}) {
-      if (d != nullptr) {
-        EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+    for (const bool with_parallel : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << (with_parallel ? "with parallel" : "without parallel") << ", start "
+                                        << start.a1 << " / " << start.a2);
+      zrv_test::FakeGeometry* const base = app.add_line(0, 0, 1, 0);
+      zrv_test::FakeGeometry* const q = app.add_point(0, 5);
+      zrv_test::FakeGeometry* const l1 = app.add_line(1, 1, std::cos(start.a1), std::sin(start.a1));
+      zrv_test::FakeGeometry* const l2 = app.add_line(2, 3, std::cos(start.a2), std::sin(start.a2));
+      ZRV2_g_node* const nbase = ZRV_add_g(h, base);
+      ZRV2_g_node* const nq = ZRV_add_g(h, q);
+      ZRV2_g_node* const n1 = ZRV_add_g(h, l1);
+      ZRV2_g_node* const n2 = ZRV_add_g(h, l2);
+      ZRV_fix(h, nbase);
+      ZRV_fix(h, nq);
+      const double angle = M_PI / 6.0;
+      ZRV2_d_node* const d_angle = ZRV_add_d(h, app.add_dimension(ZRV_ANGLE, angle, l1, base), n1, nbase);
+      ZRV2_d_node* const d_point = ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 2.0, q, l2), nq, n2);
+      ZRV2_d_node* const d_lines = ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 3.0, l1, l2), n1, n2);
+      ASSERT_NE(d_angle, nullptr);
+      ASSERT_NE(d_point, nullptr);
+      ASSERT_NE(d_lines, nullptr);
+      ZRV2_d_node* d_parallel = nullptr;
+      if (with_parallel) {
+        d_parallel = ZRV_add_d(h, app.add_dimension(ZRV_PARALLEL, 0.0, l1, l2), n1, n2);
+        ASSERT_NE(d_parallel, nullptr);
       }
+
+      ZRV2_g_node* const all[] = {nbase, nq, n1, n2};
+      EXPECT_EQ(ZRV_evaluate(h, 4, all, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+      for (ZRV2_d_node* const d : {d_angle, d_point, d_lines, d_parallel}) {
+        if (d != nullptr) {
+          EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+        }
+      }
+      EXPECT_NEAR(std::fabs(l1->dx * base->dy - l1->dy * base->dx), std::sin(angle), 1e-9);
+      EXPECT_NEAR(std::fabs(l1->dx * l2->dy - l1->dy * l2->dx), 0.0, 1e-9);
+      EXPECT_NEAR(std::fabs((q->x - l2->x) * l2->dy - (q->y - l2->y) * l2->dx), 2.0, 1e-9);
+      EXPECT_NEAR(std::fabs((l2->x - l1->x) * l1->dy - (l2->y - l1->y) * l1->dx), 3.0, 1e-9);
+      EXPECT_EQ(base->y, 0.0);
+      EXPECT_EQ(q->y, 5.0);
+      ZRV_erase_g(h, n1);
+      ZRV_erase_g(h, n2);
+      ZRV_erase_g(h, nbase);
+      ZRV_erase_g(h, nq);
     }
-    EXPECT_NEAR(std::fabs(l1->dx * base->dy - l1->dy * base->dx), std::sin(angle), 1e-9);
-    EXPECT_NEAR(std::fabs(l1->dx * l2->dy - l1->dy * l2->dx), 0.0, 1e-9);
-    EXPECT_NEAR(std::fabs((q->x - l2->x) * l2->dy - (q->y - l2->y) * l2->dx), 2.0, 1e-9);
-    EXPECT_NEAR(std::fabs((l2->x - l1->x) * l1->dy - (l2->y - l1->y) * l1->dx), 3.0, 1e-9);
-    EXPECT_EQ(base->y, 0.0);
-    EXPECT_EQ(q->y, 5.0);
-    ZRV_erase_g(h, n1);
-    ZRV_erase_g(h, n2);
-    ZRV_erase_g(h, nbase);
-    ZRV_erase_g(h, nq);
-  }
 }

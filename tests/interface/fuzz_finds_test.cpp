@@ -49,12 +49,12 @@ struct System {
 // answer is null.
 TEST(FuzzFindsDerivedGeometry, AnsweredHandleIsALiveNodeOrNull) {
   struct Case {
-    bool copy;      // ZRV_add_copy_g, else ZRV_add_offset_g
-    bool circle;    // the base is a circle, else a point
-    bool pointer;   // with an application pointer
+    bool copy;     // ZRV_add_copy_g, else ZRV_add_offset_g
+    bool circle;   // the base is a circle, else a point
+    bool pointer;  // with an application pointer
   };
   const Case cases[] = {{false, false, false}, {false, false, true}, {false, true, false}, {false, true, true},
-                        {true, false, false},  {true, true, false},   {true, true, true}};
+                        {true, false, false},  {true, true, false},  {true, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.copy ? "copy" : "offset") + (c.circle ? " of a circle" : " of a point") +
                  (c.pointer ? ", with pointer" : ", null pointer"));
@@ -168,18 +168,66 @@ TEST(FuzzFindsOtherSystem, EditsNamingANodeOfAnotherSystemAreRefused) {
         {"ZRV_parameter_node_at_end",
          [&] { return ZRV_parameter_node_at_end(b.h, stranger, nd, ZRV_CONSTRAINT_END_ONE) == nullptr; }},
         {"ZRV_move_to_set", [&] { return ZRV_move_to_set(b.h, nq, nullptr) == 0; }},
-        {"ZRV_erase_g", [&] { ZRV_erase_g(b.h, nq); return true; }},
-        {"ZRV_erase_v", [&] { ZRV_erase_v(b.h, nc); return true; }},
-        {"ZRV_erase_d", [&] { ZRV_erase_d(b.h, nd); return true; }},
-        {"ZRV_erase_r", [&] { ZRV_erase_r(b.h, nr); return true; }},
-        {"ZRV_fix", [&] { ZRV_fix(b.h, nq); return true; }},
-        {"ZRV_freeze", [&] { ZRV_freeze(b.h, nq); return true; }},
-        {"ZRV_change_g_pointer", [&] { ZRV_change_g_pointer(b.h, nq, stranger); return true; }},
-        {"ZRV_change_d_pointer", [&] { ZRV_change_d_pointer(b.h, nd, stranger); return true; }},
-        {"ZRV_change_r_pointer", [&] { ZRV_change_r_pointer(b.h, nr, stranger); return true; }},
-        {"ZRV_changed_g", [&] { ZRV_changed_g(b.h, nq, CHANGED_UNTIL_EVALUATE); return true; }},
-        {"ZRV_changed_d", [&] { ZRV_changed_d(b.h, nd, CHANGED_UNTIL_EVALUATE); return true; }},
-        {"ZRV_changed_r", [&] { ZRV_changed_r(b.h, nr, CHANGED_UNTIL_EVALUATE); return true; }},
+        {"ZRV_erase_g",
+         [&] {
+           ZRV_erase_g(b.h, nq);
+           return true;
+         }},
+        {"ZRV_erase_v",
+         [&] {
+           ZRV_erase_v(b.h, nc);
+           return true;
+         }},
+        {"ZRV_erase_d",
+         [&] {
+           ZRV_erase_d(b.h, nd);
+           return true;
+         }},
+        {"ZRV_erase_r",
+         [&] {
+           ZRV_erase_r(b.h, nr);
+           return true;
+         }},
+        {"ZRV_fix",
+         [&] {
+           ZRV_fix(b.h, nq);
+           return true;
+         }},
+        {"ZRV_freeze",
+         [&] {
+           ZRV_freeze(b.h, nq);
+           return true;
+         }},
+        {"ZRV_change_g_pointer",
+         [&] {
+           ZRV_change_g_pointer(b.h, nq, stranger);
+           return true;
+         }},
+        {"ZRV_change_d_pointer",
+         [&] {
+           ZRV_change_d_pointer(b.h, nd, stranger);
+           return true;
+         }},
+        {"ZRV_change_r_pointer",
+         [&] {
+           ZRV_change_r_pointer(b.h, nr, stranger);
+           return true;
+         }},
+        {"ZRV_changed_g",
+         [&] {
+           ZRV_changed_g(b.h, nq, CHANGED_UNTIL_EVALUATE);
+           return true;
+         }},
+        {"ZRV_changed_d",
+         [&] {
+           ZRV_changed_d(b.h, nd, CHANGED_UNTIL_EVALUATE);
+           return true;
+         }},
+        {"ZRV_changed_r",
+         [&] {
+           ZRV_changed_r(b.h, nr, CHANGED_UNTIL_EVALUATE);
+           return true;
+         }},
     };
     for (const Edit& e : edits) {
       SCOPED_TRACE(e.name);
@@ -228,9 +276,9 @@ TEST(FuzzFindsOtherSystem, AnalysisNamingANodeOfAnotherSystemIsRefused) {
     EXPECT_EQ(ZRV_deduce_constraints2(a.h, 1e-6, 1e-6, ZRV_COINCIDENT, np, nr), 0);
     EXPECT_EQ(ZRV_deduce_constraints3(a.h, 1e-6, 1e-6, ZRV_COINCIDENT, np, nq, nr), 0);
     EXPECT_EQ(ZRV_deduce_constraints4(a.h, 1e-6, 1e-6, ZRV_COINCIDENT, np, nq, nr, np), 0);
-    EXPECT_EQ(ZRV_autoconstrain(a.h, 1e-6, 1e-6, 1, mixed, 2, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr,
-                                0),
-              ZRV_AUTOCON_FAILED_HXB);
+    EXPECT_EQ(
+        ZRV_autoconstrain(a.h, 1e-6, 1e-6, 1, mixed, 2, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0),
+        ZRV_AUTOCON_FAILED_HXB);
     ZRV_add_autodimension_mask(a.h, 0, 0, 0, 0, 2, mixed, nullptr, nullptr, nullptr);
     ZRV_autodimension(a.h);  // reads the masks: none names B's point
     EXPECT_TRUE(a.app.erased.empty());
@@ -300,7 +348,8 @@ TEST(FuzzFindsOtherSystem, EvaluationsAndChecksNamingANodeOfAnotherSystemAreRefu
          return ZRV_move_and_evaluate(a.h, 2, mixed, transforms, values, values, ZRV_STANDARD_SOLVE) ==
                 ZRV_M_AND_E_FAILED;
        }},
-      {"ZRV_check_type", [&] { return ZRV_check_type(a.h, ZRV_DISTANCE, np, nt, nullptr, nullptr) == ZRV_CHECK_UNKNOWN; }},
+      {"ZRV_check_type",
+       [&] { return ZRV_check_type(a.h, ZRV_DISTANCE, np, nt, nullptr, nullptr) == ZRV_CHECK_UNKNOWN; }},
       {"ZRV_check_directed", [&] { return ZRV_check_directed(a.h, np, nt, nullptr) == ZRV_CHECK_UNKNOWN; }},
       {"ZRV_check_dimension",
        [&] {
@@ -313,9 +362,16 @@ TEST(FuzzFindsOtherSystem, EvaluationsAndChecksNamingANodeOfAnotherSystemAreRefu
       {"ZRV_transform_conic", [&] { return ZRV_transform_conic(a.h, nt, matrix) == ZRV_CONIC_STATUS_BAD_DATA; }},
       {"ZRV_update_extensions", [&] { return ZRV_update_extensions(a.h, nt) == ZRV_PARA_EXT_UPDATE_ERROR; }},
       {"ZRV_last_evaluation_type_g", [&] { return ZRV_last_evaluation_type_g(a.h, nt) == ZRV_NOT_EVAL; }},
-      {"ZRV_reset_g", [&] { ZRV_reset_g(a.h, nt); return true; }},
+      {"ZRV_reset_g",
+       [&] {
+         ZRV_reset_g(a.h, nt);
+         return true;
+       }},
       {"ZRV_undo_evaluation_partitions",
-       [&] { ZRV_undo_evaluation_partitions(a.h, 2, mixed, ZRV_UNDO_TO_PREVIOUS); return true; }},
+       [&] {
+         ZRV_undo_evaluation_partitions(a.h, 2, mixed, ZRV_UNDO_TO_PREVIOUS);
+         return true;
+       }},
   };
   for (const Call& c : calls) {
     SCOPED_TRACE(c.name);

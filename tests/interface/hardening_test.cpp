@@ -125,8 +125,10 @@ TEST_F(HardeningTest, DraggingASetEnds) {
     int type;
     int kind;
   };
-  const Case cases[] = {{ZRV_SCALABLE_SET, ZRV_DT_SCALE_FACTOR},     {ZRV_UNI_SCALABLE_SET, ZRV_DT_SCALE_FACTOR},
-                        {ZRV_SCALABLE_SET, ZRV_DT_GENERAL},          {ZRV_UNI_SCALABLE_SET, ZRV_DT_TRANSLATION},
+  const Case cases[] = {{ZRV_SCALABLE_SET, ZRV_DT_SCALE_FACTOR},
+                        {ZRV_UNI_SCALABLE_SET, ZRV_DT_SCALE_FACTOR},
+                        {ZRV_SCALABLE_SET, ZRV_DT_GENERAL},
+                        {ZRV_UNI_SCALABLE_SET, ZRV_DT_TRANSLATION},
                         {ZRV_SET, ZRV_DT_GENERAL}};
   for (const Case& c : cases) {
     const int type = c.type;
@@ -180,8 +182,7 @@ TEST_F(HardeningTest, DraggingTheCopyOfACurveEnds) {
     const double* transforms[] = {kShift};
     const double values[] = {0.0};
     const int kinds[] = {ZRV_DT_GENERAL};
-    ZRV_dynamic_evaluateg(h(), 1, nodes, transforms, values, kinds, &outcome, ZRV_DRAG_POSSIBLE,
-                          ZRV_STANDARD_SOLVE);
+    ZRV_dynamic_evaluateg(h(), 1, nodes, transforms, values, kinds, &outcome, ZRV_DRAG_POSSIBLE, ZRV_STANDARD_SOLVE);
     EXPECT_NE(outcome, -1);
   }
 }
@@ -306,9 +307,9 @@ TEST_F(HardeningTest, ErasingEquationsMadeOverAValueIsReported) {
   ZRV_erase_e(h(), by_pointer_and_value);
   EXPECT_TRUE(erased_reported(ZRV_E_NODE, by_value));
   EXPECT_TRUE(erased_reported(ZRV_E_NODE, by_pointer_and_value));
-  const auto with_pointer = std::find_if(app().erased.begin(), app().erased.end(), [&](const zrv_test::ErasedReport& r) {
-    return r.node == by_pointer_and_value;
-  });
+  const auto with_pointer =
+      std::find_if(app().erased.begin(), app().erased.end(),
+                   [&](const zrv_test::ErasedReport& r) { return r.node == by_pointer_and_value; });
   ASSERT_NE(with_pointer, app().erased.end());
   EXPECT_EQ(with_pointer->application_pointer, &token);
 }
@@ -456,9 +457,9 @@ TEST(HardeningCurveLength, LengthOfARestlessCurveIsBoundedPerCall) {
   length->parameters[0] = 0.2;
   length->parameters[1] = 0.8;
   ASSERT_NE(ZRV_add_d(local.h, length, curve, curve), nullptr);
-  constexpr long kBound =
-      2L * ZRV2_curve_length_settings::kDefaultOrder * (ZRV2_gl_integral::kCallPartBudget + ZRV2_gl_integral::kMaxDepth) +
-      2000L;
+  constexpr long kBound = 2L * ZRV2_curve_length_settings::kDefaultOrder *
+                              (ZRV2_gl_integral::kCallPartBudget + ZRV2_gl_integral::kMaxDepth) +
+                          2000L;
   Watchdog watchdog(kWatchdogSeconds);
   ZRV2_g_node* all[] = {curve};
   g_restless_evaluations = 0;
@@ -474,8 +475,8 @@ namespace {
 // A flexible open cubic through four control points given as vectors.
 ZRV_spline_data cubic_record(double* points, double* knots) {
   ZRV_spline_data r{};
-  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
-           ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
+  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS | ZRV_BS_RATIONALITY |
+           ZRV_BS_KNOT_VECTOR;
   r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
   r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
   r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
@@ -562,7 +563,8 @@ TEST(HardeningSplines, ControlPointsOfAnotherSystemAreRefused) {
   System other;
   System local;
   ZRV2_g_node* const foreign = ZRV_add_g(other.h, other.app.add_point(5, 5));
-  ZRV2_g_node* const own[3] = {ZRV_add_g(local.h, local.app.add_point(0, 0)), ZRV_add_g(local.h, local.app.add_point(1, 1)),
+  ZRV2_g_node* const own[3] = {ZRV_add_g(local.h, local.app.add_point(0, 0)),
+                               ZRV_add_g(local.h, local.app.add_point(1, 1)),
                                ZRV_add_g(local.h, local.app.add_point(2, 0))};
   ASSERT_TRUE(foreign != nullptr && own[0] != nullptr && own[1] != nullptr && own[2] != nullptr);
 
@@ -634,8 +636,8 @@ TEST_F(HardeningTest, ErasingACurveWithAnOffsetAndACopyForgetsTheKeptEvaluation)
     ZRV_re_evaluate(local.h, 1, &base, 0, ZRV_STANDARD_SOLVE);
     local.app.clear_reports();
     ZRV_erase_g(local.h, base);
-    for (const void* gone : {static_cast<const void*>(base), static_cast<const void*>(offset),
-                             static_cast<const void*>(copy)})
+    for (const void* gone :
+         {static_cast<const void*>(base), static_cast<const void*>(offset), static_cast<const void*>(copy)})
       EXPECT_TRUE(std::any_of(local.app.erased.begin(), local.app.erased.end(),
                               [&](const zrv_test::ErasedReport& r) { return r.node == gone; }));
     ZRV_re_evaluate_partitions(local.h, 0, nullptr, 0, nullptr, 0, ZRV_STANDARD_SOLVE);

@@ -26,8 +26,8 @@ class ImpliedFixedRelationsSolveTest : public ::testing::Test {
     if (fixed) ZRV_fix(h, node);
     return node;
   }
-  ZRV2_d_node* constrain(int type, double value, zrv_test::FakeGeometry* a, ZRV2_g_node* na,
-                         zrv_test::FakeGeometry* b, ZRV2_g_node* nb) {
+  ZRV2_d_node* constrain(int type, double value, zrv_test::FakeGeometry* a, ZRV2_g_node* na, zrv_test::FakeGeometry* b,
+                         ZRV2_g_node* nb) {
     return ZRV_add_d(h, app.add_dimension(type, value, a, b), na, nb);
   }
 

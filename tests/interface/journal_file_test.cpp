@@ -99,8 +99,8 @@ TEST_F(JournalFileTest, NestedCallbackLinesAreIndentedOneLevelDeeper) {
   const std::string o = std::to_string(outer.number()), i = std::to_string(outer.number() + 1);
   EXPECT_EQ(mask_times(stream.text),
             o + " %00000000001D2F40 -> ZRV_evaluate ( )\n" +  //
-                "    " + i + " g_identify ( %00000000000000A1 )\n" +
-                "    " + i + " g_identify ( %00000000000000A1 ) : ZRV_POINT (T)\n" +  //
+                "    " + i + " g_identify ( %00000000000000A1 )\n" + "    " + i +
+                " g_identify ( %00000000000000A1 ) : ZRV_POINT (T)\n" +  //
                 o + " %00000000001D2F40 -> ZRV_evaluate ( ) : ZRV_EVALUATED (T)\n");
 }
 
@@ -219,7 +219,10 @@ TEST_F(JournalFileTest, QuotedStringsArraysAndCompoundValues) {
       {[](R8K_journal_call& c) { c.write_int_array(nullptr, 0); }, "NULL"},
       {[](R8K_journal_call& c) { c.write_int_array(nullptr, 3); }, "ERROR-> NULL"},
       {[](R8K_journal_call& c) { c.write_int_array(ints, 0).write_double_array(doubles, -1); }, "[ ] [ ]"},
-      {[](R8K_journal_call& c) { c.write_double_array(R8K_journal_array<double>{doubles, 2}); }, "[ 0.5 -0 ]"},
+      {[](R8K_journal_call& c) {
+         c.write_double_array(R8K_journal_array<double>{doubles, 2});
+       },
+       "[ 0.5 -0 ]"},
       {[](R8K_journal_call& c) { c.write_pointer_array(pointers, 2); }, "[ %0000000000000010 NULL ]"},
       {[](R8K_journal_call& c) { c.write_point(point); }, "&( 1 2.5 )"},
       {[](R8K_journal_call& c) { c.write_point3(point); }, "&( 1 2.5 3 )"},
@@ -368,8 +371,8 @@ TEST_F(XmitTest, DumpIsEmbeddedBetweenMarkersWithEventCounters) {
   stream.text.clear();
   journal.write_xmit(3, path.c_str());
   journal.write_xmit(2, path.c_str());
-  EXPECT_EQ(stream.text, "\n#XMIT START end_re_eval_1\n" + body + "#XMIT END\n\n" +
-                             "\n#XMIT START start_re_eval_2\n" + body + "#XMIT END\n\n");
+  EXPECT_EQ(stream.text, "\n#XMIT START end_re_eval_1\n" + body + "#XMIT END\n\n" + "\n#XMIT START start_re_eval_2\n" +
+                             body + "#XMIT END\n\n");
   stream.text.clear();
   journal.write_xmit(99, path.c_str());
   EXPECT_EQ(stream.text.substr(0, 16), "\n#XMIT START _0\n");

@@ -160,9 +160,10 @@ TEST_F(JournalFunctionsTest, StartTextOfAnEmptyModelOnAStream) {
   // No count lines for an empty model.
   EXPECT_EQ(rest[2].rfind("N %P -> ZRV_register_frustum_functions0 ( &{ { \"g_identify\" %P }", 0), 0u);
   EXPECT_EQ(rest[3].substr(rest[3].size() - 14), "} ) : TRUE (T)");
-  EXPECT_EQ(rest[4],
-            "N %P -> ZRV_register_maths_frustum_functions ( &{ { \"dgesv\" NULL } { \"dgesdd\" NULL } { \"dgels\" NULL } "
-            "{ \"maths_get_version\" NULL } } )");
+  EXPECT_EQ(
+      rest[4],
+      "N %P -> ZRV_register_maths_frustum_functions ( &{ { \"dgesv\" NULL } { \"dgesdd\" NULL } { \"dgels\" NULL } "
+      "{ \"maths_get_version\" NULL } } )");
   EXPECT_EQ(rest[6], "N %P -> ZRV_journal_by_ptr ( %P [ ZRV_JOU_OPT_ON ] 0 )");
   EXPECT_EQ(rest[7], "N %P -> ZRV_journal_by_ptr ( %P [ ZRV_JOU_OPT_ON ] 0 ) : TRUE (T)");
   // Call numbers rise through the start text.
@@ -175,7 +176,7 @@ TEST_F(JournalFunctionsTest, StartTextReportsCountsChangedOptionsAndLapackCutoff
   add_two_points();
   ZRV_set_option(system, ZRV_OP_ABORT_ON);
   ZRV_set_option(system, ZRV_OP_INCREMENTAL_HELP_POINT_UPDATE_OFF);  // never written
-  ZRV_set_option(system, ZRV_OP_DRAG_CONSISTENT_BEHAVIOUR_OFF);       // never written
+  ZRV_set_option(system, ZRV_OP_DRAG_CONSISTENT_BEHAVIOUR_OFF);      // never written
   context()->set_lapack_cutoff(50);
   ASSERT_EQ(ZRV_journal_by_ptr(system, &out.record, ZRV_JOU_OPT_ON | ZRV_JOU_OPT_XMIT, 2), 1);
   const std::vector<std::string> lines = lines_of(out.text);
@@ -260,7 +261,7 @@ TEST_F(JournalFunctionsTest, JournalTogglesAndItsStopLinesAreTheLast) {
   EXPECT_EQ(ZRV_journal(system, file.c_str()), 0);
   EXPECT_FALSE(attached());
   EXPECT_FALSE(R8K_journal_registry::instance().has_journal());  // the last system left: file closed
-  ZRV_set_option(system, ZRV_OP_ABORT_OFF);                       // not journalled any more
+  ZRV_set_option(system, ZRV_OP_ABORT_OFF);                      // not journalled any more
   const std::vector<std::string> lines = lines_of(read_file(file));
   ASSERT_GE(lines.size(), 6u);
   const std::string quoted = "\"" + file + "\"";
@@ -352,7 +353,8 @@ TEST_F(JournalFunctionsTest, JournalByNameStoresOptionsAndStops) {
   const std::string quoted = "\"" + file + "\"";
   ASSERT_GE(lines.size(), 4u);
   const std::size_t n = lines.size();
-  EXPECT_EQ(lines[n - 3], "N %P -> ZRV_journal_by_name ( " + quoted + " [ ZRV_JOU_OPT_ON | ZRV_JOU_OPT_MATHS_FRU_ON ] 7 ) : TRUE (T)");
+  EXPECT_EQ(lines[n - 3], "N %P -> ZRV_journal_by_name ( " + quoted +
+                              " [ ZRV_JOU_OPT_ON | ZRV_JOU_OPT_MATHS_FRU_ON ] 7 ) : TRUE (T)");
   EXPECT_EQ(lines[n - 1], "N %P -> ZRV_journal_by_name ( " + quoted + " [ ZRV_JOU_OPT_OFF ] 7 ) : FALSE (T)");
 }
 
@@ -368,9 +370,9 @@ TEST_F(JournalFunctionsTest, JournalByNameOnTheOpenFileWritesTheStartTextAgain) 
   EXPECT_EQ(count_lines_starting(lines, "# Number of geometry nodes: 2"), 2);
   EXPECT_EQ(count_lines_starting(lines, "N %P -> ZRV_register_frustum_functions0"), 4);
   // ZRV_JOU_OPT_FLUSH_OFF is never written in the option set.
-  EXPECT_EQ(count_lines_starting(
-                lines, "N %P -> ZRV_journal_by_name ( \"" + file + "\" [ ZRV_JOU_OPT_ON ] 0 ) : TRUE (T)"),
-            2);
+  EXPECT_EQ(
+      count_lines_starting(lines, "N %P -> ZRV_journal_by_name ( \"" + file + "\" [ ZRV_JOU_OPT_ON ] 0 ) : TRUE (T)"),
+      2);
 }
 
 TEST_F(JournalFunctionsTest, JournalByPtrRefusesMissingStreams) {

@@ -61,8 +61,7 @@ TEST_F(JournalWritersTest, CallbackTableWritesEachSlotUnderItsOwnName) {
 }
 
 TEST_F(JournalWritersTest, MathsTableListsDgesvFirst) {
-  const R8K_function_slot slots[zrv2_maths_slot_count] = {slot_value(0xA), slot_value(0xB), slot_value(0xC),
-                                                          nullptr};
+  const R8K_function_slot slots[zrv2_maths_slot_count] = {slot_value(0xA), slot_value(0xB), slot_value(0xC), nullptr};
   EXPECT_EQ(arguments([&](R8K_journal_call& c) { c.write_maths_table_ref(slots); }),
             "&{ { \"dgesv\" %000000000000000C } { \"dgesdd\" %000000000000000B } { \"dgels\" %000000000000000A } "
             "{ \"maths_get_version\" NULL } }");
@@ -123,7 +122,8 @@ TEST_F(JournalWritersTest, EnumeratedValuesAndBitSets) {
       {[](R8K_journal_call& c) { c.write_bit_set(zrv2_journal_option_bits, 65); }, "[ ZRV_JOU_OPT_ON ]"},
       {[](R8K_journal_call& c) { c.write_bit_set(zrv2_journal_option_bits, 66); },
        "[ ZRV_JOU_OPT_OFF | ZRV_JOU_OPT_XMIT ]"},
-      {[](R8K_journal_call& c) { c.write_bit_set(zrv2_para_ext_update_bits, 1 | 256); }, "[ ZRV_PARA_EXT_UPDATE_ERROR ]"},
+      {[](R8K_journal_call& c) { c.write_bit_set(zrv2_para_ext_update_bits, 1 | 256); },
+       "[ ZRV_PARA_EXT_UPDATE_ERROR ]"},
   };
   for (const Case& c : cases) EXPECT_EQ(arguments(c.write), c.expected);
 }
@@ -196,8 +196,8 @@ TEST_F(JournalWritersTest, SplineRecordWithAndWithoutValues) {
     return std::string(text);
   };
   EXPECT_EQ(arguments([&](R8K_journal_call& c) { c.write_spline_data(&r, 0, 0, nullptr, 1e-9); }),
-            "&( " + mask + " " + p(cp_nodes) + " " + p(vectors) + " " + p(interp_nodes) + " " + p(parameters) +
-                " " + p(types) + " " + p(d_statuses) + " )");
+            "&( " + mask + " " + p(cp_nodes) + " " + p(vectors) + " " + p(interp_nodes) + " " + p(parameters) + " " +
+                p(types) + " " + p(d_statuses) + " )");
   EXPECT_EQ(arguments([&](R8K_journal_call& c) { c.write_spline_data(&r, 1, 1, nullptr, 1e-9); }),
             "&( " + mask +
                 " [ ZRV_BS_CP_N ] ZRV_BS_RIGIDITY_FLEXIBLE ZRV_BS_PERIODICITY_PER 2 [ %0000000000000011 "
@@ -243,9 +243,9 @@ TEST_F(JournalWritersTest, ConicCountOutOfRangeWritesNoArrays) {
   r.cp_vectors = vectors;
   for (int count : {-1, std::numeric_limits<int>::max(), (1 << 20) + 1}) {
     r.cp_n = count;
-    EXPECT_EQ(arguments([&](R8K_journal_call& c) { c.write_conic_data(&r, 1, 0); }),
-              "&( [ ZRV_CONIC_CP_N | ZRV_CONIC_CP_G_NODES | ZRV_CONIC_CP_VECTORS ] " + std::to_string(count) +
-                  " [ ] [ ] )")
+    EXPECT_EQ(
+        arguments([&](R8K_journal_call& c) { c.write_conic_data(&r, 1, 0); }),
+        "&( [ ZRV_CONIC_CP_N | ZRV_CONIC_CP_G_NODES | ZRV_CONIC_CP_VECTORS ] " + std::to_string(count) + " [ ] [ ] )")
         << count;
   }
 }

@@ -90,9 +90,7 @@ class LargeChangeRingTest : public ::testing::Test {
   ZRV2_r_node* radius_node = nullptr;
 };
 
-TEST_F(LargeChangeRingTest, PlainStrategiesLeaveAHugeRadiusEditUnsolved) {
-  EXPECT_GT(edit_radius(1e4, false), 1.0);
-}
+TEST_F(LargeChangeRingTest, PlainStrategiesLeaveAHugeRadiusEditUnsolved) { EXPECT_GT(edit_radius(1e4, false), 1.0); }
 
 TEST_F(LargeChangeRingTest, ContinuationWalksTheRingToAHugeRadius) {
   EXPECT_LT(edit_radius(1e4, true), 1e-8 * 1e4);

@@ -56,10 +56,8 @@ void* run_chain(void* argument) {
     ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, previous_point, s), previous_point_node, sn);
     ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, p, s), pn, sn);
     ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, length, previous_point, p), previous_point_node, pn);
-    if (i == 0)
-      ZRV_add_d(h, app.add_dimension(ZRV_PARALLEL, 0.0, s, axis), sn, axis_node);
-    else
-      ZRV_add_d(h, app.add_dimension(ZRV_ANGLE, turn, previous_line, s), previous_line_node, sn);
+    if (i == 0) ZRV_add_d(h, app.add_dimension(ZRV_PARALLEL, 0.0, s, axis), sn, axis_node);
+    else ZRV_add_d(h, app.add_dimension(ZRV_ANGLE, turn, previous_line, s), previous_line_node, sn);
     points.push_back(p);
     lengths.push_back(length);
     turns.push_back(turn);

@@ -56,8 +56,8 @@ void count_dgels(char* t, int* m, int* n, int* nrhs, double* a, int* lda, double
   ++g_dgels_calls;
   lapack().dgels(t, m, n, nrhs, a, lda, b, ldb, w, lw, info);
 }
-void count_dgesdd(char* j, int* m, int* n, double* a, int* lda, double* s, double* u, int* ldu, double* vt,
-                  int* ldvt, double* w, int* lw, int* iw, int* info) {
+void count_dgesdd(char* j, int* m, int* n, double* a, int* lda, double* s, double* u, int* ldu, double* vt, int* ldvt,
+                  double* w, int* lw, int* iw, int* info) {
   ++g_dgesdd_calls;
   lapack().dgesdd(j, m, n, a, lda, s, u, ldu, vt, ldvt, w, lw, iw, info);
 }
@@ -100,10 +100,10 @@ TEST_F(MathsHandoverTest, SizeDecidesWhoSolves) {
     int dgesv, dgels;
     bool ok;
   } cases[] = {
-      {100, 100, 0, 0, true},  // min 100 is not above the cut-off: the solver itself
-      {200, 200, 1, 0, true},  // square above the cut-off: dgesv (through the sparse path)
-      {150, 300, 0, 1, true},  // fewer rows than columns: dgels
-      {300, 150, 0, 0, false}, // more rows than columns: refused, no fallback
+      {100, 100, 0, 0, true},   // min 100 is not above the cut-off: the solver itself
+      {200, 200, 1, 0, true},   // square above the cut-off: dgesv (through the sparse path)
+      {150, 300, 0, 1, true},   // fewer rows than columns: dgels
+      {300, 150, 0, 0, false},  // more rows than columns: refused, no fallback
   };
   sys.context()->reset_statistics();  // statistics take updates only inside a solving operation
   for (const Case& c : cases) {

@@ -106,8 +106,8 @@ TEST(MidpointSegmentTest, FreeEndOnTheLineOfTheFixedEndGoesBeyondTheMidpoint) {
       {-4.0, 3.0, -1.0, 0.5},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("midpoint " + std::to_string(c.mx) + ", " + std::to_string(c.my) + " start " +
-                 std::to_string(c.bx) + ", " + std::to_string(c.by));
+    SCOPED_TRACE("midpoint " + std::to_string(c.mx) + ", " + std::to_string(c.my) + " start " + std::to_string(c.bx) +
+                 ", " + std::to_string(c.by));
     Sketch s;
     FakeGeometry* const a = s.point(0.0, 0.0, true);
     FakeGeometry* const m = s.point(c.mx, c.my, true);

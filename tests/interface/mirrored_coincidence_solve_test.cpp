@@ -98,13 +98,13 @@ class Sketch {
 // it: S is the line through A and M, and B goes to the far end of the diameter, 2M - A.
 TEST(MirroredCoincidenceTest, FreeEndOfASegmentThroughAFixedMidpointSolves) {
   struct Case {
-    double bx, by;          // start of the free end
+    double bx, by;            // start of the free end
     double sx, sy, sdx, sdy;  // start of the segment line
   };
   const Case cases[] = {
-      {61.5, 19.0, 0.0, 0.0, 3.0, 1.0},    // near its place
-      {55.0, 27.0, 3.0, 1.0, 0.8, 0.6},    // both moved
-      {64.0, 14.0, -2.0, 2.0, 1.0, 0.1},   // line well off the fixed points
+      {61.5, 19.0, 0.0, 0.0, 3.0, 1.0},   // near its place
+      {55.0, 27.0, 3.0, 1.0, 0.8, 0.6},   // both moved
+      {64.0, 14.0, -2.0, 2.0, 1.0, 0.1},  // line well off the fixed points
       {58.0, 23.0, 1.0, -1.0, 2.0, 1.5},
   };
   for (const Case& c : cases) {

@@ -19,7 +19,7 @@ struct System {
 
 TEST(OptionsTest, FreshSystemHoldsTheDefaults) {
   System sys;
-  const int expected[30] = {1, 3, 5, 7, 9, 11, 28, 14, 17, 18, 38, 42, 21, 22, 24,
+  const int expected[30] = {1,  3,  5,  7,  9,  11, 28, 14, 17, 18, 38, 42, 21, 22, 24,
                             50, 26, 30, 32, 35, 37, 40, 45, 46, 48, 52, 55, 57, 58, 61};
   for (int w = 0; w < 30; ++w) EXPECT_EQ(sys.word(w), expected[w]) << "word " << w;
   // Every default is a code of its own word.

@@ -81,9 +81,9 @@ TEST(PatternTeardownTest, PatternOverASetSurvivesEvaluationAndTeardown) {
     for (const bool second_is_line : {false, true})
       for (const bool with_pointer : {false, true})
         for (const int mode : kSolveModes) {
-          SCOPED_TRACE(::testing::Message() << "set type " << set_type << (second_is_line ? ", set and line" : ", set twice")
-                                            << (with_pointer ? ", pattern object" : ", no pattern object") << ", mode "
-                                            << mode);
+          SCOPED_TRACE(::testing::Message()
+                       << "set type " << set_type << (second_is_line ? ", set and line" : ", set twice")
+                       << (with_pointer ? ", pattern object" : ", no pattern object") << ", mode " << mode);
           System s;
           ZRV2_g_node* const set = s.add(set_type);
           ASSERT_NE(set, nullptr);
@@ -116,7 +116,8 @@ TEST(PatternTeardownTest, PatternOverASetSurvivesEvaluationAndTeardown) {
 TEST(PatternTeardownTest, ErasingASetReferenceLeavesThePattern) {
   for (const int set_type : kSetTypes)
     for (const bool second_is_line : {false, true}) {
-      SCOPED_TRACE(::testing::Message() << "set type " << set_type << (second_is_line ? ", set and line" : ", set twice"));
+      SCOPED_TRACE(::testing::Message() << "set type " << set_type
+                                        << (second_is_line ? ", set and line" : ", set twice"));
       System s;
       ZRV2_g_node* const set = s.add(set_type);
       ZRV2_g_node* const line = second_is_line ? s.add(ZRV_LINE) : nullptr;
@@ -147,7 +148,8 @@ TEST(PatternTeardownTest, TeardownWithPatternsOverSetsAndGeometry) {
       ASSERT_TRUE(a != nullptr && set != nullptr && c != nullptr);
       ZRV2_g_node* const p1 = ZRV_add_pattern_2d(s.h, nullptr, c, c);
       ZRV2_g_node* const p2 = ZRV_add_pattern_2d(s.h, nullptr, a, a);
-      ZRV2_g_node* const p3 = set_first ? ZRV_add_pattern_2d(s.h, nullptr, set, a) : ZRV_add_pattern_2d(s.h, nullptr, a, set);
+      ZRV2_g_node* const p3 =
+          set_first ? ZRV_add_pattern_2d(s.h, nullptr, set, a) : ZRV_add_pattern_2d(s.h, nullptr, a, set);
       ZRV2_g_node* const p4 = p1 != nullptr ? ZRV_add_pattern_2d(s.h, nullptr, p1, p1) : nullptr;
       ASSERT_TRUE(p1 != nullptr && p2 != nullptr && p3 != nullptr);
       ZRV_evaluate(s.h, 0, nullptr, ZRV_STANDARD_SOLVE);
@@ -163,4 +165,3 @@ TEST(PatternTeardownTest, TeardownWithPatternsOverSetsAndGeometry) {
       }
     }
 }
-

@@ -30,9 +30,7 @@ struct Item {
 double distance_between(double ax, double ay, double bx, double by) { return std::hypot(ax - bx, ay - by); }
 
 // Signed distance of (x, y) from a line of the fake model (its direction is kept unit).
-double distance_from_line(const FakeGeometry* l, double x, double y) {
-  return (x - l->x) * l->dy - (y - l->y) * l->dx;
-}
+double distance_from_line(const FakeGeometry* l, double x, double y) { return (x - l->x) * l->dy - (y - l->y) * l->dx; }
 
 // One sketch: geometry added through ZRV_add_g, constraints through ZRV_add_d / ZRV_add_r, each with a
 // residual the test computes from the application model after the evaluation.
@@ -351,24 +349,24 @@ TEST(PointOnCircleSolveTest, PointOnTwoTangentGeometriesLandsWhereTheyTouch) {
        }},
   };
   for (const TouchCase& t : cases)
-  for (const int numerical : {0, 1}) {
-    SCOPED_TRACE(::testing::Message() << t.name << (numerical != 0 ? ", all numerical" : ""));
-    System system;
-    ZRV2_set_all_numerical(system.h, numerical);
-    Sketch s(system.h, system.app);
-    const FakeGeometry *p = nullptr, *c = nullptr, *l = nullptr, *c2 = nullptr;
-    t.build(s, p, c, l, c2);
-    s.solve_and_check();
-    double tx = 0.0, ty = 0.0;
-    if (l != nullptr) {
-      const double along = (c->x - l->x) * l->dx + (c->y - l->y) * l->dy;
-      tx = l->x + along * l->dx;
-      ty = l->y + along * l->dy;
-    } else {
-      const double d = distance_between(c->x, c->y, c2->x, c2->y);
-      tx = c->x + (c2->x - c->x) * c->radius / d;
-      ty = c->y + (c2->y - c->y) * c->radius / d;
+    for (const int numerical : {0, 1}) {
+      SCOPED_TRACE(::testing::Message() << t.name << (numerical != 0 ? ", all numerical" : ""));
+      System system;
+      ZRV2_set_all_numerical(system.h, numerical);
+      Sketch s(system.h, system.app);
+      const FakeGeometry *p = nullptr, *c = nullptr, *l = nullptr, *c2 = nullptr;
+      t.build(s, p, c, l, c2);
+      s.solve_and_check();
+      double tx = 0.0, ty = 0.0;
+      if (l != nullptr) {
+        const double along = (c->x - l->x) * l->dx + (c->y - l->y) * l->dy;
+        tx = l->x + along * l->dx;
+        ty = l->y + along * l->dy;
+      } else {
+        const double d = distance_between(c->x, c->y, c2->x, c2->y);
+        tx = c->x + (c2->x - c->x) * c->radius / d;
+        ty = c->y + (c2->y - c->y) * c->radius / d;
+      }
+      EXPECT_LT(distance_between(p->x, p->y, tx, ty), kTolerance);
     }
-    EXPECT_LT(distance_between(p->x, p->y, tx, ty), kTolerance);
-  }
 }

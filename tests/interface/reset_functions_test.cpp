@@ -43,8 +43,7 @@ class ResetFunctionsTest : public ::testing::Test {
 
   ZRV2_manager* m() const { return system->manager; }
   ZRV2_g_node* point_in(ZRV2_idimension_system* s) {
-    return new ZRV2_g_node(app.add_point(0, 0), &s->unknown_list, kGKindPoint, &s->counts, m()->context, 0, 0, 0,
-                           0);
+    return new ZRV2_g_node(app.add_point(0, 0), &s->unknown_list, kGKindPoint, &s->counts, m()->context, 0, 0, 0, 0);
   }
   ZRV2_idimension_system* new_partition() {
     auto* s = new ZRV2_idimension_system(m());

@@ -81,14 +81,10 @@ TEST_F(SatisfyFunctionsTest, NodeEnquiriesJournalNodeResolutionSizeAndStatusByNa
   const std::vector<std::string> lines = top_level(journal.masked_lines());
   ASSERT_EQ(lines.size(), 8u) << journal.masked();
   const std::vector<std::string> expected = {
-      "%P -> ZRV_satisfied_d ( %P 0.5 100 )",
-      "%P -> ZRV_satisfied_d ( %P 0.5 100 ) : ZRV_SS_SATISFIED (T)",
-      "%P -> ZRV_satisfied_d ( %P 11 100 )",
-      "%P -> ZRV_satisfied_d ( %P 11 100 ) : ZRV_SS_INVALID_RESOLUTION (T)",
-      "%P -> ZRV_satisfied_r ( NULL 0.5 100 )",
-      "%P -> ZRV_satisfied_r ( NULL 0.5 100 ) : ZRV_SS_NOT_CHECKED (T)",
-      "%P -> ZRV_satisfied_e ( NULL 0.25 8 )",
-      "%P -> ZRV_satisfied_e ( NULL 0.25 8 ) : ZRV_SS_NOT_CHECKED (T)",
+      "%P -> ZRV_satisfied_d ( %P 0.5 100 )",   "%P -> ZRV_satisfied_d ( %P 0.5 100 ) : ZRV_SS_SATISFIED (T)",
+      "%P -> ZRV_satisfied_d ( %P 11 100 )",    "%P -> ZRV_satisfied_d ( %P 11 100 ) : ZRV_SS_INVALID_RESOLUTION (T)",
+      "%P -> ZRV_satisfied_r ( NULL 0.5 100 )", "%P -> ZRV_satisfied_r ( NULL 0.5 100 ) : ZRV_SS_NOT_CHECKED (T)",
+      "%P -> ZRV_satisfied_e ( NULL 0.25 8 )",  "%P -> ZRV_satisfied_e ( NULL 0.25 8 ) : ZRV_SS_NOT_CHECKED (T)",
   };
   for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(body(lines[i]), expected[i]) << i;
   EXPECT_EQ(g_reports, 0);

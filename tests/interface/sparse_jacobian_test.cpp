@@ -66,8 +66,8 @@ void forward_dgels(char* t, int* m, int* n, int* nrhs, double* a, int* lda, doub
                    int* info) {
   lapack().dgels(t, m, n, nrhs, a, lda, b, ldb, w, lw, info);
 }
-void forward_dgesdd(char* j, int* m, int* n, double* a, int* lda, double* s, double* u, int* ldu, double* vt,
-                    int* ldvt, double* w, int* lw, int* iw, int* info) {
+void forward_dgesdd(char* j, int* m, int* n, double* a, int* lda, double* s, double* u, int* ldu, double* vt, int* ldvt,
+                    double* w, int* lw, int* iw, int* info) {
   lapack().dgesdd(j, m, n, a, lda, s, u, ldu, vt, ldvt, w, lw, iw, info);
 }
 void version(ZRV_maths_version* v) { *v = {3, 0, 0, {"recording", nullptr, nullptr, nullptr}}; }

@@ -137,9 +137,7 @@ struct Case {
 };
 
 // An oblique axis and a point on it, used by several sketches.
-FakeGeometry* oblique_axis(Sketch& s) {
-  return fixed_geometry(s, s.app.add_line(1.0, 0.0, 1.0, 2.0, "axis"));
-}
+FakeGeometry* oblique_axis(Sketch& s) { return fixed_geometry(s, s.app.add_line(1.0, 0.0, 1.0, 2.0, "axis")); }
 
 const Case kCases[] = {
     {"point mirrored to a fixed point",

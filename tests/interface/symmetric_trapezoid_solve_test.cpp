@@ -154,9 +154,9 @@ class SymmetricTrapezoid {
 };
 
 const Drawing kDrawings[] = {
-    {60.0, 36.0, 25.0, 1.5},   // narrower on top
-    {40.0, 70.0, 30.0, 2.0},   // wider on top
-    {50.0, 20.0, 10.0, 0.8},   // flat
+    {60.0, 36.0, 25.0, 1.5},  // narrower on top
+    {40.0, 70.0, 30.0, 2.0},  // wider on top
+    {50.0, 20.0, 10.0, 0.8},  // flat
 };
 
 }  // namespace

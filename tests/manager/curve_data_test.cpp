@@ -78,7 +78,8 @@ constexpr unsigned kSplineBase = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_D
 // A control-point spline: three points, non-rational, with its knots.
 constexpr unsigned kControlPointSpline = kSplineBase | ZRV_BS_CP_N | ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
 // An interpolated spline: two conditions given by vectors and parameters.
-constexpr unsigned kInterpolatedSpline = kSplineBase | ZRV_BS_INTERP_N | ZRV_BS_INTERP_VECTORS | ZRV_BS_INTERP_PARAMETERS;
+constexpr unsigned kInterpolatedSpline =
+    kSplineBase | ZRV_BS_INTERP_N | ZRV_BS_INTERP_VECTORS | ZRV_BS_INTERP_PARAMETERS;
 
 // Arrays of a small spline record, large enough for three control points or two conditions.
 struct SplineArrays {
@@ -131,7 +132,8 @@ TEST_F(CurveDataTest, AddConicChecksTheRecordInOrder) {
     unsigned error;
   };
   const Case cases[] = {
-      {"type, rigidity and count required", ZRV_CONIC_TYPE | g, 0, 0, 3, good, nullptr, ZRV_CONIC_STATUS_MISSING_DATA, 0x15},
+      {"type, rigidity and count required", ZRV_CONIC_TYPE | g, 0, 0, 3, good, nullptr, ZRV_CONIC_STATUS_MISSING_DATA,
+       0x15},
       {"plain Bezier needs rho", kConicBase | g, ZRV_CONIC_TYPE_BEZIER, 0, 3, good, nullptr,
        ZRV_CONIC_STATUS_MISSING_DATA, 0x8},
       {"fixed rho needs rho", kConicBase | g, ZRV_CONIC_TYPE_FIXED_RHO_BEZIER, 0, 3, good, nullptr,
@@ -383,9 +385,9 @@ TEST_F(CurveDataTest, AddSplineMergesThePartitionsOfTheNodesItNames) {
   ZRV2_g_node* interp[2] = {point_in(s3), point_in(s4)};
   int types[2] = {ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_COI};  // only the G_COI entry is gathered
   SplineArrays arrays;
-  ZRV_spline_data r = spline_record(kControlPointSpline | kInterpolatedSpline | ZRV_BS_CP_G_NODES |
-                                        ZRV_BS_INTERP_G_NODES | ZRV_BS_INTERP_TYPES,
-                                    arrays);
+  ZRV_spline_data r = spline_record(
+      kControlPointSpline | kInterpolatedSpline | ZRV_BS_CP_G_NODES | ZRV_BS_INTERP_G_NODES | ZRV_BS_INTERP_TYPES,
+      arrays);
   r.cp_g_nodes = cps_long;
   r.interp_g_nodes = interp;
   r.interp_types = types;
@@ -572,7 +574,7 @@ TEST_F(CurveDataTest, DuringASplineUpdateCallbackOnlyThatSplineIsHandledInTheCal
   EXPECT_EQ(m()->update_spline(s, &filled_guard), ZRV_BS_STATUS_NOT_A_SPLINE);
   EXPECT_EQ(m()->replace_spline(s, &filled_guard), ZRV_BS_STATUS_BAD_DATA);
   EXPECT_FALSE(checkers_dropped());  // the callback hand-over keeps the checkers
-  m()->spline_update_mode = 0;  // reporting a change: a replacement is taken
+  m()->spline_update_mode = 0;       // reporting a change: a replacement is taken
   EXPECT_EQ(m()->replace_spline(s, &empty_guard), ZRV_BS_STATUS_NOT_A_SPLINE);
   EXPECT_EQ(m()->replace_spline(other, &empty_guard), ZRV_BS_STATUS_NOT_A_SPLINE);
   m()->spline_in_update = nullptr;

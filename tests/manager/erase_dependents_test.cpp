@@ -77,8 +77,8 @@ ZRV2_g_node* spline_over(System& s, ZRV2_g_node* const* control) {
   static double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
   static double points[8] = {0, 0, 1, 2, 3, 2, 4, 0};
   ZRV_spline_data r{};
-  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
-           ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR | ZRV_BS_CP_G_NODES;
+  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS | ZRV_BS_RATIONALITY |
+           ZRV_BS_KNOT_VECTOR | ZRV_BS_CP_G_NODES;
   r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
   r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
   r.rationality = ZRV_BS_RATIONALITY_NON_RAT;

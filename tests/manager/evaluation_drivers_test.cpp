@@ -152,7 +152,7 @@ TEST_F(EvaluationDriversTest, EvaluateRunsEverySystemInListOrderWithItsShare) {
   EXPECT_EQ(log[1].nodes, std::vector<ZRV2_g_node*>{gb});
   EXPECT_TRUE(log[2].nodes.empty());
   EXPECT_EQ(log[0].mode, ZRV_RELAXATION_SOLVE);
-  EXPECT_EQ(m()->whole_model_setup, 1);  // restored after the call
+  EXPECT_EQ(m()->whole_model_setup, 1);    // restored after the call
   EXPECT_EQ(m()->context->flag_pool, 0u);  // no mark outlives the call
 }
 
@@ -200,9 +200,12 @@ TEST_F(EvaluationDriversTest, ReEvaluateCountsIncrementalSystemsButNotTheRoot) {
     int a, b, root, partitioning, expected;
   };
   const Case cases[] = {
-      {1, 1, 0, 1, ZRV_FULLY_INCREMENTAL_EVAL},     {1, 0, 0, 1, ZRV_PARTIALLY_INCREMENTAL_EVAL},
-      {0, 0, 0, 1, ZRV_FULL_EVAL},                  {0, 0, 1, 1, ZRV_FULL_EVAL},  // only the root: 0
-      {1, 1, 0, 0, ZRV_PARTIALLY_INCREMENTAL_EVAL}, {1, 1, 1, 0, ZRV_FULLY_INCREMENTAL_EVAL},
+      {1, 1, 0, 1, ZRV_FULLY_INCREMENTAL_EVAL},
+      {1, 0, 0, 1, ZRV_PARTIALLY_INCREMENTAL_EVAL},
+      {0, 0, 0, 1, ZRV_FULL_EVAL},
+      {0, 0, 1, 1, ZRV_FULL_EVAL},  // only the root: 0
+      {1, 1, 0, 0, ZRV_PARTIALLY_INCREMENTAL_EVAL},
+      {1, 1, 1, 0, ZRV_FULLY_INCREMENTAL_EVAL},
   };
   ScriptedSystem* a = partition('A');
   ScriptedSystem* b = partition('B');
@@ -275,8 +278,8 @@ TEST_F(EvaluationDriversTest, MoveOutcomeOnlyMovesUpTheOrder) {
     int expected;
   };
   const Case cases[] = {
-      {{1, 1}, ZRV_M_AND_E_SOLVED_EXACTLY}, {{1, 0}, ZRV_M_AND_E_SOLVED}, {{0, 2}, ZRV_M_AND_E_FAILED},
-      {{2, 0}, ZRV_M_AND_E_FAILED},         {{3, 0}, ZRV_M_AND_E_ABORTED}, {{3, 2}, ZRV_M_AND_E_ABORTED},
+      {{1, 1}, ZRV_M_AND_E_SOLVED_EXACTLY}, {{1, 0}, ZRV_M_AND_E_SOLVED},    {{0, 2}, ZRV_M_AND_E_FAILED},
+      {{2, 0}, ZRV_M_AND_E_FAILED},         {{3, 0}, ZRV_M_AND_E_ABORTED},   {{3, 2}, ZRV_M_AND_E_ABORTED},
       {{2, 3}, ZRV_M_AND_E_ABORTED},        {{1, 2, 0}, ZRV_M_AND_E_FAILED},
   };
   ScriptedSystem* systems[] = {partition('A'), partition('B'), partition('C')};
@@ -329,19 +332,19 @@ TEST_F(EvaluationDriversTest, DragOutcomeFailsWhenAnySystemFails) {
   const int kinds[] = {ZRV_DT_GENERAL, ZRV_DT_GENERAL};
   ZRV2_g_node* given[] = {first_node(a), first_node(b)};
   int outcome = -1;
-  EXPECT_EQ(m()->dynamic_evaluateg(2, given, nullptr, nullptr, kinds, &outcome, ZRV_DRAG_POSSIBLE,
-                                   ZRV_MINIMUM_MOVE_SOLVE),
-            ZRV_FULL_EVAL);
+  EXPECT_EQ(
+      m()->dynamic_evaluateg(2, given, nullptr, nullptr, kinds, &outcome, ZRV_DRAG_POSSIBLE, ZRV_MINIMUM_MOVE_SOLVE),
+      ZRV_FULL_EVAL);
   EXPECT_EQ(outcome, ZRV_DRAG_SUCCEEDED);
-  EXPECT_EQ(order(), "BA");  // the empty root is skipped; last of the list first
+  EXPECT_EQ(order(), "BA");      // the empty root is skipped; last of the list first
   EXPECT_EQ(log[0].dynamic, 1);  // cache state not 2
   EXPECT_EQ(log[0].types, std::vector<int>{ZRV_DT_GENERAL});
 
   a->drag_failed = ZRV_DRAG_FAILED;
   a->incremental = 1;
-  EXPECT_EQ(m()->dynamic_evaluateg(2, given, nullptr, nullptr, kinds, &outcome, ZRV_DRAG_POSSIBLE,
-                                   ZRV_MINIMUM_MOVE_SOLVE),
-            ZRV_PARTIALLY_INCREMENTAL_EVAL);
+  EXPECT_EQ(
+      m()->dynamic_evaluateg(2, given, nullptr, nullptr, kinds, &outcome, ZRV_DRAG_POSSIBLE, ZRV_MINIMUM_MOVE_SOLVE),
+      ZRV_PARTIALLY_INCREMENTAL_EVAL);
   EXPECT_EQ(outcome, ZRV_DRAG_FAILED);
 }
 
@@ -351,9 +354,9 @@ TEST_F(EvaluationDriversTest, AbortedDragLeavesTheOutcomeFailed) {
   abort_on();
   b->abort_on_call = true;  // B runs first
   int outcome = ZRV_DRAG_SUCCEEDED;
-  EXPECT_EQ(m()->dynamic_evaluateg(0, nullptr, nullptr, nullptr, nullptr, &outcome, ZRV_DRAG_POSSIBLE,
-                                   ZRV_STANDARD_SOLVE),
-            ZRV_EVAL_ABORTED);
+  EXPECT_EQ(
+      m()->dynamic_evaluateg(0, nullptr, nullptr, nullptr, nullptr, &outcome, ZRV_DRAG_POSSIBLE, ZRV_STANDARD_SOLVE),
+      ZRV_EVAL_ABORTED);
   EXPECT_EQ(outcome, ZRV_DRAG_FAILED);
   EXPECT_EQ(order(), "B");
   (void)a;

@@ -134,14 +134,10 @@ TEST_F(EvaluationOutputTest, ValueRefreshFlagFollowsTheCallAndTheSystemState) {
   };
   const Case cases[] = {
       {1, kEvaluationNone, 1, 1},  // a system never evaluated always refreshes fully
-      {1, kEvaluationEvaluate, 0, 0},
-      {5, kEvaluationReEvaluateAfterMove, 0, 0},
-      {5, kEvaluationMove, 0, 1},
-      {2, kEvaluationDynamic, 1, 0},
-      {4, kEvaluationDynamic, 3, 0},
-      {4, kEvaluationDynamic, 0, 1},
-      {6, kEvaluationMove, 0, 0},
-      {0, kEvaluationEvaluate, 1, 1},
+      {1, kEvaluationEvaluate, 0, 0}, {5, kEvaluationReEvaluateAfterMove, 0, 0},
+      {5, kEvaluationMove, 0, 1},     {2, kEvaluationDynamic, 1, 0},
+      {4, kEvaluationDynamic, 3, 0},  {4, kEvaluationDynamic, 0, 1},
+      {6, kEvaluationMove, 0, 0},     {0, kEvaluationEvaluate, 1, 1},
   };
   for (const Case& c : cases) {
     root()->evaluation_kind = c.evaluation_kind;

@@ -61,10 +61,8 @@ class JournalSnapshotTest : public ::testing::Test {
     ZRV_delete_dimension_system(system);
     R8K_journal_registry::instance().close_all();
     if (!saved_cwd.empty() && chdir(saved_cwd.c_str()) != 0) ADD_FAILURE() << "working directory not restored";
-    if (had_tmpdir)
-      setenv("TMPDIR", saved_tmpdir.c_str(), 1);
-    else
-      unsetenv("TMPDIR");
+    if (had_tmpdir) setenv("TMPDIR", saved_tmpdir.c_str(), 1);
+    else unsetenv("TMPDIR");
     const std::string command = "rm -rf '" + temp_dir + "' '" + work_dir + "'";
     [[maybe_unused]] int rc = std::system(command.c_str());
   }

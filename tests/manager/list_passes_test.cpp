@@ -17,7 +17,8 @@ using partition_test::PartitionTest;
 // Dimension data that counts the clearing of its help points' present offsets.
 class OffsetSpyData : public ZRV2_dimension_data {
  public:
-  explicit OffsetSpyData(ZRV2_manager_globals* c) : ZRV2_dimension_data(nullptr, nullptr, DISTANCE, c, nullptr, nullptr) {}
+  explicit OffsetSpyData(ZRV2_manager_globals* c)
+      : ZRV2_dimension_data(nullptr, nullptr, DISTANCE, c, nullptr, nullptr) {}
   void reset_current_offsets(int keep) override {
     ++resets;
     last_keep = keep;
@@ -63,8 +64,8 @@ TEST_F(ListPassesTest, HelpPointOffsetsFollowTheChosenSolvedTest) {
       {1, REDUNDANT, D_NOT_SOLVED, false},  // internal test: REDUNDANT counts as solved
       {0, REDUNDANT, D_NOT_SOLVED, true},   // public test: it does not
       {1, RESOLVED, D_UNKNOWN, false},
-      {1, NOT_CHANGED, D_SOLVED, true},     // just below the solved range
-      {1, UNKNOWN, D_SOLVED, true},         // just above it
+      {1, NOT_CHANGED, D_SOLVED, true},  // just below the solved range
+      {1, UNKNOWN, D_SOLVED, true},      // just above it
       {0, OVER_DEF, D_SOLVED, false},
       {0, OVER_DEF, D_BETWEEN_FIXED, false},
       {0, WELL_DEF, D_BETWEEN_SET_MEMBERS, false},
@@ -94,11 +95,9 @@ TEST_F(ListPassesTest, UnsolvedTransformsAreResetByTheChosenTest) {
   };
   const Case cases[] = {
       {0, WELL_DEF, G_FIXED, true},  // a fixed node is not solved under the public test
-      {1, WELL_DEF, G_FIXED, false},
-      {1, UNDER_DEF, G_UNKNOWN, false},
+      {1, WELL_DEF, G_FIXED, false},          {1, UNDER_DEF, G_UNKNOWN, false},
       {1, PRUNED, G_WELL_DEFINED, true},  // only 10-12 count for geometry
-      {1, NOT_CHANGED, G_WELL_DEFINED, true},
-      {0, UNRESOLVED, G_UNDER_DEFINED, false},
+      {1, NOT_CHANGED, G_WELL_DEFINED, true}, {0, UNRESOLVED, G_UNDER_DEFINED, false},
       {0, RESOLVED, G_NOT_CHANGED, true},
   };
   for (const Case& c : cases) {

@@ -163,8 +163,7 @@ TEST_F(ManagerEditTest, EraseOfSharedGeometryErasesEveryCopyAndQueuesEverySystem
   std::vector<ZRV2_idimension_system*> q = queued();
   EXPECT_EQ(q.size(), 3u);
   EXPECT_TRUE(contains(q, s1) && contains(q, s2) && contains(q, s3));
-  EXPECT_TRUE(s1->unknown_list.head == nullptr && s2->unknown_list.head == nullptr &&
-              s3->unknown_list.head == nullptr);
+  EXPECT_TRUE(s1->unknown_list.head == nullptr && s2->unknown_list.head == nullptr && s3->unknown_list.head == nullptr);
 }
 
 TEST_F(ManagerEditTest, NullArgumentsChangeNothing) {

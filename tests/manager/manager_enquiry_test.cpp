@@ -227,8 +227,8 @@ TEST_F(ManagerEnquiryTest, UnderdefinedStatusAnswersZeroUntilAnalysed) {
 }
 
 TEST_F(ManagerEnquiryTest, PatternAndOffsetEnquiriesOnOtherKindsAnswerZero) {
-  ZRV2_g_node* circle =
-      new ZRV2_g_node(app.add_circle(0, 0, 2), &root()->unknown_list, kGKindCircle, &root()->counts, m()->context, 0, 0, 0, 0);
+  ZRV2_g_node* circle = new ZRV2_g_node(app.add_circle(0, 0, 2), &root()->unknown_list, kGKindCircle, &root()->counts,
+                                        m()->context, 0, 0, 0, 0);
   EXPECT_EQ(m()->pattern_value(circle), 0.0);
   double first = 3.0, second = 4.0;
   m()->pattern_2d_value(circle, &first, &second);

@@ -35,10 +35,10 @@ TEST(ManagerTest, ResolutionChecksAndDerivedAngularResolution) {
   struct Case {
     double linear, size, expected_linear, expected_angular;
   } cases[] = {
-      {1e-4, 1000.0, 1e-4, 1e-4 / 1000.0},        // plain quotient
-      {1.0, 5.0, 1.0, 0.19611613513818404},       // ratio 0.2: sin(atan(0.2))
-      {0.1, 1.0, 0.1, 0.1},                       // exactly 0.1 is kept
-      {1e-20, 1.0, 1e-8, 1e-11},                  // bounds are strict
+      {1e-4, 1000.0, 1e-4, 1e-4 / 1000.0},   // plain quotient
+      {1.0, 5.0, 1.0, 0.19611613513818404},  // ratio 0.2: sin(atan(0.2))
+      {0.1, 1.0, 0.1, 0.1},                  // exactly 0.1 is kept
+      {1e-20, 1.0, 1e-8, 1e-11},             // bounds are strict
       {1e20, 1e9, 1e-8, 1e-11},
       {1e-3, 1e10, 1e-8, 1e-11},
       {1e-3, 1e-10, 1e-8, 1e-11},
@@ -189,7 +189,10 @@ TEST(ManagerTest, ValueChangesFoldIntoChangeState) {
     int first, second, expected;
   } cases[] = {
       // persistence 1 = until evaluate, 0 = until re-evaluate
-      {1, 1, 1}, {0, 0, 2}, {0, 1, 3}, {1, 0, 3},
+      {1, 1, 1},
+      {0, 0, 2},
+      {0, 1, 3},
+      {1, 0, 3},
   };
   for (const Case& c : cases) {
     Handle sys;

@@ -94,7 +94,7 @@ TEST_F(ResetUndoTest, UndoToPreviousLeavesReEvaluatedSystemsAlone) {
   ZRV2_idimension_system* p = new_partition();
   point(p);
   point(root());
-  evaluated(p, 2);       // prepared for re-evaluation: refuses ZRV_UNDO_TO_PREVIOUS
+  evaluated(p, 2);  // prepared for re-evaluation: refuses ZRV_UNDO_TO_PREVIOUS
   evaluated(root(), 1);
   manager()->last_evaluation_type = ZRV_PARTIALLY_INCREMENTAL_EVAL;
   arm_checkers();
@@ -162,7 +162,7 @@ TEST_F(ResetUndoTest, IsEvaluatedLooksAtEveryPartition) {
       {true, true, false, ZRV_EVALUATED_FULLY},
       {true, false, false, ZRV_EVALUATED_PARTIALLY},  // a later unevaluated partition counts
       {false, true, false, ZRV_EVALUATED_PARTIALLY},
-      {true, false, true, ZRV_EVALUATED_FULLY},       // an empty partition needs no evaluation
+      {true, false, true, ZRV_EVALUATED_FULLY},  // an empty partition needs no evaluation
   };
   for (const Case& c : cases) {
     ZRV2_idimension_system* first = new_partition();

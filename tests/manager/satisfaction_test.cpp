@@ -83,16 +83,15 @@ TEST_F(SatisfactionTest, ResolutionMustLieBetweenSizeToleranceAndATenthOfTheSize
     double resolution, size;
     int status;
   };
-  for (const Case& c : {Case{1.0, 10.0, ZRV_SS_SATISFIED},            // exactly a tenth passes
-                        Case{std::nextafter(1.0, 2.0), 10.0, ZRV_SS_INVALID_RESOLUTION},
-                        Case{1e-6, 1000.0, ZRV_SS_SATISFIED},
-                        Case{1e-14, 1000.0, ZRV_SS_INVALID_RESOLUTION},  // below 5 eps times the box of 100
-                        Case{2e-12, 500.0, ZRV_SS_SATISFIED},
-                        Case{2e-12, 2e-12 / (2.0 * eps), ZRV_SS_SATISFIED},
-                        Case{2e-12, 2e-12 / (0.5 * eps), ZRV_SS_INVALID_RESOLUTION},  // below the relative tolerance
-                        Case{nan, 10.0, ZRV_SS_INVALID_RESOLUTION}, Case{1e-6, nan, ZRV_SS_INVALID_RESOLUTION},
-                        Case{1e-6, 0.0, ZRV_SS_INVALID_RESOLUTION}, Case{1e-6, -10.0, ZRV_SS_INVALID_RESOLUTION},
-                        Case{1e-6, inf, ZRV_SS_INVALID_RESOLUTION}}) {
+  for (const Case& c :
+       {Case{1.0, 10.0, ZRV_SS_SATISFIED},  // exactly a tenth passes
+        Case{std::nextafter(1.0, 2.0), 10.0, ZRV_SS_INVALID_RESOLUTION}, Case{1e-6, 1000.0, ZRV_SS_SATISFIED},
+        Case{1e-14, 1000.0, ZRV_SS_INVALID_RESOLUTION},  // below 5 eps times the box of 100
+        Case{2e-12, 500.0, ZRV_SS_SATISFIED}, Case{2e-12, 2e-12 / (2.0 * eps), ZRV_SS_SATISFIED},
+        Case{2e-12, 2e-12 / (0.5 * eps), ZRV_SS_INVALID_RESOLUTION},  // below the relative tolerance
+        Case{nan, 10.0, ZRV_SS_INVALID_RESOLUTION}, Case{1e-6, nan, ZRV_SS_INVALID_RESOLUTION},
+        Case{1e-6, 0.0, ZRV_SS_INVALID_RESOLUTION}, Case{1e-6, -10.0, ZRV_SS_INVALID_RESOLUTION},
+        Case{1e-6, inf, ZRV_SS_INVALID_RESOLUTION}}) {
     EXPECT_EQ(m()->satisfied_d(d, c.resolution, c.size), c.status) << c.resolution << " " << c.size;
     EXPECT_EQ(m()->model_satisfied(1, c.resolution, c.size), c.status) << c.resolution << " " << c.size;
   }
@@ -164,7 +163,8 @@ TEST_F(SatisfactionTest, HelpPointFailureRanksBelowAPlainFailureAndIsReportedFir
   ASSERT_NE(m()->add_d(tangent, c, l, 0), nullptr);
   EXPECT_EQ(m()->model_satisfied(1, 1e-4, 100.0), ZRV_SS_HELP_POINTS_NOT_SATISFIED);
   ASSERT_EQ(g_reports.size(), 1u);
-  EXPECT_EQ(g_reports[0], std::make_pair(static_cast<int>(ZRV_SS_HELP_POINTS_NOT_SATISFIED), static_cast<void*>(tangent)));
+  EXPECT_EQ(g_reports[0],
+            std::make_pair(static_cast<int>(ZRV_SS_HELP_POINTS_NOT_SATISFIED), static_cast<void*>(tangent)));
   // One plain failure more: it decides the answer, and the help-point node is still reported first.
   g_reports.clear();
   zrv_test::FakeDimension* wrong = distance(point(0, 0), point(3, 4), 6.0);

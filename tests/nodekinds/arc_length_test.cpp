@@ -100,9 +100,9 @@ TEST_F(ArcLengthTest, OnlyAMovedWindingAngleIsReported) {
 
 TEST_F(ArcLengthTest, StructureIsLengthMinusRadiusTimesAngle) {
   ZRV2_arc_length_d_node* arc = quarter_arc(kPi);
-  ASSERT_EQ(arc->build_equation(&unknowns, &dimension_system.internal_d_list, &equations,
-                                &dimension_system.internal_r_list),
-            1);
+  ASSERT_EQ(
+      arc->build_equation(&unknowns, &dimension_system.internal_d_list, &equations, &dimension_system.internal_r_list),
+      1);
   ASSERT_NE(arc->equation_node, nullptr);
   ASSERT_NE(arc->radius_variable, nullptr);
   ASSERT_NE(arc->angle_variable, nullptr);
@@ -129,9 +129,9 @@ TEST_F(ArcLengthTest, StructureIsLengthMinusRadiusTimesAngle) {
 TEST_F(ArcLengthTest, EndsInOneIdentityClassMakeAWholeTurn) {
   ZRV2_arc_length_d_node* arc = quarter_arc(4 * kPi);
   a->identity_class = b->identity_class = 7;
-  ASSERT_EQ(arc->build_equation(&unknowns, &dimension_system.internal_d_list, &equations,
-                                &dimension_system.internal_r_list),
-            1);
+  ASSERT_EQ(
+      arc->build_equation(&unknowns, &dimension_system.internal_d_list, &equations, &dimension_system.internal_r_list),
+      1);
   ASSERT_NE(arc->equation, nullptr);
   EXPECT_FALSE(arc->equation->has_angle_variable());
   EXPECT_NEAR(arc->equation->angle(), 2 * kPi, 1e-12);

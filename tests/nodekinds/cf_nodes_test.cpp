@@ -115,8 +115,8 @@ TEST_F(CfNodesTest, StepSizeScalesWithTheValue) {
 
 TEST_F(CfNodesTest, ArcLengthTermsDifferentiateByRole) {
   double length = 3.0, radius = 2.0, angle = 0.5;
-  ZRV2_e_node* e = new ZRV2_e_node(&equations, 0.0,
-                                   std::make_unique<ZRV2_arc_length_equation>(&length, 0.0, &radius, &angle));
+  ZRV2_e_node* e =
+      new ZRV2_e_node(&equations, 0.0, std::make_unique<ZRV2_arc_length_equation>(&length, 0.0, &radius, &angle));
   ZRV2_variable_g_node* v = variable();
   struct Case {
     int role;

@@ -67,9 +67,9 @@ TEST_F(ChiralityNodesTest, DistanceAnswersByItsStatus) {
   struct Case {
     int status;
     int answer;
-  } cases[] = {{RESOLVED, ZRV_CHIRALITY_CHANGE},        {PRUNED, ZRV_CHIRALITY_NO_CHANGE},
-               {REDUNDANT, ZRV_CHIRALITY_NO_CHANGE},    {BETWEEN_FIXED, ZRV_CHIRALITY_NO_CHANGE},
-               {NOT_CHANGED, ZRV_CHIRALITY_CHANGE},     {OVER_DEF, ZRV_CHIRALITY_CHANGE}};
+  } cases[] = {{RESOLVED, ZRV_CHIRALITY_CHANGE},     {PRUNED, ZRV_CHIRALITY_NO_CHANGE},
+               {REDUNDANT, ZRV_CHIRALITY_NO_CHANGE}, {BETWEEN_FIXED, ZRV_CHIRALITY_NO_CHANGE},
+               {NOT_CHANGED, ZRV_CHIRALITY_CHANGE},  {OVER_DEF, ZRV_CHIRALITY_CHANGE}};
   for (const Case& c : cases) {
     d->status = c.status;
     EXPECT_EQ(system->change_chirality(d, nullptr, nullptr), c.answer) << c.status;

@@ -564,7 +564,6 @@ TEST_F(ConicNodeTest, TangentPartnersAreTheControlPointsOrTheirWholeIdentityGrou
   EXPECT_EQ(*pool, 0u);
 }
 
-
 // ---- Notices, regeneration and the rho equation ----
 
 // The whole-data notice goes to fixed public and rigid conics, and to a flexible conic only while
@@ -578,8 +577,8 @@ TEST_F(ConicNodeTest, ConicUpdateNoticeByConicAndRequest) {
     bool by_nodes;
     bool fixed;
     int evaluation_kind;
-    int whole;        // expected answer of the whole-data notice
-    int rho_only;     // expected answer of the rho-only notice
+    int whole;     // expected answer of the whole-data notice
+    int rho_only;  // expected answer of the rho-only notice
   };
   const Case cases[] = {
       {"rigid", ZRV_CONIC_RIGIDITY_RIGID, false, false, 0, 1, 0},

@@ -29,8 +29,7 @@ class EqualDerivativeTest : public EqparamTest {
     ZRV2_stack<ZRV2_d_node> members;
     zrv2_collect_group_members(d->equality_group, members);
     std::vector<ZRV2_equal_der_d_node*> out;
-    for (std::size_t i = members.count(); i-- > 0;)
-      out.push_back(dynamic_cast<ZRV2_equal_der_d_node*>(members.at(i)));
+    for (std::size_t i = members.count(); i-- > 0;) out.push_back(dynamic_cast<ZRV2_equal_der_d_node*>(members.at(i)));
     return out;
   }
 };
@@ -83,9 +82,9 @@ TEST_F(EqualDerivativeTest, MemberKindAndGroupFollowTheConstraintKind) {
     const bool vector_group = group->as_equal_der() != nullptr;
     EXPECT_EQ(vector_group, k.kind == EQUAL_FIRST_DERIVATIVE || k.kind == EQUAL_SECOND_DERIVATIVE);
   }
-  EXPECT_EQ(zrv2_make_equal_derivative_member(curve(), EQUAL_PARAMETER, nullptr, nullptr, nullptr, &list, &dims,
-                                              nullptr),
-            nullptr);
+  EXPECT_EQ(
+      zrv2_make_equal_derivative_member(curve(), EQUAL_PARAMETER, nullptr, nullptr, nullptr, &list, &dims, nullptr),
+      nullptr);
 }
 
 TEST_F(EqualDerivativeTest, CurrentAlignmentFollowsTheSignOfTheDotProduct) {
@@ -103,7 +102,7 @@ TEST_F(EqualDerivativeTest, CurrentAlignmentFollowsTheSignOfTheDotProduct) {
       {EQUAL_FIRST_DERIVATIVE, -3.0, 0.0, ZRV_ED_ALIGNMENT_OPPOSITE},
       {EQUAL_SECOND_DERIVATIVE, 0.5, 0.0, ZRV_ED_ALIGNMENT_EQUAL},
       {EQUAL_CURVATURE, 2.0, 0.0, ZRV_ED_ALIGNMENT_OPPOSITE, true},  // turning the other way
-      {EQUAL_CURVATURE, -2.0, 0.0, ZRV_ED_ALIGNMENT_EQUAL},         // the same way round
+      {EQUAL_CURVATURE, -2.0, 0.0, ZRV_ED_ALIGNMENT_EQUAL},          // the same way round
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.kind << " " << k.radius_b << " " << k.phase_b);

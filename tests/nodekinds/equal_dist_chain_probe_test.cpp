@@ -71,7 +71,8 @@ TEST_F(ChainProbeTest, FourPointsOnALineFormAChainAndHandBackTheLinksInReverseWa
 
 TEST_F(ChainProbeTest, GroupsThatAreNoChainLeaveTheOutputsUntouched) {
   enum Case { kTwoMembers, kClosedRing, kExtraMember, kEndOffCarrier, kCarrierIsPoint, kTwoCarriers, kFixedInterior };
-  for (int c : {kTwoMembers, kClosedRing, kExtraMember, kEndOffCarrier, kCarrierIsPoint, kTwoCarriers, kFixedInterior}) {
+  for (int c :
+       {kTwoMembers, kClosedRing, kExtraMember, kEndOffCarrier, kCarrierIsPoint, kTwoCarriers, kFixedInterior}) {
     SCOPED_TRACE(c);
     points.clear();
     if (c == kTwoMembers) {

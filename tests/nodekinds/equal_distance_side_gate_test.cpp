@@ -24,8 +24,8 @@ class EqualDistanceSideGateTest : public EqualityTest {
   static int agreeing_line_code(ZRV2_d_node* member) {
     member->dimension_data()->set_alignment_attribute(1, 1, 0);
     int s1 = 0, s2 = 0;
-    EXPECT_EQ(zrv2_end_half_spaces(member->dimension_data()->alignment_attribute(2), member->alignment,
-                                   kGKindPoint, kGKindLine, &s1, &s2),
+    EXPECT_EQ(zrv2_end_half_spaces(member->dimension_data()->alignment_attribute(2), member->alignment, kGKindPoint,
+                                   kGKindLine, &s1, &s2),
               1);
     return s2;
   }

@@ -150,8 +150,7 @@ TEST_F(EqualParameterRulesTest, GroupOrderTakesFewerMembersThenFreeCurvesThenOld
       {4.0, false, 6.0, false},  // fewer members first
       {5.0, true, 4.0, true},    // a group on a fixed curve after a free one with as many members
       {4.0, false, 4.0, true},   // equal keys: the older node first
-      {4.0, true, 4.0, false},
-      {4.4, true, 3.6, false},   // keys are rounded to integers before comparing
+      {4.0, true, 4.0, false},  {4.4, true, 3.6, false},  // keys are rounded to integers before comparing
   };
   for (const Case& k : cases) {
     ZRV2_heap_object ea(static_cast<ZRV2_node*>(k.a_older ? older : newer), k.key_a);

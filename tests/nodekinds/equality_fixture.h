@@ -42,8 +42,8 @@ class EqualityTest : public ::testing::Test {
   double lin() const { return ctx()->linear_resolution; }
 
   ZRV2_g_node* add(zrv_test::FakeGeometry* fake, int kind) {
-    auto* g = new ZRV2_g_node(fake, &dimension_system.unknown_list, kind, &dimension_system.statistics, ctx(), 0, 0,
-                              0, 0);
+    auto* g =
+        new ZRV2_g_node(fake, &dimension_system.unknown_list, kind, &dimension_system.statistics, ctx(), 0, 0, 0, 0);
     g->geometry_object()->load_from_owner();
     return g;
   }

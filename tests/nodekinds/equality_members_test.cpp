@@ -74,8 +74,7 @@ TEST_F(EqualityTest, DistanceTargetIsExpressedInTheMembersOwnMeasure) {
 TEST_F(EqualityTest, AngleMemberTargetIsTheGroupValue) {
   auto* g = group<ZRV2_equal_angle>();
   ZRV2_equal_d_node* m = nullptr;
-  zrv2_make_equal_angle_member(line(0, 0, 1, 0), line(0, 0, 0, 1), g, &dimension_system.internal_d_list, nullptr,
-                               &m);
+  zrv2_make_equal_angle_member(line(0, 0, 1, 0), line(0, 0, 0, 1), g, &dimension_system.internal_d_list, nullptr, &m);
   ASSERT_NE(m, nullptr);
   int kind = -1;
   double v = 0.0;
@@ -128,11 +127,11 @@ TEST_F(EqualityTest, CompatibleHalfSpaceCodesShareOneMember) {
     auto* g2 = group<ZRV2_equal_dist>(2);
     ZRV2_equal_d_node* m1 = nullptr;
     ZRV2_equal_d_node* m2 = nullptr;
-    ZRV2_equal_size* r1 = zrv2_make_equal_distance_member(a, b, nullptr, g1, &dimension_system.internal_d_list,
-                                                          nullptr, c.h1a, c.h1b, &m1);
+    ZRV2_equal_size* r1 = zrv2_make_equal_distance_member(a, b, nullptr, g1, &dimension_system.internal_d_list, nullptr,
+                                                          c.h1a, c.h1b, &m1);
     member(g1, point(9, 9), point(9, 12));
-    ZRV2_equal_size* r2 = zrv2_make_equal_distance_member(a, b, nullptr, g2, &dimension_system.internal_d_list,
-                                                          nullptr, c.h2a, c.h2b, &m2);
+    ZRV2_equal_size* r2 = zrv2_make_equal_distance_member(a, b, nullptr, g2, &dimension_system.internal_d_list, nullptr,
+                                                          c.h2a, c.h2b, &m2);
     EXPECT_EQ(r1, g1);
     EXPECT_EQ(m2 == m1, c.shared);
     EXPECT_EQ(r2 == g1, c.shared);

@@ -135,8 +135,9 @@ TEST(FastSplineSolverTest, RowsSplitOnlyBeyondTheRelativeTolerance) {
 }
 
 TEST(FastSplineSolverTest, TooFewEquationsGiveNoSolver) {
-  TestSpline spline(3, kCubicKnots,
-                    {{ZRV_BS_ITYPE_COI, 0.0, 0, 0}, {ZRV_BS_ITYPE_CURVATURE, 0.5, 1, 0}, {ZRV_BS_ITYPE_COI, 1.0, 1, 0}});
+  TestSpline spline(
+      3, kCubicKnots,
+      {{ZRV_BS_ITYPE_COI, 0.0, 0, 0}, {ZRV_BS_ITYPE_CURVATURE, 0.5, 1, 0}, {ZRV_BS_ITYPE_COI, 1.0, 1, 0}});
   ZRV2_fast_spline_solver solver(&spline);
   EXPECT_FALSE(solver.build_rows());
   EXPECT_EQ(solver.solve(), 4);

@@ -167,8 +167,8 @@ TEST_F(GroupNodesTest, NumericalGroupIsSolvedAgainOnlyWhileResolved) {
     int status;
     int computes;
   };
-  const Case cases[] = {{UNRESOLVED, 0}, {NOT_CONSISTENT_UNKNOWN, 0}, {NON_ALGEBRAIC, 0},
-                        {RESOLVED, 1},   {UNDER_DEF, 1},              {WELL_DEF, 1}};
+  const Case cases[] = {{UNRESOLVED, 0}, {NOT_CONSISTENT_UNKNOWN, 0}, {NON_ALGEBRAIC, 0}, {RESOLVED, 1}, {UNDER_DEF, 1},
+                        {WELL_DEF, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status);
     auto* sub = new ScriptedSubdiagram;
@@ -235,8 +235,8 @@ TEST_F(GroupNodesTest, OverDefinedPartRetiresItsMembers) {
   auto* sub = new ScriptedSubdiagram;
   sub->primaries = {a};
   sub->secondaries = {fixed_outside};
-  auto* part = new ZRV2_part_od_sub_g_node(sub, &s_->resolved_list, &s_->unresolvable_list, &s_->statistics,
-                                           s_->context());
+  auto* part =
+      new ZRV2_part_od_sub_g_node(sub, &s_->resolved_list, &s_->unresolvable_list, &s_->statistics, s_->context());
   EXPECT_EQ(a->owner_list, &s_->unresolvable_list);
   EXPECT_EQ(fixed_outside->owner_list, &s_->unknown_list) << "fixed secondaries stay";
   EXPECT_EQ(a->status, NOT_CHANGED);
@@ -263,12 +263,12 @@ class ChainNodeTest : public GroupNodesTest {
       points_.push_back(point(p.x, p.y));
       nodes.push(points_.back());
     }
-    for (std::size_t i = 0; i + 1 < points_.size(); ++i) links.push(constraint(ZRV_DISTANCE, points_[i], points_[i + 1], values[i]));
+    for (std::size_t i = 0; i + 1 < points_.size(); ++i)
+      links.push(constraint(ZRV_DISTANCE, points_[i], points_[i + 1], values[i]));
     auto* c = new ZRV2_chain_g_node(&s_->resolved_list, &s_->statistics, s_->context());
     c->build(links, nodes);
-    c->end_to_end_constraint = points_.front()->new_constraint(
-        points_.back(), DISTANCE, &s_->internal_d_list, nullptr, 0,
-        ZRV2_dimension::construct_with_value(DISTANCE, 0.0));
+    c->end_to_end_constraint = points_.front()->new_constraint(points_.back(), DISTANCE, &s_->internal_d_list, nullptr,
+                                                               0, ZRV2_dimension::construct_with_value(DISTANCE, 0.0));
     c->end_to_end_constraint->deactivate_ends();
     c->set_status(RESOLVED, 0);
     c->set_solve_mark(0);
@@ -522,8 +522,8 @@ TEST_F(GroupNodesTest, AffineGroupEvaluationByEndStatus) {
     ZRV2_g_node* a = point(0, 0);
     ZRV2_g_node* b = point(2, 0);
     ZRV2_d_node* x = constraint(ZRV_DISTANCE, a, b, 2.0);
-    auto* group = new ZRV2_affine_g_node(&s_->resolved_list, x, nullptr, nullptr, nullptr, 0, 0, 0,
-                                         &s_->statistics, s_->context());
+    auto* group = new ZRV2_affine_g_node(&s_->resolved_list, x, nullptr, nullptr, nullptr, 0, 0, 0, &s_->statistics,
+                                         s_->context());
     a->set_status(k.end_status, 0);
     b->set_status(k.end_status, 0);
     x->set_status(UNKNOWN, 0);
@@ -704,7 +704,8 @@ TEST_F(GroupNodesTest, AffineGroupMapsAParallelogramOntoItsSidesAndAngle) {
   ZRV2_g_node* const c = point(4, 2);
   ZRV2_g_node* const d = point(1, 2);
   const double s5 = std::sqrt(5.0);
-  ZRV2_g_node* const l[4] = {line(0, 0, 1, 0), line(3, 0, 1 / s5, 2 / s5), line(4, 2, -1, 0), line(1, 2, -1 / s5, -2 / s5)};
+  ZRV2_g_node* const l[4] = {line(0, 0, 1, 0), line(3, 0, 1 / s5, 2 / s5), line(4, 2, -1, 0),
+                             line(1, 2, -1 / s5, -2 / s5)};
   ZRV2_g_node* const corner[4] = {a, b, c, d};
   for (int i = 0; i < 4; ++i) {
     constraint(ZRV_COINCIDENT, corner[i], l[i]);

@@ -15,9 +15,15 @@ TEST_F(HelpPointMovesTest, OnlyTrialInsertionsKeepFixedHelpPoints) {
     int may_move;
   };
   const Case cases[] = {
-      {kEvaluationNone, 1},          {kEvaluationEvaluate, 1},     {kEvaluationReEvaluate, 1},
-      {kEvaluationTransform, 1},     {kEvaluationMove, 1},         {kEvaluationDynamic, 1},
-      {kEvaluationReEvaluateAfterMove, 1}, {kEvaluationAutodimension, 0}, {kEvaluationAutoconstrain, 0},
+      {kEvaluationNone, 1},
+      {kEvaluationEvaluate, 1},
+      {kEvaluationReEvaluate, 1},
+      {kEvaluationTransform, 1},
+      {kEvaluationMove, 1},
+      {kEvaluationDynamic, 1},
+      {kEvaluationReEvaluateAfterMove, 1},
+      {kEvaluationAutodimension, 0},
+      {kEvaluationAutoconstrain, 0},
       {kEvaluationDeduction, 1},
   };
   for (const Case& c : cases) {

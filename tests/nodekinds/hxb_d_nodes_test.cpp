@@ -32,9 +32,8 @@ TEST(LoopValueTest, AreasCompareOnTheLengthScale) {
   } cases[] = {
       {1, 100.0, 100.0001, true},  // within the resolution directly
       {1, 100.0, 104.0, false},    // square roots differ by about 0.2
-      {0, 100.0, 100.0001, true},
-      {0, 100.0, 100.01, false},
-      {1, 1e6, 1e6 + 1.5, true},   // large areas: close enough on the length scale
+      {0, 100.0, 100.0001, true}, {0, 100.0, 100.01, false},
+      {1, 1e6, 1e6 + 1.5, true},  // large areas: close enough on the length scale
       {0, 1e6, 1e6 + 1.5, false},
   };
   for (const Case& c : cases)

@@ -42,7 +42,8 @@ class OffsetNodesTest : public LevelTest {
   ZRV2_g_node* copy_of(ZRV2_g_node* source) { return dimension_system.add_copy_g_node(handle(), source); }
   // An offset node whose geometry carries a settable offset distance.
   ZRV2_offset_g_node* measured_offset(ZRV2_g_node* base, double distance) {
-    auto* const geometry = new OffsetGeometry(ZRV2_offset_g_node::kind_over(base), dimension_system.counts.state(), ctx());
+    auto* const geometry =
+        new OffsetGeometry(ZRV2_offset_g_node::kind_over(base), dimension_system.counts.state(), ctx());
     geometry->distance = distance;
     return new ZRV2_offset_g_node(base, geometry, &dimension_system.unknown_list, geometry->kind(),
                                   &dimension_system.counts, ctx(), 1, 0, 0, 0);
@@ -105,7 +106,7 @@ TEST_F(OffsetNodesTest, SameOffsetRootNeedsTwoNodesOfOneFamily) {
     ZRV2_g_node* x;
     ZRV2_g_node* y;
     bool same;
-  } cases[] = {{a, a, false}, {a, b, true}, {root, a, true}, {a, root, true},
+  } cases[] = {{a, a, false},        {a, b, true},          {root, a, true},       {a, root, true},
                {root, other, false}, {a, elsewhere, false}, {root, nullptr, false}};
   for (const Case& c : cases) EXPECT_EQ(ZRV2_g_node::same_offset_root(c.x, c.y), c.same);
 }
@@ -166,9 +167,8 @@ TEST_F(OffsetNodesTest, SameRootDimensionSetsTheOffsetFromThePartner) {
     d->set_status(RESOLVED, 0);
     EXPECT_EQ(self->apply_r_node_value(), 2);
     EXPECT_NEAR(distance_of(self), c.expected, 1e-12) << c.half_space;
-    EXPECT_EQ(ZRV2_g_node::offset_half_space(other, self), distance_of(other) < distance_of(self)
-                                                                ? ZRV_HALF_SPACE_RIGHT
-                                                                : ZRV_HALF_SPACE_LEFT);
+    EXPECT_EQ(ZRV2_g_node::offset_half_space(other, self),
+              distance_of(other) < distance_of(self) ? ZRV_HALF_SPACE_RIGHT : ZRV_HALF_SPACE_LEFT);
   }
 }
 
@@ -258,7 +258,8 @@ TEST_F(OffsetNodesTest, SideOfTheSolutionFollowsTheOtherGeometryAtTheHelpParamet
     bool line;
     double y;
     int half_space, side;
-  } cases[] = {{true, 3.0, ZRV_HALF_SPACE_RIGHT, 2}, {true, -3.0, ZRV_HALF_SPACE_LEFT, 1},
+  } cases[] = {{true, 3.0, ZRV_HALF_SPACE_RIGHT, 2},
+               {true, -3.0, ZRV_HALF_SPACE_LEFT, 1},
                {false, 3.0, ZRV_HALF_SPACE_RIGHT, ZRV_HALF_SPACE_RIGHT}};
   for (const Case& c : cases) {
     ZRV2_g_node* const root = curve(kGKindSpline);
@@ -342,8 +343,8 @@ TEST_F(OffsetNodesTest, ConstrainedCopyGroupsItsCurveAndDefiningPointsIntoARigid
   ASSERT_NE(copy, nullptr);
   std::unique_ptr<ZRV2_geometry> other_geometry =
       ZRV2_geometry::construct_internal(kGKindSet, dimension_system.counts.state(), ctx());
-  auto* const other = new ZRV2_set_g_node(other_geometry.release(), &dimension_system.unknown_list,
-                                          &dimension_system.counts, ctx(), 1);
+  auto* const other =
+      new ZRV2_set_g_node(other_geometry.release(), &dimension_system.unknown_list, &dimension_system.counts, ctx(), 1);
   held_point->move_to_list(other->member_list(), nullptr);
   ASSERT_TRUE(spline->has_dependent_shape());
   copy->fixity = kFixityFixed;
@@ -393,7 +394,8 @@ TEST_F(OffsetNodesTest, ConstraintsHeldInsideANewSetAreReleasedByTheirEnds) {
     int fixity_a;
     int fixity_b;
     bool released;
-  } cases[] = {{kFixityFixed, kFixityFixed, true}, {kFixityFrozen, kFixityFixed, true}, {kFixityFree, kFixityFixed, false}};
+  } cases[] = {
+      {kFixityFixed, kFixityFixed, true}, {kFixityFrozen, kFixityFixed, true}, {kFixityFree, kFixityFixed, false}};
   for (const Case& c : cases) {
     ZRV2_g_node* const a = point(0.0, 0.0);
     ZRV2_g_node* const b = point(1.0, 0.0);

@@ -42,8 +42,11 @@ TEST_F(OffsetSourceNoticeTest, ResolvingACurveOfItsOwnShapeRefreshesItsWholeOffs
     int kind;
     int fixity;
     int expected;
-  } cases[] = {{kGKindParametric, kFixityFree, 1}, {kGKindSpline, kFixityFixed, 1}, {kGKindConic, kFixityFixed, 1},
-               {kGKindSpline, kFixityFree, 0},     {kGKindConic, kFixityFree, 0}};
+  } cases[] = {{kGKindParametric, kFixityFree, 1},
+               {kGKindSpline, kFixityFixed, 1},
+               {kGKindConic, kFixityFixed, 1},
+               {kGKindSpline, kFixityFree, 0},
+               {kGKindConic, kFixityFree, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.kind << " " << c.fixity);
     ZRV2_g_node* const root = curve(c.kind);

@@ -66,9 +66,7 @@ class QueriesTest : public graph_test::GraphTest {
   void number(std::initializer_list<ZRV2_g_node*> nodes, int first = 1) {
     for (ZRV2_g_node* g : nodes) g->identity_class = first++;
   }
-  bool is_released(ZRV2_d_node* d) {
-    return d->status == PRUNED && !d->first_link()->is_active();
-  }
+  bool is_released(ZRV2_d_node* d) { return d->status == PRUNED && !d->first_link()->is_active(); }
 };
 
 }  // namespace queries_test

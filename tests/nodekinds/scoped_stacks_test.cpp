@@ -217,7 +217,8 @@ TEST_F(PtrStackCollectTest, CollectingWrappersPushTheCollectorsLinksInItsOrder) 
     ASSERT_TRUE(zrv2_node_stack_scope_item(&s, &n, i));
     EXPECT_EQ(n, direct.at(static_cast<std::size_t>(i)));
   }
-  EXPECT_EQ(graph_test::sorted(graph_test::constraints_of(direct)), graph_test::sorted(std::vector<ZRV2_d_node*>{ab, a2c}));
+  EXPECT_EQ(graph_test::sorted(graph_test::constraints_of(direct)),
+            graph_test::sorted(std::vector<ZRV2_d_node*>{ab, a2c}));
 }
 
 }  // namespace

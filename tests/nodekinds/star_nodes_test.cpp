@@ -44,9 +44,7 @@ class StarTest : public nodes_test::DNodeGeometryTest {
   }
   static ZRV2_star_node* star_of(ZRV2_symmetric_d_node* s) { return zrv2_as_star(s->symmetry_star); }
   static bool links_active(ZRV2_d_node* d) { return d->first_link()->is_active() && d->second_link()->is_active(); }
-  static bool links_inactive(ZRV2_d_node* d) {
-    return !d->first_link()->is_active() && !d->second_link()->is_active();
-  }
+  static bool links_inactive(ZRV2_d_node* d) { return !d->first_link()->is_active() && !d->second_link()->is_active(); }
   static std::vector<int> counts(ZRV2_star_node* s) {
     return {s->first_spoke->equation_count(), s->second_spoke->equation_count(), s->third_spoke->equation_count()};
   }
@@ -577,14 +575,14 @@ TEST_F(StarTest, SkeletonConstraintsByKindAndEnds) {
   struct Case {
     const char* name;
     int kind;
-    int first;   // 0 point, 1 line, 2 circle
+    int first;  // 0 point, 1 line, 2 circle
     int second;
     int expected;
   };
   const Case cases[] = {
-      {"parallel lines", PARALLEL, 1, 1, 1},        {"concentric circles", CONCENTRIC, 2, 2, 1},
-      {"tangent line circle", TANGENT, 1, 2, 1},    {"coincident point line", COINCIDENT, 0, 1, 1},
-      {"coincident points", COINCIDENT, 0, 0, 0},   {"distance points", DISTANCE, 0, 0, 0},
+      {"parallel lines", PARALLEL, 1, 1, 1},      {"concentric circles", CONCENTRIC, 2, 2, 1},
+      {"tangent line circle", TANGENT, 1, 2, 1},  {"coincident point line", COINCIDENT, 0, 1, 1},
+      {"coincident points", COINCIDENT, 0, 0, 0}, {"distance points", DISTANCE, 0, 0, 0},
   };
   for (const Case& c : cases) {
     const auto make = [&](int k, double x) -> ZRV2_g_node* {
@@ -739,9 +737,9 @@ TEST_F(StarTest, PatternSpokesCarryTheVariableOfADirectedStep) {
   ZRV2_g_node* b = point(2, 0);
   a->fixity = kFixityFixed;
   b->fixity = kFixityFixed;
-  auto* pattern = new ZRV2_linear_pattern_node(
-      new ZRV2_linear_pattern(nullptr, ZRV2_vector_2d(1.0, 0.0), nullptr, ctx()), nullptr,
-      &dimension_system.unknown_list);
+  auto* pattern =
+      new ZRV2_linear_pattern_node(new ZRV2_linear_pattern(nullptr, ZRV2_vector_2d(1.0, 0.0), nullptr, ctx()), nullptr,
+                                   &dimension_system.unknown_list);
   pattern->global_data = &dimension_system.counts;
   auto* p = new ZRV2_patterned_d_node(nullptr, a, b, pattern, &dims, nullptr, 0);
   p->prepare_for_resolution();
@@ -749,7 +747,8 @@ TEST_F(StarTest, PatternSpokesCarryTheVariableOfADirectedStep) {
   ASSERT_NE(star, nullptr);
   auto spokes_carried = [&] {
     std::vector<int> out;
-    for (ZRV2_d_node* s : {star->first_spoke, star->second_spoke, star->third_spoke}) out.push_back(s->has_variable_link());
+    for (ZRV2_d_node* s : {star->first_spoke, star->second_spoke, star->third_spoke})
+      out.push_back(s->has_variable_link());
     return out;
   };
   const std::vector<int> none{0, 0, 0};
@@ -758,8 +757,8 @@ TEST_F(StarTest, PatternSpokesCarryTheVariableOfADirectedStep) {
 
   // A plain step whose own variable link is set is no directed step.
   ZRV2_g_node* variable = point(5, 5);
-  auto* plain = new ZRV2_r_node(ZRV2_dimension::construct_with_value(PATTERN_VALUE, 2.0), pattern, &dims,
-                                PATTERN_VALUE, nullptr);
+  auto* plain =
+      new ZRV2_r_node(ZRV2_dimension::construct_with_value(PATTERN_VALUE, 2.0), pattern, &dims, PATTERN_VALUE, nullptr);
   auto* plain_link = new ZRV2_h_node(plain, variable);
   plain->variable_link = plain_link;
   EXPECT_EQ(spokes_carried(), none);

@@ -35,8 +35,8 @@ class TermsFixture : public ::testing::Test {
     for (ZRV2_node_list* list : {&dims, static_cast<ZRV2_node_list*>(&dimension_system.internal_d_list),
                                  static_cast<ZRV2_node_list*>(&dimension_system.internal_r_list)})
       while (list->head != nullptr) static_cast<ZRV2_v_node*>(list->head)->erase();
-    for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&unknowns),
-                                 static_cast<ZRV2_node_list*>(&dimension_system.resolved_list)})
+    for (ZRV2_node_list* list :
+         {static_cast<ZRV2_node_list*>(&unknowns), static_cast<ZRV2_node_list*>(&dimension_system.resolved_list)})
       while (list->head != nullptr) static_cast<ZRV2_g_node*>(list->head)->erase();
     ZRV_delete_dimension_system(system);
   }
@@ -55,12 +55,12 @@ class TermsFixture : public ::testing::Test {
     return g;
   }
   ZRV2_g_node* point(double x, double y) {
-    return loaded(new ZRV2_g_node(app.add_point(x, y), &unknowns, kGKindPoint, &dimension_system.counts, context(),
-                                  0, 0, 0, 0));
+    return loaded(
+        new ZRV2_g_node(app.add_point(x, y), &unknowns, kGKindPoint, &dimension_system.counts, context(), 0, 0, 0, 0));
   }
   ZRV2_g_node* circle(double x, double y, double r) {
-    return loaded(new ZRV2_g_node(app.add_circle(x, y, r), &unknowns, kGKindCircle, &dimension_system.counts,
-                                  context(), 0, 0, 0, 0));
+    return loaded(new ZRV2_g_node(app.add_circle(x, y, r), &unknowns, kGKindCircle, &dimension_system.counts, context(),
+                                  0, 0, 0, 0));
   }
   // A linear equation with the constant term in the equation list.
   ZRV2_e_node* linear(double constant) {

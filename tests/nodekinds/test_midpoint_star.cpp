@@ -293,7 +293,7 @@ TEST_F(MidpointStarTest, L45ReplacesAStarThatCannotHelpResolutionByASymmetryAbou
   ASSERT_NE(d->axis_coincidence, nullptr);
   // The axis is a new line through M, perpendicular to E1 E2.
   ZRV2_g_node* axis = d->axis_coincidence->first_end_node() == m ? d->axis_coincidence->second_end_node()
-                                                                  : d->axis_coincidence->first_end_node();
+                                                                 : d->axis_coincidence->first_end_node();
   ASSERT_EQ(axis->kind(), kGKindLine);
   ZRV2_vector_2d p;
   ZRV2_vector_2d dir;

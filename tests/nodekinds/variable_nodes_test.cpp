@@ -243,11 +243,11 @@ TEST_F(VariableNodesTest, OppositeUnitCoefficientsOfOneSatisfiedEquation) {
     double cu, cv, constant, u, v;
     int expected;
   } const cases[] = {
-      {1.0, -1.0, 0.0, 2.0, 2.0, 1},   // u - v = 0, satisfied
-      {-1.0, 1.0, 0.5, 2.0, 1.5, 1},   // -u + v + 0.5 = 0, satisfied
-      {1.0, -1.0, 0.0, 2.0, 3.0, 0},   // not satisfied
-      {2.0, -2.0, 0.0, 2.0, 2.0, 0},   // not unit
-      {1.0, 1.0, -4.0, 2.0, 2.0, 0},   // same sign
+      {1.0, -1.0, 0.0, 2.0, 2.0, 1},  // u - v = 0, satisfied
+      {-1.0, 1.0, 0.5, 2.0, 1.5, 1},  // -u + v + 0.5 = 0, satisfied
+      {1.0, -1.0, 0.0, 2.0, 3.0, 0},  // not satisfied
+      {2.0, -2.0, 0.0, 2.0, 2.0, 0},  // not unit
+      {1.0, 1.0, -4.0, 2.0, 2.0, 0},  // same sign
   };
   for (const Case& c : cases) {
     ZRV2_variable_g_node* u = variable(c.u);

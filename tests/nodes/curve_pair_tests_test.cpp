@@ -101,8 +101,8 @@ class StandInPattern : public ZRV2_g_node {
 // A star spoke between a pattern (its first end) and the two curves, with an axis.
 class StandInSpoke : public ZRV2_d_node {
  public:
-  StandInSpoke(ZRV2_g_node* owner, ZRV2_g_node* other, ZRV2_node_list* list, int kind, ZRV2_g_node* a_,
-               ZRV2_g_node* b_, ZRV2_g_node* axis_)
+  StandInSpoke(ZRV2_g_node* owner, ZRV2_g_node* other, ZRV2_node_list* list, int kind, ZRV2_g_node* a_, ZRV2_g_node* b_,
+               ZRV2_g_node* axis_)
       : ZRV2_d_node(nullptr, owner, other, list, kind, nullptr, 0), a(a_), b(b_), axis(axis_) {}
   ZRV2_g_node* get_star_first_end() override { return a; }
   ZRV2_g_node* get_star_second_end() override { return b; }
@@ -145,8 +145,8 @@ TEST_F(CurvePairGraphTest, SplineMirrorComparesOnlyPointDefiningPoints) {
   ZRV2_g_node* off_axis = placed(point(2.0, 1.0));
   StandInSpline* third = spline({line(), off_axis, line()});
   StandInSpline* fourth = spline({line(), placed(point(2.0, -1.0)), line()});
-  EXPECT_EQ(third->spline_mirror(fourth, axis), 0);  // no SYMMETRY makes them mirror images
-  EXPECT_EQ(third->spline_mirror(third, axis), 0);   // off the axis: not its own mirror image
+  EXPECT_EQ(third->spline_mirror(fourth, axis), 0);             // no SYMMETRY makes them mirror images
+  EXPECT_EQ(third->spline_mirror(third, axis), 0);              // off the axis: not its own mirror image
   EXPECT_EQ(first->spline_mirror(spline({on_axis}), axis), 0);  // different definitions
   EXPECT_EQ(first->spline_mirror(nullptr, axis), 0);
   EXPECT_EQ(first->spline_mirror(second, nullptr), 0);
@@ -235,7 +235,7 @@ TEST_F(CurvePairTest, DependencePointsShareClasses) {
   join(c2, g1, DEPENDENCE);
   EXPECT_EQ(d->dependence_points_share_classes(), 0);  // counts differ
   join(c2, g2, DEPENDENCE);
-  join(g2, c2, DEPENDENCE);  // first end g2: not a dependence of c2
+  join(g2, c2, DEPENDENCE);                            // first end g2: not a dependence of c2
   EXPECT_EQ(d->dependence_points_share_classes(), 0);  // no classes yet
   f1->identity_class = g2->identity_class = 6;
   f2->identity_class = g1->identity_class = 8;
@@ -243,7 +243,6 @@ TEST_F(CurvePairTest, DependencePointsShareClasses) {
   g1->identity_class = 9;
   EXPECT_EQ(d->dependence_points_share_classes(), 0);
 }
-
 
 // The quadratic curve o + a t + b t^2 over [0, 2], of a given kind.
 class QuadraticCurve : public ZRV2_geometry {

@@ -154,8 +154,8 @@ TEST_F(AlignmentTest, ConfigurationClassAndChoiceCode) {
   ZRV2_g_node* c2 = circle(5, 0, 1);
   ZRV2_d_node* cc = kit(c1, c2, DISTANCE);
   delete cc->dimension_data_;
-  cc->dimension_data_ =
-      new ZRV2_two_dimension_points(nullptr, nullptr, DISTANCE, ctx(), c1->geometry_object(), 0, c2->geometry_object(), 0);
+  cc->dimension_data_ = new ZRV2_two_dimension_points(nullptr, nullptr, DISTANCE, ctx(), c1->geometry_object(), 0,
+                                                      c2->geometry_object(), 0);
   EXPECT_EQ(cc->configuration_class(), 3);
   cc->compute_choice_code();
   EXPECT_EQ(cc->choice_code, 2);
@@ -163,8 +163,8 @@ TEST_F(AlignmentTest, ConfigurationClassAndChoiceCode) {
   ZRV2_g_node* l = line(0, 5, 1, 0);
   ZRV2_d_node* lc = kit(l, c1, DISTANCE);
   delete lc->dimension_data_;
-  lc->dimension_data_ =
-      new ZRV2_two_dimension_points(nullptr, nullptr, DISTANCE, ctx(), l->geometry_object(), 0, c1->geometry_object(), 0);
+  lc->dimension_data_ = new ZRV2_two_dimension_points(nullptr, nullptr, DISTANCE, ctx(), l->geometry_object(), 0,
+                                                      c1->geometry_object(), 0);
   EXPECT_EQ(lc->configuration_class(), 4);
   lc->compute_choice_code();
   EXPECT_EQ(lc->choice_code, 3);
@@ -296,8 +296,8 @@ TEST_F(AlignmentTest, ApplicationAlignmentSetsTheDirectionBits) {
   };
   const std::uint32_t all = D::kAlignmentSpecified | D::kAlignmentAlign | D::kAlignmentExplicit;
   for (Case k : {Case{PARALLEL, ZRV_PARALLEL, ZRV_ALIGNMENT_ALIGN, all, 0},
-                 Case{PARALLEL, ZRV_PARALLEL, ZRV_ALIGNMENT_ANTI_ALIGN,
-                      D::kAlignmentSpecified | D::kAlignmentExplicit, D::kAlignmentAlign},
+                 Case{PARALLEL, ZRV_PARALLEL, ZRV_ALIGNMENT_ANTI_ALIGN, D::kAlignmentSpecified | D::kAlignmentExplicit,
+                      D::kAlignmentAlign},
                  Case{PARALLEL, ZRV_PARALLEL, ZRV_ALIGNMENT_CURRENT, D::kAlignmentSpecified, D::kAlignmentExplicit},
                  Case{PARALLEL, ZRV_PARALLEL, ZRV_ALIGNMENT_CLOCKWISE, 0, D::kAlignmentSpecified},
                  Case{PERPENDICULAR, ZRV_PERPENDICULAR, ZRV_ALIGNMENT_ALIGN, 0, D::kAlignmentSpecified},

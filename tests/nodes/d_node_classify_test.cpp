@@ -23,13 +23,13 @@ TEST(ConstraintKindFamilyTest, FamiliesFollowTheKindTables) {
     bool angular;
   };
   const Case cases[] = {
-      {DISTANCE, 1, false, false, false},       {ANGLE, 1, false, false, true},
-      {PARALLEL, 0, false, false, true},        {PERPENDICULAR, 0, false, false, true},
+      {DISTANCE, 1, false, false, false},         {ANGLE, 1, false, false, true},
+      {PARALLEL, 0, false, false, true},          {PERPENDICULAR, 0, false, false, true},
       {DIRECTED_DISTANCE, 1, false, true, false}, {CONCENTRIC, 0, false, true, false},
-      {SYMMETRY, 0, false, true, false},        {PATTERN, 0, false, true, false},
-      {DERIV1_DIR, 1, true, false, false},      {DERIVATIVE2Y, 1, true, false, false},
-      {HXB_LOOP_SPOKE, 1, false, false, false}, {COINCIDENT, 0, false, false, false},
-      {TANGENT, 0, false, false, false},        {EQUAL_RADIUS, 0, false, false, false},
+      {SYMMETRY, 0, false, true, false},          {PATTERN, 0, false, true, false},
+      {DERIV1_DIR, 1, true, false, false},        {DERIVATIVE2Y, 1, true, false, false},
+      {HXB_LOOP_SPOKE, 1, false, false, false},   {COINCIDENT, 0, false, false, false},
+      {TANGENT, 0, false, false, false},          {EQUAL_RADIUS, 0, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
@@ -49,10 +49,9 @@ TEST(ConstraintKindFamilyTest, DerivativeKindsLeaveOutTheControlPointDependence)
     int kind;
     bool derivative;
   } cases[] = {
-      {MIDSTAR_CEN, false}, {DERIV1_DIR, true},    {DERIV1_LEN, true},   {CURVATURE, true},
-      {DERIVATIVE1, true},  {DERIVATIVE2, true},   {CP_DEPENDENCE, false}, {DERIVATIVE1X, true},
-      {DERIVATIVE1Y, true}, {DERIVATIVE2X, true},  {DERIVATIVE2Y, true}, {DERIVATIVE2Y + 1, false},
-      {DISTANCE, false},    {-1, false},
+      {MIDSTAR_CEN, false}, {DERIV1_DIR, true},        {DERIV1_LEN, true},   {CURVATURE, true},    {DERIVATIVE1, true},
+      {DERIVATIVE2, true},  {CP_DEPENDENCE, false},    {DERIVATIVE1X, true}, {DERIVATIVE1Y, true}, {DERIVATIVE2X, true},
+      {DERIVATIVE2Y, true}, {DERIVATIVE2Y + 1, false}, {DISTANCE, false},    {-1, false},
   };
   for (const auto& c : cases) EXPECT_EQ(zrv2_is_derivative_kind(c.kind), c.derivative) << c.kind;
 }
@@ -266,7 +265,7 @@ TEST_F(ClassifyTest, ReplaceByParallelAddsOneInternalParallel) {
   EXPECT_EQ(made->first_end_node(), l1);
   EXPECT_EQ(made->second_end_node(), l2);
   EXPECT_EQ(l1->same_direction_class(l2), 1);  // identity merging joined the direction classes
-  EXPECT_NE(made->alignment, 0);  // the alignment is worked out from the lines' directions
+  EXPECT_NE(made->alignment, 0);               // the alignment is worked out from the lines' directions
   // A PARALLEL already joins them: nothing more, even when forced.
   EXPECT_EQ(distance->replace_by_parallel(&dims, 1, &made), 0);
   EXPECT_EQ(made, nullptr);
@@ -274,7 +273,7 @@ TEST_F(ClassifyTest, ReplaceByParallelAddsOneInternalParallel) {
   ZRV2_g_node* l3 = line();
   ZRV2_g_node* l4 = line();
   l3->direction_class = l4->direction_class = 9;
-  ZRV2_d_node* coincident = join(l3, l4, COINCIDENT);  // measured as a DISTANCE
+  ZRV2_d_node* coincident = join(l3, l4, COINCIDENT);              // measured as a DISTANCE
   EXPECT_EQ(coincident->replace_by_parallel(&dims, 0, &made), 0);  // one direction class already
   EXPECT_EQ(coincident->replace_by_parallel(&dims, 1, &made), 1);
   ASSERT_NE(made, nullptr);
@@ -357,10 +356,11 @@ TEST_F(ClassifyTest, SameEndConstraintsOfADependence) {
   join(p, c, SIMPLE_DEPENDENCE);  // a dependence kind: not gathered
   identify(p, twin);
   ZRV2_d_node* at_twin = join(twin, c, TANGENT);  // reached through the second end's identity cluster
-  join(twin, point(), TANGENT);                    // far end is not the first end
+  join(twin, point(), TANGENT);                   // far end is not the first end
   ZRV2_stack<ZRV2_d_node> found;
   EXPECT_EQ(dependence->same_end_constraints(&found), 1);
-  EXPECT_EQ(graph_test::sorted(graph_test::entries(found)), graph_test::sorted(std::vector<ZRV2_d_node*>{tangent, at_twin}));
+  EXPECT_EQ(graph_test::sorted(graph_test::entries(found)),
+            graph_test::sorted(std::vector<ZRV2_d_node*>{tangent, at_twin}));
   EXPECT_EQ(dependence->same_end_constraints(nullptr), 1);
   EXPECT_EQ(tangent->same_end_constraints(nullptr), 0);  // not a dependence kind
   ZRV2_d_node* lonely = join(circle(), point(), CP_DEPENDENCE);

@@ -35,9 +35,9 @@ TEST_F(DNodeMeasureTest, ResidualsOfKitConstraintsByKind) {
     double residual;
   };
   const std::vector<Case> cases = {
-      {l1, l2, PARALLEL, s},        {l1, back, PARALLEL, 0.0},     {l1, l2, PERPENDICULAR, c},
-      {l1, back, PERPENDICULAR, 1.0}, {c1, c2, CONCENTRIC, 5.0},   {c1, c2, EQUAL_RADIUS, 3.0},
-      {c2, c1, EQUAL_RADIUS, 3.0},  {l1, l2, ANGLE, 0.3},          {l2, l1, ANGLE, 2.0 * kPi - 0.3},
+      {l1, l2, PARALLEL, s},          {l1, back, PARALLEL, 0.0}, {l1, l2, PERPENDICULAR, c},
+      {l1, back, PERPENDICULAR, 1.0}, {c1, c2, CONCENTRIC, 5.0}, {c1, c2, EQUAL_RADIUS, 3.0},
+      {c2, c1, EQUAL_RADIUS, 3.0},    {l1, l2, ANGLE, 0.3},      {l2, l1, ANGLE, 2.0 * kPi - 0.3},
   };
   for (const Case& k : cases) {
     ZRV2_d_node* d = kit(k.a, k.b, k.kind);

@@ -90,12 +90,9 @@ TEST_F(DNodePostSolveTest, ValueRecheckFindsResolvedValuedConstraintsThatDoNotHo
     int failed;
   };
   const std::vector<Case> cases = {
-      {"holds", 5.0, RESOLVED, false, 0},
-      {"off and resolved", 4.0, RESOLVED, false, 1},
-      {"off and pruned", 4.0, PRUNED, false, 1},
-      {"off but not resolved", 4.0, UNRESOLVED, false, 0},
-      {"off but held", 4.0, RESOLVED, true, 0},
-      {"valueless relation", -1.0, RESOLVED, false, 0},
+      {"holds", 5.0, RESOLVED, false, 0},        {"off and resolved", 4.0, RESOLVED, false, 1},
+      {"off and pruned", 4.0, PRUNED, false, 1}, {"off but not resolved", 4.0, UNRESOLVED, false, 0},
+      {"off but held", 4.0, RESOLVED, true, 0},  {"valueless relation", -1.0, RESOLVED, false, 0},
   };
   for (const Case& k : cases) {
     a->status = RESOLVED;

@@ -60,9 +60,9 @@ TEST_F(DNodeSatisfactionTest, KitConstraintsHoldWithinTheirResolution) {
     int holds;
   };
   const std::vector<Case> cases = {
-      {l1, nearly, PARALLEL, 1},     {l1, tilted, PARALLEL, 0},  {l1, up, PERPENDICULAR, 1},
-      {l1, nearly, PERPENDICULAR, 0}, {c1, c_in, CONCENTRIC, 1}, {c1, c_out, CONCENTRIC, 0},
-      {c1, c_in, EQUAL_RADIUS, 1},   {c1, c_out, EQUAL_RADIUS, 0}, {p, p_in, COINCIDENT, 1},
+      {l1, nearly, PARALLEL, 1},      {l1, tilted, PARALLEL, 0},    {l1, up, PERPENDICULAR, 1},
+      {l1, nearly, PERPENDICULAR, 0}, {c1, c_in, CONCENTRIC, 1},    {c1, c_out, CONCENTRIC, 0},
+      {c1, c_in, EQUAL_RADIUS, 1},    {c1, c_out, EQUAL_RADIUS, 0}, {p, p_in, COINCIDENT, 1},
   };
   for (const Case& k : cases) {
     ZRV2_d_node* d = kit(k.a, k.b, k.kind);
@@ -95,8 +95,8 @@ TEST_F(DNodeSatisfactionTest, AngleIsComparedModuloAFullTurn) {
     double value;
     int holds;
   };
-  for (const Case& k : {Case{kPi / 2, 1}, Case{-1.5 * kPi, 1}, Case{2.5 * kPi, 1}, Case{-kPi / 2, 0},
-                        Case{kPi / 2 + 2 * ang(), 0}}) {
+  for (const Case& k :
+       {Case{kPi / 2, 1}, Case{-1.5 * kPi, 1}, Case{2.5 * kPi, 1}, Case{-kPi / 2, 0}, Case{kPi / 2 + 2 * ang(), 0}}) {
     ZRV2_d_node* d = owned(l1, l2, ZRV_ANGLE, ANGLE, k.value);
     EXPECT_EQ(d->check_satisfied(ctx(), 0), k.holds) << k.value;
     d->erase();
@@ -134,11 +134,10 @@ TEST_F(DNodeSatisfactionTest, HalfSpaceReadsTheSenseCodeOfEachKind) {
   // PARALLEL: odd codes ask the same sense; PERPENDICULAR: 1 and 2 anticlockwise, 3 and 4 clockwise;
   // a code of 0 reads as the opposite (clockwise) sense.
   const std::vector<Case> cases = {
-      {same, PARALLEL, 1, 1},      {same, PARALLEL, 3, 1},      {same, PARALLEL, 2, 0},
-      {back, PARALLEL, 2, 1},      {back, PARALLEL, 1, 0},      {same, PARALLEL, 0, 0},
-      {back, PARALLEL, 0, 1},      {up, PERPENDICULAR, 1, 1},   {up, PERPENDICULAR, 2, 1},
-      {up, PERPENDICULAR, 3, 0},   {down, PERPENDICULAR, 3, 1}, {down, PERPENDICULAR, 4, 1},
-      {down, PERPENDICULAR, 1, 0}, {up, PERPENDICULAR, 0, 0},   {down, PERPENDICULAR, 0, 1},
+      {same, PARALLEL, 1, 1},      {same, PARALLEL, 3, 1},    {same, PARALLEL, 2, 0},      {back, PARALLEL, 2, 1},
+      {back, PARALLEL, 1, 0},      {same, PARALLEL, 0, 0},    {back, PARALLEL, 0, 1},      {up, PERPENDICULAR, 1, 1},
+      {up, PERPENDICULAR, 2, 1},   {up, PERPENDICULAR, 3, 0}, {down, PERPENDICULAR, 3, 1}, {down, PERPENDICULAR, 4, 1},
+      {down, PERPENDICULAR, 1, 0}, {up, PERPENDICULAR, 0, 0}, {down, PERPENDICULAR, 0, 1},
   };
   for (const Case& k : cases) {
     ZRV2_d_node* d = kit(x, k.second, k.kind);
@@ -186,8 +185,10 @@ TEST_F(DNodeSatisfactionTest, DirectedDistanceHoldsAtTheOffsetItsNodeKeeps) {
   EXPECT_NEAR(offset.x, 3.0, 1e-12);
   EXPECT_NEAR(offset.y, 4.0, 1e-12);
   EXPECT_EQ(check(member, 2, &warnings), 1);
-  auto* second_carrier = new ZRV2_renormalise_d_node(DIRECTED_DISTANCE, p, point(4, 5), &dimension_system.internal_d_list);
-  auto* off = new ZRV2_renormalise_d_node(DIRECTED_DISTANCE, s, point(13, 14 + 2 * lin), &dimension_system.internal_d_list);
+  auto* second_carrier =
+      new ZRV2_renormalise_d_node(DIRECTED_DISTANCE, p, point(4, 5), &dimension_system.internal_d_list);
+  auto* off =
+      new ZRV2_renormalise_d_node(DIRECTED_DISTANCE, s, point(13, 14 + 2 * lin), &dimension_system.internal_d_list);
   second_carrier->link_renormalised(off);
   off->is_carrier = 0;
   EXPECT_EQ(check(off, 2, &warnings), 0);

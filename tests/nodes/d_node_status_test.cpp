@@ -337,8 +337,8 @@ TEST_F(DNodeStatusTest, DerivedStatusFromTheEnds) {
       {RESOLVED, kFixityFree, WELL_DEF, PRUNED, RESOLVED},           // the larger, WELL_DEF read as RESOLVED
       {UNRESOLVED, kFixityFixed, NOT_CHANGED, PRUNED, NOT_CHANGED},  // a fixed unresolved end is absent
       {UNRESOLVED, kFixityFree, NOT_CHANGED, REDUNDANT, NOT_CHANGED},
-      {UNKNOWN, kFixityFree, UNKNOWN, PRUNED, PRUNED},               // nothing to lower to
-      {OVER_DEF, kFixityFree, OVER_DEF, RESOLVED, RESOLVED},         // only released nodes take part
+      {UNKNOWN, kFixityFree, UNKNOWN, PRUNED, PRUNED},        // nothing to lower to
+      {OVER_DEF, kFixityFree, OVER_DEF, RESOLVED, RESOLVED},  // only released nodes take part
   };
   for (const Case& c : cases) {
     a->status = c.a_status;

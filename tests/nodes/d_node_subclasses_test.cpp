@@ -129,10 +129,10 @@ TEST_F(DirectedTest, DirectedErrorProjectsOntoTheDirection) {
   };
   // Without supports the points are the replaced ends' closest points: (0,0) and (3,4).
   const Case cases[] = {
-      {{3.0, 4.0}, 5.0},    // along the line between the points
-      {{-4.0, 3.0}, 0.0},   // perpendicular to it
-      {{1.0, 0.0}, 3.0},    // x component
-      {{0.0, -2.0}, 4.0},   // sign mode 0 takes the magnitude
+      {{3.0, 4.0}, 5.0},   // along the line between the points
+      {{-4.0, 3.0}, 0.0},  // perpendicular to it
+      {{1.0, 0.0}, 3.0},   // x component
+      {{0.0, -2.0}, 4.0},  // sign mode 0 takes the magnitude
   };
   for (const Case& c : cases) {
     double error = -1.0;

@@ -138,13 +138,25 @@ TEST_F(DNodeTest, EquationCountsByKindAndGeometry) {
     ZRV2_g_node* b;
     int count;
   } cases[] = {
-      {DISTANCE, p, l, 1},        {COINCIDENT, l, l2, 1},     {COINCIDENT, c, f, 3},
-      {COINCIDENT, p, l, 1},      {CONCENTRIC, c, p, 2},      {SYMMETRY, p, p, 2},
-      {PATTERN, l, l2, 2},        {HXB_LOOP_AREA, p, l, -1},  {RESOLVING_DEPENDENCE, p, l, 0},
-      {PATT2D_INT, c, c, 3},      {PATT2D_INT, l, l, 2},      {61, p, l, 0},
+      {DISTANCE, p, l, 1},
+      {COINCIDENT, l, l2, 1},
+      {COINCIDENT, c, f, 3},
+      {COINCIDENT, p, l, 1},
+      {CONCENTRIC, c, p, 2},
+      {SYMMETRY, p, p, 2},
+      {PATTERN, l, l2, 2},
+      {HXB_LOOP_AREA, p, l, -1},
+      {RESOLVING_DEPENDENCE, p, l, 0},
+      {PATT2D_INT, c, c, 3},
+      {PATT2D_INT, l, l, 2},
+      {61, p, l, 0},
       // A point on a circle is one equation in either order; only geometries of one kind merge.
-      {COINCIDENT, p, c, 1},      {COINCIDENT, c, p, 1},      {COINCIDENT, p, f, 1},
-      {COINCIDENT, f, p, 1},      {COINCIDENT, p, p, 2},      {COINCIDENT, f, f, 2},
+      {COINCIDENT, p, c, 1},
+      {COINCIDENT, c, p, 1},
+      {COINCIDENT, p, f, 1},
+      {COINCIDENT, f, p, 1},
+      {COINCIDENT, p, p, 2},
+      {COINCIDENT, f, f, 2},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.kind);
@@ -333,8 +345,7 @@ namespace {
 TEST_F(RNodeTest, DirectedRadiusNodeTakesTheOwnersValueBySense) {
   ZRV2_g_node* p = add(app.add_point(0, 0), kGKindPoint);
   ZRV2_g_node* c = add(app.add_circle(0, 0, 5), kGKindCircle);
-  auto* owner = new ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 4.0), p, c, &dims, DISTANCE,
-                                nullptr, 0);
+  auto* owner = new ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 4.0), p, c, &dims, DISTANCE, nullptr, 0);
   auto* r = new ZRV2_directed_r_node(owner, nullptr, c, &dims, RADIUS, nullptr);
   EXPECT_EQ(r->master_node(), owner);
   EXPECT_EQ(r->directed_owner(), owner);

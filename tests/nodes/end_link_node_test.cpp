@@ -63,8 +63,8 @@ class EndLinkNodeTest : public ::testing::Test {
       } while (n != list.head);
     }
     for (ZRV2_g_node* g : nodes)
-      for (ZRV2_ap_node_list* links : {static_cast<ZRV2_ap_node_list*>(g->end_links),
-                                       static_cast<ZRV2_ap_node_list*>(g->r_links)})
+      for (ZRV2_ap_node_list* links :
+           {static_cast<ZRV2_ap_node_list*>(g->end_links), static_cast<ZRV2_ap_node_list*>(g->r_links)})
         while (links != nullptr && links->head != nullptr) static_cast<ZRV2_ap_node*>(links->head)->erase();
     while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
     for (auto& v : values) v->unlink();
@@ -238,13 +238,13 @@ TEST_F(EndLinkNodeTest, CentreEnquiries) {
     ZRV2_g_node* against;
     int expected;
   } cases[] = {
-      {at_point, p, 0},              // the given node is no circle
+      {at_point, p, 0},  // the given node is no circle
       {at_point, line, 0},
       {at_point, nullptr, 0},
-      {at_point, free_circle, 1},    // point owner
+      {at_point, free_circle, 1},  // point owner
       {at_point, fixed_radius, 1},
-      {at_fixed, free_circle, 1},    // a circle held in place
-      {at_frc, free_circle, 1},      // a fixed-radius circle is point-like
+      {at_fixed, free_circle, 1},  // a circle held in place
+      {at_frc, free_circle, 1},    // a fixed-radius circle is point-like
       {at_free, free_circle, 0},
   };
   for (const Case& k : cases) EXPECT_EQ(k.link->is_centre_link(k.against), k.expected);
@@ -339,8 +339,8 @@ TEST_F(EndLinkNodeTest, ChainWalkRoundALoopEnds) {
 }
 
 TEST_F(EndLinkNodeTest, VariableStateFollowsAnInactiveVariableLink) {
-  auto* variable = new VariableLikeGNode(app.add_point(0, 0), &list, kGKindPoint, &dimension_system.counts, ctx(),
-                                         0, 0, 0, 0);
+  auto* variable =
+      new VariableLikeGNode(app.add_point(0, 0), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
   ZRV2_g_node* plain = point();
   CountingVNode* driven = value();
   EXPECT_EQ(driven->variable_g_node(), nullptr);

@@ -109,7 +109,9 @@ class CollectionFitTest : public nodes_test::DNodeGeometryTest {
     g->geometry_object()->set_transform_record(t, 0);
     return g;
   }
-  void read(ZRV2_g_node_collection_listnode* c, double m[9]) { EXPECT_EQ(holder.read_fit(c, m, nullptr), c->fit_status); }
+  void read(ZRV2_g_node_collection_listnode* c, double m[9]) {
+    EXPECT_EQ(holder.read_fit(c, m, nullptr), c->fit_status);
+  }
 
   ZRV2_g_node_collection_holder holder{nullptr, system->manager};
 };

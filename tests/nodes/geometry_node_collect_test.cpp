@@ -134,8 +134,8 @@ TEST_F(CollectTest, AllLinkCollectorsSkipInactiveConstraints) {
     std::uint32_t far_flags;
     bool pushed;
   } cases[] = {
-      {UNRESOLVED, false, 0, true},        {REDUNDANT, false, 0, false},   {BETWEEN_FIXED, false, 0, false},
-      {BETWEEN_SET_MEMBERS, false, 0, false}, {REDUNDANT, true, 0, true}, {PRUNED, false, 0, true},
+      {UNRESOLVED, false, 0, true},           {REDUNDANT, false, 0, false}, {BETWEEN_FIXED, false, 0, false},
+      {BETWEEN_SET_MEMBERS, false, 0, false}, {REDUNDANT, true, 0, true},   {PRUNED, false, 0, true},
       {UNRESOLVED, true, 0x8000, false},
   };
   for (const Case& c : cases) {
@@ -279,8 +279,8 @@ class AngleResolvedLine : public ZRV2_g_node {
 };
 
 TEST_F(CollectTest, ActiveClusterCollectorCrossesResolvedParallelsInOneClass) {
-  ZRV2_g_node* l1 = new AngleResolvedLine(app.add_line(0, 0, 1, 0), &list, kGKindLine, &dimension_system.counts,
-                                          ctx(), 0, 0, 0, 0);
+  ZRV2_g_node* l1 =
+      new AngleResolvedLine(app.add_line(0, 0, 1, 0), &list, kGKindLine, &dimension_system.counts, ctx(), 0, 0, 0, 0);
   ZRV2_g_node* l2 = line();
   ZRV2_g_node* l3 = line();
   ZRV2_g_node* p = point();

@@ -76,8 +76,8 @@ class CommitHooksTest : public ::testing::Test {
 
   // A node whose geometry is a probe of the given kind (the node owns it).
   ProbeGeometry* probe_node(int kind, ZRV2_g_node** out = nullptr) {
-    auto* node = new ZRV2_g_node(app.add_point(0.0, 0.0), &list, kGKindPoint, &dimension_system.counts, ctx(),
-                                 0, 0, 0, 0);
+    auto* node =
+        new ZRV2_g_node(app.add_point(0.0, 0.0), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
     auto* probe = new ProbeGeometry(kind, state(), ctx());
     delete node->geometry;
     node->geometry = probe;
@@ -135,8 +135,8 @@ TEST_F(CommitHooksTest, CommitBakesByOwnershipProfileHandleAndKind) {
 
 TEST_F(CommitHooksTest, CommitWritesTheSolvedMotionIntoAPointsData) {
   ctx()->options->words[ZRV2_option_table::CACHE_FRUSTUM] = ZRV_OP_CACHE_FRUSTUM_ON;
-  ZRV2_g_node* node = new ZRV2_g_node(app.add_point(1.0, 2.0), &list, kGKindPoint, &dimension_system.counts,
-                                      ctx(), 0, 0, 0, 0);
+  ZRV2_g_node* node =
+      new ZRV2_g_node(app.add_point(1.0, 2.0), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
   ZRV2_geometry* g = node->geometry_object();
   auto* point = dynamic_cast<ZRV2_point*>(g);
   ASSERT_NE(point, nullptr);
@@ -168,12 +168,9 @@ TEST_F(CommitHooksTest, ProfileNoticeAsksTheProviderOnlyForARegeneratedParametri
     bool asked;
     bool result;
   } cases[] = {
-      {true, kGKindParametric, true, true, true, true},
-      {true, kGKindParametric, true, false, true, false},
-      {true, kGKindParametric, false, true, false, false},
-      {false, kGKindParametric, true, true, false, false},
-      {true, kGKindSpline, true, true, false, false},
-      {true, kGKindOffsetParametric, true, true, false, false},
+      {true, kGKindParametric, true, true, true, true},    {true, kGKindParametric, true, false, true, false},
+      {true, kGKindParametric, false, true, false, false}, {false, kGKindParametric, true, true, false, false},
+      {true, kGKindSpline, true, true, false, false},      {true, kGKindOffsetParametric, true, true, false, false},
       {true, kGKindPoint, true, true, false, false},
   };
   for (const Case& c : cases) {

@@ -30,7 +30,7 @@ TEST_F(EnquiryTest, CompareOrdersByFixityKindLinksAndPosition) {
   EXPECT_EQ(p->compare(p), 0);
   EXPECT_EQ(fixed->compare(p), 1);  // fixed first
   EXPECT_EQ(p->compare(fixed), -1);
-  EXPECT_EQ(p->compare(l), 1);      // POINT before LINE
+  EXPECT_EQ(p->compare(l), 1);  // POINT before LINE
   EXPECT_EQ(l->compare(p), -1);
   // Same kind, same links: by reference point x, then y, within the linear resolution.
   ZRV2_g_node* right = point(1, 0);
@@ -382,9 +382,9 @@ TEST_F(EnquiryTest, KindGroupingsByKindCode) {
     int kind;
     int group;
     int size_group;
-  } cases[] = {{kGKindPoint, 2, 0},         {kGKindCircle, 2, 2},        {kGKindEllipse, 3, 1},
-               {kGKindSpline, 3, 2},        {kGKindSet, 3, 3},           {kGKindOffsetEllipse, 1, 0},
-               {kGKindFixedRadiusCircle, 2, 0}, {kGKindStarNode, 0, 0}};
+  } cases[] = {
+      {kGKindPoint, 2, 0}, {kGKindCircle, 2, 2},        {kGKindEllipse, 3, 1},           {kGKindSpline, 3, 2},
+      {kGKindSet, 3, 3},   {kGKindOffsetEllipse, 1, 0}, {kGKindFixedRadiusCircle, 2, 0}, {kGKindStarNode, 0, 0}};
   for (const auto& c : cases) {
     ZRV2_g_node* g = add(nullptr, c.kind);
     EXPECT_EQ(g->kind_group(), c.group) << c.kind;
@@ -466,10 +466,10 @@ TEST_F(EnquiryTest, IteratorDescendsIntoSetMembersOnce) {
   ZRV2_g_node* after = point(3, 3);
   ZRV2_ds_g_node_list members{&dimension_system};
   set->members = &members;
-  ZRV2_g_node* l1 = new ZRV2_g_node(app.add_line(0, 0, 1, 0), &members, kGKindLine, &dimension_system.counts, ctx(),
-                                    0, 0, 0, 0);
-  ZRV2_g_node* l2 = new ZRV2_g_node(app.add_line(0, 1, 1, 0), &members, kGKindLine, &dimension_system.counts, ctx(),
-                                    0, 0, 0, 0);
+  ZRV2_g_node* l1 =
+      new ZRV2_g_node(app.add_line(0, 0, 1, 0), &members, kGKindLine, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+  ZRV2_g_node* l2 =
+      new ZRV2_g_node(app.add_line(0, 1, 1, 0), &members, kGKindLine, &dimension_system.counts, ctx(), 0, 0, 0, 0);
   std::vector<ZRV2_g_node*> seen;
   ZRV2_g_node_list_iterator it(&list);
   for (ZRV2_g_node* g = it.start(); g != nullptr; g = it.next()) seen.push_back(g);
@@ -480,8 +480,8 @@ TEST_F(EnquiryTest, IteratorDescendsIntoSetMembersOnce) {
     if (n == members.head) break;
   }
   ASSERT_EQ(members_seen.size(), 2u);
-  EXPECT_EQ(seen, (std::vector<ZRV2_g_node*>{list.head->as_g_node(), list.head->next->as_g_node(),
-                                             members_seen[0], members_seen[1], list.head->prev->as_g_node()}));
+  EXPECT_EQ(seen, (std::vector<ZRV2_g_node*>{list.head->as_g_node(), list.head->next->as_g_node(), members_seen[0],
+                                             members_seen[1], list.head->prev->as_g_node()}));
   EXPECT_EQ(seen[1], set);
   EXPECT_EQ(it.next(), nullptr);
   ZRV2_g_node_list_iterator empty(nullptr);
@@ -503,8 +503,8 @@ TEST_F(EnquiryTest, MayMoveInEvaluationOnlyInAnEvaluationModeWithThePassSwitchCl
     std::uint32_t flags;
     int expected;
   };
-  for (const Case c : {Case{1, 0, 0u, 1}, Case{3, 0, 0u, 1}, Case{0, 0, 0u, 0}, Case{4, 0, 0u, 0},
-                       Case{2, 1, 0u, 0}, Case{2, 0, 0x20u, 0}}) {
+  for (const Case c : {Case{1, 0, 0u, 1}, Case{3, 0, 0u, 1}, Case{0, 0, 0u, 0}, Case{4, 0, 0u, 0}, Case{2, 1, 0u, 0},
+                       Case{2, 0, 0x20u, 0}}) {
     dimension_system.solving_mode = c.mode;
     if (dimension_system.evaluation_request != nullptr) dimension_system.evaluation_request->solving_mode = c.mode;
     ctx()->pass_switch = c.pass_switch;

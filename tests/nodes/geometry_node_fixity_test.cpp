@@ -71,9 +71,12 @@ TEST_F(FixityTest, MemberFixityRule) {
   struct Case {
     int own, set, expected;
   } cases[] = {
-      {kFixityFixed, kFixityFree, kFixityFixed},   {kFixityFixed, kFixityFrozen, kFixityFixed},
-      {kFixityFrozen, kFixityFree, kFixityFree},   {kFixityFrozen, kFixityFixed, kFixityFrozen},
-      {kFixityFree, kFixityFixed, kFixityFixed},   {kFixityFree, kFixityFrozen, kFixityFrozen},
+      {kFixityFixed, kFixityFree, kFixityFixed},
+      {kFixityFixed, kFixityFrozen, kFixityFixed},
+      {kFixityFrozen, kFixityFree, kFixityFree},
+      {kFixityFrozen, kFixityFixed, kFixityFrozen},
+      {kFixityFree, kFixityFixed, kFixityFixed},
+      {kFixityFree, kFixityFrozen, kFixityFrozen},
       {7, kFixityFixed, kFixityFree},
   };
   for (const Case& c : cases) EXPECT_EQ(zrv2_member_fixity(c.own, c.set), c.expected) << c.own << "/" << c.set;

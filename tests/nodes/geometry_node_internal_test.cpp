@@ -1,7 +1,7 @@
 // Constraints the solver makes between geometry nodes and the class merges they bring (the other node
-// takes this node's class, except that a new COINCIDENT gives this node the other's), centre points, implied parallels between merged lines, radius freedoms
-// and their reduction in merged clusters, pattern values, and the bookkeeping of dependants,
-// attachments, linked nodes, clones and partition copies.
+// takes this node's class, except that a new COINCIDENT gives this node the other's), centre points, implied parallels
+// between merged lines, radius freedoms and their reduction in merged clusters, pattern values, and the bookkeeping of
+// dependants, attachments, linked nodes, clones and partition copies.
 
 #include <vector>
 
@@ -22,9 +22,7 @@
 namespace {
 
 struct InternalTest : graph_test::GraphTest {
-  InternalTest() {
-    dimension_system.kit_made_list = &dims;
-  }
+  InternalTest() { dimension_system.kit_made_list = &dims; }
   ZRV2_g_node* circle_at(double x, double y, double r) {
     ZRV2_g_node* g = add(app.add_circle(x, y, r), kGKindCircle);
     g->geometry_object()->load_from_owner();
@@ -128,7 +126,7 @@ TEST_F(InternalTest, ConstraintNeedsAListAndKnownKinds) {
   ZRV2_g_node* a = point();
   ZRV2_g_node* b = point();
   EXPECT_EQ(a->new_constraint(nullptr, DISTANCE, nullptr, nullptr, 0, nullptr), nullptr);
-  EXPECT_EQ(a->new_constraint(b, MIDPOINT, nullptr, nullptr, 0, nullptr), nullptr);  // no second end
+  EXPECT_EQ(a->new_constraint(b, MIDPOINT, nullptr, nullptr, 0, nullptr), nullptr);   // no second end
   EXPECT_EQ(a->new_constraint(b, SYMMETRIC, nullptr, nullptr, 0, nullptr), nullptr);  // no axis
   ZRV2_d_node* d = a->new_constraint(b, DISTANCE, nullptr, nullptr, 0, nullptr);
   ASSERT_NE(d, nullptr);
@@ -342,7 +340,7 @@ TEST_F(InternalTest, ImpliedParallelTakesItsSenseFromAgreeingTurnClasses) {
     const int from_positions = reference->alignment;
     EXPECT_NE(from_positions, 1);
     ASSERT_EQ(a->add_implied_parallels(nullptr), 0);  // the PARALLEL already ties the directions
-    dims.head->erase();  // the newest: the PARALLEL
+    dims.head->erase();                               // the newest: the PARALLEL
     ASSERT_EQ(a->add_implied_parallels(nullptr), 1);
     EXPECT_EQ(parallels().back()->alignment, k.alignment != 0 ? k.alignment : from_positions)
         << k.turn_a << " " << k.turn_b;
@@ -432,7 +430,8 @@ TEST_F(InternalTest, RenormaliseConstraintStartsItsOwnRing) {
 TEST_F(InternalTest, PatternValueNodeCarriesTheConstraintsValue) {
   ZRV2_g_node* g = point();
   ZRV2_g_node* h = point();
-  auto* pattern = new ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 2.5), g, h, &dims, DISTANCE, nullptr, 0);
+  auto* pattern =
+      new ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 2.5), g, h, &dims, DISTANCE, nullptr, 0);
   EXPECT_EQ(g->new_pattern_value_node(nullptr, pattern), nullptr);
   EXPECT_EQ(g->new_pattern_value_node(&dims, nullptr), nullptr);
   ZRV2_r_node* r = g->new_pattern_value_node(&dims, pattern);
@@ -451,8 +450,10 @@ TEST_F(InternalTest, PatternValueNodeCarriesTheConstraintsValue) {
 TEST_F(InternalTest, PatternValueNodeIsRecordedInTheRepresentativesData) {
   ZRV2_g_node* g = point();
   ZRV2_g_node* h = point();
-  auto* pattern = new ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 2.5), g, h, &dims, DISTANCE, nullptr, 0);
-  auto* duplicate = new ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 2.5), g, h, &dims, DISTANCE, nullptr, 0);
+  auto* pattern =
+      new ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 2.5), g, h, &dims, DISTANCE, nullptr, 0);
+  auto* duplicate =
+      new ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 2.5), g, h, &dims, DISTANCE, nullptr, 0);
   EXPECT_EQ(pattern->dimension_data()->pattern_value_node(), nullptr);
   // Without a proxy the constraint is its own representative.
   ZRV2_r_node* own = g->new_pattern_value_node(&dims, pattern);
@@ -479,7 +480,8 @@ TEST_F(InternalTest, PatternValueNodeIsRecordedInTheRepresentativesData) {
 TEST_F(InternalTest, PatternValueNodeTakesOverTheVariableOfThePatternConstraint) {
   ZRV2_g_node* g = point();
   ZRV2_g_node* h = point();
-  auto* pattern = new ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 2.5), g, h, &dims, DISTANCE, nullptr, 0);
+  auto* pattern =
+      new ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 2.5), g, h, &dims, DISTANCE, nullptr, 0);
   auto* variable = new ZRV2_variable_g_node(nullptr, &list, pattern, &dimension_system.counts, ctx());
   ZRV2_ap_node* const old_link = pattern->variable_link;
   ASSERT_NE(old_link, nullptr);
@@ -639,7 +641,8 @@ TEST_F(InternalTest, PartitionCopiesGrowPastTheirFirstBlock) {
   EXPECT_EQ(g->partition_copy(11), copies[11]);
   EXPECT_EQ(g->partition_copy(12), nullptr);
   EXPECT_EQ(g->partition_copy(-1), nullptr);
-  while (g->pop_partition_copy(nullptr) != 0) {}  // plain nodes stand in for copies: let them go first
+  while (g->pop_partition_copy(nullptr) != 0) {
+  }  // plain nodes stand in for copies: let them go first
 }
 
 using DirectedReferenceTest = nodes_test::DNodeGeometryTest;
@@ -648,13 +651,13 @@ using DirectedReferenceTest = nodes_test::DNodeGeometryTest;
 TEST_F(DirectedReferenceTest, DirectedReferenceInAnotherPartitionIsAnsweredByItsCopy) {
   ZRV2_idimension_system other_system{system->manager};
   ZRV2_ds_g_node_list other_list{&other_system};
-  auto* shared = new ZRV2_g_node(app.add_line(10, 10, 0, 1), &other_list, kGKindLine, &other_system.counts, ctx(), 0,
-                                 0, 0, 0);
+  auto* shared =
+      new ZRV2_g_node(app.add_line(10, 10, 0, 1), &other_list, kGKindLine, &other_system.counts, ctx(), 0, 0, 0, 0);
   shared->geometry_object()->load_from_owner();
   ZRV2_g_node* elsewhere = line(10, 10, 0, 1);
   ZRV2_g_node* copy = line(10, 10, 0, 1);
-  auto* third = new ZRV2_g_node(app.add_line(10, 10, 0, 1), &other_list, kGKindLine, &other_system.counts, ctx(), 0,
-                                0, 0, 0);
+  auto* third =
+      new ZRV2_g_node(app.add_line(10, 10, 0, 1), &other_list, kGKindLine, &other_system.counts, ctx(), 0, 0, 0, 0);
   shared->add_partition_copy(third);  // a copy outside this system is passed over
   shared->add_partition_copy(copy);
   ZRV2_g_node* a = point(0, 0);
@@ -677,8 +680,10 @@ TEST_F(DirectedReferenceTest, DirectedReferenceInAnotherPartitionIsAnsweredByIts
   EXPECT_EQ(d->distance_reference(nullptr, &reference), ZRV_PARALLEL_TO_LINE);
   EXPECT_EQ(reference, elsewhere);
   d->erase();
-  while (shared->pop_partition_copy(nullptr) != 0) {}  // plain nodes stand in for copies
-  while (elsewhere->pop_partition_copy(nullptr) != 0) {}
+  while (shared->pop_partition_copy(nullptr) != 0) {
+  }  // plain nodes stand in for copies
+  while (elsewhere->pop_partition_copy(nullptr) != 0) {
+  }
   third->erase();
   shared->erase();
 }

@@ -57,8 +57,8 @@ class GeometryNodeLifecycleTest : public ::testing::Test {
   }
   ZRV2_manager_globals* ctx() const { return system->manager->context; }
   ZRV2_g_node* add_point(const char* name) {
-    return new ZRV2_g_node(app.add_point(0.0, 0.0, name), &list, kGKindPoint, &dimension_system.counts, ctx(), 0,
-                           0, 0, 0);
+    return new ZRV2_g_node(app.add_point(0.0, 0.0, name), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0,
+                           0);
   }
   LinkedConstraint* constrain(int tag, std::vector<ZRV2_g_node*> ends, bool radius = false) {
     return new LinkedConstraint(&constraints, &log, tag, &app, std::move(ends), radius);
@@ -154,7 +154,7 @@ TEST_F(GeometryNodeLifecycleTest, KitMadeNodesReportNothingAndReleaseWorkingData
   auto* internal = new ZRV2_g_node(nullptr, &list, kGKindStarNode, &dimension_system.counts, ctx(), 0, 0, 0, 0);
   ASSERT_TRUE(internal->is_internal());
   ZRV2_g_node* p = add_point("p");
-  p->linked_nodes = new ZRV2_g_node*[1]{nullptr};
+  p->linked_nodes = new ZRV2_g_node* [1] { nullptr };
   list.release_working_data_all();
   EXPECT_EQ(list.count(), 1);
   EXPECT_EQ(list.head, p);

@@ -64,7 +64,7 @@ TEST_F(OutputTest, UnmovedTestCountsTranslationAndSizeChanges) {
 TEST_F(OutputTest, RegenerateWithoutDuplicateGraphForwardsToTheOwner) {
   ZRV2_g_node* p = point();
   ASSERT_EQ(p->duplicate_graph, nullptr);
-  EXPECT_EQ(p->regenerate(0, 0), 1);  // the owner had nothing to regenerate
+  EXPECT_EQ(p->regenerate(0, 0), 1);               // the owner had nothing to regenerate
   EXPECT_EQ(p->needs_regeneration_of_type(0), 0);  // a point's shape depends on nothing
   EXPECT_EQ(p->needs_regeneration_of_type(2), 0);
   expect_no_marks();

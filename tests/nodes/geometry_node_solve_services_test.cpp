@@ -41,8 +41,8 @@ class SolveServicesTest : public GraphTest {
  protected:
   ZRV2_solve_state& state() { return dimension_system.counts.solve_state; }
   ZRV2_g_node* ellipse(double major, double minor) {
-    auto* const g = new ZRV2_ellipse(nullptr, ZRV2_vector_2d(1.0, 2.0), ZRV2_vector_2d(1.0, 0.0), major, minor,
-                                     &state(), ctx());
+    auto* const g =
+        new ZRV2_ellipse(nullptr, ZRV2_vector_2d(1.0, 2.0), ZRV2_vector_2d(1.0, 0.0), major, minor, &state(), ctx());
     return new ZRV2_g_node(g, &list, kGKindEllipse, &dimension_system.counts, ctx(), 1, 0, 0, 0);
   }
 };
@@ -52,16 +52,16 @@ TEST_F(SolveServicesTest, SpecialGeometryIsFlagBitFourOrANearCircularEllipseFree
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     double major, minor;
-    int code;        // record code: >= 0 primary (free freedoms), < 0 secondary (all fixed)
-    int freedoms;    // the record's freedom count
+    int code;      // record code: >= 0 primary (free freedoms), < 0 secondary (all fixed)
+    int freedoms;  // the record's freedom count
     bool expected;
   } cases[] = {
-      {3.0, 3.0, 0, 5, true},             // a circle in shape: turning it moves nothing
-      {3.0, 3.0 - 0.5 * r, 0, 5, true},   // radii within the linear resolution
-      {3.0, 2.0, 0, 5, false},            // a true ellipse
-      {3.0, 3.0, ~0, 5, false},           // rotation fixed in a secondary record
-      {3.0, 3.0, 0, 2, false},            // no rotation freedom in the record
-      {nan, 3.0, 0, 5, false},            // a NaN radius is no special case
+      {3.0, 3.0, 0, 5, true},            // a circle in shape: turning it moves nothing
+      {3.0, 3.0 - 0.5 * r, 0, 5, true},  // radii within the linear resolution
+      {3.0, 2.0, 0, 5, false},           // a true ellipse
+      {3.0, 3.0, ~0, 5, false},          // rotation fixed in a secondary record
+      {3.0, 3.0, 0, 2, false},           // no rotation freedom in the record
+      {nan, 3.0, 0, 5, false},           // a NaN radius is no special case
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.major << " " << c.minor << " " << c.code << " " << c.freedoms);
@@ -115,7 +115,7 @@ TEST_F(SolveServicesTest, ReuseAfterACompletedEvaluationStartsWhereTheApplicatio
     g->transform_geometry(move);  // the solve's answer: (4, 6)
     held->x = 4.0;                // reported and taken over by the application
     held->y = 6.0;
-    g->reload_geometry(0, 0);     // as the output step reloads it
+    g->reload_geometry(0, 0);  // as the output step reloads it
     state().set_phase(0);
     g->restore_state_for_kind(c.full);
     state().set_phase(4);

@@ -323,7 +323,9 @@ TEST_F(GeometryNodeTest, SetKindsGetTheirOwnDataClassOnlyWithTheCache) {
     bool cache;
     int kind;
     bool own_class;
-  } cases[] = {{true, kGKindSet, true}, {true, kGKindScalableSet, true}, {false, kGKindSet, false},
+  } cases[] = {{true, kGKindSet, true},
+               {true, kGKindScalableSet, true},
+               {false, kGKindSet, false},
                {false, kGKindScalableSet, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind + (c.cache ? 100 : 0));
@@ -360,8 +362,8 @@ TEST_F(GeometryNodeTest, CopiedCurveOfTheApplicationIsACopyParametric) {
   EXPECT_EQ(curve->copied_curve(), curve);  // the copy node sets the copied curve afterwards
 
   // A kit copy of a given geometry stays a proxy of it.
-  auto* proxy = new ZRV2_g_node(made->geometry_object(), &list, kGKindParametric, &dimension_system.counts, ctx(),
-                                0, 1, 0, 1);
+  auto* proxy =
+      new ZRV2_g_node(made->geometry_object(), &list, kGKindParametric, &dimension_system.counts, ctx(), 0, 1, 0, 1);
   EXPECT_NE(dynamic_cast<ZRV2_copy_geometry*>(proxy->geometry), nullptr);
   EXPECT_TRUE(proxy->is_internal());
 }
@@ -373,12 +375,15 @@ TEST_F(GeometryNodeTest, CopyOrTakeOverWithoutAGeometryGetsNoPositionData) {
     int given;
     int copy;
     int copy_curve;
-  } cases[] = {{kGKindPoint, 0, 1, 0},           {kGKindParametric, 0, 1, 1}, {kGKindParametric, 1, 0, 1},
-               {kGKindOffsetParametric, 1, 0, 0}, {kGKindOffsetEllipse, 1, 0, 0}};
+  } cases[] = {{kGKindPoint, 0, 1, 0},
+               {kGKindParametric, 0, 1, 1},
+               {kGKindParametric, 1, 0, 1},
+               {kGKindOffsetParametric, 1, 0, 0},
+               {kGKindOffsetEllipse, 1, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind * 100 + c.given * 10 + c.copy);
-    auto* node = new ZRV2_g_node(nullptr, &list, c.kind, &dimension_system.counts, ctx(), c.given, c.copy, 0,
-                                 c.copy_curve);
+    auto* node =
+        new ZRV2_g_node(nullptr, &list, c.kind, &dimension_system.counts, ctx(), c.given, c.copy, 0, c.copy_curve);
     ASSERT_NE(node->geometry, nullptr);
     EXPECT_EQ(node->geometry_object(), nullptr);
     EXPECT_EQ(node->kind(), c.kind);
@@ -420,8 +425,8 @@ TEST_F(GeometryNodeTest, ErasedProfileNodeIsReportedToTheProviderOnly) {
 
   // Without a provider nobody is told, and nothing breaks.
   ctx()->provider = nullptr;
-  auto* unreported = new ZRV2_g_node(app.add_point(1.0, 0.0), &list, kGKindPoint, &dimension_system.counts, ctx(),
-                                     0, 0, 1, 0);
+  auto* unreported =
+      new ZRV2_g_node(app.add_point(1.0, 0.0), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 1, 0);
   app.clear_reports();
   unreported->erase();
   EXPECT_TRUE(app.erased.empty());
@@ -437,8 +442,8 @@ TEST_F(GeometryNodeTest, JiggleMovesOnlyFreeNodesAtTheirSystemsCounter) {
   frozen_point->fixity = kFixityFrozen;
   ZRV2_g_node* star = add(nullptr, kGKindStarNode);
   ZRV2_node_list plain;
-  auto* outside = new ZRV2_g_node(app.add_point(0.0, 0.0), &plain, kGKindPoint, &dimension_system.counts, ctx(), 0,
-                                  0, 0, 0);
+  auto* outside =
+      new ZRV2_g_node(app.add_point(0.0, 0.0), &plain, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
   ZRV2_cyclic_counter* const counter = dimension_system.jiggle_counter();
   const int start = counter->position;
   dimension_system.counts.solve_state.set_phase(2);

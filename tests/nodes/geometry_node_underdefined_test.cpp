@@ -174,14 +174,11 @@ TEST_F(UnderDefinedTest, ConstraintContributionFollowsTheFarGeometry) {
     int expected;
   };
   const Case cases[] = {
-      {PARALLEL, WELL_DEF, 0, 1},
-      {PARALLEL, UNDER_DEF, 16, 1},        // only the direction matters
-      {PARALLEL, UNDER_DEF, 8, 0},         // direction free
-      {PARALLEL, UNDER_DEF, 0x2000, 0},    // group verdict without a direction bit
-      {PARALLEL, UNDER_DEF, 0x12000, 1},
-      {PARALLEL, UNDER_DEF, 0x52000, 0},
-      {DISTANCE, WELL_DEF, 0, 1},
-      {DISTANCE, UNDER_DEF, 16, 0},
+      {PARALLEL, WELL_DEF, 0, 1},        {PARALLEL, UNDER_DEF, 16, 1},  // only the direction matters
+      {PARALLEL, UNDER_DEF, 8, 0},                                      // direction free
+      {PARALLEL, UNDER_DEF, 0x2000, 0},                                 // group verdict without a direction bit
+      {PARALLEL, UNDER_DEF, 0x12000, 1}, {PARALLEL, UNDER_DEF, 0x52000, 0},
+      {DISTANCE, WELL_DEF, 0, 1},        {DISTANCE, UNDER_DEF, 16, 0},
   };
   for (const Case& c : cases) {
     ZRV2_g_node* l = line();
@@ -289,8 +286,8 @@ TEST_F(UnderDefinedTest, MirrorPairAboutACircleCentre) {
 
 TEST_F(UnderDefinedTest, NumericalCircleThroughTwoPointsOnFreeLinesIsFreeInPosition) {
   for (int lines_settled : {0, 1}) {
-    auto* c = new NumericalCircle(app.add_circle(0, 0, 1), &list, kGKindCircle, &dimension_system.counts, ctx(), 0,
-                                  0, 0, 0);
+    auto* c =
+        new NumericalCircle(app.add_circle(0, 0, 1), &list, kGKindCircle, &dimension_system.counts, ctx(), 0, 0, 0, 0);
     ZRV2_g_node* a = point(-1, 0);
     ZRV2_g_node* b = point(1, 0);
     ZRV2_g_node* la = add(app.add_line(-1, 0, 0, 1), kGKindLine);

@@ -132,11 +132,11 @@ TEST_F(UpkeepTest, LengthBoundFollowsTheSizeToleranceUntilTheLastPass) {
     int status;
   };
   const Case cases[] = {
-      {1e-10, 5e-10, 0, 2, WELL_DEF},         // rounding noise within ten size tolerances
-      {1e-10, 2e-9, 0, 2, UNDER_DEF},         // beyond it
-      {0.0, 5e-10, 0, 2, UNDER_DEF},          // no size tolerance: the angular bound alone
-      {0.0, 0.5 * res, 1, 2, WELL_DEF},       // final pass: the linear resolution
-      {0.0, 0.5 * res, 0, 1, WELL_DEF},       // a reset record counts as the final pass
+      {1e-10, 5e-10, 0, 2, WELL_DEF},    // rounding noise within ten size tolerances
+      {1e-10, 2e-9, 0, 2, UNDER_DEF},    // beyond it
+      {0.0, 5e-10, 0, 2, UNDER_DEF},     // no size tolerance: the angular bound alone
+      {0.0, 0.5 * res, 1, 2, WELL_DEF},  // final pass: the linear resolution
+      {0.0, 0.5 * res, 0, 1, WELL_DEF},  // a reset record counts as the final pass
       {1e-10, 2.0 * res, 1, 2, UNDER_DEF},
   };
   for (const Case& c : cases) {
@@ -203,8 +203,8 @@ TEST_F(UpkeepTest, ChangeStatesFollowTheRecordOfThePhase) {
     int phase;
     int record;
   };
-  for (const Case c : {Case{0, 0}, Case{1, 0}, Case{4, 0}, Case{3, 1}, Case{2, 2}, Case{5, 2}, Case{6, 2},
-                       Case{7, 3}, Case{8, 3}, Case{9, 3}}) {
+  for (const Case c : {Case{0, 0}, Case{1, 0}, Case{4, 0}, Case{3, 1}, Case{2, 2}, Case{5, 2}, Case{6, 2}, Case{7, 3},
+                       Case{8, 3}, Case{9, 3}}) {
     SCOPED_TRACE(c.phase);
     for (int& s : p->change_states) s = 2;
     state().phase = c.phase;
@@ -291,7 +291,8 @@ TEST_F(UpkeepTest, ReloadTakesTheOwnersPositionIntoPartitionCopiesAndGoesThrough
   copy->reload_geometry(0, 0);
   EXPECT_NEAR(base_position(shared).x, 7.0, 1e-12);
   EXPECT_NEAR(base_position(copy).x, 7.0, 1e-12);
-  while (shared->pop_partition_copy(nullptr) != 0) {}  // the stand-in copy does not unregister itself
+  while (shared->pop_partition_copy(nullptr) != 0) {
+  }  // the stand-in copy does not unregister itself
 }
 
 TEST_F(UpkeepTest, ReloadOfDependantsReachesCopyNodesToo) {
@@ -473,8 +474,8 @@ TEST_F(UpkeepTest, AmbiguousCircleChoiceIsTakenAgainOnlyWhenTheNewOneIsClear) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.choice);
-    auto* circle_node = new ChoosingNode(app.add_circle(0, 0, 1), &list, kGKindCircle, &dimension_system.counts, ctx(),
-                                         0, 0, 0, 0);
+    auto* circle_node =
+        new ChoosingNode(app.add_circle(0, 0, 1), &list, kGKindCircle, &dimension_system.counts, ctx(), 0, 0, 0, 0);
     for (int i = 0; i < c.links; ++i) join(circle_node, point(i, 5), DISTANCE);
     circle_node->solution_choice = c.choice;
     circle_node->answer = c.answer;

@@ -408,7 +408,7 @@ TEST_F(WalkTest, RelationCollectorAndTheLocationGroup) {
   ZRV2_g_node* p2 = point();
   ZRV2_g_node* far = point();
   ZRV2_d_node* around = join(c1, c2, CONCENTRIC);
-  join(c1, p1, DISTANCE);              // no common location: neither pushed nor followed
+  join(c1, p1, DISTANCE);  // no common location: neither pushed nor followed
   identify(p1, p2);
   ZRV2_d_node* beyond = join(p2, c3, CONCENTRIC);  // reached through p1's identity... from p1 only
   join(c3, far, DISTANCE);

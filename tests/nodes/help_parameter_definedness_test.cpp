@@ -72,10 +72,10 @@ TEST_F(HelpDefinednessTest, PromotionNeedsSettledEndsWithOneWellDefined) {
   };
   const Case cases[] = {
       {WELL_DEF, WELL_DEF, kFixityFree, UNDER_DEF, WELL_DEF},
-      {WELL_DEF, UNDER_DEF, kFixityFixed, UNDER_DEF, WELL_DEF},   // fixed point is settled
+      {WELL_DEF, UNDER_DEF, kFixityFixed, UNDER_DEF, WELL_DEF},    // fixed point is settled
       {UNDER_DEF, UNDER_DEF, kFixityFixed, UNDER_DEF, UNDER_DEF},  // no end WELL_DEF
-      {WELL_DEF, UNDER_DEF, kFixityFree, UNDER_DEF, UNDER_DEF},   // point not settled
-      {WELL_DEF, WELL_DEF, kFixityFree, RESOLVED, RESOLVED},      // only UNDER_DEF takes part
+      {WELL_DEF, UNDER_DEF, kFixityFree, UNDER_DEF, UNDER_DEF},    // point not settled
+      {WELL_DEF, WELL_DEF, kFixityFree, RESOLVED, RESOLVED},       // only UNDER_DEF takes part
   };
   for (const Case& k : cases) {
     ZRV2_g_node* c = circle();
@@ -110,11 +110,11 @@ TEST_F(HelpDefinednessTest, DecisionComparesThePerturbedPhaseWithTheCurrentOne) 
   // unchanged since the last solve narrows it by linear resolution / (10 x size tolerance). The
   // linear tolerance of the solve state plays no part.
   struct Case {
-    int phase;           // current phase; the perturbed one is 5 for a composed phase, else 2
+    int phase;  // current phase; the perturbed one is 5 for a composed phase, else 2
     int final_flag;
-    int end_change;      // change states 0 and 2 of the circle
-    double difference;   // perturbed minus current parameter
-    bool placed;         // an unplaced help point reads as 0 in both phases
+    int end_change;     // change states 0 and 2 of the circle
+    double difference;  // perturbed minus current parameter
+    bool placed;        // an unplaced help point reads as 0 in both phases
     int expected;
   };
   const Case cases[] = {

@@ -101,8 +101,8 @@ TEST_F(HelpPointEnsureTest, PreparingForResolutionClearsTheSideFlips) {
   ZRV2_d_node* d = owned(a, b, ZRV_DISTANCE, DISTANCE, 4.0);
   d->dimension_data()->set_flag(D::kDistanceSideFlipped | D::kCircleSideFlipped1 | D::kCircleSideFlipped2);
   d->prepare_for_resolution();
-  EXPECT_FALSE(d->dimension_data()->test_flag(D::kDistanceSideFlipped | D::kCircleSideFlipped1 |
-                                             D::kCircleSideFlipped2));
+  EXPECT_FALSE(
+      d->dimension_data()->test_flag(D::kDistanceSideFlipped | D::kCircleSideFlipped1 | D::kCircleSideFlipped2));
 }
 
 }  // namespace

@@ -96,9 +96,8 @@ TEST_F(HelpPointHelpersTest, DiscontinuitySideComesFromThePartnerOrTheApplicatio
     int state;         // side state afterwards: 0 upper, 1 lower, 2 not specified
   };
   const Case cases[] = {
-      {true, true, 1.0, ZRV_PN_UPPER, 0},   {true, true, 1.0, ZRV_PN_LOWER, 1},
-      {true, true, 1.0, ZRV_PN_DEFAULT, 2}, {true, true, 0.5, ZRV_PN_UPPER, 2},
-      {true, false, 1.0, ZRV_PN_UPPER, 2},  {false, true, 1.0, ZRV_PN_UPPER, 2},
+      {true, true, 1.0, ZRV_PN_UPPER, 0}, {true, true, 1.0, ZRV_PN_LOWER, 1},  {true, true, 1.0, ZRV_PN_DEFAULT, 2},
+      {true, true, 0.5, ZRV_PN_UPPER, 2}, {true, false, 1.0, ZRV_PN_UPPER, 2}, {false, true, 1.0, ZRV_PN_UPPER, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.fixed << c.pointer << " " << c.parameter << " " << c.answer);
@@ -222,10 +221,10 @@ TEST_F(HelpPointHelpersTest, PublicCodesFollowTheConstraintStatusAndFixedNodesKe
     int constraint_status;
     int expected;
   };
-  for (Case k : {Case{NON_ALGEBRAIC, G_NON_ALGEBRAIC}, Case{UNRESOLVED, G_OVER_DEFINED},
-                 Case{OVER_DEF, G_OVER_DEFINED}, Case{BETWEEN_FIXED, G_NOT_CHANGED}, Case{NOT_CHANGED, G_NOT_CHANGED},
-                 Case{NOT_CONSISTENT_OTHER, G_NOT_CONSISTENT_OTHER}, Case{PRUNED, G_UNKNOWN},
-                 Case{REDUNDANT, G_UNKNOWN}}) {
+  for (Case k :
+       {Case{NON_ALGEBRAIC, G_NON_ALGEBRAIC}, Case{UNRESOLVED, G_OVER_DEFINED}, Case{OVER_DEF, G_OVER_DEFINED},
+        Case{BETWEEN_FIXED, G_NOT_CHANGED}, Case{NOT_CHANGED, G_NOT_CHANGED},
+        Case{NOT_CONSISTENT_OTHER, G_NOT_CONSISTENT_OTHER}, Case{PRUNED, G_UNKNOWN}, Case{REDUNDANT, G_UNKNOWN}}) {
     d->status = k.constraint_status;
     zrv2_p_codes_from_constraints(c);
     EXPECT_EQ(free_node->public_status, k.expected) << k.constraint_status;

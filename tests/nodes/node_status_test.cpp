@@ -7,11 +7,22 @@
 #include "zrv/zrv_enums.h"
 
 TEST(NodeStatusTest, InternalStatusToPublicDimensionStatus) {
-  const int expected[16] = {D_NON_ALGEBRAIC,          D_OVER_DEFINED, D_OVER_DEFINED, D_OVER_DEFINED,
-                            D_BETWEEN_FIXED,          D_BETWEEN_SET_MEMBERS, D_NOT_CONSISTENT_DIMENSIONS,
-                            D_NOT_CONSISTENT_OTHER,   D_NOT_CONSISTENT_UNKNOWN, D_NOT_SOLVED,
-                            D_SOLVED,                 D_SOLVED,       D_SOLVED,       D_SOLVED,
-                            D_SOLVED,                 D_UNKNOWN};
+  const int expected[16] = {D_NON_ALGEBRAIC,
+                            D_OVER_DEFINED,
+                            D_OVER_DEFINED,
+                            D_OVER_DEFINED,
+                            D_BETWEEN_FIXED,
+                            D_BETWEEN_SET_MEMBERS,
+                            D_NOT_CONSISTENT_DIMENSIONS,
+                            D_NOT_CONSISTENT_OTHER,
+                            D_NOT_CONSISTENT_UNKNOWN,
+                            D_NOT_SOLVED,
+                            D_SOLVED,
+                            D_SOLVED,
+                            D_SOLVED,
+                            D_SOLVED,
+                            D_SOLVED,
+                            D_UNKNOWN};
   for (int s = 0; s < 16; ++s) EXPECT_EQ(zrv2_derive_d_status(s), expected[s]) << s;
   EXPECT_EQ(zrv2_derive_d_status(NOT_CHANGED), D_NOT_SOLVED);  // never D_NOT_CHANGED
   EXPECT_EQ(zrv2_derive_d_status(-1), D_UNKNOWN);
@@ -19,11 +30,22 @@ TEST(NodeStatusTest, InternalStatusToPublicDimensionStatus) {
 }
 
 TEST(NodeStatusTest, FixityAndInternalStatusToPublicGeometryStatus) {
-  const int free_expected[16] = {G_NON_ALGEBRAIC,          G_OVER_DEFINED, G_OVER_DEFINED, G_OVER_DEFINED,
-                                 G_UNKNOWN,                G_UNKNOWN,      G_NOT_CONSISTENT_DIMENSIONS,
-                                 G_NOT_CONSISTENT_OTHER,   G_NOT_CONSISTENT_UNKNOWN, G_NOT_CHANGED,
-                                 G_WELL_DEFINED,           G_WELL_DEFINED, G_UNDER_DEFINED, G_UNKNOWN,
-                                 G_UNKNOWN,                G_UNKNOWN};
+  const int free_expected[16] = {G_NON_ALGEBRAIC,
+                                 G_OVER_DEFINED,
+                                 G_OVER_DEFINED,
+                                 G_OVER_DEFINED,
+                                 G_UNKNOWN,
+                                 G_UNKNOWN,
+                                 G_NOT_CONSISTENT_DIMENSIONS,
+                                 G_NOT_CONSISTENT_OTHER,
+                                 G_NOT_CONSISTENT_UNKNOWN,
+                                 G_NOT_CHANGED,
+                                 G_WELL_DEFINED,
+                                 G_WELL_DEFINED,
+                                 G_UNDER_DEFINED,
+                                 G_UNKNOWN,
+                                 G_UNKNOWN,
+                                 G_UNKNOWN};
   for (int s = 0; s < 16; ++s) {
     EXPECT_EQ(zrv2_derive_g_status(2, s), free_expected[s]) << s;
     EXPECT_EQ(zrv2_derive_g_status(0, s), G_FIXED) << s;

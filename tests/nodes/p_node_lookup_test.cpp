@@ -326,7 +326,7 @@ TEST_F(PNodeModelTest, FixThroughTheInterfaceResetsAndToggles) {
   own->change_state = 0;
   const int resets = system->manager->reset_count;
   zrv2_fix_p(node);
-  EXPECT_EQ(own->change_state, 4);  // the node's own system was reset
+  EXPECT_EQ(own->change_state, 4);                  // the node's own system was reset
   EXPECT_EQ(system->manager->reset_count, resets);  // not the whole model
   EXPECT_EQ(zrv2_p_node_public_status(node), G_FIXED);
   zrv2_fix_p(node);
@@ -342,13 +342,11 @@ TEST(PNodeEvaluationType, AnsweredFromTheSystemAndTheUnchangedMark) {
   struct Case {
     int public_status, unchanged, system_type, answer;
   };
-  for (Case k : {Case{0, 0, ZRV_FULL_EVAL, ZRV_NOT_EVAL},
-                 Case{0, 1, ZRV_PARTIALLY_INCREMENTAL_EVAL, ZRV_NOT_EVAL},
+  for (Case k : {Case{0, 0, ZRV_FULL_EVAL, ZRV_NOT_EVAL}, Case{0, 1, ZRV_PARTIALLY_INCREMENTAL_EVAL, ZRV_NOT_EVAL},
                  Case{G_WELL_DEFINED, 1, ZRV_PARTIALLY_INCREMENTAL_EVAL, ZRV_FULLY_INCREMENTAL_EVAL},
                  Case{G_WELL_DEFINED, 0, ZRV_PARTIALLY_INCREMENTAL_EVAL, ZRV_FULL_EVAL},
                  Case{G_WELL_DEFINED, 1, ZRV_FULL_EVAL, ZRV_FULL_EVAL},
-                 Case{G_FIXED, 0, ZRV_EVAL_ABORTED, ZRV_EVAL_ABORTED},
-                 Case{G_FIXED, 1, 7, ZRV_NOT_EVAL}}) {
+                 Case{G_FIXED, 0, ZRV_EVAL_ABORTED, ZRV_EVAL_ABORTED}, Case{G_FIXED, 1, 7, ZRV_NOT_EVAL}}) {
     node->public_status = k.public_status;
     node->flags = k.unchanged != 0 ? ZRV2_p_node::kUnchangedByLastEvaluation : 0;
     EXPECT_EQ(zrv2_last_evaluation_type_p(node, k.system_type), k.answer)

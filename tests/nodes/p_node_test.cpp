@@ -113,7 +113,7 @@ TEST_F(PNodeTest, StatusCopiesDriveReportsOverAList) {
   a->reset_status_copies();
   b->reset_status_copies();
   a->public_status = G_WELL_DEFINED;
-  a->save_status_1();              // first copy now matches: only the second one differs
+  a->save_status_1();  // first copy now matches: only the second one differs
   zrv2_report_list_status_changes(&list, 1);
   EXPECT_TRUE(g_p_reports.empty());
   zrv2_report_list_status_changes(&list, 0);
@@ -139,8 +139,7 @@ TEST(PNodeCodes, PublicCodeFromFixityAndStatus) {
                  Case{2, NON_ALGEBRAIC, G_NON_ALGEBRAIC}, Case{2, UNRESOLVED, G_OVER_DEFINED},
                  Case{2, NOT_RESOLVABLE, G_OVER_DEFINED}, Case{2, OVER_DEF, G_OVER_DEFINED},
                  Case{2, NOT_CONSISTENT_OTHER, G_NOT_CONSISTENT_OTHER}, Case{2, NOT_CHANGED, G_NOT_CHANGED},
-                 Case{2, RESOLVED, G_WELL_DEFINED}, Case{2, UNDER_DEF, G_UNDER_DEFINED},
-                 Case{2, UNKNOWN, G_UNKNOWN}}) {
+                 Case{2, RESOLVED, G_WELL_DEFINED}, Case{2, UNDER_DEF, G_UNDER_DEFINED}, Case{2, UNKNOWN, G_UNKNOWN}}) {
     node->fixity = c.fixity;
     node->status = c.status;
     EXPECT_EQ(zrv2_p_node_public_code(node), c.code) << c.fixity << " " << c.status;

@@ -35,8 +35,8 @@ TEST_F(ParametricDependantsTest, BaseRegeneratesItsParametricDependants) {
   const Case cases[] = {
       {DEPENDENCE, kGKindParametric, true},
       {SIMPLE_DEPENDENCE, kGKindParametric, true},
-      {DEPENDENCE, kGKindPoint, false},       // only parametric dependants are regenerated
-      {PARALLEL, kGKindParametric, false},    // not a dependence
+      {DEPENDENCE, kGKindPoint, false},     // only parametric dependants are regenerated
+      {PARALLEL, kGKindParametric, false},  // not a dependence
   };
   for (const Case& c : cases) {
     RecordingNode* base = node(kGKindParametric);

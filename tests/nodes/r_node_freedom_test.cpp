@@ -44,7 +44,8 @@ class RadiusFreedomTest : public ::testing::Test {
 
   ZRV2_manager_globals* ctx() const { return system->manager->context; }
   ZRV2_g_node* circle(double r) {
-    auto* g = new ZRV2_g_node(app.add_circle(0, 0, r), &list, kGKindCircle, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    auto* g =
+        new ZRV2_g_node(app.add_circle(0, 0, r), &list, kGKindCircle, &dimension_system.counts, ctx(), 0, 0, 0, 0);
     g->geometry_object()->load_from_owner();
     return g;
   }
@@ -143,11 +144,11 @@ TEST_F(RadiusFreedomTest, DecisionPassByCentreConstraints) {
   ZRV2_g_node* a = circle(2.0);
   ZRV2_g_node* b = circle(3.0);
   ZRV2_g_node* c = circle(4.0);
-  ZRV2_g_node* line = new ZRV2_g_node(app.add_line(0, 5, 1, 0), &list, kGKindLine, &dimension_system.counts, ctx(),
-                                      0, 0, 0, 0);
+  ZRV2_g_node* line =
+      new ZRV2_g_node(app.add_line(0, 5, 1, 0), &list, kGKindLine, &dimension_system.counts, ctx(), 0, 0, 0, 0);
   ZRV2_node_list constraints;
-  new ZRV2_d_node(nullptr, a, line, &constraints, TANGENT, nullptr, 0);     // leaves the centre
-  new ZRV2_d_node(nullptr, b, c, &constraints, CONCENTRIC, nullptr, 0);     // acts on centres
+  new ZRV2_d_node(nullptr, a, line, &constraints, TANGENT, nullptr, 0);  // leaves the centre
+  new ZRV2_d_node(nullptr, b, c, &constraints, CONCENTRIC, nullptr, 0);  // acts on centres
   ZRV2_radius_freedom* f = freedom(a);
   ZRV2_renormalise_r_node* ra = renormalise(a, f);
   ZRV2_renormalise_r_node* rb = renormalise(b, f);

@@ -60,8 +60,8 @@ TEST_F(RepeatCallCheckersTest, ReEvaluateCheckerMatchesOnlyTheSameNodesInTheSame
       {3, 0, 1, 0, true}, {3, 1, 1, 0, false}, {2, 0, 1, 0, false}, {3, 0, 2, 0, false}, {3, 0, 1, 1, false},
   };
   for (const ReCall& call : calls) {
-    SCOPED_TRACE(::testing::Message() << "count " << call.count << " order " << call.order << " modes "
-                                      << call.mode_a << "," << call.mode_b);
+    SCOPED_TRACE(::testing::Message() << "count " << call.count << " order " << call.order << " modes " << call.mode_a
+                                      << "," << call.mode_b);
     EXPECT_EQ(checker.matches(call.count, call.order == 0 ? in_order : swapped, call.mode_a, call.mode_b),
               call.matches);
   }

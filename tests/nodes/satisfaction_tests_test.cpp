@@ -37,7 +37,8 @@ class ProfileLevelNode : public ZRV2_d_node {
 TEST_F(SatisfactionTestsTest, ProfileLevelConstraintIsNeverChecked) {
   ZRV2_g_node* a = point(0, 0);
   ZRV2_g_node* b = point(50, 0);
-  auto* d = new ProfileLevelNode(nullptr, a, b, &dims, DISTANCE, app.add_dimension(ZRV_DISTANCE, 3.0, fake_of(a), fake_of(b)), 0);
+  auto* d = new ProfileLevelNode(nullptr, a, b, &dims, DISTANCE,
+                                 app.add_dimension(ZRV_DISTANCE, 3.0, fake_of(a), fake_of(b)), 0);
   d->refresh_dimension_data();
   EXPECT_EQ(d->satisfied_status(), ZRV_SS_NOT_CHECKED);
 }
@@ -49,9 +50,9 @@ TEST_F(SatisfactionTestsTest, AlignmentAskedByTheApplicationDecidesParallelLines
     int alignment;
     int status;
   };
-  for (const Case& c : {Case{ZRV_ALIGNMENT_ALIGN, ZRV_SS_NOT_SATISFIED}, Case{ZRV_ALIGNMENT_CURRENT, ZRV_SS_SATISFIED},
-                        Case{ZRV_ALIGNMENT_NOT_SPECIFIED, ZRV_SS_SATISFIED},
-                        Case{ZRV_ALIGNMENT_ANTI_ALIGN, ZRV_SS_SATISFIED}}) {
+  for (const Case& c :
+       {Case{ZRV_ALIGNMENT_ALIGN, ZRV_SS_NOT_SATISFIED}, Case{ZRV_ALIGNMENT_CURRENT, ZRV_SS_SATISFIED},
+        Case{ZRV_ALIGNMENT_NOT_SPECIFIED, ZRV_SS_SATISFIED}, Case{ZRV_ALIGNMENT_ANTI_ALIGN, ZRV_SS_SATISFIED}}) {
     ZRV2_d_node* d = aligned(l1, opposite, ZRV_PARALLEL, PARALLEL, c.alignment);
     EXPECT_EQ(d->alignment_holds(), c.status == ZRV_SS_SATISFIED) << c.alignment;
     EXPECT_EQ(d->satisfied_status(), c.status) << c.alignment;
@@ -89,8 +90,9 @@ TEST_F(SatisfactionTestsTest, DirectedAndDerivativeKindsAreCheckedNotUnsupported
   };
   // A plain directed distance keeps the origin as its offset; derivative kinds without a curve
   // condition behind them cannot hold.
-  for (const Case& k : {Case{on_a, DIRECTED_DISTANCE, ZRV_SS_SATISFIED}, Case{b, DIRECTED_DISTANCE, ZRV_SS_NOT_SATISFIED},
-                        Case{b, DERIVATIVE1, ZRV_SS_NOT_SATISFIED}, Case{b, CURVATURE, ZRV_SS_NOT_SATISFIED}}) {
+  for (const Case& k :
+       {Case{on_a, DIRECTED_DISTANCE, ZRV_SS_SATISFIED}, Case{b, DIRECTED_DISTANCE, ZRV_SS_NOT_SATISFIED},
+        Case{b, DERIVATIVE1, ZRV_SS_NOT_SATISFIED}, Case{b, CURVATURE, ZRV_SS_NOT_SATISFIED}}) {
     ZRV2_d_node* d = kit(a, k.second, k.kind);
     EXPECT_EQ(d->satisfied_status(), k.status) << k.kind;
     d->erase();
@@ -173,7 +175,8 @@ TEST_F(SatisfactionTestsTest, ConstraintBetweenFixedOrFrozenEndsIsHeldRigid) {
 
 TEST_F(SatisfactionTestsTest, RadiusOnFixedCircleIsExemptButNotOnFrozenOne) {
   ZRV2_g_node* c = circle(0, 0, 2);
-  auto* r = new ZRV2_r_node(nullptr, c, &dimension_system.r_list, RADIUS, app.add_dimension(ZRV_RADIUS, 2.0, fake_of(c)));
+  auto* r =
+      new ZRV2_r_node(nullptr, c, &dimension_system.r_list, RADIUS, app.add_dimension(ZRV_RADIUS, 2.0, fake_of(c)));
   c->fixity = kFixityFrozen;
   EXPECT_FALSE(r->is_held_rigid());
   c->fixity = kFixityFixed;

@@ -50,8 +50,8 @@ class StatusSnapshotsTest : public ::testing::Test {
   ZRV2_manager* manager() const { return system->manager; }
   int* counter() const { return &manager()->context->info_cache_counter; }
   ZRV2_g_node* add_point() {
-    return new ZRV2_g_node(app.add_point(1, 2), &list, kGKindPoint, &dimension_system.counts, manager()->context, 0,
-                           0, 0, 0);
+    return new ZRV2_g_node(app.add_point(1, 2), &list, kGKindPoint, &dimension_system.counts, manager()->context, 0, 0,
+                           0, 0);
   }
   ZRV2_p_node* add_p(ZRV2_g_node* owner) {
     p_list.owner = owner;
@@ -228,7 +228,8 @@ TEST_F(StatusSnapshotsTest, SecondSetReappliesTheSnapshotToTheCurrentStatuses) {
   set_v(v_over);
   set_p(p);
   ZRV2_node_info_snapshot second(true);
-  for (ZRV2_s_node* n : std::initializer_list<ZRV2_s_node*>{g, v, v_over, p}) ASSERT_TRUE(second.add_node(n, counter()));
+  for (ZRV2_s_node* n : std::initializer_list<ZRV2_s_node*>{g, v, v_over, p})
+    ASSERT_TRUE(second.add_node(n, counter()));
   scramble(g);
   scramble(v);
   scramble(v_over);
@@ -245,7 +246,7 @@ TEST_F(StatusSnapshotsTest, SecondSetReappliesTheSnapshotToTheCurrentStatuses) {
   EXPECT_EQ(v_over->status, RESOLVED);
   EXPECT_EQ(v_over->public_status, D_OVER_DEFINED);  // merged, not overwritten
   EXPECT_EQ(p->status, UNDER_DEF);
-  EXPECT_EQ(p->public_status, G_UNDER_DEFINED);      // overwritten
+  EXPECT_EQ(p->public_status, G_UNDER_DEFINED);  // overwritten
   // The saved copies are left as they are.
   EXPECT_EQ(g->saved_status_2, UNKNOWN);
   EXPECT_EQ(g->underdefined_flags_saved_1, -1);

@@ -49,7 +49,8 @@ class TypedListVariablesTest : public ::testing::Test {
 
   ZRV2_manager_globals* ctx() const { return system->manager->context; }
   ZRV2_g_node* circle(double r) {
-    auto* g = new ZRV2_g_node(app.add_circle(0, 0, r), &list, kGKindCircle, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    auto* g =
+        new ZRV2_g_node(app.add_circle(0, 0, r), &list, kGKindCircle, &dimension_system.counts, ctx(), 0, 0, 0, 0);
     g->geometry_object()->load_from_owner();
     return g;
   }

@@ -70,11 +70,11 @@ TEST_F(UnderDefinedHelpersTest, EllipseNearlyCircularBand) {
     int expected;
   };
   const Case cases[] = {
-      {1.1, 1.0, 1.0, 1},      // ratio inside the band
-      {1.2, 1.0, 1.0, 0},      // outside
-      {1.0, 0.9, 1.0, 0},      // exactly 1 / 0.9 is not strictly inside
-      {1.0, 0.003, 1.0, 1},    // a radius below 0.004 of the size
-      {1.0, 0.003, 0.5, 0},    // ... but not of a smaller size
+      {1.1, 1.0, 1.0, 1},    // ratio inside the band
+      {1.2, 1.0, 1.0, 0},    // outside
+      {1.0, 0.9, 1.0, 0},    // exactly 1 / 0.9 is not strictly inside
+      {1.0, 0.003, 1.0, 1},  // a radius below 0.004 of the size
+      {1.0, 0.003, 0.5, 0},  // ... but not of a smaller size
   };
   for (const Case& c : cases) {
     ZRV2_g_node* e = ellipse(0, 0, c.major, c.minor);
@@ -194,7 +194,7 @@ TEST_F(UnderDefinedHelpersTest, CircularEllipseHeldSymmetricallyLosesItsTangents
   ZRV2_d_node* concentric = join(e, m, CONCENTRIC);
   ZRV2_d_node* t1 = join(e, top, TANGENT);
   ZRV2_d_node* t2 = join(e, side, TANGENT);
-  join(top, m, DISTANCE);   // each line states its offset from the centre
+  join(top, m, DISTANCE);  // each line states its offset from the centre
   join(side, m, DISTANCE);
   ZRV2_stack<ZRV2_v_node> stack;
   stack.push(concentric);

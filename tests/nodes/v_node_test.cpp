@@ -125,8 +125,9 @@ TEST(VNodeTest, ClearingInconsistenciesChangeCodesAndQueries) {
   const struct {
     int before;
     int after;
-  } cases[] = {{OVER_DEF, RESOLVED},         {NOT_CONSISTENT_DIMENSIONS, RESOLVED}, {NOT_CHANGED, RESOLVED},
-               {BETWEEN_FIXED, BETWEEN_FIXED}, {UNRESOLVED, UNRESOLVED},           {UNDER_DEF, UNDER_DEF}};
+  } cases[] = {{OVER_DEF, RESOLVED},     {NOT_CONSISTENT_DIMENSIONS, RESOLVED},
+               {NOT_CHANGED, RESOLVED},  {BETWEEN_FIXED, BETWEEN_FIXED},
+               {UNRESOLVED, UNRESOLVED}, {UNDER_DEF, UNDER_DEF}};
   for (const auto& c : cases) {
     v.status = c.before;
     v.public_status = D_NOT_CONSISTENT;
@@ -226,9 +227,7 @@ TEST(SNodeTest, EntriesAndNodesDisconnectWhicheverEndsFirst) {
   {
     auto* node = new ReportingVNode(&list);
     entry = std::make_unique<PlainEntry>(node, nullptr, false, nullptr);
-    {
-      PlainEntry short_lived(node, nullptr, true, nullptr);
-    }
+    { PlainEntry short_lived(node, nullptr, true, nullptr); }
     EXPECT_EQ(node->snapshot_link->second, nullptr);
     node->erase();
   }

@@ -229,10 +229,8 @@ TEST_F(AngleTermsTest, SideFreeTangency) {
       ZRV2_derivative_context cl(&l, 1e-8, 1e-10), cc(&c, 1e-8, 1e-10);
       cl.centre = Q;
       cl.length_scale = rs;
-      if (line_first)
-        cl.side_free_tangency_derivatives(cc, flags);
-      else
-        cc.side_free_tangency_derivatives(cl, flags);
+      if (line_first) cl.side_free_tangency_derivatives(cc, flags);
+      else cc.side_free_tangency_derivatives(cl, flags);
       const V z(0, 0);
       EXPECT_NEAR(cl.derivatives[0], (residual(h, 0, z, 0) - residual(-h, 0, z, 0)) / (2 * h), 1e-6);
       EXPECT_NEAR(cl.derivatives[1], (residual(0, h, z, 0) - residual(0, -h, z, 0)) / (2 * h), 1e-6);
@@ -251,8 +249,8 @@ TEST_F(AngleTermsTest, RelativeTransformCodes) {
     ZRV2_geometry* a;
     int state, equation, code;
   } cases[] = {
-      {&p, 1, 0, -1}, {&p, 2, 0, -1}, {&p, 3, 0, 0}, {&p, 3, 1, 1},  {&l, 1, 0, 2}, {&l, 2, 0, 3}, {&l, 3, 0, 2},
-      {&l, 3, 1, 3},  {&e, 1, 0, 0},  {&e, 1, 1, 1}, {&e, 2, 0, 4},  {&e, 3, 1, 1}, {&e, 3, 2, 4}, {&e, 4, 0, -1},
+      {&p, 1, 0, -1}, {&p, 2, 0, -1}, {&p, 3, 0, 0}, {&p, 3, 1, 1}, {&l, 1, 0, 2}, {&l, 2, 0, 3}, {&l, 3, 0, 2},
+      {&l, 3, 1, 3},  {&e, 1, 0, 0},  {&e, 1, 1, 1}, {&e, 2, 0, 4}, {&e, 3, 1, 1}, {&e, 3, 2, 4}, {&e, 4, 0, -1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(zrv2_relative_transform_code(c.a, c.state, c.equation), c.code)
@@ -286,8 +284,10 @@ TEST_F(AngleTermsTest, RelativeTransformResidualsAndDerivatives) {
     ca.relative_transform_derivatives(cb, cx, 3, eq);
     const V z(0, 0), hx(h, 0), hy(0, h), mhx(-h, 0), mhy(0, -h);
     auto plus = [](V p, V q) { return V(p.x + q.x, p.y + q.y); };
-    EXPECT_NEAR(ca.derivatives[0], (residual(plus(PA, hx), PB, z, 0) - residual(plus(PA, mhx), PB, z, 0)) / (2 * h), 1e-6);
-    EXPECT_NEAR(ca.derivatives[1], (residual(plus(PA, hy), PB, z, 0) - residual(plus(PA, mhy), PB, z, 0)) / (2 * h), 1e-6);
+    EXPECT_NEAR(ca.derivatives[0], (residual(plus(PA, hx), PB, z, 0) - residual(plus(PA, mhx), PB, z, 0)) / (2 * h),
+                1e-6);
+    EXPECT_NEAR(ca.derivatives[1], (residual(plus(PA, hy), PB, z, 0) - residual(plus(PA, mhy), PB, z, 0)) / (2 * h),
+                1e-6);
     EXPECT_NEAR(cb.derivatives[eq], (eq == 0 ? 1.0 : 1.0), 1e-15);
     EXPECT_NEAR(cx.derivatives[0], (residual(PA, PB, hx, 0) - residual(PA, PB, mhx, 0)) / (2 * h), 1e-6);
     EXPECT_NEAR(cx.derivatives[1], (residual(PA, PB, hy, 0) - residual(PA, PB, mhy, 0)) / (2 * h), 1e-6);

@@ -246,7 +246,8 @@ class RigidSplineDependenceTest : public RowsFixture {};
 TEST_F(RigidSplineDependenceTest, ALoneRigidSplineTakesItsSavedShapeBackInsteadOfAFurtherPlacement) {
   sub.size = 10.0;
   auto* shape = new RigidSplineShape(dimension_system.counts.state(), context());
-  auto* spline = new DriftingRigidSpline(shape, &unknowns, kGKindSpline, &dimension_system.counts, context(), 1, 0, 0, 0);
+  auto* spline =
+      new DriftingRigidSpline(shape, &unknowns, kGKindSpline, &dimension_system.counts, context(), 1, 0, 0, 0);
   ZRV2_g_node* driver = point(1.0, 2.0);
   record(spline, {-1, -1, -1});
   record(driver, {0, 1});
@@ -260,8 +261,8 @@ TEST_F(RigidSplineDependenceTest, ALoneRigidSplineTakesItsSavedShapeBackInsteadO
   dep->add_jacobian(j, s);
   EXPECT_NEAR(j(0, 0), 4.0, 1e-3);
   EXPECT_NEAR(j(0, 1), 3.0, 1e-6);
-  EXPECT_EQ(spline->placements, 2);                 // one per perturbed freedom, none to go back
-  EXPECT_EQ(shape->points[0].x, 0.0);               // the saved shape, not the drifted one
+  EXPECT_EQ(spline->placements, 2);    // one per perturbed freedom, none to go back
+  EXPECT_EQ(shape->points[0].x, 0.0);  // the saved shape, not the drifted one
   const ZRV2_vector_2d back = zrv2_row_point_position(driver);
   EXPECT_NEAR(back.x, 1.0, 1e-12);
   EXPECT_NEAR(back.y, 2.0, 1e-12);
@@ -333,8 +334,10 @@ TEST_F(InterpolatedSplineDependenceTest, TheCurveFollowsItsDrivingPointThroughTh
   ZRV2_g_node* const spline = through(2.0, 1.0, &driver);
   ASSERT_NE(spline, nullptr);
   const double h = 1e-4;
-  const double along_x = 10.0 * (height(through(2.0 + h, 1.0, nullptr)) - height(through(2.0 - h, 1.0, nullptr))) / (2 * h);
-  const double along_y = 10.0 * (height(through(2.0, 1.0 + h, nullptr)) - height(through(2.0, 1.0 - h, nullptr))) / (2 * h);
+  const double along_x =
+      10.0 * (height(through(2.0 + h, 1.0, nullptr)) - height(through(2.0 - h, 1.0, nullptr))) / (2 * h);
+  const double along_y =
+      10.0 * (height(through(2.0, 1.0 + h, nullptr)) - height(through(2.0, 1.0 - h, nullptr))) / (2 * h);
   ASSERT_GT(std::fabs(along_y), 1.0);
   record(spline, {-1, -1, -1});
   record(driver, {0, 1});

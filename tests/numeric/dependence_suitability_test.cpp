@@ -28,10 +28,8 @@ TEST_F(DependenceSuitabilityTest, AFixedDriverIsNoReasonToRefuseOnlyAHeldDepende
     int unsuitable;
   };
   const Case cases[] = {
-      {"both free", kFixityFree, kFixityFree, 0},
-      {"fixed driver", kFixityFree, kFixityFixed, 0},
-      {"frozen driver", kFixityFree, kFixityFrozen, 0},
-      {"fixed dependent", kFixityFixed, kFixityFree, 1},
+      {"both free", kFixityFree, kFixityFree, 0},          {"fixed driver", kFixityFree, kFixityFixed, 0},
+      {"frozen driver", kFixityFree, kFixityFrozen, 0},    {"fixed dependent", kFixityFixed, kFixityFree, 1},
       {"frozen dependent", kFixityFrozen, kFixityFree, 1},
   };
   for (const Case& c : cases) {

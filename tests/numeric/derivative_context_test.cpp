@@ -64,9 +64,8 @@ TEST_F(DerivativeContextTest, AngleOf) {
 }
 
 TEST_F(DerivativeContextTest, RotationFreedomIndexByKind) {
-  const std::pair<int, int> cases[] = {{POINT, -1},      {LINE, 1},    {CIRCLE, -1}, {ELLIPSE, 2},
-                                       {SPLINE, 2},      {SET, 2},     {LINEAR_PATTERN, 1},
-                                       {NUMBER, -1},     {OFFSET_ELLIPSE, 2}};
+  const std::pair<int, int> cases[] = {{POINT, -1}, {LINE, 1},           {CIRCLE, -1}, {ELLIPSE, 2},       {SPLINE, 2},
+                                       {SET, 2},    {LINEAR_PATTERN, 1}, {NUMBER, -1}, {OFFSET_ELLIPSE, 2}};
   for (auto [kind, index] : cases) EXPECT_EQ(zrv2_rotation_freedom_index(kind), index) << kind;
 }
 
@@ -129,9 +128,9 @@ TEST_F(DerivativeContextTest, LineMemberOfARigidSet) {
   set.centre = ZRV2_vector_2d(2.0, 1.0);
   set.length_scale = 1.0;
   member.chain_to_rigid_set(set);
-  EXPECT_DOUBLE_EQ(set.derivatives[0], 0.0);   // -d.y m0
-  EXPECT_DOUBLE_EQ(set.derivatives[1], 1.0);   // d.x m0
-  EXPECT_DOUBLE_EQ(set.derivatives[2], 2.0);   // ((R - Q) . d) m0
+  EXPECT_DOUBLE_EQ(set.derivatives[0], 0.0);  // -d.y m0
+  EXPECT_DOUBLE_EQ(set.derivatives[1], 1.0);  // d.x m0
+  EXPECT_DOUBLE_EQ(set.derivatives[2], 2.0);  // ((R - Q) . d) m0
 }
 
 TEST_F(DerivativeContextTest, KindHelpers) {
@@ -148,8 +147,8 @@ TEST_F(DerivativeContextTest, KindHelpers) {
     int freedom;
     int index;
   };
-  const Case cases[] = {{&p, 0, 0}, {&p, 2, 2}, {&p, 3, -1}, {&l, 0, 3}, {&l, 1, 4}, {&l, 2, -1},
-                        {&e, 1, 1}, {&e, 2, 5}, {&e, 4, 7}, {&e, 5, -1}, {&set, 0, -1}, {nullptr, 0, -1}};
+  const Case cases[] = {{&p, 0, 0}, {&p, 2, 2}, {&p, 3, -1}, {&l, 0, 3},  {&l, 1, 4},    {&l, 2, -1},
+                        {&e, 1, 1}, {&e, 2, 5}, {&e, 4, 7},  {&e, 5, -1}, {&set, 0, -1}, {nullptr, 0, -1}};
   for (const Case& c : cases) EXPECT_EQ(zrv2_combined_freedom_index(c.freedom, c.g), c.index) << c.freedom;
   ZRV2_derivative_context ec(&e, lin(), ang());
   ZRV2_derivative_context pc(&p, lin(), ang());

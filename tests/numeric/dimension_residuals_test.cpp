@@ -49,8 +49,8 @@ class DimensionResidualTest : public GeometryFixture {
       case CIRCLE:
         return std::make_unique<ZRV2_circle>(V(s.data[0], s.data[1]), s.data[2], &state, ctx());
       default:
-        return std::make_unique<ZRV2_line>(V(s.data[0], s.data[1]), V(std::cos(s.data[2]), std::sin(s.data[2])),
-                                           &state, ctx());
+        return std::make_unique<ZRV2_line>(V(s.data[0], s.data[1]), V(std::cos(s.data[2]), std::sin(s.data[2])), &state,
+                                           ctx());
     }
   }
 
@@ -81,8 +81,8 @@ class DimensionResidualTest : public GeometryFixture {
   }
 
   // Checks the kernel's entries of both geometries against difference quotients of the residual.
-  void expect_matches_differences(const Shape& a, const Shape& b, int kind, int half_space, int sense, int i,
-                                  int share, int freedoms_a, int freedoms_b) {
+  void expect_matches_differences(const Shape& a, const Shape& b, int kind, int half_space, int sense, int i, int share,
+                                  int freedoms_a, int freedoms_b) {
     ZRV2_dimension_data data(nullptr, nullptr, kind, ctx(), nullptr, nullptr);
     data.set_alignment_attribute(half_space, 1, 0);
     auto ga = make(a);
@@ -96,12 +96,14 @@ class DimensionResidualTest : public GeometryFixture {
     const double h = 1e-6;
     for (int j = 0; j < freedoms_a; ++j) {
       const double q = (residual(moved(a, j, h, ca.centre, ca.length_scale), b, data, i) -
-                        residual(moved(a, j, -h, ca.centre, ca.length_scale), b, data, i)) / (2 * h);
+                        residual(moved(a, j, -h, ca.centre, ca.length_scale), b, data, i)) /
+                       (2 * h);
       EXPECT_NEAR(ca.derivatives[j], q, 1e-6) << "first geometry, freedom " << j;
     }
     for (int j = 0; j < freedoms_b; ++j) {
       const double q = (residual(a, moved(b, j, h, cb.centre, cb.length_scale), data, i) -
-                        residual(a, moved(b, j, -h, cb.centre, cb.length_scale), data, i)) / (2 * h);
+                        residual(a, moved(b, j, -h, cb.centre, cb.length_scale), data, i)) /
+                       (2 * h);
       EXPECT_NEAR(cb.derivatives[j], q, 1e-6) << "second geometry, freedom " << j;
     }
   }
@@ -293,8 +295,12 @@ class EllipseDimensionTest : public DimensionResidualTest {
   }
   static EllipseShape moved(EllipseShape e, int j, double h, const V& R, double rs) {
     switch (j) {
-      case 0: e.c.x += h; break;
-      case 1: e.c.y += h; break;
+      case 0:
+        e.c.x += h;
+        break;
+      case 1:
+        e.c.y += h;
+        break;
       case 2: {
         const double th = -h / rs;  // clockwise
         const double x = e.c.x - R.x, y = e.c.y - R.y;
@@ -302,8 +308,12 @@ class EllipseDimensionTest : public DimensionResidualTest {
         e.phi += th;
         break;
       }
-      case 3: e.a += h; break;
-      default: e.b += h; break;
+      case 3:
+        e.a += h;
+        break;
+      default:
+        e.b += h;
+        break;
     }
     return e;
   }
@@ -321,10 +331,8 @@ class EllipseDimensionTest : public DimensionResidualTest {
     ZRV2_derivative_context ce(g.get(), 1e-8, 1e-10), co(other, 1e-8, 1e-10);
     ce.centre = V(0.5, 0.25);
     ce.length_scale = 2.0;
-    if (ellipse_first)
-      ce.dimension_derivatives(co, &data, 0, 0, 1);
-    else
-      co.dimension_derivatives(ce, &data, 0, 0, 1);
+    if (ellipse_first) ce.dimension_derivatives(co, &data, 0, 0, 1);
+    else co.dimension_derivatives(ce, &data, 0, 0, 1);
     const double h = 1e-6;
     for (int j = 0; j < 5; ++j) {
       const double q = (measure(other, moved(e, j, h, ce.centre, ce.length_scale), ellipse_first, kind, half_space) -
@@ -368,7 +376,8 @@ TEST_F(EllipseDimensionTest, AngularAndCoordinateEquations) {
   EXPECT_NEAR(zrv2_dimension_residual(&l, e1.get(), &angle, 0), 0.4, 1e-12);
   ZRV2_dimension_data coincident(nullptr, nullptr, COINCIDENT, ctx(), nullptr, nullptr);
   const double expected[] = {-3.0, -4.0, kPi / 2, 1.0, 0.5};
-  for (int i = 0; i < 5; ++i) EXPECT_NEAR(zrv2_dimension_residual(e1.get(), e2.get(), &coincident, i), expected[i], 1e-12);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_NEAR(zrv2_dimension_residual(e1.get(), e2.get(), &coincident, i), expected[i], 1e-12);
 
   state.angle_scale = 3.0;
   ZRV2_derivative_context a(e1.get(), 1e-8, 1e-10), b(e2.get(), 1e-8, 1e-10), cl(&l, 1e-8, 1e-10);
@@ -419,9 +428,11 @@ TEST_F(EllipseDimensionTest, CoincidentEllipsesMatchDifferenceQuotientsAndTurnBo
     const double h = 1e-6;
     for (int j = 0; j < 5; ++j) {
       const double qa = (residual(moved(a, j, h, ca.centre, ca.length_scale), b, i) -
-                         residual(moved(a, j, -h, ca.centre, ca.length_scale), b, i)) / (2 * h);
+                         residual(moved(a, j, -h, ca.centre, ca.length_scale), b, i)) /
+                        (2 * h);
       const double qb = (residual(a, moved(b, j, h, cb.centre, cb.length_scale), i) -
-                         residual(a, moved(b, j, -h, cb.centre, cb.length_scale), i)) / (2 * h);
+                         residual(a, moved(b, j, -h, cb.centre, cb.length_scale), i)) /
+                        (2 * h);
       EXPECT_NEAR(ca.derivatives[j], qa, 1e-6) << "first ellipse, freedom " << j;
       EXPECT_NEAR(cb.derivatives[j], qb, 1e-6) << "second ellipse, freedom " << j;
     }
@@ -494,7 +505,7 @@ TEST_F(Patt2dResidualTest, PointInstanceEquations) {
   EXPECT_DOUBLE_EQ(cb.derivatives[1], -0.8);
   EXPECT_DOUBLE_EQ(ci.derivatives[1], 0.8);
   EXPECT_DOUBLE_EQ(cp.derivatives[1], -6.0 * 0.8 - 1.0 * 0.6);  // cross((-6, 1), k2)
-  EXPECT_DOUBLE_EQ(cp.derivatives[3], 1.0);                      // -m2
+  EXPECT_DOUBLE_EQ(cp.derivatives[3], 1.0);                     // -m2
   EXPECT_EQ(cp.derivatives[0], 0.0);
   EXPECT_EQ(cb.centre_only, 1);
   EXPECT_EQ(ci.centre_only, 1);

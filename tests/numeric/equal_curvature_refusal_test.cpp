@@ -48,9 +48,9 @@ class BentArc : public ZRV2_geometry {
 
 struct Case {
   const char* name;
-  double bend;    // the arc's bend at the help point
-  bool aligned;   // the user's constraint asks for equal (not opposite) curvatures
-  bool settled;   // the marking settled the arc's help parameter
+  double bend;   // the arc's bend at the help point
+  bool aligned;  // the user's constraint asks for equal (not opposite) curvatures
+  bool settled;  // the marking settled the arc's help parameter
   int unsuitable;
 };
 
@@ -81,9 +81,9 @@ TEST_P(EqualCurvatureRefusal, CircleAgainstABendOfTheOtherSense) {
   // The arc's member first, so that the circle's member leads the group and refers to the arc's.
   ZRV2_equal_der_d_node* on_arc = zrv2_make_equal_derivative_member(
       curve, EQUAL_CURVATURE, static_cast<ZRV2_ap_node*>(user->second_link()), nullptr, group, &unknowns, &dims, user);
-  ZRV2_equal_der_d_node* on_circle = zrv2_make_equal_derivative_member(
-      circle_node, EQUAL_CURVATURE, static_cast<ZRV2_ap_node*>(user->first_link()), nullptr, group, &unknowns, &dims,
-      user);
+  ZRV2_equal_der_d_node* on_circle =
+      zrv2_make_equal_derivative_member(circle_node, EQUAL_CURVATURE, static_cast<ZRV2_ap_node*>(user->first_link()),
+                                        nullptr, group, &unknowns, &dims, user);
   ASSERT_NE(on_arc, nullptr);
   ASSERT_NE(on_circle, nullptr);
   ASSERT_EQ(zrv2_equal_group_reference(on_circle), on_arc);
@@ -100,11 +100,12 @@ TEST_P(EqualCurvatureRefusal, CircleAgainstABendOfTheOtherSense) {
   EXPECT_EQ(sub.unsuitable_for_numerical(), c.unsuitable);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EqualCurvatureRefusal,
-    ::testing::Values(Case{"ConcaveEqual", -1.0, true, true, 1}, Case{"ConvexEqual", 1.0, true, true, 0},
-                      Case{"ConcaveOpposite", -1.0, false, true, 0}, Case{"ConcaveOpen", -1.0, true, false, 0}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, EqualCurvatureRefusal,
+                         ::testing::Values(Case{"ConcaveEqual", -1.0, true, true, 1},
+                                           Case{"ConvexEqual", 1.0, true, true, 0},
+                                           Case{"ConcaveOpposite", -1.0, false, true, 0},
+                                           Case{"ConcaveOpen", -1.0, true, false, 0}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace rows_test

@@ -41,19 +41,16 @@ class EqualDerivativeRows : public RowsFixture {
   ZRV2_equal_size* group_of(ZRV2_g_node* a, ZRV2_g_node* b, int kind) {
     user = new ZRV2_equal_derivative_d_node(a, b, &dims, kind, nullptr);
     ZRV2_equal_size* g = nullptr;
-    if (kind == EQUAL_DIRECTION)
-      g = new ZRV2_equal_dir(&unknowns, 1, &dimension_system.counts, context());
-    else if (kind == EQUAL_CURVATURE)
-      g = new ZRV2_equal_cur(&unknowns, 1, &dimension_system.counts, context());
-    else
-      g = new ZRV2_equal_first(&unknowns, 1, &dimension_system.counts, context());
+    if (kind == EQUAL_DIRECTION) g = new ZRV2_equal_dir(&unknowns, 1, &dimension_system.counts, context());
+    else if (kind == EQUAL_CURVATURE) g = new ZRV2_equal_cur(&unknowns, 1, &dimension_system.counts, context());
+    else g = new ZRV2_equal_first(&unknowns, 1, &dimension_system.counts, context());
     g->reset_for_evaluation(0);
     user->equality_group = g;
     // Each member goes to the front of the group's list: b's first, so that a's leads.
-    members[1] = zrv2_make_equal_derivative_member(b, kind, static_cast<ZRV2_ap_node*>(user->second_link()), nullptr,
-                                                   g, &unknowns, &dims, user);
-    members[0] = zrv2_make_equal_derivative_member(a, kind, static_cast<ZRV2_ap_node*>(user->first_link()), nullptr,
-                                                   g, &unknowns, &dims, user);
+    members[1] = zrv2_make_equal_derivative_member(b, kind, static_cast<ZRV2_ap_node*>(user->second_link()), nullptr, g,
+                                                   &unknowns, &dims, user);
+    members[0] = zrv2_make_equal_derivative_member(a, kind, static_cast<ZRV2_ap_node*>(user->first_link()), nullptr, g,
+                                                   &unknowns, &dims, user);
     return g;
   }
   ZRV2_equal_derivative_row* row_of(ZRV2_d_node* member, int equations = 1) {

@@ -121,8 +121,8 @@ TEST_F(FixedLineTangentTest, WithoutAHeldPointOnAHeldLineThePlainRowStays) {
   struct Case {
     std::string name;
     bool fix_point, fix_line;
-    double offset;        // the line's distance from the held point
-    bool linked;          // the tangency's help parameters are linked (flag 0x20)
+    double offset;  // the line's distance from the held point
+    bool linked;    // the tangency's help parameters are linked (flag 0x20)
   };
   const Case cases[] = {
       {"free point", false, true, 0.0, false},

@@ -152,10 +152,8 @@ TEST_F(FoaSeedTest, SymmetricTangentRotationEntriesMatchDifferenceQuotients) {
     ZRV2_derivative_context A = context_of(exchanged ? p.get() : a.get());
     ZRV2_derivative_context B = context_of(b.get(), lb);
     ZRV2_derivative_context L = context_of(e.get(), ll), C = context_of(f.get());
-    if (exchanged)
-      zrv2_foa_seed_symmetric_tangent(P, A, B, C, L);
-    else
-      zrv2_foa_seed_symmetric_tangent(P, A, B, L, C);
+    if (exchanged) zrv2_foa_seed_symmetric_tangent(P, A, B, C, L);
+    else zrv2_foa_seed_symmetric_tangent(P, A, B, L, C);
     const ZRV2_derivative_context& moved_point = exchanged ? P : A;
     const double h = 1e-6;
     const double mx = std::cos(2 * axis_angle - line_angle), my = std::sin(2 * axis_angle - line_angle);

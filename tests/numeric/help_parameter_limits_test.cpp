@@ -212,7 +212,8 @@ TEST_F(HelpParameterLimitsTest, AStepOntoACornerTellsTheSubdiagramThatABoundWasM
   for (double c : {0.0, 1.0}) {
     ZRV2_g_node* p = point(1.0, 3.0);
     auto* geometry = new HandledArc(dimension_system.counts.state(), context(), c);
-    auto* curve = new ZRV2_g_node(geometry, &unknowns, kGKindParametric, &dimension_system.counts, context(), 1, 0, 0, 0);
+    auto* curve =
+        new ZRV2_g_node(geometry, &unknowns, kGKindParametric, &dimension_system.counts, context(), 1, 0, 0, 0);
     curve->reset_for_evaluation(0);
     record(p, {0, 1});
     record(curve, {2, 3, 4});
@@ -253,7 +254,8 @@ TEST_F(HelpParameterLimitsTest, ASplineEndScalesByItsRigidity) {
   data.knots = knots;
   data.cp_g_nodes = cps;
   int status = -1;
-  ZRV2_spline_g_node* spline = zrv2_as_spline_node(ZRV_add_spline_g(system, app.add_point(0, 0, "spline"), &data, &status));
+  ZRV2_spline_g_node* spline =
+      zrv2_as_spline_node(ZRV_add_spline_g(system, app.add_point(0, 0, "spline"), &data, &status));
   ASSERT_NE(spline, nullptr);
   ZRV2_g_node* p = point(1.0, 3.0);
   record(p, {0, 1});

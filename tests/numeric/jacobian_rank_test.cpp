@@ -164,8 +164,8 @@ TEST_F(JacobianRankTest, MarksAreDecidedHereOnlyWhenNothingIsDiscarded) {
     std::vector<int> dense_marks(static_cast<std::size_t>(n), 5), band_marks(static_cast<std::size_t>(n), 5),
         helper_marks(static_cast<std::size_t>(n), 5);
     const int dense = mx::rank_analysis(m.a, &kit, dense_marks.data(), nullptr, nullptr, 0, 0, 0);
-    const int band = mx::sparse_rank_analysis(mx::sparse_col<double>(m.a), tolerances(), kWideOpen,
-                                              band_marks.data(), nullptr, nullptr, 0, 0, 0);
+    const int band = mx::sparse_rank_analysis(mx::sparse_col<double>(m.a), tolerances(), kWideOpen, band_marks.data(),
+                                              nullptr, nullptr, 0, 0, 0);
     if (band >= 0) {
       EXPECT_EQ(band, dense);
       EXPECT_EQ(band_marks, dense_marks);
@@ -207,9 +207,9 @@ TEST_F(JacobianRankTest, SubdiagramEntryMatchesTheDenseAnalysisOnLargeChains) {
     EXPECT_NEAR(helper_ratio, dense_ratio, 1e-9 * dense_ratio);
   }
   // The chain is decided within its band: no dense decomposition is needed.
-  EXPECT_EQ(mx::sparse_rank_analysis(mx::sparse_col<double>(a), tolerances(), n / 4, nullptr, nullptr, nullptr, 0, 0,
-                                     0),
-            mx::rank_analysis(a, &kit, nullptr, nullptr, nullptr, 0, 0, 0));
+  EXPECT_EQ(
+      mx::sparse_rank_analysis(mx::sparse_col<double>(a), tolerances(), n / 4, nullptr, nullptr, nullptr, 0, 0, 0),
+      mx::rank_analysis(a, &kit, nullptr, nullptr, nullptr, 0, 0, 0));
 }
 
 // A sparse matrix with a strong diagonal: its values lie between about 2 and 8, far above every
@@ -275,13 +275,11 @@ TEST_F(JacobianRankTest, CountedDecisionEqualsTheDenseOneWhereItDecides) {
   // The cases above reach each branch of the walk: a hard gap lowers the rank, a soft one records
   // an offset, and a hard gap drops the offset of a soft gap below it.
   int gap = 0;
-  EXPECT_EQ(mx::counted_rank_analysis(mx::sparse_col<double>(cases[1].a), tolerances(), kWideOpen, nullptr, &gap, 0,
-                                      0),
+  EXPECT_EQ(mx::counted_rank_analysis(mx::sparse_col<double>(cases[1].a), tolerances(), kWideOpen, nullptr, &gap, 0, 0),
             199);
   mx::counted_rank_analysis(mx::sparse_col<double>(cases[3].a), tolerances(), kWideOpen, nullptr, &gap, 0, 0);
   EXPECT_LT(gap, 0);
-  EXPECT_EQ(mx::counted_rank_analysis(mx::sparse_col<double>(cases[4].a), tolerances(), kWideOpen, nullptr, &gap, 0,
-                                      0),
+  EXPECT_EQ(mx::counted_rank_analysis(mx::sparse_col<double>(cases[4].a), tolerances(), kWideOpen, nullptr, &gap, 0, 0),
             199);
   EXPECT_LT(gap, 0) << "the soft gap lies above the hard one";
 
@@ -303,13 +301,13 @@ TEST_F(JacobianRankTest, UndecidedCasesLeaveTheDenseAnalysisToTheCaller) {
   for (int i = 0; i < 120; ++i)
     for (int j = 0; j < 120; ++j) wide_band(i, j) = u(rng);
   double ratio = 3.0;
-  EXPECT_EQ(mx::sparse_rank_analysis(mx::sparse_col<double>(wide_band), tolerances(), 5, nullptr, &ratio, nullptr, 0,
-                                     0, 0),
-            -1);
+  EXPECT_EQ(
+      mx::sparse_rank_analysis(mx::sparse_col<double>(wide_band), tolerances(), 5, nullptr, &ratio, nullptr, 0, 0, 0),
+      -1);
   mx::matrix bad = random_sparse(120, 120, 3, 13);
   bad(4, 4) = std::nan("");
-  EXPECT_EQ(mx::sparse_rank_analysis(mx::sparse_col<double>(bad), tolerances(), kWideOpen, nullptr, nullptr, nullptr,
-                                     0, 0, 0),
+  EXPECT_EQ(mx::sparse_rank_analysis(mx::sparse_col<double>(bad), tolerances(), kWideOpen, nullptr, nullptr, nullptr, 0,
+                                     0, 0),
             -1);
   EXPECT_EQ(zrv2_jacobian_rank_analysis(bad, &kit, nullptr, nullptr, nullptr, 0, 0, 0),
             mx::rank_analysis(bad, &kit, nullptr, nullptr, nullptr, 0, 0, 0));
@@ -376,10 +374,8 @@ class SubdiagramJacobianRankTest : public ::testing::Test {
       constrain(previous, s, COINCIDENT);
       constrain(p, s, COINCIDENT);
       constrain(previous, p, DISTANCE, length);
-      if (i == 0)
-        constrain(s, axis, PARALLEL);
-      else if (angles)
-        constrain(previous_line, s, ANGLE, std::fmod(heading - previous_heading + 2.0 * kPi, kPi));
+      if (i == 0) constrain(s, axis, PARALLEL);
+      else if (angles) constrain(previous_line, s, ANGLE, std::fmod(heading - previous_heading + 2.0 * kPi, kPi));
       previous = p;
       previous_line = s;
       previous_heading = heading;
@@ -453,8 +449,8 @@ TEST_F(SubdiagramJacobianRankTest, RankTestOfLongChainsEqualsTheDenseAnalysis) {
     }
     // The Jacobian of a chain gathers into a narrow band: it is decided without the dense analysis.
     EXPECT_GE(mx::sparse_rank_analysis(mx::sparse_col<double>(jacobian),
-                                       {ctx()->relative_tolerance, ctx()->angular_resolution}, n / 4, nullptr,
-                                       nullptr, nullptr, 0, 0, 0),
+                                       {ctx()->relative_tolerance, ctx()->angular_resolution}, n / 4, nullptr, nullptr,
+                                       nullptr, 0, 0, 0),
               0);
     sub->delete_rows();
     sub.reset();

@@ -229,7 +229,8 @@ TEST_F(LocalSubdiagramTest, SeedKindGivesTheRelation) {
   ZRV2_g_node* l = line(0.0, 0.0, 1.0, 0.0);
   EXPECT_EQ(ZRV2_local_subdiagram(p, ctx(), counts()).local_kind, 1);
   EXPECT_EQ(ZRV2_local_subdiagram(l, ctx(), counts()).local_kind, 3);
-  ZRV2_local_subdiagram filtered(p, [](ZRV2_d_node*) { return 1; }, ctx(), counts());
+  ZRV2_local_subdiagram filtered(
+      p, [](ZRV2_d_node*) { return 1; }, ctx(), counts());
   EXPECT_EQ(filtered.local_kind, 5);
   ZRV2_local_subdiagram explicit_kind(p, 0, ctx(), counts(), 1, 1);
   EXPECT_EQ(explicit_kind.follow_symmetry, 1);
@@ -407,17 +408,14 @@ TEST_F(LocalSubdiagramTest, ClassifyFollowsTheFreedomBalance) {
     int expected;
   };
   const Case cases[] = {
-      {"well: angle and distance", 1, 1, 16},
-      {"under: one distance", 0, 1, 16},
-      {"two angles, position left", 2, 0, 0},
-      {"two angles and a distance", 2, 1, 15},
+      {"well: angle and distance", 1, 1, 16}, {"under: one distance", 0, 1, 16},
+      {"two angles, position left", 2, 0, 0}, {"two angles and a distance", 2, 1, 15},
       {"over: three distances", 0, 3, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ZRV2_g_node* l = line(0.0, 1.0, 1.0, 0.3);
-    for (int i = 0; i < c.angles; ++i)
-      constrain(l, fixed(line(0.0, 0.0, 1.0, 0.5 * i)), ANGLE, kPi / 3.0);
+    for (int i = 0; i < c.angles; ++i) constrain(l, fixed(line(0.0, 0.0, 1.0, 0.5 * i)), ANGLE, kPi / 3.0);
     for (int i = 0; i < c.distances; ++i) constrain(l, fixed(point(2.0 * i, 5.0)), DISTANCE, 1.0);
     ZRV2_local_subdiagram sub(l, ctx(), counts());
     int rotation = 0, position = 0, size = 0, proper = 0;

@@ -92,10 +92,8 @@ class LoopDimensionRowTest : public RowsFixture {
   // negative entry fixes that coordinate).
   void records(std::size_t free_corner, int x_column, int y_column) {
     for (std::size_t i = 0; i < corners.size(); ++i)
-      if (i == free_corner)
-        record(corners[i], {x_column, y_column});
-      else
-        record(corners[i], {-1, -1});
+      if (i == free_corner) record(corners[i], {x_column, y_column});
+      else record(corners[i], {-1, -1});
     for (ZRV2_g_node* s : sides) record(s, {-1, -1});
   }
 
@@ -177,8 +175,8 @@ TEST_F(LoopDimensionRowTest, SubdiagramComputeSolvesTheLoopFromADraggedCorner) {
     // Each free side runs through its two corners.
     std::vector<ZRV2_d_node*> on;
     for (auto [corner, side] : {std::pair{1u, 1u}, {2u, 1u}, {2u, 2u}, {3u, 2u}}) {
-      auto* d = new ZRV2_d_node(new ZRV2_dimension(COINCIDENT, 0.0), corners[corner], sides[side], &dims,
-                                COINCIDENT, nullptr, 0);
+      auto* d = new ZRV2_d_node(new ZRV2_dimension(COINCIDENT, 0.0), corners[corner], sides[side], &dims, COINCIDENT,
+                                nullptr, 0);
       d->reset_for_evaluation(0);
       on.push_back(d);
     }

@@ -68,13 +68,12 @@ class PairModeRelease : public RowsFixture {
     auto holder = std::make_unique<ZRV2_help_point_dimension>(kind);
     auto place = [&](ZRV2_g_node* g, double t, bool first) {
       if (std::isnan(t)) return;
-      std::unique_ptr<ZRV2_help_point> help = ZRV2_help_point::construct_on_geometry(g->geometry_object(), 1, context());
+      std::unique_ptr<ZRV2_help_point> help =
+          ZRV2_help_point::construct_on_geometry(g->geometry_object(), 1, context());
       ASSERT_NE(help, nullptr);
       help->set_parameter(t);
-      if (first)
-        holder->set_help_point_a(help.release(), g->geometry_object());
-      else
-        holder->set_help_point_b(help.release(), g->geometry_object());
+      if (first) holder->set_help_point_a(help.release(), g->geometry_object());
+      else holder->set_help_point_b(help.release(), g->geometry_object());
     };
     place(a, ta, true);
     place(b, tb, false);

@@ -92,8 +92,7 @@ class ParametricHessianSizes : public RowsFixture {
     ZRV2_orig_offset_curve* geometry = nullptr;
     if (kind == kGKindOffsetEllipse)
       geometry = new ZRV2_offset_ellipse(nullptr, dimension_system.counts.state(), context());
-    else
-      geometry = new ZRV2_offset_parametric(nullptr, dimension_system.counts.state(), context());
+    else geometry = new ZRV2_offset_parametric(nullptr, dimension_system.counts.state(), context());
     auto* g = new ZRV2_offset_g_node(base, geometry, &unknowns, kind, &dimension_system.counts, context(), 1, 0, 0, 0);
     geometry->set_offset_data(distance, kind == kGKindOffsetEllipse ? 3 : 1);
     g->reset_for_evaluation(0);
@@ -122,7 +121,8 @@ class ParametricHessianSizes : public RowsFixture {
       g[static_cast<std::size_t>(7 + i)] = c1.derivatives[i];
     }
     g[static_cast<std::size_t>(7 + zrv2_help_parameter_index(curve->kind()))] = c1.parameter_derivative;
-    if (point->kind() != POINT) g[static_cast<std::size_t>(zrv2_help_parameter_index(point->kind()))] = c0.parameter_derivative;
+    if (point->kind() != POINT)
+      g[static_cast<std::size_t>(zrv2_help_parameter_index(point->kind()))] = c0.parameter_derivative;
     return g;
   }
 

@@ -18,7 +18,8 @@ class RowCreationNodesTest : public RowsFixture {
     while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
   }
   ZRV2_g_node* curve(double x) {
-    auto* geometry = new numeric_test::FixedEllipse(dimension_system.counts.state(), context(), {{x, 0.0}, 0.0, 2.0, 1.0}, 0);
+    auto* geometry =
+        new numeric_test::FixedEllipse(dimension_system.counts.state(), context(), {{x, 0.0}, 0.0, 2.0, 1.0}, 0);
     auto* g = new ZRV2_g_node(geometry, &unknowns, kGKindEllipse, &dimension_system.counts, context(), 1, 0, 0, 0);
     g->reset_for_evaluation(0);
     return g;

@@ -236,8 +236,7 @@ class Jitter {
   std::mt19937 engine_;
 };
 
-class RowJacobianTable : public RowsFixture,
-                         public ::testing::WithParamInterface<std::tuple<RowCase, int>> {
+class RowJacobianTable : public RowsFixture, public ::testing::WithParamInterface<std::tuple<RowCase, int>> {
  protected:
   ~RowJacobianTable() override {
     sub.delete_rows();
@@ -294,8 +293,7 @@ class RowJacobianTable : public RowsFixture,
     ZRV2_orig_offset_curve* geometry = nullptr;
     if (kind == kGKindOffsetEllipse)
       geometry = new ZRV2_offset_ellipse(nullptr, dimension_system.counts.state(), context());
-    else
-      geometry = new ZRV2_offset_parametric(nullptr, dimension_system.counts.state(), context());
+    else geometry = new ZRV2_offset_parametric(nullptr, dimension_system.counts.state(), context());
     auto* g = new ZRV2_offset_g_node(base, geometry, &unknowns, kind, &dimension_system.counts, context(), 1, 0, 0, 0);
     geometry->set_offset_data(distance, kind == kGKindOffsetEllipse ? 3 : 1);
     g->reset_for_evaluation(0);
@@ -319,8 +317,8 @@ class RowJacobianTable : public RowsFixture,
     ZRV2_g_node* root = nullptr;
     int columns = 0;
     if (driven) {
-      root = new ZRV2_g_node(new Parabola(dimension_system.counts.state(), context(), j(0.15, 0.05), j(1.0)),
-                             &unknowns, kGKindParametric, &dimension_system.counts, context(), 1, 0, 0, 0);
+      root = new ZRV2_g_node(new Parabola(dimension_system.counts.state(), context(), j(0.15, 0.05), j(1.0)), &unknowns,
+                             kGKindParametric, &dimension_system.counts, context(), 1, 0, 0, 0);
       root->reset_for_evaluation(0);
       constraint(root, point(j(-3.0), j(-3.0)), DEPENDENCE, 0.0);
       columns = free_records({a});
@@ -342,13 +340,13 @@ class RowJacobianTable : public RowsFixture,
   // the offset with the parabola while the offset keeps its distance.
   Built offset_in_scalable_set(ZRV2_g_node* a, int kind, double value, Jitter& j,
                                const std::function<ZRV2_parametric_row*(ZRV2_d_node*)>& make = {}) {
-    ZRV2_g_node* set = new ZRV2_g_node(new ZRV2_geometry(kGKindScalableSet, nullptr, dimension_system.counts.state(),
-                                                         context(), 0),
-                                       &unknowns, kGKindScalableSet, &dimension_system.counts, context(), 1, 0, 0, 0);
+    ZRV2_g_node* set =
+        new ZRV2_g_node(new ZRV2_geometry(kGKindScalableSet, nullptr, dimension_system.counts.state(), context(), 0),
+                        &unknowns, kGKindScalableSet, &dimension_system.counts, context(), 1, 0, 0, 0);
     set_members.owner = set;
     auto* parabola = new Parabola(dimension_system.counts.state(), context(), j(0.15, 0.05), j(1.0));
-    ZRV2_g_node* root = new ZRV2_g_node(parabola, &set_members, kGKindParametric, &dimension_system.counts, context(),
-                                        1, 0, 0, 0);
+    ZRV2_g_node* root =
+        new ZRV2_g_node(parabola, &set_members, kGKindParametric, &dimension_system.counts, context(), 1, 0, 0, 0);
     root->reset_for_evaluation(0);
     int columns = free_records({a});
     const int scale = columns++;
@@ -526,10 +524,8 @@ class RowJacobianTable : public RowsFixture,
     if (member == nullptr) return {};
     if (opposite && member->dimension_data() != nullptr) member->dimension_data()->clear_flag(kEqualDerivativeAligned);
     int columns = free_records({curve});
-    if (vector)
-      record(group, {columns, columns + 1});
-    else
-      record(group, {columns});
+    if (vector) record(group, {columns, columns + 1});
+    else record(group, {columns});
     columns += vector ? 2 : 1;
     ZRV2_derivative_context* cc = zrv2_g_node_derivative_context(&sub, curve);
     ZRV2_derivative_context* gc = zrv2_g_node_derivative_context(&sub, group);
@@ -561,8 +557,8 @@ class RowJacobianTable : public RowsFixture,
       curves.push_back(e[1]);
       ends.push_back(e[2]);
     }
-    if (!dimension_system.set_loop_geometry(loop, 1, 1, 0, static_cast<int>(edges.size()), senses.data(),
-                                            starts.data(), ends.data(), curves.data(), nullptr))
+    if (!dimension_system.set_loop_geometry(loop, 1, 1, 0, static_cast<int>(edges.size()), senses.data(), starts.data(),
+                                            ends.data(), curves.data(), nullptr))
       return {};
     loop->set_loop_value(target);
     zrv2_set_up_loop_hub(&dimension_system, loop);
@@ -787,11 +783,11 @@ class RowJacobianTable : public RowsFixture,
         return parametric(line(j(-1.0), j(6.0), j(0.3)), ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5)), DISTANCE,
                           0.75, j);
       case Row::ParametricEllipseEllipse:
-        return parametric(ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5)), ellipse(j(5.0), j(-1.0), j(1.1), j(2.0), j(1.2)),
-                          DISTANCE, 0.75, j);
+        return parametric(ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5)),
+                          ellipse(j(5.0), j(-1.0), j(1.1), j(2.0), j(1.2)), DISTANCE, 0.75, j);
       case Row::TangentEllipseEllipse:
-        return parametric(ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5)), ellipse(j(5.0), j(-1.0), j(1.1), j(2.0), j(1.2)),
-                          TANGENT, 0.0, j);
+        return parametric(ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5)),
+                          ellipse(j(5.0), j(-1.0), j(1.1), j(2.0), j(1.2)), TANGENT, 0.0, j);
       case Row::ParametricPointOffsetEllipse:
         return offset_parametric(point(j(6.5), j(5.0)), DISTANCE, 0.75, false, j);
       case Row::ParametricPointOffsetOfDrivenCurve:
@@ -807,11 +803,10 @@ class RowJacobianTable : public RowsFixture,
       case Row::ParametricEllipseOffsetInScalableSet:
         return offset_in_scalable_set(ellipse(j(1.0), j(5.0), j(0.4), j(1.0), j(0.5)), DISTANCE, 0.75, j);
       case Row::ControlPointParametricOffsetInScalableSet:
-        return offset_in_scalable_set(ellipse(j(1.0), j(5.0), j(0.4), j(1.0), j(0.5)), TANGENT, 0.0, j,
-                                      [&](ZRV2_d_node* d) {
-                                        return new ZRV2_cp_parametric_row(0, d, &sub.rows, pool(), 0.4, 0.7, nullptr,
-                                                                          nullptr);
-                                      });
+        return offset_in_scalable_set(
+            ellipse(j(1.0), j(5.0), j(0.4), j(1.0), j(0.5)), TANGENT, 0.0, j, [&](ZRV2_d_node* d) {
+              return new ZRV2_cp_parametric_row(0, d, &sub.rows, pool(), 0.4, 0.7, nullptr, nullptr);
+            });
       case Row::CurveLengthOfEllipse: {
         ZRV2_g_node* g = ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5));
         int columns = free_records({g});
@@ -825,45 +820,53 @@ class RowJacobianTable : public RowsFixture,
         return {r, 1, columns};
       }
       case Row::CommonDependeeTangent:
-        return tangency(j, [&](ZRV2_d_node* d) { return new ZRV2_common_dependee_tangent_row(0, d, &sub.rows, pool()); });
+        return tangency(j,
+                        [&](ZRV2_d_node* d) { return new ZRV2_common_dependee_tangent_row(0, d, &sub.rows, pool()); });
       case Row::SetTangent:
         return tangency(j, [&](ZRV2_d_node* d) { return new ZRV2_set_tangent_row(0, d, &sub.rows, pool()); });
       case Row::EndTangentAwayFromTheEnds:
         // Closed curves have no ends to move to: the row keeps the parametric form.
-        return tangency(j, [&](ZRV2_d_node* d) {
-          return new ZRV2_end_tangent_row(0, d, &sub.rows, pool(), 0, 2, 0.7, 2.3);
-        });
+        return tangency(
+            j, [&](ZRV2_d_node* d) { return new ZRV2_end_tangent_row(0, d, &sub.rows, pool(), 0, 2, 0.7, 2.3); });
       case Row::ControlPointParametric:
         return tangency(j, [&](ZRV2_d_node* d) {
           return new ZRV2_cp_parametric_row(0, d, &sub.rows, pool(), 0.4, 2.0, nullptr, nullptr);
         });
       case Row::SplineFirstDerivative:
-        return spline_row(zrv2_make_spline_condition_row(0, spline_condition(ZRV_BS_ITYPE_DERIV1, 1, 1, j), &sub.rows,
-                                                         pool()), 2);
+        return spline_row(
+            zrv2_make_spline_condition_row(0, spline_condition(ZRV_BS_ITYPE_DERIV1, 1, 1, j), &sub.rows, pool()), 2);
       case Row::SplineSecondDerivative:
-        return spline_row(zrv2_make_spline_condition_row(0, spline_condition(ZRV_BS_ITYPE_DERIV2, -2, 3, j), &sub.rows,
-                                                         pool()), 2);
+        return spline_row(
+            zrv2_make_spline_condition_row(0, spline_condition(ZRV_BS_ITYPE_DERIV2, -2, 3, j), &sub.rows, pool()), 2);
       case Row::SplineDirection:
-        return spline_row(zrv2_make_spline_condition_row(0, spline_condition(ZRV_BS_ITYPE_DERIV1_DIR, 0, 1, j),
-                                                         &sub.rows, pool()), 1);
+        return spline_row(
+            zrv2_make_spline_condition_row(0, spline_condition(ZRV_BS_ITYPE_DERIV1_DIR, 0, 1, j), &sub.rows, pool()),
+            1);
       case Row::SplineSpeed:
-        return spline_row(zrv2_make_spline_condition_row(0, spline_condition(ZRV_BS_ITYPE_DERIV1_LEN, 2, 0, j),
-                                                         &sub.rows, pool()), 1);
+        return spline_row(
+            zrv2_make_spline_condition_row(0, spline_condition(ZRV_BS_ITYPE_DERIV1_LEN, 2, 0, j), &sub.rows, pool()),
+            1);
       case Row::SplineCurvature:
-        return spline_row(zrv2_make_spline_condition_row(0, spline_condition(ZRV_BS_ITYPE_CURVATURE, 0.5, 0, j),
-                                                         &sub.rows, pool()), 1);
+        return spline_row(
+            zrv2_make_spline_condition_row(0, spline_condition(ZRV_BS_ITYPE_CURVATURE, 0.5, 0, j), &sub.rows, pool()),
+            1);
       case Row::SplineFirstDerivativeX:
-        return spline_row(new ZRV2_deriv1x_row(0, spline_condition(ZRV_BS_ITYPE_DERIV1, 1, 1, j), &sub.rows, pool()), 1);
+        return spline_row(new ZRV2_deriv1x_row(0, spline_condition(ZRV_BS_ITYPE_DERIV1, 1, 1, j), &sub.rows, pool()),
+                          1);
       case Row::SplineFirstDerivativeY:
-        return spline_row(new ZRV2_deriv1y_row(0, spline_condition(ZRV_BS_ITYPE_DERIV1, 1, 1, j), &sub.rows, pool()), 1);
+        return spline_row(new ZRV2_deriv1y_row(0, spline_condition(ZRV_BS_ITYPE_DERIV1, 1, 1, j), &sub.rows, pool()),
+                          1);
       case Row::SplineSecondDerivativeX:
-        return spline_row(new ZRV2_deriv2x_row(0, spline_condition(ZRV_BS_ITYPE_DERIV2, -2, 3, j), &sub.rows, pool()), 1);
+        return spline_row(new ZRV2_deriv2x_row(0, spline_condition(ZRV_BS_ITYPE_DERIV2, -2, 3, j), &sub.rows, pool()),
+                          1);
       case Row::SplineSecondDerivativeY:
-        return spline_row(new ZRV2_deriv2y_row(0, spline_condition(ZRV_BS_ITYPE_DERIV2, -2, 3, j), &sub.rows, pool()), 1);
+        return spline_row(new ZRV2_deriv2y_row(0, spline_condition(ZRV_BS_ITYPE_DERIV2, -2, 3, j), &sub.rows, pool()),
+                          1);
       case Row::EqualDirectionOnEllipse:
       case Row::EqualDirectionOnEllipseOpposite:
-        return equal_derivative(ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5)), ellipse(j(5.0), j(-1.0), j(1.1), 2.0, 1.2),
-                                EQUAL_DIRECTION, row == Row::EqualDirectionOnEllipseOpposite, j);
+        return equal_derivative(ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5)),
+                                ellipse(j(5.0), j(-1.0), j(1.1), 2.0, 1.2), EQUAL_DIRECTION,
+                                row == Row::EqualDirectionOnEllipseOpposite, j);
       case Row::EqualDirectionOnLine:
         return equal_derivative(line(j(0.0), j(0.5), j(0.2)), ellipse(j(5.0), j(-1.0), j(1.1), 2.0, 1.2),
                                 EQUAL_DIRECTION, false, j);
@@ -872,15 +875,17 @@ class RowJacobianTable : public RowsFixture,
                                 EQUAL_CURVATURE, false, j);
       case Row::EqualCurvatureOnEllipse:
       case Row::EqualRadiusOfCurvatureOnEllipse:
-        return equal_derivative(ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5)), ellipse(j(5.0), j(-1.0), j(1.1), 2.0, 1.2),
-                                EQUAL_CURVATURE, false, j, row == Row::EqualRadiusOfCurvatureOnEllipse);
+        return equal_derivative(ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5)),
+                                ellipse(j(5.0), j(-1.0), j(1.1), 2.0, 1.2), EQUAL_CURVATURE, false, j,
+                                row == Row::EqualRadiusOfCurvatureOnEllipse);
       case Row::EqualFirstDerivativeOnEllipse:
       case Row::EqualFirstDerivativeOnEllipseOpposite:
-        return equal_derivative(ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5)), ellipse(j(5.0), j(-1.0), j(1.1), 2.0, 1.2),
-                                EQUAL_FIRST_DERIVATIVE, row == Row::EqualFirstDerivativeOnEllipseOpposite, j);
+        return equal_derivative(ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5)),
+                                ellipse(j(5.0), j(-1.0), j(1.1), 2.0, 1.2), EQUAL_FIRST_DERIVATIVE,
+                                row == Row::EqualFirstDerivativeOnEllipseOpposite, j);
       case Row::EqualSecondDerivativeOnEllipse:
-        return equal_derivative(ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5)), ellipse(j(5.0), j(-1.0), j(1.1), 2.0, 1.2),
-                                EQUAL_SECOND_DERIVATIVE, false, j);
+        return equal_derivative(ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5)),
+                                ellipse(j(5.0), j(-1.0), j(1.1), 2.0, 1.2), EQUAL_SECOND_DERIVATIVE, false, j);
       case Row::LoopLength:
         return loop_quad(false, j);
       case Row::LoopArea:
@@ -893,8 +898,8 @@ class RowJacobianTable : public RowsFixture,
       case Row::SingularTangentEllipseCircle: {
         ZRV2_g_node* p = point(j(4.5), j(5.0));
         ZRV2_g_node* e = ellipse(j(1.0), j(2.0), j(0.4), j(3.0), j(1.5));
-        ZRV2_g_node* b = row == Row::SingularTangentEllipseLine ? line(j(-1.0), j(6.0), j(0.3))
-                                                                : circle(j(6.0), j(1.0), j(0.8));
+        ZRV2_g_node* b =
+            row == Row::SingularTangentEllipseLine ? line(j(-1.0), j(6.0), j(0.3)) : circle(j(6.0), j(1.0), j(0.8));
         const int columns = free_records({p, e, b});
         auto* r = new ZRV2_sing_tang_para_row(0, p, e, b, coincidence(p, e, 0.7), coincidence(p, b),
                                               constraint(e, b, TANGENT, 0.0), &sub.rows, pool());
@@ -906,8 +911,8 @@ class RowJacobianTable : public RowsFixture,
       case Row::SingularTangentLineCircle:
       case Row::SingularTangentCircleCircle: {
         ZRV2_g_node* p = point(j(4.5), j(5.0));
-        ZRV2_g_node* a = row == Row::SingularTangentLineCircle ? line(j(-1.0), j(6.0), j(0.3))
-                                                                : circle(j(1.0), j(-3.0), j(1.5));
+        ZRV2_g_node* a =
+            row == Row::SingularTangentLineCircle ? line(j(-1.0), j(6.0), j(0.3)) : circle(j(1.0), j(-3.0), j(1.5));
         ZRV2_g_node* b = circle(j(6.0), j(1.0), j(0.8));
         const int columns = free_records({p, a, b});
         auto* r = new ZRV2_singular_tangent_row(0, p, a, b, coincidence(p, a), coincidence(p, b),
@@ -1055,7 +1060,8 @@ const RowCase kCases[] = {
     {"control_point_parametric_offset_in_scalable_set", Row::ControlPointParametricOffsetInScalableSet},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rows, RowJacobianTable, ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Range(0, 3)),
+INSTANTIATE_TEST_SUITE_P(Rows, RowJacobianTable,
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Range(0, 3)),
                          [](const ::testing::TestParamInfo<std::tuple<RowCase, int>>& info) {
                            std::ostringstream name;
                            name << std::get<0>(info.param).name << "_at_" << std::get<1>(info.param);

@@ -36,9 +36,9 @@ class ScalableSetTangentFactory : public RowsFixture {
   // A set of kind `set_kind` whose member is a circle of radius 1 at (cx, cy): the set has a primary
   // record, the member a set-member record.
   ZRV2_g_node* circle_in_set(int set_kind, double cx, double cy) {
-    ZRV2_g_node* const set = new ZRV2_g_node(
-        new ZRV2_geometry(set_kind, nullptr, dimension_system.counts.state(), context(), 0), &unknowns, set_kind,
-        &dimension_system.counts, context(), 1, 0, 0, 0);
+    ZRV2_g_node* const set =
+        new ZRV2_g_node(new ZRV2_geometry(set_kind, nullptr, dimension_system.counts.state(), context(), 0), &unknowns,
+                        set_kind, &dimension_system.counts, context(), 1, 0, 0, 0);
     set_members.owner = set;
     ZRV2_g_node* const c = loaded(new ZRV2_g_node(app.add_circle(cx, cy, 1.0), &set_members, kGKindCircle,
                                                   &dimension_system.counts, context(), 0, 0, 0, 0));
@@ -87,9 +87,9 @@ TEST_F(ScalableSetTangentFactory, OtherConfigurationsKeepTheDefaultRow) {
   for (Case k : {Case::RigidSet, Case::PointNotOnLine, Case::LineInGroup, Case::CircleAgainstCircle,
                  Case::InactivePointEnd, Case::FreeCircle}) {
     SCOPED_TRACE(static_cast<int>(k));
-    ZRV2_g_node* const c = k == Case::FreeCircle ? circle(0.0, 0.0, 1.0)
-                                                 : circle_in_set(k == Case::RigidSet ? kGKindSet : kGKindScalableSet,
-                                                                 0.0, 0.0);
+    ZRV2_g_node* const c = k == Case::FreeCircle
+                               ? circle(0.0, 0.0, 1.0)
+                               : circle_in_set(k == Case::RigidSet ? kGKindSet : kGKindScalableSet, 0.0, 0.0);
     if (k == Case::FreeCircle) record(c, {0, 1, 2});
     ZRV2_g_node* const other = k == Case::CircleAgainstCircle ? circle(0.0, 2.0, 1.0) : line(0.0, 1.0, 0.0);
     if (k == Case::LineInGroup) record(other, {4, 5, 6});

@@ -37,10 +37,8 @@ class SetAnchorPlacementTest : public graph_test::GraphTest {
     }
   }
   void TearDown() override {
-    if (outer != nullptr)
-      outer->erase();
-    else if (set != nullptr)
-      set->erase();
+    if (outer != nullptr) outer->erase();
+    else if (set != nullptr) set->erase();
   }
 
   ZRV2_g_node* fixed = nullptr;

@@ -62,7 +62,7 @@ TEST_F(SoftReferencePairTest, APointThenTheSamePointThenALineCompletesWithTheLin
   EXPECT_FALSE(pair.is_complete());
   EXPECT_EQ(pair.first_transform.tx, 3.0);
   EXPECT_EQ(pair.first_transform.rc1, 0.0);  // a recorded placement keeps no radius change
-  pair.add(twin, nullptr);                    // coincides with the first reference
+  pair.add(twin, nullptr);                   // coincides with the first reference
   EXPECT_EQ(pair.second, nullptr);
   EXPECT_FALSE(pair.is_complete());
   pair.add(l, nullptr);

@@ -46,8 +46,8 @@ class SolveWithoutOptional : public RowsFixture {
     c_record(e);
     ZRV2_matrix_row* row = nullptr;
     if (dimension) {
-      auto* d = new ZRV2_d_node(new ZRV2_dimension(DISTANCE, 0.0), point(0.0, 0.0), point(gap, 0.0),
-                                &dims, DISTANCE, nullptr, 0);
+      auto* d = new ZRV2_d_node(new ZRV2_dimension(DISTANCE, 0.0), point(0.0, 0.0), point(gap, 0.0), &dims, DISTANCE,
+                                nullptr, 0);
       row = new DimensionEquationRow(e, d, &sub.rows, pool());
     } else {
       row = new ZRV2_equation_row(0, e, &sub.rows, pool());

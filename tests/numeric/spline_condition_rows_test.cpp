@@ -220,7 +220,7 @@ TEST_F(SplineConditionRowsTest, ScalableSplineWritesTheLinkedTurnAndTheVariables
   record(second->second_v_node(), {5});
   struct Case {
     ZRV2_d_node* d;
-    int make;  // 0 direction, 1 length, 2 second x, 3 second y, 4 second vector
+    int make;                                     // 0 direction, 1 length, 2 second x, 3 second y, 4 second vector
     std::vector<std::pair<int, double>> entries;  // (equation * 10 + column, value)
   };
   const Case cases[] = {
@@ -234,11 +234,21 @@ TEST_F(SplineConditionRowsTest, ScalableSplineWritesTheLinkedTurnAndTheVariables
     ASSERT_NE(c.d, nullptr);
     ZRV2_spline_constraint_row* row = nullptr;
     switch (c.make) {
-      case 0: row = new ZRV2_deriv1_dir_row(0, c.d, &sub.rows, pool()); break;
-      case 1: row = new ZRV2_deriv1_len_row(0, c.d, &sub.rows, pool()); break;
-      case 2: row = new ZRV2_deriv2x_row(0, c.d, &sub.rows, pool()); break;
-      case 3: row = new ZRV2_deriv2y_row(0, c.d, &sub.rows, pool()); break;
-      default: row = new ZRV2_deriv2_row(0, c.d, &sub.rows, pool()); break;
+      case 0:
+        row = new ZRV2_deriv1_dir_row(0, c.d, &sub.rows, pool());
+        break;
+      case 1:
+        row = new ZRV2_deriv1_len_row(0, c.d, &sub.rows, pool());
+        break;
+      case 2:
+        row = new ZRV2_deriv2x_row(0, c.d, &sub.rows, pool());
+        break;
+      case 3:
+        row = new ZRV2_deriv2y_row(0, c.d, &sub.rows, pool());
+        break;
+      default:
+        row = new ZRV2_deriv2_row(0, c.d, &sub.rows, pool());
+        break;
     }
     EXPECT_EQ(row->system_row, nullptr) << c.make;
     zrv2_matrix j = jacobian(2, 6);
@@ -391,9 +401,9 @@ TEST_F(SplineConditionRowsTest, SatisfactionUsesTheToleranceOfTheQuantity) {
   auto* vec = zrv2_make_spline_condition_row(0, constraint(0), &sub.rows, pool());
   auto* dir = zrv2_make_spline_condition_row(2, constraint(1), &sub.rows, pool());
   zrv2_vector r = residuals(3);
-  r[0] = 0.05;   // below the linear tolerance
-  r[1] = 0.2;    // above it: the vector row fails on its second equation alone
-  r[2] = 0.05;   // above the angular tolerance
+  r[0] = 0.05;  // below the linear tolerance
+  r[1] = 0.2;   // above it: the vector row fails on its second equation alone
+  r[2] = 0.05;  // above the angular tolerance
   EXPECT_EQ(vec->is_satisfied(r, 0.1, 0.01), 0);
   EXPECT_EQ(dir->is_satisfied(r, 0.1, 0.01), 0);
   r[1] = 0.05;

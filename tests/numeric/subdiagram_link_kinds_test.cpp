@@ -34,8 +34,8 @@ TEST_F(SubdiagramLinkKindsTest, MeasuredEllipseRadiiAreNeededFreedoms) {
     SCOPED_TRACE(c.radius_kind);
     ZRV2_g_node* const e = add(app.add_circle(0, 0, 2), kGKindEllipse);
     e->status = UNRESOLVED;
-    auto* const r = new ZRV2_r_node(ZRV2_dimension::construct_with_value(c.radius_kind, 2.0), e, &dims,
-                                    c.radius_kind, nullptr);
+    auto* const r =
+        new ZRV2_r_node(ZRV2_dimension::construct_with_value(c.radius_kind, 2.0), e, &dims, c.radius_kind, nullptr);
     sub = std::make_unique<ZRV2_subdiagram>(e, 0, ctx(), &dimension_system.counts);
     sub->collect_nodes();
     sub->build();

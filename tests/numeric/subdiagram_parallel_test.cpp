@@ -128,8 +128,9 @@ class SubdiagramDirectionPairTest : public SubdiagramDirectionTest {
     return p;
   }
   std::unique_ptr<ZRV2_local_subdiagram> cluster(const Case& c, ZRV2_g_node* seed) {
-    auto sub = c.kind == PARALLEL ? std::make_unique<ZRV2_local_subdiagram>(seed, ctx(), counts())
-                                  : std::make_unique<ZRV2_local_subdiagram>(seed, accept_perpendicular, ctx(), counts());
+    auto sub = c.kind == PARALLEL
+                   ? std::make_unique<ZRV2_local_subdiagram>(seed, ctx(), counts())
+                   : std::make_unique<ZRV2_local_subdiagram>(seed, accept_perpendicular, ctx(), counts());
     sub->collect_nodes();
     sub->remove_inactive_nodes(0);
     sub->compute_size();
@@ -186,10 +187,8 @@ TEST_F(SubdiagramDirectionPairTest, SolvedLinesKeepTheirRelation) {
     }
     const ZRV2_vector_2d a = direction(p.l1);
     const ZRV2_vector_2d b = direction(p.l2);
-    if (c.kind == PARALLEL)
-      EXPECT_NEAR(a.x * b.y - a.y * b.x, 0.0, 1e-9);
-    else
-      EXPECT_NEAR(a.x * b.x + a.y * b.y, 0.0, 1e-9);
+    if (c.kind == PARALLEL) EXPECT_NEAR(a.x * b.y - a.y * b.x, 0.0, 1e-9);
+    else EXPECT_NEAR(a.x * b.x + a.y * b.y, 0.0, 1e-9);
     expect_holds(p.angle, kPi / 6.0);
     for (const auto& [d, value] : p.distances) expect_holds(d, value);
   }

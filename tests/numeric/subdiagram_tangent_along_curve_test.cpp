@@ -188,10 +188,8 @@ class EndTangentTest : public TangentAlongCurveTest {
       auto h = ZRV2_help_point::construct_on_geometry(curve->geometry_object(), 0, ctx());
       h->set_parameter(t);
       h->set_lasting_mark(1);
-      if (curve == a)
-        holder->set_help_point_a(h.release(), curve->geometry_object());
-      else
-        holder->set_help_point_b(h.release(), curve->geometry_object());
+      if (curve == a) holder->set_help_point_a(h.release(), curve->geometry_object());
+      else holder->set_help_point_b(h.release(), curve->geometry_object());
     }
     auto* d = new ZRV2_d_node(holder, a, b, &dims, kind, nullptr, 0);
     d->d_flags &= ~ZRV2_d_node::kIdentity;

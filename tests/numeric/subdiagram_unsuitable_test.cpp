@@ -34,7 +34,9 @@ class NumericalRefusalTest : public queries_test::QueriesTest {
     sub->primary_records.push_back(
         std::make_unique<ZRV2_subdiagram_g_record>(g, 2, static_cast<int>(sub->primary_records.size())));
   }
-  void constrain(ZRV2_d_node* d) { sub->constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(d, 1)); }
+  void constrain(ZRV2_d_node* d) {
+    sub->constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(d, 1));
+  }
   // Four instances I0..I3 of a linear pattern joined by its stars, the pattern a primary record.
   void pattern_group() {
     pattern = test_patterns::make_pattern_node(&dimension_system.counts, ctx(), 0, 0);

@@ -160,7 +160,8 @@ TEST_F(CurveLengthRowTest, JacobianAgreesWithDifferenceQuotientsOnEveryColumn) {
     bool ellipse;
     double t0, t1;
   };
-  const Case cases[] = {{"ellipse", true, 0.3, 1.9}, {"ellipse_across_zero", true, -0.8, 2.6}, {"arc", false, -1.2, 0.7}};
+  const Case cases[] = {
+      {"ellipse", true, 0.3, 1.9}, {"ellipse_across_zero", true, -0.8, 2.6}, {"arc", false, -1.2, 0.7}};
   for (const Case& c : cases) {
     ZRV2_g_node* g = c.ellipse ? ellipse(3.0, 1.5) : arc();
     const int geometry_columns = free_record(g);

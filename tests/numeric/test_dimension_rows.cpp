@@ -86,9 +86,12 @@ class DimensionRowKinds : public DimensionRowsTest, public ::testing::WithParamI
  protected:
   ZRV2_g_node* make(char what, int index) {
     switch (what) {
-      case 'p': return index == 0 ? point(0.3, -0.4) : point(2.1, 1.7);
-      case 'l': return index == 0 ? line(0.0, 0.5, 0.2) : line(1.0, -1.0, 1.3);
-      default: return index == 0 ? circle(-0.5, 0.25, 1.2) : circle(2.5, 1.0, 0.7);
+      case 'p':
+        return index == 0 ? point(0.3, -0.4) : point(2.1, 1.7);
+      case 'l':
+        return index == 0 ? line(0.0, 0.5, 0.2) : line(1.0, -1.0, 1.3);
+      default:
+        return index == 0 ? circle(-0.5, 0.25, 1.2) : circle(2.5, 1.0, 0.7);
     }
   }
 };
@@ -118,18 +121,17 @@ TEST_P(DimensionRowKinds, ResidualAndJacobianAgreeWithDifferenceQuotients) {
   for (int k = 0; k < count; ++k) EXPECT_EQ(listed[k], k);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, DimensionRowKinds,
-    ::testing::Values(KindCase{"distance_point_point", DISTANCE, 'p', 'p', 1.5},
-                      KindCase{"distance_point_line", DISTANCE, 'p', 'l', 0.5},
-                      KindCase{"angle_line_line", ANGLE, 'l', 'l', 0.6},
-                      KindCase{"parallel", PARALLEL, 'l', 'l', 0.0},
-                      KindCase{"perpendicular", PERPENDICULAR, 'l', 'l', 0.0},
-                      KindCase{"tangent_line_circle", TANGENT, 'l', 'c', 0.0},
-                      KindCase{"tangent_circle_circle", TANGENT, 'c', 'c', 0.0},
-                      KindCase{"distance_circle_circle", DISTANCE, 'c', 'c', 0.5},
-                      KindCase{"coincident_point_point", COINCIDENT, 'p', 'p', 0.0}),
-    [](const ::testing::TestParamInfo<KindCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Kinds, DimensionRowKinds,
+                         ::testing::Values(KindCase{"distance_point_point", DISTANCE, 'p', 'p', 1.5},
+                                           KindCase{"distance_point_line", DISTANCE, 'p', 'l', 0.5},
+                                           KindCase{"angle_line_line", ANGLE, 'l', 'l', 0.6},
+                                           KindCase{"parallel", PARALLEL, 'l', 'l', 0.0},
+                                           KindCase{"perpendicular", PERPENDICULAR, 'l', 'l', 0.0},
+                                           KindCase{"tangent_line_circle", TANGENT, 'l', 'c', 0.0},
+                                           KindCase{"tangent_circle_circle", TANGENT, 'c', 'c', 0.0},
+                                           KindCase{"distance_circle_circle", DISTANCE, 'c', 'c', 0.5},
+                                           KindCase{"coincident_point_point", COINCIDENT, 'p', 'p', 0.0}),
+                         [](const ::testing::TestParamInfo<KindCase>& info) { return info.param.name; });
 
 TEST_F(DimensionRowsTest, AngleResidualTakesTheShortWayRound) {
   // Lines at 179 degrees to each other; the target -179 degrees wraps to 181: residual -2 degrees.
@@ -161,7 +163,7 @@ TEST_F(DimensionRowsTest, SatisfactionUsesTheAngularToleranceForAngularKinds) {
   EXPECT_EQ(linear->is_satisfied(r, 1e-4, 1e-6), 1);
   r[0] = 1.0;
   angular->set_equation_index(0, kEquationInactive);
-  EXPECT_EQ(angular->is_satisfied(r, 1e-4, 1e-6), 1);  // no active entry
+  EXPECT_EQ(angular->is_satisfied(r, 1e-4, 1e-6), 1);            // no active entry
   EXPECT_EQ(linear->is_satisfied(residuals(0), 1e-4, 1e-6), 0);  // entry outside the vector
 }
 

@@ -68,10 +68,9 @@ TEST_F(HelpParameterBoundsTest, LimitsClampAndFixOnlyWithFixAtLimit) {
     double end;
     int end_code, answer;
   } cases[] = {
-      {6.0 + 1e-12, 1.0, 0, 6.0, 2, 0},  // clamped, still a variable
-      {6.0 + 1e-12, 1.0, 1, 6.0, 2, 1},  // clamped and fixed
-      {-1e-12, -1.0, 1, 0.0, 1, 1},
-      {-1e-12, 1.0, 1, -1e-12, 0, 0},    // moving away from the limit: left alone
+      {6.0 + 1e-12, 1.0, 0, 6.0, 2, 0},                                  // clamped, still a variable
+      {6.0 + 1e-12, 1.0, 1, 6.0, 2, 1},                                  // clamped and fixed
+      {-1e-12, -1.0, 1, 0.0, 1, 1},     {-1e-12, 1.0, 1, -1e-12, 0, 0},  // moving away from the limit: left alone
       {3.0, 1.0, 1, 3.0, 0, 0},
   };
   for (const auto& c : cases) {

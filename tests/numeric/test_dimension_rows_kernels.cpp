@@ -37,10 +37,14 @@ struct Shape {
 
 int freedoms(const Shape& s) {
   switch (s.kind) {
-    case POINT: return 2;
-    case LINE: return 2;
-    case CIRCLE: return 3;
-    default: return 5;
+    case POINT:
+      return 2;
+    case LINE:
+      return 2;
+    case CIRCLE:
+      return 3;
+    default:
+      return 5;
   }
 }
 
@@ -55,13 +59,15 @@ class ParametricKernelTest : public GeometryFixture {
   std::unique_ptr<ZRV2_geometry> make(const Shape& s) {
     const auto& d = s.data;
     switch (s.kind) {
-      case POINT: return std::make_unique<ZRV2_point>(V(d[0], d[1]), &state, ctx());
-      case CIRCLE: return std::make_unique<ZRV2_circle>(V(d[0], d[1]), d[2], &state, ctx());
+      case POINT:
+        return std::make_unique<ZRV2_point>(V(d[0], d[1]), &state, ctx());
+      case CIRCLE:
+        return std::make_unique<ZRV2_circle>(V(d[0], d[1]), d[2], &state, ctx());
       case LINE:
         return std::make_unique<ZRV2_line>(V(d[0], d[1]), V(std::cos(d[2]), std::sin(d[2])), &state, ctx());
       default:
-        return std::make_unique<numeric_test::FixedEllipse>(&state, ctx(),
-                                                            numeric_test::EllipseShape{V(d[0], d[1]), d[2], d[3], d[4]});
+        return std::make_unique<numeric_test::FixedEllipse>(
+            &state, ctx(), numeric_test::EllipseShape{V(d[0], d[1]), d[2], d[3], d[4]});
     }
   }
 
@@ -118,12 +124,14 @@ class ParametricKernelTest : public GeometryFixture {
     const double h = 1e-6;
     for (int j = 0; j < freedoms(a); ++j) {
       const double q = (value(m, moved(a, j, h, ca.centre, ca.length_scale), b, t0, t1, data) -
-                        value(m, moved(a, j, -h, ca.centre, ca.length_scale), b, t0, t1, data)) / (2 * h);
+                        value(m, moved(a, j, -h, ca.centre, ca.length_scale), b, t0, t1, data)) /
+                       (2 * h);
       EXPECT_NEAR(ca.derivatives[j], q, 1e-5) << name << ": first geometry, freedom " << j;
     }
     for (int j = 0; j < freedoms(b); ++j) {
       const double q = (value(m, a, moved(b, j, h, cb.centre, cb.length_scale), t0, t1, data) -
-                        value(m, a, moved(b, j, -h, cb.centre, cb.length_scale), t0, t1, data)) / (2 * h);
+                        value(m, a, moved(b, j, -h, cb.centre, cb.length_scale), t0, t1, data)) /
+                       (2 * h);
       EXPECT_NEAR(cb.derivatives[j], q, 1e-5) << name << ": second geometry, freedom " << j;
     }
     if (a.kind == ELLIPSE) {
@@ -211,8 +219,7 @@ TEST_F(ParametricKernelTest, HelpParameterStepLimitFollowsCurvatureOrSpan) {
   cb.parameter_scale = 4.0;
   const ZRV2_curve_point none, on = eval(e.get(), 0.7);
   ca.parametric_derivatives(cb, none, on, nullptr, nullptr, 0, nullptr, nullptr, nullptr);
-  EXPECT_NEAR(cb.parameter_step_limit,
-              0.5 * std::hypot(on.d1.x, on.d1.y) / std::hypot(on.d2.x, on.d2.y) * 4.0, 1e-12);
+  EXPECT_NEAR(cb.parameter_step_limit, 0.5 * std::hypot(on.d1.x, on.d1.y) / std::hypot(on.d2.x, on.d2.y) * 4.0, 1e-12);
   // A stationary record: the tangent is p' unnormalised, no tangent turn, half the span as limit.
   ZRV2_curve_point flat;
   flat.parameter = 0.7;
@@ -273,11 +280,13 @@ TEST_F(ParametricKernelTest, StraightTangencyMovesOnlyTheRotations) {
     };
     EXPECT_NEAR(line.derivatives[1],
                 (measure(moved(ls, 1, h, line.centre, line.length_scale), cs) -
-                 measure(moved(ls, 1, -h, line.centre, line.length_scale), cs)) / (2 * h),
+                 measure(moved(ls, 1, -h, line.centre, line.length_scale), cs)) /
+                    (2 * h),
                 1e-6);
     EXPECT_NEAR(curve.derivatives[2],
                 (measure(ls, moved(cs, 2, h, curve.centre, curve.length_scale)) -
-                 measure(ls, moved(cs, 2, -h, curve.centre, curve.length_scale))) / (2 * h),
+                 measure(ls, moved(cs, 2, -h, curve.centre, curve.length_scale))) /
+                    (2 * h),
                 1e-6);
     EXPECT_EQ(curve.parameter_derivative, 0.0);
   }
@@ -318,7 +327,8 @@ TEST_F(ParametricKernelTest, TouchResidualAndItsParameterDerivative) {
   ce.derivatives[0] = 5.0;  // untouched
   ce.touch_derivative(cq, eval(e.get(), t));
   const double fd = (zrv2_touch_residual(e.get(), q.get(), eval(e.get(), t + h)) -
-                     zrv2_touch_residual(e.get(), q.get(), eval(e.get(), t - h))) / (2 * h);
+                     zrv2_touch_residual(e.get(), q.get(), eval(e.get(), t - h))) /
+                    (2 * h);
   EXPECT_NEAR(ce.parameter_derivative, fd, 1e-6);
   EXPECT_EQ(ce.derivatives[0], 5.0);
   // Touching is judged against 0.005 x linear / angular resolution (here 0.5).

@@ -296,8 +296,8 @@ struct JacobianCase {
 class PairRowJacobianTest : public PairRowsTest, public ::testing::WithParamInterface<JacobianCase> {
  protected:
   // The row of the case; `varied` the nodes whose freedoms it varies, `unvaried` those it leaves.
-  ZRV2_matrix_row* make(const JacobianCase& c, std::vector<ZRV2_g_node*>& varied,
-                        std::vector<ZRV2_g_node*>& unvaried, int& columns) {
+  ZRV2_matrix_row* make(const JacobianCase& c, std::vector<ZRV2_g_node*>& varied, std::vector<ZRV2_g_node*>& unvaried,
+                        int& columns) {
     switch (c.kind) {
       case RowKind::PpOnLine: {
         ZRV2_g_node* a = point(2.3, 0.7);
@@ -417,7 +417,6 @@ TEST_F(PairRowsTest, PpOnLineListsTheFreeColumnsOfAllThreeGeometries) {
   ASSERT_EQ(count, 5);
   EXPECT_EQ(std::vector<int>(listed, listed + 5), (std::vector<int>{0, 1, 2, 3, 4}));
 }
-
 
 TEST_F(PairRowsTest, DiagonalSetTangentWithoutASharedPointIsTheDimensionRow) {
   ZRV2_g_node* a = circle(0.0, 0.0, 1.0);

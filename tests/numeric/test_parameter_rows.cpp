@@ -155,8 +155,8 @@ TEST_F(ParameterRowTest, FactoryPicksTheRowsOfParameterLengthAndOffsetConstraint
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(row->row_type(), kRowCurveLength);
   EXPECT_EQ(row->owner_list, &sub.rows);
-  ZRV2_d_node* offsets = new ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 1.0), curve, target, &dims,
-                                         DISTANCE, nullptr, 0);
+  ZRV2_d_node* offsets =
+      new ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 1.0), curve, target, &dims, DISTANCE, nullptr, 0);
   offsets->d_flags |= ZRV2_d_node::kOffsetPair;
   c_record(offsets, 1);
   row = sub.create_general_row(offsets, 0, f1, f2);
@@ -175,7 +175,8 @@ namespace {
 class Arc : public ZRV2_geometry {
  public:
   Arc(ZRV2_solve_state* state, ZRV2_manager_globals* context) : ZRV2_geometry(PARAMETRIC, nullptr, state, context, 0) {}
-  void evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int transformed, int) override {
+  void evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int transformed,
+                int) override {
     if (point != nullptr) {
       *point = ZRV2_vector_2d(t, 0.25 * t * t);
       finish_point(*point, transformed);
@@ -198,8 +199,8 @@ class DraggedRowFactoryTest : public RowsFixture {
 // the dragged row turns the line about the tangent point; without such a point no row is made.
 TEST_F(DraggedRowFactoryTest, DraggedPointOnATangentLineFindsTheTangentPoint) {
   auto* arc_geometry = new Arc(dimension_system.counts.state(), context());
-  ZRV2_g_node* arc = new ZRV2_g_node(arc_geometry, &unknowns, kGKindParametric, &dimension_system.counts, context(),
-                                     1, 0, 0, 0);
+  ZRV2_g_node* arc =
+      new ZRV2_g_node(arc_geometry, &unknowns, kGKindParametric, &dimension_system.counts, context(), 1, 0, 0, 0);
   arc->reset_for_evaluation(0);
   arc->identity_class = 3;  // the touch point's coincidence is found through the curve's identity class
   ZRV2_g_node* l = loaded(new ZRV2_g_node(app.add_line(1.0, 0.25, 1.0, 0.5), &unknowns, kGKindLine,

@@ -36,7 +36,8 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 using V = ZRV2_vector_2d;
 
-// An application ellipse with its own data (no handle: nobody is asked) that follows the moves of a solve (its current transform).
+// An application ellipse with its own data (no handle: nobody is asked) that follows the moves of a solve (its current
+// transform).
 class MovableEllipse : public ZRV2_geometry {
  public:
   MovableEllipse(void* owner, ZRV2_solve_state* state, ZRV2_manager_globals* context, V c, double phi, double a,
@@ -167,8 +168,8 @@ class ParametricRowTest : public RowsFixture {
   }
   // Every Jacobian column of the row, the help-parameter columns included, against central
   // differences of its residuals.
-  void expect_jacobian_matches(ZRV2_parametric_row* row, ZRV2_g_node* a, ZRV2_g_node* b, int equations,
-                               int columns, const std::string& name) {
+  void expect_jacobian_matches(ZRV2_parametric_row* row, ZRV2_g_node* a, ZRV2_g_node* b, int equations, int columns,
+                               const std::string& name) {
     zrv2_matrix j = jacobian(equations, columns);
     zrv2_vector s = limits(columns);
     row->add_jacobian(j, s);
@@ -217,11 +218,16 @@ class ParametricRowPairs : public ParametricRowTest, public ::testing::WithParam
  protected:
   ZRV2_g_node* make(char what) {
     switch (what) {
-      case 'p': return point(4.5, 5.0);
-      case 'l': return line(-1.0, 6.0, 0.3);
-      case 'c': return circle(6.0, 1.0, 0.8);
-      case 'e': return ellipse(1.0, 2.0, 0.4, 3.0, 1.5);
-      default: return ellipse(5.0, -1.0, 1.1, 2.0, 1.2);
+      case 'p':
+        return point(4.5, 5.0);
+      case 'l':
+        return line(-1.0, 6.0, 0.3);
+      case 'c':
+        return circle(6.0, 1.0, 0.8);
+      case 'e':
+        return ellipse(1.0, 2.0, 0.4, 3.0, 1.5);
+      default:
+        return ellipse(5.0, -1.0, 1.1, 2.0, 1.2);
     }
   }
 };
@@ -252,16 +258,15 @@ TEST_P(ParametricRowPairs, NumberingResidualsAndJacobianAgreeWithDifferenceQuoti
   expect_jacobian_matches(row, a, b, c.equations, geometry_columns + c.parameters, c.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pairs, ParametricRowPairs,
-    ::testing::Values(PairCase{"distance_point_ellipse", DISTANCE, 'p', 'e', 2, 1},
-                      PairCase{"distance_ellipse_point", DISTANCE, 'e', 'p', 2, 1},
-                      PairCase{"distance_line_ellipse", DISTANCE, 'l', 'e', 2, 1},
-                      PairCase{"tangent_ellipse_line", TANGENT, 'e', 'l', 2, 1},
-                      PairCase{"distance_circle_ellipse", DISTANCE, 'c', 'e', 2, 1},
-                      PairCase{"distance_ellipse_ellipse", DISTANCE, 'e', 'f', 3, 2},
-                      PairCase{"tangent_ellipse_ellipse", TANGENT, 'e', 'f', 3, 2}),
-    [](const ::testing::TestParamInfo<PairCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Pairs, ParametricRowPairs,
+                         ::testing::Values(PairCase{"distance_point_ellipse", DISTANCE, 'p', 'e', 2, 1},
+                                           PairCase{"distance_ellipse_point", DISTANCE, 'e', 'p', 2, 1},
+                                           PairCase{"distance_line_ellipse", DISTANCE, 'l', 'e', 2, 1},
+                                           PairCase{"tangent_ellipse_line", TANGENT, 'e', 'l', 2, 1},
+                                           PairCase{"distance_circle_ellipse", DISTANCE, 'c', 'e', 2, 1},
+                                           PairCase{"distance_ellipse_ellipse", DISTANCE, 'e', 'f', 3, 2},
+                                           PairCase{"tangent_ellipse_ellipse", TANGENT, 'e', 'f', 3, 2}),
+                         [](const ::testing::TestParamInfo<PairCase>& info) { return info.param.name; });
 
 TEST_F(ParametricRowTest, TwoCurvesUseTheFootFormForParameterZeroAndTheParallelFormForParameterOne) {
   ZRV2_g_node* a = ellipse(1.0, 2.0, 0.4, 3.0, 1.5);
@@ -288,12 +293,9 @@ TEST_F(ParametricRowTest, ToleranceTestUsesTheAngularToleranceForALineEndAndTheT
     double r0, r1, r2;
     int expected;
   } cases[] = {
-      {"all_small", false, 1e-4, 1e-4, 1e-7, 1},
-      {"first_large", false, 2e-3, 0.0, 0.0, 0},
-      {"second_linear_ok", false, 0.0, 5e-4, 0.0, 1},
-      {"third_angular", false, 0.0, 0.0, 5e-4, 0},
-      {"line_second_angular", true, 0.0, 5e-4, 0.0, 0},
-      {"line_first_linear", true, 5e-4, 0.0, 0.0, 1},
+      {"all_small", false, 1e-4, 1e-4, 1e-7, 1},        {"first_large", false, 2e-3, 0.0, 0.0, 0},
+      {"second_linear_ok", false, 0.0, 5e-4, 0.0, 1},   {"third_angular", false, 0.0, 0.0, 5e-4, 0},
+      {"line_second_angular", true, 0.0, 5e-4, 0.0, 0}, {"line_first_linear", true, 5e-4, 0.0, 0.0, 1},
   };
   for (const auto& c : cases) {
     ZRV2_g_node* e = ellipse(1.0, 2.0, 0.4, 3.0, 1.5);
@@ -330,7 +332,6 @@ TEST_F(ParametricRowTest, ASteppedParameterIsWrittenBackAndWrappedUnlessNoWrap) 
   row->apply_parameter_step(x);
   row->check_parameter_bounds(x, 0);
   EXPECT_NEAR(rec->parameter, 6.5, 1e-12);
-
 }
 
 TEST_F(ParametricRowTest, ABoundedCurveParameterIsClampedIntoItsLimitsOrPutBackOnTheLimitThatFixedIt) {
@@ -492,14 +493,13 @@ TEST_P(ParametricHessianPairs, SecondDerivativesMatchDifferencesOfTheJacobian) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pairs, ParametricHessianPairs,
-    ::testing::Values(PairCase{"distance_point_ellipse", DISTANCE, 'p', 'e', 2, 1},
-                      PairCase{"distance_ellipse_point", DISTANCE, 'e', 'p', 2, 1},
-                      PairCase{"distance_line_ellipse", DISTANCE, 'l', 'e', 2, 1},
-                      PairCase{"tangent_ellipse_line", TANGENT, 'e', 'l', 2, 1},
-                      PairCase{"distance_ellipse_ellipse", DISTANCE, 'e', 'f', 3, 2}),
-    [](const ::testing::TestParamInfo<PairCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Pairs, ParametricHessianPairs,
+                         ::testing::Values(PairCase{"distance_point_ellipse", DISTANCE, 'p', 'e', 2, 1},
+                                           PairCase{"distance_ellipse_point", DISTANCE, 'e', 'p', 2, 1},
+                                           PairCase{"distance_line_ellipse", DISTANCE, 'l', 'e', 2, 1},
+                                           PairCase{"tangent_ellipse_line", TANGENT, 'e', 'l', 2, 1},
+                                           PairCase{"distance_ellipse_ellipse", DISTANCE, 'e', 'f', 3, 2}),
+                         [](const ::testing::TestParamInfo<PairCase>& info) { return info.param.name; });
 
 // ---- tangency rows ----
 
@@ -782,7 +782,8 @@ TEST_F(ParametricRowTest, AHelpParameterOfASetMemberMixesWithTheSetsFreedoms) {
       const zrv2_matrix minus = jacobian_now();
       move(f, h);
       const double q = (plus(position, rec->column) - minus(position, rec->column)) / (2.0 * h);
-      EXPECT_NEAR(hessian(rec->column, 2 + f), q, 1e-4 * (1.0 + std::fabs(q))) << "equation " << position << " set freedom " << f;
+      EXPECT_NEAR(hessian(rec->column, 2 + f), q, 1e-4 * (1.0 + std::fabs(q)))
+          << "equation " << position << " set freedom " << f;
       EXPECT_EQ(hessian(2 + f, rec->column), hessian(rec->column, 2 + f));
     }
   }

@@ -268,12 +268,18 @@ class SingularTangentPairs : public SingularTangentRowTest, public ::testing::Wi
  protected:
   ZRV2_g_node* make(char what) {
     switch (what) {
-      case 'l': return line(-1.0, 6.0, 0.3);
-      case 'm': return line(2.0, -1.0, 1.2);
-      case 'c': return circle(6.0, 1.0, 0.8);
-      case 'd': return circle(1.0, -3.0, 1.5);
-      case 'a': return arc(1.0, 2.0, 0.3);
-      default: return arc(5.0, -1.0, -0.2);
+      case 'l':
+        return line(-1.0, 6.0, 0.3);
+      case 'm':
+        return line(2.0, -1.0, 1.2);
+      case 'c':
+        return circle(6.0, 1.0, 0.8);
+      case 'd':
+        return circle(1.0, -3.0, 1.5);
+      case 'a':
+        return arc(1.0, 2.0, 0.3);
+      default:
+        return arc(5.0, -1.0, -0.2);
     }
   }
 };
@@ -306,11 +312,11 @@ TEST_P(SingularTangentPairs, ResidualAndJacobianAgreeWithDifferenceQuotients) {
 INSTANTIATE_TEST_SUITE_P(
     Pairs, SingularTangentPairs,
     ::testing::Values(PlainCase{"line_circle", 'l', 'c', 0}, PlainCase{"circle_line", 'c', 'l', 0},
-                      PlainCase{"circle_circle", 'c', 'd', 0},
-                      PlainCase{"line_curve", 'l', 'a', 0}, PlainCase{"line_curve_analysis", 'l', 'a', 1},
-                      PlainCase{"curve_line", 'a', 'l', 0}, PlainCase{"curve_line_analysis", 'a', 'l', 1},
-                      PlainCase{"circle_curve", 'c', 'a', 0}, PlainCase{"curve_circle", 'a', 'c', 0},
-                      PlainCase{"curve_curve", 'a', 'b', 0}, PlainCase{"line_line", 'l', 'm', 0}),
+                      PlainCase{"circle_circle", 'c', 'd', 0}, PlainCase{"line_curve", 'l', 'a', 0},
+                      PlainCase{"line_curve_analysis", 'l', 'a', 1}, PlainCase{"curve_line", 'a', 'l', 0},
+                      PlainCase{"curve_line_analysis", 'a', 'l', 1}, PlainCase{"circle_curve", 'c', 'a', 0},
+                      PlainCase{"curve_circle", 'a', 'c', 0}, PlainCase{"curve_curve", 'a', 'b', 0},
+                      PlainCase{"line_line", 'l', 'm', 0}),
     [](const ::testing::TestParamInfo<PlainCase>& info) { return info.param.name; });
 
 // Second derivatives of the line and circle forms against central differences of the Jacobian.
@@ -322,8 +328,8 @@ TEST_P(SingularTangentHessianPairs, SecondDerivativesMatchDifferencesOfTheJacobi
   ZRV2_g_node* a = make(c.first);
   ZRV2_g_node* b = make(c.second);
   const int columns = free_record(b, free_record(a, free_record(p, 0)));
-  auto* row = new ZRV2_singular_tangent_row(0, p, a, b, coincidence(p, a), coincidence(p, b),
-                                            constraint(a, b, TANGENT), &sub.rows, pool());
+  auto* row = new ZRV2_singular_tangent_row(0, p, a, b, coincidence(p, a), coincidence(p, b), constraint(a, b, TANGENT),
+                                            &sub.rows, pool());
   zrv2_matrix hessian(columns, columns);
   hessian.set_zero();
   zrv2_vector s = limits(columns);
@@ -376,8 +382,8 @@ TEST_F(SingularTangentRowTest, ACircleCarriedByASetGivesItsCurvatureToTheSetsFre
   member->derivative_context->centre = sc->centre;
   member->derivative_context->length_scale = sc->length_scale;
   const int columns = first + 3;
-  auto* row = new ZRV2_singular_tangent_row(0, p, l, c, coincidence(p, l), coincidence(p, c),
-                                            constraint(l, c, TANGENT), &sub.rows, pool());
+  auto* row = new ZRV2_singular_tangent_row(0, p, l, c, coincidence(p, l), coincidence(p, c), constraint(l, c, TANGENT),
+                                            &sub.rows, pool());
   // Column k moved by h: the point's and the line's own steps, or the set's translation and its
   // turn about its centre (clockwise, as the set's first derivatives of a point member take it) in
   // lengths of its rotation scale.
@@ -465,8 +471,8 @@ TEST_F(SingularTangentRowTest, TwoCirclesTouchingAtThePointVanishExternallyAndIn
 
 TEST_F(SingularTangentRowTest, ToleranceTestIsStrictAndAngular) {
   ZRV2_g_node* p = point(1.0, 3.0);
-  auto* row = new ZRV2_singular_tangent_row(0, p, line(0.0, 3.0, 0.0), circle(1.0, 1.0, 2.0), nullptr, nullptr,
-                                            nullptr, &sub.rows, pool());
+  auto* row = new ZRV2_singular_tangent_row(0, p, line(0.0, 3.0, 0.0), circle(1.0, 1.0, 2.0), nullptr, nullptr, nullptr,
+                                            &sub.rows, pool());
   zrv2_vector r = residuals(1);
   r[0] = 1e-4;
   EXPECT_EQ(row->is_satisfied(r, 1.0, 1e-3), 1);
@@ -484,8 +490,8 @@ TEST_F(SingularTangentRowTest, RowAnswersForTheFirstCoincidenceWithARecordAndInv
   ZRV2_d_node* on_line = constraint(p, l, COINCIDENT);
   ZRV2_d_node* on_circle = constraint(p, c, COINCIDENT);
   ZRV2_subdiagram_c_record* record = c_record(on_circle, 3);
-  auto* row = new ZRV2_singular_tangent_row(4, p, l, c, on_line, on_circle, constraint(l, c, TANGENT), &sub.rows,
-                                            pool());
+  auto* row =
+      new ZRV2_singular_tangent_row(4, p, l, c, on_line, on_circle, constraint(l, c, TANGENT), &sub.rows, pool());
   EXPECT_EQ(record->row, row);
   EXPECT_EQ(record->state_count(), 1);
   EXPECT_EQ(row->equation_index(0), 4);
@@ -586,10 +592,10 @@ TEST_F(SingularTangentRowTest, OneCurveRowSecondDerivativesMatchDifferencesOfIts
 TEST_F(SingularTangentRowTest, OneCurveRowUsesTheLinearToleranceOnlyAgainstALine) {
   ZRV2_g_node* p = point(4.5, 5.0);
   ZRV2_g_node* e = ellipse(1.0, 2.0, 0.4, 3.0, 1.5);
-  auto* with_line = new ZRV2_sing_tang_para_row(0, p, e, line(0.0, 0.0, 0.0), nullptr, nullptr, nullptr, &sub.rows,
-                                                pool());
-  auto* with_circle = new ZRV2_sing_tang_para_row(0, p, e, circle(0.0, 0.0, 1.0), nullptr, nullptr, nullptr,
-                                                  &sub.rows, pool());
+  auto* with_line =
+      new ZRV2_sing_tang_para_row(0, p, e, line(0.0, 0.0, 0.0), nullptr, nullptr, nullptr, &sub.rows, pool());
+  auto* with_circle =
+      new ZRV2_sing_tang_para_row(0, p, e, circle(0.0, 0.0, 1.0), nullptr, nullptr, nullptr, &sub.rows, pool());
   zrv2_vector r = residuals(1);
   r[0] = 1e-5;
   EXPECT_EQ(with_line->is_satisfied(r, 1e-4, 1e-6), 1);

@@ -38,7 +38,7 @@ struct Shape {
 class StarTermsTest : public terms_test::TermsFixture {
  protected:
   StarTermsTest() {
-    state.angle_scale = 3.0;   // R
+    state.angle_scale = 3.0;  // R
     state.size_tolerance = 1e-9;
   }
   Shape* make(std::unique_ptr<ZRV2_geometry> g) {
@@ -50,9 +50,7 @@ class StarTermsTest : public terms_test::TermsFixture {
     s->ctx.length_scale = 2.5;
     return s;
   }
-  Shape* pt(double x, double y) {
-    return make(std::make_unique<ZRV2_point>(ZRV2_vector_2d(x, y), &state, context()));
-  }
+  Shape* pt(double x, double y) { return make(std::make_unique<ZRV2_point>(ZRV2_vector_2d(x, y), &state, context())); }
   Shape* ln(double px, double py, double dx, double dy) {
     const double n = std::hypot(dx, dy);
     return make(std::make_unique<ZRV2_line>(ZRV2_vector_2d(px, py), ZRV2_vector_2d(dx / n, dy / n), &state, context()));
@@ -101,25 +99,33 @@ class StarTermsTest : public terms_test::TermsFixture {
       case kGKindLinearPattern: {
         g->pattern_direction(d, 1);
         double v = g->pattern_value(1);
-        if (j == 0) v += t; else d = turn(d, t / rs);
+        if (j == 0) v += t;
+        else d = turn(d, t / rs);
         g->set_linear_pattern_data(d, v);
         break;
       }
       case kGKindCircularPattern: {
         g->pattern_centre(p, 1);
         double v = g->pattern_value(1);
-        if (j == 2) v += t / rs; else (j == 0 ? p.x : p.y) += t;
+        if (j == 2) v += t / rs;
+        else (j == 0 ? p.x : p.y) += t;
         g->set_circular_pattern_data(p, v);
         break;
       }
-      default: FAIL() << "no mover for kind " << g->kind();
+      default:
+        FAIL() << "no mover for kind " << g->kind();
     }
   }
   static int freedoms(Shape* s) {
     switch (s->g->kind()) {
-      case kGKindPoint: case kGKindLine: case kGKindLinearPattern: return 2;
-      case kGKindCircularPattern: return 3;
-      default: return 0;
+      case kGKindPoint:
+      case kGKindLine:
+      case kGKindLinearPattern:
+        return 2;
+      case kGKindCircularPattern:
+        return 3;
+      default:
+        return 0;
     }
   }
   // Every derivative the kernel wrote for the shapes against central differences of `residual`.
@@ -182,11 +188,16 @@ TEST_F(StarTermsTest, SymmetryCodesFollowTheFirstGeometryAndTheStarState) {
   Shape* p = pt(0, 0);
   Shape* l = ln(0, 0, 1, 0);
   auto e = ZRV2_geometry::construct_internal(kGKindEllipse, &state, context());
-  struct Case { ZRV2_geometry* a; int s; int i; int code; };
+  struct Case {
+    ZRV2_geometry* a;
+    int s;
+    int i;
+    int code;
+  };
   const Case cases[] = {
-      {p->g.get(), 3, 0, 0}, {p->g.get(), 3, 1, 1}, {p->g.get(), 1, 0, 0}, {p->g.get(), 2, 0, 1},
-      {l->g.get(), 3, 0, 2}, {l->g.get(), 3, 1, 3}, {l->g.get(), 1, 0, 3}, {l->g.get(), 2, 0, 2},
-      {e.get(), 3, 0, 0},    {e.get(), 3, 1, 1},    {e.get(), 3, 2, 4},    {e.get(), 2, 0, 4},
+      {p->g.get(), 3, 0, 0}, {p->g.get(), 3, 1, 1},  {p->g.get(), 1, 0, 0},  {p->g.get(), 2, 0, 1},
+      {l->g.get(), 3, 0, 2}, {l->g.get(), 3, 1, 3},  {l->g.get(), 1, 0, 3},  {l->g.get(), 2, 0, 2},
+      {e.get(), 3, 0, 0},    {e.get(), 3, 1, 1},     {e.get(), 3, 2, 4},     {e.get(), 2, 0, 4},
       {e.get(), 1, 1, 1},    {p->g.get(), 0, 0, -1}, {p->g.get(), 3, 2, -1},
   };
   for (const Case& c : cases)
@@ -215,11 +226,9 @@ TEST_F(StarTermsTest, SymmetryOfTwoPointsVanishesForMirrorImagesAndHasExactDeriv
     for (int i : {0, 1}) {
       zrv2_symmetry_derivatives(&a->ctx, &b->ctx, &axis->ctx, a->g.get(), b->g.get(), axis->g.get(), 0, centre, 3, i,
                                 normalised);
-      expect_derivatives("points, equation " + std::to_string(i) + " normalised " + std::to_string(normalised),
-                         {a, b, axis}, [&] {
-                           return zrv2_symmetry_residual(a->g.get(), b->g.get(), axis->g.get(), 0, centre, 3, i,
-                                                         normalised);
-                         });
+      expect_derivatives(
+          "points, equation " + std::to_string(i) + " normalised " + std::to_string(normalised), {a, b, axis},
+          [&] { return zrv2_symmetry_residual(a->g.get(), b->g.get(), axis->g.get(), 0, centre, 3, i, normalised); });
     }
 }
 
@@ -277,7 +286,12 @@ TEST_F(StarTermsTest, SymmetryOfLinesMirrorsDirectionsWithTheHalfSpaceSense) {
   Shape* axis = ln(0, 0, 1, 0);
   const double R = state.angle_scale;
   const ZRV2_vector_2d m(0, 0);
-  struct Case { const char* name; double ax, ay, bx, by; int h; double expected; };
+  struct Case {
+    const char* name;
+    double ax, ay, bx, by;
+    int h;
+    double expected;
+  };
   const double delta = 0.1;
   const Case cases[] = {
       {"same-sense mirror", 1, 1, 1, -1, 0, 0.0},
@@ -401,7 +415,10 @@ TEST_F(StarTermsTest, CircularPatternResidualsOfPointsAndLines) {
 
 TEST_F(StarTermsTest, CircularPatternDerivativesMatchFiniteDifferences) {
   Shape* x = circular_pattern(0.4, -0.3, 1.1, -1);
-  struct Case { const char* name; int h; };
+  struct Case {
+    const char* name;
+    int h;
+  };
   for (const Case c : {Case{"h 0", 0}, Case{"h 2", 2}}) {
     const zrv2_pattern_terms t{c.h, 2};
     Shape* a = pt(2, 1);
@@ -434,8 +451,10 @@ TEST_F(StarTermsTest, PatternSecondDerivativesMatchDifferencesOfTheFirst) {
       const char* name;
       Shape *a, *b;
       int i;
-    } cases[] = {{"points, distance along", a, b, 0}, {"points, direction", a, b, 1},
-                 {"lines, shift", la, lb, 0},         {"lines, direction", la, lb, 1}};
+    } cases[] = {{"points, distance along", a, b, 0},
+                 {"points, direction", a, b, 1},
+                 {"lines, shift", la, lb, 0},
+                 {"lines, direction", la, lb, 1}};
     for (const auto& c : cases) {
       Blocks h;
       zrv2_linear_pattern_second_derivatives(&c.a->ctx, &c.b->ctx, &x->ctx, c.a->g.get(), c.b->g.get(), x->g.get(), t,
@@ -457,14 +476,16 @@ TEST_F(StarTermsTest, PatternSecondDerivativesMatchDifferencesOfTheFirst) {
       const char* name;
       Shape *a, *b;
       int h, i;
-    } cases[] = {{"points, distance", a, b, 0, 0}, {"points, angle", a, b, 0, 1},
-                 {"lines, distance", la, lb, 0, 0}, {"lines, distance h 2", la, lb, 2, 0},
+    } cases[] = {{"points, distance", a, b, 0, 0},
+                 {"points, angle", a, b, 0, 1},
+                 {"lines, distance", la, lb, 0, 0},
+                 {"lines, distance h 2", la, lb, 2, 0},
                  {"lines, direction", la, lb, 0, 1}};
     for (const auto& c : cases) {
       const zrv2_pattern_terms t{c.h, 2};
       Blocks h;
-      zrv2_circular_pattern_second_derivatives(&c.a->ctx, &c.b->ctx, c.a->g.get(), c.b->g.get(), x->g.get(), t, 3,
-                                               c.i, h.aa, h.bb, h.xx, h.ab, h.ax, h.bx);
+      zrv2_circular_pattern_second_derivatives(&c.a->ctx, &c.b->ctx, c.a->g.get(), c.b->g.get(), x->g.get(), t, 3, c.i,
+                                               h.aa, h.bb, h.xx, h.ab, h.ax, h.bx);
       expect_blocks(std::string("circular ") + c.name, {c.a, c.b, x}, h, [&] {
         zrv2_circular_pattern_derivatives(&c.a->ctx, &c.b->ctx, &x->ctx, c.a->g.get(), c.b->g.get(), x->g.get(), t, 3,
                                           c.i);
@@ -483,7 +504,8 @@ TEST_F(StarTermsTest, APatternInstanceOnTheCentreOrOnTheOtherGivesNoCurvature) {
                                            angle.aa, angle.bb, angle.xx, angle.ab, angle.ax, angle.bx);
   Blocks distance;
   zrv2_circular_pattern_second_derivatives(&centre->ctx, &b->ctx, centre->g.get(), b->g.get(), x->g.get(), t, 3, 0,
-                                           distance.aa, distance.bb, distance.xx, distance.ab, distance.ax, distance.bx);
+                                           distance.aa, distance.bb, distance.xx, distance.ab, distance.ax,
+                                           distance.bx);
   Shape* line = linear_pattern(1, 0, 2);
   Shape* same = pt(-1, 2.5);
   Blocks direction;
@@ -507,7 +529,13 @@ TEST_F(StarTermsTest, APatternInstanceOnTheCentreOrOnTheOtherGivesNoCurvature) {
 // ---- midpoint star and symmetry axis ----
 
 TEST_F(StarTermsTest, SymmetryAxisOfPointsAndLines) {
-  struct Case { const char* name; Shape* a; Shape* b; int mode; double px, py, dx, dy; };
+  struct Case {
+    const char* name;
+    Shape* a;
+    Shape* b;
+    int mode;
+    double px, py, dx, dy;
+  };
   const double r = 1 / std::sqrt(2.0);
   const Case cases[] = {
       {"points along x", pt(0, 0), pt(2, 0), 0, 1, 0, 0, -1},
@@ -536,8 +564,7 @@ TEST_F(StarTermsTest, MidpointStarResidualAndDerivatives) {
   Shape* x = pt(0.7, 2.2);
   Shape* c = pt(-0.5, 0.4);
   zrv2_midstar_derivatives(&a->ctx, &c->ctx, &x->ctx, a->g.get(), c->g.get(), x->g.get(), 0);
-  expect_derivatives("points", {a, c, x},
-                     [&] { return zrv2_midstar_residual(a->g.get(), c->g.get(), x->g.get(), 0); });
+  expect_derivatives("points", {a, c, x}, [&] { return zrv2_midstar_residual(a->g.get(), c->g.get(), x->g.get(), 0); });
   for (int mode : {0, 1}) {
     Shape* la = ln(0.5, 1, 1, 0.4);
     Shape* lb = ln(-1, 2, 0.3, 1);
@@ -549,7 +576,12 @@ TEST_F(StarTermsTest, MidpointStarResidualAndDerivatives) {
 
 TEST_F(StarTermsTest, MidpointStarSecondDerivativesMatchDifferencesOfTheFirst) {
   Shape* x = pt(0.7, 2.2);
-  struct Case { const char* name; Shape* a; Shape* b; int mode; };
+  struct Case {
+    const char* name;
+    Shape* a;
+    Shape* b;
+    int mode;
+  };
   const Case cases[] = {
       {"points", pt(0.2, -0.3), pt(-0.5, 0.4), 0},
       {"crossing lines, mode 1", ln(0.5, 1, 1, 0.4), ln(-1, 2, 0.3, 1), 1},
@@ -558,8 +590,8 @@ TEST_F(StarTermsTest, MidpointStarSecondDerivativesMatchDifferencesOfTheFirst) {
   const double h = 1e-6;
   for (const Case& c : cases) {
     zrv2_hessian_block haa = {}, hbb = {}, hab = {}, hax = {}, hbx = {};
-    zrv2_midstar_second_derivatives(&c.a->ctx, &c.b->ctx, &x->ctx, c.a->g.get(), c.b->g.get(), x->g.get(), c.mode,
-                                    haa, hbb, hab, hax, hbx);
+    zrv2_midstar_second_derivatives(&c.a->ctx, &c.b->ctx, &x->ctx, c.a->g.get(), c.b->g.get(), x->g.get(), c.mode, haa,
+                                    hbb, hab, hax, hbx);
     // Column u of the block of (row shape, column shape) against differences of row shape's entries.
     const auto check = [&](const char* block, Shape* rows, Shape* cols, zrv2_hessian_block& m) {
       for (int u = 0; u < 2; ++u) {
@@ -613,9 +645,8 @@ TEST_F(StarTermsTest, PlacementAgainstASymmetryAxisWithASecondRecord) {
   ZRV2_resolve_record second(g->g.get(), q->g.get(), nullptr, 1, 5.0, nullptr);
   for (int translate_only : {0, 1}) {
     ZRV2_transform_2d t;
-    EXPECT_EQ(zrv2_place_against_axis(g->g.get(), pt(0, 0)->g.get(), pt(2, 0)->g.get(), 0, &second, 1, t,
-                                      translate_only),
-              2)
+    EXPECT_EQ(
+        zrv2_place_against_axis(g->g.get(), pt(0, 0)->g.get(), pt(2, 0)->g.get(), 0, &second, 1, t, translate_only), 2)
         << translate_only;
     const double x = 5.0 + t.tx, y = 7.0 + t.ty;
     EXPECT_NEAR(x, 1.0, 1e-9) << translate_only;
@@ -659,9 +690,9 @@ TEST_F(StarTermsTest, PlacementAgainstASymmetryAxisByReferenceClass) {
   Shape* g = pt(4, 1);
   ZRV2_resolve_record second(g->g.get(), ln(0, 0, 1, 0)->g.get(), nullptr, 1, 2.0, nullptr);
   ZRV2_transform_2d t;
-  ASSERT_EQ(zrv2_place_against_axis_by_class(g->g.get(), ln(0, 0, 1, 0)->g.get(), ln(0, 0, 0, 1)->g.get(), 0,
-                                             &second, 1, t),
-            2);
+  ASSERT_EQ(
+      zrv2_place_against_axis_by_class(g->g.get(), ln(0, 0, 1, 0)->g.get(), ln(0, 0, 0, 1)->g.get(), 0, &second, 1, t),
+      2);
   const double x = 4.0 + t.tx, y = 1.0 + t.ty;
   EXPECT_NEAR(x, y, 1e-9);
   EXPECT_NEAR(std::fabs(y), 2.0, 1e-9);
@@ -676,15 +707,21 @@ TEST_F(StarTermsTest, PlacementAgainstASymmetryAxisByReferenceClass) {
 
 TEST_F(StarTermsTest, AngledCircularPatternResidual) {
   const double tol = 1e-9;
-  struct Case { const char* name; double required; int turned; int steps; double v; double expected; };
+  struct Case {
+    const char* name;
+    double required;
+    int turned;
+    int steps;
+    double v;
+    double expected;
+  };
   const Case cases[] = {
       {"two steps of pi/3", 2 * kPi / 3, 0, 2, kPi / 3, 0.0},
       {"turned by pi", 2 * kPi / 3, 1, 2, kPi / 3, -kPi},
       {"four quarter turns", 0.0, 0, 4, kPi / 2, 0.0},
   };
   for (const Case& c : cases)
-    EXPECT_NEAR(zrv2_angled_pattern_residual(c.required, c.turned, c.steps, c.v, 1.0, tol), c.expected, 1e-9)
-        << c.name;
+    EXPECT_NEAR(zrv2_angled_pattern_residual(c.required, c.turned, c.steps, c.v, 1.0, tol), c.expected, 1e-9) << c.name;
 }
 
 }  // namespace

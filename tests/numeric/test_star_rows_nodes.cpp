@@ -223,8 +223,7 @@ TEST_F(StarRowTest, AngledCircularPatternRowDrivesOnlyAFreeStepAngle) {
 TEST_F(StarRowTest, PatternRowOnALinearPatternStar) {
   ZRV2_g_node* a = point(0, 0);
   ZRV2_g_node* b = point(6, 0.5);
-  test_patterns::pattern_holder pattern(
-      test_patterns::make_pattern_node(&dimension_system.counts, context(), 0, 2));
+  test_patterns::pattern_holder pattern(test_patterns::make_pattern_node(&dimension_system.counts, context(), 0, 2));
   pattern->geometry_object()->set_pattern_value_data(2.0);
   auto* p = new ZRV2_patterned_d_node(nullptr, a, b, pattern.get(), &dims, nullptr, 0);
   p->prepare_for_resolution();

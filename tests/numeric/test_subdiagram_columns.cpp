@@ -409,10 +409,10 @@ class ClaimedOffset : public ZRV2_g_node {
 };
 
 TEST_F(SubdiagramColumnsTest, FreedomCountsFollowOffsetRootsAndEndOnACycle) {
-  auto* a = new ClaimedOffset(app.add_circle(0, 0, 1), &list, kGKindCircle, &dimension_system.counts, ctx(), 0, 0,
-                              0, 0);
-  auto* b = new ClaimedOffset(app.add_circle(0, 0, 2), &list, kGKindCircle, &dimension_system.counts, ctx(), 0, 0,
-                              0, 0);
+  auto* a =
+      new ClaimedOffset(app.add_circle(0, 0, 1), &list, kGKindCircle, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+  auto* b =
+      new ClaimedOffset(app.add_circle(0, 0, 2), &list, kGKindCircle, &dimension_system.counts, ctx(), 0, 0, 0, 0);
   ZRV2_g_node* plain = circle();
   sub = std::make_unique<ZRV2_subdiagram>(nullptr, 0, ctx(), &dimension_system.counts);
   a->root = plain;

@@ -67,8 +67,8 @@ TEST_F(CallMemoryTest, MoveCallMatchesOnlyTheSameNodesCodesAndParameters) {
   EXPECT_EQ(memory.kind, 3);
   EXPECT_TRUE(memory.matches(3, 1, 2, nodes, codes, 10, 20, 30));
   EXPECT_TRUE(memory.matches(5, 3, 2, nodes, codes, 10, 20, 30));
-  EXPECT_FALSE(memory.matches(4, 1, 2, nodes, codes, 10, 20, 30));    // last evaluation kind
-  EXPECT_FALSE(memory.matches(3, 0, 2, nodes, codes, 10, 20, 30));    // last move state
+  EXPECT_FALSE(memory.matches(4, 1, 2, nodes, codes, 10, 20, 30));  // last evaluation kind
+  EXPECT_FALSE(memory.matches(3, 0, 2, nodes, codes, 10, 20, 30));  // last move state
   EXPECT_FALSE(memory.matches(3, 1, 2, nodes, other_codes, 10, 20, 30));
   EXPECT_FALSE(memory.matches(3, 1, 2, nodes, codes, 10, 21, 30));
   EXPECT_FALSE(memory.matches(3, 1, 1, nodes, codes, 10, 20, 30));

@@ -16,7 +16,7 @@ namespace {
 class SubdiagramSizeTest : public graph_test::GraphTest {
  protected:
   struct Shape {
-    char kind;  // 'p' point, 'l' line, 'c' circle
+    char kind;          // 'p' point, 'l' line, 'c' circle
     double x, y, a, b;  // point (x, y); line through (x, y) along (a, b); circle centre (x, y) radius a
   };
   ZRV2_g_node* make(const Shape& s) {
@@ -55,7 +55,13 @@ TEST_F(SubdiagramSizeTest, BoxFromBoundedGeometryOrLinesAndTheirIntersections) {
       // One point: fewer than two bounded geometries, so the lines count too.
       {"point and lines", {{'p', 10, 10, 0, 0}, {'l', 14, 10, 0, 1}}, {}, 4.0, 14.0, 12.0, 10.0},
       // Two bounded geometries: the line adds nothing.
-      {"two points and a line", {{'p', 10, 10, 0, 0}, {'l', 30, 0, 0, 1}}, {{'p', 12, 11, 0, 0}}, 2.0, 12.0, 11.0, 10.5},
+      {"two points and a line",
+       {{'p', 10, 10, 0, 0}, {'l', 30, 0, 0, 1}},
+       {{'p', 12, 11, 0, 0}},
+       2.0,
+       12.0,
+       11.0,
+       10.5},
       // A circle counts with its extent; far from the origin the tolerance size spans to the origin.
       {"circle and point", {{'c', 100, 100, 1, 0}}, {{'p', 101, 103, 0, 0}}, 4.0, 103.0, 100.0, 101.0},
   };

@@ -246,8 +246,7 @@ TEST_F(UnsuitableGroupTest, DependentGeometryDuringAutodimensionOfBothAngles) {
 
 TEST_F(UnsuitableGroupTest, CurveWithAHeldOffset) {
   auto* geometry = new ZRV2_geometry(kGKindParametric, nullptr, dimension_system.counts.state(), ctx(), 0);
-  ZRV2_g_node* curve =
-      new ZRV2_g_node(geometry, &list, kGKindParametric, &dimension_system.counts, ctx(), 1, 0, 0, 0);
+  ZRV2_g_node* curve = new ZRV2_g_node(geometry, &list, kGKindParametric, &dimension_system.counts, ctx(), 1, 0, 0, 0);
   ZRV2_g_node* offset = dimension_system.add_offset_g_node(app.add_point(0, 0), curve);
   ASSERT_NE(offset, nullptr);
   sub = std::make_unique<ZRV2_subdiagram>(curve, 0, ctx(), &dimension_system.counts);

@@ -35,10 +35,8 @@ TEST_F(SubdiagramTestsTest, RigidMotionEstimateOfTheWorkedGroups) {
   // Two points in two location classes: M = 3, so 4 variables and 1 equation give 4 < 4.
   // One line: one group with a translation and a rotation, M = 1 + 1 - 1 = 1.
   const Case cases[] = {
-      {"two points, one distance", true, 4, 1, false},
-      {"two points, two equations", true, 4, 2, true},
-      {"one line, no equation", false, 2, 0, false},
-      {"one line, one equation", false, 2, 1, false},
+      {"two points, one distance", true, 4, 1, false}, {"two points, two equations", true, 4, 2, true},
+      {"one line, no equation", false, 2, 0, false},   {"one line, one equation", false, 2, 1, false},
       {"one line, two equations", false, 2, 2, true},
   };
   for (const Case& c : cases) {

@@ -194,7 +194,7 @@ TEST_F(SubdiagramMinimiseTest, KktTestLooksAtMultiplierStepsObjectiveChangeAndGr
   a[2] = 1.0;
   g[1] = 10.0 * tau;
   EXPECT_EQ(sub.kkt_converged(g, a, -100.0, 0), 0);  // a multiplier moves and the gradient is large
-  EXPECT_EQ(sub.kkt_converged(g, a, 5.0, 0), 1);      // the objective (distance 5) no longer changes
+  EXPECT_EQ(sub.kkt_converged(g, a, 5.0, 0), 1);     // the objective (distance 5) no longer changes
   g[1] = 0.0;
   EXPECT_EQ(sub.kkt_converged(g, a, -100.0, 0), 1);  // a vanishing gradient
   counts(0, 2);
@@ -225,9 +225,9 @@ TEST(KktBlocksTest, LargeSystemsKeepOnlyTheColumnsInUse) {
   for (int i = 0; i < n; ++i) g[i] = i;
   zrv2_matrix jr, hr;
   zrv2_reduce_kkt_blocks(100, map, j, h, g, m, jr, hr, gr);
-  EXPECT_EQ(jr(0, 0), 1.0);        // column 0
-  EXPECT_EQ(jr(1, 2), 3.0);        // column 2, equation 1
-  EXPECT_EQ(hr(1, 1), 1.0);        // H(1, 1)
+  EXPECT_EQ(jr(0, 0), 1.0);  // column 0
+  EXPECT_EQ(jr(1, 2), 3.0);  // column 2, equation 1
+  EXPECT_EQ(hr(1, 1), 1.0);  // H(1, 1)
   EXPECT_EQ(hr(map[4], map[4]), 3.0);
   EXPECT_EQ(gr[1], 1.0);
   EXPECT_EQ(gr[map[4]], 4.0);

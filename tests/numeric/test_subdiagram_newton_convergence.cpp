@@ -162,12 +162,12 @@ TEST(NewtonStepRules, RadiusStepFraction) {
     double landing;  // radius after the shortened step; negative: fraction 1 expected
   };
   const Case cases[] = {
-      {1.0, -0.5, 0.0, 0, -1.0},             // harmless
-      {1.0, -2.0, 0.0, 0, 1.0 + 0.8 * (10.0 * L - 1.0)},  // large radius: 80 % of the way to 10L
-      {5.0 * L, -4.9 * L, 0.0, 0, 2.0 * L},  // small radius, below 10.1 L
-      {1.0, -1.0, 1e-6, 1, 1e-6},            // zero radius allowed: lands on the size tolerance
+      {1.0, -0.5, 0.0, 0, -1.0},                           // harmless
+      {1.0, -2.0, 0.0, 0, 1.0 + 0.8 * (10.0 * L - 1.0)},   // large radius: 80 % of the way to 10L
+      {5.0 * L, -4.9 * L, 0.0, 0, 2.0 * L},                // small radius, below 10.1 L
+      {1.0, -1.0, 1e-6, 1, 1e-6},                          // zero radius allowed: lands on the size tolerance
       {1.0, -1.0, 1e-6, 0, 1.0 + 0.8 * (10.0 * L - 1.0)},  // zero radius not allowed: the floor rule
-      {1.0 * L, -5.0 * L, 0.0, 0, 2.0 * L},  // already below the floor: pushed back up to 2L
+      {1.0 * L, -5.0 * L, 0.0, 0, 2.0 * L},                // already below the floor: pushed back up to 2L
   };
   for (const Case& c : cases) {
     const double f = zrv2_radius_step_fraction(c.radius, c.step, L, c.size_tolerance, c.zero_allowed);
@@ -193,7 +193,7 @@ TEST(NewtonStepRules, ClippingKeepsEveryVariableWithinItsLimit) {
   zrv2_clip_step(dx, limits, 3);
   EXPECT_DOUBLE_EQ(dx[1], -4.0);
   EXPECT_DOUBLE_EQ(dx[0], 1.0);  // the whole step is scaled, not just the long entry
-  dx[0] = 4.0;  // exactly at the limit: left alone
+  dx[0] = 4.0;                   // exactly at the limit: left alone
   dx[1] = 0.0;
   zrv2_clip_step(dx, limits, 3);
   EXPECT_DOUBLE_EQ(dx[0], 4.0);

@@ -118,7 +118,8 @@ TEST_F(SubdiagramNewtonTest, SingularStepsSolveARankDeficientLinearSystem) {
 // A row of a chosen type id and no equations of its own.
 class TypedRow : public ZRV2_matrix_row {
  public:
-  TypedRow(int type, ZRV2_node_list* list, std::uint32_t* pool) : ZRV2_matrix_row(nullptr, -1, list, pool, 0), type_(type) {}
+  TypedRow(int type, ZRV2_node_list* list, std::uint32_t* pool)
+      : ZRV2_matrix_row(nullptr, -1, list, pool, 0), type_(type) {}
   int row_type() override { return type_; }
 
  private:

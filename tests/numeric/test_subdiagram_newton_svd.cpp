@@ -83,13 +83,13 @@ TEST_F(SvdKernelTest, RankFollowsTheCutWalk) {
     int rank;
   };
   const Case cases[] = {
-      {{10.0, 1e-3, 1e-12}, 0, 0, 2},       // negligible smallest value
-      {{2.0, 1.5, 0.5}, 0, 0, 3},           // no gap below 1
-      {{1.0, 1.0, 1.0, 1.0}, 0, 0, 4},      // well conditioned
-      {{3.0, 0.5, 1e-6, 1e-7}, 0, 0, 2},    // hard gap (0.5 / 1e-6) among values below 1
-      {{3.0, 0.5, 1e-6, 1e-7}, 0, 1, 4},    // mode 1: the ratio 5e5 is only a soft gap
-      {{1.0, 1e-3, 1e-9}, 1, 0, 2},         // strict: the ratio 1e6 is still a hard gap
-      {{1.0, 1e-3, 1e-6}, 1, 0, 3},         // strict: the ratio 1e3 is not
+      {{10.0, 1e-3, 1e-12}, 0, 0, 2},     // negligible smallest value
+      {{2.0, 1.5, 0.5}, 0, 0, 3},         // no gap below 1
+      {{1.0, 1.0, 1.0, 1.0}, 0, 0, 4},    // well conditioned
+      {{3.0, 0.5, 1e-6, 1e-7}, 0, 0, 2},  // hard gap (0.5 / 1e-6) among values below 1
+      {{3.0, 0.5, 1e-6, 1e-7}, 0, 1, 4},  // mode 1: the ratio 5e5 is only a soft gap
+      {{1.0, 1e-3, 1e-9}, 1, 0, 2},       // strict: the ratio 1e6 is still a hard gap
+      {{1.0, 1e-3, 1e-6}, 1, 0, 3},       // strict: the ratio 1e3 is not
       {{5.0, 2.0, 1.0, 1e-13, 0.0}, 0, 0, 3},
   };
   for (const Case& c : cases) {
@@ -175,12 +175,12 @@ TEST_F(SvdKernelTest, PseudoInverseSolvesLeastSquaresWithMinimumNorm) {
     std::vector<double> x;  // expected, empty when only the normal equations are checked
   };
   const Case cases[] = {
-      {{{2, 0}, {0, 4}}, {2, 8}, {-1, -2}},                // regular
-      {{{1, 1}, {1, 1}}, {2, 2}, {-1, -1}},                // rank 1: minimum norm
-      {{{1, 0}, {0, 1}, {1, 1}}, {1, 1, 0}, {}},           // over-determined
-      {{{1, 2, 3}}, {14}, {-1, -2, -3}},                   // one row: minimum norm
-      {{{1, 0, 0}, {0, 1, 0}}, {3, 4}, {-3, -4, 0}},       // fewer rows than columns
-      {{{1, 0}, {0, 1e-13}}, {1, 1}, {-1, 0}},             // negligible direction dropped
+      {{{2, 0}, {0, 4}}, {2, 8}, {-1, -2}},           // regular
+      {{{1, 1}, {1, 1}}, {2, 2}, {-1, -1}},           // rank 1: minimum norm
+      {{{1, 0}, {0, 1}, {1, 1}}, {1, 1, 0}, {}},      // over-determined
+      {{{1, 2, 3}}, {14}, {-1, -2, -3}},              // one row: minimum norm
+      {{{1, 0, 0}, {0, 1, 0}}, {3, 4}, {-3, -4, 0}},  // fewer rows than columns
+      {{{1, 0}, {0, 1e-13}}, {1, 1}, {-1, 0}},        // negligible direction dropped
   };
   for (const Case& c : cases) {
     const mx::matrix a = from_rows(c.a);
@@ -286,7 +286,7 @@ TEST_F(SvdKernelTest, JacobiEigenDiagonalisesAndSortsByMagnitude) {
   }
   mx::matrix diagonal(2, 2);
   diagonal.set_identity();
-  EXPECT_EQ(zrv2_jacobi_eigen(diagonal, 2, values, vectors), 0);  // nothing to rotate
+  EXPECT_EQ(zrv2_jacobi_eigen(diagonal, 2, values, vectors), 0);   // nothing to rotate
   EXPECT_EQ(zrv2_jacobi_eigen(diagonal, 3, values, vectors), -1);  // k larger than the matrix
 }
 
@@ -307,7 +307,8 @@ TEST_F(SvdKernelTest, OrderHelpers) {
 // A row of a chosen type id.
 class TypedRow : public ZRV2_matrix_row {
  public:
-  TypedRow(int type, ZRV2_node_list* list, std::uint32_t* pool) : ZRV2_matrix_row(nullptr, 0, list, pool, 1), type_(type) {}
+  TypedRow(int type, ZRV2_node_list* list, std::uint32_t* pool)
+      : ZRV2_matrix_row(nullptr, 0, list, pool, 1), type_(type) {}
   int row_type() override { return type_; }
 
  private:

@@ -142,8 +142,8 @@ TEST_F(SubdiagramRowCreationTest, GeneralFactoryByConstraintKind) {
       {RESOLVING_DEPENDENCE, 0, -1, "none"},
       {PARAMETER_VALUE, 1, -1, "none"},
       {PARAMETER_VALUE, 0, kRowFixedParameter, "rows"},
-      {DISTANCE, 0, 1, "rows"},             // the dimension row
-      {SYMMETRY, 0, -1, "none"},            // no star to build the symmetry row on
+      {DISTANCE, 0, 1, "rows"},   // the dimension row
+      {SYMMETRY, 0, -1, "none"},  // no star to build the symmetry row on
       {CURVE_LENGTH, 0, kRowCurveLength, "rows"},
       {DERIVATIVE1, 0, kUnmeasurable, "none"},
   };

@@ -19,8 +19,9 @@ TEST_F(SubdiagramQueriesTest, FreedomRolesByGeometryKind) {
   };
   const Case cases[] = {
       {"point", point(1.0, 2.0), -1, {true, true, false}},
-      {"line", loaded(new ZRV2_g_node(app.add_line(0, 0, 1, 0), &unknowns, kGKindLine, &dimension_system.counts,
-                                      context(), 0, 0, 0, 0)),
+      {"line",
+       loaded(new ZRV2_g_node(app.add_line(0, 0, 1, 0), &unknowns, kGKindLine, &dimension_system.counts, context(), 0,
+                              0, 0, 0)),
        1,
        {true, false, false}},
       {"circle", circle(0.0, 0.0, 1.0), -1, {true, true, false}},

@@ -25,7 +25,9 @@ class EntryTest : public terms_test::TermsFixture {
     sub.secondary_records.push_back(
         std::make_unique<ZRV2_subdiagram_g_record>(g, 2, ~static_cast<int>(sub.secondary_records.size())));
   }
-  void constraint(ZRV2_v_node* v) { sub.constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(v, 1)); }
+  void constraint(ZRV2_v_node* v) {
+    sub.constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(v, 1));
+  }
 
   ZRV2_subdiagram sub;
 };

@@ -18,7 +18,8 @@ class ScriptedCurve : public ZRV2_geometry {
  public:
   ScriptedCurve(ZRV2_solve_state* state, ZRV2_manager_globals* context, std::function<V(double)> point_,
                 std::function<V(double)> second_)
-      : ZRV2_geometry(kGKindParametric, nullptr, state, context, 1), point(std::move(point_)),
+      : ZRV2_geometry(kGKindParametric, nullptr, state, context, 1),
+        point(std::move(point_)),
         second(std::move(second_)) {}
   void evaluate(double t, V* p, V* d1, V* d2, int, int) override {
     if (p != nullptr) *p = point(t);
@@ -60,20 +61,23 @@ TEST_P(NudgeParameterTest, MovesOffASharedSingularPoint) {
   // Below t the curve sits at the meeting point when bad_below, above it when bad_above.
   ScriptedCurve curve(
       state(), context(),
-      [&](double s) { return (s < c.t ? c.bad_below : s > c.t ? c.bad_above : true) ? meet : V(9.0, 9.0); },
-      [&](double s) { return (s < c.t ? c.bad_below : s > c.t ? c.bad_above : true) ? V(0.0, 0.0) : V(5.0, 0.0); });
+      [&](double s) {
+        return (s < c.t ? c.bad_below : s > c.t ? c.bad_above : true) ? meet : V(9.0, 9.0);
+      },
+      [&](double s) {
+        return (s < c.t ? c.bad_below : s > c.t ? c.bad_above : true) ? V(0.0, 0.0) : V(5.0, 0.0);
+      });
   EXPECT_NEAR(zrv2_nudge_parameter(c.t, 0.25, &curve, &other), c.expected, 1e-15);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NudgeParameterTest,
-    ::testing::Values(NudgeCase{"OtherCurveRegular", 0.5, false, true, false, 0.5},
-                      NudgeCase{"SingularBelowMovesUp", 0.5, true, true, false, 0.51},
-                      NudgeCase{"SingularAboveMovesDown", 0.5, true, false, true, 0.49},
-                      NudgeCase{"SingularOnBothSidesStays", 0.5, true, true, true, 0.5},
-                      NudgeCase{"RegularOnBothSidesStays", 0.5, true, false, false, 0.5},
-                      // At the range end the upper candidate is clamped back onto t itself.
-                      NudgeCase{"ClampedAtTheUpperEnd", 1.0, true, true, false, 1.0}),
-    [](const ::testing::TestParamInfo<NudgeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, NudgeParameterTest,
+                         ::testing::Values(NudgeCase{"OtherCurveRegular", 0.5, false, true, false, 0.5},
+                                           NudgeCase{"SingularBelowMovesUp", 0.5, true, true, false, 0.51},
+                                           NudgeCase{"SingularAboveMovesDown", 0.5, true, false, true, 0.49},
+                                           NudgeCase{"SingularOnBothSidesStays", 0.5, true, true, true, 0.5},
+                                           NudgeCase{"RegularOnBothSidesStays", 0.5, true, false, false, 0.5},
+                                           // At the range end the upper candidate is clamped back onto t itself.
+                                           NudgeCase{"ClampedAtTheUpperEnd", 1.0, true, true, false, 1.0}),
+                         [](const ::testing::TestParamInfo<NudgeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

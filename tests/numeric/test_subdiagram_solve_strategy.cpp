@@ -87,12 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"LaterEntriesNeedTheirGates", 0, 0, 0, 0, true, true, true, false, -1, {"4", "5", "6", "7"}, 0},
         WalkCase{"BoundEntrySkippedAfterDeclinedAnalysis", 0, 0, 0, 1, true, false, false, false, -1, {"4"}, 0},
         WalkCase{"PairsRunEntryTwo", 0, 1, 0, 0, false, false, false, false, -1, {"2", "4"}, 0},
-        WalkCase{"SeedEntryWithoutFreezeContinuesAsEntryFour", 1, 0, 0, 0, true, false, false, false, -1,
-                 {"1>4", "5"}, 0},
-        WalkCase{"SeedAndPairsRunEntryZeroAsTwoThenThree", 1, 1, 1, 0, false, false, false, false, -1,
-                 {"0>2", "3", "4"}, 0},
-        WalkCase{"FrozenSeedEntriesKeepTheirColumns", 1, 1, 0, 0, false, false, false, true, -1,
-                 {"0", "1", "2", "4"}, 0},
+        WalkCase{
+            "SeedEntryWithoutFreezeContinuesAsEntryFour", 1, 0, 0, 0, true, false, false, false, -1, {"1>4", "5"}, 0},
+        WalkCase{
+            "SeedAndPairsRunEntryZeroAsTwoThenThree", 1, 1, 1, 0, false, false, false, false, -1, {"0>2", "3", "4"}, 0},
+        WalkCase{
+            "FrozenSeedEntriesKeepTheirColumns", 1, 1, 0, 0, false, false, false, true, -1, {"0", "1", "2", "4"}, 0},
         WalkCase{"SuccessStopsTheWalk", 0, 1, 1, 0, true, true, true, false, 3, {"2", "3"}, 3}),
     [](const ::testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.name); });
 

@@ -23,9 +23,18 @@ TEST_F(TransformFitPreparationTest, KindsThatPrepareAGroup) {
     bool prepared;
   };
   const Case cases[] = {
-      {SCALABLE_SET, false}, {UNI_SCALABLE_SET, true}, {SET, false},           {NUMBER, false},
-      {VECTOR, false},       {STAR_NODE, false},       {LINEAR_PATTERN, false}, {CIRCULAR_PATTERN, false},
-      {NOT_GEOMETRY, false}, {HXB_LOOP_HUB_NODE, false}, {PATT2D, true},       {RELATIVE_TRANSFORM, false},
+      {SCALABLE_SET, false},
+      {UNI_SCALABLE_SET, true},
+      {SET, false},
+      {NUMBER, false},
+      {VECTOR, false},
+      {STAR_NODE, false},
+      {LINEAR_PATTERN, false},
+      {CIRCULAR_PATTERN, false},
+      {NOT_GEOMETRY, false},
+      {HXB_LOOP_HUB_NODE, false},
+      {PATT2D, true},
+      {RELATIVE_TRANSFORM, false},
   };
   ZRV2_point p(ZRV2_vector_2d(1.0, 2.0), &state, ctx());
   for (const Case& c : cases) {

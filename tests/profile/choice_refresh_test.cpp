@@ -109,10 +109,10 @@ TEST_F(ChoiceRefreshTest, DistanceHalfSpaceFollowsTheOrderAlongAReferenceLine) {
     int half_space;
   };
   const Case cases[] = {
-      {0, 0, 5, 0, 1, 0, 2},    // first point behind the second
-      {5, 0, 0, 0, 1, 0, 1},    // first point ahead
-      {0, 0, 5, 0, -1, 0, 1},   // the line's sense decides
-      {0, 0, 0, 5, 1, 0, 1},    // side by side across the line: not behind
+      {0, 0, 5, 0, 1, 0, 2},   // first point behind the second
+      {5, 0, 0, 0, 1, 0, 1},   // first point ahead
+      {0, 0, 5, 0, -1, 0, 1},  // the line's sense decides
+      {0, 0, 0, 5, 1, 0, 1},   // side by side across the line: not behind
       {0, 0, 3, 4, 0.6, 0.8, 2},
   };
   for (const Case& c : cases) {
@@ -350,9 +350,9 @@ TEST_F(SystemRefreshTest, ProviderFramesTheRefreshAndItsRefusalsFailIt) {
     const char* name;
     bool ready, begin, end, refreshed;
   };
-  for (const Case& k : {Case{"not ready", false, true, true, true}, Case{"start refused", true, false, true, true},
-                        Case{"end refused", true, true, false, true},
-                        Case{"refresh not confirmed", true, true, true, false}}) {
+  for (const Case& k :
+       {Case{"not ready", false, true, true, true}, Case{"start refused", true, false, true, true},
+        Case{"end refused", true, true, false, true}, Case{"refresh not confirmed", true, true, true, false}}) {
     SCOPED_TRACE(k.name);
     refresh.ready = k.ready;
     refresh.begin = k.begin;

@@ -32,7 +32,7 @@ TEST_F(DragToPositionTest, RadiusRuleChoosesTheKind) {
     int want;
   };
   const Case cases[] = {
-      {r(), true, kDragGeneral},           // equal to the resolution: not a radius target
+      {r(), true, kDragGeneral},  // equal to the resolution: not a radius target
       {2 * r(), true, kDragTransformWithRadius},
       {2 * r(), false, kDragRadius},
       {0.0, true, kDragGeneral},

@@ -254,7 +254,7 @@ TEST_F(DsBuilderTest, SecondCoincidenceToOneIdentityClassIsPruned) {
   ZRV2_g_node* const rc = builder.make_copy(point(2, 0));
   ASSERT_NE(lc, nullptr);
   EXPECT_NE(pc->identity_class, qc->identity_class);  // every copy has a fresh id
-  pc->identity_class = qc->identity_class;           // as if one identity class
+  pc->identity_class = qc->identity_class;            // as if one identity class
   ZRV2_idimension_system* const dup = builder.duplicate_system();
   auto* const first = new ZRV2_ds_d_node(nullptr, lc, pc, &dup->d_list, COINCIDENT);
   auto* const second = new ZRV2_ds_d_node(nullptr, lc, qc, &dup->d_list, COINCIDENT);
@@ -264,7 +264,6 @@ TEST_F(DsBuilderTest, SecondCoincidenceToOneIdentityClassIsPruned) {
   EXPECT_EQ(pruned, 1);
   EXPECT_NE(other->status, PRUNED);
 }
-
 
 namespace {
 
@@ -277,8 +276,8 @@ class DsOffsetCopyTest : public DsBuilderTest {
     auto made = ZRV2_ellipse::construct_with(nullptr, ZRV2_vector_2d(1, 2), ZRV2_vector_2d(1, 0), 3.0, 1.0,
                                              &root->statistics.solve_state, root->context());
     ASSERT_NE(made, nullptr);
-    ellipse = new ZRV2_g_node(made.release(), &root->unknown_list, ELLIPSE, &root->statistics, root->context(), 1,
-                              0, 0, 0);
+    ellipse =
+        new ZRV2_g_node(made.release(), &root->unknown_list, ELLIPSE, &root->statistics, root->context(), 1, 0, 0, 0);
     offset = new ZRV2_offset_g_node(ellipse, nullptr, &root->unknown_list, OFFSET_ELLIPSE, &root->statistics,
                                     root->context(), 0, 0, 0, 0);
     offset->geometry_object()->set_offset_data(0.5, 1);
@@ -353,10 +352,10 @@ TEST_F(DsOffsetCopyTest, OffsetWithoutACopyableBaseGetsNoCopy) {
   ZRV2_ds_builder builder(ellipse);
   // An offset whose base is a node kind without copies (a kit-internal vector) is not copied.
   ZRV2_idimension_system* const root = m()->root_system;
-  auto* const vector = new ZRV2_g_node(nullptr, &root->unknown_list, VECTOR, &root->statistics, root->context(), 0,
-                                       0, 0, 0);
-  auto* const stray = new ZRV2_offset_g_node(vector, nullptr, &root->unknown_list, OFFSET_ELLIPSE,
-                                             &root->statistics, root->context(), 0, 0, 0, 0);
+  auto* const vector =
+      new ZRV2_g_node(nullptr, &root->unknown_list, VECTOR, &root->statistics, root->context(), 0, 0, 0, 0);
+  auto* const stray = new ZRV2_offset_g_node(vector, nullptr, &root->unknown_list, OFFSET_ELLIPSE, &root->statistics,
+                                             root->context(), 0, 0, 0, 0);
   EXPECT_EQ(builder.make_copy(stray), nullptr);
   EXPECT_EQ(builder.find_copy(stray, 1), stray);
 }
@@ -365,8 +364,8 @@ namespace {
 
 // A conic through the control points (0, 0), (1, 2), (2, 0) with rho 0.4, built through the curve
 // interface; `with_nodes` gives the control points as point nodes, else as plain vectors.
-ZRV2_conic_g_node* add_conic(zrv_test::FakeApplication& app, ZRV_dimension_system* h,
-                             bool with_nodes, ZRV2_g_node** nodes_out) {
+ZRV2_conic_g_node* add_conic(zrv_test::FakeApplication& app, ZRV_dimension_system* h, bool with_nodes,
+                             ZRV2_g_node** nodes_out) {
   static double cps[6] = {0, 0, 1, 2, 2, 0};
   ZRV2_g_node* nodes[3] = {nullptr, nullptr, nullptr};
   if (with_nodes)
@@ -426,7 +425,8 @@ TEST_F(DsBuilderTest, ConicCopyIsBuiltOverCopiesOfItsControlPoints) {
     // Held by the set, the copies are all erased by clear (the conic before its control points);
     // the source keeps its control points.
     ZRV2_idimension_system* const dup = builder.duplicate_system();
-    for (ZRV2_g_node* g : zrv2_list_members_as<ZRV2_g_node>(&dup->unknown_list)) g->move_to_list(builder.g_list, nullptr);
+    for (ZRV2_g_node* g : zrv2_list_members_as<ZRV2_g_node>(&dup->unknown_list))
+      g->move_to_list(builder.g_list, nullptr);
     builder.clear();
     EXPECT_EQ(holder()->system, nullptr);
     for (int i = 0; i < 3 && with_nodes; ++i) EXPECT_EQ(conic->control_points[i], nodes[i]);
@@ -599,11 +599,10 @@ TEST_F(DsBuilderTest, LineOnThreeVerticesFailsAndKeepsNoStrayCopies) {
   ZRV2_g_node* const others[] = {c};
   EXPECT_FALSE(builder->build_for_edges(held, 3, others, 1));
   ZRV2_idimension_system* const dup = builder->duplicate_system();
-  for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&dup->unknown_list),
-                               static_cast<ZRV2_node_list*>(&dup->level_1_list),
-                               static_cast<ZRV2_node_list*>(&dup->unresolved_list),
-                               static_cast<ZRV2_node_list*>(&dup->resolved_list),
-                               static_cast<ZRV2_node_list*>(&dup->d_list)})
+  for (ZRV2_node_list* list :
+       {static_cast<ZRV2_node_list*>(&dup->unknown_list), static_cast<ZRV2_node_list*>(&dup->level_1_list),
+        static_cast<ZRV2_node_list*>(&dup->unresolved_list), static_cast<ZRV2_node_list*>(&dup->resolved_list),
+        static_cast<ZRV2_node_list*>(&dup->d_list)})
     EXPECT_EQ(list->head, nullptr);
   EXPECT_NE(builder->find_copy(c), c);  // the builder holds the copies it made
   delete builder;

@@ -32,7 +32,9 @@ class PositionCacheServicesTest : public ProfileFixture {
   }
   static ZRV2_geometry_position_cache* cache_of(ZRV2_g_node* g) { return g->geometry_object()->position_cache(); }
   // Moves a point by (dx, dy) in its present transform record, past its cache.
-  static void shift(ZRV2_g_node* p, double dx, double dy) { p->geometry_object()->translate(ZRV2_vector_2d(dx, dy), 1); }
+  static void shift(ZRV2_g_node* p, double dx, double dy) {
+    p->geometry_object()->translate(ZRV2_vector_2d(dx, dy), 1);
+  }
 };
 
 }  // namespace
@@ -185,7 +187,8 @@ TEST_F(PositionCacheServicesTest, StartingTheCachesGivesSetsTheirMembersAndOwnSh
   for (std::size_t i = 0; i < set_cache->members().count(); ++i) members.push_back(set_cache->members().at(i));
   EXPECT_EQ(members.size(), 2u);
   for (ZRV2_g_node* member : {a, b})
-    EXPECT_NE(std::find(members.begin(), members.end(), member->geometry_object()->underlying_geometry()), members.end());
+    EXPECT_NE(std::find(members.begin(), members.end(), member->geometry_object()->underlying_geometry()),
+              members.end());
   // The members keep caches of their own.
   EXPECT_NE(cache_of(a), nullptr);
   EXPECT_NE(cache_of(b), nullptr);
@@ -295,10 +298,8 @@ TEST_F(HandBackTest, CompositeComesBackAsTheMovesRecord) {
     EXPECT_TRUE(zrv2_hand_back_curve_transforms(system, 0));
     EXPECT_EQ(state->phase, k.present_phase);
     expect_same(compose(g->record(0), g->record(1)), folded);
-    if (k.record_2_follows)
-      expect_same(g->record(2), g->record(0));
-    else
-      expect_same(g->record(2), shifted(9.0, 9.0));
+    if (k.record_2_follows) expect_same(g->record(2), g->record(0));
+    else expect_same(g->record(2), shifted(9.0, 9.0));
   }
   state->phase = 0;
 

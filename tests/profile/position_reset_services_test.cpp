@@ -20,7 +20,9 @@ class PositionResetServicesTest : public ProfileFixture {
     p->geometry_object()->point_position(q, transformed);
     return q;
   }
-  static void shift(ZRV2_g_node* p, double dx, double dy) { p->geometry_object()->translate(ZRV2_vector_2d(dx, dy), 1); }
+  static void shift(ZRV2_g_node* p, double dx, double dy) {
+    p->geometry_object()->translate(ZRV2_vector_2d(dx, dy), 1);
+  }
   void expect_at(ZRV2_g_node* p, double x, double y, int transformed = 1) const {
     EXPECT_NEAR(where(p, transformed).x, x, r());
     EXPECT_NEAR(where(p, transformed).y, y, r());

@@ -268,12 +268,9 @@ TEST_F(ProfileInterfaceTest, TransformsThatLeaveGeometryInPlace) {
     int want;
   };
   const Case cases[] = {
-      {p, quarter, 0, 1},  // the point is the centre of the turn
-      {p, shift, 0, 0},
-      {l, shift, 0, 1},    // a line slides along itself
-      {l, quarter, 0, 0},
-      {c, nullptr, 2, 1},
-      {c, nullptr, 2.5, 0},  // the radius changes
+      {p, quarter, 0, 1},                                            // the point is the centre of the turn
+      {p, shift, 0, 0},   {l, shift, 0, 1},                          // a line slides along itself
+      {l, quarter, 0, 0}, {c, nullptr, 2, 1}, {c, nullptr, 2.5, 0},  // the radius changes
   };
   for (const Case& k : cases) {
     int same = -1;

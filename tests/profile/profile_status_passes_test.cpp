@@ -104,7 +104,6 @@ TEST_F(ProfileStatusPassesTest, MoveThroughTheCacheNeedsACache) {
   EXPECT_NEAR(out[1], 6.0, 1e-12);
 }
 
-
 // The owner changed a geometry outside an evaluation: the update reloads it and drops the cached
 // checkers; a null node changes nothing.
 TEST_F(ProfileStatusPassesTest, CacheUpdateReloadsTheGeometryAndDropsTheCheckers) {

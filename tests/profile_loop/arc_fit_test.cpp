@@ -188,7 +188,7 @@ TEST_F(ArcFitTest, EllipseFitPassesThroughTheChordWithTheWantedValue) {
   const ZRV2_vector_2d s(-2.0, 0.0), e(2.0, 0.0);
   struct Case {
     bool area;
-    double value;  // area over the chord length, or arc length
+    double value;      // area over the chord length, or arc length
     double t, r1, r2;  // start: centre offset across the chord and the two radii
   } cases[] = {{true, kPi / 4.0, 0.05, 2.2, 0.9}, {true, 1.0, 0.05, 2.2, 0.9}, {false, 5.0, 0.01, 2.0, 1.1}};
   for (const Case& c : cases) {

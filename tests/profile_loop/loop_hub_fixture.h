@@ -44,9 +44,8 @@ class LoopHubTest : public level_test::LevelTest {
       ends.push_back(e.end);
     }
     // The record's slots, in order: start point, end point, curve.
-    EXPECT_TRUE(dimension_system.set_loop_geometry(loop, closed ? 1 : 0, orientation, 0,
-                                                   static_cast<int>(edges.size()), senses.data(), starts.data(),
-                                                   ends.data(), curves.data(), nullptr));
+    EXPECT_TRUE(dimension_system.set_loop_geometry(loop, closed ? 1 : 0, orientation, 0, static_cast<int>(edges.size()),
+                                                   senses.data(), starts.data(), ends.data(), curves.data(), nullptr));
     loop->set_loop_value(value);
     zrv2_set_up_loop_hub(&dimension_system, loop);
     ZRV2_hxb_loop_hub_g_node* const hub = zrv2_as_loop_hub(loop->hub);

@@ -145,8 +145,8 @@ TEST_F(ReshapingTest, EdgeExcessIsTheLengthRateOfTheBulge) {
   ZRV2_g_node* const p0 = point(0.0, 0.0);
   ZRV2_g_node* const p1 = point(1.0, h);
   ZRV2_g_node* const p2 = point(2.0, 0.0);
-  ZRV2_hxb_loop_hub_g_node* const hub = make_loop(
-      false, false, 1, {{p0, line(0.0, 0.0, 1.0, h), p1}, {p1, line(1.0, h, 1.0, -h), p2}});
+  ZRV2_hxb_loop_hub_g_node* const hub =
+      make_loop(false, false, 1, {{p0, line(0.0, 0.0, 1.0, h), p1}, {p1, line(1.0, h, 1.0, -h), p2}});
   const std::vector<ZRV2_hxb_loop_run> runs{{hub->edge_at(1, 0), hub->edge_at(1, 1)}};
   EXPECT_NEAR(hub->sum_runs_edge_excess(runs), 2.0 * h * h / std::sqrt(1.0 + h * h), 1e-12);
   EXPECT_NEAR(hub->sum_runs_chord_lengths(runs), 2.0, 1e-12);

@@ -67,8 +67,7 @@ TEST_F(LoopHubTest, QuarterArcBySense) {
     char sense;
     bool area;
     double value;
-  } cases[] = {
-      {1, false, kPi / 2.0}, {1, true, kPi / 4.0}, {0, false, 3.0 * kPi / 2.0}, {0, true, -3.0 * kPi / 4.0}};
+  } cases[] = {{1, false, kPi / 2.0}, {1, true, kPi / 4.0}, {0, false, 3.0 * kPi / 2.0}, {0, true, -3.0 * kPi / 4.0}};
   for (const Case& c : cases) {
     ZRV2_hxb_loop_hub_g_node* const hub = make_loop(c.area, false, 1, {{p, arc, q, c.sense}});
     hub->reference_point = ZRV2_vector_2d(0.0, 0.0);

@@ -13,8 +13,8 @@ namespace {
 
 TEST_F(LoopHubTest, OffsetSpokeIsSkippedOnlyIntoAHubWithItsLoopRecord) {
   auto* const spline = new ZRV2_geometry(kGKindSpline, nullptr, dimension_system.counts.state(), ctx(), 0);
-  ZRV2_g_node* const root =
-      new ZRV2_g_node(spline, &dimension_system.unknown_list, kGKindSpline, &dimension_system.counts, ctx(), 1, 0, 0, 0);
+  ZRV2_g_node* const root = new ZRV2_g_node(spline, &dimension_system.unknown_list, kGKindSpline,
+                                            &dimension_system.counts, ctx(), 1, 0, 0, 0);
   ZRV2_g_node* const offset = dimension_system.add_offset_g_node(app.add_point(0.0, 0.0), root);
   ASSERT_NE(offset, nullptr);
   // The hub after the offset: adding a geometry drops the cached loop set-up.

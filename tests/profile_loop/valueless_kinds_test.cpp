@@ -15,11 +15,20 @@ TEST_F(ValuelessKindsTest, OnlyTheRelationKindsAreValueless) {
     int kind;
     int valueless;
   } cases[] = {
-      {DISTANCE, 0},      {ANGLE, 0},          {CONCENTRIC, 1},         {PARALLEL, 1},
-      {PERPENDICULAR, 1}, {COINCIDENT, 1},     {TANGENT, 1},            {EQUAL_RADIUS, 1},
-      {EQUAL_MAJOR_RADIUS, 1}, {EQUAL_MINOR_RADIUS, 1},
+      {DISTANCE, 0},
+      {ANGLE, 0},
+      {CONCENTRIC, 1},
+      {PARALLEL, 1},
+      {PERPENDICULAR, 1},
+      {COINCIDENT, 1},
+      {TANGENT, 1},
+      {EQUAL_RADIUS, 1},
+      {EQUAL_MAJOR_RADIUS, 1},
+      {EQUAL_MINOR_RADIUS, 1},
       // Kinds without a value of their own that are not plain relations either.
-      {SYMMETRIC, 0},     {HXB_LOOP_SPOKE, 0}, {DEPENDENCE, 0},
+      {SYMMETRIC, 0},
+      {HXB_LOOP_SPOKE, 0},
+      {DEPENDENCE, 0},
   };
   ZRV2_g_node* const a = point(0.0, 0.0);
   ZRV2_g_node* const b = point(1.0, 0.0);

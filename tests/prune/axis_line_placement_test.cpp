@@ -22,7 +22,9 @@ using zrv_test::FakeGeometry;
 constexpr double kTol = 1e-7;
 
 // Distance of (x, y) from the line.
-double off_line(double x, double y, const FakeGeometry* l) { return std::fabs((x - l->x) * l->dy - (y - l->y) * l->dx); }
+double off_line(double x, double y, const FakeGeometry* l) {
+  return std::fabs((x - l->x) * l->dy - (y - l->y) * l->dx);
+}
 
 // The line is the perpendicular bisector of (ax, ay) and (bx, by).
 void expect_bisector(const FakeGeometry* l, double ax, double ay, double bx, double by) {
@@ -121,10 +123,8 @@ TEST_F(AxisLineSketch, TwoAxesOfOnePairAreMadeOne) {
     EXPECT_NEAR(p->x, 4.2, kTol);
     EXPECT_NEAR(p->y, 0.3, kTol);
     expect_bisector(a, 0, 0, 4.2, 0.3);
-    if (one_pair)
-      expect_bisector(b, 0, 0, 4.2, 0.3);
-    else
-      expect_bisector(b, 0, 0, 3.9, -1.2);
+    if (one_pair) expect_bisector(b, 0, 0, 4.2, 0.3);
+    else expect_bisector(b, 0, 0, 3.9, -1.2);
     clear();
   }
 }
@@ -165,10 +165,8 @@ TEST_F(AxisLineSketch, AxisLinesPlacedByOneFixedPairAreJoined) {
     EXPECT_EQ(changes_at(23) >= 1, same_pair);
     for (ZRV2_d_node* d : {first, second}) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
     expect_bisector(x1, 2, 1, -2, 1);
-    if (same_pair)
-      expect_bisector(x2, 2, 1, -2, 1);
-    else
-      expect_bisector(x2, 3, 1, -1, 1);
+    if (same_pair) expect_bisector(x2, 2, 1, -2, 1);
+    else expect_bisector(x2, 3, 1, -1, 1);
     clear();
   }
 }

@@ -65,8 +65,7 @@ class CarriedIncidenceSketch : public zrv_test::SymmetrySketch {
   }
 
   FakeGeometry *x = nullptr, *p = nullptr, *q = nullptr, *z = nullptr, *f = nullptr, *l = nullptr, *k = nullptr;
-  ZRV2_g_node *nx = nullptr, *np = nullptr, *nq = nullptr, *nz = nullptr, *nf = nullptr, *nl = nullptr,
-              *nk = nullptr;
+  ZRV2_g_node *nx = nullptr, *np = nullptr, *nq = nullptr, *nz = nullptr, *nf = nullptr, *nl = nullptr, *nk = nullptr;
   ZRV2_d_node *p_on_f = nullptr, *touch = nullptr;
 };
 

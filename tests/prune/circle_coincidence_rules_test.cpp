@@ -37,11 +37,11 @@ TEST(CircleCoincidenceTests, DirectionsDifferBeyondFortyFiveDegrees) {
   const double c44 = std::cos(44.0 * M_PI / 180.0), s44 = std::sin(44.0 * M_PI / 180.0);
   const double c46 = std::cos(46.0 * M_PI / 180.0), s46 = std::sin(46.0 * M_PI / 180.0);
   const Case cases[] = {
-      {{1, 0}, {2, 0}, false},          // one direction
-      {{1, 0}, {c44, s44}, false},      // 44 degrees apart
-      {{1, 0}, {c46, s46}, true},       // 46 degrees apart
-      {{1, 0}, {-1, 0}, true},          // opposite
-      {{1e-9, 0}, {1, 0}, true},        // shorter than the tolerance
+      {{1, 0}, {2, 0}, false},      // one direction
+      {{1, 0}, {c44, s44}, false},  // 44 degrees apart
+      {{1, 0}, {c46, s46}, true},   // 46 degrees apart
+      {{1, 0}, {-1, 0}, true},      // opposite
+      {{1e-9, 0}, {1, 0}, true},    // shorter than the tolerance
   };
   for (const Case& c : cases) EXPECT_EQ(zrv2_directions_differ(c.u, c.v, 1e-6), c.differ) << c.v.x << "," << c.v.y;
 }
@@ -83,10 +83,8 @@ TEST_F(CircleCoincidenceRulesTest, TangentLinesThroughPointOffTheCircle) {
       EXPECT_NEAR(off_line(0, 0, l), 3.0, 1e-9);
       EXPECT_NEAR(off_line(p->x, p->y, l), 0.0, 1e-9);
     }
-    if (c.merged)
-      EXPECT_NEAR(sine_between(la, lb), 0.0, 1e-9);
-    else
-      EXPECT_GT(sine_between(la, lb), 0.5);
+    if (c.merged) EXPECT_NEAR(sine_between(la, lb), 0.0, 1e-9);
+    else EXPECT_GT(sine_between(la, lb), 0.5);
     clear();
   }
 }

@@ -219,8 +219,7 @@ class PositionMidlineTest : public CirclePositionRuleTest {
     t2 = c(ZRV_TANGENT, l2, nl2, k, nk);
     centre_on_h = c(ZRV_COINCIDENT, kc, nkc, hl, nh);
   }
-  FakeGeometry *l1 = nullptr, *f2 = nullptr, *l2 = nullptr, *f3 = nullptr, *hl = nullptr, *k = nullptr,
-               *kc = nullptr;
+  FakeGeometry *l1 = nullptr, *f2 = nullptr, *l2 = nullptr, *f3 = nullptr, *hl = nullptr, *k = nullptr, *kc = nullptr;
   ZRV2_g_node *nl1 = nullptr, *nf2 = nullptr, *nl2 = nullptr, *nf3 = nullptr, *nh = nullptr, *nk = nullptr,
               *nkc = nullptr;
   ZRV2_d_node *t1 = nullptr, *t2 = nullptr, *centre_on_h = nullptr;
@@ -402,8 +401,8 @@ class PositionCommonTangentTest : public CirclePositionRuleTest {
   }
   FakeGeometry *f = nullptr, *v = nullptr, *x = nullptr, *hl = nullptr, *b = nullptr, *bc = nullptr, *n = nullptr,
                *e = nullptr, *ce = nullptr, *w = nullptr;
-  ZRV2_g_node *nf = nullptr, *nv = nullptr, *nx = nullptr, *nh = nullptr, *nb = nullptr, *nbc = nullptr,
-              *nn = nullptr, *ne = nullptr, *nce = nullptr, *nw = nullptr;
+  ZRV2_g_node *nf = nullptr, *nv = nullptr, *nx = nullptr, *nh = nullptr, *nb = nullptr, *nbc = nullptr, *nn = nullptr,
+              *ne = nullptr, *nce = nullptr, *nw = nullptr;
   ZRV2_d_node* bc_on_w = nullptr;
 };
 
@@ -520,8 +519,7 @@ class PositionEqualTouchingTest : public CirclePositionRuleTest {
     c(ZRV_CONCENTRIC, a, na, k, nk);
     c(ZRV_CONCENTRIC, d, nd, t1, nt1);
     c(ZRV_CONCENTRIC, g, ng, t2, nt2);
-    ZRV2_d_node* const equal =
-        ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, t1, d), nt1, nd, nt2, ng);
+    ZRV2_d_node* const equal = ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, t1, d), nt1, nd, nt2, ng);
     EXPECT_NE(equal, nullptr);
     touch1 = c(ZRV_TANGENT, k, nk, t1, nt1);
     touch2 = c(ZRV_TANGENT, k, nk, t2, nt2);
@@ -788,8 +786,7 @@ TEST_F(TangencyPointContactTest, FixedPointAtTheFreeTangencyPointGoes) {
     ZRV_fix(h, ncurve);
     const Node k = circle(0.0, -1.0, 1.0), q = point(0, 0);
     ZRV_fix(h, q.node);
-    ZRV2_d_node* const touch =
-        ZRV_add_d(h, app.add_dimension(ZRV_TANGENT, 0.0, curve, k.owner), ncurve, k.node);
+    ZRV2_d_node* const touch = ZRV_add_d(h, app.add_dimension(ZRV_TANGENT, 0.0, curve, k.owner), ncurve, k.node);
     ZRV2_d_node* const q_on_k = ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, q.owner, k.owner), q.node, k.node);
     ASSERT_NE(touch, nullptr);
     ASSERT_NE(q_on_k, nullptr);
@@ -879,8 +876,7 @@ TEST_F(MirroredTangencyPointTest, SymmetryOfTheTangentLineGivesUpItsPosition) {
     ZRV2_d_node* const touch = ZRV_add_d(h, app.add_dimension(ZRV_TANGENT, 0.0, n, m.owner), nn, m.node);
     ZRV2_d_node* const p_on_n = ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, n, p.owner), nn, p.node);
     ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, p.owner, m.owner), p.node, m.node), nullptr);
-    ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, m.owner, q.owner), m.node, q.node, b.node),
-              nullptr);
+    ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, m.owner, q.owner), m.node, q.node, b.node), nullptr);
     ASSERT_NE(touch, nullptr);
     ASSERT_NE(p_on_n, nullptr);
     prepare();

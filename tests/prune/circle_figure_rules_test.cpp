@@ -26,7 +26,9 @@ constexpr double kTol = 1e-6;
 class CircleFigureRulesTest : public EqualDistanceSketch {
  protected:
   static double gap(const FakeGeometry* p, const FakeGeometry* l) { return std::fabs(side(p, l)); }
-  static double from_centre(const FakeGeometry* p, const FakeGeometry* c) { return std::hypot(p->x - c->x, p->y - c->y); }
+  static double from_centre(const FakeGeometry* p, const FakeGeometry* c) {
+    return std::hypot(p->x - c->x, p->y - c->y);
+  }
   ZRV2_d_node* mirror(Node a, Node b, Node axis) {
     ZRV2_d_node* const d =
         ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node);
@@ -175,7 +177,8 @@ TEST_P(DoubleRadiusTest, PointAtTwiceTheRadiusLiesOnTheConcentricCircle) {
   join(ZRV_CONCENTRIC, d, x);
   join(ZRV_COINCIDENT, a, x);
   join(ZRV_COINCIDENT, o, x);
-  for (const auto& [pt, ln] : {std::pair{a, g}, {e, g}, {bc, g}, {o, nl}, {v, nl}, {bc, nl}}) join(ZRV_COINCIDENT, pt, ln);
+  for (const auto& [pt, ln] : {std::pair{a, g}, {e, g}, {bc, g}, {o, nl}, {v, nl}, {bc, nl}})
+    join(ZRV_COINCIDENT, pt, ln);
   ZRV2_d_node* const v_on = join(ZRV_COINCIDENT, v, d);
   ZRV2_d_node* e_on = nullptr;
   if (concentric_circle) {

@@ -363,7 +363,8 @@ TEST_F(CircleMemberPassesTest, PointDistanceEqualitiesReleaseTheSegmentToTheConc
 
 // Two tangents of K, square to each other, each with a parallel at the offset of the concentric I
 // (frames T-X, Y-Z): the segment P-Q across the first pair and R-S across the second are equal, and
-// one of them goes (which one follows the order of K's tangents). Without the tangents held square there is no second frame and it stays.
+// one of them goes (which one follows the order of K's tangents). Without the tangents held square there is no second
+// frame and it stays.
 class EqualOffsetLinesTest : public CircleMemberPassesTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(EqualOffsetLinesTest, PointPerpendicularDistancesReleaseTheSecondCrossing) {
@@ -401,8 +402,8 @@ TEST_P(EqualOffsetLinesTest, PointPerpendicularDistancesReleaseTheSecondCrossing
   join(ZRV_PARALLEL, k2, k1);
   join(ZRV_PERPENDICULAR, n2, k1);
   for (const auto& [pt, g] : {std::pair{t1, k}, {t1, l1}, {x1, l1}, {x1, m1}, {y1, m1}, {y1, l2}, {z1, l2}, {z1, i},
-                              {p, l1}, {p, n1}, {q, l2}, {q, n1}, {t2, k}, {t2, k1}, {x2, k1}, {x2, m2}, {y2, m2},
-                              {y2, k2}, {z2, k2}, {z2, i}, {r, k1}, {r, n2}, {s, k2}, {s, n2}})
+                              {p, l1},          {p, n1},  {q, l2},  {q, n1},  {t2, k},  {t2, k1}, {x2, k1}, {x2, m2},
+                              {y2, m2},         {y2, k2}, {z2, k2}, {z2, i},  {r, k1},  {r, n2},  {s, k2},  {s, n2}})
     join(ZRV_COINCIDENT, pt, g);
   equal(t1, x1, y1, z1);
   equal(t2, x2, y2, z2);
@@ -541,7 +542,8 @@ TEST_F(CircleMemberPassesTest, ChordDistanceEqualitiesReleaseOneSegmentAtEachSta
     pairs.emplace_back(q, outer[near[0].second]);
     pairs.emplace_back(q, outer[near[1].second]);
   }
-  for (std::size_t i = 1; i < pairs.size(); ++i) equal(pairs[0].first, pairs[0].second, pairs[i].first, pairs[i].second);
+  for (std::size_t i = 1; i < pairs.size(); ++i)
+    equal(pairs[0].first, pairs[0].second, pairs[i].first, pairs[i].second);
   int gone = 0;
   const int count = run([&] {
     std::vector<ZRV2_d_node*> members;
@@ -637,8 +639,8 @@ TEST_F(CircleMemberPassesTest, PointSymmetricDistanceEqualitiesReleaseTheRepeate
   const Node s1 = line(2, 0, 0.01, 1);
   const Node s2 = line(12, 0, 0.01, 1);
   const Node r2 = line(0, 8, 1, 0.01);
-  for (const auto& [pt, g] : {std::pair{p, r1}, {f, r1}, {o, r1}, {u, r1}, {f, s1}, {q, s1}, {u, s2}, {v, s2},
-                              {r, r2}, {k, r2}, {x, r2}})
+  for (const auto& [pt, g] :
+       {std::pair{p, r1}, {f, r1}, {o, r1}, {u, r1}, {f, s1}, {q, s1}, {u, s2}, {v, s2}, {r, r2}, {k, r2}, {x, r2}})
     join(ZRV_COINCIDENT, pt, g);
   join(ZRV_PERPENDICULAR, r1, e);
   join(ZRV_PERPENDICULAR, r2, e);
@@ -670,7 +672,6 @@ TEST_F(CircleMemberPassesTest, PointSymmetricDistanceEqualitiesReleaseTheRepeate
   EXPECT_TRUE(gone);
 }
 
-
 // ---- whole sketches ----
 
 // The offset of K and N stated again between X and Y of the same two radii, from moved positions:
@@ -682,8 +683,8 @@ TEST_F(CircleMemberPassesTest, RepeatedConcentricOffsetIsReleasedAndTheSketchSol
   const Node n = circle(0.2, -0.1, 3.4);
   const Node x = circle(20, 0.3, 4.6);
   const Node y = circle(19.8, 0.1, 2.7);
-  std::vector<ZRV2_d_node*> made = {join(ZRV_CONCENTRIC, k, n), join(ZRV_CONCENTRIC, x, y),
-                                    join(ZRV_EQUAL_RADIUS, k, x), join(ZRV_EQUAL_RADIUS, n, y),
+  std::vector<ZRV2_d_node*> made = {join(ZRV_CONCENTRIC, k, n),    join(ZRV_CONCENTRIC, x, y),
+                                    join(ZRV_EQUAL_RADIUS, k, x),  join(ZRV_EQUAL_RADIUS, n, y),
                                     join(ZRV_DISTANCE, k, n, 2.0), equal(k, n, x, y)};
   TailWatch watch({{k, n}, {x, y}});
   root()->prune_observer = &watch;
@@ -706,8 +707,8 @@ TEST_F(CircleMemberPassesTest, RadiusMemberRepeatingTheTangentDistanceIsReleased
   const Node k = circle(0.3, -0.2, 4.6);
   const Node o = point(0, 0, true);
   const Node l = line(0, 5.4, 1, 0.05);
-  std::vector<ZRV2_d_node*> made = {join(ZRV_CONCENTRIC, o, k), join(ZRV_TANGENT, k, l),
-                                    join(ZRV_DISTANCE, o, l, 5.0), equal(o, k, o, l)};
+  std::vector<ZRV2_d_node*> made = {join(ZRV_CONCENTRIC, o, k), join(ZRV_TANGENT, k, l), join(ZRV_DISTANCE, o, l, 5.0),
+                                    equal(o, k, o, l)};
   EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
   for (ZRV2_d_node* d : made) {
     const int status = ZRV_status_d(h, d);

@@ -27,7 +27,9 @@ using zrv_test::FakeGeometry;
 
 constexpr double kTol = 1e-7;
 
-double off_line(double x, double y, const FakeGeometry* l) { return std::fabs((x - l->x) * l->dy - (y - l->y) * l->dx); }
+double off_line(double x, double y, const FakeGeometry* l) {
+  return std::fabs((x - l->x) * l->dy - (y - l->y) * l->dx);
+}
 double cos_between(const FakeGeometry* a, const FakeGeometry* b) { return std::fabs(a->dx * b->dx + a->dy * b->dy); }
 double gap(const FakeGeometry* a, const FakeGeometry* b) { return std::hypot(a->x - b->x, a->y - b->y); }
 
@@ -57,14 +59,16 @@ TEST_F(CircleRuleSetTest, RegularHexagonOppositeSidesReleaseOneIncidence) {
   for (int i = 0; i < 6; ++i) {
     const double a = pi * i / 3.0;
     const double moved = 0.3;
-    v.push_back(app.add_point(5 * std::cos(a) + moved * std::sin(2.0 * i), 5 * std::sin(a) - moved * std::cos(1.3 * i)));
+    v.push_back(
+        app.add_point(5 * std::cos(a) + moved * std::sin(2.0 * i), 5 * std::sin(a) - moved * std::cos(1.3 * i)));
     nv.push_back(add(v.back()));
     constrain(ZRV_COINCIDENT, 0.0, v[i], nv[i], circle, nc);
   }
   for (int i = 0; i + 1 < 6; ++i) {
     const int j = i + 1;
     const int k = (i + 2) % 6;
-    ZRV2_d_node* const d = ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, v[i], v[j]), nv[i], nv[j], nv[j], nv[k]);
+    ZRV2_d_node* const d =
+        ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, v[i], v[j]), nv[i], nv[j], nv[j], nv[k]);
     ASSERT_NE(d, nullptr);
   }
   FakeGeometry* const l1 = app.add_line(4, 2, -0.4, 1);
@@ -96,12 +100,12 @@ TEST_F(CircleRuleSetTest, RegularHexagonOppositeSidesReleaseOneIncidence) {
 TEST_F(CircleRuleSetTest, RegularPolygonSideRelationsReleaseOneIncidence) {
   struct Case {
     const char* name;
-    int vertices;         // points of the ring
-    int extra_points;     // further points on the circle, off the ring
-    int l1a, l1b;         // ring indices of the points on the first line
-    int l2a, l2b;         // ring indices of the points on the second line
-    int relation;         // ZRV_PARALLEL, ZRV_PERPENDICULAR, or 0 for none
-    int released;         // incidences the pass releases
+    int vertices;      // points of the ring
+    int extra_points;  // further points on the circle, off the ring
+    int l1a, l1b;      // ring indices of the points on the first line
+    int l2a, l2b;      // ring indices of the points on the second line
+    int relation;      // ZRV_PARALLEL, ZRV_PERPENDICULAR, or 0 for none
+    int released;      // incidences the pass releases
   };
   const Case cases[] = {
       {"octagon quarter turn", 8, 1, 0, 1, 2, 3, ZRV_PERPENDICULAR, 1},
@@ -121,17 +125,21 @@ TEST_F(CircleRuleSetTest, RegularPolygonSideRelationsReleaseOneIncidence) {
       // Ring vertices evenly spread, the extra points between the first two; all moved off.
       const double a = i < n ? 2.0 * pi * i / n : pi / n * (0.3 + 0.4 * (i - n));
       const double moved = 0.25;
-      v.push_back(app.add_point(5 * std::cos(a) + moved * std::sin(2.0 * i), 5 * std::sin(a) - moved * std::cos(1.3 * i)));
+      v.push_back(
+          app.add_point(5 * std::cos(a) + moved * std::sin(2.0 * i), 5 * std::sin(a) - moved * std::cos(1.3 * i)));
       nv.push_back(add(v.back()));
       constrain(ZRV_COINCIDENT, 0.0, v[i], nv[i], circle, nc);
     }
     for (int i = 0; i + 1 < n; ++i) {
       const int j = i + 1;
       const int k = (i + 2) % n;
-      ASSERT_NE(ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, v[i], v[j]), nv[i], nv[j], nv[j], nv[k]), nullptr);
+      ASSERT_NE(ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, v[i], v[j]), nv[i], nv[j], nv[j], nv[k]),
+                nullptr);
     }
-    FakeGeometry* const l1 = app.add_line(v[c.l1a]->x, v[c.l1a]->y, v[c.l1b]->x - v[c.l1a]->x + 0.3, v[c.l1b]->y - v[c.l1a]->y);
-    FakeGeometry* const l2 = app.add_line(v[c.l2a]->x, v[c.l2a]->y, v[c.l2b]->x - v[c.l2a]->x, v[c.l2b]->y - v[c.l2a]->y + 0.3);
+    FakeGeometry* const l1 =
+        app.add_line(v[c.l1a]->x, v[c.l1a]->y, v[c.l1b]->x - v[c.l1a]->x + 0.3, v[c.l1b]->y - v[c.l1a]->y);
+    FakeGeometry* const l2 =
+        app.add_line(v[c.l2a]->x, v[c.l2a]->y, v[c.l2b]->x - v[c.l2a]->x, v[c.l2b]->y - v[c.l2a]->y + 0.3);
     ZRV2_g_node* const n1 = add(l1);
     ZRV2_g_node* const n2 = add(l2);
     ZRV2_d_node* const a = constrain(ZRV_COINCIDENT, 0.0, v[c.l1a], nv[c.l1a], l1, n1);
@@ -351,7 +359,8 @@ TEST_F(CircleRuleSetTest, ParallelTangentsAtChordEndsMakeCirclesTouch) {
   constrain(ZRV_COINCIDENT, 0.0, p2, np2, c0, n0);
   constrain(ZRV_COINCIDENT, 0.0, p2, np2, d, nd);
   ZRV2_d_node* const touch = constrain(ZRV_TANGENT, 0.0, c0, n0, d, nd);
-  for (auto [g, n] : {std::pair{p2, np2}, std::pair{p3, np3}, std::pair{o, no}}) constrain(ZRV_COINCIDENT, 0.0, g, n, l, nl);
+  for (auto [g, n] : {std::pair{p2, np2}, std::pair{p3, np3}, std::pair{o, no}})
+    constrain(ZRV_COINCIDENT, 0.0, g, n, l, nl);
   constrain(ZRV_COINCIDENT, 0.0, p3, np3, c0, n0);
   constrain(ZRV_COINCIDENT, 0.0, o, no, d, nd);
   constrain(ZRV_COINCIDENT, 0.0, p3, np3, m, nm);

@@ -32,7 +32,8 @@ TEST_P(ParallelogramCentresTest, PointOnTheSecondCircleIsImpliedByTheParallelogr
   join(ZRV_CONCENTRIC, ca, a);
   join(ZRV_CONCENTRIC, ce, e);
   join(ZRV_EQUAL_RADIUS, a, e);
-  for (const auto& [pt, g] : {std::pair{p1, a}, {p1, m1}, {ca, m1}, {p1, n}, {p2, n}, {p2, u}, {ce, u}, {ce, v}, {ca, v}})
+  for (const auto& [pt, g] :
+       {std::pair{p1, a}, {p1, m1}, {ca, m1}, {p1, n}, {p2, n}, {p2, u}, {ce, u}, {ce, v}, {ca, v}})
     join(ZRV_COINCIDENT, pt, g);
   ZRV2_d_node* const p2_on_e = join(ZRV_COINCIDENT, p2, e);
   join(ZRV_PARALLEL, u, m1);

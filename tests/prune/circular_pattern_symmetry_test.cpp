@@ -46,11 +46,11 @@ TEST_P(CircularPatternSymmetryTest, SeedPairMakesTheOtherPairsImplied) {
     static_cast<ZRV2_circular_pattern_node*>(p->as_circular_pattern_node())->set_instance_count(6);
   ZRV2_star_node* const implied = star_between(a1, b1);
   ASSERT_NE(implied, nullptr);
-  EXPECT_EQ(zrv2_mirror_pattern_instances(zrv2_pattern_rules::as_pattern(p2), zrv2_pattern_rules::as_pattern(p1),
-                                          axis.node) +
-                zrv2_mirror_pattern_instances(zrv2_pattern_rules::as_pattern(p1), zrv2_pattern_rules::as_pattern(p2),
-                                              axis.node),
-            seed ? 1 : 0);
+  EXPECT_EQ(
+      zrv2_mirror_pattern_instances(zrv2_pattern_rules::as_pattern(p2), zrv2_pattern_rules::as_pattern(p1), axis.node) +
+          zrv2_mirror_pattern_instances(zrv2_pattern_rules::as_pattern(p1), zrv2_pattern_rules::as_pattern(p2),
+                                        axis.node),
+      seed ? 1 : 0);
   EXPECT_EQ(implied->get_state() == 0, seed);
   if (seed) {
     EXPECT_NE(star_between(a0, b0)->get_state(), 0);

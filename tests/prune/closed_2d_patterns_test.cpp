@@ -25,7 +25,8 @@ class Closed2dPatternTest : public zrv_test::PatternModelTest {
   }
   std::vector<ZRV2_star_node*> stars(ZRV2_g_node* p) {
     std::vector<ZRV2_star_node*> out;
-    for (const auto& s : zrv2_pattern_rules::partners_of_kind(p, PATTERN)) out.push_back(zrv2_pattern_rules::star_of(s.constraint));
+    for (const auto& s : zrv2_pattern_rules::partners_of_kind(p, PATTERN))
+      out.push_back(zrv2_pattern_rules::star_of(s.constraint));
     return out;
   }
   std::vector<Node> axes;
@@ -63,8 +64,8 @@ TEST_P(Closed2dLoopTest, ParallelPatternThatMovesAlikeHandsOverItsRelations) {
     const std::vector<ZRV2_star_node*> p3_stars = stars(p3);
     ASSERT_EQ(p1_stars.size(), 1u);
     ASSERT_EQ(p3_stars.size(), 1u);
-    const int changed = zrv2_prune_closed_2d_patterns(&root()->unknown_list, &root()->internal_d_list, 4,
-                                                      root()->context());
+    const int changed =
+        zrv2_prune_closed_2d_patterns(&root()->unknown_list, &root()->internal_d_list, 4, root()->context());
     EXPECT_EQ(changed, c.moved ? 1 : 0);
     // Whichever of the two x patterns the list shows first keeps the relations: the other's star
     // is PRUNED and its relation restated on the first; the two nodes are one afterwards.

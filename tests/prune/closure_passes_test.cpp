@@ -22,7 +22,9 @@ using zrv_test::FakeGeometry;
 constexpr double kPi = 3.14159265358979323846;
 
 // Distance of point (x, y) from a line of the fake application.
-double off_line(double x, double y, const FakeGeometry* l) { return std::fabs((x - l->x) * l->dy - (y - l->y) * l->dx); }
+double off_line(double x, double y, const FakeGeometry* l) {
+  return std::fabs((x - l->x) * l->dy - (y - l->y) * l->dx);
+}
 double off_line(const FakeGeometry* p, const FakeGeometry* l) { return off_line(p->x, p->y, l); }
 // Sine of the angle between two lines (0 when parallel); cosine (0 when perpendicular).
 double sine(const FakeGeometry* a, const FakeGeometry* b) { return std::fabs(a->dx * b->dy - a->dy * b->dx); }

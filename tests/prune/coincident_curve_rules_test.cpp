@@ -98,9 +98,11 @@ TEST_F(CoincidentSplineTest, RigidSplinesMadeCoincidentSolve) {
     Fixed fixed;
     double turn;
   };
-  for (const Case c : {Case{kFirstFixed, 0.3}, Case{kNeitherFixed, 0.3}, Case{kSecondFixed, 0.3}, Case{kFirstFixed, -0.9},
-                       Case{kFirstFixed, 2.5}, Case{kNeitherFixed, -2.8}}) {
-    SCOPED_TRACE(std::string(c.fixed == kFirstFixed ? "first fixed" : c.fixed == kSecondFixed ? "second fixed" : "neither fixed") +
+  for (const Case c : {Case{kFirstFixed, 0.3}, Case{kNeitherFixed, 0.3}, Case{kSecondFixed, 0.3},
+                       Case{kFirstFixed, -0.9}, Case{kFirstFixed, 2.5}, Case{kNeitherFixed, -2.8}}) {
+    SCOPED_TRACE(std::string(c.fixed == kFirstFixed    ? "first fixed"
+                             : c.fixed == kSecondFixed ? "second fixed"
+                                                       : "neither fixed") +
                  ", drawn turned by " + std::to_string(c.turn));
     FakeGeometry* ga = nullptr;
     FakeGeometry* gb = nullptr;

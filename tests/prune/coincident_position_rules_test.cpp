@@ -59,7 +59,8 @@ class CoincidentPositionTest : public zrv_test::PruneSketch {
       const FakeGeometry* a = ring[i];
       const FakeGeometry* b = ring[(i + 1) % ring.size()];
       const double d = std::hypot(a->x - b->x, a->y - b->y);
-      const double gap = std::min(std::fabs(d - (a->radius + b->radius)), std::fabs(d - std::fabs(a->radius - b->radius)));
+      const double gap =
+          std::min(std::fabs(d - (a->radius + b->radius)), std::fabs(d - std::fabs(a->radius - b->radius)));
       EXPECT_NEAR(gap, 0.0, 1e-7) << "circles " << i << " and " << (i + 1) % ring.size();
     }
   }
@@ -78,11 +79,9 @@ TEST(PositionOrderTest, ByXThenYWithinTheTolerance) {
     int expected;
   };
   const Case cases[] = {
-      {{1, 0.0, 5.0, 1e-4}, {2, 1.0, 0.0, 1e-4}, -1},
-      {{1, 1.0, 0.0, 1e-4}, {2, 0.0, 5.0, 1e-4}, 1},
-      {{1, 1.0, 0.0, 1e-4}, {2, 1.00005, -3.0, 1e-4}, 1},   // x within the tolerance: y decides
-      {{1, 1.0, -3.0, 1e-4}, {2, 1.00005, 0.0, 1e-4}, -1},
-      {{1, 1.0, 2.0, 1e-4}, {2, 1.00005, 2.00005, 1e-4}, 0},
+      {{1, 0.0, 5.0, 1e-4}, {2, 1.0, 0.0, 1e-4}, -1},      {{1, 1.0, 0.0, 1e-4}, {2, 0.0, 5.0, 1e-4}, 1},
+      {{1, 1.0, 0.0, 1e-4}, {2, 1.00005, -3.0, 1e-4}, 1},  // x within the tolerance: y decides
+      {{1, 1.0, -3.0, 1e-4}, {2, 1.00005, 0.0, 1e-4}, -1}, {{1, 1.0, 2.0, 1e-4}, {2, 1.00005, 2.00005, 1e-4}, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(zrv2_position_order(&c.a, &c.b), c.expected);
 }

@@ -55,8 +55,8 @@ class ConcentricTangentRulesTest : public ::testing::Test {
     return d;
   }
   ZRV2_d_node* equal_distances(Node a, Node b, Node c, Node d) {
-    ZRV2_d_node* const e = ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, a.owner, b.owner), a.node, b.node,
-                                      c.node, d.node);
+    ZRV2_d_node* const e =
+        ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, a.owner, b.owner), a.node, b.node, c.node, d.node);
     EXPECT_NE(e, nullptr);
     return e;
   }
@@ -121,9 +121,10 @@ TEST_F(ConcentricTangentRulesTest, TangentThroughTouchingPointOfEqualGapCircle) 
   }
 }
 
-// Circle C0 (radius 5, fixed) with tangent E (free: a TANGENT between two fixed geometries is no link); W concentric at gap 2 holds a point P on the line A at E's
-// distance 2 (the gap's group); B centred at P with radius 1 touches D (concentric, gap 1 to W, the
-// radius's group) at Q; the line L through Q parallel to E touches D, its TANGENT adds nothing.
+// Circle C0 (radius 5, fixed) with tangent E (free: a TANGENT between two fixed geometries is no link); W concentric at
+// gap 2 holds a point P on the line A at E's distance 2 (the gap's group); B centred at P with radius 1 touches D
+// (concentric, gap 1 to W, the radius's group) at Q; the line L through Q parallel to E touches D, its TANGENT adds
+// nothing.
 TEST_F(ConcentricTangentRulesTest, TangentAtTouchingPointOfCentredCircle) {
   const Node c0 = circle(0, 0, 5, true);
   const Node e = line(-4, 5.1, 1, 0.02);

@@ -111,9 +111,9 @@ TEST_F(ConicEndTangentTest, MainLoopPutsTheApexOnAStartTangent) {
   struct Case {
     const char* name;
     double t;
-    bool settled;    // the help point's mode word is 0
-    bool start_on;   // A0 is on the line already
-    bool apex_on;    // expected: the apex is put on the line
+    bool settled;   // the help point's mode word is 0
+    bool start_on;  // A0 is on the line already
+    bool apex_on;   // expected: the apex is put on the line
   };
   const Case cases[] = {{"settled at the start", 0.0, true, false, true},
                         {"settled elsewhere", 0.3, true, true, false},
@@ -194,7 +194,9 @@ TEST_F(ConicRuleTest, StartTangentCarriesTheApexWhileSolving) {
   EXPECT_GE(observer.changes.count(zrv2_loop_position(66)), 1u);
   EXPECT_EQ(ZRV_status_d(h, tangent), D_SOLVED);
   EXPECT_EQ(ZRV_status_d(h, start_on), D_SOLVED);
-  const auto off_line = [pl](const FakeGeometry* p) { return std::fabs((p->x - pl->x) * pl->dy - (p->y - pl->y) * pl->dx); };
+  const auto off_line = [pl](const FakeGeometry* p) {
+    return std::fabs((p->x - pl->x) * pl->dy - (p->y - pl->y) * pl->dx);
+  };
   EXPECT_NEAR(off_line(pa0), 0.0, 1e-9);
   EXPECT_NEAR(off_line(pk), 0.0, 1e-9);
 }

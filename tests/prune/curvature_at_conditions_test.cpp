@@ -54,7 +54,8 @@ class CurvatureAtConditionsTest : public zrv_test::PruneSketch {
     if (h != nullptr) h->manager->root_system->prune_observer = nullptr;
   }
 
-  // A flexible cubic Bezier with one second-derivative condition at `at` of target (dx, dy), an equal curvature with a free line whose help parameter on the spline is 0.5 (free).
+  // A flexible cubic Bezier with one second-derivative condition at `at` of target (dx, dy), an equal curvature with a
+  // free line whose help parameter on the spline is 0.5 (free).
   void build(double at, double dx, double dy, int duration = ZRV_BS_IDURATION_ALWAYS) {
     double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
     int types[1] = {ZRV_BS_ITYPE_DERIV2};

@@ -34,8 +34,8 @@ class DirectedDistanceDragTest : public EqualDistanceSketch {
 
 struct MeasureCase {
   const char* name;
-  int kind;              // how the application measures the distance
-  double lx, ly;         // direction of the fixed reference line R
+  int kind;       // how the application measures the distance
+  double lx, ly;  // direction of the fixed reference line R
 };
 
 // P at 4 from the fixed A at the origin, measured along x (a fixed direction, square to a vertical

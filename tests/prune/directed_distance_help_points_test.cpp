@@ -78,8 +78,8 @@ class DirectedDistanceHelpPointTest : public EqualDistanceSketch {
 
 struct HelpCase {
   const char* name;
-  bool held;       // the application holds the help point at u = 0.5
-  double tx, ty;   // the direction helper line 1 must run along (up to sense)
+  bool held;      // the application holds the help point at u = 0.5
+  double tx, ty;  // the direction helper line 1 must run along (up to sense)
 };
 
 // The distance of 2 from the fixed curve to P is measured along (0, 1), its help point on the curve at

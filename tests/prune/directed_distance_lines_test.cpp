@@ -55,8 +55,8 @@ class DirectedDistanceLinesTest : public EqualDistanceSketch {
 
 struct MeasureCase {
   const char* name;
-  int kind;            // ZRV_FIXED_DIRECTION, ZRV_PERPENDICULAR_TO_LINE or ZRV_PARALLEL_TO_LINE
-  double ux, uy;       // the helper lines' expected direction (up to sense)
+  int kind;       // ZRV_FIXED_DIRECTION, ZRV_PERPENDICULAR_TO_LINE or ZRV_PARALLEL_TO_LINE
+  double ux, uy;  // the helper lines' expected direction (up to sense)
 };
 
 // A is fixed at the origin, P free at (2.5, 0.3); R a fixed line along (0.6, 0.8). Measured along
@@ -101,7 +101,8 @@ TEST_F(DirectedDistanceLinesTest, DirectedDistanceBecomesTwoHelperLinesThroughIt
 }
 
 // Without a fixed line square to the direction, a fixed internal one is made through the agreed
-// point (the search passes over it); a fixed ordinary line square to it is taken instead. A plain distance is left alone.
+// point (the search passes over it); a fixed ordinary line square to it is taken instead. A plain distance is left
+// alone.
 TEST_F(DirectedDistanceLinesTest, FixedDirectionFindsOrMakesItsDirectionLine) {
   const Node a = point(0, 0, true);
   const Node p = point(2.5, 0.3);

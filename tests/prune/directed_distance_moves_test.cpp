@@ -48,10 +48,9 @@ TEST_F(DirectedDistanceMoveTest, FixedLineTurnedByTheMoveNoLongerHoldsTheHelperL
   const double shift[9] = {1, 0, 0.5, 0, 1, -1.5, 0, 0, 1};
   const double* transforms[] = {turn, shift};
   ZRV2_g_node* moved[] = {f.node, p.node};
-  EXPECT_NE(ZRV_move_and_evaluate(h, 2, moved, transforms, nullptr, nullptr, ZRV_STANDARD_SOLVE),
-            ZRV_M_AND_E_FAILED);
+  EXPECT_NE(ZRV_move_and_evaluate(h, 2, moved, transforms, nullptr, nullptr, ZRV_STANDARD_SOLVE), ZRV_M_AND_E_FAILED);
   EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
-  EXPECT_NEAR(f.owner->dx, 0.0, 1e-9);                        // F was turned as asked
+  EXPECT_NEAR(f.owner->dx, 0.0, 1e-9);  // F was turned as asked
   EXPECT_NEAR(std::fabs(f.owner->dy), 1.0, 1e-9);
   EXPECT_NEAR(cross_directions(g.owner, f.owner), 0.0, 1e-6);  // G follows F
   EXPECT_NEAR(side(p.owner, g.owner), 0.0, 1e-6);              // P stays on G

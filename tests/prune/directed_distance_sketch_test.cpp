@@ -45,9 +45,9 @@ class DirectedDistanceSketchTest : public EqualDistanceSketch {
 
 struct MeasureCase {
   const char* name;
-  int kind;                // how the application measures the distance
-  double ux, uy;           // the unit measuring direction that follows from it
-  double solved_x;         // where P ends on the ground line, nearest its start
+  int kind;         // how the application measures the distance
+  double ux, uy;    // the unit measuring direction that follows from it
+  double solved_x;  // where P ends on the ground line, nearest its start
 };
 
 // P is held on the fixed ground line y = 0 and starts at (2.5, 0.3); A is fixed at the origin and
@@ -151,9 +151,9 @@ TEST_F(DirectedDistanceSketchTest, ContradictedDirectedDistanceIsNotReportedSolv
 
 struct SignedCase {
   const char* name;
-  int kind;         // fixed direction (1, 0) or along the fixed line R through the origin along (1, 0)
-  int sense;        // ZRV_ALIGNMENT_ALIGN: B lies 4 along the direction from A; ANTI_ALIGN: against it
-  double start_x;   // B's start, on the side the sign does not ask for
+  int kind;        // fixed direction (1, 0) or along the fixed line R through the origin along (1, 0)
+  int sense;       // ZRV_ALIGNMENT_ALIGN: B lies 4 along the direction from A; ANTI_ALIGN: against it
+  double start_x;  // B's start, on the side the sign does not ask for
   double solved_x;
 };
 

@@ -38,8 +38,8 @@ class DirectedDistanceSolvesTest : public EqualDistanceSketch {
 
 struct MeasureCase {
   const char* name;
-  int kind;        // how the application measures the distance
-  double ux, uy;   // the unit measuring direction that follows from it
+  int kind;       // how the application measures the distance
+  double ux, uy;  // the unit measuring direction that follows from it
 };
 
 // P held on the fixed line y = 0 at 4 from the fixed A at the origin, the fixed line R running along
@@ -86,9 +86,9 @@ TEST_F(DirectedDistanceSolvesTest, EndsOwnLineInTheMeasuringDirectionIsReused) {
   set_up();
   ZRV2_directed_d_node* const made = d->proxy != nullptr ? d->proxy->as_directed_d_node() : nullptr;
   ASSERT_NE(made, nullptr);
-  EXPECT_EQ(made->support_2, on);                 // P's own COINCIDENT ties its helper line
+  EXPECT_EQ(made->support_2, on);  // P's own COINCIDENT ties its helper line
   EXPECT_NE(made->support_1, nullptr);
-  EXPECT_NE(made->support_1, on);                 // A has no line to lend: a support of its own
+  EXPECT_NE(made->support_1, on);  // A has no line to lend: a support of its own
   ZRV2_g_node* const h2 = made->second_end_node();
   int lent = 0, direction = 0;
   root()->internal_d_list.for_each_flat([&](ZRV2_v_node* v) {

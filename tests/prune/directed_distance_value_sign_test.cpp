@@ -26,8 +26,8 @@ class DirectedDistanceValueSignTest : public EqualDistanceSketch {
 
 struct SignCase {
   const char* name;
-  double value;    // what the application gives
-  int sense;       // ZRV_ALIGNMENT_* of the directed distance: none keeps it unsigned
+  double value;  // what the application gives
+  int sense;     // ZRV_ALIGNMENT_* of the directed distance: none keeps it unsigned
 };
 
 // K2 lies 3 above K1 along (0, 1) and each circle is asked to lie outside the other. Given as 3 the

@@ -126,17 +126,17 @@ TEST_F(RigidAngles, WholeQuarterTurnsBecomeDirectedConstraintsAndSolve) {
     double want_dot, want_cross;  // of the solved directions
   };
   const Case cases[] = {
-      {90.0, 0.0, 1.0},      // anticlockwise perpendicular
-      {-90.0, 0.0, -1.0},    // 270: clockwise
-      {450.0, 0.0, 1.0},     // one whole turn more than 90
-      {180.0, -1.0, 0.0},    // anti-aligned
-      {-1.0, 1.0, 0.0},      // just below a whole turn (set below): aligned
+      {90.0, 0.0, 1.0},    // anticlockwise perpendicular
+      {-90.0, 0.0, -1.0},  // 270: clockwise
+      {450.0, 0.0, 1.0},   // one whole turn more than 90
+      {180.0, -1.0, 0.0},  // anti-aligned
+      {-1.0, 1.0, 0.0},    // just below a whole turn (set below): aligned
   };
   const double resolution = h->manager->root_system->context()->angular_resolution;
   for (const Case& k : cases) {
     SCOPED_TRACE(k.degrees);
-    const double radians =
-        k.degrees < 0.0 && k.degrees > -2.0 ? 2.0 * std::numbers::pi - resolution / 2.0 : k.degrees * std::numbers::pi / 180.0;
+    const double radians = k.degrees < 0.0 && k.degrees > -2.0 ? 2.0 * std::numbers::pi - resolution / 2.0
+                                                               : k.degrees * std::numbers::pi / 180.0;
     FakeGeometry* a = app.add_line(0, 0, 1, 0.1);
     FakeGeometry* b = app.add_line(0, 0, 0.8, 0.6);
     ZRV2_g_node* na = add(a, true);
@@ -320,10 +320,8 @@ TEST_F(SymmetricLines, SenseOfMirroredLinesFollowsTheAxisAlongOrAcrossThem) {
     bool conflict;
   };
   const Case cases[] = {
-      {false, ZRV_ALIGNMENT_NOT_SPECIFIED, false},
-      {false, ZRV_ALIGNMENT_ALIGN, false},
-      {false, ZRV_ALIGNMENT_ANTI_ALIGN, true},
-      {true, ZRV_ALIGNMENT_ALIGN, true},
+      {false, ZRV_ALIGNMENT_NOT_SPECIFIED, false}, {false, ZRV_ALIGNMENT_ALIGN, false},
+      {false, ZRV_ALIGNMENT_ANTI_ALIGN, true},     {true, ZRV_ALIGNMENT_ALIGN, true},
       {true, ZRV_ALIGNMENT_ANTI_ALIGN, false},
   };
   for (const Case& k : cases) {

@@ -53,10 +53,10 @@ class DirectionPreparationTest : public EqualDistanceSketch {
 
 struct SidedCase {
   const char* name;
-  int side1, side2;        // the sides the application asks at the lower and the upper circle
-  int helper1, helper2;    // the sides the directed node gets, seen from the helper lines
-  int parallels;           // internal PARALLELs expected between the helper lines
-  std::uint32_t bits;      // their sense bits
+  int side1, side2;      // the sides the application asks at the lower and the upper circle
+  int helper1, helper2;  // the sides the directed node gets, seen from the helper lines
+  int parallels;         // internal PARALLELs expected between the helper lines
+  std::uint32_t bits;    // their sense bits
 };
 
 // A distance from the circle K1 below to the circle K2 above, measured along (0, 1), is rebuilt
@@ -131,10 +131,10 @@ TEST_F(DirectionPreparationTest, SidedDirectedDistanceBetweenCirclesSolves) {
 
 struct LikeCase {
   const char* name;
-  int kind;              // the relation between the two lines
-  int alignment;         // what the application answers for it
-  int parallels;         // internal PARALLELs expected
-  std::uint32_t bits;    // their sense bits
+  int kind;            // the relation between the two lines
+  int alignment;       // what the application answers for it
+  int parallels;       // internal PARALLELs expected
+  std::uint32_t bits;  // their sense bits
 };
 
 // Like geometries related by a COINCIDENT or a DISTANCE: an alignment the application gives becomes

@@ -265,8 +265,8 @@ TEST_F(EdgeConnectionRulesTest, OffsetPartners) {
     bool partners;
   };
   const Case cases[] = {
-      {c1, c2, true},        {l1, l2, true},  {c, o, true},           {o, c, true},        {twin, o, true},
-      {stranger, o, false},  {c1, l1, false}, {c, stranger, false},   {o, nullptr, false},
+      {c1, c2, true},       {l1, l2, true},  {c, o, true},         {o, c, true},        {twin, o, true},
+      {stranger, o, false}, {c1, l1, false}, {c, stranger, false}, {o, nullptr, false},
   };
   for (const Case& k : cases) EXPECT_EQ(zrv2_is_offset_partner(k.a, k.b), k.partners);
   c2->location_class = 8;

@@ -153,7 +153,8 @@ TEST_F(EllipseConfigurationTest, TwoQuarterPointsOfOneClassEmptyTheRecord) {
   FakeGeometry* const other = app.add_point(-4.0, 0.0);
   ZRV2_g_node* const no = add(other);
   no->identity_class = nq->identity_class;  // one point standing at both ends of the first axis
-  ZRV2_d_node* const far_end = zrv2_new_constraint_at_parameter(COINCIDENT, ne, no, 2.0 * kHalfPi, &system->internal_d_list);
+  ZRV2_d_node* const far_end =
+      zrv2_new_constraint_at_parameter(COINCIDENT, ne, no, 2.0 * kHalfPi, &system->internal_d_list);
   ASSERT_NE(far_end, nullptr);
   ZRV2_p_node* p = nullptr;
   ASSERT_NE(zrv2_find_help_point(ne, far_end, &p), 0);

@@ -40,9 +40,7 @@ class EllipseRulesTest : public zrv_test::PruneSketch {
     ellipse_minor_radii()[g] = b;
     return g;
   }
-  static double on_ellipse(const FakeGeometry* p, double a, double b) {
-    return std::hypot(p->x / a, p->y / b) - 1.0;
-  }
+  static double on_ellipse(const FakeGeometry* p, double a, double b) { return std::hypot(p->x / a, p->y / b) - 1.0; }
 };
 
 }  // namespace
@@ -217,8 +215,8 @@ TEST_F(EllipseRulesTest, ConcentricCircleTouchingAtVertexHoldsTheVertexPoint) {
 }
 
 // A fixed ellipse, two circles touching it and each other at one point, that point on all three and
-// held on the major axis line (so at the vertex (4, 0)): the three contacts are one place, so one of the three tangencies is implied by the other
-// two and released; the sketch still solves with the circles through the vertex.
+// held on the major axis line (so at the vertex (4, 0)): the three contacts are one place, so one of the three
+// tangencies is implied by the other two and released; the sketch still solves with the circles through the vertex.
 TEST_F(EllipseRulesTest, EllipseAndTwoCirclesTouchingAtOnePointLoseOneTangency) {
   FakeGeometry* const e = add_ellipse(4, 2);
   FakeGeometry* const b = app.add_circle(5.3, 0.0, 1.2);

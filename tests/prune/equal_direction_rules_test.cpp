@@ -72,7 +72,8 @@ class EqualDirectionTest : public zrv_test::PruneSketch {
     return node;
   }
   // A two-ended constraint with both help parameters held at the given values.
-  ZRV2_d_node* held(int type, FakeGeometry* ga, ZRV2_g_node* a, double ta, FakeGeometry* gb, ZRV2_g_node* b, double tb) {
+  ZRV2_d_node* held(int type, FakeGeometry* ga, ZRV2_g_node* a, double ta, FakeGeometry* gb, ZRV2_g_node* b,
+                    double tb) {
     FakeDimension* const d = app.add_dimension(type, 0.0, ga, gb);
     d->has_parameters = true;
     d->parameters[0] = ta;

@@ -55,8 +55,8 @@ class EqualDistanceSketch : public ::testing::Test {
     return d;
   }
   ZRV2_d_node* equal(Node a, Node b, Node c, Node d) {
-    ZRV2_d_node* const e = ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, a.owner, b.owner), a.node, b.node,
-                                      c.node, d.node);
+    ZRV2_d_node* const e =
+        ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, a.owner, b.owner), a.node, b.node, c.node, d.node);
     EXPECT_NE(e, nullptr);
     return e;
   }
@@ -115,7 +115,9 @@ class EqualDistanceSketch : public ::testing::Test {
 
   static double distance(const FakeGeometry* a, const FakeGeometry* b) { return std::hypot(a->x - b->x, a->y - b->y); }
   // Signed distance of a point from a line (fake lines keep a unit direction).
-  static double side(const FakeGeometry* p, const FakeGeometry* l) { return (p->x - l->x) * l->dy - (p->y - l->y) * l->dx; }
+  static double side(const FakeGeometry* p, const FakeGeometry* l) {
+    return (p->x - l->x) * l->dy - (p->y - l->y) * l->dx;
+  }
   static double cross_directions(const FakeGeometry* a, const FakeGeometry* b) { return a->dx * b->dy - a->dy * b->dx; }
   static double dot_directions(const FakeGeometry* a, const FakeGeometry* b) { return a->dx * b->dx + a->dy * b->dy; }
 

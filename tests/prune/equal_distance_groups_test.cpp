@@ -58,8 +58,8 @@ class EqualDistanceGroupsTest : public ::testing::Test {
     return d;
   }
   ZRV2_d_node* equal_distances(Node a, Node b, Node c, Node d) {
-    ZRV2_d_node* const e = ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, a.owner, b.owner), a.node, b.node,
-                                      c.node, d.node);
+    ZRV2_d_node* const e =
+        ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, a.owner, b.owner), a.node, b.node, c.node, d.node);
     EXPECT_NE(e, nullptr);
     return e;
   }

@@ -167,8 +167,8 @@ TEST_F(EqualDistanceSolvesTest, RightIsoscelesCornerWithEqualParallelTailsSolves
   const Node t = line(3, 0, 1, 0.9);
   const Node f = line(0, 3, 1, 1.05);
   const Node g = line(3 + h, h, -1, 1.1);
-  for (const auto& [pt, ln] : {std::pair{p, l1}, {q, l1}, {p, l2}, {r, l2}, {p, u}, {q, t}, {s, t}, {r, f}, {d, f},
-                               {s, g}, {d, g}})
+  for (const auto& [pt, ln] :
+       {std::pair{p, l1}, {q, l1}, {p, l2}, {r, l2}, {p, u}, {q, t}, {s, t}, {r, f}, {d, f}, {s, g}, {d, g}})
     keep(join(ZRV_COINCIDENT, pt, ln));
   keep(join(ZRV_PERPENDICULAR, l1, l2));
   keep(join(ZRV_PARALLEL, u, t));
@@ -186,8 +186,8 @@ TEST_F(EqualDistanceSolvesTest, RightIsoscelesCornerWithEqualParallelTailsSolves
   EXPECT_NEAR(cross_directions(u.owner, t.owner), 0.0, 1e-6);
   EXPECT_NEAR(cross_directions(f.owner, t.owner), 0.0, 1e-6);
   EXPECT_NEAR(dot_directions(g.owner, f.owner), 0.0, 1e-6);
-  for (const auto& [pt, ln] : {std::pair{p, l1}, {q, l1}, {p, l2}, {r, l2}, {p, u}, {q, t}, {s, t}, {r, f}, {d, f},
-                               {s, g}, {d, g}})
+  for (const auto& [pt, ln] :
+       {std::pair{p, l1}, {q, l1}, {p, l2}, {r, l2}, {p, u}, {q, t}, {s, t}, {r, f}, {d, f}, {s, g}, {d, g}})
     EXPECT_NEAR(gap(pt.owner, ln.owner), 0.0, 1e-6);
 }
 

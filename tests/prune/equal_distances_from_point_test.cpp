@@ -69,8 +69,8 @@ TEST_F(EqualDistancesFromPointTest, WithoutLineThroughThePointsNoPerpendicularIs
 // Three points on one line with |PQ| = |QX|: X on P's side of Q is P; on the other side it is not.
 TEST_F(EqualDistancesFromPointTest, EqualDistanceOnOneRayMakesPointsCoincide) {
   struct Case {
-    double x;            // start of X along the line (Q near 4, P fixed at 1)
-    bool coincides;      // X is on P's side of Q
+    double x;        // start of X along the line (Q near 4, P fixed at 1)
+    bool coincides;  // X is on P's side of Q
   };
   for (const Case c : {Case{1.5, true}, Case{7.2, false}}) {
     SCOPED_TRACE(c.x);

@@ -59,8 +59,7 @@ TEST_F(EqualDistancesOnCirclesTest, ChordPointsAtOneDistanceFromAPointOfTheCircl
 // Q and R on a circle at one group distance from its point P: mirror images about the diameter
 // through P only when they start on opposite sides of it; an inscribed equilateral triangle (|QR| in
 // the same group) has no preferred axis.
-class DiameterMirrorTest : public EqualDistanceSketch,
-                           public ::testing::WithParamInterface<std::pair<double, bool>> {};
+class DiameterMirrorTest : public EqualDistanceSketch, public ::testing::WithParamInterface<std::pair<double, bool>> {};
 
 TEST_P(DiameterMirrorTest, PointsAtOneDistanceFromAPointOfTheCircleMirrorAboutItsDiameter) {
   const double r_angle = GetParam().first;

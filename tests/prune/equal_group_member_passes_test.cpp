@@ -106,7 +106,8 @@ class EqualGroupMemberPassesTest : public EqualDistanceSketch {
   }
   static double length(const Node& a, const Node& b) { return distance(a.owner, b.owner); }
   static double cross_of(const Node& a, const Node& b, const Node& c, const Node& d) {
-    return (b.owner->x - a.owner->x) * (d.owner->y - c.owner->y) - (b.owner->y - a.owner->y) * (d.owner->x - c.owner->x);
+    return (b.owner->x - a.owner->x) * (d.owner->y - c.owner->y) -
+           (b.owner->y - a.owner->y) * (d.owner->x - c.owner->x);
   }
 };
 
@@ -181,8 +182,8 @@ TEST_F(EqualGroupMemberPassesTest, DuplicateMemberIsReleasedAndTheSketchSolves) 
   const Node d = point(3.3, 5.2);
   const Node e = point(-0.2, 9);
   const Node f = point(2.6, 9.3);
-  std::vector<ZRV2_d_node*> made = {join(ZRV_COINCIDENT, b, b2), join(ZRV_DISTANCE, a, b, 3.0),
-                                    equal(a, b, c, d), equal(a, b2, e, f)};
+  std::vector<ZRV2_d_node*> made = {join(ZRV_COINCIDENT, b, b2), join(ZRV_DISTANCE, a, b, 3.0), equal(a, b, c, d),
+                                    equal(a, b2, e, f)};
   // The two members by their own ends, taken at the first rule; one of them is released by the
   // tail.
   class Watch : public ZRV2_prune_observer {
@@ -227,8 +228,7 @@ struct SpanFigure {
   int released;      // members the pass releases
 };
 
-class CircleSpannedMembersTest : public EqualGroupMemberPassesTest,
-                                 public ::testing::WithParamInterface<SpanFigure> {};
+class CircleSpannedMembersTest : public EqualGroupMemberPassesTest, public ::testing::WithParamInterface<SpanFigure> {};
 
 // Two circles, each with a line through its centre point O cutting it at P and Q. The group ties
 // P1-Q1 to P2-Q2 (diameters) or O1-P1 to O2-P2 (radii); with equal radii the second member is equal
@@ -249,10 +249,8 @@ TEST_P(CircleSpannedMembersTest, MembersSpanningEqualCirclesRepeatTheirEquality)
   const Disc one = disc(0);
   const Disc two = disc(20);
   if (fig.equal_radii) join(ZRV_EQUAL_RADIUS, one.c, two.c);
-  if (fig.diameters)
-    equal(one.p, one.q, two.p, two.q);
-  else
-    equal(one.o, one.p, two.o, two.p);
+  if (fig.diameters) equal(one.p, one.q, two.p, two.q);
+  else equal(one.o, one.p, two.o, two.p);
   int count = -1;
   std::vector<ZRV2_d_node*> members;
   set_up_and_probe([&] {
@@ -414,9 +412,9 @@ TEST_F(EqualGroupMemberPassesTest, MirrorImageMemberIsReleasedAndTheSketchSolves
   EXPECT_NEAR(std::fabs(side(r.owner, l.owner)), 5.0, 1e-6);
   EXPECT_NEAR(std::fabs(side(r2.owner, l2.owner)), 5.0, 1e-6);
   EXPECT_NEAR(r.owner->x + r2.owner->x, 0.0, 1e-6);
-  EXPECT_NEAR(l.owner->x + l2.owner->x - (l.owner->dx / l.owner->dy) * l.owner->y -
-                  (l2.owner->dx / l2.owner->dy) * l2.owner->y,
-              0.0, 1e-6);
+  EXPECT_NEAR(
+      l.owner->x + l2.owner->x - (l.owner->dx / l.owner->dy) * l.owner->y - (l2.owner->dx / l2.owner->dy) * l2.owner->y,
+      0.0, 1e-6);
 }
 
 // ---- parallel ladders ----
@@ -435,16 +433,10 @@ class ParallelLadderTest : public EqualGroupMemberPassesTest, public ::testing::
     Node a, b, u, w, m, n, aw, ub;
   };
   Quad quad(double shift) {
-    Quad s{point(0, 0),
-           point(4 + shift, 0),
-           point(1, 2),
-           point(5 + shift, 2.1),
-           line(0, 0, 1, 0),
-           line(1, 2, 1, 0.02),
-           line(0, 0, 5, 2),
-           line(1, 2, 3, -2)};
-    for (const auto& [pt, ln] : {std::pair{s.a, s.m}, {s.b, s.m}, {s.u, s.n}, {s.w, s.n}, {s.a, s.aw}, {s.w, s.aw},
-                                 {s.u, s.ub}, {s.b, s.ub}})
+    Quad s{point(0, 0),      point(4 + shift, 0), point(1, 2),      point(5 + shift, 2.1),
+           line(0, 0, 1, 0), line(1, 2, 1, 0.02), line(0, 0, 5, 2), line(1, 2, 3, -2)};
+    for (const auto& [pt, ln] :
+         {std::pair{s.a, s.m}, {s.b, s.m}, {s.u, s.n}, {s.w, s.n}, {s.a, s.aw}, {s.w, s.aw}, {s.u, s.ub}, {s.b, s.ub}})
       join(ZRV_COINCIDENT, pt, ln);
     join(ZRV_PARALLEL, s.m, s.n);
     return s;
@@ -665,8 +657,7 @@ TEST_P(CollinearSumsTest, SpansOfEqualPartsInTheSameOrder) {
   EXPECT_EQ(gone, 2 * fig.released);
 }
 
-INSTANTIATE_TEST_SUITE_P(Figures, CollinearSumsTest,
-                         ::testing::Values(SumFigure{5.0, 1}, SumFigure{-3.0, 0}));
+INSTANTIATE_TEST_SUITE_P(Figures, CollinearSumsTest, ::testing::Values(SumFigure{5.0, 1}, SumFigure{-3.0, 0}));
 
 // From moved positions: one equality of the three goes and the sketch solves with all three pairs of
 // spans equal.

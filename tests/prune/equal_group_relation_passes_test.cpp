@@ -39,8 +39,12 @@ class EqualGroupRelationPassesTest : public EqualDistanceSketch {
       ZRV2_auto_flag frame(&context->flag_pool);
       ZRV2_stack<ZRV2_d_node> released_stack;
       switch (pass) {
-        case Pass::kChains: count = zrv2_prune_offset_chain_relations(groups, released_stack, frame, context); break;
-        case Pass::kCentre: count = zrv2_prune_centre_radius_relations(groups, released_stack, frame); break;
+        case Pass::kChains:
+          count = zrv2_prune_offset_chain_relations(groups, released_stack, frame, context);
+          break;
+        case Pass::kCentre:
+          count = zrv2_prune_centre_radius_relations(groups, released_stack, frame);
+          break;
         case Pass::kComponents:
           count = zrv2_prune_equal_radii_across_components(groups, released_stack, frame, context);
           break;
@@ -59,7 +63,9 @@ class EqualGroupRelationPassesTest : public EqualDistanceSketch {
     return count;
   }
   // Centre-of-circle distance to a fake line (unit direction).
-  static double centre_to_line(const zrv_test::FakeGeometry* c, const zrv_test::FakeGeometry* l) { return std::fabs(side(c, l)); }
+  static double centre_to_line(const zrv_test::FakeGeometry* c, const zrv_test::FakeGeometry* l) {
+    return std::fabs(side(c, l));
+  }
 };
 
 // ---- relations repeated between two chains of offsets ----

@@ -49,12 +49,12 @@ class EqualRigidDistancesTest : public zrv_test::PruneSketch {
     zrv2_analysis_setup(root());
   }
   int link() {
-    return zrv2_prune_equal_rigid_distances(root()->context(), &root()->counts, &root()->unknown_list,
-                                            &root()->d_list, &root()->internal_d_list, &first, &second);
+    return zrv2_prune_equal_rigid_distances(root()->context(), &root()->counts, &root()->unknown_list, &root()->d_list,
+                                            &root()->internal_d_list, &first, &second);
   }
   int prune() {
-    return zrv2_prune_equal_rigid_distances(root()->context(), &root()->counts, &root()->unknown_list,
-                                            &root()->d_list, nullptr, nullptr, nullptr);
+    return zrv2_prune_equal_rigid_distances(root()->context(), &root()->counts, &root()->unknown_list, &root()->d_list,
+                                            nullptr, nullptr, nullptr);
   }
   // The kit-made EQUAL_DISTANCE records of links (REDUNDANT once made).
   int link_records() {
@@ -124,8 +124,8 @@ TEST_F(EqualRigidDistancesTest, GatesAndLeftOutGeometry) {
   root()->counts.rigid_dimensions = rigid;
   // Null lists and a linking call without its stacks are refused.
   EXPECT_EQ(zrv2_prune_equal_rigid_distances(nullptr, &root()->counts, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
-  EXPECT_EQ(zrv2_prune_equal_rigid_distances(root()->context(), &root()->counts, &root()->unknown_list,
-                                             &root()->d_list, &root()->internal_d_list, nullptr, nullptr),
+  EXPECT_EQ(zrv2_prune_equal_rigid_distances(root()->context(), &root()->counts, &root()->unknown_list, &root()->d_list,
+                                             &root()->internal_d_list, nullptr, nullptr),
             0);
   EXPECT_EQ(link_records(), 0);
   zrv2_prune_equal_distance_stacks(&first, &second);  // empty stacks: nothing
@@ -198,8 +198,7 @@ TEST_F(EqualRigidDistancesTest, ReleasedReferenceKeepsTheLink) {
 TEST_F(EqualRigidDistancesTest, DistanceImpliedByEqualityAndRigidTwinIsReleasedAndSolves) {
   const Pair p1 = pair(0, 0, 10.0);
   const Pair p2 = pair(0, 20, 10.0);
-  ASSERT_NE(ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, p1.a, p1.b), p1.na, p1.nb, p2.na, p2.nb),
-            nullptr);
+  ASSERT_NE(ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, p1.a, p1.b), p1.na, p1.nb, p2.na, p2.nb), nullptr);
   EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
   EXPECT_EQ((observer.released(p1.d) ? 1 : 0) + (observer.released(p2.d) ? 1 : 0), 1);
   EXPECT_NEAR(distance(p1.a, p1.b), 10.0, 1e-7);
@@ -216,10 +215,8 @@ TEST_F(EqualRigidDistancesTest, ChainOfEqualitiesReleasesEveryImpliedRigidTwin) 
   FakeGeometry* const g = app.add_point(31, 45);
   ZRV2_g_node* const ng = add(g);
   ZRV2_d_node* const other = constrain(ZRV_DISTANCE, 7.0, p3.b, p3.nb, g, ng);
-  ASSERT_NE(ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, p1.a, p1.b), p1.na, p1.nb, p2.na, p2.nb),
-            nullptr);
-  ASSERT_NE(ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, p2.a, p2.b), p2.na, p2.nb, p3.na, p3.nb),
-            nullptr);
+  ASSERT_NE(ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, p1.a, p1.b), p1.na, p1.nb, p2.na, p2.nb), nullptr);
+  ASSERT_NE(ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, p2.a, p2.b), p2.na, p2.nb, p3.na, p3.nb), nullptr);
   EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
   EXPECT_EQ((observer.released(p1.d) ? 1 : 0) + (observer.released(p2.d) ? 1 : 0) + (observer.released(p3.d) ? 1 : 0),
             2);

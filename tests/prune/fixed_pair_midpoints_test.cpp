@@ -56,7 +56,8 @@ TEST_F(FixedPairMidpointsTest, PointOnTheAxisOfTwoFixedPointsKeepsItsSideOfTheLi
     const double len = std::hypot(c.ldx, c.ldy);
     const double nx = -c.ldy / len, ny = c.ldx / len;
     const Node p = point(2.5 + c.start_side * nx, 1 + c.start_side * ny);
-    ZRV2_d_node* const m = ZRV_add_d3(h, app.add_dimension(ZRV_MIDPOINT, 0.0, a.owner, b.owner), a.node, b.node, p.node);
+    ZRV2_d_node* const m =
+        ZRV_add_d3(h, app.add_dimension(ZRV_MIDPOINT, 0.0, a.owner, b.owner), a.node, b.node, p.node);
     ASSERT_NE(m, nullptr);
     ZRV2_d_node* const d = c.line_first ? join(ZRV_DISTANCE, l, p, 2.0) : join(ZRV_DISTANCE, p, l, 2.0);
     EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
@@ -71,7 +72,8 @@ TEST_F(FixedPairMidpointsTest, PointOnTheAxisOfTwoFixedPointsKeepsItsSideOfTheLi
 
 // Equal distances from P to two fixed points say P lies on their axis: the pass states it by a
 // midpoint star and releases the member to the second point (and with it the group, left with one
-// member); the sketch solves with P kept on its side of the line. With one of the two points free the pair is not a fixed pair: nothing goes.
+// member); the sketch solves with P kept on its side of the line. With one of the two points free the pair is not a
+// fixed pair: nothing goes.
 TEST_F(FixedPairMidpointsTest, EqualDistancesToAFixedPairBecomeAMidpointAndTheSketchSolves) {
   for (const double start : {-3.3, 3.3}) {
     SCOPED_TRACE(start);

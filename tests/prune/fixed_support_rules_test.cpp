@@ -169,11 +169,11 @@ TEST_F(FixedSupportRulesTest, ClosedAndRepeatedArcLengths) {
     bool marked;
   };
   const Case cases[] = {
-      {0.5, -100, true, true},   // closed arc, less than a half turn
-      {M_PI, -100, true, false}, // a half turn: not closed by this test
-      {1.0, -100, false, false}, // one arc alone
-      {1.0, 1.0, false, true},   // two equal arcs over the same points
-      {1.0, 2.0, false, true},   // winding angles of one turn wind to the same arc
+      {0.5, -100, true, true},    // closed arc, less than a half turn
+      {M_PI, -100, true, false},  // a half turn: not closed by this test
+      {1.0, -100, false, false},  // one arc alone
+      {1.0, 1.0, false, true},    // two equal arcs over the same points
+      {1.0, 2.0, false, true},    // winding angles of one turn wind to the same arc
   };
   for (const Case& c : cases) {
     a->identity_class = 3;

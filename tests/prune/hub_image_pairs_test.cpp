@@ -69,10 +69,8 @@ TEST_F(PatternModelTest, LineAlongThePatternIsItsOwnImage) {
   const Node p0 = point(0, 0), p1 = point(3, 0), p2 = point(6, 0);
   instance(p0, p1, pattern, 1);
   instance(p1, p2, pattern, 1);
-  ZRV2_d_node* const d0 =
-      ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 2.0, p0.owner, rail), p0.node, rail_node);
-  ZRV2_d_node* const d2 =
-      ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 2.0, p2.owner, rail), p2.node, rail_node);
+  ZRV2_d_node* const d0 = ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 2.0, p0.owner, rail), p0.node, rail_node);
+  ZRV2_d_node* const d2 = ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 2.0, p2.owner, rail), p2.node, rail_node);
   ASSERT_NE(d0, nullptr);
   ASSERT_NE(d2, nullptr);
   prepare();

@@ -19,7 +19,9 @@ using zrv_test::FakeGeometry;
 constexpr double kTol = 1e-7;
 
 // Distance of (x, y) from the line.
-double off_line(double x, double y, const FakeGeometry* l) { return std::fabs((x - l->x) * l->dy - (y - l->y) * l->dx); }
+double off_line(double x, double y, const FakeGeometry* l) {
+  return std::fabs((x - l->x) * l->dy - (y - l->y) * l->dx);
+}
 
 class ParallelMirrorSketch : public zrv_test::PruneSketch {
  protected:

@@ -155,4 +155,3 @@ TEST_F(InterpolatedSplineSketch, SymmetryOfSplinesThroughMirroredPointsIsRelease
     EXPECT_NEAR(pb[1], ry, kTolerance) << "t " << t;
   }
 }
-

@@ -112,8 +112,8 @@ class EqualTangentLengthsTest : public EqualDistanceSketch {
     f.c = circle(cx + 0.02, 0.03, 2.4 * s);
     f.y = point(cx - 1.92 * s, 1.44 * s + 0.02);
     f.z = point(cx + 1.92 * s, 1.44 * s - 0.02);
-    for (const auto& [p, g] : {std::pair{f.x, l}, {f.w, l}, {f.x, f.m1}, {f.y, f.m1}, {f.y, f.c}, {f.z, f.c},
-                               {f.z, f.m2}, {f.w, f.m2}})
+    for (const auto& [p, g] :
+         {std::pair{f.x, l}, {f.w, l}, {f.x, f.m1}, {f.y, f.m1}, {f.y, f.c}, {f.z, f.c}, {f.z, f.m2}, {f.w, f.m2}})
       join(ZRV_COINCIDENT, p, g);
     join(ZRV_TANGENT, f.c, f.m1);
     join(ZRV_TANGENT, f.c, f.m2);

@@ -146,7 +146,8 @@ TEST_F(PatternImageTest, ImageAfterStepsFollowsTheStars) {
   EXPECT_EQ(zrv2_find_pattern_image(c.node, p, -3, nullptr, 1), a.node);
   EXPECT_EQ(zrv2_find_pattern_image(a.node, p, 2, nullptr, 1), nullptr);
   ZRV2_star_node* ab = nullptr;
-  for (const auto& s : zrv2_pattern_rules::partners_of_kind(a.node, PATTERN)) ab = zrv2_pattern_rules::star_of(s.constraint);
+  for (const auto& s : zrv2_pattern_rules::partners_of_kind(a.node, PATTERN))
+    ab = zrv2_pattern_rules::star_of(s.constraint);
   ASSERT_NE(ab, nullptr);
   EXPECT_EQ(zrv2_find_pattern_image(a.node, p, 3, ab, 1), nullptr);
   EXPECT_EQ(zrv2_find_pattern_image(nullptr, p, 3, nullptr, 1), nullptr);

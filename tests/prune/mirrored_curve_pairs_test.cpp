@@ -89,9 +89,9 @@ TEST_F(MirroredConicsTest, ConicOnTiedControlPointsSolves) {
     ASSERT_NE(c.node, nullptr);
     std::vector<ZRV2_d_node*> ties;
     for (int i = 0; i < 3; ++i)
-      ties.push_back(mirrored ? mirror(fixed[i], fixed_nodes[i], c.points[i], c.point_nodes[i], na)
-                              : constrain(ZRV_COINCIDENT, 0.0, fixed[i], fixed_nodes[i], c.points[i],
-                                          c.point_nodes[i]));
+      ties.push_back(mirrored
+                         ? mirror(fixed[i], fixed_nodes[i], c.points[i], c.point_nodes[i], na)
+                         : constrain(ZRV_COINCIDENT, 0.0, fixed[i], fixed_nodes[i], c.points[i], c.point_nodes[i]));
     EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
     for (int i = 0; i < 3; ++i) {
       if (mirrored) {

@@ -59,8 +59,8 @@ class NotResolvableRulesTest : public ::testing::Test {
     prune();
   }
   ZRV2_d_node* equal_distances(Node a, Node b, Node c, Node d) {
-    ZRV2_d_node* const e = ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, a.owner, b.owner), a.node, b.node,
-                                      c.node, d.node);
+    ZRV2_d_node* const e =
+        ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, a.owner, b.owner), a.node, b.node, c.node, d.node);
     EXPECT_NE(e, nullptr);
     return e;
   }
@@ -107,8 +107,8 @@ TEST_F(NotResolvableRulesTest, TwoDistancesBetweenTwoLines) {
 }
 
 // A fixed line, a point on it and on a second line made identical to another fixed line and
-// PARALLEL to the first: with the fixed lines parallel and apart, the point, the other fixed line and the first line are marked
-// (and both incidences); with the fixed lines coinciding nothing is.
+// PARALLEL to the first: with the fixed lines parallel and apart, the point, the other fixed line and the first line
+// are marked (and both incidences); with the fixed lines coinciding nothing is.
 TEST_F(NotResolvableRulesTest, PointOnParallelFixedLines) {
   struct Case {
     double y;
@@ -254,10 +254,10 @@ TEST_F(NotResolvableRulesTest, DiameterWithSymmetricDistances) {
       d2->d_flags |= ZRV2_d_node::kRigidDimension;
     }
     prune();
-    for (ZRV2_s_node* n : {static_cast<ZRV2_s_node*>(d1), static_cast<ZRV2_s_node*>(d2),
-                           static_cast<ZRV2_s_node*>(a.node), static_cast<ZRV2_s_node*>(x.node),
-                           static_cast<ZRV2_s_node*>(b.node), static_cast<ZRV2_s_node*>(y.node),
-                           static_cast<ZRV2_s_node*>(q.node), static_cast<ZRV2_s_node*>(inner.node)})
+    for (ZRV2_s_node* n :
+         {static_cast<ZRV2_s_node*>(d1), static_cast<ZRV2_s_node*>(d2), static_cast<ZRV2_s_node*>(a.node),
+          static_cast<ZRV2_s_node*>(x.node), static_cast<ZRV2_s_node*>(b.node), static_cast<ZRV2_s_node*>(y.node),
+          static_cast<ZRV2_s_node*>(q.node), static_cast<ZRV2_s_node*>(inner.node)})
       EXPECT_EQ(marked(n), c.marks) << c.y_on_inner << c.rigid << c.second;
     EXPECT_FALSE(released(d1));
     erase_all();
@@ -327,8 +327,7 @@ TEST_F(NotResolvableRulesTest, EqualChordsBetweenParallels) {
     if (parallel_chords) join(ZRV_PARALLEL, c, j);
     equal_distances(o, b, hh, ii);
     set_up_and_prune();
-    for (const Node& x : {ii, hh, b, o, j, c, n, k, l})
-      EXPECT_EQ(marked(x.node), parallel_chords) << parallel_chords;
+    for (const Node& x : {ii, hh, b, o, j, c, n, k, l}) EXPECT_EQ(marked(x.node), parallel_chords) << parallel_chords;
     erase_all();
   }
 }

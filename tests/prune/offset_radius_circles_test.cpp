@@ -182,10 +182,8 @@ class OffsetRadiusCirclesTest : public zrv_test::EqualDistanceSketch {
       if (normal_part(lo) * normal_part(hi) > 0.0) continue;
       for (int j = 0; j < 60; ++j) {
         const double mid = 0.5 * (lo + hi);
-        if (normal_part(lo) * normal_part(mid) <= 0.0)
-          hi = mid;
-        else
-          lo = mid;
+        if (normal_part(lo) * normal_part(mid) <= 0.0) hi = mid;
+        else lo = mid;
       }
       const Foot here{0.5 * (lo + hi), signed_distance(0.5 * (lo + hi))};
       if (std::fabs(here.signed_distance - expected) < std::fabs(best.signed_distance - expected)) best = here;
@@ -209,8 +207,9 @@ constexpr int kOffsetEqualParametersTail = zrv2_tail_position(61);
 // the offset equal-parameter rule once the tie has been given up. Nothing else goes up to and
 // including the offset-curve rule, but for Q on D, implied by the tie and pruned by the parameter
 // rule.
-class OffsetRadiusCircleReleaseTest : public OffsetRadiusCirclesTest,
-                                      public ::testing::WithParamInterface<std::pair<OffsetRadiusCirclesTest::Contact, int>> {};
+class OffsetRadiusCircleReleaseTest
+    : public OffsetRadiusCirclesTest,
+      public ::testing::WithParamInterface<std::pair<OffsetRadiusCirclesTest::Contact, int>> {};
 
 TEST_P(OffsetRadiusCircleReleaseTest, PointOfTheSecondOffsetOnTheNormalLeavesItsCircle) {
   build(GetParam().first);
@@ -227,11 +226,10 @@ TEST_P(OffsetRadiusCircleReleaseTest, PointOfTheSecondOffsetOnTheNormalLeavesIts
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(TieOfTheContact, OffsetRadiusCircleReleaseTest,
-                         ::testing::Values(std::make_pair(OffsetRadiusCirclesTest::Contact::kTiedThroughQ,
-                                                          kOffsetCurvesTail),
-                                           std::make_pair(OffsetRadiusCirclesTest::Contact::kTiedOnly,
-                                                          kOffsetEqualParametersTail)));
+INSTANTIATE_TEST_SUITE_P(
+    TieOfTheContact, OffsetRadiusCircleReleaseTest,
+    ::testing::Values(std::make_pair(OffsetRadiusCirclesTest::Contact::kTiedThroughQ, kOffsetCurvesTail),
+                      std::make_pair(OffsetRadiusCirclesTest::Contact::kTiedOnly, kOffsetEqualParametersTail)));
 
 // From moved starts (Q off both U and G, D lifted off U, H turned, R grown, K2 off H and N) the
 // model solves with K2 on R released by the rule, and every relation holds by measurement: Q and K2
@@ -249,8 +247,8 @@ TEST_F(OffsetRadiusCirclesTest, SolvesFromMovedStartsWithTheImpliedCoincidenceRe
   EXPECT_EQ(watch.released_at[k2_on_r], kOffsetCurvesTail);
   EXPECT_EQ(watch.released_as[k2_on_r], PRUNED);
   for (const auto& [c, at] : watch.released_at) {
-    EXPECT_TRUE(c->status == RESOLVED || c->status == PRUNED || c->status == REDUNDANT) << "kind " << c->kind
-                                                                                       << " status " << c->status;
+    EXPECT_TRUE(c->status == RESOLVED || c->status == PRUNED || c->status == REDUNDANT)
+        << "kind " << c->kind << " status " << c->status;
   }
 
   constexpr double kTol = 1e-6;

@@ -64,8 +64,7 @@ TEST_P(ParallelChordPathsTest, SecondPathMemberFollowsFromTheFirst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Figures, ParallelChordPathsTest,
-                         ::testing::Values(ChordCase{"implied", true, true, 1},
-                                           ChordCase{"two_groups", true, false, 0},
+                         ::testing::Values(ChordCase{"implied", true, true, 1}, ChordCase{"two_groups", true, false, 0},
                                            ChordCase{"not_concentric", false, true, 0}),
                          [](const ::testing::TestParamInfo<ChordCase>& info) { return std::string(info.param.name); });
 

@@ -25,10 +25,10 @@ class ParallelLadderSearchTest : public EqualDistanceSketch {
     Node a, b, u, w, m, n, aw, ub;
   };
   Figure figure(bool rungs_parallel, bool rung_equality) {
-    Figure s{point(0, 0),      point(4, 0),      point(1, 2),     point(5, 2.1),
+    Figure s{point(0, 0),      point(4, 0),         point(1, 2),      point(5, 2.1),
              line(0, 0, 1, 0), line(1, 2, 1, 0.02), line(0, 0, 5, 2), line(1, 2, 3, -2)};
-    for (const auto& [pt, ln] : {std::pair{s.a, s.m}, {s.b, s.m}, {s.u, s.n}, {s.w, s.n}, {s.a, s.aw}, {s.w, s.aw},
-                                 {s.u, s.ub}, {s.b, s.ub}})
+    for (const auto& [pt, ln] :
+         {std::pair{s.a, s.m}, {s.b, s.m}, {s.u, s.n}, {s.w, s.n}, {s.a, s.aw}, {s.w, s.aw}, {s.u, s.ub}, {s.b, s.ub}})
       join(ZRV_COINCIDENT, pt, ln);
     join(ZRV_PARALLEL, s.m, s.n);
     if (rungs_parallel) join(ZRV_PARALLEL, s.aw, s.ub);

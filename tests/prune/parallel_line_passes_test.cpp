@@ -219,8 +219,8 @@ class ParallelogramTest : public ParallelLinePassesTest {
     g.m = line(0, 0, lean, 3);
     g.n = line(4, 0, lean + (skewed ? 1.0 : 0.0), 3);
     g.f = line(lean, 3, 1, 0.01);
-    for (const auto& [pt, ln] : {std::pair{g.p, g.l}, {g.q, g.l}, {g.p, g.m}, {g.r, g.m}, {g.q, g.n}, {g.k, g.n},
-                                  {g.r, g.f}, {g.k, g.f}})
+    for (const auto& [pt, ln] :
+         {std::pair{g.p, g.l}, {g.q, g.l}, {g.p, g.m}, {g.r, g.m}, {g.q, g.n}, {g.k, g.n}, {g.r, g.f}, {g.k, g.f}})
       on(pt, ln);
     keep(join(ZRV_PARALLEL, g.f, g.l));
     if (held_parallel && !skewed) keep(join(ZRV_PARALLEL, g.n, g.m));
@@ -395,8 +395,8 @@ TEST_P(ParallelogramSketchTest, ParallelogramSolvesWithItsOppositeSideImplied) {
   EXPECT_NEAR(distance(g.r.owner, g.k.owner), 4.0, 1e-6);
   EXPECT_NEAR(distance(a.owner, b.owner), 4.0, 1e-6);
   EXPECT_NEAR(distance(g.p.owner, g.r.owner), 3.0, 1e-6);
-  for (const auto& [pt, ln] : {std::pair{g.p, g.l}, {g.q, g.l}, {g.p, g.m}, {g.r, g.m}, {g.q, g.n}, {g.k, g.n},
-                                {g.r, g.f}, {g.k, g.f}})
+  for (const auto& [pt, ln] :
+       {std::pair{g.p, g.l}, {g.q, g.l}, {g.p, g.m}, {g.r, g.m}, {g.q, g.n}, {g.k, g.n}, {g.r, g.f}, {g.k, g.f}})
     EXPECT_NEAR(gap(pt.owner, ln.owner), 0.0, 1e-6);
   if (parallel_sides) {
     EXPECT_NEAR(cross_directions(g.m.owner, g.n.owner), 0.0, 1e-6);
@@ -429,8 +429,15 @@ class RightTriangleTest : public ParallelLinePassesTest, public ::testing::WithP
     t.a = line(10, 0, 0.05, 1);
     t.b = line(10, 3, 1, 0.1);
     // X on L too: one connected sketch, solved as one system.
-    for (const auto& [pt, ln] : {std::pair{t.p, t.l}, {t.q, t.l}, {t.q, t.m}, {t.r, t.m}, {t.x, t.a}, {t.y, t.a},
-                                  {t.y, t.b}, {t.z, t.b}, {t.x, t.l}})
+    for (const auto& [pt, ln] : {std::pair{t.p, t.l},
+                                 {t.q, t.l},
+                                 {t.q, t.m},
+                                 {t.r, t.m},
+                                 {t.x, t.a},
+                                 {t.y, t.a},
+                                 {t.y, t.b},
+                                 {t.z, t.b},
+                                 {t.x, t.l}})
       on(pt, ln);
     keep(join(ZRV_PERPENDICULAR, t.m, t.l));
     if (right_angle_at_y) keep(join(ZRV_PERPENDICULAR, t.a, t.b));

@@ -103,8 +103,8 @@ TEST_F(ParameterConstraintRulesTest, KnotTestNeedsOrderManyKnotsAtTheParameter) 
   double cps[12] = {0, 0, 1, 2, 3, 2, 4, 0, 5, 1, 6, 0};
   double knots[10] = {0, 0, 0, 0, 1, 1, 2, 2, 2, 2};
   ZRV_spline_data r{};
-  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
-           ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
+  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS | ZRV_BS_RATIONALITY |
+           ZRV_BS_KNOT_VECTOR;
   r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
   r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
   r.rationality = ZRV_BS_RATIONALITY_NON_RAT;

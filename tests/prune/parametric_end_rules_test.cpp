@@ -39,8 +39,8 @@ struct CurveModel {
   bool loses_range = false;         // once regenerated from the nudged point the range is unbounded
   double sx = 1.0, sy = 0.0;        // the start as last regenerated
   int regenerations = 0;
-  double phase_seen = -1;           // the solve phase at the first regeneration
-  double moved_by = 0.0;            // how far the point was from its place at the first regeneration
+  double phase_seen = -1;  // the solve phase at the first regeneration
+  double moved_by = 0.0;   // how far the point was from its place at the first regeneration
 };
 CurveModel* model = nullptr;
 
@@ -154,7 +154,7 @@ TEST_F(ParametricEndTest, NearMissesMakeNothingAndLeaveNothingMoved) {
   struct Case {
     const char* name;
     bool follows;
-    double offset;     // F's distance from the start along y
+    double offset;  // F's distance from the start along y
     bool only_dependence;
     int regenerations;  // 2 when the experiment ran, 0 when no point was a candidate
   };

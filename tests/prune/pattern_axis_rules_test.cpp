@@ -31,7 +31,7 @@ TEST_F(PatternAxisRuleTest, TurnedLinesBecomeParallelOrPerpendicular) {
     int count, steps;
     int added;  // PARALLEL, PERPENDICULAR or -1 for nothing
   };
-  const Case cases[] = {{6, 3, PARALLEL}, {6, 2, -1}, {8, 4, PARALLEL}, {8, 2, PERPENDICULAR},
+  const Case cases[] = {{6, 3, PARALLEL},      {6, 2, -1}, {8, 4, PARALLEL}, {8, 2, PERPENDICULAR},
                         {8, 6, PERPENDICULAR}, {8, 3, -1}, {5, 2, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.count << " instances, " << c.steps << " steps");

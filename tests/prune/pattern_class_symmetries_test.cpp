@@ -28,7 +28,8 @@ TEST_P(PatternClassSymmetryTest, MirrorAxisAcrossALinearPatternIsReducedOnce) {
   prepare();
   number_classes();
   ZRV2_star_node* star = nullptr;
-  for (const auto& sp : zrv2_pattern_rules::partners_of_kind(a.node, SYMMETRY)) star = zrv2_pattern_rules::star_of(sp.constraint);
+  for (const auto& sp : zrv2_pattern_rules::partners_of_kind(a.node, SYMMETRY))
+    star = zrv2_pattern_rules::star_of(sp.constraint);
   ASSERT_NE(star, nullptr);
   ASSERT_EQ(star->get_state(), 3);
   {
@@ -58,7 +59,8 @@ TEST_F(MirroredSplinePairsTest, NothingWithoutSplines) {
   counts.splines = 1;
   EXPECT_EQ(zrv2_prune_mirrored_spline_pairs(&root()->internal_d_list, &counts), 0);
   ZRV2_star_node* star = nullptr;
-  for (const auto& sp : zrv2_pattern_rules::partners_of_kind(a.node, SYMMETRY)) star = zrv2_pattern_rules::star_of(sp.constraint);
+  for (const auto& sp : zrv2_pattern_rules::partners_of_kind(a.node, SYMMETRY))
+    star = zrv2_pattern_rules::star_of(sp.constraint);
   ASSERT_NE(star, nullptr);
   EXPECT_EQ(star->get_state(), 3);
   EXPECT_EQ(zrv2_prune_mirrored_spline_pairs(nullptr, nullptr), 0);

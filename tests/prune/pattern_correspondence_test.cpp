@@ -63,7 +63,8 @@ TEST_F(PatternCorrespondenceTest, InstancesCorrespondByTheStepsOfThePathBetweenT
     instance(a, b, p, 1);
     instance(b, d, p, 1);
     prepare();
-    if (c.count != 0) static_cast<ZRV2_circular_pattern_node*>(p->as_circular_pattern_node())->set_instance_count(c.count);
+    if (c.count != 0)
+      static_cast<ZRV2_circular_pattern_node*>(p->as_circular_pattern_node())->set_instance_count(c.count);
     EXPECT_EQ(p->corresponds_under_pattern(a.node, d.node, c.steps) != 0, c.expected);
     EXPECT_EQ(p->corresponds_under_pattern(a.node, alone.node, c.steps), 0);
     EXPECT_EQ(p->corresponds_under_pattern(a.node, nullptr, 2.0), 0);
@@ -81,7 +82,8 @@ TEST_F(PatternCorrespondenceTest, ConicRelationHoldsOnlyOnceItsControlPointsCorr
   const Node b = conic(second);
   zrv_test::FakeDimension* const d = app.add_dimension(ZRV_PATTERNED, 0.0, a.owner, b.owner);
   d->multiplier = 1;
-  auto* const relation = static_cast<ZRV2_patterned_d_node*>(ZRV_add_d3(h, d, a.node, b.node, p)->as_patterned_d_node());
+  auto* const relation =
+      static_cast<ZRV2_patterned_d_node*>(ZRV_add_d3(h, d, a.node, b.node, p)->as_patterned_d_node());
   ASSERT_NE(relation, nullptr);
   prepare();
   ASSERT_NE(relation->star, nullptr);

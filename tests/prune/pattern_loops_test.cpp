@@ -50,7 +50,8 @@ class PatternLoopTest : public PatternModelTest {
     d->multiplier = steps;
     ZRV2_d_node* const node = ZRV_add_d3(h, d, a.node, b.node, p);
     EXPECT_NE(node, nullptr);
-    auto* const patterned = node != nullptr ? static_cast<ZRV2_patterned_d_node*>(node->as_patterned_d_node()) : nullptr;
+    auto* const patterned =
+        node != nullptr ? static_cast<ZRV2_patterned_d_node*>(node->as_patterned_d_node()) : nullptr;
     relations.push_back(patterned);
     return patterned;
   }
@@ -119,10 +120,8 @@ TEST_F(PatternLoopTest, TriangleOfRelationsReleasesOnlyTheClosingOneWhenStepsAgr
     relate(a, b, p, c.ab);
     relate(b, cc, p, c.bc);
     // Round the cycle: a circular pattern's third relation leads from C back to A.
-    if (c.circular)
-      relate(cc, a, p, c.ac);
-    else
-      relate(a, cc, p, c.ac);
+    if (c.circular) relate(cc, a, p, c.ac);
+    else relate(a, cc, p, c.ac);
     run_loops(p, c.count);
     EXPECT_EQ(released_count(), c.released);
     EXPECT_EQ(reported_count(), c.reported);

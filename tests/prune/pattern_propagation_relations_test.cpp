@@ -18,7 +18,9 @@ class PatternPropagationTest : public zrv_test::PatternModelTest {
     prepare();
     number_classes();
   }
-  void coincide(Node a, Node b) { ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, a.owner, b.owner), a.node, b.node); }
+  void coincide(Node a, Node b) {
+    ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, a.owner, b.owner), a.node, b.node);
+  }
 };
 
 // Two copied lines A and B cut by one line N along the pattern direction: the cut points are held

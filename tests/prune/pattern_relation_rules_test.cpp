@@ -141,9 +141,9 @@ TEST_F(PatternRelationRulesTest, LineDirectionsImplyTheCount) {
     int count;
   };
   const Case cases[] = {
-      {3, false, 60.0, 6},   // parallel 3 steps apart: 6 steps make a whole turn
-      {2, true, 30.0, 8},    // perpendicular, 2 x 30 <= 180: a quarter turn in 2 steps
-      {3, true, 100.0, 4},   // perpendicular, 3 x 100 > 180 and 3 divides 3: three quarters in 3 steps
+      {3, false, 60.0, 6},  // parallel 3 steps apart: 6 steps make a whole turn
+      {2, true, 30.0, 8},   // perpendicular, 2 x 30 <= 180: a quarter turn in 2 steps
+      {3, true, 100.0, 4},  // perpendicular, 3 x 100 > 180 and 3 divides 3: three quarters in 3 steps
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.steps << (c.perpendicular ? " perpendicular" : " parallel"));
@@ -257,8 +257,8 @@ TEST_F(PatternRelationRulesTest, DirectionCycleThroughAParallelReducesTheStarOnI
   const int before = star_state(r);
   ASSERT_TRUE(before == 2 || before == 3) << before;
   ZRV2_flag mark(&h->manager->context->flag_pool);
-  EXPECT_EQ(zrv2_reduce_direction_cycles(a.node, static_cast<ZRV2_pattern_node*>(p->as_pattern_node()), mark,
-                                         nullptr, nullptr),
+  EXPECT_EQ(zrv2_reduce_direction_cycles(a.node, static_cast<ZRV2_pattern_node*>(p->as_pattern_node()), mark, nullptr,
+                                         nullptr),
             0);
   EXPECT_EQ(star_state(r), before == 3 ? 1 : 0);
   root()->unknown_list.clear_flag(&mark);
@@ -279,7 +279,9 @@ TEST_F(PatternRelationRulesTest, InstanceOnTheAxisIsItsOwnImage) {
     const Node a = c.circular ? point(0.5, 0) : line(0, 2, 1, 0);
     const Node b = c.circular ? point(0, 0.5) : line(0, 3, 1, 0);
     ZRV2_patterned_d_node* const r = relate(a, b, p, 1);
-    if (c.on_axis) ZRV_add_d(h, app.add_dimension(c.circular ? ZRV_COINCIDENT : ZRV_PARALLEL, 0.0, a.owner, nullptr), a.node, reference);
+    if (c.on_axis)
+      ZRV_add_d(h, app.add_dimension(c.circular ? ZRV_COINCIDENT : ZRV_PARALLEL, 0.0, a.owner, nullptr), a.node,
+                reference);
     ready();
     ZRV2_d_node* const spoke = r->star->first_spoke;
     EXPECT_EQ(zrv2_prune_pattern_axis_instance(spoke, a.node, b.node, &root()->internal_d_list), c.on_axis ? 1 : 0);

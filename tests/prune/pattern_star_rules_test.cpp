@@ -37,7 +37,7 @@ class RelationObserver : public zrv_test::PassObserver {
     if (position >= zrv2_tail_position(0)) tail[position - zrv2_tail_position(0)] += answer != 0 ? 1 : 0;
     return PassObserver::rule_ran(position, answer);
   }
-  std::map<int, int> tail;                 // tail rule number -> nonzero answers
+  std::map<int, int> tail;                // tail rule number -> nonzero answers
   std::map<ZRV2_d_node*, int> relations;  // PATTERNED constraint -> status its spokes were released with
   std::map<ZRV2_d_node*, int> at;         // -> pass position that released them
 };

@@ -138,8 +138,19 @@ TEST_F(PointFigureRulesTest, TranslatedEqualDistancesReleaseOneCopy) {
   const Node z = point(0, 3);
   const Node w = point(5, 6);
   const Node x = point(0, 6);
-  for (const auto& [pt, ln] : {std::pair{p, l}, {q, l}, {hh, l}, {y, m}, {z, m}, {w, n}, {x, n}, {q, v1}, {y, v1},
-                               {hh, v2}, {w, v2}, {z, v3}, {x, v3}})
+  for (const auto& [pt, ln] : {std::pair{p, l},
+                               {q, l},
+                               {hh, l},
+                               {y, m},
+                               {z, m},
+                               {w, n},
+                               {x, n},
+                               {q, v1},
+                               {y, v1},
+                               {hh, v2},
+                               {w, v2},
+                               {z, v3},
+                               {x, v3}})
     on(pt, ln);
   join(ZRV_PARALLEL, m, l);
   join(ZRV_PARALLEL, n, l);
@@ -187,8 +198,16 @@ TEST_P(CongruentChainsTest, SecondChainLastLengthIsImplied) {
   const Node t = point(0, 4);
   const Node u = point(3, 4);
   const Node v = point(0, 8);
-  for (const auto& [pt, ln] : {std::pair{p, l}, {q, l}, {s, l}, {q, across_q}, {r, across_q}, {p, n}, {t, n}, {v, n},
-                               {t, across_t}, {u, across_t}})
+  for (const auto& [pt, ln] : {std::pair{p, l},
+                               {q, l},
+                               {s, l},
+                               {q, across_q},
+                               {r, across_q},
+                               {p, n},
+                               {t, n},
+                               {v, n},
+                               {t, across_t},
+                               {u, across_t}})
     on(pt, ln);
   join(ZRV_PERPENDICULAR, across_q, l);
   join(ZRV_PERPENDICULAR, across_t, n);
@@ -233,8 +252,18 @@ TEST_F(PointFigureRulesTest, ParallelHexagonMergesThenReleases) {
   const Node s = point(4, 8);
   const Node t = point(0, 8);
   const Node u = point(-3, 4);
-  for (const auto& [pt, ln] : {std::pair{p, l1}, {q, l1}, {q, l2}, {r, l2}, {r, l3}, {s, l3}, {s, l4}, {t, l4},
-                               {t, l5}, {u, l5}, {u, l6}, {p, l6}})
+  for (const auto& [pt, ln] : {std::pair{p, l1},
+                               {q, l1},
+                               {q, l2},
+                               {r, l2},
+                               {r, l3},
+                               {s, l3},
+                               {s, l4},
+                               {t, l4},
+                               {t, l5},
+                               {u, l5},
+                               {u, l6},
+                               {p, l6}})
     on(pt, ln);
   join(ZRV_PARALLEL, l4, l1);
   join(ZRV_PARALLEL, l5, l2);
@@ -244,8 +273,8 @@ TEST_F(PointFigureRulesTest, ParallelHexagonMergesThenReleases) {
   equal(t, u, u, p);
   set_up_and_probe([&] {
     // Opposite sides: P-Q with S-T, Q-R with T-U, R-S with U-P.
-    ZRV2_d_node* const sides[3][2] = {{between(p, q), between(s, t)}, {between(q, r), between(t, u)},
-                                      {between(r, s), between(u, p)}};
+    ZRV2_d_node* const sides[3][2] = {
+        {between(p, q), between(s, t)}, {between(q, r), between(t, u)}, {between(r, s), between(u, p)}};
     for (const auto& pair : sides) ASSERT_TRUE(pair[0] && pair[1]);
     EXPECT_FALSE(zrv2_same_equal_group(q.node, r.node, t.node, u.node));
     EXPECT_EQ(zrv2_parallel_hexagon_equalities(p.node, nullptr), 0u);
@@ -329,8 +358,17 @@ TEST_F(PointFigureRulesTest, LadderReleasesTheFarEndIncidenceOneStepDown) {
   const Node g = point(4, 3);
   const Node f2 = point(2, 5);
   const Node g2 = point(6, 5);
-  for (const auto& [pt, ln] : {std::pair{a, base}, {b, base}, {a, ra}, {f, ra}, {b, rb}, {g, rb}, {f, sa}, {f2, sa},
-                               {g, sb}, {g2, sb}, {g, top}})
+  for (const auto& [pt, ln] : {std::pair{a, base},
+                               {b, base},
+                               {a, ra},
+                               {f, ra},
+                               {b, rb},
+                               {g, rb},
+                               {f, sa},
+                               {f2, sa},
+                               {g, sb},
+                               {g2, sb},
+                               {g, top}})
     on(pt, ln);
   ZRV2_d_node* const f_on_top = join(ZRV_COINCIDENT, f, top);
   ZRV2_d_node* const f2_on_e = join(ZRV_COINCIDENT, f2, e);
@@ -409,9 +447,20 @@ class RepeatedRectangleTest : public PointFigureRulesTest, public ::testing::Wit
     f.o = line(dx + 4, 0, -2, 1);
     f.v = line(dx, 0, 0, 1);
     f.w = line(dx, 2, 1, 0);
-    for (const auto& [pt, ln] : {std::pair{f.p, f.l1}, {f.q, f.l1}, {f.q, f.l2}, {f.r, f.l2}, {f.r, f.l3},
-                                 {f.s, f.l3}, {f.s, f.h}, {f.t, f.h}, {f.q, f.o}, {f.t, f.o}, {f.p, f.v}, {f.u, f.v},
-                                 {f.r, f.w}, {f.u, f.w}})
+    for (const auto& [pt, ln] : {std::pair{f.p, f.l1},
+                                 {f.q, f.l1},
+                                 {f.q, f.l2},
+                                 {f.r, f.l2},
+                                 {f.r, f.l3},
+                                 {f.s, f.l3},
+                                 {f.s, f.h},
+                                 {f.t, f.h},
+                                 {f.q, f.o},
+                                 {f.t, f.o},
+                                 {f.p, f.v},
+                                 {f.u, f.v},
+                                 {f.r, f.w},
+                                 {f.u, f.w}})
       on(pt, ln);
     join(ZRV_PERPENDICULAR, f.l2, f.l1);
     join(ZRV_PARALLEL, f.h, f.l1);
@@ -532,15 +581,11 @@ TEST_F(PointFigureRulesTest, StaircaseSearchDrawsOnTheRecursionBudget) {
   for (int i = 0; i + 3 < n; ++i) equal(pts[i], pts[i + 1], pts[i + 2], pts[i + 3]);
   set_up_and_probe([&] {
     ZRV2_stack<ZRV2_d_node> out;
-    {
-      zrv2_staircase_search search(pts.front().node, pts.back().node, ref.node, pool(), out);
-    }
+    { zrv2_staircase_search search(pts.front().node, pts.back().node, ref.node, pool(), out); }
     EXPECT_EQ(out.count(), static_cast<std::size_t>(n - 1));
     EXPECT_EQ(root()->recursion_budget, ZRV2_idimension_system::kInitialRecursionBudget);
     root()->recursion_budget = zrv2_staircase_search::kLevelCost * (n / 2);
-    {
-      zrv2_staircase_search search(pts.front().node, pts.back().node, ref.node, pool(), out);
-    }
+    { zrv2_staircase_search search(pts.front().node, pts.back().node, ref.node, pool(), out); }
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(root()->recursion_budget, zrv2_staircase_search::kLevelCost * (n / 2));
     root()->recursion_budget = ZRV2_idimension_system::kInitialRecursionBudget;
@@ -596,8 +641,20 @@ TEST_P(DiagonalFrameTest, FrameOnTheDiagonalImpliesTheSecondLength) {
   const Node a = line(0, 0, 0, 1);
   const Node b = line(4, 4, 1, 0);
   const Node c = line(0, 0, -1, 1);
-  for (const auto& [pt, ln] : {std::pair{p, l}, {q, l}, {q, m}, {r, m}, {p, n}, {r, n}, {r, k}, {s, k}, {s, j},
-                               {u, j}, {p, a}, {s, a}, {r, b}, {u, b}})
+  for (const auto& [pt, ln] : {std::pair{p, l},
+                               {q, l},
+                               {q, m},
+                               {r, m},
+                               {p, n},
+                               {r, n},
+                               {r, k},
+                               {s, k},
+                               {s, j},
+                               {u, j},
+                               {p, a},
+                               {s, a},
+                               {r, b},
+                               {u, b}})
     on(pt, ln);
   join(ZRV_PERPENDICULAR, m, l);
   join(ZRV_PERPENDICULAR, k, n);
@@ -672,8 +729,8 @@ TEST_P(StepChainTest, FifthStepOfOneGroupIsImplied) {
   const Node w = point(0, 5);
   const Node q = point(3, -4);
   const Node u = point(3, 9);
-  for (const auto& [pt, ln] : {std::pair{p, l1}, {r, l1}, {r, l2}, {s, l2}, {q, v}, {u, v}, {s, hz}, {w, hz}, {p, k},
-                               {w, k}})
+  for (const auto& [pt, ln] :
+       {std::pair{p, l1}, {r, l1}, {r, l2}, {s, l2}, {q, v}, {u, v}, {s, hz}, {w, hz}, {p, k}, {w, k}})
     on(pt, ln);
   join(ZRV_PERPENDICULAR, l2, l1);
   join(ZRV_PARALLEL, v, l2);
@@ -764,8 +821,8 @@ TEST_P(TangentPointTest, TouchingPointOnTheCircleIsImplied) {
   join(ZRV_CONCENTRIC, c, k);
   ZRV2_d_node* const q_on_k = join(ZRV_COINCIDENT, q, k);
   on(r, k);
-  for (const auto& [pt, ln] : {std::pair{p, l}, {q, l}, {e, l}, {q, v}, {c, v}, {r, w}, {c, w}, {n, w}, {e, v2},
-                               {n, v2}})
+  for (const auto& [pt, ln] :
+       {std::pair{p, l}, {q, l}, {e, l}, {q, v}, {c, v}, {r, w}, {c, w}, {n, w}, {e, v2}, {n, v2}})
     on(pt, ln);
   join(ZRV_PERPENDICULAR, v, l);
   join(ZRV_PARALLEL, w, l);
@@ -923,8 +980,8 @@ TEST_P(SymmetricChordTest, TouchingPointOnTheMirroredSideIsImplied) {
   const Node a2 = line(0, through_centre ? 0 : 0.3, c, 0.5);
   join(ZRV_CONCENTRIC, cp, k);
   for (const Node& side : {l, e, j}) join(ZRV_TANGENT, side, k);
-  for (const auto& [pt, ln] : {std::pair{p, l}, {q, l}, {q, e}, {w, e}, {w, j}, {y, j}, {x, k}, {cp, x0}, {cp, a1},
-                               {x, a1}})
+  for (const auto& [pt, ln] :
+       {std::pair{p, l}, {q, l}, {q, e}, {w, e}, {w, j}, {y, j}, {x, k}, {cp, x0}, {cp, a1}, {x, a1}})
     on(pt, ln);
   if (through_centre) on(cp, a2);
   ZRV2_d_node* const x_on_e = join(ZRV_COINCIDENT, x, e);
@@ -968,8 +1025,14 @@ TEST_P(CircleRingTest, FourthGapIsImpliedWhenTheRingClosesOnOneSide) {
   const Node t7 = point(0, 2);
   for (const auto& [kk, ln] : {std::pair{k0, l1}, {k1, l1}, {k1, l2}, {k2, l2}, {k2, l3}, {k3, l3}, {k3, l2}, {k0, l2}})
     join(ZRV_TANGENT, ln, kk);
-  for (const auto& [pt, kk, ln] : {std::tuple{p, k0, l1}, {t1, k1, l1}, {t2, k1, l2}, {t3, k2, l2}, {t4, k2, l3},
-                                   {t5, k3, l3}, {t6, k3, l2}, {t7, k0, l2}}) {
+  for (const auto& [pt, kk, ln] : {std::tuple{p, k0, l1},
+                                   {t1, k1, l1},
+                                   {t2, k1, l2},
+                                   {t3, k2, l2},
+                                   {t4, k2, l3},
+                                   {t5, k3, l3},
+                                   {t6, k3, l2},
+                                   {t7, k0, l2}}) {
     on(pt, kk);
     on(pt, ln);
   }

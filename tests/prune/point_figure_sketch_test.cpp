@@ -121,8 +121,18 @@ TEST_P(SquareSketch, SquareReleasesItsSideEqualityAndSolves) {
     const Node l4 = line(0, 0, -0.04, 1);
     const Node m = line(0, 0, 1, 0.95);
     const Node n = line(4.3, 0.2, -1, 1.1);
-    for (const auto& [pt, ln] : {std::pair{p, l1}, {q, l1}, {q, l2}, {r, l2}, {r, l3}, {s, l3}, {s, l4}, {p, l4},
-                                 {p, m}, {r, m}, {q, n}, {s, n}})
+    for (const auto& [pt, ln] : {std::pair{p, l1},
+                                 {q, l1},
+                                 {q, l2},
+                                 {r, l2},
+                                 {r, l3},
+                                 {s, l3},
+                                 {s, l4},
+                                 {p, l4},
+                                 {p, m},
+                                 {r, m},
+                                 {q, n},
+                                 {s, n}})
       on(pt, ln);
     keep(join(ZRV_PERPENDICULAR, l2, l1));
     keep(join(ZRV_PARALLEL, l3, l1));
@@ -195,7 +205,8 @@ TEST_P(StepChainSketch, StepChainReleasesTheClosingStepAndSolves) {
     // The common step length is left free; every step takes it.
     const double step = distance(p.owner, q.owner);
     EXPECT_GT(step, 3.0);
-    for (const auto& [a, b] : {std::pair{q, r}, {r, s}, {s, u}, {u, w}}) EXPECT_NEAR(distance(a.owner, b.owner), step, 1e-6);
+    for (const auto& [a, b] : {std::pair{q, r}, {r, s}, {s, u}, {u, w}})
+      EXPECT_NEAR(distance(a.owner, b.owner), step, 1e-6);
     EXPECT_NEAR(distance(p.owner, r.owner), 6.0, 1e-6);
     EXPECT_NEAR(std::fabs(q.owner->x - u.owner->x), 0.0, 1e-6);
     EXPECT_NEAR(std::fabs(s.owner->y - w.owner->y), 0.0, 1e-6);
@@ -271,8 +282,18 @@ TEST_P(HexagonSketch, ParallelHexagonReleasesTheOppositeSideEqualityAndSolves) {
     const Node l4 = line(4, 8, 1, 0.02);
     const Node l5 = line(0, 8, 0.58, 0.81);
     const Node l6 = line(0, 0, -0.6, 0.8);
-    for (const auto& [pt, ln] : {std::pair{p, l1}, {q, l1}, {q, l2}, {r, l2}, {r, l3}, {s, l3}, {s, l4}, {t, l4},
-                                 {t, l5}, {u, l5}, {u, l6}, {p, l6}})
+    for (const auto& [pt, ln] : {std::pair{p, l1},
+                                 {q, l1},
+                                 {q, l2},
+                                 {r, l2},
+                                 {r, l3},
+                                 {s, l3},
+                                 {s, l4},
+                                 {t, l4},
+                                 {t, l5},
+                                 {u, l5},
+                                 {u, l6},
+                                 {p, l6}})
       on(pt, ln);
     keep(join(ZRV_PARALLEL, l4, l1));
     keep(join(ZRV_PARALLEL, l5, l2));
@@ -297,8 +318,18 @@ TEST_P(HexagonSketch, ParallelHexagonReleasesTheOppositeSideEqualityAndSolves) {
       EXPECT_NEAR(distance(u.owner, p.owner), 5.0, 1e-6);
     }
     for (const auto& [x, y] : {std::pair{l4, l1}, {l5, l2}, {l6, l3}}) EXPECT_NEAR(sine(x.owner, y.owner), 0.0, 1e-6);
-    for (const auto& [pt, ln] : {std::pair{p, l1}, {q, l1}, {q, l2}, {r, l2}, {r, l3}, {s, l3}, {s, l4}, {t, l4},
-                                 {t, l5}, {u, l5}, {u, l6}, {p, l6}})
+    for (const auto& [pt, ln] : {std::pair{p, l1},
+                                 {q, l1},
+                                 {q, l2},
+                                 {r, l2},
+                                 {r, l3},
+                                 {s, l3},
+                                 {s, l4},
+                                 {t, l4},
+                                 {t, l5},
+                                 {u, l5},
+                                 {u, l6},
+                                 {p, l6}})
       EXPECT_NEAR(off(pt.owner, ln.owner), 0.0, 1e-6);
   }
 }
@@ -325,8 +356,8 @@ TEST_F(PointFigureSketchTest, RightIsoscelesCornerGainsItsSymmetryAndSolves) {
   const Node t = line(3, 0, 1, 0.9);
   const Node f = line(0, 3, 1, 1.05);
   const Node g = line(3 + h, h, -1, 1.1);
-  for (const auto& [pt, ln] : {std::pair{p, l1}, {q, l1}, {p, l2}, {r, l2}, {p, u}, {q, t}, {s, t}, {r, f}, {d, f},
-                               {s, g}, {d, g}})
+  for (const auto& [pt, ln] :
+       {std::pair{p, l1}, {q, l1}, {p, l2}, {r, l2}, {p, u}, {q, t}, {s, t}, {r, f}, {d, f}, {s, g}, {d, g}})
     on(pt, ln);
   keep(join(ZRV_PERPENDICULAR, l1, l2));
   keep(join(ZRV_PARALLEL, u, t));
@@ -358,8 +389,8 @@ TEST_F(PointFigureSketchTest, RightIsoscelesCornerGainsItsSymmetryAndSolves) {
   EXPECT_NEAR(cosine(g.owner, f.owner), 0.0, 1e-6);
   // The line u bisects the right angle at P.
   EXPECT_NEAR(cosine(u.owner, l1.owner), std::sqrt(0.5), 1e-6);
-  for (const auto& [pt, ln] : {std::pair{p, l1}, {q, l1}, {p, l2}, {r, l2}, {p, u}, {q, t}, {s, t}, {r, f}, {d, f},
-                               {s, g}, {d, g}})
+  for (const auto& [pt, ln] :
+       {std::pair{p, l1}, {q, l1}, {p, l2}, {r, l2}, {p, u}, {q, t}, {s, t}, {r, f}, {d, f}, {s, g}, {d, g}})
     EXPECT_NEAR(off(pt.owner, ln.owner), 0.0, 1e-6);
 }
 

@@ -25,7 +25,9 @@ using zrv_test::FakeGeometry;
 
 constexpr int kRule = zrv2_loop_position(43);
 
-double off_line(double x, double y, const FakeGeometry* l) { return std::fabs((x - l->x) * l->dy - (y - l->y) * l->dx); }
+double off_line(double x, double y, const FakeGeometry* l) {
+  return std::fabs((x - l->x) * l->dy - (y - l->y) * l->dx);
+}
 double off_circle(const FakeGeometry* p, const FakeGeometry* c) {
   return std::fabs(std::hypot(p->x - c->x, p->y - c->y) - c->radius);
 }
@@ -278,8 +280,7 @@ TEST_F(PointLineCircleRuleTest, LinesAtDiameterEndsMadeTangentThere) {
   relate(ZRV_COINCIDENT, t, w);
   relate(ZRV_PARALLEL, m, l1);
   relate(ZRV_PARALLEL, w, l1);
-  EXPECT_NE(ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, nullptr, nullptr), m.n, l1.n, w.n, l1.n),
-            nullptr);
+  EXPECT_NE(ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, nullptr, nullptr), m.n, l1.n, w.n, l1.n), nullptr);
   // The circle's tangencies with a help point on it, read when the rule reports its change.
   struct Spy : zrv_test::PassObserver {
     int rule_ran(int position, int answer) override {

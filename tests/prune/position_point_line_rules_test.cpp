@@ -204,7 +204,8 @@ struct AxisCase {
   bool released;        // the second member goes
 };
 
-class EqualDistancesAboutAxisTest : public PointLinePositionRulesTest, public ::testing::WithParamInterface<AxisCase> {};
+class EqualDistancesAboutAxisTest : public PointLinePositionRulesTest,
+                                    public ::testing::WithParamInterface<AxisCase> {};
 
 TEST_P(EqualDistancesAboutAxisTest, SecondMemberGoesOnlyForMirroredPointsOfOneGroup) {
   const AxisCase c = GetParam();
@@ -257,18 +258,17 @@ TEST_P(EqualDistancesAboutAxisTest, SecondMemberGoesOnlyForMirroredPointsOfOneGr
   EXPECT_EQ(released_by_rule, c.released ? 1 : 0) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EqualDistancesAboutAxisTest,
-    ::testing::Values(AxisCase{"fixed axis", true, 0.0, true, true},
-                      AxisCase{"axis through two fixed points", false, 0.0, true, true},
-                      AxisCase{"points not mirrored", true, 1e-3, true, false},
-                      AxisCase{"members of different groups", true, 0.0, false, false}),
-    [](const ::testing::TestParamInfo<AxisCase>& info) {
-      std::string name = info.param.name;
-      for (char& ch : name)
-        if (ch == ' ') ch = '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, EqualDistancesAboutAxisTest,
+                         ::testing::Values(AxisCase{"fixed axis", true, 0.0, true, true},
+                                           AxisCase{"axis through two fixed points", false, 0.0, true, true},
+                                           AxisCase{"points not mirrored", true, 1e-3, true, false},
+                                           AxisCase{"members of different groups", true, 0.0, false, false}),
+                         [](const ::testing::TestParamInfo<AxisCase>& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name)
+                             if (ch == ' ') ch = '_';
+                           return name;
+                         });
 
 // ---- tangent circles on a centre line ----
 
@@ -276,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
 // centre line N3, and so does the centre of circle E, which touches the fixed line H (y = 10). A fixed
 // point M of H on E is implied when it lies on the normal through F, and only then: M on H at
 // x = +3 or x = -3 would have E touch H off the centre line.
-class TangentCirclesOnCentreLineTest : public PointLinePositionRulesTest, public ::testing::WithParamInterface<double> {};
+class TangentCirclesOnCentreLineTest : public PointLinePositionRulesTest,
+                                       public ::testing::WithParamInterface<double> {};
 
 TEST_P(TangentCirclesOnCentreLineTest, PointOnTheNormalThroughTheContactIsImplied) {
   const double mx = GetParam();
@@ -604,7 +605,8 @@ INSTANTIATE_TEST_SUITE_P(Heights, MirrorAxisPointTest, ::testing::Values(2.0, 2.
 
 // X on the placed line N (three coincident points) is mirrored to Y about a fixed axis; the fixed
 // line Z through Y is N's mirror image, so Y on Z is implied. Z moved off the mirror image keeps it.
-class MirroredPointOnMirrorLineTest : public PointLinePositionRulesTest, public ::testing::WithParamInterface<double> {};
+class MirroredPointOnMirrorLineTest : public PointLinePositionRulesTest,
+                                      public ::testing::WithParamInterface<double> {};
 
 TEST_P(MirroredPointOnMirrorLineTest, MirroredPointOnTheMirrorLineIsImplied) {
   const double shift = GetParam();

@@ -439,7 +439,8 @@ class TailWatch : public ZRV2_prune_observer {
   int rule_ran(int position, int answer) override {
     if (position == zrv2_tail_position(48) && !before_seen) {
       before_seen = true;
-      for (ZRV2_d_node* d : watched_) released_before.push_back(d != nullptr && (d->status == PRUNED || d->status == REDUNDANT));
+      for (ZRV2_d_node* d : watched_)
+        released_before.push_back(d != nullptr && (d->status == PRUNED || d->status == REDUNDANT));
       system_->unknown_list.for_each_deep([&](ZRV2_g_node* g) {
         if (ZRV2_geometry* geometry = g->geometry_object()) {
           V p;
@@ -459,7 +460,8 @@ class TailWatch : public ZRV2_prune_observer {
           positions_after.push_back(p);
         }
       });
-      system_->d_list.for_each_flat([&](ZRV2_v_node* v) { order_words_clear = order_words_clear && v->order_number == 0; });
+      system_->d_list.for_each_flat(
+          [&](ZRV2_v_node* v) { order_words_clear = order_words_clear && v->order_number == 0; });
       system_->internal_d_list.for_each_flat(
           [&](ZRV2_v_node* v) { order_words_clear = order_words_clear && v->order_number == 0; });
       pass_switch_after = context_ != nullptr ? context_->pass_switch : -1;
@@ -596,8 +598,8 @@ class SetPropagationSketch : public PruneByPositionsSketch {
     const Node u = point(10, 0);
     const Node v = point(14, 3);
     const Node x = point(9, 6);
-    for (const auto& [a, b] : {std::pair{u, v}, std::pair{v, x}, std::pair{x, u}, std::pair{k, u}, std::pair{k, v},
-                               std::pair{k, x}})
+    for (const auto& [a, b] :
+         {std::pair{u, v}, std::pair{v, x}, std::pair{x, u}, std::pair{k, u}, std::pair{k, v}, std::pair{k, x}})
       join(ZRV_DISTANCE, a, b, distance(a.owner, b.owner));
     evaluate_watched();
     ASSERT_TRUE(observer.watch);

@@ -311,9 +311,9 @@ TEST_F(DeferredPlacementTest, NothingToPlaceForKnownOrCurvedNodes) {
   l.deferred.push(c1->link_at(p.node));
   set_mask(p, KNOWN_DIRECTION);  // a point whose mask is not empty
   EXPECT_EQ(place(p, l), 0);
-  EXPECT_EQ(zrv2_place_from_deferred(nullptr, l.deferred, l.cluster, l.used, l.prune, l.once, l.by_kind, l.requeue,
-                                     nullptr),
-            0);
+  EXPECT_EQ(
+      zrv2_place_from_deferred(nullptr, l.deferred, l.cluster, l.used, l.prune, l.once, l.by_kind, l.requeue, nullptr),
+      0);
 }
 
 }  // namespace
@@ -359,8 +359,8 @@ TEST_F(LinearPatternPlacementTest, TwoKnownPointInstancesGiveDirectionAndStep) {
   EXPECT_NEAR(std::fabs(d.x * 4.0 - d.y * 3.0), 0.0, 1e-9);
   EXPECT_NEAR(std::fabs(gp->pattern_value(1)), 5.0, 1e-9);
   // The known pattern carries the first instance onto the second.
-  EXPECT_TRUE(gp->is_pattern_image(a.node->geometry_object(), b.node->geometry_object(), pairs[0].multiplier, 1e-8,
-                                   1e-8));
+  EXPECT_TRUE(
+      gp->is_pattern_image(a.node->geometry_object(), b.node->geometry_object(), pairs[0].multiplier, 1e-8, 1e-8));
   EXPECT_EQ(used.count(), 2u);
 }
 

@@ -62,7 +62,9 @@ class TransferRulesTest : public zrv_test::EqualDistanceSketch {
   }
   static double radius(Node n) { return n.node->geometry_object()->circle_radius(1); }
   // Distance of the point p from the line through q with unit direction u.
-  static double off_line(const V& p, const V& q, const V& u) { return std::fabs((p.x - q.x) * u.y - (p.y - q.y) * u.x); }
+  static double off_line(const V& p, const V& q, const V& u) {
+    return std::fabs((p.x - q.x) * u.y - (p.y - q.y) * u.x);
+  }
 
   static constexpr std::int32_t kLineKnown = KNOWN_DIRECTION | KNOWN_LOCATION;
   static constexpr std::int32_t kCircleKnown = KNOWN_POSITION | KNOWN_RADIUS;

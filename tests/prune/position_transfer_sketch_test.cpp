@@ -69,7 +69,8 @@ TEST_F(PositionTransferSketch, PointOnThreeLinesThroughOneCrossingReleasesOneInc
     const int released = observer.released(on_m) + observer.released(on_y) + observer.released(on_z);
     if (through) {
       EXPECT_EQ(released, 1);
-      EXPECT_TRUE(observer.status(on_m) == PRUNED || observer.status(on_y) == PRUNED || observer.status(on_z) == PRUNED);
+      EXPECT_TRUE(observer.status(on_m) == PRUNED || observer.status(on_y) == PRUNED ||
+                  observer.status(on_z) == PRUNED);
       EXPECT_EQ(result, ZRV_FULL_EVAL);
       EXPECT_NEAR(a->x, 0.0, 1e-9);
       EXPECT_NEAR(a->y, 3.0, 1e-9);

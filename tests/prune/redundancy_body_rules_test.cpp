@@ -127,7 +127,8 @@ struct FixedOffsetCase {
   double y2_radius;
   bool released;
 };
-class FixedConcentricOffsetsTest : public RedundancyBodiesTest, public ::testing::WithParamInterface<FixedOffsetCase> {};
+class FixedConcentricOffsetsTest : public RedundancyBodiesTest,
+                                   public ::testing::WithParamInterface<FixedOffsetCase> {};
 
 TEST_P(FixedConcentricOffsetsTest, SecondOffsetGoesOnlyForTheSameFixedRadiusAndSide) {
   const FixedOffsetCase c = GetParam();
@@ -379,8 +380,8 @@ TEST_P(SymmetricLadderTest, RepeatedStepGoes) {
   const Node s1 = line(2, 0, 0.01, 1);
   const Node s2 = line(12, 0, 0.01, 1);
   const Node r2 = line(0, 8, 1, 0.01);
-  for (const auto& [pt, g] : {std::pair{p, r1}, {f, r1}, {o, r1}, {u, r1}, {f, s1}, {q, s1}, {u, s2}, {v, s2},
-                              {r, r2}, {k, r2}, {x, r2}})
+  for (const auto& [pt, g] :
+       {std::pair{p, r1}, {f, r1}, {o, r1}, {u, r1}, {f, s1}, {q, s1}, {u, s2}, {v, s2}, {r, r2}, {k, r2}, {x, r2}})
     join(ZRV_COINCIDENT, pt, g);
   join(ZRV_PERPENDICULAR, r1, e);
   join(ZRV_PERPENDICULAR, r2, e);
@@ -487,7 +488,8 @@ TEST_P(InscribedPentagramTest, OneSegmentAtEachInnerPointGoes) {
     pairs.emplace_back(q, outer[near[0]]);
     pairs.emplace_back(q, outer[near[1]]);
   }
-  for (std::size_t i = 1; i < pairs.size(); ++i) equal(pairs[0].first, pairs[0].second, pairs[i].first, pairs[i].second);
+  for (std::size_t i = 1; i < pairs.size(); ++i)
+    equal(pairs[0].first, pairs[0].second, pairs[i].first, pairs[i].second);
   int count = -1;
   int gone = 0;
   int inner_with_one_gone = 0;

@@ -45,10 +45,10 @@ class CircleSketchTest : public EqualDistanceSketch, public ::testing::WithParam
       for (ZRV2_d_node* d : watched) n += d != nullptr && d->status == PRUNED ? 1 : 0;
       return n;
     }
-    std::vector<std::pair<Node, Node>> pairs;   // members looked up once the set-up made them
-    std::vector<ZRV2_d_node*> constraints;      // constraints of the application
+    std::vector<std::pair<Node, Node>> pairs;  // members looked up once the set-up made them
+    std::vector<ZRV2_d_node*> constraints;     // constraints of the application
     std::vector<ZRV2_d_node*> watched;         // the members of `pairs`, then `constraints`
-    std::vector<bool> at_frame;                 // which of `watched` the frame released
+    std::vector<bool> at_frame;                // which of `watched` the frame released
     bool taken = false;
     int before = -1;
     int after = -1;

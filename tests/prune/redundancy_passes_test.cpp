@@ -46,8 +46,7 @@ TEST_F(RedundancyPassesTest, WithoutEqualDistancesNeitherDispatcherLooksAtANode)
 // Two members of one group between fixed points, measured within the linear resolution of each
 // other: with a rigid SET in the system the one visited later (earlier in the member list) goes; two
 // resolutions apart neither does, and without a rigid SET nothing is looked at.
-class RigidMembersTest : public EqualDistanceSketch,
-                         public ::testing::WithParamInterface<std::pair<double, bool>> {};
+class RigidMembersTest : public EqualDistanceSketch, public ::testing::WithParamInterface<std::pair<double, bool>> {};
 
 TEST_P(RigidMembersTest, EqualMembersBetweenFixedPointsRepeatEachOther) {
   const double gap = GetParam().first;
@@ -110,7 +109,8 @@ TEST_F(RedundancyPassesTest, RectangleReleasesTheRepeatedEquality) {
   const Node p4 = point(4, 0);
   const Node q = point(7, 3);
   const Node o = point(-3, 0);
-  for (const auto& [pt, ln] : {std::pair{p1, l}, {p4, l}, {o, l}, {p1, m1}, {p2, m1}, {p2, n}, {p3, n}, {p3, m2}, {p4, m2}})
+  for (const auto& [pt, ln] :
+       {std::pair{p1, l}, {p4, l}, {o, l}, {p1, m1}, {p2, m1}, {p2, n}, {p3, n}, {p3, m2}, {p4, m2}})
     join(ZRV_COINCIDENT, pt, ln);
   join(ZRV_PERPENDICULAR, m1, l);
   join(ZRV_PERPENDICULAR, m2, l);

@@ -25,7 +25,9 @@ using zrv_test::FakeGeometry;
 constexpr double kTol = 1e-7;
 
 // Distance of (x, y) from a line of the fake application.
-double off_line(double x, double y, const FakeGeometry* l) { return std::fabs((x - l->x) * l->dy - (y - l->y) * l->dx); }
+double off_line(double x, double y, const FakeGeometry* l) {
+  return std::fabs((x - l->x) * l->dy - (y - l->y) * l->dx);
+}
 // |cos| of the angle between two lines: 0 perpendicular, 1 parallel.
 double cos_between(const FakeGeometry* a, const FakeGeometry* b) { return std::fabs(a->dx * b->dx + a->dy * b->dy); }
 double gap(const FakeGeometry* a, const FakeGeometry* b) { return std::hypot(a->x - b->x, a->y - b->y); }
@@ -49,10 +51,10 @@ class RightAngleRulesTest : public zrv_test::PruneSketch {
 // (released PRUNED, still reported solved); with no fixed vertical line nothing is released.
 TEST_F(RightAngleRulesTest, LineThroughTwoFixedPointsAlignedWithFixedVertical) {
   struct Case {
-    double qx, qy;     // second fixed point (the first is at the origin)
-    double rdx, rdy;   // direction of the fixed reference line
-    double cos_to_r;   // |cos| between the solved line and the reference (negative: not settled)
-    int released;      // incidences of the line released by the pass
+    double qx, qy;    // second fixed point (the first is at the origin)
+    double rdx, rdy;  // direction of the fixed reference line
+    double cos_to_r;  // |cos| between the solved line and the reference (negative: not settled)
+    int released;     // incidences of the line released by the pass
   };
   const Case cases[] = {
       {0.0, 5.0, 0.0, 1.0, 1.0, 1},             // vertical pair, vertical reference
@@ -324,7 +326,8 @@ TEST_F(RightAngleRulesTest, EqualCirclesBetweenParallelsReleaseContactIncidences
   ZRV2_d_node* const q_on_m = constrain(ZRV_COINCIDENT, 0.0, q, nq, m, nm);
   constrain(ZRV_COINCIDENT, 0.0, p, np, l, nl);
   constrain(ZRV_COINCIDENT, 0.0, q, nq, l2, nl2);
-  for (auto [g, n] : {std::pair{p, np}, std::pair{q, nq}, std::pair{cm, ncm}}) constrain(ZRV_COINCIDENT, 0.0, g, n, mq, nmq);
+  for (auto [g, n] : {std::pair{p, np}, std::pair{q, nq}, std::pair{cm, ncm}})
+    constrain(ZRV_COINCIDENT, 0.0, g, n, mq, nmq);
   constrain(ZRV_COINCIDENT, 0.0, ck, nck, e, ne);
   constrain(ZRV_COINCIDENT, 0.0, cm, ncm, e, ne);
   evaluate();
@@ -390,7 +393,8 @@ TEST_F(RightAngleRulesTest, EqualCirclesBetweenParallelsWithConflictingGapAreNot
   constrain(ZRV_COINCIDENT, 0.0, q, nq, m, nm);
   constrain(ZRV_COINCIDENT, 0.0, p, np, l, nl);
   constrain(ZRV_COINCIDENT, 0.0, q, nq, l2, nl2);
-  for (auto [g, n] : {std::pair{p, np}, std::pair{q, nq}, std::pair{cm, ncm}}) constrain(ZRV_COINCIDENT, 0.0, g, n, mq, nmq);
+  for (auto [g, n] : {std::pair{p, np}, std::pair{q, nq}, std::pair{cm, ncm}})
+    constrain(ZRV_COINCIDENT, 0.0, g, n, mq, nmq);
   constrain(ZRV_COINCIDENT, 0.0, ck, nck, e, ne);
   constrain(ZRV_COINCIDENT, 0.0, cm, ncm, e, ne);
   evaluate();

@@ -62,7 +62,9 @@ class RigidDimensionPassesTest : public zrv_test::PruneSketch {
   ZRV2_d_node* join(int type, double value, const Line& a, const Line& b) {
     return constrain(type, value, a.g, a.n, b.g, b.n);
   }
-  void loops() { zrv2_prune_rigid_angle_loops(&root()->unknown_list, &root()->d_list, root()->counts.rigid_dimensions, context()); }
+  void loops() {
+    zrv2_prune_rigid_angle_loops(&root()->unknown_list, &root()->d_list, root()->counts.rigid_dimensions, context());
+  }
   void between() { zrv2_prune_point_between_parallel_lines(&root()->d_list); }
   // A line's point, as the solver sees it now.
   static ZRV2_vector_2d where(ZRV2_g_node* n) {
@@ -91,7 +93,8 @@ TEST_F(RigidDimensionPassesTest, RigidAngleLoopReleasesTheClosingAngle) {
     set_up();
     loops();
     // The angle that closes the loop in walk order goes; which one that is depends on the walk.
-    const int released = (ab->status == PRUNED ? 1 : 0) + (bd->status == PRUNED ? 1 : 0) + (ad->status == PRUNED ? 1 : 0);
+    const int released =
+        (ab->status == PRUNED ? 1 : 0) + (bd->status == PRUNED ? 1 : 0) + (ad->status == PRUNED ? 1 : 0);
     EXPECT_EQ(released, c.released ? 1 : 0) << c.closing;
     // The pass leaves no tags and no switch behind.
     EXPECT_EQ(a.n->order_number, 0);
@@ -204,8 +207,8 @@ TEST_F(RigidDimensionPassesTest, PointBetweenParallelLines) {
     double to_second;
     bool released;
   };
-  for (const Case c : {Case{4, 0.0, 6, true}, Case{4, 0.0, 14, false}, Case{4, kPi, 6, true},
-                       Case{-4, 0.0, 14, true}, Case{-4, kPi, 14, true}, Case{-4, 0.0, 6, false}}) {
+  for (const Case c : {Case{4, 0.0, 6, true}, Case{4, 0.0, 14, false}, Case{4, kPi, 6, true}, Case{-4, 0.0, 14, true},
+                       Case{-4, kPi, 14, true}, Case{-4, 0.0, 6, false}}) {
     const Line a = line(0, 0, 0.0);
     const Line b = line(0, 10, c.second_angle);
     const Line p = point(3, c.point_y);
@@ -302,7 +305,8 @@ TEST_F(RigidDimensionPassesTest, StartFromPointReleasesWhatARigidChainRepeats) {
     set_up();
     const ZRV2_vector_2d before = where(l.n);
     zrv2_prune_move_onto_lines(&root()->unknown_list, &root()->d_list, root()->counts.rigid_dimensions, context());
-    const int released = (ad->status == PRUNED ? 1 : 0) + (db->status == PRUNED ? 1 : 0) + (d_on->status == PRUNED ? 1 : 0);
+    const int released =
+        (ad->status == PRUNED ? 1 : 0) + (db->status == PRUNED ? 1 : 0) + (d_on->status == PRUNED ? 1 : 0);
     EXPECT_EQ(released, b_on_line ? 1 : 0) << b_on_line;
     EXPECT_NE(ab->status, PRUNED);
     EXPECT_NE(a_on->status, PRUNED);

@@ -186,4 +186,3 @@ TEST_F(ScalableSetOccurrenceTest, TrialsKeepWhatTheSetsFreedomsCanHold) {
   EXPECT_NEAR((wq.x - 20.0) * std::sin(1.0) - (wq.y - 2.0) * std::cos(1.0), 0.0, 1e-7);
   EXPECT_NEAR(wq.y - wp.y, 0.0, 1e-9);
 }
-

@@ -28,8 +28,10 @@ TEST_P(SetConnectivityTest, SecondDirectionOfATurnedSetIsImplied) {
   ASSERT_EQ(ZRV_move_to_set(h, l2.node, set), 1);
   ZRV_fix(h, f1.node);
   ZRV_fix(h, f2.node);
-  ZRV2_d_node* const first = ZRV_add_d(h, app.add_dimension(ZRV_PERPENDICULAR, 0.0, l1.owner, f1.owner), l1.node, f1.node);
-  ZRV2_d_node* const second = ZRV_add_d(h, app.add_dimension(ZRV_PERPENDICULAR, 0.0, l2.owner, f2.owner), l2.node, f2.node);
+  ZRV2_d_node* const first =
+      ZRV_add_d(h, app.add_dimension(ZRV_PERPENDICULAR, 0.0, l1.owner, f1.owner), l1.node, f1.node);
+  ZRV2_d_node* const second =
+      ZRV_add_d(h, app.add_dimension(ZRV_PERPENDICULAR, 0.0, l2.owner, f2.owner), l2.node, f2.node);
   prepare();
   number_classes();
   EXPECT_EQ(zrv2_prune_set_connectivity(&root()->unknown_list, root()->context()), option ? 1 : 0);

@@ -90,7 +90,7 @@ TEST_F(SetPassivePassTest, PointAtPerpendicularMemberLinesLeavesAndComesBack) {
   EXPECT_EQ(zrv2_prune_passive_set_members(&pass), 1);
   EXPECT_EQ(m.node->containing_set(0), set);
   EXPECT_EQ(set->member_list()->count(), members_before);
-  EXPECT_EQ(active_coincidences_at_m(), 4);  // the held ones are back on m
+  EXPECT_EQ(active_coincidences_at_m(), 4);             // the held ones are back on m
   EXPECT_EQ(zrv2_prune_passive_set_members(&pass), 0);  // nothing left to undo
 }
 

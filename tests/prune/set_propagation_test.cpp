@@ -73,8 +73,8 @@ TEST_F(SetPropagationTest, FixedSetIsSeededFromItsFixedMembers) {
     std::uint32_t mask;
     bool known;
   };
-  for (const Case c : {Case{0.0, true, KNOWN_DIRECTION | KNOWN_LOCATION, true}, Case{5.0, false, KNOWN_ALL | KNOWN_LOCATION, true},
-                       Case{0.0, false, KNOWN_LOCATION, false}}) {
+  for (const Case c : {Case{0.0, true, KNOWN_DIRECTION | KNOWN_LOCATION, true},
+                       Case{5.0, false, KNOWN_ALL | KNOWN_LOCATION, true}, Case{0.0, false, KNOWN_LOCATION, false}}) {
     ZRV2_g_node* const set = make_set(true);
     member(app.add_point(1, 1), set, true);
     member(app.add_point(1 + c.second_x, 1), set, true);
@@ -108,9 +108,8 @@ TEST_F(SetPropagationTest, MemberCoincidentWithKnownPoint) {
   EXPECT_NE(held->order_number, kConstraintUsed);
 
   zrv2_set_known_mask(set, KNOWN_DIRECTION, nullptr);
-  EXPECT_EQ(zrv2_set_member_rule(link_at(on, m), set, nullptr), on->test_flag(ZRV2_d_node::kIdentity)
-                                                                     ? ZRV2_TRANSFER_LEARNED
-                                                                     : ZRV2_TRANSFER_NOT_YET);
+  EXPECT_EQ(zrv2_set_member_rule(link_at(on, m), set, nullptr),
+            on->test_flag(ZRV2_d_node::kIdentity) ? ZRV2_TRANSFER_LEARNED : ZRV2_TRANSFER_NOT_YET);
   if (on->test_flag(ZRV2_d_node::kIdentity)) {
     EXPECT_NEAR(where(m).x, 7.0, 1e-12);
     EXPECT_NEAR(where(m).y, -3.0, 1e-12);

@@ -70,8 +70,7 @@ class SplineDefiningPointsAtTangencyTest : public zrv_test::FlexibleSplineSketch
     give_parameter(s.y.node, s.tangent);
     give_parameter(s.x.node, s.on_x);
     give_parameter(s.y.node, s.on_y);
-    s.identity =
-        constrain(ZRV_COINCIDENT, 0.0, s.x.points[0], s.x.point_nodes[0], s.y.points[0], s.y.point_nodes[0]);
+    s.identity = constrain(ZRV_COINCIDENT, 0.0, s.x.points[0], s.x.point_nodes[0], s.y.points[0], s.y.point_nodes[0]);
     for (ZRV2_d_node* d : {s.tangent, s.on_x, s.on_y}) watcher.watch(d);
     return s;
   }

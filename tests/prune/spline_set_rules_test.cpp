@@ -113,7 +113,9 @@ class SetSplineTangentTest : public zrv_test::PruneSketch {
     system()->internal_d_list.for_each_flat([&](ZRV2_v_node* v) {
       ZRV2_d_node* const d = v->to_d_node();
       if (d == nullptr || d->kind != COINCIDENT) return;
-      if ((d->first_end_node() == p && d->second_end_node() == l) || (d->first_end_node() == l && d->second_end_node() == p)) ++n;
+      if ((d->first_end_node() == p && d->second_end_node() == l) ||
+          (d->first_end_node() == l && d->second_end_node() == p))
+        ++n;
     });
     return n;
   }

@@ -47,10 +47,13 @@ class SplineTangencyConditionsTest : public zrv_test::PruneSketch {
   // (1, 0), a length as 3, a second derivative as (0, 0).
   ZRV2_g_node* interpolated_spline(const std::vector<Condition>& extra) {
     // The record wants its conditions in parameter order; at one parameter the point comes first.
-    std::vector<Condition> all = {{ZRV_BS_ITYPE_COI, 0, kAlways}, {ZRV_BS_ITYPE_COI, 1, kAlways},
-                                  {ZRV_BS_ITYPE_COI, 2, kAlways}, {ZRV_BS_ITYPE_COI, 3, kAlways}};
+    std::vector<Condition> all = {{ZRV_BS_ITYPE_COI, 0, kAlways},
+                                  {ZRV_BS_ITYPE_COI, 1, kAlways},
+                                  {ZRV_BS_ITYPE_COI, 2, kAlways},
+                                  {ZRV_BS_ITYPE_COI, 3, kAlways}};
     all.insert(all.end(), extra.begin(), extra.end());
-    std::stable_sort(all.begin(), all.end(), [](const Condition& a, const Condition& b) { return a.parameter < b.parameter; });
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Condition& a, const Condition& b) { return a.parameter < b.parameter; });
     const double points[4][2] = {{0, 0}, {3, 2}, {6, 0}, {9, 1}};
     std::vector<double> vectors;
     std::vector<double> parameters;
@@ -59,8 +62,8 @@ class SplineTangencyConditionsTest : public zrv_test::PruneSketch {
     for (const Condition& c : all) {
       const double x = c.type == ZRV_BS_ITYPE_COI ? points[static_cast<int>(c.parameter)][0]
                        : c.type == ZRV_BS_ITYPE_DERIV1 || c.type == ZRV_BS_ITYPE_DERIV1_LEN ? 3.0
-                       : c.type == ZRV_BS_ITYPE_DERIV1_DIR                                ? 1.0
-                                                                                          : 0.0;
+                       : c.type == ZRV_BS_ITYPE_DERIV1_DIR                                  ? 1.0
+                                                                                            : 0.0;
       const double y = c.type == ZRV_BS_ITYPE_COI ? points[static_cast<int>(c.parameter)][1] : 0.0;
       vectors.insert(vectors.end(), {x, y});
       parameters.push_back(c.parameter);
@@ -119,8 +122,8 @@ class SplineTangencyConditionsTest : public zrv_test::PruneSketch {
   ZRV2_h_node* tangency_at(ZRV2_g_node* spline, double t, bool spline_first) {
     FakeGeometry* const line = app.add_line(0, 5, 1, 0, "line");
     ZRV2_g_node* const nl = add(line);
-    FakeDimension* const dimension =
-        spline_first ? app.add_dimension(ZRV_TANGENT, 0.0, owner, line) : app.add_dimension(ZRV_TANGENT, 0.0, line, owner);
+    FakeDimension* const dimension = spline_first ? app.add_dimension(ZRV_TANGENT, 0.0, owner, line)
+                                                  : app.add_dimension(ZRV_TANGENT, 0.0, line, owner);
     dimension->has_parameters = true;
     dimension->parameters[spline_first ? 0 : 1] = t;
     ZRV2_d_node* const d = spline_first ? ZRV_add_d(h, dimension, spline, nl) : ZRV_add_d(h, dimension, nl, spline);
@@ -152,11 +155,19 @@ TEST_F(SplineTangencyConditionsTest, TangenciesAtTheirOwnDerivativeConditionsAre
   const Case cases[] = {
       {"both nearest one derivative condition", {{D1, 1.0, kRefresh}, {D1, 2.0, kRefresh}}, 1.0, 1.2, true},
       {"two derivative conditions of their own", {{D1, 1.0, kRefresh}, {D1, 2.0, kCreation}}, 1.0, 2.0, false},
-      {"a direction beside its length", {{D1, 1.0, kRefresh}, {DIR, 2.0, kRefresh}, {LEN, 2.0, kRefresh}}, 1.1, 1.9, false},
+      {"a direction beside its length",
+       {{D1, 1.0, kRefresh}, {DIR, 2.0, kRefresh}, {LEN, 2.0, kRefresh}},
+       1.1,
+       1.9,
+       false},
       {"one derivative held always", {{D1, 1.0, kRefresh}, {D1, 2.0, kAlways}}, 1.0, 2.0, true},
       {"both held always", {{D1, 1.0, kAlways}, {D1, 2.0, kAlways}}, 1.0, 2.0, true},
       {"points only", {}, 1.0, 2.0, true},
-      {"second derivatives are no tangents", {{ZRV_BS_ITYPE_DERIV2, 1.0, kRefresh}, {ZRV_BS_ITYPE_DERIV2, 2.0, kRefresh}}, 1.0, 2.0, true},
+      {"second derivatives are no tangents",
+       {{ZRV_BS_ITYPE_DERIV2, 1.0, kRefresh}, {ZRV_BS_ITYPE_DERIV2, 2.0, kRefresh}},
+       1.0,
+       2.0,
+       true},
       {"one nearest a point", {{D1, 1.0, kRefresh}}, 1.0, 2.0, true},
   };
   for (const Case& c : cases) {
@@ -187,8 +198,8 @@ TEST_F(SplineTangencyConditionsTest, TiesWithinTheParameterToleranceGoToTheDeriv
   clear();
   for (const double offset : {0.5, 3.0}) {
     SCOPED_TRACE(offset);
-    ZRV2_g_node* const spline = interpolated_spline(
-        {{ZRV_BS_ITYPE_DERIV1, 1.0 + offset * tolerance, kRefresh}, {ZRV_BS_ITYPE_DERIV1, 2.0 + offset * tolerance, kRefresh}});
+    ZRV2_g_node* const spline = interpolated_spline({{ZRV_BS_ITYPE_DERIV1, 1.0 + offset * tolerance, kRefresh},
+                                                     {ZRV_BS_ITYPE_DERIV1, 2.0 + offset * tolerance, kRefresh}});
     ASSERT_NE(spline, nullptr);
     ZRV2_h_node* const a = tangency_at(spline, 1.0, false);
     ZRV2_h_node* const b = tangency_at(spline, 2.0, true);
@@ -237,8 +248,8 @@ void SplineTangencyPairTest::tangent_twice(int second_duration, int released) {
   // Points at 0 .. 3 and a first derivative (3, 0) at t[0] and at t[1].
   std::vector<double> vectors = {0, 0, 3, 2, 3, 0, 3, 0, 6, 0, 9, 1};
   std::vector<double> parameters = {0, 1, t[0], t[1], 2, 3};
-  std::vector<int> types = {ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_DERIV1, ZRV_BS_ITYPE_DERIV1,
-                            ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI};
+  std::vector<int> types = {ZRV_BS_ITYPE_COI,    ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_DERIV1,
+                            ZRV_BS_ITYPE_DERIV1, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI};
   std::vector<int> durations = {kAlways, kAlways, kRefresh, second_duration, kAlways, kAlways};
   std::vector<ZRV2_g_node*> g_nodes(types.size(), nullptr);
   ZRV_spline_data r{};
@@ -279,10 +290,10 @@ void SplineTangencyPairTest::tangent_twice(int second_duration, int released) {
     ZRV_fix_p(h, held);
   }
   evaluate();
-  EXPECT_EQ((observer.status(tangencies[0]) == REDUNDANT ? 1 : 0) + (observer.status(tangencies[1]) == REDUNDANT ? 1 : 0),
-            released)
-      << "statuses " << observer.status(tangencies[0]) << " "
-      << observer.status(tangencies[1]);
+  EXPECT_EQ(
+      (observer.status(tangencies[0]) == REDUNDANT ? 1 : 0) + (observer.status(tangencies[1]) == REDUNDANT ? 1 : 0),
+      released)
+      << "statuses " << observer.status(tangencies[0]) << " " << observer.status(tangencies[1]);
 }
 
 TEST_F(SplineTangencyPairTest, BothStayAtTwoDerivativeConditionsOfTheirOwn) { tangent_twice(kRefresh, 0); }

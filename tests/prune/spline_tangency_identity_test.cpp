@@ -66,7 +66,8 @@ TEST_F(SplineTangencyIdentityTest, IdentityOfTangencyPointsIsPrunedAndTheSplines
     ASSERT_NE(x.node, nullptr);
     ASSERT_NE(y.node, nullptr);
     // x's first control point lies on x at parameter 0 (its help parameter).
-    ZRV2_d_node* const on_x = ZRV_add_d(h, dimension(ZRV_COINCIDENT, x.points[0], x.owner, 0.0), x.point_nodes[0], x.node);
+    ZRV2_d_node* const on_x =
+        ZRV_add_d(h, dimension(ZRV_COINCIDENT, x.points[0], x.owner, 0.0), x.point_nodes[0], x.node);
     ASSERT_NE(on_x, nullptr);
     watcher.watch(on_x);
     ZRV2_p_node* const at_x = ZRV_parameter_node(h, &tokens[0], x.node, on_x);
@@ -86,7 +87,8 @@ TEST_F(SplineTangencyIdentityTest, IdentityOfTangencyPointsIsPrunedAndTheSplines
         ZRV_add_dp(h, dimension(ZRV_COINCIDENT, y.points[0], y.owner, 0.0), y.point_nodes[0], tangent_on_y);
     ASSERT_NE(on_y, nullptr);
     watcher.watch(on_y);
-    ZRV2_d_node* const identity = constrain(ZRV_COINCIDENT, 0.0, x.points[0], x.point_nodes[0], y.points[0], y.point_nodes[0]);
+    ZRV2_d_node* const identity =
+        constrain(ZRV_COINCIDENT, 0.0, x.points[0], x.point_nodes[0], y.points[0], y.point_nodes[0]);
     ASSERT_NE(identity, nullptr);
 
     EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);

@@ -21,10 +21,10 @@ class StarConfigurationChecks : public StarTest {};
 // The links are the points' COINCIDENT links, as the star method collects them.
 struct ParallelCase {
   const char* name;
-  double turn;             // radians between each line and the axis
-  bool same_point_class;   // the two points made one equivalence class
-  bool same_line_class;    // the two lines in one direction class
-  bool axis_fixed;         // the axis direction is known
+  double turn;            // radians between each line and the axis
+  bool same_point_class;  // the two points made one equivalence class
+  bool same_line_class;   // the two lines in one direction class
+  bool axis_fixed;        // the axis direction is known
   bool degenerate;
 };
 

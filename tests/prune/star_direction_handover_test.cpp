@@ -99,10 +99,8 @@ TEST_P(ReducedStarImageTest, ImageOfACoincidenceNeedsTheWholeStar) {
     ASSERT_NE(star, nullptr);
     if (reduced) star->reduce_once();
     // The heap rule's propagation, and the one the position pass runs at known contacts.
-    if (service == 0)
-      zrv2_prune_constraint_mirrors(p_on_l, nullptr);
-    else
-      zrv2_mirror_prune_same_kind(p_on_l, nullptr, p.node->context, 0);
+    if (service == 0) zrv2_prune_constraint_mirrors(p_on_l, nullptr);
+    else zrv2_mirror_prune_same_kind(p_on_l, nullptr, p.node->context, 0);
     EXPECT_EQ(released(q_on_l), !reduced);
     EXPECT_FALSE(released(p_on_l));
   });

@@ -52,14 +52,14 @@ TEST(SteppedValueCounts, StepsOfAChange) {
     int ratio_steps, jump_steps;
   };
   const Case cases[] = {
-      {10.0, 15.0, 1, 4},       // ratio 1.5: too few to step a small change
-      {10.0, 35.0, 3, 4},       // ratio 3.5
-      {35.0, 10.0, 3, 4},       // shrinking alike
-      {1e-9, 5.0, 20, 20},      // start below the resolution
-      {5.0, 0.0, 20, 20},       // required below the resolution
-      {1.0, 400.0, 20, 20},     // ratio 400: at most 20 / beyond the jump limit
-      {1.0, 323.0, 20, 20},     // ratio 323: 18 + 2 jumps
-      {2.0, 200.0, 20, 12},     // ratio 100: ceil(10) + 2
+      {10.0, 15.0, 1, 4},    // ratio 1.5: too few to step a small change
+      {10.0, 35.0, 3, 4},    // ratio 3.5
+      {35.0, 10.0, 3, 4},    // shrinking alike
+      {1e-9, 5.0, 20, 20},   // start below the resolution
+      {5.0, 0.0, 20, 20},    // required below the resolution
+      {1.0, 400.0, 20, 20},  // ratio 400: at most 20 / beyond the jump limit
+      {1.0, 323.0, 20, 20},  // ratio 323: 18 + 2 jumps
+      {2.0, 200.0, 20, 12},  // ratio 100: ceil(10) + 2
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.start << " -> " << c.required);
@@ -105,7 +105,7 @@ TEST_F(SteppedValuesTest, CountersStepEachCategoryToItsRequiredValue) {
   };
   const std::vector<Case> cases = {
       {0, 2.0, 40.0, 20, {1, 3, 7, 15}},
-      {0, 10.0, 35.0, 3, {1}},  // k = 3 reaches n at once: finished
+      {0, 10.0, 35.0, 3, {1}},     // k = 3 reaches n at once: finished
       {0, 10.0, 60.0, 6, {1, 3}},  // k = 7 passes n: finished
       {1, 40.0, 2.0, 20, {10, 15, 17, 18, 19}},
       {2, 1.0, 5000.0, 20, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},

@@ -29,7 +29,9 @@ constexpr double kTol = 1e-7;
 
 double distance(const FakeGeometry* a, const FakeGeometry* b) { return std::hypot(a->x - b->x, a->y - b->y); }
 // Distance from (x, y) to the line.
-double off_line(double x, double y, const FakeGeometry* l) { return std::fabs((x - l->x) * l->dy - (y - l->y) * l->dx); }
+double off_line(double x, double y, const FakeGeometry* l) {
+  return std::fabs((x - l->x) * l->dy - (y - l->y) * l->dx);
+}
 
 class SymmetricGeometryTest : public zrv_test::PruneSketch {
  protected:

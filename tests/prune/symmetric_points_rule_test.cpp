@@ -46,8 +46,16 @@ class SymmetricPointsTest : public zrv_test::PruneSketch {
     nx1 = add(x1, true);
     nx2 = add(x2, true);
     np = add(p, true);
-    for (auto [geometry, node] : {std::pair{n, &nn}, {m, &nm}, {g, &ng}, {g2, &ng2}, {k, &nk}, {i, &ni}, {e, &ne},
-                                  {l, &nl}, {o, &no}, {o2, &no2}})
+    for (auto [geometry, node] : {std::pair{n, &nn},
+                                  {m, &nm},
+                                  {g, &ng},
+                                  {g2, &ng2},
+                                  {k, &nk},
+                                  {i, &ni},
+                                  {e, &ne},
+                                  {l, &nl},
+                                  {o, &no},
+                                  {o2, &no2}})
       *node = add(geometry);
     ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, p, n), np, nn, nx1), nullptr);
     ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, n, m), nn, nm, nx2), nullptr);

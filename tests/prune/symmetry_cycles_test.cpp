@@ -109,7 +109,6 @@ TEST_F(SymmetryCyclesTest, CycleWhoseAxesAreNotTiedIsNotAccepted) {
   EXPECT_EQ(state(made), 3);
 }
 
-
 // With the recursion budget spent the search enters no level: nothing is released, the overflow is
 // noted for the prune loop, and the budget is left as it was.
 TEST_F(SymmetryCyclesTest, SpentBudgetEndsTheSearchQuietly) {

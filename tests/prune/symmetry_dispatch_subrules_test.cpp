@@ -33,7 +33,6 @@ double off_line(const FakeGeometry* p, const FakeGeometry* l) {
   return std::fabs((p->x - l->x) * l->dy - (p->y - l->y) * l->dx);
 }
 
-
 // Runs `rule` once on the live AXIS_SYMMETRY spoke of every star at the mirrored point, where the
 // symmetry rule stands in the first pass (the classes are numbered by then).
 class SpokeHook : public zrv_test::PassObserver {

@@ -38,8 +38,8 @@ TEST_F(SymmetryReleaseTest, StarWithAProtectedSpokeIsNotCounted) {
   ASSERT_NE(symmetric, nullptr);
   prepare();
   zrv2_build_symmetry_star(static_cast<ZRV2_symmetric_d_node*>(symmetric));
-  auto* const star = static_cast<ZRV2_star_node*>(
-      static_cast<ZRV2_symmetric_d_node*>(symmetric)->symmetry_star->as_star_node());
+  auto* const star =
+      static_cast<ZRV2_star_node*>(static_cast<ZRV2_symmetric_d_node*>(symmetric)->symmetry_star->as_star_node());
   ASSERT_NE(star, nullptr);
   ASSERT_TRUE(zrv2_symmetry_links::is_active(star->first_spoke));
   star->second_spoke->d_flags |= ZRV2_d_node::kHeld;

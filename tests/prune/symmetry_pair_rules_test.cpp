@@ -92,8 +92,6 @@ TEST_F(SymmetryPairSketch, ParallelMirrorLinesAcrossTheAxisBecomeOnePerpendicula
   EXPECT_LT(off_line(b, a), 1e-8);
 }
 
-
-
 // Pass 3 polls the abort callback before every constraint of its walks. An abort that comes after it
 // made the two mirror lines one (and perpendicular to the axis) must still report the change, so the
 // rule loop knows the graph moved.
@@ -161,8 +159,8 @@ TEST_F(SymmetryPairSketch, ChordPointsAcrossAFixedLineAreMirrorImages) {
     bool perpendicular;
     double o_y;  // start of the second point
   };
-  for (const Case& k : {Case{"across the centre", true, -3.8}, Case{"one side", true, 3.7},
-                        Case{"no perpendicular", false, -3.8}}) {
+  for (const Case& k :
+       {Case{"across the centre", true, -3.8}, Case{"one side", true, 3.7}, Case{"no perpendicular", false, -3.8}}) {
     SCOPED_TRACE(k.name);
     FakeGeometry* const l = app.add_line(0, 0, 1, 0);
     FakeGeometry* const c = app.add_circle(0.3, 0.2, 5);
@@ -236,7 +234,8 @@ TEST_F(SymmetryPairSketch, CirclesCentredAtMirroredPointsStaySolvable) {
     int held = 0;
     zrv2_walk::for_all_links(ncb->end_links, [&](ZRV2_h_node* link) {
       ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-      if (d == nullptr || d == equal || d->kind != EQUAL_RADIUS || d->status == PRUNED || d->status == REDUNDANT) return;
+      if (d == nullptr || d == equal || d->kind != EQUAL_RADIUS || d->status == PRUNED || d->status == REDUNDANT)
+        return;
       // The far end is the first circle, or the copy of it that a partition of the system solved.
       const ZRV2_g_node* const far = zrv2_walk::far_node(link);
       if (far != nullptr && !same_node(far, ncb) && far->kind() == nca->kind()) ++held;
@@ -289,8 +288,8 @@ TEST_F(SymmetryPairSketch, DirectionClassRelationOfTwoLines) {
   };
   ZRV2_g_node& first = *add(app.add_line(0, 0, 1, 0));
   ZRV2_g_node& second = *add(app.add_line(0, 1, 1, 0));
-  for (const Case& k : {Case{8, 8, 1}, Case{9, 11, -1}, Case{8, 9, 0}, Case{8, 11, 0}, Case{8, 12, 0},
-                        Case{0, 8, 0}, Case{10, 8, -1}}) {
+  for (const Case& k : {Case{8, 8, 1}, Case{9, 11, -1}, Case{8, 9, 0}, Case{8, 11, 0}, Case{8, 12, 0}, Case{0, 8, 0},
+                        Case{10, 8, -1}}) {
     first.turn_class = k.a;
     second.turn_class = k.b;
     EXPECT_EQ(zrv2_direction_class_relation(&first, &second), k.relation) << k.a << " " << k.b;

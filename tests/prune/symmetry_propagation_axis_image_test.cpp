@@ -22,9 +22,9 @@ using zrv_test::EqualDistanceSketch;
 
 struct AxisImageCase {
   const char* name;
-  int known;          // 0: A and X unrelated, 1: perpendicular by a constraint, 2: parallel by a constraint
-  int result;         // what the propagation answers
-  int perpendiculars; // PERPENDICULAR constraints it adds between A and X
+  int known;           // 0: A and X unrelated, 1: perpendicular by a constraint, 2: parallel by a constraint
+  int result;          // what the propagation answers
+  int perpendiculars;  // PERPENDICULAR constraints it adds between A and X
 };
 
 class SymmetryAxisImageTest : public EqualDistanceSketch, public ::testing::WithParamInterface<AxisImageCase> {

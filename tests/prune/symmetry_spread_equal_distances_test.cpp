@@ -79,8 +79,7 @@ struct MirroredCase {
 class MirroredEqualDistancesTest : public EqualDistanceSketch, public ::testing::WithParamInterface<MirroredCase> {
  protected:
   void symmetric(Node a, Node b, Node axis) {
-    made.push_back(
-        ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node));
+    made.push_back(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node));
     EXPECT_NE(made.back(), nullptr);
   }
   void keep(ZRV2_d_node* d) { made.push_back(d); }
@@ -112,8 +111,9 @@ TEST_P(MirroredEqualDistancesTest, MirroredPointsSolveWithTheRepeatedTiesRelease
   keep(equal(hh, b, g, a));
   keep(equal(g, cc, cc, d));
   keep(equal(hh, d, g, cc));
-  TieWatch watch(root(), {{g.node, a.node}, {hh.node, b.node}, {g.node, cc.node}, {hh.node, d.node},
-                          {a.node, b.node}, {cc.node, d.node}});
+  TieWatch watch(
+      root(),
+      {{g.node, a.node}, {hh.node, b.node}, {g.node, cc.node}, {hh.node, d.node}, {a.node, b.node}, {cc.node, d.node}});
   EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
   // Of each mirrored pair of ties exactly one goes; the members measuring the dimensioned distances
   // stay, or their groups would lose the value the dimensions give.

@@ -90,8 +90,10 @@ TEST_F(SpreadByTwoTies, CircleThroughThreeMirroredPointsGainsTheSymmetry) {
   // The circumcentre of A, L, N.
   const double ax = -4, ay = 0, lx = -6, ly = 3, nx = -2, ny = 4;
   const double dd = 2 * (ax * (ly - ny) + lx * (ny - ay) + nx * (ay - ly));
-  const double ux = ((ax * ax + ay * ay) * (ly - ny) + (lx * lx + ly * ly) * (ny - ay) + (nx * nx + ny * ny) * (ay - ly)) / dd;
-  const double uy = ((ax * ax + ay * ay) * (nx - lx) + (lx * lx + ly * ly) * (ax - nx) + (nx * nx + ny * ny) * (lx - ax)) / dd;
+  const double ux =
+      ((ax * ax + ay * ay) * (ly - ny) + (lx * lx + ly * ly) * (ny - ay) + (nx * nx + ny * ny) * (ay - ly)) / dd;
+  const double uy =
+      ((ax * ax + ay * ay) * (nx - lx) + (lx * lx + ly * ly) * (ax - nx) + (nx * nx + ny * ny) * (lx - ax)) / dd;
   const double radius = std::hypot(ax - ux, ay - uy);
   for (const bool mirrored_third : {true, false}) {
     SCOPED_TRACE(mirrored_third ? "R mirrors N" : "R a point of its own");
@@ -116,9 +118,11 @@ TEST_F(SpreadByTwoTies, CircleThroughThreeMirroredPointsGainsTheSymmetry) {
     mirror(a, na, b, nb, ny_);
     mirror(l, nl, m, nm, ny_);
     if (mirrored_third) mirror(n, nn, r, nr, ny_);
-    ZRV2_d_node* const ties_g[3] = {constrain(ZRV_COINCIDENT, 0, a, na, g, ng), constrain(ZRV_COINCIDENT, 0, l, nl, g, ng),
+    ZRV2_d_node* const ties_g[3] = {constrain(ZRV_COINCIDENT, 0, a, na, g, ng),
+                                    constrain(ZRV_COINCIDENT, 0, l, nl, g, ng),
                                     constrain(ZRV_COINCIDENT, 0, n, nn, g, ng)};
-    ZRV2_d_node* const ties_h[3] = {constrain(ZRV_COINCIDENT, 0, b, nb, hc, nh), constrain(ZRV_COINCIDENT, 0, m, nm, hc, nh),
+    ZRV2_d_node* const ties_h[3] = {constrain(ZRV_COINCIDENT, 0, b, nb, hc, nh),
+                                    constrain(ZRV_COINCIDENT, 0, m, nm, hc, nh),
                                     constrain(ZRV_COINCIDENT, 0, r, nr, hc, nh)};
     evaluate();
     EXPECT_EQ(spread_changes() > 0, mirrored_third);

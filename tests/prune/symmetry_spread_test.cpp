@@ -87,8 +87,7 @@ TEST_F(SymmetrySpreadSketch, ChainOfMirroredNeighboursIsClosedInOneRun) {
   struct AfterSpread : zrv_test::StarWatcher {
     int rule_ran(int position, int answer) override {
       const bool pairing = position == zrv2_loop_position(35) || position == zrv2_loop_position(40);
-      if (pairing && answer != 0 && runs++ == 0)
-        both = mirrored(inner, inner_image) && mirrored(outer, outer_image);
+      if (pairing && answer != 0 && runs++ == 0) both = mirrored(inner, inner_image) && mirrored(outer, outer_image);
       return StarWatcher::rule_ran(position, answer);
     }
     // g has an active SYMMETRY spoke whose star partner is h.

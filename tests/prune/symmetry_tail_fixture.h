@@ -22,8 +22,8 @@ namespace zrv_test {
 class StarWatcher : public PassObserver {
  public:
   struct Seen {
-    int state = -1;     // state after the last rule (-1: no star yet)
-    int fell_at = -1;   // first position at which the state fell below 3
+    int state = -1;    // state after the last rule (-1: no star yet)
+    int fell_at = -1;  // first position at which the state fell below 3
   };
   int rule_ran(int position, int answer) override {
     for (auto& [d, seen] : stars) {
@@ -100,6 +100,8 @@ inline double line_offset(const FakeGeometry* line, double x, double y) {
   return (x - line->x) * line->dy - (y - line->y) * line->dx;
 }
 // |sin| of the angle between two lines.
-inline double line_cross(const FakeGeometry* a, const FakeGeometry* b) { return std::fabs(a->dx * b->dy - a->dy * b->dx); }
+inline double line_cross(const FakeGeometry* a, const FakeGeometry* b) {
+  return std::fabs(a->dx * b->dy - a->dy * b->dx);
+}
 
 }  // namespace zrv_test

@@ -36,7 +36,8 @@ class ListWatcher : public zrv_test::StarWatcher {
   std::vector<ZRV2_node*> members() const {
     std::vector<ZRV2_node*> out;
     ZRV2_star_node* const star = stars.empty() ? nullptr : star_of(stars.begin()->first);
-    ZRV2_node_list* const list = star != nullptr && star->first_spoke != nullptr ? star->first_spoke->owner_list : nullptr;
+    ZRV2_node_list* const list =
+        star != nullptr && star->first_spoke != nullptr ? star->first_spoke->owner_list : nullptr;
     if (list == nullptr) return out;
     ZRV2_node* const head = list->head;
     ZRV2_node* n = head;

@@ -128,7 +128,7 @@ TEST_F(TangentCircleConfigurationTest, RepeatedConcentricPairBetweenParallelLine
   join(ZRV_EQUAL_RADIUS, s.b, s.k);
   radius(s.a, 3.0);
   radius(s.e, 4.0);
-  s.tangents = {join(ZRV_TANGENT, s.a, s.lower), join(ZRV_TANGENT, s.b, s.upper), join(ZRV_TANGENT, s.e, s.lower),
+  s.tangents = {join(ZRV_TANGENT, s.a, s.lower),  join(ZRV_TANGENT, s.b, s.upper), join(ZRV_TANGENT, s.e, s.lower),
                 join(ZRV_TANGENT, s.hh, s.upper), join(ZRV_TANGENT, s.g, s.lower), join(ZRV_TANGENT, s.k, s.upper)};
   int order_seen = -1;
   int switch_seen = -1;

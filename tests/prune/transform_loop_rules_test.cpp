@@ -60,7 +60,8 @@ class TransformLoopRulesTest : public ::testing::Test {
     root()->d_list.for_each_flat([](ZRV2_v_node* v) { v->reset_for_evaluation(0); });
     spokes.clear();
     for (ZRV2_symmetric_d_node* d : symmetrics) {
-      auto* const star = d->symmetry_star != nullptr ? static_cast<ZRV2_star_node*>(d->symmetry_star->as_star_node()) : nullptr;
+      auto* const star =
+          d->symmetry_star != nullptr ? static_cast<ZRV2_star_node*>(d->symmetry_star->as_star_node()) : nullptr;
       EXPECT_NE(star, nullptr);
       if (star == nullptr) continue;
       spokes.push_back(star->first_spoke);

@@ -351,7 +351,8 @@ TEST_F(ZeroDiamondTest, ThreeLinesThroughTwoPointsGiveThreeDiamondsAndTheListKee
     return order;
   };
   observer.hook = [&](int position) {
-    if (position == zrv2_loop_position(38) && before.empty() && root()->unknown_list.head != nullptr) before = order_now();
+    if (position == zrv2_loop_position(38) && before.empty() && root()->unknown_list.head != nullptr)
+      before = order_now();
     if (position == zrv2_loop_position(38) && diamonds < 0 && root()->unknown_list.head != nullptr) {
       ZRV2_zero_diamond_finder finder(static_cast<ZRV2_g_node*>(root()->unknown_list.head)->context);
       finder.collect_link_pairs(&root()->unknown_list);
@@ -435,7 +436,8 @@ TEST_F(ZeroDiamondTest, DefaultChoiceFollowsTheAngleBetweenTheLines) {
   };
   const Node base = line(0, 0, 10);
   ZRV2_zero_diamond_finder finder(base.node->context);
-  for (const Case c : {Case{30, ZRV_ZD_LINES}, Case{60, ZRV_ZD_POINTS}, Case{150, ZRV_ZD_LINES}, Case{100, ZRV_ZD_POINTS}}) {
+  for (const Case c :
+       {Case{30, ZRV_ZD_LINES}, Case{60, ZRV_ZD_POINTS}, Case{150, ZRV_ZD_LINES}, Case{100, ZRV_ZD_POINTS}}) {
     const Node other = line(1, 1, 10 + c.degrees);
     EXPECT_EQ(finder.default_zero_diamond_choice(base.node, other.node), c.choice) << c.degrees;
   }
@@ -462,7 +464,7 @@ TEST_F(ZeroDiamondTest, TriplesCompareLexicographically) {
   const zrv2_link_pair ab1{on_line(la, l1.node), on_line(lb, l1.node)};
   const zrv2_link_pair ab2{on_line(ma, l2.node), on_line(mb, l2.node)};
   const zrv2_link_pair ac1{on_line(la, l1.node), on_line(lc, l1.node)};
-  EXPECT_TRUE(zrv2_compare_link_pair_triples(&ab2, &ab1));   // (1,2,4) < (1,2,5)
+  EXPECT_TRUE(zrv2_compare_link_pair_triples(&ab2, &ab1));  // (1,2,4) < (1,2,5)
   EXPECT_FALSE(zrv2_compare_link_pair_triples(&ab1, &ab2));
   EXPECT_TRUE(zrv2_compare_link_pair_triples(&ac1, &ab2));   // (1,2,5) < (1,3,4)
   EXPECT_FALSE(zrv2_compare_link_pair_triples(&ab1, &ab1));  // equal: not strictly smaller

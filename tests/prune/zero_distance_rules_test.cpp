@@ -36,9 +36,9 @@ class ZeroDistanceTest : public zrv_test::PruneSketch {
 // distance and what the solved sketch must show.
 struct ZeroCase {
   const char* name;
-  int second_kind;   // ZRV_POINT or ZRV_LINE for the moved geometry; the fixed one is a point
-  double value;      // the distance asked for
-  bool pruned;       // the pass takes the distance out
+  int second_kind;  // ZRV_POINT or ZRV_LINE for the moved geometry; the fixed one is a point
+  double value;     // the distance asked for
+  bool pruned;      // the pass takes the distance out
 };
 
 TEST_F(ZeroDistanceTest, RigidZeroDistanceBecomesAnIncidenceAndGoes) {
@@ -129,8 +129,8 @@ class CentredOnCircleTest : public zrv_test::PruneSketch {
     on_g5 = constrain(ZRV_COINCIDENT, 0.0, g4, ng4, g5, ng5);
     on_k = constrain(ZRV_COINCIDENT, 0.0, g4, ng4, k, nk);
   }
-  FakeGeometry *o = nullptr, *g1 = nullptr, *g5 = nullptr, *p = nullptr, *k = nullptr, *g2 = nullptr,
-               *g3 = nullptr, *g4 = nullptr;
+  FakeGeometry *o = nullptr, *g1 = nullptr, *g5 = nullptr, *p = nullptr, *k = nullptr, *g2 = nullptr, *g3 = nullptr,
+               *g4 = nullptr;
   ZRV2_g_node *no = nullptr, *ng1 = nullptr, *ng5 = nullptr, *np = nullptr, *nk = nullptr, *ng2 = nullptr,
               *ng3 = nullptr, *ng4 = nullptr;
   ZRV2_d_node *on_g3 = nullptr, *on_g5 = nullptr, *on_k = nullptr;

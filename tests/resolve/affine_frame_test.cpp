@@ -63,8 +63,8 @@ TEST_F(AffineFrameTest, PointDistancesThatAlreadyHoldGiveTheIdentity) {
 
 TEST_F(AffineFrameTest, PointDistancesScaleEachAxisAndASignedValueReflects) {
   ZRV2_affine_frame f;
-  ASSERT_EQ(f.compute({point(0, 0), point(3, 0), 6.0, nullptr}, {point(0, 0), point(0, 2), 4.0, nullptr}, {}, 0, 0,
-                      0, kLin, kAng, kRel),
+  ASSERT_EQ(f.compute({point(0, 0), point(3, 0), 6.0, nullptr}, {point(0, 0), point(0, 2), 4.0, nullptr}, {}, 0, 0, 0,
+                      kLin, kAng, kRel),
             1);
   EXPECT_NEAR(f.scale_1, 2.0, 1e-12);
   EXPECT_NEAR(f.scale_2, 2.0, 1e-12);
@@ -75,8 +75,8 @@ TEST_F(AffineFrameTest, PointDistancesScaleEachAxisAndASignedValueReflects) {
   EXPECT_NEAR(out.y, 4.0, 1e-12);
 
   ZRV2_affine_frame g;
-  ASSERT_EQ(g.compute({point(0, 0), point(3, 0), -6.0, nullptr}, {point(0, 0), point(0, 2), 4.0, nullptr}, {}, 0, 0,
-                      0, kLin, kAng, kRel),
+  ASSERT_EQ(g.compute({point(0, 0), point(3, 0), -6.0, nullptr}, {point(0, 0), point(0, 2), 4.0, nullptr}, {}, 0, 0, 0,
+                      kLin, kAng, kRel),
             1);
   EXPECT_NEAR(g.scale_1, -2.0, 1e-12);
   EXPECT_NEAR(g.scale_2, 2.0, 1e-12);
@@ -85,18 +85,18 @@ TEST_F(AffineFrameTest, PointDistancesScaleEachAxisAndASignedValueReflects) {
 TEST_F(AffineFrameTest, RejectsDegenerateAndUnsupportedConfigurations) {
   ZRV2_affine_frame f;
   // Both distances along x: parallel axes.
-  EXPECT_EQ(f.compute({point(0, 0), point(3, 0), 3.0, nullptr}, {point(1, 0), point(5, 0), 4.0, nullptr}, {}, 0, 0,
-                      0, kLin, kAng, kRel),
+  EXPECT_EQ(f.compute({point(0, 0), point(3, 0), 3.0, nullptr}, {point(1, 0), point(5, 0), 4.0, nullptr}, {}, 0, 0, 0,
+                      kLin, kAng, kRel),
             -1);
   for (int code : {3, 7, 11, 12, 19, 32, 49, 65, 128, -1}) {
-    EXPECT_EQ(f.compute({point(0, 0), point(3, 0), 3.0, nullptr}, {point(0, 0), point(0, 2), 2.0, nullptr}, {}, code,
-                        0, 0, kLin, kAng, kRel),
+    EXPECT_EQ(f.compute({point(0, 0), point(3, 0), 3.0, nullptr}, {point(0, 0), point(0, 2), 2.0, nullptr}, {}, code, 0,
+                        0, kLin, kAng, kRel),
               -1)
         << code;
   }
   // A value below the linear resolution has no solution.
-  EXPECT_EQ(f.compute({point(0, 0), point(3, 0), 1e-9, nullptr}, {point(0, 0), point(0, 2), 2.0, nullptr}, {}, 0, 0,
-                      0, kLin, kAng, kRel),
+  EXPECT_EQ(f.compute({point(0, 0), point(3, 0), 1e-9, nullptr}, {point(0, 0), point(0, 2), 2.0, nullptr}, {}, 0, 0, 0,
+                      kLin, kAng, kRel),
             0);
 }
 
@@ -115,14 +115,14 @@ TEST_F(AffineFrameTest, TwoLineDistancesScaleAcrossEachLine) {
   ZRV2_dimension_data data(nullptr, nullptr, DISTANCE, &context, x_axis, nullptr);
   data.set_alignment_attribute(ZRV_HALF_SPACE_RIGHT, 1, 0);
   ZRV2_affine_frame g;
-  ASSERT_EQ(g.compute({x_axis, point(0, -2), 4.0, &data}, {y_axis, point(3, 0), 6.0, nullptr}, {}, 5, 0, 0, kLin,
-                      kAng, kRel),
-            1);
+  ASSERT_EQ(
+      g.compute({x_axis, point(0, -2), 4.0, &data}, {y_axis, point(3, 0), 6.0, nullptr}, {}, 5, 0, 0, kLin, kAng, kRel),
+      1);
   EXPECT_NEAR(g.scale_2, -2.0, 1e-12);
   // A negative line distance toggles the same flag back.
   ZRV2_affine_frame h;
-  ASSERT_EQ(h.compute({x_axis, point(0, -2), -4.0, &data}, {y_axis, point(3, 0), 6.0, nullptr}, {}, 5, 0, 0, kLin,
-                      kAng, kRel),
+  ASSERT_EQ(h.compute({x_axis, point(0, -2), -4.0, &data}, {y_axis, point(3, 0), 6.0, nullptr}, {}, 5, 0, 0, kLin, kAng,
+                      kRel),
             1);
   EXPECT_NEAR(h.scale_2, 2.0, 1e-12);
 }
@@ -139,8 +139,8 @@ TEST_F(AffineFrameTest, LineDistanceAlongNeitherAxisIsDegenerate) {
 TEST_F(AffineFrameTest, PointDistanceWithLineOffset) {
   // u2 along the y axis (the line of metric 2), u1 = perp(u2) = (1, 0).
   ZRV2_affine_frame f;
-  ASSERT_EQ(f.compute({point(0, 0), point(3, 4), 10.0, nullptr}, {line(0, 0, 0, 1), point(2, 0), 4.0, nullptr}, {},
-                      4, 0, 0, kLin, kAng, kRel),
+  ASSERT_EQ(f.compute({point(0, 0), point(3, 4), 10.0, nullptr}, {line(0, 0, 0, 1), point(2, 0), 4.0, nullptr}, {}, 4,
+                      0, 0, kLin, kAng, kRel),
             1);
   EXPECT_NEAR(f.scale_1, 2.0, 1e-12);
   EXPECT_NEAR(f.scale_2, 2.0, 1e-12);

@@ -16,8 +16,8 @@ class CircleSideAlignmentTest : public StarTest {
  protected:
   // A DISTANCE node between a and b whose data records the given half space.
   ZRV2_d_node* distance(ZRV2_g_node* a, ZRV2_g_node* b, int half_space) {
-    auto* const d = prepared(new ZRV2_d_node(new ZRV2_dimension(DISTANCE, 0.0), a, b, &root()->d_list, DISTANCE,
-                                             nullptr, 0));
+    auto* const d =
+        prepared(new ZRV2_d_node(new ZRV2_dimension(DISTANCE, 0.0), a, b, &root()->d_list, DISTANCE, nullptr, 0));
     d->dimension_data()->set_alignment_attribute(half_space, 1, 0);
     return d;
   }

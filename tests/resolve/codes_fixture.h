@@ -32,9 +32,7 @@ class CodesFixture : public ::testing::Test {
   ZRV2_manager_globals* ctx() const { return system->manager->context; }
   double lin() const { return ctx()->linear_resolution; }
 
-  ZRV2_geometry* point(double x, double y) {
-    return keep(std::make_unique<ZRV2_point>(V(x, y), &state, ctx()));
-  }
+  ZRV2_geometry* point(double x, double y) { return keep(std::make_unique<ZRV2_point>(V(x, y), &state, ctx())); }
   ZRV2_geometry* line(double px, double py, double dx, double dy) {
     V d;
     V::unit(d, V(dx, dy));

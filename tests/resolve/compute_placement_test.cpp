@@ -237,8 +237,8 @@ class DirectionCopy : public ZRV2_g_node {
 TEST_F(ComputePlacementTest, DirectionCopyAndDistancePartnerMustAgree) {
   for (const bool agree : {true, false}) {
     ZRV2_g_node* n = line(0, 0, 1, 0);
-    auto* q = adopt(new DirectionCopy(app.add_line(0, 1, 1, 0), &list, kGKindLine, &dimension_system.counts, ctx(), 0,
-                                      0, 0, 0));
+    auto* q = adopt(
+        new DirectionCopy(app.add_line(0, 1, 1, 0), &list, kGKindLine, &dimension_system.counts, ctx(), 0, 0, 0, 0));
     q->source = n;
     ZRV2_g_node* m = agree ? line(0, 5, 1, 0) : line(0, 5, 0, 1);
     ZRV2_d_node* parallel = constraint(n, q, PARALLEL);
@@ -305,7 +305,8 @@ class ScaledNode : public ZRV2_g_node {
 class ScalingReleaseTest : public ComputeFixture {
  protected:
   ScaledNode* scaled_node() {
-    auto* g = adopt(new ScaledNode(app.add_point(0, 0), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0));
+    auto* g =
+        adopt(new ScaledNode(app.add_point(0, 0), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0));
     make_resolved(g);
     g->flags |= 0x1u;  // modified
     auto* d = new ScriptedScaling(nullptr, g, point(1, 0), &dims, DISTANCE, nullptr, 0);

@@ -174,10 +174,8 @@ TEST(ConicCandidatesTest, PointsAndTangentsOfAKnownEllipse) {
     int minimum_candidates;
   };
   const Case cases[] = {
-      {"four points, one tangent", {0, 0, 0, 0, 1}, 1},
-      {"three points, two tangents", {1, 0, 0, 1, 0}, 1},
-      {"two points, three tangents (dual)", {1, 1, 0, 1, 0}, 1},
-      {"five tangents (dual)", {1, 1, 1, 1, 1}, 1},
+      {"four points, one tangent", {0, 0, 0, 0, 1}, 1},          {"three points, two tangents", {1, 0, 0, 1, 0}, 1},
+      {"two points, three tangents (dual)", {1, 1, 0, 1, 0}, 1}, {"five tangents (dual)", {1, 1, 1, 1, 1}, 1},
       {"one point, four tangents (dual)", {1, 1, 1, 0, 1}, 1},
   };
   for (const Case& k : cases) {
@@ -218,8 +216,8 @@ TEST(ConicCandidatesTest, TangentThroughAPointTouchesThere) {
   ASSERT_EQ(solver.count(), 1);
   EXPECT_TRUE(has_ellipse(solver, e, 1e-8));
   // Both tangents at known points.
-  ZRV2_conic_condition two[5] = {point(e.at(0.1)), point(e.at(1.9)), point(e.at(3.3)),
-                                 line(e.at(0.1), e.tangent(0.1)), line(e.at(3.3), e.tangent(3.3))};
+  ZRV2_conic_condition two[5] = {point(e.at(0.1)), point(e.at(1.9)), point(e.at(3.3)), line(e.at(0.1), e.tangent(0.1)),
+                                 line(e.at(3.3), e.tangent(3.3))};
   ASSERT_EQ(solver.solve(two), 1);
   ASSERT_EQ(solver.count(), 1);
   EXPECT_TRUE(has_ellipse(solver, e, 1e-8));

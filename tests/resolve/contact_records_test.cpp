@@ -109,7 +109,7 @@ TEST_F(ContactRecordsTest, ThreePairSpacingOfEqualCirclesOnCongruentTriangles) {
     return r0.three_pair_spacing_fits(r1, r2, r3, r4, r5);
   };
   EXPECT_EQ(run(3.0), 1);
-  EXPECT_EQ(run(1.0), 1);        // exactly the mean centre distance
+  EXPECT_EQ(run(1.0), 1);         // exactly the mean centre distance
   EXPECT_EQ(run(1.0 - 1e-7), 1);  // within lin
   EXPECT_EQ(run(0.9), 0);
 }

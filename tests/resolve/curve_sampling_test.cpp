@@ -56,8 +56,8 @@ TEST_F(CurveSamplingTest, CurvatureSmallnessFollowsTheLinearToleranceNotTheSizeT
     double curvature;
     bool small;
   };
-  const Case cases[] = {{0.0, true}, {0.99 * bound, true}, {-0.99 * bound, true}, {1.01 * bound, false},
-                        {-1.01 * bound, false}};
+  const Case cases[] = {
+      {0.0, true}, {0.99 * bound, true}, {-0.99 * bound, true}, {1.01 * bound, false}, {-1.01 * bound, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.curvature);
     EXPECT_EQ(zrv2_curvature_is_small(c.curvature, ctx(), &state), c.small);

@@ -46,10 +46,10 @@ class EllipseSizePlacementTest : public ResolveFixture {
 TEST_F(EllipseSizePlacementTest, AxisResizeAgainstALine) {
   struct Case {
     const char* name;
-    double help;          // start help parameter on the ellipse
+    double help;            // start help parameter on the ellipse
     double px, py, dx, dy;  // the line
     int result;
-    double rc1, rc2;      // the radius changes written (the sentinels when the answer is 0)
+    double rc1, rc2;  // the radius changes written (the sentinels when the answer is 0)
     double help_after;
   };
   constexpr double kSentinel = 0.25;
@@ -197,8 +197,8 @@ TEST_F(EllipseSizePlacementTest, ConcentricEntryMovesThenSizes) {
     ZRV2_resolve_record k(e.get(), c.get(), nullptr);
     ZRV2_resolve_record r(e.get(), l.get(), d.get());
     ZRV2_transform_2d x;
-    const int result = axis ? k.place_concentric_ellipse_axis_by_distance(r, x)
-                            : k.place_concentric_ellipse_by_distance(r, x);
+    const int result =
+        axis ? k.place_concentric_ellipse_axis_by_distance(r, x) : k.place_concentric_ellipse_by_distance(r, x);
     ASSERT_EQ(result, 2);
     EXPECT_EQ(r.geometry_a, e.get());  // the record is pointed back at the ellipse
     V centre(1.0, 1.0);
@@ -271,10 +271,8 @@ TEST_F(EllipseSizePlacementTest, ProblemDerivativesMatchDifferences) {
     EXPECT_NEAR(at.dFdu, (up.F - um.F) / (2.0 * h), 1e-6);
     EXPECT_NEAR(at.dFdv, (vp.F - vm.F) / (2.0 * h), 1e-6);
     EXPECT_NEAR(at.dGdu, (up.G - um.G) / (2.0 * h), 1e-6);
-    if (c.line)
-      EXPECT_EQ(at.dGdv, 0.0);
-    else
-      EXPECT_NEAR(at.dGdv, (vp.G - vm.G) / (2.0 * h), 1e-6);
+    if (c.line) EXPECT_EQ(at.dGdv, 0.0);
+    else EXPECT_NEAR(at.dGdv, (vp.G - vm.G) / (2.0 * h), 1e-6);
   }
   // A quarter of the extended range bounds a step of u; pi / 2 without extensions; v steps stay above 0.
   double step = 0.0;

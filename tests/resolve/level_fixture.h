@@ -46,7 +46,9 @@ class LevelTest : public ::testing::Test {
 
   ZRV2_manager_globals* ctx() const { return system->manager->context; }
   ZRV2_g_node* point(double x, double y) { return add(app.add_point(x, y), kGKindPoint); }
-  ZRV2_g_node* line(double px, double py, double dx, double dy) { return add(app.add_line(px, py, dx, dy), kGKindLine); }
+  ZRV2_g_node* line(double px, double py, double dx, double dy) {
+    return add(app.add_line(px, py, dx, dy), kGKindLine);
+  }
   ZRV2_g_node* circle(double cx, double cy, double r) { return add(app.add_circle(cx, cy, r), kGKindCircle); }
   ZRV2_g_node* add(void* pointer, int kind) {
     auto* const g = new ScriptedNode(pointer, &list, kind, &dimension_system.counts, ctx(), 0, 0, 0, 0);

@@ -30,7 +30,7 @@ TEST_F(NeighbourhoodTest, IdentityClusterWithLinkedNodes) {
   ZRV2_d_node* off = identify(p, dropped);
   off->first_link()->deactivate();
   off->second_link()->deactivate();
-  q->linked_nodes = new ZRV2_g_node*[2]{linked, nullptr};
+  q->linked_nodes = new ZRV2_g_node* [2] { linked, nullptr };
   {
     ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
     ZRV2_stack<ZRV2_g_node> stack;

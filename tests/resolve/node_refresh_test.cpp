@@ -43,8 +43,8 @@ class RegeneratingNode : public ZRV2_g_node {
 
 TEST_F(NodeRefreshTest, RefreshRestartsTransformsOnlyWhenRegenerated) {
   for (int answer : {1, 0}) {
-    auto* g = adopt(new RegeneratingNode(app.add_point(0, 0), &list, kGKindPoint, &dimension_system.counts, ctx(), 0,
-                                         0, 0, 0));
+    auto* g = adopt(
+        new RegeneratingNode(app.add_point(0, 0), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0));
     g->answer = answer;
     shift(g, 2.0);
     EXPECT_EQ(g->refresh_from_application(0, 0), answer);

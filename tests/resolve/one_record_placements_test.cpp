@@ -87,9 +87,9 @@ TEST_F(OneRecordTest, PointLineDistanceTakesTheSideOfTheHalfSpace) {
   const Case cases[] = {
       {ZRV_HALF_SPACE_LEFT, 0, 2.0, -2.0},
       {ZRV_HALF_SPACE_RIGHT, 0, 2.0, 2.0},
-      {0, 0, 2.0, 2.0},                           // no half space counts as RIGHT
-      {ZRV_HALF_SPACE_LEFT, 0x40u, -2.0, -2.0},   // explicit: |value|
-      {ZRV_HALF_SPACE_LEFT, 0x50u, 2.0, 2.0},     // explicit, negative side
+      {0, 0, 2.0, 2.0},                          // no half space counts as RIGHT
+      {ZRV_HALF_SPACE_LEFT, 0x40u, -2.0, -2.0},  // explicit: |value|
+      {ZRV_HALF_SPACE_LEFT, 0x50u, 2.0, 2.0},    // explicit, negative side
   };
   for (const Case& c : cases) {
     auto a = point(1.0, 5.0);

@@ -12,7 +12,10 @@ namespace {
 class StepDNode : public ZRV2_d_node {
  public:
   StepDNode(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_node_list* list, ZRV2_g_node* pattern_node, int step_count)
-      : ZRV2_d_node(nullptr, a, b, list, PATTERN, nullptr, 0), first(a), second(b), pattern(pattern_node),
+      : ZRV2_d_node(nullptr, a, b, list, PATTERN, nullptr, 0),
+        first(a),
+        second(b),
+        pattern(pattern_node),
         steps(step_count) {}
   ZRV2_g_node* star_end_forward_2() override { return pattern; }
   ZRV2_g_node* get_star_other_end(ZRV2_g_node* g) override {
@@ -82,7 +85,8 @@ TEST_F(PatternChainSearchTest, CircularInstancesWrapRound) {
   EXPECT_EQ(search.find(p0, 6, nullptr), p0);
   EXPECT_TRUE(ring.same_instance(-1, 5));
   EXPECT_FALSE(ring.same_instance(1, 2));
-  test_patterns::pattern_holder no_count_holder{test_patterns::make_pattern_node(&dimension_system.counts, ctx(), 1, 0)};
+  test_patterns::pattern_holder no_count_holder{
+      test_patterns::make_pattern_node(&dimension_system.counts, ctx(), 1, 0)};
   ZRV2_pattern_node& no_count = *no_count_holder;
   EXPECT_FALSE(no_count.same_instance(1, 7));
   EXPECT_FALSE(linear_pattern.same_instance(1, 7));

@@ -222,11 +222,11 @@ TEST_F(PatternPlacementTest, CircularCentreFromTwoMembers) {
     double x, y;
   };
   const Case cases[] = {
-      {kPi / 2, 1, V(1, 0), V(0, 1), false, 0, 0},          // apex of the isosceles triangle
-      {kPi / 2, 2, V(1, 0), V(-1, 0), false, 0, 0},         // half turn: the midpoint
-      {kPi / 2, 1, V(2, 2), V(2, 2), false, 2, 2},          // coincident points: the midpoint
-      {kPi / 2, 1, V(2, 2), V(2, 2), true, 2, 2},           // coincident circles: the first centre
-      {0.0, 1, V(1, 1), V(3, 1), true, 1, 1},               // circles with no step: the first centre
+      {kPi / 2, 1, V(1, 0), V(0, 1), false, 0, 0},   // apex of the isosceles triangle
+      {kPi / 2, 2, V(1, 0), V(-1, 0), false, 0, 0},  // half turn: the midpoint
+      {kPi / 2, 1, V(2, 2), V(2, 2), false, 2, 2},   // coincident points: the midpoint
+      {kPi / 2, 1, V(2, 2), V(2, 2), true, 2, 2},    // coincident circles: the first centre
+      {0.0, 1, V(1, 1), V(3, 1), true, 1, 1},        // circles with no step: the first centre
   };
   for (const Case& c : cases) {
     ZRV2_circular_pattern* pattern = circular(5, 5, c.step);
@@ -503,10 +503,10 @@ TEST_F(PatternPlacementTest, CircularLineConfigurationCodes) {
   };
   // Step pi/2 about (0, 0).
   const Case cases[] = {
-      {V(1, 0), V(0, 1), V(0, 1), V(-1, 0), 1, 1},   // centre on the same side of both
-      {V(1, 0), V(0, 1), V(0, 1), V(1, 0), 1, 2},    // opposite sides
-      {V(0, 0), V(1, 0), V(0, 0), V(0, 1), 1, 3},    // both through the centre, turned by the step
-      {V(0, 0), V(1, 0), V(0, 0), V(0, -1), 1, 4},   // both through the centre, reversed
+      {V(1, 0), V(0, 1), V(0, 1), V(-1, 0), 1, 1},  // centre on the same side of both
+      {V(1, 0), V(0, 1), V(0, 1), V(1, 0), 1, 2},   // opposite sides
+      {V(0, 0), V(1, 0), V(0, 0), V(0, 1), 1, 3},   // both through the centre, turned by the step
+      {V(0, 0), V(1, 0), V(0, 0), V(0, -1), 1, 4},  // both through the centre, reversed
   };
   for (const Case& c : cases) {
     ZRV2_circular_pattern* pattern = circular(0, 0, kPi / 2);

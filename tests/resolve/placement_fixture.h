@@ -134,8 +134,8 @@ class PlacementFixture : public ::testing::Test {
     return keep(std::make_unique<ZRV2_circle>(V(x, y), r, &state, &context));
   }
   TestCurve* curve(int kind, double x, double y, double angle, double a, double b) {
-    return keep(std::make_unique<TestCurve>(kind, V(x, y), V(std::cos(angle), std::sin(angle)), a, b, &state,
-                                            &context));
+    return keep(
+        std::make_unique<TestCurve>(kind, V(x, y), V(std::cos(angle), std::sin(angle)), a, b, &state, &context));
   }
   ZRV2_circular_pattern* circular(double x, double y, double step, int sense = 1) {
     auto* c = keep(std::make_unique<ZRV2_circular_pattern>(nullptr, V(x, y), &state, &context));

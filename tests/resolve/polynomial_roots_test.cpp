@@ -27,11 +27,11 @@ TEST(PolynomialRootsTest, QuadraticCases) {
     std::vector<double> roots;
   };
   const Case cases[] = {
-      {0.0, 0.0, 5.0, 1e-12, {}},              // no x at all
-      {0.0, 2.0, -4.0, 1e-12, {2.0}},          // linear
-      {1.0, -2.0, 1.0, 1e-12, {1.0}},          // double root counted once
-      {1.0, 0.0, 1.0, 1e-12, {}},              // complex pair
-      {-1.0, 0.0, 4.0, 1e-12, {-2.0, 2.0}},    // negative leading term: still ascending
+      {0.0, 0.0, 5.0, 1e-12, {}},            // no x at all
+      {0.0, 2.0, -4.0, 1e-12, {2.0}},        // linear
+      {1.0, -2.0, 1.0, 1e-12, {1.0}},        // double root counted once
+      {1.0, 0.0, 1.0, 1e-12, {}},            // complex pair
+      {-1.0, 0.0, 4.0, 1e-12, {-2.0, 2.0}},  // negative leading term: still ascending
       {2.0, -10.0, 12.0, 1e-12, {2.0, 3.0}},
       // Discriminant 1e-8 is below max(tol, b^2 tol) = 4e-6: a near double root merges.
       {1.0, -2.0, 1.0 - 2.5e-9, 1e-6, {1.0}},

@@ -31,7 +31,8 @@ class ProfileGeometry : public ZRV2_geometry {
 // Dimension data that knows where it meets one geometry.
 class HelpedData : public ZRV2_dimension_data {
  public:
-  explicit HelpedData(ZRV2_manager_globals* context) : ZRV2_dimension_data(nullptr, nullptr, DISTANCE, context, nullptr, nullptr) {}
+  explicit HelpedData(ZRV2_manager_globals* context)
+      : ZRV2_dimension_data(nullptr, nullptr, DISTANCE, context, nullptr, nullptr) {}
   int help_parameter_on(ZRV2_geometry* geometry, double* out) override {
     if (geometry == nullptr || geometry != on) return 0;
     *out = parameter;

@@ -27,8 +27,8 @@ class ScriptedMethodNode : public ZRV2_g_node {
 class StateMachineTest : public ResolutionTest {
  protected:
   ScriptedMethodNode* scripted(int method_code) {
-    auto* g = new ScriptedMethodNode(app.add_point(0, 0), &root()->unknown_list, kGKindPoint, &root()->counts, ctx(),
-                                     0, 0, 0, 0);
+    auto* g = new ScriptedMethodNode(app.add_point(0, 0), &root()->unknown_list, kGKindPoint, &root()->counts, ctx(), 0,
+                                     0, 0, 0);
     g->method = method_code;
     return g;
   }
@@ -123,7 +123,7 @@ TEST_F(ResolutionTest, UnresolvedMembersBlockTheMethodAndAreRequeued) {
   member->set_status(UNRESOLVED, 0);
   member->move_to_list(&root()->unresolved_list, nullptr);
   done->move_to_list(&root()->resolved_list, nullptr);
-  compound->unresolved_members = new ZRV2_g_node*[3]{member, done, nullptr};
+  compound->unresolved_members = new ZRV2_g_node* [3] { member, done, nullptr };
   compound->move_to_list(&root()->unresolved_list, nullptr);
   EXPECT_EQ(method(compound), 0);
   EXPECT_EQ(compound->requeue_for_resolution(&root()->unknown_list), nullptr);

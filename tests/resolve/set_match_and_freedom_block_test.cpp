@@ -52,10 +52,8 @@ TEST_F(SetMatchTest, MatchCarriesTheFirstSetOntoTheSecond) {
     int force;
     bool applied;
   } cases[] = {
-      {"same turn", 0.0, 0, true},
-      {"clear turn unforced", 0.4, 0, false},
-      {"half turn unforced", kPi, 0, false},
-      {"clear turn forced", 0.4, 1, true},
+      {"same turn", 0.0, 0, true},           {"clear turn unforced", 0.4, 0, false},
+      {"half turn unforced", kPi, 0, false}, {"clear turn forced", 0.4, 1, true},
       {"half turn forced", kPi, 1, true},
   };
   for (const Case& c : cases) {
@@ -98,12 +96,28 @@ TEST_F(SetMatchTest, FreedomDerivativeBlockByKind) {
   } cases[] = {
       {"point", point(3.0, 4.0), reference, 2, {{1, 0, 3, kUnwritten}, {0, 1, -2, kUnwritten}}},
       {"circle", circle(3.0, 4.0, 2.0), reference, 2, {{1, 0, 3, kUnwritten}, {0, 1, -2, kUnwritten}}},
-      {"line", line(0.0, 2.0, 1.0, 0.0), reference, 1, {{0, -1, -1, kUnwritten}, {kUnwritten, kUnwritten, kUnwritten, kUnwritten}}},
-      {"ellipse", curve(ELLIPSE, 0.0, 0.0, 0.0, 3.0, 2.0), reference, 2, {{0, 0, 0, kUnwritten}, {0, 0, 0, kUnwritten}}},
+      {"line",
+       line(0.0, 2.0, 1.0, 0.0),
+       reference,
+       1,
+       {{0, -1, -1, kUnwritten}, {kUnwritten, kUnwritten, kUnwritten, kUnwritten}}},
+      {"ellipse",
+       curve(ELLIPSE, 0.0, 0.0, 0.0, 3.0, 2.0),
+       reference,
+       2,
+       {{0, 0, 0, kUnwritten}, {0, 0, 0, kUnwritten}}},
       {"point, scalable", point(3.0, 4.0), scalable, 2, {{1, 0, 4, 3}, {0, 1, -3, 4}}},
-      {"line, scalable", line(0.0, 2.0, 1.0, 0.0), scalable, 1, {{0, -1, -2, -2}, {kUnwritten, kUnwritten, kUnwritten, kUnwritten}}},
+      {"line, scalable",
+       line(0.0, 2.0, 1.0, 0.0),
+       scalable,
+       1,
+       {{0, -1, -2, -2}, {kUnwritten, kUnwritten, kUnwritten, kUnwritten}}},
       {"ellipse, scalable", curve(ELLIPSE, 0.0, 0.0, 0.0, 3.0, 2.0), scalable, 2, {{0, 0, 0, 3}, {0, 0, 0, 2}}},
-      {"no rows for a linear pattern", linear(1.0, 0.0, 2.0), reference, 0, {{kUnwritten, kUnwritten, kUnwritten, kUnwritten}, {kUnwritten, kUnwritten, kUnwritten, kUnwritten}}},
+      {"no rows for a linear pattern",
+       linear(1.0, 0.0, 2.0),
+       reference,
+       0,
+       {{kUnwritten, kUnwritten, kUnwritten, kUnwritten}, {kUnwritten, kUnwritten, kUnwritten, kUnwritten}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -115,7 +129,8 @@ TEST_F(SetMatchTest, FreedomDerivativeBlockByKind) {
       for (int j = 0; j < 4; ++j) EXPECT_NEAR(block[i][j], c.block[i][j], 1e-12) << i << "," << j;
   }
   // Too little room, a short row or a missing geometry: nothing written.
-  double block[2][4] = {{kUnwritten, kUnwritten, kUnwritten, kUnwritten}, {kUnwritten, kUnwritten, kUnwritten, kUnwritten}};
+  double block[2][4] = {{kUnwritten, kUnwritten, kUnwritten, kUnwritten},
+                        {kUnwritten, kUnwritten, kUnwritten, kUnwritten}};
   EXPECT_EQ(zrv2_freedom_derivative_block(&block[0][0], 4, 1, point(3.0, 4.0), reference), 0);
   EXPECT_EQ(zrv2_freedom_derivative_block(&block[0][0], 3, 2, point(3.0, 4.0), reference), 0);
   EXPECT_EQ(zrv2_freedom_derivative_block(&block[0][0], 4, 2, nullptr, reference), 0);

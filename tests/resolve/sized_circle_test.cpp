@@ -189,8 +189,7 @@ TEST_F(SizedCircleTest, PairWeightOfTwoPointReferences) {
   // Both beyond lin: |cos(2 atan(|o - u| / l))| with u = 2, o = 3, l = 5.
   EXPECT_NEAR(zrv2_pair_weight_points(&r3, &r4), std::fabs(std::cos(2.0 * std::atan(1.0 / 5.0))), 1e-12);
   // Only the second beyond lin: |sin(4 atan(o / (u + l)))| with u = 0, o = 3, l = |(0,1) - (3,0)|.
-  EXPECT_NEAR(zrv2_pair_weight_points(&r_on, &r3), std::fabs(std::sin(4.0 * std::atan(2.0 / std::sqrt(10.0)))),
-              1e-12);
+  EXPECT_NEAR(zrv2_pair_weight_points(&r_on, &r3), std::fabs(std::sin(4.0 * std::atan(2.0 / std::sqrt(10.0)))), 1e-12);
   // Coincident references outside the freedom analysis: 0.
   EXPECT_EQ(zrv2_pair_weight_points(&r3, &r3_again), 0.0);
   // Aligned pair with o = l + u: degenerate, -1 only during the freedom analysis.

@@ -28,7 +28,7 @@ TEST_F(SolutionCodeTest, LinkSolutionClassByMeasuredKind) {
     int kind;
     int expected;
   } cases[] = {
-      {a, b, DISTANCE, 0}, {p, c, TANGENT, 0}, {p, a, COINCIDENT, 0}, {a, b, PARALLEL, 1},
+      {a, b, DISTANCE, 0}, {p, c, TANGENT, 0},    {p, a, COINCIDENT, 0},    {a, b, PARALLEL, 1},
       {a, b, ANGLE, 1},    {c, p, CONCENTRIC, 4}, {c, c, EQUAL_RADIUS, 10},
   };
   for (const Case& k : cases) {
@@ -92,11 +92,9 @@ TEST_F(SolutionCodeTest, TwoLinksRoutedByClassPair) {
     ZRV2_d_node* d2;
     int expected;
   } cases[] = {
-      {sym, axis_sym, -1},   // SYMMETRY with AXIS_SYMMETRY, both orders
-      {axis_sym, sym, -1},
-      {sym, sym2, 0},        // two symmetries on a point, first star not in state 1 or 3
-      {sym_state1, sym2, -1},
-      {angle, angle, -1},    // no ANGLE pair entry
+      {sym, axis_sym, -1},                         // SYMMETRY with AXIS_SYMMETRY, both orders
+      {axis_sym, sym, -1},    {sym, sym2, 0},      // two symmetries on a point, first star not in state 1 or 3
+      {sym_state1, sym2, -1}, {angle, angle, -1},  // no ANGLE pair entry
   };
   for (const Case& c : cases) {
     int valid = 1;
@@ -119,8 +117,8 @@ TEST_F(SolutionCodeTest, EllipseLinkPairs) {
     int expected;
     int valid;
   } cases[] = {
-      {distance, angle, 0, 1},      {angle, distance, 0, 1},  {distance, concentric, 0, 1},
-      {concentric, distance, 0, 0},  // the flag is always cleared for this order
+      {distance, angle, 0, 1},      {angle, distance, 0, 1},
+      {distance, concentric, 0, 1}, {concentric, distance, 0, 0},  // the flag is always cleared for this order
       {distance, distance, -1, 1},  {angle, concentric, 0, 1},
   };
   for (const Case& k : cases) {
@@ -168,14 +166,13 @@ TEST_F(SolutionCodeTest, PointWithFourSpokeLinks) {
     set_half_space(s2, c.h3);
     set_half_space(s4, c.h4);
     // Links in the order s1, s2, s3, s4: the pairs are (s1, s3) and (s2, s4).
-    EXPECT_EQ(zrv2_solution_code_point_four_links(link_at(s1, own), link_at(s2, own), link_at(s3, own),
-                                                  link_at(s4, own)),
-              c.expected);
+    EXPECT_EQ(
+        zrv2_solution_code_point_four_links(link_at(s1, own), link_at(s2, own), link_at(s3, own), link_at(s4, own)),
+        c.expected);
   }
   ZRV2_d_node* plain = kit(own, point(1.0, 1.0), DISTANCE);
   FakeSpoke* s = spoke(own, star1, SYMMETRY);
-  EXPECT_EQ(zrv2_solution_code_point_four_links(link_at(plain, own), link_at(s, own), link_at(s, own),
-                                                link_at(s, own)),
+  EXPECT_EQ(zrv2_solution_code_point_four_links(link_at(plain, own), link_at(s, own), link_at(s, own), link_at(s, own)),
             0);
 }
 

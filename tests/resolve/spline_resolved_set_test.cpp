@@ -51,10 +51,10 @@ class SplineResolvedSetTest : public ::testing::Test {
   // Spline S, partner circle P, the governing CURVATURE constraint between them, and the curvature
   // variable V of the condition with the one constraint that ties it to S.
   void build(int governing_kind) {
-    spline = new ConditionSplineNode(app.add_point(0, 0), &list, kGKindPoint, &dimension_system.counts, ctx(), 0,
-                                     0, 0, 0);
-    partner = new ZRV2_g_node(app.add_circle(5, 0, 1), &list, kGKindCircle, &dimension_system.counts, ctx(), 0, 0,
-                              0, 0);
+    spline =
+        new ConditionSplineNode(app.add_point(0, 0), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    partner =
+        new ZRV2_g_node(app.add_circle(5, 0, 1), &list, kGKindCircle, &dimension_system.counts, ctx(), 0, 0, 0, 0);
     ZRV2_ic_node& c = spline->conditions.emplace_back();
     c.type_ = ZRV_BS_ITYPE_CURVATURE;
     c.duration_ = ZRV_BS_IDURATION_ALWAYS;

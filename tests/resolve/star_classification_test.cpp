@@ -184,7 +184,8 @@ TEST_F(StarClassificationTest, AnchoredPointSurvivesIdentityCycle) {
   ZRV2_g_node* const a = point();
   ZRV2_g_node* const b = point();
   ZRV2_g_node* const c = point();
-  for (auto [x, y] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}}) join(x, y, COINCIDENT)->d_flags |= ZRV2_d_node::kIdentity;
+  for (auto [x, y] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}})
+    join(x, y, COINCIDENT)->d_flags |= ZRV2_d_node::kIdentity;
   EXPECT_EQ(a->is_anchored_point(nullptr), 0);
 }
 

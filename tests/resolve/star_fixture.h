@@ -86,8 +86,7 @@ class StarTest : public ::testing::Test {
     auto* geometry = new ZRV2_circular_pattern(nullptr, ZRV2_vector_2d(cx, cy), root()->counts.state(), ctx());
     geometry->set_circular_pattern_data(ZRV2_vector_2d(cx, cy), 1.0);
     geometry->set_pattern_flag(count);
-    return new ZRV2_g_node(geometry, &root()->unknown_list, kGKindCircularPattern, &root()->counts, ctx(), 1, 0, 0,
-                           0);
+    return new ZRV2_g_node(geometry, &root()->unknown_list, kGKindCircularPattern, &root()->counts, ctx(), 1, 0, 0, 0);
   }
   ZRV2_vector_2d where(ZRV2_g_node* g) {
     ZRV2_vector_2d p;

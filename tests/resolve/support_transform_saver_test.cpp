@@ -12,8 +12,7 @@ namespace {
 // A point node over a kit-made point geometry of its own, outside any list.
 class LoosePointNode : public ZRV2_g_node {
  public:
-  LoosePointNode(ZRV2_solve_state* state, ZRV2_manager_globals* context, double x)
-      : ZRV2_g_node(nullptr, context) {
+  LoosePointNode(ZRV2_solve_state* state, ZRV2_manager_globals* context, double x) : ZRV2_g_node(nullptr, context) {
     point_ = ZRV2_point::construct_at(ZRV2_vector_2d(x, 0.0), state, context);
     geometry = point_.get();
   }

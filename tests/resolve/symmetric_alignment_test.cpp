@@ -22,8 +22,8 @@ class SymmetricAlignmentTest : public StarTest {
   ZRV2_geometry* geo(ZRV2_g_node* g) { return g->geometry_object(); }
   // A record (A, B, data) with A first; either geometry may be absent.
   ZRV2_resolve_record* record(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_dimension_data* data) {
-    records.push_back(std::make_unique<ZRV2_resolve_record>(a != nullptr ? geo(a) : nullptr,
-                                                            b != nullptr ? geo(b) : nullptr, data));
+    records.push_back(
+        std::make_unique<ZRV2_resolve_record>(a != nullptr ? geo(a) : nullptr, b != nullptr ? geo(b) : nullptr, data));
     return records.back().get();
   }
   ZRV2_dimension_data data(int kind) { return ZRV2_dimension_data(nullptr, nullptr, kind, ctx(), nullptr, nullptr); }

@@ -16,10 +16,10 @@ TEST_F(SymmetricConfigurationTest, EllipseSignedOffsetIsNegativeInside) {
     V p;
     double offset;
   } cases[] = {
-      {V(1.0, 1.0), -2.0},   // centre: nearest on the minor axis
-      {V(8.0, 1.0), 3.0},    // beyond the major vertex
-      {V(1.0, 5.0), 2.0},    // beyond the minor vertex
-      {V(5.0, 1.0), 0.0},    // on the curve
+      {V(1.0, 1.0), -2.0},  // centre: nearest on the minor axis
+      {V(8.0, 1.0), 3.0},   // beyond the major vertex
+      {V(1.0, 5.0), 2.0},   // beyond the minor vertex
+      {V(5.0, 1.0), 0.0},   // on the curve
       {V(1.0, -2.0), 1.0},
   };
   for (const Case& c : cases) EXPECT_NEAR(zrv2_ellipse_signed_offset(c.p, e.get()), c.offset, 1e-9);
@@ -73,8 +73,8 @@ TEST_F(SymmetricConfigurationTest, MirrorPairSideAgainstACircle) {
   EXPECT_EQ(g0->mirror_pair_side_ok(g1_outside.get(), axis_below.get(), c.get()), 0);
   EXPECT_EQ(g0->mirror_pair_side_ok(g1.get(), axis_through.get(), c.get()), 0);  // on the line: not strict
   EXPECT_EQ(g0->mirror_pair_side_ok(g1_outside.get(), p.get(), c.get()), 0);
-  EXPECT_EQ(p->mirror_pair_side_ok(g1_outside.get(), p.get(), c.get()), 1);  // a point skips the circle test
-  EXPECT_EQ(axis_below->mirror_pair_side_ok(g1.get(), p.get(), c.get()), 0);  // G0 a LINE
+  EXPECT_EQ(p->mirror_pair_side_ok(g1_outside.get(), p.get(), c.get()), 1);    // a point skips the circle test
+  EXPECT_EQ(axis_below->mirror_pair_side_ok(g1.get(), p.get(), c.get()), 0);   // G0 a LINE
   EXPECT_EQ(g0->mirror_pair_side_ok(g1.get(), p.get(), axis_below.get()), 0);  // C not a circle
 }
 

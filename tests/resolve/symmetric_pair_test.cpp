@@ -21,8 +21,8 @@ constexpr double kTol = 1e-9;
 class SymmetricPairTest : public StarTest {
  protected:
   ZRV2_resolve_record* record(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_dimension_data* data, double value = 0.0) {
-    records.push_back(std::make_unique<ZRV2_resolve_record>(a->geometry_object(), b->geometry_object(), data, 1,
-                                                            value, nullptr));
+    records.push_back(
+        std::make_unique<ZRV2_resolve_record>(a->geometry_object(), b->geometry_object(), data, 1, value, nullptr));
     return records.back().get();
   }
   std::unique_ptr<ZRV2_dimension_data> data(int kind, int half_space = 0) {
@@ -74,11 +74,10 @@ TEST_F(SymmetricPairTest, HalfAngleWrapsNegativeValuesAndHonoursSolution) {
     int solution;
     double expected;  // v of the rule: the axis is A's direction turned by v
   } cases[] = {
-      {kPi / 3, 1, 1, kPi / 6},
-      {kPi / 3, 1, 2, kPi / 6 + kPi},     // solution 2 with half space 1 adds pi
-      {-kPi / 3, 1, 1, 5 * kPi / 6},      // wrapped to 5 pi / 3 before halving
-      {kPi / 3, 2, 1, -kPi / 3},          // (pi/3 - pi) / 2
-      {kPi / 3, 2, 2, -kPi / 3 + kPi},    // solution a_first + 1 adds pi
+      {kPi / 3, 1, 1, kPi / 6},        {kPi / 3, 1, 2, kPi / 6 + kPi},  // solution 2 with half space 1 adds pi
+      {-kPi / 3, 1, 1, 5 * kPi / 6},                                    // wrapped to 5 pi / 3 before halving
+      {kPi / 3, 2, 1, -kPi / 3},                                        // (pi/3 - pi) / 2
+      {kPi / 3, 2, 2, -kPi / 3 + kPi},                                  // solution a_first + 1 adds pi
   };
   for (const Case& c : cases) {
     ZRV2_g_node* const axis = line(0, 0, 1, 0);

@@ -135,7 +135,7 @@ TEST_F(SymmetricStepsTest, AxisAtDistancePassesThroughTheTargetPoint) {
   ZRV2_geometry* const t_line = line(0.0, 0.0, 1.0, 0.0);
   ZRV2_geometry* const q = point(5.0, 5.0);
   struct Case {
-    double dy;      // the line's direction (1, dy)
+    double dy;  // the line's direction (1, dy)
     int result;
     double tx, ty;  // the target point
   } cases[] = {
@@ -159,7 +159,7 @@ TEST_F(SymmetricStepsTest, AxisAtDistancePassesThroughTheTargetPoint) {
 // A point in two symmetric records lies where the two lines across the axes meet.
 TEST_F(SymmetricStepsTest, BothSymmetricPointsMeetAcrossTheAxes) {
   ZRV2_geometry* const a = point(7.0, -3.0);
-  R first(a, point(3.0, 2.0), nullptr, 1, 0.0, axis);                       // a on y = 2
+  R first(a, point(3.0, 2.0), nullptr, 1, 0.0, axis);                        // a on y = 2
   R second(a, point(-1.0, 5.0), nullptr, 1, 0.0, line(0.0, 0.0, 1.0, 0.0));  // a on x = -1
   ZRV2_transform_2d t;
   EXPECT_EQ(first.place_both_symmetric_points(&second, 0, t), 2);

@@ -154,13 +154,13 @@ TEST_F(CurvePlacementTest, CircleCircleIntersectionCases) {
   };
   const double tol = 1e-6;
   const Case cases[] = {
-      {V(0, 0), 1.0, V(0, 0), 1.0, -1, V(0, 0)},                           // coincident
-      {V(1, 1), 0.0, V(1, 1), 0.0, 1, V(1, 1)},                            // two points at one place
-      {V(0, 0), 1.0, V(3, 0), 2.0, 1, V(1, 0)},                            // touching outside
-      {V(0, 0), 5.0, V(1, 0), 1.0, 0, V(0, 0)},                            // small inside large
-      {V(0, 0), 1.0, V(5, 0), 1.0, 0, V(0, 0)},                            // apart
-      {V(0, 0), 2.0, V(2, 0), 2.0, 2, V(1, -std::sqrt(3.0))},              // crossing
-      {V(0, 0), -2.0, V(2, 0), 2.0, 2, V(1, -std::sqrt(3.0))},             // radii taken absolute
+      {V(0, 0), 1.0, V(0, 0), 1.0, -1, V(0, 0)},                // coincident
+      {V(1, 1), 0.0, V(1, 1), 0.0, 1, V(1, 1)},                 // two points at one place
+      {V(0, 0), 1.0, V(3, 0), 2.0, 1, V(1, 0)},                 // touching outside
+      {V(0, 0), 5.0, V(1, 0), 1.0, 0, V(0, 0)},                 // small inside large
+      {V(0, 0), 1.0, V(5, 0), 1.0, 0, V(0, 0)},                 // apart
+      {V(0, 0), 2.0, V(2, 0), 2.0, 2, V(1, -std::sqrt(3.0))},   // crossing
+      {V(0, 0), -2.0, V(2, 0), 2.0, 2, V(1, -std::sqrt(3.0))},  // radii taken absolute
   };
   for (const Case& c : cases) {
     V p1, p2;
@@ -414,9 +414,7 @@ TEST_F(CurvePlacementTest, PointAtADistanceFromACurveEndRestartsInsideTheCurve) 
   // Q is an end of the bounded curve y = 0, x in [0, 10]; the point must lie on the curve at distance 1
   // from Q. The solve starts on Q itself and stops there (degenerate); the restart steps away from
   // the end, into the curve, so the root inside the curve is found and not the one beyond the end.
-  const struct {
-    double end, inside;
-  } cases[] = {{10.0, 9.0}, {0.0, 1.0}};
+  const struct { double end, inside; } cases[] = {{10.0, 9.0}, {0.0, 1.0}};
   for (const auto& c : cases) {
     StraightCurve curve(V(0.0, 0.0), V(1.0, 0.0), &state, ctx());
     curve.bounded(0.0, 10.0);
@@ -754,7 +752,6 @@ TEST_F(CurvePlacementTest, PointFromAPointTooFarFromTheEllipseIsNotPlaced) {
   EXPECT_DOUBLE_EQ(help(data.get(), e.get()), 0.7);
 }
 
-
 // ---- rigid placements that turn the moved geometry, and corners ----
 
 // The V of CornerCurve on [-5, 5] with its corner known to a bound handler, so that a help point at the
@@ -816,7 +813,8 @@ TEST_F(CurvePlacementTest, SetEntriesTurnTheCurveOntoTheLineOrCurveTheStrictEntr
     // Two ellipses at a LEFT offset of 0.5 at their help points u = 1 and u = 4: after the set entry the
     // moved ellipse's point lies 0.5 from the other's along their common normal.
     auto other = ellipse(V(7.0, 1.0), 1.5, 1.0, V(0.6, 0.8));
-    auto data = std::make_unique<ZRV2_two_dimension_points>(nullptr, nullptr, DISTANCE, ctx(), e.get(), 0, other.get(), 0);
+    auto data =
+        std::make_unique<ZRV2_two_dimension_points>(nullptr, nullptr, DISTANCE, ctx(), e.get(), 0, other.get(), 0);
     data->set_alignment_attribute(ZRV_HALF_SPACE_LEFT, 1, 0);
     data->set_help_parameter_on(e.get(), 1.0);
     data->set_help_parameter_on(other.get(), 4.0);
@@ -897,9 +895,9 @@ TEST(CircleThreePoints, OffsetsFromThreePointsGiveTheTouchingCircle) {
   for (const Case& c : cases) {
     double r = 0.0;
     V centre;
-    ASSERT_GT(zrv2_circle_three_points(c.p1, c.rho, c.p2, c.rho, c.p3, c.rho, nullptr, r, centre, 0, 1e-9, 2.2e-15,
-                                       1e-11),
-              0);
+    ASSERT_GT(
+        zrv2_circle_three_points(c.p1, c.rho, c.p2, c.rho, c.p3, c.rho, nullptr, r, centre, 0, 1e-9, 2.2e-15, 1e-11),
+        0);
     EXPECT_NEAR(r, c.radius, 1e-9);
     expect_near(centre, c.centre.x, c.centre.y, 1e-9);
   }
@@ -979,8 +977,10 @@ TEST_F(CurvePlacementTest, OneRecordCodesWriteTheSideThePlacementKeeps) {
     double x, y, u;  // start and the help parameter nearest it
     bool inside;
   };
-  const PointCase points[] = {{0.0, 0.6, std::numbers::pi / 2.0, true}, {0.0, 1.4, std::numbers::pi / 2.0, false},
-                              {-1.2, 0.0, std::numbers::pi, true},      {-2.7, 0.0, std::numbers::pi, false}};
+  const PointCase points[] = {{0.0, 0.6, std::numbers::pi / 2.0, true},
+                              {0.0, 1.4, std::numbers::pi / 2.0, false},
+                              {-1.2, 0.0, std::numbers::pi, true},
+                              {-2.7, 0.0, std::numbers::pi, false}};
   for (const PointCase& c : points) {
     SCOPED_TRACE("point " + std::to_string(c.x) + ", " + std::to_string(c.y));
     auto a = point(c.x, c.y);

@@ -118,20 +118,20 @@ TEST_F(TransformOntoTest, GuidedLineCoincidence) {
 TEST_F(TransformOntoTest, GuideLinesParallelToTheLinesFallBackOnTheLinesThemselves) {
   auto s = settings();
   ZRV2_transform_2d t;
-  EXPECT_EQ(zrv2_coincide_lines_with_guides(t, ZRV2_vector_2d(0.0, 0.0), ZRV2_vector_2d(0.0, 4.0),
-                                            ZRV2_vector_2d(1.0, 0.0), ZRV2_vector_2d(1.0, 0.0),
-                                            ZRV2_vector_2d(0.0, 1.0), ZRV2_vector_2d(0.0, 5.0),
-                                            ZRV2_vector_2d(1.0, 0.0), ZRV2_vector_2d(1.0, 0.0), s, 1),
-            0);
+  EXPECT_EQ(
+      zrv2_coincide_lines_with_guides(t, ZRV2_vector_2d(0.0, 0.0), ZRV2_vector_2d(0.0, 4.0), ZRV2_vector_2d(1.0, 0.0),
+                                      ZRV2_vector_2d(1.0, 0.0), ZRV2_vector_2d(0.0, 1.0), ZRV2_vector_2d(0.0, 5.0),
+                                      ZRV2_vector_2d(1.0, 0.0), ZRV2_vector_2d(1.0, 0.0), s, 1),
+      0);
   expect_near(moved(t, 0.0, 0.0), 0.0, 4.0);  // pure normal translation: the lines are parallel
 
   // Skew lines with parallel guides: a rotation about the meeting point of the lines.
   ZRV2_transform_2d u;
-  EXPECT_EQ(zrv2_coincide_lines_with_guides(u, ZRV2_vector_2d(0.0, 0.0), ZRV2_vector_2d(2.0, 0.0),
-                                            ZRV2_vector_2d(1.0, 0.0), ZRV2_vector_2d(0.0, 1.0),
-                                            ZRV2_vector_2d(0.0, 1.0), ZRV2_vector_2d(0.0, 0.0),
-                                            ZRV2_vector_2d(1.0, 0.0), ZRV2_vector_2d(0.0, 1.0), s, 1),
-            0);
+  EXPECT_EQ(
+      zrv2_coincide_lines_with_guides(u, ZRV2_vector_2d(0.0, 0.0), ZRV2_vector_2d(2.0, 0.0), ZRV2_vector_2d(1.0, 0.0),
+                                      ZRV2_vector_2d(0.0, 1.0), ZRV2_vector_2d(0.0, 1.0), ZRV2_vector_2d(0.0, 0.0),
+                                      ZRV2_vector_2d(1.0, 0.0), ZRV2_vector_2d(0.0, 1.0), s, 1),
+      0);
   expect_near(moved(u, 2.0, 0.0), 2.0, 0.0);
   expect_near(turned(u, 1.0, 0.0), 0.0, 1.0);
 }

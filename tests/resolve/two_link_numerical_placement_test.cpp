@@ -57,10 +57,8 @@ struct Ellipse {
     const double g = 0.6180339887498949;
     for (int i = 0; i < 100; ++i) {
       const double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
-      if (f(m1) < f(m2))
-        hi = m2;
-      else
-        lo = m1;
+      if (f(m1) < f(m2)) hi = m2;
+      else lo = m1;
     }
     return sign * f(0.5 * (lo + hi));
   }
@@ -79,10 +77,8 @@ struct Ellipse {
       const double g = 0.6180339887498949;
       for (int k = 0; k < 100; ++k) {
         const double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
-        if (sign * f(m1) < sign * f(m2))
-          hi = m2;
-        else
-          lo = m1;
+        if (sign * f(m1) < sign * f(m2)) hi = m2;
+        else lo = m1;
       }
       found.push_back(f(0.5 * (lo + hi)));
     }
@@ -195,8 +191,8 @@ TEST(ConcentricRadiusLastTry, FailedTriesLeaveTheCircleWhereItWas) {
   app.enable_dimension_parameters();
   app.register_with(h);
   ZRV_spline_data r{};
-  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
-           ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
+  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS | ZRV_BS_RATIONALITY |
+           ZRV_BS_KNOT_VECTOR;
   r.rigidity = ZRV_BS_RIGIDITY_RIGID;
   r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
   r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
@@ -235,8 +231,8 @@ TEST(ConcentricRadiusLastTry, FailedTriesLeaveTheCircleWhereItWas) {
   {
     ZRV2_subdiagram plain(nc, 0, nc->context, nc->global_data);
     ZRV2_last_chance_subdiag last_chance(nc, nc->context, nc->global_data);
-    for (ZRV2_subdiagram* placing : {static_cast<ZRV2_subdiagram*>(nullptr), &plain,
-                                     static_cast<ZRV2_subdiagram*>(&last_chance)}) {
+    for (ZRV2_subdiagram* placing :
+         {static_cast<ZRV2_subdiagram*>(nullptr), &plain, static_cast<ZRV2_subdiagram*>(&last_chance)}) {
       SCOPED_TRACE(placing == &last_chance ? "last chance" : "no last try");
       ZRV2_scoped_phase phase(1, nc->solve_state(), 1);
       ZRV2_placing_subdiagram_scope scope(placing);

@@ -35,9 +35,7 @@ TEST_F(TwoRecordCodeTest, PointPointLineSidesAlongTheLine) {
     double px, py;
     int code;
   } cases[] = {
-      {3.0, 4.0, 1},
-      {-3.0, 4.0, 2},
-      {0.0, 5.0, 3},  // straight across the line: no side along it
+      {3.0, 4.0, 1}, {-3.0, 4.0, 2}, {0.0, 5.0, 3},  // straight across the line: no side along it
   };
   for (const Case& c : cases) {
     ZRV2_geometry* p = point(c.px, c.py);
@@ -53,10 +51,10 @@ TEST_F(TwoRecordCodeTest, PointPointLineNotesTheSideOfAnExplicitCircle) {
     std::uint32_t flags;
     bool negative;
   } cases[] = {
-      {3.0, 0x40u, true},              // centre left of the line's normal: negative side
-      {-3.0, 0x40u | 0x10u, false},    // the other side clears the bit
-      {3.0, 0x40u | 0x100u, false},    // sign fixed: untouched
-      {3.0, 0x0u, false},              // implicit signs: untouched
+      {3.0, 0x40u, true},            // centre left of the line's normal: negative side
+      {-3.0, 0x40u | 0x10u, false},  // the other side clears the bit
+      {3.0, 0x40u | 0x100u, false},  // sign fixed: untouched
+      {3.0, 0x0u, false},            // implicit signs: untouched
   };
   for (const Case& c : cases) {
     ZRV2_geometry* a = circle(0.0, c.cy, 1.0);

@@ -26,12 +26,12 @@ TEST(RealPolynomialRoots, AllRealRootsAscending) {
     bool touching;
   };
   const Case cases[] = {
-      {{24, -50, 35, -10, 1}, {1, 2, 3, 4}, false},      // (x-1)(x-2)(x-3)(x-4)
-      {{2, -3, 0, 1}, {-2, 1}, true},                    // (x-1)^2 (x+2)
-      {{1, 0, 0, 0, 1}, {}, false},                      // x^4 + 1
-      {{-6, 1, 1, 0, 0}, {-3, 2}, false},                // vanishing leading terms: x^2 + x - 6
-      {{0.25, -1, 1}, {0.5}, true},                      // (x - 1/2)^2
-      {{1, -1000.001, 1}, {0.001, 1000}, false},             // (x - 0.001)(x - 1000): no cancellation
+      {{24, -50, 35, -10, 1}, {1, 2, 3, 4}, false},  // (x-1)(x-2)(x-3)(x-4)
+      {{2, -3, 0, 1}, {-2, 1}, true},                // (x-1)^2 (x+2)
+      {{1, 0, 0, 0, 1}, {}, false},                  // x^4 + 1
+      {{-6, 1, 1, 0, 0}, {-3, 2}, false},            // vanishing leading terms: x^2 + x - 6
+      {{0.25, -1, 1}, {0.5}, true},                  // (x - 1/2)^2
+      {{1, -1000.001, 1}, {0.001, 1000}, false},     // (x - 0.001)(x - 1000): no cancellation
       {{1, NAN, 1}, {}, false},
   };
   for (const Case& k : cases) {
@@ -220,7 +220,8 @@ TEST_F(CircleExactFitTest, PointsAtDifferentDistancesAreFitted) {
   auto pb = point(3, 3);
   auto ground = line(0, 0, 1, 0);
   auto c = circle(0.3, 2.5, 2);
-  ZRV2_resolve_record r1(c.get(), pa.get(), nullptr), r2(c.get(), pb.get(), nullptr), r3(c.get(), ground.get(), nullptr);
+  ZRV2_resolve_record r1(c.get(), pa.get(), nullptr), r2(c.get(), pb.get(), nullptr),
+      r3(c.get(), ground.get(), nullptr);
   r1.value = 1.0;
   ZRV2_transform_2d t;
   ASSERT_EQ(2, zrv2_circle_fit_ppl(r1, r2, r3, t));
@@ -234,7 +235,8 @@ TEST_F(CircleExactFitTest, PointsAtDifferentDistancesAreFitted) {
   auto q2 = point(5, 4);
   auto origin = point(0, 0);
   auto d = circle(2.8, 3.8, 1.5);
-  ZRV2_resolve_record s1(d.get(), q1.get(), nullptr), s2(d.get(), q2.get(), nullptr), s3(d.get(), origin.get(), nullptr);
+  ZRV2_resolve_record s1(d.get(), q1.get(), nullptr), s2(d.get(), q2.get(), nullptr),
+      s3(d.get(), origin.get(), nullptr);
   s1.value = 1.0;
   s3.value = 5.0;
   ZRV2_transform_2d u;
@@ -287,7 +289,8 @@ TEST_F(CircleExactFitTest, LinesAmongTheCurveLinksWithTheCentreHeld) {
   }
   // A line before a point is refused (points come first), as is the pp form given a line.
   auto c = circle(0.8, 1, 0.5);
-  ZRV2_resolve_record r1(c.get(), ground.get(), nullptr), r2(c.get(), top.get(), nullptr), r3(c.get(), upright.get(), nullptr);
+  ZRV2_resolve_record r1(c.get(), ground.get(), nullptr), r2(c.get(), top.get(), nullptr),
+      r3(c.get(), upright.get(), nullptr);
   ZRV2_transform_2d t;
   EXPECT_EQ(0, zrv2_circle_fit_curves_centre(r1, r2, r3, t));
   EXPECT_EQ(0, zrv2_circle_fit_pp_centre(r2, r1, r3, t));

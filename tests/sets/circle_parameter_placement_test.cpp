@@ -24,8 +24,7 @@ using V = ZRV2_vector_2d;
 class CircleParameterPlacementTest : public compute_test::ComputeFixture {
  protected:
   // A record from the circle to `b` with the rim sense (implicit alignment code 1) and `value`.
-  static ZRV2_resolve_record record(ZRV2_geometry* circle, ZRV2_geometry* b, ZRV2_dimension_data* data,
-                                    double value) {
+  static ZRV2_resolve_record record(ZRV2_geometry* circle, ZRV2_geometry* b, ZRV2_dimension_data* data, double value) {
     ZRV2_resolve_record r(circle, b, data);
     r.value = value;
     r.a_first = 1;
@@ -61,10 +60,18 @@ TEST_F(CircleParameterPlacementTest, ContactStaysAtItsParameterAndTheSecondConst
     ZRV2_resolve_record held = record(cg, p->geometry_object(), &data, 0.0);
     ZRV2_g_node* far = nullptr;
     switch (k.second) {
-      case kRimOnLine: far = line(0, 0, 1, 0); break;
-      case kRimThroughPoint: far = point(0, 0); break;
-      case kCentreOnLine: far = line(0, -3, std::sqrt(0.5), std::sqrt(0.5)); break;
-      case kCentreFromPoint: far = point(3, 0); break;
+      case kRimOnLine:
+        far = line(0, 0, 1, 0);
+        break;
+      case kRimThroughPoint:
+        far = point(0, 0);
+        break;
+      case kCentreOnLine:
+        far = line(0, -3, std::sqrt(0.5), std::sqrt(0.5));
+        break;
+      case kCentreFromPoint:
+        far = point(3, 0);
+        break;
     }
     ZRV2_resolve_record other = record(cg, far->geometry_object(), nullptr, k.value);
     const int on_centre = k.second == kCentreOnLine || k.second == kCentreFromPoint ? 1 : 0;
@@ -81,10 +88,18 @@ TEST_F(CircleParameterPlacementTest, ContactStaysAtItsParameterAndTheSecondConst
     EXPECT_NEAR(contact.x, 3.0, kTol);
     EXPECT_NEAR(contact.y, 4.0, kTol);
     switch (k.second) {
-      case kRimOnLine: EXPECT_NEAR(std::fabs(centre.y), r, kTol); break;
-      case kRimThroughPoint: EXPECT_NEAR(std::hypot(centre.x, centre.y), r, kTol); break;
-      case kCentreOnLine: EXPECT_NEAR(centre.y, centre.x - 3.0, kTol); break;
-      case kCentreFromPoint: EXPECT_NEAR(std::hypot(centre.x - 3.0, centre.y), 5.0, kTol); break;
+      case kRimOnLine:
+        EXPECT_NEAR(std::fabs(centre.y), r, kTol);
+        break;
+      case kRimThroughPoint:
+        EXPECT_NEAR(std::hypot(centre.x, centre.y), r, kTol);
+        break;
+      case kCentreOnLine:
+        EXPECT_NEAR(centre.y, centre.x - 3.0, kTol);
+        break;
+      case kCentreFromPoint:
+        EXPECT_NEAR(std::hypot(centre.x - 3.0, centre.y), 5.0, kTol);
+        break;
     }
   }
 }

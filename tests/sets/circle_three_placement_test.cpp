@@ -28,10 +28,10 @@ TEST(CircleThroughPoints, CircumcircleOrRefusal) {
   const PointCase cases[] = {
       {V(0, 0), V(2, 0), V(0, 2), 2, V(1, 1), std::sqrt(2.0)},
       {V(-1, 5), V(3, 5), V(1, 7), 2, V(1, 5), 2.0},
-      {V(0, 0), V(1, 1), V(2, 2), 0, V(), 0.0},                 // collinear
-      {V(0, 0), V(0, 0), V(2, 2), 0, V(), 0.0},                 // coincident
-      {V(0, 0), V(1, 0), V(2, 1e-14), 0, V(), 0.0},             // nearly collinear
-      {V(0, 0), V(NAN, 0), V(0, 2), 0, V(), 0.0},               // not a number
+      {V(0, 0), V(1, 1), V(2, 2), 0, V(), 0.0},      // collinear
+      {V(0, 0), V(0, 0), V(2, 2), 0, V(), 0.0},      // coincident
+      {V(0, 0), V(1, 0), V(2, 1e-14), 0, V(), 0.0},  // nearly collinear
+      {V(0, 0), V(NAN, 0), V(0, 2), 0, V(), 0.0},    // not a number
   };
   for (const PointCase& c : cases) {
     V centre(-9, -9);
@@ -220,7 +220,8 @@ TEST_F(CircleFitTest, CircleThroughAPointTangentToTwoLines) {
   auto lx2 = line(3, 0, 0, 1);
   for (const double start_y : {3.0, 1.0}) {
     auto cp = circle(1.5, start_y, 0.5);
-    ZRV2_resolve_record p1(cp.get(), p.get(), nullptr), p2(cp.get(), lx.get(), nullptr), p3(cp.get(), lx2.get(), nullptr);
+    ZRV2_resolve_record p1(cp.get(), p.get(), nullptr), p2(cp.get(), lx.get(), nullptr),
+        p3(cp.get(), lx2.get(), nullptr);
     ZRV2_transform_2d tp;
     ASSERT_EQ(2, zrv2_circle_fit_pll(p1, p2, p3, tp));
     const V centre = moved_centre(*cp, tp);
@@ -250,9 +251,9 @@ TEST_F(CircleFitTest, CircleThroughTwoPointsWithItsCentreHeld) {
     double centre_y;
   };
   const Case cases[] = {
-      {axis.get(), 2.0, V(0.2, 1.0), 2.0},      // centre 2 above the line
-      {axis.get(), 2.0, V(0.2, -1.0), -2.0},    // below, as it started
-      {anchor.get(), 1.0, V(0.0, 1.5), 2.0},    // nearer of (0, 2) and (0, 4)
+      {axis.get(), 2.0, V(0.2, 1.0), 2.0},    // centre 2 above the line
+      {axis.get(), 2.0, V(0.2, -1.0), -2.0},  // below, as it started
+      {anchor.get(), 1.0, V(0.0, 1.5), 2.0},  // nearer of (0, 2) and (0, 4)
       {anchor.get(), 1.0, V(0.0, 5.0), 4.0},
   };
   for (const Case& k : cases) {

@@ -131,8 +131,7 @@ TEST_F(ClosedFormPlacementTest, MissingOrUnsupportedLinksAreNotPlaced) {
 }
 
 TEST_F(ClosedFormPlacementTest, MirrorAndPatternClasses) {
-  for (int c = 0; c <= 10; ++c)
-    EXPECT_EQ(zrv2_is_mirror_or_pattern_class(c), c == 2 || c == 5 || c == 6 ? 1 : 0) << c;
+  for (int c = 0; c <= 10; ++c) EXPECT_EQ(zrv2_is_mirror_or_pattern_class(c), c == 2 || c == 5 || c == 6 ? 1 : 0) << c;
 }
 
 }  // namespace
@@ -192,9 +191,8 @@ TEST_F(ClosedFormPlacementTest, EqualRadiusLinkSizesTheCircleAndTheOtherLinkPlac
     equal->equation_count_ = 1;
     ZRV2_h_node* distance = valued(c, point(10, 0), DISTANCE, 2.0);
     ZRV2_transform_2d t;
-    const int result = equal_first != 0
-                           ? zrv2_resolve_links_2(2, equal->first_link(), distance, 1, 0, 0, c, t)
-                           : zrv2_resolve_links_2(2, distance, equal->first_link(), 1, 0, 0, c, t);
+    const int result = equal_first != 0 ? zrv2_resolve_links_2(2, equal->first_link(), distance, 1, 0, 0, c, t)
+                                        : zrv2_resolve_links_2(2, distance, equal->first_link(), 1, 0, 0, c, t);
     ASSERT_GT(result, 0) << equal_first;
     const ZRV2_vector_2d m = moved_position(c, t);
     EXPECT_NEAR(m.x, 8.0, 1e-9) << equal_first;
@@ -254,9 +252,9 @@ TEST_F(ClosedFormPlacementTest, ModeWordsCarryTheHalfSpaceCodesOfALineByDistance
     int w1, w2;
   };
   const Case cases[] = {
-      {distance, angle, 3, 6},            // the distance's first code, the angle's second
-      {angle, distance, 3, 4},            // both codes of the distance
-      {distance, distance, 0, 0},         // no angle
+      {distance, angle, 3, 6},              // the distance's first code, the angle's second
+      {angle, distance, 3, 4},              // both codes of the distance
+      {distance, distance, 0, 0},           // no angle
       {point_distance, point_angle, 0, 0},  // not a line
   };
   for (const Case& k : cases) {
@@ -323,9 +321,8 @@ TEST_F(ClosedFormPlacementTest, EllipseBySymmetryWithAnAngleOrAConcentricLink) {
     auto* spoke = new star_test::SpokeNode(e, q, &dims, SYMMETRY, axis, axis);
     ZRV2_h_node* angle = valued(e, line(0, 0, 1, 0), ANGLE, 0.7);
     ZRV2_transform_2d t;
-    const int result = mirror_first != 0
-                           ? zrv2_resolve_ellipse_by_two_links(e, spoke->first_link(), angle, 0, t)
-                           : zrv2_resolve_ellipse_by_two_links(e, angle, spoke->first_link(), 0, t);
+    const int result = mirror_first != 0 ? zrv2_resolve_ellipse_by_two_links(e, spoke->first_link(), angle, 0, t)
+                                         : zrv2_resolve_ellipse_by_two_links(e, angle, spoke->first_link(), 0, t);
     ASSERT_GT(result, 0);
     const ZRV2_vector_2d c = moved_position(e, t);
     EXPECT_NEAR(c.x, 2.0, 1e-9);

@@ -70,7 +70,8 @@ TEST_F(ConstraintSideTest, LikeGeometries) {
       }
     };
     ZRV2_d_node* const d = join(make(c.first_kind), make(c.second_kind), c.constraint_kind);
-    EXPECT_EQ(d->relates_like_geometries(), c.expected) << c.first_kind << " " << c.second_kind << " " << c.constraint_kind;
+    EXPECT_EQ(d->relates_like_geometries(), c.expected)
+        << c.first_kind << " " << c.second_kind << " " << c.constraint_kind;
   }
 }
 
@@ -177,9 +178,8 @@ TEST_F(ConstraintSideTest, StackHelpersKeepTheirOrder) {
   unsorted.push(d1);
   unsorted.push(d2);
   ZRV2_stack<ZRV2_d_node> sorted;
-  zrv2_sort_and_collect(unsorted, sorted, [](ZRV2_node* x, ZRV2_node* y) {
-    return x->as_d_node()->kind - y->as_d_node()->kind;
-  });
+  zrv2_sort_and_collect(unsorted, sorted,
+                        [](ZRV2_node* x, ZRV2_node* y) { return x->as_d_node()->kind - y->as_d_node()->kind; });
   std::vector<int> kinds;
   for (ZRV2_d_node* d : graph_test::entries(sorted)) kinds.push_back(d->kind);
   EXPECT_TRUE(std::is_sorted(kinds.begin(), kinds.end()));

@@ -37,7 +37,9 @@ class EqualParameterFollowTest : public eqparam_test::EqparamTest {
     ASSERT_TRUE(tangent->test_flag(ZRV2_d_node::kParameterValueMember));
   }
   // The tangent's end link at the line.
-  ZRV2_h_node* line_link() { return tangent->first_link()->owner_node() == l ? tangent->first_link() : tangent->second_link(); }
+  ZRV2_h_node* line_link() {
+    return tangent->first_link()->owner_node() == l ? tangent->first_link() : tangent->second_link();
+  }
   // The group member that ties P to the curve.
   ZRV2_d_node* point_member() {
     ZRV2_stack<ZRV2_h_node> links;
@@ -70,8 +72,7 @@ struct SpoiltCase {
   void (*spoil)(EqualParameterFollowTest&);
 };
 
-class EqualParameterFollowSpoilt : public EqualParameterFollowTest,
-                                   public ::testing::WithParamInterface<SpoiltCase> {};
+class EqualParameterFollowSpoilt : public EqualParameterFollowTest, public ::testing::WithParamInterface<SpoiltCase> {};
 
 TEST_P(EqualParameterFollowSpoilt, SearchFindsNothing) {
   build();
@@ -79,15 +80,18 @@ TEST_P(EqualParameterFollowSpoilt, SearchFindsNothing) {
   EXPECT_EQ(zrv2_equal_parameter_follow_link(line_link()), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Conditions, EqualParameterFollowSpoilt,
-    ::testing::Values(
-        SpoiltCase{"far curve without an identity class", [](EqualParameterFollowTest& t) { t.k->identity_class = 0; }},
-        SpoiltCase{"constraint without a parameter-value member",
-                   [](EqualParameterFollowTest& t) { t.tangent->d_flags &= ~ZRV2_d_node::kParameterValueMember; }},
-        SpoiltCase{"point member with an inactive end link",
-                   [](EqualParameterFollowTest& t) { t.point_member()->second_link()->deactivate(); }}),
-    [](const ::testing::TestParamInfo<SpoiltCase>& info) { return std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Conditions, EqualParameterFollowSpoilt,
+                         ::testing::Values(SpoiltCase{"far curve without an identity class",
+                                                      [](EqualParameterFollowTest& t) { t.k->identity_class = 0; }},
+                                           SpoiltCase{"constraint without a parameter-value member",
+                                                      [](EqualParameterFollowTest& t) {
+                                                        t.tangent->d_flags &= ~ZRV2_d_node::kParameterValueMember;
+                                                      }},
+                                           SpoiltCase{"point member with an inactive end link",
+                                                      [](EqualParameterFollowTest& t) {
+                                                        t.point_member()->second_link()->deactivate();
+                                                      }}),
+                         [](const ::testing::TestParamInfo<SpoiltCase>& info) { return std::to_string(info.index); });
 
 TEST_F(EqualParameterFollowTest, SearchRefusesAMovedPointAndBadLinks) {
   build();

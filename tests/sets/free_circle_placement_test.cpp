@@ -94,8 +94,8 @@ TEST_F(FreeCirclePlacementTest, ProjectedCentreRefusesWhatIsNotALine) {
 }
 
 // A circle whose centre (a point of its class) is held 3 from a line and whose rim passes through a
-// point: both partners have moved 4 along the line since the start. Standard solving lets the circle follow them; minimum-move
-// solving slides its centre straight across to the line's offset and sizes it through the point.
+// point: both partners have moved 4 along the line since the start. Standard solving lets the circle follow them;
+// minimum-move solving slides its centre straight across to the line's offset and sizes it through the point.
 TEST_F(FreeCirclePlacementTest, CentreOnALineFollowsOnlyOutsideMinimumMoveSolving) {
   struct Case {
     int mode;
@@ -142,7 +142,8 @@ TEST_F(FreeCirclePlacementTest, CircleLeftUnplacedAfterTheRetryIsNotLeftInverted
     ZRV2_d_node* rim = valued(c, p, DISTANCE, 3.0);
     rim->alignment = 1;  // the point outside the circle
     ZRV2_transform_2d t;
-    EXPECT_EQ(zrv2_resolve_free_circle_by_two_links(c, concentric->first_link(), rim->first_link(), 1, 0, t, nullptr), 0);
+    EXPECT_EQ(zrv2_resolve_free_circle_by_two_links(c, concentric->first_link(), rim->first_link(), 1, 0, t, nullptr),
+              0);
     EXPECT_FALSE(c->geometry_object()->is_inverted());
   }
 }

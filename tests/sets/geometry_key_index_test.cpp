@@ -113,8 +113,8 @@ TEST_F(KeyIndexTest, FromListNumbersHeadThenBackwardsAndNullStackEndsInit) {
   zrv2_geometry_key_index_from_list(index, &nodes);
   ZRV2_stack<ZRV2_g_node> out;
   ASSERT_EQ(zrv2_geometry_key_index_collect(index, first->geometry_object(), 1, out), 3);
-  EXPECT_EQ(out.at(0), first);   // head: position 0
-  EXPECT_EQ(out.at(1), third);   // last member: position 1
+  EXPECT_EQ(out.at(0), first);  // head: position 0
+  EXPECT_EQ(out.at(1), third);  // last member: position 1
   EXPECT_EQ(out.at(2), second);
   while (nodes.head != nullptr) nodes.head->move_to_list(&list, nullptr);
 

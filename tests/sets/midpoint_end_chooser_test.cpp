@@ -15,8 +15,8 @@ namespace {
 // A hand-made midpoint-star spoke that carries dimension data (the half spaces live there).
 class DataSpoke : public ZRV2_d_node {
  public:
-  DataSpoke(int kind_, ZRV2_g_node* outer, ZRV2_g_node* far, ZRV2_node_list* list, ZRV2_g_node* e1_,
-            ZRV2_g_node* e2_, ZRV2_g_node* centre_)
+  DataSpoke(int kind_, ZRV2_g_node* outer, ZRV2_g_node* far, ZRV2_node_list* list, ZRV2_g_node* e1_, ZRV2_g_node* e2_,
+            ZRV2_g_node* centre_)
       : ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 0.0), outer, far, list, kind_, nullptr, 0),
         e1(e1_),
         e2(e2_),

@@ -68,12 +68,10 @@ TEST_F(MidpointPlacementTest, AxisDistanceWorkedValues) {
     double y;
   };
   const Case cases[] = {
-      {false, 5.0, 0, 4.0},   // from (5, 0): the nearer of y = +-4
-      {false, 5.0, 1, -4.0},  // first crossing along the axis direction
-      {false, 5.0, 2, 4.0},
-      {true, 3.0, 0, 3.0},    // from the line y = 0: y = +-3, nearer +3
-      {true, 3.0, 1, 3.0},
-      {true, 3.0, 2, -3.0},
+      {false, 5.0, 0, 4.0},                        // from (5, 0): the nearer of y = +-4
+      {false, 5.0, 1, -4.0},                       // first crossing along the axis direction
+      {false, 5.0, 2, 4.0},  {true, 3.0, 0, 3.0},  // from the line y = 0: y = +-3, nearer +3
+      {true, 3.0, 1, 3.0},   {true, 3.0, 2, -3.0},
   };
   ZRV2_g_node* e1 = point(0, 0);
   ZRV2_g_node* e2 = point(4, 0);
@@ -98,8 +96,8 @@ TEST_F(MidpointPlacementTest, AxisDistanceWorkedValues) {
   ZRV2_resolve_record r(g->geometry_object(), line(0, 0, 0, 1)->geometry_object(), nullptr);
   r.value = 1.0;
   ZRV2_transform_2d t;
-  EXPECT_EQ(zrv2_place_on_symmetry_axis_at_distance(g->geometry_object(), e1->geometry_object(),
-                                                    e2->geometry_object(), 0, r, 0, t, 0),
+  EXPECT_EQ(zrv2_place_on_symmetry_axis_at_distance(g->geometry_object(), e1->geometry_object(), e2->geometry_object(),
+                                                    0, r, 0, t, 0),
             0);
 }
 
@@ -216,7 +214,7 @@ TEST_F(MidpointPlacementTest, MinimumDistanceBringsTheCentreOnTheAxisNearestTheP
   ZRV2_g_node* e2 = point(4, 0);
   struct Case {
     bool second;  // the second partner
-    double y;      // where the centre lands on the axis: the foot of the partner
+    double y;     // where the centre lands on the axis: the foot of the partner
   };
   ZRV2_g_node* p = point(5, 3);
   ZRV2_g_node* q = point(-7, -2);
@@ -224,8 +222,8 @@ TEST_F(MidpointPlacementTest, MinimumDistanceBringsTheCentreOnTheAxisNearestTheP
     ZRV2_g_node* g = point(2.5, 6);
     ZRV2_resolve_record r(g->geometry_object(), (k.second ? q : p)->geometry_object(), nullptr);
     ZRV2_transform_2d t;
-    ASSERT_EQ(zrv2_place_on_symmetry_axis_minimum(g->geometry_object(), e1->geometry_object(),
-                                                  e2->geometry_object(), 0, r, 0, t),
+    ASSERT_EQ(zrv2_place_on_symmetry_axis_minimum(g->geometry_object(), e1->geometry_object(), e2->geometry_object(), 0,
+                                                  r, 0, t),
               2)
         << k.second;
     const ZRV2_vector_2d m = moved_position(g, t);
@@ -290,10 +288,9 @@ TEST_F(MidpointPlacementTest, CircleCentredOnTheAxisThroughAPointAndTangentToALi
     ASSERT_EQ(through->acts_on_circle_centre(), 0);
     ASSERT_EQ(tangent->acts_on_circle_centre(), 0);
     ZRV2_transform_2d t;
-    const int result =
-        point_first != 0
-            ? zrv2_resolve_circle_by_midpoint_centre(c, spoke->first_link(), through, tangent, 0, t)
-            : zrv2_resolve_circle_by_midpoint_centre(c, spoke->first_link(), tangent, through, 0, t);
+    const int result = point_first != 0
+                           ? zrv2_resolve_circle_by_midpoint_centre(c, spoke->first_link(), through, tangent, 0, t)
+                           : zrv2_resolve_circle_by_midpoint_centre(c, spoke->first_link(), tangent, through, 0, t);
     ASSERT_GT(result, 0);
     const ZRV2_vector_2d m = moved_position(c, t);
     ZRV2_copy_geometry copy(*c->geometry_object());

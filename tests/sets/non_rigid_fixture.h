@@ -48,8 +48,7 @@ class NonRigidFixture : public ::testing::Test {
     return node(ZRV2_line::construct_from_point_direction(V(px, py), d, state(), ctx()).release(), kGKindLine, fixed);
   }
   ZRV2_g_node* circle(double x, double y, double r, bool fixed = false) {
-    return node(ZRV2_circle::construct_from_centre_radius(V(x, y), r, state(), ctx()).release(), kGKindCircle,
-                fixed);
+    return node(ZRV2_circle::construct_from_centre_radius(V(x, y), r, state(), ctx()).release(), kGKindCircle, fixed);
   }
 
   alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];

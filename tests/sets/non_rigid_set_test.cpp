@@ -262,13 +262,13 @@ TEST_F(NonRigidSetTest, UniScalableAcceptanceRules) {
   ZRV2_g_node* const p = point(0, 0);
   ZRV2_g_node* const above = point(0, 5);
   ZRV2_g_node* const right = point(5, 5);
-  EXPECT_FALSE(zrv2_uni_stretch_changes(ANGLE, geo(h), geo(h2), u, w));        // parallel lines
+  EXPECT_FALSE(zrv2_uni_stretch_changes(ANGLE, geo(h), geo(h2), u, w));  // parallel lines
   EXPECT_TRUE(zrv2_uni_stretch_changes(ANGLE, geo(diag), geo(diag2), u, w));
-  EXPECT_FALSE(zrv2_uni_stretch_changes(ANGLE, geo(h), geo(v), u, w));         // perpendicular, first along u
+  EXPECT_FALSE(zrv2_uni_stretch_changes(ANGLE, geo(h), geo(v), u, w));          // perpendicular, first along u
   EXPECT_FALSE(zrv2_uni_stretch_changes(PERPENDICULAR, geo(h), geo(v), u, w));  // a line along u
-  EXPECT_FALSE(zrv2_uni_stretch_changes(DISTANCE, geo(h), geo(h2), u, w));     // normal across u
-  EXPECT_TRUE(zrv2_uni_stretch_changes(DISTANCE, geo(v), geo(p), u, w));            // normal along u
-  EXPECT_FALSE(zrv2_uni_stretch_changes(DISTANCE, geo(p), geo(above), u, w));  // separation across u
+  EXPECT_FALSE(zrv2_uni_stretch_changes(DISTANCE, geo(h), geo(h2), u, w));      // normal across u
+  EXPECT_TRUE(zrv2_uni_stretch_changes(DISTANCE, geo(v), geo(p), u, w));        // normal along u
+  EXPECT_FALSE(zrv2_uni_stretch_changes(DISTANCE, geo(p), geo(above), u, w));   // separation across u
   EXPECT_TRUE(zrv2_uni_stretch_changes(DISTANCE, geo(p), geo(right), u, w));
   EXPECT_TRUE(zrv2_uni_stretch_changes(DIRECTED_DISTANCE, geo(p), geo(above), u, w));
   EXPECT_FALSE(zrv2_uni_stretch_changes(TANGENT, geo(p), geo(right), u, w));

@@ -29,11 +29,11 @@ TEST(NonRigidScaleFactor, FromConstraintAndValueNode) {
     int ok;
     double f;
   } constraint_cases[] = {
-      {10.0, 5.0, 1, 2.0},     // plain ratio
-      {-10.0, 5.0, 1, 2.0},    // magnitudes only
+      {10.0, 5.0, 1, 2.0},         // plain ratio
+      {-10.0, 5.0, 1, 2.0},        // magnitudes only
       {5.0, 5.0 + 1e-12, 1, 1.0},  // equal within the size tolerance
-      {1e-9, 5.0, 0, 0.0},     // required value degenerate
-      {5.0, 1e-9, 0, 0.0},     // measured value degenerate
+      {1e-9, 5.0, 0, 0.0},         // required value degenerate
+      {5.0, 1e-9, 0, 0.0},         // measured value degenerate
       {NAN, 5.0, 0, 0.0},
   };
   for (const Case& c : constraint_cases) {
@@ -76,12 +76,12 @@ TEST(UniScalableStretch, LineDistance) {
   // perpendicular distance 8 / sqrt(20).
   const double target = 8.0 / std::sqrt(20.0);
   const double m = std::sqrt(2.0);
-  ASSERT_EQ(1, zrv2_stretch_for_line_distance(V(0, 0), unit(1, 1), V(2, 0), u, target, m, target, kLin, kAng,
-                                              kSize, &s));
+  ASSERT_EQ(1,
+            zrv2_stretch_for_line_distance(V(0, 0), unit(1, 1), V(2, 0), u, target, m, target, kLin, kAng, kSize, &s));
   EXPECT_NEAR(2.0, s, 1e-12);
   // The point lies on the line's negative side: a target on the other side flips the stretch.
-  ASSERT_EQ(1, zrv2_stretch_for_line_distance(V(0, 0), unit(1, 1), V(2, 0), u, target, m, -target, kLin, kAng,
-                                              kSize, &s));
+  ASSERT_EQ(1,
+            zrv2_stretch_for_line_distance(V(0, 0), unit(1, 1), V(2, 0), u, target, m, -target, kLin, kAng, kSize, &s));
   EXPECT_NEAR(-2.0, s, 1e-12);
   // A target beyond the distance across u fails.
   EXPECT_EQ(0, zrv2_stretch_for_line_distance(V(0, 0), unit(1, 1), V(2, 0), u, 3.0, m, 3.0, kLin, kAng, kSize, &s));
@@ -100,10 +100,10 @@ TEST(UniScalableStretch, AngleBetweenLines) {
     V d1, d2;
     double stretch;  // the stretch that produced the target lines
   } cases[] = {
-      {unit(1, 1), unit(1, -1), 2.0},   // both oblique, slopes of opposite sign
-      {unit(1, 1), unit(2, 1), 1.5},    // same-sign slopes: the root nearer the current state
-      {V(0, 1), unit(1, 1), 3.0},       // first line across u
-      {unit(1, 2), V(1, 0), 0.5},       // second line along u
+      {unit(1, 1), unit(1, -1), 2.0},  // both oblique, slopes of opposite sign
+      {unit(1, 1), unit(2, 1), 1.5},   // same-sign slopes: the root nearer the current state
+      {V(0, 1), unit(1, 1), 3.0},      // first line across u
+      {unit(1, 2), V(1, 0), 0.5},      // second line along u
       {unit(3, 1), unit(-1, 2), 1.7},
   };
   for (const Case& c : cases) {

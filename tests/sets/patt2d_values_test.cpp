@@ -54,10 +54,8 @@ TEST_F(Patt2dValuesTest, TwoInstanceDistancesGiveBothValuesWithTheSignOfTheCurre
     const std::vector<ZRV2_r_node*> made = value_nodes(p);
     ASSERT_EQ(made.size(), 2u);
     for (ZRV2_r_node* r : made) {
-      if (r->kind == PATT2D_VALUE_1)
-        EXPECT_NEAR(value_of(r), sign * 5.0, 1e-9);
-      else
-        EXPECT_NEAR(value_of(r), sign * 3.0, 1e-9);
+      if (r->kind == PATT2D_VALUE_1) EXPECT_NEAR(value_of(r), sign * 5.0, 1e-9);
+      else EXPECT_NEAR(value_of(r), sign * 3.0, 1e-9);
     }
     for (ZRV2_d_node* d : {d1, d2}) EXPECT_NE(d->d_flags & 0x4000u, 0u);
     // A second run finds the value nodes and adds none.
@@ -144,9 +142,9 @@ TEST_F(Patt2dValuesTest, PreResolvedValuesPruneRigidDuplicatesOrReportOverDefini
 TEST_F(Patt2dValuesTest, EstimatesFromPointInstances) {
   ZRV2_patt2d_g_node* p = pattern();
   ZRV2_g_node* a = point(1, 1);
-  ZRV2_g_node* x = point(9, 1);     // (2, 0) with steps 4 and 2.5
-  ZRV2_g_node* y = point(1, 8.5);   // (0, 3)
-  ZRV2_g_node* z = point(5, 3.5);   // (1, 1)
+  ZRV2_g_node* x = point(9, 1);    // (2, 0) with steps 4 and 2.5
+  ZRV2_g_node* y = point(1, 8.5);  // (0, 3)
+  ZRV2_g_node* z = point(5, 3.5);  // (1, 1)
   prepared(a, x, p, 2, 0);
   prepared(a, y, p, 0, 3);
   prepared(a, z, p, 1, 1);

@@ -41,7 +41,8 @@ class PatternCountTest : public queries_test::QueriesTest {
     std::vector<ZRV2_g_node*> points;
     ZRV2_stack<ZRV2_g_node> instances;
     ZRV2_stack<ZRV2_d_node> spokes;
-    for (int k = 0; k < length; ++k) points.push_back(point(std::cos(k * 2 * kPi / length), std::sin(k * 2 * kPi / length)));
+    for (int k = 0; k < length; ++k)
+      points.push_back(point(std::cos(k * 2 * kPi / length), std::sin(k * 2 * kPi / length)));
     for (int k = length; k-- > 0;) {
       points[static_cast<std::size_t>(k)]->identity_class = ++next_class;
       instances.push(points[static_cast<std::size_t>(k)]);

@@ -155,7 +155,8 @@ TEST_F(PatternNodeTest, CircularMethodRefusesTooManyInputs) {
   EXPECT_EQ(out, ring);
   // Three constraints are more than a pattern node takes.
   ZRV2_g_node* star_at_pattern = star_node();
-  for (int i = 0; i < 3; ++i) new queries_test::FakeSpoke(ring, star_at_pattern, &dims, PATTERN, point(), point(1, 1), ring);
+  for (int i = 0; i < 3; ++i)
+    new queries_test::FakeSpoke(ring, star_at_pattern, &dims, PATTERN, point(), point(1, 1), ring);
   EXPECT_EQ(ring->find_resolution_method(&out), 0);
 }
 
@@ -175,7 +176,8 @@ TEST_F(PatternNodeTest, LinearPatternAlongParallelLinesIsNotResolvable) {
   ZRV2_g_node* const reference = line(1, 0);
   ZRV2_pattern_node* const linear = pattern_on(reference);
   // Two relations between lines parallel to the reference: no step can be read across them.
-  auto* const first = new queries_test::FakeSpoke(linear, star_node(), &dims, PATTERN, line(1, 0), line(1, 0), linear, 1.0);
+  auto* const first =
+      new queries_test::FakeSpoke(linear, star_node(), &dims, PATTERN, line(1, 0), line(1, 0), linear, 1.0);
   first->state = 1;
   EXPECT_EQ(linear->find_resolution_method(), 0);
 }
@@ -183,7 +185,8 @@ TEST_F(PatternNodeTest, LinearPatternAlongParallelLinesIsNotResolvable) {
 TEST_F(PatternNodeTest, LinearPatternAcrossLinesIsResolvable) {
   ZRV2_g_node* const reference = line(1, 0);
   ZRV2_pattern_node* const linear = pattern_on(reference);
-  auto* const spoke = new queries_test::FakeSpoke(linear, star_node(), &dims, PATTERN, line(0, 1), line(0, 1), linear, 1.0);
+  auto* const spoke =
+      new queries_test::FakeSpoke(linear, star_node(), &dims, PATTERN, line(0, 1), line(0, 1), linear, 1.0);
   spoke->state = 1;
   EXPECT_EQ(linear->find_resolution_method(), 4);
 }

@@ -25,9 +25,9 @@ TEST(PatternClusterTest, ChoosesTheFirstValueOfTheLargestGroup) {
   const cluster_case cases[] = {
       {{10.0, 10.00004, 20.0, 10.00002}, 1e-4, 10.0},  // group of three
       {{5.0}, 1e-4, 5.0},
-      {{3.0, 7.0}, 1e-4, 3.0},                  // equal groups: |3| and |7| equally far from 5, first kept
+      {{3.0, 7.0}, 1e-4, 3.0},  // equal groups: |3| and |7| equally far from 5, first kept
       {{1.0, 1.00001, 9.0, 9.00001, 4.0, 4.00001}, 1e-4, 4.0},  // three pairs: 4 nearest the mean 4.67
-      {{-2.0, -2.00001, 2.0}, 1e-4, -2.00001},  // sorted ascending: the group starts at -2.00001
+      {{-2.0, -2.00001, 2.0}, 1e-4, -2.00001},                  // sorted ascending: the group starts at -2.00001
   };
   for (const cluster_case& c : cases) {
     std::vector<double> v = c.values;
@@ -39,7 +39,8 @@ TEST(PatternClusterTest, ChoosesTheFirstValueOfTheLargestGroup) {
 TEST(PatternClusterTest, PartialSortBringsTheSmallestToTheFront) {
   std::vector<double> v = {9, 3, 7, 1, 8, 2, 6, 5, 4, 0, 11, 10};
   std::vector<ZRV2_d_node*> tags(v.size(), nullptr);
-  for (std::size_t i = 0; i < v.size(); ++i) tags[i] = reinterpret_cast<ZRV2_d_node*>(static_cast<std::uintptr_t>(v[i] + 1) * 8);
+  for (std::size_t i = 0; i < v.size(); ++i)
+    tags[i] = reinterpret_cast<ZRV2_d_node*>(static_cast<std::uintptr_t>(v[i] + 1) * 8);
   zrv2_partial_sort_values(v.data(), tags.data(), static_cast<int>(v.size()), 4);
   std::vector<double> front(v.begin(), v.begin() + 4);
   std::sort(front.begin(), front.end());

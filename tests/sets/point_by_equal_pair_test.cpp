@@ -49,9 +49,9 @@ class PointByEqualPairTest : public ::testing::Test {
     EXPECT_NE(ZRV_add_d(h, app.add_dimension(kind, value, a.owner, b.owner), a.node, b.node), nullptr);
   }
   void equal_distances(Node a, Node b, Node c, Node d) {
-    EXPECT_NE(ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, a.owner, b.owner), a.node, b.node, c.node,
-                         d.node),
-              nullptr);
+    EXPECT_NE(
+        ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, a.owner, b.owner), a.node, b.node, c.node, d.node),
+        nullptr);
   }
   void clear() {
     for (ZRV2_g_node* n : all) ZRV_erase_g(h, n);
@@ -77,8 +77,9 @@ TEST_F(PointByEqualPairTest, ThePointLandsOnTheBisectorWhereTheThirdConstraintHo
     Third third;
     double value;
   };
-  for (const Case& c : {Case{"distance to a point", kPointDistance, 6.0}, Case{"distance to a line", kLineDistance, 2.0},
-                        Case{"distance to a circle", kCircleDistance, 1.5}, Case{"on a line", kOnLine, 0.0}}) {
+  for (const Case& c :
+       {Case{"distance to a point", kPointDistance, 6.0}, Case{"distance to a line", kLineDistance, 2.0},
+        Case{"distance to a circle", kCircleDistance, 1.5}, Case{"on a line", kOnLine, 0.0}}) {
     for (const double start : {0.0, 1.3, -2.1}) {
       SCOPED_TRACE(std::string(c.name) + ", start moved by " + std::to_string(start));
       const Node a = point(0, 0, true), b = point(6, 0);
@@ -170,7 +171,8 @@ TEST_F(PointByEqualPairTest, ThePointKeepsTheSideOfItsPartnersLineItIsDrawnOn) {
     join(ZRV_COINCIDENT, p, circle_node, 0.0);
     // Side of P against the line A -> B: positive to the left.
     auto side = [&]() {
-      return (b.owner->x - a.owner->x) * (p.owner->y - a.owner->y) - (b.owner->y - a.owner->y) * (p.owner->x - a.owner->x);
+      return (b.owner->x - a.owner->x) * (p.owner->y - a.owner->y) -
+             (b.owner->y - a.owner->y) * (p.owner->x - a.owner->x);
     };
     const bool drawn_left = side() > 0.0;
     EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);

@@ -82,8 +82,8 @@ TEST_F(ScalingCentreTest, TheReferenceChainLeadsFromALinearPatternBackToItsPatte
 // group search met one of the pattern's linear patterns; without one, about the distance's midpoint.
 TEST_F(ScalingCentreTest, ADistanceDefinedGroupScalesAboutTheSource) {
   decompose();
-  auto* distance = new ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 2.0 * std::sqrt(13.0)), first,
-                                   second, &dims, DISTANCE, nullptr, 0);
+  auto* distance = new ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, 2.0 * std::sqrt(13.0)), first, second,
+                                   &dims, DISTANCE, nullptr, 0);
   distance->refresh_dimension_data();
   struct Case {
     const char* name;

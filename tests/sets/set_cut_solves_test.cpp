@@ -65,7 +65,9 @@ TEST_F(SetCutTest, SetHeldAtOnePointFollowsThatPoint) {
   for (const Case c : {Case{0, 0, 0}, Case{7, -3, 0.6}, Case{-12, 9, 2.5}}) {
     SCOPED_TRACE("moved by " + std::to_string(c.dx) + "," + std::to_string(c.dy) + " turned " + std::to_string(c.turn));
     const double ca = std::cos(c.turn), sa = std::sin(c.turn);
-    auto at = [&](double x, double y) { return app.add_point(20 + c.dx + ca * x - sa * y, 20 + c.dy + sa * x + ca * y); };
+    auto at = [&](double x, double y) {
+      return app.add_point(20 + c.dx + ca * x - sa * y, 20 + c.dy + sa * x + ca * y);
+    };
     FakeGeometry* const a = at(0, 0);
     FakeGeometry* const b = at(4, 0);
     FakeGeometry* const cc = at(1, 3);
@@ -112,7 +114,9 @@ TEST_F(SetCutTest, SetHeldAtTwoPointsMeetsBothHolds) {
   for (const Case c : {Case{0, 0, 0}, Case{7, -3, 0.6}, Case{-12, 9, 2.5}}) {
     SCOPED_TRACE("moved by " + std::to_string(c.dx) + "," + std::to_string(c.dy) + " turned " + std::to_string(c.turn));
     const double ca = std::cos(c.turn), sa = std::sin(c.turn);
-    auto at = [&](double x, double y) { return app.add_point(20 + c.dx + ca * x - sa * y, 20 + c.dy + sa * x + ca * y); };
+    auto at = [&](double x, double y) {
+      return app.add_point(20 + c.dx + ca * x - sa * y, 20 + c.dy + sa * x + ca * y);
+    };
     FakeGeometry* const a = at(0, 0);
     FakeGeometry* const b = at(5, 0);
     FakeGeometry* const cc = at(1, 3);

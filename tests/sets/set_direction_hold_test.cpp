@@ -67,12 +67,12 @@ class SetDirectionHoldTest : public ::testing::Test {
 // runs along the ground, unchanged in itself.
 TEST_F(SetDirectionHoldTest, SetHeldByAPointAndAParallelIsTurnedAndMoved) {
   struct Case {
-    bool corner_fixed;   // the corner is a fixed member, else COINCIDENT to a fixed point
+    bool corner_fixed;     // the corner is a fixed member, else COINCIDENT to a fixed point
     bool cross_edge_held;  // the PARALLEL holds the edge across, else the edge through the corners
     double turn;
   };
-  const Case cases[] = {{false, false, 0.7}, {false, false, 2.9}, {false, true, 0.7},
-                        {true, false, 0.7},  {true, true, 2.2}};
+  const Case cases[] = {
+      {false, false, 0.7}, {false, false, 2.9}, {false, true, 0.7}, {true, false, 0.7}, {true, true, 2.2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.corner_fixed ? "fixed corner" : "corner on a fixed point") +
                  (c.cross_edge_held ? ", edge across held" : ", edge through the corners held") + ", turned " +

@@ -35,7 +35,8 @@ class SetFixedPointCutTest : public graph_test::GraphTest {
   static std::vector<ZRV2_g_node*> members_of(ZRV2_set_g_node* s) {
     std::vector<ZRV2_g_node*> out;
     ZRV2_node* n = s->members->head;
-    for (int i = 0, count = s->members->count(); i < count && n != nullptr; ++i, n = n->next) out.push_back(n->as_g_node());
+    for (int i = 0, count = s->members->count(); i < count && n != nullptr; ++i, n = n->next)
+      out.push_back(n->as_g_node());
     return out;
   }
   static ZRV2_g_node* copy_of(ZRV2_set_g_node* s, ZRV2_g_node* original) {
@@ -82,7 +83,8 @@ TEST_F(SetFixedPointCutTest, CutsAtThePointAgainstTheLastLineAndUndoes) {
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(first->containing_set(0), s);
   EXPECT_EQ(second->containing_set(0), s);
-  ZRV2_g_node* const head = target.head != nullptr ? static_cast<ZRV2_g_node*>(target.head)->as_split_marker() : nullptr;
+  ZRV2_g_node* const head =
+      target.head != nullptr ? static_cast<ZRV2_g_node*>(target.head)->as_split_marker() : nullptr;
   ASSERT_NE(head, nullptr);
   auto* const marker = static_cast<ZRV2_two_point_marker*>(head);
   EXPECT_EQ(marker->end_a, copy);
@@ -114,7 +116,8 @@ TEST_F(SetFixedPointCutTest, CutsAtThePointAgainstTheLastLineAndUndoes) {
   EXPECT_EQ(copy_of(s, p), nullptr);
   EXPECT_EQ(members_of(s).size(), 3u);
   for (ZRV2_g_node* g : {p, first, second})
-    zrv2_walk::for_all_links(g->end_links, [](ZRV2_h_node* link) { EXPECT_EQ(link->node()->as_d_node()->as_renormalise(), nullptr); });
+    zrv2_walk::for_all_links(
+        g->end_links, [](ZRV2_h_node* link) { EXPECT_EQ(link->node()->as_d_node()->as_renormalise(), nullptr); });
   EXPECT_EQ(s->find_resolution_method(), 13);
   s->move_to_list(&list, nullptr);
 }
@@ -132,7 +135,8 @@ TEST_F(SetFixedPointCutTest, WithoutAMemberLineCutsAtTheOnePlace) {
   EXPECT_EQ(q->containing_set(0), s);
   ZRV2_g_node* const copy = copy_of(s, p);
   ASSERT_NE(copy, nullptr);
-  ZRV2_g_node* const head = target.head != nullptr ? static_cast<ZRV2_g_node*>(target.head)->as_split_marker() : nullptr;
+  ZRV2_g_node* const head =
+      target.head != nullptr ? static_cast<ZRV2_g_node*>(target.head)->as_split_marker() : nullptr;
   ASSERT_NE(head, nullptr);
   auto* const marker = static_cast<ZRV2_split_marker_g_node*>(head);
   EXPECT_EQ(marker->is_two_point(), 0);

@@ -22,9 +22,7 @@ class SetNodeTest : public graph_test::GraphTest {
     g->geometry_object()->load_from_owner();
     return g;
   }
-  ZRV2_set_g_node* make_set() {
-    return new ZRV2_set_g_node(nullptr, &list, &dimension_system.counts, ctx(), 1);
-  }
+  ZRV2_set_g_node* make_set() { return new ZRV2_set_g_node(nullptr, &list, &dimension_system.counts, ctx(), 1); }
   ZRV2_set_g_node* set_of(std::initializer_list<ZRV2_g_node*> members) {
     ZRV2_set_g_node* s = make_set();
     for (ZRV2_g_node* m : members) EXPECT_TRUE(dimension_system.move_to_set(m, s));
@@ -89,7 +87,7 @@ TEST_F(SetNodeTest, FixedMemberCountsDecideFixityAndFreedoms) {
   for (const Case& c : cases) {
     std::vector<ZRV2_g_node*> members;
     for (std::size_t i = 0; i < c.kinds.size(); ++i) {
-      ZRV2_g_node* g = c.kinds[i] == kGKindPoint ? point(double(i), 0.0)
+      ZRV2_g_node* g = c.kinds[i] == kGKindPoint  ? point(double(i), 0.0)
                        : c.kinds[i] == kGKindLine ? line(1.0, double(i))
                                                   : circle();
       g->fixity = c.fixity[i];
@@ -227,7 +225,8 @@ TEST_F(SetNodeTest, ResolveInPlaceResolvesSetAndMembers) {
   for (ZRV2_node* n = cut->members->head; n != nullptr; n = n->next == cut->members->head ? nullptr : n->next)
     if (n->as_g_node()->get_split_original() == q) copy = n->as_g_node();
   ASSERT_NE(copy, nullptr);
-  ZRV2_g_node* const marker = target.head != nullptr ? static_cast<ZRV2_g_node*>(target.head)->as_split_marker() : nullptr;
+  ZRV2_g_node* const marker =
+      target.head != nullptr ? static_cast<ZRV2_g_node*>(target.head)->as_split_marker() : nullptr;
   ASSERT_NE(marker, nullptr);
   EXPECT_EQ(static_cast<ZRV2_split_marker_g_node*>(marker)->split_end_a(), copy);
   // Discarding the marker merges the copy back and erases both.

@@ -54,7 +54,7 @@ TEST(SmallPtrArray, ShrinkKeepsHeapThenRegrowthMovesPrefixInline) {
   EXPECT_EQ(5, a.size);
   EXPECT_FALSE(a.uses_inline_storage());  // shrinking keeps the heap block
   zrv2_small_ptr_array_resize(a, 8);
-  ASSERT_TRUE(a.uses_inline_storage());   // the heap block was freed (ASan would report a leak)
+  ASSERT_TRUE(a.uses_inline_storage());  // the heap block was freed (ASan would report a leak)
   for (int i = 0; i < 5; ++i) EXPECT_EQ(&values[i], *zrv2_small_ptr_array_at(a, i));
   for (int i = 5; i < 8; ++i) EXPECT_EQ(nullptr, *zrv2_small_ptr_array_at(a, i));
 }
@@ -92,7 +92,7 @@ TEST(SmallPtrArray, CopyAssignFillClearFree) {
 
   zrv2_small_ptr_array_free(a);
   EXPECT_EQ(nullptr, a.data);
-  EXPECT_EQ(14, a.size);  // the size is left as it was
+  EXPECT_EQ(14, a.size);         // the size is left as it was
   zrv2_small_ptr_array_free(a);  // harmless
   EXPECT_EQ(nullptr, a.data);
 }

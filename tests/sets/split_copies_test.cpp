@@ -102,8 +102,7 @@ TEST_F(SplitCopyTest, SplitSetCopiesOpenMembersAndMergesBack) {
 
   // The piece carries the constraint on the copy while it is solved.
   ZRV2_h_node* link = nullptr;
-  for (ZRV2_node* n = p->end_links->head; n != nullptr; n = nullptr)
-    link = static_cast<ZRV2_h_node*>(n);
+  for (ZRV2_node* n = p->end_links->head; n != nullptr; n = nullptr) link = static_cast<ZRV2_h_node*>(n);
   ASSERT_NE(link, nullptr);
   link->move_to_g_node(p_copy);
   EXPECT_EQ(d->first_end_node(), p_copy);

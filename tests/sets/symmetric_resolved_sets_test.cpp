@@ -142,8 +142,9 @@ TEST_F(SymmetricSetsTest, PairWithTooManyCountedMembersCannotChoose) {
   ZRV2_g_node* a = point(1, 0);
   ZRV2_g_node* b = point(-1, 0);
   ZRV2_star_node* star = symmetry(a, b, line(0, 0, 0, 1));
-  ZRV2_symmetric_pair* pair = pair_of(star, {valued(a, point(3, 3), DISTANCE, 1.0), valued(a, point(4, 4), DISTANCE, 1.0),
-                                             valued(b, point(5, 5), DISTANCE, 1.0), valued(b, point(6, 6), DISTANCE, 1.0)});
+  ZRV2_symmetric_pair* pair =
+      pair_of(star, {valued(a, point(3, 3), DISTANCE, 1.0), valued(a, point(4, 4), DISTANCE, 1.0),
+                     valued(b, point(5, 5), DISTANCE, 1.0), valued(b, point(6, 6), DISTANCE, 1.0)});
   ASSERT_EQ(pair->member_count, 4);
   EXPECT_EQ(pair->choose_solution(nullptr), -1);
   EXPECT_EQ(pair->resolve_pair(&dimension_system.unknown_list), 0);
@@ -224,7 +225,7 @@ TEST_F(SymmetricSetsTest, OneLinkPlacementMeasuresAgainstTheSetsMappedCopy) {
   EXPECT_EQ(set->moved_calls, 1);
   const ZRV2_vector_2d m = moved_position(p, t);
   EXPECT_NEAR(std::hypot(m.x - 10.0, m.y - 5.0), 2.0, 1e-9);  // from the shifted q, not from q
-  EXPECT_NEAR(position(q).y, 0.0, kTol);                       // the far geometry itself stays
+  EXPECT_NEAR(position(q).y, 0.0, kTol);                      // the far geometry itself stays
 }
 
 TEST_F(SymmetricSetsTest, RadiusFreeTwoLinkPlacementTakesTheEqualRadiusAndPlacesByTheOther) {

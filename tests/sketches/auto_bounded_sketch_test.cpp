@@ -120,8 +120,8 @@ TEST_P(AutoconstrainBoxTest, ProposalsHoldOnceAdoptedAndTheRunEnds) {
   s.app.on_class = nullptr;
   ASSERT_EQ(s.evaluate(), ZRV_FULL_EVAL);
   for (const Adopted& r : adopted)
-    EXPECT_LT(relation_error(r.type, r.a, r.b), kHolds) << "type " << r.type << " between " << r.a->type << " and "
-                                                        << r.b->type;
+    EXPECT_LT(relation_error(r.type, r.a, r.b), kHolds)
+        << "type " << r.type << " between " << r.a->type << " and " << r.b->type;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, AutoconstrainBoxTest, ::testing::Values(9, 30));

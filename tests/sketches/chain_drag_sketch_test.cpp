@@ -114,8 +114,8 @@ TEST_F(ChainDragSketch, MovedPointOfLengthOnlyChainFollowsInEveryMode) {
     int mode;
     int segment;  // the moved point ends this segment
   };
-  const Case cases[] = {{ZRV_STANDARD_SOLVE, 3}, {ZRV_RELAXATION_SOLVE, 3}, {ZRV_STANDARD_SOLVE, 7},
-                        {ZRV_RELAXATION_SOLVE, 7}, {ZRV_STANDARD_SOLVE, 1}, {ZRV_RELAXATION_SOLVE, 1}};
+  const Case cases[] = {{ZRV_STANDARD_SOLVE, 3},   {ZRV_RELAXATION_SOLVE, 3}, {ZRV_STANDARD_SOLVE, 7},
+                        {ZRV_RELAXATION_SOLVE, 7}, {ZRV_STANDARD_SOLVE, 1},   {ZRV_RELAXATION_SOLVE, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << mode_name(c.mode) << ", end of segment " << c.segment);
     ZRV_delete_dimension_system(h);

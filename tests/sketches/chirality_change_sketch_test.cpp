@@ -86,10 +86,8 @@ TEST(ChiralityChangeSketch, IncircleFlipsToTheExcircleBeyondTheFlippedSide) {
 
     ZRV2_g_node* const at = k.kind == ZRV_TANGENT ? s.node_of(c) : nullptr;
     EXPECT_EQ(ZRV_change_chirality(s.h, contacts[k.flipped], at, nullptr), ZRV_CHIRALITY_CHANGE);
-    if (k.re_evaluate)
-      ZRV_re_evaluate(s.h, 0, nullptr, 0, ZRV_STANDARD_SOLVE);
-    else
-      ASSERT_EQ(s.evaluate(), ZRV_FULL_EVAL);
+    if (k.re_evaluate) ZRV_re_evaluate(s.h, 0, nullptr, 0, ZRV_STANDARD_SOLVE);
+    else ASSERT_EQ(s.evaluate(), ZRV_FULL_EVAL);
     for (int i = 0; i < 3; ++i) {
       SCOPED_TRACE(i);
       const double after = side_of(lines[i], c->x, c->y);

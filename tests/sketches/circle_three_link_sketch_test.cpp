@@ -35,8 +35,7 @@ class CircleThreeLinkSketch : public ::testing::Test {
     nodes.push_back(node);
     return node;
   }
-  void distance(double value, zrv_test::FakeGeometry* a, ZRV2_g_node* na, zrv_test::FakeGeometry* b,
-                ZRV2_g_node* nb) {
+  void distance(double value, zrv_test::FakeGeometry* a, ZRV2_g_node* na, zrv_test::FakeGeometry* b, ZRV2_g_node* nb) {
     ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, value, a, b), na, nb), nullptr);
   }
   int evaluate() { return ZRV_evaluate(h, static_cast<int>(nodes.size()), nodes.data(), ZRV_STANDARD_SOLVE); }

@@ -46,10 +46,8 @@ std::vector<double> normal_foot_distances(const Curve& point, double lo, double 
     const double g = 0.6180339887498949;
     for (int k = 0; k < 100; ++k) {
       const double m1 = r - g * (r - l), m2 = l + g * (r - l);
-      if (sign * f(m1) < sign * f(m2))
-        r = m2;
-      else
-        l = m1;
+      if (sign * f(m1) < sign * f(m2)) r = m2;
+      else l = m1;
     }
     found.push_back(f(0.5 * (l + r)));
   }
@@ -228,8 +226,8 @@ TEST_F(CircleTouchingArch, RigidArchIsTouchedFromCentresBelowIt) {
     x = cubic.point(t, 0);
     y = cubic.point(t, 1);
   };
-  for (const Centre c : {Centre{1.0, -1.0}, Centre{0.5, -2.0}, Centre{2.0, -1.5}, Centre{3.0, -2.0},
-                         Centre{4.0, 1.0}}) {
+  for (const Centre c :
+       {Centre{1.0, -1.0}, Centre{0.5, -2.0}, Centre{2.0, -1.5}, Centre{3.0, -2.0}, Centre{4.0, 1.0}}) {
     SCOPED_TRACE(trace_of(c));
     fresh_model();
     add_rigid_spline();
@@ -285,8 +283,8 @@ TEST_F(CircleTouchingArch, EllipseIsTouchedFromCentresInsideAndOutside) {
     x = 1.0 + 4.0 * std::cos(t) * ux - 2.0 * std::sin(t) * uy;
     y = -0.5 + 4.0 * std::cos(t) * uy + 2.0 * std::sin(t) * ux;
   };
-  for (const Centre c : {Centre{1.0, -0.5}, Centre{2.0, 0.0}, Centre{0.0, -1.5}, Centre{5.0, 3.0},
-                         Centre{-4.0, -4.0}, Centre{1.0, 3.0}}) {
+  for (const Centre c : {Centre{1.0, -0.5}, Centre{2.0, 0.0}, Centre{0.0, -1.5}, Centre{5.0, 3.0}, Centre{-4.0, -4.0},
+                         Centre{1.0, 3.0}}) {
     SCOPED_TRACE(trace_of(c));
     fresh_model();
     add_ellipse();

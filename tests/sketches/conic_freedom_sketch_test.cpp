@@ -52,10 +52,8 @@ double distance_to(const std::function<Point(double)>& at, double lower, double 
   const double g = 0.6180339887498949;
   for (int i = 0; i < 200; ++i) {
     const double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
-    if (dist(at(m1), p) < dist(at(m2), p))
-      hi = m2;
-    else
-      lo = m1;
+    if (dist(at(m1), p) < dist(at(m2), p)) hi = m2;
+    else lo = m1;
   }
   return std::min(best, dist(at(0.5 * (lo + hi)), p));
 }
@@ -310,15 +308,16 @@ TEST_F(ConicFreedomSketch, EllipseOfGivenRadiiTouchingARigidSpline) {
   const double t0 = std::atan2(b * std::cos(angle0), a * std::sin(angle0));
   const Point foot = bezier(shape, touch);
   const Point arm{a * std::cos(t0), b * std::sin(t0)};
-  const Point centre =
-      foot - Point{std::cos(angle0) * arm.x - std::sin(angle0) * arm.y, std::sin(angle0) * arm.x + std::cos(angle0) * arm.y};
+  const Point centre = foot - Point{std::cos(angle0) * arm.x - std::sin(angle0) * arm.y,
+                                    std::sin(angle0) * arm.x + std::cos(angle0) * arm.y};
   const EllipseCase cases[] = {{"about a fixed centre", true}, {"centre on a fixed line", false}};
   for (const EllipseCase& c : cases) {
     for (const double amount : kStarts) {
       SCOPED_TRACE(std::string(c.name) + ", start moved by " + std::to_string(amount));
       reopen();
       FakeGeometry* const spline = rigid_spline(shape);
-      FakeGeometry* const e = ellipse(moved(centre, 1, 0.3 * amount), angle0 + 0.4 * amount, a + 0.3 * amount, b - 0.2 * amount);
+      FakeGeometry* const e =
+          ellipse(moved(centre, 1, 0.3 * amount), angle0 + 0.4 * amount, a + 0.3 * amount, b - 0.2 * amount);
       size(ZRV_MAJOR_RADIUS, e, a);
       size(ZRV_MINOR_RADIUS, e, b);
       FakeGeometry* anchor = nullptr;
@@ -357,10 +356,8 @@ TEST_F(ConicFreedomSketch, EllipseOfGivenRadiiTouchingARigidSpline) {
       double lo = std::max(0.0, best_s - 1e-3), hi = std::min(1.0, best_s + 1e-3);
       for (int i = 0; i < 200; ++i) {
         const double m1 = hi - 0.6180339887498949 * (hi - lo), m2 = lo + 0.6180339887498949 * (hi - lo);
-        if (level(m1) < level(m2))
-          hi = m2;
-        else
-          lo = m1;
+        if (level(m1) < level(m2)) hi = m2;
+        else lo = m1;
       }
       EXPECT_NEAR(level(0.5 * (lo + hi)), 0.0, kTolerance);
       EXPECT_EQ(ZRV_status_d(h(), d), D_SOLVED);

@@ -64,9 +64,7 @@ struct CopySketch {
     if (node != nullptr) nodes.push_back(node);
     return node;
   }
-  double gap(int i, int j) const {
-    return std::hypot(points[i]->x - points[j]->x, points[i]->y - points[j]->y);
-  }
+  double gap(int i, int j) const { return std::hypot(points[i]->x - points[j]->x, points[i]->y - points[j]->y); }
 
   zrv_test::FakeApplication app;
   alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];

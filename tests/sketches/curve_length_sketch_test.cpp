@@ -134,8 +134,8 @@ TEST(CurveLengthSketch, SplineArcLengthDimensionMovesItsParameters) {
   c.knots = {0, 0, 0, 0, 1, 2, 3, 3, 3, 3};
   c.xy = {0, 0, 1, 2, 3, 2.5, 4, 0, 6, -1, 7, 1};
   ZRV_spline_data r{};
-  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
-           ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
+  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS | ZRV_BS_RATIONALITY |
+           ZRV_BS_KNOT_VECTOR;
   r.rigidity = ZRV_BS_RIGIDITY_RIGID;
   r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
   r.rationality = ZRV_BS_RATIONALITY_NON_RAT;

@@ -65,7 +65,8 @@ TEST_P(DeepChainSketchTest, LongChainSolvesOnASmallStack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DeepChainSketchTest,
-                         ::testing::Values(ChainCase{ChainKind::kCoincident, 1000}, ChainCase{ChainKind::kParallel, 3000},
+                         ::testing::Values(ChainCase{ChainKind::kCoincident, 1000},
+                                           ChainCase{ChainKind::kParallel, 3000},
                                            ChainCase{ChainKind::kStaircase, 1000},
                                            ChainCase{ChainKind::kConcentric, 500}, ChainCase{ChainKind::kPattern, 1000},
                                            ChainCase{ChainKind::kMirror, 800}),

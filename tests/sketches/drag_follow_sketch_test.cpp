@@ -38,22 +38,32 @@ double distance(const Point2& a, const Point2& b) { return std::hypot(a.x - b.x,
 
 int host_kind(GeoKind kind) {
   switch (kind) {
-    case GeoKind::point: return 1;
-    case GeoKind::line: return 2;
-    case GeoKind::circle: return 6;
+    case GeoKind::point:
+      return 1;
+    case GeoKind::line:
+      return 2;
+    case GeoKind::circle:
+      return 6;
   }
   return 0;
 }
 
 int host_constraint_kind(Kind kind) {
   switch (kind) {
-    case Kind::distance: return 1;
-    case Kind::angle: return 2;
-    case Kind::radius: return 4;
-    case Kind::parallel: return 5;
-    case Kind::perpendicular: return 6;
-    case Kind::coincident: return 7;
-    default: return 0;
+    case Kind::distance:
+      return 1;
+    case Kind::angle:
+      return 2;
+    case Kind::radius:
+      return 4;
+    case Kind::parallel:
+      return 5;
+    case Kind::perpendicular:
+      return 6;
+    case Kind::coincident:
+      return 7;
+    default:
+      return 0;
   }
 }
 
@@ -102,7 +112,9 @@ class HostSketch {
     return container_->Drag({index + 1}, {0}, t);
   }
 
-  Point2 at(int index) const { return {geometry_[static_cast<std::size_t>(index)].x, geometry_[static_cast<std::size_t>(index)].y}; }
+  Point2 at(int index) const {
+    return {geometry_[static_cast<std::size_t>(index)].x, geometry_[static_cast<std::size_t>(index)].y};
+  }
   const std::vector<Geo>& geometry() const { return geometry_; }
 
   // The largest residual of the sketch's constraints (lengths relative to the size, angles in
@@ -112,7 +124,8 @@ class HostSketch {
     for (const Constraint& c : sketch_.constraints) {
       const Measure m = measure(c, geometry_, sketch_.drawn);
       worst = std::max({worst, m.linear / sketch_.size, m.angular});
-      if (!m.same_branch && branch != nullptr && branch->empty()) *branch = std::string(kind_name(c.kind)) + ": " + m.branch;
+      if (!m.same_branch && branch != nullptr && branch->empty())
+        *branch = std::string(kind_name(c.kind)) + ": " + m.branch;
     }
     return worst;
   }
@@ -140,14 +153,14 @@ struct DragCase {
 };
 
 struct DragFigures {
-  double worst_lag = 0.0;           // largest distance from the point to its best place
-  double worst_reachable_lag = 0.0; // the same over the steps whose pointer the point can reach
+  double worst_lag = 0.0;            // largest distance from the point to its best place
+  double worst_reachable_lag = 0.0;  // the same over the steps whose pointer the point can reach
   double worst_residual = 0.0;
-  double worst_leaving_lag = 0.0;   // the same over the first steps after the pointer leaves reach
-  int failures_reachable = 0;       // Drag answered 0 with a reachable pointer
-  std::string branch;               // first branch change
-  std::vector<double> lag;          // per step
-  std::vector<Point2> pointer;      // per step
+  double worst_leaving_lag = 0.0;  // the same over the first steps after the pointer leaves reach
+  int failures_reachable = 0;      // Drag answered 0 with a reachable pointer
+  std::string branch;              // first branch change
+  std::vector<double> lag;         // per step
+  std::vector<Point2> pointer;     // per step
   // With a side probe: the smallest and largest signed distance, on every step, of the probe's
   // point from the directed line through its two points.
   double side_low = 1e300;
@@ -221,38 +234,44 @@ Reach within_ring(const Point2& p, const Point2& c, double lo, double hi) {
 }
 
 void print_figures(const char* name, const DragFigures& f) {
-  std::printf("[drag] %-28s worst lag %.3g, reachable %.3g, leaving reach %.3g, residual %.3g, failures %d%s%s\n",
-              name, f.worst_lag, f.worst_reachable_lag, f.worst_leaving_lag, f.worst_residual, f.failures_reachable, f.branch.empty() ? "" : ", branch: ",
-              f.branch.c_str());
+  std::printf("[drag] %-28s worst lag %.3g, reachable %.3g, leaving reach %.3g, residual %.3g, failures %d%s%s\n", name,
+              f.worst_lag, f.worst_reachable_lag, f.worst_leaving_lag, f.worst_residual, f.failures_reachable,
+              f.branch.empty() ? "" : ", branch: ", f.branch.c_str());
 }
 
 // ---- Cases where the point can always be at the pointer (or on its projection) ----
 
 const DragCase kExactCases[] = {
-    {"pinned segment",
-     "sketch pinned\npoint F 0 0 fixed\npoint P 40 10\nsegment S F P\n",
-     "P", {-30, 0}, at_pointer},
+    {"pinned segment", "sketch pinned\npoint F 0 0 fixed\npoint P 40 10\nsegment S F P\n", "P", {-30, 0}, at_pointer},
     {"point on a line",
      "sketch on_line\nline L 0 0 1 0 fixed\npoint P 40 0\ncoincident P L\n",
-     "P", {-30, 5}, [](const Point2& p) { return Reach{foot_on_line(p, {0, 0}, 1, 0), true}; }},
-    {"free segment",
-     "sketch free_segment\npoint A 40 10\npoint B -40 -10\nsegment S A B\n",
-     "A", {-30, 0}, at_pointer},
+     "P",
+     {-30, 5},
+     [](const Point2& p) {
+       return Reach{foot_on_line(p, {0, 0}, 1, 0), true};
+     }},
+    {"free segment", "sketch free_segment\npoint A 40 10\npoint B -40 -10\nsegment S A B\n", "A", {-30, 0}, at_pointer},
     {"rectangle corner",
      "sketch rectangle\nline X 0 0 1 0 fixed\npoint A 0 0 fixed\npoint B 60 0\npoint C 60 40\npoint D 0 40\n"
      "segment AB A B\nsegment BC B C\nsegment CD C D\nsegment DA D A\n"
      "parallel AB X\nperpendicular BC AB\nparallel CD AB\nperpendicular DA AB\n",
-     "C", {-20, 0}, at_pointer},
+     "C",
+     {-20, 0},
+     at_pointer},
     {"slot end",
      "sketch slot\npoint A1 0 0 fixed\npoint B1 60 0\npoint A2 0 20\npoint B2 60 20\n"
      "segment S1 A1 B1\nsegment S2 A2 B2\nsegment E1 A1 A2\nsegment E2 B1 B2\n"
      "parallel S2 S1\nperpendicular E1 S1\nperpendicular E2 S1\ndistance A1 A2 20\n",
-     "B1", {0, 30}, at_pointer},
+     "B1",
+     {0, 30},
+     at_pointer},
     // The circle is held by two fixed points and its radius; the point slides round it.
     {"point on a circle",
      "sketch on_circle\npoint A -25 0 fixed\npoint B 0 -25 fixed\ncircle K 0 0 25\nradius K 25\n"
      "coincident A K\ncoincident B K\npoint P 0 25\ncoincident P K\n",
-     "P", {0, -30}, [](const Point2& p) {
+     "P",
+     {0, -30},
+     [](const Point2& p) {
        const double d = std::hypot(p.x, p.y);
        return Reach{{25.0 * p.x / d, 25.0 * p.y / d}, true};
      }},
@@ -275,24 +294,34 @@ TEST(DragFollowSketch, PointEndsUnderThePointerWhereverItCan) {
 // ---- Cases with places the point cannot reach ----
 
 // Two bars of 30 from a fixed pivot: the free end reaches the disc of radius 60 about the pivot.
-const DragCase kLinkage = {
-    "two-bar linkage",
-    "sketch linkage\npoint F 0 0 fixed\npoint J 22.5 19.843135\npoint P 45 0\n"
-    "distance F J 30\ndistance J P 30\n",
-    "P", {0, 30}, [](const Point2& p) { return within_ring(p, {0, 0}, 0.0, 60.0); }};
+const DragCase kLinkage = {"two-bar linkage",
+                           "sketch linkage\npoint F 0 0 fixed\npoint J 22.5 19.843135\npoint P 45 0\n"
+                           "distance F J 30\ndistance J P 30\n",
+                           "P",
+                           {0, 30},
+                           [](const Point2& p) {
+                             return within_ring(p, {0, 0}, 0.0, 60.0);
+                           }};
 
 // A segment whose line keeps 20 from a fixed point: its end can be anywhere outside the disc of
 // radius 20 about that point.
 const DragCase kHeldOff = {
     "segment held off a centre",
     "sketch held_off\npoint C 0 0 fixed\npoint A 30 20\npoint B -30 20\nsegment S A B\ndistance C S 20\n",
-    "A", {-30, 0}, [](const Point2& p) { return within_ring(p, {0, 0}, 20.0, 1e300); }};
+    "A",
+    {-30, 0},
+    [](const Point2& p) {
+      return within_ring(p, {0, 0}, 20.0, 1e300);
+    }};
 
 // An arc of radius 25 whose start is pinned: its end reaches the disc of radius 50 about the pin.
-const DragCase kArcEnd = {
-    "arc end",
-    "sketch arc_end\npoint F 25 0 fixed\narc A 0 0 25 0 120\nradius A 25\ncoincident A.s F\n",
-    "A.e", {30, 0}, [](const Point2& p) { return within_ring(p, {25, 0}, 0.0, 50.0); }};
+const DragCase kArcEnd = {"arc end",
+                          "sketch arc_end\npoint F 25 0 fixed\narc A 0 0 25 0 120\nradius A 25\ncoincident A.s F\n",
+                          "A.e",
+                          {30, 0},
+                          [](const Point2& p) {
+                            return within_ring(p, {25, 0}, 0.0, 50.0);
+                          }};
 
 // A point on a fixed line joined to a fixed point by a segment: wherever the pointer is, the point's
 // best place is the pointer's foot on the line; it is at the pointer only while the pointer is on
@@ -300,7 +329,9 @@ const DragCase kArcEnd = {
 const DragCase kOnLineWithSegment = {
     "point on a line with a segment",
     "sketch on_line_segment\nline L 0 0 1 0 fixed\npoint F 20 30 fixed\npoint P 40 0\ncoincident P L\nsegment S F P\n",
-    "P", {-30, 0}, [](const Point2& p) {
+    "P",
+    {-30, 0},
+    [](const Point2& p) {
       return Reach{foot_on_line(p, {0, 0}, 1, 0), std::fabs(p.y) < 1e-9};
     }};
 
@@ -349,8 +380,9 @@ TEST(DragFollowSketch, HeldOffSegmentKeepsItsSide) {
 // A triangle with a fixed base and both other sides given cannot move: every drag of its apex leaves
 // everything where it was and reports success.
 TEST(DragFollowSketch, FullyConstrainedTriangleStays) {
-  const Sketch s = read_one("sketch triangle\npoint A 0 0 fixed\npoint B 60 0 fixed\npoint C 20 40\n"
-                            "segment AB A B\nsegment BC B C\nsegment CA C A\ndistance A C\ndistance B C\n");
+  const Sketch s = read_one(
+      "sketch triangle\npoint A 0 0 fixed\npoint B 60 0 fixed\npoint C 20 40\n"
+      "segment AB A B\nsegment BC B C\nsegment CA C A\ndistance A C\ndistance B C\n");
   HostSketch h(s);
   ASSERT_EQ(h.evaluate(), 1);
   const std::vector<Geo> before = h.geometry();

@@ -81,10 +81,8 @@ struct Held {
     const double g = 0.6180339887498949;
     for (int i = 0; i < 100; ++i) {
       const double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
-      if (std::hypot(px(m1) - x, py(m1) - y) < std::hypot(px(m2) - x, py(m2) - y))
-        hi = m2;
-      else
-        lo = m1;
+      if (std::hypot(px(m1) - x, py(m1) - y) < std::hypot(px(m2) - x, py(m2) - y)) hi = m2;
+      else lo = m1;
     }
     const double t = 0.5 * (lo + hi);
     return std::hypot(px(t) - x, py(t) - y);
@@ -190,8 +188,7 @@ TEST_F(EllipseConditionsSketch, PointsWithTangentLinesCirclesAndDistances) {
     Condition conditions[5];
   };
   const Case cases[] = {
-      {"three points, two lines",
-       {{kPoint, 0.3}, {kLine, 0.8}, {kPoint, 2.5}, {kLine, 4.4}, {kPoint, 5.2}}},
+      {"three points, two lines", {{kPoint, 0.3}, {kLine, 0.8}, {kPoint, 2.5}, {kLine, 4.4}, {kPoint, 5.2}}},
       {"four points, a circle", {{kPoint, 0.3}, {kPoint, 1.4}, {kCircle, 2.7}, {kPoint, 3.9}, {kPoint, 5.2}}},
       {"four points, a distance", {{kPoint, 0.3}, {kPoint, 1.4}, {kPoint, 2.5}, {kPoint, 3.9}, {kDistance, 5.5}}},
   };

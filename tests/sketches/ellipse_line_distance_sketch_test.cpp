@@ -59,8 +59,8 @@ class EllipseLineDistanceSketch : public ::testing::Test {
     nodes.push_back(node);
     return node;
   }
-  ZRV2_d_node* constrain(int type, double value, zrv_test::FakeGeometry* a, ZRV2_g_node* na,
-                         zrv_test::FakeGeometry* b, ZRV2_g_node* nb) {
+  ZRV2_d_node* constrain(int type, double value, zrv_test::FakeGeometry* a, ZRV2_g_node* na, zrv_test::FakeGeometry* b,
+                         ZRV2_g_node* nb) {
     return ZRV_add_d(h, app.add_dimension(type, value, a, b), na, nb);
   }
   int evaluate() { return ZRV_evaluate(h, static_cast<int>(nodes.size()), nodes.data(), ZRV_STANDARD_SOLVE); }

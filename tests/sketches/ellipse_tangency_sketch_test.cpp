@@ -57,10 +57,8 @@ struct Ellipse {
     const double g = 0.6180339887498949;
     for (int i = 0; i < 100; ++i) {
       const double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
-      if (std::hypot(px(m1) - x, py(m1) - y) < std::hypot(px(m2) - x, py(m2) - y))
-        hi = m2;
-      else
-        lo = m1;
+      if (std::hypot(px(m1) - x, py(m1) - y) < std::hypot(px(m2) - x, py(m2) - y)) hi = m2;
+      else lo = m1;
     }
     const double t = 0.5 * (lo + hi);
     return std::hypot(px(t) - x, py(t) - y);
@@ -189,9 +187,9 @@ TEST_F(EllipseTangencySketch, TangentCirclesKeepTheirSideOfTheEllipse) {
     double x, y;
     bool with_line;
   };
-  const Start starts[] = {{0.0, -0.4, false}, {2.0, 0.3, false}, {1.0, -2.0, false}, {1.0, 3.0, false},
-                          {0.0, -0.4, true},  {2.0, 0.3, true},  {1.0, -2.0, true},  {-4.0, 1.5, true},
-                          {6.0, 3.0, true}};
+  const Start starts[] = {{0.0, -0.4, false}, {2.0, 0.3, false}, {1.0, -2.0, false},
+                          {1.0, 3.0, false},  {0.0, -0.4, true}, {2.0, 0.3, true},
+                          {1.0, -2.0, true},  {-4.0, 1.5, true}, {6.0, 3.0, true}};
   for (const Start& s : starts) {
     SCOPED_TRACE("start " + std::to_string(s.x) + ", " + std::to_string(s.y) + (s.with_line ? " with line" : ""));
     const bool inside = shape.on_curve(s.x, s.y) < 0.0;

@@ -55,10 +55,8 @@ struct Held {
     const double g = 0.6180339887498949;
     for (int i = 0; i < 100; ++i) {
       const double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
-      if (std::hypot(px(m1) - x, py(m1) - y) < std::hypot(px(m2) - x, py(m2) - y))
-        hi = m2;
-      else
-        lo = m1;
+      if (std::hypot(px(m1) - x, py(m1) - y) < std::hypot(px(m2) - x, py(m2) - y)) hi = m2;
+      else lo = m1;
     }
     const double t = 0.5 * (lo + hi);
     return std::hypot(px(t) - x, py(t) - y);
@@ -129,8 +127,7 @@ TEST_F(EllipseThreeLinkSketch, ConcentricTurnedAndSized) {
       zrv_test::FakeGeometry* const c = app.add_circle(2.0, 1.0, 0.5);
       zrv_test::FakeGeometry* const base = app.add_line(0.0, -5.0, 1.0, 0.0);
       zrv_test::FakeGeometry* const e = add_ellipse(s.cx, s.cy, s.angle, s.a, s.b);
-      zrv_test::FakeGeometry* const far =
-          to_line ? app.add_line(9.0, 0.0, 0.0, 1.0) : app.add_point(6.0, 4.0);
+      zrv_test::FakeGeometry* const far = to_line ? app.add_line(9.0, 0.0, 0.0, 1.0) : app.add_point(6.0, 4.0);
       ZRV2_g_node* const nc = fixed(c);
       ZRV2_g_node* const nb = fixed(base);
       ZRV2_g_node* const nf = fixed(far);

@@ -79,8 +79,8 @@ TEST_F(EllipseTwoLinkSketch, ConcentricAndTurned) {
   const double turn = 0.5;
   for (const Start& s : starts) {
     for (bool angle_first : {true, false}) {
-      SCOPED_TRACE(std::string(angle_first ? "angle first" : "concentric first") + " start " +
-                   std::to_string(s.cx) + ", " + std::to_string(s.cy) + " turn " + std::to_string(s.angle));
+      SCOPED_TRACE(std::string(angle_first ? "angle first" : "concentric first") + " start " + std::to_string(s.cx) +
+                   ", " + std::to_string(s.cy) + " turn " + std::to_string(s.angle));
       zrv_test::FakeGeometry* const c = app.add_circle(2.0, 1.0, 0.5);
       zrv_test::FakeGeometry* const base = app.add_line(0.0, -5.0, 1.0, 0.0);
       zrv_test::FakeGeometry* const e = add_ellipse(s.cx, s.cy, s.angle, s.a, s.b);

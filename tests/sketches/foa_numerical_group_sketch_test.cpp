@@ -40,11 +40,11 @@ struct Motion {
 
 // What one freedom analysis over every partition found.
 struct Analysis {
-  int numerical_groups = 0;        // numerical group nodes met on the resolved lists
-  int failed = 0;                  // partitions whose generation failed
+  int numerical_groups = 0;          // numerical group nodes met on the resolved lists
+  int failed = 0;                    // partitions whose generation failed
   std::vector<Motion> free_motions;  // independent, not a constraint's value
-  int free_values = 0;             // independent constraint values
-  int free_help_parameters = 0;    // free motions that are help parameters
+  int free_values = 0;               // independent constraint values
+  int free_help_parameters = 0;      // free motions that are help parameters
 };
 
 class FoaNumericalGroupSketch : public ::testing::Test {
@@ -156,8 +156,8 @@ double distance(const zrv_test::FakeGeometry* a, const zrv_test::FakeGeometry* b
 
 // The core of every sketch: a triangle of free points P, Q, R with its three sides given, P held on
 // the fixed line y = 0, Q on the fixed line x = 0 and R on a fixed third curve (a line or an
-// ellipse); P (2, 0), Q (0, 1.5), R (4, 2) is a solution. No vertex is placed by two constraints to placed geometry, so the numerical solver
-// places the triangle as one group; with an ellipse, R's place on it is a help parameter of the
+// ellipse); P (2, 0), Q (0, 1.5), R (4, 2) is a solution. No vertex is placed by two constraints to placed geometry, so
+// the numerical solver places the triangle as one group; with an ellipse, R's place on it is a help parameter of the
 // group. Something free may hang on the triangle.
 enum class Third { line, ellipse };
 enum class Attached { nothing, circle_through_q, point_near_r };

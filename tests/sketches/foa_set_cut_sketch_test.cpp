@@ -166,7 +166,6 @@ class FoaSetCutSketch : public ::testing::Test {
 
 }  // namespace
 
-
 // Nothing holds the body: the set keeps its two translations and its turn, each a freedom of the set
 // itself, and nothing is cut.
 TEST_F(FoaSetCutSketch, FreeSetKeepsItsThreeMotions) {

@@ -43,10 +43,8 @@ double extreme_distance(const Curve& curve, double lo_t, double hi_t, double x, 
   const double g = 0.6180339887498949;
   for (int i = 0; i < 100; ++i) {
     const double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
-    if (f(m1) < f(m2))
-      hi = m2;
-    else
-      lo = m1;
+    if (f(m1) < f(m2)) hi = m2;
+    else lo = m1;
   }
   return sign * f(0.5 * (lo + hi));
 }

@@ -55,8 +55,8 @@ class HonestStatusSketch : public ::testing::Test {
     nodes.push_back(node);
     return node;
   }
-  ZRV2_d_node* constrain(int type, double value, zrv_test::FakeGeometry* a, ZRV2_g_node* na,
-                         zrv_test::FakeGeometry* b, ZRV2_g_node* nb) {
+  ZRV2_d_node* constrain(int type, double value, zrv_test::FakeGeometry* a, ZRV2_g_node* na, zrv_test::FakeGeometry* b,
+                         ZRV2_g_node* nb) {
     ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(type, value, a, b), na, nb);
     EXPECT_NE(d, nullptr);
     return d;
@@ -77,7 +77,6 @@ class HonestStatusSketch : public ::testing::Test {
 };
 
 }  // namespace
-
 
 // A line through a fixed point below the spline's hump, tangent to the spline, drawn turned 0.9 rad
 // from the start: either the line ends tangent and through the point, or the constraint that does not
@@ -168,10 +167,8 @@ TEST_F(BracedQuadsSketch, SharedCornersHeldTwiceSolveOrReportUnsolvedBars) {
     const double now = std::hypot(p[b[0]]->x - p[b[1]]->x, p[b[0]]->y - p[b[1]]->y);
     const int status = ZRV_status_d(h, d[i]);
     SCOPED_TRACE("bar " + std::to_string(b[0]) + "-" + std::to_string(b[1]) + " status " + std::to_string(status));
-    if (std::fabs(now - length) < kTolerance)
-      ++met;
-    else
-      EXPECT_NE(status, D_SOLVED);
+    if (std::fabs(now - length) < kTolerance) ++met;
+    else EXPECT_NE(status, D_SOLVED);
   }
   if (met != static_cast<int>(d.size())) {
     for (ZRV2_d_node* bar : d) EXPECT_NE(ZRV_status_d(h, bar), D_SOLVED);

@@ -66,8 +66,7 @@ struct Sketch {
     ASSERT_NE(spline_node, nullptr) << status;
     nodes.push_back(spline_node);
   }
-  ZRV2_d_node* constrain(int type, double value, FakeGeometry* a, ZRV2_g_node* na, FakeGeometry* b,
-                         ZRV2_g_node* nb) {
+  ZRV2_d_node* constrain(int type, double value, FakeGeometry* a, ZRV2_g_node* na, FakeGeometry* b, ZRV2_g_node* nb) {
     ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(type, value, a, b), na, nb);
     EXPECT_NE(d, nullptr);
     return d;
@@ -194,10 +193,8 @@ TEST(InterpolatedSplineTangencySketchTest, FlexibleCurveTouchesTheLineByItsSlidi
     double lo = std::fmax(0.0, best_t - 3.0 / n), hi = std::fmin(3.0, best_t + 3.0 / n);
     for (int i = 0; i < 80; ++i) {
       const double m1 = hi - 0.6180339887498949 * (hi - lo), m2 = lo + 0.6180339887498949 * (hi - lo);
-      if (height_at(m1) > height_at(m2))
-        hi = m2;
-      else
-        lo = m1;
+      if (height_at(m1) > height_at(m2)) hi = m2;
+      else lo = m1;
     }
     best_t = 0.5 * (lo + hi);
     EXPECT_NEAR(height_at(best_t), height, kTolerance);

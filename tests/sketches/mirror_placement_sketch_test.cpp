@@ -84,8 +84,8 @@ TEST(MirrorPlacementSketch, LineThroughPointAtDistanceFromEllipseTakesTheNearerT
                           {-6.0, -4.0, 1.0, 0.2}, {-6.0, -4.0, 1.0, 3.5}, {-6.0, -4.0, 1.0, -1.4},
                           {1.0, 7.0, 2.0, 0.1},   {1.0, 7.0, 2.0, 2.9}};
   for (const Start& s : starts) {
-    SCOPED_TRACE("point (" + std::to_string(s.qx) + ", " + std::to_string(s.qy) + ") distance " +
-                 std::to_string(s.d) + " turn " + std::to_string(s.turn));
+    SCOPED_TRACE("point (" + std::to_string(s.qx) + ", " + std::to_string(s.qy) + ") distance " + std::to_string(s.d) +
+                 " turn " + std::to_string(s.turn));
     zrv_test::ZrvSketch k;
     zrv_test::install_ellipse_callbacks(k.app);
     k.app.enable_dimension_parameters();
@@ -127,8 +127,8 @@ zrv_test::FakeGeometry* rigid_spline(zrv_test::ZrvSketch& k, std::vector<double>
   owner->type = ZRV_SPLINE;
   std::vector<double> knots = {0, 0, 0, 0, 1, 1, 1, 1};
   ZRV_spline_data r{};
-  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
-           ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
+  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS | ZRV_BS_RATIONALITY |
+           ZRV_BS_KNOT_VECTOR;
   r.rigidity = ZRV_BS_RIGIDITY_RIGID;
   r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
   r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
@@ -159,9 +159,9 @@ TEST(MirrorPlacementSketch, RigidSplineMirroredOntoAFixedOneFromTurnedStarts) {
     bool parallel;
     bool placed;  // the solver places it from this start
   };
-  const Start starts[] = {{0.1, true, true, true},    {0.1, true, false, true},   {-1.0, true, true, true},
-                          {1.5, true, false, true},   {0.1, false, false, true},  {-1.0, false, true, true},
-                          {1.5, false, false, true},  {2.0, false, false, false}, {3.1, true, true, false}};
+  const Start starts[] = {{0.1, true, true, true},   {0.1, true, false, true},   {-1.0, true, true, true},
+                          {1.5, true, false, true},  {0.1, false, false, true},  {-1.0, false, true, true},
+                          {1.5, false, false, true}, {2.0, false, false, false}, {3.1, true, true, false}};
   const std::vector<double> fixed_xy = {0, 1, 1, 3, 3, 2, 4, 1};
   for (const Start& c : starts) {
     SCOPED_TRACE("turn " + std::to_string(c.turn) + (c.in_set ? ", in a set" : "") +
@@ -190,8 +190,8 @@ TEST(MirrorPlacementSketch, RigidSplineMirroredOntoAFixedOneFromTurnedStarts) {
     }
     zrv_test::FakeGeometry* const t = rigid_spline(k, mirrored, "t");
     zrv_test::FakeGeometry* const axis = k.keep(k.app.add_line(0, 0, 1, 0, "axis"), true);
-    ZRV2_d_node* const mirror = ZRV_add_d3(k.h, k.app.add_dimension(ZRV_SYMMETRIC, 0.0, s, t), k.node_of(s),
-                                           k.node_of(t), k.node_of(axis));
+    ZRV2_d_node* const mirror =
+        ZRV_add_d3(k.h, k.app.add_dimension(ZRV_SYMMETRIC, 0.0, s, t), k.node_of(s), k.node_of(t), k.node_of(axis));
     ASSERT_NE(mirror, nullptr);
     ZRV2_d_node* const parallel = c.parallel ? k.constrain(ZRV_PARALLEL, 0.0, t, axis) : nullptr;
 
@@ -235,12 +235,12 @@ TEST(MirrorPlacementSketch, PointMirroredOntoAPatternInstanceAcrossTheAxis) {
     double fx, fy;      // the fixed point
     double sx, sy;      // the free point's start
   };
-  const Start starts[] = {{true, 1, true, -1.0, 0.0, 1.3, 0.2},   {true, 1, true, -2.5, 1.0, 0.4, -0.6},
-                          {true, 2, true, 1.5, 2.0, -0.7, 2.4},   {false, 1, true, 1.0, 0.0, -1.3, 0.2},
+  const Start starts[] = {{true, 1, true, -1.0, 0.0, 1.3, 0.2},    {true, 1, true, -2.5, 1.0, 0.4, -0.6},
+                          {true, 2, true, 1.5, 2.0, -0.7, 2.4},    {false, 1, true, 1.0, 0.0, -1.3, 0.2},
                           {false, 2, true, 2.0, -1.0, -3.1, -0.4}, {true, 1, false, -1.0, 0.0, 1.3, 0.2}};
   for (const Start& c : starts) {
-    SCOPED_TRACE(std::string(c.source_fixed ? "source" : "instance") + " fixed at (" + std::to_string(c.fx) +
-                 ", " + std::to_string(c.fy) + "), " + std::to_string(c.steps) + " steps" +
+    SCOPED_TRACE(std::string(c.source_fixed ? "source" : "instance") + " fixed at (" + std::to_string(c.fx) + ", " +
+                 std::to_string(c.fy) + "), " + std::to_string(c.steps) + " steps" +
                  (c.across ? "" : ", pattern along the axis"));
     zrv_test::ZrvSketch k;
     k.app.enable_dimension_details();
@@ -268,7 +268,8 @@ TEST(MirrorPlacementSketch, PointMirroredOntoAPatternInstanceAcrossTheAxis) {
     // N is P moved by `steps` times the pattern's value along the pattern's line.
     const double value = ZRV_pattern_value(k.h, pattern);
     const double ux = along->dx / std::hypot(along->dx, along->dy), uy = along->dy / std::hypot(along->dx, along->dy);
-    const bool instance_holds = std::hypot(n->x - p->x - c.steps * value * ux, n->y - p->y - c.steps * value * uy) < kTolerance;
+    const bool instance_holds =
+        std::hypot(n->x - p->x - c.steps * value * ux, n->y - p->y - c.steps * value * uy) < kTolerance;
     if (c.across) {
       EXPECT_NEAR(free->x, -c.fx, kTolerance);
       EXPECT_NEAR(free->y, c.fy, kTolerance);

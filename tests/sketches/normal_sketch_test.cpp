@@ -37,8 +37,8 @@ class NormalSketch : public ::testing::Test {
     nodes.push_back(node);
     return node;
   }
-  ZRV2_d_node* constrain(int type, double value, zrv_test::FakeGeometry* a, ZRV2_g_node* na,
-                         zrv_test::FakeGeometry* b, ZRV2_g_node* nb) {
+  ZRV2_d_node* constrain(int type, double value, zrv_test::FakeGeometry* a, ZRV2_g_node* na, zrv_test::FakeGeometry* b,
+                         ZRV2_g_node* nb) {
     ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(type, value, a, b), na, nb);
     EXPECT_NE(d, nullptr);
     return d;

@@ -82,10 +82,8 @@ struct Curve {
     const double g = 0.6180339887498949;
     for (int i = 0; i < 200; ++i) {
       const double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
-      if (f(at(m1)) < f(at(m2)))
-        hi = m2;
-      else
-        lo = m1;
+      if (f(at(m1)) < f(at(m2))) hi = m2;
+      else lo = m1;
     }
     return std::min(best, f(at(0.5 * (lo + hi))));
   }
@@ -204,8 +202,7 @@ TEST(OffsetCurveSketchTest, PointOnAHeldOffsetOfAnEllipse) {
     EXPECT_NEAR(OffsetSketch::signed_distance(offset), 0.75, kTolerance);
     EXPECT_NEAR(p->x, 1.0, kTolerance);
     EXPECT_NEAR(shape.curve().distance_to({p->x, p->y}), 0.75, kTolerance);
-    EXPECT_NEAR(shape.curve().offset(OffsetSketch::signed_distance(offset)).distance_to({p->x, p->y}), 0.0,
-                kTolerance);
+    EXPECT_NEAR(shape.curve().offset(OffsetSketch::signed_distance(offset)).distance_to({p->x, p->y}), 0.0, kTolerance);
     EXPECT_GT(p->y, shape.cy);
     EXPECT_EQ(ZRV_status_g(k.h, k.node_of(offset)), G_WELL_DEFINED);
     EXPECT_EQ(ZRV_status_g(k.h, k.node_of(p)), G_WELL_DEFINED);
@@ -239,8 +236,8 @@ TEST(OffsetCurveSketchTest, OffsetOfASplineHeldAtADistance) {
     k.constrain(ZRV_DISTANCE, c.value, offset, other);
     EXPECT_EQ(k.evaluate(), ZRV_FULL_EVAL);
     const Curve solved = spline.offset(OffsetSketch::signed_distance(offset));
-    const double measured = c.to_line ? solved.minimum([line_y](Point q) { return line_y - q.y; })
-                                      : solved.distance_to(anchor);
+    const double measured =
+        c.to_line ? solved.minimum([line_y](Point q) { return line_y - q.y; }) : solved.distance_to(anchor);
     EXPECT_NEAR(measured, c.value, kTolerance);
     EXPECT_LT(OffsetSketch::signed_distance(offset), 0.0) << "the offset stays on its side";
     EXPECT_EQ(ZRV_status_g(k.h, k.node_of(offset)), G_WELL_DEFINED);

@@ -283,7 +283,6 @@ TEST(OffsetLineCircleSketchTest, FreeCircleWithAnOffsetThroughAFixedPoint) {
   }
 }
 
-
 // A triangle u v w whose side u v lies on a free line, w on an offset of that line held 1.5 from it
 // (on the left, above the drawn side), the bar v w given; u fixed, and v fixed too in the second
 // case. The offset moves with its line: the numerical rows wrote its entries as those of a curve
@@ -299,7 +298,8 @@ TEST(OffsetLineCircleSketchTest, PointOnAHeldOffsetOfAFreeLine) {
     SCOPED_TRACE(std::string(c.v_fixed ? "u and v fixed" : "u fixed") + ", start off by " + std::to_string(c.shift));
     OffsetSketch k;
     FakeGeometry* const u = k.keep(k.app.add_point(0.0, 0.0), true);
-    FakeGeometry* const v = k.keep(k.app.add_point(c.v_fixed ? 6.0 : 6.0 - c.shift, c.v_fixed ? 0.0 : 0.7 * c.shift), c.v_fixed);
+    FakeGeometry* const v =
+        k.keep(k.app.add_point(c.v_fixed ? 6.0 : 6.0 - c.shift, c.v_fixed ? 0.0 : 0.7 * c.shift), c.v_fixed);
     FakeGeometry* const w = k.keep(k.app.add_point(3.0 + c.shift, 4.0 - c.shift), false);
     FakeGeometry* const line = k.keep(k.app.add_line(0.2 * c.shift, -0.3 * c.shift, 1.0, 0.1 * c.shift), false);
     FakeGeometry* const offset = k.offset_of(line, held + 0.5 * c.shift, ZRV_OFFSET_LEFT);

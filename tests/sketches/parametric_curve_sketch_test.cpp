@@ -24,12 +24,12 @@ TEST(ParametricCurveSketchTest, PointOnTheCurveStaysInsideItsRange) {
   struct Case {
     double distance;  // from the fixed point at the origin
     double start_x, start_y;
-    bool reachable;   // whether a point of the curve over [0, 1] lies at that distance
+    bool reachable;  // whether a point of the curve over [0, 1] lies at that distance
   };
   const Case cases[] = {
-      {0.5, 0.9, 0.5, true},    // u^2 + u^4 = 0.25: u = 0.455
-      {1.2, 0.2, 0.6, true},    // u = 0.916
-      {2.0, 0.9, 0.9, false},   // only u = 1.249, beyond the end of the curve
+      {0.5, 0.9, 0.5, true},   // u^2 + u^4 = 0.25: u = 0.455
+      {1.2, 0.2, 0.6, true},   // u = 0.916
+      {2.0, 0.9, 0.9, false},  // only u = 1.249, beyond the end of the curve
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.distance);

@@ -138,8 +138,7 @@ TEST(PatternLineSettlingSketchTest, InstanceLinesKeepTheirPointsDistanceFromTheC
       // solve placed keeps the point's distance along it; other lines keep the point's distance.
       if (c.placed_centre && c.offset == 0.0)
         EXPECT_NEAR((l->x - cx) * l->dx + (l->y - cy) * l->dy, start_along[k], kTolerance);
-      else
-        EXPECT_NEAR(distance(l->x, l->y, cx, cy), start_distance[k], kTolerance);
+      else EXPECT_NEAR(distance(l->x, l->y, cx, cy), start_distance[k], kTolerance);
     }
   }
 }

@@ -229,7 +229,8 @@ TEST(PatternNumericSketchTest, TwoDimensionalPatternOverFreePerpendicularLines) 
       const int x = k.pattern_2d(l1, l2, first, second);
       k.instance_2d(u, v, x, 1, 0);
       k.instance_2d(u, w, x, 0, 1);
-      k.check("v one first step from u", [&k, u, v, l1, first] { return dist(k.at(v), k.at(u) + first * k.direction(l1)); });
+      k.check("v one first step from u",
+              [&k, u, v, l1, first] { return dist(k.at(v), k.at(u) + first * k.direction(l1)); });
       k.check("w one second step from u",
               [&k, u, w, l2, second] { return dist(k.at(w), k.at(u) + second * k.direction(l2)); });
       EXPECT_EQ(k.evaluate(), ZRV_FULL_EVAL);
@@ -274,8 +275,7 @@ TEST(PatternNumericSketchTest, LinearPatternStepSetByADistanceElsewhere) {
       k.instance(n1, n2, x, 1);
       k.bar(n2, nq, reach);
       k.check("p1 one step from p0", [&k, n0, n1, step] { return dist(k.at(n1), k.at(n0) + Point{step, 0.0}); });
-      k.check("p2 two steps from p0",
-              [&k, n0, n2, step] { return dist(k.at(n2), k.at(n0) + Point{2.0 * step, 0.0}); });
+      k.check("p2 two steps from p0", [&k, n0, n2, step] { return dist(k.at(n2), k.at(n0) + Point{2.0 * step, 0.0}); });
       EXPECT_EQ(k.evaluate(), ZRV_FULL_EVAL);
       k.expect_every_relation_holds();
       k.expect_relations_solved();

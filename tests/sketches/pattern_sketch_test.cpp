@@ -133,10 +133,8 @@ TEST(PatternSketchTest, CircularPatternTurnsInstancesByItsStep) {
     ZRV2_g_node* const pattern = s.pattern(nc);
     s.step(pattern, ZRV_PATTERN_VALUE, c.step);
     s.instance(p0, n0, p1, n1, pattern, 1);
-    if (c.backwards)
-      s.instance(p2, n2, p1, n1, pattern, -1);
-    else
-      s.instance(p1, n1, p2, n2, pattern, 1);
+    if (c.backwards) s.instance(p2, n2, p1, n1, pattern, -1);
+    else s.instance(p1, n1, p2, n2, pattern, 1);
 
     EXPECT_EQ(s.evaluate(), ZRV_FULL_EVAL);
     // Measured here: each instance lies 10 from the centre, one and two steps round from p0.
@@ -179,22 +177,17 @@ TEST(PatternSketchTest, LinearPatternStepsInstancesAlongItsLine) {
     };
     // Starts off their places across and along the line.
     FakeGeometry* const p0 = instance(1.0, 2.0, 0.5, "p0");
-    FakeGeometry* const p1 =
-        instance(1.0 + 1.2 * c.step * c.dx + 0.3, 2.0 + 1.2 * c.step * c.dy - 0.4, 0.7, "p1");
-    FakeGeometry* const p2 =
-        instance(1.0 + 1.9 * c.step * c.dx - 0.2, 2.0 + 1.9 * c.step * c.dy + 0.5, 0.3, "p2");
+    FakeGeometry* const p1 = instance(1.0 + 1.2 * c.step * c.dx + 0.3, 2.0 + 1.2 * c.step * c.dy - 0.4, 0.7, "p1");
+    FakeGeometry* const p2 = instance(1.0 + 1.9 * c.step * c.dx - 0.2, 2.0 + 1.9 * c.step * c.dy + 0.5, 0.3, "p2");
     ZRV2_g_node* const n0 = s.add(p0, true);
     ZRV2_g_node* const n1 = s.add(p1);
     ZRV2_g_node* const n2 = s.add(p2);
     ZRV2_g_node* const pattern = s.pattern(na);
     s.step(pattern, ZRV_PATTERN_VALUE, c.step);
     s.instance(p0, n0, p1, n1, pattern, 1);
-    if (c.second_multiplier == 2)
-      s.instance(p0, n0, p2, n2, pattern, 2);
-    else if (c.second_multiplier == -1)
-      s.instance(p2, n2, p1, n1, pattern, -1);
-    else
-      s.instance(p1, n1, p2, n2, pattern, 1);
+    if (c.second_multiplier == 2) s.instance(p0, n0, p2, n2, pattern, 2);
+    else if (c.second_multiplier == -1) s.instance(p2, n2, p1, n1, pattern, -1);
+    else s.instance(p1, n1, p2, n2, pattern, 1);
 
     EXPECT_EQ(s.evaluate(), ZRV_FULL_EVAL);
     expect_at(p0, 1.0, 2.0);
@@ -242,7 +235,7 @@ TEST(PatternSketchTest, TwoDimensionalPatternFillsItsGrid) {
     double d1[2], d2[2];  // the reference directions
     double s1, s2;        // the steps
     bool circles;
-    bool held_far;        // p11 is fixed, p00 free
+    bool held_far;  // p11 is fixed, p00 free
   };
   const Case cases[] = {
       {"points on a square lattice", {1.0, 0.0}, {0.0, 1.0}, 2.0, 1.5, false, false},

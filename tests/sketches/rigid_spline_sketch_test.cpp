@@ -52,7 +52,10 @@ struct Bezier {
   }
   // The parameter of the curve point nearest q: a dense scan refined by golden sections.
   double foot(Point q) const {
-    const auto f = [&](double t) { const Point c = at(t); return std::hypot(c.x - q.x, c.y - q.y); };
+    const auto f = [&](double t) {
+      const Point c = at(t);
+      return std::hypot(c.x - q.x, c.y - q.y);
+    };
     const int n = 4000;
     double best_t = 0.0, best = 1e300;
     for (int i = 0; i <= n; ++i) {
@@ -63,10 +66,8 @@ struct Bezier {
     const double g = 0.6180339887498949;
     for (int i = 0; i < 200; ++i) {
       const double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
-      if (f(m1) < f(m2))
-        hi = m2;
-      else
-        lo = m1;
+      if (f(m1) < f(m2)) hi = m2;
+      else lo = m1;
     }
     const double t = 0.5 * (lo + hi);
     return f(t) < best ? t : best_t;
@@ -197,14 +198,15 @@ TEST(RigidSplineSketchTest, RigidSplineComesOntoPointsOnIt) {
     bool given = false;  // the application gives the help parameters at the points' feet on the drawn spline
   };
   const double on_shape[3] = {0.1, 0.5, 0.85};
-  for (const Case& c : {Case{"three fixed points", 3, false, true, true, 0.15, {0.3, -0.2}},
-                        Case{"three fixed points, drawn further away", 3, false, true, true, -0.3, {-0.5, 0.4}},
-                        Case{"two fixed points and a free one", 2, false, false, true, 0.2, {0.25, 0.3}},
-                        Case{"one fixed point of a triangle", 1, true, false, true, 0.2, {0.25, 0.3}},
-                        Case{"two fixed points and one at distances", 2, true, true, false, 0.2, {0.25, 0.3}},
-                        Case{"a free triangle", 0, true, false, false, 0.2, {0.25, 0.3}},
-                        Case{"two fixed and one at distances, parameters given", 2, true, true, true, 0.2, {0.25, 0.3}, true},
-                        Case{"a free triangle, parameters given", 0, true, false, true, 0.2, {0.25, 0.3}, true}}) {
+  for (const Case& c :
+       {Case{"three fixed points", 3, false, true, true, 0.15, {0.3, -0.2}},
+        Case{"three fixed points, drawn further away", 3, false, true, true, -0.3, {-0.5, 0.4}},
+        Case{"two fixed points and a free one", 2, false, false, true, 0.2, {0.25, 0.3}},
+        Case{"one fixed point of a triangle", 1, true, false, true, 0.2, {0.25, 0.3}},
+        Case{"two fixed points and one at distances", 2, true, true, false, 0.2, {0.25, 0.3}},
+        Case{"a free triangle", 0, true, false, false, 0.2, {0.25, 0.3}},
+        Case{"two fixed and one at distances, parameters given", 2, true, true, true, 0.2, {0.25, 0.3}, true},
+        Case{"a free triangle, parameters given", 0, true, false, true, 0.2, {0.25, 0.3}, true}}) {
     SCOPED_TRACE(c.name);
     Sketch s;
     FakeGeometry* owner = nullptr;
@@ -257,8 +259,8 @@ TEST(RigidSplineSketchTest, RigidSplineComesOntoPointsOnIt) {
       }
     }
     for (const Distance& d : distances) {
-      const bool held =
-          std::fabs(std::hypot(points[d.a]->x - points[d.b]->x, points[d.a]->y - points[d.b]->y) - d.value) < kTolerance;
+      const bool held = std::fabs(std::hypot(points[d.a]->x - points[d.b]->x, points[d.a]->y - points[d.b]->y) -
+                                  d.value) < kTolerance;
       all_held = all_held && held;
       if (c.placed) {
         EXPECT_TRUE(held) << "distance " << d.a << d.b;
@@ -268,10 +270,8 @@ TEST(RigidSplineSketchTest, RigidSplineComesOntoPointsOnIt) {
       }
     }
     const int status = ZRV_status_g(s.h, spline);
-    if (all_held)
-      EXPECT_EQ(status, c.well_defined ? G_WELL_DEFINED : G_UNDER_DEFINED);
-    else
-      EXPECT_TRUE(status != G_WELL_DEFINED && status != G_UNDER_DEFINED) << status;
+    if (all_held) EXPECT_EQ(status, c.well_defined ? G_WELL_DEFINED : G_UNDER_DEFINED);
+    else EXPECT_TRUE(status != G_WELL_DEFINED && status != G_UNDER_DEFINED) << status;
   }
 }
 

@@ -122,8 +122,7 @@ class HeldScalableSet : public ::testing::Test {
     EXPECT_GT(scale, 0.01) << "the triangle collapsed";
     for (int i = 0; i < 3; ++i) {
       const int j = (i + 1) % 3;
-      EXPECT_NEAR(dist(at(members[i]), at(members[j])), scale * dist(kShape[i], kShape[j]), kTolerance)
-          << "side " << i;
+      EXPECT_NEAR(dist(at(members[i]), at(members[j])), scale * dist(kShape[i], kShape[j]), kTolerance) << "side " << i;
     }
   }
   void expect_bar_statuses(int status) const {

@@ -190,8 +190,7 @@ TEST_F(ScalableSetRadius, EllipseMemberRadiiTakeTheSetsScale) {
     triangle(c.drawn);
     const Point centroid = {(kShape[0].x + kShape[1].x + kShape[2].x) / 3.0,
                             (kShape[0].y + kShape[1].y + kShape[2].y) / 3.0};
-    FakeGeometry* const oval =
-        ellipse(c.drawn(centroid), c.drawn.angle + drawn_turn, drawn_major, drawn_minor);
+    FakeGeometry* const oval = ellipse(c.drawn(centroid), c.drawn.angle + drawn_turn, drawn_major, drawn_minor);
     ASSERT_EQ(join(oval), 1);
     size_by_base(c.base);
     EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);

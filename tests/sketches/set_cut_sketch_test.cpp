@@ -98,10 +98,8 @@ TEST_F(SetCutSketch, BodyHeldAtItsCornerAndEdgesComesBackWhole) {
     ZRV2_g_node* const nq = add(q, c.point_fixed);
     ZRV2_g_node* const ng = add(ground, c.ground_fixed);
     ZRV2_g_node* const nf = add(far, c.far_fixed);
-    if (c.on_point)
-      relate(ZRV_COINCIDENT, nc, nq);
-    else
-      relate(ZRV_DISTANCE, nq, nc, 3.0);
+    if (c.on_point) relate(ZRV_COINCIDENT, nc, nq);
+    else relate(ZRV_DISTANCE, nq, nc, 3.0);
     relate(ZRV_DISTANCE, nl, ng, 2.0);
     relate(ZRV_DISTANCE, nu, nf, 2.5);
     evaluate();
@@ -110,8 +108,8 @@ TEST_F(SetCutSketch, BodyHeldAtItsCornerAndEdgesComesBackWhole) {
     const double stretch = std::hypot(1.0, 0.1);
     EXPECT_NEAR(std::fabs(off_line(lower, corner->x, corner->y)), 2.0 / stretch, kTolerance);
     EXPECT_NEAR(std::fabs(off_line(upper, corner->x, corner->y)), 5.0 / stretch, kTolerance);
-    EXPECT_NEAR(off_line(lower, corner->x, corner->y) * off_line(upper, corner->x, corner->y), 10.0 / (stretch * stretch),
-                kTolerance);
+    EXPECT_NEAR(off_line(lower, corner->x, corner->y) * off_line(upper, corner->x, corner->y),
+                10.0 / (stretch * stretch), kTolerance);
     EXPECT_NEAR(turn_between(lower, upper), 0.0, kTolerance);
     // The holds.
     EXPECT_NEAR(std::hypot(corner->x - q->x, corner->y - q->y), c.on_point ? 0.0 : 3.0, kTolerance);

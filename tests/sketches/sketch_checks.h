@@ -14,10 +14,10 @@
 namespace sketch_test {
 
 struct Measure {
-  double linear = 0.0;    // length residual (absolute value), model units
-  double angular = 0.0;   // angle residual (absolute value), radians
+  double linear = 0.0;   // length residual (absolute value), model units
+  double angular = 0.0;  // angle residual (absolute value), radians
   bool same_branch = true;
-  std::string branch;     // what changed sides, when same_branch is false
+  std::string branch;  // what changed sides, when same_branch is false
 };
 
 // The residual of `c` with the geometry `now`; the branch is compared with `drawn`.

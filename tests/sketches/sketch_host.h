@@ -13,7 +13,7 @@
 namespace sketch_test {
 
 struct HostConstraintRecord {
-  int first = 0;          // geometry ids
+  int first = 0;  // geometry ids
   int second = 0;
   double value = 0.0;
 };
@@ -70,8 +70,8 @@ class SketchHost : public constraint::ConstraintContainerCallbacks_i {
     return 1;
   }
 
-  int GetConstraintData(const int& id, int* first_id, int* first_type, int* second_id, int* second_type,
-                        double* value, constraint::Vector3D* direction) override {
+  int GetConstraintData(const int& id, int* first_id, int* first_type, int* second_id, int* second_type, double* value,
+                        constraint::Vector3D* direction) override {
     if (id < 1 || id > static_cast<int>(constraints_.size())) return 0;
     const HostConstraintRecord& c = constraints_[id - 1];
     *first_id = c.first;

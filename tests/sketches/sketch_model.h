@@ -61,10 +61,10 @@ bool has_value(Kind kind);
 
 struct Constraint {
   Kind kind = Kind::distance;
-  std::vector<int> g;         // geometry indices in the order written
-  double value = 0.0;         // lengths in model units, angles in radians
-  bool value_given = false;   // false: measured on the drawing when the sketch is read
-  int line = 0;               // source line, for messages
+  std::vector<int> g;        // geometry indices in the order written
+  double value = 0.0;        // lengths in model units, angles in radians
+  bool value_given = false;  // false: measured on the drawing when the sketch is read
+  int line = 0;              // source line, for messages
 };
 
 struct Pending {
@@ -75,15 +75,15 @@ struct Pending {
 struct Sketch {
   std::string name;
   std::string file;
-  std::vector<std::string> names;   // per geometry
-  std::vector<Geo> drawn;           // per geometry, as drawn
-  std::vector<bool> fixed;          // per geometry
+  std::vector<std::string> names;  // per geometry
+  std::vector<Geo> drawn;          // per geometry, as drawn
+  std::vector<bool> fixed;         // per geometry
   std::vector<Constraint> constraints;
-  double size = 0.0;                // extent used for tolerances and offsets
-  double feature = 0.0;             // smallest feature: shortest positive length value, smallest radius
-  double smallest_angle = 0.0;      // smallest positive angle value (pi/2 when none)
+  double size = 0.0;            // extent used for tolerances and offsets
+  double feature = 0.0;         // smallest feature: shortest positive length value, smallest radius
+  double smallest_angle = 0.0;  // smallest positive angle value (pi/2 when none)
   bool expect_fail = false;
-  int edit_index = 0;               // constraint index whose value the edit run changes (-1: none)
+  int edit_index = 0;  // constraint index whose value the edit run changes (-1: none)
   double edit_factor = 1.01;
   std::vector<Pending> pending;
 

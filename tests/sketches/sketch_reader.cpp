@@ -22,12 +22,18 @@ struct KindWord {
   int geometries;
 };
 constexpr KindWord kKinds[] = {
-    {"distance", Kind::distance, 2},     {"angle", Kind::angle, 2},
-    {"radius", Kind::radius, 1},         {"parallel", Kind::parallel, 2},
-    {"perpendicular", Kind::perpendicular, 2}, {"coincident", Kind::coincident, 2},
-    {"concentric", Kind::concentric, 2}, {"tangent", Kind::tangent, 2},
-    {"equal_radius", Kind::equal_radius, 2}, {"equal_distance", Kind::equal_distance, 4},
-    {"midpoint", Kind::midpoint, 3},     {"symmetric", Kind::symmetric, 3},
+    {"distance", Kind::distance, 2},
+    {"angle", Kind::angle, 2},
+    {"radius", Kind::radius, 1},
+    {"parallel", Kind::parallel, 2},
+    {"perpendicular", Kind::perpendicular, 2},
+    {"coincident", Kind::coincident, 2},
+    {"concentric", Kind::concentric, 2},
+    {"tangent", Kind::tangent, 2},
+    {"equal_radius", Kind::equal_radius, 2},
+    {"equal_distance", Kind::equal_distance, 4},
+    {"midpoint", Kind::midpoint, 3},
+    {"symmetric", Kind::symmetric, 3},
 };
 
 class Reader {

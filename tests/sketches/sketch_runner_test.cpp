@@ -104,8 +104,8 @@ void PrintTo(const RunCase& rc, std::ostream* os) {
 }
 
 std::string case_name(const ::testing::TestParamInfo<RunCase>& info) {
-  std::string name = library().sketches[info.param.sketch].name + "_" + info.param.mode + "_seed" +
-                     std::to_string(info.param.seed);
+  std::string name =
+      library().sketches[info.param.sketch].name + "_" + info.param.mode + "_seed" + std::to_string(info.param.seed);
   for (char& ch : name) {
     if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
   }
@@ -215,12 +215,18 @@ bool failure_status(int status) {
 }
 
 const char* status_name(int status) {
-  static const char* const names[] = {"D_UNKNOWN",        "D_BETWEEN_FIXED",
-                                      "D_BETWEEN_SET_MEMBERS", "D_OVER_DEFINED",
-                                      "D_NON_ALGEBRAIC",  "D_NOT_CONSISTENT",
-                                      "D_NOT_CONSISTENT_DIMENSIONS", "D_NOT_CONSISTENT_OTHER",
-                                      "D_NOT_CONSISTENT_UNKNOWN", "D_NOT_SOLVED",
-                                      "D_NOT_CHANGED",    "D_SOLVED"};
+  static const char* const names[] = {"D_UNKNOWN",
+                                      "D_BETWEEN_FIXED",
+                                      "D_BETWEEN_SET_MEMBERS",
+                                      "D_OVER_DEFINED",
+                                      "D_NON_ALGEBRAIC",
+                                      "D_NOT_CONSISTENT",
+                                      "D_NOT_CONSISTENT_DIMENSIONS",
+                                      "D_NOT_CONSISTENT_OTHER",
+                                      "D_NOT_CONSISTENT_UNKNOWN",
+                                      "D_NOT_SOLVED",
+                                      "D_NOT_CHANGED",
+                                      "D_SOLVED"};
   static_assert(sizeof names / sizeof names[0] == D_SOLVED + 1, "one name per dimension status");
   return status >= 0 && status <= D_SOLVED ? names[status] : "?";
 }
@@ -233,18 +239,30 @@ void report(const Sketch& s, const RunCase& rc, const Worst& w, const char* outc
 
 int zrv_type(Kind kind) {
   switch (kind) {
-    case Kind::distance: return ZRV_DISTANCE;
-    case Kind::angle: return ZRV_ANGLE;
-    case Kind::radius: return ZRV_RADIUS;
-    case Kind::parallel: return ZRV_PARALLEL;
-    case Kind::perpendicular: return ZRV_PERPENDICULAR;
-    case Kind::coincident: return ZRV_COINCIDENT;
-    case Kind::concentric: return ZRV_CONCENTRIC;
-    case Kind::tangent: return ZRV_TANGENT;
-    case Kind::equal_radius: return ZRV_EQUAL_RADIUS;
-    case Kind::equal_distance: return ZRV_EQUAL_DISTANCE;
-    case Kind::midpoint: return ZRV_MIDPOINT;
-    case Kind::symmetric: return ZRV_SYMMETRIC;
+    case Kind::distance:
+      return ZRV_DISTANCE;
+    case Kind::angle:
+      return ZRV_ANGLE;
+    case Kind::radius:
+      return ZRV_RADIUS;
+    case Kind::parallel:
+      return ZRV_PARALLEL;
+    case Kind::perpendicular:
+      return ZRV_PERPENDICULAR;
+    case Kind::coincident:
+      return ZRV_COINCIDENT;
+    case Kind::concentric:
+      return ZRV_CONCENTRIC;
+    case Kind::tangent:
+      return ZRV_TANGENT;
+    case Kind::equal_radius:
+      return ZRV_EQUAL_RADIUS;
+    case Kind::equal_distance:
+      return ZRV_EQUAL_DISTANCE;
+    case Kind::midpoint:
+      return ZRV_MIDPOINT;
+    case Kind::symmetric:
+      return ZRV_SYMMETRIC;
   }
   return -1;
 }
@@ -276,9 +294,15 @@ struct ZrvModel {
       const Geo& g = start[i];
       zrv_test::FakeGeometry* fg = nullptr;
       switch (g.kind) {
-        case GeoKind::point: fg = app.add_point(g.x, g.y, s.names[i]); break;
-        case GeoKind::line: fg = app.add_line(g.x, g.y, g.dx, g.dy, s.names[i]); break;
-        case GeoKind::circle: fg = app.add_circle(g.x, g.y, g.r, s.names[i]); break;
+        case GeoKind::point:
+          fg = app.add_point(g.x, g.y, s.names[i]);
+          break;
+        case GeoKind::line:
+          fg = app.add_line(g.x, g.y, g.dx, g.dy, s.names[i]);
+          break;
+        case GeoKind::circle:
+          fg = app.add_circle(g.x, g.y, g.r, s.names[i]);
+          break;
       }
       ZRV2_g_node* const node = ZRV_add_g(h, fg);
       if (node == nullptr) {
@@ -298,10 +322,18 @@ struct ZrvModel {
       ZRV2_r_node* rn = nullptr;
       const auto node = [&](int i) { return g_nodes[c.g[i]]; };
       switch (c.g.size()) {
-        case 1: rn = ZRV_add_r(h, d, node(0)); break;
-        case 2: dn = ZRV_add_d(h, d, node(0), node(1)); break;
-        case 3: dn = ZRV_add_d3(h, d, node(0), node(1), node(2)); break;
-        default: dn = ZRV_add_d4(h, d, node(0), node(1), node(2), node(3)); break;
+        case 1:
+          rn = ZRV_add_r(h, d, node(0));
+          break;
+        case 2:
+          dn = ZRV_add_d(h, d, node(0), node(1));
+          break;
+        case 3:
+          dn = ZRV_add_d3(h, d, node(0), node(1), node(2));
+          break;
+        default:
+          dn = ZRV_add_d4(h, d, node(0), node(1), node(2), node(3));
+          break;
       }
       if (dn == nullptr && rn == nullptr) {
         ADD_FAILURE() << "the interface refused " << kind_name(c.kind) << " (line " << c.line << ")";
@@ -394,8 +426,8 @@ void run_zrv(const Sketch& s, const RunCase& rc) {
       ZRV_changed_r(model->h, model->r_nodes[i], CHANGED_UNTIL_RE_EVALUATE);
     }
     const int again = ZRV_re_evaluate(model->h, 0, nullptr, 1, ZRV_STANDARD_SOLVE);
-    const std::string edit_stage = "re-evaluate after editing #" + std::to_string(i) + " to " +
-                                   std::to_string(edited[i].value);
+    const std::string edit_stage =
+        "re-evaluate after editing #" + std::to_string(i) + " to " + std::to_string(edited[i].value);
     check_statuses(s, *model, again, edit_stage);
     const Worst w = check_solution(s, edited, model->read_back(s), start, edit_stage);
     worst.linear = std::max(worst.linear, w.linear);
@@ -408,22 +440,32 @@ void run_zrv(const Sketch& s, const RunCase& rc) {
 
 int host_kind(GeoKind kind) {
   switch (kind) {
-    case GeoKind::point: return 1;
-    case GeoKind::line: return 2;
-    case GeoKind::circle: return 6;
+    case GeoKind::point:
+      return 1;
+    case GeoKind::line:
+      return 2;
+    case GeoKind::circle:
+      return 6;
   }
   return 0;
 }
 
 int host_constraint_kind(Kind kind) {
   switch (kind) {
-    case Kind::distance: return 1;
-    case Kind::angle: return 2;
-    case Kind::radius: return 4;
-    case Kind::parallel: return 5;
-    case Kind::perpendicular: return 6;
-    case Kind::coincident: return 7;
-    default: return 0;
+    case Kind::distance:
+      return 1;
+    case Kind::angle:
+      return 2;
+    case Kind::radius:
+      return 4;
+    case Kind::parallel:
+      return 5;
+    case Kind::perpendicular:
+      return 6;
+    case Kind::coincident:
+      return 7;
+    default:
+      return 0;
   }
 }
 

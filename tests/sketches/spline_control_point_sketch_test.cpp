@@ -72,8 +72,7 @@ struct Sketch {
     if (c.node != nullptr) nodes.push_back(c.node);
     return c;
   }
-  ZRV2_d_node* constrain(int type, double value, FakeGeometry* a, ZRV2_g_node* na, FakeGeometry* b,
-                         ZRV2_g_node* nb) {
+  ZRV2_d_node* constrain(int type, double value, FakeGeometry* a, ZRV2_g_node* na, FakeGeometry* b, ZRV2_g_node* nb) {
     ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(type, value, a, b), na, nb);
     EXPECT_NE(d, nullptr);
     return d;
@@ -85,8 +84,7 @@ struct Sketch {
     EXPECT_NE(ZRV_add_r(h, app.add_dimension(ZRV_PATTERN_VALUE, step, nullptr), p), nullptr);
     return p;
   }
-  ZRV2_d_node* relate(FakeGeometry* a, ZRV2_g_node* na, FakeGeometry* b, ZRV2_g_node* nb, ZRV2_g_node* p,
-                      int steps) {
+  ZRV2_d_node* relate(FakeGeometry* a, ZRV2_g_node* na, FakeGeometry* b, ZRV2_g_node* nb, ZRV2_g_node* p, int steps) {
     zrv_test::FakeDimension* const d = app.add_dimension(ZRV_PATTERNED, 0.0, a, b);
     d->multiplier = steps;
     ZRV2_d_node* const node = ZRV_add_d3(h, d, na, nb, p);
@@ -185,10 +183,10 @@ TEST(SplineControlPointSketchTest, PatternedSplinesPlaceTheirControlPoints) {
     ASSERT_NE(b.node, nullptr);
     ZRV2_g_node* const p = s.pattern(axis, 5.0);
     std::vector<ZRV2_d_node*> relations;
-    if (whole)
-      relations.push_back(s.relate(a.owner, a.node, b.owner, b.node, p, 1));
+    if (whole) relations.push_back(s.relate(a.owner, a.node, b.owner, b.node, p, 1));
     else
-      for (int i = 0; i < 3; ++i) relations.push_back(s.relate(a.points[i], a.point_nodes[i], b.points[i], b.point_nodes[i], p, 1));
+      for (int i = 0; i < 3; ++i)
+        relations.push_back(s.relate(a.points[i], a.point_nodes[i], b.points[i], b.point_nodes[i], p, 1));
     EXPECT_EQ(s.evaluate(), ZRV_FULL_EVAL);
     const int placed = whole ? 4 : 3;
     bool held = true;
@@ -196,10 +194,8 @@ TEST(SplineControlPointSketchTest, PatternedSplinesPlaceTheirControlPoints) {
       held = held && std::fabs(b.points[i]->x - first[2 * i] - 5.0) < kTolerance &&
              std::fabs(b.points[i]->y - first[2 * i + 1]) < kTolerance;
     for (ZRV2_d_node* r : relations) {
-      if (held)
-        EXPECT_EQ(ZRV_status_d(s.h, r), D_SOLVED);
-      else
-        EXPECT_NE(ZRV_status_d(s.h, r), D_SOLVED);
+      if (held) EXPECT_EQ(ZRV_status_d(s.h, r), D_SOLVED);
+      else EXPECT_NE(ZRV_status_d(s.h, r), D_SOLVED);
     }
     EXPECT_TRUE(held);
     if (held) {

@@ -171,7 +171,8 @@ struct Sketch {
     EXPECT_EQ(ZRV_enquire_spline(h, node, &a), ZRV_BS_STATUS_OK);
     out.degree = q.degree;
     out.knots = knots;
-    for (int i = 0; i < n; ++i) out.points.push_back({xy[static_cast<size_t>(2 * i)], xy[static_cast<size_t>(2 * i + 1)]});
+    for (int i = 0; i < n; ++i)
+      out.points.push_back({xy[static_cast<size_t>(2 * i)], xy[static_cast<size_t>(2 * i + 1)]});
     return out;
   }
   void expect_through(const Polygon& c, const double (&fixed)[6]) {
@@ -251,8 +252,8 @@ TEST(SplineCurvatureConditionSketchTest, CurvatureConditionHoldsAfterTheSolve) {
   const struct {
     double t, kappa;
     bool solvable;
-  } cases[] = {{0.0, 0.3, true},  {0.0, -0.15, true}, {0.0, 0.0, true},
-               {2.0, 0.2, true},  {2.0, -0.15, true}, {2.0, 0.0, true}, {2.0, 0.5, false}};
+  } cases[] = {{0.0, 0.3, true},   {0.0, -0.15, true}, {0.0, 0.0, true}, {2.0, 0.2, true},
+               {2.0, -0.15, true}, {2.0, 0.0, true},   {2.0, 0.5, false}};
   for (const auto& k : cases) {
     SCOPED_TRACE("curvature " + std::to_string(k.kappa) + " at " + std::to_string(k.t));
     Sketch s;

@@ -91,8 +91,7 @@ struct Sketch {
     if (c.node != nullptr) nodes.push_back(c.node);
     return c;
   }
-  ZRV2_d_node* constrain(int type, double value, FakeGeometry* a, ZRV2_g_node* na, FakeGeometry* b,
-                         ZRV2_g_node* nb) {
+  ZRV2_d_node* constrain(int type, double value, FakeGeometry* a, ZRV2_g_node* na, FakeGeometry* b, ZRV2_g_node* nb) {
     ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(type, value, a, b), na, nb);
     EXPECT_NE(d, nullptr);
     return d;

@@ -39,7 +39,7 @@ enum class Kind { point, line, circle };
 struct Relation {
   int type;
   double value;
-  int a, b;          // geometry indices; b -1 for a radius
+  int a, b;            // geometry indices; b -1 for a radius
   int c = -1, d = -1;  // the second pair of an equal distance
 };
 
@@ -98,9 +98,9 @@ class SplitCirclesSketch : public ::testing::Test {
 
   // b the mirror image of a about the line `axis`.
   void symmetric(int a, int b, int axis) {
-    ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, geometry[a], geometry[b]), nodes[a], nodes[b],
-                         nodes[axis]),
-              nullptr);
+    ASSERT_NE(
+        ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, geometry[a], geometry[b]), nodes[a], nodes[b], nodes[axis]),
+        nullptr);
     relations.push_back({ZRV_SYMMETRIC, 0.0, a, b, axis});
   }
 
@@ -109,7 +109,9 @@ class SplitCirclesSketch : public ::testing::Test {
   Point at(int i) const { return {geometry[i]->x, geometry[i]->y}; }
   double r(int i) const { return geometry[i]->radius; }
   // Signed distance of a point from a line (fake lines keep a unit direction).
-  double side(Point p, int l) const { return (p.x - geometry[l]->x) * geometry[l]->dy - (p.y - geometry[l]->y) * geometry[l]->dx; }
+  double side(Point p, int l) const {
+    return (p.x - geometry[l]->x) * geometry[l]->dy - (p.y - geometry[l]->y) * geometry[l]->dx;
+  }
   double cross(int l, int m) const { return geometry[l]->dx * geometry[m]->dy - geometry[l]->dy * geometry[m]->dx; }
   double dot(int l, int m) const { return geometry[l]->dx * geometry[m]->dx + geometry[l]->dy * geometry[m]->dy; }
 
@@ -255,7 +257,8 @@ class TwoBodiesWithCircles : public SplitCirclesSketch {
   void build_bodies(Start s) {
     const Point drawn[] = {kA, kB, kX, kY, kU, kV, kW};
     for (int i = 0; i < 7; ++i) point(moved(drawn[i], i, s.amount, s.phase));
-    const std::pair<int, int> bars[] = {{0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {4, 5}, {5, 6}, {6, 4}, {4, 0}, {6, 0}, {5, 1}};
+    const std::pair<int, int> bars[] = {{0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {4, 5},
+                                        {5, 6}, {6, 4}, {4, 0}, {6, 0}, {5, 1}};
     for (const auto& [i, j] : bars) {
       if (i == 6 && j == 4) continue;
       join(ZRV_DISTANCE, i, j, dist(drawn[i], drawn[j]));
@@ -266,7 +269,14 @@ class TwoBodiesWithCircles : public SplitCirclesSketch {
 
 // Circles in place of the bar u w, each case a relation between circles or a circle of free size.
 // The triangle stays rigid, so the model is as stuck as before and only the split can place it.
-enum class Circles { free_about_u, tangent_inside, concentric_at_distance, apart_at_distance, tangent_free, equal_radii_across };
+enum class Circles {
+  free_about_u,
+  tangent_inside,
+  concentric_at_distance,
+  apart_at_distance,
+  tangent_free,
+  equal_radii_across
+};
 
 struct CircleCase {
   const char* name;
@@ -275,83 +285,86 @@ struct CircleCase {
 
 TEST_F(TwoBodiesWithCircles, CirclesInsideAPieceSolveThroughTheSplit) {
   const double uv = dist(kU, kV), uw = dist(kU, kW), wv = dist(kW, kV);
-  for (const CircleCase& c : {CircleCase{"free circle about u through v and w", Circles::free_about_u},
-                              CircleCase{"free circle about u inside and tangent to a circle about v", Circles::tangent_inside},
-                              CircleCase{"free circle through w concentric with a circle about u, at a distance from it",
-                                         Circles::concentric_at_distance},
-                              CircleCase{"circles about u and w at a distance", Circles::apart_at_distance},
-                              CircleCase{"free circle about w through v touching a circle about u", Circles::tangent_free},
-                              CircleCase{"free circle about w through u, its radius equal to that of a circle about a through x",
-                                         Circles::equal_radii_across}})
+  for (const CircleCase& c :
+       {CircleCase{"free circle about u through v and w", Circles::free_about_u},
+        CircleCase{"free circle about u inside and tangent to a circle about v", Circles::tangent_inside},
+        CircleCase{"free circle through w concentric with a circle about u, at a distance from it",
+                   Circles::concentric_at_distance},
+        CircleCase{"circles about u and w at a distance", Circles::apart_at_distance},
+        CircleCase{"free circle about w through v touching a circle about u", Circles::tangent_free},
+        CircleCase{"free circle about w through u, its radius equal to that of a circle about a through x",
+                   Circles::equal_radii_across}})
     for (const Start s : kStarts) {
       SCOPED_TRACE(std::string(c.name) + ", start moved by " + std::to_string(s.amount));
-      expect_split_solves_as_numerical([&] {
-        build_bodies(s);
-        const double grow = 0.3 + 0.1 * s.amount;
-        switch (c.circles) {
-          case Circles::free_about_u: {
-            const int k = circle(moved(kU, 7, s.amount, s.phase), uv + grow);
-            join(ZRV_CONCENTRIC, k, u);
-            join(ZRV_COINCIDENT, v, k);
-            join(ZRV_COINCIDENT, w, k);
-            break;
-          }
-          case Circles::tangent_inside: {
-            const int k = circle(moved(kU, 7, s.amount, s.phase), uw + grow);
-            const int m = circle(moved(kV, 8, s.amount, s.phase), 2.0 * uv - grow);
-            join(ZRV_CONCENTRIC, k, u);
-            join(ZRV_COINCIDENT, w, k);
-            join(ZRV_CONCENTRIC, m, v);
-            radius(m, 2.0 * uv);
-            join(ZRV_TANGENT, k, m);
-            break;
-          }
-          case Circles::concentric_at_distance: {
-            const int k = circle(moved(kU, 7, s.amount, s.phase), 3.0 + grow);
-            const int m = circle(moved(kU, 8, s.amount, s.phase), uw - grow);
-            join(ZRV_CONCENTRIC, k, u);
-            radius(k, 3.0);
-            join(ZRV_CONCENTRIC, m, k);
-            join(ZRV_COINCIDENT, w, m);
-            join(ZRV_DISTANCE, k, m, uw - 3.0);
-            break;
-          }
-          case Circles::apart_at_distance: {
-            const int k = circle(moved(kU, 7, s.amount, s.phase), 2.0 + grow);
-            const int m = circle(moved(kW, 8, s.amount, s.phase), 1.5 - 0.5 * grow);
-            join(ZRV_CONCENTRIC, k, u);
-            radius(k, 2.0);
-            join(ZRV_CONCENTRIC, m, w);
-            radius(m, 1.5);
-            join(ZRV_DISTANCE, k, m, uw - 3.5);
-            break;
-          }
-          case Circles::tangent_free: {
-            // u inside the circle about w through v, touching it from inside.
-            const double inner = wv - uw;
-            const int k = circle(moved(kU, 7, s.amount, s.phase), inner + grow);
-            const int m = circle(moved(kW, 8, s.amount, s.phase), wv - grow);
-            join(ZRV_CONCENTRIC, k, u);
-            radius(k, inner);
-            join(ZRV_CONCENTRIC, m, w);
-            join(ZRV_COINCIDENT, v, m);
-            join(ZRV_TANGENT, k, m);
-            break;
-          }
-          case Circles::equal_radii_across: {
-            // The size comes from the other body: the circle about a has the given radius |uw|, and
-            // the circle about w takes it over across the cut (equal radii make no edge).
-            const int k = circle(moved(kA, 7, s.amount, s.phase), uw + grow);
-            const int m = circle(moved(kW, 8, s.amount, s.phase), uw - grow);
-            join(ZRV_CONCENTRIC, k, 0);
-            radius(k, uw);
-            join(ZRV_CONCENTRIC, m, w);
-            join(ZRV_COINCIDENT, u, m);
-            join(ZRV_EQUAL_RADIUS, k, m);
-            break;
-          }
-        }
-      }, true);
+      expect_split_solves_as_numerical(
+          [&] {
+            build_bodies(s);
+            const double grow = 0.3 + 0.1 * s.amount;
+            switch (c.circles) {
+              case Circles::free_about_u: {
+                const int k = circle(moved(kU, 7, s.amount, s.phase), uv + grow);
+                join(ZRV_CONCENTRIC, k, u);
+                join(ZRV_COINCIDENT, v, k);
+                join(ZRV_COINCIDENT, w, k);
+                break;
+              }
+              case Circles::tangent_inside: {
+                const int k = circle(moved(kU, 7, s.amount, s.phase), uw + grow);
+                const int m = circle(moved(kV, 8, s.amount, s.phase), 2.0 * uv - grow);
+                join(ZRV_CONCENTRIC, k, u);
+                join(ZRV_COINCIDENT, w, k);
+                join(ZRV_CONCENTRIC, m, v);
+                radius(m, 2.0 * uv);
+                join(ZRV_TANGENT, k, m);
+                break;
+              }
+              case Circles::concentric_at_distance: {
+                const int k = circle(moved(kU, 7, s.amount, s.phase), 3.0 + grow);
+                const int m = circle(moved(kU, 8, s.amount, s.phase), uw - grow);
+                join(ZRV_CONCENTRIC, k, u);
+                radius(k, 3.0);
+                join(ZRV_CONCENTRIC, m, k);
+                join(ZRV_COINCIDENT, w, m);
+                join(ZRV_DISTANCE, k, m, uw - 3.0);
+                break;
+              }
+              case Circles::apart_at_distance: {
+                const int k = circle(moved(kU, 7, s.amount, s.phase), 2.0 + grow);
+                const int m = circle(moved(kW, 8, s.amount, s.phase), 1.5 - 0.5 * grow);
+                join(ZRV_CONCENTRIC, k, u);
+                radius(k, 2.0);
+                join(ZRV_CONCENTRIC, m, w);
+                radius(m, 1.5);
+                join(ZRV_DISTANCE, k, m, uw - 3.5);
+                break;
+              }
+              case Circles::tangent_free: {
+                // u inside the circle about w through v, touching it from inside.
+                const double inner = wv - uw;
+                const int k = circle(moved(kU, 7, s.amount, s.phase), inner + grow);
+                const int m = circle(moved(kW, 8, s.amount, s.phase), wv - grow);
+                join(ZRV_CONCENTRIC, k, u);
+                radius(k, inner);
+                join(ZRV_CONCENTRIC, m, w);
+                join(ZRV_COINCIDENT, v, m);
+                join(ZRV_TANGENT, k, m);
+                break;
+              }
+              case Circles::equal_radii_across: {
+                // The size comes from the other body: the circle about a has the given radius |uw|, and
+                // the circle about w takes it over across the cut (equal radii make no edge).
+                const int k = circle(moved(kA, 7, s.amount, s.phase), uw + grow);
+                const int m = circle(moved(kW, 8, s.amount, s.phase), uw - grow);
+                join(ZRV_CONCENTRIC, k, 0);
+                radius(k, uw);
+                join(ZRV_CONCENTRIC, m, w);
+                join(ZRV_COINCIDENT, u, m);
+                join(ZRV_EQUAL_RADIUS, k, m);
+                break;
+              }
+            }
+          },
+          true);
     }
 }
 
@@ -388,10 +401,8 @@ TEST_F(TwoBodiesWithCircles, APointOnACircleAboutFixedGeometrySolvesThroughTheSp
             const int k = c.held == Held::point_by_radius ? point(centre, true) : circle(centre, fixed_radius, true);
             const int m = circle(moved(centre, 7, 0.3 * s.amount, s.phase), on + 0.4 * s.amount);
             join(ZRV_CONCENTRIC, m, k);
-            if (c.held == Held::circle_at_distance)
-              join(ZRV_DISTANCE, k, m, held);
-            else
-              radius(m, on);
+            if (c.held == Held::circle_at_distance) join(ZRV_DISTANCE, k, m, held);
+            else radius(m, on);
             join(ZRV_COINCIDENT, w, m);
           },
           false);

@@ -303,18 +303,20 @@ TEST_F(TwoBodiesJoinedByAConic, ConicOnPointsOfOneBodyHoldingBSolvesThroughTheSp
       for (const Start s : kStarts) {
         SCOPED_TRACE(std::string(name_of(shape)) + (fixed_a ? ", a fixed" : "") + ", start moved by " +
                      std::to_string(s.amount));
-        expect_solves_as_numerical([&] {
-          for (int i = 0; i < 7; ++i) {
-            const bool fixed = i == a && fixed_a;
-            point(fixed ? drawn[i] : moved(drawn[i], i, s.amount, s.phase), fixed);
-          }
-          std::vector<std::pair<int, int>> pairs = {{a, x}, {a, y}, {b, x}, {b, y}, {x, y}, {a, p}, {a, r}};
-          if (shape != Shape::rigid) pairs.insert(pairs.end(), {{p, q}, {q, r}, {p, r}});
-          for (const auto& [i, j] : pairs) bar(i, j, dist(drawn[i], drawn[j]));
-          const int cps[3] = {p, q, r};
-          // A rho drawn off the one it is held at.
-          on(b, conic_on_points(cps, shape == Shape::free_rho ? rho + 0.05 * s.amount : rho, shape), at_b);
-        }, true);
+        expect_solves_as_numerical(
+            [&] {
+              for (int i = 0; i < 7; ++i) {
+                const bool fixed = i == a && fixed_a;
+                point(fixed ? drawn[i] : moved(drawn[i], i, s.amount, s.phase), fixed);
+              }
+              std::vector<std::pair<int, int>> pairs = {{a, x}, {a, y}, {b, x}, {b, y}, {x, y}, {a, p}, {a, r}};
+              if (shape != Shape::rigid) pairs.insert(pairs.end(), {{p, q}, {q, r}, {p, r}});
+              for (const auto& [i, j] : pairs) bar(i, j, dist(drawn[i], drawn[j]));
+              const int cps[3] = {p, q, r};
+              // A rho drawn off the one it is held at.
+              on(b, conic_on_points(cps, shape == Shape::free_rho ? rho + 0.05 * s.amount : rho, shape), at_b);
+            },
+            true);
       }
     }
   }

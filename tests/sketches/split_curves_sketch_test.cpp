@@ -205,7 +205,8 @@ class SplitCurvesSketch : public SplitCurveSketch<Kind> {
     for (const Relation& c : relations)
       EXPECT_NEAR(residual(c), 0.0, kTolerance) << "relation " << c.type << " between " << c.a << " and " << c.b;
     for (const Pass& p : passes)
-      EXPECT_NEAR(dist(curves[p.curve].at(p.parameter), at(p.point)), 0.0, kTolerance) << "interpolation point " << p.point;
+      EXPECT_NEAR(dist(curves[p.curve].at(p.parameter), at(p.point)), 0.0, kTolerance)
+          << "interpolation point " << p.point;
     for (const Follow& f : follows) EXPECT_NEAR(departure(f), 0.0, kTolerance) << "curve " << f.curve;
   }
   // How far the curve the solver reports lies from the test's own curve of its control points.
@@ -310,14 +311,10 @@ TEST_F(TwoBodiesWithCurves, EllipseAboutAPointOfOneBodySolvesThroughTheSplit) {
         } else {
           size(ZRV_MINOR_RADIUS, e, minor_r);
         }
-        if (c.holds == Holds::w_on_at_angle)
-          join(ZRV_ANGLE, e, l, 0.0);
-        else
-          join(ZRV_PARALLEL, e, l);
-        if (c.holds == Holds::w_at_distance_parallel)
-          join(ZRV_DISTANCE, w, e, gap);
-        else
-          join(ZRV_COINCIDENT, w, e);
+        if (c.holds == Holds::w_on_at_angle) join(ZRV_ANGLE, e, l, 0.0);
+        else join(ZRV_PARALLEL, e, l);
+        if (c.holds == Holds::w_at_distance_parallel) join(ZRV_DISTANCE, w, e, gap);
+        else join(ZRV_COINCIDENT, w, e);
       });
     }
   }
@@ -381,8 +378,8 @@ TEST_F(TwoBodiesWithCurves, TriangleInscribedInAnEllipseSolvesThroughTheSplit) {
     expect_split_solves_as_numerical([&] {
       build_bodies(s);
       const int l = line(moved(kU, 7, s.amount, s.phase), moved(kV, 8, s.amount, s.phase));
-      const int e = ellipse(moved(kU, 9, s.amount, s.phase), angle + 0.1 * s.amount, major + s.amount,
-                            minor_r - 0.5 * s.amount);
+      const int e =
+          ellipse(moved(kU, 9, s.amount, s.phase), angle + 0.1 * s.amount, major + s.amount, minor_r - 0.5 * s.amount);
       join(ZRV_COINCIDENT, u, l);
       join(ZRV_COINCIDENT, v, l);
       join(ZRV_CONCENTRIC, e, u);
@@ -453,7 +450,8 @@ TEST_F(TwoBodiesWithCurves, AnEllipseTouchingACircleSolvesThroughTheSplit) {
     reopen();
     build_bodies(s);
     const int l = line(moved(kU, 7, s.amount, s.phase), moved(kV, 8, s.amount, s.phase));
-    const int e = ellipse(moved(kU, 9, s.amount, s.phase), angle + 0.1 * s.amount, 10.0 + s.amount, 8.0 - 0.5 * s.amount);
+    const int e =
+        ellipse(moved(kU, 9, s.amount, s.phase), angle + 0.1 * s.amount, 10.0 + s.amount, 8.0 - 0.5 * s.amount);
     const int k = circle(moved(kW, 10, s.amount, s.phase), gap + 0.2 * s.amount);
     join(ZRV_COINCIDENT, u, l);
     join(ZRV_COINCIDENT, v, l);

@@ -88,10 +88,8 @@ struct Samples {
     const double g = 0.6180339887498949;
     for (int i = 0; i < 100; ++i) {
       const double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
-      if (f(m1) < f(m2))
-        hi = m2;
-      else
-        lo = m1;
+      if (f(m1) < f(m2)) hi = m2;
+      else lo = m1;
     }
     return 0.5 * (lo + hi);
   }
@@ -237,19 +235,27 @@ class EllipseHeldByACurve : public SplitEllipseCurveSketch {
   // to).
   static Site site(const std::function<Point(double)>& drawn_at, double contact, Point axis, double gap) {
     const Point tangent = unit(first_derivative(drawn_at, contact));
-    const double bend = cross(first_derivative(drawn_at, contact), second_derivative(drawn_at, contact)) > 0 ? 1.0 : -1.0;
+    const double bend =
+        cross(first_derivative(drawn_at, contact), second_derivative(drawn_at, contact)) > 0 ? 1.0 : -1.0;
     const Point normal = bend * Point{-tangent.y, tangent.x};
     const double angle = std::atan2(axis.y, axis.x);
     const Point local_normal = turned(normal, -angle);
     const double at = std::atan2(kMinor * local_normal.y, kMajor * local_normal.x);
-    return {drawn_at(contact) - turned({kMajor * std::cos(at), kMinor * std::sin(at)}, angle) - gap * normal, angle, at};
+    return {drawn_at(contact) - turned({kMajor * std::cos(at), kMinor * std::sin(at)}, angle) - gap * normal, angle,
+            at};
   }
 
   // The two bodies from the start s, b drawn at bb, p and q at pp and qq, r at the ellipse's centre,
   // and a fourth point w of the triangle's body at distance from r when `ww` is given; the ellipse
   // about r along the line through p and q. Returns the ellipse.
   int build_bodies(Start s, Point pp, Point qq, Point bb, const Site& e_site, const Point* ww) {
-    const Point drawn_points[8] = {bb + Point{-6, -7}, bb, bb + Point{-1, -6}, bb + Point{3, -5}, pp, qq, e_site.centre,
+    const Point drawn_points[8] = {bb + Point{-6, -7},
+                                   bb,
+                                   bb + Point{-1, -6},
+                                   bb + Point{3, -5},
+                                   pp,
+                                   qq,
+                                   e_site.centre,
                                    ww != nullptr ? *ww : Point{0, 0}};
     for (int i = 0; i < (ww != nullptr ? 8 : 7); ++i) point(moved(drawn_points[i], i, s.amount, s.phase));
     for (const auto& [i, j] : {std::pair{a, x}, {a, y}, {b, x}, {b, y}, {x, y}, {a, p}, {a, r}, {p, q}, {q, r}, {p, r}})
@@ -280,7 +286,8 @@ class EllipseHeldByACurve : public SplitEllipseCurveSketch {
         // Drawn turned a little and shifted off its place.
         Cubic away = kCubic;
         const double turn = 0.05 * s.amount, cs = std::cos(turn), sn = std::sin(turn);
-        for (Point& k : away) k = Point{cs * k.x - sn * k.y, sn * k.x + cs * k.y} + Point{0.2 * s.amount, -0.1 * s.amount};
+        for (Point& k : away)
+          k = Point{cs * k.x - sn * k.y, sn * k.x + cs * k.y} + Point{0.2 * s.amount, -0.1 * s.amount};
         c = rigid_spline(away);
         break;
       }
@@ -294,10 +301,8 @@ class EllipseHeldByACurve : public SplitEllipseCurveSketch {
     // The application gives the help parameters where the curves meet as drawn (without them, the
     // rigid spline is not brought to touch the ellipse from the farther starts, by the numerical
     // solver alone either).
-    if (gap == 0.0)
-      join(ZRV_TANGENT, e, c, 0.0, d.contact, e_site.at);
-    else
-      join(ZRV_DISTANCE, e, c, gap, d.contact, e_site.at);
+    if (gap == 0.0) join(ZRV_TANGENT, e, c, 0.0, d.contact, e_site.at);
+    else join(ZRV_DISTANCE, e, c, gap, d.contact, e_site.at);
   }
   static constexpr int a = 0, b = 1, x = 2, y = 3, p = 4, q = 5, r = 6, w = 7;
 };
@@ -313,7 +318,8 @@ TEST_F(EllipseHeldByACurve, CurveTouchingOrApartFromTheEllipseSolvesThroughTheSp
     int starts;
     double markers;
   };
-  for (const Case& c : {Case{"rigid spline", Holder::rigid_spline, 2, 2.0}, Case{"parabola", Holder::parabola, 3, 1.0}}) {
+  for (const Case& c :
+       {Case{"rigid spline", Holder::rigid_spline, 2, 2.0}, Case{"parabola", Holder::parabola, 3, 1.0}}) {
     for (const double gap : {0.0, 0.8}) {
       for (int k = 0; k < c.starts; ++k) {
         const Start s = kStarts[k];
@@ -340,7 +346,8 @@ TEST_F(EllipseHeldByACurve, SplineOnControlPointsTouchingOrApartFromTheEllipseSo
   };
   for (const double gap : {0.0, 0.8}) {
     for (const Start s : kStarts) {
-      SCOPED_TRACE(std::string(gap == 0.0 ? "touching" : "at a distance") + ", start moved by " + std::to_string(s.amount));
+      SCOPED_TRACE(std::string(gap == 0.0 ? "touching" : "at a distance") + ", start moved by " +
+                   std::to_string(s.amount));
       expect_split_solves_as_numerical(
           [&] {
             const Site e_site = site(drawn_at, contact, unit(cps[1] - cps[0]), gap);
@@ -348,10 +355,8 @@ TEST_F(EllipseHeldByACurve, SplineOnControlPointsTouchingOrApartFromTheEllipseSo
             const int points[3] = {p, q, w};
             const int c = control_point_spline(points);
             join(ZRV_COINCIDENT, b, c);
-            if (gap == 0.0)
-              join(ZRV_TANGENT, e, c, 0.0, contact, e_site.at);
-            else
-              join(ZRV_DISTANCE, e, c, gap, contact, e_site.at);
+            if (gap == 0.0) join(ZRV_TANGENT, e, c, 0.0, contact, e_site.at);
+            else join(ZRV_DISTANCE, e, c, gap, contact, e_site.at);
           },
           1.0);
       // Touching, the numerical solver alone now places it too (held at a distance, it does not from
@@ -406,7 +411,8 @@ TEST(ClosestPairOfCurves, TellsTouchingFromCrossingAndApart) {
     double gap;
     bool crossing;
   };
-  for (const Case& c : {Case{"touching", 2.0, 0.0, false}, Case{"apart", 2.5, 0.5, false}, Case{"crossing", 1.0, 0.0, true}}) {
+  for (const Case& c :
+       {Case{"touching", 2.0, 0.0, false}, Case{"apart", 2.5, 0.5, false}, Case{"crossing", 1.0, 0.0, true}}) {
     SCOPED_TRACE(c.name);
     Curve parabola;
     parabola.lower = -3.0;
@@ -414,10 +420,8 @@ TEST(ClosestPairOfCurves, TellsTouchingFromCrossingAndApart) {
     parabola.at = [h = c.height](double u) { return Point{u, h + 0.1 * u * u}; };
     const Contact k = closest_pair(circle, parabola);
     EXPECT_NEAR(k.gap, c.gap, 1e-7);
-    if (c.crossing)
-      EXPECT_GT(k.sine, 0.1);
-    else
-      EXPECT_NEAR(k.sine, 0.0, 1e-7);
+    if (c.crossing) EXPECT_GT(k.sine, 0.1);
+    else EXPECT_NEAR(k.sine, 0.0, 1e-7);
   }
 }
 

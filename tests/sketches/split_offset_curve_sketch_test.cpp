@@ -242,12 +242,14 @@ class SplitOffsetCurveSketch : public ::testing::Test {
       EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
       const std::vector<int> reported = reported_statuses();
       for (std::size_t i = 0; i < reported.size(); ++i)
-        EXPECT_TRUE(reported[i] == G_WELL_DEFINED || reported[i] == G_FIXED) << "geometry " << i << " status " << reported[i];
+        EXPECT_TRUE(reported[i] == G_WELL_DEFINED || reported[i] == G_FIXED)
+            << "geometry " << i << " status " << reported[i];
       if (all_numerical) {
         numerical_worst = worst_residual();
         continue;
       }
-      for (std::size_t i = 0; i < residuals.size(); ++i) EXPECT_NEAR(residuals[i](), 0.0, kTolerance) << "relation " << i;
+      for (std::size_t i = 0; i < residuals.size(); ++i)
+        EXPECT_NEAR(residuals[i](), 0.0, kTolerance) << "relation " << i;
       EXPECT_LE(worst_residual(), std::max(numerical_worst, kTolerance));
       EXPECT_GT(markers_placed(), 0.0);
     }

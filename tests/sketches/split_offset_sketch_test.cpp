@@ -89,10 +89,8 @@ double distance_to(const Curve& curve, Point p, double lower = 0.0, double upper
   const double g = 0.6180339887498949;
   for (int i = 0; i < 200; ++i) {
     const double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
-    if (dist(curve(m1), p) < dist(curve(m2), p))
-      hi = m2;
-    else
-      lo = m1;
+    if (dist(curve(m1), p) < dist(curve(m2), p)) hi = m2;
+    else lo = m1;
   }
   return std::min(best, dist(curve(0.5 * (lo + hi)), p));
 }
@@ -203,7 +201,9 @@ class SplitOffsetSketch : public ::testing::Test {
     for (const auto& r : residuals) worst = std::max(worst, std::fabs(r()));
     return worst;
   }
-  double markers_placed() const { return sketch->h->manager->context->statistic(ZRV2_solve_statistics::n_split_marker_g_nodes); }
+  double markers_placed() const {
+    return sketch->h->manager->context->statistic(ZRV2_solve_statistics::n_split_marker_g_nodes);
+  }
   std::vector<int> statuses() const {
     std::vector<int> out;
     for (ZRV2_g_node* n : nodes) out.push_back(ZRV_status_g(h(), n));
@@ -227,7 +227,8 @@ class SplitOffsetSketch : public ::testing::Test {
         numerical_worst = worst_residual();
         continue;
       }
-      for (std::size_t i = 0; i < residuals.size(); ++i) EXPECT_NEAR(residuals[i](), 0.0, kTolerance) << "relation " << i;
+      for (std::size_t i = 0; i < residuals.size(); ++i)
+        EXPECT_NEAR(residuals[i](), 0.0, kTolerance) << "relation " << i;
       EXPECT_LE(worst_residual(), std::max(numerical_worst, kTolerance));
       EXPECT_GT(markers_placed(), 0.0);
       EXPECT_EQ(statuses(), numerical);
@@ -315,9 +316,9 @@ TEST_F(TwoBodiesWithOffsets, OffsetOfAnEllipseOfOneBodySolvesThroughTheSplit) {
     bool w_on;     // w on the offset, else at the rest of its gap from it
     bool chained;  // w on an offset of the offset, held at the rest of the gap from it
   };
-  for (const Case& c : {Case{"w on the offset", gap, true, false},
-                        Case{"w at a distance from the offset", 0.6 * gap, false, false},
-                        Case{"w on an offset of the offset", 0.6 * gap, true, true}}) {
+  for (const Case& c :
+       {Case{"w on the offset", gap, true, false}, Case{"w at a distance from the offset", 0.6 * gap, false, false},
+        Case{"w on an offset of the offset", 0.6 * gap, true, true}}) {
     for (const Start s : kStarts) {
       SCOPED_TRACE(std::string(c.name) + ", start moved by " + std::to_string(s.amount));
       expect_split_solves_as_numerical([&] {
@@ -344,9 +345,8 @@ TEST_F(TwoBodiesWithOffsets, OffsetOfAnEllipseOfOneBodySolvesThroughTheSplit) {
           });
           return;
         }
-        join(c.w_on ? ZRV_COINCIDENT : ZRV_DISTANCE, w, o, rest, [this, e, o, rest] {
-          return distance_to(offset_curve(ellipse_curve(e), o), at(w)) - rest;
-        });
+        join(c.w_on ? ZRV_COINCIDENT : ZRV_DISTANCE, w, o, rest,
+             [this, e, o, rest] { return distance_to(offset_curve(ellipse_curve(e), o), at(w)) - rest; });
       });
     }
   }
@@ -366,8 +366,7 @@ TEST_F(TwoBodiesWithOffsets, OffsetOfAFixedEllipseHoldingOneBodySolvesThroughThe
       ZRV_fix(h(), nodes[e]);
       const int o = offset_of(e, held + 0.4 * s.amount, ZRV_OFFSET_OUTSIDE);
       offset_held(o, e, held);
-      join(ZRV_COINCIDENT, w, o, 0.0,
-           [this, e, o] { return distance_to(offset_curve(ellipse_curve(e), o), at(w)); });
+      join(ZRV_COINCIDENT, w, o, 0.0, [this, e, o] { return distance_to(offset_curve(ellipse_curve(e), o), at(w)); });
     });
     for (ZRV2_g_node* n : nodes) {
       EXPECT_TRUE(ZRV_status_g(h(), n) == G_WELL_DEFINED || ZRV_status_g(h(), n) == G_FIXED);
@@ -412,8 +411,8 @@ TEST_F(TwoBodiesWithOffsets, OffsetsOfLinesAndFixedCirclesSolveWithoutTheSplit) 
   const Point centre = {3.0, 4.0};
   for (const bool of_line : {true, false}) {
     for (const Start s : kStarts) {
-      SCOPED_TRACE(std::string(of_line ? "offset of a free line" : "offset of a fixed circle") +
-                   ", start moved by " + std::to_string(s.amount));
+      SCOPED_TRACE(std::string(of_line ? "offset of a free line" : "offset of a fixed circle") + ", start moved by " +
+                   std::to_string(s.amount));
       reopen();
       if (of_line) {
         build_bodies(s);
@@ -430,19 +429,17 @@ TEST_F(TwoBodiesWithOffsets, OffsetsOfLinesAndFixedCirclesSolveWithoutTheSplit) 
         ZRV_fix(h(), nodes[k]);
         const int o = offset_of(k, held + 0.4 * s.amount, ZRV_OFFSET_OUTSIDE);
         offset_held(o, k, held);
-        join(ZRV_COINCIDENT, w, o, 0.0, [this, k, o] {
-          return dist(at(w), at(k)) - (geometry[k]->radius + signed_distance(geometry[o]));
-        });
+        join(ZRV_COINCIDENT, w, o, 0.0,
+             [this, k, o] { return dist(at(w), at(k)) - (geometry[k]->radius + signed_distance(geometry[o])); });
       }
       EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
       EXPECT_EQ(markers_placed(), 0.0);
-      for (std::size_t i = 0; i < residuals.size(); ++i) EXPECT_NEAR(residuals[i](), 0.0, kTolerance) << "relation " << i;
+      for (std::size_t i = 0; i < residuals.size(); ++i)
+        EXPECT_NEAR(residuals[i](), 0.0, kTolerance) << "relation " << i;
       for (ZRV2_g_node* n : nodes) {
         const int status = ZRV_status_g(h(), n);
-        if (of_line)
-          EXPECT_EQ(status, G_UNDER_DEFINED);
-        else
-          EXPECT_TRUE(status == G_WELL_DEFINED || status == G_FIXED) << status;
+        if (of_line) EXPECT_EQ(status, G_UNDER_DEFINED);
+        else EXPECT_TRUE(status == G_WELL_DEFINED || status == G_FIXED) << status;
       }
     }
   }

@@ -92,7 +92,9 @@ class TwoBodies : public ::testing::Test {
     return (p.x - geometry[l]->x) * d.y - (p.y - geometry[l]->y) * d.x;
   }
 
-  void check(std::string name, std::function<double()> residual) { checks.push_back({std::move(name), std::move(residual)}); }
+  void check(std::string name, std::function<double()> residual) {
+    checks.push_back({std::move(name), std::move(residual)});
+  }
   void join(int type, int a, int b, double value = 0.0) {
     ASSERT_NE(ZRV_add_d(h, app.add_dimension(type, value, geometry[a], geometry[b]), nodes[a], nodes[b]), nullptr);
   }
@@ -261,13 +263,15 @@ TEST_F(TwoBodies, CircularPatternInsideAPieceSolvesThroughTheSplit) {
   const Point w_drawn = kV + turned(kU - kV, step);
   for (const Start s : kStarts) {
     SCOPED_TRACE("start moved by " + std::to_string(s.amount));
-    expect_split_solves_as_numerical([&] {
-      const auto [u, v, w] = build_first_body(s, kU, kV, w_drawn, true);
-      bar(u, v, dist(kU, kV));
-      const int p = pattern(v, step);
-      instance(u, w, p, 1);
-      check("w the image of u", [=, this] { return dist(at(w), at(v) + turned(at(u) - at(v), step)); });
-    }, true);
+    expect_split_solves_as_numerical(
+        [&] {
+          const auto [u, v, w] = build_first_body(s, kU, kV, w_drawn, true);
+          bar(u, v, dist(kU, kV));
+          const int p = pattern(v, step);
+          instance(u, w, p, 1);
+          check("w the image of u", [=, this] { return dist(at(w), at(v) + turned(at(u) - at(v), step)); });
+        },
+        true);
   }
 }
 
@@ -278,17 +282,19 @@ TEST_F(TwoBodies, LinearPatternInsideAPieceSolvesThroughTheSplit) {
   const Point w_drawn = kU + step * along;
   for (const Start s : kStarts) {
     SCOPED_TRACE("start moved by " + std::to_string(s.amount));
-    expect_split_solves_as_numerical([&] {
-      const auto [u, v, w] = build_first_body(s, kU, kV, w_drawn);
-      bar(u, v, dist(kU, kV));
-      const int l = line(moved(kU, 7, s.amount, s.phase), along);
-      on_line(u, l);
-      on_line(v, l);
-      const int p = pattern(l, step);
-      instance(u, w, p, 1);
-      check("w the image of u", [=, this] { return dist(at(w), at(u) + step * direction(l)); });
-      check("the pattern's value", [=, this] { return ZRV_pattern_value(h, nodes[p]) - step; });
-    }, true);
+    expect_split_solves_as_numerical(
+        [&] {
+          const auto [u, v, w] = build_first_body(s, kU, kV, w_drawn);
+          bar(u, v, dist(kU, kV));
+          const int l = line(moved(kU, 7, s.amount, s.phase), along);
+          on_line(u, l);
+          on_line(v, l);
+          const int p = pattern(l, step);
+          instance(u, w, p, 1);
+          check("w the image of u", [=, this] { return dist(at(w), at(u) + step * direction(l)); });
+          check("the pattern's value", [=, this] { return ZRV_pattern_value(h, nodes[p]) - step; });
+        },
+        true);
   }
 }
 
@@ -303,24 +309,26 @@ TEST_F(TwoBodies, TwoDimensionalPatternSolvesWithItsValuesThroughTheSplit) {
   const Point w_drawn = kU + second * d2;
   for (const Start s : {Start{0.3, 0.0}, Start{0.8, 1.1}, Start{1.2, 2.2}}) {
     SCOPED_TRACE("start moved by " + std::to_string(s.amount));
-    expect_split_solves_as_numerical([&] {
-      const auto [u, v, w] = build_first_body(s, kU, kV, w_drawn);
-      const int l1 = line(moved(kU, 7, s.amount, s.phase), d1);
-      const int l2 = line(moved(kU, 8, s.amount, s.phase), d2);
-      on_line(u, l1);
-      on_line(u, l2);
-      join(ZRV_PERPENDICULAR, l1, l2);
-      const int p = pattern_2d(l1, l2, first, second);
-      instance_2d(u, v, p, 1, 0);
-      instance_2d(u, w, p, 0, 1);
-      check("v one first step from u", [=, this] { return dist(at(v), at(u) + first * direction(l1)); });
-      check("w one second step from u", [=, this] { return dist(at(w), at(u) + second * direction(l2)); });
-      check("the pattern's values", [=, this] {
-        double v1 = 0.0, v2 = 0.0;
-        ZRV_pattern_2d_value(h, nodes[p], &v1, &v2);
-        return std::fabs(v1 - first) + std::fabs(v2 - second);
-      });
-    }, true);
+    expect_split_solves_as_numerical(
+        [&] {
+          const auto [u, v, w] = build_first_body(s, kU, kV, w_drawn);
+          const int l1 = line(moved(kU, 7, s.amount, s.phase), d1);
+          const int l2 = line(moved(kU, 8, s.amount, s.phase), d2);
+          on_line(u, l1);
+          on_line(u, l2);
+          join(ZRV_PERPENDICULAR, l1, l2);
+          const int p = pattern_2d(l1, l2, first, second);
+          instance_2d(u, v, p, 1, 0);
+          instance_2d(u, w, p, 0, 1);
+          check("v one first step from u", [=, this] { return dist(at(v), at(u) + first * direction(l1)); });
+          check("w one second step from u", [=, this] { return dist(at(w), at(u) + second * direction(l2)); });
+          check("the pattern's values", [=, this] {
+            double v1 = 0.0, v2 = 0.0;
+            ZRV_pattern_2d_value(h, nodes[p], &v1, &v2);
+            return std::fabs(v1 - first) + std::fabs(v2 - second);
+          });
+        },
+        true);
   }
 }
 
@@ -335,23 +343,25 @@ TEST_F(TwoBodies, RigidSetInsideAPieceSolvesThroughTheSplit) {
     for (const Start s : kStarts) {
       SCOPED_TRACE(std::string(whole_triangle ? "the triangle" : "u and w") + " in the set, start moved by " +
                    std::to_string(s.amount));
-      expect_split_solves_as_numerical([&] {
-        const auto [u, v, w] = build_first_body(s, kU, kV, w_drawn);
-        const int set = set_of(ZRV_SET);
-        into_set(u, set);
-        into_set(w, set);
-        if (whole_triangle) {
-          into_set(v, set);
-        } else {
-          bar(u, v, dist(kU, kV));
-          bar(w, v, dist(w_drawn, kV));
-        }
-        for (const auto& [i, j] : {std::pair{u, w}, std::pair{u, v}, std::pair{v, w}}) {
-          if (!whole_triangle && (i == v || j == v)) continue;
-          const double start = dist(at(i), at(j));
-          check("the set keeps its shape", [=, this] { return dist(at(i), at(j)) - start; });
-        }
-      }, true);
+      expect_split_solves_as_numerical(
+          [&] {
+            const auto [u, v, w] = build_first_body(s, kU, kV, w_drawn);
+            const int set = set_of(ZRV_SET);
+            into_set(u, set);
+            into_set(w, set);
+            if (whole_triangle) {
+              into_set(v, set);
+            } else {
+              bar(u, v, dist(kU, kV));
+              bar(w, v, dist(w_drawn, kV));
+            }
+            for (const auto& [i, j] : {std::pair{u, w}, std::pair{u, v}, std::pair{v, w}}) {
+              if (!whole_triangle && (i == v || j == v)) continue;
+              const double start = dist(at(i), at(j));
+              check("the set keeps its shape", [=, this] { return dist(at(i), at(j)) - start; });
+            }
+          },
+          true);
     }
 }
 
@@ -362,15 +372,17 @@ TEST_F(TwoBodies, RadiusDrivenByAVariableSolvesThroughTheSplit) {
   const double uw = dist(kU, w_drawn);
   for (const Start s : kStarts) {
     SCOPED_TRACE("start moved by " + std::to_string(s.amount));
-    expect_split_solves_well_defined([&] {
-      const auto [u, v, w] = build_first_body(s, kU, kV, w_drawn);
-      bar(u, v, dist(kU, kV));
-      bar(v, w, dist(kV, w_drawn));
-      const int k = circle(moved(kU, 7, s.amount, s.phase), uw + 0.3 + 0.1 * s.amount);
-      centred(k, u);
-      on_circle(w, k);
-      radius_by_variable(k, uw + 0.5, uw);
-    }, false);
+    expect_split_solves_well_defined(
+        [&] {
+          const auto [u, v, w] = build_first_body(s, kU, kV, w_drawn);
+          bar(u, v, dist(kU, kV));
+          bar(v, w, dist(kV, w_drawn));
+          const int k = circle(moved(kU, 7, s.amount, s.phase), uw + 0.3 + 0.1 * s.amount);
+          centred(k, u);
+          on_circle(w, k);
+          radius_by_variable(k, uw + 0.5, uw);
+        },
+        false);
   }
 }
 
@@ -381,19 +393,21 @@ TEST_F(TwoBodies, EqualRadiiOfFreeCirclesInsideAPieceSolveThroughTheSplit) {
   const Point w_drawn = mid + 5.0 * unit({-(kV - kU).y, (kV - kU).x});
   for (const Start s : kStarts) {
     SCOPED_TRACE("start moved by " + std::to_string(s.amount));
-    expect_split_solves_as_numerical([&] {
-      const auto [u, v, w] = build_first_body(s, kU, kV, w_drawn);
-      bar(u, v, dist(kU, kV));
-      bar(v, w, dist(kV, w_drawn));
-      const double grow = 0.3 + 0.1 * s.amount;
-      const int k = circle(moved(kU, 7, s.amount, s.phase), dist(kU, w_drawn) + grow);
-      const int m = circle(moved(w_drawn, 8, s.amount, s.phase), dist(kV, w_drawn) - grow);
-      centred(k, u);
-      on_circle(w, k);
-      centred(m, w);
-      on_circle(v, m);
-      equal_radii(k, m);
-    }, true);
+    expect_split_solves_as_numerical(
+        [&] {
+          const auto [u, v, w] = build_first_body(s, kU, kV, w_drawn);
+          bar(u, v, dist(kU, kV));
+          bar(v, w, dist(kV, w_drawn));
+          const double grow = 0.3 + 0.1 * s.amount;
+          const int k = circle(moved(kU, 7, s.amount, s.phase), dist(kU, w_drawn) + grow);
+          const int m = circle(moved(w_drawn, 8, s.amount, s.phase), dist(kV, w_drawn) - grow);
+          centred(k, u);
+          on_circle(w, k);
+          centred(m, w);
+          on_circle(v, m);
+          equal_radii(k, m);
+        },
+        true);
   }
 }
 
@@ -445,10 +459,8 @@ TEST_F(TwoBodies, EqualRadiiOfFreeCirclesAcrossTheCutKeepTheBodiesWhole) {
         EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
         expect_every_relation_holds();
         EXPECT_EQ(markers_placed(), 0.0);
-        if (all_numerical)
-          numerical = statuses();
-        else
-          EXPECT_EQ(statuses(), numerical);
+        if (all_numerical) numerical = statuses();
+        else EXPECT_EQ(statuses(), numerical);
       }
     }
 }

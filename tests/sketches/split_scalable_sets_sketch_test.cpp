@@ -144,9 +144,7 @@ class SplitScalableSets : public ::testing::Test {
       return;
     }
     if (type == ZRV_SCALABLE_SET) {
-      auto ratio = [=, this](int i, int j) {
-        return dist(at(members[i]), at(members[j])) / dist(start[i], start[j]);
-      };
+      auto ratio = [=, this](int i, int j) { return dist(at(members[i]), at(members[j])) / dist(start[i], start[j]); };
       check("the set keeps its ratios",
             [=] { return std::fabs(ratio(0, 2) - ratio(0, 1)) + std::fabs(ratio(1, 2) - ratio(0, 1)); });
       check("the set is not turned over", [=, this] {
@@ -221,8 +219,8 @@ class SplitScalableSets : public ::testing::Test {
 
 std::string trace(int type, Held held, Start s) {
   const char* const kind = type == ZRV_SCALABLE_SET ? "scalable" : type == ZRV_SET ? "rigid" : "uni-scalable";
-  return std::string(kind) + " set, size from " +
-         (held == Held::kSizeFromPair ? "the pair" : "its members") + ", start moved by " + std::to_string(s.amount);
+  return std::string(kind) + " set, size from " + (held == Held::kSizeFromPair ? "the pair" : "its members") +
+         ", start moved by " + std::to_string(s.amount);
 }
 
 // The set is one vertex of the split's graph, inside the piece cut off at {a, b}; the cut carries the
@@ -327,8 +325,7 @@ TEST_F(SplitScalableSets, SetBetweenFixedEndsIsPlacedThroughThePieces) {
           };
           const std::vector<std::pair<int, int>> pair_bars = {{a, u}, {a, v}, {a, w}, {b, v}};
           const std::vector<std::pair<int, int>> member_bars = {{a, u}, {a, w}, {b, v}};
-          for (auto [i, m] : held == Held::kSizeFromPair ? pair_bars : member_bars)
-            bar(i, m, dist(at(i), solution(m)));
+          for (auto [i, m] : held == Held::kSizeFromPair ? pair_bars : member_bars) bar(i, m, dist(at(i), solution(m)));
           if (held == Held::kSizeFromMembers) bar(u, v, dist(solution(u), solution(v)));
           EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
           expect_every_relation_holds();

@@ -166,7 +166,8 @@ class SplitSplineSketch : public SplitCurveSketch<Kind> {
     for (const Relation& c : relations)
       EXPECT_NEAR(residual(c), 0.0, kTolerance) << "relation " << c.type << " between " << c.a << " and " << c.b;
     for (const Pass& p : passes)
-      EXPECT_NEAR(dist(curves[p.curve].at(p.parameter), at(p.point)), 0.0, kTolerance) << "interpolation point " << p.point;
+      EXPECT_NEAR(dist(curves[p.curve].at(p.parameter), at(p.point)), 0.0, kTolerance)
+          << "interpolation point " << p.point;
     for (const Follow& f : follows) EXPECT_NEAR(departure(f), 0.0, kTolerance) << "curve " << f.curve;
   }
 
@@ -255,7 +256,8 @@ TEST_F(TwoBodiesWithACurve, RigidCurveThroughPointsOfOneBodySolvesThroughTheSpli
         if (spline) {
           Cubic away = shape;
           const double turn = 0.05 * s.amount, cs = std::cos(turn), sn = std::sin(turn);
-          for (Point& k : away) k = Point{cs * k.x - sn * k.y, sn * k.x + cs * k.y} + Point{0.2 * s.amount, -0.1 * s.amount};
+          for (Point& k : away)
+            k = Point{cs * k.x - sn * k.y, sn * k.x + cs * k.y} + Point{0.2 * s.amount, -0.1 * s.amount};
           c = rigid_spline(away);
         } else {
           c = parabola(moved(kB, 7, 0.3 * s.amount, s.phase));
@@ -313,8 +315,8 @@ TEST_F(TwoBodiesWithACurve, CurveOnPointsOfOneBodyHoldingBSolvesThroughTheSplit)
 
 // An ellipse of given radii about p, its major axis along the line through p and q, held by a circle
 // of the body: a circle about r of given radius touches it or keeps a given distance from it (in place
-// of the bar p r; b is held by the bar b q), or the ellipse is concentric with a circle through p, q and r and holds b on it (in place of
-// b on a curve).
+// of the bar p r; b is held by the bar b q), or the ellipse is concentric with a circle through p, q and r and holds b
+// on it (in place of b on a curve).
 TEST_F(TwoBodiesWithACurve, EllipseHeldByACircleSolvesThroughTheSplit) {
   const Point body[3] = {{2, 6}, {9, 7}, {-3, 11}};
   const Point along = unit(body[1] - body[0]);
@@ -340,9 +342,10 @@ TEST_F(TwoBodiesWithACurve, EllipseHeldByACircleSolvesThroughTheSplit) {
       minor_r = std::fabs(qq) / std::sqrt(1.0 - pp * pp / (major * major));
     }
     for (const Start s : kStarts) {
-      SCOPED_TRACE(std::string(apart ? "circle at a distance" : touching ? "circle touching it" : "concentric circle") +
-                   ", start moved by " +
-                   std::to_string(s.amount));
+      SCOPED_TRACE(std::string(apart      ? "circle at a distance"
+                               : touching ? "circle touching it"
+                                          : "concentric circle") +
+                   ", start moved by " + std::to_string(s.amount));
       expect_split_solves_as_numerical([&] {
         build_bodies(s, body, false);
         join(ZRV_DISTANCE, p, q, dist(body[0], body[1]));
@@ -414,11 +417,13 @@ TEST_F(TwoTrianglesOnACurve, RigidSplineAtTheCutSolvesThroughTheSplit) {
   for (const Start s : kStarts) {
     SCOPED_TRACE("start moved by " + std::to_string(s.amount));
     expect_split_solves_as_numerical([&] {
-      build(s, [&](double t) { return bezier(shape, t); }, on, [&] {
-        Cubic away = shape;
-        for (Point& k : away) k = k + Point{0.2 * s.amount, -0.1 * s.amount};
-        return rigid_spline(away);
-      });
+      build(
+          s, [&](double t) { return bezier(shape, t); }, on,
+          [&] {
+            Cubic away = shape;
+            for (Point& k : away) k = k + Point{0.2 * s.amount, -0.1 * s.amount};
+            return rigid_spline(away);
+          });
     });
   }
 }
@@ -433,8 +438,12 @@ TEST_F(TwoTrianglesOnACurve, ParabolaAtTheCutSolvesThroughTheSplit) {
   for (const Start s : {kStarts[0], kStarts[1]}) {
     SCOPED_TRACE("start moved by " + std::to_string(s.amount));
     expect_split_solves_as_numerical([&] {
-      build(s, [&](double u) { return vertex + Point{u, u * u}; }, on,
-            [&] { return parabola(moved(vertex, 7, 0.3 * s.amount, s.phase)); });
+      build(
+          s,
+          [&](double u) {
+            return vertex + Point{u, u * u};
+          },
+          on, [&] { return parabola(moved(vertex, 7, 0.3 * s.amount, s.phase)); });
     });
   }
 }

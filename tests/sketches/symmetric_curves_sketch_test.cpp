@@ -98,13 +98,15 @@ struct Case {
 };
 
 void expect_mirror(std::vector<Check>& checks, const FakeGeometry* a, const FakeGeometry* b, const FakeGeometry* axis) {
-  checks.push_back({a->name + " mirrored x", [=] {
+  checks.push_back({a->name + " mirrored x",
+                    [=] {
                       double rx = 0.0, ry = 0.0;
                       reflect(axis, a->x, a->y, rx, ry);
                       return rx - b->x;
                     },
                     0.0});
-  checks.push_back({a->name + " mirrored y", [=] {
+  checks.push_back({a->name + " mirrored y",
+                    [=] {
                       double rx = 0.0, ry = 0.0;
                       reflect(axis, a->x, a->y, rx, ry);
                       return ry - b->y;
@@ -195,4 +197,3 @@ TEST(SymmetricCurvesSketch, SolvesFromMovedStarts) {
       EXPECT_EQ(ZRV_status_d(s.h, s.constraints[i]), D_SOLVED) << "constraint " << i;
   }
 }
-

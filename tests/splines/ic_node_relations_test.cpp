@@ -75,7 +75,8 @@ class IcNodeRelationsTest : public ::testing::Test {
   // A linear pattern node stepping 1 along x.
   ZRV2_g_node* linear_pattern() {
     ZRV2_idimension_system* const root = system();
-    auto* geometry = new ZRV2_linear_pattern(nullptr, ZRV2_vector_2d(1, 0), root->counts.state(), handle->manager->context);
+    auto* geometry =
+        new ZRV2_linear_pattern(nullptr, ZRV2_vector_2d(1, 0), root->counts.state(), handle->manager->context);
     geometry->set_pattern_value_data(1.0);
     return new ZRV2_g_node(geometry, &root->unknown_list, kGKindLinearPattern, &root->counts, handle->manager->context,
                            1, 0, 0, 0);
@@ -145,8 +146,8 @@ TEST_F(IcNodeRelationsTest, ZeroSecondDerivativeOfAJoinedSplineMakesTheCondition
   ASSERT_NE(b, nullptr);
   ASSERT_NE(c, nullptr);
   ZRV2_ic_node* const own = condition(a, 1, ZRV_BS_ITYPE_DERIV2, 0.5, 0.2);
-  condition(b, 1, ZRV_BS_ITYPE_DERIV2, 0.0, 0.0);      // natural at the same parameter
-  condition(c, 2, ZRV_BS_ITYPE_DERIV2, 0.0, 0.0);      // natural, but at another parameter
+  condition(b, 1, ZRV_BS_ITYPE_DERIV2, 0.0, 0.0);  // natural at the same parameter
+  condition(c, 2, ZRV_BS_ITYPE_DERIV2, 0.0, 0.0);  // natural, but at another parameter
   // Not connected yet: only its own (non-zero) target counts.
   EXPECT_EQ(own->is_degenerate_deriv2(), 0);
   // Joined to c (parameter 2 against 1): still not.

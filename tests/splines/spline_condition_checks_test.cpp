@@ -128,8 +128,8 @@ TEST_F(SplineConditionChecksTest, VariableTiesCompareOneComponentWithTheVariable
     int kind;
     double on_curve;
   };
-  for (const Case& k : {Case{vnodes[0], DERIVATIVE1X, d1.x}, Case{vnodes[1], DERIVATIVE1Y, d1.y},
-                        Case{vnodes[2], DERIV1_LEN, speed}}) {
+  for (const Case& k :
+       {Case{vnodes[0], DERIVATIVE1X, d1.x}, Case{vnodes[1], DERIVATIVE1Y, d1.y}, Case{vnodes[2], DERIV1_LEN, speed}}) {
     auto* variable = dynamic_cast<ZRV2_variable_g_node*>(k.variable);
     ASSERT_NE(variable, nullptr);
     ASSERT_NE(variable->driving_node(), nullptr) << k.kind;
@@ -159,8 +159,8 @@ TEST_F(SplineConditionChecksTest, SameEndConstraintsAtAnEndControlPointKeepToTha
   ZRV2_g_node* points[4];
   for (int i = 0; i < 4; ++i) points[i] = ZRV_add_g(handle, app.add_point(cps[2 * i], cps[2 * i + 1]));
   ZRV_spline_data r{};
-  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
-           ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR | ZRV_BS_CP_G_NODES;
+  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS | ZRV_BS_RATIONALITY |
+           ZRV_BS_KNOT_VECTOR | ZRV_BS_CP_G_NODES;
   r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
   r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
   r.rationality = ZRV_BS_RATIONALITY_NON_RAT;

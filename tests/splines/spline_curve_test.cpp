@@ -121,8 +121,8 @@ TEST_F(SplineCurveTest, DiscontinuitiesByDerivativeOrder) {
     const char* name;
     int order;
     std::vector<double> knots;
-    std::vector<double> corners;     // first-derivative list
-    std::vector<double> second;      // discontinuities_of_order(2)
+    std::vector<double> corners;  // first-derivative list
+    std::vector<double> second;   // discontinuities_of_order(2)
   };
   const Case cases[] = {
       {"quadratic double knot", 3, {0, 0, 0, 1, 1, 2, 2, 2}, {1}, {1}},
@@ -145,7 +145,8 @@ TEST_F(SplineCurveTest, DiscontinuitiesByDerivativeOrder) {
     std::vector<double> values(8, -1.0);
     s->discontinuities_of_order(2, &count, values.data());
     ASSERT_EQ(count, static_cast<int>(c.second.size()));
-    for (int i = 0; i < count; ++i) EXPECT_EQ(values[static_cast<std::size_t>(i)], c.second[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < count; ++i)
+      EXPECT_EQ(values[static_cast<std::size_t>(i)], c.second[static_cast<std::size_t>(i)]);
     s->discontinuities_of_order(2, &count, nullptr);
     EXPECT_EQ(count, static_cast<int>(c.second.size()));
   }
@@ -221,14 +222,13 @@ TEST_F(SplineCurveTest, EvaluateDerivativesContinuesTheSpanAtAnExtensionsJoin) {
     int end;
     double join, finish, inside, u;  // `inside` lies in the span at the join, `u` beyond the join
   };
-  for (const Case& k : {Case{ZRV_PARA_EXT_END_MAX, 0.4, 1.2, 0.2, 0.7}, Case{ZRV_PARA_EXT_END_MIN, 0.6, -0.2, 0.8, 0.3}}) {
-    auto* record = new ZRV2_end_extension(s.get(), k.end, ZRV_PARA_EXT_TYPE_BS_POLYNOMIAL, ZRV_PARA_EXT_START_TYPE_FIXED,
-                                          ZRV_PARA_EXT_END_TYPE_FIXED);
+  for (const Case& k :
+       {Case{ZRV_PARA_EXT_END_MAX, 0.4, 1.2, 0.2, 0.7}, Case{ZRV_PARA_EXT_END_MIN, 0.6, -0.2, 0.8, 0.3}}) {
+    auto* record = new ZRV2_end_extension(s.get(), k.end, ZRV_PARA_EXT_TYPE_BS_POLYNOMIAL,
+                                          ZRV_PARA_EXT_START_TYPE_FIXED, ZRV_PARA_EXT_END_TYPE_FIXED);
     record->set_parameters(k.join, k.finish);
-    if (k.end == ZRV_PARA_EXT_END_MAX)
-      s->set_max_end_extension(record);
-    else
-      s->set_min_end_extension(record);
+    if (k.end == ZRV_PARA_EXT_END_MAX) s->set_max_end_extension(record);
+    else s->set_min_end_extension(record);
     ASSERT_TRUE(s->evaluate_derivatives(k.inside, 2, at, 1));
     ASSERT_TRUE(s->evaluate_derivatives(k.u, 2, out, 1));
     const double h = k.u - k.inside;
@@ -240,10 +240,8 @@ TEST_F(SplineCurveTest, EvaluateDerivativesContinuesTheSpanAtAnExtensionsJoin) {
       ASSERT_TRUE(s->evaluate_derivatives(k.u, 2, out, 1));
       EXPECT_GT(V::distance(out[2], at[2]), 1.0);
     }
-    if (k.end == ZRV_PARA_EXT_END_MAX)
-      s->set_max_end_extension(nullptr);
-    else
-      s->set_min_end_extension(nullptr);
+    if (k.end == ZRV_PARA_EXT_END_MAX) s->set_max_end_extension(nullptr);
+    else s->set_min_end_extension(nullptr);
   }
 }
 
@@ -440,10 +438,24 @@ TEST_F(SplineCurveTest, LimitHandlerFollowsTheKnotRange) {
   };
   const std::vector<Case> cases = {
       {"open cubic", 4, {V(0, 0), V(1, 1), V(2, 0), V(3, 1), V(4, 0)}, {0, 0, 0, 0, 1, 2, 2, 2, 2}, 0, 2, 0, 0, false},
-      {"quadratic with a corner", 3, {V(0, 0), V(1, 1), V(2, 0), V(3, 1), V(4, 0)}, {0, 0, 0, 1, 1, 2, 2, 2}, 0, 2, 0,
-       0, true},
-      {"periodic cubic", 4, {V(0, 0), V(1, 1), V(2, 0), V(0, 0), V(1, 1), V(2, 0)}, {-3, -2, -1, 0, 1, 2, 3, 4, 5, 6},
-       1, 3, 0, 1, false},
+      {"quadratic with a corner",
+       3,
+       {V(0, 0), V(1, 1), V(2, 0), V(3, 1), V(4, 0)},
+       {0, 0, 0, 1, 1, 2, 2, 2},
+       0,
+       2,
+       0,
+       0,
+       true},
+      {"periodic cubic",
+       4,
+       {V(0, 0), V(1, 1), V(2, 0), V(0, 0), V(1, 1), V(2, 0)},
+       {-3, -2, -1, 0, 1, 2, 3, 4, 5, 6},
+       1,
+       3,
+       0,
+       1,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

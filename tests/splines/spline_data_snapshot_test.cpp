@@ -19,7 +19,8 @@ class SplineSnapshotTest : public SplineFixture {
 
 TEST_F(SplineSnapshotTest, PhaseCodesSelectThreeRecords) {
   const int expected[10] = {1, 1, 2, 1, 1, 2, 2, 3, 3, 3};
-  for (int phase = 0; phase < 10; ++phase) EXPECT_EQ(ZRV2_spline::phase_snapshot_number(phase), expected[phase]) << phase;
+  for (int phase = 0; phase < 10; ++phase)
+    EXPECT_EQ(ZRV2_spline::phase_snapshot_number(phase), expected[phase]) << phase;
 }
 
 TEST_F(SplineSnapshotTest, PhaseRecordsAreSharedWithinTheirGroup) {
@@ -52,9 +53,9 @@ TEST_F(SplineSnapshotTest, OnlyAFullCaptureRebuildsTheRecordsCurve) {
   ASSERT_NE(saved->curve(), nullptr);  // the data were set with recapture
   struct Case {
     bool full;
-    double x;          // new x of control point 1 before the capture
-    double curve_wx;   // w*x of the record curve's point 1 afterwards
-    double record_x;   // the record's own point 1
+    double x;         // new x of control point 1 before the capture
+    double curve_wx;  // w*x of the record curve's point 1 afterwards
+    double record_x;  // the record's own point 1
   };
   const Case cases[] = {
       {false, 4.0, 0.5 * 1.0, 4.0},  // light: values follow, curve keeps the old point
@@ -64,10 +65,8 @@ TEST_F(SplineSnapshotTest, OnlyAFullCaptureRebuildsTheRecordsCurve) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.full ? "full" : "light");
     s->set_spline_control_point(1, V(c.x, 1));
-    if (c.full)
-      s->capture_snapshot(saved, 0);
-    else
-      s->capture_saved_snapshot();
+    if (c.full) s->capture_snapshot(saved, 0);
+    else s->capture_saved_snapshot();
     const ZRV2_bspline_curve* const curve = saved->curve();
     ASSERT_NE(curve, nullptr);
     EXPECT_EQ(curve->degree(), 2);

@@ -45,9 +45,8 @@ struct spline_problem {
     for (int i = 0; i < n(); ++i) identities.push_back(i);
   }
   int solve(ZRV2_spline_interpolator& solver, ZRV2_manager_globals& context, int direct = 0) {
-    return solver.solve(periodic, order, direct, knots.data(), n(), weights.data(), freedoms.data(),
-                        identities.data(), static_cast<int>(conditions.size()), conditions.data(), points.data(),
-                        0.0, &context);
+    return solver.solve(periodic, order, direct, knots.data(), n(), weights.data(), freedoms.data(), identities.data(),
+                        static_cast<int>(conditions.size()), conditions.data(), points.data(), 0.0, &context);
   }
   // Point (k = 0) or derivative k at u, left-continuous.
   ZRV2_vector_2d evaluate(double u, int k) const {
@@ -144,9 +143,9 @@ TEST(SplineInterpolatorTest, OverdefinitionRemovesLowestWeightsFirst) {
     std::vector<zrv2_spline_condition> conditions;
     for (size_t i = 0; i < pc.types.size(); ++i) conditions.push_back(condition(pc.types[i], 0.0, {}, pc.weights[i]));
     std::vector<int> statuses(conditions.size(), -7);
-    const int balance = zrv2_spline_prune_overdefinition(static_cast<int>(pc.freedoms.size()), pc.freedoms.data(),
-                                                         pc.identities.data(), static_cast<int>(conditions.size()),
-                                                         conditions.data(), statuses.data(), kTau);
+    const int balance =
+        zrv2_spline_prune_overdefinition(static_cast<int>(pc.freedoms.size()), pc.freedoms.data(), pc.identities.data(),
+                                         static_cast<int>(conditions.size()), conditions.data(), statuses.data(), kTau);
     EXPECT_EQ(balance, pc.balance);
     EXPECT_EQ(statuses, pc.statuses);
   }
@@ -332,7 +331,9 @@ TEST(SplineInterpolatorTest, UnderdeterminedLinearSystemTakesLeastLengthStep) {
   ASSERT_EQ(p.solve(solver, context), ZRV_BS_STATUS_OK);
   expect_conditions_met(p, 1e-9);
   // Bernstein rows at 0.25 and 0.75; for y the start residuals are (-1, 1) (start y is 0).
-  auto bern = [](double u) { return std::vector<double>{std::pow(1 - u, 3), 3 * u * std::pow(1 - u, 2), 3 * u * u * (1 - u), u * u * u}; };
+  auto bern = [](double u) {
+    return std::vector<double>{std::pow(1 - u, 3), 3 * u * std::pow(1 - u, 2), 3 * u * u * (1 - u), u * u * u};
+  };
   const std::vector<double> a = bern(0.25), b = bern(0.75);
   double g[2][2] = {{0, 0}, {0, 0}};
   for (int k = 0; k < 4; ++k) {
@@ -405,8 +406,8 @@ TEST(SplineInterpolatorTest, TrivialAndBadInput) {
             ZRV_BS_STATUS_BAD_DATA);
   std::vector<double> bad_knots = p.knots;
   bad_knots[5] = std::nan("");
-  EXPECT_EQ(solver.solve(0, 4, 0, bad_knots.data(), p.n(), p.weights.data(), p.freedoms.data(), p.identities.data(),
-                         6, p.conditions.data(), p.points.data(), 0.0, &context),
+  EXPECT_EQ(solver.solve(0, 4, 0, bad_knots.data(), p.n(), p.weights.data(), p.freedoms.data(), p.identities.data(), 6,
+                         p.conditions.data(), p.points.data(), 0.0, &context),
             ZRV_BS_STATUS_BAD_DATA);
   EXPECT_EQ(solver.solve(0, 1, 0, p.knots.data(), p.n(), p.weights.data(), p.freedoms.data(), p.identities.data(), 6,
                          p.conditions.data(), p.points.data(), 0.0, &context),

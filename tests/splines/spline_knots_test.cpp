@@ -56,8 +56,8 @@ TEST(SplineKnotsTest, ParameterEntriesCountEquations) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Tarnis::zrv2::matrix::v1::vector entries;
-    const int n = zrv2_spline_parameter_entries(c.conditions.data(), static_cast<int>(c.conditions.size()), kTau,
-                                                entries);
+    const int n =
+        zrv2_spline_parameter_entries(c.conditions.data(), static_cast<int>(c.conditions.size()), kTau, entries);
     EXPECT_EQ(n, static_cast<int>(c.entries.size()));
     expect_values(values(entries), c.entries);
   }
@@ -69,7 +69,7 @@ TEST(SplineKnotsTest, OpenKnotsByAveraging) {
   EXPECT_EQ(zrv2_knots_from_conditions(four.data(), 4, 0, 4, 0.0, kTau, knots), 8);
   expect_values(values(knots), {0, 0, 0, 0, 3, 3, 3, 3});
 
-  const Conditions hermite = {condition(COI, 0), condition(D1, 0), condition(COI, 1),
+  const Conditions hermite = {condition(COI, 0), condition(D1, 0),  condition(COI, 1),
                               condition(D1, 1),  condition(COI, 2), condition(D1, 2)};
   EXPECT_EQ(zrv2_knots_from_conditions(hermite.data(), 6, 0, 4, 0.0, kTau, knots), 10);
   expect_values(values(knots), {0, 0, 0, 0, 2.0 / 3.0, 4.0 / 3.0, 2, 2, 2, 2});
@@ -130,8 +130,8 @@ TEST(SplineKnotsTest, InitialControlPointsAlongThePolyline) {
   zrv2_initial_control_points(4, 3, 0, knots, c.data(), static_cast<int>(c.size()), 0.0, nullptr, 0.0, kTau, cps);
   ASSERT_EQ(cps.count(), 4);
   expect_point(cps[0], 0, 0);
-  expect_point(cps[1], 0.75, 0);   // abscissa 0.75 on the first leg
-  expect_point(cps[2], 1.25, 1);   // abscissa 2.25 on the last leg
+  expect_point(cps[1], 0.75, 0);  // abscissa 0.75 on the first leg
+  expect_point(cps[2], 1.25, 1);  // abscissa 2.25 on the last leg
   expect_point(cps[3], 2, 1);
 }
 

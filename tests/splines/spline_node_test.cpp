@@ -788,8 +788,8 @@ TEST_F(SplineNodeTest, ControlPointNodeQueriesAnswerForTheirOwnSlots) {
   points[3]->identity_class = 41;
   stranger->identity_class = 41;
   const ChildCase child_cases[] = {
-      {points[1], 0, 1, 1}, {points[3], 0, 1, 3}, {stranger, 0, 0, -1}, {stranger, 1, 1, 3}, {s, 0, 0, -1},
-      {nullptr, 1, 0, -1},
+      {points[1], 0, 1, 1}, {points[3], 0, 1, 3}, {stranger, 0, 0, -1},
+      {stranger, 1, 1, 3},  {s, 0, 0, -1},        {nullptr, 1, 0, -1},
   };
   for (const ChildCase& c : child_cases) {
     int index = -1;
@@ -989,7 +989,8 @@ TEST_F(SplineNodeTest, LightUpdateSetsParametersVectorsAndKnotsOnly) {
   ASSERT_EQ(s->update_in_update_callback(&guard, 2), ZRV_BS_STATUS_OK);
   EXPECT_EQ(curve->spline_control_point_count(), n);
   bool knots_changed = false;
-  for (int i = 0; i < n + order; ++i) knots_changed = knots_changed || curve->spline_knot(i) != before[static_cast<std::size_t>(i)];
+  for (int i = 0; i < n + order; ++i)
+    knots_changed = knots_changed || curve->spline_knot(i) != before[static_cast<std::size_t>(i)];
   EXPECT_TRUE(knots_changed);
   for (int i = 0; i < 4; ++i) {
     ZRV2_ic_node* const c = s->get_interp_condition(i, 0);

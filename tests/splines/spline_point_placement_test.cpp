@@ -98,11 +98,8 @@ TEST_F(SplinePointPlacementTest, OnlyASplineSolvedFromItsConditionsMayBeReplaced
     int word, marked;
   };
   const Case cases[] = {
-      {"interpolated", interpolated, 0, 1},
-      {"solved locally", local, 1, 0},
-      {"on control points", by_points, 1, 0},
-      {"a point", points[0], 1, 0},
-      {"none", nullptr, 1, 0},
+      {"interpolated", interpolated, 0, 1}, {"solved locally", local, 1, 0}, {"on control points", by_points, 1, 0},
+      {"a point", points[0], 1, 0},         {"none", nullptr, 1, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(zrv2_spline_state_word(c.node), c.word) << c.name;

@@ -19,8 +19,8 @@ TEST(SplineRecordBitsTest, AllSetMeansASubset) {
     bool expected;
   };
   const Case cases[] = {
-      {0u, 0u, true},          {0u, 0xFFFFFFFFu, true},         {0x2000u, 0x22000u, true},
-      {0x22000u, 0x2000u, false}, {0x3u, 0x1u, false},          {0x3u, 0x7u, true},
+      {0u, 0u, true},      {0u, 0xFFFFFFFFu, true}, {0x2000u, 0x22000u, true}, {0x22000u, 0x2000u, false},
+      {0x3u, 0x1u, false}, {0x3u, 0x7u, true},
   };
   for (const Case& c : cases) EXPECT_EQ(zrv2_bits_all_set(c.a, c.b), c.expected) << c.a << " " << c.b;
 }
@@ -28,9 +28,7 @@ TEST(SplineRecordBitsTest, AllSetMeansASubset) {
 TEST(SplineRecordGuardTest, OverrideRestoresTheApplicationsMask) {
   ZRV_spline_data record{};
   record.mask = 0x111;
-  {
-    zrv2_spline_data_mask_guard guard(&record);
-  }
+  { zrv2_spline_data_mask_guard guard(&record); }
   EXPECT_EQ(record.mask, 0x111u);  // never overridden: untouched
   {
     zrv2_spline_data_mask_guard guard(&record);

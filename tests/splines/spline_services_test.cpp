@@ -40,7 +40,8 @@ TEST(SplineServicesTest, FullMaskBreaksLinesBeforeColumn80) {
     if (i + 1 < lines.size()) {
       ASSERT_EQ(lines[i].back(), '|');
       const std::string& next = lines[i + 1];
-      const std::string next_name = next.substr(1, next.find('|') == std::string::npos ? std::string::npos : next.find('|') - 1);
+      const std::string next_name =
+          next.substr(1, next.find('|') == std::string::npos ? std::string::npos : next.find('|') - 1);
       EXPECT_GE(lines[i].size() + next_name.size(), 80u) << "break before " << next_name;
     }
   }

@@ -53,7 +53,7 @@ struct SplineCalls {
   int changed = 0;
   int status = 0;
   ZRV_dimension_system* handle = nullptr;
-  ZRV2_g_node* other = nullptr;   // when set, spline_update tries ZRV_update_spline on it
+  ZRV2_g_node* other = nullptr;  // when set, spline_update tries ZRV_update_spline on it
   int other_answer = -1;
 };
 SplineCalls* calls = nullptr;
@@ -291,15 +291,14 @@ TEST_P(SplineNeedTest, ControlPointNeedFollowsRigidityFixityAndPartnerSplines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplineNeedTest,
-    ::testing::Values(NeedCase{"rigid_alone", ZRV_BS_RIGIDITY_RIGID, false, -1, false, 0, 0},
-                      NeedCase{"fixed_rigid_alone", ZRV_BS_RIGIDITY_RIGID, true, -1, false, 0, 0},
-                      NeedCase{"rigid_on_rigid", ZRV_BS_RIGIDITY_RIGID, false, ZRV_BS_RIGIDITY_RIGID, false, 1, 1},
-                      NeedCase{"rigid_on_fixed_flexible", ZRV_BS_RIGIDITY_RIGID, false, ZRV_BS_RIGIDITY_FLEXIBLE,
-                               true, 1, 1},
-                      NeedCase{"rigid_on_flexible", ZRV_BS_RIGIDITY_RIGID, false, ZRV_BS_RIGIDITY_FLEXIBLE, false, 2,
-                               4},
-                      NeedCase{"fixed_flexible_alone", ZRV_BS_RIGIDITY_FLEXIBLE, true, -1, false, 0, 0},
-                      NeedCase{"scalable_alone", ZRV_BS_RIGIDITY_SCALABLE, false, -1, false, 2, 4}),
+    ::testing::Values(
+        NeedCase{"rigid_alone", ZRV_BS_RIGIDITY_RIGID, false, -1, false, 0, 0},
+        NeedCase{"fixed_rigid_alone", ZRV_BS_RIGIDITY_RIGID, true, -1, false, 0, 0},
+        NeedCase{"rigid_on_rigid", ZRV_BS_RIGIDITY_RIGID, false, ZRV_BS_RIGIDITY_RIGID, false, 1, 1},
+        NeedCase{"rigid_on_fixed_flexible", ZRV_BS_RIGIDITY_RIGID, false, ZRV_BS_RIGIDITY_FLEXIBLE, true, 1, 1},
+        NeedCase{"rigid_on_flexible", ZRV_BS_RIGIDITY_RIGID, false, ZRV_BS_RIGIDITY_FLEXIBLE, false, 2, 4},
+        NeedCase{"fixed_flexible_alone", ZRV_BS_RIGIDITY_FLEXIBLE, true, -1, false, 0, 0},
+        NeedCase{"scalable_alone", ZRV_BS_RIGIDITY_SCALABLE, false, -1, false, 2, 4}),
     [](const ::testing::TestParamInfo<NeedCase>& info) { return std::string(info.param.name); });
 
 // A node that depends on the spline, directly or through another dependent node, depends directly
@@ -590,18 +589,18 @@ TEST_F(SplineSetupTest, UpdateRequestsFollowRigidityFixityAndEvaluationKind) {
     int fixity;
     int evaluation_kind;
     int after_change;
-    bool asks;   // spline_update called
-    int mode;    // mode held while it ran
+    bool asks;                 // spline_update called
+    int mode;                  // mode held while it ran
     bool interpolated = true;  // through position conditions, else by control points (mask 0)
   };
   const Case cases[] = {
-      {ZRV_BS_RIGIDITY_FLEXIBLE, kFixityFree, 0, 0, true, 2},       // regular: a free flexible spline
-      {ZRV_BS_RIGIDITY_FLEXIBLE, kFixityFree, 0, 1, false, 0},      // after a change: free on its own
-      {ZRV_BS_RIGIDITY_FLEXIBLE, kFixityFixed, 0, 0, false, 0},     // regular: fixed
-      {ZRV_BS_RIGIDITY_FLEXIBLE, kFixityFixed, 0, 1, true, 0},      // after a change: fixed
-      {ZRV_BS_RIGIDITY_RIGID, kFixityFree, 0, 0, false, 0},         // regular: rigid
-      {ZRV_BS_RIGIDITY_RIGID, kFixityFree, 0, 1, true, 0},          // after a change: rigid
-      {ZRV_BS_RIGIDITY_SCALABLE, kFixityFree, 0, 0, false, 0},      // scalable: never
+      {ZRV_BS_RIGIDITY_FLEXIBLE, kFixityFree, 0, 0, true, 2},    // regular: a free flexible spline
+      {ZRV_BS_RIGIDITY_FLEXIBLE, kFixityFree, 0, 1, false, 0},   // after a change: free on its own
+      {ZRV_BS_RIGIDITY_FLEXIBLE, kFixityFixed, 0, 0, false, 0},  // regular: fixed
+      {ZRV_BS_RIGIDITY_FLEXIBLE, kFixityFixed, 0, 1, true, 0},   // after a change: fixed
+      {ZRV_BS_RIGIDITY_RIGID, kFixityFree, 0, 0, false, 0},      // regular: rigid
+      {ZRV_BS_RIGIDITY_RIGID, kFixityFree, 0, 1, true, 0},       // after a change: rigid
+      {ZRV_BS_RIGIDITY_SCALABLE, kFixityFree, 0, 0, false, 0},   // scalable: never
       {ZRV_BS_RIGIDITY_SCALABLE, kFixityFixed, 0, 1, false, 0},
       {ZRV_BS_RIGIDITY_UNI_SCALABLE, kFixityFree, 0, 1, false, 0},  // after a change: uni-scalable
       {ZRV_BS_RIGIDITY_UNI_SCALABLE, kFixityFree, 0, 0, true, 2},   // regular: uni-scalable asks
@@ -627,8 +626,8 @@ TEST_F(SplineSetupTest, UpdateRequestsFollowRigidityFixityAndEvaluationKind) {
     s->dimension_system()->evaluation_kind = c.evaluation_kind;
     calls_.update_masks.clear();
     calls_.update_modes.clear();
-    const std::uint32_t expected = c.after_change != 0 ? static_cast<std::uint32_t>(s->given_mask)
-                                                       : s->default_update_mask();
+    const std::uint32_t expected =
+        c.after_change != 0 ? static_cast<std::uint32_t>(s->given_mask) : s->default_update_mask();
     ASSERT_EQ(expected != 0u, c.interpolated || c.after_change != 0);
     EXPECT_EQ(s->notify_spline_update(c.after_change, 1), c.asks ? 1 : 0);
     ASSERT_EQ(calls_.update_masks.size(), c.asks ? 1u : 0u);
@@ -657,12 +656,11 @@ TEST_F(SplineSetupTest, StatusReportComparesConditionsWithTheChosenSavedCopy) {
     int reports;
   };
   const Case cases[] = {
-      {11, 11, 11, 0, 1, 0},  // nothing changed
-      {0, 11, 11, 0, 1, 1},   // differs from the first copy
-      {0, 11, 11, 0, 0, 0},   // already committed into the second copy: not reported again
-      {11, 0, 11, 0, 0, 1},   // differs from the second copy
-      {11, 0, 11, 0, 1, 0},
-      {11, 11, 11, 1, 1, 1},  // the changed flag forces one report
+      {11, 11, 11, 0, 1, 0},                         // nothing changed
+      {0, 11, 11, 0, 1, 1},                          // differs from the first copy
+      {0, 11, 11, 0, 0, 0},                          // already committed into the second copy: not reported again
+      {11, 0, 11, 0, 0, 1},                          // differs from the second copy
+      {11, 0, 11, 0, 1, 0},  {11, 11, 11, 1, 1, 1},  // the changed flag forces one report
   };
   int types[4] = {ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI};
   double vectors[8] = {0, 0, 1, 1, 2, 0, 3, 1};
@@ -711,20 +709,55 @@ TEST_F(SplineSetupTest, ChordLengthParametersTable) {
   };
   const Case cases[] = {
       {"three stations", 3, {C, C, C}, {0, 0, 3, 4, 3, 10}, {0, 1, 2}, true, {0, 10.0 / 11, 2}},
-      {"derivative inside a leg", 4, {C, C, D, C}, {0, 0, 3, 4, 1, 0, 3, 10}, {0, 1, 1.5, 2}, true,
+      {"derivative inside a leg",
+       4,
+       {C, C, D, C},
+       {0, 0, 3, 4, 1, 0, 3, 10},
+       {0, 1, 1.5, 2},
+       true,
        {0, 10.0 / 11, 16.0 / 11, 2}},
-      {"derivative at the leg's start", 4, {C, C, D, C}, {0, 0, 3, 4, 1, 0, 3, 10}, {0, 1, 1, 2}, true,
+      {"derivative at the leg's start",
+       4,
+       {C, C, D, C},
+       {0, 0, 3, 4, 1, 0, 3, 10},
+       {0, 1, 1, 2},
+       true,
        {0, 10.0 / 11, 10.0 / 11, 2}},
-      {"derivative at the leg's end", 4, {C, D, C, C}, {0, 0, 1, 0, 3, 4, 3, 10}, {0, 1, 1, 2}, true,
+      {"derivative at the leg's end",
+       4,
+       {C, D, C, C},
+       {0, 0, 1, 0, 3, 4, 3, 10},
+       {0, 1, 1, 2},
+       true,
        {0, 10.0 / 11, 10.0 / 11, 2}},
-      {"leading derivative at the first station", 4, {D, C, C, C}, {1, 0, 0, 0, 3, 4, 3, 10}, {0, 0, 1, 2}, true,
+      {"leading derivative at the first station",
+       4,
+       {D, C, C, C},
+       {1, 0, 0, 0, 3, 4, 3, 10},
+       {0, 0, 1, 2},
+       true,
        {0, 0, 10.0 / 11, 2}},
-      {"trailing derivative at the last station", 4, {C, C, C, D}, {0, 0, 3, 4, 3, 10, 1, 0}, {0, 1, 2, 2}, true,
+      {"trailing derivative at the last station",
+       4,
+       {C, C, C, D},
+       {0, 0, 3, 4, 3, 10, 1, 0},
+       {0, 1, 2, 2},
+       true,
        {0, 10.0 / 11, 2, 2}},
-      {"leading derivative away from the first station", 4, {D, C, C, C}, {1, 0, 0, 0, 3, 4, 3, 10},
-       {-0.5, 0, 1, 2}, false, {}},
-      {"trailing derivative away from the last station", 4, {C, C, C, D}, {0, 0, 3, 4, 3, 10, 1, 0},
-       {0, 1, 2, 2.5}, false, {}},
+      {"leading derivative away from the first station",
+       4,
+       {D, C, C, C},
+       {1, 0, 0, 0, 3, 4, 3, 10},
+       {-0.5, 0, 1, 2},
+       false,
+       {}},
+      {"trailing derivative away from the last station",
+       4,
+       {C, C, C, D},
+       {0, 0, 3, 4, 3, 10, 1, 0},
+       {0, 1, 2, 2.5},
+       false,
+       {}},
       {"no length", 3, {C, C, C}, {1, 1, 1, 1, 1, 1}, {0, 1, 2}, false, {}},
   };
   for (const Case& c : cases) {
@@ -753,8 +786,8 @@ TEST_F(SplineSetupTest, ParameterisationKindDecidesHowParametersAreRenewed) {
   int types[3] = {ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI};
   double vectors[6] = {0, 0, 3, 4, 3, 10};
   double parameters[3] = {0, 1, 2};
-  for (int kind : {ZRV_BS_PARAMETERISATION_FIXED, ZRV_BS_PARAMETERISATION_CHORD_LENGTH,
-                   ZRV_BS_PARAMETERISATION_VARIABLE}) {
+  for (int kind :
+       {ZRV_BS_PARAMETERISATION_FIXED, ZRV_BS_PARAMETERISATION_CHORD_LENGTH, ZRV_BS_PARAMETERISATION_VARIABLE}) {
     SCOPED_TRACE(kind);
     ZRV_spline_data r = interp_record(3, types, vectors, parameters);
     r.mask |= ZRV_BS_PARAMETERISATION;
@@ -766,10 +799,8 @@ TEST_F(SplineSetupTest, ParameterisationKindDecidesHowParametersAreRenewed) {
     calls_.update_modes.clear();
     EXPECT_EQ(s->update_parameterisation(), 1);
     const double middle = s->get_interp_condition(1, 0)->parameter();
-    if (kind == ZRV_BS_PARAMETERISATION_CHORD_LENGTH)
-      EXPECT_NEAR(middle, 10.0 / 11, 1e-12);
-    else
-      EXPECT_DOUBLE_EQ(middle, 1.0);
+    if (kind == ZRV_BS_PARAMETERISATION_CHORD_LENGTH) EXPECT_NEAR(middle, 10.0 / 11, 1e-12);
+    else EXPECT_DOUBLE_EQ(middle, 1.0);
     if (kind == ZRV_BS_PARAMETERISATION_VARIABLE) {
       ASSERT_EQ(calls_.update_masks.size(), 1u);
       EXPECT_EQ(static_cast<std::uint32_t>(calls_.update_masks[0]) & ZRV_BS_INTERP_PARAMETERS,
@@ -792,9 +823,9 @@ TEST_F(SplineSetupTest, RecordsAreRecapturedWhenTheInitialRecordsCurveHasAnother
   curve->capture_all_snapshots();
   ASSERT_EQ(curve->initial_snapshot()->curve()->control_point_count(), 4);
   struct Case {
-    int n;              // control points the curve gets (without recapture)
-    bool light_first;   // the initial record is light-captured at the new count first
-    int saved_curve;    // saved record curve's count after the check
+    int n;             // control points the curve gets (without recapture)
+    bool light_first;  // the initial record is light-captured at the new count first
+    int saved_curve;   // saved record curve's count after the check
   };
   const Case cases[] = {
       {4, true, 4},   // same count: nothing recaptured
@@ -838,15 +869,13 @@ TEST_F(SplineSetupTest, RegenerationCheckComparesWithTheRecordOfThePhase) {
   };
   const double size = 1e-6;
   const Case cases[] = {
-      {0, 0, 0.0, 0.0, 0},        // nothing moved
-      {0, 0, 0.5, 0.5, 1},        // initial record differs
-      {4, 0, 0.5, 0.5, 0},        // saved record matches
-      {5, 0, 0.5, 0.5, 0},
-      {8, 0, 0.5, 0.5, 0},
-      {6, 0, 0.5, 0.5, 1},        // other phases read the initial record
-      {4, 1, 0.5, 0.5, 1},        // a re-evaluation reads the initial record
-      {4, 0, 0.0, 0.5, 1},        // the saved record differs
-      {0, 0, 0.0, 0.5 * size, 0},  // below the size tolerance
+      {0, 0, 0.0, 0.0, 0},                                                   // nothing moved
+      {0, 0, 0.5, 0.5, 1},                                                   // initial record differs
+      {4, 0, 0.5, 0.5, 0},                                                   // saved record matches
+      {5, 0, 0.5, 0.5, 0},        {8, 0, 0.5, 0.5, 0}, {6, 0, 0.5, 0.5, 1},  // other phases read the initial record
+      {4, 1, 0.5, 0.5, 1},                                                   // a re-evaluation reads the initial record
+      {4, 0, 0.0, 0.5, 1},                                                   // the saved record differs
+      {0, 0, 0.0, 0.5 * size, 0},                                            // below the size tolerance
       {0, 0, 0.0, 2.0 * size, 1},
   };
   for (const Case& c : cases) {

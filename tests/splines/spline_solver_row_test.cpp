@@ -44,14 +44,30 @@ struct row_case {
 std::vector<row_case> row_cases() {
   const double u = 1.4;
   return {
-      {"point", [=](ZRV2_bspline_curve* c) { return new ZRV2_spline_coi_row(3, c, u, {2.0, 1.0}); }, 2, true},
-      {"deriv1", [=](ZRV2_bspline_curve* c) { return new ZRV2_spline_deriv1_row(3, c, u, {1.0, -1.0}); }, 2, true},
+      {"point",
+       [=](ZRV2_bspline_curve* c) {
+         return new ZRV2_spline_coi_row(3, c, u, {2.0, 1.0});
+       },
+       2, true},
+      {"deriv1",
+       [=](ZRV2_bspline_curve* c) {
+         return new ZRV2_spline_deriv1_row(3, c, u, {1.0, -1.0});
+       },
+       2, true},
       {"deriv1x", [=](ZRV2_bspline_curve* c) { return new ZRV2_spline_deriv1x_row(3, c, u, 0.5); }, 1, true},
       {"deriv1y", [=](ZRV2_bspline_curve* c) { return new ZRV2_spline_deriv1y_row(3, c, u, 0.5); }, 1, true},
-      {"deriv2", [=](ZRV2_bspline_curve* c) { return new ZRV2_spline_deriv2_row(3, c, u, {0.3, 0.2}); }, 2, true},
+      {"deriv2",
+       [=](ZRV2_bspline_curve* c) {
+         return new ZRV2_spline_deriv2_row(3, c, u, {0.3, 0.2});
+       },
+       2, true},
       {"deriv2x", [=](ZRV2_bspline_curve* c) { return new ZRV2_spline_deriv2x_row(3, c, u, 0.1); }, 1, true},
       {"deriv2y", [=](ZRV2_bspline_curve* c) { return new ZRV2_spline_deriv2y_row(3, c, u, 0.1); }, 1, true},
-      {"direction", [=](ZRV2_bspline_curve* c) { return new ZRV2_spline_tangent_row(3, c, u, {1.0, 1.0}); }, 1, false},
+      {"direction",
+       [=](ZRV2_bspline_curve* c) {
+         return new ZRV2_spline_tangent_row(3, c, u, {1.0, 1.0});
+       },
+       1, false},
       {"length", [=](ZRV2_bspline_curve* c) { return new ZRV2_spline_tangent_mag_row(3, c, u, 1.5); }, 1, false},
       {"curvature", [=](ZRV2_bspline_curve* c) { return new ZRV2_spline_curvature_row(3, c, u, 0.2); }, 1, false},
   };

@@ -196,10 +196,8 @@ struct ChainSketch {
           relate(ZRV_COINCIDENT, 0.0, prev, prev_node, s, sn);
           relate(ZRV_COINCIDENT, 0.0, p, pn, s, sn);
           relate(ZRV_DISTANCE, step_length(i), prev, prev_node, p, pn);
-          if (i == 0)
-            relate(ZRV_PARALLEL, 0.0, s, sn, axis, axis_node);
-          else
-            relate(ZRV_PERPENDICULAR, 0.0, prev_line, prev_line_node, s, sn);
+          if (i == 0) relate(ZRV_PARALLEL, 0.0, s, sn, axis, axis_node);
+          else relate(ZRV_PERPENDICULAR, 0.0, prev_line, prev_line_node, s, sn);
           chain.push_back(p);
           segments.push_back(s);
           prev = p;

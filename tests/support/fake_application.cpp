@@ -244,8 +244,8 @@ void cb_automatic_class(int type, int n, ZRV2_g_node** nodes, void** geometries)
   app->class_reports.push_back(r);
   if (app->on_class) app->on_class(r);
 }
-double cb_autodim_weight(int type, double value, void* g1, void* g2, const double* hp1, const double* hp2,
-                         double hpar1, double hpar2) {
+double cb_autodim_weight(int type, double value, void* g1, void* g2, const double* hp1, const double* hp2, double hpar1,
+                         double hpar2) {
   AutoReport r = make_auto("autodim_weight", type, value);
   set_handles(r, g1, g2);
   set_help_points(r, hp1, hp2, hpar1, hpar2);
@@ -291,8 +291,7 @@ double cb_autocon_weight(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, void* g1, v
   set_help_points(r, hp1, hp2, hpar1, hpar2);
   return record_auto(std::move(r));
 }
-double cb_autocon_weight3(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, ZRV2_g_node* G3, void* g1, void* g2,
-                          void* g3) {
+double cb_autocon_weight3(int type, ZRV2_g_node* G1, ZRV2_g_node* G2, ZRV2_g_node* G3, void* g1, void* g2, void* g3) {
   AutoReport r = make_auto("autocon_weight3", type, 0.0);
   r.nodes[0] = G1;
   r.nodes[1] = G2;

@@ -25,72 +25,72 @@ class FakeApplication;
 
 struct FakeGeometry {
   FakeApplication* app = nullptr;
-  int type = 0;                       // ZRV_POINT, ZRV_LINE or ZRV_CIRCLE
+  int type = 0;  // ZRV_POINT, ZRV_LINE or ZRV_CIRCLE
   std::string name;
-  double x = 0.0, y = 0.0;            // point position, a point on the line, circle centre
-  double dx = 1.0, dy = 0.0;          // line direction (unit)
-  double radius = 0.0;                // circle radius
-  int queries = 0;                    // position, direction and radius reads answered
-  int allow_inversion = 2;            // answer of circle_allow_inversion (ZRV_ALLOW_CIRCLE_INVERSION_*)
-  int allow_zero_radius = 2;          // answer of circle_allow_zero_radius (ZRV_ALLOW_ZERO_RADIUS_*)
-  int option_queries = 0;             // circle_allow_inversion and circle_allow_zero_radius calls
+  double x = 0.0, y = 0.0;    // point position, a point on the line, circle centre
+  double dx = 1.0, dy = 0.0;  // line direction (unit)
+  double radius = 0.0;        // circle radius
+  int queries = 0;            // position, direction and radius reads answered
+  int allow_inversion = 2;    // answer of circle_allow_inversion (ZRV_ALLOW_CIRCLE_INVERSION_*)
+  int allow_zero_radius = 2;  // answer of circle_allow_zero_radius (ZRV_ALLOW_ZERO_RADIUS_*)
+  int option_queries = 0;     // circle_allow_inversion and circle_allow_zero_radius calls
 };
 
 struct FakeDimension {
   FakeApplication* app = nullptr;
-  int type = 0;                       // ZRV_DISTANCE, ZRV_ANGLE, ZRV_RADIUS ...
+  int type = 0;  // ZRV_DISTANCE, ZRV_ANGLE, ZRV_RADIUS ...
   std::string name;
   double value = 0.0;
   FakeGeometry* first = nullptr;
-  FakeGeometry* second = nullptr;     // null for dimensions on one geometry
-  bool has_help_point = false;        // dimension_point answers help_point when set
+  FakeGeometry* second = nullptr;  // null for dimensions on one geometry
+  bool has_help_point = false;     // dimension_point answers help_point when set
   double help_point[2] = {0.0, 0.0};
   // Answered once enable_dimension_details() has filled their slots:
-  int directed_kind = 0;              // directed_distance (ZRV_NOT_DIRECTED ...)
-  double direction[2] = {1.0, 0.0};   // written for ZRV_FIXED_DIRECTION
+  int directed_kind = 0;                  // directed_distance (ZRV_NOT_DIRECTED ...)
+  double direction[2] = {1.0, 0.0};       // written for ZRV_FIXED_DIRECTION
   ZRV2_g_node* direction_line = nullptr;  // written for the line kinds
-  int dd_alignment = 0;               // ZRV_ALIGNMENT_* of a directed distance
-  int alignment = 0;                  // dimension_alignment (ZRV_ALIGNMENT_*)
+  int dd_alignment = 0;                   // ZRV_ALIGNMENT_* of a directed distance
+  int alignment = 0;                      // dimension_alignment (ZRV_ALIGNMENT_*)
   int half_space1 = 0, half_space2 = 0;   // dimension_half_space / equal_distance_half_space
-  int multiplier = 0;                 // pattern_multiplier
-  int multiplier2[2] = {0, 0};        // pattern_2d_multipliers
-  int detail_queries = 0;             // calls of the slots above
+  int multiplier = 0;                     // pattern_multiplier
+  int multiplier2[2] = {0, 0};            // pattern_2d_multipliers
+  int detail_queries = 0;                 // calls of the slots above
   // Help parameters per end (first, second), answered once enable_dimension_parameters() has filled
   // their slots: dimension_parameters gives both, dimension_parameter the end on the geometry asked.
   // Without has_parameters the queries leave the solver's values alone.
   bool has_parameters = false;
   double parameters[2] = {0.0, 0.0};
-  int parameter_queries = 0;          // dimension_parameters and dimension_parameter calls
+  int parameter_queries = 0;  // dimension_parameters and dimension_parameter calls
 };
 
 struct TransformReport {
   FakeGeometry* geometry;
-  std::array<double, 9> matrix;       // row by row
+  std::array<double, 9> matrix;  // row by row
 };
 struct RadiusReport {
   FakeGeometry* geometry;
   double radius;
 };
 struct StatusReport {
-  void* object;                       // FakeGeometry* or FakeDimension*
+  void* object;  // FakeGeometry* or FakeDimension*
   int old_status;
   int new_status;
 };
 struct ErasedReport {
-  int kind;                           // ZRV_G_NODE ...
+  int kind;  // ZRV_G_NODE ...
   void* node;
   void* application_pointer;
 };
 struct DebugReport {
-  bool with_handle;                   // integration_debug_message (true) or debug_message (false)
+  bool with_handle;  // integration_debug_message (true) or debug_message (false)
   int kind;
   std::string text1;
   std::string text2;
 };
 // One automatic-dimensioning or automatic-constraining call (weights and proposals).
 struct AutoReport {
-  std::string callback;               // "autodim_weight", "automatic_dir_dimension" ...
-  int type = 0;                       // constraint type or directed kind
+  std::string callback;  // "autodim_weight", "automatic_dir_dimension" ...
+  int type = 0;          // constraint type or directed kind
   double value = 0.0;
   ZRV2_g_node* nodes[3] = {nullptr, nullptr, nullptr};
   void* handles[3] = {nullptr, nullptr, nullptr};

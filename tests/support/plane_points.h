@@ -62,10 +62,8 @@ struct Curve {
     const double g = 0.6180339887498949;
     for (int i = 0; i < 200; ++i) {
       const double m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
-      if (dist(at(m1), p) < dist(at(m2), p))
-        hi = m2;
-      else
-        lo = m1;
+      if (dist(at(m1), p) < dist(at(m2), p)) hi = m2;
+      else lo = m1;
     }
     return std::min(best, dist(at(0.5 * (lo + hi)), p));
   }

@@ -110,7 +110,8 @@ class SplitCurveSketch : public ::testing::Test {
     curves[i].at = [g](double t) {
       const double a = g->radius, b = ellipse_minor_radii()[g];
       const Point u = plane::unit({g->dx, g->dy});
-      return Point{g->x + a * std::cos(t) * u.x - b * std::sin(t) * u.y, g->y + a * std::cos(t) * u.y + b * std::sin(t) * u.x};
+      return Point{g->x + a * std::cos(t) * u.x - b * std::sin(t) * u.y,
+                   g->y + a * std::cos(t) * u.y + b * std::sin(t) * u.x};
     };
     return i;
   }

@@ -98,8 +98,8 @@ class FakeHost : public constraint::ConstraintContainerCallbacks_i {
     return 1;
   }
 
-  int GetConstraintData(const int& id, int* first_id, int* first_type, int* second_id, int* second_type,
-                        double* value, constraint::Vector3D* direction) override {
+  int GetConstraintData(const int& id, int* first_id, int* first_type, int* second_id, int* second_type, double* value,
+                        constraint::Vector3D* direction) override {
     log_.constraint_queries.push_back(id);
     auto it = constraints_.find(id);
     if (it == constraints_.end()) return 0;

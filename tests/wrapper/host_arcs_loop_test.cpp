@@ -95,7 +95,8 @@ class HostArcsLoopTest : public ::testing::Test {
     }
     std::vector<int> p(n), s(n);
     for (int i = 0; i < n; ++i) {
-      const double dx = i == 0 ? 0.0 : amount * std::sin(1.7 * i + phase), dy = i == 0 ? 0.0 : amount * std::cos(2.3 * i + phase);
+      const double dx = i == 0 ? 0.0 : amount * std::sin(1.7 * i + phase),
+                   dy = i == 0 ? 0.0 : amount * std::cos(2.3 * i + phase);
       p[i] = add(kPoint, {corner[i].first + dx, corner[i].second + dy, 0}, {0, 0, 0}, i == 0);
     }
     std::vector<double> headings(n);
@@ -152,8 +153,8 @@ TEST_F(HostArcsLoopTest, ThreeRigidArcsPinnedIntoATriangleSolveFromMovedStarts) 
     int n;
     double amount, phase;
   };
-  for (const Case& c : {Case{6, 0.3, 0.3}, Case{10, 0.3, 0.3}, Case{10, 0.6, 2.1}, Case{11, 0.4, 1.0}, Case{30, 0.3, 0.3},
-                        Case{60, 0.3, 4.0}}) {
+  for (const Case& c : {Case{6, 0.3, 0.3}, Case{10, 0.3, 0.3}, Case{10, 0.6, 2.1}, Case{11, 0.4, 1.0},
+                        Case{30, 0.3, 0.3}, Case{60, 0.3, 4.0}}) {
     SCOPED_TRACE(std::to_string(c.n) + " corners, start moved by " + std::to_string(c.amount) + " phase " +
                  std::to_string(c.phase));
     build_loop(c.n, c.amount, c.phase);

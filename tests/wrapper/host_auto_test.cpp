@@ -23,7 +23,9 @@ constexpr int kHostParallel = 5, kHostPerpendicular = 6, kHostCoincident = 7;
 
 class HostAutoTest : public ::testing::Test {
  protected:
-  HostAutoTest() { container = constraint::GetManagerInstance(std::make_unique<FakeHost>(geometries, constraints, log)); }
+  HostAutoTest() {
+    container = constraint::GetManagerInstance(std::make_unique<FakeHost>(geometries, constraints, log));
+  }
 
   int add_point(int id, double x, double y) {
     HostGeometry g;
@@ -175,7 +177,8 @@ TEST_F(HostAutoTest, ProposedDimensionsOnceAddedLeaveNothingFree) {
   for (std::size_t i = 0; i < log.auto_dimensions.size(); ++i) {
     const auto& r = log.auto_dimensions[i];
     const int id = 100 + static_cast<int>(i);
-    constraints[id] = HostConstraint{r.id, r.type, r.other_id, r.other_type, log.auto_dimension_values[i], {0, 0, 0}, 1};
+    constraints[id] =
+        HostConstraint{r.id, r.type, r.other_id, r.other_type, log.auto_dimension_values[i], {0, 0, 0}, 1};
     ASSERT_EQ(container->AddConstraint(id, r.kind, 0), 1) << "proposal kind " << r.kind;
   }
 

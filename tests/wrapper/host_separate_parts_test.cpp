@@ -89,7 +89,8 @@ TEST_F(HostSeparatePartsTest, RectanglesSharingAFixedLineSolveFromMovedStarts) {
       const double cx[4] = {r.x, r.x + r.w, r.x + r.w, r.x}, cy[4] = {r.y, r.y, r.y + r.h, r.y + r.h};
       for (int c = 0; c < 4; ++c) {
         const double d = c == 0 ? 0.0 : 0.3;
-        r.p[c] = add(kPoint, {cx[c] + d * std::sin(1.7 * i + c), cy[c] + d * std::cos(2.3 * i + c), 0}, {0, 0, 0}, c == 0);
+        r.p[c] =
+            add(kPoint, {cx[c] + d * std::sin(1.7 * i + c), cy[c] + d * std::cos(2.3 * i + c), 0}, {0, 0, 0}, c == 0);
       }
       for (int s = 0; s < 4; ++s) {
         const int a = s, b = (s + 1) % 4;

@@ -22,8 +22,8 @@ TEST(ToolHashTest, DefaultHashPlacesKeysInKnownBuckets) {
     tool_hash_key key;
     std::uint64_t bucket;
   };
-  const Case cases[] = {{5000, 0, 4070},  {5000, 1, 3535},   {5000, 2, 3000},
-                        {5000, ~0ull, 1328}, {10000, 0, 9070}, {10000, 1, 8535}, {10000, 2, 8000}};
+  const Case cases[] = {{5000, 0, 4070},  {5000, 1, 3535},  {5000, 2, 3000}, {5000, ~0ull, 1328},
+                        {10000, 0, 9070}, {10000, 1, 8535}, {10000, 2, 8000}};
   for (const Case& c : cases) EXPECT_EQ(tool_hash_int_key(c.buckets, c.key), c.bucket) << c.key;
   EXPECT_EQ(tool_hash_int_to_key(-1), ~0ull);
   EXPECT_EQ(tool_hash_key_to_int(tool_hash_int_to_key(-7)), -7);
@@ -185,7 +185,7 @@ TEST(ToolHashTest, KeysComeBackAsList) {
     keys.push_back(reinterpret_cast<std::uintptr_t>(tool_ptrlist_current(list)));
   }
   const std::uint64_t b3 = tool_hash_int_key(5000, 3);
-  const std::vector<std::uintptr_t> want = b3 < 3000 ? std::vector<std::uintptr_t>{1, 2, 3}
+  const std::vector<std::uintptr_t> want = b3 < 3000   ? std::vector<std::uintptr_t>{1, 2, 3}
                                            : b3 < 3535 ? std::vector<std::uintptr_t>{1, 3, 2}
                                                        : std::vector<std::uintptr_t>{3, 1, 2};
   EXPECT_EQ(keys, want);
@@ -228,8 +228,7 @@ TEST(ToolHashTest, CorruptedTablesAnswerFailureWithMessages) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(tool_hash_insert(t, 99, value(3)), 1);
   EXPECT_EQ(tool_hash_find(t, 99), value(3));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("Hash function missing (corrupted hash?)"),
-            std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Hash function missing (corrupted hash?)"), std::string::npos);
   EXPECT_EQ(t->buckets[0]->key, 99u);
   tool_hash_destroy(&t, nullptr, nullptr, nullptr);
 }

@@ -188,11 +188,12 @@ TEST(ToolPtrlistTest, AdditionsGoToTheFront) {
   EXPECT_EQ(tool_ptrlist_remove(list, &r, nullptr, nullptr), 0);
   testing::internal::CaptureStderr();
   EXPECT_EQ(tool_ptrlist_current(list), nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Error: List current not found. (FILE 'tool_ptrlist', LINE 194)\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: List current not found. (FILE 'tool_ptrlist', LINE 194)\n");
 
   int visited = 0;
-  EXPECT_EQ(tool_ptrlist_destroy(&list, [](tool_ptrlist_cell*, void* n) { ++*static_cast<int*>(n); }, &visited), 1);
+  EXPECT_EQ(tool_ptrlist_destroy(
+                &list, [](tool_ptrlist_cell*, void* n) { ++*static_cast<int*>(n); }, &visited),
+            1);
   EXPECT_EQ(visited, 2);
   EXPECT_EQ(list, nullptr);
   EXPECT_EQ(tool_ptrlist_destroy(&list, nullptr, nullptr), 0);

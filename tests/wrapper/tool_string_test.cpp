@@ -94,11 +94,10 @@ TEST(ToolStringTest, WildcardMatch) {
     int want;
   };
   const Case cases[] = {
-      {"a*c", "abbc", 0, 1},  {"a?c", "ac", 0, 0},      {"[xy]z", "yz", 0, 1},  {"[xy]z", "az", 0, 0},
-      {"*", "", 0, 1},        {"**", "", 0, 0},         {"ABC", "abc", 0, 0},   {"ABC", "abc", 1, 1},
-      {"", "", 0, 1},         {"", "a", 0, 0},          {"a$c", "abc", 0, 1},   {"%.txt", "x.txt", 0, 1},
-      {"[a", "[a", 0, 1},     {"[XY]z", "yz", 1, 1},   {"a*", "a", 0, 1},      {"a**", "a", 0, 0},     {nullptr, "x", 0, 1},
-      {"x", nullptr, 0, 0},
+      {"a*c", "abbc", 0, 1}, {"a?c", "ac", 0, 0},      {"[xy]z", "yz", 0, 1}, {"[xy]z", "az", 0, 0}, {"*", "", 0, 1},
+      {"**", "", 0, 0},      {"ABC", "abc", 0, 0},     {"ABC", "abc", 1, 1},  {"", "", 0, 1},        {"", "a", 0, 0},
+      {"a$c", "abc", 0, 1},  {"%.txt", "x.txt", 0, 1}, {"[a", "[a", 0, 1},    {"[XY]z", "yz", 1, 1}, {"a*", "a", 0, 1},
+      {"a**", "a", 0, 0},    {nullptr, "x", 0, 1},     {"x", nullptr, 0, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(tool_strmatch(c.pattern, c.text, c.ignore_case), c.want)
@@ -194,18 +193,12 @@ TEST(ToolStringTest, TrimsCutsAndRuns) {
     const char* want;
   };
   const Case cases[] = {
-      {"aabbb", tool_collapse_runs, 0, "ab"},
-      {"a//b///c", tool_collapse_runs, '/', "a/b/c"},
-      {"//a", tool_collapse_runs, '/', "/a"},
-      {"xxabx", tool_trim_front, 'x', "abx"},
-      {"xxabxx", tool_trim_back, 'x', "xxab"},
-      {"abc", tool_trim_back, 0, "abc"},
-      {"abcdef", tool_cut_front, 2, "cdef"},
-      {"abc", tool_cut_front, 4, "abc"},
-      {"abc", tool_cut_front, 3, ""},
-      {"abcdef", tool_cut_back, 2, "abcd"},
-      {"abc", tool_cut_back, 9, ""},
-      {"a-b-c", tool_remove_char, '-', "abc"},
+      {"aabbb", tool_collapse_runs, 0, "ab"},  {"a//b///c", tool_collapse_runs, '/', "a/b/c"},
+      {"//a", tool_collapse_runs, '/', "/a"},  {"xxabx", tool_trim_front, 'x', "abx"},
+      {"xxabxx", tool_trim_back, 'x', "xxab"}, {"abc", tool_trim_back, 0, "abc"},
+      {"abcdef", tool_cut_front, 2, "cdef"},   {"abc", tool_cut_front, 4, "abc"},
+      {"abc", tool_cut_front, 3, ""},          {"abcdef", tool_cut_back, 2, "abcd"},
+      {"abc", tool_cut_back, 9, ""},           {"a-b-c", tool_remove_char, '-', "abc"},
   };
   for (const Case& c : cases) {
     Heap h(c.text);
@@ -266,11 +259,8 @@ TEST(ToolStringTest, SubstituteReplacesKnownNames) {
     const char* text;
     const char* want;
   };
-  const Case cases[] = {{"%HOME%/x", "/h/x"},
-                        {"%NAME%/x", "%NAME%/x"},
-                        {"a%HOME%b%HOME%", "a/hb/h"},
-                        {"50% off", "50% off"},
-                        {"", ""}};
+  const Case cases[] = {
+      {"%HOME%/x", "/h/x"}, {"%NAME%/x", "%NAME%/x"}, {"a%HOME%b%HOME%", "a/hb/h"}, {"50% off", "50% off"}, {"", ""}};
   for (const Case& c : cases) {
     Heap h;
     h.s = tool_substitute_percent(c.text, home_only, release_text);

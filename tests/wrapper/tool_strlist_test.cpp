@@ -87,7 +87,7 @@ TEST(ToolTextListTest, KeyedListModes) {
     int mode;
     int want;
   };
-  const Case cases[] = {{3, "zz", 1, 1}, {99, "v3", 2, 1},  {3, "v4", 3, 0}, {3, "v3", 3, 1},
+  const Case cases[] = {{3, "zz", 1, 1},  {99, "v3", 2, 1},  {3, "v4", 3, 0},   {3, "v3", 3, 1},
                         {99, "zz", 1, 0}, {11, "v11", 0, 1}, {3, nullptr, 2, 0}};
   for (const Case& c : cases) EXPECT_EQ(tool_keylist_contains(&list, c.key, c.text, c.mode), c.want) << c.key;
   tool_keylist copy{0, nullptr, nullptr};
@@ -145,13 +145,13 @@ TEST(ToolNaturalCompareTest, NumbersCompareByValueWhateverTheirSignAndLength) {
       {"-1000000000", "-5", -1},
       {"-12", "-5", -1},
       {"-0", "0", 0},
-      {"-", "0", 0},                      // a sign without digits is zero
-      {"0000000001", "5", -1},            // leading zeros do not count as digits
+      {"-", "0", 0},            // a sign without digits is zero
+      {"0000000001", "5", -1},  // leading zeros do not count as digits
       {"007", "7", 0},
-      {"12345678901", "9999999999", 1},   // beyond ten digits the value still decides
+      {"12345678901", "9999999999", 1},  // beyond ten digits the value still decides
       {"-12345678901", "-9999999999", -1},
       {"99999999999999999999", "100000000000000000000", -1},
-      {"x", "-1", 1},                     // no number is zero
+      {"x", "-1", 1},  // no number is zero
   };
   for (const Case& c : cases) {
     EXPECT_EQ(tool_compare_numbers(c.a, c.b), c.want) << c.a << " / " << c.b;
@@ -164,7 +164,7 @@ TEST(ToolNumberTextTest, ParsesAndFormats) {
     const char* text;
     int want;
   };
-  const IntCase ints[] = {{"0x1F", 31}, {"12abc", 12}, {"abc", 0}, {"", 0},  {nullptr, 0},
+  const IntCase ints[] = {{"0x1F", 31}, {"12abc", 12}, {"abc", 0}, {"", 0},   {nullptr, 0},
                           {"-7", -7},   {"0X10", 16},  {"o17", 0}, {"0x", 0}, {"99999999999", 2147483647}};
   for (const IntCase& c : ints) EXPECT_EQ(tool_parse_int(c.text), c.want) << (c.text ? c.text : "null");
 
@@ -184,8 +184,8 @@ TEST(ToolNumberTextTest, ParsesAndFormats) {
     double value;
     const char* want;
   };
-  const DoubleCase doubles[] = {{1, 4, 2.5, "2.5"},     {0, 2, 3.0, "3"},      {2, 4, 1.0, "1.00"},
-                                {0, 3, 0.125, "0.125"}, {0, 0, 7.6, "8"},      {0, 2, -0.5, "-0.5"}};
+  const DoubleCase doubles[] = {{1, 4, 2.5, "2.5"},     {0, 2, 3.0, "3"}, {2, 4, 1.0, "1.00"},
+                                {0, 3, 0.125, "0.125"}, {0, 0, 7.6, "8"}, {0, 2, -0.5, "-0.5"}};
   for (const DoubleCase& c : doubles) EXPECT_STREQ(tool_double_text(c.least, c.most, c.value), c.want) << c.value;
   // Large values are written in full at the largest precision: the text reads back as the value.
   for (const double large : {1e300, -std::numeric_limits<double>::max()}) {
@@ -231,8 +231,8 @@ TEST(ToolNumberTextTest, CharactersFromNames) {
     const char* name;
     unsigned char want;
   };
-  const Case cases[] = {{"none", '#'},  {"NONE", '#'},          {"x", 'x'},        {"PHI", 0xD8}, {"phi", 0xF8},
-                        {nullptr, '#'}, {"unicode:0x41", 'A'},  {"\\66", 'B'},     {"Phi", 'P'},  {"unicode", 'u'}};
+  const Case cases[] = {{"none", '#'},  {"NONE", '#'},         {"x", 'x'},    {"PHI", 0xD8}, {"phi", 0xF8},
+                        {nullptr, '#'}, {"unicode:0x41", 'A'}, {"\\66", 'B'}, {"Phi", 'P'},  {"unicode", 'u'}};
   for (const Case& c : cases) {
     EXPECT_EQ(static_cast<unsigned char>(tool_char_from_name(c.name, '#')), c.want) << (c.name ? c.name : "null");
   }

@@ -3,9 +3,8 @@
 namespace {
 
 constexpr const char* kKindNames[] = {
-    "ZRV_DOF_NO_INFO",         "ZRV_DOF_ROT_CENTRE",           "ZRV_DOF_TRANS_DIRECTION",
-    "ZRV_DOF_TRANS_INST_DIRECTION", "ZRV_DOF_TRANS_AROUND",    "ZRV_DOF_TRANS_FREE_DIRECTION",
-    "ZRV_DOF_ROT_FREE_CENTRE", "ZRV_DOF_FREE_POSITION",
+    "ZRV_DOF_NO_INFO",      "ZRV_DOF_ROT_CENTRE",           "ZRV_DOF_TRANS_DIRECTION", "ZRV_DOF_TRANS_INST_DIRECTION",
+    "ZRV_DOF_TRANS_AROUND", "ZRV_DOF_TRANS_FREE_DIRECTION", "ZRV_DOF_ROT_FREE_CENTRE", "ZRV_DOF_FREE_POSITION",
 };
 static_assert(sizeof(kKindNames) / sizeof(kKindNames[0]) == 8, "one name per freedom kind");
 
@@ -117,8 +116,7 @@ void ZRV2_dof_record::clear_counts() {
 void ZRV2_dof_record::clear_sizes() { sizes = second_size = 0; }
 
 void ZRV2_dof_record::write_out(int* rotations_out, int* translations_out, int* sizes_out, int* second_size_out,
-                                int* kind_out, int* second_kind_out, double* point_xy,
-                                double* direction_xy) const {
+                                int* kind_out, int* second_kind_out, double* point_xy, double* direction_xy) const {
   if (rotations_out != nullptr) *rotations_out = rotations;
   if (translations_out != nullptr) *translations_out = translations;
   if (sizes_out != nullptr) *sizes_out = sizes;

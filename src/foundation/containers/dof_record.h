@@ -80,12 +80,12 @@ class ZRV2_dof_record {
               direction_xy);
   }
 
-  std::int32_t rotations = 0;      // rotational freedoms left (0 or 1)
-  std::int32_t translations = 0;   // translational freedoms left (0, 1 or 2)
-  std::int32_t sizes = 0;          // size freedoms (radius, major radius) left
-  std::int32_t second_size = 0;    // 1 when a second size (minor radius) is free
-  ZRV2_vector_2d point;            // rotation centre, or translation direction, by kind
-  ZRV2_vector_2d direction;        // a second direction
-  std::int32_t kind = 0;           // freedom kind
-  std::int32_t second_kind = 0;    // second freedom kind
+  std::int32_t rotations = 0;     // rotational freedoms left (0 or 1)
+  std::int32_t translations = 0;  // translational freedoms left (0, 1 or 2)
+  std::int32_t sizes = 0;         // size freedoms (radius, major radius) left
+  std::int32_t second_size = 0;   // 1 when a second size (minor radius) is free
+  ZRV2_vector_2d point;           // rotation centre, or translation direction, by kind
+  ZRV2_vector_2d direction;       // a second direction
+  std::int32_t kind = 0;          // freedom kind
+  std::int32_t second_kind = 0;   // second freedom kind
 };

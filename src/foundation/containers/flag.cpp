@@ -46,9 +46,7 @@ void ZRV2_flag::mark(ZRV2_node* node) {
   note_marked(node);
 }
 
-bool ZRV2_flag::is_marked(const ZRV2_node* node) const {
-  return node != nullptr && (node->mark_word & bit_) != 0;
-}
+bool ZRV2_flag::is_marked(const ZRV2_node* node) const { return node != nullptr && (node->mark_word & bit_) != 0; }
 
 void ZRV2_flag::clear_mark(ZRV2_node* node) const {
   if (node != nullptr) node->mark_word &= ~bit_;

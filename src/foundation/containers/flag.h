@@ -40,8 +40,8 @@ class ZRV2_flag {
   void clear_mark(ZRV2_node* node) const;
 
  protected:
-  std::uint32_t bit_ = 0;             // exactly one bit while held, 0 once released or when none was free
-  std::uint32_t* pool_ = nullptr;     // the pool word the bit was taken from; not owned
+  std::uint32_t bit_ = 0;          // exactly one bit while held, 0 once released or when none was free
+  std::uint32_t* pool_ = nullptr;  // the pool word the bit was taken from; not owned
 };
 
 // True when every bit of the mask is set in the word.

@@ -102,9 +102,7 @@ void zrv2_sort_doubles(double* values, int count) { heap_sort_keys(values, nullp
 
 void zrv2_sort_by_int_keys(int* items, int* keys, int count) { heap_sort_keys(keys, items, count, plain_less{}); }
 
-void zrv2_sort_by_double_keys(int* items, double* keys, int count) {
-  heap_sort_keys(keys, items, count, plain_less{});
-}
+void zrv2_sort_by_double_keys(int* items, double* keys, int count) { heap_sort_keys(keys, items, count, plain_less{}); }
 
 void zrv2_sort_by_word_keys(int* items, std::uint64_t* keys, int count) {
   heap_sort_keys(keys, items, count, plain_less{});
@@ -115,9 +113,7 @@ void zrv2_sort_by_pointer_keys(int* items, void** keys, int count, zrv2_compare_
   heap_sort_keys(keys, items, count, compare_less{compare});
 }
 
-void zrv2_order_by_int_keys(int* items, const int* keys, int count) {
-  order_by_keys(items, keys, count, plain_less{});
-}
+void zrv2_order_by_int_keys(int* items, const int* keys, int count) { order_by_keys(items, keys, count, plain_less{}); }
 
 void zrv2_order_by_double_keys(int* items, const double* keys, int count) {
   order_by_keys(items, keys, count, plain_less{});

@@ -38,8 +38,8 @@ class ZRV2_intersection_list {
 
   int count_ = 0;
   int capacity_ = kCapacity;
-  ZRV2_help_point** first_points_;   // owned array; entries 0 .. count - 1 (and a pending one) owned
+  ZRV2_help_point** first_points_;  // owned array; entries 0 .. count - 1 (and a pending one) owned
   ZRV2_help_point** second_points_;
-  ZRV2_geometry* first_geometry_;    // not owned
-  ZRV2_geometry* second_geometry_;   // not owned
+  ZRV2_geometry* first_geometry_;   // not owned
+  ZRV2_geometry* second_geometry_;  // not owned
 };

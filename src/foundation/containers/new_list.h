@@ -28,7 +28,7 @@ class R8K_new_listnode {
   // place); returns the former first element.
   void* move_to_back_and_advance();
 
-  R8K_new_list* list = nullptr;       // the head this node belongs to, or null
+  R8K_new_list* list = nullptr;  // the head this node belongs to, or null
   R8K_new_listnode* next = nullptr;
   R8K_new_listnode* prev = nullptr;
 };
@@ -44,8 +44,8 @@ class R8K_new_list {
 
   R8K_new_listnode* node_of(const void* element) const {
     return element == nullptr ? nullptr
-                              : reinterpret_cast<R8K_new_listnode*>(const_cast<char*>(static_cast<const char*>(element)) +
-                                                                    link_offset);
+                              : reinterpret_cast<R8K_new_listnode*>(
+                                    const_cast<char*>(static_cast<const char*>(element)) + link_offset);
   }
   void* element_of(const R8K_new_listnode* node) const {
     return node == nullptr ? nullptr : const_cast<char*>(reinterpret_cast<const char*>(node)) - link_offset;
@@ -88,8 +88,8 @@ class R8K_new_list {
 
   R8K_new_listnode* first = nullptr;
   R8K_new_listnode* last = nullptr;
-  int link_offset;   // bytes from the element's address to its link node
-  bool linear;       // null ends when set; a ring otherwise
+  int link_offset;  // bytes from the element's address to its link node
+  bool linear;      // null ends when set; a ring otherwise
 };
 
 // Iterator over a range of a list (by default first .. last).

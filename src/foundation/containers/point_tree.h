@@ -13,9 +13,9 @@ class ZRV2_point_tree {
  public:
   struct Node {
     int parent = -1;
-    int first_child = 0;   // 0 marks a leaf
+    int first_child = 0;  // 0 marks a leaf
     int second_child = 0;
-    int first = 0;         // first and last covered position in the order array, inclusive
+    int first = 0;  // first and last covered position in the order array, inclusive
     int last = -1;
     ZRV2_vector_2d box_min;
     ZRV2_vector_2d box_max;
@@ -49,10 +49,10 @@ class ZRV2_point_tree {
   int count_ = 0;
   const ZRV2_vector_2d* points_ = nullptr;  // the caller's array; not owned
   std::vector<Node> nodes_;
-  std::vector<int> order_;       // permutation of 0 .. n-1; each node covers a contiguous range
-  std::vector<double> distances_;  // per-query scratch: the hits' distances
-  std::vector<int> hits_;          // per-query scratch: the hits' point indices
+  std::vector<int> order_;                 // permutation of 0 .. n-1; each node covers a contiguous range
+  std::vector<double> distances_;          // per-query scratch: the hits' distances
+  std::vector<int> hits_;                  // per-query scratch: the hits' point indices
   std::vector<double> scratch_distances_;  // merge scratch of the sort
   std::vector<int> scratch_hits_;
-  std::vector<int> walk_;          // per-query node stack, sized to the tree's depth at build
+  std::vector<int> walk_;  // per-query node stack, sized to the tree's depth at build
 };

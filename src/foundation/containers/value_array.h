@@ -187,7 +187,7 @@ struct ZRV2_knot_array {
   double* data = nullptr;
   int count = 0;
   int capacity = 0;
-  int degree = -1;   // the degree-like marker given to zrv2_knots_init
+  int degree = -1;  // the degree-like marker given to zrv2_knots_init
   int marker = -1;
 };
 

@@ -58,8 +58,8 @@ class augmented_graph {
 
 // Breadth-first levels from start over the vertices not yet placed; fills `last` with the deepest
 // level and answers the number of levels. `seen` holds the stamp of the walk that reached a vertex.
-int level_walk(const augmented_graph& g, int start, const std::vector<char>& placed, std::vector<int>& seen,
-               int stamp, std::vector<int>& queue, std::vector<int>& last) {
+int level_walk(const augmented_graph& g, int start, const std::vector<char>& placed, std::vector<int>& seen, int stamp,
+               std::vector<int>& queue, std::vector<int>& last) {
   queue.clear();
   queue.push_back(start);
   seen[start] = stamp;
@@ -208,9 +208,8 @@ std::vector<int> augmented_band_order(const sparse_col<double>& a) {
           fresh.push_back(w);
         }
       });
-      std::sort(fresh.begin(), fresh.end(), [&g](int x, int y) {
-        return g.degree(x) != g.degree(y) ? g.degree(x) < g.degree(y) : x < y;
-      });
+      std::sort(fresh.begin(), fresh.end(),
+                [&g](int x, int y) { return g.degree(x) != g.degree(y) ? g.degree(x) < g.degree(y) : x < y; });
       order.insert(order.end(), fresh.begin(), fresh.end());
     }
   }

@@ -158,10 +158,8 @@ ZRV2_matrix_cyclic_banded::~ZRV2_matrix_cyclic_banded() = default;
 
 double* ZRV2_matrix_cyclic_banded::element(int32_t i, int32_t j) {
   int64_t c = static_cast<int64_t>(j) - i + m1_;
-  if (c < 0)
-    c += n_;
-  else if (c > m1_ + m2_)
-    c -= n_;
+  if (c < 0) c += n_;
+  else if (c > m1_ + m2_) c -= n_;
   if (c < 0 || c > m1_ + m2_) return nullptr;
   return band_slot(i, static_cast<int32_t>(c));
 }

@@ -58,8 +58,8 @@ class ZRV2_matrix_banded {
   int32_t n_ = 0;   // size
 
  private:
-  std::vector<double> block_;   // n x (m1 + m2 + 1) band values
-  std::vector<double*> rows_;   // row pointers into block_
+  std::vector<double> block_;  // n x (m1 + m2 + 1) band values
+  std::vector<double*> rows_;  // row pointers into block_
 };
 
 class ZRV2_matrix_non_cyclic_banded : public ZRV2_matrix_banded {
@@ -115,16 +115,16 @@ class ZRV2_matrix_cyclic_banded : public ZRV2_matrix_banded {
   void release_factorisation();
   bool factorise_dense();
 
-  int32_t r_ = 0;  // corner columns: u + l
-  int32_t l_ = 0;  // lower corner width (last columns reached by the first rows)
-  int32_t u_ = 0;  // upper corner width (first columns reached by the last rows)
+  int32_t r_ = 0;                                         // corner columns: u + l
+  int32_t l_ = 0;                                         // lower corner width (last columns reached by the first rows)
+  int32_t u_ = 0;                                         // upper corner width (first columns reached by the last rows)
   std::unique_ptr<ZRV2_matrix_non_cyclic_banded> inner_;  // band without the corners, factorised
-  std::unique_ptr<std::vector<int32_t>> map_;              // column of each corner column
-  std::unique_ptr<vector> work_;                           // r values: -y at the corner columns
-  std::unique_ptr<matrix> z_;                              // n x r: inner inverse times the corners
-  std::unique_ptr<matrix> h_inverse_;                      // r x r inverse capacitance
-  std::unique_ptr<vector> work2_;                          // r values: H^-1 times work_
-  std::unique_ptr<dense_lu> dense_;                        // dense fallback
+  std::unique_ptr<std::vector<int32_t>> map_;             // column of each corner column
+  std::unique_ptr<vector> work_;                          // r values: -y at the corner columns
+  std::unique_ptr<matrix> z_;                             // n x r: inner inverse times the corners
+  std::unique_ptr<matrix> h_inverse_;                     // r x r inverse capacitance
+  std::unique_ptr<vector> work2_;                         // r values: H^-1 times work_
+  std::unique_ptr<dense_lu> dense_;                       // dense fallback
   bool factorised_ = false;
 };
 

@@ -56,15 +56,15 @@ class matrix {
   // Dense solve of this A: x receives the solution of A x = -b (minimum-norm for rows < cols).
   // False when singular, on bad input (empty shape, short b, non-finite values) or when a maths
   // routine reports failure. used (optional) tells whether the maths routines took over.
-  bool solve_general_dense(const vector& b, vector& x, bool* used,
-                           const ZRV_maths_frustum_function_table* table, int cutoff) const;
+  bool solve_general_dense(const vector& b, vector& x, bool* used, const ZRV_maths_frustum_function_table* table,
+                           int cutoff) const;
   // Sparse solve of this A (meant for at least 128 rows and columns); same contract.
-  bool solve_general_sparse(const vector& b, vector& x, int cutoff,
-                            const ZRV_maths_frustum_function_table* table, bool* used) const;
+  bool solve_general_sparse(const vector& b, vector& x, int cutoff, const ZRV_maths_frustum_function_table* table,
+                            bool* used) const;
   // A = U diag(w) V^T. Own path: cols values in w, U rows x cols; maths path: min(rows, cols)
   // values, U rows x rows. V is cols x cols. Null U or V is not computed; values are not sorted.
-  bool svd(vector& w, matrix* u, matrix* v, bool* used,
-           const ZRV_maths_frustum_function_table* table, int cutoff) const;
+  bool svd(vector& w, matrix* u, matrix* v, bool* used, const ZRV_maths_frustum_function_table* table,
+           int cutoff) const;
   // On U: x = -V diag(1/w) U^T b; zero singular values contribute nothing.
   void svd_solve(const vector& w, const matrix& v, const vector& b, vector& x) const;
 
@@ -72,12 +72,12 @@ class matrix {
   bool uses_maths_callbacks(const ZRV_maths_frustum_function_table* table, int cutoff) const {
     return use_maths_callbacks(table, cutoff);
   }
-  bool solve_dense(const vector& b, vector& x, bool* used,
-                   const ZRV_maths_frustum_function_table* table, int cutoff) const {
+  bool solve_dense(const vector& b, vector& x, bool* used, const ZRV_maths_frustum_function_table* table,
+                   int cutoff) const {
     return solve_general_dense(b, x, used, table, cutoff);
   }
-  bool solve_sparse(const vector& b, vector& x, int cutoff,
-                    const ZRV_maths_frustum_function_table* table, bool* used) const {
+  bool solve_sparse(const vector& b, vector& x, int cutoff, const ZRV_maths_frustum_function_table* table,
+                    bool* used) const {
     return solve_general_sparse(b, x, cutoff, table, used);
   }
 

@@ -46,8 +46,8 @@ bool matrix::use_maths_callbacks(const ZRV_maths_frustum_function_table* table, 
   return effective_maths_cutoff(cutoff) < smaller && maths_table_complete(table);
 }
 
-bool matrix::solve_general_dense(const vector& b, vector& x, bool* used,
-                                 const ZRV_maths_frustum_function_table* table, int cutoff) const {
+bool matrix::solve_general_dense(const vector& b, vector& x, bool* used, const ZRV_maths_frustum_function_table* table,
+                                 int cutoff) const {
   if (used != nullptr) *used = false;
   int m = rows_, n = cols_;
   if (m <= 0 || n <= 0 || b.size() < m) return false;

@@ -98,9 +98,8 @@ std::vector<int> band_positions(const graph& g, int k) {
           placed[g.next[p]] = 1;
           neighbours.push_back(g.next[p]);
         }
-      std::sort(neighbours.begin(), neighbours.end(), [&](int x, int y) {
-        return g.degree(x) != g.degree(y) ? g.degree(x) < g.degree(y) : x < y;
-      });
+      std::sort(neighbours.begin(), neighbours.end(),
+                [&](int x, int y) { return g.degree(x) != g.degree(y) ? g.degree(x) < g.degree(y) : x < y; });
       order.insert(order.end(), neighbours.begin(), neighbours.end());
     }
   }
@@ -131,10 +130,8 @@ gram_inertia::gram_inertia(const sparse_col<double>& a, int max_band) {
   over_columns_ = over_columns;
   sparse_col<double> t, g;
   a.transpose_into(t);
-  if (over_columns)
-    t.upper_product(a, g);
-  else
-    a.upper_product(t, g);
+  if (over_columns) t.upper_product(a, g);
+  else a.upper_product(t, g);
   const std::vector<char>& used = over_columns ? col_used : row_used;
   const int full = g.cols();
   std::vector<int> local(static_cast<std::size_t>(full), -1);
@@ -277,10 +274,8 @@ double gram_inertia::singular_value_near(const sparse_col<double>& a, double lam
   for (int j = 0; j < a.cols(); ++j)
     for (int p = a.col_starts()[j]; p < a.col_starts()[j + 1]; ++p) {
       const int i = a.row_indices()[p];
-      if (over_columns_)
-        image[static_cast<std::size_t>(i)] += a.values()[p] * full[static_cast<std::size_t>(j)];
-      else
-        image[static_cast<std::size_t>(j)] += a.values()[p] * full[static_cast<std::size_t>(i)];
+      if (over_columns_) image[static_cast<std::size_t>(i)] += a.values()[p] * full[static_cast<std::size_t>(j)];
+      else image[static_cast<std::size_t>(j)] += a.values()[p] * full[static_cast<std::size_t>(i)];
     }
   double ii = 0.0;
   for (double x : image) ii += x * x;
@@ -296,8 +291,8 @@ int gram_inertia::count_near(double shift, double* used) {
       return c;
     }
     // Off the negligible band around the shift, wider each time.
-    step = std::max(step * 4.0, std::max(std::fabs(s) * kShiftStep,
-                                         2.0 * kNegligiblePivot * (diagonal_max_ + std::fabs(s))));
+    step = std::max(step * 4.0,
+                    std::max(std::fabs(s) * kShiftStep, 2.0 * kNegligiblePivot * (diagonal_max_ + std::fabs(s))));
     s = shift + step;
   }
   return -1;
@@ -317,10 +312,8 @@ double gram_inertia::locate(int index, double lo, double hi, double relative) {
     const int c = count_near(mid, &at);
     if (c < 0) return -1.0;
     if (at >= hi) break;  // the moved shift left the bracket: it is as narrow as counts can make it
-    if (c > index)
-      hi = at;
-    else
-      lo = at;
+    if (c > index) hi = at;
+    else lo = at;
   }
   return 0.5 * (lo + hi);
 }

@@ -59,8 +59,8 @@ class gram_inertia {
   bool ok_ = false;
   bool over_columns_ = false;  // G = A^T A (else A A^T)
   std::vector<int> origin_;    // origin_[position] = the column (or row) of A at that position
-  int k_ = 0;  // size of G
-  int b_ = 0;  // half-bandwidth of G in its order
+  int k_ = 0;                  // size of G
+  int b_ = 0;                  // half-bandwidth of G in its order
   double diagonal_max_ = 0.0;
   double diagonal_min_ = 0.0;
   double row_sum_max_ = 0.0;

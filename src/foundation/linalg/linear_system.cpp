@@ -85,19 +85,12 @@ bool linear_system_3x3::solve() {
     det_ = det;
   }
   if (det_ == 0.0) return false;
-  double adj[9] = {c00,
-                   a[2] * a[7] - a[1] * a[8],
-                   a[1] * a[5] - a[2] * a[4],
-                   c01,
-                   a[0] * a[8] - a[2] * a[6],
-                   a[2] * a[3] - a[0] * a[5],
-                   c02,
-                   a[1] * a[6] - a[0] * a[7],
-                   a[0] * a[4] - a[1] * a[3]};
+  double adj[9] = {c00, a[2] * a[7] - a[1] * a[8], a[1] * a[5] - a[2] * a[4],
+                   c01, a[0] * a[8] - a[2] * a[6], a[2] * a[3] - a[0] * a[5],
+                   c02, a[1] * a[6] - a[0] * a[7], a[0] * a[4] - a[1] * a[3]};
   double f = -1.0 / det_;
   const double* b = rhs_;
-  for (int i = 0; i < 3; ++i)
-    out_[i] = (adj[3 * i] * b[0] + adj[3 * i + 1] * b[1] + adj[3 * i + 2] * b[2]) * f;
+  for (int i = 0; i < 3; ++i) out_[i] = (adj[3 * i] * b[0] + adj[3 * i + 1] * b[1] + adj[3 * i + 2] * b[2]) * f;
   return out_finite();
 }
 

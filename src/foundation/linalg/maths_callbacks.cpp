@@ -21,8 +21,7 @@ int workspace_size(double answer) {
 }  // namespace
 
 bool maths_table_complete(const ZRV_maths_frustum_function_table* table) {
-  return table != nullptr && table->dgels != nullptr && table->dgesdd != nullptr &&
-         table->dgesv != nullptr;
+  return table != nullptr && table->dgels != nullptr && table->dgesdd != nullptr && table->dgesv != nullptr;
 }
 
 void maths_functions(const ZRV_maths_frustum_function_table* table, ZRV_dgels_function* dgels,
@@ -84,15 +83,15 @@ bool hand_over_dgesdd(ZRV_dgesdd_function dgesdd, const matrix& a, vector& w, ma
   std::unique_ptr<int[]> iwork(allocate_ints(8 * static_cast<std::int64_t>(k)));
   int lda = m, ldu = m, ldvt = n, info = 0, lwork = -1;
   double query = 0.0;
-  dgesdd(&jobz, &m, &n, copy.data, &lda, s.data(), u_block.data, &ldu, vt_block.data, &ldvt, &query,
-         &lwork, iwork.get(), &info);
+  dgesdd(&jobz, &m, &n, copy.data, &lda, s.data(), u_block.data, &ldu, vt_block.data, &ldvt, &query, &lwork,
+         iwork.get(), &info);
   if (info != 0) return false;
   lwork = workspace_size(query);
   if (lwork < 0) return false;
   std::unique_ptr<double[]> work(allocate_doubles(lwork));
   info = 0;
-  dgesdd(&jobz, &m, &n, copy.data, &lda, s.data(), u_block.data, &ldu, vt_block.data, &ldvt,
-         work.get(), &lwork, iwork.get(), &info);
+  dgesdd(&jobz, &m, &n, copy.data, &lda, s.data(), u_block.data, &ldu, vt_block.data, &ldvt, work.get(), &lwork,
+         iwork.get(), &info);
   if (info != 0) return false;
   if (w.size() < k) w.resize(k);
   for (int i = 0; i < k; ++i) w[i] = s[i];

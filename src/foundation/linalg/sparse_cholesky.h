@@ -18,8 +18,8 @@ class sparse_elim_tree {
   virtual ~sparse_elim_tree();
 
   int size() const { return n_; }
-  const int* parent() const { return parent_.data(); }        // -1 for a root
-  const int* postorder() const { return post_.data(); }       // k-th node in postorder
+  const int* parent() const { return parent_.data(); }   // -1 for a root
+  const int* postorder() const { return post_.data(); }  // k-th node in postorder
   const int* first_descendant() const { return first_.data(); }
   const int* column_counts() const { return counts_.data(); }  // entries of each column of L
 

@@ -166,10 +166,8 @@ bool sparse_lu::factorise(const sparse_col<double>& a, sparse_column_order_cache
   for (double s : row_scale_)
     if (lu_value_negligible(s, largest)) return false;
 
-  if (orders != nullptr)
-    order_ = orders->order_for(a);
-  else
-    order_ = minimum_degree_column_order(a);
+  if (orders != nullptr) order_ = orders->order_for(a);
+  else order_ = minimum_degree_column_order(a);
   pinv_.assign(n, -1);
   work_.assign(n, 0.0);
   stack_.assign(n, 0);
@@ -215,8 +213,7 @@ bool sparse_lu::factorise(const sparse_col<double>& a, sparse_column_order_cache
         }
       }
     }
-    if (pivot < 0 || lu_pivot_negligible(std::fabs(work_[pivot]), row_scale_[pivot]) ||
-        !std::isfinite(work_[pivot]))
+    if (pivot < 0 || lu_pivot_negligible(std::fabs(work_[pivot]), row_scale_[pivot]) || !std::isfinite(work_[pivot]))
       return false;
     const double diagonal = work_[pivot];
     u_row_.push_back(k);

@@ -39,7 +39,7 @@ class sparse_column_order_cache {
   bool reused_ = false;
   int rows_ = 0;
   int cols_ = 0;
-  std::vector<int> starts_;   // the kept pattern: column starts and row indices
+  std::vector<int> starts_;  // the kept pattern: column starts and row indices
   std::vector<int> indices_;
   std::vector<int> order_;
 };
@@ -67,12 +67,12 @@ class sparse_lu {
 
   int n_ = 0;
   bool factorised_ = false;
-  std::vector<int> order_;     // Q: order_[k] = column of A eliminated k-th
-  std::vector<int> pinv_;      // P: pinv_[row of A] = pivot step of that row
-  std::vector<int> l_start_;   // L by columns (pivot steps); rows are pivot steps after factorise
+  std::vector<int> order_;    // Q: order_[k] = column of A eliminated k-th
+  std::vector<int> pinv_;     // P: pinv_[row of A] = pivot step of that row
+  std::vector<int> l_start_;  // L by columns (pivot steps); rows are pivot steps after factorise
   std::vector<int> l_row_;
   std::vector<double> l_value_;
-  std::vector<int> u_start_;   // U by columns; rows are pivot steps, the diagonal last
+  std::vector<int> u_start_;  // U by columns; rows are pivot steps, the diagonal last
   std::vector<int> u_row_;
   std::vector<double> u_value_;
   // Work of the factorisation, sized once per factorise.

@@ -47,8 +47,8 @@ void walk_thresholds(int cols, double largest, int strict, int mode, double* har
 }
 
 struct counted_decision {
-  int rank = -1;   // -1: the counts cannot decide
-  int gap = 0;     // the walk's soft-gap offset
+  int rank = -1;  // -1: the counts cannot decide
+  int gap = 0;    // the walk's soft-gap offset
   double ratio = 0.0;
 };
 
@@ -60,8 +60,8 @@ struct counted_decision {
 // the size for a bounded band. Undecided (rank -1) for dependent rows, a value near the tolerance,
 // a band too wide, thresholds too close together, or many separated neighbours; the full spectrum
 // then decides.
-counted_decision counted_rank(const sparse_col<double>& a, double tau, double largest, int max_band,
-                              bool want_ratio, int strict, int mode) {
+counted_decision counted_rank(const sparse_col<double>& a, double tau, double largest, int max_band, bool want_ratio,
+                              int strict, int mode) {
   counted_decision out;
   double hard = 0.0, soft = 0.0;
   walk_thresholds(a.cols(), largest, strict, mode, &hard, &soft);
@@ -96,8 +96,8 @@ counted_decision counted_rank(const sparse_col<double>& a, double tau, double la
     // The next step that holds a value.
     std::size_t b_step = a_step + 1;
     while (b_step < shift.size() && count[b_step] == count[b_step - 1]) ++b_step;
-    if (b_step >= shift.size()) break;  // the largest value
-    if (b_step == a_step + 1) continue;  // neighbours within a squared step: no gap
+    if (b_step >= shift.size()) break;      // the largest value
+    if (b_step == a_step + 1) continue;     // neighbours within a squared step: no gap
     if (!(shift[a_step - 1] < 1.0)) break;  // the walk stops above 1
     if (++separations > kMaxSeparations) return out;
     const int t = count[a_step] - 1;  // the largest value of step a and the next one up

@@ -31,9 +31,7 @@ class sparse_row_lists {
   int row_count() const { return rows_; }
   int column_count() const { return cols_; }
   // First entry of a row, null for an empty row or a row outside the lists.
-  const sparse_row_entry* row_head(int row) const {
-    return row >= 0 && row < rows_ ? heads_[row] : nullptr;
-  }
+  const sparse_row_entry* row_head(int row) const { return row >= 0 && row < rows_ ? heads_[row] : nullptr; }
 
  private:
   struct block {
@@ -48,7 +46,7 @@ class sparse_row_lists {
   };
 
   int rows_;
-  int cols_;                 // kept for the users
+  int cols_;  // kept for the users
   sparse_row_entry** heads_;
   pool* pool_;
 };

@@ -125,8 +125,8 @@ sparse_col<double> symmetric_from_upper(const sparse_col<double>& upper) {
 
 }  // namespace
 
-bool matrix::solve_general_sparse(const vector& b, vector& x, int cutoff,
-                                  const ZRV_maths_frustum_function_table* table, bool* used) const {
+bool matrix::solve_general_sparse(const vector& b, vector& x, int cutoff, const ZRV_maths_frustum_function_table* table,
+                                  bool* used) const {
   if (used != nullptr) *used = false;
   const int m = rows_, n = cols_;
   if (m <= 0 || n <= 0 || b.size() < m) return false;

@@ -266,8 +266,8 @@ bool golub_reinsch(const block& a, int m, int n, double* w, double* e, const blo
 
 }  // namespace
 
-bool matrix::svd(vector& w, matrix* u, matrix* v, bool* used,
-                 const ZRV_maths_frustum_function_table* table, int cutoff) const {
+bool matrix::svd(vector& w, matrix* u, matrix* v, bool* used, const ZRV_maths_frustum_function_table* table,
+                 int cutoff) const {
   if (used != nullptr) *used = false;
   int m = rows_, n = cols_;
   if (m <= 0 || n <= 0 || !all_finite()) return false;
@@ -281,8 +281,7 @@ bool matrix::svd(vector& w, matrix* u, matrix* v, bool* used,
   heap_matrix right(v != nullptr ? n : 0, v != nullptr ? n : 0);
   block a_block{a.data, m};
   block v_block{right.data, n};
-  if (!golub_reinsch(a_block, m, n, values.data(), super.data(), v != nullptr ? &v_block : nullptr,
-                     u != nullptr))
+  if (!golub_reinsch(a_block, m, n, values.data(), super.data(), v != nullptr ? &v_block : nullptr, u != nullptr))
     return false;
   if (w.size() < n) w.resize(n);
   for (int i = 0; i < n; ++i) w[i] = values[i];

@@ -32,8 +32,7 @@ ZRV2_vector_2d unit_or_zero(const ZRV2_vector_2d& v) {
 
 // ---- Evaluation records ----
 
-ZRV2_curve_point::ZRV2_curve_point(ZRV2_geometry* geometry, double t, int transformed, int derivatives)
-    : parameter(t) {
+ZRV2_curve_point::ZRV2_curve_point(ZRV2_geometry* geometry, double t, int transformed, int derivatives) : parameter(t) {
   if (geometry == nullptr) return;
   geometry->evaluate(t, &point, derivatives >= 1 ? &d1 : nullptr, derivatives >= 2 ? &d2 : nullptr, transformed, 2);
 }
@@ -76,10 +75,8 @@ void ZRV2_ellipse_limit::accept(ZRV2_bound_action& action, double res, double ep
   action.visit_ellipse_limit(*this, res, eps);
 }
 void ZRV2_discontinuity::accept(ZRV2_bound_action& action, double res, double eps) {
-  if (kind(res, eps) == ZRV2_DISCON_CORNER)
-    action.visit_corner_discontinuity(*this, res, eps);
-  else
-    action.visit_discontinuity(*this, res, eps);
+  if (kind(res, eps) == ZRV2_DISCON_CORNER) action.visit_corner_discontinuity(*this, res, eps);
+  else action.visit_discontinuity(*this, res, eps);
 }
 
 int ZRV2_function_bound::is_at(double x, double tol) { return std::fabs(value_ - x) < tol ? 1 : 0; }

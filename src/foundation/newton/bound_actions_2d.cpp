@@ -71,9 +71,7 @@ void ZRV2_nr2_step::visit_function_bound(ZRV2_bound& bound, double res, double) 
 void ZRV2_nr2_step::visit_parametric_limit(ZRV2_parametric_limit& bound, double res, double) {
   value_bound_step(bound, res);
 }
-void ZRV2_nr2_step::visit_ellipse_limit(ZRV2_ellipse_limit& bound, double res, double) {
-  value_bound_step(bound, res);
-}
+void ZRV2_nr2_step::visit_ellipse_limit(ZRV2_ellipse_limit& bound, double res, double) { value_bound_step(bound, res); }
 
 void ZRV2_nr2_step::visit_periodic_limit(ZRV2_periodic_limit& bound, double res, double) {
   ZRV2_newtraph_2D& e = *engine;
@@ -255,10 +253,8 @@ void ZRV2_nr2_bounds::crossing(ZRV2_discontinuity& bound, double eps) {
     s = near;
     e.status_.set_code_state(ZRV2_NR_AT_DISCONTINUITY, for_u ? 1 : 2);
     if (corner) {
-      if (for_u)
-        e.status_.set_bound1(&bound);
-      else
-        e.status_.set_bound2(&bound);
+      if (for_u) e.status_.set_bound1(&bound);
+      else e.status_.set_bound2(&bound);
     }
     return;
   }

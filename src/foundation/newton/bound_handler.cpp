@@ -11,9 +11,7 @@ namespace {
 
 using zrv2_numeric::kTwoPi;
 
-double context_eps(const ZRV2_manager_globals* context) {
-  return zrv2_relative_tolerance(context);
-}
+double context_eps(const ZRV2_manager_globals* context) { return zrv2_relative_tolerance(context); }
 
 double curve_eps(const ZRV2_geometry* curve) {
   return zrv2_relative_tolerance(curve != nullptr ? curve->context : nullptr);
@@ -35,8 +33,7 @@ int ZRV2_limit_handler::range(double& hi, double& lo) {
   return 0;
 }
 
-int ZRV2_limit_handler::clamp(ZRV2_bound*& upper, ZRV2_bound*& lower, double& x, ZRV2_manager_globals* context,
-                              int) {
+int ZRV2_limit_handler::clamp(ZRV2_bound*& upper, ZRV2_bound*& lower, double& x, ZRV2_manager_globals* context, int) {
   upper = upper_;
   lower = lower_;
   const double tol = tolerance(context_eps(context));
@@ -128,8 +125,7 @@ int ZRV2_period_limits::range(double& hi, double& lo) {
   return 1;
 }
 
-int ZRV2_period_limits::clamp(ZRV2_bound*& upper, ZRV2_bound*& lower, double& x, ZRV2_manager_globals* context,
-                              int) {
+int ZRV2_period_limits::clamp(ZRV2_bound*& upper, ZRV2_bound*& lower, double& x, ZRV2_manager_globals* context, int) {
   upper = upper_;
   lower = lower_;
   const double period = upper_limit_.curve() != nullptr ? upper_limit_.curve()->period() : 0.0;
@@ -167,8 +163,7 @@ ZRV2_ellipse_limits::ZRV2_ellipse_limits(ZRV2_geometry* ellipse, int no_wrap)
   lower_ = &lower_limit_;
 }
 
-int ZRV2_ellipse_limits::clamp(ZRV2_bound*& upper, ZRV2_bound*& lower, double& x, ZRV2_manager_globals* context,
-                               int) {
+int ZRV2_ellipse_limits::clamp(ZRV2_bound*& upper, ZRV2_bound*& lower, double& x, ZRV2_manager_globals* context, int) {
   upper = upper_;
   lower = lower_;
   if (no_wrap_ != 0 || !std::isfinite(x)) return 1;
@@ -263,10 +258,8 @@ int ZRV2_gen_bound_handler::update_limits(double eps) {
       if (list_[i] != nullptr) static_cast<ZRV2_curve_bound*>(list_[i])->release_evaluation(0);
   }
   for (int i = 1; i <= count_ - 2; ++i) {
-    if (list_[i] != nullptr)
-      static_cast<ZRV2_curve_bound*>(list_[i])->release_evaluation(1);
-    else
-      list_[i] = new ZRV2_discontinuity(curve_, i);
+    if (list_[i] != nullptr) static_cast<ZRV2_curve_bound*>(list_[i])->release_evaluation(1);
+    else list_[i] = new ZRV2_discontinuity(curve_, i);
   }
   if (build_end_limits(eps)) {
     current_lower_ = 0;
@@ -366,10 +359,8 @@ int ZRV2_gen_bound_handler::find_segment(double x, ZRV2_manager_globals* context
   int hi = count_;
   while (hi - lo > 1) {
     const int mid = (lo + hi) / 2;
-    if (x < list_[mid]->value_below() - tol)
-      hi = mid;
-    else
-      lo = mid;
+    if (x < list_[mid]->value_below() - tol) hi = mid;
+    else lo = mid;
   }
   int r = check(x, lo - 1, tol);
   if (r == -1) r = check(x, lo, tol);
@@ -453,9 +444,7 @@ int ZRV2_gen_bound_handler::next_bound_below(ZRV2_bound*& upper, ZRV2_bound*& lo
   return 1;
 }
 
-double ZRV2_gen_bound_handler::tolerance(double eps) {
-  return curve_ != nullptr ? curve_->parameter_tolerance() : eps;
-}
+double ZRV2_gen_bound_handler::tolerance(double eps) { return curve_ != nullptr ? curve_->parameter_tolerance() : eps; }
 
 void ZRV2_gen_bound_handler::save_segment() {
   saved_lower_ = current_lower_;

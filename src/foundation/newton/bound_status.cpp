@@ -54,16 +54,14 @@ ZRV2_discontinuity* ZRV2_bound_status::bound_for(ZRV2_geometry* geometry) const 
 }
 
 int ZRV2_bound_status::at_lower_limit(ZRV2_geometry* geometry) const {
-  if ((curve_count == 1 || curve_count == 2) && geometry == geometry1 &&
-      (code == 7 || code == 13 || code == 14))
+  if ((curve_count == 1 || curve_count == 2) && geometry == geometry1 && (code == 7 || code == 13 || code == 14))
     return 1;
   if (curve_count == 2 && geometry == geometry2 && (code == 9 || code == 12 || code == 14)) return 1;
   return near_range_end(geometry, parameter_for(geometry), false) ? 1 : 0;
 }
 
 int ZRV2_bound_status::at_upper_limit(ZRV2_geometry* geometry) const {
-  if ((curve_count == 1 || curve_count == 2) && geometry == geometry1 &&
-      (code == 8 || code == 11 || code == 12))
+  if ((curve_count == 1 || curve_count == 2) && geometry == geometry1 && (code == 8 || code == 11 || code == 12))
     return 1;
   if (curve_count == 2 && geometry == geometry2 && (code == 10 || code == 11 || code == 13)) return 1;
   return near_range_end(geometry, parameter_for(geometry), true) ? 1 : 0;

@@ -66,7 +66,7 @@ class ZRV2_bound_status {
   // Iterating or at a limit (codes 6 to 14).
   bool iterating_or_at_limit() const { return code >= 6 && code <= 14; }
 
-  std::int32_t state = 0;        // two-variable codes 5 and 18: which parameter (1 or 2)
+  std::int32_t state = 0;  // two-variable codes 5 and 18: which parameter (1 or 2)
   std::int32_t curve_count = 1;
   std::int32_t code = 1;
   ZRV2_bound* bound1 = nullptr;  // corner discontinuity where code 5 stopped on the first parameter

@@ -63,8 +63,7 @@ void ZRV2_bspline_curve::clear() {
   knots_ok_ = false;
 }
 
-bool ZRV2_bspline_curve::set_knots(int32_t degree, int32_t count, const double* values,
-                                   const int32_t* multiplicities) {
+bool ZRV2_bspline_curve::set_knots(int32_t degree, int32_t count, const double* values, const int32_t* multiplicities) {
   if (count < 0 || (count > 0 && values == nullptr)) return false;
   int64_t total = count;
   if (multiplicities != nullptr) {
@@ -97,7 +96,8 @@ int32_t ZRV2_bspline_curve::control_point_count() const {
 bool ZRV2_bspline_curve::resize_control_points() {
   const int32_t count = knot_count() - degree_ - 1;
   if (count <= 0) return false;
-  if (static_cast<int32_t>(control_.size()) != count) control_.assign(static_cast<size_t>(count), ZRV2_homogeneous_point{0.0, 0.0, 0.0});
+  if (static_cast<int32_t>(control_.size()) != count)
+    control_.assign(static_cast<size_t>(count), ZRV2_homogeneous_point{0.0, 0.0, 0.0});
   return true;
 }
 
@@ -175,10 +175,8 @@ int32_t ZRV2_bspline_curve::find_span(double x, int32_t hint) const {
   while (lo + 1 < hi) {
     const int32_t mid = (lo + hi) / 2;
     const bool go_right = left ? x > t[mid] : x >= t[mid];
-    if (go_right)
-      lo = mid;
-    else
-      hi = mid;
+    if (go_right) lo = mid;
+    else hi = mid;
   }
   return lo;
 }

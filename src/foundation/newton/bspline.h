@@ -164,8 +164,7 @@ class ZRV2_bspline_curve {
   // for an invalid curve or parameter, n < 0, or a zero weight sum at the parameter.
   bool evaluate(const ZRV2_bspline_parameter& parameter, int32_t n, ZRV2_bspline_point_array& points);
   // (X, Y, W)^(k) for k = 0 .. n: the basis derivatives applied to the stored triples.
-  bool homogeneous_derivatives(const ZRV2_bspline_parameter& parameter, int32_t n,
-                               ZRV2_bspline_triple_array& triples);
+  bool homogeneous_derivatives(const ZRV2_bspline_parameter& parameter, int32_t n, ZRV2_bspline_triple_array& triples);
   // The point at the start (end) of the domain, left-continuous.
   bool start_point(ZRV2_vector_2d& point);
   bool end_point(ZRV2_vector_2d& point);
@@ -177,8 +176,8 @@ class ZRV2_bspline_curve {
   // Walks the knot vector run by run (maximal runs of equal knots); each run at least
   // min_multiplicity long whose value is in_domain(value, type) is appended to values and
   // multiplicities (either may be null); n := the number of runs found.
-  void discontinuity_parameters(int32_t min_multiplicity, int32_t type, int32_t& n,
-                                std::vector<double>* values, std::vector<int32_t>* multiplicities) const;
+  void discontinuity_parameters(int32_t min_multiplicity, int32_t type, int32_t& n, std::vector<double>* values,
+                                std::vector<int32_t>* multiplicities) const;
 
   // Each stored triple v := M v, M a 3x3 matrix given by rows. False for a null matrix.
   bool transform_control_points(const double* matrix);
@@ -192,12 +191,12 @@ class ZRV2_bspline_curve {
   bool resolve_span(const ZRV2_bspline_parameter& parameter, int32_t& span);
   bool curve_ready() const;
 
-  double record_[15] = {};                 // coefficients of the cached span (degrees 1 to 3)
-  int32_t cached_span_ = -1;               // span the record belongs to; -1 none
-  int32_t degree_ = -1;                    // p; -1 after a reset
-  int32_t closed_ = 0;                     // kept for the users; evaluation ignores it
-  std::vector<double> knots_;              // m knots
+  double record_[15] = {};                       // coefficients of the cached span (degrees 1 to 3)
+  int32_t cached_span_ = -1;                     // span the record belongs to; -1 none
+  int32_t degree_ = -1;                          // p; -1 after a reset
+  int32_t closed_ = 0;                           // kept for the users; evaluation ignores it
+  std::vector<double> knots_;                    // m knots
   std::vector<ZRV2_homogeneous_point> control_;  // (x w, y w, w) per control point
-  int32_t rational_ = 0;                   // 1 when some weight differs from 1
-  bool knots_ok_ = false;                  // knots_valid() as of the last set_knots
+  int32_t rational_ = 0;                         // 1 when some weight differs from 1
+  bool knots_ok_ = false;                        // knots_valid() as of the last set_knots
 };

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr double kProbeStep = 1e-4;       // the march step and the second-derivative probe of the root march
-constexpr double kSameRoot = 1e-20;       // a chosen root this close to the second one is the second one
+constexpr double kProbeStep = 1e-4;  // the march step and the second-derivative probe of the root march
+constexpr double kSameRoot = 1e-20;  // a chosen root this close to the second one is the second one
 
 }  // namespace
 
@@ -274,10 +274,8 @@ int ZRV2_newtraph_1D::update_after_step(ZRV2_manager_globals* context) {
 
 void ZRV2_newtraph_1D::clip_step_to_samples() {
   if (status_.mode != 2 || problem_->samples_sign_changes() == 0) return;
-  if (found_below_ != 0 && sign_below_ > x_ + step_)
-    step_ = sign_below_ - x_;
-  else if (found_above_ != 0 && sign_above_ < x_ + step_)
-    step_ = sign_above_ - x_;
+  if (found_below_ != 0 && sign_below_ > x_ + step_) step_ = sign_below_ - x_;
+  else if (found_above_ != 0 && sign_above_ < x_ + step_) step_ = sign_above_ - x_;
 }
 
 // ---- Sign changes and march steps ----
@@ -345,12 +343,9 @@ int ZRV2_newtraph_1D::second_derivative(double x, Estimate which, double& value,
     handler_->range(hi, lo);
   }
   double sg = 0.0;
-  if (hi > x + kProbeStep)
-    sg = 1.0;
-  else if (lo < x - kProbeStep)
-    sg = -1.0;
-  else
-    return 0;
+  if (hi > x + kProbeStep) sg = 1.0;
+  else if (lo < x - kProbeStep) sg = -1.0;
+  else return 0;
   const double h = sg * kProbeStep;
   double fh = 0.0, dfh = 0.0;
   if (evaluate(fh, dfh, x + h) == 0) return 0;
@@ -539,10 +534,8 @@ int ZRV2_newtraph_1D::solve(double& out, double x, int force_both, ZRV2_manager_
     if (ok1 != 0) {
       const double v = choose_nearer_root(x, r1, r2, context->relative_tolerance);
       out = v;
-      if (std::fabs(v - r2) < kSameRoot)
-        problem_->end_phase(1);
-      else
-        status_ = first;  // the status describes the root returned
+      if (std::fabs(v - r2) < kSameRoot) problem_->end_phase(1);
+      else status_ = first;  // the status describes the root returned
     } else {
       out = r2;
       problem_->end_phase(1);

@@ -90,22 +90,22 @@ class ZRV2_newtraph_1D : public ZRV2_solver_base {
   void clear_samples();
   int evaluate(double& f, double& df, double x);
 
-  ZRV2_bound* lower_ = nullptr;    // lower end of the segment holding the iterate
-  ZRV2_bound* upper_ = nullptr;    // upper end of that segment
-  ZRV2_bound* pending_ = nullptr;  // bound the current step aims at
+  ZRV2_bound* lower_ = nullptr;                     // lower end of the segment holding the iterate
+  ZRV2_bound* upper_ = nullptr;                     // upper end of that segment
+  ZRV2_bound* pending_ = nullptr;                   // bound the current step aims at
   ZRV2_function_limits* default_limits_ = nullptr;  // owned; made on first need
-  ZRV2_SI_newtraph_1D* problem_;   // not owned
-  ZRV2_SI_bound_handler* handler_ = nullptr;  // the problem's or the default limits
+  ZRV2_SI_newtraph_1D* problem_;                    // not owned
+  ZRV2_SI_bound_handler* handler_ = nullptr;        // the problem's or the default limits
   ZRV2_bound_status status_;
   double step_ = 0.0;
   double x_ = 0.0;
   double f_ = 0.0;
   double df_ = 0.0;
-  int flat_ = 0;                   // the derivative is not trusted in this iteration
-  double h_ = kProbeScale;         // length of a substitute step
+  int flat_ = 0;            // the derivative is not trusted in this iteration
+  double h_ = kProbeScale;  // length of a substitute step
   double h_reset_ = kProbeScale;
   double growth_ = kProbeGrowth;
-  double sign_below_ = 0.0;        // mode 2: nearest sign changes of f below and above x
+  double sign_below_ = 0.0;  // mode 2: nearest sign changes of f below and above x
   double sign_above_ = 0.0;
   int found_below_ = 0;
   int found_above_ = 0;

@@ -151,10 +151,8 @@ int ZRV2_newtraph_2D::check_discontinuity_roots(double u, double v, double& uo, 
   int success = 0;
   const double tu = handler_u_->tolerance(eps);
   ZRV2_bound* at_u = nullptr;
-  if (std::fabs(u - u_lower_->value_above()) < tu)
-    at_u = u_lower_;
-  else if (std::fabs(u - u_upper_->value_below()) < tu)
-    at_u = u_upper_;
+  if (std::fabs(u - u_lower_->value_above()) < tu) at_u = u_lower_;
+  else if (std::fabs(u - u_upper_->value_below()) < tu) at_u = u_upper_;
   if (at_u != nullptr) {
     at_u->accept(action_u, res, eps);
     if (action_u.found != 0) {
@@ -167,10 +165,8 @@ int ZRV2_newtraph_2D::check_discontinuity_roots(double u, double v, double& uo, 
   }
   const double tv = handler_v_->tolerance(eps);
   ZRV2_bound* at_v = nullptr;
-  if (std::fabs(v - v_lower_->value_above()) < tv)
-    at_v = v_lower_;
-  else if (std::fabs(v - v_upper_->value_below()) < tv)
-    at_v = v_upper_;
+  if (std::fabs(v - v_lower_->value_above()) < tv) at_v = v_lower_;
+  else if (std::fabs(v - v_upper_->value_below()) < tv) at_v = v_upper_;
   if (at_v != nullptr) {
     at_v->accept(action_v, res, eps);
     if (action_v.found != 0) {
@@ -234,10 +230,8 @@ int ZRV2_newtraph_2D::compute_step(double res, double eps) {
     // Clip against one bound only, chosen by the side of the Newton direction.
     const double bu = du_ * o;
     const double bv = dv_ * o;
-    if (bu * wv - bv * wu > 0.0)
-      pending_u_ = nullptr;
-    else
-      pending_v_ = nullptr;
+    if (bu * wv - bv * wu > 0.0) pending_u_ = nullptr;
+    else pending_v_ = nullptr;
   }
   ZRV2_nr2_step action(this, wu, wv);
   ZRV2_bound* bound = pending_u_ != nullptr ? pending_u_ : pending_v_;
@@ -331,10 +325,8 @@ int ZRV2_newtraph_2D::update_after_step(double res, double eps) {
   if (bound != nullptr) {
     ZRV2_nr2_bounds action(this);
     bound->accept(action, res, eps);
-    if (bound == pending_u_)
-      pending_u_ = nullptr;
-    else
-      pending_v_ = nullptr;
+    if (bound == pending_u_) pending_u_ = nullptr;
+    else pending_v_ = nullptr;
     // The record must describe the new pair; a pair that cannot be evaluated ends the solve.
     if (iterating() && evaluate(record_, u_, v_) == 0) status_.set_code_state(ZRV2_NR_FAILED, 0);
   }
@@ -355,8 +347,8 @@ double zrv2_offset_parameter(double t, double offset, ZRV2_geometry* curve, int*
   return w;
 }
 
-int zrv2_singular_end_choice(double u, double v, int is_u, ZRV2_geometry* curve, ZRV2_bound* lower,
-                             ZRV2_bound* upper, ZRV2_SI_newtraph_2D* problem) {
+int zrv2_singular_end_choice(double u, double v, int is_u, ZRV2_geometry* curve, ZRV2_bound* lower, ZRV2_bound* upper,
+                             ZRV2_SI_newtraph_2D* problem) {
   if (curve == nullptr || lower == nullptr || upper == nullptr || problem == nullptr) return 0;
   const double d = 10.0 * curve->parameter_tolerance();
   const double ceps = zrv2_relative_tolerance(curve->context);

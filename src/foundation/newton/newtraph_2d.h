@@ -52,7 +52,7 @@ class ZRV2_SI_newtraph_2D {
   // v on a corner discontinuity: 1 and an adjusted u when the pair is a root.
   virtual int root_at_v_discontinuity(double&, ZRV2_discontinuity*) { return 0; }
   virtual int reserved_operation() { return 0; }  // not used by the engine
-  static constexpr double kMinimumStep = 1e-14;  // the default smallest step in either parameter
+  static constexpr double kMinimumStep = 1e-14;   // the default smallest step in either parameter
   virtual double min_step_u() { return kMinimumStep; }
   virtual double min_step_v() { return kMinimumStep; }
   virtual ZRV2_geometry* geometry_u() { return nullptr; }
@@ -111,8 +111,8 @@ class ZRV2_newtraph_2D : public ZRV2_solver_base {
 
 // -1 (toward the lower end), +1 (toward the upper end) or 0: which end of its segment a parameter on a
 // locally straight piece should move to when the Jacobian is singular.
-int zrv2_singular_end_choice(double u, double v, int is_u, ZRV2_geometry* curve, ZRV2_bound* lower,
-                             ZRV2_bound* upper, ZRV2_SI_newtraph_2D* problem);
+int zrv2_singular_end_choice(double u, double v, int is_u, ZRV2_geometry* curve, ZRV2_bound* lower, ZRV2_bound* upper,
+                             ZRV2_SI_newtraph_2D* problem);
 
 // map_in(map_out(t) + offset), clamped to the curve's limits when bounded (inside := 0 when clamped).
 double zrv2_offset_parameter(double t, double offset, ZRV2_geometry* curve, int* inside);

@@ -12,19 +12,14 @@
 
 namespace {
 
-double context_res(const ZRV2_manager_globals* context) {
-  return zrv2_angular_resolution(context);
-}
-double context_eps(const ZRV2_manager_globals* context) {
-  return zrv2_relative_tolerance(context);
-}
+double context_res(const ZRV2_manager_globals* context) { return zrv2_angular_resolution(context); }
+double context_eps(const ZRV2_manager_globals* context) { return zrv2_relative_tolerance(context); }
 
 constexpr double kUnrestricted = 2.0;
 
 }  // namespace
 
-ZRV2_parameter_bounds::ZRV2_parameter_bounds(ZRV2_geometry* curve, ZRV2_row_help_parameter* record)
-    : record(record) {
+ZRV2_parameter_bounds::ZRV2_parameter_bounds(ZRV2_geometry* curve, ZRV2_row_help_parameter* record) : record(record) {
   if (curve != nullptr) {
     ZRV2_SI_bound_handler* h = nullptr;
     // PROVISIONAL: a spline's help parameters are not yet stepped against its limits. Cut at
@@ -72,8 +67,7 @@ void ZRV2_parameter_bounds::attach_to(ZRV2_discontinuity* discontinuity) {
   discontinuity->select_side(target > limit ? 1 : 0);
 }
 
-double ZRV2_parameter_bounds::stop_at(ZRV2_bound* bound, int sign, double cur, double step, double res,
-                                      double eps) {
+double ZRV2_parameter_bounds::stop_at(ZRV2_bound* bound, int sign, double cur, double step, double res, double eps) {
   ZRV2_discontinuity* d = bound->as_discontinuity();
   if (d != nullptr && (hit_smooth != 0 || hit_corner != 0)) {
     attach_to(d);
@@ -108,10 +102,8 @@ double ZRV2_parameter_bounds::step_fraction(double step, ZRV2_manager_globals* c
   if (record->discontinuity != nullptr) {
     ZRV2_discontinuity* on = record->discontinuity;
     const double side_target = periodic ? zrv2_wrap_into_range(target, eps, hi, lo) : target;
-    if (side_target > on->value_above())
-      found = handler->next_bound_above(upper, lower, on, 1);
-    else
-      found = handler->next_bound_below(upper, lower, on, 1);
+    if (side_target > on->value_above()) found = handler->next_bound_above(upper, lower, on, 1);
+    else found = handler->next_bound_below(upper, lower, on, 1);
   } else {
     double x = cur;
     found = handler->clamp(upper, lower, x, context, 1);

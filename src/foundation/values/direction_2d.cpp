@@ -94,8 +94,8 @@ bool ZRV2_direction_2d::is_perpendicular_within(const ZRV2_direction_2d& a, cons
 
 void ZRV2_direction_2d::rotate_by_angle(double theta) { rotate_by(std::sin(theta), std::cos(theta)); }
 
-ZRV2_direction_2d& ZRV2_direction_2d::rotated_by_angle(const ZRV2_direction_2d& source,
-                                                       ZRV2_direction_2d& destination, double theta) {
+ZRV2_direction_2d& ZRV2_direction_2d::rotated_by_angle(const ZRV2_direction_2d& source, ZRV2_direction_2d& destination,
+                                                       double theta) {
   const ZRV2_direction_2d d = source;
   destination = d;
   destination.rotate_by_angle(theta);

@@ -16,7 +16,9 @@ struct ZRV2_direction_2d {
 
   constexpr ZRV2_direction_2d() = default;
   // Stores (x, y) unchanged when already_unit is 1, else normalised.
-  ZRV2_direction_2d(double x_value, double y_value, int already_unit = 0) { from_xy(*this, x_value, y_value, already_unit); }
+  ZRV2_direction_2d(double x_value, double y_value, int already_unit = 0) {
+    from_xy(*this, x_value, y_value, already_unit);
+  }
   explicit ZRV2_direction_2d(const ZRV2_vector_2d& v, int already_unit = 0) { from_vector(*this, v, already_unit); }
 
   // A direction reads as a vector wherever one is expected.
@@ -33,7 +35,7 @@ struct ZRV2_direction_2d {
   void assign_xy(double x_value, double y_value, int keep);
   // Unit vector of v, or the fallback when v has length 0.
   static ZRV2_direction_2d& from_vector_or(ZRV2_direction_2d& out, const ZRV2_vector_2d& v,
-                                          const ZRV2_direction_2d& fallback);
+                                           const ZRV2_direction_2d& fallback);
 
   // Unit clockwise perpendicular (d.y, -d.x); (1, 0) for zero.
   static ZRV2_direction_2d& perpendicular(const ZRV2_direction_2d& d, ZRV2_direction_2d& out) {

@@ -15,7 +15,7 @@ double wrap_from(double t, double start, double period) {
 }  // namespace
 
 ZRV2_vector_2d& ZRV2_ellipse_2d::evaluate(ZRV2_vector_2d& point, double t, int order,
-                                         ZRV2_vector_2d* derivatives) const {
+                                          ZRV2_vector_2d* derivatives) const {
   const ZRV2_vector_2d d = major_direction;
   const ZRV2_vector_2d n = minor_direction();
   const double ac = major_radius * std::cos(t);
@@ -62,8 +62,8 @@ double ZRV2_ellipse_2d::angular_tolerance_at(double t, double tolerance) const {
   return tolerance / ZRV2_vector_2d::length(derivative[0]);
 }
 
-bool ZRV2_ellipse_2d::parameter_between(const ZRV2_vector_2d& p1, const ZRV2_vector_2d& p2,
-                                        const ZRV2_vector_2d& p3, double tolerance) const {
+bool ZRV2_ellipse_2d::parameter_between(const ZRV2_vector_2d& p1, const ZRV2_vector_2d& p2, const ZRV2_vector_2d& p3,
+                                        double tolerance) const {
   const double period = 2.0 * std::numbers::pi;
   const double t1 = parameter_of(p1, tolerance);
   const double t2 = wrap_from(parameter_of(p2, tolerance), t1, period);

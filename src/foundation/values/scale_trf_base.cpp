@@ -127,9 +127,7 @@ bool ZRV2_iso_scale_transform_2d::solve_factor(const ZRV2_scale_trf_base& other,
   return false;
 }
 
-bool ZRV2_iso_scale_transform_2d::is_identity_within(double tolerance) const {
-  return tolerance > std::fabs(f - 1.0);
-}
+bool ZRV2_iso_scale_transform_2d::is_identity_within(double tolerance) const { return tolerance > std::fabs(f - 1.0); }
 
 bool ZRV2_iso_scale_transform_2d::is_non_degenerate(double tolerance) const { return tolerance <= std::fabs(f); }
 
@@ -211,9 +209,7 @@ bool ZRV2_orth_scale_transform_2d::is_identity_within(double tolerance) const {
   return tolerance > std::fabs(f1 - 1.0) && tolerance > std::fabs(f2 - 1.0);
 }
 
-bool ZRV2_orth_scale_transform_2d::is_uniform_within(double tolerance) const {
-  return tolerance > std::fabs(f1 - f2);
-}
+bool ZRV2_orth_scale_transform_2d::is_uniform_within(double tolerance) const { return tolerance > std::fabs(f1 - f2); }
 
 bool ZRV2_orth_scale_transform_2d::is_non_degenerate(double tolerance) const {
   return tolerance <= std::fabs(f1) && tolerance <= std::fabs(f2);

@@ -25,7 +25,7 @@ class ZRV2_scale_trf_base {
   virtual void set_direction(const ZRV2_direction_2d& direction);
   virtual void assign(const ZRV2_scale_trf_base* other) = 0;  // other may be null
   virtual void set_factor(double value) = 0;
-  virtual void set_inverse_of(const ZRV2_scale_trf_base* other, double tolerance) = 0;  // other may be null
+  virtual void set_inverse_of(const ZRV2_scale_trf_base* other, double tolerance) = 0;          // other may be null
   virtual void set_average_of(const ZRV2_scale_trf_base* a, const ZRV2_scale_trf_base* b) = 0;  // may be null
   virtual void multiply_by(const ZRV2_scale_trf_base& other) = 0;
   virtual void scale_by(double k) = 0;

@@ -35,9 +35,8 @@ struct ZRV2_simple_transform_2d {
   // c = m0, s = m1, t = (m2, m5) of a row-major 3 x 3 matrix, renormalised when |n| > 1e-10 and
   // |n - 1| > 1e-10. Missing parts become 0 (radius changes) and 1 (factor), or stay unchanged when
   // keep_missing is set. No matrix leaves the motion as it is with keep_missing, else the identity.
-  void from_matrix(const double* matrix, const double* radius_change = nullptr,
-                   const double* radius2_change = nullptr, const double* factor_value = nullptr,
-                   bool keep_missing = false);
+  void from_matrix(const double* matrix, const double* radius_change = nullptr, const double* radius2_change = nullptr,
+                   const double* factor_value = nullptr, bool keep_missing = false);
   static ZRV2_simple_transform_2d& copy(ZRV2_simple_transform_2d& destination, const ZRV2_simple_transform_2d& source) {
     destination = source;
     return destination;

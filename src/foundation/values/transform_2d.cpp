@@ -35,13 +35,7 @@ ZRV2_transform_2d::ZRV2_transform_2d(const ZRV2_transform_2d& source) : scale_(Z
 }
 
 ZRV2_transform_2d::ZRV2_transform_2d(ZRV2_transform_2d&& source) noexcept
-    : rc1(source.rc1),
-      rc2(source.rc2),
-      scale_(source.scale_),
-      c(source.c),
-      s(source.s),
-      tx(source.tx),
-      ty(source.ty) {
+    : rc1(source.rc1), rc2(source.rc2), scale_(source.scale_), c(source.c), s(source.s), tx(source.tx), ty(source.ty) {
   source.scale_ = ZRV2_identity_trf::instance();
 }
 
@@ -164,8 +158,8 @@ bool ZRV2_transform_2d::set_from_matrix(const double* matrix, double angular_tol
     tx = matrix[2];
     ty = matrix[5];
     renormalise_within(normalise_tolerance);
-    rotation = !(std::fabs(matrix[4] - matrix[0]) > angular_tolerance ||
-                 std::fabs(matrix[1] + matrix[3]) > angular_tolerance);
+    rotation =
+        !(std::fabs(matrix[4] - matrix[0]) > angular_tolerance || std::fabs(matrix[1] + matrix[3]) > angular_tolerance);
   }
   if (radius_change) rc1 = *radius_change;
   if (radius2_change) rc2 = *radius2_change;
@@ -506,8 +500,8 @@ ZRV2_transform_2d& ZRV2_transform_2d::power(ZRV2_transform_2d& result, int k, do
   return result;
 }
 
-void ZRV2_transform_2d::set_midway(const ZRV2_transform_2d& a, const ZRV2_transform_2d& b,
-                                   double renormalise_tolerance, double angular_tolerance, double linear_tolerance) {
+void ZRV2_transform_2d::set_midway(const ZRV2_transform_2d& a, const ZRV2_transform_2d& b, double renormalise_tolerance,
+                                   double angular_tolerance, double linear_tolerance) {
   if (&a == this || &b == this) {
     const ZRV2_transform_2d ca(a);
     const ZRV2_transform_2d cb(b);

@@ -49,14 +49,14 @@ class ZRV2_transform_2d {
   ZRV2_transform_2d(const ZRV2_vector_2d& centre, const ZRV2_direction_2d& direction, double k, double angle,
                     const ZRV2_vector_2d& displacement);
   // From a row-major 3 x 3 matrix (or none) as assign_matrix.
-  ZRV2_transform_2d(const double* matrix, double tolerance, const double* radius_change,
-                    const double* radius2_change, const ZRV2_scale_trf_base* scale);
+  ZRV2_transform_2d(const double* matrix, double tolerance, const double* radius_change, const double* radius2_change,
+                    const ZRV2_scale_trf_base* scale);
 
   // Motion from a row-major 3 x 3 matrix: c = m0, s = m1, t = (m2, m5), renormalised when
   // tolerance < n and tolerance < |n - 1| (n = |(c, s)|); no matrix gives the identity motion. Missing
   // radius changes become 0; the scale part is assigned from the given one (identity when none).
-  void assign_matrix(const double* matrix, double tolerance, const double* radius_change,
-                     const double* radius2_change, const ZRV2_scale_trf_base* scale);
+  void assign_matrix(const double* matrix, double tolerance, const double* radius_change, const double* radius2_change,
+                     const ZRV2_scale_trf_base* scale);
   // As assign_matrix, but only the given parts change; a given factor goes through set_uniform_factor.
   // False when |m4 - m0| or |m1 + m3| exceeds the angular tolerance (the block is stored anyway).
   bool set_from_matrix(const double* matrix, double angular_tolerance, double normalise_tolerance,

@@ -207,8 +207,8 @@ void ZRV2_transform_2d::absorb_scale_for_circle(const ZRV2_vector_2d& centre, do
   rc1 = absorbed_radius_change(before, f, radius, 0.2 * tolerance);
 }
 
-void ZRV2_transform_2d::absorb_scale_for_ellipse(const ZRV2_vector_2d& centre, double major_radius,
-                                                 double minor_radius, double tolerance) {
+void ZRV2_transform_2d::absorb_scale_for_ellipse(const ZRV2_vector_2d& centre, double major_radius, double minor_radius,
+                                                 double tolerance) {
   if (scale_kind() == 0) return;
   const double f = scale_->factor();
   ZRV2_vector_2d rp;
@@ -244,9 +244,8 @@ void ZRV2_transform_2d::absorb_scale_to_size(double radius, double tolerance) {
   tx = ty = 0.0;
 }
 
-void ZRV2_transform_2d::absorb_scale_for_line(const ZRV2_vector_2d& point, const ZRV2_direction_2d& direction,
-                                              int flag, double rotation_threshold, double angular_tolerance,
-                                              double tolerance) {
+void ZRV2_transform_2d::absorb_scale_for_line(const ZRV2_vector_2d& point, const ZRV2_direction_2d& direction, int flag,
+                                              double rotation_threshold, double angular_tolerance, double tolerance) {
   if (scale_kind() == 0) return;
   // Where the full transform sends the point and the direction before the scale is dropped.
   ZRV2_vector_2d image = point;

@@ -77,8 +77,8 @@ void ZRV2_vector_2d::mirror_across_line(const ZRV2_vector_2d& line_point, const 
   y += k * n.y;
 }
 
-bool ZRV2_vector_2d::equals_within(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b,
-                                   const ZRV2_tolerance_2d& tolerance, bool exact) {
+bool ZRV2_vector_2d::equals_within(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b, const ZRV2_tolerance_2d& tolerance,
+                                   bool exact) {
   if (exact) return distance(a, b) < zrv2_zero_length();
   const double dx = a.x - b.x;
   const double dy = a.y - b.y;

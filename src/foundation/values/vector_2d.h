@@ -109,9 +109,7 @@ struct ZRV2_vector_2d {
   static double length(const ZRV2_vector_2d& v) { return zrv2_hypot(v.x, v.y); }
   static double length_squared(const ZRV2_vector_2d& v) { return v.x * v.x + v.y * v.y; }
   double length_squared() const { return x * x + y * y; }
-  static double distance(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) {
-    return zrv2_hypot(a.x - b.x, a.y - b.y);
-  }
+  static double distance(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return zrv2_hypot(a.x - b.x, a.y - b.y); }
 
   // Unit vector of v; (1, 0) for the zero vector.
   static ZRV2_vector_2d& unit(ZRV2_vector_2d& out, const ZRV2_vector_2d& v);

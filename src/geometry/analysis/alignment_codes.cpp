@@ -106,8 +106,7 @@ int zrv2_flip_alignment_sign(int code, int index) {
   return explicit_form ? out | (code & kAlignmentUndeterminedMask) : out;
 }
 
-int zrv2_circle_relation(const ZRV2_vector_2d& c1, const ZRV2_vector_2d& c2, double r1, double r2,
-                         double tolerance) {
+int zrv2_circle_relation(const ZRV2_vector_2d& c1, const ZRV2_vector_2d& c2, double r1, double r2, double tolerance) {
   const double d = V::distance(c1, c2);
   if (d > r1 + r2 - tolerance) return 1;
   if (d > r1 && d > r2) return 2;

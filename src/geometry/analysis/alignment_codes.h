@@ -41,8 +41,7 @@ int zrv2_flip_alignment_sign(int code, int index);
 // Relation of two circles with centre distance d and tolerance tau, in this order: 1 apart
 // (d > r1 + r2 - tau), 2 crossing with each centre outside the other circle, 3 / 4 crossing with a
 // centre inside (3 when r1 > r2), 5 / 6 one inside the other (5 when r1 > r2).
-int zrv2_circle_relation(const ZRV2_vector_2d& c1, const ZRV2_vector_2d& c2, double r1, double r2,
-                         double tolerance);
+int zrv2_circle_relation(const ZRV2_vector_2d& c1, const ZRV2_vector_2d& c2, double r1, double r2, double tolerance);
 
 // The reference direction of two help points q1, q2 on geometries with reference points p1, p2:
 // unit(q1 - q2); when both pairs coincide within lin unit(q1 - p1); else when q1, q2 lie within the
@@ -95,9 +94,9 @@ class ZRV2_alignment_saver {
   ZRV2_dimension_data* data_;  // not owned; may be null
   std::int32_t current_half_space_ = 0;
   std::int32_t base_half_space_ = 0;
-  std::int32_t end1_flipped_ = 0;    // flag 0x40000
-  std::int32_t end2_flipped_ = 0;    // flag 0x80000
-  std::int32_t negated_ = 0;         // flag 0x20000
+  std::int32_t end1_flipped_ = 0;      // flag 0x40000
+  std::int32_t end2_flipped_ = 0;      // flag 0x80000
+  std::int32_t negated_ = 0;           // flag 0x20000
   std::int32_t directions_agree_ = 0;  // flag 0x10
   std::int32_t permission_ = 0;
   ZRV2_d_node* node_ = nullptr;          // not owned; null for a saver of bare dimension data

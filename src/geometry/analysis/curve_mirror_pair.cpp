@@ -118,8 +118,8 @@ bool zrv2_offset_start_mirrored(ZRV2_geometry* base_x, ZRV2_geometry* x, ZRV2_ge
   return V::dot(oy, mirrored) >= -linear_resolution_of(x);
 }
 
-bool zrv2_offsets_mirror_compatible(ZRV2_geometry* base_x, ZRV2_geometry* x, ZRV2_geometry* base_y,
-                                    ZRV2_geometry* y, ZRV2_geometry* axis) {
+bool zrv2_offsets_mirror_compatible(ZRV2_geometry* base_x, ZRV2_geometry* x, ZRV2_geometry* base_y, ZRV2_geometry* y,
+                                    ZRV2_geometry* axis) {
   if (!zrv2_offset_start_mirrored(base_x, x, base_y, y, axis)) return false;
   V ox, oy;
   if (!start_offset(base_x, x, ox) || !start_offset(base_y, y, oy)) return false;

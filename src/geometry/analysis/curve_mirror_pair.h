@@ -22,5 +22,5 @@ bool zrv2_offset_start_mirrored(ZRV2_geometry* base_x, ZRV2_geometry* x, ZRV2_ge
 // The offsets of x over base_x and y over base_y are compatible with a mirror pair: their offset
 // vectors at the start have equal lengths within the linear resolution and lie on mirrored sides
 // (zrv2_offset_start_mirrored).
-bool zrv2_offsets_mirror_compatible(ZRV2_geometry* base_x, ZRV2_geometry* x, ZRV2_geometry* base_y,
-                                    ZRV2_geometry* y, ZRV2_geometry* axis);
+bool zrv2_offsets_mirror_compatible(ZRV2_geometry* base_x, ZRV2_geometry* x, ZRV2_geometry* base_y, ZRV2_geometry* y,
+                                    ZRV2_geometry* axis);

@@ -20,10 +20,10 @@ using V = ZRV2_vector_2d;
 
 constexpr double kTenDegrees = 0.17453292519943295;
 constexpr double kFiveDegrees = 0.08726646259971647;
-constexpr double kShrink = 0.493462346234;        // step shrink factor of the crossing step
+constexpr double kShrink = 0.493462346234;               // step shrink factor of the crossing step
 constexpr double kEllipsePairStep = 0.6283185307179586;  // 2 pi / 10
 using zrv2_numeric::kTwoPi;
-constexpr double kStart = 0.15;                   // start parameter of the periodic scans
+constexpr double kStart = 0.15;  // start parameter of the periodic scans
 // Safety net against walks that cannot advance (NaN ranges, zero steps); far above the step rules'
 // own bound of about a thousand samples.
 constexpr int kMaxSamples = 200000;
@@ -32,9 +32,7 @@ constexpr double kSeedEndBackoff = 1e-8;
 
 double linear_of(ZRV2_geometry* g) { return zrv2_linear_resolution(g->context); }
 double angular_of(ZRV2_geometry* g) { return zrv2_angular_resolution(g->context); }
-double epsilon_of(ZRV2_geometry* g) {
-  return zrv2_relative_tolerance(g->context);
-}
+double epsilon_of(ZRV2_geometry* g) { return zrv2_relative_tolerance(g->context); }
 double sigma_of(ZRV2_geometry* g) { return zrv2_size_tolerance(g->solve_state); }
 
 V curve_point(ZRV2_geometry* c, double t) {
@@ -161,7 +159,8 @@ double zrv2_intersection_step(ZRV2_geometry* g, ZRV2_geometry* curve, double t, 
   if (!std::isfinite(d0) || !std::isfinite(d1)) return kNoStep;
   const double out = curve->map_parameter_out(t);
   for (int i = 0; i < kMaxSamples; ++i) {
-    const double dh = zrv2_distance_point_to_geometry(curve_point(curve, curve->map_parameter_in(out + kShrink * s)), g);
+    const double dh =
+        zrv2_distance_point_to_geometry(curve_point(curve, curve->map_parameter_in(out + kShrink * s)), g);
     if (!std::isfinite(dh)) return kNoStep;
     if (std::fabs(d1 + d0) * 0.02 > std::fabs(dh - (d0 + (d1 - d0) * kShrink))) break;
     if (smallest > s) return smallest;
@@ -208,9 +207,12 @@ ZRV2_curve_scan::~ZRV2_curve_scan() {
 
 int ZRV2_curve_scan::refine(ZRV2_help_point* h1, ZRV2_help_point* h2) {
   switch (mode_) {
-    case kTangent: return g_->locate_tangent_help_points(curve_, h1, h2, h1, h2);
-    case kDistance: return g_->locate_distance_help_points(curve_, h1, h2, h1, h2);
-    case kIntersection: return g_->locate_intersection_help_points(curve_, h1, h2, h1, h2, nullptr);
+    case kTangent:
+      return g_->locate_tangent_help_points(curve_, h1, h2, h1, h2);
+    case kDistance:
+      return g_->locate_distance_help_points(curve_, h1, h2, h1, h2);
+    case kIntersection:
+      return g_->locate_intersection_help_points(curve_, h1, h2, h1, h2, nullptr);
   }
   return 0;
 }
@@ -294,8 +296,8 @@ int ZRV2_curve_scan::walk_g(double lo, double hi, bool periodic, bool crossing, 
   double u = lo;
   double previous_u = lo;
   V previous_p;
-  double f_last = 0.0;   // F: the previous sample's distance
-  double d_before = 0.0; // D: the one before
+  double f_last = 0.0;    // F: the previous sample's distance
+  double d_before = 0.0;  // D: the one before
   double last_step = largest;
   bool after_discontinuity = false;
   for (int index = 0; index < kMaxSamples && !full() && !failed_; ++index) {
@@ -543,15 +545,15 @@ int ZRV2_curve_scan::scan_curve_pair() {
 
 // ---- Entry points ----
 
-int ZRV2_geometry::help_scan_bounded(ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second,
-                                     int count, int normal_flag) {
+int ZRV2_geometry::help_scan_bounded(ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second, int count,
+                                     int normal_flag) {
   ZRV2_curve_scan scan(this, curve, first, second, count,
                        normal_flag != 0 ? ZRV2_curve_scan::kDistance : ZRV2_curve_scan::kTangent);
   return scan.scan_bounded();
 }
 
-int zrv2_help_scan_periodic(ZRV2_geometry* g, ZRV2_geometry* curve, ZRV2_help_point** first,
-                            ZRV2_help_point** second, int count, int normal_flag) {
+int zrv2_help_scan_periodic(ZRV2_geometry* g, ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second,
+                            int count, int normal_flag) {
   ZRV2_curve_scan scan(g, curve, first, second, count,
                        normal_flag != 0 ? ZRV2_curve_scan::kDistance : ZRV2_curve_scan::kTangent);
   return scan.scan_periodic();
@@ -569,8 +571,8 @@ int ZRV2_geometry::intersect_scan_periodic(ZRV2_geometry* curve, ZRV2_help_point
   return scan.intersect_periodic();
 }
 
-int zrv2_help_scan_curve_pair(ZRV2_geometry* c1, ZRV2_geometry* c2, ZRV2_help_point** first,
-                              ZRV2_help_point** second, int count, int normal_flag) {
+int zrv2_help_scan_curve_pair(ZRV2_geometry* c1, ZRV2_geometry* c2, ZRV2_help_point** first, ZRV2_help_point** second,
+                              int count, int normal_flag) {
   ZRV2_curve_scan scan(c1, c2, first, second, count,
                        normal_flag != 0 ? ZRV2_curve_scan::kDistance : ZRV2_curve_scan::kTangent);
   return scan.scan_curve_pair();

@@ -27,11 +27,11 @@ double zrv2_line_scan_step(ZRV2_geometry* curve, double t, double smallest, doub
 double zrv2_intersection_step(ZRV2_geometry* g, ZRV2_geometry* curve, double t, double previous, double smallest,
                               double largest);
 // Candidate pairs between g and a curve without limits, over one period from the normalised 0.15.
-int zrv2_help_scan_periodic(ZRV2_geometry* g, ZRV2_geometry* curve, ZRV2_help_point** first,
-                            ZRV2_help_point** second, int count, int normal_flag);
+int zrv2_help_scan_periodic(ZRV2_geometry* g, ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second,
+                            int count, int normal_flag);
 // Candidate and crossing pairs between two curves (ellipses count as curves).
-int zrv2_help_scan_curve_pair(ZRV2_geometry* c1, ZRV2_geometry* c2, ZRV2_help_point** first,
-                              ZRV2_help_point** second, int count, int normal_flag);
+int zrv2_help_scan_curve_pair(ZRV2_geometry* c1, ZRV2_geometry* c2, ZRV2_help_point** first, ZRV2_help_point** second,
+                              int count, int normal_flag);
 int zrv2_intersect_help_scan_curve_pair(ZRV2_geometry* c1, ZRV2_geometry* c2, ZRV2_help_point** first,
                                         ZRV2_help_point** second, int count);
 
@@ -43,8 +43,8 @@ class ZRV2_curve_scan {
  public:
   enum Mode { kTangent = 0, kDistance = 1, kIntersection = 2 };
 
-  ZRV2_curve_scan(ZRV2_geometry* g, ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second,
-                  int count, Mode mode);
+  ZRV2_curve_scan(ZRV2_geometry* g, ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second, int count,
+                  Mode mode);
   virtual ~ZRV2_curve_scan();
   ZRV2_curve_scan(const ZRV2_curve_scan&) = delete;
   ZRV2_curve_scan& operator=(const ZRV2_curve_scan&) = delete;
@@ -66,11 +66,11 @@ class ZRV2_curve_scan {
 
  private:
   struct Found {
-    double t1;           // parameter on the first curve (curve pairs)
-    double t2;           // parameter on the scanned curve
-    ZRV2_vector_2d p1;   // refined point on g or the first curve
-    ZRV2_vector_2d p2;   // curve point at t2
-    ZRV2_vector_2d d2;   // first derivative at t2
+    double t1;          // parameter on the first curve (curve pairs)
+    double t2;          // parameter on the scanned curve
+    ZRV2_vector_2d p1;  // refined point on g or the first curve
+    ZRV2_vector_2d p2;  // curve point at t2
+    ZRV2_vector_2d d2;  // first derivative at t2
   };
   bool full() const { return n_ >= capacity_; }
   double distance_at(double t);

@@ -16,14 +16,14 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
-constexpr int kPosition = ZRV_POSITION_UNDERDEFINED;            // 16
-constexpr int kAngle = ZRV_ANGLE_UNDERDEFINED;                  // 8
+constexpr int kPosition = ZRV_POSITION_UNDERDEFINED;  // 16
+constexpr int kAngle = ZRV_ANGLE_UNDERDEFINED;        // 8
 constexpr int kRigidAngle = ZRV_G_SUPPORTS_RIGID_ANGLE_UNDERDEFINED;
 constexpr int kRigidPosition = ZRV_G_SUPPORTS_RIGID_POSITION_UNDERDEFINED;
 constexpr int kScalableScale = ZRV_G_SUPPORTS_SCALABLE_SCALE_UNDERDEFINED;
 constexpr int kScalableAngle = ZRV_G_SUPPORTS_SCALABLE_ANGLE_UNDERDEFINED;
 constexpr int kScalablePosition = ZRV_G_SUPPORTS_SCALABLE_POSITION_UNDERDEFINED;
-constexpr int kOffset = ZRV_OFFSET_DISTANCE_UNDERDEFINED;      // 2048
+constexpr int kOffset = ZRV_OFFSET_DISTANCE_UNDERDEFINED;  // 2048
 
 using zrv2_kinds::is_circle_kind;
 using zrv2_kinds::is_curve_kind;
@@ -54,9 +54,7 @@ bool reference_point_now(ZRV2_geometry* g, ZRV2_geometry* line, V& out) {
 }
 
 double first_factor(const ZRV2_transform_2d& t) { return t.has_no_scale() ? 1.0 : t.scale_part().first_factor(); }
-double second_factor(const ZRV2_transform_2d& t) {
-  return t.has_no_scale() ? 1.0 : t.scale_part().second_factor();
-}
+double second_factor(const ZRV2_transform_2d& t) { return t.has_no_scale() ? 1.0 : t.scale_part().second_factor(); }
 
 double major_or_radius(ZRV2_geometry* g) {
   return g->kind() == ELLIPSE ? g->ellipse_major_radius(1) : g->circle_radius(1);
@@ -164,7 +162,8 @@ int ZRV2_free_quantity_test::test_geometry() {
       } else if (zrv2_hypot(ta.tx - tb.tx, ta.ty - tb.ty) > lambda) {
         flags = kPosition;
       }
-      if ((kind == SCALABLE_SET || kind == UNI_SCALABLE_SET) && std::fabs(first_factor(ta) - first_factor(tb)) > alpha) {
+      if ((kind == SCALABLE_SET || kind == UNI_SCALABLE_SET) &&
+          std::fabs(first_factor(ta) - first_factor(tb)) > alpha) {
         flags |= ZRV_SCALE_UNDERDEFINED;
       }
       return flags;

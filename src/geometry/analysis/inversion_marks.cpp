@@ -9,10 +9,8 @@ constexpr std::uint32_t kCommitted = 2u;
 constexpr std::uint32_t kCurrent = 4u;
 
 void put(std::uint32_t& word, std::uint32_t bit, bool on) {
-  if (on)
-    word |= bit;
-  else
-    word &= ~bit;
+  if (on) word |= bit;
+  else word &= ~bit;
 }
 }  // namespace
 

@@ -73,14 +73,14 @@ ZRV2_transform_2d& zrv2_jiggle_transform(const ZRV2_jiggle& jiggle, ZRV2_transfo
 }
 
 ZRV2_transform_2d& ZRV2_jiggle::transform_about_with_sizes(ZRV2_transform_2d& out, double n,
-                                                           const ZRV2_vector_2d& centre, double* first,
-                                                           double* second, double* third) const {
+                                                           const ZRV2_vector_2d& centre, double* first, double* second,
+                                                           double* third) const {
   size_amplitudes(n, first, second, third);
   return zrv2_jiggle_transform_about(*this, out, n, centre);
 }
 
-ZRV2_transform_2d& ZRV2_jiggle::transform_with_sizes(ZRV2_transform_2d& out, double n, double* first,
-                                                     double* second, double* third) const {
+ZRV2_transform_2d& ZRV2_jiggle::transform_with_sizes(ZRV2_transform_2d& out, double n, double* first, double* second,
+                                                     double* third) const {
   return transform_about_with_sizes(out, n, ZRV2_vector_2d(0.0, 0.0), first, second, third);
 }
 

@@ -24,13 +24,13 @@ using zrv2_numeric::kPi;
 // The half-angle tangent root standing for a half turn (tan(pi / 2), unbounded).
 constexpr double kHalfTurnRoot = 1e16;
 
-bool is_curve_key(int k) { return k == PARAMETRIC || k == SPLINE || k == CONIC || k == OFFSET_PARAMETRIC || k == OFFSET_ELLIPSE; }
+bool is_curve_key(int k) {
+  return k == PARAMETRIC || k == SPLINE || k == CONIC || k == OFFSET_PARAMETRIC || k == OFFSET_ELLIPSE;
+}
 
 double linear_of(ZRV2_geometry* g) { return zrv2_linear_resolution(g->context); }
 double angular_of(ZRV2_geometry* g) { return zrv2_angular_resolution(g->context); }
-double epsilon_of(ZRV2_geometry* g) {
-  return zrv2_relative_tolerance(g->context);
-}
+double epsilon_of(ZRV2_geometry* g) { return zrv2_relative_tolerance(g->context); }
 
 V point_of(ZRV2_geometry* g) {
   V p;
@@ -278,8 +278,8 @@ int ZRV2_geometry::help_point_ellipse(ZRV2_geometry* ellipse, ZRV2_help_point** 
   return out.count();
 }
 
-int ZRV2_geometry::help_line_circle(ZRV2_geometry* circle, ZRV2_help_point** first, ZRV2_help_point** second,
-                                    int count, int normal_flag) {
+int ZRV2_geometry::help_line_circle(ZRV2_geometry* circle, ZRV2_help_point** first, ZRV2_help_point** second, int count,
+                                    int normal_flag) {
   PairWriter out(this, circle, first, second, count);
   const V m = centre_of(circle);
   if (normal_flag == 0) {
@@ -325,8 +325,8 @@ int ZRV2_geometry::help_circle_circle(ZRV2_geometry* circle, ZRV2_help_point** f
     if (e1 == nullptr || e2 == nullptr) return 0;
     ZRV2_help_point* on_e1[kStandInPairs] = {};
     ZRV2_help_point* on_e2[kStandInPairs] = {};
-    const int n = zrv2_help_scan_curve_pair(e1.get(), e2.get(), on_e1, on_e2, std::min(count, kStandInPairs),
-                                            normal_flag);
+    const int n =
+        zrv2_help_scan_curve_pair(e1.get(), e2.get(), on_e1, on_e2, std::min(count, kStandInPairs), normal_flag);
     PairWriter out(this, circle, first, second, count);
     for (int i = 0; i < n; ++i) {
       V p1, p2;
@@ -397,8 +397,8 @@ int ZRV2_geometry::help_circle_ellipse(ZRV2_geometry* ellipse, ZRV2_help_point**
   return out.count();
 }
 
-int ZRV2_geometry::help_scan_curve(ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second,
-                                   int count, int normal_flag) {
+int ZRV2_geometry::help_scan_curve(ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second, int count,
+                                   int normal_flag) {
   double hi = 0.0, lo = 0.0;
   if (curve->limits(hi, lo)) return help_scan_bounded(curve, first, second, count, normal_flag);
   return zrv2_help_scan_periodic(this, curve, first, second, count, normal_flag);
@@ -429,10 +429,14 @@ int ZRV2_geometry::compute_directed_help_parameters(ZRV2_geometry* other, ZRV2_h
   }
   if (!is_curve_key(k2)) return 0;
   switch (o.key1) {
-    case POINT: return o.g1->directed_point_curve(o.g2, o.first, o.second, w, count);
-    case CIRCLE: return o.g1->directed_circle_curve(o.g2, o.first, o.second, w, count);
-    case ELLIPSE: return o.g1->directed_ellipse_curve(o.g2, o.first, o.second, w, count);
-    default: return 0;
+    case POINT:
+      return o.g1->directed_point_curve(o.g2, o.first, o.second, w, count);
+    case CIRCLE:
+      return o.g1->directed_circle_curve(o.g2, o.first, o.second, w, count);
+    case ELLIPSE:
+      return o.g1->directed_ellipse_curve(o.g2, o.first, o.second, w, count);
+    default:
+      return 0;
   }
 }
 
@@ -545,8 +549,8 @@ int ZRV2_geometry::directed_point_circle(ZRV2_geometry* circle, ZRV2_help_point*
   return out.count();
 }
 
-int ZRV2_geometry::directed_point_ellipse(ZRV2_geometry* ellipse, ZRV2_help_point** first,
-                                          ZRV2_help_point** second, const V& w, int count) {
+int ZRV2_geometry::directed_point_ellipse(ZRV2_geometry* ellipse, ZRV2_help_point** first, ZRV2_help_point** second,
+                                          const V& w, int count) {
   PairWriter out(this, ellipse, first, second, count);
   const V p = point_of(this);
   const double theta = extreme_parameter(ellipse, w);
@@ -556,8 +560,8 @@ int ZRV2_geometry::directed_point_ellipse(ZRV2_geometry* ellipse, ZRV2_help_poin
   return out.count();
 }
 
-int ZRV2_geometry::directed_circle_circle(ZRV2_geometry* circle, ZRV2_help_point** first,
-                                          ZRV2_help_point** second, const V& w, int count) {
+int ZRV2_geometry::directed_circle_circle(ZRV2_geometry* circle, ZRV2_help_point** first, ZRV2_help_point** second,
+                                          const V& w, int count) {
   PairWriter out(this, circle, first, second, count);
   const V m1 = centre_of(this);
   const V m2 = centre_of(circle);
@@ -571,8 +575,8 @@ int ZRV2_geometry::directed_circle_circle(ZRV2_geometry* circle, ZRV2_help_point
   return out.count();
 }
 
-int ZRV2_geometry::directed_circle_ellipse(ZRV2_geometry* ellipse, ZRV2_help_point** first,
-                                           ZRV2_help_point** second, const V& w, int count) {
+int ZRV2_geometry::directed_circle_ellipse(ZRV2_geometry* ellipse, ZRV2_help_point** first, ZRV2_help_point** second,
+                                           const V& w, int count) {
   PairWriter out(this, ellipse, first, second, count);
   const V m = centre_of(this);
   const double r = circle_radius(1);
@@ -586,8 +590,8 @@ int ZRV2_geometry::directed_circle_ellipse(ZRV2_geometry* ellipse, ZRV2_help_poi
   return out.count();
 }
 
-int ZRV2_geometry::directed_ellipse_ellipse(ZRV2_geometry* ellipse, ZRV2_help_point** first,
-                                            ZRV2_help_point** second, const V& w, int count) {
+int ZRV2_geometry::directed_ellipse_ellipse(ZRV2_geometry* ellipse, ZRV2_help_point** first, ZRV2_help_point** second,
+                                            const V& w, int count) {
   PairWriter out(this, ellipse, first, second, count);
   const double t1 = extreme_parameter(this, w);
   const double t2 = extreme_parameter(ellipse, w);
@@ -619,8 +623,8 @@ int ZRV2_geometry::compute_intersection_help_parameters(ZRV2_geometry* other, ZR
   return 0;
 }
 
-int ZRV2_geometry::intersect_help_scan_curve(ZRV2_geometry* curve, ZRV2_help_point** first,
-                                             ZRV2_help_point** second, int count) {
+int ZRV2_geometry::intersect_help_scan_curve(ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second,
+                                             int count) {
   double hi = 0.0, lo = 0.0;
   if (curve->limits(hi, lo)) return intersect_scan_bounded(curve, first, second, count);
   return intersect_scan_periodic(curve, first, second, count);
@@ -642,8 +646,8 @@ void collect_crossings(ZRV2_geometry* circle, ZRV2_geometry* other, ZRV2_interse
   }
 }
 
-int pairs_from_list(ZRV2_geometry* g1, ZRV2_geometry* g2, const ZRV2_intersection_list& list,
-                    ZRV2_help_point** first, ZRV2_help_point** second, int count) {
+int pairs_from_list(ZRV2_geometry* g1, ZRV2_geometry* g2, const ZRV2_intersection_list& list, ZRV2_help_point** first,
+                    ZRV2_help_point** second, int count) {
   PairWriter out(g1, g2, first, second, count);
   ZRV2_solve_state* state = g1->solve_state;
   for (int i = 0; i < list.count(); ++i) {
@@ -657,8 +661,8 @@ int pairs_from_list(ZRV2_geometry* g1, ZRV2_geometry* g2, const ZRV2_intersectio
 
 }  // namespace
 
-int ZRV2_geometry::intersect_help_line_circle(ZRV2_geometry* circle, ZRV2_help_point** first,
-                                              ZRV2_help_point** second, int count) {
+int ZRV2_geometry::intersect_help_line_circle(ZRV2_geometry* circle, ZRV2_help_point** first, ZRV2_help_point** second,
+                                              int count) {
   ZRV2_intersection_list list(this, circle);
   collect_crossings(circle, this, list);
   return pairs_from_list(this, circle, list, first, second, count);

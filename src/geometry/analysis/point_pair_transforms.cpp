@@ -66,8 +66,8 @@ ZRV2_transform_2d& zrv2_iso_transform_from_point_pairs(ZRV2_transform_2d& out, c
   return zrv2_iso_transform_from_point_directions(out, p1, d1, p2, d2, k);
 }
 
-ZRV2_transform_2d& zrv2_make_iso_transform(ZRV2_transform_2d& out, const ZRV2_vector_2d& translation,
-                                           double cosine, double sine, double k) {
+ZRV2_transform_2d& zrv2_make_iso_transform(ZRV2_transform_2d& out, const ZRV2_vector_2d& translation, double cosine,
+                                           double sine, double k) {
   out = ZRV2_transform_2d(0.0, 0.0, new ZRV2_iso_scale_transform_2d(k), cosine, sine, translation);
   return out;
 }

@@ -30,8 +30,8 @@ ZRV2_transform_2d& zrv2_iso_transform_from_point_pairs(ZRV2_transform_2d& out, c
                                                        const ZRV2_vector_2d& q1, const ZRV2_vector_2d& p2,
                                                        const ZRV2_vector_2d& q2);
 // The transform with exactly these parts and a new uniform scale part of factor k.
-ZRV2_transform_2d& zrv2_make_iso_transform(ZRV2_transform_2d& out, const ZRV2_vector_2d& translation,
-                                           double cosine, double sine, double k);
+ZRV2_transform_2d& zrv2_make_iso_transform(ZRV2_transform_2d& out, const ZRV2_vector_2d& translation, double cosine,
+                                           double sine, double k);
 // B applied after the inverse of A (the inverse is the identity when A's scale part is degenerate).
 // The tolerances are the angular and relative tolerances of the composition.
 ZRV2_transform_2d& zrv2_relative_transform(ZRV2_transform_2d& out, const ZRV2_transform_2d& a,

@@ -65,10 +65,8 @@ void ZRV2_control_point_position_cache::untransform(ZRV2_control_point_copy& cop
 
 bool ZRV2_control_point_position_cache::capture_positions(int also_initial) {
   ZRV2_control_point_copy snapshot;
-  if (shape_flag_ == 0 && read_snapshot(0, snapshot))
-    raw_ = snapshot;
-  else
-    read_own(raw_);
+  if (shape_flag_ == 0 && read_snapshot(0, snapshot)) raw_ = snapshot;
+  else read_own(raw_);
   if (shape_flag_ == 0 && read_snapshot(1, snapshot)) {
     untransformed_ = snapshot;
   } else {

@@ -261,8 +261,7 @@ bool zrv2_help_caches_create(ZRV2_ptr_array* array, ZRV2_help_point* help_point,
   std::unique_ptr<ZRV2_help_point_position_cache> cache;
   if (help_point->as_parameter() != nullptr)
     cache = std::make_unique<ZRV2_help_parameter_position_cache>(help_point, state);
-  else
-    cache = std::make_unique<ZRV2_help_vector_position_cache>(help_point, state);
+  else cache = std::make_unique<ZRV2_help_vector_position_cache>(help_point, state);
   array->push_back(cache.release());
   return true;
 }
@@ -289,15 +288,13 @@ bool zrv2_help_caches_restore_all(ZRV2_ptr_array* array, int reapply) {
 }
 
 bool zrv2_help_caches_restore_all_by_state(ZRV2_ptr_array* array) {
-  return for_each_cache(array, true, [](ZRV2_help_point_position_cache* c) {
-    return c->restore(c->help_point->tag() == 0 ? 1 : 0);
-  });
+  return for_each_cache(
+      array, true, [](ZRV2_help_point_position_cache* c) { return c->restore(c->help_point->tag() == 0 ? 1 : 0); });
 }
 
 bool zrv2_help_caches_rebase_all(ZRV2_ptr_array* array, int keep_current, int compose_offset_2) {
-  return for_each_cache(array, true, [=](ZRV2_help_point_position_cache* c) {
-    return c->rebase(keep_current, compose_offset_2);
-  });
+  return for_each_cache(array, true,
+                        [=](ZRV2_help_point_position_cache* c) { return c->rebase(keep_current, compose_offset_2); });
 }
 
 bool zrv2_help_caches_save_phase_values(ZRV2_ptr_array* array) {

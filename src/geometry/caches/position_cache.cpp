@@ -39,15 +39,9 @@ int ZRV2_geometry_position_cache::current_record_index(int phase) {
 ZRV2_manager_globals* ZRV2_geometry_position_cache::context() const {
   return geometry_ != nullptr ? geometry_->context : nullptr;
 }
-double ZRV2_geometry_position_cache::linear_resolution() const {
-  return zrv2_linear_resolution(context());
-}
-double ZRV2_geometry_position_cache::angular_resolution() const {
-  return zrv2_angular_resolution(context());
-}
-double ZRV2_geometry_position_cache::relative_tolerance() const {
-  return zrv2_relative_tolerance(context());
-}
+double ZRV2_geometry_position_cache::linear_resolution() const { return zrv2_linear_resolution(context()); }
+double ZRV2_geometry_position_cache::angular_resolution() const { return zrv2_angular_resolution(context()); }
+double ZRV2_geometry_position_cache::relative_tolerance() const { return zrv2_relative_tolerance(context()); }
 double ZRV2_geometry_position_cache::size_tolerance() const {
   return zrv2_size_tolerance(geometry_ != nullptr ? geometry_->solve_state : nullptr);
 }
@@ -77,10 +71,8 @@ void ZRV2_geometry_position_cache::store_restore_records(const ZRV2_transform_2d
                                                          const ZRV2_transform_2d* identity) {
   geometry_->set_transform_record(t1, 1);
   ZRV2_transform_2d t0;
-  if (reapply != 0)
-    t1.power(t0, -1, angular_resolution(), relative_tolerance(), size_tolerance());
-  else if (identity != nullptr)
-    t0 = *identity;
+  if (reapply != 0) t1.power(t0, -1, angular_resolution(), relative_tolerance(), size_tolerance());
+  else if (identity != nullptr) t0 = *identity;
   geometry_->set_transform_record(t0, 0);
 }
 
@@ -131,26 +123,53 @@ bool ZRV2_position_cache_list::create_cache(ZRV2_geometry* geometry, void* membe
     cache = new ZRV2_copy_geometry_position_cache(geometry);
   } else {
     switch (geometry->kind()) {
-      case POINT: cache = new ZRV2_point_position_cache(geometry); break;
-      case LINE: cache = new ZRV2_line_position_cache(geometry); break;
+      case POINT:
+        cache = new ZRV2_point_position_cache(geometry);
+        break;
+      case LINE:
+        cache = new ZRV2_line_position_cache(geometry);
+        break;
       case CIRCLE:
-      case FIXED_RADIUS_CIRCLE: cache = new ZRV2_circle_position_cache(geometry); break;
-      case ELLIPSE: cache = new ZRV2_ellipse_position_cache(geometry); break;
-      case PARAMETRIC: cache = new ZRV2_parametric_position_cache(geometry, shape_flag); break;
-      case SPLINE: cache = new ZRV2_spline_position_cache(geometry, shape_flag); break;
-      case CONIC: cache = new ZRV2_conic_position_cache(geometry, shape_flag); break;
+      case FIXED_RADIUS_CIRCLE:
+        cache = new ZRV2_circle_position_cache(geometry);
+        break;
+      case ELLIPSE:
+        cache = new ZRV2_ellipse_position_cache(geometry);
+        break;
+      case PARAMETRIC:
+        cache = new ZRV2_parametric_position_cache(geometry, shape_flag);
+        break;
+      case SPLINE:
+        cache = new ZRV2_spline_position_cache(geometry, shape_flag);
+        break;
+      case CONIC:
+        cache = new ZRV2_conic_position_cache(geometry, shape_flag);
+        break;
       case SCALABLE_SET:
       case SET:
         cache = new ZRV2_set_position_cache(geometry, static_cast<const ZRV2_stack<ZRV2_geometry>*>(member_list));
         break;
-      case UNI_SCALABLE_SET: cache = new ZRV2_uni_scalable_set_position_cache(geometry); break;
-      case LINEAR_PATTERN: cache = new ZRV2_linear_pattern_position_cache(geometry); break;
-      case CIRCULAR_PATTERN: cache = new ZRV2_circular_pattern_position_cache(geometry); break;
+      case UNI_SCALABLE_SET:
+        cache = new ZRV2_uni_scalable_set_position_cache(geometry);
+        break;
+      case LINEAR_PATTERN:
+        cache = new ZRV2_linear_pattern_position_cache(geometry);
+        break;
+      case CIRCULAR_PATTERN:
+        cache = new ZRV2_circular_pattern_position_cache(geometry);
+        break;
       case OFFSET_PARAMETRIC:
-      case OFFSET_ELLIPSE: cache = new ZRV2_offset_position_cache(geometry); break;
-      case PATT2D: cache = new ZRV2_patt2d_position_cache(geometry); break;
-      case RELATIVE_TRANSFORM: cache = new ZRV2_relative_transform_position_cache(geometry); break;
-      default: return true;
+      case OFFSET_ELLIPSE:
+        cache = new ZRV2_offset_position_cache(geometry);
+        break;
+      case PATT2D:
+        cache = new ZRV2_patt2d_position_cache(geometry);
+        break;
+      case RELATIVE_TRANSFORM:
+        cache = new ZRV2_relative_transform_position_cache(geometry);
+        break;
+      default:
+        return true;
     }
   }
   append(cache);
@@ -185,8 +204,7 @@ bool ZRV2_position_cache_list::restore_all(int reapply) {
 bool ZRV2_position_cache_list::restore_all_by_reset_flag() {
   bool ok = true;
   for_each([&](ZRV2_geometry_position_cache* c) {
-    if (c->geometry() != nullptr || c->variable() != nullptr)
-      ok = c->restore(c->geometry_reset_flag() ? 0 : 1) && ok;
+    if (c->geometry() != nullptr || c->variable() != nullptr) ok = c->restore(c->geometry_reset_flag() ? 0 : 1) && ok;
   });
   return ok;
 }
@@ -199,9 +217,9 @@ bool ZRV2_position_cache_list::rebase_all(int keep_current, int compose_record_2
       if (c->geometry() == nullptr && c->variable() == nullptr) return;
       const int kind = c->geometry_kind();
       const bool in_pass = c->geometry() == nullptr ? pass == 0
-                           : pass == 0           ? (kind < PARAMETRIC || kind > SET)
-                           : pass == 1           ? (kind >= PARAMETRIC && kind <= CONIC)
-                                                 : (kind >= SCALABLE_SET && kind <= SET);
+                           : pass == 0              ? (kind < PARAMETRIC || kind > SET)
+                           : pass == 1              ? (kind >= PARAMETRIC && kind <= CONIC)
+                                                    : (kind >= SCALABLE_SET && kind <= SET);
       if (in_pass) ok = c->rebase(keep_current, compose_record_2) && ok;
     });
   }

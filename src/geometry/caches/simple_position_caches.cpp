@@ -110,10 +110,8 @@ bool ZRV2_data_position_cache::rebase(int keep_current, int compose_record_2) {
   ZRV2_transform_2d t1;
   fit_transform(&t1, 1, nullptr, 1);
   ZRV2_transform_2d t0;
-  if (rebase_fits_t0(keep_current))
-    fit_transform(&t0, 0, nullptr, 1);
-  else
-    t1.inverse(t0, relative_tolerance());
+  if (rebase_fits_t0(keep_current)) fit_transform(&t0, 0, nullptr, 1);
+  else t1.inverse(t0, relative_tolerance());
   write(geometry_, raw_);
   store_rebase(t1, t0, compose_record_2);
   return true;
@@ -158,9 +156,7 @@ void ZRV2_data_position_cache::set_value_copies(double first, double second) {
   untransformed_.size2 = initial_.size2 = second;
 }
 
-void ZRV2_data_position_cache::set_first_value_copies(double first) {
-  untransformed_.size1 = initial_.size1 = first;
-}
+void ZRV2_data_position_cache::set_first_value_copies(double first) { untransformed_.size1 = initial_.size1 = first; }
 
 ZRV2_data_position_cache* zrv2_value_sync_cache(ZRV2_geometry* geometry) {
   if (geometry == nullptr || geometry->position_cache() == nullptr) return nullptr;
@@ -236,8 +232,8 @@ void ZRV2_circle_position_cache::untransform(const ZRV2_transform_2d& inv, ZRV2_
   d.point = map_point(inv, d.point, relative_tolerance());
   d.size1 += inv.rc1;
 }
-void ZRV2_circle_position_cache::fit(ZRV2_transform_2d& out, const ZRV2_cached_data& from,
-                                     const ZRV2_cached_data& to, int) {
+void ZRV2_circle_position_cache::fit(ZRV2_transform_2d& out, const ZRV2_cached_data& from, const ZRV2_cached_data& to,
+                                     int) {
   out.set_translation(minus(to.point, from.point));
   out.add_radius_change(to.size1 - from.size1, relative_tolerance());
 }
@@ -252,11 +248,19 @@ void ZRV2_circle_position_cache::after_capture_full() {
 }
 void ZRV2_circle_position_cache::before_reset(int which) {
   switch (which) {
-    case 0: geometry_->set_inverted((inversion_ & 1u) != 0); break;
+    case 0:
+      geometry_->set_inverted((inversion_ & 1u) != 0);
+      break;
     case 1:
-    case 3: geometry_->set_inverted((inversion_ & 2u) != 0); break;
-    case 2: geometry_->set_inverted((inversion_ & 4u) != 0); break;
-    default: geometry_->set_inverted(0); break;
+    case 3:
+      geometry_->set_inverted((inversion_ & 2u) != 0);
+      break;
+    case 2:
+      geometry_->set_inverted((inversion_ & 4u) != 0);
+      break;
+    default:
+      geometry_->set_inverted(0);
+      break;
   }
 }
 void ZRV2_circle_position_cache::store_rebase(const ZRV2_transform_2d& t1, const ZRV2_transform_2d& t0,
@@ -287,8 +291,8 @@ void ZRV2_ellipse_position_cache::untransform(const ZRV2_transform_2d& inv, ZRV2
   d.size1 += inv.rc1;
   d.size2 += inv.rc2;
 }
-void ZRV2_ellipse_position_cache::fit(ZRV2_transform_2d& out, const ZRV2_cached_data& from,
-                                      const ZRV2_cached_data& to, int) {
+void ZRV2_ellipse_position_cache::fit(ZRV2_transform_2d& out, const ZRV2_cached_data& from, const ZRV2_cached_data& to,
+                                      int) {
   out.set_translation(minus(to.point, from.point));
   out.rotate_about(to.point, cross(to.direction, from.direction), dot(to.direction, from.direction),
                    linear_resolution(), angular_resolution(), relative_tolerance());
@@ -338,8 +342,7 @@ bool ZRV2_circular_pattern_position_cache::rebase_fits_t0(int keep_current) cons
 
 // ---- Linear pattern ----
 
-ZRV2_linear_pattern_position_cache::ZRV2_linear_pattern_position_cache(ZRV2_geometry* g)
-    : ZRV2_data_position_cache(g) {
+ZRV2_linear_pattern_position_cache::ZRV2_linear_pattern_position_cache(ZRV2_geometry* g) : ZRV2_data_position_cache(g) {
   construct_snapshot();
 }
 bool ZRV2_linear_pattern_position_cache::capture_positions(int also_initial) {

@@ -8,10 +8,10 @@
 
 // The items of one copy; each kind uses its own subset.
 struct ZRV2_cached_data {
-  ZRV2_vector_2d point;      // point, line point, centre of circle, ellipse or circular pattern
-  ZRV2_vector_2d direction;  // line, ellipse, linear pattern direction; uni-scalable set vector
-  double size1 = 0.0;        // radius, major radius, pattern value, first patt2d value, offset
-  double size2 = 0.0;        // minor radius, second patt2d value
+  ZRV2_vector_2d point;         // point, line point, centre of circle, ellipse or circular pattern
+  ZRV2_vector_2d direction;     // line, ellipse, linear pattern direction; uni-scalable set vector
+  double size1 = 0.0;           // radius, major radius, pattern value, first patt2d value, offset
+  double size2 = 0.0;           // minor radius, second patt2d value
   ZRV2_transform_2d transform;  // relative transform
 };
 

@@ -36,9 +36,9 @@ class ZRV2_transform_position_cache : public ZRV2_geometry_position_cache {
   int geometry_phase() const;
   ZRV2_transform_2d& inverse_base(ZRV2_transform_2d& out) const;
 
-  ZRV2_transform_2d base_;          // inverse of record 0 at the last capture
-  ZRV2_transform_2d composite4_;    // set by save_composite outside phases 2, 5, 6
-  ZRV2_transform_2d composite5_;    // set by save_composite in phases 2, 5, 6
+  ZRV2_transform_2d base_;        // inverse of record 0 at the last capture
+  ZRV2_transform_2d composite4_;  // set by save_composite outside phases 2, 5, 6
+  ZRV2_transform_2d composite5_;  // set by save_composite in phases 2, 5, 6
   ZRV2_transform_2d full_record_1_;
   ZRV2_transform_2d full_current_;
 };

@@ -10,12 +10,12 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
-using zrv2_vec::plus;
-using zrv2_vec::minus;
-using zrv2_vec::scaled;
-using zrv2_vec::dot;
 using zrv2_vec::cross;
+using zrv2_vec::dot;
 using zrv2_vec::length;
+using zrv2_vec::minus;
+using zrv2_vec::plus;
+using zrv2_vec::scaled;
 double dist(const V& a, const V& b) { return length(minus(a, b)); }
 // Unit vector; (0, 0) for a zero vector.
 V unit(const V& a) {
@@ -62,7 +62,9 @@ void ZRV2_bezier_conic::set_point(int i, const V& p) {
   if (i >= 0 && i < count_) points_[static_cast<unsigned>(i)] = p;
 }
 
-V ZRV2_bezier_conic::point(int i) const { return i >= 0 && i < count_ ? points_[static_cast<unsigned>(i)] : V(0.0, 0.0); }
+V ZRV2_bezier_conic::point(int i) const {
+  return i >= 0 && i < count_ ? points_[static_cast<unsigned>(i)] : V(0.0, 0.0);
+}
 
 bool ZRV2_bezier_conic::set_points(const V* points, int n) {
   if (points == nullptr || !allocate(n)) return false;
@@ -79,7 +81,8 @@ bool ZRV2_bezier_conic::init(const V* points, int n, double rho) {
 }
 
 void ZRV2_bezier_conic::scale_about_origin(double factor) {
-  for (int i = 0; i < count_; ++i) points_[static_cast<unsigned>(i)] = scaled(factor, points_[static_cast<unsigned>(i)]);
+  for (int i = 0; i < count_; ++i)
+    points_[static_cast<unsigned>(i)] = scaled(factor, points_[static_cast<unsigned>(i)]);
 }
 
 void ZRV2_bezier_conic::move_by(const ZRV2_transform_2d& similarity) {
@@ -124,7 +127,9 @@ bool ZRV2_bezier_conic::evaluate(double x, V* point, V* d1, V* d2, V* d3) const 
 
 V ZRV2_bezier_conic::chord_midpoint() const { return scaled(0.5, plus(point(0), point(2))); }
 
-V ZRV2_bezier_conic::shoulder_point() const { return plus(scaled(rho_, point(1)), scaled(1.0 - rho_, chord_midpoint())); }
+V ZRV2_bezier_conic::shoulder_point() const {
+  return plus(scaled(rho_, point(1)), scaled(1.0 - rho_, chord_midpoint()));
+}
 
 int ZRV2_bezier_conic::shape_code() const {
   const double e = relative_;
@@ -189,10 +194,8 @@ bool ZRV2_bezier_conic::axis_direction(V& out) const {
     return true;
   }
   if (std::fabs(cross(minus(p1, p0), t)) < lin) {
-    if (dist(f1, q) < lin)
-      out = (code == 6 || rho_ > 0.5) ? perp(t) : t;
-    else
-      out = unit(minus(q, f1));
+    if (dist(f1, q) < lin) out = (code == 6 || rho_ > 0.5) ? perp(t) : t;
+    else out = unit(minus(q, f1));
     return true;
   }
   if (code == 6) {
@@ -399,7 +402,8 @@ void ZRV2_bezier_conic_evaluator::compute_implicit() {
   s_ = std::max({dist(p0, p1), dist(p1, p2), dist(p0, p2)});
   if (!(s_ > 0.0)) s_ = 1.0;
   o_ = p0;
-  const V n0 = scaled(1.0 / s_, minus(p0, o_)), n1 = scaled(1.0 / s_, minus(p1, o_)), n2 = scaled(1.0 / s_, minus(p2, o_));
+  const V n0 = scaled(1.0 / s_, minus(p0, o_)), n1 = scaled(1.0 / s_, minus(p1, o_)),
+          n2 = scaled(1.0 / s_, minus(p2, o_));
   const double x0 = n0.x, y0 = n0.y, x1 = n1.x, y1 = n1.y, x2 = n2.x, y2 = n2.y;
   const double g = r.rho() - 0.5;
   const double g2 = g * g;

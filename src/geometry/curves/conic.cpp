@@ -12,19 +12,13 @@
 
 namespace {
 
-double relative_tolerance_of(const ZRV2_manager_globals* context) {
-  return zrv2_relative_tolerance(context);
-}
+double relative_tolerance_of(const ZRV2_manager_globals* context) { return zrv2_relative_tolerance(context); }
 
-double angular_resolution_of(const ZRV2_manager_globals* context) {
-  return zrv2_angular_resolution(context);
-}
+double angular_resolution_of(const ZRV2_manager_globals* context) { return zrv2_angular_resolution(context); }
 
 // Rotation of a vector by the transform's rotation part, the same turn the transform gives a point
 // (x' = c x + s y, y' = c y - s x): tangents and axis turn with the curve they belong to.
-void rotate_by(const ZRV2_transform_2d& t, ZRV2_vector_2d& v) {
-  zrv2_rotate_coordinates(v, v.x, v.y, t.c, t.s);
-}
+void rotate_by(const ZRV2_transform_2d& t, ZRV2_vector_2d& v) { zrv2_rotate_coordinates(v, v.x, v.y, t.c, t.s); }
 
 // The turn the placed curve's derivatives get: the opposite of rotate_by.
 // PROVISIONAL: derivatives should turn like the points (rotate_by). Turned so, the numerical rows'
@@ -106,12 +100,9 @@ void ZRV2_conic::set_conic_rho(double rho) {
   rho_ = std::clamp(rho, rho_min_, std::max(rho_min_, rho_max_));
   if (type_ == ZRV_CONIC_TYPE_FIXED_SHAPE_BEZIER) return;
   const double e = relative_tolerance_of(context);
-  if (rho_ < 0.5 - e)
-    shape_ = ZRV_CONIC_SHAPE_ELLIPSE;
-  else if (rho_ > 0.5 + e)
-    shape_ = ZRV_CONIC_SHAPE_HYPERBOLA;
-  else
-    shape_ = ZRV_CONIC_SHAPE_PARABOLA;
+  if (rho_ < 0.5 - e) shape_ = ZRV_CONIC_SHAPE_ELLIPSE;
+  else if (rho_ > 0.5 + e) shape_ = ZRV_CONIC_SHAPE_HYPERBOLA;
+  else shape_ = ZRV_CONIC_SHAPE_PARABOLA;
 }
 
 void ZRV2_conic::conic_rho_range(double& lower, double& upper) {

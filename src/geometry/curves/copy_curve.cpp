@@ -225,9 +225,8 @@ void ZRV2_copy_parametric::load_from_owner() {
     double matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     zrv2_dispatch_copy_transform(application_handle(), copied_->application_handle(), matrix, 0, context);
     ZRV2_transform_2d loaded;
-    improper_ = loaded.set_from_matrix(matrix, linear_resolution(), relative_tolerance(), nullptr, nullptr, nullptr)
-                    ? 0
-                    : 1;
+    improper_ =
+        loaded.set_from_matrix(matrix, linear_resolution(), relative_tolerance(), nullptr, nullptr, nullptr) ? 0 : 1;
     stored_ = loaded;
   }
   // A copy owned by the profile component keeps its stored transform: the provider has no query for it.

@@ -15,9 +15,8 @@ int zrv2_ellipse_place_help_points(ZRV2_geometry* ellipse, ZRV2_help_point* on_e
 }
 
 int zrv2_solve_two_curve_condition(int kind, int form, int reversed, ZRV2_geometry* g1, ZRV2_geometry* g2,
-                                   const ZRV2_help_point* start1, const ZRV2_help_point* start2,
-                                   ZRV2_help_point* out1, ZRV2_help_point* out2, ZRV2_bound_status* status,
-                                   int side1, int side2) {
+                                   const ZRV2_help_point* start1, const ZRV2_help_point* start2, ZRV2_help_point* out1,
+                                   ZRV2_help_point* out2, ZRV2_bound_status* status, int side1, int side2) {
   if (g1 == nullptr || g2 == nullptr) return 0;
   if (g1->reference_kind() != 3) {
     if (g2->reference_kind() != 3) return 0;
@@ -80,9 +79,8 @@ int zrv2_solve_one_curve_two_point_condition(int kind, int, ZRV2_geometry* curve
   return zrv2_pair_length_parameters(value, curve, start1, start2, out1, out2, status) ? 1 : 0;
 }
 
-int zrv2_solve_curve_point_condition(int kind, ZRV2_geometry* curve, ZRV2_geometry* point,
-                                     const ZRV2_help_point* start, ZRV2_help_point* out, ZRV2_bound_status* status,
-                                     int side) {
+int zrv2_solve_curve_point_condition(int kind, ZRV2_geometry* curve, ZRV2_geometry* point, const ZRV2_help_point* start,
+                                     ZRV2_help_point* out, ZRV2_bound_status* status, int side) {
   if (curve == nullptr || point == nullptr) return 0;
   ZRV2_vector_2d v;
   point->point_position(v, 1);

@@ -20,9 +20,8 @@ int zrv2_ellipse_place_help_points(ZRV2_geometry* ellipse, ZRV2_help_point* on_e
 // EQUAL_SECOND_DERIVATIVE between g1 at out1 and g2 at out2, started at start1 and start2.
 // `reversed` is the data's reversal bit; side1, side2 the side states (2 unspecified).
 int zrv2_solve_two_curve_condition(int kind, int form, int reversed, ZRV2_geometry* g1, ZRV2_geometry* g2,
-                                   const ZRV2_help_point* start1, const ZRV2_help_point* start2,
-                                   ZRV2_help_point* out1, ZRV2_help_point* out2, ZRV2_bound_status* status,
-                                   int side1, int side2);
+                                   const ZRV2_help_point* start1, const ZRV2_help_point* start2, ZRV2_help_point* out1,
+                                   ZRV2_help_point* out2, ZRV2_bound_status* status, int side1, int side2);
 
 // One curve, one free end: the condition of `kind` between the parameter at `out` (started at
 // `start`) and the fixed other end's parameter, for the dimension value.
@@ -32,14 +31,13 @@ int zrv2_solve_one_curve_condition(int kind, int reversed, ZRV2_geometry* curve,
 
 // One curve, both ends free.
 int zrv2_solve_one_curve_two_point_condition(int kind, int reversed, ZRV2_geometry* curve,
-                                             const ZRV2_help_point* start1, const ZRV2_help_point* start2,
-                                             double value, ZRV2_help_point* out1, ZRV2_help_point* out2,
-                                             ZRV2_bound_status* status, int side1, int side2);
+                                             const ZRV2_help_point* start1, const ZRV2_help_point* start2, double value,
+                                             ZRV2_help_point* out1, ZRV2_help_point* out2, ZRV2_bound_status* status,
+                                             int side1, int side2);
 
 // DERIVATIVE1 and DERIVATIVE2 between a curve and a point geometry.
-int zrv2_solve_curve_point_condition(int kind, ZRV2_geometry* curve, ZRV2_geometry* point,
-                                     const ZRV2_help_point* start, ZRV2_help_point* out, ZRV2_bound_status* status,
-                                     int side);
+int zrv2_solve_curve_point_condition(int kind, ZRV2_geometry* curve, ZRV2_geometry* point, const ZRV2_help_point* start,
+                                     ZRV2_help_point* out, ZRV2_bound_status* status, int side);
 
 // DERIV1_DIR and CURVATURE (form 0 or 1) against a value.
 int zrv2_solve_curve_value_condition(int kind, int form, ZRV2_geometry* curve, double value,

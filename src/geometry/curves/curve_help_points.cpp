@@ -62,8 +62,7 @@ V foot_on(ZRV2_geometry* g, const V& p) {
 using zrv2_kinds::is_circle_kind;
 
 // Runs a one-parameter problem from t0 with the subsystem's both-sides rule.
-bool solve_one(ZRV2_SI_newtraph_1D& problem, ZRV2_geometry* curve, double t0, double& root,
-               ZRV2_bound_status* status) {
+bool solve_one(ZRV2_SI_newtraph_1D& problem, ZRV2_geometry* curve, double t0, double& root, ZRV2_bound_status* status) {
   ZRV2_newtraph_1D engine(&problem);
   double r = t0;
   const int ok = engine.solve(r, t0, both_sides_forced(curve->context), curve->context, 0);
@@ -99,8 +98,8 @@ bool zrv2_solve_two_parameter_problem(ZRV2_SI_newtraph_2D* problem, ZRV2_geometr
   return true;
 }
 
-bool zrv2_solve_curve_ellipse_normal_pair(ZRV2_geometry* curve, ZRV2_geometry* ellipse, double start_u,
-                                          double start_w, double& u, double& w) {
+bool zrv2_solve_curve_ellipse_normal_pair(ZRV2_geometry* curve, ZRV2_geometry* ellipse, double start_u, double start_w,
+                                          double& u, double& w) {
   if (curve == nullptr || ellipse == nullptr) {
     u = start_u;
     w = start_w;
@@ -110,8 +109,8 @@ bool zrv2_solve_curve_ellipse_normal_pair(ZRV2_geometry* curve, ZRV2_geometry* e
   return zrv2_solve_two_parameter_problem(&problem, curve, start_u, start_w, u, w, nullptr);
 }
 
-bool zrv2_solve_curve_ellipse_tangent_pair(ZRV2_geometry* curve, ZRV2_geometry* ellipse, double start_u,
-                                           double start_w, double& u, double& w, ZRV2_bound_status* status) {
+bool zrv2_solve_curve_ellipse_tangent_pair(ZRV2_geometry* curve, ZRV2_geometry* ellipse, double start_u, double start_w,
+                                           double& u, double& w, ZRV2_bound_status* status) {
   if (curve == nullptr || ellipse == nullptr) {
     u = start_u;
     w = start_w;
@@ -121,8 +120,8 @@ bool zrv2_solve_curve_ellipse_tangent_pair(ZRV2_geometry* curve, ZRV2_geometry* 
   return zrv2_solve_two_parameter_problem(&problem, curve, start_u, start_w, u, w, status);
 }
 
-bool zrv2_solve_curve_normal_pair(ZRV2_geometry* curve, ZRV2_geometry* other, double start_u, double start_v,
-                                  double& u, double& v, ZRV2_bound_status* status) {
+bool zrv2_solve_curve_normal_pair(ZRV2_geometry* curve, ZRV2_geometry* other, double start_u, double start_v, double& u,
+                                  double& v, ZRV2_bound_status* status) {
   if (curve == nullptr || other == nullptr) {
     u = start_u;
     v = start_v;
@@ -134,8 +133,8 @@ bool zrv2_solve_curve_normal_pair(ZRV2_geometry* curve, ZRV2_geometry* other, do
 
 // ---- Intersection ----
 
-bool zrv2_curve_intersection_help_points(ZRV2_geometry* curve, const HP* h1, ZRV2_geometry* other, const HP* h2,
-                                         HP* o1, HP* o2, ZRV2_bound_status* status) {
+bool zrv2_curve_intersection_help_points(ZRV2_geometry* curve, const HP* h1, ZRV2_geometry* other, const HP* h2, HP* o1,
+                                         HP* o2, ZRV2_bound_status* status) {
   if (curve == nullptr || other == nullptr) return false;
   const int k = other->kind();
   const double t0 = parameter_of(h1, curve);
@@ -277,8 +276,8 @@ bool zrv2_curve_normal_help_points(ZRV2_geometry* curve, const HP* h1, ZRV2_geom
 
 // ---- Tangency ----
 
-bool zrv2_curve_tangent_points(ZRV2_geometry* curve, ZRV2_geometry* other, double start_u, double start_v,
-                               double& u, double& v, ZRV2_bound_status* status) {
+bool zrv2_curve_tangent_points(ZRV2_geometry* curve, ZRV2_geometry* other, double start_u, double start_v, double& u,
+                               double& v, ZRV2_bound_status* status) {
   u = start_u;
   v = start_v;
   if (curve == nullptr || other == nullptr) return false;
@@ -352,10 +351,8 @@ bool zrv2_curve_tangent_points(ZRV2_geometry* curve, ZRV2_geometry* other, doubl
     else if (first_upper) code = ZRV2_NR_UPPER_LOWER;
     else if (second_upper) code = ZRV2_NR_LOWER_UPPER;
     status->code = code;
-    if (this_at_limit)
-      status->parameter2 = projected;
-    else
-      status->parameter1 = projected;
+    if (this_at_limit) status->parameter2 = projected;
+    else status->parameter1 = projected;
   }
   return false;
 }
@@ -377,8 +374,7 @@ bool zrv2_curve_tangent_help_points(ZRV2_geometry* curve, const HP* h1, ZRV2_geo
   if (k == LINE) {
     V p;
     double t = t0;
-    if (!zrv2_curve_point_parallel_to(line_point(other), line_direction(other), t0, curve, p, &t, status))
-      return false;
+    if (!zrv2_curve_point_parallel_to(line_point(other), line_direction(other), t0, curve, p, &t, status)) return false;
     set_parameter(o1, t);
     set_position(o2, foot_on(other, p), other);
     return true;

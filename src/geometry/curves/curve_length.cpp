@@ -26,16 +26,14 @@ namespace {
 
 const ZRV2_gauss_legendre_tables* tables_of(ZRV2_geometry* curve) {
   return curve->context != nullptr && curve->context->curve_length != nullptr ? curve->context->curve_length->tables
-                                                                               : nullptr;
+                                                                              : nullptr;
 }
 
 ZRV2_curve_length_settings* budget_of(ZRV2_geometry* curve) {
   return curve->context != nullptr ? curve->context->curve_length : nullptr;
 }
 
-double relative_epsilon(ZRV2_geometry* curve) {
-  return zrv2_relative_tolerance(curve->context);
-}
+double relative_epsilon(ZRV2_geometry* curve) { return zrv2_relative_tolerance(curve->context); }
 
 // True when the halves of [a, b] would be refused by an integral of this minimum interval. Such an
 // interval keeps its one-rule estimate: a refused half there says nothing about the value settling,
@@ -284,8 +282,8 @@ int bounded_length(ZRV2_geometry* curve, double a, double b, double lower, doubl
 // The most whole periods a periodic length counts.
 constexpr double kMaxWholePeriods = 1e6;
 
-int periodic_length(ZRV2_geometry* curve, double a, double b, double lo, double hi, double& length,
-                    int use_quadrature, int transformed) {
+int periodic_length(ZRV2_geometry* curve, double a, double b, double lo, double hi, double& length, int use_quadrature,
+                    int transformed) {
   const double tol = curve->parameter_tolerance();
   const double period = hi - lo;
   if (!(period > tol)) return 0;

@@ -78,13 +78,13 @@ constexpr int kZrv2LengthIntervalStride = 3;
 // What every span measurement of one spline length reads; written by none of them, so tasks on
 // different threads may share it.
 struct ZRV2_spline_length_job {
-  ZRV2_spline* spline;                        // not owned
-  int order;                                  // quadrature order of every span
-  double minimum_interval;                    // the spline's parameter tolerance
-  const ZRV2_gauss_legendre_tables* tables;   // the kit context's tables; not owned
-  int intervals;                              // N, the span count
-  int tasks;                                  // T, the task count of the task path
-  double tolerance;                           // the linear tolerance the refinement settles to
+  ZRV2_spline* spline;                       // not owned
+  int order;                                 // quadrature order of every span
+  double minimum_interval;                   // the spline's parameter tolerance
+  const ZRV2_gauss_legendre_tables* tables;  // the kit context's tables; not owned
+  int intervals;                             // N, the span count
+  int tasks;                                 // T, the task count of the task path
+  double tolerance;                          // the linear tolerance the refinement settles to
 };
 
 // The first span of task k: floor(k N / T) (task k measures up to the next task's first span).

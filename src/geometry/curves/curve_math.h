@@ -18,15 +18,15 @@ namespace zrv2_curves {
 using V = ZRV2_vector_2d;
 
 inline constexpr double kEps = zrv2_numeric::kRelativeTolerance;
-using zrv2_numeric::kPi;
 using zrv2_numeric::kHalfPi;
+using zrv2_numeric::kPi;
 using zrv2_numeric::kTwoPi;
 
 inline V add(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
 inline V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
 inline V mul(double k, const V& v) { return V(k * v.x, k * v.y); }
-using zrv2_vec::dot;
 using zrv2_vec::cross;
+using zrv2_vec::dot;
 inline double norm(const V& v) { return std::hypot(v.x, v.y); }
 // (v.y, -v.x): the clockwise perpendicular.
 using zrv2_vec::perp;

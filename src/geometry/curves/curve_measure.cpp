@@ -179,8 +179,8 @@ void zrv2_derivative_frame(ZRV2_geometry* curve, const ZRV2_curve_point& record,
   }
 }
 
-void zrv2_evaluate_derivative_frame(ZRV2_geometry* curve, double parameter, V* point, V* d1, V* d2, V* t, V* dt,
-                                    V* d2t, int transformed) {
+void zrv2_evaluate_derivative_frame(ZRV2_geometry* curve, double parameter, V* point, V* d1, V* d2, V* t, V* dt, V* d2t,
+                                    int transformed) {
   ZRV2_curve_point record;
   record.parameter = parameter;
   if (curve != nullptr) curve->evaluate(parameter, &record.point, &record.d1, &record.d2, transformed, 2);
@@ -202,8 +202,7 @@ double zrv2_curve_curvature(ZRV2_geometry* g, double parameter, int transformed,
     const double m = c * c * b * b + s * s * a * a;
     const double h = parameter_tolerance_of(g);
     if (m <= tol * tol) return k_max;
-    if (a < tol)
-      return std::fabs(w - kHalfPi) <= h || std::fabs(w - 3.0 * kHalfPi) <= h ? k_max : 0.0;
+    if (a < tol) return std::fabs(w - kHalfPi) <= h || std::fabs(w - 3.0 * kHalfPi) <= h ? k_max : 0.0;
     if (b < tol) return w <= h || std::fabs(w - kPi) <= h || kTwoPi - w <= h ? k_max : 0.0;
     return a * b / (std::sqrt(m) * m);
   }
@@ -291,7 +290,8 @@ void zrv2_third_derivative_one_sided(V& out, ZRV2_geometry* curve, double parame
     if (status == 2) return;
     if (status == 1) h = -h;
   }
-  if ((side == 0 || side == 1) && curve->find_discontinuity_at(parameter) != 0) h = side == 0 ? std::fabs(h) : -std::fabs(h);
+  if ((side == 0 || side == 1) && curve->find_discontinuity_at(parameter) != 0)
+    h = side == 0 ? std::fabs(h) : -std::fabs(h);
   if (h == 0.0) return;
   V a, b;
   curve->evaluate(parameter, nullptr, nullptr, &a, 1, side);

@@ -24,17 +24,17 @@ bool zrv2_curve_point_parallel_to(const ZRV2_vector_2d& line_point, const ZRV2_v
                                   ZRV2_geometry* curve, ZRV2_vector_2d& point, double* parameter,
                                   ZRV2_bound_status* status);
 // The same solve in mode 1, answering only the parameter (left at t0 on failure).
-bool zrv2_solve_parallel_point(const ZRV2_vector_2d& line_point, const ZRV2_vector_2d& direction,
-                               ZRV2_geometry* curve, double t0, double& parameter);
+bool zrv2_solve_parallel_point(const ZRV2_vector_2d& line_point, const ZRV2_vector_2d& direction, ZRV2_geometry* curve,
+                               double t0, double& parameter);
 
 // Frame of a curve record: point, D1, D2, unit tangent T, dT and d2T (any output may be null). d2T
 // needs the third derivative, estimated one-sidedly on the curve.
 void zrv2_derivative_frame(ZRV2_geometry* curve, const ZRV2_curve_point& record, ZRV2_vector_2d* point,
                            ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, ZRV2_vector_2d* t, ZRV2_vector_2d* dt,
                            ZRV2_vector_2d* d2t);
-void zrv2_evaluate_derivative_frame(ZRV2_geometry* curve, double parameter, ZRV2_vector_2d* point,
-                                    ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, ZRV2_vector_2d* t, ZRV2_vector_2d* dt,
-                                    ZRV2_vector_2d* d2t, int transformed);
+void zrv2_evaluate_derivative_frame(ZRV2_geometry* curve, double parameter, ZRV2_vector_2d* point, ZRV2_vector_2d* d1,
+                                    ZRV2_vector_2d* d2, ZRV2_vector_2d* t, ZRV2_vector_2d* dt, ZRV2_vector_2d* d2t,
+                                    int transformed);
 
 // Signed curvature, capped at 1 / tol.
 double zrv2_curve_curvature(ZRV2_geometry* g, double parameter, int transformed, int side);

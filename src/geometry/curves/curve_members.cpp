@@ -22,7 +22,9 @@ const ZRV2_help_point* input_of(const ZRV2_help_point* guide, const ZRV2_help_po
 
 // The base of an offset ellipse: an ellipse, or a circle, which answers the ellipse queries as the
 // ellipse of equal radii.
-bool ellipse_like(ZRV2_geometry* g) { return g->kind() == ELLIPSE || g->kind() == CIRCLE || g->kind() == FIXED_RADIUS_CIRCLE; }
+bool ellipse_like(ZRV2_geometry* g) {
+  return g->kind() == ELLIPSE || g->kind() == CIRCLE || g->kind() == FIXED_RADIUS_CIRCLE;
+}
 
 // The parameter of a foot on an offset's base: the angle on an ellipse-like base, the distance from
 // the line point along the line's direction on a line (whose offset is the parallel line).
@@ -58,14 +60,13 @@ int zrv2_project_point_to_offset_ellipse(ZRV2_vector_2d& out, const ZRV2_vector_
   return zrv2_offset_ellipse_foot(out, p, offset_ellipse, &failed) != 0 && failed == 0 ? 1 : 0;
 }
 
-int zrv2_offset_ellipse_foot(ZRV2_vector_2d& out, const ZRV2_vector_2d& p, ZRV2_geometry* offset_ellipse,
-                             int* failed) {
+int zrv2_offset_ellipse_foot(ZRV2_vector_2d& out, const ZRV2_vector_2d& p, ZRV2_geometry* offset_ellipse, int* failed) {
   if (failed != nullptr) *failed = 0;
   if (offset_ellipse == nullptr) return 0;
   ZRV2_geometry* base = offset_ellipse->base_curve();
-  const bool extended = offset_ellipse->min_end_extension() != nullptr ||
-                        offset_ellipse->max_end_extension() != nullptr ||
-                        (base != nullptr && (base->min_end_extension() != nullptr || base->max_end_extension() != nullptr));
+  const bool extended =
+      offset_ellipse->min_end_extension() != nullptr || offset_ellipse->max_end_extension() != nullptr ||
+      (base != nullptr && (base->min_end_extension() != nullptr || base->max_end_extension() != nullptr));
   if (extended || base == nullptr || base == offset_ellipse) {
     // A general curve: Newton projection from the nearest sample.
     const double start = zrv2_nearest_sample_parameter(offset_ellipse, p);
@@ -81,10 +82,8 @@ int zrv2_offset_ellipse_foot(ZRV2_vector_2d& out, const ZRV2_vector_2d& p, ZRV2_
   // The foot on an offset lies on the base's normal through the foot on the base.
   ZRV2_vector_2d foot, shift;
   int base_failed = 0;
-  if (base->kind() == LINE)
-    zrv2_project_point_to_line(foot, p, base);
-  else
-    zrv2_project_point_to_ellipse(foot, p, base, &base_failed);
+  if (base->kind() == LINE) zrv2_project_point_to_line(foot, p, base);
+  else zrv2_project_point_to_ellipse(foot, p, base, &base_failed);
   if (base_failed != 0 && failed != nullptr) *failed = 1;
   offset_ellipse->offset_point(shift, base_parameter(base, foot), 1);
   out.assign(foot.x + shift.x, foot.y + shift.y);
@@ -134,8 +133,8 @@ int zrv2_project_point_to_curve(ZRV2_geometry* curve, const ZRV2_vector_2d& p, d
 }
 
 int zrv2_ellipse_intersection_help_points(ZRV2_geometry* ellipse, ZRV2_geometry* g, const ZRV2_help_point* guide,
-                                          const ZRV2_help_point* guide_g, ZRV2_help_point* set,
-                                          ZRV2_help_point* set_g, ZRV2_intersection_list* all) {
+                                          const ZRV2_help_point* guide_g, ZRV2_help_point* set, ZRV2_help_point* set_g,
+                                          ZRV2_intersection_list* all) {
   if (ellipse == nullptr || g == nullptr) return 0;
   if (all != nullptr && g->kind() == LINE && !zrv2_geometry_has_extensions(ellipse)) {
     ZRV2_vector_2d p, d, r;
@@ -144,8 +143,7 @@ int zrv2_ellipse_intersection_help_points(ZRV2_geometry* ellipse, ZRV2_geometry*
     ellipse->reference_point(r, 1);
     zrv2_ellipse_line_intersection(ellipse, p, d, r, nullptr, all);
   }
-  return zrv2_ellipse_intersection_help_points(ellipse, input_of(guide, set), g, input_of(guide_g, set_g), set,
-                                               set_g)
+  return zrv2_ellipse_intersection_help_points(ellipse, input_of(guide, set), g, input_of(guide_g, set_g), set, set_g)
              ? 1
              : 0;
 }
@@ -157,8 +155,8 @@ int zrv2_ellipse_closest_help_points(ZRV2_geometry* ellipse, ZRV2_geometry* g, c
 
 int zrv2_ellipse_distance_help_points(ZRV2_geometry* ellipse, ZRV2_geometry* g, const ZRV2_help_point* guide,
                                       const ZRV2_help_point* guide_g, ZRV2_help_point* set, ZRV2_help_point* set_g) {
-  return zrv2_ellipse_locate_tangent_help_points(ellipse, input_of(guide, set), g, input_of(guide_g, set_g), set,
-                                                 set_g, nullptr)
+  return zrv2_ellipse_locate_tangent_help_points(ellipse, input_of(guide, set), g, input_of(guide_g, set_g), set, set_g,
+                                                 nullptr)
              ? 1
              : 0;
 }
@@ -166,15 +164,15 @@ int zrv2_ellipse_distance_help_points(ZRV2_geometry* ellipse, ZRV2_geometry* g, 
 int zrv2_ellipse_locate_tangent_help_points(ZRV2_geometry* ellipse, ZRV2_geometry* g, const ZRV2_help_point* guide,
                                             const ZRV2_help_point* guide_g, ZRV2_help_point* set,
                                             ZRV2_help_point* set_g) {
-  return zrv2_ellipse_locate_tangent_help_points(ellipse, input_of(guide, set), g, input_of(guide_g, set_g), set,
-                                                 set_g, nullptr)
+  return zrv2_ellipse_locate_tangent_help_points(ellipse, input_of(guide, set), g, input_of(guide_g, set_g), set, set_g,
+                                                 nullptr)
              ? 1
              : 0;
 }
 
 int zrv2_curve_intersection_help_points(ZRV2_geometry* curve, ZRV2_geometry* g, const ZRV2_help_point* guide,
-                                        const ZRV2_help_point* guide_g, ZRV2_help_point* set,
-                                        ZRV2_help_point* set_g, ZRV2_intersection_list*) {
+                                        const ZRV2_help_point* guide_g, ZRV2_help_point* set, ZRV2_help_point* set_g,
+                                        ZRV2_intersection_list*) {
   return zrv2_curve_intersection_help_points(curve, input_of(guide, set), g, input_of(guide_g, set_g), set, set_g,
                                              nullptr)
              ? 1

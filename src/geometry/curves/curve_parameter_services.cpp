@@ -34,9 +34,7 @@ bool is_identity_transform(const ZRV2_transform_2d& t, const ZRV2_geometry* g) {
   return t.is_identity_incl_sizes(ang, lin);
 }
 
-double eps_of(const ZRV2_geometry* g) {
-  return zrv2_relative_tolerance(g->context);
-}
+double eps_of(const ZRV2_geometry* g) { return zrv2_relative_tolerance(g->context); }
 
 double linres_of(const ZRV2_geometry* g) { return zrv2_linear_resolution(g->context); }
 
@@ -50,8 +48,7 @@ double solve_tolerance_of(const ZRV2_geometry* g) {
 bool strictly_inside(double x, double lo, double hi) { return x > lo && x < hi; }
 
 bool is_curve_kind(int k) {
-  return k == ELLIPSE || k == PARAMETRIC || k == SPLINE || k == CONIC || k == OFFSET_PARAMETRIC ||
-         k == OFFSET_ELLIPSE;
+  return k == ELLIPSE || k == PARAMETRIC || k == SPLINE || k == CONIC || k == OFFSET_PARAMETRIC || k == OFFSET_ELLIPSE;
 }
 
 // Wraps t into [lower, upper) of a closed curve; values within eps of upper go to lower.
@@ -121,8 +118,8 @@ double scan(ZRV2_geometry* curve, ZRV2_parasolve_NR1D& companion, ZRV2_parasolve
 }
 
 // One window end: the scan from the start, then the turning problem solved from where it stopped.
-double window_end(ZRV2_geometry* curve, ZRV2_parasolve_NR1D& companion, ZRV2_parasolve_NR1D& turning,
-                  double start, int dir, double h) {
+double window_end(ZRV2_geometry* curve, ZRV2_parasolve_NR1D& companion, ZRV2_parasolve_NR1D& turning, double start,
+                  int dir, double h) {
   const double x = scan(curve, companion, turning, start, dir, h);
   ZRV2_newtraph_1D engine(&turning);
   double root = x;

@@ -16,7 +16,8 @@ namespace {
 
 bool is_finite(double a) { return std::isfinite(a); }
 bool is_finite(const ZRV2_nr2_eval& r) {
-  return is_finite(r.F) && is_finite(r.G) && is_finite(r.dFdu) && is_finite(r.dFdv) && is_finite(r.dGdu) && is_finite(r.dGdv);
+  return is_finite(r.F) && is_finite(r.G) && is_finite(r.dFdu) && is_finite(r.dFdv) && is_finite(r.dGdu) &&
+         is_finite(r.dGdv);
 }
 
 ZRV2_curve_point curve_point(ZRV2_geometry* g, double t) { return ZRV2_curve_point(g, t, 1, 2); }
@@ -264,12 +265,8 @@ int ZRV2_curve_length_point_data::evaluate_at(const ZRV2_curve_point& p, double&
   df = speed > tol * tol ? (reverse_ != 0 ? -speed : speed) : 1.0;
   return 1;
 }
-int ZRV2_curve_length_point_data::is_converged(double f) {
-  return std::fabs(f) <= tolerances_of(curve_).tol ? 1 : 0;
-}
-int ZRV2_curve_length_point_data::is_acceptable(double f) {
-  return std::fabs(f) <= tolerances_of(curve_).lin ? 1 : 0;
-}
+int ZRV2_curve_length_point_data::is_converged(double f) { return std::fabs(f) <= tolerances_of(curve_).tol ? 1 : 0; }
+int ZRV2_curve_length_point_data::is_acceptable(double f) { return std::fabs(f) <= tolerances_of(curve_).lin ? 1 : 0; }
 int ZRV2_curve_length_point_data::bound_handler(ZRV2_SI_bound_handler** handler) {
   if (curve_ != nullptr && curve_->has_bounds()) return curve_->limit_handler(handler);
   if (handler != nullptr) *handler = nullptr;
@@ -364,8 +361,7 @@ int ZRV2_pa_pa_ntp_data::evaluate_at(const ZRV2_curve_point& pu, const ZRV2_curv
   zrv2_unit_tangent_and_derivative(pu.d1, pu.d2, t1, dt1);
   zrv2_unit_tangent_and_derivative(pv.d1, pv.d2, t2, dt2);
   const V w = sub(pu.point, pv.point);
-  r = ZRV2_nr2_eval(dot(w, t2), dot(t1, t2), dot(pu.d1, t2), -dot(pv.d1, t2) + dot(w, dt2), dot(dt1, t2),
-                    dot(t1, dt2));
+  r = ZRV2_nr2_eval(dot(w, t2), dot(t1, t2), dot(pu.d1, t2), -dot(pv.d1, t2) + dot(w, dt2), dot(dt1, t2), dot(t1, dt2));
   return 1;
 }
 int ZRV2_pa_pa_ntp_data::is_converged(double f, double g) {
@@ -380,8 +376,8 @@ namespace {
 
 // The point of `from` at the corner projected onto `onto` from t (side code given); the projected
 // record and the engine's status are returned.
-bool project_corner_point(ZRV2_discontinuity* bound, ZRV2_geometry* from, ZRV2_geometry* onto, int side_code,
-                          double& t, ZRV2_curve_point& projected, ZRV2_bound_status& status) {
+bool project_corner_point(ZRV2_discontinuity* bound, ZRV2_geometry* from, ZRV2_geometry* onto, int side_code, double& t,
+                          ZRV2_curve_point& projected, ZRV2_bound_status& status) {
   ZRV2_curve_point corner;
   bound->current_point(corner, from, 1);
   ZRV2_para_point_data problem(onto, corner.point, side_code);
@@ -438,8 +434,8 @@ int ZRV2_pa_pa_tp_data::is_acceptable(double f, double g) {
   return std::fabs(f) < t.lin && std::fabs(g) < t.ang ? 1 : 0;
 }
 
-int ZRV2_pa_pa_tp_data::project_corner(ZRV2_discontinuity* bound, ZRV2_geometry* from, ZRV2_geometry* onto,
-                                       double& t, bool first_fixed) {
+int ZRV2_pa_pa_tp_data::project_corner(ZRV2_discontinuity* bound, ZRV2_geometry* from, ZRV2_geometry* onto, double& t,
+                                       bool first_fixed) {
   // Side code of the projection and mode of the corner test from the two side codes.
   int side_code = -1;
   int mode = -1;
@@ -456,10 +452,8 @@ int ZRV2_pa_pa_tp_data::project_corner(ZRV2_discontinuity* bound, ZRV2_geometry*
   if (!project_corner_point(bound, from, onto, side_code, s, projected, status)) return 0;
   ZRV2_curve_ends ends(bound, from);
   int inside = 0;
-  if (status.bound_for(onto) != nullptr)
-    inside = ends.point_projects_inside(projected.point, mode, nullptr);
-  else
-    inside = ends.point_and_tangent_check(projected.point, projected.d1, mode, kEps, nullptr);
+  if (status.bound_for(onto) != nullptr) inside = ends.point_projects_inside(projected.point, mode, nullptr);
+  else inside = ends.point_and_tangent_check(projected.point, projected.d1, mode, kEps, nullptr);
   if (inside == 0) return 0;
   t = s;
   return 1;
@@ -487,8 +481,7 @@ int ZRV2_curv_points_data::evaluate_at(const ZRV2_curve_point& pu, const ZRV2_cu
 int ZRV2_curv_points_data::is_converged(double f, double) { return std::fabs(f) <= tolerances_of(u_).tol ? 1 : 0; }
 int ZRV2_curv_points_data::is_acceptable(double f, double) { return std::fabs(f) <= tolerances_of(u_).lin ? 1 : 0; }
 
-int ZRV2_radius_points_data::evaluate_at(const ZRV2_curve_point& pu, const ZRV2_curve_point& pv,
-                                         ZRV2_nr2_eval& r) {
+int ZRV2_radius_points_data::evaluate_at(const ZRV2_curve_point& pu, const ZRV2_curve_point& pv, ZRV2_nr2_eval& r) {
   const double tol = tolerances_of(u_).tol;
   double r1 = 0.0, dr1 = 1.0, r2 = 0.0, dr2 = 1.0;
   radius_and_derivative(pu, third_derivative(u_, pu.parameter), tol, r1, dr1);
@@ -498,9 +491,7 @@ int ZRV2_radius_points_data::evaluate_at(const ZRV2_curve_point& pu, const ZRV2_
   return 1;
 }
 int ZRV2_radius_points_data::is_converged(double f, double) { return std::fabs(f) <= tolerances_of(u_).tol ? 1 : 0; }
-int ZRV2_radius_points_data::is_acceptable(double f, double) {
-  return std::fabs(f) <= tolerances_of(u_).lin ? 1 : 0;
-}
+int ZRV2_radius_points_data::is_acceptable(double f, double) { return std::fabs(f) <= tolerances_of(u_).lin ? 1 : 0; }
 
 int ZRV2_dir_points_data::evaluate_at(const ZRV2_curve_point& pu, const ZRV2_curve_point& pv, ZRV2_nr2_eval& r) {
   const double tol = tolerances_of(u_).tol;
@@ -516,8 +507,7 @@ int ZRV2_dir_points_data::evaluate_at(const ZRV2_curve_point& pu, const ZRV2_cur
 int ZRV2_dir_points_data::is_converged(double f, double) { return std::fabs(f) <= kEps ? 1 : 0; }
 int ZRV2_dir_points_data::is_acceptable(double f, double) { return std::fabs(f) <= tolerances_of(u_).ang ? 1 : 0; }
 
-int ZRV2_deriv1_points_data::evaluate_at(const ZRV2_curve_point& pu, const ZRV2_curve_point& pv,
-                                         ZRV2_nr2_eval& r) {
+int ZRV2_deriv1_points_data::evaluate_at(const ZRV2_curve_point& pu, const ZRV2_curve_point& pv, ZRV2_nr2_eval& r) {
   const double s = sign();
   r = ZRV2_nr2_eval(pu.d1.x + s * pv.d1.x, pu.d1.y + s * pv.d1.y, pu.d2.x, s * pv.d2.x, pu.d2.y, s * pv.d2.y);
   return 1;
@@ -531,8 +521,7 @@ int ZRV2_deriv1_points_data::is_acceptable(double f, double g) {
   return std::fabs(f) <= lin && std::fabs(g) <= lin ? 1 : 0;
 }
 
-int ZRV2_deriv2_points_data::evaluate_at(const ZRV2_curve_point& pu, const ZRV2_curve_point& pv,
-                                         ZRV2_nr2_eval& r) {
+int ZRV2_deriv2_points_data::evaluate_at(const ZRV2_curve_point& pu, const ZRV2_curve_point& pv, ZRV2_nr2_eval& r) {
   const double s = sign();
   const V d3u = third_derivative(u_, pu.parameter);
   const V d3v = third_derivative(v_, pv.parameter);
@@ -576,9 +565,7 @@ int ZRV2_curve_length_points_data::bound_handler_u(ZRV2_SI_bound_handler** handl
   if (handler != nullptr) *handler = nullptr;
   return 0;
 }
-int ZRV2_curve_length_points_data::bound_handler_v(ZRV2_SI_bound_handler** handler) {
-  return bound_handler_u(handler);
-}
+int ZRV2_curve_length_points_data::bound_handler_v(ZRV2_SI_bound_handler** handler) { return bound_handler_u(handler); }
 
 // ---- Curve against ellipse ----
 
@@ -642,8 +629,7 @@ void ellipse_tangent(const V& de, const V& d2e, V& te, V& dte) { zrv2_unit_tange
 
 }  // namespace
 
-void ZRV2_pa_ell_int_data::evaluate_at(const ZRV2_curve_point& p, const V& e, const V& de, const V&,
-                                       ZRV2_nr2_eval& r) {
+void ZRV2_pa_ell_int_data::evaluate_at(const ZRV2_curve_point& p, const V& e, const V& de, const V&, ZRV2_nr2_eval& r) {
   const V f = sub(p.point, e);
   r = ZRV2_nr2_eval(f.x, f.y, p.d1.x, -de.x, p.d1.y, -de.y);
 }
@@ -688,8 +674,7 @@ void ZRV2_pa_ell_tp_data::evaluate_at(const ZRV2_curve_point& p, const V& e, con
   zrv2_unit_tangent_and_derivative(p.d1, p.d2, t, dt);
   ellipse_tangent(de, d2e, te, dte);
   const V w = sub(e, p.point);
-  r = ZRV2_nr2_eval(dot(w, t), cross(te, t), -dot(p.d1, t) + dot(w, dt), dot(de, t), cross(te, dt),
-                    cross(dte, t));
+  r = ZRV2_nr2_eval(dot(w, t), cross(te, t), -dot(p.d1, t) + dot(w, dt), dot(de, t), cross(te, dt), cross(dte, t));
 }
 int ZRV2_pa_ell_tp_data::is_converged(double f, double g) {
   return std::fabs(f) < tolerances_of(curve_).tol && std::fabs(g) < kEps ? 1 : 0;

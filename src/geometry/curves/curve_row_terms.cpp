@@ -150,8 +150,8 @@ double zrv2_curve_pair_angle_residual(ZRV2_geometry* other, const ZRV2_curve_poi
   return 0.0;
 }
 
-double zrv2_curve_foot_residual(ZRV2_geometry* g, ZRV2_geometry* curve, const ZRV2_curve_point& record,
-                                const V& x, int a, int b, int c) {
+double zrv2_curve_foot_residual(ZRV2_geometry* g, ZRV2_geometry* curve, const ZRV2_curve_point& record, const V& x,
+                                int a, int b, int c) {
   if (g == nullptr || curve == nullptr) return 0.0;
   const int k = g->kind();
   const bool applies = is_point_or_circle_kind(k) || (is_curve_geometry_kind(k) && b == 0 && (a == 0 || c != 0));
@@ -196,8 +196,9 @@ void zrv2_curve_pair_distance_rows(ZRV2_derivative_context& cc, ZRV2_derivative_
     cc.derivatives[0] = -f.t.x;
     cc.derivatives[1] = -f.t.y;
     cc.derivatives[2] = dot(sub(cpt, r1), tp);
-    size_entries(cc, f, curve_point.parameter, curve_scaling,
-                 [&](const V& dp, const V& dt) { return -dot(dp, f.t) + dot(w, dt); }, freedom_index);
+    size_entries(
+        cc, f, curve_point.parameter, curve_scaling,
+        [&](const V& dp, const V& dt) { return -dot(dp, f.t) + dot(w, dt); }, freedom_index);
     oc.derivatives[0] = f.t.x;
     oc.derivatives[1] = f.t.y;
   } else if (k == LINE) {
@@ -207,8 +208,9 @@ void zrv2_curve_pair_distance_rows(ZRV2_derivative_context& cc, ZRV2_derivative_
     scaled_by_length = true;
     cc.parameter_derivative = cross(l, f.dt);
     cc.derivatives[2] = -dot(l, f.t);
-    size_entries(cc, f, curve_point.parameter, curve_scaling, [&](const V&, const V& dt) { return cross(l, dt); },
-                 freedom_index);
+    size_entries(
+        cc, f, curve_point.parameter, curve_scaling, [&](const V&, const V& dt) { return cross(l, dt); },
+        freedom_index);
     if (curve_scale == 1) cc.derivatives[3] = 0.0;
     oc.derivatives[0] = 0.0;
     oc.derivatives[1] = cc.derivatives[2] / rotation_scale(oc);
@@ -221,8 +223,9 @@ void zrv2_curve_pair_distance_rows(ZRV2_derivative_context& cc, ZRV2_derivative_
       cc.derivatives[0] = -f.t.x;
       cc.derivatives[1] = -f.t.y;
       cc.derivatives[2] = dot(sub(g.p, r1), tp);
-      size_entries(cc, f, curve_point.parameter, curve_scaling,
-                   [&](const V& dp, const V& dt) { return -dot(dp, f.t) + dot(w, dt); }, freedom_index);
+      size_entries(
+          cc, f, curve_point.parameter, curve_scaling,
+          [&](const V& dp, const V& dt) { return -dot(dp, f.t) + dot(w, dt); }, freedom_index);
       if (c == 0) {
         oc.parameter_derivative = dot(g.d1, f.t);
         oc.parameter_step_limit = parameter_step_limit(oc, g);
@@ -230,8 +233,8 @@ void zrv2_curve_pair_distance_rows(ZRV2_derivative_context& cc, ZRV2_derivative_
       oc.derivatives[0] = f.t.x;
       oc.derivatives[1] = f.t.y;
       oc.derivatives[2] = dot(sub(r2, g.p), tp);
-      size_entries(oc, g, other_point.parameter, other_scaling, [&](const V& dp, const V&) { return dot(dp, f.t); },
-                   nullptr);
+      size_entries(
+          oc, g, other_point.parameter, other_scaling, [&](const V& dp, const V&) { return dot(dp, f.t); }, nullptr);
     } else {
       scaled_by_length = true;
       cc.parameter_derivative = cross(f.dt, g.t);
@@ -239,10 +242,11 @@ void zrv2_curve_pair_distance_rows(ZRV2_derivative_context& cc, ZRV2_derivative_
       oc.parameter_step_limit = parameter_step_limit(oc, g);
       cc.derivatives[2] = cross(tp, g.t);
       oc.derivatives[2] = -cc.derivatives[2];
-      size_entries(cc, f, curve_point.parameter, curve_scaling,
-                   [&](const V&, const V& dt) { return cross(dt, g.t); }, freedom_index);
-      size_entries(oc, g, other_point.parameter, other_scaling, [&](const V&, const V& dt) { return cross(f.t, dt); },
-                   nullptr);
+      size_entries(
+          cc, f, curve_point.parameter, curve_scaling, [&](const V&, const V& dt) { return cross(dt, g.t); },
+          freedom_index);
+      size_entries(
+          oc, g, other_point.parameter, other_scaling, [&](const V&, const V& dt) { return cross(f.t, dt); }, nullptr);
       if (curve_scale == 1) cc.derivatives[3] = 0.0;
       if (other_scale == 1) oc.derivatives[3] = 0.0;
     }

@@ -12,12 +12,12 @@
 
 namespace {
 
-using zrv2_curves::V;
 using zrv2_curves::cross;
 using zrv2_curves::dot;
 using zrv2_curves::norm;
 using zrv2_curves::perp;
 using zrv2_curves::sub;
+using zrv2_curves::V;
 
 constexpr int kPointLike = kReferencePointLike;
 constexpr int kLineLike = kReferenceLineLike;

@@ -37,8 +37,8 @@ bool solve_1d(ZRV2_SI_newtraph_1D& problem, ZRV2_geometry* curve, double start, 
 }
 
 template <class Problem>
-bool pair_form(Problem& problem, ZRV2_geometry* curve, ZRV2_geometry* other, const HP* h1, const HP* h2, HP* o1,
-               HP* o2, ZRV2_bound_status* status) {
+bool pair_form(Problem& problem, ZRV2_geometry* curve, ZRV2_geometry* other, const HP* h1, const HP* h2, HP* o1, HP* o2,
+               ZRV2_bound_status* status) {
   const double u0 = parameter_of(h1, curve), v0 = parameter_of(h2, other);
   double u = u0, v = v0;
   const bool ok = zrv2_solve_two_parameter_problem(&problem, curve, u0, v0, u, v, status);
@@ -59,10 +59,8 @@ bool is_curve(ZRV2_geometry* g) { return g->reference_kind() == 3; }
 // When the other geometry is a curve, o2 keeps h2's parameter; other kinds keep their position.
 void keep_other(ZRV2_geometry* other, const HP* h2, HP* o2) {
   if (o2 == nullptr || h2 == nullptr) return;
-  if (is_curve(other))
-    o2->set_parameter(parameter_of(h2, other));
-  else
-    o2->copy_current_from(other->solve_state, *h2);
+  if (is_curve(other)) o2->set_parameter(parameter_of(h2, other));
+  else o2->copy_current_from(other->solve_state, *h2);
 }
 
 // The unsupported pair: both outputs at the current help points, false.
@@ -119,8 +117,8 @@ bool zrv2_solve_second_derivative_point(const V& v, double start, ZRV2_geometry*
   ZRV2_deriv2_point_data problem(curve, v);
   return solve_1d(problem, curve, start, out, status);
 }
-bool zrv2_solve_length_point(double fixed, double length, int reverse, double start, ZRV2_geometry* curve,
-                             double* out, ZRV2_bound_status* status) {
+bool zrv2_solve_length_point(double fixed, double length, int reverse, double start, ZRV2_geometry* curve, double* out,
+                             ZRV2_bound_status* status) {
   ZRV2_curve_length_point_data problem(curve, fixed, length, reverse);
   return solve_1d(problem, curve, start, out, status);
 }
@@ -170,12 +168,9 @@ bool zrv2_mixed_direction_parameter(int sign, ZRV2_geometry* curve, const HP* h1
                                     HP* o1, HP* o2, ZRV2_bound_status* status, int side, int other_side) {
   if (curve == nullptr || other == nullptr) return false;
   V d;
-  if (is_curve(other))
-    d = derivative_of(other, h2, other_side, 1);
-  else if (other->kind() == LINE)
-    other->line_direction(d, 1);
-  else
-    return not_handled(curve, h1, other, h2, o1, o2);
+  if (is_curve(other)) d = derivative_of(other, h2, other_side, 1);
+  else if (other->kind() == LINE) other->line_direction(d, 1);
+  else return not_handled(curve, h1, other, h2, o1, o2);
   if (sign == 0) d = V(-d.x, -d.y);
   const double angle = std::atan2(d.y, d.x);
   return mixed_tail(curve, h1, other, h2, o1, o2, status, side, [&](double t, double* out, ZRV2_bound_status* s) {
@@ -188,12 +183,10 @@ bool zrv2_mixed_curvature_parameter(int sign, ZRV2_geometry* curve, const HP* h1
   if (curve == nullptr || other == nullptr) return false;
   const int k = other->kind();
   double target = 0.0;
-  if (is_curve(other))
-    target = zrv2_curve_curvature(other, parameter_of(h2, other), 1, other_side);
+  if (is_curve(other)) target = zrv2_curve_curvature(other, parameter_of(h2, other), 1, other_side);
   else if (k == LINE || k == CIRCLE || k == FIXED_RADIUS_CIRCLE)
     target = zrv2_curve_curvature(other, 0.0, 1, other_side);
-  else
-    return not_handled(curve, h1, other, h2, o1, o2);
+  else return not_handled(curve, h1, other, h2, o1, o2);
   if (sign == 0) target = -target;
   return mixed_tail(curve, h1, other, h2, o1, o2, status, side, [&](double t, double* out, ZRV2_bound_status* s) {
     return zrv2_solve_curvature_point(target, t, curve, out, s);
@@ -205,12 +198,10 @@ bool zrv2_mixed_radius_parameter(int sign, ZRV2_geometry* curve, const HP* h1, Z
   if (curve == nullptr || other == nullptr) return false;
   const int k = other->kind();
   double target = 0.0;
-  if (is_curve(other))
-    target = zrv2_curve_radius_of_curvature(other, parameter_of(h2, other), 1, other_side);
+  if (is_curve(other)) target = zrv2_curve_radius_of_curvature(other, parameter_of(h2, other), 1, other_side);
   else if (k == LINE || k == CIRCLE || k == FIXED_RADIUS_CIRCLE)
     target = zrv2_curve_radius_of_curvature(other, 0.0, 1, other_side);
-  else
-    return not_handled(curve, h1, other, h2, o1, o2);
+  else return not_handled(curve, h1, other, h2, o1, o2);
   if (sign == 0) target = -target;
   return mixed_tail(curve, h1, other, h2, o1, o2, status, side, [&](double t, double* out, ZRV2_bound_status* s) {
     return zrv2_solve_radius_point(target, t, curve, out, s);

@@ -18,14 +18,13 @@ bool zrv2_solve_direction_point(double angle, double start, ZRV2_geometry* curve
                                 ZRV2_bound_status* status);
 bool zrv2_solve_curvature_point(double curvature, double start, ZRV2_geometry* curve, double* out,
                                 ZRV2_bound_status* status);
-bool zrv2_solve_radius_point(double radius, double start, ZRV2_geometry* curve, double* out,
-                             ZRV2_bound_status* status);
+bool zrv2_solve_radius_point(double radius, double start, ZRV2_geometry* curve, double* out, ZRV2_bound_status* status);
 bool zrv2_solve_first_derivative_point(const ZRV2_vector_2d& v, double start, ZRV2_geometry* curve, double* out,
                                        ZRV2_bound_status* status);
 bool zrv2_solve_second_derivative_point(const ZRV2_vector_2d& v, double start, ZRV2_geometry* curve, double* out,
                                         ZRV2_bound_status* status);
-bool zrv2_solve_length_point(double fixed, double length, int reverse, double start, ZRV2_geometry* curve,
-                             double* out, ZRV2_bound_status* status);
+bool zrv2_solve_length_point(double fixed, double length, int reverse, double start, ZRV2_geometry* curve, double* out,
+                             ZRV2_bound_status* status);
 
 // ---- Pair forms (both parameters restored on failure; o1, o2 always written) ----
 bool zrv2_pair_direction_parameters(int sign, ZRV2_geometry* curve, const ZRV2_help_point* h1, ZRV2_geometry* other,
@@ -63,8 +62,7 @@ bool zrv2_mixed_first_derivative_parameter(int sign, ZRV2_geometry* curve, const
                                            ZRV2_help_point* o2, ZRV2_bound_status* status, int side, int other_side);
 bool zrv2_mixed_second_derivative_parameter(int sign, ZRV2_geometry* curve, const ZRV2_help_point* h1,
                                             ZRV2_geometry* other, const ZRV2_help_point* h2, ZRV2_help_point* o1,
-                                            ZRV2_help_point* o2, ZRV2_bound_status* status, int side,
-                                            int other_side);
+                                            ZRV2_help_point* o2, ZRV2_bound_status* status, int side, int other_side);
 
 // ---- Value forms ----
 bool zrv2_value_direction_parameter(int sign, ZRV2_geometry* curve, const ZRV2_help_point* h1, double angle,

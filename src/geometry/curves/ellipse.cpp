@@ -78,8 +78,7 @@ void ZRV2_ellipse::adjust_transform(ZRV2_transform_2d& t, int flag) {
   const int transformed = flag == 0 ? 1 : 0;
   ZRV2_vector_2d c;
   ellipse_center(c, transformed);
-  t.absorb_scale_for_ellipse(c, ellipse_major_radius(transformed), ellipse_minor_radius(transformed),
-                             size_tolerance());
+  t.absorb_scale_for_ellipse(c, ellipse_major_radius(transformed), ellipse_minor_radius(transformed), size_tolerance());
 }
 
 void ZRV2_ellipse::commit_position() {
@@ -214,9 +213,7 @@ void ZRV2_ellipse::load_from_owner() {
   update_limit_handler();
 }
 
-void ZRV2_ellipse::refresh_parameter_tolerance() {
-  parameter_tolerance_ = zrv2_parameter_tolerance_of(this);
-}
+void ZRV2_ellipse::refresh_parameter_tolerance() { parameter_tolerance_ = zrv2_parameter_tolerance_of(this); }
 
 void ZRV2_ellipse::update_limit_handler() { rebuild_bounds(); }
 
@@ -227,8 +224,8 @@ void ZRV2_ellipse::rebuild_bounds() {
   set_extended_limit_handler(extension_enabled() ? new ZRV2_para_limits(this, upper, lower) : nullptr);
 }
 
-void ZRV2_ellipse::set_ellipse_data(const ZRV2_vector_2d& centre, const ZRV2_vector_2d& direction,
-                                    double major_radius, double minor_radius) {
+void ZRV2_ellipse::set_ellipse_data(const ZRV2_vector_2d& centre, const ZRV2_vector_2d& direction, double major_radius,
+                                    double minor_radius) {
   centre_ = centre;
   if (major_radius > 0.0) major_ = major_radius;
   if (minor_radius > 0.0) minor_ = minor_radius;

@@ -67,12 +67,12 @@ class ZRV2_ellipse : public ZRV2_parametric {
 
   // Points of the two ellipses whose tangents are perpendicular, the segment normal to the second
   // (NORMAL help points), from the starts; on failure the outputs are the starts. True on success.
-  static bool solve_perpendicular_points(ZRV2_geometry* first, ZRV2_geometry* second, double start_u,
-                                         double start_v, double& u, double& v);
+  static bool solve_perpendicular_points(ZRV2_geometry* first, ZRV2_geometry* second, double start_u, double start_v,
+                                         double& u, double& v);
   // The same for a common normal (closest points, tangency, turning points of the distance); the
   // engine's bound status is copied into the record when one is given.
-  static bool solve_common_normal_points(ZRV2_geometry* first, ZRV2_geometry* second, double start_u,
-                                         double start_v, double& u, double& v, ZRV2_bound_status* status = nullptr);
+  static bool solve_common_normal_points(ZRV2_geometry* first, ZRV2_geometry* second, double start_u, double start_v,
+                                         double& u, double& v, ZRV2_bound_status* status = nullptr);
 
  private:
   ZRV2_vector_2d centre_;

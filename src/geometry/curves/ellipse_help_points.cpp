@@ -169,10 +169,8 @@ double zrv2_ellipse_tangent_parameter_for_line(const V& line_point_value, const 
     if ((peak || dip) && (best < 0 || std::fabs(g[i]) < std::fabs(g[best]))) best = i;
   }
   double t = 0.0;
-  if (best >= 0)
-    t = lower + best * h;
-  else
-    t = std::fabs(g[100]) > std::fabs(g[0]) ? lower + h / 2.0 : upper - h / 2.0;
+  if (best >= 0) t = lower + best * h;
+  else t = std::fabs(g[100]) > std::fabs(g[0]) ? lower + h / 2.0 : upper - h / 2.0;
   double refined = t;
   if (zrv2_solve_parallel_point(line_point_value, q, ellipse, t, refined)) t = refined;
   return t;
@@ -198,8 +196,8 @@ bool zrv2_ellipse_line_intersection(ZRV2_geometry* ellipse, const V& line_point_
     t2 = 2.0 * std::atan((-2.0 * beta - root) / (2.0 * (g - alpha)));
   }
   if (parameter != nullptr)
-    *parameter = V::distance(point_at(ellipse, t1), reference) < V::distance(point_at(ellipse, t2), reference) ? t1
-                                                                                                              : t2;
+    *parameter =
+        V::distance(point_at(ellipse, t1), reference) < V::distance(point_at(ellipse, t2), reference) ? t1 : t2;
   if (solutions != nullptr) {
     solutions->add_parameter(t1, ellipse, 1);
     solutions->add_parameter(t2, ellipse, 1);
@@ -207,8 +205,8 @@ bool zrv2_ellipse_line_intersection(ZRV2_geometry* ellipse, const V& line_point_
   return true;
 }
 
-V zrv2_closest_points_to_ellipse(V& on_ellipse, V& on_other, ZRV2_geometry* other, ZRV2_geometry* ellipse,
-                                 int* failed, ZRV2_bound_status* status) {
+V zrv2_closest_points_to_ellipse(V& on_ellipse, V& on_other, ZRV2_geometry* other, ZRV2_geometry* ellipse, int* failed,
+                                 ZRV2_bound_status* status) {
   if (failed != nullptr) *failed = 1;
   if (other == nullptr || ellipse == nullptr) return on_ellipse;
   std::unique_ptr<HP> h1 = HP::construct_on_geometry(ellipse, 0, ellipse->context);
@@ -221,8 +219,7 @@ V zrv2_closest_points_to_ellipse(V& on_ellipse, V& on_other, ZRV2_geometry* othe
   return on_ellipse;
 }
 
-double zrv2_offset_ellipse_project_parameter(ZRV2_geometry* offset_ellipse, const V& x_minus_centre,
-                                             ZRV2_geometry*) {
+double zrv2_offset_ellipse_project_parameter(ZRV2_geometry* offset_ellipse, const V& x_minus_centre, ZRV2_geometry*) {
   if (offset_ellipse == nullptr) return 0.0;
   const Tolerances tl = tolerances_of(offset_ellipse);
   if (norm(x_minus_centre) < tl.lin) return 0.0;
@@ -283,8 +280,8 @@ double zrv2_offset_ellipse_project_parameter(ZRV2_geometry* offset_ellipse, cons
 
 // ---- Intersection ----
 
-bool zrv2_ellipse_intersection_help_points(ZRV2_geometry* ellipse, const HP* hp1, ZRV2_geometry* partner,
-                                           const HP* hp2, HP* out1, HP* out2) {
+bool zrv2_ellipse_intersection_help_points(ZRV2_geometry* ellipse, const HP* hp1, ZRV2_geometry* partner, const HP* hp2,
+                                           HP* out1, HP* out2) {
   if (ellipse == nullptr || partner == nullptr) return false;
   if (extended(ellipse)) return zrv2_curve_intersection_help_points(ellipse, hp1, partner, hp2, out1, out2, nullptr);
   if (partner->kind() == ELLIPSE && extended(partner))
@@ -314,8 +311,8 @@ bool zrv2_ellipse_intersection_help_points(ZRV2_geometry* ellipse, const HP* hp1
   if (k == ELLIPSE) {
     ZRV2_ell_ell_int_data problem(ellipse, partner);
     double u = 0.0, v = 0.0;
-    if (!zrv2_solve_two_parameter_problem(&problem, ellipse, parameter_of(hp1, ellipse), parameter_of(hp2, partner),
-                                          u, v, nullptr))
+    if (!zrv2_solve_two_parameter_problem(&problem, ellipse, parameter_of(hp1, ellipse), parameter_of(hp2, partner), u,
+                                          v, nullptr))
       return false;
     set_parameter(out1, u);
     set_parameter(out2, v);
@@ -436,8 +433,7 @@ bool zrv2_ellipse_locate_tangent_help_points(ZRV2_geometry* ellipse, const HP* h
     set_parameter(out2, v);
     return ok;
   }
-  if (is_partner_curve(partner))
-    return zrv2_curve_tangent_help_points(partner, hp2, ellipse, hp1, out2, out1, status);
+  if (is_partner_curve(partner)) return zrv2_curve_tangent_help_points(partner, hp2, ellipse, hp1, out2, out1, status);
   return false;
 }
 
@@ -478,8 +474,7 @@ bool zrv2_ellipse_locate_normal_help_points(ZRV2_geometry* ellipse, const HP* hp
     set_parameter(out2, v);
     return ok;
   }
-  if (is_partner_curve(partner))
-    return zrv2_curve_normal_help_points(partner, hp2, ellipse, hp1, out2, out1, nullptr);
+  if (is_partner_curve(partner)) return zrv2_curve_normal_help_points(partner, hp2, ellipse, hp1, out2, out1, nullptr);
   return false;
 }
 

@@ -16,7 +16,8 @@ namespace {
 
 bool is_finite(double a) { return std::isfinite(a); }
 bool is_finite(const ZRV2_nr2_eval& r) {
-  return is_finite(r.F) && is_finite(r.G) && is_finite(r.dFdu) && is_finite(r.dFdv) && is_finite(r.dGdu) && is_finite(r.dGdv);
+  return is_finite(r.F) && is_finite(r.G) && is_finite(r.dFdu) && is_finite(r.dFdv) && is_finite(r.dGdu) &&
+         is_finite(r.dGdv);
 }
 
 // Unit tangent T and T' of an ellipse point with D, D2 and the squared-radius difference; a first

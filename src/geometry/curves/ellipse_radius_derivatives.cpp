@@ -96,8 +96,10 @@ bool zrv2_ellipse_tangent_second_derivatives(ZRV2_geometry* ellipse, double t, Z
   const double du = -a * s, dv = b * c;
   const double l3 = l2 * l, l5 = l3 * l2;
   ZRV2_vector_2d r[5];
-  r[0] = comb(s * s * (3 * a * s + 3 * a * a * s * s * du / l2) / l3, s * s * (-b * c + 3 * a * a * s * s * dv / l2) / l3);
-  r[1] = comb(c * c * (a * s + 3 * b * b * c * c * du / l2) / l3, c * c * (-3 * b * c + 3 * b * b * c * c * dv / l2) / l3);
+  r[0] =
+      comb(s * s * (3 * a * s + 3 * a * a * s * s * du / l2) / l3, s * s * (-b * c + 3 * a * a * s * s * dv / l2) / l3);
+  r[1] =
+      comb(c * c * (a * s + 3 * b * b * c * c * du / l2) / l3, c * c * (-3 * b * c + 3 * b * b * c * c * dv / l2) / l3);
   r[2] = comb(s * c * (b * c + 3 * a * b * s * c * du / l2) / l3, s * c * (-a * s + 3 * a * b * s * c * dv / l2) / l3);
   const double k = 3 * (a * a - b * b);
   r[3] = comb(-c / l + (4 * a * a - b * b) * s * s * c / l3 - k * a * a * s * s * s * s * c / l5,

@@ -45,7 +45,8 @@ void evaluate_proper(ZRV2_geometry* curve, double t, ZRV2_vector_2d& point, ZRV2
 ZRV2_end_extension::ZRV2_end_extension(ZRV2_geometry* curve, int end, int type, int start_type, int end_type)
     : curve_(curve), end_(end), type_(type), start_type_(start_type), end_type_(end_type) {}
 
-ZRV2_end_extension::ZRV2_end_extension(ZRV2_geometry* curve, const ZRV2_end_extension& source) : ZRV2_end_extension(source) {
+ZRV2_end_extension::ZRV2_end_extension(ZRV2_geometry* curve, const ZRV2_end_extension& source)
+    : ZRV2_end_extension(source) {
   curve_ = curve;
 }
 
@@ -53,8 +54,7 @@ bool ZRV2_end_extension::starts_at_curve_end() const { return start_type_ == ZRV
 bool ZRV2_end_extension::has_variable_start() const { return start_type_ == ZRV_PARA_EXT_START_TYPE_VARIABLE; }
 bool ZRV2_end_extension::has_variable_end() const { return end_type_ == ZRV_PARA_EXT_END_TYPE_VARIABLE; }
 
-void ZRV2_end_extension::place(ZRV2_vector_2d& point, ZRV2_vector_2d& d1, ZRV2_vector_2d& d2,
-                               int transformed) const {
+void ZRV2_end_extension::place(ZRV2_vector_2d& point, ZRV2_vector_2d& d1, ZRV2_vector_2d& d2, int transformed) const {
   if (transformed == 0 || curve_ == nullptr || curve_->phase() == 0) return;
   ZRV2_transform_2d t;
   curve_->current_transform(t);
@@ -101,8 +101,8 @@ void ZRV2_end_extension::evaluate_linear(double t, ZRV2_vector_2d& point, ZRV2_v
   d2.assign(0.0, 0.0);
 }
 
-bool ZRV2_end_extension::evaluate_bs_polynomial(double t, ZRV2_vector_2d& point, ZRV2_vector_2d& d1,
-                                                ZRV2_vector_2d& d2, int transformed, bool want_second) {
+bool ZRV2_end_extension::evaluate_bs_polynomial(double t, ZRV2_vector_2d& point, ZRV2_vector_2d& d1, ZRV2_vector_2d& d2,
+                                                int transformed, bool want_second) {
   ZRV2_geometry* underlying = curve_->underlying_geometry();
   ZRV2_spline* spline = underlying != nullptr ? underlying->as_spline() : nullptr;
   ZRV2_bspline_curve* bspline = spline != nullptr ? spline->active_curve() : nullptr;
@@ -246,8 +246,8 @@ int zrv2_refresh_end_extension(ZRV2_end_extension** slot, ZRV2_geometry* curve, 
   const int end_error = at_min ? ZRV_PARA_EXT_UPDATE_MIN_END_ERROR : ZRV_PARA_EXT_UPDATE_MAX_END_ERROR;
   const int parameters_error =
       at_min ? ZRV_PARA_EXT_UPDATE_MIN_END_PARAMETERS_ERROR : ZRV_PARA_EXT_UPDATE_MAX_END_PARAMETERS_ERROR;
-  const int incompatible =
-      at_min ? ZRV_PARA_EXT_UPDATE_MIN_END_INCOMPATIBLE_START_TYPE : ZRV_PARA_EXT_UPDATE_MAX_END_INCOMPATIBLE_START_TYPE;
+  const int incompatible = at_min ? ZRV_PARA_EXT_UPDATE_MIN_END_INCOMPATIBLE_START_TYPE
+                                  : ZRV_PARA_EXT_UPDATE_MAX_END_INCOMPATIBLE_START_TYPE;
   const unsigned char flag = (provider == 1 || (*slot != nullptr && (*slot)->provider_flag() != 0)) ? 1 : 0;
 
   int type = 0, start_type = 0, end_type = 0;

@@ -32,8 +32,7 @@ class ZRV2_end_extension {
   // The extension's point and derivatives at t (each output optional) when t lies in the extension or
   // at the junction (side 0 upper piece, 1 lower piece, 2 no junction handling); false otherwise, and
   // for a disabled record or an unknown type.
-  bool evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int transformed,
-                int side);
+  bool evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int transformed, int side);
   // Re-reads the variable parameters from the owner; a start at the curve's end follows the curve's
   // own limit.
   void update_parameters();
@@ -49,15 +48,15 @@ class ZRV2_end_extension {
   double end_parameter() const { return end_parameter_; }
 
  private:
-  friend void zrv2_set_end_extension(ZRV2_end_extension** slot, ZRV2_geometry* curve, int end, int type,
-                                     int start_type, int end_type, int provider, double start, double finish);
+  friend void zrv2_set_end_extension(ZRV2_end_extension** slot, ZRV2_geometry* curve, int end, int type, int start_type,
+                                     int end_type, int provider, double start, double finish);
   // The extension by type, point and both derivatives always written.
   bool evaluate_by_type(double t, ZRV2_vector_2d& point, ZRV2_vector_2d& d1, ZRV2_vector_2d& d2, int transformed,
                         bool want_second);
   void evaluate_custom(double t, ZRV2_vector_2d& point, ZRV2_vector_2d& d1, ZRV2_vector_2d& d2, int transformed);
   void evaluate_linear(double t, ZRV2_vector_2d& point, ZRV2_vector_2d& d1, ZRV2_vector_2d& d2, int transformed);
-  bool evaluate_bs_polynomial(double t, ZRV2_vector_2d& point, ZRV2_vector_2d& d1, ZRV2_vector_2d& d2,
-                              int transformed, bool want_second);
+  bool evaluate_bs_polynomial(double t, ZRV2_vector_2d& point, ZRV2_vector_2d& d1, ZRV2_vector_2d& d2, int transformed,
+                              bool want_second);
   // Point and derivatives carried through the curve's current transform when asked.
   void place(ZRV2_vector_2d& point, ZRV2_vector_2d& d1, ZRV2_vector_2d& d2, int transformed) const;
   // The junction rule at the start parameter; false when t is not within tolerance of it.

@@ -100,7 +100,8 @@ double zrv2_gl_node(const ZRV2_gauss_legendre_tables* tables, int i, int n) {
 
 double zrv2_gl_weight(const ZRV2_gauss_legendre_tables* tables, int i, int n) {
   zrv2_clamp_gl_order(n);
-  const double* const weights = tables != nullptr ? tables->arrays[ZRV2_gauss_legendre_tables::kMaxOrder + n - 1] : nullptr;
+  const double* const weights =
+      tables != nullptr ? tables->arrays[ZRV2_gauss_legendre_tables::kMaxOrder + n - 1] : nullptr;
   if (weights == nullptr || i < 1 || i > n) return 0.0;
   return weights[i - 1];
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Gauss-Legendre quadrature: the node and weight tables of orders 1 to 40 (one set per process for the
-// context's relative tolerance, built on first use), the integral over one interval with a fixed order, and the refinements that curve
-// lengths are made of. An integral object holds only its order, minimum interval and a pointer to the
-// tables; the tables are read-only once built, so integrals on different threads may share them.
+// context's relative tolerance, built on first use), the integral over one interval with a fixed order, and the
+// refinements that curve lengths are made of. An integral object holds only its order, minimum interval and a pointer
+// to the tables; the tables are read-only once built, so integrals on different threads may share them.
 
 #include <atomic>
 
@@ -109,7 +109,8 @@ double zrv2_refine_gl_length(double estimate, double a, double b, ZRV2_gl_integr
 // A + (A - B) / 3 with A the two chords p0-pm-p1 and B the single chord p0-p1.
 double zrv2_chord_length_estimate(const ZRV2_vector_2d& p0, const ZRV2_vector_2d& pm, const ZRV2_vector_2d& p1);
 // Refines a chord estimate over a, m, b by quarter points until the halves agree within tolerance;
-// stops at intervals below the curve's parameter tolerance, lengths below the tolerance, or ZRV2_gl_integral::kMaxDepth.
+// stops at intervals below the curve's parameter tolerance, lengths below the tolerance, or
+// ZRV2_gl_integral::kMaxDepth.
 double zrv2_refine_chord_length(double estimate, double a, double m, double b, double tolerance,
                                 const ZRV2_vector_2d& ca, const ZRV2_vector_2d& cm, const ZRV2_vector_2d& cb,
                                 ZRV2_geometry* curve, int transformed, int depth = 0);
@@ -123,5 +124,5 @@ int zrv2_split_at_knots(int count, double a, double b, double tolerance, const d
 // until both halves agree with the whole within tolerance x max(1, |whole|); at most 40 levels and
 // 65,536 parts. A reversed interval gives the negated value; a non-finite sample makes the result
 // non-finite. For integrands that are not curve lengths (areas, stretch rates).
-double zrv2_adaptive_gl_integral(double (*f)(void* context, double t), void* context, double a, double b,
-                                 int order, double tolerance);
+double zrv2_adaptive_gl_integral(double (*f)(void* context, double t), void* context, double a, double b, int order,
+                                 double tolerance);

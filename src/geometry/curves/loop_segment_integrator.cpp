@@ -100,7 +100,9 @@ bool ZRV2_loop_segment_integrator::refine(double estimate, double lower, double 
   return ok;
 }
 
-bool zrv2_strictly_inside(double a, double b, double tolerance, double x) { return a + tolerance < x && x < b - tolerance; }
+bool zrv2_strictly_inside(double a, double b, double tolerance, double x) {
+  return a + tolerance < x && x < b - tolerance;
+}
 
 bool zrv2_wrap_into_open_range(double a, double b, double period, double tolerance, double& x) {
   if (!(period > 0.0) || !std::isfinite(x)) return false;
@@ -117,8 +119,7 @@ void ZRV2_loop_segment_integrator::split_points(ZRV2_geometry* curve, double a, 
   const bool bounded = curve->has_bounds();
   const double period = bounded ? 0.0 : curve->period();
   const bool spline = curve->kind() == SPLINE;
-  const int count =
-      spline ? curve->spline_control_point_count() + curve->spline_order() : curve->discontinuity_count();
+  const int count = spline ? curve->spline_control_point_count() + curve->spline_order() : curve->discontinuity_count();
   // Candidates are read one at a time (knots, or discontinuity parameters), so nothing but `out` holds
   // them.
   double previous = std::nan("");
@@ -147,8 +148,7 @@ void ZRV2_loop_segment_integrator::split_points(ZRV2_geometry* curve, double a, 
 }
 
 bool ZRV2_loop_segment_integrator::measure(ZRV2_geometry* curve, double a, double b, int mode, int order,
-                                           bool skip_refinement, double tolerance, double& value,
-                                           const V* reference) {
+                                           bool skip_refinement, double tolerance, double& value, const V* reference) {
   configure(curve, order, mode, tolerance, reference);
   split_points(curve, a, b, cuts_);
   double sum = 0.0;
@@ -227,8 +227,7 @@ int zrv2_curve_segment_area(ZRV2_loop_segment_integrator& integrator, ZRV2_geome
   if (curve == nullptr) return 0;
   bool exact = false;
   const int order = measure_order(curve, ZRV2_loop_segment_integrator::kArea, exact);
-  return integrator.measure(curve, a, b, ZRV2_loop_segment_integrator::kArea, order, exact, tolerance, area,
-                            &reference)
+  return integrator.measure(curve, a, b, ZRV2_loop_segment_integrator::kArea, order, exact, tolerance, area, &reference)
              ? 1
              : 0;
 }
@@ -284,8 +283,8 @@ bool zrv2_line_stretch(const V& start, const V& end, const V& u, double toleranc
   return true;
 }
 
-bool ZRV2_loop_segment_integrator::line_stretch(ZRV2_geometry* line, const V& start, const V& end,
-                                                const V& frame_point, const V& frame_direction, double& value) {
+bool ZRV2_loop_segment_integrator::line_stretch(ZRV2_geometry* line, const V& start, const V& end, const V& frame_point,
+                                                const V& frame_direction, double& value) {
   set_frame(frame_point, frame_direction);
   return zrv2_line_stretch(start, end, frame_direction, zrv2_length_tolerance(line), value);
 }

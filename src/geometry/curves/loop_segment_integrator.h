@@ -68,7 +68,7 @@ class ZRV2_loop_segment_integrator {
   double tolerance_ = kInitialTolerance;
   // The zero-speed threshold of the stretch measure.
   double linear_tolerance_ = zrv2_tolerance::kDefaultLinearResolution;
-  std::vector<double> cuts_;         // split list of the measure under way; its capacity is kept
+  std::vector<double> cuts_;  // split list of the measure under way; its capacity is kept
 };
 
 // Curve measures (lengths by mode 1, areas about a reference point by mode 2, stretch along the frame
@@ -109,8 +109,7 @@ bool zrv2_arc_length_between_points(ZRV2_geometry* circle, const ZRV2_vector_2d&
                                     double& length);
 bool zrv2_arc_sector_area(ZRV2_geometry* circle, const ZRV2_vector_2d& start, const ZRV2_vector_2d& end,
                           const ZRV2_vector_2d& reference, double& area);
-bool zrv2_arc_segment_area(ZRV2_geometry* circle, const ZRV2_vector_2d& start, const ZRV2_vector_2d& end,
-                           double& area);
+bool zrv2_arc_segment_area(ZRV2_geometry* circle, const ZRV2_vector_2d& start, const ZRV2_vector_2d& end, double& area);
 bool zrv2_line_area(const ZRV2_vector_2d& start, const ZRV2_vector_2d& end, const ZRV2_vector_2d& reference,
                     double& area);
 bool zrv2_chord_length(const ZRV2_vector_2d& start, const ZRV2_vector_2d& end, double& length);

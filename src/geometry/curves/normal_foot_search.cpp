@@ -48,10 +48,8 @@ Sample refine(ZRV2_geometry* curve, const ZRV2_vector_2d& q, Sample lo, Sample h
     if (mid_t <= lo.t || mid_t >= hi.t) break;
     const Sample mid = sample_at(curve, q, mid_t);
     if (mid.slope == 0.0) return mid;
-    if ((mid.slope < 0.0) == (lo.slope < 0.0))
-      lo = mid;
-    else
-      hi = mid;
+    if ((mid.slope < 0.0) == (lo.slope < 0.0)) lo = mid;
+    else hi = mid;
   }
   return std::fabs(lo.slope) <= std::fabs(hi.slope) ? lo : hi;
 }
@@ -77,8 +75,7 @@ bool zrv2_nearest_normal_foot(ZRV2_geometry* curve, const ZRV2_vector_2d& q, dou
   for (int i = 1; i <= kSamples; ++i) {
     const double ti = i == kSamples ? upper : lower + (upper - lower) * i / kSamples;
     const Sample next = sample_at(curve, q, ti);
-    if (next.slope == 0.0 || (i == kSamples && normal_at_end(next, angular)))
-      consider(next);
+    if (next.slope == 0.0 || (i == kSamples && normal_at_end(next, angular))) consider(next);
     else if (previous.slope != 0.0 && (previous.slope < 0.0) != (next.slope < 0.0))
       consider(refine(curve, q, previous, next));
     previous = next;

@@ -34,7 +34,8 @@ void offset_values(double d, double eps, ZRV2_vector_2d& p, ZRV2_vector_2d& d1, 
     const ZRV2_vector_2d pd3 = perp(d3);
     const double c = 3.0 * k * k - (d1.x * d3.x + d1.y * d3.y) - (d2.x * d2.x + d2.y * d2.y);
     const double f = d / (s * s);
-    second.assign(d2.x + f * (s * pd3.x - 2.0 * k * pd2.x + c * n.x), d2.y + f * (s * pd3.y - 2.0 * k * pd2.y + c * n.y));
+    second.assign(d2.x + f * (s * pd3.x - 2.0 * k * pd2.x + c * n.x),
+                  d2.y + f * (s * pd3.y - 2.0 * k * pd2.y + c * n.y));
   }
   p.assign(p.x + d * n.x, p.y + d * n.y);
   d1 = first;
@@ -85,7 +86,9 @@ ZRV2_vector_2d third_derivative(ZRV2_geometry* curve, double t, int transformed,
   return ZRV2_vector_2d((b.x - a.x) / (hi - lo), (b.y - a.y) / (hi - lo));
 }
 
-bool offset_kind(const ZRV2_geometry* g) { return g != nullptr && (g->kind() == OFFSET_PARAMETRIC || g->kind() == OFFSET_ELLIPSE); }
+bool offset_kind(const ZRV2_geometry* g) {
+  return g != nullptr && (g->kind() == OFFSET_PARAMETRIC || g->kind() == OFFSET_ELLIPSE);
+}
 
 }  // namespace
 
@@ -233,8 +236,8 @@ ZRV2_vector_2d& ZRV2_offset_curve::offset_point(ZRV2_vector_2d& out, double t, i
 
 // ======================= ZRV2_orig_offset_curve =======================
 
-ZRV2_orig_offset_curve::ZRV2_orig_offset_curve(const ZRV2_geometry& source, ZRV2_geometry* base,
-                                               ZRV2_geometry* parent, ZRV2_solve_state* state)
+ZRV2_orig_offset_curve::ZRV2_orig_offset_curve(const ZRV2_geometry& source, ZRV2_geometry* base, ZRV2_geometry* parent,
+                                               ZRV2_solve_state* state)
     : ZRV2_offset_curve(source, base, parent, state) {
   auto& from = const_cast<ZRV2_geometry&>(source);
   if (offset_kind(&from)) {
@@ -400,10 +403,8 @@ void ZRV2_orig_offset_curve::rebuild_bounds() {
     return;
   }
   double upper = 0.0, lower = 0.0;
-  if (limits(upper, lower))
-    set_limit_handler(new ZRV2_para_limits(this, upper, lower));
-  else
-    set_limit_handler(new ZRV2_period_limits(this, upper, lower));
+  if (limits(upper, lower)) set_limit_handler(new ZRV2_para_limits(this, upper, lower));
+  else set_limit_handler(new ZRV2_period_limits(this, upper, lower));
 }
 
 bool ZRV2_orig_offset_curve::is_regenerated() {
@@ -418,7 +419,8 @@ void ZRV2_orig_offset_curve::move_offset_to(double distance, int move) {
 
 ZRV2_offset_ellipse::ZRV2_offset_ellipse(void* application_handle, ZRV2_solve_state* state,
                                          ZRV2_manager_globals* context)
-    : ZRV2_orig_offset_curve(OFFSET_ELLIPSE, application_handle, state, context, application_handle == nullptr ? 1 : 0) {}
+    : ZRV2_orig_offset_curve(OFFSET_ELLIPSE, application_handle, state, context,
+                             application_handle == nullptr ? 1 : 0) {}
 
 ZRV2_vector_2d& ZRV2_offset_ellipse::reference_point(ZRV2_vector_2d& out, int transformed) {
   ZRV2_geometry* base = base_curve();

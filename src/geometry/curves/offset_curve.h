@@ -97,8 +97,8 @@ class ZRV2_orig_offset_curve : public ZRV2_offset_curve {
 
   int side_ = 0;
   double distance_ = 0.0;
-  ZRV2_end_extension* min_extension_ = nullptr;  // owned
-  ZRV2_end_extension* max_extension_ = nullptr;  // owned
+  ZRV2_end_extension* min_extension_ = nullptr;     // owned
+  ZRV2_end_extension* max_extension_ = nullptr;     // owned
   ZRV2_SI_bound_handler* limit_handler_ = nullptr;  // owned
   int regeneration_state_ = 0;
 };

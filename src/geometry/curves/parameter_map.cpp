@@ -78,8 +78,9 @@ void ZRV2_parameter_map::rebuild() {
     if (descents == 1 && spans_.back().start < spans_.front().start)
       std::rotate(spans_.begin(), spans_.begin() + at, spans_.end());
     else if (descents != 0)
-      std::stable_sort(spans_.begin(), spans_.end(),
-                       [](const ZRV2_discontinuity_span& x, const ZRV2_discontinuity_span& y) { return x.start < y.start; });
+      std::stable_sort(
+          spans_.begin(), spans_.end(),
+          [](const ZRV2_discontinuity_span& x, const ZRV2_discontinuity_span& y) { return x.start < y.start; });
   }
   double collapsed = 0.0;
   for (size_t i = 0; i < spans_.size();) {

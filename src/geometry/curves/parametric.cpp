@@ -132,8 +132,12 @@ void ZRV2_parametric::set_extended_limit_handler(ZRV2_SI_bound_handler* handler)
   extended_limit_handler_ = handler;
 }
 
-bool ZRV2_parametric::min_extension_enabled() const { return min_extension_ != nullptr && min_extension_->is_enabled(); }
-bool ZRV2_parametric::max_extension_enabled() const { return max_extension_ != nullptr && max_extension_->is_enabled(); }
+bool ZRV2_parametric::min_extension_enabled() const {
+  return min_extension_ != nullptr && min_extension_->is_enabled();
+}
+bool ZRV2_parametric::max_extension_enabled() const {
+  return max_extension_ != nullptr && max_extension_->is_enabled();
+}
 
 ZRV2_parametric* zrv2_as_parametric(ZRV2_geometry* g) { return dynamic_cast<ZRV2_parametric*>(g); }
 
@@ -169,8 +173,8 @@ void ZRV2_parametric::place_through_transform(ZRV2_vector_2d* point, ZRV2_vector
   current_transform(t);
   const double eps = ZRV2_manager_globals::kRelativeTolerance;
   const double tol = zrv2_linear_tolerance(solve_state);
-  const bool identity = std::fabs(t.c - 1.0) <= eps && std::fabs(t.s) <= eps &&
-                        t.tx * t.tx + t.ty * t.ty < tol * tol && t.scale_is_identity_within(eps);
+  const bool identity = std::fabs(t.c - 1.0) <= eps && std::fabs(t.s) <= eps && t.tx * t.tx + t.ty * t.ty < tol * tol &&
+                        t.scale_is_identity_within(eps);
   if (identity) return;
   if (point != nullptr) t.apply_to_point(*point, relative_tolerance());
   for (ZRV2_vector_2d* v : {d1, d2}) {
@@ -180,8 +184,8 @@ void ZRV2_parametric::place_through_transform(ZRV2_vector_2d* point, ZRV2_vector
   }
 }
 
-void ZRV2_parametric::evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2,
-                               int transformed, int side) {
+void ZRV2_parametric::evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int transformed,
+                               int side) {
   if (min_extension_ != nullptr && min_extension_->evaluate(t, point, d1, d2, transformed, side)) return;
   if (max_extension_ != nullptr && max_extension_->evaluate(t, point, d1, d2, transformed, side)) return;
   if (side != 2 && evaluate_at_discontinuity(t, point, d1, d2, transformed, side)) return;
@@ -195,7 +199,8 @@ void ZRV2_parametric::evaluate_base(double t, ZRV2_vector_2d* point, ZRV2_vector
   unsigned char held[3] = {0, 0, 0};
   double at = u;
   const bool cache = has_evaluation_cache();
-  if (cache && !evaluation_cache_->lookup(u, &at, &cached[0], &cached[1], &cached[2], held)) held[0] = held[1] = held[2] = 0;
+  if (cache && !evaluation_cache_->lookup(u, &at, &cached[0], &cached[1], &cached[2], held))
+    held[0] = held[1] = held[2] = 0;
   const double d = u - at;
   const bool stale = std::fabs(d) > 0.0;
   // A stale value can be carried to u only with the next derivative at hand.
@@ -218,7 +223,8 @@ void ZRV2_parametric::evaluate_base(double t, ZRV2_vector_2d* point, ZRV2_vector
     for (int i = 0; i < 3; ++i)
       if (ask[i]) value[i].assign(fresh[i][0], fresh[i][1]);
     if (cache)
-      evaluation_cache_->store(u, ask[0] ? &value[0] : nullptr, ask[1] ? &value[1] : nullptr, ask[2] ? &value[2] : nullptr);
+      evaluation_cache_->store(u, ask[0] ? &value[0] : nullptr, ask[1] ? &value[1] : nullptr,
+                               ask[2] ? &value[2] : nullptr);
   } else {
     for (int i = 0; i < 3; ++i)
       if (ask[i]) value[i].assign(0.0, 0.0);
@@ -232,8 +238,8 @@ void ZRV2_parametric::evaluate_base(double t, ZRV2_vector_2d* point, ZRV2_vector
   if (d2 != nullptr) *d2 = value[2];
 }
 
-bool ZRV2_parametric::evaluate_at_discontinuity(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1,
-                                                ZRV2_vector_2d* d2, int transformed, int side) {
+bool ZRV2_parametric::evaluate_at_discontinuity(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2,
+                                                int transformed, int side) {
   const int found = discontinuity_at(t, nullptr);
   if (found <= 0) return false;
   const int within = extension_enabled() ? 1 : 0;
@@ -419,14 +425,10 @@ void ZRV2_parametric::adopt_handler_range() {
   double hi = 0.0, lo = 0.0;
   extended_limit_handler_->range(hi, lo);
   if (!std::isfinite(hi) || !std::isfinite(lo)) return;
-  if (max_extension_enabled())
-    max_extension_->set_end_parameter(hi);
-  else
-    upper_limit_ = hi;
-  if (min_extension_enabled())
-    min_extension_->set_end_parameter(lo);
-  else
-    lower_limit_ = lo;
+  if (max_extension_enabled()) max_extension_->set_end_parameter(hi);
+  else upper_limit_ = hi;
+  if (min_extension_enabled()) min_extension_->set_end_parameter(lo);
+  else lower_limit_ = lo;
 }
 
 bool ZRV2_parametric::is_regenerated() { return regeneration_state_ != 0 || (owner_bits() & kOwnerRegeneration) != 0; }
@@ -469,10 +471,8 @@ int ZRV2_parametric::discontinuity_at(double t, int* kind) {
     hi = n + 1;
     while (hi - lo > 1) {
       const int mid = (lo + hi) / 2;
-      if (t >= map.discontinuity_parameter(within, mid, 0) - a)
-        lo = mid;
-      else
-        hi = mid;
+      if (t >= map.discontinuity_parameter(within, mid, 0) - a) lo = mid;
+      else hi = mid;
     }
   }
   const double eps = relative_tolerance();

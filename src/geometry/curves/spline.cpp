@@ -102,10 +102,8 @@ void ZRV2_spline::copy_from(ZRV2_spline& source) {
 
 void ZRV2_spline::set_data(int periodic, int rational, int order, int n, const ZRV2_vector_2d* points,
                            const double* weights, const double* knots, int recapture) {
-  if (curve_ == nullptr)
-    curve_ = std::make_unique<ZRV2_bspline_curve>();
-  else
-    curve_->clear();
+  if (curve_ == nullptr) curve_ = std::make_unique<ZRV2_bspline_curve>();
+  else curve_->clear();
   if (order >= 1 && n >= 1 && knots != nullptr && points != nullptr) {
     curve_->set_knots(order - 1, n + order, knots, nullptr);
     if (curve_->resize_control_points()) {
@@ -162,10 +160,8 @@ void ZRV2_spline::set_knot_vector(const double* knots) {
 }
 
 void ZRV2_spline::use_creation_shape(int periodic, int rational, int remove) {
-  if (remove != 0)
-    override_ = nullptr;
-  else if (creation_ != nullptr && creation_->curve() != nullptr)
-    override_ = creation_->curve();
+  if (remove != 0) override_ = nullptr;
+  else if (creation_ != nullptr && creation_->curve() != nullptr) override_ = creation_->curve();
   update_derived_data(periodic, rational, 0);
 }
 
@@ -207,15 +203,13 @@ double ZRV2_spline::wrap_parameter(double u, const ZRV2_bspline_curve* curve) co
 }
 
 // The extension records take the parameters beyond the spline's ends (and the junction sides) first.
-void ZRV2_spline::evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2,
-                           int transformed, int side) {
+void ZRV2_spline::evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int transformed,
+                           int side) {
   if (min_extension_ != nullptr && min_extension_->evaluate(t, point, d1, d2, transformed, side)) return;
   if (max_extension_ != nullptr && max_extension_->evaluate(t, point, d1, d2, transformed, side)) return;
   double upper = 0.0, lower = 0.0;
-  if (limits(upper, lower))
-    t = std::clamp(t, std::min(lower, upper), std::max(lower, upper));
-  else
-    t = wrap_parameter(t, active_curve());
+  if (limits(upper, lower)) t = std::clamp(t, std::min(lower, upper), std::max(lower, upper));
+  else t = wrap_parameter(t, active_curve());
   if (side != 2) {
     // One-sided value at a discontinuity: side 1 the lower piece, side 0 the upper one, carried to t
     // to first order from inside that piece.
@@ -239,8 +233,7 @@ void ZRV2_spline::evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, 
   apply_current_transform(point, d1, d2, transformed);
 }
 
-void ZRV2_spline::evaluate_base(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2,
-                                int /*side*/) {
+void ZRV2_spline::evaluate_base(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int /*side*/) {
   evaluate_curve(active_curve(), t, 0, point, d1, d2);
 }
 
@@ -280,15 +273,13 @@ bool ZRV2_spline::evaluate_derivatives(double u, int k, ZRV2_vector_2d* out, int
   if (!limit_indices(curve, p, n)) return true;
   const int top = std::min(k, p);
   double upper = 0.0, lower = 0.0;
-  if (limits(upper, lower))
-    u = std::clamp(u, std::min(lower, upper), std::max(lower, upper));
-  else
-    u = wrap_parameter(u, curve);
+  if (limits(upper, lower)) u = std::clamp(u, std::min(lower, upper), std::max(lower, upper));
+  else u = wrap_parameter(u, curve);
   double v = u;
   if (const ZRV2_end_extension* low = min_end_extension(); low != nullptr && low->is_enabled())
     v = std::max(v, low->start_parameter());
-  if (const ZRV2_end_extension* high = max_end_extension(); high != nullptr && high->is_enabled() &&
-                                                            u > high->start_parameter())
+  if (const ZRV2_end_extension* high = max_end_extension();
+      high != nullptr && high->is_enabled() && u > high->start_parameter())
     v = high->start_parameter();
   const int32_t span = curve->find_span(v, side == 0 ? ZRV2_BSPLINE_LEFT_CONTINUOUS : ZRV2_BSPLINE_RIGHT_CONTINUOUS);
   if (span < 0) return true;
@@ -396,9 +387,7 @@ bool ZRV2_spline::bounded_limits(double& maximum, double& minimum) {
   return has_bounds();
 }
 
-void ZRV2_spline::refresh_parameter_tolerance() {
-  parameter_tolerance_ = zrv2_parameter_tolerance_of(this);
-}
+void ZRV2_spline::refresh_parameter_tolerance() { parameter_tolerance_ = zrv2_parameter_tolerance_of(this); }
 
 ZRV2_vector_2d& ZRV2_spline::reference_point(ZRV2_vector_2d& out, int transformed) {
   ZRV2_bspline_curve* const curve = active_curve();
@@ -428,9 +417,7 @@ ZRV2_vector_2d& ZRV2_spline::spline_scale_direction(ZRV2_vector_2d& out) {
   return out;
 }
 
-ZRV2_vector_2d& ZRV2_spline::spline_scale_direction_current(ZRV2_vector_2d& out) {
-  return spline_scale_direction(out);
-}
+ZRV2_vector_2d& ZRV2_spline::spline_scale_direction_current(ZRV2_vector_2d& out) { return spline_scale_direction(out); }
 
 // ---- Control data ----
 
@@ -441,10 +428,8 @@ int ZRV2_spline::spline_control_point_count() { return curve_ != nullptr ? curve
 ZRV2_vector_2d& ZRV2_spline::spline_control_point(ZRV2_vector_2d& out, int index, int transformed) {
   if (index < 0 || index >= spline_control_point_count()) return zero(out);
   const ZRV2_homogeneous_point& v = curve_->control_points()[index];
-  if (v.w > 0.0)
-    out.assign(v.x / v.w, v.y / v.w);
-  else
-    zero(out);
+  if (v.w > 0.0) out.assign(v.x / v.w, v.y / v.w);
+  else zero(out);
   return finish_point(out, transformed);
 }
 
@@ -493,8 +478,8 @@ void ZRV2_spline::set_spline_knot(int index, double value) {
 
 void ZRV2_spline::transform_spline(const ZRV2_transform_2d& transform) {
   if (curve_ == nullptr) return;
-  const double matrix[9] = {transform.c, transform.s, transform.tx, -transform.s, transform.c, transform.ty,
-                            0.0,         0.0,         1.0};
+  const double matrix[9] = {transform.c,  transform.s, transform.tx, -transform.s, transform.c,
+                            transform.ty, 0.0,         0.0,          1.0};
   curve_->transform_control_points(matrix);
   curve_->invalidate_span();
 }

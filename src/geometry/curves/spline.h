@@ -24,8 +24,7 @@ class ZRV2_spline : public ZRV2_parametric {
  public:
   // An empty spline of kind SPLINE bound to its outside owner (internal when internal_flag is 1):
   // no curve until the first set_data, scaling mode 0, scale direction (0, 0), five empty records.
-  ZRV2_spline(void* application_handle, ZRV2_solve_state* state, ZRV2_manager_globals* context,
-              int internal_flag = 0);
+  ZRV2_spline(void* application_handle, ZRV2_solve_state* state, ZRV2_manager_globals* context, int internal_flag = 0);
   // Copies: periodicity, rationality, order, control points (through the source's current
   // transform), weights, knots and scaling mode of the source, defined at once with recapture.
   ZRV2_spline(const ZRV2_spline& other);
@@ -162,25 +161,25 @@ class ZRV2_spline : public ZRV2_parametric {
   void copy_from(ZRV2_spline& source);
   // Evaluation of `curve` at u up to derivative `order` (0-2) from the left (side 0) or right span;
   // zeros when the curve cannot be evaluated.
-  static void evaluate_curve(ZRV2_bspline_curve* curve, double u, int side, ZRV2_vector_2d* point,
-                             ZRV2_vector_2d* d1, ZRV2_vector_2d* d2);
+  static void evaluate_curve(ZRV2_bspline_curve* curve, double u, int side, ZRV2_vector_2d* point, ZRV2_vector_2d* d1,
+                             ZRV2_vector_2d* d2);
   // Maps a point through, and turns derivatives by, the current transform (when asked, in a phase
   // other than 0, and when the transform is not the identity).
   void apply_current_transform(ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int transformed);
   double wrap_parameter(double u, const ZRV2_bspline_curve* curve) const;
 
-  std::int32_t rational_ = 0;                                  // the flag given to set_data
-  std::unique_ptr<ZRV2_bspline_curve> curve_;                  // own B-spline data
+  std::int32_t rational_ = 0;                  // the flag given to set_data
+  std::unique_ptr<ZRV2_bspline_curve> curve_;  // own B-spline data
   std::int32_t discontinuity_count_ = 0;
-  Tarnis::zrv2::matrix::v1::vector discontinuities_;           // ascending parameters
-  ZRV2_bspline_curve* override_ = nullptr;                     // creation snapshot's curve, not owned
+  Tarnis::zrv2::matrix::v1::vector discontinuities_;  // ascending parameters
+  ZRV2_bspline_curve* override_ = nullptr;            // creation snapshot's curve, not owned
   std::unique_ptr<ZRV2_spline_data_snapshot> saved_;
   std::unique_ptr<ZRV2_spline_data_snapshot> initial_;
-  std::unique_ptr<ZRV2_spline_data_snapshot> phase1_;               // phases 0, 1, 3, 4 and others
-  std::unique_ptr<ZRV2_spline_data_snapshot> phase2_;               // phases 2, 5, 6
-  std::unique_ptr<ZRV2_spline_data_snapshot> phase3_;               // phases 7, 8, 9
-  std::unique_ptr<ZRV2_spline_data_snapshot> creation_;             // null until create_creation_snapshot
-  ZRV2_vector_2d scale_direction_;                              // unit once set; (0, 0) before
+  std::unique_ptr<ZRV2_spline_data_snapshot> phase1_;    // phases 0, 1, 3, 4 and others
+  std::unique_ptr<ZRV2_spline_data_snapshot> phase2_;    // phases 2, 5, 6
+  std::unique_ptr<ZRV2_spline_data_snapshot> phase3_;    // phases 7, 8, 9
+  std::unique_ptr<ZRV2_spline_data_snapshot> creation_;  // null until create_creation_snapshot
+  ZRV2_vector_2d scale_direction_;                       // unit once set; (0, 0) before
   std::int32_t scaling_mode_ = 0;
   // Parametric part kept by the spline.
   double upper_ = 1.0;
@@ -188,7 +187,7 @@ class ZRV2_spline : public ZRV2_parametric {
   std::int32_t bounded_ = 1;
   double period_ = 0.0;
   double parameter_tolerance_ = 0.0;
-  ZRV2_vector_2d direction_;                                    // reference direction of the own data
+  ZRV2_vector_2d direction_;          // reference direction of the own data
   ZRV2_bspline_point_array scratch_;  // evaluate_derivatives output; its heap block is kept for reuse
 };
 

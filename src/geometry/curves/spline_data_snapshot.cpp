@@ -103,10 +103,8 @@ void ZRV2_spline::capture_snapshot(ZRV2_spline_data_snapshot* record, int struct
     record->periodic_ = has_bounds() ? 0 : 1;
     record->rational_ = spline_is_rational();
   }
-  if (record->curve_ == nullptr)
-    record->curve_ = std::make_unique<ZRV2_bspline_curve>();
-  else
-    record->curve_->clear();
+  if (record->curve_ == nullptr) record->curve_ = std::make_unique<ZRV2_bspline_curve>();
+  else record->curve_->clear();
   const int n = record->points_.count();
   const int order = spline_order();
   if (n <= 0 || order <= 0) return;

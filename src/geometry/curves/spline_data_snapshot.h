@@ -51,13 +51,13 @@ class ZRV2_spline_data_snapshot {
   // Points (untransformed when `transformed` is 0), weights, knots and scale direction of the spline.
   void read_from(ZRV2_spline* spline, int transformed);
 
-  ZRV2_spline* owner_ = nullptr;                 // set by the first capture
+  ZRV2_spline* owner_ = nullptr;  // set by the first capture
   ZRV2_small_point_array points_;
-  Tarnis::zrv2::matrix::v1::vector knots_;       // control-point count + order values
-  std::int32_t structure_ = 0;                   // 1: periodic_ and rational_ are valid
+  Tarnis::zrv2::matrix::v1::vector knots_;  // control-point count + order values
+  std::int32_t structure_ = 0;              // 1: periodic_ and rational_ are valid
   std::int32_t periodic_ = 0;
   std::int32_t rational_ = 0;
-  Tarnis::zrv2::matrix::v1::vector weights_;     // one per control point
+  Tarnis::zrv2::matrix::v1::vector weights_;  // one per control point
   ZRV2_vector_2d scale_direction_;
-  std::unique_ptr<ZRV2_bspline_curve> curve_;    // rebuilt by a full capture; null before
+  std::unique_ptr<ZRV2_bspline_curve> curve_;  // rebuilt by a full capture; null before
 };

@@ -13,13 +13,9 @@
 
 namespace {
 
-double linear_resolution(const ZRV2_manager_globals* context) {
-  return zrv2_linear_resolution(context);
-}
+double linear_resolution(const ZRV2_manager_globals* context) { return zrv2_linear_resolution(context); }
 
-bool reads_from_owner(const ZRV2_manager_globals* context) {
-  return zrv2_read_from_owner(context) != 0;
-}
+bool reads_from_owner(const ZRV2_manager_globals* context) { return zrv2_read_from_owner(context) != 0; }
 
 // The magnitude kinds: a value read for them is taken as |value| unless a holder carries it.
 bool is_magnitude_kind(int kind) {
@@ -56,8 +52,7 @@ ZRV2_direction_record& ZRV2_direction_record::operator=(const ZRV2_direction_rec
 // ---- construction and ownership ------------------------------------------------------------------
 
 ZRV2_dimension_data::ZRV2_dimension_data(void* owner_handle, ZRV2_dimension* holder, int kind,
-                                         ZRV2_manager_globals* context, ZRV2_geometry* first,
-                                         ZRV2_geometry* second)
+                                         ZRV2_manager_globals* context, ZRV2_geometry* first, ZRV2_geometry* second)
     : ZRV2_dimension_base(kind), owner_handle_(owner_handle), value_holder_(holder) {
   if (first != nullptr && second != nullptr && kind == DISTANCE && first->allows_directed_distance() &&
       second->allows_directed_distance())
@@ -199,9 +194,7 @@ void ZRV2_dimension_data::reset_current_offset_by_end(int, int) {}
 void ZRV2_dimension_data::reset_current_offset_on(ZRV2_geometry*, int) {}
 void ZRV2_dimension_data::reset_current_offsets(int) {}
 int ZRV2_dimension_data::pattern_multiplier(ZRV2_manager_globals*) { return 0; }
-int ZRV2_dimension_data::pattern_multiplier_between(ZRV2_geometry*, ZRV2_geometry*, ZRV2_manager_globals*) {
-  return 0;
-}
+int ZRV2_dimension_data::pattern_multiplier_between(ZRV2_geometry*, ZRV2_geometry*, ZRV2_manager_globals*) { return 0; }
 void ZRV2_dimension_data::pattern_2d_multipliers(ZRV2_geometry*, ZRV2_geometry*, int*, int*, ZRV2_manager_globals*) {}
 void ZRV2_dimension_data::reserved_41() {}
 void ZRV2_dimension_data::replace_geometry(ZRV2_geometry*, ZRV2_geometry*) {}
@@ -289,8 +282,7 @@ namespace {
 
 // The owner's directed_distance answer; only application constraints are asked (the profile
 // component has no such question). Writes the vector and reference.
-int ask_owner_direction(void* owner, ZRV2_manager_globals* context, ZRV2_vector_2d& vector,
-                        ZRV2_g_node*& reference) {
+int ask_owner_direction(void* owner, ZRV2_manager_globals* context, ZRV2_vector_2d& vector, ZRV2_g_node*& reference) {
   if (context == nullptr) return 0;
   double d[2] = {vector.x, vector.y};
   ZRV2_g_node* line = reference;
@@ -326,10 +318,8 @@ void ZRV2_dimension_data::set_direction_record(const ZRV2_direction_record* reco
     direction_record_ = nullptr;
     return;
   }
-  if (direction_record_ != nullptr)
-    *direction_record_ = *record;
-  else
-    direction_record_ = new ZRV2_direction_record(*record);
+  if (direction_record_ != nullptr) *direction_record_ = *record;
+  else direction_record_ = new ZRV2_direction_record(*record);
 }
 
 void ZRV2_dimension_data::refresh_direction_record(ZRV2_manager_globals* context) {
@@ -408,10 +398,8 @@ int ZRV2_dimension_data::set_alignment_attribute(int value, int apply, int index
 
 int zrv2_swap_half_space(int& half_space) {
   const int previous = half_space;
-  if (half_space == ZRV_HALF_SPACE_LEFT)
-    half_space = ZRV_HALF_SPACE_RIGHT;
-  else if (half_space == ZRV_HALF_SPACE_RIGHT)
-    half_space = ZRV_HALF_SPACE_LEFT;
+  if (half_space == ZRV_HALF_SPACE_LEFT) half_space = ZRV_HALF_SPACE_RIGHT;
+  else if (half_space == ZRV_HALF_SPACE_RIGHT) half_space = ZRV_HALF_SPACE_LEFT;
   return previous;
 }
 
@@ -424,8 +412,7 @@ int ZRV2_dimension_data::read_owner_alignment(ZRV2_manager_globals* context) {
   return answer;
 }
 
-void ZRV2_dimension_data::owner_half_spaces(ZRV2_geometry* first, ZRV2_geometry* second, int* side1,
-                                            int* side2) const {
+void ZRV2_dimension_data::owner_half_spaces(ZRV2_geometry* first, ZRV2_geometry* second, int* side1, int* side2) const {
   zrv2_dispatch_dimension_half_space(zrv2_dimension_owner_of(this), kind, first, second, side1, side2);
 }
 

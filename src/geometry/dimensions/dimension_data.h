@@ -39,20 +39,20 @@ class ZRV2_direction_record {
 class ZRV2_dimension_data : public ZRV2_dimension_base {
  public:
   // ---- flag word bits ----
-  static constexpr std::uint32_t kValued = 0x1u;              // 0: carries a value
-  static constexpr std::uint32_t kMagnitude = 0x2u;           // 1: every read takes |value|
-  static constexpr std::uint32_t kMayBeDirected = 0x4u;       // 2: directed distance possible
-  static constexpr std::uint32_t kHelpPointsReported = 0x8u;  // 3: reported in this evaluation
-  static constexpr std::uint32_t kDirectionsAgree = 0x10u;    // 4: ends' directions are to agree
-  static constexpr std::uint32_t kProfileOwned = 0x20u;       // 5: owner is the profile component
-  static constexpr std::uint32_t kAlignmentSpecified = 0x40u;  // 6
-  static constexpr std::uint32_t kAlignmentAlign = 0x80u;      // 7: ALIGN / ANTICLOCKWISE (with bit 8)
-  static constexpr std::uint32_t kAlignmentExplicit = 0x100u;  // 8
-  static constexpr std::uint32_t kSideSpecified1 = 0x200u;     // 9
-  static constexpr std::uint32_t kSideSpecified2 = 0x400u;     // 10
-  static constexpr std::uint32_t kSideValue1 = 0x800u;         // 11
-  static constexpr std::uint32_t kSideValue2 = 0x1000u;        // 12
-  static constexpr std::uint32_t kPatternMark = 0x2000u;       // 13
+  static constexpr std::uint32_t kValued = 0x1u;                  // 0: carries a value
+  static constexpr std::uint32_t kMagnitude = 0x2u;               // 1: every read takes |value|
+  static constexpr std::uint32_t kMayBeDirected = 0x4u;           // 2: directed distance possible
+  static constexpr std::uint32_t kHelpPointsReported = 0x8u;      // 3: reported in this evaluation
+  static constexpr std::uint32_t kDirectionsAgree = 0x10u;        // 4: ends' directions are to agree
+  static constexpr std::uint32_t kProfileOwned = 0x20u;           // 5: owner is the profile component
+  static constexpr std::uint32_t kAlignmentSpecified = 0x40u;     // 6
+  static constexpr std::uint32_t kAlignmentAlign = 0x80u;         // 7: ALIGN / ANTICLOCKWISE (with bit 8)
+  static constexpr std::uint32_t kAlignmentExplicit = 0x100u;     // 8
+  static constexpr std::uint32_t kSideSpecified1 = 0x200u;        // 9
+  static constexpr std::uint32_t kSideSpecified2 = 0x400u;        // 10
+  static constexpr std::uint32_t kSideValue1 = 0x800u;            // 11
+  static constexpr std::uint32_t kSideValue2 = 0x1000u;           // 12
+  static constexpr std::uint32_t kPatternMark = 0x2000u;          // 13
   static constexpr std::uint32_t kDistanceSideFlipped = 0x4000u;  // 14
   static constexpr std::uint32_t kCircleSideFlipped1 = 0x8000u;   // 15
   static constexpr std::uint32_t kCircleSideFlipped2 = 0x10000u;  // 16
@@ -79,66 +79,66 @@ class ZRV2_dimension_data : public ZRV2_dimension_base {
   ~ZRV2_dimension_data() override;
 
   // ---- virtual operations, in declaration order (#0 clone_kind is the base's) ----
-  virtual int is_single_geometry() const;                                                   // 2
+  virtual int is_single_geometry() const;  // 2
   // Clears both half spaces (flag set, attributes not frozen) and the evaluation word; sets bits 0
   // and 1 by kind. The no-owner flag is for the help-point subclasses.
-  virtual void reset_for_evaluation(int flag, int no_owner);                                // 3
-  virtual void refresh_value(int flag, ZRV2_manager_globals* context);                      // 4
-  virtual int help_point_status();                                                          // 5
-  virtual void report_help_points();                                                        // 6
-  virtual void exchange_help_state_a();                                                     // 7
-  virtual void exchange_help_state_b();                                                     // 8
-  virtual void save_help_state();                                                           // 9
-  virtual int has_help_point_on(ZRV2_geometry* geometry);                                   // 10
-  virtual ZRV2_vector_2d& help_point_position_by_end(ZRV2_vector_2d& out, int end);        // 11
-  virtual ZRV2_vector_2d& help_point_position_on(ZRV2_vector_2d& out, ZRV2_geometry* geometry);  // 12
-  virtual int help_parameter_by_end(int end, double* out);                                  // 13
-  virtual int help_parameter_on(ZRV2_geometry* geometry, double* out);                      // 14
-  virtual void copy_help_point_by_end(int end, const ZRV2_help_point* help_point);          // 15
-  virtual void copy_help_point_on(ZRV2_geometry* geometry, const ZRV2_help_point* help_point);  // 16
+  virtual void reset_for_evaluation(int flag, int no_owner);                                         // 3
+  virtual void refresh_value(int flag, ZRV2_manager_globals* context);                               // 4
+  virtual int help_point_status();                                                                   // 5
+  virtual void report_help_points();                                                                 // 6
+  virtual void exchange_help_state_a();                                                              // 7
+  virtual void exchange_help_state_b();                                                              // 8
+  virtual void save_help_state();                                                                    // 9
+  virtual int has_help_point_on(ZRV2_geometry* geometry);                                            // 10
+  virtual ZRV2_vector_2d& help_point_position_by_end(ZRV2_vector_2d& out, int end);                  // 11
+  virtual ZRV2_vector_2d& help_point_position_on(ZRV2_vector_2d& out, ZRV2_geometry* geometry);      // 12
+  virtual int help_parameter_by_end(int end, double* out);                                           // 13
+  virtual int help_parameter_on(ZRV2_geometry* geometry, double* out);                               // 14
+  virtual void copy_help_point_by_end(int end, const ZRV2_help_point* help_point);                   // 15
+  virtual void copy_help_point_on(ZRV2_geometry* geometry, const ZRV2_help_point* help_point);       // 16
   virtual void set_help_point_position_on(ZRV2_geometry* geometry, const ZRV2_vector_2d& position);  // 17
-  virtual void set_help_parameter_by_end(int end, double t);                                // 18
-  virtual void set_help_parameter_on(ZRV2_geometry* geometry, double t);                    // 19
-  virtual void set_help_parameter_mapped_on(ZRV2_geometry* geometry, double t);             // 20
-  virtual ZRV2_help_point* unmark_help_point_by_end(int end);                               // 21
-  virtual void unmark_help_point_on(ZRV2_geometry* geometry);                               // 22
-  virtual ZRV2_help_point* help_point_by_end(int end);                                      // 23
-  virtual ZRV2_help_point* help_point_on(ZRV2_geometry* geometry);                          // 24
+  virtual void set_help_parameter_by_end(int end, double t);                                         // 18
+  virtual void set_help_parameter_on(ZRV2_geometry* geometry, double t);                             // 19
+  virtual void set_help_parameter_mapped_on(ZRV2_geometry* geometry, double t);                      // 20
+  virtual ZRV2_help_point* unmark_help_point_by_end(int end);                                        // 21
+  virtual void unmark_help_point_on(ZRV2_geometry* geometry);                                        // 22
+  virtual ZRV2_help_point* help_point_by_end(int end);                                               // 23
+  virtual ZRV2_help_point* help_point_on(ZRV2_geometry* geometry);                                   // 24
   // Writes (first, second) into out[0], out[1] (when out is given) and answers the second; base: nulls.
-  virtual ZRV2_help_point* end_help_points(ZRV2_help_point** out);                          // 25
-  virtual int help_point_count() const;                                                     // 26
-  virtual ZRV2_help_point* help_point_at(int index);                                        // 27
-  virtual void reset_help_points(int force, int no_owner);                                  // 28
-  virtual void refresh_curve_help_points(int flag, int current);                            // 29
-  virtual void reload_help_points();                                                        // 30
-  virtual void refresh_marked_help_points(ZRV2_geometry* geometry);                         // 31
-  virtual void set_help_point_tag(int tag);                                                 // 32
-  virtual void help_points_reset_offsets();                                                 // 33
-  virtual void jiggle_help_points(ZRV2_cyclic_counter& counter, double size);               // 34
-  virtual void reset_current_offset_by_end(int end, int keep);                              // 35
-  virtual void reset_current_offset_on(ZRV2_geometry* geometry, int keep);                  // 36
-  virtual void reset_current_offsets(int keep);                                             // 37
-  virtual int pattern_multiplier(ZRV2_manager_globals* context);                            // 38
+  virtual ZRV2_help_point* end_help_points(ZRV2_help_point** out);                                            // 25
+  virtual int help_point_count() const;                                                                       // 26
+  virtual ZRV2_help_point* help_point_at(int index);                                                          // 27
+  virtual void reset_help_points(int force, int no_owner);                                                    // 28
+  virtual void refresh_curve_help_points(int flag, int current);                                              // 29
+  virtual void reload_help_points();                                                                          // 30
+  virtual void refresh_marked_help_points(ZRV2_geometry* geometry);                                           // 31
+  virtual void set_help_point_tag(int tag);                                                                   // 32
+  virtual void help_points_reset_offsets();                                                                   // 33
+  virtual void jiggle_help_points(ZRV2_cyclic_counter& counter, double size);                                 // 34
+  virtual void reset_current_offset_by_end(int end, int keep);                                                // 35
+  virtual void reset_current_offset_on(ZRV2_geometry* geometry, int keep);                                    // 36
+  virtual void reset_current_offsets(int keep);                                                               // 37
+  virtual int pattern_multiplier(ZRV2_manager_globals* context);                                              // 38
   virtual int pattern_multiplier_between(ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_manager_globals* context);  // 39
   virtual void pattern_2d_multipliers(ZRV2_geometry* a, ZRV2_geometry* b, int* first, int* second,
-                                      ZRV2_manager_globals* context);                       // 40
-  virtual void reserved_41();                                                               // 41
+                                      ZRV2_manager_globals* context);  // 40
+  virtual void reserved_41();                                          // 41
   // Every stored geometry equal to `old_geometry` becomes `new_geometry`.
   virtual void replace_geometry(ZRV2_geometry* old_geometry, ZRV2_geometry* new_geometry);  // 42
   virtual void forget_help_point_on(ZRV2_geometry* geometry);                               // 43
   // 1 when kind, value and direction agree within the resolutions.
-  virtual int same_as(ZRV2_dimension_data* other, ZRV2_manager_globals* context);           // 44
-  virtual int pending() const;                                                              // 45
-  virtual void set_pending(int end);                                                        // 46
-  virtual void clear_pending(int end);                                                      // 47
-  virtual int set_side_specified_on(ZRV2_geometry* geometry, int on);                       // 48
-  virtual int set_side_value_on(ZRV2_geometry* geometry, int on);                           // 49
-  virtual int side_specified_on(ZRV2_geometry* geometry);                                   // 50
-  virtual int side_value_on(ZRV2_geometry* geometry);                                       // 51
-  virtual void set_side_specified_by_end(int end, int on);                                  // 52
-  virtual void set_side_value_by_end(int end, int on);                                      // 53
-  virtual int side_specified_by_end(int end);                                               // 54
-  virtual int side_value_by_end(int end);                                                   // 55
+  virtual int same_as(ZRV2_dimension_data* other, ZRV2_manager_globals* context);  // 44
+  virtual int pending() const;                                                     // 45
+  virtual void set_pending(int end);                                               // 46
+  virtual void clear_pending(int end);                                             // 47
+  virtual int set_side_specified_on(ZRV2_geometry* geometry, int on);              // 48
+  virtual int set_side_value_on(ZRV2_geometry* geometry, int on);                  // 49
+  virtual int side_specified_on(ZRV2_geometry* geometry);                          // 50
+  virtual int side_value_on(ZRV2_geometry* geometry);                              // 51
+  virtual void set_side_specified_by_end(int end, int on);                         // 52
+  virtual void set_side_value_by_end(int end, int on);                             // 53
+  virtual int side_specified_by_end(int end);                                      // 54
+  virtual int side_value_by_end(int end);                                          // 55
   // Help-point collection for the manager's passes: push each help point whose visit marks lack the
   // mark's bit onto the stack and set the bit (form a also shifts the offsets). Base: a nothing,
   // b-g answer true.
@@ -149,8 +149,8 @@ class ZRV2_dimension_data : public ZRV2_dimension_base {
   virtual bool collect_help_points_e(const ZRV2_flag& mark, ZRV2_stack<ZRV2_help_point>& stack);  // 60
   virtual bool collect_help_points_f(const ZRV2_flag& mark, ZRV2_stack<ZRV2_help_point>& stack);  // 61
   virtual bool collect_help_points_g(const ZRV2_flag& mark, ZRV2_stack<ZRV2_help_point>& stack);  // 62
-  virtual int half_space();                                                                 // 63
-  virtual int is_reversed();                                                                // 64
+  virtual int half_space();                                                                       // 63
+  virtual int is_reversed();                                                                      // 64
 
   // The tag that set_help_point_tag last gave the help points: the first help point's (help_point_at
   // 0, else 1); 1, the tag a help point starts with, for data without help points.
@@ -266,19 +266,19 @@ class ZRV2_dimension_data : public ZRV2_dimension_base {
   int half_space_disagrees(ZRV2_geometry* g1, ZRV2_geometry* g2, int index);
 
  protected:
-  void* owner_handle_ = nullptr;                          // application pointer or profile handle; null: kit-made
-  double value_ = 0.0;                                    // cached value
-  std::int32_t non_negative_ = 1;                         // 1 unless a magnitude read below -linear resolution
-  std::int32_t direction_sense_ = 0;                      // 0 none, 1 aligned, 2 anti-aligned
-  ZRV2_direction_record* direction_record_ = nullptr;     // owned
-  std::int32_t base_half_space_ = 0;                      // ZRV_HALF_SPACE_* or a small node-model code
+  void* owner_handle_ = nullptr;                       // application pointer or profile handle; null: kit-made
+  double value_ = 0.0;                                 // cached value
+  std::int32_t non_negative_ = 1;                      // 1 unless a magnitude read below -linear resolution
+  std::int32_t direction_sense_ = 0;                   // 0 none, 1 aligned, 2 anti-aligned
+  ZRV2_direction_record* direction_record_ = nullptr;  // owned
+  std::int32_t base_half_space_ = 0;                   // ZRV_HALF_SPACE_* or a small node-model code
   std::int32_t current_half_space_ = 0;
-  std::int32_t axis_relation_ = 0;                        // see axis_relation()
+  std::int32_t axis_relation_ = 0;  // see axis_relation()
   std::int32_t evaluation_word_ = 0;
-  double value_offset_ = 0.0;                             // added to the cached value on reads
+  double value_offset_ = 0.0;  // added to the cached value on reads
   std::uint32_t flags_ = 0;
-  ZRV2_dimension* value_holder_ = nullptr;                // owned
-  ZRV2_r_node* pattern_value_node_ = nullptr;             // not owned
+  ZRV2_dimension* value_holder_ = nullptr;     // owned
+  ZRV2_r_node* pattern_value_node_ = nullptr;  // not owned
 };
 
 // Data of PATTERNED constraints: the multiplier between the two pattern members.

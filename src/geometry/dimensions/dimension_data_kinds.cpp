@@ -14,9 +14,7 @@ namespace {
 
 void* handle_of(ZRV2_geometry* geometry) { return geometry != nullptr ? geometry->application_handle() : nullptr; }
 
-bool reads_from_owner(const ZRV2_manager_globals* context) {
-  return zrv2_read_from_owner(context) != 0;
-}
+bool reads_from_owner(const ZRV2_manager_globals* context) { return zrv2_read_from_owner(context) != 0; }
 
 ZRV2_geometry* underlying_of(ZRV2_geometry* geometry) {
   return geometry != nullptr ? geometry->underlying_geometry() : nullptr;
@@ -218,7 +216,7 @@ int ZRV2_patterned_dimension_data::pattern_multiplier(ZRV2_manager_globals* cont
 }
 
 int ZRV2_patterned_dimension_data::pattern_multiplier_between(ZRV2_geometry* a, ZRV2_geometry* b,
-                                                               ZRV2_manager_globals* context) {
+                                                              ZRV2_manager_globals* context) {
   if (a == nullptr || b == nullptr) return 0;
   const int m = pattern_multiplier(context);
   if (a == first_ && b == second_) return m;

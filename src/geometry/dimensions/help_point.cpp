@@ -24,8 +24,8 @@ int phase_of(const ZRV2_solve_state* state) { return zrv2_solve_phase(state); }
 bool composite(int p) { return p == 4 || p == 5 || p == 8; }
 bool analysis_set(const ZRV2_solve_state* state) { return zrv2_analysis_flag(state) != 0; }
 
-using zrv2_vec::plus;
 using zrv2_vec::minus;
+using zrv2_vec::plus;
 V neg(const V& v) { return V(-v.x, -v.y); }
 double neg(double v) { return -v; }
 template <class T>
@@ -37,11 +37,16 @@ T zero_of() {
 // 4 for phases other than 7, 8, 9; any other code always.
 bool needs_roll_for(int state, int p) {
   switch (state) {
-    case 0: return p == 2 || (p >= 5 && p <= 9);
-    case 1: return p != 2 && p != 5 && p != 6;
-    case 3: return false;
-    case 4: return p != 7 && p != 8 && p != 9;
-    default: return true;
+    case 0:
+      return p == 2 || (p >= 5 && p <= 9);
+    case 1:
+      return p != 2 && p != 5 && p != 6;
+    case 3:
+      return false;
+    case 4:
+      return p != 7 && p != 8 && p != 9;
+    default:
+      return true;
   }
 }
 
@@ -74,10 +79,8 @@ template <class T>
 void reset_current(T (&off)[4], std::int32_t& state, int tag, const ZRV2_solve_state* solve_state, int keep) {
   const int p = phase_of(solve_state);
   const int j = zrv2_phase_offset_index(p);
-  if (composite(p) && !analysis_set(solve_state) && (keep != 0 || tag == 0))
-    off[j] = neg(off[1]);
-  else
-    off[j] = zero_of<T>();
+  if (composite(p) && !analysis_set(solve_state) && (keep != 0 || tag == 0)) off[j] = neg(off[1]);
+  else off[j] = zero_of<T>();
   state = 2;
 }
 
@@ -403,10 +406,8 @@ double ZRV2_help_parameter::parameter(const ZRV2_solve_state* state, int apply) 
   const int p = phase_of(state);
   if (apply == 0 || p == 0) return stored_;
   double t = stored_ + offsets_[zrv2_phase_offset_index(p)];
-  if (p == 6 || p == 9)
-    t -= offsets_[0];
-  else if (composite(p))
-    t += offsets_[1];
+  if (p == 6 || p == 9) t -= offsets_[0];
+  else if (composite(p)) t += offsets_[1];
   return t;
 }
 

@@ -42,48 +42,48 @@ class ZRV2_help_point {
                                                                 ZRV2_manager_globals* globals);
 
   // ---- The 43 operations (the destructor is the first) ----
-  virtual ZRV2_help_point* clone() const;                                                        // 1
+  virtual ZRV2_help_point* clone() const;                                                                 // 1
   virtual ZRV2_vector_2d& position(ZRV2_vector_2d& out, const ZRV2_solve_state* state, int apply) const;  // 2
-  virtual double parameter(const ZRV2_solve_state* state, int apply) const;                      // 3
-  virtual void copy_current_from(const ZRV2_solve_state* state, const ZRV2_help_point& other);   // 4
-  virtual void copy_from(const ZRV2_solve_state* state, const ZRV2_help_point& other);           // 5
-  virtual void set_position(const ZRV2_vector_2d& position, const ZRV2_solve_state* state);      // 6
-  virtual void set_parameter(double t);                                                          // 7
-  virtual int is_vector() const;                                                                 // 8
-  virtual int is_parameter() const;                                                              // 9
-  virtual int parameter_flag() const;                                                            // 10
-  virtual void set_parameter_flag();                                                             // 11
-  virtual int is_placed() const;                                                                 // 12
-  virtual int discon_side() const;                                                               // 13
-  virtual void set_discon_side(int value);                                                       // 14
-  virtual double map_parameter_into_limits(double t) const;                                      // 15
-  virtual ZRV2_help_vector* as_vector();                                                         // 16
-  virtual const ZRV2_help_vector* as_vector_const() const;                                       // 17
-  virtual ZRV2_help_parameter* as_parameter();                                                   // 18
-  virtual const ZRV2_help_parameter* as_parameter_const() const;                                 // 19
-  virtual void reset_offsets();                                                                  // 20
-  virtual void roll_offsets(const ZRV2_solve_state* state);                                      // 21
-  virtual void reset_current_offset(const ZRV2_solve_state* state, int keep);                    // 22
-  virtual void exchange_offset_a(const ZRV2_solve_state* state);                                 // 23
-  virtual void compose_offsets(const ZRV2_solve_state* state);                                   // 24
-  virtual ZRV2_vector_2d& base_position(ZRV2_vector_2d& out, const ZRV2_solve_state* state) const;  // 25
-  virtual void set_current_parameter(const ZRV2_solve_state* state, double t);                   // 26
-  virtual void set_current_position(const ZRV2_solve_state* state, const ZRV2_vector_2d& position);  // 27
-  virtual void set_current_position_from(const ZRV2_solve_state* state, const ZRV2_help_point& other);  // 28
-  virtual void jiggle(double fraction, double size);                                             // 29
-  virtual void set_curve(ZRV2_geometry* geometry);                                               // 30
-  virtual ZRV2_geometry* curve() const;                                                          // 31
-  virtual const ZRV2_help_point* source_const() const;                                           // 32
-  virtual ZRV2_help_point* source();                                                             // 33
-  virtual void shift_offsets();                                                                  // 34
-  virtual void commit_current(const ZRV2_solve_state* state);                                    // 35
-  virtual void set_base_position(const ZRV2_vector_2d& v);                                       // 36
-  virtual void set_base_parameter(double v);                                                     // 37
-  virtual void vector_offset(ZRV2_vector_2d& out, int n) const;                                  // 38
-  virtual void parameter_offset(double& out, int n) const;                                       // 39
-  virtual void set_vector_offset(const ZRV2_vector_2d& v, int n);                                // 40
-  virtual void set_parameter_offset(double v, int n);                                            // 41
-  virtual void set_state(int value);                                                             // 42
+  virtual double parameter(const ZRV2_solve_state* state, int apply) const;                               // 3
+  virtual void copy_current_from(const ZRV2_solve_state* state, const ZRV2_help_point& other);            // 4
+  virtual void copy_from(const ZRV2_solve_state* state, const ZRV2_help_point& other);                    // 5
+  virtual void set_position(const ZRV2_vector_2d& position, const ZRV2_solve_state* state);               // 6
+  virtual void set_parameter(double t);                                                                   // 7
+  virtual int is_vector() const;                                                                          // 8
+  virtual int is_parameter() const;                                                                       // 9
+  virtual int parameter_flag() const;                                                                     // 10
+  virtual void set_parameter_flag();                                                                      // 11
+  virtual int is_placed() const;                                                                          // 12
+  virtual int discon_side() const;                                                                        // 13
+  virtual void set_discon_side(int value);                                                                // 14
+  virtual double map_parameter_into_limits(double t) const;                                               // 15
+  virtual ZRV2_help_vector* as_vector();                                                                  // 16
+  virtual const ZRV2_help_vector* as_vector_const() const;                                                // 17
+  virtual ZRV2_help_parameter* as_parameter();                                                            // 18
+  virtual const ZRV2_help_parameter* as_parameter_const() const;                                          // 19
+  virtual void reset_offsets();                                                                           // 20
+  virtual void roll_offsets(const ZRV2_solve_state* state);                                               // 21
+  virtual void reset_current_offset(const ZRV2_solve_state* state, int keep);                             // 22
+  virtual void exchange_offset_a(const ZRV2_solve_state* state);                                          // 23
+  virtual void compose_offsets(const ZRV2_solve_state* state);                                            // 24
+  virtual ZRV2_vector_2d& base_position(ZRV2_vector_2d& out, const ZRV2_solve_state* state) const;        // 25
+  virtual void set_current_parameter(const ZRV2_solve_state* state, double t);                            // 26
+  virtual void set_current_position(const ZRV2_solve_state* state, const ZRV2_vector_2d& position);       // 27
+  virtual void set_current_position_from(const ZRV2_solve_state* state, const ZRV2_help_point& other);    // 28
+  virtual void jiggle(double fraction, double size);                                                      // 29
+  virtual void set_curve(ZRV2_geometry* geometry);                                                        // 30
+  virtual ZRV2_geometry* curve() const;                                                                   // 31
+  virtual const ZRV2_help_point* source_const() const;                                                    // 32
+  virtual ZRV2_help_point* source();                                                                      // 33
+  virtual void shift_offsets();                                                                           // 34
+  virtual void commit_current(const ZRV2_solve_state* state);                                             // 35
+  virtual void set_base_position(const ZRV2_vector_2d& v);                                                // 36
+  virtual void set_base_parameter(double v);                                                              // 37
+  virtual void vector_offset(ZRV2_vector_2d& out, int n) const;                                           // 38
+  virtual void parameter_offset(double& out, int n) const;                                                // 39
+  virtual void set_vector_offset(const ZRV2_vector_2d& v, int n);                                         // 40
+  virtual void set_parameter_offset(double v, int n);                                                     // 41
+  virtual void set_state(int value);                                                                      // 42
 
   // ---- Fields ----
   ZRV2_help_point* implementation() const { return implementation_.get(); }
@@ -231,7 +231,7 @@ class ZRV2_help_parameter : public ZRV2_help_point {
  protected:
   ZRV2_geometry* curve_ = nullptr;  // not owned
   std::int32_t state_ = 3;
-  std::int32_t side_ = 0;            // discontinuity side
+  std::int32_t side_ = 0;  // discontinuity side
   double offsets_[4] = {0.0, 0.0, 0.0, 0.0};
   double stored_ = 0.0;
   std::int32_t parameter_flag_ = 0;  // set: parameters are not wrapped into a periodic range

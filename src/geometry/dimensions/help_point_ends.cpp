@@ -62,8 +62,7 @@ bool owner_point(ZRV2_dimension_data* data, ZRV2_geometry* g, ZRV2_geometry* oth
 
 // ---- Owner help parameters and status -------------------------------------------------------------
 
-int zrv2_owner_help_parameter(ZRV2_dimension_data* data, ZRV2_geometry* geometry, ZRV2_geometry* other,
-                              double& out) {
+int zrv2_owner_help_parameter(ZRV2_dimension_data* data, ZRV2_geometry* geometry, ZRV2_geometry* other, double& out) {
   if (data == nullptr || geometry == nullptr) return 0;
   const ZRV2_dimension_owner owner = zrv2_dimension_owner_of(data);
   const bool equal_distance = data_kind(data) == EQUAL_DISTANCE;
@@ -116,14 +115,15 @@ std::unique_ptr<ZRV2_help_point> make_help_point(ZRV2_geometry* g, int request) 
 // Commits a help point: its current position or parameter becomes the stored one.
 void commit(ZRV2_help_point* hp, const ZRV2_solve_state* state) { hp->copy_current_from(state, *hp); }
 
-int swap_half_space(int h) { return h == ZRV_HALF_SPACE_LEFT ? ZRV_HALF_SPACE_RIGHT
-                                   : h == ZRV_HALF_SPACE_RIGHT ? ZRV_HALF_SPACE_LEFT : h; }
+int swap_half_space(int h) {
+  return h == ZRV_HALF_SPACE_LEFT ? ZRV_HALF_SPACE_RIGHT : h == ZRV_HALF_SPACE_RIGHT ? ZRV_HALF_SPACE_LEFT : h;
+}
 
 }  // namespace
 
 ZRV2_one_dimension_point::ZRV2_one_dimension_point(void* owner_handle, ZRV2_dimension* value_holder, int kind,
-                                                   ZRV2_manager_globals* context, ZRV2_geometry* geometry,
-                                                   int request, ZRV2_geometry* other_geometry)
+                                                   ZRV2_manager_globals* context, ZRV2_geometry* geometry, int request,
+                                                   ZRV2_geometry* other_geometry)
     : ZRV2_dimension_data(owner_handle, value_holder, kind, context, geometry, other_geometry) {
   first_.geometry = geometry;
   first_.other = other_geometry;
@@ -246,8 +246,7 @@ void ZRV2_one_dimension_point::refresh_marked_end(ZRV2_help_point_end& end, ZRV2
   end.placed = 1;
 }
 
-bool ZRV2_one_dimension_point::end_same_as(ZRV2_help_point_end& end, ZRV2_dimension_data* other,
-                                           bool equal_distance) {
+bool ZRV2_one_dimension_point::end_same_as(ZRV2_help_point_end& end, ZRV2_dimension_data* other, bool equal_distance) {
   ZRV2_help_point* hp = end.help_point.get();
   ZRV2_geometry* g = end.geometry;
   if (hp == nullptr || g == nullptr) return false;
@@ -342,8 +341,7 @@ int ZRV2_one_dimension_point::help_parameter_on(ZRV2_geometry* g, double* out_po
   if (!reads_outside || holder_of(this) != nullptr) {
     out = end->help_point->parameter(state_of(end->geometry), 1);
   } else if (data_kind(this) == EQUAL_DISTANCE) {
-    zrv2_dispatch_equal_distance_dimension_parameter_2(zrv2_dimension_owner_of(this), end->geometry, end->other,
-                                                       &out);
+    zrv2_dispatch_equal_distance_dimension_parameter_2(zrv2_dimension_owner_of(this), end->geometry, end->other, &out);
   } else {
     out = zrv2_dispatch_dimension_parameter(zrv2_dimension_owner_of(this), end->geometry);
   }
@@ -388,9 +386,7 @@ ZRV2_help_point* ZRV2_one_dimension_point::help_point_on(ZRV2_geometry* g) {
   return end != nullptr ? end->help_point.get() : nullptr;
 }
 
-ZRV2_help_point* ZRV2_one_dimension_point::help_point_at(int i) {
-  return i == 0 ? first_.help_point.get() : nullptr;
-}
+ZRV2_help_point* ZRV2_one_dimension_point::help_point_at(int i) { return i == 0 ? first_.help_point.get() : nullptr; }
 
 void ZRV2_one_dimension_point::reset_help_points(int force, int no_owner) { reset_end(first_, force, no_owner); }
 
@@ -932,8 +928,7 @@ void ZRV2_single_geometry_dimension_data::reset_current_offsets(int keep) {
   }
 }
 
-void ZRV2_single_geometry_dimension_data::replace_geometry(ZRV2_geometry* old_geometry,
-                                                           ZRV2_geometry* new_geometry) {
+void ZRV2_single_geometry_dimension_data::replace_geometry(ZRV2_geometry* old_geometry, ZRV2_geometry* new_geometry) {
   if (geometry_ != old_geometry) return;
   geometry_ = new_geometry;
   for (ZRV2_help_point_end* end : {&first_, &second_}) {

@@ -32,8 +32,7 @@ struct ZRV2_help_point_end {
 };
 
 // Owner help parameter of a geometry (curves, ellipses); 1 when the owner gave a parameter.
-int zrv2_owner_help_parameter(ZRV2_dimension_data* data, ZRV2_geometry* geometry, ZRV2_geometry* other,
-                              double& out);
+int zrv2_owner_help_parameter(ZRV2_dimension_data* data, ZRV2_geometry* geometry, ZRV2_geometry* other, double& out);
 // Status of a help point against the owner: 0 unchanged (or held by the value holder), 1 its parameter
 // differs by more than the curve's parameter tolerance, 2 its position by more than the linear tolerance.
 int zrv2_help_point_owner_status(const ZRV2_help_point* help_point, ZRV2_geometry* geometry, ZRV2_geometry* other,

@@ -19,9 +19,7 @@ using V = ZRV2_vector_2d;
 
 double lin_of(const ZRV2_geometry* g) { return zrv2_linear_resolution(g->context); }
 double ang_of(const ZRV2_geometry* g) { return zrv2_angular_resolution(g->context); }
-double eps_of(const ZRV2_geometry* g) {
-  return zrv2_relative_tolerance(g->context);
-}
+double eps_of(const ZRV2_geometry* g) { return zrv2_relative_tolerance(g->context); }
 
 using zrv2_vec::minus;
 
@@ -219,8 +217,7 @@ bool zrv2_transform_maps_geometry(ZRV2_geometry* a, ZRV2_geometry* b, const ZRV2
       const int n = a->spline_control_point_count();
       for (int i = 0; i < n; ++i) {
         V pa, pb;
-        if (!points_map(a, R, a->spline_control_point(pa, i, 1), b->spline_control_point(pb, i, 1)))
-          return false;
+        if (!points_map(a, R, a->spline_control_point(pa, i, 1), b->spline_control_point(pb, i, 1))) return false;
       }
       return true;
     }
@@ -232,8 +229,7 @@ bool zrv2_transform_maps_geometry(ZRV2_geometry* a, ZRV2_geometry* b, const ZRV2
       if (n != b->conic_control_point_count()) return false;
       for (int i = 0; i < n; ++i) {
         V pa, pb;
-        if (!points_map(a, R, a->conic_control_point(pa, i, 1), b->conic_control_point(pb, i, 1)))
-          return false;
+        if (!points_map(a, R, a->conic_control_point(pa, i, 1), b->conic_control_point(pb, i, 1))) return false;
       }
       return true;
     }

@@ -23,10 +23,10 @@ class ZRV2_relative_transform : public ZRV2_geometry {
   void set_relative_transform(const ZRV2_transform_2d& value) override;
   // #125: asks the owner for the value and its kind; the identity kind resets the value.
   void load_from_owner() override;
-  bool relative_transform_check(ZRV2_geometry* a, ZRV2_geometry* b, int mode) override;   // 132
-  bool relative_transform_maps(ZRV2_geometry* g, ZRV2_geometry* other) override;          // 133
+  bool relative_transform_check(ZRV2_geometry* a, ZRV2_geometry* b, int mode) override;        // 132
+  bool relative_transform_maps(ZRV2_geometry* g, ZRV2_geometry* other) override;               // 133
   bool relative_transform_maps_if(ZRV2_geometry* g, ZRV2_geometry* other, int mode) override;  // 134
-  int relative_transform_kind() override { return kind_code_; }                           // 135
+  int relative_transform_kind() override { return kind_code_; }                                // 135
   // #136: the stored value; with the transformed flag the current relative transform.
   ZRV2_transform_2d& relative_transform_value(ZRV2_transform_2d& out, int transformed) override;
   void store_relative_transform(const ZRV2_transform_2d& value) override { value_ = value; }  // 137

@@ -9,9 +9,7 @@ namespace {
 
 void* handle_of(ZRV2_geometry* geometry) { return geometry != nullptr ? geometry->application_handle() : nullptr; }
 
-ZRV2_manager_globals* context_of(ZRV2_geometry* geometry) {
-  return geometry != nullptr ? geometry->context : nullptr;
-}
+ZRV2_manager_globals* context_of(ZRV2_geometry* geometry) { return geometry != nullptr ? geometry->context : nullptr; }
 
 // The help-point measures of both ends: position buffers (or null) and parameters.
 struct Measures {
@@ -26,10 +24,8 @@ struct Measures {
 // Without a second geometry its end has no measure.
 void measure_ends(ZRV2_dimension& holder, ZRV2_geometry* first, ZRV2_geometry* second, Measures& m) {
   holder.measure_help_point_a(first, &m.position_a, &m.parameter_a);
-  if (second != nullptr)
-    holder.measure_help_point_b(second, &m.position_b, &m.parameter_b);
-  else
-    m.position_b = nullptr;
+  if (second != nullptr) holder.measure_help_point_b(second, &m.position_b, &m.parameter_b);
+  else m.position_b = nullptr;
   // A CHAIN (or unknown kind) end leaves its buffer untouched; it carries no position either.
   if (first == nullptr) m.position_a = nullptr;
 }
@@ -61,8 +57,7 @@ void measure(ZRV2_help_point* help_point, ZRV2_geometry* geometry, double** posi
       (*position)[0] = p.x;
       (*position)[1] = p.y;
       ZRV2_geometry* base = geometry->base_curve();
-      if (base != nullptr && base->reference_kind() == 3)
-        *parameter = help_point->parameter(geometry->solve_state, 1);
+      if (base != nullptr && base->reference_kind() == 3) *parameter = help_point->parameter(geometry->solve_state, 1);
       return;
     }
     case PARAMETRIC:
@@ -88,9 +83,7 @@ void measure(ZRV2_help_point* help_point, ZRV2_geometry* geometry, double** posi
 
 ZRV2_dimension_base* ZRV2_dimension_base::clone_kind() const { return new ZRV2_dimension_base(kind); }
 
-ZRV2_dimension* ZRV2_dimension::construct_with_value(int kind, double value) {
-  return new ZRV2_dimension(kind, value);
-}
+ZRV2_dimension* ZRV2_dimension::construct_with_value(int kind, double value) { return new ZRV2_dimension(kind, value); }
 
 ZRV2_dimension* ZRV2_dimension::clone() const { return new ZRV2_dimension(kind, value); }
 
@@ -133,15 +126,14 @@ void ZRV2_dimension::report_automatic_constraint(ZRV2_g_node* p, ZRV2_g_node* q,
 int ZRV2_dimension::pattern_2d_multipliers(int*, int*) const { return 0; }
 
 double ZRV2_dimension::report_autocon_weight3(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* r, ZRV2_geometry* first,
-                                             ZRV2_geometry* second, ZRV2_geometry* third) {
+                                              ZRV2_geometry* second, ZRV2_geometry* third) {
   ZRV2_manager_globals* c = context_of(first);
   if (c == nullptr) return 0.0;
   return ZRV_autocon_weight3(kind, p, q, r, handle_of(first), handle_of(second), handle_of(third), c);
 }
 
-void ZRV2_dimension::report_automatic_constraint3(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* r,
-                                                  ZRV2_geometry* first, ZRV2_geometry* second,
-                                                  ZRV2_geometry* third) {
+void ZRV2_dimension::report_automatic_constraint3(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* r, ZRV2_geometry* first,
+                                                  ZRV2_geometry* second, ZRV2_geometry* third) {
   ZRV2_manager_globals* c = context_of(first);
   if (c == nullptr) return;
   ZRV_automatic_constraint3(kind, p, q, r, handle_of(first), handle_of(second), handle_of(third), c);
@@ -179,7 +171,10 @@ ZRV2_directed_dimension::ZRV2_directed_dimension(int directed_kind, ZRV2_g_node*
 
 ZRV2_directed_dimension::ZRV2_directed_dimension(int directed_kind, const ZRV2_vector_2d& direction,
                                                  ZRV2_g_node* reference, void* reference_handle)
-    : directed_kind_(directed_kind), direction_(direction), reference_(reference), reference_handle_(reference_handle) {}
+    : directed_kind_(directed_kind),
+      direction_(direction),
+      reference_(reference),
+      reference_handle_(reference_handle) {}
 
 ZRV2_dimension* ZRV2_directed_dimension::clone() const { return new ZRV2_directed_dimension(*this); }
 
@@ -187,8 +182,7 @@ const ZRV2_vector_2d* ZRV2_directed_dimension::direction_record() const {
   return reference_ == nullptr ? &direction_ : nullptr;
 }
 
-int ZRV2_directed_dimension::direction(ZRV2_vector_2d* out_vector, ZRV2_g_node** out_reference,
-                                       ZRV2_manager_globals*) {
+int ZRV2_directed_dimension::direction(ZRV2_vector_2d* out_vector, ZRV2_g_node** out_reference, ZRV2_manager_globals*) {
   if (directed_kind_ == ZRV_FIXED_DIRECTION) {
     if (out_vector != nullptr) *out_vector = direction_;
   } else if (directed_kind_ == ZRV_PERPENDICULAR_TO_LINE || directed_kind_ == ZRV_PARALLEL_TO_LINE) {
@@ -211,8 +205,7 @@ void ZRV2_directed_dimension::report_automatic_dimension(ZRV2_g_node* p, ZRV2_g_
   if (c == nullptr) return;
   double d[2];
   ZRV_automatic_dir_dimension(directed_kind_, value, p, q, handle_of(first), handle_of(second),
-                              direction_array(*this, d), reference_, reference_handle_, nullptr, nullptr, 0.0, 0.0,
-                              c);
+                              direction_array(*this, d), reference_, reference_handle_, nullptr, nullptr, 0.0, 0.0, c);
 }
 
 // ---- help-point holder ---------------------------------------------------------------------------
@@ -271,12 +264,9 @@ int ZRV2_help_point_dimension::held_help_point_count() const {
 int ZRV2_help_point_dimension::fetch_help_point_on(ZRV2_help_point* target, ZRV2_geometry* geometry) {
   if (geometry == nullptr) return 0;
   ZRV2_help_point* held = nullptr;
-  if (geometry == geometry_a_)
-    held = help_point_a_;
-  else if (geometry == geometry_b_)
-    held = help_point_b_;
-  else
-    return 0;
+  if (geometry == geometry_a_) held = help_point_a_;
+  else if (geometry == geometry_b_) held = help_point_b_;
+  else return 0;
   if (target != nullptr && held != nullptr) target->copy_current_from(geometry->solve_state, *held);
   return 1;
 }
@@ -284,12 +274,9 @@ int ZRV2_help_point_dimension::fetch_help_point_on(ZRV2_help_point* target, ZRV2
 int ZRV2_help_point_dimension::set_help_point_position_on(const ZRV2_help_point* source, ZRV2_geometry* geometry) {
   if (geometry == nullptr) return 0;
   ZRV2_help_point* held = nullptr;
-  if (geometry == geometry_a_)
-    held = help_point_a_;
-  else if (geometry == geometry_b_)
-    held = help_point_b_;
-  else
-    return 0;
+  if (geometry == geometry_a_) held = help_point_a_;
+  else if (geometry == geometry_b_) held = help_point_b_;
+  else return 0;
   if (source != nullptr && held != nullptr) held->set_current_position_from(geometry->solve_state, *source);
   return 1;
 }
@@ -299,8 +286,8 @@ double ZRV2_help_point_dimension::report_autodim_weight(ZRV2_geometry* first, ZR
   if (c == nullptr) return 0.0;
   Measures m;
   measure_ends(*this, first, second, m);
-  return ZRV_autodim_weight(kind, value, handle_of(first), handle_of(second), m.position_a, m.position_b,
-                            m.parameter_a, m.parameter_b, c);
+  return ZRV_autodim_weight(kind, value, handle_of(first), handle_of(second), m.position_a, m.position_b, m.parameter_a,
+                            m.parameter_b, c);
 }
 
 void ZRV2_help_point_dimension::report_automatic_dimension(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_geometry* first,
@@ -319,8 +306,8 @@ double ZRV2_help_point_dimension::report_autocon_weight(ZRV2_g_node* p, ZRV2_g_n
   if (c == nullptr) return 0.0;
   Measures m;
   measure_ends(*this, first, second, m);
-  return ZRV_autocon_weight(kind, p, q, handle_of(first), handle_of(second), m.position_a, m.position_b,
-                            m.parameter_a, m.parameter_b, c);
+  return ZRV_autocon_weight(kind, p, q, handle_of(first), handle_of(second), m.position_a, m.position_b, m.parameter_a,
+                            m.parameter_b, c);
 }
 
 void ZRV2_help_point_dimension::report_automatic_constraint(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_geometry* first,
@@ -329,14 +316,13 @@ void ZRV2_help_point_dimension::report_automatic_constraint(ZRV2_g_node* p, ZRV2
   if (c == nullptr) return;
   Measures m;
   measure_ends(*this, first, second, m);
-  ZRV_automatic_constraint(kind, p, q, handle_of(first), handle_of(second), m.position_a, m.position_b,
-                           m.parameter_a, m.parameter_b, c);
+  ZRV_automatic_constraint(kind, p, q, handle_of(first), handle_of(second), m.position_a, m.position_b, m.parameter_a,
+                           m.parameter_b, c);
 }
 
 // ---- directed help-point holder ------------------------------------------------------------------
 
-ZRV2_directed_hp_dimension::ZRV2_directed_hp_dimension(int directed_kind, double value,
-                                                       const ZRV2_vector_2d& direction)
+ZRV2_directed_hp_dimension::ZRV2_directed_hp_dimension(int directed_kind, double value, const ZRV2_vector_2d& direction)
     : ZRV2_dimension(DISTANCE, 0.0), ZRV2_directed_dimension(directed_kind, direction, nullptr, nullptr) {
   this->value = value;
 }

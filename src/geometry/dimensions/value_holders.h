@@ -49,8 +49,7 @@ class ZRV2_dimension : public ZRV2_dimension_base {
   // context is the first geometry's; a null first geometry asks nobody and answers 0.
   virtual double report_autodim_weight(ZRV2_geometry* first, ZRV2_geometry* second);
   // automatic_dimension (or automatic_dir_dimension); p and q pass through unchanged.
-  virtual void report_automatic_dimension(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_geometry* first,
-                                          ZRV2_geometry* second);
+  virtual void report_automatic_dimension(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_geometry* first, ZRV2_geometry* second);
   virtual int directed_kind() const { return 0; }
   virtual ZRV2_g_node* direction_reference() const { return nullptr; }
   virtual void* direction_reference_handle() const { return nullptr; }
@@ -78,10 +77,8 @@ class ZRV2_dimension : public ZRV2_dimension_base {
   // 1 when the geometry is geometry a or b (that help point takes the source's position as its
   // current-phase position); else 0.
   virtual int set_help_point_position_on(const ZRV2_help_point* source, ZRV2_geometry* geometry);
-  virtual double report_autocon_weight(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_geometry* first,
-                                       ZRV2_geometry* second);
-  virtual void report_automatic_constraint(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_geometry* first,
-                                           ZRV2_geometry* second);
+  virtual double report_autocon_weight(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_geometry* first, ZRV2_geometry* second);
+  virtual void report_automatic_constraint(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_geometry* first, ZRV2_geometry* second);
   virtual int pattern_multiplier() const { return 0; }
   // Writes both multipliers (outputs may be null) and answers the second; base: nothing, 0.
   virtual int pattern_2d_multipliers(int* first, int* second) const;
@@ -136,8 +133,7 @@ class ZRV2_directed_dimension : public virtual ZRV2_dimension {
 
   ZRV2_dimension* clone() const override;
   double report_autodim_weight(ZRV2_geometry* first, ZRV2_geometry* second) override;
-  void report_automatic_dimension(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_geometry* first,
-                                  ZRV2_geometry* second) override;
+  void report_automatic_dimension(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_geometry* first, ZRV2_geometry* second) override;
   int directed_kind() const override { return directed_kind_; }
   ZRV2_g_node* direction_reference() const override { return reference_; }
   void* direction_reference_handle() const override { return reference_handle_; }
@@ -156,8 +152,8 @@ class ZRV2_directed_dimension : public virtual ZRV2_dimension {
   std::int32_t directed_kind_ = 0;  // ZRV_NOT_DIRECTED 0 ... ZRV_PARALLEL_TO_LINE 3
   std::int32_t directed_flag_ = 0;  // sense of the direction
   ZRV2_vector_2d direction_;
-  ZRV2_g_node* reference_ = nullptr;   // geometry node of the reference line, not owned
-  void* reference_handle_ = nullptr;   // application pointer of the reference geometry
+  ZRV2_g_node* reference_ = nullptr;  // geometry node of the reference line, not owned
+  void* reference_handle_ = nullptr;  // application pointer of the reference geometry
 };
 
 // Help points of the two ends, owned.
@@ -173,8 +169,7 @@ class ZRV2_help_point_dimension : public virtual ZRV2_dimension {
 
   ZRV2_dimension* clone() const override;
   double report_autodim_weight(ZRV2_geometry* first, ZRV2_geometry* second) override;
-  void report_automatic_dimension(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_geometry* first,
-                                  ZRV2_geometry* second) override;
+  void report_automatic_dimension(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_geometry* first, ZRV2_geometry* second) override;
   ZRV2_help_point* help_point_a() const override { return help_point_a_; }
   ZRV2_help_point* help_point_b() const override { return help_point_b_; }
   ZRV2_help_point* help_point_on(const ZRV2_geometry* geometry) const override;
@@ -185,8 +180,7 @@ class ZRV2_help_point_dimension : public virtual ZRV2_dimension {
   int held_help_point_count() const override;
   int fetch_help_point_on(ZRV2_help_point* target, ZRV2_geometry* geometry) override;
   int set_help_point_position_on(const ZRV2_help_point* source, ZRV2_geometry* geometry) override;
-  double report_autocon_weight(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_geometry* first,
-                               ZRV2_geometry* second) override;
+  double report_autocon_weight(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_geometry* first, ZRV2_geometry* second) override;
   void report_automatic_constraint(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_geometry* first,
                                    ZRV2_geometry* second) override;
 
@@ -211,6 +205,5 @@ class ZRV2_directed_hp_dimension : public ZRV2_directed_dimension, public ZRV2_h
 
   ZRV2_dimension* clone() const override;
   double report_autodim_weight(ZRV2_geometry* first, ZRV2_geometry* second) override;
-  void report_automatic_dimension(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_geometry* first,
-                                  ZRV2_geometry* second) override;
+  void report_automatic_dimension(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_geometry* first, ZRV2_geometry* second) override;
 };

@@ -85,15 +85,15 @@ class ZRV2_variable : public ZRV2_geometry_freedom {
   // The variable's cache while the context keeps a cache list, else null.
   ZRV2_geometry_position_cache* active_cache() const;
 
-  std::int32_t owner_start_ = 0;   // start value asked from the owner on load
-  std::int32_t angle_flag_ = 0;    // an angle whose start comes from variable_angle_value
+  std::int32_t owner_start_ = 0;  // start value asked from the owner on load
+  std::int32_t angle_flag_ = 0;   // an angle whose start comes from variable_angle_value
   double stored_ = 0.0;
   std::int32_t start_status_ = 0;  // ZRV_VARIABLE_ANGLE_KEEP or ZRV_VARIABLE_ANGLE_VALUE
   std::int32_t start_sign_ = 0;    // ZRV_VDIST_POSITIVE or ZRV_VDIST_NEGATIVE
   double offsets_[4] = {0.0, 0.0, 0.0, 0.0};
-  std::int32_t tag_ = 1;           // 0 lets composite phases keep their offset
+  std::int32_t tag_ = 1;  // 0 lets composite phases keep their offset
   std::int32_t move_total_valid_ = 0;
-  double move_total_ = 0.0;        // accumulated change while dragging (phase 4)
+  double move_total_ = 0.0;  // accumulated change while dragging (phase 4)
   std::int32_t saved_total_valid_ = 0;
   double saved_move_total_ = 0.0;
   ZRV2_geometry_position_cache* position_cache_ = nullptr;  // not owned

@@ -86,9 +86,7 @@ void ZRV2_copy_geometry::clear_evaluation_cache() {
 }
 double ZRV2_copy_geometry::map_parameter_out(double t) { return has_target() ? target_->map_parameter_out(t) : t; }
 double ZRV2_copy_geometry::map_parameter_in(double t) { return has_target() ? target_->map_parameter_in(t) : t; }
-double ZRV2_copy_geometry::normalise_parameter(double t) {
-  return has_target() ? target_->normalise_parameter(t) : t;
-}
+double ZRV2_copy_geometry::normalise_parameter(double t) { return has_target() ? target_->normalise_parameter(t) : t; }
 int ZRV2_copy_geometry::parameter_piece(double t) { return has_target() ? target_->parameter_piece(t) : 0; }
 int ZRV2_copy_geometry::output_offset_result(int group_value, int owner_flag) {
   return has_target() ? target_->output_offset_result(group_value, owner_flag) : 0;
@@ -129,7 +127,9 @@ bool ZRV2_copy_geometry::bounded_limits(double& maximum, double& minimum) {
   return copies_free_curve() ? target_->bounded_limits(maximum, minimum)
                              : ZRV2_geometry::bounded_limits(maximum, minimum);
 }
-bool ZRV2_copy_geometry::has_bounds() { return copies_free_curve() ? target_->has_bounds() : ZRV2_geometry::has_bounds(); }
+bool ZRV2_copy_geometry::has_bounds() {
+  return copies_free_curve() ? target_->has_bounds() : ZRV2_geometry::has_bounds();
+}
 double ZRV2_copy_geometry::period() { return copies_free_curve() ? target_->period() : ZRV2_geometry::period(); }
 double ZRV2_copy_geometry::parameter_tolerance() {
   return copies_free_curve() ? target_->parameter_tolerance() : ZRV2_geometry::parameter_tolerance();
@@ -171,10 +171,8 @@ ZRV2_vector_2d& ZRV2_copy_geometry::ellipse_center(ZRV2_vector_2d& out, int tran
 }
 
 ZRV2_vector_2d& ZRV2_copy_geometry::ellipse_direction(ZRV2_vector_2d& out, int transformed) {
-  if (has_target())
-    target_->ellipse_direction(out, 0);
-  else
-    out.assign(0.0, 0.0);
+  if (has_target()) target_->ellipse_direction(out, 0);
+  else out.assign(0.0, 0.0);
   return own_direction(out, transformed);
 }
 
@@ -189,10 +187,8 @@ double ZRV2_copy_geometry::ellipse_minor_radius(int transformed) {
 }
 
 ZRV2_vector_2d& ZRV2_copy_geometry::scaling_direction(ZRV2_vector_2d& out, int transformed) {
-  if (has_target())
-    target_->scaling_direction(out, 0);
-  else
-    out.assign(1.0, 0.0);
+  if (has_target()) target_->scaling_direction(out, 0);
+  else out.assign(1.0, 0.0);
   return own_direction(out, transformed);
 }
 
@@ -210,26 +206,20 @@ void ZRV2_copy_geometry::patt2d_values(double& first, double& second, int transf
 }
 
 ZRV2_vector_2d& ZRV2_copy_geometry::pattern_direction(ZRV2_vector_2d& out, int transformed) {
-  if (has_target())
-    target_->pattern_direction(out, 0);
-  else
-    out.assign(0.0, 0.0);
+  if (has_target()) target_->pattern_direction(out, 0);
+  else out.assign(0.0, 0.0);
   return own_direction(out, transformed);
 }
 
 ZRV2_vector_2d& ZRV2_copy_geometry::pattern_centre(ZRV2_vector_2d& out, int transformed) {
-  if (has_target())
-    target_->pattern_centre(out, 0);
-  else
-    out.assign(0.0, 0.0);
+  if (has_target()) target_->pattern_centre(out, 0);
+  else out.assign(0.0, 0.0);
   return finish_point(out, transformed);
 }
 
 ZRV2_vector_2d& ZRV2_copy_geometry::spline_control_point(ZRV2_vector_2d& out, int index, int transformed) {
-  if (has_target())
-    target_->spline_control_point(out, index, 0);
-  else
-    out.assign(0.0, 0.0);
+  if (has_target()) target_->spline_control_point(out, index, 0);
+  else out.assign(0.0, 0.0);
   return finish_point(out, transformed);
 }
 
@@ -245,10 +235,8 @@ int ZRV2_copy_geometry::spline_compatibility(ZRV2_geometry* other) {
 }
 
 ZRV2_vector_2d& ZRV2_copy_geometry::reference_direction(ZRV2_vector_2d& out, int transformed) {
-  if (has_target())
-    target_->reference_direction(out, 0);
-  else
-    out.assign(0.0, 0.0);
+  if (has_target()) target_->reference_direction(out, 0);
+  else out.assign(0.0, 0.0);
   return own_direction(out, transformed);
 }
 

@@ -23,9 +23,7 @@ V unit_of(const V& v) {
   V u;
   return V::unit(u, v);
 }
-double linear_of(const ZRV2_geometry* g) {
-  return zrv2_linear_resolution(g != nullptr ? g->context : nullptr);
-}
+double linear_of(const ZRV2_geometry* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 
 struct LineData {
   V p, u, n;  // point, unit direction, normal (u.y, -u.x)
@@ -60,12 +58,17 @@ double zrv2_distance_point_to_geometry(const ZRV2_vector_2d& p, ZRV2_geometry* g
       V q;
       return V::distance(p, g->point_position(q, 1));
     }
-    case LINE: return zrv2_distance_point_to_line(p, g);
+    case LINE:
+      return zrv2_distance_point_to_line(p, g);
     case CIRCLE:
-    case FIXED_RADIUS_CIRCLE: return zrv2_distance_point_to_circle(p, g);
-    case ELLIPSE: return zrv2_distance_point_to_ellipse(p, g);
-    case OFFSET_ELLIPSE: return zrv2_distance_point_to_offset_ellipse(p, g);
-    default: return 0.0;
+    case FIXED_RADIUS_CIRCLE:
+      return zrv2_distance_point_to_circle(p, g);
+    case ELLIPSE:
+      return zrv2_distance_point_to_ellipse(p, g);
+    case OFFSET_ELLIPSE:
+      return zrv2_distance_point_to_offset_ellipse(p, g);
+    default:
+      return 0.0;
   }
 }
 
@@ -87,13 +90,25 @@ ZRV2_vector_2d& zrv2_project_point_to_geometry(ZRV2_vector_2d& out, const ZRV2_v
   if (unsupported != nullptr) *unsupported = 0;
   int handled = 1;
   switch (g == nullptr ? -1 : g->kind()) {
-    case POINT: g->point_position(out, 1); break;
-    case LINE: zrv2_project_point_to_line(out, p, g); break;
+    case POINT:
+      g->point_position(out, 1);
+      break;
+    case LINE:
+      zrv2_project_point_to_line(out, p, g);
+      break;
     case CIRCLE:
-    case FIXED_RADIUS_CIRCLE: zrv2_project_point_to_circle(out, p, g); break;
-    case ELLIPSE: handled = zrv2_project_point_to_ellipse(out, p, g); break;
-    case OFFSET_ELLIPSE: handled = zrv2_project_point_to_offset_ellipse(out, p, g); break;
-    default: handled = 0; break;
+    case FIXED_RADIUS_CIRCLE:
+      zrv2_project_point_to_circle(out, p, g);
+      break;
+    case ELLIPSE:
+      handled = zrv2_project_point_to_ellipse(out, p, g);
+      break;
+    case OFFSET_ELLIPSE:
+      handled = zrv2_project_point_to_offset_ellipse(out, p, g);
+      break;
+    default:
+      handled = 0;
+      break;
   }
   if (handled == 0) {
     out.assign(0.0, 0.0);
@@ -118,9 +133,13 @@ void zrv2_closest_points(ZRV2_vector_2d& on_g2, ZRV2_vector_2d& on_g, ZRV2_geome
       zrv2_project_point_to_geometry(on_g, on_g2, g, unsupported);
       return;
     }
-    case LINE: zrv2_closest_points_to_line(on_g2, on_g, g, g2, unsupported); return;
+    case LINE:
+      zrv2_closest_points_to_line(on_g2, on_g, g, g2, unsupported);
+      return;
     case CIRCLE:
-    case FIXED_RADIUS_CIRCLE: zrv2_closest_points_to_circle(on_g2, on_g, g, g2, unsupported); return;
+    case FIXED_RADIUS_CIRCLE:
+      zrv2_closest_points_to_circle(on_g2, on_g, g, g2, unsupported);
+      return;
     case ELLIPSE:
     case OFFSET_ELLIPSE:
       if (zrv2_closest_points_to_ellipse(on_g2, on_g, g, g2) == 0 && unsupported != nullptr) *unsupported = 1;
@@ -134,10 +153,8 @@ void zrv2_closest_points(ZRV2_vector_2d& on_g2, ZRV2_vector_2d& on_g, ZRV2_geome
 void zrv2_closest_points_to_line(ZRV2_vector_2d& on_g2, ZRV2_vector_2d& on_g, ZRV2_geometry* g, ZRV2_geometry* g2,
                                  int* unsupported) {
   if (g->kind() == POINT || g->kind() == LINE) {
-    if (g->kind() == POINT)
-      g->point_position(on_g, 1);
-    else
-      g->line_point(on_g, 1);
+    if (g->kind() == POINT) g->point_position(on_g, 1);
+    else g->line_point(on_g, 1);
     zrv2_project_point_to_line(on_g2, on_g, g2);
     return;
   }
@@ -145,8 +162,8 @@ void zrv2_closest_points_to_line(ZRV2_vector_2d& on_g2, ZRV2_vector_2d& on_g, ZR
   zrv2_closest_points(on_g, on_g2, g2, g, unsupported);
 }
 
-void zrv2_closest_points_to_circle(ZRV2_vector_2d& on_g2, ZRV2_vector_2d& on_g, ZRV2_geometry* g,
-                                   ZRV2_geometry* g2, int* unsupported) {
+void zrv2_closest_points_to_circle(ZRV2_vector_2d& on_g2, ZRV2_vector_2d& on_g, ZRV2_geometry* g, ZRV2_geometry* g2,
+                                   int* unsupported) {
   const double r = linear_of(g2);
   V m;
   g2->circle_center(m, 1);
@@ -214,8 +231,7 @@ ZRV2_vector_2d& zrv2_mirror_point_about_line(ZRV2_vector_2d& out, const ZRV2_vec
   return out;
 }
 
-ZRV2_vector_2d& zrv2_mirror_direction_about_line(ZRV2_vector_2d& out, const ZRV2_vector_2d& dir,
-                                                 ZRV2_geometry* line) {
+ZRV2_vector_2d& zrv2_mirror_direction_about_line(ZRV2_vector_2d& out, const ZRV2_vector_2d& dir, ZRV2_geometry* line) {
   const LineData d = line_data(line);
   out = minus(scaled(V::dot(dir, d.u), d.u), scaled(V::cross(dir, d.u), d.n));
   return out;
@@ -327,4 +343,3 @@ ZRV2_vector_2d& ZRV2_geometry::tangent_direction_towards(ZRV2_vector_2d& out, ZR
       return out;
   }
 }
-

@@ -30,8 +30,8 @@ void zrv2_closest_points(ZRV2_vector_2d& on_g2, ZRV2_vector_2d& on_g, ZRV2_geome
                          int* unsupported);
 void zrv2_closest_points_to_line(ZRV2_vector_2d& on_g2, ZRV2_vector_2d& on_g, ZRV2_geometry* g, ZRV2_geometry* g2,
                                  int* unsupported);
-void zrv2_closest_points_to_circle(ZRV2_vector_2d& on_g2, ZRV2_vector_2d& on_g, ZRV2_geometry* g,
-                                   ZRV2_geometry* g2, int* unsupported);
+void zrv2_closest_points_to_circle(ZRV2_vector_2d& on_g2, ZRV2_vector_2d& on_g, ZRV2_geometry* g, ZRV2_geometry* g2,
+                                   int* unsupported);
 // The closest pair through temporary help points and locate_closest_help_points of g2 against g;
 // *failed = 1 when that placement answered 0.
 void zrv2_closest_points_by_help_points(ZRV2_vector_2d& on_g2, ZRV2_vector_2d& on_g, ZRV2_geometry* g,
@@ -60,10 +60,9 @@ int zrv2_line_distance_help_points(ZRV2_geometry* line, ZRV2_geometry* g, const 
 int zrv2_line_tangent_help_points(ZRV2_geometry* line, ZRV2_geometry* g, const ZRV2_help_point* guide_line,
                                   const ZRV2_help_point* guide_g, ZRV2_help_point* set_line, ZRV2_help_point* set_g,
                                   ZRV2_bound_status* status = nullptr);
-int zrv2_circle_intersection_help_points(ZRV2_geometry* circle, ZRV2_geometry* g,
-                                         const ZRV2_help_point* guide_circle, const ZRV2_help_point* guide_g,
-                                         ZRV2_help_point* set_circle, ZRV2_help_point* set_g,
-                                         ZRV2_intersection_list* all);
+int zrv2_circle_intersection_help_points(ZRV2_geometry* circle, ZRV2_geometry* g, const ZRV2_help_point* guide_circle,
+                                         const ZRV2_help_point* guide_g, ZRV2_help_point* set_circle,
+                                         ZRV2_help_point* set_g, ZRV2_intersection_list* all);
 int zrv2_circle_closest_help_points(ZRV2_geometry* circle, ZRV2_geometry* g, const ZRV2_help_point* guide_circle,
                                     const ZRV2_help_point* guide_g, ZRV2_help_point* set_circle,
                                     ZRV2_help_point* set_g);
@@ -71,5 +70,5 @@ int zrv2_circle_distance_help_points(ZRV2_geometry* circle, ZRV2_geometry* g, co
                                      const ZRV2_help_point* guide_g, ZRV2_help_point* set_circle,
                                      ZRV2_help_point* set_g, ZRV2_bound_status* status = nullptr);
 int zrv2_circle_tangent_help_points(ZRV2_geometry* circle, ZRV2_geometry* g, const ZRV2_help_point* guide_circle,
-                                    const ZRV2_help_point* guide_g, ZRV2_help_point* set_circle,
-                                    ZRV2_help_point* set_g, ZRV2_bound_status* status = nullptr);
+                                    const ZRV2_help_point* guide_g, ZRV2_help_point* set_circle, ZRV2_help_point* set_g,
+                                    ZRV2_bound_status* status = nullptr);

@@ -28,9 +28,7 @@ V unit_of(const V& v) {
   return V::unit(u, v);
 }
 V opposite(const V& p, const V& m) { return V(2.0 * m.x - p.x, 2.0 * m.y - p.y); }
-double linear_of(const ZRV2_geometry* g) {
-  return zrv2_linear_resolution(g->context);
-}
+double linear_of(const ZRV2_geometry* g) { return zrv2_linear_resolution(g->context); }
 
 bool is_curve_kind(int kind) {
   return kind == PARAMETRIC || kind == SPLINE || kind == CONIC || kind == OFFSET_PARAMETRIC || kind == OFFSET_ELLIPSE;
@@ -68,10 +66,8 @@ V foot_on(const V& p, ZRV2_geometry* g) {
 // at g's line point, this line's at the foot of that point.
 int line_against_point_or_line(ZRV2_geometry* line, ZRV2_geometry* g, HP* set_line, HP* set_g) {
   V q;
-  if (g->kind() == POINT)
-    g->point_position(q, 1);
-  else
-    g->line_point(q, 1);
+  if (g->kind() == POINT) g->point_position(q, 1);
+  else g->line_point(q, 1);
   place(set_g, q, g);
   place(set_line, foot_on(q, line), line);
   return 1;
@@ -93,8 +89,8 @@ int ZRV2_geometry::locate_intersection_help_points(ZRV2_geometry* g, const HP* g
   return 0;
 }
 
-int ZRV2_geometry::locate_closest_help_points(ZRV2_geometry* g, const HP* guide_this, const HP* guide_g,
-                                              HP* set_this, HP* set_g) {
+int ZRV2_geometry::locate_closest_help_points(ZRV2_geometry* g, const HP* guide_this, const HP* guide_g, HP* set_this,
+                                              HP* set_g) {
   if (g == nullptr) return 0;
   const int k = kind();
   if (k == POINT) {
@@ -110,8 +106,8 @@ int ZRV2_geometry::locate_closest_help_points(ZRV2_geometry* g, const HP* guide_
   return 0;
 }
 
-int ZRV2_geometry::locate_distance_help_points(ZRV2_geometry* g, const HP* guide_this, const HP* guide_g,
-                                               HP* set_this, HP* set_g, ZRV2_bound_status* status) {
+int ZRV2_geometry::locate_distance_help_points(ZRV2_geometry* g, const HP* guide_this, const HP* guide_g, HP* set_this,
+                                               HP* set_g, ZRV2_bound_status* status) {
   if (g == nullptr) return 0;
   const int k = kind();
   if (k == POINT) return zrv2_point_help_points(this, g, guide_this, guide_g, set_this, set_g, status);
@@ -123,8 +119,8 @@ int ZRV2_geometry::locate_distance_help_points(ZRV2_geometry* g, const HP* guide
   return 0;
 }
 
-int ZRV2_geometry::locate_tangent_help_points(ZRV2_geometry* g, const HP* guide_this, const HP* guide_g,
-                                              HP* set_this, HP* set_g, ZRV2_bound_status* status) {
+int ZRV2_geometry::locate_tangent_help_points(ZRV2_geometry* g, const HP* guide_this, const HP* guide_g, HP* set_this,
+                                              HP* set_g, ZRV2_bound_status* status) {
   if (g == nullptr) return 0;
   const int k = kind();
   if (k == POINT) return zrv2_point_help_points(this, g, guide_this, guide_g, set_this, set_g, status);
@@ -153,8 +149,8 @@ int zrv2_point_help_points(ZRV2_geometry* point, ZRV2_geometry* g, const HP* gui
 
 // ---- Line members ----
 
-int zrv2_line_intersection_help_points(ZRV2_geometry* line, ZRV2_geometry* g, const HP* guide_line,
-                                       const HP* guide_g, HP* set_line, HP* set_g, ZRV2_intersection_list* all) {
+int zrv2_line_intersection_help_points(ZRV2_geometry* line, ZRV2_geometry* g, const HP* guide_line, const HP* guide_g,
+                                       HP* set_line, HP* set_g, ZRV2_intersection_list* all) {
   if (line == nullptr || g == nullptr) return 0;
   const int k = g->kind();
   if (zrv2_is_circle_kind(k))
@@ -235,8 +231,8 @@ int ZRV2_geometry::intersect_circle_line(ZRV2_geometry* line, const HP* guide_th
   return 1;
 }
 
-int ZRV2_geometry::intersect_circle_circle(ZRV2_geometry* circle, const HP* guide_this, HP* set_this,
-                                           HP* set_circle, ZRV2_intersection_list* all) {
+int ZRV2_geometry::intersect_circle_circle(ZRV2_geometry* circle, const HP* guide_this, HP* set_this, HP* set_circle,
+                                           ZRV2_intersection_list* all) {
   if (circle == nullptr) return 0;
   const double r = linear_resolution();
   const V m = centre_of(this);
@@ -273,8 +269,7 @@ int ZRV2_geometry::intersect_circle_circle(ZRV2_geometry* circle, const HP* guid
 // ---- Circle members ----
 
 int zrv2_circle_intersection_help_points(ZRV2_geometry* circle, ZRV2_geometry* g, const HP* guide_circle,
-                                         const HP* guide_g, HP* set_circle, HP* set_g,
-                                         ZRV2_intersection_list* all) {
+                                         const HP* guide_g, HP* set_circle, HP* set_g, ZRV2_intersection_list* all) {
   if (circle == nullptr || g == nullptr) return 0;
   const int k = g->kind();
   if (k == LINE) return circle->intersect_circle_line(g, guide_circle, set_circle, set_g, all);
@@ -286,8 +281,8 @@ int zrv2_circle_intersection_help_points(ZRV2_geometry* circle, ZRV2_geometry* g
   return 0;
 }
 
-int zrv2_circle_closest_help_points(ZRV2_geometry* circle, ZRV2_geometry* g, const HP* guide_circle,
-                                    const HP* guide_g, HP* set_circle, HP* set_g) {
+int zrv2_circle_closest_help_points(ZRV2_geometry* circle, ZRV2_geometry* g, const HP* guide_circle, const HP* guide_g,
+                                    HP* set_circle, HP* set_g) {
   if (circle == nullptr || g == nullptr) return 0;
   const int k = g->kind();
   const V m = centre_of(circle);
@@ -341,8 +336,8 @@ int circle_circle_normal_points(ZRV2_geometry* circle, ZRV2_geometry* g, const H
 
 }  // namespace
 
-int zrv2_circle_distance_help_points(ZRV2_geometry* circle, ZRV2_geometry* g, const HP* guide_circle,
-                                     const HP* guide_g, HP* set_circle, HP* set_g, ZRV2_bound_status* status) {
+int zrv2_circle_distance_help_points(ZRV2_geometry* circle, ZRV2_geometry* g, const HP* guide_circle, const HP* guide_g,
+                                     HP* set_circle, HP* set_g, ZRV2_bound_status* status) {
   if (circle == nullptr || g == nullptr) return 0;
   const int k = g->kind();
   const V m = centre_of(circle);
@@ -370,8 +365,8 @@ int zrv2_circle_distance_help_points(ZRV2_geometry* circle, ZRV2_geometry* g, co
   return 0;
 }
 
-int zrv2_circle_tangent_help_points(ZRV2_geometry* circle, ZRV2_geometry* g, const HP* guide_circle,
-                                    const HP* guide_g, HP* set_circle, HP* set_g, ZRV2_bound_status* status) {
+int zrv2_circle_tangent_help_points(ZRV2_geometry* circle, ZRV2_geometry* g, const HP* guide_circle, const HP* guide_g,
+                                    HP* set_circle, HP* set_g, ZRV2_bound_status* status) {
   if (circle == nullptr || g == nullptr) return 0;
   const int k = g->kind();
   const double r = linear_of(circle);

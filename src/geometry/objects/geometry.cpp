@@ -60,8 +60,8 @@ ZRV2_geometry_freedom::ZRV2_geometry_freedom(int kind, void* application_handle,
 
 ZRV2_geometry::ZRV2_geometry() : flags_(0) {}
 
-ZRV2_geometry::ZRV2_geometry(int kind, void* application_handle, ZRV2_solve_state* state,
-                             ZRV2_manager_globals* context, int internal_flag)
+ZRV2_geometry::ZRV2_geometry(int kind, void* application_handle, ZRV2_solve_state* state, ZRV2_manager_globals* context,
+                             int internal_flag)
     : ZRV2_geometry_freedom(kind, application_handle, state, context, internal_flag) {}
 
 ZRV2_geometry::ZRV2_geometry(const ZRV2_geometry& other) : ZRV2_geometry_freedom() { copy_base_data(other); }
@@ -95,8 +95,7 @@ std::unique_ptr<ZRV2_geometry> ZRV2_geometry::construct_copy(const ZRV2_geometry
   return std::make_unique<ZRV2_geometry>(other);
 }
 
-std::unique_ptr<ZRV2_geometry> ZRV2_geometry::construct_copy_for(const ZRV2_geometry& other,
-                                                                 ZRV2_solve_state* state) {
+std::unique_ptr<ZRV2_geometry> ZRV2_geometry::construct_copy_for(const ZRV2_geometry& other, ZRV2_solve_state* state) {
   return std::make_unique<ZRV2_geometry>(other, state);
 }
 
@@ -132,10 +131,8 @@ void ZRV2_geometry::make_profile_owned() {
 }
 
 static void set_bit(std::uint32_t& word, std::uint32_t bit, int on) {
-  if (on != 0)
-    word |= bit;
-  else
-    word &= ~bit;
+  if (on != 0) word |= bit;
+  else word &= ~bit;
 }
 
 void ZRV2_geometry::set_application_owned(int on) { set_bit(owner_bits_, kOwnerApplication, on); }
@@ -170,8 +167,7 @@ bool ZRV2_geometry::allow_zero_radius() {
     if (answer == ZRV_ALLOW_ZERO_RADIUS_ON) return true;
     if (answer == ZRV_ALLOW_ZERO_RADIUS_OFF) return false;
   }
-  return context != nullptr &&
-         context->option(ZRV2_option_table::ALLOW_ZERO_RADIUS) == ZRV_OP_ALLOW_ZERO_RADIUS_ON;
+  return context != nullptr && context->option(ZRV2_option_table::ALLOW_ZERO_RADIUS) == ZRV_OP_ALLOW_ZERO_RADIUS_ON;
 }
 
 bool ZRV2_geometry::allow_inversion() {
@@ -181,10 +177,8 @@ bool ZRV2_geometry::allow_inversion() {
   if (inversion_answer_cached()) return cached_inversion_answer();
   const int answer = owner_allow_inversion();
   bool allowed = false;
-  if (answer == ZRV_ALLOW_CIRCLE_INVERSION_ON)
-    allowed = true;
-  else if (answer == ZRV_ALLOW_CIRCLE_INVERSION_DEFAULT)
-    allowed = option_on;
+  if (answer == ZRV_ALLOW_CIRCLE_INVERSION_ON) allowed = true;
+  else if (answer == ZRV_ALLOW_CIRCLE_INVERSION_DEFAULT) allowed = option_on;
   cache_inversion_answer(allowed);
   return allowed;
 }

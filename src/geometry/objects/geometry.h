@@ -202,8 +202,8 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   void clear_inversion_marks();
 
   // ---- Transform records and solve phases ----
-  static int phase_record_index(int phase);  // 0-3
-  static bool phase_is_composite(int phase);  // 4, 5, 8
+  static int phase_record_index(int phase);    // 0-3
+  static bool phase_is_composite(int phase);   // 4, 5, 8
   static bool phase_uses_record_2(int phase);  // 2, 5, 6
   static bool phase_uses_record_3(int phase);  // 7, 8, 9
   static bool phase_is_4(int phase);
@@ -288,26 +288,26 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   bool is_symmetric_direction(ZRV2_geometry* g, ZRV2_geometry* axis, double w);
   bool is_pattern_member_image(ZRV2_geometry* g, ZRV2_geometry* pattern, int n, double l, double w);
   // Writes |p|, |q|, |p - q| and, when both are non-zero, cross and dot of their unit vectors.
-  bool reference_triangle(ZRV2_geometry* g1, ZRV2_geometry* g2, double& length_p, double& length_q,
-                          double& length_pq, double& cross, double& dot);
+  bool reference_triangle(ZRV2_geometry* g1, ZRV2_geometry* g2, double& length_p, double& length_q, double& length_pq,
+                          double& cross, double& dot);
 
   // ---- Distances and help-point placement (distances*.cpp) ----
   bool intersect_reference_lines(ZRV2_geometry* g, ZRV2_vector_2d* out);
   bool bisector_of_reference_lines(ZRV2_geometry* g, int type, ZRV2_vector_2d& point, ZRV2_vector_2d* direction);
   bool circle_not_crossing(ZRV2_geometry* g, const ZRV2_help_point* this_help, const ZRV2_help_point* g_help);
   static ZRV2_vector_2d& tangent_direction_towards(ZRV2_vector_2d& out, ZRV2_geometry* geometry,
-                                                  const ZRV2_vector_2d& q);
+                                                   const ZRV2_vector_2d& q);
   // Help-point families: g the other geometry; guide_this / guide_g give the current positions that
   // pick among candidates; set_this / set_g receive the placement. 1 when placed, 0 otherwise.
   int locate_intersection_help_points(ZRV2_geometry* g, const ZRV2_help_point* guide_this,
-                                      const ZRV2_help_point* guide_g, ZRV2_help_point* set_this,
-                                      ZRV2_help_point* set_g, ZRV2_intersection_list* all = nullptr);
+                                      const ZRV2_help_point* guide_g, ZRV2_help_point* set_this, ZRV2_help_point* set_g,
+                                      ZRV2_intersection_list* all = nullptr);
   int locate_closest_help_points(ZRV2_geometry* g, const ZRV2_help_point* guide_this, const ZRV2_help_point* guide_g,
                                  ZRV2_help_point* set_this, ZRV2_help_point* set_g);
   // The distance and tangency families take an optional bound status: a curve whose search ends on
   // a limit or discontinuity records it there; pairs without a curve leave it untouched.
-  int locate_distance_help_points(ZRV2_geometry* g, const ZRV2_help_point* guide_this,
-                                  const ZRV2_help_point* guide_g, ZRV2_help_point* set_this, ZRV2_help_point* set_g,
+  int locate_distance_help_points(ZRV2_geometry* g, const ZRV2_help_point* guide_this, const ZRV2_help_point* guide_g,
+                                  ZRV2_help_point* set_this, ZRV2_help_point* set_g,
                                   ZRV2_bound_status* status = nullptr);
   int locate_tangent_help_points(ZRV2_geometry* g, const ZRV2_help_point* guide_this, const ZRV2_help_point* guide_g,
                                  ZRV2_help_point* set_this, ZRV2_help_point* set_g,
@@ -344,8 +344,8 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
                                ZRV2_help_point* other_help);
   // Places h1 (on this) and h2 (on other) for the dimension: 0 failed, 1 placed without agreement
   // with the alignment flags, 2 placed on the opposite side, 3 placed consistently.
-  int place_dimension_help_points_code(ZRV2_geometry* other, ZRV2_dimension_data* data, int flags,
-                                       ZRV2_help_point* h1, ZRV2_help_point* h2);
+  int place_dimension_help_points_code(ZRV2_geometry* other, ZRV2_dimension_data* data, int flags, ZRV2_help_point* h1,
+                                       ZRV2_help_point* h2);
   bool place_dimension_help_points(ZRV2_geometry* other, ZRV2_dimension_data* data, int flags, ZRV2_help_point* h1,
                                    ZRV2_help_point* h2);
   // Places help_point (on this) against a temporary help point on other; this first when exchange is
@@ -358,8 +358,8 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
                                  ZRV2_help_point* h2);
   // This curve's help point at parameter t; other's help point at the tangency with the curve's
   // tangent line there. 3 when placed, else 0.
-  int place_help_points_from_parameter(ZRV2_geometry* other, ZRV2_help_point* this_help,
-                                       ZRV2_help_point* other_help, double t, ZRV2_dimension_data* data);
+  int place_help_points_from_parameter(ZRV2_geometry* other, ZRV2_help_point* this_help, ZRV2_help_point* other_help,
+                                       double t, ZRV2_dimension_data* data);
   // Places temporary help points and, when placed, copies them into h1, h2: +1 for codes 1 and 3,
   // -1 for 2, 0 when the placement failed.
   static int place_help_points_signed(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_dimension_data* data, int flags,
@@ -374,11 +374,10 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
                                    double value, ZRV2_help_point* o1, ZRV2_help_point* o2);
   // Re-places the dimension's own help points on g1 and g2 (only those it has). A failed placement
   // leaves them as they are.
-  static void update_dimension_help_points(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_dimension_data* data,
-                                           int flags, int trust, double value);
+  static void update_dimension_help_points(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_dimension_data* data, int flags,
+                                           int trust, double value);
   // Whether the dimension's help points touch as the flags' signs say (tangency located at them).
-  static bool dimension_help_points_touch(ZRV2_geometry* g1, ZRV2_geometry* g2, int flags,
-                                          ZRV2_dimension_data* data);
+  static bool dimension_help_points_touch(ZRV2_geometry* g1, ZRV2_geometry* g2, int flags, ZRV2_dimension_data* data);
   // Whether the dimension holds between this and other (exchanged when end is 0); |values| with the
   // unsigned flag. A failed measurement never holds.
   bool dimension_satisfied(ZRV2_geometry* other, ZRV2_dimension_data* data, int flags, int end, int unsigned_flag);
@@ -388,8 +387,7 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   // The reference point in the current and in the comparison phase of the free-quantity test: a point's
   // position, a circle's or ellipse's centre, a line's intersection with the reference line (a line, not
   // parallel). False for other kinds or without an intersection. Defined with the free-quantity test.
-  bool reference_point_in_both_phases(ZRV2_geometry* reference_line, ZRV2_vector_2d& current,
-                                      ZRV2_vector_2d& other);
+  bool reference_point_in_both_phases(ZRV2_geometry* reference_line, ZRV2_vector_2d& current, ZRV2_vector_2d& other);
 
   // ---- Candidate help points of geometry pairs (defined with the pair analysis) ----
   // Each fills first[i] (on this geometry) and second[i] (on other) for at most count pairs, creating
@@ -398,8 +396,8 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
                               int normal_flag);
   int compute_directed_help_parameters(ZRV2_geometry* other, ZRV2_help_point** first, ZRV2_help_point** second,
                                        const ZRV2_vector_2d& w, int count);
-  int compute_intersection_help_parameters(ZRV2_geometry* other, ZRV2_help_point** first,
-                                           ZRV2_help_point** second, int count);
+  int compute_intersection_help_parameters(ZRV2_geometry* other, ZRV2_help_point** first, ZRV2_help_point** second,
+                                           int count);
   int help_point_circle(ZRV2_geometry* circle, ZRV2_help_point** first, ZRV2_help_point** second, int count);
   int help_point_ellipse(ZRV2_geometry* ellipse, ZRV2_help_point** first, ZRV2_help_point** second, int count);
   int help_line_circle(ZRV2_geometry* circle, ZRV2_help_point** first, ZRV2_help_point** second, int count,
@@ -420,8 +418,7 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
                              const ZRV2_vector_2d& w, int count);
   int directed_curve_curve(ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second,
                            const ZRV2_vector_2d& w, int count);
-  int intersect_help_scan_curve(ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second,
-                                int count);
+  int intersect_help_scan_curve(ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second, int count);
   // ---- Curve scans (geometry/analysis/curve_scans.cpp): this is the fixed geometry ----
   int help_scan_bounded(ZRV2_geometry* curve, ZRV2_help_point** first, ZRV2_help_point** second, int count,
                         int normal_flag);
@@ -439,214 +436,211 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
                               const ZRV2_vector_2d& w, int count);
   int directed_ellipse_ellipse(ZRV2_geometry* ellipse, ZRV2_help_point** first, ZRV2_help_point** second,
                                const ZRV2_vector_2d& w, int count);
-  int intersect_help_line_circle(ZRV2_geometry* circle, ZRV2_help_point** first, ZRV2_help_point** second,
-                                 int count);
-  int intersect_help_circle_circle(ZRV2_geometry* circle, ZRV2_help_point** first, ZRV2_help_point** second,
-                                   int count);
-  int intersect_help_line_ellipse(ZRV2_geometry* ellipse, ZRV2_help_point** first, ZRV2_help_point** second,
-                                  int count);
+  int intersect_help_line_circle(ZRV2_geometry* circle, ZRV2_help_point** first, ZRV2_help_point** second, int count);
+  int intersect_help_circle_circle(ZRV2_geometry* circle, ZRV2_help_point** first, ZRV2_help_point** second, int count);
+  int intersect_help_line_ellipse(ZRV2_geometry* ellipse, ZRV2_help_point** first, ZRV2_help_point** second, int count);
 
   // ---- The interface: #8-178 (#0-7 come from the bases) ----
-  bool keeps_size() override;                                                     // 8
-  void position_record(ZRV2_position_record& out, int n) override;                // 9
-  virtual void apply_transform(const ZRV2_transform_2d& t, int move);             // 10
-  virtual void adjust_transform(ZRV2_transform_2d& t, int flag);                  // 11
-  virtual void accumulate_move_transform(const ZRV2_transform_2d& t);             // 12
-  virtual void set_reset_flag(int on);                                            // 13
-  virtual void commit_position();                                                 // 14
-  virtual void bake_transform();                                                  // 15
-  virtual bool sync_from_target();                                                // 16
-  virtual bool cache_reset_to_initial();                                          // 17
-  virtual bool cache_reset_to_captured();                                         // 18
-  virtual bool cache_restore_full();                                              // 19
+  bool keeps_size() override;                                          // 8
+  void position_record(ZRV2_position_record& out, int n) override;     // 9
+  virtual void apply_transform(const ZRV2_transform_2d& t, int move);  // 10
+  virtual void adjust_transform(ZRV2_transform_2d& t, int flag);       // 11
+  virtual void accumulate_move_transform(const ZRV2_transform_2d& t);  // 12
+  virtual void set_reset_flag(int on);                                 // 13
+  virtual void commit_position();                                      // 14
+  virtual void bake_transform();                                       // 15
+  virtual bool sync_from_target();                                     // 16
+  virtual bool cache_reset_to_initial();                               // 17
+  virtual bool cache_reset_to_captured();                              // 18
+  virtual bool cache_restore_full();                                   // 19
 
-  virtual ZRV2_vector_2d& point_position(ZRV2_vector_2d& out, int transformed);      // 20
-  virtual ZRV2_vector_2d& line_point(ZRV2_vector_2d& out, int transformed);          // 21
-  virtual ZRV2_vector_2d& line_direction(ZRV2_vector_2d& out, int transformed);      // 22
-  virtual ZRV2_vector_2d& circle_center(ZRV2_vector_2d& out, int transformed);       // 23
-  virtual double circle_radius(int transformed);                                     // 24
-  virtual ZRV2_vector_2d& ellipse_center(ZRV2_vector_2d& out, int transformed);      // 25
-  virtual ZRV2_vector_2d& ellipse_direction(ZRV2_vector_2d& out, int transformed);   // 26
-  virtual double ellipse_major_radius(int transformed);                              // 27
-  virtual double ellipse_minor_radius(int transformed);                              // 28
-  virtual bool allow_zero_radius();                                                  // 29
-  virtual bool allow_inversion();                                                    // 30
+  virtual ZRV2_vector_2d& point_position(ZRV2_vector_2d& out, int transformed);     // 20
+  virtual ZRV2_vector_2d& line_point(ZRV2_vector_2d& out, int transformed);         // 21
+  virtual ZRV2_vector_2d& line_direction(ZRV2_vector_2d& out, int transformed);     // 22
+  virtual ZRV2_vector_2d& circle_center(ZRV2_vector_2d& out, int transformed);      // 23
+  virtual double circle_radius(int transformed);                                    // 24
+  virtual ZRV2_vector_2d& ellipse_center(ZRV2_vector_2d& out, int transformed);     // 25
+  virtual ZRV2_vector_2d& ellipse_direction(ZRV2_vector_2d& out, int transformed);  // 26
+  virtual double ellipse_major_radius(int transformed);                             // 27
+  virtual double ellipse_minor_radius(int transformed);                             // 28
+  virtual bool allow_zero_radius();                                                 // 29
+  virtual bool allow_inversion();                                                   // 30
 
   // 31: point and derivatives at t; side 0 upper piece, 1 lower piece, 2 no junction handling.
   virtual void evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int transformed,
                         int side);
   virtual void evaluate_base(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2,
-                             int side);                                              // 32
-  virtual void second_derivative_estimate(double t, ZRV2_vector_2d& out);            // 33
+                             int side);                                    // 32
+  virtual void second_derivative_estimate(double t, ZRV2_vector_2d& out);  // 33
   // Third derivative at t, transformed; the base answers (0, 0), curves estimate it from the second.
   virtual void third_derivative_estimate(double t, ZRV2_vector_2d& out);
   // Point and derivatives at t under the given transform instead of the current one (the point
   // mapped, the derivatives rotated, radius changes added for an ellipse); side as for evaluate.
   void evaluate_with_transform(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2,
                                const ZRV2_transform_2d& transform, int side);
-  virtual ZRV2_vector_2d& curve_direction(ZRV2_vector_2d& out, int transformed);     // 34
-  virtual bool limits(double& maximum, double& minimum);                             // 35
-  virtual int profile_curve_query(double a, double b);                               // 36
-  virtual bool bounded_limits(double& maximum, double& minimum);                     // 37
-  virtual bool cached_limits(double& maximum, double& minimum);                      // 38
-  virtual bool has_bounds();                                                         // 39
-  virtual double period();                                                           // 40
-  virtual bool parameter_ranges_overlap(double a0, double a1, double b0, double b1); // 41
-  virtual int discontinuity_count();                                                 // 42
+  virtual ZRV2_vector_2d& curve_direction(ZRV2_vector_2d& out, int transformed);      // 34
+  virtual bool limits(double& maximum, double& minimum);                              // 35
+  virtual int profile_curve_query(double a, double b);                                // 36
+  virtual bool bounded_limits(double& maximum, double& minimum);                      // 37
+  virtual bool cached_limits(double& maximum, double& minimum);                       // 38
+  virtual bool has_bounds();                                                          // 39
+  virtual double period();                                                            // 40
+  virtual bool parameter_ranges_overlap(double a0, double a1, double b0, double b1);  // 41
+  virtual int discontinuity_count();                                                  // 42
   virtual void discontinuity_data(int index, double* parameter, ZRV2_vector_2d* point, ZRV2_vector_2d* before,
-                                  ZRV2_vector_2d* after);                            // 43
+                                  ZRV2_vector_2d* after);  // 43
 
-  virtual double scale_factor(int transformed);                                      // 44
-  virtual ZRV2_vector_2d& scaling_direction(ZRV2_vector_2d& out, int transformed);   // 45
-  virtual void set_scaling_direction(const ZRV2_vector_2d& direction);               // 46
-  virtual double speed_at(double t);                                                 // 47
-  virtual bool curve_length(double t0, double t1, double& length);                   // 48
+  virtual double scale_factor(int transformed);                                     // 44
+  virtual ZRV2_vector_2d& scaling_direction(ZRV2_vector_2d& out, int transformed);  // 45
+  virtual void set_scaling_direction(const ZRV2_vector_2d& direction);              // 46
+  virtual double speed_at(double t);                                                // 47
+  virtual bool curve_length(double t0, double t1, double& length);                  // 48
   // Length of the curve between two parameters by quadrature of its speed (evaluation with the
   // transformed flag given); 0 below the parameter tolerance. 1 when measured, 0 for non-finite
   // parameters or a non-finite result. Defined with the curves.
   int length_between_parameters(double from, double to, double& length, int transformed, int with_extensions);
-  virtual void set_radius(double r, int move);                                       // 49
-  virtual void set_major_radius(double r, int move);                                 // 50
-  virtual void set_minor_radius(double r, int move);                                 // 51
-  virtual bool is_curve();                                                           // 52
-  virtual bool parameters_coincide(double t0, double t1);                            // 53
+  virtual void set_radius(double r, int move);             // 49
+  virtual void set_major_radius(double r, int move);       // 50
+  virtual void set_minor_radius(double r, int move);       // 51
+  virtual bool is_curve();                                 // 52
+  virtual bool parameters_coincide(double t0, double t1);  // 53
 
-  virtual double pattern_value(int transformed);                                     // 54
-  virtual void patt2d_values(double& first, double& second, int transformed);        // 55
-  virtual void set_patt2d_values(double first, double second);                       // 56
-  virtual void set_patt2d_value_pair(double first, double second, int move);         // 57
-  virtual void set_patt2d_value_1(double value, int move);                           // 58
-  virtual void set_patt2d_value_2(double value, int move);                           // 59
-  virtual void patt2d_directions(ZRV2_vector_2d& first, ZRV2_vector_2d& second, int transformed);  // 60
-  virtual void set_pattern_value(double value, int move);                            // 61
-  virtual void set_pattern_flag(int flag);                                           // 62
-  virtual int pattern_flag();                                                        // 63
-  virtual ZRV2_vector_2d& pattern_direction(ZRV2_vector_2d& out, int transformed);   // 64
-  virtual ZRV2_vector_2d& pattern_centre(ZRV2_vector_2d& out, int transformed);      // 65
-  virtual int pattern_sense();                                                       // 66
-  virtual int normalise_pattern_angle(double& angle);                                // 67
-  virtual ZRV2_patt2d* as_patt2d();                                                  // 68
-  virtual ZRV2_circular_pattern* as_circular_pattern();                              // 69
+  virtual double pattern_value(int transformed);                                                          // 54
+  virtual void patt2d_values(double& first, double& second, int transformed);                             // 55
+  virtual void set_patt2d_values(double first, double second);                                            // 56
+  virtual void set_patt2d_value_pair(double first, double second, int move);                              // 57
+  virtual void set_patt2d_value_1(double value, int move);                                                // 58
+  virtual void set_patt2d_value_2(double value, int move);                                                // 59
+  virtual void patt2d_directions(ZRV2_vector_2d& first, ZRV2_vector_2d& second, int transformed);         // 60
+  virtual void set_pattern_value(double value, int move);                                                 // 61
+  virtual void set_pattern_flag(int flag);                                                                // 62
+  virtual int pattern_flag();                                                                             // 63
+  virtual ZRV2_vector_2d& pattern_direction(ZRV2_vector_2d& out, int transformed);                        // 64
+  virtual ZRV2_vector_2d& pattern_centre(ZRV2_vector_2d& out, int transformed);                           // 65
+  virtual int pattern_sense();                                                                            // 66
+  virtual int normalise_pattern_angle(double& angle);                                                     // 67
+  virtual ZRV2_patt2d* as_patt2d();                                                                       // 68
+  virtual ZRV2_circular_pattern* as_circular_pattern();                                                   // 69
   virtual ZRV2_vector_2d& tangent_at_help_point(ZRV2_vector_2d& out, const ZRV2_help_point& help_point);  // 70
-  virtual bool is_angular_line();                                                    // 71
-  virtual int circular_pattern_flag();                                               // 72
-  virtual void set_relative_transform(const ZRV2_transform_2d& value);               // 73
+  virtual bool is_angular_line();                                                                         // 71
+  virtual int circular_pattern_flag();                                                                    // 72
+  virtual void set_relative_transform(const ZRV2_transform_2d& value);                                    // 73
 
-  virtual ZRV2_end_extension* min_end_extension();                                   // 74
-  virtual ZRV2_end_extension* max_end_extension();                                   // 75
-  virtual void set_min_end_extension(ZRV2_end_extension* extension);                 // 76
-  virtual void set_max_end_extension(ZRV2_end_extension* extension);                 // 77
-  virtual void update_end_extensions();                                              // 78
-  virtual int refresh_end_extensions();                                              // 79
-  virtual ZRV2_geometry* base_curve();                                               // 80
-  virtual ZRV2_geometry* offset_owner();                                             // 81
-  virtual void set_offset_data(double distance, int side);                           // 82
-  virtual void set_offset_owner(ZRV2_geometry* owner);                               // 83
-  virtual void set_copied_curve(ZRV2_geometry* curve);                               // 84
-  virtual ZRV2_geometry* original_curve();                                           // 85
-  virtual ZRV2_geometry* copied_curve();                                             // 86
-  virtual bool is_copy_parametric();                                                 // 87
-  virtual void output_copy_transform();                                              // 88
-  virtual ZRV2_transform_2d* copy_transform();                                       // 89
-  virtual int output_offset_result(int group_value, int owner_flag);                 // 90
-  virtual int offset_side();                                                         // 91
-  virtual int offset_sign();                                                         // 92
-  virtual double offset_distance(int transformed);                                   // 93
+  virtual ZRV2_end_extension* min_end_extension();                                       // 74
+  virtual ZRV2_end_extension* max_end_extension();                                       // 75
+  virtual void set_min_end_extension(ZRV2_end_extension* extension);                     // 76
+  virtual void set_max_end_extension(ZRV2_end_extension* extension);                     // 77
+  virtual void update_end_extensions();                                                  // 78
+  virtual int refresh_end_extensions();                                                  // 79
+  virtual ZRV2_geometry* base_curve();                                                   // 80
+  virtual ZRV2_geometry* offset_owner();                                                 // 81
+  virtual void set_offset_data(double distance, int side);                               // 82
+  virtual void set_offset_owner(ZRV2_geometry* owner);                                   // 83
+  virtual void set_copied_curve(ZRV2_geometry* curve);                                   // 84
+  virtual ZRV2_geometry* original_curve();                                               // 85
+  virtual ZRV2_geometry* copied_curve();                                                 // 86
+  virtual bool is_copy_parametric();                                                     // 87
+  virtual void output_copy_transform();                                                  // 88
+  virtual ZRV2_transform_2d* copy_transform();                                           // 89
+  virtual int output_offset_result(int group_value, int owner_flag);                     // 90
+  virtual int offset_side();                                                             // 91
+  virtual int offset_sign();                                                             // 92
+  virtual double offset_distance(int transformed);                                       // 93
   virtual ZRV2_vector_2d& offset_point(ZRV2_vector_2d& out, double t, int transformed);  // 94
 
-  virtual int spline_is_rational();                                                  // 95
-  virtual int spline_order();                                                        // 96
-  virtual int spline_control_point_count();                                          // 97
+  virtual int spline_is_rational();                                                               // 95
+  virtual int spline_order();                                                                     // 96
+  virtual int spline_control_point_count();                                                       // 97
   virtual ZRV2_vector_2d& spline_control_point(ZRV2_vector_2d& out, int index, int transformed);  // 98
-  virtual double spline_weight(int index);                                           // 99
-  virtual double spline_knot(int index);                                             // 100
-  virtual void set_spline_control_point(int index, const ZRV2_vector_2d& point);     // 101
-  virtual void set_spline_control_points(const ZRV2_vector_2d* points, int count);   // 102
-  virtual void set_spline_knot(int index, double value);                             // 103
-  virtual void set_spline_weights(const double* weights);                            // 103b
-  virtual void transform_spline(const ZRV2_transform_2d& transform);                 // 104
-  virtual int spline_compatibility(ZRV2_geometry* other);                            // 105
-  virtual int conic_type();                                                          // 106
-  virtual bool conic_has_rho();                                                      // 107
-  virtual int conic_shape();                                                         // 108
-  virtual void set_conic_rho(double rho);                                            // 109
-  virtual double conic_rho();                                                        // 110
-  virtual void conic_rho_range(double& lower, double& upper);                        // 111
-  virtual int conic_control_point_count();                                           // 112
-  virtual ZRV2_vector_2d& conic_control_point(ZRV2_vector_2d& out, int index, int transformed);  // 113
-  virtual void set_conic_control_point(int index, const ZRV2_vector_2d& point);      // 114
-  virtual void rebuild_conic();                                                      // 115
-  virtual void transform_conic(const ZRV2_transform_2d& transform);                  // 116
-  virtual double conic_value_1();                                                    // 117
-  virtual ZRV2_vector_2d& conic_point_1(ZRV2_vector_2d& out);                        // 118
-  virtual ZRV2_vector_2d& conic_point_2(ZRV2_vector_2d& out);                        // 119
+  virtual double spline_weight(int index);                                                        // 99
+  virtual double spline_knot(int index);                                                          // 100
+  virtual void set_spline_control_point(int index, const ZRV2_vector_2d& point);                  // 101
+  virtual void set_spline_control_points(const ZRV2_vector_2d* points, int count);                // 102
+  virtual void set_spline_knot(int index, double value);                                          // 103
+  virtual void set_spline_weights(const double* weights);                                         // 103b
+  virtual void transform_spline(const ZRV2_transform_2d& transform);                              // 104
+  virtual int spline_compatibility(ZRV2_geometry* other);                                         // 105
+  virtual int conic_type();                                                                       // 106
+  virtual bool conic_has_rho();                                                                   // 107
+  virtual int conic_shape();                                                                      // 108
+  virtual void set_conic_rho(double rho);                                                         // 109
+  virtual double conic_rho();                                                                     // 110
+  virtual void conic_rho_range(double& lower, double& upper);                                     // 111
+  virtual int conic_control_point_count();                                                        // 112
+  virtual ZRV2_vector_2d& conic_control_point(ZRV2_vector_2d& out, int index, int transformed);   // 113
+  virtual void set_conic_control_point(int index, const ZRV2_vector_2d& point);                   // 114
+  virtual void rebuild_conic();                                                                   // 115
+  virtual void transform_conic(const ZRV2_transform_2d& transform);                               // 116
+  virtual double conic_value_1();                                                                 // 117
+  virtual ZRV2_vector_2d& conic_point_1(ZRV2_vector_2d& out);                                     // 118
+  virtual ZRV2_vector_2d& conic_point_2(ZRV2_vector_2d& out);                                     // 119
 
-  virtual ZRV2_vector_2d& reference_point(ZRV2_vector_2d& out, int transformed);     // 120
-  virtual ZRV2_vector_2d& reference_point_plain(ZRV2_vector_2d& out);                // 121
-  virtual ZRV2_vector_2d& reference_point_current(ZRV2_vector_2d& out, int transformed);  // 122
-  virtual ZRV2_vector_2d& reference_direction(ZRV2_vector_2d& out, int transformed); // 123
-  virtual void refresh_offset_side();                                                // 124
-  virtual void load_from_owner();                                                    // 125
-  virtual void copy_position_from(ZRV2_geometry& other);                             // 126
-  virtual ZRV2_geometry* underlying_geometry();                                      // 127
-  virtual ZRV2_vector_2d& spline_scale_direction(ZRV2_vector_2d& out);               // 128
-  virtual ZRV2_vector_2d& spline_scale_direction_current(ZRV2_vector_2d& out);       // 129
-  virtual bool is_pattern_image(ZRV2_geometry* first, ZRV2_geometry* second, int multiplier);  // 130
+  virtual ZRV2_vector_2d& reference_point(ZRV2_vector_2d& out, int transformed);                      // 120
+  virtual ZRV2_vector_2d& reference_point_plain(ZRV2_vector_2d& out);                                 // 121
+  virtual ZRV2_vector_2d& reference_point_current(ZRV2_vector_2d& out, int transformed);              // 122
+  virtual ZRV2_vector_2d& reference_direction(ZRV2_vector_2d& out, int transformed);                  // 123
+  virtual void refresh_offset_side();                                                                 // 124
+  virtual void load_from_owner();                                                                     // 125
+  virtual void copy_position_from(ZRV2_geometry& other);                                              // 126
+  virtual ZRV2_geometry* underlying_geometry();                                                       // 127
+  virtual ZRV2_vector_2d& spline_scale_direction(ZRV2_vector_2d& out);                                // 128
+  virtual ZRV2_vector_2d& spline_scale_direction_current(ZRV2_vector_2d& out);                        // 129
+  virtual bool is_pattern_image(ZRV2_geometry* first, ZRV2_geometry* second, int multiplier);         // 130
   virtual bool pattern_distance_check(ZRV2_geometry* first, ZRV2_geometry* second, double distance);  // 131
-  virtual bool relative_transform_check();                                           // 132
-  virtual bool relative_transform_maps(ZRV2_geometry* first, ZRV2_geometry* second); // 133
-  virtual bool relative_transform_maps_if(ZRV2_geometry* first, ZRV2_geometry* second, int flag);  // 134
-  virtual int relative_transform_kind();                                             // 135
-  virtual ZRV2_transform_2d& relative_transform_value(ZRV2_transform_2d& out, int transformed);  // 136
-  virtual void store_relative_transform(const ZRV2_transform_2d& value);             // 137
-  virtual double parameter_tolerance();                                              // 138
-  virtual void refresh_parameter_tolerance();                                        // 139
+  virtual bool relative_transform_check();                                                            // 132
+  virtual bool relative_transform_maps(ZRV2_geometry* first, ZRV2_geometry* second);                  // 133
+  virtual bool relative_transform_maps_if(ZRV2_geometry* first, ZRV2_geometry* second, int flag);     // 134
+  virtual int relative_transform_kind();                                                              // 135
+  virtual ZRV2_transform_2d& relative_transform_value(ZRV2_transform_2d& out, int transformed);       // 136
+  virtual void store_relative_transform(const ZRV2_transform_2d& value);                              // 137
+  virtual double parameter_tolerance();                                                               // 138
+  virtual void refresh_parameter_tolerance();                                                         // 139
 
-  virtual ZRV2_spline* as_spline();                                                  // 140
-  virtual bool has_evaluation_cache();                                               // 141
+  virtual ZRV2_spline* as_spline();                                                                       // 140
+  virtual bool has_evaluation_cache();                                                                    // 141
   virtual void cached_evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2);  // 142
   virtual void cache_evaluation(double t, const ZRV2_vector_2d* point, const ZRV2_vector_2d* d1,
-                                const ZRV2_vector_2d* d2);                           // 143
-  virtual void clear_evaluation_cache();                                             // 144
-  virtual void suspend_evaluation_cache();                                           // 145
-  virtual void resume_evaluation_cache();                                            // 146
-  virtual int limit_handler(ZRV2_SI_bound_handler** out);                            // 147
-  virtual void update_limit_handler();                                               // 148
-  virtual void rebuild_bounds();                                                     // 149
-  virtual void set_regeneration_state(int state);                                    // 150
-  virtual int regeneration_state();                                                  // 151
-  virtual bool is_regenerated();                                                     // 152
-  virtual bool needs_regeneration();                                                 // 153
+                                const ZRV2_vector_2d* d2);  // 143
+  virtual void clear_evaluation_cache();                    // 144
+  virtual void suspend_evaluation_cache();                  // 145
+  virtual void resume_evaluation_cache();                   // 146
+  virtual int limit_handler(ZRV2_SI_bound_handler** out);   // 147
+  virtual void update_limit_handler();                      // 148
+  virtual void rebuild_bounds();                            // 149
+  virtual void set_regeneration_state(int state);           // 150
+  virtual int regeneration_state();                         // 151
+  virtual bool is_regenerated();                            // 152
+  virtual bool needs_regeneration();                        // 153
 
-  virtual void set_point_data(const ZRV2_vector_2d& position);                       // 154
-  virtual void set_line_point_data(const ZRV2_vector_2d& point);                     // 155
-  virtual void set_line_direction_data(const ZRV2_vector_2d& direction);             // 156
-  virtual void set_line_data(double px, double py, double dx, double dy);            // 157
-  virtual void set_circle_data(const ZRV2_vector_2d& centre, double radius);         // 158
+  virtual void set_point_data(const ZRV2_vector_2d& position);                // 154
+  virtual void set_line_point_data(const ZRV2_vector_2d& point);              // 155
+  virtual void set_line_direction_data(const ZRV2_vector_2d& direction);      // 156
+  virtual void set_line_data(double px, double py, double dx, double dy);     // 157
+  virtual void set_circle_data(const ZRV2_vector_2d& centre, double radius);  // 158
   virtual void set_ellipse_data(const ZRV2_vector_2d& centre, const ZRV2_vector_2d& direction, double major_radius,
-                                double minor_radius);                                // 159
-  virtual void set_pattern_value_data(double value);                                 // 160
-  virtual void set_circular_pattern_data(const ZRV2_vector_2d& centre, double value);  // 161
+                                double minor_radius);                                   // 159
+  virtual void set_pattern_value_data(double value);                                    // 160
+  virtual void set_circular_pattern_data(const ZRV2_vector_2d& centre, double value);   // 161
   virtual void set_linear_pattern_data(const ZRV2_vector_2d& direction, double value);  // 162
-  virtual void set_pattern_direction_data(const ZRV2_vector_2d& direction);          // 163
-  virtual void set_pattern_centre_data(const ZRV2_vector_2d& centre);                // 164
-  virtual void set_offset_distance_data(double distance);                            // 165
-  virtual void set_scaling_direction_data(const ZRV2_vector_2d& direction);          // 166
+  virtual void set_pattern_direction_data(const ZRV2_vector_2d& direction);             // 163
+  virtual void set_pattern_centre_data(const ZRV2_vector_2d& centre);                   // 164
+  virtual void set_offset_distance_data(double distance);                               // 165
+  virtual void set_scaling_direction_data(const ZRV2_vector_2d& direction);             // 166
 
-  virtual void move_to_point(const ZRV2_vector_2d& q, int move);                     // 167
-  virtual void move_point_to(const ZRV2_vector_2d& q, int move);                     // 168
+  virtual void move_to_point(const ZRV2_vector_2d& q, int move);                          // 167
+  virtual void move_point_to(const ZRV2_vector_2d& q, int move);                          // 168
   virtual void move_line_to(const ZRV2_vector_2d& q, const ZRV2_vector_2d& d, int move);  // 169
-  virtual void move_circle_to(const ZRV2_vector_2d& q, double r, int move);          // 170
+  virtual void move_circle_to(const ZRV2_vector_2d& q, double r, int move);               // 170
   virtual void move_ellipse_to(const ZRV2_vector_2d& centre, const ZRV2_vector_2d& direction, double major_radius,
-                               double minor_radius, int move);                       // 171
+                               double minor_radius, int move);                                   // 171
   virtual void move_linear_pattern_to(const ZRV2_vector_2d& direction, double value, int move);  // 172
-  virtual void move_circular_pattern_to(const ZRV2_vector_2d& centre, double value, int move);  // 173
-  virtual void move_offset_to(double distance, int move);                            // 174
+  virtual void move_circular_pattern_to(const ZRV2_vector_2d& centre, double value, int move);   // 173
+  virtual void move_offset_to(double distance, int move);                                        // 174
 
-  virtual double map_parameter_out(double t);                                        // 175
-  virtual double map_parameter_in(double t);                                         // 176
-  virtual double normalise_parameter(double t);                                      // 177
-  virtual int parameter_piece(double t);                                             // 178
+  virtual double map_parameter_out(double t);    // 175
+  virtual double map_parameter_in(double t);     // 176
+  virtual double normalise_parameter(double t);  // 177
+  virtual int parameter_piece(double t);         // 178
 
   // ---- Pattern and relative-transform forms with explicit tolerances ----
   // Defined with the pattern geometries (geometry/objects/pattern_geometry.cpp); base answers false or 0.
@@ -776,8 +770,7 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   // Point and unit direction of the symmetry axis of line-like b and c; either out may be null.
   void symmetry_axis_frame(ZRV2_geometry* b, ZRV2_geometry* c, ZRV2_vector_2d* point, ZRV2_vector_2d* direction);
   // Rotations and translations of this axis line onto the symmetry axis of b and c.
-  void rotate_axis_between_lines(ZRV2_geometry* b, ZRV2_geometry* c, int alignment, int relation,
-                                 ZRV2_transform_2d& t);
+  void rotate_axis_between_lines(ZRV2_geometry* b, ZRV2_geometry* c, int alignment, int relation, ZRV2_transform_2d& t);
   void rotate_axis_between_points(ZRV2_geometry* b, ZRV2_geometry* c, int alignment, ZRV2_transform_2d& t);
   void translate_axis_between_lines(ZRV2_geometry* b, ZRV2_geometry* c, ZRV2_transform_2d& t);
   void rotate_axis_between(ZRV2_geometry* b, ZRV2_geometry* c, int alignment, ZRV2_transform_2d& t);
@@ -826,8 +819,8 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   // This circle's radius equals the distance between points k and g within lin.
   int radius_matches_distance(ZRV2_geometry* k, ZRV2_geometry* g);
   // A tangency search with other that ended at a curve bound: puts the help points at that bound.
-  int tangent_help_points_at_bound(ZRV2_geometry* other, const ZRV2_bound_status* status,
-                                   ZRV2_help_point* help_this, ZRV2_help_point* help_other);
+  int tangent_help_points_at_bound(ZRV2_geometry* other, const ZRV2_bound_status* status, ZRV2_help_point* help_this,
+                                   ZRV2_help_point* help_other);
   // ELLIPSE, OFFSET_ELLIPSE with an end extension; PARAMETRIC, SPLINE, CONIC, OFFSET_PARAMETRIC.
   int is_bounded_curve();
   // Parameter window of this curve around help_this (against other): [low, high] of twice the
@@ -845,8 +838,7 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   // ---- Measuring (geometry/queries/measure*.cpp); see geometry/queries/measure.h ----
   // The value of a constraint kind between this geometry and other, without help points. *failed
   // (may be null) is set to 1 when the pair could not be measured (the answer is then 0), else 0.
-  double measure_dimension(ZRV2_geometry* other, int kind, const ZRV2_vector_2d* direction,
-                           int* failed = nullptr);
+  double measure_dimension(ZRV2_geometry* other, int kind, const ZRV2_vector_2d* direction, int* failed = nullptr);
   bool can_measure(ZRV2_geometry* other, int kind);
   // 1-4 by the signs of dot and cross of the two reference directions (tolerance ang).
   int direction_quadrant(ZRV2_geometry* other);
@@ -864,8 +856,8 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   // Projections along the unit direction u of this geometry's extremes: 1 when written.
   int extreme_projections(ZRV2_dimension_data* data, const ZRV2_vector_2d& u, double& first, double& second,
                           int& count);
-  int extreme_points(ZRV2_dimension_data* data, const ZRV2_vector_2d& u, ZRV2_vector_2d& first,
-                     ZRV2_vector_2d& second, int& count);
+  int extreme_points(ZRV2_dimension_data* data, const ZRV2_vector_2d& u, ZRV2_vector_2d& first, ZRV2_vector_2d& second,
+                     int& count);
   // (other's extreme - this extreme) along the direction, signed by the directed alignment.
   int directed_distance_to(ZRV2_geometry* other, ZRV2_dimension_data* data, const ZRV2_vector_2d& direction,
                            double& out);

@@ -56,10 +56,8 @@ void ZRV2_geometry::adjust_transform(ZRV2_transform_2d& t, int flag) {
       line_point(p, transformed);
       line_direction(d, transformed);
       const int k = t.scale_kind();
-      if (k == 0 || k == ZRV2_scale_trf_base::kUniform || t.scale_is_uniform_within(eps))
-        t.absorb_scale_at(p, 1, eps);
-      else
-        t.absorb_scale_for_line(p, ZRV2_direction_2d(d), 1, r, a, eps);
+      if (k == 0 || k == ZRV2_scale_trf_base::kUniform || t.scale_is_uniform_within(eps)) t.absorb_scale_at(p, 1, eps);
+      else t.absorb_scale_for_line(p, ZRV2_direction_2d(d), 1, r, a, eps);
       break;
     }
     case CIRCLE:
@@ -196,8 +194,8 @@ double ZRV2_geometry::ellipse_minor_radius(int transformed) {
 
 // ---- #31-43 ----
 
-void ZRV2_geometry::evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2,
-                             int transformed, int side) {
+void ZRV2_geometry::evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int transformed,
+                             int side) {
   if (kind() == PARAMETRIC) {
     // An application curve continued beyond an end: its records answer first, as on every curve class.
     if (ZRV2_end_extension* e = min_end_extension(); e != nullptr && e->evaluate(t, point, d1, d2, transformed, side))
@@ -346,7 +344,6 @@ bool ZRV2_geometry::is_curve() {
   if (k == PARAMETRIC || k == SPLINE || k == CONIC || k == OFFSET_PARAMETRIC) return true;
   return min_end_extension() != nullptr || max_end_extension() != nullptr;
 }
-
 
 // ---- #54-73 ----
 

@@ -38,9 +38,7 @@ constexpr bool is_scalable_set_kind(int kind) { return kind == SCALABLE_SET || k
 // The geometry's kind code, -1 for a null geometry.
 inline int kind_or_none(const ZRV2_geometry* geometry) { return geometry != nullptr ? geometry->kind() : -1; }
 inline bool is_line(const ZRV2_geometry* geometry) { return geometry != nullptr && geometry->kind() == LINE; }
-inline bool is_circle(const ZRV2_geometry* geometry) {
-  return geometry != nullptr && is_circle_kind(geometry->kind());
-}
+inline bool is_circle(const ZRV2_geometry* geometry) { return geometry != nullptr && is_circle_kind(geometry->kind()); }
 // ELLIPSE only (not OFFSET_ELLIPSE).
 inline bool is_ellipse(const ZRV2_geometry* geometry) { return geometry != nullptr && geometry->kind() == ELLIPSE; }
 

@@ -440,10 +440,8 @@ int ZRV2_geometry::regenerate(int flag) {
       break;
   }
   int answer = 1;
-  if (flag == 1)
-    answer = zrv2_dispatch_parametric_undo_regenerate(this);
-  else
-    zrv2_dispatch_parametric_regenerate(this);
+  if (flag == 1) answer = zrv2_dispatch_parametric_undo_regenerate(this);
+  else zrv2_dispatch_parametric_regenerate(this);
   if (ZRV2_parametric* curve = zrv2_as_parametric(this)) curve->rebuild_parameter_map();
   return answer;
 }
@@ -457,8 +455,8 @@ int zrv2_underdefined_bits(int word) { return word <= 0 ? 0 : (word & 0xFFFFF); 
 
 void zrv2_report_underdefined_status_change(int old_flags, int new_flags, ZRV2_geometry* geometry) {
   if (geometry == nullptr || old_flags == new_flags || geometry->application_handle() == nullptr) return;
-  zrv2_dispatch_new_underdefined_status(zrv2_underdefined_bits(old_flags), zrv2_underdefined_bits(new_flags),
-                                        geometry, 0);
+  zrv2_dispatch_new_underdefined_status(zrv2_underdefined_bits(old_flags), zrv2_underdefined_bits(new_flags), geometry,
+                                        0);
 }
 
 void zrv2_report_p_status_change(int old_status, int new_status, void* parameter_node, int flag,

@@ -70,10 +70,8 @@ bool ZRV2_geometry::output_result(int group_value, int owner_flag) {
     zrv2_dispatch_scale_transform(this, owner_flag);
   if (!identity) zrv2_dispatch_transform_value(this, owner_flag, t);
   if (zrv2_radius_change_counts(t.rc1, sigma)) {
-    if (k == CIRCLE || k == FIXED_RADIUS_CIRCLE)
-      zrv2_dispatch_set_radius(this, owner_flag);
-    else if (k == ELLIPSE)
-      zrv2_dispatch_set_major_radius(this, owner_flag);
+    if (k == CIRCLE || k == FIXED_RADIUS_CIRCLE) zrv2_dispatch_set_radius(this, owner_flag);
+    else if (k == ELLIPSE) zrv2_dispatch_set_major_radius(this, owner_flag);
   }
   if (k == ELLIPSE && zrv2_radius_change_counts(t.rc2, sigma)) zrv2_dispatch_set_minor_radius(this, owner_flag);
   return true;

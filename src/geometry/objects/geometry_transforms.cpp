@@ -84,18 +84,14 @@ ZRV2_transform_2d& ZRV2_geometry::ensure_saved() {
 }
 
 ZRV2_transform_2d& ZRV2_geometry::get_transform_record(int n, ZRV2_transform_2d& out) {
-  if (n == 3)
-    out = transform_record_3();
-  else if (n >= 0 && n <= 2)
-    out = records_[n];
+  if (n == 3) out = transform_record_3();
+  else if (n >= 0 && n <= 2) out = records_[n];
   return out;
 }
 
 void ZRV2_geometry::set_transform_record(const ZRV2_transform_2d& transform, int n) {
-  if (n == 3)
-    transform_record_3() = transform;
-  else if (n >= 0 && n <= 2)
-    records_[n] = transform;
+  if (n == 3) transform_record_3() = transform;
+  else if (n >= 0 && n <= 2) records_[n] = transform;
 }
 
 ZRV2_transform_2d& ZRV2_geometry::get_record_1(ZRV2_transform_2d& out) const {
@@ -492,10 +488,8 @@ void ZRV2_geometry::restore_transforms() {
   switch (p) {
     case 1: {
       ZRV2_transform_2d& q = records_[0];
-      if (reevaluation())
-        records_[1].set_inverse_of(q, eps);
-      else
-        records_[1] = q;
+      if (reevaluation()) records_[1].set_inverse_of(q, eps);
+      else records_[1] = q;
       restore_identity(q);
       break;
     }
@@ -557,8 +551,8 @@ static bool record_is_identity(const ZRV2_transform_2d& t, double eps, double si
   const double length_squared = t.tx * t.tx + t.ty * t.ty;
   const bool still = length_squared == 0.0 || length_squared < sigma * sigma;
   const double size_limit = 0.2 * sigma;
-  const bool same_size = (t.rc1 == 0.0 || std::fabs(t.rc1) < size_limit) &&
-                         (t.rc2 == 0.0 || std::fabs(t.rc2) < size_limit);
+  const bool same_size =
+      (t.rc1 == 0.0 || std::fabs(t.rc1) < size_limit) && (t.rc2 == 0.0 || std::fabs(t.rc2) < size_limit);
   return std::fabs(t.s) < eps && std::fabs(t.c - 1.0) < eps && still && same_size &&
          (t.has_no_scale() || t.scale_part().is_identity_within(eps));
 }
@@ -633,10 +627,8 @@ void ZRV2_geometry::transform_relative_to(ZRV2_geometry* reference, ZRV2_transfo
   const double a = angular_resolution();
   const double eps = relative_tolerance();
   ZRV2_transform_2d base;
-  if (zrv2_saved_transform_applies(this, reference))
-    base = *reference->saved_transform();
-  else
-    kind_identity(base);
+  if (zrv2_saved_transform_applies(this, reference)) base = *reference->saved_transform();
+  else kind_identity(base);
   ZRV2_transform_2d with1;
   ZRV2_transform_2d::compose(records_[1], with1, base, a, eps);
   ZRV2_transform_2d::compose(phase_record(), out, with1, a, eps);

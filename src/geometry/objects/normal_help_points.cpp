@@ -51,7 +51,8 @@ V unit_direction(ZRV2_geometry* line) {
 
 // The members of ellipses and curves, with `g` always their own geometry.
 int curve_member(ZRV2_geometry* g, ZRV2_geometry* other, HP* on_g, HP* on_other) {
-  if (g->kind() == ELLIPSE) return zrv2_ellipse_locate_normal_help_points(g, on_g, other, on_other, on_g, on_other) ? 1 : 0;
+  if (g->kind() == ELLIPSE)
+    return zrv2_ellipse_locate_normal_help_points(g, on_g, other, on_other, on_g, on_other) ? 1 : 0;
   return zrv2_curve_normal_help_points(g, on_g, other, on_other, on_g, on_other, nullptr) ? 1 : 0;
 }
 
@@ -62,10 +63,8 @@ int point_member(ZRV2_geometry* point, ZRV2_geometry* other, HP* on_point, HP* o
   if (k != POINT && k != LINE && !zrv2_is_circle_kind(k)) return 0;
   put(on_point, p, point);
   V on;
-  if (k == POINT)
-    other->point_position(on, 1);
-  else
-    on = foot_on(other, p);
+  if (k == POINT) other->point_position(on, 1);
+  else on = foot_on(other, p);
   put(on_other, on, other);
   return 1;
 }

@@ -56,8 +56,8 @@ V pattern_point(ZRV2_geometry* g, const V& m) {
 
 // ======================= ZRV2_pattern =======================
 
-ZRV2_pattern::ZRV2_pattern(void* application_handle, int kind, ZRV2_solve_state* state,
-                           ZRV2_manager_globals* context, int internal_flag)
+ZRV2_pattern::ZRV2_pattern(void* application_handle, int kind, ZRV2_solve_state* state, ZRV2_manager_globals* context,
+                           int internal_flag)
     : ZRV2_geometry(kind, application_handle, state, context, internal_flag) {}
 
 ZRV2_pattern::ZRV2_pattern(const ZRV2_pattern& other) : ZRV2_geometry(other), value_(other.value_) {}
@@ -134,8 +134,7 @@ bool ZRV2_linear_pattern::is_pattern_image(ZRV2_geometry* first, ZRV2_geometry* 
   }
 }
 
-bool ZRV2_linear_pattern::pattern_distance_check(ZRV2_geometry* first, ZRV2_geometry* second, int n, double l,
-                                                 double) {
+bool ZRV2_linear_pattern::pattern_distance_check(ZRV2_geometry* first, ZRV2_geometry* second, int n, double l, double) {
   if (first == nullptr || second == nullptr) return false;
   V u, p1, p2;
   pattern_direction(u, 1);
@@ -214,8 +213,7 @@ double ZRV2_circular_pattern::normalise_pattern_angle(double x, int n) {
   return x / n;
 }
 
-bool ZRV2_circular_pattern::is_pattern_image(ZRV2_geometry* first, ZRV2_geometry* second, int n, double l,
-                                             double w) {
+bool ZRV2_circular_pattern::is_pattern_image(ZRV2_geometry* first, ZRV2_geometry* second, int n, double l, double w) {
   if (first == nullptr || second == nullptr) return false;
   const double value = pattern_value(1);
   const double s = flag_ >= 1 ? std::copysign(kTwoPi / flag_, value) : value;
@@ -245,8 +243,7 @@ bool ZRV2_circular_pattern::is_pattern_image(ZRV2_geometry* first, ZRV2_geometry
   return diff < w || std::fabs(diff - kTwoPi) < w;
 }
 
-bool ZRV2_circular_pattern::pattern_distance_check(ZRV2_geometry* first, ZRV2_geometry* second, int, double l,
-                                                   double) {
+bool ZRV2_circular_pattern::pattern_distance_check(ZRV2_geometry* first, ZRV2_geometry* second, int, double l, double) {
   if (first == nullptr || second == nullptr) return false;
   V m;
   pattern_centre(m, 1);

@@ -121,8 +121,7 @@ ZRV2_line::ZRV2_line(const ZRV2_vector_2d& point, const ZRV2_vector_2d& directio
 ZRV2_line::ZRV2_line(void* application_handle, ZRV2_solve_state* state, ZRV2_manager_globals* context)
     : ZRV2_geometry(LINE, application_handle, state, context, 0) {}
 
-ZRV2_line::ZRV2_line(ZRV2_geometry& line, ZRV2_geometry& axis, ZRV2_solve_state* state,
-                     ZRV2_manager_globals* context)
+ZRV2_line::ZRV2_line(ZRV2_geometry& line, ZRV2_geometry& axis, ZRV2_solve_state* state, ZRV2_manager_globals* context)
     : ZRV2_geometry(LINE, nullptr, state, context, 1) {
   ZRV2_vector_2d p, d, q, a;
   line.line_point(p, 1);
@@ -253,9 +252,10 @@ void ZRV2_line::move_line_to(const ZRV2_vector_2d& q, const ZRV2_vector_2d& d, i
 std::unique_ptr<ZRV2_angular_line> ZRV2_angular_line::construct_copy(const ZRV2_angular_line& other) {
   return std::make_unique<ZRV2_angular_line>(other);
 }
-std::unique_ptr<ZRV2_angular_line> ZRV2_angular_line::construct_from_point_direction(
-    const ZRV2_vector_2d& point, const ZRV2_vector_2d& direction, ZRV2_solve_state* state,
-    ZRV2_manager_globals* context) {
+std::unique_ptr<ZRV2_angular_line> ZRV2_angular_line::construct_from_point_direction(const ZRV2_vector_2d& point,
+                                                                                     const ZRV2_vector_2d& direction,
+                                                                                     ZRV2_solve_state* state,
+                                                                                     ZRV2_manager_globals* context) {
   return std::make_unique<ZRV2_angular_line>(point, direction, state, context);
 }
 std::unique_ptr<ZRV2_angular_line> ZRV2_angular_line::construct_default(void* application_handle,

@@ -62,8 +62,8 @@ class ZRV2_line : public ZRV2_geometry {
                                                                    ZRV2_manager_globals* context);
   static std::unique_ptr<ZRV2_line> construct_default(void* application_handle, ZRV2_solve_state* state,
                                                       ZRV2_manager_globals* context);
-  static std::unique_ptr<ZRV2_line> construct_mirror(ZRV2_geometry& line, ZRV2_geometry& axis,
-                                                     ZRV2_solve_state* state, ZRV2_manager_globals* context);
+  static std::unique_ptr<ZRV2_line> construct_mirror(ZRV2_geometry& line, ZRV2_geometry& axis, ZRV2_solve_state* state,
+                                                     ZRV2_manager_globals* context);
 
   const ZRV2_vector_2d& point() const { return point_; }
   const ZRV2_vector_2d& direction() const { return direction_; }
@@ -112,8 +112,7 @@ class ZRV2_angular_line : public ZRV2_line {
   static std::unique_ptr<ZRV2_angular_line> construct_default(void* application_handle, ZRV2_solve_state* state,
                                                               ZRV2_manager_globals* context);
   static std::unique_ptr<ZRV2_angular_line> construct_mirror(ZRV2_geometry& line, ZRV2_geometry& axis,
-                                                             ZRV2_solve_state* state,
-                                                             ZRV2_manager_globals* context);
+                                                             ZRV2_solve_state* state, ZRV2_manager_globals* context);
 
   void adjust_transform(ZRV2_transform_2d& t, int flag) override;
   bool is_angular_line() override { return true; }

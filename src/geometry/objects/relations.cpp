@@ -33,26 +33,41 @@ V line_direction_of(ZRV2_geometry* g) {
   return g->line_direction(v, 1);
 }
 using zrv2_vec::minus;
-double context_angular(const ZRV2_geometry* g) {
-  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
-}
+double context_angular(const ZRV2_geometry* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 bool is_zero(const V& v) { return V::length(v) < zrv2_zero_length(); }
 
 // Rank of a kind in the geometry order; -1 for kinds that the order puts first.
 int order_rank(int kind) {
   switch (kind) {
-    case POINT: return 0;
-    case CIRCLE: case FIXED_RADIUS_CIRCLE: return 1;
-    case LINE: return 2;
-    case SCALABLE_SET: case UNI_SCALABLE_SET: case SET: return 3;
-    case LINEAR_PATTERN: case RELATIVE_TRANSFORM: return 4;
-    case CIRCULAR_PATTERN: return 5;
-    case ELLIPSE: return 6;
-    case PARAMETRIC: return 7;
-    case SPLINE: case CONIC: return 8;
-    case OFFSET_ELLIPSE: return 9;
-    case OFFSET_PARAMETRIC: return 10;
-    default: return -1;
+    case POINT:
+      return 0;
+    case CIRCLE:
+    case FIXED_RADIUS_CIRCLE:
+      return 1;
+    case LINE:
+      return 2;
+    case SCALABLE_SET:
+    case UNI_SCALABLE_SET:
+    case SET:
+      return 3;
+    case LINEAR_PATTERN:
+    case RELATIVE_TRANSFORM:
+      return 4;
+    case CIRCULAR_PATTERN:
+      return 5;
+    case ELLIPSE:
+      return 6;
+    case PARAMETRIC:
+      return 7;
+    case SPLINE:
+    case CONIC:
+      return 8;
+    case OFFSET_ELLIPSE:
+      return 9;
+    case OFFSET_PARAMETRIC:
+      return 10;
+    default:
+      return -1;
   }
 }
 
@@ -69,7 +84,9 @@ int compare_within(double a, double b, double tol) {
 
 bool zrv2_is_circle_kind(int kind) { return zrv2_kinds::is_circle_kind(kind); }
 
-bool zrv2_has_direction_kind(int kind) { return kind == LINE || (kind >= ELLIPSE && kind <= CONIC) || kind == LINEAR_PATTERN; }
+bool zrv2_has_direction_kind(int kind) {
+  return kind == LINE || (kind >= ELLIPSE && kind <= CONIC) || kind == LINEAR_PATTERN;
+}
 
 bool zrv2_is_offset_kind(int kind) { return zrv2_kinds::is_offset_kind(kind); }
 
@@ -275,12 +292,9 @@ bool ZRV2_geometry::splines_coincide(ZRV2_geometry* g, double l, double w) {
   const int n = spline_control_point_count();
   const int n_g = g->spline_control_point_count();
   bool reversed;
-  if (compatibility == 1 && same_sense)
-    reversed = false;
-  else if (compatibility == 2 && !same_sense)
-    reversed = true;
-  else
-    return false;
+  if (compatibility == 1 && same_sense) reversed = false;
+  else if (compatibility == 2 && !same_sense) reversed = true;
+  else return false;
   if (reversed && n != n_g) return false;
   for (int i = 0; i < n; ++i) {
     const int j = reversed ? n_g - 1 - i : i;
@@ -311,10 +325,14 @@ bool ZRV2_geometry::matches_by_reference_kind(ZRV2_geometry* g) {
   const int rk = reference_kind();
   if (rk != g->reference_kind()) return false;
   switch (rk) {
-    case 0: return reference_points_coincide(g, linear_resolution());
-    case 1: return is_parallel_to(g, angular_resolution());
-    case 3: return is_identical_to(g, linear_resolution(), angular_resolution());
-    default: return false;
+    case 0:
+      return reference_points_coincide(g, linear_resolution());
+    case 1:
+      return is_parallel_to(g, angular_resolution());
+    case 3:
+      return is_identical_to(g, linear_resolution(), angular_resolution());
+    default:
+      return false;
   }
 }
 
@@ -325,8 +343,7 @@ bool ZRV2_geometry::equidistant_from(ZRV2_geometry* g, ZRV2_geometry* t, double 
   const V pt = ref_point(t);
   if (kind() == POINT)
     return std::fabs(V::length(minus(ref_point(this), pt)) - V::length(minus(ref_point(g), pt))) < 2.0 * l;
-  if (kind() == LINE)
-    return std::fabs(zrv2_distance_point_to_line(pt, this) - zrv2_distance_point_to_line(pt, g)) < l;
+  if (kind() == LINE) return std::fabs(zrv2_distance_point_to_line(pt, this) - zrv2_distance_point_to_line(pt, g)) < l;
   return false;
 }
 
@@ -353,8 +370,7 @@ bool pair_distance(ZRV2_geometry* x, ZRV2_geometry* y, double w, double& out) {
 
 }  // namespace
 
-bool ZRV2_geometry::equal_pair_distances(ZRV2_geometry* g, ZRV2_geometry* g2, ZRV2_geometry* g3, double l,
-                                         double w) {
+bool ZRV2_geometry::equal_pair_distances(ZRV2_geometry* g, ZRV2_geometry* g2, ZRV2_geometry* g3, double l, double w) {
   if (g == nullptr || g2 == nullptr || g3 == nullptr) return false;
   double d1 = 0.0, d2 = 0.0;
   if (!pair_distance(this, g, w, d1) || !pair_distance(g2, g3, w, d2)) return false;

@@ -8,9 +8,9 @@
 
 class ZRV2_geometry;
 
-bool zrv2_is_circle_kind(int kind);     // 2, 10
-bool zrv2_has_direction_kind(int kind); // 1, 3-6, 14
-bool zrv2_is_offset_kind(int kind);     // 16, 17
+bool zrv2_is_circle_kind(int kind);      // 2, 10
+bool zrv2_has_direction_kind(int kind);  // 1, 3-6, 14
+bool zrv2_is_offset_kind(int kind);      // 16, 17
 
 // |cross(v, dir(g))| < a (v not normalised; a the angular resolution of g's context).
 bool zrv2_is_parallel_to_direction(const ZRV2_vector_2d& v, ZRV2_geometry* g);

@@ -44,10 +44,8 @@ bool zrv2_alignment_distance(double& out, int code, ZRV2_geometry* a, ZRV2_geome
     return true;
   }
   if (code == 0 && (circle_a || circle_b)) {
-    if (circle_a && circle_b)
-      out = V::distance(ca, cb);
-    else
-      out = circle_a ? zrv2_distance_point_to_geometry(ca, b) : zrv2_distance_point_to_geometry(cb, a);
+    if (circle_a && circle_b) out = V::distance(ca, cb);
+    else out = circle_a ? zrv2_distance_point_to_geometry(ca, b) : zrv2_distance_point_to_geometry(cb, a);
     return true;
   }
   V on_b, on_a;

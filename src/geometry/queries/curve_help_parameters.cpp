@@ -101,8 +101,8 @@ bool start_touches_other(ZRV2_geometry* curve, double start, ZRV2_geometry* othe
 }
 
 // A status for a search: the caller's copied in, else a fresh one.
-ZRV2_bound_status status_for(const ZRV2_bound_status* caller, ZRV2_dimension_data* data, int count,
-                             ZRV2_geometry* g1, ZRV2_geometry* g2) {
+ZRV2_bound_status status_for(const ZRV2_bound_status* caller, ZRV2_dimension_data* data, int count, ZRV2_geometry* g1,
+                             ZRV2_geometry* g2) {
   return caller != nullptr ? *caller : ZRV2_bound_status(data, count, g1, g2);
 }
 
@@ -112,7 +112,8 @@ void copy_out_when_hit(const ZRV2_bound_status& local, ZRV2_bound_status* out) {
 
 // The parameter of the foot of the other geometry's reference point on a line, read as the line's
 // own parameter (line point + t x direction), for a point-like other. An offset of a line runs over
-// that parameter, and its foot lies on the line's normal through the foot on the line. False for a degenerate direction.
+// that parameter, and its foot lies on the line's normal through the foot on the line. False for a degenerate
+// direction.
 bool line_foot_parameter(double& out, ZRV2_geometry* line, ZRV2_geometry* other) {
   ZRV2_vector_2d q, u, p;
   line->line_point(q, 1);
@@ -154,11 +155,12 @@ void ZRV2_check_para::visit_ellipse_limit(ZRV2_ellipse_limit& bound, double, dou
 bool zrv2_is_compute_phase(int phase) { return phase == 2 || phase == 5 || phase == 6; }
 
 bool zrv2_bound_was_hit(const ZRV2_bound_status& status) {
-  return status.code == ZRV2_NR_AT_DISCONTINUITY || (status.code >= ZRV2_NR_LOWER_1 && status.code <= ZRV2_NR_LOWER_LOWER);
+  return status.code == ZRV2_NR_AT_DISCONTINUITY ||
+         (status.code >= ZRV2_NR_LOWER_1 && status.code <= ZRV2_NR_LOWER_LOWER);
 }
 
-double zrv2_condition_result(int solved, int phase, const ZRV2_bound_status& status, ZRV2_geometry* curve,
-                             double start, double solved_parameter, ZRV2_bound_status* out_status) {
+double zrv2_condition_result(int solved, int phase, const ZRV2_bound_status& status, ZRV2_geometry* curve, double start,
+                             double solved_parameter, ZRV2_bound_status* out_status) {
   const int k = zrv2_bound_was_hit(status) ? status.code : 0;
   const bool compute = zrv2_is_compute_phase(phase);
   if (compute && k == ZRV2_NR_AT_DISCONTINUITY) return start;
@@ -215,8 +217,8 @@ int zrv2_checked_help_parameter(double& out, ZRV2_geometry* curve, ZRV2_dimensio
   return zrv2_measure_with_help_points(out, curve, data, other, status);
 }
 
-int zrv2_measure_with_help_points(double& out, ZRV2_geometry* curve, ZRV2_dimension_data* data,
-                                  ZRV2_geometry* other, ZRV2_bound_status* status) {
+int zrv2_measure_with_help_points(double& out, ZRV2_geometry* curve, ZRV2_dimension_data* data, ZRV2_geometry* other,
+                                  ZRV2_bound_status* status) {
   if (curve == nullptr || data == nullptr || other == nullptr) return 0;
   const bool normal = data->kind == NORMAL;
   HelpPointPtr on_curve = temporary_on(curve, data);
@@ -242,8 +244,7 @@ int zrv2_measure_with_help_points(double& out, ZRV2_geometry* curve, ZRV2_dimens
         return line_foot_parameter(out, base, other) ? 1 : 0;
       if (base->kind() == ELLIPSE && !normal)
         found = zrv2_ellipse_place_help_points(base, on_base.get(), other, on_other.get(), data);
-      else
-        found = locate(normal, base, other, on_base.get(), on_other.get());
+      else found = locate(normal, base, other, on_base.get(), on_other.get());
       if (found != 0) on_curve->set_parameter(parameter_of(*on_base, base));
     }
     out = found != 0 ? curve->normalise_parameter(parameter_of(*on_curve, curve)) : 0.0;
@@ -309,7 +310,8 @@ int zrv2_help_parameter_of(double& out, ZRV2_geometry* curve, ZRV2_dimension_dat
   // An offset of a line runs over the line's own parameter (line point + t x direction), and the foot
   // on it lies on the line's normal through the foot on the line: the ellipse search has no ellipse
   // to work on here.
-  if (ellipse != curve && ellipse->kind() == LINE && other->reference_kind() == 0) return line_foot_parameter(out, ellipse, other) ? 1 : 0;
+  if (ellipse != curve && ellipse->kind() == LINE && other->reference_kind() == 0)
+    return line_foot_parameter(out, ellipse, other) ? 1 : 0;
   HelpPointPtr on_ellipse = temporary_on(ellipse, data);
   HelpPointPtr on_other = temporary_on(other, data);
   ZRV2_geometry::update_help_point(ellipse, data, on_ellipse.get());
@@ -345,8 +347,8 @@ int zrv2_help_parameters_between_curves(double& out1, double& out2, ZRV2_geometr
   std::unique_ptr<ZRV2_point> point = ZRV2_point::construct_at(at, fixed->solve_state, fixed->context);
   HelpPointPtr on_point = ZRV2_help_point::construct_on_geometry(point.get(), 0, fixed->context);
   on_point->set_position(at, fixed->solve_state);
-  const int found = loose->locate_tangent_help_points(point.get(), &loose_help, on_point.get(), &loose_help,
-                                                      on_point.get());
+  const int found =
+      loose->locate_tangent_help_points(point.get(), &loose_help, on_point.get(), &loose_help, on_point.get());
   const double loose_t = loose->normalise_parameter(found != 0 ? parameter_of(loose_help, loose) : start);
   const double fixed_t = fixed->normalise_parameter(parameter_of(fixed_help, fixed));
   out1 = placed1 != 0 ? fixed_t : loose_t;
@@ -478,16 +480,16 @@ double kept_by_index(int phase, const ZRV2_bound_status& status, ZRV2_geometry* 
 
 }  // namespace
 
-int zrv2_help_parameters_for_pair(double& out, ZRV2_geometry* g1, ZRV2_dimension_data* data, ZRV2_geometry* g2,
-                                  int end, int flag, ZRV2_dimension_data* second_data, ZRV2_bound_status* status) {
+int zrv2_help_parameters_for_pair(double& out, ZRV2_geometry* g1, ZRV2_dimension_data* data, ZRV2_geometry* g2, int end,
+                                  int flag, ZRV2_dimension_data* second_data, ZRV2_bound_status* status) {
   if (g1 == nullptr || g2 == nullptr || data == nullptr || !is_two_curve_condition(data->kind)) return 0;
   ConditionEnds ends = condition_ends(g1, g2, data, second_data, end);
   const double start = parameter_of(*ends.start1, g1);
   ZRV2_bound_status local = status_for(status, data, 2, g1, g2);
   const int form = data->kind == EQUAL_CURVATURE ? flag : 0;
-  const int solved = zrv2_solve_two_curve_condition(data->kind, form, reversal_bit(data), g1, g2, ends.start1.get(),
-                                                    ends.start2.get(), ends.result1.get(), ends.result2.get(),
-                                                    &local, ends.side1, ends.side2);
+  const int solved =
+      zrv2_solve_two_curve_condition(data->kind, form, reversal_bit(data), g1, g2, ends.start1.get(), ends.start2.get(),
+                                     ends.result1.get(), ends.result2.get(), &local, ends.side1, ends.side2);
   out = zrv2_condition_result(solved, g1->phase(), local, g1, start, parameter_of(*ends.result1, g1), status);
   return solved != 0 ? 1 : 0;
 }
@@ -501,9 +503,9 @@ int zrv2_curve_pair_condition_parameters(double& out1, double& out2, ZRV2_geomet
   const double start2 = parameter_of(*ends.start2, g2);
   ZRV2_bound_status local = status_for(status, data, 2, g1, g2);
   const int form = data->kind == EQUAL_CURVATURE ? flag : 0;
-  const int solved = zrv2_solve_two_curve_condition(data->kind, form, reversal_bit(data), g1, g2, ends.start1.get(),
-                                                    ends.start2.get(), ends.result1.get(), ends.result2.get(),
-                                                    &local, ends.side1, ends.side2);
+  const int solved =
+      zrv2_solve_two_curve_condition(data->kind, form, reversal_bit(data), g1, g2, ends.start1.get(), ends.start2.get(),
+                                     ends.result1.get(), ends.result2.get(), &local, ends.side1, ends.side2);
   if (solved != 0) {
     out1 = parameter_of(*ends.result1, g1);
     out2 = parameter_of(*ends.result2, g2);
@@ -568,9 +570,8 @@ int zrv2_curve_point_condition_parameter(double& out, ZRV2_geometry* curve, ZRV2
   return solved != 0 ? 1 : 0;
 }
 
-int zrv2_curve_value_condition_parameter(double& out, ZRV2_geometry* curve, ZRV2_dimension_data* data,
-                                         double value, int flag, ZRV2_dimension_data* second_data,
-                                         ZRV2_bound_status* status) {
+int zrv2_curve_value_condition_parameter(double& out, ZRV2_geometry* curve, ZRV2_dimension_data* data, double value,
+                                         int flag, ZRV2_dimension_data* second_data, ZRV2_bound_status* status) {
   if (curve == nullptr || data == nullptr) return 0;
   if (data->kind != DERIV1_DIR && data->kind != CURVATURE) return 0;
   int side = 2;

@@ -39,8 +39,8 @@ class ZRV2_check_para : public ZRV2_bound_action {
 
  private:
   double x_;
-  double t_;                    // the curve's parameter tolerance
-  ZRV2_bound_status* status_;   // not owned
+  double t_;                   // the curve's parameter tolerance
+  ZRV2_bound_status* status_;  // not owned
 };
 
 // Whether a solve phase is one of the compute phases 2, 5 and 6.
@@ -53,8 +53,8 @@ bool zrv2_bound_was_hit(const ZRV2_bound_status& status);
 // bound was hit (else 0), a compute phase with k = 5 keeps `start`; a solved problem gives `solved`
 // (copying the status into *out_status when a bound was hit); an unsolved one gives the bound's own
 // parameter for k = 7 or 8 outside the compute phases (copying the status), else `start`.
-double zrv2_condition_result(int solved, int phase, const ZRV2_bound_status& status, ZRV2_geometry* curve,
-                             double start, double solved_parameter, ZRV2_bound_status* out_status);
+double zrv2_condition_result(int solved, int phase, const ZRV2_bound_status& status, ZRV2_geometry* curve, double start,
+                             double solved_parameter, ZRV2_bound_status* out_status);
 
 // The parameter a failed search keeps: outside the compute phases, when a bound was hit and the status
 // puts the curve at its lower (upper) limit, that limit; else `start`.
@@ -72,8 +72,8 @@ int zrv2_checked_help_parameter(double& out, ZRV2_geometry* curve, ZRV2_dimensio
 // against the other geometry (distance locators for NORMAL, tangency locators otherwise). With a help
 // point on the curve a parameter is always written and the answer is 1; without one the answer is the
 // success of the placement, and out is 0 when it failed. Null arguments: 0, out untouched.
-int zrv2_measure_with_help_points(double& out, ZRV2_geometry* curve, ZRV2_dimension_data* data,
-                                  ZRV2_geometry* other, ZRV2_bound_status* status = nullptr);
+int zrv2_measure_with_help_points(double& out, ZRV2_geometry* curve, ZRV2_dimension_data* data, ZRV2_geometry* other,
+                                  ZRV2_bound_status* status = nullptr);
 
 // The data's stored parameter (normalised) when it has a help point on the curve; else the search
 // against the other geometry (between curves, or the ellipse placement). 1 when the parameter comes
@@ -102,9 +102,8 @@ int zrv2_help_parameters_pair(double& out1, double& out2, ZRV2_geometry* g1, ZRV
 // The parameter on g1 where the data's two-curve condition (EQUAL_DIRECTION, EQUAL_CURVATURE,
 // EQUAL_FIRST_DERIVATIVE, EQUAL_SECOND_DERIVATIVE) holds against g2. `end` selects the ends of
 // single-geometry data (g1 at that end, g2 at the other); `flag` chooses the curvature problem form.
-int zrv2_help_parameters_for_pair(double& out, ZRV2_geometry* g1, ZRV2_dimension_data* data, ZRV2_geometry* g2,
-                                  int end, int flag, ZRV2_dimension_data* second_data,
-                                  ZRV2_bound_status* status = nullptr);
+int zrv2_help_parameters_for_pair(double& out, ZRV2_geometry* g1, ZRV2_dimension_data* data, ZRV2_geometry* g2, int end,
+                                  int flag, ZRV2_dimension_data* second_data, ZRV2_bound_status* status = nullptr);
 
 // One-curve condition started at the help point of `end` (1 first, 0 second) with the other end's
 // parameter and the dimension value.
@@ -121,8 +120,8 @@ int zrv2_curve_point_condition_parameter(double& out, ZRV2_geometry* curve, ZRV2
                                          ZRV2_bound_status* status = nullptr);
 
 // DERIV1_DIR (41) and CURVATURE (43; `flag` chooses the problem form) against a value.
-int zrv2_curve_value_condition_parameter(double& out, ZRV2_geometry* curve, ZRV2_dimension_data* data,
-                                         double value, int flag, ZRV2_dimension_data* second_data,
+int zrv2_curve_value_condition_parameter(double& out, ZRV2_geometry* curve, ZRV2_dimension_data* data, double value,
+                                         int flag, ZRV2_dimension_data* second_data,
                                          ZRV2_bound_status* status = nullptr);
 
 // Two-output form of the pair conditions, with the limit clamping of zrv2_help_parameters_pair.

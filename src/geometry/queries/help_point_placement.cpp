@@ -103,8 +103,7 @@ bool zrv2_help_points_agree(ZRV2_geometry* geometry, const ZRV2_help_point* h1, 
     const double t1 = h1->parameter(state, 1);
     const double t2 = h2->parameter(state, 1);
     const double d = t1 - t2;
-    return std::fabs(d) < kOneDegree || std::fabs(d + 2.0 * kPi) < kOneDegree ||
-           std::fabs(d - 2.0 * kPi) < kOneDegree;
+    return std::fabs(d) < kOneDegree || std::fabs(d + 2.0 * kPi) < kOneDegree || std::fabs(d - 2.0 * kPi) < kOneDegree;
   }
   return false;
 }
@@ -152,8 +151,8 @@ int ZRV2_geometry::place_end_help_point(ZRV2_geometry* geometry, ZRV2_dimension_
   ZRV2_vector_2d p;
   // Single-geometry data keep their help points by end; the others by geometry.
   const bool single = data != nullptr && data->is_single_geometry() != 0;
-  const bool has = data != nullptr && (single ? data->help_point_by_end(end) != nullptr
-                                              : data->has_help_point_on(geometry) != 0);
+  const bool has =
+      data != nullptr && (single ? data->help_point_by_end(end) != nullptr : data->has_help_point_on(geometry) != 0);
   if (!has) {
     geometry->reference_point(p, 1);
     help_point->set_position(p, state);
@@ -208,8 +207,10 @@ int ZRV2_geometry::try_help_point_variant(ZRV2_geometry* other, int flags, ZRV2_
   h2->position(q2, s2, 1);
   const bool c1 = zrv2_is_circle_kind(kind());
   const bool c2 = zrv2_is_circle_kind(other->kind());
-  if (c1) circle_center(p1, 1); else reference_point(p1, 1);
-  if (c2) other->circle_center(p2, 1); else other->reference_point(p2, 1);
+  if (c1) circle_center(p1, 1);
+  else reference_point(p1, 1);
+  if (c2) other->circle_center(p2, 1);
+  else other->reference_point(p2, 1);
   if (!c1 && !c2) return kPlacementConsistent;
   int mask = variant == 0 ? (c1 ? 7 : 6) : (c1 ? 3 : 2);
   if (!c2) mask &= ~2;
@@ -231,7 +232,8 @@ int ZRV2_geometry::try_help_point_variant(ZRV2_geometry* other, int flags, ZRV2_
     case 4: {
       const bool r1 = variant != 3;
       const bool r2 = variant != 2;
-      if ((r1 && !(c1 && (flags & kAlignmentUndetermined1) != 0)) || (r2 && !(c2 && (flags & kAlignmentUndetermined2) != 0)))
+      if ((r1 && !(c1 && (flags & kAlignmentUndetermined1) != 0)) ||
+          (r2 && !(c2 && (flags & kAlignmentUndetermined2) != 0)))
         return kPlacementNoAgreement;
       const ZRV2_vector_2d n1 = r1 ? reflected(q1, p1) : q1;
       const ZRV2_vector_2d n2 = r2 ? reflected(q2, p2) : q2;
@@ -313,8 +315,7 @@ ZRV2_vector_2d position_of(const ZRV2_help_point& h, ZRV2_geometry* g) {
   return h.position(p, g->solve_state, 1);
 }
 
-double help_point_distance(const ZRV2_help_point& h1, ZRV2_geometry* g1, const ZRV2_help_point& h2,
-                           ZRV2_geometry* g2) {
+double help_point_distance(const ZRV2_help_point& h1, ZRV2_geometry* g1, const ZRV2_help_point& h2, ZRV2_geometry* g2) {
   return distance(position_of(h1, g1), position_of(h2, g2));
 }
 
@@ -480,8 +481,7 @@ bool ZRV2_geometry::place_dimension_help_points(ZRV2_geometry* other, ZRV2_dimen
 bool ZRV2_geometry::place_help_points_exchanged(ZRV2_geometry* other, ZRV2_dimension_data* data, int flags,
                                                 ZRV2_help_point* help_point, int exchange) {
   if (other == nullptr || help_point == nullptr) return false;
-  const HelpPointPtr temporary =
-      temporary_on(other, data != nullptr ? data->help_parameter_flag_on(other) : 0);
+  const HelpPointPtr temporary = temporary_on(other, data != nullptr ? data->help_parameter_flag_on(other) : 0);
   const int code = exchange != 0
                        ? place_dimension_help_points_code(other, data, flags, help_point, temporary.get())
                        : other->place_dimension_help_points_code(this, data, flags, temporary.get(), help_point);
@@ -506,8 +506,7 @@ int ZRV2_geometry::place_help_points_retrying(ZRV2_geometry* other, ZRV2_dimensi
 }
 
 int ZRV2_geometry::place_help_points_from_parameter(ZRV2_geometry* other, ZRV2_help_point* this_help,
-                                                    ZRV2_help_point* other_help, double t,
-                                                    ZRV2_dimension_data* data) {
+                                                    ZRV2_help_point* other_help, double t, ZRV2_dimension_data* data) {
   if (other == nullptr || this_help == nullptr || other_help == nullptr || !std::isfinite(t)) return kPlacementFailed;
   // A circle's help point is a position, not a curve parameter.
   if (zrv2_is_circle_kind(kind())) return kPlacementFailed;
@@ -529,8 +528,8 @@ int ZRV2_geometry::place_help_points_from_parameter(ZRV2_geometry* other, ZRV2_h
              : kPlacementFailed;
 }
 
-int ZRV2_geometry::place_help_points_signed(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_dimension_data* data,
-                                            int flags, ZRV2_help_point* h1, ZRV2_help_point* h2) {
+int ZRV2_geometry::place_help_points_signed(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_dimension_data* data, int flags,
+                                            ZRV2_help_point* h1, ZRV2_help_point* h2) {
   if (g1 == nullptr || g2 == nullptr || h1 == nullptr || h2 == nullptr) return 0;
   const HelpPointPtr t1 = temporary_on(g1, h1->parameter_flag());
   const HelpPointPtr t2 = temporary_on(g2, h2->parameter_flag());
@@ -638,8 +637,7 @@ int ZRV2_geometry::match_dimension_value(ZRV2_geometry* g1, ZRV2_geometry* g2, Z
     }
     if (!found && std::fabs(value) < lin) {
       const int k1 = g1->kind(), k2 = g2->kind();
-      const bool blocked = is_curve_kind(k1) || is_curve_kind(k2) || k1 == OFFSET_PARAMETRIC ||
-                           k2 == OFFSET_PARAMETRIC;
+      const bool blocked = is_curve_kind(k1) || is_curve_kind(k2) || k1 == OFFSET_PARAMETRIC || k2 == OFFSET_PARAMETRIC;
       if (!blocked) {
         ZRV2_vector_2d on_g2, on_g1;
         int unsupported = 0;
@@ -699,7 +697,8 @@ bool ZRV2_geometry::dimension_help_points_touch(ZRV2_geometry* g1, ZRV2_geometry
   if (zrv2_signs_implicit(flags) != 0 && (c1 || c2)) return true;
   auto effective_kind = [](ZRV2_geometry* g) {
     const int k = g->kind();
-    if (k == ELLIPSE && (g->min_end_extension() != nullptr || g->max_end_extension() != nullptr)) return int{PARAMETRIC};
+    if (k == ELLIPSE && (g->min_end_extension() != nullptr || g->max_end_extension() != nullptr))
+      return int{PARAMETRIC};
     return k;
   };
   const int k1 = effective_kind(g1), k2 = effective_kind(g2);

@@ -18,9 +18,7 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
-double ang_of(ZRV2_geometry* g) {
-  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
-}
+double ang_of(ZRV2_geometry* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 
 V ref_point(ZRV2_geometry* g) {
   V p;
@@ -114,8 +112,7 @@ ZRV2_vector_2d& zrv2_reference_point_offset(ZRV2_vector_2d& out, ZRV2_geometry* 
   return out;
 }
 
-double ZRV2_geometry::measure_dimension(ZRV2_geometry* other, int kind, const ZRV2_vector_2d* direction,
-                                        int* failed) {
+double ZRV2_geometry::measure_dimension(ZRV2_geometry* other, int kind, const ZRV2_vector_2d* direction, int* failed) {
   if (failed != nullptr) *failed = 0;
   if (other == nullptr) {
     if (failed != nullptr) *failed = 1;

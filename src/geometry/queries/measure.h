@@ -41,8 +41,8 @@ bool zrv2_measure_dimension_value(double& out, ZRV2_geometry* g1, ZRV2_geometry*
                                   int flags, int trust, double given);
 // The same with the circle signs reversed, and the output negated, when the circle has crossed to
 // the other side of the curve or line it is dimensioned to.
-bool zrv2_measure_dimension_value_flipped(double& out, ZRV2_geometry* g1, ZRV2_geometry* g2,
-                                          ZRV2_dimension_data* data, int flags);
+bool zrv2_measure_dimension_value_flipped(double& out, ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_dimension_data* data,
+                                          int flags);
 // Distance between the help points (g1, g2 exchanged when end is 0). Failures answer a sentinel,
 // -lin for a failed placement and -(lin / ang) for an unsupported pair, and set *failed (may be null).
 double zrv2_measure_help_point_distance(int flags, ZRV2_geometry* g1, ZRV2_geometry* g2, int end,

@@ -62,8 +62,7 @@ V position_of(const ZRV2_help_point& h, ZRV2_geometry* g) {
   V p;
   return h.position(p, g->solve_state, 1);
 }
-double help_point_distance(const ZRV2_help_point& h1, ZRV2_geometry* g1, const ZRV2_help_point& h2,
-                           ZRV2_geometry* g2) {
+double help_point_distance(const ZRV2_help_point& h1, ZRV2_geometry* g1, const ZRV2_help_point& h2, ZRV2_geometry* g2) {
   return V::distance(position_of(h1, g1), position_of(h2, g2));
 }
 
@@ -262,8 +261,8 @@ bool zrv2_measure_dimension_value(double& out, ZRV2_geometry* g1, ZRV2_geometry*
   return true;
 }
 
-bool zrv2_measure_dimension_value_flipped(double& out, ZRV2_geometry* g1, ZRV2_geometry* g2,
-                                          ZRV2_dimension_data* data, int flags) {
+bool zrv2_measure_dimension_value_flipped(double& out, ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_dimension_data* data,
+                                          int flags) {
   out = 0.0;
   if (g1 == nullptr || g2 == nullptr) return false;
   if (!g1->curve_circle_side_flip(g2, data)) return zrv2_measure_dimension_value(out, g1, g2, data, flags, 0, 0.0);
@@ -398,8 +397,8 @@ int zrv2_half_space_changed(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_dimension
   const auto curve_kind = [](int k) { return is_curve_kind(k) || k == OFFSET_PARAMETRIC; };
   const int k1 = g1->kind(), k2 = g2->kind();
   const bool supported = (point_kind(k1) || k1 == LINE || curve_kind(k1)) &&
-                         (point_kind(k2) || k2 == LINE || curve_kind(k2)) &&
-                         !(point_kind(k1) && point_kind(k2)) && !(k1 == LINE && k2 == LINE);
+                         (point_kind(k2) || k2 == LINE || curve_kind(k2)) && !(point_kind(k1) && point_kind(k2)) &&
+                         !(k1 == LINE && k2 == LINE);
   if (!supported) return 0;
   bool handled = false;
   int side = side_from_positions(g1, g2, data, handled);
@@ -415,8 +414,8 @@ int zrv2_half_space_changed(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_dimension
 
 bool ZRV2_geometry::curve_circle_side_flip(ZRV2_geometry* other, ZRV2_dimension_data* data) {
   if (other == nullptr || data == nullptr) return false;
-  const bool pair = (is_circle(this) && is_line_or_curve(other->kind())) ||
-                    (is_circle(other) && is_line_or_curve(kind()));
+  const bool pair =
+      (is_circle(this) && is_line_or_curve(other->kind())) || (is_circle(other) && is_line_or_curve(kind()));
   if (!pair) return false;
   const HelpPointPtr h1 = temporary_on(this, data);
   const HelpPointPtr h2 = temporary_on(other, data);

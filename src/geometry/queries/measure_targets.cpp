@@ -20,8 +20,7 @@ constexpr std::uint32_t kMeasuredNegated = ZRV2_dimension_data::kNegated;
 double lin_of(ZRV2_geometry* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 using zrv2_kinds::is_circle;
 bool blocks_closest_points(int kind) {
-  return kind == PARAMETRIC || kind == SPLINE || kind == CONIC || kind == OFFSET_PARAMETRIC ||
-         kind == CIRCULAR_PATTERN;
+  return kind == PARAMETRIC || kind == SPLINE || kind == CONIC || kind == OFFSET_PARAMETRIC || kind == CIRCULAR_PATTERN;
 }
 
 // Where a dimension acts on a circle: its help point there, else the closest point to the other geometry.
@@ -120,8 +119,8 @@ bool ZRV2_geometry::zero_radius_tangency_satisfied(ZRV2_geometry* other, ZRV2_di
   const bool small1 = is_circle(this) && circle_radius(1) < lin;
   const bool small2 = is_circle(other) && other->circle_radius(1) < lin;
   if (!small1 && !small2) return false;
-  const bool offset_pair = (zrv2_is_offset_kind(kind()) || zrv2_is_offset_kind(other->kind())) &&
-                           base_curve() == other->base_curve();
+  const bool offset_pair =
+      (zrv2_is_offset_kind(kind()) || zrv2_is_offset_kind(other->kind())) && base_curve() == other->base_curve();
   if (offset_pair) return std::fabs(offset_distance(1) - other->offset_distance(1)) < lin;
   if (blocks_closest_points(kind()) || blocks_closest_points(other->kind())) return false;
   V on_other, on_this;

@@ -108,8 +108,8 @@ int zrv2_dispatch_g_transform_bias(ZRV2_geometry* geometry, double* bias);
 // Provider 0 answers ZRV_ZD_LINES (1), 1 answers ZRV_ZD_POINTS (2); default ZRV_ZD_DEFAULT (0). The
 // provider is asked only when all four have profile handles, the callback only when all four have
 // application handles. The context is the first geometry's.
-int zrv2_dispatch_resolve_zero_diamond(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_geometry* g3,
-                                       ZRV2_geometry* g4, int proposal);
+int zrv2_dispatch_resolve_zero_diamond(ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_geometry* g3, ZRV2_geometry* g4,
+                                       int proposal);
 // Whether the provider decides (used by the model dump).
 bool zrv2_provider_decides_circle_inversion(ZRV2_geometry* geometry);
 bool zrv2_provider_decides_zero_radius(ZRV2_geometry* geometry);
@@ -121,10 +121,9 @@ bool zrv2_provider_decides_transform_bias(ZRV2_geometry* geometry);
 bool zrv2_dispatch_parametric_limits(double* lower, double* upper, ZRV2_geometry* curve);
 double zrv2_dispatch_parametric_period(ZRV2_geometry* curve);
 int zrv2_dispatch_parametric_n_discons(ZRV2_geometry* curve);
-void zrv2_dispatch_parametric_discon_data(double* u, double* point, double* first, double* second,
-                                          ZRV2_geometry* curve, int index, int side);
-void zrv2_dispatch_parametric_evaluator(double* point, double* first, double* second, ZRV2_geometry* curve,
-                                        double u);
+void zrv2_dispatch_parametric_discon_data(double* u, double* point, double* first, double* second, ZRV2_geometry* curve,
+                                          int index, int side);
+void zrv2_dispatch_parametric_evaluator(double* point, double* first, double* second, ZRV2_geometry* curve, double u);
 void zrv2_dispatch_parametric_direction(double* direction, ZRV2_geometry* curve);
 // Provider: with true unless the context's dependant-update flag is set.
 void zrv2_dispatch_parametric_regenerate(ZRV2_geometry* curve);
@@ -135,12 +134,12 @@ bool zrv2_dispatch_profile_curve_query(double first, double second, ZRV2_geometr
 
 // ---- Rule 6: end extensions (profile flag from the caller) --------------------------------------
 
-int zrv2_dispatch_parametric_extension_data(int* type, int* start_type, int* end_type, ZRV2_geometry* curve,
-                                            int end, unsigned char profile);
+int zrv2_dispatch_parametric_extension_data(int* type, int* start_type, int* end_type, ZRV2_geometry* curve, int end,
+                                            unsigned char profile);
 void zrv2_dispatch_parametric_extension_parameters(double* first, double* second, ZRV2_geometry* curve, int end,
                                                    unsigned char profile);
-void zrv2_dispatch_parametric_extension_evaluator(double* point, double* first, double* second,
-                                                  ZRV2_geometry* curve, double u, int end, unsigned char profile);
+void zrv2_dispatch_parametric_extension_evaluator(double* point, double* first, double* second, ZRV2_geometry* curve,
+                                                  double u, int end, unsigned char profile);
 
 // ---- Rule 5: offset pairs -----------------------------------------------------------------------
 
@@ -150,8 +149,8 @@ double zrv2_dispatch_offset_distance(ZRV2_geometry* offset, ZRV2_geometry* base)
 // ZRV_OFFSET_* side; 0 when nobody is asked.
 int zrv2_dispatch_offset_orientation(ZRV2_geometry* offset, ZRV2_geometry* base);
 // profile clear: the callback; set: the provider when both are profile-owned, else nothing.
-void zrv2_dispatch_update_offset_data(ZRV2_geometry* offset, ZRV2_geometry* base, int side, double distance,
-                                      int flags, int profile);
+void zrv2_dispatch_update_offset_data(ZRV2_geometry* offset, ZRV2_geometry* base, int side, double distance, int flags,
+                                      int profile);
 
 // ---- Rule 4: dimension queries on the dimension's owner -----------------------------------------
 // The owner is the dimension data's owner handle; `profile` is its bit 0x20. Geometry A is the
@@ -182,8 +181,8 @@ double zrv2_dispatch_dimension_parameter(ZRV2_dimension_owner owner, ZRV2_geomet
 void zrv2_dispatch_dimension_parameter_update(double parameter, ZRV2_dimension_owner owner, ZRV2_geometry* a);
 // The owner's answer; *parameter is then mapped from the profile parameterisation of A. 0 when
 // nobody is asked.
-int zrv2_dispatch_equal_distance_dimension_parameter_2(ZRV2_dimension_owner owner, ZRV2_geometry* a,
-                                                       ZRV2_geometry* b, double* parameter);
+int zrv2_dispatch_equal_distance_dimension_parameter_2(ZRV2_dimension_owner owner, ZRV2_geometry* a, ZRV2_geometry* b,
+                                                       double* parameter);
 void zrv2_dispatch_equal_distance_dimension_parameter_update(double parameter, ZRV2_dimension_owner owner,
                                                              ZRV2_geometry* a, ZRV2_geometry* b);
 // ZRV_ELLIPSE_PARAMETER_* answer; ZRV_ELLIPSE_PARAMETER_VECTOR (1) when nobody is asked.
@@ -213,8 +212,8 @@ int zrv2_dispatch_tangent_alignment(ZRV2_dimension_owner owner, ZRV2_manager_glo
 // ZRV_HALF_SPACE_NOT_SPECIFIED. Otherwise dimension_half_space (equal_distance_half_space for an
 // EQUAL_DISTANCE kind) is asked with the application handles of the ends and the first end's
 // context, only when the owner and both handles are present; else the outputs stay as they were.
-void zrv2_dispatch_dimension_half_space(ZRV2_dimension_owner owner, int kind, ZRV2_geometry* end1,
-                                        ZRV2_geometry* end2, int* side1, int* side2);
+void zrv2_dispatch_dimension_half_space(ZRV2_dimension_owner owner, int kind, ZRV2_geometry* end1, ZRV2_geometry* end2,
+                                        int* side1, int* side2);
 
 // Rule 1 variants: the caller gives the dimension handle, the geometry handle(s) and the flag; the
 // position or value is thrown away.

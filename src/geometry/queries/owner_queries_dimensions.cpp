@@ -51,7 +51,8 @@ double zrv2_parameter_from_profile(ZRV2_geometry* curve, double parameter) {
 bool zrv2_dispatch_dimension_point_2(double* point, ZRV2_dimension_owner owner, ZRV2_geometry* a) {
   if (point == nullptr) return false;
   ZRV2_manager_globals* c = context_of(a);
-  if (ZRV2_hxb_provider* p = dimension_provider(owner, c)) return p->dimension_point(point, owner.handle, profile_of(a));
+  if (ZRV2_hxb_provider* p = dimension_provider(owner, c))
+    return p->dimension_point(point, owner.handle, profile_of(a));
   return dimension_callable(owner, c) && ZRV_dimension_point(point, owner.handle, application_of(a), c) != 0;
 }
 
@@ -60,8 +61,7 @@ void zrv2_dispatch_dimension_point_update(const double* point, ZRV2_dimension_ow
   ZRV2_manager_globals* c = context_of(a);
   if (ZRV2_hxb_provider* p = dimension_provider(owner, c))
     p->dimension_point_update(point, owner.handle, profile_of(a));
-  else if (dimension_callable(owner, c))
-    ZRV_dimension_point_update(point, owner.handle, application_of(a), c);
+  else if (dimension_callable(owner, c)) ZRV_dimension_point_update(point, owner.handle, application_of(a), c);
 }
 
 bool zrv2_dispatch_equal_distance_dimension_point_2(double* point, ZRV2_dimension_owner owner, ZRV2_geometry* a,
@@ -89,10 +89,8 @@ double zrv2_dispatch_dimension_parameter(ZRV2_dimension_owner owner, ZRV2_geomet
   double t = 0.0;
   if (ZRV2_hxb_provider* p = dimension_provider(owner, c))
     t = p->dimension_parameter(owner.handle, profile_of(a), true);
-  else if (dimension_callable(owner, c))
-    t = ZRV_dimension_parameter(owner.handle, application_of(a), c);
-  else
-    return 0.0;
+  else if (dimension_callable(owner, c)) t = ZRV_dimension_parameter(owner.handle, application_of(a), c);
+  else return 0.0;
   return zrv2_parameter_from_profile(a, t);
 }
 
@@ -101,12 +99,11 @@ void zrv2_dispatch_dimension_parameter_update(double parameter, ZRV2_dimension_o
   const double t = zrv2_parameter_to_profile(a, parameter);
   if (ZRV2_hxb_provider* p = dimension_provider(owner, c))
     p->dimension_parameter_update(t, owner.handle, profile_of(a), true);
-  else if (dimension_callable(owner, c))
-    ZRV_dimension_parameter_update(t, owner.handle, application_of(a), c);
+  else if (dimension_callable(owner, c)) ZRV_dimension_parameter_update(t, owner.handle, application_of(a), c);
 }
 
-int zrv2_dispatch_equal_distance_dimension_parameter_2(ZRV2_dimension_owner owner, ZRV2_geometry* a,
-                                                       ZRV2_geometry* b, double* parameter) {
+int zrv2_dispatch_equal_distance_dimension_parameter_2(ZRV2_dimension_owner owner, ZRV2_geometry* a, ZRV2_geometry* b,
+                                                       double* parameter) {
   if (parameter == nullptr) return 0;
   ZRV2_manager_globals* c = context_of(a);
   int answer = 0;
@@ -114,8 +111,7 @@ int zrv2_dispatch_equal_distance_dimension_parameter_2(ZRV2_dimension_owner owne
     answer = p->equal_distance_dimension_parameter(owner.handle, profile_of(a), profile_of(b), true, parameter);
   else if (dimension_callable(owner, c))
     answer = ZRV_equal_distance_dimension_parameter(owner.handle, application_of(a), application_of(b), parameter, c);
-  else
-    return 0;
+  else return 0;
   *parameter = zrv2_parameter_from_profile(a, *parameter);
   return answer;
 }
@@ -135,8 +131,7 @@ int zrv2_dispatch_ellipse_dimension_parameter(ZRV2_dimension_owner owner, ZRV2_g
   ZRV2_manager_globals* c = context_of(a);
   if (ZRV2_hxb_provider* p = dimension_provider(owner, c))
     return p->ellipse_dimension_parameter(owner.handle, profile_of(a), value);
-  if (dimension_callable(owner, c))
-    return ZRV_ellipse_dimension_parameter(owner.handle, application_of(a), value, c);
+  if (dimension_callable(owner, c)) return ZRV_ellipse_dimension_parameter(owner.handle, application_of(a), value, c);
   return ZRV_ELLIPSE_PARAMETER_VECTOR;
 }
 
@@ -161,10 +156,8 @@ void zrv2_dispatch_d_status_2(int old_status, int new_status, ZRV2_dimension_own
   const int option = zrv2_status_option(context);
   const int o = zrv2_map_d_status(old_status, option);
   const int n = zrv2_map_d_status(new_status, option);
-  if (ZRV2_hxb_provider* p = dimension_provider(owner, context))
-    p->d_status(o, n, owner.handle);
-  else if (dimension_callable(owner, context))
-    ZRV_d_status(o, n, owner.handle, context);
+  if (ZRV2_hxb_provider* p = dimension_provider(owner, context)) p->d_status(o, n, owner.handle);
+  else if (dimension_callable(owner, context)) ZRV_d_status(o, n, owner.handle, context);
 }
 
 int zrv2_dispatch_dimension_rigid(ZRV2_dimension_owner owner, ZRV2_manager_globals* context) {
@@ -182,10 +175,8 @@ void zrv2_dispatch_r_satisfied_status(int status, ZRV2_dimension_owner owner, ZR
 
 int zrv2_dispatch_dimension_alignment(ZRV2_dimension_owner owner, int kind, ZRV2_manager_globals* context) {
   int answer = ZRV_ALIGNMENT_NOT_SPECIFIED;
-  if (ZRV2_hxb_provider* p = dimension_provider(owner, context))
-    answer = p->dimension_alignment(owner.handle);
-  else if (dimension_callable(owner, context))
-    answer = ZRV_dimension_alignment(owner.handle, context);
+  if (ZRV2_hxb_provider* p = dimension_provider(owner, context)) answer = p->dimension_alignment(owner.handle);
+  else if (dimension_callable(owner, context)) answer = ZRV_dimension_alignment(owner.handle, context);
   if (kind == PERPENDICULAR) {
     if (answer == ZRV_ALIGNMENT_ALIGN) answer = ZRV_ALIGNMENT_NOT_SPECIFIED;
   } else if (answer == ZRV_ALIGNMENT_CLOCKWISE || answer == ZRV_ALIGNMENT_ANTICLOCKWISE) {
@@ -200,8 +191,8 @@ int zrv2_dispatch_tangent_alignment(ZRV2_dimension_owner owner, ZRV2_manager_glo
   return ZRV_TAN_ALIGNMENT_FREE;
 }
 
-void zrv2_dispatch_dimension_half_space(ZRV2_dimension_owner owner, int kind, ZRV2_geometry* end1,
-                                        ZRV2_geometry* end2, int* side1, int* side2) {
+void zrv2_dispatch_dimension_half_space(ZRV2_dimension_owner owner, int kind, ZRV2_geometry* end1, ZRV2_geometry* end2,
+                                        int* side1, int* side2) {
   if (owner.profile) {
     if (side1) *side1 = ZRV_HALF_SPACE_NOT_SPECIFIED;
     if (side2) *side2 = ZRV_HALF_SPACE_NOT_SPECIFIED;
@@ -214,10 +205,8 @@ void zrv2_dispatch_dimension_half_space(ZRV2_dimension_owner owner, int kind, ZR
   // The application always gets two outputs; a side the caller did not ask for goes to a local.
   int local1 = side1 ? *side1 : ZRV_HALF_SPACE_NOT_SPECIFIED;
   int local2 = side2 ? *side2 : ZRV_HALF_SPACE_NOT_SPECIFIED;
-  if (kind == EQUAL_DISTANCE)
-    ZRV_equal_distance_half_space(owner.handle, g1, g2, &local1, &local2, c);
-  else
-    ZRV_dimension_half_space(owner.handle, g1, g2, &local1, &local2, c);
+  if (kind == EQUAL_DISTANCE) ZRV_equal_distance_half_space(owner.handle, g1, g2, &local1, &local2, c);
+  else ZRV_dimension_half_space(owner.handle, g1, g2, &local1, &local2, c);
   if (side1) *side1 = local1;
   if (side2) *side2 = local2;
 }

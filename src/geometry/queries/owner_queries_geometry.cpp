@@ -142,8 +142,7 @@ int zrv2_dispatch_circle_allow_inversion(ZRV2_geometry* geometry) {
     const int answer = p->circle_allow_inversion(geometry->profile_handle());
     if (definite_on_off(answer)) return answer;
   }
-  if (can_call(c, geometry->application_handle()))
-    return ZRV_circle_allow_inversion(geometry->application_handle(), c);
+  if (can_call(c, geometry->application_handle())) return ZRV_circle_allow_inversion(geometry->application_handle(), c);
   return ZRV_ALLOW_CIRCLE_INVERSION_DEFAULT;
 }
 
@@ -252,8 +251,8 @@ int zrv2_dispatch_parametric_n_discons(ZRV2_geometry* curve) {
              : 0;
 }
 
-void zrv2_dispatch_parametric_discon_data(double* u, double* point, double* first, double* second,
-                                          ZRV2_geometry* curve, int index, int side) {
+void zrv2_dispatch_parametric_discon_data(double* u, double* point, double* first, double* second, ZRV2_geometry* curve,
+                                          int index, int side) {
   if (curve == nullptr) return;
   ZRV2_manager_globals* c = curve->context;
   if (provider_answers_curve(curve)) {
@@ -264,8 +263,7 @@ void zrv2_dispatch_parametric_discon_data(double* u, double* point, double* firs
   }
 }
 
-void zrv2_dispatch_parametric_evaluator(double* point, double* first, double* second, ZRV2_geometry* curve,
-                                        double u) {
+void zrv2_dispatch_parametric_evaluator(double* point, double* first, double* second, ZRV2_geometry* curve, double u) {
   if (curve == nullptr) return;
   ZRV2_manager_globals* c = curve->context;
   if (provider_answers_curve(curve)) {
@@ -301,8 +299,7 @@ void zrv2_dispatch_parametric_regenerate(ZRV2_geometry* curve) {
 int zrv2_dispatch_parametric_undo_regenerate(ZRV2_geometry* curve) {
   if (curve == nullptr || provider_answers_curve(curve)) return 0;
   ZRV2_manager_globals* c = curve->context;
-  return can_call(c, curve->application_handle()) ? ZRV_parametric_undo_regenerate(curve->application_handle(), c)
-                                                  : 0;
+  return can_call(c, curve->application_handle()) ? ZRV_parametric_undo_regenerate(curve->application_handle(), c) : 0;
 }
 
 bool zrv2_dispatch_profile_curve_query(double first, double second, ZRV2_geometry* curve) {
@@ -323,8 +320,8 @@ ZRV2_hxb_provider* extension_provider(ZRV2_geometry* curve, int end, unsigned ch
 
 }  // namespace
 
-int zrv2_dispatch_parametric_extension_data(int* type, int* start_type, int* end_type, ZRV2_geometry* curve,
-                                            int end, unsigned char profile) {
+int zrv2_dispatch_parametric_extension_data(int* type, int* start_type, int* end_type, ZRV2_geometry* curve, int end,
+                                            unsigned char profile) {
   if (curve == nullptr) return ZRV_PARA_EXT_NONE;
   if (ZRV2_hxb_provider* p = extension_provider(curve, end, profile))
     return p->parametric_extension_data(type, start_type, end_type, curve->profile_handle(), end);
@@ -345,8 +342,8 @@ void zrv2_dispatch_parametric_extension_parameters(double* first, double* second
     ZRV_parametric_extension_parameters(first, second, curve->application_handle(), end, c);
 }
 
-void zrv2_dispatch_parametric_extension_evaluator(double* point, double* first, double* second,
-                                                  ZRV2_geometry* curve, double u, int end, unsigned char profile) {
+void zrv2_dispatch_parametric_extension_evaluator(double* point, double* first, double* second, ZRV2_geometry* curve,
+                                                  double u, int end, unsigned char profile) {
   if (curve == nullptr) return;
   if (ZRV2_hxb_provider* p = extension_provider(curve, end, profile)) {
     p->parametric_extension_evaluator(point, first, second, curve->profile_handle(), u, end);
@@ -393,8 +390,8 @@ int zrv2_dispatch_offset_orientation(ZRV2_geometry* offset, ZRV2_geometry* base)
   return ZRV_offset_orientation(offset->application_handle(), base->application_handle(), c);
 }
 
-void zrv2_dispatch_update_offset_data(ZRV2_geometry* offset, ZRV2_geometry* base, int side, double distance,
-                                      int flags, int profile) {
+void zrv2_dispatch_update_offset_data(ZRV2_geometry* offset, ZRV2_geometry* base, int side, double distance, int flags,
+                                      int profile) {
   if (offset == nullptr || base == nullptr) return;
   ZRV2_manager_globals* c = offset->context;
   if (profile != 0) {

@@ -178,8 +178,7 @@ bool zrv2_dispatch_equal_distance_dimension_point(void* dimension, void* g1, voi
     ZRV2_hxb_provider* p = provider_for(context, dimension);
     return p != nullptr && p->equal_distance_dimension_point(point, dimension, g1, g2);
   }
-  return can_call(context, dimension) &&
-         ZRV_equal_distance_dimension_point(point, dimension, g1, g2, context) != 0;
+  return can_call(context, dimension) && ZRV_equal_distance_dimension_point(point, dimension, g1, g2, context) != 0;
 }
 
 int zrv2_dispatch_equal_distance_dimension_parameter(void* dimension, void* g1, void* g2, int profile,
@@ -189,9 +188,8 @@ int zrv2_dispatch_equal_distance_dimension_parameter(void* dimension, void* g1, 
     ZRV2_hxb_provider* p = provider_for(context, dimension);
     return p ? p->equal_distance_dimension_parameter(dimension, g1, g2, true, &parameter) : 0;
   }
-  return can_call(context, dimension)
-             ? ZRV_equal_distance_dimension_parameter(dimension, g1, g2, &parameter, context)
-             : 0;
+  return can_call(context, dimension) ? ZRV_equal_distance_dimension_parameter(dimension, g1, g2, &parameter, context)
+                                      : 0;
 }
 
 bool zrv2_dispatch_ellipse_dimension_parameter_2(void* dimension, void* geometry, int profile,
@@ -248,8 +246,7 @@ void zrv2_dispatch_e_status(int old_status, int new_status, ZRV2_equation_owner 
                             ZRV2_manager_globals* context) {
   if (zrv2_equation_not_reported(equation) || !can_call(context, equation.handle)) return;
   const int option = zrv2_status_option(context);
-  ZRV_e_status(zrv2_map_d_status(old_status, option), zrv2_map_d_status(new_status, option), equation.handle,
-               context);
+  ZRV_e_status(zrv2_map_d_status(old_status, option), zrv2_map_d_status(new_status, option), equation.handle, context);
 }
 
 void zrv2_dispatch_e_satisfied_status(int status, ZRV2_equation_owner equation, ZRV2_manager_globals* context) {
@@ -260,8 +257,8 @@ void zrv2_dispatch_e_satisfied_status(int status, ZRV2_equation_owner equation, 
 void zrv2_dispatch_p_status(int old_status, int new_status, int status_option, void* parameter,
                             ZRV2_manager_globals* context) {
   if (!can_call(context)) return;
-  ZRV_p_status(zrv2_map_g_status(old_status, status_option), zrv2_map_g_status(new_status, status_option),
-               parameter, context);
+  ZRV_p_status(zrv2_map_g_status(old_status, status_option), zrv2_map_g_status(new_status, status_option), parameter,
+               context);
 }
 
 int zrv2_dispatch_p_node_discon_side(void* parameter, ZRV2_manager_globals* context) {

@@ -211,8 +211,7 @@ int zrv2_autocon_kind_valid(int constraint_kind, ZRV2_geometry* g1, ZRV2_geometr
   }
 }
 
-int zrv2_autocon_three_geometry_valid(int constraint_kind, ZRV2_geometry* g1, ZRV2_geometry* g2,
-                                      ZRV2_geometry* g3) {
+int zrv2_autocon_three_geometry_valid(int constraint_kind, ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_geometry* g3) {
   if (g1 == nullptr || g2 == nullptr || g3 == nullptr) return 0;
   const int k1 = g1->kind();
   const int k2 = g2->kind();
@@ -230,8 +229,8 @@ int zrv2_autocon_three_geometry_valid(int constraint_kind, ZRV2_geometry* g1, ZR
   }
 }
 
-int zrv2_autocon_equal_distance_valid(int constraint_kind, ZRV2_geometry* g1, ZRV2_geometry* g2,
-                                      ZRV2_geometry* g3, ZRV2_geometry* g4) {
+int zrv2_autocon_equal_distance_valid(int constraint_kind, ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_geometry* g3,
+                                      ZRV2_geometry* g4) {
   if (constraint_kind != EQUAL_DISTANCE) return 0;
   if (g1 == nullptr || g2 == nullptr || g3 == nullptr || g4 == nullptr) return 0;
   return g1->is_related_pair(g2) && g3->is_related_pair(g4);
@@ -267,32 +266,78 @@ int ZRV2_geometry::constraint_freedom_count(ZRV2_geometry* other, int constraint
   const int k = kind();
   const bool ellipse_to_conic = k >= ELLIPSE && k <= CONIC;
   switch (constraint_kind) {
-    case DISTANCE: case ANGLE: case RADIUS: case PARALLEL: case PERPENDICULAR: case TANGENT: case IDENTICAL:
-    case SYMMETRIC: case MAJOR_RADIUS: case MINOR_RADIUS: case EQUAL_RADIUS: case EQUAL_DISTANCE: case MIDPOINT:
-    case DEPENDENCE: case EQUAL_PARAMETER: case NORMAL: case EQUAL_DIRECTION: case EQUAL_CURVATURE:
-    case SIMPLE_DEPENDENCE: case CURVE_LENGTH: case ARC_LENGTH: case EQUAL_MAJOR_RADIUS: case EQUAL_MINOR_RADIUS:
-    case PARAMETER_VALUE: case MIDSTAR_END: case MIDSTAR_CEN: case DERIV1_DIR: case DERIV1_LEN: case CURVATURE:
-    case DERIVATIVE1X: case DERIVATIVE1Y: case DERIVATIVE2X: case DERIVATIVE2Y: case PATT2D_EQ_LINK:
+    case DISTANCE:
+    case ANGLE:
+    case RADIUS:
+    case PARALLEL:
+    case PERPENDICULAR:
+    case TANGENT:
+    case IDENTICAL:
+    case SYMMETRIC:
+    case MAJOR_RADIUS:
+    case MINOR_RADIUS:
+    case EQUAL_RADIUS:
+    case EQUAL_DISTANCE:
+    case MIDPOINT:
+    case DEPENDENCE:
+    case EQUAL_PARAMETER:
+    case NORMAL:
+    case EQUAL_DIRECTION:
+    case EQUAL_CURVATURE:
+    case SIMPLE_DEPENDENCE:
+    case CURVE_LENGTH:
+    case ARC_LENGTH:
+    case EQUAL_MAJOR_RADIUS:
+    case EQUAL_MINOR_RADIUS:
+    case PARAMETER_VALUE:
+    case MIDSTAR_END:
+    case MIDSTAR_CEN:
+    case DERIV1_DIR:
+    case DERIV1_LEN:
+    case CURVATURE:
+    case DERIVATIVE1X:
+    case DERIVATIVE1Y:
+    case DERIVATIVE2X:
+    case DERIVATIVE2Y:
+    case PATT2D_EQ_LINK:
     case EQUAL_ANGLE:
       return 1;
-    case CONCENTRIC: case PATTERNED: case EQUAL_FIRST_DERIVATIVE: case EQUAL_SECOND_DERIVATIVE:
-    case DIRECTED_DISTANCE: case DERIVATIVE1: case DERIVATIVE2: case CP_DEPENDENCE:
+    case CONCENTRIC:
+    case PATTERNED:
+    case EQUAL_FIRST_DERIVATIVE:
+    case EQUAL_SECOND_DERIVATIVE:
+    case DIRECTED_DISTANCE:
+    case DERIVATIVE1:
+    case DERIVATIVE2:
+    case CP_DEPENDENCE:
       return 2;
-    case HXB_OFFSET: case HXB_LOOP_LENGTH: case HXB_LOOP_AREA:
+    case HXB_OFFSET:
+    case HXB_LOOP_LENGTH:
+    case HXB_LOOP_AREA:
       return -1;
-    case EQUAL_RELATIVE_TRANSFORM: case HXB_LOOP_SPOKE: case RESOLVING_DEPENDENCE:
+    case EQUAL_RELATIVE_TRANSFORM:
+    case HXB_LOOP_SPOKE:
+    case RESOLVING_DEPENDENCE:
       return 0;
-    case SYMMETRY: case AXIS_SYMMETRY: case EQUAL_RELATIVE_TRANSFORM_END: case EQUAL_RELATIVE_TRANSFORM_CEN:
+    case SYMMETRY:
+    case AXIS_SYMMETRY:
+    case EQUAL_RELATIVE_TRANSFORM_END:
+    case EQUAL_RELATIVE_TRANSFORM_CEN:
       if (ellipse_to_conic) return 3;
       return is_offset_kind(k) ? 1 : 2;
     case PATTERN:
       return (ellipse_to_conic || is_offset_kind(k)) ? 3 : 2;
     case PATT2D_INT:
       switch (k) {
-        case POINT: case LINE: return 2;
-        case CIRCLE: return 3;
-        case ELLIPSE: return 5;
-        default: return 1;
+        case POINT:
+        case LINE:
+          return 2;
+        case CIRCLE:
+          return 3;
+        case ELLIPSE:
+          return 5;
+        default:
+          return 1;
       }
     default:
       break;

@@ -27,7 +27,6 @@ int zrv2_equal_distance_valid(int constraint_kind, ZRV2_geometry* g1, ZRV2_geome
 
 // The tables of automatic constraining and constraint deduction.
 int zrv2_autocon_kind_valid(int constraint_kind, ZRV2_geometry* g1, ZRV2_geometry* g2);
-int zrv2_autocon_three_geometry_valid(int constraint_kind, ZRV2_geometry* g1, ZRV2_geometry* g2,
-                                      ZRV2_geometry* g3);
-int zrv2_autocon_equal_distance_valid(int constraint_kind, ZRV2_geometry* g1, ZRV2_geometry* g2,
-                                      ZRV2_geometry* g3, ZRV2_geometry* g4);
+int zrv2_autocon_three_geometry_valid(int constraint_kind, ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_geometry* g3);
+int zrv2_autocon_equal_distance_valid(int constraint_kind, ZRV2_geometry* g1, ZRV2_geometry* g2, ZRV2_geometry* g3,
+                                      ZRV2_geometry* g4);

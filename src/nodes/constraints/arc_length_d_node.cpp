@@ -26,9 +26,7 @@
 
 namespace {
 
-double angular_resolution_of(ZRV2_manager_globals* context) {
-  return zrv2_angular_resolution(context);
-}
+double angular_resolution_of(ZRV2_manager_globals* context) { return zrv2_angular_resolution(context); }
 
 // k of the unwrapping: d moved towards zero by the resolution, divided by a turn, rounded half away
 // from zero.
@@ -40,10 +38,8 @@ double whole_turns(double d, double resolution) {
 ZRV2_vector_2d position_of(ZRV2_g_node* g) {
   ZRV2_vector_2d p;
   if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr) {
-    if (g->kind() == kGKindPoint)
-      geometry->point_position(p, 1);
-    else
-      geometry->reference_point(p, 1);
+    if (g->kind() == kGKindPoint) geometry->point_position(p, 1);
+    else geometry->reference_point(p, 1);
   }
   return p;
 }
@@ -56,8 +52,9 @@ using zrv2_node_reads::is_public;
 
 ZRV2_arc_length_d_node::ZRV2_arc_length_d_node(ZRV2_dimension* holder, ZRV2_g_node* first, ZRV2_g_node* second,
                                                ZRV2_g_node* circle_, ZRV2_node_list* list, void* application_pointer)
-    : ZRV2_d_node(holder, first, second, list, ARC_LENGTH, application_pointer, 0), circle(circle_), winding_angle(zrv2_numeric::kPi) {
-}
+    : ZRV2_d_node(holder, first, second, list, ARC_LENGTH, application_pointer, 0),
+      circle(circle_),
+      winding_angle(zrv2_numeric::kPi) {}
 
 void ZRV2_arc_length_d_node::erase() {
   if (circle != nullptr) circle->remove_dependent_constraint(this);
@@ -120,16 +117,14 @@ void ZRV2_arc_length_d_node::refresh_dimension_data() {
   ZRV2_manager_globals* const context = kit_context();
   void* const pointer = dimension_data() != nullptr ? dimension_data()->owner_handle() : nullptr;
   double angle = zrv2_numeric::kPi;
-  has_winding_angle = pointer != nullptr && context != nullptr && ZRV_winding_angle_start_value(&angle, pointer, context) != 0 &&
-                              std::isfinite(angle)
+  has_winding_angle = pointer != nullptr && context != nullptr &&
+                              ZRV_winding_angle_start_value(&angle, pointer, context) != 0 && std::isfinite(angle)
                           ? 1
                           : 0;
   winding_angle = has_winding_angle != 0 ? angle : zrv2_numeric::kPi;
   if (angle_variable != nullptr) {
-    if (has_winding_angle != 0)
-      angle_variable->set_value(winding_angle);
-    else
-      angle_variable->load_start_value();
+    if (has_winding_angle != 0) angle_variable->set_value(winding_angle);
+    else angle_variable->load_start_value();
   }
 }
 
@@ -175,7 +170,8 @@ void ZRV2_arc_length_d_node::update_arc_length() {
   const bool moved = std::abs(next - winding_angle) > std::max(eps, std::abs(next) * eps);
   winding_angle = next;
   void* const pointer = dimension_data() != nullptr ? dimension_data()->owner_handle() : nullptr;
-  if (moved && pointer != nullptr && kit_context() != nullptr) ZRV_winding_angle_new_value(next, pointer, kit_context());
+  if (moved && pointer != nullptr && kit_context() != nullptr)
+    ZRV_winding_angle_new_value(next, pointer, kit_context());
 }
 
 double ZRV2_arc_length_d_node::arc_length_value() { return winding_angle; }
@@ -201,7 +197,8 @@ int ZRV2_arc_length_d_node::arc_solving_class() {
 int ZRV2_arc_length_d_node::count_arc_dependencies(int capacity, ZRV2_g_node** nodes, int* serials) {
   ZRV2_g_node* found[3] = {first_end, second_end, nullptr};
   int count = 2;
-  if (circle != nullptr && circle != first_end && circle != second_end && !circle->is_internal()) found[count++] = circle;
+  if (circle != nullptr && circle != first_end && circle != second_end && !circle->is_internal())
+    found[count++] = circle;
   for (int i = 0; i < count && i < capacity; ++i) {
     if (nodes != nullptr) nodes[i] = found[i];
     if (serials != nullptr) serials[i] = found[i] != nullptr ? found[i]->get_id() : 0;
@@ -212,9 +209,10 @@ int ZRV2_arc_length_d_node::count_arc_dependencies(int capacity, ZRV2_g_node** n
 // ---- the structure ----
 
 ZRV2_g_node* zrv2_make_arc_length_line(ZRV2_d_node* dimension, ZRV2_g_node* end_point, ZRV2_g_node* circle, int level,
-                                        ZRV2_node_list* list, ZRV2_model_statistics* counts,
-                                        ZRV2_manager_globals* context) {
-  if (end_point == nullptr || circle == nullptr || list == nullptr || circle->geometry_object() == nullptr) return nullptr;
+                                       ZRV2_node_list* list, ZRV2_model_statistics* counts,
+                                       ZRV2_manager_globals* context) {
+  if (end_point == nullptr || circle == nullptr || list == nullptr || circle->geometry_object() == nullptr)
+    return nullptr;
   ZRV2_vector_2d centre;
   circle->geometry_object()->circle_center(centre, 1);
   const ZRV2_vector_2d p = position_of(end_point);
@@ -229,8 +227,8 @@ ZRV2_g_node* zrv2_make_arc_length_line(ZRV2_d_node* dimension, ZRV2_g_node* end_
     dy = 0.0;
   }
   auto line = ZRV2_line::construct_from_point_direction(p, ZRV2_vector_2d(dx, dy), circle->solve_state(), context);
-  auto* const node = new ZRV2_g_node(line.release(), list, kGKindLine, counts, context,
-      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+  auto* const node = new ZRV2_g_node(line.release(), list, kGKindLine, counts, context, ZRV2_g_node::kGivenGeometry,
+                                     ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   node->reset_for_evaluation(0);
   node->level = level;
   node->internal_geometry = new ZRV2_ig_arc_length_line(dimension, circle, end_point);
@@ -282,10 +280,8 @@ int ZRV2_arc_length_d_node::build_equation(ZRV2_node_list* to_place, ZRV2_node_l
   angle_variable = new ZRV2_variable_g_node(nullptr, to_place, angle, circle->global_data, context);
   angle_variable->angular = 1;
   angle_variable->mark_angular();
-  if (has_winding_angle != 0)
-    angle_variable->set_value(winding_angle);
-  else
-    angle_variable->load_start_value();
+  if (has_winding_angle != 0) angle_variable->set_value(winding_angle);
+  else angle_variable->load_start_value();
   // 5. The equation.
   ZRV2_g_node* const value_variable = variable_g_node();
   auto* const length_variable =
@@ -297,10 +293,11 @@ int ZRV2_arc_length_d_node::build_equation(ZRV2_node_list* to_place, ZRV2_node_l
   if (whole_turn) {
     const double resolution = angular_resolution_of(context);
     const double fixed =
-        has_winding_angle != 0 ? zrv2_numeric::kTwoPi * std::trunc((winding_angle + zrv2_numeric::kPi + resolution) / zrv2_numeric::kTwoPi) : zrv2_numeric::kTwoPi;
+        has_winding_angle != 0
+            ? zrv2_numeric::kTwoPi * std::trunc((winding_angle + zrv2_numeric::kPi + resolution) / zrv2_numeric::kTwoPi)
+            : zrv2_numeric::kTwoPi;
     angle_variable->set_value(fixed);
-    made = std::make_unique<ZRV2_arc_length_equation>(length_slot, length, radius_variable->variable_object(),
-                                                       fixed);
+    made = std::make_unique<ZRV2_arc_length_equation>(length_slot, length, radius_variable->variable_object(), fixed);
   } else {
     made = std::make_unique<ZRV2_arc_length_equation>(length_slot, length, radius_variable->variable_object(),
                                                       angle_variable->variable_object());

@@ -58,11 +58,11 @@ class ZRV2_arc_length_d_node : public ZRV2_d_node {
   // The arc length for the reference angle `a` (the equation's angle or the winding angle).
   double arc_length_for(double a);
 
-  ZRV2_g_node* circle = nullptr;                    // not owned
-  ZRV2_arc_length_equation* equation = nullptr;     // owned by equation_node
-  double winding_angle;                             // radians; pi without a start value
+  ZRV2_g_node* circle = nullptr;                 // not owned
+  ZRV2_arc_length_equation* equation = nullptr;  // owned by equation_node
+  double winding_angle;                          // radians; pi without a start value
   std::int32_t has_winding_angle = 0;
-  ZRV2_e_node* equation_node = nullptr;             // internal; in the system's equation list
+  ZRV2_e_node* equation_node = nullptr;  // internal; in the system's equation list
   ZRV2_variable_g_node* angle_variable = nullptr;
   ZRV2_variable_g_node* radius_variable = nullptr;
 };
@@ -74,6 +74,6 @@ double zrv2_unwrap_angle_near(ZRV2_d_node* constraint, double angle, double refe
 // identity links coincide.
 bool zrv2_point_on_circle(ZRV2_g_node* point, ZRV2_g_node* circle);
 // The internal radial line node for `end_point` of the dimension.
-ZRV2_g_node* zrv2_make_arc_length_line(ZRV2_d_node* dimension, ZRV2_g_node* end_point, ZRV2_g_node* circle,
-                                        int level, ZRV2_node_list* list, ZRV2_model_statistics* counts,
-                                        ZRV2_manager_globals* context);
+ZRV2_g_node* zrv2_make_arc_length_line(ZRV2_d_node* dimension, ZRV2_g_node* end_point, ZRV2_g_node* circle, int level,
+                                       ZRV2_node_list* list, ZRV2_model_statistics* counts,
+                                       ZRV2_manager_globals* context);

@@ -38,9 +38,7 @@ ZRV2_manager_globals* context_of(const ZRV2_cf_node* link) {
   return g != nullptr ? g->context : nullptr;
 }
 
-double relative_tolerance(ZRV2_manager_globals* context) {
-  return zrv2_relative_tolerance(context);
-}
+double relative_tolerance(ZRV2_manager_globals* context) { return zrv2_relative_tolerance(context); }
 
 double size_tolerance(const ZRV2_cf_node* link) {
   ZRV2_g_node* const g = link->owner_node();
@@ -138,13 +136,10 @@ ZRV2_cf_node::ZRV2_cf_node(ZRV2_e_node* equation, ZRV2_ap_node_list* list, std::
   if (equation != nullptr) equation->push_term(this);
 }
 
-ZRV2_cf_node::ZRV2_cf_node(ZRV2_v_node* value_node, ZRV2_ap_node_list* list, std::uint32_t* pool,
-                           double* variable_slot)
+ZRV2_cf_node::ZRV2_cf_node(ZRV2_v_node* value_node, ZRV2_ap_node_list* list, std::uint32_t* pool, double* variable_slot)
     : ZRV2_ap_node(value_node, list, pool), variable(variable_slot) {}
 
-ZRV2_e_node* ZRV2_cf_node::equation_node() const {
-  return linked_node != nullptr ? linked_node->to_e_node() : nullptr;
-}
+ZRV2_e_node* ZRV2_cf_node::equation_node() const { return linked_node != nullptr ? linked_node->to_e_node() : nullptr; }
 
 void ZRV2_cf_node::erase() {
   if (ZRV2_e_node* e = equation_node()) e->release_variable_link(this);
@@ -152,7 +147,9 @@ void ZRV2_cf_node::erase() {
   ZRV2_ap_node::erase();
 }
 
-double ZRV2_cf_node::term_value() const { return zrv2_cf_term_value(this) * const_cast<ZRV2_cf_node*>(this)->quantity_value(); }
+double ZRV2_cf_node::term_value() const {
+  return zrv2_cf_term_value(this) * const_cast<ZRV2_cf_node*>(this)->quantity_value();
+}
 
 double ZRV2_cf_node::quantity_value() {
   if (ZRV2_variable_g_node* const v = variable_of(this)) return v->value;
@@ -164,8 +161,7 @@ double ZRV2_cf_node::step_size(double) {
   ZRV2_variable_g_node* const v = variable_of(this);
   ZRV2_v_node* const driver = v != nullptr ? v->driving_node() : nullptr;
   const bool angular = driver == nullptr || driver->is_angular_value() != 0;
-  const double resolution =
-      angular ? zrv2_angular_resolution(context) : zrv2_linear_resolution(context);
+  const double resolution = angular ? zrv2_angular_resolution(context) : zrv2_linear_resolution(context);
   const double s = std::sqrt(resolution);
   return std::max(s, std::abs(quantity_value()) * s);
 }
@@ -282,8 +278,8 @@ int ZRV2_cf_node::second_derivative(ZRV2_cf_node* other, double* out) {
 
 // ---- ZRV2_cfp_node ----
 
-ZRV2_cfp_node::ZRV2_cfp_node(ZRV2_e_node* equation, ZRV2_ap_node_list* list, std::uint32_t* pool,
-                             ZRV2_pncf_node* pncf, double* variable_slot)
+ZRV2_cfp_node::ZRV2_cfp_node(ZRV2_e_node* equation, ZRV2_ap_node_list* list, std::uint32_t* pool, ZRV2_pncf_node* pncf,
+                             double* variable_slot)
     : ZRV2_cf_node(equation, list, pool, pncf != nullptr ? pncf->application_pointer : nullptr, variable_slot),
       pncf_node(pncf) {
   if (ZRV2_variable_g_node* const v = variable_of(this))
@@ -468,7 +464,8 @@ int ZRV2_gcf_node::shift_quantity(double d) {
   geometry->reference_point(context.centre, 1);
   zrv2_apply_geometry_increment(&context, increments, g->freedom_count > 0 ? g->freedom_count : 0);
   const double linear = zrv2_linear_resolution(g->context);
-  const bool radius = (k == kGKindCircle && component == 2) || (k == kGKindEllipse && (component == 3 || component == 4));
+  const bool radius =
+      (k == kGKindCircle && component == 2) || (k == kGKindEllipse && (component == 3 || component == 4));
   return radius && before + d < linear ? 0 : 1;
 }
 
@@ -480,9 +477,7 @@ ZRV2_pcf_node::ZRV2_pcf_node(ZRV2_pncf_node* pncf, ZRV2_e_node* equation_, ZRV2_
 ZRV2_pcf_node::ZRV2_pcf_node(ZRV2_h_node* link, ZRV2_e_node* equation_, ZRV2_node_list* list)
     : ZRV2_node(list, nullptr, nullptr), end_link(link), equation(equation_) {}
 
-ZRV2_d_node* ZRV2_pcf_node::constraint() const {
-  return zrv2_walk::constraint_of(end_link);
-}
+ZRV2_d_node* ZRV2_pcf_node::constraint() const { return zrv2_walk::constraint_of(end_link); }
 
 ZRV2_g_node* ZRV2_pcf_node::curve_node() const { return end_link != nullptr ? end_link->owner_node() : nullptr; }
 
@@ -499,10 +494,8 @@ void ZRV2_pcf_node::shift_parameter(double d) {
     ZRV2_dimension_data* const data = c != nullptr ? c->dimension_data() : nullptr;
     if (data == nullptr || g == nullptr || g->geometry_object() == nullptr) return;
     const double t = parameter_value() + d;
-    if (data->is_single_geometry() != 0)
-      data->set_help_parameter_by_end(end_link == c->first_link() ? 1 : 0, t);
-    else
-      data->set_help_parameter_on(g->geometry_object(), t);
+    if (data->is_single_geometry() != 0) data->set_help_parameter_by_end(end_link == c->first_link() ? 1 : 0, t);
+    else data->set_help_parameter_on(g->geometry_object(), t);
     return;
   }
   if (ZRV2_p_node* const p = p_node_of(pncf_node)) p->set_help_parameter(p->current_parameter() + d, 0);
@@ -510,8 +503,8 @@ void ZRV2_pcf_node::shift_parameter(double d) {
 
 double ZRV2_pcf_node::parameter_step() {
   ZRV2_g_node* const g = curve_node();
-  ZRV2_geometry* const curve = end_link != nullptr ? (g != nullptr ? g->geometry_object() : nullptr)
-                                                   : curve_of(p_node_of(pncf_node));
+  ZRV2_geometry* const curve =
+      end_link != nullptr ? (g != nullptr ? g->geometry_object() : nullptr) : curve_of(p_node_of(pncf_node));
   const double s = std::sqrt(parameter_tolerance_of(curve));
   return std::max(s, parameter_value() * s);
 }

@@ -30,16 +30,15 @@ class ZRV2_cfp_node : public ZRV2_cf_node {
   double step_size(double tolerance) override;
   ZRV2_pncf_node* help_point() override { return pncf_node; }
 
-  ZRV2_pncf_node* pncf_node = nullptr;  // not owned
-  ZRV2_p_node* driver_p_node = nullptr; // the help point of the driving PARAMETER_VALUE; not owned
-  ZRV2_geometry* curve = nullptr;       // the geometry that owns that p_node; not owned
+  ZRV2_pncf_node* pncf_node = nullptr;   // not owned
+  ZRV2_p_node* driver_p_node = nullptr;  // the help point of the driving PARAMETER_VALUE; not owned
+  ZRV2_geometry* curve = nullptr;        // the geometry that owns that p_node; not owned
 };
 
 // Term of the internal arc-length equation L - x k: role 0 the length L, 1 the radius x, 2 the angle k.
 class ZRV2_alcf_node : public ZRV2_cf_node {
  public:
-  ZRV2_alcf_node(int role_, ZRV2_e_node* equation, ZRV2_ap_node_list* list, std::uint32_t* pool,
-                 double* variable_slot);
+  ZRV2_alcf_node(int role_, ZRV2_e_node* equation, ZRV2_ap_node_list* list, std::uint32_t* pool, double* variable_slot);
   // 1 for role 0, -k for role 1, -x for role 2; failure for another role or another equation kind.
   int derivative(double* out) override;
 
@@ -49,8 +48,7 @@ class ZRV2_alcf_node : public ZRV2_cf_node {
 // Term over one component of a point, line, circle, ellipse or curve (see zrv2_gcf_component_value).
 class ZRV2_gcf_node : public ZRV2_cf_node {
  public:
-  ZRV2_gcf_node(int component_, ZRV2_e_node* equation, ZRV2_ap_node_list* list, std::uint32_t* pool,
-                void* term_handle);
+  ZRV2_gcf_node(int component_, ZRV2_e_node* equation, ZRV2_ap_node_list* list, std::uint32_t* pool, void* term_handle);
   double quantity_value() override;
   // max(s, value s) with the signed component value, s = sqrt(tolerance).
   double step_size(double tolerance) override;

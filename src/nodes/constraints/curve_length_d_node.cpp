@@ -103,8 +103,8 @@ int ZRV2_curve_length_d_node::measure_value(double* out) {
   ZRV2_geometry* const curve = first_end != nullptr ? first_end->geometry_object() : nullptr;
   if (curve == nullptr || help_of(this, kFirstHelp) == nullptr || help_of(this, kSecondHelp) == nullptr) return 0;
   double length = 0.0;
-  if (curve->length_between_parameters(parameter_of(this, kFirstHelp), parameter_of(this, kSecondHelp), length, 1,
-                                       1) == 0)
+  if (curve->length_between_parameters(parameter_of(this, kFirstHelp), parameter_of(this, kSecondHelp), length, 1, 1) ==
+      0)
     return 0;
   if (out != nullptr) *out = std::fabs(length);
   return 1;
@@ -124,10 +124,8 @@ int ZRV2_curve_length_d_node::compute_orientation_sense() {
   int f = h1 != nullptr ? 1 : 0;
   if (is_driven(h1) && !has_variable(h1)) f = in_group(h1) ? 1 : 0;
   int count = 0;
-  if (h2 != nullptr && is_driven(h2) && !has_variable(h2))
-    count = in_group(h2) ? -1 : -f;
-  else
-    count = h2 != nullptr ? -1 : -f;
+  if (h2 != nullptr && is_driven(h2) && !has_variable(h2)) count = in_group(h2) ? -1 : -f;
+  else count = h2 != nullptr ? -1 : -f;
   equation_count_ = count;
   return count;
 }

@@ -28,8 +28,7 @@ double radius_of(ZRV2_g_node* g) {
 }  // namespace
 
 ZRV2_equal_d_node::ZRV2_equal_d_node(ZRV2_dimension* holder, ZRV2_g_node* first, ZRV2_g_node* second,
-                                     ZRV2_equal_size* group_, ZRV2_node_list* list, int kind_code,
-                                     ZRV2_d_node* origin)
+                                     ZRV2_equal_size* group_, ZRV2_node_list* list, int kind_code, ZRV2_d_node* origin)
     : ZRV2_d_node(holder, first, second, list, kind_code, nullptr, 0), origin_constraint(origin) {
   if (group_ != nullptr && group_->member_links != nullptr)
     group_link = new ZRV2_hes_node(this, group_->member_links, mark_pool);

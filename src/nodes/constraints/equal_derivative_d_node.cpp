@@ -38,8 +38,8 @@ double curvature_of(const ZRV2_vector_2d& d1, const ZRV2_vector_2d& d2) {
 
 // The parameter near `start` where the curve's first (kind DERIVATIVE1) or second derivative equals
 // `target`: Gauss-Newton on the squared difference. 1 with the parameter written when it converged.
-int vector_condition_parameter(double& out, ZRV2_geometry* curve, double start, const ZRV2_vector_2d& target,
-                               int kind, double tolerance) {
+int vector_condition_parameter(double& out, ZRV2_geometry* curve, double start, const ZRV2_vector_2d& target, int kind,
+                               double tolerance) {
   constexpr int kSteps = 50;
   constexpr double kStep = 1e-6;  // parameter step of the forward-difference slope
   auto value = [&](double t) {
@@ -200,10 +200,8 @@ void ZRV2_equal_der_d_node::reset_dimension_data(int a) {
   ZRV2_help_point* const own = help_point_object(first_link());
   ZRV2_help_point* const source = from->help_point_object(static_cast<ZRV2_h_node*>(origin_end_link));
   if (own == nullptr || source == nullptr) return;
-  if (own->is_placed() != 0)
-    own->set_parameter(zrv2_d_node_help_point_of_link(from, origin_end_link));
-  else
-    own->copy_from(first_end->solve_state(), *source);
+  if (own->is_placed() != 0) own->set_parameter(zrv2_d_node_help_point_of_link(from, origin_end_link));
+  else own->copy_from(first_end->solve_state(), *source);
 }
 
 int ZRV2_equal_der_d_node::get_value_out(double* out) {

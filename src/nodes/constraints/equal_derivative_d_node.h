@@ -53,8 +53,8 @@ class ZRV2_equal_derivative_d_node : public ZRV2_d_node {
   // Replaces this EQUAL_DIRECTION by an internal TANGENT in `list` (see the source); the tangency.
   ZRV2_d_node* replace_by_tangency(ZRV2_node_list* list);
 
-  std::uint32_t curvature_flag = 1;          // 1: curvature groups compare curvatures, else radii
-  ZRV2_g_node* equality_group = nullptr;     // the group after expansion; not owned
+  std::uint32_t curvature_flag = 1;       // 1: curvature groups compare curvatures, else radii
+  ZRV2_g_node* equality_group = nullptr;  // the group after expansion; not owned
 };
 
 // One end of an equal-derivative constraint: measures the quantity on its first end, the curve, at
@@ -64,8 +64,7 @@ class ZRV2_equal_der_d_node : public ZRV2_equal_d_node {
   // A member of kind `member_kind` (41, 43, 44, 45) measuring on `first_end` with the holder's help
   // point; data flag 0x10 set.
   ZRV2_equal_der_d_node(int member_kind, ZRV2_dimension* holder, ZRV2_g_node* first_end, ZRV2_g_node* second_end,
-                        ZRV2_ap_node* origin_end_link_, ZRV2_g_node* group, ZRV2_node_list* list,
-                        ZRV2_d_node* origin);
+                        ZRV2_ap_node* origin_end_link_, ZRV2_g_node* group, ZRV2_node_list* list, ZRV2_d_node* origin);
   ~ZRV2_equal_der_d_node() override;
 
   // Releases the constraints tied to the member's help parameter (flags 0x20, 0x40), then the member.
@@ -130,7 +129,8 @@ ZRV2_equal_der_d_node* zrv2_make_equal_derivative_member(ZRV2_g_node* curve, int
 // ZRV_ED_ALIGNMENT_EQUAL 0 or ZRV_ED_ALIGNMENT_OPPOSITE 1 from the current geometry.
 int zrv2_decide_equal_derivative_alignment(ZRV2_equal_derivative_d_node* constraint);
 // The internal tangent point of a tangency between two curves; the new point node or null.
-ZRV2_g_node* zrv2_make_tangent_point(ZRV2_d_node* tangency, ZRV2_node_list* group_list, ZRV2_node_list* constraint_list);
+ZRV2_g_node* zrv2_make_tangent_point(ZRV2_d_node* tangency, ZRV2_node_list* group_list,
+                                     ZRV2_node_list* constraint_list);
 // The member of the next link in the member's group list (for an equal-derivative member: its
 // partner); null outside a group.
 ZRV2_d_node* zrv2_equal_group_reference(ZRV2_d_node* member);

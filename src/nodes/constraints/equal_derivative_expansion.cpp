@@ -183,8 +183,8 @@ bool zrv2_expand_equal_derivatives(ZRV2_idimension_system* system, ZRV2_d_node_l
     ZRV2_p_node* const pb = zrv2_find_p_node_of_link(b, constraint->second_link());
     zrv2_make_equal_derivative_member(a, constraint->kind, constraint->first_link(), pa, group, &system->unknown_list,
                                       &system->internal_d_list, constraint);
-    zrv2_make_equal_derivative_member(b, constraint->kind, constraint->second_link(), pb, group,
-                                      &system->unknown_list, &system->internal_d_list, constraint);
+    zrv2_make_equal_derivative_member(b, constraint->kind, constraint->second_link(), pb, group, &system->unknown_list,
+                                      &system->internal_d_list, constraint);
     // 5. The constraint itself no longer counts.
     constraint->release_with_status(REDUNDANT);
     expanded = true;

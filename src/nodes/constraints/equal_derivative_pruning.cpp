@@ -75,8 +75,8 @@ int prune_duplicated_pairs(ZRV2_g_node* c, ZRV2_stack<ZRV2_h_node>& collected) {
         ZRV2_equal_der_d_node* pruned_partner = n;
         ZRV2_equal_der_d_node* kept_member = m2;
         ZRV2_equal_der_d_node* kept_partner = n2;
-        const bool lower_second = m->kind != m2->kind ? m2->kind < m->kind
-                                                      : m2->free_parameter_count(n2) < m->free_parameter_count(n);
+        const bool lower_second =
+            m->kind != m2->kind ? m2->kind < m->kind : m2->free_parameter_count(n2) < m->free_parameter_count(n);
         if (lower_second) {
           std::swap(pruned, kept_member);
           std::swap(pruned_partner, kept_partner);
@@ -181,9 +181,9 @@ ZRV2_d_node* tie_coincidence(ZRV2_g_node* curve, ZRV2_g_node* point, ZRV2_d_node
       on_curve ? zrv2_new_constraint_at_parameter(COINCIDENT, curve, point, zrv2_d_node_help_point_at(tangency, curve),
                                                   constraints)
                : nullptr;
-  ZRV2_d_node* const made = coincidence != nullptr ? coincidence
-                                                   : new ZRV2_d_node(nullptr, curve, point, constraints, COINCIDENT,
-                                                                     nullptr, 0);
+  ZRV2_d_node* const made = coincidence != nullptr
+                                ? coincidence
+                                : new ZRV2_d_node(nullptr, curve, point, constraints, COINCIDENT, nullptr, 0);
   if (coincidence == nullptr) made->reset_for_evaluation(0);
   ZRV2_p_node* const source = zrv2_find_p_node(curve, tangency);
   if (source == nullptr) return made;
@@ -227,8 +227,9 @@ ZRV2_g_node* zrv2_make_tangent_point(ZRV2_d_node* tangency, ZRV2_node_list* grou
   ZRV2_idimension_system* const system = c->dimension_system();
   if (system == nullptr) return nullptr;
   std::unique_ptr<ZRV2_point> made = ZRV2_point::construct_at(position, c->solve_state(), c->context);
-  auto* const point = new ZRV2_g_node(made.release(), group_list, kGKindPoint, &system->counts, c->context,
-      ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+  auto* const point =
+      new ZRV2_g_node(made.release(), group_list, kGKindPoint, &system->counts, c->context, ZRV2_g_node::kGivenGeometry,
+                      ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   point->reset_for_evaluation(0);
   point->level = c->level;
   point->identity_class = system->new_class_number();

@@ -30,7 +30,8 @@ ZRV2_geometry* curve_of(ZRV2_g_node* g) {
 // Puts the data's equal-sense bit back on every path out of the test.
 class equal_sense_guard {
  public:
-  explicit equal_sense_guard(ZRV2_dimension_data* data) : data_(data), was_set_(data->test_flag(kEqualDerivativeAligned)) {}
+  explicit equal_sense_guard(ZRV2_dimension_data* data)
+      : data_(data), was_set_(data->test_flag(kEqualDerivativeAligned)) {}
   ~equal_sense_guard() { data_->assign_flag(kEqualDerivativeAligned, was_set_); }
   equal_sense_guard(const equal_sense_guard&) = delete;
   equal_sense_guard& operator=(const equal_sense_guard&) = delete;
@@ -97,5 +98,5 @@ int ZRV2_equal_derivative_d_node::satisfied_status() {
   if (off_a > linear && zrv2_find_p_node(first_end, this) != nullptr) return ZRV_SS_NOT_SATISFIED;
   if (off_b > linear && zrv2_find_p_node(second_end, this) != nullptr) return ZRV_SS_NOT_SATISFIED;
   return help_point_option_on(context) && (off_a > linear || off_b > linear) ? ZRV_SS_HELP_POINTS_NOT_SATISFIED
-                                                                               : ZRV_SS_SATISFIED;
+                                                                             : ZRV_SS_SATISFIED;
 }

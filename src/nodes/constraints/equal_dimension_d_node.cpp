@@ -39,7 +39,8 @@ ZRV2_dimension_data* make_pair_data(void* pointer, int kind, ZRV2_manager_global
                                     ZRV2_g_node* d) {
   ZRV2_geometry* const gc = zrv2_d_node_end_geometry(c);
   ZRV2_geometry* const gd = zrv2_d_node_end_geometry(d);
-  if (offset_pair(c, d)) return new ZRV2_dimension_data(pointer, nullptr, kind, context, geometry_of(c), geometry_of(d));
+  if (offset_pair(c, d))
+    return new ZRV2_dimension_data(pointer, nullptr, kind, context, geometry_of(c), geometry_of(d));
   if (pointer == nullptr) return new ZRV2_dimension_data(nullptr, nullptr, kind, context, gc, gd);
   switch (zrv2_help_point_ends(pointer, nullptr, kind, gc, gd, 0)) {
     case 1:
@@ -71,15 +72,14 @@ ZRV2_equal_dimension_d_node::ZRV2_equal_dimension_d_node(ZRV2_dimension* holder,
   second_data = make_pair_data(application_pointer, kind_code, kit_context(), c, d);
 }
 
-ZRV2_equal_dimension_d_node::ZRV2_equal_dimension_d_node(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c,
-                                                         ZRV2_g_node* d, ZRV2_node_list* list, int kind_code,
-                                                         void* application_pointer, int flag)
+ZRV2_equal_dimension_d_node::ZRV2_equal_dimension_d_node(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, ZRV2_g_node* d,
+                                                         ZRV2_node_list* list, int kind_code, void* application_pointer,
+                                                         int flag)
     : ZRV2_d_node(nullptr, a, b, list, kind_code, application_pointer, 0), third_geometry(c), fourth_geometry(d) {
   if (offset_pair(c, d))
-    second_data = new ZRV2_dimension_data(application_pointer, nullptr, kind_code, kit_context(), geometry_of(c),
-                                          geometry_of(d));
-  else
-    second_data = make_pair_data(application_pointer, kind_code, kit_context(), c, d);
+    second_data =
+        new ZRV2_dimension_data(application_pointer, nullptr, kind_code, kit_context(), geometry_of(c), geometry_of(d));
+  else second_data = make_pair_data(application_pointer, kind_code, kit_context(), c, d);
   if (flag != 0) second_data->set_flag(kProfileFlag);
 }
 
@@ -141,8 +141,8 @@ void ZRV2_equal_dimension_d_node::reset_dimension_data(int a) {
   const int low = a & 0xff;
   second_data->reset_help_points(low, 0);
   if (low == 0)
-    ZRV2_geometry::update_dimension_help_points(geometry_of(third_geometry), geometry_of(fourth_geometry),
-                                                second_data, alignment, 0, 0.0);
+    ZRV2_geometry::update_dimension_help_points(geometry_of(third_geometry), geometry_of(fourth_geometry), second_data,
+                                                alignment, 0, 0.0);
 }
 
 ZRV2_dimension_data* ZRV2_equal_dimension_d_node::clear_help_points_reported() {
@@ -353,9 +353,8 @@ int ZRV2_equal_dimension_d_node::equal_distance_help_point(ZRV2_g_node* g, ZRV2_
 
 // ---- the subclasses ----
 
-ZRV2_equal_distance_d_node::ZRV2_equal_distance_d_node(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c,
-                                                       ZRV2_g_node* d, ZRV2_node_list* list,
-                                                       void* application_pointer, int flag)
+ZRV2_equal_distance_d_node::ZRV2_equal_distance_d_node(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, ZRV2_g_node* d,
+                                                       ZRV2_node_list* list, void* application_pointer, int flag)
     : ZRV2_equal_dimension_d_node(a, b, c, d, list, EQUAL_DISTANCE, application_pointer, flag) {}
 
 ZRV2_equal_distance_d_node::~ZRV2_equal_distance_d_node() = default;
@@ -377,8 +376,8 @@ void ZRV2_equal_distance_d_node::expand_into_group(ZRV2_node_list* group_list, Z
     if (ZRV2_idimension_system* const system = dimension_system()) group->identity_class = ++system->next_number;
   ++*group_counter;
   ZRV2_equal_d_node* member = nullptr;
-  ZRV2_equal_size* g = zrv2_make_equal_distance_member(first_end, second_end, dimension_data_, group, member_list,
-                                                       this, half_space_1, half_space_2, &member);
+  ZRV2_equal_size* g = zrv2_make_equal_distance_member(first_end, second_end, dimension_data_, group, member_list, this,
+                                                       half_space_1, half_space_2, &member);
   equality_group = g;
   first_member = member;
   member = nullptr;
@@ -417,10 +416,13 @@ void ZRV2_equal_angle_d_node::expand_into_group(ZRV2_node_list* group_list, ZRV2
   set_status(REDUNDANT, 0);
 }
 
-ZRV2_inst_marker_equal_distance_d_node::ZRV2_inst_marker_equal_distance_d_node(
-    ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, ZRV2_g_node* d, ZRV2_g_node* first_marker_,
-    ZRV2_g_node* second_marker_, ZRV2_node_list* list)
-    : ZRV2_equal_distance_d_node(a, b, c, d, list, nullptr, 0), first_marker(first_marker_),
+ZRV2_inst_marker_equal_distance_d_node::ZRV2_inst_marker_equal_distance_d_node(ZRV2_g_node* a, ZRV2_g_node* b,
+                                                                               ZRV2_g_node* c, ZRV2_g_node* d,
+                                                                               ZRV2_g_node* first_marker_,
+                                                                               ZRV2_g_node* second_marker_,
+                                                                               ZRV2_node_list* list)
+    : ZRV2_equal_distance_d_node(a, b, c, d, list, nullptr, 0),
+      first_marker(first_marker_),
       second_marker(second_marker_) {}
 
 ZRV2_inst_marker_equal_distance_d_node::~ZRV2_inst_marker_equal_distance_d_node() = default;

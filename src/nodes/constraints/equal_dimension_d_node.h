@@ -77,14 +77,14 @@ class ZRV2_equal_dimension_d_node : public ZRV2_d_node {
   int equal_distance_help_parameter(ZRV2_g_node* g, ZRV2_g_node* g2, double* parameter, int flag) override;
   int equal_distance_help_point(ZRV2_g_node* g, ZRV2_g_node* g2, double* point, int flag) override;
 
-  ZRV2_g_node* third_geometry = nullptr;        // C; not owned
-  ZRV2_g_node* fourth_geometry = nullptr;       // D; not owned
-  ZRV2_dimension_data* second_data = nullptr;   // owned; data of the pair (C, D)
-  ZRV2_equal_size* equality_group = nullptr;    // after expansion; not owned
-  ZRV2_equal_d_node* first_member = nullptr;    // member for (A, B); not owned
-  ZRV2_equal_d_node* second_member = nullptr;   // member for (C, D); not owned
-  std::int32_t third_half_space = 0;            // half-space code of C (0 no side)
-  std::int32_t fourth_half_space = 0;           // of D
+  ZRV2_g_node* third_geometry = nullptr;       // C; not owned
+  ZRV2_g_node* fourth_geometry = nullptr;      // D; not owned
+  ZRV2_dimension_data* second_data = nullptr;  // owned; data of the pair (C, D)
+  ZRV2_equal_size* equality_group = nullptr;   // after expansion; not owned
+  ZRV2_equal_d_node* first_member = nullptr;   // member for (A, B); not owned
+  ZRV2_equal_d_node* second_member = nullptr;  // member for (C, D); not owned
+  std::int32_t third_half_space = 0;           // half-space code of C (0 no side)
+  std::int32_t fourth_half_space = 0;          // of D
 };
 
 class ZRV2_equal_distance_d_node : public ZRV2_equal_dimension_d_node {

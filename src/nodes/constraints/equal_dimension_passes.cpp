@@ -150,8 +150,7 @@ bool zrv2_align_equal_distance_half_spaces(ZRV2_node_list* list) {
         }
       }
       if (negative > others) {
-        for (ZRV2_hes_node* link = group->first_member_link(); link != nullptr;
-             link = group->next_member_link(link)) {
+        for (ZRV2_hes_node* link = group->first_member_link(); link != nullptr; link = group->next_member_link(link)) {
           ZRV2_equal_d_node* const member = link->member();
           if (member == nullptr || zrv2_d_node_has_half_spaces(member) != 0) continue;
           if (ZRV2_dimension_data* const data = member->dimension_data()) data->set_flag(kNegativeMajority);

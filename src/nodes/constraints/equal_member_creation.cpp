@@ -123,8 +123,10 @@ ZRV2_equal_size* zrv2_make_equal_distance_member(ZRV2_g_node* a, ZRV2_g_node* b,
                                                  int ha, int hb, ZRV2_equal_d_node** out) {
   if (out != nullptr) *out = nullptr;
   if (a == nullptr || b == nullptr || group == nullptr) return group;
-  ZRV2_help_point* const on_a = data != nullptr && a->geometry_object() != nullptr ? data->help_point_on(a->geometry_object()) : nullptr;
-  ZRV2_help_point* const on_b = data != nullptr && b->geometry_object() != nullptr ? data->help_point_on(b->geometry_object()) : nullptr;
+  ZRV2_help_point* const on_a =
+      data != nullptr && a->geometry_object() != nullptr ? data->help_point_on(a->geometry_object()) : nullptr;
+  ZRV2_help_point* const on_b =
+      data != nullptr && b->geometry_object() != nullptr ? data->help_point_on(b->geometry_object()) : nullptr;
   ZRV2_equal_dist_d_node* const member =
       zrv2_new_equal_dist_member_with_help_points(a, on_a, b, on_b, group, list, origin);
   member->set_half_spaces(ha, hb);

@@ -255,7 +255,8 @@ void ZRV2_equal_para::check_consistency() {
     if (member == nullptr || crossing) continue;
     ZRV2_g_node* const a = member->first_end_node();
     ZRV2_g_node* const b = member->second_end_node();
-    ZRV2_g_node* const line = b != nullptr && b->kind() == kGKindLine ? b : (a != nullptr && a->kind() == kGKindLine ? a : nullptr);
+    ZRV2_g_node* const line =
+        b != nullptr && b->kind() == kGKindLine ? b : (a != nullptr && a->kind() == kGKindLine ? a : nullptr);
     if (line == nullptr) continue;
     ZRV2_d_node* const owner = help_point_owner(p);
     if (owner == nullptr || owner->kind != TANGENT) continue;
@@ -410,4 +411,3 @@ ZRV2_v_node* zrv2_equal_para_member(ZRV2_equal_para* group, int index) {
     if (i == index) return link->node();
   return nullptr;
 }
-

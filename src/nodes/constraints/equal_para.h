@@ -15,8 +15,7 @@ class ZRV2_v_node;
 
 class ZRV2_equal_para : public ZRV2_equal_size {
  public:
-  ZRV2_equal_para(ZRV2_node_list* list, int group_number, ZRV2_model_statistics* record,
-                  ZRV2_manager_globals* context);
+  ZRV2_equal_para(ZRV2_node_list* list, int group_number, ZRV2_model_statistics* record, ZRV2_manager_globals* context);
   ~ZRV2_equal_para() override;
 
   // ---- g_node slots ----
@@ -59,9 +58,9 @@ class ZRV2_equal_para : public ZRV2_equal_size {
   // Reverses the absorption.
   void release_absorbed_members();
 
-  std::int32_t absorbed = 0;                           // 1 while absorbed
-  ZRV2_stack<ZRV2_v_node> absorbed_members;            // members released by absorption
-  ZRV2_stack<ZRV2_d_node> reactivated_coincidences;    // COINCIDENT constraints re-enabled
+  std::int32_t absorbed = 0;                         // 1 while absorbed
+  ZRV2_stack<ZRV2_v_node> absorbed_members;          // members released by absorption
+  ZRV2_stack<ZRV2_d_node> reactivated_coincidences;  // COINCIDENT constraints re-enabled
 };
 
 // The group held by an EQUAL_PARAMETER-group constraint between `a` and `b` (for `node` when given),

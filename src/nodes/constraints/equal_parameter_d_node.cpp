@@ -87,7 +87,9 @@ bool ZRV2_equal_parameter_d_node::is_between_rigid() {
   return true;
 }
 
-ZRV2_g_node* ZRV2_equal_parameter_d_node::get_equal_group_owner() { return group != nullptr ? group_node(group) : nullptr; }
+ZRV2_g_node* ZRV2_equal_parameter_d_node::get_equal_group_owner() {
+  return group != nullptr ? group_node(group) : nullptr;
+}
 
 void ZRV2_equal_parameter_d_node::set_equal_group_owner(ZRV2_g_node* owner) {
   group = owner != nullptr ? static_cast<ZRV2_equal_para*>(owner->as_equal_para()) : nullptr;
@@ -203,10 +205,8 @@ ZRV2_equal_para* zrv2_find_equal_para_group(ZRV2_g_node* curve, ZRV2_g_node* far
     ZRV2_g_node* const owner = d->get_equal_group_owner();
     found = owner != nullptr ? static_cast<ZRV2_equal_para*>(owner->as_equal_para()) : nullptr;
   };
-  if (active_only != 0)
-    zrv2_walk::for_active_links(curve->end_links, step);
-  else
-    zrv2_walk::for_all_links(curve->end_links, step);
+  if (active_only != 0) zrv2_walk::for_active_links(curve->end_links, step);
+  else zrv2_walk::for_all_links(curve->end_links, step);
   return found;
 }
 

@@ -67,8 +67,8 @@ class ZRV2_equal_parameter_d_node : public ZRV2_d_node {
 // and the far end of that help parameter's constraint.
 class ZRV2_equal_para_d_node : public ZRV2_equal_d_node {
  public:
-  ZRV2_equal_para_d_node(ZRV2_g_node* curve, ZRV2_g_node* far_end, ZRV2_p_node* help_parameter_,
-                         ZRV2_equal_para* group, ZRV2_node_list* list, ZRV2_d_node* representative);
+  ZRV2_equal_para_d_node(ZRV2_g_node* curve, ZRV2_g_node* far_end, ZRV2_p_node* help_parameter_, ZRV2_equal_para* group,
+                         ZRV2_node_list* list, ZRV2_d_node* representative);
   ~ZRV2_equal_para_d_node() override;
 
   // The member release; then the help parameter's constraint recomputes its flag 0x40.

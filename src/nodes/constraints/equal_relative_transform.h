@@ -33,10 +33,10 @@ class ZRV2_equal_relative_transform : public ZRV2_d_node {
   ZRV2_g_node* star_end_forward_3() override { return transform_node; }
   ZRV2_g_node* star_forward_3() override;
 
-  ZRV2_g_node* transform_node;                       // the relative-transform node; not owned
+  ZRV2_g_node* transform_node;                         // the relative-transform node; not owned
   ZRV2_equal_relative_transform_star* star = nullptr;  // not owned; null until built
-  ZRV2_d_node* first_size_constraint = nullptr;      // EQUAL_RADIUS / EQUAL_MAJOR_RADIUS; not owned
-  ZRV2_d_node* second_size_constraint = nullptr;     // EQUAL_MINOR_RADIUS; not owned
+  ZRV2_d_node* first_size_constraint = nullptr;        // EQUAL_RADIUS / EQUAL_MAJOR_RADIUS; not owned
+  ZRV2_d_node* second_size_constraint = nullptr;       // EQUAL_MINOR_RADIUS; not owned
 };
 
 class ZRV2_equal_relative_transform_star : public ZRV2_star_node {

@@ -384,8 +384,8 @@ void zrv2_merge_equal_groups(ZRV2_equal_size* into, ZRV2_equal_size* from) {
   while (ZRV2_hes_node* const link = from->first_member_link()) {
     if (ZRV2_equal_d_node* const member = link->member()) {
       ZRV2_d_node* const origin = member->origin_constraint;
-      if (origin != nullptr && (origin->kind == EQUAL_DISTANCE || origin->kind == EQUAL_ANGLE ||
-                                origin->kind == EQUAL_PARAMETER)) {
+      if (origin != nullptr &&
+          (origin->kind == EQUAL_DISTANCE || origin->kind == EQUAL_ANGLE || origin->kind == EQUAL_PARAMETER)) {
         if (origin->get_equal_group_owner() == from) origin->set_equal_group_owner(into);
       }
     }

@@ -41,8 +41,8 @@ class ZRV2_hes_node_list : public ZRV2_ap_node_list {
 class ZRV2_equal_size : public ZRV2_g_node {
  public:
   // The group node in `list` (status UNRESOLVED, no application geometry) with an empty member list.
-  ZRV2_equal_size(ZRV2_node_list* list, int group_number, ZRV2_model_statistics* record,
-                  ZRV2_manager_globals* context, int kind);
+  ZRV2_equal_size(ZRV2_node_list* list, int group_number, ZRV2_model_statistics* record, ZRV2_manager_globals* context,
+                  int kind);
   ~ZRV2_equal_size() override;
 
   // ---- g_node slots ----

@@ -33,13 +33,12 @@ bool plain_valued(ZRV2_d_node* d) {
 
 }  // namespace
 
-ZRV2_f_node::ZRV2_f_node(ZRV2_d_node* c, ZRV2_g_node* circle_end, ZRV2_node_list* list,
-                         ZRV2_idimension_system* system)
+ZRV2_f_node::ZRV2_f_node(ZRV2_d_node* c, ZRV2_g_node* circle_end, ZRV2_node_list* list, ZRV2_idimension_system* system)
     : ZRV2_node(list, nullptr), constraint(c), circle(circle_end) {
   // A pattern value made from the constraint before the request refers to the request.
   if (system == nullptr || c == nullptr) return;
-  for (ZRV2_node_list* values : {static_cast<ZRV2_node_list*>(&system->r_list),
-                                 static_cast<ZRV2_node_list*>(&system->internal_r_list)}) {
+  for (ZRV2_node_list* values :
+       {static_cast<ZRV2_node_list*>(&system->r_list), static_cast<ZRV2_node_list*>(&system->internal_r_list)}) {
     if (pattern_value_node != nullptr || values->head == nullptr) continue;
     ZRV2_node* node = values->head;
     do {
@@ -201,10 +200,8 @@ void zrv2_rechoose_end_solution(ZRV2_d_node* constraint) {
   ZRV2_h_node* const first = constraint->first_link();
   ZRV2_h_node* const second = constraint->second_link();
   ZRV2_g_node* node = nullptr;
-  if (first != nullptr && first->is_active())
-    node = constraint->first_end_node();
-  else if (second != nullptr && second->is_active())
-    node = constraint->second_end_node();
+  if (first != nullptr && first->is_active()) node = constraint->first_end_node();
+  else if (second != nullptr && second->is_active()) node = constraint->second_end_node();
   if (node == nullptr) return;
   ZRV2_g_node* chooser = nullptr;
   const int group = node->resolving_group_kind();
@@ -214,8 +211,7 @@ void zrv2_rechoose_end_solution(ZRV2_d_node* constraint) {
     chooser = node->resolving_owner;
   } else {
     int active = 0;
-    if (ZRV2_h_node_list* const links = node->end_links)
-      active = links->active_count;
+    if (ZRV2_h_node_list* const links = node->end_links) active = links->active_count;
     if (active < 3 || !is_circle_kind(node)) return;
     chooser = node;
   }

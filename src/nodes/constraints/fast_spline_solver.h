@@ -24,7 +24,7 @@ class ZRV2_fast_spline_source {
   virtual ~ZRV2_fast_spline_source() = default;
   // The interpolation conditions, in ascending parameter order.
   virtual int condition_count() = 0;
-  virtual int condition_type(int index) = 0;           // ZRV_BS_ITYPE_*
+  virtual int condition_type(int index) = 0;  // ZRV_BS_ITYPE_*
   virtual double condition_parameter(int index) = 0;
   virtual ZRV2_vector_2d condition_vector(int index) = 0;  // target; a length in x for DERIV1_LEN
   // The spline's curve (current control points).
@@ -59,8 +59,8 @@ class ZRV2_fast_spline_solver_row {
   ZRV2_fast_spline_source* spline;  // not owned
   std::int32_t first_condition;
   std::int32_t last_condition;
-  std::int32_t max_order = 0;          // 0, 1 or 2
-  std::int32_t basis_count = 0;        // spline order
+  std::int32_t max_order = 0;    // 0, 1 or 2
+  std::int32_t basis_count = 0;  // spline order
   std::int32_t first_equation;
   std::int32_t equation_count = 0;
   std::int32_t length_condition = -1;  // index of the row's DERIV1_LEN condition
@@ -85,7 +85,7 @@ class ZRV2_fast_spline_solver {
   // Deletes the matrix, every row, and frees both vectors.
   void clear();
 
-  ZRV2_fast_spline_source* spline;  // not owned
+  ZRV2_fast_spline_source* spline;                  // not owned
   ZRV2_matrix_non_cyclic_banded* matrix = nullptr;  // owned
   Tarnis::zrv2::matrix::v1::vector rhs_x;
   Tarnis::zrv2::matrix::v1::vector rhs_y;

@@ -44,7 +44,8 @@ int zrv2_help_parameter_number(ZRV2_p_node* help_parameter) {
 namespace {
 
 bool is_equal_value_kind(int kind) {
-  return kind == EQUAL_DISTANCE || kind == EQUAL_PARAMETER || (kind >= EQUAL_DIRECTION && kind <= EQUAL_SECOND_DERIVATIVE);
+  return kind == EQUAL_DISTANCE || kind == EQUAL_PARAMETER ||
+         (kind >= EQUAL_DIRECTION && kind <= EQUAL_SECOND_DERIVATIVE);
 }
 
 // The help parameter of one end of a constraint: the named one of an EQUAL_PARAMETER, else the one

@@ -90,8 +90,7 @@ void zrv2_mark_edge_record(zrv2_flag_mask_record** slot, std::uint32_t bit) {
   if (zrv2_flag_mask_record* const record = zrv2_flag_mask_record_of(slot)) record->mask |= bit;
 }
 
-void zrv2_mark_edge_chain(ZRV2_hxb_loop_edge* start, std::vector<zrv2_flag_mask_record*>& records,
-                          std::uint32_t bit) {
+void zrv2_mark_edge_chain(ZRV2_hxb_loop_edge* start, std::vector<zrv2_flag_mask_record*>& records, std::uint32_t bit) {
   std::size_t i = 0;
   for (ZRV2_hxb_loop_edge* e = start; e != nullptr; e = e->next, ++i) {
     if (i >= records.size()) records.push_back(nullptr);
@@ -247,8 +246,8 @@ void ZRV2_hxb_loop_d_node::clear_edges() {
 }
 
 bool ZRV2_hxb_loop_d_node::set_loop(int closed_, int orientation_, int third_flag_, int count, const char* kinds,
-                                    ZRV2_g_node* const* edges, ZRV2_g_node* const* middles,
-                                    ZRV2_g_node* const* ends, void* const* values) {
+                                    ZRV2_g_node* const* edges, ZRV2_g_node* const* middles, ZRV2_g_node* const* ends,
+                                    void* const* values) {
   closed = static_cast<std::uint8_t>(closed_);
   orientation = static_cast<std::uint8_t>(orientation_);
   third_flag = static_cast<std::uint8_t>(third_flag_);

@@ -39,20 +39,20 @@ class ZRV2_hxb_loop_edge {
   ZRV2_d_node*& end_link() { return second_link; }
   std::uint8_t& not_scalable() { return flag; }
 
-  double* scratch = nullptr;               // owned scratch buffer
-  char edge_kind = 0;                      // one character of the loop description
-  ZRV2_g_node* edge_node = nullptr;        // the edge's curve or line; not owned
-  ZRV2_g_node* middle_node = nullptr;      // optional third geometry; not owned
-  ZRV2_g_node* end_node = nullptr;         // the geometry at the other end; not owned
-  ZRV2_d_node* first_link = nullptr;       // constraint between end and edge node; not owned
-  ZRV2_d_node* second_link = nullptr;      // constraint between end and middle node; not owned
-  ZRV2_hxb_loop_edge* next = nullptr;      // ring when the loop is closed, else null at the end
+  double* scratch = nullptr;           // owned scratch buffer
+  char edge_kind = 0;                  // one character of the loop description
+  ZRV2_g_node* edge_node = nullptr;    // the edge's curve or line; not owned
+  ZRV2_g_node* middle_node = nullptr;  // optional third geometry; not owned
+  ZRV2_g_node* end_node = nullptr;     // the geometry at the other end; not owned
+  ZRV2_d_node* first_link = nullptr;   // constraint between end and edge node; not owned
+  ZRV2_d_node* second_link = nullptr;  // constraint between end and middle node; not owned
+  ZRV2_hxb_loop_edge* next = nullptr;  // ring when the loop is closed, else null at the end
   ZRV2_hxb_loop_edge* previous = nullptr;
-  std::uint8_t flag = 0;                   // the hub's not-scalable byte
+  std::uint8_t flag = 0;                          // the hub's not-scalable byte
   struct zrv2_flag_mask_record* marks = nullptr;  // owned visit-mark holder, made on first use
-  double start_position[2] = {0.0, 0.0};   // scratch of the hub
-  double end_position[2] = {0.0, 0.0};     // scratch of the hub
-  double value = 0.0;                      // scratch of the hub
+  double start_position[2] = {0.0, 0.0};          // scratch of the hub
+  double end_position[2] = {0.0, 0.0};            // scratch of the hub
+  double value = 0.0;                             // scratch of the hub
 };
 
 // Number of edge records from `start` up to `edge` along next (0 when edge is start); -1 when the
@@ -121,9 +121,8 @@ class ZRV2_hxb_loop_d_node : public ZRV2_high_level_hxb_d_node {
   bool same_loop(int closed_, int orientation_, int third_flag_, int count, const char* kinds,
                  ZRV2_g_node* const* edges, ZRV2_g_node* const* middles, ZRV2_g_node* const* ends) const;
   // Stores the description and rebuilds the edge records; true.
-  bool set_loop(int closed_, int orientation_, int third_flag_, int count, const char* kinds,
-                ZRV2_g_node* const* edges, ZRV2_g_node* const* middles, ZRV2_g_node* const* ends,
-                void* const* values);
+  bool set_loop(int closed_, int orientation_, int third_flag_, int count, const char* kinds, ZRV2_g_node* const* edges,
+                ZRV2_g_node* const* middles, ZRV2_g_node* const* ends, void* const* values);
   // Each old edge's g_nodes lose the loop from their dependent-constraint sets; records freed.
   void clear_edges();
   // The loop's value variable, made (undriven, value loop_value) when missing.

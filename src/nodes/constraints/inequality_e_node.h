@@ -47,8 +47,8 @@ class ZRV2_inequality_e_node : public ZRV2_e_node {
   // The value of the term's variable; 0 without a term.
   double variable_value() const;
 
-  std::int32_t bounds = 0;         // bit 0 a minimum exists, bit 1 a maximum exists
-  double bound_tolerance = 0.0;    // widens or narrows the bounds in the tests
+  std::int32_t bounds = 0;       // bit 0 a minimum exists, bit 1 a maximum exists
+  double bound_tolerance = 0.0;  // widens or narrows the bounds in the tests
 
  private:
   void read_bounds();

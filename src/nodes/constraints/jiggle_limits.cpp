@@ -55,10 +55,8 @@ void for_coincident(ZRV2_g_node* g, bool active_only, F&& f) {
     if (d != nullptr && d->kind == COINCIDENT) f(far_node(link));
   };
   if (g == nullptr) return;
-  if (active_only)
-    for_active_links(g->end_links, step);
-  else
-    for_all_links(g->end_links, step);
+  if (active_only) for_active_links(g->end_links, step);
+  else for_all_links(g->end_links, step);
 }
 
 }  // namespace

@@ -117,8 +117,8 @@ int ZRV2_ap_node::three_link_solution_code(ZRV2_ap_node* second, ZRV2_ap_node* t
   return -1;
 }
 
-int zrv2_three_link_point_side(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, int* code,
-                               ZRV2_solve_state* state, ZRV2_manager_globals* context) {
+int zrv2_three_link_point_side(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, int* code, ZRV2_solve_state* state,
+                               ZRV2_manager_globals* context) {
   ZRV2_g_node* const point = l1 != nullptr ? l1->owner_node() : nullptr;
   ZRV2_geometry* const own = point != nullptr ? point->geometry_object() : nullptr;
   if (own == nullptr) return 0;

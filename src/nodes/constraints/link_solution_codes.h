@@ -28,8 +28,8 @@ class ZRV2_solve_state;
 // the two point ends coincide, the third link's own closed-form code answers instead. 0 when
 // undecided: the links are not that configuration, the point lies on the line, or the third link's
 // test gives no valid answer (*code, when given, is then cleared).
-int zrv2_three_link_point_side(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, int* code,
-                               ZRV2_solve_state* state, ZRV2_manager_globals* context);
+int zrv2_three_link_point_side(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, int* code, ZRV2_solve_state* state,
+                               ZRV2_manager_globals* context);
 // Tests the three-link point configuration and fills the first chirality record (**first, when
 // *first is given): with the two point ends apart, `line` (a LINE, when given) is laid from the first
 // through the second and the record measures the point against it, without data; with the ends
@@ -46,16 +46,16 @@ void zrv2_node_list_move_all(ZRV2_ap_node_list* list, ZRV2_ap_node_list* target)
 
 // A {node, data} record pushed on the front of a singly linked list.
 struct zrv2_node_data_record {
-  ZRV2_node* node = nullptr;               // not owned
-  void* data = nullptr;                    // not owned
-  zrv2_node_data_record* next = nullptr;   // the next record; not owned by this record
+  ZRV2_node* node = nullptr;              // not owned
+  void* data = nullptr;                   // not owned
+  zrv2_node_data_record* next = nullptr;  // the next record; not owned by this record
 };
 // Links `record` (given storage) at the front of *head with {node, data}.
 void zrv2_push_front(zrv2_node_data_record* record, zrv2_node_data_record** head, ZRV2_node* node, void* data);
 
 // A saved int word of a node, written back by zrv2_restore_word_guard (and by the guard's end).
 struct zrv2_word_guard {
-  std::int32_t* word = nullptr;   // the node's word; not owned
+  std::int32_t* word = nullptr;  // the node's word; not owned
   std::int32_t saved = 0;
   zrv2_word_guard() = default;
   explicit zrv2_word_guard(std::int32_t* w) : word(w), saved(w != nullptr ? *w : 0) {}

@@ -28,7 +28,9 @@ namespace {
 // Constraint flag: a free help parameter with its own PARAMETER_VALUE link.
 constexpr std::uint32_t kFreeHelpParameter = ZRV2_d_node::kHelpParameterLinks;
 
-bool in_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return a != nullptr && (a == b || same_identity_class(a, b)); }
+bool in_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
+  return a != nullptr && (a == b || same_identity_class(a, b));
+}
 
 std::uint32_t* pool_of_context(ZRV2_manager_globals* context, ZRV2_d_node* source) {
   if (context != nullptr) return &context->flag_pool;
@@ -68,7 +70,8 @@ ZRV2_p_node* single_free_ellipse_point(ZRV2_d_node* d) {
 
 // A SYMMETRY spoke whose first or second end geometry is in e's class.
 bool spoke_at(ZRV2_d_node* w, ZRV2_g_node* e) {
-  return w != nullptr && w->kind == SYMMETRY && (in_class(w->get_star_first_end(), e) || in_class(w->get_star_second_end(), e));
+  return w != nullptr && w->kind == SYMMETRY &&
+         (in_class(w->get_star_first_end(), e) || in_class(w->get_star_second_end(), e));
 }
 
 // A constraint the kit made (off the main list) holds only as a consequence of the model's own; one
@@ -164,7 +167,9 @@ ZRV2_g_node* zrv2_mirror_prune_context::find_partner_image(ZRV2_g_node* /*node*/
   }
 }
 
-bool zrv2_mirror_prune_context::same_solution_choice(ZRV2_d_node* image) { return zrv2_same_solution_choice(source, image); }
+bool zrv2_mirror_prune_context::same_solution_choice(ZRV2_d_node* image) {
+  return zrv2_same_solution_choice(source, image);
+}
 
 ZRV2_d_node* zrv2_mirror_prune_context::next_axis_image(ZRV2_g_node* node, zrv2_ptr_stack& side, std::int64_t* index,
                                                         ZRV2_g_node** partner, ZRV2_d_node** witness) {
@@ -230,10 +235,8 @@ void zrv2_mirror_prune_context::walk_symmetries(ZRV2_g_node* a, ZRV2_g_node* b) 
     if (axis == nullptr || a_image == nullptr) continue;
     ZRV2_d_node* second_witness = nullptr;
     ZRV2_g_node* b_image = nullptr;
-    if (b->is_coincident_with(axis, mode, &second_witness) != 0)
-      b_image = b;
-    else
-      b_image = find_partner_image(b, second_side, axis, &second_witness);
+    if (b->is_coincident_with(axis, mode, &second_witness) != 0) b_image = b;
+    else b_image = find_partner_image(b, second_side, axis, &second_witness);
     if (b_image == nullptr) continue;
     take_candidate(a_image, b_image, spoke, second_witness);
   }
@@ -256,8 +259,8 @@ void zrv2_mirror_prune_context::visit_transform_images(ZRV2_g_node* first, ZRV2_
 
 // ---- Entry points ----
 
-void zrv2_mirror_prune_same_kind(ZRV2_d_node* source, ZRV2_stack<ZRV2_node>* start_list,
-                                 ZRV2_manager_globals* context, int mode) {
+void zrv2_mirror_prune_same_kind(ZRV2_d_node* source, ZRV2_stack<ZRV2_node>* start_list, ZRV2_manager_globals* context,
+                                 int mode) {
   if (source == nullptr || source->kind == EQUAL_DISTANCE) return;
   zrv2_mirror_prune_context walk(source, context, start_list, mode);
   if (walk.handled_mark.bit() == 0) return;

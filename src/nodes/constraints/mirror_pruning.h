@@ -62,24 +62,23 @@ struct zrv2_mirror_prune_context {
   // The equal-distance walk from a pair, or (null first) from the source's ends.
   void walk_equal_distances(ZRV2_g_node* first, ZRV2_g_node* second);
   // The images of the pair under patterns and equal relative transforms other than `owner`.
-  void visit_transform_images(ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* owner,
-                              ZRV2_auto_reset_flag* flag);
+  void visit_transform_images(ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* owner, ZRV2_auto_reset_flag* flag);
 
-  ZRV2_d_node* source;                                 // the constraint whose images are sought; not owned
-  ZRV2_flag handled_mark;                              // start nodes and every constraint already handled
-  ZRV2_stack<ZRV2_node> handled_stack;                 // everything marked handled, for clean-up
-  ZRV2_g_node* first_node = nullptr;                   // the current pair; not owned
+  ZRV2_d_node* source;                  // the constraint whose images are sought; not owned
+  ZRV2_flag handled_mark;               // start nodes and every constraint already handled
+  ZRV2_stack<ZRV2_node> handled_stack;  // everything marked handled, for clean-up
+  ZRV2_g_node* first_node = nullptr;    // the current pair; not owned
   ZRV2_g_node* second_node = nullptr;
-  R8K_rbtree<ZRV2_int_pair, int> visited_pairs;        // (smaller, larger identity class) -> 1
-  std::int32_t mode = 1;                               // all-links flag of the second node's coincidence test
-  zrv2_ptr_stack first_side;                           // SYMMETRY spoke links at the first node of the pair
-  zrv2_ptr_stack second_side;                          // the same at the second node
+  R8K_rbtree<ZRV2_int_pair, int> visited_pairs;  // (smaller, larger identity class) -> 1
+  std::int32_t mode = 1;                         // all-links flag of the second node's coincidence test
+  zrv2_ptr_stack first_side;                     // SYMMETRY spoke links at the first node of the pair
+  zrv2_ptr_stack second_side;                    // the same at the second node
 };
 
 // Prunes the images of `source` (nothing for an EQUAL_DISTANCE source); the start list's nodes are
 // left alone.
-void zrv2_mirror_prune_same_kind(ZRV2_d_node* source, ZRV2_stack<ZRV2_node>* start_list,
-                                 ZRV2_manager_globals* context, int mode);
+void zrv2_mirror_prune_same_kind(ZRV2_d_node* source, ZRV2_stack<ZRV2_node>* start_list, ZRV2_manager_globals* context,
+                                 int mode);
 // The same with one optional start node and mode 1; the flag (may be null) marks what the
 // transform-image step prunes.
 void zrv2_mirror_prune_same_kind_at(ZRV2_d_node* source, ZRV2_manager_globals* context, ZRV2_node* start,

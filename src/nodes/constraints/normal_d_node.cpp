@@ -300,8 +300,8 @@ int zrv2_normal_satisfied_line_curve(ZRV2_geometry* line, ZRV2_geometry* curve, 
   if (on_curve == nullptr) return 1;
   if (std::fabs(dir.x * t.x + dir.y * t.y) >= ang) {
     std::unique_ptr<ZRV2_help_point> on_line = ZRV2_help_point::construct_on_geometry(line, 0, ctx);
-    if (on_line == nullptr || line->locate_distance_help_points(curve, on_line.get(), on_curve.get(), on_line.get(),
-                                                                  on_curve.get()) == 0)
+    if (on_line == nullptr ||
+        line->locate_distance_help_points(curve, on_line.get(), on_curve.get(), on_line.get(), on_curve.get()) == 0)
       return 0;
   }
   if (!curve->parameters_coincide(h_curve->parameter(state_of(curve), 1), on_curve->parameter(state_of(curve), 1)))
@@ -315,8 +315,7 @@ int zrv2_normal_satisfied_circle_curve(ZRV2_geometry* circle, ZRV2_geometry* cur
   std::unique_ptr<ZRV2_help_point> on_circle = copy_on(circle, h_circle);
   std::unique_ptr<ZRV2_help_point> on_curve = copy_on(curve, h_curve);
   if (on_circle == nullptr || on_curve == nullptr) return 1;
-  if (circle->locate_distance_help_points(curve, on_circle.get(), on_curve.get(), on_circle.get(), on_curve.get()) ==
-      0)
+  if (circle->locate_distance_help_points(curve, on_circle.get(), on_curve.get(), on_circle.get(), on_curve.get()) == 0)
     return 0;
   return curve->parameters_coincide(h_curve->parameter(state_of(curve), 1), on_curve->parameter(state_of(curve), 1))
              ? 1
@@ -421,9 +420,8 @@ int ZRV2_normal_d_node::value_at_geometry(ZRV2_g_node* g, double* out) {
   }
   if (s == nullptr) return 0;
   ZRV2_g_node* const sb = s->second_end_node();
-  ZRV2_g_node* const end = g->identity_class > 0 && sb != nullptr && g->identity_class == sb->identity_class
-                               ? sb
-                               : s->first_end_node();
+  ZRV2_g_node* const end =
+      g->identity_class > 0 && sb != nullptr && g->identity_class == sb->identity_class ? sb : s->first_end_node();
   if (out != nullptr) *out = zrv2_d_node_help_point_at(s, end);
   return 1;
 }

@@ -22,11 +22,11 @@ class ZRV2_normal_d_node : public ZRV2_d_node {
  public:
   // Support slots; the even slot of a pair belongs to end A, the odd one to end B.
   static constexpr int kSlotCount = 8;
-  static constexpr int kFootOnEnd = 0;       // COINCIDENT: foot point on its end (0 A, 1 B)
-  static constexpr int kTangentOfEnd = 2;    // TANGENT: tangent line touches its end (2 A, 3 B)
-  static constexpr int kFootOnTangent = 4;   // COINCIDENT: foot point on its tangent line (4 A, 5 B)
-  static constexpr int kFeetMeet = 6;        // COINCIDENT: the two feet coincide
-  static constexpr int kPerpendicular = 7;   // PERPENDICULAR: the two tangent lines
+  static constexpr int kFootOnEnd = 0;      // COINCIDENT: foot point on its end (0 A, 1 B)
+  static constexpr int kTangentOfEnd = 2;   // TANGENT: tangent line touches its end (2 A, 3 B)
+  static constexpr int kFootOnTangent = 4;  // COINCIDENT: foot point on its tangent line (4 A, 5 B)
+  static constexpr int kFeetMeet = 6;       // COINCIDENT: the two feet coincide
+  static constexpr int kPerpendicular = 7;  // PERPENDICULAR: the two tangent lines
 
   ZRV2_normal_d_node(ZRV2_dimension* holder, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_node_list* list,
                      void* application_pointer, int creation_flag);
@@ -74,8 +74,8 @@ class ZRV2_normal_d_node : public ZRV2_d_node {
   ZRV2_d_node* slot(int i) const { return supports != nullptr && i >= 0 && i < kSlotCount ? supports[i] : nullptr; }
   void set_slot(int i, ZRV2_d_node* d);
 
-  ZRV2_d_node** supports = nullptr;    // owned array of kSlotCount; the supports are not owned
-  ZRV2_normal_d_node* primary;         // this node, or the NORMAL kept in its place; not owned
+  ZRV2_d_node** supports = nullptr;  // owned array of kSlotCount; the supports are not owned
+  ZRV2_normal_d_node* primary;       // this node, or the NORMAL kept in its place; not owned
 
  private:
   // The worst node among this one and its supports.

@@ -42,11 +42,11 @@ class ZRV2_patterned_d_node : public ZRV2_d_node {
 
   ZRV2_g_node* pattern_node() const { return pattern_node_; }
 
-  ZRV2_g_node* pattern_node_;                    // not owned
-  ZRV2_pattern_star* star = nullptr;             // not owned; null until built
-  ZRV2_d_node* first_equality = nullptr;         // internal EQUAL_RADIUS / EQUAL_MAJOR_RADIUS; not owned
-  ZRV2_d_node* second_equality = nullptr;        // internal EQUAL_MINOR_RADIUS; not owned
-  ZRV2_v_node* linked_constraint = nullptr;      // follows this one's public status; not owned
+  ZRV2_g_node* pattern_node_;                // not owned
+  ZRV2_pattern_star* star = nullptr;         // not owned; null until built
+  ZRV2_d_node* first_equality = nullptr;     // internal EQUAL_RADIUS / EQUAL_MAJOR_RADIUS; not owned
+  ZRV2_d_node* second_equality = nullptr;    // internal EQUAL_MINOR_RADIUS; not owned
+  ZRV2_v_node* linked_constraint = nullptr;  // follows this one's public status; not owned
 };
 
 class ZRV2_pattern_star : public ZRV2_star_node {
@@ -94,5 +94,4 @@ class ZRV2_pattern_d_node : public ZRV2_star_d_node {
 // The constraint that makes `first` the image of `second` under `owner`: a PATTERNED constraint
 // with the step for a pattern node, else an equal-relative-transform constraint through the owner's
 // relative-transform node. Made in the internal list of second's system; null when it cannot be.
-ZRV2_d_node* zrv2_add_transform_image_constraint(ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* owner,
-                                                 int step);
+ZRV2_d_node* zrv2_add_transform_image_constraint(ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* owner, int step);

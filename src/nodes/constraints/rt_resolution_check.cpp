@@ -27,9 +27,7 @@ using zrv2_kinds::is_point_or_circle_kind;
 
 // The first and second star ends of a spoke.
 ZRV2_g_node* first_star_end(ZRV2_d_node* spoke) { return spoke != nullptr ? spoke->get_star_first_end() : nullptr; }
-ZRV2_g_node* second_star_end(ZRV2_d_node* spoke) {
-  return spoke != nullptr ? spoke->get_star_second_end() : nullptr;
-}
+ZRV2_g_node* second_star_end(ZRV2_d_node* spoke) { return spoke != nullptr ? spoke->get_star_second_end() : nullptr; }
 
 ZRV2_vector_2d direction_of(ZRV2_g_node* g) {
   ZRV2_vector_2d d;
@@ -40,15 +38,12 @@ ZRV2_vector_2d direction_of(ZRV2_g_node* g) {
 
 ZRV2_vector_2d point_of(ZRV2_g_node* g) {
   ZRV2_vector_2d p;
-  if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr)
-    geometry->reference_point_plain(p);
+  if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr) geometry->reference_point_plain(p);
   return p;
 }
 
 double linear_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
-double angular_of(ZRV2_g_node* g) {
-  return zrv2_angular_resolution(g != nullptr ? g->context : nullptr);
-}
+double angular_of(ZRV2_g_node* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 
 // The signed distance of the point from the line: cross(point - line point, line direction).
 double signed_distance(ZRV2_g_node* line, ZRV2_g_node* point) {

@@ -227,10 +227,8 @@ void ZRV2_d_node::mark_resolved_in_list() {
   if (status != PRUNED && status != REDUNDANT && status != BETWEEN_FIXED) set_status(RESOLVED, 0);
   ZRV2_idimension_system* const system = zrv2_system_of_list(owner_list);
   if (system == nullptr) return;
-  if (owner_list == &system->internal_d_list)
-    move_to_list(&system->set_aside_internal_d_list, nullptr);
-  else if (owner_list == &system->d_list)
-    move_to_list(&system->set_aside_d_list, nullptr);
+  if (owner_list == &system->internal_d_list) move_to_list(&system->set_aside_internal_d_list, nullptr);
+  else if (owner_list == &system->d_list) move_to_list(&system->set_aside_d_list, nullptr);
 }
 
 ZRV2_node_list* ZRV2_d_node::unlink_end(ZRV2_g_node* g, ZRV2_g_node** other) {

@@ -25,9 +25,9 @@ class ZRV2_star_d_node : public ZRV2_d_node {
   int release_with_status(int status) override;
   void release_variable() override;
   void requeue_variable() override;
-  using ZRV2_d_node::set_status_and_release;
   using ZRV2_d_node::release_unmoved_ends;
   using ZRV2_d_node::requeue_moved_end;
+  using ZRV2_d_node::set_status_and_release;
   void requeue_variable_if_free() override {}
   int can_join_rigid_collection(ZRV2_lc_collection_context& /*context*/) override { return 1; }
   int is_angular() override;

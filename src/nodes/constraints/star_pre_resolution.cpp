@@ -31,8 +31,7 @@ bool is_level_2(ZRV2_manager_globals* context) {
 
 ZRV2_vector_2d point_of(ZRV2_g_node* g) {
   ZRV2_vector_2d p;
-  if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr)
-    geometry->reference_point_plain(p);
+  if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr) geometry->reference_point_plain(p);
   return p;
 }
 
@@ -58,7 +57,9 @@ bool same_class_or_node(ZRV2_g_node* a, ZRV2_g_node* b) {
   return a != nullptr && b != nullptr && (a == b || same_identity_class(a, b));
 }
 
-bool is_star_image_kind(int kind) { return kind == PATTERN || kind == SYMMETRY || kind == EQUAL_RELATIVE_TRANSFORM_END; }
+bool is_star_image_kind(int kind) {
+  return kind == PATTERN || kind == SYMMETRY || kind == EQUAL_RELATIVE_TRANSFORM_END;
+}
 
 }  // namespace
 
@@ -72,7 +73,8 @@ int ZRV2_d_node::is_star_spoke_kind(int level_2) {
 int ZRV2_d_node::is_skeleton_constraint() {
   ZRV2_g_node* const a = first_end_node();
   ZRV2_g_node* const b = second_end_node();
-  if (a == nullptr || b == nullptr || !is_point_line_or_circle_kind(a->kind()) || !is_point_line_or_circle_kind(b->kind()))
+  if (a == nullptr || b == nullptr || !is_point_line_or_circle_kind(a->kind()) ||
+      !is_point_line_or_circle_kind(b->kind()))
     return 0;
   switch (kind) {
     case CONCENTRIC:
@@ -312,10 +314,8 @@ int ZRV2_idimension_system::select_star_determination(ZRV2_g_node* node, ZRV2_d_
   for_active_links(node->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const c = constraint_of(link);
     if (c == nullptr) return;
-    if (c->is_skeleton_constraint() != 0)
-      skeleton.push_back(link);
-    else
-      others.push_back(c);
+    if (c->is_skeleton_constraint() != 0) skeleton.push_back(link);
+    else others.push_back(c);
   });
   // 2. The determining constraints by kind.
   const std::size_t k = others.size();
@@ -374,8 +374,8 @@ int ZRV2_idimension_system::select_star_determination(ZRV2_g_node* node, ZRV2_d_
   return 1;
 }
 
-int ZRV2_idimension_system::pre_resolve(ZRV2_g_node* node, ZRV2_g_node** first_partner,
-                                        ZRV2_g_node** second_partner, int level_2) {
+int ZRV2_idimension_system::pre_resolve(ZRV2_g_node* node, ZRV2_g_node** first_partner, ZRV2_g_node** second_partner,
+                                        int level_2) {
   *first_partner = nullptr;
   *second_partner = nullptr;
   ZRV2_d_node* d = nullptr;

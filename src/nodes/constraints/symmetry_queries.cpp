@@ -23,7 +23,9 @@ constexpr std::uint32_t kResolvedDirectly = ZRV2_g_node::kResolvedDirectly;
 constexpr std::uint32_t kConcentricRelation = 2u;
 
 // One identity class: the same node, or positive and equal class ids.
-bool in_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return a != nullptr && (a == b || same_identity_class(a, b)); }
+bool in_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
+  return a != nullptr && (a == b || same_identity_class(a, b));
+}
 
 // The links a walk of `node` takes in list order: the active ones, or all of them.
 int link_count(const ZRV2_g_node* node, int all_links) {
@@ -295,10 +297,8 @@ void label_walk(ZRV2_g_node* start, int label, ZRV2_d_node* start_excluded) {
     }
     ZRV2_d_node* const d = constraint_of(link);
     if (d == nullptr || d == top.excluded) continue;
-    if (is_identity(d))
-      enter(far_node(link), d);
-    else if (is_symmetry_spoke(d))
-      enter(d->get_star_other_end(top.node), nullptr);
+    if (is_identity(d)) enter(far_node(link), d);
+    else if (is_symmetry_spoke(d)) enter(d->get_star_other_end(top.node), nullptr);
   }
 }
 
@@ -406,7 +406,9 @@ int zrv2_mirrors_through_symmetric(ZRV2_g_node* node, ZRV2_g_node* partner, ZRV2
   return found ? 1 : 0;
 }
 
-void zrv2_label_mirror_cluster(ZRV2_g_node* node, int label, ZRV2_d_node* excluded) { label_walk(node, label, excluded); }
+void zrv2_label_mirror_cluster(ZRV2_g_node* node, int label, ZRV2_d_node* excluded) {
+  label_walk(node, label, excluded);
+}
 
 void zrv2_collect_cluster_symmetry_links(ZRV2_g_node* node, ZRV2_stack<ZRV2_h_node>& links, ZRV2_flag& flag) {
   cluster_symmetry_walk(node, links, flag, false);

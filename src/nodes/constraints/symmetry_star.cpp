@@ -28,8 +28,7 @@ int ZRV2_symmetry_star::resolve(ZRV2_node_list* resolved, ZRV2_node_list* unknow
 
 // ---- symmetry spokes ----
 
-ZRV2_symmetry_d_node::ZRV2_symmetry_d_node(int kind_, ZRV2_g_node* outer, ZRV2_g_node* star_node,
-                                           ZRV2_node_list* list)
+ZRV2_symmetry_d_node::ZRV2_symmetry_d_node(int kind_, ZRV2_g_node* outer, ZRV2_g_node* star_node, ZRV2_node_list* list)
     : ZRV2_star_d_node(kind_, outer, star_node, list) {}
 
 ZRV2_symmetry_d_node::~ZRV2_symmetry_d_node() = default;

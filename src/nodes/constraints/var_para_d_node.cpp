@@ -41,8 +41,8 @@ ZRV2_g_node* zrv2_make_parameter_variable(ZRV2_p_node* p_node, ZRV2_node_list* l
     data->set_pending(p_node->end_link == constraint->first_link() ? 1 : 0);
     if (!p_node->is_fixed()) data->ensure_value_holder();
   }
-  auto* const variable = new ZRV2_variable_g_node(p_node->application_pointer, variable_list, tie,
-                                                  curve->global_data, context);
+  auto* const variable =
+      new ZRV2_variable_g_node(p_node->application_pointer, variable_list, tie, curve->global_data, context);
   variable->reset_for_evaluation(0);
   p_node->set_variable_node(variable);
   ZRV2_node* n = p_node->pncf_list->head;

@@ -268,10 +268,8 @@ int ZRV2_chain_g_node::visit_for_collection(ZRV2_flag& flag, ZRV2_stack<ZRV2_nod
   ZRV2_d_node* const d = end_to_end_constraint;
   ZRV2_h_node* const link = d != nullptr ? d->first_link() : nullptr;
   if (link == nullptr || link->partner == nullptr || link->is_active() || link->partner->is_active()) return 1;
-  if (link->owner_node() == representative)
-    link->activate();
-  else
-    link->partner->activate();
+  if (link->owner_node() == representative) link->activate();
+  else link->partner->activate();
   return 1;
 }
 

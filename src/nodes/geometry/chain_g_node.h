@@ -68,7 +68,7 @@ class ZRV2_chain_g_node : public ZRV2_g_node {
   int first_end_choice = -1;
   int last_end_choice = -1;
   ZRV2_d_node* end_to_end_constraint = nullptr;  // kit-made; owned by the constraint list
-  std::vector<ZRV2_g_node*> registered;  // nodes whose chain list names this chain; not owned
+  std::vector<ZRV2_g_node*> registered;          // nodes whose chain list names this chain; not owned
 
  private:
   int place_inner_members(const evaluate_record& record, double linear_resolution);

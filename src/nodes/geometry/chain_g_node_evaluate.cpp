@@ -44,9 +44,7 @@ void move_by(ZRV2_g_node* g, const ZRV2_transform_2d& t) {
   if (ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr) geometry->apply_transform(t, 1);
 }
 
-double link_value(ZRV2_chain_g_node* chain, int i) {
-  return zrv2_chain_max_reach(chain, i, i + 1);
-}
+double link_value(ZRV2_chain_g_node* chain, int i) { return zrv2_chain_max_reach(chain, i, i + 1); }
 
 bool drag_phase(int phase) { return phase == 2 || phase == 5 || phase == 6; }
 

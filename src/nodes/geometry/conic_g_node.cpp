@@ -64,16 +64,11 @@ void ZRV2_conic_g_node::free_control_points() {
 ZRV2_conic* ZRV2_conic_g_node::conic_geometry() const { return dynamic_cast<ZRV2_conic*>(geometry_object()); }
 ZRV2_geometry* ZRV2_conic_g_node::get_conic_geometry() { return geometry_object(); }
 
-
 namespace {
 
-double angular_resolution(const ZRV2_manager_globals* context) {
-  return zrv2_angular_resolution(context);
-}
+double angular_resolution(const ZRV2_manager_globals* context) { return zrv2_angular_resolution(context); }
 
-double linear_resolution(const ZRV2_manager_globals* context) {
-  return zrv2_linear_resolution(context);
-}
+double linear_resolution(const ZRV2_manager_globals* context) { return zrv2_linear_resolution(context); }
 
 // The point position of a control point node (untransformed geometry).
 ZRV2_vector_2d point_of(ZRV2_g_node* node, int transformed) {
@@ -139,10 +134,8 @@ int ZRV2_conic_g_node::apply_conic_data(const ZRV_conic_data* record) {
   if (type == ZRV_CONIC_TYPE_FIXED_SHAPE_BEZIER) {
     conic->set_shape(shape);
     conic->set_rho_range_for_shape(shape, r);
-    if (shape == ZRV_CONIC_SHAPE_PARABOLA)
-      conic_mask &= ~static_cast<std::uint32_t>(ZRV_CONIC_BEZIER_RHO);
-    else
-      conic_mask |= ZRV_CONIC_BEZIER_RHO;
+    if (shape == ZRV_CONIC_SHAPE_PARABOLA) conic_mask &= ~static_cast<std::uint32_t>(ZRV_CONIC_BEZIER_RHO);
+    else conic_mask |= ZRV_CONIC_BEZIER_RHO;
   } else {
     conic->set_rho_range(r, 1.0 - r);
   }
@@ -379,10 +372,10 @@ void ZRV2_conic_g_node::regenerate_if_changed() {
       std::fabs(zrv2_variable_value(rho_variable) - conic->snapshot_record(0).rho) > zrv2_numeric::kRelativeTolerance)
     return regenerate_owner();
   ZRV2_g_node* const original_node = get_original();
-  ZRV2_conic* const original = original_node != nullptr ? zrv2_as_conic_node(original_node) != nullptr
-                                                              ? zrv2_as_conic_node(original_node)->conic_geometry()
-                                                              : nullptr
-                                                        : nullptr;
+  ZRV2_conic* const original =
+      original_node != nullptr
+          ? zrv2_as_conic_node(original_node) != nullptr ? zrv2_as_conic_node(original_node)->conic_geometry() : nullptr
+          : nullptr;
   if (original == nullptr) return;
   // The composite compute phases compare with the second snapshot, unless a re-evaluation makes them
   // act as plain phases.
@@ -521,10 +514,8 @@ void ZRV2_conic_g_node::mark_tangent_partners(ZRV2_flag& flag, int group) {
   // With `group`, each control point's whole identity group, as the spline's marking does.
   for (int i = 0; i < control_count_; ++i) {
     if (control_points[i] == nullptr) continue;
-    if (group != 0)
-      control_points[i]->mark_identity_group(flag, nullptr, nullptr);
-    else if (!flag.is_marked(control_points[i]))
-      flag.mark(control_points[i]);
+    if (group != 0) control_points[i]->mark_identity_group(flag, nullptr, nullptr);
+    else if (!flag.is_marked(control_points[i])) flag.mark(control_points[i]);
   }
   if (rho_variable != nullptr && rho_equation == nullptr) flag.mark(rho_variable);
   ZRV2_g_node::mark_tangent_partners(flag, group);
@@ -533,10 +524,8 @@ void ZRV2_conic_g_node::mark_tangent_partners(ZRV2_flag& flag, int group) {
 void ZRV2_conic_g_node::unmark_tangent_partners(ZRV2_flag& flag, int group) {
   for (int i = 0; i < control_count_; ++i) {
     if (control_points[i] == nullptr) continue;
-    if (group != 0)
-      control_points[i]->unmark_identity_group(flag, nullptr);
-    else
-      flag.clear_mark(control_points[i]);
+    if (group != 0) control_points[i]->unmark_identity_group(flag, nullptr);
+    else flag.clear_mark(control_points[i]);
   }
   if (rho_variable != nullptr && rho_equation == nullptr) flag.clear_mark(rho_variable);
   ZRV2_g_node::unmark_tangent_partners(flag, group);
@@ -664,9 +653,9 @@ int zrv2_transform_conic(ZRV2_g_node* node, const double* matrix) {
 
 void zrv2_write_conic_mask(std::string& buffer, std::uint32_t mask) {
   static constexpr const char* kNames[11] = {
-      "ZRV_CONIC_TYPE",          "ZRV_CONIC_SHAPE",     "ZRV_CONIC_RIGIDITY",      "ZRV_CONIC_BEZIER_RHO",
-      "ZRV_CONIC_CP_N",          "ZRV_CONIC_CP_G_NODES", "ZRV_CONIC_CP_VECTORS",   "ZRV_CONIC_AXIS_DIRECTION",
-      "ZRV_CONIC_ECCENTRICITY",  "ZRV_CONIC_NEAR_VERTEX", "ZRV_CONIC_NEAR_FOCUS"};
+      "ZRV_CONIC_TYPE",         "ZRV_CONIC_SHAPE",       "ZRV_CONIC_RIGIDITY",   "ZRV_CONIC_BEZIER_RHO",
+      "ZRV_CONIC_CP_N",         "ZRV_CONIC_CP_G_NODES",  "ZRV_CONIC_CP_VECTORS", "ZRV_CONIC_AXIS_DIRECTION",
+      "ZRV_CONIC_ECCENTRICITY", "ZRV_CONIC_NEAR_VERTEX", "ZRV_CONIC_NEAR_FOCUS"};
   buffer.clear();
   std::size_t count = 0;
   bool first = true;

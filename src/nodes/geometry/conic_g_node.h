@@ -112,18 +112,18 @@ class ZRV2_conic_g_node : public ZRV2_g_node {
   void sync_control_points_in_set();
   int count_identified_control_points(ZRV2_conic_g_node* other);
 
-  std::uint32_t conic_mask = 0;              // ZRV_CONIC_* items the application supplied
-  std::int32_t rigidity = 0;                 // ZRV_CONIC_RIGIDITY_*
-  ZRV2_g_node* rho_variable = nullptr;       // the evaluation's rho variable node; not owned
-  ZRV2_e_node* rho_equation = nullptr;       // the equation fixing rho; not owned
-  ZRV2_g_node** control_points = nullptr;    // owned array of control_point_total() entries (null: vector)
+  std::uint32_t conic_mask = 0;                // ZRV_CONIC_* items the application supplied
+  std::int32_t rigidity = 0;                   // ZRV_CONIC_RIGIDITY_*
+  ZRV2_g_node* rho_variable = nullptr;         // the evaluation's rho variable node; not owned
+  ZRV2_e_node* rho_equation = nullptr;         // the equation fixing rho; not owned
+  ZRV2_g_node** control_points = nullptr;      // owned array of control_point_total() entries (null: vector)
   ZRV2_g_node* scaling_centre_node = nullptr;  // node named by scaling_centre answer 2; not owned
-  std::int32_t scaling_centre_answer = 1;    // last scaling_centre answer code
+  std::int32_t scaling_centre_answer = 1;      // last scaling_centre answer code
 
  private:
   void free_control_points();
   int control_count() const { return control_count_; }
-  int control_count_ = 0;  // length of control_points
+  int control_count_ = 0;          // length of control_points
   std::uint32_t made_points_ = 0;  // bit i: control point i was made by the set-up (dropped with the lists)
 };
 

@@ -112,8 +112,7 @@ void zrv2_group_rigid_conics(ZRV2_node_list* list, ZRV2_node_list* constraint_li
     if (conic->rigidity == ZRV_CONIC_RIGIDITY_RIGID || (conic->is_fixed_direct() && !conic->is_internal()) ||
         zrv2_has_fixed_offset(conic) != 0)
       rigid.push(conic);
-    else if (conic->rigidity == ZRV_CONIC_RIGIDITY_SCALABLE)
-      scalable.push(conic);
+    else if (conic->rigidity == ZRV_CONIC_RIGIDITY_SCALABLE) scalable.push(conic);
   }
   zrv2_make_conic_sets(rigid, list, constraint_list, 0);
   zrv2_make_conic_sets(scalable, list, constraint_list, 1);
@@ -273,8 +272,8 @@ void push_identity_links(ZRV2_g_node* node, ZRV2_h_node* arriving, ZRV2_stack<ZR
 
 // Depth first over identity links, each node entered once under the mark: an explicit work stack
 // of links, so the depth of an identity chain the host builds costs no call depth.
-ZRV2_g_node* find_conic_by_identity(ZRV2_g_node* start, ZRV2_h_node* arriving, ZRV2_g_node_filter* filter,
-                                    int rigidity, ZRV2_flag& mark) {
+ZRV2_g_node* find_conic_by_identity(ZRV2_g_node* start, ZRV2_h_node* arriving, ZRV2_g_node_filter* filter, int rigidity,
+                                    ZRV2_flag& mark) {
   ZRV2_stack<ZRV2_h_node> work;
   mark.mark(start);
   push_identity_links(start, arriving, work);
@@ -350,8 +349,9 @@ void ZRV2_conic_g_node::prepare_for_evaluation(ZRV2_node_list* member_list, ZRV2
     rho_variable = rho;
     make_dependence(this, rho, constraint_list);
     const int type = conic->conic_type();
-    const bool fixed_rho = type == ZRV_CONIC_TYPE_FIXED_RHO_BEZIER ||
-                           (type == ZRV_CONIC_TYPE_FIXED_SHAPE_BEZIER && conic->conic_shape() == ZRV_CONIC_SHAPE_PARABOLA);
+    const bool fixed_rho =
+        type == ZRV_CONIC_TYPE_FIXED_RHO_BEZIER ||
+        (type == ZRV_CONIC_TYPE_FIXED_SHAPE_BEZIER && conic->conic_shape() == ZRV_CONIC_SHAPE_PARABOLA);
     if (fixed_rho && system != nullptr) {
       auto* const equation = new ZRV2_e_node(&system->e_list, conic->conic_rho());
       if (rho->add_equation_term(equation, -1.0) != nullptr) {
@@ -366,8 +366,9 @@ void ZRV2_conic_g_node::prepare_for_evaluation(ZRV2_node_list* member_list, ZRV2
     ZRV2_vector_2d p;
     conic->conic_control_point(p, i, 0);
     std::unique_ptr<ZRV2_point> made = ZRV2_point::construct_at(p, solve_state(), context);
-    auto* const point = new ZRV2_g_node(made.release(), member_list, kGKindPoint, global_data, context,
-        ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+    auto* const point =
+        new ZRV2_g_node(made.release(), member_list, kGKindPoint, global_data, context, ZRV2_g_node::kGivenGeometry,
+                        ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
     point->reset_for_evaluation(0);
     point->identity_class = system->new_class_number();
     zrv2_cache_geometry_position(point->geometry_object());
@@ -417,7 +418,8 @@ void ZRV2_conic_g_node::propagate_dependences(ZRV2_node_list* constraint_list) {
     ZRV2_g_node* const node = work.back();
     work.pop_back();
     for_each_constraint(node, [&](ZRV2_d_node* d) {
-      if (!is_plain_dependence_kind(d->kind) || d->second_end != node || d->first_end == nullptr || d->first_end == this)
+      if (!is_plain_dependence_kind(d->kind) || d->second_end != node || d->first_end == nullptr ||
+          d->first_end == this)
         return;
       for (ZRV2_g_node* seen : dependants)
         if (seen == d->first_end) return;

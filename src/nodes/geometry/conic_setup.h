@@ -31,5 +31,4 @@ bool zrv2_rho_equation_missing(ZRV2_g_node* rho_variable, ZRV2_g_node* other_rho
 // The node itself when it is a RIGID (SCALABLE) conic; else the first such conic reached depth-first
 // over identity-flagged constraints other than `arriving`, skipping nodes the filter rejects; or null.
 ZRV2_g_node* zrv2_find_rigid_conic_by_identity(ZRV2_g_node* node, ZRV2_h_node* arriving, ZRV2_g_node_filter* filter);
-ZRV2_g_node* zrv2_find_scalable_conic_by_identity(ZRV2_g_node* node, ZRV2_h_node* arriving,
-                                                  ZRV2_g_node_filter* filter);
+ZRV2_g_node* zrv2_find_scalable_conic_by_identity(ZRV2_g_node* node, ZRV2_h_node* arriving, ZRV2_g_node_filter* filter);

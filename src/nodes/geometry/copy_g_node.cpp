@@ -120,8 +120,7 @@ int ZRV2_copy_g_node::count_dependencies(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>&
   return count;
 }
 
-int ZRV2_copy_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_stack<ZRV2_h_node>* inputs,
-                                             int look_ahead) {
+int ZRV2_copy_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_stack<ZRV2_h_node>* inputs, int look_ahead) {
   if (fixed_public(this) || containing_set(0) != nullptr) {
     if (copy_dependence_group() == 0) return 0;
   }
@@ -279,9 +278,9 @@ void ZRV2_d_node::release_inside_set() {
 ZRV2_g_node* ZRV2_idimension_system::add_copy_g_node(void* pointer, ZRV2_g_node* source) {
   if (source == nullptr || source->is_copy_g_node() != 0) return nullptr;
   if (source->is_offset_g_node() == 0 && !is_curve_kind(source->kind())) return nullptr;
-  auto* const node =
-      new ZRV2_copy_g_node(source, pointer, &unknown_list, kGKindParametric, &statistics, context(),
-          ZRV2_g_node::kFromPointer, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+  auto* const node = new ZRV2_copy_g_node(source, pointer, &unknown_list, kGKindParametric, &statistics, context(),
+                                          ZRV2_g_node::kFromPointer, ZRV2_g_node::kNoCopy,
+                                          ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   if (ZRV2_geometry* const geometry = node->geometry_object()) geometry->load_from_owner();
   zrv2_drop_cached_results(this);
   node->add_attached_node(source);

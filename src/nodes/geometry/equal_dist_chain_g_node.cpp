@@ -349,7 +349,7 @@ int ZRV2_equal_distance_chain_search::visit_cluster(ZRV2_g_node* x) {
     }
     ZRV2_node* const following = link->next;
     resume.push(following != nullptr && following != g->end_links->head ? static_cast<ZRV2_h_node*>(following)
-                                                                         : nullptr);
+                                                                        : nullptr);
     ZRV2_d_node* const d = constraint_of(link);
     if (d == nullptr) continue;
     ZRV2_g_node* const far = far_node(link);
@@ -450,8 +450,8 @@ int ZRV2_equal_distance_chain_search::run(int member_count) {
   walk(start);
   // 4.
   const int a = static_cast<int>(chain_links.count());
-  found = first_end != nullptr && last_end != nullptr && a > 2 &&
-                  static_cast<int>(carrier_links.count()) == a - 1 && a == member_count
+  found = first_end != nullptr && last_end != nullptr && a > 2 && static_cast<int>(carrier_links.count()) == a - 1 &&
+                  a == member_count
               ? 1
               : 0;
   return found;

@@ -43,12 +43,12 @@ ZRV2_idimension_system* system_for(ZRV2_node_list* list, ZRV2_g_node* fallback) 
 
 // The node over `geometry` in `list` with its rule, in the makers' order: node, reset, level, rule,
 // position snapshot.
-ZRV2_g_node* make_auxiliary_node(std::unique_ptr<ZRV2_geometry> geometry, int kind, int level,
-                                 ZRV2_node_list* list, ZRV2_idimension_system* system,
-                                 ZRV2_manager_globals* context, std::unique_ptr<ZRV2_int_geometry_base> rule) {
+ZRV2_g_node* make_auxiliary_node(std::unique_ptr<ZRV2_geometry> geometry, int kind, int level, ZRV2_node_list* list,
+                                 ZRV2_idimension_system* system, ZRV2_manager_globals* context,
+                                 std::unique_ptr<ZRV2_int_geometry_base> rule) {
   auto* const node =
-      new ZRV2_g_node(geometry.release(), list, kind, &system->counts, context,
-          ZRV2_g_node::kGivenGeometry, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+      new ZRV2_g_node(geometry.release(), list, kind, &system->counts, context, ZRV2_g_node::kGivenGeometry,
+                      ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   node->reset_for_evaluation(0);
   node->level = level;
   node->internal_geometry = rule.release();
@@ -171,8 +171,7 @@ void ZRV2_ig_dir_dist_line::compute_geometry(ZRV2_geometry* target, ZRV2_solve_s
   ZRV2_geometry* const second = geometry_of(distance->second_end_node());
   if (zrv2_directed_extreme_points(first, second, distance->dimension_data(), m, p1, p2) != 0)
     nearest = end_selector != 0 ? p1 : p2;
-  else
-    end_geometry->reference_point(nearest, 1);
+  else end_geometry->reference_point(nearest, 1);
   target->set_line_point_data(nearest);
   target->set_line_direction_data(a);
 }
@@ -212,8 +211,7 @@ ZRV2_g_node* ZRV2_g_node::make_pp_line(ZRV2_g_node* other, int level_, ZRV2_node
   ZRV2_vector_2d direction;
   ZRV2_vector_2d::unit(direction, ZRV2_vector_2d(q.x - p.x, q.y - p.y));
   return make_auxiliary_node(ZRV2_line::construct_from_point_direction(p, direction, solve_state(), context),
-                             kGKindLine, level_, list, system, context,
-                             std::make_unique<ZRV2_ig_pp_line>(this, other));
+                             kGKindLine, level_, list, system, context, std::make_unique<ZRV2_ig_pp_line>(this, other));
 }
 
 ZRV2_g_node* ZRV2_g_node::make_spline_parameter_point(double parameter, int level_, ZRV2_node_list* list) {
@@ -230,8 +228,8 @@ ZRV2_g_node* ZRV2_g_node::make_spline_parameter_point(double parameter, int leve
   ZRV2_vector_2d current;
   curve->evaluate(parameter, &current, nullptr, nullptr, 1, 2);
   ZRV2_g_node* const node =
-      make_auxiliary_node(ZRV2_point::construct_at(initial, state, context), kGKindPoint, level_, list, system,
-                          context, std::make_unique<ZRV2_ig_spline_parameter_point>(this, parameter));
+      make_auxiliary_node(ZRV2_point::construct_at(initial, state, context), kGKindPoint, level_, list, system, context,
+                          std::make_unique<ZRV2_ig_spline_parameter_point>(this, parameter));
   ZRV2_transform_2d moved;
   moved.set_translation(ZRV2_vector_2d(current.x - initial.x, current.y - initial.y));
   if (ZRV2_geometry* const geometry = node->geometry_object()) geometry->set_current_transform(moved, 0);
@@ -260,6 +258,6 @@ ZRV2_g_node* zrv2_make_fixed_auxiliary_line(const ZRV2_vector_2d& direction, con
                                             ZRV2_manager_globals* context) {
   if (system == nullptr || list == nullptr) return nullptr;
   return make_auxiliary_node(
-      ZRV2_line::construct_from_point_direction(point, direction, system->counts.state(), context), kGKindLine,
-      level, list, system, context, std::make_unique<ZRV2_int_geometry_base>());
+      ZRV2_line::construct_from_point_direction(point, direction, system->counts.state(), context), kGKindLine, level,
+      list, system, context, std::make_unique<ZRV2_int_geometry_base>());
 }

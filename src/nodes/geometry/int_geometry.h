@@ -76,9 +76,9 @@ class ZRV2_ig_dir_dist_line : public ZRV2_int_geometry_base {
   void compute_geometry(ZRV2_geometry* target, ZRV2_solve_state* state, int flag) override;
   int is_dir_dist_line() override { return 1; }
 
-  ZRV2_d_node* distance;       // not owned
-  std::int32_t end_selector;   // nonzero: the first end
-  std::int32_t reversed;       // nonzero: the direction is reversed
+  ZRV2_d_node* distance;      // not owned
+  std::int32_t end_selector;  // nonzero: the first end
+  std::int32_t reversed;      // nonzero: the direction is reversed
 };
 
 // The line of a NORMAL constraint; its geometry is set by the NORMAL rules of the pruning.

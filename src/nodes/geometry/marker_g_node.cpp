@@ -23,9 +23,7 @@ using namespace zrv2_walk;
 namespace {
 
 double angular_tolerance_of(const ZRV2_g_node* g) { return zrv2_angular_resolution(g->context); }
-double relative_tolerance_of(const ZRV2_g_node* g) {
-  return zrv2_relative_tolerance(g->context);
-}
+double relative_tolerance_of(const ZRV2_g_node* g) { return zrv2_relative_tolerance(g->context); }
 
 // The pair of geometries behind a link's spoke: its star's first and second ends.
 void pair_of(ZRV2_h_node* link, ZRV2_g_node** first, ZRV2_g_node** second) {
@@ -73,7 +71,7 @@ ZRV2_instance_marker::ZRV2_instance_marker(ZRV2_g_node* marked, ZRV2_node_list* 
                          marked != nullptr ? marked->context : nullptr),
       marked_node(marked),
       first_link(marked != nullptr && marked->end_links != nullptr ? static_cast<ZRV2_h_node*>(marked->end_links->head)
-                                                                    : nullptr) {}
+                                                                   : nullptr) {}
 
 ZRV2_instance_marker::~ZRV2_instance_marker() = default;
 
@@ -150,8 +148,7 @@ int ZRV2_one_point_instance_marker::visit_for_collection(ZRV2_flag& flag, ZRV2_s
   ZRV2_g_node* a = nullptr;
   ZRV2_g_node* a_image = nullptr;
   instance_pair(0, &a, &a_image, nullptr);
-  if (!passes_visit(a, flag, stack) || !passes_visit(a_image, flag, stack) ||
-      !passes_visit(marked_node, flag, stack))
+  if (!passes_visit(a, flag, stack) || !passes_visit(a_image, flag, stack) || !passes_visit(marked_node, flag, stack))
     return 0;
   if (out != nullptr) *out = a;
   return 1;

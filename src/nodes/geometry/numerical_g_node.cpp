@@ -91,10 +91,8 @@ void ZRV2_numerical_g_node::mark_not_consistent_region() {
     ZRV2_g_node* const b = second != nullptr ? second->owner_node() : nullptr;
     const int in_a = a != nullptr ? subdiagram->contains_g_node(a, 0, 1) : 0;
     const int in_b = b != nullptr ? subdiagram->contains_g_node(b, 0, 1) : 0;
-    if (in_a != 0 && in_b == 0)
-      boundary.push(first);
-    else if (in_b != 0 && in_a == 0)
-      boundary.push(second);
+    if (in_a != 0 && in_b == 0) boundary.push(first);
+    else if (in_b != 0 && in_a == 0) boundary.push(second);
   });
   spread_not_consistent(boundary, code);
 }

@@ -48,10 +48,8 @@ bool any_offset_below(const ZRV2_g_node* node, Test&& test) {
     bool found = false;
     for_each_offset(n, [&](ZRV2_g_node* offset) {
       if (found || offset == nullptr) return;
-      if (test(offset))
-        found = true;
-      else
-        pending.push_back(offset);
+      if (test(offset)) found = true;
+      else pending.push_back(offset);
     });
     if (found) return true;
   }
@@ -66,9 +64,8 @@ int zrv2_offset_count(ZRV2_g_node* node) {
 
 int zrv2_has_fixed_offset(ZRV2_g_node* node) {
   if (node == nullptr) return 0;
-  return any_offset_below(node, [](ZRV2_g_node* offset) {
-           return is_public_kind(offset->kind()) && offset->fixity != kFixityFree;
-         })
+  return any_offset_below(
+             node, [](ZRV2_g_node* offset) { return is_public_kind(offset->kind()) && offset->fixity != kFixityFree; })
              ? 1
              : 0;
 }
@@ -93,10 +90,11 @@ void ZRV2_g_node::remove_offset_reference(ZRV2_g_node* offset_node) {
 }
 
 int ZRV2_g_node::has_unresolved_offset(ZRV2_g_node* set) {
-  return any_offset_below(this, [set](ZRV2_g_node* offset) {
-           const bool in_given_set = set != nullptr && offset->containing_set(0) == set;
-           return offset->status != RESOLVED && !in_given_set;
-         })
+  return any_offset_below(this,
+                          [set](ZRV2_g_node* offset) {
+                            const bool in_given_set = set != nullptr && offset->containing_set(0) == set;
+                            return offset->status != RESOLVED && !in_given_set;
+                          })
              ? 1
              : 0;
 }

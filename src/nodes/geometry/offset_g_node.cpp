@@ -65,16 +65,14 @@ void ZRV2_offset_ref_node::erase() {
 int ZRV2_offset_g_node::kind_over(ZRV2_g_node* base) {
   if (base == nullptr) return kGKindOffsetEllipse;
   const int root_kind = base->get_offset_root()->kind();
-  return root_kind == kGKindParametric || root_kind == kGKindSpline || root_kind == kGKindConic
-             ? kGKindOffsetParametric
-             : kGKindOffsetEllipse;
+  return root_kind == kGKindParametric || root_kind == kGKindSpline || root_kind == kGKindConic ? kGKindOffsetParametric
+                                                                                                : kGKindOffsetEllipse;
 }
 
 ZRV2_offset_g_node::ZRV2_offset_g_node(ZRV2_g_node* base, void* source, ZRV2_node_list* list, int kind,
-                                       ZRV2_model_statistics* statistics, ZRV2_manager_globals* context_,
-                                       int given, int copy, int profile_owned, int copy_curve)
-    : ZRV2_g_node(source, list, kind, statistics, context_, given, copy, profile_owned, copy_curve),
-      base_node(base) {
+                                       ZRV2_model_statistics* statistics, ZRV2_manager_globals* context_, int given,
+                                       int copy, int profile_owned, int copy_curve)
+    : ZRV2_g_node(source, list, kind, statistics, context_, given, copy, profile_owned, copy_curve), base_node(base) {
   try {
     if (base != nullptr) {
       if (ZRV2_geometry* const geometry = geometry_object())
@@ -183,8 +181,8 @@ int ZRV2_offset_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_stac
     if (result >= 0) return;
     ZRV2_d_node* const d = constraint_of(link);
     if (d == nullptr) return;
-    if (d->status == NOT_RESOLVABLE || d->is_angular() != 0 || d->kind == DEPENDENCE ||
-        d->kind == SIMPLE_DEPENDENCE || d->kind == PARAMETER_VALUE) {
+    if (d->status == NOT_RESOLVABLE || d->is_angular() != 0 || d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE ||
+        d->kind == PARAMETER_VALUE) {
       result = 0;
       return;
     }
@@ -311,7 +309,8 @@ int ZRV2_offset_g_node::count_solution_choices() {
   const double c = measured.value();
   ZRV2_vector_2d direction = measured.direction();
   const double t = this_first ? measured.parameter_a() : measured.parameter_b();
-  if (ga->reference_kind() == 3 && gb->reference_kind() == 3 && !this_first) direction = ZRV2_vector_2d(-direction.x, -direction.y);
+  if (ga->reference_kind() == 3 && gb->reference_kind() == 3 && !this_first)
+    direction = ZRV2_vector_2d(-direction.x, -direction.y);
   ZRV2_geometry* const base_geometry = base_node->geometry_object();
   if (base_geometry == nullptr) return 0;
   ZRV2_vector_2d point;
@@ -341,7 +340,8 @@ void ZRV2_offset_g_node::update_offset_base(ZRV2_g_node* new_base) {
   if (base_node != nullptr) base_node->remove_offset_reference(this);
   new_base->add_offset_reference(this);
   base_node = new_base;
-  if (geometry != nullptr && new_base->geometry_object() != nullptr) geometry->set_offset_owner(new_base->geometry_object());
+  if (geometry != nullptr && new_base->geometry_object() != nullptr)
+    geometry->set_offset_owner(new_base->geometry_object());
 }
 
 // ---- Creation in a dimension system ----
@@ -350,8 +350,9 @@ ZRV2_g_node* ZRV2_idimension_system::add_offset_g_node(void* pointer, ZRV2_g_nod
   if (base == nullptr) return nullptr;
   ZRV2_manager_globals* const ctx = context();
   const int kind = ZRV2_offset_g_node::kind_over(base);
-  auto* const node = new ZRV2_offset_g_node(base, pointer, &unknown_list, kind, &statistics, ctx,
-      ZRV2_g_node::kFromPointer, ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
+  auto* const node =
+      new ZRV2_offset_g_node(base, pointer, &unknown_list, kind, &statistics, ctx, ZRV2_g_node::kFromPointer,
+                             ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   if (ZRV2_geometry* const geometry = node->geometry_object()) geometry->load_from_owner();
   zrv2_drop_cached_results(this);
   if (ctx != nullptr && ctx->model_listener != nullptr)

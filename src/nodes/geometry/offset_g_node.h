@@ -23,8 +23,8 @@ class ZRV2_offset_ref_list : public ZRV2_node_list {
   void increment_count() { ++count; }
   void decrement_count() { --count; }
 
-  std::int32_t count = 0;         // references in the list
-  ZRV2_g_node* owner = nullptr;   // the base node that holds the list; not owned
+  std::int32_t count = 0;        // references in the list
+  ZRV2_g_node* owner = nullptr;  // the base node that holds the list; not owned
 };
 
 // One reference: constructing it counts it in the list, erasing it uncounts it.
@@ -41,9 +41,8 @@ class ZRV2_offset_g_node : public ZRV2_g_node {
  public:
   // The g_node part as the main g_node constructor makes it; then the base, the geometry's offset
   // owner and the reference in the base's list. A failing step undoes the g_node part.
-  ZRV2_offset_g_node(ZRV2_g_node* base, void* source, ZRV2_node_list* list, int kind,
-                     ZRV2_model_statistics* statistics, ZRV2_manager_globals* context, int given, int copy,
-                     int profile_owned, int copy_curve);
+  ZRV2_offset_g_node(ZRV2_g_node* base, void* source, ZRV2_node_list* list, int kind, ZRV2_model_statistics* statistics,
+                     ZRV2_manager_globals* context, int given, int copy, int profile_owned, int copy_curve);
   // The kind of an offset over `base`: 16 when the root is PARAMETRIC, SPLINE or CONIC, else 17.
   static int kind_over(ZRV2_g_node* base);
 

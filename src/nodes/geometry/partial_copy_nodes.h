@@ -29,9 +29,9 @@ class ZRV2_angular_g_node : public ZRV2_g_node {
   // LINE partner; the copy's own status is not touched.
   void set_status_keep(int status) override;
 
-  ZRV2_g_node* source = nullptr;         // not owned
-  ZRV2_h_node* source_link = nullptr;    // the source's first link after the moves; not owned
-  ZRV2_d_node* parallel_tie = nullptr;   // the internal PARALLEL between source and copy; not owned
+  ZRV2_g_node* source = nullptr;        // not owned
+  ZRV2_h_node* source_link = nullptr;   // the source's first link after the moves; not owned
+  ZRV2_d_node* parallel_tie = nullptr;  // the internal PARALLEL between source and copy; not owned
 };
 
 // Position known: shares the source's radius class; new identity and location classes.
@@ -46,8 +46,8 @@ class ZRV2_position_g_node : public ZRV2_g_node {
   int merge_public_status(int status) override { return source->merge_public_status(status); }
   int is_position_g_node() override { return 1; }
 
-  ZRV2_g_node* source = nullptr;       // not owned
-  ZRV2_d_node* radius_tie = nullptr;   // the internal EQUAL_RADIUS tie, or null; not owned
+  ZRV2_g_node* source = nullptr;      // not owned
+  ZRV2_d_node* radius_tie = nullptr;  // the internal EQUAL_RADIUS tie, or null; not owned
 };
 
 // Radius known: shares the source's location class; new identity and radius classes.

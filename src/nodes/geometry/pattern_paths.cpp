@@ -56,7 +56,9 @@ int walk_count(const ZRV2_g_node* node, int include_all) {
   return include_all != 0 ? node->end_links->total_count : node->end_links->active_count;
 }
 
-bool in_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return a != nullptr && (a == b || same_identity_class(a, b)); }
+bool in_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
+  return a != nullptr && (a == b || same_identity_class(a, b));
+}
 
 // The pattern node behind a PATTERN spoke: the geometry at its star's third spoke.
 ZRV2_g_node* pattern_of_spoke(ZRV2_d_node* d) { return d != nullptr ? d->star_end_forward_2() : nullptr; }
@@ -259,7 +261,8 @@ int ZRV2_g_node::lies_on_pattern_axis(ZRV2_g_node* pattern) {
 int ZRV2_g_node::transform_step_to(ZRV2_g_node* other, ZRV2_g_node* owner, int* step, int include_all) {
   if (step != nullptr) *step = 0;
   if (owner == nullptr || other == nullptr) return 0;
-  if (owner->as_pattern_node() != nullptr) return find_constraint_path(other, owner, step, nullptr, nullptr, include_all);
+  if (owner->as_pattern_node() != nullptr)
+    return find_constraint_path(other, owner, step, nullptr, nullptr, include_all);
   ZRV2_stack<ZRV2_h_node> links;
   collect_constraints_of_kind(EQUAL_RELATIVE_TRANSFORM_END, links);
   for (std::size_t i = links.count(); i-- > 0;) {

@@ -24,14 +24,14 @@ struct zrv2_path_search {
   // One level of the search from `node`, arrived at with step `step` through `arriving`.
   int visit(ZRV2_g_node* node, std::int32_t step, ZRV2_d_node* arriving);
 
-  ZRV2_g_node* owner = nullptr;                    // the pattern node searched through; not owned
-  ZRV2_g_node* target = nullptr;                   // not owned
-  ZRV2_flag flag;                                  // the search's visit mark
-  ZRV2_stack<ZRV2_g_node> visited;                 // every node marked, for clean-up
-  ZRV2_stack<ZRV2_g_node>* nodes_out = nullptr;    // nodes on the found path (target first) or null
-  ZRV2_stack<ZRV2_g_node>* stars_out = nullptr;    // stars on the found path or null
-  std::int32_t include_all = 0;                    // walk inactive links and PATTERNED constraints too
-  std::int32_t result_step = 0;                    // the step at the target
+  ZRV2_g_node* owner = nullptr;                  // the pattern node searched through; not owned
+  ZRV2_g_node* target = nullptr;                 // not owned
+  ZRV2_flag flag;                                // the search's visit mark
+  ZRV2_stack<ZRV2_g_node> visited;               // every node marked, for clean-up
+  ZRV2_stack<ZRV2_g_node>* nodes_out = nullptr;  // nodes on the found path (target first) or null
+  ZRV2_stack<ZRV2_g_node>* stars_out = nullptr;  // stars on the found path or null
+  std::int32_t include_all = 0;                  // walk inactive links and PATTERNED constraints too
+  std::int32_t result_step = 0;                  // the step at the target
 };
 
 // True when the identity clusters of the two nodes have PATTERN spokes of a common pattern node.

@@ -61,8 +61,7 @@ int ZRV2_relative_transform_node::mark_resolved(ZRV2_g_node** node_out, int, int
   return check.choice;
 }
 
-int ZRV2_relative_transform_node::resolve(ZRV2_node_list* resolved, ZRV2_node_list* unknown,
-                                          ZRV2_node_list*) {
+int ZRV2_relative_transform_node::resolve(ZRV2_node_list* resolved, ZRV2_node_list* unknown, ZRV2_node_list*) {
   ZRV2_rt_resolution_check check(this);
   switch (check.method) {
     case 4:

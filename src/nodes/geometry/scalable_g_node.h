@@ -75,8 +75,8 @@ class ZRV2_d_scalable_g_node : public ZRV2_scalable_g_node {
   ZRV2_g_node* first_end() const;
   ZRV2_g_node* second_end() const;
 
-  ZRV2_d_node* defining_constraint;   // not owned
-  ZRV2_g_node* centre_reference;      // pattern reference that may give the centre; not owned; may be null
+  ZRV2_d_node* defining_constraint;  // not owned
+  ZRV2_g_node* centre_reference;     // pattern reference that may give the centre; not owned; may be null
 };
 
 // Scale set by a dimension on one geometry (radius, major or minor radius, scale factor, step).

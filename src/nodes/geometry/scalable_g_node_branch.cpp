@@ -26,8 +26,7 @@ namespace {
 // resolving group.
 class member_points : public ZRV2_scale_base {
  public:
-  member_points(ZRV2_g_node* group, std::uint32_t* pool, const ZRV2_scale_record* scale_,
-                ZRV2_stack<ZRV2_g_node>& out)
+  member_points(ZRV2_g_node* group, std::uint32_t* pool, const ZRV2_scale_record* scale_, ZRV2_stack<ZRV2_g_node>& out)
       : ZRV2_scale_base(pool, scale_), group_(group), out_(out) {}
   int accept_g_node(ZRV2_g_node* node) override {
     if (node->resolving_owner == group_ && node->kind() == kGKindPoint && node->geometry_object() != nullptr)

@@ -211,8 +211,7 @@ void ZRV2_star_node::resolve_spokes() {
     spoke->set_status(RESOLVED, 0);
     ZRV2_h_node* const outer = spoke->first_link();
     ZRV2_g_node* const outer_geometry = outer != nullptr ? outer->owner_node() : nullptr;
-    if (outer != nullptr && (outer_geometry == nullptr || outer_geometry->outer_node() != solving))
-      outer->deactivate();
+    if (outer != nullptr && (outer_geometry == nullptr || outer_geometry->outer_node() != solving)) outer->deactivate();
   });
 }
 
@@ -237,7 +236,8 @@ void ZRV2_star_node::resolve_after_subdiagram(ZRV2_subdiagram* subdiagram, ZRV2_
 void zrv2_lower_equation_count(ZRV2_d_node* constraint, int n) {
   // A spoke keeps at least no equations: lowering a star twice (its direction part, then its
   // position part) never leaves a negative count behind for the balance to add.
-  if (constraint != nullptr) constraint->equation_count_ = constraint->equation_count_ > n ? constraint->equation_count_ - n : 0;
+  if (constraint != nullptr)
+    constraint->equation_count_ = constraint->equation_count_ > n ? constraint->equation_count_ - n : 0;
 }
 
 ZRV2_star_node* zrv2_as_star(ZRV2_g_node* node) {

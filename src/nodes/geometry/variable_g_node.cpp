@@ -171,10 +171,8 @@ void ZRV2_variable_g_node::store_value(double v, int accumulate) {
   if (variable == nullptr) return;
   ZRV2_solve_state* const state = solve_state();
   // Idle, the current value is the stored value: there is no phase offset to carry it.
-  if (zrv2_solve_phase(state) == 0)
-    variable->set_stored_value(v);
-  else
-    variable->set_value(v, accumulate);
+  if (zrv2_solve_phase(state) == 0) variable->set_stored_value(v);
+  else variable->set_value(v, accumulate);
 }
 
 void ZRV2_variable_g_node::load_stored_value(double v) {
@@ -193,7 +191,8 @@ void ZRV2_variable_g_node::load_start_value() {
   ZRV2_v_node* const node = driving_node();
   if (node == nullptr) {
     void* const handle = application_pointer();
-    double start = handle != nullptr && !is_internal() && context != nullptr ? ZRV_variable_start_value(handle, context) : 0.0;
+    double start =
+        handle != nullptr && !is_internal() && context != nullptr ? ZRV_variable_start_value(handle, context) : 0.0;
     if (!std::isfinite(start)) start = 0.0;
     load_stored_value(start);
     return;
@@ -253,10 +252,8 @@ int ZRV2_variable_g_node::value_from_link(ZRV2_ap_node* link, double* out) {
   if (owner == nullptr) return 0;
   double v = 0.0;
   int ok = 0;
-  if (ZRV2_e_node* const e = owner->to_e_node())
-    ok = e->current_value_of(static_cast<ZRV2_cf_node*>(link), &v);
-  else
-    ok = owner->current_value(context, &v);
+  if (ZRV2_e_node* const e = owner->to_e_node()) ok = e->current_value_of(static_cast<ZRV2_cf_node*>(link), &v);
+  else ok = owner->current_value(context, &v);
   if (ok == 0 || !std::isfinite(v)) return 0;
   ZRV2_v_node* const node = driving_node();
   if (node != nullptr && node->is_angular_value() != 0 && owner->to_d_node() != nullptr) {
@@ -345,10 +342,8 @@ int ZRV2_variable_g_node::is_pass_through() const {
     return e != nullptr && e->is_inequality() != 0;
   };
   ZRV2_cf_node* other = nullptr;
-  if (is_inequality_link(first))
-    other = second;
-  else if (is_inequality_link(second))
-    other = first;
+  if (is_inequality_link(first)) other = second;
+  else if (is_inequality_link(second)) other = first;
   if (other == nullptr) return 0;
   ZRV2_v_node* const owner = other->node();
   if (owner == nullptr) return 0;
@@ -459,10 +454,8 @@ void zrv2_detach_variable_link(ZRV2_v_node* node) {
   if (variable != nullptr && variable->driving_link == link) {
     // A d_node takes its variable with it (an interpolation variable stays, undriven); an r_node
     // leaves the variable undriven.
-    if (node->to_d_node() != nullptr)
-      variable->release_driving_node();
-    else
-      variable->drop_driving_link();
+    if (node->to_d_node() != nullptr) variable->release_driving_node();
+    else variable->drop_driving_link();
     node->variable_link = nullptr;
     return;
   }

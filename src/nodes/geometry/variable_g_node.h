@@ -3,8 +3,8 @@
 // ZRV2_variable, which holds the value as a stored value plus one offset per solve-phase record;
 // the node reads and writes the value through it. It keeps, in its cf_links list (made at
 // construction, never absent), one curve-function link per equation term over it and the link of
-// the value node that drives it (if any, `driving_link`). It owns that list and erases its links when it is erased. A length dimension
-// is always stored non-negative: with start sign 1 a dimension-driven variable carries its negation.
+// the value node that drives it (if any, `driving_link`). It owns that list and erases its links when it is erased. A
+// length dimension is always stored non-negative: with start sign 1 a dimension-driven variable carries its negation.
 
 #include <cstdint>
 
@@ -202,15 +202,15 @@ class ZRV2_variable_g_node : public ZRV2_g_node {
   int list_dependency_equations(int capacity, ZRV2_v_node** nodes, void** handles) override;
   // ---- end relation enquiries ----
 
-  ZRV2_variable_value_ref value{this};  // the variable object's current value; the terms read it
-  ZRV2_v_node* driving = nullptr;  // the owner of driving_link; not owned
-  ZRV2_cf_node* driving_link = nullptr;  // the driver's variable link, in cf_links; owned through it
+  ZRV2_variable_value_ref value{this};            // the variable object's current value; the terms read it
+  ZRV2_v_node* driving = nullptr;                 // the owner of driving_link; not owned
+  ZRV2_cf_node* driving_link = nullptr;           // the driver's variable link, in cf_links; owned through it
   class ZRV2_ic_node* value_condition = nullptr;  // spline interpolation condition carried; not owned
-  ZRV2_d_node* companion_node = nullptr; // profile loop dimension carried; not owned
-  std::int32_t length_valued = 0;        // 1: linear tolerances apply
-  std::int32_t start_sign = 0;           // 1: a dimension-driven value is the negation
-  std::int32_t angular = 0;              // marked angular (arc-length angle variables)
-  std::int32_t owned_outside = 1;        // the application owns the variable
+  ZRV2_d_node* companion_node = nullptr;          // profile loop dimension carried; not owned
+  std::int32_t length_valued = 0;                 // 1: linear tolerances apply
+  std::int32_t start_sign = 0;                    // 1: a dimension-driven value is the negation
+  std::int32_t angular = 0;                       // marked angular (arc-length angle variables)
+  std::int32_t owned_outside = 1;                 // the application owns the variable
 
  protected:
   ZRV2_cf_node_list* ensure_cf_links();

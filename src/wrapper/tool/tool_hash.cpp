@@ -127,8 +127,7 @@ int tool_hash_key_to_int(tool_hash_key key) { return static_cast<int>(static_cas
 int tool_hash_key_to_id(tool_hash_key key) { return static_cast<int>(static_cast<std::uint32_t>(key)); }
 int tool_hash_key_low(tool_hash_key key) { return static_cast<int>(static_cast<std::uint32_t>(key)); }
 
-tool_hash_table* tool_hash_create(std::uint64_t bucket_count, tool_hash_function_f hash,
-                                  tool_hash_compare_f compare) {
+tool_hash_table* tool_hash_create(std::uint64_t bucket_count, tool_hash_function_f hash, tool_hash_compare_f compare) {
   auto* const table = static_cast<tool_hash_table*>(tool_malloc(sizeof(tool_hash_table), kTag, 0));
   if (table == nullptr) {
     report("Memory allocation failed.", 169);

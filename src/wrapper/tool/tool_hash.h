@@ -28,7 +28,7 @@ struct tool_hash_table {
   std::uint64_t bucket_count;
   tool_hash_function_f hash;
   tool_hash_compare_f compare;
-  tool_hash_entry** buckets;  // bucket_count chains; null when the array could not be made
+  tool_hash_entry** buckets;      // bucket_count chains; null when the array could not be made
   tool_hash_entry_block* blocks;  // owned; newest first
   tool_hash_entry* spare;         // entries of the blocks not in use, chained through next
   std::uint32_t block_entries;    // entries of the next block

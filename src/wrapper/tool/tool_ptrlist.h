@@ -9,8 +9,8 @@ struct tool_ptrlist_cell {
 };
 
 struct tool_ptrlist {
-  int sorted;                  // 1 after a sort, cleared by every addition
-  int order;                   // order of the last sort
+  int sorted;  // 1 after a sort, cleared by every addition
+  int order;   // order of the last sort
   tool_ptrlist_cell* front;
   tool_ptrlist_cell* current;  // cell of the running iteration, or null
 };

@@ -186,8 +186,7 @@ void* tool_list_merge_sort(void* first, int next_index, tool_cell_compare_f comp
       long left_a = length;
       long left_b = length;
       while ((a != nullptr && left_a > 0) || (b != nullptr && left_b > 0)) {
-        const bool take_b = a == nullptr || left_a == 0 ||
-                            (b != nullptr && left_b > 0 && compare(a, b, user) > 0);
+        const bool take_b = a == nullptr || left_a == 0 || (b != nullptr && left_b > 0 && compare(a, b, user) > 0);
         void*& from = take_b ? b : a;
         void* const cell = from;
         from = link_of(cell, next_index);

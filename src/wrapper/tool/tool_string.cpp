@@ -15,7 +15,6 @@ constexpr std::size_t kFirstScratchSize = 100000;
 char* g_scratch = nullptr;
 std::size_t g_scratch_size = 0;
 
-
 int lower(int character) { return std::tolower(static_cast<unsigned char>(character)); }
 
 std::size_t length_of(const char* text, int count) {
@@ -327,13 +326,20 @@ int tool_bracket_kind(int character) {
 
 int tool_matching_bracket(int character) {
   switch (character) {
-    case '(': return ')';
-    case ')': return '(';
-    case '[': return ']';
-    case ']': return '[';
-    case '{': return '}';
-    case '}': return '{';
-    default: return 0;
+    case '(':
+      return ')';
+    case ')':
+      return '(';
+    case '[':
+      return ']';
+    case ']':
+      return '[';
+    case '{':
+      return '}';
+    case '}':
+      return '{';
+    default:
+      return 0;
   }
 }
 

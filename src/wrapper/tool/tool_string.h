@@ -83,8 +83,8 @@ using tool_token_map_f = char* (*)(const char* token, void* user);
 using tool_text_release_f = void (*)(char** text);
 
 int tool_for_each_token(const char* text, const char* delimiters, tool_token_f function, void* user);
-char* tool_map_tokens(const char* text, const char* delimiters, tool_token_map_f function,
-                      tool_text_release_f release, void* user);
+char* tool_map_tokens(const char* text, const char* delimiters, tool_token_map_f function, tool_text_release_f release,
+                      void* user);
 // Replaces every name between the marks by the function's answer; unknown names stay as they were.
 char* tool_substitute(const char* text, const char* opening, const char* closing, tool_token_map_f function,
                       tool_text_release_f release, void* user);

@@ -13,8 +13,7 @@ namespace {
 constexpr const char* kTag = "tool_string";
 
 // The tokenizers' state once no token is left: 0xDEADBEEF widened with its sign.
-char* const kExhausted =
-    reinterpret_cast<char*>(static_cast<std::intptr_t>(static_cast<std::int32_t>(0xDEADBEEFu)));
+char* const kExhausted = reinterpret_cast<char*>(static_cast<std::intptr_t>(static_cast<std::int32_t>(0xDEADBEEFu)));
 
 // Removes every character for which `drop` holds at its position, in place.
 template <typename Drop>
@@ -75,7 +74,8 @@ char* tool_unescape(const char* text) {
     } else if (std::isdigit(static_cast<unsigned char>(next))) {
       const char* q = p + 1;
       unsigned value = 0;
-      while (std::isdigit(static_cast<unsigned char>(*q))) value = (value * 10 + static_cast<unsigned>(*q++ - '0')) & 0xFFFFu;
+      while (std::isdigit(static_cast<unsigned char>(*q)))
+        value = (value * 10 + static_cast<unsigned>(*q++ - '0')) & 0xFFFFu;
       if (value != 0) {
         *out++ = static_cast<char>(value);
         p = q;

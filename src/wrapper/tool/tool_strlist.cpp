@@ -147,7 +147,8 @@ int tool_strlist_append(tool_strlist* list, const tool_strlist* other) {
 
 int tool_strlist_sort(tool_strlist* list) {
   if (list == nullptr) return 0;
-  if (list->count >= 2) std::qsort(list->texts, static_cast<std::size_t>(list->count), sizeof(char*), tool_compare_items);
+  if (list->count >= 2)
+    std::qsort(list->texts, static_cast<std::size_t>(list->count), sizeof(char*), tool_compare_items);
   return 1;
 }
 
@@ -269,8 +270,8 @@ int tool_strcmp_natural(const char* a, const char* b) {
   for (; a[i] != '\0' && b[i] != '\0'; ++i) {
     const auto x = static_cast<unsigned char>(a[i]);
     const auto y = static_cast<unsigned char>(b[i]);
-    const int result = std::isdigit(x) && std::isdigit(y) ? tool_compare_numbers(a + i, b + i)
-                                                          : (x < y ? -1 : (x > y ? 1 : 0));
+    const int result =
+        std::isdigit(x) && std::isdigit(y) ? tool_compare_numbers(a + i, b + i) : (x < y ? -1 : (x > y ? 1 : 0));
     if (result != 0) return result;
   }
   if (a[i] != '\0') return 1;

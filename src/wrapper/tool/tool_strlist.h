@@ -15,7 +15,7 @@ struct tool_strlist {
 
 struct tool_keylist {
   int count;
-  int* keys;     // in step with texts
+  int* keys;  // in step with texts
   char** texts;
 };
 
