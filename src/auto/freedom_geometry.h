@@ -21,9 +21,9 @@ using V = ZRV2_vector_2d;
 
 using zrv2_vec::cross;
 using zrv2_vec::dot;
+using zrv2_vec::length;
 using zrv2_vec::minus;
 using zrv2_vec::plus;
-inline double length(const V& a) { return std::hypot(a.x, a.y); }
 // A zero or non-finite vector gives (1, 0).
 inline V unit(const V& a) {
   const double n = length(a);

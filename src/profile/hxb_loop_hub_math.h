@@ -13,14 +13,14 @@ using V = ZRV2_vector_2d;
 // Accuracy of the loop hub's curve integrals (lengths, areas, length rates) when the caller sets none.
 inline constexpr double kIntegralTolerance = 1e-12;
 
-inline V add(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
-inline V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
-inline V mul(const V& a, double k) { return V(a.x * k, a.y * k); }
+inline V add(const V& a, const V& b) { return zrv2_vec::plus(a, b); }
+inline V sub(const V& a, const V& b) { return zrv2_vec::minus(a, b); }
+inline V mul(const V& a, double k) { return zrv2_vec::scaled(a, k); }
 using zrv2_vec::cross;
 using zrv2_vec::dot;
-inline double len(const V& a) { return std::hypot(a.x, a.y); }
-inline double dist(const V& a, const V& b) { return len(sub(a, b)); }
-inline V mid(const V& a, const V& b) { return V(0.5 * (a.x + b.x), 0.5 * (a.y + b.y)); }
+inline double len(const V& a) { return zrv2_vec::length(a); }
+inline double dist(const V& a, const V& b) { return zrv2_vec::distance(a, b); }
+inline V mid(const V& a, const V& b) { return zrv2_vec::midpoint(a, b); }
 // The unit vector of v; (0, 0) for a zero vector.
 inline V unit(const V& v) {
   const double l = len(v);

@@ -90,8 +90,8 @@ inline double lin_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g != 
 inline double ang_of(const ZRV2_g_node* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 
 // ---- vectors ----
-inline V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
-inline V add(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
+inline V sub(const V& a, const V& b) { return zrv2_vec::minus(a, b); }
+inline V add(const V& a, const V& b) { return zrv2_vec::plus(a, b); }
 using zrv2_vec::cross;
 using zrv2_vec::dot;
 inline double length(const V& v) { return V::length(v); }

@@ -77,10 +77,10 @@ inline V line_direction(ZRV2_geometry* line) {
   return d;
 }
 
-inline V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
+inline V sub(const V& a, const V& b) { return zrv2_vec::minus(a, b); }
 using zrv2_vec::cross;
 using zrv2_vec::dot;
-inline double norm(const V& v) { return std::hypot(v.x, v.y); }
+inline double norm(const V& v) { return zrv2_vec::length(v); }
 // The unit vector of v; v itself when it has no length.
 inline V unit(const V& v) {
   const double n = norm(v);

@@ -101,9 +101,7 @@ inline double angular_of(const ZRV2_g_node* g) { return zrv2_angular_resolution(
 
 using zrv2_vec::cross;
 using zrv2_vec::dot;
-inline ZRV2_vector_2d minus(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) {
-  return ZRV2_vector_2d(a.x - b.x, a.y - b.y);
-}
+using zrv2_vec::minus;
 // The unit vector; a zero vector gives (1, 0).
 inline ZRV2_vector_2d unit(const ZRV2_vector_2d& v) {
   const double length = std::hypot(v.x, v.y);

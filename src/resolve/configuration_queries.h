@@ -14,10 +14,10 @@ namespace zrv2_config {
 
 using V = ZRV2_vector_2d;
 
-inline V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
-inline V add(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
-inline V mul(const V& v, double k) { return V(v.x * k, v.y * k); }
-inline V mid(const V& a, const V& b) { return V(0.5 * (a.x + b.x), 0.5 * (a.y + b.y)); }
+inline V sub(const V& a, const V& b) { return zrv2_vec::minus(a, b); }
+inline V add(const V& a, const V& b) { return zrv2_vec::plus(a, b); }
+inline V mul(const V& v, double k) { return zrv2_vec::scaled(v, k); }
+inline V mid(const V& a, const V& b) { return zrv2_vec::midpoint(a, b); }
 using zrv2_vec::cross;
 using zrv2_vec::dot;
 inline double len(const V& v) { return V::length(v); }

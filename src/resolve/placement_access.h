@@ -75,8 +75,8 @@ inline V line_direction_of(ZRV2_geometry* g) {
 
 using zrv2_vec::minus;
 using zrv2_vec::plus;
-inline V times(double k, const V& v) { return V(k * v.x, k * v.y); }
-inline V midpoint(const V& a, const V& b) { return V(0.5 * (a.x + b.x), 0.5 * (a.y + b.y)); }
+inline V times(double k, const V& v) { return zrv2_vec::scaled(k, v); }
+using zrv2_vec::midpoint;
 // n(d) = (d.y, -d.x).
 inline V normal(const V& d) { return V(d.y, -d.x); }
 

@@ -3,6 +3,7 @@
 // the current solve phase, the tolerances of geometry A's context and the record's signed targets.
 
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 
 class ZRV2_geometry;
 class ZRV2_resolve_record;
@@ -22,7 +23,7 @@ ZRV2_vector_2d zrv2_current_point(ZRV2_geometry* geometry);
 ZRV2_vector_2d zrv2_current_line_point(ZRV2_geometry* geometry);
 ZRV2_vector_2d zrv2_current_line_direction(ZRV2_geometry* geometry);
 // n(d) = (d.y, -d.x).
-inline ZRV2_vector_2d zrv2_normal_of(const ZRV2_vector_2d& d) { return ZRV2_vector_2d(d.y, -d.x); }
+inline ZRV2_vector_2d zrv2_normal_of(const ZRV2_vector_2d& d) { return zrv2_vec::perp(d); }
 // Unit vector, (1, 0) for the zero vector.
 ZRV2_vector_2d zrv2_unit_of(const ZRV2_vector_2d& v);
 // CIRCLE or FIXED_RADIUS_CIRCLE.

@@ -3,6 +3,7 @@
 // solve state of the moved geometry (the tolerance accessors' answers without them).
 
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/vector_values.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -34,7 +35,7 @@ inline ZRV2_vector_2d difference(const ZRV2_vector_2d& a, const ZRV2_vector_2d& 
 }
 
 // n(d) = (d.y, -d.x): the clockwise quarter turn.
-inline ZRV2_vector_2d normal_of(const ZRV2_vector_2d& d) { return ZRV2_vector_2d(d.y, -d.x); }
+inline ZRV2_vector_2d normal_of(const ZRV2_vector_2d& d) { return zrv2_vec::perp(d); }
 
 inline ZRV2_vector_2d unit_of(const ZRV2_vector_2d& v) {
   ZRV2_vector_2d u;

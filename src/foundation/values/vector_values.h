@@ -25,6 +25,10 @@ constexpr ZRV2_vector_2d scaled(double k, const ZRV2_vector_2d& v) { return ZRV2
 constexpr double dot(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return a.x * b.x + a.y * b.y; }
 // The z component of a x b: positive when b lies anticlockwise of a.
 constexpr double cross(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) { return a.x * b.y - a.y * b.x; }
+// (a + b) / 2.
+constexpr ZRV2_vector_2d midpoint(const ZRV2_vector_2d& a, const ZRV2_vector_2d& b) {
+  return ZRV2_vector_2d(0.5 * (a.x + b.x), 0.5 * (a.y + b.y));
+}
 // v turned a quarter clockwise: (y, -x).
 constexpr ZRV2_vector_2d perp(const ZRV2_vector_2d& v) { return ZRV2_vector_2d(v.y, -v.x); }
 // v turned a quarter anticlockwise: (-y, x).

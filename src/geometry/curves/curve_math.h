@@ -22,12 +22,12 @@ using zrv2_numeric::kHalfPi;
 using zrv2_numeric::kPi;
 using zrv2_numeric::kTwoPi;
 
-inline V add(const V& a, const V& b) { return V(a.x + b.x, a.y + b.y); }
-inline V sub(const V& a, const V& b) { return V(a.x - b.x, a.y - b.y); }
-inline V mul(double k, const V& v) { return V(k * v.x, k * v.y); }
+inline V add(const V& a, const V& b) { return zrv2_vec::plus(a, b); }
+inline V sub(const V& a, const V& b) { return zrv2_vec::minus(a, b); }
+inline V mul(double k, const V& v) { return zrv2_vec::scaled(k, v); }
 using zrv2_vec::cross;
 using zrv2_vec::dot;
-inline double norm(const V& v) { return std::hypot(v.x, v.y); }
+inline double norm(const V& v) { return zrv2_vec::length(v); }
 // (v.y, -v.x): the clockwise perpendicular.
 using zrv2_vec::perp;
 // v / |v|, or v itself when shorter than the relative tolerance.
