@@ -193,6 +193,14 @@ struct ZRV2_derivative_context {
   double curvature_scale = 0.0;   // equal-curvature groups: divides their value step (0 elsewhere)
 };
 
+// The rotation and help-parameter scales of a record's context: 1 (a fresh context's) without one.
+inline double zrv2_rotation_scale(const ZRV2_derivative_context* context) {
+  return context != nullptr ? context->length_scale : 1.0;
+}
+inline double zrv2_parameter_scale(const ZRV2_derivative_context* context) {
+  return context != nullptr ? context->parameter_scale : 1.0;
+}
+
 // The kind of the context's geometry; NOT_GEOMETRY (19) without one (or without a context).
 int zrv2_context_geometry_kind(const ZRV2_derivative_context* context);
 // The rotational freedom of a geometry kind: 1 for LINE and LINEAR_PATTERN; 2 for ELLIPSE, curves,

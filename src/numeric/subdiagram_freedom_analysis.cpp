@@ -46,7 +46,7 @@ class PeerIndex {
 };
 
 double rotation_scale(const ZRV2_subdiagram_g_record* record) {
-  return record->derivative_context != nullptr ? record->derivative_context->length_scale : 1.0;
+  return zrv2_rotation_scale(record->derivative_context.get());
 }
 
 // Columns of the analysis: secondary records take negative codes (or the column they share);

@@ -638,7 +638,7 @@ void ZRV2_subdiagram::jiggle(double factor) {
       const int column = r->free_column(0);
       auto* const rho = dynamic_cast<ZRV2_rho_variable_g_node*>(g);
       if (rho != nullptr && column >= 0 && column < variable_count) {
-        const double scale = r->derivative_context != nullptr ? r->derivative_context->parameter_scale : 1.0;
+        const double scale = zrv2_parameter_scale(r->derivative_context.get());
         rho->limit_jiggle_step(step[column], scale);
       }
     }
@@ -678,7 +678,7 @@ int ZRV2_subdiagram::limit_size_steps(mx::vector& step, int keep_radius) {
         const double value = geometry->scale_factor(1);
         // The smallest admissible scale factor of a non-rigid set.
         const double minimum = zrv2_scale_lower_bound(context->angular_resolution);
-        const double w = r->derivative_context != nullptr ? r->derivative_context->parameter_scale : 1.0;
+        const double w = zrv2_parameter_scale(r->derivative_context.get());
         if (!(value > 0.0) || w == 0.0) continue;
         const double floor_value = value <= 1.01 * 1000.0 * minimum ? minimum : 1000.0 * minimum;
         double fraction = 1.0;

@@ -61,7 +61,7 @@ class NumberingWord {
 
 // The derivative context's rotation length scale.
 double rotation_scale(const ZRV2_subdiagram_g_record* record) {
-  return record->derivative_context != nullptr ? record->derivative_context->length_scale : 1.0;
+  return zrv2_rotation_scale(record->derivative_context.get());
 }
 
 }  // namespace
