@@ -15,6 +15,7 @@
 #include "foundation/containers/flag.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/objects/point_line_circle.h"
 #include "interface/solve_state.h"
 #include "foundation/values/vector_2d.h"
@@ -64,9 +65,7 @@ void walk_list(ZRV2_node_list* list, F&& f) {
 
 bool is_fixed_application(ZRV2_g_node* g) { return g->fixity == kFixityFixed && !g->is_internal(); }
 
-bool is_point_or_circle(int kind) {
-  return kind == kGKindPoint || kind == kGKindCircle || kind == kGKindFixedRadiusCircle;
-}
+using zrv2_kinds::is_point_or_circle_kind;
 
 // Fixed, frozen or supported: what holds a scalable set's centre.
 bool holds_in_place(ZRV2_g_node* g) {
@@ -238,7 +237,7 @@ void ZRV2_idimension_system::prepare_fixed_moves(ZRV2_node_list* list) {
   if (evaluation_kind == kEvaluationMove && moved_nodes != nullptr && move_transforms != nullptr) {
     for (std::int32_t i = 0; i < move_count; ++i) {
       ZRV2_g_node* const g = moved_nodes[i];
-      if (g == nullptr || !is_fixed_application(g) || !is_point_or_circle(g->kind())) continue;
+      if (g == nullptr || !is_fixed_application(g) || !is_point_or_circle_kind(g->kind())) continue;
       g->transform_geometry(move_transforms[i]);
       moved.push(g);
     }
@@ -249,7 +248,7 @@ void ZRV2_idimension_system::prepare_fixed_moves(ZRV2_node_list* list) {
     ZRV2_node* const last = list->tail();
     for (ZRV2_node* node = list->head; node != nullptr; node = node == last ? nullptr : node->next) {
       ZRV2_g_node* const start = node->as_g_node();
-      if (start == nullptr || !is_fixed_application(start) || !is_point_or_circle(start->kind())) continue;
+      if (start == nullptr || !is_fixed_application(start) || !is_point_or_circle_kind(start->kind())) continue;
       ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(start));
       if (!zrv2_walk::usable(mark)) continue;
       mark.mark(start);

@@ -43,10 +43,10 @@ namespace {
 // Directions of two fixed lines closer than this (|cross| of unit directions) make no separation pair.
 constexpr double kMinimumPairCross = 0.2;
 
-using zrv2_kinds::is_circle_kind;
-using zrv2_kinds::is_set_kind;
-bool is_point_or_circle(int kind) { return kind == kGKindPoint || is_circle_kind(kind); }
 using zrv2_constraint_kinds::is_plain_dependence_kind;
+using zrv2_kinds::is_circle_kind;
+using zrv2_kinds::is_point_or_circle_kind;
+using zrv2_kinds::is_set_kind;
 
 bool in_freedom_analysis(ZRV2_g_node* g) {
   ZRV2_idimension_system* const system = g != nullptr ? g->dimension_system() : nullptr;
@@ -159,10 +159,10 @@ int two_point_acceptable(ZRV2_g_node* a, ZRV2_g_node* b, int ignores, int skip_g
   if (a->on_hxb_loop()) return 0;
   const int ka = a->kind();
   const int kb = b->kind();
-  if (is_point_or_circle(ka)) {
-    if (!(is_point_or_circle(kb) || kb == kGKindLine || kb == kGKindChain)) return 0;
+  if (is_point_or_circle_kind(ka)) {
+    if (!(is_point_or_circle_kind(kb) || kb == kGKindLine || kb == kGKindChain)) return 0;
   } else if (ka == kGKindLine) {
-    if (!(is_point_or_circle(kb) || kb == kGKindChain || kb == kGKindLine)) return 0;
+    if (!(is_point_or_circle_kind(kb) || kb == kGKindChain || kb == kGKindLine)) return 0;
     if (kb == kGKindLine) {
       if (ignores != 0 || a->same_direction_class(b) != 0) return 0;
       ZRV2_vector_2d da;
@@ -657,7 +657,8 @@ int ZRV2_split::separation_kind(ZRV2_split_component* c, ZRV2_split_component* o
     return a->opposite_direction_class(b) != 0 ? PERPENDICULAR : ANGLE;
   }
   // 3.
-  if (ignores_angles() != 0 && is_point_or_circle(a->kind()) && is_point_or_circle(b->kind())) return DIRECTED_DISTANCE;
+  if (ignores_angles() != 0 && is_point_or_circle_kind(a->kind()) && is_point_or_circle_kind(b->kind()))
+    return DIRECTED_DISTANCE;
   // 4.
   auto single_constraint = [](ZRV2_split_component* k) -> ZRV2_d_node* {
     if (k == nullptr || k->type != kSplitBond) return nullptr;

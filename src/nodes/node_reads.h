@@ -22,6 +22,10 @@ namespace zrv2_node_reads {
 inline ZRV2_geometry* geometry_of(const ZRV2_g_node* node) {
   return node != nullptr ? node->geometry_object() : nullptr;
 }
+// The geometry object of a public node; null for a null node or a node of an internal kind.
+inline ZRV2_geometry* public_geometry_of(const ZRV2_g_node* node) {
+  return node != nullptr && !zrv2_is_internal_kind(node->kind()) ? node->geometry_object() : nullptr;
+}
 // The node's kind code, NOT_GEOMETRY for a null node (as for a node without geometry).
 inline int kind_of(const ZRV2_g_node* node) { return node != nullptr ? node->kind() : kGKindNotGeometry; }
 // The node's kind code, -1 for a null node (a node without geometry answers NOT_GEOMETRY).
@@ -32,6 +36,8 @@ inline bool is_point(const ZRV2_g_node* node) { return is_kind(node, kGKindPoint
 inline bool is_line(const ZRV2_g_node* node) { return is_kind(node, kGKindLine); }
 // CIRCLE or FIXED_RADIUS_CIRCLE.
 inline bool is_circle(const ZRV2_g_node* node) { return node != nullptr && zrv2_kinds::is_circle_kind(node->kind()); }
+// The same test under the kind-code spelling, for files that also test kind codes.
+inline bool is_circle_kind(const ZRV2_g_node* node) { return is_circle(node); }
 // ELLIPSE only (not OFFSET_ELLIPSE).
 inline bool is_ellipse(const ZRV2_g_node* node) { return is_kind(node, kGKindEllipse); }
 inline bool is_spline(const ZRV2_g_node* node) { return is_kind(node, kGKindSpline); }

@@ -13,6 +13,7 @@
 #include "nodes/alignment_sign.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "resolve/circle_side_alignment.h"
 #include "zrv/zrv_enums.h"
 
@@ -20,9 +21,7 @@ namespace {
 
 using zrv2_kinds::is_circle_kind;
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) {
-  return g != nullptr && !zrv2_is_internal_kind(g->kind()) ? g->geometry_object() : nullptr;
-}
+ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return zrv2_node_reads::public_geometry_of(g); }
 
 // The alignment-update switch of the solve state of the constraint's system (1 without one).
 int solve_state_flag(ZRV2_d_node* d) {

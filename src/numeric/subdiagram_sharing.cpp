@@ -50,7 +50,7 @@ bool circle_pair(const ZRV2_g_node* a, const ZRV2_g_node* b) {
   return (ka == kGKindCircle && kb == kGKindFixedRadiusCircle) || (ka == kGKindFixedRadiusCircle && kb == kGKindCircle);
 }
 
-ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return is_public(g) ? g->geometry_object() : nullptr; }
+ZRV2_geometry* geometry_of(ZRV2_g_node* g) { return zrv2_node_reads::public_geometry_of(g); }
 
 // Per primary record: true when a later primary record is in one of its classes (identity,
 // direction either way, location, radius, minor radius), the only relations through which

@@ -7,6 +7,7 @@
 #include "evaluate/dimension_system.h"
 #include "geometry/objects/geometry_kinds.h"
 #include "nodes/geometry_collections.h"
+#include "nodes/node_reads.h"
 #include "profile/ds_builder.h"
 #include "profile/profile_drag_evaluation.h"
 #include "evaluate/post_solve.h"
@@ -60,10 +61,7 @@ bool journal_snapshots_on(const ZRV2_manager* manager) {
   return (manager->journal_options & ZRV_JOU_OPT_ON) != 0 && (manager->journal_options & ZRV_JOU_OPT_XMIT) != 0;
 }
 
-ZRV2_geometry* public_geometry(ZRV2_g_node* node) {
-  if (node == nullptr || zrv2_is_internal_kind(node->kind())) return nullptr;
-  return node->geometry_object();
-}
+ZRV2_geometry* public_geometry(ZRV2_g_node* node) { return zrv2_node_reads::public_geometry_of(node); }
 
 // Whether a move may go ahead: with the cache flag the geometry's position cache must be there;
 // without it a fixed public node or a member of a set stays where it is (gives false, done = true).

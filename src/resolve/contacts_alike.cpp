@@ -6,6 +6,7 @@
 
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "nodes/geometry_node.h"
 #include "resolve/resolve_record.h"
 
@@ -35,9 +36,7 @@ V centre_of(ZRV2_geometry* g) {
   return g->circle_center(c, 1);
 }
 
-bool is_circle(const ZRV2_geometry* g) {
-  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
-}
+using zrv2_kinds::is_circle;
 
 // +1 or -1 for the side of the line the instance's centre lies on; 0 on the line (or no line).
 int side_of_line(const ZRV2_resolve_record& r, double tolerance) {

@@ -47,9 +47,7 @@ constexpr double kNotMeasurable = 2.0;
 constexpr double kImpossible = -1.0;
 constexpr std::uint32_t kImpliedFlag = 0x2;
 
-bool is_circle_kind(const ZRV2_g_node* g) {
-  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
-}
+using zrv2_node_reads::is_circle_kind;
 
 using zrv2_node_reads::geometry_of;
 

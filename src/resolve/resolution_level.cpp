@@ -23,6 +23,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/star_services.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "prune/cluster_services.h"
 #include "resolve/level_services.h"
 #include "resolve/method_choice.h"
@@ -36,9 +37,7 @@ using zrv2_walk::far_node;
 constexpr int kResolvedStatus = 10;
 constexpr std::uint32_t kContactReadFlag = 0x20;
 
-bool is_circle_kind(const ZRV2_g_node* g) {
-  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
-}
+using zrv2_node_reads::is_circle_kind;
 
 bool is_point_circle_kind(const ZRV2_g_node* g) {
   return g != nullptr && (g->kind() == kGKindPoint || is_circle_kind(g));

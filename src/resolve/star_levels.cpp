@@ -34,9 +34,7 @@ bool shared_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return same_iden
 
 using zrv2_node_reads::is_line;
 
-bool is_circle_kind(const ZRV2_g_node* g) {
-  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
-}
+using zrv2_node_reads::is_circle_kind;
 
 bool variable_or_grouped(ZRV2_d_node* d) { return d->has_variable_link() != 0 || d->get_equal_group_node() != nullptr; }
 

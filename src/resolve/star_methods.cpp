@@ -49,9 +49,7 @@ int cf_count(const ZRV2_g_node* g) { return g->cf_links != nullptr ? g->cf_links
 
 int radius_node_count(const ZRV2_g_node* g) { return g->r_links != nullptr ? g->r_links->active_count : 0; }
 
-bool is_point_or_circle(int kind) {
-  return kind == kGKindPoint || kind == kGKindCircle || kind == kGKindFixedRadiusCircle;
-}
+using zrv2_kinds::is_point_or_circle_kind;
 
 using zrv2_kinds::is_set_kind;
 
@@ -96,7 +94,7 @@ void count_star_link(ZRV2_d_node* d, ZRV2_h_node* link, StarCounts& c, ZRV2_stac
 
 int ZRV2_g_node::find_star_or_support_method(ZRV2_g_node** out, int /*look_ahead*/) {
   const int k = kind();
-  if (is_fixed_or_frozen() != 0 || cf_count(this) > 0 || (!is_point_or_circle(k) && k != kGKindLine)) return 0;
+  if (is_fixed_or_frozen() != 0 || cf_count(this) > 0 || (!is_point_or_circle_kind(k) && k != kGKindLine)) return 0;
   if (out == nullptr) {
     if (star_method_applies() == kMethodStar) return kMethodStar;
     return symmetry_support_method();
@@ -205,7 +203,7 @@ int ZRV2_g_node::symmetry_support_method() {
   int s = 0;
   int b = 0;
   const int k = kind();
-  if (is_point_or_circle(k)) {
+  if (is_point_or_circle_kind(k)) {
     s = 0;
     b = 1;
   } else if (k == kGKindLine) {
@@ -336,7 +334,7 @@ int zrv2_symmetry_support_applies(ZRV2_g_node* n, int s, int b) {
   }
   // 7.
   const int kind = n->kind();
-  if (is_point_or_circle(kind)) {
+  if (is_point_or_circle_kind(kind)) {
     if (reach || !off) return sum == 2 ? kMethodSymmetrySupport : 0;
     return sum == 2 && centre == 1 && tangent_on_axis ? kMethodSymmetrySupport : 0;
   }
