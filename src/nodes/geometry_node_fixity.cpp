@@ -16,6 +16,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/r_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -29,7 +30,7 @@ bool has_relation_bit(const ZRV2_d_node* d, int bit) {
   return d != nullptr && bit >= 0 && bit < 32 && (d->relation_bits & (1u << bit)) != 0;
 }
 
-bool is_line(const ZRV2_g_node* g) { return g != nullptr && const_cast<ZRV2_g_node*>(g)->kind() == kGKindLine; }
+using zrv2_node_reads::is_line;
 
 // A DISTANCE between two lines, of no equal-distance group and driven by no variable.
 bool is_plain_line_distance(ZRV2_d_node* d, ZRV2_g_node* a, ZRV2_g_node* b) {

@@ -17,6 +17,7 @@
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/r_node.h"
 #include "sets/set_g_node.h"
 #include "zrv/zrv_enums.h"
@@ -32,9 +33,7 @@ constexpr std::uint32_t kPositionReadFlag = 0x20u;
 double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g->context); }
 double angular_of(const ZRV2_g_node* g) { return zrv2_angular_resolution(g->context); }
 bool is_fixed_public(const ZRV2_g_node* g) { return zrv2_is_public_kind(g->kind()) && g->fixity == kFixityFixed; }
-bool is_circle_kind(const ZRV2_g_node* g) {
-  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
-}
+using zrv2_node_reads::is_circle_kind;
 
 // The size of the equality group a constraint belongs to; 0 outside a group.
 int equal_group_size(ZRV2_d_node* d) {

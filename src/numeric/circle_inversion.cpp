@@ -6,15 +6,14 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "zrv/zrv_enums.h"
+#include "nodes/node_reads.h"
 
 namespace {
 
 constexpr unsigned kCurrentInversion = 0x2u;
 constexpr unsigned kCommittedInversion = 0x4u;
 
-bool is_circle(ZRV2_g_node* node) {
-  return node != nullptr && (node->kind() == kGKindCircle || node->kind() == kGKindFixedRadiusCircle);
-}
+using zrv2_node_reads::is_circle;
 
 void refresh_attached_alignments(ZRV2_g_node* node) {
   zrv2_walk::for_all_links(node->end_links, [](ZRV2_h_node* link) {

@@ -19,6 +19,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "nodes/ptr_stack.h"
 #include "numeric/derivative_context.h"
@@ -691,9 +692,7 @@ double zrv2_member_radius_of_curvature(ZRV2_d_node* member, bool constructing) {
              : 0.0;
 }
 
-bool is_circle_kind(ZRV2_g_node* g) {
-  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
-}
+using zrv2_node_reads::is_circle_kind;
 
 }  // namespace
 

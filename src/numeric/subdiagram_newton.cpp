@@ -9,6 +9,7 @@
 #include "evaluate/model_statistics.h"
 #include "foundation/containers/flag.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/queries/abort_poll.h"
@@ -93,18 +94,16 @@ constexpr double kJiggleAmplitude = 0.01;
 constexpr int kInequalityIterations = 20;
 constexpr int kInequalityTrials = 10;
 
-constexpr int kCircleKind = 2;
 constexpr int kEllipseKind = 3;
 constexpr int kScalableSetKind = 7;
 constexpr int kUniScalableSetKind = 8;
-constexpr int kFixedRadiusCircleKind = 10;
 constexpr int kCoincidentKind = 6;
 constexpr int kTangentKind = 7;
 constexpr int kSetAsideState = 4;
 constexpr double kTinyRadiusFactor = 2.2;
 constexpr double kHelpParameterFactor = 0.2;
 
-bool is_circle_kind(int kind) { return kind == kCircleKind || kind == kFixedRadiusCircleKind; }
+using zrv2_kinds::is_circle_kind;
 
 // The size freedom kinds of limit_size_steps and jiggle.
 enum class size_freedom { none, radius, scale };

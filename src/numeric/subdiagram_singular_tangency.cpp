@@ -41,7 +41,7 @@ using zrv2_walk::constraint_of;
 using zrv2_walk::far_node;
 using zrv2_walk::same_identity_class;
 
-bool is_circle(ZRV2_g_node* g) { return is_circle_kind(kind_or_none(g)); }
+using zrv2_node_reads::is_circle;
 // PARAMETRIC, SPLINE, CONIC, OFFSET_PARAMETRIC and OFFSET_ELLIPSE: curves other than the ellipse.
 bool is_free_curve(ZRV2_g_node* g) {
   const int k = kind_or_none(g);

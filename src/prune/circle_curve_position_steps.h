@@ -27,12 +27,10 @@ namespace zrv2_position_steps {
 using V = ZRV2_vector_2d;
 
 // ---- kinds and classes ----
+using zrv2_node_reads::is_circle;
 using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_line;
 using zrv2_node_reads::is_point;
-inline bool is_circle(const ZRV2_g_node* g) {
-  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
-}
 using zrv2_node_reads::is_public;
 // A fixed public geometry: its position is given.
 inline bool is_fixed_public(const ZRV2_g_node* g) { return is_public(g) && g->fixity == kFixityFixed; }

@@ -108,12 +108,10 @@ class incidence_memo {
   std::unordered_map<const ZRV2_g_node*, entry> latest_;  // the newest list of each geometry
 };
 
+using zrv2_node_reads::is_circle;
 using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_line;
 using zrv2_node_reads::is_point;
-inline bool is_circle(const ZRV2_g_node* g) {
-  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
-}
 
 inline bool one_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return zrv2_walk::same_identity_class(a, b); }
 inline bool parallel_by_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {

@@ -42,9 +42,7 @@ constexpr std::int32_t kCycleSearchBudget = 60;
 // Bound of the release candidate before a circle end offers its active constraint count.
 constexpr int kCandidateBound = 500;
 
-bool is_circle(const ZRV2_g_node* g) {
-  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
-}
+using zrv2_node_reads::is_circle;
 using zrv2_node_reads::is_kind;
 bool is_curve(const ZRV2_g_node* g) {
   return g != nullptr && (g->kind() == kGKindEllipse || g->kind() == kGKindParametric || g->kind() == kGKindSpline ||

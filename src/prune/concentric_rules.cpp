@@ -38,10 +38,8 @@ constexpr std::int32_t kConcentricWalkBudget = 60;
 // Relation bit of the concentric relation (CONCENTRIC and identity links of centred geometry).
 constexpr std::uint32_t kConcentricRelation = 0x2u;
 
-bool is_circle(const ZRV2_g_node* g) {
-  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
-}
 using zrv2_kinds::is_set_kind;
+using zrv2_node_reads::is_circle;
 using zrv2_node_reads::is_kind;
 
 double linear_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }

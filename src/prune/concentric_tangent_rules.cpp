@@ -36,9 +36,7 @@ using zrv2_walk::same_identity_class;
 constexpr std::size_t kPassOneGroup = 3;
 constexpr std::size_t kPassTwoGroup = 2;
 
-bool is_circle(const ZRV2_g_node* g) {
-  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
-}
+using zrv2_node_reads::is_circle;
 using zrv2_node_reads::is_line;
 using zrv2_node_reads::is_point;
 

@@ -15,6 +15,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/direction_constraint_manager.h"
 #include "prune/over_definition_rules.h"
@@ -40,9 +41,7 @@ bool flagged(const ZRV2_d_node* d, std::uint32_t bit) {
   return d != nullptr && d->dimension_data_ != nullptr && d->dimension_data_->test_flag(bit);
 }
 
-bool is_circle(const ZRV2_g_node* g) {
-  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
-}
+using zrv2_node_reads::is_circle;
 
 bool not_resolvable(const ZRV2_g_node* g) { return g != nullptr && g->status == NOT_RESOLVABLE; }
 

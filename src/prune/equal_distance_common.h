@@ -64,12 +64,10 @@ inline std::size_t count_of(ZRV2_g_node* g, int kind) {
 }
 
 // ---- kinds ----
+using zrv2_node_reads::is_circle;
 using zrv2_node_reads::is_line;
 using zrv2_node_reads::is_point;
 using zrv2_node_reads::kind_or_none;
-inline bool is_circle(const ZRV2_g_node* g) {
-  return kind_or_none(g) == kGKindCircle || kind_or_none(g) == kGKindFixedRadiusCircle;
-}
 
 // ---- classes ----
 // One class: the first node's number is positive and equal to the second's.

@@ -39,9 +39,7 @@ bool in_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
   return a != nullptr && (a == b || zrv2_walk::same_identity_class(a, b));
 }
 bool is_free(const ZRV2_p_node* p) { return p != nullptr && p->fixity == 0; }
-bool is_circle(const ZRV2_g_node* g) {
-  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
-}
+using zrv2_node_reads::is_circle;
 // Public kinds: not 11-13, not 18-20.
 bool is_public_kind(int kind) {
   return !(kind >= kGKindNumber && kind <= kGKindStarNode) && !(kind >= kGKindChain && kind <= kGKindHxbLoopHubNode);

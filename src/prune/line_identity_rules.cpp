@@ -31,11 +31,9 @@ using V = ZRV2_vector_2d;
 
 namespace {
 
+using zrv2_node_reads::is_circle;
 using zrv2_node_reads::is_line;
 using zrv2_node_reads::is_point;
-bool is_circle(const ZRV2_g_node* g) {
-  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
-}
 // A fixed geometry the application made.
 bool fixed_public(ZRV2_g_node* g) { return g->is_fixed_direct() && !zrv2_is_internal_kind(g->kind()); }
 

@@ -629,9 +629,7 @@ bool touch_opposite(ZRV2_h_node* t1, ZRV2_g_node* c1, ZRV2_h_node* t2, ZRV2_g_no
   return dot(unit(V(p1.x - c.x, p1.y - c.y)), unit(V(p2.x - c.x, p2.y - c.y))) <= -angular_of(c1);
 }
 
-bool is_circle(const ZRV2_g_node* g) {
-  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
-}
+using zrv2_node_reads::is_circle;
 
 // Among the distances at s, the first strict one to a line that `circle` is tangent to; that line
 // and the tangency's link at the circle.

@@ -12,6 +12,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "prune/pattern_relation_rules.h"
 #include "prune/pattern_rules.h"
 #include "prune/recursion_budget_level.h"
@@ -22,9 +23,7 @@ namespace {
 
 constexpr std::int32_t kCircleCycleBudget = 72;
 
-bool is_circle(const ZRV2_g_node* g) {
-  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
-}
+using zrv2_node_reads::is_circle;
 
 struct cycle_search {
   ZRV2_g_node* pattern;

@@ -14,6 +14,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/constraint_link_record.h"
 #include "prune/pattern_relation_rules.h"
@@ -25,9 +26,7 @@
 
 namespace {
 
-bool is_circle(const ZRV2_g_node* g) {
-  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
-}
+using zrv2_node_reads::is_circle;
 
 // The outside geometry kinds that can be constrained through the pattern: lines along a linear
 // pattern, points and circles about a circular one.

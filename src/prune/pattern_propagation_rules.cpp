@@ -23,6 +23,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/relative_transform_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/constraint_link_record.h"
 #include "prune/hub_image_pairs.h"
@@ -54,9 +55,7 @@ void for_each_geometry(ZRV2_g_node_list* list, F&& f) {
   } while (n != nullptr && n != head);
 }
 
-bool is_circle(const ZRV2_g_node* g) {
-  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
-}
+using zrv2_node_reads::is_circle;
 bool is_hub_spoke_kind(int kind) {
   return kind == PATTERN || kind == EQUAL_RELATIVE_TRANSFORM_END || kind == EQUAL_RELATIVE_TRANSFORM_CEN;
 }

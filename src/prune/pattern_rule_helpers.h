@@ -49,10 +49,8 @@ inline std::vector<ZRV2_d_node*> constraints_of(ZRV2_node_list* list) {
   return out;
 }
 
+using zrv2_node_reads::is_circle_kind;
 using zrv2_node_reads::is_kind;
-inline bool is_circle_kind(const ZRV2_g_node* g) {
-  return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle);
-}
 inline bool same_identity(const ZRV2_g_node* a, const ZRV2_g_node* b) { return zrv2_walk::same_identity_class(a, b); }
 
 inline ZRV2_pattern_node* as_pattern(ZRV2_g_node* g) {

@@ -34,10 +34,8 @@ inline constexpr int kImageStarLevelCost = 1750;
 using zrv2_walk::constraint_of;
 using zrv2_walk::far_node;
 
+using zrv2_node_reads::is_circle_kind;
 using zrv2_node_reads::is_kind;
-inline bool is_circle_kind(const ZRV2_g_node* g) {
-  return is_kind(g, kGKindCircle) || is_kind(g, kGKindFixedRadiusCircle);
-}
 inline bool is_constraint(const ZRV2_d_node* d, int kind) { return d != nullptr && d->kind == kind; }
 
 // Linear and angular resolution of the node's kit context (a default system's without one).

@@ -47,9 +47,7 @@ using zrv2_node_reads::geometry_of;
 ZRV2_g_node* member_of(ZRV2_h_node* link) { return link != nullptr ? link->owner_node() : nullptr; }
 bool knows(const ZRV2_g_node* g, std::uint32_t test) { return zrv2_mask_test(g, test) != 0; }
 bool is_identity(const ZRV2_d_node* d) { return d != nullptr && d->test_flag(ZRV2_d_node::kIdentity); }
-bool is_circle(const ZRV2_g_node* g) {
-  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
-}
+using zrv2_node_reads::is_circle;
 // One geometry, or two in one positive identity class.
 bool same_identity(const ZRV2_g_node* a, const ZRV2_g_node* b) {
   if (a == nullptr || b == nullptr) return false;

@@ -66,12 +66,10 @@ inline bool first_link_active(const ZRV2_d_node* d) {
 // Not inactive in the counting sense and its first end link active.
 inline bool counts_and_active(ZRV2_d_node* d) { return first_link_active(d) && zrv2_d_node_is_inactive(d) == 0; }
 
+using zrv2_node_reads::is_circle;
 using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_line;
 using zrv2_node_reads::is_point;
-inline bool is_circle(const ZRV2_g_node* g) {
-  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
-}
 // Kinds that stand for no geometry of their own (numbers, vectors, stars, chains, loop hubs).
 inline bool ordinary_kind(const ZRV2_g_node* g) {
   const int k = g->kind();

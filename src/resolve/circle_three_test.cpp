@@ -16,6 +16,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/star_services.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "numeric/local_subdiagram.h"
 #include "resolve/level_services.h"
 #include "zrv/zrv_enums.h"
@@ -33,9 +34,7 @@ using zrv2_walk::far_node;
 constexpr int kPointClass = 0;
 constexpr int kLineClass = 1;
 
-bool is_circle_kind(const ZRV2_g_node* g) {
-  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
-}
+using zrv2_node_reads::is_circle_kind;
 
 int kind_of(ZRV2_h_node* link) {
   ZRV2_d_node* const d = constraint_of(link);

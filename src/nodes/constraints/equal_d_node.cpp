@@ -10,15 +10,14 @@
 #include "nodes/constraints/equal_size.h"
 #include "nodes/geometry_node.h"
 #include "zrv/zrv_enums.h"
+#include "nodes/node_reads.h"
 
 namespace {
 
 // Data flag of a DISTANCE member between two points measured in the negative sense.
 constexpr std::uint32_t kNegativeSense = ZRV2_dimension_data::kNegated;
 
-bool is_circle(ZRV2_g_node* g) {
-  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
-}
+using zrv2_node_reads::is_circle;
 
 double radius_of(ZRV2_g_node* g) {
   ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;

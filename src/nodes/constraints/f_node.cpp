@@ -10,6 +10,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/r_node.h"
 #include "sets/patt2d_value_nodes.h"
 #include "zrv/zrv_enums.h"
@@ -22,9 +23,7 @@ constexpr std::uint32_t kNoChiralityChange = 0x4000u;
 // The constraint's status, its saved status while it is UNRESOLVED.
 int effective_status(const ZRV2_d_node* d) { return d->status == UNRESOLVED ? d->saved_status : d->status; }
 
-bool is_circle_kind(const ZRV2_g_node* g) {
-  return g != nullptr && (g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
-}
+using zrv2_node_reads::is_circle_kind;
 
 // The constraint carries a value, is not angular and is not driven by a variable.
 bool plain_valued(ZRV2_d_node* d) {
