@@ -41,6 +41,14 @@ inline bool is_circle_kind(const ZRV2_g_node* node) { return is_circle(node); }
 // ELLIPSE only (not OFFSET_ELLIPSE).
 inline bool is_ellipse(const ZRV2_g_node* node) { return is_kind(node, kGKindEllipse); }
 inline bool is_spline(const ZRV2_g_node* node) { return is_kind(node, kGKindSpline); }
+// ELLIPSE or OFFSET_ELLIPSE.
+inline bool is_ellipse_or_offset(const ZRV2_g_node* node) {
+  return node != nullptr && zrv2_kinds::is_ellipse_kind(node->kind());
+}
+// A spline node by its class (whatever kind code it answers).
+inline bool is_spline_node(const ZRV2_g_node* node) {
+  return node != nullptr && node->as_spline_g_node_const() != nullptr;
+}
 // Of none of the internal kinds (NUMBER, VECTOR, STAR_NODE, CHAIN, NOT_GEOMETRY, HXB_LOOP_HUB_NODE).
 inline bool is_public(const ZRV2_g_node* node) { return node != nullptr && !zrv2_is_internal_kind(node->kind()); }
 

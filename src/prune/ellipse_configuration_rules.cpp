@@ -35,10 +35,10 @@ using zrv2_numeric::kHalfPi;
 constexpr unsigned kAllQuarters = 15u;
 
 using zrv2_node_reads::is_circle;
+using zrv2_node_reads::is_ellipse_or_offset;
 using zrv2_node_reads::is_kind;
 using zrv2_node_reads::is_line;
 using zrv2_node_reads::is_point;
-bool is_ellipse(const ZRV2_g_node* g) { return is_kind(g, kGKindEllipse) || is_kind(g, kGKindOffsetEllipse); }
 bool one_class(const ZRV2_g_node* a, const ZRV2_g_node* b) { return same_identity_class(a, b); }
 bool same_direction(const ZRV2_g_node* a, const ZRV2_g_node* b) {
   return a != nullptr && b != nullptr && a->same_direction_class(b) != 0;
@@ -516,7 +516,7 @@ int zrv2_prune_ellipse_configurations(ZRV2_manager_globals* /*context*/, ZRV2_mo
   int sum = 0;
   for (ZRV2_g_node* g : nodes) {
     if (mark.is_marked(g)) continue;
-    if (!is_ellipse(g)) {
+    if (!is_ellipse_or_offset(g)) {
       mark.mark(g);
       continue;
     }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "prune/position_point_line_rules.h"
 #include "prune/position_rule_steps.h"
@@ -24,7 +25,7 @@ bool one_identity(const ZRV2_g_node* a, const ZRV2_g_node* b) { return zrv2_walk
 // The relative transform node of a spoke: its star's third end.
 ZRV2_g_node* transform_of(ZRV2_d_node* d) { return d != nullptr ? d->star_end_forward_3() : nullptr; }
 
-bool is_spline(ZRV2_g_node* g) { return g != nullptr && g->as_spline_g_node_const() != nullptr; }
+using zrv2_node_reads::is_spline_node;
 
 // Two help points stand at one curve parameter: both free with exactly equal parameters, or tied by
 // one equal-parameter group.
@@ -44,7 +45,7 @@ void zrv2_line_rule_pattern_spline_contacts(ZRV2_g_node* lp) {
     if (!is_constraint(d, PATTERN)) return;
     ZRV2_g_node* const a = d->get_star_first_end();
     ZRV2_g_node* const b = d->get_star_second_end();
-    if (!is_spline(a) || !is_spline(b)) return;
+    if (!is_spline_node(a) || !is_spline_node(b)) return;
     zrv2_walk::for_active_links(a->end_links, [&](ZRV2_h_node* on_a) {
       if (!is_constraint(constraint_of(on_a), COINCIDENT)) return;
       ZRV2_p_node* const pa = zrv2_find_p_node_of_link(a, on_a);

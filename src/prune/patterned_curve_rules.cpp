@@ -11,6 +11,7 @@
 #include "manager/auto_flag.h"
 #include "nodes/geometry/conic_g_node.h"
 #include "nodes/geometry/star_node.h"
+#include "nodes/node_reads.h"
 #include "prune/coincident_curve_rules.h"
 #include "prune/pattern_rule_helpers.h"
 #include "prune/pattern_rules.h"
@@ -57,7 +58,7 @@ int relate_points(ZRV2_g_node* a, ZRV2_g_node* b, const curve_pair& c, ZRV2_d_no
   return zrv2_add_patterned_d_node(a, b, c.pattern, c.step, list, nullptr) != nullptr ? 1 : 0;
 }
 
-bool is_spline(ZRV2_g_node* g) { return g != nullptr && g->as_spline_g_node_const() != nullptr; }
+using zrv2_node_reads::is_spline_node;
 
 // g is one of the spline's control points, or in the identity class of one.
 bool is_control_point_of(ZRV2_g_node* spline, ZRV2_g_node* g) {
@@ -143,7 +144,7 @@ int zrv2_pattern_spline_points(ZRV2_g_node_list* unknown, ZRV2_d_node_list* inte
   int changed = 0;
   for (ZRV2_g_node* g : geometries_of(unknown)) {
     curve_pair c{};
-    if (!active_pattern_star(g, &c) || !is_spline(c.first) || !is_spline(c.second)) continue;
+    if (!active_pattern_star(g, &c) || !is_spline_node(c.first) || !is_spline_node(c.second)) continue;
     // 0: different definitions; 2: the same knots only in reverse, so the i-th points do not match.
     const int definition = zrv2_spline_same_definition(c.first, c.second);
     if (definition == 0 || definition == 2) continue;
@@ -172,7 +173,7 @@ void zrv2_prune_patterned_spline_groups(ZRV2_g_node_list* unknown, ZRV2_manager_
       ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
       if (d == nullptr || d->kind != PATTERN) return;
       ZRV2_g_node* const first = d->get_star_first_end();
-      if (is_spline(first)) splines.push(first);
+      if (is_spline_node(first)) splines.push(first);
     });
   }
   zrv2_prune_spline_instance_groups(splines, context);
@@ -190,7 +191,7 @@ void zrv2_prune_spline_instance_groups(ZRV2_stack<ZRV2_g_node>& splines, ZRV2_ma
     s->collect_pattern_instances(reached, nullptr, met, 3, 0, nullptr);
     ZRV2_stack<ZRV2_g_node> group;
     for (std::size_t j = reached.count(); j-- > 0;)
-      if (is_spline(reached.at(j))) group.push(reached.at(j));
+      if (is_spline_node(reached.at(j))) group.push(reached.at(j));
     if (group.count() > 1) zrv2_prune_spline_group_ends(group);
   }
 }
