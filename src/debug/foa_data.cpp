@@ -29,14 +29,7 @@
 #include "sets/pattern_node.h"
 #include "zrv/zrv_enums.h"
 
-namespace {
-
-bool is_non_geometry_kind(int kind) {
-  return kind == NUMBER || kind == VECTOR || kind == STAR_NODE || kind == CHAIN || kind == NOT_GEOMETRY ||
-         kind == HXB_LOOP_HUB_NODE;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 ZRV2_d_node* zrv2_foa_equal_group_last_member(ZRV2_g_node* group) {
   auto* equal = dynamic_cast<ZRV2_equal_size*>(group);
@@ -357,7 +350,7 @@ ZRV2_h_node* ZRV2_foa_g_data::constraint_link(int i) {
 
 bool ZRV2_foa_g_data::is_fixed() {
   if (node == nullptr) return false;
-  if (!is_non_geometry_kind(node->kind()) && node->fixity == kFixityFixed) return true;
+  if (!zrv2_is_internal_kind(node->kind()) && node->fixity == kFixityFixed) return true;
   return node->fixity == kFixityFrozen && node->containing_set(0) == nullptr;
 }
 
@@ -722,7 +715,7 @@ static void fill_scaled_member_rows(ZRV2_foa_data* self, zrv2_foa_matrix& g, zrv
 
 bool ZRV2_foa_in_set_g_node_data::is_fixed() {
   ZRV2_g_node* set = node->containing_set(0);
-  return set != nullptr && !is_non_geometry_kind(set->kind()) && set->fixity == kFixityFixed;
+  return set != nullptr && !zrv2_is_internal_kind(set->kind()) && set->fixity == kFixityFixed;
 }
 
 int ZRV2_foa_in_set_g_node_data::count_rows() {

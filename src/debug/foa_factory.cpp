@@ -30,11 +30,6 @@
 
 namespace {
 
-bool is_non_geometry_kind(int kind) {
-  return kind == NUMBER || kind == VECTOR || kind == STAR_NODE || kind == CHAIN || kind == NOT_GEOMETRY ||
-         kind == HXB_LOOP_HUB_NODE;
-}
-
 bool in_set_member_list(ZRV2_g_node* node) {
   ZRV2_node_list* list = node->owner_list;
   return list != nullptr && list->is_g_node_list() != 0 &&
@@ -152,7 +147,7 @@ void zrv2_foa_make_set_member_records(ZRV2_g_node* set, ZRV2_foa_processor* proc
     auto* member = static_cast<ZRV2_g_node*>(n);
     auto* member_record = store(member, processor, new ZRV2_foa_in_set_g_node_data(member, processor));
     member_record->analyse();
-    if (!is_non_geometry_kind(member->kind()) && member->fixity == kFixityFixed &&
+    if (!zrv2_is_internal_kind(member->kind()) && member->fixity == kFixityFixed &&
         !member_record->all_freedoms_fixed()) {
       auto* fix = new ZRV2_foa_subsequent_fix_data(member, processor);
       fix->analyse();

@@ -7,6 +7,7 @@
 #include "evaluate/copy_array.h"
 #include "evaluate/dimension_system.h"
 #include "foundation/values/transform_2d.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "nodes/typed_node_lists.h"
 #include "zrv/zrv_enums.h"
 
@@ -234,9 +235,7 @@ void ZRV2_partition::sort(int include_pending) {
 
 namespace {
 
-bool is_round_kind(int kind) {
-  return kind == kGKindCircle || kind == kGKindEllipse || kind == kGKindFixedRadiusCircle;
-}
+using zrv2_kinds::is_round_kind;
 
 template <class T>
 std::unique_ptr<T[]> sorted_array_for(const void* caller, int count) {

@@ -6,6 +6,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/over_definition_pass.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "manager/auto_flag.h"
@@ -23,22 +24,11 @@
 
 namespace {
 
-bool is_curve_kind(int kind) {
-  switch (kind) {
-    case kGKindParametric:
-    case kGKindSpline:
-    case kGKindConic:
-    case kGKindOffsetParametric:
-    case kGKindOffsetEllipse:
-      return true;
-    default:
-      return false;
-  }
-}
+using zrv2_kinds::is_non_ellipse_curve_kind;
 
 // A curve whose shape follows other geometry.
 bool dependent_shape(ZRV2_g_node* g) {
-  if (g == nullptr || !is_curve_kind(g->kind())) return false;
+  if (g == nullptr || !is_non_ellipse_curve_kind(g->kind())) return false;
   ZRV2_stack<ZRV2_g_node> depends_on;
   g->collect_dependent_nodes(depends_on, 0);
   return !depends_on.empty();

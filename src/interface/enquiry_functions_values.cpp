@@ -2,6 +2,7 @@
 // copy and offset data, transforms, under-defined freedoms and the version.
 
 #include "foundation/containers/dof_record.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/dimension_system.h"
 #include "interface/framed_call.h"
 #include "interface/enum_names.h"
@@ -35,7 +36,7 @@ int write_if(int* out, int value) {
   return value;
 }
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 // The freedom enquiry of the interface (see the header for the rules).
 int underdefined_dof_work(ZRV2_manager* manager, ZRV2_g_node* node, int* rotations, int* translations, int* sizes,

@@ -50,7 +50,9 @@ inline bool is_spline_node(const ZRV2_g_node* node) {
   return node != nullptr && node->as_spline_g_node_const() != nullptr;
 }
 // Of none of the internal kinds (NUMBER, VECTOR, STAR_NODE, CHAIN, NOT_GEOMETRY, HXB_LOOP_HUB_NODE).
-inline bool is_public(const ZRV2_g_node* node) { return node != nullptr && !zrv2_is_internal_kind(node->kind()); }
+// A kind code of application geometry: none of the internal kinds.
+inline bool is_public_kind(int kind) { return !zrv2_is_internal_kind(kind); }
+inline bool is_public(const ZRV2_g_node* node) { return node != nullptr && is_public_kind(node->kind()); }
 
 // The node's context record; null for a null node.
 inline ZRV2_manager_globals* context_of(const ZRV2_g_node* node) { return node != nullptr ? node->context : nullptr; }

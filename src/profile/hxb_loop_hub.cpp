@@ -11,6 +11,7 @@
 #include "nodes/constraints/hxb_d_nodes.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/node_reads.h"
 #include "nodes/node_status.h"
 #include "nodes/v_node.h"
 #include "profile/hxb_loop_hub_copies.h"
@@ -24,9 +25,7 @@ using zrv2_walk::for_all_links;
 
 namespace {
 
-bool is_public_kind(int kind) {
-  return !(kind >= kGKindNumber && kind <= kGKindStarNode) && !(kind >= kGKindChain && kind <= kGKindHxbLoopHubNode);
-}
+using zrv2_node_reads::is_public_kind;
 
 // The first active COINCIDENT constraint on `curve` whose far end is `point`; null when none.
 ZRV2_d_node* help_link(ZRV2_g_node* curve, ZRV2_g_node* point) {

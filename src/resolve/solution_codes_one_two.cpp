@@ -29,9 +29,7 @@ void clear_valid(int* code_valid) {
   if (code_valid != nullptr) *code_valid = 0;
 }
 
-bool is_curve_kind(int kind) {
-  return kind == PARAMETRIC || kind == SPLINE || kind == CONIC || kind == OFFSET_PARAMETRIC || kind == OFFSET_ELLIPSE;
-}
+using zrv2_kinds::is_non_ellipse_curve_kind;
 
 bool is_pattern_kind(int kind) { return kind == LINEAR_PATTERN || kind == CIRCULAR_PATTERN; }
 
@@ -224,7 +222,7 @@ int one_link_ert_end(ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_geometry* a) {
   if (partner->reference_kind() == kPointLike && k != LINEAR_PATTERN) return r.code_ert_end_point();
   if (k == LINE) return r.code_ert_end_line();
   if (k == ELLIPSE) return r.code_ert_end_ellipse();
-  if (is_curve_kind(k)) return r.code_ert_end_curve();
+  if (is_non_ellipse_curve_kind(k)) return r.code_ert_end_curve();
   return -1;
 }
 
@@ -238,7 +236,7 @@ int one_link_ert_centre(ZRV2_d_node* d, ZRV2_geometry* a) {
   if (e1->reference_kind() == kPointLike) return r1.code_ert_centre_point(&r2);
   if (k == LINE) return r1.code_ert_centre_line(&r2);
   if (k == ELLIPSE) return r1.code_ert_centre_ellipse(&r2);
-  if (is_curve_kind(k)) return r1.code_ert_centre_curve(&r2);
+  if (is_non_ellipse_curve_kind(k)) return r1.code_ert_centre_curve(&r2);
   return -1;
 }
 

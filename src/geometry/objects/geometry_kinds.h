@@ -27,6 +27,10 @@ constexpr bool is_curve_geometry_kind(int kind) {
   return kind == ELLIPSE || kind == PARAMETRIC || kind == SPLINE || kind == CONIC || kind == OFFSET_PARAMETRIC ||
          kind == OFFSET_ELLIPSE;
 }
+// The curves other than the ellipse: PARAMETRIC, SPLINE, CONIC and both offset kinds.
+constexpr bool is_non_ellipse_curve_kind(int kind) {
+  return kind == PARAMETRIC || kind == SPLINE || kind == CONIC || kind == OFFSET_PARAMETRIC || kind == OFFSET_ELLIPSE;
+}
 // OFFSET_PARAMETRIC or OFFSET_ELLIPSE.
 constexpr bool is_offset_kind(int kind) { return kind == OFFSET_PARAMETRIC || kind == OFFSET_ELLIPSE; }
 // SCALABLE_SET, UNI_SCALABLE_SET or SET.

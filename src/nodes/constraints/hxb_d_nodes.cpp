@@ -17,6 +17,7 @@
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/list_owner.h"
+#include "nodes/node_reads.h"
 #include "nodes/r_node.h"
 #include "profile/ds_builder.h"
 #include "profile/hxb_loop_hub.h"
@@ -25,9 +26,7 @@
 
 namespace {
 
-bool is_public_kind(int kind) {
-  return !(kind >= kGKindNumber && kind <= kGKindStarNode) && !(kind >= kGKindChain && kind <= kGKindHxbLoopHubNode);
-}
+using zrv2_node_reads::is_public_kind;
 
 ZRV2_manager_globals* context_of_list(ZRV2_node_list* list) {
   ZRV2_idimension_system* const system = list != nullptr ? zrv2_system_of_list(list) : nullptr;

@@ -9,6 +9,7 @@
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/objects/normal_help_points.h"
 #include "geometry/objects/point_line_circle.h"
 #include "interface/manager_globals.h"
@@ -32,10 +33,7 @@ constexpr int kPrimaryChainBudget = 1024;
 using zrv2_node_reads::geometry_of;
 
 using zrv2_kinds::is_circle_kind;
-bool is_curve_kind(int k) {
-  return k == kGKindEllipse || k == kGKindParametric || k == kGKindSpline || k == kGKindConic ||
-         k == kGKindOffsetParametric || k == kGKindOffsetEllipse;
-}
+using zrv2_kinds::is_curve_geometry_kind;
 
 int class_of_root(ZRV2_g_node* g) {
   ZRV2_g_node* const root = g != nullptr ? g->get_offset_root() : nullptr;
@@ -267,7 +265,7 @@ int zrv2_normal_finish_help_points(ZRV2_geometry* a, ZRV2_help_point* ha, ZRV2_g
   std::unique_ptr<ZRV2_help_point> ia = copy_on(a, ha);
   std::unique_ptr<ZRV2_help_point> ib = copy_on(b, hb);
   if (ia == nullptr || ib == nullptr) return 0;
-  const int curves = (is_curve_kind(a->kind()) ? 1 : 0) + (is_curve_kind(b->kind()) ? 1 : 0);
+  const int curves = (is_curve_geometry_kind(a->kind()) ? 1 : 0) + (is_curve_geometry_kind(b->kind()) ? 1 : 0);
   ZRV2_bound_status record(data, curves, a, b);
   int result = 1;
   if (a->locate_intersection_help_points(b, ia.get(), ib.get(), ia.get(), ib.get()) == 0 &&
@@ -348,11 +346,14 @@ int ZRV2_normal_d_node::check_satisfied(ZRV2_manager_globals* context, int repor
     const int ka = a->kind();
     const int kb = b->kind();
     int pass = 1;
-    if (ka == kGKindLine && is_curve_kind(kb)) pass = zrv2_normal_satisfied_line_curve(a, b, hb, sb);
-    else if (is_circle_kind(ka) && is_curve_kind(kb)) pass = zrv2_normal_satisfied_circle_curve(a, b, ha, hb, sb);
-    else if (is_curve_kind(ka) && kb == kGKindLine) pass = zrv2_normal_satisfied_line_curve(b, a, ha, sa);
-    else if (is_curve_kind(ka) && is_circle_kind(kb)) pass = zrv2_normal_satisfied_circle_curve(b, a, hb, ha, sa);
-    else if (is_curve_kind(ka) && is_curve_kind(kb)) pass = zrv2_normal_satisfied_curve_curve(a, ha, sa, b, hb, sb);
+    if (ka == kGKindLine && is_curve_geometry_kind(kb)) pass = zrv2_normal_satisfied_line_curve(a, b, hb, sb);
+    else if (is_circle_kind(ka) && is_curve_geometry_kind(kb))
+      pass = zrv2_normal_satisfied_circle_curve(a, b, ha, hb, sb);
+    else if (is_curve_geometry_kind(ka) && kb == kGKindLine) pass = zrv2_normal_satisfied_line_curve(b, a, ha, sa);
+    else if (is_curve_geometry_kind(ka) && is_circle_kind(kb))
+      pass = zrv2_normal_satisfied_circle_curve(b, a, hb, ha, sa);
+    else if (is_curve_geometry_kind(ka) && is_curve_geometry_kind(kb))
+      pass = zrv2_normal_satisfied_curve_curve(a, ha, sa, b, hb, sb);
     if (pass == 0) return 0;
   }
   return ZRV2_d_node::check_satisfied(context, report);
