@@ -7,6 +7,7 @@
 
 #include "auto/rank_record.h"
 #include "evaluate/dimension_system.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
@@ -19,7 +20,7 @@ constexpr int kRadiusLists = 3;
 
 bool valid_kind(int k) { return (k >= 0 && k < kKinds) || k == ZRV_ADG_ALL; }
 bool is_line(int k) { return k == kGKindLine; }
-bool is_curve(int k) { return k >= kGKindEllipse && k <= kGKindConic; }
+bool is_curve(int k) { return zrv2_kinds::is_ellipse_or_curve_kind(k); }
 
 ZRV2_autodim_mask_ref ref_of(ZRV2_g_node* g) { return {g, g != nullptr ? g->get_id() : 0}; }
 

@@ -5,6 +5,7 @@
 #include "evaluate/dimension_system.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "manager/stack.h"
@@ -16,9 +17,7 @@
 
 namespace zrv2_freedom {
 
-bool is_point_like(int kind) {
-  return kind == kGKindPoint || kind == kGKindCircle || kind == kGKindEllipse || kind == kGKindFixedRadiusCircle;
-}
+bool is_point_like(int kind) { return zrv2_kinds::is_point_circle_or_ellipse_kind(kind); }
 
 bool is_line_like(int kind) { return kind == kGKindLine || kind == kGKindEllipse; }
 

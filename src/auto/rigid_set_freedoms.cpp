@@ -16,6 +16,7 @@
 #include "foundation/containers/dof_record.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/solve_state.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
@@ -25,7 +26,7 @@ using namespace zrv2_freedom;
 
 namespace {
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 // Curves whose position is read along their parameter range.
 bool is_free_curve_kind(int kind) {
   return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic || kind == kGKindOffsetParametric ||

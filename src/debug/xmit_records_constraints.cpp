@@ -13,6 +13,7 @@
 #include "geometry/dimensions/variable.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "geometry/queries/owner_queries.h"
 #include "graph/geometry_predicates.h"
@@ -48,9 +49,7 @@ constexpr int kEqualRelativeTransform = 30;
 constexpr int kArcLength = 31;
 constexpr std::uint32_t kProfileInternalFlag = 32;
 
-bool is_curve_kind(int kind) {
-  return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic || kind == kGKindOffsetParametric;
-}
+bool is_curve_kind(int kind) { return zrv2_kinds::is_free_form_kind(kind); }
 
 int partition_of(ZRV2_v_node* node) {
   ZRV2_idimension_system* system = node->dimension_system();

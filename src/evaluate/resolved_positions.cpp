@@ -41,7 +41,7 @@ constexpr std::uint32_t kFlagKeepConstraintOrder =
     ZRV2_g_node::kKeepConstraintOrder;  // g_node flags: constraints not re-sorted
 
 // Solve phases in which the geometry carries the jiggle of this evaluation.
-bool jiggled_phase(int phase) { return phase == 2 || phase == 5 || phase == 6; }
+bool jiggled_phase(int phase) { return zrv2_phase_is_2_5_or_6(phase); }
 
 bool aborted(ZRV2_idimension_system* system) { return zrv2_poll_abort_by_option(system->context(), 0) != 0; }
 

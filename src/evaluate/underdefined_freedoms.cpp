@@ -5,6 +5,7 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/system_list_services.h"
 #include "foundation/containers/dof_record.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "interface/timers.h"
 #include "manager/auto_flag.h"
@@ -34,9 +35,7 @@ int ZRV2_idimension_system::underdefined_dof(ZRV2_g_node* node, ZRV2_dof_record&
 
 namespace {
 
-bool is_counted_shape(int kind) {
-  return kind == kGKindPoint || kind == kGKindLine || kind == kGKindCircle || kind == kGKindFixedRadiusCircle;
-}
+bool is_counted_shape(int kind) { return zrv2_kinds::is_point_line_or_any_circle_kind(kind); }
 
 // A DEPENDENCE (or SIMPLE_DEPENDENCE) to a free or internal-kind spline or conic takes the node's
 // own freedoms.

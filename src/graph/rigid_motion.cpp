@@ -8,6 +8,7 @@
 #include "foundation/values/vector_2d.h"
 #include "foundation/values/vector_values.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "manager/stack.h"
@@ -41,9 +42,7 @@ using zrv2_vec::scaled;
 
 bool not_compared(int kind) { return kind == kGKindNumber || kind == kGKindVector || kind == kGKindNotGeometry; }
 
-bool is_point_like_kind(int kind) {
-  return kind == kGKindPoint || kind == kGKindCircle || kind == kGKindFixedRadiusCircle;
-}
+bool is_point_like_kind(int kind) { return zrv2_kinds::is_point_or_circle_kind(kind); }
 
 bool is_simple_kind(int kind) {
   return kind == kGKindPoint || kind == kGKindLine || kind == kGKindCircle || kind == kGKindFixedRadiusCircle ||

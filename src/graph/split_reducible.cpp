@@ -95,9 +95,7 @@ bool split_supports_curve(ZRV2_g_node* g) {
 // its piece). A piece carries such a curve like a rigid body (its split copy at a cut carries the
 // curve's shape data and its control points are replaced by their copies), so nothing of it needs a
 // size of its own. A cut at a conic alone is folded back (zrv2_split_cut_at_a_conic).
-bool split_supports_free_curve_kind(int kind) {
-  return kind == kGKindSpline || kind == kGKindParametric || kind == kGKindConic;
-}
+bool split_supports_free_curve_kind(int kind) { return zrv2_kinds::is_curve_kind(kind); }
 
 // Whether `rho` is the rho variable that the evaluation made for the conic `conic`.
 bool is_own_rho_variable(ZRV2_g_node* conic, ZRV2_g_node* rho) {

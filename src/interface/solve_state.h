@@ -52,6 +52,11 @@ class ZRV2_solve_state {
   // ---- end settings of the numerical solve ----
 };
 
+// Two sets of solve phases that many readers test; callers name what the set means to them (the
+// phases that read a second transform record, those a jiggle or drag composes, ...).
+constexpr bool zrv2_phase_is_2_5_or_6(int phase) { return phase == 2 || phase == 5 || phase == 6; }
+constexpr bool zrv2_phase_is_4_5_or_8(int phase) { return phase == 4 || phase == 5 || phase == 8; }
+
 // Sets a phase for the life of the guard. The new phase is stored at once; when `active` is not 0 the
 // destructor writes the saved phase back. Guards nest, each restoring the phase it found.
 class ZRV2_scoped_phase {

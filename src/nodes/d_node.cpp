@@ -40,9 +40,7 @@ int reference_class(ZRV2_g_node* g) {
   return geometry != nullptr ? geometry->reference_kind() : -1;
 }
 
-bool is_curve_or_offset_kind(int g_kind) {
-  return g_kind == kGKindEllipse || g_kind == kGKindParametric || g_kind == kGKindSpline || g_kind == kGKindConic;
-}
+bool is_curve_or_offset_kind(int g_kind) { return zrv2_kinds::is_ellipse_or_curve_kind(g_kind); }
 
 using zrv2_kinds::is_offset_kind;
 

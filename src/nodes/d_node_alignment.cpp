@@ -12,6 +12,7 @@
 #include "geometry/dimensions/help_point.h"
 #include "geometry/dimensions/value_sign.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/queries/owner_queries.h"
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
@@ -28,9 +29,7 @@
 namespace {
 
 using zrv2_kinds::is_circle_kind;
-bool is_free_curve_kind(int k) {
-  return k == kGKindParametric || k == kGKindSpline || k == kGKindConic || k == kGKindOffsetParametric;
-}
+bool is_free_curve_kind(int k) { return zrv2_kinds::is_free_form_kind(k); }
 using zrv2_kinds::is_ellipse_kind;
 // Curve kinds for the half-space question: ellipses, free curves and both offsets.
 bool is_curve_kind(int k) { return is_ellipse_kind(k) || is_free_curve_kind(k); }

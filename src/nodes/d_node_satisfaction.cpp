@@ -13,6 +13,7 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/objects/pattern_geometry.h"
 #include "geometry/queries/directed_point.h"
 #include "geometry/queries/alignment_measures.h"
@@ -44,9 +45,7 @@ constexpr int kIdentitySamples = 11;
 constexpr int kSplitChainGuard = 64;
 
 using zrv2_kinds::is_circle_kind;
-bool is_free_curve_kind(int g_kind) {
-  return g_kind == kGKindParametric || g_kind == kGKindSpline || g_kind == kGKindConic;
-}
+bool is_free_curve_kind(int g_kind) { return zrv2_kinds::is_curve_kind(g_kind); }
 using zrv2_node_reads::geometry_of;
 int kind_of(ZRV2_geometry* g) { return g != nullptr ? g->kind() : kGKindNotGeometry; }
 

@@ -26,7 +26,7 @@ bool is_dependence_constraint(const ZRV2_d_node* d) {
 }
 
 // Kinds whose nodes carry no comparable shape of their own.
-bool skipped_in_drag_comparison(int kind) { return (kind >= 11 && kind <= 13) || (kind >= 18 && kind <= 20); }
+bool skipped_in_drag_comparison(int kind) { return zrv2_is_internal_kind(kind); }
 
 }  // namespace
 

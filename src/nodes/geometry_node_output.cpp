@@ -7,6 +7,7 @@
 #include "foundation/values/transform_2d.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "manager/stack.h"
@@ -18,9 +19,7 @@
 
 namespace {
 
-bool has_linked_curves(int kind) {
-  return kind == kGKindEllipse || kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic;
-}
+bool has_linked_curves(int kind) { return zrv2_kinds::is_ellipse_or_curve_kind(kind); }
 
 // Reports one geometry: application owner first, then the profile component.
 void report_to_owners(ZRV2_g_node* g, int moved) {

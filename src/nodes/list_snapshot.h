@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "nodes/geometry_node.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "nodes/node.h"
 
-inline bool zrv2_is_set_kind(int kind) {
-  return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet;
-}
+inline bool zrv2_is_set_kind(int kind) { return zrv2_kinds::is_set_kind(kind); }
 
 inline std::vector<ZRV2_node*> zrv2_list_members(ZRV2_node_list* list) {
   std::vector<ZRV2_node*> out;

@@ -43,8 +43,8 @@ inline constexpr int kGroupUnderDefined = 0x2000;
 inline constexpr int kGroupVariable = 0x4000;
 inline constexpr int kOwnTestDecided = 0x1000;
 
-inline bool is_curve_kind(int kind) { return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic; }
 using zrv2_kinds::is_circle_kind;
+using zrv2_kinds::is_curve_kind;
 
 // The analysed flags of a node; "not analysed" (-1) reads as nothing known to be free.
 inline int known_flags(const ZRV2_g_node* g) { return g->underdefined_flags < 0 ? 0 : g->underdefined_flags; }

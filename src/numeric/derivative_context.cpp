@@ -6,6 +6,7 @@
 #include "foundation/values/vector_values.h"
 #include "geometry/curves/ellipse_radius_derivatives.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "nodes/geometry_node.h"
@@ -293,9 +294,7 @@ void ZRV2_derivative_context::prepare_for_analysis() {
 
 int zrv2_circle_kind(int kind) { return kind == kGKindFixedRadiusCircle ? kGKindCircle : kind; }
 
-bool zrv2_is_parametric_kind(int kind) {
-  return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic || kind == kGKindOffsetParametric;
-}
+bool zrv2_is_parametric_kind(int kind) { return zrv2_kinds::is_free_form_kind(kind); }
 
 int zrv2_combined_freedom_index(int freedom, const ZRV2_geometry* geometry) {
   if (geometry == nullptr || freedom < 0) return -1;

@@ -5,6 +5,7 @@
 #include "foundation/newton/bound_status.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/queries/curve_help_parameters.h"
 #include "interface/manager_globals.h"
 #include "nodes/constraint_kinds.h"
@@ -16,9 +17,7 @@
 using dimension_terms::V;
 using namespace dimension_terms;
 
-bool zrv2_is_point_like_kind(int kind) {
-  return kind == kGKindPoint || kind == kGKindCircle || kind == kGKindFixedRadiusCircle;
-}
+bool zrv2_is_point_like_kind(int kind) { return zrv2_kinds::is_point_or_circle_kind(kind); }
 
 bool zrv2_is_dimension_curve_kind(int kind) {
   switch (kind) {

@@ -21,9 +21,7 @@ constexpr std::uint32_t kInternal = 0x10u;  // dimension data: internal tangency
 constexpr int kBlock = kHessianBlock;
 
 using zrv2_kinds::is_point_or_circle_kind;
-bool is_curve(int k) {
-  return k == kGKindParametric || k == kGKindSpline || k == kGKindConic || k == kGKindOffsetParametric;
-}
+bool is_curve(int k) { return zrv2_kinds::is_free_form_kind(k); }
 using zrv2_kinds::is_ellipse_kind;
 double scale_or_one(double x) { return x != 0.0 ? x : 1.0; }
 V position_of(const ZRV2_derivative_context& c) { return reference_point(c.geometry); }

@@ -1,6 +1,7 @@
 #include "numeric/equal_dist_chain_probe.h"
 
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/equal_d_node.h"
@@ -16,7 +17,7 @@ using zrv2_walk::far_node;
 
 namespace {
 
-bool is_carrier_kind(int kind) { return kind == kGKindLine || kind == kGKindCircle || kind == kGKindFixedRadiusCircle; }
+bool is_carrier_kind(int kind) { return zrv2_kinds::is_line_or_circle_kind(kind); }
 
 bool has_cf_nodes(const ZRV2_g_node* g) { return g->cf_links != nullptr && g->cf_links->total_count > 0; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "geometry/objects/geometry_kinds.h"
 #include "nodes/geometry_node.h"
 #include "numeric/derivative_context.h"
 #include "numeric/matrix_row.h"
@@ -11,9 +12,7 @@ namespace {
 
 constexpr int kFrameDistance = 5;
 
-bool is_line_or_circle(int kind) {
-  return kind == kGKindLine || kind == kGKindCircle || kind == kGKindFixedRadiusCircle;
-}
+bool is_line_or_circle(int kind) { return zrv2_kinds::is_line_or_circle_kind(kind); }
 
 }  // namespace
 

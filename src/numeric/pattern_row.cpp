@@ -4,6 +4,7 @@
 
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/distances.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "nodes/geometry/star_node.h"
 #include "nodes/geometry_node.h"
 #include "numeric/star_rows_support.h"
@@ -17,9 +18,7 @@ namespace {
 int by_state(int s, int one, int two, int three) { return s == 1 ? one : (s == 2 ? two : (s == 3 ? three : -1)); }
 int index_or_none(int i, int count) { return i >= 0 && i < count ? i : -1; }
 
-bool is_curve_kind(int k) {
-  return k == kGKindParametric || k == kGKindSpline || k == kGKindConic || k == kGKindOffsetParametric;
-}
+bool is_curve_kind(int k) { return zrv2_kinds::is_free_form_kind(k); }
 
 // theta(w): the polar angle in [0, 2 pi), 0 for a direction below eps.
 double polar(V w) { return zrv2_angle_of(w.y, w.x, kEps); }

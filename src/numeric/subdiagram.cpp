@@ -228,9 +228,7 @@ bool is_bounded_kind(int kind) {
   }
 }
 
-bool is_curve_kind(int kind) {
-  return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic || kind == kGKindOffsetParametric;
-}
+bool is_curve_kind(int kind) { return zrv2_kinds::is_free_form_kind(kind); }
 
 // The help point a constraint keeps on the curve: end 1 of single-geometry data, else the one on it.
 ZRV2_help_point* help_point_on_curve(ZRV2_d_node* d, ZRV2_geometry* curve) {

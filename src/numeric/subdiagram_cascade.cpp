@@ -21,6 +21,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "nodes/v_node.h"
 #include "numeric/matrix_row.h"
@@ -36,9 +37,7 @@ namespace {
 constexpr int kTimerKindSolver = 1;
 constexpr double kInverseTwoPi = 0.15915494309189535;
 
-bool is_proper_kind(int kind) {
-  return !(kind >= kGKindNumber && kind <= kGKindStarNode) && !(kind >= kGKindChain && kind <= kGKindHxbLoopHubNode);
-}
+bool is_proper_kind(int kind) { return zrv2_node_reads::is_public_kind(kind); }
 
 bool abort_polled(ZRV2_manager_globals* context) { return zrv2_poll_abort_by_option(context, 0) != 0; }
 

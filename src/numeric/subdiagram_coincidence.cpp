@@ -57,9 +57,7 @@ bool same_positive_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
   return a != nullptr && b != nullptr && a->identity_class > 0 && a->identity_class == b->identity_class;
 }
 
-bool is_curve_kind(int kind) {
-  return kind == kGKindEllipse || kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic;
-}
+bool is_curve_kind(int kind) { return zrv2_kinds::is_ellipse_or_curve_kind(kind); }
 
 bool either_end_active(const ZRV2_h_node* link) {
   return link != nullptr && (link->is_active() || (link->partner != nullptr && link->partner->is_active()));

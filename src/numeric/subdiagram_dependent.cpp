@@ -20,6 +20,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/v_node.h"
 #include "numeric/matrix_row.h"
 #include "numeric/formed_jacobian.h"
@@ -62,9 +63,7 @@ constexpr std::uint32_t kOptionalDimensionFlag = 0x1000;  // d_node flag: a dime
 constexpr int kAutomaticConstrainingEvaluation = 8;
 constexpr int kSupportLeaveAlone = 4;
 
-bool is_proper_kind(int kind) {
-  return !(kind >= kGKindNumber && kind <= kGKindStarNode) && !(kind >= kGKindChain && kind <= kGKindHxbLoopHubNode);
-}
+bool is_proper_kind(int kind) { return zrv2_node_reads::is_public_kind(kind); }
 
 // Calls f(row) for every row of the list, from the last row to the first.
 template <class F>

@@ -17,6 +17,7 @@
 #include "manager/stack.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/node_reads.h"
 #include "nodes/v_node.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
@@ -33,9 +34,7 @@ constexpr int kStatHomotopyLoops = 28;       // subdiagram_homotopy_num_tot_loop
 constexpr int kStatHomotopyCalls = 29;       // subdiagram_homotopy_num_calls
 
 // Geometry the continuation moves: everything but the internal kinds.
-bool is_moved_kind(int kind) {
-  return !(kind >= kGKindNumber && kind <= kGKindStarNode) && !(kind >= kGKindChain && kind <= kGKindHxbLoopHubNode);
-}
+bool is_moved_kind(int kind) { return zrv2_node_reads::is_public_kind(kind); }
 
 using zrv2_kinds::is_set_kind;
 

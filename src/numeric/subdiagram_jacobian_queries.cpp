@@ -3,6 +3,7 @@
 // curves, record indices and identity-class representatives.
 
 #include "graph/rigid_collection.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "manager/stack.h"
 #include "nodes/geometry_node.h"
 #include "numeric/matrix_row.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-bool is_plain_curve_kind(int kind) { return kind == kGKindParametric || kind == kGKindSpline || kind == kGKindConic; }
+bool is_plain_curve_kind(int kind) { return zrv2_kinds::is_curve_kind(kind); }
 
 }  // namespace
 

@@ -14,9 +14,7 @@
 
 namespace zrv2_subdiagram_rows {
 
-inline bool is_set_kind(int kind) {
-  return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet;
-}
+using zrv2_kinds::is_set_kind;
 
 using zrv2_kinds::is_circle_kind;
 

@@ -41,9 +41,7 @@ bool in_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
 bool is_free(const ZRV2_p_node* p) { return p != nullptr && p->fixity == 0; }
 using zrv2_node_reads::is_circle;
 // Public kinds: not 11-13, not 18-20.
-bool is_public_kind(int kind) {
-  return !(kind >= kGKindNumber && kind <= kGKindStarNode) && !(kind >= kGKindChain && kind <= kGKindHxbLoopHubNode);
-}
+using zrv2_node_reads::is_public_kind;
 using zrv2_node_reads::set_of;
 bool same_set(ZRV2_g_node* a, ZRV2_g_node* b) {
   ZRV2_g_node* const set = set_of(a);

@@ -53,9 +53,7 @@ using zrv2_node_reads::geometry_of;
 double linear_of(ZRV2_g_node* g) { return zrv2_linear_resolution(g != nullptr ? g->context : nullptr); }
 double angular_of(ZRV2_g_node* g) { return zrv2_angular_resolution(g != nullptr ? g->context : nullptr); }
 
-bool skipped_kind(int k) {
-  return (k >= kGKindNumber && k <= kGKindStarNode) || (k >= kGKindChain && k <= kGKindHxbLoopHubNode);
-}
+bool skipped_kind(int k) { return zrv2_is_internal_kind(k); }
 using zrv2_kinds::is_circle_kind;
 using zrv2_kinds::is_set_kind;
 bool is_curve_kind(int k) {

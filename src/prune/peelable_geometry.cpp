@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "manager/auto_flag.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
@@ -25,7 +26,7 @@ constexpr int kSetMethod = 11;
 // Outside equations a rigid set placed by method 9 may carry.
 constexpr int kSetByTwoEquationsLimit = 2;
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 // End links switched off by the peel, with the link that followed each (null when it was the first
 // of its list). The destructor switches them on again, newest first, each in front of its saved

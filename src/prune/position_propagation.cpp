@@ -2,6 +2,7 @@
 // geometry, the worklist driver and the equal-distance group step.
 
 #include "prune/position_propagation.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "nodes/node_reads.h"
 #include "prune/position_set_rules.h"
 #include "prune/position_transfer_rules.h"
@@ -32,7 +33,7 @@ using namespace zrv2_walk;
 
 namespace {
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 bool is_internal(const ZRV2_g_node* g) { return zrv2_is_internal_kind(g->kind()); }
 

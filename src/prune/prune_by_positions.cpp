@@ -7,6 +7,7 @@
 
 #include "evaluate/model_statistics.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "graph/geometry_predicates.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
@@ -27,7 +28,7 @@ namespace {
 // Step of the jiggle that gives a uni-scalable set a general position before it is propagated from.
 constexpr double kUniScalableJiggleStep = 0.5;
 
-bool is_set_kind(int kind) { return kind == kGKindScalableSet || kind == kGKindUniScalableSet || kind == kGKindSet; }
+using zrv2_kinds::is_set_kind;
 
 template <class F>
 void for_each_node(ZRV2_node_list* list, F&& f) {

@@ -49,7 +49,7 @@ constexpr int kFollowUpAfterCurve = 4;
 constexpr double kBisectionFraction = 0.001 / 100.0;
 constexpr int kMaxHalvings = 30;
 
-bool is_composite_phase(int phase) { return phase == 2 || phase == 5 || phase == 6; }
+bool is_composite_phase(int phase) { return zrv2_phase_is_2_5_or_6(phase); }
 
 int phase_of(ZRV2_g_node* g) {
   const ZRV2_solve_state* const state = g->solve_state();

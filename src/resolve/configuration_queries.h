@@ -37,9 +37,7 @@ inline double eps_of(const ZRV2_geometry* g) { return zrv2_relative_tolerance(g 
 using zrv2_kinds::is_circle_kind;
 using zrv2_kinds::is_ellipse_kind;
 // PARAMETRIC, SPLINE, CONIC, OFFSET_PARAMETRIC.
-inline bool is_free_curve(int kind) {
-  return kind == PARAMETRIC || kind == SPLINE || kind == CONIC || kind == OFFSET_PARAMETRIC;
-}
+inline bool is_free_curve(int kind) { return zrv2_kinds::is_free_form_kind(kind); }
 using zrv2_kinds::kind_or_none;
 
 inline V ref(ZRV2_geometry* g) {

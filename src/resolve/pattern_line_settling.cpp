@@ -57,7 +57,7 @@ bool foot_of(const line_frame& f, const V& p, V& out) {
   return true;
 }
 
-bool is_composite_phase(int phase) { return phase == 2 || phase == 5 || phase == 6; }
+bool is_composite_phase(int phase) { return zrv2_phase_is_2_5_or_6(phase); }
 
 // Positions before the placement (solve phase 0) and after it (the current phase). In the composite
 // phases the before-centre is moved by the jiggle translation of the system's counter, which advances.

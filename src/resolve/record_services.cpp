@@ -5,6 +5,7 @@
 
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
+#include "interface/solve_state.h"
 #include "resolve/resolve_record.h"
 #include "zrv/zrv_enums.h"
 
@@ -36,7 +37,7 @@ ZRV2_vector_2d& zrv2_line_intersection_point(ZRV2_vector_2d& out, const ZRV2_vec
   return out;
 }
 
-bool zrv2_phase_uses_record_2(int phase) { return phase == 2 || phase == 5 || phase == 6; }
+bool zrv2_phase_uses_record_2(int phase) { return zrv2_phase_is_2_5_or_6(phase); }
 
 double zrv2_signed_projection_on_line(ZRV2_geometry* g, ZRV2_geometry* h, ZRV2_geometry* line,
                                       ZRV2_dimension_data* data) {

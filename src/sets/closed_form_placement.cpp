@@ -13,6 +13,7 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "nodes/ap_node.h"
@@ -56,9 +57,7 @@ void compose(const ZRV2_transform_2d& step, ZRV2_transform_2d& out, const ZRV2_g
 // constraint's first end: a partial copy (a direction or position copy) carries the link then.
 int end_flag_of(ZRV2_h_node* link, ZRV2_d_node*) { return zrv2_link_a_first(link); }
 
-bool is_point_like_kind(int kind) {
-  return kind == kGKindPoint || kind == kGKindCircle || kind == kGKindFixedRadiusCircle;
-}
+bool is_point_like_kind(int kind) { return zrv2_kinds::is_point_or_circle_kind(kind); }
 using zrv2_kinds::is_curve_kind;
 
 // The side rule of every record here: 0 only for a DISTANCE or DIRECTED_DISTANCE whose data value

@@ -6,6 +6,7 @@
 #include "evaluate/dimension_system.h"
 #include "geometry/caches/position_cache.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/objects/point_line_circle.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
@@ -28,9 +29,7 @@ using zrv2_sets::is_public;
 
 using zrv2_node_reads::geometry_of;
 
-bool simple_kind_code(int kind) {
-  return kind == kGKindPoint || kind == kGKindLine || kind == kGKindCircle || kind == kGKindFixedRadiusCircle;
-}
+bool simple_kind_code(int kind) { return zrv2_kinds::is_point_line_or_any_circle_kind(kind); }
 
 V ref_point(ZRV2_g_node* g) {
   V p;

@@ -37,7 +37,7 @@ ZRV2_spline* curve_of(ZRV2_g_node* node) {
 
 bool is_fixed_public(ZRV2_g_node* node) { return !node->is_internal() && node->fixity == kFixityFixed; }
 
-bool snapshot_phase(int phase) { return phase == 4 || phase == 5 || phase == 8; }
+bool snapshot_phase(int phase) { return zrv2_phase_is_4_5_or_8(phase); }
 
 bool profile_running(const ZRV2_manager_globals* context) { return zrv2_profile_block(context) != 0; }
 

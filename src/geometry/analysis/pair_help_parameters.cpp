@@ -12,6 +12,7 @@
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/objects/point_line_circle.h"
 #include "interface/manager_globals.h"
 #include "resolve/polynomial_roots.h"
@@ -24,9 +25,7 @@ using zrv2_numeric::kPi;
 // The half-angle tangent root standing for a half turn (tan(pi / 2), unbounded).
 constexpr double kHalfTurnRoot = 1e16;
 
-bool is_curve_key(int k) {
-  return k == PARAMETRIC || k == SPLINE || k == CONIC || k == OFFSET_PARAMETRIC || k == OFFSET_ELLIPSE;
-}
+bool is_curve_key(int k) { return zrv2_kinds::is_non_ellipse_curve_kind(k); }
 
 double linear_of(ZRV2_geometry* g) { return zrv2_linear_resolution(g->context); }
 double angular_of(ZRV2_geometry* g) { return zrv2_angular_resolution(g->context); }

@@ -12,6 +12,7 @@
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "zrv/zrv_enums.h"
@@ -47,9 +48,7 @@ double solve_tolerance_of(const ZRV2_geometry* g) {
 
 bool strictly_inside(double x, double lo, double hi) { return x > lo && x < hi; }
 
-bool is_curve_kind(int k) {
-  return k == ELLIPSE || k == PARAMETRIC || k == SPLINE || k == CONIC || k == OFFSET_PARAMETRIC || k == OFFSET_ELLIPSE;
-}
+bool is_curve_kind(int k) { return zrv2_kinds::is_curve_geometry_kind(k); }
 
 // Wraps t into [lower, upper) of a closed curve; values within eps of upper go to lower.
 double wrap_into(double t, double lower, double range, double eps) {

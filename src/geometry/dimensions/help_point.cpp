@@ -21,7 +21,7 @@ using V = ZRV2_vector_2d;
 
 constexpr double kJiggleStepFactor = 1.97865342;
 int phase_of(const ZRV2_solve_state* state) { return zrv2_solve_phase(state); }
-bool composite(int p) { return p == 4 || p == 5 || p == 8; }
+bool composite(int p) { return zrv2_phase_is_4_5_or_8(p); }
 bool analysis_set(const ZRV2_solve_state* state) { return zrv2_analysis_flag(state) != 0; }
 
 using zrv2_vec::minus;

@@ -11,6 +11,7 @@
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/objects/relations.h"
 #include "interface/manager_globals.h"
 #include "zrv/zrv_enums.h"
@@ -30,9 +31,7 @@ V unit_of(const V& v) {
 V opposite(const V& p, const V& m) { return V(2.0 * m.x - p.x, 2.0 * m.y - p.y); }
 double linear_of(const ZRV2_geometry* g) { return zrv2_linear_resolution(g->context); }
 
-bool is_curve_kind(int kind) {
-  return kind == PARAMETRIC || kind == SPLINE || kind == CONIC || kind == OFFSET_PARAMETRIC || kind == OFFSET_ELLIPSE;
-}
+bool is_curve_kind(int kind) { return zrv2_kinds::is_non_ellipse_curve_kind(kind); }
 
 // The current position that guides a choice on geometry g: the guide, else the help point to be set,
 // else the geometry's reference point.

@@ -31,6 +31,18 @@ constexpr bool is_curve_geometry_kind(int kind) {
 constexpr bool is_non_ellipse_curve_kind(int kind) {
   return kind == PARAMETRIC || kind == SPLINE || kind == CONIC || kind == OFFSET_PARAMETRIC || kind == OFFSET_ELLIPSE;
 }
+// PARAMETRIC, SPLINE, CONIC or OFFSET_PARAMETRIC: the free-form curves (no ellipse, no offset ellipse).
+constexpr bool is_free_form_kind(int kind) {
+  return kind == PARAMETRIC || kind == SPLINE || kind == CONIC || kind == OFFSET_PARAMETRIC;
+}
+// ELLIPSE, PARAMETRIC, SPLINE or CONIC (no offsets).
+constexpr bool is_ellipse_or_curve_kind(int kind) { return kind == ELLIPSE || is_curve_kind(kind); }
+// POINT, CIRCLE, FIXED_RADIUS_CIRCLE or ELLIPSE.
+constexpr bool is_point_circle_or_ellipse_kind(int kind) { return is_point_or_circle_kind(kind) || kind == ELLIPSE; }
+// POINT, LINE, CIRCLE or FIXED_RADIUS_CIRCLE.
+constexpr bool is_point_line_or_any_circle_kind(int kind) { return is_point_or_circle_kind(kind) || kind == LINE; }
+// LINE, CIRCLE or FIXED_RADIUS_CIRCLE.
+constexpr bool is_line_or_circle_kind(int kind) { return kind == LINE || is_circle_kind(kind); }
 // OFFSET_PARAMETRIC or OFFSET_ELLIPSE.
 constexpr bool is_offset_kind(int kind) { return kind == OFFSET_PARAMETRIC || kind == OFFSET_ELLIPSE; }
 // SCALABLE_SET, UNI_SCALABLE_SET or SET.

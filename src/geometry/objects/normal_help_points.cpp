@@ -20,6 +20,7 @@
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/objects/relations.h"
 #include "interface/manager_globals.h"
 #include "zrv/zrv_enums.h"
@@ -29,9 +30,7 @@ namespace {
 using V = ZRV2_vector_2d;
 using HP = ZRV2_help_point;
 
-bool is_parametric_curve(int k) {
-  return k == PARAMETRIC || k == SPLINE || k == CONIC || k == OFFSET_PARAMETRIC || k == OFFSET_ELLIPSE;
-}
+bool is_parametric_curve(int k) { return zrv2_kinds::is_non_ellipse_curve_kind(k); }
 
 V current(const HP* h, ZRV2_geometry* g) {
   V p;

@@ -12,9 +12,11 @@
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/objects/point_line_circle.h"
 #include "interface/manager_globals.h"
 #include "zrv/zrv_enums.h"
+#include "interface/solve_state.h"
 
 namespace {
 
@@ -22,9 +24,7 @@ using HP = ZRV2_help_point;
 using HelpPointPtr = std::unique_ptr<ZRV2_help_point>;
 
 // Parametric curves, splines, conics and offset parametrics: searched with a bound status.
-bool is_free_form_kind(int kind) {
-  return kind == PARAMETRIC || kind == SPLINE || kind == CONIC || kind == OFFSET_PARAMETRIC;
-}
+using zrv2_kinds::is_free_form_kind;
 
 // The kinds that zrv2_help_parameter_of searches as a curve pair.
 bool is_pair_search_kind(int kind) { return is_free_form_kind(kind) || kind == OFFSET_ELLIPSE; }
@@ -152,7 +152,7 @@ void ZRV2_check_para::visit_ellipse_limit(ZRV2_ellipse_limit& bound, double, dou
 
 // ---- Result rules --------------------------------------------------------------------------------
 
-bool zrv2_is_compute_phase(int phase) { return phase == 2 || phase == 5 || phase == 6; }
+bool zrv2_is_compute_phase(int phase) { return zrv2_phase_is_2_5_or_6(phase); }
 
 bool zrv2_bound_was_hit(const ZRV2_bound_status& status) {
   return status.code == ZRV2_NR_AT_DISCONTINUITY ||

@@ -5,13 +5,14 @@
 #include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "zrv/zrv_enums.h"
+#include "interface/solve_state.h"
 
 namespace {
 
 using zrv2_kinds::is_offset_kind;
 bool is_frame_like(const ZRV2_geometry* g) { return g->reference_kind() == 3; }
 bool is_non_geometric(int k) { return k == NUMBER || k == VECTOR || k == RELATIVE_TRANSFORM; }
-bool is_point_circle_or_ellipse(int k) { return k == POINT || k == CIRCLE || k == ELLIPSE || k == FIXED_RADIUS_CIRCLE; }
+bool is_point_circle_or_ellipse(int k) { return zrv2_kinds::is_point_circle_or_ellipse_kind(k); }
 bool is_set_or_pattern(int k) { return k == SET || k == LINEAR_PATTERN || k == CIRCULAR_PATTERN; }
 // The kinds a tangent or normal may touch in the automatic tables; the general table adds the offsets.
 bool is_round_or_curve(int k) {
@@ -123,22 +124,18 @@ bool common_three_geometry_test(ZRV2_geometry* g1, ZRV2_geometry* g2) {
   return (k1 >= POINT && k1 <= CONIC) || k1 == FIXED_RADIUS_CIRCLE;
 }
 
-bool is_patterned_curve(int k) {
-  return k == PARAMETRIC || k == SPLINE || k == CONIC || k == OFFSET_PARAMETRIC || k == OFFSET_ELLIPSE;
-}
+bool is_patterned_curve(int k) { return zrv2_kinds::is_non_ellipse_curve_kind(k); }
 
 }  // namespace
 
-bool zrv2_is_curve_kind(int kind) {
-  return kind == PARAMETRIC || kind == SPLINE || kind == CONIC || kind == OFFSET_PARAMETRIC || kind == OFFSET_ELLIPSE;
-}
+bool zrv2_is_curve_kind(int kind) { return zrv2_kinds::is_non_ellipse_curve_kind(kind); }
 
 bool zrv2_reference_kinds_plain(const ZRV2_geometry* g1, const ZRV2_geometry* g2) {
   return g1 != nullptr && g2 != nullptr && plain_reference_kind(g1) && plain_reference_kind(g2);
 }
 
-bool zrv2_kind_in_4_5_8(int kind) { return kind == 4 || kind == 5 || kind == 8; }
-bool zrv2_kind_in_2_5_6(int kind) { return kind == 2 || kind == 5 || kind == 6; }
+bool zrv2_kind_in_4_5_8(int kind) { return zrv2_phase_is_4_5_or_8(kind); }
+bool zrv2_kind_in_2_5_6(int kind) { return zrv2_phase_is_2_5_or_6(kind); }
 
 int zrv2_dimension_kind_valid(int constraint_kind, ZRV2_geometry* g1, ZRV2_geometry* g2) {
   if (g1 == nullptr) return 0;

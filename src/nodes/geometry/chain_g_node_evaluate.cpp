@@ -46,7 +46,7 @@ void move_by(ZRV2_g_node* g, const ZRV2_transform_2d& t) {
 
 double link_value(ZRV2_chain_g_node* chain, int i) { return zrv2_chain_max_reach(chain, i, i + 1); }
 
-bool drag_phase(int phase) { return phase == 2 || phase == 5 || phase == 6; }
+bool drag_phase(int phase) { return zrv2_phase_is_2_5_or_6(phase); }
 
 }  // namespace
 

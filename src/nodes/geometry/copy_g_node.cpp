@@ -16,6 +16,7 @@
 #include "manager/stack.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/node_reads.h"
 #include "nodes/relation_enquiries.h"
 #include "nodes/typed_node_lists.h"
 #include "sets/set_g_node.h"
@@ -25,9 +26,7 @@ using zrv2_walk::constraint_of;
 
 namespace {
 
-bool is_public_kind(int kind) {
-  return !(kind >= kGKindNumber && kind <= kGKindStarNode) && !(kind >= kGKindChain && kind <= kGKindHxbLoopHubNode);
-}
+using zrv2_node_reads::is_public_kind;
 
 bool fixed_public(ZRV2_g_node* g) { return is_public_kind(g->kind()) && g->fixity != kFixityFree; }
 

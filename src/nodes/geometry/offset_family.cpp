@@ -13,12 +13,11 @@
 #include "nodes/geometry/offset_g_node.h"
 #include "nodes/geometry_node.h"
 #include "zrv/zrv_enums.h"
+#include "nodes/node_reads.h"
 
 namespace {
 
-bool is_public_kind(int kind) {
-  return !(kind >= kGKindNumber && kind <= kGKindStarNode) && !(kind >= kGKindChain && kind <= kGKindHxbLoopHubNode);
-}
+using zrv2_node_reads::is_public_kind;
 
 // Calls f on each offset node of the node's reference list, in list order. The next reference is
 // read before f runs, so f may erase the current one.

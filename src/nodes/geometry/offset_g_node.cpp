@@ -19,6 +19,7 @@
 #include "manager/stack.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/node_reads.h"
 #include "nodes/relation_enquiries.h"
 #include "profile/hxb_loop_hub.h"
 #include "resolve/measure_result.h"
@@ -30,9 +31,7 @@ using zrv2_walk::far_node;
 
 namespace {
 
-bool is_public_kind(int kind) {
-  return !(kind >= kGKindNumber && kind <= kGKindStarNode) && !(kind >= kGKindChain && kind <= kGKindHxbLoopHubNode);
-}
+using zrv2_node_reads::is_public_kind;
 
 // The constraint of the node's first end link, and that link; null without links.
 ZRV2_h_node* first_h_link(ZRV2_g_node* g) {

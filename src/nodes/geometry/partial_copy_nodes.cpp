@@ -12,6 +12,7 @@
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/geometry_node.h"
 #include "nodes/node_reads.h"
 #include "zrv/zrv_enums.h"
 #include "sets/set_g_node.h"
@@ -25,9 +26,7 @@ void* source_geometry(ZRV2_g_node* source) { return source != nullptr ? source->
 
 int source_kind(ZRV2_g_node* source) { return source != nullptr ? source->kind() : kGKindNotGeometry; }
 
-bool is_internal_node_kind(int kind) {
-  return (kind >= kGKindNumber && kind <= kGKindStarNode) || (kind >= kGKindChain && kind <= kGKindHxbLoopHubNode);
-}
+bool is_internal_node_kind(int kind) { return zrv2_is_internal_kind(kind); }
 
 using zrv2_node_reads::system_of;
 

@@ -14,6 +14,7 @@
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/offset_family.h"
+#include "nodes/node_reads.h"
 #include "nodes/r_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -21,9 +22,7 @@ using zrv2_walk::constraint_of;
 
 namespace {
 
-bool is_public_kind(int kind) {
-  return !(kind >= kGKindNumber && kind <= kGKindStarNode) && !(kind >= kGKindChain && kind <= kGKindHxbLoopHubNode);
-}
+using zrv2_node_reads::is_public_kind;
 
 // Every curve-function link of `from` moves to `to`'s list, made when missing.
 void move_cf_links(ZRV2_g_node* from, ZRV2_g_node* to) {
