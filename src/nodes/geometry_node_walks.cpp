@@ -13,6 +13,7 @@
 #include "graph/rigid_collection.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
+#include "nodes/constraint_kinds.h"
 #include "nodes/geometry/offset_g_node.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
@@ -32,9 +33,7 @@ int support_mode_of(const ZRV2_g_node* g) { return g->support_mode(); }
 // 3 lines at a fixed distance, 4 offset pair).
 bool implies_relation(ZRV2_d_node* d, int i) { return d->implies_relation(i) != 0; }
 
-bool is_dependence(const ZRV2_d_node* d) {
-  return d != nullptr && (d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE);
-}
+using zrv2_constraint_kinds::is_plain_dependence;
 
 // The nodes on the current path of a walk that takes no visit mark of its own for the nodes it
 // has seen: a mark set on entering a node and cleared on leaving it, so the test costs one look
@@ -235,7 +234,7 @@ void dependant_caches_walk(ZRV2_g_node* g, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_no
       continue;
     }
     const ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || (!is_dependence(d) && d->kind != RESOLVING_DEPENDENCE)) continue;
+    if (d == nullptr || (!is_plain_dependence(d) && d->kind != RESOLVING_DEPENDENCE)) continue;
     ZRV2_g_node* const dependant = zrv2_dependence_first_end(d);
     if (dependant == nullptr || mark.is_marked(dependant)) continue;
     visit(dependant);
@@ -258,7 +257,7 @@ int moved_through_dependence(ZRV2_g_node* g, ZRV2_flag& mark) {
       continue;
     }
     const ZRV2_d_node* const d = constraint_of(link);
-    if (!is_dependence(d) || zrv2_dependence_first_end(d) != level.g) continue;
+    if (!is_plain_dependence(d) || zrv2_dependence_first_end(d) != level.g) continue;
     ZRV2_g_node* const source = zrv2_dependence_second_end(d);
     if (source == nullptr || mark.is_marked(source)) continue;
     mark.mark(source);
@@ -566,7 +565,7 @@ void zrv2_collect_dependence_step(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack
       continue;
     }
     const ZRV2_d_node* const d = constraint_of(link);
-    if (!is_dependence(d)) continue;
+    if (!is_plain_dependence(d)) continue;
     ZRV2_g_node* const source = zrv2_dependence_second_end(d);
     if (source == nullptr || source == level.g || mark.is_marked(source)) continue;
     mark.mark(source);

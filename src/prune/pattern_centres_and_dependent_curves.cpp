@@ -10,6 +10,7 @@
 #include "graph/rigid_collection.h"
 #include "interface/solve_state.h"
 #include "manager/auto_flag.h"
+#include "nodes/constraint_kinds.h"
 #include "nodes/geometry/star_node.h"
 #include "nodes/geometry/star_services.h"
 #include "nodes/typed_node_lists.h"
@@ -31,9 +32,7 @@ bool in_state_3(ZRV2_d_node* d) {
   return d != nullptr && d->star_in_state_2_or_3() != 0 && d->star_in_state_1_or_3() != 0;
 }
 
-bool is_dependence(const ZRV2_d_node* d) {
-  return d != nullptr && (d->kind == DEPENDENCE || d->kind == SIMPLE_DEPENDENCE);
-}
+using zrv2_constraint_kinds::is_plain_dependence;
 
 // Places the centre of one circular pattern from two known instances; true when it was placed.
 bool place_centre(ZRV2_g_node* pattern, ZRV2_g_node* centre, ZRV2_known_record* record) {
@@ -142,7 +141,7 @@ void zrv2_refresh_dependent_curves(ZRV2_g_node_list* list, ZRV2_stack<ZRV2_g_nod
     ZRV2_stack<ZRV2_d_node> dependences;
     zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) {
       ZRV2_d_node* const d = constraint_of(link);
-      if (given_up || !is_dependence(d) || zrv2_dependence_first_end(d) != g) return;
+      if (given_up || !is_plain_dependence(d) || zrv2_dependence_first_end(d) != g) return;
       dependences.push(d);
       ZRV2_g_node* const driver = zrv2_dependence_second_end(d);
       if (driver == nullptr || zrv2_is_known(driver) == 0 || driver->support_mode() != 0) {
