@@ -8,6 +8,7 @@
 class ZRV2_d_node;
 class ZRV2_d_node_list;
 class ZRV2_g_node;
+class ZRV2_star_node;
 
 // `spoke` is a SYMMETRY spoke of the pair's star, `line` the shared line, `axis` the star's axis.
 // Adds PERPENDICULAR (line, axis) to `list` and reduces the star once (3 -> 1, or 2 -> released) when
@@ -18,3 +19,9 @@ class ZRV2_g_node;
 // constraint cannot be made.
 int zrv2_hand_star_direction_to_right_angle(ZRV2_d_node* spoke, ZRV2_g_node* line, ZRV2_g_node* axis,
                                             ZRV2_d_node_list* list);
+
+// Releases with PRUNED the star, found implied whole by other relations, together
+// with the right angle its directional part was handed to, if any: that right angle restated part
+// of the star, so it is implied as well and left alone would state that part a second time.
+// Answers 1 when the star was released (the right angle follows where it can be released).
+int zrv2_prune_implied_star(ZRV2_star_node* star);

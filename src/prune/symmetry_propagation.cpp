@@ -16,6 +16,7 @@
 #include "nodes/typed_node_lists.h"
 #include "prune/derived_symmetry_stars.h"
 #include "prune/recursion_budget_level.h"
+#include "prune/star_direction_handover.h"
 #include "prune/symmetry_chain_steps.h"
 
 using namespace zrv2_symmetry_chain_steps;
@@ -81,7 +82,7 @@ bool prune_star(ZRV2_d_node* spoke, std::initializer_list<ZRV2_d_node*> evidence
   if (s == nullptr) return false;
   for (ZRV2_d_node* e : evidence)
     if (e != nullptr && zrv2_star_rests_on(star_of(e), s)) return false;
-  return s->release_spokes(PRUNED) != 0;
+  return zrv2_prune_implied_star(s) != 0;
 }
 // Records on the star behind `made` (a SYMMETRIC constraint just added) the stars it was deduced from.
 void record_origins(ZRV2_d_node* made, std::initializer_list<ZRV2_d_node*> origins) {

@@ -20,6 +20,8 @@
 namespace {
 
 using zrv_test::EqualDistanceSketch;
+using zrv_test::FakeGeometry;
+using zrv_test::StatusReport;
 
 class StarDirectionHandoverTest : public EqualDistanceSketch {
  protected:
@@ -107,5 +109,51 @@ TEST_P(ReducedStarImageTest, ImageOfACoincidenceNeedsTheWholeStar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Star, ReducedStarImageTest, ::testing::Combine(::testing::Bool(), ::testing::Values(0, 1)));
+
+// Three mirrors about two fixed axes tie four corners (B and C are images about X by the other three
+// symmetries) and a line runs through B and C. The symmetry rules deduce B and C mirrored about X and
+// hand that star's direction to a right angle of the line to X; the star is then found implied by
+// the three it came from and is pruned, and the right angle, which restated part of it, must go with
+// it: left alone it states the direction a second time and the whole model reads over-defined.
+class ImpliedStarHandoverTest : public StarDirectionHandoverTest {
+ protected:
+  ImpliedStarHandoverTest() {
+    join(ZRV_COINCIDENT, b, l);
+    join(ZRV_COINCIDENT, c, l);
+    symmetric(a, b, y);
+    symmetric(d, c, y);
+    symmetric(a, d, x);
+  }
+  const Node x = line(0, 0, 1, 0, true);
+  const Node y = line(0, 0, 0, 1, true);
+  const Node a = point(10.3, 9.7);
+  const Node b = point(-10.1, 10.2);
+  const Node c = point(-9.8, -10.1);
+  const Node d = point(10.2, -9.9);
+  const Node l = line(-10, 10, 0.02, -1);
+};
+
+TEST_F(ImpliedStarHandoverTest, TheRightAngleGoesWithTheStar) {
+  set_up_stars_and_probe([] {});
+  EXPECT_EQ(added_between(PERPENDICULAR, l, x), 0) << "the right angle outlived the star it stood for";
+}
+
+TEST_F(ImpliedStarHandoverTest, TheCornersSolveAsMirrorImages) {
+  EXPECT_EQ(evaluate(), 0);
+  ASSERT_FALSE(app.d_statuses.empty());
+  for (const StatusReport& s : app.d_statuses) EXPECT_EQ(s.new_status, D_SOLVED);
+  const FakeGeometry* const pa = a.owner;
+  const FakeGeometry* const pb = b.owner;
+  const FakeGeometry* const pc = c.owner;
+  const FakeGeometry* const pd = d.owner;
+  EXPECT_NEAR(side(pb, l.owner), 0.0, 1e-6);
+  EXPECT_NEAR(side(pc, l.owner), 0.0, 1e-6);
+  EXPECT_NEAR(pb->x, -pa->x, 1e-6);
+  EXPECT_NEAR(pb->y, pa->y, 1e-6);
+  EXPECT_NEAR(pd->x, pa->x, 1e-6);
+  EXPECT_NEAR(pd->y, -pa->y, 1e-6);
+  EXPECT_NEAR(pc->x, -pd->x, 1e-6);
+  EXPECT_NEAR(pc->y, pd->y, 1e-6);
+}
 
 }  // namespace

@@ -15,7 +15,8 @@
 //   radius C [value]
 //   parallel | perpendicular | coincident | concentric | tangent | equal_radius  G1 G2
 //   equal_distance A B C D          |AB| = |CD|
-//   midpoint A B M                  M halfway between A and B
+//   midpoint A B M                  M halfway between A and B as checked (of two points the constraint
+//                                   holds M on their bisector only: put M on a line through A and B)
 //   symmetric A B L                 A and B mirror images about the line L
 //   edit N FACTOR                   the edit run scales the N-th dimension with a value (from 1) by FACTOR
 //   size S                          the sketch size for tolerances and offsets (else the drawing's extent)

@@ -89,6 +89,9 @@ class ZRV2_star_node : public ZRV2_g_node {
   ZRV2_d_node* second_spoke = nullptr;  // not owned
   ZRV2_d_node* third_spoke = nullptr;   // not owned
   std::int32_t star_state = 0;          // 3 both parts, 2 directional, 1 positional, 0 released
+  // The right angle that took over the directional part when a shared line was found along the
+  // pair's joining line (null while the star keeps that part); not owned (internal constraint list).
+  ZRV2_d_node* handed_direction = nullptr;
 
  private:
   // Lowers the three spokes' equation counts by n.
