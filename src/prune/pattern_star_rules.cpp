@@ -132,7 +132,7 @@ int circular_pattern_star(ZRV2_d_node* spoke, ZRV2_circular_pattern_node* p, ZRV
     }
     return 0;
   }
-  if (s == 0) return 0;
+  // No step (s = 0) leaves the count as it is and says only that the two are one: released as well.
   p->combine_count(s);
   release_star(spoke, REDUNDANT);
   return 0;
@@ -303,7 +303,7 @@ int zrv2_find_centred_instances(ZRV2_g_node_list* unknown) {
       if (!walk_for_cycle(w, x) || w.on_centre) continue;
       ZRV2_g_node* const z = w.centre;
       const int kind = is_circle_kind(x) ? CONCENTRIC : !is_circle_kind(z) ? IDENTICAL : CONCENTRIC;
-      if (x->add_constraint(kind, z, nullptr, nullptr, nullptr) != nullptr) changed = 1;
+      if (add_if_allowed(x, kind, z, nullptr) != 0) changed = 1;
     }
   }
   return changed;

@@ -33,7 +33,6 @@ int zrv2_prune_implied_star(ZRV2_star_node* star) {
   ZRV2_d_node* const handed = star->handed_direction;
   if (star->release_spokes(PRUNED) == 0) return 0;
   star->handed_direction = nullptr;
-  if (handed != nullptr && handed->status != PRUNED && handed->status != REDUNDANT)
-    handed->release_with_status(PRUNED);
+  if (handed != nullptr && handed->status != PRUNED && handed->status != REDUNDANT) handed->release_with_status(PRUNED);
   return 1;
 }

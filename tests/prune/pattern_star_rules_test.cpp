@@ -196,6 +196,57 @@ TEST_F(PatternStarRuleTest, KnownCountDecidesBetweenCentreAndNothing) {
   }
 }
 
+// The same two coincident points with the count not known: the relation goes REDUNDANT and its step
+// count becomes the pattern's count. A relation of no step says only that the two are one, and goes
+// as well, leaving the count unknown.
+TEST_F(PatternStarRuleTest, UnknownCountTakesTheStepAndTheRelationGoes) {
+  for (const int steps : {2, 0}) {
+    SCOPED_TRACE(steps);
+    ZRV2_g_node* const p = pattern(true);
+    const Node a = point(2, 0), b = point(2, 0.01);
+    ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, a.owner, b.owner), a.node, b.node);
+    instance(a, b, p, steps);
+    prepare();
+    number_classes();
+    auto* const cp = static_cast<ZRV2_circular_pattern_node*>(p->as_circular_pattern_node());
+    ZRV2_d_node* const spoke = third_spoke(p);
+    ASSERT_NE(spoke, nullptr);
+    ZRV2_star_node* const star = zrv2_pattern_rules::star_of(spoke);
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(zrv2_prune_circular_pattern_star(spoke, &root()->internal_d_list), 0);
+    EXPECT_EQ(star->get_state(), 0);
+    EXPECT_EQ(spoke->status, REDUNDANT);
+    EXPECT_EQ(cp->instance_count(), steps);
+    erase_all();
+  }
+}
+
+// A circle carried onto a circle concentric with it by one step of a circular pattern can only be
+// centred on the pattern's centre: the search for centred instances makes it concentric with the
+// centre, unless nothing may move (a frozen circle and a fixed centre).
+TEST_F(PatternStarRuleTest, CentredInstanceOnlyWhereSomethingMayMove) {
+  for (const bool frozen : {false, true}) {
+    SCOPED_TRACE(frozen ? "frozen" : "free");
+    ZRV2_g_node* const p = pattern(true);
+    auto circle = [&](double x, double y) {
+      zrv_test::FakeGeometry* const g = app.add_circle(x, y, 0.5);
+      return Node{g, ZRV_add_g(h, g)};
+    };
+    const Node a = circle(2, 0), b = circle(2, 0.01);
+    ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, a.owner, b.owner), a.node, b.node);
+    instance(a, b, p, 1);
+    prepare();
+    number_classes();
+    if (frozen) a.node->fixity = kFixityFrozen;
+    auto* const cp = static_cast<ZRV2_circular_pattern_node*>(p->as_circular_pattern_node());
+    ZRV2_g_node* const centre = cp->reference_node();
+    EXPECT_EQ(zrv2_find_centred_instances(&root()->unknown_list), frozen ? 0 : 1);
+    EXPECT_EQ(a.node->same_location_class(centre) != 0, !frozen);
+    a.node->fixity = kFixityFree;
+    erase_all();
+  }
+}
+
 // Two instance pairs of one linear pattern at the same step, with |AC| = |BD| stated: the step is a
 // translation, so the equality says nothing more and T70 releases one member. With the second pair
 // two steps apart the equality is needed and stays. (The solve does not yet place point instances of
