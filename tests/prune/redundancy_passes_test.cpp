@@ -128,6 +128,86 @@ TEST_F(RedundancyPassesTest, RectangleReleasesTheRepeatedEquality) {
   });
 }
 
+// Parallel chords P1P2 and P3P4 of a circle make an isosceles trapezoid, so |P2P3| = |P1P4|; R, the
+// mirror image of P4 about the first chord's line, is as far from P1 as P4. An equality |P2P3| =
+// |RP1| therefore says nothing new and goes; with the chords not parallel it stays.
+class ChordMirrorTest : public RedundancyPassesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ChordMirrorTest, ReleasesTheEqualityItsTrapezoidImplies) {
+  const bool parallel_chords = GetParam();
+  const Node z = circle(0, 0, 10);
+  const Node p1 = point(-8, 6), p2 = point(8, 6), p3 = point(6, -8), p4 = point(-6, -8);
+  const Node r = point(-6, 20);
+  const Node l1 = line(0, 6, 1, 0);
+  const Node l2 = line(0, -8, 1, 0.01);
+  for (const Node& pt : {p1, p2, p3, p4}) join(ZRV_COINCIDENT, pt, z);
+  join(ZRV_COINCIDENT, p1, l1);
+  join(ZRV_COINCIDENT, p2, l1);
+  join(ZRV_COINCIDENT, p3, l2);
+  join(ZRV_COINCIDENT, p4, l2);
+  if (parallel_chords) join(ZRV_PARALLEL, l1, l2);
+  ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, p4.owner, r.owner), p4.node, r.node, l1.node), nullptr);
+  equal(p2, p3, r, p1);
+  root()->d_list.for_each_flat([](ZRV2_v_node* v) { v->reset_for_evaluation(0); });
+  root()->prepare_resolution_lists();
+  set_up_and_probe([&] {
+    ZRV2_d_node* const rp1 = zrv2_find_equal_d_node_between(r.node, p1.node);
+    ASSERT_NE(rp1, nullptr);
+    ASSERT_FALSE(released(rp1));
+    ZRV2_stack<ZRV2_h_node> on_z;
+    z.node->collect_constraints_of_kind(COINCIDENT, on_z);
+    EXPECT_EQ(zrv2_prune_redundancy_passes_chord_mirror(z.node, on_z), parallel_chords ? 1 : 0);
+    EXPECT_EQ(released(rp1), parallel_chords);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Chords, ChordMirrorTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "parallel" : "at_an_angle";
+});
+
+// Parallel chords P1Q1 and P2Q2 of one circle, both of length 16, with X and N on the first chord's
+// line and Y and W across from them on the second (XY and NW at right angles to the chords). With
+// |P1X| = |YQ2| = |Q1N| in one group, |WP2| = |Q1N| follows by the chords' mirror symmetry and
+// that equality goes; with the chords not parallel nothing is implied.
+class ParallelChordsTest : public RedundancyPassesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ParallelChordsTest, ReleasesTheEqualityTheMirroredChordImplies) {
+  const bool parallel_chords = GetParam();
+  const Node z = circle(0, 0, 10);
+  const Node p1 = point(-8, 6), q1 = point(8, 6), p2 = point(-8, -6), q2 = point(8, -6);
+  const Node x = point(0, 6), n = point(0.01, 6), y = point(0, -6), w = point(0.01, -6);
+  const Node l1 = line(0, 6, 1, 0);
+  const Node l2 = line(0, -6, 1, 0.01);
+  const Node m = line(0, 0, 0.001, 1);
+  const Node o = line(0.01, 0, 0.002, 1);
+  for (const Node& pt : {p1, q1, p2, q2}) join(ZRV_COINCIDENT, pt, z);
+  for (const Node& pt : {p1, q1, x, n}) join(ZRV_COINCIDENT, pt, l1);
+  for (const Node& pt : {p2, q2, y, w}) join(ZRV_COINCIDENT, pt, l2);
+  join(ZRV_COINCIDENT, x, m);
+  join(ZRV_COINCIDENT, y, m);
+  join(ZRV_COINCIDENT, n, o);
+  join(ZRV_COINCIDENT, w, o);
+  join(ZRV_PERPENDICULAR, m, l1);
+  join(ZRV_PERPENDICULAR, o, l1);
+  if (parallel_chords) join(ZRV_PARALLEL, l1, l2);
+  equal(p1, x, y, q2);
+  equal(p1, x, q1, n);
+  equal(q1, n, w, p2);
+  set_up_and_probe([&] {
+    ZRV2_d_node* const wp2 = zrv2_find_equal_d_node_between(w.node, p2.node);
+    ASSERT_NE(wp2, nullptr);
+    ASSERT_FALSE(released(wp2));
+    ZRV2_stack<ZRV2_h_node> on_z;
+    z.node->collect_constraints_of_kind(COINCIDENT, on_z);
+    zrv2_prune_redundancy_passes_parallel_chords(z.node, on_z);
+    EXPECT_EQ(released(wp2), parallel_chords);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Chords, ParallelChordsTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "parallel" : "at_an_angle";
+});
+
 TEST_F(RedundancyPassesTest, ChordThroughAPointOfTheCircle) {
   const Node c = circle(0, 0, 5);
   const Node p = point(5, 0);
