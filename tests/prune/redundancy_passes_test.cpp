@@ -208,6 +208,49 @@ INSTANTIATE_TEST_SUITE_P(Chords, ParallelChordsTest, ::testing::Bool(), [](const
   return info.param ? "parallel" : "at_an_angle";
 });
 
+// P touches Z where a tangent parallel to the axis X meets it, so its mirror image P' about X (through
+// Z's centre) is the opposite end of the diameter. Lines F through P and J through P', at one
+// distance (one group) from a line B through the centre, are then each other's images through the
+// centre, and P' on J says nothing new: it goes. Without the mirror P' is free and it stays.
+class MirroredPointsTest : public RedundancyPassesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MirroredPointsTest, PointOnTheOppositeParallelIsImplied) {
+  const bool mirrored = GetParam();
+  const double c30 = std::sqrt(3.0) / 2.0;
+  const Node x = line(0, 0, 0, 1, true);
+  const Node z = circle(0, 0, 5);
+  const Node centre = point(0, 0);
+  const Node b = line(0, 0, c30, 0.5);
+  const Node p = point(5, 0), q = point(-5, 0);
+  const Node l = line(5, 0, 0, 1);
+  const Node f = line(5, 0, c30, 0.5);
+  const Node j = line(-5, 0, c30, 0.5);
+  join(ZRV_CONCENTRIC, centre, z);
+  join(ZRV_COINCIDENT, centre, x);
+  join(ZRV_COINCIDENT, centre, b);
+  join(ZRV_COINCIDENT, p, z);
+  join(ZRV_COINCIDENT, p, l);
+  join(ZRV_PARALLEL, l, x);
+  join(ZRV_TANGENT, l, z);
+  join(ZRV_COINCIDENT, p, f);
+  ZRV2_d_node* const q_on_j = join(ZRV_COINCIDENT, q, j);
+  join(ZRV_PARALLEL, f, b);
+  join(ZRV_PARALLEL, j, b);
+  equal(b, f, b, j);
+  if (mirrored)
+    ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, p.owner, q.owner), p.node, q.node, x.node), nullptr);
+  root()->d_list.for_each_flat([](ZRV2_v_node* v) { v->reset_for_evaluation(0); });
+  root()->prepare_resolution_lists();
+  set_up_and_probe([&] {
+    ASSERT_FALSE(released(q_on_j));
+    EXPECT_EQ(zrv2_prune_redundancy_passes_mirrored_points(z.node), mirrored ? 1 : 0);
+    EXPECT_EQ(released(q_on_j), mirrored);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Diameter, MirroredPointsTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "mirrored" : "free"; });
+
 TEST_F(RedundancyPassesTest, ChordThroughAPointOfTheCircle) {
   const Node c = circle(0, 0, 5);
   const Node p = point(5, 0);
