@@ -197,6 +197,11 @@ TEST(EvaluationAnswersTest, EveryEntryAnswersWhatItDidOnEveryModel) {
         }
         for (int call = 0; call < 2; ++call) {
           SCOPED_TRACE(call == 0 ? "first call" : "repeat");
+          if (std::string(entry.name) == "ZRV_re_evaluate" && call == 1) {
+            // The prediction (of a whole-model re-evaluation) agrees with what the repeat is about to
+            // answer.
+            EXPECT_EQ(ZRV_next_re_evaluate_type(s.h, 0, nullptr, ZRV_STANDARD_SOLVE), ZRV_FULLY_INCREMENTAL_EVAL);
+          }
           int outcome = -1;
           const int answer = entry.call(s, dragged, &outcome);
           const bool solved = measured_solved(b);
