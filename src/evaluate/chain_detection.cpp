@@ -80,22 +80,28 @@ bool ZRV2_g_node::collect_chain_links(ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_nod
 }
 
 void ZRV2_g_node::walk_chain(ZRV2_h_node* link, zrv2_chain_record& record, ZRV2_flag& visit) {
-  ZRV2_g_node* const r = far_node(link);
-  ZRV2_d_node* const d = constraint_of(link);
-  if (!is_point(r) || d == nullptr) return;
+  // A chain is as long as the host makes it: the links still to follow wait on a work stack, taken
+  // in the order of a depth-first walk (the last link collected at a point first), never on the
+  // call stack.
+  ZRV2_stack<ZRV2_h_node> pending;
   ZRV2_stack<ZRV2_h_node> onward;
-  if (r->collect_chain_links(onward, d)) {
+  pending.push(link);
+  while (ZRV2_h_node* const l = pending.pop()) {
+    ZRV2_g_node* const r = far_node(l);
+    ZRV2_d_node* const d = constraint_of(l);
+    if (!is_point(r) || d == nullptr) continue;
+    onward.clear();
+    if (r->collect_chain_links(onward, d)) {
+      record.links.push(d);
+      record.points.push(r);
+      continue;
+    }
+    if (visit.is_marked(r)) continue;
     record.links.push(d);
     record.points.push(r);
-    return;
-  }
-  if (visit.is_marked(r)) return;
-  record.links.push(d);
-  record.points.push(r);
-  visit.mark(r);
-  for (std::size_t i = onward.count(); i-- > 0;) {
-    ZRV2_h_node* const next = onward.at(i);
-    if (constraint_of(next) != d) r->walk_chain(next, record, visit);
+    visit.mark(r);
+    for (std::size_t i = 0; i < onward.count(); ++i)
+      if (constraint_of(onward.at(i)) != d) pending.push(onward.at(i));
   }
 }
 

@@ -138,14 +138,15 @@ int ZRV2_idimension_system::try_last_chance(ZRV2_g_node* node, int second_pass, 
     case 2:
       positions_current = 0;
       return 1;
-    case 1:
-      // Solved, but what depends on the moved geometry could not be computed again: one more run
-      // that grows the same rings before it attempts, unless the group met special geometry.
-      if (result.special_geometry != 0) return 0;
-      return try_last_chance_again(node, second_pass, choice, pass_argument, &result);
-    default:
+    case 3:
       positions_current = 0;
       return 0;
+    default:
+      // Solved but what depends on the moved geometry could not be computed again (1), or an
+      // answer the run does not define: one more run that grows the same rings before it
+      // attempts, unless the group met special geometry.
+      if (result.special_geometry != 0) return 0;
+      return try_last_chance_again(node, second_pass, choice, pass_argument, &result);
   }
 }
 
@@ -156,5 +157,6 @@ int ZRV2_idimension_system::try_last_chance_again(ZRV2_g_node* node, int second_
   run_last_chance_subdiagram(node, second_pass, choice, pass_argument, 0, result);
   if (result->outcome == 0) return 1;
   positions_current = 0;
+  // An answer the run does not define counts as given up: the node is not claimed as placed.
   return result->outcome == 1 || result->outcome == 2 ? 1 : 0;
 }

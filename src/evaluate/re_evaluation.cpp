@@ -116,11 +116,14 @@ int ZRV2_idimension_system::re_evaluate_body(int count, ZRV2_g_node* const* node
     cached = cache_state == 1;
   }
   if (cached) {
-    // 4. Incremental path: the resolution records stand; only the compute passes run again.
-    if (zrv2_post_resolve_step(this) == 0) {
+    // 4. Incremental path: the resolution records stand; only the compute passes run again. A
+    // pass that fails discards the evaluation, and a discarded evaluation was not made from the
+    // cached state: it answers 0, so that the manager never counts it as incremental.
+    const auto discarded = [this] {
       discard_evaluation();
-      return 1;
-    }
+      return 0;
+    };
+    if (zrv2_post_resolve_step(this) == 0) return discarded();
     count_flagged_nodes();
     if (statistics.circles > 0) refresh_circle_choices();
     bool recomputed = false;
@@ -129,36 +132,24 @@ int ZRV2_idimension_system::re_evaluate_body(int count, ZRV2_g_node* const* node
       sort_lists_for_compute(0);
       make_stepped_plans(1);
       prepare_compute();
-      if (!compute_resolved(1, 0, 0)) {
-        discard_evaluation();
-        return 1;
-      }
+      if (!compute_resolved(1, 0, 0)) return discarded();
       set_solve_phase(phase);
     } else if (only_evaluate_notes()) {
       set_solve_phase(phase);
       make_stepped_plans(0);
-      if (quick_recompute() == 0) {
-        discard_evaluation();
-        return 1;
-      }
+      if (quick_recompute() == 0) return discarded();
       recomputed = true;
     }
     if (!recomputed) {
       set_solve_phase(phase);
       sort_lists_for_compute(0);
       make_stepped_plans(1);
-      if (!compute_resolved(0, 0, 0)) {
-        discard_evaluation();
-        return 1;
-      }
+      if (!compute_resolved(0, 0, 0)) return discarded();
     }
     check_re_evaluated_constraints(2);
     if (two_pass != 0) zrv2_post_solve_update(this);
     apply_soft_references(n, given, 0);
-    if (tidy_up(nullptr, reuse, nullptr) == 0) {
-      discard_evaluation();
-      return 1;
-    }
+    if (tidy_up(nullptr, reuse, nullptr) == 0) return discarded();
     finish_re_evaluation(two_pass, true);
     return 1;
   }

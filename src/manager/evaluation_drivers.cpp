@@ -238,8 +238,10 @@ void ZRV2_manager::prepare_moved_geometries(int n, ZRV2_g_node* const* g_nodes, 
       g->transform_geometry(transform);
       moved_points.push(g);
     } else if (kind == kGKindConic && matrix == nullptr) {
-      // A conic moved by the application reports its whole data.
+      // A conic moved by the application reports its whole data, as the current and as the saved
+      // state.
       g->notify_conic_update(1, 1);
+      g->notify_conic_update(1, 0);
     } else if (kind == kGKindSpline && matrix == nullptr) {
       // A spline moved by the application: its parameter snapshot is dropped, the application hands
       // over its data (which creates the snapshot), then the snapshot is taken without asking again.

@@ -88,6 +88,19 @@ TEST_F(ChainDetectionTest, FourPointsMakeOneChainThreeMakeNone) {
   EXPECT_EQ(s_->chain_list.head, nullptr);  // the transit list is emptied into the unknown list
 }
 
+// A path as long as a host cares to make it is walked on a work stack: a path of 20,000 points
+// between two fixed ends becomes one chain of every point, in order.
+TEST_F(ChainDetectionTest, LongPathBecomesOneChainWithoutDeepCalls) {
+  constexpr int kPoints = 20000;
+  std::vector<ZRV2_g_node*> points = path(kPoints);
+  m_->fix(points.front());
+  m_->fix(points.back());
+  detect();
+  auto found = chains();
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_TRUE(same_chain(found[0], points));
+}
+
 TEST_F(ChainDetectionTest, HeldPointsCutAPathIntoChains) {
   struct Case {
     const char* what;

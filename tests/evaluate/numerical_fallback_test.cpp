@@ -220,7 +220,12 @@ TEST_F(NumericalFallbackTest, LastChanceOutcomes) {
       {"second run's recomputation failed", {1, 1}, 0, 1, {1, 0}, 0},
       {"second run's extra dependent failed", {1, 2}, 0, 1, {1, 0}, 0},
       {"second run gave up", {1, 3}, 0, 0, {1, 0}, 0},
-      {"an outcome the solve never gives counts as given up", {5}, 0, 0, {1}, 0},
+      // An answer the run does not define gets the second run like a failed recomputation.
+      {"an undefined first answer gets the second run, which gives up", {5}, 0, 0, {1, 0}, 0},
+      {"an undefined first answer, second run solved", {5, 0}, 0, 1, {1, 0}, 1},
+      {"a negative first answer, second run's extra dependent failed", {-1, 2}, 0, 1, {1, 0}, 0},
+      {"an undefined first answer with special geometry stops", {7}, 1, 0, {1}, 1},
+      {"an undefined second answer counts as given up", {1, 9}, 0, 0, {1, 0}, 0},
   };
   set_option(ZRV2_option_table::SOLVE_NON_ALGEBRAIC, ZRV_OP_SOLVE_NON_ALGEBRAIC_ON);
   set_option(ZRV2_option_table::EVAL_RESOLVE_NOT_CONSISTENT, ZRV_OP_EVAL_RESOLVE_NOT_CONSISTENT_ON);
@@ -243,7 +248,7 @@ TEST_F(NumericalFallbackTest, LastChanceOutcomes) {
     EXPECT_EQ(s->start_rings[0], 0);
     EXPECT_EQ(s->outcomes_in[0], 3);
     if (s->start_rings.size() > 1) {
-      EXPECT_EQ(s->start_rings[1], 4);
+      EXPECT_EQ(s->start_rings[1], c.outcomes[0] == 1 ? 4 : 0);
       EXPECT_EQ(s->outcomes_in[1], 3);
     }
   }

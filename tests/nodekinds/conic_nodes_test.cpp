@@ -433,6 +433,25 @@ TEST_F(ConicNodeTest, RhoNoticeOnResetOnlyForNonRigidConics) {
   EXPECT_EQ(a->notify_conic_update(1), 0);
 }
 
+// A conic that the application reshaped and hands to a move without a matrix reports its whole data
+// twice before the move is solved (as the current and as the saved state); with a matrix it is
+// moved by it and reports nothing then.
+TEST_F(ConicNodeTest, ConicMovedWithoutMatrixReportsItsWholeDataTwice) {
+  ZRV_conic_data rigid = vector_record(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_RIGID, 0.3);
+  ZRV2_conic_g_node* conic = add(rigid);
+  ASSERT_NE(conic, nullptr);
+  ZRV2_g_node* const nodes[1] = {conic};
+  updates.clear();
+  handle->manager->prepare_moved_geometries(1, nodes, nullptr);
+  ASSERT_EQ(updates.size(), 2u);
+  for (const auto& u : updates) EXPECT_EQ(static_cast<unsigned>(u.second), conic->conic_mask);
+  const double shift[9] = {1, 0, 2, 0, 1, 0, 0, 0, 1};
+  const double* const matrices[1] = {shift};
+  updates.clear();
+  handle->manager->prepare_moved_geometries(1, nodes, matrices);
+  EXPECT_TRUE(updates.empty());
+}
+
 int g_centre_questions = 0;
 int answer_given_centre(void*, ZRV2_g_node** centre) {
   ++g_centre_questions;

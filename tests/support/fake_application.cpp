@@ -351,6 +351,7 @@ int cb_abort_zrv(ZRV_dimension_system* h) {
   FakeApplication* app = FakeApplication::of(h);
   if (!app) return 0;
   ++app->abort_polls;
+  if (app->abort_after_polls >= 0 && app->abort_polls > app->abort_after_polls) return 1;
   return app->abort_answer;
 }
 void cb_erased_node(int kind, void* node, void* application_pointer) {

@@ -178,6 +178,8 @@ class FakeApplication {
   // Answer of abort_zrv (and of the older abort when a test registers it).
   int abort_answer = 0;
   int abort_polls = 0;
+  // When not negative, abort_zrv answers "stop" from the poll after this many answered polls on.
+  int abort_after_polls = -1;
 
   // Reports, in arrival order.
   std::vector<TransformReport> transforms;

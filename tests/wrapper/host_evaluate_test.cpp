@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "fake_host.h"
 #include "wrapper/constraint_container.h"
@@ -217,6 +218,55 @@ TEST_F(HostEvaluateTest, DragOfSolvableSketchSucceeds) {
   ASSERT_EQ(container->Evaluate(), 1);
   EXPECT_EQ(container->Drag({2}, {0}, translation(1.0, 2.0)), 1);
   EXPECT_NEAR(distance(at(2).first, at(1).first), 4.0, kTolerance);
+}
+
+// Evaluate and Drag answer 1 only for geometry that meets every constraint, whatever the solve
+// recomputed: a model left not consistent or over-defined answers 0 on every call, the first and the
+// repeat that reuses the first one's resolution. Each answer is held against the host's own model.
+TEST_F(HostEvaluateTest, EvaluateAndDragAnswerWhatTheGeometryShows) {
+  struct Asked {
+    int first, second;
+    double value;
+  };
+  struct Case {
+    const char* name;
+    bool solvable;
+    std::vector<Asked> asked;  // from the free point 3 to the fixed points 1 (0, 0), 2 (10, 0), 4 (5, 10)
+  };
+  const Case cases[] = {
+      {"well defined", true, {{3, 1, 6.0}, {3, 2, 8.0}}},
+      {"under-defined", true, {{3, 1, 6.0}}},
+      {"not consistent", false, {{3, 1, 3.0}, {3, 2, 4.0}}},
+      {"over-defined", false, {{3, 1, 6.0}, {3, 2, 8.0}, {3, 4, 1.0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    container.reset();
+    geometries.clear();
+    constraints.clear();
+    container = constraint::GetManagerInstance(std::make_unique<FakeHost>(geometries, constraints, log));
+    fixed(1, 0.0, 0.0);
+    fixed(2, 10.0, 0.0);
+    fixed(4, 5.0, 10.0);
+    add(3, point(3.0, 3.0));
+    int id = 10;
+    for (const Asked& a : c.asked) constrain(id++, kDistance, a.first, a.second, a.value);
+    const auto solved = [&] {
+      for (const Asked& a : c.asked)
+        if (std::fabs(distance(at(a.first).first, at(a.second).first) - a.value) > kTolerance) return false;
+      return true;
+    };
+    for (int call = 0; call < 2; ++call) {
+      const int answer = container->Evaluate();
+      EXPECT_EQ(answer, solved() ? 1 : 0) << "Evaluate call " << call;
+      EXPECT_EQ(answer, c.solvable ? 1 : 0) << "Evaluate call " << call;
+    }
+    for (int step = 0; step < 2; ++step) {
+      const int answer = container->Drag({3}, {0}, translation(0.5, 0.25));
+      EXPECT_EQ(answer, solved() ? 1 : 0) << "Drag step " << step;
+      EXPECT_EQ(answer, c.solvable ? 1 : 0) << "Drag step " << step;
+    }
+  }
 }
 
 }  // namespace

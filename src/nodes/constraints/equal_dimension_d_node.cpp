@@ -5,6 +5,7 @@
 #include "nodes/constraints/equal_dimension_d_node.h"
 
 #include "evaluate/dimension_system.h"
+#include "nodes/rigid_membership.h"
 #include "evaluate/repartition.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
@@ -360,8 +361,11 @@ ZRV2_equal_distance_d_node::ZRV2_equal_distance_d_node(ZRV2_g_node* a, ZRV2_g_no
 ZRV2_equal_distance_d_node::~ZRV2_equal_distance_d_node() = default;
 
 bool ZRV2_equal_distance_d_node::is_between_rigid() {
-  // Both pairs keep their distances when the four geometries cannot move against each other.
-  return has_variable_link() == 0 && solving_class_4() <= 1;
+  // Both pairs keep their distances when none of the four geometries can move, or when one rigid
+  // application set holds all four (or their attached nodes).
+  ZRV2_g_node* const a = first_end_node() != nullptr ? first_end_node() : first_end;
+  ZRV2_g_node* const b = second_end_node() != nullptr ? second_end_node() : second_end;
+  return zrv2_four_held_rigid(a, b, third_geometry, fourth_geometry);
 }
 
 int ZRV2_equal_distance_d_node::satisfied_status() { return ZRV2_d_node::satisfied_status(); }

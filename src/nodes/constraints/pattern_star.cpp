@@ -11,6 +11,7 @@
 #include "nodes/constraints/equal_relative_transform.h"
 #include "nodes/dependency_record.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/geometry/relative_transform_node.h"
 #include "nodes/node_status.h"
 #include "nodes/r_node.h"
 #include "nodes/rigid_membership.h"
@@ -115,10 +116,13 @@ void ZRV2_patterned_d_node::prepare_for_resolution() {
 }
 
 bool ZRV2_patterned_d_node::is_between_rigid() {
-  if (has_variable_link() != 0) return false;
+  // Held only when nothing it relates can move: both instances, the pattern and the pattern's
+  // reference. A set holding the instances does not hold the pattern's step.
   ZRV2_g_node* const a = first_end_node() != nullptr ? first_end_node() : first_end;
   ZRV2_g_node* const b = second_end_node() != nullptr ? second_end_node() : second_end;
-  return zrv2_three_held_rigid(a, b, pattern_node_);
+  ZRV2_g_node* const pattern = pattern_node_ != nullptr ? pattern_node_->as_pattern_node() : nullptr;
+  ZRV2_g_node* const reference = pattern != nullptr ? static_cast<ZRV2_pin_hub*>(pattern)->reference_node() : nullptr;
+  return reference != nullptr && zrv2_patterned_held_rigid(a, b, pattern, reference);
 }
 
 ZRV2_g_node* ZRV2_patterned_d_node::star_forward_2() { return star; }
