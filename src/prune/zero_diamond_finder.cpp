@@ -6,6 +6,7 @@
 
 #include "prune/zero_diamond_finder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -340,16 +341,30 @@ void ZRV2_zero_diamond_finder::sort_link_pairs(int which) {
   // The entries answer the triple comparison from keys read once; the heap order is the one the
   // comparison of the pairs themselves gives. The heap never owns them: one array holds them all.
   std::vector<keyed_link_pair> entries(static_cast<std::size_t>(n));
-  ZRV2_heap heap(compare_keyed_link_pairs);
   for (int i = 0; i < n; ++i) {
     keyed_link_pair& e = entries[static_cast<std::size_t>(i)];
     e.payload = &pairs_[w][i];
     link_pair_triple(&pairs_[w][i], e.triple);
-    heap.insert(&e, &context_->flag_pool);
   }
   auto* const sorted = new zrv2_link_pair[static_cast<std::size_t>(n) + 1];
   int out = 0;
-  while (ZRV2_heap_object* top = heap.pop()) sorted[out++] = *static_cast<zrv2_link_pair*>(top->payload);
+  // The heap pops the triples in ascending order. When no two triples are equal that order is the
+  // only one, and a plain sort gives it at a fraction of the heap's cost; equal triples leave in an
+  // order only the heap itself gives, so they go through it.
+  std::vector<keyed_link_pair*> order(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = &entries[static_cast<std::size_t>(i)];
+  std::sort(order.begin(), order.end(),
+            [](const keyed_link_pair* a, const keyed_link_pair* b) { return triple_below(b->triple, a->triple); });
+  bool distinct = true;
+  for (std::size_t i = 1; i < order.size() && distinct; ++i)
+    distinct = triple_below(order[i]->triple, order[i - 1]->triple);
+  if (distinct) {
+    for (const keyed_link_pair* e : order) sorted[out++] = *static_cast<zrv2_link_pair*>(e->payload);
+  } else {
+    ZRV2_heap heap(compare_keyed_link_pairs);
+    for (keyed_link_pair& e : entries) heap.insert(&e, &context_->flag_pool);
+    while (ZRV2_heap_object* top = heap.pop()) sorted[out++] = *static_cast<zrv2_link_pair*>(top->payload);
+  }
   delete[] pairs_[w];
   pairs_[w] = sorted;
   pair_count_[w] = out;
