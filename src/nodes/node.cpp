@@ -1,6 +1,7 @@
 #include "nodes/node.h"
 
 #include <array>
+#include <utility>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -228,6 +229,43 @@ void ZRV2_node_list::shuffle(int swap_serials, ZRV2_manager_globals* context) {
 
 namespace {
 
+// The pops of a ZRV2_heap filled with entries[0, n) in that order, handed to `take` one by one, on a
+// plain array: the same 1-based positions, the same sift steps and the same comparisons in the same
+// order, so the same pops for any comparison, without the heap's level ring, its per-entry
+// position upkeep or the indirect call per comparison. `before(a, b)` is the heap's comparison.
+template <class Entry, class Before, class Take>
+void heap_pop_order(Entry* entries, int n, Entry** slots, Before&& before, Take&& take) {
+  // slots[1..n]; slots[0] unused.
+  int count = 0;
+  for (int e = 0; e < n; ++e) {
+    int index = ++count;
+    slots[index] = &entries[e];
+    while (index > 1) {  // sift up
+      const int parent = index / 2;
+      if (before(slots[index], slots[parent])) break;
+      std::swap(slots[index], slots[parent]);
+      index = parent;
+    }
+  }
+  while (count > 0) {
+    Entry* const root = slots[1];
+    slots[1] = slots[count];
+    slots[count] = nullptr;
+    --count;
+    int index = 1;
+    for (;;) {  // sift down
+      const int left = 2 * index;
+      if (left > count) break;
+      int child = left;
+      if (left + 1 <= count && before(slots[left], slots[left + 1])) child = left + 1;
+      if (before(slots[child], slots[index])) break;
+      std::swap(slots[child], slots[index]);
+      index = child;
+    }
+    take(root);
+  }
+}
+
 // A geometry node's heap entry with its ordering key and serial number read once.
 struct keyed_geometry_entry : ZRV2_node_heap_object {
   ZRV2_g_node_order_key order;
@@ -245,7 +283,7 @@ bool keyed_geometry_compare(ZRV2_heap_object* a, ZRV2_heap_object* b, ZRV2_heap_
 
 // The sort in mode 0 of a list of `n` geometry nodes from `head`: every node's ordering key is read
 // once before the heap is built, so the comparisons read no node or geometry.
-void sort_geometry_by_keys(ZRV2_node* head, int n, std::uint32_t* pool) {
+void sort_geometry_by_keys(ZRV2_node* head, int n) {
   constexpr int kInlineEntries = 16;  // member lists of sets are short
   std::array<keyed_geometry_entry, kInlineEntries> inline_entries;
   std::vector<keyed_geometry_entry> allocated;
@@ -264,9 +302,17 @@ void sort_geometry_by_keys(ZRV2_node* head, int n, std::uint32_t* pool) {
     entry.id = node->get_id();
     node = node->next;
   }
-  ZRV2_heap heap(keyed_geometry_compare);
-  for (int i = 0; i < n; ++i) heap.insert(&entries[i], pool);
-  while (ZRV2_heap_object* entry = heap.pop()) static_cast<ZRV2_node*>(entry->payload)->move_to_front();
+  std::array<keyed_geometry_entry*, kInlineEntries + 1> inline_slots;
+  std::vector<keyed_geometry_entry*> allocated_slots;
+  keyed_geometry_entry** slots = inline_slots.data();
+  if (n > kInlineEntries) {
+    allocated_slots.resize(static_cast<std::size_t>(n) + 1);
+    slots = allocated_slots.data();
+  }
+  heap_pop_order(
+      entries, n, slots,
+      [](keyed_geometry_entry* a, keyed_geometry_entry* b) { return keyed_geometry_compare(a, b, b, nullptr); },
+      [](keyed_geometry_entry* entry) { static_cast<ZRV2_node*>(entry->payload)->move_to_front(); });
 }
 
 // A constraint link's heap entry with its ordering key and serial number read once.
@@ -287,7 +333,7 @@ bool keyed_link_compare(ZRV2_heap_object* a, ZRV2_heap_object* b, ZRV2_heap_obje
 // The sort in mode 0 of a list of `n` constraints, or of `n` end links of constraints, from `head`:
 // the keys are read before the heap is built. False (nothing moved) when a member is of another
 // kind or the list mixes constraints and links.
-bool sort_links_by_keys(ZRV2_node* head, int n, std::uint32_t* pool) {
+bool sort_links_by_keys(ZRV2_node* head, int n) {
   constexpr int kInlineEntries = 16;  // link lists of most nodes are short
   std::array<keyed_link_entry, kInlineEntries> inline_entries;
   std::vector<keyed_link_entry> allocated;
@@ -305,15 +351,22 @@ bool sort_links_by_keys(ZRV2_node* head, int n, std::uint32_t* pool) {
     entry.id = node->get_id();
     node = node->next;
   }
-  ZRV2_heap heap(keyed_link_compare);
-  for (int i = 0; i < n; ++i) heap.insert(&entries[i], pool);
-  while (ZRV2_heap_object* entry = heap.pop()) static_cast<ZRV2_node*>(entry->payload)->move_to_front();
+  std::array<keyed_link_entry*, kInlineEntries + 1> inline_slots;
+  std::vector<keyed_link_entry*> allocated_slots;
+  keyed_link_entry** slots = inline_slots.data();
+  if (n > kInlineEntries) {
+    allocated_slots.resize(static_cast<std::size_t>(n) + 1);
+    slots = allocated_slots.data();
+  }
+  heap_pop_order(
+      entries, n, slots, [](keyed_link_entry* a, keyed_link_entry* b) { return keyed_link_compare(a, b, b, nullptr); },
+      [](keyed_link_entry* entry) { static_cast<ZRV2_node*>(entry->payload)->move_to_front(); });
   return true;
 }
 
 }  // namespace
 
-void ZRV2_node_list::sort(std::uint32_t* pool, int mode) {
+void ZRV2_node_list::sort(std::uint32_t* /*pool*/, int mode) {
   int n = 0;
   bool all_geometry = true;
   if (head != nullptr) {
@@ -327,10 +380,10 @@ void ZRV2_node_list::sort(std::uint32_t* pool, int mode) {
   }
   if (n <= 1) return;
   if (mode == 0 && all_geometry) {
-    sort_geometry_by_keys(head, n, pool);
+    sort_geometry_by_keys(head, n);
     return;
   }
-  if (mode == 0 && sort_links_by_keys(head, n, pool)) return;
+  if (mode == 0 && sort_links_by_keys(head, n)) return;
 
   constexpr int kInlineEntries = 50;
   std::array<ZRV2_node_heap_object, kInlineEntries> inline_entries;
@@ -341,14 +394,22 @@ void ZRV2_node_list::sort(std::uint32_t* pool, int mode) {
     entries = allocated.data();
   }
 
-  ZRV2_node_heap heap;
   ZRV2_node* node = head;
   for (int i = 0; i < n; ++i) {
     entries[i].reset(node, 0.0, mode);
     node = node->next;
   }
-  for (int i = 0; i < n; ++i) heap.insert(&entries[i], pool);
-  while (ZRV2_heap_object* entry = heap.pop()) static_cast<ZRV2_node*>(entry->payload)->move_to_front();
+  std::array<ZRV2_node_heap_object*, kInlineEntries + 1> inline_slots;
+  std::vector<ZRV2_node_heap_object*> allocated_slots;
+  ZRV2_node_heap_object** slots = inline_slots.data();
+  if (n > kInlineEntries) {
+    allocated_slots.resize(static_cast<std::size_t>(n) + 1);
+    slots = allocated_slots.data();
+  }
+  heap_pop_order(
+      entries, n, slots,
+      [](ZRV2_node_heap_object* a, ZRV2_node_heap_object* b) { return zrv2_node_heap_compare(a, b, b, nullptr); },
+      [](ZRV2_node_heap_object* entry) { static_cast<ZRV2_node*>(entry->payload)->move_to_front(); });
 }
 
 // ---- random draws ----
