@@ -10,6 +10,7 @@
 #include "interface/manager_globals.h"
 #include "nodes/geometry_node_order_key.h"
 #include "nodes/heap.h"
+#include "nodes/heap_pop_order.h"
 
 ZRV2_node::ZRV2_node(std::uint32_t* pool) : mark_pool(pool) {}
 
@@ -229,43 +230,6 @@ void ZRV2_node_list::shuffle(int swap_serials, ZRV2_manager_globals* context) {
 
 namespace {
 
-// The pops of a ZRV2_heap filled with entries[0, n) in that order, handed to `take` one by one, on a
-// plain array: the same 1-based positions, the same sift steps and the same comparisons in the same
-// order, so the same pops for any comparison, without the heap's level ring, its per-entry
-// position upkeep or the indirect call per comparison. `before(a, b)` is the heap's comparison.
-template <class Entry, class Before, class Take>
-void heap_pop_order(Entry* entries, int n, Entry** slots, Before&& before, Take&& take) {
-  // slots[1..n]; slots[0] unused.
-  int count = 0;
-  for (int e = 0; e < n; ++e) {
-    int index = ++count;
-    slots[index] = &entries[e];
-    while (index > 1) {  // sift up
-      const int parent = index / 2;
-      if (before(slots[index], slots[parent])) break;
-      std::swap(slots[index], slots[parent]);
-      index = parent;
-    }
-  }
-  while (count > 0) {
-    Entry* const root = slots[1];
-    slots[1] = slots[count];
-    slots[count] = nullptr;
-    --count;
-    int index = 1;
-    for (;;) {  // sift down
-      const int left = 2 * index;
-      if (left > count) break;
-      int child = left;
-      if (left + 1 <= count && before(slots[left], slots[left + 1])) child = left + 1;
-      if (before(slots[child], slots[index])) break;
-      std::swap(slots[child], slots[index]);
-      index = child;
-    }
-    take(root);
-  }
-}
-
 // A geometry node's heap entry with its ordering key and serial number read once.
 struct keyed_geometry_entry : ZRV2_node_heap_object {
   ZRV2_g_node_order_key order;
@@ -309,7 +273,7 @@ void sort_geometry_by_keys(ZRV2_node* head, int n) {
     allocated_slots.resize(static_cast<std::size_t>(n) + 1);
     slots = allocated_slots.data();
   }
-  heap_pop_order(
+  zrv2_heap_pop_order(
       entries, n, slots,
       [](keyed_geometry_entry* a, keyed_geometry_entry* b) { return keyed_geometry_compare(a, b, b, nullptr); },
       [](keyed_geometry_entry* entry) { static_cast<ZRV2_node*>(entry->payload)->move_to_front(); });
@@ -358,7 +322,7 @@ bool sort_links_by_keys(ZRV2_node* head, int n) {
     allocated_slots.resize(static_cast<std::size_t>(n) + 1);
     slots = allocated_slots.data();
   }
-  heap_pop_order(
+  zrv2_heap_pop_order(
       entries, n, slots, [](keyed_link_entry* a, keyed_link_entry* b) { return keyed_link_compare(a, b, b, nullptr); },
       [](keyed_link_entry* entry) { static_cast<ZRV2_node*>(entry->payload)->move_to_front(); });
   return true;
@@ -406,7 +370,7 @@ void ZRV2_node_list::sort(std::uint32_t* /*pool*/, int mode) {
     allocated_slots.resize(static_cast<std::size_t>(n) + 1);
     slots = allocated_slots.data();
   }
-  heap_pop_order(
+  zrv2_heap_pop_order(
       entries, n, slots,
       [](ZRV2_node_heap_object* a, ZRV2_node_heap_object* b) { return zrv2_node_heap_compare(a, b, b, nullptr); },
       [](ZRV2_node_heap_object* entry) { static_cast<ZRV2_node*>(entry->payload)->move_to_front(); });

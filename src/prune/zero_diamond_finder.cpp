@@ -6,7 +6,6 @@
 
 #include "prune/zero_diamond_finder.h"
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -27,6 +26,7 @@
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/heap_pop_order.h"
 #include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
@@ -348,23 +348,12 @@ void ZRV2_zero_diamond_finder::sort_link_pairs(int which) {
   }
   auto* const sorted = new zrv2_link_pair[static_cast<std::size_t>(n) + 1];
   int out = 0;
-  // The heap pops the triples in ascending order. When no two triples are equal that order is the
-  // only one, and a plain sort gives it at a fraction of the heap's cost; equal triples leave in an
-  // order only the heap itself gives, so they go through it.
-  std::vector<keyed_link_pair*> order(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = &entries[static_cast<std::size_t>(i)];
-  std::sort(order.begin(), order.end(),
-            [](const keyed_link_pair* a, const keyed_link_pair* b) { return triple_below(b->triple, a->triple); });
-  bool distinct = true;
-  for (std::size_t i = 1; i < order.size() && distinct; ++i)
-    distinct = triple_below(order[i]->triple, order[i - 1]->triple);
-  if (distinct) {
-    for (const keyed_link_pair* e : order) sorted[out++] = *static_cast<zrv2_link_pair*>(e->payload);
-  } else {
-    ZRV2_heap heap(compare_keyed_link_pairs);
-    for (keyed_link_pair& e : entries) heap.insert(&e, &context_->flag_pool);
-    while (ZRV2_heap_object* top = heap.pop()) sorted[out++] = *static_cast<zrv2_link_pair*>(top->payload);
-  }
+  // The heap's pops on a plain array (the same order, ties included).
+  std::vector<keyed_link_pair*> slots(static_cast<std::size_t>(n) + 1);
+  zrv2_heap_pop_order(
+      entries.data(), n, slots.data(),
+      [](keyed_link_pair* a, keyed_link_pair* b) { return compare_keyed_link_pairs(a, b, b, nullptr); },
+      [&](keyed_link_pair* e) { sorted[out++] = *static_cast<zrv2_link_pair*>(e->payload); });
   delete[] pairs_[w];
   pairs_[w] = sorted;
   pair_count_[w] = out;
