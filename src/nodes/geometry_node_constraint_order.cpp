@@ -64,15 +64,19 @@ void insert_keyed_range(keyed_link** links, int first, int last) {
 
 // Runs this short are insertion sorted before the merges.
 constexpr int kInsertionRun = 8;
+// Ranges up to this long are insertion sorted whole, as they always were: the merges serve the few
+// nodes that hold many links.
+constexpr int kInsertionRange = 32;
 
 // The order of sort_range on keyed links[first, last), in n log n comparisons: for a transitive
 // order (the constraints' compare, ties by serial number) every stable sort gives the order that
-// insertion sorting gives, and a node with many links no longer costs a quadratic count of them. Runs are insertion sorted, then merged bottom-up through `scratch` (room
-// for last - first pointers); a merge takes from the right run only when its head goes strictly
-// before the left run's, so equal links keep their order.
+// insertion sorting gives, and a node with many links no longer costs a quadratic count of them.
+// Runs are insertion sorted, then merged bottom-up through `scratch` (room for last - first
+// pointers; null sorts by insertion only); a merge takes from the right run only when its head goes
+// strictly before the left run's, so equal links keep their order.
 void sort_keyed_range(keyed_link** links, int first, int last, keyed_link** scratch) {
   const int n = last - first;
-  if (n <= kInsertionRun || scratch == nullptr) {
+  if (n <= kInsertionRange || scratch == nullptr) {
     insert_keyed_range(links, first, last);
     return;
   }
@@ -103,12 +107,11 @@ bool sort_parts_by_keys(ZRV2_node** links, int active, int n) {
   constexpr int kInline = 16;
   keyed_link inline_keyed[kInline];
   keyed_link* inline_order[kInline];
-  keyed_link* inline_scratch[kInline];
   std::vector<keyed_link> many;
   std::vector<keyed_link*> many_order;
   keyed_link* keyed = inline_keyed;
   keyed_link** order = inline_order;
-  keyed_link** scratch = inline_scratch;
+  keyed_link** scratch = nullptr;  // short lists are insertion sorted whole
   if (n > kInline) {
     many.resize(static_cast<std::size_t>(n));
     many_order.resize(2 * static_cast<std::size_t>(n));
