@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "foundation/memo_cast.h"
 #include "interface/manager_globals.h"
 #include "manager/stack.h"
 #include "nodes/d_node.h"
@@ -66,7 +67,7 @@ void ZRV2_ap_node::erase() {
 int ZRV2_ap_node::get_id() const { return linked_node != nullptr ? linked_node->get_id() : 0; }
 
 int ZRV2_ap_node::compare(ZRV2_node* other) {
-  auto* const link = dynamic_cast<ZRV2_ap_node*>(other);
+  auto* const link = zrv2_memo_cast<ZRV2_ap_node>(other);
   if (link == nullptr || linked_node == nullptr || link->linked_node == nullptr) return 0;
   return linked_node->compare(link->linked_node);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "evaluate/dimension_system.h"
+#include "foundation/memo_cast.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
@@ -489,15 +490,15 @@ int ZRV2_d_node::solving_class() {
   // Equality members are driven by their group's value.
   if (variable_link != nullptr || as_equal_d_node() != nullptr) return 3;
   if (ZRV2_star_d_node* const spoke = as_star_d_node()) return spoke->spoke_solving_class();
-  if (auto* const equal = dynamic_cast<ZRV2_equal_dimension_d_node*>(this)) return equal->solving_class_4();
+  if (auto* const equal = zrv2_memo_cast<ZRV2_equal_dimension_d_node>(this)) return equal->solving_class_4();
   if (kind == EQUAL_PARAMETER)
-    if (auto* const equal = dynamic_cast<ZRV2_equal_parameter_d_node*>(this))
+    if (auto* const equal = zrv2_memo_cast<ZRV2_equal_parameter_d_node>(this))
       return equal->equal_parameter_solving_class();
   // The circle of an arc length, the help parameters of a curve length.
   if (kind == ARC_LENGTH)
-    if (auto* const arc = dynamic_cast<ZRV2_arc_length_d_node*>(this)) return arc->arc_solving_class();
+    if (auto* const arc = zrv2_memo_cast<ZRV2_arc_length_d_node>(this)) return arc->arc_solving_class();
   if (kind == CURVE_LENGTH)
-    if (auto* const length = dynamic_cast<ZRV2_curve_length_d_node*>(this)) return length->curve_solving_class();
+    if (auto* const length = zrv2_memo_cast<ZRV2_curve_length_d_node>(this)) return length->curve_solving_class();
   ZRV2_g_node* const a = first_of(this);
   ZRV2_g_node* const b = second_of(this);
   if (a == nullptr || b == nullptr) return 3;

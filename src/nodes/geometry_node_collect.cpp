@@ -33,27 +33,41 @@ inline bool passes_class_test_of_link(const ZRV2_g_node* g, const ZRV2_h_node* l
 template <class Cursor, class Enter, class Step, class Leave>
 void identity_step_walk(ZRV2_g_node* g, ZRV2_v_node* excluded, Enter&& enter, Step&& step, Leave&& leave) {
   struct level {
-    ZRV2_g_node* g;
-    ZRV2_v_node* excluded;
+    ZRV2_g_node* g = nullptr;
+    ZRV2_v_node* excluded = nullptr;
     Cursor links;
   };
-  std::vector<level> levels;
+  // Most walks stay within a node and a few identities: the first levels live on the call's own
+  // stack, deeper ones in an array that is made only when a walk goes that deep.
+  constexpr std::size_t kInlineLevels = 16;
+  level inline_levels[kInlineLevels];
+  std::vector<level> deeper;
+  std::size_t depth = 0;
+  const auto push = [&](ZRV2_g_node* n, ZRV2_v_node* came_by) {
+    const level entry{n, came_by, Cursor(n->end_links)};
+    if (depth < kInlineLevels) inline_levels[depth] = entry;
+    else deeper.push_back(entry);
+    ++depth;
+  };
+  const auto top = [&]() -> level& { return depth <= kInlineLevels ? inline_levels[depth - 1] : deeper.back(); };
   enter(g);
-  levels.push_back({g, excluded, Cursor(g->end_links)});
-  while (!levels.empty()) {
-    level& l = levels.back();
+  push(g, excluded);
+  while (depth > 0) {
+    level& l = top();
     ZRV2_h_node* const link = l.links.next();
     if (link == nullptr) {
       ZRV2_g_node* const done = l.g;
-      levels.pop_back();
+      if (depth > kInlineLevels) deeper.pop_back();
+      --depth;
       leave(done);
       continue;
     }
     ZRV2_g_node* const here = l.g;
+    ZRV2_v_node* const came_by = l.excluded;
     ZRV2_d_node* const d = constraint_of(link);
-    if (ZRV2_g_node* const far = step(here, link, d, l.excluded)) {
+    if (ZRV2_g_node* const far = step(here, link, d, came_by)) {
       enter(far);
-      levels.push_back({far, d, Cursor(far->end_links)});
+      push(far, d);
     }
   }
 }

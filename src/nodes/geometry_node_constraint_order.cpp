@@ -48,9 +48,9 @@ bool keyed_link_before(keyed_link& a, keyed_link& b) {
   return a.id > b.id;
 }
 
-// sort_range on keyed links (the same moves, so the same order); the entries stay where they are and
-// their pointers move.
-void sort_keyed_range(keyed_link** links, int first, int last) {
+// Stable insertion sort of keyed links[first, last): sort_range on the keys, the same moves and so
+// the same order; the entries stay where they are and their pointers move.
+void insert_keyed_range(keyed_link** links, int first, int last) {
   for (int i = first + 1; i < last; ++i) {
     keyed_link* const link = links[i];
     int j = i;
@@ -60,6 +60,45 @@ void sort_keyed_range(keyed_link** links, int first, int last) {
     }
     links[j] = link;
   }
+}
+
+// Runs this short are insertion sorted before the merges.
+constexpr int kInsertionRun = 8;
+// Ranges up to this long are insertion sorted whole, as they always were: the merges serve the few
+// nodes that hold many links.
+constexpr int kInsertionRange = 32;
+
+// The order of sort_range on keyed links[first, last), in n log n comparisons: for a transitive
+// order (the constraints' compare, ties by serial number) every stable sort gives the order that
+// insertion sorting gives, and a node with many links no longer costs a quadratic count of them.
+// Runs are insertion sorted, then merged bottom-up through `scratch` (room for last - first
+// pointers; null sorts by insertion only); a merge takes from the right run only when its head goes
+// strictly before the left run's, so equal links keep their order.
+void sort_keyed_range(keyed_link** links, int first, int last, keyed_link** scratch) {
+  const int n = last - first;
+  if (n <= kInsertionRange || scratch == nullptr) {
+    insert_keyed_range(links, first, last);
+    return;
+  }
+  for (int run = first; run < last; run += kInsertionRun)
+    insert_keyed_range(links, run, run + kInsertionRun < last ? run + kInsertionRun : last);
+  keyed_link** from = links + first;
+  keyed_link** to = scratch;
+  for (int width = kInsertionRun; width < n; width *= 2) {
+    for (int lo = 0; lo < n; lo += 2 * width) {
+      const int mid = lo + width < n ? lo + width : n;
+      const int hi = lo + 2 * width < n ? lo + 2 * width : n;
+      int i = lo, j = mid, k = lo;
+      while (i < mid && j < hi) to[k++] = keyed_link_before(*from[j], *from[i]) ? from[j++] : from[i++];
+      while (i < mid) to[k++] = from[i++];
+      while (j < hi) to[k++] = from[j++];
+    }
+    keyed_link** const swap = from;
+    from = to;
+    to = swap;
+  }
+  if (from != links + first)
+    for (int i = 0; i < n; ++i) links[first + i] = from[i];
 }
 
 // The two parts sorted on keys read once, written back to links[0, n); false (nothing changed) when
@@ -72,11 +111,13 @@ bool sort_parts_by_keys(ZRV2_node** links, int active, int n) {
   std::vector<keyed_link*> many_order;
   keyed_link* keyed = inline_keyed;
   keyed_link** order = inline_order;
+  keyed_link** scratch = nullptr;  // short lists are insertion sorted whole
   if (n > kInline) {
     many.resize(static_cast<std::size_t>(n));
-    many_order.resize(static_cast<std::size_t>(n));
+    many_order.resize(2 * static_cast<std::size_t>(n));
     keyed = many.data();
     order = many_order.data();
+    scratch = order + n;
   }
   for (int i = 0; i < n; ++i) {
     if (zrv2_link_order_key(links[i], keyed[i].order) != ZRV2_link_order_key::kLink) return false;
@@ -84,8 +125,8 @@ bool sort_parts_by_keys(ZRV2_node** links, int active, int n) {
     keyed[i].id = links[i]->get_id();
     order[i] = &keyed[i];
   }
-  sort_keyed_range(order, 0, active);
-  sort_keyed_range(order, active, n);
+  sort_keyed_range(order, 0, active, scratch);
+  sort_keyed_range(order, active, n, scratch);
   for (int i = 0; i < n; ++i) links[i] = order[i]->link;
   return true;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "foundation/values/vector_2d.h"
+#include "foundation/memo_cast.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
@@ -229,7 +230,7 @@ std::int32_t zrv2_link_order_key(ZRV2_node* node, ZRV2_link_order_key& key) {
   std::int32_t category = ZRV2_link_order_key::kConstraint;
   ZRV2_d_node* d = node->as_d_node();
   if (d == nullptr) {
-    auto* const ap = dynamic_cast<ZRV2_ap_node*>(node);
+    auto* const ap = zrv2_memo_cast<ZRV2_ap_node>(node);
     if (ap == nullptr || ap->linked_node == nullptr) return ZRV2_link_order_key::kNone;
     d = ap->linked_node->as_d_node();
     if (d == nullptr) return ZRV2_link_order_key::kNone;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "evaluate/model_statistics.h"
+#include "foundation/containers/inline_vector.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
@@ -52,7 +53,7 @@ struct fixity_level {
 // or null.
 template <class Goal, class Follows>
 ZRV2_g_node* marked_search(ZRV2_g_node* start, ZRV2_flag& mark, bool unmark_on_leave, Goal&& goal, Follows&& follows) {
-  std::vector<fixity_level> levels;
+  ZRV2_inline_vector<fixity_level> levels;
   ZRV2_g_node* found = nullptr;
   auto enter = [&](ZRV2_g_node* g, ZRV2_h_node* came_by) {
     mark.mark(g);
@@ -105,7 +106,7 @@ ZRV2_g_node* identity_walk(ZRV2_g_node* start, ZRV2_h_node* start_came_by, ZRV2_
     active_link_cursor<ZRV2_h_node_list> links;
   };
   constexpr std::size_t kScannedPath = 32;  // paths up to this long are scanned, longer ones hashed
-  std::vector<level> path;
+  ZRV2_inline_vector<level> path;
   std::unordered_set<const ZRV2_g_node*> on_long_path;
   auto on_path = [&](const ZRV2_g_node* n) {
     if (path.size() > kScannedPath) return on_long_path.count(n) != 0;
@@ -152,7 +153,7 @@ ZRV2_g_node* direction_walk(ZRV2_g_node* start, ZRV2_stack<ZRV2_d_node>* path, i
     bool pushed;         // entered through a constraint pushed on `path`
     bool split_pending;  // the split original is still to be tried
   };
-  std::vector<level> levels;
+  ZRV2_inline_vector<level> levels;
   auto enter = [&](ZRV2_g_node* g, bool pushed) {
     if (g->is_fixed()) return true;
     mark.mark(g);

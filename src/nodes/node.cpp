@@ -1,6 +1,7 @@
 #include "nodes/node.h"
 
 #include <array>
+#include <utility>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "interface/manager_globals.h"
 #include "nodes/geometry_node_order_key.h"
 #include "nodes/heap.h"
+#include "nodes/heap_pop_order.h"
 
 ZRV2_node::ZRV2_node(std::uint32_t* pool) : mark_pool(pool) {}
 
@@ -245,7 +247,7 @@ bool keyed_geometry_compare(ZRV2_heap_object* a, ZRV2_heap_object* b, ZRV2_heap_
 
 // The sort in mode 0 of a list of `n` geometry nodes from `head`: every node's ordering key is read
 // once before the heap is built, so the comparisons read no node or geometry.
-void sort_geometry_by_keys(ZRV2_node* head, int n, std::uint32_t* pool) {
+void sort_geometry_by_keys(ZRV2_node* head, int n) {
   constexpr int kInlineEntries = 16;  // member lists of sets are short
   std::array<keyed_geometry_entry, kInlineEntries> inline_entries;
   std::vector<keyed_geometry_entry> allocated;
@@ -264,9 +266,17 @@ void sort_geometry_by_keys(ZRV2_node* head, int n, std::uint32_t* pool) {
     entry.id = node->get_id();
     node = node->next;
   }
-  ZRV2_heap heap(keyed_geometry_compare);
-  for (int i = 0; i < n; ++i) heap.insert(&entries[i], pool);
-  while (ZRV2_heap_object* entry = heap.pop()) static_cast<ZRV2_node*>(entry->payload)->move_to_front();
+  std::array<keyed_geometry_entry*, kInlineEntries + 1> inline_slots;
+  std::vector<keyed_geometry_entry*> allocated_slots;
+  keyed_geometry_entry** slots = inline_slots.data();
+  if (n > kInlineEntries) {
+    allocated_slots.resize(static_cast<std::size_t>(n) + 1);
+    slots = allocated_slots.data();
+  }
+  zrv2_heap_pop_order(
+      entries, n, slots,
+      [](keyed_geometry_entry* a, keyed_geometry_entry* b) { return keyed_geometry_compare(a, b, b, nullptr); },
+      [](keyed_geometry_entry* entry) { static_cast<ZRV2_node*>(entry->payload)->move_to_front(); });
 }
 
 // A constraint link's heap entry with its ordering key and serial number read once.
@@ -287,7 +297,7 @@ bool keyed_link_compare(ZRV2_heap_object* a, ZRV2_heap_object* b, ZRV2_heap_obje
 // The sort in mode 0 of a list of `n` constraints, or of `n` end links of constraints, from `head`:
 // the keys are read before the heap is built. False (nothing moved) when a member is of another
 // kind or the list mixes constraints and links.
-bool sort_links_by_keys(ZRV2_node* head, int n, std::uint32_t* pool) {
+bool sort_links_by_keys(ZRV2_node* head, int n) {
   constexpr int kInlineEntries = 16;  // link lists of most nodes are short
   std::array<keyed_link_entry, kInlineEntries> inline_entries;
   std::vector<keyed_link_entry> allocated;
@@ -305,15 +315,22 @@ bool sort_links_by_keys(ZRV2_node* head, int n, std::uint32_t* pool) {
     entry.id = node->get_id();
     node = node->next;
   }
-  ZRV2_heap heap(keyed_link_compare);
-  for (int i = 0; i < n; ++i) heap.insert(&entries[i], pool);
-  while (ZRV2_heap_object* entry = heap.pop()) static_cast<ZRV2_node*>(entry->payload)->move_to_front();
+  std::array<keyed_link_entry*, kInlineEntries + 1> inline_slots;
+  std::vector<keyed_link_entry*> allocated_slots;
+  keyed_link_entry** slots = inline_slots.data();
+  if (n > kInlineEntries) {
+    allocated_slots.resize(static_cast<std::size_t>(n) + 1);
+    slots = allocated_slots.data();
+  }
+  zrv2_heap_pop_order(
+      entries, n, slots, [](keyed_link_entry* a, keyed_link_entry* b) { return keyed_link_compare(a, b, b, nullptr); },
+      [](keyed_link_entry* entry) { static_cast<ZRV2_node*>(entry->payload)->move_to_front(); });
   return true;
 }
 
 }  // namespace
 
-void ZRV2_node_list::sort(std::uint32_t* pool, int mode) {
+void ZRV2_node_list::sort(std::uint32_t* /*pool*/, int mode) {
   int n = 0;
   bool all_geometry = true;
   if (head != nullptr) {
@@ -327,10 +344,10 @@ void ZRV2_node_list::sort(std::uint32_t* pool, int mode) {
   }
   if (n <= 1) return;
   if (mode == 0 && all_geometry) {
-    sort_geometry_by_keys(head, n, pool);
+    sort_geometry_by_keys(head, n);
     return;
   }
-  if (mode == 0 && sort_links_by_keys(head, n, pool)) return;
+  if (mode == 0 && sort_links_by_keys(head, n)) return;
 
   constexpr int kInlineEntries = 50;
   std::array<ZRV2_node_heap_object, kInlineEntries> inline_entries;
@@ -341,14 +358,22 @@ void ZRV2_node_list::sort(std::uint32_t* pool, int mode) {
     entries = allocated.data();
   }
 
-  ZRV2_node_heap heap;
   ZRV2_node* node = head;
   for (int i = 0; i < n; ++i) {
     entries[i].reset(node, 0.0, mode);
     node = node->next;
   }
-  for (int i = 0; i < n; ++i) heap.insert(&entries[i], pool);
-  while (ZRV2_heap_object* entry = heap.pop()) static_cast<ZRV2_node*>(entry->payload)->move_to_front();
+  std::array<ZRV2_node_heap_object*, kInlineEntries + 1> inline_slots;
+  std::vector<ZRV2_node_heap_object*> allocated_slots;
+  ZRV2_node_heap_object** slots = inline_slots.data();
+  if (n > kInlineEntries) {
+    allocated_slots.resize(static_cast<std::size_t>(n) + 1);
+    slots = allocated_slots.data();
+  }
+  zrv2_heap_pop_order(
+      entries, n, slots,
+      [](ZRV2_node_heap_object* a, ZRV2_node_heap_object* b) { return zrv2_node_heap_compare(a, b, b, nullptr); },
+      [](ZRV2_node_heap_object* entry) { static_cast<ZRV2_node*>(entry->payload)->move_to_front(); });
 }
 
 // ---- random draws ----

@@ -207,19 +207,32 @@ void zrv2_front_farthest_coincident_points(ZRV2_stack<ZRV2_h_node>& links) {
 void zrv2_order_cluster_constraints(ZRV2_stack<ZRV2_h_node>& links) {
   const std::size_t n = links.count();
   if (n < 2) return;
+  // zrv2_compare_constraint_order on values read once per link: the comparisons of the sort read
+  // no constraint, owner or far end again.
   struct entry {
     ZRV2_h_node* link;
     std::size_t index;  // position in the collection, newest first: the last tie-break
+    int priority;
+    const ZRV2_g_node* owner;
+    int owner_id;
+    int far_id;
   };
   small_buffer<entry> buffer(n);
   entry* const entries = buffer.data();
   std::size_t kept = 0;
   for (std::size_t i = 0; i < n; ++i) {
     ZRV2_h_node* const l = links.at(i);
-    if (zrv2_constraint_considered(constraint_of(l)) != 0) entries[kept++] = entry{l, i};
+    if (zrv2_constraint_considered(constraint_of(l)) == 0) continue;
+    ZRV2_g_node* const owner = l->owner_node();
+    entries[kept++] = entry{l, i, zrv2_constraint_priority(l), owner, id_of(owner), id_of(far_node(l))};
   }
-  std::sort(entries, entries + kept, [](const entry& x, const entry& y) {
-    const int c = zrv2_compare_constraint_order(x.link, y.link);
+  const auto order = [](const entry& x, const entry& y) {
+    if (x.priority != y.priority) return x.priority > y.priority ? 1 : -1;
+    if (x.owner != y.owner) return x.owner_id != y.owner_id ? (x.owner_id < y.owner_id ? 1 : -1) : 0;
+    return x.far_id != y.far_id ? (x.far_id < y.far_id ? 1 : -1) : 0;
+  };
+  std::sort(entries, entries + kept, [&](const entry& x, const entry& y) {
+    const int c = order(x, y);
     if (c != 0) return c > 0;
     return x.index < y.index;
   });

@@ -26,6 +26,7 @@
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/heap_pop_order.h"
 #include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
@@ -340,16 +341,19 @@ void ZRV2_zero_diamond_finder::sort_link_pairs(int which) {
   // The entries answer the triple comparison from keys read once; the heap order is the one the
   // comparison of the pairs themselves gives. The heap never owns them: one array holds them all.
   std::vector<keyed_link_pair> entries(static_cast<std::size_t>(n));
-  ZRV2_heap heap(compare_keyed_link_pairs);
   for (int i = 0; i < n; ++i) {
     keyed_link_pair& e = entries[static_cast<std::size_t>(i)];
     e.payload = &pairs_[w][i];
     link_pair_triple(&pairs_[w][i], e.triple);
-    heap.insert(&e, &context_->flag_pool);
   }
   auto* const sorted = new zrv2_link_pair[static_cast<std::size_t>(n) + 1];
   int out = 0;
-  while (ZRV2_heap_object* top = heap.pop()) sorted[out++] = *static_cast<zrv2_link_pair*>(top->payload);
+  // The heap's pops on a plain array (the same order, ties included).
+  std::vector<keyed_link_pair*> slots(static_cast<std::size_t>(n) + 1);
+  zrv2_heap_pop_order(
+      entries.data(), n, slots.data(),
+      [](keyed_link_pair* a, keyed_link_pair* b) { return compare_keyed_link_pairs(a, b, b, nullptr); },
+      [&](keyed_link_pair* e) { sorted[out++] = *static_cast<zrv2_link_pair*>(e->payload); });
   delete[] pairs_[w];
   pairs_[w] = sorted;
   pair_count_[w] = out;

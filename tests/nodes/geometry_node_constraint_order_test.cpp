@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "graph_walk_fixture.h"
@@ -55,6 +56,61 @@ TEST_F(ConstraintOrderTest, PlacedNodeSortsActiveAndInactiveLinksApart) {
   EXPECT_EQ(link_kinds(p), (std::vector<int>{DISTANCE, COINCIDENT, TANGENT, COINCIDENT}));
   EXPECT_EQ(p->end_links->active_count, 3);
   EXPECT_EQ(p->end_links->head->prev, link_at(held, p));
+}
+
+// The rule the sort keeps, sorted the plain way: each part (active, then inactive) insertion sorted
+// by the constraints' compare, equal constraints the higher serial number first.
+std::vector<ZRV2_node*> insertion_sorted(ZRV2_g_node* g) {
+  std::vector<ZRV2_node*> links;
+  ZRV2_node* const head = g->end_links->head;
+  ZRV2_node* link = head;
+  do {
+    links.push_back(link);
+    link = link->next;
+  } while (link != head);
+  const auto before = [](ZRV2_node* a, ZRV2_node* b) {
+    const int c = a->compare(b);
+    return c != 0 ? c == 1 : a->get_id() > b->get_id();
+  };
+  const auto sort = [&](int first, int last) {
+    for (int i = first + 1; i < last; ++i)
+      for (int j = i; j > first && before(links[j], links[j - 1]); --j) std::swap(links[j], links[j - 1]);
+  };
+  const int active = g->end_links->active_count;
+  sort(0, active);
+  sort(active, static_cast<int>(links.size()));
+  return links;
+}
+
+std::vector<ZRV2_node*> links_of(ZRV2_g_node* g) {
+  std::vector<ZRV2_node*> links;
+  ZRV2_node* const head = g->end_links->head;
+  ZRV2_node* link = head;
+  do {
+    links.push_back(link);
+    link = link->next;
+  } while (link != head);
+  return links;
+}
+
+// A node with many links (past the insertion-sorted runs, the inline buffers and several merge
+// widths) gets exactly the order of the plain insertion sort: partners that tie on position (their
+// serial numbers decide), kinds mixed, every third link inactive.
+TEST_F(ConstraintOrderTest, ManyLinksSortAsTheInsertionSortOrdersThem) {
+  const int kinds[] = {DISTANCE, COINCIDENT, TANGENT};
+  for (const int n : {7, 9, 17, 33, 70, 150}) {
+    ZRV2_g_node* p = point();
+    for (int i = 0; i < n; ++i) {
+      const int slot = (i * 37) % 11;  // positions repeat, so compare ties between partners
+      ZRV2_d_node* d = join(p, point(1.0 + slot, 0.5 * (slot % 3)), kinds[(i * 7) % 3]);
+      if (i % 3 == 2) link_at(d, p)->deactivate();
+    }
+    const std::vector<ZRV2_node*> expected = insertion_sorted(p);
+    p->solution_choice = 0;
+    p->sort_constraints();
+    EXPECT_EQ(links_of(p), expected) << n << " links";
+    EXPECT_EQ(p->end_links->active_count, n - n / 3) << n << " links";
+  }
 }
 
 TEST_F(ConstraintOrderTest, OnlyPointsLinesCirclesAndCurvesSortTheirLinks) {

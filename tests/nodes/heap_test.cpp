@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "nodes/heap_pop_order.h"
+
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <vector>
@@ -181,4 +184,40 @@ TEST(HeapTest, NodeHeapComparison) {
   EXPECT_TRUE(zrv2_node_heap_compare(&c8, &c3, &c3, nullptr));
   EXPECT_TRUE(zrv2_node_heap_compare(&c3, &c3, &c3, nullptr));
   EXPECT_FALSE(zrv2_node_heap_compare(&c3, &c8, &c8, nullptr));
+}
+
+namespace {
+
+// A comparison that is no order at all (it cycles on the key modulo three), so only the same moves
+// can give the same pops.
+bool cyclic_key(ZRV2_heap_object* a, ZRV2_heap_object* b, ZRV2_heap_object*, ZRV2_heap*) {
+  const int x = static_cast<int>(a->key) % 3;
+  const int y = static_cast<int>(b->key) % 3;
+  return x == y || (x + 1) % 3 == y;
+}
+
+}  // namespace
+
+// The array sort pops exactly as the heap does: ties, a comparison that is no order, and sizes past
+// the inline levels.
+TEST(HeapTest, ArrayPopOrderMatchesTheHeap) {
+  std::mt19937 random(7);
+  for (ZRV2_heap_compare_f compare : {&min_key, &max_key, &cyclic_key}) {
+    for (const int n : {1, 2, 31, 32, 33, 200}) {
+      std::vector<ZRV2_heap_object> entries(static_cast<std::size_t>(n));
+      for (auto& e : entries) e.key = static_cast<double>(random() % 7);  // many equal keys
+      ZRV2_heap heap(compare);
+      std::uint32_t pool = 0;
+      for (auto& e : entries) heap.insert(&e, &pool);
+      std::vector<ZRV2_heap_object*> expected;
+      while (ZRV2_heap_object* e = heap.pop()) expected.push_back(e);
+
+      std::vector<ZRV2_heap_object*> slots(static_cast<std::size_t>(n) + 1);
+      std::vector<ZRV2_heap_object*> popped;
+      zrv2_heap_pop_order(
+          entries.data(), n, slots.data(), [&](ZRV2_heap_object* a, ZRV2_heap_object* b) { return compare(a, b, b, nullptr); },
+          [&](ZRV2_heap_object* e) { popped.push_back(e); });
+      EXPECT_EQ(popped, expected) << n << " entries";
+    }
+  }
 }

@@ -8,6 +8,7 @@
 
 #include "foundation/containers/flag.h"
 #include "interface/manager_globals.h"
+#include "nodes/heap.h"
 #include "node_fixtures.h"
 
 using nodes_test::ids_of;
@@ -248,6 +249,43 @@ TEST(NodeListTest, SortByCompareBreaksTiesByDescendingSerial) {
   one.sort(nullptr, 0);
   EXPECT_EQ(only->attached_sorts, 1);
   EXPECT_EQ(ids_of(one), (std::vector<int>{1}));
+}
+
+// The members of a list from the head.
+std::vector<ZRV2_node*> members_of(const ZRV2_node_list& list) {
+  std::vector<ZRV2_node*> out;
+  if (list.head == nullptr) return out;
+  ZRV2_node* node = list.head;
+  do {
+    out.push_back(node);
+    node = node->next;
+  } while (node != list.head);
+  return out;
+}
+
+// The list sort keeps the pops of the node heap exactly, also where only the heap's own moves decide:
+// members that tie on the comparison and on the serial number, in both modes and past the entries
+// the sort keeps in place.
+TEST(NodeListTest, SortPutsMembersWhereTheNodeHeapPopsThem) {
+  for (const int mode : {0, 1}) {
+    for (const int n : {7, 50, 51, 130}) {
+      ZRV2_node_list list;
+      Pool pool;
+      for (int i = 0; i < n; ++i) pool.add(&list, 1 + (i * 5) % 4, (i * 3) % 4);  // many full ties
+      const std::vector<ZRV2_node*> start = members_of(list);
+      std::vector<ZRV2_node_heap_object> entries(start.size());
+      ZRV2_node_heap heap;
+      std::uint32_t marks = 0;
+      for (std::size_t i = 0; i < start.size(); ++i) {
+        entries[i].reset(start[i], 0.0, mode);
+        heap.insert(&entries[i], &marks);
+      }
+      std::vector<ZRV2_node*> expected;
+      while (ZRV2_heap_object* e = heap.pop()) expected.insert(expected.begin(), static_cast<ZRV2_node*>(e->payload));
+      list.sort(&marks, mode);
+      EXPECT_EQ(members_of(list), expected) << "mode " << mode << ", " << n << " members";
+    }
+  }
 }
 
 TEST(NodeListTest, ShuffleIsASeededPermutationAndKeepsTheSerialNumbers) {

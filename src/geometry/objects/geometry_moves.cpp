@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/memo_cast.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/curves/end_extension.h"
 #include "geometry/curves/parametric.h"
@@ -482,13 +483,13 @@ double zrv2_profile_parameter_out(ZRV2_dimension_data*, ZRV2_geometry* geometry,
 
 void zrv2_extend_box_by_geometry(ZRV2_geometry_base* geometry, ZRV2_box_2d& box, int flag) {
   if (geometry == nullptr) return;
-  if (auto* variable = dynamic_cast<ZRV2_variable*>(geometry)) {
+  if (auto* variable = zrv2_memo_cast<ZRV2_variable>(geometry)) {
     const double v = variable->value(1);
     box.add_point(ZRV2_vector_2d(v, v));
     box.add_point(ZRV2_vector_2d(-v, -v));
     return;
   }
-  zrv2_extend_box_by_geometry(dynamic_cast<ZRV2_geometry*>(geometry), box, flag);
+  zrv2_extend_box_by_geometry(zrv2_memo_cast<ZRV2_geometry>(geometry), box, flag);
 }
 
 void zrv2_extend_box_by_geometry(ZRV2_geometry* geometry, ZRV2_box_2d& box, int flag) {

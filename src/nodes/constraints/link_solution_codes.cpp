@@ -10,6 +10,7 @@
 #include "nodes/constraints/closed_form_codes.h"
 
 #include "evaluate/dimension_system.h"
+#include "foundation/memo_cast.h"
 #include "geometry/objects/geometry.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
@@ -28,7 +29,7 @@ namespace {
 
 constexpr int kReferenceKindCurve = kReferenceFrameLike;
 
-ZRV2_h_node* as_end_link(ZRV2_ap_node* link) { return link != nullptr ? dynamic_cast<ZRV2_h_node*>(link) : nullptr; }
+ZRV2_h_node* as_end_link(ZRV2_ap_node* link) { return link != nullptr ? zrv2_memo_cast<ZRV2_h_node>(link) : nullptr; }
 
 int equations_of(ZRV2_h_node* link) {
   ZRV2_d_node* const d = constraint_of(link);
