@@ -251,6 +251,41 @@ TEST_P(MirroredPointsTest, PointOnTheOppositeParallelIsImplied) {
 INSTANTIATE_TEST_SUITE_P(Diameter, MirroredPointsTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "mirrored" : "free"; });
 
+// A grid of four unit circles between tangent lines: A and B on L1, A and D on L2 across it, D and E
+// on L3 along L1, and M along L2 touching E and B. The contacts X, Y on L1 and C3, J on L3 have
+// |XY| = |C3J| in one group, which the grid of equal circles already says: the second equality
+// goes. Without M touching B the grid is open and it stays.
+class TangentGridTest : public RedundancyPassesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TangentGridTest, ClosedGridRepeatsTheContactDistance) {
+  const bool closed = GetParam();
+  const Node a = circle(0, 0, 1), b = circle(4, 0, 1), d = circle(0, 4, 1), e = circle(4, 4, 1);
+  const Node l1 = line(0, -1, 1, 0), l2 = line(-1, 0, 0, 1), l3 = line(0, 3, 1, 0), m = line(5, 0, 0, 1);
+  const Node x = point(0, -1), y = point(4, -1), c3 = point(0, 3), j = point(4, 3);
+  for (const auto& [circle_node, line_node] : {std::pair{a, l1}, {b, l1}, {a, l2}, {d, l2}, {d, l3}, {e, l3}, {e, m}})
+    join(ZRV_TANGENT, circle_node, line_node);
+  if (closed) join(ZRV_TANGENT, b, m);
+  else join(ZRV_TANGENT, b, line(4, 1, 1, 0));
+  for (const auto& [pt, g] : {std::pair{x, a}, {x, l1}, {y, b}, {y, l1}, {c3, d}, {c3, l3}, {j, e}, {j, l3}})
+    join(ZRV_COINCIDENT, pt, g);
+  join(ZRV_PERPENDICULAR, l2, l1);
+  join(ZRV_PARALLEL, l3, l1);
+  join(ZRV_PARALLEL, m, l2);
+  join(ZRV_EQUAL_RADIUS, a, d);
+  join(ZRV_EQUAL_RADIUS, b, e);
+  equal(x, y, c3, j);
+  set_up_and_probe([&] {
+    ZRV2_d_node* const k = zrv2_find_equal_d_node_between(c3.node, j.node);
+    ASSERT_NE(k, nullptr);
+    ASSERT_FALSE(released(k));
+    EXPECT_EQ(zrv2_prune_redundancy_passes_tangent_grid(a.node), closed ? 1 : 0);
+    EXPECT_EQ(released(k), closed);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Grid, TangentGridTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "closed" : "open"; });
+
 TEST_F(RedundancyPassesTest, ChordThroughAPointOfTheCircle) {
   const Node c = circle(0, 0, 5);
   const Node p = point(5, 0);
