@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/containers/inline_vector.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
@@ -29,7 +30,9 @@ inline bool passes_class_test_of_link(const ZRV2_g_node* g, const ZRV2_h_node* l
 // whole model): enter(g) at each node reached, then step(g, link, d, excluded) for each of its links
 // in list order, where `excluded` is the identity constraint the walk came by; step answers the far
 // node to go into next (its whole walk ends before the next link here), or null. leave(g) when a
-// node's links are done. The order is that of a call per node.
+// node's links are done. The order is that of a call per node. The first levels live in the walk
+// itself: nearly every walk ends where it starts or one identity step away, and the collectors run
+// for every node at every pass.
 template <class Cursor, class Enter, class Step, class Leave>
 void identity_step_walk(ZRV2_g_node* g, ZRV2_v_node* excluded, Enter&& enter, Step&& step, Leave&& leave) {
   struct level {
@@ -37,7 +40,7 @@ void identity_step_walk(ZRV2_g_node* g, ZRV2_v_node* excluded, Enter&& enter, St
     ZRV2_v_node* excluded;
     Cursor links;
   };
-  std::vector<level> levels;
+  ZRV2_inline_vector<level, 8> levels;
   enter(g);
   levels.push_back({g, excluded, Cursor(g->end_links)});
   while (!levels.empty()) {
