@@ -6,6 +6,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "foundation/containers/flag.h"
+#include "foundation/containers/short_list.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
@@ -26,8 +27,8 @@ bool first_link_active(const ZRV2_d_node* d) {
 }
 
 // The dimension nodes of a list, in list order, taken before a pass that may change them.
-std::vector<ZRV2_d_node*> snapshot(ZRV2_d_node_list* list) {
-  std::vector<ZRV2_d_node*> out;
+ZRV2_short_list<ZRV2_d_node*> snapshot(ZRV2_d_node_list* list) {
+  ZRV2_short_list<ZRV2_d_node*> out;
   if (list == nullptr) return out;
   list->for_each_flat([&](ZRV2_v_node* v) {
     if (ZRV2_d_node* const d = v->to_d_node()) out.push_back(d);
@@ -110,7 +111,7 @@ void ZRV2_idimension_system::number_geometry_classes(int mode, int* first, int* 
       next = g->number_classes(next, &radius, &perpendicular, 2, include_members);
     });
     // Classes merged during the walk leave numbers unused: the first count is the classes in use.
-    std::vector<std::int32_t> used;
+    ZRV2_short_list<std::int32_t> used;
     unknown_list.for_each_deep([&](ZRV2_g_node* g) {
       if (g->direction_class != 0) used.push_back(g->direction_class < 0 ? -g->direction_class : g->direction_class);
       if (g->location_class != 0) used.push_back(g->location_class);

@@ -6,6 +6,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/over_definition_pass.h"
+#include "foundation/containers/short_list.h"
 #include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -186,7 +187,7 @@ int prune_dependent_constraints(ZRV2_d_node* d, ZRV2_pattern_axis_data* data, ZR
 
 int zrv2_prune_axis_dependences(ZRV2_d_node_list* list, ZRV2_pattern_axis_data* data) {
   if (list == nullptr) return 0;
-  std::vector<ZRV2_d_node*> constraints;
+  ZRV2_short_list<ZRV2_d_node*> constraints;
   list->for_each_flat([&](ZRV2_v_node* v) {
     if (ZRV2_d_node* const d = v->to_d_node()) constraints.push_back(d);
   });

@@ -20,7 +20,7 @@
 // ---- Collector ----
 
 void ZRV2_partition_collector::add_node(ZRV2_node* node) {
-  auto* s = dynamic_cast<ZRV2_s_node*>(node);
+  ZRV2_s_node* const s = node != nullptr ? node->as_s_node() : nullptr;
   if (s == nullptr) return;
   if (s->is_geometry_node()) add_geometry(static_cast<ZRV2_g_node*>(s));
   else if (s->is_v_node()) add_value_node(static_cast<ZRV2_v_node*>(s));

@@ -60,7 +60,7 @@ void clear_list_marks(ZRV2_node_list& list, std::uint32_t bit) {
   do {
     node->mark_word &= ~bit;
     node->order_number = 0;
-    if (auto* s = dynamic_cast<ZRV2_s_node*>(node)) {
+    if (ZRV2_s_node* const s = node->as_s_node()) {
       if (ZRV2_node_list* members = s->member_list()) clear_list_marks(*members, bit);
       if (ZRV2_node_list* help = s->help_point_list()) clear_list_marks(*help, bit);
     }

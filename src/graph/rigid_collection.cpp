@@ -1,7 +1,5 @@
 #include "graph/rigid_collection.h"
 
-#include <vector>
-
 #include "foundation/containers/inline_vector.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
@@ -33,7 +31,7 @@ struct RigidWalk {
       int attached;  // -1 while the links are walked, then the next attached node
     };
     const bool every_link = all_links != 0 || include_inactive != 0;
-    ZRV2_inline_vector<level> levels;
+    ZRV2_inline_vector<level, 8> levels;
     auto open = [&](ZRV2_g_node* g) {
       mark.mark(g);
       stack.push(g);
@@ -83,7 +81,7 @@ void with_attached(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack) {
     ZRV2_g_node* node;
     int next;  // the attached node to take next
   };
-  ZRV2_inline_vector<level> path;
+  ZRV2_inline_vector<level, 8> path;
   path.push_back({g, 0});
   auto on_path = [&](const ZRV2_g_node* n) {
     for (const level& l : path)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/containers/inline_vector.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
@@ -29,45 +30,33 @@ inline bool passes_class_test_of_link(const ZRV2_g_node* g, const ZRV2_h_node* l
 // whole model): enter(g) at each node reached, then step(g, link, d, excluded) for each of its links
 // in list order, where `excluded` is the identity constraint the walk came by; step answers the far
 // node to go into next (its whole walk ends before the next link here), or null. leave(g) when a
-// node's links are done. The order is that of a call per node.
+// node's links are done. The order is that of a call per node. The first levels live in the walk
+// itself: nearly every walk ends where it starts or one identity step away, and the collectors run
+// for every node at every pass.
 template <class Cursor, class Enter, class Step, class Leave>
 void identity_step_walk(ZRV2_g_node* g, ZRV2_v_node* excluded, Enter&& enter, Step&& step, Leave&& leave) {
   struct level {
-    ZRV2_g_node* g = nullptr;
-    ZRV2_v_node* excluded = nullptr;
+    ZRV2_g_node* g;
+    ZRV2_v_node* excluded;
     Cursor links;
   };
-  // Most walks stay within a node and a few identities: the first levels live on the call's own
-  // stack, deeper ones in an array that is made only when a walk goes that deep.
-  constexpr std::size_t kInlineLevels = 16;
-  level inline_levels[kInlineLevels];
-  std::vector<level> deeper;
-  std::size_t depth = 0;
-  const auto push = [&](ZRV2_g_node* n, ZRV2_v_node* came_by) {
-    const level entry{n, came_by, Cursor(n->end_links)};
-    if (depth < kInlineLevels) inline_levels[depth] = entry;
-    else deeper.push_back(entry);
-    ++depth;
-  };
-  const auto top = [&]() -> level& { return depth <= kInlineLevels ? inline_levels[depth - 1] : deeper.back(); };
+  ZRV2_inline_vector<level, 8> levels;
   enter(g);
-  push(g, excluded);
-  while (depth > 0) {
-    level& l = top();
+  levels.push_back({g, excluded, Cursor(g->end_links)});
+  while (!levels.empty()) {
+    level& l = levels.back();
     ZRV2_h_node* const link = l.links.next();
     if (link == nullptr) {
       ZRV2_g_node* const done = l.g;
-      if (depth > kInlineLevels) deeper.pop_back();
-      --depth;
+      levels.pop_back();
       leave(done);
       continue;
     }
     ZRV2_g_node* const here = l.g;
-    ZRV2_v_node* const came_by = l.excluded;
     ZRV2_d_node* const d = constraint_of(link);
-    if (ZRV2_g_node* const far = step(here, link, d, came_by)) {
+    if (ZRV2_g_node* const far = step(here, link, d, l.excluded)) {
       enter(far);
-      push(far, d);
+      levels.push_back({far, d, Cursor(far->end_links)});
     }
   }
 }

@@ -102,8 +102,9 @@ ZRV2_g_node* centre_walk(ZRV2_g_node* g, int only_active, ZRV2_flag& mark) {
 
 // The dimension system owning a node list: a system's value-node or geometry list names it.
 ZRV2_idimension_system* system_of_list(ZRV2_node_list* list) {
-  if (auto* const values = dynamic_cast<ZRV2_v_node_list*>(list)) return values->owner;
-  if (auto* const geometries = dynamic_cast<ZRV2_g_node_list*>(list)) return geometries->system_owner();
+  if (list == nullptr) return nullptr;
+  if (ZRV2_v_node_list* const values = list->as_v_node_list()) return values->owner;
+  if (list->is_g_node_list() != 0) return static_cast<ZRV2_g_node_list*>(list)->system_owner();
   return nullptr;
 }
 

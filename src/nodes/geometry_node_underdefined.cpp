@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/containers/inline_vector.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
@@ -42,8 +43,8 @@ bool one_sided(const ZRV2_h_node* link) {
 
 // Depth first, in link order, with an explicit stack: an identity cluster may be as long as the model.
 void collect_rigid_cluster(ZRV2_g_node* g, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& out) {
-  std::vector<ZRV2_g_node*> pending;
-  std::vector<ZRV2_g_node*> children;
+  ZRV2_inline_vector<ZRV2_g_node*, 16> pending;
+  ZRV2_inline_vector<ZRV2_g_node*, 16> children;
   if (g != nullptr) pending.push_back(g);
   while (!pending.empty()) {
     ZRV2_g_node* const n = pending.back();
@@ -57,7 +58,7 @@ void collect_rigid_cluster(ZRV2_g_node* g, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_no
     });
     if (n->linked_nodes != nullptr)
       for (ZRV2_g_node** m = n->linked_nodes; *m != nullptr; ++m) children.push_back(*m);
-    pending.insert(pending.end(), children.rbegin(), children.rend());
+    for (std::size_t i = children.size(); i-- > 0;) pending.push_back(children[i]);
   }
 }
 

@@ -10,6 +10,8 @@ class ZRV2_node_list;
 class ZRV2_flag;
 class ZRV2_d_node;
 class ZRV2_g_node;
+class ZRV2_s_node;
+class ZRV2_v_node_list;
 class ZRV2_manager_globals;
 
 class ZRV2_node {
@@ -26,6 +28,8 @@ class ZRV2_node {
 
   virtual ZRV2_d_node* as_d_node() { return nullptr; }
   virtual ZRV2_g_node* as_g_node() { return nullptr; }
+  // The node as a status node (null for bare nodes); the cheap form of a cast to ZRV2_s_node.
+  virtual ZRV2_s_node* as_s_node() { return nullptr; }
   // Nodes with a status store it; nothing in the base.
   virtual void set_status(int status, int flag);
   // Moves the node into `list` (in front of `before` when given, else as its new head), or out of
@@ -81,6 +85,9 @@ class ZRV2_node_list {
   ZRV2_node_list& operator=(const ZRV2_node_list&) = delete;
 
   virtual int is_g_node_list() const { return 0; }
+  // The list as a value-node list (null for other lists); the cheap form of a cast to it.
+  virtual ZRV2_v_node_list* as_v_node_list() { return nullptr; }
+  virtual const ZRV2_v_node_list* as_v_node_list() const { return nullptr; }
   // Appends every member to `target` in the present order, each through its own move_to_list.
   // Nothing when the target is this list or this list is empty.
   virtual void transfer_all(ZRV2_node_list* target);

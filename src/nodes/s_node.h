@@ -27,6 +27,8 @@ class ZRV2_s_node : public ZRV2_node {
   // Disconnects the node's snapshot entries (their node becomes null) and frees the link record.
   ~ZRV2_s_node() override;
 
+  ZRV2_s_node* as_s_node() override { return this; }
+
   // status := the given value; the flag is not used here.
   void set_status(int status, int flag) override;
 

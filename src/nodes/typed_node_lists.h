@@ -206,6 +206,9 @@ class ZRV2_v_node_list : public ZRV2_s_node_list {
  public:
   explicit ZRV2_v_node_list(ZRV2_idimension_system* owner_ = nullptr) : owner(owner_) {}
 
+  ZRV2_v_node_list* as_v_node_list() override { return this; }
+  const ZRV2_v_node_list* as_v_node_list() const override { return this; }
+
   template <class F>
   void for_each_flat(F&& f);
 

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "evaluate/dimension_system.h"
-#include "foundation/memo_cast.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "manager/manager.h"
 #include "nodes/ap_node.h"
@@ -34,7 +33,7 @@ void ZRV2_v_node::renumber() { serial_number = next_serial_number(); }
 ZRV2_idimension_system* ZRV2_v_node::dimension_system() {
   // The system's value-node lists know their owner; other lists (scratch, candidates of a check)
   // belong to no system.
-  auto* list = zrv2_memo_cast<ZRV2_v_node_list>(owner_list);
+  ZRV2_v_node_list* const list = owner_list != nullptr ? owner_list->as_v_node_list() : nullptr;
   return list != nullptr ? list->owner : nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "evaluate/recursion_budget.h"
 #include "evaluate/model_statistics.h"
 #include "foundation/containers/flag.h"
+#include "foundation/containers/short_list.h"
 #include "geometry/objects/geometry.h"
 #include "graph/all_connected_search.h"
 #include "graph/find_path.h"
@@ -472,8 +473,8 @@ int zrv2_prune_ellipses(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal, Z
 
 int zrv2_prune_point_concentricity(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal) {
   if (unknown == nullptr || unknown->head == nullptr) return 0;
-  std::vector<ZRV2_g_node*> points;
-  std::vector<ZRV2_g_node*> sets;
+  ZRV2_short_list<ZRV2_g_node*> points;
+  ZRV2_short_list<ZRV2_g_node*> sets;
   unknown->for_each_flat([&](ZRV2_g_node* g) {
     if (is_kind(g, kGKindPoint)) points.push_back(g);
     if (is_set_kind(g->kind())) sets.push_back(g);
@@ -491,7 +492,7 @@ int zrv2_prune_point_concentricity(ZRV2_g_node_list* unknown, ZRV2_d_node_list* 
   for (ZRV2_g_node* set : sets) {
     ZRV2_node_list* const members = set->member_list();
     if (members == nullptr || members->is_g_node_list() == 0) continue;
-    std::vector<ZRV2_g_node*> member_points;
+    ZRV2_short_list<ZRV2_g_node*> member_points;
     static_cast<ZRV2_g_node_list*>(members)->for_each_flat([&](ZRV2_g_node* m) {
       if (is_kind(m, kGKindPoint)) member_points.push_back(m);
     });

@@ -315,7 +315,7 @@ int circle_and_parallel_distances(ZRV2_g_node* x) {
 
 int zrv2_prune_per_geometry_passes(ZRV2_g_node_list* unknown) {
   if (unknown == nullptr) return 0;
-  std::vector<ZRV2_g_node*> nodes;
+  ZRV2_short_list<ZRV2_g_node*> nodes;
   unknown->for_each_flat([&](ZRV2_g_node* g) { nodes.push_back(g); });
   int found = 0;
   for (ZRV2_g_node* g : nodes) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "foundation/containers/short_list.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
@@ -26,8 +27,8 @@ namespace {
 
 using D = ZRV2_dimension_data;
 
-std::vector<ZRV2_d_node*> members_of(ZRV2_d_node_list* list) {
-  std::vector<ZRV2_d_node*> out;
+ZRV2_short_list<ZRV2_d_node*> members_of(ZRV2_d_node_list* list) {
+  ZRV2_short_list<ZRV2_d_node*> out;
   if (list == nullptr || list->head == nullptr) return out;
   ZRV2_node* n = list->head;
   do {
@@ -226,8 +227,8 @@ void zrv2_prepare_direction_constraints(ZRV2_idimension_system* system) {
   const double r = zrv2_angular_resolution(ctx);
   const double pi = zrv2_numeric::kPi;
   // Both lists are taken before the pass: the conversions add to the internal list.
-  const std::vector<ZRV2_d_node*> application = members_of(&system->d_list);
-  const std::vector<ZRV2_d_node*> internal = members_of(&system->internal_d_list);
+  const ZRV2_short_list<ZRV2_d_node*> application = members_of(&system->d_list);
+  const ZRV2_short_list<ZRV2_d_node*> internal = members_of(&system->internal_d_list);
   // A DISTANCE between two lines with a side asked at both ends holds the lines parallel with a
   // known sense: each line lies on the asked side of the other, which for lines pointing the same way
   // are opposite sides (codes differ) and for lines pointing opposite ways the same side.

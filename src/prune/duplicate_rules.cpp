@@ -12,6 +12,7 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
 #include "foundation/containers/flag.h"
+#include "foundation/containers/short_list.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
@@ -666,7 +667,7 @@ int zrv2_prune_duplicate_constraints(ZRV2_g_node_list* unknown) {
   if (unknown == nullptr || unknown->head == nullptr || unknown->count() == 0) return 0;
   ZRV2_g_node* const head = static_cast<ZRV2_g_node*>(unknown->head);
   ZRV2_model_statistics* const counts = counts_of(unknown);
-  std::vector<ZRV2_g_node*> order;
+  ZRV2_short_list<ZRV2_g_node*> order;
   unknown->for_each_flat([&](ZRV2_g_node* g) {
     if (!zrv2_is_internal_kind(g->kind())) order.push_back(g);
   });

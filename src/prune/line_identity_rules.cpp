@@ -8,6 +8,7 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/line_direction_holder.h"
 #include "evaluate/pending_move_scope.h"
+#include "foundation/containers/short_list.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/abort_poll.h"
@@ -285,7 +286,7 @@ int zrv2_prune_line_incidences(ZRV2_node_list* walked, ZRV2_d_node_list* interna
   if (walked == nullptr || walked->head == nullptr) return 0;
   // The members present now, in list order: the merges below add to `internal`, which may be the
   // list walked.
-  std::vector<ZRV2_d_node*> constraints;
+  ZRV2_short_list<ZRV2_d_node*> constraints;
   ZRV2_node* const head = walked->head;
   ZRV2_node* node = head;
   do {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "foundation/containers/short_list.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/dimensions/value_holders.h"
@@ -418,7 +419,7 @@ int zrv2_prune_parameter_constraints_walk(ZRV2_g_node_list* list, ZRV2_g_node_li
       total += zrv2_prune_curvature_at_conditions(g);
     } else if (ZRV2_node_list* const members = g->member_list()) {
       // Set members, one level: a member set's own members are walked through it in turn.
-      std::vector<ZRV2_g_node*> nodes;
+      ZRV2_short_list<ZRV2_g_node*> nodes;
       if (members->head != nullptr) {
         ZRV2_node* n = members->head;
         do {

@@ -37,8 +37,8 @@ inline ZRV2_short_list<ZRV2_g_node*> geometries_of(ZRV2_g_node_list* list) {
 }
 
 // The dimension nodes of the list, in list order.
-inline std::vector<ZRV2_d_node*> constraints_of(ZRV2_node_list* list) {
-  std::vector<ZRV2_d_node*> out;
+inline ZRV2_short_list<ZRV2_d_node*> constraints_of(ZRV2_node_list* list) {
+  ZRV2_short_list<ZRV2_d_node*> out;
   if (list == nullptr || list->head == nullptr) return out;
   ZRV2_node* const head = list->head;
   ZRV2_node* n = head;

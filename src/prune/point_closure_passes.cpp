@@ -7,6 +7,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/recursion_budget.h"
+#include "foundation/containers/short_list.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
@@ -345,7 +346,7 @@ int zrv2_prune_point_line_circle_passes(ZRV2_g_node_list* unknown) {
   ZRV2_g_node* const first = static_cast<ZRV2_g_node*>(unknown->head);
   ZRV2_auto_flag flag(pool_of(first));
   if (!usable(flag)) return 0;
-  std::vector<ZRV2_g_node*> members;
+  ZRV2_short_list<ZRV2_g_node*> members;
   unknown->for_each_flat([&](ZRV2_g_node* g) { members.push_back(g); });
   int sum = 0;
   // The line passes read the same incidences from line to line. Only they run between two lines in

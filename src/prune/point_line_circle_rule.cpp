@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/containers/short_list.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/dimensions/value_holders.h"
@@ -404,7 +405,7 @@ int zrv2_prune_point_line_circle(ZRV2_g_node_list* unknown, ZRV2_d_node_list* in
   if (!usable(flag)) return 0;
   ZRV2_stack<ZRV2_d_node> prune;
   ZRV2_stack<ZRV2_node> evidence;
-  std::vector<ZRV2_g_node*> members;
+  ZRV2_short_list<ZRV2_g_node*> members;
   unknown->for_each_flat([&](ZRV2_g_node* g) { members.push_back(g); });
   int sum = 0;
   for (ZRV2_g_node* g : members) {

@@ -13,6 +13,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
+#include "foundation/containers/short_list.h"
 #include "geometry/caches/position_cache.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/point_line_circle.h"
@@ -66,9 +67,10 @@ double gap(ZRV2_g_node* a, ZRV2_g_node* b) {
   return std::hypot(p.x - q.x, p.y - q.y);
 }
 
-// The members of a node list, taken before a rule adds to it.
-std::vector<ZRV2_g_node*> nodes_of(ZRV2_node_list* list) {
-  std::vector<ZRV2_g_node*> out;
+// The members of a node list, taken before a rule adds to it (inline for short lists: the rules
+// run at every pass).
+ZRV2_short_list<ZRV2_g_node*> nodes_of(ZRV2_node_list* list) {
+  ZRV2_short_list<ZRV2_g_node*> out;
   if (list == nullptr || list->head == nullptr) return out;
   ZRV2_node* node = list->head;
   do {
@@ -77,7 +79,7 @@ std::vector<ZRV2_g_node*> nodes_of(ZRV2_node_list* list) {
   } while (node != nullptr && node != list->head);
   return out;
 }
-std::vector<ZRV2_g_node*> members_of(ZRV2_g_node* set) {
+ZRV2_short_list<ZRV2_g_node*> members_of(ZRV2_g_node* set) {
   return nodes_of(set != nullptr ? set->member_list() : nullptr);
 }
 
@@ -232,7 +234,7 @@ int zrv2_replace_identity_by_parallel(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_nod
 int zrv2_rigid_sets_two_shared_points(ZRV2_g_node* set, ZRV2_d_node_list* list) {
   ZRV2_auto_reset_flag used(set);
   if (used.bit() == 0) return 0;
-  const std::vector<ZRV2_g_node*> members = members_of(set);
+  const ZRV2_short_list<ZRV2_g_node*> members = members_of(set);
   const double linear = linear_of(set);
   bool done_fixed = false;
   int result = 0;
@@ -307,7 +309,7 @@ bool same_step(double f, double h) { return std::lround(f) == std::lround(h); }
 
 int zrv2_rigid_sets_patterned_pairs(ZRV2_g_node* set, ZRV2_d_node_list* list) {
   int result = 0;
-  const std::vector<ZRV2_g_node*> members = members_of(set);
+  const ZRV2_short_list<ZRV2_g_node*> members = members_of(set);
   const double linear = linear_of(set);
   for (std::size_t i = 0; i < members.size(); ++i) {
     ZRV2_g_node* const a = members[i];
@@ -531,8 +533,8 @@ int zrv2_set_spline_coincidences_at(ZRV2_g_node* spline, ZRV2_g_node* set, ZRV2_
 
 int zrv2_prune_rigid_set_members(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal, int* out) {
   if (out != nullptr) *out = 0;
-  const std::vector<ZRV2_g_node*> nodes = nodes_of(unknown);
-  if (nodes.empty() || !over_rigid_on(nodes.front())) return 0;
+  const ZRV2_short_list<ZRV2_g_node*> nodes = nodes_of(unknown);
+  if (nodes.empty() || !over_rigid_on(nodes[0])) return 0;
   int result = 0;
   for (ZRV2_g_node* g : nodes) {
     if (!is_rigid_set(g)) continue;
@@ -545,10 +547,10 @@ int zrv2_prune_rigid_set_members(ZRV2_g_node_list* unknown, ZRV2_d_node_list* in
 }
 
 int zrv2_prune_set_midpoints(ZRV2_g_node_list* unknown, ZRV2_d_node_list* internal) {
-  const std::vector<ZRV2_g_node*> nodes = nodes_of(unknown);
+  const ZRV2_short_list<ZRV2_g_node*> nodes = nodes_of(unknown);
   for (ZRV2_g_node* g : nodes)
     if (is_rigid_set(g)) zrv2_rigid_set_circle_points(g);
-  if (nodes.empty() || !over_rigid_on(nodes.front()) || internal == nullptr || internal->head == nullptr) return 0;
+  if (nodes.empty() || !over_rigid_on(nodes[0]) || internal == nullptr || internal->head == nullptr) return 0;
   std::vector<ZRV2_d_node*> stars;
   ZRV2_node* node = internal->head;
   do {

@@ -8,6 +8,7 @@
 #include "evaluate/dimension_system.h"
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
+#include "geometry/caches/position_cache.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/distances.h"
@@ -492,13 +493,19 @@ double ZRV2_g_node::method_weight() {
   ZRV2_geometry* const own_1 = geometry_of(l1->owner_node());
   ZRV2_geometry* const own_2 = geometry_of(l2->owner_node());
   ZRV2_geometry* const partner_2 = geometry_of(far_node(l2));
-  std::unique_ptr<ZRV2_copy_geometry> k1;
-  std::unique_ptr<ZRV2_copy_geometry> k2;
-  if (own_2 != nullptr) k1 = ZRV2_copy_geometry::construct_copy_of(*own_2);
-  if (partner_2 != nullptr) k2 = ZRV2_copy_geometry::construct_copy_of(*partner_2);
   ZRV2_idimension_system* const system = dimension_system();
-  if (method == 5 && system != nullptr && system->in_freedom_analysis() != 0 && k1 != nullptr && k2 != nullptr &&
-      own_1 != nullptr) {
+  const bool moved_copies = method == 5 && system != nullptr && system->in_freedom_analysis() != 0 && own_1 != nullptr;
+  // The copies are read only by the freedom analysis below. Elsewhere they are made only where a
+  // position cache list would take note of them (making one is then not free of effects); otherwise
+  // making and dropping them changes nothing, and the weight is asked for every node at every step.
+  const auto copy_of = [moved_copies](ZRV2_geometry* g) -> std::unique_ptr<ZRV2_copy_geometry> {
+    if (g == nullptr) return nullptr;
+    if (!moved_copies && zrv2_position_cache_list(g->context) == nullptr) return nullptr;
+    return ZRV2_copy_geometry::construct_copy_of(*g);
+  };
+  std::unique_ptr<ZRV2_copy_geometry> k1 = copy_of(own_2);
+  std::unique_ptr<ZRV2_copy_geometry> k2 = copy_of(partner_2);
+  if (moved_copies && k1 != nullptr && k2 != nullptr) {
     if (k == kGKindLine) {
       ZRV2_vector_2d u, v, p;
       own_1->reference_direction(u, 1);

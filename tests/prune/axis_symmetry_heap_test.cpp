@@ -32,7 +32,10 @@ class AxisSymmetryHeapTest : public zrv_test::PatternModelTest {
     prepare();
     number_classes();
   }
-  std::vector<ZRV2_d_node*> internal() { return zrv2_pattern_rules::constraints_of(&root()->internal_d_list); }
+  std::vector<ZRV2_d_node*> internal() {
+    const ZRV2_short_list<ZRV2_d_node*> members = zrv2_pattern_rules::constraints_of(&root()->internal_d_list);
+    return {members.begin(), members.end()};
+  }
 };
 
 }  // namespace

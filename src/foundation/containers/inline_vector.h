@@ -1,71 +1,82 @@
 #pragma once
-// Work storage of the graph walks (their open levels, the nodes still to visit): a vector whose first
-// N entries live inside the object, so the short walks that most calls make cost no allocation; the
-// first push past N moves every entry to a heap vector, which then holds them all until clear().
-// Like std::vector, a push may move the entries, so references into it do not survive a push.
-// Entries are plain values (trivially destructible); the object is neither copied nor moved.
+// ZRV2_inline_vector: the work list of a walk that is nearly always short. The first N values live
+// inside the object, so a walk that stays within them never allocates; beyond them the storage
+// doubles onto the heap. Values are plain (trivially destructible), added and taken at the back only.
+// Growing moves the values, so a reference into the list is good only until the next push_back.
+// One owner; not copyable.
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <new>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 template <class T, std::size_t N = 16>
 class ZRV2_inline_vector {
-  static_assert(std::is_trivially_destructible_v<T>, "inline vectors hold plain values");
-  static_assert(N > 0, "an inline vector keeps at least one entry inside");
+  static_assert(std::is_trivially_destructible_v<T> && std::is_nothrow_copy_constructible_v<T>,
+                "inline vectors hold plain values");
+  static_assert(N > 0, "an inline vector keeps at least one value inside");
 
  public:
-  ZRV2_inline_vector() = default;
+  ZRV2_inline_vector() noexcept = default;
+  ~ZRV2_inline_vector() { free_heap(); }
   ZRV2_inline_vector(const ZRV2_inline_vector&) = delete;
   ZRV2_inline_vector& operator=(const ZRV2_inline_vector&) = delete;
 
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  // True while the values are in the inline slots.
+  bool is_inline() const { return data_ == inline_data(); }
+
   void push_back(const T& value) {
-    if (!on_heap_ && size_ == N) {
-      heap_.reserve(2 * N);
-      heap_.assign(inline_data(), inline_data() + N);
-      on_heap_ = true;
-    }
-    if (on_heap_) heap_.push_back(value);
-    else ::new (static_cast<void*>(inline_data() + size_)) T(value);
-    ++size_;
+    if (count_ == capacity_) grow();
+    ::new (static_cast<void*>(data_ + count_)) T(value);
+    ++count_;
   }
   template <class... Args>
   void emplace_back(Args&&... args) {
     push_back(T{std::forward<Args>(args)...});
   }
+  // Removes the last value; nothing on an empty list.
   void pop_back() {
-    if (on_heap_) heap_.pop_back();
-    --size_;
+    if (count_ > 0) --count_;
   }
-  void clear() {
-    heap_.clear();
-    on_heap_ = false;
-    size_ = 0;
-  }
-
-  T* data() { return on_heap_ ? heap_.data() : inline_data(); }
-  const T* data() const { return on_heap_ ? heap_.data() : inline_data(); }
-  T& back() { return data()[size_ - 1]; }
-  T& operator[](std::size_t i) { return data()[i]; }
-  const T& operator[](std::size_t i) const { return data()[i]; }
-  T* begin() { return data(); }
-  T* end() { return data() + size_; }
-  const T* begin() const { return data(); }
-  const T* end() const { return data() + size_; }
+  // The last value; the list must not be empty.
+  T& back() { return data_[count_ - 1]; }
+  const T& back() const { return data_[count_ - 1]; }
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  T* begin() { return data_; }
+  T* end() { return data_ + count_; }
+  const T* begin() const { return data_; }
+  const T* end() const { return data_ + count_; }
   std::reverse_iterator<T*> rbegin() { return std::reverse_iterator<T*>(end()); }
   std::reverse_iterator<T*> rend() { return std::reverse_iterator<T*>(begin()); }
-  std::size_t size() const { return size_; }
-  bool empty() const { return size_ == 0; }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  // Empties the list, keeping whatever storage it has.
+  void clear() { count_ = 0; }
 
  private:
-  T* inline_data() { return std::launder(reinterpret_cast<T*>(storage_)); }
-  const T* inline_data() const { return std::launder(reinterpret_cast<const T*>(storage_)); }
+  T* inline_data() { return reinterpret_cast<T*>(inline_); }
+  const T* inline_data() const { return reinterpret_cast<const T*>(inline_); }
 
-  alignas(T) unsigned char storage_[N * sizeof(T)];
-  std::vector<T> heap_;  // every entry once more than N were pushed
-  std::size_t size_ = 0;
-  bool on_heap_ = false;
+  void grow() {
+    if (capacity_ > SIZE_MAX / (2 * sizeof(T))) throw std::bad_alloc();
+    const std::size_t n = capacity_ * 2;
+    T* const block = static_cast<T*>(::operator new(n * sizeof(T)));
+    for (std::size_t i = 0; i < count_; ++i) ::new (static_cast<void*>(block + i)) T(data_[i]);
+    free_heap();
+    data_ = block;
+    capacity_ = n;
+  }
+  void free_heap() {
+    if (data_ != inline_data()) ::operator delete(static_cast<void*>(data_));
+  }
+
+  alignas(T) unsigned char inline_[N * sizeof(T)];
+  T* data_ = inline_data();  // inline_ or an owned heap block of capacity_ values
+  std::size_t count_ = 0;
+  std::size_t capacity_ = N;
 };

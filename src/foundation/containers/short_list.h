@@ -27,6 +27,9 @@ class ZRV2_short_list {
   bool empty() const { return count_ == 0; }
   const T* begin() const { return count_ <= inline_capacity ? inline_ : heap_.data(); }
   const T* end() const { return begin() + count_; }
+  // Writable views, for reordering the values in place.
+  T* begin() { return count_ <= inline_capacity ? inline_ : heap_.data(); }
+  T* end() { return begin() + count_; }
   const T& operator[](std::size_t i) const { return begin()[i]; }
 
  private:
