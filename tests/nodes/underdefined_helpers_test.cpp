@@ -249,6 +249,14 @@ TEST_F(UnderDefinedHelpersTest, CentrePointFixedByTwoPointsOnTheCircle) {
   on_across->erase();
   join(centre, slanted, COINCIDENT);
   EXPECT_EQ(c->centre_point_determined(), 1);
+  // The first CONCENTRIC to an open centre point decides: a newer one to another circle or to a
+  // settled point (met first in the links) is passed over.
+  ZRV2_g_node* ring = circle_at(0, 0, 2);
+  ZRV2_g_node* settled_centre = point(0, 0);
+  settle(settled_centre, WELL_DEF);
+  join(c, ring, CONCENTRIC);
+  join(c, settled_centre, CONCENTRIC);
+  EXPECT_EQ(c->centre_point_determined(), 1);
   // A settled centre point needs no decision.
   settle(centre, WELL_DEF);
   EXPECT_EQ(c->centre_point_determined(), 0);
@@ -321,8 +329,10 @@ TEST_F(UnderDefinedHelpersTest, EqualGroupStateFromTheEndsOrAPlainDistance) {
   EXPECT_EQ(member->equal_group_state(), 1);
   settle(b, UNDER_DEF, 16);
   EXPECT_EQ(member->equal_group_state(), 0);
-  join(a, b, DISTANCE);  // a plain distance without a variable settles the member
-  EXPECT_EQ(member->equal_group_state(), 1);
+  // The group node here is no settled equality group: a plain distance beside the member does not
+  // stand for the group's closing member (that case is in the equality-group tests).
+  join(a, b, DISTANCE);
+  EXPECT_EQ(member->equal_group_state(), 0);
 }
 
 TEST_F(UnderDefinedHelpersTest, LocalDecisionForACircleNextToAnUnderDefinedNode) {
