@@ -1,6 +1,8 @@
 // Geometry-node graph algorithms: cluster collection, marking and tagging, dependence walks, and
 // the paths to fixed geometry.
 
+#include <vector>
+
 #include "evaluate/dimension_system.h"
 #include "geometry/objects/geometry.h"
 #include "graph/rigid_collection.h"
@@ -164,13 +166,25 @@ void ZRV2_g_node::collect_dependence_sources(ZRV2_stack<ZRV2_g_node>& out) {
 }
 
 void ZRV2_g_node::collect_star_cluster(ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& stack) {
+  // Through identity links and star spokes, depth first in link order; the levels live on a work
+  // stack (an identity chain is as long as the host makes it).
   if (mark.is_marked(this)) return;
   mark.mark(this);
   stack.push(this);
-  zrv2_walk::for_active_links(end_links, [&](ZRV2_h_node* link) {
+  std::vector<zrv2_walk::active_link_cursor<ZRV2_h_node_list>> levels;
+  levels.emplace_back(end_links);
+  while (!levels.empty()) {
+    ZRV2_h_node* const link = levels.back().next();
+    if (link == nullptr) {
+      levels.pop_back();
+      continue;
+    }
     ZRV2_g_node* const next = zrv2_walk::is_identity(constraint_of(link)) ? far_node(link) : link->star_partner();
-    if (next != nullptr && !mark.is_marked(next)) next->collect_star_cluster(mark, stack);
-  });
+    if (next == nullptr || mark.is_marked(next)) continue;
+    mark.mark(next);
+    stack.push(next);
+    levels.emplace_back(next->end_links);
+  }
 }
 
 int ZRV2_g_node::find_fixed_path(ZRV2_g_node* key, ZRV2_stack<ZRV2_g_node>* nodes,
@@ -243,33 +257,70 @@ int ZRV2_g_node::has_dependence_cycle() {
 
 int ZRV2_g_node::mark_unresolvable_identity_path(ZRV2_g_node* start, ZRV2_flag& mark) {
   if (start == nullptr) return 0;
-  mark.mark(this);
-  int result = 0;
+  // Depth first along the identity links that are not held, each node's active links in list order
+  // (taken when the node is entered). A path that ends at a fixed node which does not coincide with
+  // the start makes every node and constraint on it NOT_RESOLVABLE; a node that meets such a fixed
+  // node directly looks no further. The levels live on a work stack: an identity chain is as long
+  // as the host makes it.
   const double linear = zrv2_linear_resolution(context);
   const double angular = zrv2_angular_resolution(context);
-  ZRV2_stack<ZRV2_h_node> links;
-  zrv2_walk::for_active_links(end_links, [&links](ZRV2_h_node* link) { links.push(link); });
-  for (std::size_t i = links.count(); i-- > 0;) {
-    ZRV2_h_node* const link = links.at(i);
+  ZRV2_geometry* const sg = start->geometry_object();
+  struct level {
+    ZRV2_g_node* node;
+    std::size_t first;  // its links are links[first .. end)
+    std::size_t end;
+    std::size_t next;
+    ZRV2_d_node* pending;  // the constraint by which the level opened above this one was entered
+    int result;
+  };
+  std::vector<ZRV2_h_node*> links;  // the open levels' links, one level after the other
+  std::vector<level> levels;
+  auto enter = [&](ZRV2_g_node* g) {
+    mark.mark(g);
+    const std::size_t first = links.size();
+    zrv2_walk::for_active_links(g->end_links, [&links](ZRV2_h_node* link) { links.push_back(link); });
+    levels.push_back({g, first, links.size(), first, nullptr, 0});
+  };
+  enter(this);
+  int answer = 0;
+  while (!levels.empty()) {
+    level& top = levels.back();
+    if (top.next == top.end) {
+      // The level is done: its result goes to the level above, through the constraint walked.
+      const int result = top.result;
+      links.resize(top.first);
+      levels.pop_back();
+      if (levels.empty()) {
+        answer = result;
+        break;
+      }
+      level& parent = levels.back();
+      if (result != 0) {
+        parent.node->set_status(NOT_RESOLVABLE, 0);
+        parent.pending->set_status(NOT_RESOLVABLE, 0);
+        parent.result = 1;
+      }
+      parent.pending = nullptr;
+      continue;
+    }
+    ZRV2_h_node* const link = links[top.next++];
     ZRV2_d_node* const d = constraint_of(link);
     if (d == nullptr || !d->test_flag(ZRV2_d_node::kIdentity) || d->test_flag(ZRV2_d_node::kHeld)) continue;
     ZRV2_g_node* const far = far_node(link);
     if (far == nullptr || mark.is_marked(far)) continue;
     ZRV2_geometry* const fg = far->geometry_object();
-    ZRV2_geometry* const sg = start->geometry_object();
     const bool coincides = fg != nullptr && sg != nullptr && fg->is_identical_to(sg, linear, angular);
     if (is_fixed_public(far) && !coincides) {
-      set_status(NOT_RESOLVABLE, 0);
+      top.node->set_status(NOT_RESOLVABLE, 0);
       d->set_status(NOT_RESOLVABLE, 0);
-      return 1;
+      top.result = 1;
+      top.next = top.end;  // this node looks no further
+      continue;
     }
-    if (far->mark_unresolvable_identity_path(start, mark) != 0) {
-      set_status(NOT_RESOLVABLE, 0);
-      d->set_status(NOT_RESOLVABLE, 0);
-      result = 1;
-    }
+    top.pending = d;
+    enter(far);  // may move the levels: `top` is not used past this point
   }
-  return result;
+  return answer;
 }
 
 int ZRV2_g_node::has_supported_dependant() {

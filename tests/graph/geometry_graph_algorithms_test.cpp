@@ -344,4 +344,59 @@ TEST_F(GraphAlgorithmTest, JiggleStackCyclesItsAmplitudes) {
   for (std::size_t i = 0; i < 12; ++i) EXPECT_NEAR(moved[i] / unit, expected[i], 1e-6) << i;
 }
 
+
+// The identity, merged-centre and direction walks keep their levels on a work stack: chains as long
+// as a host makes them are walked to the end.
+TEST_F(GraphAlgorithmTest, IdentityAndDirectionWalksFollowALongChain) {
+  constexpr int kChain = 40000;
+  std::vector<ZRV2_g_node*> points;
+  std::vector<ZRV2_d_node*> identities;
+  for (int i = 0; i < kChain; ++i) {
+    points.push_back(loaded(add(app.add_point(0, 0), kGKindPoint)));
+    if (i > 0) identities.push_back(identify(points[i - 1], points[i]));
+  }
+  ZRV2_g_node* const fixed_elsewhere = loaded(add(app.add_point(5, 0), kGKindPoint));
+  fixed_elsewhere->fixity = kFixityFixed;
+  identities.push_back(identify(points.back(), fixed_elsewhere));
+  for (ZRV2_g_node* g : points) g->status = UNRESOLVED;
+  fixed_elsewhere->status = UNRESOLVED;
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    ZRV2_stack<ZRV2_g_node> cluster;
+    points.front()->collect_star_cluster(mark, cluster);
+    EXPECT_EQ(cluster.count(), static_cast<std::size_t>(kChain + 1));
+  }
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    ZRV2_stack<ZRV2_g_node> group;
+    points.front()->mark_merged_group(mark, &group);
+    EXPECT_EQ(group.count(), static_cast<std::size_t>(kChain + 1));
+    points.front()->mark_merged_group(mark, nullptr);
+    EXPECT_FALSE(mark.is_marked(points.back()));
+  }
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    EXPECT_EQ(points.front()->mark_unresolvable_identity_path(points.front(), mark), 1);
+  }
+  EXPECT_EQ(points.front()->status, NOT_RESOLVABLE);
+  EXPECT_EQ(points.back()->status, NOT_RESOLVABLE);
+  EXPECT_EQ(identities.front()->status, NOT_RESOLVABLE);
+  EXPECT_EQ(identities.back()->status, NOT_RESOLVABLE);
+  EXPECT_EQ(fixed_elsewhere->status, UNRESOLVED);
+
+  std::vector<ZRV2_g_node*> lines;
+  for (int i = 0; i < kChain; ++i) {
+    lines.push_back(line());
+    if (i > 0) join(lines[i - 1], lines[i], i % 2 == 0 ? PARALLEL : PERPENDICULAR);
+  }
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    EXPECT_EQ(lines.front()->mark_direction_group(mark, 0, nullptr), 0);
+    EXPECT_TRUE(mark.is_marked(lines.back()));
+    EXPECT_EQ(lines.front()->mark_direction_group(mark, 1, nullptr), 0);
+    EXPECT_FALSE(mark.is_marked(lines.back()));
+  }
+  expect_no_marks();
+}
+
 }  // namespace
