@@ -171,17 +171,31 @@ void reduce_cluster_renormalisations(ZRV2_g_node* g) {
   }
 }
 
-// The centre-merged group from g, each node marked only while its branch is walked.
+// The centre-merged group from g, each node marked only while its branch is walked, depth first in
+// link order; the levels live on a work stack (a chain of merged centres is as long as the host
+// makes it).
 void refresh_merged_walk(ZRV2_g_node* g, ZRV2_flag& mark) {
+  struct level {
+    ZRV2_g_node* node;
+    active_link_cursor<ZRV2_h_node_list> links;
+  };
+  std::vector<level> levels;
   mark.mark(g);
-  for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+  levels.push_back({g, active_link_cursor<ZRV2_h_node_list>(g->end_links)});
+  while (!levels.empty()) {
+    ZRV2_h_node* const link = levels.back().links.next();
+    if (link == nullptr) {
+      mark.clear_mark(levels.back().node);
+      levels.pop_back();
+      continue;
+    }
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const far = far_node(link);
-    if (far == nullptr || mark.is_marked(far) || zrv2_d_node_merges_centres(d) == 0) return;
+    if (far == nullptr || mark.is_marked(far) || zrv2_d_node_merges_centres(d) == 0) continue;
     if (!is_identity(d) && is_circle_node(far)) reduce_cluster_renormalisations(far);
-    refresh_merged_walk(far, mark);
-  });
-  mark.clear_mark(g);
+    mark.mark(far);
+    levels.push_back({far, active_link_cursor<ZRV2_h_node_list>(far->end_links)});
+  }
 }
 
 ZRV2_vector_2d unit_direction(ZRV2_g_node* g) {

@@ -345,8 +345,8 @@ TEST_F(GraphAlgorithmTest, JiggleStackCyclesItsAmplitudes) {
 }
 
 
-// The identity, merged-centre and direction walks keep their levels on a work stack: chains as long
-// as a host makes them are walked to the end.
+// The identity, merged-centre (also the refresh of merged relations) and direction walks keep their
+// levels on a work stack: chains as long as a host makes them are walked to the end.
 TEST_F(GraphAlgorithmTest, IdentityAndDirectionWalksFollowALongChain) {
   constexpr int kChain = 40000;
   std::vector<ZRV2_g_node*> points;
@@ -383,6 +383,8 @@ TEST_F(GraphAlgorithmTest, IdentityAndDirectionWalksFollowALongChain) {
   EXPECT_EQ(identities.front()->status, NOT_RESOLVABLE);
   EXPECT_EQ(identities.back()->status, NOT_RESOLVABLE);
   EXPECT_EQ(fixed_elsewhere->status, UNRESOLVED);
+  points.front()->refresh_merged_relations();  // walks the whole merged chain, marks cleared behind it
+  expect_no_marks();
 
   std::vector<ZRV2_g_node*> lines;
   for (int i = 0; i < kChain; ++i) {
