@@ -345,8 +345,8 @@ TEST_F(GraphAlgorithmTest, JiggleStackCyclesItsAmplitudes) {
 }
 
 
-// The identity, merged-centre (also the refresh of merged relations) and direction walks keep their
-// levels on a work stack: chains as long as a host makes them are walked to the end.
+// The identity, merged-centre (also the refresh of merged relations), line-chain and direction walks
+// keep their levels on a work stack: chains as long as a host makes them are walked to the end.
 TEST_F(GraphAlgorithmTest, IdentityAndDirectionWalksFollowALongChain) {
   constexpr int kChain = 40000;
   std::vector<ZRV2_g_node*> points;
@@ -391,6 +391,14 @@ TEST_F(GraphAlgorithmTest, IdentityAndDirectionWalksFollowALongChain) {
     lines.push_back(line());
     if (i > 0) join(lines[i - 1], lines[i], i % 2 == 0 ? PARALLEL : PERPENDICULAR);
   }
+  std::vector<ZRV2_g_node*> apart;  // lines at fixed distances from each other
+  for (int i = 0; i < kChain; ++i) {
+    apart.push_back(line());
+    if (i > 0) join(apart[i - 1], apart[i], DISTANCE);
+  }
+  ZRV2_stack<ZRV2_d_node> distances;
+  EXPECT_TRUE(apart.front()->line_chain_reaches(apart.back(), &distances));
+  EXPECT_EQ(distances.count(), static_cast<std::size_t>(kChain - 1));
   {
     ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
     EXPECT_EQ(lines.front()->mark_direction_group(mark, 0, nullptr), 0);
