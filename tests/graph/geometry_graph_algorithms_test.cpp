@@ -8,6 +8,7 @@
 
 #include "graph/geometry_graph_algorithms.h"
 #include "manager/auto_flag.h"
+#include "nodes/end_link_walk.h"
 #include "nodes/heap.h"
 #include "nodes/graph_walk_fixture.h"
 #include "support/pattern_nodes.h"
@@ -15,6 +16,7 @@
 namespace {
 
 using graph_test::entries;
+using zrv2_walk::constraint_of;
 using graph_test::GraphTest;
 using graph_test::sorted;
 
@@ -345,8 +347,9 @@ TEST_F(GraphAlgorithmTest, JiggleStackCyclesItsAmplitudes) {
 }
 
 
-// The identity, merged-centre (also the refresh of merged relations), line-chain and direction walks
-// keep their levels on a work stack: chains as long as a host makes them are walked to the end.
+// The identity, merged-centre (also the refresh of merged relations), line-chain, kind-chain,
+// dependence, fixed-path and direction walks keep their levels on a work stack: chains as long as a
+// host makes them are walked to the end.
 TEST_F(GraphAlgorithmTest, IdentityAndDirectionWalksFollowALongChain) {
   constexpr int kChain = 40000;
   std::vector<ZRV2_g_node*> points;
@@ -399,6 +402,35 @@ TEST_F(GraphAlgorithmTest, IdentityAndDirectionWalksFollowALongChain) {
   ZRV2_stack<ZRV2_d_node> distances;
   EXPECT_TRUE(apart.front()->line_chain_reaches(apart.back(), &distances));
   EXPECT_EQ(distances.count(), static_cast<std::size_t>(kChain - 1));
+  {
+    ZRV2_stack<ZRV2_g_node> chain;
+    lines.front()->collect_kind_chain(PARALLEL, chain);  // its first link is a perpendicular
+    EXPECT_EQ(chain.count(), 1u);
+    chain.clear();
+    apart.front()->collect_kind_chain(DISTANCE, chain);
+    EXPECT_EQ(chain.count(), static_cast<std::size_t>(kChain));
+    ZRV2_g_node* const side = line();
+    ZRV2_d_node* const across = join(apart.back(), side, PARALLEL);
+    ZRV2_stack<ZRV2_h_node> boundary;
+    apart.front()->collect_kind_boundary_links(DISTANCE, PARALLEL, boundary);
+    ASSERT_EQ(boundary.count(), 1u);
+    EXPECT_EQ(constraint_of(boundary.at(0)), across);
+  }
+  {
+    // Each point depends on the next; the last one's sources are all the others.
+    std::vector<ZRV2_g_node*> curves;
+    for (int i = 0; i < kChain; ++i) {
+      curves.push_back(loaded(add(app.add_point(i, 1), kGKindPoint)));
+      if (i > 0) join(curves[i - 1], curves[i], DEPENDENCE);
+    }
+    ZRV2_stack<ZRV2_g_node> sources;
+    curves.back()->collect_dependence_sources(sources);
+    EXPECT_EQ(sources.count(), static_cast<std::size_t>(kChain - 1));
+    EXPECT_EQ(curves.front()->has_dependence_cycle(), 0);
+    join(curves.back(), curves.front(), DEPENDENCE);
+    EXPECT_EQ(curves.front()->has_dependence_cycle(), 1);
+  }
+  EXPECT_EQ(points.front()->find_fixed_path(nullptr, nullptr, nullptr), 1);  // through the identity chain
   {
     ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
     EXPECT_EQ(lines.front()->mark_direction_group(mark, 0, nullptr), 0);
