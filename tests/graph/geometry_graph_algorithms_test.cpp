@@ -348,8 +348,8 @@ TEST_F(GraphAlgorithmTest, JiggleStackCyclesItsAmplitudes) {
 
 
 // The identity, merged-centre (also the refresh of merged relations), line-chain, kind-chain,
-// dependence, fixed-path and direction walks keep their levels on a work stack: chains as long as a
-// host makes them are walked to the end.
+// dependence, fixed-path, outside-partner and direction walks keep their levels on a work stack:
+// chains as long as a host makes them are walked to the end.
 TEST_F(GraphAlgorithmTest, IdentityAndDirectionWalksFollowALongChain) {
   constexpr int kChain = 40000;
   std::vector<ZRV2_g_node*> points;
@@ -431,6 +431,7 @@ TEST_F(GraphAlgorithmTest, IdentityAndDirectionWalksFollowALongChain) {
     EXPECT_EQ(curves.front()->has_dependence_cycle(), 1);
   }
   EXPECT_EQ(points.front()->find_fixed_path(nullptr, nullptr, nullptr), 1);  // through the identity chain
+  EXPECT_EQ(points.front()->find_outside_set_partner(nullptr, nullptr), fixed_elsewhere);
   {
     ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
     EXPECT_EQ(lines.front()->mark_direction_group(mark, 0, nullptr), 0);
