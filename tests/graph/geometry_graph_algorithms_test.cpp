@@ -348,8 +348,8 @@ TEST_F(GraphAlgorithmTest, JiggleStackCyclesItsAmplitudes) {
 
 
 // The identity, merged-centre (also the refresh of merged relations), line-chain, kind-chain,
-// dependence, fixed-path, outside-partner and direction walks keep their levels on a work stack:
-// chains as long as a host makes them are walked to the end.
+// dependence, fixed-path, outside-partner, related-constraint and direction walks keep their levels
+// on a work stack: chains as long as a host makes them are walked to the end.
 TEST_F(GraphAlgorithmTest, IdentityAndDirectionWalksFollowALongChain) {
   constexpr int kChain = 40000;
   std::vector<ZRV2_g_node*> points;
@@ -393,6 +393,21 @@ TEST_F(GraphAlgorithmTest, IdentityAndDirectionWalksFollowALongChain) {
   for (int i = 0; i < kChain; ++i) {
     lines.push_back(line());
     if (i > 0) join(lines[i - 1], lines[i], i % 2 == 0 ? PARALLEL : PERPENDICULAR);
+  }
+  {
+    // A PARALLEL between the ends of a long chain of parallels is related to the whole chain.
+    std::vector<ZRV2_g_node*> family{line(), line()};
+    ZRV2_d_node* const ends = join(family[0], family[1], PARALLEL);
+    ZRV2_g_node* prev = family[0];
+    for (int i = 2; i < kChain; ++i) {
+      ZRV2_g_node* next = line();
+      join(prev, next, PARALLEL);
+      prev = next;
+    }
+    join(prev, family[1], PARALLEL);
+    ZRV2_stack<ZRV2_d_node> related;
+    EXPECT_EQ(ends->related_constraints(related), 1);
+    EXPECT_EQ(related.count(), static_cast<std::size_t>(kChain - 1));
   }
   std::vector<ZRV2_g_node*> apart;  // lines at fixed distances from each other
   for (int i = 0; i < kChain; ++i) {
