@@ -496,19 +496,39 @@ std::vector<ZRV2_g_node*> dependence_group_of(ZRV2_g_node* g) {
   return out;
 }
 
-void under_defined_groups(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack, const PathFrame* up) {
-  if (on_stack(stack, g) || on_path(up, g)) return;
-  const PathFrame here{g, up};
-  for (ZRV2_g_node* member : dependence_group_of(g))
-    if (member != g && dependent_shape(member)) under_defined_groups(member, stack, &here);
-  if (g->status == UNDER_DEF && !on_stack(stack, g)) stack.push(g);
+// The under-defined nodes of g's dependence group and, first, of the groups of its members of
+// dependent shape (each node after the groups below it), each once. The frames live on a work stack:
+// a chain of curves of dependent shape is as long as the host makes it.
+void under_defined_groups(ZRV2_g_node* start, ZRV2_stack<ZRV2_g_node>& stack) {
+  struct frame {
+    ZRV2_g_node* node;
+    std::vector<ZRV2_g_node*> members;
+    std::size_t next;
+  };
+  std::vector<frame> frames;
+  auto open = [&](ZRV2_g_node* g) {
+    if (on_stack(stack, g)) return;
+    for (const frame& f : frames)
+      if (f.node == g) return;  // already on the path
+    frames.push_back({g, dependence_group_of(g), 0});
+  };
+  open(start);
+  while (!frames.empty()) {
+    frame& top = frames.back();
+    if (top.next < top.members.size()) {
+      ZRV2_g_node* const member = top.members[top.next++];
+      if (member != top.node && dependent_shape(member)) open(member);  // `top` is not used past here
+      continue;
+    }
+    ZRV2_g_node* const g = top.node;
+    frames.pop_back();
+    if (g->status == UNDER_DEF && !on_stack(stack, g)) stack.push(g);
+  }
 }
 
 }  // namespace
 
-void ZRV2_g_node::collect_under_defined_groups(ZRV2_stack<ZRV2_g_node>& stack) {
-  under_defined_groups(this, stack, nullptr);
-}
+void ZRV2_g_node::collect_under_defined_groups(ZRV2_stack<ZRV2_g_node>& stack) { under_defined_groups(this, stack); }
 
 int ZRV2_g_node::check_dependence_group(int* out, int arg) {
   if (!dependent_shape(this)) return 0;
