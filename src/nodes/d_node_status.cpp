@@ -3,6 +3,7 @@
 // redundant constraints take at the end of an evaluation.
 
 #include <cstdint>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "foundation/containers/flag.h"
@@ -75,26 +76,54 @@ int relation_of(const ZRV2_d_node* d) {
 // only along the current path, so the walk ends on cycles. The path's constraints are left on `stack`.
 bool find_relation_path(ZRV2_g_node* g, ZRV2_g_node* target, int r, ZRV2_stack<ZRV2_d_node>& stack, ZRV2_flag& mark,
                         ZRV2_h_node* excluded) {
+  // Depth first over every link whose own or partner link is active and whose constraint carries
+  // relation bit r; each node is marked only while its branch is walked, and the constraints of the
+  // branch being walked stay on `stack` (the path found, when the target is reached). The levels live
+  // on a work stack: a chain is as long as the host makes it.
   if (mark.is_marked(g)) return false;
-  mark.mark(g);
-  bool found = false;
-  if (g->end_links != nullptr) {
-    ZRV2_node* link = g->end_links->head;
-    for (int i = 0; !found && link != nullptr && i < g->end_links->total_count; ++i, link = link->next) {
-      auto* h = static_cast<ZRV2_h_node*>(link);
-      if (h == excluded || h->partner == nullptr) continue;
-      if (!h->is_active() && !h->partner->is_active()) continue;
-      ZRV2_d_node* const c = h->node() != nullptr ? h->node()->to_d_node() : nullptr;
-      if (c == nullptr || (c->relation_bits & (1u << r)) == 0) continue;
-      ZRV2_g_node* const f = far_node(h);
-      if (f == nullptr) continue;
-      stack.push(c);
-      if (f == target || find_relation_path(f, target, r, stack, mark, h->partner)) found = true;
-      else stack.pop();
+  struct level {
+    ZRV2_g_node* node;
+    ZRV2_node* link;  // the next link to look at
+    int left;         // links still to look at
+    ZRV2_h_node* excluded;
+    bool pushed;  // a constraint of this level's branch is on the stack
+  };
+  std::vector<level> levels;
+  auto enter = [&](ZRV2_g_node* n, ZRV2_h_node* came_by) {
+    mark.mark(n);
+    ZRV2_node* const head = n->end_links != nullptr ? n->end_links->head : nullptr;
+    levels.push_back({n, head, head != nullptr ? n->end_links->total_count : 0, came_by, false});
+  };
+  enter(g, excluded);
+  while (!levels.empty()) {
+    level& top = levels.back();
+    if (top.pushed) {  // the branch below came back without the target
+      stack.pop();
+      top.pushed = false;
     }
+    if (top.left <= 0 || top.link == nullptr) {
+      mark.clear_mark(top.node);
+      levels.pop_back();
+      continue;
+    }
+    auto* const h = static_cast<ZRV2_h_node*>(top.link);
+    top.link = top.link->next;
+    --top.left;
+    if (h == top.excluded || h->partner == nullptr) continue;
+    if (!h->is_active() && !h->partner->is_active()) continue;
+    ZRV2_d_node* const c = h->node() != nullptr ? h->node()->to_d_node() : nullptr;
+    if (c == nullptr || (c->relation_bits & (1u << r)) == 0) continue;
+    ZRV2_g_node* const f = far_node(h);
+    if (f == nullptr) continue;
+    stack.push(c);
+    if (f == target) {
+      for (const level& l : levels) mark.clear_mark(l.node);
+      return true;
+    }
+    top.pushed = true;
+    if (!mark.is_marked(f)) enter(f, h->partner);  // may move the levels: `top` is not used past here
   }
-  mark.clear_mark(g);
-  return found;
+  return false;
 }
 
 // Public status that a released constraint takes from the more advanced end status; -1 for none.

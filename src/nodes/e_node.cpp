@@ -185,7 +185,22 @@ int ZRV2_e_node::equation_consistent() {
   return 1;
 }
 
-int ZRV2_e_node::equation_consistent(ZRV2_g_node* g_node) { return g_node != nullptr ? 1 : 0; }
+int ZRV2_e_node::equation_consistent(ZRV2_g_node* g_node) {
+  // A term may join a linear equation only as a variable, and only as one whose value is of the
+  // same sort as the driven variables already in it: angles are not added to lengths.
+  if (variable_terms.empty() || !is_linear()) return 1;
+  auto* const variable = g_node != nullptr ? dynamic_cast<ZRV2_variable_g_node*>(g_node->as_variable()) : nullptr;
+  if (variable == nullptr) return 0;
+  ZRV2_v_node* const driver = variable->driving_node();
+  if (driver == nullptr) return 1;
+  const bool angular = driver->is_angular_value() != 0;
+  for (ZRV2_cf_node* link : variable_terms) {
+    auto* const other = link != nullptr ? dynamic_cast<ZRV2_variable_g_node*>(link->owner_node()) : nullptr;
+    ZRV2_v_node* const other_driver = other != nullptr ? other->driving_node() : nullptr;
+    if (other_driver != nullptr && (other_driver->is_angular_value() != 0) != angular) return 0;
+  }
+  return 1;
+}
 
 void ZRV2_e_node::release_unmoved_ends() {
   for (ZRV2_cf_node* link : std::vector<ZRV2_cf_node*>(variable_terms)) {

@@ -119,7 +119,8 @@ class ZRV2_e_node : public ZRV2_v_node {
   int current_value_of(ZRV2_cf_node* link, double* out);
   int equation_unsolved() override { return is_linear() ? 0 : 1; }
   int equation_consistent() override;
-  // Any node but null (the callers have checked its kind).
+  // Whether the node may become a term: always for a non-linear equation or one without terms;
+  // else only a variable whose driving value (if any) agrees with the driven terms on being an angle.
   int equation_consistent(ZRV2_g_node* g_node) override;
   void set_status_and_release() override {}
   void release_unmoved_ends() override;

@@ -17,6 +17,7 @@
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
+#include "interface/tolerances.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
@@ -121,9 +122,9 @@ struct walk_level {
 // State shared by all levels of one numbering walk.
 struct class_walk {
   int pass = 0;
-  int* perpendicular = nullptr;    // set when a PERPENDICULAR was met (direction walk)
-  ZRV2_stack<ZRV2_h_node> links;   // snapshots of the levels' active links
-  ZRV2_inline_vector<walk_level, 8> levels;  // the open levels (see run_class_walk)
+  int* perpendicular = nullptr;               // set when a PERPENDICULAR was met (direction walk)
+  ZRV2_stack<ZRV2_h_node> links;              // snapshots of the levels' active links
+  ZRV2_inline_vector<walk_level, 32> levels;  // the open levels (see run_class_walk)
 };
 
 // Pushes the node's active links (head first, up to the first inactive one); answers their number.
@@ -196,7 +197,7 @@ template <class Enter, class Joins, class Visit>
 int run_class_walk(ZRV2_g_node* start, std::int32_t k, ZRV2_d_node* via, class_walk& w, Enter&& enter, Joins&& joins,
                    Visit&& visit) {
   if (!enter(start, k, via)) return 0;
-  ZRV2_inline_vector<walk_level, 8>& levels = w.levels;
+  ZRV2_inline_vector<walk_level, 32>& levels = w.levels;
   const std::size_t floor = levels.size();
   levels.push_back({start, k, via, -1, 0, 0});
   while (levels.size() > floor) {
@@ -232,20 +233,20 @@ int run_class_walk(ZRV2_g_node* start, std::int32_t k, ZRV2_d_node* via, class_w
 // (answering false), then offers its far nodes through push(f, m) in link order.
 template <class Visit>
 void run_mark_flood(ZRV2_g_node* start, std::int32_t m, Visit&& visit) {
-  struct entry {
-    ZRV2_g_node* node;
-    std::int32_t mark;
-  };
-  ZRV2_inline_vector<entry, 16> pending;
-  ZRV2_inline_vector<entry, 16> offered;
+  using entry = std::pair<ZRV2_g_node*, std::int32_t>;
+  ZRV2_inline_vector<entry, 64> pending;
+  ZRV2_inline_vector<entry, 32> offered;
   pending.push_back({start, m});
   while (!pending.empty()) {
-    const auto [n, mark] = pending.back();
+    const entry here = pending.back();
     pending.pop_back();
     offered.clear();
-    if (!visit(n, mark, [&](ZRV2_g_node* f, std::int32_t fm) { offered.push_back({f, fm}); })) continue;
+    if (!visit(here.first, here.second, [&](ZRV2_g_node* f, std::int32_t fm) { offered.push_back({f, fm}); })) continue;
     // Pushed last first, so the first offered is taken next.
-    for (std::size_t i = offered.size(); i-- > 0;) pending.push_back(offered[i]);
+    while (!offered.empty()) {
+      pending.push_back(offered.back());
+      offered.pop_back();
+    }
   }
 }
 
@@ -285,7 +286,7 @@ int try_identity(ZRV2_g_node* start, std::int32_t k, ZRV2_d_node* start_via, ZRV
     return n->has_classless_dependence() == 0;
   };
   if (!enter(start)) return 0;
-  ZRV2_inline_vector<walk_level, 8>& levels = w.levels;
+  ZRV2_inline_vector<walk_level, 32>& levels = w.levels;
   levels.push_back({start, k, start_via, 1, snapshot_active(start, w), 0});
   while (!levels.empty()) {
     walk_level& l = levels.back();
@@ -555,25 +556,32 @@ int kind_level(ZRV2_g_node* n, int kind, std::int32_t k, class_walk& w, ZRV2_d_n
 
 // ---- Provisional radius-like marks ----
 
-// Marks every other classless circle (ellipse) of equal radius that the node's fixity or set
-// membership joins it to, then the far nodes of its identity links.
-template <class Equal, class Mark>
-void mark_equal_sized(ZRV2_g_node* n, std::int32_t ZRV2_g_node::*field, bool circles, Equal&& equal, Mark&& mark) {
-  const bool fixed = n->is_fixed();
-  const bool member = !fixed && is_set_member(n);
-  if (fixed || member) {
-    if (ZRV2_g_node_list* const list = scope_list(n)) {
-      list->for_each_deep([&](ZRV2_g_node* g) {
-        if (g == n || g->*field != 0) return;
-        const int gk = g->kind();
-        if (circles ? !is_circle_kind(gk) : gk != kGKindEllipse) return;
-        if (fixed ? !g->is_fixed() : (g->end_links == nullptr || g->end_links->total_count == 0)) return;
-        if (equal(n, g)) mark(g);
-      });
+// Marks the node and, as a flood, every other classless circle (ellipse) of equal radius that a
+// marked node's fixity or set membership joins it to, and the far nodes of its identity links. A
+// flood, not a call per node: an identity chain is as long as the host makes it.
+template <class Equal>
+void mark_equal_sized(ZRV2_g_node* start, std::int32_t ZRV2_g_node::*field, bool circles, std::int32_t m,
+                      Equal&& equal) {
+  run_mark_flood(start, m, [&](ZRV2_g_node* n, std::int32_t mark, auto&& push) {
+    if (n->*field == mark) return false;
+    n->*field = mark;
+    const bool fixed = n->is_fixed();
+    const bool member = !fixed && is_set_member(n);
+    if (fixed || member) {
+      if (ZRV2_g_node_list* const list = scope_list(n)) {
+        list->for_each_deep([&](ZRV2_g_node* g) {
+          if (g == n || g->*field != 0) return;
+          const int gk = g->kind();
+          if (circles ? !is_circle_kind(gk) : gk != kGKindEllipse) return;
+          if (fixed ? !g->is_fixed() : (g->end_links == nullptr || g->end_links->total_count == 0)) return;
+          if (equal(n, g)) push(g, mark);
+        });
+      }
     }
-  }
-  for_each_active_link(n, [&](ZRV2_d_node* d, ZRV2_g_node* f) {
-    if (is_identity_link(d)) mark(f);
+    for_each_active_link(n, [&](ZRV2_d_node* d, ZRV2_g_node* f) {
+      if (is_identity_link(d)) push(f, mark);
+    });
+    return true;
   });
 }
 
@@ -704,10 +712,10 @@ int ZRV2_g_node::is_coincident_geometry(ZRV2_g_node* other) {
     case kGKindPoint:
     case kGKindCircle:
     case kGKindFixedRadiusCircle:
-      return a->reference_points_coincide(b, context->linear_resolution) ? 1 : 0;
+      return a->reference_points_coincide(b, zrv2_linear_resolution(context)) ? 1 : 0;
     case kGKindLine:
     case kGKindEllipse:
-      return a->is_identical_to(b, context->linear_resolution, context->angular_resolution) ? 1 : 0;
+      return a->is_identical_to(b, zrv2_linear_resolution(context), zrv2_angular_resolution(context)) ? 1 : 0;
     case kGKindParametric:
     case kGKindSpline:
     case kGKindConic:
@@ -985,29 +993,19 @@ void ZRV2_g_node::mark_direction_class(int m) {
 }
 
 void ZRV2_g_node::mark_radius_class(int m) {
-  if (radius_class == m) return;
-  radius_class = m;
-  mark_equal_sized(
-      this, &ZRV2_g_node::radius_class, true,
-      [](ZRV2_g_node* a, ZRV2_g_node* b) {
-        return a->geometry_object() != nullptr && b->geometry_object() != nullptr &&
-               a->geometry_object()->equal_radii(b->geometry_object(), linear_resolution(a));
-      },
-      [m](ZRV2_g_node* g) { g->mark_radius_class(m); });
+  mark_equal_sized(this, &ZRV2_g_node::radius_class, true, m, [](ZRV2_g_node* a, ZRV2_g_node* b) {
+    return a->geometry_object() != nullptr && b->geometry_object() != nullptr &&
+           a->geometry_object()->equal_radii(b->geometry_object(), linear_resolution(a));
+  });
 }
 
 void ZRV2_g_node::mark_class_of_kind(int constraint_kind, int m) {
   std::int32_t ZRV2_g_node::*const field = class_field(constraint_kind);
   if (field == nullptr || constraint_kind == CONCENTRIC || constraint_kind == PARALLEL || constraint_kind == IDENTICAL)
     return;
-  if (this->*field == m) return;
-  this->*field = m;
-  mark_equal_sized(
-      this, field, false,
-      [constraint_kind](ZRV2_g_node* a, ZRV2_g_node* b) {
-        return zrv2_equal_ellipse_radius(a, b, constraint_kind, linear_resolution(a));
-      },
-      [constraint_kind, m](ZRV2_g_node* g) { g->mark_class_of_kind(constraint_kind, m); });
+  mark_equal_sized(this, field, false, m, [constraint_kind](ZRV2_g_node* a, ZRV2_g_node* b) {
+    return zrv2_equal_ellipse_radius(a, b, constraint_kind, linear_resolution(a));
+  });
 }
 
 // ---- Merging and relabelling ----

@@ -366,20 +366,38 @@ int ZRV2_g_node::implied_fixed_direction(ZRV2_vector_2d* direction) {
 ZRV2_g_node* ZRV2_g_node::find_fixed_via_parallels(ZRV2_flag& mark, ZRV2_stack<ZRV2_h_node>* path) {
   if (is_fixed()) return this;
   if (mark.bit() == 0) return nullptr;
+  // Depth first over every link whose own or partner link is active, the levels on a work stack (a
+  // chain of parallels is as long as the host makes it). Entered nodes keep the caller's mark.
+  struct level {
+    all_link_cursor<ZRV2_h_node_list> links;
+    ZRV2_h_node* entered_by;
+  };
+  std::vector<level> levels;
   mark.mark(this);
-  ZRV2_g_node* found = nullptr;
-  for_all_links(end_links, [&](ZRV2_node* raw) {
-    auto* const link = static_cast<ZRV2_h_node*>(raw);
-    if (found != nullptr) return;
-    if (!link->is_active() && (link->partner == nullptr || !link->partner->is_active())) return;
+  levels.push_back({all_link_cursor<ZRV2_h_node_list>(end_links), nullptr});
+  while (!levels.empty()) {
+    ZRV2_h_node* const link = levels.back().links.next();
+    if (link == nullptr) {
+      levels.pop_back();
+      continue;
+    }
+    if (!link->is_active() && (link->partner == nullptr || !link->partner->is_active())) continue;
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const far = far_node(link);
     if (d == nullptr || (d->kind != PARALLEL && d->kind != PERPENDICULAR) || far == nullptr || mark.is_marked(far))
-      return;
-    found = far->find_fixed_via_parallels(mark, path);
-    if (found != nullptr && path != nullptr) path->push(link);
-  });
-  return found;
+      continue;
+    if (far->is_fixed()) {
+      // The path holds the links from the fixed node back to this one, innermost first.
+      if (path != nullptr) {
+        path->push(link);
+        for (std::size_t i = levels.size(); i-- > 1;) path->push(levels[i].entered_by);
+      }
+      return far;
+    }
+    mark.mark(far);
+    levels.push_back({all_link_cursor<ZRV2_h_node_list>(far->end_links), link});
+  }
+  return nullptr;
 }
 
 int ZRV2_g_node::is_fixed_or_identified() {

@@ -1,6 +1,8 @@
 // Geometry-node graph algorithms: cluster collection, marking and tagging, dependence walks, and
 // the paths to fixed geometry.
 
+#include <vector>
+
 #include "evaluate/dimension_system.h"
 #include "geometry/objects/geometry.h"
 #include "graph/rigid_collection.h"
@@ -52,66 +54,138 @@ void set_cluster_state(ZRV2_g_node* g, int status, int value) {
   }
 }
 
+using active_cursor = zrv2_walk::active_link_cursor<ZRV2_h_node_list>;
+
+// The walks below keep their levels on a work stack, in the order a call per node gives: chains of
+// constraints are as long as the host makes them.
+
 void kind_chain_step(ZRV2_g_node* n, int kind, ZRV2_stack<ZRV2_g_node>& stack, ZRV2_d_node* excluded,
                      ZRV2_flag& guard) {
   // The guard only stops a walk around a cycle; on acyclic chains it changes nothing.
-  guard.mark(n);
-  stack.push(n);
-  zrv2_walk::for_active_links(n->end_links, [&](ZRV2_h_node* link) {
+  struct level {
+    active_cursor links;
+    ZRV2_d_node* excluded;
+  };
+  std::vector<level> levels;
+  auto enter = [&](ZRV2_g_node* g, ZRV2_d_node* via) {
+    guard.mark(g);
+    stack.push(g);
+    levels.push_back({active_cursor(g->end_links), via});
+  };
+  enter(n, excluded);
+  while (!levels.empty()) {
+    ZRV2_h_node* const link = levels.back().links.next();
+    if (link == nullptr) {
+      levels.pop_back();
+      continue;
+    }
     ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || d == excluded || (d->kind != kind && !zrv2_walk::is_identity(d))) return;
+    if (d == nullptr || d == levels.back().excluded || (d->kind != kind && !zrv2_walk::is_identity(d))) continue;
     ZRV2_g_node* const far = far_node(link);
-    if (far != nullptr && !guard.is_marked(far)) kind_chain_step(far, kind, stack, d, guard);
-  });
+    if (far != nullptr && !guard.is_marked(far)) enter(far, d);
+  }
 }
 
 void dependence_sources_step(ZRV2_g_node* n, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& visited,
                              ZRV2_stack<ZRV2_g_node>& out) {
-  mark.mark(n);
-  visited.push(n);
-  zrv2_walk::for_active_links(n->end_links, [&](ZRV2_h_node* link) {
+  std::vector<active_cursor> levels;
+  auto enter = [&](ZRV2_g_node* g) {
+    mark.mark(g);
+    visited.push(g);
+    levels.emplace_back(g->end_links);
+  };
+  enter(n);
+  std::vector<ZRV2_g_node*> owners{n};  // the node of each level
+  while (!levels.empty()) {
+    ZRV2_h_node* const link = levels.back().next();
+    if (link == nullptr) {
+      levels.pop_back();
+      owners.pop_back();
+      continue;
+    }
     ZRV2_d_node* const d = constraint_of(link);
-    if (!is_plain_dependence(d) || zrv2_dependence_second_end(d) != n) return;
+    if (!is_plain_dependence(d) || zrv2_dependence_second_end(d) != owners.back()) continue;
     ZRV2_g_node* const first = zrv2_dependence_first_end(d);
-    if (first == nullptr || mark.is_marked(first)) return;
+    if (first == nullptr || mark.is_marked(first)) continue;
     out.push(first);
-    dependence_sources_step(first, mark, visited, out);
-  });
+    enter(first);
+    owners.push_back(first);
+  }
 }
 
+// Depth first through CONCENTRIC and identity constraints to the first fixed node; `path` and
+// `constraints` then hold the nodes from the fixed one back towards `n` (without `n`) and the
+// constraints between them, innermost first.
 int fixed_path_step(ZRV2_g_node* n, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& visited, ZRV2_stack<ZRV2_g_node>& path,
                     ZRV2_stack<ZRV2_d_node>& constraints) {
   if (is_fixed_public(n)) return 1;
-  mark.mark(n);
-  visited.push(n);
-  int found = 0;
-  zrv2_walk::for_active_links(n->end_links, [&](ZRV2_h_node* link) {
-    if (found != 0) return;
+  struct level {
+    ZRV2_g_node* node;
+    active_cursor links;
+    ZRV2_d_node* via;  // the constraint the level was entered by
+  };
+  std::vector<level> levels;
+  auto enter = [&](ZRV2_g_node* g, ZRV2_d_node* via) {
+    mark.mark(g);
+    visited.push(g);
+    levels.push_back({g, active_cursor(g->end_links), via});
+  };
+  enter(n, nullptr);
+  while (!levels.empty()) {
+    ZRV2_h_node* const link = levels.back().links.next();
+    if (link == nullptr) {
+      levels.pop_back();
+      continue;
+    }
     ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || (d->kind != CONCENTRIC && !zrv2_walk::is_identity(d))) return;
+    if (d == nullptr || (d->kind != CONCENTRIC && !zrv2_walk::is_identity(d))) continue;
     ZRV2_g_node* const far = far_node(link);
-    if (far == nullptr || mark.is_marked(far)) return;
-    if (fixed_path_step(far, mark, visited, path, constraints) == 0) return;
-    path.push(far);
-    constraints.push(d);
-    found = 1;
-  });
-  return found;
+    if (far == nullptr || mark.is_marked(far)) continue;
+    if (is_fixed_public(far)) {
+      path.push(far);
+      constraints.push(d);
+      for (std::size_t i = levels.size(); i-- > 1;) {
+        path.push(levels[i].node);
+        constraints.push(levels[i].via);
+      }
+      return 1;
+    }
+    enter(far, d);
+  }
+  return 0;
 }
 
+// Whether a chain of plain dependences from `n` (first end to second end) comes back to a node on
+// the chain; each node is marked only while its branch is walked.
 int dependence_cycle_step(ZRV2_g_node* n, ZRV2_flag& mark) {
   if (mark.is_marked(n)) return 1;
+  struct level {
+    ZRV2_g_node* node;
+    active_cursor links;
+  };
+  std::vector<level> levels;
   mark.mark(n);
-  int cycle = 0;
-  zrv2_walk::for_active_links(n->end_links, [&](ZRV2_h_node* link) {
-    if (cycle != 0) return;
+  levels.push_back({n, active_cursor(n->end_links)});
+  while (!levels.empty()) {
+    level& top = levels.back();
+    ZRV2_h_node* const link = top.links.next();
+    if (link == nullptr) {
+      mark.clear_mark(top.node);
+      levels.pop_back();
+      continue;
+    }
     ZRV2_d_node* const d = constraint_of(link);
-    if (!is_plain_dependence(d) || zrv2_dependence_first_end(d) != n) return;
+    if (!is_plain_dependence(d) || zrv2_dependence_first_end(d) != top.node) continue;
     ZRV2_g_node* const second = zrv2_dependence_second_end(d);
-    if (second != nullptr && dependence_cycle_step(second, mark) != 0) cycle = 1;
-  });
-  mark.clear_mark(n);
-  return cycle;
+    if (second == nullptr) continue;
+    if (mark.is_marked(second)) {
+      for (const level& l : levels) mark.clear_mark(l.node);
+      return 1;
+    }
+    mark.mark(second);
+    levels.push_back({second, active_cursor(second->end_links)});
+  }
+  return 0;
 }
 
 }  // namespace
@@ -132,28 +206,45 @@ void ZRV2_g_node::collect_kind_boundary_links(int constraint_kind, int boundary_
 
 void ZRV2_g_node::collect_kind_boundary(int constraint_kind, int boundary_kind, ZRV2_stack<ZRV2_h_node>& links,
                                         ZRV2_d_node* excluded) {
-  // Constraints already followed are skipped, so a cycle of the chain kind ends the walk.
+  // Constraints already followed are skipped, so a cycle of the chain kind ends the walk. Depth
+  // first in link order, the levels on a work stack. The followed constraints carry a visit mark;
+  // without a free mark bit they are searched in a list.
+  ZRV2_auto_reset_flag followed_mark(zrv2_walk::pool_of(this));
+  const bool marked = zrv2_walk::usable(followed_mark);
   ZRV2_stack<ZRV2_d_node> followed;
-  if (excluded != nullptr) followed.push(excluded);
-  struct step {
-    static void run(ZRV2_g_node* n, int kind, int boundary, ZRV2_stack<ZRV2_h_node>& out,
-                    ZRV2_stack<ZRV2_d_node>& done) {
-      zrv2_walk::for_active_links(n->end_links, [&](ZRV2_h_node* link) {
-        ZRV2_d_node* const d = constraint_of(link);
-        if (d == nullptr) return;
-        for (std::size_t i = 0; i < done.count(); ++i)
-          if (done.at(i) == d) return;
-        ZRV2_g_node* const far = far_node(link);
-        if (d->kind == kind || zrv2_walk::is_identity(d)) {
-          done.push(d);
-          if (far != nullptr) run(far, kind, boundary, out, done);
-        } else if (d->kind == boundary && !zrv2_walk::same_identity_class(n, far)) {
-          out.push(link);
-        }
-      });
-    }
+  auto follow = [&](ZRV2_d_node* d) {
+    if (marked) followed_mark.mark(d);
+    else followed.push(d);
   };
-  step::run(this, constraint_kind, boundary_kind, links, followed);
+  auto done = [&](ZRV2_d_node* d) {
+    if (marked) return followed_mark.is_marked(d);
+    for (std::size_t i = 0; i < followed.count(); ++i)
+      if (followed.at(i) == d) return true;
+    return false;
+  };
+  if (excluded != nullptr) follow(excluded);
+  struct level {
+    ZRV2_g_node* node;
+    active_cursor links;
+  };
+  std::vector<level> levels{{this, active_cursor(end_links)}};
+  while (!levels.empty()) {
+    ZRV2_h_node* const link = levels.back().links.next();
+    if (link == nullptr) {
+      levels.pop_back();
+      continue;
+    }
+    ZRV2_g_node* const n = levels.back().node;
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr || done(d)) continue;
+    ZRV2_g_node* const far = far_node(link);
+    if (d->kind == constraint_kind || zrv2_walk::is_identity(d)) {
+      follow(d);
+      if (far != nullptr) levels.push_back({far, active_cursor(far->end_links)});
+    } else if (d->kind == boundary_kind && !zrv2_walk::same_identity_class(n, far)) {
+      links.push(link);
+    }
+  }
 }
 
 void ZRV2_g_node::collect_dependence_sources(ZRV2_stack<ZRV2_g_node>& out) {
@@ -164,13 +255,25 @@ void ZRV2_g_node::collect_dependence_sources(ZRV2_stack<ZRV2_g_node>& out) {
 }
 
 void ZRV2_g_node::collect_star_cluster(ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& stack) {
+  // Through identity links and star spokes, depth first in link order; the levels live on a work
+  // stack (an identity chain is as long as the host makes it).
   if (mark.is_marked(this)) return;
   mark.mark(this);
   stack.push(this);
-  zrv2_walk::for_active_links(end_links, [&](ZRV2_h_node* link) {
+  std::vector<zrv2_walk::active_link_cursor<ZRV2_h_node_list>> levels;
+  levels.emplace_back(end_links);
+  while (!levels.empty()) {
+    ZRV2_h_node* const link = levels.back().next();
+    if (link == nullptr) {
+      levels.pop_back();
+      continue;
+    }
     ZRV2_g_node* const next = zrv2_walk::is_identity(constraint_of(link)) ? far_node(link) : link->star_partner();
-    if (next != nullptr && !mark.is_marked(next)) next->collect_star_cluster(mark, stack);
-  });
+    if (next == nullptr || mark.is_marked(next)) continue;
+    mark.mark(next);
+    stack.push(next);
+    levels.emplace_back(next->end_links);
+  }
 }
 
 int ZRV2_g_node::find_fixed_path(ZRV2_g_node* key, ZRV2_stack<ZRV2_g_node>* nodes,
@@ -243,33 +346,70 @@ int ZRV2_g_node::has_dependence_cycle() {
 
 int ZRV2_g_node::mark_unresolvable_identity_path(ZRV2_g_node* start, ZRV2_flag& mark) {
   if (start == nullptr) return 0;
-  mark.mark(this);
-  int result = 0;
+  // Depth first along the identity links that are not held, each node's active links in list order
+  // (taken when the node is entered). A path that ends at a fixed node which does not coincide with
+  // the start makes every node and constraint on it NOT_RESOLVABLE; a node that meets such a fixed
+  // node directly looks no further. The levels live on a work stack: an identity chain is as long
+  // as the host makes it.
   const double linear = zrv2_linear_resolution(context);
   const double angular = zrv2_angular_resolution(context);
-  ZRV2_stack<ZRV2_h_node> links;
-  zrv2_walk::for_active_links(end_links, [&links](ZRV2_h_node* link) { links.push(link); });
-  for (std::size_t i = links.count(); i-- > 0;) {
-    ZRV2_h_node* const link = links.at(i);
+  ZRV2_geometry* const sg = start->geometry_object();
+  struct level {
+    ZRV2_g_node* node;
+    std::size_t first;  // its links are links[first .. end)
+    std::size_t end;
+    std::size_t next;
+    ZRV2_d_node* pending;  // the constraint by which the level opened above this one was entered
+    int result;
+  };
+  std::vector<ZRV2_h_node*> links;  // the open levels' links, one level after the other
+  std::vector<level> levels;
+  auto enter = [&](ZRV2_g_node* g) {
+    mark.mark(g);
+    const std::size_t first = links.size();
+    zrv2_walk::for_active_links(g->end_links, [&links](ZRV2_h_node* link) { links.push_back(link); });
+    levels.push_back({g, first, links.size(), first, nullptr, 0});
+  };
+  enter(this);
+  int answer = 0;
+  while (!levels.empty()) {
+    level& top = levels.back();
+    if (top.next == top.end) {
+      // The level is done: its result goes to the level above, through the constraint walked.
+      const int result = top.result;
+      links.resize(top.first);
+      levels.pop_back();
+      if (levels.empty()) {
+        answer = result;
+        break;
+      }
+      level& parent = levels.back();
+      if (result != 0) {
+        parent.node->set_status(NOT_RESOLVABLE, 0);
+        parent.pending->set_status(NOT_RESOLVABLE, 0);
+        parent.result = 1;
+      }
+      parent.pending = nullptr;
+      continue;
+    }
+    ZRV2_h_node* const link = links[top.next++];
     ZRV2_d_node* const d = constraint_of(link);
     if (d == nullptr || !d->test_flag(ZRV2_d_node::kIdentity) || d->test_flag(ZRV2_d_node::kHeld)) continue;
     ZRV2_g_node* const far = far_node(link);
     if (far == nullptr || mark.is_marked(far)) continue;
     ZRV2_geometry* const fg = far->geometry_object();
-    ZRV2_geometry* const sg = start->geometry_object();
     const bool coincides = fg != nullptr && sg != nullptr && fg->is_identical_to(sg, linear, angular);
     if (is_fixed_public(far) && !coincides) {
-      set_status(NOT_RESOLVABLE, 0);
+      top.node->set_status(NOT_RESOLVABLE, 0);
       d->set_status(NOT_RESOLVABLE, 0);
-      return 1;
+      top.result = 1;
+      top.next = top.end;  // this node looks no further
+      continue;
     }
-    if (far->mark_unresolvable_identity_path(start, mark) != 0) {
-      set_status(NOT_RESOLVABLE, 0);
-      d->set_status(NOT_RESOLVABLE, 0);
-      result = 1;
-    }
+    top.pending = d;
+    enter(far);  // may move the levels: `top` is not used past this point
   }
-  return result;
+  return answer;
 }
 
 int ZRV2_g_node::has_supported_dependant() {

@@ -2,6 +2,7 @@
 // pruning rules, link ordering and the one-node predicates.
 
 #include <cmath>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "foundation/values/vector_2d.h"
@@ -159,21 +160,37 @@ int ZRV2_g_node::first_created_in_cluster(ZRV2_g_node** out) {
 
 namespace {
 
-// One step of the outside-partner search. Every node entered is marked, so identity links that close
-// a cycle end the walk instead of leading round it again.
+// The outside-partner search, depth first along identity links in link order. Every node entered is
+// marked, so identity links that close a cycle end the walk instead of leading round it again; the
+// levels live on a work stack (an identity chain is as long as the host makes it).
 ZRV2_g_node* outside_set_partner_step(ZRV2_g_node* n, ZRV2_g_node* set, ZRV2_h_node* excluded, ZRV2_flag& entered) {
-  entered.mark(n);
-  if (is_fixed_public(n)) return n;
-  ZRV2_g_node* const own = n->containing_set(0);
-  if (own != nullptr && own != set) return n;
-  ZRV2_g_node* found = nullptr;
-  zrv2_walk::for_active_links(n->end_links, [&](ZRV2_h_node* link) {
-    if (found != nullptr || link == excluded || !zrv2_walk::is_identity(constraint_of(link))) return;
+  struct level {
+    zrv2_walk::active_link_cursor<ZRV2_h_node_list> links;
+    ZRV2_h_node* excluded;
+  };
+  std::vector<level> levels;
+  // Answers whether the node ends the search (it is the partner); else opens its level.
+  auto enter = [&](ZRV2_g_node* g, ZRV2_h_node* came_by) {
+    entered.mark(g);
+    if (is_fixed_public(g)) return true;
+    ZRV2_g_node* const own = g->containing_set(0);
+    if (own != nullptr && own != set) return true;
+    levels.push_back({zrv2_walk::active_link_cursor<ZRV2_h_node_list>(g->end_links), came_by});
+    return false;
+  };
+  if (enter(n, excluded)) return n;
+  while (!levels.empty()) {
+    ZRV2_h_node* const link = levels.back().links.next();
+    if (link == nullptr) {
+      levels.pop_back();
+      continue;
+    }
+    if (link == levels.back().excluded || !zrv2_walk::is_identity(constraint_of(link))) continue;
     ZRV2_g_node* const far = far_node(link);
-    if (far == nullptr || entered.is_marked(far) || (set != nullptr && far->is_member_of(set))) return;
-    found = outside_set_partner_step(far, set, link->partner, entered);
-  });
-  return found;
+    if (far == nullptr || entered.is_marked(far) || (set != nullptr && far->is_member_of(set))) continue;
+    if (enter(far, link->partner)) return far;
+  }
+  return nullptr;
 }
 
 }  // namespace

@@ -172,17 +172,31 @@ void reduce_cluster_renormalisations(ZRV2_g_node* g) {
   }
 }
 
-// The centre-merged group from g, each node marked only while its branch is walked.
+// The centre-merged group from g, each node marked only while its branch is walked, depth first in
+// link order; the levels live on a work stack (a chain of merged centres is as long as the host
+// makes it).
 void refresh_merged_walk(ZRV2_g_node* g, ZRV2_flag& mark) {
+  struct level {
+    ZRV2_g_node* node;
+    active_link_cursor<ZRV2_h_node_list> links;
+  };
+  std::vector<level> levels;
   mark.mark(g);
-  for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+  levels.push_back({g, active_link_cursor<ZRV2_h_node_list>(g->end_links)});
+  while (!levels.empty()) {
+    ZRV2_h_node* const link = levels.back().links.next();
+    if (link == nullptr) {
+      mark.clear_mark(levels.back().node);
+      levels.pop_back();
+      continue;
+    }
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const far = far_node(link);
-    if (far == nullptr || mark.is_marked(far) || zrv2_d_node_merges_centres(d) == 0) return;
+    if (far == nullptr || mark.is_marked(far) || zrv2_d_node_merges_centres(d) == 0) continue;
     if (!is_identity(d) && is_circle_node(far)) reduce_cluster_renormalisations(far);
-    refresh_merged_walk(far, mark);
-  });
-  mark.clear_mark(g);
+    mark.mark(far);
+    levels.push_back({far, active_link_cursor<ZRV2_h_node_list>(far->end_links)});
+  }
 }
 
 ZRV2_vector_2d unit_direction(ZRV2_g_node* g) {
@@ -404,39 +418,75 @@ ZRV2_g_node* ZRV2_g_node::centre_point(ZRV2_node_list* list, int only_active) {
 // ---- Implied parallels ----
 
 void ZRV2_g_node::mark_merged_group(ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>* stack) {
-  if (stack != nullptr) {
-    if (mark.is_marked(this)) return;
-    mark.mark(this);
-    stack->push(this);
-  } else {
-    if (!mark.is_marked(this)) return;
-    mark.clear_mark(this);
-  }
-  for_active_links(end_links, [&](ZRV2_h_node* link) {
+  // With a stack: marks and pushes each node of the group once; without: clears the marks again.
+  // Depth first in link order, the levels on a work stack (a chain of merged centres is as long as
+  // the host makes it).
+  auto enter = [&](ZRV2_g_node* g) {
+    if (stack != nullptr) {
+      if (mark.is_marked(g)) return false;
+      mark.mark(g);
+      stack->push(g);
+    } else {
+      if (!mark.is_marked(g)) return false;
+      mark.clear_mark(g);
+    }
+    return true;
+  };
+  if (!enter(this)) return;
+  std::vector<active_link_cursor<ZRV2_h_node_list>> levels{active_link_cursor<ZRV2_h_node_list>(end_links)};
+  while (!levels.empty()) {
+    ZRV2_h_node* const link = levels.back().next();
+    if (link == nullptr) {
+      levels.pop_back();
+      continue;
+    }
     ZRV2_g_node* const far = far_node(link);
-    if (far != nullptr && zrv2_d_node_merges_centres(constraint_of(link)) != 0) far->mark_merged_group(mark, stack);
-  });
+    if (far != nullptr && zrv2_d_node_merges_centres(constraint_of(link)) != 0 && enter(far))
+      levels.emplace_back(far->end_links);
+  }
 }
 
 int ZRV2_g_node::mark_direction_group(ZRV2_flag& mark, int clear, ZRV2_h_node* came_by) {
-  if (clear == 0) {
-    if (mark.is_marked(this)) return 1;
-    mark.mark(this);
-  } else {
-    if (!mark.is_marked(this)) return 1;
-    mark.clear_mark(this);
-  }
+  // Marks (or with `clear`, unmarks) the nodes joined by PARALLEL and PERPENDICULAR constraints;
+  // answers 1 when the walk meets a node twice (the group has a loop), as the start itself answers
+  // when it was already done. Depth first in link order, the levels on a work stack.
+  auto enter = [&](ZRV2_g_node* g) {
+    if (clear == 0) {
+      if (mark.is_marked(g)) return false;
+      mark.mark(g);
+    } else {
+      if (!mark.is_marked(g)) return false;
+      mark.clear_mark(g);
+    }
+    return true;
+  };
+  if (!enter(this)) return 1;
+  struct level {
+    all_link_cursor<ZRV2_h_node_list> links;
+    ZRV2_h_node* came_by;
+  };
+  std::vector<level> levels{{all_link_cursor<ZRV2_h_node_list>(end_links), came_by}};
   int loop = 0;
-  for_all_links(end_links, [&](ZRV2_h_node* link) {
-    if (link == came_by) return;
+  while (!levels.empty()) {
+    level& top = levels.back();
+    ZRV2_h_node* const link = top.links.next();
+    if (link == nullptr) {
+      levels.pop_back();
+      continue;
+    }
+    if (link == top.came_by) continue;
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const far = far_node(link);
-    if (d == nullptr || far == nullptr) return;
-    if (!link->is_active() && !d->test_flag(ZRV2_d_node::kHeld)) return;
-    if (d->kind != PARALLEL && d->kind != PERPENDICULAR) return;
-    if (d->is_renormalise() != 0 && d->renormalise_check() == 0) return;
-    if (far->mark_direction_group(mark, clear, link->partner) != 0) loop = 1;
-  });
+    if (d == nullptr || far == nullptr) continue;
+    if (!link->is_active() && !d->test_flag(ZRV2_d_node::kHeld)) continue;
+    if (d->kind != PARALLEL && d->kind != PERPENDICULAR) continue;
+    if (d->is_renormalise() != 0 && d->renormalise_check() == 0) continue;
+    if (!enter(far)) {
+      loop = 1;
+      continue;
+    }
+    levels.push_back({all_link_cursor<ZRV2_h_node_list>(far->end_links), link->partner});
+  }
   return loop;
 }
 

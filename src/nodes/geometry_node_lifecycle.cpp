@@ -259,7 +259,8 @@ void ZRV2_g_node::erase() {
   while (help_points != nullptr && help_points->head != nullptr) help_points->head->erase();
   delete help_points;
   help_points = nullptr;
-  // 7. Constraints of the system's application list that name the node as a further node.
+  // 7. Constraints of the system's application list that name the node as a further node; a
+  // kit-made node too, so that no constraint keeps a pointer to a node that is gone.
   if (ZRV2_idimension_system* const system = dimension_system()) system->erase_constraints_of_geometry(this);
   // 8. One-geometry dimensions.
   while (r_links != nullptr && r_links->head != nullptr) {

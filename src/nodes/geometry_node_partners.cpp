@@ -3,6 +3,7 @@
 // comparisons by class or shape and the small predicates and kind tests.
 
 #include <cmath>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "graph/relation_visitors.h"
@@ -237,21 +238,35 @@ bool ZRV2_g_node::distance_value_at_point(const ZRV2_vector_2d& point, double* o
 
 namespace {
 
+// Depth first over LINE partners through COINCIDENT and DISTANCE constraints, each line once; the
+// DISTANCE constraints of the path to the target stay on `path`. The levels live on a work stack: a
+// chain of lines is as long as the host makes it.
 bool line_chain_step(ZRV2_g_node* g, ZRV2_g_node* target, ZRV2_stack<ZRV2_d_node>* path, ZRV2_flag& mark) {
   mark.mark(g);
   if (g == target) return true;
-  bool reached = false;
-  zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+  struct level {
+    zrv2_walk::all_link_cursor<ZRV2_h_node_list> links;
+    bool pushed;  // entered through a DISTANCE pushed on the path
+  };
+  std::vector<level> levels{{zrv2_walk::all_link_cursor<ZRV2_h_node_list>(g->end_links), false}};
+  while (!levels.empty()) {
+    ZRV2_h_node* const link = levels.back().links.next();
+    if (link == nullptr) {
+      if (levels.back().pushed) path->pop();
+      levels.pop_back();
+      continue;
+    }
     ZRV2_d_node* const c = constraint_of(link);
     ZRV2_g_node* const next = far_node(link);
-    if (reached || c == nullptr || next == nullptr || next->kind() != kGKindLine || mark.is_marked(next)) return;
-    if (c->kind != COINCIDENT && c->kind != DISTANCE) return;
+    if (c == nullptr || next == nullptr || next->kind() != kGKindLine || mark.is_marked(next)) continue;
+    if (c->kind != COINCIDENT && c->kind != DISTANCE) continue;
     const bool pushed = path != nullptr && c->kind == DISTANCE;
     if (pushed) path->push(c);
-    reached = line_chain_step(next, target, path, mark);
-    if (!reached && pushed) path->pop();
-  });
-  return reached;
+    mark.mark(next);
+    if (next == target) return true;
+    levels.push_back({zrv2_walk::all_link_cursor<ZRV2_h_node_list>(next->end_links), pushed});
+  }
+  return false;
 }
 
 }  // namespace
@@ -378,13 +393,13 @@ void ZRV2_g_node::mark_modified() {
     case kGKindConic:
     case kGKindScalableSet:
     case kGKindUniScalableSet:
-      // Every node of the system's resolved list not yet marked is marked the same way.
+      // Every node of the system's resolved list not yet marked is marked the same way. A curve met
+      // there would mark the same list again, so one pass marks them all (no call per curve).
       if (ZRV2_idimension_system* const system = dimension_system()) {
         ZRV2_node* const head = system->resolved_list.head;
         ZRV2_node* n = head;
         if (n != nullptr) do {
-            auto* const g = static_cast<ZRV2_g_node*>(n);
-            if ((g->flags & kModifiedFlag) == 0) g->mark_modified();
+            static_cast<ZRV2_g_node*>(n)->flags |= kModifiedFlag;
             n = n->next;
           } while (n != head);
       }

@@ -2,6 +2,9 @@
 // better home yet; those still waiting for code elsewhere answer the neutral value their callers cope
 // with ("nothing done", 0) and say what they wait for.
 
+#include <algorithm>
+#include <vector>
+
 #include "debug/foa_factory.h"
 #include "evaluate/dimension_system.h"
 #include "geometry/objects/geometry.h"
@@ -35,13 +38,32 @@ int ZRV2_g_node::resolving_group_kind() {
 // The relation enquiries are in relation_enquiries.cpp.
 // A parametric, spline or conic curve extends when its shape depends on other geometry or a linked
 // node extends.
+namespace {
+bool is_curve_node_kind(int k) { return k == kGKindParametric || k == kGKindSpline || k == kGKindConic; }
+}  // namespace
+
 int ZRV2_g_node::has_curve_extension() {
-  const int k = kind();
-  if (k != kGKindParametric && k != kGKindSpline && k != kGKindConic) return 0;
+  if (!is_curve_node_kind(kind())) return 0;
   if (has_dependent_shape()) return 1;
-  if (linked_nodes != nullptr)
-    for (ZRV2_g_node** n = linked_nodes; *n != nullptr; ++n)
-      if (*n != this && (*n)->has_curve_extension() != 0) return 1;
+  if (linked_nodes == nullptr) return 0;
+  // The linked nodes, theirs and so on, each once: linked nodes may link back. A copy answers for
+  // the root it copies, as its own test does.
+  std::vector<ZRV2_g_node*> seen{this};
+  std::vector<ZRV2_g_node*> pending;
+  auto offer_linked = [&](ZRV2_g_node* g) {
+    for (ZRV2_g_node** n = g->linked_nodes; n != nullptr && *n != nullptr; ++n) pending.push_back(*n);
+  };
+  offer_linked(this);
+  while (!pending.empty()) {
+    ZRV2_g_node* g = pending.back();
+    pending.pop_back();
+    if (g != nullptr && g->as_copy_g_node() != nullptr) g = g->get_copy_root()->get_offset_root();
+    if (g == nullptr || std::find(seen.begin(), seen.end(), g) != seen.end()) continue;
+    seen.push_back(g);
+    if (!is_curve_node_kind(g->kind())) continue;
+    if (g->has_dependent_shape()) return 1;
+    offer_linked(g);
+  }
   return 0;
 }
 

@@ -497,19 +497,39 @@ std::vector<ZRV2_g_node*> dependence_group_of(ZRV2_g_node* g) {
   return out;
 }
 
-void under_defined_groups(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack, const PathFrame* up) {
-  if (on_stack(stack, g) || on_path(up, g)) return;
-  const PathFrame here{g, up};
-  for (ZRV2_g_node* member : dependence_group_of(g))
-    if (member != g && dependent_shape(member)) under_defined_groups(member, stack, &here);
-  if (g->status == UNDER_DEF && !on_stack(stack, g)) stack.push(g);
+// The under-defined nodes of g's dependence group and, first, of the groups of its members of
+// dependent shape (each node after the groups below it), each once. The frames live on a work stack:
+// a chain of curves of dependent shape is as long as the host makes it.
+void under_defined_groups(ZRV2_g_node* start, ZRV2_stack<ZRV2_g_node>& stack) {
+  struct frame {
+    ZRV2_g_node* node;
+    std::vector<ZRV2_g_node*> members;
+    std::size_t next;
+  };
+  std::vector<frame> frames;
+  auto open = [&](ZRV2_g_node* g) {
+    if (on_stack(stack, g)) return;
+    for (const frame& f : frames)
+      if (f.node == g) return;  // already on the path
+    frames.push_back({g, dependence_group_of(g), 0});
+  };
+  open(start);
+  while (!frames.empty()) {
+    frame& top = frames.back();
+    if (top.next < top.members.size()) {
+      ZRV2_g_node* const member = top.members[top.next++];
+      if (member != top.node && dependent_shape(member)) open(member);  // `top` is not used past here
+      continue;
+    }
+    ZRV2_g_node* const g = top.node;
+    frames.pop_back();
+    if (g->status == UNDER_DEF && !on_stack(stack, g)) stack.push(g);
+  }
 }
 
 }  // namespace
 
-void ZRV2_g_node::collect_under_defined_groups(ZRV2_stack<ZRV2_g_node>& stack) {
-  under_defined_groups(this, stack, nullptr);
-}
+void ZRV2_g_node::collect_under_defined_groups(ZRV2_stack<ZRV2_g_node>& stack) { under_defined_groups(this, stack); }
 
 int ZRV2_g_node::check_dependence_group(int* out, int arg) {
   if (!dependent_shape(this)) return 0;
@@ -615,52 +635,81 @@ void ZRV2_g_node::check_circle_on_two_lines() {
 
 // ---- Singular groups ----
 
+namespace {
+
+// One open node of a region walk: its end links, the constraint it was entered by and the next of
+// its linked nodes.
+struct region_level {
+  ZRV2_g_node* node;
+  all_link_cursor<ZRV2_h_node_list> links;
+  ZRV2_d_node* came_by;
+  int linked;
+};
+
+// Depth first from `start` in the order a call per node gives: a node not yet marked is marked and
+// pushed on `stack`, then each of its end links in list order may lead on (`step(level, link)`
+// answers the far node to enter, or null), then, with `with_linked`, each of its linked nodes. The
+// levels live on a work stack: a region is as deep as the host's chains are long.
+template <class Step>
+void region_walk(ZRV2_g_node* start, ZRV2_d_node* came_by, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& stack,
+                 bool with_linked, Step&& step) {
+  std::vector<region_level> levels;
+  auto enter = [&](ZRV2_g_node* g, ZRV2_d_node* via) {
+    if (g == nullptr || mark.is_marked(g)) return;
+    mark.mark(g);
+    stack.push(g);
+    levels.push_back({g, all_link_cursor<ZRV2_h_node_list>(g->end_links), via, 0});
+  };
+  enter(start, came_by);
+  while (!levels.empty()) {
+    region_level& top = levels.back();
+    if (ZRV2_h_node* const link = top.links.next()) {
+      if (ZRV2_g_node* const far = step(top, link)) enter(far, constraint_of(link));
+      continue;
+    }
+    ZRV2_g_node** const linked = with_linked ? top.node->linked_nodes : nullptr;
+    if (linked != nullptr && linked[top.linked] != nullptr) {
+      ZRV2_g_node* const n = linked[top.linked++];
+      enter(n, nullptr);
+      continue;
+    }
+    levels.pop_back();
+  }
+}
+
+}  // namespace
+
 void ZRV2_g_node::collect_relation_group(ZRV2_stack<ZRV2_g_node>& stack, int relation, ZRV2_flag& mark,
                                          ZRV2_d_node* came_by) {
-  if (mark.is_marked(this)) return;
-  mark.mark(this);
-  stack.push(this);
-  for_all_links(end_links, [&](ZRV2_h_node* link) {
+  region_walk(this, came_by, mark, stack, false, [&](const region_level& level, ZRV2_h_node* link) -> ZRV2_g_node* {
     ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || d == came_by || both_links_inactive(link) || d->implies_relation(relation) == 0) return;
-    ZRV2_g_node* const far = far_node(link);
-    if (far != nullptr && !mark.is_marked(far)) far->collect_relation_group(stack, relation, mark, d);
+    if (d == nullptr || d == level.came_by || both_links_inactive(link) || d->implies_relation(relation) == 0)
+      return nullptr;
+    return far_node(link);
   });
 }
 
 void ZRV2_g_node::collect_counted_region(ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark) {
-  if (mark.is_marked(this)) return;
-  mark.mark(this);
-  stack.push(this);
-  for_all_links(end_links, [&](ZRV2_h_node* link) {
-    if (one_sided(link) || !still_counts(constraint_of(link))) return;
-    if (ZRV2_g_node* const far = far_node(link)) far->collect_counted_region(stack, mark);
+  region_walk(this, nullptr, mark, stack, true, [](const region_level&, ZRV2_h_node* link) -> ZRV2_g_node* {
+    if (one_sided(link) || !still_counts(constraint_of(link))) return nullptr;
+    return far_node(link);
   });
-  if (linked_nodes != nullptr)
-    for (ZRV2_g_node** n = linked_nodes; *n != nullptr; ++n) (*n)->collect_counted_region(stack, mark);
 }
 
 void ZRV2_g_node::collect_identity_region(ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& stack,
                                           ZRV2_stack<ZRV2_h_node>& boundary) {
-  if (mark.is_marked(this)) return;
-  mark.mark(this);
-  stack.push(this);
-  for_all_links(end_links, [&](ZRV2_h_node* link) {
+  region_walk(this, nullptr, mark, stack, true, [&](const region_level&, ZRV2_h_node* link) -> ZRV2_g_node* {
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const far = far_node(link);
-    if (d == nullptr || far == nullptr) return;
+    if (d == nullptr || far == nullptr) return nullptr;
     const bool joins = (is_identity(d) || d->kind == CONCENTRIC) && !both_links_inactive(link);
     // A CONCENTRIC leads into a circle only where it acts on the circle's centre.
     const bool enters =
         joins && (d->kind != CONCENTRIC || !is_circle_kind(far->kind()) || link->partner->is_centre_link(far) != 0);
-    if (enters) {
-      far->collect_identity_region(mark, stack, boundary);
-    } else if (link->is_active() && !joins) {
-      boundary.push(link);
-    }
+    if (enters) return far;
+    if (link->is_active() && !joins) boundary.push(link);
+    return nullptr;
   });
-  if (linked_nodes != nullptr)
-    for (ZRV2_g_node** n = linked_nodes; *n != nullptr; ++n) (*n)->collect_identity_region(mark, stack, boundary);
 }
 
 void ZRV2_g_node::collect_resolution_group(ZRV2_stack<ZRV2_g_node>& stack) {

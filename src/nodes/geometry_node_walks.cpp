@@ -15,6 +15,7 @@
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/constraint_kinds.h"
+#include "nodes/geometry/equal_dist_chain_g_node.h"
 #include "nodes/geometry/offset_g_node.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
@@ -614,36 +615,101 @@ int ZRV2_g_node::is_settled() const {
   return fixity == kFixityFixed && !zrv2_is_internal_kind(kind()) ? 1 : 0;
 }
 
+namespace {
+
+// One step of the component walk: the far node, the link it is reached by (null for none) and,
+// for an equal-distance member, the constraint whose group must be settled once the far node's
+// part of the component is in.
+struct component_step {
+  ZRV2_g_node* far;
+  ZRV2_h_node* link;
+  ZRV2_d_node* member;
+};
+
+// An open node of the component walk: its steps are steps[next .. end); `pending` is the member
+// of the step whose far part is being collected.
+struct component_frame {
+  ZRV2_g_node* node;
+  std::size_t begin;
+  std::size_t next;
+  std::size_t end;
+  ZRV2_d_node* pending;
+};
+
+// The steps of a node entered from `from`, in the order a call per node takes them: a chain node
+// goes to its two end points and along its carrier links, any other node along its active end links.
+void list_component_steps(ZRV2_g_node* g, ZRV2_g_node* from, std::vector<component_step>& steps) {
+  if (auto* const chain = dynamic_cast<ZRV2_equal_dist_chain_g_node*>(g)) {
+    auto add = [&](ZRV2_g_node* far, ZRV2_h_node* link) {
+      if (far != nullptr && far != from) steps.push_back({far, link, nullptr});
+    };
+    const int n = chain->link_count();
+    if (n > 0) {
+      add(chain->point(0), chain->chain_link(0));
+      add(chain->point(n), chain->chain_link(n - 1));
+    }
+    for (std::size_t k = 0; k < chain->carrier_links.count(); ++k) {
+      ZRV2_h_node* const link = chain->carrier_link(static_cast<int>(k));
+      add(far_node(link), link);
+    }
+    return;
+  }
+  for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    ZRV2_g_node* const far = far_node(link);
+    if (d == nullptr || far == nullptr || far == from) return;
+    steps.push_back({far, link, is_equal_distance_member(d) ? d : nullptr});
+  });
+}
+
+// The component walk on a work stack: a chain of constraints is as long as the host makes it.
+// Answers 0 as soon as an equal-distance group on the way is not settled.
+int component_walk(ZRV2_g_node* start_node, ZRV2_stack<ZRV2_g_node>& boundary, ZRV2_g_node* from, ZRV2_flag& mark,
+                   ZRV2_stack<ZRV2_g_node>& visited, int start, ZRV2_stack<ZRV2_h_node>* links) {
+  std::vector<component_step> steps;
+  std::vector<component_frame> frames;
+  // Enters a node: a settled node met on the way is a boundary node and ends there.
+  auto enter = [&](ZRV2_g_node* g, ZRV2_g_node* came_from, int first) {
+    mark.mark(g);
+    visited.push(g);
+    if (g->kind() != kGKindStarNode && first == 0 && g->is_settled() != 0) {
+      boundary.push(g);
+      return;
+    }
+    const std::size_t begin = steps.size();
+    list_component_steps(g, came_from, steps);
+    frames.push_back({g, begin, begin, steps.size(), nullptr});
+  };
+  enter(start_node, from, start);
+  while (!frames.empty()) {
+    component_frame& f = frames.back();
+    if (f.pending != nullptr) {
+      ZRV2_g_node* const group = f.pending->get_equal_group_node();
+      f.pending = nullptr;
+      if (group == nullptr || group->is_settled() == 0) return 0;
+      boundary.push(group);
+    }
+    if (f.next == f.end) {
+      steps.resize(f.begin);
+      frames.pop_back();
+      continue;
+    }
+    const component_step step = steps[f.next++];
+    if (mark.is_marked(step.far)) continue;
+    if (links != nullptr && step.link != nullptr) links->push(step.link);
+    f.pending = step.member;
+    ZRV2_g_node* const parent = f.node;
+    enter(step.far, parent, 0);  // may move the frames: `f` is not used past this point
+  }
+  return 1;
+}
+
+}  // namespace
+
 int ZRV2_g_node::collect_component(ZRV2_stack<ZRV2_g_node>& boundary, ZRV2_g_node* from, ZRV2_flag& mark,
                                    ZRV2_stack<ZRV2_g_node>& visited, int start, ZRV2_stack<ZRV2_h_node>* links) {
   if (!usable(mark)) return 0;
-  mark.mark(this);
-  visited.push(this);
-  if (kind() != kGKindStarNode && start == 0 && is_settled() != 0) {
-    boundary.push(this);
-    return 1;
-  }
-  int ok = 1;
-  for_active_links(end_links, [&](ZRV2_h_node* link) {
-    if (ok == 0) return;
-    ZRV2_d_node* const d = constraint_of(link);
-    ZRV2_g_node* const far = far_node(link);
-    if (d == nullptr || far == nullptr || far == from || mark.is_marked(far)) return;
-    if (links != nullptr) links->push(link);
-    if (far->collect_component(boundary, this, mark, visited, 0, links) == 0) {
-      ok = 0;
-      return;
-    }
-    if (is_equal_distance_member(d)) {
-      ZRV2_g_node* const group = d->get_equal_group_node();
-      if (group->is_settled() == 0) {
-        ok = 0;
-        return;
-      }
-      boundary.push(group);
-    }
-  });
-  return ok;
+  return component_walk(this, boundary, from, mark, visited, start, links);
 }
 
 int ZRV2_g_node::collect_component_flagged(ZRV2_stack<ZRV2_g_node>& boundary, ZRV2_stack<ZRV2_h_node>* links) {

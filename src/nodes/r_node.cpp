@@ -245,6 +245,11 @@ int ZRV2_r_node::is_satisfiable() {
   if (variable_link == nullptr) return 1;
   ZRV2_g_node* const g = geometry_node;
   if (g == nullptr) return 0;
+  // A loop hub stands for its loop: the loop can be met only when every edge of it is held.
+  if (g->kind() == kGKindHxbLoopHubNode) {
+    ZRV2_hxb_loop_hub_g_node* const hub = zrv2_as_loop_hub(g);
+    return hub != nullptr && hub->all_edges_fixed(1) ? 1 : 0;
+  }
   const bool loose = g->is_internal() || !g->is_fixed();
   const bool set_member = g->containing_set(0) != nullptr;
   return loose && !set_member && g->kind() != kGKindFixedRadiusCircle ? 0 : 1;

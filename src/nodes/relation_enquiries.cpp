@@ -3,6 +3,10 @@
 
 #include "nodes/relation_enquiries.h"
 
+#include <algorithm>
+#include <vector>
+
+
 #include "evaluate/dimension_system.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/queries/owner_queries.h"
@@ -456,17 +460,46 @@ int ZRV2_g_node::list_attached_nodes_2(int capacity, ZRV2_v_node** nodes, void**
   return sink.count();
 }
 
-int ZRV2_g_node::list_dependency_equations(int capacity, ZRV2_v_node** nodes, void** handles) {
+namespace {
+// The equation nodes of the node's own curve-function terms.
+int own_dependency_equations(ZRV2_g_node* g, int capacity, ZRV2_v_node** nodes, void** handles) {
   report_sink<ZRV2_v_node> sink(capacity, nodes, handles);
-  for_each_member(cf_links, [&](ZRV2_node* n) {
+  for_each_member(g->cf_links, [&](ZRV2_node* n) {
     ZRV2_v_node* v = static_cast<ZRV2_ap_node*>(n)->node();
     if (ZRV2_e_node* e = v != nullptr ? v->to_e_node() : nullptr) sink.report(e, pointer_of(e));
   });
-  int count = sink.count();
-  if (count > 0 || linked_nodes == nullptr) return count;
-  for (ZRV2_g_node** linked = linked_nodes; *linked != nullptr && count == 0; ++linked)
-    count = (*linked)->list_dependency_equations(capacity, nodes, handles);
-  return count;
+  return sink.count();
+}
+}  // namespace
+
+int ZRV2_g_node::list_dependency_equations(int capacity, ZRV2_v_node** nodes, void** handles) {
+  const int own = own_dependency_equations(this, capacity, nodes, handles);
+  if (own > 0 || linked_nodes == nullptr) return own;
+  // Else the first linked node, depth first, that lists any; each once, for linked nodes may link
+  // back. A variable answers with its own terms.
+  std::vector<ZRV2_g_node*> seen{this};
+  std::vector<ZRV2_g_node*> pending;
+  auto offer_linked = [&](ZRV2_g_node* g) {
+    std::size_t n = 0;
+    while (g->linked_nodes != nullptr && g->linked_nodes[n] != nullptr) ++n;
+    for (std::size_t i = n; i-- > 0;) pending.push_back(g->linked_nodes[i]);
+  };
+  offer_linked(this);
+  while (!pending.empty()) {
+    ZRV2_g_node* const g = pending.back();
+    pending.pop_back();
+    if (g == nullptr || std::find(seen.begin(), seen.end(), g) != seen.end()) continue;
+    seen.push_back(g);
+    if (auto* const variable = dynamic_cast<ZRV2_variable_g_node*>(g)) {
+      const int count = variable->list_dependency_equations(capacity, nodes, handles);
+      if (count > 0) return count;
+      continue;
+    }
+    const int count = own_dependency_equations(g, capacity, nodes, handles);
+    if (count > 0) return count;
+    offer_linked(g);
+  }
+  return 0;
 }
 
 int ZRV2_g_node::list_help_parameters(int capacity, ZRV2_node** nodes, void** handles) {

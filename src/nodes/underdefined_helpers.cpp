@@ -491,12 +491,15 @@ int ZRV2_g_node::reduce_ellipse_constraints(ZRV2_stack<ZRV2_v_node>& stack) {
 
 namespace {
 
-// The first CONCENTRIC of the circle whose links are not both inactive, and its far node.
-ZRV2_g_node* first_concentric_partner(ZRV2_g_node* circle) {
+// The far POINT of the circle's first CONCENTRIC (links not both inactive) that leads to an
+// UNDER_DEF POINT; a CONCENTRIC to another circle or to a settled point is passed over.
+ZRV2_g_node* first_open_concentric_point(ZRV2_g_node* circle) {
   ZRV2_g_node* found = nullptr;
   for_all_links(circle->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = constraint_of(link);
-    if (found == nullptr && d != nullptr && d->kind == CONCENTRIC && !both_links_inactive(link)) found = far_node(link);
+    if (found != nullptr || d == nullptr || d->kind != CONCENTRIC || both_links_inactive(link)) return;
+    ZRV2_g_node* const far = far_node(link);
+    if (far != nullptr && far->kind() == kGKindPoint && far->status == UNDER_DEF) found = far;
   });
   return found;
 }
@@ -528,8 +531,9 @@ bool intersect(ZRV2_g_node* a, ZRV2_g_node* b, double angular, Vec* out) {
 
 int ZRV2_g_node::centre_point_determined() {
   if (!is_circle_kind(kind()) || end_links == nullptr || end_links->total_count <= 1) return 0;
-  ZRV2_g_node* const point = first_concentric_partner(this);
-  if (point == nullptr || point->kind() != kGKindPoint || point->status != UNDER_DEF) return 0;
+  // That first CONCENTRIC alone decides: later ones are not tried when it fails.
+  ZRV2_g_node* const point = first_open_concentric_point(this);
+  if (point == nullptr) return 0;
   if (point->end_links == nullptr || point->end_links->total_count == 0) return 0;
   const double linear = linear_of(this);
   const double angular = angular_of(this);
@@ -724,11 +728,11 @@ int zrv2_same_shared_partner(ZRV2_g_node* node, ZRV2_v_node** partner, ZRV2_g_no
 // ---- Equality groups and curve terms ----
 
 int ZRV2_d_node::equal_group_state() {
-  // The group's closing member decides; without one the node stands for it.
+  // The group's closing member decides. Without one (no group, or a group not yet settled) only
+  // this member's own two settled ends hold it: a plain distance beside it says nothing of the group.
   ZRV2_hes_node* const leader = zrv2_equal_group_last_member(get_equal_group_node());
-  ZRV2_d_node* const member = leader != nullptr && leader->node() != nullptr && leader->node()->to_d_node() != nullptr
-                                  ? leader->node()->to_d_node()
-                                  : this;
+  ZRV2_d_node* const member = leader != nullptr && leader->node() != nullptr ? leader->node()->to_d_node() : nullptr;
+  if (member == nullptr) return is_well_defined(first_end_node()) && is_well_defined(second_end_node()) ? 1 : 0;
   ZRV2_g_node* const a = member->first_end_node();
   ZRV2_g_node* const b = member->second_end_node();
   if (a == nullptr || b == nullptr) return 0;

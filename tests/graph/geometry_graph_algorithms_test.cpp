@@ -8,6 +8,7 @@
 
 #include "graph/geometry_graph_algorithms.h"
 #include "manager/auto_flag.h"
+#include "nodes/end_link_walk.h"
 #include "nodes/heap.h"
 #include "nodes/graph_walk_fixture.h"
 #include "support/pattern_nodes.h"
@@ -15,6 +16,7 @@
 namespace {
 
 using graph_test::entries;
+using zrv2_walk::constraint_of;
 using graph_test::GraphTest;
 using graph_test::sorted;
 
@@ -342,6 +344,117 @@ TEST_F(GraphAlgorithmTest, JiggleStackCyclesItsAmplitudes) {
   ASSERT_GT(unit, 0.0);
   const double expected[12] = {2, 1, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};  // bottom to top, in tenths
   for (std::size_t i = 0; i < 12; ++i) EXPECT_NEAR(moved[i] / unit, expected[i], 1e-6) << i;
+}
+
+
+// The identity, merged-centre (also the refresh of merged relations), line-chain, kind-chain,
+// dependence, fixed-path, outside-partner, related-constraint and direction walks keep their levels
+// on a work stack: chains as long as a host makes them are walked to the end.
+TEST_F(GraphAlgorithmTest, IdentityAndDirectionWalksFollowALongChain) {
+  constexpr int kChain = 40000;
+  std::vector<ZRV2_g_node*> points;
+  std::vector<ZRV2_d_node*> identities;
+  for (int i = 0; i < kChain; ++i) {
+    points.push_back(loaded(add(app.add_point(0, 0), kGKindPoint)));
+    if (i > 0) identities.push_back(identify(points[i - 1], points[i]));
+  }
+  ZRV2_g_node* const fixed_elsewhere = loaded(add(app.add_point(5, 0), kGKindPoint));
+  fixed_elsewhere->fixity = kFixityFixed;
+  identities.push_back(identify(points.back(), fixed_elsewhere));
+  for (ZRV2_g_node* g : points) g->status = UNRESOLVED;
+  fixed_elsewhere->status = UNRESOLVED;
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    ZRV2_stack<ZRV2_g_node> cluster;
+    points.front()->collect_star_cluster(mark, cluster);
+    EXPECT_EQ(cluster.count(), static_cast<std::size_t>(kChain + 1));
+  }
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    ZRV2_stack<ZRV2_g_node> group;
+    points.front()->mark_merged_group(mark, &group);
+    EXPECT_EQ(group.count(), static_cast<std::size_t>(kChain + 1));
+    points.front()->mark_merged_group(mark, nullptr);
+    EXPECT_FALSE(mark.is_marked(points.back()));
+  }
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    EXPECT_EQ(points.front()->mark_unresolvable_identity_path(points.front(), mark), 1);
+  }
+  EXPECT_EQ(points.front()->status, NOT_RESOLVABLE);
+  EXPECT_EQ(points.back()->status, NOT_RESOLVABLE);
+  EXPECT_EQ(identities.front()->status, NOT_RESOLVABLE);
+  EXPECT_EQ(identities.back()->status, NOT_RESOLVABLE);
+  EXPECT_EQ(fixed_elsewhere->status, UNRESOLVED);
+  points.front()->refresh_merged_relations();  // walks the whole merged chain, marks cleared behind it
+  expect_no_marks();
+
+  std::vector<ZRV2_g_node*> lines;
+  for (int i = 0; i < kChain; ++i) {
+    lines.push_back(line());
+    if (i > 0) join(lines[i - 1], lines[i], i % 2 == 0 ? PARALLEL : PERPENDICULAR);
+  }
+  {
+    // A PARALLEL between the ends of a long chain of parallels is related to the whole chain.
+    std::vector<ZRV2_g_node*> family{line(), line()};
+    ZRV2_d_node* const ends = join(family[0], family[1], PARALLEL);
+    ZRV2_g_node* prev = family[0];
+    for (int i = 2; i < kChain; ++i) {
+      ZRV2_g_node* next = line();
+      join(prev, next, PARALLEL);
+      prev = next;
+    }
+    join(prev, family[1], PARALLEL);
+    ZRV2_stack<ZRV2_d_node> related;
+    EXPECT_EQ(ends->related_constraints(related), 1);
+    EXPECT_EQ(related.count(), static_cast<std::size_t>(kChain - 1));
+  }
+  std::vector<ZRV2_g_node*> apart;  // lines at fixed distances from each other
+  for (int i = 0; i < kChain; ++i) {
+    apart.push_back(line());
+    if (i > 0) join(apart[i - 1], apart[i], DISTANCE);
+  }
+  ZRV2_stack<ZRV2_d_node> distances;
+  EXPECT_TRUE(apart.front()->line_chain_reaches(apart.back(), &distances));
+  EXPECT_EQ(distances.count(), static_cast<std::size_t>(kChain - 1));
+  {
+    ZRV2_stack<ZRV2_g_node> chain;
+    lines.front()->collect_kind_chain(PARALLEL, chain);  // its first link is a perpendicular
+    EXPECT_EQ(chain.count(), 1u);
+    chain.clear();
+    apart.front()->collect_kind_chain(DISTANCE, chain);
+    EXPECT_EQ(chain.count(), static_cast<std::size_t>(kChain));
+    ZRV2_g_node* const side = line();
+    ZRV2_d_node* const across = join(apart.back(), side, PARALLEL);
+    ZRV2_stack<ZRV2_h_node> boundary;
+    apart.front()->collect_kind_boundary_links(DISTANCE, PARALLEL, boundary);
+    ASSERT_EQ(boundary.count(), 1u);
+    EXPECT_EQ(constraint_of(boundary.at(0)), across);
+  }
+  {
+    // Each point depends on the next; the last one's sources are all the others.
+    std::vector<ZRV2_g_node*> curves;
+    for (int i = 0; i < kChain; ++i) {
+      curves.push_back(loaded(add(app.add_point(i, 1), kGKindPoint)));
+      if (i > 0) join(curves[i - 1], curves[i], DEPENDENCE);
+    }
+    ZRV2_stack<ZRV2_g_node> sources;
+    curves.back()->collect_dependence_sources(sources);
+    EXPECT_EQ(sources.count(), static_cast<std::size_t>(kChain - 1));
+    EXPECT_EQ(curves.front()->has_dependence_cycle(), 0);
+    join(curves.back(), curves.front(), DEPENDENCE);
+    EXPECT_EQ(curves.front()->has_dependence_cycle(), 1);
+  }
+  EXPECT_EQ(points.front()->find_fixed_path(nullptr, nullptr, nullptr), 1);  // through the identity chain
+  EXPECT_EQ(points.front()->find_outside_set_partner(nullptr, nullptr), fixed_elsewhere);
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    EXPECT_EQ(lines.front()->mark_direction_group(mark, 0, nullptr), 0);
+    EXPECT_TRUE(mark.is_marked(lines.back()));
+    EXPECT_EQ(lines.front()->mark_direction_group(mark, 1, nullptr), 0);
+    EXPECT_FALSE(mark.is_marked(lines.back()));
+  }
+  expect_no_marks();
 }
 
 }  // namespace

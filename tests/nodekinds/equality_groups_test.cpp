@@ -341,4 +341,28 @@ TEST_F(EqualityTest, FindMemberBetweenPrefersUnprunedMembers) {
 }
 
 }  // namespace
+
+// A member's verdict comes from its settled group's closing member: both its ends settled, or else
+// the last plain DISTANCE between them. Without a settled group only the member's own ends count.
+TEST_F(EqualityTest, EqualGroupStateReadsTheClosingMember) {
+  auto* g = group<ZRV2_equal_dist>();
+  ZRV2_g_node* p[4] = {point(0, 0), point(1, 0), point(5, 0), point(5, 2)};
+  auto* closing = member(g, p[0], p[1]);
+  auto* other = member(g, p[2], p[3]);
+  for (ZRV2_g_node* n : p) n->status = UNDER_DEF;
+  ZRV2_d_node* plain = kit(p[0], p[1], DISTANCE);
+  EXPECT_EQ(other->equal_group_state(), 0) << "no settled group: a distance of another pair does not count";
+  p[2]->status = p[3]->status = WELL_DEF;
+  EXPECT_EQ(other->equal_group_state(), 1) << "no settled group: the member's own ends";
+  p[2]->status = p[3]->status = UNDER_DEF;
+  g->set_status(RESOLVED, 0);
+  close_all(g);
+  ASSERT_EQ(zrv2_equal_group_last_member(g)->member(), closing);
+  EXPECT_EQ(other->equal_group_state(), 1) << "the closing member's plain distance";
+  plain->erase();
+  EXPECT_EQ(other->equal_group_state(), 0);
+  p[0]->status = p[1]->status = WELL_DEF;
+  EXPECT_EQ(other->equal_group_state(), 1) << "the closing member's settled ends";
+}
+
 }  // namespace equality_test

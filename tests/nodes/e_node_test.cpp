@@ -121,4 +121,52 @@ TEST(ENodeTest, ErasureAndStatusReports) {
   ZRV_delete_dimension_system(system);
 }
 
+
+double variable_start(void* v) { return *static_cast<double*>(v); }
+
+// Terms join a linear equation through the public interface only as variables, and a variable
+// driven by an angle never joins one whose driven terms are lengths (nor the other way round).
+TEST(ENodeTest, LinearEquationTakesOnlyVariablesOfOneSort) {
+  zrv_test::FakeApplication app;  // outlives the system, which reports its nodes' erasure to it
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* h = new (memory) ZRV_dimension_system(nullptr);
+  {
+    app.table().variable_start_value = variable_start;
+    app.register_with(h);
+    zrv_test::FakeGeometry* p = app.add_point(0, 0);
+    zrv_test::FakeGeometry* q = app.add_point(3, 0);
+    zrv_test::FakeGeometry* l = app.add_line(0, 0, 1, 0);
+    zrv_test::FakeGeometry* m = app.add_line(0, 0, 0, 1);
+    ZRV2_g_node* np = ZRV_add_g(h, p);
+    ZRV2_g_node* nq = ZRV_add_g(h, q);
+    ZRV2_g_node* nl = ZRV_add_g(h, l);
+    ZRV2_g_node* nm = ZRV_add_g(h, m);
+    ZRV2_d_node* distance = ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 3.0, p, q), np, nq);
+    ZRV2_d_node* angle = ZRV_add_d(h, app.add_dimension(ZRV_ANGLE, 1.5, l, m), nl, nm);
+    ASSERT_NE(distance, nullptr);
+    ASSERT_NE(angle, nullptr);
+    double values[4] = {3.0, 1.5, 2.0, 7.0};
+    ZRV2_g_node* by_distance = ZRV_add_vd(h, &values[0], distance);
+    ZRV2_g_node* by_angle = ZRV_add_vd(h, &values[1], angle);
+    ZRV2_g_node* plain = ZRV_add_v(h, &values[2]);
+    ZRV2_g_node* plain_2 = ZRV_add_v(h, &values[3]);
+    ASSERT_NE(by_distance, nullptr);
+    ASSERT_NE(by_angle, nullptr);
+
+    ZRV2_e_node* lengths = ZRV_add_e_value(h, 0.0);
+    EXPECT_EQ(ZRV_add_v_to_e_value(h, 1.0, lengths, by_distance), 1);  // the first term: any variable
+    EXPECT_EQ(ZRV_add_v_to_e_value(h, 1.0, lengths, by_angle), 0);     // an angle among lengths
+    EXPECT_EQ(ZRV_add_v_to_e_value(h, -1.0, lengths, plain), 1);       // a free variable joins any
+    EXPECT_EQ(ZRV_add_g_to_e(h, p, lengths, np), 0);                   // geometry is no variable
+    EXPECT_EQ(lengths->term_count(), 2u);
+
+    ZRV2_e_node* angles = ZRV_add_e_value(h, 0.0);
+    EXPECT_EQ(ZRV_add_v_to_e_value(h, 1.0, angles, plain_2), 1);
+    EXPECT_EQ(ZRV_add_v_to_e_value(h, 1.0, angles, by_angle), 1);  // the free term sets no sort
+    EXPECT_EQ(ZRV_add_v_to_e_value(h, 1.0, angles, by_distance), 0);
+    EXPECT_EQ(angles->term_count(), 2u);
+  }
+  ZRV_delete_dimension_system(h);
+}
+
 }  // namespace

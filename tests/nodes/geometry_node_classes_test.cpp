@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "interface/manager_globals.h"
@@ -440,6 +441,71 @@ TEST_F(GNodeClassesTest, FixedCircleSharesTheClassOfAnEqualCircle) {
   equal->radius_class = 7;
   EXPECT_EQ(fixed->share_equal_circle_class(), 1);
   EXPECT_EQ(fixed->radius_class, 7);
+}
+
+
+// In pass 0 two fixed nodes that already share a property (through a held link, or for radii by
+// being fixed circles of equal size) join one class before the free constraints are walked, so of
+// the two free constraints that tie a third node to both, the second is a duplicate.
+TEST_F(GNodeClassesTest, PassZeroJoinsFixedNodesBeforeWalkingFreeConstraints) {
+  struct Case {
+    const char* name;
+    int kind;         // the free constraints' kind
+    bool held_link;   // the fixed pair is joined by a held link of this kind
+    int fixed_twice;  // a fourth free constraint between the fixed pair (-1: none)
+  };
+  const Case cases[] = {{"direction", PARALLEL, true, -1},
+                        {"location", CONCENTRIC, true, -1},
+                        {"radius", EQUAL_RADIUS, false, -1},
+                        {"radius between fixed", EQUAL_RADIUS, false, EQUAL_RADIUS}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool lines = c.kind == PARALLEL;
+    ZRV2_g_node* a = lines ? line(0, 0, 1, 0) : circle(0, 0, 2);
+    ZRV2_g_node* b = lines ? line(0, 1, 1, 0) : circle(lines ? 0 : 5, 0, 2);
+    ZRV2_g_node* free_node = lines ? line(0, 2, 1, 0) : circle(0, 0, 2);
+    a->fixity = b->fixity = kFixityFixed;
+    ZRV2_d_node* held = c.held_link ? constraint(a, b, c.kind) : nullptr;
+    if (held != nullptr) held->d_flags |= ZRV2_d_node::kHeld;
+    ZRV2_d_node* between_fixed = c.fixed_twice >= 0 ? constraint(a, b, c.fixed_twice) : nullptr;
+    ZRV2_d_node* to_b = constraint(free_node, b, c.kind);
+    ZRV2_d_node* to_a = constraint(free_node, a, c.kind);
+    int next = 1;
+    int rc = 1;
+    int perp = 0;
+    for (ZRV2_g_node* g : {a, b, free_node}) next = g->number_classes(next, &rc, &perp, 0, 0);
+    const int ka = a->class_of_kind(c.kind);
+    EXPECT_NE(ka, 0);
+    EXPECT_EQ(b->class_of_kind(c.kind), ka);
+    EXPECT_EQ(free_node->class_of_kind(c.kind), ka);
+    EXPECT_EQ((pruned(to_a) ? 1 : 0) + (pruned(to_b) ? 1 : 0), 1);
+    if (held != nullptr) EXPECT_FALSE(released(held));
+    if (between_fixed != nullptr) {
+      // A duplicate between two fixed nodes cannot be resolved by moving anything.
+      EXPECT_TRUE(released(between_fixed));
+      EXPECT_EQ(between_fixed->status, NOT_RESOLVABLE);
+    }
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
+  }
+}
+
+// The provisional marks of pass 0 spread along identity links as a flood: a chain of coincident
+// circles as long as a host makes it is marked without a call level per link.
+TEST_F(GNodeClassesTest, ProvisionalMarksFloodALongIdentityChain) {
+  constexpr int kChain = 40000;
+  std::vector<ZRV2_g_node*> chain;
+  chain.reserve(kChain);
+  for (int i = 0; i < kChain; ++i) {
+    chain.push_back(circle(0, 0, 1));
+    if (i > 0) constraint(chain[i - 1], chain[i], COINCIDENT);
+  }
+  chain.front()->mark_radius_class(-7);
+  chain.front()->mark_location_class(9);
+  for (ZRV2_g_node* g : {chain[1], chain[kChain / 2], chain.back()}) {
+    EXPECT_EQ(g->radius_class, -7);
+    EXPECT_EQ(g->location_class, 9);
+  }
 }
 
 }  // namespace

@@ -221,6 +221,27 @@ TEST_F(FixityTest, DirectionReferenceAndImpliedDirection) {
   expect_no_marks();
 }
 
+// The parallel search keeps its levels on a work stack: a chain of parallels as long as a host makes
+// it reaches the fixed line at its far end, and the path holds every link of the chain.
+TEST_F(FixityTest, ParallelSearchAlongALongChain) {
+  constexpr int kChain = 30000;
+  ZRV2_g_node* start = line();
+  ZRV2_g_node* prev = start;
+  for (int i = 1; i < kChain; ++i) {
+    ZRV2_g_node* next = line();
+    join(prev, next, i % 2 == 0 ? PARALLEL : PERPENDICULAR);
+    prev = next;
+  }
+  prev->fixity = kFixityFixed;
+  ZRV2_stack<ZRV2_h_node> links;
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    EXPECT_EQ(start->find_fixed_via_parallels(mark, &links), prev);
+  }
+  EXPECT_EQ(links.count(), static_cast<std::size_t>(kChain - 1));
+  expect_no_marks();
+}
+
 TEST_F(FixityTest, FixedOrIdentifiedThroughLineDistances) {
   ZRV2_g_node* l1 = line();
   ZRV2_g_node* l2 = line();

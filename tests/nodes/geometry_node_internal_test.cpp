@@ -177,6 +177,27 @@ TEST_F(InternalTest, LinkedNodesPrependAndFreeWhenEmpty) {
   EXPECT_EQ(g->clone_at(-1), nullptr);
 }
 
+// A curve's extension and the equation enquiry through linked nodes visit each once: linked nodes
+// may link back.
+TEST_F(InternalTest, CurveExtensionThroughLinkedNodesEndsOnALoop) {
+  ZRV2_g_node* a = add(nullptr, kGKindParametric);
+  ZRV2_g_node* b = add(nullptr, kGKindParametric);
+  a->add_linked_node(b);
+  b->add_linked_node(a);
+  EXPECT_EQ(a->has_curve_extension(), 0);
+  ZRV2_g_node* c = add(nullptr, kGKindParametric);
+  b->add_linked_node(c);
+  EXPECT_EQ(a->has_curve_extension(), 0);
+  join(c, point(), DEPENDENCE);  // c's shape depends on other geometry
+  EXPECT_EQ(a->has_curve_extension(), 1);
+  EXPECT_EQ(point()->has_curve_extension(), 0);
+  // The equation enquiry through linked nodes ends on the loop too.
+  EXPECT_EQ(a->list_dependency_equations(0, nullptr, nullptr), 0);
+  a->remove_linked_node(b);
+  b->remove_linked_node(a);
+  b->remove_linked_node(c);
+}
+
 // ---- Centre points ----
 
 TEST_F(InternalTest, CentrePointIsMadeOnceAtTheCentreAndFollowsTheCircle) {

@@ -515,6 +515,26 @@ TEST_F(WalkTest, ComponentFailsAtAnUnsettledEqualDistanceGroup) {
   ctx()->flag_pool = 0;
 }
 
+// The component walk keeps its levels on a work stack: a chain of distances as long as a host makes
+// it is collected up to the settled node at its far end.
+TEST_F(WalkTest, ComponentOfALongChainIsCollectedWithoutACallPerLink) {
+  constexpr int kChain = 30000;
+  ZRV2_g_node* s = point();
+  ZRV2_g_node* prev = s;
+  for (int i = 1; i < kChain; ++i) {
+    ZRV2_g_node* next = point(i, 0);
+    join(prev, next, DISTANCE);
+    prev = next;
+  }
+  prev->status = WELL_DEF;
+  ZRV2_stack<ZRV2_g_node> boundary;
+  ZRV2_stack<ZRV2_h_node> links;
+  EXPECT_EQ(s->collect_component_flagged(boundary, &links), 1);
+  EXPECT_EQ(entries(boundary), Nodes{prev});
+  EXPECT_EQ(links.count(), static_cast<std::size_t>(kChain - 1));
+  expect_no_marks();
+}
+
 TEST_F(WalkTest, LevelsPassByKindAndKeepLowerStoredLevels) {
   // P1 -DISTANCE- P2 -COINCIDENT- L1 -PARALLEL- L2; L1 -TANGENT- C; C -DISTANCE- P1 closes a ring.
   ZRV2_g_node* p1 = point();

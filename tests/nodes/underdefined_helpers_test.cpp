@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "geometry/objects/geometry.h"
 #include "graph_walk_fixture.h"
+#include "manager/auto_flag.h"
+#include "nodes/end_link_walk.h"
 #include "nodes/r_node.h"
 #include "nodes/underdefined_helpers.h"
 #include "zrv/zrv_enums.h"
@@ -249,6 +252,14 @@ TEST_F(UnderDefinedHelpersTest, CentrePointFixedByTwoPointsOnTheCircle) {
   on_across->erase();
   join(centre, slanted, COINCIDENT);
   EXPECT_EQ(c->centre_point_determined(), 1);
+  // The first CONCENTRIC to an open centre point decides: a newer one to another circle or to a
+  // settled point (met first in the links) is passed over.
+  ZRV2_g_node* ring = circle_at(0, 0, 2);
+  ZRV2_g_node* settled_centre = point(0, 0);
+  settle(settled_centre, WELL_DEF);
+  join(c, ring, CONCENTRIC);
+  join(c, settled_centre, CONCENTRIC);
+  EXPECT_EQ(c->centre_point_determined(), 1);
   // A settled centre point needs no decision.
   settle(centre, WELL_DEF);
   EXPECT_EQ(c->centre_point_determined(), 0);
@@ -321,8 +332,10 @@ TEST_F(UnderDefinedHelpersTest, EqualGroupStateFromTheEndsOrAPlainDistance) {
   EXPECT_EQ(member->equal_group_state(), 1);
   settle(b, UNDER_DEF, 16);
   EXPECT_EQ(member->equal_group_state(), 0);
-  join(a, b, DISTANCE);  // a plain distance without a variable settles the member
-  EXPECT_EQ(member->equal_group_state(), 1);
+  // The group node here is no settled equality group: a plain distance beside the member does not
+  // stand for the group's closing member (that case is in the equality-group tests).
+  join(a, b, DISTANCE);
+  EXPECT_EQ(member->equal_group_state(), 0);
 }
 
 TEST_F(UnderDefinedHelpersTest, LocalDecisionForACircleNextToAnUnderDefinedNode) {
@@ -378,6 +391,47 @@ TEST_F(UnderDefinedHelpersTest, WellDefinedCircleNextToAnUnderDefinedNodeIsFreeI
   EXPECT_EQ(c->underdefined_flags, 16);
   EXPECT_EQ(p->underdefined_flags, 16);
   expect_no_marks();
+}
+
+
+// The region collectors keep their levels on a work stack: a chain of counted constraints, or of
+// coincident points, as long as a host makes it is collected whole, in the order a call per node
+// gives (each node before the nodes reached from it, in link order).
+TEST_F(UnderDefinedHelpersTest, RegionCollectorsWalkALongChainInOrder) {
+  constexpr int kChain = 80000;
+  struct Case {
+    const char* name;
+    int kind;  // the chain's constraint
+  } cases[] = {{"counted region", DISTANCE}, {"identity region", COINCIDENT}, {"location group", COINCIDENT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ZRV2_g_node*> chain;
+    chain.reserve(kChain);
+    for (int i = 0; i < kChain; ++i) {
+      chain.push_back(point(0, 0));
+      if (i > 0) join(chain[i - 1], chain[i], c.kind);
+    }
+    ZRV2_g_node* side = point(5, 5);
+    join(chain[kChain / 2], side, DISTANCE);  // leads on from a counted region; a boundary elsewhere
+    ZRV2_stack<ZRV2_g_node> stack;
+    ZRV2_stack<ZRV2_h_node> boundary;
+    {
+      ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+      if (c.kind == DISTANCE) chain.front()->collect_counted_region(stack, mark);
+      else if (std::string(c.name) == "identity region") chain.front()->collect_identity_region(mark, stack, boundary);
+      else chain.front()->collect_relation_group(stack, 0, mark, nullptr);
+    }
+    const std::size_t expected = static_cast<std::size_t>(kChain) + (c.kind == DISTANCE ? 1 : 0);
+    ASSERT_EQ(stack.count(), expected);
+    EXPECT_EQ(stack.at(stack.count() - 1), chain.front());  // oldest entry: the start
+    EXPECT_EQ(stack.at(0), chain.back());                   // the side point came first, at the middle
+    if (std::string(c.name) == "identity region") {
+      ASSERT_EQ(boundary.count(), 1u);
+      EXPECT_EQ(zrv2_walk::far_node(boundary.at(0)), side);
+    }
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
+  }
 }
 
 }  // namespace

@@ -113,6 +113,13 @@ TEST_F(LoopHubTest, ALoopDrivenByAFreeVariableIsLeftAlone) {
   EXPECT_EQ(hub->mode, ZRV2_hxb_loop_hub_g_node::kModeVariable);
   EXPECT_EQ(hub->evaluate_constraints(), 1);
   EXPECT_DOUBLE_EQ(position(q).x, 2.0);
+  // The driving radius node can be met by the loop only when every edge node is held.
+  auto* const driving = static_cast<ZRV2_ap_node*>(hub->r_links->head)->node();
+  ASSERT_NE(driving, nullptr);
+  ASSERT_TRUE(driving->has_variable_link());
+  EXPECT_EQ(driving->is_satisfiable(), 0);
+  for (ZRV2_g_node* g : {p, a, q}) fixed(g);
+  EXPECT_EQ(driving->is_satisfiable(), 1);
   variable->erase();
 }
 

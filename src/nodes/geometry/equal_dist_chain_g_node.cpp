@@ -261,28 +261,12 @@ void ZRV2_equal_dist_chain_g_node::reattach_chain_nodes() {
   for_each_link(this, [](ZRV2_h_node* link) { link->activate(); });
 }
 
+// The shared component walk knows the chain's steps (its two end points and its carrier links), so
+// a chain met deep in a component and a chain the walk starts from go the same way.
 int ZRV2_equal_dist_chain_g_node::collect_component(ZRV2_stack<ZRV2_g_node>& boundary, ZRV2_g_node* from,
                                                     ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& visited, int start,
                                                     ZRV2_stack<ZRV2_h_node>* links) {
-  mark.mark(this);
-  visited.push(this);
-  if (start == 0 && is_settled() != 0) {
-    boundary.push(this);
-    return 1;
-  }
-  const int n = link_count();
-  auto visit = [&](ZRV2_g_node* g, ZRV2_h_node* link) {
-    if (g == nullptr || g == from || mark.is_marked(g)) return 1;
-    if (links != nullptr && link != nullptr) links->push(link);
-    return g->collect_component(boundary, this, mark, visited, 0, links);
-  };
-  if (n > 0 && visit(point(0), chain_link(0)) == 0) return 0;
-  if (n > 0 && visit(point(n), chain_link(n - 1)) == 0) return 0;
-  for (std::size_t k = 0; k < carrier_links.count(); ++k) {
-    ZRV2_h_node* const link = carrier_link(static_cast<int>(k));
-    if (visit(far_node(link), link) == 0) return 0;
-  }
-  return 1;
+  return ZRV2_g_node::collect_component(boundary, from, mark, visited, start, links);
 }
 
 int ZRV2_equal_dist_chain_g_node::collect_component_flagged(ZRV2_stack<ZRV2_g_node>& boundary,
