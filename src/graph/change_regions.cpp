@@ -17,6 +17,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/r_node.h"
 #include "nodes/v_node.h"
+#include "resolve/resolved_set.h"
 #include "sets/set_g_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -188,6 +189,24 @@ int zrv2_set_not_consistent_status(ZRV2_g_node* node, int code) {
     if (code == UNKNOWN) code = NOT_CONSISTENT_DIMENSIONS;
     node->set_status(code, 0);
     if (ZRV2_d_node* const driver = zrv2_variable_driving_d_node(node)) driver->lower_status(code);
+    return code;
+  }
+  if (code != UNKNOWN && node->is_resolved_set() != 0) {
+    // A resolved set given a code passes it to the constraints that tie its members together: for
+    // each two consecutive members, those of a relation path between them (of direction for a line,
+    // of common location otherwise). The set itself keeps its status.
+    auto* const set = static_cast<ZRV2_resolved_set*>(node);
+    for (int i = 1; i < set->link_count(); ++i) {
+      ZRV2_g_node* const a = set->link(i - 1)->owner_node();
+      ZRV2_g_node* const b = set->link(i)->owner_node();
+      if (a == nullptr || b == nullptr || a == b) continue;
+      const int relation = a->kind() == kGKindLine ? ZRV2_d_node::kRelationOffset : ZRV2_d_node::kRelationLocation;
+      ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(a));
+      if (!zrv2_walk::usable(mark)) continue;
+      ZRV2_stack<ZRV2_d_node> path;
+      if (a->find_relation_path(b, relation, path, mark, nullptr, 0, 1) == 0) continue;
+      for (std::size_t j = 0; j < path.count(); ++j) path.at(j)->lower_status(code);
+    }
     return code;
   }
   if (code == UNKNOWN) code = zrv2_refined_not_consistent_code(node);
