@@ -289,15 +289,29 @@ ZRV2_d_node* ZRV2_g_node::single_partner_constraint() {
 int ZRV2_g_node::relation_anchor_walk(std::uint32_t bit, ZRV2_flag& mark) {
   if (mark.is_marked(this)) return 0;
   if (is_fixed() && support_mode() == 0) return 1;
+  // Over the relation's constraints on a work stack, each node once: a chain of concentric circles as
+  // long as a host likes costs no call depth. The answer (whether an anchor is reached) does not
+  // depend on the order.
   mark.mark(this);
+  ZRV2_stack<ZRV2_g_node> work;
+  work.push(this);
   int reached = 0;
-  zrv2_walk::for_all_links(end_links, [&](ZRV2_h_node* link) {
-    if (reached != 0) return;
-    ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || (d->relation_bits & bit) == 0) return;
-    ZRV2_g_node* const far = far_node(link);
-    if (far != nullptr && !mark.is_marked(far)) reached = far->relation_anchor_walk(bit, mark);
-  });
+  while (reached == 0 && work.count() != 0) {
+    ZRV2_g_node* const g = work.pop();
+    zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+      if (reached != 0) return;
+      ZRV2_d_node* const d = constraint_of(link);
+      if (d == nullptr || (d->relation_bits & bit) == 0) return;
+      ZRV2_g_node* const far = far_node(link);
+      if (far == nullptr || mark.is_marked(far)) return;
+      if (far->is_fixed() && far->support_mode() == 0) {
+        reached = 1;
+        return;
+      }
+      mark.mark(far);
+      work.push(far);
+    });
+  }
   return reached;
 }
 

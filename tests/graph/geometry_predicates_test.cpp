@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "graph/geometry_predicates.h"
 #include "graph/split_graph.h"
 #include "manager/auto_flag.h"
@@ -183,6 +185,30 @@ TEST_F(GeometryPredicateTest, SearchCandidatesByKindAndFixity) {
   EXPECT_EQ(c->is_simple_kind(), 1);
   EXPECT_EQ(curve()->is_simple_kind(), 0);
   EXPECT_EQ(line()->is_point_or_line(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The anchor walk of a drag help: through a chain of concentric circles as long as a host likes to a
+// fixed circle at its far end, without a call level per circle; a chain without one is not anchored.
+TEST_F(GeometryPredicateTest, AnchoredByRelationThroughALongConcentricChain) {
+  constexpr std::uint32_t kLocation = 1u << ZRV2_d_node::kRelationLocation;
+  constexpr int kLength = 60000;
+  std::vector<ZRV2_g_node*> chain;
+  for (int i = 0; i <= kLength; ++i) chain.push_back(circle());
+  for (int i = 0; i < kLength; ++i) {
+    ZRV2_d_node* const d = join(chain[i], chain[i + 1], CONCENTRIC);
+    d->compute_relation_bits();
+    ASSERT_NE(d->relation_bits & kLocation, 0u);
+  }
+  dimension_system.counts.fixed_geometries = 1;
+  EXPECT_EQ(chain[0]->anchored_by_relation(kLocation), 0);
+  chain[kLength]->fixity = kFixityFixed;
+  EXPECT_EQ(chain[0]->anchored_by_relation(kLocation), 1);
+  EXPECT_EQ(chain[0]->anchored_by_relation(1u << ZRV2_d_node::kRelationDirection), 0);  // another relation
+  expect_no_marks();
 }
 
 }  // namespace
