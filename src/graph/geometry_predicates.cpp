@@ -113,14 +113,44 @@ bool ZRV2_g_node::has_dependent_shape() {
   return dependent;
 }
 
-int ZRV2_g_node::dependants_settled() {
+namespace {
+
+// The attached nodes of g not yet asked, in order, each marked as it is taken.
+template <class F>
+void for_unasked_attached(ZRV2_g_node* g, ZRV2_flag& asked, F&& f) {
   for (int i = 0;; ++i) {
-    ZRV2_g_node* const x = attached_node(i);
-    if (x == nullptr) return 1;
-    if (x == this) continue;
-    if (!x->has_dependent_shape() && x->status != RESOLVED) return 0;
-    if (x->dependants_settled() == 0) return 0;
+    ZRV2_g_node* const x = g->attached_node(i);
+    if (x == nullptr) return;
+    if (x == g || asked.is_marked(x)) continue;
+    f(x);
   }
+}
+
+}  // namespace
+
+// Attachments run both ways (a copy and its source are attached to each other), so the walks over
+// attached nodes ask each node once, under a visit mark, on a work stack of their own. Without a free
+// mark bit they answer as for an unsettled node, or do nothing.
+int ZRV2_g_node::dependants_settled() {
+  ZRV2_auto_reset_flag asked(zrv2_walk::pool_of(this));
+  if (!zrv2_walk::usable(asked)) return 0;
+  asked.mark(this);
+  ZRV2_stack<ZRV2_g_node> work;
+  work.push(this);
+  int settled = 1;
+  while (settled != 0 && work.count() != 0) {
+    ZRV2_g_node* const g = work.pop();
+    for_unasked_attached(g, asked, [&](ZRV2_g_node* x) {
+      if (settled == 0) return;
+      if (!x->has_dependent_shape() && x->status != RESOLVED) {
+        settled = 0;
+        return;
+      }
+      asked.mark(x);
+      work.push(x);
+    });
+  }
+  return settled;
 }
 
 int ZRV2_g_node::dependent_shape_settled() {
@@ -177,30 +207,48 @@ int ZRV2_g_node::count_dependence_groups() {
 }
 
 void ZRV2_g_node::requeue_dependent_shape(ZRV2_node_list* list) {
-  if (has_dependent_shape()) {
-    ZRV2_g_node* const outer = outer_node();
-    if (outer != nullptr && outer->find_resolution_method(nullptr, nullptr, 1) != 0) {
-      outer->move_to_list(list, nullptr);
-      return;
+  ZRV2_auto_reset_flag asked(zrv2_walk::pool_of(this));
+  if (!zrv2_walk::usable(asked)) return;
+  // Depth first in attachment order: the work stack takes a node's attached nodes last first.
+  ZRV2_stack<ZRV2_g_node> work;
+  ZRV2_stack<ZRV2_g_node> children;
+  work.push(this);
+  while (work.count() != 0) {
+    ZRV2_g_node* const g = work.pop();
+    if (asked.is_marked(g)) continue;
+    asked.mark(g);
+    if (g->has_dependent_shape()) {
+      ZRV2_g_node* const outer = g->outer_node();
+      if (outer != nullptr && outer->find_resolution_method(nullptr, nullptr, 1) != 0) {
+        outer->move_to_list(list, nullptr);
+        continue;
+      }
     }
-  }
-  for (int i = 0;; ++i) {
-    ZRV2_g_node* const x = attached_node(i);
-    if (x == nullptr) return;
-    if (x != this) x->requeue_dependent_shape(list);
+    children.clear();
+    for_unasked_attached(g, asked, [&](ZRV2_g_node* x) { children.push(x); });
+    for (std::size_t i = 0; i < children.count(); ++i) work.push(children.at(i));  // the first attached on top
   }
 }
 
 int ZRV2_g_node::refresh_dependent_shape() {
-  if (has_dependent_shape()) {
-    refresh_from_application(1, 0);
-    return 1;
+  ZRV2_auto_reset_flag asked(zrv2_walk::pool_of(this));
+  if (!zrv2_walk::usable(asked)) return 0;
+  ZRV2_stack<ZRV2_g_node> work;
+  ZRV2_stack<ZRV2_g_node> children;
+  work.push(this);
+  while (work.count() != 0) {
+    ZRV2_g_node* const g = work.pop();
+    if (asked.is_marked(g)) continue;
+    asked.mark(g);
+    if (g->has_dependent_shape()) {
+      g->refresh_from_application(1, 0);
+      return 1;
+    }
+    children.clear();
+    for_unasked_attached(g, asked, [&](ZRV2_g_node* x) { children.push(x); });
+    for (std::size_t i = 0; i < children.count(); ++i) work.push(children.at(i));  // the first attached on top
   }
-  for (int i = 0;; ++i) {
-    ZRV2_g_node* const x = attached_node(i);
-    if (x == nullptr) return 0;
-    if (x != this && x->refresh_dependent_shape() != 0) return 1;
-  }
+  return 0;
 }
 
 void ZRV2_g_node::mark_tangent_partners(ZRV2_flag& flag, int group) {

@@ -212,3 +212,31 @@ TEST_F(GeometryPredicateTest, AnchoredByRelationThroughALongConcentricChain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A copy and its source are attached to each other: the walks over attached nodes ask each once and
+// end; the answers follow the attached nodes' states.
+TEST_F(GeometryPredicateTest, AttachedNodeWalksEndOnTwoWayAttachments) {
+  ZRV2_g_node* const a = point();
+  ZRV2_g_node* const b = point();
+  ZRV2_g_node* const c = point();
+  a->add_attached_node(b);
+  b->add_attached_node(a);
+  b->add_attached_node(c);
+  c->add_attached_node(b);
+  ASSERT_EQ(a->attached_node(0), b);
+  ASSERT_EQ(b->attached_node(0), a);
+  b->status = RESOLVED;
+  c->status = RESOLVED;
+  EXPECT_EQ(a->dependants_settled(), 1);
+  c->status = UNRESOLVED;  // reached through b
+  EXPECT_EQ(a->dependants_settled(), 0);
+  EXPECT_EQ(a->refresh_dependent_shape(), 0);  // no dependent shape anywhere
+  ZRV2_node_list elsewhere;
+  a->requeue_dependent_shape(&elsewhere);
+  EXPECT_EQ(elsewhere.head, nullptr);
+  expect_no_marks();
+}
+
+}  // namespace
