@@ -725,8 +725,6 @@ int zrv2_equal_pair_of_two_on_points(ZRV2_stack<ZRV2_h_node>& links) {
 
 bool zrv2_is_dependence_first_end(ZRV2_g_node* node) {
   if (node == nullptr) return false;
-  const int kind = node->kind();
-  if (kind != kGKindParametric && kind != kGKindSpline && kind != kGKindConic) return false;
   bool found = false;
   for_active_links(node->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = constraint_of(link);

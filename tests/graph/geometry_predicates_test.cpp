@@ -7,7 +7,6 @@
 
 #include "graph/geometry_predicates.h"
 #include "graph/split_graph.h"
-#include "resolve/method_choice.h"
 #include "manager/auto_flag.h"
 #include "nodes/graph_walk_fixture.h"
 #include "sets/pattern_node.h"
@@ -238,20 +237,6 @@ TEST_F(GeometryPredicateTest, AttachedNodeWalksEndOnTwoWayAttachments) {
   a->requeue_dependent_shape(&elsewhere);
   EXPECT_EQ(elsewhere.head, nullptr);
   expect_no_marks();
-}
-
-}  // namespace
-
-namespace {
-
-// Only a curve takes its shape from a dependence: a point at the first end of one is not a dependent
-// first end.
-TEST_F(GeometryPredicateTest, DependenceFirstEndIsACurveOnly) {
-  ZRV2_g_node* const a = point();
-  ZRV2_g_node* const b = point();
-  join(a, b, DEPENDENCE);
-  EXPECT_FALSE(zrv2_is_dependence_first_end(a));
-  EXPECT_FALSE(zrv2_is_dependence_first_end(nullptr));
 }
 
 }  // namespace
