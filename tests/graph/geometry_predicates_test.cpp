@@ -240,3 +240,29 @@ TEST_F(GeometryPredicateTest, AttachedNodeWalksEndOnTwoWayAttachments) {
 }
 
 }  // namespace
+
+namespace {
+
+// The unresolved centre point at the far end of a long chain of concentric circles is found without
+// a call level per circle; a point already resolved, or inside a set, is not an answer.
+TEST_F(GeometryPredicateTest, UnresolvedCentrePointAtTheEndOfALongConcentricChain) {
+  constexpr int kLength = 60000;
+  std::vector<ZRV2_g_node*> chain;
+  for (int i = 0; i <= kLength; ++i) chain.push_back(circle());
+  for (int i = 0; i < kLength; ++i) join(chain[i], chain[i + 1], CONCENTRIC);
+  ZRV2_g_node* const centre = point();
+  join(chain[kLength], centre, CONCENTRIC);
+  centre->status = RESOLVED;
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    EXPECT_EQ(chain[0]->find_unresolved_centre_point(mark), nullptr);
+  }
+  centre->status = UNRESOLVED;
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    EXPECT_EQ(chain[0]->find_unresolved_centre_point(mark), centre);
+  }
+  expect_no_marks();
+}
+
+}  // namespace
