@@ -82,19 +82,29 @@ bool tangent_and_concentric(ZRV2_g_node* g) {
   return tangent == 1 && concentric == 1;
 }
 
-// Moves the dependants of `node` (nodes attached to it, recursively) that have a dependent shape
-// and whose outer node has a method to the unknown list.
+// Moves the dependants of `node` (nodes attached to it, and theirs) that have a dependent shape and
+// whose outer node has a method to the unknown list: depth first in attachment order, on a stack of
+// levels of its own, so that a chain of offsets of offsets as long as a host likes costs no call depth.
 void requeue_dependants(ZRV2_g_node* node, ZRV2_node_list* unknown, ZRV2_flag& mark) {
-  for (int i = 0;; ++i) {
-    ZRV2_g_node* const attached = node->attached_node(i);
-    if (attached == nullptr) break;
+  struct level {
+    ZRV2_g_node* g;
+    int next;
+  };
+  std::vector<level> levels{{node, 0}};
+  while (!levels.empty()) {
+    level& top = levels.back();
+    ZRV2_g_node* const attached = top.g->attached_node(top.next++);
+    if (attached == nullptr) {
+      levels.pop_back();
+      continue;
+    }
     if (mark.is_marked(attached)) continue;
     mark.mark(attached);
     ZRV2_g_node* const outer = attached->outer_node();
     if (attached->has_dependent_shape() && outer->find_resolution_method(nullptr, nullptr, 1) != 0 &&
         unknown != nullptr)
       outer->move_to_list(unknown, nullptr);
-    requeue_dependants(attached, unknown, mark);
+    levels.push_back({attached, 0});
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "graph/geometry_predicates.h"
 #include "graph/split_graph.h"
+#include "nodes/dependency_record.h"
 #include "manager/auto_flag.h"
 #include "nodes/graph_walk_fixture.h"
 #include "sets/pattern_node.h"
@@ -263,6 +264,38 @@ TEST_F(GeometryPredicateTest, UnresolvedCentrePointAtTheEndOfALongConcentricChai
     EXPECT_EQ(chain[0]->find_unresolved_centre_point(mark), centre);
   }
   expect_no_marks();
+}
+
+}  // namespace
+
+namespace {
+
+// A resolved curve hands its turn on to the dependants attached to it and theirs: along a chain of
+// attachments as long as a host likes, the walk ends without a call level per node; a dependant
+// without a dependent shape of its own stays where it is.
+TEST_F(GeometryPredicateTest, RequeueOfDependantsAlongALongAttachmentChain) {
+  constexpr int kLength = 60000;
+  ZRV2_g_node* const source = curve();
+  ZRV2_g_node* tail = source;
+  std::vector<ZRV2_g_node*> chain;
+  for (int i = 0; i < kLength; ++i) {
+    ZRV2_g_node* const next = point();
+    tail->add_attached_node(next);
+    chain.push_back(next);
+    tail = next;
+  }
+  ASSERT_FALSE(source->has_dependent_shape());
+  ZRV2_node_list unknown;
+  source->update_neighbours(&unknown);
+  EXPECT_EQ(unknown.head, nullptr);
+  EXPECT_EQ(chain.back()->owner_list, chain.front()->owner_list);
+  expect_no_marks();
+  // The chain was attached one way only; it is taken apart before the teardown erases the nodes.
+  ZRV2_g_node* g = source;
+  for (ZRV2_g_node* next : chain) {
+    g->dependencies->remove_attached(next);
+    g = next;
+  }
 }
 
 }  // namespace
