@@ -823,6 +823,29 @@ TEST_F(CurvePlacementTest, PointEllipseStartOnAFootTriesBothSidesOfIt) {
   }
 }
 
+// The circle of radius 1 about the centre touches the ellipse at its minor vertices: the root there is
+// double, the solve reaches only the acceptance tolerance and is confirmed through the closest-approach
+// companion; the point lands on the vertex on the side of its help parameter.
+TEST_F(CurvePlacementTest, PointEllipseNearTangentIsConfirmedByTheCompanion) {
+  auto e = ellipse();
+  auto q = point(0.0, 0.0);
+  struct Case {
+    double start, y;
+  };
+  const Case cases[] = {{1.3, 1.0}, {4.5, -1.0}};
+  for (const Case& c : cases) {
+    auto a = point(3.0, 2.0);
+    auto data = on_curve_phases(e.get(), a.get(), c.start, c.start);
+    ZRV2_resolve_record r1(a.get(), q.get(), nullptr, 1, 1.0, nullptr);
+    ZRV2_resolve_record r2(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(r1.place_point_point_ellipse(&r2, -1, t), 1) << c.start;
+    const V p = moved(t, 3.0, 2.0);
+    expect_near(p, 0.0, c.y, 1e-6);
+    EXPECT_NEAR(std::hypot(p.x, p.y), 1.0, 1e-9) << c.start;
+  }
+}
+
 TEST_F(CurvePlacementTest, PointOnACircleAboutItsCentreMovesRadially) {
   auto c = ellipse(V(0.0, 0.0), 1.0, 1.0);
   auto q = point(0.0, 0.0);
