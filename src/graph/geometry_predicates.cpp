@@ -277,20 +277,34 @@ namespace {
 
 // The pending test of one node, then of its attached nodes and of the geometry its radius node
 // belongs to. Attachments run both ways (a copy and its source are attached to each other): each
-// node is asked once, under the visit mark.
-int drag_pending_marked(ZRV2_g_node* g, int drag_type, ZRV2_auto_reset_flag& asked) {
-  asked.mark(g);
-  if (g->status < RESOLVED && !(g->get_split_original() != nullptr && g->status == UNRESOLVED)) return 1;
-  for (int i = 0;; ++i) {
-    ZRV2_g_node* const x = g->attached_node(i);
-    if (x == nullptr) break;
-    if (x != g && !asked.is_marked(x) && drag_pending_marked(x, drag_type, asked) != 0) return 1;
-  }
+// node is asked once, under the visit mark, on a work stack (the answer is whether any node so reached
+// is pending, whatever the order), so a long chain of attachments costs no call depth.
+bool pending_for_drag(ZRV2_g_node* g) {
+  return g->status < RESOLVED && !(g->get_split_original() != nullptr && g->status == UNRESOLVED);
+}
+
+int drag_pending_marked(ZRV2_g_node* start, int drag_type, ZRV2_auto_reset_flag& asked) {
   const int radius_kind = drag_type == 3 ? MAJOR_RADIUS : (drag_type == 4 ? MINOR_RADIUS : RADIUS);
-  ZRV2_v_node* const v = g->find_radius_node(radius_kind);
-  ZRV2_r_node* const r = v != nullptr ? v->to_r_node() : nullptr;
-  if (r != nullptr && r->geometry_node != nullptr && r->geometry_node != g && !asked.is_marked(r->geometry_node))
-    return drag_pending_marked(r->geometry_node, drag_type, asked);
+  ZRV2_stack<ZRV2_g_node> work;
+  asked.mark(start);
+  work.push(start);
+  while (work.count() != 0) {
+    ZRV2_g_node* const g = work.pop();
+    if (pending_for_drag(g)) return 1;
+    for (int i = 0;; ++i) {
+      ZRV2_g_node* const x = g->attached_node(i);
+      if (x == nullptr) break;
+      if (x == g || asked.is_marked(x)) continue;
+      asked.mark(x);
+      work.push(x);
+    }
+    ZRV2_v_node* const v = g->find_radius_node(radius_kind);
+    ZRV2_r_node* const r = v != nullptr ? v->to_r_node() : nullptr;
+    if (r != nullptr && r->geometry_node != nullptr && r->geometry_node != g && !asked.is_marked(r->geometry_node)) {
+      asked.mark(r->geometry_node);
+      work.push(r->geometry_node);
+    }
+  }
   return 0;
 }
 
@@ -299,8 +313,7 @@ int drag_pending_marked(ZRV2_g_node* g, int drag_type, ZRV2_auto_reset_flag& ask
 int ZRV2_g_node::drag_pending(int drag_type) {
   ZRV2_auto_reset_flag asked(zrv2_walk::pool_of(this));
   // Without a visit bit only the node itself is asked.
-  if (!zrv2_walk::usable(asked))
-    return status < RESOLVED && !(get_split_original() != nullptr && status == UNRESOLVED) ? 1 : 0;
+  if (!zrv2_walk::usable(asked)) return pending_for_drag(this) ? 1 : 0;
   return drag_pending_marked(this, drag_type, asked);
 }
 

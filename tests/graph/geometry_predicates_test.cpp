@@ -273,7 +273,7 @@ namespace {
 // A resolved curve hands its turn on to the dependants attached to it and theirs: along a chain of
 // attachments as long as a host likes, the walk ends without a call level per node; a dependant
 // without a dependent shape of its own stays where it is.
-TEST_F(GeometryPredicateTest, RequeueOfDependantsAlongALongAttachmentChain) {
+TEST_F(GeometryPredicateTest, RequeueAndDragPendingAlongALongAttachmentChain) {
   constexpr int kLength = 60000;
   ZRV2_g_node* const source = curve();
   ZRV2_g_node* tail = source;
@@ -289,6 +289,12 @@ TEST_F(GeometryPredicateTest, RequeueOfDependantsAlongALongAttachmentChain) {
   source->update_neighbours(&unknown);
   EXPECT_EQ(unknown.head, nullptr);
   EXPECT_EQ(chain.back()->owner_list, chain.front()->owner_list);
+  // The drag-pending test asks every node of the chain once: pending while its last node is.
+  source->status = RESOLVED;
+  for (ZRV2_g_node* g : chain) g->status = RESOLVED;
+  EXPECT_EQ(source->drag_pending(0), 0);
+  chain.back()->status = UNRESOLVED;
+  EXPECT_EQ(source->drag_pending(0), 1);
   expect_no_marks();
   // The chain was attached one way only; it is taken apart before the teardown erases the nodes.
   ZRV2_g_node* g = source;
