@@ -2,6 +2,8 @@
 
 #include "graph/change_regions.h"
 
+#include <vector>
+
 #include "graph/all_connected_search.h"
 #include "graph/rigid_motion.h"
 #include "interface/solve_state.h"
@@ -17,6 +19,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/r_node.h"
 #include "nodes/v_node.h"
+#include "resolve/resolved_set.h"
 #include "sets/set_g_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -162,6 +165,43 @@ int ZRV2_reset_transforms_data::follow_renormalise_r_node(ZRV2_v_node* r_node) {
   return renormalise_r_node_test(r_node) == 0 ? 1 : 0;
 }
 
+namespace {
+
+// Lowers to `code` the constraints of a shortest path from a to b through constraints of relation
+// bit `relation` (not both links inactive). Breadth first under a visit mark, each node once: the
+// members of a resolved set are often a dense cluster of coincident geometry, through which a search
+// over simple paths would not end in useful time when no such path exists.
+void lower_relation_path(ZRV2_g_node* a, ZRV2_g_node* b, int relation, int code) {
+  ZRV2_auto_reset_flag seen(zrv2_walk::pool_of(a));
+  if (!zrv2_walk::usable(seen)) return;
+  const std::uint32_t bit = 1u << relation;
+  struct step {
+    ZRV2_g_node* node;
+    ZRV2_d_node* via;
+    std::size_t from;
+  };
+  std::vector<step> steps{{a, nullptr, 0}};
+  seen.mark(a);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    std::size_t reached = 0;
+    ZRV2_g_node* const g = steps[i].node;
+    zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+      if (reached != 0 || zrv2_walk::both_links_inactive(link)) return;
+      ZRV2_d_node* const d = constraint_of(link);
+      ZRV2_g_node* const far = zrv2_walk::far_node(link);
+      if (d == nullptr || far == nullptr || (d->relation_bits & bit) == 0 || seen.is_marked(far)) return;
+      seen.mark(far);
+      steps.push_back({far, d, i});
+      if (far == b) reached = steps.size() - 1;
+    });
+    if (reached == 0) continue;
+    for (std::size_t k = reached; k != 0; k = steps[k].from) steps[k].via->lower_status(code);
+    return;
+  }
+}
+
+}  // namespace
+
 // ---- Status codes ----
 
 int zrv2_refined_not_consistent_code(ZRV2_g_node* node) {
@@ -188,6 +228,20 @@ int zrv2_set_not_consistent_status(ZRV2_g_node* node, int code) {
     if (code == UNKNOWN) code = NOT_CONSISTENT_DIMENSIONS;
     node->set_status(code, 0);
     if (ZRV2_d_node* const driver = zrv2_variable_driving_d_node(node)) driver->lower_status(code);
+    return code;
+  }
+  if (code != UNKNOWN && node->is_resolved_set() != 0) {
+    // A resolved set given a code passes it to the constraints that tie its members together: for
+    // each two consecutive members, those of a relation path between them (of direction for a line,
+    // of common location otherwise). The set itself keeps its status.
+    auto* const set = static_cast<ZRV2_resolved_set*>(node);
+    for (int i = 1; i < set->link_count(); ++i) {
+      ZRV2_g_node* const a = set->link(i - 1)->owner_node();
+      ZRV2_g_node* const b = set->link(i)->owner_node();
+      if (a == nullptr || b == nullptr || a == b) continue;
+      const int relation = a->kind() == kGKindLine ? ZRV2_d_node::kRelationOffset : ZRV2_d_node::kRelationLocation;
+      lower_relation_path(a, b, relation, code);
+    }
     return code;
   }
   if (code == UNKNOWN) code = zrv2_refined_not_consistent_code(node);

@@ -113,14 +113,44 @@ bool ZRV2_g_node::has_dependent_shape() {
   return dependent;
 }
 
-int ZRV2_g_node::dependants_settled() {
+namespace {
+
+// The attached nodes of g not yet asked, in order, each marked as it is taken.
+template <class F>
+void for_unasked_attached(ZRV2_g_node* g, ZRV2_flag& asked, F&& f) {
   for (int i = 0;; ++i) {
-    ZRV2_g_node* const x = attached_node(i);
-    if (x == nullptr) return 1;
-    if (x == this) continue;
-    if (!x->has_dependent_shape() && x->status != RESOLVED) return 0;
-    if (x->dependants_settled() == 0) return 0;
+    ZRV2_g_node* const x = g->attached_node(i);
+    if (x == nullptr) return;
+    if (x == g || asked.is_marked(x)) continue;
+    f(x);
   }
+}
+
+}  // namespace
+
+// Attachments run both ways (a copy and its source are attached to each other), so the walks over
+// attached nodes ask each node once, under a visit mark, on a work stack of their own. Without a free
+// mark bit they answer as for an unsettled node, or do nothing.
+int ZRV2_g_node::dependants_settled() {
+  ZRV2_auto_reset_flag asked(zrv2_walk::pool_of(this));
+  if (!zrv2_walk::usable(asked)) return 0;
+  asked.mark(this);
+  ZRV2_stack<ZRV2_g_node> work;
+  work.push(this);
+  int settled = 1;
+  while (settled != 0 && work.count() != 0) {
+    ZRV2_g_node* const g = work.pop();
+    for_unasked_attached(g, asked, [&](ZRV2_g_node* x) {
+      if (settled == 0) return;
+      if (!x->has_dependent_shape() && x->status != RESOLVED) {
+        settled = 0;
+        return;
+      }
+      asked.mark(x);
+      work.push(x);
+    });
+  }
+  return settled;
 }
 
 int ZRV2_g_node::dependent_shape_settled() {
@@ -177,30 +207,48 @@ int ZRV2_g_node::count_dependence_groups() {
 }
 
 void ZRV2_g_node::requeue_dependent_shape(ZRV2_node_list* list) {
-  if (has_dependent_shape()) {
-    ZRV2_g_node* const outer = outer_node();
-    if (outer != nullptr && outer->find_resolution_method(nullptr, nullptr, 1) != 0) {
-      outer->move_to_list(list, nullptr);
-      return;
+  ZRV2_auto_reset_flag asked(zrv2_walk::pool_of(this));
+  if (!zrv2_walk::usable(asked)) return;
+  // Depth first in attachment order: the work stack takes a node's attached nodes last first.
+  ZRV2_stack<ZRV2_g_node> work;
+  ZRV2_stack<ZRV2_g_node> children;
+  work.push(this);
+  while (work.count() != 0) {
+    ZRV2_g_node* const g = work.pop();
+    if (asked.is_marked(g)) continue;
+    asked.mark(g);
+    if (g->has_dependent_shape()) {
+      ZRV2_g_node* const outer = g->outer_node();
+      if (outer != nullptr && outer->find_resolution_method(nullptr, nullptr, 1) != 0) {
+        outer->move_to_list(list, nullptr);
+        continue;
+      }
     }
-  }
-  for (int i = 0;; ++i) {
-    ZRV2_g_node* const x = attached_node(i);
-    if (x == nullptr) return;
-    if (x != this) x->requeue_dependent_shape(list);
+    children.clear();
+    for_unasked_attached(g, asked, [&](ZRV2_g_node* x) { children.push(x); });
+    for (std::size_t i = 0; i < children.count(); ++i) work.push(children.at(i));  // the first attached on top
   }
 }
 
 int ZRV2_g_node::refresh_dependent_shape() {
-  if (has_dependent_shape()) {
-    refresh_from_application(1, 0);
-    return 1;
+  ZRV2_auto_reset_flag asked(zrv2_walk::pool_of(this));
+  if (!zrv2_walk::usable(asked)) return 0;
+  ZRV2_stack<ZRV2_g_node> work;
+  ZRV2_stack<ZRV2_g_node> children;
+  work.push(this);
+  while (work.count() != 0) {
+    ZRV2_g_node* const g = work.pop();
+    if (asked.is_marked(g)) continue;
+    asked.mark(g);
+    if (g->has_dependent_shape()) {
+      g->refresh_from_application(1, 0);
+      return 1;
+    }
+    children.clear();
+    for_unasked_attached(g, asked, [&](ZRV2_g_node* x) { children.push(x); });
+    for (std::size_t i = 0; i < children.count(); ++i) work.push(children.at(i));  // the first attached on top
   }
-  for (int i = 0;; ++i) {
-    ZRV2_g_node* const x = attached_node(i);
-    if (x == nullptr) return 0;
-    if (x != this && x->refresh_dependent_shape() != 0) return 1;
-  }
+  return 0;
 }
 
 void ZRV2_g_node::mark_tangent_partners(ZRV2_flag& flag, int group) {
@@ -229,20 +277,34 @@ namespace {
 
 // The pending test of one node, then of its attached nodes and of the geometry its radius node
 // belongs to. Attachments run both ways (a copy and its source are attached to each other): each
-// node is asked once, under the visit mark.
-int drag_pending_marked(ZRV2_g_node* g, int drag_type, ZRV2_auto_reset_flag& asked) {
-  asked.mark(g);
-  if (g->status < RESOLVED && !(g->get_split_original() != nullptr && g->status == UNRESOLVED)) return 1;
-  for (int i = 0;; ++i) {
-    ZRV2_g_node* const x = g->attached_node(i);
-    if (x == nullptr) break;
-    if (x != g && !asked.is_marked(x) && drag_pending_marked(x, drag_type, asked) != 0) return 1;
-  }
+// node is asked once, under the visit mark, on a work stack (the answer is whether any node so reached
+// is pending, whatever the order), so a long chain of attachments costs no call depth.
+bool pending_for_drag(ZRV2_g_node* g) {
+  return g->status < RESOLVED && !(g->get_split_original() != nullptr && g->status == UNRESOLVED);
+}
+
+int drag_pending_marked(ZRV2_g_node* start, int drag_type, ZRV2_auto_reset_flag& asked) {
   const int radius_kind = drag_type == 3 ? MAJOR_RADIUS : (drag_type == 4 ? MINOR_RADIUS : RADIUS);
-  ZRV2_v_node* const v = g->find_radius_node(radius_kind);
-  ZRV2_r_node* const r = v != nullptr ? v->to_r_node() : nullptr;
-  if (r != nullptr && r->geometry_node != nullptr && r->geometry_node != g && !asked.is_marked(r->geometry_node))
-    return drag_pending_marked(r->geometry_node, drag_type, asked);
+  ZRV2_stack<ZRV2_g_node> work;
+  asked.mark(start);
+  work.push(start);
+  while (work.count() != 0) {
+    ZRV2_g_node* const g = work.pop();
+    if (pending_for_drag(g)) return 1;
+    for (int i = 0;; ++i) {
+      ZRV2_g_node* const x = g->attached_node(i);
+      if (x == nullptr) break;
+      if (x == g || asked.is_marked(x)) continue;
+      asked.mark(x);
+      work.push(x);
+    }
+    ZRV2_v_node* const v = g->find_radius_node(radius_kind);
+    ZRV2_r_node* const r = v != nullptr ? v->to_r_node() : nullptr;
+    if (r != nullptr && r->geometry_node != nullptr && r->geometry_node != g && !asked.is_marked(r->geometry_node)) {
+      asked.mark(r->geometry_node);
+      work.push(r->geometry_node);
+    }
+  }
   return 0;
 }
 
@@ -251,8 +313,7 @@ int drag_pending_marked(ZRV2_g_node* g, int drag_type, ZRV2_auto_reset_flag& ask
 int ZRV2_g_node::drag_pending(int drag_type) {
   ZRV2_auto_reset_flag asked(zrv2_walk::pool_of(this));
   // Without a visit bit only the node itself is asked.
-  if (!zrv2_walk::usable(asked))
-    return status < RESOLVED && !(get_split_original() != nullptr && status == UNRESOLVED) ? 1 : 0;
+  if (!zrv2_walk::usable(asked)) return pending_for_drag(this) ? 1 : 0;
   return drag_pending_marked(this, drag_type, asked);
 }
 
@@ -289,15 +350,29 @@ ZRV2_d_node* ZRV2_g_node::single_partner_constraint() {
 int ZRV2_g_node::relation_anchor_walk(std::uint32_t bit, ZRV2_flag& mark) {
   if (mark.is_marked(this)) return 0;
   if (is_fixed() && support_mode() == 0) return 1;
+  // Over the relation's constraints on a work stack, each node once: a chain of concentric circles as
+  // long as a host likes costs no call depth. The answer (whether an anchor is reached) does not
+  // depend on the order.
   mark.mark(this);
+  ZRV2_stack<ZRV2_g_node> work;
+  work.push(this);
   int reached = 0;
-  zrv2_walk::for_all_links(end_links, [&](ZRV2_h_node* link) {
-    if (reached != 0) return;
-    ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || (d->relation_bits & bit) == 0) return;
-    ZRV2_g_node* const far = far_node(link);
-    if (far != nullptr && !mark.is_marked(far)) reached = far->relation_anchor_walk(bit, mark);
-  });
+  while (reached == 0 && work.count() != 0) {
+    ZRV2_g_node* const g = work.pop();
+    zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+      if (reached != 0) return;
+      ZRV2_d_node* const d = constraint_of(link);
+      if (d == nullptr || (d->relation_bits & bit) == 0) return;
+      ZRV2_g_node* const far = far_node(link);
+      if (far == nullptr || mark.is_marked(far)) return;
+      if (far->is_fixed() && far->support_mode() == 0) {
+        reached = 1;
+        return;
+      }
+      mark.mark(far);
+      work.push(far);
+    });
+  }
   return reached;
 }
 

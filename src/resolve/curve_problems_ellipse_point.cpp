@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 #include "foundation/values/transform_2d.h"
 #include "geometry/curves/curve_math.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/point_line_circle.h"
+#include "interface/solve_state.h"
 #include "resolve/curve_placement_support.h"
 #include "resolve/curve_problems_placement.h"
 #include "resolve/polynomial_roots.h"
@@ -136,8 +141,11 @@ int ZRV2_pp_pel_t_data::max_step(double& step) {
 
 // ---- normal feet and arcs ----
 
-int zrv2_ellipse_normal_feet(const V& q, ZRV2_geometry* ellipse, double* out) {
-  if (ellipse == nullptr || out == nullptr) return 0;
+namespace {
+
+// Raw feet of the normals from q onto the ellipse (closed form; not yet refined), reduced into
+// [0, 2 pi); their count.
+int raw_normal_feet(const V& q, ZRV2_geometry* ellipse, double* out) {
   const ellipse_frame f = frame_of(ellipse);
   const Tolerances tl = tolerances_of(ellipse);
   const V rel = sub(q, f.centre);
@@ -151,7 +159,10 @@ int zrv2_ellipse_normal_feet(const V& q, ZRV2_geometry* ellipse, double* out) {
     if (std::fabs(l) < tl.eps) return 0;
     double s[4];
     const int k = zrv2_solve_quartic(s, 2.0 * (h - e) / l, 0.0, -2.0 * (e + h) / l, -1.0, tl.eps, tl.eps);
-    for (int i = 0; i < k; ++i) out[n++] = 2.0 * std::atan(s[i]);
+    for (int i = 0; i < k; ++i) {
+      const double u = 2.0 * std::atan(s[i]);
+      out[n++] = u < -tl.eps ? u + kTwoPi : u;
+    }
   } else if (std::fabs(h) < tl.lin) {
     const double z = std::clamp(dot(unit(rel), f.major), -1.0, 1.0);
     out[n++] = std::acos(z);
@@ -166,15 +177,65 @@ int zrv2_ellipse_normal_feet(const V& q, ZRV2_geometry* ellipse, double* out) {
     out[n++] = 0.0;
     out[n++] = kPi;
   }
-  for (int i = 0; i < n; ++i) out[i] = reduce_angle(out[i]);
+  return n;
+}
+
+}  // namespace
+
+int zrv2_ellipse_normal_feet(ZRV2_geometry* point, const V& q, ZRV2_geometry* ellipse, double* out) {
+  if (ellipse == nullptr || out == nullptr) return 0;
+  double raw[4];
+  const int count = raw_normal_feet(q, ellipse, raw);
+  if (count == 0) return 0;
+  // Each foot is confirmed on temporary help points: one at q on a point geometry, one at the foot on
+  // the ellipse, placed by the tangency locator of the pair. A point-like reference that is not a
+  // point (a circle's centre) is stood in for by a temporary point at q, so that the locator measures
+  // from the centre and not from the circle.
+  std::unique_ptr<ZRV2_point> stand_in;
+  if (point == nullptr || point->kind() != POINT) {
+    stand_in = ZRV2_point::construct_at(q, ellipse->solve_state, ellipse->context);
+    point = stand_in.get();
+  }
+  const std::unique_ptr<ZRV2_help_point> on_point(point->create_help_point_impl(0));
+  const std::unique_ptr<ZRV2_help_point> on_ellipse(ellipse->create_help_point_impl(1));
+  if (on_point == nullptr || on_ellipse == nullptr) return 0;
+  // Half the angular gap from each raw foot to its nearest neighbour: a refined foot that moved
+  // further than that ran onto another foot.
+  auto gap = [](double a, double b) { return std::fabs(reduce_angle(a - b + kPi) - kPi); };
+  double reach[4];
+  for (int i = 0; i < count; ++i) {
+    reach[i] = kPi;
+    for (int j = 0; j < count; ++j)
+      if (j != i) reach[i] = std::min(reach[i], 0.5 * gap(raw[i], raw[j]));
+  }
+  int n = 0;
+  for (int i = 0; i < count; ++i) {
+    on_point->set_position(q, point->solve_state);
+    on_ellipse->set_parameter(raw[i]);
+    double u = raw[i];
+    const int placed = point->locate_tangent_help_points(ellipse, on_point.get(), on_ellipse.get(), on_point.get(),
+                                                         on_ellipse.get());
+    if (placed != 0) u = on_ellipse->parameter(ellipse->solve_state, 1);
+    if (placed == 0 || !std::isfinite(u)) continue;
+    if (!(gap(u, raw[i]) < reach[i])) {
+      // The locator seeks the nearest point and slides off a foot where the distance is greatest;
+      // such a foot is refined on the foot condition (P - q).T = 0 itself, from where it stood.
+      ZRV2_pp_pel_t_data foot(q, V(0.0, 0.0), ellipse);
+      ZRV2_newtraph_1D engine(&foot);
+      double r = raw[i];
+      if (zrv2_curve_placement::solve_1d(engine, ellipse, r, raw[i], 0) == 0 || !(gap(r, raw[i]) < reach[i])) continue;
+      u = r;
+    }
+    out[n++] = reduce_angle(u);
+  }
   std::sort(out, out + n);
   return n;
 }
 
-int zrv2_point_ellipse_arc_split(const V& q, ZRV2_geometry* ellipse, double x, double* values, int* index, int* cusps,
-                                 int merge) {
+int zrv2_point_ellipse_arc_split(ZRV2_geometry* point, const V& q, ZRV2_geometry* ellipse, double x, double* values,
+                                 int* index, int* cusps, int merge) {
   double feet[4];
-  const int n = zrv2_ellipse_normal_feet(q, ellipse, feet);
+  const int n = zrv2_ellipse_normal_feet(point, q, ellipse, feet);
   if (cusps != nullptr) *cusps = 0;
   if (n != 2 && n != 4) return n;
   const ellipse_frame f = frame_of(ellipse);
@@ -233,7 +294,7 @@ int R::code_point_point_ellipse(R* second) {
   double values[8];
   int index[4];
   int cusps = 0;
-  const int n = zrv2_point_ellipse_arc_split(q, e, x, values, index, &cusps, 0);
+  const int n = zrv2_point_ellipse_arc_split(geometry_b, q, e, x, values, index, &cusps, 0);
   if (cusps != 0) return 9;
   if (n != 2 && n != 4) return 1;
   double t = 0.0;
@@ -266,7 +327,7 @@ int R::place_point_point_ellipse(R* second, int mode, ZRV2_transform_2d& out) {
   double values[8];
   int index[4];
   int cusps = 0;
-  const int n = zrv2_point_ellipse_arc_split(q, e, x, values, index, &cusps, 1);
+  const int n = zrv2_point_ellipse_arc_split(geometry_b, q, e, x, values, index, &cusps, 1);
   if (n != 2 && n != 4) return 0;
   const int count = cusps != 0 ? n + 4 : n;
   const ellipse_frame f = frame_of(e);
@@ -283,7 +344,13 @@ int R::place_point_point_ellipse(R* second, int mode, ZRV2_transform_2d& out) {
     return 2;
   }
 
+  // The interval of split value k: from it to the next one, or from the last one to the first + 2 pi.
+  auto interval = [&](int k, double& lo, double& hi) {
+    lo = values[k];
+    hi = k + 1 < count ? values[k + 1] : values[0] + kTwoPi;
+  };
   double lower = 0.0, upper = kTwoPi, start = 0.0;
+  int note = -1;  // the split note: the interval on the other side of a foot the start sat on
   if (usable_mode) {
     const bool s = (!negative) != ((mode & 1) != 0);
     const bool h = (m & 2) != 0;
@@ -300,23 +367,27 @@ int R::place_point_point_ellipse(R* second, int mode, ZRV2_transform_2d& out) {
     if (upper < lower - tl.eps) upper += kTwoPi;
     start = 0.5 * (lower + upper);
   } else {
+    // The help parameter as the positions before this solve step left it.
     double t = 0.0;
-    zrv2_curve_placement::second_start(t, e, second->data, second->geometry_a);
+    {
+      std::optional<ZRV2_scoped_phase> phase;
+      if (e->solve_state != nullptr) phase.emplace(1, e->solve_state, 1);
+      zrv2_curve_placement::second_start(t, e, second->data, second->geometry_a);
+    }
     t = reduce_angle(reduce_angle(t));
     int k = 0;
     while (k < count && !(values[k] > t + tl.eps)) ++k;
-    if (k == 0) {
-      lower = values[count - 1];
-      upper = values[0] + kTwoPi;
-      t += kTwoPi;
-    } else if (k == count) {
-      lower = values[count - 1];
-      upper = values[0] + kTwoPi;
+    if (k == 0) t += kTwoPi;
+    const int below = k == 0 || k == count ? count - 1 : k - 1;
+    interval(below, lower, upper);
+    if (t - lower < tl.eps) {
+      start = 0.5 * (lower + upper);
+      // The start sat on split value `below`; the root may as well lie in the interval that ends there,
+      // which is tried when this one gives none (retrying the same interval could not help).
+      note = (below + count - 1) % count;
     } else {
-      lower = values[k - 1];
-      upper = values[k];
+      start = t;
     }
-    start = t - lower < tl.eps ? 0.5 * (lower + upper) : t;
   }
 
   // One solve inside [lower, upper], with the closest-approach check near a tangency.
@@ -343,20 +414,27 @@ int R::place_point_point_ellipse(R* second, int mode, ZRV2_transform_2d& out) {
     if (ok != 0) root = r;
     return ok;
   };
+  // A failed solve restarts in the half of the arc its start was not in, split at pi or at 2 pi.
+  auto restart = [&](double from, double lo, double hi, double& root) {
+    if (-tl.eps < lo && lo < kPi - tl.eps) {
+      if (kPi - tl.eps < hi && hi < kTwoPi - tl.eps)
+        return from > kPi - tl.eps ? attempt(0.5 * (lo + kPi), lo, kPi, root) : attempt(0.5 * (kPi + hi), kPi, hi, root);
+      return 0;
+    }
+    if (hi > kTwoPi - tl.eps)
+      return from < kTwoPi - tl.eps ? attempt(0.5 * (kTwoPi + hi), kTwoPi, hi, root)
+                                    : attempt(0.5 * (lo + kTwoPi), lo, kTwoPi, root);
+    return 0;
+  };
 
   double u = start;
   int ok = attempt(start, lower, upper, u);
-  if (ok == 0) {
-    // Restart in the half of the arc the first start was not in, split at pi or at 2 pi.
-    if (-tl.eps < lower && lower < kPi - tl.eps) {
-      if (kPi - tl.eps < upper && upper < kTwoPi - tl.eps) {
-        ok = start > kPi - tl.eps ? attempt(0.5 * (lower + kPi), lower, kPi, u)
-                                  : attempt(0.5 * (kPi + upper), kPi, upper, u);
-      }
-    } else if (upper > kTwoPi - tl.eps) {
-      ok = start < kTwoPi - tl.eps ? attempt(0.5 * (kTwoPi + upper), kTwoPi, upper, u)
-                                   : attempt(0.5 * (lower + kTwoPi), lower, kTwoPi, u);
-    }
+  if (ok == 0) ok = restart(start, lower, upper, u);
+  if (ok == 0 && note >= 0) {
+    interval(note, lower, upper);
+    start = 0.5 * (lower + upper);
+    ok = attempt(start, lower, upper, u);
+    if (ok == 0) ok = restart(start, lower, upper, u);
   }
   if (ok == 0) return 0;
   V p, p1, p2;

@@ -56,12 +56,13 @@ class ZRV2_pp_pel_t_data : public ZRV2_SI_newtraph_1D {
   ZRV2_ellipse_limits limits_;
 };
 
-// Angles of the feet of the normals from q onto the ellipse, ascending in [0, 2 pi); their count
-// (0, 2 or 4). out holds at least 4 values.
-int zrv2_ellipse_normal_feet(const ZRV2_vector_2d& q, ZRV2_geometry* ellipse, double* out);
+// Angles of the feet of the normals from q (the reference point of `point`) onto the ellipse, each
+// confirmed and refined on temporary help points, ascending in [0, 2 pi); their count (0 to 4: a foot
+// whose refinement fails is dropped). out holds at least 4 values.
+int zrv2_ellipse_normal_feet(ZRV2_geometry* point, const ZRV2_vector_2d& q, ZRV2_geometry* ellipse, double* out);
 
 // Feet from q (with the four cusp angles of the parallel curve at offset x merged in when it has cusps
 // and `merge` is set) into values (at least 8), ascending; index[i] the position of the i-th foot
 // counted from the one nearest q. Answers the foot count; *cusps tells whether the parallel has cusps.
-int zrv2_point_ellipse_arc_split(const ZRV2_vector_2d& q, ZRV2_geometry* ellipse, double x, double* values, int* index,
-                                 int* cusps, int merge);
+int zrv2_point_ellipse_arc_split(ZRV2_geometry* point, const ZRV2_vector_2d& q, ZRV2_geometry* ellipse, double x,
+                                 double* values, int* index, int* cusps, int merge);

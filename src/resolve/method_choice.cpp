@@ -723,6 +723,8 @@ int zrv2_equal_pair_of_two_on_points(ZRV2_stack<ZRV2_h_node>& links) {
   return group_of_two(first);
 }
 
+// Any kind answers, not only the parametric, spline and conic kinds: the row creation asks it of every
+// curve node (an ellipse at the first end of a dependence included).
 bool zrv2_is_dependence_first_end(ZRV2_g_node* node) {
   if (node == nullptr) return false;
   bool found = false;

@@ -4,6 +4,8 @@
 
 #include "resolve/resolution_state.h"
 
+#include <vector>
+
 #include "geometry/objects/geometry_kinds.h"
 #include "resolve/rigid_cluster.h"
 #include "resolve/support_transform_saver.h"
@@ -80,19 +82,29 @@ bool tangent_and_concentric(ZRV2_g_node* g) {
   return tangent == 1 && concentric == 1;
 }
 
-// Moves the dependants of `node` (nodes attached to it, recursively) that have a dependent shape
-// and whose outer node has a method to the unknown list.
+// Moves the dependants of `node` (nodes attached to it, and theirs) that have a dependent shape and
+// whose outer node has a method to the unknown list: depth first in attachment order, on a stack of
+// levels of its own, so that a chain of offsets of offsets as long as a host likes costs no call depth.
 void requeue_dependants(ZRV2_g_node* node, ZRV2_node_list* unknown, ZRV2_flag& mark) {
-  for (int i = 0;; ++i) {
-    ZRV2_g_node* const attached = node->attached_node(i);
-    if (attached == nullptr) break;
+  struct level {
+    ZRV2_g_node* g;
+    int next;
+  };
+  std::vector<level> levels{{node, 0}};
+  while (!levels.empty()) {
+    level& top = levels.back();
+    ZRV2_g_node* const attached = top.g->attached_node(top.next++);
+    if (attached == nullptr) {
+      levels.pop_back();
+      continue;
+    }
     if (mark.is_marked(attached)) continue;
     mark.mark(attached);
     ZRV2_g_node* const outer = attached->outer_node();
     if (attached->has_dependent_shape() && outer->find_resolution_method(nullptr, nullptr, 1) != 0 &&
         unknown != nullptr)
       outer->move_to_list(unknown, nullptr);
-    requeue_dependants(attached, unknown, mark);
+    levels.push_back({attached, 0});
   }
 }
 
@@ -331,22 +343,35 @@ void ZRV2_g_node::requeue_offset_family(ZRV2_node_list* unknown) {
   }
 }
 
+// Depth first in link order over concentric and identity constraints between points and circles, the
+// first unresolved point outside any set; on a stack of levels of its own, so that a concentric chain
+// as long as a host likes costs no call depth.
 ZRV2_g_node* ZRV2_g_node::find_unresolved_centre_point(ZRV2_flag& mark) {
-  if (kind() == kGKindPoint && status == UNRESOLVED && containing_set(0) == nullptr) return this;
+  const auto answers = [](ZRV2_g_node* g) {
+    return g->kind() == kGKindPoint && g->status == UNRESOLVED && g->containing_set(0) == nullptr;
+  };
+  if (answers(this)) return this;
   mark.mark(this);
-  ZRV2_g_node* found = nullptr;
-  for_active_links(end_links, [&](ZRV2_h_node* link) {
-    if (found != nullptr || link->partner == nullptr || !link->partner->is_active()) return;
+  using cursor = zrv2_walk::active_link_cursor<ZRV2_h_node_list>;
+  std::vector<cursor> levels{cursor(end_links)};
+  while (!levels.empty()) {
+    ZRV2_h_node* const link = levels.back().next();
+    if (link == nullptr) {
+      levels.pop_back();
+      continue;
+    }
+    if (link->partner == nullptr || !link->partner->is_active()) continue;
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const other = zrv2_walk::far_node(link);
-    if (d == nullptr || other == nullptr || mark.is_marked(other)) return;
+    if (d == nullptr || other == nullptr || mark.is_marked(other)) continue;
     const int k = other->kind();
-    if (k != kGKindPoint && !is_circle_kind(k)) return;
-    if (d->kind != CONCENTRIC && !zrv2_walk::is_identity(d)) return;
-    ZRV2_g_node* const answer = other->find_unresolved_centre_point(mark);
-    if (answer != nullptr && answer->status != RESOLVED && answer->containing_set(0) == nullptr) found = answer;
-  });
-  return found;
+    if (k != kGKindPoint && !is_circle_kind(k)) continue;
+    if (d->kind != CONCENTRIC && !zrv2_walk::is_identity(d)) continue;
+    if (answers(other)) return other;
+    mark.mark(other);
+    levels.emplace_back(other->end_links);
+  }
+  return nullptr;
 }
 
 // ---- constraints of a resolved node ----

@@ -34,20 +34,36 @@ int open_freedoms_of(ZRV2_g_node* g) {
   return n > 0 ? n : 0;
 }
 
-// Anchored-point walk with the path so far, so that a cycle of identity links cannot recurse forever.
-int anchored_point(ZRV2_g_node* x, ZRV2_d_node* ignored, const PathFrame* up) {
+// Anchored-point search: from x over the identity links (whatever their state) whose partner link is
+// active, through points only, for a fixed or frozen point. Each point is visited once, so the search
+// is linear in the links also through a dense set of coincident points or a cycle of identity links;
+// a walk over every simple path would be exponential there, and a recursion as deep as the chain.
+// Without a free mark bit nothing can be told apart: not anchored.
+int anchored_point(ZRV2_g_node* x, ZRV2_d_node* ignored) {
   if (x == nullptr || x->kind() != kGKindPoint) return 0;
   if (x->fixity == kFixityFixed || x->fixity == kFixityFrozen) return 1;
-  const PathFrame here{x, up};
+  ZRV2_auto_reset_flag seen(pool_of(x));
+  if (!usable(seen)) return 0;
+  ZRV2_stack<ZRV2_g_node> work;
+  seen.mark(x);
+  work.push(x);
   int found = 0;
-  for_all_links(x->end_links, [&](ZRV2_h_node* link) {
-    ZRV2_d_node* const d = constraint_of(link);
-    if (found != 0 || d == nullptr || d == ignored || !is_identity(d)) return;
-    if (link->partner == nullptr || !link->partner->is_active()) return;
-    ZRV2_g_node* const far = far_node(link);
-    if (far == nullptr || on_path(&here, far)) return;
-    found = anchored_point(far, d, &here);
-  });
+  while (found == 0 && work.count() != 0) {
+    ZRV2_g_node* const y = work.pop();
+    for_all_links(y->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = constraint_of(link);
+      if (found != 0 || d == nullptr || d == ignored || !is_identity(d)) return;
+      if (link->partner == nullptr || !link->partner->is_active()) return;
+      ZRV2_g_node* const far = far_node(link);
+      if (far == nullptr || far->kind() != kGKindPoint || seen.is_marked(far)) return;
+      if (far->fixity == kFixityFixed || far->fixity == kFixityFrozen) {
+        found = 1;
+        return;
+      }
+      seen.mark(far);
+      work.push(far);
+    });
+  }
   return found;
 }
 
@@ -272,7 +288,7 @@ ZRV2_g_node* zrv2_image_through_stars(ZRV2_g_node* node, ZRV2_stack<ZRV2_h_node>
 // ---- C1-C3: anchors and linked groups ----
 
 int ZRV2_g_node::is_anchored_point(ZRV2_h_node* ignored) {
-  return anchored_point(this, constraint_of(ignored), nullptr);
+  return anchored_point(this, constraint_of(ignored));
 }
 
 void ZRV2_g_node::collect_linked_group(ZRV2_flag& flag, ZRV2_stack<ZRV2_g_node>& stack) {

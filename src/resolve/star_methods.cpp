@@ -4,6 +4,8 @@
 
 #include "resolve/star_methods.h"
 
+#include <vector>
+
 #include "evaluate/dimension_system.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
@@ -497,16 +499,45 @@ ZRV2_g_node* ZRV2_star_chain_search::visit(ZRV2_g_node* x, ZRV2_g_node* star, in
 
 // ---- G, H: free relation class and help-parameter reach ----
 
+// The walks below keep their own work stacks: a relation class, a chain of help-parameter constraints
+// or a direction chain as long as a host likes costs no call depth. Each node is marked once.
+
+namespace {
+
+bool free_of_class_ties(ZRV2_g_node* g) {
+  return g->is_fixed_or_frozen() == 0 && cf_count(g) == 0 && !is_set_member(g);
+}
+
+}  // namespace
+
+// The class is free when none of its nodes is anchored, carries curve functions or is a set member,
+// and it is a tree of relation constraints: a node reached a second time (a cycle, a second constraint
+// between two nodes, or a node of a class marked before) fails. The constraint a node was reached by
+// is not crossed back.
 int ZRV2_g_node::mark_free_relation_class(ZRV2_flag& flag, int relation, ZRV2_d_node* skipped) {
-  if (flag.is_marked(this) || is_fixed_or_frozen() != 0 || cf_count(this) > 0 || is_set_member(this)) return 0;
+  if (flag.is_marked(this) || !free_of_class_ties(this)) return 0;
   flag.mark(this);
+  ZRV2_stack<ZRV2_g_node> nodes;
+  ZRV2_stack<ZRV2_d_node> arrived_by;
+  nodes.push(this);
+  arrived_by.push(skipped);
   int ok = 1;
-  for_active_links(end_links, [&](ZRV2_h_node* link) {
-    ZRV2_d_node* const d = constraint_of(link);
-    if (ok == 0 || d == nullptr || d == skipped || d->implies_relation(relation) == 0) return;
-    ZRV2_g_node* const far = far_node(link);
-    if (far == nullptr || far->mark_free_relation_class(flag, relation, d) == 0) ok = 0;
-  });
+  while (ok != 0 && nodes.count() != 0) {
+    ZRV2_g_node* const g = nodes.pop();
+    ZRV2_d_node* const via = arrived_by.pop();
+    for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = constraint_of(link);
+      if (ok == 0 || d == nullptr || d == via || d->implies_relation(relation) == 0) return;
+      ZRV2_g_node* const far = far_node(link);
+      if (far == nullptr || flag.is_marked(far) || !free_of_class_ties(far)) {
+        ok = 0;
+        return;
+      }
+      flag.mark(far);
+      nodes.push(far);
+      arrived_by.push(d);
+    });
+  }
   return ok;
 }
 
@@ -518,30 +549,52 @@ int ZRV2_g_node::reaches_past_set_by_help_parameters(ZRV2_flag& set_flag) {
   return reached;
 }
 
+// Marking pass: 1 as soon as the walk meets a node with radius nodes, a help-parameter constraint to a
+// partner outside the set class, or a node it has marked already (through any such constraint, the
+// one it came by included); else it spreads over the partners inside the class. Clearing pass: the
+// marks are taken off the same way.
 int ZRV2_g_node::help_parameter_walk(ZRV2_flag& set_flag, ZRV2_flag& walk_flag, int clearing) {
+  ZRV2_stack<ZRV2_g_node> work;
+  auto help_partners = [&](ZRV2_g_node* g, auto&& f) {
+    for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = constraint_of(link);
+      if (d == nullptr || !d->test_flag(ZRV2_d_node::kHasHelpParameters)) return;
+      if (ZRV2_g_node* const far = far_node(link)) f(far);
+    });
+  };
   if (clearing != 0) {
     if (!walk_flag.is_marked(this)) return 0;
     walk_flag.clear_mark(this);
-    for_active_links(end_links, [&](ZRV2_h_node* link) {
-      ZRV2_d_node* const d = constraint_of(link);
-      if (d == nullptr || !d->test_flag(ZRV2_d_node::kHasHelpParameters)) return;
-      ZRV2_g_node* const far = far_node(link);
-      if (far != nullptr && set_flag.is_marked(far)) far->help_parameter_walk(set_flag, walk_flag, 1);
-    });
+    work.push(this);
+    while (work.count() != 0) {
+      help_partners(work.pop(), [&](ZRV2_g_node* far) {
+        if (!set_flag.is_marked(far) || !walk_flag.is_marked(far)) return;
+        walk_flag.clear_mark(far);
+        work.push(far);
+      });
+    }
     return 0;
   }
   if (walk_flag.is_marked(this)) return 1;
   walk_flag.mark(this);
-  if (r_links != nullptr && r_links->total_count > 0) return 1;
+  work.push(this);
   int reached = 0;
-  for_active_links(end_links, [&](ZRV2_h_node* link) {
-    ZRV2_d_node* const d = constraint_of(link);
-    if (reached != 0 || d == nullptr || !d->test_flag(ZRV2_d_node::kHasHelpParameters)) return;
-    ZRV2_g_node* const far = far_node(link);
-    if (far == nullptr) return;
-    if (!set_flag.is_marked(far)) reached = 1;
-    else reached = far->help_parameter_walk(set_flag, walk_flag, 0);
-  });
+  while (reached == 0 && work.count() != 0) {
+    ZRV2_g_node* const g = work.pop();
+    if (g->r_links != nullptr && g->r_links->total_count > 0) {
+      reached = 1;
+      break;
+    }
+    help_partners(g, [&](ZRV2_g_node* far) {
+      if (reached != 0) return;
+      if (!set_flag.is_marked(far) || walk_flag.is_marked(far)) {
+        reached = 1;
+        return;
+      }
+      walk_flag.mark(far);
+      work.push(far);
+    });
+  }
   return reached;
 }
 
@@ -559,25 +612,41 @@ ZRV2_direction_path_search::~ZRV2_direction_path_search() {
   while (visited_nodes.pop(&g)) visited.clear_mark(g);
 }
 
+// Depth first, in link order, on a stack of levels: a node's next link is taken only after the walk
+// below the previous one is done, as a recursion would. The path found passes through an ANGLE when
+// one of its steps does.
 int ZRV2_direction_path_search::step(ZRV2_g_node* node) {
+  struct level {
+    ZRV2_g_node* g;
+    zrv2_walk::active_link_cursor<ZRV2_h_node_list> links;
+    bool by_angle;
+  };
   visited.mark(node);
   visited_nodes.push(node);
   if (node == target) return 1;
-  int found = 0;
-  for_active_links(node->end_links, [&](ZRV2_h_node* link) {
+  std::vector<level> levels{{node, zrv2_walk::active_link_cursor<ZRV2_h_node_list>(node->end_links), false}};
+  while (!levels.empty()) {
+    ZRV2_h_node* const link = levels.back().links.next();
+    if (link == nullptr) {
+      levels.pop_back();
+      continue;
+    }
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const far = far_node(link);
-    if (found != 0 || d == nullptr || far == nullptr || visited.is_marked(far)) return;
-    if (d->kind == ANGLE) {
-      if (step(far) != 0) {
-        through_angle = 1;
-        found = 1;
-      }
-    } else if (is_identity(d) || d->kind == PARALLEL || d->kind == PERPENDICULAR) {
-      if (step(far) != 0) found = 1;
+    if (d == nullptr || far == nullptr || visited.is_marked(far)) continue;
+    const bool angle = d->kind == ANGLE;
+    if (!angle && !is_identity(d) && d->kind != PARALLEL && d->kind != PERPENDICULAR) continue;
+    visited.mark(far);
+    visited_nodes.push(far);
+    if (far == target) {
+      if (angle) through_angle = 1;
+      for (const level& l : levels)
+        if (l.by_angle) through_angle = 1;
+      return 1;
     }
-  });
-  return found;
+    levels.push_back({far, zrv2_walk::active_link_cursor<ZRV2_h_node_list>(far->end_links), angle});
+  }
+  return 0;
 }
 
 bool zrv2_directions_not_mirrored(ZRV2_g_node* x, ZRV2_g_node* y, ZRV2_g_node* axis) {

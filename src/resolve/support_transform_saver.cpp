@@ -37,6 +37,8 @@ int ZRV2_support_transform_saver::restore() {
   const int n = static_cast<int>(saved.count());
   for (int i = 0; i < n && records != nullptr; ++i) {
     ZRV2_g_node* const node = saved.pop();
+    // Only a reset geometry takes its record back: composing it onto a geometry that still carries it
+    // would move that geometry twice.
     if (reset_done != 0) node->geometry_object()->apply_transform(records[i], 0);
   }
   saved.clear();

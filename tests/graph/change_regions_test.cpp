@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "foundation/values/transform_2d.h"
 #include "geometry/objects/geometry.h"
 #include "graph/change_regions.h"
@@ -11,6 +13,7 @@
 #include "nodes/graph_walk_fixture.h"
 #include "nodes/r_node.h"
 #include "nodes/typed_node_lists.h"
+#include "resolve/resolved_set.h"
 
 namespace {
 
@@ -217,6 +220,61 @@ TEST_F(ChangeRegionTest, RegionsStopAtARenormaliseRadiusNodeOfASplitMarker) {
   plain->erase();
   marker->erase();
   EXPECT_EQ(radii.head, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A resolved set handed a NOT_CONSISTENT code by a region search passes it to the constraints that
+// tie its consecutive members together and keeps its own status; with code 15 it is refined like any
+// node.
+TEST_F(ChangeRegionTest, ResolvedSetPassesTheCodeToTheTiesOfItsMembers) {
+  ZRV2_g_node* const a = loaded(point(0, 0));
+  ZRV2_g_node* const b = loaded(point(0, 0));
+  ZRV2_g_node* const c = loaded(point(0, 0));
+  ZRV2_g_node* const outside = loaded(point(3, 0));
+  ZRV2_d_node* const ab = join(a, b, COINCIDENT);
+  ZRV2_d_node* const bc = join(b, c, COINCIDENT);
+  ZRV2_d_node* const free_tie = join(a, outside, DISTANCE);
+  ZRV2_d_node* const da = join(a, loaded(point(5, 0)), DISTANCE);
+  ZRV2_d_node* const dc = join(c, loaded(point(0, 5)), DISTANCE);
+  for (ZRV2_d_node* d : {ab, bc, free_tie}) d->status = WELL_DEF;
+  ZRV2_stack<ZRV2_h_node> links;
+  links.push(dc->first_link());
+  links.push(da->first_link());
+  auto* const set = new ZRV2_resolved_set(links, &list, 1, &dimension_system, ctx());
+  set->status = RESOLVED;
+  ASSERT_EQ(set->link_count(), 2);
+  EXPECT_EQ(zrv2_set_not_consistent_status(set, NOT_CONSISTENT_OTHER), NOT_CONSISTENT_OTHER);
+  EXPECT_EQ(set->status, RESOLVED);
+  EXPECT_EQ(ab->status, NOT_CONSISTENT_OTHER);
+  EXPECT_EQ(bc->status, NOT_CONSISTENT_OTHER);
+  EXPECT_EQ(free_tie->status, WELL_DEF);  // not on the path between members
+  expect_no_marks();
+}
+
+// The members lie in a dense cluster of coincident points with no common-location path to the second
+// member (a line): the search for a path between them visits each point once and ends, lowering
+// nothing.
+TEST_F(ChangeRegionTest, ResolvedSetPathSearchEndsThroughADenseCluster) {
+  std::vector<ZRV2_g_node*> cluster;
+  for (int i = 0; i < 30; ++i) cluster.push_back(loaded(point(0, 0)));
+  for (std::size_t i = 0; i < cluster.size(); ++i)
+    for (std::size_t j = i + 1; j < cluster.size(); ++j) join(cluster[i], cluster[j], COINCIDENT)->status = WELL_DEF;
+  ZRV2_g_node* const l = loaded(line(1, 0));
+  ZRV2_d_node* const on_line = join(cluster[29], l, DISTANCE);
+  on_line->status = WELL_DEF;
+  ZRV2_d_node* const da = join(cluster[0], loaded(point(5, 0)), DISTANCE);
+  ZRV2_d_node* const dl = join(l, loaded(point(0, 5)), DISTANCE);
+  ZRV2_stack<ZRV2_h_node> links;
+  links.push(dl->first_link());
+  links.push(da->first_link());
+  auto* const set = new ZRV2_resolved_set(links, &list, 1, &dimension_system, ctx());
+  ASSERT_EQ(set->link(1)->owner_node(), l);
+  EXPECT_EQ(zrv2_set_not_consistent_status(set, NOT_CONSISTENT_OTHER), NOT_CONSISTENT_OTHER);
+  EXPECT_EQ(on_line->status, WELL_DEF);
+  expect_no_marks();
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "graph/components.h"
 #include "nodes/graph_walk_fixture.h"
 
@@ -112,6 +114,36 @@ TEST_F(ComponentTest, NothingQualifiesNothingIsBuilt) {
   edge(p, q);
   zrv2_build_components(p, kRelation, result, &reject);
   EXPECT_EQ(result.head, nullptr);
+  expect_no_marks();
+}
+
+}  // namespace
+
+namespace {
+
+// A chain as long as a host likes is built without a call level per cluster: every link of the chain
+// is its own block, hung at the cluster before it; a triangle closed at the far end is one block.
+TEST_F(ComponentTest, LongChainIsBuiltWithoutDeepRecursion) {
+  constexpr int kLength = 60000;
+  std::vector<ZRV2_g_node*> chain;
+  for (int i = 0; i <= kLength; ++i) chain.push_back(point());
+  for (int i = 0; i < kLength; ++i) edge(chain[i], chain[i + 1]);
+  ZRV2_d_node* const closing = edge(chain[kLength - 2], chain[kLength]);
+  zrv2_build_components(chain[0], kRelation, result, nullptr);
+  const auto all = lists();
+  ASSERT_EQ(all.size(), static_cast<std::size_t>(kLength - 1));
+  EXPECT_EQ(all[0]->owner, chain[0]);
+  EXPECT_EQ(all[kLength / 2]->owner, chain[kLength / 2]);
+  ASSERT_EQ(blocks(all[kLength / 2]).size(), 1u);
+  EXPECT_EQ(entries(blocks(all[kLength / 2])[0]->nodes), std::vector<ZRV2_g_node*>{chain[kLength / 2 + 1]});
+  // The last list hangs the triangle of the last three points.
+  ZRV2_component_list* const last = all.back();
+  EXPECT_EQ(last->owner, chain[kLength - 2]);
+  ASSERT_EQ(blocks(last).size(), 1u);
+  EXPECT_EQ(edges_of(blocks(last)[0]).size(), 3u);
+  EXPECT_NE(std::find(edges_of(blocks(last)[0]).begin(), edges_of(blocks(last)[0]).end(), closing),
+            edges_of(blocks(last)[0]).end());
+  for (ZRV2_g_node* g : chain) ASSERT_EQ(g->order_number, 0);
   expect_no_marks();
 }
 

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "graph/geometry_predicates.h"
 #include "graph/split_graph.h"
+#include "nodes/dependency_record.h"
 #include "manager/auto_flag.h"
 #include "nodes/graph_walk_fixture.h"
 #include "sets/pattern_node.h"
@@ -183,6 +186,122 @@ TEST_F(GeometryPredicateTest, SearchCandidatesByKindAndFixity) {
   EXPECT_EQ(c->is_simple_kind(), 1);
   EXPECT_EQ(curve()->is_simple_kind(), 0);
   EXPECT_EQ(line()->is_point_or_line(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The anchor walk of a drag help: through a chain of concentric circles as long as a host likes to a
+// fixed circle at its far end, without a call level per circle; a chain without one is not anchored.
+TEST_F(GeometryPredicateTest, AnchoredByRelationThroughALongConcentricChain) {
+  constexpr std::uint32_t kLocation = 1u << ZRV2_d_node::kRelationLocation;
+  constexpr int kLength = 60000;
+  std::vector<ZRV2_g_node*> chain;
+  for (int i = 0; i <= kLength; ++i) chain.push_back(circle());
+  for (int i = 0; i < kLength; ++i) {
+    ZRV2_d_node* const d = join(chain[i], chain[i + 1], CONCENTRIC);
+    d->compute_relation_bits();
+    ASSERT_NE(d->relation_bits & kLocation, 0u);
+  }
+  dimension_system.counts.fixed_geometries = 1;
+  EXPECT_EQ(chain[0]->anchored_by_relation(kLocation), 0);
+  chain[kLength]->fixity = kFixityFixed;
+  EXPECT_EQ(chain[0]->anchored_by_relation(kLocation), 1);
+  EXPECT_EQ(chain[0]->anchored_by_relation(1u << ZRV2_d_node::kRelationDirection), 0);  // another relation
+  expect_no_marks();
+}
+
+}  // namespace
+
+namespace {
+
+// A copy and its source are attached to each other: the walks over attached nodes ask each once and
+// end; the answers follow the attached nodes' states.
+TEST_F(GeometryPredicateTest, AttachedNodeWalksEndOnTwoWayAttachments) {
+  ZRV2_g_node* const a = point();
+  ZRV2_g_node* const b = point();
+  ZRV2_g_node* const c = point();
+  a->add_attached_node(b);
+  b->add_attached_node(a);
+  b->add_attached_node(c);
+  c->add_attached_node(b);
+  ASSERT_EQ(a->attached_node(0), b);
+  ASSERT_EQ(b->attached_node(0), a);
+  b->status = RESOLVED;
+  c->status = RESOLVED;
+  EXPECT_EQ(a->dependants_settled(), 1);
+  c->status = UNRESOLVED;  // reached through b
+  EXPECT_EQ(a->dependants_settled(), 0);
+  EXPECT_EQ(a->refresh_dependent_shape(), 0);  // no dependent shape anywhere
+  ZRV2_node_list elsewhere;
+  a->requeue_dependent_shape(&elsewhere);
+  EXPECT_EQ(elsewhere.head, nullptr);
+  expect_no_marks();
+}
+
+}  // namespace
+
+namespace {
+
+// The unresolved centre point at the far end of a long chain of concentric circles is found without
+// a call level per circle; a point already resolved, or inside a set, is not an answer.
+TEST_F(GeometryPredicateTest, UnresolvedCentrePointAtTheEndOfALongConcentricChain) {
+  constexpr int kLength = 60000;
+  std::vector<ZRV2_g_node*> chain;
+  for (int i = 0; i <= kLength; ++i) chain.push_back(circle());
+  for (int i = 0; i < kLength; ++i) join(chain[i], chain[i + 1], CONCENTRIC);
+  ZRV2_g_node* const centre = point();
+  join(chain[kLength], centre, CONCENTRIC);
+  centre->status = RESOLVED;
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    EXPECT_EQ(chain[0]->find_unresolved_centre_point(mark), nullptr);
+  }
+  centre->status = UNRESOLVED;
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    EXPECT_EQ(chain[0]->find_unresolved_centre_point(mark), centre);
+  }
+  expect_no_marks();
+}
+
+}  // namespace
+
+namespace {
+
+// A resolved curve hands its turn on to the dependants attached to it and theirs: along a chain of
+// attachments as long as a host likes, the walk ends without a call level per node; a dependant
+// without a dependent shape of its own stays where it is.
+TEST_F(GeometryPredicateTest, RequeueAndDragPendingAlongALongAttachmentChain) {
+  constexpr int kLength = 60000;
+  ZRV2_g_node* const source = curve();
+  ZRV2_g_node* tail = source;
+  std::vector<ZRV2_g_node*> chain;
+  for (int i = 0; i < kLength; ++i) {
+    ZRV2_g_node* const next = point();
+    tail->add_attached_node(next);
+    chain.push_back(next);
+    tail = next;
+  }
+  ASSERT_FALSE(source->has_dependent_shape());
+  ZRV2_node_list unknown;
+  source->update_neighbours(&unknown);
+  EXPECT_EQ(unknown.head, nullptr);
+  EXPECT_EQ(chain.back()->owner_list, chain.front()->owner_list);
+  // The drag-pending test asks every node of the chain once: pending while its last node is.
+  source->status = RESOLVED;
+  for (ZRV2_g_node* g : chain) g->status = RESOLVED;
+  EXPECT_EQ(source->drag_pending(0), 0);
+  chain.back()->status = UNRESOLVED;
+  EXPECT_EQ(source->drag_pending(0), 1);
+  expect_no_marks();
+  // The chain was attached one way only; it is taken apart before the teardown erases the nodes.
+  ZRV2_g_node* g = source;
+  for (ZRV2_g_node* next : chain) {
+    g->dependencies->remove_attached(next);
+    g = next;
+  }
 }
 
 }  // namespace

@@ -201,3 +201,28 @@ TEST_F(PathTest, DirectionFromTwoFixedPointsOnTheLine) {
 }
 
 }  // namespace
+
+namespace {
+// A long PARALLEL chain: within the budget the fixed line at its far end gives the direction, beyond
+// it the walk stops with no answer; either way it ends without exhausting the machine stack and leaves
+// the budget as it found it.
+TEST_F(PathTest, KnownDirectionAlongALongParallelChain) {
+  for (const int length : {5000, 12000}) {
+    ZRV2_g_node* const start = line(1, 0);
+    ZRV2_g_node* tail = start;
+    for (int i = 0; i < length; ++i) {
+      ZRV2_g_node* const next = line(1, 0);
+      join(tail, next, PARALLEL);
+      tail = next;
+    }
+    tail->fixity = kFixityFixed;
+    tail->reload_geometry(0, 0);
+    const std::int32_t budget = dimension_system.recursion_budget;
+    ZRV2_vector_2d d;
+    double t = 0.0;
+    EXPECT_EQ(start->find_known_direction(&d, &t), length * kKnownDirectionBudgetPerLevel < budget ? 1 : 0) << length;
+    EXPECT_EQ(dimension_system.recursion_budget, budget);
+    expect_no_marks();
+  }
+}
+}  // namespace

@@ -8,6 +8,8 @@
 
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
+#include <vector>
+
 #include "resolve/star_classification.h"
 #include "star_fixture.h"
 
@@ -187,6 +189,30 @@ TEST_F(StarClassificationTest, AnchoredPointSurvivesIdentityCycle) {
   for (auto [x, y] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}})
     join(x, y, COINCIDENT)->d_flags |= ZRV2_d_node::kIdentity;
   EXPECT_EQ(a->is_anchored_point(nullptr), 0);
+}
+
+// Thirty mutually coincident points without a fixed one: a walk over every simple path between them
+// would not end in any useful time; the search visits each point once. A fixed point at the end of a
+// long identity chain hung on the cluster is found, with no call depth per link.
+TEST_F(StarClassificationTest, AnchoredPointSearchIsLinearThroughDenseCoincidence) {
+  std::vector<ZRV2_g_node*> cluster;
+  for (int i = 0; i < 30; ++i) cluster.push_back(point());
+  for (std::size_t i = 0; i < cluster.size(); ++i)
+    for (std::size_t j = i + 1; j < cluster.size(); ++j)
+      join(cluster[i], cluster[j], COINCIDENT)->d_flags |= ZRV2_d_node::kIdentity;
+  EXPECT_EQ(cluster[0]->is_anchored_point(nullptr), 0);
+  EXPECT_EQ(cluster[17]->is_anchored_point(nullptr), 0);
+  ZRV2_g_node* tail = cluster[29];
+  for (int i = 0; i < 5000; ++i) {
+    ZRV2_g_node* const next = point();
+    join(tail, next, COINCIDENT)->d_flags |= ZRV2_d_node::kIdentity;
+    tail = next;
+  }
+  EXPECT_EQ(cluster[0]->is_anchored_point(nullptr), 0);
+  join(tail, point(0, 0, true), COINCIDENT)->d_flags |= ZRV2_d_node::kIdentity;
+  EXPECT_EQ(cluster[0]->is_anchored_point(nullptr), 1);
+  // Every mark was given back: a second search answers alike.
+  EXPECT_EQ(cluster[5]->is_anchored_point(nullptr), 1);
 }
 
 TEST_F(StarClassificationTest, LinkedGroupStopsAtFixedPublicNodes) {

@@ -114,6 +114,43 @@ TEST_F(StarLevelsTest, SupportLevelSameClassThroughAxisIsRefused) {
   EXPECT_NE(n->support_resolution_level(), -1);
 }
 
+// Two distances, one from the node and one from its mirror partner, each to a point of its own:
+// the level follows whether the two partners are already mirror images by class (not resolvable),
+// both anchored (now, or waiting while a solving partner is pending) or free (level 1).
+TEST_F(StarLevelsTest, TwoLinkStarLevelByPartnerClassesAndAnchors) {
+  struct Case {
+    bool mirrored;     // an axis pair maps q1's location class onto q2's
+    bool q2_fixed;     // q2 anchored
+    int q2_method;     // q2's scripted resolution method (pending when non-zero)
+    int level;
+  };
+  const Case cases[] = {
+      {true, true, 0, -1},   // the partners mirror each other: the two distances say one thing
+      {false, true, 0, 0},   // both partners anchored and settled: resolvable now
+      {false, true, 4, 2},   // anchored, but q2 still pending: wait, kept at level 1
+      {false, false, 4, 1},  // q2 free: no anchored pair, no cross constraint, a point: level 1
+  };
+  for (const Case& c : cases) {
+    ScriptedPoint* const axis = settled_axis();
+    ZRV2_g_node* const n = point(1, 0);
+    ZRV2_g_node* const m = point(-1, 0);
+    mirror(n, m, axis);
+    ZRV2_g_node* const q1 = point(3, 3, true);
+    ScriptedPoint* const q2 = scripted(-3, 4, c.q2_method);
+    if (c.q2_fixed) q2->fixity = kFixityFixed;
+    q1->location_class = 41;
+    q2->location_class = 42;
+    if (c.mirrored) {
+      auto* const pair = new star_test::SpokeNode(axis, q1, &root()->d_list, AXIS_SYMMETRY, axis, axis);
+      pair->first = q1;
+      pair->second = q2;
+    }
+    join(n, q1);
+    join(m, q2);
+    EXPECT_EQ(n->star_resolution_level(), c.level) << c.mirrored << c.q2_fixed << c.q2_method;
+  }
+}
+
 TEST_F(StarLevelsTest, StarWeightWithManyLinksIsTwo) {
   ZRV2_g_node* const axis = line(0, 0, 0, 1, true);
   ZRV2_g_node* const n = point(1, 0);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "evaluate/dimension_system.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
@@ -220,6 +222,46 @@ TEST_F(StarMethodsTest, DirectionPathSearchNotesAngles) {
   {
     ZRV2_direction_path_search search(a, d, &ctx()->flag_pool);
     EXPECT_EQ(search.through_angle, 1);
+  }
+  expect_marks_clear();
+}
+
+// A relation class and a direction chain as long as a host likes: both walks end without a call
+// level per node. The class of a long identity chain is free until the chain is closed into a loop;
+// the direction path along a long parallel chain notes the one ANGLE on it.
+TEST_F(StarMethodsTest, FreeClassAndDirectionPathAlongLongChains) {
+  constexpr int kLength = 60000;
+  std::vector<ZRV2_g_node*> points;
+  std::vector<ZRV2_g_node*> lines;
+  for (int i = 0; i <= kLength; ++i) {
+    points.push_back(point(0, 0));
+    lines.push_back(line(0, i, 1, 0));
+  }
+  for (int i = 0; i < kLength; ++i) {
+    ZRV2_d_node* const identity = join(points[i], points[i + 1], COINCIDENT);
+    identity->d_flags |= ZRV2_d_node::kIdentity;
+    identity->compute_relation_bits();
+    join(lines[i], lines[i + 1], i == kLength / 2 ? ANGLE : PARALLEL);
+  }
+  {
+    ZRV2_auto_reset_flag flag(&ctx()->flag_pool);
+    EXPECT_EQ(points[0]->mark_free_relation_class(flag, 1, nullptr), 1);
+    EXPECT_TRUE(flag.is_marked(points[kLength]));
+  }
+  ZRV2_d_node* const closing = join(points[kLength], points[0], COINCIDENT);
+  closing->d_flags |= ZRV2_d_node::kIdentity;
+  closing->compute_relation_bits();
+  {
+    ZRV2_auto_reset_flag flag(&ctx()->flag_pool);
+    EXPECT_EQ(points[kLength / 3]->mark_free_relation_class(flag, 1, nullptr), 0);
+  }
+  {
+    ZRV2_direction_path_search search(lines[0], lines[kLength], &ctx()->flag_pool);
+    EXPECT_EQ(search.through_angle, 1);
+  }
+  {
+    ZRV2_direction_path_search search(lines[0], lines[kLength / 4], &ctx()->flag_pool);
+    EXPECT_EQ(search.through_angle, 0);
   }
   expect_marks_clear();
 }

@@ -8,6 +8,7 @@
 #include "foundation/newton/bound_handler.h"
 #include "geometry/curves/ellipse.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/dimensions/help_point.h"
 #include "geometry/dimensions/help_point_ends.h"
 #include "resolve/circle_points_curve.h"
 #include "resolve/circle_three_points.h"
@@ -128,6 +129,18 @@ class CurvePlacementTest : public ResolveFixture {
     auto d = std::make_unique<ZRV2_one_dimension_point>(nullptr, nullptr, DISTANCE, ctx(), curve, 0, other);
     d->set_help_parameter_on(curve, t);
     if (half_space != 0) d->set_alignment_attribute(half_space, 1, 0);
+    return d;
+  }
+  // The same with the help parameter written as the positions before the solve step (phase 1) left it
+  // at t1 and as the step has it now (the fixture's phase) at t2.
+  std::unique_ptr<ZRV2_one_dimension_point> on_curve_phases(ZRV2_geometry* curve, ZRV2_geometry* other, double t1,
+                                                            double t2) {
+    auto d = std::make_unique<ZRV2_one_dimension_point>(nullptr, nullptr, DISTANCE, ctx(), curve, 0, other);
+    const int phase = state.phase;
+    state.phase = 1;
+    d->set_help_parameter_on(curve, t1);
+    state.phase = phase;
+    d->help_point_on(curve)->set_current_parameter(&state, t2);
     return d;
   }
   static double help(ZRV2_dimension_data* d, ZRV2_geometry* curve) {
@@ -675,7 +688,8 @@ TEST_F(CurvePlacementTest, NormalFeetFromPointsAroundAnEllipse) {
   const Case cases[] = {{V(0.3, 0.1), 4}, {V(5.0, 3.0), 2}, {V(3.0, 0.0), 2}, {V(0.5, 0.0), 4}};
   for (const Case& c : cases) {
     double feet[4];
-    const int n = zrv2_ellipse_normal_feet(c.q, e.get(), feet);
+    auto qp = point(c.q.x, c.q.y);
+    const int n = zrv2_ellipse_normal_feet(qp.get(), c.q, e.get(), feet);
     ASSERT_EQ(n, c.count) << c.q.x << " " << c.q.y;
     for (int i = 0; i < n; ++i) {
       if (i > 0) {
@@ -695,15 +709,20 @@ TEST_F(CurvePlacementTest, PointEllipseCodesNameTheArcOfTheHelpParameter) {
     V q;
     double u;
     int code;
+    double offset = 0.0;
   };
   // From (5, 3) the feet lie near u = 0.3 (nearest) and in the third quadrant; from the centre the
-  // point lies inside the evolute of the long axis.
-  const Case cases[] = {{V(0.0, 0.0), 0.7, 9}, {V(5.0, 3.0), 1.0, 1}, {V(5.0, 3.0), 5.5, 2}};
+  // point lies inside the evolute of the long axis. From (0.3, 0.1) four feet (u ~ 1.376 nearest,
+  // 3.169, 4.921, 6.241) name four arcs. An inward offset between 1/2 and 4 gives the parallel curve
+  // cusps.
+  const Case cases[] = {{V(0.0, 0.0), 0.7, 9},      {V(5.0, 3.0), 1.0, 1},       {V(5.0, 3.0), 5.5, 2},
+                        {V(0.3, 0.1), 2.0, 5},      {V(0.3, 0.1), 4.0, 7},       {V(0.3, 0.1), 5.5, 8},
+                        {V(0.3, 0.1), 0.5, 6},      {V(5.0, 3.0), 1.0, 9, -1.0}, {V(5.0, 3.0), 1.0, 1, -0.4}};
   for (const Case& c : cases) {
     auto q = point(c.q.x, c.q.y);
     auto data = on_curve(e.get(), a.get(), c.u);
     ZRV2_resolve_record r1(a.get(), q.get(), nullptr, 1, 1.0, nullptr);
-    ZRV2_resolve_record r2(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
+    ZRV2_resolve_record r2(a.get(), e.get(), data.get(), 1, c.offset, nullptr);
     EXPECT_EQ(r1.code_point_point_ellipse(&r2), c.code) << c.u;
   }
 }
@@ -713,7 +732,7 @@ TEST_F(CurvePlacementTest, PointFromAPointAndAnEllipseStaysOnItsArc) {
   auto q = point(0.0, 0.0);
   for (const double start : {0.7, 2.4}) {
     auto a = point(3.0, 2.0);
-    auto data = on_curve(e.get(), a.get(), start);
+    auto data = on_curve_phases(e.get(), a.get(), start, start);
     ZRV2_resolve_record r1(a.get(), q.get(), nullptr, 1, 1.5, nullptr);
     ZRV2_resolve_record r2(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
     ZRV2_transform_2d t;
@@ -722,6 +741,108 @@ TEST_F(CurvePlacementTest, PointFromAPointAndAnEllipseStaysOnItsArc) {
     EXPECT_NEAR(p.x, (start < 1.5 ? 1.0 : -1.0) * std::sqrt(5.0 / 3.0), 1e-7);
     EXPECT_NEAR(p.y, std::sqrt(2.25 - 5.0 / 3.0), 1e-7);
     expect_near(on_ellipse(help(data.get(), e.get())), p.x, p.y, 1e-7);
+  }
+}
+
+// Just outside the evolute two roots of the closed form almost meet and one of them is no foot at all
+// (the normal there misses q by far more than the tolerance); the feet handed on are confirmed on
+// help points, so the false one is dropped and the two true feet remain.
+TEST_F(CurvePlacementTest, NormalFeetAreConfirmedBeforeTheArcSplit) {
+  struct Case {
+    double a, b, t, off;  // ellipse radii; q = the evolute's point at t, moved by off along the major axis
+  };
+  const Case cases[] = {{2.0, 1.0, 0.1, 1e-6}, {2.0, 0.05, 0.1, 1e-6}, {200.0, 1.0, 0.1, 1e-3}};
+  for (const Case& c : cases) {
+    auto e = ellipse(V(0.0, 0.0), c.a, c.b);
+    const double k = c.a * c.a - c.b * c.b;
+    const V q(k / c.a * std::pow(std::cos(c.t), 3) + c.off, -k / c.b * std::pow(std::sin(c.t), 3));
+    auto qp = point(q.x, q.y);
+    double feet[4];
+    ASSERT_EQ(zrv2_ellipse_normal_feet(qp.get(), q, e.get(), feet), 2) << c.a << " " << c.b;
+    for (int i = 0; i < 2; ++i) {
+      const V p(c.a * std::cos(feet[i]), c.b * std::sin(feet[i]));
+      const V d(-c.a * std::sin(feet[i]), c.b * std::cos(feet[i]));
+      EXPECT_NEAR(((p.x - q.x) * d.x + (p.y - q.y) * d.y) / (c.a * c.a), 0.0, 1e-12) << c.a << " " << feet[i];
+    }
+  }
+}
+
+// The resolver starts from the help parameter as the positions before this step left it (phase 1),
+// not from the value the running step has written.
+TEST_F(CurvePlacementTest, PointEllipseStartReadsTheHelpParameterOfPhaseOne) {
+  auto e = ellipse();
+  auto q = point(0.0, 0.0);
+  struct Case {
+    double before, now, sign;
+  };
+  const Case cases[] = {{0.7, 2.4, 1.0}, {2.4, 0.7, -1.0}};
+  for (const Case& c : cases) {
+    auto a = point(3.0, 2.0);
+    auto data = on_curve_phases(e.get(), a.get(), c.before, c.now);
+    ZRV2_resolve_record r1(a.get(), q.get(), nullptr, 1, 1.5, nullptr);
+    ZRV2_resolve_record r2(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(r1.place_point_point_ellipse(&r2, -1, t), 1) << c.before;
+    const V p = moved(t, 3.0, 2.0);
+    EXPECT_NEAR(p.x, c.sign * std::sqrt(5.0 / 3.0), 1e-7) << c.before;
+    EXPECT_NEAR(p.y, std::sqrt(2.25 - 5.0 / 3.0), 1e-7) << c.before;
+  }
+}
+
+// From (0.3, 0.1) the feet alternate: nearest 0.885 at u ~ 1.376, farthest 2.303 at ~3.169, 1.084 at
+// ~4.921, 1.704 at ~6.241. At b = 1 only the two arcs beside the nearest foot hold a solution. A help
+// parameter on a foot is classified 13; the resolver starts in the interval above the foot and, when
+// that holds no solution, in the interval below it.
+TEST_F(CurvePlacementTest, PointEllipseStartOnAFootTriesBothSidesOfIt) {
+  auto e = ellipse();
+  const V qv(0.3, 0.1);
+  auto q = point(qv.x, qv.y);
+  double feet[4];
+  ASSERT_EQ(zrv2_ellipse_normal_feet(q.get(), qv, e.get(), feet), 4);
+  struct Case {
+    int foot;        // the foot the help parameter sits on
+    double lo, hi;   // where the solution's parameter lies
+  };
+  // Above the far foot lies an arc without a solution; above the nearest foot one with it.
+  const Case cases[] = {{1, feet[0], feet[1]}, {0, feet[0], feet[1]}};
+  for (const Case& c : cases) {
+    auto a = point(3.0, 2.0);
+    auto data = on_curve_phases(e.get(), a.get(), feet[c.foot], feet[c.foot]);
+    ZRV2_resolve_record r1(a.get(), q.get(), nullptr, 1, 1.0, nullptr);
+    ZRV2_resolve_record r2(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
+    const int code = r1.code_point_point_ellipse(&r2);
+    EXPECT_EQ(code, 13) << c.foot;
+    ZRV2_transform_2d t;
+    ASSERT_EQ(r1.place_point_point_ellipse(&r2, code, t), 1) << c.foot;
+    const V p = moved(t, 3.0, 2.0);
+    EXPECT_NEAR(std::hypot(p.x - qv.x, p.y - qv.y), 1.0, 1e-9) << c.foot;
+    EXPECT_NEAR(ellipse_residual(p), 0.0, 1e-9) << c.foot;
+    const double u = help(data.get(), e.get());
+    EXPECT_GT(u, c.lo) << c.foot;
+    EXPECT_LT(u, c.hi) << c.foot;
+  }
+}
+
+// The circle of radius 1 about the centre touches the ellipse at its minor vertices: the root there is
+// double, the solve reaches only the acceptance tolerance and is confirmed through the closest-approach
+// companion; the point lands on the vertex on the side of its help parameter.
+TEST_F(CurvePlacementTest, PointEllipseNearTangentIsConfirmedByTheCompanion) {
+  auto e = ellipse();
+  auto q = point(0.0, 0.0);
+  struct Case {
+    double start, y;
+  };
+  const Case cases[] = {{1.3, 1.0}, {4.5, -1.0}};
+  for (const Case& c : cases) {
+    auto a = point(3.0, 2.0);
+    auto data = on_curve_phases(e.get(), a.get(), c.start, c.start);
+    ZRV2_resolve_record r1(a.get(), q.get(), nullptr, 1, 1.0, nullptr);
+    ZRV2_resolve_record r2(a.get(), e.get(), data.get(), 1, 0.0, nullptr);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(r1.place_point_point_ellipse(&r2, -1, t), 1) << c.start;
+    const V p = moved(t, 3.0, 2.0);
+    expect_near(p, 0.0, c.y, 1e-6);
+    EXPECT_NEAR(std::hypot(p.x, p.y), 1.0, 1e-9) << c.start;
   }
 }
 
