@@ -402,19 +402,33 @@ ZRV2_g_node* ZRV2_g_node::centre_point(ZRV2_node_list* list, int only_active) {
 
 // ---- Implied parallels ----
 
+// Depth first in list order with the levels on a work stack (a concentric chain merges as many
+// centres as the host makes): each node's walk ends before the next link of the node it came from.
 void ZRV2_g_node::mark_merged_group(ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>* stack) {
-  if (stack != nullptr) {
-    if (mark.is_marked(this)) return;
-    mark.mark(this);
-    stack->push(this);
-  } else {
-    if (!mark.is_marked(this)) return;
-    mark.clear_mark(this);
-  }
-  for_active_links(end_links, [&](ZRV2_h_node* link) {
+  auto enter = [&](ZRV2_g_node* g) {
+    if (stack != nullptr) {
+      if (mark.is_marked(g)) return false;
+      mark.mark(g);
+      stack->push(g);
+    } else {
+      if (!mark.is_marked(g)) return false;
+      mark.clear_mark(g);
+    }
+    return true;
+  };
+  if (!enter(this)) return;
+  std::vector<zrv2_walk::active_link_cursor<ZRV2_h_node_list>> levels;
+  levels.emplace_back(end_links);
+  while (!levels.empty()) {
+    ZRV2_h_node* const link = levels.back().next();
+    if (link == nullptr) {
+      levels.pop_back();
+      continue;
+    }
     ZRV2_g_node* const far = far_node(link);
-    if (far != nullptr && zrv2_d_node_merges_centres(constraint_of(link)) != 0) far->mark_merged_group(mark, stack);
-  });
+    if (far == nullptr || zrv2_d_node_merges_centres(constraint_of(link)) == 0 || !enter(far)) continue;
+    levels.emplace_back(far->end_links);
+  }
 }
 
 int ZRV2_g_node::mark_direction_group(ZRV2_flag& mark, int clear, ZRV2_h_node* came_by) {
