@@ -191,7 +191,7 @@ class given_places {
  private:
   ZRV2_g_node* const* nodes;
   std::vector<std::pair<const ZRV2_g_node*, int>> by_node;  // sorted: a node's places together, first first
-  std::vector<std::pair<int, int>> earlier;                  // (number, place) of numbers held before
+  std::vector<std::pair<int, int>> earlier;                 // (number, place) of numbers held before
   std::vector<int> places;
 };
 
