@@ -1,6 +1,7 @@
 // The equal-distance chain node and the chain search of an equal-distance group.
 
 #include "nodes/geometry/equal_dist_chain_g_node.h"
+#include "nodes/component_walk.h"
 
 #include <cmath>
 
@@ -264,25 +265,8 @@ void ZRV2_equal_dist_chain_g_node::reattach_chain_nodes() {
 int ZRV2_equal_dist_chain_g_node::collect_component(ZRV2_stack<ZRV2_g_node>& boundary, ZRV2_g_node* from,
                                                     ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& visited, int start,
                                                     ZRV2_stack<ZRV2_h_node>* links) {
-  mark.mark(this);
-  visited.push(this);
-  if (start == 0 && is_settled() != 0) {
-    boundary.push(this);
-    return 1;
-  }
-  const int n = link_count();
-  auto visit = [&](ZRV2_g_node* g, ZRV2_h_node* link) {
-    if (g == nullptr || g == from || mark.is_marked(g)) return 1;
-    if (links != nullptr && link != nullptr) links->push(link);
-    return g->collect_component(boundary, this, mark, visited, 0, links);
-  };
-  if (n > 0 && visit(point(0), chain_link(0)) == 0) return 0;
-  if (n > 0 && visit(point(n), chain_link(n - 1)) == 0) return 0;
-  for (std::size_t k = 0; k < carrier_links.count(); ++k) {
-    ZRV2_h_node* const link = carrier_link(static_cast<int>(k));
-    if (visit(far_node(link), link) == 0) return 0;
-  }
-  return 1;
+  // The walk knows this kind's steps and keeps its levels on the heap.
+  return zrv2_collect_component_walk(this, boundary, from, mark, visited, start, links);
 }
 
 int ZRV2_equal_dist_chain_g_node::collect_component_flagged(ZRV2_stack<ZRV2_g_node>& boundary,
