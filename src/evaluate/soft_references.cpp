@@ -1,6 +1,9 @@
 #include "evaluate/soft_references.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "foundation/values/vector_2d.h"
@@ -54,6 +57,7 @@ class ZRV2_soft_reference_data : public ZRV2_all_connected_data {
   int accept_g_node(ZRV2_g_node* node) override {
     if (node == nullptr) return 0;
     node->order_number = group;
+    if (numbered != nullptr) numbered->push_back(node);
     // A spline solved locally stands still for the rest of the model, as fixed geometry does.
     if (fixed_or_frozen(node) || node->is_local_solving_spline() != 0) {
       record->add(node, nullptr);
@@ -66,6 +70,7 @@ class ZRV2_soft_reference_data : public ZRV2_all_connected_data {
   int mode;
   int group;
   ZRV2_soft_reference_record* record;
+  std::vector<ZRV2_g_node*>* numbered = nullptr;  // when set, every node given the group number
 };
 
 // Applies one transform to every geometry reached.
@@ -143,11 +148,52 @@ void each_model_list(ZRV2_idimension_system* s, F&& f) {
   f(s->unresolved_list);
 }
 
-int index_of(int count, ZRV2_g_node* const* nodes, const ZRV2_g_node* g) {
-  for (int i = 0; i < count; ++i)
-    if (nodes[i] == g) return i;
-  return -1;
-}
+// The places of the given nodes, found without a pass over the whole array per group: a node's
+// first place, and in place order the places at or after `from` whose node carries a group number
+// (a chain of N groups scanned the rest of the array from every group).
+class given_places {
+ public:
+  given_places(int count, ZRV2_g_node* const* nodes_) : nodes(nodes_) {
+    for (int i = 0; i < count; ++i) {
+      if (nodes[i] == nullptr) continue;
+      by_node.push_back({nodes[i], i});
+      // An order word that already holds a number before any search counts as that group's.
+      if (nodes[i]->order_number > 0) earlier.push_back({nodes[i]->order_number, i});
+    }
+    std::sort(by_node.begin(), by_node.end());
+    std::sort(earlier.begin(), earlier.end());
+  }
+
+  int first_place(const ZRV2_g_node* g) const {
+    if (g == nullptr) return -1;
+    auto it = std::lower_bound(by_node.begin(), by_node.end(), std::pair<const ZRV2_g_node*, int>(g, -1));
+    return it != by_node.end() && it->first == g ? it->second : -1;
+  }
+
+  // The places at or after `from`, in place order, whose node now carries `group`: those of the
+  // nodes the group's search numbered and those that carried the number before the searches.
+  const std::vector<int>& members(int group, int from, const std::vector<ZRV2_g_node*>& numbered) {
+    places.clear();
+    for (const ZRV2_g_node* g : numbered) {
+      auto it = std::lower_bound(by_node.begin(), by_node.end(), std::pair<const ZRV2_g_node*, int>(g, -1));
+      for (; it != by_node.end() && it->first == g; ++it) places.push_back(it->second);
+    }
+    auto it = std::lower_bound(earlier.begin(), earlier.end(), std::pair<int, int>(group, -1));
+    for (; it != earlier.end() && it->first == group; ++it) places.push_back(it->second);
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    places.erase(std::remove_if(places.begin(), places.end(),
+                                [&](int j) { return j < from || nodes[j]->order_number != group; }),
+                 places.end());
+    return places;
+  }
+
+ private:
+  ZRV2_g_node* const* nodes;
+  std::vector<std::pair<const ZRV2_g_node*, int>> by_node;  // sorted: a node's places together, first first
+  std::vector<std::pair<int, int>> earlier;                 // (number, place) of numbers held before
+  std::vector<int> places;
+};
 
 }  // namespace
 
@@ -298,6 +344,8 @@ void zrv2_build_soft_references(int count, ZRV2_g_node* const* nodes, const ZRV2
   for (int i = 0; i < count && ctx == nullptr; ++i) ctx = context_of(nodes[i]);
   zrv2_scoped_pass_switch pass_switch(ctx);
 
+  given_places places(count, nodes);
+  std::vector<ZRV2_g_node*> numbered;
   int group = 0;
   for (int i = 0; i < count; ++i) {
     ZRV2_g_node* const n = nodes[i];
@@ -307,19 +355,21 @@ void zrv2_build_soft_references(int count, ZRV2_g_node* const* nodes, const ZRV2
     ++group;
     ZRV2_soft_reference_record record;
     ZRV2_soft_reference_data search(mark, mode, group, record);
+    numbered.clear();
+    search.numbered = &numbered;
     n->search_with(&search);
     if (record.complete == 0) {
       if (transforms != nullptr) {
-        const int first = index_of(count, nodes, record.first);
+        const int first = places.first_place(record.first);
         if (record.first != nullptr && first >= 0)
           store_move(record.first_transform, record.first_moved, transforms[first]);
-        const int second = index_of(count, nodes, record.second);
+        const int second = places.first_place(record.second);
         if (record.second != nullptr && second >= 0)
           store_move(record.second_transform, record.second_moved, transforms[second]);
       }
-      for (int j = i; j < count && record.complete == 0; ++j) {
+      for (const int j : places.members(group, i, numbered)) {
+        if (record.complete != 0) break;
         ZRV2_g_node* const m = nodes[j];
-        if (m == nullptr || m->order_number != group) continue;
         const bool plain = transforms != nullptr && m->kind() != SPLINE && m->kind() != CONIC;
         record.add(m, plain ? &transforms[j] : nullptr);
       }

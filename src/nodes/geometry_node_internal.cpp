@@ -417,6 +417,8 @@ ZRV2_g_node* ZRV2_g_node::centre_point(ZRV2_node_list* list, int only_active) {
 
 // ---- Implied parallels ----
 
+// Depth first in list order with the levels on a work stack (a concentric chain merges as many
+// centres as the host makes): each node's walk ends before the next link of the node it came from.
 void ZRV2_g_node::mark_merged_group(ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>* stack) {
   // With a stack: marks and pushes each node of the group once; without: clears the marks again.
   // Depth first in link order, the levels on a work stack (a chain of merged centres is as long as

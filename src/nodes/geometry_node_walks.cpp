@@ -15,8 +15,11 @@
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/constraint_kinds.h"
+#include "nodes/component_walk.h"
 #include "nodes/geometry/equal_dist_chain_g_node.h"
+#include "nodes/geometry/numerical_g_node.h"
 #include "nodes/geometry/offset_g_node.h"
+#include "numeric/subdiagram.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
@@ -615,101 +618,9 @@ int ZRV2_g_node::is_settled() const {
   return fixity == kFixityFixed && !zrv2_is_internal_kind(kind()) ? 1 : 0;
 }
 
-namespace {
-
-// One step of the component walk: the far node, the link it is reached by (null for none) and,
-// for an equal-distance member, the constraint whose group must be settled once the far node's
-// part of the component is in.
-struct component_step {
-  ZRV2_g_node* far;
-  ZRV2_h_node* link;
-  ZRV2_d_node* member;
-};
-
-// An open node of the component walk: its steps are steps[next .. end); `pending` is the member
-// of the step whose far part is being collected.
-struct component_frame {
-  ZRV2_g_node* node;
-  std::size_t begin;
-  std::size_t next;
-  std::size_t end;
-  ZRV2_d_node* pending;
-};
-
-// The steps of a node entered from `from`, in the order a call per node takes them: a chain node
-// goes to its two end points and along its carrier links, any other node along its active end links.
-void list_component_steps(ZRV2_g_node* g, ZRV2_g_node* from, std::vector<component_step>& steps) {
-  if (auto* const chain = dynamic_cast<ZRV2_equal_dist_chain_g_node*>(g)) {
-    auto add = [&](ZRV2_g_node* far, ZRV2_h_node* link) {
-      if (far != nullptr && far != from) steps.push_back({far, link, nullptr});
-    };
-    const int n = chain->link_count();
-    if (n > 0) {
-      add(chain->point(0), chain->chain_link(0));
-      add(chain->point(n), chain->chain_link(n - 1));
-    }
-    for (std::size_t k = 0; k < chain->carrier_links.count(); ++k) {
-      ZRV2_h_node* const link = chain->carrier_link(static_cast<int>(k));
-      add(far_node(link), link);
-    }
-    return;
-  }
-  for_active_links(g->end_links, [&](ZRV2_h_node* link) {
-    ZRV2_d_node* const d = constraint_of(link);
-    ZRV2_g_node* const far = far_node(link);
-    if (d == nullptr || far == nullptr || far == from) return;
-    steps.push_back({far, link, is_equal_distance_member(d) ? d : nullptr});
-  });
-}
-
-// The component walk on a work stack: a chain of constraints is as long as the host makes it.
-// Answers 0 as soon as an equal-distance group on the way is not settled.
-int component_walk(ZRV2_g_node* start_node, ZRV2_stack<ZRV2_g_node>& boundary, ZRV2_g_node* from, ZRV2_flag& mark,
-                   ZRV2_stack<ZRV2_g_node>& visited, int start, ZRV2_stack<ZRV2_h_node>* links) {
-  std::vector<component_step> steps;
-  std::vector<component_frame> frames;
-  // Enters a node: a settled node met on the way is a boundary node and ends there.
-  auto enter = [&](ZRV2_g_node* g, ZRV2_g_node* came_from, int first) {
-    mark.mark(g);
-    visited.push(g);
-    if (g->kind() != kGKindStarNode && first == 0 && g->is_settled() != 0) {
-      boundary.push(g);
-      return;
-    }
-    const std::size_t begin = steps.size();
-    list_component_steps(g, came_from, steps);
-    frames.push_back({g, begin, begin, steps.size(), nullptr});
-  };
-  enter(start_node, from, start);
-  while (!frames.empty()) {
-    component_frame& f = frames.back();
-    if (f.pending != nullptr) {
-      ZRV2_g_node* const group = f.pending->get_equal_group_node();
-      f.pending = nullptr;
-      if (group == nullptr || group->is_settled() == 0) return 0;
-      boundary.push(group);
-    }
-    if (f.next == f.end) {
-      steps.resize(f.begin);
-      frames.pop_back();
-      continue;
-    }
-    const component_step step = steps[f.next++];
-    if (mark.is_marked(step.far)) continue;
-    if (links != nullptr && step.link != nullptr) links->push(step.link);
-    f.pending = step.member;
-    ZRV2_g_node* const parent = f.node;
-    enter(step.far, parent, 0);  // may move the frames: `f` is not used past this point
-  }
-  return 1;
-}
-
-}  // namespace
-
 int ZRV2_g_node::collect_component(ZRV2_stack<ZRV2_g_node>& boundary, ZRV2_g_node* from, ZRV2_flag& mark,
                                    ZRV2_stack<ZRV2_g_node>& visited, int start, ZRV2_stack<ZRV2_h_node>* links) {
-  if (!usable(mark)) return 0;
-  return component_walk(this, boundary, from, mark, visited, start, links);
+  return zrv2_collect_component_walk(this, boundary, from, mark, visited, start, links);
 }
 
 int ZRV2_g_node::collect_component_flagged(ZRV2_stack<ZRV2_g_node>& boundary, ZRV2_stack<ZRV2_h_node>* links) {
@@ -773,4 +684,151 @@ int ZRV2_s_node::visit_without_neighbours(ZRV2_all_connected_data* search, ZRV2_
   if (search->is_stopped(this) != 0 || search->is_marked(this)) return 1;
   search->set_mark(this);
   return search->accept_g_node(as_g_node()) != 0 ? 0 : 1;
+}
+
+// ---- The unsettled component ----
+
+namespace {
+
+// One node of the component walk and where its own steps stand. A plain node steps through its
+// active links (one each step, the count read again at every step); after a far node's walk ends
+// well, an equal-distance member's group must be settled and joins the boundary. A numerical node
+// steps through its secondary nodes (their count read when it is entered); an equal-distance chain
+// through its two end points, then its carriers.
+struct component_level {
+  enum kind_of_level { kPlain, kNumerical, kChain } kind;
+  ZRV2_g_node* g;
+  ZRV2_g_node* from;
+  active_cursor links;
+  int index = 0;
+  int count = 0;
+  ZRV2_d_node* waiting = nullptr;  // plain: the constraint whose far node's walk is open
+};
+
+}  // namespace
+
+int zrv2_collect_component_walk(ZRV2_g_node* root, ZRV2_stack<ZRV2_g_node>& boundary, ZRV2_g_node* from,
+                                ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& visited, int start,
+                                ZRV2_stack<ZRV2_h_node>* links) {
+  std::vector<component_level> levels;
+  // Enters g: 0 when it fails at once, 1 when its walk ends at once, 2 when it opened a level.
+  auto enter = [&](ZRV2_g_node* g, ZRV2_g_node* came_from, int first) -> int {
+    auto* const numerical = static_cast<ZRV2_numerical_g_node*>(g->as_numerical_g_node());
+    auto* const chain = numerical == nullptr ? dynamic_cast<ZRV2_equal_dist_chain_g_node*>(g) : nullptr;
+    if (numerical == nullptr && chain == nullptr && !usable(mark)) return 0;
+    mark.mark(g);
+    visited.push(g);
+    const bool stops = numerical != nullptr || chain != nullptr || g->kind() != kGKindStarNode;
+    if (stops && first == 0 && g->is_settled() != 0) {
+      boundary.push(g);
+      return 1;
+    }
+    component_level level{component_level::kPlain, g, came_from, active_cursor(nullptr)};
+    if (numerical != nullptr) {
+      if (numerical->subdiagram == nullptr) return 1;
+      level.kind = component_level::kNumerical;
+      level.count = numerical->subdiagram->secondary_count();
+    } else if (chain != nullptr) {
+      level.kind = component_level::kChain;
+    } else {
+      level.links = active_cursor(g->end_links);
+    }
+    levels.push_back(level);
+    return 2;
+  };
+  // The next far node of the top level to walk into, with the link to record; null when its walk
+  // is done.
+  auto next_far = [&](component_level& l, ZRV2_h_node** link_out) -> ZRV2_g_node* {
+    *link_out = nullptr;
+    switch (l.kind) {
+      case component_level::kPlain:
+        while (ZRV2_h_node* const link = l.links.next()) {
+          ZRV2_d_node* const d = constraint_of(link);
+          ZRV2_g_node* const far = far_node(link);
+          if (d == nullptr || far == nullptr || far == l.from || mark.is_marked(far)) continue;
+          *link_out = link;
+          l.waiting = d;
+          return far;
+        }
+        return nullptr;
+      case component_level::kNumerical: {
+        auto* const numerical = static_cast<ZRV2_numerical_g_node*>(l.g);
+        while (l.index < l.count) {
+          ZRV2_g_node* const g = numerical->subdiagram->secondary_node(l.index++);
+          if (g == nullptr || g == l.from || mark.is_marked(g)) continue;
+          return g;
+        }
+        return nullptr;
+      }
+      case component_level::kChain: {
+        auto* const chain = static_cast<ZRV2_equal_dist_chain_g_node*>(l.g);
+        for (;;) {
+          ZRV2_g_node* g = nullptr;
+          ZRV2_h_node* link = nullptr;
+          const int n = chain->link_count();
+          if (l.index == 0) {
+            l.index = 1;
+            if (n <= 0) continue;
+            g = chain->point(0);
+            link = chain->chain_link(0);
+          } else if (l.index == 1) {
+            l.index = 2;
+            if (n <= 0) continue;
+            g = chain->point(n);
+            link = chain->chain_link(n - 1);
+          } else {
+            const int k = l.index - 2;
+            if (static_cast<std::size_t>(k) >= chain->carrier_links.count()) return nullptr;
+            ++l.index;
+            link = chain->carrier_link(k);
+            g = far_node(link);
+          }
+          if (g == nullptr || g == l.from || mark.is_marked(g)) continue;
+          *link_out = link;
+          return g;
+        }
+      }
+    }
+    return nullptr;
+  };
+  const int opened = enter(root, from, start);
+  if (opened != 2) return opened;
+  while (!levels.empty()) {
+    ZRV2_h_node* link = nullptr;
+    ZRV2_g_node* const far = next_far(levels.back(), &link);
+    if (far == nullptr) {
+      levels.pop_back();
+      // The level's walk ended well: the level below takes its next step.
+      if (levels.empty()) return 1;
+      component_level& below = levels.back();
+      if (below.kind == component_level::kPlain && below.waiting != nullptr) {
+        ZRV2_d_node* const d = below.waiting;
+        below.waiting = nullptr;
+        if (is_equal_distance_member(d)) {
+          ZRV2_g_node* const group = d->get_equal_group_node();
+          if (group->is_settled() == 0) return 0;
+          boundary.push(group);
+        }
+      }
+      continue;
+    }
+    if (links != nullptr && link != nullptr) links->push(link);
+    ZRV2_g_node* const here = levels.back().g;
+    const int entered = enter(far, here, 0);
+    if (entered == 0) return 0;
+    if (entered == 1) {
+      // The far node's walk ended at once and well: the same check as after a longer walk.
+      component_level& l = levels.back();
+      if (l.kind == component_level::kPlain && l.waiting != nullptr) {
+        ZRV2_d_node* const d = l.waiting;
+        l.waiting = nullptr;
+        if (is_equal_distance_member(d)) {
+          ZRV2_g_node* const group = d->get_equal_group_node();
+          if (group->is_settled() == 0) return 0;
+          boundary.push(group);
+        }
+      }
+    }
+  }
+  return 1;
 }

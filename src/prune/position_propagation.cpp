@@ -625,22 +625,97 @@ namespace {
 // Dispatches one candidate may take (its first visit and the requeues of its neighbours).
 constexpr std::size_t kDispatchesPerCandidate = 64;
 
+// A coincidence from a point of the cluster with a curve whose offset root is a fixed parametric
+// curve, spline or conic.
+bool on_fixed_curve(ZRV2_d_node* d, ZRV2_g_node* far) {
+  if (d == nullptr || far == nullptr || d->kind != COINCIDENT) return false;
+  ZRV2_g_node* const root = far->get_offset_root();
+  if (root == nullptr || root->fixity != kFixityFixed) return false;
+  const int k = root->kind();
+  return k == kGKindParametric || k == kGKindSpline || k == kGKindConic;
+}
+
 bool on_two_fixed_curves(ZRV2_g_node* g) {
   if (g->kind() != kGKindPoint) return false;
   ZRV2_stack<ZRV2_h_node> links;
   zrv2_collect_cluster_constraints(g, links);
   int count = 0;
-  for (std::size_t i = 0; i < links.count() && count < 2; ++i) {
-    ZRV2_d_node* const d = constraint_of(links.at(i));
-    ZRV2_g_node* const far = far_node(links.at(i));
-    if (d == nullptr || far == nullptr || d->kind != COINCIDENT) continue;
-    ZRV2_g_node* const root = far->get_offset_root();
-    if (root == nullptr || root->fixity != kFixityFixed) continue;
-    const int k = root->kind();
-    if (k == kGKindParametric || k == kGKindSpline || k == kGKindConic) ++count;
-  }
+  for (std::size_t i = 0; i < links.count() && count < 2; ++i)
+    if (on_fixed_curve(constraint_of(links.at(i)), far_node(links.at(i)))) ++count;
   return count >= 2;
 }
+
+// on_two_fixed_curves for every candidate of one propagation, walking each identity cluster once
+// (a chain of coincident points was walked whole from each of its points). A cluster whose active
+// identity links pair up both ways into a tree answers alike from every member: the cluster
+// collector reaches the same members from any of them and counts the same links. Any other
+// cluster (a cycle, a link active one way only) is asked member by member as before.
+class two_fixed_curves_test {
+ public:
+  explicit two_fixed_curves_test(ZRV2_g_node* first) : answered(pool_of(first)), late(pool_of(first)) {}
+
+  bool operator()(ZRV2_g_node* g) {
+    if (g->kind() != kGKindPoint) return false;
+    if (!usable(answered) || !usable(late)) return on_two_fixed_curves(g);
+    if (!answered.is_marked(g) && !answer_cluster(g)) return on_two_fixed_curves(g);
+    return late.is_marked(g);
+  }
+
+ private:
+  struct entry {
+    ZRV2_g_node* node;
+    ZRV2_g_node* parent;   // the member it was reached from (null for the first)
+    ZRV2_d_node* through;  // the identity constraint it was reached by
+  };
+
+  // Walks the cluster of g under a visit mark of its own; marks every member answered (and late
+  // when it lies on two fixed curves) when the cluster is such a tree, and answers whether it was.
+  bool answer_cluster(ZRV2_g_node* g) {
+    ZRV2_auto_reset_flag seen(pool_of(g));
+    if (!usable(seen)) return false;
+    members.clear();
+    work.clear();
+    std::size_t identity_links = 0;
+    int count = 0;
+    bool tree = true;
+    seen.mark(g);
+    work.push_back({g, nullptr, nullptr});
+    while (tree && !work.empty()) {
+      const entry e = work.back();
+      work.pop_back();
+      members.push_back(e.node);
+      bool back_link = e.parent == nullptr;
+      for_active_links(e.node->end_links, [&](ZRV2_h_node* link) {
+        ZRV2_d_node* const d = constraint_of(link);
+        if (d == nullptr) return;
+        ZRV2_g_node* const far = far_node(link);
+        if (!is_identity(d)) {
+          if (passes_class_test(e.node, far) && on_fixed_curve(d, far)) ++count;
+          return;
+        }
+        ++identity_links;
+        if (far == nullptr || far == e.node) tree = false;
+        else if (d == e.through && far == e.parent) back_link = true;
+        else if (!seen.is_marked(far)) {
+          seen.mark(far);
+          work.push_back({far, e.node, d});
+        }
+      });
+      if (!back_link) tree = false;
+    }
+    if (!tree || identity_links != 2 * (members.size() - 1)) return false;
+    for (ZRV2_g_node* const m : members) {
+      answered.mark(m);
+      if (count >= 2) late.mark(m);
+    }
+    return true;
+  }
+
+  ZRV2_auto_reset_flag answered;  // members of a cluster already answered
+  ZRV2_auto_reset_flag late;      // answered members on two fixed curves
+  std::vector<ZRV2_g_node*> members;
+  std::vector<entry> work;
+};
 
 bool dispatched_to_node_step(ZRV2_g_node* g) {
   switch (g->kind()) {
@@ -668,20 +743,24 @@ void zrv2_propagate_known(ZRV2_g_node_list* list, ZRV2_known_record* record, ZRV
   // 2-3. Candidates in list order, split into the early and the late group.
   ZRV2_stack<ZRV2_g_node> early;
   ZRV2_stack<ZRV2_g_node> late;
-  for_each_node(list, [&](ZRV2_g_node* g) {
-    ZRV2_g_node* candidate = nullptr;
-    if (reference_set == nullptr) {
-      if (is_internal(g) || g->fixity != kFixityFixed) candidate = g;
-    } else if (!is_internal(g) && g != reference_set) {
-      candidate = g;
-      if (is_set_kind(g->kind()) && g->check_set_state() != 0) {
-        ZRV2_node_list* const members = g->member_list();
-        candidate = members != nullptr && members->head != nullptr ? members->head->as_g_node() : nullptr;
+  {
+    // Its marks are given back before the engine takes its own.
+    two_fixed_curves_test late_candidate(first);
+    for_each_node(list, [&](ZRV2_g_node* g) {
+      ZRV2_g_node* candidate = nullptr;
+      if (reference_set == nullptr) {
+        if (is_internal(g) || g->fixity != kFixityFixed) candidate = g;
+      } else if (!is_internal(g) && g != reference_set) {
+        candidate = g;
+        if (is_set_kind(g->kind()) && g->check_set_state() != 0) {
+          ZRV2_node_list* const members = g->member_list();
+          candidate = members != nullptr && members->head != nullptr ? members->head->as_g_node() : nullptr;
+        }
       }
-    }
-    if (candidate == nullptr) return;
-    (on_two_fixed_curves(candidate) ? late : early).push(candidate);
-  });
+      if (candidate == nullptr) return;
+      (late_candidate(candidate) ? late : early).push(candidate);
+    });
+  }
   // The worklist pops from its top: late group below, early group above, each in reverse list order
   // (the last early candidate comes first).
   ZRV2_stack<ZRV2_g_node> worklist;

@@ -253,6 +253,26 @@ TEST_F(WalkTest, LongChainsAreWalkedWithoutDeepRecursion) {
     first->collect_relation_class(cls, 1, mark, nullptr, nullptr);
     EXPECT_EQ(cls.count(), static_cast<std::size_t>(kLength));
   }
+  {
+    // The unsettled component along the identities reaches the chain's end and crosses every link.
+    std::vector<int> statuses;
+    for (ZRV2_g_node* p : points) {
+      statuses.push_back(p->status);
+      p->status = RESOLVED;
+    }
+    ZRV2_stack<ZRV2_g_node> boundary;
+    ZRV2_stack<ZRV2_h_node> crossed;
+    EXPECT_EQ(first->collect_component_flagged(boundary, &crossed), 1);
+    EXPECT_EQ(boundary.count(), 0u);
+    EXPECT_EQ(crossed.count(), static_cast<std::size_t>(kLength - 1));
+    // A settled end bounds it.
+    last->status = WELL_DEF;
+    boundary.clear();
+    EXPECT_EQ(first->collect_component_flagged(boundary, nullptr), 1);
+    EXPECT_EQ(entries(boundary), Nodes{last});
+    for (int i = 0; i < kLength; ++i) points[i]->status = statuses[i];
+    expect_no_marks();
+  }
   // Lines alternately perpendicular and parallel: every second one is parallel to the first.
   ZRV2_stack<ZRV2_g_node> network;
   lines.front()->collect_direction_network(network, 1, -1);

@@ -2,8 +2,9 @@
 // stack: every walk along a chain keeps its state on the heap, so the chain's length is bounded by
 // memory, not by the thread's stack. Each solved chain is measured with the test's own arithmetic.
 // Under the sanitiser a call per link overflowed such a stack at 300 links of every kind; the
-// lengths here are well past that and keep the suite's time down (the time of the coincident and
-// concentric chains still grows faster than their length). The mirror chain overflowed it at 1,500
+// lengths here are well past that and keep the suite's time down (a few seconds a kind under the
+// sanitisers; the time of the concentric and mirror chains still grows faster than their length,
+// and the benchmark runs every kind to 100,000 links on the same small stack). The mirror chain overflowed it at 1,500
 // links in the coincidence search through the concentric relation. The pattern chain's loop search
 // ran out of budget at about 300 links and a second walk from the next instance read the seam as a
 // contradiction, leaving the chain unsolved under a full evaluation. The benchmark takes the kinds
@@ -65,10 +66,10 @@ TEST_P(DeepChainSketchTest, LongChainSolvesOnASmallStack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DeepChainSketchTest,
-                         ::testing::Values(ChainCase{ChainKind::kCoincident, 1000},
-                                           ChainCase{ChainKind::kParallel, 3000},
-                                           ChainCase{ChainKind::kStaircase, 1000},
-                                           ChainCase{ChainKind::kConcentric, 500}, ChainCase{ChainKind::kPattern, 1000},
+                         ::testing::Values(ChainCase{ChainKind::kCoincident, 10000},
+                                           ChainCase{ChainKind::kParallel, 10000},
+                                           ChainCase{ChainKind::kStaircase, 3000},
+                                           ChainCase{ChainKind::kConcentric, 500}, ChainCase{ChainKind::kPattern, 3000},
                                            ChainCase{ChainKind::kMirror, 800}),
                          [](const ::testing::TestParamInfo<ChainCase>& info) {
                            return std::string(zrv_test::chain_kind_name(info.param.kind));

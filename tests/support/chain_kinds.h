@@ -94,10 +94,14 @@ struct ChainSketch {
         for (const FakeGeometry* c : chain) track(std::hypot(c->x + 3.0, c->y - 1.0));
         break;
       case ChainKind::kPattern:
-        // Instance i lies i steps along the axis (0.8, 0.6) from the fixed first one.
-        for (int i = 0; i <= n; ++i) {
-          const FakeGeometry* p = chain[i];
-          track(std::hypot(p->x - (1.0 + 0.8 * kPatternStep * i), p->y - (-1.0 + 0.6 * kPatternStep * i)));
+        // Each instance one step along the axis (0.8, 0.6) from the one before, the first where it
+        // was fixed. Measured link by link: the instances are placed one from the next, so far along
+        // a long chain their distance from where i steps would put them adds up each step's rounding.
+        track(std::hypot(chain[0]->x - 1.0, chain[0]->y + 1.0));
+        for (int i = 1; i <= n; ++i) {
+          const FakeGeometry* a = chain[i - 1];
+          const FakeGeometry* b = chain[i];
+          track(std::hypot(b->x - a->x - 0.8 * kPatternStep, b->y - a->y - 0.6 * kPatternStep));
         }
         break;
       case ChainKind::kMirror:

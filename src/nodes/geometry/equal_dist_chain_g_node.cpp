@@ -1,6 +1,7 @@
 // The equal-distance chain node and the chain search of an equal-distance group.
 
 #include "nodes/geometry/equal_dist_chain_g_node.h"
+#include "nodes/component_walk.h"
 
 #include <cmath>
 
@@ -266,7 +267,8 @@ void ZRV2_equal_dist_chain_g_node::reattach_chain_nodes() {
 int ZRV2_equal_dist_chain_g_node::collect_component(ZRV2_stack<ZRV2_g_node>& boundary, ZRV2_g_node* from,
                                                     ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& visited, int start,
                                                     ZRV2_stack<ZRV2_h_node>* links) {
-  return ZRV2_g_node::collect_component(boundary, from, mark, visited, start, links);
+  // The walk knows this kind's steps and keeps its levels on the heap.
+  return zrv2_collect_component_walk(this, boundary, from, mark, visited, start, links);
 }
 
 int ZRV2_equal_dist_chain_g_node::collect_component_flagged(ZRV2_stack<ZRV2_g_node>& boundary,

@@ -1,6 +1,7 @@
 // Numerical and over-defined-part group nodes.
 
 #include "nodes/geometry/numerical_g_node.h"
+#include "nodes/component_walk.h"
 
 #include "evaluate/dimension_system.h"
 #include "interface/manager_globals.h"
@@ -169,22 +170,8 @@ void ZRV2_numerical_g_node::notify_constraints() {
 int ZRV2_numerical_g_node::collect_component(ZRV2_stack<ZRV2_g_node>& boundary, ZRV2_g_node* from, ZRV2_flag& mark,
                                              ZRV2_stack<ZRV2_g_node>& visited, int start,
                                              ZRV2_stack<ZRV2_h_node>* links) {
-  // 1.
-  mark.mark(this);
-  visited.push(this);
-  // 2-3.
-  if (start == 0 && is_settled() != 0) {
-    boundary.push(this);
-    return 1;
-  }
-  if (subdiagram == nullptr) return 1;
-  for (int i = 0, n = subdiagram->secondary_count(); i < n; ++i) {
-    ZRV2_g_node* const g = subdiagram->secondary_node(i);
-    if (g == nullptr || g == from || mark.is_marked(g)) continue;
-    if (g->collect_component(boundary, this, mark, visited, 0, links) == 0) return 0;
-  }
-  // 4.
-  return 1;
+  // The walk knows this kind's steps and keeps its levels on the heap.
+  return zrv2_collect_component_walk(this, boundary, from, mark, visited, start, links);
 }
 
 int ZRV2_numerical_g_node::collect_component_flagged(ZRV2_stack<ZRV2_g_node>& boundary,
