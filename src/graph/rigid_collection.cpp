@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "foundation/containers/work_list.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
@@ -32,7 +33,7 @@ struct RigidWalk {
       int attached;  // -1 while the links are walked, then the next attached node
     };
     const bool every_link = all_links != 0 || include_inactive != 0;
-    std::vector<level> levels;
+    ZRV2_work_list<level, 16> levels;
     auto open = [&](ZRV2_g_node* g) {
       mark.mark(g);
       stack.push(g);
@@ -82,7 +83,8 @@ void with_attached(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack) {
     ZRV2_g_node* node;
     int next;  // the attached node to take next
   };
-  std::vector<level> path{{g, 0}};
+  ZRV2_work_list<level, 16> path;
+  path.push_back({g, 0});
   auto on_path = [&](const ZRV2_g_node* n) {
     for (const level& l : path)
       if (l.node == n) return true;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "foundation/containers/work_list.h"
 #include "evaluate/recursion_budget.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_kinds.h"
@@ -122,7 +123,7 @@ struct class_walk {
   int pass = 0;
   int* perpendicular = nullptr;    // set when a PERPENDICULAR was met (direction walk)
   ZRV2_stack<ZRV2_h_node> links;   // snapshots of the levels' active links
-  std::vector<walk_level> levels;  // the open levels (see run_class_walk)
+  ZRV2_work_list<walk_level, 16> levels;  // the open levels (see run_class_walk)
 };
 
 // Pushes the node's active links (head first, up to the first inactive one); answers their number.
@@ -195,7 +196,7 @@ template <class Enter, class Joins, class Visit>
 int run_class_walk(ZRV2_g_node* start, std::int32_t k, ZRV2_d_node* via, class_walk& w, Enter&& enter, Joins&& joins,
                    Visit&& visit) {
   if (!enter(start, k, via)) return 0;
-  std::vector<walk_level>& levels = w.levels;
+  auto& levels = w.levels;
   const std::size_t floor = levels.size();
   levels.push_back({start, k, via, -1, 0, 0});
   while (levels.size() > floor) {
@@ -231,13 +232,18 @@ int run_class_walk(ZRV2_g_node* start, std::int32_t k, ZRV2_d_node* via, class_w
 // (answering false), then offers its far nodes through push(f, m) in link order.
 template <class Visit>
 void run_mark_flood(ZRV2_g_node* start, std::int32_t m, Visit&& visit) {
-  std::vector<std::pair<ZRV2_g_node*, std::int32_t>> pending{{start, m}};
-  std::vector<std::pair<ZRV2_g_node*, std::int32_t>> offered;
+  struct entry {
+    ZRV2_g_node* node;
+    std::int32_t mark;
+  };
+  ZRV2_work_list<entry, 32> pending;
+  ZRV2_work_list<entry, 16> offered;
+  pending.push_back({start, m});
   while (!pending.empty()) {
     const auto [n, mark] = pending.back();
     pending.pop_back();
     offered.clear();
-    if (!visit(n, mark, [&](ZRV2_g_node* f, std::int32_t fm) { offered.emplace_back(f, fm); })) continue;
+    if (!visit(n, mark, [&](ZRV2_g_node* f, std::int32_t fm) { offered.push_back({f, fm}); })) continue;
     // Pushed last first, so the first offered is taken next.
     for (std::size_t i = offered.size(); i-- > 0;) pending.push_back(offered[i]);
   }
@@ -279,7 +285,7 @@ int try_identity(ZRV2_g_node* start, std::int32_t k, ZRV2_d_node* start_via, ZRV
     return n->has_classless_dependence() == 0;
   };
   if (!enter(start)) return 0;
-  std::vector<walk_level>& levels = w.levels;
+  auto& levels = w.levels;
   levels.push_back({start, k, start_via, 1, snapshot_active(start, w), 0});
   while (!levels.empty()) {
     walk_level& l = levels.back();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/containers/work_list.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
@@ -37,7 +38,7 @@ void identity_step_walk(ZRV2_g_node* g, ZRV2_v_node* excluded, Enter&& enter, St
     ZRV2_v_node* excluded;
     Cursor links;
   };
-  std::vector<level> levels;
+  ZRV2_work_list<level, 16> levels;
   enter(g);
   levels.push_back({g, excluded, Cursor(g->end_links)});
   while (!levels.empty()) {

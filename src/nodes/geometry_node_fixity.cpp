@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "evaluate/model_statistics.h"
+#include "foundation/containers/work_list.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
@@ -52,7 +53,7 @@ struct fixity_level {
 // or null.
 template <class Goal, class Follows>
 ZRV2_g_node* marked_search(ZRV2_g_node* start, ZRV2_flag& mark, bool unmark_on_leave, Goal&& goal, Follows&& follows) {
-  std::vector<fixity_level> levels;
+  ZRV2_work_list<fixity_level, 16> levels;
   ZRV2_g_node* found = nullptr;
   auto enter = [&](ZRV2_g_node* g, ZRV2_h_node* came_by) {
     mark.mark(g);
@@ -79,7 +80,7 @@ ZRV2_g_node* marked_search(ZRV2_g_node* start, ZRV2_flag& mark, bool unmark_on_l
     enter(far, link->partner);
     if (found != nullptr && unmark_on_leave) {
       mark.clear_mark(far);
-      for (auto it = levels.rbegin(); it != levels.rend(); ++it) mark.clear_mark(it->node);
+      for (std::size_t i = levels.size(); i-- > 0;) mark.clear_mark(levels[i].node);
     }
   }
   return found;
@@ -105,7 +106,7 @@ ZRV2_g_node* identity_walk(ZRV2_g_node* start, ZRV2_h_node* start_came_by, ZRV2_
     active_link_cursor<ZRV2_h_node_list> links;
   };
   constexpr std::size_t kScannedPath = 32;  // paths up to this long are scanned, longer ones hashed
-  std::vector<level> path;
+  ZRV2_work_list<level, kScannedPath + 1> path;
   std::unordered_set<const ZRV2_g_node*> on_long_path;
   auto on_path = [&](const ZRV2_g_node* n) {
     if (path.size() > kScannedPath) return on_long_path.count(n) != 0;
@@ -152,7 +153,7 @@ ZRV2_g_node* direction_walk(ZRV2_g_node* start, ZRV2_stack<ZRV2_d_node>* path, i
     bool pushed;         // entered through a constraint pushed on `path`
     bool split_pending;  // the split original is still to be tried
   };
-  std::vector<level> levels;
+  ZRV2_work_list<level, 16> levels;
   auto enter = [&](ZRV2_g_node* g, bool pushed) {
     if (g->is_fixed()) return true;
     mark.mark(g);

@@ -11,6 +11,7 @@
 #include "geometry/objects/geometry.h"
 #include "graph/all_connected_data.h"
 #include "graph/rigid_collection.h"
+#include "foundation/containers/work_list.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/constraint_kinds.h"
@@ -77,7 +78,7 @@ struct WalkLevel {
 
 // Pushes a found path: the last link, then the link each level went deeper through, innermost first.
 template <class Level>
-void push_path(ZRV2_stack<ZRV2_h_node>* links, ZRV2_h_node* last, const std::vector<Level>& levels) {
+void push_path(ZRV2_stack<ZRV2_h_node>* links, ZRV2_h_node* last, const ZRV2_work_list<Level, 16>& levels) {
   if (links == nullptr) return;
   links->push(last);
   for (std::size_t i = levels.size() - 1; i-- > 0;) links->push(levels[i].via);
@@ -87,7 +88,7 @@ void push_path(ZRV2_stack<ZRV2_h_node>* links, ZRV2_h_node* last, const std::vec
 // node on its own path. Identity chains are as long as the host makes them: the levels are on a stack.
 int identity_path(ZRV2_g_node* g, ZRV2_g_node* target, ZRV2_stack<ZRV2_h_node>* links, ZRV2_h_node* excluded) {
   PathSet path(g);
-  std::vector<WalkLevel<active_cursor>> levels;
+  ZRV2_work_list<WalkLevel<active_cursor>, 16> levels;
   path.enter(g);
   levels.push_back({g, active_cursor(g->end_links), excluded});
   while (!levels.empty()) {
@@ -121,7 +122,7 @@ bool selected_by_mask(const ZRV2_d_node* d, int mask) {
 
 // Every node is tried once: the marks stay until the walk ends.
 int mask_path(ZRV2_g_node* g, ZRV2_g_node* target, int mask, ZRV2_flag& mark, ZRV2_stack<ZRV2_h_node>* links) {
-  std::vector<WalkLevel<active_cursor>> levels;
+  ZRV2_work_list<WalkLevel<active_cursor>, 16> levels;
   mark.mark(g);
   levels.push_back({g, active_cursor(g->end_links)});
   while (!levels.empty()) {
@@ -149,7 +150,7 @@ int mask_path(ZRV2_g_node* g, ZRV2_g_node* target, int mask, ZRV2_flag& mark, ZR
 // Lines reached through identity, PARALLEL (parity kept) and PERPENDICULAR (parity flipped) links,
 // each once; a line beyond the depth limit is not looked past.
 void direction_walk(ZRV2_g_node* start, int parity, int limit, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& stack) {
-  std::vector<WalkLevel<active_cursor>> levels;
+  ZRV2_work_list<WalkLevel<active_cursor>, 16> levels;
   levels.push_back({start, active_cursor(start->end_links)});
   levels.back().parity = parity;
   while (!levels.empty()) {
@@ -183,7 +184,7 @@ constexpr int kLocationRelation = ZRV2_d_node::kRelationLocation;
 // every level: a level's links lie above those of the level that reached it.
 void concentric_walk(ZRV2_g_node* g, int option, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& stack) {
   ZRV2_stack<ZRV2_h_node> links;
-  std::vector<std::size_t> bases;
+  ZRV2_work_list<std::size_t, 16> bases;
   auto enter = [&](ZRV2_g_node* n) {
     n->mark_identity_group(mark, nullptr, nullptr);
     stack.push(n);
@@ -224,7 +225,7 @@ void dependant_caches_walk(ZRV2_g_node* g, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_no
     if (!zrv2_is_internal_kind(n->kind()))
       if (ZRV2_geometry* const geometry = n->geometry_object()) geometry->clear_evaluation_cache();
   };
-  std::vector<WalkLevel<active_cursor>> levels;
+  ZRV2_work_list<WalkLevel<active_cursor>, 16> levels;
   visit(g);
   levels.push_back({g, active_cursor(g->end_links)});
   while (!levels.empty()) {
@@ -247,7 +248,7 @@ void dependant_caches_walk(ZRV2_g_node* g, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_no
 int moved_through_dependence(ZRV2_g_node* g, ZRV2_flag& mark) {
   mark.mark(g);
   if (g->is_unmoved() == 0) return 1;
-  std::vector<WalkLevel<all_cursor>> levels;
+  ZRV2_work_list<WalkLevel<all_cursor>, 16> levels;
   levels.push_back({g, all_cursor(g->end_links)});
   while (!levels.empty()) {
     WalkLevel<all_cursor>& level = levels.back();
@@ -305,7 +306,7 @@ int ZRV2_g_node::find_relation_path(ZRV2_g_node* target, int relation, ZRV2_stac
   const std::uint32_t bit = 1u << relation;
   // Backtracking on a stack of levels: a level's node is marked while it is on the path, and the
   // constraint it stepped through is on `constraints` while the step's own search runs.
-  std::vector<WalkLevel<all_cursor>> levels;
+  ZRV2_work_list<WalkLevel<all_cursor>, 16> levels;
   mark.mark(this);
   levels.push_back({this, all_cursor(end_links), excluded});
   while (!levels.empty()) {
@@ -473,7 +474,7 @@ void ZRV2_g_node::collect_relation_class(ZRV2_stack<ZRV2_g_node>& stack, int rel
     int phase = 0;                // 0 links, 1 offset root, 2 offsets
     ZRV2_node* offset = nullptr;  // the next offset reference, in phase 2
   };
-  std::vector<Level> levels;
+  ZRV2_work_list<Level, 16> levels;
   auto enter = [&](ZRV2_g_node* g, ZRV2_v_node* came_by) {
     if (mark.is_marked(g)) return;
     mark.mark(g);
@@ -555,7 +556,7 @@ void zrv2_collect_dependence_step(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack
     active_cursor active;
     ZRV2_h_node* next() { return all ? every.next() : active.next(); }
   };
-  std::vector<Level> levels;
+  ZRV2_work_list<Level, 16> levels;
   levels.push_back({g, all_links != 0, all_cursor(g->end_links), active_cursor(g->end_links)});
   while (!levels.empty()) {
     Level& level = levels.back();
@@ -661,7 +662,7 @@ void ZRV2_g_node::propagate_level(int level, ZRV2_flag* mark) {
     int own;
     bool marked_here;
   };
-  std::vector<Level> levels;
+  ZRV2_work_list<Level, 16> levels;
   auto enter = [&](ZRV2_g_node* g, int given) {
     // A level of 0 would read as "no level yet" at the next visit, and the walk would never end.
     if (given < 1) return;

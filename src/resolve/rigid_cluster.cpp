@@ -10,6 +10,7 @@
 #include "resolve/resolved_set.h"
 
 #include "evaluate/dimension_system.h"
+#include "foundation/containers/work_list.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
@@ -104,7 +105,7 @@ bool count_node(ZRV2_g_node* x, int relation, int& equations, int* total) {
 
 int zrv2_collect_rigid_cluster(ZRV2_g_node* start, ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark, int relation,
                                int counting, int* identified, int equations, int* total, ZRV2_h_node* start_via) {
-  std::vector<cluster_level> levels;
+  ZRV2_work_list<cluster_level, 16> levels;
   ZRV2_stack<ZRV2_g_node> offsets;  // the offset nodes of every open level, newest level on top
   auto open = [&](ZRV2_g_node* x, int eq, ZRV2_h_node* via) {
     cluster_level level;
