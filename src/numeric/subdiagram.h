@@ -10,6 +10,7 @@
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "numeric/row_list.h"
@@ -558,10 +559,12 @@ class ZRV2_subdiagram {
   std::vector<c_record_ptr> constraint_records;  // d_nodes, r_nodes and e_nodes taking part
   std::vector<record_ptr> secondary_records;     // fixed references; record k has code ~k
   std::vector<record_ptr> member_records;        // set-member records (code 0), linked only
-  // Primary record indices (ascending) per original node and per identity class (> 0), built by
-  // index_freedom_peers for the column passes only; empty otherwise.
-  std::unordered_map<ZRV2_g_node*, std::vector<int>> peers_by_original;
-  std::unordered_map<std::int32_t, std::vector<int>> peers_by_identity;
+  // (key, primary record index) pairs per original node and per identity class (> 0), built by
+  // index_freedom_peers for the column passes only (empty otherwise) and sorted by key, then index:
+  // the records of one key are one run, in record order. Flat, so that a rebuild allocates nothing
+  // once the vectors have grown.
+  std::vector<std::pair<ZRV2_g_node*, int>> peers_by_original;
+  std::vector<std::pair<std::int32_t, int>> peers_by_identity;
   bool freedom_peers_indexed = false;
   std::vector<ZRV2_v_node*> renormalise_nodes;  // renormalising constraints met by the walk
   std::vector<ZRV2_pair_record> pair_records;   // temporary pair constraints
