@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/linalg/dense_matrix.h"
 #include "numeric/row_list.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
@@ -605,6 +606,11 @@ class ZRV2_subdiagram {
   std::int32_t nothing_removed = 0;
   std::int32_t has_offset_geometry = 0;
   std::int32_t minimise_fresh = 1;  // 1: the constraint curvature joins the minimisation Hessian
+  // Scratch of the minimisation steps, kept so that a step allocates nothing once the scratch has
+  // its size: one equation's curvature (lagrangian_hessian) and the objective's gradient row
+  // (lagrangian_gradient_norm). Their contents mean nothing between calls.
+  Tarnis::zrv2::matrix::v1::matrix minimise_curvature;
+  Tarnis::zrv2::matrix::v1::matrix minimise_gradient_row;
   std::int32_t update_all_geometry = 0;
   std::int32_t all_freedoms_accounted = 0;
   std::int32_t identical_geometry = 0;
