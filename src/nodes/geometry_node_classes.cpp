@@ -121,8 +121,8 @@ struct walk_level {
 // State shared by all levels of one numbering walk.
 struct class_walk {
   int pass = 0;
-  int* perpendicular = nullptr;    // set when a PERPENDICULAR was met (direction walk)
-  ZRV2_stack<ZRV2_h_node> links;   // snapshots of the levels' active links
+  int* perpendicular = nullptr;           // set when a PERPENDICULAR was met (direction walk)
+  ZRV2_stack<ZRV2_h_node> links;          // snapshots of the levels' active links
   ZRV2_work_list<walk_level, 16> levels;  // the open levels (see run_class_walk)
 };
 

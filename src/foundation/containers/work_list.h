@@ -51,8 +51,8 @@ class ZRV2_work_list {
 
   // Raw room for N entries: an entry type with member initialisers is not built N times over.
   alignas(T) std::byte inline_[sizeof(T) * N];
-  std::vector<T> heap_;                            // the entries once there are more than N
-  T* data_ = reinterpret_cast<T*>(inline_);       // the inline room until the first growth, then heap_'s block
+  std::vector<T> heap_;                      // the entries once there are more than N
+  T* data_ = reinterpret_cast<T*>(inline_);  // the inline room until the first growth, then heap_'s block
   std::size_t count_ = 0;
   std::size_t capacity_ = N;
 };

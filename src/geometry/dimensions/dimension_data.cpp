@@ -63,9 +63,7 @@ ZRV2_dimension_data::ZRV2_dimension_data(void* owner_handle, ZRV2_dimension* hol
   non_negative_ = value_ >= -linear_resolution(context) ? 1 : 0;
 }
 
-ZRV2_dimension_data::~ZRV2_dimension_data() {
-  delete value_holder_;
-}
+ZRV2_dimension_data::~ZRV2_dimension_data() { delete value_holder_; }
 
 void ZRV2_dimension_data::release_value_holder() {
   delete value_holder_;
