@@ -1,7 +1,7 @@
 // Drag steps of small under-defined sketches through the host entry, as a pointer drags one point:
 // every iteration drags the point by the translation onto the next of 100 places on a circle of
-// radius 30 (the sketches are some 100 units across). Reports the time per drag step. Release
-// builds only.
+// radius 30 (the sketches are some 100 units across). Reports the time and the heap allocations
+// per drag step (the bench counts every allocation itself). Release builds only.
 //
 //   pinned_segment        a segment from a fixed point to the dragged free end
 //   point_on_line         a point on a fixed line
@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "heap_accounting.h"
 #include "zrv/host.h"
 
 namespace {
@@ -283,6 +284,7 @@ void drag_steps(benchmark::State& state, Sketch (*make)()) {
   const double phase = std::atan2(p.y - centre_y, p.x - centre_x);
   const std::vector<int> ids{s.dragged}, types{0};
   long step = 0, succeeded = 0;
+  const long long start_allocations = heap_allocations.load();
   for (auto _ : state) {
     const double a = phase + 2.0 * kPi * static_cast<double>(++step % kSteps) / kSteps;
     constraint::Transform3D t{};
@@ -291,6 +293,8 @@ void drag_steps(benchmark::State& state, Sketch (*make)()) {
     t.m[1][3] = centre_y + kPointerRadius * std::sin(a) - p.y;
     succeeded += container->Drag(ids, types, t);
   }
+  state.counters["allocations_per_step"] =
+      step > 0 ? static_cast<double>(heap_allocations.load() - start_allocations) / static_cast<double>(step) : 0.0;
   state.counters["succeeded"] = step > 0 ? static_cast<double>(succeeded) / static_cast<double>(step) : 0.0;
 }
 

@@ -1,7 +1,10 @@
 #include "numeric/pp_on_line_search.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "evaluate/model_statistics.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -71,28 +74,36 @@ ZRV2_pp_line_search_scope::~ZRV2_pp_line_search_scope() { active_scope = previou
 void ZRV2_pp_line_search_scope::build() {
   if (built_ || owner == nullptr) return;
   built_ = true;
+  const auto by_class = [](const std::pair<std::int32_t, ZRV2_g_node*>& a,
+                           const std::pair<std::int32_t, ZRV2_g_node*>& b) { return a.first < b.first; };
   for (const auto* list : {&owner->primary_records, &owner->secondary_records, &owner->member_records})
     for (const auto& r : *list)
-      if (r != nullptr && r->g_node != nullptr) records_.insert(r->g_node);
+      if (r != nullptr && r->g_node != nullptr) records_.push_back(r->g_node);
+  std::sort(records_.begin(), records_.end(), std::less<const ZRV2_g_node*>());
   for (const auto* list : {&owner->primary_records, &owner->secondary_records})
     for (const auto& r : *list)
       if (r != nullptr && r->g_node != nullptr && r->g_node->identity_class > 0)
-        first_of_class_.emplace(r->g_node->identity_class, r->g_node);
+        first_of_class_.emplace_back(r->g_node->identity_class, r->g_node);
+  // Stable: the first node of each class met is the first of its run.
+  std::stable_sort(first_of_class_.begin(), first_of_class_.end(), by_class);
   // The order of the subdiagram's own search: secondary records from the last, then primary ones.
   auto add_member = [this](ZRV2_g_node* node) {
-    if (node != nullptr && node->location_class != 0) location_members_[node->location_class].push_back(node);
+    if (node != nullptr && node->location_class != 0) location_members_.emplace_back(node->location_class, node);
   };
   for (auto it = owner->secondary_records.rbegin(); it != owner->secondary_records.rend(); ++it)
     add_member(*it ? (*it)->g_node : nullptr);
   for (const auto& r : owner->primary_records) add_member(r ? r->g_node : nullptr);
+  std::stable_sort(location_members_.begin(), location_members_.end(), by_class);
 }
 
 void ZRV2_pp_line_search_scope::cluster_coincidences(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& out) {
   if (g == nullptr || g->location_class == 0) return;
   build();
-  const auto it = location_members_.find(g->location_class);
-  if (it == location_members_.end()) return;
-  for (ZRV2_g_node* const node : it->second) zrv2_push_location_coincidences(node, out);
+  const std::pair<std::int32_t, ZRV2_g_node*> key{g->location_class, nullptr};
+  const auto by_class = [](const std::pair<std::int32_t, ZRV2_g_node*>& a,
+                           const std::pair<std::int32_t, ZRV2_g_node*>& b) { return a.first < b.first; };
+  const auto [first, last] = std::equal_range(location_members_.begin(), location_members_.end(), key, by_class);
+  for (auto it = first; it != last; ++it) zrv2_push_location_coincidences(it->second, out);
 }
 
 void zrv2_push_location_coincidences(ZRV2_g_node* node, ZRV2_stack<ZRV2_h_node>& out) {
@@ -111,10 +122,12 @@ ZRV2_g_node* ZRV2_pp_line_search_scope::representative(ZRV2_g_node* line) {
   // A set subdiagram's search also looks into the members of its sets: left to the subdiagram.
   if (zrv2_set_search(owner->context) != 0 && owner->is_set_occurrence() == 0) return owner->class_representative(line);
   build();
-  if (records_.count(line) != 0) return line;
+  if (std::binary_search(records_.begin(), records_.end(), line, std::less<const ZRV2_g_node*>())) return line;
   if (line->identity_class <= 0) return nullptr;
-  const auto it = first_of_class_.find(line->identity_class);
-  return it != first_of_class_.end() ? it->second : nullptr;
+  const auto it =
+      std::lower_bound(first_of_class_.begin(), first_of_class_.end(), line->identity_class,
+                       [](const std::pair<std::int32_t, ZRV2_g_node*>& p, std::int32_t k) { return p.first < k; });
+  return it != first_of_class_.end() && it->first == line->identity_class ? it->second : nullptr;
 }
 
 ZRV2_g_node* zrv2_find_pp_line(ZRV2_subdiagram* s, ZRV2_g_node* first, ZRV2_g_node* second) {

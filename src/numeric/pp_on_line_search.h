@@ -4,8 +4,7 @@
 // order of the two points along it, which decides the dimension's half space.
 
 #include <cstdint>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "manager/stack.h"
@@ -66,9 +65,12 @@ class ZRV2_pp_line_search_scope {
  private:
   ZRV2_pp_line_search_scope* const previous_;
   bool built_ = false;
-  std::unordered_set<const ZRV2_g_node*> records_;
-  std::unordered_map<std::int32_t, ZRV2_g_node*> first_of_class_;
-  std::unordered_map<std::int32_t, std::vector<ZRV2_g_node*>> location_members_;
+  // Flat tables, one block each however many records there are: the record nodes sorted (by
+  // std::less), and (class, node) pairs sorted stably by class, so that the nodes of one class keep
+  // the order they were met in.
+  std::vector<const ZRV2_g_node*> records_;
+  std::vector<std::pair<std::int32_t, ZRV2_g_node*>> first_of_class_;    // the first node of each class
+  std::vector<std::pair<std::int32_t, ZRV2_g_node*>> location_members_;  // every member, per class
 
   void build();
 };

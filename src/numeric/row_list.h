@@ -43,12 +43,12 @@ class ZRV2_row_list : public ZRV2_node_list {
   static ZRV2_matrix_row* as_row(ZRV2_node* node);
 };
 
-class ZRV2_inequality_list : public ZRV2_row_list {
+class ZRV2_inequality_list final : public ZRV2_row_list {
  public:
   using ZRV2_row_list::ZRV2_row_list;
 };
 
-class ZRV2_dependence_list : public ZRV2_row_list {
+class ZRV2_dependence_list final : public ZRV2_row_list {
  public:
   using ZRV2_row_list::ZRV2_row_list;
 };

@@ -10,8 +10,10 @@
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "foundation/linalg/dense_matrix.h"
 #include "numeric/row_list.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
@@ -558,10 +560,12 @@ class ZRV2_subdiagram {
   std::vector<c_record_ptr> constraint_records;  // d_nodes, r_nodes and e_nodes taking part
   std::vector<record_ptr> secondary_records;     // fixed references; record k has code ~k
   std::vector<record_ptr> member_records;        // set-member records (code 0), linked only
-  // Primary record indices (ascending) per original node and per identity class (> 0), built by
-  // index_freedom_peers for the column passes only; empty otherwise.
-  std::unordered_map<ZRV2_g_node*, std::vector<int>> peers_by_original;
-  std::unordered_map<std::int32_t, std::vector<int>> peers_by_identity;
+  // (key, primary record index) pairs per original node and per identity class (> 0), built by
+  // index_freedom_peers for the column passes only (empty otherwise) and sorted by key, then index:
+  // the records of one key are one run, in record order. Flat, so that a rebuild allocates nothing
+  // once the vectors have grown.
+  std::vector<std::pair<ZRV2_g_node*, int>> peers_by_original;
+  std::vector<std::pair<std::int32_t, int>> peers_by_identity;
   bool freedom_peers_indexed = false;
   std::vector<ZRV2_v_node*> renormalise_nodes;  // renormalising constraints met by the walk
   std::vector<ZRV2_pair_record> pair_records;   // temporary pair constraints
@@ -602,6 +606,11 @@ class ZRV2_subdiagram {
   std::int32_t nothing_removed = 0;
   std::int32_t has_offset_geometry = 0;
   std::int32_t minimise_fresh = 1;  // 1: the constraint curvature joins the minimisation Hessian
+  // Scratch of the minimisation steps, kept so that a step allocates nothing once the scratch has
+  // its size: one equation's curvature (lagrangian_hessian) and the objective's gradient row
+  // (lagrangian_gradient_norm). Their contents mean nothing between calls.
+  Tarnis::zrv2::matrix::v1::matrix minimise_curvature;
+  Tarnis::zrv2::matrix::v1::matrix minimise_gradient_row;
   std::int32_t update_all_geometry = 0;
   std::int32_t all_freedoms_accounted = 0;
   std::int32_t identical_geometry = 0;

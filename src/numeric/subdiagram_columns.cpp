@@ -3,7 +3,12 @@
 // floating group, the copying of shared freedoms between records, the columns of copy and offset
 // curves, and the reference points of the derivative contexts.
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "foundation/containers/flag.h"
@@ -101,14 +106,52 @@ int entry_of(ZRV2_subdiagram_g_record* record, int i) {
 
 // ---- freedom needed ----
 
+namespace {
+
+// Peer pairs by key, then record index; pointers compare through std::less (a total order).
+template <class Key>
+bool peer_before(const std::pair<Key, int>& x, const std::pair<Key, int>& y) {
+  if (x.first != y.first) return std::less<Key>()(x.first, y.first);
+  return x.second < y.second;
+}
+
+// The record indices of one key's run of a sorted peer index.
+template <class Key>
+struct peer_run {
+  const std::pair<Key, int>* first = nullptr;
+  std::size_t count = 0;
+  std::size_t size() const { return count; }
+  int operator[](std::size_t i) const { return first[i].second; }
+};
+
+template <class Key>
+peer_run<Key> peers_of(const std::vector<std::pair<Key, int>>& index, Key key) {
+  const auto key_before = [](const std::pair<Key, int>& p, const Key& k) { return std::less<Key>()(p.first, k); };
+  auto it = std::lower_bound(index.begin(), index.end(), key, key_before);
+  peer_run<Key> run;
+  if (it == index.end() || it->first != key) return run;
+  run.first = &*it;
+  while (it != index.end() && it->first == key) {
+    ++it;
+    ++run.count;
+  }
+  return run;
+}
+
+}  // namespace
+
 void ZRV2_subdiagram::index_freedom_peers() {
   clear_freedom_peers();
   for (std::size_t i = 0; i < primary_records.size(); ++i) {
     ZRV2_g_node* const n = primary_records[i]->g_node;
     if (n == nullptr) continue;
-    peers_by_original[n->get_original()].push_back(static_cast<int>(i));
-    if (n->identity_class > 0) peers_by_identity[n->identity_class].push_back(static_cast<int>(i));
+    peers_by_original.emplace_back(n->get_original(), static_cast<int>(i));
+    if (n->identity_class > 0) peers_by_identity.emplace_back(n->identity_class, static_cast<int>(i));
   }
+  // The keys are only ever compared for equality: a run's records stay in record order whatever
+  // order the keys sort in.
+  std::sort(peers_by_original.begin(), peers_by_original.end(), peer_before<ZRV2_g_node*>);
+  std::sort(peers_by_identity.begin(), peers_by_identity.end(), peer_before<std::int32_t>);
   freedom_peers_indexed = true;
 }
 
@@ -130,12 +173,8 @@ bool ZRV2_subdiagram::is_freedom_needed(ZRV2_g_node* g, int index) {
     if (freedom_peers_indexed) {
       // The records of g's identity class or of its original, in record order (a record of g
       // itself has g's original).
-      static const std::vector<int> kNone;
-      const auto by_original = peers_by_original.find(original);
-      const auto by_identity =
-          g->identity_class > 0 ? peers_by_identity.find(g->identity_class) : peers_by_identity.end();
-      const std::vector<int>& a = by_original != peers_by_original.end() ? by_original->second : kNone;
-      const std::vector<int>& b = by_identity != peers_by_identity.end() ? by_identity->second : kNone;
+      const auto a = peers_of(peers_by_original, original);
+      const auto b = g->identity_class > 0 ? peers_of(peers_by_identity, g->identity_class) : peer_run<std::int32_t>{};
       std::size_t ia = 0, ib = 0;
       while (!needed && (ia < a.size() || ib < b.size())) {
         int i;

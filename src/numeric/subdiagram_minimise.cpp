@@ -124,7 +124,8 @@ double ZRV2_subdiagram::lagrangian_gradient_norm(mx::vector& gradient, const mx:
   ZRV2_matrix_row* const objective = objective_row();
   if (objective != nullptr && n > 0) {
     objective->set_equation_index(0, 0);
-    mx::matrix row(1, n);
+    mx::matrix& row = minimise_gradient_row;
+    row.reshape(1, n);
     row.set_zero();
     mx::vector limits(n);
     const double bound = zrv2_model_size(context);
@@ -170,7 +171,8 @@ void ZRV2_subdiagram::lagrangian_hessian(mx::matrix& hessian, mx::vector& auxili
   }
   if (minimise_fresh == 0) return;
   // The curvature of every active constraint, weighted by its multiplier: -sum l_e H_e.
-  mx::matrix single(std::max(n, 1), std::max(n, 1));
+  mx::matrix& single = minimise_curvature;
+  single.reshape(std::max(n, 1), std::max(n, 1));
   rows.for_each([&](ZRV2_matrix_row* row) {
     for (int position = 0; position < row->entry_count(); ++position) {
       const int e = row->equation_index(position);

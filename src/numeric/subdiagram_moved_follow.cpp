@@ -128,6 +128,12 @@ int ZRV2_subdiagram::compute_following_moves(int report_overdefined, int fit_fir
   const bool all_points =
       std::all_of(moved.begin(), moved.end(), [](ZRV2_g_node* g) { return g->kind() == kGKindPoint; });
   std::vector<follow_aim> aims(all_points ? moved.size() : 0);
+  // A group that minimises, with every moved geometry tied by a minimum distance to a help point at
+  // its move (a pulled drag), ends as near the move as the constraints allow in its first solve:
+  // drawing it on would only solve it again to the same place.
+  const bool pulled = minimise_requested != 0 && std::all_of(moved.begin(), moved.end(), [](ZRV2_g_node* g) {
+                        return g->support_partner() != nullptr;
+                      });
 
   // 1. Drawn towards the move. Each solve takes the group onto its constraints by the shortest step,
   // which pulls the moved geometry part of the way back; putting it ahead of where the solve left it
@@ -137,6 +143,7 @@ int ZRV2_subdiagram::compute_following_moves(int report_overdefined, int fit_fir
   {
     const flag_scope following(follow_moved);
     int outcome = compute(report_overdefined, fit_first, restore_initial, try_seed_strategies);
+    if (solved(outcome) && pulled) return outcome;
     if (solved(outcome)) {
       const auto distance_left = [&]() {
         double d = 0.0;

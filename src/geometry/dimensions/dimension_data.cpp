@@ -63,10 +63,7 @@ ZRV2_dimension_data::ZRV2_dimension_data(void* owner_handle, ZRV2_dimension* hol
   non_negative_ = value_ >= -linear_resolution(context) ? 1 : 0;
 }
 
-ZRV2_dimension_data::~ZRV2_dimension_data() {
-  delete value_holder_;
-  delete direction_record_;
-}
+ZRV2_dimension_data::~ZRV2_dimension_data() { delete value_holder_; }
 
 void ZRV2_dimension_data::release_value_holder() {
   delete value_holder_;
@@ -314,12 +311,11 @@ int ZRV2_dimension_data::direction(ZRV2_vector_2d* out_vector, ZRV2_g_node** out
 void ZRV2_dimension_data::set_direction_record(const ZRV2_direction_record* record) {
   if (record == direction_record_) return;
   if (record == nullptr) {
-    delete direction_record_;
     direction_record_ = nullptr;
     return;
   }
-  if (direction_record_ != nullptr) *direction_record_ = *record;
-  else direction_record_ = new ZRV2_direction_record(*record);
+  direction_storage_ = *record;
+  direction_record_ = &direction_storage_;
 }
 
 void ZRV2_dimension_data::refresh_direction_record(ZRV2_manager_globals* context) {

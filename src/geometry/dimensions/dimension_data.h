@@ -270,7 +270,8 @@ class ZRV2_dimension_data : public ZRV2_dimension_base {
   double value_ = 0.0;                                 // cached value
   std::int32_t non_negative_ = 1;                      // 1 unless a magnitude read below -linear resolution
   std::int32_t direction_sense_ = 0;                   // 0 none, 1 aligned, 2 anti-aligned
-  ZRV2_direction_record* direction_record_ = nullptr;  // owned
+  ZRV2_direction_record* direction_record_ = nullptr;  // &direction_storage_ while there is a record, else null
+  ZRV2_direction_record direction_storage_;            // the record, kept in place: a re-set allocates nothing
   std::int32_t base_half_space_ = 0;                   // ZRV_HALF_SPACE_* or a small node-model code
   std::int32_t current_half_space_ = 0;
   std::int32_t axis_relation_ = 0;  // see axis_relation()
