@@ -206,49 +206,52 @@ int ZRV2_g_node::count_dependence_groups() {
   return groups;  // the scoped mark clears every node it marked
 }
 
-void ZRV2_g_node::requeue_dependent_shape(ZRV2_node_list* list) {
-  ZRV2_auto_reset_flag asked(zrv2_walk::pool_of(this));
-  if (!zrv2_walk::usable(asked)) return;
-  // Depth first in attachment order: the work stack takes a node's attached nodes last first.
-  ZRV2_stack<ZRV2_g_node> work;
-  ZRV2_stack<ZRV2_g_node> children;
-  work.push(this);
-  while (work.count() != 0) {
-    ZRV2_g_node* const g = work.pop();
-    if (asked.is_marked(g)) continue;
-    asked.mark(g);
-    if (g->has_dependent_shape()) {
-      ZRV2_g_node* const outer = g->outer_node();
-      if (outer != nullptr && outer->find_resolution_method(nullptr, nullptr, 1) != 0) {
-        outer->move_to_list(list, nullptr);
-        continue;
-      }
-    }
-    children.clear();
-    for_unasked_attached(g, asked, [&](ZRV2_g_node* x) { children.push(x); });
-    for (std::size_t i = 0; i < children.count(); ++i) work.push(children.at(i));  // the first attached on top
-  }
-}
+namespace {
 
-int ZRV2_g_node::refresh_dependent_shape() {
-  ZRV2_auto_reset_flag asked(zrv2_walk::pool_of(this));
-  if (!zrv2_walk::usable(asked)) return 0;
+// Depth first from `start` through attached nodes, each asked once (the `asked` mark), in attachment
+// order on a work stack. visit(g) answers 0 to go on into g's attached nodes, 1 to pass them by, 2 to
+// end the walk; the walk answers 1 when a visit ended it.
+template <class Visit>
+int walk_attached_nodes(ZRV2_g_node* start, ZRV2_flag& asked, Visit&& visit) {
   ZRV2_stack<ZRV2_g_node> work;
   ZRV2_stack<ZRV2_g_node> children;
-  work.push(this);
+  work.push(start);
   while (work.count() != 0) {
     ZRV2_g_node* const g = work.pop();
     if (asked.is_marked(g)) continue;
     asked.mark(g);
-    if (g->has_dependent_shape()) {
-      g->refresh_from_application(1, 0);
-      return 1;
-    }
+    const int answer = visit(g);
+    if (answer == 2) return 1;
+    if (answer == 1) continue;
     children.clear();
     for_unasked_attached(g, asked, [&](ZRV2_g_node* x) { children.push(x); });
     for (std::size_t i = 0; i < children.count(); ++i) work.push(children.at(i));  // the first attached on top
   }
   return 0;
+}
+
+}  // namespace
+
+void ZRV2_g_node::requeue_dependent_shape(ZRV2_node_list* list) {
+  ZRV2_auto_reset_flag asked(zrv2_walk::pool_of(this));
+  if (!zrv2_walk::usable(asked)) return;
+  walk_attached_nodes(this, asked, [&](ZRV2_g_node* g) {
+    if (!g->has_dependent_shape()) return 0;
+    ZRV2_g_node* const outer = g->outer_node();
+    if (outer == nullptr || outer->find_resolution_method(nullptr, nullptr, 1) == 0) return 0;
+    outer->move_to_list(list, nullptr);
+    return 1;
+  });
+}
+
+int ZRV2_g_node::refresh_dependent_shape() {
+  ZRV2_auto_reset_flag asked(zrv2_walk::pool_of(this));
+  if (!zrv2_walk::usable(asked)) return 0;
+  return walk_attached_nodes(this, asked, [](ZRV2_g_node* g) {
+    if (!g->has_dependent_shape()) return 0;
+    g->refresh_from_application(1, 0);
+    return 2;
+  });
 }
 
 void ZRV2_g_node::mark_tangent_partners(ZRV2_flag& flag, int group) {

@@ -61,6 +61,11 @@ class EqualDistanceSketch : public ::testing::Test {
     return e;
   }
   // The counts by kind and the analysis set-up (equality groups among others).
+  // A SYMMETRIC constraint making a and b mirror images about the axis.
+  void symmetric(Node a, Node b, Node axis) {
+    EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
+              nullptr);
+  }
   void set_up() {
     root()->unknown_list.count_by_kind_all();
     zrv2_analysis_setup(root());
@@ -86,6 +91,16 @@ class EqualDistanceSketch : public ::testing::Test {
     root()->prune_observer = nullptr;
   }
   // The same, then the over-definition pass.
+  // SYMMETRIC constraints stand as stars once the resolution lists are prepared; then the pass runs
+  // with the probe.
+  void set_up_stars_and_probe(std::function<void()> f) {
+    prepare_stars();
+    set_up_and_probe(std::move(f));
+  }
+  void prepare_stars() {
+    root()->d_list.for_each_flat([](ZRV2_v_node* v) { v->reset_for_evaluation(0); });
+    root()->prepare_resolution_lists();
+  }
   void set_up_and_prune() {
     set_up();
     root()->prune_overconstrained(0);

@@ -25,10 +25,6 @@ class PointFigureRulesTest : public EqualDistanceSketch {
  protected:
   ZRV2_d_node* between(Node a, Node b) { return zrv2_find_equal_d_node_between(a.node, b.node); }
   void on(Node p, Node l) { join(ZRV_COINCIDENT, p, l); }
-  void symmetric(Node a, Node b, Node axis) {
-    EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
-              nullptr);
-  }
   std::uint32_t* pool() { return &all.front()->context->flag_pool; }
   // SYMMETRIC constraints stand as stars once the resolution lists are prepared.
   void set_up_stars_and_probe(std::function<void()> f) {

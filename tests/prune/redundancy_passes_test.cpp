@@ -148,9 +148,7 @@ TEST_P(ChordMirrorTest, ReleasesTheEqualityItsTrapezoidImplies) {
   if (parallel_chords) join(ZRV_PARALLEL, l1, l2);
   ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, p4.owner, r.owner), p4.node, r.node, l1.node), nullptr);
   equal(p2, p3, r, p1);
-  root()->d_list.for_each_flat([](ZRV2_v_node* v) { v->reset_for_evaluation(0); });
-  root()->prepare_resolution_lists();
-  set_up_and_probe([&] {
+  set_up_stars_and_probe([&] {
     ZRV2_d_node* const rp1 = zrv2_find_equal_d_node_between(r.node, p1.node);
     ASSERT_NE(rp1, nullptr);
     ASSERT_FALSE(released(rp1));
@@ -239,9 +237,7 @@ TEST_P(MirroredPointsTest, PointOnTheOppositeParallelIsImplied) {
   equal(b, f, b, j);
   if (mirrored)
     ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, p.owner, q.owner), p.node, q.node, x.node), nullptr);
-  root()->d_list.for_each_flat([](ZRV2_v_node* v) { v->reset_for_evaluation(0); });
-  root()->prepare_resolution_lists();
-  set_up_and_probe([&] {
+  set_up_stars_and_probe([&] {
     ASSERT_FALSE(released(q_on_j));
     EXPECT_EQ(zrv2_prune_redundancy_passes_mirrored_points(z.node), mirrored ? 1 : 0);
     EXPECT_EQ(released(q_on_j), mirrored);

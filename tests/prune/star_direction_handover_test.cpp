@@ -25,16 +25,6 @@ using zrv_test::StatusReport;
 
 class StarDirectionHandoverTest : public EqualDistanceSketch {
  protected:
-  void symmetric(Node a, Node b, Node axis) {
-    EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
-              nullptr);
-  }
-  // SYMMETRIC constraints stand as stars once the resolution lists are prepared.
-  void set_up_stars_and_probe(std::function<void()> f) {
-    root()->d_list.for_each_flat([](ZRV2_v_node* v) { v->reset_for_evaluation(0); });
-    root()->prepare_resolution_lists();
-    set_up_and_probe(std::move(f));
-  }
   static ZRV2_star_node* star_of(Node a, Node b, Node axis) {
     ZRV2_d_node* const spoke = a.node->find_symmetry_constraint(b.node, axis.node, nullptr);
     return spoke != nullptr ? zrv2_as_star(spoke->get_star_node()) : nullptr;

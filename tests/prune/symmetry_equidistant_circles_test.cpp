@@ -16,19 +16,6 @@ namespace {
 
 using zrv_test::EqualDistanceSketch;
 
-class MirroredNeighbourPassTest : public EqualDistanceSketch {
- protected:
-  void symmetric(Node a, Node b, Node axis) {
-    EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
-              nullptr);
-  }
-  void set_up_stars_and_probe(std::function<void()> f) {
-    root()->d_list.for_each_flat([](ZRV2_v_node* v) { v->reset_for_evaluation(0); });
-    root()->prepare_resolution_lists();
-    set_up_and_probe(std::move(f));
-  }
-};
-
 // Lines A and B mirrored about the y axis at x = -5 and x = 5; P at distance 3 from A and G at
 // distance 3 from B (one equal-distance group), at the given x positions.
 struct EquidistantCase {
@@ -38,7 +25,7 @@ struct EquidistantCase {
   int result;
 };
 
-class EquidistantLinesTest : public MirroredNeighbourPassTest, public ::testing::WithParamInterface<EquidistantCase> {};
+class EquidistantLinesTest : public EqualDistanceSketch, public ::testing::WithParamInterface<EquidistantCase> {};
 
 TEST_P(EquidistantLinesTest, EqualDistancesFromMirroredLinesOnMirroredSides) {
   const EquidistantCase c = GetParam();
@@ -70,8 +57,7 @@ struct TangentRadiusCase {
   int result;
 };
 
-class TangentCircleRadiusTest : public MirroredNeighbourPassTest,
-                                public ::testing::WithParamInterface<TangentRadiusCase> {};
+class TangentCircleRadiusTest : public EqualDistanceSketch, public ::testing::WithParamInterface<TangentRadiusCase> {};
 
 TEST_P(TangentCircleRadiusTest, CircleOnTheCentreLineTouchingTheTangent) {
   const TangentRadiusCase c = GetParam();

@@ -29,10 +29,6 @@ struct AxisImageCase {
 
 class SymmetryAxisImageTest : public EqualDistanceSketch, public ::testing::WithParamInterface<AxisImageCase> {
  protected:
-  void symmetric(Node a, Node b, Node axis) {
-    EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
-              nullptr);
-  }
   // Internal constraints of the kind that tie a geometry of A's class to one of A's class.
   int added_within(int kind, Node a) {
     int count = 0;
@@ -60,9 +56,7 @@ TEST_P(SymmetryAxisImageTest, AnAxisThatIsItsOwnImageCrossesTheMirrorAtARightAng
   symmetric(p, m1, x);
   symmetric(q, m2, x);
   symmetric(m1, m2, a);
-  root()->d_list.for_each_flat([](ZRV2_v_node* v) { v->reset_for_evaluation(0); });
-  root()->prepare_resolution_lists();
-  set_up_and_probe([&] {
+  set_up_stars_and_probe([&] {
     const int before = added_between(PERPENDICULAR, a, x);
     ZRV2_stack<ZRV2_g_node> firsts;
     ZRV2_stack<ZRV2_g_node> seconds;

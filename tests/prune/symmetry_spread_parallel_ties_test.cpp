@@ -26,10 +26,6 @@ struct TiesCase {
 
 class SpreadOverParallelTiesTest : public EqualDistanceSketch, public ::testing::WithParamInterface<TiesCase> {
  protected:
-  void symmetric(Node a, Node b, Node axis) {
-    EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
-              nullptr);
-  }
 };
 
 TEST_P(SpreadOverParallelTiesTest, PointOnTwoParallelLinesIsNotPlaced) {
@@ -50,9 +46,7 @@ TEST_P(SpreadOverParallelTiesTest, PointOnTwoParallelLinesIsNotPlaced) {
   join(ZRV_COINCIDENT, p, k);
   join(ZRV_COINCIDENT, e, image_l);
   join(ZRV_COINCIDENT, e, image_k);
-  root()->d_list.for_each_flat([](ZRV2_v_node* v) { v->reset_for_evaluation(0); });
-  root()->prepare_resolution_lists();
-  set_up_and_probe([&] {
+  set_up_stars_and_probe([&] {
     ZRV2_d_node* const spoke = l.node->find_symmetry_constraint(image_l.node, x.node, nullptr);
     ASSERT_NE(spoke, nullptr);
     ZRV2_star_node* const star = zrv2_as_star(spoke->get_star_node());

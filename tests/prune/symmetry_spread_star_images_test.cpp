@@ -27,10 +27,6 @@ struct SpreadCase {
 
 class SpreadOverStarImagesTest : public EqualDistanceSketch, public ::testing::WithParamInterface<SpreadCase> {
  protected:
-  void symmetric(Node a, Node b, Node axis) {
-    EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
-              nullptr);
-  }
   static ZRV2_star_node* star_of(Node a, Node b, Node axis) {
     ZRV2_d_node* const spoke = a.node->find_symmetry_constraint(b.node, axis.node, nullptr);
     return spoke != nullptr ? zrv2_as_star(spoke->get_star_node()) : nullptr;
@@ -52,9 +48,7 @@ TEST_P(SpreadOverStarImagesTest, LineSymmetryNeedsStarsThatMapTheirEnds) {
   join(ZRV_COINCIDENT, f, hl);
   symmetric(a, b, x);
   symmetric(e, f, x);
-  root()->d_list.for_each_flat([](ZRV2_v_node* v) { v->reset_for_evaluation(0); });
-  root()->prepare_resolution_lists();
-  set_up_and_probe([&] {
+  set_up_stars_and_probe([&] {
     ZRV2_star_node* const first = star_of(a, b, x);
     ZRV2_star_node* const second = star_of(e, f, x);
     ASSERT_NE(first, nullptr);

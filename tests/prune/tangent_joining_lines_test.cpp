@@ -30,25 +30,7 @@ struct JoiningCase {
   bool contact_pruned;  // J on the circle released
 };
 
-class TangentJoiningLinesTest : public EqualDistanceSketch, public ::testing::WithParamInterface<JoiningCase> {
- protected:
-  void symmetric(Node a, Node b, Node axis) {
-    EXPECT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, a.owner, b.owner), a.node, b.node, axis.node),
-              nullptr);
-  }
-  // Counts the internal constraints of a kind between the classes of a and b that the pass made.
-  int internal_between(int kind, Node a, Node b) {
-    int count = 0;
-    root()->internal_d_list.for_each_flat([&](ZRV2_v_node* v) {
-      ZRV2_d_node* const d = v->as_d_node();
-      if (d == nullptr || d->kind != kind || released(d)) return;
-      ZRV2_g_node* const x = d->first_end_node();
-      ZRV2_g_node* const y = d->second_end_node();
-      if ((same(x, a.node) && same(y, b.node)) || (same(x, b.node) && same(y, a.node))) ++count;
-    });
-    return count;
-  }
-};
+class TangentJoiningLinesTest : public EqualDistanceSketch, public ::testing::WithParamInterface<JoiningCase> {};
 
 TEST_P(TangentJoiningLinesTest, JoiningLinesTouchingOneCircle) {
   const JoiningCase c = GetParam();
@@ -79,15 +61,13 @@ TEST_P(TangentJoiningLinesTest, JoiningLinesTouchingOneCircle) {
   if (c.parallel) join(ZRV_PARALLEL, lpq, l2);
   symmetric(p, q, y);
   symmetric(e, g, y);
-  root()->d_list.for_each_flat([](ZRV2_v_node* n) { n->reset_for_evaluation(0); });
-  root()->prepare_resolution_lists();
-  set_up_and_probe([&] {
-    const int parallels = internal_between(PARALLEL, lpq, l2);
-    const int rights = internal_between(PERPENDICULAR, lpq, v);
+  set_up_stars_and_probe([&] {
+    const int parallels = added_between(PARALLEL, lpq, l2);
+    const int rights = added_between(PERPENDICULAR, lpq, v);
     ZRV2_d_node_list* const target = c.prune_mode ? nullptr : &root()->internal_d_list;
     EXPECT_EQ(zrv2_prune_symmetry_tangent_joining_lines(p.node, w.node, q.node, lpq.node, target), c.result);
-    EXPECT_EQ(internal_between(PARALLEL, lpq, l2) - parallels, c.parallels_added);
-    EXPECT_EQ(internal_between(PERPENDICULAR, lpq, v) - rights, c.rights_added);
+    EXPECT_EQ(added_between(PARALLEL, lpq, l2) - parallels, c.parallels_added);
+    EXPECT_EQ(added_between(PERPENDICULAR, lpq, v) - rights, c.rights_added);
     EXPECT_EQ(released(j_on_circle), c.contact_pruned);
   });
 }
