@@ -17,6 +17,7 @@
 #include "interface/solve_state.h"
 #include "manager/auto_flag.h"
 #include "manager/manager.h"
+#include "nodes/copy_refresh_sweep.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/geometry_node.h"
@@ -377,6 +378,9 @@ int ZRV2_manager::model_satisfied(int check_all, double resolution, double size)
   if (!valid) return ZRV_SS_INVALID_RESOLUTION;
 
   ZRV2_satisfaction_lists lists;
+  // Each system is refreshed and measured in turn; a line shared by many of them hands its position
+  // to the other systems' copies once, when the sweep ends, not at every system's refresh.
+  ZRV2_copy_refresh_sweep sweep;
   for_each_system(systems, [&](ZRV2_idimension_system* system) {
     system->refresh_geometry_nodes(0);
     system->refresh_dimension_nodes();
@@ -403,6 +407,7 @@ int ZRV2_manager::model_satisfied(int check_all, double resolution, double size)
         [&](ZRV2_v_node* e) { lists.record(e, status_of_check(e->check_satisfied(system->context(), 0))); });
     return true;
   });
+  sweep.finish();  // before anything is reported
 
   report_all(lists.help_points_not_satisfied, ZRV_SS_HELP_POINTS_NOT_SATISFIED);
   report_all(lists.not_satisfied, ZRV_SS_NOT_SATISFIED);
