@@ -4,7 +4,8 @@
 // system would hand its position to the copies of every other system each time, once per system:
 // within the sweep it hands it to the asking copy only, and the others get the line's position
 // when the sweep ends, each copy ending as it would have. Every reload still reads the owner as
-// before; only the copying is put off. One sweep at a time: an inner one does nothing.
+// before; only the copying is put off. Sweeps nest (a check started from a callback within
+// another): the innermost one defers, and each hands out its own when it ends.
 
 #include <cstddef>
 #include <unordered_map>
@@ -52,8 +53,8 @@ class ZRV2_copy_refresh_sweep {
     ZRV2_g_node* representative;
     const ZRV2_g_node* synced;  // the copy that holds the last reload already (null: none)
   };
-  bool open_ = false;          // this sweep is the active one
+  ZRV2_copy_refresh_sweep* outer_;  // the sweep open when this one began
   ZRV2_g_node* asking_ = nullptr;
-  std::vector<deferred> deferred_;                           // in the order first deferred
+  std::vector<deferred> deferred_;                             // in the order first deferred
   std::unordered_map<const ZRV2_g_node*, std::size_t> place_;  // of each representative in deferred_
 };

@@ -470,16 +470,11 @@ constexpr int kDeferredCopiesFrom = 16;
 ZRV2_copy_refresh_sweep* open_sweep = nullptr;
 }  // namespace
 
-ZRV2_copy_refresh_sweep::ZRV2_copy_refresh_sweep() {
-  if (open_sweep != nullptr) return;
-  open_sweep = this;
-  open_ = true;
-}
+ZRV2_copy_refresh_sweep::ZRV2_copy_refresh_sweep() : outer_(open_sweep) { open_sweep = this; }
 
 ZRV2_copy_refresh_sweep::~ZRV2_copy_refresh_sweep() {
-  if (!open_) return;
   finish();
-  open_sweep = nullptr;
+  open_sweep = outer_;
 }
 
 ZRV2_copy_refresh_sweep* ZRV2_copy_refresh_sweep::active() { return open_sweep; }
@@ -495,7 +490,7 @@ ZRV2_copy_refresh_sweep::asking::~asking() {
 }
 
 bool ZRV2_copy_refresh_sweep::defer_copies(ZRV2_g_node* representative, ZRV2_geometry& geometry) {
-  if (!open_ || representative == nullptr || representative->partition_copies == nullptr ||
+  if (representative == nullptr || representative->partition_copies == nullptr ||
       representative->partition_copies->count() < kDeferredCopiesFrom)
     return false;
   ZRV2_g_node* const copy = asking_;
@@ -524,9 +519,9 @@ void ZRV2_copy_refresh_sweep::finish() {
 }
 
 void ZRV2_copy_refresh_sweep::forget(const ZRV2_g_node* node) {
-  ZRV2_copy_refresh_sweep* const sweep = open_sweep;
-  if (sweep == nullptr) return;
-  if (const auto found = sweep->place_.find(node); found != sweep->place_.end())
-    sweep->deferred_[found->second].representative = nullptr;
-  if (sweep->asking_ == node) sweep->asking_ = nullptr;
+  for (ZRV2_copy_refresh_sweep* sweep = open_sweep; sweep != nullptr; sweep = sweep->outer_) {
+    if (const auto found = sweep->place_.find(node); found != sweep->place_.end())
+      sweep->deferred_[found->second].representative = nullptr;
+    if (sweep->asking_ == node) sweep->asking_ = nullptr;
+  }
 }
