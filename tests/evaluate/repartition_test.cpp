@@ -223,6 +223,31 @@ TEST_F(SharedAxisPackingTest, ModelCheckReadsTheAxisPerCopyAndLeavesEveryCopyOnI
   }
 }
 
+// Deleting the system with the application listening: every constraint of every partition is
+// reported before any geometry, as from the one merged system (the copies are never reported).
+TEST_F(SharedAxisPackingTest, TeardownReportsEveryConstraintBeforeAnyGeometry) {
+  ASSERT_GT(partitions().size(), 2u);
+  app.erased.clear();
+  ZRV_delete_dimension_system(handle);
+  ASSERT_EQ(app.erased.size(), 2 * points.size() + 1);
+  for (std::size_t i = 0; i < app.erased.size(); ++i)
+    EXPECT_EQ(app.erased[i].kind, i < points.size() ? ZRV_D_NODE : ZRV_G_NODE) << i;
+  EXPECT_EQ(app.erased.back().node, axis);  // the axis stands in the last partition
+}
+
+// With no application function left in the callback table (as the host entry leaves it before it
+// deletes its system) nothing hears the teardown, which releases every partition and its copies
+// on its own; nothing is reported and nothing is left behind.
+TEST_F(SharedAxisPackingTest, TeardownWithNobodyListeningReleasesEveryPartition) {
+  ASSERT_GT(partitions().size(), 2u);
+  const ZRV_frustum_function_table empty{};
+  ASSERT_EQ(ZRV_register_frustum_functions(handle, &empty), 1);
+  app.erased.clear();
+  ZRV_delete_dimension_system(handle);
+  EXPECT_EQ(handle->manager, nullptr);
+  EXPECT_TRUE(app.erased.empty());
+}
+
 TEST_F(RepartitionTest, UnshareableFixedGeometryJoinsTheGroupsOfItsConstraints) {
   struct Case {
     const char* name;
