@@ -41,3 +41,14 @@ bool zrv2_node_array::remove(ZRV2_g_node* node) {
     }
   return false;
 }
+
+void zrv2_node_array::punch_hole(std::int32_t index) {
+  if (index >= 0 && index < count_) items_[index] = nullptr;
+}
+
+void zrv2_node_array::drop_holes() {
+  std::int32_t kept = 0;
+  for (std::int32_t i = 0; i < count_; ++i)
+    if (items_[i] != nullptr) items_[kept++] = items_[i];
+  count_ = kept;
+}

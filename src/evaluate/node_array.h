@@ -28,6 +28,10 @@ class zrv2_node_array {
   bool remove(ZRV2_g_node* node);
   // Empties the array, keeping its storage.
   void clear() { count_ = 0; }
+  // Leaves a hole (null) at entry i, the count and the other entries as they are; outside the
+  // range nothing happens. drop_holes closes the holes later, keeping the order of the rest.
+  void punch_hole(std::int32_t index);
+  void drop_holes();
   std::int32_t count() const { return count_; }
   std::int32_t capacity() const { return capacity_; }
 

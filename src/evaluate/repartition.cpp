@@ -328,23 +328,49 @@ namespace {
 // The copies of a representative that stand in each system, in the order of its copy array, taken
 // once for a run of collapses over the systems of one distribution (the systems' collapses merge
 // only copies of their own, so the other systems' entries stay true). Only looked up, never
-// walked: nothing follows its order.
+// walked: nothing follows its order. A copy merged away leaves a hole at its place in the array,
+// and the holes are closed once when the run ends (closing them per system would move the whole
+// array of a line shared by every part once for each system).
 class copy_census {
  public:
-  const std::vector<ZRV2_g_node*>* copies_in(ZRV2_g_node* representative, const ZRV2_idimension_system* system) {
+  struct standing {
+    ZRV2_g_node* copy;
+    std::int32_t place;  // in the representative's copy array
+  };
+
+  const std::vector<standing>* copies_in(ZRV2_g_node* representative, const ZRV2_idimension_system* system) {
     const auto [entry, made] = copies_.try_emplace(representative);
     if (made) {
       const zrv2_node_array* const copies = representative->partition_copies;
       for (std::int32_t i = 0; i < copies->count(); ++i)
-        entry->second[copies->at(i)->dimension_system()].push_back(copies->at(i));
+        entry->second.by_system[copies->at(i)->dimension_system()].push_back({copies->at(i), i});
     }
-    const auto found = entry->second.find(system);
-    return found == entry->second.end() ? nullptr : &found->second;
+    const auto found = entry->second.by_system.find(system);
+    return found == entry->second.by_system.end() ? nullptr : &found->second;
+  }
+
+  void note_holes(ZRV2_g_node* representative) {
+    const auto found = copies_.find(representative);
+    if (found != copies_.end() && !found->second.holes) {
+      found->second.holes = true;
+      holed_.push_back(representative);
+    }
+  }
+
+  // Closes the holes, representatives in the order they first lost a copy.
+  void close_holes() {
+    for (ZRV2_g_node* representative : holed_)
+      if (representative->partition_copies != nullptr) representative->partition_copies->drop_holes();
+    holed_.clear();
   }
 
  private:
-  std::unordered_map<const ZRV2_g_node*, std::unordered_map<const ZRV2_idimension_system*, std::vector<ZRV2_g_node*>>>
-      copies_;
+  struct record {
+    std::unordered_map<const ZRV2_idimension_system*, std::vector<standing>> by_system;
+    bool holes = false;
+  };
+  std::unordered_map<const ZRV2_g_node*, record> copies_;
+  std::vector<ZRV2_g_node*> holed_;
 };
 
 // Below this many copies the copies are filed again directly, which costs less than a census.
@@ -367,23 +393,19 @@ void collapse_copies(ZRV2_idimension_system* system, copy_census* census) {
     if (census != nullptr && registered->count() >= kCensusFrom) {
       // The census names the copies standing here without asking every copy for its system: the
       // first one is kept (unless the representative itself stands here), the others merge into it
-      // in array order, and the array loses them keeping the order of the rest, as below.
-      const std::vector<ZRV2_g_node*>* const mine = census->copies_in(representative, system);
+      // in array order, and each leaves a hole in the array (the census closes them at the end of
+      // its run, keeping the order of the rest, as below).
+      const std::vector<copy_census::standing>* const mine = census->copies_in(representative, system);
       const std::size_t count = mine != nullptr ? mine->size() : 0;
       if (count + (here ? 1 : 0) <= 1) return;  // nothing merges: the array stays as it is
-      ZRV2_g_node* const kept = here ? representative : mine->front();
-      std::vector<ZRV2_g_node*> gone(mine->begin() + (here ? 0 : 1), mine->end());
-      for (ZRV2_g_node* c : gone) {
-        merge_copy_into(c, kept);
-        merged.push(c);
+      ZRV2_g_node* const kept = here ? representative : mine->front().copy;
+      for (std::size_t i = here ? 0 : 1; i < count; ++i) {
+        const copy_census::standing& gone = (*mine)[i];
+        merge_copy_into(gone.copy, kept);
+        merged.push(gone.copy);
+        registered->punch_hole(gone.place);
       }
-      std::sort(gone.begin(), gone.end());
-      ZRV2_stack<ZRV2_g_node> copies;
-      for (std::int32_t i = 0; i < registered->count(); ++i) copies.push(registered->at(i));
-      registered->clear();
-      for (std::size_t i = copies.count(); i-- > 0;)  // copy order
-        if (!std::binary_search(gone.begin(), gone.end(), copies.at(i)))
-          zrv2_register_partition_copy(representative, copies.at(i));
+      census->note_holes(representative);
       return;
     }
     ZRV2_g_node* kept = here ? representative : nullptr;
@@ -431,6 +453,7 @@ void zrv2_collapse_partition_copies(ZRV2_idimension_system* const* systems, int 
   if (systems == nullptr || count <= 0) return;
   copy_census census;
   for (int i = 0; i < count; ++i) collapse_copies(systems[i], &census);
+  census.close_holes();
 }
 
 // ---- Bisector links ----

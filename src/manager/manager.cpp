@@ -4,6 +4,7 @@
 
 #include "auto/deduction_table.h"
 #include "evaluate/dimension_system.h"
+#include "interface/callback_table.h"
 #include "interface/manager_globals.h"
 #include "manager/checker.h"
 #include "nodes/geometry_collections.h"
@@ -92,9 +93,35 @@ ZRV2_manager::~ZRV2_manager() {
   // The stacks free their heap storage themselves.
 }
 
+namespace {
+// Whether anything outside the solver can see the order in which a teardown erases its nodes: an
+// application function in any callback slot (the erased-node reports among them), an open journal
+// (callbacks and their answers are journalled) or a profile component (told of its own items).
+bool teardown_observable(const ZRV2_manager_globals* context) {
+  if (context == nullptr || context->callbacks == nullptr) return true;
+  if (context->provider != nullptr || context->journal() != nullptr) return true;
+  for (int slot = 0; slot < ZRV_FRUSTUM_SLOT_COUNT; ++slot)
+    if (zrv2_frustum_slot_is_application(*context->callbacks, slot)) return true;
+  return false;
+}
+}  // namespace
+
 void ZRV2_manager::teardown() {
   torn_down = true;
   if (root_system == nullptr) return;
+  if (!teardown_observable(context)) {
+    // Nobody sees the erasures: each system goes on its own, while its nodes are at hand, instead of
+    // every partition being merged into the root node by node first (and its copies collapsed) only
+    // to be erased there. The system holding a shared line goes before the systems of its copies,
+    // which then leave no copy array behind to be searched (the root stands last in the ring, the
+    // fixed-only partition before it, so the ring is taken from its end).
+    erasing_nodes.grow(erasing_nodes.count() + handles.count());
+    while (systems != nullptr && systems->head != nullptr)
+      delete_system(static_cast<ZRV2_idimension_system*>(systems->head->prev));
+    delete_system(root_system);  // a root on no ring (deleting it from the ring cleared the pointer)
+    erasing_nodes.clear();
+    return;
+  }
   ZRV2_idimension_system* root = merge_partitions(nullptr);
   // Every node erased with the model notes itself on the erasing-node stack until the model is
   // gone; room for the handed-out ones is made at once rather than by doubling while they go.

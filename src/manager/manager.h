@@ -55,8 +55,10 @@ class ZRV2_manager {
   static void resolve_resolutions(double linear_resolution, double size, double* linear, double* angular);
 
   // Merges every partition into the root system, takes it off the queue and the system list and
-  // deletes it with its nodes; root_system is null afterwards. Called by ZRV_delete_dimension_system
-  // before the manager is destroyed; the destructor runs it when it was not run.
+  // deletes it with its nodes; root_system is null afterwards. When nothing outside the solver can
+  // see the erasures (no application callback, journal or profile component) each system is
+  // deleted on its own instead, unmerged. Called by ZRV_delete_dimension_system before the manager
+  // is destroyed; the destructor runs it when it was not run.
   void teardown();
 
   // Stores an option code (0-61) in its word; words 1, 2, 3, 5, 6, 8, 9 and 10 then reset the model.

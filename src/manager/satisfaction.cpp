@@ -17,6 +17,7 @@
 #include "interface/solve_state.h"
 #include "manager/auto_flag.h"
 #include "manager/manager.h"
+#include "nodes/copy_refresh_sweep.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/geometry_node.h"
@@ -377,32 +378,37 @@ int ZRV2_manager::model_satisfied(int check_all, double resolution, double size)
   if (!valid) return ZRV_SS_INVALID_RESOLUTION;
 
   ZRV2_satisfaction_lists lists;
-  for_each_system(systems, [&](ZRV2_idimension_system* system) {
-    system->refresh_geometry_nodes(0);
-    system->refresh_dimension_nodes();
-    ZRV2_satisfaction_checker checker(system);
-    ZRV2_resolution_scope scope(system->context(), resolution, resolution / size);
-    checker.measure_patterns();
-    system->d_list.for_each_flat([&](ZRV2_v_node* v) {
-      ZRV2_d_node* const d = v->to_d_node();
-      if (d == nullptr) return;
-      int status = ZRV_SS_NOT_CHECKED;
-      if (check_all != 0 || !d->is_between_rigid())
-        status = checker.failed_mark.is_marked(d) ? ZRV_SS_NOT_SATISFIED : d->satisfied_status();
-      lists.record(d, status);
+  // Each system is refreshed and measured in turn; a line shared by many of them hands its position
+  // to the other systems' copies once, when the sweep ends, not at every system's refresh.
+  {
+    const ZRV2_copy_refresh_sweep sweep;  // closed before anything is reported
+    for_each_system(systems, [&](ZRV2_idimension_system* system) {
+      system->refresh_geometry_nodes(0);
+      system->refresh_dimension_nodes();
+      ZRV2_satisfaction_checker checker(system);
+      ZRV2_resolution_scope scope(system->context(), resolution, resolution / size);
+      checker.measure_patterns();
+      system->d_list.for_each_flat([&](ZRV2_v_node* v) {
+        ZRV2_d_node* const d = v->to_d_node();
+        if (d == nullptr) return;
+        int status = ZRV_SS_NOT_CHECKED;
+        if (check_all != 0 || !d->is_between_rigid())
+          status = checker.failed_mark.is_marked(d) ? ZRV_SS_NOT_SATISFIED : d->satisfied_status();
+        lists.record(d, status);
+      });
+      system->r_list.for_each_flat([&](ZRV2_v_node* v) {
+        ZRV2_r_node* const r = v->to_r_node();
+        if (r == nullptr) return;
+        const int status = check_all == 0 && r->is_held_rigid()
+                               ? ZRV_SS_NOT_CHECKED
+                               : status_of_check(r->check_satisfied(system->context(), 0));
+        lists.record(r, status);
+      });
+      system->e_list.for_each_flat(
+          [&](ZRV2_v_node* e) { lists.record(e, status_of_check(e->check_satisfied(system->context(), 0))); });
+      return true;
     });
-    system->r_list.for_each_flat([&](ZRV2_v_node* v) {
-      ZRV2_r_node* const r = v->to_r_node();
-      if (r == nullptr) return;
-      const int status = check_all == 0 && r->is_held_rigid()
-                             ? ZRV_SS_NOT_CHECKED
-                             : status_of_check(r->check_satisfied(system->context(), 0));
-      lists.record(r, status);
-    });
-    system->e_list.for_each_flat(
-        [&](ZRV2_v_node* e) { lists.record(e, status_of_check(e->check_satisfied(system->context(), 0))); });
-    return true;
-  });
+  }
 
   report_all(lists.help_points_not_satisfied, ZRV_SS_HELP_POINTS_NOT_SATISFIED);
   report_all(lists.not_satisfied, ZRV_SS_NOT_SATISFIED);

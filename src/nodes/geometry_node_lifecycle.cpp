@@ -14,6 +14,7 @@
 #include "interface/solve_state.h"
 #include "interface/timers.h"
 #include "manager/manager.h"
+#include "nodes/copy_refresh_sweep.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/cf_nodes.h"
 #include "nodes/d_node.h"
@@ -208,6 +209,7 @@ int ZRV2_g_node::lower_public_status(int code) {
 void ZRV2_g_node::erase() {
   if ((flags & kFlagBeingErased) != 0) return;
   flags |= kFlagBeingErased;
+  ZRV2_copy_refresh_sweep::forget(this);
   const bool internal = is_internal();
   // 1. The manager's erasing-node stack keeps the system from erasing it twice; the node's own
   // being-erased flag keeps nested erasures of an internal node from running twice.

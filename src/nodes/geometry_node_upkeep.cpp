@@ -22,6 +22,7 @@
 #include "nodes/dependency_record.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/offset_g_node.h"
+#include "nodes/copy_refresh_sweep.h"
 #include "nodes/geometry_node.h"
 #include "nodes/v_node.h"
 #include "profile/hxb_provider.h"
@@ -311,13 +312,15 @@ void ZRV2_g_node::reload_geometry(int reload_dependants, int refresh_limits) {
   if (zrv2_is_internal_kind(kind())) return;
   ZRV2_g_node* const representative = get_representative();
   if (representative != nullptr && representative != this) {
+    const ZRV2_copy_refresh_sweep::asking asking(this);
     representative->reload_geometry(reload_dependants, 1);
     return;
   }
   ZRV2_geometry* const g = geometry_object();
   if (g != nullptr) g->load_from_owner();
   update_set_members();
-  if (g != nullptr && partition_copies != nullptr)
+  ZRV2_copy_refresh_sweep* const sweep = ZRV2_copy_refresh_sweep::active();
+  if (g != nullptr && partition_copies != nullptr && (sweep == nullptr || !sweep->defer_copies(this, *g)))
     for (int i = 0; i < partition_copies->count(); ++i)
       if (ZRV2_g_node* const copy = partition_copies->at(i))
         if (ZRV2_geometry* const target = copy->geometry_object()) target->copy_position_from(*g);
@@ -458,3 +461,67 @@ void ZRV2_g_node::set_label(const char* text) {
 }
 
 const char* ZRV2_g_node::label() const { return reinterpret_cast<const char*>(extra_array); }
+
+// ---- Copy refresh sweeps ----
+
+namespace {
+// A line shared by fewer parts than this hands its position to its copies at once.
+constexpr int kDeferredCopiesFrom = 16;
+ZRV2_copy_refresh_sweep* open_sweep = nullptr;
+}  // namespace
+
+ZRV2_copy_refresh_sweep::ZRV2_copy_refresh_sweep() : outer_(open_sweep) { open_sweep = this; }
+
+ZRV2_copy_refresh_sweep::~ZRV2_copy_refresh_sweep() {
+  finish();
+  open_sweep = outer_;
+}
+
+ZRV2_copy_refresh_sweep* ZRV2_copy_refresh_sweep::active() { return open_sweep; }
+
+ZRV2_copy_refresh_sweep::asking::asking(ZRV2_g_node* copy) : sweep_(open_sweep), outer_(nullptr) {
+  if (sweep_ == nullptr) return;
+  outer_ = sweep_->asking_;
+  sweep_->asking_ = copy;
+}
+
+ZRV2_copy_refresh_sweep::asking::~asking() {
+  if (sweep_ != nullptr) sweep_->asking_ = outer_;
+}
+
+bool ZRV2_copy_refresh_sweep::defer_copies(ZRV2_g_node* representative, ZRV2_geometry& geometry) {
+  if (representative == nullptr || representative->partition_copies == nullptr ||
+      representative->partition_copies->count() < kDeferredCopiesFrom)
+    return false;
+  ZRV2_g_node* const copy = asking_;
+  const bool own_copy = copy != nullptr && copy != representative && copy->get_representative() == representative;
+  if (own_copy)
+    if (ZRV2_geometry* const target = copy->geometry_object()) target->copy_position_from(geometry);
+  const auto [entry, made] = place_.try_emplace(representative, deferred_.size());
+  if (made) deferred_.push_back({representative, nullptr});
+  deferred_[entry->second].synced = own_copy ? copy : nullptr;
+  return true;
+}
+
+void ZRV2_copy_refresh_sweep::finish() {
+  for (const deferred& d : deferred_) {
+    ZRV2_g_node* const representative = d.representative;
+    if (representative == nullptr) continue;  // erased meanwhile
+    ZRV2_geometry* const g = representative->geometry_object();
+    const zrv2_node_array* const copies = representative->partition_copies;
+    if (g == nullptr || copies == nullptr) continue;
+    for (int i = 0; i < copies->count(); ++i)
+      if (ZRV2_g_node* const copy = copies->at(i); copy != nullptr && copy != d.synced)
+        if (ZRV2_geometry* const target = copy->geometry_object()) target->copy_position_from(*g);
+  }
+  deferred_.clear();
+  place_.clear();
+}
+
+void ZRV2_copy_refresh_sweep::forget(const ZRV2_g_node* node) {
+  for (ZRV2_copy_refresh_sweep* sweep = open_sweep; sweep != nullptr; sweep = sweep->outer_) {
+    if (const auto found = sweep->place_.find(node); found != sweep->place_.end())
+      sweep->deferred_[found->second].representative = nullptr;
+    if (sweep->asking_ == node) sweep->asking_ = nullptr;
+  }
+}

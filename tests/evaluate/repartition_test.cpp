@@ -144,6 +144,110 @@ TEST_F(RepartitionTest, RepartitioningOneGroupAgainKeepsOneCopyPerGroup) {
   expect_clean();
 }
 
+// Two hundred points on one fixed axis: as many groups with a copy each, packed (past the first
+// systems) many to a system, where their copies merge into one; the axis's copy array then names one copy
+// per system, in the order of the systems, with nothing missing or left over.
+class SharedAxisPackingTest : public PartitionTest {
+ protected:
+  void SetUp() override {
+    axis = line(root(), 0, 0, 1, 0, true);
+    for (int i = 0; i < 200; ++i) {
+      points.push_back(point(root(), i, 1));
+      join(points.back(), axis);
+    }
+    ASSERT_EQ(manager()->repartition(), 1);
+  }
+  // The systems holding a point, in list order.
+  std::vector<ZRV2_idimension_system*> point_systems() const {
+    std::vector<ZRV2_idimension_system*> out;
+    for (ZRV2_idimension_system* s : partitions())
+      for (ZRV2_g_node* p : points)
+        if (system_of(p) == s) {
+          out.push_back(s);
+          break;
+        }
+    return out;
+  }
+  ZRV2_g_node* axis = nullptr;
+  std::vector<ZRV2_g_node*> points;
+};
+
+TEST_F(SharedAxisPackingTest, EachSystemKeepsOneCopyAndTheArrayFollowsTheSystems) {
+  const std::vector<ZRV2_idimension_system*> holding = point_systems();
+  ASSERT_GT(holding.size(), 1u);
+  ASSERT_LT(holding.size(), points.size());  // some systems took several groups
+  ASSERT_EQ(zrv2_partition_copy_count(axis), static_cast<int>(holding.size()));
+  for (std::size_t i = 0; i < holding.size(); ++i) {
+    ZRV2_g_node* const copy = zrv2_partition_copy_at(axis, static_cast<int>(i));
+    ASSERT_NE(copy, nullptr) << i;
+    EXPECT_EQ(system_of(copy), holding[i]) << i;
+    EXPECT_EQ(copy->get_representative(), axis);
+  }
+  // Every point's constraint ends on the one copy of its system.
+  for (ZRV2_g_node* p : points) {
+    auto* const d = static_cast<ZRV2_ap_node*>(p->end_links->head)->node()->to_d_node();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->second_end_node(), zrv2_copy_in_system(axis, system_of(p)));
+  }
+  expect_clean();
+  int merged = 0;
+  manager()->merge_partitions(&merged);
+  EXPECT_EQ(merged, 1);
+  EXPECT_EQ(zrv2_partition_copy_count(axis), 0);
+  EXPECT_EQ(axis->end_links->total_count, static_cast<int>(points.size()));
+}
+
+// The model check refreshes each system from the application in turn: the axis is still read once
+// for each copy and once for itself, and every copy ends where the application has moved the axis.
+TEST_F(SharedAxisPackingTest, ModelCheckReadsTheAxisPerCopyAndLeavesEveryCopyOnIt) {
+  const int copies = zrv2_partition_copy_count(axis);
+  ASSERT_GE(copies, 16);
+  auto* const owner = static_cast<zrv_test::FakeGeometry*>(axis->geometry_object()->application_handle());
+  ASSERT_NE(owner, nullptr);
+  owner->x = 3.0;
+  owner->y = 2.0;
+  owner->dx = 0.6;
+  owner->dy = 0.8;
+  const int reads = owner->queries;
+  manager()->model_satisfied(1, ctx()->linear_resolution, 1000.0);
+  EXPECT_EQ(owner->queries - reads, 2 * (copies + 1));
+  for (int i = 0; i < copies; ++i) {
+    ZRV2_geometry* const g = zrv2_partition_copy_at(axis, i)->geometry_object();
+    ZRV2_vector_2d p, d;
+    g->line_point(p, 0);
+    g->line_direction(d, 0);
+    EXPECT_DOUBLE_EQ(p.x, 3.0) << i;
+    EXPECT_DOUBLE_EQ(p.y, 2.0) << i;
+    EXPECT_DOUBLE_EQ(d.x, 0.6) << i;
+    EXPECT_DOUBLE_EQ(d.y, 0.8) << i;
+  }
+}
+
+// Deleting the system with the application listening: every constraint of every partition is
+// reported before any geometry, as from the one merged system (the copies are never reported).
+TEST_F(SharedAxisPackingTest, TeardownReportsEveryConstraintBeforeAnyGeometry) {
+  ASSERT_GT(partitions().size(), 2u);
+  app.erased.clear();
+  ZRV_delete_dimension_system(handle);
+  ASSERT_EQ(app.erased.size(), 2 * points.size() + 1);
+  for (std::size_t i = 0; i < app.erased.size(); ++i)
+    EXPECT_EQ(app.erased[i].kind, i < points.size() ? ZRV_D_NODE : ZRV_G_NODE) << i;
+  EXPECT_EQ(app.erased.back().node, axis);  // the axis stands in the last partition
+}
+
+// With no application function left in the callback table (as the host entry leaves it before it
+// deletes its system) nothing hears the teardown, which releases every partition and its copies
+// on its own; nothing is reported and nothing is left behind.
+TEST_F(SharedAxisPackingTest, TeardownWithNobodyListeningReleasesEveryPartition) {
+  ASSERT_GT(partitions().size(), 2u);
+  const ZRV_frustum_function_table empty{};
+  ASSERT_EQ(ZRV_register_frustum_functions(handle, &empty), 1);
+  app.erased.clear();
+  ZRV_delete_dimension_system(handle);
+  EXPECT_EQ(handle->manager, nullptr);
+  EXPECT_TRUE(app.erased.empty());
+}
+
 TEST_F(RepartitionTest, UnshareableFixedGeometryJoinsTheGroupsOfItsConstraints) {
   struct Case {
     const char* name;
