@@ -58,9 +58,7 @@ TEST_F(ConstraintOrderTest, PlacedNodeSortsActiveAndInactiveLinksApart) {
   EXPECT_EQ(p->end_links->head->prev, link_at(held, p));
 }
 
-// The rule the sort keeps, sorted the plain way: each part (active, then inactive) insertion sorted
-// by the constraints' compare, equal constraints the higher serial number first.
-std::vector<ZRV2_node*> insertion_sorted(ZRV2_g_node* g) {
+std::vector<ZRV2_node*> links_of(ZRV2_g_node* g) {
   std::vector<ZRV2_node*> links;
   ZRV2_node* const head = g->end_links->head;
   ZRV2_node* link = head;
@@ -68,6 +66,13 @@ std::vector<ZRV2_node*> insertion_sorted(ZRV2_g_node* g) {
     links.push_back(link);
     link = link->next;
   } while (link != head);
+  return links;
+}
+
+// The rule the sort keeps, sorted the plain way: each part (active, then inactive) insertion sorted
+// by the constraints' compare, equal constraints the higher serial number first.
+std::vector<ZRV2_node*> insertion_sorted(ZRV2_g_node* g) {
+  std::vector<ZRV2_node*> links = links_of(g);
   const auto before = [](ZRV2_node* a, ZRV2_node* b) {
     const int c = a->compare(b);
     return c != 0 ? c == 1 : a->get_id() > b->get_id();
@@ -79,17 +84,6 @@ std::vector<ZRV2_node*> insertion_sorted(ZRV2_g_node* g) {
   const int active = g->end_links->active_count;
   sort(0, active);
   sort(active, static_cast<int>(links.size()));
-  return links;
-}
-
-std::vector<ZRV2_node*> links_of(ZRV2_g_node* g) {
-  std::vector<ZRV2_node*> links;
-  ZRV2_node* const head = g->end_links->head;
-  ZRV2_node* link = head;
-  do {
-    links.push_back(link);
-    link = link->next;
-  } while (link != head);
   return links;
 }
 
