@@ -69,6 +69,14 @@ void ZRV2_handle_registry::forget(ZRV2_s_node* node) {
   }
 }
 
+void ZRV2_handle_registry::release_all() {
+  for (std::size_t i = 0; i < capacity_; ++i) {
+    if (const ZRV2_s_node* entry = slots_[i]) const_cast<ZRV2_s_node*>(entry)->handle_registry = nullptr;
+    slots_[i] = nullptr;
+  }
+  count_ = 0;
+}
+
 bool ZRV2_handle_registry::is_live(const ZRV2_s_node* node) const {
   return node != nullptr && count_ != 0 && slots_[slot_of(node)] == node;
 }

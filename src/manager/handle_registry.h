@@ -40,6 +40,10 @@ class ZRV2_handle_registry {
   // never read, so the handle of an erased node is answered safely (the conversion of a handle to its
   // status-node base is a fixed offset, not a read).
   bool is_live(const ZRV2_s_node* node) const;
+  // Lets every entered node go at once, for a teardown in which they are all about to be destroyed:
+  // each node stops pointing at the registry (so its destructor does not look itself up) and the
+  // registry is empty afterwards (no handle is live).
+  void release_all();
   // How many nodes are entered.
   std::size_t count() const { return count_; }
 

@@ -116,6 +116,9 @@ void ZRV2_manager::teardown() {
     // which then leave no copy array behind to be searched (the root stands last in the ring, the
     // fixed-only partition before it, so the ring is taken from its end).
     erasing_nodes.grow(erasing_nodes.count() + handles.count());
+    // Every handed-out node goes with the model: the registry lets them all go in one sweep rather
+    // than each node looking itself up as it is destroyed.
+    handles.release_all();
     while (systems != nullptr && systems->head != nullptr)
       delete_system(static_cast<ZRV2_idimension_system*>(systems->head->prev));
     delete_system(root_system);  // a root on no ring (deleting it from the ring cleared the pointer)

@@ -78,4 +78,25 @@ TEST(HandleRegistryTest, NodesOutlivingTheRegistryForgetIt) {
   EXPECT_EQ(a.handle_registry, nullptr);
 }
 
+// Released all at once: no node is live and none points at the registry, so destroying them (and
+// the registry) afterwards touches nothing; the registry takes new entries again.
+TEST(HandleRegistryTest, ReleaseAllLetsEveryNodeGoAtOnce) {
+  std::vector<std::unique_ptr<PlainNode>> nodes;
+  for (int i = 0; i < 100; ++i) nodes.push_back(std::make_unique<PlainNode>());
+  auto registry = std::make_unique<ZRV2_handle_registry>();
+  for (auto& n : nodes) registry->enter(n.get());
+  registry->release_all();
+  EXPECT_EQ(registry->count(), 0u);
+  for (auto& n : nodes) {
+    EXPECT_FALSE(registry->is_live(n.get()));
+    EXPECT_EQ(n->handle_registry, nullptr);
+  }
+  registry->enter(nodes[7].get());
+  EXPECT_TRUE(registry->is_live(nodes[7].get()));
+  EXPECT_EQ(registry->count(), 1u);
+  nodes.clear();  // node 7 leaves the registry as it goes
+  EXPECT_EQ(registry->count(), 0u);
+  registry.reset();
+}
+
 }  // namespace
