@@ -1,10 +1,8 @@
 #include "geometry/objects/geometry_moves.h"
 
-#include <atomic>
 #include <cmath>
-#include <cstdint>
-#include <typeinfo>
 
+#include "foundation/memo_cast.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/curves/end_extension.h"
 #include "geometry/curves/parametric.h"
@@ -483,43 +481,17 @@ double zrv2_profile_parameter_out(ZRV2_dimension_data*, ZRV2_geometry* geometry,
   return zrv2_parameter_to_profile(geometry, value);
 }
 
-namespace {
-
-// What the objects of one dynamic type are, for the box walk: a variable, a full geometry or
-// neither, remembered for the few types a model holds (the walk visits every geometry of a system
-// at each satisfaction check, and a cast's type search costs some hundred instructions). One slot
-// per hash of the type record's address holds that address with the answer in its low two bits; a
-// slot holding another type answers nothing and is overwritten. Both classes derive from the base
-// along one non-virtual line, so a static cast gives the pointer the dynamic cast gives.
-enum geometry_class : std::uintptr_t { kClassUnknown = 0, kClassVariable = 1, kClassGeometry = 2, kClassOther = 3 };
-constexpr int kBoxTypeSlots = 16;
-static_assert(alignof(std::type_info) >= 4, "the low two bits of a type record's address hold the answer");
-std::atomic<std::uintptr_t> box_geometry_types[kBoxTypeSlots];
-
-geometry_class class_of(ZRV2_geometry_base* geometry) {
-  const auto type = reinterpret_cast<std::uintptr_t>(&typeid(*geometry));
-  std::atomic<std::uintptr_t>& slot = box_geometry_types[(type >> 4) % kBoxTypeSlots];
-  const std::uintptr_t known = slot.load(std::memory_order_relaxed);
-  if ((known & ~std::uintptr_t{3}) == type) return static_cast<geometry_class>(known & 3u);
-  const geometry_class answer = dynamic_cast<ZRV2_variable*>(geometry) != nullptr   ? kClassVariable
-                                : dynamic_cast<ZRV2_geometry*>(geometry) != nullptr ? kClassGeometry
-                                                                                    : kClassOther;
-  slot.store(type | answer, std::memory_order_relaxed);
-  return answer;
-}
-
-}  // namespace
-
 void zrv2_extend_box_by_geometry(ZRV2_geometry_base* geometry, ZRV2_box_2d& box, int flag) {
   if (geometry == nullptr) return;
-  const geometry_class answer = class_of(geometry);
-  if (answer == kClassVariable) {
-    const double v = static_cast<ZRV2_variable*>(geometry)->value(1);
+  // The box walk visits every geometry of a system at each satisfaction check: the casts are
+  // remembered per dynamic type.
+  if (auto* variable = zrv2_memo_cast<ZRV2_variable>(geometry)) {
+    const double v = variable->value(1);
     box.add_point(ZRV2_vector_2d(v, v));
     box.add_point(ZRV2_vector_2d(-v, -v));
     return;
   }
-  if (answer == kClassGeometry) zrv2_extend_box_by_geometry(static_cast<ZRV2_geometry*>(geometry), box, flag);
+  if (auto* full = zrv2_memo_cast<ZRV2_geometry>(geometry)) zrv2_extend_box_by_geometry(full, box, flag);
 }
 
 void zrv2_extend_box_by_geometry(ZRV2_geometry* geometry, ZRV2_box_2d& box, int flag) {
