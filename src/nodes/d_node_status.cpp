@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/containers/inline_vector.h"
 #include "evaluate/dimension_system.h"
 #include "foundation/containers/flag.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -88,7 +89,7 @@ bool find_relation_path(ZRV2_g_node* g, ZRV2_g_node* target, int r, ZRV2_stack<Z
     ZRV2_h_node* excluded;
     bool pushed;  // a constraint of this level's branch is on the stack
   };
-  std::vector<level> levels;
+  ZRV2_inline_vector<level> levels;
   auto enter = [&](ZRV2_g_node* n, ZRV2_h_node* came_by) {
     mark.mark(n);
     ZRV2_node* const head = n->end_links != nullptr ? n->end_links->head : nullptr;

@@ -372,7 +372,7 @@ ZRV2_g_node* ZRV2_g_node::find_fixed_via_parallels(ZRV2_flag& mark, ZRV2_stack<Z
     all_link_cursor<ZRV2_h_node_list> links;
     ZRV2_h_node* entered_by;
   };
-  std::vector<level> levels;
+  ZRV2_inline_vector<level> levels;
   mark.mark(this);
   levels.push_back({all_link_cursor<ZRV2_h_node_list>(end_links), nullptr});
   while (!levels.empty()) {

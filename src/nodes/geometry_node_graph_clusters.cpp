@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "foundation/containers/inline_vector.h"
 #include "evaluate/dimension_system.h"
 #include "geometry/objects/geometry.h"
 #include "graph/rigid_collection.h"
@@ -66,7 +67,7 @@ void kind_chain_step(ZRV2_g_node* n, int kind, ZRV2_stack<ZRV2_g_node>& stack, Z
     active_cursor links;
     ZRV2_d_node* excluded;
   };
-  std::vector<level> levels;
+  ZRV2_inline_vector<level> levels;
   auto enter = [&](ZRV2_g_node* g, ZRV2_d_node* via) {
     guard.mark(g);
     stack.push(g);
@@ -88,7 +89,7 @@ void kind_chain_step(ZRV2_g_node* n, int kind, ZRV2_stack<ZRV2_g_node>& stack, Z
 
 void dependence_sources_step(ZRV2_g_node* n, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& visited,
                              ZRV2_stack<ZRV2_g_node>& out) {
-  std::vector<active_cursor> levels;
+  ZRV2_inline_vector<active_cursor> levels;
   auto enter = [&](ZRV2_g_node* g) {
     mark.mark(g);
     visited.push(g);
@@ -124,7 +125,7 @@ int fixed_path_step(ZRV2_g_node* n, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& vi
     active_cursor links;
     ZRV2_d_node* via;  // the constraint the level was entered by
   };
-  std::vector<level> levels;
+  ZRV2_inline_vector<level> levels;
   auto enter = [&](ZRV2_g_node* g, ZRV2_d_node* via) {
     mark.mark(g);
     visited.push(g);
@@ -163,7 +164,7 @@ int dependence_cycle_step(ZRV2_g_node* n, ZRV2_flag& mark) {
     ZRV2_g_node* node;
     active_cursor links;
   };
-  std::vector<level> levels;
+  ZRV2_inline_vector<level> levels;
   mark.mark(n);
   levels.push_back({n, active_cursor(n->end_links)});
   while (!levels.empty()) {
@@ -363,7 +364,7 @@ int ZRV2_g_node::mark_unresolvable_identity_path(ZRV2_g_node* start, ZRV2_flag& 
     int result;
   };
   std::vector<ZRV2_h_node*> links;  // the open levels' links, one level after the other
-  std::vector<level> levels;
+  ZRV2_inline_vector<level> levels;
   auto enter = [&](ZRV2_g_node* g) {
     mark.mark(g);
     const std::size_t first = links.size();

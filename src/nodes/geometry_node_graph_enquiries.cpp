@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/containers/inline_vector.h"
 #include "evaluate/dimension_system.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/objects/geometry.h"
@@ -168,7 +169,7 @@ ZRV2_g_node* outside_set_partner_step(ZRV2_g_node* n, ZRV2_g_node* set, ZRV2_h_n
     zrv2_walk::active_link_cursor<ZRV2_h_node_list> links;
     ZRV2_h_node* excluded;
   };
-  std::vector<level> levels;
+  ZRV2_inline_vector<level> levels;
   // Answers whether the node ends the search (it is the partner); else opens its level.
   auto enter = [&](ZRV2_g_node* g, ZRV2_h_node* came_by) {
     entered.mark(g);

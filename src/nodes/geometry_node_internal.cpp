@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "prune/midpoint_star.h"
+#include "foundation/containers/inline_vector.h"
 #include "evaluate/dimension_system.h"
 #include "evaluate/pending_move_scope.h"
 #include "geometry/caches/position_cache.h"
@@ -180,7 +181,7 @@ void refresh_merged_walk(ZRV2_g_node* g, ZRV2_flag& mark) {
     ZRV2_g_node* node;
     active_link_cursor<ZRV2_h_node_list> links;
   };
-  std::vector<level> levels;
+  ZRV2_inline_vector<level> levels;
   mark.mark(g);
   levels.push_back({g, active_link_cursor<ZRV2_h_node_list>(g->end_links)});
   while (!levels.empty()) {

@@ -653,7 +653,7 @@ struct region_level {
 template <class Step>
 void region_walk(ZRV2_g_node* start, ZRV2_d_node* came_by, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& stack,
                  bool with_linked, Step&& step) {
-  std::vector<region_level> levels;
+  ZRV2_inline_vector<region_level> levels;
   auto enter = [&](ZRV2_g_node* g, ZRV2_d_node* via) {
     if (g == nullptr || mark.is_marked(g)) return;
     mark.mark(g);

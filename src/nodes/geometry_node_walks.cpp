@@ -710,7 +710,7 @@ struct component_level {
 int zrv2_collect_component_walk(ZRV2_g_node* root, ZRV2_stack<ZRV2_g_node>& boundary, ZRV2_g_node* from,
                                 ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& visited, int start,
                                 ZRV2_stack<ZRV2_h_node>* links) {
-  std::vector<component_level> levels;
+  ZRV2_inline_vector<component_level> levels;
   // Enters g: 0 when it fails at once, 1 when its walk ends at once, 2 when it opened a level.
   auto enter = [&](ZRV2_g_node* g, ZRV2_g_node* came_from, int first) -> int {
     auto* const numerical = static_cast<ZRV2_numerical_g_node*>(g->as_numerical_g_node());
