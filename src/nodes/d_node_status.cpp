@@ -72,61 +72,6 @@ int relation_of(const ZRV2_d_node* d) {
   return -1;
 }
 
-// Backtracking search for a simple path from `g` to `target` through constraints carrying relation
-// bit `r` (held ones included), never through `excluded` nor links inactive at both ends. Marks hold
-// only along the current path, so the walk ends on cycles. The path's constraints are left on `stack`.
-bool find_relation_path(ZRV2_g_node* g, ZRV2_g_node* target, int r, ZRV2_stack<ZRV2_d_node>& stack, ZRV2_flag& mark,
-                        ZRV2_h_node* excluded) {
-  // Depth first over every link whose own or partner link is active and whose constraint carries
-  // relation bit r; each node is marked only while its branch is walked, and the constraints of the
-  // branch being walked stay on `stack` (the path found, when the target is reached). The levels live
-  // on a work stack: a chain is as long as the host makes it.
-  if (mark.is_marked(g)) return false;
-  struct level {
-    ZRV2_g_node* node;
-    ZRV2_node* link;  // the next link to look at
-    int left;         // links still to look at
-    ZRV2_h_node* excluded;
-    bool pushed;  // a constraint of this level's branch is on the stack
-  };
-  ZRV2_inline_vector<level> levels;
-  auto enter = [&](ZRV2_g_node* n, ZRV2_h_node* came_by) {
-    mark.mark(n);
-    ZRV2_node* const head = n->end_links != nullptr ? n->end_links->head : nullptr;
-    levels.push_back({n, head, head != nullptr ? n->end_links->total_count : 0, came_by, false});
-  };
-  enter(g, excluded);
-  while (!levels.empty()) {
-    level& top = levels.back();
-    if (top.pushed) {  // the branch below came back without the target
-      stack.pop();
-      top.pushed = false;
-    }
-    if (top.left <= 0 || top.link == nullptr) {
-      mark.clear_mark(top.node);
-      levels.pop_back();
-      continue;
-    }
-    auto* const h = static_cast<ZRV2_h_node*>(top.link);
-    top.link = top.link->next;
-    --top.left;
-    if (h == top.excluded || h->partner == nullptr) continue;
-    if (!h->is_active() && !h->partner->is_active()) continue;
-    ZRV2_d_node* const c = h->node() != nullptr ? h->node()->to_d_node() : nullptr;
-    if (c == nullptr || (c->relation_bits & (1u << r)) == 0) continue;
-    ZRV2_g_node* const f = far_node(h);
-    if (f == nullptr) continue;
-    stack.push(c);
-    if (f == target) {
-      for (const level& l : levels) mark.clear_mark(l.node);
-      return true;
-    }
-    top.pushed = true;
-    if (!mark.is_marked(f)) enter(f, h->partner);  // may move the levels: `top` is not used past here
-  }
-  return false;
-}
-
 // Public status that a released constraint takes from the more advanced end status; -1 for none.
 int d_status_from_g_status(int g_status) {
   if (g_status == G_UNKNOWN || g_status == G_FIXED || g_status == G_FROZEN) return -1;
@@ -391,7 +336,8 @@ int ZRV2_d_node::related_constraints(ZRV2_stack<ZRV2_d_node>& stack) {
   if (r < 0 || a == nullptr || b == nullptr || a == b || a->context == nullptr) return 0;
   const std::size_t base = stack.count();
   ZRV2_auto_reset_flag mark(&a->context->flag_pool);
-  if (find_relation_path(a, b, r, stack, mark, nullptr)) return 1;
+  // Held constraints count: a related constraint is related whether or not it is held.
+  if (a->find_relation_path(b, r, stack, mark, nullptr, 0, 1) != 0) return 1;
   while (stack.count() > base) stack.pop();
   return 0;
 }

@@ -15,6 +15,11 @@
 
 namespace zrv2_walk {
 
+// Links a search for a simple path (marks held only along the current path) may look at before it
+// gives way to a search whose marks stay: the simple-path form is for small relation classes, and
+// the number of simple paths through a cyclic class grows exponentially with its size.
+inline constexpr std::int32_t kPathSearchStepBudget = 1 << 16;
+
 // The dimension node behind an end link; null for a link of any other node.
 inline ZRV2_d_node* constraint_of(const ZRV2_ap_node* link) {
   return link != nullptr && link->node() != nullptr ? link->node()->as_d_node() : nullptr;

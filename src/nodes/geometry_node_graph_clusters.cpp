@@ -157,8 +157,10 @@ int fixed_path_step(ZRV2_g_node* n, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& vi
 }
 
 // Whether a chain of plain dependences from `n` (first end to second end) comes back to a node on
-// the chain; each node is marked only while its branch is walked.
-int dependence_cycle_step(ZRV2_g_node* n, ZRV2_flag& mark) {
+// the chain. `mark` holds the nodes of the current chain; `done`, when there is one, the nodes whose
+// every chain was followed without coming back, which are not followed again (without it a node is
+// followed once per chain that reaches it, as many as the chains that branch and join before it).
+int dependence_cycle_step(ZRV2_g_node* n, ZRV2_flag& mark, ZRV2_flag* done) {
   if (mark.is_marked(n)) return 1;
   struct level {
     ZRV2_g_node* node;
@@ -172,13 +174,14 @@ int dependence_cycle_step(ZRV2_g_node* n, ZRV2_flag& mark) {
     ZRV2_h_node* const link = top.links.next();
     if (link == nullptr) {
       mark.clear_mark(top.node);
+      if (done != nullptr) done->mark(top.node);
       levels.pop_back();
       continue;
     }
     ZRV2_d_node* const d = constraint_of(link);
     if (!is_plain_dependence(d) || zrv2_dependence_first_end(d) != top.node) continue;
     ZRV2_g_node* const second = zrv2_dependence_second_end(d);
-    if (second == nullptr) continue;
+    if (second == nullptr || (done != nullptr && done->is_marked(second))) continue;
     if (mark.is_marked(second)) {
       for (const level& l : levels) mark.clear_mark(l.node);
       return 1;
@@ -342,7 +345,8 @@ void ZRV2_g_node::clear_cluster_tags() { tag_cluster(0); }
 int ZRV2_g_node::has_dependence_cycle() {
   ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(this));
   if (!zrv2_walk::usable(mark)) return 0;
-  return dependence_cycle_step(this, mark);
+  ZRV2_auto_reset_flag done(zrv2_walk::pool_of(this));
+  return dependence_cycle_step(this, mark, zrv2_walk::usable(done) ? &done : nullptr);
 }
 
 int ZRV2_g_node::mark_unresolvable_identity_path(ZRV2_g_node* start, ZRV2_flag& mark) {

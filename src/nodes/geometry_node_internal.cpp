@@ -175,22 +175,27 @@ void reduce_cluster_renormalisations(ZRV2_g_node* g) {
 
 // The centre-merged group from g, each node marked only while its branch is walked, depth first in
 // link order; the levels live on a work stack (a chain of merged centres is as long as the host
-// makes it).
+// makes it). A group cyclic enough to outlast the step budget (a node is met once per simple path
+// to it) has its rest walked with marks that stay, so each node is entered once more at most.
 void refresh_merged_walk(ZRV2_g_node* g, ZRV2_flag& mark) {
   struct level {
     ZRV2_g_node* node;
     active_link_cursor<ZRV2_h_node_list> links;
   };
   ZRV2_inline_vector<level> levels;
+  ZRV2_inline_vector<ZRV2_g_node*> kept;
+  std::int32_t budget = kPathSearchStepBudget;
   mark.mark(g);
   levels.push_back({g, active_link_cursor<ZRV2_h_node_list>(g->end_links)});
   while (!levels.empty()) {
     ZRV2_h_node* const link = levels.back().links.next();
     if (link == nullptr) {
-      mark.clear_mark(levels.back().node);
+      if (budget >= 0) mark.clear_mark(levels.back().node);
+      else kept.push_back(levels.back().node);
       levels.pop_back();
       continue;
     }
+    if (budget >= 0) --budget;
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const far = far_node(link);
     if (far == nullptr || mark.is_marked(far) || zrv2_d_node_merges_centres(d) == 0) continue;
@@ -198,6 +203,7 @@ void refresh_merged_walk(ZRV2_g_node* g, ZRV2_flag& mark) {
     mark.mark(far);
     levels.push_back({far, active_link_cursor<ZRV2_h_node_list>(far->end_links)});
   }
+  for (ZRV2_g_node* n : kept) mark.clear_mark(n);
 }
 
 ZRV2_vector_2d unit_direction(ZRV2_g_node* g) {

@@ -304,23 +304,39 @@ int ZRV2_g_node::find_relation_path_by_mask(ZRV2_g_node* target, int mask, ZRV2_
   return mask_path(this, target, mask, mark, links);
 }
 
-int ZRV2_g_node::find_relation_path(ZRV2_g_node* target, int relation, ZRV2_stack<ZRV2_d_node>& constraints,
-                                    ZRV2_flag& mark, ZRV2_h_node* excluded, int no_fixed_steps, int include_held) {
-  if (target == nullptr || relation < 0 || relation > 31 || !usable(mark) || mark.is_marked(this)) return 0;
-  const std::uint32_t bit = 1u << relation;
+namespace {
+
+// One run of the relation path search. With `budget` given, a node is marked only while it is on the
+// current path (the simple path of the search as the model states it): a node can then be tried once
+// per path that reaches it, and the run answers -1 (marks cleared, the stack as it was) once it has
+// looked at as many links as the budget holds. Without a budget every node entered keeps its mark
+// until the caller clears the nodes listed in `kept`, so each node is tried once.
+int relation_path_run(ZRV2_g_node* start, ZRV2_g_node* target, std::uint32_t bit, ZRV2_stack<ZRV2_d_node>& constraints,
+                      ZRV2_flag& mark, ZRV2_h_node* excluded, int no_fixed_steps, int include_held,
+                      std::int32_t* budget, ZRV2_inline_vector<ZRV2_g_node*>* kept) {
+  const std::size_t base = constraints.count();
   // Backtracking on a stack of levels: a level's node is marked while it is on the path, and the
   // constraint it stepped through is on `constraints` while the step's own search runs.
   ZRV2_inline_vector<WalkLevel<all_cursor>, 8> levels;
-  mark.mark(this);
-  levels.push_back({this, all_cursor(end_links), excluded});
+  auto leave = [&](ZRV2_g_node* g) {
+    if (kept != nullptr) kept->push_back(g);
+    else mark.clear_mark(g);
+  };
+  mark.mark(start);
+  levels.push_back({start, all_cursor(start->end_links), excluded});
   while (!levels.empty()) {
     WalkLevel<all_cursor>& level = levels.back();
     ZRV2_h_node* const link = level.links.next();
     if (link == nullptr) {
-      mark.clear_mark(level.g);
+      leave(level.g);
       levels.pop_back();
       if (!levels.empty()) constraints.pop();  // the step into that node found nothing
       continue;
+    }
+    if (budget != nullptr && --*budget < 0) {
+      for (const WalkLevel<all_cursor>& step : levels) mark.clear_mark(step.g);
+      while (constraints.count() > base) constraints.pop();
+      return -1;
     }
     if (link == level.excluded || both_links_inactive(link)) continue;
     ZRV2_d_node* const d = constraint_of(link);
@@ -330,7 +346,7 @@ int ZRV2_g_node::find_relation_path(ZRV2_g_node* target, int relation, ZRV2_stac
     if (no_fixed_steps != 0 && level.g->is_fixed() && far->is_fixed()) continue;
     constraints.push(d);
     if (far == target) {
-      for (const WalkLevel<all_cursor>& step : levels) mark.clear_mark(step.g);
+      for (const WalkLevel<all_cursor>& step : levels) leave(step.g);
       return 1;
     }
     if (mark.is_marked(far)) {
@@ -341,6 +357,26 @@ int ZRV2_g_node::find_relation_path(ZRV2_g_node* target, int relation, ZRV2_stac
     levels.push_back({far, all_cursor(far->end_links), link->partner});
   }
   return 0;
+}
+
+}  // namespace
+
+int ZRV2_g_node::find_relation_path(ZRV2_g_node* target, int relation, ZRV2_stack<ZRV2_d_node>& constraints,
+                                    ZRV2_flag& mark, ZRV2_h_node* excluded, int no_fixed_steps, int include_held) {
+  if (target == nullptr || relation < 0 || relation > 31 || !usable(mark) || mark.is_marked(this)) return 0;
+  const std::uint32_t bit = 1u << relation;
+  // The simple-path search first; a relation class large and cyclic enough to outlast its budget
+  // (the number of simple paths grows exponentially with the cycles) is searched again with marks
+  // that stay, which finds a path whenever there is one in time linear in the class.
+  std::int32_t budget = kPathSearchStepBudget;
+  const int found =
+      relation_path_run(this, target, bit, constraints, mark, excluded, no_fixed_steps, include_held, &budget, nullptr);
+  if (found >= 0) return found;
+  ZRV2_inline_vector<ZRV2_g_node*> kept;
+  const int again =
+      relation_path_run(this, target, bit, constraints, mark, excluded, no_fixed_steps, include_held, nullptr, &kept);
+  for (ZRV2_g_node* g : kept) mark.clear_mark(g);
+  return again;
 }
 
 void ZRV2_g_node::collect_direction_network(ZRV2_stack<ZRV2_g_node>& stack, int include, int depth_limit) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -16,9 +17,9 @@
 namespace {
 
 using graph_test::entries;
-using zrv2_walk::constraint_of;
 using graph_test::GraphTest;
 using graph_test::sorted;
+using zrv2_walk::constraint_of;
 
 // A PATTERN spoke of one pattern between two members, standing for its star: the partner across it
 // is the other end and the instance step runs from the first end to the second.
@@ -346,7 +347,6 @@ TEST_F(GraphAlgorithmTest, JiggleStackCyclesItsAmplitudes) {
   for (std::size_t i = 0; i < 12; ++i) EXPECT_NEAR(moved[i] / unit, expected[i], 1e-6) << i;
 }
 
-
 // The identity, merged-centre (also the refresh of merged relations), line-chain, kind-chain,
 // dependence, fixed-path, outside-partner, related-constraint and direction walks keep their levels
 // on a work stack: chains as long as a host makes them are walked to the end.
@@ -454,6 +454,79 @@ TEST_F(GraphAlgorithmTest, IdentityAndDirectionWalksFollowALongChain) {
     EXPECT_EQ(lines.front()->mark_direction_group(mark, 1, nullptr), 0);
     EXPECT_FALSE(mark.is_marked(lines.back()));
   }
+  expect_no_marks();
+}
+
+// Classes dense in cycles: a search that marks only its current path meets a node once per simple
+// path to it, which grows with the factorial of a clique and the power of a diamond chain. Each
+// search still answers what it answers on a small class, and ends.
+TEST_F(GraphAlgorithmTest, PathSearchesEndThroughDenseCyclicClasses) {
+  constexpr int kClique = 16;
+  // Sixteen lines, each PARALLEL to every other, and a line beyond them joined to none.
+  std::vector<ZRV2_g_node*> clique;
+  for (int i = 0; i < kClique; ++i) clique.push_back(line());
+  for (int i = 0; i < kClique; ++i)
+    for (int j = i + 1; j < kClique; ++j) join(clique[i], clique[j], PARALLEL);
+  ZRV2_g_node* const apart = line();
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    ZRV2_stack<ZRV2_d_node> path;
+    EXPECT_EQ(clique[0]->find_relation_path(apart, 3, path, mark, nullptr, 0, 1), 0);
+    EXPECT_EQ(path.count(), 0u);
+  }
+  expect_no_marks();
+  // Joined to the last line of the clique through a line of its own: the path found runs from the
+  // first line to it, link by link.
+  ZRV2_g_node* const bridge = line();
+  join(clique.back(), bridge, PARALLEL);
+  join(bridge, apart, PARALLEL);
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    ZRV2_stack<ZRV2_d_node> path;
+    ASSERT_EQ(clique[0]->find_relation_path(apart, 3, path, mark, nullptr, 0, 1), 1);
+    // The stack holds the newest step first: read from the oldest, the step out of the first line.
+    std::vector<ZRV2_d_node*> steps = entries(path);
+    std::reverse(steps.begin(), steps.end());
+    ZRV2_g_node* at = clique[0];
+    for (ZRV2_d_node* d : steps) {
+      ASSERT_TRUE(d->first_end_node() == at || d->second_end_node() == at);
+      at = d->first_end_node() == at ? d->second_end_node() : d->first_end_node();
+    }
+    EXPECT_EQ(at, apart);
+  }
+  expect_no_marks();
+  // The related constraints of a PARALLEL of the clique are found, and the search leaves no mark.
+  ZRV2_d_node* const tie = join(clique[1], clique[2], PARALLEL);
+  ZRV2_stack<ZRV2_d_node> related;
+  EXPECT_EQ(tie->related_constraints(related), 1);
+  expect_no_marks();
+
+  // Sixteen circles, each CONCENTRIC with every other: the merged-centre refresh ends.
+  std::vector<ZRV2_g_node*> circles;
+  for (int i = 0; i < kClique; ++i) circles.push_back(circle());
+  for (int i = 0; i < kClique; ++i)
+    for (int j = i + 1; j < kClique; ++j) join(circles[i], circles[j], CONCENTRIC);
+  circles.front()->refresh_merged_relations();
+  expect_no_marks();
+
+  // Forty diamonds of dependences in a row: 2^40 chains from the first point to the last, no cycle;
+  // a dependence from the last back to the first closes one.
+  constexpr int kDiamonds = 40;
+  std::vector<ZRV2_g_node*> joints{point()};
+  for (int i = 0; i < kDiamonds; ++i) {
+    ZRV2_g_node* const upper = point();
+    ZRV2_g_node* const lower = point();
+    ZRV2_g_node* const next = point();
+    join(joints.back(), upper, DEPENDENCE);
+    join(joints.back(), lower, DEPENDENCE);
+    join(upper, next, DEPENDENCE);
+    join(lower, next, DEPENDENCE);
+    joints.push_back(next);
+  }
+  EXPECT_EQ(joints.front()->has_dependence_cycle(), 0);
+  expect_no_marks();
+  join(joints.back(), joints.front(), DEPENDENCE);
+  EXPECT_EQ(joints.front()->has_dependence_cycle(), 1);
   expect_no_marks();
 }
 
