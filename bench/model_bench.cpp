@@ -408,6 +408,25 @@ void delete_round_trip(benchmark::State& state, const Model& m) {
   state.counters["release_share"] = round_trips > 0.0 ? released / round_trips : 0.0;
 }
 
+// Builds and evaluates untimed every iteration; the manual time is one undo to the previous state
+// (every geometry put back, every constraint's saved help-point state exchanged) of one connected
+// system.
+void chain_undo(benchmark::State& state) {
+  const Model m = chain(static_cast<int>(state.range(0)), true);
+  for (auto _ : state) {
+    Session s;
+    if (!build(m, s)) {
+      state.SkipWithError("the container refused the model");
+      return;
+    }
+    s.container->Evaluate();
+    const auto start = std::chrono::steady_clock::now();
+    s.container->Undo();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["constraints"] = static_cast<double>(m.rules.size());
+}
+
 void rects_evaluate(benchmark::State& state) { evaluate_round_trip(state, rects(static_cast<int>(state.range(0)))); }
 void rects_delete(benchmark::State& state) { delete_round_trip(state, rects(static_cast<int>(state.range(0)))); }
 void chain_drag(benchmark::State& state) { drag_round_trip(state, chain(static_cast<int>(state.range(0)), true)); }
@@ -475,6 +494,7 @@ BENCHMARK(arcs_loop_evaluate)->Arg(10)->Arg(30)->Arg(60)->Arg(100)->Arg(300)->Ar
 BENCHMARK(chain_drag)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(free_chain_drag)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(rects_evaluate)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(chain_undo)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(rects_delete)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(points_add_delete)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(coincident_add_delete)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -1,11 +1,12 @@
 // Undo of one dimension system: the current state is exchanged with the saved initial or previous
 // state, so the same undo made twice shows the state it started from.
 
+#include <unordered_set>
+
 #include "evaluate/dimension_system.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "manager/manager.h"
-#include "manager/stack.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
@@ -37,16 +38,13 @@ void exchange_bits(ZRV2_geometry* geometry, int a, int b) {
 // Every application d_node's dimension data exchanges its help-point state with saved copy A (or B),
 // each data once even when several nodes share it.
 void exchange_help_states(ZRV2_d_node_list& list, bool copy_a) {
-  ZRV2_stack<ZRV2_dimension_data> done;
+  // Looked up by address: a list scan per node would make the undo of a large model quadratic.
+  std::unordered_set<const ZRV2_dimension_data*> done;
   list.for_each_flat([&](ZRV2_v_node* v) {
     ZRV2_d_node* d = v->to_d_node();
     if (d == nullptr) return;
     ZRV2_dimension_data* data = d->dimension_data();
-    if (data != nullptr) {
-      for (std::size_t i = 0; i < done.count(); ++i)
-        if (done.at(i) == data) return;
-      done.push(data);
-    }
+    if (data != nullptr && !done.insert(data).second) return;
     if (copy_a) d->exchange_help_state_a();
     else d->exchange_help_state_b();
   });
