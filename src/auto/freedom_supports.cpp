@@ -70,15 +70,10 @@ void store(ZRV2_g_node* owner, int number, const nodes& keys, const nodes& value
 }
 
 // A kit-made relative transform (its geometry is the transform record that equal-relative-transform
-// constraints share) stands for a motion the host set up; it counts as a support while a constraint
-// still uses it.
+// stars share) stands for a motion the host set up: it counts as a support while it is still joined to
+// a constraint. After an evaluation the spokes' links at it are inactive, so any link counts.
 bool carries_active_transform_record(ZRV2_g_node* g) {
-  if (g->as_relative_transform_node() == nullptr) return false;
-  bool active = false;
-  zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
-    if (link->is_active()) active = true;
-  });
-  return active;
+  return g->as_relative_transform_node() != nullptr && g->end_links != nullptr && g->end_links->total_count > 0;
 }
 
 // ---- Searches ----
