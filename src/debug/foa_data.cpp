@@ -1065,30 +1065,63 @@ ZRV2_foa_freedom_node* ZRV2_foa_patt2d_g_node_data::reference_turn(int which) {
   return record != nullptr ? record->find_freedom_by_index(1) : nullptr;
 }
 
+ZRV2_g_node* ZRV2_foa_patt2d_g_node_data::value_node(int which) {
+  ZRV2_patt2d_g_node* pattern = zrv2_as_patt2d_node(node);
+  if (pattern == nullptr) return nullptr;
+  return which == 0 ? pattern->first_linear_pattern : pattern->second_linear_pattern;
+}
+
+ZRV2_foa_freedom_node* ZRV2_foa_patt2d_g_node_data::value_step(int which) {
+  ZRV2_foa_data* record = zrv2_foa_data_of(value_node(which));
+  return record != nullptr ? record->find_freedom_by_index(0) : nullptr;
+}
+
+namespace {
+
+// Moves a freedom that is not fixed to the processor's local supports (once).
+void to_local_supports(ZRV2_foa_freedom_node* freedom, ZRV2_foa_processor* processor) {
+  if (freedom == nullptr || freedom->state == kFoaFixed) return;
+  if (freedom->is_linked() && freedom->owner_list == &processor->local_supports) return;
+  freedom->move_to_list(&processor->local_supports, processor->local_supports.head);
+}
+
+bool is_local_support(const ZRV2_foa_freedom_node* freedom, const ZRV2_foa_processor* processor) {
+  return freedom != nullptr && freedom->state != kFoaFixed && freedom->is_linked() &&
+         freedom->owner_list == &processor->local_supports;
+}
+
+}  // namespace
+
 int ZRV2_foa_patt2d_g_node_data::count_rows() {
   constraint_rows = ZRV2_foa_g_node_data::count_rows();
-  for (int which : {1, 0}) {
-    ZRV2_foa_freedom_node* turn = reference_turn(which);
-    if (turn != nullptr && turn->state != kFoaFixed &&
-        !(turn->is_linked() && turn->owner_list == &processor->local_supports))
-      turn->move_to_list(&processor->local_supports, processor->local_supports.head);
+  int values = 0;
+  for (int which : {0, 1}) {
+    if (value_node(which) == nullptr) continue;
+    to_local_supports(value_step(which), processor);
+    ++values;
   }
-  return constraint_rows + 2;
+  for (int which : {1, 0}) to_local_supports(reference_turn(which), processor);
+  return constraint_rows + values + 2;
 }
 
 void ZRV2_foa_patt2d_g_node_data::fill_jacobian(zrv2_foa_matrix& g, zrv2_foa_matrix& f) {
   ZRV2_foa_g_node_data::fill_jacobian(g, f);
   // The tie rows start after every row of the constraint records (a record may give more than one
   // row, so the records' count is not the place).
-  for (int which = 0; which < 2; ++which) {
-    const int r = constraint_rows + which;
-    if (r >= g.rows()) break;
-    ZRV2_foa_freedom_node* own = freedom(which);
+  auto tie = [&](int r, ZRV2_foa_freedom_node* own, ZRV2_foa_freedom_node* support) {
+    if (r >= g.rows()) return;
     if (own != nullptr && own->state == kFoaIndependent && own->column >= 0 && own->column < g.cols())
       g(r, own->column) = 1.0;
-    ZRV2_foa_freedom_node* turn = reference_turn(which);
-    if (turn != nullptr && turn->state != kFoaFixed && turn->is_linked() &&
-        turn->owner_list == &processor->local_supports && turn->column >= 0 && turn->column < f.cols())
-      f(r, turn->column) = 1.0;
+    if (is_local_support(support, processor) && support->column >= 0 && support->column < f.cols())
+      f(r, support->column) = 1.0;
+  };
+  for (int which = 0; which < 2; ++which) tie(constraint_rows + which, freedom(which), reference_turn(which));
+  // The steps: a row for each value node present whose own step freedom is not fixed; a fixed own
+  // step leaves its counted row empty and the next tie takes the next free row.
+  int r = constraint_rows + 2;
+  for (int which = 0; which < 2; ++which) {
+    ZRV2_foa_freedom_node* own = freedom(2 + which);
+    if (value_node(which) == nullptr || own == nullptr || own->state == kFoaFixed) continue;
+    tie(r++, own, value_step(which));
   }
 }

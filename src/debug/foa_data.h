@@ -192,12 +192,20 @@ class ZRV2_foa_patt2d_g_node_data : public ZRV2_foa_g_node_data {
  public:
   using ZRV2_foa_g_node_data::ZRV2_foa_g_node_data;
   void create_constraint_data() override { create_r_node_data(); }
-  // The rows of the constraint records, then the two tie rows; the references' turning freedoms
-  // (unless fixed) become local supports.
+  // The rows of the constraint records, then the tie rows: one per value node present (the linear
+  // pattern that carries one lattice step after the pattern was decomposed) and the two of the lattice
+  // directions. The value nodes' step freedoms and the references' turning freedoms (unless fixed)
+  // become local supports.
   int count_rows() override;
+  // Own freedoms 0 and 1 (the directions) tied to the references' turns, then own freedoms 2 and 3
+  // (the steps), when not fixed, to the steps of the value nodes present.
   void fill_jacobian(zrv2_foa_matrix& g, zrv2_foa_matrix& f) override;
   // The turning freedom (index 1) of reference 0 or 1; null when it has no record or freedom.
   ZRV2_foa_freedom_node* reference_turn(int which);
+  // The value node 0 or 1 (the first or second linear pattern); null when there is none.
+  ZRV2_g_node* value_node(int which);
+  // The step freedom (index 0) of value node 0 or 1; null when it has no record or freedom.
+  ZRV2_foa_freedom_node* value_step(int which);
 
   std::int32_t constraint_rows = 0;  // where the tie rows start: the constraint records' row total
 };

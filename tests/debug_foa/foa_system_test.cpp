@@ -544,3 +544,29 @@ TEST_F(FoaSystemTest, LatticeInstanceFollowsItsSourceAndTheFreeSteps) {
   EXPECT_EQ(root()->foa_processor->independent_count(), 4);
   root()->delete_processor();
 }
+
+// A variable's one freedom counts as a translation when a length drives it and as a rotation when
+// an angle does.
+TEST_F(FoaSystemTest, VariableFreedomCountsFollowItsDrivingDimension) {
+  ZRV2_g_node* const p = point(0, 0);
+  ZRV2_g_node* const q = point(3, 0);
+  ZRV2_g_node* const l = line(0, 0, 1, 0);
+  ZRV2_g_node* const k = line(0, 0, 0.2, 1);
+  double values[2] = {3.0, 1.2};
+  ZRV2_g_node* const by_length = ZRV_add_vd(system, &values[0], distance(p, q, 3.0));
+  ZRV2_g_node* const by_angle = ZRV_add_vd(system, &values[1], relation(ZRV_ANGLE, l, k, 1.2));
+  ASSERT_NE(by_length, nullptr);
+  ASSERT_NE(by_angle, nullptr);
+  root()->evaluate(0, nullptr, 1);
+  ZRV2_foa_processor processor(nullptr, m()->context, root());
+  const struct {
+    ZRV2_g_node* variable;
+    int translations;
+  } cases[] = {{by_length, 1}, {by_angle, 0}};
+  for (const auto& c : cases) {
+    ZRV2_foa_variable_g_node_data record(c.variable, &processor);
+    EXPECT_EQ(record.geometry_freedom_count(), 1);
+    EXPECT_EQ(record.translation_freedom_count(), c.translations);
+    EXPECT_EQ(record.rotation_freedom_count(), 1 - c.translations);
+  }
+}
