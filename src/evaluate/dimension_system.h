@@ -1022,6 +1022,21 @@ class ZRV2_idimension_system : public ZRV2_node {
   // or a fix-up round changed something; `consistency` (may be null) is raised from 0 to 1 when the
   // moves were met exactly. Always 1. Timed as "ZRV2_idimension_system::tidy_up".
   int tidy_up(int* changed, int reuse, int* consistency);
+  // The tidy-up of a profile evaluation: the closing steps of tidy_up without its timer, reuse flag,
+  // failing-geometry reset, curve checks, curve-data and parametric-dependant refresh and move
+  // outcome. With `skip_passes` the status passes and their repeat rounds are left out; `repeated`
+  // (may be null) receives 1 when a consistency round had to run the passes again. Always 1.
+  int profile_tidy_up(int* repeated, int skip_passes);
+  // A re-evaluation asked by the profile component (evaluate/profile_re_evaluation.cpp): the cached
+  // resolution reused when the last evaluation allows it, else the system resolved afresh; one
+  // compute pass (the first-pass form with `transform_only`), no output step. True when the system
+  // was re-evaluated from its cache; a failing phase discards the evaluation.
+  bool profile_re_evaluate(int count, ZRV2_g_node* const* nodes, int mode, int transform_only, int curve_flag,
+                           int choice_flag);
+  // Its preparation: false after an abort; else the cached evaluation of an evaluate or re-evaluate
+  // taken up as a re-evaluation after a move (evaluation_kind 6), or the lists set up afresh
+  // (evaluation_kind 1).
+  bool prepare_profile_re_evaluate();
   std::int32_t reuse_flag = 0;  // the reuse flag of the last tidy-up
   // When forced, or when the counts record holds splines or conics: every node of the unknown,
   // resolved and unresolved lists regenerates its cached curve data, in the current phase when
@@ -1218,3 +1233,8 @@ class ZRV2_idimension_system : public ZRV2_node {
 // Drops what the last evaluation of the system cached: the cache lists go back, cache_state and
 // balance_valid become 0 and the eleven caches are made again empty. Nothing for a null system.
 void zrv2_drop_cached_results(ZRV2_idimension_system* system);
+
+// Whether the geometry of `g` stands where `move` puts its own data (the move composed with nothing
+// of its current transform), within the context's resolutions; a line, or a node whose offset root
+// is frame-like, must also keep the requested sense. True for a node without geometry.
+bool zrv2_move_met_exactly(ZRV2_g_node* g, const ZRV2_transform_2d& move, const ZRV2_manager_globals* ctx);

@@ -259,33 +259,38 @@ int ZRV2_idimension_system::withdraw_pending_moves() {
   return 1;
 }
 
+bool zrv2_move_met_exactly(ZRV2_g_node* g, const ZRV2_transform_2d& move, const ZRV2_manager_globals* ctx) {
+  ZRV2_geometry* const geometry = g != nullptr ? g->geometry_object() : nullptr;
+  if (geometry == nullptr) return true;
+  const move_tolerances tol = tolerances_of(ctx);
+  // A copy put back to the unmoved place and then moved as asked.
+  std::unique_ptr<ZRV2_copy_geometry> copy = ZRV2_copy_geometry::construct_copy_of(*geometry);
+  ZRV2_transform_2d current;
+  geometry->current_transform(current);
+  ZRV2_transform_2d back;
+  current.inverse(back, tol.relative);
+  copy->apply_transform(back, 0);
+  copy->apply_transform(move, 0);
+  if (!copy->is_identical_to(geometry, tol.linear, tol.angular)) return false;
+  ZRV2_g_node* const root = g->get_offset_root();
+  ZRV2_geometry* const root_geometry = root != nullptr ? root->geometry_object() : nullptr;
+  const bool framed = root_geometry != nullptr && root_geometry->reference_kind() == kReferenceKindFrame;
+  if (g->kind() == kGKindLine || framed) {
+    // A line reversed by the solve stands on the requested line but is no exact move.
+    ZRV2_vector_2d solved, asked;
+    geometry->reference_direction(solved, 1);
+    copy->reference_direction(asked, 1);
+    if (solved.x * asked.x + solved.y * asked.y < tol.angular) return false;
+  }
+  return true;
+}
+
 bool ZRV2_idimension_system::moves_met_exactly() {
   if (move_matrix_rejected != 0) return false;
-  const move_tolerances tol = tolerances_of(context());
   for (int i = 0; i < move_count && moved_nodes != nullptr; ++i) {
     ZRV2_g_node* const g = moved_nodes[i];
     if (g == nullptr || move_codes[i] == kMoveRegenerate || g->has_dependent_shape()) continue;
-    ZRV2_geometry* const geometry = g->geometry_object();
-    if (geometry == nullptr) continue;
-    // A copy put back to the unmoved place and then moved as asked.
-    std::unique_ptr<ZRV2_copy_geometry> copy = ZRV2_copy_geometry::construct_copy_of(*geometry);
-    ZRV2_transform_2d current;
-    geometry->current_transform(current);
-    ZRV2_transform_2d back;
-    current.inverse(back, tol.relative);
-    copy->apply_transform(back, 0);
-    copy->apply_transform(move_transforms[i], 0);
-    if (!copy->is_identical_to(geometry, tol.linear, tol.angular)) return false;
-    ZRV2_g_node* const root = g->get_offset_root();
-    ZRV2_geometry* const root_geometry = root != nullptr ? root->geometry_object() : nullptr;
-    const bool framed = root_geometry != nullptr && root_geometry->reference_kind() == kReferenceKindFrame;
-    if (g->kind() == kGKindLine || framed) {
-      // A line reversed by the solve stands on the requested line but is no exact move.
-      ZRV2_vector_2d solved, asked;
-      geometry->reference_direction(solved, 1);
-      copy->reference_direction(asked, 1);
-      if (solved.x * asked.x + solved.y * asked.y < tol.angular) return false;
-    }
+    if (!zrv2_move_met_exactly(g, move_transforms[i], context())) return false;
   }
   return true;
 }

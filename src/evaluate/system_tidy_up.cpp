@@ -49,8 +49,9 @@ void merge_value_statuses(ZRV2_v_node_list& list) {
   list.for_each_flat([](ZRV2_v_node* v) { v->merge_public_status(v->derive_public_status()); });
 }
 
-// The status passes of the tidy-up (step 4).
-void status_passes(ZRV2_idimension_system* s) {
+// The status passes of the tidy-up (step 4); the profile's tidy-up leaves the help points' status
+// codes out (`help_points` false).
+void status_passes(ZRV2_idimension_system* s, bool help_points = true) {
   merge_value_statuses(s->d_list);
   merge_value_statuses(s->internal_d_list);
   merge_value_statuses(s->r_list);
@@ -72,7 +73,7 @@ void status_passes(ZRV2_idimension_system* s) {
     list->for_each_deep([](ZRV2_g_node* g) {
       if (is_set_kind(g->kind()) && !g->is_not_application_geometry()) g->pass_status_to_members(g->public_status);
     });
-    list->for_each_deep([](ZRV2_g_node* g) { g->update_help_point_statuses(); });
+    if (help_points) list->for_each_deep([](ZRV2_g_node* g) { g->update_help_point_statuses(); });
     list->for_each_deep([](ZRV2_g_node* g) {
       if (g->kind() == kGKindSpline) g->update_interp_conditions();
     });
@@ -401,6 +402,54 @@ int ZRV2_idimension_system::tidy_up(int* changed, int reuse, int* consistency) {
   definedness_edits = manager != nullptr ? manager->freedom_edits : 0;
 
   if (changed != nullptr) *changed = changed_flag;
+  return 1;
+}
+
+int ZRV2_idimension_system::profile_tidy_up(int* repeated, int skip_passes) {
+  bool repeats = false;
+  // 1. The status passes (help points keep their codes) and the value re-check.
+  if (skip_passes == 0) {
+    d_list.for_each_flat([](ZRV2_v_node* v) {
+      if (ZRV2_d_node* const d = v->to_d_node()) d->derive_status_from_replaced();
+    });
+    status_passes(this, false);
+    if (has_over_definition_relation(d_list) || has_over_definition_relation(internal_d_list))
+      spread_over_definition(this);
+    value_recheck_failed(this);
+  }
+  // 2.
+  d_list.apply_transform_step_all();
+  internal_d_list.apply_transform_step_all();
+  // 3. At most two rounds, ended by a consistency check that passes; the value re-check does not
+  // keep the loop going here.
+  if (skip_passes == 0) {
+    for (int round = 0; round < kFixUpRounds; ++round) {
+      if (zrv2_check_consistency(this, nullptr) != 0) break;
+      status_passes(this, false);
+      value_recheck_failed(this);
+      repeats = true;
+    }
+  }
+  // 4.
+  output_circles();
+  // 5. The closing steps of the tidy-up.
+  d_list.for_each_flat([](ZRV2_v_node* v) {
+    if (ZRV2_d_node* const d = v->to_d_node()) d->finish_after_evaluation();
+  });
+  internal_d_list.for_each_flat([](ZRV2_v_node* v) {
+    if (ZRV2_d_node* const d = v->to_d_node()) d->finish_after_evaluation();
+  });
+  mark_pivoting_lines();
+  previous_cache_state = cache_state;
+  cache_state = 1;
+  free_move_records();
+  unknown_list.finish_after_evaluation();
+  resolved_list.finish_after_evaluation();
+  unresolved_list.finish_after_evaluation();
+  zrv2_clear_scaling_placements(this);
+  suspend_curve_caches();
+  // 6.
+  if (repeated != nullptr) *repeated = repeats ? 1 : 0;
   return 1;
 }
 

@@ -71,6 +71,14 @@ int fold_change_state(int running, int value) {
 
 int sanitised_count(int count, ZRV2_g_node* const* nodes) { return count > 0 && nodes != nullptr ? count : 0; }
 
+// The repeat rule of re-evaluation: from the third identical call on, while some system holds
+// change notes, a system whose cached evaluation stands twice over, that holds no notes now or
+// before, and that has no chirality request pending cannot have changed and is left out.
+bool left_out_by_repeat_rule(const ZRV2_manager* manager, const ZRV2_idimension_system* s, int repeat) {
+  return repeat >= 3 && manager->changes_pending == 1 && s->cache_state == 1 && s->previous_cache_state == 1 &&
+         s->change_state == 0 && s->previous_change_state == 0 && s->f_list.head == nullptr;
+}
+
 }  // namespace
 
 bool ZRV2_manager::evaluation_aborted(int reset) {
@@ -132,6 +140,69 @@ int ZRV2_manager::re_evaluate(int n, ZRV2_g_node* const* g_nodes, int flag, int 
   return re_evaluate_driver(0, 0, nullptr, n, g_nodes, flag, mode);
 }
 
+void ZRV2_manager::update_changes_pending() {
+  changes_pending =
+      zrv2_any_system(systems,
+                      [](ZRV2_idimension_system* s) {
+                        return s->change_state >= kChangeEvaluateNotes && s->change_state <= kChangeBothNotes;
+                      })
+          ? 1
+          : 0;
+}
+
+int ZRV2_manager::profile_re_evaluate(int count, ZRV2_g_node* const* nodes, int mode, int transform_only,
+                                      int curve_flag, int choice_flag) {
+  count = sanitised_count(count, nodes);
+  // The caller (the profile interface) holds position_caches_active and the help-point values for
+  // the call. No solve statistics, journal snapshot or output step: the profile component reads
+  // the results through its interface.
+  clear_mark_pool(context);
+  discard_checkers_except(0);
+  last_evaluation_type = ZRV_EVAL_ABORTED;
+  repartition();
+  // The checker is shared with the interface's re-evaluate; a profile call's first mode word is 0.
+  if (re_evaluate_checker != nullptr && !re_evaluate_checker->matches(count, nodes, 0, mode)) {
+    delete re_evaluate_checker;
+    re_evaluate_checker = nullptr;
+  }
+  if (re_evaluate_checker == nullptr) re_evaluate_checker = new ZRV2_re_evaluate_checker(count, nodes, 0, mode);
+  const int repeat = ++re_evaluate_checker->count;
+  update_changes_pending();
+
+  // The counting rule is the interface re-evaluation's, so that both answer alike for one model.
+  zrv2_incremental_count counted;
+  ZRV2_stack<ZRV2_idimension_system> collected;
+  ZRV2_auto_flag mark(&context->flag_pool);
+  zrv2_for_each_system(systems, [&](ZRV2_idimension_system* s) {
+    if (left_out_by_repeat_rule(this, s, repeat)) {
+      counted.add(this, s, 1);
+      return;
+    }
+    mark.mark(s);
+    collected.push(s);
+  });
+  std::vector<ZRV2_g_node*> kept;
+  kept.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+    if (nodes[i] != nullptr && mark.is_marked(nodes[i]->dimension_system())) kept.push_back(nodes[i]);
+  const int kept_count = static_cast<int>(kept.size());
+  ZRV2_partition partition(kept_count, kept_count > 0 ? kept.data() : nullptr, systems, &context->flag_pool, 0);
+  for (std::size_t i = 0; i < collected.count(); ++i) mark.clear_mark(collected.at(i));
+  mark.release();
+  ZRV2_setup_scope setup(this, kept_count);
+
+  // From the top of the stack: the last system of the list first. No abort poll between systems;
+  // each preparation polls.
+  for (std::size_t i = 0; i < collected.count(); ++i) {
+    ZRV2_idimension_system* const s = collected.at(i);
+    const bool incremental = s->profile_re_evaluate(partition.node_count(s), partition.nodes(s), mode, transform_only,
+                                                    curve_flag, choice_flag);
+    counted.add(this, s, incremental ? 1 : 0);
+  }
+  if (!evaluation_aborted(0)) last_evaluation_type = counted.type();
+  return last_evaluation_type;
+}
+
 int ZRV2_manager::re_evaluate_partitions(int np, ZRV2_g_node* const* partition_nodes, int n,
                                          ZRV2_g_node* const* g_nodes, int flag, int mode) {
   return re_evaluate_driver(1, np, partition_nodes, n, g_nodes, flag, mode);
@@ -158,13 +229,7 @@ int ZRV2_manager::re_evaluate_driver(int partitions, int np, ZRV2_g_node* const*
   }
   if (re_evaluate_checker == nullptr) re_evaluate_checker = new ZRV2_re_evaluate_checker(n, g_nodes, flag, mode);
   const int repeat = ++re_evaluate_checker->count;
-  changes_pending =
-      zrv2_any_system(systems,
-                      [](ZRV2_idimension_system* s) {
-                        return s->change_state >= kChangeEvaluateNotes && s->change_state <= kChangeBothNotes;
-                      })
-          ? 1
-          : 0;
+  update_changes_pending();
 
   // Collect under a visit mark; from the third identical call on, systems whose cached evaluation
   // stands and that hold no notes are left out while some other system holds notes.
@@ -176,10 +241,7 @@ int ZRV2_manager::re_evaluate_driver(int partitions, int np, ZRV2_g_node* const*
     for (std::size_t i = 0; i < collected.count(); ++i) mark.mark(collected.at(i));
   } else {
     zrv2_for_each_system_backwards(systems, [&](ZRV2_idimension_system* s) {
-      const bool left_out = repeat >= 3 && changes_pending == 1 && s->cache_state == 1 &&
-                            s->previous_cache_state == 1 && s->change_state == 0 && s->previous_change_state == 0 &&
-                            s->f_list.head == nullptr;
-      if (left_out) {
+      if (left_out_by_repeat_rule(this, s, repeat)) {
         ++count.counted;
         ++count.incremental;
         return;

@@ -448,6 +448,14 @@ class ZRV2_manager {
   // ABORTED.
   int move_and_evaluate(int n, ZRV2_g_node* const* g_nodes, const double* const* transforms, const double* values,
                         const double* values2, int mode);
+  // The re-evaluation the profile component asks for: the interface re-evaluation's checker and repeat
+  // rule, each remaining system re-evaluated by ZRV2_idimension_system::profile_re_evaluate with its
+  // share of the given nodes; no solve statistics, journal snapshot or output step, and an abort
+  // poll only at the end. An evaluation type 0-3.
+  int profile_re_evaluate(int count, ZRV2_g_node* const* nodes, int mode, int transform_only, int curve_flag,
+                          int choice_flag);
+  // changes_pending := 1 when some system holds change notes of kind 1, 2 or 3, else 0.
+  void update_changes_pending();
   // The older entries: 1 when the type became ZRV_FULLY_INCREMENTAL_EVAL, else 0 (also when aborted).
   int old_re_evaluate(int n, ZRV2_g_node* const* g_nodes, int flag, int mode);
   int old_transform_and_evaluate3(int n, ZRV2_g_node* const* g_nodes, const double* const* transforms,

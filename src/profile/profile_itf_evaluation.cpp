@@ -26,6 +26,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/constraints/f_node.h"
 #include "nodes/d_node.h"
+#include "nodes/geometry/conic_g_node.h"
 #include "nodes/list_snapshot.h"
 #include "nodes/position_cache_hook.h"
 #include "nodes/geometry_node.h"
@@ -581,10 +582,12 @@ int ZRV2_profile_itf_impl::moved_evaluate(int mode, int flag, int* result, doubl
 }
 
 int ZRV2_profile_itf_impl::profile_re_evaluate(int n, ZRV2_g_node* const* nodes, int mode, int flag_1, int flag_2,
-                                               int* result, int /*flag_3*/) {
+                                               int* result, int flag_3) {
   ZRV2_profile_bracket bracket(manager, true);
+  // flag_1 moves geometry only (the help points keep their values), flag_2 goes to the hand-back of
+  // the curve transforms, flag_3 to the choice refresh.
   const help_values_kept kept(context(), flag_1 != 0);
-  const int type = manager->re_evaluate_partitions(n, nodes, n, nodes, flag_2, mode);
+  const int type = manager->profile_re_evaluate(n, nodes, mode, flag_1, flag_2, flag_3);
   if (result != nullptr) *result = type;
   return 0;
 }
@@ -710,8 +713,9 @@ int ZRV2_profile_itf_impl::all_satisfied(int* flag, int mode) {
   };
   zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
     if (*flag == 0) return;
+    // A constraint held out of this resolution for good is not asked.
     zrv2_profile_for_each<ZRV2_d_node>(&s->d_list, [&](ZRV2_d_node* d) {
-      if (*flag != 0 && fails(d)) *flag = 0;
+      if (*flag != 0 && !d->test_flag(ZRV2_d_node::kHeld) && fails(d)) *flag = 0;
     });
     for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&s->r_list), static_cast<ZRV2_node_list*>(&s->e_list)})
       zrv2_profile_for_each<ZRV2_v_node>(list, [&](ZRV2_v_node* v) {
@@ -833,64 +837,37 @@ namespace {
 
 using zrv2_kinds::is_curve_kind;
 
-// The transform of node i: the given matrix (or none) with the radius changes that carry a circle
-// to the given radius and an ellipse to the given major and minor radii.
+// The size change that carries a present size r to the requested v: none for a request at or below
+// minus the linear resolution, the size to 0 for a request within the resolution of 0, else v - r.
+double size_change(double v, double r, double linear) {
+  if (v <= -linear) return 0.0;
+  if (std::fabs(v) < linear) return -r;
+  return v - r;
+}
+
+// The transform of node i: the motion of the given matrix (or the identity) with the radius changes
+// that carry a circle to the given radius and an ellipse to the given major and minor radii, the
+// present sizes read from the geometry (transformed or its own data, by `transformed`).
 void node_transform(ZRV2_g_node* node, const double* matrix, const double* radius, const double* minor,
-                    double tolerance, ZRV2_transform_2d& t) {
-  t.assign_matrix(matrix, tolerance, nullptr, nullptr, nullptr);
+                    const ZRV2_manager_globals* ctx, int transformed, bool guard_sizes, ZRV2_transform_2d& t) {
+  t.assign_matrix(matrix, ctx->relative_tolerance, nullptr, nullptr, nullptr);
   ZRV2_geometry* const geometry = node->geometry_object();
+  const double linear = ctx->linear_resolution;
+  const auto change = [&](double v, double r) { return guard_sizes ? size_change(v, r, linear) : v - r; };
   const int kind = node->kind();
   if ((kind == CIRCLE || kind == FIXED_RADIUS_CIRCLE) && radius != nullptr)
-    t.rc1 = *radius - geometry->circle_radius(1);
+    t.rc1 = change(*radius, geometry->circle_radius(transformed));
   if (kind == ELLIPSE) {
-    if (radius != nullptr) t.rc1 = *radius - geometry->ellipse_major_radius(1);
-    if (minor != nullptr) t.rc2 = *minor - geometry->ellipse_minor_radius(1);
+    if (radius != nullptr) t.rc1 = change(*radius, geometry->ellipse_major_radius(transformed));
+    if (minor != nullptr) t.rc2 = change(*minor, geometry->ellipse_minor_radius(transformed));
   }
 }
 
-// Whether the transform leaves the node's geometry where it is, within the resolutions.
-bool leaves_in_place(ZRV2_g_node* node, const ZRV2_transform_2d& t, const ZRV2_manager_globals* ctx) {
-  ZRV2_geometry* const geometry = node->geometry_object();
-  const double linear = ctx->linear_resolution;
-  const double angular = ctx->angular_resolution;
-  auto same_point = [&](const ZRV2_vector_2d& p) {
-    ZRV2_vector_2d q = p;
-    t.apply_to_point(q, ctx->relative_tolerance);
-    return std::hypot(q.x - p.x, q.y - p.y) < linear;
-  };
-  auto same_direction = [&](const ZRV2_vector_2d& d, bool either_sense) {
-    ZRV2_direction_2d turned(d);
-    const ZRV2_direction_2d before = turned;
-    t.rotate_direction(turned);
-    const double cross = std::fabs(before.x * turned.y - before.y * turned.x);
-    const double dot = before.x * turned.x + before.y * turned.y;
-    return cross < angular && (either_sense || dot > 0.0);
-  };
-  ZRV2_vector_2d p, d;
-  switch (node->kind()) {
-    case POINT:
-      geometry->point_position(p, 1);
-      return same_point(p);
-    case LINE: {
-      geometry->line_point(p, 1);
-      geometry->line_direction(d, 1);
-      if (!same_direction(d, false)) return false;
-      ZRV2_vector_2d q = p;
-      t.apply_to_point(q, ctx->relative_tolerance);
-      const ZRV2_direction_2d u(d);
-      return std::fabs((q.x - p.x) * u.y - (q.y - p.y) * u.x) < linear;
-    }
-    case CIRCLE:
-    case FIXED_RADIUS_CIRCLE:
-      geometry->circle_center(p, 1);
-      return same_point(p) && std::fabs(t.rc1) < linear;
-    case ELLIPSE:
-      geometry->ellipse_center(p, 1);
-      geometry->ellipse_direction(d, 1);
-      return same_point(p) && same_direction(d, true) && std::fabs(t.rc1) < linear && std::fabs(t.rc2) < linear;
-    default:
-      return t.is_identity_incl_sizes(angular, linear);
-  }
+// A parametric curve, or a spline or conic that may take a new shape, re-reads its shape from its
+// owner when no matrix moves it.
+bool reshaped_by_owner(ZRV2_g_node* node) {
+  const int kind = node->kind();
+  return kind == PARAMETRIC || ((kind == SPLINE || kind == CONIC) && zrv2_takes_new_shape(node));
 }
 
 }  // namespace
@@ -903,42 +880,41 @@ int ZRV2_profile_itf_impl::apply_transforms(int n, ZRV2_g_node* const* nodes, co
     ZRV2_g_node* const node = nodes[i];
     if (node == nullptr || node->dimension_system() == nullptr || node->geometry_object() == nullptr) continue;
     const double* const matrix = transforms != nullptr ? transforms[i] : nullptr;
-    if (is_curve_kind(node->kind()) && matrix == nullptr) {
+    if (matrix == nullptr && reshaped_by_owner(node)) {
       node->regenerate(0, 0);
       continue;
     }
+    // A size request below zero is no request: the size stays.
     ZRV2_transform_2d t;
     node_transform(node, matrix, radii != nullptr ? radii + i : nullptr,
-                   minor_radii != nullptr ? minor_radii + i : nullptr, context()->linear_resolution, t);
-    node->geometry_object()->apply_transform(t, 1);
+                   minor_radii != nullptr ? minor_radii + i : nullptr, context(), 1, true, t);
+    node->transform_geometry(t);
   }
   return 0;
 }
 
 int ZRV2_profile_itf_impl::transforms_are_identity(int n, ZRV2_g_node* const* nodes, const double* const* transforms,
-                                                   const double* radii, const double* minor_radii, int keep,
+                                                   const double* radii, const double* minor_radii, int /*keep*/,
                                                    int* result) {
   ZRV2_profile_bracket bracket(manager);
   if (result == nullptr) return 0;
-  if (keep == 0) *result = 0;
-  if (n < 1 || nodes == nullptr) {
-    *result = 1;
-    return 0;
-  }
+  *result = 1;
+  if (n < 1 || nodes == nullptr) return 0;
   for (int i = 0; i < n; ++i) {
     ZRV2_g_node* const node = nodes[i];
-    if (node == nullptr || node->dimension_system() == nullptr || node->geometry_object() == nullptr ||
-        zrv2_is_internal_kind(node->kind()))
+    if (node == nullptr || node->has_dependent_shape() || node->dimension_system() == nullptr ||
+        node->geometry_object() == nullptr)
       continue;
+    // The move is asked of the geometry's own data: met when the geometry stands where the move puts
+    // that data, the sizes measured against the untransformed ones.
     ZRV2_transform_2d t;
     node_transform(node, transforms != nullptr ? transforms[i] : nullptr, radii != nullptr ? radii + i : nullptr,
-                   minor_radii != nullptr ? minor_radii + i : nullptr, context()->linear_resolution, t);
-    if (!leaves_in_place(node, t, context())) {
+                   minor_radii != nullptr ? minor_radii + i : nullptr, context(), 0, false, t);
+    if (!zrv2_move_met_exactly(node, t, context())) {
       *result = 0;
       return 0;
     }
   }
-  *result = 1;
   return 0;
 }
 

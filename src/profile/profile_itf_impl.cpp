@@ -9,6 +9,7 @@
 #include "debug/xmit_writer.h"
 #include "evaluate/copy_array.h"
 #include "evaluate/dimension_system.h"
+#include "foundation/containers/inline_vector.h"
 #include "geometry/dimensions/help_point.h"
 #include "graph/geometry_predicates.h"
 #include "geometry/objects/geometry.h"
@@ -29,6 +30,8 @@
 #include "nodes/node_status.h"
 #include "nodes/p_node.h"
 #include "nodes/list_snapshot.h"
+#include "nodes/node_info_cache.h"
+#include "nodes/status_snapshots.h"
 #include "nodes/typed_node_lists.h"
 #include "nodes/v_node.h"
 #include "profile/profile_itf_support.h"
@@ -361,11 +364,41 @@ int ZRV2_profile_itf_impl::dispatch_dimension_value(void* dimension, double* val
 
 int ZRV2_profile_itf_impl::mark_newly_unresolved() {
   ZRV2_profile_bracket bracket(manager);
-  auto newly = [](ZRV2_s_node* n) {
-    auto bad = [](int s) { return s == UNRESOLVED || s == NOT_RESOLVABLE || s == OVER_DEF; };
-    if (bad(n->status) && !bad(n->saved_status) && !bad(n->saved_status_2)) n->status = NOT_CONSISTENT_UNKNOWN;
+  ZRV2_node_info_snapshot* const snapshot = manager->g_collection_0;
+  if (snapshot == nullptr) return kStatusOk;  // no first snapshot: no node has an entry to compare with
+  auto bad = [](int s) { return s == UNRESOLVED || s == NOT_RESOLVABLE || s == OVER_DEF; };
+  // Over-defined now, and in neither status that the first snapshot kept for it: a node without an
+  // entry in that snapshot is not judged. A marked set hands the same test to its members.
+  auto newly = [&](ZRV2_s_node* n) {
+    if (!bad(n->status) || n->snapshot_link == nullptr) return false;
+    const ZRV2_node_info_cache* const entry = n->snapshot_link->first;
+    if (entry == nullptr || entry->set != snapshot || bad(entry->status) || bad(entry->saved_status_2)) return false;
+    n->set_status(NOT_CONSISTENT_UNKNOWN, 0);
+    return true;
   };
-  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) { zrv2_profile_for_each_node(s, newly); });
+  ZRV2_inline_vector<ZRV2_node_list*> members;
+  auto mark_list = [&](ZRV2_node_list* list) {
+    zrv2_profile_for_each<ZRV2_s_node>(list, [&](ZRV2_s_node* n) {
+      if (newly(n) && n->member_list() != nullptr) members.push_back(n->member_list());
+    });
+    while (!members.empty()) {  // set nesting is finite: each list is reached from its one owner
+      ZRV2_node_list* const inner = members.back();
+      members.pop_back();
+      zrv2_profile_for_each<ZRV2_s_node>(inner, [&](ZRV2_s_node* n) {
+        if (newly(n) && n->member_list() != nullptr) members.push_back(n->member_list());
+      });
+    }
+  };
+  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
+    for (ZRV2_node_list* list :
+         {static_cast<ZRV2_node_list*>(&s->resolved_list), static_cast<ZRV2_node_list*>(&s->unknown_list),
+          static_cast<ZRV2_node_list*>(&s->unresolved_list), static_cast<ZRV2_node_list*>(&s->level_1_list),
+          static_cast<ZRV2_node_list*>(&s->d_list), static_cast<ZRV2_node_list*>(s->extra_d_list),
+          static_cast<ZRV2_node_list*>(&s->internal_d_list), static_cast<ZRV2_node_list*>(&s->internal_r_list),
+          static_cast<ZRV2_node_list*>(&s->r_list), static_cast<ZRV2_node_list*>(s->extra_r_list),
+          static_cast<ZRV2_node_list*>(&s->e_list), static_cast<ZRV2_node_list*>(&s->internal_e_list)})
+      mark_list(list);
+  });
   return kStatusOk;
 }
 

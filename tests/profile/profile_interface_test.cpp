@@ -279,6 +279,15 @@ TEST_F(ProfileInterfaceTest, TransformsThatLeaveGeometryInPlace) {
     itf()->transforms_are_identity(1, nodes, matrices, &k.radius, nullptr, 0, &same);
     EXPECT_EQ(same, k.want) << k.node->kind() << " " << k.radius;
   }
+  // A line turned onto itself the other way round is not where the move asks it to be.
+  const double half_turn[9] = {-1, 0, 0, 0, -1, 0, 0, 0, 1};
+  {
+    int same = -1;
+    ZRV2_g_node* const nodes[] = {l};
+    const double* const matrices[] = {half_turn};
+    itf()->transforms_are_identity(1, nodes, matrices, nullptr, nullptr, 0, &same);
+    EXPECT_EQ(same, 0);
+  }
   // Applying a transform moves the geometry.
   ZRV2_g_node* const nodes[] = {c};
   const double* const matrices[] = {shift};
@@ -288,6 +297,37 @@ TEST_F(ProfileInterfaceTest, TransformsThatLeaveGeometryInPlace) {
   itf()->current_circle_center(centre, c);
   EXPECT_NEAR(centre[0], 4.0, 1e-12);
   EXPECT_NEAR(itf()->current_circle_radius(c), 4.0, 1e-12);
+  // The moves are asked of the geometry's own data: the move just applied is met, no move is not.
+  struct Asked {
+    const double* matrix;
+    double radius;
+    int want;
+  };
+  for (const Asked& k : {Asked{shift, 4.0, 1}, Asked{nullptr, 2.0, 0}, Asked{shift, 2.0, 0}}) {
+    int same = -1;
+    const double* const asked[] = {k.matrix};
+    itf()->transforms_are_identity(1, nodes, asked, &k.radius, nullptr, 0, &same);
+    EXPECT_EQ(same, k.want) << (k.matrix != nullptr) << " " << k.radius;
+  }
+}
+
+// Moving geometry directly: a requested size within the resolution of 0 makes it 0, one below zero
+// is no request, any other is taken.
+TEST_F(ProfileInterfaceTest, DirectMovesTakeOnlySizesThatCanBeMet) {
+  const struct {
+    double requested;
+    double expected;
+  } cases[] = {{3.0, 3.0}, {0.0, 0.0}, {-1.0, 2.0}, {-0.1 * r(), 0.0}};
+  for (const auto& k : cases) {
+    ZRV2_g_node* const c = circle(1, 1, 2);
+    ZRV2_g_node* const nodes[] = {c};
+    EXPECT_EQ(itf()->apply_transforms(1, nodes, nullptr, &k.requested, nullptr), 0);
+    EXPECT_NEAR(itf()->current_circle_radius(c), k.expected, 1e-12) << k.requested;
+    double centre[2];
+    itf()->current_circle_center(centre, c);
+    EXPECT_NEAR(centre[0], 1.0, 1e-12);
+    EXPECT_NEAR(centre[1], 1.0, 1e-12);
+  }
 }
 
 TEST_F(ProfileInterfaceTest, DragEvaluationMovesTheDraggedPoint) {

@@ -8,6 +8,7 @@
 
 #include "nodes/constraints/f_node.h"
 #include "nodes/d_node.h"
+#include "nodes/node_info_cache.h"
 #include "profile/profile_itf_impl.h"
 #include "profile_fixture.h"
 
@@ -143,4 +144,72 @@ TEST_F(ProfileStatusPassesTest, ClearingResetFlagsResetsAVariablesValueState) {
   ASSERT_NE(v->value_state_record(), nullptr);
   EXPECT_EQ(v->value_state_record()->state, 1);
   EXPECT_EQ(v->value_state_record()->value, 0.0);
+}
+
+// The satisfaction scan of the profile component: which internal statuses of a constraint count as
+// holding without a check, which are checked against the positions, and that a constraint held out
+// of the resolution for good is not asked.
+TEST_F(ProfileStatusPassesTest, SatisfactionScanJudgesTheConstraintByItsStatus) {
+  solve_distance(10.0);
+  const struct {
+    int status;
+    bool holds_geometrically;
+    bool held;
+    int expected;
+  } cases[] = {
+      {BETWEEN_FIXED, false, false, 1},        {BETWEEN_SET_MEMBERS, false, false, 1},
+      {NON_ALGEBRAIC, true, false, 0},         {OVER_DEF, true, false, 0},
+      {NOT_CONSISTENT_OTHER, true, false, 0},  {NOT_CHANGED, true, false, 0},
+      {UNKNOWN, true, false, 0},               {WELL_DEF, true, false, 1},
+      {WELL_DEF, false, false, 0},             {REDUNDANT, false, false, 0},
+      {OVER_DEF, false, true, 1},              {WELL_DEF, false, true, 1},
+  };
+  const int solved = d->status;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "status " << c.status << " holds " << c.holds_geometrically << " held "
+                                      << c.held);
+    dimension->value = c.holds_geometrically ? 10.0 : 12.0;
+    ASSERT_EQ(itf()->refresh_d_node_data(d), 0);
+    d->status = c.status;
+    if (c.held) d->d_flags |= ZRV2_d_node::kHeld;
+    else d->d_flags &= ~ZRV2_d_node::kHeld;
+    int flag = -1;
+    EXPECT_EQ(itf()->all_satisfied(&flag, 0), 0);
+    EXPECT_EQ(flag, c.expected);
+  }
+  d->d_flags &= ~ZRV2_d_node::kHeld;
+  d->status = solved;
+}
+
+// The over-definition marking after a profile evaluation: a node over-defined now that was not in
+// the first status snapshot becomes NOT_CONSISTENT_UNKNOWN; one that was over-defined then, or that
+// has no entry in that snapshot, keeps its status.
+TEST_F(ProfileStatusPassesTest, OnlyNewOverDefinitionsAgainstTheFirstSnapshotAreMarked) {
+  solve_distance(10.0);
+  ASSERT_EQ(itf()->capture_positions(1), 0);  // the first snapshot: d and p solved
+  ZRV2_g_node* const later = point(7, 7);     // made after the snapshot
+  ASSERT_NE(later, nullptr);
+  // A node made while the snapshot exists enters it as it is; disconnect its entry (as a node that
+  // goes does) to stand for a node the snapshot does not know.
+  ASSERT_NE(later->snapshot_link, nullptr);
+  ASSERT_NE(later->snapshot_link->first, nullptr);
+  later->snapshot_link->first->node = nullptr;
+  later->snapshot_link->first = nullptr;
+
+  d->status = OVER_DEF;         // newly over-defined: marked
+  p->status = NOT_RESOLVABLE;   // newly over-defined: marked
+  a->status = WELL_DEF;         // not over-defined: left
+  later->status = UNRESOLVED;   // no entry: left
+  EXPECT_EQ(itf()->mark_newly_unresolved(), 0);
+  EXPECT_EQ(d->status, NOT_CONSISTENT_UNKNOWN);
+  EXPECT_EQ(p->status, NOT_CONSISTENT_UNKNOWN);
+  EXPECT_EQ(a->status, WELL_DEF);
+  EXPECT_EQ(later->status, UNRESOLVED);
+
+  // Over-defined already when the snapshot was taken: not new, left alone.
+  d->status = OVER_DEF;
+  ASSERT_EQ(itf()->capture_positions(0), 0);
+  d->status = UNRESOLVED;
+  EXPECT_EQ(itf()->mark_newly_unresolved(), 0);
+  EXPECT_EQ(d->status, UNRESOLVED);
 }

@@ -415,21 +415,25 @@ bool ZRV2_conic_g_node::same_definition(ZRV2_conic_g_node* other) {
   return a->conic_control_point_count() == b->conic_control_point_count();
 }
 
-bool ZRV2_conic_g_node::is_free_flexible() {
-  return rigidity != ZRV_CONIC_RIGIDITY_RIGID && !is_fixed_public(this) && zrv2_has_fixed_offset(this) == 0 &&
-         !group_has_dependent_shape();
+bool ZRV2_conic_g_node::is_free_flexible() { return zrv2_takes_new_shape(this); }
+
+bool ZRV2_conic_g_node::group_has_dependent_shape() { return zrv2_group_has_dependent_shape(this); }
+
+bool zrv2_takes_new_shape(ZRV2_g_node* curve) {
+  return curve != nullptr && curve->is_rigidity_0() == 0 && !is_fixed_public(curve) &&
+         zrv2_has_fixed_offset(curve) == 0 && !zrv2_group_has_dependent_shape(curve);
 }
 
-bool ZRV2_conic_g_node::group_has_dependent_shape() {
-  ZRV2_g_node* const original = get_original();
+bool zrv2_group_has_dependent_shape(ZRV2_g_node* curve) {
+  ZRV2_g_node* const original = curve != nullptr ? curve->get_original() : nullptr;
   if (original == nullptr) return false;
-  ZRV2_auto_reset_flag mark(context != nullptr ? &context->flag_pool : nullptr);
+  ZRV2_auto_reset_flag mark(curve->context != nullptr ? &curve->context->flag_pool : nullptr);
   if (mark.bit() == 0) return false;
   ZRV2_stack<ZRV2_g_node> work;
   mark.mark(original);
   work.push(original);
   while (ZRV2_g_node* const node = work.pop()) {
-    if (node != this && node != original && node->has_dependent_shape()) return true;
+    if (node != curve && node != original && node->has_dependent_shape()) return true;
     for (int i = 0;; ++i) {
       ZRV2_g_node* const a = node->attached_node(i);
       if (a == nullptr) break;

@@ -143,3 +143,9 @@ int zrv2_transform_conic(ZRV2_g_node* node, const double* matrix);
 void zrv2_write_conic_mask(std::string& buffer, std::uint32_t mask);
 // Every required bit is in the mask.
 bool zrv2_mask_contains(std::uint32_t required, std::uint32_t mask);
+// Whether a spline or conic may take a new shape from its owner: not rigid, internal or not fixed,
+// no offset of it fixed or frozen, and no other node of its dependence group of dependent shape.
+bool zrv2_takes_new_shape(ZRV2_g_node* curve);
+// Some node attached (recursively) to the curve's original, other than the curve and the original,
+// has a dependent shape. The walk ends by its visit mark; false when no mark is free.
+bool zrv2_group_has_dependent_shape(ZRV2_g_node* curve);
