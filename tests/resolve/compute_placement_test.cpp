@@ -211,6 +211,46 @@ TEST_F(ComputePlacementTest, RejectedRadiusMakesNodeAndValueNotConsistent) {
   EXPECT_NEAR(c->geometry_object()->circle_radius(1), 1.0, 1e-9);
 }
 
+// An ellipse takes its size values only when they are two of different kinds (or one); a value
+// below the linear resolution is refused and its node marked not consistent, and the rest applies.
+TEST_F(ComputePlacementTest, EllipseSizeValuesByCountKindAndSize) {
+  struct Size {
+    int kind;
+    double value;
+  };
+  struct Case {
+    const char* model;
+    std::vector<Size> sizes;
+    int answer;
+    double major;  // the major radius afterwards
+    double minor;
+    std::vector<bool> refused;
+  } cases[] = {
+      {"major and minor", {{MAJOR_RADIUS, 5.0}, {MINOR_RADIUS, 2.0}}, 2, 5.0, 2.0, {false, false}},
+      {"two majors", {{MAJOR_RADIUS, 5.0}, {MAJOR_RADIUS, 6.0}}, 0, 3.0, 1.0, {false, false}},
+      {"a vanishing minor", {{MAJOR_RADIUS, 5.0}, {MINOR_RADIUS, 0.0}}, 2, 5.0, 1.0, {false, true}},
+      {"three values", {{MAJOR_RADIUS, 5.0}, {MINOR_RADIUS, 2.0}, {MINOR_RADIUS, 2.5}}, 0, 3.0, 1.0,
+       {false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    ZRV2_g_node* e = add(nullptr, kGKindEllipse);
+    ZRV2_geometry* g = e->geometry_object();
+    ASSERT_NE(g, nullptr);
+    g->set_ellipse_data(ZRV2_vector_2d(0.0, 0.0), ZRV2_vector_2d(1.0, 0.0), 3.0, 1.0);
+    std::vector<ScriptedRadius*> nodes;
+    for (const Size& size : c.sizes) {
+      nodes.push_back(new ScriptedRadius(e, &dims, size.kind, size.value));
+      nodes.back()->kind_code = size.kind;
+      nodes.back()->set_status(RESOLVED, 0);
+    }
+    EXPECT_EQ(e->apply_r_node_value(), c.answer);
+    EXPECT_NEAR(g->ellipse_major_radius(1), c.major, 1e-9);
+    EXPECT_NEAR(g->ellipse_minor_radius(1), c.minor, 1e-9);
+    for (std::size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(nodes[i]->status != RESOLVED, c.refused[i]) << i;
+  }
+}
+
 TEST_F(ComputePlacementTest, NotConsistentCodeIsUnknownOutsideChangeRegions) {
   ZRV2_g_node* p = point(0, 0);
   p->flags &= ~0x4u;
