@@ -251,6 +251,48 @@ TEST_F(ComputePlacementTest, EllipseSizeValuesByCountKindAndSize) {
   }
 }
 
+// A circular pattern node that keeps the centre object it is given.
+class CentredPattern : public ZRV2_g_node {
+ public:
+  using ZRV2_g_node::ZRV2_g_node;
+  ZRV2_g_node* get_pattern_centre() override { return centre; }
+  void set_pattern_centre(ZRV2_g_node* c) override { centre = c; }
+  ZRV2_g_node* centre = nullptr;
+};
+
+// A placed node becomes the centre of the first circular pattern it is linked to that has none,
+// while the system counts patterned constraints; a link inactive at both ends is passed over.
+TEST_F(ComputePlacementTest, PlacedNodeCentresTheFirstCircularPatternWithoutACentre) {
+  struct Case {
+    const char* model;
+    bool counted;
+    bool both_inactive;
+    bool centred_before;
+    bool takes_node;
+  } cases[] = {
+      {"pattern without a centre", true, false, false, true},
+      {"pattern with its centre", true, false, true, false},
+      {"no patterned constraint counted", false, false, false, false},
+      {"link inactive at both ends", true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    dimension_system.counts.patterned = c.counted ? 1 : 0;
+    ZRV2_g_node* const p = point(1, 2);
+    auto* const pattern =
+        new CentredPattern(nullptr, &list, kGKindCircularPattern, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    ZRV2_g_node* const earlier = point(5, 5);
+    if (c.centred_before) pattern->centre = earlier;
+    ZRV2_d_node* const d = constraint(p, pattern, CONCENTRIC);
+    d->first_link()->deactivate();  // not governing: the node is placed without it
+    if (c.both_inactive) d->second_link()->deactivate();
+    make_resolved(p);
+    EXPECT_EQ(evaluate(p), 1);
+    EXPECT_EQ(pattern->centre, c.takes_node ? p : (c.centred_before ? earlier : nullptr));
+  }
+  dimension_system.counts.patterned = 0;
+}
+
 TEST_F(ComputePlacementTest, NotConsistentCodeIsUnknownOutsideChangeRegions) {
   ZRV2_g_node* p = point(0, 0);
   p->flags &= ~0x4u;
