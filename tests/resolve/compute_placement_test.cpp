@@ -77,6 +77,42 @@ TEST_F(ComputePlacementTest, FollowUpMarksOnlyMovedOrInternalNodesModified) {
   EXPECT_EQ(quiet->flags & 0x1u, 0u);
 }
 
+// A spline that counts the times it is told its interpolation conditions were modified; `condition`
+// is the one node it holds as a condition.
+class ConditionSpline : public ZRV2_g_node {
+ public:
+  using ZRV2_g_node::ZRV2_g_node;
+  int find_interp_condition(ZRV2_g_node* node, int* index, int) override {
+    if (index != nullptr) *index = 0;
+    return node == condition ? 1 : 0;
+  }
+  void mark_interp_conditions_modified() override { ++marked; }
+  ZRV2_g_node* condition = nullptr;
+  int marked = 0;
+};
+
+// A placed point coincident with a spline whose condition it is tells the spline, with the follow-up
+// flag only; a point the spline does not hold as a condition does not.
+TEST_F(ComputePlacementTest, PlacedConditionPointMarksItsSplinesConditionsModified) {
+  struct Case {
+    const char* model;
+    bool is_condition;
+    int follow_up;
+    int marked;
+  } cases[] = {{"condition point", true, 1, 1}, {"without follow-up", true, 0, 0}, {"other point", false, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    ZRV2_g_node* const p = point(1, 1);
+    auto* const spline = new ConditionSpline(nullptr, &list, kGKindSpline, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    if (c.is_condition) spline->condition = p;
+    // Kit-made: not governing, so the point is placed by nothing else.
+    constraint(p, spline, COINCIDENT)->d_flags |= ZRV2_d_node::kHeld;
+    make_resolved(p);
+    EXPECT_EQ(evaluate(p, 0, c.follow_up), 1);
+    EXPECT_EQ(spline->marked, c.marked);
+  }
+}
+
 TEST_F(ComputePlacementTest, MoreThanFourGoverningLinksAreNotPlaced) {
   ZRV2_g_node* p = point(0, 0);
   for (int i = 0; i < 4; ++i) constraint(p, point(i + 1.0, 0), DISTANCE);
