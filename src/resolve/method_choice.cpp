@@ -359,6 +359,8 @@ int ZRV2_g_node::ellipse_method(ZRV2_constraint_census&, ZRV2_g_node** node_out)
       m += 2;
       q += 2;
     } else if (is_star_kind_constraint(c) || c == AXIS_SYMMETRY) {
+      // An axis symmetry ties the ellipse through its star like the other star kinds; left out of
+      // the count, an ellipse held only by one would look free and be placed by nothing.
       const bool state_1_or_3 = d->star_in_state_1_or_3() != 0;
       if (state_1_or_3) {
         if (m > 0) {

@@ -5,6 +5,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "foundation/containers/flag.h"
+#include "foundation/containers/inline_vector.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
@@ -36,9 +37,55 @@ std::uint32_t* pool_of(ZRV2_g_node* g) { return g->context != nullptr ? &g->cont
 // Solve phases 2 and 5 to 9.
 bool is_compute_like_phase(int phase) { return phase == 2 || (phase >= 5 && phase <= 9); }
 
-// Help-point refresh of one node's constraints, then of its attached nodes along the chain `path`.
-void refresh_node_help_points(ZRV2_g_node* g, ZRV2_subdiagram* subdiagram, const zrv2_walk::PathFrame* path) {
-  const zrv2_walk::PathFrame frame{g, path};
+// One level of a walk over a node's split original and attached nodes: the node and the next of
+// them to take (-1 the split original, then the attached nodes from index 0).
+struct member_level {
+  ZRV2_g_node* node;
+  int next;
+};
+
+// Enters `start` and, depth first, its split original (with `with_original`) and its attached
+// nodes, in that order. A node carries `path`'s bit while it is on the current chain, and a node on
+// the chain is passed over, so a chain of attached nodes that leads back ends; a node reached along
+// two separate chains is entered on each. `enter` runs as a node is marked; the mark is cleared as
+// its level closes. The levels live on a work list, not the call stack: a host can make an offset
+// chain as long as it likes. A flag that holds no bit (every bit taken) cannot tell the chain, so
+// then only `start` is entered.
+template <class Enter>
+void walk_members(ZRV2_g_node* start, ZRV2_flag& path, bool with_original, bool with_members, Enter enter) {
+  if (start == nullptr || path.is_marked(start)) return;
+  path.mark(start);
+  enter(start);
+  if (!with_members || path.bit() == 0) {
+    path.clear_mark(start);
+    return;
+  }
+  ZRV2_inline_vector<member_level, 16> levels;
+  levels.push_back({start, with_original ? -1 : 0});
+  while (!levels.empty()) {
+    member_level& top = levels.back();
+    ZRV2_g_node* next = nullptr;
+    if (top.next < 0) {
+      next = top.node->get_split_original();
+      top.next = 0;
+    } else {
+      next = top.node->attached_node(top.next);
+      if (next == nullptr) {
+        path.clear_mark(top.node);
+        levels.pop_back();
+        continue;
+      }
+      ++top.next;
+    }
+    if (next == nullptr || path.is_marked(next)) continue;
+    path.mark(next);
+    enter(next);
+    levels.push_back({next, with_original ? -1 : 0});
+  }
+}
+
+// Help-point refresh of one node's constraints.
+void refresh_node_help_points(ZRV2_g_node* g, ZRV2_subdiagram* subdiagram) {
   const ZRV2_solve_state* const state = g->solve_state();
   const bool compute_like = is_compute_like_phase(zrv2_solve_phase(state));
   for_all_links(g->end_links, [&](ZRV2_h_node* link) {
@@ -53,12 +100,6 @@ void refresh_node_help_points(ZRV2_g_node* g, ZRV2_subdiagram* subdiagram, const
       data->refresh_curve_help_points(1, 1);
     }
   });
-  for (int i = 0;; ++i) {
-    ZRV2_g_node* const attached = g->attached_node(i);
-    if (attached == nullptr) break;
-    // A chain of attached nodes that leads back is not followed round again.
-    if (!zrv2_walk::on_path(&frame, attached)) refresh_node_help_points(attached, subdiagram, &frame);
-  }
 }
 
 // `node` is one of a, b, c or shares a positive identity class with one of them.
@@ -113,7 +154,8 @@ void ZRV2_g_node::register_dependence_partners() {
 }
 
 void ZRV2_g_node::refresh_help_points(ZRV2_subdiagram* subdiagram) {
-  refresh_node_help_points(this, subdiagram, nullptr);
+  ZRV2_auto_reset_flag path(pool_of(this));
+  walk_members(this, path, false, true, [&](ZRV2_g_node* g) { refresh_node_help_points(g, subdiagram); });
 }
 
 void ZRV2_d_node::refresh_end_help_parameter(int first_end_flag) {
@@ -131,22 +173,9 @@ void ZRV2_d_node::refresh_end_help_parameter(int first_end_flag) {
 }
 
 void ZRV2_g_node::visit_with_members(ZRV2_flag& flag, int with_members) {
-  // 1.
-  if (flag.is_marked(this)) return;
-  // 2.
-  flag.mark(this);
-  if (ZRV2_geometry* const g = geometry_object()) g->reset_all_transforms();
-  // 3.
-  if (with_members != 0) {
-    if (ZRV2_g_node* const original = get_split_original()) original->visit_with_members(flag, with_members);
-    for (int i = 0;; ++i) {
-      ZRV2_g_node* const attached = attached_node(i);
-      if (attached == nullptr) break;
-      attached->visit_with_members(flag, with_members);
-    }
-  }
-  // 4.
-  flag.clear_mark(this);
+  walk_members(this, flag, true, with_members != 0, [](ZRV2_g_node* g) {
+    if (ZRV2_geometry* const geometry = g->geometry_object()) geometry->reset_all_transforms();
+  });
 }
 
 ZRV2_d_node* ZRV2_g_node::renormalise_tie_in_set() {

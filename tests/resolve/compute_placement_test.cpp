@@ -77,6 +77,42 @@ TEST_F(ComputePlacementTest, FollowUpMarksOnlyMovedOrInternalNodesModified) {
   EXPECT_EQ(quiet->flags & 0x1u, 0u);
 }
 
+// A spline that counts the times it is told its interpolation conditions were modified; `condition`
+// is the one node it holds as a condition.
+class ConditionSpline : public ZRV2_g_node {
+ public:
+  using ZRV2_g_node::ZRV2_g_node;
+  int find_interp_condition(ZRV2_g_node* node, int* index, int) override {
+    if (index != nullptr) *index = 0;
+    return node == condition ? 1 : 0;
+  }
+  void mark_interp_conditions_modified() override { ++marked; }
+  ZRV2_g_node* condition = nullptr;
+  int marked = 0;
+};
+
+// A placed point coincident with a spline whose condition it is tells the spline, with the follow-up
+// flag only; a point the spline does not hold as a condition does not.
+TEST_F(ComputePlacementTest, PlacedConditionPointMarksItsSplinesConditionsModified) {
+  struct Case {
+    const char* model;
+    bool is_condition;
+    int follow_up;
+    int marked;
+  } cases[] = {{"condition point", true, 1, 1}, {"without follow-up", true, 0, 0}, {"other point", false, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    ZRV2_g_node* const p = point(1, 1);
+    auto* const spline = new ConditionSpline(nullptr, &list, kGKindSpline, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    if (c.is_condition) spline->condition = p;
+    // Kit-made: not governing, so the point is placed by nothing else.
+    constraint(p, spline, COINCIDENT)->d_flags |= ZRV2_d_node::kHeld;
+    make_resolved(p);
+    EXPECT_EQ(evaluate(p, 0, c.follow_up), 1);
+    EXPECT_EQ(spline->marked, c.marked);
+  }
+}
+
 TEST_F(ComputePlacementTest, MoreThanFourGoverningLinksAreNotPlaced) {
   ZRV2_g_node* p = point(0, 0);
   for (int i = 0; i < 4; ++i) constraint(p, point(i + 1.0, 0), DISTANCE);
@@ -209,6 +245,88 @@ TEST_F(ComputePlacementTest, RejectedRadiusMakesNodeAndValueNotConsistent) {
   EXPECT_EQ(r->status, NOT_CONSISTENT_UNKNOWN);
   EXPECT_EQ(c->status, NOT_CONSISTENT_UNKNOWN);
   EXPECT_NEAR(c->geometry_object()->circle_radius(1), 1.0, 1e-9);
+}
+
+// An ellipse takes its size values only when they are two of different kinds (or one); a value
+// below the linear resolution is refused and its node marked not consistent, and the rest applies.
+TEST_F(ComputePlacementTest, EllipseSizeValuesByCountKindAndSize) {
+  struct Size {
+    int kind;
+    double value;
+  };
+  struct Case {
+    const char* model;
+    std::vector<Size> sizes;
+    int answer;
+    double major;  // the major radius afterwards
+    double minor;
+    std::vector<bool> refused;
+  } cases[] = {
+      {"major and minor", {{MAJOR_RADIUS, 5.0}, {MINOR_RADIUS, 2.0}}, 2, 5.0, 2.0, {false, false}},
+      {"two majors", {{MAJOR_RADIUS, 5.0}, {MAJOR_RADIUS, 6.0}}, 0, 3.0, 1.0, {false, false}},
+      {"a vanishing minor", {{MAJOR_RADIUS, 5.0}, {MINOR_RADIUS, 0.0}}, 2, 5.0, 1.0, {false, true}},
+      {"three values", {{MAJOR_RADIUS, 5.0}, {MINOR_RADIUS, 2.0}, {MINOR_RADIUS, 2.5}}, 0, 3.0, 1.0,
+       {false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    ZRV2_g_node* e = add(nullptr, kGKindEllipse);
+    ZRV2_geometry* g = e->geometry_object();
+    ASSERT_NE(g, nullptr);
+    g->set_ellipse_data(ZRV2_vector_2d(0.0, 0.0), ZRV2_vector_2d(1.0, 0.0), 3.0, 1.0);
+    std::vector<ScriptedRadius*> nodes;
+    for (const Size& size : c.sizes) {
+      nodes.push_back(new ScriptedRadius(e, &dims, size.kind, size.value));
+      nodes.back()->kind_code = size.kind;
+      nodes.back()->set_status(RESOLVED, 0);
+    }
+    EXPECT_EQ(e->apply_r_node_value(), c.answer);
+    EXPECT_NEAR(g->ellipse_major_radius(1), c.major, 1e-9);
+    EXPECT_NEAR(g->ellipse_minor_radius(1), c.minor, 1e-9);
+    for (std::size_t i = 0; i < nodes.size(); ++i) EXPECT_EQ(nodes[i]->status != RESOLVED, c.refused[i]) << i;
+  }
+}
+
+// A circular pattern node that keeps the centre object it is given.
+class CentredPattern : public ZRV2_g_node {
+ public:
+  using ZRV2_g_node::ZRV2_g_node;
+  ZRV2_g_node* get_pattern_centre() override { return centre; }
+  void set_pattern_centre(ZRV2_g_node* c) override { centre = c; }
+  ZRV2_g_node* centre = nullptr;
+};
+
+// A placed node becomes the centre of the first circular pattern it is linked to that has none,
+// while the system counts patterned constraints; a link inactive at both ends is passed over.
+TEST_F(ComputePlacementTest, PlacedNodeCentresTheFirstCircularPatternWithoutACentre) {
+  struct Case {
+    const char* model;
+    bool counted;
+    bool both_inactive;
+    bool centred_before;
+    bool takes_node;
+  } cases[] = {
+      {"pattern without a centre", true, false, false, true},
+      {"pattern with its centre", true, false, true, false},
+      {"no patterned constraint counted", false, false, false, false},
+      {"link inactive at both ends", true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    dimension_system.counts.patterned = c.counted ? 1 : 0;
+    ZRV2_g_node* const p = point(1, 2);
+    auto* const pattern =
+        new CentredPattern(nullptr, &list, kGKindCircularPattern, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    ZRV2_g_node* const earlier = point(5, 5);
+    if (c.centred_before) pattern->centre = earlier;
+    ZRV2_d_node* const d = constraint(p, pattern, CONCENTRIC);
+    d->first_link()->deactivate();  // not governing: the node is placed without it
+    if (c.both_inactive) d->second_link()->deactivate();
+    make_resolved(p);
+    EXPECT_EQ(evaluate(p), 1);
+    EXPECT_EQ(pattern->centre, c.takes_node ? p : (c.centred_before ? earlier : nullptr));
+  }
+  dimension_system.counts.patterned = 0;
 }
 
 TEST_F(ComputePlacementTest, NotConsistentCodeIsUnknownOutsideChangeRegions) {

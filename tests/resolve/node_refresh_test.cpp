@@ -101,6 +101,31 @@ TEST_F(NodeRefreshTest, VisitWithMembersSkipsANodeOnlyWhileItIsOnTheChain) {
   c->remove_attached_node(b);
 }
 
+// A chain of attached nodes (an offset of an offset of ...) is as long as the host makes it: the
+// visit and the help-point refresh reach its far end without descending the call stack, and give
+// their marks back.
+TEST_F(NodeRefreshTest, LongAttachedChainIsWalkedToItsEnd) {
+  constexpr int kLength = 60000;
+  std::vector<ZRV2_g_node*> chain;
+  chain.reserve(kLength);
+  for (int i = 0; i < kLength; ++i) chain.push_back(add(nullptr, kGKindPoint));
+  for (int i = 0; i + 1 < kLength; ++i) chain[i]->add_attached_node(chain[i + 1]);
+  chain.back()->add_attached_node(chain.front());  // and back to the start
+  ZRV2_g_node* const last = point(5, 0);
+  chain.back()->add_attached_node(last);
+  shift(last, 1.0);
+  CountingFlag flag(&ctx()->flag_pool);
+  chain.front()->visit_with_members(flag, 1);
+  EXPECT_EQ(flag.noted.size(), static_cast<std::size_t>(kLength) + 1);
+  EXPECT_TRUE(at_identity(last));
+  for (ZRV2_g_node* g : chain) ASSERT_FALSE(flag.is_marked(g));
+  chain.front()->refresh_help_points(nullptr);
+  EXPECT_EQ(ctx()->flag_pool, flag.bit());  // only the counting flag is still taken
+  chain.back()->remove_attached_node(last);
+  chain.back()->remove_attached_node(chain.front());
+  for (int i = 0; i + 1 < kLength; ++i) chain[i]->remove_attached_node(chain[i + 1]);
+}
+
 TEST_F(NodeRefreshTest, OnlyConcentricConstraints) {
   ZRV2_g_node* bare = circle(0, 0, 1);
   EXPECT_EQ(bare->only_concentric_constraints(0), 1);

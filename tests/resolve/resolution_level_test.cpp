@@ -71,6 +71,35 @@ TEST_F(ResolutionLevelTest, OneInput) {
   EXPECT_EQ(level(p, {join(p, q, DISTANCE)}), 0);
 }
 
+// A line with three or more inputs may carry one positional equation; the angular ones only turn it.
+TEST_F(ResolutionLevelTest, LineWithThreeInputsTakesOnePositionalEquation) {
+  struct Case {
+    const char* model;
+    int kinds[4];
+    int look_ahead;
+    int expected;
+  } cases[] = {
+      {"parallel and two distances", {PARALLEL, DISTANCE, DISTANCE, -1}, 1, -1},
+      {"parallel, perpendicular and a distance", {PARALLEL, PERPENDICULAR, DISTANCE, -1}, 1, 0},
+      {"the same without look-ahead", {PARALLEL, PERPENDICULAR, DISTANCE, -1}, 0, 0},
+      {"three angles and a distance", {PARALLEL, PERPENDICULAR, ANGLE, DISTANCE}, 1, 0},
+      {"two distances among four", {PARALLEL, PERPENDICULAR, DISTANCE, DISTANCE}, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    ZRV2_g_node* const n = line(0.0, 0.0, 1.0, 0.0);
+    n->resolution_method = 4;
+    std::vector<ZRV2_d_node*> ds;
+    for (int i = 0; i < 4 && c.kinds[i] >= 0; ++i) {
+      ZRV2_g_node* const partner = c.kinds[i] == DISTANCE ? fixed(point(i, 2.0)) : fixed(line(0.0, i + 1.0, 1.0, i));
+      ds.push_back(join(n, partner, c.kinds[i]));
+    }
+    ZRV2_stack<ZRV2_h_node> stack;
+    for (auto it = ds.rbegin(); it != ds.rend(); ++it) stack.push(link_at(*it, n));
+    EXPECT_EQ(n->constructive_resolution_level(stack, c.look_ahead), c.expected);
+  }
+}
+
 TEST_F(ResolutionLevelTest, NoInputIsLevelZeroAndFiveAreNotResolvable) {
   ZRV2_g_node* const p = point(0.0, 0.0);
   EXPECT_EQ(level(p, {}), 0);

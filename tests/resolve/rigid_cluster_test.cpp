@@ -93,6 +93,26 @@ TEST_F(RigidClusterTest, TooManyOutsideEquationsBreakTheCountedCollection) {
   EXPECT_EQ(zrv2_rigid_cluster_identified(p, cluster2, mark2, 0, 1, 0, nullptr), 0);
 }
 
+// Lines try the direction relation only: two lines at a distance from one another move as one body,
+// here held by a direction and a distance from outside, though the first line alone has one
+// equation too many.
+TEST_F(RigidClusterTest, LinesAtADistanceResolveAsOneClusterOfDirection) {
+  ZRV2_g_node* const l = line(0, 0, 1, 0);
+  ZRV2_g_node* const m = line(0, 1, 1, 0);
+  // One class of lines at fixed distances, as the class numbering leaves them.
+  l->minor_radius_class = m->minor_radius_class = 9;
+  join(l, m, DISTANCE);
+  join(l, point(3, 5), DISTANCE);
+  join(l, line(0, 4, 1, 0), PARALLEL);
+  ZRV2_g_node* named = nullptr;
+  EXPECT_EQ(method(l, &named), 5);
+  EXPECT_EQ(named, l);
+  EXPECT_EQ(l->support_relation, 3);
+  // A third outside equation leaves the body over-held.
+  join(m, point(7, 8), DISTANCE);
+  EXPECT_NE(method(l), 5);
+}
+
 TEST_F(RigidClusterTest, ClusterHoldingAFixedPublicNodeHasNoRepresentative) {
   build_pair();
   q->fixity = kFixityFixed;

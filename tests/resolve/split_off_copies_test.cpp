@@ -86,6 +86,26 @@ TEST_F(SplitOffCopiesTest, CircleHandsItsEqualRadiiToAPositionCopy) {
   EXPECT_EQ(copy->radius_tie->kind, EQUAL_RADIUS);
 }
 
+// Only a group of more than one constraint of a kind goes to the copy; a single one stays.
+TEST_F(SplitOffCopiesTest, EllipseHandsOnlyItsGroupsOfSeveralToAPositionCopy) {
+  ZRV2_g_node* const e = add(nullptr, kGKindEllipse);
+  ZRV2_d_node* const parallel = join(e, line(0.0, 1.0, 1.0, 0.0), PARALLEL);
+  ZRV2_d_node* const major_1 = join(e, add(nullptr, kGKindEllipse), EQUAL_MAJOR_RADIUS);
+  ZRV2_d_node* const major_2 = join(e, add(nullptr, kGKindEllipse), EQUAL_MAJOR_RADIUS);
+  ZRV2_d_node* const minor = join(e, add(nullptr, kGKindEllipse), EQUAL_MINOR_RADIUS);
+  e->hand_off_ellipse_shape(&dimension_system.unknown_list, &kit);
+  auto* const copy = dynamic_cast<ZRV2_position_g_node*>(newest_in(dimension_system.unknown_list));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(holds(e, parallel));
+  EXPECT_TRUE(holds(e, minor));
+  EXPECT_TRUE(holds(copy, major_1));
+  EXPECT_TRUE(holds(copy, major_2));
+  EXPECT_FALSE(holds(e, major_1));
+  EXPECT_NE(find_kind(e, EQUAL_MAJOR_RADIUS, copy), nullptr);
+  EXPECT_EQ(find_kind(e, PARALLEL, copy), nullptr);
+  EXPECT_EQ(find_kind(e, EQUAL_MINOR_RADIUS, copy), nullptr);
+}
+
 TEST_F(SplitOffCopiesTest, EqualConstraintsShareAGroupOnlyWithTwoMembersOfOne) {
   ZRV2_g_node* const p = point(0.0, 0.0);
   ZRV2_g_node* const group = point(9.0, 9.0);

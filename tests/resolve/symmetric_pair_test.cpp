@@ -110,4 +110,47 @@ TEST_F(SymmetricPairTest, PointPairAtHalfDistanceFromAxis) {
   EXPECT_NEAR(where(b).y, -where(a).y, kTol);
 }
 
+// A pair 10 apart is placed 5 from the axis on the side where the member's other distance can be
+// met: the first side tried, or failing that the other one. (The pair's distance has a half space:
+// without one the half value is taken on the unspecified side whatever its sign.)
+TEST_F(SymmetricPairTest, PairAtHalfValueTriesTheOtherSideOfTheAxisOnce) {
+  struct Case {
+    double partner_y;  // the point the member must lie 1 from
+    double member_y;   // where the member ends
+  } cases[] = {{5.0, 5.0}, {-5.0, -5.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.partner_y);
+    ZRV2_g_node* const axis = line(0, 0, 1, 0);
+    ZRV2_g_node* const a = point(3, 4);
+    ZRV2_g_node* const b = point(-1, 7);
+    ZRV2_g_node* const f = point(0, c.partner_y);
+    auto distance = data(DISTANCE, 1);
+    auto other = data(DISTANCE);
+    auto symmetry = data(SYMMETRY, 1);
+    ZRV2_resolve_record* r1 = record(a, b, distance.get(), 10.0);
+    ZRV2_resolve_record* r2 = record(a, f, other.get(), 1.0);
+    ZRV2_resolve_record* r3 = record(a, axis, symmetry.get());
+    EXPECT_NE(r1->place_pair_by_half_value_and_record(*r2, *r3, 1), 0);
+    EXPECT_NEAR(where(a).y, c.member_y, kTol);
+    EXPECT_NEAR(std::hypot(where(a).x - where(f).x, where(a).y - where(f).y), 1.0, kTol);
+    EXPECT_NEAR(where(b).x, where(a).x, kTol);
+    EXPECT_NEAR(where(b).y, -where(a).y, kTol);
+  }
+  // Neither side can meet the other distance: nothing moves.
+  ZRV2_g_node* const axis = line(0, 0, 1, 0);
+  ZRV2_g_node* const a = point(3, 4);
+  ZRV2_g_node* const b = point(-1, 7);
+  ZRV2_g_node* const far = point(0, 20);
+  auto distance = data(DISTANCE, 1);
+  auto other = data(DISTANCE);
+  auto symmetry = data(SYMMETRY, 1);
+  ZRV2_resolve_record* r1 = record(a, b, distance.get(), 10.0);
+  ZRV2_resolve_record* r2 = record(a, far, other.get(), 1.0);
+  ZRV2_resolve_record* r3 = record(a, axis, symmetry.get());
+  EXPECT_EQ(r1->place_pair_by_half_value_and_record(*r2, *r3, 1), 0);
+  EXPECT_NEAR(where(a).x, 3.0, kTol);
+  EXPECT_NEAR(where(a).y, 4.0, kTol);
+  EXPECT_NEAR(where(b).y, 7.0, kTol);
+}
+
 }  // namespace
