@@ -316,6 +316,7 @@ int ZRV2_subdiagram::analysis_solve(int solve_mode, int check) {
   update_linked_values();
   const bool singular = singular_steps_allowed() != 0;
   bool clip_jiggled = false;
+  bool freed_parameters = false;
 
   struct end_solve_guard {
     ZRV2_row_list& rows;
@@ -424,6 +425,13 @@ int ZRV2_subdiagram::analysis_solve(int solve_mode, int check) {
       }
       if (!accepted) {
         e = residual_norm(residuals);
+        // A parameter a limit fixed may be what holds the step back: freed once, it moves again.
+        if (!freed_parameters) {
+          freed_parameters = true;
+          bool any = false;
+          rows.for_each([&](ZRV2_matrix_row* row) { any = row->clear_parameter_changed() != 0 || any; });
+          if (any) continue;
+        }
         if (solve_mode == 0) break;
         if (!relax()) break;
         continue;

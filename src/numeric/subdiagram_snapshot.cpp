@@ -154,7 +154,8 @@ void ZRV2_geometry_snapshot::save(ZRV2_subdiagram* subdiagram, ZRV2_manager_glob
       for (int k = 0, n = row->help_parameter_count(); k < n && parameter_count < count; ++k) {
         ZRV2_row_help_parameter* const p = row->help_parameter(k);
         if (p == nullptr) continue;
-        parameters[static_cast<std::size_t>(parameter_count++)] = {p->parameter, row, k};
+        parameters[static_cast<std::size_t>(parameter_count++)] = {p->parameter, row, k, p->fixed, p->changed,
+                                                                   p->end_code};
       }
     });
   }
@@ -219,7 +220,13 @@ void ZRV2_geometry_snapshot::restore(ZRV2_subdiagram* subdiagram, ZRV2_solve_sta
         if (p == nullptr) continue;
         for (int e = 0; e < parameter_count; ++e) {
           const parameter_entry& entry = parameters[static_cast<std::size_t>(e)];
-          if (entry.row == row && entry.index == k) p->parameter = entry.value;
+          if (entry.row != row || entry.index != k) continue;
+          // The hold goes back with the value: left fixed at the limit the failed attempt ran it
+          // onto, the parameter put back inside would count as no freedom in the next attempt.
+          p->parameter = entry.value;
+          p->fixed = entry.fixed;
+          p->changed = entry.changed;
+          p->end_code = entry.end_code;
         }
         // The value put back is off whatever discontinuity the attempt left the record on.
         if (p->discontinuity != nullptr) p->detach();

@@ -5,6 +5,7 @@
 // snapshot owns what it saved; it refers to the subdiagram's nodes and rows and must not outlive them.
 // A restore leaves the saved state as it was, so one snapshot may be restored any number of times.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,11 @@ class ZRV2_geometry_snapshot {
     double value = 0.0;
     ZRV2_matrix_row* row = nullptr;  // not owned
     int index = 0;                   // the help parameter's index within the row
+    // Whether a limit held it (fixed there, with the end it stopped at): a parameter put back off the
+    // limit must not stay fixed on it.
+    std::uint32_t fixed = 0;
+    std::uint32_t changed = 0;
+    int end_code = 0;
   };
   struct value_entry {
     ZRV2_v_node* node = nullptr;  // null: nothing saved for this constraint record

@@ -8,6 +8,9 @@
 #include "geometry/curves/conic.h"
 #include "geometry/curves/end_extension.h"
 #include "geometry_fixture.h"
+#include "numeric/derivative_context.h"
+#include "numeric/help_parameter_bounds.h"
+#include "numeric/row_help_parameter.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -68,6 +71,58 @@ TEST_F(ConicCurveTest, EvaluationThroughATranslationKeepsTheDerivatives) {
   expect_near(p, p0.x + 2.0, p0.y - 1.0);
   expect_near(d, d0.x, d0.y);
   state.phase = 0;
+}
+
+// Through a turn and a move the derivatives turn with the points: they are the differences of the
+// placed curve's own points (they used to turn the other way, and rows built on them pointed off the
+// curve they measured).
+TEST_F(ConicCurveTest, EvaluationThroughATurnTurnsTheDerivativesWithThePoints) {
+  ZRV2_conic conic(nullptr, &state, ctx(), 1);
+  fill(conic, 0.35);
+  state.phase = 1;
+  for (const double angle : {0.3, -1.1, 2.5}) {
+    SCOPED_TRACE(angle);
+    conic.set_current_transform(ZRV2_transform_2d(0.0, 0.0, std::cos(angle), std::sin(angle), V(-2.0, 0.5)), 0);
+    const double t = 0.4, h = 1e-5;
+    V p, d1, d2, below, above, d1_below, d1_above;
+    conic.evaluate(t, &p, &d1, &d2, 1, 2);
+    conic.evaluate(t - h, &below, &d1_below, nullptr, 1, 2);
+    conic.evaluate(t + h, &above, &d1_above, nullptr, 1, 2);
+    expect_near(d1, (above.x - below.x) / (2 * h), (above.y - below.y) / (2 * h), 1e-7);
+    expect_near(d2, (d1_above.x - d1_below.x) / (2 * h), (d1_above.y - d1_below.y) / (2 * h), 1e-6);
+  }
+  state.phase = 0;
+}
+
+// The conic's parameter runs over [0, 1] and its limit handler says so: a help parameter that fixes
+// at a limit takes only the part of a step that brings it onto the end, and is then held there.
+TEST_F(ConicCurveTest, HelpParametersStopAtTheConicsEnds) {
+  ZRV2_conic conic(nullptr, &state, ctx(), 1);
+  fill(conic, 0.4);
+  conic.update_limit_handler();
+  ZRV2_SI_bound_handler* handler = nullptr;
+  ASSERT_EQ(conic.limit_handler(&handler), 1);
+  double hi = -1.0, lo = -1.0;
+  ASSERT_TRUE(conic.cached_limits(hi, lo));
+  EXPECT_EQ(hi, 1.0);
+  EXPECT_EQ(lo, 0.0);
+  ZRV2_derivative_context dc;
+  struct Case {
+    double start, step, factor;
+  };
+  const Case cases[] = {{0.9, 0.5, 0.2}, {0.2, -0.4, 0.5}, {0.5, 0.25, 2.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    ZRV2_row_help_parameter record;
+    record.curve = &conic;
+    record.column = 0;
+    record.fix_at_limit = 1;
+    record.parameter = c.start;
+    zrv2_vector x(1);
+    x[0] = c.step;
+    int met = 0;
+    EXPECT_NEAR(zrv2_help_parameter_step_factor(record, dc, x, met), c.factor, 1e-12);
+  }
 }
 
 // Folding the current transform into the data moves the untransformed curve to where the transformed

@@ -7,6 +7,8 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/value_holders.h"
 #include "nodekinds/terms_fixture.h"
+#include "numeric/matrix_row.h"
+#include "numeric/row_help_parameter.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
@@ -155,6 +157,48 @@ TEST_F(SnapshotTest, SecondaryGeometryIsKeptOnlyOnRequest) {
   EXPECT_NE(record_of(fixed).tx, before.tx);
   with_secondary.restore(&sub, &state(), 1);
   expect_same(record_of(fixed), before);
+}
+
+// A row with one help parameter, as a parametric row has.
+class OneParameterRow : public ZRV2_matrix_row {
+ public:
+  explicit OneParameterRow(ZRV2_node_list* list) : ZRV2_matrix_row(nullptr, 0, list, nullptr, 1) {}
+  ZRV2_row_help_parameter* help_parameter(int index) override { return index == 0 ? &record : nullptr; }
+  int help_parameter_count() override { return 1; }
+  ZRV2_row_help_parameter record;
+};
+
+// A failed attempt that ran a parameter onto its curve's end left it fixed there; put back inside,
+// it is a free parameter again, and one that was held at a limit before the attempt stays held.
+TEST_F(SnapshotTest, HelpParametersComeBackWithTheirLimitHold) {
+  auto* free_row = new OneParameterRow(&sub.rows);
+  free_row->record.parameter = 0.95;
+  auto* held_row = new OneParameterRow(&sub.rows);
+  held_row->record.parameter = 0.0;
+  held_row->record.fixed = 1;
+  held_row->record.changed = 1;
+  held_row->record.end_code = 1;
+  ZRV2_geometry_snapshot snapshot(context(), &sub, 0);
+  EXPECT_EQ(snapshot.parameter_count, 2);
+  // The attempt: the free one stopped on the upper end, the held one freed and moved.
+  free_row->record.parameter = 1.0;
+  free_row->record.fixed = 1;
+  free_row->record.changed = 1;
+  free_row->record.end_code = 2;
+  held_row->record.parameter = 0.3;
+  held_row->record.fixed = 0;
+  held_row->record.changed = 0;
+  held_row->record.end_code = 0;
+  snapshot.restore(&sub, &state(), 1);
+  EXPECT_EQ(free_row->record.parameter, 0.95);
+  EXPECT_EQ(free_row->record.fixed, 0u);
+  EXPECT_EQ(free_row->record.changed, 0u);
+  EXPECT_EQ(free_row->record.end_code, 0);
+  EXPECT_EQ(held_row->record.parameter, 0.0);
+  EXPECT_EQ(held_row->record.fixed, 1u);
+  EXPECT_EQ(held_row->record.changed, 1u);
+  EXPECT_EQ(held_row->record.end_code, 1);
+  sub.delete_rows();
 }
 
 TEST_F(SnapshotTest, EmptySubdiagramSavesAndRestoresNothing) {

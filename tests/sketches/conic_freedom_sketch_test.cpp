@@ -88,6 +88,8 @@ class ConicFreedomSketch : public ::testing::Test {
     sketch.reset();
     zrv_test::ellipse_minor_radii().clear();
   }
+  // The rigid conic held by fixed points, free or on a braced body (below).
+  void expect_rigid_conic_held(bool on_body);
   void reopen() {
     sketch.reset();
     zrv_test::ellipse_minor_radii().clear();
@@ -370,19 +372,16 @@ TEST_F(ConicFreedomSketch, EllipseOfGivenRadiiTouchingARigidSpline) {
 // three freedoms against three conditions), or on the corners of a braced triangle one corner of
 // which is fixed, with a fixed point on the conic that stops the turn about that corner. The conic
 // must pass through the fixed points, keep its shape and lie on its control points.
-// Disabled: both models are not solved yet (from starts moved by 0.5 and more the conic ends off
-// the fixed points, its coincidences report not changed or over-defined and the control points
-// over-defined); kept as the reproducer of that limit.
-TEST_F(ConicFreedomSketch, DISABLED_RigidConicHeldByFixedPoints) {
+void ConicFreedomSketch::expect_rigid_conic_held(bool on_body) {
   const std::array<Point, 3> drawn = {{{0, 0}, {2, 3}, {5, 0.5}}};
   const double rho = 0.3;
   struct Case {
     const char* name;
     bool on_body;  // the control points braced and corner 0 fixed, one point on the conic
   };
-  const Case cases[] = {{"free rigid conic through three fixed points", false},
-                        {"rigid conic on a body with a fixed corner", true}};
-  for (const Case& c : cases) {
+  const Case c = on_body ? Case{"rigid conic on a body with a fixed corner", true}
+                         : Case{"free rigid conic through three fixed points", false};
+  {
     const std::vector<double> on = c.on_body ? std::vector<double>{0.6} : std::vector<double>{0.2, 0.5, 0.8};
     for (const double amount : kStarts) {
       SCOPED_TRACE(std::string(c.name) + ", start moved by " + std::to_string(amount));
@@ -427,5 +426,13 @@ TEST_F(ConicFreedomSketch, DISABLED_RigidConicHeldByFixedPoints) {
     }
   }
 }
+
+// The free conic, from every start: placed since its placed derivatives turn with its points.
+TEST_F(ConicFreedomSketch, RigidConicThroughThreeFixedPoints) { expect_rigid_conic_held(false); }
+
+// Disabled: the conic on the body is not solved yet (from starts moved by 0.2 and more it ends off
+// the fixed point, which reports not changed, and the control points over-defined); kept as the
+// reproducer of that limit.
+TEST_F(ConicFreedomSketch, DISABLED_RigidConicOnABodyWithAFixedCorner) { expect_rigid_conic_held(true); }
 
 }  // namespace

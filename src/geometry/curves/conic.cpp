@@ -20,21 +20,6 @@ double angular_resolution_of(const ZRV2_manager_globals* context) { return zrv2_
 // (x' = c x + s y, y' = c y - s x): tangents and axis turn with the curve they belong to.
 void rotate_by(const ZRV2_transform_2d& t, ZRV2_vector_2d& v) { zrv2_rotate_coordinates(v, v.x, v.y, t.c, t.s); }
 
-// The turn the placed curve's derivatives get: the opposite of rotate_by.
-// PROVISIONAL: derivatives should turn like the points (rotate_by). Turned so, the numerical rows'
-// Jacobian matches finite differences of their residuals (turned this way it does not), but in the
-// two-triangles-on-a-rigid-conic sketch, start moved by 1.2, Newton then runs one corner's help
-// parameter (0.95) onto the conic's upper end, where the limit fixes it; the solve stalls, and the
-// geometry snapshot restore puts the parameter's value back but not its limit hold (fixed, end code),
-// so the start's rank test finds 17 of 18 and the group is reported over-defined. Restoring the hold
-// too gives rank 18, but the dependent-equation analysis's own solve reaches the same limit and fails.
-void turn_derivative(const ZRV2_transform_2d& t, ZRV2_vector_2d& v) {
-  const double x = t.c * v.x - t.s * v.y;
-  const double y = t.s * v.x + t.c * v.y;
-  v.x = x;
-  v.y = y;
-}
-
 }  // namespace
 
 bool zrv2_bezier_conic_evaluate(const ZRV2_vector_2d& p0, const ZRV2_vector_2d& p1, const ZRV2_vector_2d& p2,
@@ -176,8 +161,8 @@ void ZRV2_conic::evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, Z
   current_transform(current);
   if (current.is_identity(relative_tolerance_of(context), size_tolerance())) return;
   if (point != nullptr) current.apply_to_point(*point, relative_tolerance_of(context));
-  if (d1 != nullptr) turn_derivative(current, *d1);
-  if (d2 != nullptr) turn_derivative(current, *d2);
+  if (d1 != nullptr) rotate_by(current, *d1);
+  if (d2 != nullptr) rotate_by(current, *d2);
 }
 
 void ZRV2_conic::evaluate_base(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int /*side*/) {

@@ -371,9 +371,6 @@ void ZRV2_parametric::refresh_parameter_tolerance() {
 }
 
 void ZRV2_parametric::update_limit_handler() {
-  // PROVISIONAL: the conic keeps solving without limit handlers until its own placements are
-  // checked against bounded parameters; the application curve, its copies and the spline build them.
-  if (kind() != PARAMETRIC && kind() != SPLINE) return;
   // Handlers that no longer fit the shape of the range (a curve reloaded closed, or with other
   // discontinuities) are built anew rather than updated.
   if (limit_handler_ != nullptr && extended_limit_handler_ != nullptr && extended_limit_handler_->fits_curve() != 0) {
@@ -394,7 +391,6 @@ void ZRV2_parametric::update_limit_handler() {
 }
 
 void ZRV2_parametric::rebuild_bounds() {
-  if (kind() != PARAMETRIC && kind() != SPLINE) return;  // see update_limit_handler
   const double eps = relative_tolerance();
   if (discontinuity_count() > 0) {
     {
