@@ -118,7 +118,7 @@ void ZRV2_idimension_system::initialise() {
   incremental_state = 0;
   output_flag = 0;
   // 5. The request of the last evaluation and the drag record.
-  evaluation_request = new ZRV2_evaluation_request();
+  evaluation_request = new ZRV2_evaluated_node_memory();
   drag_record = new ZRV2_drag_record();
   // 6. Solve-state words of a fresh system.
   statistics.solve_state.reevaluation = 0;
@@ -486,7 +486,7 @@ bool ZRV2_idimension_system::accepts_evaluation_type(int type) const {
 }
 
 bool ZRV2_idimension_system::same_mode_as_last_evaluation(int mode) const {
-  if (evaluation_request == nullptr || mode != evaluation_request->solving_mode) return false;
+  if (evaluation_request == nullptr || mode != evaluation_request->mode) return false;
   return evaluation_kind == kEvaluationEvaluate || evaluation_kind == kEvaluationReEvaluate ||
          evaluation_kind == kEvaluationReEvaluateAfterMove;
 }

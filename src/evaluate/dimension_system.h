@@ -10,7 +10,7 @@
 
 #include "auto/deduction_helper.h"
 #include "auto/dof_cache.h"
-#include "evaluate/evaluation_request.h"
+#include "numeric/evaluation_call_memory.h"
 #include "evaluate/held_freedoms.h"
 #include "evaluate/level_1_heap.h"
 #include "evaluate/model_statistics.h"
@@ -188,7 +188,7 @@ class ZRV2_idimension_system : public ZRV2_node {
   ZRV2_stack<ZRV2_g_node>* special_nodes = nullptr;       // owned; the special-node register, made on first use
   std::int32_t balance_valid = 0;                         // 1 while the balance figures describe the current model
   std::int32_t solving_mode = 1;                          // ZRV_MINIMUM_MOVE_SOLVE 0 .. ZRV_WEIGHTED_STANDARD_SOLVE 3
-  ZRV2_evaluation_request* evaluation_request = nullptr;  // owned; the request of the last evaluation
+  ZRV2_evaluated_node_memory* evaluation_request = nullptr;  // owned; the request of the last evaluation
   std::int32_t balance_freedoms = 0;                      // geometry freedoms of the last constraint balance
   std::int32_t balance_constraints = 0;                   // constraint count of the last balance, before the correction
   ZRV2_dof_summary dof_summary;                           // freedom summary of the last balance

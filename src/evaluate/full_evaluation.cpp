@@ -257,7 +257,7 @@ void ZRV2_idimension_system::evaluate(int count, ZRV2_g_node* const* nodes, int 
   ZRV2_g_node* const* const given = n > 0 ? nodes : nullptr;
   // 1.
   solving_mode = mode;
-  if (evaluation_request != nullptr) evaluation_request->assign(mode, n, given);
+  if (evaluation_request != nullptr) evaluation_request->store(mode, n, given);
   if (deduction_helper != nullptr) deduction_helper->run_word = 1;
   if (!run_evaluation_phases(n, given)) {
     discard_evaluation();

@@ -2,7 +2,7 @@
 // previous evaluation (only the compute passes run again) and evaluating from scratch.
 
 #include "evaluate/dimension_system.h"
-#include "evaluate/evaluation_request.h"
+#include "numeric/evaluation_call_memory.h"
 #include "evaluate/evaluation_setup.h"
 #include "evaluate/post_solve.h"
 #include "interface/option_table.h"
@@ -82,9 +82,7 @@ int ZRV2_idimension_system::re_evaluate_body(int count, ZRV2_g_node* const* node
   const int n = count > 0 && nodes != nullptr ? count : 0;
   ZRV2_g_node* const* const given = n > 0 ? nodes : nullptr;
   // 1. What changed in the request.
-  const int change = evaluation_request != nullptr
-                         ? evaluation_request->classify(mode, n, given, ctx != nullptr ? &ctx->flag_pool : nullptr)
-                         : 0;
+  const int change = evaluation_request != nullptr ? evaluation_request->compare(mode, n, given) : 0;
   if (change == 1) {
     if (cache_state != 0) zrv2_drop_cached_results(this);
     forget_incremental_state(0);
@@ -93,10 +91,10 @@ int ZRV2_idimension_system::re_evaluate_body(int count, ZRV2_g_node* const* node
     balance_valid = 0;
     change_state = kChangeUnknown;
     freedoms_valid = 0;
-    evaluation_request->assign(mode, n, given);
+    evaluation_request->store(mode, n, given);
   } else if (change == 2 && soft_reference_management_on(ctx)) {
     resolved_list.restore_geometry_all();
-    evaluation_request->assign(mode, n, given);
+    evaluation_request->store(mode, n, given);
   }
   // 2.
   solving_mode = mode;

@@ -5,7 +5,7 @@
 
 #include "evaluate/copy_array.h"
 #include "evaluate/dimension_system.h"
-#include "evaluate/evaluation_request.h"
+#include "numeric/evaluation_call_memory.h"
 #include "evaluate/repartition.h"
 #include "nodes/constraints/f_node.h"
 #include "nodes/d_node.h"

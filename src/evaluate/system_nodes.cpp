@@ -550,13 +550,7 @@ void ZRV2_idimension_system::erase_g(ZRV2_g_node* g) {
   if (g == nullptr || being_erased(this, g)) return;
   if (is_isolated(g)) {
     // Nothing depends on the geometry: the evaluation stays; only what names the node goes.
-    if (evaluation_request != nullptr) {
-      std::int32_t kept = 0;
-      for (std::int32_t i = 0; i < evaluation_request->node_count; ++i)
-        if (evaluation_request->nodes[i] != g) evaluation_request->nodes[kept++] = evaluation_request->nodes[i];
-      evaluation_request->node_count = kept;
-      if (kept == 0) evaluation_request->clear();
-    }
+    if (evaluation_request != nullptr) evaluation_request->forget_node(g);
     balance_valid = 0;
   } else {
     if (!profile_evaluation_running(context())) erase_chirality_requests();

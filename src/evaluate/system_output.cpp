@@ -7,7 +7,6 @@
 #include "interface/option_table.h"
 #include "manager/auto_flag.h"
 #include "nodes/d_node.h"
-#include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/r_node.h"
 #include "nodes/typed_node_lists.h"
@@ -88,20 +87,8 @@ void ZRV2_idimension_system::refresh_value_nodes(int call_kind) {
 
 void ZRV2_idimension_system::output_circles() {
   // A settled circle tells its owners that it came out inverted; any other circle goes back to its
-  // plain sense, and the constraints on it take their alignment codes from it again.
-  resolved_list.for_each_deep([](ZRV2_g_node* g) {
-    if (g->kind() != kGKindCircle && g->kind() != kGKindFixedRadiusCircle) return;
-    ZRV2_geometry* const geometry = g->geometry_object();
-    if (geometry == nullptr) return;
-    if (zrv2_is_solved_circle(g)) {
-      zrv2_report_circle_inversion(g, geometry, 0, 0);
-      return;
-    }
-    geometry->set_inverted(0);
-    zrv2_walk::for_all_links(g->end_links, [](ZRV2_h_node* link) {
-      if (ZRV2_d_node* const d = zrv2_walk::constraint_of(link)) d->refresh_alignment();
-    });
-  });
+  // committed sense, and the constraints on it take their alignment codes from it again.
+  resolved_list.for_each_deep([](ZRV2_g_node* g) { zrv2_circle_inversion_step(g, 0, 0); });
 }
 
 void ZRV2_idimension_system::output_dimension_data() {

@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr unsigned kCurrentInversion = 0x2u;
-constexpr unsigned kCommittedInversion = 0x4u;
-
 using zrv2_node_reads::is_circle;
 
 void refresh_attached_alignments(ZRV2_g_node* node) {
@@ -23,19 +20,19 @@ void refresh_attached_alignments(ZRV2_g_node* node) {
 
 }  // namespace
 
+// The marks are the geometry's own (current 0x4, committed 0x2): "commit" here takes bit 0x2 into
+// bit 0x4, so a circle that did not settle drops an inversion its last solve gave it.
 void zrv2_commit_circle_inversion(ZRV2_g_node* node) {
   ZRV2_geometry* const geometry = node != nullptr ? node->geometry_object() : nullptr;
   if (geometry == nullptr) return;
-  std::uint32_t word = geometry->second_flag_word() & ~kCommittedInversion;
-  if ((word & kCurrentInversion) != 0) word |= kCommittedInversion;
-  geometry->set_second_flag_word(word);
+  geometry->restore_committed_inversion();
   refresh_attached_alignments(node);
 }
 
 int zrv2_toggle_circle_inversion(ZRV2_g_node* node) {
   ZRV2_geometry* const geometry = node != nullptr ? node->geometry_object() : nullptr;
   if (geometry == nullptr || !geometry->allow_inversion()) return 0;
-  geometry->set_second_flag_word(geometry->second_flag_word() ^ kCommittedInversion);
+  geometry->toggle_inverted();
   refresh_attached_alignments(node);
   return 1;
 }

@@ -6,38 +6,36 @@
 #include <cstdint>
 #include <vector>
 
+#include "numeric/evaluation_call_memory.h"
+
 class ZRV2_g_node;
 
 class ZRV2_drag_record {
  public:
-  // Empty: capacity 0, count 0, nothing recorded.
-  ZRV2_drag_record() = default;
-  ~ZRV2_drag_record();
+  // Empty: nothing recorded.
+  ZRV2_drag_record() { call.init(); }
   ZRV2_drag_record(const ZRV2_drag_record&) = delete;
   ZRV2_drag_record& operator=(const ZRV2_drag_record&) = delete;
 
   // True when `kind` is 3 or 5, `cache_state` is 1, 2 or 3, and the count, request, mode and
   // fixed-jiggle flag equal the recorded ones and, node by node, the node, its drag type and its
-  // current id (ZRV2_node::get_id) equal the recorded node, type and id. Null arrays with a positive
+  // current id (ZRV2_node::get_id) equal the recorded node, type and id. Null nodes with a positive
   // count never match.
   bool matches(int kind, int cache_state, int count, ZRV2_g_node* const* nodes, const int* drag_types, int drag_request,
-               int mode, int fixed_jiggle) const;
-  // Records the call: kind 5 when `dynamic`, else 3. The arrays are reallocated only when the count
-  // exceeds their capacity; the count stays 0 while that allocation is under way, so an allocation
-  // failure leaves an empty record. A negative count, or null arrays, record no nodes.
+               int mode, int fixed_jiggle) const {
+    return call.matches(kind, cache_state, count, nodes, drag_types, drag_request, mode, fixed_jiggle);
+  }
+  // Records the call: kind 5 when `dynamic`, else 3. The room grows only when the count exceeds it.
+  // A negative count, or null nodes, record no nodes.
   void record(int count, ZRV2_g_node* const* nodes, const int* drag_types, int drag_request, int mode, int fixed_jiggle,
-              int dynamic);
+              int dynamic) {
+    call.store(count, nodes, drag_types, drag_request, mode, fixed_jiggle, dynamic);
+  }
 
-  std::int32_t capacity = 0;
-  std::int32_t count = 0;
-  ZRV2_g_node** nodes = nullptr;       // owned array; the nodes are not owned
-  std::int32_t* ids = nullptr;         // owned array: the nodes' ids when recorded
-  std::int32_t* drag_types = nullptr;  // owned array
-  std::int32_t drag_request = 0;       // ZRV_DRAG_POSSIBLE 0 or ZRV_DRAG_SPECIFIC 1
-  std::int32_t mode = 0;               // solving mode
-  std::int32_t fixed_jiggle = 0;
-  std::int32_t dynamic = 0;
-  std::int32_t kind = 0;  // evaluation kind recorded for: 5 dynamic, 3 otherwise; 0 when empty
+  // The last drag call: the dragged nodes with their ids and drag types (the codes), and as its four
+  // parameters the drag request (ZRV_DRAG_POSSIBLE 0 or ZRV_DRAG_SPECIFIC 1), the solving mode, the
+  // fixed-jiggle flag and the dynamic flag.
+  ZRV2_move_call_memory call;
 
   // The hold of the last move of the system (move and evaluate), kept between moves so that a drag
   // step neither allocates its lists again nor tries again a hold that the last step found failing:

@@ -8,6 +8,7 @@
 #include "nodes/constraints/equal_size.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
+#include "foundation/containers/inline_vector.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "zrv/zrv_enums.h"
@@ -94,18 +95,33 @@ int ZRV2_equal_dist_chain_probe::is_chain_end(ZRV2_g_node* node) {
 
 int ZRV2_equal_dist_chain_probe::collect_cluster_links(ZRV2_g_node* node) {
   if (node == nullptr) return 0;
-  visited.mark(node);
-  int fixed = node->is_fixed_or_frozen() != 0 || has_cf_nodes(node) ? 1 : 0;
-  zrv2_walk::for_active_links(node->end_links, [&](ZRV2_h_node* link) {
+  // Depth first over the identity links, each node once; the levels live on a work list, so an
+  // identity cluster as long as the host makes it costs no machine stack, and the links come out in
+  // the order a call per node gives.
+  using cursor = zrv2_walk::active_link_cursor<ZRV2_h_node_list>;
+  ZRV2_inline_vector<cursor, 8> levels;
+  int fixed = 0;
+  const auto open = [&](ZRV2_g_node* g) {
+    visited.mark(g);
+    if (g->is_fixed_or_frozen() != 0 || has_cf_nodes(g)) fixed = 1;
+    levels.push_back(cursor(g->end_links));
+  };
+  open(node);
+  while (!levels.empty()) {
+    ZRV2_h_node* const link = levels.back().next();
+    if (link == nullptr) {
+      levels.pop_back();
+      continue;
+    }
     ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr) return;
+    if (d == nullptr) continue;
     if (zrv2_walk::is_identity(d)) {
       ZRV2_g_node* const far = far_node(link);
-      if (far != nullptr && !visited.is_marked(far) && collect_cluster_links(far) != 0) fixed = 1;
-      return;
+      if (far != nullptr && !visited.is_marked(far)) open(far);
+      continue;
     }
     scratch_links.push(link);
-  });
+  }
   return fixed;
 }
 

@@ -3,6 +3,7 @@
 #include "numeric/subdiagram.h"
 
 #include "evaluate/model_statistics.h"
+#include "foundation/containers/inline_vector.h"
 #include "foundation/values/box_2d.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
@@ -283,16 +284,37 @@ void ZRV2_subdiagram::add_copy_curve_help_points_to_box(ZRV2_g_node* curve, ZRV2
 void ZRV2_subdiagram::add_member_to_box(ZRV2_g_node* g, ZRV2_flag& mark, ZRV2_box_2d& box, int* bounded_count,
                                         int* curve_count) {
   if (g == nullptr) return;
-  const int kind = g->kind();
-  if (is_set_kind(kind))
-    for_each_member(g, [&](ZRV2_g_node* m) { add_member_to_box(m, mark, box, bounded_count, curve_count); });
-  if (is_bounded_kind(kind)) {
-    if (bounded_count != nullptr) ++*bounded_count;
-    zrv2_extend_box_by_geometry(g->geometry_object(), box, 1);
-  } else if (is_curve_kind(kind)) {
-    if (curve_count != nullptr) ++*curve_count;
-    if (g->is_copy_g_node() != 0) add_copy_curve_help_points_to_box(g, mark, box);
-    else add_curve_help_points_to_box(g, mark, box);
+  // Sets inside sets are opened depth first on a work list, each member list in its order, so a
+  // nesting as deep as the host makes it costs no machine stack. A set adds nothing of its own.
+  struct level {
+    ZRV2_node* first;  // head of the member list
+    ZRV2_node* next;   // the member to take next; null at the end of the list
+  };
+  ZRV2_inline_vector<level, 8> levels;
+  const auto add_one = [&](ZRV2_g_node* m) {
+    const int kind = m->kind();
+    if (is_set_kind(kind)) {
+      ZRV2_node_list* const members = m->member_list();
+      if (members != nullptr && members->head != nullptr) levels.push_back({members->head, members->head});
+    } else if (is_bounded_kind(kind)) {
+      if (bounded_count != nullptr) ++*bounded_count;
+      zrv2_extend_box_by_geometry(m->geometry_object(), box, 1);
+    } else if (is_curve_kind(kind)) {
+      if (curve_count != nullptr) ++*curve_count;
+      if (m->is_copy_g_node() != 0) add_copy_curve_help_points_to_box(m, mark, box);
+      else add_curve_help_points_to_box(m, mark, box);
+    }
+  };
+  add_one(g);
+  while (!levels.empty()) {
+    level& l = levels.back();
+    ZRV2_node* const n = l.next;
+    if (n == nullptr) {
+      levels.pop_back();
+      continue;
+    }
+    l.next = n->next != nullptr && n->next != l.first ? n->next : nullptr;
+    add_one(static_cast<ZRV2_g_node*>(n));
   }
 }
 
@@ -328,13 +350,15 @@ void ZRV2_subdiagram::compute_size() {
           if (r != nullptr && r->g_node != nullptr && r->g_node->kind() == kGKindLine)
             zrv2_extend_box_by_geometry(r->g_node->geometry_object(), box, 1);
       // Neighbours in the order: secondary last .. first, then primary first .. last.
-      std::vector<ZRV2_g_node*> sequence;
-      for (auto it = secondary_records.rbegin(); it != secondary_records.rend(); ++it)
-        sequence.push_back(*it != nullptr ? (*it)->g_node : nullptr);
-      for (const auto& r : primary_records) sequence.push_back(r != nullptr ? r->g_node : nullptr);
-      for (std::size_t i = 1; i < sequence.size(); ++i) {
-        ZRV2_g_node* const a = sequence[i - 1];
-        ZRV2_g_node* const b = sequence[i];
+      const std::size_t secondaries = secondary_records.size();
+      const auto in_sequence = [&](std::size_t i) -> ZRV2_g_node* {
+        const auto& r = i < secondaries ? secondary_records[secondaries - 1 - i] : primary_records[i - secondaries];
+        return r != nullptr ? r->g_node : nullptr;
+      };
+      const std::size_t length = secondaries + primary_records.size();
+      for (std::size_t i = 1; i < length; ++i) {
+        ZRV2_g_node* const a = in_sequence(i - 1);
+        ZRV2_g_node* const b = in_sequence(i);
         if (a == nullptr || b == nullptr || a->kind() != kGKindLine || b->kind() != kGKindLine) continue;
         ZRV2_geometry* const ga = a->geometry_object();
         ZRV2_vector_2d p;

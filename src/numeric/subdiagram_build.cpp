@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "evaluate/model_statistics.h"
+#include "foundation/containers/inline_vector.h"
 #include "geometry/analysis/kind_counts.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_kinds.h"
@@ -376,8 +377,8 @@ void ZRV2_subdiagram::collect_around_node(ZRV2_g_node* n, ZRV2_h_node* l1, ZRV2_
   renormalise_nodes.clear();
   if (n == nullptr || context == nullptr) return;
   ZRV2_auto_reset_flag marks(&context->flag_pool);
-  std::vector<ZRV2_g_node*> primary;
-  std::vector<ZRV2_g_node*> secondary;
+  ZRV2_inline_vector<ZRV2_g_node*> primary;
+  ZRV2_inline_vector<ZRV2_g_node*> secondary;
   ZRV2_g_node* const outer = n->outer_node();
   auto offer = [&](ZRV2_g_node* candidate) {
     if (candidate == nullptr || candidate->outer_node() == outer || marks.is_marked(candidate)) return;

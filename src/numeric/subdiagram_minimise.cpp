@@ -169,6 +169,9 @@ void ZRV2_subdiagram::lagrangian_hessian(mx::matrix& hessian, mx::vector& auxili
     objective->set_equation_index(0, 0);
     objective->add_second_derivatives(hessian, auxiliary, 0);
   }
+  // The constraint curvature is kept (minimise_fresh stays set): with the objective's curvature
+  // alone the step cannot follow a curved constraint, and a point pulled to its nearest place on a
+  // circle never converges.
   if (minimise_fresh == 0) return;
   // The curvature of every active constraint, weighted by its multiplier: -sum l_e H_e.
   mx::matrix& single = minimise_curvature;

@@ -33,6 +33,7 @@
 #include "nodes/status_snapshots.h"
 #include "nodes/typed_node_lists.h"
 #include "nodes/v_node.h"
+#include "numeric/circle_inversion.h"
 #include "profile/drag_to_position.h"
 #include "profile/hxb_provider.h"
 #include "profile/profile_itf_impl.h"
@@ -605,27 +606,8 @@ int ZRV2_profile_itf_impl::apply_transform_steps() {
 
 int ZRV2_profile_itf_impl::report_circle_inversions() {
   ZRV2_profile_bracket bracket(manager);
-  ZRV2_manager_globals* const ctx = context();
-  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
-    zrv2_profile_for_each_deep(&s->resolved_list, [&](ZRV2_g_node* g) {
-      if (g->kind() != CIRCLE && g->kind() != FIXED_RADIUS_CIRCLE) return;
-      ZRV2_geometry* const geometry = g->geometry_object();
-      if (geometry == nullptr) return;
-      if (g->status == WELL_DEF || g->status == UNDER_DEF) {
-        if (geometry->is_inverted() && ctx->skip_owner_updates == 0) {
-          const bool profile = geometry->has_profile_owner();
-          zrv2_dispatch_circle_inverted(profile ? geometry->profile_handle() : geometry->application_handle(),
-                                        profile ? 1 : 0, ctx);
-        }
-      } else {
-        // An unsettled circle goes back to its plain sense, and the constraints on it take their
-        // alignment codes from it again.
-        geometry->set_inverted(0);
-        for (ZRV2_h_node* link : zrv2_list_members_as<ZRV2_h_node>(g->end_links))
-          if (ZRV2_d_node* const d = link->node() != nullptr ? link->node()->to_d_node() : nullptr)
-            d->refresh_alignment();
-      }
-    });
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
+    zrv2_profile_for_each_deep(&s->resolved_list, [](ZRV2_g_node* g) { zrv2_circle_inversion_step(g, 0, 0); });
   });
   return 0;
 }

@@ -42,25 +42,33 @@ class CircleOutputTest : public ::testing::Test {
   ZRV_dimension_system* system = nullptr;
 };
 
-TEST_F(CircleOutputTest, SettledCirclesReportInversionOthersDropIt) {
+// A circle that did not settle goes back to its committed sense: with the committed mark clear the
+// inversion a solve gave it goes, with it set the circle stays inverted (no mark is simply cleared).
+TEST_F(CircleOutputTest, SettledCirclesReportInversionOthersGoBackToTheCommittedSense) {
   struct Case {
     int status;
     bool inverted;
+    bool committed;
     bool reported;
     bool inverted_after;
   };
   const Case cases[] = {
-      {WELL_DEF, true, true, true},   {UNDER_DEF, true, true, true},    {WELL_DEF, false, false, false},
-      {RESOLVED, true, false, false}, {UNRESOLVED, true, false, false},
+      {WELL_DEF, true, false, true, true},     {UNDER_DEF, true, false, true, true},
+      {WELL_DEF, false, false, false, false},  {WELL_DEF, false, true, false, false},
+      {RESOLVED, true, false, false, false},   {UNRESOLVED, true, false, false, false},
+      {RESOLVED, true, true, false, true},     {OVER_DEF, false, true, false, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "status " << c.status << " inverted " << c.inverted);
+    SCOPED_TRACE(testing::Message() << "status " << c.status << " inverted " << c.inverted << " committed "
+                                    << c.committed);
     g_inverted.clear();
     zrv_test::FakeGeometry* const circle = app.add_circle(0, 0, 2);
     ZRV2_g_node* const g = resolved_circle(circle, c.status, c.inverted);
+    g->geometry_object()->set_committed_inversion(c.committed ? 1 : 0);
     system->manager->root_system->output_circles();
     EXPECT_EQ(g_inverted, c.reported ? std::vector<void*>{circle} : std::vector<void*>{});
     EXPECT_EQ(g->geometry_object()->is_inverted(), c.inverted_after);
+    EXPECT_EQ(g->geometry_object()->committed_inversion(), c.committed);  // the committed mark is only read
     g->move_to_list(&system->manager->root_system->unresolved_list, nullptr);  // out of the next round
   }
 }

@@ -93,10 +93,10 @@ TEST_F(DimensionSystemTest, FreshSystemState) {
   EXPECT_EQ(s.extra_r_list, nullptr);
   EXPECT_EQ(s.heap_entries.bucket_count(), 23);
   ASSERT_NE(s.evaluation_request, nullptr);
-  EXPECT_EQ(s.evaluation_request->solving_mode, 1);
-  EXPECT_EQ(s.evaluation_request->node_count, 0);
+  EXPECT_EQ(s.evaluation_request->mode, 1);
+  EXPECT_EQ(s.evaluation_request->count(), 0);
   ASSERT_NE(s.drag_record, nullptr);
-  EXPECT_EQ(s.drag_record->count, 0);
+  EXPECT_EQ(s.drag_record->call.count(), 0);
   ASSERT_NE(s.held_freedoms, nullptr);
   EXPECT_EQ(s.held_freedoms->system, &s);
   ASSERT_NE(s.deduction_helper, nullptr);
@@ -185,7 +185,7 @@ TEST_F(DimensionSystemTest, EvaluationTypeAndModePredicates) {
   }
   s.cache_state = 0;
 
-  s.evaluation_request->assign(3, 0, nullptr);
+  s.evaluation_request->store(3, 0, nullptr);
   for (int kind = 0; kind <= 9; ++kind) {
     s.evaluation_kind = kind;
     const bool evaluated = kind == 1 || kind == 2 || kind == 6;
@@ -227,7 +227,7 @@ TEST_F(DimensionSystemTest, ForgetEvaluationWithoutCacheKeepsListsAndNotes) {
   resolved->flags |= ZRV2_idimension_system::kModifiedFlag;
   resolved->change_persistence = 1;
   ZRV2_g_node* given[] = {resolved};
-  s.evaluation_request->assign(0, 1, given);
+  s.evaluation_request->store(0, 1, given);
   s.solving_mode = 0;
   s.evaluation_kind = 2;
   s.balance_valid = 1;
@@ -241,9 +241,8 @@ TEST_F(DimensionSystemTest, ForgetEvaluationWithoutCacheKeepsListsAndNotes) {
   EXPECT_EQ(resolved->change_persistence, 1);  // notes are kept
   EXPECT_EQ(s.incremental_state, 0);
   EXPECT_EQ(s.evaluation_kind, 0);
-  EXPECT_EQ(s.evaluation_request->node_count, 0);
-  EXPECT_EQ(s.evaluation_request->nodes, nullptr);
-  EXPECT_EQ(s.evaluation_request->solving_mode, 0);  // the mode stays
+  EXPECT_EQ(s.evaluation_request->count(), 0);
+  EXPECT_EQ(s.evaluation_request->mode, 0);  // the mode stays
   EXPECT_EQ(s.solving_mode, 0);
   EXPECT_EQ(s.balance_valid, 0);
   EXPECT_EQ(s.change_state, 4);
@@ -380,27 +379,23 @@ TEST_F(DimensionSystemTest, ChangeNotesClearedOnlyWhenAskedAndPending) {
   EXPECT_EQ(s.change_state, 0);
 }
 
-TEST(EvaluationRequestTest, AssignCopiesAndClearKeepsMode) {
+TEST(EvaluationRequestTest, StoreCopiesAndClearKeepsMode) {
   alignas(8) unsigned char storage[3];
   auto* a = reinterpret_cast<ZRV2_g_node*>(&storage[0]);  // identities only, never dereferenced
   auto* b = reinterpret_cast<ZRV2_g_node*>(&storage[1]);
   ZRV2_g_node* given[] = {a, b};
-  ZRV2_evaluation_request request;
-  request.assign(2, 2, given);
+  ZRV2_evaluated_node_memory request;
+  request.store(2, 2, given);
   given[0] = b;  // the request holds its own copy
   EXPECT_EQ(request.nodes[0], a);
-  EXPECT_FALSE(request.same_as(2, 2, given));
-  given[0] = a;
-  EXPECT_TRUE(request.same_as(2, 2, given));
-  EXPECT_FALSE(request.same_as(1, 2, given));
-  request.assign(0, -3, given);  // a negative count records no nodes
-  EXPECT_EQ(request.node_count, 0);
-  EXPECT_EQ(request.nodes, nullptr);
-  request.assign(3, 1, given);
-  request.clear();
-  EXPECT_EQ(request.solving_mode, 3);
-  EXPECT_EQ(request.node_count, 0);
-  EXPECT_TRUE(request.same_as(3, 0, nullptr));
+  request.store(0, -3, given);  // a negative count records no nodes
+  EXPECT_EQ(request.count(), 0);
+  EXPECT_EQ(request.mode, 0);
+  request.store(3, 1, given);
+  EXPECT_EQ(request.clear(), 0);
+  EXPECT_EQ(request.mode, 3);
+  EXPECT_EQ(request.count(), 0);
+  EXPECT_EQ(request.compare(3, 0, nullptr), 0);
 }
 
 TEST_F(DimensionSystemTest, DragRecordMatchesOnlyTheSameCall) {
@@ -413,8 +408,8 @@ TEST_F(DimensionSystemTest, DragRecordMatchesOnlyTheSameCall) {
   ZRV2_drag_record record;
   EXPECT_FALSE(record.matches(3, 1, 2, nodes, types, 0, 0, 0));  // nothing recorded yet
   record.record(2, nodes, types, 1, 0, 1, 1);
-  EXPECT_EQ(record.kind, 5);
-  EXPECT_EQ(record.capacity, 2);
+  EXPECT_EQ(record.call.kind, 5);
+  EXPECT_EQ(record.call.capacity(), 2);
   EXPECT_TRUE(record.matches(5, 1, 2, nodes, types, 1, 0, 1));
   struct Case {
     int kind, cache_state, request, mode, fixed_jiggle;
@@ -429,8 +424,8 @@ TEST_F(DimensionSystemTest, DragRecordMatchesOnlyTheSameCall) {
   EXPECT_FALSE(record.matches(3, 3, 2, nodes, types, 1, 0, 1));
   // A smaller call reuses the arrays.
   record.record(1, nodes, types, 0, 1, 0, 0);
-  EXPECT_EQ(record.kind, 3);
-  EXPECT_EQ(record.capacity, 2);
+  EXPECT_EQ(record.call.kind, 3);
+  EXPECT_EQ(record.call.capacity(), 2);
   EXPECT_TRUE(record.matches(3, 2, 1, nodes, types, 0, 1, 0));
 }
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "evaluate/evaluation_request.h"
+#include "numeric/evaluation_call_memory.h"
 #include "interface/solve_state.h"
 #include "nodes/e_node.h"
 #include "partition_fixture.h"
@@ -184,8 +184,8 @@ TEST_F(FullEvaluationTest, RequestClassificationIgnoresOrder) {
   ZRV2_g_node* ac[] = {a, c};
   ZRV2_g_node* abc[] = {a, b, c};
   ZRV2_g_node* a_null[] = {a, nullptr};
-  ZRV2_evaluation_request request;
-  request.assign(ZRV_STANDARD_SOLVE, 2, ab);
+  ZRV2_evaluated_node_memory request;
+  request.store(ZRV_STANDARD_SOLVE, 2, ab);
   struct Case {
     int mode;
     int count;
@@ -197,15 +197,11 @@ TEST_F(FullEvaluationTest, RequestClassificationIgnoresOrder) {
       {ZRV_STANDARD_SOLVE, 3, abc, 2},     {ZRV_STANDARD_SOLVE, 2, a_null, 2}, {ZRV_MINIMUM_MOVE_SOLVE, 2, ab, 1},
       {ZRV_STANDARD_SOLVE, 0, nullptr, 2},
   };
-  for (std::uint32_t* pool : {&ctx()->flag_pool, static_cast<std::uint32_t*>(nullptr)}) {
-    for (const Case& c : cases)
-      EXPECT_EQ(request.classify(c.mode, c.count, c.nodes, pool), c.expected)
-          << "count " << c.count << (pool != nullptr ? " marked" : " scanned");
-  }
+  for (const Case& c : cases) EXPECT_EQ(request.compare(c.mode, c.count, c.nodes), c.expected) << "count " << c.count;
   EXPECT_EQ(ctx()->flag_pool, 0u);
   EXPECT_EQ(a->mark_word, 0u);
-  ZRV2_evaluation_request empty;
-  EXPECT_EQ(empty.classify(ZRV_STANDARD_SOLVE, 0, nullptr, &ctx()->flag_pool), 0);
+  ZRV2_evaluated_node_memory empty;
+  EXPECT_EQ(empty.compare(ZRV_STANDARD_SOLVE, 0, nullptr), 0);
 }
 
 }  // namespace

@@ -178,7 +178,7 @@ class ResolveFixture : public ::testing::Test {
   // The solving mode of the current request.
   void set_mode(int mode) {
     s->solving_mode = mode;
-    if (s->evaluation_request != nullptr) s->evaluation_request->solving_mode = mode;
+    if (s->evaluation_request != nullptr) s->evaluation_request->mode = mode;
   }
   // Erases every node of the system's geometry and constraint lists that tests use.
   void clear_lists() {

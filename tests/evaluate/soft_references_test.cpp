@@ -20,7 +20,7 @@ ZRV2_transform_2d translation(double x, double y) {
 
 class SoftReferencesTest : public PartitionTest {
  protected:
-  SoftReferencesTest() { root()->evaluation_request->solving_mode = ZRV_STANDARD_SOLVE; }
+  SoftReferencesTest() { root()->evaluation_request->mode = ZRV_STANDARD_SOLVE; }
 
   ZRV2_soft_ref_list& list() { return root()->soft_reference_list; }
   ZRV2_soft_reference* reference(int i) {

@@ -282,14 +282,14 @@ TEST_F(SystemNodesTest, ErasingAnUnconstrainedGeometryKeepsTheEvaluationButLeave
   ZRV2_g_node* c = add_point(2, 0);
   pretend_evaluated();
   ZRV2_g_node* given[] = {a, b, c, b};
-  system->evaluation_request->assign(1, 4, given);
+  system->evaluation_request->store(1, 4, given);
   app.clear_reports();
 
   system->erase_g(b);
   EXPECT_EQ(system->cache_state, 1);
   EXPECT_EQ(system->balance_valid, 0);
   EXPECT_EQ(system->change_state, kChangeUnknown);
-  ASSERT_EQ(system->evaluation_request->node_count, 2);
+  ASSERT_EQ(system->evaluation_request->count(), 2);
   EXPECT_EQ(system->evaluation_request->nodes[0], a);
   EXPECT_EQ(system->evaluation_request->nodes[1], c);
   EXPECT_EQ(erased_reports(ZRV_G_NODE), 1);

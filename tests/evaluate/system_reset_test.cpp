@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "evaluate/dimension_system.h"
-#include "evaluate/evaluation_request.h"
+#include "numeric/evaluation_call_memory.h"
 #include "nodes/ap_node.h"
 #include "partition_fixture.h"
 #include "zrv/zrv_enums.h"
@@ -18,7 +18,7 @@ class SystemResetTest : public PartitionTest {
   void mark_evaluated(ZRV2_idimension_system* s, int kind = kEvaluationEvaluate) {
     s->evaluation_kind = kind;
     ZRV2_g_node* nodes[1] = {nullptr};
-    s->evaluation_request->assign(0, 1, nodes);
+    s->evaluation_request->store(0, 1, nodes);
     s->balance_valid = 1;
     s->freedoms_valid = 1;
     s->change_state = kChangeNone;
@@ -50,7 +50,7 @@ TEST_F(SystemResetTest, ResetArgumentsChooseWhatIsForgotten) {
     EXPECT_EQ(root()->freedoms_valid, 0);
     EXPECT_EQ(root()->cache_state, 0);
     EXPECT_EQ(root()->evaluation_kind == kEvaluationNone, c.kind_forgotten) << c.forget;
-    EXPECT_EQ(root()->evaluation_request->node_count == 0, c.kind_forgotten);
+    EXPECT_EQ(root()->evaluation_request->count() == 0, c.kind_forgotten);
     EXPECT_EQ(d->change_code == 2, c.note_cleared) << c.forget << c.clear_notes;
     a->erase();
     b->erase();

@@ -341,7 +341,7 @@ TEST_F(EvaluateFunctionsTest, TimedEntriesReportUnderTheirJournalName) {
 
 TEST_F(EvaluateFunctionsTest, NextReEvaluateTypeIgnoresTheGivenNodes) {
   part->evaluation_kind = kEvaluationReEvaluate;
-  part->evaluation_request->solving_mode = ZRV_WEIGHTED_STANDARD_SOLVE;
+  part->evaluation_request->mode = ZRV_WEIGHTED_STANDARD_SOLVE;
   ZRV2_g_node* one[] = {g1};
   ZRV2_g_node* two[] = {g2, g1};
   journal.attach(system);

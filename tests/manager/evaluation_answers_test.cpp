@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
-#include "evaluate/evaluation_request.h"
+#include "numeric/evaluation_call_memory.h"
 #include "interface/dimension_system.h"
 #include "manager/manager.h"
 #include "support/zrv_sketch.h"

@@ -6,7 +6,7 @@
 
 #include "evaluate/call_partitions.h"
 #include "evaluate/dimension_system.h"
-#include "evaluate/evaluation_request.h"
+#include "numeric/evaluation_call_memory.h"
 #include "interface/dimension_system.h"
 #include "interface/manager_globals.h"
 #include "manager/checker.h"
@@ -485,7 +485,7 @@ TEST_F(EvaluationDriversTest, NextReEvaluateTypeCountsReusableNonEmptySystems) {
   ScriptedSystem* b = partition('B');
   const auto evaluated_with = [](ZRV2_idimension_system* s, int mode) {
     s->evaluation_kind = kEvaluationEvaluate;
-    s->evaluation_request->solving_mode = mode;
+    s->evaluation_request->mode = mode;
   };
   EXPECT_EQ(m()->next_re_evaluate_type(ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
   evaluated_with(a, ZRV_STANDARD_SOLVE);

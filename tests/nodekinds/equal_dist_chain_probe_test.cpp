@@ -122,6 +122,34 @@ TEST_F(ChainProbeTest, GroupsThatAreNoChainLeaveTheOutputsUntouched) {
   }
 }
 
+// An interior point whose identity cluster is a long chain of identical points (each tied to the next)
+// is still one chain point: the cluster walk keeps its levels off the machine stack, marks every
+// cluster point once and leaves no mark behind.
+TEST_F(ChainProbeTest, LongIdentityClusterOfAnInteriorPointIsWalkedWithoutRecursion) {
+  constexpr int kClusterLength = 100000;
+  build_points(4);
+  join_consecutive();
+  ZRV2_g_node* previous = points[1];
+  std::vector<ZRV2_g_node*> cluster;
+  cluster.reserve(kClusterLength);
+  for (int i = 0; i < kClusterLength; ++i) {
+    ZRV2_g_node* const twin = point(1, 0);
+    kit(previous, twin, COINCIDENT)->d_flags |= ZRV2_d_node::kIdentity;
+    cluster.push_back(twin);
+    previous = twin;
+  }
+  {
+    ZRV2_stack<ZRV2_h_node> chain;
+    ZRV2_stack<ZRV2_h_node> carriers;
+    ZRV2_equal_dist_chain_probe probe(g, &chain, &carriers, pool());
+    EXPECT_EQ(probe.is_chain, 1);
+    EXPECT_EQ(chain.count(), 3u);
+    EXPECT_EQ(carriers.count(), 2u);
+  }
+  EXPECT_EQ(cluster.back()->mark_word, 0u);
+  EXPECT_EQ(ctx()->flag_pool, 0u);
+}
+
 TEST_F(ChainProbeTest, NullGroupOrExhaustedPoolIsNoChain) {
   ZRV2_equal_dist_chain_probe none(nullptr, nullptr, nullptr, pool());
   EXPECT_EQ(none.is_chain, 0);

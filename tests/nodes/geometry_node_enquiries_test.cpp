@@ -506,7 +506,7 @@ TEST_F(EnquiryTest, MayMoveInEvaluationOnlyInAnEvaluationModeWithThePassSwitchCl
   for (const Case c : {Case{1, 0, 0u, 1}, Case{3, 0, 0u, 1}, Case{0, 0, 0u, 0}, Case{4, 0, 0u, 0}, Case{2, 1, 0u, 0},
                        Case{2, 0, 0x20u, 0}}) {
     dimension_system.solving_mode = c.mode;
-    if (dimension_system.evaluation_request != nullptr) dimension_system.evaluation_request->solving_mode = c.mode;
+    if (dimension_system.evaluation_request != nullptr) dimension_system.evaluation_request->mode = c.mode;
     ctx()->pass_switch = c.pass_switch;
     p->flags = c.flags;
     EXPECT_EQ(p->may_move_in_evaluation(), c.expected) << c.mode << " " << c.pass_switch << " " << c.flags;

@@ -57,7 +57,7 @@ TEST_F(CallMemoryTest, MoveCallMatchesOnlyTheSameNodesCodesAndParameters) {
   ZRV2_g_node* b = point(1, 0);
   a->set_id(7);
   b->set_id(8);
-  ZRV2_node* const nodes[] = {a, b};
+  ZRV2_g_node* const nodes[] = {a, b};
   const int codes[] = {1, 2};
   const int other_codes[] = {1, 3};
   ZRV2_move_call_memory memory;

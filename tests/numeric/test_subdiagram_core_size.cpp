@@ -10,6 +10,7 @@
 #include "nodes/graph_walk_fixture.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_g_record.h"
+#include "sets/set_g_node.h"
 
 namespace {
 
@@ -105,6 +106,31 @@ TEST_F(SubdiagramSizeTest, ANewSubdiagramStartsFromUnitScalesAndTheSelectorReach
   EXPECT_EQ(zrv2_curves::ellipse_tangency_selector(g), 1);
   state->ellipse_tangency_selector = 0;
   EXPECT_EQ(zrv2_curves::solve_length_scale(nullptr), 1.0);
+}
+
+// A set adds its members, and a set among the members (the solver's own sets may hold sets) adds
+// its members too: here a point in the outer set and a circle in the inner one are the two bounded
+// geometries, so the free line adds nothing.
+TEST_F(SubdiagramSizeTest, SetsAddTheirMembersThroughNestedSets) {
+  ZRV2_set_g_node* const outer = new ZRV2_set_g_node(nullptr, &list, &dimension_system.counts, ctx(), 1);
+  ZRV2_set_g_node* const inner = new ZRV2_set_g_node(nullptr, &list, &dimension_system.counts, ctx(), 1);
+  ASSERT_TRUE(dimension_system.move_to_set(make({'p', 1, 1, 0, 0}), outer));
+  ASSERT_TRUE(dimension_system.move_to_set(make({'c', 5, 1, 1, 0}), inner));
+  inner->move_to_list(outer->member_list(), nullptr);
+  ASSERT_EQ(inner->containing_set(0), outer);
+  {
+    ZRV2_subdiagram sub(nullptr, 0, ctx(), &dimension_system.counts);
+    sub.primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>());
+    sub.primary_records.back()->g_node = outer;
+    sub.primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>());
+    sub.primary_records.back()->g_node = make({'l', 50, 0, 0, 1});
+    sub.compute_size();
+    EXPECT_DOUBLE_EQ(sub.size, 5.0);  // (1, 0) .. (6, 2)
+    EXPECT_DOUBLE_EQ(sub.centre[0], 3.5);
+    EXPECT_DOUBLE_EQ(sub.centre[1], 1.0);
+  }
+  outer->erase();
+  expect_no_marks();
 }
 
 TEST_F(SubdiagramSizeTest, EmptyBoxKeepsTheDefaultSizeAndATinyBoxIsCapped) {

@@ -9,7 +9,11 @@
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "numeric/subdiagram.h"
+#include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_homotopy.h"
+#include "nodes/d_node.h"
+#include "nodes/r_node.h"
+#include "geometry/dimensions/value_holders.h"
 #include "rows_fixture.h"
 
 namespace rows_test {
@@ -170,6 +174,52 @@ TEST_F(HomotopyTargetsTest, MovedGeometryBecomesATargetAndIsPlacedAlongTheWay) {
   moved->geometry_object()->point_position(at, 1);
   EXPECT_NEAR(at.x, 4.0, 1e-12);
   EXPECT_NEAR(at.y, 4.0, 1e-12);
+}
+
+// Which dimensions the continuation walks: a distance, radius or angle whose measured value differs
+// from the required one by at least the resolution; a plain distance whose required value has the
+// other sign is not walked (it cannot pass through zero).
+TEST_F(HomotopyTargetsTest, ChangedDimensionsBecomeTargetsFromTheirMeasuredValues) {
+  ZRV2_g_node* p = point(0.0, 0.0);
+  ZRV2_g_node* q = point(3.0, 4.0);  // 5 apart
+  ZRV2_g_node* c = circle(1.0, 1.0, 2.0);
+  record(p, {-1, -1});
+  record(q, {0, 1});
+  record(c, {2, 3, 4});
+  struct Case {
+    const char* name;
+    int kind;  // DISTANCE between p and q, or RADIUS of c
+    double value;
+    bool target;
+    double start;
+  };
+  const Case cases[] = {
+      {"longer distance", DISTANCE, 8.0, true, 5.0},
+      {"distance as measured", DISTANCE, 5.0 + 1e-12, false, 0.0},
+      {"distance of the other sign", DISTANCE, -8.0, false, 0.0},
+      {"larger radius", RADIUS, 3.0, true, 2.0},
+      {"radius as measured", RADIUS, 2.0, false, 0.0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ZRV2_v_node* v = nullptr;
+    if (k.kind == DISTANCE)
+      v = new ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, k.value), p, q, &dims, DISTANCE, nullptr, 0);
+    else
+      v = new ZRV2_r_node(ZRV2_dimension::construct_with_value(RADIUS, k.value), c, &dims, RADIUS, nullptr);
+    sub.constraint_records.clear();
+    sub.constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(v, 1));
+    ZRV2_subdiagram_homotopy h(&sub, context(), dimension_system.counts.state());
+    ASSERT_EQ(h.value_targets.size(), k.target ? 1u : 0u);
+    EXPECT_EQ(h.has_targets(), k.target ? 1 : 0);
+    if (k.target) {
+      EXPECT_EQ(h.value_targets[0].node, v);
+      EXPECT_NEAR(h.value_targets[0].target, k.value, 1e-12);
+      EXPECT_NEAR(h.value_targets[0].start, k.start, 1e-9);
+    }
+    sub.constraint_records.clear();
+    v->erase();
+  }
 }
 
 }  // namespace
