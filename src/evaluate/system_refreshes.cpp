@@ -18,6 +18,7 @@
 #include "sets/set_g_node.h"
 #include "splines/spline_g_node.h"
 #include "zrv/zrv_enums.h"
+#include "nodes/link_generation.h"
 
 namespace {
 
@@ -182,7 +183,9 @@ void ZRV2_idimension_system::set_equation_trial_offset(ZRV2_e_node* node, double
 }
 
 void ZRV2_idimension_system::clear_g_flag(ZRV2_g_node* node, std::uint32_t bit) {
-  if (node != nullptr) node->flags &= ~bit;
+  if (node == nullptr) return;
+  zrv2_note_flag_clear(node, bit);
+  node->flags &= ~bit;
 }
 
 void ZRV2_idimension_system::set_g_flag(ZRV2_g_node* node, std::uint32_t bit) {

@@ -109,6 +109,7 @@ class ZRV2_manager_globals {
   int info_cache_counter = 1;
   int statistics_users = 0;
   std::uint32_t flag_pool = 0;  // one bit per live visit mark
+  std::uint64_t link_generation = 1;  // moves on at each change that can join nodes (nodes/link_generation.h)
   int pass_switch = 0;
   ZRV2_random_generator random{1};  // jiggle and list shuffling
 

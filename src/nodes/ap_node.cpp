@@ -8,6 +8,7 @@
 #include "manager/stack.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/link_generation.h"
 #include "nodes/v_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -40,6 +41,7 @@ ZRV2_ap_node::ZRV2_ap_node(ZRV2_v_node* linked, ZRV2_ap_node_list* list, std::ui
   if (list != nullptr) {
     ++list->active_count;
     ++list->total_count;
+    zrv2_note_link_change(list->owner_g_node);
   }
 }
 
@@ -76,7 +78,10 @@ void ZRV2_ap_node::activate() {
   if (inactive == 0) return;
   move_to_front();
   inactive = 0;
-  if (ZRV2_ap_node_list* const list = link_list()) ++list->active_count;
+  if (ZRV2_ap_node_list* const list = link_list()) {
+    ++list->active_count;
+    zrv2_note_link_change(list->owner_g_node);
+  }
 }
 
 void ZRV2_ap_node::deactivate() {
@@ -93,6 +98,7 @@ void ZRV2_ap_node::move_to_link_list(ZRV2_ap_node_list* target) {
     --old_list->total_count;
     if (inactive == 0) --old_list->active_count;
   }
+  zrv2_note_link_change(target->owner_g_node);
   // Through the front, and on to the back for an inactive link, so the active links stay first.
   move_to_list(target, nullptr);
   if (target == old_list) move_to_front();

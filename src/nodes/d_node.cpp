@@ -22,6 +22,7 @@
 #include "profile/hxb_provider.h"
 #include "sets/patt2d_value_nodes.h"
 #include "zrv/zrv_enums.h"
+#include "nodes/link_generation.h"
 
 namespace {
 
@@ -298,7 +299,10 @@ void ZRV2_d_node::compute_relation_bits() {
   if (kind == EQUAL_RADIUS || (identity && is_circle_kind(ka))) bits |= 1u << 4;
   if (kind == EQUAL_MAJOR_RADIUS || (identity && ka == kGKindEllipse)) bits |= 1u << 5;
   if (kind == EQUAL_MINOR_RADIUS || (identity && ka == kGKindEllipse)) bits |= 1u << 6;
-  relation_bits = bits;
+  if (bits != relation_bits) {
+    relation_bits = bits;
+    zrv2_note_link_change(a != nullptr ? a : b);
+  }
 }
 
 void ZRV2_d_node::erase() {

@@ -30,6 +30,7 @@
 #include "nodes/p_node.h"
 #include "resolve/resolve_record.h"
 #include "zrv/zrv_enums.h"
+#include "nodes/link_generation.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ ZRV2_directed_d_node::ZRV2_directed_d_node(ZRV2_g_node* help_1, ZRV2_g_node* hel
   if (replaced->variable_link != nullptr) {
     variable_link = replaced->variable_link;
     variable_link->linked_node = this;
+    zrv2_note_link_change(variable_link->owner_node());
     replaced->variable_link = nullptr;
   }
 }
@@ -142,6 +144,7 @@ void ZRV2_directed_d_node::erase() {
   if (replaced->proxy == this) replaced->proxy = nullptr;
   if (variable_link != nullptr && replaced->variable_link == nullptr) {
     variable_link->linked_node = replaced;
+    zrv2_note_link_change(variable_link->owner_node());
     replaced->variable_link = variable_link;
   }
   variable_link = nullptr;

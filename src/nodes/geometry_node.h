@@ -820,6 +820,9 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
                               ZRV2_d_node** out_second);
   ZRV2_d_node* new_coincident_constraint(ZRV2_g_node* other, ZRV2_node_list* list, ZRV2_d_node** out_second);
   // The first POINT sharing this node's location through relation bit 1, under a fresh visit mark.
+  // A walk that finds none notes so on every node it visited, and their later searches answer null
+  // at once until the context's link generation moves on (a concentric group asked from each member
+  // is walked once).
   ZRV2_g_node* find_centre_point(int only_active);
   // A circle through point v (one of v's COINCIDENT partners, in stack order) concentric with this
   // circle (same location class). Null when there is none.
@@ -1757,6 +1760,10 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   static constexpr std::uint32_t kSpecialGeometryFlag = 0x10u;     // special geometry for the subdiagram
   static constexpr std::uint32_t kKeepConstraintOrder = 0x80000u;  // constraints not re-sorted; survives resets
   void* extra_pointer = nullptr;                                   // not owned
+  // The context's link generation at which a centre-point walk found no point reachable from this
+  // node over all links, and over active links (find_centre_point); 0 never.
+  std::uint64_t no_centre_point_at = 0;
+  std::uint64_t no_active_centre_point_at = 0;
   void* foa_data = nullptr;        // freedom-analysis record (ZRV2_foa_data); owned by the processor
   std::int32_t public_status = 0;  // G_*
   std::int32_t public_status_saved_1 = 0;

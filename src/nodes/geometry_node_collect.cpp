@@ -13,6 +13,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/cluster_collect.h"
 #include "nodes/geometry_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -110,9 +111,10 @@ void collect_active_links(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v
 
 // The all-link collector that skips inactive constraints: an identity link is followed unless both
 // of its links are inactive; such an identity link is then treated like any other constraint.
-template <class Accept>
-void collect_all_links_active(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded, Accept& accept) {
-  path_identity_walk<all_cursor>(g, excluded, no_enter,
+template <class Accept, class Enter = decltype(no_enter)&>
+void collect_all_links_active(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded, Accept& accept,
+                              Enter&& enter = no_enter) {
+  path_identity_walk<all_cursor>(g, excluded, enter,
                                  [&](ZRV2_g_node* n, ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_v_node* came_by) {
                                    if (d == nullptr || d == came_by || is_inactive(d))
                                      return static_cast<ZRV2_g_node*>(nullptr);
@@ -351,6 +353,13 @@ void zrv2_collect_active_constraints_of_kind(ZRV2_g_node* g, int kind, ZRV2_stac
   if (g == nullptr) return;
   auto accept = [kind](ZRV2_d_node* d) { return d->kind == kind; };
   collect_all_links_active(g, stack, excluded, accept);
+}
+
+void zrv2_collect_active_constraints_of_kind_in_cluster(ZRV2_g_node* g, int kind, ZRV2_stack<ZRV2_h_node>& stack,
+                                                        std::vector<ZRV2_g_node*>& members) {
+  if (g == nullptr) return;
+  auto accept = [kind](ZRV2_d_node* d) { return d->kind == kind; };
+  collect_all_links_active(g, stack, nullptr, accept, [&](ZRV2_g_node* n) { members.push_back(n); });
 }
 
 // ---- Other members ----

@@ -22,6 +22,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/int_geometry.h"
 #include "nodes/geometry_node.h"
+#include "nodes/link_generation.h"
 #include "nodes/constraints/equal_relative_transform.h"
 #include "nodes/r_node.h"
 #include "nodes/typed_node_lists.h"
@@ -70,7 +71,7 @@ int count_of(ZRV2_g_node* const* array) {
 // partner is inactive.
 ZRV2_g_node* centre_walk(ZRV2_g_node* g, int only_active, ZRV2_flag& mark) {
   auto enter = [&](ZRV2_g_node* n) {
-    if ((n->flags & (1u << 15)) != 0 || mark.is_marked(n)) return false;
+    if ((n->flags & kWalkExcludedGFlag) != 0 || mark.is_marked(n)) return false;
     mark.mark(n);
     return true;
   };
@@ -346,9 +347,25 @@ ZRV2_d_node* ZRV2_g_node::new_coincident_constraint(ZRV2_g_node* other, ZRV2_nod
 }
 
 ZRV2_g_node* ZRV2_g_node::find_centre_point(int only_active) {
+  // A search over active links sees a part of what one over all links sees: none over all is none
+  // over active too.
+  const std::uint64_t now = context != nullptr ? context->link_generation : 0;
+  if (now != 0 && (no_centre_point_at == now || (only_active != 0 && no_active_centre_point_at == now)))
+    return nullptr;
   ZRV2_auto_reset_flag mark(pool_of(this));
   if (mark.bit() == 0) return nullptr;
-  return centre_walk(this, only_active, mark);
+  ZRV2_g_node* const found = centre_walk(this, only_active, mark);
+  // Every node the fruitless walk entered reaches only nodes it entered too (the walk takes the
+  // same links at a node whoever starts it), so none of them reaches a point either.
+  if (found == nullptr && now != 0) {
+    const ZRV2_stack<ZRV2_node>& visited = mark.marked();
+    for (std::size_t i = 0; i < visited.count(); ++i) {
+      auto* const g = static_cast<ZRV2_g_node*>(visited.at(i));
+      if (only_active != 0) g->no_active_centre_point_at = now;
+      else g->no_centre_point_at = now;
+    }
+  }
+  return found;
 }
 
 void ZRV2_g_node::add_linked_node(ZRV2_g_node* node) {

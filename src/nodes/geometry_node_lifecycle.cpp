@@ -33,6 +33,7 @@
 #include "nodes/v_node.h"
 #include "profile/ds_builder.h"
 #include "zrv/zrv_enums.h"
+#include "nodes/link_generation.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ void ZRV2_g_node::reset_for_evaluation(int) {
   zrv2_free_support_record(this);
   solution_choice = 0;
   resolution_data = nullptr;
+  zrv2_note_flag_clear(this, ~kFlagKeptByReset);
   flags &= kFlagKeptByReset;
   resolving_owner = nullptr;
   resolve_index = -1;

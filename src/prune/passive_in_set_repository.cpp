@@ -16,6 +16,7 @@
 #include "nodes/typed_node_lists.h"
 #include "sets/set_g_node.h"
 #include "zrv/zrv_enums.h"
+#include "nodes/link_generation.h"
 
 namespace {
 
@@ -264,6 +265,7 @@ void ZRV2_passive_in_set_repository::restore(std::int32_t* identity_counter, std
     }
     if (position != nullptr && !in_list(position, members))
       position = members->head != nullptr ? members->head->as_g_node() : nullptr;
+    zrv2_note_flag_clear(member, kParkedFlag);
     member->flags &= ~kParkedFlag;
     // Back next to its predecessor (at the head without one); linking in front of the head appends.
     if (position == nullptr || members == nullptr || members->head == nullptr) member->move_to_list(members, nullptr);

@@ -5,11 +5,16 @@
 
 #include "prune/symmetry_point_passes.h"
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "evaluate/model_statistics.h"
+#include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
+#include "nodes/cluster_collect.h"
 #include "nodes/constraints/mirror_pruning.h"
+#include "nodes/end_link_walk.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/equal_distance_common.h"
 #include "prune/symmetry_passes.h"
@@ -159,15 +164,46 @@ int zrv2_prune_symmetry_coincident_points(ZRV2_g_node_list* unknown, ZRV2_d_node
   unknown->for_each_flat([&](ZRV2_g_node* g) {
     if (is_point(g)) points.push_back(g);
   });
+  if (points.empty()) return 0;
+  // Identity clusters whose coincidences reach no line: no member joins a partner by a common line.
+  // One collection tells it for the whole cluster (it is the same from every member), so a cluster
+  // of mirrored points is walked once, not once per member and partner. What the joining-line rule
+  // changes can add lines, so its call forgets them all.
+  std::optional<ZRV2_auto_reset_flag> lineless;
+  auto forget = [&] {
+    lineless.reset();
+    lineless.emplace(zrv2_walk::pool_of(points.front()));
+  };
+  forget();
+  const bool memo = zrv2_walk::usable(*lineless);
+  std::vector<ZRV2_g_node*> members;
+  // p's coincidences, or none after marking p's cluster when they hold no classed line.
+  auto links_to_lines = [&](ZRV2_g_node* p, Links& out) {
+    ZRV2_stack<ZRV2_h_node> stack;
+    members.clear();
+    zrv2_collect_active_constraints_of_kind_in_cluster(p, COINCIDENT, stack, members);
+    out = from_stack(stack);
+    const bool any = std::any_of(out.begin(), out.end(),
+                                 [](const Link& a) { return is_line(a.far) && a.far->identity_class > 0; });
+    if (!any && memo)
+      for (ZRV2_g_node* m : members) lineless->mark(m);
+    return any;
+  };
   int result = 0;
   for (ZRV2_g_node* p : points) {
+    if (memo && lineless->is_marked(p)) continue;
     for (const Link& s : links_of(p, SYMMETRY)) {
+      if (memo && lineless->is_marked(p)) break;
       ZRV2_g_node* const q = s.link->star_partner();
       ZRV2_g_node* const y = s.d->star_end_forward();
+      if (q == nullptr || y == nullptr) continue;
+      Links of_p;
       ZRV2_g_node* lpq = nullptr;
-      if (q == nullptr || y == nullptr || !zrv2_common_line_of(p, q, &lpq, 1, 1)) continue;
+      if (!links_to_lines(p, of_p) || !common_line(of_p, coincidence_links(q, 1), &lpq, nullptr, nullptr)) continue;
       ZRV2_g_node* const w = lpq->common_coincident_point(y);
-      if (w != nullptr && zrv2_prune_symmetry_tangent_joining_lines(p, w, q, lpq, target) != 0) result = 1;
+      if (w == nullptr) continue;
+      if (zrv2_prune_symmetry_tangent_joining_lines(p, w, q, lpq, target) != 0) result = 1;
+      if (memo) forget();
     }
   }
   return result;

@@ -19,6 +19,7 @@
 #include "splines/ic_node.h"
 #include "splines/spline_definition.h"
 #include "zrv/zrv_enums.h"
+#include "nodes/link_generation.h"
 
 using zrv2_walk::constraint_of;
 using zrv2_walk::far_node;
@@ -488,6 +489,7 @@ void pre_resolve_instances(ZRV2_idimension_system* s, ZRV2_flag& mark_q) {
   for (std::size_t i = all.count(); i-- > 0;) {
     ZRV2_g_node* const n = all.at(i);
     // 1-2.
+    zrv2_note_flag_clear(n, kPatt2dPreResolvedFlag);
     n->flags &= ~kPatt2dPreResolvedFlag;
     if (n->as_patt2d_g_node() != nullptr) {
       patterns.push(n);

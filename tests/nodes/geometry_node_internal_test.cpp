@@ -3,6 +3,7 @@
 // between merged lines, radius freedoms and their reduction in merged clusters, pattern values, and the bookkeeping of
 // dependants, attachments, linked nodes, clones and partition copies.
 
+#include <functional>
 #include <vector>
 
 #include "foundation/values/transform_2d.h"
@@ -148,6 +149,51 @@ TEST_F(InternalTest, CentrePointFoundThroughCommonLocation) {
   c1->flags |= 1u << 15;
   EXPECT_EQ(c1->find_centre_point(0), nullptr);
   expect_no_marks();
+}
+
+// A search that finds no point answers for every member of the group until the model changes; each
+// way a change can join a point to the group makes every member find it afterwards.
+TEST_F(InternalTest, FruitlessCentreSearchHoldsUntilAChangeJoinsAPoint) {
+  struct Case {
+    const char* name;
+    int only_active;
+    // Joins `centre` to the group so that the search cannot reach it yet; answers the change that lets it.
+    std::function<std::function<void()>(ZRV2_g_node* group_end, ZRV2_g_node* centre)> prepare;
+  };
+  const Case cases[] = {
+      {"constraint made afterwards", 0,
+       [this](ZRV2_g_node* end, ZRV2_g_node* centre) {
+         return std::function<void()>([this, end, centre] { join(end, centre, CONCENTRIC); });
+       }},
+      {"link activated", 1,
+       [this](ZRV2_g_node* end, ZRV2_g_node* centre) {
+         ZRV2_d_node* const d = join(end, centre, CONCENTRIC);
+         d->first_link()->deactivate();
+         d->second_link()->deactivate();
+         return std::function<void()>([d] {
+           d->first_link()->activate();
+           d->second_link()->activate();
+         });
+       }},
+      {"walk-excluding flag cleared by a reset", 0,
+       [this](ZRV2_g_node* end, ZRV2_g_node* centre) {
+         join(end, centre, CONCENTRIC);
+         centre->flags |= 1u << 15;
+         return std::function<void()>([centre] { centre->reset_for_evaluation(0); });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<ZRV2_g_node*> group{circle(), circle(), circle()};
+    join(group[0], group[1], CONCENTRIC);
+    join(group[1], group[2], CONCENTRIC);
+    ZRV2_g_node* const centre = point();
+    const std::function<void()> change = c.prepare(group[2], centre);
+    for (ZRV2_g_node* g : group) EXPECT_EQ(g->find_centre_point(c.only_active), nullptr);
+    change();
+    for (ZRV2_g_node* g : group) EXPECT_EQ(g->find_centre_point(c.only_active), centre);
+    expect_no_marks();
+  }
 }
 
 TEST_F(InternalTest, LinkedNodesPrependAndFreeWhenEmpty) {

@@ -18,6 +18,7 @@
 #include "nodes/geometry_node.h"
 #include "sets/solution_choice.h"
 #include "zrv/zrv_enums.h"
+#include "nodes/link_generation.h"
 
 using namespace zrv2_walk;
 
@@ -422,6 +423,7 @@ void ZRV2_idimension_system::pre_resolve_stars() {
   std::vector<ZRV2_g_node*> candidates;
   std::vector<ZRV2_g_node*> rest;
   unknown_list.for_each_flat([&](ZRV2_g_node* g) {
+    zrv2_note_flag_clear(g, ZRV2_g_node::kResolvedDirectly);
     g->flags &= ~ZRV2_g_node::kResolvedDirectly;
     if (g->is_pre_resolve_candidate(star_ends) != 0) {
       candidates.push_back(g);
