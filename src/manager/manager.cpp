@@ -4,7 +4,6 @@
 
 #include "auto/deduction_table.h"
 #include "evaluate/dimension_system.h"
-#include "evaluate/erase_reference_scope.h"
 #include "interface/callback_table.h"
 #include "interface/manager_globals.h"
 #include "manager/checker.h"
@@ -12,7 +11,6 @@
 #include "nodes/geometry_node.h"
 #include "nodes/repeat_call_checkers.h"
 #include "nodes/status_snapshots.h"
-#include "numeric/subdiagram.h"
 #include "profile/drag_to_position.h"
 #include "profile/ds_system.h"
 #include "profile/profile_itf_impl.h"
@@ -106,22 +104,6 @@ bool teardown_observable(const ZRV2_manager_globals* context) {
     if (zrv2_frustum_slot_is_application(*context->callbacks, slot)) return true;
   return false;
 }
-
-// Readies a system of an unheard teardown for deletion: the cached results of its last evaluation
-// are not put back first (every node goes with the system, so nothing needs its lists restored, its
-// end links reattached or its kit-made geometry released one by one before being erased anyway);
-// only the numerical groups still let go of the constraints they name, since those are erased
-// before the geometry that holds the groups.
-void forget_cached_results_for_teardown(ZRV2_idimension_system* system) {
-  if (system->cache_state == 0) return;
-  for (ZRV2_g_node_list* list :
-       {&system->resolved_list, &system->unresolved_list, &system->unresolvable_list, &system->unknown_list})
-    list->for_each_flat([](ZRV2_g_node* g) {
-      if (auto* const subdiagram = static_cast<ZRV2_subdiagram*>(g->get_numerical_data()))
-        subdiagram->drop_constraint_links();
-    });
-  system->cache_state = 0;
-}
 }  // namespace
 
 void ZRV2_manager::teardown() {
@@ -137,19 +119,9 @@ void ZRV2_manager::teardown() {
     // Every handed-out node goes with the model: the registry lets them all go in one sweep rather
     // than each node looking itself up as it is destroyed.
     handles.release_all();
-    while (systems != nullptr && systems->head != nullptr) {
-      auto* const system = static_cast<ZRV2_idimension_system*>(systems->head->prev);
-      forget_cached_results_for_teardown(system);
-      // Each erased geometry looks for the constraints that name it beside their end links only
-      // when one of them does (gathered once for the system, as a release of kit-made geometry does).
-      const ZRV2_erase_reference_scope releasing(system);
-      delete_system(system);
-    }
-    if (root_system != nullptr) {  // a root on no ring (deleting it from the ring cleared the pointer)
-      forget_cached_results_for_teardown(root_system);
-      const ZRV2_erase_reference_scope releasing(root_system);
-      delete_system(root_system);
-    }
+    while (systems != nullptr && systems->head != nullptr)
+      delete_system(static_cast<ZRV2_idimension_system*>(systems->head->prev));
+    delete_system(root_system);  // a root on no ring (deleting it from the ring cleared the pointer)
     erasing_nodes.clear();
     return;
   }
