@@ -58,6 +58,12 @@ constexpr int kVeryLargeGroup = 500;  // beyond it the group counts as over-defi
 constexpr int kInnerIterations = 40;
 constexpr int kLineSearchTrials = 20;
 constexpr double kTinyClip = 1e-4;  // the first clip factor below it jiggles instead of stepping
+// Progress test of the direct solve: an accepted step that the line search had to shorten and that
+// took less than this share off the residual makes no headway; two in a row mean the iteration has
+// stalled at the nearest place the equations allow (a target out of reach), and the solve gives up
+// as a failing line search would, without the halvings that would only confirm it.
+constexpr double kStalledReduction = 0.05;
+constexpr int kStalledSteps = 2;
 constexpr double kInverseTwoPi = 0.15915494309189535;
 constexpr std::uint32_t kOptionalDimensionFlag = 0x1000;  // d_node flag: a dimension that may be dropped
 constexpr int kAutomaticConstrainingEvaluation = 8;
@@ -355,6 +361,7 @@ int ZRV2_subdiagram::analysis_solve(int solve_mode, int check) {
     // lists that keep their structure from one iteration to the next.
     zrv2_formed_jacobian jacobian;
     mx::vector limits(variable_count);
+    int stalled_steps = 0;  // accepted, shortened steps in a row that made no headway
     for (int k = 0; k < kInnerIterations; ++k) {
       const end_solve_guard iteration_ends{rows};  // every row ends the iteration, however it ends
       bool recompute = false;
@@ -408,6 +415,8 @@ int ZRV2_subdiagram::analysis_solve(int solve_mode, int check) {
       }
       if (s < 1.0) step.scale_by(s);
       bool accepted = false;
+      bool shortened = false;
+      const double before = e;
       if (limit_size_steps(step, 1) != 0) {
         const double threshold = 0.99 * e;
         for (int trial = 0; trial < kLineSearchTrials; ++trial) {
@@ -415,6 +424,7 @@ int ZRV2_subdiagram::analysis_solve(int solve_mode, int check) {
           e = residual_norm(residuals);
           if (e <= threshold) {
             accepted = true;
+            shortened = trial > 0;
             break;
           }
           mx::vector back(step);
@@ -435,6 +445,10 @@ int ZRV2_subdiagram::analysis_solve(int solve_mode, int check) {
         if (solve_mode == 0) break;
         if (!relax()) break;
         continue;
+      }
+      if (solve_mode == 0) {
+        stalled_steps = shortened && e > (1.0 - kStalledReduction) * before ? stalled_steps + 1 : 0;
+        if (stalled_steps >= kStalledSteps && is_converged(residuals, 1) == 0) break;
       }
       rows.for_each([](ZRV2_matrix_row* row) { row->reset_parameter_cache(); });
       bool bounds = false;
