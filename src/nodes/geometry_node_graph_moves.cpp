@@ -3,6 +3,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
+#include "foundation/containers/inline_vector.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/analysis/kind_counts.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -170,41 +171,60 @@ void move_centred_patterns(ZRV2_g_node* n, const ZRV2_transform_2d& t) {
   });
 }
 
-// The drag move of one node, then of its attached nodes. Attachments run both ways (a copy and its
-// source are attached to each other), so the walk carries a visit mark: every node moves once per
-// drag. Set kinds keep their own drag move.
-void drag_move(ZRV2_g_node* n, int type, const ZRV2_transform_2d& t, const double* value, int flag,
-               ZRV2_auto_reset_flag& moved) {
-  moved.mark(n);
-  if (is_split_copy(n) && n->status == UNRESOLVED) return;
+// The drag move of one node itself; a split copy that is not resolved yet moves nothing and its
+// attachments are not followed (false).
+bool drag_move_own(ZRV2_g_node* n, int type, const ZRV2_transform_2d& t, const double* value, int flag) {
+  if (is_split_copy(n) && n->status == UNRESOLVED) return false;
   if (is_rigid_drag(type)) rigid_drag_move(n, type, t, flag);
   if (is_size_drag(type) && value != nullptr) size_drag_move(n, type, *value);
   if (type == kOffsetDrag && value != nullptr) offset_drag_move(n, *value);
   n->set_support_mode(kDraggedSupportMode);
-  for (int i = 0;; ++i) {
-    ZRV2_g_node* const attached = n->attached_node(i);
-    if (attached == nullptr) break;
+  return true;
+}
+
+// One node of the drag walk and the index of its next attached node.
+struct drag_level {
+  ZRV2_g_node* n;
+  int next;
+};
+
+// The drag move of one node, then of its attached nodes (without the caller's flag), theirs and so
+// on, depth first in index order; a node's internal set and centred patterns move once its attached
+// nodes have. Attachments run both ways (a copy and its source are attached to each other), so the
+// walk carries a visit mark: every node moves once per drag. Set kinds keep their own drag move. The
+// levels live on a work list: an offset chain is as long as the host makes it.
+void drag_move(ZRV2_g_node* start, int type, const ZRV2_transform_2d& t, const double* value, int flag,
+               ZRV2_auto_reset_flag& moved) {
+  moved.mark(start);
+  if (!drag_move_own(start, type, t, value, flag)) return;
+  ZRV2_inline_vector<drag_level, 16> levels;
+  levels.push_back({start, 0});
+  while (!levels.empty()) {
+    drag_level& top = levels.back();
+    ZRV2_g_node* const n = top.n;
+    ZRV2_g_node* const attached = n->attached_node(top.next);
+    if (attached == nullptr) {
+      move_internal_set(n, t);
+      if (is_rigid_drag(type)) move_centred_patterns(n, t);
+      levels.pop_back();
+      continue;
+    }
+    ++top.next;
     if (attached == n || moved.is_marked(attached)) continue;
+    moved.mark(attached);
     if (attached->as_set_g_node() != nullptr) {
-      moved.mark(attached);
       attached->transform_to(t, type);
-    } else {
-      drag_move(attached, type, t, value, 0, moved);
+    } else if (drag_move_own(attached, type, t, value, 0)) {
+      levels.push_back({attached, 0});
     }
   }
-  move_internal_set(n, t);
-  if (is_rigid_drag(type)) move_centred_patterns(n, t);
 }
 
 void drag_move(ZRV2_g_node* n, int type, const ZRV2_transform_2d& t, const double* value, int flag) {
   ZRV2_auto_reset_flag moved(zrv2_walk::pool_of(n));
   if (!zrv2_walk::usable(moved)) {
     // No visit bit left: the node moves alone rather than follow attachments unmarked.
-    if (is_split_copy(n) && n->status == UNRESOLVED) return;
-    if (is_rigid_drag(type)) rigid_drag_move(n, type, t, flag);
-    if (is_size_drag(type) && value != nullptr) size_drag_move(n, type, *value);
-    if (type == kOffsetDrag && value != nullptr) offset_drag_move(n, *value);
-    n->set_support_mode(kDraggedSupportMode);
+    drag_move_own(n, type, t, value, flag);
     return;
   }
   drag_move(n, type, t, value, flag, moved);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "foundation/values/transform_2d.h"
@@ -164,6 +165,30 @@ TEST_F(DragTest, RadiusDragWithoutARadiusNodeWritesTheSizeIntoTheGeometry) {
   c->transform_to(ZRV_DT_RADIUS, ZRV2_transform_2d(), &radius, 1);
   EXPECT_DOUBLE_EQ(c->geometry_object()->circle_radius(1), 5.0);
   EXPECT_NE(c->flags & 1u, 0u);  // marked modified
+}
+
+// A drag moves the dragged node's attached nodes, theirs and so on, each once. An offset chain is
+// as long as the host makes it: the drag reaches its far end without descending the call stack,
+// and a chain that leads back to the start ends.
+TEST_F(DragTest, DragFollowsALongChainOfAttachedNodesToItsEnd) {
+  constexpr int kLength = 200000;
+  std::vector<ZRV2_g_node*> chain;
+  chain.reserve(kLength);
+  for (int i = 0; i < kLength; ++i) {
+    ZRV2_g_node* const g = i == 0 || i + 1 == kLength ? loaded(point(i, 0)) : point(i, 0);
+    g->status = RESOLVED;
+    g->solution_choice = 0;
+    chain.push_back(g);
+  }
+  for (int i = 0; i + 1 < kLength; ++i) chain[i]->add_attached_node(chain[i + 1]);
+  chain.back()->add_attached_node(chain.front());
+  chain.front()->transform_to(ZRV_DT_GENERAL, shift(0, 2), nullptr, 1);
+  EXPECT_DOUBLE_EQ(where(chain.front()).y, 2.0);
+  EXPECT_DOUBLE_EQ(where(chain.back()).y, 2.0);
+  EXPECT_NE(chain.back()->flags & 1u, 0u);  // marked modified
+  expect_no_marks();
+  chain.back()->remove_attached_node(chain.front());
+  for (int i = 0; i + 1 < kLength; ++i) chain[i]->remove_attached_node(chain[i + 1]);
 }
 
 }  // namespace
