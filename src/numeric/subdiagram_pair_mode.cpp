@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "foundation/containers/inline_vector.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
@@ -87,7 +88,7 @@ int ZRV2_subdiagram::release_pair_coincidences(ZRV2_stack<ZRV2_d_node>& stack) {
     ZRV2_g_node* first;
     ZRV2_g_node* second;
   };
-  std::vector<Triple> triples;
+  ZRV2_inline_vector<Triple, 8> triples;
   for (const auto& c : constraint_records) {
     ZRV2_d_node* const d = c != nullptr && c->node != nullptr ? c->node->to_d_node() : nullptr;
     if (d == nullptr || d->kind != TANGENT) continue;
