@@ -49,6 +49,26 @@ void merge_value_statuses(ZRV2_v_node_list& list) {
   list.for_each_flat([](ZRV2_v_node* v) { v->merge_public_status(v->derive_public_status()); });
 }
 
+// The closing steps of every tidy-up: the constraints finish and the pivoting lines are flagged, the
+// cache is ready (its old state kept), the per-call arrays go and the geometry lists finish.
+void close_evaluation(ZRV2_idimension_system* s) {
+  s->d_list.for_each_flat([](ZRV2_v_node* v) {
+    if (ZRV2_d_node* const d = v->to_d_node()) d->finish_after_evaluation();
+  });
+  s->internal_d_list.for_each_flat([](ZRV2_v_node* v) {
+    if (ZRV2_d_node* const d = v->to_d_node()) d->finish_after_evaluation();
+  });
+  s->mark_pivoting_lines();
+  s->previous_cache_state = s->cache_state;
+  s->cache_state = 1;
+  s->free_move_records();  // the drag set-up arrays and the moved-geometry records
+  s->unknown_list.finish_after_evaluation();
+  s->resolved_list.finish_after_evaluation();
+  s->unresolved_list.finish_after_evaluation();
+  // The placements' notes belong to this evaluation only.
+  zrv2_clear_scaling_placements(s);
+}
+
 // The status passes of the tidy-up (step 4); the profile's tidy-up leaves the help points' status
 // codes out (`help_points` false).
 void status_passes(ZRV2_idimension_system* s, bool help_points = true) {
@@ -378,25 +398,8 @@ int ZRV2_idimension_system::tidy_up(int* changed, int reuse, int* consistency) {
   // 11.
   if (consistency != nullptr && *consistency == 0 && moves_met_exactly()) *consistency = 1;
 
-  // 12.
-  d_list.for_each_flat([](ZRV2_v_node* v) {
-    if (ZRV2_d_node* const d = v->to_d_node()) d->finish_after_evaluation();
-  });
-  internal_d_list.for_each_flat([](ZRV2_v_node* v) {
-    if (ZRV2_d_node* const d = v->to_d_node()) d->finish_after_evaluation();
-  });
-  mark_pivoting_lines();
-
-  // 13-15.
-  previous_cache_state = cache_state;
-  cache_state = 1;
-  free_move_records();  // the drag set-up arrays and the moved-geometry records
-  unknown_list.finish_after_evaluation();
-  resolved_list.finish_after_evaluation();
-  unresolved_list.finish_after_evaluation();
-
-  // The placements' notes belong to this evaluation only.
-  zrv2_clear_scaling_placements(this);
+  // 12-15.
+  close_evaluation(this);
 
   definedness_known = manager != nullptr;
   definedness_edits = manager != nullptr ? manager->freedom_edits : 0;
@@ -433,20 +436,7 @@ int ZRV2_idimension_system::profile_tidy_up(int* repeated, int skip_passes) {
   // 4.
   output_circles();
   // 5. The closing steps of the tidy-up.
-  d_list.for_each_flat([](ZRV2_v_node* v) {
-    if (ZRV2_d_node* const d = v->to_d_node()) d->finish_after_evaluation();
-  });
-  internal_d_list.for_each_flat([](ZRV2_v_node* v) {
-    if (ZRV2_d_node* const d = v->to_d_node()) d->finish_after_evaluation();
-  });
-  mark_pivoting_lines();
-  previous_cache_state = cache_state;
-  cache_state = 1;
-  free_move_records();
-  unknown_list.finish_after_evaluation();
-  resolved_list.finish_after_evaluation();
-  unresolved_list.finish_after_evaluation();
-  zrv2_clear_scaling_placements(this);
+  close_evaluation(this);
   suspend_curve_caches();
   // 6.
   if (repeated != nullptr) *repeated = repeats ? 1 : 0;

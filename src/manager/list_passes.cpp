@@ -1,6 +1,7 @@
 #include "manager/list_passes.h"
 
 #include "evaluate/dimension_system.h"
+#include "foundation/containers/inline_vector.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/variable.h"
 #include "geometry/objects/geometry.h"
@@ -37,21 +38,29 @@ bool zrv2_discard_unsolved_help_point_offsets(ZRV2_d_node_list* list, int test) 
 
 bool zrv2_discard_unsolved_transforms(ZRV2_g_node_list* list, int test) {
   if (list == nullptr) return true;
-  bool all = true;
-  list->for_each_flat([test, &all](ZRV2_g_node* g) {
-    ZRV2_node_list* members = g->member_list();
-    if (members != nullptr && members->is_g_node_list() != 0)
-      all = zrv2_discard_unsolved_transforms(static_cast<ZRV2_g_node_list*>(members), test) && all;
-    if (ZRV2_ds_builder* const copies = zrv2_ds_builder_of(g))
-      all = zrv2_discard_unsolved_transforms(copies->g_list, test) && all;
-    if (geometry_counts_as_solved(g, test)) return;
-    if (!zrv2_is_internal_kind(g->kind())) {
-      if (ZRV2_geometry* geometry = g->geometry_object()) geometry->reset_current_transform(0);
-    } else if (g->is_variable() != nullptr) {
-      if (auto* variable = dynamic_cast<ZRV2_variable*>(g->geometry)) variable->reset_current_offset(0);
-    }
-  });
-  return all;
+  // Each node's member list and duplicate-graph list are walked as well, from a work list rather
+  // than by recursion, so that sets nested as deep as the owner makes them cannot exhaust the stack.
+  // Each list belongs to one node, so the walk ends. A node's reset touches only its own geometry,
+  // so the order in which the lists are taken does not matter.
+  ZRV2_inline_vector<ZRV2_g_node_list*> lists;
+  lists.push_back(list);
+  while (!lists.empty()) {
+    ZRV2_g_node_list* const current = lists.back();
+    lists.pop_back();
+    current->for_each_flat([test, &lists](ZRV2_g_node* g) {
+      ZRV2_node_list* members = g->member_list();
+      if (members != nullptr && members->is_g_node_list() != 0) lists.push_back(static_cast<ZRV2_g_node_list*>(members));
+      if (ZRV2_ds_builder* const copies = zrv2_ds_builder_of(g))
+        if (copies->g_list != nullptr) lists.push_back(copies->g_list);
+      if (geometry_counts_as_solved(g, test)) return;
+      if (!zrv2_is_internal_kind(g->kind())) {
+        if (ZRV2_geometry* geometry = g->geometry_object()) geometry->reset_current_transform(0);
+      } else if (g->is_variable() != nullptr) {
+        if (auto* variable = dynamic_cast<ZRV2_variable*>(g->geometry)) variable->reset_current_offset(0);
+      }
+    });
+  }
+  return true;
 }
 
 bool zrv2_push_variable_values_to_drivers(ZRV2_g_node_list* list) {

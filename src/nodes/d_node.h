@@ -848,4 +848,11 @@ bool zrv2_locate_measure_points(ZRV2_dimension_data* data, ZRV2_geometry* a, ZRV
 // Unit tangent at a help point: a line's direction; on a circle the clockwise perpendicular of the
 // unit vector from the help point to the centre; on other curves the unit first derivative.
 ZRV2_vector_2d zrv2_tangent_at_help_point(const ZRV2_help_point* help_point, ZRV2_geometry* geometry);
+// The distance of one pair (x, y) as the satisfaction test of an equal distance measures it: at the
+// help points when `data` holds one on either geometry (`help_points_off` then says whether a help
+// point lies beyond the linear resolution from its located point), else between two offsets of one
+// root by their offset distances, else between the closest points of the two geometries. False when
+// the pair cannot be measured.
+bool zrv2_pair_distance_for_check(ZRV2_dimension_data* data, ZRV2_g_node* x, ZRV2_g_node* y, double* distance,
+                                  bool* help_points_off);
 // ---- end satisfaction checks ----

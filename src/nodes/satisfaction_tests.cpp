@@ -18,6 +18,7 @@
 #include "interface/manager_globals.h"
 #include "interface/option_table.h"
 #include "nodes/d_node.h"
+#include "nodes/constraints/equal_dimension_d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node_reads.h"
@@ -228,6 +229,54 @@ int ZRV2_d_node::satisfied_status() {
     }
   }
   return help_point_option_on(context) && (t > lin || v > lin) ? ZRV_SS_HELP_POINTS_NOT_SATISFIED : ZRV_SS_SATISFIED;
+}
+
+bool zrv2_pair_distance_for_check(ZRV2_dimension_data* data, ZRV2_g_node* x, ZRV2_g_node* y, double* distance,
+                                  bool* help_points_off) {
+  *help_points_off = false;
+  ZRV2_geometry* const a = geometry_of(x);
+  ZRV2_geometry* const b = geometry_of(y);
+  if (a == nullptr || b == nullptr) return false;
+  const double lin = linear_resolution_of(a->context);
+  if (data != nullptr && (data->has_help_point_on(a) != 0 || data->has_help_point_on(b) != 0)) {
+    const HelpPointPtr p1 = temporary_on(a, data), m1 = temporary_on(a, data);
+    const HelpPointPtr p2 = temporary_on(b, data), m2 = temporary_on(b, data);
+    if (!p1 || !p2 || !m1 || !m2) return false;
+    // The pair is measured where the location leaves the points, whether or not it converged.
+    zrv2_locate_measure_points(data, a, b, p1.get(), p2.get(), m1.get(), m2.get());
+    const V q1 = position_of(*m1, a), q2 = position_of(*m2, b);
+    *distance = V::distance(q1, q2);
+    *help_points_off = V::distance(position_of(*p1, a), q1) > lin || V::distance(position_of(*p2, b), q2) > lin;
+    return true;
+  }
+  ZRV2_g_node* const root = x->get_offset_root();
+  if (root != nullptr && root == y->get_offset_root()) {
+    *distance = std::fabs(a->offset_distance(1) - b->offset_distance(1));
+    return true;
+  }
+  V on_b, on_a;
+  int unsupported = 0;
+  zrv2_closest_points(on_b, on_a, a, b, &unsupported);
+  if (unsupported != 0) return false;
+  *distance = V::distance(on_a, on_b);
+  return true;
+}
+
+int ZRV2_equal_distance_d_node::satisfied_status() {
+  if (is_profile_level() != 0) return ZRV_SS_NOT_CHECKED;
+  // The two pairs are measured apart, (A, B) with this node's data and (C, D) with the second data,
+  // and their distances compared.
+  ZRV2_g_node* const a = first_end_node() != nullptr ? first_end_node() : first_end;
+  ZRV2_g_node* const b = second_end_node() != nullptr ? second_end_node() : second_end;
+  double first_distance = 0.0, second_distance = 0.0;
+  bool first_off = false, second_off = false;
+  if (a == nullptr || b == nullptr || third_geometry == nullptr || fourth_geometry == nullptr ||
+      !zrv2_pair_distance_for_check(dimension_data(), a, b, &first_distance, &first_off) ||
+      !zrv2_pair_distance_for_check(second_data, third_geometry, fourth_geometry, &second_distance, &second_off))
+    return ZRV_SS_NOT_SATISFIED;
+  ZRV2_manager_globals* const context = kit_context();
+  if (!(std::fabs(first_distance - second_distance) <= linear_resolution_of(context))) return ZRV_SS_NOT_SATISFIED;
+  return help_point_option_on(context) && (first_off || second_off) ? ZRV_SS_HELP_POINTS_NOT_SATISFIED : ZRV_SS_SATISFIED;
 }
 
 void ZRV2_d_node::report_satisfied_status(int status) {

@@ -414,7 +414,10 @@ int ZRV2_profile_itf_impl::capture_positions(int new_caches) {
   zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
     zrv2_profile_for_each_node(s, [&](ZRV2_s_node* n) { all = manager->g_collection_0->add_node(n, counter) && all; });
   });
-  return status_of(all);
+  // The caches and the snapshot are started whatever their parts answer: a node that already has an
+  // entry, or a cache that could not capture, leaves the rest in place.
+  static_cast<void>(all);
+  return kStatusOk;
 }
 
 int ZRV2_profile_itf_impl::capture_states() {

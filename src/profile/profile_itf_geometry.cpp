@@ -38,11 +38,15 @@ void write_unit(double* out, const ZRV2_vector_2d& v) {
 
 ZRV2_g_node* zrv2_profile_enquiry_node(ZRV2_manager* manager, ZRV2_g_node* node) {
   if (node == nullptr) return nullptr;
-  ZRV2_idimension_system* const system = node->dimension_system();
+  ZRV2_idimension_system* const system = node->dimension_system() != nullptr ? node->dimension_system()
+                                                                             : manager->root_system;
   if (system == nullptr) return node;
   ZRV2_g_node* const special = system->special_g_node_for(node);
   ZRV2_ds_builder* const builder = manager->ds_system != nullptr ? manager->ds_system->active_builder(system) : nullptr;
-  return builder != nullptr ? builder->find_copy(special) : special;
+  if (builder == nullptr) return special;
+  // With a duplicate graph the copy answers; a node without a copy of its own is read itself.
+  ZRV2_g_node* const copy = builder->find_copy(special);
+  return copy != special ? copy : node;
 }
 
 namespace {

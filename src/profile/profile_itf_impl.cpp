@@ -329,7 +329,9 @@ int ZRV2_profile_itf_impl::change_chirality(ZRV2_d_node* node, ZRV2_g_node* firs
 int ZRV2_profile_itf_impl::refresh_all_alignments() {
   ZRV2_profile_bracket bracket(manager);
   zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
-    zrv2_profile_for_each<ZRV2_d_node>(&s->d_list, [](ZRV2_d_node* d) { d->refresh_alignment(); });
+    for (ZRV2_node_list* list : {static_cast<ZRV2_node_list*>(&s->d_list), static_cast<ZRV2_node_list*>(s->extra_d_list),
+                                 static_cast<ZRV2_node_list*>(&s->internal_d_list)})
+      zrv2_profile_for_each<ZRV2_d_node>(list, [](ZRV2_d_node* d) { d->refresh_alignment(); });
   });
   return kStatusOk;
 }

@@ -382,3 +382,33 @@ TEST(CircularStepTest, CandidateSetKeepsSixDistinctValues) {
 }
 
 }  // namespace
+
+// An equal distance compares the distances of its two pairs, each measured on its own between its
+// geometries (a circle and a point keep no help points here).
+TEST_F(SatisfactionTest, EqualDistanceComparesTheMeasuredDistancesOfItsPairs) {
+  const struct {
+    double help_x, help_y;  // the help point on the circle (its point nearest the other end is (2, 0))
+    double other_y;         // the second pair: (10, 0) and (10, other_y)
+    int expected;
+  } cases[] = {
+      {2.0, 0.0, 3.0, ZRV_SS_SATISFIED},
+      {0.0, 2.0, 3.5, ZRV_SS_NOT_SATISFIED},
+      {2.0, 0.0, 4.0, ZRV_SS_NOT_SATISFIED},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.help_x << " " << c.help_y << " " << c.other_y);
+    zrv_test::FakeGeometry* circle = app.add_circle(0, 0, 2);
+    zrv_test::FakeGeometry* end = app.add_point(5, 0);
+    ZRV2_g_node* const a = m()->add_g(circle, 0);
+    ZRV2_g_node* const b = m()->add_g(end, 0);
+    ZRV2_g_node* const p = point(10, 0);
+    ZRV2_g_node* const q = point(10, c.other_y);
+    zrv_test::FakeDimension* equal = app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, circle, end);
+    equal->has_help_point = true;
+    equal->help_point[0] = c.help_x;
+    equal->help_point[1] = c.help_y;
+    ZRV2_d_node* const d = m()->add_d4(equal, a, b, p, q, 0);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(m()->satisfied_d(d, 1e-4, 100.0), c.expected);
+  }
+}

@@ -642,3 +642,46 @@ TEST_F(DsBuilderTest, VerticesOfOneIdentityClusterAreJoinedInTheCopies) {
     }
   EXPECT_EQ(joins, 1);
 }
+
+namespace {
+
+// A stand-in the system registers as the special node of `original`.
+class SpecialStandIn : public ZRV2_g_node {
+ public:
+  SpecialStandIn(void* pointer, ZRV2_idimension_system* s, ZRV2_g_node* original_)
+      : ZRV2_g_node(pointer, &s->unknown_list, kGKindPoint, &s->counts, s->context(), 0, 0, 0, 0), original(original_) {}
+  ZRV2_g_node* get_original() override { return original; }
+  ZRV2_g_node* original;
+};
+
+}  // namespace
+
+// The profile's enquiries read a node's special node, and while a duplicate graph is active the
+// copy of it; a node the graph holds no copy of is read itself.
+TEST_F(DsBuilderTest, EnquiriesReadTheCopyOrTheNodeItselfWhileAGraphIsActive) {
+  ZRV2_g_node* const c = circle(0, 0, 2);
+  ZRV2_g_node* const a = point(3, 0);
+  ZRV2_g_node* const b = point(0, 1);
+  coincident(c, a);
+  coincident(c, b);
+  ZRV2_g_node* const p = point(7, 7);
+  auto* const stand_in = new SpecialStandIn(app.add_point(1, 1), m()->root_system, p);
+  m()->root_system->add_special_g_node(stand_in);
+  ASSERT_EQ(m()->root_system->special_g_node_for(p), stand_in);
+  const ZRV2_vector_2d special_at = position(stand_in);
+  ASSERT_GT(std::fabs(special_at.x - 7.0), 1.0);
+  double out[2];
+  h->profile_interface(m())->current_point_position(out, p);
+  EXPECT_NEAR(out[0], special_at.x, 1e-12);  // no graph: the special node answers
+  ZRV2_ds_builder builder(c);
+  ZRV2_g_node* const edges[] = {c};
+  ZRV2_g_node* const vertices[] = {a, b};
+  ASSERT_TRUE(builder.build_for_edges(edges, 1, vertices, 2));
+  ASSERT_TRUE(builder.activate());
+  h->profile_interface(m())->current_point_position(out, p);
+  EXPECT_NEAR(out[0], 7.0, 1e-12);  // no copy in the graph: the node itself
+  h->profile_interface(m())->current_point_position(out, a);
+  EXPECT_NEAR(out[0], 2.0, 1e-9);  // the copy
+  builder.deactivate(1);
+  m()->root_system->clear_special_g_nodes();
+}

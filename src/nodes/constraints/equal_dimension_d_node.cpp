@@ -368,7 +368,7 @@ bool ZRV2_equal_distance_d_node::is_between_rigid() {
   return zrv2_four_held_rigid(a, b, third_geometry, fourth_geometry);
 }
 
-int ZRV2_equal_distance_d_node::satisfied_status() { return ZRV2_d_node::satisfied_status(); }
+// satisfied_status: with the other satisfaction tests (nodes/satisfaction_tests.cpp).
 
 void ZRV2_equal_distance_d_node::expand_into_group(ZRV2_node_list* group_list, ZRV2_node_list* member_list,
                                                    int* group_counter, int numbering) {
