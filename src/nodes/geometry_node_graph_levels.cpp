@@ -17,6 +17,8 @@
 #include "nodes/p_node.h"
 #include "zrv/zrv_enums.h"
 
+#include <vector>
+
 using zrv2_walk::constraint_of;
 using zrv2_walk::far_node;
 
@@ -30,28 +32,92 @@ bool has_no_distance(int kind) {
          (kind >= kGKindChain && kind <= kGKindRelativeTransform);
 }
 
-// Holds the walk's budget for one nesting level.
-class level_budget {
- public:
-  explicit level_budget(ZRV2_idimension_system* system_) : system(system_) {
-    if (system != nullptr) system->take_budget(kLevelBudget);
-  }
-  ~level_budget() {
-    if (system != nullptr) zrv2_recursion_budget_restore(system, kLevelBudget);
-  }
-  level_budget(const level_budget&) = delete;
-  level_budget& operator=(const level_budget&) = delete;
-  bool exhausted() const { return system != nullptr && system->budget_spent(); }
+// Variable and set kinds keep their own level step (the two-argument form); every other node is
+// a level of the walk below.
+bool has_own_level_step(ZRV2_g_node* g) { return g->is_variable() != nullptr || g->as_set_g_node() != nullptr; }
 
- private:
-  ZRV2_idimension_system* system;
+// A node the walk is to visit, with the level, start and record of that visit.
+struct level_target {
+  ZRV2_g_node* g;
+  int level;
+  ZRV2_g_node* start;
+  ZRV2_level_record* record;
 };
 
-// Variable and set kinds keep their own level step (the two-argument form); others take the walk.
-void level_of(ZRV2_g_node* g, int level, ZRV2_g_node* start, ZRV2_level_record* record) {
-  if (g == nullptr) return;
-  if (g->is_variable() != nullptr || g->as_set_g_node() != nullptr) g->set_evaluation_level(level, 0);
-  else g->set_evaluation_level(level, start, record);
+// One node's visit on the walk's work stack: its end links one at a time, and the visits a link
+// asked for, taken in order before the next link.
+struct level_frame {
+  ZRV2_g_node* g;
+  int level;
+  ZRV2_g_node* start;
+  ZRV2_level_record* record;
+  zrv2_walk::all_link_cursor<ZRV2_h_node_list> links;
+  std::vector<level_target> pending;  // the current link's visits, in the order they are made
+  std::size_t next_pending = 0;
+  bool aborted = false;
+};
+
+// Steps 1 to 4 of a node's visit: whether the walk enters it (taking its level's budget, which the
+// caller gives back when the visit ends), then its level and its distance from the start.
+bool enter_level(ZRV2_g_node* g, int level_, ZRV2_g_node*& start, ZRV2_level_record* record) {
+  // 1. A fixed public node ends the walk; a node already at that level or lower is left.
+  const bool internal = zrv2_is_internal_kind(g->kind());
+  if (!internal && g->fixity == kFixityFixed && g != start) return false;
+  if (g->level != -1 && g->level <= level_) return false;
+  // 2.
+  ZRV2_idimension_system* const system = g->dimension_system();
+  if (system != nullptr) {
+    system->take_budget(kLevelBudget);
+    if (system->budget_spent()) {
+      zrv2_recursion_budget_restore(system, kLevelBudget);
+      return false;
+    }
+  }
+  // 3.
+  g->level = level_;
+  if (start == nullptr) start = g;
+  // 4.
+  g->weight_2 = 0.0;
+  if (g != start && !has_no_distance(g->kind())) {
+    ZRV2_geometry* const a = start->geometry_object();
+    ZRV2_geometry* const b = g->geometry_object();
+    double distance = 0.0;
+    if (a != nullptr && b != nullptr) zrv2_measure_distance_or_angle(0, distance, a, b);
+    if (record != nullptr) distance = record->nearest_line_distance(g, distance);
+    g->weight_2 = distance;
+  }
+  return true;
+}
+
+// Step 5 for one end link: the visits it asks for, in order.
+void link_targets(ZRV2_h_node* link, const level_frame& f, std::vector<level_target>& out) {
+  out.clear();
+  ZRV2_d_node* const d = constraint_of(link);
+  if (d == nullptr || d->is_size_relation() != 0) return;
+  const int next = d->is_merging_constraint() != 0 ? f.level : f.level + 1;
+  if (ZRV2_g_node* const midpoint = d->get_midpoint_node()) {
+    out.push_back({midpoint, next, f.start, f.record});
+    return;
+  }
+  if (d->variable_link != nullptr) out.push_back({d->variable_link->owner_node(), f.level, f.start, nullptr});
+  ZRV2_g_node* const far = link->partner != nullptr ? link->partner->owner_solving_node() : nullptr;
+  out.push_back({far, next, f.start, f.record});
+  // The ends of the constraints whose help points share a group with the far end's help point.
+  ZRV2_g_node* const far_owner = link->partner != nullptr ? link->partner->owner_node() : nullptr;
+  ZRV2_p_node* const help = far_owner != nullptr ? zrv2_find_p_node_of_link(far_owner, link->partner) : nullptr;
+  if (help == nullptr) return;
+  ZRV2_stack<ZRV2_p_node> group;
+  zrv2_collect_group_p_nodes(help, group, 0);
+  for (std::size_t i = 0; i < group.count(); ++i) {
+    ZRV2_p_node* const q = group.at(i);
+    if (q == nullptr || q == help) continue;
+    ZRV2_v_node* const v = q->constraint();
+    ZRV2_d_node* const e = v != nullptr ? v->to_d_node() : nullptr;
+    if (e == nullptr) continue;
+    ZRV2_g_node* const own = q->owner_g_node();
+    ZRV2_g_node* const other = e->first_end_node() == own ? e->second_end_node() : e->first_end_node();
+    out.push_back({other, next, f.start, f.record});
+  }
 }
 
 }  // namespace
@@ -60,67 +126,57 @@ int ZRV2_g_node::set_evaluation_level(int level_, int /*budget*/) {
   return set_evaluation_level(level_, nullptr, nullptr);
 }
 
+// Depth first in link order, as a call per node would go, with the nodes' visits on a work stack
+// (a drag chain is as long as the host makes it); each visit holds its level's budget until it ends.
 int ZRV2_g_node::set_evaluation_level(int level_, ZRV2_g_node* start, ZRV2_level_record* record) {
-  // 1. A fixed public node ends the walk; a node already at that level or lower is left.
-  const bool internal = zrv2_is_internal_kind(kind());
-  if (!internal && fixity == kFixityFixed && this != start) return 0;
-  if (level != -1 && level <= level_) return 0;
-  // 2.
-  level_budget budget(dimension_system());
-  if (budget.exhausted()) return 0;
-  // 3.
-  level = level_;
-  if (start == nullptr) start = this;
-  // 4.
-  weight_2 = 0.0;
-  if (this != start && !has_no_distance(kind())) {
-    ZRV2_geometry* const a = start->geometry_object();
-    ZRV2_geometry* const b = geometry_object();
-    double distance = 0.0;
-    if (a != nullptr && b != nullptr) zrv2_measure_distance_or_angle(0, distance, a, b);
-    if (record != nullptr) distance = record->nearest_line_distance(this, distance);
-    weight_2 = distance;
+  if (!enter_level(this, level_, start, record)) return 0;
+  std::vector<level_frame> frames;
+  frames.push_back({this, level_, start, record, zrv2_walk::all_link_cursor<ZRV2_h_node_list>(end_links), {}});
+  // A node of the walk entered: its visit goes on the stack. Variable and set kinds take their own step.
+  auto visit = [&frames](const level_target& t) {
+    if (t.g == nullptr) return;
+    if (has_own_level_step(t.g)) {
+      t.g->set_evaluation_level(t.level, 0);
+      return;
+    }
+    ZRV2_g_node* target_start = t.start;
+    if (!enter_level(t.g, t.level, target_start, t.record)) return;
+    frames.push_back(
+        {t.g, t.level, target_start, t.record, zrv2_walk::all_link_cursor<ZRV2_h_node_list>(t.g->end_links), {}});
+  };
+  while (!frames.empty()) {
+    level_frame& f = frames.back();
+    if (f.next_pending < f.pending.size()) {
+      const level_target t = f.pending[f.next_pending++];
+      visit(t);  // may grow the stack: f is not used again in this round
+      continue;
+    }
+    ZRV2_h_node* const link = f.aborted ? nullptr : f.links.next();
+    if (link != nullptr) {
+      // 5. Every end link in list order, inactive ones included.
+      if (zrv2_poll_abort_by_option(f.g->context, 0) != 0) {
+        f.aborted = true;
+        continue;
+      }
+      link_targets(link, f, f.pending);
+      f.next_pending = 0;
+      continue;
+    }
+    // The node's links are done (or the walk was stopped): its last steps, then its visit ends.
+    ZRV2_g_node* const g = f.g;
+    const bool aborted = f.aborted;
+    const int frame_level = f.level;
+    if (!aborted) {
+      // 6.
+      // A set takes its own level step, before this visit gives back its budget.
+      if (ZRV2_g_node* const set = g->containing_set(0)) set->set_evaluation_level(frame_level, 0);
+      // 7.
+      if (g->support_mode() != 0) g->set_support_levels();
+    }
+    frames.pop_back();
+    if (ZRV2_idimension_system* const system = g->dimension_system())
+      zrv2_recursion_budget_restore(system, kLevelBudget);
   }
-  // 5. Every end link in list order, inactive ones included.
-  bool aborted = false;
-  zrv2_walk::for_all_links(end_links, [&](ZRV2_h_node* link) {
-    if (aborted) return;
-    if (zrv2_poll_abort_by_option(context, 0) != 0) {
-      aborted = true;
-      return;
-    }
-    ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || d->is_size_relation() != 0) return;
-    const int next = d->is_merging_constraint() != 0 ? level_ : level_ + 1;
-    if (ZRV2_g_node* const midpoint = d->get_midpoint_node()) {
-      level_of(midpoint, next, start, record);
-      return;
-    }
-    if (d->variable_link != nullptr) level_of(d->variable_link->owner_node(), level_, start, nullptr);
-    ZRV2_g_node* const far = link->partner != nullptr ? link->partner->owner_solving_node() : nullptr;
-    level_of(far, next, start, record);
-    // The ends of the constraints whose help points share a group with the far end's help point.
-    ZRV2_g_node* const far_owner = link->partner != nullptr ? link->partner->owner_node() : nullptr;
-    ZRV2_p_node* const help = far_owner != nullptr ? zrv2_find_p_node_of_link(far_owner, link->partner) : nullptr;
-    if (help == nullptr) return;
-    ZRV2_stack<ZRV2_p_node> group;
-    zrv2_collect_group_p_nodes(help, group, 0);
-    for (std::size_t i = 0; i < group.count(); ++i) {
-      ZRV2_p_node* const q = group.at(i);
-      if (q == nullptr || q == help) continue;
-      ZRV2_v_node* const v = q->constraint();
-      ZRV2_d_node* const e = v != nullptr ? v->to_d_node() : nullptr;
-      if (e == nullptr) continue;
-      ZRV2_g_node* const own = q->owner_g_node();
-      ZRV2_g_node* const other = e->first_end_node() == own ? e->second_end_node() : e->first_end_node();
-      level_of(other, next, start, record);
-    }
-  });
-  if (aborted) return 1;
-  // 6.
-  if (ZRV2_g_node* const set = containing_set(0)) level_of(set, level_, start, record);
-  // 7.
-  if (support_mode() != 0) set_support_levels();
   return 1;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cmath>
 #include <vector>
 
@@ -65,6 +67,43 @@ TEST_F(LevelTest, LowerLevelReachedLaterIsSpreadAgain) {
   EXPECT_EQ(m->level, 3);
   n->set_evaluation_level(6, n, nullptr);  // a higher level changes nothing
   EXPECT_EQ(n->level, 2);
+}
+
+// A chain as long as a host likes, spread from its first point on a thread with a 256 KiB stack:
+// every link raises the level by one, and the budget each level held comes back. (With a call per
+// node the stack guard stopped the spread where the stack ran low, under the sanitisers before the
+// middle of the chain, and the rest of it kept no level.)
+TEST_F(LevelTest, LevelsSpreadAlongALongChainOnASmallStack) {
+  constexpr int kLinks = 3000;
+  std::vector<ZRV2_g_node*> chain{loaded(point(0, 0))};
+  for (int i = 1; i <= kLinks; ++i) {
+    chain.push_back(loaded(point(i, 0)));
+    join(chain[i - 1], chain[i], DISTANCE);
+  }
+  const std::int32_t budget = dimension_system.recursion_budget;
+  struct Run {
+    ZRV2_g_node* start;
+    int result = -1;
+  } run{chain.front()};
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attributes,
+                [](void* argument) -> void* {
+                  Run& r = *static_cast<Run*>(argument);
+                  r.result = r.start->set_evaluation_level(1, r.start, nullptr);
+                  return nullptr;
+                },
+                &run),
+            0);
+  ASSERT_EQ(pthread_join(thread, nullptr), 0);
+  pthread_attr_destroy(&attributes);
+  EXPECT_EQ(run.result, 1);
+  for (int i : {0, 1, kLinks / 2, kLinks}) EXPECT_EQ(chain[i]->level, i + 1) << "link " << i;
+  EXPECT_NEAR(chain.back()->level_root_distance(), kLinks, 1e-9);
+  EXPECT_EQ(dimension_system.recursion_budget, budget);
 }
 
 TEST_F(LevelTest, ExhaustedBudgetLeavesTheStartWithoutALevel) {

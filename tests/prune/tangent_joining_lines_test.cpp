@@ -81,4 +81,41 @@ INSTANTIATE_TEST_SUITE_P(
                       JoiningCase{"both_told_prunes_the_contact", true, true, true, 1, 0, 0, true}),
     [](const ::testing::TestParamInfo<JoiningCase>& info) { return info.param.name; });
 
+// The whole pass over the unknown points finds the figure from its mirrored points, after a
+// mirrored pair without lines (whose identity cluster the pass then skips) and past the points of
+// the second joining line, whose cluster holds lines.
+TEST_F(EqualDistanceSketch, CoincidentPointsPassFindsTheJoiningLinesPastAPairWithoutLines) {
+  const Node y = line(0, 0, 0, 1, true);
+  const Node a = point(-3, 30), b = point(3, 30);
+  const Node lpq = line(0, 10, 1, 0);
+  const Node l2 = line(0, -10, 1, 0.001);
+  const Node p = point(-6, 10), q = point(6, 10), w = point(0, 10);
+  const Node e = point(-6, -10), g = point(6, -10), j = point(0, -10);
+  const Node v = line(-6, 0, 0, 1);
+  const Node m = line(6, 0, 0.001, 1);
+  const Node circle_node = circle(0, 0, 10);
+  for (const Node& pt : {p, q, w}) join(ZRV_COINCIDENT, pt, lpq);
+  for (const Node& pt : {e, g, j}) join(ZRV_COINCIDENT, pt, l2);
+  join(ZRV_COINCIDENT, w, y);
+  join(ZRV_COINCIDENT, j, y);
+  join(ZRV_COINCIDENT, p, v);
+  join(ZRV_COINCIDENT, e, v);
+  join(ZRV_COINCIDENT, q, m);
+  join(ZRV_COINCIDENT, g, m);
+  join(ZRV_COINCIDENT, w, circle_node);
+  join(ZRV_COINCIDENT, j, circle_node);
+  join(ZRV_TANGENT, circle_node, lpq);
+  join(ZRV_TANGENT, circle_node, l2);
+  join(ZRV_PARALLEL, v, m);
+  join(ZRV_PERPENDICULAR, v, lpq);
+  symmetric(a, b, y);
+  symmetric(p, q, y);
+  symmetric(e, g, y);
+  set_up_stars_and_probe([&] {
+    const int parallels = added_between(PARALLEL, lpq, l2);
+    EXPECT_EQ(zrv2_prune_symmetry_coincident_points(&root()->unknown_list, &root()->internal_d_list), 1);
+    EXPECT_EQ(added_between(PARALLEL, lpq, l2) - parallels, 1);
+  });
+}
+
 }  // namespace

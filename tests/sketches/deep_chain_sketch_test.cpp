@@ -3,8 +3,10 @@
 // memory, not by the thread's stack. Each solved chain is measured with the test's own arithmetic.
 // Under the sanitiser a call per link overflowed such a stack at 300 links of every kind; the
 // lengths here are well past that and keep the suite's time down (a few seconds a kind under the
-// sanitisers; the time of the concentric and mirror chains still grows faster than their length,
-// and the benchmark runs every kind to 100,000 links on the same small stack). The mirror chain overflowed it at 1,500
+// sanitisers; the time of the mirror chain still grows faster than its length, and the benchmark
+// runs every kind to 100,000 links on the same small stack). The concentric chain took time that
+// grew faster than the square of its length while every circle's centre-point search walked the
+// whole group. The mirror chain overflowed it at 1,500
 // links in the coincidence search through the concentric relation. The pattern chain's loop search
 // ran out of budget at about 300 links and a second walk from the next instance read the seam as a
 // contradiction, leaving the chain unsolved under a full evaluation. The benchmark takes the kinds
@@ -69,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DeepChainSketchTest,
                          ::testing::Values(ChainCase{ChainKind::kCoincident, 10000},
                                            ChainCase{ChainKind::kParallel, 10000},
                                            ChainCase{ChainKind::kStaircase, 3000},
-                                           ChainCase{ChainKind::kConcentric, 500}, ChainCase{ChainKind::kPattern, 3000},
+                                           ChainCase{ChainKind::kConcentric, 3000}, ChainCase{ChainKind::kPattern, 3000},
                                            ChainCase{ChainKind::kMirror, 800}),
                          [](const ::testing::TestParamInfo<ChainCase>& info) {
                            return std::string(zrv_test::chain_kind_name(info.param.kind));
