@@ -2,6 +2,7 @@
 // constraint crossed (merging constraints keep the level), under the system's recursion budget.
 
 #include "evaluate/dimension_system.h"
+#include "foundation/containers/inline_vector.h"
 #include "evaluate/recursion_budget.h"
 #include "evaluate/model_statistics.h"
 #include "geometry/objects/geometry.h"
@@ -16,8 +17,6 @@
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
 #include "zrv/zrv_enums.h"
-
-#include <vector>
 
 using zrv2_walk::constraint_of;
 using zrv2_walk::far_node;
@@ -45,17 +44,21 @@ struct level_target {
 };
 
 // One node's visit on the walk's work stack: its end links one at a time, and the visits a link
-// asked for, taken in order before the next link.
+// asked for, taken in order before the next link. The visits wait on one list shared by the whole
+// walk: a frame's own stand from `base` to the end of the list while it is on top (the frames above
+// it took theirs off when they ended).
 struct level_frame {
   ZRV2_g_node* g;
   int level;
   ZRV2_g_node* start;
   ZRV2_level_record* record;
   zrv2_walk::all_link_cursor<ZRV2_h_node_list> links;
-  std::vector<level_target> pending;  // the current link's visits, in the order they are made
-  std::size_t next_pending = 0;
+  std::size_t base = 0;          // where this frame's visits start on the shared list
+  std::size_t next_pending = 0;  // the next of them to make
   bool aborted = false;
 };
+
+using level_targets = ZRV2_inline_vector<level_target, 32>;
 
 // Steps 1 to 4 of a node's visit: whether the walk enters it (taking its level's budget, which the
 // caller gives back when the visit ends), then its level and its distance from the start.
@@ -89,9 +92,8 @@ bool enter_level(ZRV2_g_node* g, int level_, ZRV2_g_node*& start, ZRV2_level_rec
   return true;
 }
 
-// Step 5 for one end link: the visits it asks for, in order.
-void link_targets(ZRV2_h_node* link, const level_frame& f, std::vector<level_target>& out) {
-  out.clear();
+// Step 5 for one end link: the visits it asks for, in order, appended to `out`.
+void link_targets(ZRV2_h_node* link, const level_frame& f, level_targets& out) {
   ZRV2_d_node* const d = constraint_of(link);
   if (d == nullptr || d->is_size_relation() != 0) return;
   const int next = d->is_merging_constraint() != 0 ? f.level : f.level + 1;
@@ -130,10 +132,11 @@ int ZRV2_g_node::set_evaluation_level(int level_, int /*budget*/) {
 // (a drag chain is as long as the host makes it); each visit holds its level's budget until it ends.
 int ZRV2_g_node::set_evaluation_level(int level_, ZRV2_g_node* start, ZRV2_level_record* record) {
   if (!enter_level(this, level_, start, record)) return 0;
-  std::vector<level_frame> frames;
-  frames.push_back({this, level_, start, record, zrv2_walk::all_link_cursor<ZRV2_h_node_list>(end_links), {}});
+  ZRV2_inline_vector<level_frame> frames;
+  level_targets pending;
+  frames.push_back({this, level_, start, record, zrv2_walk::all_link_cursor<ZRV2_h_node_list>(end_links), 0, 0});
   // A node of the walk entered: its visit goes on the stack. Variable and set kinds take their own step.
-  auto visit = [&frames](const level_target& t) {
+  auto visit = [&frames, &pending](const level_target& t) {
     if (t.g == nullptr) return;
     if (has_own_level_step(t.g)) {
       t.g->set_evaluation_level(t.level, 0);
@@ -141,13 +144,13 @@ int ZRV2_g_node::set_evaluation_level(int level_, ZRV2_g_node* start, ZRV2_level
     }
     ZRV2_g_node* target_start = t.start;
     if (!enter_level(t.g, t.level, target_start, t.record)) return;
-    frames.push_back(
-        {t.g, t.level, target_start, t.record, zrv2_walk::all_link_cursor<ZRV2_h_node_list>(t.g->end_links), {}});
+    frames.push_back({t.g, t.level, target_start, t.record,
+                      zrv2_walk::all_link_cursor<ZRV2_h_node_list>(t.g->end_links), pending.size(), pending.size()});
   };
   while (!frames.empty()) {
     level_frame& f = frames.back();
-    if (f.next_pending < f.pending.size()) {
-      const level_target t = f.pending[f.next_pending++];
+    if (f.next_pending < pending.size()) {
+      const level_target t = pending[f.next_pending++];
       visit(t);  // may grow the stack: f is not used again in this round
       continue;
     }
@@ -158,8 +161,9 @@ int ZRV2_g_node::set_evaluation_level(int level_, ZRV2_g_node* start, ZRV2_level
         f.aborted = true;
         continue;
       }
-      link_targets(link, f, f.pending);
-      f.next_pending = 0;
+      while (pending.size() > f.base) pending.pop_back();
+      link_targets(link, f, pending);
+      f.next_pending = f.base;
       continue;
     }
     // The node's links are done (or the walk was stopped): its last steps, then its visit ends.
@@ -173,6 +177,7 @@ int ZRV2_g_node::set_evaluation_level(int level_, ZRV2_g_node* start, ZRV2_level
       // 7.
       if (g->support_mode() != 0) g->set_support_levels();
     }
+    while (pending.size() > f.base) pending.pop_back();
     frames.pop_back();
     if (ZRV2_idimension_system* const system = g->dimension_system())
       zrv2_recursion_budget_restore(system, kLevelBudget);
