@@ -462,3 +462,23 @@ TEST_F(AutoconstrainTest, MovementCheckOfACircleHeldAtTwoPointsReadsItsFarSides)
     EXPECT_EQ(hoop->radius, 5.0);
   }
 }
+
+// A class is reported from the geometry collected last: two concentric circles proposed as one
+// pair (the first circle at the proposal's first end) come as the second circle, then the first.
+// A priority array that lists the first circle puts it at index 0.
+TEST_F(AutoconstrainTest, ClassMembersComeInWalkOrderUnlessAPriorityListsThem) {
+  FakeGeometry* const inner = app.add_circle(0, 0, 2);
+  FakeGeometry* const outer = app.add_circle(0.001, 0, 3);
+  ZRV2_g_node* n_inner = add(inner);
+  add(outer);
+  ASSERT_EQ(run(kAutoconConcentric), ZRV_AUTOCON_SUCCEEDED);
+  ASSERT_EQ(app.class_reports.size(), 1u);
+  EXPECT_EQ(app.class_reports[0].handles, (std::vector<void*>{outer, inner}));
+
+  app.clear_reports();
+  ASSERT_EQ(ZRV_autoconstrain(h, kTolerance, kTolerance, kAutoconConcentric, nullptr, 0, nullptr, 0, &n_inner, 1,
+                              nullptr, 0, nullptr, 0, nullptr, 0),
+            ZRV_AUTOCON_SUCCEEDED);
+  ASSERT_EQ(app.class_reports.size(), 1u);
+  EXPECT_EQ(app.class_reports[0].handles, (std::vector<void*>{inner, outer}));
+}
