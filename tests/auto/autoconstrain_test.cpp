@@ -482,3 +482,42 @@ TEST_F(AutoconstrainTest, ClassMembersComeInWalkOrderUnlessAPriorityListsThem) {
   ASSERT_EQ(app.class_reports.size(), 1u);
   EXPECT_EQ(app.class_reports[0].handles, (std::vector<void*>{inner, outer}));
 }
+// Rigid splines are wrapped by the evaluation in working sets of its own, which go when the run
+// drops its caches; the run kept their statuses and read them afterwards (a use after free). Two
+// rigid splines beside a point near a line: the run ends and proposes the point on the line.
+TEST_F(AutoconstrainTest, RigidSplinesDoNotLeaveStaleStatusesBehind) {
+  auto spline = [this](double dy) {
+    FakeGeometry* const owner = app.add_point(0, 0);
+    owner->type = ZRV_SPLINE;
+    double xy[8] = {0, dy, 1, 1 + dy, 2, 1 + dy, 3, dy};
+    double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    ZRV_spline_data r{};
+    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
+             ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
+    r.rigidity = ZRV_BS_RIGIDITY_RIGID;
+    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+    r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
+    r.degree = 3;
+    r.cp_n = 4;
+    r.cp_vectors = xy;
+    r.knots = knots;
+    int status = -1;
+    ZRV2_g_node* const n = ZRV_add_spline_g(h, owner, &r, &status);
+    nodes.push_back({n, owner});
+    return n;
+  };
+  spline(0);
+  spline(0.004);
+  FakeGeometry* const floor = app.add_line(10, 0, 1, 0);
+  FakeGeometry* const dot = app.add_point(12, 0.001);
+  add(floor);
+  add(dot);
+  ZRV_fix(h, nodes[nodes.size() - 2].first);  // the line
+  ASSERT_EQ(run(kAutoconCoincident), ZRV_AUTOCON_SUCCEEDED);
+  bool on_floor = false;
+  for (const AutoReport* r : proposals()) {
+    const std::set<const void*> pair{r->handles[0], r->handles[1]};
+    if (r->type == ZRV_COINCIDENT && pair == std::set<const void*>{dot, floor}) on_floor = true;
+  }
+  EXPECT_TRUE(on_floor);
+}
