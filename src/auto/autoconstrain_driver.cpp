@@ -326,9 +326,13 @@ bool ZRV2_autocon_run::prepare(int* baseline) {
   if (!evaluate(1)) return false;
   *baseline = overdefined_equations();
 
-  // The statuses the search reads, taken before the lists go back home.
+  // The statuses the search reads, taken before the lists go back home. Only the application's
+  // geometry: the working nodes the evaluation made (a rigid spline's set wrapper) are erased when
+  // the caches are dropped just below, and a status kept for them would outlive them.
   statuses.clear();
-  auto record = [this](ZRV2_g_node* g) { statuses[g] = g->status; };
+  auto record = [this](ZRV2_g_node* g) {
+    if (!g->is_not_application_geometry()) statuses[g] = g->status;
+  };
   s->unknown_list.for_each_deep(record);
   s->resolved_list.for_each_deep(record);
   s->unresolved_list.for_each_deep(record);

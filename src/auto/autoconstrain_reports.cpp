@@ -37,7 +37,7 @@ void* handle_of(ZRV2_g_node* g) {
   return geometry != nullptr ? geometry->application_handle() : nullptr;
 }
 
-// Union-find over indices, the smaller root kept so that classes open in walk order.
+// Union-find over indices; the smaller root is kept.
 struct components {
   explicit components(std::size_t n) : parent(n) { std::iota(parent.begin(), parent.end(), std::size_t{0}); }
   std::size_t find(std::size_t i) {
@@ -175,11 +175,19 @@ void ZRV2_autocon_run::report_classes() {
     priority = constrain_to.data();
     priority_count = static_cast<int>(constrain_to.size());
   }
-  for (std::size_t root = 0; root < nodes.size(); ++root) {
-    if (classes.find(root) != root) continue;
-    ZRV2_auto_equivalence_class one(nodes[root]);
-    for (std::size_t i = root + 1; i < nodes.size(); ++i)
-      if (classes.find(i) == root) one.members.push_back(nodes[i]);
+  // The classes are walked from the last geometry collected to the first: the last collected of a
+  // class opens it and the others join in that order.
+  std::vector<char> taken(nodes.size(), 0);
+  for (std::size_t opener = nodes.size(); opener-- > 0;) {
+    if (taken[opener] != 0) continue;
+    taken[opener] = 1;
+    const std::size_t root = classes.find(opener);
+    ZRV2_auto_equivalence_class one(nodes[opener]);
+    for (std::size_t i = opener; i-- > 0;)
+      if (taken[i] == 0 && classes.find(i) == root) {
+        taken[i] = 1;
+        one.members.push_back(nodes[i]);
+      }
     if (one.members.size() < 2) continue;
     one.order_by_priority(priority, priority_count);
     one.report_class(kind, system->context());

@@ -70,7 +70,8 @@ using zrv2_node_reads::geometry_of;
 constexpr int kSolvedPhaseOfRun = 1;
 
 // A point whose only constraints are coincidences (or none) moves with what it lies on and is not
-// checked itself.
+// checked itself. Read from the point's own links: the identity bit that would mark its cluster is
+// set only while a drag runs, so a coincidence counts as an identity link here.
 bool identity_only(ZRV2_g_node* g) {
   ZRV2_h_node_list* const links = g->end_links;
   if (links == nullptr) return true;
@@ -83,29 +84,89 @@ bool identity_only(ZRV2_g_node* g) {
   return true;
 }
 
-// The application's points coincident with g, thinned so that kept points lie at least `limit` from
-// the last kept one (and, on a round geometry, from the first).
-int points_on(ZRV2_idimension_system* s, ZRV2_g_node* g, double limit, std::vector<ZRV2_vector_2d>& kept) {
-  std::vector<ZRV2_vector_2d> found;
+// A point held on a geometry, with its position after the run's evaluation (transformed).
+struct held_point {
+  ZRV2_geometry* geometry;
+  ZRV2_vector_2d after;
+};
+
+// The application's points coincident with g, in order along it, thinned so that kept points lie at
+// least `limit` from the last kept one (and, on a round geometry, from the first). The order: along
+// a line from the largest x to the smallest (by y when the line runs within 0.1 of upright), round a
+// circle or ellipse by increasing angle about its centre. The thinning depends on that order: three
+// points within one limit of each other but two of them a limit apart keep two only when sorted.
+int points_on(ZRV2_idimension_system* s, ZRV2_g_node* g, ZRV2_geometry* geometry, double limit,
+              std::vector<held_point>& kept) {
+  std::vector<held_point> found;
   s->d_list.for_each_flat([&](ZRV2_v_node* v) {
     ZRV2_d_node* const d = v->to_d_node();
     if (d == nullptr || d->kind != COINCIDENT) return;
     ZRV2_g_node* const other = d->other_end(g);
     if (other == nullptr || other == g || other->kind() != kGKindPoint || geometry_of(other) == nullptr) return;
-    ZRV2_vector_2d p;
-    geometry_of(other)->point_position(p, 1);
+    held_point p{geometry_of(other), {}};
+    p.geometry->point_position(p.after, 1);
     found.push_back(p);
   });
   const bool round = g->kind() != kGKindLine;
-  for (const ZRV2_vector_2d& p : found) {
+  // Exact keys keep the sort a strict order; points within a resolution of each other thin alike
+  // whichever of them comes first.
+  if (!round) {
+    ZRV2_vector_2d d;
+    geometry->line_direction(d, 1);
+    const double n = std::hypot(d.x, d.y);
+    const bool by_y = n > 0.0 && std::fabs(d.x / n) < 0.1;
+    std::stable_sort(found.begin(), found.end(), [by_y](const held_point& a, const held_point& b) {
+      return by_y ? a.after.y > b.after.y : a.after.x > b.after.x;
+    });
+  } else {
+    ZRV2_vector_2d c;
+    if (g->kind() == kGKindEllipse) geometry->ellipse_center(c, 1);
+    else geometry->point_position(c, 1);
+    std::stable_sort(found.begin(), found.end(), [&c](const held_point& a, const held_point& b) {
+      return std::atan2(a.after.y - c.y, a.after.x - c.x) < std::atan2(b.after.y - c.y, b.after.x - c.x);
+    });
+  }
+  for (const held_point& p : found) {
     if (!kept.empty()) {
-      const ZRV2_vector_2d& last = kept.back();
-      if (std::hypot(p.x - last.x, p.y - last.y) < limit) continue;
-      if (round && std::hypot(p.x - kept.front().x, p.y - kept.front().y) < limit) continue;
+      const ZRV2_vector_2d& last = kept.back().after;
+      if (std::hypot(p.after.x - last.x, p.after.y - last.y) < limit) continue;
+      const ZRV2_vector_2d& first = kept.front().after;
+      if (round && std::hypot(p.after.x - first.x, p.after.y - first.y) < limit) continue;
     }
     kept.push_back(p);
   }
   return static_cast<int>(kept.size());
+}
+
+// A circle held at two points: the two points of the circle farthest from the chord between them
+// (centre -/+ radius along the chord's normal), in one state.
+void circle_extremes(ZRV2_geometry* circle, const held_point& a, const held_point& b, int transformed,
+                     ZRV2_vector_2d& first, ZRV2_vector_2d& second) {
+  ZRV2_vector_2d c;
+  ZRV2_vector_2d pa;
+  ZRV2_vector_2d pb;
+  circle->point_position(c, transformed);
+  a.geometry->point_position(pa, transformed);
+  b.geometry->point_position(pb, transformed);
+  const double r = std::fabs(circle->circle_radius(transformed));
+  const double dx = pb.x - pa.x;
+  const double dy = pb.y - pa.y;
+  const double n = std::hypot(dx, dy);
+  const ZRV2_vector_2d normal = n > 0.0 ? ZRV2_vector_2d(-dy / n, dx / n) : ZRV2_vector_2d(0.0, 1.0);
+  first = ZRV2_vector_2d(c.x - r * normal.x, c.y - r * normal.y);
+  second = ZRV2_vector_2d(c.x + r * normal.x, c.y + r * normal.y);
+}
+
+// Both extremes across the chord moved more than the limit (each matched to the nearer extreme of
+// the other state, so a chord read the other way round does not count as a move).
+bool circle_extremes_moved(ZRV2_geometry* circle, const held_point& a, const held_point& b, double limit) {
+  ZRV2_vector_2d p0, q0, p1, q1;
+  circle_extremes(circle, a, b, 0, p0, q0);
+  circle_extremes(circle, a, b, 1, p1, q1);
+  const auto nearest = [&](const ZRV2_vector_2d& p) {
+    return std::min(std::hypot(p.x - p1.x, p.y - p1.y), std::hypot(p.x - q1.x, p.y - q1.y));
+  };
+  return nearest(p0) > limit && nearest(q0) > limit;
 }
 
 ZRV2_vector_2d direction_of(ZRV2_geometry* g, int transformed) {
@@ -190,8 +251,8 @@ bool ZRV2_autocon_run::movement_exceeded() {
       }
       case kGKindLine: {
         if (turn_off) return;
-        std::vector<ZRV2_vector_2d> kept;
-        if (!limit_off && points_on(system, g, limit, kept) >= 2) return;
+        std::vector<held_point> kept;
+        if (!limit_off && points_on(system, g, geometry, limit, kept) >= 2) return;
         const ZRV2_vector_2d before = direction_of(geometry, 0);
         const ZRV2_vector_2d after = direction_of(geometry, 1);
         moved = std::fabs(after.x * before.y - after.y * before.x) > turn;
@@ -199,8 +260,13 @@ bool ZRV2_autocon_run::movement_exceeded() {
       }
       case kGKindCircle: {
         if (limit_off) return;
-        std::vector<ZRV2_vector_2d> kept;
-        if (points_on(system, g, limit, kept) >= 2) return;
+        std::vector<held_point> kept;
+        const int held = points_on(system, g, geometry, limit, kept);
+        if (held >= 3) return;
+        if (held == 2) {
+          moved = circle_extremes_moved(geometry, kept[0], kept[1], limit);
+          return;
+        }
         ZRV2_vector_2d before;
         ZRV2_vector_2d after;
         geometry->point_position(before, 0);
@@ -211,8 +277,8 @@ bool ZRV2_autocon_run::movement_exceeded() {
       }
       case kGKindEllipse: {
         if (limit_off) return;
-        std::vector<ZRV2_vector_2d> kept;
-        const int held = points_on(system, g, limit, kept);
+        std::vector<held_point> kept;
+        const int held = points_on(system, g, geometry, limit, kept);
         if (held >= 5) return;
         const ZRV2_ellipse_shape before = ellipse_shape(geometry, 0);
         const ZRV2_ellipse_shape after = ellipse_shape(geometry, 1);
@@ -222,7 +288,7 @@ bool ZRV2_autocon_run::movement_exceeded() {
         }
         for (int i = 0; i < held && !moved; ++i) {
           for (int j = i + 1; j < held && !moved; ++j)
-            moved = zrv2_ellipse_extremes_moved(before, after, kept[i], kept[j], limit);
+            moved = zrv2_ellipse_extremes_moved(before, after, kept[i].after, kept[j].after, limit);
         }
         return;
       }

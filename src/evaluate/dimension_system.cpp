@@ -186,6 +186,8 @@ void ZRV2_idimension_system::release_owned() {
 }
 
 ZRV2_idimension_system::~ZRV2_idimension_system() {
+  // A freedom analysis left attached holds records in the nodes: it goes while they still live.
+  delete_processor();
   // The context is read only when there is an f node to decide about: an empty system may outlive
   // its manager.
   if (f_list.head != nullptr && !profile_block_open(context())) erase_f_nodes();

@@ -415,3 +415,109 @@ TEST_F(AutoconstrainTest, LineThroughACircleCentreIsProposedNormal) {
                 std::hypot(spoke->dx, spoke->dy),
             kTolerance);
 }
+
+// A circle held at two fixed points is checked by the two points of it farthest from their chord:
+// a trial may slide and grow it while the far side stays within the allowed movement. Here a circle
+// through the fixed points (-3, 0) and (3, 0), centred at (0, 4), is proposed through the fixed point
+// (0, 9.2) above it: the centre rises by about 0.11 and the radius grows by about 0.09, so the top
+// moves 0.2 and the bottom only 0.022. The proposal is kept while the allowed movement exceeds the
+// bottom's move (the circle's own centre and radius moved 0.2 together) and rejected when both far
+// points moved more than allowed.
+TEST_F(AutoconstrainTest, MovementCheckOfACircleHeldAtTwoPointsReadsItsFarSides) {
+  FakeGeometry* const top = app.add_point(0, 9.2);
+  FakeGeometry* const hoop = app.add_circle(0, 4, 5);
+  FakeGeometry* const left = app.add_point(-3, 0);
+  FakeGeometry* const right = app.add_point(3, 0);
+  ZRV2_g_node* const n_top = add(top);
+  ZRV2_g_node* const n_hoop = add(hoop);
+  ZRV2_g_node* const n_left = add(left);
+  ZRV2_g_node* const n_right = add(right);
+  for (ZRV2_g_node* fixed : {n_top, n_left, n_right}) ZRV_fix(h, fixed);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, left, hoop), n_left, n_hoop), nullptr);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, right, hoop), n_right, n_hoop), nullptr);
+  const struct {
+    double allowed;  // 0: no movement check
+    bool kept;
+  } cases[] = {{0.0, true}, {0.05, true}, {0.01, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.allowed);
+    app.clear_reports();
+    ZRV_autocon_data data{};
+    data.version = ZRV_AUTOCON_VERSION_1;
+    data.linear_tolerance = 0.5;
+    data.angular_tolerance = 0.01;
+    data.kind_mask = kAutoconCoincident;
+    data.solving_mode = ZRV_STANDARD_SOLVE;
+    data.check_movement = c.allowed > 0 ? ZRV_AUTOCON_CHECK_MOVEMENT_LEVEL_1 : ZRV_AUTOCON_CHECK_MOVEMENT_OFF;
+    data.movement_limit_1 = c.allowed;
+    data.movement_limit_2 = 0.01;
+    ASSERT_EQ(ZRV_autoconstrain2(h, &data), ZRV_AUTOCON_SUCCEEDED);
+    ASSERT_EQ(proposals().size(), c.kept ? 1u : 0u);
+    if (c.kept) {
+      const std::set<const void*> pair{proposals()[0]->handles[0], proposals()[0]->handles[1]};
+      EXPECT_EQ(pair, (std::set<const void*>{top, hoop}));
+    }
+    // The run leaves the application's circle where it was drawn.
+    EXPECT_EQ(hoop->y, 4.0);
+    EXPECT_EQ(hoop->radius, 5.0);
+  }
+}
+
+// A class is reported from the geometry collected last: two concentric circles proposed as one
+// pair (the first circle at the proposal's first end) come as the second circle, then the first.
+// A priority array that lists the first circle puts it at index 0.
+TEST_F(AutoconstrainTest, ClassMembersComeInWalkOrderUnlessAPriorityListsThem) {
+  FakeGeometry* const inner = app.add_circle(0, 0, 2);
+  FakeGeometry* const outer = app.add_circle(0.001, 0, 3);
+  ZRV2_g_node* n_inner = add(inner);
+  add(outer);
+  ASSERT_EQ(run(kAutoconConcentric), ZRV_AUTOCON_SUCCEEDED);
+  ASSERT_EQ(app.class_reports.size(), 1u);
+  EXPECT_EQ(app.class_reports[0].handles, (std::vector<void*>{outer, inner}));
+
+  app.clear_reports();
+  ASSERT_EQ(ZRV_autoconstrain(h, kTolerance, kTolerance, kAutoconConcentric, nullptr, 0, nullptr, 0, &n_inner, 1,
+                              nullptr, 0, nullptr, 0, nullptr, 0),
+            ZRV_AUTOCON_SUCCEEDED);
+  ASSERT_EQ(app.class_reports.size(), 1u);
+  EXPECT_EQ(app.class_reports[0].handles, (std::vector<void*>{inner, outer}));
+}
+// Rigid splines are wrapped by the evaluation in working sets of its own, which go when the run
+// drops its caches; the run kept their statuses and read them afterwards (a use after free). Two
+// rigid splines beside a point near a line: the run ends and proposes the point on the line.
+TEST_F(AutoconstrainTest, RigidSplinesDoNotLeaveStaleStatusesBehind) {
+  auto spline = [this](double dy) {
+    FakeGeometry* const owner = app.add_point(0, 0);
+    owner->type = ZRV_SPLINE;
+    double xy[8] = {0, dy, 1, 1 + dy, 2, 1 + dy, 3, dy};
+    double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    ZRV_spline_data r{};
+    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
+             ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
+    r.rigidity = ZRV_BS_RIGIDITY_RIGID;
+    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+    r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
+    r.degree = 3;
+    r.cp_n = 4;
+    r.cp_vectors = xy;
+    r.knots = knots;
+    int status = -1;
+    ZRV2_g_node* const n = ZRV_add_spline_g(h, owner, &r, &status);
+    nodes.push_back({n, owner});
+    return n;
+  };
+  spline(0);
+  spline(0.004);
+  FakeGeometry* const floor = app.add_line(10, 0, 1, 0);
+  FakeGeometry* const dot = app.add_point(12, 0.001);
+  add(floor);
+  add(dot);
+  ZRV_fix(h, nodes[nodes.size() - 2].first);  // the line
+  ASSERT_EQ(run(kAutoconCoincident), ZRV_AUTOCON_SUCCEEDED);
+  bool on_floor = false;
+  for (const AutoReport* r : proposals()) {
+    const std::set<const void*> pair{r->handles[0], r->handles[1]};
+    if (r->type == ZRV_COINCIDENT && pair == std::set<const void*>{dot, floor}) on_floor = true;
+  }
+  EXPECT_TRUE(on_floor);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <new>
 #include <vector>
@@ -569,4 +570,73 @@ TEST_F(UnderdefinedDofTest, NodeEnquiriesReadTheirOwnKindAndTakeEmptyChains) {
   EXPECT_FALSE(n_cup->find_contact_parameter(nullptr, t));
   EXPECT_EQ(out.x, 7.0);
   EXPECT_EQ(t, 5.0);
+}
+
+// The answers for a rigid body by the evidence that decides them: a member without freedom, a body
+// anchored at one place only, a body that cannot turn, and co-moving points held on two paths that
+// disagree about the translation.
+TEST_F(SetFreedomTest, BodyAnswersByTheEvidenceThatHoldsIt) {
+  struct Expected {
+    int rotations, translations, kind;
+    bool centre;  // the answer names a centre, checked against (cx, cy)
+    double cx, cy;
+  };
+  struct Case {
+    const char* name;
+    std::function<ZRV2_g_node*()> build;
+    Expected expected;
+  } const cases[] = {
+      {"a fixed member point: the body turns about it",
+       [this] {
+         ZRV2_g_node* const pin = add(app.add_point(2, 1), true);
+         return add_set({pin, add(app.add_point(5, 3))});
+       },
+       {1, 0, ZRV_DOF_ROT_CENTRE, true, 2, 1}},
+      {"members at one place only: answered from the first point, which is free",
+       [this] { return add_set({add(app.add_point(1, 1)), add(app.add_point(1, 1))}); },
+       {1, 2, ZRV_DOF_NO_INFO, false, 0, 0}},
+      {"a member line parallel to a fixed line: the body only translates",
+       [this] {
+         zrv_test::FakeGeometry* const guide = app.add_line(0, -2, 1, 0);
+         zrv_test::FakeGeometry* const edge = app.add_line(0, 1, 1, 0);
+         ZRV2_g_node* const n_guide = add(guide, true);
+         ZRV2_g_node* const n_edge = add(edge);
+         EXPECT_NE(ZRV_add_d(h, app.add_dimension(ZRV_PARALLEL, 0.0, edge, guide), n_edge, n_guide), nullptr);
+         return add_set({n_edge, add(app.add_point(3, 4))});
+       },
+       {0, 2, ZRV_DOF_NO_INFO, false, 0, 0}},
+      {"two member points on two crossing fixed lines: the paths disagree, the body only turns",
+       [this] {
+         zrv_test::FakeGeometry* const floor = app.add_line(0, 0, 1, 0);
+         zrv_test::FakeGeometry* const wall = app.add_line(0, 0, 0, 1);
+         zrv_test::FakeGeometry* const foot = app.add_point(3, 0);
+         zrv_test::FakeGeometry* const top = app.add_point(0, 4);
+         ZRV2_g_node* const n_floor = add(floor, true);
+         ZRV2_g_node* const n_wall = add(wall, true);
+         ZRV2_g_node* const n_foot = add(foot);
+         ZRV2_g_node* const n_top = add(top);
+         EXPECT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, foot, floor), n_foot, n_floor), nullptr);
+         EXPECT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, top, wall), n_top, n_wall), nullptr);
+         return add_set({n_foot, n_top});
+       },
+       {1, 0, ZRV_DOF_NO_INFO, false, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV_delete_dimension_system(h);
+    all.clear();
+    h = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(h);
+    ZRV2_g_node* const body = c.build();
+    evaluate();
+    const Freedoms f = ask_set(body);
+    ASSERT_EQ(f.outcome, ZRV_DOF_SUCCESS);
+    EXPECT_EQ(f.rotations, c.expected.rotations);
+    EXPECT_EQ(f.translations, c.expected.translations);
+    EXPECT_EQ(f.kind, c.expected.kind);
+    if (c.expected.centre) {
+      EXPECT_NEAR(f.point[0], c.expected.cx, 1e-9);
+      EXPECT_NEAR(f.point[1], c.expected.cy, 1e-9);
+    }
+  }
 }

@@ -7,6 +7,8 @@
 #include <map>
 #include <cstdio>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "debug/foa_c_data.h"
 #include "debug/foa_data.h"
@@ -17,6 +19,7 @@
 #include "interface/dimension_system.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
+#include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/r_node.h"
@@ -569,4 +572,89 @@ TEST_F(FoaSystemTest, VariableFreedomCountsFollowItsDrivingDimension) {
     EXPECT_EQ(record.translation_freedom_count(), c.translations);
     EXPECT_EQ(record.rotation_freedom_count(), 1 - c.translations);
   }
+}
+
+// The canonical freedom layout of plain geometry, read from the records a free sketch gets: the
+// number of each freedom in its geometry's own numbering and its place in the layout.
+TEST_F(FoaSystemTest, PlainGeometryFreedomLayout) {
+  struct Layout {
+    const char* name;
+    int kind;  // 0 point, 1 line, 2 circle, 3 ellipse
+    std::vector<std::pair<int, int>> freedoms;  // (index, local index) in array order
+  } const cases[] = {
+      {"point", 0, {{0, 0}, {1, 1}}},
+      {"line: one translation, the rotation numbered 1", 1, {{0, 0}, {1, 2}}},
+      {"circle: the radius after the centre", 2, {{0, 0}, {1, 1}, {2, 4}}},
+      {"ellipse: rotation 2, radii 3 and 4", 3, {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {4, 5}}},
+  };
+  for (const Layout& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV_delete_dimension_system(system);
+    system = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(system);
+    ZRV2_g_node* g = nullptr;
+    switch (c.kind) {
+      case 0: g = point(1, 2); break;
+      case 1: g = line(0, 1, 1, 0); break;
+      case 2: g = circle(0, 0, 2); break;
+      default: {
+        zrv_test::FakeGeometry* const shape = app.add_point(1, 1);
+        shape->type = ZRV_ELLIPSE;
+        g = m()->add_g(shape, 0);
+      }
+    }
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(analyse(), 2);
+    auto* record = static_cast<ZRV2_foa_data*>(g->foa_data);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->freedom_count(), static_cast<int>(c.freedoms.size()));
+    for (int i = 0; i < record->freedom_count(); ++i) {
+      EXPECT_EQ(record->freedom(i)->freedom_index, c.freedoms[i].first) << i;
+      EXPECT_EQ(record->freedom(i)->local_index, c.freedoms[i].second) << i;
+      EXPECT_EQ(record->freedom(i)->state, kFoaIndependent) << i;
+    }
+    root()->delete_processor();
+  }
+}
+
+// A radius whose value is a freedom of the analysis gets constraint data, and the circle's radius
+// follows that value; a rigid radius (its value no freedom) simply fixes the radius freedom and
+// makes no constraint data.
+TEST_F(FoaSystemTest, RigidRadiusFixesTheRadiusFreedomWithoutConstraintData) {
+  for (const bool rigid : {false, true}) {
+    SCOPED_TRACE(rigid);
+    ZRV_delete_dimension_system(system);
+    system = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(system);
+    ZRV2_g_node* const c = circle(0, 0, 2);
+    ZRV2_r_node* const r = radius(c, 2.0);
+    ASSERT_NE(r, nullptr);
+    root()->set_foa_flag(1);
+    root()->evaluate(0, nullptr, 1);
+    root()->set_foa_flag(0);
+    if (rigid) r->r_flags |= ZRV2_r_node::kInactiveKind;
+    ASSERT_EQ(root()->run_freedom_analysis(), 2);
+    auto* record = static_cast<ZRV2_foa_data*>(c->foa_data);
+    ASSERT_NE(record, nullptr);
+    ZRV2_foa_freedom_node* const size = record->find_freedom_by_index(2);
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(r->foa_data == nullptr, rigid);
+    EXPECT_EQ(size->state, rigid ? kFoaFixed : kFoaDependent);
+    EXPECT_EQ(size->owner_list == &root()->foa_processor->fixed_freedoms, rigid);
+    // The centre stays free (the count leaves out the value freedom of the radius).
+    EXPECT_EQ(root()->foa_processor->independent_count(), 2);
+    root()->delete_processor();
+  }
+}
+
+// A system deleted while an analysis is still attached takes the processor and its records with
+// it (before the mend the processor and every record leaked, and the slots pointed at them).
+TEST_F(FoaSystemTest, DeletingTheSystemDeletesAnAttachedAnalysis) {
+  ZRV2_g_node* const a = point(0, 0);
+  distance(a, circle(4, 0, 1), 3.0);
+  ASSERT_EQ(analyse(), 2);
+  ASSERT_NE(root()->foa_processor, nullptr);
+  ZRV_delete_dimension_system(system);  // the sanitiser's leak check sees what stays
+  system = new (memory) ZRV_dimension_system(nullptr);
+  app.register_with(system);
 }
