@@ -208,15 +208,43 @@ void concentric_walk(ZRV2_g_node* g, int option, ZRV2_flag& mark, ZRV2_stack<ZRV
   }
 }
 
-void dependence_group(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark, const PathFrame* up) {
-  const PathFrame here{g, up};
-  ZRV2_stack<ZRV2_g_node> attached;
-  zrv2_collect_with_attached(g, attached);
-  attached.pop();  // the node itself, pushed last
+// The dependence step from g, then from every node attached to it, directly or along a chain of
+// attached nodes: each takes its step once, as its level closes (after the nodes attached to it, in
+// index order), which is the order in which letting every gathered attached node (each gathered after
+// what hangs below it) run its own group first steps them. That recursion steps a node again for
+// every chain that reaches it, and chains are as long as the host makes them; the repeated steps add
+// nothing (the shared mark already holds every source they would reach), so the chain is walked on
+// a work list under its own visit mark instead.
+void dependence_group(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark) {
   zrv2_collect_dependence_step(g, stack, mark, 1);
-  for (std::size_t i = attached.count(); i-- > 0;) {
-    ZRV2_g_node* const a = attached.at(i);
-    if (!on_path(&here, a)) dependence_group(a, stack, mark, &here);
+  ZRV2_auto_reset_flag visited(pool_of(g));
+  if (!usable(visited)) {
+    // No bit left for the chain: step the gathered attached nodes in the same order, repeats and all.
+    ZRV2_stack<ZRV2_g_node> attached;
+    zrv2_collect_with_attached(g, attached);
+    attached.pop();  // the node itself, pushed last
+    for (std::size_t i = attached.count(); i-- > 0;) zrv2_collect_dependence_step(attached.at(i), stack, mark, 1);
+    return;
+  }
+  struct Level {
+    ZRV2_g_node* node;
+    int next;  // the attached node to take next
+  };
+  ZRV2_inline_vector<Level, 8> levels;
+  visited.mark(g);
+  levels.push_back({g, 0});
+  while (!levels.empty()) {
+    Level& top = levels.back();
+    ZRV2_g_node* const a = top.node->attached_node(top.next++);
+    if (a == nullptr) {
+      ZRV2_g_node* const closed = top.node;
+      levels.pop_back();
+      if (closed != g) zrv2_collect_dependence_step(closed, stack, mark, 1);
+      continue;
+    }
+    if (visited.is_marked(a)) continue;
+    visited.mark(a);
+    levels.push_back({a, 0});
   }
 }
 
@@ -272,18 +300,37 @@ int moved_through_dependence(ZRV2_g_node* g, ZRV2_flag& mark) {
   return 0;
 }
 
-int depends_on_moved(ZRV2_g_node* g, const PathFrame* up) {
-  const PathFrame here{g, up};
-  {
-    ZRV2_auto_reset_flag mark(pool_of(g));
-    // Without a free mark bit the node is taken as moved: callers then do the safe, fuller work.
-    if (!usable(mark)) return 1;
-    if (moved_through_dependence(g, mark) != 0) return 1;
-  }
-  for (int i = 0;; ++i) {
-    ZRV2_g_node* const linked = g->attached_node(i);
-    if (linked == nullptr) break;
-    if (!on_path(&here, linked) && depends_on_moved(linked, &here) != 0) return 1;
+// 1 when g or a node its shape depends on has moved, or failing that the same holds for one of its
+// attached nodes, theirs, and so on (each asked with its own mark, in index order, deeper first).
+// Attached chains are as long as the host makes them: they are walked on a work list, each node once
+// (a node's answer does not depend on the chain that reached it).
+int depends_on_moved(ZRV2_g_node* g) {
+  ZRV2_auto_reset_flag visited(pool_of(g));
+  // Without a free mark bit the node is taken as moved: callers then do the safe, fuller work.
+  if (!usable(visited)) return 1;
+  auto moved = [](ZRV2_g_node* n) {
+    ZRV2_auto_reset_flag mark(pool_of(n));
+    return !usable(mark) || moved_through_dependence(n, mark) != 0;
+  };
+  struct Level {
+    ZRV2_g_node* node;
+    int next;
+  };
+  ZRV2_inline_vector<Level, 8> levels;
+  visited.mark(g);
+  if (moved(g)) return 1;
+  levels.push_back({g, 0});
+  while (!levels.empty()) {
+    Level& top = levels.back();
+    ZRV2_g_node* const a = top.node->attached_node(top.next++);
+    if (a == nullptr) {
+      levels.pop_back();
+      continue;
+    }
+    if (visited.is_marked(a)) continue;
+    visited.mark(a);
+    if (moved(a)) return 1;
+    levels.push_back({a, 0});
   }
   return 0;
 }
@@ -594,7 +641,7 @@ void ZRV2_g_node::collect_dependent_nodes(ZRV2_stack<ZRV2_g_node>& stack, int al
 
 void ZRV2_g_node::collect_dependence_group(ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark) {
   if (!usable(mark)) return;
-  dependence_group(this, stack, mark, nullptr);
+  dependence_group(this, stack, mark);
 }
 
 void ZRV2_g_node::clear_dependant_caches() {
@@ -609,7 +656,7 @@ void ZRV2_g_node::clear_dependant_caches() {
   dependant_caches_walk(this, mark, visited);
 }
 
-int ZRV2_g_node::depends_on_moved_node() { return depends_on_moved(this, nullptr); }
+int ZRV2_g_node::depends_on_moved_node() { return depends_on_moved(this); }
 
 // ---- Regions and levels ----
 
