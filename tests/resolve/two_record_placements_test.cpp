@@ -164,6 +164,31 @@ TEST_F(TwoRecordPlacementTest, PointFromPointAndLineDistances) {
     EXPECT_EQ(r1.place_point_by_point_and_line_distances(&r2, c.code, rigid), c.result);
     expect_near(moved(rigid, V(c.px, c.py)), c.x, c.y);
   }
+  // The side of the line the line record names: LEFT keeps the value, RIGHT and an unstated half
+  // space put the point on the other side, explicit signs read the negative-side bit; a negative
+  // point distance flips the mirror choice.
+  struct SideCase {
+    const char* name;
+    int half_space;
+    std::uint32_t flags;
+    double point_value;
+    double x, y;
+  } sides[] = {
+      {"left", ZRV_HALF_SPACE_LEFT, 0u, 5.0, 4.0, -3.0},
+      {"right", ZRV_HALF_SPACE_RIGHT, 0u, 5.0, 4.0, 3.0},
+      {"unstated", 0, 0u, 5.0, 4.0, 3.0},
+      {"explicit, positive side", ZRV_HALF_SPACE_RIGHT, 0x40u, 5.0, 4.0, -3.0},
+      {"explicit, negative side", ZRV_HALF_SPACE_LEFT, 0x40u | 0x10u, 5.0, 4.0, 3.0},
+      {"negative point distance", ZRV_HALF_SPACE_LEFT, 0u, -5.0, -4.0, -3.0},
+  };
+  for (const SideCase& c : sides) {
+    ZRV2_geometry* p = point(1.0, 1.0);
+    R r1 = record(p, point(0.0, 0.0), c.point_value);
+    R r2 = record(p, line(0.0, 0.0, 1.0, 0.0), 3.0, data(c.half_space, c.flags));
+    ZRV2_transform_2d t;
+    EXPECT_EQ(r1.translate_point_by_point_and_line_distances(&r2, 1, t), 2) << c.name;
+    expect_near(moved(t, V(1.0, 1.0)), c.x, c.y);
+  }
   // The line beyond reach: no placement; touching: the single foot.
   ZRV2_geometry* p = point(0.0, 0.0);
   R far1 = record(p, point(0.0, 0.0), 2.0);
