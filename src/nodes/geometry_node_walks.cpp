@@ -208,16 +208,59 @@ void concentric_walk(ZRV2_g_node* g, int option, ZRV2_flag& mark, ZRV2_stack<ZRV
   }
 }
 
-void dependence_group(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark, const PathFrame* up) {
-  const PathFrame here{g, up};
-  ZRV2_stack<ZRV2_g_node> attached;
-  zrv2_collect_with_attached(g, attached);
-  attached.pop();  // the node itself, pushed last
-  zrv2_collect_dependence_step(g, stack, mark, 1);
-  for (std::size_t i = attached.count(); i-- > 0;) {
-    ZRV2_g_node* const a = attached.at(i);
-    if (!on_path(&here, a)) dependence_group(a, stack, mark, &here);
+// Every node attached to g, directly or along a chain of attached nodes, each once under the visit
+// mark (g included, marked first): `enter` as a node is reached (true ends the walk at once), `close`
+// as its level closes, after the nodes attached to it, which are taken in index order. Chains are as
+// long as the host makes them, so the levels live on a work list. True when `enter` ended the walk.
+template <class Enter, class Close>
+bool walk_attached(ZRV2_g_node* g, ZRV2_flag& visited, Enter enter, Close close) {
+  struct Level {
+    ZRV2_g_node* node;
+    int next;  // the attached node to take next
+  };
+  ZRV2_inline_vector<Level, 8> levels;
+  visited.mark(g);
+  if (enter(g)) return true;
+  levels.push_back({g, 0});
+  while (!levels.empty()) {
+    Level& top = levels.back();
+    ZRV2_g_node* const a = top.node->attached_node(top.next++);
+    if (a == nullptr) {
+      ZRV2_g_node* const closed = top.node;
+      levels.pop_back();
+      close(closed);
+      continue;
+    }
+    if (visited.is_marked(a)) continue;
+    visited.mark(a);
+    if (enter(a)) return true;
+    levels.push_back({a, 0});
   }
+  return false;
+}
+
+// The dependence step from g, then from every node attached to it, directly or along a chain of
+// attached nodes: each takes its step once, as its level closes, which is the order in which letting
+// every gathered attached node (each gathered after what hangs below it) run its own group first
+// steps them. That recursion steps a node again for every chain that reaches it, and chains are as
+// long as the host makes them; the repeated steps add nothing (the shared mark already holds every
+// source they would reach), so the chain is walked once under its own visit mark instead.
+void dependence_group(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark) {
+  zrv2_collect_dependence_step(g, stack, mark, 1);
+  ZRV2_auto_reset_flag visited(pool_of(g));
+  if (!usable(visited)) {
+    // No bit left for the chain: step the gathered attached nodes in the same order, repeats and all.
+    ZRV2_stack<ZRV2_g_node> attached;
+    zrv2_collect_with_attached(g, attached);
+    attached.pop();  // the node itself, pushed last
+    for (std::size_t i = attached.count(); i-- > 0;) zrv2_collect_dependence_step(attached.at(i), stack, mark, 1);
+    return;
+  }
+  walk_attached(
+      g, visited, [](ZRV2_g_node*) { return false; },
+      [&](ZRV2_g_node* closed) {
+        if (closed != g) zrv2_collect_dependence_step(closed, stack, mark, 1);
+      });
 }
 
 // The dependants of g (first ends of its active dependence links), theirs, and so on, each once,
@@ -272,20 +315,21 @@ int moved_through_dependence(ZRV2_g_node* g, ZRV2_flag& mark) {
   return 0;
 }
 
-int depends_on_moved(ZRV2_g_node* g, const PathFrame* up) {
-  const PathFrame here{g, up};
-  {
-    ZRV2_auto_reset_flag mark(pool_of(g));
-    // Without a free mark bit the node is taken as moved: callers then do the safe, fuller work.
-    if (!usable(mark)) return 1;
-    if (moved_through_dependence(g, mark) != 0) return 1;
-  }
-  for (int i = 0;; ++i) {
-    ZRV2_g_node* const linked = g->attached_node(i);
-    if (linked == nullptr) break;
-    if (!on_path(&here, linked) && depends_on_moved(linked, &here) != 0) return 1;
-  }
-  return 0;
+// 1 when g or a node its shape depends on has moved, or failing that the same holds for one of its
+// attached nodes, theirs, and so on (each asked with its own mark, in index order, deeper first).
+// Each node is asked once: its answer does not depend on the chain that reached it.
+int depends_on_moved(ZRV2_g_node* g) {
+  ZRV2_auto_reset_flag visited(pool_of(g));
+  // Without a free mark bit the node is taken as moved: callers then do the safe, fuller work.
+  if (!usable(visited)) return 1;
+  const bool moved = walk_attached(
+      g, visited,
+      [](ZRV2_g_node* n) {
+        ZRV2_auto_reset_flag mark(pool_of(n));
+        return !usable(mark) || moved_through_dependence(n, mark) != 0;
+      },
+      [](ZRV2_g_node*) {});
+  return moved ? 1 : 0;
 }
 
 }  // namespace
@@ -630,7 +674,7 @@ void ZRV2_g_node::collect_dependent_nodes(ZRV2_stack<ZRV2_g_node>& stack, int al
 
 void ZRV2_g_node::collect_dependence_group(ZRV2_stack<ZRV2_g_node>& stack, ZRV2_flag& mark) {
   if (!usable(mark)) return;
-  dependence_group(this, stack, mark, nullptr);
+  dependence_group(this, stack, mark);
 }
 
 void ZRV2_g_node::clear_dependant_caches() {
@@ -645,7 +689,7 @@ void ZRV2_g_node::clear_dependant_caches() {
   dependant_caches_walk(this, mark, visited);
 }
 
-int ZRV2_g_node::depends_on_moved_node() { return depends_on_moved(this, nullptr); }
+int ZRV2_g_node::depends_on_moved_node() { return depends_on_moved(this); }
 
 // ---- Regions and levels ----
 

@@ -8,6 +8,7 @@
 #include "evaluate/model_statistics.h"
 #include "graph/all_connected_data.h"
 #include "graph/rigid_collection.h"
+#include "foundation/values/transform_2d.h"
 #include "manager/auto_flag.h"
 
 namespace {
@@ -494,6 +495,70 @@ TEST_F(WalkTest, DependantCachesAndMovedNodesLeaveNoMarks) {
   // Nothing has been transformed: within the system's size tolerance no node counts as moved.
   EXPECT_EQ(curve->depends_on_moved_node(), 0);
   expect_no_marks();
+}
+
+// The dependence group steps the node, then each attached node after the ones hung below it, each
+// once; the moved question goes down the attached nodes too. Both reach the end of an attached chain
+// as long as the host makes it (an offset of an offset of ...) without a call per node, in time
+// linear in its length, and give their marks back.
+TEST_F(WalkTest, DependenceGroupAndMovedAnswerFollowAttachedNodes) {
+  // G has B and C attached (in that order), B has D; each depends on a source point of its own,
+  // and D also hangs below C (reached twice, stepped once).
+  ZRV2_g_node* g = add(app.add_point(0, 0), kGKindParametric);
+  ZRV2_g_node* b = add(app.add_point(0, 0), kGKindParametric);
+  ZRV2_g_node* c = add(app.add_point(0, 0), kGKindParametric);
+  ZRV2_g_node* d = add(app.add_point(0, 0), kGKindParametric);
+  Nodes sources;
+  for (ZRV2_g_node* n : {g, b, c, d}) {
+    sources.push_back(point());
+    join(n, sources.back(), DEPENDENCE);
+  }
+  g->add_attached_node(b);
+  g->add_attached_node(c);
+  b->add_attached_node(d);
+  c->add_attached_node(d);
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    ZRV2_stack<ZRV2_g_node> group;
+    g->collect_dependence_group(group, mark);
+    // Newest first: C's source, B's, D's, G's.
+    EXPECT_EQ(entries(group), (Nodes{sources[2], sources[1], sources[3], sources[0]}));
+  }
+  EXPECT_EQ(g->depends_on_moved_node(), 0);
+  ZRV2_transform_2d shift(0.0, 0.0, 1.0, 0.0, ZRV2_vector_2d(1.0, 0.0));
+  sources[3]->geometry_object()->apply_transform(shift, 0);  // D's source moves
+  EXPECT_EQ(g->depends_on_moved_node(), 1);
+  EXPECT_EQ(c->depends_on_moved_node(), 1);
+  EXPECT_EQ(sources[0]->depends_on_moved_node(), 0);  // nothing attached to a source
+  expect_no_marks();
+  b->remove_attached_node(d);
+  c->remove_attached_node(d);
+  g->remove_attached_node(c);
+  g->remove_attached_node(b);
+
+  constexpr int kLength = 200000;
+  Nodes chain;
+  chain.reserve(kLength);
+  for (int i = 0; i < kLength; ++i) chain.push_back(point());
+  for (int i = 0; i + 1 < kLength; ++i) chain[i]->add_attached_node(chain[i + 1]);
+  chain.back()->add_attached_node(chain.front());  // and back to the start
+  ZRV2_g_node* const tail = add(app.add_point(0, 0), kGKindParametric);
+  ZRV2_g_node* const source = point();
+  join(tail, source, DEPENDENCE);
+  chain.back()->add_attached_node(tail);
+  {
+    ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+    ZRV2_stack<ZRV2_g_node> group;
+    chain.front()->collect_dependence_group(group, mark);
+    EXPECT_EQ(entries(group), Nodes{source});
+  }
+  EXPECT_EQ(chain.front()->depends_on_moved_node(), 0);
+  source->geometry_object()->apply_transform(shift, 0);
+  EXPECT_EQ(chain.front()->depends_on_moved_node(), 1);
+  expect_no_marks();
+  chain.back()->remove_attached_node(tail);
+  chain.back()->remove_attached_node(chain.front());
+  for (int i = 0; i + 1 < kLength; ++i) chain[i]->remove_attached_node(chain[i + 1]);
 }
 
 TEST_F(WalkTest, ComponentStopsAtSettledNodesAndRecordsItsLinks) {

@@ -7,6 +7,7 @@
 
 #include "resolve/curve_sampling.h"
 #include "resolve/resolve_record.h"
+#include "resolve/size_tests.h"
 #include "codes_fixture.h"
 
 namespace codes_test {
@@ -43,6 +44,26 @@ TEST_F(CurveSamplingTest, SecondOrderToleranceFollowsTheSizeTolerance) {
   EXPECT_TRUE(zrv2_within_second_order_tolerance(-0.99 * bound, ctx(), &state));
   EXPECT_FALSE(zrv2_within_second_order_tolerance(1.01 * bound, ctx(), &state));
   EXPECT_FALSE(zrv2_within_second_order_tolerance(0.0, nullptr, &state));
+}
+
+// A size of at least one linear resolution is positive and one below minus it is not, whatever the
+// zero-radius option; in between the geometry's zero-radius permission answers.
+TEST_F(CurveSamplingTest, PositiveSizeAtTheLinearResolutionAndInBetween) {
+  ZRV2_geometry* const g = arc(1.0);
+  struct Case {
+    double size;
+    bool zero_allowed;
+    bool positive;
+  };
+  const Case cases[] = {
+      {1.0, false, true},   {lin(), false, true},       {lin(), true, true},        {0.5 * lin(), false, false},
+      {0.0, true, true},    {-0.5 * lin(), true, true}, {-lin(), false, false},     {-2.0 * lin(), true, false},
+      {std::nan(""), true, false},
+  };
+  for (const Case& c : cases) {
+    ctx()->options->set(c.zero_allowed ? ZRV_OP_ALLOW_ZERO_RADIUS_ON : ZRV_OP_ALLOW_ZERO_RADIUS_OFF);
+    EXPECT_EQ(zrv2_is_positive_size(g, c.size), c.positive) << c.size << " " << c.zero_allowed;
+  }
 }
 
 TEST_F(CurveSamplingTest, CurvatureSmallnessFollowsTheLinearToleranceNotTheSizeTolerance) {

@@ -59,7 +59,9 @@ TEST_F(PatternPlacementTest, LineMemberIsTurnedThenCarriedThroughTheImage) {
     EXPECT_LT(distance_to_line(a, V(0, 2)), 1e-9) << word;
     expect_point(ref_direction(a), word == 2 ? 1.0 : -1.0, 0.0);
   }
-  for (int word : {1, 2}) {
+  // The configuration codes 2 and 4 both say the member directions are reversed (4: and both lines
+  // pass the centre); 1 and 3 keep them.
+  for (int word : {1, 2, 3, 4}) {
     ZRV2_line* a = line(5, 5, 1, 1);
     TestPatternData d(&context);
     d.set(b, a, 1);
@@ -69,7 +71,7 @@ TEST_F(PatternPlacementTest, LineMemberIsTurnedThenCarriedThroughTheImage) {
     ASSERT_EQ(r.place_line_as_circular_image(t), 2);
     a->apply_transform(t, 0);
     EXPECT_LT(distance_to_line(a, V(0, 2)), 1e-9) << word;
-    expect_point(ref_direction(a), word == 2 ? 1.0 : -1.0, 0.0);
+    expect_point(ref_direction(a), word % 2 == 0 ? 1.0 : -1.0, 0.0);
   }
 }
 

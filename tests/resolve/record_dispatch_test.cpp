@@ -151,6 +151,45 @@ TEST_F(RecordDispatchTest, AngleAndTwoRecordsTurnFirstAndPointTheRecordsBack) {
   EXPECT_EQ(r2.geometry_a, p.get());
 }
 
+// A point held by a distance to a point Q and a distance to a line: the pair is dispatched the same
+// whichever record comes first (the line record first is passed on swapped), in either family. The
+// code read from the current position names the branch, and placing at new values with that code
+// lands on the same branch: the test measures both distances and the side itself.
+TEST_F(RecordDispatchTest, PointByPointAndLineDistancesIsTheSamePlacementInEitherOrder) {
+  const double x0 = std::sqrt(3.0);
+  auto p = point(x0, 1.0);  // at 2 from Q and 1 from the line now
+  auto q = point(0.0, 0.0);
+  auto l = line(-4.0, 0.0, 1.0, 0.0);
+  ZRV2_resolve_record probe(p.get(), l.get(), nullptr);
+  ZRV2_measure_result now;
+  ASSERT_EQ(probe.measure_by_class(now), 1);
+  ASSERT_NEAR(std::fabs(now.value()), 1.0, 1e-12);
+  for (int translate_only : {0, 1}) {
+    for (bool line_first : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "translate_only " << translate_only << ", line first " << line_first);
+      ZRV2_resolve_record to_q(p.get(), q.get(), nullptr, 1, 2.0, nullptr);
+      ZRV2_resolve_record to_line(p.get(), l.get(), nullptr, 1, now.value(), nullptr);
+      ZRV2_resolve_record* const first = line_first ? &to_line : &to_q;
+      ZRV2_resolve_record* const second = line_first ? &to_q : &to_line;
+      std::int32_t valid = 1;
+      const int code = first->solution_code(second, translate_only, &valid);
+      ASSERT_GT(code, 0);
+      EXPECT_EQ(valid, 1);
+      EXPECT_EQ(code, second->solution_code(first, translate_only, nullptr));
+      to_q.value = 2.5;
+      to_line.value = 1.2 * now.value();
+      ZRV2_transform_2d t;
+      ASSERT_GT(first->place_by_two_records(second, code, t, translate_only, 0, nullptr), 0);
+      const ZRV2_vector_2d placed = moved(t, x0, 1.0);
+      EXPECT_NEAR(std::hypot(placed.x, placed.y), 2.5, 1e-9);
+      EXPECT_NEAR(placed.y, 1.2, 1e-9);  // still on the side of the line it was on
+      EXPECT_NEAR(placed.x, std::sqrt(2.5 * 2.5 - 1.2 * 1.2), 1e-9);  // and on the same side of Q
+      EXPECT_EQ(first->geometry_a, p.get());
+      EXPECT_EQ(second->geometry_a, p.get());
+    }
+  }
+}
+
 TEST_F(RecordDispatchTest, RecordAccessorsReadTheDataBits) {
   auto c = circle(1.0, 2.0, 3.0);
   auto p = point(0.0, 0.0);

@@ -8,6 +8,7 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "resolve/circle_codes.h"
 #include "resolve/resolve_record.h"
+#include "resolve/solution_code_links.h"
 #include "resolve/solution_codes.h"
 #include "sets/star_set_base.h"
 #include "zrv/zrv_enums.h"
@@ -227,6 +228,71 @@ TEST_F(SolutionCodeTest, CircleWhoseThreeLinksAllFixItsCentre) {
   int valid = 1;
   EXPECT_EQ(c->solution_code_circle_three_links(l1, l2, l3, nullptr, 1, &valid), -1);
   EXPECT_EQ(c->solution_code_circle_three_links(l1, nullptr, l3, nullptr, 1, &valid), -1);
+}
+
+// The circle's three-link code is asked of the routine its partner classes and its centre link name,
+// with the contact records in link order wherever the link that positions the centre stands. Every
+// order of the same three links is a case: a centre link at a distance from Q with two contact
+// points answers by the side of O - Q on which the earlier contact lies (1 or 2), so a centre offset
+// read at the wrong place or contacts taken out of link order change the answer.
+TEST_F(SolutionCodeTest, CircleThreeLinksRouteByTheCentreLinkAndKeepLinkOrder) {
+  ZRV2_g_node* c = circle(0.0, 0.0, 1.0);
+  ZRV2_g_node* p1 = point(1.0, 0.0);
+  ZRV2_g_node* p2 = point(0.0, 1.0);
+  ZRV2_g_node* centre = point(0.0, 0.0);  // the circle's centre point: its link positions the centre
+  ZRV2_g_node* q = point(3.0, 1.0);
+  ZRV2_h_node* at_p1 = link_at(kit(c, p1, COINCIDENT), c);
+  ZRV2_h_node* at_p2 = link_at(kit(c, p2, COINCIDENT), c);
+  ZRV2_h_node* at_q = link_at(kit(centre, q, DISTANCE), centre);
+  // cross(O - Q, P1 - P2) = cross((-3, -1), (1, -1)) = 4 > 0: code 1 with P1 first, 2 with P2 first.
+  struct Case {
+    ZRV2_h_node* l1;
+    ZRV2_h_node* l2;
+    ZRV2_h_node* l3;
+    int code;
+  };
+  const Case cases[] = {
+      {at_q, at_p1, at_p2, 1}, {at_q, at_p2, at_p1, 2}, {at_p1, at_q, at_p2, 1},
+      {at_p2, at_q, at_p1, 2}, {at_p1, at_p2, at_q, 1}, {at_p2, at_p1, at_q, 2},
+  };
+  for (const Case& k : cases) {
+    int valid = 1;
+    EXPECT_EQ(c->solution_code_circle_three_links(k.l1, k.l2, k.l3, nullptr, 1, &valid), k.code)
+        << (k.l1 == at_q ? 1 : k.l2 == at_q ? 2 : 3);
+  }
+  // Two links that position the centre leave the two-link code of that pair, whatever the third.
+  ZRV2_h_node* at_q2 = link_at(kit(centre, point(-2.0, 0.0), DISTANCE), centre);
+  int valid = 1;
+  for (ZRV2_h_node* third : {at_p1, at_p2}) {
+    EXPECT_EQ(c->solution_code_circle_three_links(at_q, at_q2, third, nullptr, 1, &valid),
+              zrv2_solution_code_two_links(at_q, at_q2, 0, nullptr, &valid));
+    EXPECT_EQ(c->solution_code_circle_three_links(at_q, third, at_q2, nullptr, 1, &valid),
+              zrv2_solution_code_two_links(at_q, at_q2, 0, nullptr, &valid));
+    EXPECT_EQ(c->solution_code_circle_three_links(third, at_q, at_q2, nullptr, 1, &valid),
+              zrv2_solution_code_two_links(at_q, at_q2, 0, nullptr, &valid));
+  }
+  // No centre link: two points and a tangent line go to the two-points-and-line routine with the
+  // points in link order and the line last, wherever the line's link stands; three lines answer 0.
+  ZRV2_g_node* bottom = line(0.0, -1.0, 1.0, 0.0);
+  ZRV2_h_node* at_line = link_at(kit(c, bottom, TANGENT), c);
+  auto record = [&](ZRV2_h_node* link, ZRV2_g_node* partner) {
+    ZRV2_d_node* const d = zrv2_link_constraint(link);
+    ZRV2_resolve_record r(c->geometry_object(), partner->geometry_object(), d->dimension_data(),
+                          zrv2_link_a_first(link), 0.0, nullptr);
+    r.help_point_flags = static_cast<std::uint32_t>(zrv2_d_node_sense(d, 2));
+    return r;
+  };
+  ZRV2_resolve_record r1 = record(at_p1, p1), r2 = record(at_p2, p2), rl = record(at_line, bottom);
+  const int p1_first = zrv2_circle_code_two_points_line(&r1, &r2, &rl, 0);
+  ASSERT_GT(p1_first, 0);
+  ASSERT_NE(zrv2_circle_code_two_points_line(&r2, &r1, &rl, 0), p1_first);  // the point order shows
+  const Case lines[] = {
+      {at_p1, at_p2, at_line, p1_first}, {at_p1, at_line, at_p2, p1_first}, {at_line, at_p1, at_p2, p1_first},
+  };
+  for (const Case& k : lines) EXPECT_EQ(c->solution_code_circle_three_links(k.l1, k.l2, k.l3, nullptr, 1, &valid), k.code);
+  ZRV2_h_node* at_side = link_at(kit(c, line(1.0, 0.0, 0.0, 1.0), TANGENT), c);
+  ZRV2_h_node* at_top = link_at(kit(c, line(0.0, 1.0, 1.0, 0.0), TANGENT), c);
+  EXPECT_EQ(c->solution_code_circle_three_links(at_line, at_side, at_top, nullptr, 1, &valid), 0);
 }
 
 TEST_F(SolutionCodeTest, SetEntriesAnswerOnlyInTheirStates) {

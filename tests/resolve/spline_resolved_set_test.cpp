@@ -1,4 +1,6 @@
+#include <cmath>
 #include <deque>
+#include <vector>
 #include <new>
 
 #include "evaluate/dimension_system.h"
@@ -130,6 +132,126 @@ TEST_F(SplineResolvedSetTest, GoverningConstraintOfAnotherKindGetsNoComputingObj
   EXPECT_EQ(set->objects[0], nullptr);
   int counter = 0;
   EXPECT_EQ(set->resolve(&resolved, &counter), 0);
+}
+
+// One condition per case, each with the auxiliary nodes its type drives (a direction node, one or two
+// variables, each tied to the spline by its one open constraint, the spline at its first end so
+// that the set still finds the spline as the first end of its newest constraint): resolution takes exactly those nodes
+// with the spline, and the compute pass turns the direction node onto the target's direction and
+// gives the length variable the target's length, answering changed (0) once and then unchanged (1).
+// A second derivative held by two variables only refreshes them and answers unchanged at once.
+TEST_F(SplineResolvedSetTest, EachConditionTypeResolvesAndSetsItsOwnNodes) {
+  struct Case {
+    const char* name;
+    int type;
+    int governing_kind;
+    bool direction;
+    int variables;
+    ZRV2_vector_2d target;
+    int first_compute;
+  };
+  const Case cases[] = {
+      {"length", ZRV_BS_ITYPE_DERIV1_LEN, DERIV1_LEN, false, 1, ZRV2_vector_2d(0.75, 0.0), 0},
+      {"direction", ZRV_BS_ITYPE_DERIV1_DIR, DERIV1_DIR, true, 0, ZRV2_vector_2d(0.0, 2.0), 0},
+      {"first derivative", ZRV_BS_ITYPE_DERIV1, DERIVATIVE1, true, 1, ZRV2_vector_2d(0.0, 2.0), 0},
+      {"second derivative, direction and length", ZRV_BS_ITYPE_DERIV2, DERIVATIVE2, true, 1,
+       ZRV2_vector_2d(-3.0, 0.0), 0},
+      {"second derivative, two variables", ZRV_BS_ITYPE_DERIV2, DERIVATIVE2, false, 2, ZRV2_vector_2d(1.0, 1.0), 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto* const s =
+        new ConditionSplineNode(app.add_point(0, 0), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    ZRV2_g_node* const other =
+        new ZRV2_g_node(app.add_line(5, 0, 1, 0), &list, kGKindLine, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    ZRV2_ic_node& c = s->conditions.emplace_back();
+    c.type_ = k.type;
+    c.duration_ = ZRV_BS_IDURATION_ALWAYS;
+    c.vector = k.target;
+    ZRV2_d_node* const d = new ZRV2_d_node(nullptr, s, other, &dims, k.governing_kind, nullptr, 0);
+    c.constraint_link = d->first_link();
+    ZRV2_g_node* direction = nullptr;
+    if (k.direction) {
+      direction = new ZRV2_g_node(app.add_line(1, 1, 1, 0), &list, kGKindLine, &dimension_system.counts, ctx(), 0, 0,
+                                  0, 0);
+      c.auxiliary_link = (new ZRV2_d_node(nullptr, s, direction, &dims, DISTANCE, nullptr, 0))->first_link();
+    }
+    std::vector<ZRV2_g_node*> variables;
+    for (int i = 0; i < k.variables; ++i) {
+      auto* const v = new ZRV2_interp_var_g_node(&list, &c, &dimension_system.counts, ctx());
+      v->value = 0.5 + i;
+      variables.push_back(v);
+      ZRV2_ap_node* const link = (new ZRV2_d_node(nullptr, s, v, &dims, DISTANCE, nullptr, 0))->first_link();
+      (i == 0 ? c.first_variable_link : c.second_variable_link) = link;
+    }
+    ZRV2_stack<ZRV2_h_node> governing_links;
+    governing_links.push(d->first_link());
+    auto* set = new ZRV2_spline_resolved_set(s, governing_links, &resolved);
+    ASSERT_NE(set->objects[0], nullptr);
+    int counter = 0;
+    ASSERT_EQ(set->resolve(&resolved, &counter), 1);
+    EXPECT_EQ(s->status, RESOLVED);
+    EXPECT_EQ(d->status, RESOLVED);
+    std::vector<ZRV2_g_node*> driven = variables;
+    if (direction != nullptr) driven.push_back(direction);
+    for (ZRV2_g_node* n : driven) {
+      EXPECT_EQ(n->status, RESOLVED);
+      EXPECT_EQ(n->resolving_owner, set);
+      EXPECT_EQ(set->objects[0]->involves(n), 1);
+    }
+    EXPECT_EQ(counter, static_cast<int>(driven.size()) + 1);  // the driven nodes, then the spline
+    EXPECT_EQ(set->objects[0]->involves(other), 0);
+    EXPECT_EQ(ctx()->flag_pool, 0u);
+
+    EXPECT_EQ(set->objects[0]->compute(), k.first_compute);
+    if (direction != nullptr) {
+      ZRV2_vector_2d along;
+      direction->geometry_object()->line_direction(along, 1);
+      const double length = std::hypot(k.target.x, k.target.y);
+      EXPECT_NEAR(along.x, k.target.x / length, 1e-9);
+      EXPECT_NEAR(along.y, k.target.y / length, 1e-9);
+    }
+    if (k.variables == 1) {
+      EXPECT_NEAR(zrv2_variable_value(variables[0]), k.type == ZRV_BS_ITYPE_DERIV1_LEN ? k.target.x
+                                                                                     : std::hypot(k.target.x, k.target.y),
+                  1e-12);
+    } else {
+      for (int i = 0; i < k.variables; ++i) EXPECT_DOUBLE_EQ(zrv2_variable_value(variables[i]), 0.5 + i);
+    }
+    EXPECT_EQ(set->objects[0]->compute(), 1);
+  }
+}
+
+// Placement of the set: a set that was never resolved only reports itself under-defined; with the
+// check flag a modified direction node counts as a change though every object answers unchanged.
+TEST_F(SplineResolvedSetTest, PlacementOfAnUnresolvedSetAndAChangeSeenOnALinkedNode) {
+  build(CURVATURE);
+  auto* idle = new ZRV2_spline_resolved_set(spline, links, &resolved);
+  ZRV2_g_node::evaluate_record request;
+  EXPECT_EQ(idle->evaluate_constraints(request), 1);
+  EXPECT_EQ(idle->status, UNDER_DEF);
+  EXPECT_NE(variable->status, RESOLVED);  // nothing was computed
+  EXPECT_DOUBLE_EQ(zrv2_variable_value(variable), 0.0);
+  idle->erase();
+
+  ZRV2_g_node* const direction =
+      new ZRV2_g_node(app.add_line(1, 1, 1, 0), &list, kGKindLine, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+  ZRV2_ic_node& c = spline->conditions.front();
+  c.auxiliary_link = (new ZRV2_d_node(nullptr, spline, direction, &dims, DISTANCE, nullptr, 0))->first_link();
+  auto* set = new ZRV2_spline_resolved_set(spline, links, &resolved);
+  int counter = 0;
+  ASSERT_EQ(set->resolve(&resolved, &counter), 1);
+  ASSERT_EQ(set->objects[0]->compute(), 0);  // the variable takes the target now
+  ZRV2_g_node::evaluate_record check;
+  check.argument = 1;
+  set->flags &= ~ZRV2_g_node::kModifiedFlag;
+  set->evaluate_constraints(check);
+  EXPECT_EQ(set->flags & ZRV2_g_node::kModifiedFlag, 0u);  // nothing changed
+  EXPECT_EQ(set->status, UNDER_DEF);
+  set->set_status(RESOLVED, 0);  // as the next evaluation's resolution leaves it
+  direction->flags |= ZRV2_g_node::kModifiedFlag;
+  set->evaluate_constraints(check);
+  EXPECT_NE(set->flags & ZRV2_g_node::kModifiedFlag, 0u);
 }
 
 }  // namespace

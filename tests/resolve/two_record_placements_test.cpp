@@ -43,6 +43,40 @@ TEST_F(TwoRecordPlacementTest, PointFromTwoDistancesTakesTheCodedIntersection) {
   }
 }
 
+// Bit 2 of the code refers to the direction of the first record's third geometry: the choice flips
+// when the centre line (Q1 - Q2 = (-6, 0)) points along that direction differently from what bit 2
+// says. A body of two points whose pair is parallel to the centre line takes the side of its midpoint
+// by bit 1 alone, whatever bit 0 says; both distances hold either way.
+TEST_F(TwoRecordPlacementTest, ThirdGeometryBitAndAParallelPair) {
+  struct ThirdCase {
+    double dx;  // the third geometry's direction (dx, 0)
+    int code;
+    double y;  // the placed point is (3, y)
+  } thirds[] = {
+      {1.0, 1, 4.0}, {1.0, 5, -4.0}, {-1.0, 1, -4.0}, {-1.0, 5, 4.0},
+  };
+  for (const ThirdCase& c : thirds) {
+    ZRV2_geometry* p = point(2.0, 3.0);
+    R r1(p, point(0.0, 0.0), nullptr, 1, 5.0, line(0.0, 9.0, c.dx, 0.0));
+    R r2 = record(p, point(6.0, 0.0), 5.0);
+    ZRV2_transform_2d t;
+    EXPECT_EQ(r1.translate_point_by_two_point_distances(&r2, c.code, t, 0, 0.0), 2) << c.dx << " " << c.code;
+    expect_near(moved(t, V(2.0, 3.0)), 3.0, c.y);
+  }
+  const double rise = std::sqrt(13.0);
+  for (int code = 1; code <= 4; ++code) {
+    ZRV2_geometry* p1 = point(10.0, 1.0);
+    ZRV2_geometry* p2 = point(4.0, 1.0);
+    R r1 = record(p1, point(0.0, 0.0), 7.0);
+    R r2 = record(p2, point(6.0, 0.0), 7.0);
+    ZRV2_transform_2d t;
+    EXPECT_EQ(r1.translate_point_by_two_point_distances(&r2, code, t, 0, 0.0), 2) << code;
+    const double y = code <= 2 ? rise : -rise;
+    expect_near(moved(t, V(10.0, 1.0)), 6.0, y);
+    expect_near(moved(t, V(4.0, 1.0)), 0.0, y);
+  }
+}
+
 TEST_F(TwoRecordPlacementTest, CurrentCodeReproducesTheCurrentIntersection) {
   std::mt19937 random(7);
   std::uniform_real_distribution<double> coord(-10.0, 10.0);
@@ -163,6 +197,31 @@ TEST_F(TwoRecordPlacementTest, PointFromPointAndLineDistances) {
     ZRV2_transform_2d rigid;
     EXPECT_EQ(r1.place_point_by_point_and_line_distances(&r2, c.code, rigid), c.result);
     expect_near(moved(rigid, V(c.px, c.py)), c.x, c.y);
+  }
+  // The side of the line the line record names: LEFT keeps the value, RIGHT and an unstated half
+  // space put the point on the other side, explicit signs read the negative-side bit; a negative
+  // point distance flips the mirror choice.
+  struct SideCase {
+    const char* name;
+    int half_space;
+    std::uint32_t flags;
+    double point_value;
+    double x, y;
+  } sides[] = {
+      {"left", ZRV_HALF_SPACE_LEFT, 0u, 5.0, 4.0, -3.0},
+      {"right", ZRV_HALF_SPACE_RIGHT, 0u, 5.0, 4.0, 3.0},
+      {"unstated", 0, 0u, 5.0, 4.0, 3.0},
+      {"explicit, positive side", ZRV_HALF_SPACE_RIGHT, 0x40u, 5.0, 4.0, -3.0},
+      {"explicit, negative side", ZRV_HALF_SPACE_LEFT, 0x40u | 0x10u, 5.0, 4.0, 3.0},
+      {"negative point distance", ZRV_HALF_SPACE_LEFT, 0u, -5.0, -4.0, -3.0},
+  };
+  for (const SideCase& c : sides) {
+    ZRV2_geometry* p = point(1.0, 1.0);
+    R r1 = record(p, point(0.0, 0.0), c.point_value);
+    R r2 = record(p, line(0.0, 0.0, 1.0, 0.0), 3.0, data(c.half_space, c.flags));
+    ZRV2_transform_2d t;
+    EXPECT_EQ(r1.translate_point_by_point_and_line_distances(&r2, 1, t), 2) << c.name;
+    expect_near(moved(t, V(1.0, 1.0)), c.x, c.y);
   }
   // The line beyond reach: no placement; touching: the single foot.
   ZRV2_geometry* p = point(0.0, 0.0);
