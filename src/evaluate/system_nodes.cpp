@@ -30,6 +30,7 @@
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/owner_queries.h"
 #include "geometry/queries/valid_kinds.h"
+#include "interface/callback_table.h"
 #include "interface/manager_globals.h"
 #include "nodes/constraints/equal_derivative_d_node.h"
 #include "interface/model_listener.h"
@@ -56,6 +57,12 @@ namespace {
 // ZRV_add_g makes nodes of. SPLINE and CONIC have their own entries; every other kind is the kit's
 // own (fixed-radius circles, variables, stars, patterns, offsets, chains ...): a node of such a kind
 // made for an application pointer would be taken apart by the kit without the application hearing.
+// True when the host registered its own scale_direction function (not the solver's stand-in).
+bool host_answers_scale_direction(const ZRV2_manager_globals* context) {
+  if (context == nullptr || context->callbacks == nullptr) return true;  // no host table to ask about
+  return context->callbacks->scale_direction != nullptr && !zrv2_scale_direction_is_default(context);
+}
+
 bool accepts_identified_kind(int kind) {
   switch (kind) {
     case POINT:
@@ -234,12 +241,26 @@ ZRV2_g_node* ZRV2_idimension_system::add_g(void* pointer, int quiet) {
   const int kind = pointer != nullptr ? zrv2_dispatch_g_identify(pointer, quiet, ctx) : NOT_GEOMETRY;
   if (pointer != nullptr && !accepts_identified_kind(kind)) return nullptr;
   ZRV2_g_node* g = nullptr;
-  if (kind == SET) g = new ZRV2_set_g_node(pointer, &unknown_list, &statistics, ctx, 0);
-  else if (kind == SCALABLE_SET) g = new ZRV2_scalable_set_g_node(pointer, &unknown_list, &statistics, ctx, 0);
-  else if (kind == UNI_SCALABLE_SET) g = new ZRV2_uni_scalable_set_g_node(pointer, &unknown_list, &statistics, ctx, 0);
-  else
-    g = new ZRV2_g_node(pointer, &unknown_list, kind, &statistics, ctx, ZRV2_g_node::kFromPointer, ZRV2_g_node::kNoCopy,
-                        quiet, ZRV2_g_node::kNoCurveCopy);
+  if (kind == SET || kind == SCALABLE_SET) {
+    if (kind == SET) g = new ZRV2_set_g_node(pointer, &unknown_list, &statistics, ctx, 0);
+    else g = new ZRV2_scalable_set_g_node(pointer, &unknown_list, &statistics, ctx, 0);
+    return g;  // a set waits on the unknown list; nothing else of the system changes
+  }
+  if (kind == UNI_SCALABLE_SET) {
+    g = new ZRV2_uni_scalable_set_g_node(pointer, &unknown_list, &statistics, ctx, 0);
+    // The direction is read at once; a set that only the solver's stand-in answers for has no
+    // direction to scale along and is refused.
+    ZRV2_vector_2d direction;
+    if (ZRV2_geometry* const geometry = g->geometry_object()) geometry->scaling_direction(direction, 0);
+    if (!host_answers_scale_direction(ctx)) {
+      g->erase();
+      if (manager != nullptr) manager->pop_erasing_nodes(g);
+      return nullptr;
+    }
+    return g;
+  }
+  g = new ZRV2_g_node(pointer, &unknown_list, kind, &statistics, ctx, ZRV2_g_node::kFromPointer, ZRV2_g_node::kNoCopy,
+                      quiet, ZRV2_g_node::kNoCurveCopy);
   if (deduction_helper != nullptr) deduction_helper->run_word = 1;
   g->get_offset_root()->reload_geometry();
   if (cache_state == 1 || cache_state == 2) {
@@ -312,6 +333,8 @@ ZRV2_d_node* ZRV2_idimension_system::add_d1(void* pointer, ZRV2_g_node* g, int q
   const int kind = zrv2_dispatch_dimension_type(pointer, quiet, ctx);
   if (kind < 0 || zrv2_dimension_kind_valid(kind, geometry_of(g), nullptr) == 0) return nullptr;
   ZRV2_d_node* d = nullptr;
+  // The held evaluation is forgotten, unlike for a new geometry: it was found without this dimension,
+  // which constrains geometry it has already placed.
   switch (kind) {
     case CURVE_LENGTH:
       forget_evaluation();
@@ -470,7 +493,8 @@ int ZRV2_idimension_system::change_chirality(ZRV2_d_node* d, ZRV2_g_node* g, ZRV
   ZRV2_f_node* request = nullptr;
   if (d->kind == EQUAL_DISTANCE) request = new ZRV2_equal_f_node(d, g, g2, &f_list, this);
   else request = new ZRV2_f_node(d, g2 == nullptr ? g : nullptr, &f_list, this);
-  if (evaluation_kind == kEvaluationNone) return ZRV_CHIRALITY_UNKNOWN;
+  // Only a held evaluation cache can say whether the request changes anything now.
+  if (cache_state == 0) return ZRV_CHIRALITY_UNKNOWN;
   return request->can_change_chirality() ? ZRV_CHIRALITY_CHANGE : ZRV_CHIRALITY_NO_CHANGE;
 }
 

@@ -52,6 +52,7 @@ int Dimension_c::SetNode(ZRV2_d_node* node) {
 }
 
 int Dimension_c::OnErased() {
+  // The solver nodes are gone: nothing may reach them through this object any more.
   node_ = nullptr;
   radius_node_ = nullptr;
   if (container_ == nullptr || container_->Callbacks() == nullptr) return 0;

@@ -57,7 +57,7 @@ int consGeometry_c::Transform(const Transform3D& transform) {
 }
 
 int consGeometry_c::OnErased() {
-  node_ = nullptr;
+  node_ = nullptr;  // the solver node is gone: nothing may reach it through this object any more
   ConstraintContainerCallbacks_i* const callbacks = host();
   if (callbacks == nullptr) return 0;
   return callbacks->NodeErased(id_, type_);

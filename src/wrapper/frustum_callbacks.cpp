@@ -131,6 +131,7 @@ Transform3D RadiusChangeRecord(const Vector3D& centre, double old_radius, double
   return record;
 }
 
+// Not a stub: without it a solved radius would never reach the host, whose circle kept its old size.
 void FrustumSetRadius(double radius, void* g) {
   geometry_data data;
   if (!std::isfinite(radius) || !query(g, 6, data)) return;

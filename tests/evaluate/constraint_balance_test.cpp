@@ -264,3 +264,31 @@ TEST_F(ConstraintBalanceTest, EqualDistanceMembersWithinOneSetCountOneEquationEa
   EXPECT_EQ(root()->dof_summary.constraint_item_count, 2);
   EXPECT_EQ(root()->dof_summary.equation_total, 2) << root()->balance_freedoms;
 }
+
+// The members of an equality group that lie with both ends inside one rigid SET are released as
+// between set members; a member outside it, and members inside a scalable set, stay.
+TEST_F(ConstraintBalanceTest, GroupMembersInsideOneRigidSetAreReleased) {
+  for (const int kind : {kGKindSet, kGKindScalableSet}) {
+    SCOPED_TRACE(kind);
+    ScriptedNode* set = set_of(kind);
+    ZRV2_g_node* const p[8] = {point(0, 0), point(2, 0), point(0, 1), point(0, 3),
+                               point(5, 0), point(5, 4), point(7, 0), point(7, 4)};
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(root()->move_to_set(p[i], set));
+    auto* group = new ZRV2_equal_dist(&root()->unknown_list, 1, &root()->counts, m()->context);
+    ZRV2_d_node* const inside_1 = zrv2_new_equal_dist_member(p[0], p[1], group, &root()->internal_d_list, nullptr);
+    ZRV2_d_node* const inside_2 = zrv2_new_equal_dist_member(p[2], p[3], group, &root()->internal_d_list, nullptr);
+    ZRV2_d_node* const outside_1 = zrv2_new_equal_dist_member(p[4], p[5], group, &root()->internal_d_list, nullptr);
+    ZRV2_d_node* const outside_2 = zrv2_new_equal_dist_member(p[6], p[7], group, &root()->internal_d_list, nullptr);
+    for (ZRV2_d_node* d : {inside_1, inside_2, outside_1, outside_2}) {
+      ASSERT_NE(d, nullptr);
+      d->status = UNKNOWN;
+    }
+    root()->release_group_members_in_sets(&root()->internal_d_list);
+    const int released = kind == kGKindSet ? BETWEEN_SET_MEMBERS : UNKNOWN;
+    EXPECT_EQ(inside_1->status, released);
+    EXPECT_EQ(inside_2->status, released);
+    EXPECT_EQ(outside_1->status, UNKNOWN);
+    EXPECT_EQ(outside_2->status, UNKNOWN);
+    root()->discard_evaluation();
+  }
+}

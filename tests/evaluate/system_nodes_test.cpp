@@ -143,6 +143,48 @@ TEST_F(SystemNodesTest, AddGeometryRefusesSplinesConicsAndUnknownTypes) {
   EXPECT_TRUE(listener.calls.empty());
 }
 
+// A set waits on the unknown list even beside a held evaluation: it is neither placed at once nor
+// announced, and the evaluation state stays as it was.
+TEST_F(SystemNodesTest, AddedSetsWaitUnplacedAndUnannounced) {
+  for (const int type : {ZRV_SET, ZRV_SCALABLE_SET, ZRV_UNI_SCALABLE_SET}) {
+    SCOPED_TRACE(type);
+    pretend_evaluated();
+    listener.calls.clear();
+    FakeGeometry* f = app.add_point(0, 0);
+    f->type = type;
+    ZRV2_g_node* const set = system->add_g(f, 0);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->kind(), type);
+    EXPECT_TRUE(on_list(system->unknown_list, set));
+    EXPECT_FALSE(on_list(system->resolved_list, set));
+    EXPECT_TRUE(listener.calls.empty());
+    EXPECT_EQ(system->cache_state, 1);
+    EXPECT_EQ(system->balance_valid, 1);
+  }
+}
+
+// A uni-scalable set needs the host's own scale direction; with only the solver's stand-in in the
+// table it is refused and leaves nothing behind.
+TEST(SystemNodesScaleDirectionTest, UniScalableSetNeedsTheHostsScaleDirection) {
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* const handle = new (memory) ZRV_dimension_system();
+  zrv_test::FakeApplication app;
+  app.table().scale_direction = nullptr;  // registration fills the stand-in
+  app.register_with(handle);
+  auto* const system = new ZRV2_idimension_system(handle->manager);
+  FakeGeometry* uni = app.add_point(0, 0);
+  uni->type = ZRV_UNI_SCALABLE_SET;
+  EXPECT_EQ(system->add_g(uni, 0), nullptr);
+  EXPECT_EQ(system->unknown_list.head, nullptr);
+  EXPECT_TRUE(handle->manager->erasing_nodes.count() == 0);
+  // The other sets do not ask for a direction.
+  FakeGeometry* scalable = app.add_point(0, 0);
+  scalable->type = ZRV_SCALABLE_SET;
+  EXPECT_NE(system->add_g(scalable, 0), nullptr);
+  delete system;
+  ZRV_delete_dimension_system(handle);
+}
+
 TEST_F(SystemNodesTest, AddGeometryKeepsAnEvaluationAndCountsItsFreedoms) {
   pretend_evaluated();
   system->balance_freedoms = 5;

@@ -79,6 +79,7 @@ TEST(CallbackTableTest, RegistrationKeepsDefaultsAndEnquiryHidesThem) {
   ZRV_frustum_function_table empty{};
   EXPECT_EQ(ZRV_register_frustum_functions(sys.h, &empty), 1);
   EXPECT_EQ(sys.context()->callbacks->circle_allow_zero_radius, zrv2_frustum_default_table().circle_allow_zero_radius);
+  EXPECT_TRUE(zrv2_scale_direction_is_default(sys.context()));
   ZRV_enquire_frustum_functions(sys.h, &out);
   EXPECT_TRUE(all_empty(out));
 
@@ -92,7 +93,7 @@ TEST(CallbackTableTest, RegistrationKeepsDefaultsAndEnquiryHidesThem) {
   ZRV_register_frustum_functions(sys.h, &out);
   EXPECT_EQ(std::memcmp(&before, sys.context()->callbacks, sizeof before), 0);
   EXPECT_FALSE(zrv2_scale_direction_is_default(nullptr));
-  EXPECT_TRUE(zrv2_scale_direction_is_default(sys.context()));
+  EXPECT_FALSE(zrv2_scale_direction_is_default(sys.context()));  // the fake host answers for itself
 }
 
 int app_abort_zrv(ZRV_dimension_system*) { return 1; }

@@ -412,3 +412,64 @@ TEST_F(SatisfactionTest, EqualDistanceComparesTheMeasuredDistancesOfItsPairs) {
     EXPECT_EQ(m()->satisfied_d(d, 1e-4, 100.0), c.expected);
   }
 }
+
+namespace {
+// The help point the host keeps on the circle of an equal distance (none when `held` is false).
+struct EqualDistanceHelp {
+  bool held = false;
+  double x = 0.0, y = 0.0;
+  zrv_test::FakeGeometry* circle = nullptr;
+} g_equal_help;
+
+int equal_distance_help_point(double* p, void*, void* g, void*) {
+  if (!g_equal_help.held || g != g_equal_help.circle) return 0;
+  p[0] = g_equal_help.x;
+  p[1] = g_equal_help.y;
+  return 1;
+}
+}  // namespace
+
+// An equal distance whose first pair is a circle and a point, measured where the host's help point on
+// the circle puts it; the second pair is two points. The host's dimension value is 0, so a test that
+// measured the first pair against the value alone could never find the pairs equal.
+TEST(EqualDistanceHelpPointTest, EachPairIsMeasuredAtItsOwnHelpPoints) {
+  const struct {
+    double help_x, help_y;  // the help point on the circle, centre (0, 0), radius 2; the point is (5, 0)
+    double other_y;         // the second pair: (10, 0) and (10, other_y)
+    int option;
+    int expected;
+  } cases[] = {
+      // Measured at (2, 0): 3 against 3.
+      {2.0, 0.0, 3.0, ZRV_OP_MODEL_SATISFIED_CHECK_HELP_POINTS_ON, ZRV_SS_SATISFIED},
+      {2.0, 0.0, 4.0, ZRV_OP_MODEL_SATISFIED_CHECK_HELP_POINTS_ON, ZRV_SS_NOT_SATISFIED},
+      // Measured at the far side (-2, 0): 7, not the closest-point distance 3.
+      {-2.0, 0.0, 7.0, ZRV_OP_MODEL_SATISFIED_CHECK_HELP_POINTS_ON, ZRV_SS_SATISFIED},
+      {-2.0, 0.0, 3.0, ZRV_OP_MODEL_SATISFIED_CHECK_HELP_POINTS_ON, ZRV_SS_NOT_SATISFIED},
+      // A help point off the point where the pair is measured is reported only while the option is on.
+      {0.0, 2.0, 3.0, ZRV_OP_MODEL_SATISFIED_CHECK_HELP_POINTS_ON, ZRV_SS_HELP_POINTS_NOT_SATISFIED},
+      {0.0, 2.0, 3.0, ZRV_OP_MODEL_SATISFIED_CHECK_HELP_POINTS_OFF, ZRV_SS_SATISFIED},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.help_x << " " << c.help_y << " " << c.other_y << " " << c.option);
+    zrv_test::FakeApplication app;
+    app.table().equal_distance_dimension_point = equal_distance_help_point;
+    alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+    ZRV_dimension_system* const h = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(h);
+    zrv_test::FakeGeometry* const circle = app.add_circle(0, 0, 2);
+    zrv_test::FakeGeometry* const end = app.add_point(5, 0);
+    zrv_test::FakeGeometry* const p = app.add_point(10, 0);
+    zrv_test::FakeGeometry* const q = app.add_point(10, c.other_y);
+    g_equal_help = {true, c.help_x, c.help_y, circle};
+    ZRV2_g_node* const a = ZRV_add_g(h, circle);
+    ZRV2_g_node* const b = ZRV_add_g(h, end);
+    ZRV2_g_node* const pn = ZRV_add_g(h, p);
+    ZRV2_g_node* const qn = ZRV_add_g(h, q);
+    ZRV2_d_node* const d = ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, circle, end), a, b, pn, qn);
+    ASSERT_NE(d, nullptr);
+    ZRV_set_option(h, c.option);
+    EXPECT_EQ(ZRV_satisfied_d(h, d, 1e-4, 100.0), c.expected);
+    g_equal_help = {};
+    ZRV_delete_dimension_system(h);
+  }
+}

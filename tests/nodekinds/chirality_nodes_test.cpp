@@ -45,6 +45,11 @@ class ChiralityNodesTest : public ::testing::Test {
 
   ZRV2_g_node* add_point(double x = 0.0, double y = 0.0) { return system->add_g(app.add_point(x, y), 0); }
   ZRV2_g_node* add_circle(double r = 1.0) { return system->add_g(app.add_circle(0, 0, r), 0); }
+  // An evaluation whose cache the system holds.
+  void pretend_evaluated() {
+    system->evaluation_kind = kEvaluationEvaluate;
+    system->cache_state = 1;
+  }
   ZRV2_d_node* add_d(int type, ZRV2_g_node* a, ZRV2_g_node* b, double value = 1.0) {
     FakeDimension* d = app.add_dimension(type, value, static_cast<FakeGeometry*>(a->application_pointer()),
                                          static_cast<FakeGeometry*>(b->application_pointer()));
@@ -63,7 +68,12 @@ TEST_F(ChiralityNodesTest, DistanceAnswersByItsStatus) {
   // Without an evaluation the answer is unknown, but the request is kept.
   EXPECT_EQ(system->change_chirality(d, nullptr, nullptr), ZRV_CHIRALITY_UNKNOWN);
   EXPECT_EQ(count_of(system->f_list), 1);
+  // An evaluation that left no cache behind cannot tell either.
+  d->status = RESOLVED;
   system->evaluation_kind = kEvaluationEvaluate;
+  EXPECT_EQ(system->change_chirality(d, nullptr, nullptr), ZRV_CHIRALITY_UNKNOWN);
+  EXPECT_EQ(count_of(system->f_list), 2);
+  pretend_evaluated();
   struct Case {
     int status;
     int answer;
@@ -89,7 +99,7 @@ TEST_F(ChiralityNodesTest, DistanceAnswersByItsStatus) {
 TEST_F(ChiralityNodesTest, RefusedRequestsMakeNoNode) {
   ZRV2_d_node* d = add_d(ZRV_DISTANCE, add_point(), add_point(2, 0));
   ASSERT_NE(d, nullptr);
-  system->evaluation_kind = kEvaluationEvaluate;
+  pretend_evaluated();
   d->status = RESOLVED;
   d->d_flags |= ZRV2_d_node::kHasHelpParameters;
   EXPECT_EQ(system->change_chirality(d, nullptr, nullptr), ZRV_CHIRALITY_NO_CHANGE);
@@ -101,7 +111,7 @@ TEST_F(ChiralityNodesTest, CircleRequestNeedsTheCircleAtAnEnd) {
   ZRV2_g_node* other = add_circle(2.0);
   ZRV2_d_node* d = add_d(ZRV_DISTANCE, add_point(3, 0), c, 2.0);
   ASSERT_NE(d, nullptr);
-  system->evaluation_kind = kEvaluationEvaluate;
+  pretend_evaluated();
   d->status = RESOLVED;
   EXPECT_EQ(system->change_chirality(d, c, nullptr), ZRV_CHIRALITY_CHANGE);
   EXPECT_EQ(system->change_chirality(d, other, nullptr), ZRV_CHIRALITY_NO_CHANGE);
@@ -113,7 +123,7 @@ TEST_F(ChiralityNodesTest, AppliedRequestsFlipTheSideAndAreForgottenWhenFlagged)
   ZRV2_g_node* c = add_circle();
   ZRV2_d_node* d = add_d(ZRV_DISTANCE, add_point(3, 0), c, 2.0);
   ASSERT_NE(d, nullptr);
-  system->evaluation_kind = kEvaluationEvaluate;
+  pretend_evaluated();
   d->status = RESOLVED;
   ASSERT_EQ(system->change_chirality(d, c, nullptr), ZRV_CHIRALITY_CHANGE);
   auto* request = static_cast<ZRV2_f_node*>(system->f_list.head);

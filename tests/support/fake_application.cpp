@@ -66,6 +66,12 @@ int cb_circle_allow_zero_radius(void* g) {
 }
 
 // Dimension queries.
+// A uni-scalable set's direction as the solver's stand-in gives it (none: the set's own is used);
+// the host must register a function for such a set to be accepted at all.
+int cb_scale_direction(void*, double* direction) {
+  if (direction) direction[0] = direction[1] = 0.0;
+  return ZRV_SCALING_DIRECTION_SPECIFIED;
+}
 int cb_dimension_type(void* d) { return d ? dim(d)->type : -1; }
 double cb_dimension_value(void* d) { return d ? dim(d)->value : 0.0; }
 int cb_dimension_point(double* p, void* d, void*) {
@@ -442,6 +448,7 @@ void FakeApplication::build_table() {
   table_.circle_center = cb_position;
   table_.circle_radius = cb_circle_radius;
   table_.dimension_type = cb_dimension_type;
+  table_.scale_direction = cb_scale_direction;
   table_.dimension_value = cb_dimension_value;
   table_.dimension_point = cb_dimension_point;
   table_.dimension_point_update = cb_dimension_point_update;

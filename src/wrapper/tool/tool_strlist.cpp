@@ -120,6 +120,7 @@ char* lowered_copy(const char* text) { return tool_strlwr(tool_strdup(text)); }
 int tool_strlist_add(tool_strlist* list, const char* text) {
   if (list == nullptr || text == nullptr) return 0;
   const int slots = slots_needed(list->count, list->texts != nullptr);
+  // Out of memory the list keeps what it holds: dropping its count would lose every text in it.
   if (slots > 0 && !grow(&list->texts, slots)) return 0;
   char* const copy = tool_strdup(text);
   if (copy == nullptr) return 0;
@@ -210,6 +211,7 @@ int tool_split_add(const char* token, void* list) { return tool_strlist_add(stat
 int tool_keylist_add(tool_keylist* list, int key, const char* text) {
   if (list == nullptr || text == nullptr) return 0;
   const int slots = slots_needed(list->count, list->texts != nullptr);
+  // Out of memory the list keeps what it holds, as a text list does.
   if (slots > 0 && (!grow(&list->keys, slots) || !grow(&list->texts, slots))) return 0;
   char* const copy = tool_strdup(text);
   if (copy == nullptr) return 0;
