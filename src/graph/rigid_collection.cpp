@@ -74,29 +74,56 @@ struct RigidWalk {
 };
 
 // Every node attached to `g`, depth first, each pushed after what is attached to it and `g` last; a
-// node already on the path is not entered again (there is no visit mark: a node reached by two
-// paths is pushed twice). The path lives on a work stack.
+// node already on the path is not entered again (a node reached by two paths is pushed twice). The
+// path lives on a work stack and carries a mark when a bit is free (else it is searched). Pushes
+// past `kPathSearchStepBudget` (a mesh of attachments reaches a node once per path to it, which
+// grows exponentially) give way to a walk that pushes each node once.
 void with_attached(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack) {
   struct level {
     ZRV2_g_node* node;
     int next;  // the attached node to take next
   };
-  ZRV2_inline_vector<level, 8> path;
-  path.push_back({g, 0});
-  auto on_path = [&](const ZRV2_g_node* n) {
-    for (const level& l : path)
-      if (l.node == n) return true;
-    return false;
-  };
-  while (!path.empty()) {
-    level& top = path.back();
-    ZRV2_g_node* const attached = top.node->attached_node(top.next++);
-    if (attached == nullptr) {
-      stack.push(top.node);
-      path.pop_back();
-    } else if (!on_path(attached)) {
-      path.push_back({attached, 0});
+  const std::size_t base = stack.count();
+  ZRV2_auto_reset_flag on_path_mark(zrv2_walk::pool_of(g));
+  ZRV2_auto_reset_flag done(zrv2_walk::pool_of(g));
+  const bool marked = zrv2_walk::usable(on_path_mark);
+  const bool once = marked && zrv2_walk::usable(done);
+  std::int32_t budget = zrv2_walk::kPathSearchStepBudget;
+  for (bool each_once = false;; each_once = true) {
+    ZRV2_inline_vector<level, 8> path;
+    auto on_path = [&](const ZRV2_g_node* n) {
+      if (marked) return on_path_mark.is_marked(n);
+      for (const level& l : path)
+        if (l.node == n) return true;
+      return false;
+    };
+    auto enter = [&](ZRV2_g_node* n) {
+      if (marked) on_path_mark.mark(n);
+      path.push_back({n, 0});
+    };
+    enter(g);
+    bool out_of_budget = false;
+    while (!path.empty()) {
+      level& top = path.back();
+      ZRV2_g_node* const attached = top.node->attached_node(top.next++);
+      if (attached == nullptr) {
+        ZRV2_g_node* const closed = top.node;
+        stack.push(closed);
+        if (marked) on_path_mark.clear_mark(closed);
+        if (each_once) done.mark(closed);
+        path.pop_back();
+        if (!each_once && once && --budget < 0) {
+          out_of_budget = true;
+          break;
+        }
+      } else if (!on_path(attached) && !(each_once && done.is_marked(attached))) {
+        enter(attached);
+      }
     }
+    if (!out_of_budget) return;
+    // Start again: the levels' marks go, and what this call pushed.
+    for (const level& l : path) on_path_mark.clear_mark(l.node);
+    while (stack.count() > base) stack.pop();
   }
 }
 

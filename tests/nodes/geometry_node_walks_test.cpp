@@ -5,6 +5,8 @@
 
 #include "graph_walk_fixture.h"
 
+#include <algorithm>
+
 #include "evaluate/model_statistics.h"
 #include "graph/all_connected_data.h"
 #include "graph/rigid_collection.h"
@@ -711,6 +713,57 @@ TEST_F(WalkTest, VisitWithoutNeighboursMarksOnceAndAsksTheVisitor) {
     EXPECT_EQ(a->visit_without_neighbours(nullptr, nullptr), 1);
   }
   expect_no_marks();
+}
+
+// Attached nodes come before the node that holds them; a node reached along two ways is pushed on
+// each. Through a mesh of attachments (the ways grow as a power of its depth) the collection still
+// ends, with every node pushed once after what is attached to it.
+TEST_F(WalkTest, AttachedNodesAreCollectedBeforeTheirHolderAndThroughAMesh) {
+  ZRV2_g_node* g = point();
+  ZRV2_g_node* b = point();
+  ZRV2_g_node* c = point();
+  ZRV2_g_node* d = point();
+  g->add_attached_node(b);
+  g->add_attached_node(c);
+  b->add_attached_node(d);
+  c->add_attached_node(d);
+  {
+    ZRV2_stack<ZRV2_g_node> collected;
+    zrv2_collect_with_attached(g, collected);
+    // Newest first: G last, C after its D, B after its D.
+    EXPECT_EQ(entries(collected), (Nodes{g, c, d, b, d}));
+  }
+  expect_no_marks();
+  b->remove_attached_node(d);
+  c->remove_attached_node(d);
+  g->remove_attached_node(c);
+  g->remove_attached_node(b);
+
+  // Forty rows of two, each node holding both of the next row: 2^40 ways to the last row.
+  constexpr int kRows = 40;
+  std::vector<Nodes> rows(kRows);
+  for (Nodes& row : rows) row = {point(), point()};
+  for (int r = 0; r + 1 < kRows; ++r)
+    for (ZRV2_g_node* holder : rows[r])
+      for (ZRV2_g_node* held : rows[r + 1]) holder->add_attached_node(held);
+  ZRV2_g_node* const top = point();
+  for (ZRV2_g_node* held : rows.front()) top->add_attached_node(held);
+  ZRV2_stack<ZRV2_g_node> collected;
+  zrv2_collect_with_attached(top, collected);
+  const Nodes order = entries(collected);  // newest first
+  ASSERT_EQ(order.size(), static_cast<std::size_t>(2 * kRows + 1));
+  EXPECT_EQ(order.front(), top);
+  for (int r = 0; r < kRows; ++r)
+    for (ZRV2_g_node* n : rows[r]) {
+      const auto at = std::find(order.begin(), order.end(), n) - order.begin();
+      for (ZRV2_g_node* held : r + 1 < kRows ? rows[r + 1] : Nodes{})
+        EXPECT_GT(std::find(order.begin(), order.end(), held) - order.begin(), at);
+    }
+  expect_no_marks();
+  for (int r = 0; r + 1 < kRows; ++r)
+    for (ZRV2_g_node* holder : rows[r])
+      for (ZRV2_g_node* held : rows[r + 1]) holder->remove_attached_node(held);
+  for (ZRV2_g_node* held : rows.front()) top->remove_attached_node(held);
 }
 
 }  // namespace
