@@ -245,7 +245,8 @@ TEST_F(CircleFigureRulesTest, DoubleRadiusLinkingAddsTheMissingLineThroughTheCen
 // ---- diametral tangent points ----
 
 // P and Q on X touched by the parallel tangents tP and tQ; F through the centre, I through P and M
-// through Q parallel to F: linking records |FI| = |FM| once; the sketch solves with P on X.
+// through Q parallel to F: linking records |FI| = |FM| once, pruning then releases one point's
+// incidence with X; the sketch solves with P on X.
 TEST_F(CircleFigureRulesTest, DiametralTangentPointsGiveEqualOffsetsOnce) {
   const Node x = circle(0, 0, 2, true);
   const Node c0 = point(0, 0);
@@ -259,7 +260,7 @@ TEST_F(CircleFigureRulesTest, DiametralTangentPointsGiveEqualOffsetsOnce) {
   join(ZRV_CONCENTRIC, c0, x);
   join(ZRV_COINCIDENT, c0, f);
   ZRV2_d_node* const p_on = join(ZRV_COINCIDENT, p, x);
-  join(ZRV_COINCIDENT, q, x);
+  ZRV2_d_node* const q_on = join(ZRV_COINCIDENT, q, x);
   for (const auto& [pt, ln] : {std::pair{p, tp}, {q, tq}, {p, i}, {q, m}}) join(ZRV_COINCIDENT, pt, ln);
   join(ZRV_TANGENT, x, tp);
   join(ZRV_TANGENT, x, tq);
@@ -279,6 +280,10 @@ TEST_F(CircleFigureRulesTest, DiametralTangentPointsGiveEqualOffsetsOnce) {
     EXPECT_EQ(zrv2_prune_diametral_tangent_points(x.node, list), 0);
     EXPECT_TRUE(zrv2_same_equal_group(f.node, i.node, f.node, m.node));
     EXPECT_FALSE(released(p_on));
+    // Pruning, with the offsets now one group: the incidence with X of one of the two diametral
+    // points follows from the rest and goes (the figure is the same seen from either point).
+    EXPECT_EQ(zrv2_prune_diametral_tangent_points_pruning(x.node), 1);
+    EXPECT_EQ((released(p_on) ? 1 : 0) + (released(q_on) ? 1 : 0), 1);
   });
   evaluate();
   EXPECT_NEAR(from_centre(p.owner, x.owner), 2.0, kTol);
