@@ -367,6 +367,60 @@ TEST_P(SlidCircleTest, TangentsOfASlidEqualCircleAreOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(Side, SlidCircleTest, ::testing::Bool());
 
+// The walk in two steps: X (fixed, radius 2) touches t at A; |AB| = 3 and |BK| = 2 along t; J
+// through K square to t; L on J at 6 from K; back along W, parallel to t, by |LN| = |BK| and
+// |NS| = |AB| to S, the touching point of Z (X's radius) with W. X's tangent R and Z's tangent V,
+// both parallel to J, are one line: linking joins them, the tail releases S on Z, and the sketch
+// solves with S on Z.
+TEST_F(CircleFigureRulesTest, TangentsOfACircleSlidInTwoStepsAreOneLine) {
+  const Node x = circle(0, 0, 2, true);
+  const Node a = point(0.05, -2);
+  const Node b = point(3.1, -2.05);
+  const Node k = point(5.05, -1.95);
+  const Node t = line(0, -2, 1, 0.01);
+  const Node j = line(5, -2, 0.02, 1);
+  const Node l = point(5.1, 4.05);
+  const Node nn = point(3.05, 3.95);
+  const Node s = point(0.1, 4.05);
+  const Node w = line(5, 4, 1, 0.015);
+  const Node z = circle(0.1, 6.05, 2.05);
+  const Node r = line(2, 0, 0.01, 1);
+  const Node vv = line(2.1, 6, 0.02, 1);
+  join(ZRV_COINCIDENT, a, x);
+  for (const auto& [pt, ln] : {std::pair{a, t}, {b, t}, {k, t}, {k, j}, {l, j}, {l, w}, {nn, w}, {s, w}})
+    join(ZRV_COINCIDENT, pt, ln);
+  join(ZRV_TANGENT, x, t);
+  join(ZRV_TANGENT, x, r);
+  join(ZRV_PERPENDICULAR, j, t);
+  join(ZRV_PARALLEL, w, t);
+  join(ZRV_PARALLEL, r, j);
+  join(ZRV_PARALLEL, vv, j);
+  join(ZRV_TANGENT, z, w);
+  join(ZRV_TANGENT, z, vv);
+  join(ZRV_EQUAL_RADIUS, x, z);
+  join(ZRV_DISTANCE, a, b, 3.0);
+  join(ZRV_DISTANCE, b, k, 2.0);
+  join(ZRV_DISTANCE, k, l, 6.0);
+  join(ZRV_PARALLEL, t, line(5, 5, 1, 0, true));
+  ZRV2_d_node* const s_on = join(ZRV_COINCIDENT, s, z);
+  equal(a, b, nn, s);
+  equal(b, k, l, nn);
+  int one_step = -1;
+  set_up_and_probe([&] {
+    one_step = zrv2_prune_equal_circle_slid_one_step(x.node, &root()->internal_d_list);
+  });
+  EXPECT_EQ(one_step, 0);  // no line through B square to t: the one-step walk finds nothing
+  EXPECT_EQ(added_between(COINCIDENT, r, vv), 1);
+  EXPECT_TRUE(released(s_on));
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  EXPECT_NEAR(from_centre(s.owner, z.owner), 2.0, kTol);
+  EXPECT_NEAR(z.owner->radius, 2.0, kTol);
+  EXPECT_NEAR(distance(nn.owner, s.owner), 3.0, kTol);
+  EXPECT_NEAR(distance(l.owner, nn.owner), 2.0, kTol);
+  EXPECT_NEAR(gap(s.owner, w.owner), 0.0, kTol);
+  EXPECT_NEAR(std::fabs(z.owner->x - r.owner->x), 2.0, kTol);
+}
+
 TEST_F(CircleFigureRulesTest, SlidCircleRulesNeedTwoTangentLines) {
   const Node x = circle(0, 0, 2, true);
   const Node a = point(0, -2);
