@@ -65,7 +65,7 @@ bool zrv2_tangents_on_opposite_sides(const ZRV2_resolve_record& first, const ZRV
   return zrv2_config::dot(u1, u2) / (l1 * l2) <= -zrv2_config::ang_of(first.geometry_a);
 }
 
-bool zrv2_tangent_points_same_side(const ZRV2_resolve_record& first, const ZRV2_resolve_record& second) {
+bool zrv2_tangencies_same_side_of_centres(const ZRV2_resolve_record& first, const ZRV2_resolve_record& second) {
   using namespace zrv2_config;
   V t1;
   V t2;

@@ -23,7 +23,7 @@ bool zrv2_tangents_on_opposite_sides(const ZRV2_resolve_record& first, const ZRV
 // on one side of the line through the circles' centres, that is the crosses of the unit vectors from
 // each centre to its contact with the unit vector between the centres have a product above the
 // angular resolution. False for centres closer than the linear resolution, or anything but circles.
-bool zrv2_tangent_points_same_side(const ZRV2_resolve_record& first, const ZRV2_resolve_record& second);
+bool zrv2_tangencies_same_side_of_centres(const ZRV2_resolve_record& first, const ZRV2_resolve_record& second);
 
 // Two described tangencies of circles with one line (geometry A of each record the circle): true when
 // the unit vectors from each centre to its contact have a dot product of at least 0, the circles

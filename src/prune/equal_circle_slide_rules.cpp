@@ -36,7 +36,8 @@ int close_walk(ZRV2_g_node* x, const Links& tx, ZRV2_g_node* normal, const Links
         if (same(v, r)) continue;
         ZRV2_resolve_record first(nullptr, nullptr, nullptr);
         ZRV2_resolve_record second(nullptr, nullptr, nullptr);
-        if (!describe(kr.link, first) || !describe(kv.link, second) || !zrv2_tangent_points_same_side(first, second))
+        if (!describe(kr.link, first) || !describe(kv.link, second) ||
+            !zrv2_tangencies_same_side_of_centres(first, second))
           continue;
         if (r->new_constraint(v, COINCIDENT, list, nullptr, 1, nullptr) != nullptr) ++count;
       } else if (same(v, r)) {

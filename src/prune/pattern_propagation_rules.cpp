@@ -310,7 +310,7 @@ int tangent_circles_along_line(ZRV2_pin_hub* hub) {
         ZRV2_g_node* const d = zrv2_walk::far_node(s2.at(m));
         ZRV2_resolve_record t2(nullptr, nullptr, nullptr);
         if (!is_circle(d) || d->same_radius_class(c) == 0 || !describe_tangency(d, line, t2)) continue;
-        if (!zrv2_tangent_points_same_side(t1, t2) || zrv2_find_hub_instance(c, d, hub, nullptr) != 0) continue;
+        if (!zrv2_tangencies_same_side_of_centres(t1, t2) || zrv2_find_hub_instance(c, d, hub, nullptr) != 0) continue;
         if (zrv2_add_hub_instance(c, d, hub, k) != nullptr) changed = 1;
       }
     }

@@ -245,7 +245,8 @@ TEST_F(CircleFigureRulesTest, DoubleRadiusLinkingAddsTheMissingLineThroughTheCen
 // ---- diametral tangent points ----
 
 // P and Q on X touched by the parallel tangents tP and tQ; F through the centre, I through P and M
-// through Q parallel to F: linking records |FI| = |FM| once; the sketch solves with P on X.
+// through Q parallel to F: linking records |FI| = |FM| once, pruning then releases one point's
+// incidence with X; the sketch solves with P on X.
 TEST_F(CircleFigureRulesTest, DiametralTangentPointsGiveEqualOffsetsOnce) {
   const Node x = circle(0, 0, 2, true);
   const Node c0 = point(0, 0);
@@ -259,7 +260,7 @@ TEST_F(CircleFigureRulesTest, DiametralTangentPointsGiveEqualOffsetsOnce) {
   join(ZRV_CONCENTRIC, c0, x);
   join(ZRV_COINCIDENT, c0, f);
   ZRV2_d_node* const p_on = join(ZRV_COINCIDENT, p, x);
-  join(ZRV_COINCIDENT, q, x);
+  ZRV2_d_node* const q_on = join(ZRV_COINCIDENT, q, x);
   for (const auto& [pt, ln] : {std::pair{p, tp}, {q, tq}, {p, i}, {q, m}}) join(ZRV_COINCIDENT, pt, ln);
   join(ZRV_TANGENT, x, tp);
   join(ZRV_TANGENT, x, tq);
@@ -279,6 +280,10 @@ TEST_F(CircleFigureRulesTest, DiametralTangentPointsGiveEqualOffsetsOnce) {
     EXPECT_EQ(zrv2_prune_diametral_tangent_points(x.node, list), 0);
     EXPECT_TRUE(zrv2_same_equal_group(f.node, i.node, f.node, m.node));
     EXPECT_FALSE(released(p_on));
+    // Pruning, with the offsets now one group: the incidence with X of one of the two diametral
+    // points follows from the rest and goes (the figure is the same seen from either point).
+    EXPECT_EQ(zrv2_prune_diametral_tangent_points_pruning(x.node), 1);
+    EXPECT_EQ((released(p_on) ? 1 : 0) + (released(q_on) ? 1 : 0), 1);
   });
   evaluate();
   EXPECT_NEAR(from_centre(p.owner, x.owner), 2.0, kTol);
@@ -361,6 +366,60 @@ TEST_P(SlidCircleTest, TangentsOfASlidEqualCircleAreOneLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Side, SlidCircleTest, ::testing::Bool());
+
+// The walk in two steps: X (fixed, radius 2) touches t at A; |AB| = 3 and |BK| = 2 along t; J
+// through K square to t; L on J at 6 from K; back along W, parallel to t, by |LN| = |BK| and
+// |NS| = |AB| to S, the touching point of Z (X's radius) with W. X's tangent R and Z's tangent V,
+// both parallel to J, are one line: linking joins them, the tail releases S on Z, and the sketch
+// solves with S on Z.
+TEST_F(CircleFigureRulesTest, TangentsOfACircleSlidInTwoStepsAreOneLine) {
+  const Node x = circle(0, 0, 2, true);
+  const Node a = point(0.05, -2);
+  const Node b = point(3.1, -2.05);
+  const Node k = point(5.05, -1.95);
+  const Node t = line(0, -2, 1, 0.01);
+  const Node j = line(5, -2, 0.02, 1);
+  const Node l = point(5.1, 4.05);
+  const Node nn = point(3.05, 3.95);
+  const Node s = point(0.1, 4.05);
+  const Node w = line(5, 4, 1, 0.015);
+  const Node z = circle(0.1, 6.05, 2.05);
+  const Node r = line(2, 0, 0.01, 1);
+  const Node vv = line(2.1, 6, 0.02, 1);
+  join(ZRV_COINCIDENT, a, x);
+  for (const auto& [pt, ln] : {std::pair{a, t}, {b, t}, {k, t}, {k, j}, {l, j}, {l, w}, {nn, w}, {s, w}})
+    join(ZRV_COINCIDENT, pt, ln);
+  join(ZRV_TANGENT, x, t);
+  join(ZRV_TANGENT, x, r);
+  join(ZRV_PERPENDICULAR, j, t);
+  join(ZRV_PARALLEL, w, t);
+  join(ZRV_PARALLEL, r, j);
+  join(ZRV_PARALLEL, vv, j);
+  join(ZRV_TANGENT, z, w);
+  join(ZRV_TANGENT, z, vv);
+  join(ZRV_EQUAL_RADIUS, x, z);
+  join(ZRV_DISTANCE, a, b, 3.0);
+  join(ZRV_DISTANCE, b, k, 2.0);
+  join(ZRV_DISTANCE, k, l, 6.0);
+  join(ZRV_PARALLEL, t, line(5, 5, 1, 0, true));
+  ZRV2_d_node* const s_on = join(ZRV_COINCIDENT, s, z);
+  equal(a, b, nn, s);
+  equal(b, k, l, nn);
+  int one_step = -1;
+  set_up_and_probe([&] {
+    one_step = zrv2_prune_equal_circle_slid_one_step(x.node, &root()->internal_d_list);
+  });
+  EXPECT_EQ(one_step, 0);  // no line through B square to t: the one-step walk finds nothing
+  EXPECT_EQ(added_between(COINCIDENT, r, vv), 1);
+  EXPECT_TRUE(released(s_on));
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  EXPECT_NEAR(from_centre(s.owner, z.owner), 2.0, kTol);
+  EXPECT_NEAR(z.owner->radius, 2.0, kTol);
+  EXPECT_NEAR(distance(nn.owner, s.owner), 3.0, kTol);
+  EXPECT_NEAR(distance(l.owner, nn.owner), 2.0, kTol);
+  EXPECT_NEAR(gap(s.owner, w.owner), 0.0, kTol);
+  EXPECT_NEAR(std::fabs(z.owner->x - r.owner->x), 2.0, kTol);
+}
 
 TEST_F(CircleFigureRulesTest, SlidCircleRulesNeedTwoTangentLines) {
   const Node x = circle(0, 0, 2, true);

@@ -61,6 +61,34 @@ TEST_F(EqualCirclesOnTangentTest, LinkingAddsTheTouchingSegmentToTheCentresGroup
   EXPECT_EQ(again, 0);
 }
 
+// The other two ways linking completes the figure: with only the touching points tied to another
+// pair, the centres join the touching points' group; with both tied, each to a pair of its own, the
+// two groups become one. Either way once.
+class EqualCirclesLinkingTest : public EqualCirclesOnTangentTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(EqualCirclesLinkingTest, CentresAndTouchingPointsEndInOneGroup) {
+  const bool both_tied = GetParam();
+  build();
+  const Node r = point(0, -30);
+  const Node u = point(21, -31);
+  equal(t1, t2, r, u);
+  if (both_tied) tie_centres_to_other_pair();
+  int first = -1, again = -1;
+  bool grouped = false, pairs_grouped = false;
+  set_up_and_probe([&] {
+    ASSERT_FALSE(zrv2_same_equal_group(o1.node, o2.node, t1.node, t2.node));
+    first = zrv2_equal_circles_on_tangent(&root()->unknown_list, &root()->internal_d_list);
+    grouped = zrv2_same_equal_group(o1.node, o2.node, t1.node, t2.node);
+    pairs_grouped = both_tied && zrv2_same_equal_group(p.node, q.node, r.node, u.node);
+    again = zrv2_equal_circles_on_tangent(&root()->unknown_list, &root()->internal_d_list);
+  });
+  EXPECT_EQ(first, 1);
+  EXPECT_TRUE(grouped);
+  EXPECT_EQ(pairs_grouped, both_tied);
+  EXPECT_EQ(again, 0);
+}
+INSTANTIATE_TEST_SUITE_P(Ties, EqualCirclesLinkingTest, ::testing::Bool());
+
 // Near misses: circles on opposite sides of the line, or of different radius classes, pair nothing;
 // nor do equal circles without any member between centres or touching points.
 struct NearMiss {

@@ -257,3 +257,24 @@ TEST_F(EqualRigidDistancesTest, DifferentValuesAreLeftAlone) {
   EXPECT_NEAR(distance(p1.a, p1.b), 10.0, 1e-7);
   EXPECT_NEAR(distance(p1.b, c), 10.001, 1e-7);
 }
+
+// Two rigid distances of one value between the same two identity classes (C on A and D on B, or
+// swapped): the loop links nothing, since the pair would be tied to itself; the tail releases one.
+class SameClassesTest : public EqualRigidDistancesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SameClassesTest, RepeatedDistanceIsNotLinkedButPruned) {
+  const bool swapped = GetParam();
+  const Pair p1 = pair(0, 0, 10.0);
+  const Pair p2 = pair(0.1, 0.2, 10.0, false);
+  constrain(ZRV_COINCIDENT, 0.0, p2.a, p2.na, swapped ? p1.b : p1.a, swapped ? p1.nb : p1.na);
+  constrain(ZRV_COINCIDENT, 0.0, p2.b, p2.nb, swapped ? p1.a : p1.b, swapped ? p1.na : p1.nb);
+  set_up();
+  ASSERT_GT(p1.na->identity_class, 0);
+  ASSERT_EQ(p1.na->identity_class, (swapped ? p2.nb : p2.na)->identity_class);
+  EXPECT_EQ(link(), 0);
+  EXPECT_EQ(first.count(), 0u);
+  EXPECT_EQ(link_records(), 0);
+  EXPECT_EQ(prune(), 0);
+  EXPECT_EQ((p1.d->status == PRUNED ? 1 : 0) + (p2.d->status == PRUNED ? 1 : 0), 1);
+}
+INSTANTIATE_TEST_SUITE_P(Order, SameClassesTest, ::testing::Bool());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "nodes/constraints/equal_d_node.h"
 #include "prune/equal_distance_fixture.h"
@@ -186,5 +187,69 @@ TEST_F(EqualTangentLengthsTest, RepeatedFigureSolves) {
   EXPECT_NEAR(std::fabs(cross_directions(a.m1.owner, b.m1.owner)), 0.0, 1e-6);
   EXPECT_NEAR(std::fabs(cross_directions(a.m2.owner, b.m2.owner)), 0.0, 1e-6);
 }
+
+}  // namespace
+
+namespace {
+
+// Two circles of one radius centred at the ends X and Y of a member touch the line F at T1 and T2; a
+// member T1-T2 in X-Y's group then repeats X-Y and goes with it. It stays when the second circle
+// touches F from the other side, when the radii are not tied, or when T1-T2 is in another group.
+struct TangentPointCase {
+  const char* name;
+  bool other_side;
+  bool tied_radii;
+  bool same_group;
+  bool released;
+};
+class TangentPointMembersTest : public EqualDistanceSketch, public ::testing::WithParamInterface<TangentPointCase> {};
+
+TEST_P(TangentPointMembersTest, TouchingSegmentOfEqualCirclesGoesWithTheCentreMember) {
+  const TangentPointCase c = GetParam();
+  const double yy = c.other_side ? 4.0 : 0.0;
+  const Node x = point(0, 0.05);
+  const Node y = point(6, yy - 0.05);
+  const Node a = circle(0.05, 0, 2);
+  const Node b = circle(6, yy + 0.05, 2);
+  const Node f = line(0, 2, 1, 0.01);
+  const Node t1 = point(0.05, 2);
+  const Node t2 = point(6, 2.05);
+  join(ZRV_CONCENTRIC, x, a);
+  join(ZRV_CONCENTRIC, y, b);
+  if (c.tied_radii) join(ZRV_EQUAL_RADIUS, a, b);
+  join(ZRV_TANGENT, a, f);
+  join(ZRV_TANGENT, b, f);
+  for (const auto& [p, g] : {std::pair{t1, a}, {t1, f}, {t2, b}, {t2, f}}) join(ZRV_COINCIDENT, p, g);
+  const Node p = point(20, 20);
+  const Node q = point(26, 20);
+  equal(x, y, p, q);
+  if (c.same_group) {
+    equal(x, y, t1, t2);
+  } else {
+    const Node r = point(20, 30);
+    const Node s = point(26, 30);
+    equal(t1, t2, r, s);
+  }
+  // Judged inside the probe: later rules of the pass may release more.
+  bool touching_gone = false, centres_gone = true;
+  set_up_and_probe([&] {
+    ZRV2_d_node* const centres = zrv2_find_equal_d_node_between(x.node, y.node);
+    ZRV2_d_node* const touching = zrv2_find_equal_d_node_between(t1.node, t2.node);
+    ASSERT_NE(centres, nullptr);
+    ASSERT_NE(touching, nullptr);
+    ASSERT_FALSE(released(touching));
+    zrv2_prune_tangent_point_members(centres);
+    touching_gone = released(touching);
+    centres_gone = released(centres);
+  });
+  EXPECT_EQ(touching_gone, c.released);
+  EXPECT_FALSE(centres_gone);  // the caller releases the member itself
+}
+INSTANTIATE_TEST_SUITE_P(Cases, TangentPointMembersTest,
+                         ::testing::Values(TangentPointCase{"OneSide", false, true, true, true},
+                                           TangentPointCase{"OtherSide", true, true, true, false},
+                                           TangentPointCase{"RadiiFree", false, false, true, false},
+                                           TangentPointCase{"OtherGroup", false, true, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

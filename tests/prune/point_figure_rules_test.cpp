@@ -384,6 +384,55 @@ TEST_F(PointFigureRulesTest, LadderReleasesTheFarEndIncidenceOneStepDown) {
   });
 }
 
+// A ladder that comes back to its first rung lines: rungs A-F on R1 and B-G on R2, then slanted
+// rungs F-F2 and G-G2 on parallel lines S1, S2 that end on the other first rung line (F2 on R2, G2
+// on R1), then rungs F2-F3 along R2 and G2-G3 along R1 again. Meeting R1 again, G2 lying on it
+// follows from the rest and goes. With G3 on a fresh line through G2 parallel to R1 no rung line is
+// met again and it stays.
+class LadderRungsMetAgainTest : public PointFigureRulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LadderRungsMetAgainTest, IncidenceWithARungLineMetAgainGoes) {
+  const bool back_on_r1 = GetParam();
+  const Node base = line(0, 0, 1, 0);
+  const Node r1 = line(0, 0, 0, 1);
+  const Node r2 = line(4, 0, 0, 1);
+  const Node s1 = line(0, 3, 1, 1);
+  const Node s2 = line(4, 3, 1, 1);
+  const Node r3 = line(0.5, 0, 0, 1);
+  const Node a = point(0, 0);
+  const Node b = point(4, 0);
+  const Node f = point(0, 3);
+  const Node g = point(4, 3);
+  const Node f2 = point(4, 7);
+  const Node g2 = point(0, -1);
+  const Node f3 = point(4, 11);
+  const Node g3 = point(back_on_r1 ? 0 : 0.5, -5);
+  for (const auto& [pt, ln] : {std::pair{a, base}, {b, base}, {a, r1}, {f, r1}, {b, r2}, {g, r2}, {f, s1}, {f2, s1},
+                               {g, s2}, {g2, s2}, {f2, r2}, {f3, r2}})
+    on(pt, ln);
+  ZRV2_d_node* const g2_on_r1 = join(ZRV_COINCIDENT, g2, r1);
+  if (back_on_r1) {
+    on(g3, r1);
+  } else {
+    on(g2, r3);
+    on(g3, r3);
+    join(ZRV_PARALLEL, r3, r1);
+  }
+  join(ZRV_PARALLEL, r2, r1);
+  join(ZRV_PARALLEL, s2, s1);
+  equal(a, f, b, g);
+  equal(f, f2, g, g2);
+  equal(f2, f3, g2, g3);
+  set_up_and_probe([&] {
+    ASSERT_FALSE(released(g2_on_r1));
+    EXPECT_EQ(zrv2_prune_equal_ladders(a.node), back_on_r1 ? 1u : 0u);
+    EXPECT_EQ(released(g2_on_r1), back_on_r1);
+    EXPECT_EQ(root()->recursion_budget, ZRV2_idimension_system::kInitialRecursionBudget);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LadderRungsMetAgainTest, ::testing::Bool());
+
 // Rungs A-F and B-G across the base, F the mirror image of A and G that of B about an axis X parallel
 // to the base: the rung at B repeats the rung at A and its member goes. With G mirrored about another
 // axis it stays.
