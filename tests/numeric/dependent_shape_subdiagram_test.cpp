@@ -1,6 +1,6 @@
-// The freedom analysis's numerical group: referred curves whose shape hangs on other geometry join
-// the solved records with the free geometry that drives them, and a group without equations is
-// still numbered.
+// Curves whose shape hangs on other geometry in a numerical group: for the freedom analysis they
+// join the solved records with the free geometry that drives them (and a group without equations
+// is still numbered); after a solve the curves a geometry drives are brought up to date, each once.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "debug/foa_data.h"
 #include "debug/foa_freedom_node.h"
 #include "geometry/objects/geometry.h"
+#include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodekinds/queries_fixture.h"
 #include "numeric/subdiagram.h"
@@ -157,6 +158,46 @@ TEST_F(FreedomAnalysisRecordsTest, GroupWithoutEquationsNumbersTheListedFreedoms
     while (freedoms.head != nullptr) static_cast<ZRV2_foa_freedom_node*>(freedoms.head)->erase();
   }
   expect_no_marks();
+}
+
+// A chain of curves, each the first end of a dependence on the one before, and a chain closed into
+// a loop: updating the last curve brings every driven curve of the chain up to date, each once,
+// with or without the caller's visit flag (the first curve of an open chain drives and is not
+// driven).
+TEST_F(FreedomAnalysisRecordsTest, DrivenCurvesAreUpdatedOnceEachAlongAnyChain) {
+  struct Case {
+    const char* name;
+    int length;
+    bool closed;
+    bool caller_flag;
+  };
+  const Case cases[] = {
+      {"an open chain", 300, false, true},
+      {"a loop, with the caller's flag", 6, true, true},
+      {"a loop, without a flag", 6, true, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<ZRV2_g_node*> chain{curve()};
+    for (int i = 1; i < c.length; ++i) {
+      chain.push_back(curve());
+      join(chain.back(), chain[chain.size() - 2], DEPENDENCE);
+    }
+    if (c.closed) join(chain.front(), chain.back(), DEPENDENCE);
+    ZRV2_stack<ZRV2_g_node> visited;
+    {
+      ZRV2_auto_reset_flag flag(chain.front());
+      sub.update_g_node(chain.back(), 0, c.caller_flag ? &flag : nullptr, &visited);
+    }
+    if (!c.closed) chain.erase(chain.begin());
+    ASSERT_EQ(visited.count(), chain.size()) << c.name;
+    std::vector<ZRV2_g_node*> seen;
+    for (std::size_t i = 0; i < visited.count(); ++i) seen.push_back(visited.at(i));
+    std::sort(seen.begin(), seen.end());
+    std::vector<ZRV2_g_node*> all = chain;
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(seen, all) << c.name;
+    expect_no_marks();
+  }
 }
 
 }  // namespace
