@@ -135,6 +135,63 @@ TEST_F(SubdiagramConvergenceTest, ActivationCountsTheInequalityAndItsDrivingRow)
   EXPECT_NEAR(sub.residual_norm(g), 0.0, 1e-24);  // an inactive inequality writes nothing
 }
 
+// An inequality that kept switching is brought back with its driving row, numbered after the
+// active equations. When the system it makes is rank deficient (the driving equation and the bound
+// over one variable) the answer is 1 and nothing is kept active; alone over its variable it has
+// full rank, and it is kept active from then on. An inactive inequality that did not switch stays
+// out either way.
+TEST_F(SubdiagramConvergenceTest, ViolatedSwitchingInequalitiesAreBroughtBack) {
+  struct Case {
+    const char* name;
+    bool driven;
+    int deficient;
+    int equations;
+    int kept;
+  };
+  const Case cases[] = {
+      {"with its driving row: rank deficient", true, 1, 2, 0},
+      {"alone over its variable: kept active", false, 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    sub.delete_rows();
+    sub.numbered_equation_count = sub.equation_count = 0;
+    sub.variable_count = 1;
+    ZRV2_variable_g_node* x = variable(3.0);
+    record(x, {0});
+    ZRV2_inequality_e_node* bound = upper_bound();
+    x->add_equation_term(bound, 1.0);
+    c_record(bound);
+    ZRV2_equation_row* driving = nullptr;
+    if (c.driven) {
+      ZRV2_e_node* equation = linear(-3.0);
+      x->add_equation_term(equation, 1.0);
+      c_record(equation);
+      driving = new ZRV2_equation_row(0, equation, &sub.rows_second, pool());
+      driving->set_equation_index(0, kEquationInactive);
+    }
+    auto* row = new ZRV2_inequality_row(bound, &sub.inequalities, pool());
+    for (int i = 0; i < 12; ++i) row->record_state(i % 2);
+    ASSERT_EQ(row->is_oscillating(), 1) << c.name;
+    // A second inequality, over a variable of its own, that did not switch.
+    ZRV2_inequality_e_node* calm_bound = upper_bound();
+    variable(5.0)->add_equation_term(calm_bound, 1.0);
+    c_record(calm_bound);
+    auto* calm = new ZRV2_inequality_row(calm_bound, &sub.inequalities, pool());
+
+    EXPECT_EQ(sub.reactivate_violated(0), c.deficient) << c.name;
+    EXPECT_EQ(sub.equation_count, c.equations) << c.name;
+    EXPECT_EQ(row->equation_count, 1) << c.name;
+    EXPECT_EQ(row->first_equation_index(), c.equations - 1) << c.name;
+    if (driving != nullptr) {
+      EXPECT_EQ(driving->owner_list, &sub.rows) << c.name;
+      EXPECT_EQ(driving->first_equation_index(), 0) << c.name;
+    }
+    EXPECT_EQ(row->forced, c.kept) << c.name;
+    EXPECT_EQ(calm->equation_count, -1) << c.name;
+    EXPECT_EQ(calm->forced, 0) << c.name;
+  }
+}
+
 TEST(NewtonStepRules, JiggleOffsetsFollowTheOffsetRule) {
   zrv2_vector step;
   zrv2_jiggle_offsets(step, 6, 0.01);
