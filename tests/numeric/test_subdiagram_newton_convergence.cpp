@@ -8,6 +8,7 @@
 #include "numeric/newton_step_rules.h"
 #include "numeric/row_list.h"
 #include "rows_fixture.h"
+#include "zrv/zrv.h"
 
 namespace rows_test {
 namespace {
@@ -190,6 +191,41 @@ TEST_F(SubdiagramConvergenceTest, ViolatedSwitchingInequalitiesAreBroughtBack) {
     EXPECT_EQ(calm->equation_count, -1) << c.name;
     EXPECT_EQ(calm->forced, 0) << c.name;
   }
+}
+
+// The circles whose tangencies the coarse test still judges tightly: a circle that may not shrink
+// to a point, whose radius freedom belongs to an inactive record and whose radius is below
+// 2 x 1.1 linear resolutions.
+TEST_F(SubdiagramConvergenceTest, TinyCircleWithAnInactiveRadius) {
+  struct Case {
+    const char* name;
+    bool is_circle;
+    double radius;  // in linear resolutions
+    int radius_state;
+    bool recorded;
+    int tiny;
+    bool zero_allowed = false;
+  };
+  const Case cases[] = {
+      {"tiny, radius inactive", true, 2.1, 4, true, 1},
+      {"at the limit", true, 2.2000001, 4, true, 0},
+      {"radius set aside, not inactive", true, 1.0, 3, true, 0},
+      {"no record here", true, 1.0, 4, false, 0},
+      {"a point", false, 1.0, 4, true, 0},
+      {"zero radius allowed", true, 1.0, 4, true, 0, true},
+  };
+  const double linear = context()->linear_resolution;
+  for (const Case& c : cases) {
+    sub.primary_records.clear();
+    ZRV_set_option(system, c.zero_allowed ? ZRV_OP_ALLOW_ZERO_RADIUS_ON : ZRV_OP_ALLOW_ZERO_RADIUS_OFF);
+    ZRV2_g_node* g = c.is_circle ? circle(0.0, 0.0, c.radius * linear) : point(0.0, 0.0);
+    if (c.recorded) {
+      ZRV2_subdiagram_g_record* r = record(g, {0, 1, 2});
+      r->set_fixed(2, c.radius_state);
+    }
+    EXPECT_EQ(sub.tiny_fixed_circle(g), c.tiny) << c.name;
+  }
+  EXPECT_EQ(sub.tiny_fixed_circle(nullptr), 0);
 }
 
 TEST(NewtonStepRules, JiggleOffsetsFollowTheOffsetRule) {
