@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/containers/inline_vector.h"
 #include "graph/rigid_collection.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
@@ -431,8 +432,8 @@ int zrv2_activate_inequalities(ZRV2_subdiagram* subdiagram, int main, int openin
   ZRV2_row_list& rows = subdiagram->rows;
   ZRV2_row_list& passive = subdiagram->rows_second;
   // Companions move between lists during the pass (an inequality may be another's companion), so the
-  // list is read before anything moves.
-  std::vector<ZRV2_inequality_row*> order;
+  // list is read before anything moves (inside the call for a handful: this runs every iteration).
+  ZRV2_inline_vector<ZRV2_inequality_row*> order;
   subdiagram->inequalities.for_each([&](ZRV2_matrix_row* row) {
     if (auto* const inequality = dynamic_cast<ZRV2_inequality_row*>(row)) order.push_back(inequality);
   });

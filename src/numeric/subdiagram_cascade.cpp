@@ -718,7 +718,8 @@ bool ZRV2_subdiagram::start_tangent_parameter(ZRV2_g_node* curve, ZRV2_h_node* l
   }
   // (iv) The tangency itself.
   if (!found) found = placed_parameter(geometry, other_geometry, help, context, state, tangent, &t);
-  if (!found) return false;
+  // A search that ran off an unbounded curve answers no finite parameter: the start stays.
+  if (!found || !std::isfinite(t)) return false;
   // 4.
   if (std::fabs(t - b) < context->angular_resolution) return false;
   const int phase = state->phase;
@@ -767,6 +768,7 @@ bool ZRV2_subdiagram::start_coincident_parameter(ZRV2_h_node* link) {
     return false;
   const double t = on_curve->parameter(state, 1);
   const double u = on_other->parameter(state, 1);
+  if (!std::isfinite(t) || !std::isfinite(u)) return false;
   const double b = help->parameter(state, 1);
   const double l = other_help->parameter(state, 1);
   if (std::fabs(b - t) < geometry->parameter_tolerance() && !(std::fabs(l - u) < other_geometry->parameter_tolerance()))

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "evaluate/dimension_system.h"
+#include "foundation/containers/inline_vector.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/abort_poll.h"
 #include "interface/manager_globals.h"
@@ -249,28 +250,61 @@ void ZRV2_subdiagram::place_dependence_first_ends() {
 
 int ZRV2_subdiagram::update_g_node(ZRV2_g_node* g, int update_mode, ZRV2_flag* flag, ZRV2_stack<ZRV2_g_node>* stack) {
   if (g == nullptr) return 0;
-  if (flag != nullptr) {
-    if (flag->is_marked(g)) return 1;
-    flag->mark(g);
+  // Without a caller's flag a mark of its own still visits each curve once (a cycle ended nowhere).
+  std::unique_ptr<ZRV2_auto_reset_flag> own;
+  if (flag == nullptr) {
+    own = std::make_unique<ZRV2_auto_reset_flag>(g);
+    flag = own.get();
   }
-  if (stack != nullptr) stack->push(g);
+  if (flag->is_marked(g)) return 1;
+  // The curves g drives are brought up to date before g itself, depth first on a work list: a
+  // chain of driven curves (an offset of an offset ...) is as long as the host makes it.
+  struct level {
+    ZRV2_g_node* node;
+    std::size_t first;  // its driven curves: pending[first, end)
+    std::size_t next;
+    std::size_t end;
+    int result;
+  };
+  ZRV2_inline_vector<level> levels;
+  ZRV2_inline_vector<ZRV2_g_node*> pending;
+  auto enter = [&](ZRV2_g_node* n) {
+    flag->mark(n);
+    if (stack != nullptr) stack->push(n);
+    const std::size_t first = pending.size();
+    zrv2_for_each_dependent_first_end(n, [&](ZRV2_g_node* driven) { pending.push_back(driven); });
+    levels.push_back(level{n, first, first, pending.size(), 1});
+  };
+  enter(g);
   int result = 1;
-  // The curves g drives, each brought up to date in turn (the flag ends the walk on a cycle).
-  zrv2_for_each_dependent_first_end(g, [&](ZRV2_g_node* first) {
-    if (update_g_node(first, update_mode, flag, stack) == 0) result = 0;
-  });
-  // The curve is regenerated, then its help points are re-placed as after any regeneration, except
-  // those of this subdiagram's own constraints: their parameters are what the solve found on the new
-  // curve, while the owner still holds the start values (re-placed from it, a tangency solved at
-  // its touching parameter was measured at the old one again and came back not consistent).
-  if (g->refresh_from_application(0, 0) == 0) return 0;
-  if (update_mode != 0) {
-    ZRV2_idimension_system* const system = g->dimension_system();
-    ZRV2_geometry* const geometry = g->geometry_object();
-    ZRV2_geometry* const underlying = geometry != nullptr ? geometry->underlying_geometry() : nullptr;
-    if ((system == nullptr || system->compute_pass_count < 2) &&
-        (underlying == nullptr || !underlying->needs_regeneration()))
-      if (ZRV2_g_node* const original = g->get_original()) original->refresh_help_points(this);
+  while (!levels.empty()) {
+    level& top = levels.back();
+    if (top.next < top.end) {
+      ZRV2_g_node* const driven = pending[top.next++];
+      if (driven != nullptr && !flag->is_marked(driven)) enter(driven);
+      continue;
+    }
+    ZRV2_g_node* const n = top.node;
+    int done = top.result;
+    // The curve is regenerated, then its help points are re-placed as after any regeneration,
+    // except those of this subdiagram's own constraints: their parameters are what the solve found
+    // on the new curve, while the owner still holds the start values (re-placed from it, a tangency
+    // solved at its touching parameter was measured at the old one again and came back not
+    // consistent).
+    if (n->refresh_from_application(0, 0) == 0) {
+      done = 0;
+    } else if (update_mode != 0) {
+      ZRV2_idimension_system* const system = n->dimension_system();
+      ZRV2_geometry* const geometry = n->geometry_object();
+      ZRV2_geometry* const underlying = geometry != nullptr ? geometry->underlying_geometry() : nullptr;
+      if ((system == nullptr || system->compute_pass_count < 2) &&
+          (underlying == nullptr || !underlying->needs_regeneration()))
+        if (ZRV2_g_node* const original = n->get_original()) original->refresh_help_points(this);
+    }
+    while (pending.size() > top.first) pending.pop_back();
+    levels.pop_back();
+    if (levels.empty()) result = done;
+    else if (done == 0) levels.back().result = 0;
   }
   return result;
 }

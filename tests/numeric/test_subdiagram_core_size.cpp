@@ -91,13 +91,29 @@ TEST_F(SubdiagramSizeTest, BoxFromBoundedGeometryOrLinesAndTheirIntersections) {
   expect_no_marks();
 }
 
-TEST_F(SubdiagramSizeTest, ANewSubdiagramStartsFromUnitScalesAndTheSelectorReachesTheCurves) {
+TEST_F(SubdiagramSizeTest, ANewSubdiagramStartsFromUnitScalesItsFlagsAndTheSelectorReachesTheCurves) {
   ZRV2_solve_state* const state = dimension_system.counts.state();
   state->scale_values[0] = state->scale_values[1] = state->squared_size_tolerance = 7.0;
-  ZRV2_subdiagram sub(nullptr, 0, ctx(), &dimension_system.counts);
+  state->angle_scale = 7.0;
+  const double saved_tolerance = state->size_tolerance;
+  state->size_tolerance = 3e-7;
+  ZRV2_subdiagram sub(nullptr, 4, ctx(), &dimension_system.counts);
   EXPECT_EQ(state->squared_size_tolerance, 1.0);
   EXPECT_EQ(state->scale_values[0], 1.0);
   EXPECT_EQ(state->scale_values[1], 1.0);
+  // The angle scale turns the angular resolution into a thousandth of the linear one, in degrees.
+  EXPECT_DOUBLE_EQ(state->angle_scale,
+                   ctx()->linear_resolution * 0.001 * 57.29577951308232 / ctx()->angular_resolution);
+  EXPECT_EQ(sub.tight_linear_tolerance, 3e-7);
+  EXPECT_EQ(sub.mode, 4);
+  // The strategy flags that start set.
+  EXPECT_EQ(sub.bound_strategy, 1);
+  EXPECT_EQ(sub.direction_state, 2);
+  EXPECT_EQ(sub.full_strategy, 1);
+  EXPECT_EQ(sub.minimise_fresh, 1);
+  EXPECT_EQ(sub.pair_mode, 0);
+  EXPECT_EQ(sub.outcome, 0);
+  state->size_tolerance = saved_tolerance;
   ZRV2_geometry* const g = make({'p', 1, 2, 0, 0})->geometry_object();
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(zrv2_curves::solve_length_scale(g), 1.0);

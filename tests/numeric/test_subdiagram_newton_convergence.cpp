@@ -8,6 +8,7 @@
 #include "numeric/newton_step_rules.h"
 #include "numeric/row_list.h"
 #include "rows_fixture.h"
+#include "zrv/zrv.h"
 
 namespace rows_test {
 namespace {
@@ -133,6 +134,98 @@ TEST_F(SubdiagramConvergenceTest, ActivationCountsTheInequalityAndItsDrivingRow)
   EXPECT_EQ(driving->owner_list, &sub.rows_second);
   EXPECT_EQ(row->equation_count, -1);
   EXPECT_NEAR(sub.residual_norm(g), 0.0, 1e-24);  // an inactive inequality writes nothing
+}
+
+// An inequality that kept switching is brought back with its driving row, numbered after the
+// active equations. When the system it makes is rank deficient (the driving equation and the bound
+// over one variable) the answer is 1 and nothing is kept active; alone over its variable it has
+// full rank, and it is kept active from then on. An inactive inequality that did not switch stays
+// out either way.
+TEST_F(SubdiagramConvergenceTest, ViolatedSwitchingInequalitiesAreBroughtBack) {
+  struct Case {
+    const char* name;
+    bool driven;
+    int deficient;
+    int equations;
+    int kept;
+  };
+  const Case cases[] = {
+      {"with its driving row: rank deficient", true, 1, 2, 0},
+      {"alone over its variable: kept active", false, 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    sub.delete_rows();
+    sub.numbered_equation_count = sub.equation_count = 0;
+    sub.variable_count = 1;
+    ZRV2_variable_g_node* x = variable(3.0);
+    record(x, {0});
+    ZRV2_inequality_e_node* bound = upper_bound();
+    x->add_equation_term(bound, 1.0);
+    c_record(bound);
+    ZRV2_equation_row* driving = nullptr;
+    if (c.driven) {
+      ZRV2_e_node* equation = linear(-3.0);
+      x->add_equation_term(equation, 1.0);
+      c_record(equation);
+      driving = new ZRV2_equation_row(0, equation, &sub.rows_second, pool());
+      driving->set_equation_index(0, kEquationInactive);
+    }
+    auto* row = new ZRV2_inequality_row(bound, &sub.inequalities, pool());
+    for (int i = 0; i < 12; ++i) row->record_state(i % 2);
+    ASSERT_EQ(row->is_oscillating(), 1) << c.name;
+    // A second inequality, over a variable of its own, that did not switch.
+    ZRV2_inequality_e_node* calm_bound = upper_bound();
+    variable(5.0)->add_equation_term(calm_bound, 1.0);
+    c_record(calm_bound);
+    auto* calm = new ZRV2_inequality_row(calm_bound, &sub.inequalities, pool());
+
+    EXPECT_EQ(sub.reactivate_violated(0), c.deficient) << c.name;
+    EXPECT_EQ(sub.equation_count, c.equations) << c.name;
+    EXPECT_EQ(row->equation_count, 1) << c.name;
+    EXPECT_EQ(row->first_equation_index(), c.equations - 1) << c.name;
+    if (driving != nullptr) {
+      EXPECT_EQ(driving->owner_list, &sub.rows) << c.name;
+      EXPECT_EQ(driving->first_equation_index(), 0) << c.name;
+    }
+    EXPECT_EQ(row->forced, c.kept) << c.name;
+    EXPECT_EQ(calm->equation_count, -1) << c.name;
+    EXPECT_EQ(calm->forced, 0) << c.name;
+  }
+}
+
+// The circles whose tangencies the coarse test still judges tightly: a circle that may not shrink
+// to a point, whose radius freedom belongs to an inactive record and whose radius is below
+// 2 x 1.1 linear resolutions.
+TEST_F(SubdiagramConvergenceTest, TinyCircleWithAnInactiveRadius) {
+  struct Case {
+    const char* name;
+    bool is_circle;
+    double radius;  // in linear resolutions
+    int radius_state;
+    bool recorded;
+    int tiny;
+    bool zero_allowed = false;
+  };
+  const Case cases[] = {
+      {"tiny, radius inactive", true, 2.1, 4, true, 1},
+      {"at the limit", true, 2.2000001, 4, true, 0},
+      {"radius set aside, not inactive", true, 1.0, 3, true, 0},
+      {"no record here", true, 1.0, 4, false, 0},
+      {"a point", false, 1.0, 4, true, 0},
+      {"zero radius allowed", true, 1.0, 4, true, 0, true},
+  };
+  const double linear = context()->linear_resolution;
+  for (const Case& c : cases) {
+    sub.primary_records.clear();
+    ZRV_set_option(system, c.zero_allowed ? ZRV_OP_ALLOW_ZERO_RADIUS_ON : ZRV_OP_ALLOW_ZERO_RADIUS_OFF);
+    ZRV2_g_node* g = c.is_circle ? circle(0.0, 0.0, c.radius * linear) : point(0.0, 0.0);
+    if (c.recorded) {
+      ZRV2_subdiagram_g_record* r = record(g, {0, 1, 2});
+      r->set_fixed(2, c.radius_state);
+    }
+    EXPECT_EQ(sub.tiny_fixed_circle(g), c.tiny) << c.name;
+  }
+  EXPECT_EQ(sub.tiny_fixed_circle(nullptr), 0);
 }
 
 TEST(NewtonStepRules, JiggleOffsetsFollowTheOffsetRule) {

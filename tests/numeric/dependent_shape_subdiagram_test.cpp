@@ -1,0 +1,203 @@
+// Curves whose shape hangs on other geometry in a numerical group: for the freedom analysis they
+// join the solved records with the free geometry that drives them (and a group without equations
+// is still numbered); after a solve the curves a geometry drives are brought up to date, each once.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "debug/foa_data.h"
+#include "debug/foa_freedom_node.h"
+#include "geometry/objects/geometry.h"
+#include "manager/auto_flag.h"
+#include "manager/stack.h"
+#include "nodekinds/queries_fixture.h"
+#include "numeric/subdiagram.h"
+#include "numeric/subdiagram_g_record.h"
+
+namespace {
+
+// A straight kit-made curve, enough for a node of the parametric kind.
+class StraightCurve : public ZRV2_geometry {
+ public:
+  StraightCurve(ZRV2_solve_state* state, ZRV2_manager_globals* context)
+      : ZRV2_geometry(PARAMETRIC, nullptr, state, context, 0) {}
+  void evaluate(double t, ZRV2_vector_2d* p, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int, int) override {
+    if (p != nullptr) *p = ZRV2_vector_2d(t, 0.0);
+    if (d1 != nullptr) *d1 = ZRV2_vector_2d(1.0, 0.0);
+    if (d2 != nullptr) *d2 = ZRV2_vector_2d(0.0, 0.0);
+  }
+};
+
+class FreedomAnalysisRecordsTest : public queries_test::QueriesTest {
+ protected:
+  FreedomAnalysisRecordsTest() { sub.context = ctx(); }
+  ~FreedomAnalysisRecordsTest() override { sub.delete_rows(); }
+  ZRV2_g_node* curve() {
+    return new ZRV2_g_node(new StraightCurve(dimension_system.counts.state(), ctx()), &list, kGKindParametric,
+                           &dimension_system.counts, ctx(), 1, 0, 0, 0);
+  }
+  void add_record(ZRV2_g_node* g, bool secondary) {
+    auto& records = secondary ? sub.secondary_records : sub.primary_records;
+    records.push_back(std::make_unique<ZRV2_subdiagram_g_record>());
+    records.back()->g_node = g;
+    const int i = static_cast<int>(records.size()) - 1;
+    sub.init_g_record(records.back().get(), secondary ? ~i : i);
+  }
+  static std::vector<ZRV2_g_node*> nodes(const std::vector<ZRV2_subdiagram::record_ptr>& records) {
+    std::vector<ZRV2_g_node*> out;
+    for (const auto& r : records) out.push_back(r->g_node);
+    return out;
+  }
+  ZRV2_subdiagram sub;
+};
+
+// A referred curve driven by a free point, a fixed point and the group's own point: it becomes a
+// solved record, the free driver a referred one after the kept reference, the others nothing.
+TEST_F(FreedomAnalysisRecordsTest, DependentShapeCurveJoinsWithItsFreeDrivers) {
+  ZRV2_g_node* own = point(0, 0);
+  ZRV2_g_node* reference = point(5, 5);
+  ZRV2_g_node* k = curve();
+  ZRV2_g_node* free_driver = point(1, 0);
+  ZRV2_g_node* second_free = point(2, 0);
+  ZRV2_g_node* fixed_driver = point(3, 0);
+  fixed_driver->fixity = kFixityFixed;
+  join(k, free_driver, DEPENDENCE);
+  join(k, second_free, SIMPLE_DEPENDENCE);
+  join(k, fixed_driver, DEPENDENCE);
+  join(k, own, DEPENDENCE);
+  // A constraint of another kind, and a dependence the curve does not own, drive nothing.
+  join(k, point(4, 0), DISTANCE);
+  join(point(6, 0), k, DEPENDENCE);
+  ASSERT_TRUE(k->has_dependent_shape());
+  ASSERT_FALSE(reference->has_dependent_shape());
+  add_record(own, false);
+  add_record(k, true);
+  add_record(reference, true);
+
+  ZRV2_stack<ZRV2_g_node> dependent;
+  dependent.push(k);
+  sub.add_dependent_shape_records(dependent);
+
+  EXPECT_EQ(nodes(sub.primary_records), (std::vector<ZRV2_g_node*>{own, k}));
+  EXPECT_EQ(sub.primary_records[1]->own_code, 2);
+  // The kept reference first, then the drivers, last collected first.
+  ASSERT_EQ(sub.secondary_records.size(), 3u);
+  EXPECT_EQ(sub.secondary_records[0]->g_node, reference);
+  std::vector<ZRV2_g_node*> drivers{sub.secondary_records[1]->g_node, sub.secondary_records[2]->g_node};
+  std::sort(drivers.begin(), drivers.end());
+  std::vector<ZRV2_g_node*> expected{free_driver, second_free};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(drivers, expected);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(sub.secondary_records[static_cast<std::size_t>(i)]->own_code, ~i);
+    EXPECT_EQ(sub.linked_record(sub.secondary_records[static_cast<std::size_t>(i)]->g_node),
+              sub.secondary_records[static_cast<std::size_t>(i)].get());
+  }
+  EXPECT_EQ(sub.linked_record(k), sub.primary_records[1].get());
+  expect_no_marks();
+}
+
+// Only fixed drivers: the curve is solved here and the referred records stay as they were.
+TEST_F(FreedomAnalysisRecordsTest, CurveWithFixedDriversAddsNoReference) {
+  ZRV2_g_node* k = curve();
+  ZRV2_g_node* fixed_driver = point(3, 0);
+  fixed_driver->fixity = kFixityFixed;
+  join(k, fixed_driver, DEPENDENCE);
+  add_record(k, true);
+  ZRV2_stack<ZRV2_g_node> dependent;
+  dependent.push(k);
+  sub.add_dependent_shape_records(dependent);
+  EXPECT_EQ(nodes(sub.primary_records), (std::vector<ZRV2_g_node*>{k}));
+  EXPECT_EQ(nodes(sub.secondary_records), (std::vector<ZRV2_g_node*>{k}));
+  expect_no_marks();
+}
+
+// A group with no equations is ready and its matrix is as wide as its columns: a free point's
+// freedoms, needed by no row, are set aside (state 3), except one that the point's
+// freedom-analysis record lists, which stays a column.
+TEST_F(FreedomAnalysisRecordsTest, GroupWithoutEquationsNumbersTheListedFreedoms) {
+  struct Case {
+    const char* name;
+    int listed;  // the freedom index the analysis lists, -1 none
+    int columns;
+  };
+  const Case cases[] = {{"nothing listed", -1, 0}, {"the y freedom listed", 1, 1}};
+  for (const Case& c : cases) {
+    sub.primary_records.clear();
+    ZRV2_g_node* p = point(1, 2);
+    ZRV2_foa_freedom_node_list freedoms(&dimension_system.counts, ctx(), nullptr);
+    ZRV2_foa_data data(nullptr);
+    if (c.listed >= 0) {
+      auto* f = new ZRV2_foa_freedom_node(p, &freedoms);
+      f->freedom_index = c.listed;
+      data.freedoms = new ZRV2_foa_freedom_node*[1]{f};
+      data.freedom_count_ = 1;
+      p->foa_data = &data;
+    }
+    add_record(p, false);
+    EXPECT_EQ(sub.prepare_freedom_analysis(nullptr), 1) << c.name;
+    EXPECT_EQ(sub.freedom_analysis, 1) << c.name;
+    EXPECT_EQ(sub.equation_count, 0) << c.name;
+    EXPECT_EQ(sub.variable_count, c.columns) << c.name;
+    EXPECT_EQ(sub.matrix_size, sub.variable_count) << c.name;
+    const auto& record = *sub.primary_records[0];
+    ASSERT_EQ(record.freedom_count, 2) << c.name;
+    for (int k = 0; k < 2; ++k) {
+      const int column = record.columns[static_cast<std::size_t>(k)];
+      if (k == c.listed) {
+        EXPECT_GE(column, 0) << c.name;
+      } else {
+        EXPECT_LT(column, 0) << c.name << " " << k;
+        EXPECT_EQ(record.states[static_cast<std::size_t>(k)], 3) << c.name << " " << k;
+      }
+    }
+    p->foa_data = nullptr;
+    while (freedoms.head != nullptr) static_cast<ZRV2_foa_freedom_node*>(freedoms.head)->erase();
+  }
+  expect_no_marks();
+}
+
+// A chain of curves, each the first end of a dependence on the one before, and a chain closed into
+// a loop: updating the last curve brings every driven curve of the chain up to date, each once,
+// with or without the caller's visit flag (the first curve of an open chain drives and is not
+// driven).
+TEST_F(FreedomAnalysisRecordsTest, DrivenCurvesAreUpdatedOnceEachAlongAnyChain) {
+  struct Case {
+    const char* name;
+    int length;
+    bool closed;
+    bool caller_flag;
+  };
+  const Case cases[] = {
+      {"an open chain", 300, false, true},
+      {"a loop, with the caller's flag", 6, true, true},
+      {"a loop, without a flag", 6, true, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<ZRV2_g_node*> chain{curve()};
+    for (int i = 1; i < c.length; ++i) {
+      chain.push_back(curve());
+      join(chain.back(), chain[chain.size() - 2], DEPENDENCE);
+    }
+    if (c.closed) join(chain.front(), chain.back(), DEPENDENCE);
+    ZRV2_stack<ZRV2_g_node> visited;
+    {
+      ZRV2_auto_reset_flag flag(chain.front());
+      sub.update_g_node(chain.back(), 0, c.caller_flag ? &flag : nullptr, &visited);
+    }
+    if (!c.closed) chain.erase(chain.begin());
+    ASSERT_EQ(visited.count(), chain.size()) << c.name;
+    std::vector<ZRV2_g_node*> seen;
+    for (std::size_t i = 0; i < visited.count(); ++i) seen.push_back(visited.at(i));
+    std::sort(seen.begin(), seen.end());
+    std::vector<ZRV2_g_node*> all = chain;
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(seen, all) << c.name;
+    expect_no_marks();
+  }
+}
+
+}  // namespace
