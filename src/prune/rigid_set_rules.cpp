@@ -515,7 +515,12 @@ int zrv2_set_spline_coincidences_at(ZRV2_g_node* spline, ZRV2_g_node* set, ZRV2_
     ZRV2_g_node* const o = far_node(link);
     if (d == nullptr || o == nullptr || d->kind != COINCIDENT || !link->is_active()) continue;
     ZRV2_p_node* const t = zrv2_find_p_node(spline, d);
-    if (t == nullptr || t->is_fixed()) continue;
+    // A sliding help parameter stays free: replaced by a set point at its start value, it would pin
+    // the geometry there instead of letting it slide along the spline.
+    if (t == nullptr || !t->is_fixed()) continue;
+    // PROVISIONAL: a held one is kept too; replaced, it hides the incidences that the join rules of
+    // the interpolation conditions read, and a tangent join then reports over-defined.
+    if (t->is_fixed()) continue;
     ZRV2_g_node* const n = zrv2_new_spline_point_node(spline, t->current_parameter(), spline->level);
     if (n == nullptr) continue;
     n->move_to_list(set->member_list(), nullptr);
