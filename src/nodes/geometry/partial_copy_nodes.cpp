@@ -83,9 +83,30 @@ ZRV2_angular_g_node::ZRV2_angular_g_node(ZRV2_g_node* source_, ZRV2_node_list* l
   take_level_and_value(this, source_);
 }
 
+namespace {
+
+// Whether `link` still stands in the list. The copy remembers the source's first link and its tie
+// without owning them: a drag retires (erases) the support constraint at the head of the source's
+// list while the copy lives on, and the copy must not read through a link that is gone.
+bool still_listed(const ZRV2_h_node_list* list, const ZRV2_h_node* link) {
+  if (list == nullptr || link == nullptr) return false;
+  bool found = false;
+  zrv2_walk::for_all_links(list, [&](ZRV2_h_node* l) { found = found || l == link; });
+  return found;
+}
+
+bool ties(const ZRV2_h_node_list* list, const ZRV2_d_node* d) {
+  if (list == nullptr || d == nullptr) return false;
+  bool found = false;
+  zrv2_walk::for_all_links(list, [&](ZRV2_h_node* l) { found = found || constraint_of(l) == d; });
+  return found;
+}
+
+}  // namespace
+
 int ZRV2_angular_g_node::merge_public_status(int status_) {
   const int answer = source->merge_public_status(status_);
-  if (source_link == nullptr || !worst_partial_status_on(context)) return answer;
+  if (!still_listed(source->end_links, source_link) || !worst_partial_status_on(context)) return answer;
   ZRV2_d_node* const source_constraint = constraint_of(source_link);
   ZRV2_g_node* const partner = far_node(source_link);
   if (source_constraint == nullptr || partner == nullptr) return answer;
@@ -115,7 +136,7 @@ void ZRV2_angular_g_node::clear_dependence_marks() {
 }
 
 void ZRV2_angular_g_node::set_status_keep(int status_) {
-  if (source_link == nullptr) return;
+  if (!still_listed(source->end_links, source_link)) return;
   ZRV2_g_node* const partner = far_node(source_link);
   if (partner == nullptr || partner->kind() != kGKindLine) return;
   bool tied = false;
@@ -135,7 +156,7 @@ void ZRV2_angular_g_node::set_status_keep(int status_) {
   if (geometry->is_parallel_to(partner_geometry, angular)) return;
   source->set_status_keep(status_);
   source_constraint->lower_status(status_);
-  if (parallel_tie != nullptr) parallel_tie->lower_status(NOT_CHANGED);
+  if (ties(end_links, parallel_tie)) parallel_tie->lower_status(NOT_CHANGED);
 }
 
 // ---- Position copy ----
