@@ -411,6 +411,9 @@ int ZRV2_idimension_system::old_transform_and_evaluate(int count, ZRV2_g_node* c
   // 13.
   int changed = 0;
   tidy_up(&changed, keep, nullptr);
+  // A drag step computes the geometry without deciding what is free (every free geometry it
+  // computes ends UNDER_DEF): its statuses are no definedness a later move could go by.
+  definedness_known = false;
   if (out != nullptr) *out = changed != 0 || drag_failed ? ZRV_DRAG_FAILED : ZRV_DRAG_SUCCEEDED;
   (void)zrv2_poll_abort_by_option(ctx, 0);
   if (incremental == 1) set_incremental_marks(*this);
