@@ -1089,6 +1089,9 @@ class ZRV2_idimension_system : public ZRV2_node {
   // (ZRV2_g_node::had_no_freedom) while that solve's statuses still hold (no freedom edit since),
   // clears the mark on every other node, and forgets the statuses' validity.
   void note_definedness_before_move();
+  // After a move whose moved points were held: every resolved node that the hold left WELL_DEF or
+  // UNDER_DEF takes back the definedness noted before the move. True when every such node had one.
+  bool restore_definedness_after_hold();
   // During a move (evaluation kind 4) puts the recorded moves on the geometry, with the nodes that
   // follow a moved node (internal spline points, angle-resolved PARALLEL partners, circular-pattern
   // hubs, dependent curves); 1 after applying, 0 outside a move.

@@ -135,6 +135,8 @@ class ZRV2_moved_point_hold final {
   ZRV2_moved_point_hold& operator=(const ZRV2_moved_point_hold&) = delete;
 
   bool holds_any() const { return !points_.empty(); }
+  // Set by the pass when every node took back the definedness noted before the move.
+  bool definedness_restored = false;
   // Whether the last move held the same points (the same nodes with the same ids) and had to pull
   // them. The recorded nodes are compared, never read.
   bool pulled_last_move() const {
@@ -235,9 +237,9 @@ int ZRV2_idimension_system::move_and_evaluate(int count, ZRV2_g_node* const* nod
       }
       if (held != ZRV_M_AND_E_FAILED) {
         hold.remember_pulled(pulled && held != ZRV_M_AND_E_SOLVED_EXACTLY);
-        // The statuses of this solve saw the held points fixed or pulled: they tell nothing of what
-        // the next move can change.
-        definedness_known = false;
+        // The solve saw the held points fixed or pulled; its statuses are those noted before the
+        // move where every node had one, and tell nothing of what the next move can change where not.
+        if (!hold.definedness_restored) definedness_known = false;
         return held;
       }
       hold.remember_pulled(false);
@@ -281,6 +283,10 @@ int ZRV2_idimension_system::move_and_evaluate_pass(int count, ZRV2_g_node* const
   // the application made them. The pulling ties go once the move is tidied up.
   if (hold != nullptr) hold->unfix();
   if (zrv2_post_solve_update(this) == 0) return failed();
+  // The held points were pinned (or pulled toward their places) in both compute passes, so the
+  // passes' comparison cannot see what the constraints leave free, of them or of what hangs on them:
+  // the model's constraints are those of the last solve, and so is its definedness.
+  if (hold != nullptr) hold->definedness_restored = restore_definedness_after_hold();
   apply_soft_references(0, nullptr, 1);
   // The consistency check only ever writes the failure code, so the outcome it refines starts
   // as solved: every constraint holding leaves it solved (or solved exactly), one failing makes it 2.
@@ -405,6 +411,9 @@ int ZRV2_idimension_system::old_transform_and_evaluate(int count, ZRV2_g_node* c
   // 13.
   int changed = 0;
   tidy_up(&changed, keep, nullptr);
+  // A drag step computes the geometry without deciding what is free (every free geometry it
+  // computes ends UNDER_DEF): its statuses are no definedness a later move could go by.
+  definedness_known = false;
   if (out != nullptr) *out = changed != 0 || drag_failed ? ZRV_DRAG_FAILED : ZRV_DRAG_SUCCEEDED;
   (void)zrv2_poll_abort_by_option(ctx, 0);
   if (incremental == 1) set_incremental_marks(*this);

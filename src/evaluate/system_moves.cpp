@@ -91,7 +91,27 @@ void ZRV2_idimension_system::note_definedness_before_move() {
        {static_cast<ZRV2_g_node_list*>(&unknown_list), static_cast<ZRV2_g_node_list*>(&resolved_list),
         static_cast<ZRV2_g_node_list*>(&unresolved_list), static_cast<ZRV2_g_node_list*>(&unresolvable_list),
         static_cast<ZRV2_g_node_list*>(&level_1_list)})
-    list->for_each_deep([known](ZRV2_g_node* g) { g->had_no_freedom = known && g->status == WELL_DEF; });
+    list->for_each_deep([known](ZRV2_g_node* g) {
+      const bool defined = known && (g->status == WELL_DEF || g->status == UNDER_DEF);
+      g->had_no_freedom = defined && g->status == WELL_DEF;
+      g->known_definedness = defined ? g->status : 0;
+      g->known_underdefined_flags = defined ? g->underdefined_flags : -1;
+    });
+}
+
+bool ZRV2_idimension_system::restore_definedness_after_hold() {
+  bool complete = true;
+  resolved_list.for_each_deep([&complete](ZRV2_g_node* g) {
+    if (g->status != WELL_DEF && g->status != UNDER_DEF) return;
+    if (zrv2_is_internal_kind(g->kind()) || g->is_internal()) return;  // kit-made: never reported
+    if (g->known_definedness == 0) {
+      complete = false;
+      return;
+    }
+    g->set_status(g->known_definedness, 0);
+    g->underdefined_flags = g->known_underdefined_flags;
+  });
+  return complete;
 }
 
 int ZRV2_idimension_system::record_moves(int count, ZRV2_g_node* const* nodes, const double* const* matrices,

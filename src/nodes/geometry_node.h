@@ -1774,6 +1774,11 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // Written by each move's record step: the last solve left the node WELL_DEF and no edit since
   // can have freed it, so a relaxation drag may place it in closed form (evaluate/system_moves.cpp).
   bool had_no_freedom = false;
+  // Written by the same step: the definedness that solve found (WELL_DEF or UNDER_DEF with its
+  // under-defined flags; 0 when not known). A move that holds its moved points gives it back to the
+  // node, since the hold pins what the constraints leave free.
+  std::int32_t known_definedness = 0;
+  std::int32_t known_underdefined_flags = -1;
   zrv2_value_state* value_state = nullptr;  // owned
   // ---- soft references ----
   // Index of the node in the node list of the last evaluation-type call that named it, or -1.
