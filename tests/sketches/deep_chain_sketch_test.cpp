@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DeepChainSketchTest,
                                            ChainCase{ChainKind::kParallel, 10000},
                                            ChainCase{ChainKind::kStaircase, 3000},
                                            ChainCase{ChainKind::kConcentric, 3000}, ChainCase{ChainKind::kPattern, 3000},
-                                           ChainCase{ChainKind::kMirror, 800}),
+                                           ChainCase{ChainKind::kMirror, 800}, ChainCase{ChainKind::kOffset, 1000}),
                          [](const ::testing::TestParamInfo<ChainCase>& info) {
                            return std::string(zrv_test::chain_kind_name(info.param.kind));
                          });
