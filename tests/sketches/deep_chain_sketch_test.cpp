@@ -9,8 +9,9 @@
 // whole group. The mirror chain overflowed it at 1,500
 // links in the coincidence search through the concentric relation. The pattern chain's loop search
 // ran out of budget at about 300 links and a second walk from the next instance read the seam as a
-// contradiction, leaving the chain unsolved under a full evaluation. The benchmark takes the kinds
-// further.
+// contradiction, leaving the chain unsolved under a full evaluation. The offset chain (offsets of
+// offsets outside a parabola) still costs time that grows with the square of its length, so it runs
+// 1,000 links here. The benchmark takes the kinds further.
 
 #include <gtest/gtest.h>
 #include <pthread.h>
