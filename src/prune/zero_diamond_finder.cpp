@@ -57,6 +57,11 @@ bool is_fixed_public(const ZRV2_g_node* g) {
 bool one_class(const ZRV2_g_node* a, const ZRV2_g_node* b) {
   return a != nullptr && b != nullptr && a->identity_class > 0 && a->identity_class == b->identity_class;
 }
+// The far ends a diamond can have at its corners.
+bool corner_kind(const ZRV2_g_node* g) {
+  return g != nullptr &&
+         (g->kind() == kGKindPoint || g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
+}
 ZRV2_g_node* owner_of(ZRV2_h_node* link) { return link != nullptr ? link->owner_node() : nullptr; }
 using zrv2_node_reads::fixed_of;
 
@@ -261,10 +266,6 @@ void ZRV2_zero_diamond_finder::push_diamond(ZRV2_h_node* s1, ZRV2_h_node* s2, ZR
 void zrv2_store_link_pairs(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& links, zrv2_link_pair* array, int* count,
                            int capacity) {
   if (capacity <= 0 || array == nullptr || count == nullptr) return;
-  auto corner_kind = [](ZRV2_g_node* g) {
-    return g != nullptr &&
-           (g->kind() == kGKindPoint || g->kind() == kGKindCircle || g->kind() == kGKindFixedRadiusCircle);
-  };
   for (std::size_t i = 0; i < links.count(); ++i) {
     ZRV2_g_node* const fi = far_node(links.at(i));
     if (!corner_kind(fi)) continue;
@@ -286,13 +287,42 @@ void zrv2_store_link_pairs(ZRV2_g_node* /*line*/, ZRV2_stack<ZRV2_h_node>& links
   }
 }
 
+void ZRV2_zero_diamond_finder::note_line_reach(ZRV2_g_node* node, ZRV2_flag& mark) {
+  if (node == nullptr || mark.is_marked(node) || node->kind() != kGKindLine) return;
+  node->mark_identity_group(mark, nullptr, nullptr);
+  const std::int32_t line = node->identity_class;
+  for (int w = 0; w < 2; ++w) {
+    ZRV2_stack<ZRV2_h_node> links;
+    node->collect_constraints_of_kind(w == 1 ? COINCIDENT : TANGENT, links);
+    for (std::size_t i = 0; i < links.count(); ++i) {
+      ZRV2_g_node* const far = far_node(links.at(i));
+      // Far ends without a class never match another pair's, so they close no diamond.
+      if (!corner_kind(far) || far->identity_class <= 0) continue;
+      const auto [entry, fresh] = reach_[w].try_emplace(far->identity_class, line_reach{line, false});
+      // Lines without a class are each a class of their own.
+      if (!fresh && (entry->second.first_line != line || line <= 0)) entry->second.several = true;
+    }
+  }
+}
+
 void ZRV2_zero_diamond_finder::collect_line_link_pairs(ZRV2_g_node* node, ZRV2_flag& mark, int* k, int* t) {
   if (node == nullptr || mark.is_marked(node) || node->kind() != kGKindLine) return;
   node->mark_identity_group(mark, nullptr, nullptr);
   ZRV2_stack<ZRV2_h_node> coincident;
   ZRV2_stack<ZRV2_h_node> tangent;
-  node->collect_constraints_of_kind(COINCIDENT, coincident);
-  node->collect_constraints_of_kind(TANGENT, tangent);
+  // The links in the order the line gives them, less those whose far end lies on no other line.
+  auto collect = [&](int kind, int w, ZRV2_stack<ZRV2_h_node>& out) {
+    ZRV2_stack<ZRV2_h_node> links;
+    node->collect_constraints_of_kind(kind, links);
+    for (std::size_t i = 0; i < links.count(); ++i) {
+      ZRV2_g_node* const far = far_node(links.at(i));
+      if (!corner_kind(far) || far->identity_class <= 0) continue;
+      const auto found = reach_[w].find(far->identity_class);
+      if (found != reach_[w].end() && found->second.several) out.push(links.at(i));
+    }
+  };
+  collect(COINCIDENT, 1, coincident);
+  collect(TANGENT, 0, tangent);
   if (k != nullptr && t != nullptr) {
     *k += static_cast<int>(coincident.count());
     *t += static_cast<int>(tangent.count());
@@ -306,31 +336,33 @@ void ZRV2_zero_diamond_finder::collect_link_pairs(ZRV2_g_node_list* unknown) {
   if (unknown == nullptr || context_ == nullptr) return;
   ZRV2_flag mark(&context_->flag_pool);
   long totals[2] = {0, 0};
-  auto walk = [&](bool counting) {
+  // Over every line of the list, set members included; each pass clears the mark after it.
+  auto each_line = [&](auto&& step) {
     each_node(unknown, [&](ZRV2_g_node* g) {
-      int k = 0;
-      int t = 0;
-      int* const kp = counting ? &k : nullptr;
-      int* const tp = counting ? &t : nullptr;
       if (is_set_kind(g->kind())) {
-        each_node(g->member_list(), [&](ZRV2_g_node* m) { collect_line_link_pairs(m, mark, kp, tp); });
+        each_node(g->member_list(), [&](ZRV2_g_node* m) { step(m); });
       } else {
-        collect_line_link_pairs(g, mark, kp, tp);
-      }
-      if (counting) {
-        totals[1] += static_cast<long>(k) * (k - 1) / 2;
-        totals[0] += static_cast<long>(t) * (t - 1) / 2;
+        step(g);
       }
     });
     unknown->clear_flag(&mark);
   };
-  walk(true);
+  for (auto& reach : reach_) reach.clear();
+  each_line([&](ZRV2_g_node* g) { note_line_reach(g, mark); });
+  each_line([&](ZRV2_g_node* g) {
+    int k = 0;
+    int t = 0;
+    collect_line_link_pairs(g, mark, &k, &t);
+    totals[1] += static_cast<long>(k) * (k - 1) / 2;
+    totals[0] += static_cast<long>(t) * (t - 1) / 2;
+  });
   for (int w = 0; w < 2; ++w) {
     pair_capacity_[w] = static_cast<int>(totals[w]);
     pair_count_[w] = 0;
     pairs_[w] = new zrv2_link_pair[static_cast<std::size_t>(totals[w]) + 1];
   }
-  walk(false);
+  each_line([&](ZRV2_g_node* g) { collect_line_link_pairs(g, mark, nullptr, nullptr); });
+  for (auto& reach : reach_) reach.clear();
   mark.release();
 }
 

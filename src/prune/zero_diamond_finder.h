@@ -8,6 +8,7 @@
 // evidence contradicts itself. The work record lives on the stack of one rule call.
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
@@ -66,8 +67,13 @@ class ZRV2_zero_diamond_finder {
   // after an abort request).
   int resolve_zero_diamonds(ZRV2_g_node_list* unknown, ZRV2_d_node_list* kit_list);
   void collect_link_pairs(ZRV2_g_node_list* unknown);
-  // Counting (k, t given) or filling (both null) for one node.
+  // Counting (k, t given) or filling (both null) for one node: only the links whose far end can
+  // close a diamond (see note_line_reach) count or give pairs.
   void collect_line_link_pairs(ZRV2_g_node* node, ZRV2_flag& mark, int* k, int* t);
+  // Notes, for the far ends of the line's COINCIDENT and TANGENT links, which lines they reach: a
+  // pair closes a diamond only when both its far ends' classes lie on a second line as well, so
+  // a line carrying m links to points on nothing else gives none of its m (m - 1) / 2 pairs.
+  void note_line_reach(ZRV2_g_node* node, ZRV2_flag& mark);
   // which = 1 the COINCIDENT array, 0 the TANGENT array.
   void sort_link_pairs(int which);
   int find_zero_diamonds(int which);
@@ -101,6 +107,13 @@ class ZRV2_zero_diamond_finder {
   int pair_count_[2] = {0, 0};
   zrv2_link_pair* pairs_[2] = {nullptr, nullptr};
   int pair_capacity_[2] = {0, 0};
+  // Per kind (index as above), per far-end identity class: the first line class it was seen on and
+  // whether it lies on a second one.
+  struct line_reach {
+    std::int32_t first_line = 0;
+    bool several = false;
+  };
+  std::unordered_map<std::int32_t, line_reach> reach_[2];
   ZRV2_auto_reset_flag anchored_;  // identity groups of nodes with a metric anchor
   ZRV2_auto_reset_flag visited_;   // identity groups whose anchoring was examined
   ZRV2_stack<ZRV2_h_node> stacks_[4];

@@ -229,9 +229,12 @@ TEST_F(OffsetNodesTest, RebasingOntoItsOwnFamilyIsRefused) {
   // A chain closed on itself by hand (no operation makes one) still ends the root search.
   auto* const closing = static_cast<ZRV2_offset_g_node*>(a1);
   closing->base_node = a2;
+  ZRV2_offset_g_node::note_base_change();
   EXPECT_EQ(a2->get_offset_root(), a2);
   EXPECT_EQ(a1->get_offset_root(), a1);
   closing->base_node = a;
+  ZRV2_offset_g_node::note_base_change();
+  EXPECT_EQ(a2->get_offset_root(), other);
 }
 
 // An offset curve whose solution side against a line or curve is read at the dimension's help

@@ -369,6 +369,37 @@ TEST_F(ZeroDiamondTest, ThreeLinesThroughTwoPointsGiveThreeDiamondsAndTheListKee
   EXPECT_TRUE(order_kept);
 }
 
+// Corners are matched by class: the third line passes through A2, one point with A, and still closes
+// diamonds with the other two. A fourth line carrying points that lie on no other line gives the
+// search no pairs at all (it gave every two of them one), and the diamonds stay the three.
+TEST_F(ZeroDiamondTest, PairsComeOnlyFromCornersOnASecondLineOfTheirClass) {
+  const Node a = point(0.2, -0.1);
+  const Node a2 = point(0.25, -0.12);
+  const Node b = point(4.1, 2.3);
+  join(ZRV_COINCIDENT, a, a2);
+  std::vector<Node> lines = {line(0, 0, 20), line(0, 0.1, 35), line(0.1, 0, 50)};
+  join(ZRV_COINCIDENT, lines[0], a);
+  join(ZRV_COINCIDENT, lines[1], a);
+  join(ZRV_COINCIDENT, lines[2], a2);
+  for (const Node& l : lines) join(ZRV_COINCIDENT, l, b);
+  const Node lonely = line(0, -5, 10);
+  for (int i = 0; i < 6; ++i) join(ZRV_COINCIDENT, lonely, point(3.0 * i, -5.0 + 0.5 * i));
+  int diamonds = -1;
+  int pairs = -1;
+  observer.hook = [&](int position) {
+    if (position == zrv2_loop_position(38) && diamonds < 0 && root()->unknown_list.head != nullptr) {
+      ZRV2_zero_diamond_finder finder(static_cast<ZRV2_g_node*>(root()->unknown_list.head)->context);
+      finder.collect_link_pairs(&root()->unknown_list);
+      pairs = finder.coincident_pair_count();
+      finder.sort_link_pairs(1);
+      diamonds = finder.find_zero_diamonds(1);
+    }
+  };
+  set_up_and_prune();
+  EXPECT_EQ(pairs, 3);
+  EXPECT_EQ(diamonds, 3);
+}
+
 // Two lines touching two circles of one radius, one along each side of the line of centres (the
 // outer common tangents): the lines are parallel, and once that is said the fourth tangency follows
 // from the other three. One tangency goes and the figure solves with all four touching.

@@ -9,8 +9,9 @@
 // whole group. The mirror chain overflowed it at 1,500
 // links in the coincidence search through the concentric relation. The pattern chain's loop search
 // ran out of budget at about 300 links and a second walk from the next instance read the seam as a
-// contradiction, leaving the chain unsolved under a full evaluation. The benchmark takes the kinds
-// further.
+// contradiction, leaving the chain unsolved under a full evaluation. The offset chain (offsets of
+// offsets outside a parabola) still costs time that grows with the square of its length, so it runs
+// 1,000 links here. The benchmark takes the kinds further.
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -72,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DeepChainSketchTest,
                                            ChainCase{ChainKind::kParallel, 10000},
                                            ChainCase{ChainKind::kStaircase, 3000},
                                            ChainCase{ChainKind::kConcentric, 3000}, ChainCase{ChainKind::kPattern, 3000},
-                                           ChainCase{ChainKind::kMirror, 800}),
+                                           ChainCase{ChainKind::kMirror, 800}, ChainCase{ChainKind::kOffset, 1000}),
                          [](const ::testing::TestParamInfo<ChainCase>& info) {
                            return std::string(zrv_test::chain_kind_name(info.param.kind));
                          });

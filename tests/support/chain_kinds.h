@@ -48,7 +48,7 @@ struct ChainSketch {
   ChainSketch(ChainKind chain_kind, int links) : kind(chain_kind), n(links) {
     if (kind == ChainKind::kOffset) {
       install_parabola_callbacks(app, -2.0, 2.0);
-      install_offset_callbacks(app);
+      install_offset_callbacks(app, static_cast<int>(ZRV_OFFSET_RIGHT));
     }
     // A pattern relation's multiplier reaches the solver through the dimension details.
     if (kind == ChainKind::kPattern) app.enable_dimension_details();
@@ -112,12 +112,12 @@ struct ChainSketch {
         }
         break;
       case ChainKind::kOffset:
-        // Offset i lies i steps from the parabola: its distance from its base and the pin at the
-        // vertex's normal, the parabola's vertex at (0, 0) and its normal there (0, 1).
+        // Offset i lies i steps outside the parabola: its distance from its base and the pin on the
+        // vertex's normal, the parabola's vertex at (0, 0) and its outward normal there (0, -1).
         for (int i = 1; i <= n; ++i) {
           track(chain[i]->radius - kOffsetStep);
           const FakeGeometry* pin = pins[i - 1];
-          track(std::hypot(pin->x, pin->y - kOffsetStep * i));
+          track(std::hypot(pin->x, pin->y + kOffsetStep * i));
         }
         break;
     }
@@ -267,8 +267,9 @@ struct ChainSketch {
         break;
       }
       case ChainKind::kOffset: {
-        // The parabola (u, u^2), fixed; each offset a step from the one before, its distance held
-        // by a DISTANCE to the one before, started at a wrong distance.
+        // The parabola (u, u^2), fixed; each offset a step outside the one before (on the convex
+        // side, so the offsets never fold over), its distance held by a DISTANCE to the one
+        // before, started at a wrong distance.
         FakeGeometry* base = app.add_point(0.0, 0.0);
         base->type = ZRV_PARAMETRIC;
         ZRV2_g_node* prev_node = add(base, true);
@@ -282,7 +283,7 @@ struct ChainSketch {
           nodes.push_back(on);
           relate(ZRV_DISTANCE, kOffsetStep, o, on, prev, prev_node);
           // A point on the offset and on the parabola's axis measures where the offset lies.
-          FakeGeometry* pin = app.add_point(wobble(i, 0.001), kOffsetStep * i + wobble(i + 1, 0.001));
+          FakeGeometry* pin = app.add_point(wobble(i, 0.001), -kOffsetStep * i + wobble(i + 1, 0.001));
           ZRV2_g_node* pin_node = add(pin, false);
           relate(ZRV_COINCIDENT, 0.0, pin, pin_node, o, on);
           relate(ZRV_COINCIDENT, 0.0, pin, pin_node, axis, axis_node);

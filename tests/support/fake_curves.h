@@ -1,7 +1,8 @@
 // Parametric curves and their offsets for the fake application. A fake geometry of type
 // ZRV_PARAMETRIC is the parabola (x + u, y + u^2) with its vertex at the geometry's (x, y), over the
 // range given to install_parabola_callbacks(). An offset geometry keeps its distance in `radius` and
-// lies to the left of its base's direction (above the parabola at its vertex).
+// lies to the left of its base's direction (above the parabola at its vertex, inside it), or to the
+// right (outside) when install_offset_callbacks() is given ZRV_OFFSET_RIGHT.
 //
 // Fill the slots before the table is registered (or register it again): the solver keeps its own copy.
 #pragma once
@@ -46,7 +47,11 @@ inline void direction(double* d, void*) {
   d[1] = 0.0;
 }
 inline int no_discontinuities(void*) { return 0; }
-inline int orientation(void*, void*) { return static_cast<int>(ZRV_OFFSET_LEFT); }
+inline int& side() {
+  static int s = static_cast<int>(ZRV_OFFSET_LEFT);
+  return s;
+}
+inline int orientation(void*, void*) { return side(); }
 inline double distance(void* offset, void*) { return fake(offset)->radius; }
 inline void update(void* offset, void*, int, double d, int) { fake(offset)->radius = d; }
 }  // namespace fake_curve_callbacks
@@ -61,7 +66,8 @@ inline void install_parabola_callbacks(FakeApplication& app, double lower, doubl
 }
 
 // The application answers the offset distance and side of its offset curves and takes new distances.
-inline void install_offset_callbacks(FakeApplication& app) {
+inline void install_offset_callbacks(FakeApplication& app, int side = static_cast<int>(ZRV_OFFSET_LEFT)) {
+  fake_curve_callbacks::side() = side;
   app.table().offset_orientation = fake_curve_callbacks::orientation;
   app.table().offset_distance = fake_curve_callbacks::distance;
   app.table().update_offset_data = fake_curve_callbacks::update;

@@ -4,6 +4,7 @@
 #include "nodes/geometry/offset_g_node.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 #include "evaluate/dimension_system.h"
@@ -88,6 +89,7 @@ ZRV2_offset_g_node::ZRV2_offset_g_node(ZRV2_g_node* base, void* source, ZRV2_nod
 void ZRV2_offset_g_node::erase() {
   if (base_node != nullptr) base_node->remove_offset_reference(this);
   base_node = nullptr;
+  note_base_change();
   ZRV2_g_node::erase();
 }
 
@@ -103,14 +105,31 @@ ZRV2_g_node* next_up(ZRV2_g_node* n) {
   return nullptr;
 }
 
+// The offset generation: moves on whenever an offset's base changes or an offset goes, in any
+// context, so a root remembered under an older count is stale. Shared by every context (a change in
+// one only costs the others a fresh walk), hence atomic.
+std::atomic<std::uint64_t> offset_generation{1};
+
 }  // namespace
 
 ZRV2_g_node* ZRV2_offset_g_node::get_offset_root() {
-  // Down the offsets of offsets in a loop: a host may stack them as deep as it likes. A second
-  // pointer runs at twice the pace, so a chain closed on itself ends the walk instead of looping.
+  const std::uint64_t now = offset_generation.load(std::memory_order_relaxed);
+  if (root_memo_generation == now) return root_memo;
+  // Down the offsets of offsets in a loop: a host may stack them as deep as it likes. The walk stops
+  // early at an offset that remembers its root for this generation. A second pointer runs at twice
+  // the pace, so a chain closed on itself ends the walk instead of looping (and nothing is
+  // remembered for it).
   ZRV2_offset_g_node* offset = this;
   ZRV2_offset_g_node* fast = this;
-  while (offset->base_node != nullptr && offset->base_node->is_offset_g_node() != 0) {
+  ZRV2_g_node* root = nullptr;
+  bool remembered = false;
+  for (;;) {
+    if (offset != this && offset->root_memo_generation == now) {
+      root = offset->root_memo;
+      remembered = true;
+      break;
+    }
+    if (offset->base_node == nullptr || offset->base_node->is_offset_g_node() == 0) break;
     offset = static_cast<ZRV2_offset_g_node*>(offset->base_node);
     for (int i = 0; i < 2 && fast != nullptr; ++i)
       fast = fast->base_node != nullptr && fast->base_node->is_offset_g_node() != 0
@@ -118,8 +137,19 @@ ZRV2_g_node* ZRV2_offset_g_node::get_offset_root() {
                  : nullptr;
     if (fast == offset) return this;
   }
-  return offset->base_node != nullptr ? offset->base_node->get_offset_root() : offset;
+  if (!remembered) root = offset->base_node != nullptr ? offset->base_node->get_offset_root() : offset;
+  // Every offset passed shares the root; the one the walk stopped at already holds it when it
+  // answered from memory.
+  for (ZRV2_offset_g_node* n = this;; n = static_cast<ZRV2_offset_g_node*>(n->base_node)) {
+    if (n == offset && remembered) break;
+    n->root_memo = root;
+    n->root_memo_generation = now;
+    if (n == offset) break;
+  }
+  return root;
 }
+
+void ZRV2_offset_g_node::note_base_change() { offset_generation.fetch_add(1, std::memory_order_relaxed); }
 
 namespace {
 
@@ -339,6 +369,7 @@ void ZRV2_offset_g_node::update_offset_base(ZRV2_g_node* new_base) {
   if (base_node != nullptr) base_node->remove_offset_reference(this);
   new_base->add_offset_reference(this);
   base_node = new_base;
+  note_base_change();
   if (geometry != nullptr && new_base->geometry_object() != nullptr)
     geometry->set_offset_owner(new_base->geometry_object());
 }

@@ -65,9 +65,22 @@ class ZRV2_offset_g_node : public ZRV2_g_node {
   using ZRV2_g_node::update_offset_base;
   void update_offset_base(ZRV2_g_node* new_base) override;
   int is_offset_g_node() override { return 1; }
+  // The curve at the top of the offset chain: the first base that is no offset (or the last offset
+  // when the chain ends without one). Remembered on every offset the walk passed, until the
+  // offset generation moves on (a base changed or an offset erased), so a chain asked
+  // from each of its offsets is walked once.
   ZRV2_g_node* get_offset_root() override;
   ZRV2_g_node* get_offset_base() override { return base_node; }
   int is_offset_of(ZRV2_g_node* other) override { return other != nullptr && other == base_node ? 1 : 0; }
 
   ZRV2_g_node* base_node = nullptr;  // not owned; changed only by update_offset_base
+
+  // Moves the offset generation on: every remembered root is stale. Whatever sets base_node
+  // itself calls it after.
+  static void note_base_change();
+
+ private:
+
+  ZRV2_g_node* root_memo = nullptr;        // the remembered root; not owned
+  std::uint64_t root_memo_generation = 0;  // the offset generation it holds for; 0 for none
 };
