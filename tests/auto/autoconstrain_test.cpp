@@ -14,6 +14,7 @@
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
+#include "support/spline_records.h"
 
 namespace {
 
@@ -491,16 +492,7 @@ TEST_F(AutoconstrainTest, RigidSplinesDoNotLeaveStaleStatusesBehind) {
     owner->type = ZRV_SPLINE;
     double xy[8] = {0, dy, 1, 1 + dy, 2, 1 + dy, 3, dy};
     double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
-    ZRV_spline_data r{};
-    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
-             ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
-    r.rigidity = ZRV_BS_RIGIDITY_RIGID;
-    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
-    r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
-    r.degree = 3;
-    r.cp_n = 4;
-    r.cp_vectors = xy;
-    r.knots = knots;
+    ZRV_spline_data r = zrv_test::plain_spline_record(ZRV_BS_RIGIDITY_RIGID, 3, 4, xy, knots);
     int status = -1;
     ZRV2_g_node* const n = ZRV_add_spline_g(h, owner, &r, &status);
     nodes.push_back({n, owner});

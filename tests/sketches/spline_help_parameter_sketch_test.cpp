@@ -15,6 +15,7 @@
 #include "zrv/zrv_enums.h"
 
 #include "spline_sketch_shape.h"
+#include "support/spline_records.h"
 
 namespace {
 
@@ -34,16 +35,7 @@ class SplineHelpParameterSketch : public ::testing::Test {
 
   // The fixed rigid clamped cubic of the sketch shape.
   ZRV2_g_node* fixed_spline() {
-    ZRV_spline_data r{};
-    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
-             ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
-    r.rigidity = ZRV_BS_RIGIDITY_RIGID;
-    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
-    r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
-    r.degree = 3;
-    r.cp_n = 6;
-    r.cp_vectors = shape.xy.data();
-    r.knots = shape.knots.data();
+    ZRV_spline_data r = zrv_test::plain_spline_record(ZRV_BS_RIGIDITY_RIGID, 3, 6, shape.xy.data(), shape.knots.data());
     spline = app.add_point(0, 0, "spline");
     spline->type = ZRV_SPLINE;
     int status = -1;

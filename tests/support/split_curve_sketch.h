@@ -28,6 +28,7 @@
 #include "zrv/zrv.h"
 #include "zrv/zrv_curves.h"
 #include "zrv/zrv_enums.h"
+#include "support/spline_records.h"
 
 namespace zrv_test::split_sketch {
 
@@ -136,16 +137,7 @@ class SplitCurveSketch : public ::testing::Test {
       xy.push_back(q.y);
     }
     double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
-    ZRV_spline_data r{};
-    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
-             ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
-    r.rigidity = ZRV_BS_RIGIDITY_RIGID;
-    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
-    r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
-    r.degree = 3;
-    r.cp_n = 4;
-    r.cp_vectors = xy.data();
-    r.knots = knots;
+    ZRV_spline_data r = plain_spline_record(ZRV_BS_RIGIDITY_RIGID, 3, 4, xy.data(), knots);
     int status = -1;
     ZRV2_g_node* const n = ZRV_add_spline_g(h(), owner, &r, &status);
     EXPECT_NE(n, nullptr) << "status " << status;

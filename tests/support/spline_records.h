@@ -1,0 +1,24 @@
+// The record of a plain spline for ZRV_add_spline_g: non-periodic and non-rational, of the given
+// rigidity, degree and control points (x, y pairs), with its knots. The record borrows both arrays.
+#pragma once
+
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
+
+namespace zrv_test {
+
+inline ZRV_spline_data plain_spline_record(int rigidity, int degree, int cp_n, double* xy, double* knots) {
+  ZRV_spline_data r{};
+  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS | ZRV_BS_RATIONALITY |
+           ZRV_BS_KNOT_VECTOR;
+  r.rigidity = rigidity;
+  r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+  r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
+  r.degree = degree;
+  r.cp_n = cp_n;
+  r.cp_vectors = xy;
+  r.knots = knots;
+  return r;
+}
+
+}  // namespace zrv_test
