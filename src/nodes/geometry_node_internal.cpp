@@ -350,8 +350,7 @@ ZRV2_g_node* ZRV2_g_node::find_centre_point(int only_active) {
   // A search over active links sees a part of what one over all links sees: none over all is none
   // over active too.
   const std::uint64_t now = context != nullptr ? context->link_generation : 0;
-  if (now != 0 && (no_centre_point_at == now || (only_active != 0 && no_active_centre_point_at == now)))
-    return nullptr;
+  if (now != 0 && (no_centre_point_at == now || (only_active != 0 && no_active_centre_point_at == now))) return nullptr;
   ZRV2_auto_reset_flag mark(pool_of(this));
   if (mark.bit() == 0) return nullptr;
   ZRV2_g_node* const found = centre_walk(this, only_active, mark);
@@ -491,7 +490,8 @@ int ZRV2_g_node::mark_direction_group(ZRV2_flag& mark, int clear, ZRV2_h_node* c
     all_link_cursor<ZRV2_h_node_list> links;
     ZRV2_h_node* came_by;
   };
-  std::vector<level> levels{{all_link_cursor<ZRV2_h_node_list>(end_links), came_by}};
+  ZRV2_inline_vector<level> levels;
+  levels.push_back({all_link_cursor<ZRV2_h_node_list>(end_links), came_by});
   int loop = 0;
   while (!levels.empty()) {
     level& top = levels.back();

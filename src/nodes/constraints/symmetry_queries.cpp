@@ -1,5 +1,6 @@
 // Symmetry queries: coincidence with an axis, mirror images and the symmetry links around a node.
 
+#include "foundation/containers/inline_vector.h"
 #include "nodes/constraints/symmetry_queries.h"
 
 #include <vector>
@@ -90,7 +91,7 @@ struct coincidence_walk {
       ZRV2_g_node* node;
       link_steps links;
     };
-    std::vector<level> levels;
+    ZRV2_inline_vector<level> levels;
     // Enters the node: true when it is a point coincident with the target's class.
     auto enter = [&](ZRV2_g_node* node) {
       if (node == nullptr || flag.is_marked(node)) return false;
@@ -200,7 +201,7 @@ void cluster_symmetry_walk(ZRV2_g_node* start, ZRV2_stack<ZRV2_h_node>& links, Z
     ZRV2_g_node* node;
     link_steps steps;
   };
-  std::vector<level> levels;
+  ZRV2_inline_vector<level> levels;
   auto enter = [&](ZRV2_g_node* node) {
     if (node == nullptr || flag.is_marked(node)) return;
     flag.mark(node);
@@ -281,7 +282,7 @@ void label_walk(ZRV2_g_node* start, int label, ZRV2_d_node* start_excluded) {
     ZRV2_d_node* excluded;
     link_steps links;
   };
-  std::vector<level> levels;
+  ZRV2_inline_vector<level> levels;
   auto enter = [&](ZRV2_g_node* node, ZRV2_d_node* excluded) {
     if (node == nullptr || node->order_number == label) return;
     node->order_number = label;
