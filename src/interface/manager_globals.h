@@ -11,6 +11,7 @@
 #include "zrv/zrv_maths.h"
 #include "foundation/linalg/random_generator.h"
 #include "foundation/values/numeric_constants.h"
+#include "manager/auto_flag.h"
 
 struct ZRV2_option_table;
 class R8K_journal_registry;
@@ -108,7 +109,8 @@ class ZRV2_manager_globals {
   int abort_flag = 0;
   int info_cache_counter = 1;
   int statistics_users = 0;
-  std::uint32_t flag_pool = 0;  // one bit per live visit mark
+  std::uint32_t flag_pool = 0;        // one bit per live visit mark
+  ZRV2_mark_block_cache mark_blocks;  // storage of finished visit records, for the next ones
   std::uint64_t link_generation = 1;  // moves on at each change that can join nodes (nodes/link_generation.h)
   int pass_switch = 0;
   ZRV2_random_generator random{1};  // jiggle and list shuffling

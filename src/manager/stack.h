@@ -68,6 +68,31 @@ class ZRV2_stack {
     count_ = 0;
   }
 
+  // Moves the entries, in order, to the high end of `block` (n slots, from new T*[n]), which the
+  // stack then owns. False (the block stays the caller's) when n is not above the capacity.
+  bool adopt(T** block, std::size_t n) {
+    if (block == nullptr || n <= capacity_) return false;
+    T** new_top = block + (n - count_);
+    for (std::size_t i = 0; i < count_; ++i) new_top[i] = top_[i];
+    free_heap();
+    storage_ = block;
+    capacity_ = n;
+    top_ = new_top;
+    return true;
+  }
+
+  // Hands an empty stack's heap block (and its slot count) to the caller and goes back to the
+  // inline slots; null when the stack is not empty or holds no heap block.
+  T** release_block(std::size_t* n) {
+    if (count_ != 0 || storage_ == slots_) return nullptr;
+    T** const block = storage_;
+    if (n != nullptr) *n = capacity_;
+    storage_ = slots_;
+    capacity_ = inline_capacity;
+    top_ = slots_ + inline_capacity;
+    return block;
+  }
+
   // Moves the entries, in order, to the high end of a new block of n slots. Only growth is
   // meaningful: n not above the capacity does nothing. The old block is freed when it is a heap block.
   void grow(std::size_t n) {

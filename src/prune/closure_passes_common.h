@@ -3,9 +3,9 @@
 // tests they are built from, and the release of an implied incidence with its mirror images.
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
+#include "foundation/containers/flat_index.h"
 #include "foundation/containers/short_list.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
@@ -69,10 +69,11 @@ class incidence_memo {
   incidence_memo& operator=(const incidence_memo&) = delete;
 
   list of(ZRV2_g_node* g) {
-    auto [at, fresh] = latest_.try_emplace(g);
-    if (!fresh && at->second.generation == generation_) return at->second.held;
-    at->second = {store(collect(g, kind_)), generation_};
-    return at->second.held;
+    if (const entry* const known = latest_.find(g); known != nullptr && known->generation == generation_)
+      return known->held;
+    const entry fresh{store(collect(g, kind_)), generation_};
+    latest_.assign(g, fresh);
+    return fresh.held;
   }
   void changed() { ++generation_; }
 
@@ -104,8 +105,8 @@ class incidence_memo {
   unsigned generation_ = 0;
   std::vector<std::unique_ptr<Incidence[]>> chunks_;  // never moved or freed before the memo goes
   std::vector<std::size_t> chunk_sizes_;
-  std::size_t used_ = 0;                                  // entries taken in the last chunk
-  std::unordered_map<const ZRV2_g_node*, entry> latest_;  // the newest list of each geometry
+  std::size_t used_ = 0;                               // entries taken in the last chunk
+  ZRV2_flat_index<const ZRV2_g_node*, entry> latest_;  // the newest list of each geometry
 };
 
 using zrv2_node_reads::is_circle;

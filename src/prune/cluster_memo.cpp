@@ -46,8 +46,6 @@ void ZRV2_cluster_memo::forget_running() {
 
 void ZRV2_cluster_memo::forget_all() {
   store_->clear();
-  cluster_of_.clear();
-  joined_.clear();
   collected_ = 0;
 }
 
@@ -62,7 +60,7 @@ bool ZRV2_cluster_memo::still_valid(const cluster& c) const {
 
 int ZRV2_cluster_memo::cluster_index(ZRV2_g_node* g) {
   if (g == nullptr || stops_walk(g)) return -1;
-  if (const int* const known = cluster_of_.find(g); known != nullptr) {
+  if (const int* const known = store_->cluster_of.find(g); known != nullptr) {
     const int index = *known;
     if (still_valid(store_->clusters[static_cast<std::size_t>(index)])) return index;
     forget_all();
@@ -80,7 +78,7 @@ int ZRV2_cluster_memo::cluster_index(ZRV2_g_node* g) {
     const bool fixed = m->is_fixed();
     store_->members.push_back({m, total_links(m), active_links(m), fixed});
     if (fixed) c.anchored = true;
-    if (!stops_walk(m)) cluster_of_.assign(m, index);
+    if (!stops_walk(m)) store_->cluster_of.assign(m, index);
   }
   store_->clusters.push_back(c);
   ++collected_;
@@ -89,7 +87,7 @@ int ZRV2_cluster_memo::cluster_index(ZRV2_g_node* g) {
 
 bool ZRV2_cluster_memo::holds(int index, ZRV2_g_node* g) const {
   if (!stops_walk(g)) {
-    const int* const known = cluster_of_.find(g);
+    const int* const known = store_->cluster_of.find(g);
     return known != nullptr && *known == index;
   }
   const cluster& c = store_->clusters[static_cast<std::size_t>(index)];
@@ -101,7 +99,7 @@ bool ZRV2_cluster_memo::holds(int index, ZRV2_g_node* g) const {
 bool ZRV2_cluster_memo::joined(int first, int second) {
   const std::uint64_t key =
       (static_cast<std::uint64_t>(static_cast<std::uint32_t>(first)) << 32) | static_cast<std::uint32_t>(second);
-  if (const bool* const known = joined_.find(key); known != nullptr) return *known;
+  if (const bool* const known = store_->joined.find(key); known != nullptr) return *known;
   bool any = false;
   const cluster& c = store_->clusters[static_cast<std::size_t>(first)];
   for (std::size_t i = c.first; i < c.first + c.count; ++i) {
@@ -115,7 +113,7 @@ bool ZRV2_cluster_memo::joined(int first, int second) {
       if (y != nullptr && holds(second, y)) any = true;
     });
   }
-  joined_.assign(key, any);
+  store_->joined.assign(key, any);
   return any;
 }
 

@@ -17,9 +17,9 @@ class ZRV2_g_node;
 class ZRV2_idimension_system;
 
 // The cluster records of a memo: the members of every cluster lie in one array, each cluster's
-// together in collection order, so a new cluster allocates nothing once the arrays have grown. A
-// dimension system keeps one across its passes, so a pass that starts only clears it (in constant
-// time: the indexes over the records, whose clearing costs their whole capacity, stay with the memo).
+// together in collection order, and two indexes lead to them, so a new cluster allocates nothing
+// once the arrays have grown. A dimension system keeps one across its passes (a drag step makes a
+// pass per placement level), so a pass that starts only clears it, in constant time.
 class ZRV2_cluster_memo_storage {
  public:
   // One member of a cluster as it was when collected.
@@ -39,11 +39,15 @@ class ZRV2_cluster_memo_storage {
   void clear() {
     clusters.clear();
     members.clear();
+    cluster_of.clear();
+    joined.clear();
   }
 
   std::vector<cluster> clusters;
   std::vector<member> members;
-  bool in_use = false;  // a running memo works on these records
+  ZRV2_flat_index<const ZRV2_g_node*, int> cluster_of;  // open members (not stopping the walk) -> cluster
+  ZRV2_flat_index<std::uint64_t, bool> joined;          // (first << 32 | second) -> joined
+  bool in_use = false;                                  // a running memo works on these records
 };
 
 class ZRV2_cluster_memo {
@@ -84,9 +88,7 @@ class ZRV2_cluster_memo {
 
   ZRV2_idimension_system* system_;
   ZRV2_cluster_memo* outer_;
-  ZRV2_cluster_memo_storage own_;                        // used when no free storage was given
-  ZRV2_cluster_memo_storage* store_;                     // own_ or the system's storage (in use while this runs)
-  ZRV2_flat_index<const ZRV2_g_node*, int> cluster_of_;  // open members (not stopping the walk)
-  ZRV2_flat_index<std::uint64_t, bool> joined_;          // (first << 32 | second) -> joined
+  ZRV2_cluster_memo_storage own_;     // used when no free storage was given
+  ZRV2_cluster_memo_storage* store_;  // own_ or the system's storage (in use while this runs)
   int collected_ = 0;
 };

@@ -20,9 +20,8 @@ bool carries(const ZRV2_d_node* d, std::int32_t bit) {
   return d != nullptr && bit >= 0 && bit < 32 && (d->relation_bits & (1u << bit)) != 0;
 }
 
-// The open end links of g, in list order.
-void open_links(ZRV2_g_node* g, std::vector<ZRV2_h_node*>& out) {
-  out.clear();
+// Appends the open end links of g, in list order.
+void append_open_links(ZRV2_g_node* g, std::vector<ZRV2_h_node*>& out) {
   zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) { out.push_back(link); });
 }
 
@@ -50,12 +49,13 @@ bool zrv2_fixed_representative_cache::qualifies(ZRV2_g_node* g) {
 
 ZRV2_g_node* zrv2_fixed_representative_cache::find(ZRV2_g_node* node) {
   if (node == nullptr) return nullptr;
-  int position = 0;
-  if (!index_.find(node->get_id(), &position)) {
+  const int* position = index_.find(node->get_id());
+  if (position == nullptr) {
     fill(node);
-    if (!index_.find(node->get_id(), &position)) return nullptr;
+    position = index_.find(node->get_id());
+    if (position == nullptr) return nullptr;
   }
-  return static_cast<ZRV2_g_node*>(representatives_.at(position));
+  return static_cast<ZRV2_g_node*>(representatives_.at(*position));
 }
 
 void zrv2_fixed_representative_cache::fill(ZRV2_g_node* node) {
@@ -64,9 +64,11 @@ void zrv2_fixed_representative_cache::fill(ZRV2_g_node* node) {
   ZRV2_auto_flag mark(zrv2_walk::pool_of(node));
   std::vector<ZRV2_g_node*>& visited = visited_;
   visited.clear();
+  links_.clear();
+  frames_.clear();
   ZRV2_g_node* found = nullptr;
   if (zrv2_walk::usable(mark)) {
-    std::size_t depth = 0;  // frames_[0, depth) are the current path
+    // frames_ is the current path; the links of its last frame run to the end of links_.
     const auto enter = [&](ZRV2_g_node* g) -> bool {
       visited.push_back(g);
       mark.mark(g);
@@ -74,20 +76,19 @@ void zrv2_fixed_representative_cache::fill(ZRV2_g_node* node) {
         found = g;
         return true;
       }
-      if (depth == frames_.size()) frames_.emplace_back();
-      frame& f = frames_[depth++];
-      f.next = 0;
-      open_links(g, f.links);
+      frames_.push_back({links_.size(), links_.size()});
+      append_open_links(g, links_);
       return false;
     };
     if (!enter(node)) {
-      while (depth > 0 && found == nullptr) {
-        frame& f = frames_[depth - 1];
-        if (f.next >= f.links.size()) {
-          --depth;
+      while (!frames_.empty() && found == nullptr) {
+        frame& f = frames_.back();
+        if (f.next >= links_.size()) {
+          links_.resize(f.first);
+          frames_.pop_back();
           continue;
         }
-        ZRV2_h_node* const link = f.links[f.next++];
+        ZRV2_h_node* const link = links_[f.next++];
         if (!carries(zrv2_walk::constraint_of(link), relation_bit_)) continue;
         ZRV2_g_node* const far = zrv2_walk::far_node(link);
         if (far == nullptr || mark.is_marked(far)) continue;
@@ -101,7 +102,7 @@ void zrv2_fixed_representative_cache::fill(ZRV2_g_node* node) {
     position = representatives_.size() - 1;
   }
   for (ZRV2_g_node* g : visited) {
-    index_.insert(g->get_id(), position);
+    index_.assign(g->get_id(), position);
     mark.clear_mark(g);
   }
 }

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/containers/flat_index.h"
 #include "foundation/containers/ptr_array.h"
-#include "foundation/containers/rbtree.h"
 
 class ZRV2_g_node;
 class ZRV2_h_node;
@@ -34,17 +34,18 @@ class zrv2_fixed_representative_cache {
 
  private:
   std::int32_t relation_bit_;
-  ZRV2_ptr_array representatives_;  // distinct answers; entry 0 is null (no representative)
-  R8K_rbtree<int, int> index_;      // node id -> position in representatives_
+  ZRV2_ptr_array representatives_;   // distinct answers; entry 0 is null (no representative)
+  ZRV2_flat_index<int, int> index_;  // node id -> position in representatives_
   std::int32_t fills_ = 0;
 
   // Scratch of the searches, kept between fills so that a fill after the first allocates nothing
-  // for them: the nodes visited, and one frame per node on the current path (its open links and
-  // the next one to follow; frames beyond `depth` keep their storage for the next search).
+  // for them: the nodes visited, the open links of every node on the current path one after the
+  // other, and one frame per node on the path (where its links start and the next one to follow).
   struct frame {
-    std::vector<ZRV2_h_node*> links;
+    std::size_t first = 0;
     std::size_t next = 0;
   };
   std::vector<ZRV2_g_node*> visited_;
+  std::vector<ZRV2_h_node*> links_;
   std::vector<frame> frames_;
 };

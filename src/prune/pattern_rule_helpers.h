@@ -49,6 +49,19 @@ inline ZRV2_short_list<ZRV2_d_node*> constraints_of(ZRV2_node_list* list) {
   return out;
 }
 
+// The number of dimension nodes in the list.
+inline std::size_t constraint_count(ZRV2_node_list* list) {
+  std::size_t count = 0;
+  if (list == nullptr || list->head == nullptr) return count;
+  ZRV2_node* const head = list->head;
+  ZRV2_node* n = head;
+  do {
+    if (n->as_d_node() != nullptr) ++count;
+    n = n->next;
+  } while (n != nullptr && n != head);
+  return count;
+}
+
 using zrv2_node_reads::is_circle_kind;
 using zrv2_node_reads::is_kind;
 inline bool same_identity(const ZRV2_g_node* a, const ZRV2_g_node* b) { return zrv2_walk::same_identity_class(a, b); }

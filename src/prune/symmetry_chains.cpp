@@ -337,12 +337,17 @@ int zrv2_prune_axis_symmetry_chains(ZRV2_d_node_list* constraints, ZRV2_d_node_l
   });
   // Every answer of 1 from the mirror chains is an accepted status change: a constraint newly
   // released or a star that lost a part. There are at most two such changes per constraint of the
-  // two lists, which bounds the repeats.
-  const std::size_t changes_possible = 2 * (zrv2_pattern_rules::constraints_of(constraints).size() +
-                                            zrv2_pattern_rules::constraints_of(internal).size());
+  // two lists, which bounds the repeats. The bound is counted when a chain is first tried.
+  std::size_t changes_possible = 0;
+  bool bounded = false;
   std::size_t changes = 0;
   for_spokes(internal, [&](const AxisSpoke& s) {
     if (!s.counting() || s.star->in_state_1_or_3() == 0) return;
+    if (!bounded) {
+      bounded = true;
+      changes_possible =
+          2 * (zrv2_pattern_rules::constraint_count(constraints) + zrv2_pattern_rules::constraint_count(internal));
+    }
     while (changes < changes_possible && zrv2_prune_mirror_chains(s.star->first_spoke) != 0) ++changes;
   });
   for_spokes(internal, [](const AxisSpoke& s) {

@@ -298,9 +298,13 @@ void ZRV2_zero_diamond_finder::note_line_reach(ZRV2_g_node* node, ZRV2_flag& mar
       ZRV2_g_node* const far = far_node(links.at(i));
       // Far ends without a class never match another pair's, so they close no diamond.
       if (!corner_kind(far) || far->identity_class <= 0) continue;
-      const auto [entry, fresh] = reach_[w].try_emplace(far->identity_class, line_reach{line, false});
-      // Lines without a class are each a class of their own.
-      if (!fresh && (entry->second.first_line != line || line <= 0)) entry->second.several = true;
+      const line_reach* const seen = reach_[w].find(far->identity_class);
+      if (seen == nullptr) {
+        reach_[w].assign(far->identity_class, line_reach{line, false});
+      } else if (!seen->several && (seen->first_line != line || line <= 0)) {
+        // Lines without a class are each a class of their own.
+        reach_[w].assign(far->identity_class, line_reach{seen->first_line, true});
+      }
     }
   }
 }
@@ -317,8 +321,8 @@ void ZRV2_zero_diamond_finder::collect_line_link_pairs(ZRV2_g_node* node, ZRV2_f
     for (std::size_t i = 0; i < links.count(); ++i) {
       ZRV2_g_node* const far = far_node(links.at(i));
       if (!corner_kind(far) || far->identity_class <= 0) continue;
-      const auto found = reach_[w].find(far->identity_class);
-      if (found != reach_[w].end() && found->second.several) out.push(links.at(i));
+      const line_reach* const found = reach_[w].find(far->identity_class);
+      if (found != nullptr && found->several) out.push(links.at(i));
     }
   };
   collect(COINCIDENT, 1, coincident);

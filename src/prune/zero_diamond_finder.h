@@ -8,8 +8,8 @@
 // evidence contradicts itself. The work record lives on the stack of one rule call.
 
 #include <cstdint>
-#include <unordered_map>
 
+#include "foundation/containers/flat_index.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/heap.h"
@@ -113,7 +113,7 @@ class ZRV2_zero_diamond_finder {
     std::int32_t first_line = 0;
     bool several = false;
   };
-  std::unordered_map<std::int32_t, line_reach> reach_[2];
+  ZRV2_flat_index<std::int32_t, line_reach> reach_[2];
   ZRV2_auto_reset_flag anchored_;  // identity groups of nodes with a metric anchor
   ZRV2_auto_reset_flag visited_;   // identity groups whose anchoring was examined
   ZRV2_stack<ZRV2_h_node> stacks_[4];

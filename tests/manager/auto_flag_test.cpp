@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "interface/manager_globals.h"
+#include "nodes/geometry_node.h"
 #include "nodes/node.h"
 
 TEST(AutoFlagTest, ReleasesItsBitWhenTheScopeEnds) {
@@ -61,4 +63,66 @@ TEST(AutoFlagTest, ThirtyThirdMarkChangesNoMarkWord) {
   EXPECT_EQ(pool, 0xFFFFFFFFu);
   held.clear();
   EXPECT_EQ(pool, 0u);
+}
+
+TEST(MarkBlockCacheTest, HandsOutTheLargestBlockAndDropsTheSmallestWhenFull) {
+  ZRV2_mark_block_cache cache;
+  std::size_t capacity = 7;
+  EXPECT_EQ(cache.take(&capacity), nullptr);
+  EXPECT_EQ(capacity, 0u);
+  // Nine blocks for eight places: the smallest (size 1) goes at once, being the one given last.
+  std::vector<ZRV2_node**> given;
+  for (std::size_t size : {300u, 200u, 500u, 400u, 600u, 700u, 800u, 900u}) {
+    given.push_back(new ZRV2_node*[size]);
+    cache.give(given.back(), size);
+  }
+  cache.give(new ZRV2_node*[1], 1);
+  // A larger block than any held takes the smallest place (200).
+  cache.give(new ZRV2_node*[1000], 1000);
+  std::vector<std::size_t> order;
+  while (ZRV2_node** block = cache.take(&capacity)) {
+    order.push_back(capacity);
+    delete[] block;
+  }
+  EXPECT_EQ(order, (std::vector<std::size_t>{1000, 900, 800, 700, 600, 500, 400, 300}));
+}
+
+TEST(MarkBlockCacheTest, MarksOnAContextReuseTheRecordOfAFinishedMark) {
+  ZRV2_manager_globals context(nullptr, 1e-6, 1e-9);
+  ZRV2_g_node head(nullptr, &context);
+  std::vector<ZRV2_node> nodes(1000);
+  ZRV2_node** first_block = nullptr;
+  {
+    ZRV2_auto_reset_flag flag(&head);
+    for (ZRV2_node& n : nodes) flag.mark(&n);
+    ASSERT_FALSE(flag.marked().is_inline());
+  }
+  std::size_t capacity = 0;
+  first_block = context.mark_blocks.take(&capacity);
+  ASSERT_NE(first_block, nullptr) << "the finished mark gave its record to the context";
+  EXPECT_GE(capacity, nodes.size());
+  context.mark_blocks.give(first_block, capacity);
+  {
+    // Two marks at once: the first takes the kept block when it outgrows its inline slots, the
+    // second grows a record of its own; both clear their bits from every node.
+    ZRV2_auto_reset_flag outer(&head);
+    ZRV2_auto_reset_flag inner(&head);
+    for (ZRV2_node& n : nodes) {
+      outer.mark(&n);
+      inner.mark(&n);
+    }
+    EXPECT_EQ(outer.marked().capacity(), capacity);
+    EXPECT_EQ(outer.marked().count(), nodes.size());
+    EXPECT_EQ(outer.marked().at(0), &nodes.back()) << "the newest node stays first";
+    EXPECT_EQ(inner.marked().count(), nodes.size());
+  }
+  for (const ZRV2_node& n : nodes) ASSERT_EQ(n.mark_word, 0u);
+  EXPECT_EQ(context.flag_pool, 0u);
+  // Both records are kept now; the context frees them when it goes.
+  ZRV2_node** a = context.mark_blocks.take(&capacity);
+  ZRV2_node** b = context.mark_blocks.take(&capacity);
+  EXPECT_NE(a, nullptr);
+  EXPECT_NE(b, nullptr);
+  context.mark_blocks.give(a, capacity);
+  context.mark_blocks.give(b, capacity);
 }

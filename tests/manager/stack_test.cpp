@@ -59,3 +59,29 @@ TEST(StackTest, ClearKeepsGrownStorageForReuse) {
   EXPECT_EQ(stack[0], &values[599]);
   EXPECT_EQ(stack[599], &values[0]);
 }
+
+TEST(StackTest, AdoptedBlockKeepsTheEntriesAndIsHandedBackEmpty) {
+  ZRV2_stack<int> stack;
+  for (int i = 0; i < 3; ++i) stack.push(&values[i]);
+  int** const small = new int*[2];
+  EXPECT_FALSE(stack.adopt(small, 2)) << "a block no larger than the stack's is refused";
+  delete[] small;
+  std::size_t n = 0;
+  EXPECT_EQ(stack.release_block(&n), nullptr) << "an inline stack has no block";
+  int** const block = new int*[512];
+  ASSERT_TRUE(stack.adopt(block, 512));
+  EXPECT_EQ(stack.capacity(), 512u);
+  EXPECT_EQ(stack.count(), 3u);
+  EXPECT_EQ(stack.at(0), &values[2]);
+  EXPECT_EQ(stack.at(2), &values[0]);
+  EXPECT_EQ(stack.release_block(&n), nullptr) << "a stack that still holds entries keeps its block";
+  while (stack.pop() != nullptr) {
+  }
+  EXPECT_EQ(stack.release_block(&n), block);
+  EXPECT_EQ(n, 512u);
+  EXPECT_TRUE(stack.is_inline());
+  EXPECT_EQ(stack.capacity(), ZRV2_stack<int>::inline_capacity);
+  stack.push(&values[5]);
+  EXPECT_EQ(stack.at(0), &values[5]);
+  delete[] block;
+}

@@ -1,8 +1,9 @@
 #pragma once
 // An index from plain keys (pointers, integers) to plain values, for the memos that live through one
 // pass: open addressing with linear probing in one array, so an entry costs no allocation of its
-// own and emptying keeps the storage for the next use. It is only ever asked about one key; nothing
-// walks its entries, so no answer depends on where a key lands.
+// own and emptying keeps the storage for the next use. Emptying takes constant time: a slot is in
+// use only while it carries the index's current stamp, and emptying moves the stamp on. It is only
+// ever asked about one key; nothing walks its entries, so no answer depends on where a key lands.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +24,7 @@ class ZRV2_flat_index {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
       const slot& s = slots_[i];
-      if (!s.used) return nullptr;
+      if (s.stamp != stamp_) return nullptr;
       if (same(s.key, key)) return &s.value;
     }
   }
@@ -33,8 +34,8 @@ class ZRV2_flat_index {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
       slot& s = slots_[i];
-      if (!s.used) {
-        s.used = true;
+      if (s.stamp != stamp_) {
+        s.stamp = stamp_;
         s.key = key;
         s.value = value;
         ++count_;
@@ -49,8 +50,11 @@ class ZRV2_flat_index {
   // Forgets every key; the storage stays.
   void clear() {
     if (count_ == 0) return;
-    for (slot& s : slots_) s.used = false;
     count_ = 0;
+    if (++stamp_ != 0) return;
+    // The stamp wrapped: no slot may keep an old one that would read as current.
+    for (slot& s : slots_) s.stamp = 0;
+    stamp_ = 1;
   }
   std::size_t size() const { return count_; }
 
@@ -58,7 +62,7 @@ class ZRV2_flat_index {
   struct slot {
     Key key;
     Value value;
-    bool used;
+    std::uint32_t stamp;  // in use while it equals the index's stamp
   };
 
   static bool same(const Key& a, const Key& b) { return std::memcmp(&a, &b, sizeof(Key)) == 0; }
@@ -74,12 +78,15 @@ class ZRV2_flat_index {
   void rehash(std::size_t size) {
     std::vector<slot> old;
     old.swap(slots_);
-    slots_.assign(size, slot{Key{}, Value{}, false});
+    const std::uint32_t old_stamp = stamp_;
+    slots_.assign(size, slot{Key{}, Value{}, 0});
+    stamp_ = 1;
     count_ = 0;
     for (const slot& s : old)
-      if (s.used) assign(s.key, s.value);
+      if (s.stamp == old_stamp) assign(s.key, s.value);
   }
 
   std::vector<slot> slots_;  // a power of two in size, at most three quarters used
   std::size_t count_ = 0;
+  std::uint32_t stamp_ = 1;  // never 0, the stamp of a slot never used
 };
