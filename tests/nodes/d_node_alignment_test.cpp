@@ -81,37 +81,54 @@ TEST_F(AlignmentTest, ParallelLinesGetTheDirectionQuadrant) {
   EXPECT_NE(same->alignment, opposite->alignment);
 }
 
+// The centres count as one when a chain of CONCENTRIC or identity links joins the two ends, whatever
+// the location classes say (they are not numbered yet while a constraint is prepared).
 TEST_F(AlignmentTest, ConcentricCirclesInAnEqualGroupAreOrderedByRadius) {
   struct Case {
     double r1, r2;
     int expected;  // 0: the position-derived code
   };
-  for (Case k : {Case{5, 3, 5}, Case{3, 5, 6}, Case{4, 4 + 1e-6, 0}}) {
+  for (Case k : {Case{5, 3, 5}, Case{3, 5, 6}, Case{4, 4 + lin() / 2, 0}, Case{4, 4 + 2 * lin(), 6}}) {
+    // Started apart (the positions alone say code 1); the links are still to be solved.
     ZRV2_g_node* a = circle(0, 0, k.r1);
-    ZRV2_g_node* b = circle(0, 0, k.r2);
-    a->location_class = b->location_class = 7;
+    ZRV2_g_node* b = circle(20, 0, k.r2);
+    // a - centre point - b: a chain of two CONCENTRIC links, no class numbers at all.
+    ZRV2_g_node* centre = point(10, 5);
+    ZRV2_d_node* to_a = kit(a, centre, CONCENTRIC);
+    ZRV2_d_node* to_b = kit(centre, b, CONCENTRIC);
+    ASSERT_EQ(a->location_class, 0);
     auto* d = new GroupedDNode(nullptr, a, b, &dims, DISTANCE, nullptr, 0);
     d->compute_alignment();
     const int positional = a->geometry_object()->circle_alignment_code(b->geometry_object(), d->dimension_data());
+    ASSERT_EQ(positional, 1);
     EXPECT_EQ(d->alignment, k.expected != 0 ? k.expected : positional) << k.r1 << " " << k.r2;
 
-    // Without the centre link the position-derived code stands.
-    b->location_class = 8;
+    // Equal location classes without a link do not join the centres; without the chain the
+    // position-derived code stands.
+    to_b->erase();
+    a->location_class = b->location_class = 7;
     d->compute_alignment();
     EXPECT_EQ(d->alignment, positional);
+    to_a->erase();
   }
 }
 
 TEST_F(AlignmentTest, PointAndCircleJoinedAtTheCentreInAnEqualGroup) {
-  ZRV2_g_node* p = point(0, 0);
+  ZRV2_g_node* p = point(10, 0);
   ZRV2_g_node* c = circle(0, 0, 2);
-  p->location_class = c->location_class = 3;
+  ZRV2_g_node* q = point(5, 5);
+  kit(p, q, COINCIDENT);  // identity of two points, then the circle's centre
+  ZRV2_d_node* centre = kit(c, q, CONCENTRIC);
   auto* pc = new GroupedDNode(nullptr, p, c, &dims, DISTANCE, nullptr, 0);
   auto* cp = new GroupedDNode(nullptr, c, p, &dims, DISTANCE, nullptr, 0);
   pc->compute_alignment();
   cp->compute_alignment();
   EXPECT_EQ(pc->alignment, 6);
   EXPECT_EQ(cp->alignment, 5);
+  // Without the centre link the point stands outside the circle: code 1 from the positions.
+  centre->erase();
+  pc->compute_alignment();
+  EXPECT_EQ(pc->alignment, 1);
 }
 
 TEST_F(AlignmentTest, QuadrantCodeSwapsWithinItsPairAndMovesTheHalfSpace) {
