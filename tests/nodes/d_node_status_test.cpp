@@ -166,6 +166,12 @@ TEST_F(DNodeStatusTest, MarkPrunedForwardsToTheEndOfTheProxyChain) {
     EXPECT_TRUE(both_active(d));
     EXPECT_FALSE(d->dimension_data()->test_flag(0x1000000u));
   }
+  // The value comes from the end of the chain too, never from a node on the way.
+  q->source_node = a;
+  r->source_node = b;
+  EXPECT_EQ(p->value_source(), b);
+  EXPECT_EQ(q->value_source(), b);
+  q->source_node = r->source_node = nullptr;
   // A proxy ring (a fault elsewhere) does not hang the walk.
   r->proxy = p;
   EXPECT_EQ(p->representative(), p);
