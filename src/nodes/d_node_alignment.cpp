@@ -117,8 +117,10 @@ void ZRV2_d_node::compute_alignment() {
     if (a != nullptr && b != nullptr) set_alignment_code(a->circle_alignment_code(b, dimension_data_));
     if (kind == DISTANCE && get_equal_group() != nullptr && zrv2_signs_implicit(alignment) != 0 && a != nullptr &&
         b != nullptr) {
-      // Centre links make the two centres one: the class of the location says so.
-      const bool joined = ga->same_location_class(gb) != 0;
+      // The centres are one when a chain of CONCENTRIC or identity links joins the ends. The chain
+      // is walked, not read from the location classes: those are numbered later in an evaluation
+      // and are stale or unset while the constraint is prepared.
+      const bool joined = zrv2_centres_linked(ga, gb) != 0;
       const double lin = zrv2_linear_resolution(kit_context());
       if (joined && is_circle_kind(ka) && is_circle_kind(kb)) {
         const double ra = a->circle_radius(1), rb = b->circle_radius(1);

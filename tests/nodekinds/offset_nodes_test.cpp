@@ -172,6 +172,49 @@ TEST_F(OffsetNodesTest, SameRootDimensionSetsTheOffsetFromThePartner) {
   }
 }
 
+// An application's dimension between two offsets of one root is plain dimension data: the offsets
+// measure each other by their distances, never at help points (which a curve end would otherwise get).
+TEST_F(OffsetNodesTest, SameRootOffsetsGetPlainDimensionData) {
+  ZRV2_g_node* const root = curve(kGKindSpline);
+  ZRV2_g_node* const a = offset_of(root);
+  ZRV2_g_node* const b = offset_of(root);
+  ZRV2_g_node* const other = offset_of(curve(kGKindSpline));
+  zrv_test::FakeDimension* const owner = app.add_dimension(ZRV_DISTANCE, 1.0, nullptr);
+  auto* const pair = new ZRV2_d_node(nullptr, a, b, &dims, DISTANCE, owner, 0);
+  EXPECT_TRUE(pair->test_flag(ZRV2_d_node::kOffsetPair));
+  EXPECT_EQ(pair->dimension_data()->help_point_count(), 0);
+  EXPECT_EQ(pair->dimension_data()->owner_handle(), static_cast<void*>(owner));
+  // Offsets of different roots are two curves: a help point on each.
+  auto* const apart = new ZRV2_d_node(nullptr, a, other, &dims, DISTANCE, owner, 0);
+  EXPECT_FALSE(apart->test_flag(ZRV2_d_node::kOffsetPair));
+  EXPECT_EQ(apart->dimension_data()->help_point_count(), 2);
+  apart->erase();
+  pair->erase();
+}
+
+// Symmetries and patterns of curves take one equation more than of points and lines; of an offset
+// curve, whose shape its base gives, one (symmetry) or three (pattern).
+TEST_F(OffsetNodesTest, SymmetryAndPatternEquationsByCurveKind) {
+  ZRV2_g_node* const spline = curve(kGKindSpline);
+  ZRV2_g_node* const ellipse = curve(kGKindEllipse);
+  ZRV2_g_node* const conic = curve(kGKindConic);
+  ZRV2_g_node* const offset = offset_of(spline);
+  ZRV2_g_node* const p = point(0.0, 0.0);
+  struct Case {
+    int kind;
+    ZRV2_g_node* a;
+    int count;
+  } cases[] = {
+      {SYMMETRY, spline, 3},   {SYMMETRY, ellipse, 3},  {AXIS_SYMMETRY, conic, 3},
+      {SYMMETRY, offset, 1},   {EQUAL_RELATIVE_TRANSFORM_END, offset, 1},
+      {SYMMETRY, p, 2},        {EQUAL_RELATIVE_TRANSFORM_CEN, p, 2},
+      {PATTERN, ellipse, 3},   {PATTERN, offset, 3},    {PATTERN, p, 2},
+      {PATT2D_INT, ellipse, 5}, {PATT2D_INT, spline, 1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(zrv2_d_node_equation_count(c.kind, c.a, c.a), c.count) << c.kind << " on kind " << c.a->kind();
+}
+
 TEST_F(OffsetNodesTest, UnresolvedSameRootDimensionLeavesTheOffset) {
   ZRV2_g_node* const root = curve(kGKindSpline);
   ZRV2_offset_g_node* const other = measured_offset(root, 2.0);

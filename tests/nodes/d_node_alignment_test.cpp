@@ -8,6 +8,7 @@
 #include "geometry/analysis/alignment_codes.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point_ends.h"
+#include "geometry/dimensions/value_holders.h"
 #include "nodes/constraints/star_d_node.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/geometry/star_node.h"
@@ -81,37 +82,54 @@ TEST_F(AlignmentTest, ParallelLinesGetTheDirectionQuadrant) {
   EXPECT_NE(same->alignment, opposite->alignment);
 }
 
+// The centres count as one when a chain of CONCENTRIC or identity links joins the two ends, whatever
+// the location classes say (they are not numbered yet while a constraint is prepared).
 TEST_F(AlignmentTest, ConcentricCirclesInAnEqualGroupAreOrderedByRadius) {
   struct Case {
     double r1, r2;
     int expected;  // 0: the position-derived code
   };
-  for (Case k : {Case{5, 3, 5}, Case{3, 5, 6}, Case{4, 4 + 1e-6, 0}}) {
+  for (Case k : {Case{5, 3, 5}, Case{3, 5, 6}, Case{4, 4 + lin() / 2, 0}, Case{4, 4 + 2 * lin(), 6}}) {
+    // Started apart (the positions alone say code 1); the links are still to be solved.
     ZRV2_g_node* a = circle(0, 0, k.r1);
-    ZRV2_g_node* b = circle(0, 0, k.r2);
-    a->location_class = b->location_class = 7;
+    ZRV2_g_node* b = circle(20, 0, k.r2);
+    // a - centre point - b: a chain of two CONCENTRIC links, no class numbers at all.
+    ZRV2_g_node* centre = point(10, 5);
+    ZRV2_d_node* to_a = kit(a, centre, CONCENTRIC);
+    ZRV2_d_node* to_b = kit(centre, b, CONCENTRIC);
+    ASSERT_EQ(a->location_class, 0);
     auto* d = new GroupedDNode(nullptr, a, b, &dims, DISTANCE, nullptr, 0);
     d->compute_alignment();
     const int positional = a->geometry_object()->circle_alignment_code(b->geometry_object(), d->dimension_data());
+    ASSERT_EQ(positional, 1);
     EXPECT_EQ(d->alignment, k.expected != 0 ? k.expected : positional) << k.r1 << " " << k.r2;
 
-    // Without the centre link the position-derived code stands.
-    b->location_class = 8;
+    // Equal location classes without a link do not join the centres; without the chain the
+    // position-derived code stands.
+    to_b->erase();
+    a->location_class = b->location_class = 7;
     d->compute_alignment();
     EXPECT_EQ(d->alignment, positional);
+    to_a->erase();
   }
 }
 
 TEST_F(AlignmentTest, PointAndCircleJoinedAtTheCentreInAnEqualGroup) {
-  ZRV2_g_node* p = point(0, 0);
+  ZRV2_g_node* p = point(10, 0);
   ZRV2_g_node* c = circle(0, 0, 2);
-  p->location_class = c->location_class = 3;
+  ZRV2_g_node* q = point(5, 5);
+  kit(p, q, COINCIDENT);  // identity of two points, then the circle's centre
+  ZRV2_d_node* centre = kit(c, q, CONCENTRIC);
   auto* pc = new GroupedDNode(nullptr, p, c, &dims, DISTANCE, nullptr, 0);
   auto* cp = new GroupedDNode(nullptr, c, p, &dims, DISTANCE, nullptr, 0);
   pc->compute_alignment();
   cp->compute_alignment();
   EXPECT_EQ(pc->alignment, 6);
   EXPECT_EQ(cp->alignment, 5);
+  // Without the centre link the point stands outside the circle: code 1 from the positions.
+  centre->erase();
+  pc->compute_alignment();
+  EXPECT_EQ(pc->alignment, 1);
 }
 
 TEST_F(AlignmentTest, QuadrantCodeSwapsWithinItsPairAndMovesTheHalfSpace) {
@@ -263,6 +281,69 @@ TEST_F(AlignmentTest, HalfSpaceAgreementOfAPointAndALine) {
   d->half_space_agreement(&x, &p, &q);
   EXPECT_EQ(x, 1);
   EXPECT_EQ(p, 0);
+}
+
+// The agreement of the given half spaces with the sides the alignment puts the ends on, for the kind
+// pairs where both ends have a side. Each end is asked on its own side (agrees), on the other one
+// (bad) or not at all; a negative dimension value turns agreement round.
+TEST_F(AlignmentTest, HalfSpaceAgreementByEndKinds) {
+  enum Ask { kNone, kAgree, kBad };
+  struct Case {
+    const char* pair;
+    Ask end1, end2;
+    bool negative;
+    int x, p, q;
+  } cases[] = {
+      // circle - circle: P for the end named first, Q for the other; both off collapse into X.
+      {"cc", kAgree, kAgree, false, 0, 0, 0},
+      {"cc", kBad, kAgree, false, 0, 1, 0},
+      {"cc", kAgree, kBad, false, 0, 0, 1},
+      {"cc", kBad, kBad, false, 1, 0, 0},
+      {"cc", kNone, kBad, false, 1, 0, 0},
+      {"cc", kAgree, kAgree, true, 1, 0, 0},  // a negative value: both ends now disagree
+      {"cc", kBad, kAgree, true, 0, 0, 1},
+      // line - circle
+      {"lc", kNone, kBad, false, 1, 0, 0},
+      {"lc", kNone, kAgree, false, 0, 0, 0},
+      {"lc", kAgree, kBad, false, 0, 0, 1},
+      {"lc", kBad, kAgree, false, 1, 0, 1},
+      {"lc", kBad, kNone, false, 1, 0, 0},
+      {"lc", kBad, kBad, false, 1, 0, 0},
+      // circle - line
+      {"cl", kNone, kAgree, false, 0, 1, 0},
+      {"cl", kAgree, kAgree, false, 0, 0, 0},
+      {"cl", kAgree, kBad, false, 1, 1, 0},
+      {"cl", kBad, kAgree, false, 0, 1, 0},
+      {"cl", kBad, kNone, false, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pair << " " << c.end1 << c.end2 << " negative " << c.negative);
+    ZRV2_g_node* circle_a = circle(0, 5, 1);
+    ZRV2_g_node* circle_b = circle(6, 5, 2);
+    ZRV2_g_node* line_a = line(0, 0, 1, 0);
+    ZRV2_g_node* a = c.pair[0] == 'c' ? circle_a : line_a;
+    ZRV2_g_node* b = c.pair[1] == 'c' ? (a == circle_a ? circle_b : circle_a) : line_a;
+    auto* d = new ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, c.negative ? -3.0 : 3.0), a, b,
+                              &dimension_system.internal_d_list, DISTANCE, nullptr, 0);
+    ASSERT_EQ(d->dimension_data()->non_negative(), c.negative ? 0 : 1);
+    d->dimension_data()->set_alignment_attribute(1, 1, 0);
+    d->alignment = zrv2_encode_alignment_signs(1, 1, 1, 1);
+    // The sides the alignment gives each end, as the half-space decoding reads them.
+    int s1 = 0, s2 = 0;
+    ASSERT_EQ(zrv2_end_half_spaces(d->dimension_data()->alignment_attribute(2), d->alignment, a->kind(), b->kind(),
+                                   &s1, &s2),
+              1);
+    ASSERT_NE(s1, 0);
+    ASSERT_NE(s2, 0);
+    auto asked = [](Ask ask, int side) { return ask == kNone ? 0 : ask == kAgree ? side : 3 - side; };
+    d->set_half_spaces(asked(c.end1, s1), asked(c.end2, s2));
+    int x = -1, p = -1, q = -1;
+    d->half_space_agreement(&x, &p, &q);
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(p, c.p);
+    EXPECT_EQ(q, c.q);
+    d->erase();
+  }
 }
 
 TEST_F(AlignmentTest, SideFlagsToggleByEndAndReset) {

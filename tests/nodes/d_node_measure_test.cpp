@@ -8,6 +8,9 @@
 
 #include "geometry/dimensions/dimension_data.h"
 #include "nodes/d_node.h"
+#include "evaluate/repartition.h"
+#include "nodes/ap_node.h"
+#include "nodes/geometry/variable_g_node.h"
 #include "nodes/d_node_geometry_fixture.h"
 #include "zrv/zrv_enums.h"
 
@@ -170,6 +173,51 @@ TEST_F(DNodeMeasureTest, DirectedDistancesMeasureAlongTheirDirection) {
   }
   // Only a DISTANCE has a reference.
   EXPECT_EQ(kit(a, b, COINCIDENT)->distance_reference(nullptr, nullptr), ZRV_NOT_DIRECTED);
+}
+
+// The geometry a constraint ties into one partition: its two ends, the line a distance is measured
+// along or across (not a fixed direction), and the variable that carries its value.
+TEST_F(DNodeMeasureTest, PartitionCollectionTakesTheReferenceLineAndTheVariable) {
+  struct Recorder : ZRV2_partition_collector {
+    void add_geometry(ZRV2_g_node* node) override {
+      if (node != nullptr) geometry.push_back(node);
+    }
+    void add_value_node(ZRV2_v_node*) override {}
+    void add_parameter_node(ZRV2_p_node*) override {}
+    std::vector<ZRV2_g_node*> geometry;
+  };
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(3, 4);
+  ZRV2_g_node* reference = line(10, 10, 0, 1);
+  struct Case {
+    int directed;
+    bool takes_reference;
+  } cases[] = {{ZRV_NOT_DIRECTED, false},
+               {ZRV_FIXED_DIRECTION, false},
+               {ZRV_PERPENDICULAR_TO_LINE, true},
+               {ZRV_PARALLEL_TO_LINE, true}};
+  for (const Case& k : cases) {
+    ZRV2_d_node* d = owned(a, b, ZRV_DISTANCE, DISTANCE, 1.0, [&](zrv_test::FakeDimension& f) {
+      f.directed_kind = k.directed;
+      f.direction_line = reference;
+    });
+    Recorder recorder;
+    d->collect_partition_nodes(&recorder);
+    std::vector<ZRV2_g_node*> expected = {a, b};
+    if (k.takes_reference) expected.push_back(reference);
+    EXPECT_EQ(recorder.geometry, expected) << k.directed;
+    d->erase();
+  }
+  ZRV2_d_node* d = owned(a, b, ZRV_DISTANCE, DISTANCE, 1.0);
+  ZRV2_g_node* variable = new ZRV2_variable_g_node(nullptr, &list, nullptr, &dimension_system.counts, ctx());
+  auto* link = new ZRV2_h_node(d, variable);
+  d->variable_link = link;
+  Recorder recorder;
+  d->collect_partition_nodes(&recorder);
+  EXPECT_EQ(recorder.geometry, (std::vector<ZRV2_g_node*>{a, b, variable}));
+  d->variable_link = nullptr;
+  link->erase();
+  d->collect_partition_nodes(nullptr);  // no collector: nothing to do, no crash
 }
 
 TEST_F(DNodeMeasureTest, TargetValuesOfAngularKinds) {

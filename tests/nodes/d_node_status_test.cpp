@@ -14,6 +14,7 @@
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
@@ -38,6 +39,9 @@ class DNodeStatusTest : public ::testing::Test {
   ZRV2_manager_globals* ctx() const { return system->manager->context; }
   ZRV2_g_node* point(double x, double y) {
     return new ZRV2_g_node(app.add_point(x, y), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+  }
+  ZRV2_g_node* add_point(zrv_test::FakeGeometry* fake) {
+    return new ZRV2_g_node(fake, &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
   }
   ZRV2_g_node* circle(double r) {
     return new ZRV2_g_node(app.add_circle(0, 0, r), &list, kGKindCircle, &dimension_system.counts, ctx(), 0, 0, 0, 0);
@@ -166,6 +170,12 @@ TEST_F(DNodeStatusTest, MarkPrunedForwardsToTheEndOfTheProxyChain) {
     EXPECT_TRUE(both_active(d));
     EXPECT_FALSE(d->dimension_data()->test_flag(0x1000000u));
   }
+  // The value comes from the end of the chain too, never from a node on the way.
+  q->source_node = a;
+  r->source_node = b;
+  EXPECT_EQ(p->value_source(), b);
+  EXPECT_EQ(q->value_source(), b);
+  q->source_node = r->source_node = nullptr;
   // A proxy ring (a fault elsewhere) does not hang the walk.
   r->proxy = p;
   EXPECT_EQ(p->representative(), p);
@@ -321,6 +331,29 @@ TEST_F(DNodeStatusTest, InvalidateStatusClearsBothPublicCopies) {
   d->set_status(RESOLVED, 0);
   d->lower_to_not_changed();
   EXPECT_EQ(d->status, NOT_CHANGED);
+
+  // The application hears its dimension leave the old status, once; the variable that carries the
+  // value takes the change code.
+  zrv_test::FakeGeometry* fp = app.add_point(0, 0);
+  zrv_test::FakeGeometry* fq = app.add_point(2, 0);
+  zrv_test::FakeDimension* fd = app.add_dimension(ZRV_DISTANCE, 2.0, fp, fq);
+  auto* owned = new ZRV2_d_node(nullptr, add_point(fp), add_point(fq), &dims, DISTANCE, fd, 0);
+  auto* variable = new ZRV2_variable_g_node(nullptr, &list, nullptr, &dimension_system.counts, ctx());
+  auto* link = new ZRV2_h_node(owned, variable);
+  owned->variable_link = link;
+  owned->public_status = D_SOLVED;
+  app.clear_reports();
+  owned->invalidate_status(0);
+  ASSERT_EQ(app.d_statuses.size(), 1u);
+  EXPECT_EQ(app.d_statuses[0].object, static_cast<void*>(fd));
+  EXPECT_EQ(app.d_statuses[0].old_status, D_SOLVED);
+  EXPECT_EQ(app.d_statuses[0].new_status, D_UNKNOWN);
+  EXPECT_EQ(variable->change_persistence, 0);
+  owned->invalidate_status(1);  // already D_UNKNOWN: nothing more to tell
+  EXPECT_EQ(app.d_statuses.size(), 1u);
+  EXPECT_EQ(variable->change_persistence, 1);
+  owned->variable_link = nullptr;
+  link->erase();
 }
 
 TEST_F(DNodeStatusTest, DerivedStatusFromTheEnds) {

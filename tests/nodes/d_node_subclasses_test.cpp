@@ -389,6 +389,24 @@ TEST_F(RingTest, ConstructionAndLinkingCloseTheRing) {
   EXPECT_EQ(r1->as_renormalise(), r1);
 }
 
+// A ring's distance counts as renormalised only while the over-rigid solving option is on; rings of
+// other kinds and plain distances never do.
+TEST_F(RingTest, RenormalisedDistanceFollowsTheOverRigidOption) {
+  auto* angle = new ZRV2_renormalise_d_node(ANGLE, point(0, 0), point(1, 0), &dims);
+  ZRV2_d_node* plain = kit(point(5, 5), point(6, 6), DISTANCE);
+  struct Case {
+    int option;
+    int distance;
+  } cases[] = {{ZRV_OP_SOLVE_ALL_OVER_RIGID_OFF, 0}, {ZRV_OP_SOLVE_ALL_OVER_RIGID_ON, 1},
+               {ZRV_OP_SOLVE_ALL_OVER_RIGID_OFF, 0}};
+  for (const Case& c : cases) {
+    ZRV_set_option(system, c.option);
+    EXPECT_EQ(r1->is_renormalised_distance(), c.distance) << c.option;
+    EXPECT_EQ(angle->is_renormalised_distance(), 0) << c.option;
+    EXPECT_EQ(plain->is_renormalised_distance(), 0) << c.option;
+  }
+}
+
 // A marker that answers as the split marker of a cut.
 class CutMarker : public ZRV2_marker_g_node {
  public:

@@ -9,6 +9,7 @@
 #include "debug/warning.h"
 #include "evaluate/dimension_system.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/help_point_ends.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
@@ -163,6 +164,76 @@ TEST_F(DNodeTest, EquationCountsByKindAndGeometry) {
     EXPECT_EQ(zrv2_d_node_equation_count(k.kind, k.a, k.b), k.count);
   }
   EXPECT_EQ(zrv2_d_node_equation_count(COINCIDENT, c, c), c->freedom_count);
+}
+
+// Which dimension data a node makes: help points only where the owner answers one on a geometry
+// that carries help points (a circle here), on the right end whichever order the ends come in.
+TEST_F(DNodeTest, DimensionDataCarriesHelpPointsOnlyWhereTheOwnerGivesThem) {
+  zrv_test::FakeGeometry* fp = app.add_point(0, 0);
+  zrv_test::FakeGeometry* fc = app.add_circle(5, 0, 2);
+  zrv_test::FakeGeometry* fk = app.add_circle(-5, 0, 1);
+  ZRV2_g_node* p = add(fp, kGKindPoint);
+  ZRV2_g_node* c = add(fc, kGKindCircle);
+  ZRV2_g_node* k = add(fk, kGKindCircle);
+  struct Case {
+    ZRV2_g_node* a;
+    ZRV2_g_node* b;
+    bool owned;
+    bool help_point;
+    int count;           // help points of the data
+    ZRV2_g_node* on;     // the end of a single help point
+  } cases[] = {
+      {p, c, true, false, 0, nullptr},  // the owner gives none: plain data
+      {p, c, true, true, 1, c},         // only the circle can carry it: the second end
+      {c, p, true, true, 1, c},         // ... or the first
+      {c, k, true, true, 2, nullptr},   // both circles
+      {c, k, false, false, 0, nullptr}, // internal: no owner, nothing asked
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(testing::Message() << t.a->kind() << "-" << t.b->kind() << " owned " << t.owned << " hp "
+                                    << t.help_point);
+    zrv_test::FakeDimension* fd = nullptr;
+    if (t.owned) {
+      fd = app.add_dimension(ZRV_DISTANCE, 1.0, t.a == p ? fp : t.a == c ? fc : fk, t.b == p ? fp : t.b == c ? fc : fk);
+      fd->has_help_point = t.help_point;
+    }
+    ZRV2_d_node* d = new ZRV2_d_node(nullptr, t.a, t.b, &dims, DISTANCE, fd, 0);
+    ZRV2_dimension_data* data = d->dimension_data();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->owner_handle(), static_cast<void*>(fd));
+    EXPECT_EQ(data->help_point_count(), t.count);
+    auto* one = dynamic_cast<ZRV2_one_dimension_point*>(data);
+    EXPECT_EQ(one != nullptr, t.count > 0);
+    EXPECT_EQ(dynamic_cast<ZRV2_two_dimension_points*>(data) != nullptr, t.count == 2);
+    if (t.count == 1) {
+      ASSERT_NE(one, nullptr);
+      EXPECT_EQ(one->first_end().geometry, t.on->geometry_object());
+      EXPECT_EQ(data->has_help_point_on(t.on->geometry_object()), 1);
+      EXPECT_EQ(data->has_help_point_on(p->geometry_object()), 0);
+    }
+    d->erase();
+  }
+}
+
+// prepare_for_resolution undoes what the pruning of the last resolution left: the held mark, the
+// released links and the status; the flags the reset does not recompute stay for the reset to clear.
+TEST_F(DNodeTest, PrepareForResolutionReactivatesAndClearsTheHeldMark) {
+  ZRV2_g_node* p = add(app.add_point(0, 0), kGKindPoint);
+  ZRV2_g_node* q = add(app.add_point(1, 0), kGKindPoint);
+  ZRV2_d_node* d = internal(p, q, DISTANCE);
+  d->d_flags |= ZRV2_d_node::kHeld | ZRV2_d_node::kAutoParallel;
+  d->deactivate_ends();
+  d->set_status(PRUNED, 0);
+  d->prepare_for_resolution();
+  EXPECT_FALSE(d->test_flag(ZRV2_d_node::kHeld));
+  EXPECT_TRUE(d->test_flag(ZRV2_d_node::kAutoParallel));
+  EXPECT_EQ(d->status, UNRESOLVED);
+  EXPECT_TRUE(d->first_link()->is_active());
+  EXPECT_TRUE(d->second_link()->is_active());
+  EXPECT_EQ(p->end_links->active_count, 1);
+  EXPECT_EQ(q->end_links->active_count, 1);
+  d->reset_for_evaluation(0);
+  EXPECT_FALSE(d->test_flag(ZRV2_d_node::kAutoParallel));
 }
 
 TEST_F(DNodeTest, CompareOrdersByKindThenEnds) {
