@@ -206,8 +206,7 @@ int ZRV2_idimension_system::move_and_evaluate(int count, ZRV2_g_node* const* nod
   R8K_scoped_timer timer(kTimerKindSolver, ctx != nullptr ? ctx->timer_manager : nullptr,
                          "ZRV2_idimension_system::move_and_evaluate", kTimerLevelEvaluation, false);
   const int n = count > 0 && nodes != nullptr ? count : 0;
-  const bool definedness_noted =
-      definedness_known && manager != nullptr && definedness_edits == manager->freedom_edits;
+  const bool definedness_noted = definedness_known && manager != nullptr && definedness_edits == manager->freedom_edits;
   note_definedness_before_move();
   // The model is re-solved about the moved geometry: a moved point that still has freedom is first
   // held where the move puts it, so that the rest is placed around it. Where the constraints cannot
