@@ -39,26 +39,16 @@ ZRV2_resolve_record::ZRV2_resolve_record(ZRV2_geometry* geometry_a, ZRV2_geometr
 
 ZRV2_resolve_record::ZRV2_resolve_record(ZRV2_geometry* geometry_a, ZRV2_geometry* geometry_b,
                                          ZRV2_dimension_data* data, int a_first, ZRV2_geometry* geometry_c)
-    : non_negative_distance(non_negative_distance_for(geometry_a, data)),
-      geometry_a(geometry_a),
-      geometry_b(geometry_b),
-      data(data),
-      a_first(a_first),
-      geometry_c(geometry_c) {}
+    : ZRV2_resolve_record(geometry_a, geometry_b, data, a_first, 0.0, geometry_c) {}
 
 ZRV2_resolve_record::ZRV2_resolve_record(ZRV2_geometry* geometry_a, ZRV2_geometry* geometry_b,
                                          ZRV2_dimension_data* data, int a_first, std::int32_t count_a,
                                          std::int32_t count_b, double value, ZRV2_geometry* geometry_c)
-    : value(value),
-      help_parameter_count_a(count_a),
-      help_parameter_count_b(count_b),
-      non_negative_distance(non_negative_distance_for(geometry_a, data)),
-      geometry_a(geometry_a),
-      geometry_b(geometry_b),
-      data(data),
-      a_first(a_first),
-      help_point_flags(data != nullptr ? static_cast<std::uint32_t>(data->alignment_attribute(2)) : 0u),
-      geometry_c(geometry_c) {}
+    : ZRV2_resolve_record(geometry_a, geometry_b, data, a_first, value, geometry_c) {
+  help_parameter_count_a = count_a;
+  help_parameter_count_b = count_b;
+  help_point_flags = data != nullptr ? static_cast<std::uint32_t>(data->alignment_attribute(2)) : 0u;
+}
 
 ZRV2_resolve_record ZRV2_resolve_record::aligned_form(ZRV2_geometry* geometry_a, ZRV2_geometry* geometry_b,
                                                       ZRV2_dimension_data* data, int a_first, std::uint32_t alignment,
