@@ -366,6 +366,7 @@ int ZRV2_idimension_system::check(ZRV2_dimension* dimension, int kind, ZRV2_g_no
     erase_candidate(m);
     return answer;
   }
+  // Three geometries mean an arc length only for that kind: another kind cannot be tried this way.
   if (kind != SYMMETRIC) return ZRV_CHECK_UNKNOWN;
   auto* const d = new ZRV2_symmetric_d_node(holder_copy(dimension), g1, g2, g3, &internal_d_list, pointer, 0);
   d->deactivate_ends();

@@ -356,6 +356,7 @@ bool pass_run::run_tail() {
   if (!tail(65, zrv2_prune_equal_derivatives(U, K, counts))) return false;
   if (!tail(66, zrv2_prune_pattern_circles(U, K, c.patterned))) return false;
   if (!tail(67, zrv2_prune_pattern_values(U, &system->internal_r_list, c.patterned))) return false;
+  // T68 and T71 go by the names their rules have where they are defined.
   if (!tail(68, zrv2_prune_pattern_circle_centres(U))) return false;
   if (!tail(69, zrv2_prune_pattern_radii(c.circles, c.ellipses, U, 1))) return false;
   if (!tail(70, zrv2_prune_pattern_points(U, c.equal_distances))) return false;

@@ -206,6 +206,7 @@ int ZRV2_idimension_system::move_and_evaluate(int count, ZRV2_g_node* const* nod
   R8K_scoped_timer timer(kTimerKindSolver, ctx != nullptr ? ctx->timer_manager : nullptr,
                          "ZRV2_idimension_system::move_and_evaluate", kTimerLevelEvaluation, false);
   const int n = count > 0 && nodes != nullptr ? count : 0;
+  const bool definedness_noted = definedness_known && manager != nullptr && definedness_edits == manager->freedom_edits;
   note_definedness_before_move();
   // The model is re-solved about the moved geometry: a moved point that still has freedom is first
   // held where the move puts it, so that the rest is placed around it. Where the constraints cannot
@@ -215,7 +216,14 @@ int ZRV2_idimension_system::move_and_evaluate(int count, ZRV2_g_node* const* nod
   // A drag goes on from where its last step ended: while the pointer stays out of reach every step
   // would find the fixed hold failing again, so a point that its last move had to pull is pulled at
   // once, and held fixed again once a pull has met its place exactly (the pointer is back in reach).
-  if (drag_record != nullptr) {
+  // A held solve cannot tell what the constraints leave free, so it needs the definedness of a solve
+  // that still holds: after an edit or a drag step (no evaluation since) the move is solved as asked,
+  // and its compute passes decide the statuses; the move after it can hold again.
+  if (drag_record != nullptr && !definedness_noted) {
+    drag_record->pulled_points.clear();
+    drag_record->pulled_ids.clear();
+  }
+  if (drag_record != nullptr && definedness_noted) {
     ZRV2_moved_point_hold hold(*this, *drag_record, n, n > 0 ? nodes : nullptr, matrices);
     if (hold.holds_any()) {
       const bool pull_first = hold.pulled_last_move();

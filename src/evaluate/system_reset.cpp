@@ -87,7 +87,15 @@ int ZRV2_idimension_system::sort_lists_for_compute(int argument) {
   // The order data of the compute pass is the resolution number of every placed node; the constraint,
   // one-geometry dimension and equation lists carry none, so `argument` changes nothing here.
   (void)argument;
-  // A spline or conic inside a rigid set follows its control-point nodes.
+  // The resolved list runs in falling resolution number, so every node is placed after the geometry
+  // it is placed from; the cheaper way trusts the order of the cached pass.
+  const int cheaper = cheap_reinitialisation_allowed() ? 1 : 0;
+  zrv2_reinitialise_compute_list(&resolved_list, cheaper);
+  zrv2_reinitialise_compute_list(&unresolved_list, cheaper);
+  zrv2_finish_compute_list(&resolved_list);
+  zrv2_finish_compute_list(&unresolved_list);
+  // A spline or conic inside a rigid set follows its control-point nodes, once the lists are in
+  // compute order (nothing above reads curve data).
   if (curves) {
     const auto sync = [](ZRV2_g_node* g) {
       if (g->get_original() != g) return;
@@ -98,13 +106,6 @@ int ZRV2_idimension_system::sort_lists_for_compute(int argument) {
     resolved_list.for_each_deep(sync);
     unresolved_list.for_each_deep(sync);
   }
-  // The resolved list runs in falling resolution number, so every node is placed after the geometry
-  // it is placed from; the cheaper way trusts the order of the cached pass.
-  const int cheaper = cheap_reinitialisation_allowed() ? 1 : 0;
-  zrv2_reinitialise_compute_list(&resolved_list, cheaper);
-  zrv2_reinitialise_compute_list(&unresolved_list, cheaper);
-  zrv2_finish_compute_list(&resolved_list);
-  zrv2_finish_compute_list(&unresolved_list);
   update_status_bits();
   refresh_independent_alignments(d_list);
   refresh_independent_alignments(internal_d_list);

@@ -247,9 +247,9 @@ bool axis_line(ZRV2_geometry* g, ZRV2_geometry* a, ZRV2_geometry* b, int mode, s
 
 ZRV2_resolve_record axis_record(ZRV2_geometry* g, ZRV2_line* line) {
   ZRV2_resolve_record r(g, line, nullptr, 1, 0.0, nullptr);
-  r.reserved_1 = 0;
-  r.reserved_2 = 0;
-  r.half_space_usable = 1;
+  r.help_parameter_count_a = 0;
+  r.help_parameter_count_b = 0;
+  r.non_negative_distance = 1;
   r.help_point_flags = 1;
   return r;
 }

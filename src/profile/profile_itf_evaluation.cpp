@@ -143,7 +143,7 @@ int ZRV2_profile_itf_impl::move_point_to(ZRV2_g_node* node, const double* point,
   if (!move_allowed(node, geometry, use_cache, false, &done)) return status_of(done);
   ZRV2_vector_2d here;
   geometry->point_position(here, 1);
-  geometry->translate(ZRV2_vector_2d(point[0] - here.x, point[1] - here.y), 1);
+  geometry->translate(ZRV2_vector_2d(point[0] - here.x, point[1] - here.y), 0);
   return kStatusOk;
 }
 
@@ -163,7 +163,7 @@ int ZRV2_profile_itf_impl::move_line_to(ZRV2_g_node* node, const double* point, 
   ZRV2_transform_2d t;
   rotation_onto(t, q, d, unit(direction));
   t.translate(ZRV2_vector_2d(point[0] - q.x, point[1] - q.y));
-  geometry->apply_transform(t, 1);
+  geometry->apply_transform(t, 0);
   return kStatusOk;
 }
 
@@ -179,7 +179,7 @@ int ZRV2_profile_itf_impl::move_circle_to(ZRV2_g_node* node, const double* centr
   ZRV2_transform_2d t;
   t.translate(ZRV2_vector_2d(centre[0] - c.x, centre[1] - c.y));
   t.rc1 = radius - geometry->circle_radius(1);
-  geometry->apply_transform(t, 1);
+  geometry->apply_transform(t, 0);
   return kStatusOk;
 }
 
@@ -201,7 +201,7 @@ int ZRV2_profile_itf_impl::move_ellipse_to(ZRV2_g_node* node, const double* cent
   t.translate(ZRV2_vector_2d(centre[0] - c.x, centre[1] - c.y));
   t.rc1 = major_radius - geometry->ellipse_major_radius(1);
   t.rc2 = minor_radius - geometry->ellipse_minor_radius(1);
-  geometry->apply_transform(t, 1);
+  geometry->apply_transform(t, 0);
   return kStatusOk;
 }
 
@@ -226,7 +226,7 @@ int ZRV2_profile_itf_impl::refresh_curve(ZRV2_g_node* node, int use_cache) {
     if (!std::isfinite(stored) || !std::isfinite(current)) return kStatusFailed;
     ZRV2_transform_2d t;
     t.rc1 = stored - current;
-    geometry->apply_transform(t, 1);
+    geometry->apply_transform(t, 0);
     return kStatusOk;
   }
   return kStatusFailed;

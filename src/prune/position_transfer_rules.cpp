@@ -101,7 +101,7 @@ int angle_rule(ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_g_node* n, ZRV2_g_node* f
   ZRV2_resolve_record r(gn, gf, data);
   zrv2_dimension_side_record_init(&r, gn, gf, data, is_first_end(link),
                                   static_cast<std::uint32_t>(zrv2_d_node_sense(d, 2)), data->value(n->context));
-  r.half_space_usable = 1;
+  r.non_negative_distance = 1;
   V pivot;
   gn->line_point(pivot, 1);
   ZRV2_transform_2d t;

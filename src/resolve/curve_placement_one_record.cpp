@@ -129,7 +129,7 @@ int R::turn_and_translate_line_to_curve(R* distance, int, ZRV2_transform_2d& out
 // flag is clear.
 int R::measure_curve_curve(ZRV2_measure_result& result) {
   if (!usable(this)) return 0;
-  const bool swap = half_space_usable == 0;
+  const bool swap = non_negative_distance == 0;
   ZRV2_geometry* ca = swap ? geometry_b : geometry_a;
   ZRV2_geometry* cb = swap ? geometry_a : geometry_b;
   double ta = 0.0, tb = 0.0;
@@ -379,7 +379,7 @@ int R::code_one_curve_line() {
 
 int R::code_one_curve_curve() {
   if (!usable(this)) return 0;
-  const bool swap = half_space_usable == 0;
+  const bool swap = non_negative_distance == 0;
   ZRV2_geometry* ca = swap ? geometry_b : geometry_a;
   ZRV2_geometry* cb = swap ? geometry_a : geometry_b;
   double ta = 0.0, tb = 0.0;

@@ -638,8 +638,8 @@ int R::place_curve_point_point(R* second, int code, ZRV2_transform_2d& out) {
   if (!usable(this) || !usable(second)) return 0;
   R r1(geometry_b, geometry_a, data, a_first != 0 ? 0 : 1, value, nullptr);
   R r2(second->geometry_b, second->geometry_a, second->data, second->a_first != 0 ? 0 : 1, second->value, nullptr);
-  r1.half_space_usable = half_space_usable != 0 ? 0 : 1;
-  r2.half_space_usable = second->half_space_usable != 0 ? 0 : 1;
+  r1.non_negative_distance = non_negative_distance != 0 ? 0 : 1;
+  r2.non_negative_distance = second->non_negative_distance != 0 ? 0 : 1;
   ZRV2_transform_2d points;
   const int result = r1.place_point_curve_curve(&r2, code, points);
   if (result == 0) return 0;

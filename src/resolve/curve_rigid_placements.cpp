@@ -333,7 +333,7 @@ int R::place_curve_against_curve(ZRV2_transform_2d& out, int strict) {
     na = nb;  // the turn carries A's normal onto B's
   }
   double f = half_space(data) == ZRV_HALF_SPACE_RIGHT ? -1.0 : 1.0;
-  if (half_space_usable == 0 && !reversed) f = -f;
+  if (non_negative_distance == 0 && !reversed) f = -f;
   V p = na;
   if (sb.corner != nullptr || sa.corner != nullptr) {
     if (sa.corner != nullptr && sb.corner == nullptr) p = dot(nb, na) < 0.0 ? neg(nb) : nb;

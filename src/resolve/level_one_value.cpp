@@ -112,20 +112,20 @@ void zrv2_dimension_side_record_init(ZRV2_resolve_record* record, ZRV2_geometry*
                                      double value) {
   if (record == nullptr) return;
   record->value = value;
-  record->reserved_1 = 0;
-  record->reserved_2 = 0;
+  record->help_parameter_count_a = 0;
+  record->help_parameter_count_b = 0;
   record->geometry_a = geometry_a;
   record->geometry_b = geometry_b;
   record->data = data;
   record->a_first = a_first;
   record->help_point_flags = help_point_flags;
   record->geometry_c = nullptr;
-  record->half_space_usable = 1;
+  record->non_negative_distance = 1;
   if (data != nullptr && geometry_a != nullptr) {
     const int kind = data->kind;
     const double lin = zrv2_geometry_linear_resolution(geometry_a);
     if ((kind == DISTANCE || kind == DIRECTED_DISTANCE) && data->value(geometry_a->context) < -lin)
-      record->half_space_usable = 0;
+      record->non_negative_distance = 0;
   }
 }
 
@@ -331,7 +331,7 @@ double zrv2_equal_pair_weight(ZRV2_g_node* node) {
   if (axis == nullptr || own == nullptr) return kNotMeasurable;
   ZRV2_resolve_record r1(nullptr, nullptr, nullptr);
   zrv2_dimension_side_record_init(&r1, own, axis.get(), nullptr, 1, 0, 0.0);
-  r1.half_space_usable = 1;
+  r1.non_negative_distance = 1;
   ZRV2_resolve_record r2(nullptr, nullptr, nullptr);
   if (zrv2_dimension_side_record(third, &r2, 0) == 0) return kNotMeasurable;
   return zrv2_star_arm_separation(&r1, &r2);

@@ -307,9 +307,9 @@ ZRV2_resolve_record* zrv2_equal_pair_axis_record(ZRV2_resolve_record* record, ZR
   ZRV2_geometry* const g2 = p2 != nullptr ? p2->geometry_object() : nullptr;
   if (g1 != nullptr && g2 != nullptr && line != nullptr) g1->symmetry_axis_with(g2, 1, line);
   record->value = 0.0;
-  record->reserved_1 = 0;
-  record->reserved_2 = 0;
-  record->half_space_usable = 1;
+  record->help_parameter_count_a = 0;
+  record->help_parameter_count_b = 0;
+  record->non_negative_distance = 1;
   record->geometry_a = geometry_a;
   record->geometry_b = line;
   record->data = nullptr;

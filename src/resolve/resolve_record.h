@@ -20,12 +20,29 @@ class ZRV2_resolve_record {
   static constexpr std::uint32_t kSignFixed = 0x100u;
   static constexpr std::uint32_t kReversedExplicitSign = 0x2000u;  // the translating line placements
 
-  // Main form: value 0, A first. Half-space usable unless the data is a DISTANCE or DIRECTED_DISTANCE
-  // whose current value is below minus the linear resolution.
+  // The construction forms. Each fills every field; in each, non_negative_distance is 0 exactly when
+  // the data is a DISTANCE or DIRECTED_DISTANCE whose current value lies below minus the linear
+  // resolution of A's context.
+  // Basic: value 0, no counts, A first, no alignment, no third geometry.
   ZRV2_resolve_record(ZRV2_geometry* geometry_a, ZRV2_geometry* geometry_b, ZRV2_dimension_data* data);
-  // Second form, with the same half-space rule.
+  // Valued: the first-end flag, the value and the third geometry given.
   ZRV2_resolve_record(ZRV2_geometry* geometry_a, ZRV2_geometry* geometry_b, ZRV2_dimension_data* data, int a_first,
                       double value, ZRV2_geometry* geometry_c);
+  // With a third geometry: value 0.
+  ZRV2_resolve_record(ZRV2_geometry* geometry_a, ZRV2_geometry* geometry_b, ZRV2_dimension_data* data, int a_first,
+                      ZRV2_geometry* geometry_c);
+  // Paired: the help-parameter counts of the constraints at A and at B given; the alignment is the
+  // data's current half space (0 without data).
+  ZRV2_resolve_record(ZRV2_geometry* geometry_a, ZRV2_geometry* geometry_b, ZRV2_dimension_data* data, int a_first,
+                      std::int32_t count_a, std::int32_t count_b, double value, ZRV2_geometry* geometry_c);
+  // Aligned: the first-end flag, the alignment and the value given, no third geometry. A named form,
+  // since its arguments would read as the valued form's when the last one is a literal 0.
+  static ZRV2_resolve_record aligned_form(ZRV2_geometry* geometry_a, ZRV2_geometry* geometry_b,
+                                          ZRV2_dimension_data* data, int a_first, std::uint32_t alignment,
+                                          double value);
+  // The same question from the other side: A and B exchanged, the first-end flag inverted, no third
+  // geometry; everything else copied.
+  static ZRV2_resolve_record swapped(const ZRV2_resolve_record& record);
 
   // ---- record core and dispatch (dispatch) ----
   // Dispatchers by reference class (0 point-like, 1 line, 3 frame-like; any other class has no case).
@@ -63,8 +80,6 @@ class ZRV2_resolve_record {
   int negative_side() const;  // bit 0x10 of the data's flags; 1 without data
   int sign_fixed() const;     // bit 0x100 of the data's flags
   int is_a_first() const { return a_first; }
-  std::int32_t word_1() const { return reserved_1; }
-  std::int32_t word_2() const { return reserved_2; }
   struct ZRV2_vector_2d& a_circle_center(ZRV2_vector_2d& out) const;
   ZRV2_vector_2d& b_circle_center(ZRV2_vector_2d& out) const;
   ZRV2_vector_2d& a_line_point(ZRV2_vector_2d& out) const;
@@ -480,15 +495,17 @@ class ZRV2_resolve_record {
   // ---- resolution state machine (state) ----
   // ---- end resolution state machine (state) ----
 
-  // Fields, in order.
-  double value = 0.0;
-  std::int32_t reserved_1 = 0;
-  std::int32_t reserved_2 = 0;
-  std::int32_t half_space_usable = 1;
-  ZRV2_geometry* geometry_a = nullptr;
-  ZRV2_geometry* geometry_b = nullptr;
-  ZRV2_dimension_data* data = nullptr;
-  std::int32_t a_first = 1;
-  std::uint32_t help_point_flags = 0;
-  ZRV2_geometry* geometry_c = nullptr;
+  // Fields, in order. Every pointer is borrowed from the caller for the call. The dimension data, the
+  // first-end flag and the alignment keep the short names (data, a_first, help_point_flags) that the
+  // resolvers use throughout.
+  double value = 0.0;                       // the value the placement must meet; 0 when none is given
+  std::int32_t help_parameter_count_a = 0;  // of the constraint at A (paired form only)
+  std::int32_t help_parameter_count_b = 0;  // of the constraint at B (paired form only)
+  std::int32_t non_negative_distance = 1;   // 0 for a distance whose current value is negative
+  ZRV2_geometry* geometry_a = nullptr;      // placed or measured (often a trial copy)
+  ZRV2_geometry* geometry_b = nullptr;      // the reference that stays
+  ZRV2_dimension_data* data = nullptr;      // may be null
+  std::int32_t a_first = 1;                 // 1 when A stands at the dimension's first end
+  std::uint32_t help_point_flags = 0;       // the pair's alignment flags as the resolvers decode them
+  ZRV2_geometry* geometry_c = nullptr;      // third geometry (pattern, axis, partner); may be null
 };

@@ -17,15 +17,6 @@ namespace {
 
 bool has_ab(const ZRV2_resolve_record& r) { return r.geometry_a != nullptr && r.geometry_b != nullptr; }
 
-// A and B exchanged, a_first negated, the other fields copied.
-ZRV2_resolve_record reversed(const ZRV2_resolve_record& r) {
-  ZRV2_resolve_record out = r;
-  out.geometry_a = r.geometry_b;
-  out.geometry_b = r.geometry_a;
-  out.a_first = -r.a_first;
-  return out;
-}
-
 V mirror_dir(const V& v, ZRV2_geometry* axis) {
   V out;
   return zrv2_mirror_direction_about_line(out, v, axis);
@@ -95,8 +86,8 @@ int ZRV2_resolve_record::reversed_line_sides(const ZRV2_resolve_record& r_m, ZRV
   if (!has_ab(*this) || !has_ab(r_m) || x == nullptr) return 0;
   const int kb = geometry_b->kind();
   if (kb != CIRCLE && kb != ELLIPSE && data_kind(*this) != DISTANCE) return 1;
-  ZRV2_resolve_record r = reversed(*this);
-  return r.mirrored_line_sides(reversed(r_m), x);
+  ZRV2_resolve_record r = swapped(*this);
+  return r.mirrored_line_sides(swapped(r_m), x);
 }
 
 // ---- Two mirror pairs (this = R0, r1 = R1; r2 = R2, r3 = R3) ----
@@ -107,8 +98,8 @@ int ZRV2_resolve_record::mirrored_foot_sides(const ZRV2_resolve_record& r1, cons
   const bool b0_point = geometry_b->kind() == POINT;
   const bool b2_point = r2.geometry_b->kind() == POINT;
   if (b0_point && b2_point) return 1;
-  if (!b0_point && reversed(*this).mirrored_line_sides(reversed(r1), x) == 0) return 0;
-  if (!b2_point && reversed(r2).mirrored_line_sides(reversed(r3), x) == 0) return 0;
+  if (!b0_point && swapped(*this).mirrored_line_sides(swapped(r1), x) == 0) return 0;
+  if (!b2_point && swapped(r2).mirrored_line_sides(swapped(r3), x) == 0) return 0;
   const double lin = lin_of(x);
   const double lin2 = lin * lin;
   const V s0 = ref(geometry_b), s1 = ref(r1.geometry_b), s2 = ref(r2.geometry_b), s3 = ref(r3.geometry_b);

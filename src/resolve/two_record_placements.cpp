@@ -47,16 +47,6 @@ double translating_line_target(const R* r) {
   return a;
 }
 
-// The record with A and B exchanged, the first-end flag inverted and no third geometry.
-R swapped(const R& r) {
-  R out = r;
-  out.geometry_a = r.geometry_b;
-  out.geometry_b = r.geometry_a;
-  out.a_first = r.a_first != 0 ? 0 : 1;
-  out.geometry_c = nullptr;
-  return out;
-}
-
 }  // namespace
 
 int R::translate_point_by_two_point_distances(R* second, int code, ZRV2_transform_2d& t, int radius_given,
@@ -319,7 +309,7 @@ int R::translate_lines_by_two_point_distances(R* second, int code, ZRV2_transfor
 int R::place_point_by_two_line_distances(R* second, int code, ZRV2_transform_2d& t) {
   if (!usable(this) || !usable(second)) return 0;
   const zrv2_record_tolerances tol = zrv2_record_tolerances_of(this);
-  R r1 = swapped(*this), r2 = swapped(*second);
+  R r1 = R::swapped(*this), r2 = R::swapped(*second);
   ZRV2_transform_2d local;
   const int result = r1.place_line_by_two_point_distances(&r2, code, local);
   if (result != 0) {
@@ -332,7 +322,7 @@ int R::place_point_by_two_line_distances(R* second, int code, ZRV2_transform_2d&
 
 int R::translate_point_by_two_line_distances(R* second, int code, ZRV2_transform_2d& t) {
   if (!usable(this) || !usable(second)) return 0;
-  R r1 = swapped(*this), r2 = swapped(*second);
+  R r1 = R::swapped(*this), r2 = R::swapped(*second);
   ZRV2_transform_2d local;
   if (r1.translate_lines_by_two_point_distances(&r2, code, local) == 0) return 0;
   V move;

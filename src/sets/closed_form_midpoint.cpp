@@ -166,7 +166,7 @@ int zrv2_place_on_symmetry_axis_at_distance(ZRV2_geometry* g, ZRV2_geometry* e1,
     const double dn = d.x * nx + d.y * ny;
     if (std::fabs(dn) <= angular_of(g)) return 0;
     const double base = (p.x - lp.x) * nx + (p.y - lp.y) * ny;
-    if (record.data != nullptr && record.half_space_usable != 0) {
+    if (record.data != nullptr && record.non_negative_distance != 0) {
       // The distance keeps the side of the line its record holds (the side the geometry stood on, or
       // the one the user fixed): the axis crosses that offset line once, whatever the solution word.
       const double side = zrv2_record_signed_target(&record);

@@ -66,7 +66,7 @@ void apply_side_rule(ZRV2_resolve_record& r, const ZRV2_g_node* g) {
   ZRV2_dimension_data* const data = r.data;
   const bool below = data != nullptr && data->cached_value() < -linear_resolution_of(g) &&
                      (data->kind == DISTANCE || data->kind == DIRECTED_DISTANCE);
-  r.half_space_usable = below ? 0 : 1;
+  r.non_negative_distance = below ? 0 : 1;
 }
 
 // A record on a moved copy `a` toward `b`, carrying the target value and the constraint's sense.
@@ -774,8 +774,8 @@ int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, in
   int word2 = 0;
   zrv2_two_link_mode_words(l1, l2, &word1, &word2);
   for (ZRV2_resolve_record* r : {&r1, &r2}) {
-    r->reserved_1 = word1;
-    r->reserved_2 = word2;
+    r->help_parameter_count_a = word1;
+    r->help_parameter_count_b = word2;
   }
   // 7.
   const int first_class = zrv2_classify_link(l1);  // read before the second

@@ -74,7 +74,7 @@ int zrv2_reduce_point_links(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3, Z
   double target = 0.0;
   if (dt->target_value(&measured, &target) == 0) return 0;
   zrv2_dimension_side_record_init(first, moved, work_line, nullptr, 1, 0, 0.0);
-  first->half_space_usable = 1;
+  first->non_negative_distance = 1;
   zrv2_dimension_side_record_init(second, moved, reference, dt->dimension_data(), zrv2_link_a_first(third),
                                   static_cast<std::uint32_t>(zrv2_d_node_sense(dt, 2)), target);
   if (ordered != nullptr) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "partition_fixture.h"
+#include "geometry/dimensions/dimension_data.h"
 #include "nodes/r_node.h"
 #include "profile/dependee_setup.h"
 #include "prune/set_drag_admission.h"
@@ -353,6 +354,42 @@ TEST_F(SetupStepsTest, AnalysisSetupClearsThePerEvaluationConstraintFlags) {
   zrv2_analysis_setup(root());
   EXPECT_EQ(given->flags & 0x7u, 0x4u);
   EXPECT_EQ(made->flags & 0x3u, 0u);
+}
+
+// A minimum-move move-and-evaluate numbers the i-th moved geometry i + 1 as its level and n + f + 1
+// as its solve value, n the unknown nodes and f by kind (points and lines 10, circles 20).
+TEST_F(SetupStepsTest, MinimumMoveNumbersTheMovedGeometryByKind) {
+  ZRV2_g_node* moved[] = {point(root(), 0, 0), line(root(), 0, 1, 1, 0), circle(root(), 2.0)};
+  point(root(), 5, 5);
+  point(root(), 6, 5);
+  const int n = root()->unknown_list.count();
+  ASSERT_EQ(n, 5);
+  root()->evaluation_kind = kEvaluationMove;
+  root()->solving_mode = ZRV_MINIMUM_MOVE_SOLVE;
+  ASSERT_EQ(zrv2_pre_resolve_setup(root(), 3, moved, 0, 0), 1);
+  const double expected[] = {n + 11.0, n + 11.0, n + 21.0};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(moved[i]->level, i + 1) << i;
+    EXPECT_EQ(moved[i]->cached_method_weight, expected[i]) << i;
+  }
+}
+
+// After resolution the applied direction bits of every application constraint follow the pending
+// ones (20 follows 18, 21 follows 19), both ways.
+TEST_F(SetupStepsTest, PostResolveStepAppliesThePendingDirectionBits) {
+  ZRV2_g_node* a = point(root(), 0, 0);
+  ZRV2_g_node* b = point(root(), 3, 0);
+  ZRV2_d_node* d = new ZRV2_d_node(nullptr, a, b, &root()->d_list, DISTANCE, nullptr, 0);
+  ZRV2_dimension_data* const data = d->dimension_data();
+  ASSERT_NE(data, nullptr);
+  data->set_flag(1u << 18);
+  data->clear_flag(1u << 19);
+  data->clear_flag(1u << 20);
+  data->set_flag(1u << 21);
+  EXPECT_EQ(zrv2_post_resolve_step(root()), 1);
+  EXPECT_TRUE(data->test_flag(1u << 20));
+  EXPECT_FALSE(data->test_flag(1u << 21));
+  EXPECT_TRUE(data->test_flag(1u << 18));  // the pending bits stay
 }
 
 TEST_F(SetupStepsTest, BadArgumentsAreAnsweredWithoutWork) {

@@ -211,6 +211,33 @@ TEST_F(ProfileInterfaceTest, MovesAndCurrentPositions) {
   EXPECT_NEAR(out[0], 5, 1e-12);
 }
 
+// The profile component's moves change the current position only: during a move phase they are no
+// part of the solve's own move (nothing is added to the geometry's move transform).
+TEST_F(ProfileInterfaceTest, MovesDuringAMovePhaseAreNotTheSolvesMove) {
+  ZRV2_g_node* const p = point(1, 2);
+  ZRV2_g_node* const c = circle(0, 0, 2);
+  ZRV2_g_node* const l = line(0, 0, 1, 0);
+  for (ZRV2_g_node* g : {p, c, l}) g->dimension_system()->set_solve_phase(4);
+  const double target[2] = {5, 6};
+  const double up[2] = {0, 1};
+  EXPECT_EQ(itf()->move_point_to(p, target, 0), 0);
+  EXPECT_EQ(itf()->move_circle_to(c, target, 3.0, 0), 0);
+  EXPECT_EQ(itf()->move_line_to(l, target, up, 0), 0);
+  double out[2] = {0, 0};
+  itf()->current_point_position(out, p);
+  EXPECT_NEAR(out[0], 5, 1e-12);
+  EXPECT_NEAR(out[1], 6, 1e-12);
+  itf()->current_circle_center(out, c);
+  EXPECT_NEAR(out[0], 5, 1e-12);
+  EXPECT_NEAR(itf()->current_circle_radius(c), 3.0, 1e-12);
+  itf()->current_line_point(out, l);
+  EXPECT_NEAR(out[0], 5, 1e-12);
+  for (ZRV2_g_node* g : {p, c, l}) {
+    EXPECT_EQ(g->geometry_object()->move_transform(), nullptr);
+    g->dimension_system()->set_solve_phase(0);
+  }
+}
+
 TEST_F(ProfileInterfaceTest, DragRequestIsReplacedAndExtended) {
   ZRV2_g_node* const a = point(0, 0);
   ZRV2_g_node* const b = point(1, 0);

@@ -108,7 +108,7 @@ TEST_F(LevelOneValueTest, SideRecordHalfSpaceRule) {
   ZRV2_g_node* const b = point(1.0, 0.0);
   ZRV2_resolve_record record(nullptr, nullptr, nullptr);
   zrv2_dimension_side_record_init(&record, a->geometry_object(), b->geometry_object(), nullptr, 0, 5u, 2.5);
-  EXPECT_EQ(record.half_space_usable, 1);
+  EXPECT_EQ(record.non_negative_distance, 1);
   EXPECT_EQ(record.geometry_a, a->geometry_object());
   EXPECT_EQ(record.geometry_b, b->geometry_object());
   EXPECT_EQ(record.a_first, 0);

@@ -166,7 +166,7 @@ TEST_F(NodeRefreshTest, EqualPairAxisRecordUsesTheBisector) {
   ZRV2_line axis(ZRV2_vector_2d(9, 9), ZRV2_vector_2d(1, 0), own->solve_state(), ctx());
   ZRV2_resolve_record record(nullptr, nullptr, nullptr);
   record.value = 3.0;
-  record.half_space_usable = 0;
+  record.non_negative_distance = 0;
   ZRV2_geometry* const own_geometry = own->geometry_object();
   EXPECT_EQ(zrv2_equal_pair_axis_record(&record, own_geometry, &axis, la, lb), &record);
   ZRV2_vector_2d p;
@@ -177,7 +177,7 @@ TEST_F(NodeRefreshTest, EqualPairAxisRecordUsesTheBisector) {
   EXPECT_NEAR(p.y, 0.0, 1e-12);
   EXPECT_NEAR(std::fabs(d.y), 1.0, 1e-12);
   EXPECT_EQ(record.value, 0.0);
-  EXPECT_EQ(record.half_space_usable, 1);
+  EXPECT_EQ(record.non_negative_distance, 1);
   EXPECT_EQ(record.geometry_a, own_geometry);
   EXPECT_EQ(record.geometry_b, &axis);
   EXPECT_EQ(record.data, nullptr);

@@ -23,11 +23,11 @@ TEST_F(OneRecordTest, RecordConstructorsApplyTheHalfSpaceRule) {
   auto b = point(1.0, 0.0);
   auto negative = valued_data(DISTANCE, -1.0);
   auto angle = valued_data(ANGLE, -1.0);
-  EXPECT_EQ(ZRV2_resolve_record(a.get(), b.get(), negative.get()).half_space_usable, 0);
-  EXPECT_EQ(ZRV2_resolve_record(a.get(), b.get(), angle.get()).half_space_usable, 1);
-  EXPECT_EQ(ZRV2_resolve_record(a.get(), b.get(), nullptr).half_space_usable, 1);
+  EXPECT_EQ(ZRV2_resolve_record(a.get(), b.get(), negative.get()).non_negative_distance, 0);
+  EXPECT_EQ(ZRV2_resolve_record(a.get(), b.get(), angle.get()).non_negative_distance, 1);
+  EXPECT_EQ(ZRV2_resolve_record(a.get(), b.get(), nullptr).non_negative_distance, 1);
   const ZRV2_resolve_record second(a.get(), b.get(), negative.get(), 0, 2.5, b.get());
-  EXPECT_EQ(second.half_space_usable, 0);
+  EXPECT_EQ(second.non_negative_distance, 0);
   EXPECT_EQ(second.a_first, 0);
   EXPECT_EQ(second.value, 2.5);
   EXPECT_EQ(second.geometry_c, b.get());
@@ -35,6 +35,100 @@ TEST_F(OneRecordTest, RecordConstructorsApplyTheHalfSpaceRule) {
   EXPECT_EQ(main.value, 0.0);
   EXPECT_EQ(main.a_first, 1);
   EXPECT_EQ(main.help_point_flags, 0u);
+}
+
+TEST_F(OneRecordTest, RecordFormsFillEveryField) {
+  auto a = point(0.0, 0.0);
+  auto b = point(1.0, 0.0);
+  auto c = point(2.0, 0.0);
+  // The non-negative-distance rule: only a distance whose value lies strictly below minus the
+  // linear resolution clears it.
+  struct RuleCase {
+    const char* name;
+    int kind;
+    double value;  // in units of the linear resolution when `scaled`
+    bool scaled;
+    int expected;
+  };
+  const RuleCase rules[] = {
+      {"negative distance", DISTANCE, -1.0, false, 0},
+      {"negative directed distance", DIRECTED_DISTANCE, -0.5, false, 0},
+      {"negative angle", ANGLE, -0.5, false, 1},
+      {"negative radius", RADIUS, -0.5, false, 1},
+      {"distance of exactly minus the resolution", DISTANCE, -1.0, true, 1},
+      {"distance just below it", DISTANCE, -1.5, true, 0},
+  };
+  for (const RuleCase& r : rules) {
+    auto d = valued_data(r.kind, r.scaled ? r.value * lin() : r.value);
+    const ZRV2_resolve_record forms[] = {
+        ZRV2_resolve_record(a.get(), b.get(), d.get()),
+        ZRV2_resolve_record(a.get(), b.get(), d.get(), 0, 2.5, c.get()),
+        ZRV2_resolve_record(a.get(), b.get(), d.get(), 0, c.get()),
+        ZRV2_resolve_record(a.get(), b.get(), d.get(), 0, 3, 4, 2.5, c.get()),
+        ZRV2_resolve_record::aligned_form(a.get(), b.get(), d.get(), 0, 6u, 2.5),
+    };
+    for (const ZRV2_resolve_record& f : forms) EXPECT_EQ(f.non_negative_distance, r.expected) << r.name;
+  }
+  EXPECT_EQ(ZRV2_resolve_record(a.get(), b.get(), nullptr).non_negative_distance, 1);
+
+  // What each form takes from its arguments, and what it leaves at rest.
+  auto sided = data(DISTANCE, 2);  // half space 2
+  struct Fields {
+    double value;
+    int count_a, count_b, a_first;
+    std::uint32_t alignment;
+    ZRV2_geometry* third;
+  };
+  const struct FormCase {
+    const char* name;
+    ZRV2_resolve_record record;
+    Fields expected;
+  } forms[] = {
+      {"basic", ZRV2_resolve_record(a.get(), b.get(), nullptr), {0.0, 0, 0, 1, 0u, nullptr}},
+      {"valued", ZRV2_resolve_record(a.get(), b.get(), sided.get(), 0, 2.5, c.get()), {2.5, 0, 0, 0, 0u, c.get()}},
+      {"aligned",
+       ZRV2_resolve_record::aligned_form(a.get(), b.get(), sided.get(), 0, 6u, 2.5),
+       {2.5, 0, 0, 0, 6u, nullptr}},
+      {"with a third geometry",
+       ZRV2_resolve_record(a.get(), b.get(), sided.get(), 0, c.get()),
+       {0.0, 0, 0, 0, 0u, c.get()}},
+      {"paired",
+       ZRV2_resolve_record(a.get(), b.get(), sided.get(), 1, 3, 4, 2.5, c.get()),
+       {2.5, 3, 4, 1, 2u, c.get()}},
+      {"paired without data",
+       ZRV2_resolve_record(a.get(), b.get(), nullptr, 1, 3, 4, 2.5, nullptr),
+       {2.5, 3, 4, 1, 0u, nullptr}},
+  };
+  for (const FormCase& f : forms) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(f.record.value, f.expected.value);
+    EXPECT_EQ(f.record.help_parameter_count_a, f.expected.count_a);
+    EXPECT_EQ(f.record.help_parameter_count_b, f.expected.count_b);
+    EXPECT_EQ(f.record.a_first, f.expected.a_first);
+    EXPECT_EQ(f.record.help_point_flags, f.expected.alignment);
+    EXPECT_EQ(f.record.geometry_c, f.expected.third);
+    EXPECT_EQ(f.record.geometry_a, a.get());
+    EXPECT_EQ(f.record.geometry_b, b.get());
+  }
+
+  // Swapping exchanges A and B, inverts the first-end flag, drops the third geometry and copies the
+  // rest; swapping again gives the first order back.
+  const ZRV2_resolve_record paired(a.get(), b.get(), sided.get(), 1, 3, 4, 2.5, c.get());
+  const ZRV2_resolve_record once = ZRV2_resolve_record::swapped(paired);
+  EXPECT_EQ(once.geometry_a, b.get());
+  EXPECT_EQ(once.geometry_b, a.get());
+  EXPECT_EQ(once.a_first, 0);
+  EXPECT_EQ(once.geometry_c, nullptr);
+  EXPECT_EQ(once.value, 2.5);
+  EXPECT_EQ(once.help_parameter_count_a, 3);
+  EXPECT_EQ(once.help_parameter_count_b, 4);
+  EXPECT_EQ(once.help_point_flags, 2u);
+  EXPECT_EQ(once.data, sided.get());
+  const ZRV2_resolve_record twice = ZRV2_resolve_record::swapped(once);
+  EXPECT_EQ(twice.geometry_a, a.get());
+  EXPECT_EQ(twice.geometry_b, b.get());
+  EXPECT_EQ(twice.a_first, 1);
+  EXPECT_EQ(twice.geometry_c, nullptr);
 }
 
 TEST_F(OneRecordTest, PointPointDistanceKeepsTheDirectionFromB) {

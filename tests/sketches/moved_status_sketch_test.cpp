@@ -210,4 +210,51 @@ TEST(MovedStatusSketch, HostDragKeepsTheStatusesTheConstraintsGive) {
   }
 }
 
+// A move right after an edit or a drag step (no evaluation between) has no solve whose statuses
+// still hold, so it cannot hold the moved point and keep those statuses: its own compute passes
+// decide them. Each case edits, then moves the under-defined Q, then moves it again (now after a
+// move, the usual road of a drag); every move keeps the statuses the constraints give.
+TEST(MovedStatusSketch, MoveAfterAnEditOrADragStepDecidesTheStatusesItself) {
+  struct EditCase {
+    const char* name;
+    void (*edit)(StatusSketch&);
+  };
+  const EditCase cases[] = {
+      {"after a drag step",
+       [](StatusSketch& sk) {
+         const double shift[9] = {1, 0, 0.2, 0, 1, 0.1, 0, 0, 1};
+         const double* transforms[] = {shift};
+         const double values[] = {0.0};
+         const int kinds[] = {ZRV_DT_TRANSLATION};
+         ZRV2_g_node* dragged[] = {sk.nodes[kQ]};
+         int out = -1;
+         ZRV_dynamic_evaluateg(sk.h, 1, dragged, transforms, values, kinds, &out, ZRV_DRAG_POSSIBLE,
+                               ZRV_STANDARD_SOLVE);
+         EXPECT_EQ(out, ZRV_DRAG_SUCCEEDED);
+       }},
+      {"after an erased geometry",
+       [](StatusSketch& sk) {
+         ZRV2_g_node* const extra = ZRV_add_g(sk.h, sk.app.add_point(20, 20, "R"));
+         sk.evaluate();
+         ZRV_erase_g(sk.h, extra);
+       }},
+  };
+  for (const EditCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatusSketch sk;
+    sk.evaluate();
+    c.edit(sk);
+    for (int step = 1; step <= 2; ++step) {
+      SCOPED_TRACE("move " + std::to_string(step));
+      const double shift[9] = {1, 0, 0.3, 0, 1, -0.2, 0, 0, 1};
+      const double* transforms[] = {shift};
+      ZRV2_g_node* moved[] = {sk.nodes[kQ]};
+      EXPECT_NE(ZRV_move_and_evaluate(sk.h, 1, moved, transforms, nullptr, nullptr, ZRV_STANDARD_SOLVE),
+                ZRV_M_AND_E_FAILED);
+      EXPECT_LT(sk.worst_residual(), kResidual);
+      for (int i = 0; i < 5; ++i) EXPECT_EQ(sk.status(i), kTrueStatus[i]) << kNames[i];
+    }
+  }
+}
+
 }  // namespace

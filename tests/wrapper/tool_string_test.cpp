@@ -105,6 +105,22 @@ TEST(ToolStringTest, WildcardMatch) {
   }
 }
 
+// The match walks pattern and text once: a pattern far longer than any stack holds frames for, and
+// one of many wildcards that fails only at its end, are answered at once.
+TEST(ToolStringTest, WildcardMatchOfLongPatternsEnds) {
+  std::string text(300000, 'a');
+  std::string pattern = text;
+  pattern[0] = '?';
+  EXPECT_EQ(tool_strmatch(pattern.c_str(), text.c_str(), 0), 1);
+  pattern.back() = 'b';
+  EXPECT_EQ(tool_strmatch(pattern.c_str(), text.c_str(), 0), 0);
+  std::string stars;
+  for (int i = 0; i < 40; ++i) stars += "a*";
+  const std::string many_as(200, 'a');
+  EXPECT_EQ(tool_strmatch((stars + "b").c_str(), many_as.c_str(), 0), 0);
+  EXPECT_EQ(tool_strmatch((stars + "a").c_str(), many_as.c_str(), 0), 1);
+}
+
 TEST(ToolStringTest, SearchAndBrackets) {
   EXPECT_EQ(tool_count_char('a', "banana"), 3);
   EXPECT_EQ(tool_count_char(0, "x"), 1);

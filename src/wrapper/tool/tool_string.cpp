@@ -253,41 +253,56 @@ int tool_strnicmp(const char* a, const char* b, int count) {
   return compare_nocase(a, b, count < 0 ? std::strlen(a) : static_cast<std::size_t>(count));
 }
 
+// One walk over pattern and text, no recursion: a pattern as long as the caller likes cannot run out
+// of stack, and a pattern of many wildcards costs at most pattern length x text length steps. The
+// walk keeps one place to come back to, the last "*" or "%" met: when the rest fails there, that
+// wildcard takes one more character and the rest is tried again. A wildcard that is not the last
+// character of the pattern takes fewer characters than remain (so "**" does not match the empty
+// text); the last one takes everything.
 int tool_strmatch(const char* pattern, const char* text, int ignore_case) {
   if (text == nullptr) return 0;
   if (pattern == nullptr) return 1;
-  if (std::strcmp(pattern, "*") == 0 || std::strcmp(pattern, "%") == 0) return 1;
-  if (std::strpbrk(pattern, "*%$?[") == nullptr) {
-    return (ignore_case ? tool_stricmp(pattern, text) : std::strcmp(pattern, text)) == 0 ? 1 : 0;
-  }
-  switch (*pattern) {
-    case '$':
-    case '?':
-      return *text == '\0' ? 0 : tool_strmatch(pattern + 1, text + 1, ignore_case);
-    case '*':
-    case '%': {
-      const std::size_t length = std::strlen(text);
-      for (std::size_t i = 0; i < length; ++i) {
-        if (tool_strmatch(pattern + 1, text + i, ignore_case) == 1) return 1;
+  const char* p = pattern;
+  const char* t = text;
+  const char* resume_pattern = nullptr;  // the pattern after the last wildcard met
+  const char* resume_text = nullptr;     // where that wildcard's run ends now
+  for (;;) {
+    const bool any_run = *p == '*' || *p == '%';
+    if (any_run && p[1] == '\0') return 1;
+    if (any_run) {
+      if (*t != '\0') {
+        resume_pattern = p + 1;
+        resume_text = t;
+        ++p;
+        continue;
       }
-      return 0;
-    }
-    case '[': {
-      const char* const end = std::strchr(pattern + 1, ']');
-      if (end != nullptr) {
-        if (*text == '\0') return 0;
-        for (const char* c = pattern + 1; c < end; ++c) {
-          if (chars_equal(*c, *text, ignore_case)) return tool_strmatch(end + 1, text + 1, ignore_case);
-        }
-        return 0;
+    } else if (*p == '\0') {
+      if (*t == '\0') return 1;
+    } else if (*t != '\0') {
+      // One character: "$" and "?" any, "[...]" one of a class (a "[" without "]" is itself), else
+      // the character itself.
+      bool matched = false;
+      const char* next = p + 1;
+      if (*p == '$' || *p == '?') {
+        matched = true;
+      } else if (const char* end = *p == '[' ? std::strchr(p + 1, ']') : nullptr) {
+        for (const char* c = p + 1; c < end && !matched; ++c) matched = chars_equal(*c, *t, ignore_case);
+        next = end + 1;
+      } else {
+        matched = chars_equal(*p, *t, ignore_case);
       }
-      break;
+      if (matched) {
+        p = next;
+        ++t;
+        continue;
+      }
     }
-    default:
-      break;
+    if (resume_pattern == nullptr) return 0;
+    ++resume_text;
+    if (*resume_text == '\0') return 0;
+    p = resume_pattern;
+    t = resume_text;
   }
-  if (*text == '\0' || !chars_equal(*pattern, *text, ignore_case)) return 0;
-  return tool_strmatch(pattern + 1, text + 1, ignore_case);
 }
 
 int tool_count_char(int character, const char* text) {
