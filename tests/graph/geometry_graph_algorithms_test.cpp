@@ -341,9 +341,9 @@ TEST_F(GraphAlgorithmTest, JiggleStackCyclesItsAmplitudes) {
     stack.at(i)->geometry_object()->point_position(at, 1);
     moved[i] = std::hypot(at.x - before[i].x, at.y - before[i].y);
   }
-  const double unit = moved[11];  // the top: amplitude 0.1
+  const double unit = moved[0];  // the top (the last pushed): amplitude 0.1
   ASSERT_GT(unit, 0.0);
-  const double expected[12] = {2, 1, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};  // bottom to top, in tenths
+  const double expected[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 2};  // top to bottom, in tenths
   for (std::size_t i = 0; i < 12; ++i) EXPECT_NEAR(moved[i] / unit, expected[i], 1e-6) << i;
 }
 
