@@ -7,6 +7,7 @@
 #include "foundation/containers/inline_vector.h"
 #include "evaluate/dimension_system.h"
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/whole_turns.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/measure.h"
 #include "interface/manager_globals.h"
@@ -30,8 +31,6 @@ using zrv2_walk::far_node;
 namespace {
 
 constexpr std::uint32_t kRightAngleFlag = 0x1000u;
-// Beyond this many whole turns an angle is reduced by a remainder rather than turn by turn.
-constexpr double kWholeTurnSteps = 64.0;
 constexpr std::uint32_t kPositionReadFlag = 0x20u;
 
 double linear_of(const ZRV2_g_node* g) { return zrv2_linear_resolution(g->context); }
@@ -295,11 +294,7 @@ int ZRV2_d_node::is_right_angle() {
   if (!test_flag(kRightAngleFlag)) return 0;
   double value = required_value();
   if (!std::isfinite(value)) return 0;
-  // Whole turns one at a time, as many as a drawn angle has; a value that many turns away (a host
-  // can store 1e300) is first brought near by the remainder, where single steps would never end.
-  if (std::fabs(value) > kWholeTurnSteps * zrv2_numeric::kTwoPi) value = std::remainder(value, zrv2_numeric::kTwoPi);
-  while (value > zrv2_numeric::kPi) value -= zrv2_numeric::kTwoPi;
-  while (value < -zrv2_numeric::kPi) value += zrv2_numeric::kTwoPi;
+  value = zrv2_numeric::reduced_angle(value);
   ZRV2_g_node* const end = first_end_node();
   const double angular = end != nullptr ? angular_of(end) : 0.0;
   return std::fabs(std::fabs(value) - zrv2_numeric::kHalfPi) <= angular ? 1 : 0;
