@@ -149,7 +149,8 @@ void ZRV2_spline_constraint_row::add_residuals(zrv2_vector& residuals) {
     }
     case quantity::direction: {
       const double b = target_or(std::atan2(position.y, position.x));
-      zrv2_set_residual(residuals, e0, zrv2_numeric::reduced_angle(std::atan2(d1.y, d1.x) - b) * angle_scale_of(spline));
+      zrv2_set_residual(residuals, e0,
+                        zrv2_numeric::reduced_angle(std::atan2(d1.y, d1.x) - b) * angle_scale_of(spline));
       return;
     }
     case quantity::length:

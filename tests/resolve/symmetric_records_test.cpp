@@ -137,7 +137,8 @@ TEST_F(SymmetricRecordsTest, MirroredFootSidesOfLinePairs) {
   }
   // Two LINE records with point-like partners (key -48 and its kin) reach the same test.
   ZRV2_resolve_record r0 = rec(l.get(), c.get()), r1 = rec(lm.get(), cm.get());
-  EXPECT_EQ(r0.symmetric_pairs_consistent(r1, rec(l.get(), q2.get()), rec(lm.get(), q2m.get()), axis.get(), 0, nullptr), 1);
+  EXPECT_EQ(r0.symmetric_pairs_consistent(r1, rec(l.get(), q2.get()), rec(lm.get(), q2m.get()), axis.get(), 0, nullptr),
+            1);
   EXPECT_EQ(r0.symmetric_pairs_consistent(r1, rec(l.get(), q2.get()), rec(lm.get(), q2m_turned.get()), axis.get(), 0,
                                           nullptr),
             0);
@@ -191,7 +192,8 @@ TEST_F(SymmetricRecordsTest, ReversedLineSidesOnlyForCurvesOrDistances) {
     int expected;
   };
   const Case cases[] = {
-      {c.get(), cm.get(), &parallel, 1},          {c.get(), cm_crossed.get(), &parallel, 0},
+      {c.get(), cm.get(), &parallel, 1},
+      {c.get(), cm_crossed.get(), &parallel, 0},
       {q.get(), qm_crossed.get(), &parallel, 1},  // a point partner without a distance: nothing to keep
       {q.get(), qm_crossed.get(), &distance, 0},
   };
