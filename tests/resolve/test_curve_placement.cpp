@@ -116,6 +116,28 @@ class CornerCurve : public ZRV2_geometry {
   double parameter_tolerance() override { return 1e-13; }
 };
 
+// The V of CornerCurve with its corner moved to `at`.
+class ShiftedCornerCurve : public ZRV2_geometry {
+ public:
+  ShiftedCornerCurve(ZRV2_solve_state* s, ZRV2_manager_globals* k) : ZRV2_geometry(PARAMETRIC, nullptr, s, k, 1) {}
+  void evaluate(double t, V* p, V* d1, V* d2, int, int side) override {
+    const bool upper = side == 1 || (side != 0 && t > 0.0);
+    const double k = upper ? 1.0 : -1.0;
+    if (p != nullptr) *p = V(at.x + t, at.y + k * t);
+    if (d1 != nullptr) *d1 = V(1.0, k);
+    if (d2 != nullptr) *d2 = V(0.0, 0.0);
+  }
+  int discontinuity_count() override { return 1; }
+  void discontinuity_data(int, double* parameter, V* point, V* before, V* after) override {
+    if (parameter != nullptr) *parameter = 0.0;
+    if (point != nullptr) *point = at;
+    if (before != nullptr) *before = V(1.0, -1.0);
+    if (after != nullptr) *after = V(1.0, 1.0);
+  }
+  double parameter_tolerance() override { return 1e-13; }
+  V at{0.0, 0.0};
+};
+
 class CurvePlacementTest : public ResolveFixture {
  protected:
   // Ellipse about c with radii a (along dir) and b.
@@ -319,6 +341,33 @@ TEST_F(CurvePlacementTest, TwoCurveLineProblemSolvesTheOtherCurveAtAHeldCorner) 
   u = 0.5;
   EXPECT_EQ(wrong_side.root_at_v_discontinuity(u, &corner), 0);
   EXPECT_DOUBLE_EQ(u, 0.5);
+}
+
+// The line through K (a corner of another curve, mean tangent w) at distance 1 from K that touches
+// the solved curve at its own corner: the first accepted touching direction is kept with its point. A
+// later corner test that accepts nothing leaves both as they were.
+TEST_F(CurvePlacementTest, LineCornerTestKeepsItsFindingsWhenALaterTestFails) {
+  ShiftedCornerCurve solved(&state, ctx());
+  const V k(-4.0, 0.0);
+  ZRV2_ll_ppa2_data line(&solved, k, V(1.0, 0.0), 1.0, 0.0);
+  ZRV2_discontinuity corner(&solved, 1);
+  ASSERT_EQ(line.bound_feasible(&corner, 1, 0), 1);
+  V point, direction;
+  ASSERT_EQ(line.found_at_corner(&point, &direction), 1);
+  // Tangent from K to the unit circle about the corner (0, 0), leaving between the corner's tangents.
+  EXPECT_NEAR(direction.x, std::sqrt(15.0) / 4.0, 1e-12);
+  EXPECT_NEAR(direction.y, 0.25, 1e-12);
+  EXPECT_NEAR(std::fabs(direction.x * (point.y - k.y) - direction.y * (point.x - k.x)), 1.0, 1e-12);
+  // The corner far above K: every touching direction leaves outside the corner's tangents.
+  solved.at = V(0.0, 10.0);
+  ZRV2_discontinuity high(&solved, 1);
+  EXPECT_EQ(line.bound_feasible(&high, 1, 0), 0);
+  V point_after, direction_after;
+  ASSERT_EQ(line.found_at_corner(&point_after, &direction_after), 1);
+  EXPECT_EQ(direction_after.x, direction.x);
+  EXPECT_EQ(direction_after.y, direction.y);
+  EXPECT_EQ(point_after.x, point.x);
+  EXPECT_EQ(point_after.y, point.y);
 }
 
 // ---- two-constraint resolvers ----
