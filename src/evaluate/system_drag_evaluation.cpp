@@ -13,6 +13,7 @@
 #include "manager/manager.h"
 #include "numeric/drag_record.h"
 #include "geometry/queries/abort_poll.h"
+#include "graph/drag_support.h"
 #include "interface/manager_globals.h"
 #include "interface/timers.h"
 #include "nodes/d_node.h"
@@ -350,6 +351,12 @@ int ZRV2_idimension_system::old_transform_and_evaluate(int count, ZRV2_g_node* c
         if (moved_nodes[i] != nullptr) moved_nodes[i]->drop_drag_support(move_codes[i]);
       return discarded();
     }
+    // The resolution is built and its release steps are done. A node that the hold fixed and no
+    // release step freed is the application's free geometry again (it would report G_FIXED, and keep
+    // that fixity into later evaluations); the compute passes move it by its drag transform. Its help
+    // ties stay active: the compute passes still read them.
+    for (int i = 0; i < drag_count; ++i)
+      if (moved_nodes[i] != nullptr) zrv2_free_drag_fixed_node(moved_nodes[i], move_codes[i]);
     reset_transforms_and_data();
   }
 

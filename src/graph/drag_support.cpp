@@ -140,10 +140,25 @@ void zrv2_deactivate_all_constraints(ZRV2_g_node* node) {
   for (std::size_t i = 0; i < constraints.count(); ++i) constraints.at(i)->deactivate_ends();
 }
 
+namespace {
+
+bool is_rigid_drag(int drag_type) {
+  return drag_type == ZRV_DT_GENERAL || drag_type == ZRV_DT_TRANSLATION || drag_type == 8 || drag_type == 9;
+}
+
+}  // namespace
+
+void zrv2_free_drag_fixed_node(ZRV2_g_node* node, int drag_type) {
+  if (node == nullptr || node->support_mode() != kSupportModeHeld || !is_rigid_drag(drag_type)) return;
+  // A node the application fixed is left alone by the hold (mode 4), so a held fixed node was fixed
+  // by the hold.
+  if (!zrv2_is_internal_kind(node->kind()) && node->fixity == kFixityFixed) node->fixity = kFixityFree;
+}
+
 void ZRV2_g_node::drop_drag_support(int drag_type) {
   const int mode = support_mode();
   if (mode == kSupportModeHeld) {
-    if (drag_type == ZRV_DT_GENERAL || drag_type == ZRV_DT_TRANSLATION || drag_type == 8 || drag_type == 9) {
+    if (is_rigid_drag(drag_type)) {
       if (zrv2_is_internal_kind(kind()) || fixity != kFixityFixed) {
         // The help geometry holds the node through its own constraints: they go quiet.
         zrv2_deactivate_all_constraints(support_partner());

@@ -12,3 +12,8 @@ void zrv2_propagate_drag_support(ZRV2_g_node* node, int drag_type);
 
 // Deactivates both end links of every constraint of the node (a help node whose hold is dropped).
 void zrv2_deactivate_all_constraints(ZRV2_g_node* node);
+
+// The part of letting a hold go that the compute passes do not need: a held node (support mode 3)
+// that the hold of a rigid drag (types 0, 1, 8, 9) made fixed becomes free again. Help ties and
+// temporary sizes are left as they are.
+void zrv2_free_drag_fixed_node(ZRV2_g_node* node, int drag_type);

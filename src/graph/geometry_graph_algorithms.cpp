@@ -289,7 +289,8 @@ void zrv2_jiggle_stack(ZRV2_stack<ZRV2_g_node>& stack, int adjust) {
   constexpr int kAmplitudeSteps = 10;
   constexpr double kAmplitudeUnit = 0.1;
   int b = 1;
-  for (std::size_t i = stack.count(); i-- > 0; b = b == kAmplitudeSteps ? 1 : b + 1) {
+  // From the top of the stack (the newest entry) down.
+  for (std::size_t i = 0; i < stack.count(); ++i, b = b == kAmplitudeSteps ? 1 : b + 1) {
     ZRV2_g_node* const node = stack.at(i);
     ZRV2_geometry* const geometry = node != nullptr ? node->geometry_object() : nullptr;
     if (geometry == nullptr || node->context == nullptr || node->solve_state() == nullptr) continue;

@@ -5,13 +5,13 @@
 #include <initializer_list>
 
 #include "foundation/values/numeric_constants.h"
+#include "foundation/values/whole_turns.h"
 #include "manager/satisfaction.h"
 
 namespace {
 
 using V = ZRV2_vector_2d;
 
-using zrv2_numeric::kPi;
 using zrv2_numeric::kTwoPi;
 constexpr int kTurnsTried = 3;  // whole-turn shifts -3 ... 3 of each constraint's angle
 
@@ -47,10 +47,7 @@ void zrv2_circular_candidates(const ZRV2_vector_2d& p, const ZRV2_vector_2d& q, 
         for (int l = -kTurnsTried; l <= kTurnsTried; ++l) {
           const double f = kTwoPi * l / m + k * *t;
           if (!(std::fabs(e - f) <= tolerance)) continue;
-          double reduced = e;
-          while (reduced > kPi) reduced -= kTwoPi;
-          while (reduced < -kPi) reduced += kTwoPi;
-          const double magnitude = std::fabs(reduced);
+          const double magnitude = std::fabs(zrv2_numeric::reduced_angle(e));
           const double sign = std::sin(magnitude * n) > 0.0 ? -base_sign : base_sign;
           candidates->add(sign * magnitude);
           if (collinear) candidates->add(-sign * magnitude);

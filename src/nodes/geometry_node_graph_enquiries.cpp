@@ -7,6 +7,7 @@
 #include "foundation/containers/inline_vector.h"
 #include "evaluate/dimension_system.h"
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/whole_turns.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/measure.h"
 #include "interface/manager_globals.h"
@@ -293,8 +294,7 @@ int ZRV2_d_node::is_right_angle() {
   if (!test_flag(kRightAngleFlag)) return 0;
   double value = required_value();
   if (!std::isfinite(value)) return 0;
-  while (value > zrv2_numeric::kPi) value -= zrv2_numeric::kTwoPi;
-  while (value < -zrv2_numeric::kPi) value += zrv2_numeric::kTwoPi;
+  value = zrv2_numeric::reduced_angle(value);
   ZRV2_g_node* const end = first_end_node();
   const double angular = end != nullptr ? angular_of(end) : 0.0;
   return std::fabs(std::fabs(value) - zrv2_numeric::kHalfPi) <= angular ? 1 : 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/values/whole_turns.h"
 #include "geometry/analysis/alignment_codes.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-using zrv2_numeric::kPi;
 using zrv2_numeric::kTwoPi;
 constexpr std::uint32_t kSideFreeTangency = 0x40u;  // dimension data: side-free tangency form
 constexpr std::uint32_t kSignedPointDistance = ZRV2_dimension_data::kNegated;
@@ -250,9 +250,7 @@ double ZRV2_dimension_row::residual_of(int p) {
   }
   h -= target;
   if (angular) {
-    while (h > kPi) h -= kTwoPi;
-    while (h < -kPi) h += kTwoPi;
-    h *= angle_scale_of(a);
+    h = zrv2_numeric::reduced_angle(h) * angle_scale_of(a);
   }
   return h;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/whole_turns.h"
 #include "geometry/curves/spline.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
@@ -20,15 +21,7 @@
 
 namespace {
 
-using zrv2_numeric::kPi;
 constexpr int kNoSidePreference = ZRV_PN_DEFAULT;
-
-// The angle brought into [-pi, pi] by whole turns.
-double reduced_angle(double d) {
-  while (d > kPi) d -= 2.0 * kPi;
-  while (d < -kPi) d += 2.0 * kPi;
-  return d;
-}
 
 const ZRV2_solve_state* state_of(ZRV2_g_node* g) { return g != nullptr ? g->solve_state() : nullptr; }
 
@@ -156,7 +149,8 @@ void ZRV2_spline_constraint_row::add_residuals(zrv2_vector& residuals) {
     }
     case quantity::direction: {
       const double b = target_or(std::atan2(position.y, position.x));
-      zrv2_set_residual(residuals, e0, reduced_angle(std::atan2(d1.y, d1.x) - b) * angle_scale_of(spline));
+      zrv2_set_residual(residuals, e0,
+                        zrv2_numeric::reduced_angle(std::atan2(d1.y, d1.x) - b) * angle_scale_of(spline));
       return;
     }
     case quantity::length:

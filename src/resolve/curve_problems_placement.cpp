@@ -515,8 +515,10 @@ int ZRV2_ll_ppa2_data::bound_feasible(ZRV2_discontinuity* bound, int, int) {
   const int n = zrv2_circle_tangent_points(kc, dc + dk, k_, z[0], z[1], kEps, tl.tol);
   for (int i = 0; i < n; ++i) {
     const V h = unit_or_x(sub(z[i], k_));
-    found_direction_ = h;
+    // The direction is kept only with its point and the flag: a rejected candidate must not replace
+    // what an earlier corner test found.
     if (std::fabs(cross(along, h) - dk - dc) < tl.tol && ends.tangents_straddle(h, kEps, nullptr) != 0) {
+      found_direction_ = h;
       found_point_ = add(k_, mul(dk, perp(h)));
       corner_ = 1;
       return 1;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/values/numeric_constants.h"
+#include "foundation/values/whole_turns.h"
 
 namespace {
 using zrv2_numeric::kPi;
@@ -35,11 +36,8 @@ double zrv2_nearest_step_correction(double value, int k, double& out) {
 
 double zrv2_wrap_pm_pi(double x) {
   if (!std::isfinite(x)) return x;
-  // Far out of range, reduce in one exact step instead of turn by turn.
-  if (std::fabs(x) > 64.0 * kPi) x = std::remainder(x, kTwoPi);
-  while (x > kPi) x -= kTwoPi;
-  while (x <= -kPi) x += kTwoPi;
-  return x;
+  x = zrv2_numeric::reduced_angle(x);
+  return x == -kPi ? kPi : x;
 }
 
 bool zrv2_between(double p, double q, double x) { return (p < x && x <= q) || (q < x && x <= p); }

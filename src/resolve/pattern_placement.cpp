@@ -190,9 +190,11 @@ int ZRV2_resolve_record::place_circular_from_lines(ZRV2_transform_2d& t) {
   }
   double g = 0.0;
   if (zrv2_pattern_angle_between_directions(geometry_b, geometry_c, word, k, geometry_a, g, 1) == 0) return 0;
-  // The candidate nearest to the current step among g shifted by whole turns divided by k.
+  // The candidate nearest to the current step among g shifted by whole turns divided by k. The turn
+  // count stays a double: a step a host stored far out (1e300) has no int count of turns.
   const double turn = kTwoPi / k;
-  const int l = static_cast<int>((g - current) / turn);
+  const double l = std::trunc((g - current) / turn);
+  if (!std::isfinite(l)) return 0;
   double best = g - (l - 1) * turn;
   for (int i = 0; i <= 1; ++i) {
     const double candidate = g - (l + i) * turn;

@@ -15,6 +15,7 @@
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_kinds.h"
 #include "geometry/objects/point_line_circle.h"
+#include "interface/solve_state.h"
 #include "resolve/placement_access.h"
 #include "resolve/resolve_record.h"
 #include "zrv/zrv_enums.h"
@@ -86,7 +87,8 @@ int R::place_identical_mirrored(R* other, ZRV2_transform_2d& x) {
 // the bisector of their directions. Crossing lines (|cross| > alpha) give 2 and the meeting point;
 // parallel ones give B's direction and the midpoint of the line points, 1 when they cross within
 // alpha only. The bisector is turned a quarter when the mirror of B's direction in it disagrees with
-// the half space the dimension records (1 same sense as C, 2 opposite).
+// the half space the dimension records (1 same sense as C, 2 opposite), and keeps the sense against B
+// that A had at the start of the solve.
 int R::place_on_bisector(ZRV2_transform_2d& x, V* meeting) {
   if (!is_line(geometry_a) || !is_line(geometry_b) || !is_line(geometry_c)) return 0;
   const Tolerances tol = tolerances_of(geometry_a);
@@ -115,8 +117,17 @@ int R::place_on_bisector(ZRV2_transform_2d& x, V* meeting) {
     const int found = V::dot(m, d2) >= 0.0 ? ZRV_HALF_SPACE_LEFT : ZRV_HALF_SPACE_RIGHT;
     if (found != wanted) dir = normal(dir);
   }
+  // The axis keeps the sense it had against B at the start of the solve (phase 0). Where that sense
+  // is undecided (A then across B, or no solve state), A keeps its current sense instead, so it turns
+  // by less than a quarter.
   const V a = line_direction_of(geometry_a);
-  if (V::dot(dir, a) < 0.0) dir = times(-1.0, dir);
+  double start_sense = 0.0;
+  if (ZRV2_solve_state* const state = geometry_a->solve_state; state != nullptr) {
+    ZRV2_scoped_phase start(0, state, 1);
+    start_sense = V::dot(line_direction_of(geometry_a), line_direction_of(geometry_b));
+  }
+  const double sense = std::fabs(start_sense) > tol.angular ? V::dot(dir, d1) * start_sense : V::dot(dir, a);
+  if (sense < 0.0) dir = times(-1.0, dir);
   if (meeting != nullptr) *meeting = meet;
   ZRV2_transform_2d t;
   turn_onto(t, line_point_of(geometry_a), a, dir, tol);

@@ -4,13 +4,12 @@
 #include <limits>
 
 #include "foundation/newton/bspline.h"
+#include "foundation/values/whole_turns.h"
 #include "interface/manager_globals.h"
 
 namespace mx = Tarnis::zrv2::matrix::v1;
 
 namespace {
-
-using zrv2_numeric::kPi;
 
 ZRV2_bspline_parameter left_continuous(double u) { return ZRV2_bspline_parameter{u, ZRV2_BSPLINE_LEFT_CONTINUOUS}; }
 
@@ -227,9 +226,7 @@ ZRV2_spline_tangent_row::ZRV2_spline_tangent_row(int32_t first_equation, ZRV2_bs
 void ZRV2_spline_tangent_row::residual(mx::vector& residuals, ZRV2_manager_globals* context) {
   ZRV2_vector_2d q[2];
   if (!curve_derivatives(1, q)) return write_invalid(residuals);
-  double delta = std::atan2(q[1].y, q[1].x) - angle_;
-  while (delta > kPi) delta -= 2.0 * kPi;
-  while (delta < -kPi) delta += 2.0 * kPi;
+  const double delta = zrv2_numeric::reduced_angle(std::atan2(q[1].y, q[1].x) - angle_);
   residuals[first_equation_] = delta * zrv2_spline_angle_scale(context);
 }
 

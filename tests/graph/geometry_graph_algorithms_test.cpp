@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/dimensions/value_holders.h"
 #include "graph/geometry_graph_algorithms.h"
 #include "manager/auto_flag.h"
 #include "nodes/end_link_walk.h"
@@ -341,9 +342,9 @@ TEST_F(GraphAlgorithmTest, JiggleStackCyclesItsAmplitudes) {
     stack.at(i)->geometry_object()->point_position(at, 1);
     moved[i] = std::hypot(at.x - before[i].x, at.y - before[i].y);
   }
-  const double unit = moved[11];  // the top: amplitude 0.1
+  const double unit = moved[0];  // the top (the last pushed): amplitude 0.1
   ASSERT_GT(unit, 0.0);
-  const double expected[12] = {2, 1, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};  // bottom to top, in tenths
+  const double expected[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 2};  // top to bottom, in tenths
   for (std::size_t i = 0; i < 12; ++i) EXPECT_NEAR(moved[i] / unit, expected[i], 1e-6) << i;
 }
 
@@ -528,6 +529,31 @@ TEST_F(GraphAlgorithmTest, PathSearchesEndThroughDenseCyclicClasses) {
   join(joints.back(), joints.front(), DEPENDENCE);
   EXPECT_EQ(joints.front()->has_dependence_cycle(), 1);
   expect_no_marks();
+}
+
+// A right angle is an ANGLE flagged 0x1000 whose value, brought into [-pi, pi] by whole turns, is a
+// quarter turn either way. A value far beyond any turn count still gives an answer.
+TEST_F(GraphAlgorithmTest, RightAngleIsAQuarterTurnAfterWholeTurns) {
+  constexpr double kPi = 3.141592653589793;
+  struct Case {
+    double value;
+    bool flagged;
+    int expected;
+  };
+  const Case cases[] = {
+      {kPi / 2, true, 1},  {-kPi / 2, true, 1},   {-3 * kPi / 2, true, 1}, {5 * kPi / 2, true, 1},
+      {kPi / 2, false, 0}, {kPi / 3, true, 0},    {kPi, true, 0},          {1e300, true, 0},
+      {-1e300, true, 0},   {40 * kPi + kPi / 2, true, 1}, {-300 * kPi - kPi / 2, true, 1},
+  };
+  ZRV2_g_node* const a = line();
+  ZRV2_g_node* const b = line(0.0, 1.0);
+  for (const Case& c : cases) {
+    auto* const d = new ZRV2_d_node(ZRV2_dimension::construct_with_value(ANGLE, c.value), a, b, &dims, ANGLE,
+                                    nullptr, 0);
+    if (c.flagged) d->d_flags |= 0x1000u;
+    EXPECT_EQ(d->is_right_angle(), c.expected) << c.value;
+    d->erase();
+  }
 }
 
 }  // namespace

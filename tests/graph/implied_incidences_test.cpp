@@ -23,6 +23,7 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/list_snapshot.h"
+#include "resolve/support_record.h"
 #include "sets/set_g_node.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
@@ -277,6 +278,27 @@ TEST_F(ImpliedIncidencesTest, NullOrEmptyInputsMakeNothingAndOwnTheHelpPointsGiv
   none.relate_set_tangencies(&made);
   EXPECT_EQ(made_count(), 0);
   expect_clean(3);
+}
+
+// Fixed geometry dragged along with the drag flag set (support mode 1) is related only among itself,
+// never with the fixed geometry that is not dragged; other support modes are not related at all.
+TEST_F(ImpliedIncidencesTest, CoDraggedFixedGeometryIsRelatedOnlyAmongItself) {
+  ZRV2_g_node* dragged_point = point(3, 4);
+  ZRV2_g_node* dragged_circle = circle(0, 0, 5);
+  ZRV2_g_node* still_circle = circle(6, 0, 5);  // through (3, 4) too
+  ZRV2_g_node* held_point = point(11, 0);       // on the still circle, but held by a drag
+  for (ZRV2_g_node* g : {dragged_point, dragged_circle}) {
+    g->make_support_record();
+    g->set_support_mode(kSupportModeDraggedJiggle);
+  }
+  held_point->make_support_record();
+  held_point->set_support_mode(kSupportModeHeld);
+  unknown()->add_implied_incidences(&made, 0, 0);
+  EXPECT_EQ(between(dragged_point, dragged_circle, COINCIDENT), 1);
+  EXPECT_EQ(between(dragged_point, still_circle, COINCIDENT), 0);
+  EXPECT_EQ(between(held_point, still_circle, COINCIDENT), 0);
+  EXPECT_EQ(made_count(), 1);
+  expect_clean(4);
 }
 
 }  // namespace

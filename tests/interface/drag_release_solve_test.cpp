@@ -76,4 +76,72 @@ TEST_F(DragReleaseSolveTest, CircleDraggedWithItsRadiusKeepsItsDistanceAndTakesT
   EXPECT_LT(k->x, 0.0);
 }
 
+// The drag fixes a free point (and a circle dragged with its radius) for the time of the step; after
+// the step it is the application's free geometry again: its status is no G_FIXED, and the next step
+// of the same drag moves it as freely as the first.
+TEST_F(DragReleaseSolveTest, GeometryFixedForTheDragIsFreeAfterEachStep) {
+  zrv_test::FakeGeometry* const c = app.add_point(0, 0);
+  zrv_test::FakeGeometry* const p = app.add_point(5, 0);
+  zrv_test::FakeGeometry* const k = app.add_circle(9, 0, 1);
+  ZRV2_g_node* const nc = ZRV_add_g(h, c);
+  ZRV2_g_node* const np = ZRV_add_g(h, p);
+  ZRV2_g_node* const nk = ZRV_add_g(h, k);
+  ZRV_fix(h, nc);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 5.0, p, c), np, nc), nullptr);
+  ZRV2_g_node* const all[] = {nc, np, nk};
+  ASSERT_EQ(ZRV_evaluate(h, 3, all, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+  ASSERT_EQ(ZRV_status_g(h, np), G_UNDER_DEFINED);
+
+  // The point goes round its circle about the fixed point, step by step.
+  for (const double angle : {0.5, 1.0, 2.0}) {
+    const double x = 5.0 * std::cos(angle);
+    const double y = 5.0 * std::sin(angle);
+    const double shift[9] = {1, 0, x - 5.0, 0, 1, y, 0, 0, 1};
+    EXPECT_EQ(drag(np, ZRV_DT_GENERAL, shift, 0.0), ZRV_DRAG_SUCCEEDED) << angle;
+    EXPECT_NEAR(p->x, x, 1e-9) << angle;
+    EXPECT_NEAR(p->y, y, 1e-9) << angle;
+    EXPECT_EQ(ZRV_status_g(h, np), G_UNDER_DEFINED) << angle;
+    EXPECT_EQ(ZRV_status_g(h, nc), G_FIXED) << angle;
+  }
+
+  const double move[9] = {1, 0, -4, 0, 1, 3, 0, 0, 1};
+  EXPECT_EQ(drag(nk, 8, move, 2.0), ZRV_DRAG_SUCCEEDED);
+  EXPECT_NEAR(k->x, 5.0, 1e-9);
+  EXPECT_NEAR(k->y, 3.0, 1e-9);
+  EXPECT_NEAR(k->radius, 2.0, 1e-9);
+  EXPECT_EQ(ZRV_status_g(h, nk), G_UNDER_DEFINED);
+}
+
+// A set that scales along one direction, dragged by a rigid transform, is fixed for the step (no
+// release step loosens that hold while it resolves); after the step it is free geometry again, and
+// a plain evaluation afterwards still sees it free.
+TEST_F(DragReleaseSolveTest, SetFixedForTheDragIsFreeAfterTheStep) {
+  zrv_test::FakeGeometry* const s = app.add_point(0, 0);
+  s->type = ZRV_UNI_SCALABLE_SET;
+  ZRV2_g_node* const ns = ZRV_add_g(h, s);
+  zrv_test::FakeGeometry* const a = app.add_point(1, 1);
+  zrv_test::FakeGeometry* const b = app.add_point(4, 1);
+  ZRV2_g_node* const na = ZRV_add_g(h, a);
+  ZRV2_g_node* const nb = ZRV_add_g(h, b);
+  ASSERT_EQ(ZRV_move_to_set(h, na, ns), 1);
+  ASSERT_EQ(ZRV_move_to_set(h, nb, ns), 1);
+  ZRV2_g_node* const all[] = {ns, na, nb};
+  ASSERT_EQ(ZRV_evaluate(h, 3, all, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+  ASSERT_NE(ZRV_status_g(h, ns), G_FIXED);
+
+  // Two steps of one drag: the second reuses the resolution of the first.
+  for (const double dx : {2.0, -1.0}) {
+    const double shift[9] = {1, 0, dx, 0, 1, 3, 0, 0, 1};
+    EXPECT_EQ(drag(ns, ZRV_DT_GENERAL, shift, 0.0), ZRV_DRAG_SUCCEEDED) << dx;
+    EXPECT_NEAR(a->x, 1.0 + dx, 1e-9) << dx;
+    EXPECT_NEAR(a->y, 4.0, 1e-9) << dx;
+    EXPECT_NEAR(b->x, 4.0 + dx, 1e-9) << dx;
+    EXPECT_NEAR(b->y, 4.0, 1e-9) << dx;
+    EXPECT_NE(ZRV_status_g(h, ns), G_FIXED) << dx;
+  }
+  ASSERT_EQ(ZRV_evaluate(h, 3, all, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+  EXPECT_NE(ZRV_status_g(h, ns), G_FIXED);
+  EXPECT_NE(ZRV_status_g(h, na), G_FIXED);
+}
+
 }  // namespace

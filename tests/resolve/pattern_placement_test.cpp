@@ -296,6 +296,29 @@ TEST_F(PatternPlacementTest, CircularPatternFromLineMembers) {
   ZRV2_transform_2d t;
   ASSERT_EQ(r.place_circular_from_lines(t), 2);
   EXPECT_NEAR(0.45 + t.rc1, 0.5, 1e-12);
+
+  // A current step many turns away goes to the nearest step of the same turn; a step a host stored
+  // far beyond any turn count (it overflowed an int count of turns before) still gives a finite change
+  // of at most half a step turn.
+  struct Case {
+    double current;
+    double expected;  // the new step, or NaN when only finiteness is asked
+  };
+  const Case cases[] = {
+      {0.45 + 2000 * kPi / 3, 0.5 + 2000 * kPi / 3},
+      {0.45 - 3000 * kPi / 3, 0.5 - 3000 * kPi / 3},
+      {1e300, std::nan("")},
+      {-1e300, std::nan("")},
+  };
+  for (const Case& k : cases) {
+    ZRV2_circular_pattern* turned = circular(0.7, -0.2, k.current);
+    ZRV2_resolve_record s(turned, b, &data, 1, 0.0, c);
+    ZRV2_transform_2d u;
+    ASSERT_EQ(s.place_circular_from_lines(u), 2) << k.current;
+    ASSERT_TRUE(std::isfinite(u.rc1)) << k.current;
+    if (std::isnan(k.expected)) EXPECT_LE(std::fabs(u.rc1), kPi / 3 + 1e-9) << k.current;
+    else EXPECT_NEAR(k.current + u.rc1, k.expected, 1e-9) << k.current;
+  }
 }
 
 TEST_F(PatternPlacementTest, AngleBetweenDirectionsWithTheFlagIsNeverNegative) {

@@ -113,6 +113,45 @@ TEST_F(SymmetricStepsTest, AxisTurnsOntoTheBisector) {
   EXPECT_EQ(nearly.place_on_bisector(t, &meet), 1);
 }
 
+// The axis keeps the sense it had against the first line at the start of the solve, even when the
+// current position (phase 1) has turned it round; without a start sense (across the first line at the
+// start) it keeps its current sense.
+TEST_F(SymmetricStepsTest, AxisOnTheBisectorKeepsItsStartSense) {
+  ZRV2_geometry* const b = line(0.0, 0.0, 1.0, 0.0);
+  ZRV2_geometry* const c = line(0.0, 4.0, 0.6, 0.8);
+  const double h = 0.5 * std::acos(0.6);
+  const V bisector(std::cos(h), std::sin(h));
+  struct Case {
+    const char* what;
+    double start_dx, start_dy;  // A's direction at the start of the solve
+    double turn;                // A's turn since then (the current phase)
+    double expected_sense;      // sign of A's final direction along the bisector; 0: its current sign
+  };
+  const Case cases[] = {
+      {"start along B, unturned", 1.0, 0.2, 0.0, 1.0},
+      {"start along B, turned round since", 1.0, 0.2, kPi, 1.0},
+      {"start against B, turned round since", -1.0, 0.2, kPi, -1.0},
+      {"start across B, turned since", 0.0, 1.0, 1.0, 0.0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ZRV2_geometry* const a = line(1.0, 1.0, k.start_dx, k.start_dy);
+    if (k.turn != 0.0) {
+      ZRV2_transform_2d turn;
+      turn.rotate_about(V(1.0, 1.0), std::sin(k.turn), std::cos(k.turn), 1e-12, 1e-12, 1e-12);
+      a->apply_transform(turn, 0);
+    }
+    const double sense = k.expected_sense != 0.0 ? k.expected_sense : (V::dot(ref_direction(a), bisector) < 0 ? -1 : 1);
+    R r(a, b, nullptr, 1, 0.0, c);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(r.place_on_bisector(t, nullptr), 2);
+    a->apply_transform(t, 0);
+    const V d = ref_direction(a);
+    EXPECT_NEAR(V::cross(d, bisector), 0.0, 1e-9);
+    EXPECT_GT(V::dot(d, bisector) * sense, 0.5);
+  }
+}
+
 // The bisector turn, then the line's distance from a point.
 TEST_F(SymmetricStepsTest, BisectorThenDistance) {
   ZRV2_geometry* const b = line(0.0, 0.0, 1.0, 0.0);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "foundation/newton/bound_handler.h"
+#include "geometry/curves/curve_math.h"
 #include "geometry/curves/ellipse.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/dimensions/help_point.h"
@@ -114,6 +115,28 @@ class CornerCurve : public ZRV2_geometry {
     if (after != nullptr) *after = V(1.0, 1.0);
   }
   double parameter_tolerance() override { return 1e-13; }
+};
+
+// The V of CornerCurve with its corner moved to `at`.
+class ShiftedCornerCurve : public ZRV2_geometry {
+ public:
+  ShiftedCornerCurve(ZRV2_solve_state* s, ZRV2_manager_globals* k) : ZRV2_geometry(PARAMETRIC, nullptr, s, k, 1) {}
+  void evaluate(double t, V* p, V* d1, V* d2, int, int side) override {
+    const bool upper = side == 1 || (side != 0 && t > 0.0);
+    const double k = upper ? 1.0 : -1.0;
+    if (p != nullptr) *p = V(at.x + t, at.y + k * t);
+    if (d1 != nullptr) *d1 = V(1.0, k);
+    if (d2 != nullptr) *d2 = V(0.0, 0.0);
+  }
+  int discontinuity_count() override { return 1; }
+  void discontinuity_data(int, double* parameter, V* point, V* before, V* after) override {
+    if (parameter != nullptr) *parameter = 0.0;
+    if (point != nullptr) *point = at;
+    if (before != nullptr) *before = V(1.0, -1.0);
+    if (after != nullptr) *after = V(1.0, 1.0);
+  }
+  double parameter_tolerance() override { return 1e-13; }
+  V at{0.0, 0.0};
 };
 
 class CurvePlacementTest : public ResolveFixture {
@@ -319,6 +342,132 @@ TEST_F(CurvePlacementTest, TwoCurveLineProblemSolvesTheOtherCurveAtAHeldCorner) 
   u = 0.5;
   EXPECT_EQ(wrong_side.root_at_v_discontinuity(u, &corner), 0);
   EXPECT_DOUBLE_EQ(u, 0.5);
+}
+
+// The line through K (a corner of another curve, mean tangent w) at distance 1 from K that touches
+// the solved curve at its own corner: the first accepted touching direction is kept with its point. A
+// later corner test that accepts nothing leaves both as they were.
+TEST_F(CurvePlacementTest, LineCornerTestKeepsItsFindingsWhenALaterTestFails) {
+  ShiftedCornerCurve solved(&state, ctx());
+  const V k(-4.0, 0.0);
+  ZRV2_ll_ppa2_data line(&solved, k, V(1.0, 0.0), 1.0, 0.0);
+  ZRV2_discontinuity corner(&solved, 1);
+  ASSERT_EQ(line.bound_feasible(&corner, 1, 0), 1);
+  V point, direction;
+  ASSERT_EQ(line.found_at_corner(&point, &direction), 1);
+  // Tangent from K to the unit circle about the corner (0, 0), leaving between the corner's tangents.
+  EXPECT_NEAR(direction.x, std::sqrt(15.0) / 4.0, 1e-12);
+  EXPECT_NEAR(direction.y, 0.25, 1e-12);
+  EXPECT_NEAR(std::fabs(direction.x * (point.y - k.y) - direction.y * (point.x - k.x)), 1.0, 1e-12);
+  // The corner far above K: every touching direction leaves outside the corner's tangents.
+  solved.at = V(0.0, 10.0);
+  ZRV2_discontinuity high(&solved, 1);
+  EXPECT_EQ(line.bound_feasible(&high, 1, 0), 0);
+  V point_after, direction_after;
+  ASSERT_EQ(line.found_at_corner(&point_after, &direction_after), 1);
+  EXPECT_EQ(direction_after.x, direction.x);
+  EXPECT_EQ(direction_after.y, direction.y);
+  EXPECT_EQ(point_after.x, point.x);
+  EXPECT_EQ(point_after.y, point.y);
+}
+
+// The relax switch of each placement problem: set where the residual's root is a near double root
+// (the curve meets its target tangentially), after which an iterate within the acceptance tolerance
+// counts as converged; left clear elsewhere. Curve points are given directly.
+TEST_F(CurvePlacementTest, RelaxSwitchesFireAtTangentialRoots) {
+  StraightCurve curve(V(0.0, 0.0), V(1.0, 0.0), &state, ctx());
+  const zrv2_curves::Tolerances tl = zrv2_curves::tolerances_of(&curve);
+  ASSERT_LT(tl.tol, tl.lin);
+  const double between = 0.5 * (tl.tol + tl.lin);  // acceptable, not converged unless relaxed
+  auto at = [](double t, V c, V d1, V d2) {
+    ZRV2_curve_point p;
+    p.parameter = t;
+    p.point = c;
+    p.d1 = d1;
+    p.d2 = d2;
+    return p;
+  };
+  const V x(1.0, 0.0), y(0.0, 1.0), bend(0.0, 0.1), none(0.0, 0.0);
+  double f = 0.0, df = 0.0;
+  {
+    SCOPED_TRACE("line at a distance from Q and an offset from the curve");
+    ZRV2_ll_ppa_data touching(&curve, none, -1.0, 0.0);  // f = 0 at C = (0, 1) with C - Q across T
+    touching.evaluate_at(at(0.7, y, x, bend), f, df);
+    EXPECT_EQ(touching.relaxed(), 1);
+    EXPECT_EQ(touching.relax_parameter(), 0.7);
+    EXPECT_EQ(touching.is_converged(between), 1);
+    ZRV2_ll_ppa_data far(&curve, none, 5.0, 0.0);  // the same point, f not acceptable: no test
+    far.evaluate_at(at(0.7, y, x, bend), f, df);
+    EXPECT_EQ(far.relaxed(), 0);
+    EXPECT_EQ(far.is_converged(between), 0);
+    ZRV2_ll_ppa_data on_q(&curve, none, 0.0, 0.0);  // the curve point on Q: set at once
+    on_q.evaluate_at(at(0.2, none, x, bend), f, df);
+    EXPECT_EQ(on_q.relaxed(), 1);
+    ZRV2_ll_ppa_data along(&curve, V(-1.0, 0.0), 0.0, 0.0);  // C - Q along T
+    along.evaluate_at(at(0.2, none, x, bend), f, df);
+    EXPECT_EQ(along.relaxed(), 0);
+  }
+  {
+    SCOPED_TRACE("line through the corner of another curve");
+    ZRV2_ll_ppa2_data across(&curve, none, x, -1.0, 0.0);
+    across.evaluate_at(at(0.4, y, x, bend), f, df);
+    EXPECT_EQ(across.relaxed(), 1);
+    EXPECT_EQ(across.is_converged(between), 1);
+    ZRV2_ll_ppa2_data along(&curve, none, x, -1.0, 0.0);
+    along.evaluate_at(at(0.4, x, x, bend), f, df);
+    EXPECT_EQ(along.relaxed(), 0);
+  }
+  {
+    SCOPED_TRACE("point at a distance from Q on the curve's offset");
+    ZRV2_pp_ppa_data across(&curve, none, none, 1.0, 0.5);
+    EXPECT_EQ(across.evaluate_at(at(0.3, y, x, bend), f, df), 1);
+    EXPECT_EQ(across.relaxed(), 1);
+    EXPECT_EQ(across.recorded_parameter(), 0.3);
+    ZRV2_pp_ppa_data along(&curve, none, none, 1.0, 0.5);
+    along.evaluate_at(at(0.3, V(2.0, 0.0), x, bend), f, df);
+    EXPECT_EQ(along.relaxed(), 0);
+    // On Q with no offset: degenerate, the evaluation fails and the parameter is kept.
+    ZRV2_pp_ppa_data on_q(&curve, none, none, 1.0, 0.0);
+    EXPECT_EQ(on_q.evaluate_at(at(0.9, none, x, bend), f, df), 0);
+    EXPECT_EQ(on_q.degenerate(), 1);
+    EXPECT_EQ(on_q.recorded_parameter(), 0.9);
+  }
+  {
+    SCOPED_TRACE("point at a distance from a line on the curve's offset");
+    // f = cross(C - P, w) - d1 = 0 at C = (0, 1) with d1 = -1; the tangent along w: an extremum there.
+    ZRV2_pp_lpa_data parallel(&curve, none, x, none, -1.0, 0.0);
+    parallel.evaluate_at(at(0.6, y, x, y), f, df);
+    EXPECT_EQ(parallel.relaxed(), 1);
+    EXPECT_EQ(parallel.relax_parameter(), 0.6);
+    EXPECT_EQ(parallel.is_converged(between), 1);
+    ZRV2_pp_lpa_data crossing(&curve, none, x, none, -1.0, 0.0);
+    crossing.evaluate_at(at(0.6, y, V(1.0, 1.0), y), f, df);
+    EXPECT_EQ(crossing.relaxed(), 0);
+    EXPECT_EQ(crossing.is_converged(between), 0);
+  }
+  ZRV2_nr2_eval r;
+  {
+    SCOPED_TRACE("point on two offset curves");
+    ZRV2_pp_papa_data tangent(&curve, &curve, none, 0.0, 0.0);
+    tangent.evaluate_at(at(0.1, none, x, bend), at(0.8, y, x, bend), r);
+    EXPECT_EQ(tangent.relaxed(), 1);
+    EXPECT_EQ(tangent.relax_u(), 0.1);
+    EXPECT_EQ(tangent.relax_v(), 0.8);
+    ZRV2_pp_papa_data crossing(&curve, &curve, none, 0.0, 0.0);
+    crossing.evaluate_at(at(0.1, none, x, bend), at(0.8, y, y, bend), r);
+    EXPECT_EQ(crossing.relaxed(), 0);
+  }
+  {
+    SCOPED_TRACE("line tangent to two offset curves");
+    ZRV2_ll_papa_data across(&curve, &curve, 0.0, 0.0);
+    across.evaluate_at(at(0.1, none, x, bend), at(0.8, y, x, bend), r);
+    EXPECT_EQ(across.relaxed(), 1);
+    EXPECT_EQ(across.relax_u(), 0.1);
+    EXPECT_EQ(across.relax_v(), 0.8);
+    ZRV2_ll_papa_data along(&curve, &curve, 0.0, 0.0);
+    along.evaluate_at(at(0.1, none, x, bend), at(0.8, x, x, bend), r);
+    EXPECT_EQ(along.relaxed(), 0);
+  }
 }
 
 // ---- two-constraint resolvers ----
