@@ -220,3 +220,58 @@ TEST_F(EntryRulesTableTest, OverDefinedGroupIsAnalysedUpTo210Variables) {
     while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
   }
 }
+
+// The dependent-equation analysis on a prepared group, as the entry calls it after its rank test:
+// a group singular only where it starts is consistent (2); a group with a redundant distance is
+// not (0), with the switch off already after its perturbed solve fails. The perturbed references are back where they were on every way out.
+TEST_F(EntryRulesTableTest, DependentEquationAnalysisClassifiesTheGroup) {
+  struct Case {
+    const char* name;
+    Third third;
+    ZRV2_vector_2d start;
+    int allow_occurrence;
+    int result;
+  };
+  const ZRV2_vector_2d aside{1.0, 1.0}, between{3.0, 0.0};
+  const Case cases[] = {
+      {"singular start", Third::kNone, between, 1, 2},
+      {"singular start, occurrence off", Third::kNone, between, 0, 2},
+      {"redundant distance", Third::kAgreeing, aside, 1, 0},
+      {"redundant distance, occurrence off", Third::kAgreeing, aside, 0, 0},
+      {"contradicting distance", Third::kContradicting, aside, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Triangle t = triangle(c.third, false, c.start);
+    std::vector<ZRV2_g_node*> references;
+    std::vector<ZRV2_vector_2d> placed;
+    for (ZRV2_d_node* d : t.distances) {
+      references.push_back(d->second_end_node());
+      placed.push_back(where(references.back()));
+    }
+    ctx()->allow_num_occ = c.allow_occurrence;
+    {
+      ZRV2_subdiagram sub(t.p, 0, ctx(), &dimension_system.counts);
+      sub.collect_nodes();
+      sub.remove_inactive_nodes(0);
+      sub.compute_size();
+      sub.order_primary_records();
+      ASSERT_NE(sub.process_for_analysis(0), 0);
+      ASSERT_EQ(sub.equation_count, static_cast<int>(t.distances.size()));
+      int gap = 0;
+      const int rank = sub.rank_test(nullptr, nullptr, &gap, 0, 0);
+      EXPECT_LT(rank, sub.equation_count);
+      EXPECT_EQ(sub.analyse_dependent_equations(1, rank, gap), c.result);
+      sub.release_records();
+    }
+    for (std::size_t i = 0; i < references.size(); ++i) {
+      const ZRV2_vector_2d at = where(references[i]);
+      EXPECT_NEAR(at.x, placed[i].x, 1e-12) << i;
+      EXPECT_NEAR(at.y, placed[i].y, 1e-12) << i;
+    }
+    EXPECT_EQ(ctx()->flag_pool, 0u);
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
+  }
+  ctx()->allow_num_occ = 1;
+}
