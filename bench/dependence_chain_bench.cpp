@@ -17,23 +17,14 @@
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
 #include "numeric/subdiagram.h"
+#include "numeric/straight_curve.h"
 #include "support/fake_application.cpp"  // the fake application, compiled into this program
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
 
-// A straight kit-made curve, enough for a node of the parametric kind.
-class StraightCurve : public ZRV2_geometry {
- public:
-  StraightCurve(ZRV2_solve_state* state, ZRV2_manager_globals* context)
-      : ZRV2_geometry(PARAMETRIC, nullptr, state, context, 0) {}
-  void evaluate(double t, ZRV2_vector_2d* p, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int, int) override {
-    if (p != nullptr) *p = ZRV2_vector_2d(t, 0.0);
-    if (d1 != nullptr) *d1 = ZRV2_vector_2d(1.0, 0.0);
-    if (d2 != nullptr) *d2 = ZRV2_vector_2d(0.0, 0.0);
-  }
-};
+using numeric_test::StraightCurve;
 
 void dependence_chain_update(benchmark::State& state) {
   const int length = static_cast<int>(state.range(0));

@@ -16,20 +16,11 @@
 #include "nodekinds/queries_fixture.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_g_record.h"
+#include "numeric/straight_curve.h"
 
 namespace {
 
-// A straight kit-made curve, enough for a node of the parametric kind.
-class StraightCurve : public ZRV2_geometry {
- public:
-  StraightCurve(ZRV2_solve_state* state, ZRV2_manager_globals* context)
-      : ZRV2_geometry(PARAMETRIC, nullptr, state, context, 0) {}
-  void evaluate(double t, ZRV2_vector_2d* p, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int, int) override {
-    if (p != nullptr) *p = ZRV2_vector_2d(t, 0.0);
-    if (d1 != nullptr) *d1 = ZRV2_vector_2d(1.0, 0.0);
-    if (d2 != nullptr) *d2 = ZRV2_vector_2d(0.0, 0.0);
-  }
-};
+using numeric_test::StraightCurve;
 
 // A kit-made curve (x(t), y(t)) on [0, 10] whose height follows y = offset + rise * s^2 (3 - 2 s),
 // s = t / 10, plus slope * t: with slope 0 its tangent is level at both ends, its ends `offset` and
@@ -251,7 +242,9 @@ TEST_F(FreedomAnalysisRecordsTest, EndTangentMatchMeasuresTheGapAcrossFacingEnds
     double gap = 99.0;
     EXPECT_EQ(axis->geometry_object()->end_tangent_match(other->geometry_object(), c.a, c.b, &gap), c.match)
         << c.name;
-    if (c.match) EXPECT_NEAR(gap, c.gap, 1e-12) << c.name;
+    if (c.match) {
+      EXPECT_NEAR(gap, c.gap, 1e-12) << c.name;
+    }
   }
 }
 

@@ -6,21 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
-#include <new>
 #include <vector>
 
-#include "evaluate/dimension_system.h"
 #include "geometry/dimensions/value_holders.h"
 #include "geometry/objects/geometry.h"
-#include "interface/manager_globals.h"
-#include "manager/manager.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
-#include "nodes/typed_node_lists.h"
+#include "nodes/graph_walk_fixture.h"
 #include "numeric/subdiagram.h"
-#include "support/fake_application.h"
-#include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -34,19 +27,11 @@ class EqualGroupDistance : public ZRV2_d_node {
   ZRV2_g_node* group;
 };
 
-class EntryRulesTest : public ::testing::Test {
+// Free points at their places (unresolved) and fixed ones, held by distances with values.
+class EntryRulesTest : public graph_test::GraphTest {
  protected:
-  EntryRulesTest() { app.register_with(system); }
-  ~EntryRulesTest() override {
-    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
-    while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
-    while (ZRV2_node* n = dimension_system.unknown_list.head) static_cast<ZRV2_g_node*>(n)->erase();
-    ZRV_delete_dimension_system(system);
-  }
-
-  ZRV2_manager_globals* ctx() const { return system->manager->context; }
-  ZRV2_g_node* point(double x, double y, bool fixed = false) {
-    auto* g = new ZRV2_g_node(app.add_point(x, y), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+  ZRV2_g_node* placed(double x, double y, bool fixed = false) {
+    ZRV2_g_node* g = point(x, y);
     g->reset_for_evaluation(0);
     if (ZRV2_geometry* geometry = g->geometry_object()) geometry->load_from_owner();
     g->status = UNRESOLVED;
@@ -63,13 +48,10 @@ class EntryRulesTest : public ::testing::Test {
     d->reset_for_evaluation(0);
     return d;
   }
-
-  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
-  ZRV_dimension_system* system = new (memory) ZRV_dimension_system();
-  zrv_test::FakeApplication app;
-  ZRV2_idimension_system dimension_system{system->manager};
-  ZRV2_ds_g_node_list list{&dimension_system};
-  ZRV2_node_list dims;
+  void erase_model() {
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
+  }
 };
 
 // A free point P held by distances to fixed points. F0 (0, 0) and F1 (6, 0) with 5 to each put P at
@@ -90,15 +72,15 @@ class EntryRulesTableTest : public EntryRulesTest {
   // two equations take no part in a dependence among P's.
   Triangle triangle(Third third, bool grouped, ZRV2_vector_2d start, bool second = false) {
     Triangle t{};
-    t.p = point(start.x, start.y);
-    ZRV2_g_node* f0 = point(0.0, 0.0, true);
-    ZRV2_g_node* f1 = point(6.0, 0.0, true);
+    t.p = placed(start.x, start.y);
+    ZRV2_g_node* f0 = placed(0.0, 0.0, true);
+    ZRV2_g_node* f1 = placed(6.0, 0.0, true);
     t.distances.push_back(grouped ? grouped_distance(t.p, f0, 5.0) : distance(t.p, f0, 5.0));
     t.distances.push_back(distance(t.p, f1, 5.0));
     if (third != Third::kNone)
-      t.distances.push_back(distance(t.p, point(3.0, -8.0, true), third == Third::kAgreeing ? 12.0 : 1.0));
+      t.distances.push_back(distance(t.p, placed(3.0, -8.0, true), third == Third::kAgreeing ? 12.0 : 1.0));
     if (second) {
-      ZRV2_g_node* q = point(6.5, 7.5);
+      ZRV2_g_node* q = placed(6.5, 7.5);
       t.distances.push_back(distance(q, f0, 10.0));
       t.distances.push_back(distance(q, t.p, 5.0));
     }
@@ -155,8 +137,11 @@ TEST_F(EntryRulesTableTest, OutcomeFollowsTheGroupTheGatesAndTheRank) {
       double out = -1.0;
       EXPECT_EQ(sub.analyse_and_solve(&out, c.report, c.force, c.analysis_mode), c.outcome);
       EXPECT_EQ(sub.outcome, c.outcome);
-      if (c.ratio) EXPECT_GT(out, 0.0);
-      else EXPECT_LE(out, 0.0);
+      if (c.ratio) {
+        EXPECT_GT(out, 0.0);
+      } else {
+        EXPECT_LE(out, 0.0);
+      }
       EXPECT_EQ(sub.all_freedoms_accounted, c.all_accounted);
       EXPECT_EQ(sub.in_analysis(), 0);
       EXPECT_EQ(sub.rows.head != nullptr, c.analysed);
@@ -171,9 +156,8 @@ TEST_F(EntryRulesTableTest, OutcomeFollowsTheGroupTheGatesAndTheRank) {
     const ZRV2_vector_2d at = where(t.p);
     EXPECT_NEAR(at.x, c.start.x, 1e-12);
     EXPECT_NEAR(at.y, c.start.y, 1e-12);
-    EXPECT_EQ(ctx()->flag_pool, 0u);
-    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
-    while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
+    expect_no_marks();
+    erase_model();
   }
 }
 
@@ -196,13 +180,13 @@ TEST_F(EntryRulesTableTest, OverDefinedGroupIsAnalysedUpTo210Variables) {
       return ZRV2_vector_2d(kRadius * std::cos(kFirst + kStep * i), kRadius * std::sin(kFirst + kStep * i));
     };
     const double chord = 2.0 * kRadius * std::sin(0.5 * kStep);
-    ZRV2_g_node* f0 = point(0.0, 0.0, true);
-    ZRV2_g_node* f1 = point(0.0, 100.0, true);
-    ZRV2_g_node* f2 = point(-50.0, 0.0, true);
+    ZRV2_g_node* f0 = placed(0.0, 0.0, true);
+    ZRV2_g_node* f1 = placed(0.0, 100.0, true);
+    ZRV2_g_node* f2 = placed(-50.0, 0.0, true);
     std::vector<ZRV2_g_node*> points;
     for (int i = 0; i < c.points; ++i) {
       const ZRV2_vector_2d at = on_circle(i);
-      points.push_back(point(at.x + 0.01, at.y - 0.01));
+      points.push_back(placed(at.x + 0.01, at.y - 0.01));
       distance(points.back(), f0, kRadius);
       if (i > 0) distance(points.back(), points[static_cast<std::size_t>(i - 1)], chord);
     }
@@ -215,9 +199,8 @@ TEST_F(EntryRulesTableTest, OverDefinedGroupIsAnalysedUpTo210Variables) {
       EXPECT_EQ(sub.analyse_and_solve(&out, 1, 1, 1), c.outcome);
       EXPECT_EQ(sub.variable_count, 2 * c.points);
     }
-    EXPECT_EQ(ctx()->flag_pool, 0u);
-    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
-    while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
+    expect_no_marks();
+    erase_model();
   }
 }
 
@@ -244,10 +227,10 @@ TEST_F(EntryRulesTableTest, DependentEquationAnalysisClassifiesTheGroup) {
     SCOPED_TRACE(c.name);
     const Triangle t = triangle(c.third, false, c.start);
     std::vector<ZRV2_g_node*> references;
-    std::vector<ZRV2_vector_2d> placed;
+    std::vector<ZRV2_vector_2d> starts;
     for (ZRV2_d_node* d : t.distances) {
       references.push_back(d->second_end_node());
-      placed.push_back(where(references.back()));
+      starts.push_back(where(references.back()));
     }
     ctx()->allow_num_occ = c.allow_occurrence;
     {
@@ -266,12 +249,11 @@ TEST_F(EntryRulesTableTest, DependentEquationAnalysisClassifiesTheGroup) {
     }
     for (std::size_t i = 0; i < references.size(); ++i) {
       const ZRV2_vector_2d at = where(references[i]);
-      EXPECT_NEAR(at.x, placed[i].x, 1e-12) << i;
-      EXPECT_NEAR(at.y, placed[i].y, 1e-12) << i;
+      EXPECT_NEAR(at.x, starts[i].x, 1e-12) << i;
+      EXPECT_NEAR(at.y, starts[i].y, 1e-12) << i;
     }
-    EXPECT_EQ(ctx()->flag_pool, 0u);
-    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
-    while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
+    expect_no_marks();
+    erase_model();
   }
   ctx()->allow_num_occ = 1;
 }

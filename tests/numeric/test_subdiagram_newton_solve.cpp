@@ -47,6 +47,19 @@ class SubdiagramNewtonTest : public RowsFixture {
     row->set_equation_index(0, index);
     return row;
   }
+  // The application's equation x^2 - g_square = 0 over a new variable x (the only column and row).
+  ZRV2_variable_g_node* square_equation(double start) {
+    ZRV2_variable_g_node* x = g_x = variable(start);
+    record(x, {0});
+    ZRV2_e_node* e = dimension_system.new_application_equation(&token, 0);
+    e->set_kit_context(context());
+    x->add_equation_term(e, 1.0);
+    c_record(e);
+    auto* row = new ZRV2_nl_equation_row(0, e, &sub.rows, pool());
+    row->set_equation_index(0, 0);
+    counts(1, 1);
+    return x;
+  }
   void counts(int equations, int variables) {
     sub.numbered_equation_count = sub.equation_count = equations;
     sub.variable_count = variables;
@@ -76,15 +89,7 @@ TEST_F(SubdiagramNewtonTest, RegularSystemConvergesWithANewtonStep) {
 }
 
 TEST_F(SubdiagramNewtonTest, NonLinearEquationConvergesOverSeveralIterations) {
-  ZRV2_variable_g_node* x = g_x = variable(10.0);
-  record(x, {0});
-  ZRV2_e_node* e = dimension_system.new_application_equation(&token, 0);
-  e->set_kit_context(context());
-  x->add_equation_term(e, 1.0);
-  c_record(e);
-  auto* row = new ZRV2_nl_equation_row(0, e, &sub.rows, pool());
-  row->set_equation_index(0, 0);
-  counts(1, 1);
+  ZRV2_variable_g_node* x = square_equation(10.0);
   int iterations = 0;
   EXPECT_EQ(sub.solve_numerically(0, 1, nullptr, nullptr, &iterations, nullptr), 3);
   EXPECT_NEAR(x->value, 2.0, 1e-9);
@@ -95,15 +100,7 @@ TEST_F(SubdiagramNewtonTest, NonLinearEquationConvergesOverSeveralIterations) {
 // statistic 6 to them; an equation without a real root (x^2 + 4 = 0) fails and says how far it got.
 TEST_F(SubdiagramNewtonTest, EveryCallCountsItselfAndItsIterations) {
   constexpr int kWorstSteps = 6, kTotalLoops = 26, kCalls = 27;
-  ZRV2_variable_g_node* x = g_x = variable(10.0);
-  record(x, {0});
-  ZRV2_e_node* e = dimension_system.new_application_equation(&token, 0);
-  e->set_kit_context(context());
-  x->add_equation_term(e, 1.0);
-  c_record(e);
-  auto* row = new ZRV2_nl_equation_row(0, e, &sub.rows, pool());
-  row->set_equation_index(0, 0);
-  counts(1, 1);
+  ZRV2_variable_g_node* x = square_equation(10.0);
   context()->reset_statistics();  // the statistics count from their first reset
   struct Case {
     const char* name;
@@ -125,7 +122,9 @@ TEST_F(SubdiagramNewtonTest, EveryCallCountsItselfAndItsIterations) {
     EXPECT_EQ(context()->statistic(kCalls), calls + 1.0) << c.name;
     EXPECT_EQ(context()->statistic(kTotalLoops), loops + iterations) << c.name;
     EXPECT_EQ(context()->statistic(kWorstSteps), worst) << c.name;
-    if (c.result == 3) EXPECT_NEAR(x->value, std::sqrt(c.square), 1e-9) << c.name;
+    if (c.result == 3) {
+      EXPECT_NEAR(x->value, std::sqrt(c.square), 1e-9) << c.name;
+    }
   }
 }
 

@@ -4,24 +4,15 @@
 #include <memory>
 
 #include "geometry/objects/geometry.h"
+#include "numeric/straight_curve.h"
 #include "rows_fixture.h"
 
 namespace rows_test {
 namespace {
 
-using SubdiagramQueriesTest = RowsFixture;
+using numeric_test::StraightCurve;
 
-// A straight kit-made curve, enough for a node of the parametric kind.
-class StraightCurve : public ZRV2_geometry {
- public:
-  StraightCurve(ZRV2_solve_state* state, ZRV2_manager_globals* context)
-      : ZRV2_geometry(PARAMETRIC, nullptr, state, context, 0) {}
-  void evaluate(double t, ZRV2_vector_2d* p, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int, int) override {
-    if (p != nullptr) *p = ZRV2_vector_2d(t, 0.0);
-    if (d1 != nullptr) *d1 = ZRV2_vector_2d(1.0, 0.0);
-    if (d2 != nullptr) *d2 = ZRV2_vector_2d(0.0, 0.0);
-  }
-};
+using SubdiagramQueriesTest = RowsFixture;
 
 TEST_F(SubdiagramQueriesTest, FreedomRolesByGeometryKind) {
   struct Case {
