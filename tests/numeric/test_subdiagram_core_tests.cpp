@@ -1,12 +1,16 @@
-// Analysis tests of a subdiagram: the rigid-motion estimate and the fixed-direction check.
+// Analysis tests of a subdiagram: the rigid-motion estimate, the fixed-direction check and the
+// value perturbation of the test solve.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/value_holders.h"
 #include "interface/solve_state.h"
 #include "nodes/graph_walk_fixture.h"
 #include "numeric/subdiagram.h"
+#include "numeric/subdiagram_c_record.h"
 
 namespace {
 
@@ -24,6 +28,45 @@ class SubdiagramTestsTest : public graph_test::GraphTest {
     return g;
   }
 };
+
+// Before the test solve every valued constraint moves by f x size / 1000 (angles by the same in
+// angular units, modulo a full turn), f = 1 + n / 249 with n counting the values moved: 1, 2, ...;
+// a rigid-body dimension (flag 0x1000) keeps its value and does not advance the count.
+TEST_F(SubdiagramTestsTest, TestSolvePerturbsEachValueByTheNextFactor) {
+  constexpr double kTwoPi = 6.283185307179586;
+  ZRV2_g_node* p = point(1, 1);
+  ZRV2_g_node* q = point(2, 2);
+  ZRV2_g_node* l1 = line(1, 0);
+  ZRV2_g_node* l2 = line(0, 1);
+  auto valued = [&](int kind, double value, ZRV2_g_node* a, ZRV2_g_node* b) {
+    return new ZRV2_d_node(new ZRV2_dimension(kind, value), a, b, &dims, kind, nullptr, 0);
+  };
+  ZRV2_d_node* first = valued(DISTANCE, 5.0, p, q);
+  ZRV2_d_node* rigid = valued(DISTANCE, 7.0, p, q);
+  rigid->d_flags |= ZRV2_d_node::kRigidDimension;
+  ZRV2_d_node* angle = valued(ANGLE, kTwoPi - 1e-4, l1, l2);
+  ZRV2_d_node* last = valued(DISTANCE, 3.0, q, p);
+  ZRV2_subdiagram sub(p, 0, ctx(), &dimension_system.counts);
+  for (ZRV2_d_node* d : {first, rigid, angle, last})
+    sub.constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(d, 1));
+  sub.size = 2000.0;  // a = 2
+  const double a = 2.0;
+  const double b = a * ctx()->angular_resolution / ctx()->linear_resolution;
+  sub.perturb_values_for_test();
+  struct Case {
+    const char* name;
+    ZRV2_d_node* d;
+    double expected;
+  };
+  const Case cases[] = {
+      {"the first value", first, 5.0 + (1.0 + 1.0 / 249.0) * a},
+      {"a rigid-body dimension", rigid, 7.0},
+      {"an angle near a full turn", angle, std::fmod(kTwoPi - 1e-4 + (1.0 + 2.0 / 249.0) * b, kTwoPi)},
+      {"the third value moved", last, 3.0 + (1.0 + 3.0 / 249.0) * a},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(c.d->dimension_data()->value(ctx()), c.expected, 1e-12) << c.name;
+  EXPECT_LT(angle->dimension_data()->value(ctx()), 1.0);  // wrapped past the full turn
+}
 
 TEST_F(SubdiagramTestsTest, RigidMotionEstimateOfTheWorkedGroups) {
   struct Case {
