@@ -159,6 +159,40 @@ TEST_F(SubdiagramTestsTest, PathSearchesAlongALongChainOfParallels) {
   }
 }
 
+// A fixed line with a chain of 3,000 parallel lines hanging on it, the last one held twice: the
+// duplicate-direction pass finds the chain back to the repeated pair on a small stack and gives one
+// later PARALLEL record of it a link to an earlier one.
+TEST_F(SubdiagramTestsTest, DuplicateDirectionsAlongALongChainOfParallels) {
+  constexpr int kLinks = 3000;
+  std::vector<ZRV2_g_node*> lines{fixed_line(0, 0, 1, 0)};
+  for (int i = 1; i <= kLinks; ++i) {
+    ZRV2_g_node* l = add(app.add_line(0, i, 1, 0), kGKindLine);
+    l->reset_for_evaluation(0);
+    l->geometry_object()->load_from_owner();
+    l->status = UNRESOLVED;
+    lines.push_back(l);
+    join(lines[i - 1], l, PARALLEL);
+  }
+  join(lines[kLinks - 1], lines[kLinks], PARALLEL);
+  {
+    ZRV2_subdiagram sub(lines[1], 0, ctx(), &dimension_system.counts);
+    sub.collect_nodes();
+    sub.build();
+    ASSERT_EQ(sub.secondary_records.size(), 1u);
+    on_small_stack([&] { sub.mark_duplicate_directions(); });
+    int linked = 0;
+    for (std::size_t k = 0; k < sub.constraint_records.size(); ++k) {
+      const int link = sub.constraint_records[k]->duplicate_link;
+      if (link == 0) continue;
+      ++linked;
+      EXPECT_LT(link, static_cast<int>(k) + 1);
+    }
+    EXPECT_EQ(linked, 1);
+    sub.release_records();
+  }
+  expect_no_marks();
+}
+
 TEST_F(SubdiagramTestsTest, RigidMotionEstimateOfTheWorkedGroups) {
   struct Case {
     const char* name;
