@@ -251,10 +251,10 @@ void ZRV2_subdiagram::sync_shared_geometry(ZRV2_g_node* g) {
 
 // ---- the reference perturbation of one analysis ----
 
-// PROVISIONAL: dimensions between two fixed geometries of one set do not yet have their help points
-// released (with a tolerance of 10 linear resolutions) for the analysis and bound again afterwards;
-// the help points carry no tolerance of their own to set, and what data allows the release is not
-// decided. Only the references are perturbed.
+// PROVISIONAL: the help points of a dimension between two fixed geometries of one set are not released
+// (tolerance 10 linear resolutions) and bound again: neither the help point nor the dimension data of
+// this model has a tolerance field of its own to set, nor data saying that a help point may be
+// released, and no other operation defines either; only the references are perturbed.
 ZRV2_reference_jiggle::ZRV2_reference_jiggle(ZRV2_subdiagram* owner) : subdiagram(owner) {
   if (subdiagram == nullptr || subdiagram->seed == nullptr) return;
   ZRV2_manager_globals* const context = subdiagram->context;
