@@ -12,11 +12,18 @@
 // constraints (g's dependence group), the first end of each dependence whose second end is that
 // holder, when it is a dependence-first-end other than g. `visit` may be called twice for one curve
 // reached through two holders; callers that walk further keep their own marks.
+//
+// A walk that asks this of every curve it reaches passes one `holders_seen` mark for the whole walk:
+// a holder collected for an earlier curve is neither collected again nor walked past (its driven
+// curves were handed out then), so a chain of n curves costs n steps, not n * n / 2. Without the
+// mark (or with no bit left for it) each call collects the group afresh.
 template <class Visit>
-void zrv2_for_each_dependent_first_end(ZRV2_g_node* g, Visit&& visit) {
+void zrv2_for_each_dependent_first_end(ZRV2_g_node* g, Visit&& visit, ZRV2_flag* holders_seen = nullptr) {
   if (g == nullptr) return;
   ZRV2_stack<ZRV2_g_node> holders;
-  {
+  if (holders_seen != nullptr && zrv2_walk::usable(*holders_seen)) {
+    g->collect_dependence_group(holders, *holders_seen);
+  } else {
     ZRV2_auto_reset_flag collected(g);
     g->collect_dependence_group(holders, collected);
   }

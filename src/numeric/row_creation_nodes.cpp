@@ -58,6 +58,7 @@ void zrv2_register_dependee_curve(ZRV2_subdiagram* sub, ZRV2_g_node* g) {
   // dependence-first-end curve driven by one of them; the mark makes it end, the work stack
   // replaces recursion.
   ZRV2_auto_reset_flag visited(&sub->context->flag_pool);
+  ZRV2_auto_reset_flag holders_seen(&sub->context->flag_pool);
   ZRV2_stack<ZRV2_g_node> work;
   visited.mark(g);
   work.push(g);
@@ -68,6 +69,6 @@ void zrv2_register_dependee_curve(ZRV2_subdiagram* sub, ZRV2_g_node* g) {
       if (visited.is_marked(first)) return;
       visited.mark(first);
       work.push(first);
-    });
+    }, &holders_seen);
   }
 }

@@ -7,6 +7,7 @@
 #include "evaluate/dimension_system.h"
 #include "evaluate/recursion_budget.h"
 #include "evaluate/model_statistics.h"
+#include "foundation/containers/inline_vector.h"
 #include "foundation/linalg/dense_vector.h"
 #include "foundation/values/vector_values.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -269,49 +270,104 @@ void ZRV2_subdiagram::collect_cluster_coincidences(ZRV2_g_node* g, ZRV2_stack<ZR
   for (const auto& r : primary_records) take(r ? r->g_node : nullptr);
 }
 
+// Depth first from `line` over the satisfied PARALLEL and PERPENDICULAR constraints marked
+// `allowed`, each line once under `mark`, then through the records of identical geometry: 1 when a
+// constraint leads to a line already marked, with the constraints leading there left on `path`.
+// Direction chains are as long as the host makes them: the levels are on a work list, and the
+// constraints on the path carry a mark of their own instead of being looked up along it.
 int ZRV2_subdiagram::find_direction_chain(ZRV2_g_node* line, ZRV2_stack<ZRV2_node>& path, ZRV2_flag& mark,
                                           ZRV2_flag& allowed) {
-  if (line == nullptr || line->kind() != kGKindLine || line->fixity == 1 || mark.is_marked(line)) return 0;
-  mark.mark(line);
   const double angular = zrv2_angular_resolution(context);
-  int found = 0;
-  zrv2_walk::for_all_links(line->end_links, [&](ZRV2_h_node* link) {
-    if (found != 0) return;
-    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-    ZRV2_g_node* const other = zrv2_walk::far_node(link);
-    if (d == nullptr || other == nullptr || (d->kind != PARALLEL && d->kind != PERPENDICULAR)) return;
-    if (!allowed.is_marked(d)) return;
+  ZRV2_auto_reset_flag on_path(context != nullptr ? &context->flag_pool : zrv2_walk::pool_of(line));
+  const bool path_marked = zrv2_walk::usable(on_path);
+  if (path_marked)
+    for (std::size_t i = 0; i < path.count(); ++i) on_path.mark(path.at(i));
+  auto is_on_path = [&](ZRV2_d_node* d) {
+    if (path_marked) return on_path.is_marked(d);
     for (std::size_t i = 0; i < path.count(); ++i)
-      if (path.at(i) == d) return;
-    ZRV2_subdiagram_c_record* const c = linked_c_record(d);
-    if (c != nullptr && c->duplicate_link != 0) return;
-    ZRV2_geometry* const ga = line->geometry_object();
-    ZRV2_geometry* const gb = other->geometry_object();
-    if (ga == nullptr || gb == nullptr) return;
-    ZRV2_vector_2d da, db;
-    ga->reference_direction(da, 1);
-    gb->reference_direction(db, 1);
-    const double off = d->kind == PARALLEL ? std::fabs(cross(da, db)) : std::fabs(dot(da, db));
-    if (off > angular) return;
-    // On the path while the chain is tried from it, so that the walk never returns through it.
+      if (path.at(i) == d) return true;
+    return false;
+  };
+  auto push_path = [&](ZRV2_d_node* d) {
     path.push(d);
-    if (mark.is_marked(other) || find_direction_chain(other, path, mark, allowed) != 0) {
-      found = 1;
-      return;
+    if (path_marked) on_path.mark(d);
+  };
+  auto pop_path = [&]() {
+    ZRV2_node* const d = path.pop();
+    if (path_marked && d != nullptr) on_path.clear_mark(d);
+  };
+  struct Level {
+    ZRV2_g_node* line;
+    bool pushed;  // the constraint that led here is on the path
+    int phase;    // 0 constraints, 1 identical geometry, 2 the records identical to this one, 3 done
+    zrv2_walk::all_link_cursor<ZRV2_h_node_list> links;
+    std::size_t next_record;
+  };
+  ZRV2_inline_vector<Level, 8> levels;
+  auto enter = [&](ZRV2_g_node* n, bool pushed) {
+    if (n == nullptr || n->kind() != kGKindLine || n->fixity == 1 || mark.is_marked(n)) return false;
+    mark.mark(n);
+    levels.push_back(Level{n, pushed, 0, zrv2_walk::all_link_cursor<ZRV2_h_node_list>(n->end_links), 0});
+    return true;
+  };
+  enter(line, false);
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    ZRV2_g_node* const at = level.line;
+    if (level.phase == 0) {
+      ZRV2_h_node* const link = level.links.next();
+      if (link == nullptr) {
+        level.phase = 1;
+        continue;
+      }
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      ZRV2_g_node* const other = zrv2_walk::far_node(link);
+      if (d == nullptr || other == nullptr || (d->kind != PARALLEL && d->kind != PERPENDICULAR)) continue;
+      if (!allowed.is_marked(d) || is_on_path(d)) continue;
+      ZRV2_subdiagram_c_record* const c = linked_c_record(d);
+      if (c != nullptr && c->duplicate_link != 0) continue;
+      ZRV2_geometry* const ga = at->geometry_object();
+      ZRV2_geometry* const gb = other->geometry_object();
+      if (ga == nullptr || gb == nullptr) continue;
+      ZRV2_vector_2d da, db;
+      ga->reference_direction(da, 1);
+      gb->reference_direction(db, 1);
+      const double off = d->kind == PARALLEL ? std::fabs(cross(da, db)) : std::fabs(dot(da, db));
+      if (off > angular) continue;
+      // On the path while the chain is tried from it, so that the walk never returns through it.
+      push_path(d);
+      if (mark.is_marked(other)) return 1;
+      if (!enter(other, true)) pop_path();
+      continue;
     }
-    path.pop();
-  });
-  if (found != 0) return 1;
-  ZRV2_subdiagram_g_record* const own = linked_record(line);
-  if (own == nullptr) return 0;
-  if (own->identical_link != 0) {
-    ZRV2_subdiagram_g_record* const r = record_by_code(own->identical_link);
-    return r != nullptr ? find_direction_chain(r->g_node, path, mark, allowed) : 0;
+    if (level.phase == 1) {
+      ZRV2_subdiagram_g_record* const own = linked_record(at);
+      if (own != nullptr && own->identical_link != 0) {
+        // The record the line is identical to answers for it.
+        level.phase = 3;
+        ZRV2_subdiagram_g_record* const r = record_by_code(own->identical_link);
+        if (r != nullptr) enter(r->g_node, false);
+        continue;
+      }
+      // Records are made identical only together with the subdiagram's flag: without it the scan
+      // over every primary record (per line of the chain) finds nothing.
+      level.phase = own != nullptr && identical_geometry != 0 ? 2 : 3;
+      continue;
+    }
+    if (level.phase == 2) {
+      ZRV2_subdiagram_g_record* const own = linked_record(at);
+      if (level.next_record >= primary_records.size() || own == nullptr || own->own_code == 0) {
+        level.phase = 3;
+        continue;
+      }
+      ZRV2_subdiagram_g_record* const r = primary_records[level.next_record++].get();
+      if (r != nullptr && r != own && r->identical_link == own->own_code) enter(r->g_node, false);
+      continue;
+    }
+    const bool pushed = level.pushed;
+    levels.pop_back();
+    if (pushed) pop_path();
   }
-  for (const auto& r : primary_records)
-    if (r != nullptr && r.get() != own && r->identical_link == own->own_code && own->own_code != 0 &&
-        find_direction_chain(r->g_node, path, mark, allowed) != 0)
-      return 1;
   return 0;
 }
 

@@ -578,6 +578,9 @@ void ZRV2_subdiagram::anchor_size() {
   }
   if (all_angular) return;
 
+  // Steps 5 and 6 can only stop the pass when the group holds no circle or ellipse, and then the
+  // fixing below finds nothing to fix anyway; a variable therefore counts with the points and lines
+  // whatever drives it.
   bool other_kind = false;
   for (auto& r : primary_records) {
     ZRV2_g_node* const g = r->g_node;

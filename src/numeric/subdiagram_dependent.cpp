@@ -251,6 +251,10 @@ void ZRV2_subdiagram::sync_shared_geometry(ZRV2_g_node* g) {
 
 // ---- the reference perturbation of one analysis ----
 
+// PROVISIONAL: the help points of a dimension between two fixed geometries of one set are not released
+// (tolerance 10 linear resolutions) and bound again: neither the help point nor the dimension data of
+// this model has a tolerance field of its own to set, nor data saying that a help point may be
+// released, and no other operation defines either; only the references are perturbed.
 ZRV2_reference_jiggle::ZRV2_reference_jiggle(ZRV2_subdiagram* owner) : subdiagram(owner) {
   if (subdiagram == nullptr || subdiagram->seed == nullptr) return;
   ZRV2_manager_globals* const context = subdiagram->context;
@@ -731,6 +735,8 @@ int ZRV2_subdiagram::analyse_dependent_equations(int /*report*/, int rank, int g
   } else {
     result = w == equation_count ? 2 : 0;
   }
+  // The supported geometry is not reset to its supports before this solve nor released after it:
+  // the solve starts where the relaxation left it.
   if (passes > 0 && (result == 2 || result == 3) && system != nullptr && has_supported_geometry(system)) {
     if (analysis_solve(0, 0) != 0 && constraints_satisfied(nullptr) == 0) result = 0;
   }

@@ -6,6 +6,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
+#include "foundation/containers/inline_vector.h"
 #include "foundation/linalg/dense_vector.h"
 #include "foundation/values/vector_values.h"
 #include "geometry/curves/curve_measure.h"
@@ -85,23 +86,44 @@ bool any_in_node_or_members(ZRV2_g_node* g, F&& f) {
 }
 
 // The renormalise marking walk: in mark mode true when the node is met again, in unmark mode true
-// when it is met unmarked; continues over constraints with d_node flag 0x8 other than `skip`.
+// when it is met unmarked; continues over constraints with d_node flag 0x8 other than the one it
+// came by, depth first. The first true answer ends the walk, so an unmarking walk from the same
+// node clears what the marking walk marked. Chains of such constraints are as long as the host
+// makes them: the levels are on a work list.
 bool renormalise_walk(ZRV2_g_node* g, ZRV2_d_node* skip, ZRV2_flag& mark, bool marking) {
+  // True when the walk answers at n.
+  auto meets = [&](ZRV2_g_node* n) {
+    if (marking) {
+      if (mark.is_marked(n)) return true;
+      mark.mark(n);
+    } else {
+      if (!mark.is_marked(n)) return true;
+      mark.clear_mark(n);
+    }
+    return false;
+  };
   if (g == nullptr) return false;
-  if (marking) {
-    if (mark.is_marked(g)) return true;
-    mark.mark(g);
-  } else {
-    if (!mark.is_marked(g)) return true;
-    mark.clear_mark(g);
-  }
-  bool answer = false;
-  zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+  if (meets(g)) return true;
+  struct Level {
+    ZRV2_d_node* came_by;
+    zrv2_walk::all_link_cursor<ZRV2_h_node_list> links;
+  };
+  ZRV2_inline_vector<Level, 8> levels;
+  levels.push_back({skip, zrv2_walk::all_link_cursor<ZRV2_h_node_list>(g->end_links)});
+  while (!levels.empty()) {
+    ZRV2_h_node* const link = levels.back().links.next();
+    if (link == nullptr) {
+      levels.pop_back();
+      continue;
+    }
     ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-    if (answer || d == nullptr || d == skip || (d->d_flags & ZRV2_d_node::kAutoParallel) == 0) return;
-    if (renormalise_walk(zrv2_walk::far_node(link), d, mark, marking)) answer = true;
-  });
-  return answer;
+    if (d == nullptr || d == levels.back().came_by || (d->d_flags & ZRV2_d_node::kAutoParallel) == 0) continue;
+    ZRV2_g_node* const far = zrv2_walk::far_node(link);
+    if (far == nullptr) continue;
+    if (meets(far)) return true;
+    levels.push_back({d, zrv2_walk::all_link_cursor<ZRV2_h_node_list>(far->end_links)});
+  }
+  return false;
 }
 
 // The support test of a dependence end: a supported node one of whose constraints has a star partner

@@ -268,11 +268,12 @@ int ZRV2_subdiagram::update_g_node(ZRV2_g_node* g, int update_mode, ZRV2_flag* f
   };
   ZRV2_inline_vector<level> levels;
   ZRV2_inline_vector<ZRV2_g_node*> pending;
+  ZRV2_auto_reset_flag holders_seen(g);  // holders whose driven curves are already pending
   auto enter = [&](ZRV2_g_node* n) {
     flag->mark(n);
     if (stack != nullptr) stack->push(n);
     const std::size_t first = pending.size();
-    zrv2_for_each_dependent_first_end(n, [&](ZRV2_g_node* driven) { pending.push_back(driven); });
+    zrv2_for_each_dependent_first_end(n, [&](ZRV2_g_node* driven) { pending.push_back(driven); }, &holders_seen);
     levels.push_back(level{n, first, first, pending.size(), 1});
   };
   enter(g);

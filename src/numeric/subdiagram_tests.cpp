@@ -9,6 +9,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
+#include "foundation/containers/inline_vector.h"
 #include "foundation/linalg/dense_vector.h"
 #include "foundation/values/vector_values.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -276,56 +277,107 @@ void ZRV2_subdiagram::check_fixed_directions(ZRV2_g_node* g1, ZRV2_g_node* g2, i
     }
 }
 
+// A depth-first search from `from`: over the constraints that qualify for the relation (taking
+// part in the subdiagram, or within a set the subdiagram holds), then along the records of identical
+// geometry; each node once under `mark`. On success the constraints of the path are pushed, the one
+// that reached `to` first. Paths are as long as the host makes them: the levels are on a work list.
 bool ZRV2_subdiagram::constraint_path_exists(ZRV2_g_node* from, ZRV2_g_node* to, int relation, ZRV2_flag& mark,
                                              ZRV2_stack<ZRV2_node>* stack, int flag_1, int flag_2) {
-  if (from == nullptr || mark.is_marked(from)) return false;
-  mark.mark(from);
-  const bool primary_from = zrv2_record_index_of(this, from) > 0;
-  bool found = false;
-  zrv2_walk::for_all_links(from->end_links, [&](ZRV2_h_node* link) {
-    if (found) return;
-    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-    ZRV2_g_node* const far = zrv2_walk::far_node(link);
-    if (d == nullptr || far == nullptr) return;
-    if (!primary_from || flag_1 != 0) {
-      if (linked_record(from) == nullptr || linked_record(far) == nullptr) return;
-    } else if (!link->is_active()) {
-      if (link->partner == nullptr || !link->partner->is_active()) return;
-      if (!d->test_flag(ZRV2_d_node::kIdentity) && d->kind != CONCENTRIC) return;
-      if (zrv2_record_index_of(this, far) <= 0) return;
+  struct Level {
+    ZRV2_g_node* node;
+    ZRV2_d_node* came_by;  // the constraint that led here; null from the start or an identical record
+    bool primary;          // the node has a primary record
+    int flag_1;
+    int phase;             // 0 constraints, 1 identical geometry, 2 the records of one identity, 3 done
+    zrv2_walk::all_link_cursor<ZRV2_h_node_list> links;
+    std::size_t next_record;
+  };
+  ZRV2_inline_vector<Level, 8> levels;
+  auto enter = [&](ZRV2_g_node* n, ZRV2_d_node* came_by, int first_flag) {
+    if (n == nullptr || mark.is_marked(n)) return;
+    mark.mark(n);
+    levels.push_back(Level{n, came_by, zrv2_record_index_of(this, n) > 0, first_flag, 0,
+                           zrv2_walk::all_link_cursor<ZRV2_h_node_list>(n->end_links), 0});
+  };
+  // The path found: the last step (a constraint, or null) and the constraints that led to it.
+  auto found = [&](ZRV2_d_node* last) {
+    if (stack == nullptr) return true;
+    if (last != nullptr) stack->push(last);
+    for (std::size_t k = levels.size(); k-- > 1;)
+      if (levels[k].came_by != nullptr) stack->push(levels[k].came_by);
+    return true;
+  };
+  enter(from, nullptr, flag_1);
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    ZRV2_g_node* const node = level.node;
+    if (level.phase == 0) {
+      ZRV2_h_node* const link = level.links.next();
+      if (link == nullptr) {
+        level.phase = 1;
+        continue;
+      }
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      ZRV2_g_node* const far = zrv2_walk::far_node(link);
+      if (d == nullptr || far == nullptr) continue;
+      if (!level.primary || level.flag_1 != 0) {
+        if (linked_record(node) == nullptr || linked_record(far) == nullptr) continue;
+      } else if (!link->is_active()) {
+        if (link->partner == nullptr || !link->partner->is_active()) continue;
+        if (!d->test_flag(ZRV2_d_node::kIdentity) && d->kind != CONCENTRIC) continue;
+        if (zrv2_record_index_of(this, far) <= 0) continue;
+      }
+      ZRV2_subdiagram_c_record* const c = linked_c_record(d);
+      bool qualifies = false;
+      if (c != nullptr && c->highest_state() == ZRV2_subdiagram_c_record::kStateActive) {
+        qualifies = std::all_of(c->states.begin(), c->states.end(),
+                                [](std::int32_t s) { return s >= ZRV2_subdiagram_c_record::kStateActive; });
+      } else if (d->is_within_one_set() != 0) {
+        ZRV2_g_node* const owner = link->owner_solving_node();
+        qualifies = owner != nullptr && linked_record(owner) != nullptr;
+      }
+      if (!qualifies || !zrv2_has_relation_bit(d, relation)) continue;
+      if (flag_2 != 0 && relation <= 2) {
+        ZRV2_subdiagram_g_record* const fr = record_of(far);
+        if (fr != nullptr && fr->g_node != nullptr && is_set_kind(fr->g_node->kind())) continue;
+      }
+      if (far == to) return found(d);
+      enter(far, d, 0);
+      continue;
     }
-    ZRV2_subdiagram_c_record* const c = linked_c_record(d);
-    bool qualifies = false;
-    if (c != nullptr && c->highest_state() == ZRV2_subdiagram_c_record::kStateActive) {
-      qualifies = std::all_of(c->states.begin(), c->states.end(),
-                              [](std::int32_t s) { return s >= ZRV2_subdiagram_c_record::kStateActive; });
-    } else if (d->is_within_one_set() != 0) {
-      ZRV2_g_node* const owner = link->owner_solving_node();
-      qualifies = owner != nullptr && linked_record(owner) != nullptr;
+    if (level.phase == 1) {
+      ZRV2_subdiagram_g_record* const own = linked_record(node);
+      if (own == nullptr || identical_geometry == 0) {
+        level.phase = 3;
+        continue;
+      }
+      if (own->identical_link != 0) {
+        // The record it is identical with answers for it: the search goes on there and ends here.
+        level.phase = 3;
+        ZRV2_subdiagram_g_record* const target = record_by_code(own->identical_link);
+        ZRV2_g_node* const next = target != nullptr ? target->g_node : nullptr;
+        if (next == to && next != nullptr) return found(nullptr);
+        enter(next, nullptr, 0);
+        continue;
+      }
+      const int index = zrv2_record_index_of(this, node);
+      level.next_record = index > 0 ? static_cast<std::size_t>(index - 1) : 0;
+      level.phase = 2;
+      continue;
     }
-    if (!qualifies || !zrv2_has_relation_bit(d, relation)) return;
-    if (flag_2 != 0 && relation <= 2) {
-      ZRV2_subdiagram_g_record* const fr = record_of(far);
-      if (fr != nullptr && fr->g_node != nullptr && is_set_kind(fr->g_node->kind())) return;
+    if (level.phase == 2) {
+      if (level.next_record >= primary_records.size()) {
+        level.phase = 3;
+        continue;
+      }
+      const int index = zrv2_record_index_of(this, node);
+      ZRV2_subdiagram_g_record* const r = primary_records[level.next_record++].get();
+      if (r == nullptr || r->identical_link != index || r->g_node == nullptr) continue;
+      if (r->g_node == to) return found(nullptr);
+      enter(r->g_node, nullptr, 0);
+      continue;
     }
-    if (far == to || constraint_path_exists(far, to, relation, mark, stack, 0, flag_2)) {
-      if (stack != nullptr) stack->push(d);
-      found = true;
-    }
-  });
-  if (found) return true;
-  ZRV2_subdiagram_g_record* const own = linked_record(from);
-  if (own == nullptr || identical_geometry == 0) return false;
-  if (own->identical_link != 0) {
-    ZRV2_subdiagram_g_record* const target = record_by_code(own->identical_link);
-    ZRV2_g_node* const next = target != nullptr ? target->g_node : nullptr;
-    return next != nullptr && (next == to || constraint_path_exists(next, to, relation, mark, stack, 0, flag_2));
-  }
-  const int index = zrv2_record_index_of(this, from);
-  for (std::size_t k = index > 0 ? static_cast<std::size_t>(index - 1) : 0; k < primary_records.size(); ++k) {
-    ZRV2_subdiagram_g_record* const r = primary_records[k].get();
-    if (r == nullptr || r->identical_link != index || r->g_node == nullptr) continue;
-    if (r->g_node == to || constraint_path_exists(r->g_node, to, relation, mark, stack, 0, flag_2)) return true;
+    levels.pop_back();
   }
   return false;
 }
@@ -348,30 +400,70 @@ bool ZRV2_subdiagram::class_relation_holds_secondary(ZRV2_g_node* a, ZRV2_g_node
   return found;
 }
 
+// From `node` towards `target`, depth first, each node once under `mark`: over the constraints with
+// d_node flag 0x8 (their end links are pushed on the way back, the last step first), then over the
+// attached nodes and the split original that have records. The levels are on a work list.
 bool zrv2_flagged_path_search(ZRV2_subdiagram* subdiagram, ZRV2_g_node* node, ZRV2_g_node* target, ZRV2_flag& mark,
                               ZRV2_stack<ZRV2_node>& stack) {
   if (node == nullptr) return false;
   if (node == target) return true;
   if (mark.is_marked(node)) return false;
-  mark.mark(node);
-  bool found = false;
-  zrv2_walk::for_all_links(node->end_links, [&](ZRV2_h_node* link) {
-    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-    if (found || d == nullptr || (d->d_flags & ZRV2_d_node::kAutoParallel) == 0) return;
-    if (zrv2_flagged_path_search(subdiagram, zrv2_walk::far_node(link), target, mark, stack)) {
-      stack.push(link);
-      found = true;
-    }
-  });
-  if (found) return true;
   auto has_record = [subdiagram](ZRV2_g_node* g) { return g != nullptr && zrv2_record_index_of(subdiagram, g) != 0; };
-  for (int i = 0;; ++i) {
-    ZRV2_g_node* const attached = node->attached_node(i);
-    if (attached == nullptr) break;
-    if (has_record(attached) && zrv2_flagged_path_search(subdiagram, attached, target, mark, stack)) return true;
+  struct Level {
+    ZRV2_g_node* node;
+    ZRV2_h_node* came_by;  // the flagged link that led here; null along an attached node or original
+    int phase;             // 0 flagged constraints, 1 attached nodes, 2 split original, 3 done
+    zrv2_walk::all_link_cursor<ZRV2_h_node_list> links;
+    int next_attached;
+  };
+  ZRV2_inline_vector<Level, 8> levels;
+  auto found = [&](ZRV2_h_node* last) {
+    if (last != nullptr) stack.push(last);
+    for (std::size_t k = levels.size(); k-- > 1;)
+      if (levels[k].came_by != nullptr) stack.push(levels[k].came_by);
+    return true;
+  };
+  // 1 when n is the target, 0 when it is passed by, else n's level is pushed (-1).
+  auto enter = [&](ZRV2_g_node* n, ZRV2_h_node* came_by) {
+    if (n == nullptr) return 0;
+    if (n == target) return 1;
+    if (mark.is_marked(n)) return 0;
+    mark.mark(n);
+    levels.push_back(Level{n, came_by, 0, zrv2_walk::all_link_cursor<ZRV2_h_node_list>(n->end_links), 0});
+    return -1;
+  };
+  enter(node, nullptr);
+  while (!levels.empty()) {
+    Level& level = levels.back();
+    if (level.phase == 0) {
+      ZRV2_h_node* const link = level.links.next();
+      if (link == nullptr) {
+        level.phase = 1;
+        continue;
+      }
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      if (d == nullptr || (d->d_flags & ZRV2_d_node::kAutoParallel) == 0) continue;
+      if (enter(zrv2_walk::far_node(link), link) == 1) return found(link);
+      continue;
+    }
+    if (level.phase == 1) {
+      ZRV2_g_node* const attached = level.node->attached_node(level.next_attached++);
+      if (attached == nullptr) {
+        level.phase = 2;
+        continue;
+      }
+      if (has_record(attached) && enter(attached, nullptr) == 1) return found(nullptr);
+      continue;
+    }
+    if (level.phase == 2) {
+      level.phase = 3;
+      ZRV2_g_node* const original = level.node->get_split_original();
+      if (has_record(original) && enter(original, nullptr) == 1) return found(nullptr);
+      continue;
+    }
+    levels.pop_back();
   }
-  ZRV2_g_node* const original = node->get_split_original();
-  return has_record(original) && zrv2_flagged_path_search(subdiagram, original, target, mark, stack);
+  return false;
 }
 
 bool ZRV2_subdiagram::flagged_path_steps(ZRV2_g_node* from, ZRV2_g_node* to, int* steps) {

@@ -13,6 +13,8 @@
 #include "nodes/geometry/offset_family.h"
 #include "nodes/geometry/offset_g_node.h"
 #include "nodes/geometry/split_copy_g_node.h"
+#include "numeric/subdiagram.h"
+#include "numeric/subdiagram_g_record.h"
 #include "sets/set_g_node.h"
 #include "resolve/level_fixture.h"
 
@@ -66,6 +68,37 @@ TEST_F(OffsetNodesTest, KindFollowsTheRootThroughOffsetChains) {
   ZRV2_g_node* const ellipse = curve(kGKindEllipse);
   EXPECT_EQ(offset_of(offset_of(ellipse))->kind(), kGKindOffsetEllipse);
   EXPECT_EQ(dimension_system.add_offset_g_node(handle(), nullptr), nullptr);
+}
+
+// The rows of the strategy table that solve offset families run only for a group that is one
+// family: a lone curve that is no offset, or curves that all lead to the first one's root curve.
+TEST_F(OffsetNodesTest, SubdiagramSeedsAreCompatibleOnlyAsOneOffsetFamily) {
+  ZRV2_g_node* const root = curve(kGKindParametric);
+  ZRV2_g_node* const near = offset_of(root);
+  ZRV2_g_node* const far = offset_of(near);
+  ZRV2_g_node* const other_root = curve(kGKindParametric);
+  ZRV2_g_node* const other_offset = offset_of(other_root);
+  struct Case {
+    const char* name;
+    std::vector<ZRV2_g_node*> primaries;
+    bool compatible;
+  };
+  const Case cases[] = {
+      {"a lone root curve", {root}, true},
+      {"a lone offset curve", {near}, false},
+      {"a root with two offsets down its chain", {root, near, far}, true},
+      {"an offset first, then its root", {far, root}, true},
+      {"two curves that are no offsets", {root, other_root}, false},
+      {"offsets of two roots", {near, other_offset}, false},
+      {"no primaries", {}, false},
+  };
+  for (const Case& c : cases) {
+    ZRV2_subdiagram sub;
+    for (ZRV2_g_node* g : c.primaries)
+      sub.primary_records.push_back(
+          std::make_unique<ZRV2_subdiagram_g_record>(g, 2, static_cast<int>(sub.primary_records.size())));
+    EXPECT_EQ(sub.seeds_compatible(), c.compatible) << c.name;
+  }
 }
 
 TEST_F(OffsetNodesTest, ErasingTheBaseErasesTheWholeFamily) {

@@ -16,19 +16,33 @@
 #include "nodekinds/queries_fixture.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_g_record.h"
+#include "numeric/straight_curve.h"
 
 namespace {
 
-// A straight kit-made curve, enough for a node of the parametric kind.
-class StraightCurve : public ZRV2_geometry {
+using numeric_test::StraightCurve;
+
+// A kit-made curve (x(t), y(t)) on [0, 10] whose height follows y = offset + rise * s^2 (3 - 2 s),
+// s = t / 10, plus slope * t: with slope 0 its tangent is level at both ends, its ends `offset` and
+// `offset + rise` above the x axis.
+class ShapedCurve : public ZRV2_geometry {
  public:
-  StraightCurve(ZRV2_solve_state* state, ZRV2_manager_globals* context)
-      : ZRV2_geometry(PARAMETRIC, nullptr, state, context, 0) {}
+  ShapedCurve(ZRV2_solve_state* state, ZRV2_manager_globals* context, double offset, double rise, double slope)
+      : ZRV2_geometry(PARAMETRIC, nullptr, state, context, 0), offset_(offset), rise_(rise), slope_(slope) {}
   void evaluate(double t, ZRV2_vector_2d* p, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int, int) override {
-    if (p != nullptr) *p = ZRV2_vector_2d(t, 0.0);
-    if (d1 != nullptr) *d1 = ZRV2_vector_2d(1.0, 0.0);
-    if (d2 != nullptr) *d2 = ZRV2_vector_2d(0.0, 0.0);
+    const double s = t / 10.0;
+    if (p != nullptr) *p = ZRV2_vector_2d(t, offset_ + rise_ * s * s * (3.0 - 2.0 * s) + slope_ * t);
+    if (d1 != nullptr) *d1 = ZRV2_vector_2d(1.0, rise_ * 6.0 * s * (1.0 - s) / 10.0 + slope_);
+    if (d2 != nullptr) *d2 = ZRV2_vector_2d(0.0, rise_ * 6.0 * (1.0 - 2.0 * s) / 100.0);
   }
+  bool limits(double& maximum, double& minimum) override {
+    maximum = 10.0;
+    minimum = 0.0;
+    return true;
+  }
+
+ private:
+  double offset_, rise_, slope_;
 };
 
 class FreedomAnalysisRecordsTest : public queries_test::QueriesTest {
@@ -50,6 +64,10 @@ class FreedomAnalysisRecordsTest : public queries_test::QueriesTest {
     std::vector<ZRV2_g_node*> out;
     for (const auto& r : records) out.push_back(r->g_node);
     return out;
+  }
+  ZRV2_g_node* shaped(double offset, double rise, double slope) {
+    return new ZRV2_g_node(new ShapedCurve(dimension_system.counts.state(), ctx(), offset, rise, slope), &list,
+                           kGKindParametric, &dimension_system.counts, ctx(), 1, 0, 0, 0);
   }
   ZRV2_subdiagram sub;
 };
@@ -196,6 +214,73 @@ TEST_F(FreedomAnalysisRecordsTest, DrivenCurvesAreUpdatedOnceEachAlongAnyChain) 
     std::vector<ZRV2_g_node*> all = chain;
     std::sort(all.begin(), all.end());
     EXPECT_EQ(seen, all) << c.name;
+    expect_no_marks();
+  }
+}
+
+// The level ends of two curves face each other across a gap along the turned tangent of the first:
+// the match measures that gap; tangents that cross, or ends that slide along the tangent, do not
+// match.
+TEST_F(FreedomAnalysisRecordsTest, EndTangentMatchMeasuresTheGapAcrossFacingEnds) {
+  struct Case {
+    const char* name;
+    double offset, rise, slope;  // the second curve; the first is the x axis
+    double a, b;                 // the parameters compared
+    bool match;
+    double gap;
+  };
+  const Case cases[] = {
+      {"level ends two above", 2.0, 0.0, 0.0, 0.0, 0.0, true, 2.0},
+      {"level ends below", -3.0, 0.0, 0.0, 10.0, 10.0, true, -3.0},
+      {"the raised end of a shaped curve", 2.0, 1.0, 0.0, 10.0, 10.0, true, 3.0},
+      {"a tangent that crosses", 2.0, 0.0, 0.5, 0.0, 0.0, false, 0.0},
+      {"an end slid along the tangent", 2.0, 0.0, 0.0, 0.0, 1.0, false, 0.0},
+  };
+  ZRV2_g_node* axis = shaped(0.0, 0.0, 0.0);
+  for (const Case& c : cases) {
+    ZRV2_g_node* other = shaped(c.offset, c.rise, c.slope);
+    double gap = 99.0;
+    EXPECT_EQ(axis->geometry_object()->end_tangent_match(other->geometry_object(), c.a, c.b, &gap), c.match)
+        << c.name;
+    if (c.match) {
+      EXPECT_NEAR(gap, c.gap, 1e-12) << c.name;
+    }
+  }
+}
+
+// A group that is one curve following another end to end (level tangents at both ends, the same gap
+// at both) declines the analysis; a gap that changes along the curves, a crossing tangent, a
+// constraint on the base other than a coincidence at its ends, or a third primary keeps it.
+TEST_F(FreedomAnalysisRecordsTest, FollowingCurveGroupDeclinesTheAnalysis) {
+  struct Case {
+    const char* name;
+    double rise, slope;  // of the following curve, 2 above the base at its start
+    bool distance_on_base;
+    bool third_primary;
+    int declines;
+  };
+  const Case cases[] = {
+      {"the same gap at both ends", 0.0, 0.0, false, false, 1},
+      {"a gap that grows", 1.0, 0.0, false, false, 0},
+      {"a crossing tangent", 0.0, 0.1, false, false, 0},
+      {"a distance on the base", 0.0, 0.0, true, false, 0},
+      {"another primary", 0.0, 0.0, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    sub.primary_records.clear();
+    sub.secondary_records.clear();
+    ZRV2_g_node* base = shaped(0.0, 0.0, 0.0);
+    ZRV2_g_node* following = shaped(2.0, c.rise, c.slope);
+    join(base, following, DEPENDENCE);
+    add_record(base, false);
+    add_record(following, false);
+    if (c.distance_on_base) {
+      ZRV2_g_node* p = point(5.0, -1.0);
+      join(p, base, DISTANCE);
+      add_record(p, true);
+    }
+    if (c.third_primary) add_record(point(20.0, 20.0), false);
+    EXPECT_EQ(sub.declines_analysis(), c.declines) << c.name;
     expect_no_marks();
   }
 }

@@ -483,3 +483,92 @@ TEST(SecondarySharingOrderTest, WalkIsTheRecordOrderUntilADeviationAsksForTheSor
 }
 
 }  // namespace
+
+// The rotation and scale gauges of a floating group: which record's rotation or size freedom gets
+// code 2, by the group's geometry and constraints.
+TEST_F(SubdiagramColumnsTest, GaugesFixRotationOnTheFirstDirectedRecordAndScaleOnlyWhereTheGroupCanGrow) {
+  enum Shape { kPointOnCircle, kValuedDistanceToCircle, kParallelLines, kPointOnLine, kCircleOnFixedPoint };
+  struct Case {
+    Shape shape;
+    const char* name;
+    bool rotation_fixed;  // the first directed geometry's rotation freedom gets code 2
+    bool radius_fixed;    // the circle's radius gets code 2 from the scale gauge
+  };
+  const Case cases[] = {
+      // Valueless point-on-circle: the pair can grow as a whole, the circle's radius is the gauge
+      // (a circle and a point have no rotation freedom).
+      {kPointOnCircle, "point on circle", false, true},
+      // A valued distance decides the size: no scale gauge.
+      {kValuedDistanceToCircle, "valued distance", false, false},
+      // Angular constraints only: no scale gauge; the first line holds the rotation.
+      {kParallelLines, "parallel lines", true, false},
+      // Points and lines only, and no pair that decides a size: nothing to fix for scale.
+      {kPointOnLine, "point on line", true, false},
+      // Fixed geometry: no rotation gauge, and a fixed point is no scale candidate.
+      {kCircleOnFixedPoint, "circle through fixed point", false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ZRV2_g_node* circle = nullptr;
+    ZRV2_g_node* directed = nullptr;
+    std::vector<ZRV2_node*> made;
+    switch (k.shape) {
+      case kPointOnCircle:
+      case kValuedDistanceToCircle: {
+        circle = free_circle(0, 0, 2);
+        ZRV2_g_node* p = free_point(2, 0);
+        made = {constrain(circle, p, k.shape == kPointOnCircle ? COINCIDENT : DISTANCE), circle, p};
+        directed = circle;
+        break;
+      }
+      case kParallelLines: {
+        ZRV2_g_node* a = free_line(1, 0);
+        ZRV2_g_node* b = free_line(1, 0);
+        made = {constrain(a, b, PARALLEL), a, b};
+        directed = a;
+        break;
+      }
+      case kPointOnLine: {
+        ZRV2_g_node* p = free_point(0, 0);
+        ZRV2_g_node* l = free_line(1, 0);
+        made = {constrain(p, l, COINCIDENT), p, l};
+        directed = l;
+        break;
+      }
+      case kCircleOnFixedPoint: {
+        circle = free_circle(0, 0, 2);
+        ZRV2_g_node* p = fixed(loaded(point(2, 0)));
+        made = {constrain(circle, p, COINCIDENT), circle, p};
+        directed = circle;
+        break;
+      }
+    }
+    static_cast<ZRV2_d_node*>(made[0])->compute_equation_count();
+    ZRV2_subdiagram& s = build(directed);
+    s.anchor_direction();
+    s.anchor_size();
+    // Exactly the first directed record, in record order, holds a rotation gauge.
+    int rotation_gauges = 0;
+    bool first_directed_fixed = false;
+    bool seen_directed = false;
+    for (auto& p : s.primary_records) {
+      const int i = p->g_node != nullptr ? s.direction_freedom_index(p->g_node) : -1;
+      if (i < 0) continue;
+      if (!seen_directed) first_directed_fixed = p->is_fixed(i) == 2;
+      seen_directed = true;
+      if (p->is_fixed(i) == 2) ++rotation_gauges;
+    }
+    EXPECT_EQ(first_directed_fixed, k.rotation_fixed);
+    EXPECT_EQ(rotation_gauges, k.rotation_fixed ? 1 : 0);
+    if (circle != nullptr) {
+      EXPECT_EQ(rec(circle)->is_fixed(2) == 2, k.radius_fixed);
+    }
+    expect_no_marks();
+    sub->delete_rows();
+    sub.reset();
+    for (ZRV2_node* n : made) {
+      if (auto* v = dynamic_cast<ZRV2_d_node*>(n)) v->erase();
+      else static_cast<ZRV2_g_node*>(n)->erase();
+    }
+  }
+}

@@ -4,6 +4,8 @@
 
 #include "nodes/graph_walk_fixture.h"
 #include "numeric/subdiagram.h"
+#include "numeric/subdiagram_c_record.h"
+#include "numeric/subdiagram_g_record.h"
 #include "sets/set_g_node.h"
 
 namespace {
@@ -51,6 +53,51 @@ TEST_F(SubdiagramAnchorTest, SoleFixedPointOfASetIsReplacedByAFixedCopyUntilTheR
   }
   set->erase();
   expect_no_marks();
+}
+
+// A constraint of the group that ends on a member of a set gives the member a record of its own,
+// outside both record arrays (record index 0, not found by contains_g_node); the record is set up
+// only when the constraint takes part, and goes with the other records.
+TEST_F(SubdiagramAnchorTest, ConstraintOnASetMemberGivesTheMemberARecordOfItsOwn) {
+  struct Case {
+    const char* name;
+    int state;  // of the constraint's record
+    bool initialised;
+  };
+  const Case cases[] = {{"an active constraint", 2, true}, {"a passive constraint", 1, false}};
+  for (const Case& c : cases) {
+    ZRV2_g_node* outside = point(0, 0);
+    ZRV2_g_node* member = point(3, 4);
+    ZRV2_g_node* other_member = point(5, 5);
+    auto* set = new ZRV2_set_g_node(nullptr, &list, &dimension_system.counts, ctx(), 1);
+    ASSERT_TRUE(dimension_system.move_to_set(member, set));
+    ASSERT_TRUE(dimension_system.move_to_set(other_member, set));
+    ZRV2_d_node* d = join(outside, member, DISTANCE);
+    {
+      ZRV2_subdiagram sub(outside, 0, ctx(), &dimension_system.counts);
+      for (ZRV2_g_node* g : {outside, static_cast<ZRV2_g_node*>(set)}) {
+        sub.primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>());
+        sub.primary_records.back()->g_node = g;
+      }
+      sub.constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(d, 1));
+      sub.constraint_records.back()->set_all_states(c.state);
+      sub.build();
+      const ZRV2_subdiagram_g_record* const record = sub.linked_record(member);
+      ASSERT_NE(record, nullptr) << c.name;
+      EXPECT_EQ(record->g_node, member) << c.name;
+      EXPECT_EQ(record->own_code, 0) << c.name;
+      EXPECT_EQ(sub.contains_g_node(member, 1, 1), 0) << c.name;
+      EXPECT_EQ(sub.linked_record(other_member), nullptr) << c.name;
+      EXPECT_EQ(record->derivative_context != nullptr, c.initialised) << c.name;
+      EXPECT_EQ(record->freedom_count, c.initialised ? 2 : 0) << c.name;
+      sub.release_records();
+      EXPECT_EQ(sub.linked_record(member), nullptr) << c.name;
+    }
+    d->erase();
+    set->erase();
+    outside->erase();
+    expect_no_marks();
+  }
 }
 
 }  // namespace

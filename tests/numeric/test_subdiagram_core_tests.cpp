@@ -1,12 +1,22 @@
-// Analysis tests of a subdiagram: the rigid-motion estimate and the fixed-direction check.
+// Analysis tests of a subdiagram: the rigid-motion estimate, the fixed-direction check and the
+// value perturbation of the test solve.
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <pthread.h>
 
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/value_holders.h"
 #include "interface/solve_state.h"
+#include "manager/auto_flag.h"
 #include "nodes/graph_walk_fixture.h"
 #include "numeric/subdiagram.h"
+#include "numeric/subdiagram_c_record.h"
+#include "numeric/subdiagram_g_record.h"
 
 namespace {
 
@@ -24,6 +34,164 @@ class SubdiagramTestsTest : public graph_test::GraphTest {
     return g;
   }
 };
+
+// Before the test solve every valued constraint moves by f x size / 1000 (angles by the same in
+// angular units, modulo a full turn), f = 1 + n / 249 with n counting the values moved: 1, 2, ...;
+// a rigid-body dimension (flag 0x1000) keeps its value and does not advance the count.
+TEST_F(SubdiagramTestsTest, TestSolvePerturbsEachValueByTheNextFactor) {
+  constexpr double kTwoPi = 6.283185307179586;
+  ZRV2_g_node* p = point(1, 1);
+  ZRV2_g_node* q = point(2, 2);
+  ZRV2_g_node* l1 = line(1, 0);
+  ZRV2_g_node* l2 = line(0, 1);
+  auto valued = [&](int kind, double value, ZRV2_g_node* a, ZRV2_g_node* b) {
+    return new ZRV2_d_node(new ZRV2_dimension(kind, value), a, b, &dims, kind, nullptr, 0);
+  };
+  ZRV2_d_node* first = valued(DISTANCE, 5.0, p, q);
+  ZRV2_d_node* rigid = valued(DISTANCE, 7.0, p, q);
+  rigid->d_flags |= ZRV2_d_node::kRigidDimension;
+  ZRV2_d_node* angle = valued(ANGLE, kTwoPi - 1e-4, l1, l2);
+  ZRV2_d_node* last = valued(DISTANCE, 3.0, q, p);
+  ZRV2_subdiagram sub(p, 0, ctx(), &dimension_system.counts);
+  for (ZRV2_d_node* d : {first, rigid, angle, last})
+    sub.constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(d, 1));
+  sub.size = 2000.0;  // a = 2
+  const double a = 2.0;
+  const double b = a * ctx()->angular_resolution / ctx()->linear_resolution;
+  sub.perturb_values_for_test();
+  struct Case {
+    const char* name;
+    ZRV2_d_node* d;
+    double expected;
+  };
+  const Case cases[] = {
+      {"the first value", first, 5.0 + (1.0 + 1.0 / 249.0) * a},
+      {"a rigid-body dimension", rigid, 7.0},
+      {"an angle near a full turn", angle, std::fmod(kTwoPi - 1e-4 + (1.0 + 2.0 / 249.0) * b, kTwoPi)},
+      {"the third value moved", last, 3.0 + (1.0 + 3.0 / 249.0) * a},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(c.d->dimension_data()->value(ctx()), c.expected, 1e-12) << c.name;
+  EXPECT_LT(angle->dimension_data()->value(ctx()), 1.0);  // wrapped past the full turn
+}
+
+// A renormalise constraint, as far as the renormalise walk test asks.
+class RenormaliseDNode : public ZRV2_d_node {
+ public:
+  RenormaliseDNode(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_node_list* list)
+      : ZRV2_d_node(nullptr, a, b, list, DISTANCE, nullptr, 0) {}
+  int is_renormalise() override { return 1; }
+};
+
+// Runs `body` on a thread with a 256 KiB stack, as a host's thread may have: a walk that recursed
+// along a chain of a few thousand links would end the program.
+void on_small_stack(const std::function<void()>& body) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+  pthread_t thread;
+  auto run = [](void* argument) -> void* {
+    (*static_cast<const std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body)), 0);
+  pthread_attr_destroy(&attributes);
+  ASSERT_EQ(pthread_join(thread, nullptr), 0);
+}
+
+// A chain of lines, each an automatic parallel of the one before, all solved by the subdiagram: the
+// path searches between its ends step along every link, or along the closing one when the chain is
+// closed and met first (the constraint path pushes its first step newest), and the renormalise walk
+// test finds a loop only when the chain is closed; on a small stack, each walk keeping its levels on
+// a work list.
+TEST_F(SubdiagramTestsTest, PathSearchesAlongALongChainOfParallels) {
+  constexpr int kLinks = 3000;
+  struct Case {
+    const char* name;
+    bool closed;
+    int renormalise_loop;
+  };
+  const Case cases[] = {{"an open chain", false, 0}, {"a closed chain", true, 1}};
+  for (const Case& c : cases) {
+    std::vector<ZRV2_g_node*> lines{free_node(line())};
+    std::vector<ZRV2_d_node*> links;
+    auto parallel = [&](ZRV2_g_node* a, ZRV2_g_node* b) {
+      ZRV2_d_node* d = join(a, b, PARALLEL);
+      d->d_flags |= ZRV2_d_node::kAutoParallel;
+      links.push_back(d);
+    };
+    for (int i = 1; i <= kLinks; ++i) {
+      lines.push_back(free_node(line()));
+      parallel(lines[i - 1], lines[i]);
+    }
+    if (c.closed) parallel(lines.back(), lines.front());
+    auto* renormalise = new RenormaliseDNode(lines[0], lines[1], &dims);
+    {
+      ZRV2_subdiagram sub(lines[0], 0, ctx(), &dimension_system.counts);
+      for (ZRV2_g_node* g : lines) {
+        sub.primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>());
+        sub.primary_records.back()->g_node = g;
+      }
+      sub.constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(renormalise, 1));
+      for (ZRV2_d_node* d : links) sub.constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(d, 1));
+      sub.build();
+      int steps = -1;
+      bool flagged = false, constrained = false;
+      ZRV2_stack<ZRV2_node> path;
+      int loop = -1;
+      on_small_stack([&] {
+        flagged = sub.flagged_path_steps(lines.front(), lines.back(), &steps);
+        ZRV2_auto_reset_flag mark(&ctx()->flag_pool);
+        constrained = sub.constraint_path_exists(lines.front(), lines.back(), 3, mark, &path, 0, 0);
+        loop = sub.renormalise_walk_test();
+      });
+      EXPECT_TRUE(flagged) << c.name;
+      EXPECT_EQ(steps, c.closed ? 1 : kLinks) << c.name;
+      ASSERT_TRUE(constrained) << c.name;
+      ASSERT_EQ(path.count(), c.closed ? 1u : static_cast<std::size_t>(kLinks)) << c.name;
+      EXPECT_EQ(path.at(0), c.closed ? links.back() : links.front()) << c.name;
+      EXPECT_EQ(path.at(path.count() - 1), links.back()) << c.name;
+      EXPECT_EQ(loop, c.renormalise_loop) << c.name;
+      sub.release_records();
+    }
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
+    expect_no_marks();
+  }
+}
+
+// A fixed line with a chain of 3,000 parallel lines hanging on it, the last one held twice: the
+// duplicate-direction pass finds the chain back to the repeated pair on a small stack and gives one
+// later PARALLEL record of it a link to an earlier one.
+TEST_F(SubdiagramTestsTest, DuplicateDirectionsAlongALongChainOfParallels) {
+  constexpr int kLinks = 3000;
+  std::vector<ZRV2_g_node*> lines{fixed_line(0, 0, 1, 0)};
+  for (int i = 1; i <= kLinks; ++i) {
+    ZRV2_g_node* l = add(app.add_line(0, i, 1, 0), kGKindLine);
+    l->reset_for_evaluation(0);
+    l->geometry_object()->load_from_owner();
+    l->status = UNRESOLVED;
+    lines.push_back(l);
+    join(lines[i - 1], l, PARALLEL);
+  }
+  join(lines[kLinks - 1], lines[kLinks], PARALLEL);
+  {
+    ZRV2_subdiagram sub(lines[1], 0, ctx(), &dimension_system.counts);
+    sub.collect_nodes();
+    sub.build();
+    ASSERT_EQ(sub.secondary_records.size(), 1u);
+    on_small_stack([&] { sub.mark_duplicate_directions(); });
+    int linked = 0;
+    for (std::size_t k = 0; k < sub.constraint_records.size(); ++k) {
+      const int link = sub.constraint_records[k]->duplicate_link;
+      if (link == 0) continue;
+      ++linked;
+      EXPECT_LT(link, static_cast<int>(k) + 1);
+    }
+    EXPECT_EQ(linked, 1);
+    sub.release_records();
+  }
+  expect_no_marks();
+}
 
 TEST_F(SubdiagramTestsTest, RigidMotionEstimateOfTheWorkedGroups) {
   struct Case {

@@ -3,6 +3,7 @@
 // the jiggle offsets. Built once the Jacobian assembly and the dependant update of the subdiagram
 // are defined (rename to .cpp then).
 
+#include <algorithm>
 #include <cmath>
 
 #include "interface/manager_globals.h"
@@ -14,9 +15,10 @@ namespace {
 
 // The application's non-linear equation x^2 - 4 over `g_x`.
 ZRV2_variable_g_node* g_x = nullptr;
+double g_square = 4.0;  // the equation is x^2 - g_square: no real root when negative
 int square_residual(void*, double* out) {
   if (g_x == nullptr) return ZRV_EQUATION_FAIL;
-  *out = g_x->value * g_x->value - 4.0;
+  *out = g_x->value * g_x->value - g_square;
   return ZRV_EQUATION_OK;
 }
 int nonlinear_type(void*) { return 1; }
@@ -31,7 +33,10 @@ class SubdiagramNewtonTest : public RowsFixture {
     app.table().equation_type = nonlinear_type;
     app.register_with(system);
   }
-  ~SubdiagramNewtonTest() override { g_x = nullptr; }
+  ~SubdiagramNewtonTest() override {
+    g_x = nullptr;
+    g_square = 4.0;
+  }
   // The row of sum(coefficient x variable) + constant = 0, numbered as equation `index`.
   ZRV2_matrix_row* equation(std::initializer_list<std::pair<ZRV2_variable_g_node*, double>> terms, double constant,
                             int index) {
@@ -41,6 +46,19 @@ class SubdiagramNewtonTest : public RowsFixture {
     auto* row = new ZRV2_equation_row(0, e, &sub.rows, pool());
     row->set_equation_index(0, index);
     return row;
+  }
+  // The application's equation x^2 - g_square = 0 over a new variable x (the only column and row).
+  ZRV2_variable_g_node* square_equation(double start) {
+    ZRV2_variable_g_node* x = g_x = variable(start);
+    record(x, {0});
+    ZRV2_e_node* e = dimension_system.new_application_equation(&token, 0);
+    e->set_kit_context(context());
+    x->add_equation_term(e, 1.0);
+    c_record(e);
+    auto* row = new ZRV2_nl_equation_row(0, e, &sub.rows, pool());
+    row->set_equation_index(0, 0);
+    counts(1, 1);
+    return x;
   }
   void counts(int equations, int variables) {
     sub.numbered_equation_count = sub.equation_count = equations;
@@ -71,19 +89,43 @@ TEST_F(SubdiagramNewtonTest, RegularSystemConvergesWithANewtonStep) {
 }
 
 TEST_F(SubdiagramNewtonTest, NonLinearEquationConvergesOverSeveralIterations) {
-  ZRV2_variable_g_node* x = g_x = variable(10.0);
-  record(x, {0});
-  ZRV2_e_node* e = dimension_system.new_application_equation(&token, 0);
-  e->set_kit_context(context());
-  x->add_equation_term(e, 1.0);
-  c_record(e);
-  auto* row = new ZRV2_nl_equation_row(0, e, &sub.rows, pool());
-  row->set_equation_index(0, 0);
-  counts(1, 1);
+  ZRV2_variable_g_node* x = square_equation(10.0);
   int iterations = 0;
   EXPECT_EQ(sub.solve_numerically(0, 1, nullptr, nullptr, &iterations, nullptr), 3);
   EXPECT_NEAR(x->value, 2.0, 1e-9);
   EXPECT_GT(iterations, 2);
+}
+
+// Every call counts itself (solver statistic 27), adds its iterations to statistic 26 and raises
+// statistic 6 to them; an equation without a real root (x^2 + 4 = 0) fails and says how far it got.
+TEST_F(SubdiagramNewtonTest, EveryCallCountsItselfAndItsIterations) {
+  constexpr int kWorstSteps = 6, kTotalLoops = 26, kCalls = 27;
+  ZRV2_variable_g_node* x = square_equation(10.0);
+  context()->reset_statistics();  // the statistics count from their first reset
+  struct Case {
+    const char* name;
+    double square;
+    double start;
+    int result;
+  };
+  const Case cases[] = {{"a root at 2", 4.0, 10.0, 3}, {"no real root", -4.0, 10.0, 0}, {"a root at 3", 9.0, 1.0, 3}};
+  double worst = 0.0;
+  for (const Case& c : cases) {
+    g_square = c.square;
+    x->value = c.start;
+    const double calls = context()->statistic(kCalls), loops = context()->statistic(kTotalLoops);
+    int attempted = -1, iterations = -1;
+    EXPECT_EQ(sub.solve_numerically(0, 1, nullptr, &attempted, &iterations, nullptr), c.result) << c.name;
+    EXPECT_EQ(attempted, 1) << c.name;
+    EXPECT_GT(iterations, 0) << c.name;
+    worst = std::max(worst, static_cast<double>(iterations));
+    EXPECT_EQ(context()->statistic(kCalls), calls + 1.0) << c.name;
+    EXPECT_EQ(context()->statistic(kTotalLoops), loops + iterations) << c.name;
+    EXPECT_EQ(context()->statistic(kWorstSteps), worst) << c.name;
+    if (c.result == 3) {
+      EXPECT_NEAR(x->value, std::sqrt(c.square), 1e-9) << c.name;
+    }
+  }
 }
 
 TEST_F(SubdiagramNewtonTest, RankDeficientSystemTakesThePseudoInverseStep) {
