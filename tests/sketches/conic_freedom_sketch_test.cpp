@@ -430,9 +430,9 @@ void ConicFreedomSketch::expect_rigid_conic_held(bool on_body) {
 // The free conic, from every start: placed since its placed derivatives turn with its points.
 TEST_F(ConicFreedomSketch, RigidConicThroughThreeFixedPoints) { expect_rigid_conic_held(false); }
 
-// Disabled: the conic on the body is not solved yet (from starts moved by 0.2 and more it ends off
-// the fixed point, which reports not changed, and the control points over-defined); kept as the
-// reproducer of that limit.
-TEST_F(ConicFreedomSketch, DISABLED_RigidConicOnABodyWithAFixedCorner) { expect_rigid_conic_held(true); }
+// The conic on the body: its braces state the rigid shape again and go with the shape's set. They
+// used to stay beside it: the control points reported over-defined and the conic ended off the fixed
+// point, which reported not changed.
+TEST_F(ConicFreedomSketch, RigidConicOnABodyWithAFixedCorner) { expect_rigid_conic_held(true); }
 
 }  // namespace

@@ -211,6 +211,22 @@ void zrv2_make_conic_sets(ZRV2_stack<ZRV2_conic_g_node>& conics, ZRV2_node_list*
           if (ZRV2_d_node* const tied = v->to_d_node(); tied != nullptr && tied != d && held_by_the_set(tied))
             tied->release_inside_set();
     }
+    // A rigid shape also holds what ties two of its control points to each other (a brace of the
+    // triangle they make) when the shape meets it. Left active beside the set, such a constraint
+    // stated the set's own shape again: the points were reported over-defined and the conic was not
+    // placed. One the shape does not meet stays, to be reported.
+    if (scalable == 0)
+      for (int i = 0; i < conic->control_point_total(); ++i) {
+        ZRV2_g_node* const point = conic->get_control_point_node(i);
+        if (point == nullptr) continue;
+        for (const auto& [d, link] : constraint_links_of(point)) {
+          ZRV2_g_node* const other = other_end_of(d, point);
+          if (!link->is_active() || other == point || !is_control_point_of(conic, other) || !held_by_the_set(d) ||
+              d->check_satisfied(ctx, 0) == 0)
+            continue;
+          d->release_inside_set();
+        }
+      }
     {
       ZRV2_scoped_phase phase(0, state, 1);
       conic->release_held_derivative_equalities();
