@@ -24,6 +24,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "splines/ic_node.h"
+#include "splines/spline_data_mask_guard.h"
 #include "splines/spline_definition.h"
 #include "splines/spline_g_node.h"
 #include "splines/spline_services.h"
@@ -1041,6 +1042,52 @@ TEST_F(SplineSetupTest, SplinesWithDifferentConditionTypesDoNotShareADefinition)
   if (c == nullptr) GTEST_SKIP() << "a G_COI record needs more fields here";
   EXPECT_EQ(a->same_definition_as(c), 0);
   EXPECT_EQ(zrv2_spline_same_definition(a, nullptr), 0);
+}
+
+// Zero second derivatives at 0.25 and 0.5 and a non-zero one at 0.75 on two Bezier segments: the
+// other spline's matching inflections, both of them, are pruned; the one that is no inflection and
+// this spline's own stay. The inflection searches see what was pruned.
+TEST_F(SplineSetupTest, MatchingInflectionsOfTheOtherSplineArePruned) {
+  int types[3] = {ZRV_BS_ITYPE_DERIV2, ZRV_BS_ITYPE_DERIV2, ZRV_BS_ITYPE_DERIV2};
+  double parameters[3] = {0.25, 0.5, 0.75};
+  double vectors[6] = {0, 0, 0, 0, 1, 0};
+  const auto with_inflections = [&]() {
+    ZRV_spline_data r = cp_record();
+    ZRV2_spline_g_node* s = add(r);
+    EXPECT_NE(s, nullptr);
+    ZRV_spline_data c{};
+    c.mask = ZRV_BS_INTERP_N | ZRV_BS_INTERP_TYPES | ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_VECTORS;
+    c.interp_n = 3;
+    c.interp_types = types;
+    c.interp_parameters = parameters;
+    c.interp_vectors = vectors;
+    zrv2_spline_data_mask_guard guard(&c);
+    s->rebuild_interp_conditions(&guard, 0);
+    for (int i = 0; i < 3; ++i) s->get_interp_condition(i, 0)->build_graph_nodes();
+    return s;
+  };
+  ZRV2_spline_g_node* a = with_inflections();
+  ZRV2_spline_g_node* b = with_inflections();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  for (int i = 0; i < 3; ++i) ASSERT_NE(b->get_interp_condition(i, 0)->d_node(), nullptr) << i;
+  EXPECT_EQ(b->inflection_constraint_at(0.5), b->get_interp_condition(1, 0)->d_node());
+  EXPECT_EQ(b->inflection_constraint_at(0.75), nullptr);  // its second derivative is not zero
+  EXPECT_EQ(b->inflection_constraint_at(0.6), nullptr);
+
+  EXPECT_EQ(a->prune_matching_inflections(b), 1);
+  const int expected[3] = {PRUNED, PRUNED, -1};
+  for (int i = 0; i < 3; ++i) {
+    const int status = b->get_interp_condition(i, 0)->d_node()->status;
+    if (expected[i] == PRUNED) EXPECT_EQ(status, PRUNED) << i;
+    else EXPECT_NE(status, PRUNED) << i;
+    EXPECT_NE(a->get_interp_condition(i, 0)->d_node()->status, PRUNED) << i;
+  }
+  EXPECT_EQ(b->inflection_constraint_at(0.25), nullptr);
+  EXPECT_EQ(a->inflection_constraint_at(0.25), a->get_interp_condition(0, 0)->d_node());
+  // Nothing left to prune.
+  EXPECT_EQ(a->prune_matching_inflections(b), 0);
+  EXPECT_EQ(a->prune_matching_inflections(nullptr), 0);
 }
 
 TEST_F(SplineSetupTest, RigidSplineSearchFollowsOnlyIdentityConstraints) {
