@@ -333,6 +333,44 @@ TEST_F(SplineSetupTest, NodesDependingOnTheSplineDependOnItsControlPointNodes) {
   EXPECT_EQ(depends_on(far, near), 1);
 }
 
+// A chain of 300 nodes each depending on the one before (the first on the spline), and one node
+// depending on two links of the chain: each is found once and gets one DEPENDENCE per control-point
+// node, and the walk's mark is given back.
+TEST_F(SplineSetupTest, DependantsOfALongChainEachDependOnTheControlPointsOnce) {
+  ZRV_spline_data r = cp_record();
+  ZRV2_spline_g_node* s = add(r);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(set_up(s), 1);
+  ZRV2_node_list* const list = &s->dimension_system()->internal_d_list;
+  constexpr int kChain = 300;
+  std::vector<ZRV2_g_node*> chain;
+  ZRV2_g_node* on = s;
+  for (int i = 0; i < kChain; ++i) {
+    ZRV2_g_node* const g = app_point();
+    (new ZRV2_d_node(nullptr, g, on, list, DEPENDENCE, nullptr, 0))->reset_for_evaluation(0);
+    chain.push_back(g);
+    on = g;
+  }
+  ZRV2_g_node* const both = app_point();
+  (new ZRV2_d_node(nullptr, both, chain[10], list, DEPENDENCE, nullptr, 0))->reset_for_evaluation(0);
+  (new ZRV2_d_node(nullptr, both, chain[200], list, DEPENDENCE, nullptr, 0))->reset_for_evaluation(0);
+  const auto depends_on = [](ZRV2_g_node* node, ZRV2_g_node* target) {
+    int n = 0;
+    zrv2_walk::for_all_links(node->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* d = zrv2_walk::constraint_of(link);
+      if (d != nullptr && d->kind == DEPENDENCE && d->first_end == node && d->second_end == target) ++n;
+    });
+    return n;
+  };
+  const std::uint32_t pool = handle->manager->context->flag_pool;
+  s->add_partner_dependences(list);
+  for (int c = 0; c < 4; ++c) {
+    for (int i = 0; i < kChain; ++i) ASSERT_EQ(depends_on(chain[i], s->cp_node(c)), 1) << i;
+    ASSERT_EQ(depends_on(both, s->cp_node(c)), 1);
+  }
+  EXPECT_EQ(handle->manager->context->flag_pool, pool) << "the walk's mark is given back";
+}
+
 // An interpolated spline ties the control-point nodes it has to itself; with a partner spline given
 // by its control points, each of its control points gets a node first.
 TEST_F(SplineSetupTest, InterpolatedSplineTiesItsControlPointsOnlyWithAControlPointPartner) {
