@@ -1,8 +1,11 @@
 #include "numeric/help_point_setup.h"
 
+#include "geometry/curves/curve_measure.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry_kinds.h"
 #include "geometry/objects/geometry.h"
 #include "graph/geometry_predicates.h"
+#include "interface/solve_state.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
@@ -12,6 +15,32 @@
 
 namespace {
 constexpr int kReferenceKindFrame = kReferenceFrameLike;  // ellipses and curves
+
+// A free-form curve touching a line starts where its tangent runs along the line, searched from the
+// start the dimension gives it (its help point, or the curve's lower end when none was placed). From
+// a start far from that point the touch parameter and the curve's other variables can settle where
+// the tangency's Jacobian is singular, held inside the curve's range, and never reach the touching
+// point. (The half-turn test of an ellipse start means nothing for these curves.)
+void start_along_line(ZRV2_row_help_parameter& r, ZRV2_geometry* line) {
+  ZRV2_geometry* const curve = r.curve;
+  if (r.fixed != 0 || curve == nullptr || line == nullptr || line->kind() != LINE) return;
+  if (!zrv2_kinds::is_free_form_kind(curve->kind())) return;
+  // The line as the model holds it, read at phase 0 as the dimension's own start does.
+  ZRV2_vector_2d p, d;
+  const auto read = [&]() {
+    line->line_point(p, 1);
+    line->line_direction(d, 1);
+  };
+  if (line->solve_state != nullptr) {
+    ZRV2_scoped_phase phase(0, line->solve_state, 1);
+    read();
+  } else {
+    read();
+  }
+  double t = r.parameter;
+  if (zrv2_solve_parallel_point(p, d, curve, r.parameter, t)) r.parameter = t;
+}
+
 }  // namespace
 
 void zrv2_help_point_setup(ZRV2_d_node* d, ZRV2_subdiagram* owner, ZRV2_derivative_context* c0,
@@ -36,6 +65,10 @@ void zrv2_help_point_setup(ZRV2_d_node* d, ZRV2_subdiagram* owner, ZRV2_derivati
     c0->initial_help_parameters(*c1, data, t0, &t1);
     r0.parameter = t0;
     r1.parameter = t1;
+    if (d->kind == TANGENT) {
+      start_along_line(r0, r1.curve);
+      start_along_line(r1, r0.curve);
+    }
   }
 }
 

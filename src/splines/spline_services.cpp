@@ -305,13 +305,20 @@ int ZRV2_spline_g_node::prune_matching_inflections(ZRV2_spline_g_node* other) {
     ZRV2_ic_node* const c = get_interp_condition(i, 0);
     if (!is_live_inflection(c, eps, solve_state())) continue;
     const double at = c->parameter();
-    for (int j = from; j < other->condition_count; ++j) {
+    const double window = std::fabs(at) * eps;
+    // Conditions run in rising parameter: the scan for this inflection stops at the first condition
+    // past its window, and the next inflection's scan starts there. (Leaving the start at the last
+    // condition looked at skipped every match of a later inflection but the last condition's.)
+    int j = from;
+    for (; j < other->condition_count; ++j) {
       ZRV2_ic_node* const o = other->get_interp_condition(j, 0);
-      from = j;
-      if (o == nullptr || std::fabs(o->parameter() - at) > std::fabs(at) * eps) continue;
+      if (o == nullptr) continue;
+      if (o->parameter() > at + window) break;
+      if (std::fabs(o->parameter() - at) > window) continue;
       if (!is_live_inflection(o, eps, other->solve_state())) continue;
       if (o->d_node()->release_with_status(PRUNED) != 0) pruned = 1;
     }
+    from = j;
   }
   return pruned;
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/newton/bound.h"
 #include "foundation/newton/bound_handler.h"
+#include "geometry/curves/spline.h"
 #include "geometry/objects/geometry.h"
 #include "newton_fixture.h"
 #include "numeric/row_help_parameter.h"
@@ -77,6 +78,25 @@ TEST_F(ParameterBoundsTest, LimitsThatNameNoStopLeaveTheStepFree) {
   curve.set_handler(&ellipse);
   EXPECT_EQ(fraction(1.0, 0.5), 2.0);
   EXPECT_EQ(fraction(1.0, -0.5), 2.0);
+}
+
+// A spline's help parameter is stepped against the spline's own range: a step past either end stops
+// there, one inside runs free. (Unbounded, a parameter stepped past the end read the curve's end
+// value and could stall far from the solution.)
+TEST_F(ParameterBoundsTest, ASplineStopsTheStepAtItsEnds) {
+  ZRV2_spline spline(nullptr, &state, &context, 1);
+  const ZRV2_vector_2d points[4] = {{0, 0}, {1, 2}, {2, 2}, {3, 0}};
+  const double knots[8] = {0, 0, 0, 0, 3, 3, 3, 3};
+  spline.set_data(0, 0, 4, 4, points, nullptr, knots, 0);
+  spline.update_limit_handler();  // as loading it from its owner does
+  const auto spline_fraction = [&](double start, double step) {
+    record.parameter = start;
+    ZRV2_parameter_bounds bounds(&spline, &record);
+    return bounds.step_fraction(step, &context);
+  };
+  EXPECT_DOUBLE_EQ(spline_fraction(1.0, 4.0), 0.5);
+  EXPECT_DOUBLE_EQ(spline_fraction(1.0, -4.0), 0.25);
+  EXPECT_EQ(spline_fraction(1.0, 1.0), 2.0);
 }
 
 TEST(VariableKindTest, CodesByReferenceKindAndAngularVariables) {

@@ -303,4 +303,33 @@ TEST_F(ConicSetupTest, IdentitySearchForAShapeHoldingConicWalksALongChain) {
   EXPECT_EQ(handle->manager->context->flag_pool, 0u) << "the search's mark is given back";
 }
 
+// Nodes whose shape hangs on the conic through a chain of DEPENDENCE constraints (each the first end
+// of one whose second end is the conic or a node already found) each get a DEPENDENCE on every node
+// the conic depends on, once, also when asked again; the walk's mark is given back.
+TEST_F(ConicSetupTest, DependantsOfAChainDependOnTheConicsSources) {
+  ZRV2_conic_g_node* const conic = add(ZRV_CONIC_TYPE_BEZIER, ZRV_CONIC_RIGIDITY_FLEXIBLE, 0.3);
+  ASSERT_NE(conic, nullptr);
+  ZRV2_idimension_system* const s = conic->dimension_system();
+  constexpr int kChain = 300;
+  std::vector<ZRV2_g_node*> chain;
+  ZRV2_g_node* on = conic;
+  for (int i = 0; i < kChain; ++i) {
+    ZRV2_g_node* const g = handle->manager->add_g(app.add_point(0, 0), 0);
+    new ZRV2_d_node(nullptr, g, on, &s->internal_d_list, DEPENDENCE, nullptr, 0);
+    chain.push_back(g);
+    on = g;
+  }
+  prepare(conic);
+  const std::uint32_t pool = handle->manager->context->flag_pool;
+  ASSERT_NE(conic->rho_variable, nullptr);
+  for (int i = 0; i < kChain; ++i) {
+    for (int c = 0; c < 3; ++c) ASSERT_EQ(dependences(chain[i], conic->get_control_point_node(c)), 1) << i << " " << c;
+    ASSERT_EQ(dependences(chain[i], conic->rho_variable), 1) << i;
+  }
+  conic->propagate_dependences(&s->internal_d_list);  // asked again: nothing new
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(dependences(chain[kChain / 2], conic->get_control_point_node(c)), 1);
+  EXPECT_EQ(dependences(conic, conic->rho_variable), 1);
+  EXPECT_EQ(handle->manager->context->flag_pool, pool) << "the walk's mark is given back";
+}
+
 }  // namespace

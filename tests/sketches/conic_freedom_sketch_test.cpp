@@ -430,9 +430,32 @@ void ConicFreedomSketch::expect_rigid_conic_held(bool on_body) {
 // The free conic, from every start: placed since its placed derivatives turn with its points.
 TEST_F(ConicFreedomSketch, RigidConicThroughThreeFixedPoints) { expect_rigid_conic_held(false); }
 
-// Disabled: the conic on the body is not solved yet (from starts moved by 0.2 and more it ends off
-// the fixed point, which reports not changed, and the control points over-defined); kept as the
-// reproducer of that limit.
-TEST_F(ConicFreedomSketch, DISABLED_RigidConicOnABodyWithAFixedCorner) { expect_rigid_conic_held(true); }
+// The conic on the body: its braces state the rigid shape again and go with the shape's set. They
+// used to stay beside it: the control points reported over-defined and the conic ended off the fixed
+// point, which reported not changed.
+TEST_F(ConicFreedomSketch, RigidConicOnABodyWithAFixedCorner) { expect_rigid_conic_held(true); }
+
+// The braces of a rigid conic's control points on a body with a fixed corner: braces the rigid shape
+// meets go with the shape's set and report solved; a brace it does not meet (longer than the drawn
+// side) is not taken by the set, so it is reported over-defined rather than dropped unmet.
+TEST_F(ConicFreedomSketch, BracesOfARigidConicAreSolvedOnlyWhereTheShapeMeetsThem) {
+  const std::array<Point, 3> drawn = {{{0, 0}, {2, 3}, {5, 0.5}}};
+  for (const double off : {0.0, 0.3}) {
+    SCOPED_TRACE("first brace off by " + std::to_string(off));
+    reopen();
+    std::array<FakeGeometry*, 3> cps{};
+    for (int i = 0; i < 3; ++i) cps[i] = point(drawn[i], i == 0);
+    std::array<ZRV2_d_node*, 3> bars{};
+    for (int i = 0; i < 3; ++i)
+      bars[i] = join(ZRV_DISTANCE, cps[i], cps[(i + 1) % 3], dist(drawn[i], drawn[(i + 1) % 3]) + (i == 0 ? off : 0.0));
+    conic(cps, 0.3, true);
+    evaluate();
+    if (off == 0.0) {
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(ZRV_status_d(h(), bars[i]), D_SOLVED) << "bar " << i;
+    } else {
+      EXPECT_EQ(ZRV_status_d(h(), bars[0]), D_OVER_DEFINED);
+    }
+  }
+}
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "splines/ic_node.h"
+#include "splines/spline_data_mask_guard.h"
 #include "splines/spline_definition.h"
 #include "splines/spline_g_node.h"
 #include "splines/spline_services.h"
@@ -330,6 +331,44 @@ TEST_F(SplineSetupTest, NodesDependingOnTheSplineDependOnItsControlPointNodes) {
     EXPECT_EQ(depends_on(s->cp_node(i), s), 0) << i;
   }
   EXPECT_EQ(depends_on(far, near), 1);
+}
+
+// A chain of 300 nodes each depending on the one before (the first on the spline), and one node
+// depending on two links of the chain: each is found once and gets one DEPENDENCE per control-point
+// node, and the walk's mark is given back.
+TEST_F(SplineSetupTest, DependantsOfALongChainEachDependOnTheControlPointsOnce) {
+  ZRV_spline_data r = cp_record();
+  ZRV2_spline_g_node* s = add(r);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(set_up(s), 1);
+  ZRV2_node_list* const list = &s->dimension_system()->internal_d_list;
+  constexpr int kChain = 300;
+  std::vector<ZRV2_g_node*> chain;
+  ZRV2_g_node* on = s;
+  for (int i = 0; i < kChain; ++i) {
+    ZRV2_g_node* const g = app_point();
+    (new ZRV2_d_node(nullptr, g, on, list, DEPENDENCE, nullptr, 0))->reset_for_evaluation(0);
+    chain.push_back(g);
+    on = g;
+  }
+  ZRV2_g_node* const both = app_point();
+  (new ZRV2_d_node(nullptr, both, chain[10], list, DEPENDENCE, nullptr, 0))->reset_for_evaluation(0);
+  (new ZRV2_d_node(nullptr, both, chain[200], list, DEPENDENCE, nullptr, 0))->reset_for_evaluation(0);
+  const auto depends_on = [](ZRV2_g_node* node, ZRV2_g_node* target) {
+    int n = 0;
+    zrv2_walk::for_all_links(node->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* d = zrv2_walk::constraint_of(link);
+      if (d != nullptr && d->kind == DEPENDENCE && d->first_end == node && d->second_end == target) ++n;
+    });
+    return n;
+  };
+  const std::uint32_t pool = handle->manager->context->flag_pool;
+  s->add_partner_dependences(list);
+  for (int c = 0; c < 4; ++c) {
+    for (int i = 0; i < kChain; ++i) ASSERT_EQ(depends_on(chain[i], s->cp_node(c)), 1) << i;
+    ASSERT_EQ(depends_on(both, s->cp_node(c)), 1);
+  }
+  EXPECT_EQ(handle->manager->context->flag_pool, pool) << "the walk's mark is given back";
 }
 
 // An interpolated spline ties the control-point nodes it has to itself; with a partner spline given
@@ -1041,6 +1080,52 @@ TEST_F(SplineSetupTest, SplinesWithDifferentConditionTypesDoNotShareADefinition)
   if (c == nullptr) GTEST_SKIP() << "a G_COI record needs more fields here";
   EXPECT_EQ(a->same_definition_as(c), 0);
   EXPECT_EQ(zrv2_spline_same_definition(a, nullptr), 0);
+}
+
+// Zero second derivatives at 0.25 and 0.5 and a non-zero one at 0.75 on two Bezier segments: the
+// other spline's matching inflections, both of them, are pruned; the one that is no inflection and
+// this spline's own stay. The inflection searches see what was pruned.
+TEST_F(SplineSetupTest, MatchingInflectionsOfTheOtherSplineArePruned) {
+  int types[3] = {ZRV_BS_ITYPE_DERIV2, ZRV_BS_ITYPE_DERIV2, ZRV_BS_ITYPE_DERIV2};
+  double parameters[3] = {0.25, 0.5, 0.75};
+  double vectors[6] = {0, 0, 0, 0, 1, 0};
+  const auto with_inflections = [&]() {
+    ZRV_spline_data r = cp_record();
+    ZRV2_spline_g_node* s = add(r);
+    EXPECT_NE(s, nullptr);
+    ZRV_spline_data c{};
+    c.mask = ZRV_BS_INTERP_N | ZRV_BS_INTERP_TYPES | ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_VECTORS;
+    c.interp_n = 3;
+    c.interp_types = types;
+    c.interp_parameters = parameters;
+    c.interp_vectors = vectors;
+    zrv2_spline_data_mask_guard guard(&c);
+    s->rebuild_interp_conditions(&guard, 0);
+    for (int i = 0; i < 3; ++i) s->get_interp_condition(i, 0)->build_graph_nodes();
+    return s;
+  };
+  ZRV2_spline_g_node* a = with_inflections();
+  ZRV2_spline_g_node* b = with_inflections();
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  for (int i = 0; i < 3; ++i) ASSERT_NE(b->get_interp_condition(i, 0)->d_node(), nullptr) << i;
+  EXPECT_EQ(b->inflection_constraint_at(0.5), b->get_interp_condition(1, 0)->d_node());
+  EXPECT_EQ(b->inflection_constraint_at(0.75), nullptr);  // its second derivative is not zero
+  EXPECT_EQ(b->inflection_constraint_at(0.6), nullptr);
+
+  EXPECT_EQ(a->prune_matching_inflections(b), 1);
+  const int expected[3] = {PRUNED, PRUNED, -1};
+  for (int i = 0; i < 3; ++i) {
+    const int status = b->get_interp_condition(i, 0)->d_node()->status;
+    if (expected[i] == PRUNED) EXPECT_EQ(status, PRUNED) << i;
+    else EXPECT_NE(status, PRUNED) << i;
+    EXPECT_NE(a->get_interp_condition(i, 0)->d_node()->status, PRUNED) << i;
+  }
+  EXPECT_EQ(b->inflection_constraint_at(0.25), nullptr);
+  EXPECT_EQ(a->inflection_constraint_at(0.25), a->get_interp_condition(0, 0)->d_node());
+  // Nothing left to prune.
+  EXPECT_EQ(a->prune_matching_inflections(b), 0);
+  EXPECT_EQ(a->prune_matching_inflections(nullptr), 0);
 }
 
 TEST_F(SplineSetupTest, RigidSplineSearchFollowsOnlyIdentityConstraints) {

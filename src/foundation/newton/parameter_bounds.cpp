@@ -22,11 +22,7 @@ constexpr double kUnrestricted = 2.0;
 ZRV2_parameter_bounds::ZRV2_parameter_bounds(ZRV2_geometry* curve, ZRV2_row_help_parameter* record) : record(record) {
   if (curve != nullptr) {
     ZRV2_SI_bound_handler* h = nullptr;
-    // PROVISIONAL: a spline's help parameters are not yet stepped against its limits. Cut at
-    // [U[p], U[n]], the touch parameter of a flexible spline tangent to a line it must rise to meet
-    // (started at the lower limit) is held there and the tangency ends not consistent; unbounded it
-    // runs past the end, where the curve reads its end value, and comes back inside.
-    if (curve->as_spline() == nullptr) curve->limit_handler(&h);
+    curve->limit_handler(&h);
     handler = h;
   }
 }

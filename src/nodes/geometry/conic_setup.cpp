@@ -211,6 +211,22 @@ void zrv2_make_conic_sets(ZRV2_stack<ZRV2_conic_g_node>& conics, ZRV2_node_list*
           if (ZRV2_d_node* const tied = v->to_d_node(); tied != nullptr && tied != d && held_by_the_set(tied))
             tied->release_inside_set();
     }
+    // A rigid shape also holds what ties two of its control points to each other (a brace of the
+    // triangle they make) when the shape meets it. Left active beside the set, such a constraint
+    // stated the set's own shape again: the points were reported over-defined and the conic was not
+    // placed. One the shape does not meet stays, to be reported.
+    if (scalable == 0)
+      for (int i = 0; i < conic->control_point_total(); ++i) {
+        ZRV2_g_node* const point = conic->get_control_point_node(i);
+        if (point == nullptr) continue;
+        for (const auto& [d, link] : constraint_links_of(point)) {
+          ZRV2_g_node* const other = other_end_of(d, point);
+          if (!link->is_active() || other == point || !is_control_point_of(conic, other) || !held_by_the_set(d) ||
+              d->check_satisfied(ctx, 0) == 0)
+            continue;
+          d->release_inside_set();
+        }
+      }
     {
       ZRV2_scoped_phase phase(0, state, 1);
       conic->release_held_derivative_equalities();
@@ -411,18 +427,29 @@ void ZRV2_conic_g_node::propagate_dependences(ZRV2_node_list* constraint_list) {
       sources.push_back(d->second_end);
   });
   if (sources.empty()) return;
-  // The nodes whose shape depends on the conic, recursively.
+  // The nodes whose shape depends on the conic, recursively. Each is found once under a visit mark
+  // (a search of the found list instead made a chain of n dependants, an offset chain on the conic,
+  // cost n^2 / 2 comparisons at every evaluation set-up); without a free mark bit, by that search.
   std::vector<ZRV2_g_node*> dependants;
   std::vector<ZRV2_g_node*> work = {this};
+  ZRV2_auto_reset_flag found(this);
+  const bool marks = found.bit() != 0;
+  if (marks) found.mark(this);
+  const auto seen = [&](ZRV2_g_node* g) {
+    if (marks) return found.is_marked(g);
+    if (g == this) return true;
+    for (ZRV2_g_node* d : dependants)
+      if (d == g) return true;
+    return false;
+  };
   while (!work.empty()) {
     ZRV2_g_node* const node = work.back();
     work.pop_back();
     for_each_constraint(node, [&](ZRV2_d_node* d) {
       if (!is_plain_dependence_kind(d->kind) || d->second_end != node || d->first_end == nullptr ||
-          d->first_end == this)
+          seen(d->first_end))
         return;
-      for (ZRV2_g_node* seen : dependants)
-        if (seen == d->first_end) return;
+      if (marks) found.mark(d->first_end);
       dependants.push_back(d->first_end);
       work.push_back(d->first_end);
     });
