@@ -244,9 +244,27 @@ ZRV2_g_node* duplicate_far_end(ZRV2_h_node* link, ZRV2_d_node* d) {
   return far_node(link);
 }
 
+// A DISTANCE between two points that only its value drives: no variable, no equality group.
+bool plain_point_distance(ZRV2_d_node* d) {
+  return d->kind == DISTANCE && kind_or_none(d->first_end_node()) == kGKindPoint &&
+         kind_or_none(d->second_end_node()) == kGKindPoint && d->variable_g_node() == nullptr &&
+         !zrv2_is_equal_distance_member(d) && d->is_renormalise() == 0;
+}
+
+// Two distances of one value between the same two points state one equation, rigid or not: kept
+// both, they left the side unsolved and reported over-defined although they agree. A rigid
+// distance against anything but a rigid one or such a point distance is still no duplicate.
+bool distances_duplicate(ZRV2_d_node* d1, ZRV2_d_node* d2, double linear) {
+  if (d2->kind != DISTANCE || std::fabs(d1->required_value() - d2->required_value()) > linear) return false;
+  const bool rigid1 = d1->test_flag(ZRV2_d_node::kRigidDimension);
+  const bool rigid2 = d2->test_flag(ZRV2_d_node::kRigidDimension);
+  if (rigid1 && rigid2) return true;
+  return plain_point_distance(d1) && plain_point_distance(d2);
+}
+
 bool wanted_kind(ZRV2_d_node* d) {
   return d->kind == COINCIDENT || d->kind == TANGENT || d->kind == SYMMETRY ||
-         (d->kind == DISTANCE && d->test_flag(ZRV2_d_node::kRigidDimension));
+         (d->kind == DISTANCE && (d->test_flag(ZRV2_d_node::kRigidDimension) || plain_point_distance(d)));
 }
 
 bool axes_share_class(ZRV2_d_node* d1, ZRV2_d_node* d2) {
@@ -595,8 +613,7 @@ int zrv2_prune_duplicates_at_node(ZRV2_g_node* t, ZRV2_flag& mark) {
           duplicate = zrv2_coincidences_duplicate(s, q);
           break;
         case DISTANCE:
-          duplicate = d2->test_flag(ZRV2_d_node::kRigidDimension) &&
-                      std::fabs(d1->required_value() - d2->required_value()) <= linear;
+          duplicate = distances_duplicate(d1, d2, linear);
           break;
         default:  // SYMMETRY
           duplicate = true;
