@@ -141,20 +141,35 @@ bool contact_on_curve(ZRV2_d_node* d, ZRV2_geometry* curve, ZRV2_geometry* other
   return unsupported == 0 && std::isfinite(out.x) && std::isfinite(out.y);
 }
 
-// The contact of one constraint of a pair on its free-curve end. `near` is the end link on the side
-// the pair is compared at (its owner's geometry is taken first when it is a free curve), `far` the
-// constraint's other end link.
-bool pair_contact(ZRV2_h_node* near, ZRV2_h_node* far, ZRV2_vector_2d& out) {
-  if (near == nullptr || far == nullptr) return false;
+// The end link of one constraint of a pair on its free curve: `near` is the end link on the side the
+// pair is compared at (its owner's geometry is taken first when it is a free curve), `far` the
+// constraint's other end link. Null when neither end is a free curve.
+ZRV2_h_node* curve_link(ZRV2_h_node* near, ZRV2_h_node* far) {
+  if (near == nullptr || far == nullptr) return nullptr;
   ZRV2_g_node* const gn = near->owner_node();
   ZRV2_g_node* const gf = far->owner_node();
-  if (gn == nullptr || gf == nullptr) return false;
-  ZRV2_resolve_record record(nullptr, nullptr, nullptr);
-  ZRV2_h_node* const on_curve = is_free_curve_kind(gn->kind()) ? near : is_free_curve_kind(gf->kind()) ? far : nullptr;
+  if (gn == nullptr || gf == nullptr) return nullptr;
+  return is_free_curve_kind(gn->kind()) ? near : is_free_curve_kind(gf->kind()) ? far : nullptr;
+}
+
+// The contact of the constraint of `on_curve` on that link's curve, or on `curve` in its place when
+// one is given (another curve of the same class).
+bool pair_contact(ZRV2_h_node* on_curve, ZRV2_geometry* curve, ZRV2_vector_2d& out) {
   if (on_curve == nullptr) return false;
+  ZRV2_resolve_record record(nullptr, nullptr, nullptr);
   zrv2_describe_constraint_link(on_curve, &record);
   if (record.geometry_a == nullptr) return false;
-  return contact_on_curve(constraint_of(on_curve), record.geometry_a, record.geometry_b, out);
+  return contact_on_curve(constraint_of(on_curve), curve != nullptr ? curve : record.geometry_a, record.geometry_b,
+                          out);
+}
+
+// Whether the constraint of `on_curve` carries a help point on its own curve.
+bool has_help_point_on_own_curve(ZRV2_h_node* on_curve) {
+  ZRV2_d_node* const d = constraint_of(on_curve);
+  ZRV2_dimension_data* const data = d != nullptr ? d->dimension_data() : nullptr;
+  ZRV2_g_node* const g = on_curve->owner_node();
+  ZRV2_geometry* const curve = g != nullptr ? g->geometry_object() : nullptr;
+  return data != nullptr && curve != nullptr && data->has_help_point_on(curve) != 0;
 }
 
 // Two constraints of one kind between the same two classes (S at T with partner in F's class, Q at
@@ -162,9 +177,19 @@ bool pair_contact(ZRV2_h_node* near, ZRV2_h_node* far, ZRV2_vector_2d& out) {
 // resolution. The contacts are compared on T's side when T is a free curve, else on F's side.
 bool same_place_on_curve(ZRV2_h_node* s, ZRV2_h_node* q) {
   if (s == nullptr || q == nullptr || s->partner == nullptr || q->partner == nullptr) return false;
+  ZRV2_h_node* const cs = curve_link(s, s->partner);
+  ZRV2_h_node* const cq = curve_link(q->partner, q);
+  if (cs == nullptr || cq == nullptr) return false;
+  // Two curves of one class are one curve: until the solve moves them together they may stand
+  // apart, so a contact found as the nearest point is looked for on the first one for both, where
+  // the drawn offset between them would otherwise split one contact in two.
+  ZRV2_geometry* shared = nullptr;
+  if (cs->owner_node() != cq->owner_node() && same_identity_class(cs->owner_node(), cq->owner_node()) &&
+      !has_help_point_on_own_curve(cs) && !has_help_point_on_own_curve(cq))
+    shared = cs->owner_node()->geometry_object();
   ZRV2_vector_2d a;
   ZRV2_vector_2d b;
-  if (!pair_contact(s, s->partner, a) || !pair_contact(q->partner, q, b)) return false;
+  if (!pair_contact(cs, nullptr, a) || !pair_contact(cq, shared, b)) return false;
   ZRV2_g_node* const t = s->owner_node();
   const double linear = zrv2_linear_resolution(t != nullptr ? t->context : nullptr);
   return std::hypot(a.x - b.x, a.y - b.y) <= linear;
@@ -244,9 +269,27 @@ ZRV2_g_node* duplicate_far_end(ZRV2_h_node* link, ZRV2_d_node* d) {
   return far_node(link);
 }
 
+// A DISTANCE between two points that only its value drives: no variable, no equality group.
+bool plain_point_distance(ZRV2_d_node* d) {
+  return d->kind == DISTANCE && kind_or_none(d->first_end_node()) == kGKindPoint &&
+         kind_or_none(d->second_end_node()) == kGKindPoint && d->variable_g_node() == nullptr &&
+         !zrv2_is_equal_distance_member(d) && d->is_renormalise() == 0;
+}
+
+// Two distances of one value between the same two points state one equation, rigid or not: kept
+// both, they left the side unsolved and reported over-defined although they agree. A rigid
+// distance against anything but a rigid one or such a point distance is still no duplicate.
+bool distances_duplicate(ZRV2_d_node* d1, ZRV2_d_node* d2, double linear) {
+  if (d2->kind != DISTANCE || std::fabs(d1->required_value() - d2->required_value()) > linear) return false;
+  const bool rigid1 = d1->test_flag(ZRV2_d_node::kRigidDimension);
+  const bool rigid2 = d2->test_flag(ZRV2_d_node::kRigidDimension);
+  if (rigid1 && rigid2) return true;
+  return plain_point_distance(d1) && plain_point_distance(d2);
+}
+
 bool wanted_kind(ZRV2_d_node* d) {
   return d->kind == COINCIDENT || d->kind == TANGENT || d->kind == SYMMETRY ||
-         (d->kind == DISTANCE && d->test_flag(ZRV2_d_node::kRigidDimension));
+         (d->kind == DISTANCE && (d->test_flag(ZRV2_d_node::kRigidDimension) || plain_point_distance(d)));
 }
 
 bool axes_share_class(ZRV2_d_node* d1, ZRV2_d_node* d2) {
@@ -595,8 +638,7 @@ int zrv2_prune_duplicates_at_node(ZRV2_g_node* t, ZRV2_flag& mark) {
           duplicate = zrv2_coincidences_duplicate(s, q);
           break;
         case DISTANCE:
-          duplicate = d2->test_flag(ZRV2_d_node::kRigidDimension) &&
-                      std::fabs(d1->required_value() - d2->required_value()) <= linear;
+          duplicate = distances_duplicate(d1, d2, linear);
           break;
         default:  // SYMMETRY
           duplicate = true;

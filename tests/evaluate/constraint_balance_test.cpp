@@ -153,11 +153,12 @@ TEST_F(ConstraintBalanceTest, FiguresAreKeptUntilTheModelChanges) {
   EXPECT_EQ(cached.freedoms, first.freedoms);
   EXPECT_EQ(cached.constraints, first.constraints);
   // Adding a free point: two more freedoms, the same constraints.
-  point(7, 7);
+  ZRV2_g_node* c = point(7, 7);
   const Figures more = balance();
   EXPECT_EQ(more.freedoms, first.freedoms + 2);
-  // Adding a constraint through the system recomputes.
-  distance(a, b, 5.0);
+  // Adding a constraint through the system recomputes (not a second a b of 5, which would only
+  // repeat the first).
+  distance(b, c, 5.0);
   const Figures constrained = balance();
   EXPECT_GT(constrained.constraints, more.constraints);
 }

@@ -9,6 +9,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/constraints/equal_d_node.h"
 #include "nodes/constraints/equal_size.h"
+#include "nodes/end_link_walk.h"
 #include "nodes/d_node_geometry_fixture.h"
 #include "prune/midpoint_star.h"
 #include "prune/over_definition_rules.h"
@@ -206,6 +207,211 @@ TEST_F(MidpointFigureTest, CirclePairReleasesTheMirroredEqualDistanceAndReportsI
     if (c->star != nullptr) zrv2_dissolve_midpoint_star(c->star);
     dimension_system.counts.circles = 0;
     dimension_system.counts.equal_radii = 0;
+  }
+}
+
+// Triangle A, Q, R with M on A Q and M' the midpoint of A R: when M M' runs parallel to Q R, M is
+// the midpoint of A Q as well, so its star goes (exactly one of the two: the other then has no
+// partner left). With M M' in a direction of its own nothing goes.
+TEST_F(MidpointFigureTest, MidlineParallelToTheThirdSideMakesTheOtherMidpointImplied) {
+  for (bool parallel_midline : {true, false}) {
+    SCOPED_TRACE(parallel_midline);
+    ZRV2_g_node* a = pt(0, 0);
+    ZRV2_g_node* q = pt(4, 0);
+    ZRV2_g_node* r = pt(4, 3);
+    ZRV2_g_node* m = pt(2, 0);
+    ZRV2_g_node* m2 = pt(2, 1.5);
+    through({a, m, q}, 1);
+    through({a, m2, r}, 2);
+    through({q, r}, -1);
+    through({m, m2}, parallel_midline ? -1 : 3);
+    ZRV2_midpoint_d_node* stars[2] = {midpoint(a, q, m), midpoint(a, r, m2)};
+    EXPECT_EQ(run(), parallel_midline ? 1 : 0);
+    EXPECT_EQ((stars[0]->star == nullptr ? 1 : 0) + (stars[1]->star == nullptr ? 1 : 0), parallel_midline ? 1 : 0);
+    for (ZRV2_midpoint_d_node* s : stars)
+      if (s->star != nullptr) zrv2_dissolve_midpoint_star(s->star);
+  }
+}
+
+// Trapezoid with bases E1 X and E2 Y given parallel: the line joining the midpoints M of E1 E2 and N
+// of X Y is the midline, so it gets an implied PARALLEL to the bases (once: the second star then
+// finds every pair parallel). Bases in two directions: nothing.
+TEST_F(MidpointFigureTest, TrapezoidMidlineIsMadeParallelToTheBases) {
+  for (bool parallel_bases : {true, false}) {
+    SCOPED_TRACE(parallel_bases);
+    ZRV2_g_node* e1 = pt(0, 0);
+    ZRV2_g_node* x = pt(6, 0);
+    ZRV2_g_node* e2 = pt(1, 4);
+    ZRV2_g_node* y = pt(5, 4);
+    ZRV2_g_node* m = pt(0.5, 2);
+    ZRV2_g_node* n = pt(5.5, 2);
+    ZRV2_g_node* lower = through({e1, x}, 1);
+    through({e2, y}, parallel_bases ? 1 : 5);
+    through({e1, m, e2}, 2);
+    through({x, n, y}, 3);
+    ZRV2_g_node* k = through({m, n}, 4);
+    ZRV2_midpoint_d_node* stars[2] = {midpoint(e1, e2, m), midpoint(x, y, n)};
+    const int before = count_internal(PARALLEL);
+    EXPECT_EQ(run(), parallel_bases ? 1 : 0);
+    EXPECT_EQ(count_internal(PARALLEL) - before, parallel_bases ? 1 : 0);
+    EXPECT_EQ(k->same_direction_class(lower) != 0, parallel_bases);
+    for (ZRV2_midpoint_d_node* s : stars)
+      if (s->star != nullptr) zrv2_dissolve_midpoint_star(s->star);
+  }
+}
+
+// Rectangle E1 E2 c b with M the midpoint of the bottom side, N of the top side and M' of M N: M' is
+// the rectangle's centre, so its coincidences with both diagonals are implied and pruned; the stars
+// stay. With the top side not given parallel to the bottom the figure is no rectangle: nothing goes.
+TEST_F(MidpointFigureTest, CentreOfARectangleFromItsMidlineLeavesTheDiagonals) {
+  for (bool rectangle : {true, false}) {
+    SCOPED_TRACE(rectangle);
+    ZRV2_g_node* e1 = pt(0, 0);
+    ZRV2_g_node* e2 = pt(4, 0);
+    ZRV2_g_node* b = pt(0, 2);
+    ZRV2_g_node* c = pt(4, 2);
+    ZRV2_g_node* m = pt(2, 0);
+    ZRV2_g_node* n = pt(2, 2);
+    ZRV2_g_node* centre = pt(2, 1);
+    through({e1, m, e2}, 1);
+    through({b, n, c}, rectangle ? 1 : 8);
+    through({m, centre, n}, -1);
+    through({e1, b}, -1);
+    through({e2, c}, -1);
+    ZRV2_g_node* diagonals[2] = {through({e2, centre, b}, 5), through({e1, centre, c}, 6)};
+    ZRV2_d_node* on_diagonal[2] = {nullptr, nullptr};
+    for (int i = 0; i < 2; ++i) ASSERT_NE(centre->find_coincident_constraint(diagonals[i], &on_diagonal[i], nullptr), 0);
+    ZRV2_midpoint_d_node* stars[3] = {midpoint(e1, e2, m), midpoint(b, c, n), midpoint(m, n, centre)};
+    EXPECT_EQ(run(), rectangle ? 1 : 0);
+    for (ZRV2_d_node* d : on_diagonal) EXPECT_EQ(d->first_link()->is_active(), !rectangle);
+    for (ZRV2_midpoint_d_node* s : stars) {
+      EXPECT_NE(s->star, nullptr);
+      if (s->star != nullptr) zrv2_dissolve_midpoint_star(s->star);
+    }
+  }
+}
+
+// Corner P of a rectangle with M the midpoint of P Q, M' of P R (perpendicular star lines) and C the
+// midpoint of M M' on the diagonal from P through d, d on the side through Q: d gets its implied
+// coincidence with the side through R parallel to P Q, which closes the rectangle P Q d R; C, the
+// centre, then lies on the diagonal by the figure, and its coincidence there is pruned. With the
+// star lines not perpendicular nothing happens.
+TEST_F(MidpointFigureTest, RectangleCornerIsClosedAndItsCentreLeavesTheDiagonal) {
+  for (bool right_angle : {true, false}) {
+    SCOPED_TRACE(right_angle);
+    ZRV2_g_node* p = pt(0, 0);
+    ZRV2_g_node* q = pt(4, 0);
+    ZRV2_g_node* r = pt(0, 2);
+    ZRV2_g_node* d = pt(4, 2);
+    ZRV2_g_node* m = pt(2, 0);
+    ZRV2_g_node* m2 = pt(0, 1);
+    ZRV2_g_node* centre = pt(1, 0.5);
+    through({p, m, q}, 1);
+    through({p, m2, r}, right_angle ? -1 : 2);
+    through({m, centre, m2}, 5);
+    ZRV2_g_node* diagonal = through({p, centre, d}, 6);
+    through({q, d}, right_angle ? -1 : 2);
+    ZRV2_g_node* top = through({r, pt(2, 2)}, 1);
+    ZRV2_d_node* on_diagonal = nullptr;
+    ASSERT_NE(centre->find_coincident_constraint(diagonal, &on_diagonal, nullptr), 0);
+    ZRV2_midpoint_d_node* stars[3] = {midpoint(p, q, m), midpoint(p, r, m2), midpoint(m, m2, centre)};
+    const int before = count_internal(COINCIDENT);
+    EXPECT_EQ(run(), right_angle ? 1 : 0);
+    EXPECT_EQ(count_internal(COINCIDENT) - before, right_angle ? 1 : 0);
+    EXPECT_EQ(d->find_coincident_constraint(top, nullptr, nullptr) != 0, right_angle);
+    EXPECT_EQ(on_diagonal->first_link()->is_active(), !right_angle);
+    for (ZRV2_midpoint_d_node* s : stars)
+      if (s->star != nullptr) zrv2_dissolve_midpoint_star(s->star);
+  }
+}
+
+// M the midpoint of E1 E2 and d the far end of a midpoint from M whose centre C lies on the line
+// E1 B, B above E2 and F above E1 on the same level: d is the midpoint of E1 and F, and that
+// midpoint is added (with its star). With E1 d not given perpendicular to E1 E2 nothing is added.
+TEST_F(MidpointFigureTest, ImpliedMidpointIsAddedWithItsStar) {
+  for (bool right_angle : {true, false}) {
+    SCOPED_TRACE(right_angle);
+    ZRV2_g_node* e1 = pt(0, 0);
+    ZRV2_g_node* e2 = pt(4, 0);
+    ZRV2_g_node* m = pt(2, 0);
+    ZRV2_g_node* d = pt(0, 2);
+    ZRV2_g_node* c = pt(1, 1);
+    ZRV2_g_node* b = pt(4, 4);
+    ZRV2_g_node* f = pt(0, 4);
+    through({e1, m, e2}, 1);
+    through({m, c, d}, 7);
+    through({e1, d, f}, right_angle ? -1 : 2);
+    through({e1, c, b}, 3);
+    through({e2, b}, -1);
+    through({b, f}, 1);
+    ZRV2_midpoint_d_node* stars[2] = {midpoint(e1, e2, m), midpoint(m, d, c)};
+    const int before = count_internal(MIDPOINT);
+    EXPECT_EQ(run(), right_angle ? 1 : 0);
+    EXPECT_EQ(count_internal(MIDPOINT) - before, right_angle ? 1 : 0);
+    EXPECT_EQ(d->is_midpoint_of(e1, f) != 0, right_angle);
+    for (ZRV2_midpoint_d_node* s : stars)
+      if (s->star != nullptr) zrv2_dissolve_midpoint_star(s->star);
+  }
+}
+
+// Rectangle E1 E2 m f with the midpoints of its four sides: the four distances between neighbouring
+// midpoints are one equality group, but the rectangle makes them equal already, so every member
+// after the first found goes, and the one left alone then goes with its group. With the right side
+// not given perpendicular to the bottom the figure is no rectangle: every member stays.
+TEST_F(MidpointFigureTest, RhombusOfSideMidpointsOfARectangleReleasesItsEqualDistances) {
+  for (bool rectangle : {true, false}) {
+    SCOPED_TRACE(rectangle);
+    ZRV2_g_node* e1 = pt(0, 0);
+    ZRV2_g_node* e2 = pt(4, 0);
+    ZRV2_g_node* m = pt(4, 2);
+    ZRV2_g_node* f = pt(0, 2);
+    ZRV2_g_node* mid_bottom = pt(2, 0);
+    ZRV2_g_node* mid_left = pt(0, 1);
+    ZRV2_g_node* mid_top = pt(2, 2);
+    ZRV2_g_node* mid_right = pt(4, 1);
+    through({e1, mid_bottom, e2}, 1);
+    through({e1, mid_left, f}, -1);
+    through({f, mid_top, m}, 1);
+    through({m, mid_right, e2}, rectangle ? -1 : 7);
+    ZRV2_midpoint_d_node* stars[4] = {midpoint(e1, e2, mid_bottom), midpoint(e1, f, mid_left),
+                                      midpoint(f, m, mid_top), midpoint(m, e2, mid_right)};
+    auto* group = new ZRV2_equal_dist(&dimension_system.unknown_list, 1, &dimension_system.counts, ctx());
+    ZRV2_d_node_list& internal = dimension_system.internal_d_list;
+    ZRV2_d_node* members[4] = {zrv2_new_equal_dist_member(mid_bottom, mid_left, group, &internal, nullptr),
+                               zrv2_new_equal_dist_member(mid_bottom, mid_right, group, &internal, nullptr),
+                               zrv2_new_equal_dist_member(mid_top, mid_left, group, &internal, nullptr),
+                               zrv2_new_equal_dist_member(mid_top, mid_right, group, &internal, nullptr)};
+    for (ZRV2_d_node* d : members) ASSERT_NE(d, nullptr);
+    EXPECT_EQ(run(), rectangle ? 1 : 0);
+    int released = 0;
+    for (ZRV2_d_node* d : members) released += d->first_link()->is_active() ? 0 : 1;
+    EXPECT_EQ(released, rectangle ? 4 : 0);
+    for (ZRV2_midpoint_d_node* s : stars)
+      if (s->star != nullptr) zrv2_dissolve_midpoint_star(s->star);
+  }
+}
+
+// Two midpoints M and u of one segment E1 E2 (E1 on K, E2 on g, K d g lines joined by plain
+// distances) whose joining line is perpendicular to K: they are one point, made IDENTICAL. With
+// that line in a direction of its own they stay apart.
+TEST_F(MidpointFigureTest, TwoMidpointsOfOneSegmentAreMadeIdentical) {
+  for (bool perpendicular_join : {true, false}) {
+    SCOPED_TRACE(perpendicular_join);
+    ZRV2_g_node* e1 = pt(0, 0);
+    ZRV2_g_node* e2 = pt(2, 4);
+    ZRV2_g_node* m = pt(1, 2);
+    ZRV2_g_node* u = pt(1, 2.5);
+    ZRV2_g_node* k = through({e1, pt(1, 0)}, 1);
+    ZRV2_g_node* d = through({pt(0, 2), pt(3, 2)}, 1);
+    ZRV2_g_node* g = through({e2, pt(3, 4)}, 1);
+    kit(k, d, DISTANCE)->reset_for_evaluation(0);
+    kit(d, g, DISTANCE)->reset_for_evaluation(0);
+    through({m, u}, perpendicular_join ? -1 : 3);
+    ZRV2_midpoint_d_node* stars[2] = {midpoint(e1, e2, m), midpoint(e1, e2, u)};
+    EXPECT_EQ(run(), perpendicular_join ? 1 : 0);
+    EXPECT_EQ(zrv2_walk::same_identity_class(m, u), perpendicular_join);
+    for (ZRV2_midpoint_d_node* s : stars)
+      if (s->star != nullptr) zrv2_dissolve_midpoint_star(s->star);
   }
 }
 

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "evaluate/over_definition_pass.h"
@@ -22,13 +25,15 @@ using zrv_test::FakeGeometry;
 
 constexpr std::uint32_t kConfigurationMark = 0x10u;
 
-// Reads the marks of the watched geometries when the per-geometry rule has run.
+// Reads the marks of the watched geometries when the per-geometry rule has run. An evaluation may
+// run the pass more than once (a later run finds what is left after the first solve): a figure
+// counts as recognised when any run recognised it.
 class MarkObserver : public zrv_test::PassObserver {
  public:
   int rule_ran(int position, int answer) override {
     if (position == zrv2_tail_position(72)) {
-      answered = answer;
-      for (ZRV2_g_node* g : watched) marks[g] = (g->flags & kConfigurationMark) != 0;
+      answered = std::max(answered, answer);
+      for (ZRV2_g_node* g : watched) marks[g] = marks[g] || (g->flags & kConfigurationMark) != 0;
     }
     return zrv_test::PassObserver::rule_ran(position, answer);
   }
@@ -96,3 +101,62 @@ TEST_F(ConfigurationMarkTest, ChainMissingTheRadiusIsNotMarked) {
 
 // A system without lines, ellipses or circles: nothing is recognised.
 TEST(ConfigurationMarkRuleTest, NullListAnswersNothing) { EXPECT_EQ(zrv2_prune_per_geometry_passes(nullptr), 0); }
+
+namespace {
+
+// Six lines: X and e held apart by a distance, a and b at angles to X through the corners
+// p and q, g and u at angles to e through o and w, with the corners t (of a and g) and z (of u and b);
+// the corner pairs p q, o w and t z are held by point distances. Without the distance t z the six
+// lines are no such figure.
+class SixLineMarkTest : public ConfigurationMarkTest {
+ protected:
+  void build_six_lines(bool with_tz) {
+    h->manager->root_system->prune_observer = &marks;
+    struct Corner {
+      double x, y;
+      int first, second;  // lines the corner lies on
+    };
+    // Lines: 0 X, 1 e, 2 a, 3 b, 4 g, 5 u.
+    const double line_at[6][4] = {{0, 0, 1, 0}, {0, 10.2, 1, 0.01}, {0, 0, -0.4, 1}, {8, 0, 0.4, 1},
+                                  {-2, 5, 0.4, 1}, {9, 10, 0.2, -1}};
+    const Corner corners[6] = {{0, 0, 0, 2}, {8, 0, 0, 3}, {-2, 5, 2, 4}, {10, 5, 5, 3}, {0, 10, 4, 1}, {9, 10, 1, 5}};
+    FakeGeometry* lines[6];
+    ZRV2_g_node* line_nodes[6];
+    for (int i = 0; i < 6; ++i) {
+      lines[i] = app.add_line(line_at[i][0], line_at[i][1], line_at[i][2], line_at[i][3]);
+      line_nodes[i] = add(lines[i]);
+    }
+    FakeGeometry* points[6];
+    ZRV2_g_node* point_nodes[6];
+    for (int i = 0; i < 6; ++i) {
+      points[i] = app.add_point(corners[i].x + 0.1, corners[i].y - 0.1);
+      point_nodes[i] = add(points[i]);
+      for (int l : {corners[i].first, corners[i].second})
+        constrain(ZRV_COINCIDENT, 0.0, points[i], point_nodes[i], lines[l], line_nodes[l]);
+    }
+    constrain(ZRV_DISTANCE, 10.0, lines[0], line_nodes[0], lines[1], line_nodes[1]);
+    for (auto [from, to] : {std::pair{0, 2}, std::pair{0, 3}, std::pair{1, 4}, std::pair{1, 5}})
+      constrain(ZRV_ANGLE, 1.2, lines[from], line_nodes[from], lines[to], line_nodes[to]);
+    std::vector<std::pair<int, int>> distances = {{0, 1}, {4, 5}};
+    if (with_tz) distances.push_back({2, 3});
+    for (auto [i, j] : distances)
+      constrain(ZRV_DISTANCE, std::hypot(corners[i].x - corners[j].x, corners[i].y - corners[j].y), points[i],
+                point_nodes[i], points[j], point_nodes[j]);
+    marks.watched.assign(line_nodes, line_nodes + 6);
+  }
+};
+
+}  // namespace
+
+TEST_F(SixLineMarkTest, SixLinesJoinedByAnglesAndCornerDistancesAreMarked) {
+  for (bool with_tz : {true, false}) {
+    SCOPED_TRACE(with_tz);
+    marks = MarkObserver();
+    build_six_lines(with_tz);
+    evaluate();
+    EXPECT_EQ(marks.answered, with_tz ? 1 : 0);
+    for (std::size_t i = 0; i < marks.watched.size(); ++i)
+      EXPECT_EQ(marks.marks[marks.watched[i]], with_tz) << "line " << i;
+    clear();
+  }
+}

@@ -25,7 +25,24 @@ namespace {
 
 using zrv_test::FakeGeometry;
 
-class ConicRuleTest : public zrv_test::PruneSketch {};
+class ConicRuleTest : public zrv_test::PruneSketch {
+ protected:
+  // A flexible Bezier conic of rho 0.3 over the three control points, owned by `owner`.
+  ZRV2_g_node* add_bezier(FakeGeometry* owner, ZRV2_g_node* (&controls)[3]) {
+    ZRV_conic_data r{};
+    r.mask = ZRV_CONIC_TYPE | ZRV_CONIC_RIGIDITY | ZRV_CONIC_CP_N | ZRV_CONIC_CP_G_NODES | ZRV_CONIC_BEZIER_RHO;
+    r.type = ZRV_CONIC_TYPE_BEZIER;
+    r.rigidity = ZRV_CONIC_RIGIDITY_FLEXIBLE;
+    r.rho = 0.3;
+    r.cp_n = 3;
+    r.cp_g_nodes = controls;
+    int status = -1;
+    ZRV2_g_node* const conic = ZRV_add_conic_g(h, owner, &r, &status);
+    EXPECT_NE(conic, nullptr) << status;
+    if (conic != nullptr) nodes.push_back(conic);
+    return conic;
+  }
+};
 
 }  // namespace
 
@@ -171,18 +188,9 @@ TEST_F(ConicRuleTest, StartTangentCarriesTheApexWhileSolving) {
   FakeGeometry* const pk = app.add_point(2, 3);
   FakeGeometry* const pa1 = app.add_point(4, 0);
   ZRV2_g_node* controls[3] = {add(pa0, true), add(pk, true), add(pa1, true)};
-  ZRV_conic_data r{};
-  r.mask = ZRV_CONIC_TYPE | ZRV_CONIC_RIGIDITY | ZRV_CONIC_CP_N | ZRV_CONIC_CP_G_NODES | ZRV_CONIC_BEZIER_RHO;
-  r.type = ZRV_CONIC_TYPE_BEZIER;
-  r.rigidity = ZRV_CONIC_RIGIDITY_FLEXIBLE;
-  r.rho = 0.3;
-  r.cp_n = 3;
-  r.cp_g_nodes = controls;
-  int status = -1;
   FakeGeometry* const pc = app.add_point(0, 0, "conic");
-  ZRV2_g_node* const conic = ZRV_add_conic_g(h, pc, &r, &status);
-  ASSERT_NE(conic, nullptr) << status;
-  nodes.push_back(conic);
+  ZRV2_g_node* const conic = add_bezier(pc, controls);
+  ASSERT_NE(conic, nullptr);
   FakeGeometry* const pl = app.add_line(0.5, -0.3, 1, 0);
   ZRV2_g_node* const line = add(pl);
   zrv_test::FakeDimension* const touch = app.add_dimension(ZRV_TANGENT, 0.0, pc, pl);
@@ -199,4 +207,50 @@ TEST_F(ConicRuleTest, StartTangentCarriesTheApexWhileSolving) {
   };
   EXPECT_NEAR(off_line(pa0), 0.0, 1e-9);
   EXPECT_NEAR(off_line(pk), 0.0, 1e-9);
+}
+
+// Two Bezier conics made coincident: the first on fixed control points, the second on free ones
+// drawn away from them. They are one curve, so the loop makes their control points one (in order)
+// and the tail takes the coincidence out as carried by them; the free control points land on the
+// fixed ones and the coincidence reports solved. With the second conic's first control point fixed
+// elsewhere the two cannot be one: no control points are joined, the coincidence is not reported
+// solved and the held point stays.
+TEST_F(ConicRuleTest, CoincidentConicsShareTheirControlPoints) {
+  for (bool one_held_elsewhere : {false, true}) {
+    SCOPED_TRACE(one_held_elsewhere);
+    const double fixed_at[3][2] = {{0, 0}, {2, 3}, {4, 0}};
+    const double free_at[3][2] = {{0.3, -0.2}, {2.4, 2.6}, {3.8, 0.5}};
+    FakeGeometry* free_points[3];
+    ZRV2_g_node* fixed_nodes[3];
+    ZRV2_g_node* free_nodes[3];
+    for (int i = 0; i < 3; ++i) {
+      fixed_nodes[i] = add(app.add_point(fixed_at[i][0], fixed_at[i][1]), true);
+      free_points[i] = app.add_point(free_at[i][0], free_at[i][1]);
+      free_nodes[i] = add(free_points[i], one_held_elsewhere && i == 0);
+    }
+    FakeGeometry* const first = app.add_point(0, 0, "first conic");
+    FakeGeometry* const second = app.add_point(0, 0, "second conic");
+    ZRV2_g_node* const a = add_bezier(first, fixed_nodes);
+    ZRV2_g_node* const b = add_bezier(second, free_nodes);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ZRV2_d_node* const same = constrain(ZRV_COINCIDENT, 0.0, first, a, second, b);
+    ASSERT_NE(same, nullptr);
+    evaluate();
+    if (!one_held_elsewhere) {
+      EXPECT_GE(observer.changes.count(zrv2_loop_position(54)), 1u);
+      EXPECT_EQ(observer.status(same), PRUNED);
+      EXPECT_EQ(ZRV_status_d(h, same), D_SOLVED);
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(free_points[i]->x, fixed_at[i][0], 1e-9) << i;
+        EXPECT_NEAR(free_points[i]->y, fixed_at[i][1], 1e-9) << i;
+      }
+    } else {
+      EXPECT_EQ(observer.changes.count(zrv2_loop_position(54)), 0u);
+      EXPECT_NE(ZRV_status_d(h, same), D_SOLVED);
+      EXPECT_EQ(free_points[0]->x, free_at[0][0]);
+      EXPECT_EQ(free_points[0]->y, free_at[0][1]);
+    }
+    clear();
+  }
 }

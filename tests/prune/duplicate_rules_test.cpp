@@ -214,3 +214,53 @@ TEST_F(EllipseDuplicateTest, SameContactOnAnEllipseStatedTwice) {
   EXPECT_NEAR(e->x, 0.0, 0.0);
   EXPECT_NEAR(e->radius, a, 0.0);
 }
+
+
+// A triangle by three sides (A fixed) with the side A B given a second time, not rigid. The same
+// value twice is one equation: one length goes (REDUNDANT, reported solved) and the triangle takes
+// its sides. Two values that disagree are no duplicate: both stay and the side is reported
+// over-defined. A distance from a point to a line given twice keeps both (its side of the line is
+// part of what it says), as before.
+TEST_F(DuplicateRulesTest, SideGivenTwiceWithOneValueIsOneLength) {
+  struct Case {
+    double second;
+    bool duplicate;
+  };
+  for (const Case c : {Case{30.0, true}, Case{31.0, false}}) {
+    SCOPED_TRACE(c.second);
+    zrv_test::FakeGeometry* const a = app.add_point(0, 0);
+    zrv_test::FakeGeometry* const b = app.add_point(31, 2);
+    zrv_test::FakeGeometry* const p = app.add_point(12, 22);
+    ZRV2_g_node* const na = add(a, true);
+    ZRV2_g_node* const nb = add(b);
+    ZRV2_g_node* const np = add(p);
+    ZRV2_d_node* const ab = constrain(ZRV_DISTANCE, 30.0, a, na, b, nb);
+    ZRV2_d_node* const ba = constrain(ZRV_DISTANCE, c.second, b, nb, a, na);
+    ZRV2_d_node* const bp = constrain(ZRV_DISTANCE, 20.0, b, nb, p, np);
+    ZRV2_d_node* const pa = constrain(ZRV_DISTANCE, 25.0, p, np, a, na);
+    evaluate();
+    if (c.duplicate) {
+      expect_one_redundant(ab, ba);
+      EXPECT_NEAR(std::hypot(b->x - a->x, b->y - a->y), 30.0, 1e-9);
+    } else {
+      EXPECT_FALSE(observer.released(ab));
+      EXPECT_FALSE(observer.released(ba));
+      EXPECT_NE(ZRV_status_d(h, ab), D_SOLVED);
+      EXPECT_NE(ZRV_status_d(h, ba), D_SOLVED);
+    }
+    EXPECT_EQ(ZRV_status_d(h, bp), D_SOLVED);
+    EXPECT_EQ(ZRV_status_d(h, pa), D_SOLVED);
+    EXPECT_NEAR(std::hypot(b->x - p->x, b->y - p->y), 20.0, 1e-9);
+    EXPECT_NEAR(std::hypot(p->x - a->x, p->y - a->y), 25.0, 1e-9);
+    clear();
+  }
+  zrv_test::FakeGeometry* const line = app.add_line(0, 0, 1, 0);
+  zrv_test::FakeGeometry* const q = app.add_point(4, 6);
+  ZRV2_g_node* const nl = add(line, true);
+  ZRV2_g_node* const nq = add(q);
+  ZRV2_d_node* const first = constrain(ZRV_DISTANCE, 5.0, q, nq, line, nl);
+  ZRV2_d_node* const second = constrain(ZRV_DISTANCE, 5.0, line, nl, q, nq);
+  evaluate();
+  EXPECT_FALSE(observer.released(first));
+  EXPECT_FALSE(observer.released(second));
+}

@@ -32,9 +32,10 @@ class EllipseRulesTest : public zrv_test::PruneSketch {
   }
   void TearDown() override { ellipse_minor_radii().clear(); }
 
-  // An axis-aligned ellipse centred at the origin: major radius a along x, minor radius b.
-  FakeGeometry* add_ellipse(double a, double b) {
-    FakeGeometry* const g = app.add_line(0, 0, 1, 0);
+  // An ellipse of major radius a along (dx, dy) and minor radius b centred at (x, y); by default
+  // axis-aligned at the origin.
+  FakeGeometry* add_ellipse(double a, double b, double x = 0, double y = 0, double dx = 1, double dy = 0) {
+    FakeGeometry* const g = app.add_line(x, y, dx, dy);
     g->type = ZRV_ELLIPSE;
     g->radius = a;
     ellipse_minor_radii()[g] = b;
@@ -245,4 +246,54 @@ TEST_F(EllipseRulesTest, EllipseAndTwoCirclesTouchingAtOnePointLoseOneTangency) 
   const double ny = n->y / 4.0;
   for (const FakeGeometry* g : {b, w}) EXPECT_NEAR((g->x - n->x) * ny - (g->y - n->y) * nx, 0.0, 1e-6);
   for (ZRV2_d_node* d : {eb, bw, we}) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+}
+
+// A fixed ellipse E (axes 4 and 2 along x and y) and a free ellipse F given concentric and parallel to
+// it, both through the point P1 where E's major axis line meets E and through the point P2 where its
+// minor axis line does: F has E's vertices, so it is E, and the ellipse rule makes them one. The
+// points' incidences with F then repeat those with E and go (they are one contact although F is
+// still drawn elsewhere), every constraint reports solved and F lands on E. With F through P1 only,
+// F's minor axis is free and nothing is merged.
+TEST_F(EllipseRulesTest, ConcentricAlignedEllipsesThroughBothVerticesAreOne) {
+  for (bool both_vertices : {true, false}) {
+    SCOPED_TRACE(both_vertices);
+    zrv_test::FakeGeometry* const e = add_ellipse(4, 2);
+    zrv_test::FakeGeometry* const f = add_ellipse(4.5, 2.3, 0.2, 0.1, 1, 0.05);
+    zrv_test::FakeGeometry* const z = app.add_point(0.1, -0.1);
+    zrv_test::FakeGeometry* const l1 = app.add_line(0, 0.2, 1, 0.02);
+    zrv_test::FakeGeometry* const l2 = app.add_line(0.1, 0, 0.03, 1);
+    zrv_test::FakeGeometry* const p1 = app.add_point(4.2, 0.1);
+    zrv_test::FakeGeometry* const p2 = app.add_point(0.1, 2.2);
+    ZRV2_g_node* const ne = add(e, true);
+    ZRV2_g_node* const nf = add(f);
+    ZRV2_g_node* const nz = add(z);
+    ZRV2_g_node* const nl1 = add(l1);
+    ZRV2_g_node* const nl2 = add(l2);
+    ZRV2_g_node* const np1 = add(p1);
+    ZRV2_g_node* const np2 = add(p2);
+    constrain(ZRV_CONCENTRIC, 0.0, z, nz, e, ne);
+    constrain(ZRV_CONCENTRIC, 0.0, z, nz, f, nf);
+    constrain(ZRV_PARALLEL, 0.0, f, nf, e, ne);
+    constrain(ZRV_COINCIDENT, 0.0, z, nz, l1, nl1);
+    constrain(ZRV_PARALLEL, 0.0, l1, nl1, e, ne);
+    constrain(ZRV_COINCIDENT, 0.0, z, nz, l2, nl2);
+    constrain(ZRV_PERPENDICULAR, 0.0, l2, nl2, l1, nl1);
+    for (auto [p, np] : {std::pair{p1, np1}, std::pair{p2, np2}})
+      constrain(ZRV_COINCIDENT, 0.0, p, np, e, ne);
+    constrain(ZRV_COINCIDENT, 0.0, p1, np1, l1, nl1);
+    constrain(ZRV_COINCIDENT, 0.0, p2, np2, l2, nl2);
+    constrain(ZRV_COINCIDENT, 0.0, p1, np1, f, nf);
+    if (both_vertices) constrain(ZRV_COINCIDENT, 0.0, p2, np2, f, nf);
+    evaluate();
+    EXPECT_EQ(observer.changes[zrv2_loop_position(19)] >= 1, both_vertices);
+    for (auto& [d, status] : observer.statuses) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED) << "kind " << d->kind;
+    if (both_vertices) {
+      EXPECT_NEAR(f->x, 0.0, 1e-7);
+      EXPECT_NEAR(f->y, 0.0, 1e-7);
+      EXPECT_NEAR(f->radius, 4.0, 1e-7);
+      EXPECT_NEAR(ellipse_minor_radii()[f], 2.0, 1e-7);
+      EXPECT_NEAR(f->dy / std::hypot(f->dx, f->dy), 0.0, 1e-7);
+    }
+    clear();
+  }
 }

@@ -83,3 +83,51 @@ TEST_F(TangentLinePairTest, CrossingTangentGetsNothing) {
 }
 
 }  // namespace
+
+// Two equal circles touching a fixed circle X, their centres on a line L12 given perpendicular to a
+// fixed line A through X's centre: the centres lie at one distance from X's centre on a line across
+// A, so the circles are mirror images about A, and the loop states it (a SYMMETRIC about A). Drawn
+// on one side of A (both contacts on one side) they are no such pair: nothing is stated. Either way
+// the sketch solves as measured here.
+TEST_F(TangentLinePairTest, EqualCirclesAcrossAnAxisThroughTheCentreAreMirrored) {
+  for (bool across : {true, false}) {
+    SCOPED_TRACE(across);
+    FakeGeometry* const ax = app.add_line(0, 0, 0, 1);
+    FakeGeometry* const xc = app.add_circle(0, 0, 5);
+    FakeGeometry* const pc = app.add_point(0, 0);
+    FakeGeometry* const c1 = app.add_circle(across ? -7.3 : 4.5, 0.4, 2.1);
+    FakeGeometry* const c2 = app.add_circle(7.1, across ? -0.3 : 5.6, 1.9);
+    FakeGeometry* const p1 = app.add_point(c1->x, c1->y);
+    FakeGeometry* const p2 = app.add_point(c2->x, c2->y);
+    FakeGeometry* const l12 = app.add_line(p1->x, p1->y, p2->x - p1->x, p2->y - p1->y);
+    ZRV2_g_node* const nax = add(ax, true);
+    ZRV2_g_node* const nxc = add(xc, true);
+    ZRV2_g_node* const npc = add(pc, true);
+    ZRV2_g_node* const nc1 = add(c1);
+    ZRV2_g_node* const nc2 = add(c2);
+    ZRV2_g_node* const np1 = add(p1);
+    ZRV2_g_node* const np2 = add(p2);
+    ZRV2_g_node* const nl12 = add(l12);
+    constrain(ZRV_CONCENTRIC, 0.0, pc, npc, xc, nxc);
+    constrain(ZRV_COINCIDENT, 0.0, pc, npc, ax, nax);
+    constrain(ZRV_CONCENTRIC, 0.0, p1, np1, c1, nc1);
+    constrain(ZRV_CONCENTRIC, 0.0, p2, np2, c2, nc2);
+    constrain(ZRV_TANGENT, 0.0, xc, nxc, c1, nc1);
+    constrain(ZRV_TANGENT, 0.0, xc, nxc, c2, nc2);
+    constrain(ZRV_EQUAL_RADIUS, 0.0, c1, nc1, c2, nc2);
+    constrain(ZRV_COINCIDENT, 0.0, p1, np1, l12, nl12);
+    constrain(ZRV_COINCIDENT, 0.0, p2, np2, l12, nl12);
+    constrain(ZRV_PERPENDICULAR, 0.0, l12, nl12, ax, nax);
+    evaluate();
+    EXPECT_EQ(observer.changes[zrv2_loop_position(55)] >= 1, across);
+    // Touching from outside or from inside.
+    for (const FakeGeometry* c : {c1, c2}) EXPECT_NEAR(std::fabs(std::hypot(c->x, c->y) - 5.0), c->radius, kTol);
+    EXPECT_NEAR(c1->radius, c2->radius, kTol);
+    EXPECT_NEAR(std::fabs(l12->dx * ax->dx + l12->dy * ax->dy), 0.0, kTol);
+    if (across) {
+      EXPECT_NEAR(c1->x, -c2->x, kTol);
+      EXPECT_NEAR(c1->y, c2->y, kTol);
+    }
+    clear();
+  }
+}
