@@ -333,3 +333,26 @@ TEST_F(FoaRotationFreedomTest, RotationFreedomsFollowKindAndIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+// The freedom a one-geometry dimension measures, by its kind and the geometry's.
+TEST(FoaRNodeFreedom, MeasuredFreedomByKind) {
+  struct Case {
+    int r_kind;
+    int geometry_kind;
+    int index;
+  };
+  const Case cases[] = {{RADIUS, CIRCLE, 2},
+                        {PATT2D_VALUE_1, PATT2D, 2},
+                        {MAJOR_RADIUS, ELLIPSE, 3},
+                        {PATT2D_VALUE_2, PATT2D, 3},
+                        {MINOR_RADIUS, ELLIPSE, 4},
+                        {PATTERN_VALUE, CIRCULAR_PATTERN, 2},
+                        {PATTERN_VALUE, LINEAR_PATTERN, 0},
+                        {DISTANCE, POINT, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(zrv2_foa_r_node_freedom_index(c.r_kind, c.geometry_kind), c.index) << c.r_kind << " " << c.geometry_kind;
+}
+
+}  // namespace
