@@ -16,16 +16,11 @@
 namespace terms_test {
 namespace {
 
-using Bounds = zrv_test::InequalityBounds;
-Bounds& g_bounds = zrv_test::inequality_bounds();
-constexpr auto* minimum = &zrv_test::inequality_minimum;
-constexpr auto* maximum = &zrv_test::inequality_maximum;
-
 class XmitInequalityTest : public TermsFixture {
  protected:
   XmitInequalityTest() {
-    app.table().inequality_minimum = minimum;
-    app.table().inequality_maximum = maximum;
+    app.table().inequality_minimum = zrv_test::inequality_minimum;
+    app.table().inequality_maximum = zrv_test::inequality_maximum;
     app.register_with(system);
     const char* dir = std::getenv("TMPDIR");
     path = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/zrv_inequality_test_XXXXXX";
@@ -59,7 +54,7 @@ class XmitInequalityTest : public TermsFixture {
 
 TEST_F(XmitInequalityTest, TextNamesTheBoundsThatExist) {
   struct Case {
-    Bounds bounds;
+    zrv_test::InequalityBounds bounds;
     const char* text;
   };
   const Case cases[] = {
@@ -70,7 +65,7 @@ TEST_F(XmitInequalityTest, TextNamesTheBoundsThatExist) {
   };
   ZRV2_g_node* variables[3] = {variable(0.0), variable(0.0), nullptr};
   for (const Case& c : cases) {
-    g_bounds = c.bounds;
+    zrv_test::inequality_bounds() = c.bounds;
     auto* e = new ZRV2_inequality_e_node(&token, &equations, pool(), context());
     ZRV2_variable_g_node* v = variable(2.0);
     variables[2] = v;
