@@ -582,6 +582,10 @@ int ZRV2_idimension_system::autodimension1() {
   autodim_run run(this);
   run.keep_order = ctx->option(ZRV2_option_table::AUTODIM_V56) == ZRV_OP_AUTODIM_V56_ON;
   candidate_node = nullptr;
+  // The geometry and the dimensions are read afresh from their owners before the snapshot and the
+  // first evaluation, as automatic constraining does.
+  refresh_geometry_nodes(0);
+  refresh_dimension_nodes();
   if (manager != nullptr && manager->journal_xmit()) manager->journal_xmit_snapshot(kSnapshotStartAutodimension);
   bool ok = run.evaluate();
   if (ok) {
