@@ -10,7 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "auto/autocon_request.h"
 #include "auto/autoconstrain.h"
+#include "nodes/geometry_node.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -512,4 +514,41 @@ TEST_F(AutoconstrainTest, RigidSplinesDoNotLeaveStaleStatusesBehind) {
     if (r->type == ZRV_COINCIDENT && pair == std::set<const void*>{dot, floor}) on_floor = true;
   }
   EXPECT_TRUE(on_floor);
+}
+
+// Two splines proposed as coincident are measured by the largest gap between them at eleven steps
+// over the first one's range, and that value does not count as measured: one shifted by 0.25 is
+// 0.25 off; one whose last control point is raised by 1 is 1 off (at its end, which it passes
+// through).
+TEST_F(AutoconstrainTest, CoincidentSplinesAreMeasuredByTheirLargestSampledGap) {
+  auto spline = [this](double dy, double end_dy) {
+    FakeGeometry* const owner = app.add_point(0, 0);
+    owner->type = ZRV_SPLINE;
+    double xy[8] = {0, dy, 1, 1 + dy, 2, 1 + dy, 3, dy + end_dy};
+    double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    ZRV_spline_data r = zrv_test::plain_spline_record(ZRV_BS_RIGIDITY_FLEXIBLE, 3, 4, xy, knots);
+    int status = -1;
+    ZRV2_g_node* const n = ZRV_add_spline_g(h, owner, &r, &status);
+    nodes.push_back({n, owner});
+    return n;
+  };
+  ZRV2_g_node* const base = spline(0, 0);
+  struct Case {
+    ZRV2_g_node* other;
+    double gap;
+  };
+  const Case cases[] = {{spline(0.25, 0), 0.25}, {spline(0, 1), 1.0}};
+  ZRV2_autocon_request request;
+  request.linear_tolerance = 1e-3;
+  request.angular_tolerance = 1e-3;
+  ZRV2_autocon_run run(base->dimension_system(), request);
+  run.kind = COINCIDENT;
+  for (const Case& c : cases) {
+    ZRV2_autocon_candidate candidate;
+    candidate.a = base;
+    candidate.b = c.other;
+    run.measure(candidate);
+    EXPECT_EQ(candidate.measured, 0);
+    EXPECT_NEAR(candidate.measured_value, c.gap, 1e-12);
+  }
 }
