@@ -13,6 +13,7 @@
 #include "auto/autocon_request.h"
 #include "auto/autoconstrain.h"
 #include "nodes/geometry_node.h"
+#include "nodes/graph_walk_fixture.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -552,3 +553,32 @@ TEST_F(AutoconstrainTest, CoincidentSplinesAreMeasuredByTheirLargestSampledGap) 
     EXPECT_NEAR(candidate.measured_value, c.gap, 1e-12);
   }
 }
+
+namespace {
+
+// A trial holds only when its constraint came out solved; in minimum mode a redundant one adds
+// nothing and does not hold, in maximum mode it does.
+class AutoconTrialTest : public graph_test::GraphTest {};
+
+TEST_F(AutoconTrialTest, SolvedTrialsHoldAndRedundantOnesOnlyInMaximumMode) {
+  struct Case {
+    int public_status;
+    int status;
+    bool minimum;
+    bool holds;
+  };
+  const Case cases[] = {
+      {D_SOLVED, RESOLVED, true, true},        {D_SOLVED, REDUNDANT, true, false},
+      {D_SOLVED, REDUNDANT, false, true},      {D_OVER_DEFINED, OVER_DEF, false, false},
+      {D_NOT_SOLVED, UNRESOLVED, true, false},
+  };
+  ZRV2_d_node* d = join(point(0, 0), point(1, 0), DISTANCE);
+  for (const Case& c : cases) {
+    d->public_status = c.public_status;
+    d->status = c.status;
+    EXPECT_EQ(zrv2_autocon_trial_satisfied(d, c.minimum), c.holds) << c.public_status << " " << c.status;
+  }
+  EXPECT_FALSE(zrv2_autocon_trial_satisfied(nullptr, true));
+}
+
+}  // namespace
