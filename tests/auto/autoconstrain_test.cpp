@@ -582,3 +582,25 @@ TEST_F(AutoconTrialTest, SolvedTrialsHoldAndRedundantOnesOnlyInMaximumMode) {
 }
 
 }  // namespace
+
+// Two points at the same place: an IDENTICAL run reports them as one class of COINCIDENT geometry; a
+// COINCIDENT run proposes nothing, for that kind needs a point and a geometry that is not one.
+TEST_F(AutoconstrainTest, PointsAtOnePlaceAreIdenticalNotCoincident) {
+  add(app.add_point(2, 3));
+  add(app.add_point(2, 3 + 1e-5));
+  struct Case {
+    int mask;
+    std::size_t classes;
+  };
+  const Case cases[] = {{0x1, 1}, {0x4, 0}};
+  for (const Case& c : cases) {
+    app.clear_reports();
+    ASSERT_EQ(run(c.mask), ZRV_AUTOCON_SUCCEEDED);
+    EXPECT_TRUE(proposals().empty()) << c.mask;
+    ASSERT_EQ(app.class_reports.size(), c.classes) << c.mask;
+    for (const zrv_test::ClassReport& r : app.class_reports) {
+      EXPECT_EQ(r.type, ZRV_COINCIDENT);
+      EXPECT_EQ(r.nodes.size(), 2u);
+    }
+  }
+}
