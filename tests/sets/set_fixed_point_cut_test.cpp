@@ -199,4 +199,37 @@ TEST_F(SetFixedPointCutTest, AnchorDistanceHeldThroughFixedOrSetGeometry) {
   expect_no_marks();
 }
 
+// The scan for the cut to undo reads each member's first constraint inside the set: a directed
+// distance that belongs to no cut passes it on to the next member, so the cut further on is undone;
+// any other constraint of no cut ends the scan with nothing undone.
+TEST_F(SetFixedPointCutTest, UndoScanPassesOverDirectedDistancesOnly) {
+  struct Case {
+    int between;  // kind of the constraint between the first two members
+    int undone;
+  } cases[] = {{DIRECTED_DISTANCE, 1}, {DISTANCE, 0}};
+  for (const Case& c : cases) {
+    ZRV2_g_node* q = point(3, 1);
+    ZRV2_g_node* w = point(5, 2);
+    ZRV2_g_node* p = point(0, 0);
+    ZRV2_g_node* first = line_in_class(5);
+    ZRV2_g_node* second = line_in_class(5);
+    ZRV2_set_g_node* s = set_of({q, w, p, first, second});
+    join(p, point(4, 0), DISTANCE);
+    join(first, line_in_class(5), DISTANCE);
+    join(second, line_in_class(5), DISTANCE);
+    ASSERT_EQ(s->split_by_method(13, &target, &queue, &dims), 1) << c.between;
+    ASSERT_NE(copy_of(s, p), nullptr);
+    // A renormalise constraint of no cut (as other node kinds tie members with), made after the cut.
+    ZRV2_d_node* const inside = new ZRV2_renormalise_d_node(c.between, q, w, &dims);
+    ASSERT_EQ(inside->is_internal_to_set(), 1) << c.between;
+    EXPECT_EQ(s->undo_marker_split(&queue), c.undone) << c.between;
+    EXPECT_EQ(p->containing_set(0) == s, c.undone == 1) << c.between;
+    EXPECT_EQ(target.head == nullptr, c.undone == 1) << c.between;
+    if (ZRV2_node* const head = target.head)
+      static_cast<ZRV2_split_marker_g_node*>(static_cast<ZRV2_g_node*>(head)->as_split_marker())->discard();
+    if (p->containing_set(0) != s) p->move_to_list(&list, nullptr);
+    s->move_to_list(&list, nullptr);
+  }
+}
+
 }  // namespace
