@@ -302,8 +302,12 @@ step_6:
   if (K == 2) {
     if (a1 != nullptr && a2 != nullptr && !is_free(a1) && !is_free(a2))
       return E == 0 && N == 0 ? kMethodInPlace : kMethodNone;
-    if (N > 0 && a1 != nullptr && zrv2_can_pair_for_two_point_split(a1, a2, 1, 1) != 0) return kMethodTwoPointAngular;
-    if (N == 0 && a1 != nullptr && zrv2_can_pair_for_two_point_split(a1, a2, 0, 1) != 0) return kMethodTwoPoint;
+    // Angular constraints left over: only the angular two-point cut may take the set. The one-anchor
+    // answer is for a second anchor the angular walk made, when no angular constraint is left.
+    if (N > 0)
+      return a1 != nullptr && zrv2_can_pair_for_two_point_split(a1, a2, 1, 1) != 0 ? kMethodTwoPointAngular
+                                                                                 : kMethodNone;
+    if (a1 != nullptr && zrv2_can_pair_for_two_point_split(a1, a2, 0, 1) != 0) return kMethodTwoPoint;
     if (w.second_from_second_walk) return one_anchor_angular();
     return kMethodNone;
   }

@@ -199,6 +199,36 @@ TEST_F(SetNodeTest, ResolutionMethodRule) {
   EXPECT_EQ(loose->find_resolution_method(), 4);
 }
 
+// Angular holds on free member lines: the angular walk makes the first such line the second
+// anchor. Two anchor lines of one direction class cannot pair, so the set is cut at its first
+// anchor under the angular rule; of two classes they pair for the two-point cut. An angular hold
+// left over after that leaves only the angular two-point cut, which two lines cannot make: the set
+// waits.
+TEST_F(SetNodeTest, AngularHoldsOnMemberLinesChooseTheCut) {
+  struct Case {
+    const char* name;
+    int second_class;  // direction class of the line held by an angle
+    bool third_line;   // a further member line held by an angle
+    int method;
+  } cases[] = {
+      {"second anchor of the same class", 5, false, 10},
+      {"second anchor of another class", 7, false, 11},
+      {"an angular hold left over", 5, true, 0},
+  };
+  for (const Case& c : cases) {
+    ZRV2_g_node* held = line();
+    held->direction_class = 5;
+    ZRV2_g_node* turned = line();
+    turned->direction_class = c.second_class;
+    ZRV2_set_g_node* s = c.third_line ? set_of({held, turned, line()}) : set_of({held, turned});
+    join(held, point(3, 3), DISTANCE);
+    join(turned, line(0.0, 1.0), ANGLE);
+    if (c.third_line)
+      join(static_cast<ZRV2_g_node*>(s->member_list()->head->prev), line(1.0, 1.0), ANGLE);
+    EXPECT_EQ(s->find_resolution_method(), c.method) << c.name;
+  }
+}
+
 TEST_F(SetNodeTest, ResolveInPlaceResolvesSetAndMembers) {
   ZRV2_g_node* p = point(1, 1);
   ZRV2_g_node* l = line();
