@@ -40,6 +40,10 @@ const zrv2_autocon_kind_row kAutoconKinds[kAutoconKindCount] = {
 
 namespace {
 
+// The journal snapshot events at the start and the end of a run.
+constexpr int kSnapshotStartAutoconstrain = 9;
+constexpr int kSnapshotEndAutoconstrain = 10;
+
 constexpr int kTimerKindSolver = 1;
 constexpr int kAutoconTimerLevel = 1;
 // Requested tolerances at or above this are not usable numbers.
@@ -507,6 +511,7 @@ bool ZRV2_idimension_system::autoconstrain(const ZRV2_autocon_request& request) 
   ZRV2_autocon_status_guard guard(this);
   refresh_geometry_nodes(0);
   refresh_dimension_nodes();
+  if (manager != nullptr && manager->journal_xmit()) manager->journal_xmit_snapshot(kSnapshotStartAutoconstrain);
   refresh_curve_data(1, 0);
   const int mask =
       zrv2_autocon_limit_mask(request.kind_mask, request.nodes[kArrayConstrainTo], request.counts[kArrayConstrainTo]);
@@ -521,6 +526,7 @@ bool ZRV2_idimension_system::autoconstrain(const ZRV2_autocon_request& request) 
     const bool first = run.run_kind(row.kind, 0);
     if (passes == 2 && first && !run.stopped()) run.run_kind(row.kind, 1);
   }
+  if (manager != nullptr && manager->journal_xmit()) manager->journal_xmit_snapshot(kSnapshotEndAutoconstrain);
   reset(0, 0, 1, 0);
   return !run.cut_short && !run.aborted();
 }

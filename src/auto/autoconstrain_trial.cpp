@@ -31,6 +31,9 @@
 
 namespace {
 
+// The steps over a spline's parameter range at which two coincident splines are compared.
+constexpr int kSplineGapSteps = 10;
+
 // The context's two resolutions replaced by the run's tolerances for a scope.
 class resolution_scope {
  public:
@@ -402,9 +405,28 @@ ZRV2_d_node* ZRV2_autocon_run::make_trial_node(ZRV2_dimension* holder, ZRV2_g_no
 void ZRV2_autocon_run::measure(ZRV2_autocon_candidate& c) {
   c.measured = 0;
   c.measured_value = 0.0;
+  // Two splines proposed as coincident are ordered by the largest gap between them at eleven even
+  // steps over the first one's parameter range; the value does not count as measured.
+  if (c.a != nullptr && c.b != nullptr && c.a->kind() == kGKindSpline && c.b->kind() == kGKindSpline &&
+      kind == COINCIDENT) {
+    ZRV2_geometry* const first = c.a->geometry_object();
+    ZRV2_geometry* const second = c.b->geometry_object();
+    if (first == nullptr || second == nullptr) return;
+    double upper = 0.0;
+    double lower = 0.0;
+    first->limits(upper, lower);
+    for (int i = 0; i <= kSplineGapSteps; ++i) {
+      const double t = (upper - lower) * i / kSplineGapSteps + lower;
+      ZRV2_vector_2d p;
+      ZRV2_vector_2d q;
+      first->evaluate(t, &p, nullptr, nullptr, 1, 2);
+      second->evaluate(t, &q, nullptr, nullptr, 1, 2);
+      const double gap = std::hypot(p.x - q.x, p.y - q.y);
+      if (gap > c.measured_value) c.measured_value = gap;
+    }
+    return;
+  }
   if (c.trial == nullptr) return;
-  // Two splines proposed as coincident are not measured.
-  if (c.a->kind() == kGKindSpline && c.b->kind() == kGKindSpline && kind == COINCIDENT) return;
   resolution_scope scope(context, request.linear_tolerance, request.angular_tolerance);
   double value = 0.0;
   if (c.trial->measured_value(&value) != 0 && std::isfinite(value)) {

@@ -20,6 +20,7 @@
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/abort_poll.h"
 #include "interface/manager_globals.h"
+#include "manager/manager.h"
 #include "interface/option_table.h"
 #include "interface/timers.h"
 #include "nodes/ap_node.h"
@@ -31,6 +32,10 @@
 #include "zrv/zrv_enums.h"
 
 namespace {
+
+// The journal snapshot events at the start and the end of a run.
+constexpr int kSnapshotStartAutodimension = 11;
+constexpr int kSnapshotEndAutodimension = 12;
 
 constexpr int kTimerKindSolver = 1;
 constexpr int kAutodimTimerLevel = 1;
@@ -327,6 +332,10 @@ class autodim_run : public ZRV2_autodim_mask_walk {
     if (a == nullptr || b == nullptr || a == b || !(is_ud(a) || is_ud(b))) return;
     if (kind == DISTANCE && mask.direction_mode != 0) directed_candidates(mask, a, b);
     else pair_candidates(kind, a, b, both_sides_);
+    // The back door's forced abort fires here; the poll after every proposal makes the abort sticky,
+    // so that the collection ends after the list in hand.
+    if (context->force_abort == ABORT_FROM_CREATE_CANDIDATE_DIM) context->abort_flag = 1;
+    aborted();
   }
 
   bool collect_masked() {
@@ -573,6 +582,11 @@ int ZRV2_idimension_system::autodimension1() {
   autodim_run run(this);
   run.keep_order = ctx->option(ZRV2_option_table::AUTODIM_V56) == ZRV_OP_AUTODIM_V56_ON;
   candidate_node = nullptr;
+  // The geometry and the dimensions are read afresh from their owners before the snapshot and the
+  // first evaluation, as automatic constraining does.
+  refresh_geometry_nodes(0);
+  refresh_dimension_nodes();
+  if (manager != nullptr && manager->journal_xmit()) manager->journal_xmit_snapshot(kSnapshotStartAutodimension);
   bool ok = run.evaluate();
   if (ok) {
     run.list = application_geometry(this);
@@ -595,6 +609,7 @@ int ZRV2_idimension_system::autodimension1() {
     evaluation_kind = kEvaluationNone;
   }
   candidate_node = nullptr;
+  if (manager != nullptr && manager->journal_xmit()) manager->journal_xmit_snapshot(kSnapshotEndAutodimension);
   // Cut short by the work budget: the proposals made stand, the answer says the run did not finish.
   return run.cut_short ? ZRV_AUTODIM_ABORTED : ZRV_AUTODIM_COMPLETED;
 }

@@ -12,6 +12,7 @@
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "interface/timers.h"
+#include "interface/tolerances.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/geometry_node.h"
@@ -80,7 +81,7 @@ ZRV2_foa_processor::ZRV2_foa_processor(ZRV2_model_statistics* statistics, ZRV2_m
     model_size = linear_resolution() / angular_resolution();
   }
   rotation_radius = model_size / zrv2_numeric::kTwoPi;
-  if (ZRV2_manager_globals::kRelativeTolerance > rotation_radius) rotation_radius = 1.0;
+  if (zrv2_relative_tolerance(context) > rotation_radius) rotation_radius = 1.0;
 }
 
 ZRV2_foa_processor::~ZRV2_foa_processor() {

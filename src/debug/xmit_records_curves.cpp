@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "debug/warning.h"
+#include "foundation/containers/inline_vector.h"
 #include "debug/xmit_writer.h"
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
@@ -236,71 +236,134 @@ void ZRV2_xmit_writer::write_offsets_and_copies(ZRV2_g_node* node, int geometry_
   write_copies(node, geometry_tag, main_tag);
 }
 
+// Offsets of offsets and copies of offsets (and offsets of copies) nest as deep as the host chains
+// them. The walk keeps its pending steps in a work list, not on the call stack, so a chain of any
+// length is written whole in the order of a depth-first visit: each offset's records, its copies, then
+// its own offsets, before the next offset of the same list. A node that already has a tag was written
+// and is not visited again, so a ring of references ends.
+struct ZRV2_xmit_writer::family_step {
+  enum kind_code : std::uint8_t { kOffsets, kOneOffset, kCopies, kOneCopy };
+  kind_code kind;
+  std::uint8_t periodic;
+  std::uint8_t ellipse;
+  ZRV2_g_node* node;
+  double base;
+  std::int32_t parent_geometry;
+  std::int32_t parent_main;
+  std::int32_t depth;
+};
+
 void ZRV2_xmit_writer::write_offsets(ZRV2_g_node* node, double base, int parent_geometry, int parent_main, int depth,
                                      int periodic, int ellipse) {
-  if (node == nullptr || node->offset_refs == nullptr || node->offset_refs->head == nullptr) return;
-  // Offsets of offsets and copies of offsets nest; a broken model could even close a ring of them.
-  // Every node is written once (a tagged node was written already) and the nesting is bounded.
-  nesting_guard nested(&nesting_);
-  if (nesting_ > kMaxCurveNesting) {
-    zrv2_print_warning("Debug xmit: offset and copy curves nest too deeply; the rest is left out");
-    return;
-  }
-  std::vector<ZRV2_g_node*> offsets;
-  ZRV2_node* ref = node->offset_refs->head;
-  do {
-    ZRV2_g_node* offset = static_cast<ZRV2_offset_ref_node*>(ref)->offset_node;
-    if (offset != nullptr && offset != node && find_tag(offset) == 0) offsets.push_back(offset);
-    ref = ref->next;
-  } while (ref != node->offset_refs->head);
-  for (ZRV2_g_node* offset : offsets) {
-    if (find_tag(offset) != 0) continue;  // reached twice through this node's own list
-    ZRV2_geometry* geometry = offset->geometry_object();
-    write_end_marker();
-    const double d = geometry != nullptr ? geometry->offset_distance(1) : 0.0;
-    const double diff = d - base;
-    const bool elliptic = depth == 0 && offset->kind() == kGKindOffsetEllipse;
-    const int side = elliptic ? (diff >= 0.0 ? 3 : 2) : (diff >= 0.0 ? 1 : 0);
-    const int t = take_record_tag();
-    write_int(elliptic ? "CLASS OFFSET_G_ELL " : "CLASS OFFSET_G_PARA ", t);
-    write_int("FROM ELLIPSE ", ellipse);
-    write_int("FIS_PERIODIC ", periodic);
-    write_curve_extensions(geometry);
-    write_int("OFFPARENT TAG ", parent_geometry);
-    write_real("OFFSET ", diff < 0.0 ? -diff : diff);
-    write_int("SIDE ", side);
-    add_tag(offset, take_record_tag());
-    write_end_marker();
-    write_int(elliptic ? "CLASS OFFSET_P_ELL " : "CLASS OFFSET_P_PARA ", t + 1);
-    write_common_fields(offset, take_display_position());
-    write_int("FPARAMETRIC TAG ", t);
-    write_int("OFFPARENT TAG ", parent_main);
-    write_int("FDEBUG_INT", offset->order_number);
-    write_int("FPARTITION", partition_of(offset));
-    write_end_marker();
-    write_copies(offset, t, t + 1);
-    write_offsets(offset, d, t, t + 1, depth + 1, periodic, ellipse);
-  }
+  write_family(family_step{family_step::kOffsets, static_cast<std::uint8_t>(periodic),
+                           static_cast<std::uint8_t>(ellipse), node, base, parent_geometry, parent_main, depth});
 }
 
 void ZRV2_xmit_writer::write_copies(ZRV2_g_node* node, int parent_geometry, int parent_main) {
-  if (node == nullptr || node->copy_refs == nullptr || node->copy_refs->get_count() == 0) return;
-  nesting_guard nested(&nesting_);
-  if (nesting_ > kMaxCurveNesting) {
-    zrv2_print_warning("Debug xmit: offset and copy curves nest too deeply; the rest is left out");
-    return;
+  write_family(family_step{family_step::kCopies, 0, 0, node, 0.0, parent_geometry, parent_main, 0});
+}
+
+void ZRV2_xmit_writer::write_family(const family_step& first) {
+  ZRV2_inline_vector<family_step> pending;
+  ZRV2_inline_vector<ZRV2_g_node*> found;
+  pending.push_back(first);
+  while (!pending.empty()) {
+    const family_step step = pending.back();
+    pending.pop_back();
+    ZRV2_g_node* node = step.node;
+    if (node == nullptr) continue;
+    switch (step.kind) {
+      case family_step::kOffsets: {
+        if (node->offset_refs == nullptr || node->offset_refs->head == nullptr) break;
+        found.clear();
+        ZRV2_node* ref = node->offset_refs->head;
+        do {
+          ZRV2_g_node* offset = static_cast<ZRV2_offset_ref_node*>(ref)->offset_node;
+          if (offset != nullptr && offset != node && find_tag(offset) == 0) found.push_back(offset);
+          ref = ref->next;
+        } while (ref != node->offset_refs->head);
+        // Pushed last to first, so that they are written in list order.
+        for (auto it = found.rbegin(); it != found.rend(); ++it) {
+          family_step one = step;
+          one.kind = family_step::kOneOffset;
+          one.node = *it;
+          pending.push_back(one);
+        }
+        break;
+      }
+      case family_step::kOneOffset: {
+        if (find_tag(node) != 0) break;  // reached twice through one list
+        double d = 0.0;
+        const int t = write_offset_records(node, step, &d);
+        // Its copies first, then its own offsets (pushed in the reverse order).
+        pending.push_back(
+            family_step{family_step::kOffsets, step.periodic, step.ellipse, node, d, t, t + 1, step.depth + 1});
+        pending.push_back(family_step{family_step::kCopies, 0, 0, node, 0.0, t, t + 1, 0});
+        break;
+      }
+      case family_step::kCopies: {
+        if (node->copy_refs == nullptr || node->copy_refs->get_count() == 0) break;
+        const int n = node->count_dependencies_flagged(0, nullptr, nullptr);
+        if (n <= 0) break;
+        std::vector<ZRV2_g_node*> nodes(static_cast<std::size_t>(n), nullptr);
+        node->count_dependencies_flagged(n, nodes.data(), nullptr);
+        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+          ZRV2_g_node* copy = *it;
+          if (copy != nullptr && copy != node && copy->is_copy_g_node() != 0 && copy->get_copy_root() == node &&
+              find_tag(copy) == 0)
+            pending.push_back(
+                family_step{family_step::kOneCopy, 0, 0, copy, 0.0, step.parent_geometry, step.parent_main, 0});
+        }
+        break;
+      }
+      case family_step::kOneCopy: {
+        if (find_tag(node) != 0) break;
+        int periodic = 0;
+        const int t = write_copy_records(node, step.parent_geometry, step.parent_main, &periodic);
+        pending.push_back(
+            family_step{family_step::kOffsets, static_cast<std::uint8_t>(periodic), 0, node, 0.0, t, t + 1, 0});
+        break;
+      }
+    }
   }
-  const int n = node->count_dependencies_flagged(0, nullptr, nullptr);
-  if (n <= 0) return;
-  std::vector<ZRV2_g_node*> nodes(static_cast<std::size_t>(n), nullptr);
-  node->count_dependencies_flagged(n, nodes.data(), nullptr);
-  for (ZRV2_g_node* copy : nodes)
-    if (copy != nullptr && copy != node && copy->is_copy_g_node() != 0 && copy->get_copy_root() == node &&
-        find_tag(copy) == 0)
-      write_copy(copy, parent_geometry, parent_main);
+}
+
+int ZRV2_xmit_writer::write_offset_records(ZRV2_g_node* offset, const family_step& step, double* distance) {
+  ZRV2_geometry* geometry = offset->geometry_object();
+  write_end_marker();
+  const double d = geometry != nullptr ? geometry->offset_distance(1) : 0.0;
+  const double diff = d - step.base;
+  const bool elliptic = step.depth == 0 && offset->kind() == kGKindOffsetEllipse;
+  const int side = elliptic ? (diff >= 0.0 ? 3 : 2) : (diff >= 0.0 ? 1 : 0);
+  const int t = take_record_tag();
+  write_int(elliptic ? "CLASS OFFSET_G_ELL " : "CLASS OFFSET_G_PARA ", t);
+  write_int("FROM ELLIPSE ", step.ellipse);
+  write_int("FIS_PERIODIC ", step.periodic);
+  write_curve_extensions(geometry);
+  write_int("OFFPARENT TAG ", step.parent_geometry);
+  write_real("OFFSET ", diff < 0.0 ? -diff : diff);
+  write_int("SIDE ", side);
+  add_tag(offset, take_record_tag());
+  write_end_marker();
+  write_int(elliptic ? "CLASS OFFSET_P_ELL " : "CLASS OFFSET_P_PARA ", t + 1);
+  write_common_fields(offset, take_display_position());
+  write_int("FPARAMETRIC TAG ", t);
+  write_int("OFFPARENT TAG ", step.parent_main);
+  write_int("FDEBUG_INT", offset->order_number);
+  write_int("FPARTITION", partition_of(offset));
+  write_end_marker();
+  *distance = d;
+  return t;
 }
 
 void ZRV2_xmit_writer::write_copy(ZRV2_g_node* copy, int parent_geometry, int parent_main) {
+  if (copy == nullptr || find_tag(copy) != 0) return;
+  int periodic = 0;
+  const int t = write_copy_records(copy, parent_geometry, parent_main, &periodic);
+  write_offsets(copy, 0.0, t, t + 1, 0, periodic, 0);
+}
+
+int ZRV2_xmit_writer::write_copy_records(ZRV2_g_node* copy, int parent_geometry, int parent_main, int* periodic) {
   ZRV2_geometry* geometry = copy->geometry_object();
   double matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   ZRV2_transform_2d* transform = geometry != nullptr ? geometry->copy_transform() : nullptr;
@@ -326,8 +389,8 @@ void ZRV2_xmit_writer::write_copy(ZRV2_g_node* copy, int parent_geometry, int pa
   write_end_marker();
   double upper = 0.0;
   double lower = 0.0;
-  const int periodic = geometry != nullptr && geometry->limits(upper, lower) ? 0 : 1;
-  write_offsets(copy, 0.0, t, t + 1, 0, periodic, 0);
+  *periodic = geometry != nullptr && geometry->limits(upper, lower) ? 0 : 1;
+  return t;
 }
 
 // ---- conics ----

@@ -253,7 +253,10 @@ int ZRV2_xmit_writer::write_g_nodes(ZRV2_solve_state* state) {
           add_tag(g, next_record_tag() - 1);
           write_end_marker();
         }
-        if (geometry == nullptr || !geometry->is_copy_parametric())
+        // A copy's offsets and copies are written with the copy, below its root curve; written here
+        // they would name tags of records that do not exist (the copy wrote none) and take its root's
+        // offsets away from it.
+        if (g->is_copy_g_node() == 0 && (geometry == nullptr || !geometry->is_copy_parametric()))
           write_offsets_and_copies(g, next_record_tag() - 2, next_record_tag() - 1);
         break;
       }

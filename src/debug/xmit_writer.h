@@ -162,8 +162,6 @@ class ZRV2_xmit_writer {
   // The "TERMS" items and the text of a linear equation; the constant through `constant`.
   void write_linear_terms(ZRV2_e_node* node, std::string* text, double* constant);
 
-  // Offset and copy records nest at most this deep below their curve.
-  static constexpr int kMaxCurveNesting = 64;
   // The largest number of sample intervals of a parametric curve; a larger level is taken as this.
   static constexpr int kMaxLevel = 10000;
 
@@ -204,6 +202,13 @@ class ZRV2_xmit_writer {
   void write_hxb_internal_line(ZRV2_geometry* geometry);
   int status_version() const;
   ZRV2_g_node* order_entry(int i) const;
+  // The offsets and copies below a curve, walked with a work list (see write_family).
+  struct family_step;
+  void write_family(const family_step& first);
+  // The two records of one offset (its distance into *distance) and of one copy (*periodic 1 when the
+  // copy is not bounded); each answers the tag of its geometry record, the main record's is one more.
+  int write_offset_records(ZRV2_g_node* offset, const family_step& step, double* distance);
+  int write_copy_records(ZRV2_g_node* copy, int parent_geometry, int parent_main, int* periodic);
 
   ZRV2_manager_globals* context_ = nullptr;
   ZRV2_xmit_stream* stream_ = nullptr;  // owned; made on the first open
@@ -231,16 +236,6 @@ class ZRV2_xmit_writer {
   std::int32_t mode_ = 0;  // read-from-owner mode of the node sections
   std::int32_t profile_ = 0;
   std::int32_t provider_begun_ = 0;
-  std::int32_t nesting_ = 0;  // depth of the offset and copy records being written
-
-  // Counts one level of offset or copy nesting for its scope.
-  struct nesting_guard {
-    explicit nesting_guard(std::int32_t* depth) : depth_(depth) { ++*depth_; }
-    ~nesting_guard() { --*depth_; }
-    nesting_guard(const nesting_guard&) = delete;
-    nesting_guard& operator=(const nesting_guard&) = delete;
-    std::int32_t* depth_;
-  };
 };
 
 // The text of an under-defined flag word; `zrv2_xmit_underdefined_text` of the dump format.

@@ -53,8 +53,9 @@ void for_each_geometry_list(ZRV2_idimension_system* s, F f) {
     f(list);
 }
 
-// Every g_node of the geometry lists that is not a partition copy, then the members of each set
-// among them (each set's members in member-list order, the sets in the order met).
+// Each of the five geometry lists in turn: its g_nodes that are not partition copies, then the
+// members of each set among them (each set's members in member-list order, the sets in list order),
+// before the next list.
 template <class F>
 void for_each_listed_geometry(ZRV2_idimension_system* s, F f) {
   for_each_geometry_list(s, [&](ZRV2_node_list* list) {
@@ -62,8 +63,6 @@ void for_each_listed_geometry(ZRV2_idimension_system* s, F f) {
       auto* g = static_cast<ZRV2_g_node*>(n);
       if (g->get_representative() == g) f(g);
     });
-  });
-  for_each_geometry_list(s, [&](ZRV2_node_list* list) {
     for_each_member(list, [&](ZRV2_node* n) {
       auto* g = static_cast<ZRV2_g_node*>(n);
       if (g->get_representative() != g) return;
@@ -139,6 +138,9 @@ int ZRV2_idimension_system::list_p_nodes(int capacity, ZRV2_p_node** nodes, void
     if (!zrv2_is_public_g_node(g) || !zrv2_is_curve_geometry_kind(g->kind())) return;
     for_each_member(g->help_points, [&](ZRV2_node* n) {
       auto* p = static_cast<ZRV2_p_node*>(n);
+      // Only the application's parameter nodes: the help points the solver keeps for itself are not
+      // the application's to see.
+      if ((p->flags & ZRV2_p_node::kApplicationMade) == 0) return;
       const int k = out.count();
       if (!out.next()) return;
       if (nodes != nullptr) nodes[k] = p;

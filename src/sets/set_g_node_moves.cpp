@@ -175,6 +175,14 @@ void ZRV2_set_g_node::apply_increment(const double* increments, int count) {
 
 void ZRV2_set_g_node::set_current_transform_about(const ZRV2_transform_2d& transform, const ZRV2_vector_2d& point) {
   derivative.centre = point;
+  if (auto* const linked = static_cast<ZRV2_derivative_context*>(resolution_data); linked != nullptr)
+    linked->centre = point;
+  // Curve members turn about the set's point in the numerical solve: their own records take it.
+  for_members(members, [&point](ZRV2_g_node* m) {
+    const int k = m->kind();
+    if (k != kGKindEllipse && k != kGKindParametric && k != kGKindSpline && k != kGKindConic) return;
+    if (auto* const record = static_cast<ZRV2_derivative_context*>(m->resolution_data)) record->centre = point;
+  });
   set_current_transform(transform);
 }
 
@@ -293,10 +301,13 @@ void ZRV2_set_g_node::update_control_points() {
 
 void ZRV2_set_g_node::update_set_origin() {
   if (kind() == kGKindSet) return;
-  for_members(members, [this](ZRV2_g_node* m) {
+  // The set's point in the numerical solve; the origin outside one.
+  const auto* const linked = static_cast<const ZRV2_derivative_context*>(resolution_data);
+  const ZRV2_vector_2d centre = linked != nullptr ? linked->centre : ZRV2_vector_2d();
+  for_members(members, [&centre](ZRV2_g_node* m) {
     if (!movable_member(m) || !m->has_dependent_shape()) return;
     m->refresh_from_application(0, 0);
-    (void)this;
+    if (auto* const record = static_cast<ZRV2_derivative_context*>(m->resolution_data)) record->centre = centre;
   });
 }
 

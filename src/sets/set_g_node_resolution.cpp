@@ -302,8 +302,12 @@ step_6:
   if (K == 2) {
     if (a1 != nullptr && a2 != nullptr && !is_free(a1) && !is_free(a2))
       return E == 0 && N == 0 ? kMethodInPlace : kMethodNone;
-    if (N > 0 && a1 != nullptr && zrv2_can_pair_for_two_point_split(a1, a2, 1, 1) != 0) return kMethodTwoPointAngular;
-    if (N == 0 && a1 != nullptr && zrv2_can_pair_for_two_point_split(a1, a2, 0, 1) != 0) return kMethodTwoPoint;
+    // Angular constraints left over: only the angular two-point cut may take the set. The one-anchor
+    // answer is for a second anchor the angular walk made, when no angular constraint is left.
+    if (N > 0)
+      return a1 != nullptr && zrv2_can_pair_for_two_point_split(a1, a2, 1, 1) != 0 ? kMethodTwoPointAngular
+                                                                                 : kMethodNone;
+    if (a1 != nullptr && zrv2_can_pair_for_two_point_split(a1, a2, 0, 1) != 0) return kMethodTwoPoint;
     if (w.second_from_second_walk) return one_anchor_angular();
     return kMethodNone;
   }
@@ -409,14 +413,18 @@ int ZRV2_set_g_node::undo_marker_split(ZRV2_node_list* queue) {
   for (int i = 0; i < n && node != nullptr && marker == nullptr; ++i, node = node->next) {
     ZRV2_g_node* const m = node->as_g_node();
     if (m == nullptr) continue;
+    // The first internal constraint of the member decides: a cut's constraint names the cut; a
+    // directed distance of no cut passes the scan on to the next member; anything else ends it.
     bool seen = false;
+    bool passes = false;
     zrv2_walk::for_all_links(m->end_links, [&](ZRV2_h_node* link) {
       ZRV2_d_node* const d = constraint_of(link);
       if (seen || d == nullptr || d->is_internal_to_set() == 0) return;
       seen = true;
       marker = marker_of(d);
+      passes = marker == nullptr && d->kind == DIRECTED_DISTANCE;
     });
-    if (seen && marker == nullptr) return 0;
+    if (seen && marker == nullptr && !passes) return 0;
   }
   if (marker == nullptr) return 0;
   // The copies of this set and the members they stand for, taken before the discard erases them.

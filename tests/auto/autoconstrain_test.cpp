@@ -10,7 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "auto/autocon_request.h"
 #include "auto/autoconstrain.h"
+#include "nodes/geometry_node.h"
+#include "nodes/graph_walk_fixture.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -512,4 +515,92 @@ TEST_F(AutoconstrainTest, RigidSplinesDoNotLeaveStaleStatusesBehind) {
     if (r->type == ZRV_COINCIDENT && pair == std::set<const void*>{dot, floor}) on_floor = true;
   }
   EXPECT_TRUE(on_floor);
+}
+
+// Two splines proposed as coincident are measured by the largest gap between them at eleven steps
+// over the first one's range, and that value does not count as measured: one shifted by 0.25 is
+// 0.25 off; one whose last control point is raised by 1 is 1 off (at its end, which it passes
+// through).
+TEST_F(AutoconstrainTest, CoincidentSplinesAreMeasuredByTheirLargestSampledGap) {
+  auto spline = [this](double dy, double end_dy) {
+    FakeGeometry* const owner = app.add_point(0, 0);
+    owner->type = ZRV_SPLINE;
+    double xy[8] = {0, dy, 1, 1 + dy, 2, 1 + dy, 3, dy + end_dy};
+    double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+    ZRV_spline_data r = zrv_test::plain_spline_record(ZRV_BS_RIGIDITY_FLEXIBLE, 3, 4, xy, knots);
+    int status = -1;
+    ZRV2_g_node* const n = ZRV_add_spline_g(h, owner, &r, &status);
+    nodes.push_back({n, owner});
+    return n;
+  };
+  ZRV2_g_node* const base = spline(0, 0);
+  struct Case {
+    ZRV2_g_node* other;
+    double gap;
+  };
+  const Case cases[] = {{spline(0.25, 0), 0.25}, {spline(0, 1), 1.0}};
+  ZRV2_autocon_request request;
+  request.linear_tolerance = 1e-3;
+  request.angular_tolerance = 1e-3;
+  ZRV2_autocon_run run(base->dimension_system(), request);
+  run.kind = COINCIDENT;
+  for (const Case& c : cases) {
+    ZRV2_autocon_candidate candidate;
+    candidate.a = base;
+    candidate.b = c.other;
+    run.measure(candidate);
+    EXPECT_EQ(candidate.measured, 0);
+    EXPECT_NEAR(candidate.measured_value, c.gap, 1e-12);
+  }
+}
+
+namespace {
+
+// A trial holds only when its constraint came out solved; in minimum mode a redundant one adds
+// nothing and does not hold, in maximum mode it does.
+class AutoconTrialTest : public graph_test::GraphTest {};
+
+TEST_F(AutoconTrialTest, SolvedTrialsHoldAndRedundantOnesOnlyInMaximumMode) {
+  struct Case {
+    int public_status;
+    int status;
+    bool minimum;
+    bool holds;
+  };
+  const Case cases[] = {
+      {D_SOLVED, RESOLVED, true, true},        {D_SOLVED, REDUNDANT, true, false},
+      {D_SOLVED, REDUNDANT, false, true},      {D_OVER_DEFINED, OVER_DEF, false, false},
+      {D_NOT_SOLVED, UNRESOLVED, true, false},
+  };
+  ZRV2_d_node* d = join(point(0, 0), point(1, 0), DISTANCE);
+  for (const Case& c : cases) {
+    d->public_status = c.public_status;
+    d->status = c.status;
+    EXPECT_EQ(zrv2_autocon_trial_satisfied(d, c.minimum), c.holds) << c.public_status << " " << c.status;
+  }
+  EXPECT_FALSE(zrv2_autocon_trial_satisfied(nullptr, true));
+}
+
+}  // namespace
+
+// Two points at the same place: an IDENTICAL run reports them as one class of COINCIDENT geometry; a
+// COINCIDENT run proposes nothing, for that kind needs a point and a geometry that is not one.
+TEST_F(AutoconstrainTest, PointsAtOnePlaceAreIdenticalNotCoincident) {
+  add(app.add_point(2, 3));
+  add(app.add_point(2, 3 + 1e-5));
+  struct Case {
+    int mask;
+    std::size_t classes;
+  };
+  const Case cases[] = {{0x1, 1}, {0x4, 0}};
+  for (const Case& c : cases) {
+    app.clear_reports();
+    ASSERT_EQ(run(c.mask), ZRV_AUTOCON_SUCCEEDED);
+    EXPECT_TRUE(proposals().empty()) << c.mask;
+    ASSERT_EQ(app.class_reports.size(), c.classes) << c.mask;
+    for (const zrv_test::ClassReport& r : app.class_reports) {
+      EXPECT_EQ(r.type, ZRV_COINCIDENT);
+      EXPECT_EQ(r.nodes.size(), 2u);
+    }
+  }
 }

@@ -10,6 +10,7 @@
 
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
+#include "zrv/zrv_backdoor.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -239,6 +240,37 @@ TEST_F(AutodimensionTest, MasksLimitOneRun) {
   app.clear_reports();
   ASSERT_EQ(ZRV_autodimension(h), ZRV_AUTODIM_COMPLETED);
   EXPECT_TRUE(proposals().empty());
+}
+
+// The back door's forced abort at candidate creation ends a masked run as aborted after its first
+// masked pair; the same run without it completes, and an unmasked run never reaches that point.
+TEST_F(AutodimensionTest, ForcedAbortAtCandidateCreationEndsAMaskedRun) {
+  struct Case {
+    bool masked;
+    int source;
+    int expected;
+  };
+  const Case cases[] = {{true, ABORT_FROM_CREATE_CANDIDATE_DIM, ZRV_AUTODIM_ABORTED},
+                        {true, ABORT_OFF, ZRV_AUTODIM_COMPLETED},
+                        {false, ABORT_FROM_CREATE_CANDIDATE_DIM, ZRV_AUTODIM_COMPLETED}};
+  for (const Case& c : cases) {
+    ZRV_delete_dimension_system(h);
+    h = new (memory) ZRV_dimension_system(nullptr);
+    nodes.clear();
+    app.register_with(h);
+    app.clear_reports();
+    add(app.add_point(0, 0), true);
+    add(app.add_point(3, 1));
+    add(app.add_point(-2, 4));
+    evaluate();
+    ZRV2_set_force_abort(h, c.source);
+    if (c.masked)
+      ZRV_add_autodimension_mask(h, ZRV_ADG_POINT, ZRV_ADG_POINT, ZRV_ADD_DISTANCE, ZRV_ADM_ALL, 0, nullptr, nullptr,
+                                 nullptr, nullptr);
+    EXPECT_EQ(ZRV_autodimension(h), c.expected) << c.masked << " " << c.source;
+    if (c.expected == ZRV_AUTODIM_ABORTED) EXPECT_TRUE(proposals().empty());
+    else EXPECT_FALSE(proposals().empty());
+  }
 }
 
 // A direction that is not a geometry node of the system (an application's own pointer, a constraint)

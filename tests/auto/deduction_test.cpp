@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "auto/deduction_table.h"
+#include "nodes/geometry_node.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -165,6 +166,48 @@ TEST(DeductionTableTest, LookupsCheckTheirIndices) {
     EXPECT_FALSE(table.first_allowed(COINCIDENT, k));
     EXPECT_FALSE(table.pair_allowed(COINCIDENT, 0, k));
     EXPECT_FALSE(table.pair_allowed(COINCIDENT, k, 1));
+  }
+}
+
+// One row of the kind table per rule: which first geometry a kind takes and which pairs it allows.
+TEST(DeductionTableTest, RowsFollowTheKindRules) {
+  enum {
+    P = kGKindPoint,
+    L = kGKindLine,
+    C = kGKindCircle,
+    E = kGKindEllipse,
+    F = kGKindParametric,
+    S = kGKindSpline,
+    K = kGKindConic,
+    R = kGKindFixedRadiusCircle,
+    O = kGKindOffsetParametric,
+    Q = kGKindOffsetEllipse,
+    SET = kGKindSet
+  };
+  struct Case {
+    int kind;
+    int a;
+    int b;
+    bool first;
+    bool pair;
+  };
+  const Case cases[] = {
+      {CONCENTRIC, P, R, true, true},      {CONCENTRIC, L, P, false, false},    {CONCENTRIC, C, L, true, false},
+      {PARALLEL, K, S, true, true},        {PERPENDICULAR, C, L, false, false}, {PARALLEL, L, C, true, false},
+      {COINCIDENT, SET, P, true, true},    {COINCIDENT, P, P, true, false},     {COINCIDENT, C, L, true, false},
+      {TANGENT, L, C, true, true},         {TANGENT, C, L, true, true},         {TANGENT, L, L, true, false},
+      {NORMAL, O, Q, true, true},          {TANGENT, P, C, false, false},       {NORMAL, F, L, true, true},
+      {IDENTICAL, R, C, true, true},       {IDENTICAL, E, E, true, true},       {IDENTICAL, L, P, true, false},
+      {IDENTICAL, S, S, false, false},     {IDENTICAL, SET, SET, false, false}, {SYMMETRIC, C, R, true, true},
+      {SYMMETRIC, F, F, false, false},     {SYMMETRIC, P, L, true, false},      {EQUAL_RADIUS, R, C, true, true},
+      {EQUAL_RADIUS, C, E, true, false},   {EQUAL_RADIUS, E, E, false, false},  {EQUAL_DISTANCE, L, P, true, true},
+      {EQUAL_DISTANCE, P, C, true, false}, {MIDPOINT, P, P, true, true},        {MIDPOINT, P, L, true, false},
+      {MIDPOINT, C, C, false, false},      {DISTANCE, P, P, false, false},      {ANGLE, L, L, false, false},
+  };
+  ZRV2_deduction_table table;
+  for (const Case& c : cases) {
+    EXPECT_EQ(table.first_allowed(c.kind, c.a), c.first) << c.kind << " " << c.a;
+    EXPECT_EQ(table.pair_allowed(c.kind, c.a, c.b), c.pair) << c.kind << " " << c.a << " " << c.b;
   }
 }
 

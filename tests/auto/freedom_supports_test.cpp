@@ -13,6 +13,7 @@
 #include "auto/freedom_supports.h"
 #include "auto/underdefined_dof_search.h"
 #include "evaluate/dimension_system.h"
+#include "geometry/objects/geometry.h"
 #include "interface/dimension_system.h"
 #include "manager/manager.h"
 #include "nodes/d_node.h"
@@ -294,4 +295,80 @@ TEST_F(FreedomSupportsTest, ChainHelpers) {
     ASSERT_NE(d, nullptr) << k.kind;
     EXPECT_EQ(zrv2_is_cluster_constraint(d), k.cluster) << k.kind;
   }
+}
+
+// A concentric constraint whose two end links are both inactive is not followed, nor is its far end
+// sorted into the neighbours: of two like pairs of circles held by a fixed floor, the pair whose tie
+// is switched off leaves the inner circle a cluster of its own with no support.
+TEST_F(FreedomSupportsTest, PairwiseSearchSkipsAConstraintWhoseEndLinksAreBothInactive) {
+  ZRV2_g_node* const floor = line(0, 0, 1, 0, true);
+  struct Pair {
+    ZRV2_g_node* inner;
+    ZRV2_g_node* outer;
+  };
+  Pair pairs[2];
+  for (int i = 0; i < 2; ++i) {
+    pairs[i].outer = circle(3 + 10 * i, 2.1, 2);
+    pairs[i].inner = circle(3.1 + 10 * i, 2, 1);
+    relate(ZRV_CONCENTRIC, pairs[i].inner, pairs[i].outer);
+    relate(ZRV_TANGENT, pairs[i].outer, floor);
+  }
+  evaluate();
+  ZRV2_d_node* tie = nullptr;
+  zrv2_walk::for_all_links(pairs[1].inner->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    if (d != nullptr && d->kind == CONCENTRIC) tie = d;
+  });
+  ASSERT_NE(tie, nullptr);
+  ZRV2_h_node* const ends[2] = {tie->first_link(), tie->second_link()};
+  for (ZRV2_h_node* end : ends) {
+    ASSERT_NE(end, nullptr);
+    end->deactivate();
+  }
+  struct Case {
+    ZRV2_g_node* start;
+    nodes cluster;
+    nodes supports;
+  };
+  const Case cases[] = {{pairs[0].inner, {pairs[0].inner, pairs[0].outer}, {floor}},
+                        {pairs[1].inner, {pairs[1].inner}, {}}};
+  for (const Case& c : cases) {
+    nodes supports, cluster;
+    zrv2_collect_freedom_supports(c.start, kFreedomPairwiseFull, supports, &cluster);
+    EXPECT_EQ(cluster, c.cluster);
+    EXPECT_EQ(owners(supports), owners(c.supports));
+  }
+  for (ZRV2_h_node* end : ends) end->activate();
+}
+
+// An internal geometry is dropped from the supports, except a relative transform the kit made that
+// is still joined to a constraint: it stands for the motion the host set up.
+TEST_F(FreedomSupportsTest, FilterKeepsAKitRelativeTransformThatIsStillJoined) {
+  ZRV2_g_node* const joined = ZRV_add_relative_transform(h, app.add_point(0, 0));
+  ZRV2_g_node* const loose = ZRV_add_relative_transform(h, app.add_point(0, 0));
+  ASSERT_NE(joined, nullptr);
+  ASSERT_NE(loose, nullptr);
+  ZRV2_g_node* const a = line(0, 0, 1, 0);
+  ZRV2_g_node* const b = line(3, 1, 0.6, 0.8);
+  ASSERT_NE(
+      ZRV_add_d3(h, app.add_dimension(ZRV_EQUAL_RELATIVE_TRANSFORM, 0.0, geometry_of(a), geometry_of(b)), a, b, joined),
+      nullptr);
+  ZRV2_g_node* const axis = line(0, 6, 1, 0, true);
+  ZRV2_g_node* const pattern = ZRV_add_pattern(h, nullptr, axis);
+  ASSERT_NE(pattern, nullptr);
+  ZRV2_g_node* const post = line(0, 7, 0, 1);
+  patterned(post, line(2, 7, 0, 1), pattern, 1);
+  evaluate();
+  ZRV2_g_node* const star = star_of(post);
+  ASSERT_NE(star, nullptr);
+  ASSERT_TRUE(star->is_internal());
+  // Both transforms taken as kit-made: their geometry loses its application owner for the test.
+  for (ZRV2_g_node* rt : {joined, loose}) {
+    rt->geometry_object()->set_application_owned(0);
+    ASSERT_TRUE(rt->is_internal());
+  }
+  nodes filtered;
+  zrv2_filter_freedom_supports({star, loose, joined, axis}, filtered);
+  for (ZRV2_g_node* rt : {joined, loose}) rt->geometry_object()->set_application_owned(1);
+  EXPECT_EQ(filtered, (nodes{joined, axis}));
 }

@@ -4,10 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "evaluate/system_node_lists.h"
+#include "evaluate/dimension_system.h"
 #include "geometry/objects/geometry.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/p_node.h"
+#include "zrv/zrv.h"
+#include "zrv/zrv_enums.h"
 #include "profile/profile_fixture.h"
 
 namespace {
@@ -57,4 +64,43 @@ TEST_F(NodeListsTest, ProfileGeometryOnlyWhenEverythingIsAsked) {
   EXPECT_NE(two[1], nullptr);
   EXPECT_EQ(two[2], nullptr);
   EXPECT_EQ(zrv2_list_system_g_nodes(nullptr, 3, two.data(), nullptr, 1), 0);
+}
+
+// Each geometry list is followed by the members of its sets before the next list is taken; the
+// help points listed are the application's parameter nodes only, not those the solver keeps.
+TEST_F(NodeListsTest, SetMembersFollowTheirListAndOnlyApplicationHelpPointsAreListed) {
+  zrv_test::FakeGeometry* const set_geometry = app.add_point(0, 0);
+  set_geometry->type = ZRV_SET;
+  ZRV2_g_node* const set = ZRV_add_g(h, set_geometry);
+  ZRV2_g_node* const member = point(1, 1);
+  ASSERT_EQ(ZRV_move_to_set(h, member, set), 1);
+  ZRV2_g_node* const early = point(2, 2);
+  ZRV2_g_node* const late = point(3, 3);
+  ZRV2_idimension_system* const system = late->dimension_system();
+  ASSERT_EQ(set->dimension_system(), system);
+  late->move_to_list(&system->resolved_list, system->resolved_list.head);
+  std::vector<ZRV2_g_node*> listed(4, nullptr);
+  ASSERT_EQ(zrv2_list_system_g_nodes(system, 4, listed.data(), nullptr, 0), 4);
+  late->move_to_list(&system->unknown_list, system->unknown_list.head);
+  // The unknown list's own two first (in its order), the set's member, then the resolved list's node.
+  EXPECT_EQ((std::set<ZRV2_g_node*>{listed[0], listed[1]}), (std::set<ZRV2_g_node*>{set, early}));
+  EXPECT_EQ(listed[2], member);
+  EXPECT_EQ(listed[3], late);
+
+  zrv_test::FakeGeometry* const curve_geometry = app.add_point(5, 5);
+  curve_geometry->type = ZRV_PARAMETRIC;
+  ZRV2_g_node* const curve = ZRV_add_g(h, curve_geometry);
+  ZRV2_p_node* made[2] = {nullptr, nullptr};
+  for (int i = 0; i < 2; ++i) {
+    ZRV2_g_node* const p = point(6 + i, 5);
+    ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 1.0, nullptr, nullptr), p, curve);
+    ASSERT_NE(d, nullptr);
+    ZRV2_h_node* const link = d->first_end_node() == curve ? d->first_link() : d->second_link();
+    made[i] = zrv2_find_or_make_p_node(curve->dimension_system(), link);
+    ASSERT_NE(made[i], nullptr);
+  }
+  made[1]->flags |= ZRV2_p_node::kApplicationMade;
+  ZRV2_p_node* listed_p[2] = {nullptr, nullptr};
+  EXPECT_EQ(ZRV_list_p_nodes(h, 2, listed_p, nullptr), 1);
+  EXPECT_EQ(listed_p[0], made[1]);
 }

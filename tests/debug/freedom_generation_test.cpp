@@ -335,3 +335,62 @@ TEST(FreedomGenerationTest, UnderDefinedSketchesKeepTheirFreeMotions) {
     for (std::size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(codes[i], 0) << c.name << ", partition " << i + 1;
   }
 }
+
+// Partitions the analysis does not take, or that evaluation leaves in a state it cannot describe,
+// get their own codes: -1 outside the scope (the partition is not evaluated), 2 when the
+// constraints outnumber the freedoms (the point's third distance).
+TEST(FreedomGenerationTest, PartitionsOutsideTheAnalysisGetTheirCodes) {
+  struct Coded {
+    Case sketch;
+    int code;
+  };
+  const auto typed = [](Sketch& s, int type, double x, double y) {
+    zrv_test::FakeGeometry* const g = s.app.add_point(x, y);
+    g->type = type;
+    return g;
+  };
+  const Coded cases[] = {
+      {{"uni-scalable set",
+        [&](Sketch& s) {
+          s.set(ZRV_UNI_SCALABLE_SET, 0, 0, {s.point(1, 1), s.point(2, 3)});
+        }},
+       -1},
+      {{"offset of a curve",
+        [&](Sketch& s) {
+          ZRV2_g_node* const curve = ZRV_add_g(s.h, typed(s, ZRV_PARAMETRIC, 1, 1));
+          ASSERT_NE(ZRV_add_offset_g(s.h, typed(s, ZRV_PARAMETRIC, 2, 1), curve), nullptr);
+        }},
+       -1},
+      {{"copy of a curve",
+        [&](Sketch& s) {
+          ZRV2_g_node* const curve = ZRV_add_g(s.h, typed(s, ZRV_PARAMETRIC, 1, 1));
+          ASSERT_NE(ZRV_add_copy_g(s.h, typed(s, ZRV_PARAMETRIC, 4, 1), curve), nullptr);
+        }},
+       -1},
+      {{"rigid set holding a copy",
+        [&](Sketch& s) {
+          ZRV2_g_node* const curve = ZRV_add_g(s.h, typed(s, ZRV_PARAMETRIC, 1, 1));
+          ZRV2_g_node* const copy = ZRV_add_copy_g(s.h, typed(s, ZRV_PARAMETRIC, 4, 1), curve);
+          ASSERT_NE(copy, nullptr);
+          s.set(ZRV_SET, 0, 0, {copy, s.point(0, 1)});
+        }},
+       -1},
+      {{"point held by three consistent distances",
+        [](Sketch& s) {
+          ZRV2_g_node* const p = s.point(0.1, -0.1);
+          s.relate(ZRV_DISTANCE, s.fixed_point(3, 0), p, 3.0);
+          s.relate(ZRV_DISTANCE, s.fixed_point(0, 4), p, 4.0);
+          s.relate(ZRV_DISTANCE, s.fixed_point(-5, 0), p, 5.0);
+        }},
+       2},
+  };
+  for (const Coded& c : cases) {
+    const std::vector<int> codes = generation_codes(c.sketch);
+    ASSERT_FALSE(codes.empty()) << c.sketch.name;
+    bool found = false;
+    for (int code : codes) found = found || code == c.code;
+    std::string all;
+    for (int code : codes) all += " " + std::to_string(code);
+    EXPECT_TRUE(found) << c.sketch.name << ": no partition with code " << c.code << "; codes" << all;
+  }
+}

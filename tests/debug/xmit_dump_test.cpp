@@ -34,6 +34,7 @@
 #include "zrv/host.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_curves.h"
+#include "zrv/zrv_enums.h"
 
 namespace {
 
@@ -392,6 +393,271 @@ TEST_F(XmitWholeModelTest, EveryGeometryKindIsWrittenWhole) {
   expect_references_resolve(text);
 }
 
+// The record (from its "CLASS <type> " line to its closing "# ") of the first record of that type
+// after `from`; empty when there is none.
+std::string record_of(const std::string& text, const std::string& type, std::size_t from = 0) {
+  const auto at = text.find("\nCLASS " + type + " ", from);
+  if (at == std::string::npos) return std::string();
+  const auto end = text.find("\n# \n", at + 1);
+  return text.substr(at + 1, end == std::string::npos ? std::string::npos : end + 4 - (at + 1));
+}
+
+// The geometry section's order and its per-kind fields: sets come after their members (made later)
+// and list their tags; fixity writes FIXED and FROZEN as the kind allows; a circular pattern writes
+// its centre twice; a relative transform without stars stands at 0 0; variables stack their points
+// 6 below one another from (100, 128).
+TEST_F(XmitWholeModelTest, GeometryRecordsFollowOrderFixityAndPlacement) {
+  ZRV2_g_node* set = ZRV_add_g(system, typed(ZRV_SET, 0, 0));
+  ZRV2_g_node* scalable = ZRV_add_g(system, typed(ZRV_SCALABLE_SET, 0, 0));
+  ZRV2_g_node* member = ZRV_add_g(system, app.add_point(9, 9));
+  ZRV2_g_node* scaled_member = ZRV_add_g(system, app.add_point(7, 7));
+  ASSERT_EQ(ZRV_move_to_set(system, member, set), 1);
+  ASSERT_EQ(ZRV_move_to_set(system, scaled_member, scalable), 1);
+  ZRV_freeze(system, set);
+  ZRV_freeze(system, scalable);
+  ASSERT_EQ(set->fixity, 1);
+  ASSERT_EQ(scalable->fixity, 1);
+  ZRV2_g_node* frozen = ZRV_add_g(system, app.add_point(1, 2));
+  ZRV_freeze(system, frozen);
+  ZRV2_g_node* centre = ZRV_add_g(system, app.add_point(3, -4));
+  ASSERT_NE(ZRV_add_pattern(system, app.add_point(0, 0), centre), nullptr);
+  ASSERT_NE(ZRV_add_relative_transform(system, app.add_point(0, 0)), nullptr);
+  ASSERT_NE(ZRV_add_v(system, app.add_point(0, 0)), nullptr);
+  ASSERT_NE(ZRV_add_v(system, app.add_point(0, 0)), nullptr);
+  const std::string text = dump();
+
+  // Sets after every vertex, listing the member's vertex tag.
+  const auto last_vertex = text.rfind("\nCLASS VERTEX ");
+  const auto first_set = text.find("\nCLASS SET ");
+  ASSERT_NE(first_set, std::string::npos) << text;
+  EXPECT_LT(last_vertex, first_set) << text;
+  EXPECT_LT(last_vertex, text.find("\nCLASS SCALABLE_SET ")) << text;
+  const std::string plain = record_of(text, "SET");
+  const auto member_vertex = text.find("FVALUE 9 9 \n# \nCLASS VERTEX ");
+  ASSERT_NE(member_vertex, std::string::npos) << text;
+  const int member_tag = std::atoi(text.c_str() + member_vertex + std::strlen("FVALUE 9 9 \n# \nCLASS VERTEX "));
+  EXPECT_NE(plain.find("MEMBER TAGS " + std::to_string(member_tag) + " \n"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("FIXED 0 \nFROZEN 1 \n"), std::string::npos) << plain;
+  const std::string scaled = record_of(text, "SCALABLE_SET");
+  ASSERT_FALSE(scaled.empty()) << text;
+  EXPECT_EQ(scaled.find("FROZEN"), std::string::npos) << scaled;
+
+  const std::string frozen_vertex = record_of(text, "VERTEX", text.find("FVALUE 1 2 \n"));
+  EXPECT_NE(frozen_vertex.find("FIXED 0 \nFROZEN 1 \n"), std::string::npos) << frozen_vertex;
+
+  const std::string pattern = record_of(text, "CIRCULAR_PATTERN");
+  EXPECT_NE(pattern.find("FPOSITION 3 -4 \n"), std::string::npos) << pattern;
+  EXPECT_NE(pattern.find("FCENTRE 3 -4 \n"), std::string::npos) << pattern;
+
+  EXPECT_NE(record_of(text, "RELATIVE_TRANSFORM_GEOMETRY").find("FVALUE 0 0 \n"), std::string::npos) << text;
+
+  const auto first_variable = text.find("\nCLASS VARIABLE ");
+  ASSERT_NE(first_variable, std::string::npos) << text;
+  EXPECT_NE(text.rfind("FVALUE 100 128 \n", first_variable), std::string::npos) << text;
+  const auto second_variable = text.find("\nCLASS VARIABLE ", first_variable + 1);
+  ASSERT_NE(second_variable, std::string::npos) << text;
+  EXPECT_NE(text.substr(first_variable, second_variable - first_variable).find("FVALUE 100 122 \n"), std::string::npos)
+      << text;
+}
+
+// The number of times `what` stands in `text`.
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Spline records: a rational cubic on six control vertices lists order + 6 knots, names its rationality,
+// writes a weight record per vertex and a freedom record only for the fixed one, and lists the
+// vertices' tags; an interpolating spline names every control point free, gives no freedom record, and
+// writes coincident records for both point kinds of condition.
+TEST_F(XmitWholeModelTest, SplineRecordsFollowRationalityFreedomAndConditions) {
+  std::vector<ZRV2_g_node*> vertices;
+  double xy[12] = {0, 0, 1, 2, 2, 3, 3, 3, 4, 2, 5, 0};
+  for (int i = 0; i < 6; ++i) vertices.push_back(ZRV_add_g(system, app.add_point(xy[2 * i], xy[2 * i + 1])));
+  double knots[10] = {0, 0, 0, 0, 1, 2, 3, 3, 3, 3};
+  double weights[6] = {1, 2, 1, 1, 3, 1};
+  int freedoms[6] = {ZRV_BS_CP_FREEDOM_FREE, ZRV_BS_CP_FREEDOM_FIXED, ZRV_BS_CP_FREEDOM_FREE,
+                     ZRV_BS_CP_FREEDOM_FREE, ZRV_BS_CP_FREEDOM_FREE,  ZRV_BS_CP_FREEDOM_FREE};
+  ZRV_spline_data r{};
+  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_G_NODES | ZRV_BS_RATIONALITY |
+           ZRV_BS_KNOT_VECTOR | ZRV_BS_CP_WEIGHTS | ZRV_BS_CP_FREEDOMS;
+  r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
+  r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+  r.rationality = ZRV_BS_RATIONALITY_RAT;
+  r.degree = 3;
+  r.cp_n = 6;
+  r.cp_g_nodes = vertices.data();
+  r.cp_weights = weights;
+  r.cp_freedoms = freedoms;
+  r.knots = knots;
+  int status = -1;
+  ASSERT_NE(ZRV_add_spline_g(system, typed(ZRV_SPLINE, 0, 0), &r, &status), nullptr) << status;
+
+  std::vector<ZRV2_g_node*> through;
+  std::vector<double> vectors;
+  for (int i = 0; i < 4; ++i) {
+    through.push_back(ZRV_add_g(system, app.add_point(i, 5 + i % 2)));
+    vectors.push_back(i);
+    vectors.push_back(5 + i % 2);
+  }
+  double parameters[4] = {0, 1.0 / 3.0, 2.0 / 3.0, 1};
+  int types[4] = {ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_COI};
+  ZRV_spline_data q{};
+  q.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_INTERP_N | ZRV_BS_INTERP_VECTORS |
+           ZRV_BS_INTERP_G_NODES | ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_TYPES | ZRV_BS_DEPENDENCE;
+  q.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
+  q.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+  q.dependence = ZRV_BS_DEPENDENCE_INTERP;
+  q.degree = 3;
+  q.interp_n = 4;
+  q.interp_vectors = vectors.data();
+  q.interp_g_nodes = through.data();
+  q.interp_parameters = parameters;
+  q.interp_types = types;
+  ASSERT_NE(ZRV_add_spline_g(system, typed(ZRV_SPLINE, 0, 0), &q, &status), nullptr) << status;
+  const std::string text = dump();
+  expect_references_resolve(text);
+
+  // The two splines' records, told apart by what they hold.
+  const auto first = text.find("\nCLASS SPLINE_GEOMETRY ");
+  const auto second = text.find("\nCLASS SPLINE_GEOMETRY ", first + 1);
+  ASSERT_NE(second, std::string::npos) << text;
+  const bool rational_first = record_of(text, "SPLINE_GEOMETRY").find("_RAT \n") != std::string::npos;
+  const auto rational_at = rational_first ? first : second;
+  const auto interpolating_at = rational_first ? second : first;
+  const std::string rational = record_of(text, "SPLINE_GEOMETRY", rational_at);
+  const std::string interpolating = record_of(text, "SPLINE_GEOMETRY", interpolating_at);
+  const auto knot_line = rational.find("\nKNOT_VECTOR") + 1;
+  ASSERT_NE(knot_line, 0u) << rational;
+  const std::string knots_text = rational.substr(knot_line, rational.find(" \n", knot_line) - knot_line);
+  EXPECT_EQ(count_of(knots_text, " "), 10u) << knots_text;
+  EXPECT_NE(rational.find("RATIONALITY ZRV_BS_RATIONALITY_RAT \n"), std::string::npos) << rational;
+  EXPECT_NE(rational.find("CP_FREEDOMS ZRV_BS_CP_FREEDOM_FREE ZRV_BS_CP_FREEDOM_FIXED ZRV_BS_CP_FREEDOM_FREE"),
+            std::string::npos)
+      << rational;
+  EXPECT_EQ(count_of(text, "\nCLASS SPLINE_WEIGHT "), 6u) << text;
+  EXPECT_NE(text.find("WEIGHT 3 \n"), std::string::npos);
+  EXPECT_EQ(count_of(text, "\nCLASS SPLINE_FREEDOM "), 1u) << text;
+  EXPECT_NE(text.find("FREEDOM ZRV_BS_CP_FREEDOM_FIXED \n"), std::string::npos) << text;
+  // The vertices are points written before the spline, each listed by the tag of its vertex record.
+  std::string listed = "CONTROL VERTICES";
+  for (int i = 0; i < 6; ++i) {
+    char point[64];
+    std::snprintf(point, sizeof point, "FVALUE %g %g \n# \nCLASS VERTEX ", xy[2 * i], xy[2 * i + 1]);
+    const auto at = text.find(point);
+    ASSERT_NE(at, std::string::npos) << point;
+    listed += " " + std::to_string(std::atoi(text.c_str() + at + std::strlen(point)));
+  }
+  EXPECT_NE(record_of(text, "BOUNDED_SPLINE", rational_at).find(listed + " \n"), std::string::npos) << listed << "\n"
+                                                                                                    << text;
+
+  EXPECT_EQ(interpolating.find("RATIONALITY"), std::string::npos) << interpolating;
+  EXPECT_NE(interpolating.find("N_IPOINTS 4 \n"), std::string::npos) << interpolating;
+  EXPECT_EQ(count_of(interpolating, "ZRV_BS_CP_FREEDOM_FIXED"), 0u) << interpolating;
+  EXPECT_EQ(count_of(text, "\nCLASS SPLINE_COINCIDENT "), 4u) << text;
+  EXPECT_NE(record_of(text, "BOUNDED_SPLINE", interpolating_at).find("SPLINE_CONSTRAINTS "), std::string::npos) << text;
+}
+
+// Constraint records by kind: a parallel is a plain constraint, hidden, with its alignment line and
+// without middle point or distance; one-geometry dimensions place their labels by kind (the minor
+// radius at a quarter turn, the major at 0, a radius at its value).
+TEST_F(XmitWholeModelTest, ConstraintAndDimensionRecordsFollowTheirKind) {
+  ZRV2_g_node* a = ZRV_add_g(system, app.add_line(0, 0, 1, 0));
+  ZRV2_g_node* b = ZRV_add_g(system, app.add_line(0, 2, 1, 0));
+  ZRV2_g_node* ellipse = ZRV_add_g(system, typed(ZRV_ELLIPSE, 5, 5));
+  ZRV2_g_node* circle = ZRV_add_g(system, app.add_circle(0, 0, 2));
+  ASSERT_NE(ZRV_add_d(system, app.add_dimension(ZRV_PARALLEL, 0.0, nullptr, nullptr), a, b), nullptr);
+  ASSERT_NE(ZRV_add_r(system, app.add_dimension(ZRV_MINOR_RADIUS, 1.0, nullptr, nullptr), ellipse), nullptr);
+  ASSERT_NE(ZRV_add_r(system, app.add_dimension(ZRV_MAJOR_RADIUS, 3.0, nullptr, nullptr), ellipse), nullptr);
+  ASSERT_NE(ZRV_add_r(system, app.add_dimension(ZRV_RADIUS, 2.0, nullptr, nullptr), circle), nullptr);
+  const std::string text = dump();
+  expect_references_resolve(text);
+
+  const std::string parallel = record_of(text, "CONSTRAINT");
+  ASSERT_FALSE(parallel.empty()) << text;
+  EXPECT_NE(parallel.find("\nALIGNMENT "), std::string::npos) << parallel;
+  EXPECT_NE(parallel.find("\nVISIBLE 0 \n"), std::string::npos) << parallel;
+  for (const char* absent : {"FCENTRE TAG", "DISTANCE ", "HP_DATA1"})
+    EXPECT_EQ(parallel.find(absent), std::string::npos) << absent << "\n" << parallel;
+  // The record before the constraint's ZRV_IDIMENSION is the second line's, not a middle point.
+  const auto idimension = text.find("\nCLASS ZRV_IDIMENSION ");
+  EXPECT_EQ(text.rfind("\nCLASS POINT ", idimension), std::string::npos) << text;
+
+  struct Case {
+    int type;
+    const char* distance;
+  };
+  const Case cases[] = {{ZRV_MINOR_RADIUS, "DISTANCE 1.570796326794897 \n"},
+                        {ZRV_MAJOR_RADIUS, "DISTANCE 0 \n"},
+                        {ZRV_RADIUS, "DISTANCE 2 \n"}};
+  for (const Case& c : cases) {
+    const std::string type = "\nTYPE " + std::to_string(c.type) + " \n";
+    const auto at = text.find(type);
+    ASSERT_NE(at, std::string::npos) << c.type << "\n" << text;
+    const std::string dimension = record_of(text, "DIMENSION", at);
+    EXPECT_NE(dimension.find(c.distance), std::string::npos) << c.type << "\n" << dimension;
+    EXPECT_NE(dimension.find("RATIO 0.5 \n"), std::string::npos) << dimension;
+  }
+}
+
+// The text of linear equations: a coefficient 1 or -1 writes the bare variable, any other its value;
+// a piece that starts with a minus takes no plus before it; a constant given by value of 0 adds
+// nothing. Equations take their places after the variables': the ordinals are shared. The texts name
+// the two variables A and B here; the dump names them by their places in its variable array.
+TEST_F(XmitWholeModelTest, LinearEquationTextsAndPlaces) {
+  struct Case {
+    std::vector<std::pair<int, double>> terms;  // variable (0 A, 1 B), coefficient, in text order
+    double constant;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{{0, 2.0}, {1, 1.0}}, -3.0, "2*A+B-3=0"},
+      {{{0, 1.0}, {1, -1.0}}, 0.0, "A-B=0"},
+      {{{1, -1.0}, {0, 0.5}}, 4.0, "-B+0.5*A+4=0"},
+  };
+  std::vector<ZRV2_g_node*> variables;
+  for (const char* label : {"A", "B"}) {
+    variables.push_back(ZRV_add_v(system, app.add_point(0, 0)));
+    ZRV_set_v_label(system, variables.back(), label);
+  }
+  for (const Case& c : cases) {
+    ZRV2_e_node* e = ZRV_add_e_value(system, c.constant);
+    ASSERT_NE(e, nullptr);
+    // An equation keeps its newest term first: the terms are added last to first.
+    for (auto t = c.terms.rbegin(); t != c.terms.rend(); ++t)
+      ASSERT_EQ(ZRV_add_v_to_e_value(system, t->second, e, variables[t->first]), 1);
+  }
+  const std::string text = dump();
+  std::string names[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string label = std::string("\nTEXT_LABEL ") + (i == 0 ? "A" : "B") + " \n";
+    const auto at = text.find(label);
+    ASSERT_NE(at, std::string::npos) << text;
+    const auto name = text.find("\nFNAME ", at);
+    ASSERT_NE(name, std::string::npos) << text;
+    names[i] = text.substr(name + 7, text.find(" \n", name + 1) - (name + 7));
+  }
+  std::set<std::string> expected;
+  for (const Case& c : cases) {
+    std::string t;
+    for (const char* p = c.text; *p != '\0'; ++p) t += *p == 'A' ? names[0] : *p == 'B' ? names[1] : std::string(1, *p);
+    expected.insert(t);
+  }
+  std::set<std::string> written;
+  int ordinal = 2;  // after the two variables
+  for (auto at = text.find("\nCLASS EQUATION "); at != std::string::npos; at = text.find("\nCLASS EQUATION ", at + 1)) {
+    const std::string equation = record_of(text, "EQUATION", at);
+    const auto line = equation.find("\nFSTRING ");
+    ASSERT_NE(line, std::string::npos) << equation;
+    written.insert(equation.substr(line + 9, equation.find(" \n", line + 1) - (line + 9)));
+    const std::string place = "\nFPOSITION 100 " + std::to_string(128 - 6 * ordinal) + " \n";
+    EXPECT_NE(equation.find(place), std::string::npos) << place << equation;
+    ++ordinal;
+  }
+  EXPECT_EQ(written, expected);
+}
+
 // A text label is written on its own line whatever it holds: blanks become at signs, and a line
 // break (or any other control character) is escaped, so that a label can never start a record.
 TEST_F(XmitWholeModelTest, LabelsCannotAddRecords) {
@@ -447,6 +713,42 @@ TEST_F(XmitWholeModelTest, OffsetRingIsWrittenOnceAndEnds) {
     ++offsets;
   EXPECT_EQ(offsets, 1u) << text;
   expect_references_resolve(text);
+}
+
+// A chain of offsets is written whole however long the host made it, each offset naming the one
+// before as its parent; the copy of the first offset is written before the offsets below it.
+TEST_F(XmitWholeModelTest, LongOffsetChainIsWrittenWholeInVisitOrder) {
+  ZRV2_g_node* base = ZRV_add_g(system, typed(ZRV_PARAMETRIC, 1, 1));
+  ASSERT_NE(base, nullptr);
+  constexpr int kChain = 150;
+  std::vector<ZRV2_g_node*> chain;
+  ZRV2_g_node* previous = base;
+  for (int i = 0; i < kChain; ++i) {
+    previous = ZRV_add_offset_g(system, typed(ZRV_PARAMETRIC, 2 + i, 1), previous);
+    ASSERT_NE(previous, nullptr) << i;
+    chain.push_back(previous);
+  }
+  ASSERT_NE(ZRV_add_copy_g(system, typed(ZRV_PARAMETRIC, 0, 5), chain[0]), nullptr);
+  const std::string text = dump();
+  expect_references_resolve(text);
+  // The main tags of the offsets in the order written, and the parent main tag each names.
+  std::vector<long> mains;
+  std::vector<long> parents;
+  const std::string record = "\nCLASS OFFSET_P_PARA  ";
+  for (auto at = text.find(record); at != std::string::npos; at = text.find(record, at + 1)) {
+    mains.push_back(std::strtol(text.c_str() + at + record.size(), nullptr, 10));
+    const std::string parent = "OFFPARENT TAG  ";
+    const auto p = text.find(parent, at);
+    ASSERT_NE(p, std::string::npos);
+    parents.push_back(std::strtol(text.c_str() + p + parent.size(), nullptr, 10));
+  }
+  ASSERT_EQ(mains.size(), static_cast<std::size_t>(kChain)) << text.substr(0, 4000);
+  for (int i = 1; i < kChain; ++i) EXPECT_EQ(parents[i], mains[i - 1]) << i;
+  const auto copy = text.find("\nCLASS COPY_PARAMETRIC_GEOMETRY ");
+  ASSERT_NE(copy, std::string::npos);
+  EXPECT_LT(text.find(record), copy);
+  EXPECT_LT(copy, text.find(record, text.find(record) + 1));
+  EXPECT_EQ(text.find("nest too deeply"), std::string::npos);
 }
 
 // A file name is only ever a name: conversion directives in it are neither followed nor expanded.

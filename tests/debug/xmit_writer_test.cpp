@@ -13,6 +13,8 @@
 #include <string>
 
 #include "interface/manager_globals.h"
+#include "interface/option_table.h"
+#include "zrv/zrv_enums.h"
 #include "nodes/node.h"
 
 namespace {
@@ -155,6 +157,88 @@ TEST_F(XmitWriterTest, WithoutAContextTheHeaderAndOptionsAreTheDefaultSystems) {
   ASSERT_FALSE(options_of(text).empty()) << text;
   EXPECT_EQ(options_of(text), options_of(expected));
   EXPECT_NE(options_of(text).find(" 1 \n"), std::string::npos) << text;
+}
+
+// The status lines under each status version: the old version names the three NOT_CONSISTENT
+// variants by their common name, geometry lines use the short forms and help points the long ones,
+// and an under-defined geometry adds its flag line. The nodes are absent, so the internal name is
+// that of status 0 and the flag text is empty.
+TEST_F(XmitWriterTest, StatusLinesFollowTheStatusVersion) {
+  struct Case {
+    int version;
+    char writer;  // 'g', 'p' or 'd'
+    int status;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {ZRV_OP_STATUS_400, 'g', G_NOT_CONSISTENT_DIMENSIONS, "S G_NOT_CONSISTENT (NON_ALGEBRAIC) \n"},
+      {ZRV_OP_STATUS_400, 'g', G_NOT_CONSISTENT_UNKNOWN, "S G_NOT_CONSISTENT (NON_ALGEBRAIC) \n"},
+      {ZRV_OP_STATUS_CURRENT, 'g', G_NOT_CONSISTENT_OTHER, "S G_NOT_CONSISTENT_OTHER (NON_ALGEBRAIC) \n"},
+      {ZRV_OP_STATUS_400, 'g', G_FIXED, "S G_FIXD (NON_ALGEBRAIC) \n"},
+      {ZRV_OP_STATUS_CURRENT, 'g', G_FROZEN, "S G_FRZN (NON_ALGEBRAIC) \n"},
+      {ZRV_OP_STATUS_CURRENT, 'g', G_UNDER_DEFINED, "S G_UNDER_DEFINED (NON_ALGEBRAIC) \nV62 UNDERDEFINED STATUS  \n"},
+      {ZRV_OP_STATUS_400, 'p', G_NOT_CONSISTENT_OTHER, "S G_NOT_CONSISTENT (NON_ALGEBRAIC) \n"},
+      {ZRV_OP_STATUS_CURRENT, 'p', G_FIXED, "S G_FIXED (NON_ALGEBRAIC) \n"},
+      {ZRV_OP_STATUS_CURRENT, 'p', G_UNDER_DEFINED, "S G_UNDER_DEFINED (NON_ALGEBRAIC) \n"},
+      {ZRV_OP_STATUS_400, 'd', D_NOT_CONSISTENT_UNKNOWN, "S D_NOT_CONSISTENT (NON_ALGEBRAIC) \n"},
+      {ZRV_OP_STATUS_410, 'd', D_NOT_CONSISTENT_DIMENSIONS, "S D_NOT_CONSISTENT_DIMENSIONS (NON_ALGEBRAIC) \n"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_GE(context.options->set(c.version), 0);
+    {
+      ZRV2_xmit_writer writer;
+      ASSERT_EQ(writer.open(path.c_str(), 0, 0, 1, 0, &context, 1), 1);
+      if (c.writer == 'g') writer.write_g_status("S", nullptr, c.status);
+      if (c.writer == 'p') writer.write_p_status("S", nullptr, c.status);
+      if (c.writer == 'd') writer.write_d_status("S", nullptr, c.status);
+      writer.close();
+    }
+    EXPECT_EQ(body(), std::string(c.expected) + "# end of data \n") << c.writer << " " << c.status;
+  }
+}
+
+// The profile component's version line stands only for a text that starts with a number of 0 or
+// more, and then the text is written whole; the record always holds 31 flag lines.
+TEST_F(XmitWriterTest, OptionsRecordVersionLineAndFlagCount) {
+  struct Case {
+    const char* version;
+    bool written;
+  };
+  const Case cases[] = {{"-1", false}, {"", false}, {"abc", false}, {"0", true}, {"12 rest", true}};
+  for (const Case& c : cases) {
+    {
+      ZRV2_xmit_writer writer;
+      ASSERT_EQ(writer.open(path.c_str(), 0, 0, 1, 0, &context, 1), 1);
+      writer.write_options(c.version, 1, 0);
+      writer.close();
+    }
+    const std::string text = body();
+    const std::string line = std::string("\nHXB_VERSION ") + c.version + " \n";
+    EXPECT_EQ(text.find(line) != std::string::npos, c.written) << c.version << "\n" << text;
+    EXPECT_EQ(text.find("HXB_VERSION") != std::string::npos, c.written) << c.version;
+    const auto from = text.find("RES_SIZE");
+    const auto to = text.find("\n# \n", from);
+    ASSERT_NE(to, std::string::npos) << text;
+    int lines = 0;
+    for (auto at = text.find('\n', from); at < to; at = text.find('\n', at + 1)) ++lines;
+    EXPECT_EQ(lines, 31) << text;
+  }
+}
+
+// A typed writer given a value without a name writes no line but still counts one.
+TEST_F(XmitWriterTest, TypedWritersSkipUnknownValuesButCountTheLine) {
+  ZRV2_xmit_writer writer;
+  ASSERT_EQ(writer.open(path.c_str(), 0, 0, 1, 0, &context, 1), 1);
+  const int before = writer.line_count();
+  writer.write_periodicity("P", 2);
+  writer.write_rationality("R", -1);
+  writer.write_spline_rigidity("G", 4);
+  writer.write_alignment_sense("A", 3, 0);
+  writer.write_alignment_sense("A4", 3, 1);
+  writer.write_transform_bias("B", 7);
+  EXPECT_EQ(writer.line_count(), before + 6);
+  writer.close();
+  EXPECT_EQ(body(), "A4 ALIGNMENT_FREE \nB ZRV_TRANSFORM_BIAS_NONE \n# end of data \n");
 }
 
 TEST(XmitHeapTest, HelpParametersPopInAscendingOrder) {

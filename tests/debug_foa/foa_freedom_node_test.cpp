@@ -8,6 +8,7 @@
 #include "foundation/linalg/dense_matrix.h"
 #include "interface/manager_globals.h"
 #include "manager/stack.h"
+#include "nodes/graph_walk_fixture.h"
 
 namespace {
 
@@ -285,6 +286,73 @@ TEST(FoaProcessorRecords, RegisteredRecordsDieWithTheProcessorAndClearTheirSlots
   }
   EXPECT_EQ(slot_a, nullptr);
   EXPECT_EQ(slot_b, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Which freedoms turn their geometry: the second of a line, the third of the shapes and sets that
+// carry an angle; a circular pattern's third only for the variant that counts patterns.
+class FoaRotationFreedomTest : public graph_test::GraphTest {};
+
+TEST_F(FoaRotationFreedomTest, RotationFreedomsFollowKindAndIndex) {
+  struct Case {
+    int kind;
+    int index;
+    bool rotation;
+    bool with_patterns;
+  };
+  const Case cases[] = {
+      {kGKindLine, 1, true, true},
+      {kGKindLine, 0, false, false},
+      {kGKindLine, 2, false, false},
+      {kGKindCircle, 2, false, false},
+      {kGKindCircle, 1, false, false},
+      {kGKindPoint, 1, false, false},
+      {kGKindEllipse, 2, true, true},
+      {kGKindParametric, 2, true, true},
+      {kGKindSpline, 2, true, true},
+      {kGKindConic, 2, true, true},
+      {kGKindSet, 2, true, true},
+      {kGKindScalableSet, 2, true, true},
+      {kGKindUniScalableSet, 2, true, true},
+      {kGKindRelativeTransform, 2, true, true},
+      {kGKindSet, 1, false, false},
+      {kGKindCircularPattern, 2, false, true},
+      {kGKindCircularPattern, 1, false, false},
+  };
+  ZRV2_foa_processor processor{nullptr, ctx(), nullptr};
+  for (const Case& c : cases) {
+    ZRV2_g_node* g = add(app.add_point(0, 0), c.kind);
+    auto* f = new ZRV2_foa_freedom_node(g, &processor.independent_freedoms);
+    f->set_freedom_index(c.index);
+    EXPECT_EQ(f->is_rotation_freedom(), c.rotation) << c.kind << " " << c.index;
+    EXPECT_EQ(f->is_rotation_freedom_with_patterns(), c.with_patterns) << c.kind << " " << c.index;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The freedom a one-geometry dimension measures, by its kind and the geometry's.
+TEST(FoaRNodeFreedom, MeasuredFreedomByKind) {
+  struct Case {
+    int r_kind;
+    int geometry_kind;
+    int index;
+  };
+  const Case cases[] = {{RADIUS, CIRCLE, 2},
+                        {PATT2D_VALUE_1, PATT2D, 2},
+                        {MAJOR_RADIUS, ELLIPSE, 3},
+                        {PATT2D_VALUE_2, PATT2D, 3},
+                        {MINOR_RADIUS, ELLIPSE, 4},
+                        {PATTERN_VALUE, CIRCULAR_PATTERN, 2},
+                        {PATTERN_VALUE, LINEAR_PATTERN, 0},
+                        {DISTANCE, POINT, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(zrv2_foa_r_node_freedom_index(c.r_kind, c.geometry_kind), c.index) << c.r_kind << " " << c.geometry_kind;
 }
 
 }  // namespace

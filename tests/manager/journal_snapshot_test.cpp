@@ -165,3 +165,45 @@ TEST_F(JournalSnapshotTest, FailedDumpIsNotEmbeddedAndAnswersFailure) {
   EXPECT_EQ(text.find("#XMIT"), std::string::npos) << text;
   EXPECT_TRUE(entries_of(temp_dir).empty());
 }
+
+// Automatic constraining and automatic dimensioning each put a snapshot of the model into the
+// journal at their start and at their end, when the journal takes snapshots.
+TEST_F(JournalSnapshotTest, AutomaticRunsSnapshotTheirStartAndEnd) {
+  struct Case {
+    const char* run;
+    const char* start;
+    const char* end;
+  };
+  const Case cases[] = {{"autoconstrain", "#XMIT START start_auto_con_", "#XMIT START end_auto_con_"},
+                        {"autodimension", "#XMIT START start_auto_dim_", "#XMIT START end_auto_dim_"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.run);
+    app.enable_automatic_reports();
+    app.register_with(system);
+    zrv_test::JournalCapture journal;
+    journal.attach(system);
+    ZRV2_g_node* const a = ZRV_add_g(system, app.add_point(0, 0));
+    ZRV2_g_node* const b = ZRV_add_g(system, app.add_point(0, 1e-9));
+    ZRV_fix(system, a);
+    ZRV2_g_node* nodes[2] = {a, b};
+    ZRV_evaluate(system, 2, nodes, ZRV_STANDARD_SOLVE);
+    for (int with_snapshots = 0; with_snapshots < 2; ++with_snapshots) {
+      m()->set_journal_options(with_snapshots != 0 ? ZRV_JOU_OPT_ON | ZRV_JOU_OPT_XMIT : ZRV_JOU_OPT_ON, 3);
+      journal.clear();
+      if (std::string(c.run) == "autoconstrain") {
+        EXPECT_EQ(ZRV_autoconstrain(system, 1e-6, 1e-6, 0x4, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0,
+                                    nullptr, 0),
+                  ZRV_AUTOCON_SUCCEEDED);
+      } else {
+        EXPECT_EQ(ZRV_autodimension(system), ZRV_AUTODIM_COMPLETED);
+      }
+      const std::string text = journal.masked();
+      EXPECT_EQ(count_of(text, c.start), with_snapshots) << text;
+      EXPECT_EQ(count_of(text, c.end), with_snapshots) << text;
+      if (with_snapshots != 0) EXPECT_LT(text.find(c.start), text.find(c.end)) << text;
+      ZRV_evaluate(system, 2, nodes, ZRV_STANDARD_SOLVE);
+    }
+    ZRV_erase_g(system, b);
+    ZRV_erase_g(system, a);
+  }
+}

@@ -1,27 +1,16 @@
 // Inequality equations: exact residual, widened satisfaction, narrowed activity, the single-variable
 // rule and the bound mark that keeps connected equations out of closed-form resolution.
 
+#include "support/inequality_bounds.h"
 #include "terms_fixture.h"
 
 namespace terms_test {
 namespace {
 
-struct Bounds {
-  bool has_min = false;
-  double min = 0.0;
-  bool has_max = false;
-  double max = 0.0;
-};
-Bounds g_bounds;
-
-int minimum(double* out, void*) {
-  if (g_bounds.has_min) *out = g_bounds.min;
-  return g_bounds.has_min ? 1 : 0;
-}
-int maximum(double* out, void*) {
-  if (g_bounds.has_max) *out = g_bounds.max;
-  return g_bounds.has_max ? 1 : 0;
-}
+using Bounds = zrv_test::InequalityBounds;
+Bounds& g_bounds = zrv_test::inequality_bounds();
+constexpr auto* minimum = &zrv_test::inequality_minimum;
+constexpr auto* maximum = &zrv_test::inequality_maximum;
 
 class InequalityTest : public TermsFixture {
  protected:

@@ -8,6 +8,7 @@
 #include "numeric/equation_rows.h"
 #include "numeric/row_list.h"
 #include "rows_fixture.h"
+#include "support/inequality_bounds.h"
 
 namespace rows_test {
 namespace {
@@ -23,21 +24,10 @@ int nl_residual(void*, double* out) {
 int nl_type(void*) { return 1; }
 double app_constant(void*) { return 4.0; }
 
-struct Bounds {
-  bool has_min = false;
-  double min = 0.0;
-  bool has_max = false;
-  double max = 0.0;
-};
-Bounds g_bounds;
-int minimum(double* out, void*) {
-  if (g_bounds.has_min) *out = g_bounds.min;
-  return g_bounds.has_min ? 1 : 0;
-}
-int maximum(double* out, void*) {
-  if (g_bounds.has_max) *out = g_bounds.max;
-  return g_bounds.has_max ? 1 : 0;
-}
+using Bounds = zrv_test::InequalityBounds;
+Bounds& g_bounds = zrv_test::inequality_bounds();
+constexpr auto* minimum = &zrv_test::inequality_minimum;
+constexpr auto* maximum = &zrv_test::inequality_maximum;
 
 class EquationRowsTest : public RowsFixture {
  protected:

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/values/transform_2d.h"
 #include "geometry/objects/geometry.h"
+#include "numeric/derivative_context.h"
 #include "nodes/d_node.h"
 #include "sets/non_rigid_fixture.h"
 #include "sets/non_rigid_set.h"
@@ -84,6 +86,59 @@ TEST_F(ScalableSetRefreshTest, MembersThatFollowOtherGeometryArePlacedUnderTheFi
   EXPECT_GT(curve->refreshes, 0);
   EXPECT_NEAR(curve->seen.x, moved.x, 1e-12);
   EXPECT_NEAR(curve->seen.y, moved.y, 1e-12);
+}
+
+// Re-reading the members that follow other geometry also hands them the set's point of the
+// numerical solve (the origin outside one); a curve member's record takes the point the set turns
+// about when the set's current transform is given with one.
+TEST_F(ScalableSetRefreshTest, FollowingMembersTakeTheSetsReferencePoint) {
+  auto* s = new ZRV2_scalable_set_g_node(new ZRV2_geometry(SCALABLE_SET, nullptr, state(), ctx(), 1),
+                                         &sys()->unknown_list, &sys()->statistics, ctx(), 1);
+  ZRV2_g_node* const anchor = point(0, 0, true);
+  anchor->move_to_list(s->members, nullptr);
+  auto* curve = new FollowingCurve(new Segment(state(), ctx()), &sys()->unknown_list, kGKindParametric,
+                                   &sys()->statistics, ctx(), 1, 0, 0, 0);
+  curve->move_to_list(s->members, nullptr);
+  s->count_fixed_members();
+  ASSERT_TRUE(curve->has_dependent_shape());
+
+  ZRV2_derivative_context set_record;
+  set_record.centre = V(2.0, 5.0);
+  ZRV2_derivative_context curve_record;
+  curve_record.centre = V(-1.0, -1.0);
+  curve->resolution_data = &curve_record;
+  ZRV2_derivative_context anchor_record;
+  anchor_record.centre = V(7.0, 7.0);
+  anchor->resolution_data = &anchor_record;
+
+  struct Case {
+    const char* name;
+    ZRV2_derivative_context* set;
+    V expected;
+  } cases[] = {{"in a numerical solve", &set_record, V(2.0, 5.0)}, {"outside one", nullptr, V(0.0, 0.0)}};
+  for (const Case& c : cases) {
+    s->resolution_data = c.set;
+    curve_record.centre = V(-1.0, -1.0);
+    const int before = curve->refreshes;
+    s->update_set_origin();
+    EXPECT_EQ(curve->refreshes, before + 1) << c.name;
+    EXPECT_EQ(curve_record.centre.x, c.expected.x) << c.name;
+    EXPECT_EQ(curve_record.centre.y, c.expected.y) << c.name;
+    // The fixed member follows nothing and keeps its record.
+    EXPECT_EQ(anchor_record.centre.x, 7.0) << c.name;
+  }
+
+  s->resolution_data = &set_record;
+  ZRV2_transform_2d identity;
+  s->set_current_transform_about(identity, V(4.0, -3.0));
+  EXPECT_EQ(s->derivative.centre.x, 4.0);
+  EXPECT_EQ(set_record.centre.y, -3.0);
+  EXPECT_EQ(curve_record.centre.x, 4.0);
+  EXPECT_EQ(curve_record.centre.y, -3.0);
+  EXPECT_EQ(anchor_record.centre.x, 7.0);  // a point member turns with the set's own column
+  s->resolution_data = nullptr;
+  curve->resolution_data = nullptr;
+  anchor->resolution_data = nullptr;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The fixed-point cut of a rigid set (the members at one place cut off and related to a member line
 // of the set that stays uncut), its fall-back without a member line, and the undo of a cut through
-// the set's internal renormalise constraint.
+// the set's internal renormalise constraint; the two-point cut between two member lines.
 
 #include <vector>
 
@@ -197,6 +197,86 @@ TEST_F(SetFixedPointCutTest, AnchorDistanceHeldThroughFixedOrSetGeometry) {
   EXPECT_TRUE(c->distance_held_from(d, 2.0));
   EXPECT_FALSE(c->distance_held_from(d, 2.5));
   expect_no_marks();
+}
+
+// The scan for the cut to undo reads each member's first constraint inside the set: a directed
+// distance that belongs to no cut passes it on to the next member, so the cut further on is undone;
+// any other constraint of no cut ends the scan with nothing undone.
+TEST_F(SetFixedPointCutTest, UndoScanPassesOverDirectedDistancesOnly) {
+  struct Case {
+    int between;  // kind of the constraint between the first two members
+    int undone;
+  } cases[] = {{DIRECTED_DISTANCE, 1}, {DISTANCE, 0}};
+  for (const Case& c : cases) {
+    ZRV2_g_node* q = point(3, 1);
+    ZRV2_g_node* w = point(5, 2);
+    ZRV2_g_node* p = point(0, 0);
+    ZRV2_g_node* first = line_in_class(5);
+    ZRV2_g_node* second = line_in_class(5);
+    ZRV2_set_g_node* s = set_of({q, w, p, first, second});
+    join(p, point(4, 0), DISTANCE);
+    join(first, line_in_class(5), DISTANCE);
+    join(second, line_in_class(5), DISTANCE);
+    ASSERT_EQ(s->split_by_method(13, &target, &queue, &dims), 1) << c.between;
+    ASSERT_NE(copy_of(s, p), nullptr);
+    // A renormalise constraint of no cut (as other node kinds tie members with), made after the cut.
+    ZRV2_d_node* const inside = new ZRV2_renormalise_d_node(c.between, q, w, &dims);
+    ASSERT_EQ(inside->is_internal_to_set(), 1) << c.between;
+    EXPECT_EQ(s->undo_marker_split(&queue), c.undone) << c.between;
+    EXPECT_EQ(p->containing_set(0) == s, c.undone == 1) << c.between;
+    EXPECT_EQ(target.head == nullptr, c.undone == 1) << c.between;
+    if (ZRV2_node* const head = target.head)
+      static_cast<ZRV2_split_marker_g_node*>(static_cast<ZRV2_g_node*>(head)->as_split_marker())->discard();
+    if (p->containing_set(0) != s) p->move_to_list(&list, nullptr);
+    s->move_to_list(&list, nullptr);
+  }
+}
+
+// The two-point cut between two member lines, each held from outside: both are cut off with
+// copies left in the set, and the renormalise pair relates the lines by their direction classes
+// (DISTANCE in one class, PERPENDICULAR in opposite classes, ANGLE otherwise): the first of the
+// pair between the cut-off lines, the second between their copies.
+TEST_F(SetFixedPointCutTest, TwoPointCutRelatesTwoLinesByDirectionClass) {
+  struct Case {
+    int second_class;
+    int relation;
+  } cases[] = {{5, DISTANCE}, {-5, PERPENDICULAR}, {7, ANGLE}};
+  for (const Case& c : cases) {
+    ZRV2_g_node* a = line_in_class(5);
+    ZRV2_g_node* b = line_in_class(c.second_class);
+    ZRV2_set_g_node* s = set_of({a, b, point(1, 1)});
+    join(a, point(4, 0), DISTANCE);
+    join(b, point(0, 4), DISTANCE);
+    ASSERT_EQ(s->split_by_method(11, &target, &queue, &dims), 1) << c.second_class;
+    EXPECT_EQ(a->owner_list, &queue);
+    EXPECT_EQ(b->owner_list, &queue);
+    ZRV2_g_node* const copy_a = copy_of(s, a);
+    ZRV2_g_node* const copy_b = copy_of(s, b);
+    ASSERT_NE(copy_a, nullptr);
+    ASSERT_NE(copy_b, nullptr);
+    ZRV2_g_node* const head =
+        target.head != nullptr ? static_cast<ZRV2_g_node*>(target.head)->as_split_marker() : nullptr;
+    ASSERT_NE(head, nullptr);
+    auto* const marker = static_cast<ZRV2_two_point_marker*>(head);
+    EXPECT_EQ(marker->owner_set, s);
+    ZRV2_renormalise_d_node* const second = marker->renormalise;
+    ASSERT_NE(second, nullptr);
+    ZRV2_renormalise_d_node* const first = second->ring_next;
+    ASSERT_NE(first, second);
+    EXPECT_EQ(first->kind, c.relation) << c.second_class;
+    // Anchor A is the first held line in member order.
+    ZRV2_g_node* const end_a = first->first_end_node();
+    ZRV2_g_node* const end_b = first->second_end_node();
+    ASSERT_TRUE((end_a == a && end_b == b) || (end_a == b && end_b == a));
+    EXPECT_EQ(second->first_end_node(), copy_of(s, end_a));
+    EXPECT_EQ(second->second_end_node(), copy_of(s, end_b));
+    EXPECT_EQ(marker->end_a, copy_of(s, end_a));
+    EXPECT_EQ(marker->end_b, copy_of(s, end_b));
+    marker->discard();
+    a->move_to_list(&list, nullptr);
+    b->move_to_list(&list, nullptr);
+    s->move_to_list(&list, nullptr);
+  }
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include "evaluate/model_statistics.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/queries/help_point_placement.h"
 #include "interface/solve_state.h"
+#include "interface/tolerances.h"
 #include "nodes/graph_walk_fixture.h"
 #include "graph/split_markers.h"
 #include "sets/set_g_node.h"
@@ -83,13 +85,17 @@ TEST_F(SetNodeTest, FixedMemberCountsDecideFixityAndFreedoms) {
       {"one fixed circle", {kGKindCircle}, {kFixityFixed}, 1, 0, true, true, 0, 2},
       {"two fixed points", {kGKindPoint, kGKindPoint}, {kFixityFixed, kFixityFixed}, 2, 0, false, true, 1, 3},
       {"frozen only", {kGKindPoint}, {kFixityFrozen}, 0, 1, false, false, 0, 0},
+      // A fixed member without a freedom left to the set (not a point, line or circle) holds it.
+      {"one fixed ellipse", {kGKindEllipse, kGKindPoint}, {kFixityFixed, kFixityFree}, 1, 0, true, true, 1, 3},
   };
   for (const Case& c : cases) {
     std::vector<ZRV2_g_node*> members;
     for (std::size_t i = 0; i < c.kinds.size(); ++i) {
-      ZRV2_g_node* g = c.kinds[i] == kGKindPoint  ? point(double(i), 0.0)
-                       : c.kinds[i] == kGKindLine ? line(1.0, double(i))
-                                                  : circle();
+      ZRV2_g_node* g = c.kinds[i] == kGKindPoint     ? point(double(i), 0.0)
+                       : c.kinds[i] == kGKindLine    ? line(1.0, double(i))
+                       : c.kinds[i] == kGKindEllipse ? add(app.add_circle(0, 0, 1), kGKindEllipse)
+                                                     : circle();
+      ASSERT_EQ(g->kind(), c.kinds[i]) << c.name;
       g->fixity = c.fixity[i];
       members.push_back(g);
     }
@@ -191,6 +197,36 @@ TEST_F(SetNodeTest, ResolutionMethodRule) {
   // Free members without constraints are passed over.
   ZRV2_set_g_node* loose = set_of({point(), line()});
   EXPECT_EQ(loose->find_resolution_method(), 4);
+}
+
+// Angular holds on free member lines: the angular walk makes the first such line the second
+// anchor. Two anchor lines of one direction class cannot pair, so the set is cut at its first
+// anchor under the angular rule; of two classes they pair for the two-point cut. An angular hold
+// left over after that leaves only the angular two-point cut, which two lines cannot make: the set
+// waits.
+TEST_F(SetNodeTest, AngularHoldsOnMemberLinesChooseTheCut) {
+  struct Case {
+    const char* name;
+    int second_class;  // direction class of the line held by an angle
+    bool third_line;   // a further member line held by an angle
+    int method;
+  } cases[] = {
+      {"second anchor of the same class", 5, false, 10},
+      {"second anchor of another class", 7, false, 11},
+      {"an angular hold left over", 5, true, 0},
+  };
+  for (const Case& c : cases) {
+    ZRV2_g_node* held = line();
+    held->direction_class = 5;
+    ZRV2_g_node* turned = line();
+    turned->direction_class = c.second_class;
+    ZRV2_set_g_node* s = c.third_line ? set_of({held, turned, line()}) : set_of({held, turned});
+    join(held, point(3, 3), DISTANCE);
+    join(turned, line(0.0, 1.0), ANGLE);
+    if (c.third_line)
+      join(static_cast<ZRV2_g_node*>(s->member_list()->head->prev), line(1.0, 1.0), ANGLE);
+    EXPECT_EQ(s->find_resolution_method(), c.method) << c.name;
+  }
 }
 
 TEST_F(SetNodeTest, ResolveInPlaceResolvesSetAndMembers) {
@@ -351,6 +387,59 @@ TEST_F(SetNodeTest, SingleAnchorStateCaches) {
   EXPECT_EQ(s->check_set_state(), 0);
   s->clear_set_state();
   EXPECT_EQ(s->set_state, 0);
+}
+
+// The jiggle keeps a set's only fixed member where it is: a point stays put while the set turns
+// about it by the fixed small angle; a line slides along itself by the fixed step. A frozen set
+// is not jiggled and the counter stays.
+TEST_F(SetNodeTest, JiggleKeepsTheSoleFixedMemberInPlace) {
+  const double h = 2.0;
+  {
+    ZRV2_g_node* anchor = point(1, 1);
+    ZRV2_g_node* other = point(3, 1);
+    anchor->fixity = kFixityFixed;
+    ZRV2_set_g_node* s = set_of({anchor, other});
+    ZRV2_cyclic_counter counter;
+    counter.position = 3;
+    counter.period = 10;
+    ASSERT_EQ(s->jiggle(counter, h), 1);
+    EXPECT_EQ(counter.position, 4);
+    EXPECT_NEAR(position(anchor).x, 1.0, 1e-12);
+    EXPECT_NEAR(position(anchor).y, 1.0, 1e-12);
+    const double angle = 0.3 * (1.0 / 21959.04834) * 1.435782123 * h;
+    const double dx = position(other).x - 1.0;
+    const double dy = position(other).y - 1.0;
+    EXPECT_NEAR(std::hypot(dx, dy), 2.0, 1e-12);
+    EXPECT_NEAR(std::fabs(std::atan2(dy, dx)), angle, 1e-12);
+    EXPECT_GT(angle, 1e-6);
+  }
+  {
+    ZRV2_g_node* axis = line(1.0, 0.0);
+    axis->geometry_object()->load_from_owner();
+    ZRV2_g_node* other = point(0, 2);
+    axis->fixity = kFixityFixed;
+    ZRV2_set_g_node* s = set_of({axis, other});
+    ZRV2_cyclic_counter counter;
+    counter.position = 5;
+    counter.period = 10;
+    ASSERT_EQ(s->jiggle(counter, h), 1);
+    const double step = 0.5 *
+                        std::sqrt(zrv2_linear_resolution(ctx()) * zrv2_size_tolerance(s->solve_state()) /
+                                  zrv2_relative_tolerance(ctx())) *
+                        1.1235349 * h;
+    EXPECT_GT(step, 0.0);
+    EXPECT_NEAR(std::fabs(position(other).x), step, 1e-12);
+    EXPECT_NEAR(position(other).y, 2.0, 1e-12);
+  }
+  {
+    ZRV2_g_node* p = point(1, 1);
+    ZRV2_set_g_node* s = set_of({p, point(2, 2)});
+    s->fixity = kFixityFrozen;
+    ZRV2_cyclic_counter counter;
+    EXPECT_EQ(s->jiggle(counter, h), 0);
+    EXPECT_EQ(counter.position, 1);
+    EXPECT_EQ(position(p).x, 1.0);
+  }
 }
 
 }  // namespace
