@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "support/chain_kinds.h"
 
@@ -77,5 +79,49 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DeepChainSketchTest,
                          [](const ::testing::TestParamInfo<ChainCase>& info) {
                            return std::string(zrv_test::chain_kind_name(info.param.kind));
                          });
+
+// Erasing the parabola under an offset chain erases every offset built on it, offsets of offsets
+// down to the last, on the small stack (a call per offset overflowed it at 10,000 links); the
+// application hears of each erased offset, deepest first, and of the parabola last, and the pins
+// stay. Unevaluated, so the chain costs only its building.
+struct OffsetErase {
+  int links = 0;
+  std::size_t erased_chain = 0;  // reports of chain elements, parabola included
+  bool deepest_first = false;
+  bool pins_kept = false;
+};
+
+void* erase_offset_chain(void* argument) {
+  OffsetErase& run = *static_cast<OffsetErase*>(argument);
+  ChainSketch sketch(ChainKind::kOffset, run.links);
+  sketch.app.erased.clear();
+  ZRV_erase_g(sketch.h, sketch.nodes[0]);  // the parabola
+  std::vector<void*> order;
+  for (const zrv_test::ErasedReport& report : sketch.app.erased)
+    if (report.kind == ZRV_G_NODE) order.push_back(report.application_pointer);
+  for (void* pointer : order)
+    if (std::find(sketch.chain.begin(), sketch.chain.end(), pointer) != sketch.chain.end()) ++run.erased_chain;
+  run.deepest_first = order.size() >= sketch.chain.size() && order.front() == sketch.chain.back() &&
+                      order[sketch.chain.size() - 1] == sketch.chain.front();
+  run.pins_kept = std::none_of(order.begin(), order.end(), [&](void* pointer) {
+    return std::find(sketch.pins.begin(), sketch.pins.end(), pointer) != sketch.pins.end();
+  });
+  return nullptr;
+}
+
+TEST(DeepOffsetChainTest, ErasingTheBaseErasesTheWholeChainOnASmallStack) {
+  OffsetErase run;
+  run.links = 10000;
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, kSmallStack), 0);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(&thread, &attributes, erase_offset_chain, &run), 0);
+  ASSERT_EQ(pthread_join(thread, nullptr), 0);
+  pthread_attr_destroy(&attributes);
+  EXPECT_EQ(run.erased_chain, static_cast<std::size_t>(run.links) + 1);
+  EXPECT_TRUE(run.deepest_first);
+  EXPECT_TRUE(run.pins_kept);
+}
 
 }  // namespace
