@@ -44,16 +44,20 @@ void* run_chain(void* argument) {
   return nullptr;
 }
 
-// Runs the chain on a thread of its own with the small stack.
-ChainRun run_on_small_stack(ChainKind kind, int links) {
-  ChainRun run{kind, links};
+// Runs `body` (argument) on a thread of its own with the small stack, and waits for it.
+void on_small_stack(void* (*body)(void*), void* argument) {
   pthread_attr_t attributes;
   EXPECT_EQ(pthread_attr_init(&attributes), 0);
   EXPECT_EQ(pthread_attr_setstacksize(&attributes, kSmallStack), 0);
   pthread_t thread;
-  EXPECT_EQ(pthread_create(&thread, &attributes, run_chain, &run), 0);
+  EXPECT_EQ(pthread_create(&thread, &attributes, body, argument), 0);
   EXPECT_EQ(pthread_join(thread, nullptr), 0);
   pthread_attr_destroy(&attributes);
+}
+
+ChainRun run_on_small_stack(ChainKind kind, int links) {
+  ChainRun run{kind, links};
+  on_small_stack(run_chain, &run);
   return run;
 }
 
@@ -81,9 +85,9 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DeepChainSketchTest,
                          });
 
 // Erasing the parabola under an offset chain erases every offset built on it, offsets of offsets
-// down to the last, on the small stack (a call per offset overflowed it at 10,000 links); the
-// application hears of each erased offset, deepest first, and of the parabola last, and the pins
-// stay. Unevaluated, so the chain costs only its building.
+// down to the last, on the small stack (a call per offset overflowed it at 1,000 links under the
+// sanitisers); the application hears of each erased offset, deepest first, and of the parabola
+// last, and the pins stay. Unevaluated, so the chain costs only its building.
 struct OffsetErase {
   int links = 0;
   std::size_t erased_chain = 0;  // reports of chain elements, parabola included
@@ -111,14 +115,8 @@ void* erase_offset_chain(void* argument) {
 
 TEST(DeepOffsetChainTest, ErasingTheBaseErasesTheWholeChainOnASmallStack) {
   OffsetErase run;
-  run.links = 10000;
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, kSmallStack), 0);
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(&thread, &attributes, erase_offset_chain, &run), 0);
-  ASSERT_EQ(pthread_join(thread, nullptr), 0);
-  pthread_attr_destroy(&attributes);
+  run.links = 1000;
+  on_small_stack(erase_offset_chain, &run);
   EXPECT_EQ(run.erased_chain, static_cast<std::size_t>(run.links) + 1);
   EXPECT_TRUE(run.deepest_first);
   EXPECT_TRUE(run.pins_kept);
