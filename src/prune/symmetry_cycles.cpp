@@ -90,11 +90,11 @@ void mark_class_without_symmetry(ZRV2_g_node* x, ZRV2_flag& free_class) {
     for (ZRV2_g_node* const g : members) free_class.clear_mark(g);
 }
 
-// The state of x's centre class for the search (x of a centred kind), made when the search first
-// meets the class: null when one of the class's symmetry links joins two of its members, since then
-// the links collected depend on the member the collection starts from. Otherwise the links are
-// those that leave the class, the same from every member, and their holders are the members that
-// own one; whether any of them is marked is noted.
+// The state of x's centre class (x of a centred kind), made when a search first meets the class:
+// null when one of the class's symmetry links joins two of its members, since then the links
+// collected depend on the member the collection starts from. Otherwise the links are those that
+// leave the class, the same from every member, and their holders are the members that own one;
+// whether any of them is marked is noted.
 ZRV2_symmetry_class_state* class_state(ZRV2_symmetry_cycle_record& record, ZRV2_g_node* x) {
   if (record.classes == nullptr) return nullptr;
   ZRV2_symmetry_class_memo& memo = *record.classes;
@@ -107,7 +107,8 @@ ZRV2_symmetry_class_state* class_state(ZRV2_symmetry_cycle_record& record, ZRV2_
     for_active_links(members[i]->end_links, [&](ZRV2_h_node* link) {
       ZRV2_d_node* const d = constraint_of(link);
       ZRV2_g_node* const far = far_node(link);
-      if (d == nullptr || (d->relation_bits & kCentreRelationBit) == 0 || far == nullptr || member.is_marked(far)) return;
+      if (d == nullptr || (d->relation_bits & kCentreRelationBit) == 0 || far == nullptr || member.is_marked(far))
+        return;
       member.mark(far);
       members.push_back(far);
     });
@@ -386,7 +387,7 @@ int zrv2_prune_axis_symmetry_circles(ZRV2_g_node_list* unknown, ZRV2_manager_glo
         record.mode = 1;
         record.path.clear();
         record.axes.clear();
-          zrv2_symmetry_cycle_search(x0, record, nullptr);
+        zrv2_symmetry_cycle_search(x0, record, nullptr);
         candidates.clear();
         break;
       }

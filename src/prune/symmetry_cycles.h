@@ -20,9 +20,9 @@ class ZRV2_stack;
 // system's recursion budget.
 inline constexpr int kSymmetryCycleBudget = 1200;
 
-// What one search knows of a centre class it met: whether the holders of the class's symmetry links
-// are marked. Only for a class whose symmetry links all lead out of it: then every member answers
-// the same links' holders, and the search marks or clears them all at once.
+// What the searches know of a centre class they met: whether the holders of the class's symmetry
+// links are marked. Only for a class whose symmetry links all lead out of it: then every member
+// answers the same links' holders, and a search marks or clears them all at once.
 struct ZRV2_symmetry_class_state {
   bool holders_marked = false;
 };
@@ -48,7 +48,7 @@ struct ZRV2_symmetry_cycle_record {
   int mode = 1;                                        // 1 search, 0 clear the search's marks
   ZRV2_g_node* found = nullptr;                        // where the current cycle closed
   ZRV2_idimension_system* system = nullptr;            // whose recursion budget the walks spend
-  ZRV2_symmetry_class_memo* classes = nullptr;          // the classes met; null: none remembered
+  ZRV2_symmetry_class_memo* classes = nullptr;         // the classes met; null: none remembered
 };
 
 // State of the flood over the relations of the axes.
