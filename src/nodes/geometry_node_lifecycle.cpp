@@ -5,7 +5,10 @@
 #include <utility>
 
 #include "evaluate/copy_array.h"
+#include "foundation/containers/inline_vector.h"
+#include "foundation/memo_cast.h"
 #include "evaluate/dimension_system.h"
+#include "evaluate/erase_reference_scope.h"
 #include "evaluate/model_statistics.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_moves.h"
@@ -208,112 +211,164 @@ int ZRV2_g_node::lower_public_status(int code) {
 
 // ---- Erase ----
 
-void ZRV2_g_node::erase() {
-  if ((flags & kFlagBeingErased) != 0) return;
-  flags |= kFlagBeingErased;
-  ZRV2_copy_refresh_sweep::forget(this);
-  const bool internal = is_internal();
+namespace {
+
+// Erasure in three parts around the offsets built on the node, so that a chain of offsets of
+// offsets goes down on a work list instead of a call per offset.
+
+// Steps 1-3: false when the node is being erased already; `internal` receives whether it is
+// kit-made, read before anything goes.
+bool begin_erase(ZRV2_g_node* g, bool& internal) {
+  if ((g->flags & kFlagBeingErased) != 0) return false;
+  g->flags |= kFlagBeingErased;
+  ZRV2_copy_refresh_sweep::forget(g);
+  internal = g->is_internal();
   // 1. The manager's erasing-node stack keeps the system from erasing it twice; the node's own
   // being-erased flag keeps nested erasures of an internal node from running twice.
   if (!internal)
-    if (ZRV2_idimension_system* const system = dimension_system()) system->note_erasing_node(this);
+    if (ZRV2_idimension_system* const system = g->dimension_system()) system->note_erasing_node(g);
   // 2. Dependencies. The constraints registered here are not read: an erased constraint of three
   // geometries stays registered with its third, and a teardown frees constraints before geometry.
   // A distance measured along this line forgets it when the system erases the line's constraints
   // (a line of another system is never taken as a reference).
-  if (dependencies != nullptr) {
-    dependencies->release_base_node(this);
+  if (zrv2_pointer_set*& dependencies = g->dependencies; dependencies != nullptr) {
+    dependencies->release_base_node(g);
     while (dependencies != nullptr && dependencies->attached_count > 0) {
       ZRV2_g_node* attached = dependencies->attached_at(0);
       dependencies->remove_attached(attached);
       if (attached != nullptr) {
         // The base link is cleared first: detaching may erase the attached node (a copy whose source
         // goes, a conic whose control point this is), and nothing of it is read afterwards.
-        if (attached->dependencies != nullptr && attached->dependencies->base_node == this)
+        if (attached->dependencies != nullptr && attached->dependencies->base_node == g)
           attached->dependencies->base_node = nullptr;
-        attached->detach_node(this);
+        attached->detach_node(g);
       }
     }
     delete dependencies;
     dependencies = nullptr;
   }
   // 3. Constraints: each erased constraint takes its end links off both geometry nodes.
-  while (end_links != nullptr && end_links->head != nullptr) {
-    auto* link = static_cast<ZRV2_ap_node*>(end_links->head);
+  while (g->end_links != nullptr && g->end_links->head != nullptr) {
+    auto* link = static_cast<ZRV2_ap_node*>(g->end_links->head);
     if (ZRV2_v_node* constraint = link->node()) constraint->erase();
     // A constraint that left its link behind must not keep the loop going.
-    if (end_links->head == link) link->erase();
+    if (g->end_links->head == link) link->erase();
   }
-  delete_link_list(end_links);
-  // 4. The offset nodes built on this node go with it (each takes its own reference out), then
-  // their list. 5. The copy references go; the copies detach this node themselves.
-  while (offset_refs != nullptr && offset_refs->head != nullptr) {
-    ZRV2_offset_ref_node* const ref = offset_refs->first();
-    ZRV2_g_node* const offset = ref->offset_node;
-    if (offset != nullptr) offset->erase();
-    if (offset_refs->head == ref) ref->erase();  // a reference its node left behind
-  }
-  delete offset_refs;
-  offset_refs = nullptr;
-  delete copy_refs;
-  copy_refs = nullptr;
+  delete_link_list(g->end_links);
+  return true;
+}
+
+// 4. The offset nodes built on `base` go with it, each with the offsets built on it, in the order a
+// call per offset would take them: an offset's steps 1-3 before its own offsets, the rest of it
+// after them. The nodes whose offsets are still going wait on a work list with their internal
+// answers. Each offset takes its own reference out as it starts (as its erase does); a reference its
+// node left behind goes too.
+void erase_offsets_below(ZRV2_g_node* base);
+
+// Steps 4 (the lists) to 16: the node is deleted.
+void finish_erase(ZRV2_g_node* g, bool internal) {
+  delete g->offset_refs;
+  g->offset_refs = nullptr;
+  delete g->copy_refs;
+  g->copy_refs = nullptr;
   // 6. The help-point list. The parameter nodes kept for this node's end links went with their
   // constraints in step 3; a node left here serves a constraint whose link lies on a linked node,
   // which still stands, so it is erased while its constraint can still be read.
-  while (help_points != nullptr && help_points->head != nullptr) help_points->head->erase();
-  delete help_points;
-  help_points = nullptr;
+  while (g->help_points != nullptr && g->help_points->head != nullptr) g->help_points->head->erase();
+  delete g->help_points;
+  g->help_points = nullptr;
   // 7. Constraints of the system's application list that name the node as a further node; a
   // kit-made node too, so that no constraint keeps a pointer to a node that is gone.
-  if (ZRV2_idimension_system* const system = dimension_system()) system->erase_constraints_of_geometry(this);
+  if (ZRV2_idimension_system* const system = g->dimension_system()) system->erase_constraints_of_geometry(g);
   // 8. One-geometry dimensions.
-  while (r_links != nullptr && r_links->head != nullptr) {
-    auto* link = static_cast<ZRV2_ap_node*>(r_links->head);
+  while (g->r_links != nullptr && g->r_links->head != nullptr) {
+    auto* link = static_cast<ZRV2_ap_node*>(g->r_links->head);
     // A renormalise node may take its whole radius freedom (and its other nodes) with it.
     if (ZRV2_v_node* node = link->node()) {
       if (ZRV2_r_node* r_node = node->to_r_node()) r_node->erase_for_geometry();
       else node->erase();
     }
-    if (r_links->head == link) link->erase();
+    if (g->r_links->head == link) link->erase();
   }
-  delete_link_list(r_links);
+  delete_link_list(g->r_links);
   // 9.
-  delete[] linked_nodes;
-  linked_nodes = nullptr;
+  delete[] g->linked_nodes;
+  g->linked_nodes = nullptr;
   // 10.
-  if (!internal && get_representative() == this) notify_erased();
+  if (!internal && g->get_representative() == g) g->notify_erased();
   // 11.
-  delete internal_geometry;
-  internal_geometry = nullptr;
+  delete g->internal_geometry;
+  g->internal_geometry = nullptr;
   // 12.
-  if (geometry != nullptr && !zrv2_is_internal_kind(kind()))
-    if (ZRV2_geometry* g = geometry_object()) g->free_move_transforms();
-  delete geometry;
-  geometry = nullptr;
+  if (g->geometry != nullptr && !zrv2_is_internal_kind(g->kind()))
+    if (ZRV2_geometry* const object = g->geometry_object()) object->free_move_transforms();
+  delete g->geometry;
+  g->geometry = nullptr;
   // 13.
-  zrv2_drop_ds_builder(this);
-  zrv2_free_support_record(this);
-  zrv2_forget_partition_copies(this);
-  delete value_state;
-  value_state = nullptr;
-  delete[] clones;
-  clones = nullptr;
-  delete[] unresolved_members;
-  unresolved_members = nullptr;
+  zrv2_drop_ds_builder(g);
+  zrv2_free_support_record(g);
+  zrv2_forget_partition_copies(g);
+  delete g->value_state;
+  g->value_state = nullptr;
+  delete[] g->clones;
+  g->clones = nullptr;
+  delete[] g->unresolved_members;
+  g->unresolved_members = nullptr;
   // The chains this node belongs to forget it.
-  while (chain_list != nullptr && chain_list[0] != nullptr) {
-    ZRV2_g_node* const chain = chain_list[0];
-    remove_chain(chain);
-    if (auto* const c = dynamic_cast<ZRV2_chain_g_node*>(chain)) c->forget_node(this);
+  while (g->chain_list != nullptr && g->chain_list[0] != nullptr) {
+    ZRV2_g_node* const chain = g->chain_list[0];
+    g->remove_chain(chain);
+    if (auto* const c = dynamic_cast<ZRV2_chain_g_node*>(chain)) c->forget_node(g);
   }
-  free_chain_list();
+  g->free_chain_list();
   // 14. The curve-function terms over this node: each equation drops its term.
-  zrv2_erase_cf_links(this);
+  zrv2_erase_cf_links(g);
   // 15. The manager's geometry collections that hold the node are destroyed, so none keeps a
   // pointer to it. The node is still in its list here, so its system (and manager) can be found.
-  if (ZRV2_idimension_system* const system = dimension_system())
+  if (ZRV2_idimension_system* const system = g->dimension_system())
     if (system->manager != nullptr && system->manager->diagnostic_collection != nullptr)
-      system->manager->diagnostic_collection->forget_node(this);
+      system->manager->diagnostic_collection->forget_node(g);
   // 16.
-  ZRV2_node::erase();
+  g->ZRV2_node::erase();
+}
+
+void erase_offsets_below(ZRV2_g_node* base) {
+  if (base->offset_refs == nullptr || base->offset_refs->head == nullptr) return;
+  // Each offset erased would sweep the system's constraint lists for constraints naming it beside
+  // their end links; the scope gathers those names once for the whole chain.
+  const ZRV2_erase_reference_scope releasing(base->dimension_system());
+  struct opened {
+    ZRV2_g_node* node;
+    bool internal;
+  };
+  ZRV2_inline_vector<opened> open;
+  open.push_back({base, false});
+  while (!open.empty()) {
+    ZRV2_g_node* const top = open.back().node;
+    if (top->offset_refs == nullptr || top->offset_refs->head == nullptr) {
+      const bool internal = open.back().internal;
+      open.pop_back();
+      if (top != base) finish_erase(top, internal);
+      continue;
+    }
+    ZRV2_offset_ref_node* const ref = top->offset_refs->first();
+    ZRV2_g_node* const offset = ref->offset_node;
+    if (auto* const own = offset != nullptr ? zrv2_memo_cast<ZRV2_offset_g_node>(offset) : nullptr) {
+      own->leave_base();
+      bool internal = false;
+      if (begin_erase(offset, internal)) open.push_back({offset, internal});
+    } else if (offset != nullptr) {
+      offset->erase();
+    }
+    if (top->offset_refs != nullptr && top->offset_refs->head == ref) ref->erase();
+  }
+}
+
+}  // namespace
+
+void ZRV2_g_node::erase() {
+  bool internal = false;
+  if (!begin_erase(this, internal)) return;
+  erase_offsets_below(this);
+  finish_erase(this, internal);
 }

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
-#include "evaluate/recursion_budget.h"
 #include "evaluate/model_statistics.h"
 #include "foundation/containers/flag.h"
+#include "foundation/containers/inline_vector.h"
 #include "foundation/containers/short_list.h"
 #include "geometry/objects/geometry.h"
 #include "graph/all_connected_search.h"
@@ -34,8 +34,6 @@ using V = ZRV2_vector_2d;
 
 namespace {
 
-// Budget spent per level of the concentric walk of the point rule.
-constexpr std::int32_t kConcentricWalkBudget = 60;
 // Relation bit of the concentric relation (CONCENTRIC and identity links of centred geometry).
 constexpr std::uint32_t kConcentricRelation = 0x2u;
 
@@ -380,34 +378,51 @@ bool zrv2_concentric_group_spread(ZRV2_g_node* point) {
   return any && (high.x - low.x > linear || high.y - low.y > linear);
 }
 
-// Depth-first from x through constraints carrying the concentric relation; points met are collected,
-// other geometry is entered. Each level spends budget; a level that finds it negative stops.
-void walk_concentric(ZRV2_g_node* x, ZRV2_d_node* came_by, ZRV2_flag& mark, ZRV2_idimension_system* system,
-                     std::vector<ZRV2_g_node*>& points) {
-  if (system != nullptr) {
-    if (system->budget_spent()) {
-      system->recursion_overflow = 1;
-      return;
-    }
-    system->take_budget(kConcentricWalkBudget);
+// Depth first from x (reached by `came_by`) through constraints carrying the concentric relation,
+// in link order: points met are collected, other geometry is entered. Everything met goes under
+// `mark` and onto `marked` (for the caller to clear), so each geometry is entered and each point
+// collected once however many paths lead to it; the order points are first met is that of a walk
+// that marks only its path. On a work list of levels, so a concentric chain as long as a host likes
+// costs no call depth. A walk started with the system's budget spent notes the overflow and walks
+// nothing.
+void walk_concentric(ZRV2_g_node* x, ZRV2_d_node* came_by, ZRV2_flag& mark, std::vector<ZRV2_g_node*>& marked,
+                     ZRV2_idimension_system* system, std::vector<ZRV2_g_node*>& points) {
+  if (system != nullptr && system->budget_spent()) {
+    system->recursion_overflow = 1;
+    return;
   }
-  mark.mark(x);
-  std::vector<ZRV2_h_node*> links;
-  copy_active_links(x, links);
-  for (ZRV2_h_node* link : links) {
+  struct level {
+    ZRV2_d_node* came_by;
+    active_link_cursor<ZRV2_h_node_list> links;
+  };
+  const auto enter = [&](ZRV2_g_node* g) {
+    if (!mark.is_marked(g)) {
+      mark.mark(g);
+      marked.push_back(g);
+    }
+  };
+  enter(x);
+  ZRV2_inline_vector<level> levels;
+  levels.push_back({came_by, active_link_cursor<ZRV2_h_node_list>(x->end_links)});
+  while (!levels.empty()) {
+    ZRV2_h_node* const link = levels.back().links.next();
+    if (link == nullptr) {
+      levels.pop_back();
+      continue;
+    }
     ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || d == came_by || (d->relation_bits & kConcentricRelation) == 0 || d->status == NOT_RESOLVABLE)
+    if (d == nullptr || d == levels.back().came_by || (d->relation_bits & kConcentricRelation) == 0 ||
+        d->status == NOT_RESOLVABLE)
       continue;
     ZRV2_g_node* const far = far_node(link);
     if (far == nullptr || mark.is_marked(far)) continue;
+    enter(far);
     if (far->kind() == kGKindPoint) {
-      if (std::find(points.begin(), points.end(), far) == points.end()) points.push_back(far);
+      points.push_back(far);
     } else {
-      walk_concentric(far, d, mark, system, points);
+      levels.push_back({d, active_link_cursor<ZRV2_h_node_list>(far->end_links)});
     }
   }
-  mark.clear_mark(x);
-  if (system != nullptr) zrv2_recursion_budget_restore(system, kConcentricWalkBudget);
 }
 
 int zrv2_merge_concentric_points(ZRV2_g_node* p, ZRV2_d_node_list* list) {
@@ -419,6 +434,9 @@ int zrv2_merge_concentric_points(ZRV2_g_node* p, ZRV2_d_node_list* list) {
   if (!usable(seen) || !usable(walking)) return 0;
   std::vector<ZRV2_g_node*> points;
   std::vector<ZRV2_g_node*> visited;
+  // What the walks met, and the points collected: a later walk from geometry an earlier one
+  // entered meets nothing new.
+  std::vector<ZRV2_g_node*> walked{p};
   walking.mark(p);
   for (std::size_t i = 0; i < concentric.count(); ++i) {
     ZRV2_h_node* const link = concentric.at(i);
@@ -428,11 +446,15 @@ int zrv2_merge_concentric_points(ZRV2_g_node* p, ZRV2_d_node_list* list) {
     visited.push_back(x);
     if (x->kind() == kGKindPoint) {
       points.push_back(x);
+      if (!walking.is_marked(x)) {
+        walking.mark(x);
+        walked.push_back(x);
+      }
       continue;
     }
-    walk_concentric(x, constraint_of(link), walking, p->dimension_system(), points);
+    walk_concentric(x, constraint_of(link), walking, walked, p->dimension_system(), points);
   }
-  walking.clear_mark(p);
+  for (ZRV2_g_node* g : walked) walking.clear_mark(g);
   for (ZRV2_g_node* x : visited) seen.clear_mark(x);
   int added = 0;
   for (ZRV2_g_node* a : points) {

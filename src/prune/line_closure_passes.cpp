@@ -1,6 +1,9 @@
 // Line closure passes: circles that touch put the contact point on the line of their centres, and
 // the third altitude of a triangle passes through the point where the other two meet.
 
+#include <algorithm>
+#include <vector>
+
 #include "prune/closure_passes.h"
 #include "prune/closure_passes_common.h"
 
@@ -47,10 +50,21 @@ int zrv2_prune_contact_on_centre_line(ZRV2_g_node* l) {
 int zrv2_prune_contact_on_centre_line(ZRV2_g_node* l, incidence_memo& at) {
   if (!is_line(l)) return 0;
   const incidence_memo::list cl = at.of(l);
+  // Only an end f with a circle among its incidences can hold a contact pair. Releases only take
+  // incidences away, so an end without one stays without: it is passed over for every g, which a
+  // line holding many points on nothing else (every pin of a chain on its axis) would otherwise pair
+  // with every other.
+  std::vector<const Incidence*> ends;
+  for (const Incidence& f : cl) {
+    const incidence_memo::list at_f = at.of(f.far);
+    if (std::any_of(at_f.begin(), at_f.end(), [](const Incidence& v) { return is_circle(v.far); })) ends.push_back(&f);
+  }
+  if (ends.empty()) return 0;
   int count = 0;
   for (const Incidence& g : cl) {
     if (!g.link->is_active()) continue;
-    for (const Incidence& f : cl) {
+    for (const Incidence* const end : ends) {
+      const Incidence& f = *end;
       if (&f == &g || !f.link->is_active()) continue;
       // Every contact pair at f's end counts once for the third points below.
       const incidence_memo::list at_b = at.of(f.far);

@@ -90,6 +90,47 @@ void mark_class_without_symmetry(ZRV2_g_node* x, ZRV2_flag& free_class) {
     for (ZRV2_g_node* const g : members) free_class.clear_mark(g);
 }
 
+// The state of x's centre class (x of a centred kind), made when a search first meets the class:
+// null when one of the class's symmetry links joins two of its members, since then the links
+// collected depend on the member the collection starts from. Otherwise the links are those that
+// leave the class, the same from every member, and their holders are the members that own one;
+// whether any of them is marked is noted.
+ZRV2_symmetry_class_state* class_state(ZRV2_symmetry_cycle_record& record, ZRV2_g_node* x) {
+  if (record.classes == nullptr) return nullptr;
+  ZRV2_symmetry_class_memo& memo = *record.classes;
+  if (const auto known = memo.class_of.find(x); known != memo.class_of.end()) return known->second;
+  ZRV2_auto_reset_flag member(x);
+  if (!usable(member)) return nullptr;
+  std::vector<ZRV2_g_node*> members{x};
+  member.mark(x);
+  for (std::size_t i = 0; i < members.size(); ++i)
+    for_active_links(members[i]->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = constraint_of(link);
+      ZRV2_g_node* const far = far_node(link);
+      if (d == nullptr || (d->relation_bits & kCentreRelationBit) == 0 || far == nullptr || member.is_marked(far))
+        return;
+      member.mark(far);
+      members.push_back(far);
+    });
+  bool inside = false;
+  bool marked = false;
+  for (ZRV2_g_node* const n : members)
+    for_active_links(n->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = constraint_of(link);
+      if (d == nullptr || d->kind != SYMMETRY || (d->relation_bits & kCentreRelationBit) != 0) return;
+      ZRV2_g_node* const far = far_node(link);
+      if (far != nullptr && member.is_marked(far)) inside = true;
+      if (link->owner_node() != nullptr && record.mark->is_marked(link->owner_node())) marked = true;
+    });
+  ZRV2_symmetry_class_state* state = nullptr;
+  if (!inside) {
+    state = &memo.classes.emplace_back();
+    state->holders_marked = marked;
+  }
+  for (ZRV2_g_node* const n : members) memo.class_of.emplace(n, state);
+  return state;
+}
+
 }  // namespace
 
 int zrv2_symmetry_cycle_search(ZRV2_g_node* x, ZRV2_symmetry_cycle_record& record, ZRV2_star_node* previous) {
@@ -98,6 +139,19 @@ int zrv2_symmetry_cycle_search(ZRV2_g_node* x, ZRV2_symmetry_cycle_record& recor
   if (!level.ok()) return 0;
   ZRV2_flag& mark = *record.mark;
   const bool searching = record.mode == 1;
+  // A class met before answers at once whether its holders are marked: the searches of a chain of
+  // mirror images meet the same two classes of half the chain from every link.
+  ZRV2_symmetry_class_state* const state = centred_kind(x) ? class_state(record, x) : nullptr;
+  if (state != nullptr) {
+    if (searching && state->holders_marked) {
+      if (previous != nullptr && zrv2_symmetry_cycle_accepted(record, x) != 0) {
+        record.found = x;
+        return 1;
+      }
+      return 0;
+    }
+    if (!searching && !state->holders_marked) return 0;
+  }
   ZRV2_stack<ZRV2_h_node> links;
   symmetry_links(x, links);
   ZRV2_stack<ZRV2_g_node> holders;
@@ -116,10 +170,12 @@ int zrv2_symmetry_cycle_search(ZRV2_g_node* x, ZRV2_symmetry_cycle_record& recor
       return 0;
     }
     for (std::size_t i = 0; i < holders.count(); ++i) mark.mark(holders.at(i));
+    if (state != nullptr) state->holders_marked = true;
     record.path.push_back(x);
   } else {
     if (!any_marked) return 0;
     for (std::size_t i = 0; i < holders.count(); ++i) mark.clear_mark(holders.at(i));
+    if (state != nullptr) state->holders_marked = false;
   }
   for (std::size_t i = 0; i < links.count(); ++i) {
     ZRV2_h_node* const link = links.at(i);
@@ -282,6 +338,8 @@ int zrv2_prune_axis_symmetry_circles(ZRV2_g_node_list* unknown, ZRV2_manager_glo
   // Geometries of a centre class without symmetries: their searches would end at once.
   ZRV2_auto_reset_flag free_class(&context->flag_pool);
   std::vector<ZRV2_star_node*> candidates;
+  // Kept from one start to the next: the searches of every member of a class meet the same classes.
+  ZRV2_symmetry_class_memo classes;
   int pruned_any = 0;
   for (ZRV2_g_node* x0 : zrv2_pattern_rules::geometries_of(unknown)) {
     if (zrv2_is_analytic_kind(x0->kind()) == 0 || mark.is_marked(x0)) continue;
@@ -303,6 +361,7 @@ int zrv2_prune_axis_symmetry_circles(ZRV2_g_node_list* unknown, ZRV2_manager_glo
     record.mark = &mark;
     record.candidates = &candidates;
     record.system = x0->dimension_system();
+    record.classes = &classes;
     // Each round that goes on has released one more star, so the rounds end.
     for (;;) {
       record.mode = 1;
@@ -319,6 +378,7 @@ int zrv2_prune_axis_symmetry_circles(ZRV2_g_node_list* unknown, ZRV2_manager_glo
         if (zrv2_not_in_main_d_node_list(star->source_constraint()) == 0) continue;
         // A refused release is no change: the search would find the same cycle again.
         pruned = star->release_spokes(PRUNED) != 0;
+        if (pruned) classes.forget();
         break;
       }
       candidates.clear();

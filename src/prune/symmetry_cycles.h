@@ -4,6 +4,8 @@
 // the cycle is long enough and its axes hang together, one of its symmetries is implied by the
 // others. The tail entry (zrv2_prune_axis_symmetry_circles) is declared with the rule library.
 
+#include <deque>
+#include <unordered_map>
 #include <vector>
 
 class ZRV2_flag;
@@ -18,6 +20,25 @@ class ZRV2_stack;
 // system's recursion budget.
 inline constexpr int kSymmetryCycleBudget = 1200;
 
+// What the searches know of a centre class they met: whether the holders of the class's symmetry
+// links are marked. Only for a class whose symmetry links all lead out of it: then every member
+// answers the same links' holders, and a search marks or clears them all at once.
+struct ZRV2_symmetry_class_state {
+  bool holders_marked = false;
+};
+
+// The centre classes the searches met, each member pointing at its class's state (null for a class
+// with a symmetry link inside it). Good while no link changes: the rule forgets it whenever it
+// releases a star.
+struct ZRV2_symmetry_class_memo {
+  std::unordered_map<const ZRV2_g_node*, ZRV2_symmetry_class_state*> class_of;
+  std::deque<ZRV2_symmetry_class_state> classes;
+  void forget() {
+    class_of.clear();
+    classes.clear();
+  }
+};
+
 // State of the cycle search from one start geometry.
 struct ZRV2_symmetry_cycle_record {
   ZRV2_flag* mark = nullptr;                           // the rule's visit mark M
@@ -27,6 +48,7 @@ struct ZRV2_symmetry_cycle_record {
   int mode = 1;                                        // 1 search, 0 clear the search's marks
   ZRV2_g_node* found = nullptr;                        // where the current cycle closed
   ZRV2_idimension_system* system = nullptr;            // whose recursion budget the walks spend
+  ZRV2_symmetry_class_memo* classes = nullptr;         // the classes met; null: none remembered
 };
 
 // State of the flood over the relations of the axes.

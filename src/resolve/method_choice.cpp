@@ -117,10 +117,13 @@ int ZRV2_g_node::find_resolution_method(ZRV2_g_node** node_out, ZRV2_stack<ZRV2_
     return try_local_subdiagram_method(0);
   if (status == NOT_RESOLVABLE) return 0;
   if (waits_for_scalable_set(this)) return 0;
+  // The two offset tests walk down every offset built on the node; a fixed node asks the first only
+  // when nothing else holds it back (a fixed curve under a chain of offsets is asked again at every
+  // offset placed).
+  if (is_fixed_or_frozen() != 0)
+    return !has_equations() && fixed_waits_for_curve_length() == 0 && has_unresolved_offset(nullptr) == 0 ? 4 : 0;
   const bool unresolved_offset = has_unresolved_offset(nullptr) != 0;
   const bool derived_fixed = derived_node_fixed(this);
-  if (is_fixed_or_frozen() != 0)
-    return !has_equations() && fixed_waits_for_curve_length() == 0 && !unresolved_offset ? 4 : 0;
 
   ZRV2_constraint_census census(this);
   ZRV2_stack<ZRV2_h_node> local;

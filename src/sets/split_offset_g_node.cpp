@@ -14,9 +14,9 @@ ZRV2_split_offset_g_node::ZRV2_split_offset_g_node(ZRV2_g_node* original, ZRV2_g
   zrv2_split_initialise(this, original);
 }
 
-void ZRV2_split_offset_g_node::erase() {
+void ZRV2_split_offset_g_node::leave_base() {
   update_split_members();
-  ZRV2_offset_g_node::erase();
+  ZRV2_offset_g_node::leave_base();
 }
 
 void ZRV2_split_offset_g_node::update_split_members() {

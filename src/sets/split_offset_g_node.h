@@ -14,7 +14,8 @@ class ZRV2_split_offset_g_node : public ZRV2_offset_g_node {
   // is reset and it takes the original's classes, solving value and support mode (4 becomes 3).
   ZRV2_split_offset_g_node(ZRV2_g_node* original, ZRV2_g_node* root_copy, ZRV2_node_list* list);
 
-  void erase() override;
+  // Brings the members up to date before it leaves its base.
+  void leave_base() override;
   void update_split_members() override;
   ZRV2_g_node* get_split_original() override { return split_original; }
   void set_split_flag() override { split_flag = 1; }

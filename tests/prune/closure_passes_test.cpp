@@ -10,6 +10,7 @@
 #include "nodes/d_node.h"
 #include "prune/closure_passes.h"
 #include "prune/closure_passes_common.h"
+#include "prune/pattern_model_fixture.h"
 #include "prune/prune_fixture.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
@@ -122,6 +123,63 @@ TEST_F(ClosurePassesTest, ThirdAltitudeThroughOrthocentreIsImplied) {
   EXPECT_NEAR(cosine(alt3.g, l1.g), 0.0, 1e-9);
   EXPECT_NEAR(cosine(alt1.g, l2.g), 0.0, 1e-9);
   EXPECT_NEAR(cosine(alt2.g, l0.g), 0.0, 1e-9);
+}
+
+namespace {
+
+// The line passes called on a model made ready by hand (no evaluation), to read their answers.
+class LinePassAnswersTest : public zrv_test::PatternModelTest {
+ protected:
+  Node circle(double x, double y, double r) {
+    FakeGeometry* const g = app.add_circle(x, y, r);
+    ZRV2_g_node* const n = ZRV_add_g(h, g);
+    EXPECT_NE(n, nullptr);
+    return {g, n};
+  }
+  ZRV2_d_node* join(int type, Node a, Node b) {
+    ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(type, 0.0, a.owner, b.owner), a.node, b.node);
+    EXPECT_NE(d, nullptr);
+    return d;
+  }
+  void ready() {
+    prepare();
+    number_classes();
+  }
+};
+
+}  // namespace
+
+// Two pairs of touching circles about the same two centres: their contact points lie on the line of
+// the centres. A line through one centre and one contact point therefore holds the other contact
+// point too, and the pass releases that incidence; the centre keeps its incidence, and points on the
+// line and on nothing else (any number of them) are never part of a contact pair and keep theirs.
+TEST_F(LinePassAnswersTest, TouchingCirclesMeetOnTheLineOfTheirCentres) {
+  const Node c1 = circle(0, 0, 2);
+  const Node c2 = circle(5, 0, 3);
+  const Node c3 = circle(0, 0, 1);
+  const Node c4 = circle(5, 0, 4);
+  const Node a = point(0, 0);
+  const Node t = point(2, 0);
+  const Node u = point(1, 0);
+  const Node l = line(0, 0, 1, 0);
+  join(ZRV_CONCENTRIC, a, c1);
+  join(ZRV_CONCENTRIC, c3, c1);
+  join(ZRV_CONCENTRIC, c4, c2);
+  join(ZRV_TANGENT, c1, c2);
+  join(ZRV_TANGENT, c3, c4);
+  for (const Node& c : {c1, c2}) join(ZRV_COINCIDENT, t, c);
+  for (const Node& c : {c3, c4}) join(ZRV_COINCIDENT, u, c);
+  ZRV2_d_node* const a_on_l = join(ZRV_COINCIDENT, a, l);
+  ZRV2_d_node* const t_on_l = join(ZRV_COINCIDENT, t, l);
+  ZRV2_d_node* const u_on_l = join(ZRV_COINCIDENT, u, l);
+  std::vector<ZRV2_d_node*> bystanders;
+  for (int i = 0; i < 4; ++i) bystanders.push_back(join(ZRV_COINCIDENT, point(-3.0 + 2.5 * i, 0), l));
+  ready();
+  EXPECT_EQ(zrv2_prune_contact_on_centre_line(l.node), 1);
+  const auto released = [](ZRV2_d_node* d) { return d->status == PRUNED ? 1 : 0; };
+  EXPECT_EQ(released(t_on_l) + released(u_on_l), 1);
+  EXPECT_EQ(released(a_on_l), 0);
+  for (ZRV2_d_node* d : bystanders) EXPECT_EQ(released(d), 0);
 }
 
 // Six points on a fixed circle joined by six side lines. With opposite sides parallel the sixth

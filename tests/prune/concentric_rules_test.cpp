@@ -189,10 +189,9 @@ TEST_F(ConcentricRuleAnswersTest, PatternCentreRuleReportsOnlyWhatItAdds) {
   EXPECT_EQ(zrv2_prune_circular_pattern_centres(counts, &root()->unknown_list, &root()->internal_d_list), 0);
 }
 
-// The walk from a point through concentric relations spends the recursion budget per level: with
-// the budget spent it stops (noting the overflow) and merges nothing, with room for one level it
-// cannot reach a point two circles away, and with the budget it needs it merges the two centres. The
-// budget is whole again after every run.
+// The walk from a point through concentric relations: with the recursion budget spent it stops
+// (noting the overflow) and merges nothing; otherwise it reaches a point two circles away and merges
+// the two centres. The budget is whole again after every run.
 TEST_F(ConcentricRuleAnswersTest, ConcentricWalkStopsWhenTheBudgetIsSpent) {
   const Node a = point(1, 2);
   const Node c1 = circle(0, 0, 2);
@@ -207,15 +206,37 @@ TEST_F(ConcentricRuleAnswersTest, ConcentricWalkStopsWhenTheBudgetIsSpent) {
     int merged;
   };
   // In this order: a merge would end the later cases early.
-  for (const Case c : {Case{-1, 0}, Case{30, 0}, Case{100000, 1}}) {
+  for (const Case c : {Case{-1, 0}, Case{100000, 1}}) {
     SCOPED_TRACE(c.budget);
     root()->recursion_budget = c.budget;
     root()->recursion_overflow = 0;
     EXPECT_EQ(zrv2_prune_point_concentricity(&root()->unknown_list, &root()->internal_d_list), c.merged);
     EXPECT_EQ(root()->recursion_budget, c.budget);
-    if (c.budget < 0) {
-      EXPECT_EQ(root()->recursion_overflow, 1);
-    }
+    EXPECT_EQ(root()->recursion_overflow, c.budget < 0 ? 1 : 0);
   }
   root()->recursion_overflow = 0;
+}
+
+// A ladder of concentric circles, two on each of 40 rungs and each concentric with both circles of
+// the next rung, between a point at the top and one at the bottom: a walk that marked only its path
+// would follow every one of the 2^40 paths down the ladder (and back up the other side of each
+// rung); entering each circle once, the walk reaches the bottom point at once, and the points merge.
+TEST_F(ConcentricRuleAnswersTest, ConcentricWalkEntersEachCircleOnce) {
+  constexpr int kRungs = 40;
+  const Node top = point(1, 2);
+  const Node bottom = point(-1, 3);
+  Node rung[2] = {circle(0, 0, 1), circle(0.1, 0, 1.5)};
+  join(ZRV_CONCENTRIC, top, rung[0]);
+  join(ZRV_CONCENTRIC, top, rung[1]);
+  for (int i = 1; i < kRungs; ++i) {
+    const Node next[2] = {circle(0.01 * i, 0, 1 + i), circle(0, 0.01 * i, 1.5 + i)};
+    for (const Node& upper : rung)
+      for (const Node& lower : next) join(ZRV_CONCENTRIC, upper, lower);
+    rung[0] = next[0];
+    rung[1] = next[1];
+  }
+  join(ZRV_CONCENTRIC, rung[0], bottom);
+  ready();
+  EXPECT_EQ(zrv2_prune_point_concentricity(&root()->unknown_list, &root()->internal_d_list), 1);
+  EXPECT_EQ(root()->recursion_overflow, 0);
 }

@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "support/chain_kinds.h"
 
@@ -42,16 +44,20 @@ void* run_chain(void* argument) {
   return nullptr;
 }
 
-// Runs the chain on a thread of its own with the small stack.
-ChainRun run_on_small_stack(ChainKind kind, int links) {
-  ChainRun run{kind, links};
+// Runs `body` (argument) on a thread of its own with the small stack, and waits for it.
+void on_small_stack(void* (*body)(void*), void* argument) {
   pthread_attr_t attributes;
   EXPECT_EQ(pthread_attr_init(&attributes), 0);
   EXPECT_EQ(pthread_attr_setstacksize(&attributes, kSmallStack), 0);
   pthread_t thread;
-  EXPECT_EQ(pthread_create(&thread, &attributes, run_chain, &run), 0);
+  EXPECT_EQ(pthread_create(&thread, &attributes, body, argument), 0);
   EXPECT_EQ(pthread_join(thread, nullptr), 0);
   pthread_attr_destroy(&attributes);
+}
+
+ChainRun run_on_small_stack(ChainKind kind, int links) {
+  ChainRun run{kind, links};
+  on_small_stack(run_chain, &run);
   return run;
 }
 
@@ -77,5 +83,43 @@ INSTANTIATE_TEST_SUITE_P(Kinds, DeepChainSketchTest,
                          [](const ::testing::TestParamInfo<ChainCase>& info) {
                            return std::string(zrv_test::chain_kind_name(info.param.kind));
                          });
+
+// Erasing the parabola under an offset chain erases every offset built on it, offsets of offsets
+// down to the last, on the small stack (a call per offset overflowed it at 1,000 links under the
+// sanitisers); the application hears of each erased offset, deepest first, and of the parabola
+// last, and the pins stay. Unevaluated, so the chain costs only its building.
+struct OffsetErase {
+  int links = 0;
+  std::size_t erased_chain = 0;  // reports of chain elements, parabola included
+  bool deepest_first = false;
+  bool pins_kept = false;
+};
+
+void* erase_offset_chain(void* argument) {
+  OffsetErase& run = *static_cast<OffsetErase*>(argument);
+  ChainSketch sketch(ChainKind::kOffset, run.links);
+  sketch.app.erased.clear();
+  ZRV_erase_g(sketch.h, sketch.nodes[0]);  // the parabola
+  std::vector<void*> order;
+  for (const zrv_test::ErasedReport& report : sketch.app.erased)
+    if (report.kind == ZRV_G_NODE) order.push_back(report.application_pointer);
+  for (void* pointer : order)
+    if (std::find(sketch.chain.begin(), sketch.chain.end(), pointer) != sketch.chain.end()) ++run.erased_chain;
+  run.deepest_first = order.size() >= sketch.chain.size() && order.front() == sketch.chain.back() &&
+                      order[sketch.chain.size() - 1] == sketch.chain.front();
+  run.pins_kept = std::none_of(order.begin(), order.end(), [&](void* pointer) {
+    return std::find(sketch.pins.begin(), sketch.pins.end(), pointer) != sketch.pins.end();
+  });
+  return nullptr;
+}
+
+TEST(DeepOffsetChainTest, ErasingTheBaseErasesTheWholeChainOnASmallStack) {
+  OffsetErase run;
+  run.links = 1000;
+  on_small_stack(erase_offset_chain, &run);
+  EXPECT_EQ(run.erased_chain, static_cast<std::size_t>(run.links) + 1);
+  EXPECT_TRUE(run.deepest_first);
+  EXPECT_TRUE(run.pins_kept);
+}
 
 }  // namespace

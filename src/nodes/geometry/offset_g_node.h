@@ -46,7 +46,12 @@ class ZRV2_offset_g_node : public ZRV2_g_node {
   // The kind of an offset over `base`: 16 when the root is PARAMETRIC, SPLINE or CONIC, else 17.
   static int kind_over(ZRV2_g_node* base);
 
+  // Leaves the base (leave_base), then the common erasure.
   void erase() override;
+  // What an offset does before the common erasure: takes its reference out of its base's list and
+  // forgets the base (a split copy first brings its members up to date). The common erasure calls
+  // it for every offset of a chain it takes down.
+  virtual void leave_base();
   int visit_connected(ZRV2_all_connected_search* strategy, ZRV2_ap_node* via) override;
   int count_dependencies(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, int capacity, ZRV2_g_node** nodes,
                          int* handles) override;
