@@ -128,24 +128,7 @@ TEST_F(ClosurePassesTest, ThirdAltitudeThroughOrthocentreIsImplied) {
 namespace {
 
 // The line passes called on a model made ready by hand (no evaluation), to read their answers.
-class LinePassAnswersTest : public zrv_test::PatternModelTest {
- protected:
-  Node circle(double x, double y, double r) {
-    FakeGeometry* const g = app.add_circle(x, y, r);
-    ZRV2_g_node* const n = ZRV_add_g(h, g);
-    EXPECT_NE(n, nullptr);
-    return {g, n};
-  }
-  ZRV2_d_node* join(int type, Node a, Node b) {
-    ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(type, 0.0, a.owner, b.owner), a.node, b.node);
-    EXPECT_NE(d, nullptr);
-    return d;
-  }
-  void ready() {
-    prepare();
-    number_classes();
-  }
-};
+class LinePassAnswersTest : public zrv_test::PatternModelTest {};
 
 }  // namespace
 

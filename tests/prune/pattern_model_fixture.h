@@ -47,6 +47,18 @@ class PatternModelTest : public ::testing::Test {
     EXPECT_NE(n, nullptr);
     return {g, n};
   }
+  Node circle(double x, double y, double r) {
+    zrv_test::FakeGeometry* const g = app.add_circle(x, y, r);
+    ZRV2_g_node* const n = ZRV_add_g(h, g);
+    EXPECT_NE(n, nullptr);
+    return {g, n};
+  }
+  // A constraint of `type` (value 0) between a and b.
+  ZRV2_d_node* join(int type, Node a, Node b) {
+    ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(type, 0.0, a.owner, b.owner), a.node, b.node);
+    EXPECT_NE(d, nullptr);
+    return d;
+  }
   ZRV2_d_node* distance(Node a, Node b, double value) {
     ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, value, a.owner, b.owner), a.node, b.node);
     EXPECT_NE(d, nullptr);
@@ -87,6 +99,11 @@ class PatternModelTest : public ::testing::Test {
     root()->d_list.for_each_flat([](ZRV2_v_node* v) { v->reset_for_evaluation(0); });
     root()->prepare_resolution_lists();
     root()->set_next_identity_class(root()->renumber_identity_classes());
+  }
+  // Prepared and numbered, as the over-definition loop finds the model.
+  void ready() {
+    prepare();
+    number_classes();
   }
 
   zrv_test::FakeApplication app;
