@@ -470,6 +470,24 @@ TEST_F(CurvePlacementTest, RelaxSwitchesFireAtTangentialRoots) {
   }
 }
 
+// The point-distance problem tests r^2 - d1^2 against max(2 |d1| tol, tol^2), strictly; the corner
+// solves hand it a signed offset as d1, which used to leave a negative d1 with tol^2 only.
+TEST_F(CurvePlacementTest, SquaredDistanceTolerancesFollowTheDistance) {
+  StraightCurve curve(V(0.0, 0.0), V(1.0, 0.0), &state, ctx());
+  const zrv2_curves::Tolerances tl = zrv2_curves::tolerances_of(&curve);
+  for (const double d1 : {1000.0, -1000.0, 0.0}) {
+    SCOPED_TRACE(d1);
+    ZRV2_pp_ppa_data problem(&curve, V(0.0, 0.0), V(0.0, 0.0), d1, 0.5);
+    const double converge = std::max(2.0 * std::fabs(d1) * tl.tol, tl.tol * tl.tol);
+    const double accept = std::max(2.0 * std::fabs(d1) * tl.lin, tl.lin * tl.lin);
+    EXPECT_EQ(problem.is_converged(0.5 * converge), 1);
+    EXPECT_EQ(problem.is_converged(converge), 0);  // strict
+    EXPECT_EQ(problem.is_acceptable(0.5 * accept), 1);
+    EXPECT_EQ(problem.is_acceptable(-0.5 * accept), 1);
+    EXPECT_EQ(problem.is_acceptable(accept), 0);
+  }
+}
+
 // ---- two-constraint resolvers ----
 
 TEST_F(CurvePlacementTest, PointAtADistanceFromAPointAndOnAnEllipse) {
