@@ -96,31 +96,10 @@ class StraightCurve : public ZRV2_geometry {
   double hi_ = 1e6;
 };
 
-// A V with its corner at the origin: (t, -t) below t = 0, (t, t) above.
+// A V with its corner at `at` (the origin unless moved): at + (t, -t) below t = 0, at + (t, t) above.
 class CornerCurve : public ZRV2_geometry {
  public:
   CornerCurve(ZRV2_solve_state* s, ZRV2_manager_globals* k) : ZRV2_geometry(PARAMETRIC, nullptr, s, k, 1) {}
-  void evaluate(double t, V* p, V* d1, V* d2, int, int side) override {
-    const bool upper = side == 1 || (side != 0 && t > 0.0);
-    const double k = upper ? 1.0 : -1.0;
-    if (p != nullptr) *p = V(t, k * t);
-    if (d1 != nullptr) *d1 = V(1.0, k);
-    if (d2 != nullptr) *d2 = V(0.0, 0.0);
-  }
-  int discontinuity_count() override { return 1; }
-  void discontinuity_data(int, double* parameter, V* point, V* before, V* after) override {
-    if (parameter != nullptr) *parameter = 0.0;
-    if (point != nullptr) *point = V(0.0, 0.0);
-    if (before != nullptr) *before = V(1.0, -1.0);
-    if (after != nullptr) *after = V(1.0, 1.0);
-  }
-  double parameter_tolerance() override { return 1e-13; }
-};
-
-// The V of CornerCurve with its corner moved to `at`.
-class ShiftedCornerCurve : public ZRV2_geometry {
- public:
-  ShiftedCornerCurve(ZRV2_solve_state* s, ZRV2_manager_globals* k) : ZRV2_geometry(PARAMETRIC, nullptr, s, k, 1) {}
   void evaluate(double t, V* p, V* d1, V* d2, int, int side) override {
     const bool upper = side == 1 || (side != 0 && t > 0.0);
     const double k = upper ? 1.0 : -1.0;
@@ -136,7 +115,7 @@ class ShiftedCornerCurve : public ZRV2_geometry {
     if (after != nullptr) *after = V(1.0, 1.0);
   }
   double parameter_tolerance() override { return 1e-13; }
-  V at{0.0, 0.0};
+  V at{0.0, 0.0};  // the corner
 };
 
 class CurvePlacementTest : public ResolveFixture {
@@ -348,7 +327,7 @@ TEST_F(CurvePlacementTest, TwoCurveLineProblemSolvesTheOtherCurveAtAHeldCorner) 
 // the solved curve at its own corner: the first accepted touching direction is kept with its point. A
 // later corner test that accepts nothing leaves both as they were.
 TEST_F(CurvePlacementTest, LineCornerTestKeepsItsFindingsWhenALaterTestFails) {
-  ShiftedCornerCurve solved(&state, ctx());
+  CornerCurve solved(&state, ctx());
   const V k(-4.0, 0.0);
   ZRV2_ll_ppa2_data line(&solved, k, V(1.0, 0.0), 1.0, 0.0);
   ZRV2_discontinuity corner(&solved, 1);
