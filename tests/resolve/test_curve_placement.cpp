@@ -1177,6 +1177,49 @@ TEST(CircleThreePoints, OffsetsFromThreePointsGiveTheTouchingCircle) {
   EXPECT_EQ(r, -1.0);
 }
 
+// The root the code's bit 1 names, and the cases that give a single root: the quadratic's leading
+// coefficient vanishing (one root, refused when the second root is asked for) and a discriminant
+// zero within its error (one double root, not two). Q1 = (0, 0), Q2 = (4, 0) with no offset, Q3 =
+// (2, 1) at the offset rho3; every answer is measured as |X - Qi| = |R + rho_i|.
+TEST(CircleThreePoints, CodeChoosesTheRootAndSingleRootsAreFlagged) {
+  struct Case {
+    const char* name;
+    double rho3;
+    int code;
+    int result;
+    double radius;
+  };
+  const double tangent = -std::sqrt(5.0);  // the discriminant touches zero here
+  const Case cases[] = {
+      {"two roots, the first", -3.0, 0, 2, 2.5},
+      {"two roots, bit 1 the second", -3.0, 1, 2, 2.0},
+      {"two roots, the points reordered, bit 1 the second", -3.0, 3, 2, 2.0},
+      {"two roots, first and third exchanged", -3.0, 4, 2, 2.5},
+      {"leading coefficient zero: the linear root", -1.0, 0, 1, 2.0},
+      {"leading coefficient zero: no second root", -1.0, 1, 0, 0.0},
+      {"double root", tangent, 0, 1, 2.2360679774997898},
+      {"double root whichever is asked", tangent, 1, 1, 2.2360679774997898},
+  };
+  const V q[3] = {V(0.0, 0.0), V(4.0, 0.0), V(2.0, 1.0)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double rho[3] = {0.0, 0.0, c.rho3};
+    double r = -1.0;
+    V centre(7.0, 7.0);
+    EXPECT_EQ(zrv2_circle_three_points(q[0], rho[0], q[1], rho[1], q[2], rho[2], nullptr, r, centre, c.code, 1e-9,
+                                       2.2e-15, 1e-11),
+              c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(r, -1.0);
+      continue;
+    }
+    EXPECT_NEAR(r, c.radius, 1e-6);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(V::length(V(centre.x - q[i].x, centre.y - q[i].y)), std::fabs(r + rho[i]), 1e-6) << i;
+    }
+  }
+}
+
 TEST_F(CurvePlacementTest, CircleThroughTwoPointsTouchingACurve) {
   // The x axis as a curve, Q1 = (-2, 4) and Q2 = (2, 4) on the circle, the circle touching the axis
   // from above: centre (0, 2.5), radius 2.5. Code 4 read from the second end gives kappa = +1.
