@@ -660,24 +660,44 @@ TEST_F(CurvePlacementTest, CurveMovesByTheInverseOfThePointsPlacement) {
   expect_near(turned(t, 1.0, 0.0), 1.0, 0.0, 1e-9);
 }
 
+// The common tangent of two ellipses; the second record's line may differ from the first by a turn
+// below the angular resolution, which still places the line but only within the coarse tolerance.
 TEST_F(CurvePlacementTest, LineTangentToTwoEllipses) {
-  auto e1 = ellipse();
-  auto e2 = ellipse(V(6.0, 0.0));
-  auto a = line(0.0, 3.0, 1.0, 0.1);
-  auto d1 = on_curve(e1.get(), a.get(), 1.4);
-  auto d2 = on_curve(e2.get(), a.get(), 1.7);
-  ZRV2_resolve_record r1(a.get(), e1.get(), d1.get(), 1, 0.0, nullptr);
-  ZRV2_resolve_record r2(a.get(), e2.get(), d2.get(), 1, 0.0, nullptr);
-  ZRV2_transform_2d t;
-  ASSERT_EQ(r1.place_line_curve_curve(&r2, 0, t), 2);
-  // The common tangent y = 1 touches both at u = pi/2; the line keeps its sense along +x.
-  const V p = moved(t, 0.0, 3.0);
-  const V w = turned(t, 1.0, 0.1);
-  EXPECT_NEAR(w.y, 0.0, 1e-9);
-  EXPECT_GT(w.x, 0.0);
-  EXPECT_NEAR(p.y, 1.0, 1e-7);
-  EXPECT_NEAR(help(d1.get(), e1.get()), std::numbers::pi / 2.0, 1e-6);
-  EXPECT_NEAR(help(d2.get(), e2.get()), std::numbers::pi / 2.0, 1e-6);
+  const double alpha = zrv2_angular_resolution(ctx());
+  const double eps = zrv2_relative_tolerance(ctx());
+  struct Case {
+    const char* name;
+    double tilt;  // angle between the two records' lines
+    int result;
+  };
+  const Case cases[] = {
+      {"one line", 0.0, 2},
+      {"parallel within the angular resolution only", std::sqrt(alpha * eps), 1},
+  };
+  ASSERT_GT(cases[1].tilt, 10.0 * eps);
+  ASSERT_LT(cases[1].tilt, 0.1 * alpha);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto e1 = ellipse();
+    auto e2 = ellipse(V(6.0, 0.0));
+    const double turn = std::atan2(0.1, 1.0) + c.tilt;
+    auto a = line(0.0, 3.0, 1.0, 0.1);
+    auto a2 = line(0.0, 3.0, std::cos(turn), std::sin(turn));
+    auto d1 = on_curve(e1.get(), a.get(), 1.4);
+    auto d2 = on_curve(e2.get(), a2.get(), 1.7);
+    ZRV2_resolve_record r1(a.get(), e1.get(), d1.get(), 1, 0.0, nullptr);
+    ZRV2_resolve_record r2(a2.get(), e2.get(), d2.get(), 1, 0.0, nullptr);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(r1.place_line_curve_curve(&r2, 0, t), c.result);
+    // The common tangent y = 1 touches both at u = pi/2; the line keeps its sense along +x.
+    const V p = moved(t, 0.0, 3.0);
+    const V w = turned(t, 1.0, 0.1);
+    EXPECT_NEAR(w.y, 0.0, 1e-9);
+    EXPECT_GT(w.x, 0.0);
+    EXPECT_NEAR(p.y, 1.0, 1e-7);
+    EXPECT_NEAR(help(d1.get(), e1.get()), std::numbers::pi / 2.0, 1e-6);
+    EXPECT_NEAR(help(d2.get(), e2.get()), std::numbers::pi / 2.0, 1e-6);
+  }
 }
 
 TEST_F(CurvePlacementTest, DistanceCircleTouchingTheEllipseIsFoundThroughTheClosestApproach) {
