@@ -96,6 +96,23 @@ class StraightCurve : public ZRV2_geometry {
   double hi_ = 1e6;
 };
 
+// A straight curve whose limits also bound the Newton solves on it, so that a root beyond an end is
+// not reached.
+class LimitedStraightCurve : public StraightCurve {
+ public:
+  LimitedStraightCurve(V p, V d, double lo, double hi, ZRV2_solve_state* s, ZRV2_manager_globals* k)
+      : StraightCurve(p, d, s, k), limits_(this, hi, lo) {
+    bounded(lo, hi);
+  }
+  int limit_handler(ZRV2_SI_bound_handler** out) override {
+    if (out != nullptr) *out = &limits_;
+    return 1;
+  }
+
+ private:
+  ZRV2_para_limits limits_;
+};
+
 // A V with its corner at `at` (the origin unless moved): at + (t, -t) below t = 0, at + (t, t) above.
 class CornerCurve : public ZRV2_geometry {
  public:
@@ -603,6 +620,42 @@ TEST_F(CurvePlacementTest, PointOnAStraightStretchAlongTheLineGoesToItsFoot) {
   ASSERT_GT(r1.place_point_line_curve(&r2, 0, t), 0);
   expect_near(moved(t, 3.0, 2.0), 3.0, 0.0, 1e-7);
   EXPECT_NEAR(help(data.get(), &curve), 3.0, 1e-7);
+}
+
+// A line that meets a bounded curve only at one of its ends: the end point is taken; a line that
+// meets only the curve's continuation beyond an end places nothing and leaves the point.
+TEST_F(CurvePlacementTest, PointOnALineAndABoundedCurveTakesTheEndOnTheLine) {
+  struct Case {
+    const char* name;
+    double lx, ly, dx, dy;  // the line
+    double start;
+    int placed;
+    double t;  // the end taken
+  };
+  const Case cases[] = {
+      {"the upper end", 0.0, 10.0, 1.0, 0.0, 3.0, 1, 10.0},
+      {"the lower end", 0.0, 0.0, 1.0, -1.0, 7.0, 1, 0.0},
+      {"beyond the upper end", 0.0, 12.0, 1.0, 0.0, 3.0, 0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LimitedStraightCurve curve(V(0.0, 0.0), V(1.0, 1.0), 0.0, 10.0, &state, ctx());
+    auto l = line(c.lx, c.ly, c.dx, c.dy);
+    auto a = point(2.0, 5.0);
+    auto data = on_curve(&curve, a.get(), c.start);
+    ZRV2_resolve_record r1(a.get(), l.get(), nullptr, 1, 0.0, nullptr);
+    ZRV2_resolve_record r2(a.get(), &curve, data.get(), 1, 0.0, nullptr);
+    ZRV2_transform_2d t;
+    const int result = r1.place_point_line_curve(&r2, 0, t);
+    if (c.placed == 0) {
+      EXPECT_EQ(result, 0);
+      expect_near(moved(t, 2.0, 5.0), 2.0, 5.0, 0.0);
+      continue;
+    }
+    ASSERT_GT(result, 0);
+    expect_near(moved(t, 2.0, 5.0), c.t, c.t, 1e-9);
+    EXPECT_NEAR(help(data.get(), &curve), c.t, 1e-9);
+  }
 }
 
 TEST_F(CurvePlacementTest, PointOnTwoBoundedCurvesCrossingAtAGrazingAngleIsPlacedExactly) {
