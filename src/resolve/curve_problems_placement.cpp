@@ -200,8 +200,11 @@ int ZRV2_ll_papa_data::is_acceptable(double f, double g) {
 ZRV2_pp_ppa_data::ZRV2_pp_ppa_data(ZRV2_geometry* curve, const V& q, const V& d, double d1, double d2)
     : ZRV2_parasolve_NR1D(curve), q_(q), d_(d), d1_(d1), d2_(d2) {
   const Tolerances tl = tols(curve);
-  converge_tol_ = std::max(2.0 * d1 * tl.tol, tl.tol * tl.tol);
-  accept_tol_ = std::max(2.0 * d1 * tl.lin, tl.lin * tl.lin);
+  // The first-order change of r^2 - d1^2 when r moves by tol is 2 |d1| tol: the corner solves pass a
+  // signed offset as d1, and a negative one must not shrink the tolerances to tol^2.
+  const double distance = std::fabs(d1);
+  converge_tol_ = std::max(2.0 * distance * tl.tol, tl.tol * tl.tol);
+  accept_tol_ = std::max(2.0 * distance * tl.lin, tl.lin * tl.lin);
 }
 
 int ZRV2_pp_ppa_data::evaluate_at(const ZRV2_curve_point& p, double& f, double& df) {

@@ -157,12 +157,17 @@ TEST_F(EllipseSizePlacementTest, UniformScaleAgainstAPoint) {
     double qx, qy, value;
     int half_space;
     double help;
+    double scale;  // the expected factor of both radii; 0 where only the measurements are checked
   };
   const Case cases[] = {
-      {"through the point", 5.0, 0.0, 0.0, 0, 0.1},
-      {"the point one outside", 5.0, 0.0, 1.0, 0, 0.1},
-      {"the point one inside", 5.0, 0.0, 1.0, ZRV_HALF_SPACE_RIGHT, 0.1},
-      {"a point off the axes", 2.0, 2.5, 0.4, 0, 1.0},
+      {"through the point", 5.0, 0.0, 0.0, 0, 0.1, 5.0 / 3.0},
+      {"the point one outside", 5.0, 0.0, 1.0, 0, 0.1, 4.0 / 3.0},
+      {"the point one inside", 5.0, 0.0, 1.0, ZRV_HALF_SPACE_RIGHT, 0.1, 2.0},
+      {"a point off the axes", 2.0, 2.5, 0.4, 0, 1.0, 0.0},
+      // The distance already holds: zero radius changes, still placed.
+      {"already at the distance", 4.0, 0.0, 1.0, 0, 0.1, 1.0},
+      // The centre is met at an axis vertex: the major radius becomes the distance.
+      {"the centre at 1.5 inside", 0.0, 0.0, 1.5, ZRV_HALF_SPACE_RIGHT, 0.1, 0.5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -175,6 +180,9 @@ TEST_F(EllipseSizePlacementTest, UniformScaleAgainstAPoint) {
     ASSERT_EQ(record.scale_ellipse_to_point(x), 2);
     const double a = 3.0 + x.rc1, b = 1.5 + x.rc2;
     EXPECT_NEAR(a / b, 2.0, 1e-12);
+    if (c.scale != 0.0) {
+      EXPECT_NEAR(a, 3.0 * c.scale, 1e-9);
+    }
     const double u = help(d.get(), e.get());
     const V on(a * std::cos(u), b * std::sin(u));
     V normal(b * std::cos(u), a * std::sin(u));  // outward normal of the scaled ellipse
@@ -350,6 +358,35 @@ TEST_F(EllipseSizePlacementTest, MakeIdenticalCopiesPlaceTurnAndRadii) {
   auto p = point(0.0, 0.0);
   ZRV2_resolve_record not_ellipses(a.get(), p.get(), nullptr);
   EXPECT_EQ(not_ellipses.make_ellipse_identical(), 0);
+}
+
+// The quadrant of B's direction seen from A's is stored as the dimension's alignment, and only while
+// the solve state lets alignments change.
+TEST_F(EllipseSizePlacementTest, DirectionQuadrantIsStoredAsTheAlignment) {
+  struct Case {
+    double dx, dy;
+    int quadrant;
+  };
+  const Case cases[] = {{1.0, 1.0, 1}, {-1.0, 1.0, 2}, {1.0, -1.0, 3}, {-1.0, -1.0, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.quadrant);
+    auto from = line(0.0, 0.0, 1.0, 0.0);
+    auto to = line(0.0, 0.0, c.dx, c.dy);
+    auto d = help_at(from.get(), to.get(), 0.0);
+    ZRV2_resolve_record record(from.get(), to.get(), d.get());
+    EXPECT_EQ(record.record_direction_quadrant(), 0);
+    EXPECT_EQ(d->alignment_attribute(0), c.quadrant);
+  }
+  auto from = line(0.0, 0.0, 1.0, 0.0);
+  auto to = line(0.0, 0.0, -1.0, -1.0);
+  auto d = help_at(from.get(), to.get(), 0.0);
+  const int before = d->alignment_attribute(0);
+  ASSERT_NE(before, 4);
+  state.alignment_update = 0;
+  ZRV2_resolve_record record(from.get(), to.get(), d.get());
+  EXPECT_EQ(record.record_direction_quadrant(), 0);
+  EXPECT_EQ(d->alignment_attribute(0), before);
+  state.alignment_update = 1;
 }
 
 }  // namespace

@@ -96,31 +96,27 @@ class StraightCurve : public ZRV2_geometry {
   double hi_ = 1e6;
 };
 
-// A V with its corner at the origin: (t, -t) below t = 0, (t, t) above.
+// A straight curve whose limits also bound the Newton solves on it, so that a root beyond an end is
+// not reached.
+class LimitedStraightCurve : public StraightCurve {
+ public:
+  LimitedStraightCurve(V p, V d, double lo, double hi, ZRV2_solve_state* s, ZRV2_manager_globals* k)
+      : StraightCurve(p, d, s, k), limits_(this, hi, lo) {
+    bounded(lo, hi);
+  }
+  int limit_handler(ZRV2_SI_bound_handler** out) override {
+    if (out != nullptr) *out = &limits_;
+    return 1;
+  }
+
+ private:
+  ZRV2_para_limits limits_;
+};
+
+// A V with its corner at `at` (the origin unless moved): at + (t, -t) below t = 0, at + (t, t) above.
 class CornerCurve : public ZRV2_geometry {
  public:
   CornerCurve(ZRV2_solve_state* s, ZRV2_manager_globals* k) : ZRV2_geometry(PARAMETRIC, nullptr, s, k, 1) {}
-  void evaluate(double t, V* p, V* d1, V* d2, int, int side) override {
-    const bool upper = side == 1 || (side != 0 && t > 0.0);
-    const double k = upper ? 1.0 : -1.0;
-    if (p != nullptr) *p = V(t, k * t);
-    if (d1 != nullptr) *d1 = V(1.0, k);
-    if (d2 != nullptr) *d2 = V(0.0, 0.0);
-  }
-  int discontinuity_count() override { return 1; }
-  void discontinuity_data(int, double* parameter, V* point, V* before, V* after) override {
-    if (parameter != nullptr) *parameter = 0.0;
-    if (point != nullptr) *point = V(0.0, 0.0);
-    if (before != nullptr) *before = V(1.0, -1.0);
-    if (after != nullptr) *after = V(1.0, 1.0);
-  }
-  double parameter_tolerance() override { return 1e-13; }
-};
-
-// The V of CornerCurve with its corner moved to `at`.
-class ShiftedCornerCurve : public ZRV2_geometry {
- public:
-  ShiftedCornerCurve(ZRV2_solve_state* s, ZRV2_manager_globals* k) : ZRV2_geometry(PARAMETRIC, nullptr, s, k, 1) {}
   void evaluate(double t, V* p, V* d1, V* d2, int, int side) override {
     const bool upper = side == 1 || (side != 0 && t > 0.0);
     const double k = upper ? 1.0 : -1.0;
@@ -136,7 +132,7 @@ class ShiftedCornerCurve : public ZRV2_geometry {
     if (after != nullptr) *after = V(1.0, 1.0);
   }
   double parameter_tolerance() override { return 1e-13; }
-  V at{0.0, 0.0};
+  V at{0.0, 0.0};  // the corner
 };
 
 class CurvePlacementTest : public ResolveFixture {
@@ -348,7 +344,7 @@ TEST_F(CurvePlacementTest, TwoCurveLineProblemSolvesTheOtherCurveAtAHeldCorner) 
 // the solved curve at its own corner: the first accepted touching direction is kept with its point. A
 // later corner test that accepts nothing leaves both as they were.
 TEST_F(CurvePlacementTest, LineCornerTestKeepsItsFindingsWhenALaterTestFails) {
-  ShiftedCornerCurve solved(&state, ctx());
+  CornerCurve solved(&state, ctx());
   const V k(-4.0, 0.0);
   ZRV2_ll_ppa2_data line(&solved, k, V(1.0, 0.0), 1.0, 0.0);
   ZRV2_discontinuity corner(&solved, 1);
@@ -467,6 +463,24 @@ TEST_F(CurvePlacementTest, RelaxSwitchesFireAtTangentialRoots) {
     ZRV2_ll_papa_data along(&curve, &curve, 0.0, 0.0);
     along.evaluate_at(at(0.1, none, x, bend), at(0.8, x, x, bend), r);
     EXPECT_EQ(along.relaxed(), 0);
+  }
+}
+
+// The point-distance problem tests r^2 - d1^2 against max(2 |d1| tol, tol^2), strictly; the corner
+// solves hand it a signed offset as d1, which used to leave a negative d1 with tol^2 only.
+TEST_F(CurvePlacementTest, SquaredDistanceTolerancesFollowTheDistance) {
+  StraightCurve curve(V(0.0, 0.0), V(1.0, 0.0), &state, ctx());
+  const zrv2_curves::Tolerances tl = zrv2_curves::tolerances_of(&curve);
+  for (const double d1 : {1000.0, -1000.0, 0.0}) {
+    SCOPED_TRACE(d1);
+    ZRV2_pp_ppa_data problem(&curve, V(0.0, 0.0), V(0.0, 0.0), d1, 0.5);
+    const double converge = std::max(2.0 * std::fabs(d1) * tl.tol, tl.tol * tl.tol);
+    const double accept = std::max(2.0 * std::fabs(d1) * tl.lin, tl.lin * tl.lin);
+    EXPECT_EQ(problem.is_converged(0.5 * converge), 1);
+    EXPECT_EQ(problem.is_converged(converge), 0);  // strict
+    EXPECT_EQ(problem.is_acceptable(0.5 * accept), 1);
+    EXPECT_EQ(problem.is_acceptable(-0.5 * accept), 1);
+    EXPECT_EQ(problem.is_acceptable(accept), 0);
   }
 }
 
@@ -608,6 +622,42 @@ TEST_F(CurvePlacementTest, PointOnAStraightStretchAlongTheLineGoesToItsFoot) {
   EXPECT_NEAR(help(data.get(), &curve), 3.0, 1e-7);
 }
 
+// A line that meets a bounded curve only at one of its ends: the end point is taken; a line that
+// meets only the curve's continuation beyond an end places nothing and leaves the point.
+TEST_F(CurvePlacementTest, PointOnALineAndABoundedCurveTakesTheEndOnTheLine) {
+  struct Case {
+    const char* name;
+    double lx, ly, dx, dy;  // the line
+    double start;
+    int placed;
+    double t;  // the end taken
+  };
+  const Case cases[] = {
+      {"the upper end", 0.0, 10.0, 1.0, 0.0, 3.0, 1, 10.0},
+      {"the lower end", 0.0, 0.0, 1.0, -1.0, 7.0, 1, 0.0},
+      {"beyond the upper end", 0.0, 12.0, 1.0, 0.0, 3.0, 0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LimitedStraightCurve curve(V(0.0, 0.0), V(1.0, 1.0), 0.0, 10.0, &state, ctx());
+    auto l = line(c.lx, c.ly, c.dx, c.dy);
+    auto a = point(2.0, 5.0);
+    auto data = on_curve(&curve, a.get(), c.start);
+    ZRV2_resolve_record r1(a.get(), l.get(), nullptr, 1, 0.0, nullptr);
+    ZRV2_resolve_record r2(a.get(), &curve, data.get(), 1, 0.0, nullptr);
+    ZRV2_transform_2d t;
+    const int result = r1.place_point_line_curve(&r2, 0, t);
+    if (c.placed == 0) {
+      EXPECT_EQ(result, 0);
+      expect_near(moved(t, 2.0, 5.0), 2.0, 5.0, 0.0);
+      continue;
+    }
+    ASSERT_GT(result, 0);
+    expect_near(moved(t, 2.0, 5.0), c.t, c.t, 1e-9);
+    EXPECT_NEAR(help(data.get(), &curve), c.t, 1e-9);
+  }
+}
+
 TEST_F(CurvePlacementTest, PointOnTwoBoundedCurvesCrossingAtAGrazingAngleIsPlacedExactly) {
   // Two bounded straight curves crossing at (5, 0) at an angle small enough to relax the problem:
   // the crossing is still solved exactly, so the placement is graded 2 (there is no parallel-tangent
@@ -663,24 +713,44 @@ TEST_F(CurvePlacementTest, CurveMovesByTheInverseOfThePointsPlacement) {
   expect_near(turned(t, 1.0, 0.0), 1.0, 0.0, 1e-9);
 }
 
+// The common tangent of two ellipses; the second record's line may differ from the first by a turn
+// below the angular resolution, which still places the line but only within the coarse tolerance.
 TEST_F(CurvePlacementTest, LineTangentToTwoEllipses) {
-  auto e1 = ellipse();
-  auto e2 = ellipse(V(6.0, 0.0));
-  auto a = line(0.0, 3.0, 1.0, 0.1);
-  auto d1 = on_curve(e1.get(), a.get(), 1.4);
-  auto d2 = on_curve(e2.get(), a.get(), 1.7);
-  ZRV2_resolve_record r1(a.get(), e1.get(), d1.get(), 1, 0.0, nullptr);
-  ZRV2_resolve_record r2(a.get(), e2.get(), d2.get(), 1, 0.0, nullptr);
-  ZRV2_transform_2d t;
-  ASSERT_EQ(r1.place_line_curve_curve(&r2, 0, t), 2);
-  // The common tangent y = 1 touches both at u = pi/2; the line keeps its sense along +x.
-  const V p = moved(t, 0.0, 3.0);
-  const V w = turned(t, 1.0, 0.1);
-  EXPECT_NEAR(w.y, 0.0, 1e-9);
-  EXPECT_GT(w.x, 0.0);
-  EXPECT_NEAR(p.y, 1.0, 1e-7);
-  EXPECT_NEAR(help(d1.get(), e1.get()), std::numbers::pi / 2.0, 1e-6);
-  EXPECT_NEAR(help(d2.get(), e2.get()), std::numbers::pi / 2.0, 1e-6);
+  const double alpha = zrv2_angular_resolution(ctx());
+  const double eps = zrv2_relative_tolerance(ctx());
+  struct Case {
+    const char* name;
+    double tilt;  // angle between the two records' lines
+    int result;
+  };
+  const Case cases[] = {
+      {"one line", 0.0, 2},
+      {"parallel within the angular resolution only", std::sqrt(alpha * eps), 1},
+  };
+  ASSERT_GT(cases[1].tilt, 10.0 * eps);
+  ASSERT_LT(cases[1].tilt, 0.1 * alpha);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto e1 = ellipse();
+    auto e2 = ellipse(V(6.0, 0.0));
+    const double turn = std::atan2(0.1, 1.0) + c.tilt;
+    auto a = line(0.0, 3.0, 1.0, 0.1);
+    auto a2 = line(0.0, 3.0, std::cos(turn), std::sin(turn));
+    auto d1 = on_curve(e1.get(), a.get(), 1.4);
+    auto d2 = on_curve(e2.get(), a2.get(), 1.7);
+    ZRV2_resolve_record r1(a.get(), e1.get(), d1.get(), 1, 0.0, nullptr);
+    ZRV2_resolve_record r2(a2.get(), e2.get(), d2.get(), 1, 0.0, nullptr);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(r1.place_line_curve_curve(&r2, 0, t), c.result);
+    // The common tangent y = 1 touches both at u = pi/2; the line keeps its sense along +x.
+    const V p = moved(t, 0.0, 3.0);
+    const V w = turned(t, 1.0, 0.1);
+    EXPECT_NEAR(w.y, 0.0, 1e-9);
+    EXPECT_GT(w.x, 0.0);
+    EXPECT_NEAR(p.y, 1.0, 1e-7);
+    EXPECT_NEAR(help(d1.get(), e1.get()), std::numbers::pi / 2.0, 1e-6);
+    EXPECT_NEAR(help(d2.get(), e2.get()), std::numbers::pi / 2.0, 1e-6);
+  }
 }
 
 TEST_F(CurvePlacementTest, DistanceCircleTouchingTheEllipseIsFoundThroughTheClosestApproach) {
@@ -1178,6 +1248,49 @@ TEST(CircleThreePoints, OffsetsFromThreePointsGiveTheTouchingCircle) {
                                      2.2e-15, 1e-11),
             0);
   EXPECT_EQ(r, -1.0);
+}
+
+// The root the code's bit 1 names, and the cases that give a single root: the quadratic's leading
+// coefficient vanishing (one root, refused when the second root is asked for) and a discriminant
+// zero within its error (one double root, not two). Q1 = (0, 0), Q2 = (4, 0) with no offset, Q3 =
+// (2, 1) at the offset rho3; every answer is measured as |X - Qi| = |R + rho_i|.
+TEST(CircleThreePoints, CodeChoosesTheRootAndSingleRootsAreFlagged) {
+  struct Case {
+    const char* name;
+    double rho3;
+    int code;
+    int result;
+    double radius;
+  };
+  const double tangent = -std::sqrt(5.0);  // the discriminant touches zero here
+  const Case cases[] = {
+      {"two roots, the first", -3.0, 0, 2, 2.5},
+      {"two roots, bit 1 the second", -3.0, 1, 2, 2.0},
+      {"two roots, the points reordered, bit 1 the second", -3.0, 3, 2, 2.0},
+      {"two roots, first and third exchanged", -3.0, 4, 2, 2.5},
+      {"leading coefficient zero: the linear root", -1.0, 0, 1, 2.0},
+      {"leading coefficient zero: no second root", -1.0, 1, 0, 0.0},
+      {"double root", tangent, 0, 1, 2.2360679774997898},
+      {"double root whichever is asked", tangent, 1, 1, 2.2360679774997898},
+  };
+  const V q[3] = {V(0.0, 0.0), V(4.0, 0.0), V(2.0, 1.0)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double rho[3] = {0.0, 0.0, c.rho3};
+    double r = -1.0;
+    V centre(7.0, 7.0);
+    EXPECT_EQ(zrv2_circle_three_points(q[0], rho[0], q[1], rho[1], q[2], rho[2], nullptr, r, centre, c.code, 1e-9,
+                                       2.2e-15, 1e-11),
+              c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(r, -1.0);
+      continue;
+    }
+    EXPECT_NEAR(r, c.radius, 1e-6);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(V::length(V(centre.x - q[i].x, centre.y - q[i].y)), std::fabs(r + rho[i]), 1e-6) << i;
+    }
+  }
 }
 
 TEST_F(CurvePlacementTest, CircleThroughTwoPointsTouchingACurve) {
