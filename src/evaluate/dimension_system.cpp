@@ -371,6 +371,16 @@ void zrv2_drop_cached_results(ZRV2_idimension_system* system) {
   system->recreate_caches();
 }
 
+void zrv2_drop_cached_results_on_add(ZRV2_idimension_system* system) {
+  if (system == nullptr) return;
+  if (system->cache_state != 0) {
+    zrv2_drop_cached_results(system);
+    return;
+  }
+  system->balance_valid = 0;
+  system->recreate_caches();
+}
+
 void ZRV2_idimension_system::discard_evaluation() {
   definedness_known = false;
   // 1. Clear the level-1 heap.

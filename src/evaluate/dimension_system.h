@@ -1237,6 +1237,12 @@ class ZRV2_idimension_system : public ZRV2_node {
 // balance_valid become 0 and the eleven caches are made again empty. Nothing for a null system.
 void zrv2_drop_cached_results(ZRV2_idimension_system* system);
 
+// What adding a derived geometry (an offset or a copy) does to the cache: a held evaluation
+// (cache_state not 0) is dropped as zrv2_drop_cached_results does; otherwise there are no lists to
+// move back, so only the balance and the caches are forgotten, and a host adding N such geometries
+// link by link pays for N, not for N walks over the model. Nothing for a null system.
+void zrv2_drop_cached_results_on_add(ZRV2_idimension_system* system);
+
 // Whether the geometry of `g` stands where `move` puts its own data (the move composed with nothing
 // of its current transform), within the context's resolutions; a line, or a node whose offset root
 // is frame-like, must also keep the requested sense. True for a node without geometry.

@@ -118,3 +118,37 @@ TEST(ConstrainedCopySketchTest, FixedCopyMovesItsSourceRigidly) {
   EXPECT_NEAR(at[0], s.points[0]->x, kTolerance);
   EXPECT_NEAR(at[1], s.points[0]->y, kTolerance);
 }
+
+// A fixed copy added after an evaluation: the add meets a held evaluation and must drop it, or the
+// next evaluation works from lists that miss the copy and bends the curve. Before the copy the
+// curve is free to change shape for the distance; after it the distance is met by a rigid move.
+TEST(ConstrainedCopySketchTest, CopyAddedAfterAnEvaluationHoldsTheNext) {
+  const std::vector<double> drawn = {0, 0, 1, 2, 3, 2, 4, 0};
+  CopySketch s;
+  ZRV2_g_node* const curve = s.spline(drawn);
+  ASSERT_NE(curve, nullptr);
+  FakeGeometry* const target = s.app.add_point(1.0, -1.0, "target");
+  ZRV2_g_node* const nt = s.add(target, true);
+  zrv_test::FakeDimension* const asked = s.app.add_dimension(ZRV_DISTANCE, 4.0, target, s.points[1]);
+  ZRV2_d_node* const d = ZRV_add_d(s.h, asked, nt, s.point_nodes[1]);
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(ZRV_evaluate(s.h, static_cast<int>(s.nodes.size()), s.nodes.data(), ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+  EXPECT_NEAR(std::hypot(s.points[1]->x - target->x, s.points[1]->y - target->y), 4.0, kTolerance);
+  std::vector<double> gaps;
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j) gaps.push_back(s.gap(i, j));
+
+  ZRV2_g_node* const copy = ZRV_add_copy_g(s.h, s.app.add_point(0, 0, "copy"), curve);
+  ASSERT_NE(copy, nullptr);
+  ZRV_fix(s.h, copy);
+  s.nodes.push_back(copy);
+  asked->value = 5.5;
+  ZRV_changed_d(s.h, d, CHANGED_UNTIL_EVALUATE);
+  EXPECT_EQ(ZRV_evaluate(s.h, static_cast<int>(s.nodes.size()), s.nodes.data(), ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+  EXPECT_NEAR(std::hypot(s.points[1]->x - target->x, s.points[1]->y - target->y), 5.5, kTolerance);
+  int k = 0;
+  for (int i = 0; i < 4; ++i)
+    for (int j = i + 1; j < 4; ++j, ++k) EXPECT_NEAR(s.gap(i, j), gaps[k], kTolerance) << i << "-" << j;
+  EXPECT_EQ(ZRV_status_d(s.h, d), D_SOLVED);
+  EXPECT_NE(ZRV_status_g(s.h, copy), G_OVER_DEFINED);
+}

@@ -281,7 +281,7 @@ ZRV2_g_node* ZRV2_idimension_system::add_copy_g_node(void* pointer, ZRV2_g_node*
                                           ZRV2_g_node::kFromPointer, ZRV2_g_node::kNoCopy,
                                           ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   if (ZRV2_geometry* const geometry = node->geometry_object()) geometry->load_from_owner();
-  zrv2_drop_cached_results(this);
+  zrv2_drop_cached_results_on_add(this);
   node->add_attached_node(source);
   source->add_attached_node(node);
   return node;

@@ -388,15 +388,7 @@ ZRV2_g_node* ZRV2_idimension_system::add_offset_g_node(void* pointer, ZRV2_g_nod
       new ZRV2_offset_g_node(base, pointer, &unknown_list, kind, &statistics, ctx, ZRV2_g_node::kFromPointer,
                              ZRV2_g_node::kNoCopy, ZRV2_g_node::kNotProfileOwned, ZRV2_g_node::kNoCurveCopy);
   if (ZRV2_geometry* const geometry = node->geometry_object()) geometry->load_from_owner();
-  // Only a held evaluation has lists to move back; otherwise what the drop would do past its walk
-  // over the whole model is forgetting the balance and the freedom caches, so an offset chain built
-  // link by link costs its length, not its square.
-  if (cache_state != 0) {
-    zrv2_drop_cached_results(this);
-  } else {
-    balance_valid = 0;
-    recreate_caches();
-  }
+  zrv2_drop_cached_results_on_add(this);
   if (ctx != nullptr && ctx->model_listener != nullptr)
     ctx->model_listener->offset_added(node, pointer, base->application_pointer());
   return node;
