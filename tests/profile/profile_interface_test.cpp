@@ -192,8 +192,16 @@ TEST_F(ProfileInterfaceTest, SwitchOffLastsOverEvaluationsUntilSwitchedOn) {
   const auto apart = [&] { return std::hypot(free->x - fixed->x, free->y - fixed->y); };
 
   ASSERT_EQ(itf()->suppress_d_node(d), 0);
+  // A full evaluation, then a re-evaluation after the free point was moved by the application.
   for (int round = 0; round < 2; ++round) {
-    ZRV_evaluate(h, 2, all, ZRV_STANDARD_SOLVE);
+    if (round == 0) {
+      ZRV_evaluate(h, 2, all, ZRV_STANDARD_SOLVE);
+    } else {
+      free->x = 0.0;
+      free->y = 1.0;
+      ZRV_changed_g(h, p, CHANGED_UNTIL_RE_EVALUATE);
+      ZRV_re_evaluate(h, 2, all, 1, ZRV_STANDARD_SOLVE);
+    }
     EXPECT_NEAR(apart(), 1.0, 1e-12) << "round " << round;
     EXPECT_EQ(d->status, REDUNDANT) << "round " << round;
     EXPECT_TRUE(d->test_flag(ZRV2_d_node::kSwitchedOff)) << "round " << round;
