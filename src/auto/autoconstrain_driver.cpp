@@ -41,7 +41,7 @@ const zrv2_autocon_kind_row kAutoconKinds[kAutoconKindCount] = {
 namespace {
 
 constexpr int kTimerKindSolver = 1;
-constexpr int kAutoconTimerLevel = 1;
+constexpr int kAutoconTimerLevel = 0;
 // Requested tolerances at or above this are not usable numbers.
 constexpr double kLargestTolerance = 1e300;
 constexpr int kAllKinds = kAutoconAllKinds;

@@ -33,7 +33,7 @@
 namespace {
 
 constexpr int kTimerKindSolver = 1;
-constexpr int kAutodimTimerLevel = 1;
+constexpr int kAutodimTimerLevel = 0;
 constexpr int kMaxContacts = 20;
 
 using zrv2_kinds::is_circle_kind;
