@@ -45,7 +45,7 @@ constexpr int kSnapshotStartAutoconstrain = 9;
 constexpr int kSnapshotEndAutoconstrain = 10;
 
 constexpr int kTimerKindSolver = 1;
-constexpr int kAutoconTimerLevel = 1;
+constexpr int kAutoconTimerLevel = 0;
 // Requested tolerances at or above this are not usable numbers.
 constexpr double kLargestTolerance = 1e300;
 constexpr int kAllKinds = kAutoconAllKinds;

@@ -38,7 +38,7 @@ constexpr int kSnapshotStartAutodimension = 11;
 constexpr int kSnapshotEndAutodimension = 12;
 
 constexpr int kTimerKindSolver = 1;
-constexpr int kAutodimTimerLevel = 1;
+constexpr int kAutodimTimerLevel = 0;
 constexpr int kMaxContacts = 20;
 
 using zrv2_kinds::is_circle_kind;

@@ -38,7 +38,7 @@
 namespace {
 
 constexpr int kTimerKindSolver = 1;
-constexpr int kCheckTimerLevel = 2;
+constexpr int kCheckTimerLevel = 1;
 constexpr int kArcLength = 31;
 constexpr int kOptionWordAutoconV49 = ZRV2_option_table::AUTOCON_V49;
 

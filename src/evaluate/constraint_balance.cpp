@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kTimerKindSolver = 1;
 constexpr int kBalanceTimerLevel = 1;
+constexpr int kMoveToSetTimerLevel = 3;
 constexpr int kBalancePhase = 2;
 
 using zrv2_kinds::is_set_kind;
@@ -242,7 +243,7 @@ bool ZRV2_idimension_system::move_to_set(ZRV2_g_node* g, ZRV2_g_node* set) {
   if (g == nullptr) return false;
   ZRV2_manager_globals* const kit = context();
   R8K_scoped_timer timer(kTimerKindSolver, kit != nullptr ? kit->timer_manager : nullptr,
-                         "ZRV2_idimension_system::move_to_set", kBalanceTimerLevel, false);
+                         "ZRV2_idimension_system::move_to_set", kMoveToSetTimerLevel, false);
   const int kind = g->kind();
   if (set == nullptr) {
     if (g->holding_set() == nullptr) return true;

@@ -44,7 +44,7 @@ void ZRV2_idimension_system::run_last_chance_subdiagram(ZRV2_g_node* node, int s
 }
 
 int ZRV2_idimension_system::seek_numerical(int first_try, int final_flag) {
-  zrv2_phase_timer timer(this, "ZRV2_idimension_system::seek_numerical");
+  zrv2_phase_timer timer(this, "ZRV2_idimension_system::seek_numerical", zrv2_phase_timer::kSeekLevel);
   if (unresolved_list.head == nullptr) return 0;
   ZRV2_manager_globals* const ctx = context();
   ZRV2_ds_g_node_list candidates(this);

@@ -30,7 +30,7 @@
 namespace {
 
 constexpr int kTimerKindSolver = 1;
-constexpr int kTimerLevelEvaluation = 0;
+constexpr int kPhaseTimerLevel = 1;
 
 // Last guard of the rule loop: every pass but the last changed the model, and each change releases,
 // adds or merges something the model has a bounded number of, so a sound run ends well inside
@@ -375,7 +375,7 @@ bool pass_run::run_tail() {
 void ZRV2_idimension_system::prune_overconstrained(int mode) {
   ZRV2_manager_globals* const ctx = context();
   R8K_scoped_timer timer(kTimerKindSolver, ctx != nullptr ? ctx->timer_manager : nullptr,
-                         "ZRV2_idimension_system::prune_overconstrained", kTimerLevelEvaluation, false);
+                         "ZRV2_idimension_system::prune_overconstrained", kPhaseTimerLevel, false);
   // Set-up 1-2. The work objects are destroyed in reverse order of their declaration.
   unknown_list.clear_marks();
   ZRV2_temp_d_node_list ta;

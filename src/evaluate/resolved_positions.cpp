@@ -32,7 +32,7 @@
 namespace {
 
 constexpr int kTimerKindSolver = 1;
-constexpr int kTimerLevelEvaluation = 0;
+constexpr int kPhaseTimerLevel = 1;
 constexpr int kDefaultJigglePeriod = 10;
 constexpr std::uint32_t kFlagPassedThisPhase = 0x4;  // g_node flags: computed in a jiggled phase
 constexpr std::uint32_t kFlagNeedsRecompute = 0x40;  // g_node flags: cleared by every computation
@@ -287,7 +287,7 @@ bool ZRV2_idimension_system::compute_staged_pass(ZRV2_stepped_values* plan, ZRV2
 bool ZRV2_idimension_system::compute_resolved(int first_pass, int argument, int plain_only) {
   ZRV2_manager_globals* const ctx = context();
   R8K_scoped_timer timer(kTimerKindSolver, ctx != nullptr ? ctx->timer_manager : nullptr,
-                         "ZRV2_idimension_system::compute_resolved", kTimerLevelEvaluation, false);
+                         "ZRV2_idimension_system::compute_resolved", kPhaseTimerLevel, false);
   // 1-2.
   all_computed = 1;
   if (resolved_list.head == nullptr) return true;

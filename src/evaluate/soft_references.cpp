@@ -27,7 +27,7 @@
 namespace {
 
 constexpr int kTimerKindSolver = 1;
-constexpr int kTimerLevelEvaluation = 0;
+constexpr int kPhaseTimerLevel = 1;
 
 bool fixed_or_frozen(ZRV2_g_node* g) { return g != nullptr && g->is_fixed_or_frozen() != 0; }
 
@@ -412,7 +412,7 @@ const ZRV2_transform_2d* ZRV2_idimension_system::given_transforms(int count) con
 bool ZRV2_idimension_system::process_soft_references(int count, ZRV2_g_node* const* nodes) {
   ZRV2_manager_globals* const ctx = context();
   R8K_scoped_timer timer(kTimerKindSolver, ctx != nullptr ? ctx->timer_manager : nullptr,
-                         "ZRV2_idimension_system::process_soft_references", kTimerLevelEvaluation, false);
+                         "ZRV2_idimension_system::process_soft_references", kPhaseTimerLevel, false);
   if (manager != nullptr && manager->evaluation_aborted(0)) return false;
   if (evaluation_mode() != ZRV_MINIMUM_MOVE_SOLVE && count > 0 && nodes != nullptr) {
     const ZRV2_transform_2d* const transforms = given_transforms(count);

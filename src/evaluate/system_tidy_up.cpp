@@ -128,6 +128,7 @@ bool consistency_pass(ZRV2_idimension_system* s, int* out) {
     s->d_list.for_each_flat([&](ZRV2_v_node* v) {
       ZRV2_d_node* const d = v->to_d_node();
       if (d == nullptr || both_ends_inactive(d) != inactive_group) return;
+      if (d->test_flag(ZRV2_d_node::kSwitchedOff)) return;  // not part of the model while off
       const int solving_class = d->solving_class();
       if (d->public_status == D_SOLVED || solving_class == 2) {
         bool satisfied = d->check_satisfied(ctx, 0) != 0;

@@ -9,6 +9,7 @@
 #include "evaluate/recursion_budget.h"
 #include "foundation/containers/flag.h"
 #include "graph/rigid_collection.h"
+#include "interface/timers.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraint_kinds.h"
 #include "nodes/constraints/cf_nodes.h"
@@ -414,6 +415,8 @@ ZRV2_split_vertex* ZRV2_split::build_graph(ZRV2_g_node* start, ZRV2_flag& mark) 
 }
 
 void ZRV2_split::split_connected_component(ZRV2_g_node* start, ZRV2_flag& mark) {
+  R8K_scoped_timer timer(kSplitTimerKind, timer_manager, "ZRV2_split::split_connected_component", kSplitTimerLevel,
+                         false);
   if (start == nullptr || zrv2_is_internal_kind(start->kind())) return;
   ZRV2_split_vertex* const root = build_graph(start, mark);
   if (root != nullptr && aborted == 0 && decompose(root) != 0) make_markers();

@@ -15,6 +15,7 @@
 #include "nodes/node.h"
 #include "nodes/typed_node_lists.h"
 
+class R8K_timer_manager;
 class ZRV2_g_node;
 class ZRV2_ap_node;
 class ZRV2_h_node;
@@ -196,6 +197,9 @@ class ZRV2_split {
 
   // Fields.
   std::int32_t aborted = 0;
+  static constexpr int kSplitTimerKind = 1;   // the solver's own timers
+  static constexpr int kSplitTimerLevel = 2;  // detail level of the part splits
+  R8K_timer_manager* timer_manager = nullptr;  // the context's, for the timers of the part splits; not owned
   ZRV2_stack<ZRV2_g_node>* markers;  // not owned
   ZRV2_g_node_list copies;           // split copies made; moved to unresolved by split_all
   ZRV2_node_list* unresolved;        // not owned, nor are the next five

@@ -6,6 +6,7 @@
 
 #include "geometry/objects/geometry_kinds.h"
 #include "graph/split_graph.h"
+#include "interface/timers.h"
 #include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
@@ -182,6 +183,8 @@ void unmark_component(ZRV2_g_node* start, const ZRV2_flag& mark) {
 }  // namespace
 
 void ZRV2_split_line_set::split_connected_component(ZRV2_g_node* start, ZRV2_flag& mark) {
+  R8K_scoped_timer timer(kSplitTimerKind, timer_manager, "ZRV2_split_line_set::split_connected_component",
+                         kSplitTimerLevel, false);
   if (start == nullptr || zrv2_is_internal_kind(start->kind())) return;
   // 2.
   if (start->end_links == nullptr || start->end_links->total_count == 0) {

@@ -39,7 +39,7 @@ bool has_no_sizes(ZRV2_g_node* g) {
 }
 
 constexpr int kTimerKindSolver = 1;
-constexpr int kTimerLevelSplit = 1;
+constexpr int kTimerLevelSplit = 2;
 
 ZRV2_split_marker_g_node* as_marker(ZRV2_g_node* g) {
   return g != nullptr && g->as_split_marker() != nullptr ? static_cast<ZRV2_split_marker_g_node*>(g) : nullptr;
@@ -464,6 +464,7 @@ int ZRV2_split_reducible(ZRV2_node_list* internal_d, ZRV2_node_list* internal_r,
   // 4. Pass 1: angles are edges.
   ZRV2_split_with_angles with_angles(internal_d, internal_r, unresolved, unknown, resolved, unresolvable, final_flag,
                                      &markers);
+  with_angles.timer_manager = context->timer_manager;
   with_angles.split_all(mark);
   const std::size_t first_pass = markers.count();
   // 5. The pieces of pass 1, oldest marker first when read back.
@@ -476,6 +477,7 @@ int ZRV2_split_reducible(ZRV2_node_list* internal_d, ZRV2_node_list* internal_r,
   // 6. Pass 2: angles left out, from the pieces first.
   ZRV2_split_without_angles without_angles(internal_d, internal_r, unresolved, unknown, resolved, unresolvable,
                                            final_flag, &markers);
+  without_angles.timer_manager = context->timer_manager;
   for (std::size_t i = 0; i < starts.count(); ++i) {
     ZRV2_g_node* const start = starts.at(i);
     if (start == nullptr || mark.is_marked(start) || start->owner_list != unresolved) continue;
@@ -550,6 +552,7 @@ int ZRV2_split_reducible(ZRV2_node_list* internal_d, ZRV2_node_list* internal_r,
   // 11. Pass 3: sets of parallel lines, the re-checked pieces first.
   ZRV2_split_line_set line_sets(internal_d, internal_r, unresolved, unknown, resolved, unresolvable, final_flag,
                                 &markers);
+  line_sets.timer_manager = context->timer_manager;
   while (!starts.empty()) {
     ZRV2_g_node* const start = starts.pop();
     ZRV2_d_node* const renormalise = start_constraints.pop();

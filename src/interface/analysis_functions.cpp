@@ -232,11 +232,12 @@ int ZRV_constraint_balance(ZRV_dimension_system* system, int* freedoms, int* con
   int result = ZRV_CONSBAL_FAILED_HXB;
   const bool outputs = freedoms != nullptr && constraints != nullptr && total != nullptr;
   if (!outputs || !provider_allows(frame.context(), kAnalysisBalance)) {
-    // Refused: every output given is 0.
+    // Refused, or an output place missing (the sums need all three): every output given is 0.
     if (freedoms != nullptr) *freedoms = 0;
     if (constraints != nullptr) *constraints = 0;
     if (total != nullptr) *total = 0;
   } else {
+    // An abort is answered as ZRV_CONSBAL_ABORTED: partial sums are not to be taken for the balance.
     result = frame.manager()->constraint_balance(freedoms, constraints, total);
   }
   call.write_int_ref(freedoms)

@@ -30,6 +30,7 @@ void ZRV_set_option(ZRV_dimension_system* system, int option) {
 }
 
 int ZRV_register_frustum_functions(ZRV_dimension_system* system, const ZRV_frustum_function_table* table) {
+  // A null table is refused (0) rather than read: registration otherwise always succeeds.
   if (!system || !system->manager || !table) return 0;
   ZRV2_interface_frame frame(system, "ZRV_register_frustum_functions");
   R8K_journal_call& call = frame.call();

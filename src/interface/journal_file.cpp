@@ -89,6 +89,7 @@ R8K_journal_file::~R8K_journal_file() {
   output_ = nullptr;
 }
 
+// A refused write or flush is reported once: lost text would otherwise leave a journal that reads as whole.
 void R8K_journal_file::note_failure() {
   if (write_failed_) return;
   write_failed_ = true;

@@ -43,6 +43,7 @@ int R8K_journal_registry::open(const char* path, const ZRV2_manager_globals* con
   }
   if (*path == '\0') {
     external_ = 0;
+    // Recorded once like any other path: a second entry would make the path list inconsistent.
     if (std::find(paths_.begin(), paths_.end(), std::string()) == paths_.end()) paths_.emplace_back();
     path_ = std::string();
     journal_ = new R8K_null_journal_file;

@@ -207,7 +207,8 @@ R8K_string& R8K_string::append_vformat(const char* format, va_list args) {
     va_end(again);
     return *this;
   }
-  // Too long for the stack: a heap buffer of exactly the size needed, however large.
+  // Too long for the stack: a heap buffer of exactly the size needed, however large. A fixed ladder of
+  // buffers capped at 1 MiB would drop the whole string on a longer text, losing what it already held.
   std::unique_ptr<char[]> heap(new char[static_cast<std::size_t>(n) + 1]);
   const int m = std::vsnprintf(heap.get(), static_cast<std::size_t>(n) + 1, format, again);
   va_end(again);

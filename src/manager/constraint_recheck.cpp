@@ -72,7 +72,7 @@ bool zrv2_recheck_constraints(ZRV2_idimension_system* system, int* problem) {
   std::vector<recheck_entry> constraints;
   s.d_list.for_each_flat([&](ZRV2_v_node* v) {
     ZRV2_d_node* const d = v->to_d_node();
-    if (d == nullptr) return;
+    if (d == nullptr || d->test_flag(ZRV2_d_node::kSwitchedOff)) return;  // not part of the model while off
     int p = combined_status(d);
     int released = 0;
     if ((inactive(d->first_link()) || inactive(d->second_link())) && released_status(d, &released))

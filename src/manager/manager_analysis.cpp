@@ -236,7 +236,8 @@ int ZRV2_manager::deduce_constraints1(double linear_tolerance, double angular_to
 int ZRV2_manager::deduce_constraints2(double linear_tolerance, double angular_tolerance, int type, ZRV2_g_node* g1,
                                       ZRV2_g_node* g2) {
   if (g1 == nullptr || g2 == nullptr) return 0;
-  // These kinds may relate the two geometries through geometry of any partition.
+  // These kinds may relate the two geometries through geometry of any partition. MIDPOINT, not
+  // EQUAL_DIRECTION: an equal direction relates two pairs, so it never comes with two geometries.
   if (type == ZRV_SYMMETRIC || type == ZRV_EQUAL_DISTANCE || type == ZRV_MIDPOINT) {
     ZRV2_g_node* nodes[2] = {g1, g2};
     return deduce_in_root(this, linear_tolerance, angular_tolerance, type, 2, nodes);

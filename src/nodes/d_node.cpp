@@ -390,7 +390,9 @@ void ZRV2_d_node::refresh_dimension_data() {
 void ZRV2_d_node::reset_for_evaluation(int argument) {
   ZRV2_v_node::reset_for_evaluation(argument);
   proxy = nullptr;
-  d_flags = 0;
+  // A switch-off by the profile component lasts until it is switched on again, so its bit outlives
+  // the reset (cleared with the rest, the next evaluation would apply the constraint it switched off).
+  d_flags &= kSwitchedOff;
   ZRV2_g_node* const a = first_end_node();
   ZRV2_g_node* const b = second_end_node();
   if (kind == CONCENTRIC && a != nullptr && b != nullptr && a->kind() == kGKindPoint && b->kind() == kGKindPoint) {
@@ -428,6 +430,11 @@ void ZRV2_d_node::prepare_for_resolution() {
   compute_choice_code();
   compute_relation_bits();
   d_flags &= ~kHeld;
+  // While switched off the constraint stands REDUNDANT with both ends inactive, in every resolution.
+  if (test_flag(kSwitchedOff)) {
+    deactivate_ends();
+    set_status(REDUNDANT, 0);
+  }
 }
 
 int ZRV2_d_node::is_inactive_kind() { return test_flag(kRigidDimension) || !carries_value(kind) ? 1 : 0; }

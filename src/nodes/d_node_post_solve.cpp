@@ -50,7 +50,7 @@ void ZRV2_d_node::derive_status_from_replaced() {
 int ZRV2_d_node::value_recheck() {
   // Only constraints that carry a value and that the resolution claims done are re-checked; the
   // relations without a value are the consistency check's.
-  if (!has_resolved_status() || test_flag(kHeld)) return 0;
+  if (!has_resolved_status() || test_flag(kHeld) || test_flag(kSwitchedOff)) return 0;
   if (variable_link == nullptr && zrv2_is_valued_kind(kind) == 0) return 0;
   if (check_satisfied_in_mode(0, 0, 0) != 0) return 0;
   // Like a failure of the consistency check, the constraint is no longer counted as done, so that a

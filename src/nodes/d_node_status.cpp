@@ -344,6 +344,7 @@ int ZRV2_d_node::related_constraints(ZRV2_stack<ZRV2_d_node>& stack) {
 
 void ZRV2_d_node::derive_released_status() {
   if (status != PRUNED && status != REDUNDANT) return;
+  if (test_flag(kSwitchedOff)) return;  // switched off, not implied: it stays REDUNDANT
   int result = UNKNOWN;
   ZRV2_stack<ZRV2_d_node> related;
   if (related_constraints(related) != 0) {

@@ -184,7 +184,7 @@ class compute_steps final : public ZRV2_strategy_steps {
 
 int ZRV2_subdiagram::compute(int report_overdefined, int fit_first, int restore_initial, int try_seed_strategies) {
   R8K_scoped_timer timer(kTimerKindSolver, context != nullptr ? context->timer_manager : nullptr,
-                         "ZRV2_subdiagram::compute", 0, false);
+                         "ZRV2_subdiagram::compute", 1, false);
   ZRV2_solve_state* const state = seed != nullptr ? seed->solve_state() : nullptr;
   ZRV2_strategy_options options;
   options.scale_mode = scale_mode();

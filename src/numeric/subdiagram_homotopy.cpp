@@ -286,7 +286,7 @@ void ZRV2_subdiagram_homotopy::apply_values() {
 int ZRV2_subdiagram::solve_numerically_using_homotopy(int attempt, int /*reprepare*/, ZRV2_solve_state* state,
                                                       const int* strategy_row, double* best_residual, int* done) {
   R8K_scoped_timer timer(kTimerKindSolver, context != nullptr ? context->timer_manager : nullptr,
-                         "ZRV2_subdiagram::solve_numerically_using_homotopy", 0, false);
+                         "ZRV2_subdiagram::solve_numerically_using_homotopy", 1, false);
   homotopy = std::make_unique<ZRV2_subdiagram_homotopy>(this, context, state);
   ZRV2_subdiagram_homotopy& h = *homotopy;
   if (h.has_targets() == 0) {

@@ -215,7 +215,7 @@ void ZRV2_subdiagram::add_multiplier_step(const mx::vector& solution, mx::vector
 
 int ZRV2_subdiagram::minimise(double* best_merit, int* done) {
   R8K_scoped_timer timer(kTimerKindSolver, context != nullptr ? context->timer_manager : nullptr,
-                         "ZRV2_subdiagram::minimise", 0, false);
+                         "ZRV2_subdiagram::minimise", 1, false);
   if (done != nullptr) *done = 0;
   analysis_running = 0;
   {

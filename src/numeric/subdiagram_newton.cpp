@@ -73,7 +73,7 @@ int start_ellipse_by_five_conditions(ZRV2_subdiagram& group, ZRV2_g_node* ellips
 }
 
 constexpr int kTimerKindSolver = 1;
-constexpr int kTimerLevelSolve = 0;
+constexpr int kTimerLevelSolve = 1;
 constexpr int kStatWorstSteps = 6;   // worst_num_subdiagram_steps
 constexpr int kStatTotalLoops = 26;  // subdiagram_num_tot_loops
 constexpr int kStatCalls = 27;       // subdiagram_num_calls

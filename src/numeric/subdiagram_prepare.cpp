@@ -36,7 +36,7 @@ namespace {
 using namespace zrv2_subdiagram_rows;
 
 constexpr int kSolverTimerKind = 1;
-constexpr int kSolverTimerLevel = 0;
+constexpr int kSolverTimerLevel = 1;
 constexpr int kFrozenState = 2;
 
 // Size freedoms frozen by a strategy (state 2): a circle's radius, an ellipse's two radii. The

@@ -130,7 +130,7 @@ struct method_walk {
 
 int ZRV2_set_g_node::mark_resolved(ZRV2_g_node** /*node_out*/, int /*look_ahead*/, int /*retry*/) {
   R8K_scoped_timer timer(kTimerKindSolver, context != nullptr ? context->timer_manager : nullptr,
-                         "ZRV2_set_g_node::mark_resolved", 3, false);
+                         "ZRV2_set_g_node::mark_resolved", 2, false);
   const int method = find_resolution_method(nullptr, nullptr, 1);
   resolution_method = method;
   return method != kMethodNone ? 0 : -1;

@@ -138,5 +138,21 @@ TEST_F(OffsetEllipseMembersTest, TangentHelpPointsSitOnTheCommonNormal) {
   EXPECT_EQ(zrv2_offset_ellipse_tangent_help_points(&loose, &above, nullptr, nullptr, h.get(), hp.get()), 0);
 }
 
+// A copy of an offset carries the motion of its base curve: the transform records are read from the
+// root of the offset chain, not from the offset, whose own records the solver never writes.
+TEST_F(OffsetEllipseMembersTest, BaseDataCopyOfAnOffsetTakesTheRecordsOfItsBaseCurve) {
+  state.phase = 2;
+  base.translate(V(3.0, -1.0), 0);
+  ASSERT_EQ(offset.record(2).tx, 0.0);
+  const auto copy = ZRV2_geometry::construct_copy(offset);
+  EXPECT_EQ(copy->kind(), OFFSET_ELLIPSE);
+  EXPECT_EQ(copy->record(2).tx, 3.0);
+  EXPECT_EQ(copy->record(2).ty, -1.0);
+  // Without a base the offset is its own root and its own (identity) records are copied.
+  ZRV2_offset_ellipse loose(&owner_tag, &state, ctx());
+  EXPECT_EQ(ZRV2_geometry::construct_copy(loose)->record(2).tx, 0.0);
+  state.phase = 0;
+}
+
 }  // namespace
 }  // namespace geometry_test

@@ -178,6 +178,45 @@ TEST_F(ProfileInterfaceTest, SuppressionRoundTrip) {
   EXPECT_EQ(d->test_flag(ZRV2_d_node::kSwitchedOff), false);
 }
 
+// A switched-off constraint stays off over any number of evaluations until it is switched on again:
+// the point it would pull keeps its place, the constraint stays REDUNDANT with both ends inactive.
+TEST_F(ProfileInterfaceTest, SwitchOffLastsOverEvaluationsUntilSwitchedOn) {
+  zrv_test::FakeGeometry* const fixed = app.add_point(0, 0);
+  zrv_test::FakeGeometry* const free = app.add_point(1, 0);
+  ZRV2_g_node* const a = ZRV_add_g(h, fixed);
+  ZRV2_g_node* const p = ZRV_add_g(h, free);
+  ZRV_fix(h, a);
+  ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 5.0, nullptr, nullptr), a, p);
+  ASSERT_NE(d, nullptr);
+  ZRV2_g_node* const all[] = {a, p};
+  const auto apart = [&] { return std::hypot(free->x - fixed->x, free->y - fixed->y); };
+
+  ASSERT_EQ(itf()->suppress_d_node(d), 0);
+  // A full evaluation, then a re-evaluation after the free point was moved by the application.
+  for (int round = 0; round < 2; ++round) {
+    if (round == 0) {
+      ZRV_evaluate(h, 2, all, ZRV_STANDARD_SOLVE);
+    } else {
+      free->x = 0.0;
+      free->y = 1.0;
+      ZRV_changed_g(h, p, CHANGED_UNTIL_RE_EVALUATE);
+      ZRV_re_evaluate(h, 2, all, 1, ZRV_STANDARD_SOLVE);
+    }
+    EXPECT_NEAR(apart(), 1.0, 1e-12) << "round " << round;
+    EXPECT_EQ(d->status, REDUNDANT) << "round " << round;
+    EXPECT_TRUE(d->test_flag(ZRV2_d_node::kSwitchedOff)) << "round " << round;
+    EXPECT_FALSE(d->first_link()->is_active()) << "round " << round;
+    EXPECT_FALSE(d->second_link()->is_active()) << "round " << round;
+  }
+
+  // The bulk switch-on still finds it after the evaluations, and the next evaluation applies it.
+  ASSERT_EQ(itf()->unsuppress_all_d_nodes(), 0);
+  EXPECT_FALSE(d->test_flag(ZRV2_d_node::kSwitchedOff));
+  EXPECT_EQ(ZRV_evaluate(h, 2, all, ZRV_STANDARD_SOLVE), ZRV_FULL_EVAL);
+  EXPECT_NEAR(apart(), 5.0, 1e-9);
+  EXPECT_EQ(d->status, RESOLVED);
+}
+
 TEST_F(ProfileInterfaceTest, MovesAndCurrentPositions) {
   ZRV2_g_node* const p = point(1, 2);
   ZRV2_g_node* const c = circle(0, 0, 2);

@@ -78,7 +78,7 @@ class NumericFallbackSketch : public ::testing::Test {
 
   zrv_test::FakeApplication app;
   PhaseLog log;
-  R8K_timer_manager timers{&log, 0, 64};
+  R8K_timer_manager timers{&log, 1, 64};  // the numerical solvers report at level 1
   alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
   ZRV_dimension_system* h = nullptr;
   std::vector<ZRV2_g_node*> nodes;

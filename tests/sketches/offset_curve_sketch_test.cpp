@@ -265,3 +265,28 @@ TEST(OffsetCurveSketchTest, OffsetOfAnEllipseHeldFromAPoint) {
     EXPECT_EQ(ZRV_status_g(k.h, k.node_of(offset)), G_WELL_DEFINED);
   }
 }
+
+// The offset distance enquiry answers the size of the offset the application gave and its side: left
+// and right of a spline, inside and outside of an ellipse.
+TEST(OffsetCurveSketchTest, OffsetDistanceEnquiryAnswersSizeAndSide) {
+  struct Case {
+    bool on_ellipse;
+    int side;
+    double distance;
+  } const cases[] = {
+      {false, ZRV_OFFSET_LEFT, 3.0},
+      {false, ZRV_OFFSET_RIGHT, 1.5},
+      {true, ZRV_OFFSET_INSIDE, 0.5},
+      {true, ZRV_OFFSET_OUTSIDE, 0.75},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("side " + std::to_string(c.side));
+    OffsetSketch k;
+    FakeGeometry* const base = c.on_ellipse ? k.fixed_ellipse(EllipseShape{}) : k.fixed_spline();
+    FakeGeometry* const offset = k.offset_of(base, c.distance, c.side);
+    EXPECT_EQ(k.evaluate(), ZRV_FULL_EVAL);
+    int side = -1;
+    EXPECT_NEAR(ZRV_query_offset_distance(k.h, k.node_of(offset), &side), c.distance, kTolerance);
+    EXPECT_EQ(side, c.side);
+  }
+}
