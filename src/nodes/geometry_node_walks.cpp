@@ -15,6 +15,7 @@
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
 #include "nodes/constraint_kinds.h"
+#include "nodes/dependant_walk.h"
 #include "nodes/component_walk.h"
 #include "nodes/geometry/equal_dist_chain_g_node.h"
 #include "nodes/geometry/numerical_g_node.h"
@@ -657,6 +658,33 @@ void zrv2_collect_dependence_step(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack
     stack.push(source);
     if (source->kind() == kGKindParametric)
       levels.push_back({source, false, all_cursor(), active_cursor(source->end_links)});
+  }
+}
+
+void zrv2_collect_dependants(ZRV2_g_node* root, std::vector<ZRV2_g_node*>& out) {
+  out.clear();
+  if (root == nullptr) return;
+  ZRV2_auto_reset_flag found(root);
+  const bool marks = found.bit() != 0;
+  if (marks) found.mark(root);
+  const auto seen = [&](ZRV2_g_node* g) {
+    if (marks) return found.is_marked(g);
+    return g == root || std::find(out.begin(), out.end(), g) != out.end();
+  };
+  ZRV2_inline_vector<ZRV2_g_node*> work;
+  work.push_back(root);
+  while (!work.empty()) {
+    ZRV2_g_node* const node = work.back();
+    work.pop_back();
+    for (all_cursor links(node->end_links); ZRV2_h_node* const link = links.next();) {
+      const ZRV2_d_node* const d = constraint_of(link);
+      if (!is_plain_dependence(d) || d->second_end != node) continue;
+      ZRV2_g_node* const dependent = d->first_end;
+      if (dependent == nullptr || seen(dependent)) continue;
+      if (marks) found.mark(dependent);
+      out.push_back(dependent);
+      work.push_back(dependent);
+    }
   }
 }
 

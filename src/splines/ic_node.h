@@ -10,6 +10,7 @@
 #include "foundation/values/vector_2d.h"
 #include "nodes/d_node.h"
 #include "nodes/node.h"
+#include "splines/spline_knots.h"
 
 class ZRV2_ap_node;
 class ZRV2_g_node;
@@ -59,7 +60,7 @@ class ZRV2_ic_node : public ZRV2_node {
   bool has_two_v_nodes() const { return second_variable_link != nullptr; }
   int constraint_kind() const { return zrv2_interp_constraint_kind(type_); }
   // Equations the condition's type contributes: 2 for types 0 to 3, 1 for 4 to 6, else 0.
-  int equation_count() const { return type_ >= 0 && type_ <= 3 ? 2 : type_ >= 4 && type_ <= 6 ? 1 : 0; }
+  int equation_count() const { return zrv2_interp_equation_count(type_); }
 
   // ---- Values ----
   // The curve's value for the condition's own type at its parameter.

@@ -147,7 +147,7 @@ int32_t zrv2_spline_prune_overdefinition(int32_t n, const int32_t* freedoms, con
       if (!claimed) balance += 2;
     }
   }
-  for (int32_t i = 0; i < m; ++i) balance -= zrv2_bs_itype_equation_count(conditions[i].type);
+  for (int32_t i = 0; i < m; ++i) balance -= zrv2_interp_equation_count(conditions[i].type);
   if (m > 0 && balance < 0) {
     std::vector<int32_t> order(static_cast<size_t>(m));
     for (int32_t i = 0; i < m; ++i) order[static_cast<size_t>(i)] = i;
@@ -160,7 +160,7 @@ int32_t zrv2_spline_prune_overdefinition(int32_t n, const int32_t* freedoms, con
       if (weight > 1.0 - tau) break;
       if (balance < 0 || (removed_any && std::fabs(weight - previous) <= tau)) {
         if (statuses != nullptr) statuses[k] = ZRV_BS_ISTATUS_REMOVED;
-        balance += zrv2_bs_itype_equation_count(conditions[k].type);
+        balance += zrv2_interp_equation_count(conditions[k].type);
         previous = weight;
         removed_any = true;
       } else {

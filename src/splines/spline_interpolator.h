@@ -30,7 +30,7 @@ struct zrv2_spline_condition {
 
 using zrv2_spline_condition_array = ZRV2_small_array<zrv2_spline_condition>;
 
-// The equations of a condition type are zrv2_bs_itype_equation_count (splines/spline_knots.h).
+// The equations of a condition type are zrv2_interp_equation_count (splines/spline_knots.h).
 
 // Equation balance of n control points against m conditions, removing conditions of the lowest
 // weights (below 1 - tau, equal weights together) while the balance is negative. Statuses

@@ -23,7 +23,7 @@ bool is_position(int type) { return type == ZRV_BS_ITYPE_COI || type == ZRV_BS_I
 
 }  // namespace
 
-int zrv2_bs_itype_equation_count(int type) {
+int zrv2_interp_equation_count(int type) {
   switch (type) {
     case ZRV_BS_ITYPE_COI:
     case ZRV_BS_ITYPE_G_COI:
@@ -48,7 +48,7 @@ int zrv2_spline_parameter_entries(const ZRV2_spline_condition_view* conditions, 
     const int end = group_end(conditions, count, i, tolerance);
     int twos = 0, ones = 0;
     for (int j = i; j < end; ++j) {
-      const int equations = zrv2_bs_itype_equation_count(conditions[j].type);
+      const int equations = zrv2_interp_equation_count(conditions[j].type);
       if (equations == 2) ++twos;
       if (equations == 1) ++ones;
     }

@@ -12,7 +12,7 @@ class ZRV2_geometry;
 
 // Equation count of a condition type: 2 for COI, G_COI, DERIV1, DERIV2; 1 for CURVATURE, DERIV1_DIR,
 // DERIV1_LEN; 0 otherwise.
-int zrv2_bs_itype_equation_count(int type);
+int zrv2_interp_equation_count(int type);
 
 // Parameter entries of the conditions (one per control point they determine); answers their count.
 int zrv2_spline_parameter_entries(const ZRV2_spline_condition_view* conditions, int count, double tolerance,

@@ -300,25 +300,21 @@ int ZRV2_spline_g_node::prune_matching_inflections(ZRV2_spline_g_node* other) {
   if (other == nullptr) return 0;
   const double eps = zrv2_relative_tolerance(context);
   int pruned = 0;
-  int from = 0;
   for (int i = 0; i < condition_count; ++i) {
     ZRV2_ic_node* const c = get_interp_condition(i, 0);
     if (!is_live_inflection(c, eps, solve_state())) continue;
     const double at = c->parameter();
     const double window = std::fabs(at) * eps;
-    // Conditions run in rising parameter: the scan for this inflection stops at the first condition
-    // past its window, and the next inflection's scan starts there. (Leaving the start at the last
-    // condition looked at skipped every match of a later inflection but the last condition's.)
-    int j = from;
-    for (; j < other->condition_count; ++j) {
+    // Every condition of the other spline is looked at for every inflection: the conditions of a
+    // spline given by its control points need not run in rising parameter, and a scan that went on
+    // from where the last one stopped found a later inflection's match only at the other's last
+    // condition. A pruned match is no longer live, so none is released twice.
+    for (int j = 0; j < other->condition_count; ++j) {
       ZRV2_ic_node* const o = other->get_interp_condition(j, 0);
-      if (o == nullptr) continue;
-      if (o->parameter() > at + window) break;
-      if (std::fabs(o->parameter() - at) > window) continue;
+      if (o == nullptr || std::fabs(o->parameter() - at) > window) continue;
       if (!is_live_inflection(o, eps, other->solve_state())) continue;
       if (o->d_node()->release_with_status(PRUNED) != 0) pruned = 1;
     }
-    from = j;
   }
   return pruned;
 }

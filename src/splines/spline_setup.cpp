@@ -16,7 +16,6 @@
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "manager/auto_flag.h"
-#include "foundation/containers/inline_vector.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/cp_dependence_d_node.h"
@@ -34,6 +33,7 @@
 #include "zrv/zrv_curves.h"
 #include "zrv/zrv_enums.h"
 #include "nodes/list_snapshot.h"
+#include "nodes/dependant_walk.h"
 
 namespace {
 
@@ -471,32 +471,9 @@ void ZRV2_spline_g_node::add_partner_dependences(ZRV2_node_list* constraints) {
       sources.push_back(d->second_end);
   }
   if (sources.empty()) return;
-  // The nodes that depend on the spline, directly or through a chain, each found once under a visit
-  // mark (a search of the found list made a chain of n dependants, an offset chain on the spline, cost
-  // n^2 / 2 comparisons at every set-up); without a free mark bit, by that search.
+  // The nodes that depend on the spline, directly or through a chain, each found once.
   std::vector<ZRV2_g_node*> dependants;
-  ZRV2_inline_vector<ZRV2_g_node*> work;
-  work.push_back(this);
-  ZRV2_auto_reset_flag found(this);
-  const bool marks = found.bit() != 0;
-  if (marks) found.mark(this);
-  const auto seen = [&](ZRV2_g_node* g) {
-    if (marks) return found.is_marked(g);
-    return g == this || std::find(dependants.begin(), dependants.end(), g) != dependants.end();
-  };
-  while (!work.empty()) {
-    ZRV2_g_node* const node = work.back();
-    work.pop_back();
-    for (const auto& [d, link] : constraints_of(node)) {
-      (void)link;
-      if ((d->kind != DEPENDENCE && d->kind != SIMPLE_DEPENDENCE) || d->second_end != node) continue;
-      ZRV2_g_node* const dependent = d->first_end;
-      if (dependent == nullptr || seen(dependent)) continue;
-      if (marks) found.mark(dependent);
-      dependants.push_back(dependent);
-      work.push_back(dependent);
-    }
-  }
+  zrv2_collect_dependants(this, dependants);
   for (ZRV2_g_node* dependent : dependants) {
     ZRV2_auto_reset_flag partners(context != nullptr ? &context->flag_pool : nullptr);
     if (partners.bit() == 0) return;

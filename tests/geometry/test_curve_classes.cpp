@@ -1082,6 +1082,42 @@ TEST_F(CurveClassesTest, GapsMergeSnapToDefinedEndsAndWrapOverTheSeam) {
   EXPECT_NEAR(curve.map_parameter_in(1.1), 1.5, 1e-12);
 }
 
+// A closed curve's owner may list its discontinuities from any point of the period: a list that runs
+// once past the seam is turned to start at its lowest, any other disorder is sorted. Either way the
+// gaps ascend with their own ids, and the compact parameter removes exactly the gaps below it.
+TEST_F(CurveClassesTest, ClosedCurveDiscontinuitiesAreOrderedBeforeTheyMerge) {
+  struct Case {
+    std::vector<std::pair<double, double>> sides;
+    std::vector<double> starts;
+    std::vector<int> ids;
+    double compact_of_0_6;
+  };
+  const Case cases[] = {
+      {{{0.7, 0.75}, {0.8, 0.85}, {0.1, 0.15}}, {0.1, 0.7, 0.8}, {3, 1, 2}, 0.55},
+      {{{0.5, 0.55}, {0.2, 0.25}, {0.8, 0.85}, {0.1, 0.15}}, {0.1, 0.2, 0.5, 0.8}, {4, 2, 1, 3}, 0.45},
+  };
+  g_map.bounded = 0;
+  g_map.maximum = 1.0;
+  for (const Case& c : cases) {
+    ZRV2_parametric curve(PARAMETRIC, &owner_token, &state, ctx(), 0);
+    g_map.sides = c.sides;
+    curve.load_from_owner();
+    const auto& gaps = curve.parameter_map().gaps();
+    ASSERT_EQ(gaps.size(), c.starts.size());
+    for (size_t i = 0; i < gaps.size(); ++i) {
+      EXPECT_NEAR(gaps[i].start, c.starts[i], 1e-12) << i;
+      EXPECT_EQ(gaps[i].id[0], c.ids[i]) << i;
+      EXPECT_EQ(gaps[i].id[1], c.ids[i]) << i;
+    }
+    EXPECT_NEAR(curve.map_parameter_out(0.6), c.compact_of_0_6, 1e-12);
+    EXPECT_NEAR(curve.map_parameter_in(c.compact_of_0_6), 0.6, 1e-12);
+    // Over one period the compact parameter never falls, wherever the curve seats its seam.
+    for (int i = 1; i < 100; ++i)
+      EXPECT_GE(curve.map_parameter_out(0.01 * i) + 1e-12, curve.map_parameter_out(0.01 * (i - 1))) << 0.01 * i;
+  }
+  g_map = MapOwner();
+}
+
 // Gaps at 1-2, 4-6 and 8-9 on [0, 10]; records starting at 3 and 7 leave only the middle gap inside
 // the extension range, and that range is kept until the next rebuild.
 TEST_F(CurveClassesTest, ExtensionRangeLeavesTheInnerGaps) {

@@ -228,6 +228,27 @@ TEST_F(EllipseNewtonTest, PointAtTheCentreIsPlacedAtTheShorterAxis) {
   geometry_test::expect_near(position(*h1), 0.0, 1.0, 1e-12);
 }
 
+// The closest approach to a circle whose centre lies inside the evolute: the first projection of the
+// centre (1, 0) stops at the stationary axis end (2, 0), 1 from the centre; the further starts reach
+// the nearest foot, sqrt(2/3) away (cos t = 2/3), with either tangency selector.
+TEST_F(EllipseNewtonTest, ClosestPointsToACircleTryFurtherStartsAroundTheEllipse) {
+  auto e = ellipse(V(0, 0), 2.0, 1.0);
+  auto circle = ZRV2_circle::construct_from_centre_radius(V(1, 0), 0.25, &state, ctx());
+  for (int selector : {0, 1}) {
+    state.ellipse_tangency_selector = selector;
+    auto h1 = help_on(e.get()), h2 = help_on(circle.get());
+    ASSERT_TRUE(zrv2_ellipse_place_help_points(e.get(), circle.get(), h1.get(), h2.get(), nullptr));
+    const V p = position(*h1);
+    EXPECT_NEAR(std::hypot(p.x / 2.0, p.y), 1.0, 1e-12) << selector;  // on the ellipse
+    EXPECT_NEAR(std::hypot(p.x - 1.0, p.y), std::sqrt(2.0 / 3.0), 1e-9) << selector;
+    // The circle's help point is the foot of that point on the circle.
+    const V q = position(*h2);
+    EXPECT_NEAR(std::hypot(q.x - 1.0, q.y), 0.25, 1e-12) << selector;
+    EXPECT_NEAR(cross(V(q.x - 1.0, q.y), V(p.x - 1.0, p.y)), 0.0, 1e-12) << selector;
+  }
+  state.ellipse_tangency_selector = 0;
+}
+
 TEST_F(EllipseNewtonTest, TangencyWithACircleCentredOnTheEllipseUsesTheOutwardNormal) {
   auto e = ellipse(V(0, 0), 2.0, 1.0);
   auto circle = ZRV2_circle::construct_from_centre_radius(V(2, 0), 0.5, &state, ctx());

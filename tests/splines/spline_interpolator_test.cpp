@@ -112,7 +112,7 @@ class point_spline : public ZRV2_spline {
 TEST(SplineInterpolatorTest, EquationCountsByType) {
   const int expected[] = {2, 2, 2, 2, 1, 1, 1, 0, 0};
   const int types[] = {0, 1, 2, 3, 4, 5, 6, 7, -1};
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(zrv2_bs_itype_equation_count(types[i]), expected[i]) << types[i];
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(zrv2_interp_equation_count(types[i]), expected[i]) << types[i];
 }
 
 // Over-definition check: lowest weights go first, equal weights together, weight 1 never; a balance

@@ -47,6 +47,16 @@ int constraints_of_kind(ZRV2_g_node* node, int kind) {
   return n;
 }
 
+// The DEPENDENCE constraints from `node` (first end) to `on` (second end).
+int depends_on(ZRV2_g_node* node, ZRV2_g_node* on) {
+  int n = 0;
+  zrv2_walk::for_all_links(node->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* d = zrv2_walk::constraint_of(link);
+    if (d != nullptr && d->kind == DEPENDENCE && d->first_end == node && d->second_end == on) ++n;
+  });
+  return n;
+}
+
 // Spline callbacks seen by the tests, with the spline being updated while spline_update ran.
 struct SplineCalls {
   std::vector<int> update_masks;
@@ -316,14 +326,6 @@ TEST_F(SplineSetupTest, NodesDependingOnTheSplineDependOnItsControlPointNodes) {
   ASSERT_NE(far, nullptr);
   (new ZRV2_d_node(nullptr, near, s, list, DEPENDENCE, nullptr, 0))->reset_for_evaluation(0);
   (new ZRV2_d_node(nullptr, far, near, list, DEPENDENCE, nullptr, 0))->reset_for_evaluation(0);
-  const auto depends_on = [](ZRV2_g_node* node, ZRV2_g_node* on) {
-    int n = 0;
-    zrv2_walk::for_all_links(node->end_links, [&](ZRV2_h_node* link) {
-      ZRV2_d_node* d = zrv2_walk::constraint_of(link);
-      if (d != nullptr && d->kind == DEPENDENCE && d->first_end == node && d->second_end == on) ++n;
-    });
-    return n;
-  };
   s->add_partner_dependences(list);
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(depends_on(near, s->cp_node(i)), 1) << i;
@@ -354,14 +356,6 @@ TEST_F(SplineSetupTest, DependantsOfALongChainEachDependOnTheControlPointsOnce) 
   ZRV2_g_node* const both = app_point();
   (new ZRV2_d_node(nullptr, both, chain[10], list, DEPENDENCE, nullptr, 0))->reset_for_evaluation(0);
   (new ZRV2_d_node(nullptr, both, chain[200], list, DEPENDENCE, nullptr, 0))->reset_for_evaluation(0);
-  const auto depends_on = [](ZRV2_g_node* node, ZRV2_g_node* target) {
-    int n = 0;
-    zrv2_walk::for_all_links(node->end_links, [&](ZRV2_h_node* link) {
-      ZRV2_d_node* d = zrv2_walk::constraint_of(link);
-      if (d != nullptr && d->kind == DEPENDENCE && d->first_end == node && d->second_end == target) ++n;
-    });
-    return n;
-  };
   const std::uint32_t pool = handle->manager->context->flag_pool;
   s->add_partner_dependences(list);
   for (int c = 0; c < 4; ++c) {
@@ -1082,17 +1076,26 @@ TEST_F(SplineSetupTest, SplinesWithDifferentConditionTypesDoNotShareADefinition)
   EXPECT_EQ(zrv2_spline_same_definition(a, nullptr), 0);
 }
 
-// Zero second derivatives at 0.25 and 0.5 and a non-zero one at 0.75 on two Bezier segments: the
-// other spline's matching inflections, both of them, are pruned; the one that is no inflection and
-// this spline's own stay. The inflection searches see what was pruned.
+// Zero second derivatives at 0.25 and 0.5 and a non-zero one at 0.75 on two Bezier segments, the
+// other spline's conditions in rising parameter or not (a spline on control points may list them in
+// any order): the other's matching inflections, both of them, are pruned; the one that is no
+// inflection and this spline's own stay. The inflection searches see what was pruned.
 TEST_F(SplineSetupTest, MatchingInflectionsOfTheOtherSplineArePruned) {
+  struct Order {
+    const char* name;
+    double parameters[3];
+    double vectors[6];
+  };
+  const Order rising = {"rising", {0.25, 0.5, 0.75}, {0, 0, 0, 0, 1, 0}};
+  const Order orders[] = {rising, {"not rising", {0.75, 0.5, 0.25}, {1, 0, 0, 0, 0, 0}}};
   int types[3] = {ZRV_BS_ITYPE_DERIV2, ZRV_BS_ITYPE_DERIV2, ZRV_BS_ITYPE_DERIV2};
-  double parameters[3] = {0.25, 0.5, 0.75};
-  double vectors[6] = {0, 0, 0, 0, 1, 0};
-  const auto with_inflections = [&]() {
+  const auto with_inflections = [&](const Order& order) {
     ZRV_spline_data r = cp_record();
     ZRV2_spline_g_node* s = add(r);
     EXPECT_NE(s, nullptr);
+    double parameters[3], vectors[6];
+    std::copy(order.parameters, order.parameters + 3, parameters);
+    std::copy(order.vectors, order.vectors + 6, vectors);
     ZRV_spline_data c{};
     c.mask = ZRV_BS_INTERP_N | ZRV_BS_INTERP_TYPES | ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_VECTORS;
     c.interp_n = 3;
@@ -1104,28 +1107,34 @@ TEST_F(SplineSetupTest, MatchingInflectionsOfTheOtherSplineArePruned) {
     for (int i = 0; i < 3; ++i) s->get_interp_condition(i, 0)->build_graph_nodes();
     return s;
   };
-  ZRV2_spline_g_node* a = with_inflections();
-  ZRV2_spline_g_node* b = with_inflections();
-  ASSERT_NE(a, nullptr);
-  ASSERT_NE(b, nullptr);
-  for (int i = 0; i < 3; ++i) ASSERT_NE(b->get_interp_condition(i, 0)->d_node(), nullptr) << i;
-  EXPECT_EQ(b->inflection_constraint_at(0.5), b->get_interp_condition(1, 0)->d_node());
-  EXPECT_EQ(b->inflection_constraint_at(0.75), nullptr);  // its second derivative is not zero
-  EXPECT_EQ(b->inflection_constraint_at(0.6), nullptr);
+  for (const Order& order : orders) {
+    SCOPED_TRACE(order.name);
+    ZRV2_spline_g_node* a = with_inflections(rising);
+    ZRV2_spline_g_node* b = with_inflections(order);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const auto at = [](ZRV2_spline_g_node* s, double t) {
+      for (int i = 0; i < 3; ++i)
+        if (s->get_interp_condition(i, 0)->parameter() == t) return s->get_interp_condition(i, 0);
+      return static_cast<ZRV2_ic_node*>(nullptr);
+    };
+    for (double t : {0.25, 0.5, 0.75}) ASSERT_NE(at(b, t)->d_node(), nullptr) << t;
+    EXPECT_EQ(b->inflection_constraint_at(0.5), at(b, 0.5)->d_node());
+    EXPECT_EQ(b->inflection_constraint_at(0.75), nullptr);  // its second derivative is not zero
+    EXPECT_EQ(b->inflection_constraint_at(0.6), nullptr);
 
-  EXPECT_EQ(a->prune_matching_inflections(b), 1);
-  const int expected[3] = {PRUNED, PRUNED, -1};
-  for (int i = 0; i < 3; ++i) {
-    const int status = b->get_interp_condition(i, 0)->d_node()->status;
-    if (expected[i] == PRUNED) EXPECT_EQ(status, PRUNED) << i;
-    else EXPECT_NE(status, PRUNED) << i;
-    EXPECT_NE(a->get_interp_condition(i, 0)->d_node()->status, PRUNED) << i;
+    EXPECT_EQ(a->prune_matching_inflections(b), 1);
+    for (double t : {0.25, 0.5, 0.75}) {
+      if (t < 0.7) EXPECT_EQ(at(b, t)->d_node()->status, PRUNED) << t;
+      else EXPECT_NE(at(b, t)->d_node()->status, PRUNED) << t;
+      EXPECT_NE(at(a, t)->d_node()->status, PRUNED) << t;
+    }
+    EXPECT_EQ(b->inflection_constraint_at(0.25), nullptr);
+    EXPECT_EQ(a->inflection_constraint_at(0.25), at(a, 0.25)->d_node());
+    // Nothing left to prune.
+    EXPECT_EQ(a->prune_matching_inflections(b), 0);
+    EXPECT_EQ(a->prune_matching_inflections(nullptr), 0);
   }
-  EXPECT_EQ(b->inflection_constraint_at(0.25), nullptr);
-  EXPECT_EQ(a->inflection_constraint_at(0.25), a->get_interp_condition(0, 0)->d_node());
-  // Nothing left to prune.
-  EXPECT_EQ(a->prune_matching_inflections(b), 0);
-  EXPECT_EQ(a->prune_matching_inflections(nullptr), 0);
 }
 
 TEST_F(SplineSetupTest, RigidSplineSearchFollowsOnlyIdentityConstraints) {

@@ -31,7 +31,10 @@ ZRV2_parameter_map::ZRV2_parameter_map(ZRV2_geometry* curve, const ZRV2_paramete
       spans_(source.spans_),
       first_index_(source.first_index_),
       last_index_(source.last_index_),
-      active_(0) {}
+      active_(0),
+      framed_(source.framed_),
+      frame_maximum_(source.frame_maximum_),
+      frame_minimum_(source.frame_minimum_) {}
 
 double ZRV2_parameter_map::tolerance() const { return curve_ != nullptr ? curve_->parameter_tolerance() : 0.0; }
 
@@ -41,12 +44,22 @@ bool ZRV2_parameter_map::curve_limits(double& maximum, double& minimum) const {
   return curve_ != nullptr && curve_->limits(maximum, minimum);
 }
 
+bool ZRV2_parameter_map::map_limits(double& maximum, double& minimum) const {
+  const bool bounded = curve_limits(maximum, minimum);
+  if (!bounded && framed_ && maximum > minimum) {
+    maximum = frame_maximum_;
+    minimum = frame_minimum_;
+  }
+  return bounded;
+}
+
 void ZRV2_parameter_map::rebuild() {
   gaps_.clear();
   spans_.clear();
   active_ = 0;
   first_index_ = -1;
   last_index_ = -1;
+  framed_ = false;
   if (curve_ == nullptr || curve_->kind() == SPLINE) return;
   const double tol = tolerance();
   if (curve_->kind() != ELLIPSE && curve_->kind() != OFFSET_ELLIPSE) {
@@ -64,6 +77,9 @@ void ZRV2_parameter_map::rebuild() {
   if (!bounded && maximum > minimum && !spans_.empty()) {
     const double period = maximum - minimum;
     const double rel = relative_tolerance_of(curve_);
+    framed_ = true;
+    frame_maximum_ = maximum;
+    frame_minimum_ = minimum;
     for (ZRV2_discontinuity_span& s : spans_) {
       s.start = zrv2_wrap_into_range(s.start, rel, maximum, minimum);
       s.end = zrv2_wrap_into_range(s.end, rel, maximum, minimum);
@@ -134,7 +150,7 @@ int ZRV2_parameter_map::last_at_most(double x, bool compact) const {
 double ZRV2_parameter_map::to_compact(double t) {
   if (active_ == 0 || gaps_.empty()) return t;
   double maximum = 0.0, minimum = 0.0;
-  const bool bounded = curve_limits(maximum, minimum);
+  const bool bounded = map_limits(maximum, minimum);
   const bool periodic = !bounded && maximum > minimum;
   double w = t, k = 0.0;
   if (periodic) {
@@ -157,7 +173,7 @@ double ZRV2_parameter_map::to_compact(double t) {
 double ZRV2_parameter_map::from_compact(double u) {
   if (active_ == 0 || gaps_.empty()) return u;
   double maximum = 0.0, minimum = 0.0;
-  const bool bounded = curve_limits(maximum, minimum);
+  const bool bounded = map_limits(maximum, minimum);
   const ZRV2_parameter_gap& last = gaps_.back();
   const double compact_maximum = maximum + last.compact_position - last.end;
   const bool periodic = !bounded && compact_maximum > minimum;
@@ -179,7 +195,7 @@ double ZRV2_parameter_map::from_compact(double u) {
 bool ZRV2_parameter_map::find_gap(double t, double* start, double* end, ZRV2_vector_2d* point) {
   if (active_ == 0 || gaps_.empty()) return false;
   double maximum = 0.0, minimum = 0.0;
-  const bool bounded = curve_limits(maximum, minimum);
+  const bool bounded = map_limits(maximum, minimum);
   const bool periodic = !bounded && maximum > minimum;
   double w = t, k = 0.0;
   if (periodic) {

@@ -58,6 +58,10 @@ class ZRV2_parameter_map {
   double tolerance() const;
   // Limits of the curve; true when bounded.
   bool curve_limits(double& maximum, double& minimum) const;
+  // The curve's limits, with a closed curve's period read from the range its gaps were wrapped into
+  // at the last rebuild: the curve may seat its period elsewhere afterwards (its limit handler picks
+  // the seam), and gaps wrapped into one frame but searched in another lose the ones past the seam.
+  bool map_limits(double& maximum, double& minimum) const;
   // Index of the last gap whose key is at most x, or -1.
   int last_at_most(double x, bool compact) const;
   void compute_extension_range();
@@ -70,6 +74,9 @@ class ZRV2_parameter_map {
   std::int32_t first_index_ = -1;
   std::int32_t last_index_ = -1;
   std::int32_t active_ = 0;
+  bool framed_ = false;     // a closed curve's gaps were wrapped into [frame_minimum_, frame_maximum_)
+  double frame_maximum_ = 0.0;
+  double frame_minimum_ = 0.0;
 };
 
 // One cached evaluation.

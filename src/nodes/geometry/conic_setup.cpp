@@ -1,3 +1,4 @@
+#include "nodes/dependant_walk.h"
 #include "nodes/geometry/conic_setup.h"
 #include "nodes/constraint_kinds.h"
 #include "nodes/constraints/equal_derivative_quantity.h"
@@ -427,33 +428,9 @@ void ZRV2_conic_g_node::propagate_dependences(ZRV2_node_list* constraint_list) {
       sources.push_back(d->second_end);
   });
   if (sources.empty()) return;
-  // The nodes whose shape depends on the conic, recursively. Each is found once under a visit mark
-  // (a search of the found list instead made a chain of n dependants, an offset chain on the conic,
-  // cost n^2 / 2 comparisons at every evaluation set-up); without a free mark bit, by that search.
+  // The nodes whose shape depends on the conic, directly or through a chain, each found once.
   std::vector<ZRV2_g_node*> dependants;
-  std::vector<ZRV2_g_node*> work = {this};
-  ZRV2_auto_reset_flag found(this);
-  const bool marks = found.bit() != 0;
-  if (marks) found.mark(this);
-  const auto seen = [&](ZRV2_g_node* g) {
-    if (marks) return found.is_marked(g);
-    if (g == this) return true;
-    for (ZRV2_g_node* d : dependants)
-      if (d == g) return true;
-    return false;
-  };
-  while (!work.empty()) {
-    ZRV2_g_node* const node = work.back();
-    work.pop_back();
-    for_each_constraint(node, [&](ZRV2_d_node* d) {
-      if (!is_plain_dependence_kind(d->kind) || d->second_end != node || d->first_end == nullptr ||
-          seen(d->first_end))
-        return;
-      if (marks) found.mark(d->first_end);
-      dependants.push_back(d->first_end);
-      work.push_back(d->first_end);
-    });
-  }
+  zrv2_collect_dependants(this, dependants);
   for (ZRV2_g_node* dependent : dependants)
     for (ZRV2_g_node* source : sources)
       if (!has_dependence_to(dependent, source)) make_dependence(dependent, source, constraint_list);
