@@ -250,6 +250,48 @@ TEST_F(NonRigidSetTest, SetOccurrenceRecordsFromLinks) {
   EXPECT_EQ(2, sub.secondary_count());  // a is held once although two links lead to it
 }
 
+// With fixed members asked for, a link from a set member also holds the set's fixed members (the
+// only one, or every fixed member of public kind); without the flag only the far ends are held.
+TEST_F(NonRigidSetTest, SetOccurrenceHoldsTheFixedMembersOfTheSeedsSet) {
+  struct Case {
+    int fixed_members;
+    int add_fixed;
+    int held;  // far end plus fixed members
+  } cases[] = {{1, 1, 2}, {2, 1, 3}, {2, 0, 1}, {0, 1, 1}};
+  for (const Case& c : cases) {
+    ZRV2_scalable_set_g_node* const s = scalable();
+    ZRV2_g_node* const seed = join(s, point(0, 0));
+    for (int i = 0; i < c.fixed_members; ++i) join(s, point(1.0 + i, 1.0, true));
+    join(s, point(7, 7));  // a free member is never held
+    ZRV2_g_node* const outside = point(4, 0);
+    constraint(seed, outside, DISTANCE);
+    ZRV2_stack<ZRV2_h_node> links;
+    links.push(static_cast<ZRV2_h_node*>(seed->end_links->head));
+    ZRV2_scal_set_occ_subdiagram sub(seed, ctx(), &sys()->statistics);
+    sub.build_from_constraints(seed, links, c.add_fixed);
+    EXPECT_EQ(c.held, sub.secondary_count()) << c.fixed_members << " " << c.add_fixed;
+    EXPECT_EQ(1, sub.contains_g_node(outside, 1, 0));
+  }
+}
+
+// A free member held by more distances than the set has freedoms: in a scale mode the solve stops
+// at the over-determination and answers 0; without one it is an ordinary failure (1).
+TEST_F(NonRigidSetTest, OverDeterminedSetInAScaleModeAnswersZero) {
+  struct Case {
+    int scale_mode;
+    int result;
+  } cases[] = {{1, 0}, {0, 1}};
+  for (const Case& c : cases) {
+    ZRV2_scalable_set_g_node* const s = scalable();
+    join(s, point(0, 0, true));
+    ZRV2_g_node* const free_member = join(s, point(2, 0));
+    const V places[] = {V(5, 0), V(0, 5), V(-5, 1), V(3, -4), V(9, 9), V(-7, -2)};
+    for (const V& at : places) constraint(free_member, point(at.x, at.y, true), COINCIDENT)->prepare_for_resolution();
+    ZRV2_scalable_set_subdiagram sub(s, c.scale_mode, ctx(), &sys()->statistics);
+    EXPECT_EQ(c.result, sub.solve(0, 0)) << c.scale_mode;
+  }
+}
+
 TEST_F(NonRigidSetTest, UniScalableAcceptanceRules) {
   const V u(1, 0);
   const double w = ctx()->angular_resolution;
