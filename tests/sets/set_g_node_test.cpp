@@ -395,14 +395,18 @@ TEST_F(SetNodeTest, SingleAnchorStateCaches) {
 // is not jiggled and the counter stays.
 TEST_F(SetNodeTest, JiggleKeepsTheSoleFixedMemberInPlace) {
   const double h = 2.0;
+  const auto counter_at = [](int position) {
+    ZRV2_cyclic_counter counter;
+    counter.position = position;
+    counter.period = 10;
+    return counter;
+  };
   {
     ZRV2_g_node* anchor = point(1, 1);
     ZRV2_g_node* other = point(3, 1);
     anchor->fixity = kFixityFixed;
     ZRV2_set_g_node* s = set_of({anchor, other});
-    ZRV2_cyclic_counter counter;
-    counter.position = 3;
-    counter.period = 10;
+    ZRV2_cyclic_counter counter = counter_at(3);
     ASSERT_EQ(s->jiggle(counter, h), 1);
     EXPECT_EQ(counter.position, 4);
     EXPECT_NEAR(position(anchor).x, 1.0, 1e-12);
@@ -420,9 +424,7 @@ TEST_F(SetNodeTest, JiggleKeepsTheSoleFixedMemberInPlace) {
     ZRV2_g_node* other = point(0, 2);
     axis->fixity = kFixityFixed;
     ZRV2_set_g_node* s = set_of({axis, other});
-    ZRV2_cyclic_counter counter;
-    counter.position = 5;
-    counter.period = 10;
+    ZRV2_cyclic_counter counter = counter_at(5);
     ASSERT_EQ(s->jiggle(counter, h), 1);
     const double step = 0.5 *
                         std::sqrt(zrv2_linear_resolution(ctx()) * zrv2_size_tolerance(s->solve_state()) /
