@@ -194,6 +194,36 @@ TEST_F(DsBuilderTest, OnlyHubsAndDependentCurvesGetCopySets) {
   EXPECT_FALSE(builder.build_for_dependants());
 }
 
+// Dependences that fork and join again, forty times over, are walked once per curve: the loop
+// search ends at once (a walk per path would never end), whether or not the last curve drives the
+// first again.
+TEST_F(DsBuilderTest, DependencesThatForkAndJoinAreSearchedOncePerCurve) {
+  auto curve = [&](double x) {
+    zrv_test::FakeGeometry* const g = app.add_point(x, 0);
+    g->type = ZRV_PARAMETRIC;
+    return ZRV_add_g(h, g);
+  };
+  auto drives = [&](ZRV2_g_node* a, ZRV2_g_node* b) {
+    return ZRV_add_d(h, app.add_dimension(ZRV_DEPENDENCE, 0.0, nullptr, nullptr), a, b) != nullptr;
+  };
+  ZRV2_g_node* const owner = curve(0);
+  ZRV2_g_node* join = owner;
+  for (int level = 1; level <= 40; ++level) {
+    ZRV2_g_node* const left = curve(level);
+    ZRV2_g_node* const right = curve(-level);
+    ZRV2_g_node* const next = curve(level + 0.5);
+    ASSERT_TRUE(drives(join, left) && drives(join, right) && drives(left, next) && drives(right, next));
+    join = next;
+  }
+  {
+    ZRV2_ds_builder builder(owner);
+    EXPECT_FALSE(builder.build_for_dependants());  // curves only: no edge with two points to copy
+  }
+  ASSERT_TRUE(drives(join, owner));
+  ZRV2_ds_builder builder(owner);
+  EXPECT_FALSE(builder.build_for_dependants());
+}
+
 TEST_F(DsBuilderTest, CollectConnectedFollowsActiveLinks) {
   ZRV2_g_node* const a = point(0, 0);
   ZRV2_g_node* const b = point(1, 0);
