@@ -158,6 +158,30 @@ TEST_F(DsBuilderTest, PointBetweenTwoLines) {
   }
 }
 
+// A circle of fixed radius is copied as a plain circle at its current place and size.
+TEST_F(DsBuilderTest, FixedRadiusCircleEdgeIsCopiedAsACircle) {
+  ZRV2_g_node* const c = circle(1, 3, 2);
+  c->geometry_object()->set_kind(FIXED_RADIUS_CIRCLE);
+  ASSERT_EQ(c->kind(), FIXED_RADIUS_CIRCLE);
+  ZRV2_g_node* const a = point(0, 0);
+  ZRV2_g_node* const b = point(2, 0);
+  coincident(c, a);
+  coincident(c, b);
+  ZRV2_ds_builder builder(c);
+  ZRV2_g_node* const edges[] = {c};
+  ZRV2_g_node* const vertices[] = {a, b};
+  ASSERT_TRUE(builder.build_for_edges(edges, 1, vertices, 2));
+  ZRV2_g_node* const copy = builder.find_copy(c);
+  ASSERT_NE(copy, c);
+  EXPECT_EQ(copy->kind(), CIRCLE);
+  EXPECT_EQ(copy->geometry_object()->kind(), CIRCLE);
+  ZRV2_vector_2d centre;
+  copy->geometry_object()->circle_center(centre, 1);
+  EXPECT_NEAR(centre.x, 1.0, 1e-12);
+  EXPECT_NEAR(centre.y, 3.0, 1e-12);
+  EXPECT_NEAR(copy->geometry_object()->circle_radius(1), 2.0, 1e-12);
+}
+
 TEST_F(DsBuilderTest, CircleThroughTwoPointsKeepsItsSide) {
   ZRV2_g_node* const c = circle(1, 3, 1);
   ZRV2_g_node* const a = point(0, 0);
