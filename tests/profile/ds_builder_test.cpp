@@ -128,6 +128,16 @@ TEST_F(DsBuilderTest, PlacementKeysOfSingleConstraints) {
   // Two constraints on a LINE, and on a POINT outside a loop hub.
   EXPECT_EQ(builder.placement_key(l, &general), 10.0);
   EXPECT_EQ(builder.placement_key(q, &general), -1.0);
+  // Two constraints on a CIRCLE; a fixed node waits whatever holds it.
+  ZRV2_g_node* const c = circle(0, 5, 1);
+  coincident(c, point(1, 5));
+  coincident(c, point(-1, 5));
+  EXPECT_EQ(builder.placement_key(c, &general), 40.0);
+  EXPECT_FALSE(general);
+  ZRV2_g_node* const held = point(6, 6);
+  coincident(held, point(6, 7));
+  ZRV_fix(h, held);
+  EXPECT_EQ(builder.placement_key(held, &general), -1.0);
 }
 
 TEST_F(DsBuilderTest, PointBetweenTwoLines) {
