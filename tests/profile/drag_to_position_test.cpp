@@ -92,11 +92,7 @@ TEST_F(DragToPositionTest, PointGoalsByKind) {
 TEST_F(DragToPositionTest, EllipseAndLineGoalsByKind) {
   zrv_test::install_ellipse_callbacks(app);
   app.register_with(h);
-  zrv_test::FakeGeometry* const shape = app.add_line(1, 0, 1, 0);
-  shape->type = ZRV_ELLIPSE;
-  shape->radius = 4.0;
-  zrv_test::ellipse_minor_radii()[shape] = 2.0;
-  ZRV2_g_node* const e = ZRV_add_g(h, shape);
+  ZRV2_g_node* const e = ZRV_add_g(h, zrv_test::add_ellipse(app, 1, 0, 1, 0, 4.0, 2.0));
   ZRV2_g_node* const l = line(1, 0, 1, 0);
   const Matrix quarter(0, 1, 10, 0);
   struct Case {

@@ -33,6 +33,14 @@ class DsBuilderTest : public ProfileFixture {
     g->geometry_object()->point_position(p, 1);
     return p;
   }
+  // Builds the copy set of the circle `c` as an edge with its two vertices `a` and `b` joined to it.
+  bool build_arc(ZRV2_ds_builder& builder, ZRV2_g_node* c, ZRV2_g_node* a, ZRV2_g_node* b) {
+    coincident(c, a);
+    coincident(c, b);
+    ZRV2_g_node* const edges[] = {c};
+    ZRV2_g_node* const vertices[] = {a, b};
+    return builder.build_for_edges(edges, 1, vertices, 2);
+  }
 };
 
 }  // namespace
@@ -173,14 +181,8 @@ TEST_F(DsBuilderTest, FixedRadiusCircleEdgeIsCopiedAsACircle) {
   ZRV2_g_node* const c = circle(1, 3, 2);
   c->geometry_object()->set_kind(FIXED_RADIUS_CIRCLE);
   ASSERT_EQ(c->kind(), FIXED_RADIUS_CIRCLE);
-  ZRV2_g_node* const a = point(0, 0);
-  ZRV2_g_node* const b = point(2, 0);
-  coincident(c, a);
-  coincident(c, b);
   ZRV2_ds_builder builder(c);
-  ZRV2_g_node* const edges[] = {c};
-  ZRV2_g_node* const vertices[] = {a, b};
-  ASSERT_TRUE(builder.build_for_edges(edges, 1, vertices, 2));
+  ASSERT_TRUE(build_arc(builder, c, point(0, 0), point(2, 0)));
   ZRV2_g_node* const copy = builder.find_copy(c);
   ASSERT_NE(copy, c);
   EXPECT_EQ(copy->kind(), CIRCLE);
@@ -283,12 +285,8 @@ TEST_F(DsBuilderTest, ActivatedArcCopiesPlaceVerticesAndWriteBack) {
   ZRV2_g_node* const c = circle(0, 0, 2);
   ZRV2_g_node* const a = point(3, 0);
   ZRV2_g_node* const b = point(0, 1);
-  coincident(c, a);
-  coincident(c, b);
   ZRV2_ds_builder builder(c);
-  ZRV2_g_node* const edges[] = {c};
-  ZRV2_g_node* const vertices[] = {a, b};
-  ASSERT_TRUE(builder.build_for_edges(edges, 1, vertices, 2));
+  ASSERT_TRUE(build_arc(builder, c, a, b));
   ASSERT_TRUE(builder.activate());
   EXPECT_EQ(holder()->active_builder(m()->root_system), &builder);
   const ZRV2_vector_2d pa = position(builder.find_copy(a));
