@@ -414,19 +414,37 @@ ZRV2_g_node* driven_by(ZRV2_d_node* c, ZRV2_g_node* g) {
   return end_of(c->second_link());
 }
 
-// Whether following DEPENDENCE constraints from their driving to their driven end from `g` comes
-// back to a node already on the path.
-bool dependences_loop(ZRV2_g_node* g, std::vector<ZRV2_g_node*>& path) {
-  // A chain deeper than the budget is taken as a loop: nothing is built for it.
-  if (path.size() >= kCopyDepthBudget) return true;
-  for (ZRV2_g_node* on : path)
-    if (on == g) return true;
-  path.push_back(g);
-  for (ZRV2_d_node* c : constraints_of(g)) {
-    ZRV2_g_node* const next = driven_by(c, g);
-    if (next != nullptr && dependences_loop(next, path)) return true;
+// Whether following DEPENDENCE constraints from their driving to their driven end from `start` comes
+// back to a node already on the path. Each node is walked below once: a node finished without a
+// loop is passed over when another path reaches it, so dependences that fork and join again cost
+// one visit per node, not one per path.
+bool dependences_loop(ZRV2_g_node* start) {
+  struct Frame {
+    ZRV2_g_node* node;
+    std::vector<ZRV2_d_node*> constraints;
+    std::size_t next = 0;
+  };
+  std::unordered_set<ZRV2_g_node*> on_path;
+  std::unordered_set<ZRV2_g_node*> finished;
+  std::vector<Frame> path;
+  path.push_back({start, constraints_of(start)});
+  on_path.insert(start);
+  while (!path.empty()) {
+    Frame& top = path.back();
+    if (top.next == top.constraints.size()) {
+      on_path.erase(top.node);
+      finished.insert(top.node);
+      path.pop_back();
+      continue;
+    }
+    ZRV2_g_node* const next = driven_by(top.constraints[top.next++], top.node);
+    if (next == nullptr || finished.count(next) != 0) continue;
+    if (on_path.count(next) != 0) return true;
+    // A chain deeper than the budget is taken as a loop: nothing is built for it.
+    if (path.size() >= kCopyDepthBudget) return true;
+    on_path.insert(next);
+    path.push_back({next, constraints_of(next)});
   }
-  path.pop_back();
   return false;
 }
 
@@ -519,8 +537,7 @@ bool ZRV2_ds_builder::build_for_edges(ZRV2_g_node* const* edges, int edge_count,
 
 bool ZRV2_ds_builder::build_for_dependants() {
   if (duplicate_system() == nullptr || owner == nullptr) return false;
-  std::vector<ZRV2_g_node*> path;
-  if (dependences_loop(owner, path)) return false;
+  if (dependences_loop(owner)) return false;
   std::unordered_set<ZRV2_g_node*> marked;
   std::vector<ZRV2_g_node*> order;
   auto take = [&](ZRV2_g_node* g) {

@@ -292,7 +292,9 @@ int ZRV2_profile_itf_impl::add_g(void* pointer, ZRV2_g_node** out) {
 
 int ZRV2_profile_itf_impl::report_erased_g_node(ZRV2_g_node* node, void* pointer) {
   ZRV2_profile_bracket bracket(manager);
-  ZRV_erased_node(ZRV_G_NODE, node, pointer, context());
+  // The application knows a geometry by its shared node, never by a partition's copy of it.
+  ZRV2_g_node* const reported = node != nullptr ? node->get_representative() : nullptr;
+  ZRV_erased_node(ZRV_G_NODE, reported, pointer, context());
   return 0;
 }
 

@@ -22,6 +22,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/v_node.h"
+#include "sets/non_rigid_walks.h"
 #include "sets/set_g_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -351,7 +352,8 @@ int ZRV2_set_g_node::count_attached_dofs() {
       ZRV2_d_node* const d = constraint_of(link);
       if (d == nullptr || mark.is_marked(d) || d->variable_link == nullptr) return;
       if (d->test_flag(ZRV2_d_node::kHeld) || d->is_within_one_set() == 0) return;
-      if (d->kind == PARAMETER_VALUE) return;
+      // Only the parameter tie of a curve length is carried by the set; other parameter values count.
+      if (zrv2_sets::is_curve_length_parameter_value(d)) return;
       mark.mark(d);
       ++total;
     });

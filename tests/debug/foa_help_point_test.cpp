@@ -42,10 +42,7 @@ std::vector<int> generation_codes(const Case& c) {
   app.table().ellipse_dimension_parameter = ellipse_parameter;
   app.register_with(h);
   // Centre (0, 0), major radius 4 along x, minor radius 2.
-  zrv_test::FakeGeometry* const ellipse = app.add_line(0, 0, 1, 0);
-  ellipse->type = ZRV_ELLIPSE;
-  ellipse->radius = 4.0;
-  zrv_test::ellipse_minor_radii()[ellipse] = 2.0;
+  zrv_test::FakeGeometry* const ellipse = zrv_test::add_ellipse(app, 0, 0, 1, 0, 4.0, 2.0);
   ZRV2_g_node* const e = ZRV_add_g(h, ellipse);
   if (c.fixed_ellipse) ZRV_fix(h, e);
   zrv_test::FakeGeometry* const other = c.line ? app.add_line(c.x, c.y, 1.0, 0.02) : app.add_point(c.x, c.y);

@@ -9,6 +9,7 @@
 
 #include "geometry/objects/geometry.h"
 #include "profile_fixture.h"
+#include "support/fake_ellipses.h"
 
 namespace {
 
@@ -84,6 +85,61 @@ TEST_F(DragToPositionTest, PointGoalsByKind) {
   EXPECT_NEAR(turned->position.x, 10.0, 1e-12);  // rotated, then translated
   EXPECT_NEAR(turned->position.y, -1.0, 1e-12);
   EXPECT_EQ(p->support_mode(), 3);
+}
+
+// Ellipse and line goals by drag kind, from a quarter turn (1, 0) -> (0, -1) followed by a shift of
+// (10, 0): what each kind moves, which radius a value reaches and which radius the first value reads.
+TEST_F(DragToPositionTest, EllipseAndLineGoalsByKind) {
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(h);
+  ZRV2_g_node* const e = ZRV_add_g(h, zrv_test::add_ellipse(app, 1, 0, 1, 0, 4.0, 2.0));
+  ZRV2_g_node* const l = line(1, 0, 1, 0);
+  const Matrix quarter(0, 1, 10, 0);
+  struct Case {
+    int kind;
+    double value;
+    double cx, cy, dx, dy, major_radius, minor_radius;
+    int major;
+    double first;
+  };
+  const Case cases[] = {
+      {kDragTranslation, 7.0, 11, 0, 1, 0, 4, 2, 1, 4},   // the shift only; no radius changes
+      {kDragMajorRadius, 6.0, 1, 0, 1, 0, 6, 2, 1, 6},    // centre and direction stay
+      {kDragMinorRadius, 1.5, 1, 0, 1, 0, 4, 1.5, 0, 1.5},  // the first value now reads the minor radius
+      {kDragGeneral, 6.0, 10, -1, 0, -1, 6, 6, 1, 6},     // turned and shifted, both radii from the value
+  };
+  for (const Case& c : cases) {
+    ZRV2_g_node* const nodes[] = {e, l};
+    const double* const transforms[] = {quarter.m, quarter.m};
+    const int kinds[] = {c.kind, c.kind};
+    const double values[] = {c.value, c.value};
+    ZRV2_drag_data d;
+    if (c.kind == kDragGeneral) {
+      d.build_with_values(2, nodes, transforms, values, values, 0, 0);
+    } else {
+      d.build_with_kinds(2, nodes, transforms, values, kinds, 0, 0);
+    }
+    ASSERT_EQ(d.target_count, 2);
+    auto* const t = static_cast<ZRV2_drag_ellipse_position*>(d.target(0));
+    EXPECT_NEAR(t->centre.x, c.cx, 1e-12) << c.kind;
+    EXPECT_NEAR(t->centre.y, c.cy, 1e-12) << c.kind;
+    EXPECT_NEAR(t->direction.x, c.dx, 1e-12) << c.kind;
+    EXPECT_NEAR(t->direction.y, c.dy, 1e-12) << c.kind;
+    EXPECT_DOUBLE_EQ(t->major_radius, c.major_radius) << c.kind;
+    EXPECT_DOUBLE_EQ(t->minor_radius, c.minor_radius) << c.kind;
+    EXPECT_EQ(t->major, c.major) << c.kind;
+    EXPECT_DOUBLE_EQ(d.first_value(0), c.first) << c.kind;
+    EXPECT_DOUBLE_EQ(d.second_value(0), c.minor_radius) << c.kind;
+    EXPECT_EQ(t->no_transform, 0);
+    // A line moves its point like the ellipse's centre for kinds 1 and 9, turning only for 9; the
+    // radius kinds leave it where it was.
+    auto* const m = static_cast<ZRV2_drag_line_position*>(d.target(1));
+    const bool moved = c.kind == kDragTranslation || c.kind == kDragGeneral;
+    EXPECT_NEAR(m->point.x, moved ? c.cx : 1.0, 1e-12) << c.kind;
+    EXPECT_NEAR(m->point.y, moved ? c.cy : 0.0, 1e-12) << c.kind;
+    EXPECT_NEAR(m->direction.y, c.kind == kDragGeneral ? -1.0 : 0.0, 1e-12) << c.kind;
+  }
+  zrv_test::ellipse_minor_radii().clear();
 }
 
 TEST_F(DragToPositionTest, NodesWithoutTargetClassAreDroppedInOrder) {

@@ -33,6 +33,14 @@ class DsBuilderTest : public ProfileFixture {
     g->geometry_object()->point_position(p, 1);
     return p;
   }
+  // Builds the copy set of the circle `c` as an edge with its two vertices `a` and `b` joined to it.
+  bool build_arc(ZRV2_ds_builder& builder, ZRV2_g_node* c, ZRV2_g_node* a, ZRV2_g_node* b) {
+    coincident(c, a);
+    coincident(c, b);
+    ZRV2_g_node* const edges[] = {c};
+    ZRV2_g_node* const vertices[] = {a, b};
+    return builder.build_for_edges(edges, 1, vertices, 2);
+  }
 };
 
 }  // namespace
@@ -128,6 +136,16 @@ TEST_F(DsBuilderTest, PlacementKeysOfSingleConstraints) {
   // Two constraints on a LINE, and on a POINT outside a loop hub.
   EXPECT_EQ(builder.placement_key(l, &general), 10.0);
   EXPECT_EQ(builder.placement_key(q, &general), -1.0);
+  // Two constraints on a CIRCLE; a fixed node waits whatever holds it.
+  ZRV2_g_node* const c = circle(0, 5, 1);
+  coincident(c, point(1, 5));
+  coincident(c, point(-1, 5));
+  EXPECT_EQ(builder.placement_key(c, &general), 40.0);
+  EXPECT_FALSE(general);
+  ZRV2_g_node* const held = point(6, 6);
+  coincident(held, point(6, 7));
+  ZRV_fix(h, held);
+  EXPECT_EQ(builder.placement_key(held, &general), -1.0);
 }
 
 TEST_F(DsBuilderTest, PointBetweenTwoLines) {
@@ -156,6 +174,24 @@ TEST_F(DsBuilderTest, PointBetweenTwoLines) {
       EXPECT_EQ(after.y, before.y);
     }
   }
+}
+
+// A circle of fixed radius is copied as a plain circle at its current place and size.
+TEST_F(DsBuilderTest, FixedRadiusCircleEdgeIsCopiedAsACircle) {
+  ZRV2_g_node* const c = circle(1, 3, 2);
+  c->geometry_object()->set_kind(FIXED_RADIUS_CIRCLE);
+  ASSERT_EQ(c->kind(), FIXED_RADIUS_CIRCLE);
+  ZRV2_ds_builder builder(c);
+  ASSERT_TRUE(build_arc(builder, c, point(0, 0), point(2, 0)));
+  ZRV2_g_node* const copy = builder.find_copy(c);
+  ASSERT_NE(copy, c);
+  EXPECT_EQ(copy->kind(), CIRCLE);
+  EXPECT_EQ(copy->geometry_object()->kind(), CIRCLE);
+  ZRV2_vector_2d centre;
+  copy->geometry_object()->circle_center(centre, 1);
+  EXPECT_NEAR(centre.x, 1.0, 1e-12);
+  EXPECT_NEAR(centre.y, 3.0, 1e-12);
+  EXPECT_NEAR(copy->geometry_object()->circle_radius(1), 2.0, 1e-12);
 }
 
 TEST_F(DsBuilderTest, CircleThroughTwoPointsKeepsItsSide) {
@@ -194,6 +230,36 @@ TEST_F(DsBuilderTest, OnlyHubsAndDependentCurvesGetCopySets) {
   EXPECT_FALSE(builder.build_for_dependants());
 }
 
+// Dependences that fork and join again, forty times over, are walked once per curve: the loop
+// search ends at once (a walk per path would never end), whether or not the last curve drives the
+// first again.
+TEST_F(DsBuilderTest, DependencesThatForkAndJoinAreSearchedOncePerCurve) {
+  auto curve = [&](double x) {
+    zrv_test::FakeGeometry* const g = app.add_point(x, 0);
+    g->type = ZRV_PARAMETRIC;
+    return ZRV_add_g(h, g);
+  };
+  auto drives = [&](ZRV2_g_node* a, ZRV2_g_node* b) {
+    return ZRV_add_d(h, app.add_dimension(ZRV_DEPENDENCE, 0.0, nullptr, nullptr), a, b) != nullptr;
+  };
+  ZRV2_g_node* const owner = curve(0);
+  ZRV2_g_node* join = owner;
+  for (int level = 1; level <= 40; ++level) {
+    ZRV2_g_node* const left = curve(level);
+    ZRV2_g_node* const right = curve(-level);
+    ZRV2_g_node* const next = curve(level + 0.5);
+    ASSERT_TRUE(drives(join, left) && drives(join, right) && drives(left, next) && drives(right, next));
+    join = next;
+  }
+  {
+    ZRV2_ds_builder builder(owner);
+    EXPECT_FALSE(builder.build_for_dependants());  // curves only: no edge with two points to copy
+  }
+  ASSERT_TRUE(drives(join, owner));
+  ZRV2_ds_builder builder(owner);
+  EXPECT_FALSE(builder.build_for_dependants());
+}
+
 TEST_F(DsBuilderTest, CollectConnectedFollowsActiveLinks) {
   ZRV2_g_node* const a = point(0, 0);
   ZRV2_g_node* const b = point(1, 0);
@@ -219,12 +285,8 @@ TEST_F(DsBuilderTest, ActivatedArcCopiesPlaceVerticesAndWriteBack) {
   ZRV2_g_node* const c = circle(0, 0, 2);
   ZRV2_g_node* const a = point(3, 0);
   ZRV2_g_node* const b = point(0, 1);
-  coincident(c, a);
-  coincident(c, b);
   ZRV2_ds_builder builder(c);
-  ZRV2_g_node* const edges[] = {c};
-  ZRV2_g_node* const vertices[] = {a, b};
-  ASSERT_TRUE(builder.build_for_edges(edges, 1, vertices, 2));
+  ASSERT_TRUE(build_arc(builder, c, a, b));
   ASSERT_TRUE(builder.activate());
   EXPECT_EQ(holder()->active_builder(m()->root_system), &builder);
   const ZRV2_vector_2d pa = position(builder.find_copy(a));

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include "evaluate/call_partitions.h"
+#include "evaluate/copy_array.h"
 #include "geometry/dimensions/help_point.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/hxb_d_nodes.h"
@@ -92,6 +94,27 @@ TEST_F(ProfileInterfaceTest, InternalStatusConversionAndNullNodes) {
   EXPECT_EQ(d[0], 1.0);
   EXPECT_EQ(d[1], 0.0);
   EXPECT_EQ(i->extend_drag(1, nullptr, nullptr), 2);  // no request yet
+}
+
+TEST_F(ProfileInterfaceTest, ErasedGeometryIsReportedAsItsSharedNode) {
+  void* const item = app.add_point(1, 2);
+  ZRV2_g_node* const shared = ZRV_add_g(h, item);
+  ZRV2_idimension_system* const partition = m()->new_system();
+  auto* copy = new ZRV2_part_g_node(shared, &partition->unknown_list);
+  zrv2_register_partition_copy(shared, copy);
+  struct Case {
+    ZRV2_g_node* given;
+    ZRV2_g_node* reported;
+  };
+  const Case cases[] = {{shared, shared}, {copy, shared}, {nullptr, nullptr}};
+  for (const Case& c : cases) {
+    app.erased.clear();
+    EXPECT_EQ(itf()->report_erased_g_node(c.given, item), 0);
+    ASSERT_EQ(app.erased.size(), 1u);
+    EXPECT_EQ(app.erased[0].kind, ZRV_G_NODE);
+    EXPECT_EQ(app.erased[0].node, c.reported);
+    EXPECT_EQ(app.erased[0].application_pointer, item);
+  }
 }
 
 TEST_F(ProfileInterfaceTest, BeginEvaluationDecidesOnReset) {

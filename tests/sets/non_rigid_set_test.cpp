@@ -15,6 +15,9 @@
 #include "sets/non_rigid_set.h"
 #include "prune/over_definition_rules.h"
 #include "sets/scalable_set_subdiagram.h"
+#include <vector>
+#include "nodes/end_link_walk.h"
+#include "geometry/objects/distances.h"
 
 namespace {
 
@@ -250,6 +253,48 @@ TEST_F(NonRigidSetTest, SetOccurrenceRecordsFromLinks) {
   EXPECT_EQ(2, sub.secondary_count());  // a is held once although two links lead to it
 }
 
+// With fixed members asked for, a link from a set member also holds the set's fixed members (the
+// only one, or every fixed member of public kind); without the flag only the far ends are held.
+TEST_F(NonRigidSetTest, SetOccurrenceHoldsTheFixedMembersOfTheSeedsSet) {
+  struct Case {
+    int fixed_members;
+    int add_fixed;
+    int held;  // far end plus fixed members
+  } cases[] = {{1, 1, 2}, {2, 1, 3}, {2, 0, 1}, {0, 1, 1}};
+  for (const Case& c : cases) {
+    ZRV2_scalable_set_g_node* const s = scalable();
+    ZRV2_g_node* const seed = join(s, point(0, 0));
+    for (int i = 0; i < c.fixed_members; ++i) join(s, point(1.0 + i, 1.0, true));
+    join(s, point(7, 7));  // a free member is never held
+    ZRV2_g_node* const outside = point(4, 0);
+    constraint(seed, outside, DISTANCE);
+    ZRV2_stack<ZRV2_h_node> links;
+    links.push(static_cast<ZRV2_h_node*>(seed->end_links->head));
+    ZRV2_scal_set_occ_subdiagram sub(seed, ctx(), &sys()->statistics);
+    sub.build_from_constraints(seed, links, c.add_fixed);
+    EXPECT_EQ(c.held, sub.secondary_count()) << c.fixed_members << " " << c.add_fixed;
+    EXPECT_EQ(1, sub.contains_g_node(outside, 1, 0));
+  }
+}
+
+// A free member held by more distances than the set has freedoms: in a scale mode the solve stops
+// at the over-determination and answers 0; without one it is an ordinary failure (1).
+TEST_F(NonRigidSetTest, OverDeterminedSetInAScaleModeAnswersZero) {
+  struct Case {
+    int scale_mode;
+    int result;
+  } cases[] = {{1, 0}, {0, 1}};
+  for (const Case& c : cases) {
+    ZRV2_scalable_set_g_node* const s = scalable();
+    join(s, point(0, 0, true));
+    ZRV2_g_node* const free_member = join(s, point(2, 0));
+    const V places[] = {V(5, 0), V(0, 5), V(-5, 1), V(3, -4), V(9, 9), V(-7, -2)};
+    for (const V& at : places) constraint(free_member, point(at.x, at.y, true), COINCIDENT)->prepare_for_resolution();
+    ZRV2_scalable_set_subdiagram sub(s, c.scale_mode, ctx(), &sys()->statistics);
+    EXPECT_EQ(c.result, sub.solve(0, 0)) << c.scale_mode;
+  }
+}
+
 TEST_F(NonRigidSetTest, UniScalableAcceptanceRules) {
   const V u(1, 0);
   const double w = ctx()->angular_resolution;
@@ -312,6 +357,84 @@ TEST_F(NonRigidSetTest, UniScalableFixedPointsAtOnePlaceAreTiedOnce) {
   EXPECT_EQ(u, free_point->containing_set(0));
   EXPECT_EQ(2, count_fix_nodes(u));
   EXPECT_EQ(constraints_before + 1, count_list(&sys()->internal_d_list));  // one tie only
+}
+
+// The members of a set that are neither fix nodes nor in `skip`: the auxiliaries the ties add.
+std::vector<ZRV2_g_node*> auxiliaries_of(ZRV2_set_g_node* set, ZRV2_g_node* skip) {
+  std::vector<ZRV2_g_node*> out;
+  for (ZRV2_node* node = set->members->head; node != nullptr;) {
+    auto* g = static_cast<ZRV2_g_node*>(node);
+    if (g->is_fix_node() == 0 && g != skip) out.push_back(g);
+    node = node->next;
+    if (node == set->members->head) break;
+  }
+  return out;
+}
+
+// The tie of an auxiliary: its one constraint, of the kind given, to fixed geometry outside the set.
+void expect_tied_outside(ZRV2_g_node* aux, ZRV2_set_g_node* set, int kind, const char* name) {
+  int ties = 0;
+  zrv2_walk::for_all_links(aux->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    ZRV2_g_node* const far = zrv2_walk::far_node(link);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(d->kind, kind) << name;
+    EXPECT_EQ(far->fixity, kFixityFixed) << name;
+    EXPECT_EQ(far->containing_set(0), nullptr) << name;
+    EXPECT_NE(far->containing_set(0), set) << name;
+    ++ties;
+  });
+  EXPECT_EQ(ties, 1) << name;
+}
+
+// A uni-scalable set (scaling along x) tied to its fixed members through auxiliaries: fixed points
+// along the normal leave the set and an auxiliary line along x through the first of them is tied
+// PARALLEL to a fixed twin outside; fixed lines along and across x leave the set and an auxiliary
+// point at the crossing line's point is tied IDENTICAL to a fixed twin; fixed parallel lines apart
+// leave the set and an auxiliary point on the second of them is tied COINCIDENT to it.
+TEST_F(NonRigidSetTest, UniScalableFixedMembersAreTiedThroughAuxiliaries) {
+  struct Case {
+    const char* name;
+    std::vector<V> points;                     // fixed member points
+    std::vector<std::pair<V, V>> lines;        // fixed member lines: point, direction
+    int configuration;
+    int aux_kind;
+    V aux_at;  // where the auxiliary lies (a point on it)
+    int tie_kind;  // an IDENTICAL tie between points is made as their COINCIDENT
+  } cases[] = {
+      {"points along the normal", {V(2, 0), V(2, 3)}, {}, 8, kGKindLine, V(2, 3), PARALLEL},
+      {"lines along and across", {}, {{V(0, 1), V(1, 0)}, {V(4, 0), V(0, 1)}}, 8, kGKindPoint, V(4, 0), COINCIDENT},
+      {"parallel lines apart", {}, {{V(1, 0), V(0, 1)}, {V(4, 0), V(0, 1)}}, 7, kGKindPoint, V(1, 0), COINCIDENT},
+  };
+  for (const Case& c : cases) {
+    ZRV2_uni_scalable_set_g_node* const u = uni(V(1, 0));
+    std::vector<ZRV2_g_node*> fixed;
+    for (const V& p : c.points) fixed.push_back(join(u, point(p.x, p.y, true)));
+    for (const auto& l : c.lines) fixed.push_back(join(u, line(l.first.x, l.first.y, l.second.x, l.second.y, true)));
+    ZRV2_g_node* const free_point = join(u, point(6, 1));
+    if (sys()->statistics.uni_scalable_sets == 0) sys()->statistics.uni_scalable_sets = 1;
+    ASSERT_EQ(c.configuration, u->fixed_member_freedoms().configuration) << c.name;
+    EXPECT_EQ(1, zrv2_prune_scalable_set_identicals(&sys()->unknown_list, &sys()->internal_d_list)) << c.name;
+    for (ZRV2_g_node* g : fixed) EXPECT_EQ(nullptr, g->containing_set(0)) << c.name;
+    EXPECT_EQ(u, free_point->containing_set(0)) << c.name;
+    const std::vector<ZRV2_g_node*> aux = auxiliaries_of(u, free_point);
+    ASSERT_EQ(1u, aux.size()) << c.name;
+    EXPECT_EQ(c.aux_kind, aux[0]->kind()) << c.name;
+    EXPECT_NE(kFixityFixed, aux[0]->fixity) << c.name;
+    ZRV2_geometry* const g = aux[0]->geometry_object();
+    if (c.aux_kind == kGKindPoint) {
+      V at;
+      g->point_position(at, 1);
+      EXPECT_NEAR(at.x, c.aux_at.x, 1e-12) << c.name;
+      EXPECT_NEAR(at.y, c.aux_at.y, 1e-12) << c.name;
+    } else {
+      V d;
+      g->reference_direction(d, 1);
+      EXPECT_NEAR(std::fabs(d.x), 1.0, 1e-12) << c.name;
+      EXPECT_NEAR(zrv2_distance_point_to_line(c.aux_at, g), 0.0, 1e-12) << c.name;
+    }
+    expect_tied_outside(aux[0], u, c.tie_kind, c.name);
+  }
 }
 
 TEST_F(NonRigidSetTest, PruneRulesLeaveSetsWithoutFixedMembersAlone) {

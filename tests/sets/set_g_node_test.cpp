@@ -12,6 +12,7 @@
 #include "interface/tolerances.h"
 #include "nodes/graph_walk_fixture.h"
 #include "graph/split_markers.h"
+#include "nodes/d_node_subclasses.h"
 #include "sets/set_g_node.h"
 
 namespace {
@@ -394,14 +395,18 @@ TEST_F(SetNodeTest, SingleAnchorStateCaches) {
 // is not jiggled and the counter stays.
 TEST_F(SetNodeTest, JiggleKeepsTheSoleFixedMemberInPlace) {
   const double h = 2.0;
+  const auto counter_at = [](int position) {
+    ZRV2_cyclic_counter counter;
+    counter.position = position;
+    counter.period = 10;
+    return counter;
+  };
   {
     ZRV2_g_node* anchor = point(1, 1);
     ZRV2_g_node* other = point(3, 1);
     anchor->fixity = kFixityFixed;
     ZRV2_set_g_node* s = set_of({anchor, other});
-    ZRV2_cyclic_counter counter;
-    counter.position = 3;
-    counter.period = 10;
+    ZRV2_cyclic_counter counter = counter_at(3);
     ASSERT_EQ(s->jiggle(counter, h), 1);
     EXPECT_EQ(counter.position, 4);
     EXPECT_NEAR(position(anchor).x, 1.0, 1e-12);
@@ -419,9 +424,7 @@ TEST_F(SetNodeTest, JiggleKeepsTheSoleFixedMemberInPlace) {
     ZRV2_g_node* other = point(0, 2);
     axis->fixity = kFixityFixed;
     ZRV2_set_g_node* s = set_of({axis, other});
-    ZRV2_cyclic_counter counter;
-    counter.position = 5;
-    counter.period = 10;
+    ZRV2_cyclic_counter counter = counter_at(5);
     ASSERT_EQ(s->jiggle(counter, h), 1);
     const double step = 0.5 *
                         std::sqrt(zrv2_linear_resolution(ctx()) * zrv2_size_tolerance(s->solve_state()) /
@@ -440,6 +443,41 @@ TEST_F(SetNodeTest, JiggleKeepsTheSoleFixedMemberInPlace) {
     EXPECT_EQ(counter.position, 1);
     EXPECT_EQ(position(p).x, 1.0);
   }
+}
+
+// Re-queueing around a member's end link: an outside constraint re-tests the node at its other
+// end with the queue list; a solver-made (flagged) one leaves it alone; a renormalise constraint
+// re-tests both ends of its partner instead.
+TEST_F(SetNodeTest, RequeueForSetRetestsTheFarEnd) {
+  ZRV2_ds_g_node_list queue{&dimension_system};
+  struct Case {
+    const char* name;
+    bool flagged;
+    bool moved;
+  } cases[] = {{"outside constraint", false, true}, {"flagged constraint", true, false}};
+  for (const Case& c : cases) {
+    ZRV2_g_node* p = point(0, 0);
+    ZRV2_set_g_node* s = set_of({p, point(1, 1)});
+    ZRV2_g_node* outside = point(4, 0);
+    ZRV2_d_node* d = join(p, outside, DISTANCE);
+    if (c.flagged) d->d_flags |= ZRV2_d_node::kHeld;
+    d->end_link->requeue_for_set(&queue);
+    EXPECT_EQ(outside->owner_list == &queue, c.moved) << c.name;
+    if (outside->owner_list == &queue) outside->move_to_list(&list, nullptr);
+    (void)s;
+  }
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(2, 0);
+  ZRV2_g_node* a_far = point(5, 5);
+  ZRV2_g_node* b_far = point(6, 6);
+  set_of({a, b});
+  auto* first = new ZRV2_renormalise_d_node(DISTANCE, a_far, b_far, &dims);
+  auto* second = new ZRV2_renormalise_d_node(DISTANCE, a, b, &dims);
+  first->link_renormalised(second);
+  second->end_link->requeue_for_set(&queue);
+  EXPECT_EQ(a_far->owner_list, &queue);
+  EXPECT_EQ(b_far->owner_list, &queue);
+  while (queue.head != nullptr) queue.head->move_to_list(&list, nullptr);
 }
 
 }  // namespace

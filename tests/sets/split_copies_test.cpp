@@ -1,9 +1,12 @@
-// Split copies: the circle adjustment, the split copy of a set (only members that still need
+// Split copies: the circle and ellipse adjustments, the split copy of a set (only members that still need
 // solving) and the merge back into the original, which refuses an unrelated target.
 
 #include "geometry/objects/geometry.h"
 #include "nodes/geometry/offset_g_node.h"
 #include "nodes/graph_walk_fixture.h"
+#include "geometry/curves/ellipse.h"
+#include "nodes/r_node.h"
+#include "sets/non_rigid_set.h"
 #include "sets/split_copies.h"
 
 namespace {
@@ -129,6 +132,56 @@ TEST_F(SplitCopyTest, SplitSetOfHandledMembersIsEmpty) {
   EXPECT_EQ(split->member_list()->count(), 0);
   split->release_working_data();  // erases the split set
   EXPECT_EQ(piece.head, nullptr);
+}
+
+// A free ellipse outside a scalable set keeps its radii through the copy: the copy gets one
+// renormalise radius node per radius freedom of the original; a fixed ellipse, or one in a
+// scalable set, gets none.
+TEST_F(SplitCopyTest, EllipseCopiesFollowTheOriginalsRadii) {
+  const auto ellipse = [this]() {
+    auto* const g = new ZRV2_ellipse(nullptr, ZRV2_vector_2d(1.0, 2.0), ZRV2_vector_2d(1.0, 0.0), 3.0, 1.0,
+                                     &dimension_system.counts.solve_state, ctx());
+    return new ZRV2_g_node(g, &list, kGKindEllipse, &dimension_system.counts, ctx(), 1, 0, 0, 0);
+  };
+  struct Case {
+    const char* name;
+    bool fixed;
+    bool in_scalable_set;
+    int radius_nodes;
+  } cases[] = {{"free", false, false, 2}, {"fixed", true, false, 0}, {"in a scalable set", false, true, 0}};
+  for (const Case& c : cases) {
+    ZRV2_g_node* const e = ellipse();
+    if (c.fixed) e->fixity = kFixityFixed;
+    ZRV2_scalable_set_g_node* set = nullptr;
+    if (c.in_scalable_set) {
+      set = new ZRV2_scalable_set_g_node(
+          new ZRV2_geometry(SCALABLE_SET, nullptr, &dimension_system.counts.solve_state, ctx(), 1), &list,
+          &dimension_system.counts, ctx(), 1);
+      ASSERT_TRUE(dimension_system.move_to_set(e, set));
+      ASSERT_TRUE(e->in_scalable_set());
+    }
+    const int before = dimension_system.r_list.count();
+    ZRV2_g_node* const copy = zrv2_make_split_copy(e, &list);
+    ASSERT_NE(copy, nullptr) << c.name;
+    // Nothing of the radii is made for an ellipse that keeps them otherwise.
+    if (c.radius_nodes == 0) EXPECT_EQ(dimension_system.r_list.count(), before) << c.name;
+    const int on_copy = copy->r_links != nullptr ? copy->r_links->count() : 0;
+    EXPECT_EQ(on_copy, c.radius_nodes) << c.name;
+  }
+}
+
+// A split set frozen while its free original was solved hands the freeze to the node it merges into.
+TEST_F(SplitCopyTest, FrozenSplitSetFreezesItsTarget) {
+  for (const int split_fixity : {kFixityFrozen, kFixityFree}) {
+    auto* set = new ZRV2_set_g_node(nullptr, &list, &dimension_system.counts, ctx(), 1);
+    ASSERT_TRUE(dimension_system.move_to_set(loaded(point()), set));
+    ZRV2_ds_g_node_list piece{&dimension_system};
+    auto* split = new ZRV2_split_set_g_node(set, &piece);
+    split->fixity = split_fixity;
+    EXPECT_EQ(split->merge_into(set), set);
+    EXPECT_EQ(set->fixity, split_fixity) << split_fixity;
+    EXPECT_EQ(piece.head, nullptr);
+  }
 }
 
 }  // namespace

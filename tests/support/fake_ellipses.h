@@ -40,4 +40,14 @@ inline void install_ellipse_callbacks(FakeApplication& app) {
   app.table().set_minor_radius = fake_ellipse_callbacks::set_minor;
 }
 
+// A fake ellipse at centre (cx, cy) with major direction (dx, dy) and the two radii.
+inline FakeGeometry* add_ellipse(FakeApplication& app, double cx, double cy, double dx, double dy, double major,
+                                 double minor) {
+  FakeGeometry* const g = app.add_line(cx, cy, dx, dy);
+  g->type = ZRV_ELLIPSE;
+  g->radius = major;
+  ellipse_minor_radii()[g] = minor;
+  return g;
+}
+
 }  // namespace zrv_test
