@@ -274,6 +274,16 @@ struct filter_frame {
   link_cursor links;
 };
 
+// A filter-pass frame at `node`, its open end links first.
+filter_frame frame_at(ZRV2_g_node* node, ZRV2_d_node* arrival, bool answer_ignored) {
+  filter_frame frame;
+  frame.node = node;
+  frame.arrival = arrival;
+  frame.answer_ignored = answer_ignored;
+  frame.links.start(node->end_links, active_count(node->end_links));
+  return frame;
+}
+
 // Ends the top frame of a filter pass with `answer`, and every frame below it that takes the answer
 // as its own: false runs down until a frame whose answer was ignored. True when the whole pass ended
 // (its answer in `answer`).
@@ -457,11 +467,7 @@ bool zrv2_filter_collect_members(ZRV2_g_node* seed, ZRV2_local_work_record& work
   };
   if (!admit(seed)) return false;
   ZRV2_inline_vector<filter_frame> stack;
-  filter_frame root;
-  root.node = seed;
-  root.arrival = arrival;
-  root.links.start(seed->end_links, active_count(seed->end_links));
-  stack.push_back(root);
+  stack.push_back(frame_at(seed, arrival, false));
   while (!stack.empty()) {
     filter_frame& f = stack.back();
     // The equal group of the constraint whose variable was walked joins after that walk.
@@ -509,12 +515,7 @@ bool zrv2_filter_collect_members(ZRV2_g_node* seed, ZRV2_local_work_record& work
       ignored = true;
     }
     if (admit(child)) {
-      filter_frame next;
-      next.node = child;
-      next.arrival = child_arrival;
-      next.answer_ignored = ignored;
-      next.links.start(child->end_links, active_count(child->end_links));
-      stack.push_back(next);
+      stack.push_back(frame_at(child, child_arrival, ignored));
       continue;
     }
     if (ignored) continue;
@@ -532,11 +533,7 @@ bool zrv2_filter_collect_constraints(ZRV2_g_node* seed, ZRV2_local_work_record& 
   // failed on a cycle, must not send this pass round that cycle.
   if (!work.visit(seed)) return true;
   ZRV2_inline_vector<filter_frame> stack;
-  filter_frame root;
-  root.node = seed;
-  root.arrival = arrival;
-  root.links.start(seed->end_links, active_count(seed->end_links));
-  stack.push_back(root);
+  stack.push_back(frame_at(seed, arrival, false));
   while (!stack.empty()) {
     filter_frame& f = stack.back();
     // The constraint whose variable was walked is taken after that walk.
@@ -606,12 +603,7 @@ bool zrv2_filter_collect_constraints(ZRV2_g_node* seed, ZRV2_local_work_record& 
       continue;
     }
     if (!work.visit(child)) continue;
-    filter_frame next;
-    next.node = child;
-    next.arrival = child_arrival;
-    next.answer_ignored = ignored;
-    next.links.start(child->end_links, active_count(child->end_links));
-    stack.push_back(next);
+    stack.push_back(frame_at(child, child_arrival, ignored));
   }
   return true;
 }
