@@ -272,6 +272,16 @@ struct filter_frame {
   bool answer_ignored = false;
   bool radius_stage = false;
   link_cursor links;
+
+  // The next open end link, then the next open radius link; null when both are done.
+  ZRV2_ap_node* next_link() {
+    for (;;) {
+      if (ZRV2_ap_node* const l = links.next()) return l;
+      if (radius_stage) return nullptr;
+      radius_stage = true;
+      links.start(node->r_links, active_count(node->r_links));
+    }
+  }
 };
 
 // A filter-pass frame at `node`, its open end links first.
@@ -479,13 +489,8 @@ bool zrv2_filter_collect_members(ZRV2_g_node* seed, ZRV2_local_work_record& work
     ZRV2_g_node* child = nullptr;
     ZRV2_d_node* child_arrival = nullptr;
     bool ignored = false;
-    ZRV2_ap_node* const l = f.links.next();
+    ZRV2_ap_node* const l = f.next_link();
     if (l == nullptr) {
-      if (!f.radius_stage) {
-        f.radius_stage = true;
-        f.links.start(f.node->r_links, active_count(f.node->r_links));
-        continue;
-      }
       bool answer = true;
       if (end_filter_frames(stack, answer)) return answer;
       continue;
@@ -549,13 +554,8 @@ bool zrv2_filter_collect_constraints(ZRV2_g_node* seed, ZRV2_local_work_record& 
     ZRV2_g_node* child = nullptr;
     ZRV2_d_node* child_arrival = nullptr;
     bool ignored = false;
-    ZRV2_ap_node* const l = f.links.next();
+    ZRV2_ap_node* const l = f.next_link();
     if (l == nullptr) {
-      if (!f.radius_stage) {
-        f.radius_stage = true;
-        f.links.start(f.node->r_links, active_count(f.node->r_links));
-        continue;
-      }
       ZRV2_g_node* const node = f.node;
       each_link(node->cf_links, zrv2_cf_node_count(node), [&](ZRV2_ap_node* link) {
         work.push_constraint(link->node());
