@@ -19,6 +19,7 @@
 #include "nodes/constraints/normal_d_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/help_point_release.h"
 #include "nodes/node_reads.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
@@ -189,6 +190,30 @@ void ZRV2_d_node::unfix_help_points(int fixed_ends) {
   held_candidates(this, ends);
   for (int i = 0; i < 2; ++i)
     if (ends[i] != nullptr && (fixed_ends & (1 << i)) != 0) ends[i]->set_lasting_mark(0);
+}
+
+int zrv2_release_unfixed_help_points(ZRV2_d_node* d) {
+  if (d == nullptr) return 0;
+  ZRV2_help_point* ends[2];
+  held_candidates(d, ends);
+  ZRV2_p_node* nodes[2] = {nullptr, nullptr};
+  zrv2_d_node_end_p_nodes(d, &nodes[0], &nodes[1]);
+  int released = 0;
+  for (int i = 0; i < 2; ++i) {
+    if (ends[i] == nullptr || ends[i]->lasting_mark() == 0) continue;
+    if (nodes[i] != nullptr && nodes[i]->is_fixed()) continue;
+    ends[i]->set_lasting_mark(0);
+    released |= 1 << i;
+  }
+  return released;
+}
+
+void zrv2_hold_released_help_points(ZRV2_d_node* d, int released_ends) {
+  if (d == nullptr || released_ends == 0) return;
+  ZRV2_help_point* ends[2];
+  held_candidates(d, ends);
+  for (int i = 0; i < 2; ++i)
+    if (ends[i] != nullptr && (released_ends & (1 << i)) != 0) ends[i]->set_lasting_mark(1);
 }
 
 // ---- measuring ----

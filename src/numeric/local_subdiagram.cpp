@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "foundation/containers/inline_vector.h"
 #include "geometry/objects/geometry_kinds.h"
 #include "graph/geometry_predicates.h"
 #include "interface/manager_globals.h"
@@ -68,21 +69,6 @@ bool each_link(ZRV2_ap_node_list* list, int count, F&& f) {
 
 int active_count(ZRV2_ap_node_list* list) { return list != nullptr ? list->active_count : 0; }
 int total_count(ZRV2_ap_node_list* list) { return list != nullptr ? list->total_count : 0; }
-
-// The offset nodes built directly on `g`, in list order; false at the first that `f` refuses.
-template <class F>
-bool each_offset(ZRV2_g_node* g, F&& f) {
-  ZRV2_offset_ref_list* const refs = g->offset_refs;
-  if (refs == nullptr || refs->head == nullptr) return true;
-  ZRV2_node* ref = refs->head;
-  do {
-    ZRV2_node* const next = ref->next;
-    ZRV2_g_node* const offset = static_cast<ZRV2_offset_ref_node*>(ref)->offset_node;
-    if (offset != nullptr && !f(offset)) return false;
-    ref = next;
-  } while (ref != nullptr && ref != refs->head);
-  return true;
-}
 
 // The relation walk at one node: its equation count, budget and angular phase.
 struct relation_budget {
@@ -215,170 +201,411 @@ bool zrv2_same_class_as_any(ZRV2_g_node* node, ZRV2_stack<ZRV2_g_node>& list, in
   return false;
 }
 
-bool zrv2_local_collect(ZRV2_g_node* node, ZRV2_local_work_record& work, int kind, int follow_symmetry, int all_links,
-                        int equations, int* shared_budget, ZRV2_d_node* arrival) {
-  if (node == nullptr) return true;
-  // 1. Fixed geometry and sets stand outside the cluster.
-  if (is_set_or_member(node) || node->is_fixed_or_frozen() != 0) {
-    work.push_reference(node);
-    return true;
+namespace {
+
+// The first `count` links of a list from its head, taken one at a time as each_link takes them (the
+// next link is read before the current one is handed out), so that a walk can stop at a link, walk
+// elsewhere and come back.
+struct link_cursor {
+  ZRV2_node* head = nullptr;
+  ZRV2_node* link = nullptr;
+  int taken = 0;
+  int count = 0;
+
+  void start(ZRV2_ap_node_list* list, int n) {
+    head = list != nullptr ? list->head : nullptr;
+    link = head;
+    taken = 0;
+    count = n;
   }
-  // 2. A resolved offset is known; any other node joins once.
-  const bool offset = node->is_offset_g_node() != 0;
-  const bool known = offset && node->status == RESOLVED;
-  if (!known && !work.push_member(node)) return offset;
-  // 3. The budget.
+  ZRV2_ap_node* next() {
+    if (link == nullptr || taken >= count) return nullptr;
+    ZRV2_node* const current = link;
+    ZRV2_node* const after = current->next;
+    ++taken;
+    link = after == head ? nullptr : after;
+    return static_cast<ZRV2_ap_node*>(current);
+  }
+};
+
+// The offset nodes built directly on a node, taken one at a time in list order.
+struct offset_cursor {
+  ZRV2_node* head = nullptr;
+  ZRV2_node* ref = nullptr;
+
+  void start(ZRV2_g_node* g) {
+    ZRV2_offset_ref_list* const refs = g->offset_refs;
+    head = refs != nullptr ? refs->head : nullptr;
+    ref = head;
+  }
+  ZRV2_g_node* next() {
+    while (ref != nullptr) {
+      ZRV2_node* const current = ref;
+      ZRV2_node* const after = current->next;
+      ref = after == head ? nullptr : after;
+      if (ZRV2_g_node* const offset = static_cast<ZRV2_offset_ref_node*>(current)->offset_node) return offset;
+    }
+    return nullptr;
+  }
+};
+
+// One node of the relation walk: its budget, and where it stands among its offsets (step 4) and
+// then its links (step 8).
+struct relation_frame {
+  ZRV2_g_node* node = nullptr;
+  ZRV2_d_node* arrival = nullptr;
+  int equations = 0;  // the running count handed to the node
   relation_budget budget;
-  budget.e = equations;
-  if (!known) {
-    ZRV2_g_node* root = offset ? node->get_offset_root() : node;
-    if (root == nullptr) root = node;
-    if (shared_budget != nullptr) {
-      *shared_budget += node->freedom_count;
-      budget.t = *shared_budget;
-    } else if (offset) {
-      budget.t = root->freedom_count;
-    } else if (kind == 0) {
-      budget.t = 3;
-    } else {
-      budget.t = node->freedom_count;
+  bool known = false;
+  bool offsets_done = false;
+  offset_cursor offsets;
+  link_cursor links;
+};
+
+// One node of a filter pass. `pending` is the constraint whose remaining work waits for the walk
+// from its variable; `answer_ignored` says that the walk which reached the node goes on whatever the
+// node answers (the walks from a variable).
+struct filter_frame {
+  ZRV2_g_node* node = nullptr;
+  ZRV2_d_node* arrival = nullptr;
+  ZRV2_v_node* pending = nullptr;
+  bool answer_ignored = false;
+  bool radius_stage = false;
+  link_cursor links;
+
+  // The next open end link, then the next open radius link; null when both are done.
+  ZRV2_ap_node* next_link() {
+    for (;;) {
+      if (ZRV2_ap_node* const l = links.next()) return l;
+      if (radius_stage) return nullptr;
+      radius_stage = true;
+      links.start(node->r_links, active_count(node->r_links));
     }
-    budget.r = root->dof_class();
-    budget.angular_phase = arrival == nullptr;
   }
-  // 4. The offsets built on the node come first.
-  const bool offsets_done = each_offset(node, [&](ZRV2_g_node* o) {
-    return zrv2_local_collect(o, work, kind, follow_symmetry, all_links, equations, shared_budget, arrival);
-  });
-  if (!offsets_done) return false;
-  if (known) return true;
-  // 5. Symmetric partners. The scratch stacks are free again before any recursion below.
-  if (follow_symmetry != 0) collect_symmetric_partners(node, work.scratch_links, work.partners);
-  // 6. The constraints at the node.
-  const bool counted = each_link(node->end_links, active_count(node->end_links), [&](ZRV2_ap_node* l) {
-    auto* const link = static_cast<ZRV2_h_node*>(l);
-    ZRV2_d_node* const q = constraint_of(link);
-    if (q == nullptr || (q->d_flags & kNotFollowed) != 0) return true;
-    ZRV2_g_node* const far = far_node(link);
-    if (follow_symmetry != 0 && q->kind == SYMMETRY) {
-      work.push_member(far);
-      work.push_reference(q->star_end_forward());
-    } else if ((follow_symmetry != 0 && work.partners.count() > 0 &&
-                zrv2_same_class_as_any(far, work.partners, kind)) ||
-               (q->ends_share_class(kind) == 1 && far != nullptr && far->is_fixed_or_frozen() == 0)) {
-      if (link == q->first_link()) zrv2_collect_variable(carrying_variable(q), work);
-    } else {
-      if (!budget.count(q)) return false;
-      push_boundary_references(node, link, q, far, work);
-      zrv2_collect_variable(carrying_variable(q), work);
-    }
-    work.push_constraint(q);
-    if (q->get_equal_group_node() != nullptr) work.push_member(q->get_equal_group_owner());
-    return true;
-  });
-  if (!counted) return false;
-  // 7. Radius nodes and curve-function entries.
-  const bool radii = each_link(node->r_links, active_count(node->r_links), [&](ZRV2_ap_node* link) {
-    ZRV2_v_node* const r = link->node();
-    if (r == nullptr) return true;
-    work.push_constraint(r);
-    if (ZRV2_g_node* const variable = carrying_variable(r)) {
-      zrv2_collect_variable(variable, work);
-    } else if (budget.t > 0) {
-      budget.e += 1;
-      if (budget.e > budget.t) return false;
-    }
-    return true;
-  });
-  if (!radii) return false;
-  each_link(node->cf_links, zrv2_cf_node_count(node), [&](ZRV2_ap_node* link) {
-    work.push_constraint(link->node());
-    return true;
-  });
-  // 8. Recursion into the cluster.
-  ZRV2_h_node_list* const links = node->end_links;
-  const int n = all_links != 0 ? total_count(links) : active_count(links);
-  return each_link(links, n, [&](ZRV2_ap_node* l) {
-    auto* const link = static_cast<ZRV2_h_node*>(l);
-    if (zrv2_walk::both_links_inactive(link)) return true;
-    ZRV2_d_node* const q = constraint_of(link);
-    if (q == nullptr || (q->d_flags & kNotFollowed) != 0 || q == arrival) return true;
-    if (follow_symmetry != 0 && q->kind == SYMMETRY) {
-      ZRV2_star_node* const star = star_of(far_node(link));
-      ZRV2_g_node* const partner = link->star_partner();
-      if (partner == nullptr) return true;
-      return zrv2_local_collect(partner, work, kind, follow_symmetry, all_links, budget.e, shared_budget,
-                                star != nullptr ? star->other_spoke(q) : nullptr);
-    }
-    ZRV2_g_node* const other = link->partner != nullptr ? link->partner->owner_solving_node() : nullptr;
-    if (other == nullptr) return true;
-    if (q->implies_relation(kind) != 0 || (q->ends_share_class(kind) == 1 && !work.is_member(other)))
-      return zrv2_local_collect(other, work, kind, follow_symmetry, all_links, budget.e, shared_budget, q);
-    return true;
-  });
+};
+
+// A filter-pass frame at `node`, its open end links first.
+filter_frame frame_at(ZRV2_g_node* node, ZRV2_d_node* arrival, bool answer_ignored) {
+  filter_frame frame;
+  frame.node = node;
+  frame.arrival = arrival;
+  frame.answer_ignored = answer_ignored;
+  frame.links.start(node->end_links, active_count(node->end_links));
+  return frame;
 }
 
-bool zrv2_filter_collect_members(ZRV2_g_node* node, ZRV2_local_work_record& work, zrv2_local_filter filter,
-                                 ZRV2_d_node* arrival) {
-  if (node == nullptr || filter == nullptr) return false;
-  if (is_set_or_member(node) || node->is_fixed_or_frozen() != 0 || work.is_member(node)) return false;
-  work.push_member(node);
-  const bool linked = each_link(node->end_links, active_count(node->end_links), [&](ZRV2_ap_node* l) {
-    auto* const link = static_cast<ZRV2_h_node*>(l);
-    ZRV2_d_node* const q = constraint_of(link);
-    if (q == nullptr || q == arrival) return true;
-    if (filter(q) != 0) {
-      work.push_constraint(q);
-      ZRV2_g_node* const other = link->partner != nullptr ? link->partner->owner_solving_node() : nullptr;
-      return zrv2_filter_collect_members(other, work, filter, q);
+// Ends the top frame of a filter pass with `answer`, and every frame below it that takes the answer
+// as its own: false runs down until a frame whose answer was ignored. True when the whole pass ended
+// (its answer in `answer`).
+template <class Stack>
+bool end_filter_frames(Stack& stack, bool& answer) {
+  for (;;) {
+    const bool ignored = stack.back().answer_ignored;
+    stack.pop_back();
+    if (stack.empty()) return true;
+    if (answer || ignored) return false;
+  }
+}
+
+}  // namespace
+
+// The walk keeps its levels on a work list: a chain of offsets of offsets, or of cluster constraints,
+// is as long as a host makes it. Nodes are entered in the order the recursive reading gives (offsets
+// first, then the links), and any node's false ends the whole walk.
+bool zrv2_local_collect(ZRV2_g_node* seed, ZRV2_local_work_record& work, int kind, int follow_symmetry, int all_links,
+                        int equations, int* shared_budget, ZRV2_d_node* arrival) {
+  ZRV2_inline_vector<relation_frame> stack;
+  // Steps 1 to 3 at a node reached: 0 or 1 when it is done at once with that answer, 2 when its frame
+  // was pushed.
+  auto enter = [&](ZRV2_g_node* node, int equations_in, ZRV2_d_node* arrival_in) -> int {
+    if (node == nullptr) return 1;
+    // 1. Fixed geometry and sets stand outside the cluster.
+    if (is_set_or_member(node) || node->is_fixed_or_frozen() != 0) {
+      work.push_reference(node);
+      return 1;
     }
-    ZRV2_g_node* const variable = carrying_variable(q);
-    if (variable != nullptr && !work.is_member(variable)) zrv2_filter_collect_members(variable, work, filter, nullptr);
-    if (q->get_equal_group_node() != nullptr) work.push_member(q->get_equal_group_owner());
+    // 2. A resolved offset is known; any other node joins once.
+    const bool offset = node->is_offset_g_node() != 0;
+    const bool known = offset && node->status == RESOLVED;
+    if (!known && !work.push_member(node)) return offset ? 1 : 0;
+    // 3. The budget.
+    relation_frame frame;
+    frame.node = node;
+    frame.arrival = arrival_in;
+    frame.equations = equations_in;
+    frame.known = known;
+    frame.budget.e = equations_in;
+    if (!known) {
+      ZRV2_g_node* root = offset ? node->get_offset_root() : node;
+      if (root == nullptr) root = node;
+      if (shared_budget != nullptr) {
+        *shared_budget += node->freedom_count;
+        frame.budget.t = *shared_budget;
+      } else if (offset) {
+        frame.budget.t = root->freedom_count;
+      } else if (kind == 0) {
+        frame.budget.t = 3;
+      } else {
+        frame.budget.t = node->freedom_count;
+      }
+      frame.budget.r = root->dof_class();
+      frame.budget.angular_phase = arrival_in == nullptr;
+    }
+    frame.offsets.start(node);
+    stack.push_back(frame);
+    return 2;
+  };
+  // Steps 5 to 7 at the frame's node once its offsets are walked: false past the budget.
+  auto gather = [&](relation_frame& f) -> bool {
+    ZRV2_g_node* const node = f.node;
+    relation_budget& budget = f.budget;
+    // 5. Symmetric partners (the scratch stacks serve this node alone).
+    if (follow_symmetry != 0) collect_symmetric_partners(node, work.scratch_links, work.partners);
+    // 6. The constraints at the node.
+    const bool counted = each_link(node->end_links, active_count(node->end_links), [&](ZRV2_ap_node* l) {
+      auto* const link = static_cast<ZRV2_h_node*>(l);
+      ZRV2_d_node* const q = constraint_of(link);
+      if (q == nullptr || (q->d_flags & kNotFollowed) != 0) return true;
+      ZRV2_g_node* const far = far_node(link);
+      if (follow_symmetry != 0 && q->kind == SYMMETRY) {
+        work.push_member(far);
+        work.push_reference(q->star_end_forward());
+      } else if ((follow_symmetry != 0 && work.partners.count() > 0 &&
+                  zrv2_same_class_as_any(far, work.partners, kind)) ||
+                 (q->ends_share_class(kind) == 1 && far != nullptr && far->is_fixed_or_frozen() == 0)) {
+        if (link == q->first_link()) zrv2_collect_variable(carrying_variable(q), work);
+      } else {
+        if (!budget.count(q)) return false;
+        push_boundary_references(node, link, q, far, work);
+        zrv2_collect_variable(carrying_variable(q), work);
+      }
+      work.push_constraint(q);
+      if (q->get_equal_group_node() != nullptr) work.push_member(q->get_equal_group_owner());
+      return true;
+    });
+    if (!counted) return false;
+    // 7. Radius nodes and curve-function entries.
+    const bool radii = each_link(node->r_links, active_count(node->r_links), [&](ZRV2_ap_node* link) {
+      ZRV2_v_node* const r = link->node();
+      if (r == nullptr) return true;
+      work.push_constraint(r);
+      if (ZRV2_g_node* const variable = carrying_variable(r)) {
+        zrv2_collect_variable(variable, work);
+      } else if (budget.t > 0) {
+        budget.e += 1;
+        if (budget.e > budget.t) return false;
+      }
+      return true;
+    });
+    if (!radii) return false;
+    each_link(node->cf_links, zrv2_cf_node_count(node), [&](ZRV2_ap_node* link) {
+      work.push_constraint(link->node());
+      return true;
+    });
     return true;
-  });
-  if (!linked) return false;
-  each_link(node->r_links, active_count(node->r_links), [&](ZRV2_ap_node* link) {
-    ZRV2_g_node* const variable = carrying_variable(link->node());
-    if (variable != nullptr && !work.is_member(variable)) zrv2_filter_collect_members(variable, work, filter, nullptr);
-    return true;
-  });
+  };
+  // 8. The next node of the cluster that the frame's links lead into; false when they are done.
+  auto next_in_cluster = [&](relation_frame& f, ZRV2_g_node*& child, ZRV2_d_node*& child_arrival) -> bool {
+    while (ZRV2_ap_node* const l = f.links.next()) {
+      auto* const link = static_cast<ZRV2_h_node*>(l);
+      if (zrv2_walk::both_links_inactive(link)) continue;
+      ZRV2_d_node* const q = constraint_of(link);
+      if (q == nullptr || (q->d_flags & kNotFollowed) != 0 || q == f.arrival) continue;
+      if (follow_symmetry != 0 && q->kind == SYMMETRY) {
+        ZRV2_star_node* const star = star_of(far_node(link));
+        ZRV2_g_node* const partner = link->star_partner();
+        if (partner == nullptr) continue;
+        child = partner;
+        child_arrival = star != nullptr ? star->other_spoke(q) : nullptr;
+        return true;
+      }
+      ZRV2_g_node* const other = link->partner != nullptr ? link->partner->owner_solving_node() : nullptr;
+      if (other == nullptr) continue;
+      if (q->implies_relation(kind) != 0 || (q->ends_share_class(kind) == 1 && !work.is_member(other))) {
+        child = other;
+        child_arrival = q;
+        return true;
+      }
+    }
+    return false;
+  };
+
+  const int first = enter(seed, equations, arrival);
+  if (first != 2) return first == 1;
+  while (!stack.empty()) {
+    relation_frame& f = stack.back();
+    ZRV2_g_node* child = nullptr;
+    ZRV2_d_node* child_arrival = nullptr;
+    int child_equations = 0;
+    if (!f.offsets_done) {
+      // 4. The offsets built on the node come first.
+      child = f.offsets.next();
+      if (child == nullptr) {
+        f.offsets_done = true;
+        if (f.known) {
+          stack.pop_back();
+          continue;
+        }
+        if (!gather(f)) return false;
+        ZRV2_h_node_list* const links = f.node->end_links;
+        f.links.start(links, all_links != 0 ? total_count(links) : active_count(links));
+        continue;
+      }
+      child_equations = f.equations;
+      child_arrival = f.arrival;
+    } else {
+      if (!next_in_cluster(f, child, child_arrival)) {
+        stack.pop_back();
+        continue;
+      }
+      child_equations = f.budget.e;
+    }
+    // `f` may move when the child's frame is pushed; it is not read again here.
+    if (enter(child, child_equations, child_arrival) == 0) return false;
+  }
   return true;
 }
 
-bool zrv2_filter_collect_constraints(ZRV2_g_node* node, ZRV2_local_work_record& work, zrv2_local_filter filter,
+// Kept on a work list like the relation walk; a node reached from a variable answers to nobody.
+bool zrv2_filter_collect_members(ZRV2_g_node* seed, ZRV2_local_work_record& work, zrv2_local_filter filter,
+                                 ZRV2_d_node* arrival) {
+  auto admit = [&](ZRV2_g_node* node) {
+    if (node == nullptr || filter == nullptr) return false;
+    if (is_set_or_member(node) || node->is_fixed_or_frozen() != 0 || work.is_member(node)) return false;
+    work.push_member(node);
+    return true;
+  };
+  if (!admit(seed)) return false;
+  ZRV2_inline_vector<filter_frame> stack;
+  stack.push_back(frame_at(seed, arrival, false));
+  while (!stack.empty()) {
+    filter_frame& f = stack.back();
+    // The equal group of the constraint whose variable was walked joins after that walk.
+    if (f.pending != nullptr) {
+      if (ZRV2_d_node* const q = f.pending->to_d_node(); q != nullptr && q->get_equal_group_node() != nullptr)
+        work.push_member(q->get_equal_group_owner());
+      f.pending = nullptr;
+    }
+    ZRV2_g_node* child = nullptr;
+    ZRV2_d_node* child_arrival = nullptr;
+    bool ignored = false;
+    ZRV2_ap_node* const l = f.next_link();
+    if (l == nullptr) {
+      bool answer = true;
+      if (end_filter_frames(stack, answer)) return answer;
+      continue;
+    }
+    if (!f.radius_stage) {
+      auto* const link = static_cast<ZRV2_h_node*>(l);
+      ZRV2_d_node* const q = constraint_of(link);
+      if (q == nullptr || q == f.arrival) continue;
+      if (filter(q) != 0) {
+        work.push_constraint(q);
+        child = link->partner != nullptr ? link->partner->owner_solving_node() : nullptr;
+        child_arrival = q;
+      } else {
+        ZRV2_g_node* const variable = carrying_variable(q);
+        if (variable == nullptr || work.is_member(variable)) {
+          if (q->get_equal_group_node() != nullptr) work.push_member(q->get_equal_group_owner());
+          continue;
+        }
+        child = variable;
+        ignored = true;
+        f.pending = q;
+      }
+    } else {
+      ZRV2_g_node* const variable = carrying_variable(l->node());
+      if (variable == nullptr || work.is_member(variable)) continue;
+      child = variable;
+      ignored = true;
+    }
+    if (admit(child)) {
+      stack.push_back(frame_at(child, child_arrival, ignored));
+      continue;
+    }
+    if (ignored) continue;
+    // An accepted constraint led to a node that may not join: the pass fails here and below.
+    bool answer = false;
+    if (end_filter_frames(stack, answer)) return answer;
+  }
+  return true;
+}
+
+bool zrv2_filter_collect_constraints(ZRV2_g_node* seed, ZRV2_local_work_record& work, zrv2_local_filter filter,
                                      ZRV2_d_node* arrival) {
-  if (node == nullptr || filter == nullptr) return false;
+  if (seed == nullptr || filter == nullptr) return false;
   // A node is treated once: a variable shared by several constraints, or one whose members pass
   // failed on a cycle, must not send this pass round that cycle.
-  if (!work.visit(node)) return true;
-  const bool linked = each_link(node->end_links, active_count(node->end_links), [&](ZRV2_ap_node* l) {
-    auto* const link = static_cast<ZRV2_h_node*>(l);
-    ZRV2_d_node* const q = constraint_of(link);
-    if (q == nullptr || q == arrival) return true;
-    ZRV2_g_node* const other = far_node(link);
-    if (filter(q) != 0) return zrv2_filter_collect_constraints(other, work, filter, q);
-    if (other != nullptr && !work.is_member(other)) work.push_reference(other);
-    if (ZRV2_g_node* const variable = carrying_variable(q))
-      zrv2_filter_collect_constraints(variable, work, filter, nullptr);
-    work.push_constraint(q);
-    return !work.over_determined();
-  });
-  if (!linked) return false;
-  const bool radii = each_link(node->r_links, active_count(node->r_links), [&](ZRV2_ap_node* link) {
-    ZRV2_v_node* const r = link->node();
-    if (r == nullptr) return true;
-    if (ZRV2_g_node* const variable = carrying_variable(r))
-      zrv2_filter_collect_constraints(variable, work, filter, nullptr);
-    work.push_constraint(r);
-    return !work.over_determined();
-  });
-  if (!radii) return false;
-  each_link(node->cf_links, zrv2_cf_node_count(node), [&](ZRV2_ap_node* link) {
-    work.push_constraint(link->node());
-    return true;
-  });
-  return !work.over_determined();
+  if (!work.visit(seed)) return true;
+  ZRV2_inline_vector<filter_frame> stack;
+  stack.push_back(frame_at(seed, arrival, false));
+  while (!stack.empty()) {
+    filter_frame& f = stack.back();
+    // The constraint whose variable was walked is taken after that walk.
+    if (f.pending != nullptr) {
+      work.push_constraint(f.pending);
+      f.pending = nullptr;
+      if (work.over_determined()) {
+        bool answer = false;
+        if (end_filter_frames(stack, answer)) return answer;
+        continue;
+      }
+    }
+    ZRV2_g_node* child = nullptr;
+    ZRV2_d_node* child_arrival = nullptr;
+    bool ignored = false;
+    ZRV2_ap_node* const l = f.next_link();
+    if (l == nullptr) {
+      ZRV2_g_node* const node = f.node;
+      each_link(node->cf_links, zrv2_cf_node_count(node), [&](ZRV2_ap_node* link) {
+        work.push_constraint(link->node());
+        return true;
+      });
+      bool answer = !work.over_determined();
+      if (end_filter_frames(stack, answer)) return answer;
+      continue;
+    }
+    ZRV2_v_node* taken = nullptr;
+    if (!f.radius_stage) {
+      auto* const link = static_cast<ZRV2_h_node*>(l);
+      ZRV2_d_node* const q = constraint_of(link);
+      if (q == nullptr || q == f.arrival) continue;
+      ZRV2_g_node* const other = far_node(link);
+      if (filter(q) != 0) {
+        child = other;
+        child_arrival = q;
+      } else {
+        if (other != nullptr && !work.is_member(other)) work.push_reference(other);
+        child = carrying_variable(q);
+        ignored = true;
+        taken = q;
+      }
+    } else {
+      ZRV2_v_node* const r = l->node();
+      if (r == nullptr) continue;
+      child = carrying_variable(r);
+      ignored = true;
+      taken = r;
+    }
+    if (ignored && child == nullptr) {
+      work.push_constraint(taken);
+      if (!work.over_determined()) continue;
+      bool answer = false;
+      if (end_filter_frames(stack, answer)) return answer;
+      continue;
+    }
+    if (ignored) f.pending = taken;
+    // Steps into a node: null ends the step with false, a node seen before with true.
+    if (child == nullptr) {
+      if (ignored) continue;
+      bool answer = false;
+      if (end_filter_frames(stack, answer)) return answer;
+      continue;
+    }
+    if (!work.visit(child)) continue;
+    stack.push_back(frame_at(child, child_arrival, ignored));
+  }
+  return true;
 }
 
 bool zrv2_filter_collect(ZRV2_g_node* node, ZRV2_local_work_record& work, zrv2_local_filter filter) {

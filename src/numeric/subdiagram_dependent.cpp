@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
+#include "foundation/containers/inline_vector.h"
 #include "geometry/analysis/jiggle.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/abort_poll.h"
@@ -20,6 +22,7 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "nodes/help_point_release.h"
 #include "nodes/node_reads.h"
 #include "nodes/v_node.h"
 #include "numeric/matrix_row.h"
@@ -49,6 +52,9 @@ class ZRV2_reference_jiggle {
   ZRV2_subdiagram* subdiagram = nullptr;
   int step = 1;                     // 1 .. 10, then 1 again
   ZRV2_stack<ZRV2_g_node> jiggled;  // the geometry moved, newest first
+  // Dimensions between fixed geometries of one set whose help points were released, with the ends
+  // released (bits as zrv2_release_unfixed_help_points answers them).
+  ZRV2_inline_vector<std::pair<ZRV2_d_node*, int>, 4> released;
 };
 
 namespace {
@@ -251,10 +257,6 @@ void ZRV2_subdiagram::sync_shared_geometry(ZRV2_g_node* g) {
 
 // ---- the reference perturbation of one analysis ----
 
-// PROVISIONAL: the help points of a dimension between two fixed geometries of one set are not released
-// (tolerance 10 linear resolutions) and bound again: neither the help point nor the dimension data of
-// this model has a tolerance field of its own to set, nor data saying that a help point may be
-// released, and no other operation defines either; only the references are perturbed.
 ZRV2_reference_jiggle::ZRV2_reference_jiggle(ZRV2_subdiagram* owner) : subdiagram(owner) {
   if (subdiagram == nullptr || subdiagram->seed == nullptr) return;
   ZRV2_manager_globals* const context = subdiagram->context;
@@ -305,9 +307,26 @@ ZRV2_reference_jiggle::ZRV2_reference_jiggle(ZRV2_subdiagram* owner) : subdiagra
     ZRV2_g_node* const g = record != nullptr ? record->g_node : nullptr;
     if (fixed_proper(g)) jiggle(g);
   }
+  // A dimension between two fixed geometries of one set lets its help points slide while the set
+  // is perturbed: only those the host has not fixed are released, and they are then checked within
+  // the context record's linear resolution like every other satisfied constraint, so no separate
+  // help-point tolerance is kept.
+  for (auto& record : subdiagram->secondary_records) {
+    ZRV2_g_node* const g = record != nullptr ? record->g_node : nullptr;
+    if (!fixed_proper(g)) continue;
+    ZRV2_g_node* const set = g->containing_set(0);
+    if (set == nullptr) continue;
+    zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      ZRV2_g_node* const far = zrv2_walk::far_node(link);
+      if (d == nullptr || !fixed_proper(far) || far->containing_set(0) != set || !d->has_help_points()) return;
+      if (const int ends = zrv2_release_unfixed_help_points(d); ends != 0) released.push_back({d, ends});
+    });
+  }
 }
 
 ZRV2_reference_jiggle::~ZRV2_reference_jiggle() {
+  for (auto& [d, ends] : released) zrv2_hold_released_help_points(d, ends);
   while (ZRV2_g_node* const g = jiggled.pop()) {
     g->reset_current_transform(0);
     g->propagate_transform();

@@ -17,6 +17,7 @@
 #include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
 #include "nodes/end_link_walk.h"
+#include "foundation/containers/inline_vector.h"
 #include "nodes/p_node.h"
 #include "numeric/matrix_row.h"
 
@@ -276,60 +277,114 @@ void ZRV2_subdiagram::spread_over_definition(int relation) {
   }
 }
 
-void ZRV2_subdiagram::spread_from(ZRV2_g_node* g, ZRV2_stack<ZRV2_node>* path, int relation, ZRV2_flag& mark_a,
+namespace {
+
+// One geometry of the over-definition walk: where it stands among its end links, then among the
+// records identical to its own.
+struct spread_frame {
+  ZRV2_g_node* g = nullptr;
+  bool on_path = false;  // reached over a constraint pushed on the path
+  int stage = 0;         // 0 end links, 1 identity continuation, 2 records identical to its own, 3 done
+  std::size_t next_record = 0;
+  zrv2_walk::all_link_cursor<ZRV2_h_node_list> links;
+};
+
+}  // namespace
+
+// The walk keeps its levels on a work list: a chain of relation constraints is as long as a host
+// makes it. Geometries are entered in the order of a depth-first walk (each link's far geometry walked
+// whole before the next link), the path holding the constraints from the start down to the current one.
+void ZRV2_subdiagram::spread_from(ZRV2_g_node* start, ZRV2_stack<ZRV2_node>* path, int relation, ZRV2_flag& mark_a,
                                   ZRV2_flag& mark_b, ZRV2_stack<ZRV2_node>& visited) {
-  if (g == nullptr) return;
+  if (start == nullptr) return;
   const bool forward = path != nullptr;
-  if (forward) {
-    if (mark_a.is_marked(g)) return;
-    mark_a.mark(g);
-    mark_b.mark(g);
-    visited.push(g);
-  } else {
-    if (!mark_a.is_marked(g)) return;
-    mark_a.clear_mark(g);
-  }
-  zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
-    if (!link->is_active()) return;
-    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
-    if (d == nullptr || !zrv2_has_relation_bit(d, relation) || linked_c_record(d) == nullptr) return;
-    ZRV2_g_node* const h = zrv2_walk::far_node(link);
-    if (h == nullptr || mark_a.is_marked(h) == forward) return;
-    if (!forward) {
-      spread_from(h, nullptr, relation, mark_a, mark_b, visited);
-      return;
+  ZRV2_inline_vector<spread_frame> stack;
+  // Enters a geometry: false when it was walked before (forward) or not on this walk (backward).
+  auto enter = [&](ZRV2_g_node* g, bool on_path) {
+    if (g == nullptr) return false;
+    if (forward) {
+      if (mark_a.is_marked(g)) return false;
+      mark_a.mark(g);
+      mark_b.mark(g);
+      visited.push(g);
+    } else {
+      if (!mark_a.is_marked(g)) return false;
+      mark_a.clear_mark(g);
     }
-    path->push(d);
-    ZRV2_g_node* const sh = solving_node(h);
-    if (sh != nullptr && sh->status == OVER_DEF) {
-      for (std::size_t i = 0; i < path->count(); ++i) {
-        auto* const pd = static_cast<ZRV2_d_node*>(path->at(i));
-        pd->set_status(OVER_DEF, 0);
-        for (ZRV2_g_node* end : {pd->first_end_node(), pd->second_end_node()}) {
-          if (end == nullptr) continue;
-          end->set_status(OVER_DEF, 0);
-          if (ZRV2_g_node* const se = solving_node(end)) se->set_status(OVER_DEF, 0);
+    spread_frame frame;
+    frame.g = g;
+    frame.on_path = on_path;
+    frame.links = zrv2_walk::all_link_cursor<ZRV2_h_node_list>(g->end_links);
+    stack.push_back(frame);
+    return true;
+  };
+  enter(start, false);
+  while (!stack.empty()) {
+    spread_frame& f = stack.back();
+    ZRV2_g_node* const g = f.g;
+    if (f.stage == 0) {
+      ZRV2_h_node* const link = f.links.next();
+      if (link == nullptr) {
+        f.stage = 1;
+        continue;
+      }
+      if (!link->is_active()) continue;
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      if (d == nullptr || !zrv2_has_relation_bit(d, relation) || linked_c_record(d) == nullptr) continue;
+      ZRV2_g_node* const h = zrv2_walk::far_node(link);
+      if (h == nullptr || mark_a.is_marked(h) == forward) continue;
+      if (!forward) {
+        enter(h, false);
+        continue;
+      }
+      path->push(d);
+      ZRV2_g_node* const sh = solving_node(h);
+      if (sh != nullptr && sh->status == OVER_DEF) {
+        for (std::size_t i = 0; i < path->count(); ++i) {
+          auto* const pd = static_cast<ZRV2_d_node*>(path->at(i));
+          pd->set_status(OVER_DEF, 0);
+          for (ZRV2_g_node* end : {pd->first_end_node(), pd->second_end_node()}) {
+            if (end == nullptr) continue;
+            end->set_status(OVER_DEF, 0);
+            if (ZRV2_g_node* const se = solving_node(end)) se->set_status(OVER_DEF, 0);
+          }
         }
       }
+      if (!enter(h, true)) path->pop();
+      continue;
     }
-    spread_from(h, path, relation, mark_a, mark_b, visited);
-    path->pop();
-  });
-  // A geometry merged with an identical one shares its constraints through the record link: the walk
-  // goes on at the record it is identical to, or at every primary record identical to its own.
-  if (!zrv2_is_internal_kind(g->kind()) && g->is_fixed()) return;
-  ZRV2_subdiagram_g_record* const own = linked_record(g);
-  if (own == nullptr) return;
-  if (own->identical_link != 0) {
-    if (ZRV2_subdiagram_g_record* const linked = record_by_code(own->identical_link))
-      spread_from(linked->g_node, path, relation, mark_a, mark_b, visited);
-    return;
-  }
-  if (own->own_code == 0) return;
-  for (std::size_t i = 0; i < primary_records.size(); ++i) {
-    ZRV2_subdiagram_g_record* const r = primary_records[i].get();
-    if (r != nullptr && r != own && r->identical_link == own->own_code)
-      spread_from(r->g_node, path, relation, mark_a, mark_b, visited);
+    // A geometry merged with an identical one shares its constraints through the record link: the
+    // walk goes on at the record it is identical to, or at every primary record identical to its own.
+    if (f.stage == 1) {
+      f.stage = 3;
+      if (!zrv2_is_internal_kind(g->kind()) && g->is_fixed()) continue;
+      ZRV2_subdiagram_g_record* const own = linked_record(g);
+      if (own == nullptr) continue;
+      if (own->identical_link != 0) {
+        if (ZRV2_subdiagram_g_record* const linked = record_by_code(own->identical_link))
+          enter(linked->g_node, false);
+        continue;
+      }
+      if (own->own_code != 0) f.stage = 2;
+      continue;
+    }
+    if (f.stage == 2) {
+      ZRV2_subdiagram_g_record* const own = linked_record(g);
+      ZRV2_g_node* next = nullptr;
+      while (own != nullptr && next == nullptr && f.next_record < primary_records.size()) {
+        ZRV2_subdiagram_g_record* const r = primary_records[f.next_record++].get();
+        if (r != nullptr && r != own && r->identical_link == own->own_code) next = r->g_node;
+      }
+      if (next == nullptr) {
+        f.stage = 3;
+        continue;
+      }
+      enter(next, false);
+      continue;
+    }
+    const bool on_path = f.on_path;
+    stack.pop_back();
+    if (on_path) path->pop();
   }
 }
 

@@ -14,6 +14,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/help_point_release.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
 #include "support/fake_application.h"
@@ -208,6 +209,44 @@ TEST_F(HelpPointHelpersTest, HoldingMarksBothEndsAndReleasingClearsThem) {
   EXPECT_EQ(h0->lasting_mark(), 0);
   d->clear_end_help_point_held(1);
   EXPECT_EQ(h1->lasting_mark(), 0);
+}
+
+// A trial solve releases only the held help points whose end the host has not fixed, and binds
+// exactly those again: a host-fixed end stays held throughout, an end nobody held is not held after.
+TEST_F(HelpPointHelpersTest, TrialReleaseLeavesHostFixedEndsHeldAndBindsOnlyWhatItReleased) {
+  struct Case {
+    const char* name;
+    bool held[2];
+    int node_fixity[2];  // -1 no parameter node, else the node's fixity (0 fixed)
+    int released;
+  };
+  const Case cases[] = {
+      {"both held, no nodes", {true, true}, {-1, -1}, 3},
+      {"both held, free nodes", {true, true}, {2, 2}, 3},
+      {"first end fixed by the host", {true, true}, {0, 2}, 2},
+      {"second end fixed by the host", {true, true}, {-1, 0}, 1},
+      {"second never held", {true, false}, {2, 2}, 1},
+      {"nothing held", {false, false}, {-1, -1}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* g = circle();
+    ZRV2_d_node* d = by_end(g);
+    ZRV2_help_point* ends[2];
+    d->dimension_data()->end_help_points(ends);
+    ASSERT_NE(ends[0], nullptr);
+    ASSERT_NE(ends[1], nullptr);
+    for (int i = 0; i < 2; ++i) {
+      if (c.node_fixity[i] >= 0) end_node(d, i)->fixity = c.node_fixity[i];
+      ends[i]->set_lasting_mark(c.held[i] ? 1 : 0);
+    }
+    const int released = zrv2_release_unfixed_help_points(d);
+    EXPECT_EQ(released, c.released);
+    for (int i = 0; i < 2; ++i)
+      EXPECT_EQ(ends[i]->lasting_mark(), c.held[i] && (released & (1 << i)) == 0 ? 1 : 0) << i;
+    zrv2_hold_released_help_points(d, released);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(ends[i]->lasting_mark(), c.held[i] ? 1 : 0) << i;
+  }
 }
 
 TEST_F(HelpPointHelpersTest, PublicCodesFollowTheConstraintStatusAndFixedNodesKeepTheirs) {

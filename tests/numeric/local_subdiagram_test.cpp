@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
 #include "support/fake_application.h"
+#include "support/small_stack.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
@@ -582,3 +584,54 @@ TEST_F(LocalSubdiagramTest, NodeAloneIsResolvedNumericallyAgainstItsNeighbours) 
   expect_holds(base, 10.0);
   expect_no_marks();
 }
+
+namespace {
+
+// Long chains on a small stack: the relation walk down a chain of offsets of offsets of a circle and
+// along a chain of identified points, and both passes of the filter walk along a chain of accepted
+// COINCIDENT constraints, each keeping its levels on a work list. Every node of the chain joins the
+// cluster and each walk leaves no mark behind.
+TEST_F(LocalSubdiagramTest, WalksAlongLongChainsGatherEveryLinkOnASmallStack) {
+  constexpr int kLinks = 3000;
+  // Every offset added drops the system's cached results, a pass over all its nodes: a shorter
+  // chain of offsets keeps the set-up quick and still runs far past the small stack.
+  constexpr int kOffsetLinks = 1000;
+  enum Chain { kOffsets, kIdentified, kFiltered };
+  for (Chain chain : {kOffsets, kIdentified, kFiltered}) {
+    SCOPED_TRACE(chain);
+    std::vector<ZRV2_g_node*> made;
+    std::vector<ZRV2_d_node*> joins;
+    if (chain == kOffsets) {
+      made.push_back(loaded(app.add_circle(0.0, 0.0, 1.0), kGKindCircle));
+      for (int i = 1; i <= kOffsetLinks; ++i) {
+        ZRV2_g_node* const offset = dimension_system.add_offset_g_node(app.add_point(0.0, 0.0), made.back());
+        ASSERT_NE(offset, nullptr);
+        offset->status = UNRESOLVED;
+        made.push_back(offset);
+      }
+    } else {
+      made.push_back(point(0.0, 0.0));
+      for (int i = 1; i <= kLinks; ++i) {
+        made.push_back(point(0.0, 0.0));
+        joins.push_back(chain == kIdentified ? identify(made[i - 1], made[i], 5) : constrain(made[i - 1], made[i], COINCIDENT));
+      }
+    }
+    std::size_t members = 0;
+    std::size_t held = 0;
+    zrv_test::on_small_stack([&] {
+      std::unique_ptr<ZRV2_local_subdiagram> sub =
+          chain == kFiltered ? std::make_unique<ZRV2_local_subdiagram>(made[0], accept_coincident, ctx(), counts())
+                             : std::make_unique<ZRV2_local_subdiagram>(made[0], 0, ctx(), counts(), 0, 0);
+      sub->collect_nodes();
+      members = sub->primary_records.size();
+      held = sub->constraint_records.size();
+    });
+    EXPECT_EQ(members, made.size());
+    EXPECT_EQ(held, joins.size());
+    expect_no_marks();
+    for (ZRV2_d_node* d : joins) d->erase();
+    for (auto it = made.rbegin(); it != made.rend(); ++it) (*it)->erase();
+  }
+}
+
+}  // namespace

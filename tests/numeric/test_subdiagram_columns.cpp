@@ -572,3 +572,80 @@ TEST_F(SubdiagramColumnsTest, GaugesFixRotationOnTheFirstDirectedRecordAndScaleO
     }
   }
 }
+
+namespace {
+
+// A node that claims to be a copy of another: its shape freedoms follow the claimed root.
+class ClaimedCopy : public ZRV2_g_node {
+ public:
+  using ZRV2_g_node::ZRV2_g_node;
+  int is_copy_g_node() override { return 1; }
+  ZRV2_g_node* get_copy_root() override { return root; }
+  ZRV2_g_node* root = nullptr;
+};
+
+// Columns of copies and offsets on hand-made records: a copy takes its root's shape freedoms from
+// index 3 on (freedom 0 of a one-freedom root), its placement stays its own; an offset takes its
+// root's freedoms and one column of its own for the distance (a negative code when the distance is
+// held), and fails without a record of its root.
+TEST_F(SubdiagramColumnsTest, CopiesAndOffsetsTakeTheirRootsColumns) {
+  sub = std::make_unique<ZRV2_subdiagram>(nullptr, 0, ctx(), &dimension_system.counts);
+  auto hand_record = [&](ZRV2_g_node* g, std::vector<int> columns, std::vector<int> fixed) {
+    auto r = std::make_unique<ZRV2_subdiagram_g_record>(g, static_cast<int>(columns.size()),
+                                                        static_cast<int>(sub->primary_records.size()));
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      r->columns[i] = columns[i];
+      r->set_fixed(static_cast<int>(i), fixed[i]);
+    }
+    sub->primary_records.push_back(std::move(r));
+    return sub->primary_records.back().get();
+  };
+  auto claimed_copy = [&](ZRV2_g_node* root) {
+    auto* c = new ClaimedCopy(app.add_point(0, 0), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    c->root = root;
+    return c;
+  };
+  auto claimed_offset = [&](ZRV2_g_node* root) {
+    auto* o = new ClaimedOffset(app.add_circle(0, 0, 1), &list, kGKindCircle, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    o->root = root;
+    return o;
+  };
+
+  // Copies.
+  ZRV2_g_node* shape_root = point(0, 0);
+  ZRV2_g_node* value_root = point(0, 0);
+  hand_record(shape_root, {0, 1, 2, 3, 4}, {0, 0, 0, 0, 2});
+  hand_record(value_root, {7}, {0});
+  ZRV2_subdiagram_g_record* copy = hand_record(claimed_copy(shape_root), {10, 11, 12, 13, 14}, {0, 0, 0, 0, 0});
+  ZRV2_subdiagram_g_record* value_copy = hand_record(claimed_copy(value_root), {20, 21, 22, 23}, {0, 0, 0, 0});
+  EXPECT_EQ(sub->number_copy_columns(), 1);
+  EXPECT_EQ(cols(copy), (std::vector<std::int32_t>{10, 11, 12, 3, 4}));
+  EXPECT_EQ(states(copy), (std::vector<std::int32_t>{0, 0, 0, 0, 2}));
+  EXPECT_EQ(cols(value_copy), (std::vector<std::int32_t>{20, 21, 22, 7}));
+
+  // Offsets: of a free root (own distance column), of a root whose distance is held (a negative
+  // code), and a one-freedom offset (its distance alone).
+  sub->primary_records.clear();
+  ZRV2_g_node* root = circle();
+  hand_record(root, {0, 1, 2}, {0, 0, 0});
+  ZRV2_subdiagram_g_record* free_offset = hand_record(claimed_offset(root), {0, 0, 0, 0}, {0, 0, 0, 0});
+  ZRV2_subdiagram_g_record* held_offset = hand_record(claimed_offset(root), {0, 0, 0, 0}, {0, 0, 0, 2});
+  ZRV2_subdiagram_g_record* lone_offset = hand_record(claimed_offset(root), {0}, {0});
+  sub->variable_count = 3;
+  int fixed_counter = -4;
+  EXPECT_TRUE(sub->number_offset_columns(&fixed_counter));
+  EXPECT_EQ(cols(free_offset), (std::vector<std::int32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(cols(held_offset), (std::vector<std::int32_t>{0, 1, 2, -4}));
+  EXPECT_EQ(cols(lone_offset), (std::vector<std::int32_t>{4}));
+  EXPECT_EQ(sub->variable_count, 5);
+  EXPECT_EQ(fixed_counter, -5);
+
+  // An offset whose root has no record fails the numbering.
+  sub->primary_records.clear();
+  hand_record(claimed_offset(circle()), {0, 0, 0, 0}, {0, 0, 0, 0});
+  int counter = -1;
+  EXPECT_FALSE(sub->number_offset_columns(&counter));
+  sub->primary_records.clear();
+}
+
+}  // namespace

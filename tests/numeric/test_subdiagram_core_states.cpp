@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "nodes/graph_walk_fixture.h"
 #include "nodes/ap_node.h"
 #include "nodes/p_node.h"
 #include "interface/option_table.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_g_record.h"
+#include "support/small_stack.h"
 
 namespace {
 
@@ -255,6 +258,46 @@ TEST_F(UnsuitableGroupTest, CurveWithAHeldOffset) {
   EXPECT_EQ(sub->unsuitable_for_numerical(), 0);
   offset->fixity = kFixityFixed;
   EXPECT_EQ(sub->unsuitable_for_numerical(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A chain of 3,000 points joined by location-relation constraints, over-defined at both ends: the
+// spread walks the whole chain on a small stack (its levels on a work list), gives every constraint
+// on the path between the two over-defined ends that status, and clears its marks.
+class SpreadAlongChainTest : public graph_test::GraphTest {};
+
+TEST_F(SpreadAlongChainTest, OverDefinitionSpreadsAlongALongChainOnASmallStack) {
+  constexpr int kLinks = 3000;
+  std::vector<ZRV2_g_node*> points;
+  std::vector<ZRV2_d_node*> joins;
+  for (int i = 0; i <= kLinks; ++i) {
+    ZRV2_g_node* p = point(i, 0);
+    p->status = UNRESOLVED;
+    p->location_class = 1;
+    points.push_back(p);
+    if (i == 0) continue;
+    ZRV2_d_node* d = join(points[i - 1], p, DISTANCE);
+    d->relation_bits = 1u << 1;
+    joins.push_back(d);
+  }
+  {
+    ZRV2_subdiagram sub(points[0], 0, ctx(), &dimension_system.counts);
+    sub.collect_nodes();
+    sub.build();
+    ASSERT_EQ(sub.primary_records.size(), points.size());
+    sub.set_statuses(NOT_CHANGED, nullptr);
+    points.front()->set_status(OVER_DEF, 0);
+    points.back()->set_status(OVER_DEF, 0);
+    zrv_test::on_small_stack([&] { sub.spread_over_definition(1); });
+    int over_defined = 0;
+    for (ZRV2_d_node* d : joins) over_defined += d->status == OVER_DEF ? 1 : 0;
+    EXPECT_EQ(over_defined, kLinks);
+    sub.release_records();
+  }
+  expect_no_marks();
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
+#include "support/small_stack.h"
 
 namespace {
 
@@ -82,21 +81,7 @@ class RenormaliseDNode : public ZRV2_d_node {
   int is_renormalise() override { return 1; }
 };
 
-// Runs `body` on a thread with a 256 KiB stack, as a host's thread may have: a walk that recursed
-// along a chain of a few thousand links would end the program.
-void on_small_stack(const std::function<void()>& body) {
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
-  pthread_t thread;
-  auto run = [](void* argument) -> void* {
-    (*static_cast<const std::function<void()>*>(argument))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&body)), 0);
-  pthread_attr_destroy(&attributes);
-  ASSERT_EQ(pthread_join(thread, nullptr), 0);
-}
+using zrv_test::on_small_stack;
 
 // A chain of lines, each an automatic parallel of the one before, all solved by the subdiagram: the
 // path searches between its ends step along every link, or along the closing one when the chain is

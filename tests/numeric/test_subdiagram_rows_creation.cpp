@@ -185,11 +185,14 @@ TEST_F(SubdiagramRowCreationTest, ConcentricRowOnlyWhereTheCentresDoNotShareColu
     const char* name;
     int second_columns[3];
     bool row_needed;
+    int equations;  // of the row made
   };
   const Case cases[] = {
-      {"centres share their columns", {0, 1, 5}, false},
-      {"centres apart", {3, 4, 5}, true},
-      {"second centre fixed apart", {-2, -3, 5}, true},
+      {"centres share their columns", {0, 1, 5}, false, 0},
+      {"centres apart", {3, 4, 5}, true, 2},
+      {"second centre fixed apart", {-2, -3, 5}, true, 2},
+      // The y columns are shared: the equations from there on are expressed by the sharing.
+      {"only the y columns shared", {3, 1, 5}, true, 1},
   };
   for (const Case& c : cases) {
     ZRV2_g_node* first = circle(0.0, 0.0, 1.0);
@@ -202,9 +205,55 @@ TEST_F(SubdiagramRowCreationTest, ConcentricRowOnlyWhereTheCentresDoNotShareColu
     EXPECT_EQ(row != nullptr, c.row_needed) << c.name;
     if (row != nullptr) {
       EXPECT_EQ(row->row_type(), 1) << c.name;  // a dimension row
+      EXPECT_EQ(row->entry_count(), c.equations) << c.name;
     }
     sub.delete_rows();
     sub.primary_records.clear();
+  }
+}
+
+// The three choosers on constraints whose columns the sharing passes may already have merged: an
+// attempt and the rank analysis leave out what shared columns express, the full analysis keeps a
+// row for every constraint.
+TEST_F(SubdiagramRowCreationTest, ChoosersLeaveOutWhatSharedColumnsExpress) {
+  enum Chooser { kAttempt, kAnalysis, kFullAnalysis };
+  struct Case {
+    const char* name;
+    int kind;
+    int second_columns[3];  // the first circle has columns 0, 1, 2
+    int equations;
+    int rows[3];  // row type per chooser (attempt, analysis, full analysis), -1 none
+  };
+  constexpr int kDimensionRow = 1;
+  const Case cases[] = {
+      {"equal radius, radii merged", EQUAL_RADIUS, {3, 4, 2}, 1, {-1, -1, kDimensionRow}},
+      // Two circles never get an equal-radius row in the rank analysis.
+      {"equal radius, radii apart", EQUAL_RADIUS, {3, 4, 5}, 1, {kDimensionRow, -1, kDimensionRow}},
+      {"concentric, centres merged", CONCENTRIC, {0, 1, 5}, 2, {-1, -1, kDimensionRow}},
+      {"concentric, centres apart", CONCENTRIC, {3, 4, 5}, 2, {kDimensionRow, kDimensionRow, kDimensionRow}},
+      {"loop spoke", HXB_LOOP_SPOKE, {3, 4, 5}, 1, {-1, -1, -1}},
+  };
+  for (const Case& c : cases) {
+    for (Chooser chooser : {kAttempt, kAnalysis, kFullAnalysis}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", chooser " << chooser);
+      ZRV2_g_node* first = circle(0.0, 0.0, 1.0);
+      ZRV2_g_node* second = circle(0.0, 0.0, 1.0);
+      record(first, {0, 1, 2});
+      record(second, {c.second_columns[0], c.second_columns[1], c.second_columns[2]});
+      ZRV2_d_node* d = constraint(c.kind, first, second, c.equations);
+      c_record(d);
+      ZRV2_auto_flag f1(pool());
+      ZRV2_auto_flag f2(pool());
+      ZRV2_matrix_row* row = chooser == kAttempt     ? sub.create_dimension_row(d, 0, f1, f2)
+                             : chooser == kAnalysis ? sub.make_analysis_row(d, 0, f1, f2)
+                                                    : sub.make_full_analysis_row(d, 0, f1, f2);
+      EXPECT_EQ(row != nullptr ? row->row_type() : -1, c.rows[chooser]);
+      if (row != nullptr) {
+        EXPECT_EQ(row->entry_count(), c.equations);
+      }
+      sub.delete_rows();
+      sub.primary_records.clear();
+    }
   }
 }
 
