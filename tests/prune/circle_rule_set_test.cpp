@@ -609,3 +609,46 @@ TEST_F(CircleRuleSetTest, CollectingWithTheReleaseMarkSeesMarkedReleases) {
   n1->collect_constraints_of_kind_marked(COINCIDENT, mark, coincidences);
   EXPECT_EQ(coincidences.count(), 0u);
 }
+
+// A circle C0 touching a fixed line L at P; a circle K centred at P through C0's centre c0, and a
+// line F through c0: when F is held parallel to L it lies a radius of C0 from P, so K touches F
+// and their tangency is released; when F is free to turn about c0 the tangency is what holds it.
+TEST_F(CircleRuleSetTest, CircleCentredAtTheContactTouchesTheParallelThroughTheCentre) {
+  for (const bool held_parallel : {true, false}) {
+    SCOPED_TRACE(held_parallel ? "F parallel to L" : "F free");
+    clear();
+    FakeGeometry* const l = app.add_line(0, 0, 1, 0);
+    FakeGeometry* const c0 = app.add_circle(0.4, 3.3, 2.6);
+    FakeGeometry* const centre = app.add_point(0.2, 3.4);
+    FakeGeometry* const p = app.add_point(0.6, 0.2);
+    FakeGeometry* const k = app.add_circle(0.5, 0.1, 3.4);
+    FakeGeometry* const f = app.add_line(-1.0, 3.2, 0.995, 0.0998);
+    ZRV2_g_node* const nl = add(l, true);
+    ZRV2_g_node* const nc0 = add(c0);
+    ZRV2_g_node* const ncentre = add(centre);
+    ZRV2_g_node* const np = add(p);
+    ZRV2_g_node* const nk = add(k);
+    ZRV2_g_node* const nf = add(f);
+    radius(c0, nc0, 3.0);
+    constrain(ZRV_CONCENTRIC, 0.0, centre, ncentre, c0, nc0);
+    constrain(ZRV_TANGENT, 0.0, c0, nc0, l, nl);
+    constrain(ZRV_COINCIDENT, 0.0, p, np, l, nl);
+    constrain(ZRV_COINCIDENT, 0.0, p, np, c0, nc0);
+    constrain(ZRV_CONCENTRIC, 0.0, p, np, k, nk);
+    constrain(ZRV_COINCIDENT, 0.0, centre, ncentre, k, nk);
+    constrain(ZRV_COINCIDENT, 0.0, centre, ncentre, f, nf);
+    if (held_parallel) constrain(ZRV_PARALLEL, 0.0, f, nf, l, nl);
+    ZRV2_d_node* const y = constrain(ZRV_TANGENT, 0.0, k, nk, f, nf);
+    evaluate();
+    EXPECT_EQ(observer.released(y), held_parallel);
+    // Measured: C0 touches L at P, K is centred at P through c0, and F touches K.
+    EXPECT_NEAR(off_line(c0->x, c0->y, l), 3.0, kTol);
+    EXPECT_NEAR(gap(p, c0), 3.0, kTol);
+    EXPECT_NEAR(off_line(p->x, p->y, l), 0.0, kTol);
+    EXPECT_NEAR(gap(k, p), 0.0, kTol);
+    EXPECT_NEAR(gap(centre, c0), 0.0, kTol);
+    EXPECT_NEAR(gap(centre, k), k->radius, kTol);
+    EXPECT_NEAR(off_line(k->x, k->y, f), k->radius, kTol);
+    EXPECT_NEAR(off_line(centre->x, centre->y, f), 0.0, kTol);
+  }
+}
