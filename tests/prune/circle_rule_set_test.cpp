@@ -609,3 +609,96 @@ TEST_F(CircleRuleSetTest, CollectingWithTheReleaseMarkSeesMarkedReleases) {
   n1->collect_constraints_of_kind_marked(COINCIDENT, mark, coincidences);
   EXPECT_EQ(coincidences.count(), 0u);
 }
+
+// A circle C0 touching a fixed line L at P; a circle K centred at P through C0's centre c0, and a
+// line F through c0: when F is held parallel to L it lies a radius of C0 from P, so K touches F
+// and their tangency is released; when F is free to turn about c0 the tangency is what holds it.
+TEST_F(CircleRuleSetTest, CircleCentredAtTheContactTouchesTheParallelThroughTheCentre) {
+  for (const bool held_parallel : {true, false}) {
+    SCOPED_TRACE(held_parallel ? "F parallel to L" : "F free");
+    clear();
+    FakeGeometry* const l = app.add_line(0, 0, 1, 0);
+    FakeGeometry* const c0 = app.add_circle(0.4, 3.3, 2.6);
+    FakeGeometry* const centre = app.add_point(0.2, 3.4);
+    FakeGeometry* const p = app.add_point(0.6, 0.2);
+    FakeGeometry* const k = app.add_circle(0.5, 0.1, 3.4);
+    FakeGeometry* const f = app.add_line(-1.0, 3.2, 0.995, 0.0998);
+    ZRV2_g_node* const nl = add(l, true);
+    ZRV2_g_node* const nc0 = add(c0);
+    ZRV2_g_node* const ncentre = add(centre);
+    ZRV2_g_node* const np = add(p);
+    ZRV2_g_node* const nk = add(k);
+    ZRV2_g_node* const nf = add(f);
+    radius(c0, nc0, 3.0);
+    constrain(ZRV_CONCENTRIC, 0.0, centre, ncentre, c0, nc0);
+    constrain(ZRV_TANGENT, 0.0, c0, nc0, l, nl);
+    constrain(ZRV_COINCIDENT, 0.0, p, np, l, nl);
+    constrain(ZRV_COINCIDENT, 0.0, p, np, c0, nc0);
+    constrain(ZRV_CONCENTRIC, 0.0, p, np, k, nk);
+    constrain(ZRV_COINCIDENT, 0.0, centre, ncentre, k, nk);
+    constrain(ZRV_COINCIDENT, 0.0, centre, ncentre, f, nf);
+    if (held_parallel) constrain(ZRV_PARALLEL, 0.0, f, nf, l, nl);
+    ZRV2_d_node* const y = constrain(ZRV_TANGENT, 0.0, k, nk, f, nf);
+    evaluate();
+    EXPECT_EQ(observer.released(y), held_parallel);
+    // Measured: C0 touches L at P, K is centred at P through c0, and F touches K.
+    EXPECT_NEAR(off_line(c0->x, c0->y, l), 3.0, kTol);
+    EXPECT_NEAR(gap(p, c0), 3.0, kTol);
+    EXPECT_NEAR(off_line(p->x, p->y, l), 0.0, kTol);
+    EXPECT_NEAR(gap(k, p), 0.0, kTol);
+    EXPECT_NEAR(gap(centre, c0), 0.0, kTol);
+    EXPECT_NEAR(gap(centre, k), k->radius, kTol);
+    EXPECT_NEAR(off_line(k->x, k->y, f), k->radius, kTol);
+    EXPECT_NEAR(off_line(centre->x, centre->y, f), 0.0, kTol);
+  }
+}
+
+// A circle C0 between two tangents L (fixed) and M, a line N square to L through P on L and Q on M,
+// and a circle K concentric with C0 through P: with M held parallel to L, C0's centre lies midway
+// between them on N's parallel, so Q is as far from it as P and lies on K; one of the two points'
+// incidences with K is released (the figure reads the same from M). With M not held parallel,
+// neither goes.
+TEST_F(CircleRuleSetTest, PointOfConcentricCircleBetweenParallelTangents) {
+  for (const bool held_parallel : {true, false}) {
+    SCOPED_TRACE(held_parallel ? "M parallel to L" : "M free");
+    clear();
+    FakeGeometry* const l = app.add_line(0, 0, 1, 0);
+    FakeGeometry* const c0 = app.add_circle(0.4, 3.3, 2.6);
+    FakeGeometry* const k = app.add_circle(0.3, 3.1, 4.6);
+    FakeGeometry* const p = app.add_point(0.6, 0.2);
+    FakeGeometry* const n = app.add_line(0.5, 0.1, 0.0998, 0.995);
+    FakeGeometry* const q = app.add_point(0.8, 6.3);
+    FakeGeometry* const m = app.add_line(-1.0, 6.2, 0.995, 0.0998);
+    ZRV2_g_node* const nl = add(l, true);
+    ZRV2_g_node* const nc0 = add(c0);
+    ZRV2_g_node* const nk = add(k);
+    ZRV2_g_node* const np = add(p);
+    ZRV2_g_node* const nn = add(n);
+    ZRV2_g_node* const nq = add(q);
+    ZRV2_g_node* const nm = add(m);
+    radius(c0, nc0, 3.0);
+    constrain(ZRV_TANGENT, 0.0, c0, nc0, l, nl);
+    constrain(ZRV_TANGENT, 0.0, c0, nc0, m, nm);
+    if (held_parallel) constrain(ZRV_PARALLEL, 0.0, m, nm, l, nl);
+    constrain(ZRV_CONCENTRIC, 0.0, k, nk, c0, nc0);
+    constrain(ZRV_COINCIDENT, 0.0, p, np, l, nl);
+    constrain(ZRV_COINCIDENT, 0.0, p, np, n, nn);
+    constrain(ZRV_PERPENDICULAR, 0.0, n, nn, l, nl);
+    constrain(ZRV_COINCIDENT, 0.0, q, nq, n, nn);
+    constrain(ZRV_COINCIDENT, 0.0, q, nq, m, nm);
+    ZRV2_d_node* const p_on_k = constrain(ZRV_COINCIDENT, 0.0, p, np, k, nk);
+    ZRV2_d_node* const q_on_k = constrain(ZRV_COINCIDENT, 0.0, q, nq, k, nk);
+    evaluate();
+    EXPECT_EQ(released_among({p_on_k, q_on_k}), held_parallel ? 1 : 0);
+    if (!held_parallel) continue;  // M may touch C0 anywhere: Q need not reach K
+    // Measured: both lines touch C0, N is square to them through P and Q, both points on K.
+    EXPECT_NEAR(off_line(c0->x, c0->y, l), 3.0, kTol);
+    EXPECT_NEAR(off_line(c0->x, c0->y, m), 3.0, kTol);
+    EXPECT_NEAR(cos_between(n, l), 0.0, kTol);
+    EXPECT_NEAR(off_line(p->x, p->y, l) + off_line(p->x, p->y, n), 0.0, kTol);
+    EXPECT_NEAR(off_line(q->x, q->y, m) + off_line(q->x, q->y, n), 0.0, kTol);
+    EXPECT_NEAR(gap(k, c0), 0.0, kTol);
+    EXPECT_NEAR(gap(p, k), k->radius, kTol);
+    EXPECT_NEAR(gap(q, k), k->radius, kTol);
+  }
+}

@@ -63,7 +63,7 @@ namespace {
 // whose help parameter the test holds, built through the interface; the rule is called directly, the
 // main loop's call with the internal list, the tail's without. The arc's parameter runs from 0 at A0
 // to 1 at A1.
-class ConicEndTangentTest : public zrv_test::PruneSketch {
+class ConicEndTangentTest : public ConicRuleTest {
  protected:
   void SetUp() override {
     app.table().tangent_alignment = [](void*) { return aligned_answer; };
@@ -83,17 +83,8 @@ class ConicEndTangentTest : public zrv_test::PruneSketch {
     k = point(2, 3);
     a1 = point(4, 0);
     ZRV2_g_node* controls[3] = {a0, k, a1};
-    ZRV_conic_data r{};
-    r.mask = ZRV_CONIC_TYPE | ZRV_CONIC_RIGIDITY | ZRV_CONIC_CP_N | ZRV_CONIC_CP_G_NODES | ZRV_CONIC_BEZIER_RHO;
-    r.type = ZRV_CONIC_TYPE_BEZIER;
-    r.rigidity = ZRV_CONIC_RIGIDITY_FLEXIBLE;
-    r.rho = 0.3;
-    r.cp_n = 3;
-    r.cp_g_nodes = controls;
-    int status = -1;
-    conic = ZRV_add_conic_g(h, app.add_point(0, 0, "conic"), &r, &status);
-    ASSERT_NE(conic, nullptr) << status;
-    nodes.push_back(conic);
+    conic = add_bezier(app.add_point(0, 0, "conic"), controls);
+    ASSERT_NE(conic, nullptr);
     line = add(app.add_line(0, 0, 2 / std::sqrt(13.0), 3 / std::sqrt(13.0)));
     tangent = relate(ZRV_TANGENT, conic, line);
     ASSERT_NE(tangent, nullptr);
