@@ -3,6 +3,7 @@
 // for unsatisfied constraints on geometry that did not change.
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/drag_shared.h"
 #include "evaluate/evaluation_setup.h"
 #include "evaluate/pending_move_scope.h"
 #include "foundation/values/transform_2d.h"
@@ -69,8 +70,10 @@ double current_size(ZRV2_geometry* g, int type) {
   }
 }
 
+}  // namespace
+
 // Every node exchanges its statuses with its first (1) or second (2) saved copy, as an undo does.
-void swap_statuses_with_copy(ZRV2_idimension_system& s, int copy) {
+void zrv2_swap_statuses_with_copy(ZRV2_idimension_system& s, int copy) {
   for (ZRV2_ds_g_node_list* list : {&s.unresolved_list, &s.resolved_list, &s.unknown_list}) {
     if (copy == 1) list->swap_saved_state_1_all();
     else list->swap_saved_state_2_all();
@@ -82,8 +85,6 @@ void swap_statuses_with_copy(ZRV2_idimension_system& s, int copy) {
     else list->swap_saved_2_all();
   }
 }
-
-}  // namespace
 
 int ZRV2_idimension_system::prepare_drag(int count, ZRV2_g_node* const* nodes, const int* drag_types,
                                          const double* const* matrices, const double* values, int kind, int dynamic,
@@ -105,12 +106,12 @@ int ZRV2_idimension_system::prepare_drag(int count, ZRV2_g_node* const* nodes, c
       set_cache_state(1);
       if (keep_out != nullptr) *keep_out = 1;
     } else if (cache_state == 2) {
-      swap_statuses_with_copy(*this, 2);
+      zrv2_swap_statuses_with_copy(*this, 2);
       if (curves) refresh_curve_nodes();
       refresh_curve_data(0, 1);
       swap_initial_position_bits();
       if (previous_cache_state == 3) {
-        swap_statuses_with_copy(*this, 1);
+        zrv2_swap_statuses_with_copy(*this, 1);
         swap_previous_position_bits();
       } else {
         save_statuses();
