@@ -8,6 +8,9 @@
 #include <cmath>
 
 #include "evaluate/dimension_system.h"
+#include "foundation/values/vector_2d.h"
+#include "geometry/objects/geometry.h"
+#include "interface/solve_state.h"
 #include "profile/profile_itf_impl.h"
 #include "profile_fixture.h"
 
@@ -75,6 +78,28 @@ TEST_F(ProfileMoveEvaluationTest, MoveReSolvesAboutTheMovedPointWithoutAnOutputS
   EXPECT_EQ(s->cache_state, 1);
 }
 
+TEST_F(ProfileMoveEvaluationTest, TransformOnlyMovePlacesTheGeometryOnTheCachedResolution) {
+  ZRV2_g_node* const f = point(1, 2);
+  evaluate_all();
+  const double shift[9] = {1, 0, 3, 0, 1, -1, 0, 0, 1};
+  request(f, shift);
+  ZRV2_idimension_system* const s = f->dimension_system();
+  app.transforms.clear();
+  EXPECT_EQ(move(1), ZRV_FULL_EVAL);
+  EXPECT_TRUE(app.transforms.empty());
+  EXPECT_EQ(s->evaluation_kind, kEvaluationMove);
+  EXPECT_EQ(s->cache_state, 1);
+  // The move is placed in the transform-only stage (solve phase 5) of the geometry; the first-pass
+  // compute that places it may jiggle a free point by a little.
+  ZRV2_vector_2d q;
+  {
+    ZRV2_scoped_phase phase(5, &s->statistics.solve_state, 1);
+    f->geometry_object()->point_position(q, 1);
+  }
+  EXPECT_NEAR(q.x, 4.0, 1e-2);
+  EXPECT_NEAR(q.y, 1.0, 1e-2);
+}
+
 TEST_F(ProfileMoveEvaluationTest, CircleSizeIsMeasuredAgainstTheRequestsPosition) {
   // Successive moves of one drag each ask for a size against the position the drag started from:
   // the size asked is the size reached, not added to what the last move left.
@@ -95,6 +120,9 @@ TEST_F(ProfileMoveEvaluationTest, CircleSizeIsMeasuredAgainstTheRequestsPosition
 }
 
 TEST_F(ProfileMoveEvaluationTest, DragReusesCachedEvaluationsAndCountsThem) {
+  int failed = -1;
+  EXPECT_EQ(drag(&failed), ZRV_EVAL_ABORTED);  // no drag request
+  EXPECT_EQ(failed, 1);
   // Two independent systems; a new drag sets every system up afresh, the same drag again takes up
   // the cached evaluations, except in the `discarded` systems that lost theirs in between.
   struct Case {
@@ -110,7 +138,7 @@ TEST_F(ProfileMoveEvaluationTest, DragReusesCachedEvaluationsAndCountsThem) {
     ASSERT_NE(a.free->dimension_system(), b.free->dimension_system());
     const double turn[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};  // a quarter turn about the fixed point
     request(a.free, turn);
-    int failed = -1;
+    failed = -1;
     EXPECT_EQ(drag(&failed), ZRV_FULL_EVAL);
     EXPECT_EQ(failed, 0);
     if (c.discarded >= 1) b.free->dimension_system()->discard_evaluation();
