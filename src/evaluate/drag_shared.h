@@ -1,7 +1,12 @@
 #pragma once
 // Steps shared by the drag evaluations of one system (the interface's and the profile component's).
 
+class ZRV2_g_node;
 class ZRV2_idimension_system;
+
+// A node (null: nothing) records the drag code it is dragged with; a move-and-resize (8) of a
+// member of a set that cannot scale is recorded as a plain drag (0).
+void zrv2_record_drag_type(ZRV2_g_node* node, int code);
 
 // Every node of the geometry lists and of the d, r, e and profile d lists exchanges its statuses with
 // its first (1) or second (2) saved copy, as an undo does.

@@ -137,11 +137,7 @@ bool ZRV2_idimension_system::record_profile_drag(int count, ZRV2_g_node* const* 
     move_codes[i] = code;
     if (transforms != nullptr) drag_transforms[i] = transforms[i];
     drag_values[i] = values != nullptr ? values[i] : 0.0;
-    if (cache_state == 0 && g != nullptr) {
-      ZRV2_g_node* const set = g->containing_set(0);
-      const bool unscaled_member = set != nullptr && set->kind() != kGKindScalableSet;
-      g->set_drag_type(code == kDragTransformAndRadius && unscaled_member ? 0 : code);
-    }
+    if (cache_state == 0) zrv2_record_drag_type(g, code);
   }
   transfer_offset_drags(n, move_codes, nullptr);
   return true;

@@ -72,6 +72,13 @@ double current_size(ZRV2_geometry* g, int type) {
 
 }  // namespace
 
+void zrv2_record_drag_type(ZRV2_g_node* g, int type) {
+  if (g == nullptr) return;
+  ZRV2_g_node* const set = g->containing_set(0);
+  const bool unscaled_member = set != nullptr && set->kind() != kGKindScalableSet;
+  g->set_drag_type(type == kDragTransformAndRadius && unscaled_member ? 0 : type);
+}
+
 // Every node exchanges its statuses with its first (1) or second (2) saved copy, as an undo does.
 void zrv2_swap_statuses_with_copy(ZRV2_idimension_system& s, int copy) {
   for (ZRV2_ds_g_node_list* list : {&s.unresolved_list, &s.resolved_list, &s.unknown_list}) {
@@ -155,11 +162,7 @@ int ZRV2_idimension_system::prepare_drag(int count, ZRV2_g_node* const* nodes, c
     if (matrix != nullptr) t.set_from_matrix(matrix, angular, relative, nullptr, nullptr, nullptr);
     if (g != nullptr && t.is_identity(relative, size)) g->flags |= ZRV2_g_node::kIdentityDragFlag;
     drag_values[i] = values != nullptr && takes_value(type) ? values[i] : 0.0;
-    if (cache_state == 0 && g != nullptr) {
-      ZRV2_g_node* const set = g->containing_set(0);
-      const bool unscaled_member = set != nullptr && set->kind() != kGKindScalableSet;
-      g->set_drag_type(type == kDragTransformAndRadius && unscaled_member ? 0 : type);
-    }
+    if (cache_state == 0) zrv2_record_drag_type(g, type);
   }
   transfer_offset_drags(n, move_codes, nullptr);
   return 1;
