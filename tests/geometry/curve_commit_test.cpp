@@ -4,6 +4,7 @@
 
 #include "geometry/curves/conic.h"
 #include "geometry/curves/ellipse.h"
+#include "geometry/curves/offset_curve.h"
 #include "geometry_fixture.h"
 
 namespace {
@@ -45,6 +46,23 @@ TEST_F(CurveCommitTest, ConicKeepsItsMovedControlPoints) {
   V v;
   for (int i = 0; i < 3; ++i)
     for (int transformed : {0, 1}) expect_near(conic.conic_control_point(v, i, transformed), points[i].x + 1.0, points[i].y - 3.0);
+}
+
+// An offset ellipse or offset curve owns its distance: the moved distance becomes its own. An offset
+// that only follows its base keeps its transform records (not tested here: it has no own data).
+TEST_F(CurveCommitTest, OwnedOffsetKeepsItsMovedDistance) {
+  ZRV2_offset_ellipse ellipse(nullptr, &state, ctx());
+  ZRV2_offset_parametric curve(nullptr, &state, ctx());
+  for (ZRV2_orig_offset_curve* offset : {static_cast<ZRV2_orig_offset_curve*>(&ellipse),
+                                         static_cast<ZRV2_orig_offset_curve*>(&curve)}) {
+    offset->set_offset_data(2.0, 0);
+    offset->move_offset_to(3.5, 0);
+    ASSERT_NEAR(offset->offset_distance(1), 3.5, 1e-12);
+    EXPECT_NEAR(offset->offset_distance(0), 2.0, 1e-12);
+    offset->bake_transform();
+    EXPECT_NEAR(offset->offset_distance(0), 3.5, 1e-12);
+    EXPECT_NEAR(offset->offset_distance(1), 3.5, 1e-12);
+  }
 }
 
 }  // namespace
