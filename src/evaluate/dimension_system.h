@@ -1037,6 +1037,32 @@ class ZRV2_idimension_system : public ZRV2_node {
   // taken up as a re-evaluation after a move (evaluation_kind 6), or the lists set up afresh
   // (evaluation_kind 1).
   bool prepare_profile_re_evaluate();
+  // The move the profile component asks for (evaluate/profile_moves.cpp): each node moves rigidly
+  // by its entry's transform (when its flag says it has one) and takes its sizes, measured against
+  // its position cache; the system is re-solved about them (with `transform_only` the cached
+  // resolution is kept and the geometry only placed again). True when every phase succeeded; a
+  // failing phase discards the evaluation.
+  bool profile_move_and_evaluate(int count, ZRV2_g_node* const* nodes, const ZRV2_transform_2d* transforms,
+                                 const unsigned char* has_transform, const double* first, const double* second,
+                                 int mode, int transform_only, int choice_flag);
+  // The drag evaluation the profile component asks for (evaluate/profile_drag.cpp): the dragged
+  // nodes go to their entries' transforms and values, from the cached evaluation when the system
+  // holds one, else resolved afresh; `system_outcome` (may be null) ends ZRV_DRAG_SUCCEEDED when a
+  // specific request reached every position asked for and no consistency round had to repeat,
+  // else ZRV_DRAG_FAILED. True when the system was evaluated from its cache and every phase
+  // succeeded; a failing phase discards the evaluation.
+  bool profile_dynamic_evaluate(int count, ZRV2_g_node* const* nodes, const ZRV2_transform_2d* transforms,
+                                const double* values, const int* drag_codes, int* system_outcome, int request_kind,
+                                int mode, int extension, int extended_form, int choice_flag);
+  // Its set-up: the statuses matched to the cache state (or the lists prepared afresh when the
+  // evaluation kind is 0), then the drag arrays (evaluation kind `kind`, 3 or 5). True.
+  bool record_profile_drag(int count, ZRV2_g_node* const* nodes, const int* drag_codes,
+                           const ZRV2_transform_2d* transforms, const double* values, int kind);
+  // Its move record: the reset (or, with `transform_only`, the undo bits kept as the previous
+  // ones), evaluation kind 4, and per node its move code and rigid transform with radius changes.
+  bool record_profile_moves(int count, ZRV2_g_node* const* nodes, const ZRV2_transform_2d* transforms,
+                            const unsigned char* has_transform, const double* first, const double* second,
+                            int transform_only);
   std::int32_t reuse_flag = 0;  // the reuse flag of the last tidy-up
   // When forced, or when the counts record holds splines or conics: every node of the unknown,
   // resolved and unresolved lists regenerates its cached curve data, in the current phase when

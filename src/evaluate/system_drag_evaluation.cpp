@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/drag_shared.h"
 #include "evaluate/evaluation_setup.h"
 #include "evaluate/pending_move_scope.h"
 #include "evaluate/post_solve.h"
@@ -31,39 +32,6 @@ constexpr int kTimerKindSolver = 1;
 constexpr int kTimerLevelEvaluation = 0;
 constexpr int kDragTransformAndRadius = 8;  // moves a circle and sets its radius in one step
 constexpr int kDragTransformOnly = 9;       // the older entries' default
-
-// Marks of an incremental evaluation: every geometry of the three g lists with its members and help
-// points, every application constraint, and every r_node and e_node of the system.
-void set_incremental_marks(ZRV2_idimension_system& system) {
-  constexpr std::uint32_t kGNodeIncremental = ZRV2_g_node::kIncrementalMark;
-  constexpr std::uint32_t kDNodeIncremental = ZRV2_d_node::kIncrementalMark;
-  constexpr std::uint32_t kValueNodeIncremental = ZRV2_e_node::kIncrementalMark;  // also r_flags
-  for (ZRV2_ds_g_node_list* list : {&system.unknown_list, &system.resolved_list, &system.unresolved_list}) {
-    list->for_each_deep([](ZRV2_g_node* g) {
-      g->flags |= kGNodeIncremental;
-      if (g->help_points == nullptr || g->help_points->head == nullptr) return;
-      ZRV2_node* const head = g->help_points->head;
-      ZRV2_node* n = head;
-      do {
-        static_cast<ZRV2_p_node*>(n)->set_flags(ZRV2_p_node::kUnchangedByLastEvaluation);
-        n = n->next;
-      } while (n != nullptr && n != head);
-    });
-  }
-  system.d_list.for_each_flat([](ZRV2_v_node* v) {
-    if (ZRV2_d_node* const d = v->to_d_node()) d->d_flags |= kDNodeIncremental;
-  });
-  system.r_list.for_each_flat([](ZRV2_v_node* v) {
-    if (ZRV2_r_node* const r = v->to_r_node()) r->r_flags |= kValueNodeIncremental;
-  });
-  system.e_list.for_each_flat([](ZRV2_v_node* v) {
-    if (ZRV2_e_node* const e = v->to_e_node()) e->e_flags |= kValueNodeIncremental;
-  });
-}
-
-void mark_every_resolved_modified(ZRV2_idimension_system& system) {
-  system.resolved_list.for_each_deep([](ZRV2_g_node* g) { g->mark_modified(); });
-}
 
 // The drag test of one dragged node: its drag support must have followed, and a specific drag must
 // also have put the geometry where it was asked to go (transform types) or given it the size asked
@@ -104,6 +72,39 @@ bool drag_met(ZRV2_g_node* g, int type, const ZRV2_transform_2d& transform, doub
 }
 
 }  // namespace
+
+// Marks of an incremental evaluation: every geometry of the three g lists with its members and help
+// points, every application constraint, and every r_node and e_node of the system.
+void zrv2_set_incremental_marks(ZRV2_idimension_system& system) {
+  constexpr std::uint32_t kGNodeIncremental = ZRV2_g_node::kIncrementalMark;
+  constexpr std::uint32_t kDNodeIncremental = ZRV2_d_node::kIncrementalMark;
+  constexpr std::uint32_t kValueNodeIncremental = ZRV2_e_node::kIncrementalMark;  // also r_flags
+  for (ZRV2_ds_g_node_list* list : {&system.unknown_list, &system.resolved_list, &system.unresolved_list}) {
+    list->for_each_deep([](ZRV2_g_node* g) {
+      g->flags |= kGNodeIncremental;
+      if (g->help_points == nullptr || g->help_points->head == nullptr) return;
+      ZRV2_node* const head = g->help_points->head;
+      ZRV2_node* n = head;
+      do {
+        static_cast<ZRV2_p_node*>(n)->set_flags(ZRV2_p_node::kUnchangedByLastEvaluation);
+        n = n->next;
+      } while (n != nullptr && n != head);
+    });
+  }
+  system.d_list.for_each_flat([](ZRV2_v_node* v) {
+    if (ZRV2_d_node* const d = v->to_d_node()) d->d_flags |= kDNodeIncremental;
+  });
+  system.r_list.for_each_flat([](ZRV2_v_node* v) {
+    if (ZRV2_r_node* const r = v->to_r_node()) r->r_flags |= kValueNodeIncremental;
+  });
+  system.e_list.for_each_flat([](ZRV2_v_node* v) {
+    if (ZRV2_e_node* const e = v->to_e_node()) e->e_flags |= kValueNodeIncremental;
+  });
+}
+
+void zrv2_mark_every_resolved_modified(ZRV2_idimension_system& system) {
+  system.resolved_list.for_each_deep([](ZRV2_g_node* g) { g->mark_modified(); });
+}
 
 // Holds the moved points that still have freedom for one pass of a move, and lets them go again on
 // every way out. A point counts when it is an application point outside any set, free, moved by a
@@ -371,10 +372,10 @@ int ZRV2_idimension_system::old_transform_and_evaluate(int count, ZRV2_g_node* c
     if (!compute_resolved(0, 1, 0)) return discarded();
     check_evaluated_constraints(1, all_computed != 0 ? 2 : 1);
     if (incremental_state == 4) {
-      mark_every_resolved_modified(*this);
+      zrv2_mark_every_resolved_modified(*this);
       incremental_state = 1;
     } else if (all_computed == 0) {
-      mark_every_resolved_modified(*this);
+      zrv2_mark_every_resolved_modified(*this);
       incremental_state = 3;
     } else {
       incremental_state = 1;
@@ -385,7 +386,7 @@ int ZRV2_idimension_system::old_transform_and_evaluate(int count, ZRV2_g_node* c
   // 8.
   const bool notes_pending = manager != nullptr && (manager->change_state != 0 || manager->previous_change_state != 0);
   if ((dynamic != 0 && incremental_state == 0) || (reuse != 0 && incremental_state == 2 && notes_pending))
-    mark_every_resolved_modified(*this);
+    zrv2_mark_every_resolved_modified(*this);
 
   // 9. Transform pass: the dragged geometry goes where it was asked to go.
   refresh_circle_choices();
@@ -408,7 +409,7 @@ int ZRV2_idimension_system::old_transform_and_evaluate(int count, ZRV2_g_node* c
   // 10-11.
   if (!recompute_marked()) return discarded();
   if (incremental_state == 1 && zrv2_unsatisfied_on_unchanged(&resolved_list)) {
-    mark_every_resolved_modified(*this);
+    zrv2_mark_every_resolved_modified(*this);
     if (!recompute_marked()) return discarded();
   }
   check_evaluated_constraints(1, all_computed != 0 ? 2 : 1);
@@ -431,7 +432,7 @@ int ZRV2_idimension_system::old_transform_and_evaluate(int count, ZRV2_g_node* c
   definedness_known = false;
   if (out != nullptr) *out = changed != 0 || drag_failed ? ZRV_DRAG_FAILED : ZRV_DRAG_SUCCEEDED;
   (void)zrv2_poll_abort_by_option(ctx, 0);
-  if (incremental == 1) set_incremental_marks(*this);
+  if (incremental == 1) zrv2_set_incremental_marks(*this);
   return incremental;
 }
 

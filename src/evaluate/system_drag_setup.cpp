@@ -3,6 +3,7 @@
 // for unsatisfied constraints on geometry that did not change.
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/drag_shared.h"
 #include "evaluate/evaluation_setup.h"
 #include "evaluate/pending_move_scope.h"
 #include "foundation/values/transform_2d.h"
@@ -69,8 +70,17 @@ double current_size(ZRV2_geometry* g, int type) {
   }
 }
 
+}  // namespace
+
+void zrv2_record_drag_type(ZRV2_g_node* g, int type) {
+  if (g == nullptr) return;
+  ZRV2_g_node* const set = g->containing_set(0);
+  const bool unscaled_member = set != nullptr && set->kind() != kGKindScalableSet;
+  g->set_drag_type(type == kDragTransformAndRadius && unscaled_member ? 0 : type);
+}
+
 // Every node exchanges its statuses with its first (1) or second (2) saved copy, as an undo does.
-void swap_statuses_with_copy(ZRV2_idimension_system& s, int copy) {
+void zrv2_swap_statuses_with_copy(ZRV2_idimension_system& s, int copy) {
   for (ZRV2_ds_g_node_list* list : {&s.unresolved_list, &s.resolved_list, &s.unknown_list}) {
     if (copy == 1) list->swap_saved_state_1_all();
     else list->swap_saved_state_2_all();
@@ -82,8 +92,6 @@ void swap_statuses_with_copy(ZRV2_idimension_system& s, int copy) {
     else list->swap_saved_2_all();
   }
 }
-
-}  // namespace
 
 int ZRV2_idimension_system::prepare_drag(int count, ZRV2_g_node* const* nodes, const int* drag_types,
                                          const double* const* matrices, const double* values, int kind, int dynamic,
@@ -105,12 +113,12 @@ int ZRV2_idimension_system::prepare_drag(int count, ZRV2_g_node* const* nodes, c
       set_cache_state(1);
       if (keep_out != nullptr) *keep_out = 1;
     } else if (cache_state == 2) {
-      swap_statuses_with_copy(*this, 2);
+      zrv2_swap_statuses_with_copy(*this, 2);
       if (curves) refresh_curve_nodes();
       refresh_curve_data(0, 1);
       swap_initial_position_bits();
       if (previous_cache_state == 3) {
-        swap_statuses_with_copy(*this, 1);
+        zrv2_swap_statuses_with_copy(*this, 1);
         swap_previous_position_bits();
       } else {
         save_statuses();
@@ -154,11 +162,7 @@ int ZRV2_idimension_system::prepare_drag(int count, ZRV2_g_node* const* nodes, c
     if (matrix != nullptr) t.set_from_matrix(matrix, angular, relative, nullptr, nullptr, nullptr);
     if (g != nullptr && t.is_identity(relative, size)) g->flags |= ZRV2_g_node::kIdentityDragFlag;
     drag_values[i] = values != nullptr && takes_value(type) ? values[i] : 0.0;
-    if (cache_state == 0 && g != nullptr) {
-      ZRV2_g_node* const set = g->containing_set(0);
-      const bool unscaled_member = set != nullptr && set->kind() != kGKindScalableSet;
-      g->set_drag_type(type == kDragTransformAndRadius && unscaled_member ? 0 : type);
-    }
+    if (cache_state == 0) zrv2_record_drag_type(g, type);
   }
   transfer_offset_drags(n, move_codes, nullptr);
   return 1;

@@ -3,6 +3,8 @@
 
 #include "manager/evaluation_drivers.h"
 
+#include <vector>
+
 #include "evaluate/call_partitions.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/queries/abort_poll.h"
@@ -13,6 +15,7 @@
 #include "manager/manager.h"
 #include "nodes/geometry_node.h"
 #include "nodes/repeat_call_checkers.h"
+#include "profile/drag_to_position.h"
 #include "splines/spline_g_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -360,6 +363,48 @@ int ZRV2_manager::move_and_evaluate(int n, ZRV2_g_node* const* g_nodes, const do
   if (journal_xmit()) journal_xmit_snapshot(5);
   last_evaluation_type = ZRV_FULL_EVAL;
   return outcome;
+}
+
+// ---- Profile move and evaluate ----
+
+int ZRV2_manager::profile_move_and_evaluate(int mode, int transform_only, int choice_flag) {
+  // The caller (the profile interface) holds position_caches_active and, with transform_only, the
+  // help-point values for the call. No solve statistics, journal snapshot or output step: the
+  // profile component reads the results through its interface.
+  clear_mark_pool(context);
+  discard_checkers();
+  last_evaluation_type = ZRV_EVAL_ABORTED;
+  if (evaluation_aborted(1) || drag_state == nullptr) return ZRV_EVAL_ABORTED;
+
+  const ZRV2_drag_data& request = *drag_state;
+  const int n = request.target_count > 0 ? request.target_count : 0;
+  std::vector<ZRV2_g_node*> nodes(static_cast<std::size_t>(n));
+  std::vector<ZRV2_transform_2d> transforms(static_cast<std::size_t>(n));
+  std::vector<unsigned char> has_transform(static_cast<std::size_t>(n));
+  std::vector<double> first(static_cast<std::size_t>(n));
+  std::vector<double> second(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    nodes[k] = request.dragged_node(i);
+    has_transform[k] = request.target_transform(i, &transforms[k]) ? 1 : 0;
+    first[k] = request.first_value(i);
+    second[k] = request.second_value(i);
+  }
+  repartition();
+  ZRV2_partition_moved_hxb partition(n, n > 0 ? nodes.data() : nullptr, systems, &context->flag_pool, 0,
+                                     n > 0 ? transforms.data() : nullptr, n > 0 ? has_transform.data() : nullptr,
+                                     n > 0 ? first.data() : nullptr, n > 0 ? second.data() : nullptr);
+  ZRV2_setup_scope setup(this, n);
+  // Off a stack of every system: the last system of the list first. A failing system has discarded
+  // its own evaluation; the others go on.
+  zrv2_for_each_system_backwards(systems, [&](ZRV2_idimension_system* s) {
+    if (s->is_empty()) return;
+    (void)s->profile_move_and_evaluate(partition.node_count(s), partition.nodes(s), partition.transforms(s),
+                                       partition.has_transform(s), partition.first_sizes(s),
+                                       partition.second_sizes(s), mode, transform_only, choice_flag);
+  });
+  if (!evaluation_aborted(0)) last_evaluation_type = ZRV_FULL_EVAL;
+  return last_evaluation_type;
 }
 
 // ---- Prediction ----

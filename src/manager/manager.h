@@ -454,6 +454,18 @@ class ZRV2_manager {
   // poll only at the end. An evaluation type 0-3.
   int profile_re_evaluate(int count, ZRV2_g_node* const* nodes, int mode, int transform_only, int curve_flag,
                           int choice_flag);
+  // The move the profile component asks for: every entry of the drag request moves its node by the
+  // entry's rigid transform and sizes, and every system is re-solved about them
+  // (ZRV2_idimension_system::profile_move_and_evaluate). No solve statistics, journal snapshot or
+  // output step. ZRV_FULL_EVAL when the call ran to its end, ZRV_EVAL_ABORTED after an abort or
+  // without a drag request; a system that fails does not change the answer.
+  int profile_move_and_evaluate(int mode, int transform_only, int choice_flag);
+  // The drag evaluation the profile component asks for: every system drags its share of the drag
+  // request (ZRV2_idimension_system::profile_dynamic_evaluate); from the third identical call on only
+  // the systems that own dragged geometry. No solve statistics, journal snapshot or output step.
+  // An evaluation type 0-2 as a re-evaluation gives it, ZRV_EVAL_ABORTED after an abort or without a
+  // drag request; `drag_outcome` (may be null) ends ZRV_DRAG_FAILED when a system failed its drag.
+  int profile_dynamic_evaluate(int mode, int* drag_outcome, int choice_flag);
   // changes_pending := 1 when some system holds change notes of kind 1, 2 or 3, else 0.
   void update_changes_pending();
   // The older entries: 1 when the type became ZRV_FULLY_INCREMENTAL_EVAL, else 0 (also when aborted).

@@ -9,7 +9,6 @@
 #include "nodes/geometry_collections.h"
 #include "nodes/node_reads.h"
 #include "profile/ds_builder.h"
-#include "profile/profile_drag_evaluation.h"
 #include "evaluate/post_solve.h"
 #include "geometry/caches/help_point_position_cache.h"
 #include "geometry/caches/position_cache.h"
@@ -520,49 +519,13 @@ class help_values_kept {
   ZRV2_ptr_array* caches_;
 };
 
-// The request's targets as the arrays of the evaluation drivers.
-struct drag_arrays {
-  std::vector<ZRV2_g_node*> nodes;
-  std::vector<std::array<double, 9>> matrices;
-  std::vector<const double*> transforms;
-  std::vector<double> first;
-  std::vector<double> second;
-  std::vector<int> kinds;
-
-  drag_arrays(const ZRV2_drag_data& d, const ZRV2_manager_globals* ctx) {
-    const int n = d.target_count;
-    matrices.resize(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-      nodes.push_back(d.dragged_node(i));
-      ZRV2_transform_2d t;
-      const bool given = d.target_transform(i, &t);
-      t.to_matrix(matrices[static_cast<std::size_t>(i)].data(), ctx->angular_resolution, ctx->linear_resolution,
-                  nullptr, nullptr, nullptr);
-      transforms.push_back(given ? matrices[static_cast<std::size_t>(i)].data() : nullptr);
-      first.push_back(d.first_value(i));
-      second.push_back(d.second_value(i));
-      kinds.push_back(d.target_kind(i));
-    }
-  }
-};
-
 }  // namespace
 
 int ZRV2_profile_itf_impl::drag_evaluate(int mode, int* result, int* flag, double /*value*/) {
   ZRV2_profile_bracket bracket(manager, true);
-  if (flag != nullptr) *flag = 0;
-  const ZRV2_drag_data* const d = manager->drag_state;
-  if (d == nullptr || manager->evaluation_aborted(1)) {
-    if (result != nullptr) *result = ZRV_EVAL_ABORTED;
-    return 0;
-  }
-  drag_arrays arrays(*d, context());
-  int outcome = 0;
-  // The request's building mode says whether a missed target fails the drag; the request kind is the
-  // profile component's own and goes only where it has a meaning here (kind 5, the extended step).
-  const int type =
-      zrv2_drag_request_evaluate(manager, d->target_count, arrays.nodes.data(), arrays.transforms.data(),
-                                 arrays.first.data(), arrays.kinds.data(), zrv2_drag_settings_of(*d, mode), &outcome);
+  // The operation carries no choice flag: the choices are refreshed as they are.
+  int outcome = ZRV_DRAG_FAILED;
+  const int type = manager->profile_dynamic_evaluate(mode, &outcome, 0);
   if (result != nullptr) *result = type;
   if (flag != nullptr) *flag = outcome == ZRV_DRAG_FAILED ? 1 : 0;
   return 0;
@@ -570,18 +533,11 @@ int ZRV2_profile_itf_impl::drag_evaluate(int mode, int* result, int* flag, doubl
 
 int ZRV2_profile_itf_impl::moved_evaluate(int mode, int flag, int* result, double /*value*/) {
   ZRV2_profile_bracket bracket(manager, true);
-  const ZRV2_drag_data* const d = manager->drag_state;
-  if (d == nullptr || manager->evaluation_aborted(1)) {
-    if (result != nullptr) *result = ZRV_EVAL_ABORTED;
-    return 0;
-  }
-  drag_arrays arrays(*d, context());
-  // The targets' kinds are carried by their values. With the flag only the geometry moves: the help
-  // points keep the values they had before.
+  // With the flag only the geometry moves: the help points keep the values they had before. The
+  // operation carries no choice flag: the choices are refreshed as they are.
   const help_values_kept kept(context(), flag != 0);
-  const int outcome = manager->move_and_evaluate(d->target_count, arrays.nodes.data(), arrays.transforms.data(),
-                                                 arrays.first.data(), arrays.second.data(), mode);
-  if (result != nullptr) *result = outcome == ZRV_M_AND_E_ABORTED ? ZRV_EVAL_ABORTED : 0;
+  const int type = manager->profile_move_and_evaluate(mode, flag != 0 ? 1 : 0, 0);
+  if (result != nullptr) *result = type;
   return 0;
 }
 

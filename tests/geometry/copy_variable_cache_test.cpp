@@ -217,8 +217,11 @@ TEST_F(CopyVariableCacheTest, VariableCreatesItsCacheOnLoadAndResetsThroughIt) {
 
   zrv2_end_position_caching(ctx());  // the cache goes; the variable forgets it
   EXPECT_EQ(v->position_cache(), nullptr);
-  EXPECT_TRUE(v->cache_reset_to_initial());
+  // Without a cache a variable has nothing to reset to: all three answer false.
+  EXPECT_FALSE(v->cache_reset_to_initial());
+  EXPECT_FALSE(v->cache_reset_to_captured());
   EXPECT_FALSE(v->cache_restore_full());
+  EXPECT_DOUBLE_EQ(v->stored_value(), 3.0);
   list = zrv2_start_position_caching(ctx());
 }
 

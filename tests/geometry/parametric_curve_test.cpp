@@ -487,3 +487,17 @@ TEST_F(ParametricCurveTest, CacheGuardSuspendsForItsScope) {
 }
 
 }  // namespace
+
+// The owner's shape cannot be rewritten: a commit without a position cache keeps the curve where its
+// transform carries it, instead of dropping the transform and jumping back.
+TEST_F(ParametricCurveTest, CommitWithoutCacheKeepsTheCurveWhereItWasMoved) {
+  auto c = curve();
+  c->load_from_owner();
+  state.phase = 1;
+  c->set_current_transform(ZRV2_transform_2d(0.0, 0.0, 0.0, -1.0, ZRV2_vector_2d(5.0, 0.0)), 0);
+  c->bake_transform();
+  ZRV2_vector_2d p, d1;
+  c->evaluate(1.0, &p, &d1, nullptr, 1, 2);
+  expect_near(p, 4.0, 1.0);
+  state.phase = 0;
+}

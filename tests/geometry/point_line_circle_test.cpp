@@ -98,6 +98,10 @@ TEST_F(PointLineCircleTest, MovesOntoGivenData) {
   line->bake_transform();
   expect_near(line->point(), 2.0, 3.0);
   expect_near(line->direction(), 0.0, 1.0);
+  // The target direction need not be a unit: the rotation turns unit onto unit.
+  line->move_line_to(ZRV2_vector_2d(2.0, 3.0), ZRV2_vector_2d(-3.0, 0.0), 0);
+  expect_near(line->line_direction(v, 1), -1.0, 0.0);
+  expect_near(line->line_point(v, 1), 2.0, 3.0);
 
   auto circle = ZRV2_circle::construct_from_centre_radius(ZRV2_vector_2d(0.0, 0.0), 1.0, &state, ctx());
   circle->move_circle_to(ZRV2_vector_2d(5.0, 5.0), 2.5, 0);

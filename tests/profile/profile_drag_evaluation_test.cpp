@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "profile/drag_to_position.h"
-#include "profile/profile_drag_evaluation.h"
 #include "profile/profile_itf_impl.h"
 #include "profile_fixture.h"
 
@@ -63,24 +62,6 @@ TEST_F(ProfileDragEvaluationTest, BuildingModeDecidesWhetherAMissedTargetFailsTh
     EXPECT_NEAR(std::hypot(position(p, 0), position(p, 1)), 5.0, 1e-7);
     ZRV_erase_g(h, p);
   }
-}
-
-TEST_F(ProfileDragEvaluationTest, SettingsFollowTheRequest) {
-  ZRV2_g_node* const p = point(1, 1);
-  ZRV2_g_node* const nodes[] = {p};
-  const double shift[9] = {1, 0, 2, 0, 1, 3, 0, 0, 1};
-  ASSERT_EQ(itf()->drag_with_common_transform(1, nodes, shift, nullptr, ZRV_DRAG_SPECIFIC, 5), 0);
-  zrv2_drag_request_settings s = zrv2_drag_settings_of(*m()->drag_state, ZRV_MINIMUM_MOVE_SOLVE);
-  EXPECT_EQ(s.drag_request, ZRV_DRAG_SPECIFIC);
-  EXPECT_EQ(s.solving_mode, ZRV_MINIMUM_MOVE_SOLVE);
-  EXPECT_EQ(s.fixed_jiggle, 1);
-  EXPECT_EQ(s.extended, 1);
-  const double* const transforms[] = {shift};
-  ASSERT_EQ(itf()->drag_with_values(1, nodes, transforms, nullptr, nullptr, 7, 4), 0);
-  s = zrv2_drag_settings_of(*m()->drag_state, ZRV_STANDARD_SOLVE);
-  EXPECT_EQ(s.drag_request, ZRV_DRAG_POSSIBLE);  // an unknown mode drags as far as possible
-  EXPECT_EQ(s.fixed_jiggle, 0);
-  EXPECT_EQ(s.extended, 0);
 }
 
 TEST_F(ProfileDragEvaluationTest, SharedTransformDragsWithTheFixedJiggle) {

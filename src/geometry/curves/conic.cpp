@@ -107,6 +107,17 @@ void ZRV2_conic::set_conic_control_point(int index, const ZRV2_vector_2d& point)
   points_[static_cast<std::size_t>(index)] = point;
 }
 
+void ZRV2_conic::bake_transform() {
+  const int n = conic_control_point_count();
+  for (int i = 0; i < n; ++i) {
+    ZRV2_vector_2d p;
+    conic_control_point(p, i, 1);
+    set_conic_control_point(i, p);
+  }
+  reset_transforms();
+  free_move_transforms();
+}
+
 void ZRV2_conic::rebuild_conic() {
   if (!conic_has_rho()) return;
   valid_mask_ = 0;

@@ -39,6 +39,7 @@ class ZRV2_conic : public ZRV2_parametric {
   int conic_control_point_count() override { return static_cast<int>(points_.size()); }
   ZRV2_vector_2d& conic_control_point(ZRV2_vector_2d& out, int index, int transformed) override;
   void set_conic_control_point(int index, const ZRV2_vector_2d& point) override;
+  void bake_transform() override;
   // Recomputes the derived data and its mask; nothing without rho.
   void rebuild_conic() override;
   // Applies the current transform to the control points and the axis direction.

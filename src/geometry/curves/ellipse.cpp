@@ -93,6 +93,33 @@ void ZRV2_ellipse::commit_position() {
   minor_ = b;
 }
 
+void ZRV2_ellipse::bake_transform() {
+  ZRV2_vector_2d u, c;
+  ellipse_direction(u, 1);
+  ZRV2_vector_2d::unit(u, ZRV2_vector_2d(u));
+  const double b = ellipse_minor_radius(1);
+  const double a = ellipse_major_radius(1);
+  ellipse_center(c, 1);
+  set_ellipse_data(c, u, a, b);
+  reset_transforms();
+  free_move_transforms();
+}
+
+// Turns the present unit major direction onto the target's (sine and cosine from their cross and dot
+// products) about the present centre, then moves the centre and changes both radii by the differences.
+void ZRV2_ellipse::move_ellipse_to(const ZRV2_vector_2d& centre, const ZRV2_vector_2d& direction, double major_radius,
+                                   double minor_radius, int move) {
+  ZRV2_vector_2d c, u, d;
+  ellipse_center(c, 1);
+  ellipse_direction(u, 1);
+  ZRV2_vector_2d::unit(u, ZRV2_vector_2d(u));
+  ZRV2_vector_2d::unit(d, direction);
+  rotate_about(c, d.x * u.y - d.y * u.x, ZRV2_vector_2d::dot(d, u), move);
+  translate(ZRV2_vector_2d(centre.x - c.x, centre.y - c.y), move);
+  change_radius(major_radius - ellipse_major_radius(1), move);
+  change_minor_radius(minor_radius - ellipse_minor_radius(1), move);
+}
+
 // ---- Queries ----
 
 // While the context reads from owners, an application-owned ellipse answers from its owner; a kit-internal

@@ -36,6 +36,9 @@ class ZRV2_ellipse : public ZRV2_parametric {
   void position_record(ZRV2_position_record& out, int n) override;
   void adjust_transform(ZRV2_transform_2d& t, int flag) override;
   void commit_position() override;
+  void bake_transform() override;
+  void move_ellipse_to(const ZRV2_vector_2d& centre, const ZRV2_vector_2d& direction, double major_radius,
+                       double minor_radius, int move) override;
   ZRV2_vector_2d& ellipse_center(ZRV2_vector_2d& out, int transformed) override;
   ZRV2_vector_2d& ellipse_direction(ZRV2_vector_2d& out, int transformed) override;
   double ellipse_major_radius(int transformed) override;

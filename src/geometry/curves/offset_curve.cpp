@@ -275,6 +275,12 @@ int ZRV2_orig_offset_curve::refresh_end_extensions() {
   return bits;
 }
 
+void ZRV2_orig_offset_curve::bake_offset_distance() {
+  set_offset_distance_data(offset_distance(1));
+  reset_transforms();
+  free_move_transforms();
+}
+
 double ZRV2_orig_offset_curve::offset_distance(int transformed) {
   if (!reads_from_owner()) {
     double d = distance_;

@@ -18,6 +18,9 @@ class ZRV2_offset_curve : public ZRV2_geometry {
 
   virtual double total_offset_distance() { return 0.0; }
 
+  // An offset curve follows its base: a commit leaves it and its transform records as they are.
+  void bake_transform() override {}
+
   int reference_kind() const override { return 3; }
   bool keeps_size() override;
   void position_record(ZRV2_position_record& out, int n) override;
@@ -87,6 +90,8 @@ class ZRV2_orig_offset_curve : public ZRV2_offset_curve {
   void set_limit_handler(ZRV2_SI_bound_handler* handler);
 
  protected:
+  // The commit of the kinds that own their distance: the moved distance becomes the stored one.
+  void bake_offset_distance();
   // The side codes of the offset's kind for a negative and a non-negative distance.
   virtual int side_below() const { return 0; }
   virtual int side_above() const { return 1; }
@@ -109,6 +114,9 @@ class ZRV2_offset_ellipse : public ZRV2_orig_offset_curve {
   ZRV2_offset_ellipse(void* application_handle, ZRV2_solve_state* state, ZRV2_manager_globals* context);
   using ZRV2_orig_offset_curve::ZRV2_orig_offset_curve;
 
+  // Commits the moved offset distance as the curve's own and clears the transform records.
+  void bake_transform() override { bake_offset_distance(); }
+
   int discontinuity_count() override { return 0; }
   ZRV2_vector_2d& reference_point(ZRV2_vector_2d& out, int transformed) override;
 
@@ -122,6 +130,9 @@ class ZRV2_offset_parametric : public ZRV2_orig_offset_curve {
   // A new application-owned offset curve without base or parent.
   ZRV2_offset_parametric(void* application_handle, ZRV2_solve_state* state, ZRV2_manager_globals* context);
   using ZRV2_orig_offset_curve::ZRV2_orig_offset_curve;
+
+  // Commits the moved offset distance as the curve's own and clears the transform records.
+  void bake_transform() override { bake_offset_distance(); }
 
   void discontinuity_data(int index, double* parameter, ZRV2_vector_2d* point, ZRV2_vector_2d* before,
                           ZRV2_vector_2d* after) override;

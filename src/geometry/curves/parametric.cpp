@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "foundation/newton/bound_handler.h"
+#include "geometry/caches/transform_position_caches.h"
 #include "geometry/curves/end_extension.h"
 #include "geometry/curves/parameter_map.h"
 #include "geometry/queries/owner_queries.h"
@@ -166,6 +167,13 @@ void ZRV2_parametric::commit_position() {
   if (phase() != 0) rotate_direction(d);
   stored_direction_ = d;
   clear_evaluation_cache();
+}
+
+void ZRV2_parametric::bake_transform() {
+  auto* const cache = dynamic_cast<ZRV2_parametric_position_cache*>(position_cache());
+  if (cache == nullptr) return;
+  cache->save_composite();
+  cache->restore_composite();
 }
 
 void ZRV2_parametric::place_through_transform(ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2) const {

@@ -39,6 +39,9 @@ class ZRV2_parametric : public ZRV2_geometry {
   void position_record(ZRV2_position_record& out, int n) override;
   // Takes the rotated direction as the stored one and forgets the cached evaluations.
   void commit_position() override;
+  // The owner defines the shape, so a commit cannot rewrite it: the transform records stay, folded
+  // through the position cache when there is one.
+  void bake_transform() override;
   // Extension records first, then (side 0 or 1) the one-sided value at a discontinuity, else the
   // curve proper.
   void evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int transformed,

@@ -56,16 +56,17 @@ ZRV2_geometry_position_cache* ZRV2_variable::active_cache() const {
   return zrv2_position_cache_list(context) != nullptr ? position_cache_ : nullptr;
 }
 
+// Unlike a geometry's resets, a variable's answer false while caching is off or it has no cache.
 bool ZRV2_variable::cache_reset_to_initial() {
   ZRV2_geometry_position_cache* cache = active_cache();
-  if (cache == nullptr) return true;
+  if (cache == nullptr) return false;
   if (!cache->capture_full(context, solve_state)) return false;
   return cache->restore_initial_position(nullptr, 0);
 }
 
 bool ZRV2_variable::cache_reset_to_captured() {
   ZRV2_geometry_position_cache* cache = active_cache();
-  if (cache == nullptr) return true;
+  if (cache == nullptr) return false;
   if (!cache->capture_full(context, solve_state)) return false;
   return cache->restore_captured_position();
 }
