@@ -98,13 +98,7 @@ class ZRV2_stack {
   void grow(std::size_t n) {
     if (n <= capacity_) return;
     if (n > SIZE_MAX / sizeof(T*)) throw std::bad_alloc();
-    T** block = new T*[n];
-    T** new_top = block + (n - count_);
-    for (std::size_t i = 0; i < count_; ++i) new_top[i] = top_[i];
-    free_heap();
-    storage_ = block;
-    capacity_ = n;
-    top_ = new_top;
+    adopt(new T*[n], n);
   }
 
  private:
