@@ -21,6 +21,7 @@
 #include "nodes/geometry/star_services.h"
 #include "nodes/r_node.h"
 #include "sets/pattern_node.h"
+#include "support/fake_ellipses.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -161,6 +162,56 @@ TEST_F(StarTest, SymmetrySpokeTargetIsThePartnersSignedDistanceFromTheAxis) {
 }
 
 // ---- star state ----
+
+// The spokes count by the partners' kind, and the axis counts as they do: a line between two
+// ellipses carries three equations like them, not the two a line alone would.
+TEST_F(StarTest, SpokesCountByThePartnersKindAndTheAxisCountsAlike) {
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(system);
+  struct Case {
+    const char* name;
+    int partner_kind;
+    std::vector<int> counts;
+  };
+  const Case cases[] = {
+      {"points", kGKindPoint, {2, 2, 2}},
+      {"lines", kGKindLine, {2, 2, 2}},
+      {"circles", kGKindCircle, {2, 2, 2}},
+      {"ellipses", kGKindEllipse, {3, 3, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto partner = [&](double x) -> ZRV2_g_node* {
+      switch (c.partner_kind) {
+        case kGKindPoint:
+          return point(x, 0);
+        case kGKindLine:
+          return line(x, 0, 0, 1);
+        case kGKindCircle:
+          return circle(x, 0, 1);
+        default:
+          return add(zrv_test::add_ellipse(app, x, 0, 1, 0, 2.0, 1.0), kGKindEllipse);
+      }
+    };
+    ZRV2_g_node* const a = partner(-3);
+    ZRV2_g_node* const b = partner(3);
+    ZRV2_star_node* const star = star_of(symmetric(a, b, line(0, 0, 0, 1)));
+    ASSERT_NE(star, nullptr);
+    // Every evaluation resets the spokes; the counts stand after it as they stood after the build.
+    for (ZRV2_d_node* spoke : {star->first_spoke, star->second_spoke, star->third_spoke})
+      spoke->reset_for_evaluation(0);
+    EXPECT_EQ(counts(star), c.counts);
+    // A spoke is angular only for partners with a direction and only once the star is in state 2.
+    EXPECT_EQ(star->first_spoke->is_angular(), 0);
+    star->state_test();
+    const bool has_direction = c.partner_kind == kGKindLine || c.partner_kind == kGKindEllipse;
+    const int directional = star->get_state() == 2 && has_direction ? 1 : 0;
+    EXPECT_EQ(star->first_spoke->is_angular(), directional);
+    // No set holds the first partner: the spokes are not within one set.
+    EXPECT_EQ(star->first_spoke->is_within_one_set_2(), 0);
+  }
+  zrv_test::ellipse_minor_radii().clear();
+}
 
 TEST_F(StarTest, PointStarLosesEverythingAtOnce) {
   ZRV2_star_node* star = star_of(symmetric(point(-1, 0), point(1, 0), line(0, 0, 0, 1)));
