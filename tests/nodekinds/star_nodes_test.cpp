@@ -210,6 +210,9 @@ TEST_F(StarTest, SpokesCountByThePartnersKindAndTheAxisCountsAlike) {
     // No set holds the first partner: the spokes are not within one set.
     EXPECT_EQ(star->first_spoke->is_within_one_set_2(), 0);
   }
+  // The free ellipses are tied by both radii; nothing else made such ties.
+  EXPECT_EQ(count_internal(EQUAL_MAJOR_RADIUS), 1);
+  EXPECT_EQ(count_internal(EQUAL_MINOR_RADIUS), 1);
   zrv_test::ellipse_minor_radii().clear();
 }
 
