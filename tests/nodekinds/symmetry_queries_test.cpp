@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "manager/auto_flag.h"
 #include "nodes/constraints/mirror_pruning.h"
 #include "nodes/constraints/symmetry_queries.h"
@@ -134,6 +136,43 @@ TEST_F(QueriesTest, IdentityCycleDoesNotMakeTheSymmetrySearchLoop) {
   identify(b, c);
   identify(c, a);
   EXPECT_EQ(a->find_symmetry_constraint(q, axis, nullptr), nullptr);
+}
+
+// A ladder of identity links holds a number of paths that doubles with every rung: the cluster walks
+// and the symmetry search visit each node once, and still find the spoke at the far corner once.
+TEST_F(QueriesTest, IdentityLadderIsWalkedOncePerNode) {
+  constexpr int kRungs = 40;
+  ZRV2_g_node* const axis = line();
+  ZRV2_g_node* const image = point(0, -1);
+  ZRV2_g_node* const stranger = point(5, -1);
+  std::vector<ZRV2_g_node*> rails[2];
+  for (int i = 0; i < kRungs; ++i)
+    for (auto& rail : rails) rail.push_back(point(i, 1));
+  number({axis, image, stranger});
+  axis->direction_class = 7;
+  int next_class = 4;
+  for (auto& rail : rails)
+    for (ZRV2_g_node* g : rail) g->identity_class = next_class++;
+  for (int i = 0; i < kRungs; ++i) {
+    identify(rails[0][i], rails[1][i]);
+    if (i + 1 < kRungs)
+      for (auto& rail : rails) identify(rail[i], rail[i + 1]);
+  }
+  ZRV2_g_node* const start = rails[0][0];
+  auto spoke = star(rails[1][kRungs - 1], image, axis);
+  ZRV2_stack<ZRV2_h_node> links;
+  {
+    ZRV2_auto_reset_flag flag(start);
+    zrv2_collect_cluster_symmetry_links(start, links, flag);
+  }
+  EXPECT_EQ(graph_test::constraints_of(links), std::vector<ZRV2_d_node*>{spoke.at_first});
+  ZRV2_stack<ZRV2_h_node> parallel;
+  zrv2_collect_parallel_axis_symmetry_links(start, parallel, axis, nullptr);
+  EXPECT_EQ(graph_test::constraints_of(parallel), std::vector<ZRV2_d_node*>{spoke.at_first});
+  EXPECT_EQ(start->find_symmetry_constraint(image, axis, nullptr), spoke.at_first);
+  // A search that finds nothing has walked the whole ladder.
+  EXPECT_EQ(start->find_symmetry_constraint(stranger, axis, nullptr), nullptr);
+  expect_no_marks();
 }
 
 TEST_F(QueriesTest, ClusterSymmetryLinksActiveAndReleased) {

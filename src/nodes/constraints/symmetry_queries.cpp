@@ -146,23 +146,23 @@ bool lies_on_axis(ZRV2_g_node* node, ZRV2_g_node* axis) {
 
 // The spoke of a symmetry between the node's identity class and the partner's about the axis:
 // looked for at the node, then depth first through its identity links (not back through the one it
-// came by). A node on the walk's own path is not entered again, so a broken identity invariant (an
-// identity cycle) cannot make the search loop. The path lives on a work stack.
+// came by). Each node is entered once, not once per path: identity links can close cycles (a ladder
+// of coincident points holds twice as many paths with each rung), and the answer at a node does not
+// depend on the path that reached it, so the first spoke found is the one a walk of every path finds
+// first. The levels live on a work stack.
 ZRV2_d_node* symmetry_search(ZRV2_g_node* start, ZRV2_g_node* partner, ZRV2_g_node* axis, ZRV2_d_node* start_excluded) {
   struct level {
     ZRV2_g_node* node;
     ZRV2_d_node* excluded;
     link_steps steps;
   };
-  std::vector<level> path;
-  auto on_path = [&](const ZRV2_g_node* n) {
-    for (const level& l : path)
-      if (l.node == n) return true;
-    return false;
-  };
+  ZRV2_auto_reset_flag visited(start);
+  if (!usable(visited)) return nullptr;
+  ZRV2_inline_vector<level> path;
   // The spoke at the node, or null with the node's level opened (none for a node of the partner's
   // or the axis's class).
   auto enter = [&](ZRV2_g_node* node, ZRV2_d_node* excluded) -> ZRV2_d_node* {
+    visited.mark(node);
     if (in_class(node, partner) || in_class(node, axis)) return nullptr;
     ZRV2_d_node* answer = nullptr;
     for_links(node, 0, [&](ZRV2_h_node* link) {
@@ -185,7 +185,7 @@ ZRV2_d_node* symmetry_search(ZRV2_g_node* start, ZRV2_g_node* partner, ZRV2_g_no
     ZRV2_d_node* const d = constraint_of(link);
     if (!is_identity(d) || d == excluded) continue;
     ZRV2_g_node* const other = far_node(link);
-    if (other == nullptr || on_path(other)) continue;
+    if (other == nullptr || visited.is_marked(other)) continue;
     if (ZRV2_d_node* const found = enter(other, d)) return found;
   }
   return nullptr;
@@ -193,8 +193,11 @@ ZRV2_d_node* symmetry_search(ZRV2_g_node* start, ZRV2_g_node* partner, ZRV2_g_no
 
 // The symmetry spokes around the node's cluster (identity links, and CONCENTRIC between circles of
 // plain reference), depth first in list order: the spokes among the active links, or with `released`
-// the spokes in the inactive tails. A node is marked while it is on the walk's path and cleared on
-// leaving, so that it can be reached on another path. The levels live on a work stack.
+// the spokes in the inactive tails. Each node is entered once and its marks are cleared when the walk
+// ends: cleared on leaving a node, as a walk of paths would, a cluster whose identity links close
+// cycles is walked once per path (twice as often with each rung of a ladder) and hands out the same
+// spokes again; once per node gives each spoke once, in the order of its first finding. The levels
+// live on a work stack.
 void cluster_symmetry_walk(ZRV2_g_node* start, ZRV2_stack<ZRV2_h_node>& links, ZRV2_flag& flag, bool released) {
   if (flag.bit() == 0) return;
   struct level {
@@ -202,9 +205,11 @@ void cluster_symmetry_walk(ZRV2_g_node* start, ZRV2_stack<ZRV2_h_node>& links, Z
     link_steps steps;
   };
   ZRV2_inline_vector<level> levels;
+  ZRV2_stack<ZRV2_g_node> entered;
   auto enter = [&](ZRV2_g_node* node) {
     if (node == nullptr || flag.is_marked(node)) return;
     flag.mark(node);
+    entered.push(node);
     if (released) {
       for_inactive_links(node, [&](ZRV2_h_node* link) {
         if (is_symmetry_spoke(constraint_of(link))) links.push(link);
@@ -217,7 +222,6 @@ void cluster_symmetry_walk(ZRV2_g_node* start, ZRV2_stack<ZRV2_h_node>& links, Z
     ZRV2_g_node* const node = levels.back().node;
     ZRV2_h_node* const link = levels.back().steps.next();
     if (link == nullptr) {
-      flag.clear_mark(node);
       levels.pop_back();
       continue;
     }
@@ -234,11 +238,13 @@ void cluster_symmetry_walk(ZRV2_g_node* start, ZRV2_stack<ZRV2_h_node>& links, Z
       if (a != nullptr && b != nullptr && a->reference_kind() == 0 && b->reference_kind() == 0) enter(other);
     }
   }
+  for (std::size_t i = 0; i < entered.count(); ++i) flag.clear_mark(entered.at(i));
 }
 
 // The symmetry spokes about axes parallel to `axis` (every spoke when the axis is null) around the
 // node's identity class, depth first through identity links (not back through the one a node was
-// reached by); a node on the walk's own path is not entered again. The path lives on a work stack.
+// reached by); each node is entered once (a cycle of identity links would otherwise have the walk take
+// every path through it, handing out the same spokes once per path). The levels live on a work stack.
 void parallel_axis_walk(ZRV2_g_node* start, ZRV2_stack<ZRV2_h_node>& links, ZRV2_g_node* axis,
                         ZRV2_d_node* start_excluded) {
   struct level {
@@ -246,7 +252,10 @@ void parallel_axis_walk(ZRV2_g_node* start, ZRV2_stack<ZRV2_h_node>& links, ZRV2
     ZRV2_d_node* excluded;
     link_steps steps;
   };
-  std::vector<level> path;
+  ZRV2_auto_reset_flag visited(start);
+  if (!usable(visited)) return;
+  ZRV2_inline_vector<level> path;
+  visited.mark(start);
   path.push_back({start, start_excluded, link_steps(start, 0)});
   while (!path.empty()) {
     ZRV2_g_node* const node = path.back().node;
@@ -260,10 +269,9 @@ void parallel_axis_walk(ZRV2_g_node* start, ZRV2_stack<ZRV2_h_node>& links, ZRV2
     if (d == nullptr || d == excluded) continue;
     if (is_identity(d)) {
       ZRV2_g_node* const other = far_node(link);
-      if (other == nullptr) continue;
-      bool on_path = false;
-      for (const level& l : path) on_path = on_path || l.node == other;
-      if (!on_path) path.push_back({other, d, link_steps(other, 0)});
+      if (other == nullptr || visited.is_marked(other)) continue;
+      visited.mark(other);
+      path.push_back({other, d, link_steps(other, 0)});
     } else if (is_symmetry_spoke(d)) {
       ZRV2_g_node* const partner = d->get_star_other_end(node);
       ZRV2_g_node* const spoke_axis = d->star_end_forward();
