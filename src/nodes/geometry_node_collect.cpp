@@ -1,8 +1,8 @@
 // Constraint collection over a geometry node and the geometry rigidly identified with it. The kind
-// collectors follow identity links without visit marks (active identity links form no cycle); they
-// keep the path they came by and never re-enter a node on it, so a broken invariant cannot make them
-// loop. The cluster and relation-class collectors take a visit mark of their own and release it on
-// every exit.
+// collectors follow identity links and enter each node once: the host's coincidences can close
+// cycles among active identity links (until the duplicate rules release the links that close them),
+// and a walk of paths would take each path through them. The cluster and relation-class collectors
+// take a visit mark of their own and release it on every exit.
 
 #include <algorithm>
 #include <vector>
@@ -62,34 +62,32 @@ void identity_step_walk(ZRV2_g_node* g, ZRV2_v_node* excluded, Enter&& enter, St
   }
 }
 
-// The collectors that follow identity links avoid only the nodes on the current path (a node met
-// again by another path is walked again). The path is kept as a visit mark set on entry and
-// cleared on leaving, so the test costs one look whatever the path's length; without a free mark
-// bit the path is searched.
+// The collectors that follow identity links enter each node once. A walk that avoided only the nodes
+// on its current path walked a node again for every other path to it: time doubling with each rung of
+// a ladder of coincident points, and every link collected once per path. Without cycles the two are
+// the same walk in the same order. The nodes entered are kept as a visit mark (cleared when the walk
+// ends); without a free mark bit they are searched in a list.
 template <class Cursor, class Enter, class Take>
 void path_identity_walk(ZRV2_g_node* g, ZRV2_v_node* excluded, Enter&& enter, Take&& take) {
-  ZRV2_auto_reset_flag path(pool_of(g));
-  std::vector<ZRV2_g_node*> stack_of_path;
-  const bool marked = usable(path);
-  auto on_path_now = [&](ZRV2_g_node* far) {
-    if (marked) return path.is_marked(far);
-    return std::find(stack_of_path.begin(), stack_of_path.end(), far) != stack_of_path.end();
+  ZRV2_auto_reset_flag seen(pool_of(g));
+  std::vector<ZRV2_g_node*> seen_list;
+  const bool marked = usable(seen);
+  auto seen_before = [&](ZRV2_g_node* far) {
+    if (marked) return seen.is_marked(far);
+    return std::find(seen_list.begin(), seen_list.end(), far) != seen_list.end();
   };
   identity_step_walk<Cursor>(
       g, excluded,
       [&](ZRV2_g_node* n) {
-        if (marked) path.mark(n);
-        else stack_of_path.push_back(n);
+        if (marked) seen.mark(n);
+        else seen_list.push_back(n);
         enter(n);
       },
       [&](ZRV2_g_node* n, ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_v_node* came_by) -> ZRV2_g_node* {
         ZRV2_g_node* const far = take(n, link, d, came_by);
-        return far != nullptr && !on_path_now(far) ? far : nullptr;
+        return far != nullptr && !seen_before(far) ? far : nullptr;
       },
-      [&](ZRV2_g_node* n) {
-        if (marked) path.clear_mark(n);
-        else stack_of_path.pop_back();
-      });
+      [](ZRV2_g_node*) {});
 }
 
 using active_cursor = active_link_cursor<ZRV2_h_node_list>;
