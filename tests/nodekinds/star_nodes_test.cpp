@@ -22,6 +22,7 @@
 #include "nodes/r_node.h"
 #include "sets/pattern_node.h"
 #include "support/fake_ellipses.h"
+#include "support/pattern_nodes.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -373,6 +374,47 @@ TEST_F(StarTest, PatternedCirclesAlwaysGetAnEqualRadius) {
   EXPECT_EQ(out, nullptr);
   auto* centre = static_cast<ZRV2_pattern_d_node*>(star->third_spoke);
   EXPECT_EQ(centre->pattern_replace_by_parallel(&dimension_system.internal_d_list, 1, &out), 0);
+}
+
+// The spoke at a linear pattern node ties two line instances parallel, unless they share a direction
+// class already and nothing forces it; a point instance has no direction to tie.
+TEST_F(StarTest, LinearPatternSpokeMakesItsLineInstancesParallel) {
+  struct Case {
+    const char* name;
+    bool point_instance;
+    bool same_direction_class;
+    int force;
+    int made;
+  };
+  const Case cases[] = {
+      {"two lines", false, false, 0, 1},
+      {"one direction class", false, true, 0, 0},
+      {"one direction class forced", false, true, 1, 1},
+      {"a point instance", true, false, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_patterns::pattern_holder pattern(test_patterns::make_pattern_node(&dimension_system.counts, ctx(), 0, 0));
+    ZRV2_g_node* const a = line(0, 0, 0, 1);
+    ZRV2_g_node* const b = c.point_instance ? point(2, 0) : line(2, 0.1, 0.1, 1);
+    if (c.same_direction_class) a->direction_class = b->direction_class = 9;
+    auto* p = new ZRV2_patterned_d_node(nullptr, a, b, pattern.get(), &dims, nullptr, 0);
+    p->prepare_for_resolution();
+    ASSERT_NE(p->star, nullptr);
+    auto* at_pattern = static_cast<ZRV2_pattern_d_node*>(p->star->third_spoke);
+    ZRV2_d_node* made = p;
+    EXPECT_EQ(at_pattern->pattern_replace_by_parallel(&dimension_system.internal_d_list, c.force, &made), c.made);
+    if (c.made != 0) {
+      ASSERT_NE(made, nullptr);
+      EXPECT_EQ(made->kind, PARALLEL);
+      EXPECT_TRUE((made->first_end_node() == a && made->second_end_node() == b) ||
+                  (made->first_end_node() == b && made->second_end_node() == a));
+      made->erase();
+    } else {
+      EXPECT_EQ(made, nullptr);
+    }
+    p->erase();
+  }
 }
 
 TEST_F(StarTest, PatternedStatusTakesTheStarAndEqualitiesByPrecedence) {
