@@ -4,6 +4,7 @@
 #include "nodes/constraints/mirror_pruning.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "foundation/values/vector_2d.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -325,6 +326,10 @@ bool same_equal_group(ZRV2_g_node* a, ZRV2_g_node* a_partner, ZRV2_g_node* b, ZR
   return zrv2_same_equal_group(a, a_partner, b, b_partner);
 }
 
+// The walk keeps its levels on a work list: a chain of equal distances between parallel lines is as
+// long as the host makes it. The order is that of a call per step: each distance of A's cluster from
+// the last collected, each candidate of A''s cluster from the last collected, the step from (A', B')
+// taken whole before the next candidate.
 struct equal_distance_walk {
   zrv2_mirror_prune_context& context;
   ZRV2_flag& flag;
@@ -336,30 +341,70 @@ struct equal_distance_walk {
     marked.push(g);
   }
 
-  void step(ZRV2_g_node* a, ZRV2_g_node* b) {
-    if (a == nullptr || b == nullptr || !pair_kinds_walked(a, b)) return;
-    mark(a);
-    mark(b);
+  struct level {
+    ZRV2_g_node* a;
+    ZRV2_g_node* b;
+    std::vector<ZRV2_h_node*> distances;  // oldest first; read from the back
+    std::size_t next_distance;
+    ZRV2_g_node* a_partner = nullptr;
+    std::vector<ZRV2_h_node*> candidates;  // of the current distance's partner
+    std::size_t next_candidate = 0;
+  };
+
+  static std::vector<ZRV2_h_node*> collected(ZRV2_g_node* g, int kind) {
+    ZRV2_stack<ZRV2_h_node> links;
+    g->collect_constraints_of_kind(kind, links);
+    std::vector<ZRV2_h_node*> out(links.count());
+    for (std::size_t i = 0; i < links.count(); ++i) out[i] = links.at(i);
+    return out;
+  }
+
+  void run(ZRV2_g_node* start_a, ZRV2_g_node* start_b) {
     ZRV2_d_node* const source = context.source;
     const bool source_member = zrv2_is_equal_distance_member(source);
-    ZRV2_stack<ZRV2_h_node> distances;
-    a->collect_constraints_of_kind(DISTANCE, distances);
-    for (std::size_t i = distances.count(); i-- > 0;) {
-      ZRV2_d_node* const e = constraint_of(distances.at(i));
-      ZRV2_g_node* const a_partner = far_node(distances.at(i));
-      if (e == nullptr || !zrv2_is_equal_distance_member(e) || a_partner == nullptr || in_class(a_partner, b)) continue;
-      ZRV2_stack<ZRV2_h_node> candidates;
-      a_partner->collect_constraints_of_kind(source->kind, candidates);
-      for (std::size_t k = candidates.count(); k-- > 0;) {
-        ZRV2_d_node* const l = constraint_of(candidates.at(k));
-        ZRV2_g_node* const b_partner = far_node(candidates.at(k));
-        if (l == nullptr || b_partner == nullptr || in_class(b_partner, a)) continue;
-        if (!same_equal_group(a, a_partner, b, b_partner)) continue;
-        if (context.is_handled(l)) continue;
-        if (flag.is_marked(a_partner) && flag.is_marked(b_partner)) continue;
-        if (zrv2_is_equal_distance_member(l) == source_member) l->release_with_status(PRUNED);
-        step(a_partner, b_partner);
+    std::vector<level> levels;
+    auto enter = [&](ZRV2_g_node* a, ZRV2_g_node* b) {
+      if (a == nullptr || b == nullptr || !pair_kinds_walked(a, b)) return;
+      mark(a);
+      mark(b);
+      std::vector<ZRV2_h_node*> distances = collected(a, DISTANCE);
+      const std::size_t n = distances.size();
+      levels.push_back(level{a, b, std::move(distances), n});
+    };
+    enter(start_a, start_b);
+    while (!levels.empty()) {
+      level& top = levels.back();
+      if (top.next_candidate == 0) {
+        // The next distance of A's cluster whose partner is not in B's class.
+        top.a_partner = nullptr;
+        while (top.next_distance > 0 && top.a_partner == nullptr) {
+          ZRV2_h_node* const link = top.distances[--top.next_distance];
+          ZRV2_d_node* const e = constraint_of(link);
+          ZRV2_g_node* const a_partner = far_node(link);
+          if (e == nullptr || !zrv2_is_equal_distance_member(e) || a_partner == nullptr || in_class(a_partner, top.b))
+            continue;
+          top.a_partner = a_partner;
+        }
+        if (top.a_partner == nullptr) {
+          levels.pop_back();
+          continue;
+        }
+        top.candidates = collected(top.a_partner, source->kind);
+        top.next_candidate = top.candidates.size();
+        if (top.next_candidate == 0) continue;
       }
+      ZRV2_h_node* const link = top.candidates[--top.next_candidate];
+      ZRV2_d_node* const l = constraint_of(link);
+      ZRV2_g_node* const b_partner = far_node(link);
+      ZRV2_g_node* const a = top.a;
+      ZRV2_g_node* const b = top.b;
+      ZRV2_g_node* const a_partner = top.a_partner;
+      if (l == nullptr || b_partner == nullptr || in_class(b_partner, a)) continue;
+      if (!same_equal_group(a, a_partner, b, b_partner)) continue;
+      if (context.is_handled(l)) continue;
+      if (flag.is_marked(a_partner) && flag.is_marked(b_partner)) continue;
+      if (zrv2_is_equal_distance_member(l) == source_member) l->release_with_status(PRUNED);
+      enter(a_partner, b_partner);  // `top` may move with the list; it is not read again here
     }
   }
 };
@@ -372,7 +417,7 @@ void zrv2_equal_distance_walk(zrv2_mirror_prune_context& context, ZRV2_g_node* a
   if (!usable(flag)) return;
   ZRV2_stack<ZRV2_g_node> marked;
   equal_distance_walk walk{context, flag, marked};
-  walk.step(a, b);
+  walk.run(a, b);
   for (std::size_t i = 0; i < marked.count(); ++i) flag.clear_mark(marked.at(i));
   flag.release();
 }
