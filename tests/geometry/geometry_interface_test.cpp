@@ -9,6 +9,7 @@
 #include "geometry/curves/offset_curve.h"
 #include "geometry/objects/pattern_geometry.h"
 #include "geometry/objects/point_line_circle.h"
+#include "geometry/objects/set_geometry.h"
 #include "geometry_fixture.h"
 #include "zrv/zrv_enums.h"
 
@@ -174,6 +175,39 @@ TEST_F(GeometryInterfaceTest, BaseRadiusSettersReachTheValueFromTheOwnersRadius)
   EXPECT_NEAR(ellipse->ellipse_major_radius(1), 1.0, 1e-12);
   ellipse->set_major_radius(4.0, 0);  // counts from the change already made
   EXPECT_NEAR(ellipse->ellipse_major_radius(1), 4.0, 1e-12);
+}
+
+// Baking writes the transformed data as own data and resets the records; a set has no data to write
+// and keeps its records (its motion lives only there).
+TEST_F(GeometryInterfaceTest, BakeWritesOwnDataAndResetsRecordsExceptForSets) {
+  state.phase = 1;
+  const ZRV2_transform_2d move = quarter_turn_then(1.0, 2.0);  // (x, y) -> (y + 1, -x + 2)
+  auto point = ZRV2_point::construct_at(V(3.0, 0.0), &state, ctx());
+  auto line = ZRV2_line::construct_from_point_direction(V(0.0, 1.0), V(1.0, 0.0), &state, ctx());
+  auto circle = ZRV2_circle::construct_from_centre_radius(V(1.0, 1.0), 2.0, &state, ctx());
+  for (ZRV2_geometry* g : {static_cast<ZRV2_geometry*>(point.get()), static_cast<ZRV2_geometry*>(line.get()),
+                           static_cast<ZRV2_geometry*>(circle.get())}) {
+    g->apply_transform(move, 0);
+    g->change_radius(0.5, 0);
+    g->bake_transform();
+    EXPECT_TRUE(g->all_records_identity()) << g->kind();
+  }
+  state.phase = 0;
+  V v;
+  expect_near(point->point_position(v, 0), 1.0, -1.0);
+  expect_near(line->line_point(v, 0), 2.0, 2.0);
+  expect_near(line->line_direction(v, 0), 0.0, -1.0);
+  expect_near(circle->circle_center(v, 0), 2.0, 1.0);
+  EXPECT_NEAR(circle->circle_radius(0), 2.5, 1e-12);
+  for (int kind : {SET, SCALABLE_SET}) {
+    auto set = kind == SET ? std::unique_ptr<ZRV2_geometry>(ZRV2_set::construct(nullptr, &state, ctx(), 1))
+                           : std::unique_ptr<ZRV2_geometry>(ZRV2_scalable_set::construct(nullptr, &state, ctx(), 1));
+    state.phase = 1;
+    set->apply_transform(move, 0);
+    set->bake_transform();
+    EXPECT_NEAR(set->record(0).tx, 1.0, 1e-12) << kind;
+    EXPECT_NEAR(set->record(0).s, 1.0, 1e-12) << kind;
+  }
 }
 
 }  // namespace
