@@ -457,6 +457,13 @@ TEST_F(DimensionDataTest, HelpPointEndsRule) {
   // The owner's help point on the circle counts.
   d->has_help_point = true;
   EXPECT_EQ(zrv2_help_point_ends(d, nullptr, DISTANCE, point.get(), circle.get(), 0), 2);
+  // An ellipse that the owner places by a vector (the default answer) still carries the help point the
+  // owner gives it; without one it carries none.
+  FakeGeometry* e = app.add_circle(0.0, 0.0, 1.0, "e");
+  auto ellipse = app_geometry(ELLIPSE, e);
+  EXPECT_EQ(zrv2_help_point_ends(d, nullptr, DISTANCE, point.get(), ellipse.get(), 0), 2);
+  d->has_help_point = false;
+  EXPECT_EQ(zrv2_help_point_ends(d, nullptr, DISTANCE, point.get(), ellipse.get(), 0), 0);
 }
 
 TEST_F(DimensionDataTest, GeometryPredicates) {

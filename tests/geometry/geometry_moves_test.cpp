@@ -96,6 +96,24 @@ TEST_F(GeometryMovesTest, MirrorsInAnAxis) {
   EXPECT_NEAR(l->line_point(v, 1).x, 1.0, 1e-12);
 }
 
+// The flag of a mirror move is the alignment of the mirrored line: 2 lays it against the mirrored
+// direction, anything else along it; the line passes through the mirror image of the partner's point.
+TEST_F(GeometryMovesTest, MirrorOfALineFollowsTheAlignmentFlag) {
+  auto axis = line(0.0, 0.0, std::sqrt(0.5), std::sqrt(0.5));  // y = x
+  auto partner = line(3.0, 1.0, 1.0, 0.0);
+  const struct {
+    int flag;
+    double direction_y;
+  } cases[] = {{0, 1.0}, {1, 1.0}, {2, -1.0}};
+  for (const auto& c : cases) {
+    auto l = line(0.0, 0.0, 1.0, 0.0);
+    l->make_mirror_of(partner.get(), axis.get(), c.flag);
+    ZRV2_vector_2d d;
+    expect_near(l->line_direction(d, 1), 0.0, c.direction_y);
+    EXPECT_NEAR(l->line_point(v, 1).x, 1.0, 1e-12) << c.flag;  // on x = 1, through (1, 3)
+  }
+}
+
 TEST_F(GeometryMovesTest, CoincidenceTransformOfPointsAndLines) {
   auto p = point(1.0, 1.0);
   auto q = point(-2.0, 5.0);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "geometry/curves/ellipse.h"
 #include "geometry/objects/point_line_circle.h"
 #include "geometry_fixture.h"
 #include "zrv/zrv_enums.h"
@@ -379,6 +380,86 @@ TEST_F(GeometryObjectTest, ScaleFactorOfCompositeAndInversePhases) {
   EXPECT_NEAR(zrv2_scale_factor_at_phase_1(point.get()), 2.0, 1e-12);
   EXPECT_EQ(state.phase, 5);
   EXPECT_NEAR(zrv2_scale_length(point.get(), 0.5), 12.0, 1e-12);  // record 2 after record 1
+}
+
+// The saved step of a phase-4 stage: a move-flagged edit in phase 4 and the restore that keeps it.
+// The records are put back to the identity afterwards, so only the saved transform remains.
+template <class Edit>
+void give_saved_step(ZRV2_geometry& g, ZRV2_solve_state& state, Edit edit) {
+  state.phase = 4;
+  edit(g);
+  g.restore_transforms();
+  for (int n = 0; n < 4; ++n) g.set_transform_record(ZRV2_transform_2d(), n);
+}
+
+// Whether a reference's saved step carries this geometry too: an ellipse and a line that moved as if
+// the ellipse had been scaled about its centre do not (their saved steps already agree); everything
+// else does as soon as the reference has a saved step.
+TEST_F(GeometryObjectTest, SavedStepAppliesUnlessAnEllipseAndItsLineGrewTogether) {
+  struct Case {
+    const char* what;
+    double ellipse_growth;  // radius change of the ellipse's own saved step (no motion)
+    double ellipse_shift;   // translation along x of the ellipse's own saved step
+    double line_shift;      // translation along y of the line's saved step (its point at (0, 4))
+    bool expected;
+  };
+  const Case cases[] = {
+      {"grew twice, line twice as far", 2.0, 0.0, 4.0, false},
+      {"grew twice, line one and a half as far", 2.0, 0.0, 2.0, true},
+      {"ellipse itself moved", 2.0, 1.0, 4.0, true},
+  };
+  for (const Case& c : cases) {
+    auto ellipse = ZRV2_ellipse::construct_with(nullptr, ZRV2_vector_2d(0.0, 0.0), ZRV2_vector_2d(1.0, 0.0), 2.0, 1.0,
+                                                &state, ctx());
+    auto line = ZRV2_line::construct_from_point_direction(ZRV2_vector_2d(0.0, 4.0), ZRV2_vector_2d(1.0, 0.0), &state,
+                                                          ctx());
+    give_saved_step(*ellipse, state, [&](ZRV2_geometry& g) {
+      g.change_radius(c.ellipse_growth, 1);
+      if (c.ellipse_shift != 0.0) g.translate(ZRV2_vector_2d(c.ellipse_shift, 0.0), 1);
+    });
+    give_saved_step(*line, state, [&](ZRV2_geometry& g) { g.translate(ZRV2_vector_2d(0.0, c.line_shift), 1); });
+    EXPECT_EQ(zrv2_saved_transform_applies(ellipse.get(), line.get()), c.expected) << c.what;
+  }
+  auto point = ZRV2_point::construct_at(ZRV2_vector_2d(), &state, ctx());
+  auto reference = ZRV2_point::construct_at(ZRV2_vector_2d(), &state, ctx());
+  EXPECT_FALSE(zrv2_saved_transform_applies(point.get(), reference.get()));  // the reference saved nothing
+  give_saved_step(*reference, state, [](ZRV2_geometry& g) { g.translate(ZRV2_vector_2d(10.0, 0.0), 1); });
+  EXPECT_TRUE(zrv2_saved_transform_applies(point.get(), reference.get()));  // this geometry saved nothing
+  give_saved_step(*point, state, [](ZRV2_geometry& g) { g.translate(ZRV2_vector_2d(0.0, 1.0), 1); });
+  EXPECT_TRUE(zrv2_saved_transform_applies(point.get(), reference.get()));  // not an ellipse and a line
+}
+
+// Seen from a reference, a geometry in a composite phase moves by its phase record after record 1
+// after the reference's saved step; in a plain phase, or when the reference is being reset, by its
+// phase record alone.
+TEST_F(GeometryObjectTest, TransformRelativeToAReferenceComposesItsSavedStep) {
+  auto point = ZRV2_point::construct_at(ZRV2_vector_2d(), &state, ctx());
+  auto reference = ZRV2_point::construct_at(ZRV2_vector_2d(), &state, ctx());
+  give_saved_step(*reference, state, [](ZRV2_geometry& g) { g.translate(ZRV2_vector_2d(10.0, 0.0), 1); });
+  point->set_transform_record(translation(1.0, 0.0), 0);
+  point->set_transform_record(translation(0.0, 2.0), 1);
+  point->set_transform_record(translation(0.0, 0.0), 2);
+  point->set_transform_record(translation(5.0, 5.0), 3);
+  struct Case {
+    const char* what;
+    int phase;
+    bool reference_reset;
+    double tx, ty;
+  };
+  const Case cases[] = {
+      {"composite phase 4", 4, false, 11.0, 2.0},
+      {"composite phase 8", 8, false, 15.0, 7.0},
+      {"plain phase 7", 7, false, 5.0, 5.0},
+      {"reference being reset", 4, true, 1.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    state.phase = c.phase;
+    reference->set_reset_flag(c.reference_reset ? 1 : 0);
+    ZRV2_transform_2d out;
+    point->transform_relative_to(reference.get(), out);
+    EXPECT_NEAR(out.tx, c.tx, 1e-12) << c.what;
+    EXPECT_NEAR(out.ty, c.ty, 1e-12) << c.what;
+  }
 }
 
 }  // namespace

@@ -179,6 +179,8 @@ TEST_F(PairHelpTest, IntersectionListHoldsTwentyAndFreesUncommittedEntries) {
     V p;
     expect_near(list.second_point(19)->position(p, nullptr, 1), 19.0, 0.0);
     EXPECT_EQ(list.first_point(20), nullptr);
+    EXPECT_EQ(list.first_point(0)->globals(), l->context);  // the first geometry's context
+    EXPECT_EQ(list.second_point(0)->globals(), l->context);
   }
   // An uncommitted entry is replaced by the next call; the leak checker sees the first one freed.
   auto ellipse = ZRV2_geometry::construct_internal(ELLIPSE, &state, ctx());

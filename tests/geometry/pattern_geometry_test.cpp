@@ -84,6 +84,40 @@ TEST_F(PatternTest, LinearImageIgnoresStepAndDistanceCheckTestsIt) {
   EXPECT_FALSE(p.is_pattern_image(nullptr, &l2, 1));
 }
 
+// A line member is stepped by its line point and measured against whatever the second member is: a
+// circle whose rim passes through the stepped point is one step on, whatever its centre's offset.
+TEST_F(PatternTest, LinearDistanceCheckOfALineMeasuresFromTheSteppedLinePoint) {
+  ZRV2_linear_pattern p(&handle, V(1.0, 0.0), &state, ctx());
+  p.set_pattern_value_data(2.0);
+  ZRV2_line line(V(0.0, 0.0), V(0.0, 1.0), &state, ctx());
+  struct Case {
+    const char* what;
+    V centre;
+    double radius;
+    int n;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"rim through the stepped point", V(10.0, 0.0), 6.0, 2, true},
+      {"rim one step short", V(10.0, 0.0), 6.0, 1, false},
+      {"centre at the step, rim away", V(4.0, 0.0), 1.0, 2, false},
+  };
+  for (const Case& c : cases) {
+    ZRV2_circle circle(c.centre, c.radius, &state, ctx());
+    EXPECT_EQ(p.pattern_distance_check(&line, &circle, c.n, 1e-6, 1e-9), c.expected) << c.what;
+  }
+}
+
+// Lines of a circular pattern are measured by the feet of the centre on them.
+TEST_F(PatternTest, CircularDistanceCheckOfLinesUsesTheFeetOfTheCentre) {
+  ZRV2_circular_pattern c(&handle, V(1.0, 1.0), &state, ctx());
+  ZRV2_line near_line(V(1.0, 3.0), V(1.0, 0.0), &state, ctx());   // 2 from the centre
+  ZRV2_line turned(V(-1.0, 50.0), V(0.0, 1.0), &state, ctx());     // 2 from the centre, point far off
+  ZRV2_line farther(V(4.0, -7.0), V(0.0, 1.0), &state, ctx());     // 3 from the centre
+  EXPECT_TRUE(c.pattern_distance_check(&near_line, &turned, 1, 1e-6, 1e-9));
+  EXPECT_FALSE(c.pattern_distance_check(&near_line, &farther, 1, 1e-6, 1e-9));
+}
+
 TEST_F(PatternTest, CircularImageUsesFlagStepWithValueSign) {
   ZRV2_circular_pattern c(&handle, V(0.0, 0.0), &state, ctx());
   c.set_pattern_flag(6);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "geometry/caches/position_cache.h"
+#include "geometry/caches/simple_position_caches.h"
+#include "geometry/curves/offset_curve.h"
 #include "geometry/dimensions/relative_transform.h"
 #include "geometry/objects/pattern_geometry.h"
 #include "geometry_fixture.h"
@@ -63,6 +65,51 @@ TEST_F(PatternSetCacheTest, CaptureMoveRestoreGivesBackTheSameDoubles) {
   const ZRV2_transform_2d expected = quarter_turn_then(0.5, -0.25);
   EXPECT_EQ(relative.value().tx, expected.tx);
   EXPECT_EQ(relative.value().ty, expected.ty);
+}
+
+// A pattern remembers its raw value together with the inverse's radius change of record 0 and its
+// untransformed and initial values as they stand; a later capture moves only the raw copy. A fit of
+// type 1 on equal directions is the pure size change; an offset fit only replaces the output's first
+// radius change, whatever the output held.
+TEST_F(PatternSetCacheTest, PatternAndOffsetCopiesAndFits) {
+  ZRV2_transform_2d grown;
+  grown.rc1 = 2.0;
+  ZRV2_circular_pattern circular(nullptr, V(1.0, 2.0), &state, ctx());
+  circular.set_pattern_value_data(10.0);
+  circular.set_transform_record(grown, 0);
+  ZRV2_linear_pattern linear(nullptr, V(0.0, 1.0), &state, ctx());
+  linear.set_pattern_value_data(10.0);
+  linear.set_transform_record(grown, 0);
+  for (ZRV2_geometry* g : {static_cast<ZRV2_geometry*>(&circular), static_cast<ZRV2_geometry*>(&linear)}) {
+    ASSERT_TRUE(list->create_cache(g, nullptr, 0));
+    auto* cache = static_cast<ZRV2_data_position_cache*>(g->position_cache());
+    ASSERT_NE(cache, nullptr);
+    EXPECT_EQ(cache->untransformed_copy().size1, 10.0) << g->kind();
+    EXPECT_EQ(cache->initial_copy().size1, 10.0) << g->kind();
+    EXPECT_EQ(cache->raw_copy().size1, 8.0) << g->kind();
+    EXPECT_EQ(g->pattern_value(0), 10.0) << g->kind();
+    ZRV2_transform_2d fit;
+    ASSERT_TRUE(cache->fit_transform(&fit, 1, nullptr, 0));
+    EXPECT_NEAR(fit.rc1, 2.0, 1e-12) << g->kind();
+    EXPECT_NEAR(fit.c, 1.0, 1e-12) << g->kind();
+    EXPECT_NEAR(fit.s, 0.0, 1e-12) << g->kind();
+    g->set_pattern_value_data(12.0);
+    ASSERT_TRUE(cache->capture_positions(0));
+    EXPECT_EQ(cache->untransformed_copy().size1, 10.0) << g->kind();
+    EXPECT_EQ(cache->raw_copy().size1, 10.0) << g->kind();
+  }
+  ZRV2_offset_ellipse offset(nullptr, &state, ctx());
+  offset.set_offset_data(3.0, 0);
+  ZRV2_transform_2d shrunk;
+  shrunk.rc1 = 1.0;
+  offset.set_transform_record(shrunk, 0);
+  ASSERT_TRUE(list->create_cache(&offset, nullptr, 0));
+  EXPECT_NEAR(offset.offset_distance(0), 2.0, 1e-12);  // the initial copy written back
+  ZRV2_transform_2d fit = quarter_turn_then(0.0, 0.0);
+  ASSERT_TRUE(offset.position_cache()->fit_transform(&fit, 1, nullptr, 0));
+  EXPECT_NEAR(fit.rc1, -1.0, 1e-12);
+  EXPECT_EQ(fit.c, 0.0);
+  EXPECT_EQ(fit.s, 1.0);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "geometry/analysis/kind_counts.h"
+#include "geometry/objects/pattern_geometry.h"
 #include "geometry/objects/point_line_circle.h"
 #include "geometry_fixture.h"
 #include "zrv/zrv_enums.h"
@@ -200,6 +202,40 @@ TEST_F(RelationsTest, KindClasses) {
     EXPECT_EQ(ZRV2_geometry::has_direction_or_curve_kind(k), k == 1 || (k >= 3 && k <= 6) || k == 16 || k == 17) << k;
     EXPECT_EQ(ZRV2_geometry::is_free_form_curve_kind(k), k == 4 || k == 5 || k == 16 || k == 17) << k;
   }
+  // Freedoms of each kind code 0-22 as a whole and as a rigid body.
+  const int freedoms[23] = {2, 2, 3, 5, 3, 3, 3, 4, 4, 3, 2, 1, 2, 0, 2, 3, 1, 1, 0, 0, 0, 4, 3};
+  const int rigid[23] = {2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 2, 1, 2, 0, 1, 2, 0, 0, 0, 0, 0, 2, 3};
+  for (int k = 0; k < 23; ++k) {
+    EXPECT_EQ(zrv2_geometry_freedom_count(k), freedoms[k]) << k;
+    EXPECT_EQ(zrv2_rigid_freedom_count(k), rigid[k]) << k;
+  }
+  EXPECT_EQ(zrv2_geometry_freedom_count(-1), 0);
+  EXPECT_EQ(zrv2_rigid_freedom_count(99), 0);
+}
+
+// A pattern member pair is tested with the tolerances the caller gives, and circles must also keep
+// their radius (within the linear resolution, whatever the tolerances).
+TEST_F(RelationsTest, PatternMemberImageUsesTheGivenTolerances) {
+  ZRV2_linear_pattern pattern(nullptr, V(1.0, 0.0), &state, ctx(), 1);
+  pattern.set_pattern_value_data(2.0);
+  struct Case {
+    const char* what;
+    std::unique_ptr<ZRV2_geometry> a, b;
+    int n;
+    double l;
+    bool expected;
+  };
+  Case cases[] = {
+      {"two steps on, within a coarse tolerance", point(0, 0), point(4.0, 0.01), 2, 0.1, true},
+      {"two steps on, outside a fine tolerance", point(0, 0), point(4.0, 0.01), 2, 1e-6, false},
+      {"no step", point(0, 0), point(0, 0), 0, 0.1, false},
+      {"one step short", point(0, 0), point(2.0, 0.0), 2, 0.1, false},
+      {"circles of one radius", circle(0, 0, 1), circle(4.0, 0.01, 1), 2, 0.1, true},
+      {"circles of another radius", circle(0, 0, 1), circle(4.0, 0.01, 1.001), 2, 0.1, false},
+      {"a point and a circle", point(0, 0), circle(4.0, 0, 1), 2, 0.1, false},
+  };
+  for (Case& c : cases)
+    EXPECT_EQ(c.a->is_pattern_member_image(c.b.get(), &pattern, c.n, c.l, 1e-6), c.expected) << c.what;
 }
 
 }  // namespace

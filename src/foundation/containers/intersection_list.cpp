@@ -27,8 +27,9 @@ void ZRV2_intersection_list::add_point(const ZRV2_vector_2d& p) {
   if (count_ >= capacity_) return;
   free_entry(count_);  // an uncommitted entry left by add_parameter
   ZRV2_solve_state* state = first_geometry_ != nullptr ? first_geometry_->solve_state : nullptr;
-  first_points_[count_] = new ZRV2_help_vector();
-  second_points_[count_] = new ZRV2_help_vector();
+  ZRV2_manager_globals* context = first_geometry_ != nullptr ? first_geometry_->context : nullptr;
+  first_points_[count_] = new ZRV2_help_vector(context);
+  second_points_[count_] = new ZRV2_help_vector(context);
   first_points_[count_]->set_position(p, state);
   second_points_[count_]->set_position(p, state);
   ++count_;

@@ -63,6 +63,7 @@ void ZRV2_ptr_array::set_at(int i, void* item) {
     return;
   }
   reserve(i - count_ + 1);
+  // The slots passed over become null: left as they were, a fresh block would hand out garbage.
   for (int k = count_; k < i; ++k) items_[k] = nullptr;
   items_[i] = item;
   count_ = i + 1;

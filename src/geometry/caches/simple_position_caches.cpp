@@ -239,7 +239,9 @@ void ZRV2_circle_position_cache::fit(ZRV2_transform_2d& out, const ZRV2_cached_d
 }
 void ZRV2_circle_position_cache::after_capture(int also_initial) {
   const std::uint32_t inverted = geometry_->is_inverted() ? 1u : 0u;
-  // Bit 0 follows the initial copy: it is taken whenever the initial copy is.
+  // Bit 0 follows the initial copy: it is taken whenever the initial copy is, so that putting the
+  // initial position back also puts back the inversion the circle had there (a bit that nothing set
+  // would turn an inverted circle over on every return to its start).
   if (also_initial != 0) inversion_ = (inversion_ & ~1u) | inverted;
   inversion_ = (inversion_ & ~2u) | (inverted << 1);
 }

@@ -133,8 +133,11 @@ bool end_has_help_point(EndRule rule, void* owner, ZRV2_dimension* holder, ZRV2_
     case EndRule::kPlain:
       if (g->is_curve()) return true;
       if (holder != nullptr) return holder->fetch_help_point_on(nullptr, g) != 0;
-      if (is_ellipse_kind(g))
-        return zrv2_dispatch_ellipse_dimension_parameter_2(owner, owner_side_handle(g, profile), profile, context);
+      // An ellipse placed by a parameter carries one; any other ellipse answer falls back on the
+      // owner's point answer, as for every other end.
+      if (is_ellipse_kind(g) &&
+          zrv2_dispatch_ellipse_dimension_parameter_2(owner, owner_side_handle(g, profile), profile, context))
+        return true;
       return zrv2_dispatch_dimension_point(owner, owner_side_handle(g, profile), profile, context);
   }
   return false;

@@ -301,7 +301,8 @@ int zrv2_circle_closest_help_points(ZRV2_geometry* circle, ZRV2_geometry* g, con
     return 1;
   }
   if (zrv2_is_circle_kind(k)) {
-    // The closest pair of the two circles in closed form.
+    // Every normal pair of two circles lies on their line of centres, so the closest pair is taken in
+    // closed form rather than searched for over the two circles seen as ellipses.
     V on_g, on_circle;
     int unsupported = 0;
     zrv2_closest_points(on_g, on_circle, circle, g, &unsupported);
@@ -318,7 +319,8 @@ int zrv2_circle_closest_help_points(ZRV2_geometry* circle, ZRV2_geometry* g, con
 namespace {
 
 // Normal pair of two circles: on each circle the nearer (to its own guide) of the two points on the
-// line of centres; concentric circles use the ray towards this circle's guide.
+// line of centres; concentric circles use the ray towards this circle's guide. This is the pair a
+// normal search from the guides would settle on, given without the search.
 int circle_circle_normal_points(ZRV2_geometry* circle, ZRV2_geometry* g, const HP* guide_circle, const HP* guide_g,
                                 HP* set_circle, HP* set_g) {
   const V m = centre_of(circle);

@@ -114,10 +114,10 @@ void ZRV2_geometry::turn_perpendicular_to_sense(ZRV2_geometry* g, int alignment,
   apply_transform(t, 0);
 }
 
-void ZRV2_geometry::make_mirror_of(ZRV2_geometry* g, ZRV2_geometry* axis, int) {
+void ZRV2_geometry::make_mirror_of(ZRV2_geometry* g, ZRV2_geometry* axis, int flag) {
   if (g == nullptr || axis == nullptr) return;
   ZRV2_transform_2d t;
-  transform_to_mirror_of(g, axis, 0, t);
+  transform_to_mirror_of(g, axis, flag, t);
   apply_transform(t, 0);
 }
 
@@ -443,7 +443,8 @@ int ZRV2_geometry::regenerate(int flag) {
   int answer = 1;
   if (flag == 1) answer = zrv2_dispatch_parametric_undo_regenerate(this);
   else zrv2_dispatch_parametric_regenerate(this);
-  if (ZRV2_parametric* curve = zrv2_as_parametric(this)) curve->rebuild_parameter_map();
+  if (answer != 0)
+    if (ZRV2_parametric* curve = zrv2_as_parametric(this)) curve->rebuild_parameter_map();
   return answer;
 }
 

@@ -449,17 +449,20 @@ void ZRV2_geometry::free_move_transforms() {
   saved_.reset();
 }
 
+// The identity of the restore: for a uni-scalable set its scaling direction turned by record 1.
+static void restore_identity(ZRV2_geometry& g, ZRV2_transform_2d& out) {
+  g.kind_identity(out);
+  if (g.kind() != UNI_SCALABLE_SET) return;
+  ZRV2_vector_2d d;
+  g.scaling_direction(d, 0);
+  const ZRV2_transform_2d& r1 = g.record(1);
+  out.set_identity_with_direction(ZRV2_direction_2d(ZRV2_vector_2d(r1.c * d.x + r1.s * d.y, r1.c * d.y - r1.s * d.x)));
+}
+
 void ZRV2_geometry::restore_base_choice(ZRV2_transform_2d& q) {
   if (reset_flag() || reevaluation()) {
     ZRV2_transform_2d identity;
-    kind_identity(identity);
-    if (kind() == UNI_SCALABLE_SET) {
-      ZRV2_vector_2d d;
-      scaling_direction(d, 0);
-      const ZRV2_transform_2d& r1 = records_[1];
-      identity.set_identity_with_direction(
-          ZRV2_direction_2d(ZRV2_vector_2d(r1.c * d.x + r1.s * d.y, r1.c * d.y - r1.s * d.x)));
-    }
+    restore_identity(*this, identity);
     q = identity;
     flags2_ &= ~4u;
   } else if (move_) {
@@ -474,30 +477,19 @@ void ZRV2_geometry::restore_base_choice(ZRV2_transform_2d& q) {
 void ZRV2_geometry::restore_transforms() {
   const double eps = relative_tolerance();
   const int p = phase();
-  // The identity of the restore: for a uni-scalable set its scaling direction turned by record 1.
-  auto restore_identity = [&](ZRV2_transform_2d& out) {
-    kind_identity(out);
-    if (kind() == UNI_SCALABLE_SET) {
-      ZRV2_vector_2d d;
-      scaling_direction(d, 0);
-      const ZRV2_transform_2d& r1 = records_[1];
-      out.set_identity_with_direction(
-          ZRV2_direction_2d(ZRV2_vector_2d(r1.c * d.x + r1.s * d.y, r1.c * d.y - r1.s * d.x)));
-    }
-  };
   switch (p) {
     case 1: {
       ZRV2_transform_2d& q = records_[0];
       if (reevaluation()) records_[1].set_inverse_of(q, eps);
       else records_[1] = q;
-      restore_identity(q);
+      restore_identity(*this, q);
       break;
     }
     case 2:
-      restore_identity(records_[2]);
+      restore_identity(*this, records_[2]);
       break;
     case 7:
-      restore_identity(transform_record_3());
+      restore_identity(*this, transform_record_3());
       break;
     case 4:
       records_[1].set_inverse_of(records_[0], eps);
@@ -547,14 +539,20 @@ void ZRV2_geometry::swap_base_records() {
   }
 }
 
-static bool record_is_identity(const ZRV2_transform_2d& t, double eps, double sigma) {
+// Rotation within eps of none, translation shorter than sigma, scale part absent or the identity
+// within eps; the radius changes are not looked at.
+static bool rigid_part_is_identity(const ZRV2_transform_2d& t, double eps, double sigma) {
   const double length_squared = t.tx * t.tx + t.ty * t.ty;
   const bool still = length_squared == 0.0 || length_squared < sigma * sigma;
+  return std::fabs(t.s) < eps && std::fabs(t.c - 1.0) < eps && still &&
+         (t.has_no_scale() || t.scale_part().is_identity_within(eps));
+}
+
+static bool record_is_identity(const ZRV2_transform_2d& t, double eps, double sigma) {
   const double size_limit = 0.2 * sigma;
   const bool same_size =
       (t.rc1 == 0.0 || std::fabs(t.rc1) < size_limit) && (t.rc2 == 0.0 || std::fabs(t.rc2) < size_limit);
-  return std::fabs(t.s) < eps && std::fabs(t.c - 1.0) < eps && still && same_size &&
-         (t.has_no_scale() || t.scale_part().is_identity_within(eps));
+  return same_size && rigid_part_is_identity(t, eps, sigma);
 }
 
 bool ZRV2_geometry::all_records_identity() const {
@@ -585,7 +583,9 @@ bool zrv2_saved_transform_applies(ZRV2_geometry* geometry, ZRV2_geometry* refere
   const double eps = zrv2_relative_tolerance(geometry->context);
   const double a = zrv2_angular_resolution(geometry->context);
   const double sigma = zrv2_size_tolerance(geometry->solve_state);
-  if (!record_is_identity(*own_saved, eps, sigma)) return true;
+  // Only a rigid motion of the ellipse's own saved step decides here: a step that only changed its
+  // radii is what the growth test below compares with the line's move.
+  if (!rigid_part_is_identity(*own_saved, eps, sigma)) return true;
 
   // Both copies are moved by their own saved transforms on top of their phase records.
   ZRV2_copy_geometry ellipse_copy(*ellipse);

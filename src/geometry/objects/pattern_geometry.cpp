@@ -13,6 +13,7 @@ double ZRV2_geometry::normalise_pattern_angle(double, int) { return 0.0; }
 
 #include "foundation/values/direction_2d.h"
 #include "geometry/caches/simple_position_caches.h"
+#include "geometry/objects/distances.h"
 #include "geometry/objects/pattern_geometry.h"
 #include "interface/manager_globals.h"
 #include "zrv/zrv_enums.h"
@@ -44,12 +45,7 @@ double reduce(double a) {
 V pattern_point(ZRV2_geometry* g, const V& m) {
   V out;
   if (g->kind() != LINE) return g->reference_point(out, 1);
-  V p, d;
-  g->line_point(p, 1);
-  g->line_direction(d, 1);
-  const double dd = ZRV2_vector_2d::dot(d, d);
-  const double k = dd > 0.0 ? ZRV2_vector_2d::dot(minus(m, p), d) / dd : 0.0;
-  return V(p.x + k * d.x, p.y + k * d.y);
+  return zrv2_project_point_to_geometry(out, m, g, nullptr);
 }
 
 }  // namespace
@@ -140,14 +136,8 @@ bool ZRV2_linear_pattern::pattern_distance_check(ZRV2_geometry* first, ZRV2_geom
   pattern_direction(u, 1);
   const double x = pattern_value(1) * n;
   first->reference_point(p1, 1);
-  if (first->kind() == LINE && second->kind() == LINE) {
-    // Distance of the shifted line point from the second line.
-    V q, d;
-    second->line_point(q, 1);
-    second->line_direction(d, 1);
-    const V shifted(p1.x + x * u.x, p1.y + x * u.y);
-    return std::fabs(ZRV2_vector_2d::cross(minus(shifted, q), d)) < l;
-  }
+  // A line's image is tested as the distance of its shifted line point from the second geometry.
+  if (first->kind() == LINE) return zrv2_distance_point_to_geometry(V(p1.x + x * u.x, p1.y + x * u.y), second) < l;
   second->reference_point(p2, 1);
   return std::fabs(ZRV2_vector_2d::dot(minus(p2, p1), u) - x) < l;
 }

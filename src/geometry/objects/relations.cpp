@@ -512,11 +512,8 @@ bool ZRV2_geometry::is_pattern_member_image(ZRV2_geometry* g, ZRV2_geometry* pat
   if (g == nullptr || pattern == nullptr || n == 0) return false;
   const int k = kind();
   if (k != g->kind() && !(zrv2_is_circle_kind(k) && zrv2_is_circle_kind(g->kind()))) return false;
-  (void)l;
-  (void)w;
-  // The pattern slots take the member pair and the instance count; their tolerances are the pattern's.
-  if (!pattern->is_pattern_image(this, g, n)) return false;
-  if (!pattern->pattern_distance_check(this, g, static_cast<double>(n))) return false;
+  if (!pattern->is_pattern_image(this, g, n, l, w)) return false;
+  if (!pattern->pattern_distance_check(this, g, n, l, w)) return false;
   const double r = linear_resolution();
   if (zrv2_is_circle_kind(k)) return equal_radii(g, r);
   if (k == ELLIPSE) return equal_major_radius(g, r) && equal_minor_radius(g, r);
