@@ -269,7 +269,13 @@ int identity_walk(ZRV2_g_node* start, std::int32_t start_k, class_walk& w, ZRV2_
         if (part == 0) return is_held(d) && f->identity_class == m;
         if (d == l.via || !is_identity_link(d) || !pass_matching(d, w.pass)) return false;
         if (f->identity_class == l.k || f->identity_class == m) {
-          zrv2_release_duplicate(d, w.pass);  // it would close a cycle of identity links
+          // It would close a cycle of identity links, which the others imply. The numbering pass
+          // releases it too, as it does a cycle's closer of any other class: left, three circles
+          // each identified with the next were solved as a numerical group whose equations
+          // contradict nothing and still failed, and a ladder of identified lines or circles went
+          // to the dependent-equation analysis.
+          if (w.pass == kNumberingOnlyPass) release_cycle_closer(l.n, f, d);
+          else zrv2_release_duplicate(d, w.pass);
           return false;
         }
         return true;
