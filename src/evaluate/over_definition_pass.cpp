@@ -23,6 +23,7 @@
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/coincident_position_rules.h"
+#include "prune/kind_census.h"
 #include "prune/over_definition_rules.h"
 #include "prune/over_definition_work.h"
 #include "prune/passive_in_set_repository.h"
@@ -85,6 +86,10 @@ struct pass_run {
   bool tb_step_done = false, ta_steps_done = false;
   bool l44_done = false;
   bool set_passive = false;
+  // False when the model holds no curve (no circle of either kind, ellipse, free-form or offset
+  // curve): the rules that act only on curves then find nothing, and are passed over with the answer
+  // 0 they would give.
+  bool curves = true;
   int first = 0, second = 0, third = 0;  // class counts of the last numbering
 
   bool aborted() const { return zrv2_poll_abort_by_option(context, 0) != 0; }
@@ -165,9 +170,11 @@ int pass_run::run_loop_rules() {
     l13_done = true;
     ZRV2_LOOP_STEP(after(13, zrv2_prune_replace_by_parallels(A, K, &system->candidate_d_list)));
   }
-  // L14: answer ignored, no abort test after it.
-  observe(zrv2_loop_position(14), zrv2_prune_line_direction_passes(system->line_direction_holder, U));
-  ZRV2_LOOP_STEP(after(15, zrv2_prune_circle_coincidences(U, K, context)));
+  // L14: answer ignored, no abort test after it. What it records is read only about two lines through
+  // one point, so with fewer than two lines, and no observer to hear its answer, it is passed over.
+  if (system->prune_observer != nullptr || zrv2_holds_two_lines(U))
+    observe(zrv2_loop_position(14), zrv2_prune_line_direction_passes(system->line_direction_holder, U));
+  ZRV2_LOOP_STEP(after(15, curves ? zrv2_prune_circle_coincidences(U, K, context) : 0));
   ZRV2_LOOP_STEP(after(16, zrv2_prune_fixed_points_on_lines(U, K, context)));
   ZRV2_LOOP_STEP(after(17, zrv2_prune_implied_axis_symmetry(A, K, counts)));
   ZRV2_LOOP_STEP(after(18, zrv2_prune_concentric_circles(U, K, counts)));
@@ -207,7 +214,7 @@ int pass_run::run_loop_rules() {
   ZRV2_LOOP_STEP(after(35, zrv2_prune_symmetry(U, A, K, context, counts)));
   ZRV2_LOOP_STEP(after(36, zrv2_prune_pattern_rules(U, A, K, context, pattern_count, c.circles, c.ellipses)));
   ZRV2_LOOP_STEP(after(37, zrv2_prune_circular_pattern_members(U, K)));
-  ZRV2_LOOP_STEP(after(38, zrv2_prune_curve_tangents(U, K, context)));
+  ZRV2_LOOP_STEP(after(38, curves ? zrv2_prune_curve_tangents(U, K, context) : 0));
   ZRV2_LOOP_STEP(after(39, zrv2_prune_implied_angles(U, K)));
   ZRV2_LOOP_STEP(after(40, zrv2_prune_axis_symmetric_curves(U, A, K, counts)));
   ZRV2_LOOP_STEP(after(41, zrv2_prune_pattern_lines(U, A, K, c.patterned)));
@@ -228,15 +235,15 @@ int pass_run::run_loop_rules() {
   ZRV2_LOOP_STEP(after(52, zrv2_prune_spline_control_points(U, K, 0)));
   ZRV2_LOOP_STEP(after(53, zrv2_prune_coincident_splines(A, K)));
   ZRV2_LOOP_STEP(after(54, zrv2_prune_coincident_curves(A, K)));
-  ZRV2_LOOP_STEP(after(55, zrv2_prune_tangent_lines_circles(U, K, context)));
+  ZRV2_LOOP_STEP(after(55, curves ? zrv2_prune_tangent_lines_circles(U, K, context) : 0));
   ZRV2_LOOP_STEP(after(56, zrv2_prune_offset_curves(counts, U, K, K)));
   ZRV2_LOOP_STEP(after(57, zrv2_prune_equal_directions(K, 0)));
   ZRV2_LOOP_STEP(after(58, zrv2_prune_edge_connections(U, context, K)));
   ZRV2_LOOP_STEP(after(59, zrv2_prune_spline_tangents(U, K)));
-  ZRV2_LOOP_STEP(after(60, zrv2_prune_circle_centre_points(U, K, context)));
+  ZRV2_LOOP_STEP(after(60, curves ? zrv2_prune_circle_centre_points(U, K, context) : 0));
   ZRV2_LOOP_STEP(after(61, zrv2_prune_equal_rigid_distances(context, counts, U, A, K, s1, s2)));
-  ZRV2_LOOP_STEP(after(62, zrv2_prune_point_circle_coincidences(U, K, context)));
-  ZRV2_LOOP_STEP(after(63, zrv2_prune_circle_rule(U, K, context)));
+  ZRV2_LOOP_STEP(after(62, curves ? zrv2_prune_point_circle_coincidences(U, K, context) : 0));
+  ZRV2_LOOP_STEP(after(63, curves ? zrv2_prune_circle_rule(U, K, context) : 0));
   ZRV2_LOOP_STEP(after(64, zrv2_prune_relative_transforms(U, K)));
   ZRV2_LOOP_STEP(after(65, zrv2_prune_pattern_offsets(U)));
   if (observe(zrv2_loop_position(66), zrv2_prune_conics(U, K)) != 0) return kRestart;
@@ -262,7 +269,7 @@ bool pass_run::run_tail() {
   std::int32_t* const help_counter = &system->help_parameter_counter();
 
   if (!tail(1, zrv2_prune_equal_rigid_distances(context, counts, U, A, nullptr, nullptr, nullptr))) return false;
-  if (!tail(2, zrv2_prune_point_circle_coincidences(U, nullptr, context))) return false;
+  if (!tail(2, curves ? zrv2_prune_point_circle_coincidences(U, nullptr, context) : 0)) return false;
   if (!tail(3, zrv2_prune_point_circle_rules(U, c.equal_distances, context))) return false;
   if (!tail(4, zrv2_prune_symmetric_points(U, context, counts))) return false;
   tail_quiet(5, zrv2_prune_linear_pattern_members(U));
@@ -392,6 +399,7 @@ void ZRV2_idimension_system::prune_overconstrained(int mode) {
   pass_run run{this,          mode, ctx, &counts, &unknown_list, &d_list, &internal_d_list, &ta, &tb, &equal_parameters,
                &pattern_axis, &s1,  &s2, nullptr};
   if (run.moving()) apply_moves(this);
+  run.curves = zrv2_may_hold_curves(&unknown_list);
   // Set-up 3.
   if (counts.rigid_sets > 0 || counts.scalable_sets > 0 || counts.uni_scalable_sets > 0) {
     run.renumber_identities();

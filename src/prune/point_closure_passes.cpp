@@ -14,6 +14,7 @@
 #include "nodes/typed_node_lists.h"
 #include "prune/closure_passes.h"
 #include "prune/closure_passes_common.h"
+#include "prune/kind_census.h"
 #include "prune/over_definition_rules.h"
 
 using namespace zrv2_closure;
@@ -354,6 +355,8 @@ int zrv2_prune_point_line_circle_passes(ZRV2_g_node_list* unknown) {
   // without saying so (a refused release still takes the constraint out), so the memo is told of a
   // change after each of those.
   incidence_memo at(COINCIDENT);
+  // The contact pass needs a circle at one of the line's points.
+  const bool curves = zrv2_may_hold_curves(unknown);
   for (ZRV2_g_node* g : members) {
     if (flag.is_marked(g)) continue;
     g->mark_identity_group(flag, nullptr, nullptr);
@@ -362,7 +365,7 @@ int zrv2_prune_point_line_circle_passes(ZRV2_g_node_list* unknown) {
       sum += zrv2_prune_ladder_closure(g);
       at.changed();
     } else if (is_line(g)) {
-      sum += zrv2_prune_contact_on_centre_line(g, at);
+      if (curves) sum += zrv2_prune_contact_on_centre_line(g, at);
       sum += zrv2_prune_orthocentre(g, at);
     } else if (is_circle(g)) {
       sum += zrv2_prune_rhombus_diagonal(g);

@@ -15,6 +15,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "nodes/typed_node_lists.h"
+#include "prune/kind_census.h"
 #include "prune/position_circle_curve_rules.h"
 #include "prune/position_point_line_rules.h"
 #include "prune/position_propagation.h"
@@ -98,10 +99,11 @@ class propagation_reset_scope {
   bool active_ = true;
 };
 
-void run_point_rules(ZRV2_g_node* g) {
+void run_point_rules(ZRV2_g_node* g, bool curves) {
   zrv2_point_rule_mirrored_circle_contact(g);
   zrv2_point_rule_equal_distances_about_axis(g);
-  zrv2_point_rule_tangent_circles_on_centre_line(g);
+  // The rule starts from a circle through the point.
+  if (curves) zrv2_point_rule_tangent_circles_on_centre_line(g);
 }
 
 void run_line_rules(ZRV2_g_node* g, const ZRV2_model_statistics* counts) {
@@ -238,13 +240,14 @@ int zrv2_prune_by_positions(ZRV2_g_node_list* unknown, ZRV2_d_node_list* constra
   zrv2_propagate_from_sets(unknown, constraints, internal, placed);
   // 4. Per-geometry position rules, once per identity group, at its first node in list order.
   {
+    const bool curves = zrv2_may_hold_curves(unknown);
     ZRV2_auto_reset_flag visited(first);
     for_each_g_node(unknown, [&](ZRV2_g_node* g) {
       if (visited.is_marked(g)) return;
       g->mark_identity_group(visited, nullptr, nullptr);
       switch (g->kind()) {
         case kGKindPoint:
-          run_point_rules(g);
+          run_point_rules(g, curves);
           break;
         case kGKindLine:
           run_line_rules(g, counts);

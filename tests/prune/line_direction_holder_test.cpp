@@ -11,6 +11,7 @@
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/line_direction_holder.h"
+#include "evaluate/over_definition_pass.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
 #include "manager/manager.h"
@@ -23,13 +24,25 @@ namespace {
 
 using V = ZRV2_vector_2d;
 
+// Hears every rule of the pass and changes no answer.
+struct ListeningObserver : ZRV2_prune_observer {
+  int rule_ran(int, int answer) override { return answer; }
+};
+
+// The pass fills the holder for its line identity rules, which read it only about two lines through
+// one point; with fewer lines it passes the rule over unless an observer hears its answer. The
+// fixture listens, so that the records the rule makes are there to be looked at in every model.
 class LineDirectionHolderTest : public ::testing::Test {
  protected:
   LineDirectionHolderTest() {
     h = new (memory) ZRV_dimension_system(nullptr);
     app.register_with(h);
+    root()->prune_observer = &listener;
   }
-  ~LineDirectionHolderTest() override { ZRV_delete_dimension_system(h); }
+  ~LineDirectionHolderTest() override {
+    root()->prune_observer = nullptr;
+    ZRV_delete_dimension_system(h);
+  }
 
   ZRV2_idimension_system* root() const { return h->manager->root_system; }
 
@@ -58,6 +71,7 @@ class LineDirectionHolderTest : public ::testing::Test {
   zrv_test::FakeApplication app;
   alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
   ZRV_dimension_system* h = nullptr;
+  ListeningObserver listener;
 };
 
 double cross(V a, V b) { return a.x * b.y - a.y * b.x; }
@@ -184,6 +198,27 @@ TEST_F(LineDirectionHolderTest, EachRunStartsWithAnEmptyHolder) {
   root()->prune_overconstrained(0);
   EXPECT_EQ(root()->line_direction_holder->record_count(), before - 1);
   EXPECT_NE(zrv2_line_direction_record_of(root(), a), nullptr);
+}
+
+// Unheard, the rule runs only where its records can be read: a fixed point on one line leaves the
+// holder empty, a second line through the point brings the records back.
+TEST_F(LineDirectionHolderTest, UnheardPassFillsTheHolderOnlyForTwoLines) {
+  root()->prune_observer = nullptr;
+  zrv_test::FakeGeometry* const gp = app.add_point(2, 3);
+  zrv_test::FakeGeometry* const gl = app.add_line(0, 3, 1, 0);
+  ZRV2_g_node* const p = ZRV_add_g(h, gp);
+  ZRV2_g_node* const l = ZRV_add_g(h, gl);
+  ZRV_fix(h, p);
+  join(ZRV_COINCIDENT, p, gp, l, gl);
+  EXPECT_EQ(run_and_find(p), nullptr);
+  EXPECT_EQ(root()->line_direction_holder->record_count(), 0u);
+
+  zrv_test::FakeGeometry* const gm = app.add_line(2, 0, 0, 1);
+  ZRV2_g_node* const m = ZRV_add_g(h, gm);
+  join(ZRV_COINCIDENT, p, gp, m, gm);
+  const zrv2_line_direction_record* const rp = run_and_find(p);
+  ASSERT_NE(rp, nullptr);
+  EXPECT_EQ(zrv2_line_direction_record_settled(rp), 1);
 }
 
 // The record map keeps 23 buckets for 23 records and rehashes to 53 at the 24th; every record is
