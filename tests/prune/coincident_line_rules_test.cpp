@@ -97,3 +97,45 @@ TEST_F(CoincidentLineRulesTest, MirroredPointOnOtherLineStays) {
   EXPECT_FALSE(observer.released(on_other));
   EXPECT_FALSE(observer.released(on_own));
 }
+
+// The axis has a fixed direction (parallel to a fixed vertical line) but no fixed place, and P' is
+// P's mirror image on a second two-point line at the place of P's own line. With the lines across
+// the axis, or along it, one of the pair's incidences is released; the sketch solves with both
+// holding (along the axis that puts the axis on the lines).
+TEST_F(CoincidentLineRulesTest, MirroredPointOnALineAtTheSamePlaceIsReleased) {
+  struct Case {
+    const char* name;
+    double x1, y1, x2, y2;  // the fixed points of the point's line
+    double x3, y3, x4, y4;  // those of the second line, at the same place
+    int released;
+  };
+  const Case cases[] = {
+      {"line across the axis", -3, 1, -1, 1, 1, 1, 3, 1, 1},
+      {"line along the axis", -2, 0, -2, 2, -2, 4, -2, 6, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeGeometry* const vertical = app.add_line(9, 9, 0, 1);
+    ZRV2_g_node* const nvertical = add(vertical, true);
+    FakeGeometry* const axis = app.add_line(0.4, 0, 0.05, 1);
+    ZRV2_g_node* const naxis = add(axis);
+    constrain(ZRV_PARALLEL, 0.0, axis, naxis, vertical, nvertical);
+    ZRV2_g_node* nl = nullptr;
+    ZRV2_g_node* nl2 = nullptr;
+    l = two_point_line(c.x1, c.y1, c.x2, c.y2, &nl);
+    l2 = two_point_line(c.x3, c.y3, c.x4, c.y4, &nl2);
+    a = app.add_point(c.x1, c.y1);
+    ZRV2_g_node* const na = add(a, true);
+    ZRV2_d_node* const on_other = mirrored_point(l, nl, a, na, naxis, l2, nl2);
+    evaluate();
+    EXPECT_EQ((observer.status(on_own) == PRUNED ? 1 : 0) + (observer.status(on_other) == PRUNED ? 1 : 0),
+              c.released);
+    // Measured: P on its line at 2 from the fixed point, P' its mirror about the axis, on the second
+    // line.
+    EXPECT_NEAR(off_line(p, l), 0.0, 1e-9);
+    EXPECT_NEAR(apart(p, a), 2.0, 1e-9);
+    expect_mirrored_about_vertical(axis->x);
+    EXPECT_NEAR(off_line(p2, l2), 0.0, 1e-9);
+    clear();
+  }
+}
