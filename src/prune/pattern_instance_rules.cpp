@@ -75,6 +75,17 @@ struct identicals_step {
   ZRV2_idimension_system* system;  // holds the recursion budget; null: none kept
 };
 
+// The PATTERN and EQUAL_RELATIVE_TRANSFORM_END links of g in stack order (newest first), gathered
+// outside the step's frame and kept on the heap: the step recurses once per merged partner, and a
+// level must not hold a stack's inline slots on the call stack.
+[[gnu::noinline]] std::vector<ZRV2_h_node*> star_links_of(ZRV2_g_node* g) {
+  ZRV2_stack<ZRV2_h_node> links;
+  g->collect_constraints_of_kinds(PATTERN, EQUAL_RELATIVE_TRANSFORM_END, links);
+  std::vector<ZRV2_h_node*> out(links.count());
+  for (std::size_t i = 0; i < links.count(); ++i) out[i] = links.at(i);
+  return out;
+}
+
 int identical_instances(identicals_step& s, ZRV2_g_node* g) {
   if (s.system != nullptr) {
     if (s.system->budget_spent()) {
@@ -91,9 +102,8 @@ int identical_instances(identicals_step& s, ZRV2_g_node* g) {
   } budget{s.system};
 
   // 1.
-  ZRV2_stack<ZRV2_h_node> links;
-  g->collect_constraints_of_kinds(PATTERN, EQUAL_RELATIVE_TRANSFORM_END, links);
-  const std::size_t n = links.count();
+  const std::vector<ZRV2_h_node*> links = star_links_of(g);
+  const std::size_t n = links.size();
   if (n < 2) return 0;
   // 2. (key, index in stack order), ordered by key then index.
   struct entry {
@@ -106,7 +116,7 @@ int identical_instances(identicals_step& s, ZRV2_g_node* g) {
   std::vector<entry> entries;
   entries.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    ZRV2_h_node* const link = links.at(i);
+    ZRV2_h_node* const link = links[i];
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const partner = link->star_partner();
     ZRV2_g_node* const h = d != nullptr ? d->get_star_third_end() : nullptr;
@@ -121,11 +131,11 @@ int identical_instances(identicals_step& s, ZRV2_g_node* g) {
   // 3.
   int changed = 0;
   for (std::size_t k = 0; k < entries.size(); ++k) {
-    ZRV2_h_node* const lk = links.at(entries[k].i);
+    ZRV2_h_node* const lk = links[entries[k].i];
     if (!lk->is_active()) continue;
     ZRV2_g_node* const p = entries[k].partner;
     for (std::size_t m = k + 1; m < entries.size() && entries[m].key == entries[k].key; ++m) {
-      ZRV2_h_node* const lm = links.at(entries[m].i);
+      ZRV2_h_node* const lm = links[entries[m].i];
       if (!lm->is_active() || entries[m].hub != entries[k].hub) continue;
       ZRV2_g_node* const q = entries[m].partner;
       if (same_identity_class(p, q) || p->all_fixed_or_any_movable(q) == 0) continue;
