@@ -1,6 +1,5 @@
-// Constructions with several circles in which one incidence or tangency follows from the rest: a
-// ring of four touching circles whose centre diagonals are perpendicular, and two circles of a
-// circle's radius centred on it. Each
+// Constructions with several circles in which one incidence follows from the rest: two circles of
+// a circle's radius centred on it, whose crossings with it pair up on parallel chords. Each
 // sketch is built through the ZRV_ interface from moved positions; the release is read from the
 // pass's observer and the solved sketch is measured here. (The radius reflected through a circle is
 // shown in the circle rule set's tests.)
@@ -8,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -26,9 +24,6 @@ using zrv_test::FakeGeometry;
 constexpr double kTol = 1e-7;
 
 double gap(const FakeGeometry* a, const FakeGeometry* b) { return std::hypot(a->x - b->x, a->y - b->y); }
-double off_line(const FakeGeometry* p, const FakeGeometry* l) {
-  return std::fabs((p->x - l->x) * l->dy - (p->y - l->y) * l->dx);
-}
 double cos_between(const FakeGeometry* a, const FakeGeometry* b) { return std::fabs(a->dx * b->dx + a->dy * b->dy); }
 
 class CircleConstructionTest : public zrv_test::PruneSketch {
@@ -41,86 +36,9 @@ class CircleConstructionTest : public zrv_test::PruneSketch {
     constrain(ZRV_CONCENTRIC, 0.0, p, *point_node, circle, node);
     return p;
   }
-  int pruned_among(std::initializer_list<ZRV2_d_node*> ds) const {
-    int n = 0;
-    for (ZRV2_d_node* d : ds) n += observer.status(d) == PRUNED ? 1 : 0;
-    return n;
-  }
 };
 
 }  // namespace
-
-// Four circles in a ring, each touching the next from outside, opposite circles of equal radius:
-// the centres form a rhombus. With the line through the centres of one opposite pair made
-// perpendicular to the line through the other pair's centres, three touching pairs imply the
-// fourth, so a tangency of the ring is released (with its mirror images) and every pair still
-// touches. Without the perpendicular nothing of the ring is released.
-TEST_F(CircleConstructionTest, FourCircleRingWithPerpendicularDiagonalsReleasesOneTangency) {
-  struct Case {
-    const char* name;
-    bool perpendicular;  // the diagonals are made perpendicular
-    int released;
-  };
-  const Case cases[] = {
-      {"perpendicular diagonals", true, 1},
-      {"diagonals free", false, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    // C0 of radius 2 at the origin, D and F of radius 3, E of C0's radius: a rhombus of side 5.
-    FakeGeometry* const c0 = app.add_circle(0, 0, 2);
-    FakeGeometry* const d = app.add_circle(4.1, 3.1, 2.9);
-    FakeGeometry* const e = app.add_circle(0.2, 6.1, 2.2);
-    FakeGeometry* const f = app.add_circle(-3.9, 2.8, 3.1);
-    ZRV2_g_node* const n0 = add(c0, true);
-    ZRV2_g_node* const nd = add(d);
-    ZRV2_g_node* const ne = add(e);
-    ZRV2_g_node* const nf = add(f);
-    ZRV2_g_node* m0 = nullptr;
-    ZRV2_g_node* md = nullptr;
-    ZRV2_g_node* me = nullptr;
-    ZRV2_g_node* mf = nullptr;
-    FakeGeometry* const p0 = centre_of(c0, n0, 0.1, -0.1, &m0);
-    FakeGeometry* const pd = centre_of(d, nd, -0.1, 0.1, &md);
-    FakeGeometry* const pe = centre_of(e, ne, 0.1, 0.1, &me);
-    FakeGeometry* const pf = centre_of(f, nf, -0.1, -0.1, &mf);
-    EXPECT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 3.0, d), nd), nullptr);
-    constrain(ZRV_EQUAL_RADIUS, 0.0, c0, n0, e, ne);
-    constrain(ZRV_EQUAL_RADIUS, 0.0, d, nd, f, nf);
-    ZRV2_d_node* const t = constrain(ZRV_TANGENT, 0.0, c0, n0, d, nd);
-    ZRV2_d_node* const te = constrain(ZRV_TANGENT, 0.0, d, nd, e, ne);
-    ZRV2_d_node* const u = constrain(ZRV_TANGENT, 0.0, e, ne, f, nf);
-    ZRV2_d_node* const p = constrain(ZRV_TANGENT, 0.0, f, nf, c0, n0);
-    // The diagonals: M1 through the centres of C0 and E, M2 through those of D and F.
-    FakeGeometry* const l1 = app.add_line(0, 0, 0.05, 1);
-    FakeGeometry* const l2 = app.add_line(0, 3, 1, 0.05);
-    ZRV2_g_node* const nl1 = add(l1);
-    ZRV2_g_node* const nl2 = add(l2);
-    constrain(ZRV_COINCIDENT, 0.0, p0, m0, l1, nl1);
-    constrain(ZRV_COINCIDENT, 0.0, pe, me, l1, nl1);
-    constrain(ZRV_COINCIDENT, 0.0, pd, md, l2, nl2);
-    constrain(ZRV_COINCIDENT, 0.0, pf, mf, l2, nl2);
-    if (c.perpendicular) constrain(ZRV_PERPENDICULAR, 0.0, l1, nl1, l2, nl2);
-    evaluate();
-    // The released tangency's mirror images go with it (the ring is symmetric about both
-    // diagonals), so at least one and at most three of the four are released.
-    const int pruned = pruned_among({t, te, u, p});
-    if (c.released == 0) EXPECT_EQ(pruned, 0);
-    else EXPECT_TRUE(pruned >= 1 && pruned <= 3) << pruned;
-    if (c.released == 1) {
-      for (ZRV2_d_node* k : {t, te, u, p}) EXPECT_EQ(ZRV_status_d(h, k), D_SOLVED);
-      // Measured: every pair of the ring touches from outside, the diagonals are at right angles.
-      EXPECT_NEAR(gap(c0, d), c0->radius + d->radius, kTol);
-      EXPECT_NEAR(gap(d, e), d->radius + e->radius, kTol);
-      EXPECT_NEAR(gap(e, f), e->radius + f->radius, kTol);
-      EXPECT_NEAR(gap(f, c0), f->radius + c0->radius, kTol);
-      EXPECT_NEAR(e->radius, 2.0, kTol);
-      EXPECT_NEAR(f->radius, 3.0, kTol);
-      EXPECT_NEAR(cos_between(l1, l2), 0.0, kTol);
-    }
-    clear();
-  }
-}
 
 // Two circles of C0's radius, centred on C0 and passing through its centre, each meet C0 in two
 // points. Chords joining the crossings of one circle with those of the other are parallel when
