@@ -27,6 +27,7 @@
 #include "nodes/typed_node_lists.h"
 #include "prune/over_definition_rules.h"
 #include "prune/pattern_relation_rules.h"
+#include "prune/pattern_rule_helpers.h"
 #include "prune/pattern_rules.h"
 #include "sets/pattern_node.h"
 #include "zrv/zrv_enums.h"
@@ -75,17 +76,6 @@ struct identicals_step {
   ZRV2_idimension_system* system;  // holds the recursion budget; null: none kept
 };
 
-// The PATTERN and EQUAL_RELATIVE_TRANSFORM_END links of g in stack order (newest first), gathered
-// outside the step's frame and kept on the heap: the step recurses once per merged partner, and a
-// level must not hold a stack's inline slots on the call stack.
-[[gnu::noinline]] std::vector<ZRV2_h_node*> star_links_of(ZRV2_g_node* g) {
-  ZRV2_stack<ZRV2_h_node> links;
-  g->collect_constraints_of_kinds(PATTERN, EQUAL_RELATIVE_TRANSFORM_END, links);
-  std::vector<ZRV2_h_node*> out(links.count());
-  for (std::size_t i = 0; i < links.count(); ++i) out[i] = links.at(i);
-  return out;
-}
-
 int identical_instances(identicals_step& s, ZRV2_g_node* g) {
   if (s.system != nullptr) {
     if (s.system->budget_spent()) {
@@ -102,7 +92,7 @@ int identical_instances(identicals_step& s, ZRV2_g_node* g) {
   } budget{s.system};
 
   // 1.
-  const std::vector<ZRV2_h_node*> links = star_links_of(g);
+  const std::vector<ZRV2_h_node*> links = zrv2_pattern_rules::star_links_of(g);
   const std::size_t n = links.size();
   if (n < 2) return 0;
   // 2. (key, index in stack order), ordered by key then index.

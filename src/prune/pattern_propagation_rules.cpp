@@ -28,6 +28,7 @@
 #include "prune/constraint_link_record.h"
 #include "prune/hub_image_pairs.h"
 #include "prune/over_definition_rules.h"
+#include "prune/pattern_rule_helpers.h"
 #include "prune/pattern_rules.h"
 #include "prune/recursion_budget_level.h"
 #include "resolve/resolve_record.h"
@@ -187,17 +188,6 @@ int apply_pair(relation_record& r, ZRV2_g_node* a2, ZRV2_g_node* b2) {
   return changed;
 }
 
-// The PATTERN and EQUAL_RELATIVE_TRANSFORM_END links of g, newest first (the order a work stack
-// reads them back). Gathered outside the walk's own frame and kept on the heap, so that a level of
-// the walk holds no inline slots on the call stack however long the pattern chain it follows.
-[[gnu::noinline]] std::vector<ZRV2_h_node*> star_links_of(ZRV2_g_node* g) {
-  ZRV2_stack<ZRV2_h_node> links;
-  g->collect_constraints_of_kinds(PATTERN, EQUAL_RELATIVE_TRANSFORM_END, links);
-  std::vector<ZRV2_h_node*> out(links.count());
-  for (std::size_t i = 0; i < links.count(); ++i) out[i] = links.at(i);
-  return out;
-}
-
 int relation_walk(relation_record& r, ZRV2_g_node* a, ZRV2_g_node* b) {
   // 1.
   ZRV2_recursion_budget_level level(r.system, kRelationWalkBudget);
@@ -205,8 +195,8 @@ int relation_walk(relation_record& r, ZRV2_g_node* a, ZRV2_g_node* b) {
   // 2.
   r.visited.insert(pair_key(a, b), 1);
   // 3.
-  const std::vector<ZRV2_h_node*> a_side = star_links_of(a);
-  const std::vector<ZRV2_h_node*> b_side = star_links_of(b);
+  const std::vector<ZRV2_h_node*> a_side = zrv2_pattern_rules::star_links_of(a);
+  const std::vector<ZRV2_h_node*> b_side = zrv2_pattern_rules::star_links_of(b);
   int changed = 0;
   // 4. A on the axis of a hub of B's stars is its own image.
   for (std::size_t i = 0; i < b_side.size(); ++i) {
