@@ -54,5 +54,7 @@ void zrv2_order_points_around_circle(ZRV2_g_node* circle, const std::vector<ZRV2
 // when none has.
 std::int32_t zrv2_cluster_order_word(ZRV2_g_node* line);
 
-// Budget one level of the ladder walk spends (given back when the level returns).
-inline constexpr std::int32_t kLadderWalkBudget = 40;
+// Budget one level of the ladder walk spends (given back when the level returns). A level keeps some
+// 3 KB of work lists on the call stack, so the cost bounds a walk along a ladder as long as a host
+// likes to about 220 levels of the system's budget of 400000, as the equal-distance ladders are.
+inline constexpr std::int32_t kLadderWalkBudget = 1800;

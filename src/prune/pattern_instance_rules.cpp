@@ -27,6 +27,7 @@
 #include "nodes/typed_node_lists.h"
 #include "prune/over_definition_rules.h"
 #include "prune/pattern_relation_rules.h"
+#include "prune/pattern_rule_helpers.h"
 #include "prune/pattern_rules.h"
 #include "sets/pattern_node.h"
 #include "zrv/zrv_enums.h"
@@ -91,9 +92,8 @@ int identical_instances(identicals_step& s, ZRV2_g_node* g) {
   } budget{s.system};
 
   // 1.
-  ZRV2_stack<ZRV2_h_node> links;
-  g->collect_constraints_of_kinds(PATTERN, EQUAL_RELATIVE_TRANSFORM_END, links);
-  const std::size_t n = links.count();
+  const std::vector<ZRV2_h_node*> links = zrv2_pattern_rules::star_links_of(g);
+  const std::size_t n = links.size();
   if (n < 2) return 0;
   // 2. (key, index in stack order), ordered by key then index.
   struct entry {
@@ -106,7 +106,7 @@ int identical_instances(identicals_step& s, ZRV2_g_node* g) {
   std::vector<entry> entries;
   entries.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
-    ZRV2_h_node* const link = links.at(i);
+    ZRV2_h_node* const link = links[i];
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const partner = link->star_partner();
     ZRV2_g_node* const h = d != nullptr ? d->get_star_third_end() : nullptr;
@@ -121,11 +121,11 @@ int identical_instances(identicals_step& s, ZRV2_g_node* g) {
   // 3.
   int changed = 0;
   for (std::size_t k = 0; k < entries.size(); ++k) {
-    ZRV2_h_node* const lk = links.at(entries[k].i);
+    ZRV2_h_node* const lk = links[entries[k].i];
     if (!lk->is_active()) continue;
     ZRV2_g_node* const p = entries[k].partner;
     for (std::size_t m = k + 1; m < entries.size() && entries[m].key == entries[k].key; ++m) {
-      ZRV2_h_node* const lm = links.at(entries[m].i);
+      ZRV2_h_node* const lm = links[entries[m].i];
       if (!lm->is_active() || entries[m].hub != entries[k].hub) continue;
       ZRV2_g_node* const q = entries[m].partner;
       if (same_identity_class(p, q) || p->all_fixed_or_any_movable(q) == 0) continue;

@@ -28,6 +28,7 @@
 #include "prune/constraint_link_record.h"
 #include "prune/hub_image_pairs.h"
 #include "prune/over_definition_rules.h"
+#include "prune/pattern_rule_helpers.h"
 #include "prune/pattern_rules.h"
 #include "prune/recursion_budget_level.h"
 #include "resolve/resolve_record.h"
@@ -194,22 +195,20 @@ int relation_walk(relation_record& r, ZRV2_g_node* a, ZRV2_g_node* b) {
   // 2.
   r.visited.insert(pair_key(a, b), 1);
   // 3.
-  ZRV2_stack<ZRV2_h_node> a_side;
-  ZRV2_stack<ZRV2_h_node> b_side;
-  a->collect_constraints_of_kinds(PATTERN, EQUAL_RELATIVE_TRANSFORM_END, a_side);
-  b->collect_constraints_of_kinds(PATTERN, EQUAL_RELATIVE_TRANSFORM_END, b_side);
+  const std::vector<ZRV2_h_node*> a_side = zrv2_pattern_rules::star_links_of(a);
+  const std::vector<ZRV2_h_node*> b_side = zrv2_pattern_rules::star_links_of(b);
   int changed = 0;
   // 4. A on the axis of a hub of B's stars is its own image.
-  for (std::size_t i = 0; i < b_side.count(); ++i) {
-    ZRV2_h_node* const link = b_side.at(i);
+  for (std::size_t i = 0; i < b_side.size(); ++i) {
+    ZRV2_h_node* const link = b_side[i];
     ZRV2_d_node* const d = constraint_of(link);
     if (d != nullptr && zrv2_lies_on_hub_axis(a, d->get_star_third_end()) != 0 &&
         apply_pair(r, a, link->star_partner()) != 0)
       changed = 1;
   }
   // 5.
-  for (std::size_t i = 0; i < a_side.count(); ++i) {
-    ZRV2_h_node* const link = a_side.at(i);
+  for (std::size_t i = 0; i < a_side.size(); ++i) {
+    ZRV2_h_node* const link = a_side[i];
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const h = d != nullptr ? d->get_star_third_end() : nullptr;
     ZRV2_pin_hub* const hub = as_hub(h);
@@ -221,8 +220,8 @@ int relation_walk(relation_record& r, ZRV2_g_node* a, ZRV2_g_node* b) {
     if (zrv2_lies_on_hub_axis(b, h) != 0) {
       b2 = b;
     } else {
-      for (std::size_t j = 0; j < b_side.count() && b2 == nullptr; ++j) {
-        ZRV2_h_node* const bl = b_side.at(j);
+      for (std::size_t j = 0; j < b_side.size() && b2 == nullptr; ++j) {
+        ZRV2_h_node* const bl = b_side[j];
         ZRV2_d_node* const bd = constraint_of(bl);
         ZRV2_g_node* const partner = bl->star_partner();
         if (bd == nullptr || partner == nullptr || bd->get_star_third_end() != h) continue;

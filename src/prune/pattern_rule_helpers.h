@@ -22,6 +22,17 @@
 
 namespace zrv2_pattern_rules {
 
+// The PATTERN and EQUAL_RELATIVE_TRANSFORM_END links of g (through its identity cluster), newest
+// first as a work stack reads them back. Gathered outside the caller's frame and kept on the heap, so
+// that a recursive walk holds no stack's inline slots on the call stack at each of its levels.
+[[gnu::noinline]] inline std::vector<ZRV2_h_node*> star_links_of(ZRV2_g_node* g) {
+  ZRV2_stack<ZRV2_h_node> links;
+  g->collect_constraints_of_kinds(PATTERN, EQUAL_RELATIVE_TRANSFORM_END, links);
+  std::vector<ZRV2_h_node*> out(links.count());
+  for (std::size_t i = 0; i < links.count(); ++i) out[i] = links.at(i);
+  return out;
+}
+
 // The geometries of the list, in list order (the list may change while they are examined). A short
 // list: a small model's pass over rules that find nothing to do allocates nothing.
 inline ZRV2_short_list<ZRV2_g_node*> geometries_of(ZRV2_g_node_list* list) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "foundation/containers/flag.h"
+#include "foundation/containers/inline_vector.h"
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
@@ -33,44 +34,63 @@ constexpr std::size_t kHexagonVertices = 6;
 
 using zrv2_node_reads::is_point;
 
+// One open step of the cycle search: the point, the link it was reached by, and where its links
+// begin on the shared work stack (its scope).
+struct CycleFrame {
+  ZRV2_g_node* x;
+  ZRV2_h_node* reached_by;
+  std::size_t scope;
+};
+
 struct CycleSearch {
   ZRV2_g_node* start;
   ZRV2_g_node* owner;          // the equality group's owner
   const ZRV2_flag* on_circle;  // the point-set mark S
   ZRV2_flag* visited;
-  ZRV2_stack<ZRV2_g_node>* result;
   std::int32_t budget;
+  ZRV2_stack<ZRV2_h_node> work;          // the scoped work stack: each open step's chords above its scope
+  ZRV2_inline_vector<CycleFrame> steps;  // the open steps, start first
 };
 
+// Opens the step at x: false when x was visited already (or the budget is spent); else marks x's
+// cluster and collects its chords into a new scope of the work stack.
 bool zrv2_equal_chord_cycle_step(CycleSearch& search, ZRV2_g_node* x, ZRV2_h_node* reached_by) {
   if (search.visited->is_marked(x) || --search.budget < 0) return false;
   x->mark_identity_group(*search.visited, nullptr, nullptr);
-  ZRV2_stack<ZRV2_h_node> chords;
-  x->collect_constraints_of_kind(DISTANCE, chords);
-  while (ZRV2_h_node* link = chords.pop()) {
-    ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || d->get_equal_group_owner() != search.owner || link == reached_by) continue;
-    ZRV2_g_node* const y = far_node(link);
-    if (y == nullptr || !search.on_circle->is_marked(y)) continue;
-    if (y == search.start || same_identity_class(y, search.start) ||
-        zrv2_equal_chord_cycle_step(search, y, link->partner)) {
-      search.result->push(x);
-      return true;
-    }
-  }
-  return false;
+  search.steps.push_back(CycleFrame{x, reached_by, search.work.count()});
+  x->collect_constraints_of_kind(DISTANCE, search.work);
+  return true;
 }
 
-// The first closed cycle of chords of the group through p, its vertices on `cycle`.
+// The first closed cycle of chords of the group through p, its vertices on `cycle`. The search is
+// depth-first with its open steps on a list of its own rather than on the call stack, so a long
+// chain of chords costs one frame entry per point, whatever its length.
 bool zrv2_find_equal_chord_cycle(ZRV2_g_node* p, ZRV2_g_node* owner, const ZRV2_flag& on_circle,
                                  ZRV2_stack<ZRV2_g_node>& cycle) {
   ZRV2_auto_reset_flag visited(p);
   if (!usable(visited)) return false;
-  ZRV2_stack<ZRV2_g_node> local;
-  CycleSearch search{p, owner, &on_circle, &visited, &local, kChordCycleBudget};
+  CycleSearch search{p, owner, &on_circle, &visited, kChordCycleBudget, {}, {}};
   if (!zrv2_equal_chord_cycle_step(search, p, nullptr)) return false;
-  while (ZRV2_g_node* v = local.pop()) cycle.push(v);
-  return true;
+  while (!search.steps.empty()) {
+    const CycleFrame step = search.steps.back();
+    if (search.work.count() == step.scope) {  // the scope is spent: this step fails
+      search.steps.pop_back();
+      continue;
+    }
+    ZRV2_h_node* const link = search.work.pop();
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr || d->get_equal_group_owner() != search.owner || link == step.reached_by) continue;
+    ZRV2_g_node* const y = far_node(link);
+    if (y == nullptr || !search.on_circle->is_marked(y)) continue;
+    if (y == search.start || same_identity_class(y, search.start)) {
+      // Closed: the vertices go onto the output from the start onwards, so the newest entry of
+      // `cycle` is the step that closed it.
+      for (std::size_t i = 0; i < search.steps.size(); ++i) cycle.push(search.steps[i].x);
+      return true;
+    }
+    zrv2_equal_chord_cycle_step(search, y, link->partner);
+  }
+  return false;
 }
 
 // Side i of the cycle: the line through V(a) and V(b) and the two incidences on it.

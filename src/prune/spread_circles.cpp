@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/containers/flag.h"
+#include "foundation/containers/inline_vector.h"
 #include "foundation/containers/small_array.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/help_point_placement.h"
@@ -58,25 +59,36 @@ ZRV2_cyclic_counter next_after(const ZRV2_cyclic_counter& counter, int position)
 // Whether p is mirrored across an axis perpendicular to the line: an end link of p that is inactive
 // while its partner is active belongs to an identity constraint whose other end is (recursively) so
 // mirrored, or to a SYMMETRY spoke whose axis is perpendicular to the line by class. The mark stops
-// the walk at nodes it has seen.
+// the walk at nodes it has seen; the identity chain is followed on a work list, not on the call
+// stack, since a host can make it as long as it likes.
 bool mirrored_across_perpendicular(ZRV2_g_node* p, ZRV2_g_node* line, ZRV2_flag& seen) {
   if (!zrv2_walk::usable(seen) || seen.is_marked(p)) return false;
+  ZRV2_inline_vector<ZRV2_g_node*> pending;
   seen.mark(p);
-  bool found = false;
-  zrv2_walk::for_all_links(p->end_links, [&](ZRV2_h_node* link) {
-    if (found || link->is_active()) return;
-    if (link->partner == nullptr || !link->partner->is_active()) return;
-    ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr) return;
-    if (is_identity(d)) {
-      ZRV2_g_node* const other = far_node(link);
-      found = other != nullptr && mirrored_across_perpendicular(other, line, seen);
-    } else if (d->kind == SYMMETRY) {
-      ZRV2_g_node* const axis = d->star_end_forward();
-      found = axis != nullptr && axis->opposite_direction_class(line) != 0;
-    }
-  });
-  return found;
+  pending.push_back(p);
+  while (!pending.empty()) {
+    ZRV2_g_node* const g = pending.back();
+    pending.pop_back();
+    bool found = false;
+    zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
+      if (found || link->is_active()) return;
+      if (link->partner == nullptr || !link->partner->is_active()) return;
+      ZRV2_d_node* const d = constraint_of(link);
+      if (d == nullptr) return;
+      if (is_identity(d)) {
+        ZRV2_g_node* const other = far_node(link);
+        if (other != nullptr && !seen.is_marked(other)) {
+          seen.mark(other);
+          pending.push_back(other);
+        }
+      } else if (d->kind == SYMMETRY) {
+        ZRV2_g_node* const axis = d->star_end_forward();
+        found = axis != nullptr && axis->opposite_direction_class(line) != 0;
+      }
+    });
+    if (found) return true;
+  }
+  return false;
 }
 
 // A line PARALLEL to a line Q of the same list split from a fixed or frozen application geometry:

@@ -187,12 +187,13 @@ int zrv2_find_transform_loop(loop_search& r, ZRV2_g_node* g, const loop_state& s
   }
   r.path_mark->mark(g);
   ZRV2_d_node* const skip = spoke_to_skip(r);
-  // The active links, copied: the walk below changes nothing, but the count is read once.
-  ZRV2_stack<ZRV2_h_node> links;
-  zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) { links.push(link); });
+  // The active links in list order, read in place: the search changes nothing, and a level keeps
+  // no list of its own, so a chain as long as the budget allows fits the call stack.
+  zrv2_walk::active_link_cursor<ZRV2_h_node_list> cursor(g->end_links);
   int closed = 0;
-  for (std::size_t i = links.count(); i-- > 0 && closed == 0;) {
-    ZRV2_h_node* const link = links.at(i);
+  while (closed == 0) {
+    ZRV2_h_node* const link = cursor.next();
+    if (link == nullptr) break;
     ZRV2_d_node* const c = constraint_of(link);
     if (c == nullptr || c == skip) continue;
     loop_state next;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "nodes/d_node.h"
@@ -261,3 +263,168 @@ class PointQueryForPointsTest : public ClosurePassesTest {
 // The order is taken round the circle's own centre, here far from the origin: read through the point
 // query the centre stayed at the origin and the points were ordered by their bearing from there.
 TEST_F(PointQueryForPointsTest, PointsAreOrderedRoundTheCircleCentre) { expect_ordered_round(-25, 3); }
+
+// A hexagon P0 P1 P2 P3 Y R whose sides run in three directions (opposite sides parallel) and whose
+// three main diagonals are each parallel to a pair of sides, an affine image of a regular hexagon:
+// once P0 to R are placed by the other incidences, R lies on the sixth side by itself, so exactly
+// one incidence of the figure is released and the solved hexagon has every incidence holding.
+// Without the diagonal P1-Y, P1 and Y lie on two lines only and the hexagon is not closed by the
+// rest: nothing is released.
+TEST_F(ClosurePassesTest, HexagonWithDiagonalsParallelToSidesClosesByItself) {
+  for (const bool with_diagonal : {true, false}) {
+    SCOPED_TRACE(with_diagonal ? "three diagonals" : "no diagonal P1-Y");
+    // A regular hexagon of unit side, corners moved off.
+    const double s = std::sqrt(3.0) / 2.0;
+    const Placed p0 = point(0, 0, true);
+    const Placed p1 = point(1, 0, true);
+    const Placed p2 = point(1.55, s - 0.05);
+    const Placed p3 = point(1.05, 2 * s + 0.1);
+    const Placed y = point(-0.1, 2 * s - 0.05);
+    const Placed r = point(-0.45, s + 0.1);
+    const Placed l1 = line(0, 0, 1, 0);                  // P0 P1, direction a
+    const Placed l2 = line(1, 0, 0.5, s + 0.1);          // P1 P2, direction b
+    const Placed l3 = line(1.5, s, -0.5, s - 0.1);       // P2 P3, direction c
+    const Placed l4 = line(1, 2 * s, -1, 0.05);          // P3 Y, a
+    const Placed l5 = line(0, 2 * s, -0.5, -s);          // Y R, b
+    const Placed l6 = line(-0.5, s, 0.5, -s + 0.1);      // R P0, c
+    const Placed d03 = line(0.05, 0, 0.5, s);            // P0 P3, b
+    const Placed d1y = line(1, 0.05, -0.5, s);           // P1 Y, c
+    const Placed d2r = line(1.5, s + 0.05, -1, 0.1);     // P2 R, a
+    std::vector<ZRV2_d_node*> incidences;
+    for (const auto& [p, l] : std::vector<std::pair<const Placed*, const Placed*>>{
+             {&p0, &l1}, {&p1, &l1}, {&p1, &l2}, {&p2, &l2}, {&p2, &l3}, {&p3, &l3}, {&p3, &l4}, {&y, &l4},
+             {&y, &l5}, {&r, &l5}, {&r, &l6}, {&p0, &l6}, {&p0, &d03}, {&p3, &d03}, {&p2, &d2r}, {&r, &d2r}})
+      incidences.push_back(on(*p, *l));
+    if (with_diagonal) {
+      incidences.push_back(on(p1, d1y));
+      incidences.push_back(on(y, d1y));
+    }
+    parallel(l4, l1);
+    parallel(d2r, l1);
+    parallel(l5, l2);
+    parallel(d03, l2);
+    parallel(l6, l3);
+    if (with_diagonal) parallel(d1y, l3);
+    evaluate();
+    int released = 0;
+    for (ZRV2_d_node* d : incidences) released += observer.status(d) == PRUNED ? 1 : 0;
+    EXPECT_EQ(released, with_diagonal ? 1 : 0);
+    if (with_diagonal) {
+      for (ZRV2_d_node* d : incidences) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+      // Measured: every corner on both its sides, opposite sides parallel, diagonals along sides.
+      const std::vector<std::pair<const Placed*, const Placed*>> held = {
+          {&p0, &l1}, {&p1, &l1}, {&p1, &l2}, {&p2, &l2}, {&p2, &l3}, {&p3, &l3}, {&p3, &l4}, {&y, &l4}, {&y, &l5},
+          {&r, &l5},  {&r, &l6},  {&p0, &l6}, {&p0, &d03}, {&p3, &d03}, {&p1, &d1y}, {&y, &d1y}, {&p2, &d2r},
+          {&r, &d2r}};
+      for (const auto& [p, l] : held) EXPECT_NEAR(off_line(p->g, l->g), 0.0, 1e-9);
+      for (const auto& [a, b] : std::vector<std::pair<const Placed*, const Placed*>>{
+               {&l4, &l1}, {&d2r, &l1}, {&l5, &l2}, {&d03, &l2}, {&l6, &l3}, {&d1y, &l3}})
+        EXPECT_NEAR(sine(a->g, b->g), 0.0, 1e-9);
+    }
+    clear();
+  }
+}
+
+namespace {
+
+class CircleClosurePassTest : public ClosurePassesTest {
+ protected:
+  Placed circle(double x, double y, double r, bool fixed = false) {
+    FakeGeometry* const g = app.add_circle(x, y, r);
+    return {g, add(g, fixed)};
+  }
+  ZRV2_d_node* relate(int kind, const Placed& a, const Placed& b) { return constrain(kind, 0.0, a.g, a.n, b.g, b.n); }
+  int pruned_among(std::initializer_list<ZRV2_d_node*> ds) const {
+    int n = 0;
+    for (ZRV2_d_node* d : ds) n += observer.status(d) == PRUNED ? 1 : 0;
+    return n;
+  }
+};
+
+}  // namespace
+
+// A circle inscribed in two pairs of parallel tangent lines: the quadrilateral is a rhombus, so its
+// diagonal from corner B through the centre reaches the opposite corner D. The diagonal's incidence
+// with one of its corners is released; the figure solves with the diagonal through both corners.
+// With the second pair of lines not made parallel nothing of the diagonal is released.
+TEST_F(CircleClosurePassTest, DiagonalOfACircumscribedRhombusPassesThroughTheCentre) {
+  for (const bool rhombus : {true, false}) {
+    SCOPED_TRACE(rhombus ? "two parallel pairs" : "one parallel pair");
+    const Placed z = circle(0, 0, 2, true);
+    const Placed x = point(0.1, 0.1);
+    const Placed la = line(0, 2.1, 1, 0.02);
+    const Placed lb = line(0, -2.1, 1, -0.03);
+    const Placed lc = line(2.6, 0, 0.5, 0.9);
+    const Placed ld = line(-2.6, 0, 0.55, 0.85);
+    const Placed b = point(3.3, 2.1);
+    const Placed d = point(-3.3, -2.0);
+    const Placed g = line(0, 0.1, 3.3, 2.0);
+    relate(ZRV_CONCENTRIC, x, z);
+    for (const Placed* l : {&la, &lb, &lc, &ld}) relate(ZRV_TANGENT, z, *l);
+    parallel(lb, la);
+    if (rhombus) parallel(ld, lc);
+    on(b, la);
+    on(b, lc);
+    on(d, lb);
+    on(d, ld);
+    on(x, g);
+    ZRV2_d_node* const g_b = on(b, g);
+    ZRV2_d_node* const g_d = on(d, g);
+    evaluate();
+    EXPECT_EQ(pruned_among({g_b, g_d}), rhombus ? 1 : 0);
+    if (rhombus) {
+      for (ZRV2_d_node* k : {g_b, g_d}) EXPECT_EQ(ZRV_status_d(h, k), D_SOLVED);
+      // Measured: four tangents at the radius, the corners on their sides and on the diagonal,
+      // which runs through the centre.
+      for (const Placed* l : {&la, &lb, &lc, &ld}) EXPECT_NEAR(off_line(0, 0, l->g), 2.0, 1e-9);
+      EXPECT_NEAR(off_line(b.g, la.g) + off_line(b.g, lc.g), 0.0, 1e-9);
+      EXPECT_NEAR(off_line(d.g, lb.g) + off_line(d.g, ld.g), 0.0, 1e-9);
+      EXPECT_NEAR(off_line(b.g, g.g) + off_line(d.g, g.g) + off_line(0, 0, g.g), 0.0, 1e-9);
+    }
+    clear();
+  }
+}
+
+// Circles N and M touch a circle Z, all three centres on one line K through Z's centre; P is the
+// contact of Z and N, and it is given on M as well. On the same side of Z both contacts are the
+// point of Z on K, so one of P's incidences with N and M is implied and released; the figure solves
+// with P on all three. Without M's centre on K nothing of P's is released.
+TEST_F(CircleClosurePassTest, ContactOnTheLineOfCollinearCentresLiesOnTheThirdCircle) {
+  for (const bool collinear : {true, false}) {
+    SCOPED_TRACE(collinear ? "centres on one line" : "M's centre off the line");
+    const Placed z = circle(0, 0, 2, true);
+    const Placed x = point(0.1, -0.1);
+    const Placed k = line(0, 0.1, 1, 0.05);
+    const Placed n = circle(3.1, 0.2, 0.9);
+    const Placed m = circle(5.1, -0.2, 3.1);
+    const Placed nc = point(3.0, 0.1);
+    const Placed mc = point(5.0, -0.1);
+    const Placed p = point(2.1, 0.1);
+    relate(ZRV_CONCENTRIC, x, z);
+    relate(ZRV_CONCENTRIC, nc, n);
+    relate(ZRV_CONCENTRIC, mc, m);
+    EXPECT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 1.0, n.g), n.n), nullptr);
+    EXPECT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, 3.0, m.g), m.n), nullptr);
+    on(x, k);
+    on(nc, k);
+    if (collinear) on(mc, k);
+    relate(ZRV_TANGENT, z, n);
+    relate(ZRV_TANGENT, z, m);
+    on(p, z);
+    ZRV2_d_node* const p_n = on(p, n);
+    ZRV2_d_node* const p_m = on(p, m);
+    evaluate();
+    EXPECT_EQ(pruned_among({p_n, p_m}), collinear ? 1 : 0);
+    if (collinear) {
+      for (ZRV2_d_node* d : {p_n, p_m}) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+      // Measured: P on the three circles, on the line of the centres.
+      EXPECT_NEAR(off_circle(p.g, z.g), 0.0, 1e-9);
+      EXPECT_NEAR(off_circle(p.g, n.g), 0.0, 1e-9);
+      EXPECT_NEAR(off_circle(p.g, m.g), 0.0, 1e-9);
+      EXPECT_NEAR(off_line(p.g, k.g) + off_line(0, 0, k.g), 0.0, 1e-9);
+      EXPECT_NEAR(std::hypot(n.g->x, n.g->y), 3.0, 1e-9);
+      EXPECT_NEAR(std::hypot(m.g->x, m.g->y), 5.0, 1e-9);
+    }
+    clear();
+  }
+}

@@ -297,3 +297,53 @@ TEST_F(EllipseRulesTest, ConcentricAlignedEllipsesThroughBothVerticesAreOne) {
     clear();
   }
 }
+
+// P and Q on a fixed ellipse E and on one line through its centre are antipodes; a free ellipse F
+// concentric with E through P then passes through Q as well, so one of the two incidences with F
+// is released (the other stays). Without the centre on the line nothing of F's is released.
+TEST_F(EllipseRulesTest, AntipodeOfAPointOfAConcentricEllipseLiesOnIt) {
+  for (const bool through_centre : {true, false}) {
+    SCOPED_TRACE(through_centre ? "line through the centre" : "line off the centre");
+    FakeGeometry* const e = add_ellipse(4, 2);
+    FakeGeometry* const f = add_ellipse(3.2, 2.6, 0.1, -0.1, 1, 0.2);
+    FakeGeometry* const c0 = app.add_point(0.1, 0.1);
+    FakeGeometry* const l = app.add_line(0, 0.1, 0.8, 0.6);
+    FakeGeometry* const p = app.add_point(2.5, 1.6);
+    FakeGeometry* const q = app.add_point(-2.4, -1.5);
+    ZRV2_g_node* const ne = add(e, true);
+    ZRV2_g_node* const nf = add(f);
+    ZRV2_g_node* const nc0 = add(c0);
+    ZRV2_g_node* const nl = add(l);
+    ZRV2_g_node* const np = add(p);
+    ZRV2_g_node* const nq = add(q);
+    constrain(ZRV_CONCENTRIC, 0.0, c0, nc0, e, ne);
+    constrain(ZRV_CONCENTRIC, 0.0, f, nf, e, ne);
+    if (through_centre) constrain(ZRV_COINCIDENT, 0.0, c0, nc0, l, nl);
+    constrain(ZRV_COINCIDENT, 0.0, p, np, e, ne);
+    constrain(ZRV_COINCIDENT, 0.0, q, nq, e, ne);
+    constrain(ZRV_COINCIDENT, 0.0, p, np, l, nl);
+    constrain(ZRV_COINCIDENT, 0.0, q, nq, l, nl);
+    ZRV2_d_node* const p_on_f = constrain(ZRV_COINCIDENT, 0.0, p, np, f, nf);
+    ZRV2_d_node* const q_on_f = constrain(ZRV_COINCIDENT, 0.0, q, nq, f, nf);
+    evaluate();
+    const int pruned = (observer.status(p_on_f) == PRUNED ? 1 : 0) + (observer.status(q_on_f) == PRUNED ? 1 : 0);
+    EXPECT_EQ(pruned, through_centre ? 1 : 0);
+    if (through_centre) {
+      EXPECT_FALSE(observer.released(p_on_f) && observer.released(q_on_f));
+      for (ZRV2_d_node* d : {p_on_f, q_on_f}) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED);
+      // Measured: Q is P's antipode, both on E, F centred at E's centre through both.
+      EXPECT_NEAR(on_ellipse(p, 4, 2), 0.0, kTol);
+      EXPECT_NEAR(q->x, -p->x, kTol);
+      EXPECT_NEAR(q->y, -p->y, kTol);
+      EXPECT_NEAR(std::hypot(f->x, f->y), 0.0, kTol);
+      const double n = std::hypot(f->dx, f->dy);
+      const double b = ellipse_minor_radii()[f];
+      for (const FakeGeometry* g : {p, q}) {
+        const double u = (g->x * f->dx + g->y * f->dy) / n;
+        const double v = (-g->x * f->dy + g->y * f->dx) / n;
+        EXPECT_NEAR(std::hypot(u / f->radius, v / b), 1.0, kTol);
+      }
+    }
+    clear();
+  }
+}

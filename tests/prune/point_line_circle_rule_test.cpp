@@ -314,3 +314,38 @@ TEST_F(PointLineCircleRuleTest, LinesAtDiameterEndsMadeTangentThere) {
     EXPECT_NEAR(spy.contacts[i].y, at_p ? 2.1 : -1.9, 1e-9);
   }
 }
+
+// The mirror image Y of a circle's centre X about an axis A, with a line Z through Y parallel to A
+// and tangent to the circle: Z lies twice X's distance from A away from X, which is the radius, so
+// Y (at that same distance from X) lies on the circle; its given incidence is released PRUNED and
+// the figure solves with Y on the circle. With Z not made parallel to A nothing follows.
+TEST_F(PointLineCircleRuleTest, MirroredCentreOnATangentParallelToTheAxisLiesOnTheCircle) {
+  for (const bool parallel : {true, false}) {
+    SCOPED_TRACE(parallel ? "tangent parallel to the axis" : "tangent free");
+    const Placed o = circle(0, 0, 4, true);
+    const Placed x = point(0.1, -0.1);
+    const Placed base = line(0, -9, 1, 0, true);
+    const Placed a = line(0.2, 2.1, 1, 0.05);
+    const Placed y = point(0.1, 3.9);
+    const Placed z = line(-0.3, 4.1, 1, -0.04);
+    relate(ZRV_CONCENTRIC, x, o);
+    relate(ZRV_PARALLEL, a, base);
+    ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, x.g, y.g), x.n, y.n, a.n), nullptr);
+    relate(ZRV_COINCIDENT, y, z);
+    if (parallel) relate(ZRV_PARALLEL, z, a);
+    relate(ZRV_TANGENT, z, o);
+    ZRV2_d_node* const y_on_o = relate(ZRV_COINCIDENT, y, o);
+    evaluate();
+    EXPECT_EQ(observer.status(y_on_o) == PRUNED, parallel);
+    if (parallel) {
+      EXPECT_EQ(ZRV_status_d(h, y_on_o), D_SOLVED);
+      // Measured: Y on the circle, Y the mirror of the centre about A, Z through Y touching it.
+      EXPECT_NEAR(off_circle(y.g, o.g), 0.0, 1e-9);
+      EXPECT_NEAR(off_line(0, 0, a.g), off_line(y.g->x, y.g->y, a.g), 1e-9);
+      EXPECT_NEAR(std::fabs((y.g->x * a.g->dx + y.g->y * a.g->dy)), 0.0, 1e-9);
+      EXPECT_NEAR(off_line(0, 0, z.g), 4.0, 1e-9);
+      EXPECT_NEAR(off_line(y.g->x, y.g->y, z.g), 0.0, 1e-9);
+    }
+    clear();
+  }
+}

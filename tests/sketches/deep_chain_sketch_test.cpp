@@ -17,6 +17,8 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cmath>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,59 @@ TEST(DeepOffsetChainTest, ErasingTheBaseErasesTheWholeChainOnASmallStack) {
   EXPECT_EQ(run.erased_chain, static_cast<std::size_t>(run.links) + 1);
   EXPECT_TRUE(run.deepest_first);
   EXPECT_TRUE(run.pins_kept);
+}
+
+// Points on a circle joined in a chain of equal chords (one equality group), as long as a host
+// likes: the search for a closed cycle of chords follows the chain point by point. On the small
+// stack (a 128-slot list per point of that search overflowed it at 250 points under the
+// sanitisers) the chain evaluates, every point on the circle and every chord equal.
+struct ChordChain {
+  int points = 0;
+  int evaluation = -1;
+  double worst_error = -1.0;
+};
+
+void* run_chord_chain(void* argument) {
+  ChordChain& run = *static_cast<ChordChain*>(argument);
+  zrv_test::FakeApplication app;
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* const h = new (memory) ZRV_dimension_system(nullptr);
+  app.register_with(h);
+  const double radius = 50.0;
+  const double step = 0.01;  // radians between neighbours: the chain stays short of a full turn
+  zrv_test::FakeGeometry* const circle = app.add_circle(0.0, 0.0, radius);
+  ZRV2_g_node* const nc = ZRV_add_g(h, circle);
+  ZRV_fix(h, nc);
+  std::vector<ZRV2_g_node*> nodes{nc};
+  std::vector<zrv_test::FakeGeometry*> points;
+  for (int i = 0; i < run.points; ++i) {
+    points.push_back(app.add_point(radius * std::cos(step * i), radius * std::sin(step * i)));
+    nodes.push_back(ZRV_add_g(h, points.back()));
+    ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, points.back(), circle), nodes.back(), nc);
+  }
+  for (int i = 0; i + 2 < run.points; ++i)
+    ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, points[i], points[i + 1]), nodes[i + 1], nodes[i + 2],
+               nodes[i + 2], nodes[i + 3]);
+  run.evaluation = ZRV_evaluate(h, static_cast<int>(nodes.size()), nodes.data(), ZRV_STANDARD_SOLVE);
+  double worst = 0.0;
+  const double chord = std::hypot(points[1]->x - points[0]->x, points[1]->y - points[0]->y);
+  for (int i = 0; i < run.points; ++i) {
+    worst = std::max(worst, std::fabs(std::hypot(points[i]->x, points[i]->y) - radius));
+    if (i + 1 < run.points)
+      worst = std::max(worst, std::fabs(std::hypot(points[i + 1]->x - points[i]->x, points[i + 1]->y - points[i]->y) -
+                                        chord));
+  }
+  run.worst_error = worst;
+  ZRV_delete_dimension_system(h);
+  return nullptr;
+}
+
+TEST(DeepChordChainTest, EqualChordsAlongACircleFitASmallStack) {
+  ChordChain run;
+  run.points = 250;
+  on_small_stack(run_chord_chain, &run);
+  EXPECT_EQ(run.evaluation, ZRV_FULL_EVAL);
+  EXPECT_LT(run.worst_error, 1e-8);
 }
 
 }  // namespace
