@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "nodekinds/queries_fixture.h"
 #include "nodes/end_link_walk.h"
 #include "numeric/star_spoke_images.h"
 #include "numeric/subdiagram.h"
+#include "numeric/subdiagram_g_record.h"
 
 namespace {
 
@@ -128,6 +131,71 @@ TEST_F(ImpliedCoincidenceTest, MirrorImageOnALineAcrossTheAxis) {
     l->direction_class = c.l_direction;
     ZRV2_h_node* asked = link;
     EXPECT_EQ(sub.is_coincidence_implied(&asked), c.implied) << c.name;
+  }
+  expect_no_marks();
+}
+
+// The first rules of the proof, each where it decides: a coincidence held for good, or one whose end
+// still counts, is implied; so is one between two references of the group, and one that another
+// counting coincidence of the point into the line's identity class repeats (that one answers); the
+// proof gives up once the walk budget is spent.
+TEST_F(ImpliedCoincidenceTest, HeldCountingReferencedOrRepeatedCoincidencesAreImplied) {
+  enum Shape { kNothing, kHeld, kOneEndCounts, kReferences, kRepeated, kRepeatedOtherClass };
+  struct Case {
+    const char* name;
+    Shape shape;
+    bool budget_spent;
+    bool implied;
+  };
+  const Case cases[] = {
+      {"nothing else", kNothing, false, false},
+      {"held for good", kHeld, false, true},
+      {"one end still counts", kOneEndCounts, false, true},
+      {"between two references", kReferences, false, true},
+      {"repeated into the line's class", kRepeated, false, true},
+      {"repeated into another class", kRepeatedOtherClass, false, false},
+      {"repeated, walk budget spent", kRepeated, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* p = point(1, 0);
+    ZRV2_g_node* l = line();
+    ZRV2_g_node* twin = line();
+    number({p, l, twin});
+    if (c.shape == kRepeated) twin->identity_class = l->identity_class;
+    ZRV2_h_node* const link = released(p, l);
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    ZRV2_d_node* repeat = nullptr;
+    switch (c.shape) {
+      case kHeld:
+        d->d_flags |= ZRV2_d_node::kHeld;
+        break;
+      case kOneEndCounts:
+        static_cast<ZRV2_ap_node*>(d->second_link())->activate();
+        break;
+      case kReferences:
+        for (ZRV2_g_node* g : {p, l}) {
+          sub.secondary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>());
+          sub.secondary_records.back()->g_node = g;
+        }
+        break;
+      case kRepeated:
+      case kRepeatedOtherClass:
+        repeat = join(p, twin, COINCIDENT);
+        break;
+      default:
+        break;
+    }
+    const std::int32_t budget = dimension_system.recursion_budget;
+    if (c.budget_spent) dimension_system.recursion_budget = 50;  // less than one step takes
+    ZRV2_h_node* asked = link;
+    EXPECT_EQ(sub.is_coincidence_implied(&asked), c.implied);
+    EXPECT_EQ(zrv2_walk::constraint_of(asked), repeat != nullptr && c.implied ? repeat : d);
+    dimension_system.recursion_budget = budget;
+    dimension_system.recursion_overflow = 0;
+    sub.secondary_records.clear();
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
   }
   expect_no_marks();
 }
