@@ -9,9 +9,11 @@
 
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/value_holders.h"
+#include "geometry/dimensions/variable.h"
 #include "interface/solve_state.h"
 #include "manager/auto_flag.h"
 #include "nodes/graph_walk_fixture.h"
+#include "nodes/r_node.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
@@ -71,6 +73,35 @@ TEST_F(SubdiagramTestsTest, TestSolvePerturbsEachValueByTheNextFactor) {
   };
   for (const Case& c : cases) EXPECT_NEAR(c.d->dimension_data()->value(ctx()), c.expected, 1e-12) << c.name;
   EXPECT_LT(angle->dimension_data()->value(ctx()), 1.0);  // wrapped past the full turn
+}
+
+// A radius value moves like any other, except that a move beyond a tenth of the radius (times the
+// factor) is cut to that tenth while the linear resolution is small against it; a variable of the
+// group takes the next step too. Size 2000 makes the step f x 2.
+TEST_F(SubdiagramTestsTest, TestSolvePerturbationCapsSmallRadiiAndMovesVariables) {
+  ZRV2_g_node* c1 = add(app.add_circle(0, 0, 5), kGKindCircle);
+  ZRV2_g_node* c2 = add(app.add_circle(9, 0, 100), kGKindCircle);
+  auto* small = new ZRV2_r_node(ZRV2_dimension::construct_with_value(RADIUS, 5.0), c1, &dims, RADIUS, nullptr);
+  auto* large = new ZRV2_r_node(ZRV2_dimension::construct_with_value(RADIUS, 100.0), c2, &dims, RADIUS, nullptr);
+  ZRV2_g_node* x = dimension_system.new_variable(nullptr);
+  auto* variable = dynamic_cast<ZRV2_variable*>(x->geometry);
+  ASSERT_NE(variable, nullptr);
+  variable->set_value(1.0, 0);
+  ASSERT_LT(ctx()->linear_resolution, 0.1 * 5.0 / 250.0);
+  {
+    ZRV2_subdiagram sub(c1, 0, ctx(), &dimension_system.counts);
+    for (ZRV2_v_node* r : {static_cast<ZRV2_v_node*>(small), static_cast<ZRV2_v_node*>(large)})
+      sub.constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(r, 1));
+    sub.primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>());
+    sub.primary_records.back()->g_node = x;
+    sub.size = 2000.0;
+    sub.perturb_values_for_test();
+    auto f = [](int n) { return 1.0 + n / 249.0; };
+    EXPECT_NEAR(small->dimension_data()->value(ctx()), 5.0 + 0.1 * f(1) * 5.0, 1e-12);  // capped
+    EXPECT_NEAR(large->dimension_data()->value(ctx()), 100.0 + 2.0 * f(2), 1e-12);
+    EXPECT_NEAR(variable->value(1), 1.0 + 2.0 * f(3), 1e-12);
+  }
+  x->erase();
 }
 
 // A renormalise constraint, as far as the renormalise walk test asks.
