@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "nodekinds/queries_fixture.h"
 #include "nodes/end_link_walk.h"
 #include "numeric/star_spoke_images.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_g_record.h"
+#include "support/small_stack.h"
 
 namespace {
 
@@ -194,6 +196,43 @@ TEST_F(ImpliedCoincidenceTest, HeldCountingReferencedOrRepeatedCoincidencesAreIm
     dimension_system.recursion_budget = budget;
     dimension_system.recursion_overflow = 0;
     sub.secondary_records.clear();
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
+  }
+  expect_no_marks();
+}
+
+// A point stepped along a linear pattern again and again, every copy on a line along the pattern
+// through a coincidence that was given up, and only the last copy's coincidence standing: the proof
+// from the first point runs down the chain of copies. On a small stack a chain of thousands of copies
+// is given up (not implied) where the free stack runs low, instead of overflowing it, and the walk
+// budget is whole again afterwards.
+TEST_F(ImpliedCoincidenceTest, ProofAlongALongChainOfPatternCopies) {
+  struct Case {
+    int copies;
+    bool implied;
+  };
+  const Case cases[] = {{10, true}, {3000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.copies);
+    ZRV2_g_node* pattern = add(nullptr, kGKindLinearPattern);
+    ZRV2_g_node* l = line();
+    pattern->direction_class = l->direction_class = 7;
+    std::vector<ZRV2_g_node*> points;
+    for (int i = 0; i <= c.copies; ++i) points.push_back(point(i, 0));
+    number({pattern, l});
+    for (std::size_t i = 0; i < points.size(); ++i) points[i]->identity_class = static_cast<int>(i) + 3;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) star(points[i], points[i + 1], pattern, PATTERN, 1.0);
+    ZRV2_h_node* const first = released(points.front(), l);
+    for (std::size_t i = 1; i + 1 < points.size(); ++i) released(points[i], l);
+    ZRV2_d_node* const last = join(points.back(), l, COINCIDENT);
+    zrv_test::on_small_stack([&] {
+      ZRV2_h_node* asked = first;
+      EXPECT_EQ(sub.is_coincidence_implied(&asked), c.implied) << c.copies;
+      EXPECT_EQ(zrv2_walk::constraint_of(asked), c.implied ? last : zrv2_walk::constraint_of(first)) << c.copies;
+    });
+    EXPECT_EQ(dimension_system.recursion_budget, ZRV2_idimension_system::kInitialRecursionBudget);
+    dimension_system.recursion_overflow = 0;
     while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
     while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
   }
