@@ -204,15 +204,15 @@ TEST_F(ImpliedCoincidenceTest, HeldCountingReferencedOrRepeatedCoincidencesAreIm
 
 // A point stepped along a linear pattern again and again, every copy on a line along the pattern
 // through a coincidence that was given up, and only the last copy's coincidence standing: the proof
-// from the first point runs down the chain of copies. On a small stack a chain of thousands of copies
-// is given up (not implied) where the free stack runs low, instead of overflowing it, and the walk
-// budget is whole again afterwards.
+// from the first point runs down the whole chain of copies, on a small stack, and answers with the
+// standing coincidence. A chain longer than the walk budget reaches is given up (not implied). Either
+// way the budget is whole again afterwards.
 TEST_F(ImpliedCoincidenceTest, ProofAlongALongChainOfPatternCopies) {
   struct Case {
     int copies;
     bool implied;
   };
-  const Case cases[] = {{10, true}, {3000, false}};
+  const Case cases[] = {{10, true}, {3000, true}, {5000, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.copies);
     ZRV2_g_node* pattern = add(nullptr, kGKindLinearPattern);
