@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/recursion_budget.h"
@@ -100,28 +102,60 @@ constexpr std::int32_t kCoincidenceStepBudget = 96;
 
 }  // namespace
 
-// The state of one implied-coincidence proof: the constraints visited.
+// One level of the proof: the coincidence it examines and where its search through the stars at its
+// ends stands.
+struct ZRV2_coincidence_level {
+  ZRV2_h_node* link = nullptr;
+  ZRV2_d_node* d = nullptr;
+  ZRV2_g_node* a = nullptr;
+  ZRV2_g_node* b = nullptr;
+  std::int32_t units = 0;  // the walk budget this level holds
+  int side = 0;            // 0 the stars at A (B's image the target), 1 the stars at B (A on the axis)
+  ZRV2_stack<ZRV2_h_node> spokes;
+  std::size_t next_spoke = 0;
+  ZRV2_g_node* target = nullptr;
+  ZRV2_stack<ZRV2_h_node> candidates;  // constraints of the kind at the current spoke's partner
+  std::size_t next_candidate = 0;
+};
+
+// The state of one implied-coincidence proof: the constraints visited and the levels of the search
+// (kept for reuse, so a proof allocates a level only the first time it goes that deep).
 struct ZRV2_coincidence_search {
   explicit ZRV2_coincidence_search(std::uint32_t* pool) : visited(pool) {}
   ZRV2_auto_reset_flag visited;
   ZRV2_stack<ZRV2_node> constraints;
+  std::vector<std::unique_ptr<ZRV2_coincidence_level>> levels;
+  std::size_t depth = 0;
 };
 
-bool zrv2_coincidence_search_step(ZRV2_coincidence_search& state, ZRV2_subdiagram* subdiagram, ZRV2_h_node** link) {
-  ZRV2_h_node* const l = link != nullptr ? *link : nullptr;
+namespace {
+
+enum class StepStart { kFalse, kTrue, kExpand };
+
+void collect_stars(ZRV2_g_node* at, ZRV2_stack<ZRV2_h_node>& stars) {
+  stars.clear();
+  zrv2_collect_active_constraints_of_kind(at, SYMMETRY, stars);
+  zrv2_collect_active_constraints_of_kind(at, PATTERN, stars);
+}
+
+// Steps 1-4 of a proof step for `l`. kTrue leaves the link that closed the proof in `answer`;
+// kExpand opens a level for the search through the stars, which holds the step's walk budget.
+StepStart start_step(ZRV2_coincidence_search& state, ZRV2_subdiagram* subdiagram, ZRV2_h_node* l,
+                     ZRV2_h_node*& answer) {
   ZRV2_d_node* const d = zrv2_walk::constraint_of(l);
   ZRV2_g_node* const a = l != nullptr ? l->owner_node() : nullptr;
   ZRV2_g_node* const b = zrv2_walk::far_node(l);
-  if (d == nullptr || a == nullptr || b == nullptr) return false;
+  if (d == nullptr || a == nullptr || b == nullptr) return StepStart::kFalse;
   ZRV2_recursion_budget_scope budget(a->dimension_system(), kCoincidenceStepBudget);
-  if (budget.exhausted() || state.visited.is_marked(d)) return false;
+  if (budget.exhausted() || state.visited.is_marked(d)) return StepStart::kFalse;
   state.visited.mark(d);
   state.constraints.push(d);
   // 2-3. Held or still active, or between two references.
-  if ((d->d_flags & ZRV2_d_node::kHeld) != 0 || either_end_active(l)) return true;
+  answer = l;
+  if ((d->d_flags & ZRV2_d_node::kHeld) != 0 || either_end_active(l)) return StepStart::kTrue;
   if (subdiagram->contains_g_node(a, 1, 0) != 0 && subdiagram->contains_g_node(b, 1, 0) != 0 &&
       subdiagram->contains_g_node(a, 0, 1) == 0 && subdiagram->contains_g_node(b, 0, 1) == 0)
-    return true;
+    return StepStart::kTrue;
   // 4. Another constraint of the same kind from A into B's identity class.
   {
     ZRV2_stack<ZRV2_h_node> same;
@@ -133,47 +167,112 @@ bool zrv2_coincidence_search_step(ZRV2_coincidence_search& state, ZRV2_subdiagra
           state.visited.is_marked(od))
         continue;
       if (either_end_active(other) || (od->d_flags & ZRV2_d_node::kHeld) != 0) {
-        *link = other;
-        return true;
+        answer = other;
+        return StepStart::kTrue;
       }
     }
   }
-  // 5-6. Through images across symmetries and patterns: at A with B's image as the target, and at B
-  // with A as the target when A is its own image (on the axis).
-  auto through_stars = [&](ZRV2_g_node* at, ZRV2_g_node* other_end, bool image_of_other) -> bool {
-    ZRV2_stack<ZRV2_h_node> stars;
-    zrv2_collect_active_constraints_of_kind(at, SYMMETRY, stars);
-    zrv2_collect_active_constraints_of_kind(at, PATTERN, stars);
-    for (std::size_t i = 0; i < stars.count(); ++i) {
-      ZRV2_h_node* const spoke = stars.at(i);
+  if (state.depth == state.levels.size()) state.levels.push_back(std::make_unique<ZRV2_coincidence_level>());
+  ZRV2_coincidence_level& level = *state.levels[state.depth++];
+  level.link = l;
+  level.d = d;
+  level.a = a;
+  level.b = b;
+  level.units = budget.units;
+  budget.units = 0;  // the level gives it back when it closes
+  level.side = 0;
+  collect_stars(a, level.spokes);
+  level.next_spoke = 0;
+  level.target = nullptr;
+  level.candidates.clear();
+  level.next_candidate = 0;
+  return StepStart::kExpand;
+}
+
+void close_level(ZRV2_coincidence_search& state) {
+  ZRV2_coincidence_level& level = *state.levels[--state.depth];
+  zrv2_recursion_budget_restore(level.a->dimension_system(), level.units);
+  level.units = 0;
+}
+
+// 5-6. The next constraint through the images to try at this level: over the stars at A with B's
+// image as the target, then over the stars at B when A is its own image (on the axis); the
+// constraints of the level's kind at the star partner whose far end is in the target's class. Null
+// when the stars are exhausted.
+ZRV2_h_node* next_candidate(ZRV2_coincidence_level& level) {
+  for (;;) {
+    while (level.next_candidate < level.candidates.count()) {
+      ZRV2_h_node* const candidate = level.candidates.at(level.next_candidate++);
+      if (same_positive_class(zrv2_walk::far_node(candidate), level.target)) return candidate;
+    }
+    if (level.next_spoke < level.spokes.count()) {
+      ZRV2_h_node* const spoke = level.spokes.at(level.next_spoke++);
       ZRV2_g_node* const partner = spoke->star_partner();
       if (partner == nullptr) continue;
-      ZRV2_g_node* target = other_end;
-      if (image_of_other) {
-        target = zrv2_image_across_spoke(spoke, other_end, 1);
+      ZRV2_g_node* target = level.a;
+      if (level.side == 0) {
+        target = zrv2_image_across_spoke(spoke, level.b, 1);
         if (target == nullptr) continue;
-      } else if (zrv2_on_spoke_axis(spoke, other_end) == 0) {
+      } else if (zrv2_on_spoke_axis(spoke, level.a) == 0) {
         continue;
       }
-      ZRV2_stack<ZRV2_h_node> next;
-      zrv2_collect_active_constraints_of_kind(partner, d->kind, next);
-      for (std::size_t k = 0; k < next.count(); ++k) {
-        ZRV2_h_node* candidate = next.at(k);
-        if (!same_positive_class(zrv2_walk::far_node(candidate), target)) continue;
-        if (zrv2_coincidence_search_step(state, subdiagram, &candidate)) {
-          *link = candidate;
-          return true;
-        }
-      }
+      level.target = target;
+      level.candidates.clear();
+      zrv2_collect_active_constraints_of_kind(partner, level.d->kind, level.candidates);
+      level.next_candidate = 0;
+      continue;
     }
-    return false;
+    if (level.side != 0) return nullptr;
+    level.side = 1;
+    collect_stars(level.b, level.spokes);
+    level.next_spoke = 0;
+    level.candidates.clear();
+    level.next_candidate = 0;
+  }
+}
+
+}  // namespace
+
+// A proof step runs the steps of every coincidence it reaches through the stars to the end before it
+// tries the next one, depth first. Chains of mirror images and pattern copies are as long as the
+// host makes them, so the levels are kept on a work list: each holds its share of the walk budget,
+// and a proof found at any depth answers for every level above it with the link that closed it.
+bool zrv2_coincidence_search_step(ZRV2_coincidence_search& state, ZRV2_subdiagram* subdiagram, ZRV2_h_node** link) {
+  if (link == nullptr) return false;
+  const std::size_t base = state.depth;
+  ZRV2_h_node* answer = nullptr;
+  auto finish = [&](bool proven) {
+    while (state.depth > base) close_level(state);
+    if (proven) *link = answer;
+    return proven;
   };
-  if (through_stars(a, b, true) || through_stars(b, a, false)) return true;
-  // 7. A point whose mirror image lies on a line that the axis crosses at right angles lies on that
-  // line too; held only when the image and the axis are both anchored by fixed geometry.
-  if (a->kind() == kGKindPoint && b->kind() == kGKindLine && point_on_line_by_mirror(a, b)) return true;
-  // 8. A point on a curve that the other end touches.
-  return d->kind == COINCIDENT && subdiagram->point_on_tangent_curve(d);
+  switch (start_step(state, subdiagram, *link, answer)) {
+    case StepStart::kTrue:
+      return finish(true);
+    case StepStart::kFalse:
+      return false;
+    case StepStart::kExpand:
+      break;
+  }
+  while (state.depth > base) {
+    ZRV2_coincidence_level& level = *state.levels[state.depth - 1];
+    if (ZRV2_h_node* const candidate = next_candidate(level)) {
+      if (start_step(state, subdiagram, candidate, answer) == StepStart::kTrue) return finish(true);
+      continue;
+    }
+    // 7. A point whose mirror image lies on a line that the axis crosses at right angles lies on that
+    // line too; held only when the image and the axis are both anchored by fixed geometry.
+    // 8. A point on a curve that the other end touches.
+    const bool proven = (level.a->kind() == kGKindPoint && level.b->kind() == kGKindLine &&
+                         point_on_line_by_mirror(level.a, level.b)) ||
+                        (level.d->kind == COINCIDENT && subdiagram->point_on_tangent_curve(level.d));
+    if (proven) {
+      answer = level.link;
+      return finish(true);
+    }
+    close_level(state);
+  }
+  return false;
 }
 
 bool ZRV2_subdiagram::is_coincidence_implied(ZRV2_h_node** link) {

@@ -380,6 +380,11 @@ int ZRV2_subdiagram::number_rows() {
     if (auto* const row = dynamic_cast<ZRV2_dependence_row*>(n)) row->collect_row_refs();
     if (n->next == dependences.head) break;
   }
+  // The help-parameter uses that mark_help_nodes counted on the geometry are spent by now; a count no
+  // row took back must not carry into the next numbering.
+  for (const auto* records : {&primary_records, &secondary_records})
+    for (const auto& r : *records)
+      if (r != nullptr && r->g_node != nullptr) r->g_node->order_number = 0;
   return result;
 }
 

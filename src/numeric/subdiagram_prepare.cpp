@@ -157,6 +157,8 @@ int prepare_attempt(ZRV2_subdiagram& s, int analysis, int analysis_mode, int fre
     if (!s.number_offset_columns(&fixed_counter)) return 0;
   }
   s.number_copy_columns();
+  // The analysis numbering fills no scale entries (all stay 1.0): writing them back would wipe the
+  // records' rotation scales before the rank test, so only an attempt shares them.
   if (analysis == 0) s.share_direction_scales();
   if (!zrv2_rows_find_help_parameters(&s, &s.rows)) return 0;
   s.number_help_parameter_columns(analysis == 0 ? 1 : 0);
@@ -179,6 +181,8 @@ int prepare_attempt(ZRV2_subdiagram& s, int analysis, int analysis_mode, int fre
 }  // namespace
 
 int ZRV2_subdiagram::process_for_compute(int freeze, int* frozen_out, ZRV2_stack<ZRV2_g_node>& node_stack, int anchor) {
+  // The pair processing takes out constraints (not geometry) and puts them back itself once the rows
+  // are made, so nothing is handed back to the caller on this stack.
   (void)node_stack;
   R8K_scoped_timer timer(kSolverTimerKind, context != nullptr ? context->timer_manager : nullptr,
                          "ZRV2_subdiagram::process_for_compute", kSolverTimerLevel, false);

@@ -395,16 +395,18 @@ ZRV2_matrix_row* ZRV2_subdiagram::create_pp_on_l_row(ZRV2_d_node* d, unsigned fi
 ZRV2_matrix_row* ZRV2_subdiagram::create_dragged_pp_on_l_row(ZRV2_g_node* point, ZRV2_g_node* line,
                                                              unsigned first_equation, ZRV2_row_list* list) {
   if (point == nullptr || line == nullptr || list == nullptr) return nullptr;
-  // A TANGENT of the line with a curve, and a second point of this subdiagram coincident with both
-  // the line and that curve: the dragged point turns the line about the tangent point.
+  // A TANGENT of the line with a curve (or an equal-direction member between them, which holds the
+  // line along the curve in the same way), and a second point of this subdiagram coincident with
+  // both the line and that curve: the dragged point turns the line about the tangent point.
   ZRV2_stack<ZRV2_h_node> tangents;
   line->collect_constraints_of_kind(TANGENT, tangents);
+  line->collect_constraints_of_kind(DERIV1_DIR, tangents);
   ZRV2_stack<ZRV2_h_node> coincidences;
   line->collect_constraints_of_kind(COINCIDENT, coincidences);
   for (std::size_t i = 0; i < tangents.count(); ++i) {
     ZRV2_h_node* const link = tangents[i];
     ZRV2_d_node* const tangent = link != nullptr && link->node() != nullptr ? link->node()->to_d_node() : nullptr;
-    if (tangent == nullptr) continue;
+    if (tangent == nullptr || (tangent->kind == DERIV1_DIR && tangent->is_equal_deriv1_dir() == 0)) continue;
     ZRV2_g_node* const curve =
         tangent->first_end_node() == line ? tangent->second_end_node() : tangent->first_end_node();
     const int k = kind_or_none(curve);

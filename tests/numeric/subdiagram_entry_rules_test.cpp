@@ -8,12 +8,16 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/dimensions/help_point.h"
+#include "geometry/dimensions/help_point_ends.h"
 #include "geometry/dimensions/value_holders.h"
 #include "geometry/objects/geometry.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/graph_walk_fixture.h"
+#include "nodes/p_node.h"
 #include "numeric/subdiagram.h"
+#include "sets/set_g_node.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -25,6 +29,19 @@ class EqualGroupDistance : public ZRV2_d_node {
       : ZRV2_d_node(new ZRV2_dimension(DISTANCE, value), a, b, list, DISTANCE, nullptr, 0), group(group_) {}
   ZRV2_g_node* get_equal_group_node() override { return group; }
   ZRV2_g_node* group;
+};
+
+// A DISTANCE that notes, every time the solver checks it, whether a watched help point was held.
+class WatchingDistance : public ZRV2_d_node {
+ public:
+  WatchingDistance(double value, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_node_list* list)
+      : ZRV2_d_node(new ZRV2_dimension(DISTANCE, value), a, b, list, DISTANCE, nullptr, 0) {}
+  int check_satisfied_in_mode(int mode, int report, int use_home_ends) override {
+    if (watched != nullptr) (watched->lasting_mark() != 0 ? held_checks : free_checks) += 1;
+    return ZRV2_d_node::check_satisfied_in_mode(mode, report, use_home_ends);
+  }
+  ZRV2_help_point* watched = nullptr;
+  int held_checks = 0, free_checks = 0;
 };
 
 // Free points at their places (unresolved) and fixed ones, held by distances with values.
@@ -256,4 +273,78 @@ TEST_F(EntryRulesTableTest, DependentEquationAnalysisClassifiesTheGroup) {
     erase_model();
   }
   ctx()->allow_num_occ = 1;
+}
+
+// The analysis perturbs the fixed references of a group; a dimension between two fixed references
+// of one set lets go of its held help point meanwhile, unless the host fixed that end, and holds it
+// again on the way out. P hangs on F0 (distance 5) and on the circle C about (6, 0) of radius 5,
+// started where its Jacobian is singular; F0 and C are fixed and held by a distance with a help point
+// on C. The distance from P to F0 notes whether that help point was held whenever the solver checks it.
+TEST_F(EntryRulesTableTest, ReferencePerturbationReleasesTheHelpPointsInsideAFixedSet) {
+  struct Case {
+    const char* name;
+    bool one_set;     // F0 and C are members of one set
+    bool host_fixed;  // the host fixed the help point's end (a fixed parameter node)
+    bool released;
+  };
+  const Case cases[] = {
+      {"references of one set", true, false, true},
+      {"references of one set, end fixed by the host", true, true, false},
+      {"references outside any set", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* p = placed(3.0, 0.0);
+    ZRV2_g_node* f0 = placed(0.0, 0.0, true);
+    ZRV2_g_node* circle = add(app.add_circle(6.0, 0.0, 5.0), kGKindCircle);
+    circle->reset_for_evaluation(0);
+    circle->geometry_object()->load_from_owner();
+    circle->status = UNRESOLVED;
+    circle->fixity = kFixityFixed;
+    if (c.one_set) {
+      auto* set = new ZRV2_set_g_node(nullptr, &list, &dimension_system.counts, ctx(), 1);
+      set->fixity = kFixityFixed;
+      ASSERT_TRUE(dimension_system.move_to_set(f0, set));
+      ASSERT_TRUE(dimension_system.move_to_set(circle, set));
+    }
+    ZRV2_d_node* inside = distance(f0, circle, 1.0);
+    delete inside->dimension_data_;
+    inside->dimension_data_ = new ZRV2_one_dimension_point(nullptr, nullptr, DISTANCE, ctx(), circle->geometry_object(),
+                                                           0, f0->geometry_object());
+    ZRV2_help_point* held = inside->dimension_data()->help_point_on(circle->geometry_object());
+    ASSERT_NE(held, nullptr);
+    held->set_lasting_mark(1);
+    if (c.host_fixed) {
+      ZRV2_p_node* end = zrv2_find_or_make_p_node(&dimension_system, inside->second_link());  // the circle's end
+      ASSERT_NE(end, nullptr);
+      end->fixity = kFixityFixed;
+    }
+    auto* watching = new WatchingDistance(5.0, p, f0, &dims);
+    watching->reset_for_evaluation(0);
+    watching->watched = held;
+    auto* on_circle = new ZRV2_d_node(nullptr, p, circle, &dims, COINCIDENT, nullptr, 0);
+    on_circle->reset_for_evaluation(0);
+    {
+      ZRV2_subdiagram sub(p, 0, ctx(), &dimension_system.counts);
+      sub.collect_nodes();
+      sub.remove_inactive_nodes(0);
+      sub.compute_size();
+      sub.order_primary_records();
+      ASSERT_NE(sub.process_for_analysis(0), 0);
+      ASSERT_EQ(sub.contains_g_node(f0, 1, 0) != 0 && sub.contains_g_node(circle, 1, 0) != 0, true);
+      int gap = 0;
+      const int rank = sub.rank_test(nullptr, nullptr, &gap, 0, 0);
+      ASSERT_LT(rank, sub.equation_count);
+      watching->held_checks = watching->free_checks = 0;
+      EXPECT_EQ(sub.analyse_dependent_equations(1, rank, gap), 2);
+      sub.release_records();
+    }
+    EXPECT_GT(watching->held_checks + watching->free_checks, 0);
+    EXPECT_EQ(watching->free_checks > 0, c.released);
+    EXPECT_EQ(watching->held_checks > 0, !c.released);
+    EXPECT_EQ(held->lasting_mark(), 1);  // bound again on the way out
+    watching->watched = nullptr;
+    expect_no_marks();
+    erase_model();
+  }
 }

@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "nodekinds/queries_fixture.h"
 #include "nodes/end_link_walk.h"
 #include "numeric/star_spoke_images.h"
 #include "numeric/subdiagram.h"
+#include "numeric/subdiagram_g_record.h"
+#include "support/small_stack.h"
 
 namespace {
 
@@ -128,6 +133,108 @@ TEST_F(ImpliedCoincidenceTest, MirrorImageOnALineAcrossTheAxis) {
     l->direction_class = c.l_direction;
     ZRV2_h_node* asked = link;
     EXPECT_EQ(sub.is_coincidence_implied(&asked), c.implied) << c.name;
+  }
+  expect_no_marks();
+}
+
+// The first rules of the proof, each where it decides: a coincidence held for good, or one whose end
+// still counts, is implied; so is one between two references of the group, and one that another
+// counting coincidence of the point into the line's identity class repeats (that one answers); the
+// proof gives up once the walk budget is spent.
+TEST_F(ImpliedCoincidenceTest, HeldCountingReferencedOrRepeatedCoincidencesAreImplied) {
+  enum Shape { kNothing, kHeld, kOneEndCounts, kReferences, kRepeated, kRepeatedOtherClass };
+  struct Case {
+    const char* name;
+    Shape shape;
+    bool budget_spent;
+    bool implied;
+  };
+  const Case cases[] = {
+      {"nothing else", kNothing, false, false},
+      {"held for good", kHeld, false, true},
+      {"one end still counts", kOneEndCounts, false, true},
+      {"between two references", kReferences, false, true},
+      {"repeated into the line's class", kRepeated, false, true},
+      {"repeated into another class", kRepeatedOtherClass, false, false},
+      {"repeated, walk budget spent", kRepeated, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* p = point(1, 0);
+    ZRV2_g_node* l = line();
+    ZRV2_g_node* twin = line();
+    number({p, l, twin});
+    if (c.shape == kRepeated) twin->identity_class = l->identity_class;
+    ZRV2_h_node* const link = released(p, l);
+    ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+    ZRV2_d_node* repeat = nullptr;
+    switch (c.shape) {
+      case kHeld:
+        d->d_flags |= ZRV2_d_node::kHeld;
+        break;
+      case kOneEndCounts:
+        static_cast<ZRV2_ap_node*>(d->second_link())->activate();
+        break;
+      case kReferences:
+        for (ZRV2_g_node* g : {p, l}) {
+          sub.secondary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>());
+          sub.secondary_records.back()->g_node = g;
+        }
+        break;
+      case kRepeated:
+      case kRepeatedOtherClass:
+        repeat = join(p, twin, COINCIDENT);
+        break;
+      default:
+        break;
+    }
+    const std::int32_t budget = dimension_system.recursion_budget;
+    if (c.budget_spent) dimension_system.recursion_budget = 50;  // less than one step takes
+    ZRV2_h_node* asked = link;
+    EXPECT_EQ(sub.is_coincidence_implied(&asked), c.implied);
+    EXPECT_EQ(zrv2_walk::constraint_of(asked), repeat != nullptr && c.implied ? repeat : d);
+    dimension_system.recursion_budget = budget;
+    dimension_system.recursion_overflow = 0;
+    sub.secondary_records.clear();
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
+  }
+  expect_no_marks();
+}
+
+// A point stepped along a linear pattern again and again, every copy on a line along the pattern
+// through a coincidence that was given up, and only the last copy's coincidence standing: the proof
+// from the first point runs down the whole chain of copies, on a small stack, and answers with the
+// standing coincidence. A chain longer than the walk budget reaches is given up (not implied). Either
+// way the budget is whole again afterwards.
+TEST_F(ImpliedCoincidenceTest, ProofAlongALongChainOfPatternCopies) {
+  struct Case {
+    int copies;
+    bool implied;
+  };
+  const Case cases[] = {{10, true}, {3000, true}, {5000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.copies);
+    ZRV2_g_node* pattern = add(nullptr, kGKindLinearPattern);
+    ZRV2_g_node* l = line();
+    pattern->direction_class = l->direction_class = 7;
+    std::vector<ZRV2_g_node*> points;
+    for (int i = 0; i <= c.copies; ++i) points.push_back(point(i, 0));
+    number({pattern, l});
+    for (std::size_t i = 0; i < points.size(); ++i) points[i]->identity_class = static_cast<int>(i) + 3;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) star(points[i], points[i + 1], pattern, PATTERN, 1.0);
+    ZRV2_h_node* const first = released(points.front(), l);
+    for (std::size_t i = 1; i + 1 < points.size(); ++i) released(points[i], l);
+    ZRV2_d_node* const last = join(points.back(), l, COINCIDENT);
+    zrv_test::on_small_stack([&] {
+      ZRV2_h_node* asked = first;
+      EXPECT_EQ(sub.is_coincidence_implied(&asked), c.implied) << c.copies;
+      EXPECT_EQ(zrv2_walk::constraint_of(asked), c.implied ? last : zrv2_walk::constraint_of(first)) << c.copies;
+    });
+    EXPECT_EQ(dimension_system.recursion_budget, ZRV2_idimension_system::kInitialRecursionBudget);
+    dimension_system.recursion_overflow = 0;
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
   }
   expect_no_marks();
 }

@@ -231,5 +231,64 @@ TEST_F(DraggedRowFactoryTest, DraggedPointOnATangentLineFindsTheTangentPoint) {
   EXPECT_NEAR(r[0], 0.0, 1e-12);
 }
 
+// A DERIV1_DIR that answers an equality group, as an equal-direction member does.
+class DirectionMember : public ZRV2_d_node {
+ public:
+  DirectionMember(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_node_list* list, ZRV2_g_node* group_)
+      : ZRV2_d_node(ZRV2_dimension::construct_with_value(DERIV1_DIR, 0.0), a, b, list, DERIV1_DIR, nullptr, 0),
+        group(group_) {}
+  ZRV2_g_node* get_equal_group_node() override { return group; }
+  ZRV2_g_node* group;
+};
+
+// The line is held along the curve by a tangency or by an equal-direction member: either makes the
+// dragged row about the touch point, with that constraint as the row's tangent; a direction
+// constraint that belongs to no equality group does not.
+TEST_F(DraggedRowFactoryTest, TangencyOrEqualDirectionMemberHoldsTheLineAlongTheCurve) {
+  enum Hold { kTangent, kDirectionMember, kLoneDirection };
+  struct Case {
+    const char* name;
+    Hold hold;
+    bool row;
+  };
+  const Case cases[] = {
+      {"a tangency", kTangent, true},
+      {"an equal-direction member", kDirectionMember, true},
+      {"a direction outside any group", kLoneDirection, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* arc_geometry = new Arc(dimension_system.counts.state(), context());
+    ZRV2_g_node* arc =
+        new ZRV2_g_node(arc_geometry, &unknowns, kGKindParametric, &dimension_system.counts, context(), 1, 0, 0, 0);
+    arc->reset_for_evaluation(0);
+    arc->identity_class = 3;
+    ZRV2_g_node* l = loaded(new ZRV2_g_node(app.add_line(1.0, 0.25, 1.0, 0.5), &unknowns, kGKindLine,
+                                            &dimension_system.counts, context(), 0, 0, 0, 0));
+    ZRV2_g_node* dragged = point(3.0, 1.25);
+    ZRV2_g_node* touch = point(1.0, 0.25);
+    record(dragged, {0, 1});
+    record(l, {2, 3});
+    record(arc, {-1, -1, -1});
+    record(touch, {4, 5});
+    ZRV2_d_node* hold = nullptr;
+    if (c.hold == kTangent) {
+      hold = join(l, arc, TANGENT);
+    } else {
+      hold = new DirectionMember(arc, l, &dims, c.hold == kDirectionMember ? arc : nullptr);
+      c_record(hold, 1);
+    }
+    join(dragged, l, COINCIDENT);
+    join(touch, l, COINCIDENT);
+    join(touch, arc, COINCIDENT);
+    ZRV2_matrix_row* row = sub.create_dragged_pp_on_l_row(dragged, l, 0, &sub.rows);
+    ASSERT_EQ(row != nullptr, c.row);
+    if (row == nullptr) continue;
+    auto* dragged_row = static_cast<ZRV2_dragged_pp_on_l_row*>(row);
+    EXPECT_EQ(dragged_row->second_point, touch);
+    EXPECT_EQ(row->d_node(), hold);
+  }
+}
+
 }  // namespace
 }  // namespace rows_test

@@ -348,6 +348,35 @@ TEST_F(SubdiagramColumnsTest, RowsAreNumberedByTheirProvisionalFirstIndex) {
   EXPECT_EQ(ctx()->flag_pool, 0u);
 }
 
+// A row that counts a use of a help parameter on a geometry when the rows are marked, and never
+// takes it back.
+class CountingRow : public ZRV2_matrix_row {
+ public:
+  CountingRow(ZRV2_g_node* used_, ZRV2_node_list* list, std::uint32_t* pool)
+      : ZRV2_matrix_row(nullptr, 0, list, pool, 1), used(used_) {}
+  void mark_help_nodes(ZRV2_flag&) override { ++used->order_number; }
+  ZRV2_g_node* used;
+};
+
+// Numbering leaves no help-parameter use counted on the group's geometry, free or fixed, so a second
+// numbering starts from nothing.
+TEST_F(SubdiagramColumnsTest, NumberingClearsTheHelpParameterUsesOnTheGeometry) {
+  ZRV2_g_node* a = free_point(0, 0);
+  ZRV2_g_node* f = fixed(loaded(point(1, 0)));
+  constrain(a, f, DISTANCE);
+  ZRV2_subdiagram& s = build(a);
+  ASSERT_NE(s.linked_record(f), nullptr);
+  std::uint32_t* pool = &ctx()->flag_pool;
+  new CountingRow(a, &s.rows, pool);
+  new CountingRow(f, &s.rows, pool);
+  new CountingRow(f, &s.rows, pool);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(s.number_rows(), 1) << round;
+    EXPECT_EQ(a->order_number, 0) << round;
+    EXPECT_EQ(f->order_number, 0) << round;
+  }
+}
+
 TEST_F(SubdiagramColumnsTest, OwnerChainsAnswerTheRotationOwnerAndItsFixity) {
   ZRV2_g_node* a = free_line(1, 0);
   ZRV2_g_node* b = free_line(1, 1);

@@ -133,4 +133,22 @@ TEST_F(AlignmentRefreshTest, AlignmentFlagsAnswerOtherKindsByKind) {
   EXPECT_EQ(distance->alignment_flags(&first, &second, &pending), 0);
 }
 
+// A pending circle-end toggle is carried out by every refresh from the stored sense, so two refreshes
+// agree; without it the stored sense stands.
+TEST_F(AlignmentRefreshTest, PendingCircleEndToggleIsCarriedOutByEveryRefresh) {
+  ZRV2_d_node* d = kit(point(3, 0), circle(0, 0, 1), DISTANCE);
+  D* data = d->dimension_data();
+  ASSERT_NE(data, nullptr);
+  d->stored_alignment = 0x47;
+  data->set_flag(kRefreshTogglePending);
+  for (int pass = 0; pass < 2; ++pass) {
+    d->refresh_alignment();
+    EXPECT_EQ(d->alignment, 0x41) << pass;  // every sign flipped, then the point's again
+    EXPECT_TRUE(data->test_flag(kRefreshCircleEndsToggled)) << pass;
+  }
+  data->clear_flag(kRefreshTogglePending);
+  d->refresh_alignment();
+  EXPECT_EQ(d->alignment, 0x47);
+}
+
 }  // namespace

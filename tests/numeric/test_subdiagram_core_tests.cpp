@@ -9,9 +9,11 @@
 
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/value_holders.h"
+#include "geometry/dimensions/variable.h"
 #include "interface/solve_state.h"
 #include "manager/auto_flag.h"
 #include "nodes/graph_walk_fixture.h"
+#include "nodes/r_node.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
@@ -71,6 +73,35 @@ TEST_F(SubdiagramTestsTest, TestSolvePerturbsEachValueByTheNextFactor) {
   };
   for (const Case& c : cases) EXPECT_NEAR(c.d->dimension_data()->value(ctx()), c.expected, 1e-12) << c.name;
   EXPECT_LT(angle->dimension_data()->value(ctx()), 1.0);  // wrapped past the full turn
+}
+
+// A radius value moves like any other, except that a move beyond a tenth of the radius (times the
+// factor) is cut to that tenth while the linear resolution is small against it; a variable of the
+// group takes the next step too. Size 2000 makes the step f x 2.
+TEST_F(SubdiagramTestsTest, TestSolvePerturbationCapsSmallRadiiAndMovesVariables) {
+  ZRV2_g_node* c1 = add(app.add_circle(0, 0, 5), kGKindCircle);
+  ZRV2_g_node* c2 = add(app.add_circle(9, 0, 100), kGKindCircle);
+  auto* small = new ZRV2_r_node(ZRV2_dimension::construct_with_value(RADIUS, 5.0), c1, &dims, RADIUS, nullptr);
+  auto* large = new ZRV2_r_node(ZRV2_dimension::construct_with_value(RADIUS, 100.0), c2, &dims, RADIUS, nullptr);
+  ZRV2_g_node* x = dimension_system.new_variable(nullptr);
+  auto* variable = dynamic_cast<ZRV2_variable*>(x->geometry);
+  ASSERT_NE(variable, nullptr);
+  variable->set_value(1.0, 0);
+  ASSERT_LT(ctx()->linear_resolution, 0.1 * 5.0 / 250.0);
+  {
+    ZRV2_subdiagram sub(c1, 0, ctx(), &dimension_system.counts);
+    for (ZRV2_v_node* r : {static_cast<ZRV2_v_node*>(small), static_cast<ZRV2_v_node*>(large)})
+      sub.constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(r, 1));
+    sub.primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>());
+    sub.primary_records.back()->g_node = x;
+    sub.size = 2000.0;
+    sub.perturb_values_for_test();
+    auto f = [](int n) { return 1.0 + n / 249.0; };
+    EXPECT_NEAR(small->dimension_data()->value(ctx()), 5.0 + 0.1 * f(1) * 5.0, 1e-12);  // capped
+    EXPECT_NEAR(large->dimension_data()->value(ctx()), 100.0 + 2.0 * f(2), 1e-12);
+    EXPECT_NEAR(variable->value(1), 1.0 + 2.0 * f(3), 1e-12);
+  }
+  x->erase();
 }
 
 // A renormalise constraint, as far as the renormalise walk test asks.
@@ -414,6 +445,148 @@ TEST_F(SubdiagramTestsTest, LocationClusterIsTightWhileItsMembersStayWithinTheTh
     EXPECT_EQ(sub.primary_records[0]->cluster_cache, c.tight ? 1 : 2);
     b->location_class = 9;  // the cached answer decides now
     EXPECT_EQ(sub.location_cluster_is_tight(sub.primary_records[0].get()), c.tight);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The questions the analysis entry and the suitability check put to a group, each on a small group
+// where its rule decides: the analysis is needed for an equality member, a symmetry, a pattern, a
+// mid-star centre or a record already found dependent, and not for plain constraints; the group is
+// all angles and identity links until one other constraint takes part; a primary node flagged as
+// special geometry sets the subdiagram's flag, a secondary one does not.
+TEST_F(SubdiagramTestsTest, EntryAndSuitabilityQuestionsFollowTheirRules) {
+  enum class Extra { kNone, kEqualGroup, kDependentRecord };
+  struct Case {
+    const char* name;
+    int kind;
+    Extra extra;
+    bool needs_analysis;
+    bool angular_or_identity;
+  };
+  const Case cases[] = {
+      {"a plain distance", DISTANCE, Extra::kNone, false, false},
+      {"a distance of an equal group", DISTANCE, Extra::kEqualGroup, true, false},
+      {"a distance found dependent", DISTANCE, Extra::kDependentRecord, true, false},
+      {"a symmetry", SYMMETRY, Extra::kNone, true, false},
+      {"a pattern", PATTERN, Extra::kNone, true, false},
+      {"a mid-star centre", MIDSTAR_CEN, Extra::kNone, true, false},
+      {"a parallel", PARALLEL, Extra::kNone, false, true},
+      {"a perpendicular", PERPENDICULAR, Extra::kNone, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool lines = c.kind == PARALLEL || c.kind == PERPENDICULAR;
+    ZRV2_g_node* a = free_node(lines ? line(1, 0) : point(0, 0));
+    ZRV2_g_node* b = free_node(lines ? line(0, 1) : point(1, 0));
+    ZRV2_g_node* twin = free_node(lines ? line(1, 0) : point(0, 0));
+    ZRV2_d_node* d = c.extra == Extra::kEqualGroup ? new graph_test::GroupMemberDNode(a, b, &dims, a)
+                                                    : join(a, b, c.kind);
+    ZRV2_d_node* same = identify(a, twin);
+    {
+      ZRV2_subdiagram sub(a, 0, ctx(), &dimension_system.counts);
+      for (ZRV2_g_node* g : {a, b, twin}) {
+        sub.primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>());
+        sub.primary_records.back()->g_node = g;
+      }
+      for (ZRV2_d_node* n : {same, d}) {
+        sub.constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(n, 1));
+        sub.constraint_records.back()->set_all_states(c.extra == Extra::kDependentRecord && n == d ? 0 : 2);
+      }
+      EXPECT_EQ(sub.needs_analysis(), c.needs_analysis);
+      EXPECT_EQ(sub.all_constraints_angular_or_identity(), c.angular_or_identity);
+    }
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
+  }
+
+  struct SpecialCase {
+    const char* name;
+    bool flagged_primary, flagged_secondary;
+    int special;
+  };
+  const SpecialCase special_cases[] = {
+      {"nothing flagged", false, false, 0},
+      {"a flagged primary", true, false, 1},
+      {"a flagged reference only", false, true, 0},
+  };
+  for (const SpecialCase& c : special_cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* p = free_node(point(0, 0));
+    ZRV2_g_node* q = free_node(point(1, 0));
+    ZRV2_g_node* fixed = point(2, 0);
+    if (c.flagged_primary) q->flags |= ZRV2_g_node::kSpecialGeometryFlag;
+    if (c.flagged_secondary) fixed->flags |= ZRV2_g_node::kSpecialGeometryFlag;
+    {
+      ZRV2_subdiagram sub(p, 0, ctx(), &dimension_system.counts);
+      for (ZRV2_g_node* g : {p, q}) {
+        sub.primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>());
+        sub.primary_records.back()->g_node = g;
+      }
+      sub.secondary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>());
+      sub.secondary_records.back()->g_node = fixed;
+      sub.scan_special_geometry();
+      EXPECT_EQ(sub.special_geometry, c.special);
+    }
+    while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
+  }
+}
+
+// Between fixed references, a relation holds only where a constraint of the main list states it
+// directly (no chain is followed); between free ones it is not asked; outside the analysis it always
+// holds; a frozen reference never relates to a free one.
+TEST_F(SubdiagramTestsTest, RelationBetweenFrozenReferencesNeedsAConstraintThatStatesIt) {
+  constexpr int kRelation = 4;
+  struct Case {
+    const char* name;
+    bool in_analysis;
+    int fixity_a, fixity_b;
+    bool joined;     // a PARALLEL from A to B
+    bool bit;        // the constraints carry the relation bit
+    bool main_list;  // the constraints are the system's own (not kit-made)
+    bool via_chain;  // A and B meet only through a third frozen line
+    bool holds;
+  };
+  const Case cases[] = {
+      {"outside the analysis", false, 1, 2, false, true, true, false, true},
+      {"both free", true, 2, 2, false, true, true, false, true},
+      {"one frozen", true, 1, 2, true, true, true, false, false},
+      {"both frozen, joined", true, 1, 1, true, true, true, false, true},
+      {"both frozen, joined without the bit", true, 1, 1, true, false, true, false, false},
+      {"both frozen, joined by a kit-made constraint", true, 1, 1, true, true, false, false, false},
+      {"both frozen, only through a third", true, 1, 1, false, true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* a = line(1, 0);
+    ZRV2_g_node* b = line(1, 0);
+    a->fixity = c.fixity_a;
+    b->fixity = c.fixity_b;
+    auto relate = [&](ZRV2_g_node* x, ZRV2_g_node* y) {
+      auto* d = new ZRV2_d_node(nullptr, x, y, c.main_list ? &dimension_system.d_list : &dims, PARALLEL, nullptr, 0);
+      if (c.bit) {
+        d->relation_bits |= 1u << kRelation;
+      } else {
+        d->relation_bits &= ~(1u << kRelation);
+      }
+    };
+    if (c.joined) relate(a, b);
+    if (c.via_chain) {
+      ZRV2_g_node* middle = line(1, 0);
+      middle->fixity = 1;
+      relate(a, middle);
+      relate(middle, b);
+    }
+    {
+      ZRV2_subdiagram sub(a, 0, ctx(), &dimension_system.counts);
+      sub.analysis_running = c.in_analysis ? 1 : 0;
+      EXPECT_EQ(sub.class_relation_holds_secondary(a, b, kRelation), c.holds);
+    }
+    while (dimension_system.d_list.head != nullptr) static_cast<ZRV2_v_node*>(dimension_system.d_list.head)->erase();
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
   }
 }
 

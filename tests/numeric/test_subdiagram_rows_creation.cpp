@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geometry/dimensions/dimension_data.h"
+#include "graph/geometry_predicates.h"
 #include "manager/auto_flag.h"
 #include "nodes/constraints/minimum_d_node.h"
 #include "nodes/r_node.h"
@@ -15,6 +16,7 @@
 #include "numeric/radius_rows.h"
 #include "numeric/row_list.h"
 #include "rows_fixture.h"
+#include "support/fake_ellipses.h"
 
 namespace rows_test {
 namespace {
@@ -318,6 +320,113 @@ TEST_F(SubdiagramRowCreationTest, FreezingTheRadiusOfACircleWithTwoDistances) {
   constraint(EQUAL_RADIUS, tied, partner);
   EXPECT_EQ(sub.freeze_surplus_freedoms(tied), 0);
   EXPECT_EQ(t->is_fixed(2), 0);
+}
+
+// The surplus freedoms of a curve (an ellipse: position 0-1, direction 2, radii 3 and 4) are frozen
+// while the equations bearing on it cannot fix them: first the direction, then the free radii when
+// they fit, then the offset distance (freedom 5) of every other record that is no offset partner of
+// it. Only a frozen direction or radius counts as something frozen.
+TEST_F(SubdiagramRowCreationTest, SurplusFreedomsOfACurveFreezeDirectionRadiiAndThenOffsetDistances) {
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(system);
+  enum Bearing { kNothing, kMajorAndAngle, kThreeDistances, kFiveDistances, kAllShape, kOffsetPartner };
+  struct Case {
+    const char* name;
+    Bearing bearing;
+    bool other_record;
+    int result;
+    std::vector<int> frozen;  // the ellipse's frozen freedoms
+    bool other_frozen;        // the other record's freedom 5
+  };
+  const Case cases[] = {
+      {"nothing bears on it", kNothing, false, 1, {2, 3, 4}, false},
+      {"a major radius and an angle", kMajorAndAngle, false, 1, {4}, false},
+      {"three distances: the radii no longer fit", kThreeDistances, false, 1, {2}, false},
+      {"as many equations as freedoms", kFiveDistances, false, 0, {}, false},
+      {"another record, nothing bears", kNothing, true, 1, {2, 3, 4}, true},
+      {"only the other record's offset distance", kAllShape, true, 0, {}, true},
+      {"another record that is an offset partner", kOffsetPartner, true, 1, {2, 3, 4}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* e = loaded(new ZRV2_g_node(zrv_test::add_ellipse(app, 0, 0, 1, 0, 3, 2), &unknowns, kGKindEllipse,
+                                            &dimension_system.counts, context(), 0, 0, 0, 0));
+    ASSERT_NE(zrv2_is_curve_node(e), 0);
+    ZRV2_g_node* p = point(9.0, 9.0);
+    ZRV2_subdiagram_g_record* r = record(e, {0, 1, 2, 3, 4});
+    ZRV2_subdiagram_g_record* other = c.other_record ? record(p, {5, 6, 7, 8, 9, 10}) : nullptr;
+    auto take_part = [&](ZRV2_v_node* n) { sub.constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(n, 1)); };
+    ZRV2_g_node* l = point(4.0, 4.0);
+    switch (c.bearing) {
+      case kNothing:
+        break;
+      case kMajorAndAngle:
+        take_part(radius(e, MAJOR_RADIUS, 3.0));
+        take_part(constraint(ANGLE, e, l));
+        break;
+      case kThreeDistances:
+      case kFiveDistances:
+        for (int i = 0; i < (c.bearing == kThreeDistances ? 3 : 5); ++i) take_part(constraint(DISTANCE, e, l));
+        break;
+      case kAllShape:
+        take_part(constraint(ANGLE, e, l));
+        take_part(radius(e, MAJOR_RADIUS, 3.0));
+        take_part(radius(e, MINOR_RADIUS, 2.0));
+        break;
+      case kOffsetPartner: {
+        ZRV2_d_node* pair = constraint(DISTANCE, e, p, 0);
+        pair->d_flags |= ZRV2_d_node::kOffsetPair;
+        take_part(pair);
+        break;
+      }
+    }
+    EXPECT_EQ(sub.freeze_surplus_freedoms(e), c.result);
+    std::vector<int> frozen;
+    for (int k = 0; k < 5; ++k)
+      if (r->is_fixed(k) == 2) frozen.push_back(k);
+    EXPECT_EQ(frozen, c.frozen);
+    if (other != nullptr) {
+      EXPECT_EQ(other->is_fixed(5) == 2, c.other_frozen);
+    }
+    sub.constraint_records.clear();
+    sub.primary_records.clear();
+  }
+}
+
+// The column scales of a solve are one value, except the scale column of a uni-scalable set shrunk
+// below its size: it takes the value over the magnitude of the set's scale, so a small set does not
+// take tiny scale steps. A negligible scale, a scale of 1 or more, a fixed scale freedom or another
+// set kind leave the value.
+TEST_F(SubdiagramRowCreationTest, ScaleColumnOfAShrunkUniScalableSetIsWidened) {
+  struct Case {
+    const char* name;
+    int kind;
+    double scale;
+    bool scale_fixed;
+    double expected;
+  };
+  const Case cases[] = {
+      {"shrunk to half", kGKindUniScalableSet, 0.5, false, 4.0},
+      {"shrunk and mirrored", kGKindUniScalableSet, -0.25, false, 8.0},
+      {"grown", kGKindUniScalableSet, 2.0, false, 2.0},
+      {"negligible scale", kGKindUniScalableSet, 1e-20, false, 2.0},
+      {"scale freedom fixed", kGKindUniScalableSet, 0.5, true, 2.0},
+      {"a scalable set", kGKindScalableSet, 0.5, false, 2.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const set =
+        new ZRV2_g_node(new ZRV2_geometry(c.kind, nullptr, dimension_system.counts.state(), context(), 0), &unknowns,
+                        c.kind, &dimension_system.counts, context(), 1, 0, 0, 0);
+    ZRV2_subdiagram_g_record* r = c.scale_fixed ? record(set, {0, 1, 2, -1}) : record(set, {0, 1, 2, 3});
+    r->derivative_context = std::make_unique<ZRV2_derivative_context>(set->geometry_object(), ZRV2_vector_2d(), 1.0);
+    r->derivative_context->scale_factor = c.scale;
+    zrv2_vector scales(4);
+    sub.fill_column_scales(scales, 2.0);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(scales[static_cast<std::size_t>(k)], 2.0) << k;
+    EXPECT_DOUBLE_EQ(scales[3], c.expected);
+    sub.primary_records.clear();
+  }
 }
 
 }  // namespace
