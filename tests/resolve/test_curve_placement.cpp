@@ -767,6 +767,26 @@ TEST_F(CurvePlacementTest, DistanceCircleTouchingTheEllipseIsFoundThroughTheClos
   EXPECT_NEAR(help(data.get(), e.get()), std::numbers::pi / 2.0, 1e-4);
 }
 
+// A start that cannot be checked does not refuse the line: the solve runs from what the check left,
+// and a failed solve asks for the second estimate of each start that was not checked.
+TEST_F(CurvePlacementTest, LineTangentToTwoCurvesFromStartsThatCannotBeChecked) {
+  // Upright ellipses (major axis along y): u = 0 is the top, where y = 2 touches both.
+  auto e1 = ellipse(V(0.0, 0.0), 2.0, 1.0, V(0.0, 1.0));
+  auto e2 = ellipse(V(6.0, 0.0), 2.0, 1.0, V(0.0, 1.0));
+  auto a = line(0.0, 3.0, 1.0, 0.1);
+  auto d2 = on_curve(e2.get(), a.get(), 0.2);
+  ZRV2_resolve_record r1(a.get(), e1.get(), nullptr, 1, 0.0, nullptr);
+  ZRV2_resolve_record r2(a.get(), e2.get(), d2.get(), 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  ASSERT_EQ(r1.place_line_curve_curve(&r2, 0, t), 2);
+  const V p = moved(t, 0.0, 3.0);
+  const V w = turned(t, 1.0, 0.1);
+  EXPECT_NEAR(w.y, 0.0, 1e-9);
+  EXPECT_GT(w.x, 0.0);
+  EXPECT_NEAR(p.y, 2.0, 1e-7);
+  EXPECT_NEAR(std::remainder(help(d2.get(), e2.get()), kTwoPi), 0.0, 1e-6);
+}
+
 TEST_F(CurvePlacementTest, TwoMovedLinesThatAreNotParallelAreRefused) {
   auto e1 = ellipse();
   auto e2 = ellipse(V(6.0, 0.0));
