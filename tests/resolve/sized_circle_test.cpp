@@ -201,6 +201,46 @@ TEST_F(SizedCircleTest, PairWeightOfTwoPointReferences) {
   EXPECT_EQ(zrv2_pair_weight_points(nullptr, &r4), 0.0);
 }
 
+// The weight of a point record (R1) and a line record (R2) on one circle, over the line y = 0. With
+// the signs s1 = -1, s3 = +1 each signed distance is the gap outside the circle's rim.
+TEST_F(SizedCircleTest, PairWeightOfAPointAndALineReference) {
+  const unsigned flags = 0x40 | 2 | 4;
+  auto l = line(0.0, 0.0, 1.0, 0.0);
+  struct Case {
+    const char* name;
+    V centre;
+    V p;
+    double weight;
+  };
+  const Case cases[] = {
+      // Point on the rim (a = 0), circle clear of the line (gap b = 1, x = 3): 1 - b / x.
+      {"point on the rim, circle off the line", V(0, 2), V(0, 3), 1.0 - 1.0 / 3.0},
+      // a = 2, x = (b - 2) / a = -0.5 is above lin - 1: cos(atan(x) + pi / 4).
+      {"point off the rim, beside the circle", V(0, 2), V(3, 2), std::cos(std::atan(-0.5) + std::atan(1.0))},
+      // a = 1, x = (1 - 4) / 1 = -3 is below lin - 1: 1.
+      {"point off the rim, above the circle", V(0, 2), V(0, 4), 1.0},
+      // The circle crosses the line (e = -1, b = 0.5); the rim point on the far side gives x = -0.5:
+      // x / b + 1 = 0, the near one x = 1.5 > 0: 1.
+      {"crossing circle, rim point beyond the line", V(0, 0.5), V(0, -0.5), 0.0},
+      {"crossing circle, rim point on its side", V(0, 0.5), V(0, 1.5), 1.0},
+      // Rim point on a circle touching the line: a = b = 0.
+      {"touching circle", V(0, 1), V(0, 2), 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto a = circle(c.centre.x, c.centre.y, 1.0);
+    auto p = point(c.p.x, c.p.y);
+    ZRV2_resolve_record to_point(a.get(), p.get(), nullptr);
+    ZRV2_resolve_record to_line(a.get(), l.get(), nullptr);
+    to_point.help_point_flags = flags;
+    to_line.help_point_flags = flags;
+    EXPECT_NEAR(to_point.pair_weight_point_line(&to_line), c.weight, 1e-12);
+  }
+  auto a = circle(0.0, 2.0, 1.0);
+  ZRV2_resolve_record bare(a.get(), nullptr, nullptr);
+  EXPECT_EQ(bare.pair_weight_point_line(&bare), 0.0);
+}
+
 TEST_F(SizedCircleTest, OppositeCoincidentLinesCollapseTheCircleAtTheFoot) {
   auto l1 = line(0.0, 0.0, 1.0, 0.0);
   auto l2 = line(5.0, 0.0, -1.0, 0.0);
