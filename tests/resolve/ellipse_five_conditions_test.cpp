@@ -91,6 +91,56 @@ TEST_F(EllipseFiveConditionsTest, RefusedInputsLeaveEverythingAlone) {
   for (double p : parameters) EXPECT_EQ(p, -1.0);
 }
 
+// The check of one condition on a candidate ellipse 2 x 1 about the origin at parameter t: P the
+// ellipse point there, T its unit tangent.
+TEST_F(EllipseFiveConditionsTest, ConditionCheckOnACandidate) {
+  const double lambda = lin();
+  ZRV2_ellipse candidate(nullptr, V(0.0, 0.0), V(1.0, 0.0), 2.0, 1.0, &state, ctx());
+  auto q = point(5.0, 0.0);
+  auto tangent = line(0.0, 1.0, 1.0, 0.0);
+  auto across = line(0.0, 1.0, 1.0, 1.0);
+  auto above = circle(0.0, 3.0, 2.0);
+  auto smaller = circle(0.0, 3.0, 1.5);
+  auto beside = circle(2.0, 1.0, 2.0);  // through P = (0, 1), centre along T: crossing, not touching
+  ZRV2_ellipse other(nullptr, V(0.0, 3.0), V(1.0, 0.0), 2.0, 1.0, &state, ctx());
+  const double top = std::numbers::pi / 2.0;
+  struct Case {
+    const char* name;
+    ZRV2_geometry* other;
+    double value;
+    int alignment_flags;
+    double t;
+    int holds;
+  };
+  const Case cases[] = {
+      {"point at its distance", q.get(), 3.0, 0, 0.0, 1},
+      {"point within the slack of 100 linear resolutions", q.get(), 3.0 + 50.0 * lambda, 0, 0.0, 1},
+      {"point beyond the slack", q.get(), 3.0 + 200.0 * lambda, 0, 0.0, 0},
+      {"line touching at P", tangent.get(), 0.0, 0, top, 1},
+      {"line missing P", tangent.get(), 0.0, 0, top + 1e-3, 0},
+      {"line through P across the tangent", across.get(), 0.0, 0, top, 0},
+      {"circle touched at P", above.get(), 0.0, 0, top, 1},
+      {"circle touched at P, explicit signs", above.get(), 0.0, 1, top, 1},
+      {"circle not reaching P", smaller.get(), 0.0, 0, top, 0},
+      {"circle through P crossing the ellipse", beside.get(), 0.0, 0, top, 0},
+      {"circle through P crossing the ellipse, explicit signs", beside.get(), 0.0, 1, top, 0},
+      {"another kind of geometry", &other, 0.0, 0, top, 0},
+      {"no parameter", q.get(), 3.0, 0, std::nan(""), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_ellipse_condition_record record;
+    record.value = c.value;
+    record.ellipse = &candidate;
+    record.other = c.other;
+    record.alignment_flags = c.alignment_flags;
+    EXPECT_EQ(zrv2_check_ellipse_condition(&candidate, record, c.t), c.holds);
+  }
+  ZRV2_ellipse_condition_record record;
+  record.other = q.get();
+  EXPECT_EQ(zrv2_check_ellipse_condition(nullptr, record, 0.0), 0);
+}
+
 // Four points and a tangent line that misses them: the pencil through the points touches the line in
 // two real ellipses. Their shapes below were worked out by hand from the pencil of the two line pairs
 // through the points.
