@@ -7,6 +7,7 @@
 #include "config_fixture.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/value_holders.h"
 #include "resolve/record_services.h"
 #include "resolve/resolve_record.h"
 
@@ -103,6 +104,45 @@ TEST_F(SizedCircleTest, ExplicitSignsRejectTheWrongSideOfALine) {
   ASSERT_EQ(zrv2_resize_for_distance(above.get(), &r, t4), 2);
   // Radius = distance to the line - value.
   EXPECT_NEAR(1.0 + t4.rc1, 2.5, 1e-9);
+}
+
+// The checked resize applies the resize to the circle and keeps it only when the dimension holds
+// there; with strict chirality a DISTANCE whose half space the new positions contradict is refused.
+TEST_F(SizedCircleTest, CheckedResizeRefusesAContradictedHalfSpaceUnderStrictChirality) {
+  state.phase = 1;
+  struct Case {
+    const char* name;
+    bool strict;
+    int half_space;  // the data's attribute; 0 left unset
+    int result;
+  };
+  const Case cases[] = {
+      {"chirality not strict", false, 0, 2},
+      {"strict, no half space recorded", true, 0, 0},
+      // The half space the positions give this pair (circle above a line running along +x) is RIGHT.
+      {"strict, the half space the positions give", true, ZRV_HALF_SPACE_RIGHT, 2},
+      {"strict, the other half space", true, ZRV_HALF_SPACE_LEFT, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ctx()->options->set(c.strict ? ZRV_OP_CHIRALITY_STRICT_ON : ZRV_OP_CHIRALITY_STRICT_OFF);
+    auto a = circle(1.0, 3.0, 1.0);
+    auto l = line(0.0, 0.0, 1.0, 0.0);
+    auto g = point(0.0, 3.0);
+    ZRV2_dimension_data data(nullptr, ZRV2_dimension::construct_with_value(DISTANCE, 0.5), DISTANCE, ctx(), a.get(),
+                             l.get());
+    data.set_flag(ZRV2_dimension_data::kValued | 0x40 | 0x10);
+    if (c.half_space != 0) data.set_alignment_attribute(c.half_space, 1, 0);
+    ZRV2_resolve_record r(a.get(), l.get(), &data, 1, 0.5, nullptr);
+    r.help_point_flags = 0x40 | 2 | 4;
+    EXPECT_EQ(g->resize_for_distance_checked(&r), c.result);
+    // The circle was moved onto the point and resized to 0.5 off the line either way.
+    V centre;
+    a->circle_center(centre, 1);
+    EXPECT_NEAR(centre.x, 0.0, 1e-12);
+    EXPECT_NEAR(a->circle_radius(1), 2.5, 1e-9);
+  }
+  ctx()->options->set(ZRV_OP_CHIRALITY_STRICT_OFF);
 }
 
 TEST_F(SizedCircleTest, CircleThroughAPointTangentToALine) {
