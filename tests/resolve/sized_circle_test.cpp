@@ -281,6 +281,33 @@ TEST_F(SizedCircleTest, PairWeightOfAPointAndALineReference) {
   EXPECT_EQ(bare.pair_weight_point_line(&bare), 0.0);
 }
 
+// The pair classification adds 4 to the two-record code when the two signed distances leave the
+// circle smaller than the gap they allow: read as -(d + r) (signs s1 = s3 = +1) both distances are
+// negative and every radius is that small; read as the gap d - r outside the rim they are not.
+TEST_F(SizedCircleTest, PairClassificationMarksACircleSmallerThanItsDistancesAllow) {
+  auto a = circle(0.0, 1.0, 1.0);
+  auto p = point(-2.0, 0.0);
+  auto q = point(2.5, 0.0);
+  struct Case {
+    const char* name;
+    unsigned flags;
+    int added;
+  };
+  const Case cases[] = {
+      {"distances as gaps outside the rim", 0x40 | 2 | 4, 0},
+      {"distances through the far side of the rim", 0x40 | 1 | 4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_resolve_record r1(a.get(), p.get(), nullptr);
+    ZRV2_resolve_record r2(a.get(), q.get(), nullptr);
+    r1.help_point_flags = c.flags;
+    r2.help_point_flags = c.flags;
+    const int code = r1.solution_code(&r2, 0, nullptr);
+    EXPECT_EQ(r1.classify_circle_pair(&r2), code + c.added);
+  }
+}
+
 TEST_F(SizedCircleTest, OppositeCoincidentLinesCollapseTheCircleAtTheFoot) {
   auto l1 = line(0.0, 0.0, 1.0, 0.0);
   auto l2 = line(5.0, 0.0, -1.0, 0.0);
