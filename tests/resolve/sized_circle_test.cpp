@@ -308,6 +308,34 @@ TEST_F(SizedCircleTest, PairClassificationMarksACircleSmallerThanItsDistancesAll
   }
 }
 
+// The point-line classification: 3, one more when the two-record code is even, 4 more when the
+// line runs through the centre (c = r + gap vanishes), 2 less when the centre's side of the line and
+// the sign of c disagree. The line runs along +x; the distances are gaps outside the rim.
+TEST_F(SizedCircleTest, PointLineClassificationReadsTheCentresSide) {
+  auto l = line(0.0, 0.0, 1.0, 0.0);
+  auto p = point(3.0, 5.0);
+  struct Case {
+    const char* name;
+    double centre_y;
+    int added;
+  };
+  const Case cases[] = {
+      {"centre above the line: cross(O - L, w) < 0 against c > 0", 2.0, -2},
+      {"centre below the line: both positive", -2.0, 0},
+      {"centre on the line: c = 0 counts negative", 0.0, 4 - 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto a = circle(0.0, c.centre_y, 1.0);
+    ZRV2_resolve_record r1(a.get(), p.get(), nullptr);
+    ZRV2_resolve_record r2(a.get(), l.get(), nullptr);
+    r1.help_point_flags = 0x40 | 2 | 4;
+    r2.help_point_flags = 0x40 | 2 | 4;
+    const int code = r1.solution_code(&r2, 0, nullptr);
+    EXPECT_EQ(r1.classify_circle_line(&r2), 3 + (code % 2 == 0 ? 1 : 0) + c.added);
+  }
+}
+
 TEST_F(SizedCircleTest, OppositeCoincidentLinesCollapseTheCircleAtTheFoot) {
   auto l1 = line(0.0, 0.0, 1.0, 0.0);
   auto l2 = line(5.0, 0.0, -1.0, 0.0);
