@@ -125,6 +125,32 @@ int meeting_ends(ZRV2_geometry* c1, ZRV2_geometry* c2, double ru, double rv, con
   return result;
 }
 
+// Line-curve-curve: the checked help parameter of the data on the curve, found with a corner record
+// so that a help point on a corner reports it. 1 when it could be checked; t keeps what the check
+// wrote (0 when it found nothing).
+int corner_start(double& t, ZRV2_geometry* curve, ZRV2_dimension_data* data, ZRV2_geometry* other,
+                 ZRV2_discontinuity*& corner) {
+  corner = nullptr;
+  if (curve == nullptr || data == nullptr) return 0;
+  ZRV2_bound_status status(data, 1, curve, other);
+  double x = 0.0;
+  const int found = zrv2_checked_help_parameter(x, curve, data, other, &status);
+  t = std::isfinite(x) ? x : 0.0;
+  if (found == 0 || !std::isfinite(x)) return 0;
+  corner = status.bound_for(curve);
+  return 1;
+}
+
+// Line-curve-curve: the tangent at a start. On a corner, for a help point without a side, the
+// corner's mean tangent stands for it; elsewhere the curve's derivative on the help point's side.
+V start_tangent(ZRV2_geometry* curve, ZRV2_dimension_data* data, double t, ZRV2_discontinuity* corner) {
+  const int side = side_state(data, curve);
+  V c, d;
+  if (corner != nullptr && side == 2) ZRV2_curve_ends(corner, curve).end_points(&c, &d);
+  else evaluate(curve, t, side, c, d);
+  return d;
+}
+
 // Point-point-curve: where the solve starts again after it stopped on the point itself (degenerate
 // parameter td): one linear-resolution step along the curve (10 parameter tolerances where the curve
 // is slower than that), towards the first start, or away from a limit of a bounded curve that td
@@ -569,20 +595,31 @@ int R::place_line_curve_curve(R* second, int, ZRV2_transform_2d& out) {
     d2 -= cross(sub(p2, p1), w1);
   }
   const int base = std::fabs(cross(w1, w2)) < tl.relative ? 2 : 1;
+  // A start that cannot be checked does not end the placement: the solve runs from what the check
+  // left (0 when it found nothing) and only a failed solve asks for the second estimate of it.
   double u0 = 0.0, v0 = 0.0;
-  if (checked_start(u0, c1, data, a1) == 0 || checked_start(v0, c2, second->data, a2) == 0) return 0;
-  V cc, t1, t2;
-  evaluate(c1, u0, side_state(data, c1), cc, t1);
-  evaluate(c2, v0, side_state(second->data, c2), cc, t2);
-  if (dot(w1, t1) < 0.0) d1 = -d1;
-  if (dot(w1, t2) < 0.0) d2 = -d2;
+  ZRV2_discontinuity* corner1 = nullptr;
+  ZRV2_discontinuity* corner2 = nullptr;
+  const bool valid1 = corner_start(u0, c1, data, a1, corner1) != 0;
+  const bool valid2 = corner_start(v0, c2, second->data, a2, corner2) != 0;
+  if (dot(w1, start_tangent(c1, data, u0, corner1)) < 0.0) d1 = -d1;
+  if (dot(w1, start_tangent(c2, second->data, v0, corner2)) < 0.0) d2 = -d2;
 
   ZRV2_ll_papa_data problem(c1, c2, d1, d2);
   double u = u0, v = v0;
   int result = base;
   {
     ZRV2_newtraph_2D engine(&problem);
-    const int solved = engine.solve(u, v, u0, v0, c1->context);
+    int solved = engine.solve(u, v, u0, v0, c1->context);
+    if (solved == 0 && problem.relaxed() == 0 && !(valid1 && valid2)) {
+      const bool again1 = !valid1 && second_start(u0, c1, data, a1) != 0;
+      const bool again2 = !valid2 && second_start(v0, c2, second->data, a2) != 0;
+      if (again1 || again2) {
+        u = u0;
+        v = v0;
+        solved = engine.solve(u, v, u0, v0, c1->context);
+      }
+    }
     if (problem.relaxed() != 0) {
       ZRV2_pp_papa_t_data companion(c1, c2, V(0.0, 0.0));
       ZRV2_newtraph_2D turning(&companion);

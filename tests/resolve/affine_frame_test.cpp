@@ -146,6 +146,50 @@ TEST_F(AffineFrameTest, PointDistanceWithLineOffset) {
   EXPECT_NEAR(f.scale_2, 2.0, 1e-12);
 }
 
+// A point distance with a point-line distance, in both slot orders and in both variants: the map
+// gives the two points their distance and the point its distance from the line (both measured here
+// on the images). The general variant reads the line condition from a line along one axis; the
+// collinear one from the area of the triangle of the line and the two points, whose line passes
+// through both points.
+TEST_F(AffineFrameTest, PointAndLineDistancesHoldOnTheImages) {
+  struct Case {
+    const char* name;
+    int code;     // 1: line distance in metric 1; 4: in metric 2
+    int variant;  // 1: the two points lie on the line
+    V p1, p2;     // the point distance's ends (A, B)
+    double d_pp;
+    V q;          // the point of the line distance
+    V l, w;       // its line
+    double d_line;
+    double s1, s2;
+  };
+  const Case cases[] = {
+      // Axis 1 along the line (x), axis 2 across it: the offset 2 becomes 3, so (4, 2) -> (4, 3).
+      {"general, line along axis 1", 1, 0, V(4, 2), V(0, 0), 5.0, V(5, -2), V(0, 0), V(1, 0), 3.0, 1.0, 1.5},
+      // Axis 2 along the line (y) through both points: their gap 2 becomes 4, the offset 1 becomes 3.
+      {"collinear, both points on the line", 4, 1, V(0, 2), V(0, 0), 4.0, V(1, 1), V(0, 0), V(0, 1), 3.0, 3.0, 2.0},
+      {"collinear, points given the other way", 4, 1, V(0, 0), V(0, 2), 4.0, V(1, 1), V(0, 0), V(0, 1), 3.0, 3.0, 2.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ZRV2_affine_slot pp{point(c.p1.x, c.p1.y), point(c.p2.x, c.p2.y), c.d_pp, nullptr};
+    const ZRV2_affine_slot pl{line(c.l.x, c.l.y, c.w.x, c.w.y), point(c.q.x, c.q.y), c.d_line, nullptr};
+    ZRV2_affine_frame f;
+    const int result = c.code == 1 ? f.compute(pl, pp, {}, c.code, c.variant, 0, kLin, kAng, kRel)
+                                   : f.compute(pp, pl, {}, c.code, c.variant, 0, kLin, kAng, kRel);
+    ASSERT_EQ(result, 1);
+    // The point lies right of its line, the side a distance without a half space keeps: no reflection.
+    EXPECT_NEAR(f.scale_1, c.s1, 1e-12);
+    EXPECT_NEAR(f.scale_2, c.s2, 1e-12);
+    V gap, off, along;
+    f.apply(gap, V(c.p1.x - c.p2.x, c.p1.y - c.p2.y));
+    f.apply(off, V(c.q.x - c.l.x, c.q.y - c.l.y));
+    f.apply(along, c.w);
+    EXPECT_NEAR(std::hypot(gap.x, gap.y), c.d_pp, 1e-12);
+    EXPECT_NEAR(std::fabs(V::cross(off, along)) / std::hypot(along.x, along.y), c.d_line, 1e-12);
+  }
+}
+
 TEST_F(AffineFrameTest, AngleAloneChangesOnlyTheAngleBetweenTheAxes) {
   ZRV2_affine_slot angle{line(0, 0, 1, 0), line(0, 0, 0, 1), kPi / 3, nullptr};
   ZRV2_affine_frame f;

@@ -7,6 +7,7 @@
 #include "config_fixture.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/value_holders.h"
 #include "resolve/record_services.h"
 #include "resolve/resolve_record.h"
 
@@ -105,6 +106,45 @@ TEST_F(SizedCircleTest, ExplicitSignsRejectTheWrongSideOfALine) {
   EXPECT_NEAR(1.0 + t4.rc1, 2.5, 1e-9);
 }
 
+// The checked resize applies the resize to the circle and keeps it only when the dimension holds
+// there; with strict chirality a DISTANCE whose half space the new positions contradict is refused.
+TEST_F(SizedCircleTest, CheckedResizeRefusesAContradictedHalfSpaceUnderStrictChirality) {
+  state.phase = 1;
+  struct Case {
+    const char* name;
+    bool strict;
+    int half_space;  // the data's attribute; 0 left unset
+    int result;
+  };
+  const Case cases[] = {
+      {"chirality not strict", false, 0, 2},
+      {"strict, no half space recorded", true, 0, 0},
+      // The half space the positions give this pair (circle above a line running along +x) is RIGHT.
+      {"strict, the half space the positions give", true, ZRV_HALF_SPACE_RIGHT, 2},
+      {"strict, the other half space", true, ZRV_HALF_SPACE_LEFT, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ctx()->options->set(c.strict ? ZRV_OP_CHIRALITY_STRICT_ON : ZRV_OP_CHIRALITY_STRICT_OFF);
+    auto a = circle(1.0, 3.0, 1.0);
+    auto l = line(0.0, 0.0, 1.0, 0.0);
+    auto g = point(0.0, 3.0);
+    ZRV2_dimension_data data(nullptr, ZRV2_dimension::construct_with_value(DISTANCE, 0.5), DISTANCE, ctx(), a.get(),
+                             l.get());
+    data.set_flag(ZRV2_dimension_data::kValued | 0x40 | 0x10);
+    if (c.half_space != 0) data.set_alignment_attribute(c.half_space, 1, 0);
+    ZRV2_resolve_record r(a.get(), l.get(), &data, 1, 0.5, nullptr);
+    r.help_point_flags = 0x40 | 2 | 4;
+    EXPECT_EQ(g->resize_for_distance_checked(&r), c.result);
+    // The circle was moved onto the point and resized to 0.5 off the line either way.
+    V centre;
+    a->circle_center(centre, 1);
+    EXPECT_NEAR(centre.x, 0.0, 1e-12);
+    EXPECT_NEAR(a->circle_radius(1), 2.5, 1e-9);
+  }
+  ctx()->options->set(ZRV_OP_CHIRALITY_STRICT_OFF);
+}
+
 TEST_F(SizedCircleTest, CircleThroughAPointTangentToALine) {
   // Point (0, 2), line y = 0: the smallest circle has radius 1 and touches once.
   auto p = point(0.0, 2.0);
@@ -199,6 +239,101 @@ TEST_F(SizedCircleTest, PairWeightOfTwoPointReferences) {
   EXPECT_NE(zrv2_pair_weight_points(&r3, &r3_again), 0.0);
   state.analysis_flags[0] = 0;
   EXPECT_EQ(zrv2_pair_weight_points(nullptr, &r4), 0.0);
+}
+
+// The weight of a point record (R1) and a line record (R2) on one circle, over the line y = 0. With
+// the signs s1 = -1, s3 = +1 each signed distance is the gap outside the circle's rim.
+TEST_F(SizedCircleTest, PairWeightOfAPointAndALineReference) {
+  const unsigned flags = 0x40 | 2 | 4;
+  auto l = line(0.0, 0.0, 1.0, 0.0);
+  struct Case {
+    const char* name;
+    V centre;
+    V p;
+    double weight;
+  };
+  const Case cases[] = {
+      // Point on the rim (a = 0), circle clear of the line (gap b = 1, x = 3): 1 - b / x.
+      {"point on the rim, circle off the line", V(0, 2), V(0, 3), 1.0 - 1.0 / 3.0},
+      // a = 2, x = (b - 2) / a = -0.5 is above lin - 1: cos(atan(x) + pi / 4).
+      {"point off the rim, beside the circle", V(0, 2), V(3, 2), std::cos(std::atan(-0.5) + std::atan(1.0))},
+      // a = 1, x = (1 - 4) / 1 = -3 is below lin - 1: 1.
+      {"point off the rim, above the circle", V(0, 2), V(0, 4), 1.0},
+      // The circle crosses the line (e = -1, b = 0.5); the rim point on the far side gives x = -0.5:
+      // x / b + 1 = 0, the near one x = 1.5 > 0: 1.
+      {"crossing circle, rim point beyond the line", V(0, 0.5), V(0, -0.5), 0.0},
+      {"crossing circle, rim point on its side", V(0, 0.5), V(0, 1.5), 1.0},
+      // Rim point on a circle touching the line: a = b = 0.
+      {"touching circle", V(0, 1), V(0, 2), 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto a = circle(c.centre.x, c.centre.y, 1.0);
+    auto p = point(c.p.x, c.p.y);
+    ZRV2_resolve_record to_point(a.get(), p.get(), nullptr);
+    ZRV2_resolve_record to_line(a.get(), l.get(), nullptr);
+    to_point.help_point_flags = flags;
+    to_line.help_point_flags = flags;
+    EXPECT_NEAR(to_point.pair_weight_point_line(&to_line), c.weight, 1e-12);
+  }
+  auto a = circle(0.0, 2.0, 1.0);
+  ZRV2_resolve_record bare(a.get(), nullptr, nullptr);
+  EXPECT_EQ(bare.pair_weight_point_line(&bare), 0.0);
+}
+
+// The pair classification adds 4 to the two-record code when the two signed distances leave the
+// circle smaller than the gap they allow: read as -(d + r) (signs s1 = s3 = +1) both distances are
+// negative and every radius is that small; read as the gap d - r outside the rim they are not.
+TEST_F(SizedCircleTest, PairClassificationMarksACircleSmallerThanItsDistancesAllow) {
+  auto a = circle(0.0, 1.0, 1.0);
+  auto p = point(-2.0, 0.0);
+  auto q = point(2.5, 0.0);
+  struct Case {
+    const char* name;
+    unsigned flags;
+    int added;
+  };
+  const Case cases[] = {
+      {"distances as gaps outside the rim", 0x40 | 2 | 4, 0},
+      {"distances through the far side of the rim", 0x40 | 1 | 4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_resolve_record r1(a.get(), p.get(), nullptr);
+    ZRV2_resolve_record r2(a.get(), q.get(), nullptr);
+    r1.help_point_flags = c.flags;
+    r2.help_point_flags = c.flags;
+    const int code = r1.solution_code(&r2, 0, nullptr);
+    EXPECT_EQ(r1.classify_circle_pair(&r2), code + c.added);
+  }
+}
+
+// The point-line classification: 3, one more when the two-record code is even, 4 more when the
+// line runs through the centre (c = r + gap vanishes), 2 less when the centre's side of the line and
+// the sign of c disagree. The line runs along +x; the distances are gaps outside the rim.
+TEST_F(SizedCircleTest, PointLineClassificationReadsTheCentresSide) {
+  auto l = line(0.0, 0.0, 1.0, 0.0);
+  auto p = point(3.0, 5.0);
+  struct Case {
+    const char* name;
+    double centre_y;
+    int added;
+  };
+  const Case cases[] = {
+      {"centre above the line: cross(O - L, w) < 0 against c > 0", 2.0, -2},
+      {"centre below the line: both positive", -2.0, 0},
+      {"centre on the line: c = 0 counts negative", 0.0, 4 - 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto a = circle(0.0, c.centre_y, 1.0);
+    ZRV2_resolve_record r1(a.get(), p.get(), nullptr);
+    ZRV2_resolve_record r2(a.get(), l.get(), nullptr);
+    r1.help_point_flags = 0x40 | 2 | 4;
+    r2.help_point_flags = 0x40 | 2 | 4;
+    const int code = r1.solution_code(&r2, 0, nullptr);
+    EXPECT_EQ(r1.classify_circle_line(&r2), 3 + (code % 2 == 0 ? 1 : 0) + c.added);
+  }
 }
 
 TEST_F(SizedCircleTest, OppositeCoincidentLinesCollapseTheCircleAtTheFoot) {

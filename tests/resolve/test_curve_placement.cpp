@@ -767,6 +767,26 @@ TEST_F(CurvePlacementTest, DistanceCircleTouchingTheEllipseIsFoundThroughTheClos
   EXPECT_NEAR(help(data.get(), e.get()), std::numbers::pi / 2.0, 1e-4);
 }
 
+// A start that cannot be checked does not refuse the line: the solve runs from what the check left,
+// and a failed solve asks for the second estimate of each start that was not checked.
+TEST_F(CurvePlacementTest, LineTangentToTwoCurvesFromStartsThatCannotBeChecked) {
+  // Upright ellipses (major axis along y): u = 0 is the top, where y = 2 touches both.
+  auto e1 = ellipse(V(0.0, 0.0), 2.0, 1.0, V(0.0, 1.0));
+  auto e2 = ellipse(V(6.0, 0.0), 2.0, 1.0, V(0.0, 1.0));
+  auto a = line(0.0, 3.0, 1.0, 0.1);
+  auto d2 = on_curve(e2.get(), a.get(), 0.2);
+  ZRV2_resolve_record r1(a.get(), e1.get(), nullptr, 1, 0.0, nullptr);
+  ZRV2_resolve_record r2(a.get(), e2.get(), d2.get(), 1, 0.0, nullptr);
+  ZRV2_transform_2d t;
+  ASSERT_EQ(r1.place_line_curve_curve(&r2, 0, t), 2);
+  const V p = moved(t, 0.0, 3.0);
+  const V w = turned(t, 1.0, 0.1);
+  EXPECT_NEAR(w.y, 0.0, 1e-9);
+  EXPECT_GT(w.x, 0.0);
+  EXPECT_NEAR(p.y, 2.0, 1e-7);
+  EXPECT_NEAR(std::remainder(help(d2.get(), e2.get()), kTwoPi), 0.0, 1e-6);
+}
+
 TEST_F(CurvePlacementTest, TwoMovedLinesThatAreNotParallelAreRefused) {
   auto e1 = ellipse();
   auto e2 = ellipse(V(6.0, 0.0));
@@ -1192,6 +1212,66 @@ TEST_F(CurvePlacementTest, LineTurnsOntoTheCurveTangentAtItsDistance) {
   const V c = on_ellipse(1.0);
   EXPECT_NEAR(std::fabs(cross_of(V(c.x - p.x, c.y - p.y), w)), 0.25, 1e-9);
   EXPECT_NEAR(help(data.get(), e.get()), 1.0, 1e-12);
+}
+
+// One-record placements against the ellipse 2 x 1 about the origin, measured on the moved geometry.
+TEST_F(CurvePlacementTest, OneRecordPlacementsAgainstAnEllipse) {
+  auto e = ellipse();
+  {
+    // The curve moves so that its point at the help parameter lies the value off the point along its
+    // normal: at u = pi/2 the normal perp(T) is (0, 1); a RIGHT half space takes the other side.
+    struct Case {
+      int half_space;
+      double along;  // where the point lies from the moved curve point, along (0, 1)
+    };
+    for (const Case& c : {Case{0, 0.5}, Case{ZRV_HALF_SPACE_LEFT, 0.5}, Case{ZRV_HALF_SPACE_RIGHT, -0.5}}) {
+      SCOPED_TRACE(c.half_space);
+      auto q = point(3.0, 4.0);
+      auto data = on_curve(e.get(), q.get(), std::numbers::pi / 2.0, c.half_space);
+      keep_side(data.get(), e.get());
+      ZRV2_resolve_record r(e.get(), q.get(), data.get(), 1, 0.5, nullptr);
+      ZRV2_transform_2d t;
+      ASSERT_EQ(r.place_curve_against_point(t), 2);
+      const V top = moved(t, 0.0, 1.0);
+      expect_near(top, 3.0, 4.0 - c.along, 1e-12);
+      // No turn: the tangent there still runs along x.
+      const V w = turned(t, 1.0, 0.0);
+      EXPECT_NEAR(w.y, 0.0, 1e-12);
+    }
+  }
+  {
+    // A line that must run along +x (explicit alignment, aligned) measured at the top, where the
+    // ellipse runs along -x: the direction problem moves the touching point to the bottom vertex.
+    auto l = line(0.0, 3.0, 1.0, 0.0);
+    auto data = on_curve(e.get(), l.get(), std::numbers::pi / 2.0);
+    data->set_flag(ZRV2_dimension_data::kAlignmentSpecified | ZRV2_dimension_data::kDirectionsAgree);
+    ZRV2_resolve_record r(l.get(), e.get(), data.get(), 1, 0.25, nullptr);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(r.translate_line_to_curve(t), 2);
+    EXPECT_NEAR(std::remainder(help(data.get(), e.get()) - 1.5 * std::numbers::pi, kTwoPi), 0.0, 1e-9);
+    // Without a half space the vertex lies the value right of the line: the line runs at y = -0.75.
+    EXPECT_NEAR(moved(t, 0.0, 3.0).y, -0.75, 1e-9);
+    EXPECT_NEAR(turned(t, 1.0, 0.0).y, 0.0, 1e-12);
+  }
+  {
+    // An angle record turns the line to 30 degrees from the x axis about the curve point at the
+    // distance record's help parameter; the distance record then sets it 0.25 off that point.
+    auto l = line(0.0, 3.0, 1.0, 0.0);
+    auto axis = line(0.0, 0.0, 1.0, 0.0);
+    auto data = on_curve(e.get(), l.get(), 1.0);
+    keep_side(data.get(), e.get());
+    ZRV2_resolve_record angle(l.get(), axis.get(), nullptr, 1, std::numbers::pi / 6.0, nullptr);
+    ZRV2_resolve_record distance(l.get(), e.get(), data.get(), 1, 0.25, nullptr);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(angle.turn_and_translate_line_to_curve(&distance, 0, t), 2);
+    const V w = turned(t, 1.0, 0.0);
+    EXPECT_NEAR(std::fabs(std::atan2(w.y, w.x)), std::numbers::pi / 6.0, 1e-12);
+    const V p = moved(t, 0.0, 3.0);
+    const V c = on_ellipse(help(data.get(), e.get()));
+    EXPECT_NEAR(std::fabs(cross_of(V(c.x - p.x, c.y - p.y), w)), 0.25, 1e-9);
+    // The record is left holding the line it came with.
+    EXPECT_EQ(distance.geometry_a, l.get());
+  }
 }
 
 TEST_F(CurvePlacementTest, CurveMadeIdenticalOnlyWhenTheCurvesThenCoincide) {
