@@ -92,6 +92,11 @@ bool offset_kind(const ZRV2_geometry* g) {
 
 }  // namespace
 
+void zrv2_offset_base_values(ZRV2_geometry* base, double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1,
+                             ZRV2_vector_2d* d2, int transformed, int side) {
+  if (base != nullptr) base_values(base, t, point, d1, d2, transformed, side);
+}
+
 // ======================= ZRV2_offset_curve =======================
 
 ZRV2_offset_curve::ZRV2_offset_curve(const ZRV2_geometry& source, ZRV2_geometry* base, ZRV2_geometry* parent,
