@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/containers/inline_vector.h"
 #include "foundation/newton/bspline.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/curves/end_extension.h"
@@ -317,20 +318,21 @@ double ZRV2_spline::basis_function(int i, double u) {
   const int last = n + p;
   if ((i == 0 && u == U[0]) || (i == n - 1 && u == U[last])) return 1.0;
   if (u < U[i] || u >= U[i + m]) return 0.0;
-  std::vector<double> N(static_cast<std::size_t>(m));
-  for (int j = 0; j <= p; ++j) N[static_cast<std::size_t>(j)] = (U[i + j] <= u && u < U[i + j + 1]) ? 1.0 : 0.0;
+  // The evaluation driver asks this for every control point: the degree-0 values live inside the work list.
+  ZRV2_inline_vector<double, 8> N;
+  for (int j = 0; j <= p; ++j) N.push_back((U[i + j] <= u && u < U[i + j + 1]) ? 1.0 : 0.0);
   for (int k = 1; k <= p; ++k) {
     double saved = N[0] == 0.0 ? 0.0 : ((u - U[i]) * N[0]) / (U[i + k] - U[i]);
     for (int j = 0; j < p - k + 1; ++j) {
       const double left = U[i + j + 1];
       const double right = U[i + j + k + 1];
-      const double next = N[static_cast<std::size_t>(j + 1)];
+      const double next = N[j + 1];
       if (next == 0.0) {
-        N[static_cast<std::size_t>(j)] = saved;
+        N[j] = saved;
         saved = 0.0;
       } else {
         const double temp = next / (right - left);
-        N[static_cast<std::size_t>(j)] = saved + (right - u) * temp;
+        N[j] = saved + (right - u) * temp;
         saved = (u - left) * temp;
       }
     }
