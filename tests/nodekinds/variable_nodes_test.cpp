@@ -407,6 +407,23 @@ TEST_F(VariableNodesTest, TransformResetsClearTheOffsets) {
   EXPECT_TRUE(v->variable_object()->offsets_negligible());
 }
 
+// A variable marked changed is NOT_CHANGED with its driver; asked to reset as well, it drops the
+// value of the present solve phase like any geometry of a changed region. Before, the flag was
+// ignored and the solved value stayed.
+TEST_F(VariableNodesTest, MarkedChangedDropsTheSolvedValueOnlyWhenAskedTo) {
+  ZRV2_scoped_phase solving(0, &dimension_system.statistics.solve_state, 1);
+  ZRV2_variable_g_node* v = variable(2.0);
+  solving.set(1);
+  for (int flag : {0, 1}) {
+    SCOPED_TRACE(flag);
+    v->set_status(RESOLVED, 0);
+    v->set_value(5.0);
+    v->mark_changed(flag);
+    EXPECT_EQ(v->status, NOT_CHANGED);
+    EXPECT_DOUBLE_EQ(v->value, flag != 0 ? 2.0 : 5.0);
+  }
+}
+
 // The undo slots act on the variable object's offsets. Slot 1 (phase 1) negates the current offset:
 // once the solved value is committed, the value shows the one before the full evaluation. Slot 2
 // (phase 4) exchanges the composite phase's offsets: the value before the last evaluation. The output

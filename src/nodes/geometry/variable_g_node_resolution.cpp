@@ -244,9 +244,11 @@ void ZRV2_variable_g_node::set_resolved_directly() {
   set_solve_mark(-1);
 }
 
-void ZRV2_variable_g_node::mark_changed(int) {
+void ZRV2_variable_g_node::mark_changed(int flag) {
   set_status(NOT_CHANGED, 0);
   if (ZRV2_v_node* const driver = driving_node()) driver->lower_status(NOT_CHANGED);
+  // A region marked changed goes back to where it stood, the variable's value with it.
+  if (flag != 0) reset_current_transform(1);
 }
 
 int ZRV2_variable_g_node::freedom_split(int* open_freedoms) {
