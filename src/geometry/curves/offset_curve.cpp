@@ -365,10 +365,8 @@ void ZRV2_orig_offset_curve::output_offset_data(int flags, int flag) {
   auto relative = [&] { return offset_distance(1) - (parent != this ? parent->offset_distance(1) : 0.0); };
   double before = 0.0;
   if (solve_state != nullptr) {
-    const int phase = solve_state->phase;
-    solve_state->phase = 0;
+    const ZRV2_scoped_phase idle(0, solve_state, 1);
     before = relative();
-    solve_state->phase = phase;
   } else {
     before = relative();
   }
