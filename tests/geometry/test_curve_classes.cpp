@@ -1247,6 +1247,31 @@ TEST_F(CurveClassesTest, CopyFollowsTheShapeButNotTheMoveOfItsSource) {
   EXPECT_EQ(second.parameter_tolerance(), source->parameter_tolerance());
 }
 
+// The position record n of a copy is the source's record carried by the copy transform of the
+// solve phase that record belongs to (2 for record 2, 7 for record 3, else 1); the phase is the
+// caller's again afterwards.
+TEST_F(CurveClassesTest, CopyPositionRecordsTakeTheMoveOfTheirPhase) {
+  auto source = ellipse({1.0, 0.0}, {1.0, 0.0}, 2.0, 1.0);
+  ZRV2_copy_parametric copy(source.get(), ZRV2_transform_2d(), &state, ctx());
+  struct Case {
+    int record, phase;
+    double dy;
+  };
+  const Case cases[] = {{1, 1, 1.0}, {2, 2, 3.0}, {3, 7, 5.0}};
+  for (const Case& c : cases) {
+    state.phase = c.phase;
+    copy.set_current_transform(ZRV2_transform_2d(0.0, 0.0, 1.0, 0.0, ZRV2_vector_2d(0.0, c.dy)), 0);
+  }
+  state.phase = 4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    ZRV2_position_record record;
+    copy.position_record(record, c.record);
+    expect_near(record.point, 1.0, c.dy, 1e-12);
+    EXPECT_EQ(state.phase, 4);
+  }
+}
+
 TEST_F(CurveClassesTest, OwnersCopyReportsOnlyAChangedPlacement) {
   int source_token = 0;
   ZRV2_ellipse source(&source_token, &state, ctx());
