@@ -185,6 +185,13 @@ class CurveClassesTest : public ::testing::Test {
   std::unique_ptr<ZRV2_ellipse> ellipse(ZRV2_vector_2d centre, ZRV2_vector_2d direction, double a, double b) {
     return std::make_unique<ZRV2_ellipse>(nullptr, centre, direction, a, b, &state, ctx());
   }
+  // An offset ellipse of `owner` over `base` at the signed distance d, on the outside.
+  std::unique_ptr<ZRV2_offset_ellipse> offset_over(ZRV2_geometry* base, OffsetOwner& owner, double d) {
+    auto offset = std::make_unique<ZRV2_offset_ellipse>(&owner, &state, ctx());
+    offset->set_offset_owner(base);
+    offset->set_offset_data(d, ZRV_OFFSET_OUTSIDE);
+    return offset;
+  }
 
   alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
   ZRV_dimension_system* system = new (memory) ZRV_dimension_system();
@@ -647,11 +654,9 @@ TEST_F(CurveClassesTest, OffsetOfACircleMovesAlongTheRightHandNormal) {
 TEST_F(CurveClassesTest, ZeroBaseDerivativeLeavesTheBaseValues) {
   auto point_like = ellipse({2.0, 1.0}, {1.0, 0.0}, 0.0, 0.0);
   OffsetOwner owner;
-  ZRV2_offset_ellipse offset(&owner, &state, ctx());
-  offset.set_offset_owner(point_like.get());
-  offset.set_offset_data(3.0, ZRV_OFFSET_OUTSIDE);
+  auto offset = offset_over(point_like.get(), owner, 3.0);
   ZRV2_vector_2d p, d1;
-  offset.evaluate(1.0, &p, &d1, nullptr, 1, 2);
+  offset->evaluate(1.0, &p, &d1, nullptr, 1, 2);
   expect_near(p, 2.0, 1.0);
   expect_near(d1, 0.0, 0.0);
 }
@@ -1305,9 +1310,8 @@ TEST_F(CurveClassesTest, OwnersCopyReportsOnlyAChangedPlacement) {
 TEST_F(CurveClassesTest, ProxyOfAnOffsetIsThatOffsetMovedByItsOwnRecords) {
   auto circle = ellipse({0.0, 0.0}, {1.0, 0.0}, 1.0, 1.0);
   OffsetOwner owner;
-  ZRV2_offset_ellipse offset(&owner, &state, ctx());
-  offset.set_offset_owner(circle.get());
-  offset.set_offset_data(0.5, ZRV_OFFSET_OUTSIDE);
+  auto made = offset_over(circle.get(), owner, 0.5);
+  ZRV2_offset_ellipse& offset = *made;
   auto copy = ZRV2_copy_geometry::construct_copy_of(offset);
   EXPECT_EQ(copy->offset_side(), ZRV_OFFSET_OUTSIDE);
   EXPECT_DOUBLE_EQ(copy->offset_distance(1), 0.5);
