@@ -20,6 +20,7 @@
 #include "geometry/curves/offset_curve.h"
 #include "geometry/curves/parameter_map.h"
 #include "geometry/curves/parametric.h"
+#include "geometry/objects/copy_geometry.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "manager/manager.h"
@@ -183,6 +184,13 @@ class CurveClassesTest : public ::testing::Test {
   ZRV2_manager_globals* ctx() const { return system->manager->context; }
   std::unique_ptr<ZRV2_ellipse> ellipse(ZRV2_vector_2d centre, ZRV2_vector_2d direction, double a, double b) {
     return std::make_unique<ZRV2_ellipse>(nullptr, centre, direction, a, b, &state, ctx());
+  }
+  // An offset ellipse of `owner` over `base` at the signed distance d, on the outside.
+  std::unique_ptr<ZRV2_offset_ellipse> offset_over(ZRV2_geometry* base, OffsetOwner& owner, double d) {
+    auto offset = std::make_unique<ZRV2_offset_ellipse>(&owner, &state, ctx());
+    offset->set_offset_owner(base);
+    offset->set_offset_data(d, ZRV_OFFSET_OUTSIDE);
+    return offset;
   }
 
   alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
@@ -646,11 +654,9 @@ TEST_F(CurveClassesTest, OffsetOfACircleMovesAlongTheRightHandNormal) {
 TEST_F(CurveClassesTest, ZeroBaseDerivativeLeavesTheBaseValues) {
   auto point_like = ellipse({2.0, 1.0}, {1.0, 0.0}, 0.0, 0.0);
   OffsetOwner owner;
-  ZRV2_offset_ellipse offset(&owner, &state, ctx());
-  offset.set_offset_owner(point_like.get());
-  offset.set_offset_data(3.0, ZRV_OFFSET_OUTSIDE);
+  auto offset = offset_over(point_like.get(), owner, 3.0);
   ZRV2_vector_2d p, d1;
-  offset.evaluate(1.0, &p, &d1, nullptr, 1, 2);
+  offset->evaluate(1.0, &p, &d1, nullptr, 1, 2);
   expect_near(p, 2.0, 1.0);
   expect_near(d1, 0.0, 0.0);
 }
@@ -1246,6 +1252,31 @@ TEST_F(CurveClassesTest, CopyFollowsTheShapeButNotTheMoveOfItsSource) {
   EXPECT_EQ(second.parameter_tolerance(), source->parameter_tolerance());
 }
 
+// The position record n of a copy is the source's record carried by the copy transform of the
+// solve phase that record belongs to (2 for record 2, 7 for record 3, else 1); the phase is the
+// caller's again afterwards.
+TEST_F(CurveClassesTest, CopyPositionRecordsTakeTheMoveOfTheirPhase) {
+  auto source = ellipse({1.0, 0.0}, {1.0, 0.0}, 2.0, 1.0);
+  ZRV2_copy_parametric copy(source.get(), ZRV2_transform_2d(), &state, ctx());
+  struct Case {
+    int record, phase;
+    double dy;
+  };
+  const Case cases[] = {{1, 1, 1.0}, {2, 2, 3.0}, {3, 7, 5.0}};
+  for (const Case& c : cases) {
+    state.phase = c.phase;
+    copy.set_current_transform(ZRV2_transform_2d(0.0, 0.0, 1.0, 0.0, ZRV2_vector_2d(0.0, c.dy)), 0);
+  }
+  state.phase = 4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    ZRV2_position_record record;
+    copy.position_record(record, c.record);
+    expect_near(record.point, 1.0, c.dy, 1e-12);
+    EXPECT_EQ(state.phase, 4);
+  }
+}
+
 TEST_F(CurveClassesTest, OwnersCopyReportsOnlyAChangedPlacement) {
   int source_token = 0;
   ZRV2_ellipse source(&source_token, &state, ctx());
@@ -1268,6 +1299,78 @@ TEST_F(CurveClassesTest, OwnersCopyReportsOnlyAChangedPlacement) {
   ZRV2_vector_2d p;
   copy.evaluate(0.0, &p, nullptr, nullptr, 0, 2);  // the source point (2, 0) reflected
   expect_near(p, -2.0, 0.0);
+}
+
+// ---- Kit copies (proxies) of curves ----
+
+// A proxy of an offset curve is that offset: it evaluates the base's shape carried by the copied
+// offset's distance, answers its side, limits and period, and adds only its own records on top. The
+// snapshot that restores an offset from its proxy (move_to_identical) then gives the distance back.
+// Before, such a proxy evaluated to zero, had no limits and a distance of 0.
+TEST_F(CurveClassesTest, ProxyOfAnOffsetIsThatOffsetMovedByItsOwnRecords) {
+  auto circle = ellipse({0.0, 0.0}, {1.0, 0.0}, 1.0, 1.0);
+  OffsetOwner owner;
+  auto made = offset_over(circle.get(), owner, 0.5);
+  ZRV2_offset_ellipse& offset = *made;
+  auto copy = ZRV2_copy_geometry::construct_copy_of(offset);
+  EXPECT_EQ(copy->offset_side(), ZRV_OFFSET_OUTSIDE);
+  EXPECT_DOUBLE_EQ(copy->offset_distance(1), 0.5);
+  double hi = 0.0, lo = 1.0, target_hi = 0.0, target_lo = 1.0;
+  EXPECT_EQ(copy->limits(hi, lo), offset.limits(target_hi, target_lo));
+  EXPECT_DOUBLE_EQ(hi, target_hi);
+  EXPECT_DOUBLE_EQ(lo, target_lo);
+  EXPECT_DOUBLE_EQ(copy->period(), offset.period());
+  ZRV2_vector_2d p, d1;
+  copy->evaluate(0.0, &p, &d1, nullptr, 1, 2);
+  expect_near(p, 1.5, 0.0);
+  expect_near(d1, 0.0, 1.5, 1e-9);
+
+  // In a phase the copy's own move and radius change place it; the copied offset stays where it is.
+  state.phase = 1;
+  copy->set_current_transform(ZRV2_transform_2d(0.25, 0.0, 1.0, 0.0, ZRV2_vector_2d(0.0, 1.0)), 0);
+  EXPECT_DOUBLE_EQ(copy->offset_distance(1), 0.75);
+  copy->evaluate(0.0, &p, nullptr, nullptr, 1, 2);
+  expect_near(p, 1.75, 1.0);
+  expect_near(copy->offset_point(p, 0.0, 1), 0.75, 0.0);
+  offset.evaluate(0.0, &p, nullptr, nullptr, 1, 2);
+  expect_near(p, 1.5, 0.0);
+
+  // The offset moved elsewhere comes back to the copy's distance.
+  offset.move_offset_to(2.0, 0);
+  offset.move_to_identical(copy.get());
+  EXPECT_DOUBLE_EQ(offset.offset_distance(1), 0.75);
+}
+
+// A proxy of an application curve or of a copy of a curve: the copied curve's corners (mapped by the
+// proxy's move), direction and chain root. Before, the corner data was left unwritten and the chain
+// root was the proxy itself.
+TEST_F(CurveClassesTest, ProxyOfAParametricCurveAnswersItsCornersDirectionAndRoot) {
+  g_map.sides = {{0.4, 0.4}};
+  ZRV2_parametric curve(PARAMETRIC, &owner_token, &state, ctx(), 0);
+  curve.load_from_owner();
+  g_quadratic = true;
+  auto copy = ZRV2_copy_geometry::construct_copy_of(curve);
+  ASSERT_EQ(copy->discontinuity_count(), 1);
+  double at = -1.0, target_at = -2.0;
+  ZRV2_vector_2d p, q, before, after;
+  curve.discontinuity_data(0, &target_at, &q, nullptr, nullptr);
+  copy->discontinuity_data(0, &at, &p, &before, &after);
+  EXPECT_DOUBLE_EQ(at, target_at);
+  expect_near(p, q.x, q.y);
+  state.phase = 1;
+  copy->set_current_transform(ZRV2_transform_2d(0.0, 0.0, 1.0, 0.0, ZRV2_vector_2d(3.0, 0.0)), 0);
+  copy->discontinuity_data(0, nullptr, &p, nullptr, nullptr);
+  expect_near(p, q.x + 3.0, q.y);
+  copy->evaluate(0.0, &p, nullptr, nullptr, 1, 2);
+  expect_near(p, 4.0, 1.0);  // P(0) = (1, 1) moved by the copy's translation
+  state.phase = 0;
+
+  auto source = ellipse({1.0, 0.0}, {1.0, 0.0}, 2.0, 1.0);
+  ZRV2_copy_parametric first(source.get(), ZRV2_transform_2d(), &state, ctx());
+  auto proxy = ZRV2_copy_geometry::construct_copy_of(first);
+  EXPECT_EQ(proxy->original_curve(), source.get());
+  EXPECT_EQ(proxy->copied_curve(), source.get());
+  EXPECT_EQ(proxy->parameter_tolerance(), source->parameter_tolerance());
 }
 
 TEST(CurveIntegerUtilities, CappedCountAndMinimum) {

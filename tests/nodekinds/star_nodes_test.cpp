@@ -494,6 +494,60 @@ TEST_F(StarTest, EqualRelativeTransformDecomposesWithSizeConstraintsByKind) {
   EXPECT_EQ(lines->combined_public_status(D_UNKNOWN), D_OVER_DEFINED);
 }
 
+// Two ellipses keep both radii; the constraint's public status follows its star's internal status
+// through the table of the decomposition (a star status of the lowest precedence leaves the
+// constraint's own status standing).
+TEST_F(StarTest, EqualRelativeTransformOfEllipsesAndItsStatusFromTheStar) {
+  ZRV2_relative_transform_node* h = hub();
+  auto ellipse_node = [&](double x) {
+    return new ZRV2_g_node(app.add_point(x, 0), &list, kGKindEllipse, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+  };
+  ZRV2_equal_relative_transform* ellipses = ert(ellipse_node(0), ellipse_node(5), h);
+  ASSERT_NE(ellipses->first_size_constraint, nullptr);
+  ASSERT_NE(ellipses->second_size_constraint, nullptr);
+  EXPECT_EQ(ellipses->first_size_constraint->kind, EQUAL_MAJOR_RADIUS);
+  EXPECT_EQ(ellipses->second_size_constraint->kind, EQUAL_MINOR_RADIUS);
+
+  struct Case {
+    int star_status, public_status;
+  };
+  const Case cases[] = {
+      {NON_ALGEBRAIC, D_NON_ALGEBRAIC},
+      {UNRESOLVED, D_OVER_DEFINED},
+      {NOT_RESOLVABLE, D_OVER_DEFINED},
+      {OVER_DEF, D_OVER_DEFINED},
+      {BETWEEN_FIXED, D_BETWEEN_FIXED},
+      {BETWEEN_SET_MEMBERS, D_BETWEEN_SET_MEMBERS},
+      {NOT_CONSISTENT_DIMENSIONS, D_NOT_CONSISTENT_DIMENSIONS},
+      {NOT_CONSISTENT_OTHER, D_NOT_CONSISTENT_OTHER},
+      {NOT_CONSISTENT_UNKNOWN, D_NOT_CONSISTENT_UNKNOWN},
+      {NOT_CHANGED, D_NOT_SOLVED},
+      {RESOLVED, D_SOLVED},
+      {WELL_DEF, D_SOLVED},
+      {UNDER_DEF, D_SOLVED},
+      {PRUNED, D_UNKNOWN},
+      {REDUNDANT, D_UNKNOWN},
+      {UNKNOWN, D_UNKNOWN},
+  };
+  ellipses->public_status = D_UNKNOWN;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.star_status);
+    ellipses->star->status = c.star_status;
+    EXPECT_EQ(ellipses->combined_public_status(D_UNKNOWN), c.public_status);
+  }
+  // After the evaluation the constraint forgets its star and size constraints (the list reset then
+  // erases the star, spokes first).
+  ZRV2_equal_relative_transform_star* const star = ellipses->star;
+  ellipses->reattach_ends();
+  EXPECT_EQ(ellipses->star, nullptr);
+  EXPECT_EQ(ellipses->first_size_constraint, nullptr);
+  EXPECT_EQ(ellipses->second_size_constraint, nullptr);
+  ellipses->public_status = D_NOT_SOLVED;
+  EXPECT_EQ(ellipses->combined_public_status(D_UNKNOWN), D_NOT_SOLVED);
+  for (ZRV2_d_node* spoke : {star->first_spoke, star->second_spoke, star->third_spoke}) spoke->erase();
+  star->erase();
+}
+
 TEST_F(StarTest, ErasingTheStarOrTheConstraintUnlinksTheOther) {
   ZRV2_relative_transform_node* h = hub();
   ZRV2_equal_relative_transform* d = ert(point(0, 0), point(1, 0), h);

@@ -407,6 +407,51 @@ TEST_F(VariableNodesTest, TransformResetsClearTheOffsets) {
   EXPECT_TRUE(v->variable_object()->offsets_negligible());
 }
 
+// A variable marked changed is NOT_CHANGED with its driver; asked to reset as well, it drops the
+// value of the present solve phase like any geometry of a changed region. Before, the flag was
+// ignored and the solved value stayed.
+TEST_F(VariableNodesTest, MarkedChangedDropsTheSolvedValueOnlyWhenAskedTo) {
+  ZRV2_scoped_phase solving(0, &dimension_system.statistics.solve_state, 1);
+  ZRV2_variable_g_node* v = variable(2.0);
+  solving.set(1);
+  for (int flag : {0, 1}) {
+    SCOPED_TRACE(flag);
+    v->set_status(RESOLVED, 0);
+    v->set_value(5.0);
+    v->mark_changed(flag);
+    EXPECT_EQ(v->status, NOT_CHANGED);
+    EXPECT_DOUBLE_EQ(v->value, flag != 0 ? 2.0 : 5.0);
+  }
+}
+
+// Levels spread from a variable through its equations, one level per equation crossed, each node
+// keeping the lowest it is offered. A chain of 100,000 variables tied by equations is walked on a
+// work list (nested calls per variable overflowed the stack under the sanitisers).
+TEST_F(VariableNodesTest, EvaluationLevelsSpreadAlongAChainOfEquations) {
+  constexpr int kChain = 100000;
+  std::vector<ZRV2_variable_g_node*> chain;
+  chain.reserve(kChain);
+  // Made as the system's factory makes them, without its walk over the model for each addition.
+  for (int i = 0; i < kChain; ++i)
+    chain.push_back(new ZRV2_variable_g_node(nullptr, &unknowns, nullptr, &dimension_system.counts, context()));
+  for (int i = 0; i + 1 < kChain; ++i) {
+    ZRV2_e_node* e = linear(0.0);
+    chain[static_cast<std::size_t>(i)]->add_equation_term(e, 1.0);
+    chain[static_cast<std::size_t>(i) + 1]->add_equation_term(e, -1.0);
+  }
+  // A shortcut from the start to the fifth variable: the lower level wins whichever way comes first.
+  ZRV2_e_node* shortcut = linear(0.0);
+  chain[0]->add_equation_term(shortcut, 1.0);
+  chain[4]->add_equation_term(shortcut, -1.0);
+  EXPECT_EQ(chain[0]->set_evaluation_level(1, 0), 1);
+  EXPECT_EQ(chain[1]->level, 2);
+  EXPECT_EQ(chain[4]->level, 2);
+  EXPECT_EQ(chain[3]->level, 3);
+  EXPECT_EQ(chain[5]->level, 3);
+  EXPECT_EQ(chain.back()->level, kChain - 4 + 1);
+  EXPECT_EQ(chain[0]->set_evaluation_level(3, 0), 0);  // a higher level changes nothing
+}
+
 // The undo slots act on the variable object's offsets. Slot 1 (phase 1) negates the current offset:
 // once the solved value is committed, the value shows the one before the full evaluation. Slot 2
 // (phase 4) exchanges the composite phase's offsets: the value before the last evaluation. The output

@@ -172,6 +172,27 @@ TEST_F(SplineCurveTest, PeriodicJoinIsACornerOnlyWithDegreeManyKnotsAtTheStart) 
   expect_point(lower, values[0].x, values[0].y);
 }
 
+// The join of a closed spline is met again at the end of its period: a parameter within the
+// parameter tolerance below U[n] reads the upper piece (the start of the period) for side 0 and the
+// lower piece (the end) for side 1. Before, it always read the end of the period.
+TEST_F(SplineCurveTest, OneSidedEvaluationAtTheJoinFromTheEndOfThePeriod) {
+  const std::vector<V> points = {V(0, 0), V(2, 1), V(1, 3), V(-1, 2), V(0, 0), V(2, 1)};
+  auto s = make(4, points, {0, 1, 3, 3, 3, 4, 5, 6, 7, 8}, {}, 1);  // corner at the join, U[p] = 3, U[n] = 5
+  ASSERT_EQ(s->discontinuity_count(), 1);
+  const double t = std::nextafter(5.0, 0.0);
+  ASSERT_LE(5.0 - t, s->parameter_tolerance());
+  V start, start_d1, end, end_d1, p, d1;
+  s->discontinuity_side_data(1, 1, nullptr, &start, &start_d1, nullptr, 0);
+  s->discontinuity_side_data(1, 0, nullptr, &end, &end_d1, nullptr, 0);
+  ASSERT_GT(V::distance(start_d1, end_d1), 0.1);
+  s->evaluate(t, &p, &d1, nullptr, 0, 0);
+  expect_point(p, start.x, start.y);
+  expect_point(d1, start_d1.x, start_d1.y);
+  s->evaluate(t, &p, &d1, nullptr, 0, 1);
+  expect_point(p, end.x, end.y, 1e-12);
+  expect_point(d1, end_d1.x, end_d1.y, 1e-12);
+}
+
 TEST_F(SplineCurveTest, OneSidedEvaluationAtACorner) {
   // A polyline (0,0) (1,0) (1,1): the corner at u = 1 turns from +x to +y.
   auto s = make(2, {V(0, 0), V(1, 0), V(1, 1)}, {0, 0, 1, 2, 2});

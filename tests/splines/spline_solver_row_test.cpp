@@ -224,6 +224,18 @@ TEST(SplineSolverRowTest, AddToSparseFollowsTheUnknownMap) {
   EXPECT_NEAR(builder.entry(0, 2)->value, n2, 1e-15);
   EXPECT_EQ(builder.entry(0, 4)->value, 0.0);
   EXPECT_EQ(builder.entry(0, 1)->value, 0.0);
+
+  // The band matrix of the interpolation system takes the same sums, added to what it holds, at the
+  // row's own equations.
+  mx::ZRV2_matrix_non_cyclic_banded band(8, 8, 8);
+  ZRV2_spline_coi_row shifted(1, &f.curve, 0.5, {0.0, 0.0});
+  *band.element(1, 0) = 1.0;
+  shifted.add_to_banded(band, map, 0.0, nullptr);
+  EXPECT_NEAR(*band.element(1, 0), 1.0 + n0 + n3, 1e-15);
+  EXPECT_NEAR(*band.element(2, 1), n0 + n3, 1e-15);
+  EXPECT_NEAR(*band.element(1, 2), n2, 1e-15);
+  EXPECT_EQ(*band.element(1, 4), 0.0);
+  EXPECT_EQ(*band.element(0, 0), 0.0);
 }
 
 // A row on a curve that cannot be evaluated reports not valid, writes NaN and is never satisfied.

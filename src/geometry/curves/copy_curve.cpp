@@ -96,10 +96,8 @@ void ZRV2_copy_parametric::position_record(ZRV2_position_record& out, int n) {
   if (source() == nullptr) return;
   copied_->position_record(out, n);
   if (solve_state == nullptr) return;
-  const int phase = solve_state->phase;
-  solve_state->phase = n == 2 ? 2 : n == 3 ? 7 : 1;
+  const ZRV2_scoped_phase record_phase(n == 2 ? 2 : n == 3 ? 7 : 1, solve_state, 1);
   map(1, &out.point, &out.direction, nullptr, nullptr);
-  solve_state->phase = phase;
 }
 
 void ZRV2_copy_parametric::adjust_transform(ZRV2_transform_2d& t, int) {

@@ -160,7 +160,7 @@ void ZRV2_offset_curve::third_derivative_estimate(double t, ZRV2_vector_2d& out)
 
 void ZRV2_copy_geometry::third_derivative_estimate(double t, ZRV2_vector_2d& out) {
   out = V();
-  if (!copies_free_curve()) return;
+  if (!copies_curve()) return;
   target()->third_derivative_estimate(t, out);
   if (phase() != 0) rotate_direction(out);
 }

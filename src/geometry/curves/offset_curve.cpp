@@ -92,6 +92,11 @@ bool offset_kind(const ZRV2_geometry* g) {
 
 }  // namespace
 
+void zrv2_offset_base_values(ZRV2_geometry* base, double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1,
+                             ZRV2_vector_2d* d2, int transformed, int side) {
+  if (base != nullptr) base_values(base, t, point, d1, d2, transformed, side);
+}
+
 // ======================= ZRV2_offset_curve =======================
 
 ZRV2_offset_curve::ZRV2_offset_curve(const ZRV2_geometry& source, ZRV2_geometry* base, ZRV2_geometry* parent,
@@ -360,10 +365,8 @@ void ZRV2_orig_offset_curve::output_offset_data(int flags, int flag) {
   auto relative = [&] { return offset_distance(1) - (parent != this ? parent->offset_distance(1) : 0.0); };
   double before = 0.0;
   if (solve_state != nullptr) {
-    const int phase = solve_state->phase;
-    solve_state->phase = 0;
+    const ZRV2_scoped_phase idle(0, solve_state, 1);
     before = relative();
-    solve_state->phase = phase;
   } else {
     before = relative();
   }

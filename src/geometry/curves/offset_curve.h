@@ -158,6 +158,10 @@ class ZRV2_copy_offset_curve : public ZRV2_offset_curve {
   ZRV2_geometry* copied_;  // not owned
 };
 
+// The point and derivatives (each optional) at t of an offset's base curve, as the offset reads them: a
+// circle as the ellipse with both radii its radius, a line as its point plus t times its direction.
+void zrv2_offset_base_values(ZRV2_geometry* base, double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1,
+                             ZRV2_vector_2d* d2, int transformed, int side);
 // The parameter of the curve nearest `point` among 101 samples of its limits (the first on ties).
 double zrv2_nearest_sample_parameter(ZRV2_geometry* curve, const ZRV2_vector_2d& point);
 // The offset's distance minus its parent's (both transformed).

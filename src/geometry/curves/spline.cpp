@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/containers/inline_vector.h"
 #include "foundation/newton/bspline.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/curves/end_extension.h"
@@ -208,19 +209,23 @@ void ZRV2_spline::evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, 
   if (min_extension_ != nullptr && min_extension_->evaluate(t, point, d1, d2, transformed, side)) return;
   if (max_extension_ != nullptr && max_extension_->evaluate(t, point, d1, d2, transformed, side)) return;
   double upper = 0.0, lower = 0.0;
-  if (limits(upper, lower)) t = std::clamp(t, std::min(lower, upper), std::max(lower, upper));
+  const bool bounded = limits(upper, lower);
+  if (bounded) t = std::clamp(t, std::min(lower, upper), std::max(lower, upper));
   else t = wrap_parameter(t, active_curve());
   if (side != 2) {
     // One-sided value at a discontinuity: side 1 the lower piece, side 0 the upper one, carried to t
     // to first order from inside that piece.
     const double tolerance = parameter_tolerance();
     for (int i = 0; i < discontinuity_count_; ++i) {
-      const double c = discontinuities_[i];
+      double c = discontinuities_[i];
+      // A closed spline meets its join again at the end of the period, where a parameter just below
+      // it stays after the wrap.
+      if (!bounded && std::fabs(t - (c + period_)) <= tolerance) c += period_;
       if (std::fabs(t - c) > tolerance) continue;
       const int data_side = side == 1 ? 0 : 1;
       ZRV2_vector_2d pd, d1d, d2d;
-      double at = c;
-      discontinuity_side_data(i + 1, data_side, &at, &pd, &d1d, &d2d, 0);
+      const double at = c;
+      discontinuity_side_data(i + 1, data_side, nullptr, &pd, &d1d, &d2d, 0);
       const double d = (data_side == 0 ? t < at : t > at) ? t - at : 0.0;
       if (point != nullptr) point->assign(pd.x + d * d1d.x, pd.y + d * d1d.y);
       if (d1 != nullptr) d1->assign(d1d.x + d * d2d.x, d1d.y + d * d2d.y);
@@ -317,20 +322,21 @@ double ZRV2_spline::basis_function(int i, double u) {
   const int last = n + p;
   if ((i == 0 && u == U[0]) || (i == n - 1 && u == U[last])) return 1.0;
   if (u < U[i] || u >= U[i + m]) return 0.0;
-  std::vector<double> N(static_cast<std::size_t>(m));
-  for (int j = 0; j <= p; ++j) N[static_cast<std::size_t>(j)] = (U[i + j] <= u && u < U[i + j + 1]) ? 1.0 : 0.0;
+  // The evaluation driver asks this for every control point: the degree-0 values live inside the work list.
+  ZRV2_inline_vector<double, 8> N;
+  for (int j = 0; j <= p; ++j) N.push_back((U[i + j] <= u && u < U[i + j + 1]) ? 1.0 : 0.0);
   for (int k = 1; k <= p; ++k) {
     double saved = N[0] == 0.0 ? 0.0 : ((u - U[i]) * N[0]) / (U[i + k] - U[i]);
     for (int j = 0; j < p - k + 1; ++j) {
       const double left = U[i + j + 1];
       const double right = U[i + j + k + 1];
-      const double next = N[static_cast<std::size_t>(j + 1)];
+      const double next = N[j + 1];
       if (next == 0.0) {
-        N[static_cast<std::size_t>(j)] = saved;
+        N[j] = saved;
         saved = 0.0;
       } else {
         const double temp = next / (right - left);
-        N[static_cast<std::size_t>(j)] = saved + (right - u) * temp;
+        N[j] = saved + (right - u) * temp;
         saved = (u - left) * temp;
       }
     }

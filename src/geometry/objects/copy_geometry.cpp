@@ -6,6 +6,8 @@
 #include "geometry/caches/position_cache.h"
 #include "geometry/objects/carried_sizes.h"
 #include "geometry/curves/end_extension.h"
+#include "geometry/curves/offset_curve.h"
+#include "foundation/memo_cast.h"
 #include "zrv/zrv_enums.h"
 
 ZRV2_copy_geometry::ZRV2_copy_geometry() = default;
@@ -96,23 +98,17 @@ ZRV2_transform_2d& ZRV2_copy_geometry::relative_transform_value(ZRV2_transform_2
   return ZRV2_geometry::relative_transform_value(out, 0);
 }
 
-// ---- Curves: a copied spline or conic ----
+// ---- Curves ----
 
-bool ZRV2_copy_geometry::copies_free_curve() const {
+bool ZRV2_copy_geometry::copies_curve() const {
   if (!has_target()) return false;
+  if (target_->is_copy_parametric()) return true;
   const int k = target_->kind();
-  return k == SPLINE || k == CONIC;
+  return k == SPLINE || k == CONIC || k == PARAMETRIC || k == OFFSET_PARAMETRIC || k == OFFSET_ELLIPSE;
 }
 
-void ZRV2_copy_geometry::evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2,
-                                  int transformed, int side) {
-  if (!copies_free_curve()) {
-    ZRV2_geometry::evaluate(t, point, d1, d2, transformed, side);
-    return;
-  }
-  if (min_extension_ != nullptr && min_extension_->evaluate(t, point, d1, d2, transformed, side)) return;
-  if (max_extension_ != nullptr && max_extension_->evaluate(t, point, d1, d2, transformed, side)) return;
-  target_->evaluate(t, point, d1, d2, 0, side);
+void ZRV2_copy_geometry::place_values(ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2,
+                                      int transformed) const {
   if (point != nullptr) finish_point(*point, transformed);
   if (wants_transform(transformed)) {
     if (d1 != nullptr) rotate_direction(*d1);
@@ -120,23 +116,104 @@ void ZRV2_copy_geometry::evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2
   }
 }
 
+void ZRV2_copy_geometry::evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2,
+                                  int transformed, int side) {
+  if (!copies_curve()) {
+    ZRV2_geometry::evaluate(t, point, d1, d2, transformed, side);
+    return;
+  }
+  if (min_extension_ != nullptr && min_extension_->evaluate(t, point, d1, d2, transformed, side)) return;
+  if (max_extension_ != nullptr && max_extension_->evaluate(t, point, d1, d2, transformed, side)) return;
+  if (target_is_offset()) {
+    ZRV2_offset_curve* const offset = zrv2_memo_cast<ZRV2_offset_curve>(target_);
+    ZRV2_geometry* const base = offset != nullptr ? offset->base_curve() : nullptr;
+    if (base != nullptr && base != offset) {
+      // The base's untransformed shape carried by the copy's own distance, then placed by the copy's
+      // move: a rigid move commutes with the offset along the normal. The copied offset's own records
+      // and its base's placement take no part, so the copy moves freely.
+      const ZRV2_end_extension_guard suspended(base);
+      offset->offset_evaluation(t, offset_distance(transformed), point, d1, d2, 0, side);
+      place_values(point, d1, d2, transformed);
+      return;
+    }
+  }
+  target_->evaluate(t, point, d1, d2, 0, side);
+  place_values(point, d1, d2, transformed);
+}
+
+ZRV2_vector_2d& ZRV2_copy_geometry::curve_direction(ZRV2_vector_2d& out, int transformed) {
+  if (!has_target()) return ZRV2_geometry::curve_direction(out, transformed);
+  target_->curve_direction(out, 0);
+  return own_direction(out, transformed);
+}
+
+void ZRV2_copy_geometry::discontinuity_data(int index, double* parameter, ZRV2_vector_2d* point,
+                                            ZRV2_vector_2d* before, ZRV2_vector_2d* after) {
+  if (!has_target()) return;
+  target_->discontinuity_data(index, parameter, point, before, after);
+  // Mapped by the copy's move in a phase, as the copied curve maps its own.
+  place_values(point, before, after, 1);
+}
+
 bool ZRV2_copy_geometry::limits(double& maximum, double& minimum) {
-  return copies_free_curve() ? target_->limits(maximum, minimum) : ZRV2_geometry::limits(maximum, minimum);
+  return has_target() ? target_->limits(maximum, minimum) : ZRV2_geometry::limits(maximum, minimum);
 }
 bool ZRV2_copy_geometry::bounded_limits(double& maximum, double& minimum) {
-  return copies_free_curve() ? target_->bounded_limits(maximum, minimum)
-                             : ZRV2_geometry::bounded_limits(maximum, minimum);
+  return has_target() ? target_->bounded_limits(maximum, minimum) : ZRV2_geometry::bounded_limits(maximum, minimum);
 }
-bool ZRV2_copy_geometry::has_bounds() {
-  return copies_free_curve() ? target_->has_bounds() : ZRV2_geometry::has_bounds();
-}
-double ZRV2_copy_geometry::period() { return copies_free_curve() ? target_->period() : ZRV2_geometry::period(); }
+bool ZRV2_copy_geometry::has_bounds() { return has_target() ? target_->has_bounds() : ZRV2_geometry::has_bounds(); }
+double ZRV2_copy_geometry::period() { return has_target() ? target_->period() : ZRV2_geometry::period(); }
 double ZRV2_copy_geometry::parameter_tolerance() {
-  return copies_free_curve() ? target_->parameter_tolerance() : ZRV2_geometry::parameter_tolerance();
+  return has_target() ? target_->parameter_tolerance() : ZRV2_geometry::parameter_tolerance();
 }
 int ZRV2_copy_geometry::discontinuity_count() {
-  return copies_free_curve() ? target_->discontinuity_count() : ZRV2_geometry::discontinuity_count();
+  return has_target() ? target_->discontinuity_count() : ZRV2_geometry::discontinuity_count();
 }
+bool ZRV2_copy_geometry::parameters_coincide(double t0, double t1) {
+  return has_target() ? target_->parameters_coincide(t0, t1) : ZRV2_geometry::parameters_coincide(t0, t1);
+}
+int ZRV2_copy_geometry::limit_handler(ZRV2_SI_bound_handler** out) {
+  return has_target() ? target_->limit_handler(out) : ZRV2_geometry::limit_handler(out);
+}
+void ZRV2_copy_geometry::update_limit_handler() {
+  if (has_target()) target_->update_limit_handler();
+}
+void ZRV2_copy_geometry::refresh_parameter_tolerance() {
+  if (has_target()) target_->refresh_parameter_tolerance();
+}
+
+// ---- Offsets ----
+
+int ZRV2_copy_geometry::offset_side() { return target_is_offset() ? target_->offset_side() : ZRV2_geometry::offset_side(); }
+int ZRV2_copy_geometry::offset_sign() { return target_is_offset() ? target_->offset_sign() : ZRV2_geometry::offset_sign(); }
+
+// The copied offset's own distance and the copy's first radius change: the copy is sized by its own
+// records, as every other size of a copy is, not by the copied offset's move.
+double ZRV2_copy_geometry::offset_distance(int transformed) {
+  if (!target_is_offset()) return ZRV2_geometry::offset_distance(transformed);
+  double d = target_->offset_distance(0);
+  if (wants_transform(transformed)) add_radius_change_to(d);
+  return d;
+}
+
+ZRV2_vector_2d& ZRV2_copy_geometry::offset_point(ZRV2_vector_2d& out, double t, int transformed) {
+  if (!target_is_offset()) return ZRV2_geometry::offset_point(out, t, transformed);
+  out.assign(0.0, 0.0);
+  ZRV2_geometry* const base = target_->base_curve();
+  if (base == nullptr || base == target_) return out;
+  ZRV2_vector_2d d1;
+  zrv2_offset_base_values(base, t, nullptr, &d1, nullptr, 0, 2);
+  const double s = ZRV2_vector_2d::length(d1);
+  if (s < relative_tolerance()) return out;
+  ZRV2_vector_2d normal(d1.y / s, -d1.x / s);
+  if (wants_transform(transformed)) rotate_direction(normal);
+  const double d = offset_distance(transformed);
+  out.assign(d * normal.x, d * normal.y);
+  return out;
+}
+
+ZRV2_geometry* ZRV2_copy_geometry::original_curve() { return has_target() ? target_->original_curve() : this; }
+ZRV2_geometry* ZRV2_copy_geometry::copied_curve() { return has_target() ? target_->copied_curve() : this; }
 
 // ---- Target + own ----
 

@@ -88,18 +88,39 @@ class ZRV2_copy_geometry : public ZRV2_geometry {
   void set_min_end_extension(ZRV2_end_extension* extension) override { min_extension_ = extension; }
   void set_max_end_extension(ZRV2_end_extension* extension) override { max_extension_ = extension; }
 
-  // Curve operations of a copied spline or conic: the copied curve's, with the copy's own move added to
-  // points and derivatives (rotated) when the placed curve is asked for. Other kinds answer as any
-  // geometry does (an ellipse from its forwarded centre, direction and radii).
+  // Curve operations. A copied spline, conic, parametric curve or offset curve is evaluated from the
+  // copied curve's untransformed shape (an offset with the copy's own distance) after the copy's own
+  // end extensions, with the copy's own move added to points and derivatives (rotated) when the
+  // placed curve is asked for; other kinds answer as any geometry does (an ellipse from its forwarded
+  // centre, direction and radii). Limits, bounds, period, tolerance, corners, coincidence and the
+  // limit handler are the copied geometry's; its direction and corner data take the copy's move.
   void evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int transformed,
                 int side) override;
   void third_derivative_estimate(double t, ZRV2_vector_2d& out) override;
+  ZRV2_vector_2d& curve_direction(ZRV2_vector_2d& out, int transformed) override;
+  void discontinuity_data(int index, double* parameter, ZRV2_vector_2d* point, ZRV2_vector_2d* before,
+                          ZRV2_vector_2d* after) override;
   bool limits(double& maximum, double& minimum) override;
   bool bounded_limits(double& maximum, double& minimum) override;
   bool has_bounds() override;
   double period() override;
   double parameter_tolerance() override;
   int discontinuity_count() override;
+  bool parameters_coincide(double t0, double t1) override;
+  int limit_handler(ZRV2_SI_bound_handler** out) override;
+  void update_limit_handler() override;
+  void refresh_parameter_tolerance() override;
+
+  // Offset queries of a copied offset curve (the geometry defaults otherwise). The distance is the
+  // copied offset's own plus the copy's first radius change; the copy's moves stay in its own records
+  // and never reach the copied offset.
+  int offset_side() override;
+  int offset_sign() override;
+  double offset_distance(int transformed) override;
+  ZRV2_vector_2d& offset_point(ZRV2_vector_2d& out, double t, int transformed) override;
+  // Those of the underlying geometry, so that a copy is followed back to the first curve that is not one.
+  ZRV2_geometry* original_curve() override;
+  ZRV2_geometry* copied_curve() override;
 
   ZRV2_geometry* base_curve() override;
   ZRV2_geometry* offset_owner() override;
@@ -121,8 +142,11 @@ class ZRV2_copy_geometry : public ZRV2_geometry {
   void take_target(ZRV2_geometry* g, bool direct);
   bool has_target() const { return target_ != nullptr && target_ != this; }
   bool target_is_offset() const;
-  // The copied geometry is a SPLINE or CONIC, whose curve operations the copy forwards.
-  bool copies_free_curve() const;
+  // The copied geometry is a spline, conic, parametric curve (a copy of one too) or offset curve, whose
+  // evaluation the copy forwards.
+  bool copies_curve() const;
+  // Point mapped and derivatives rotated by the copy's own move when the placed geometry is asked for.
+  void place_values(ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int transformed) const;
   ZRV2_vector_2d& own_direction(ZRV2_vector_2d& out, int transformed) const;
 
   ZRV2_geometry* target_ = nullptr;

@@ -199,12 +199,11 @@ void ZRV2_variable_g_node::load_start_value() {
   }
   double measured = 0.0;
   int ok = 0;
-  {
-    ZRV2_solve_state* const state = solve_state();
-    const int saved = zrv2_solve_phase(state);
-    if (state != nullptr) state->phase = 0;
+  if (ZRV2_solve_state* const state = solve_state()) {
+    const ZRV2_scoped_phase idle(0, state, 1);
     ok = node->measure_value(&measured);
-    if (state != nullptr) state->phase = saved;
+  } else {
+    ok = node->measure_value(&measured);
   }
   if (ok == 0 || !std::isfinite(measured)) measured = 0.0;
   double loaded = measured;

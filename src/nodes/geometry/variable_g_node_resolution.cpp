@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "evaluate/dimension_system.h"
+#include "foundation/containers/inline_vector.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/dimensions/variable.h"
 #include "geometry/analysis/jiggle.h"
@@ -169,26 +170,50 @@ void ZRV2_variable_g_node::mark_under_defined() {
 
 int ZRV2_variable_g_node::set_evaluation_level(int new_level, int budget) {
   if (level != -1 && level <= new_level) return 0;
-  level = new_level;
-  if (cf_links != nullptr && cf_links->head != nullptr) {
-    ZRV2_node* n = cf_links->head;
-    do {
-      ZRV2_e_node* const e = static_cast<ZRV2_cf_node*>(n)->equation_node();
-      if (e != nullptr)
-        for (std::size_t i = 0; i < e->term_count(); ++i) {
-          ZRV2_g_node* const g = e->term(i)->owner_node();
-          if (g != nullptr && g != this) g->set_evaluation_level(new_level + 1, budget);
-        }
-      n = n->next;
-    } while (n != cf_links->head);
-  }
-  if (ZRV2_v_node* const driver = driving_node()) {
-    if (ZRV2_d_node* const d = driver->to_d_node()) {
-      if (d->first_end != nullptr) d->first_end->set_evaluation_level(new_level + 1, budget);
-      if (d->second_end != nullptr) d->second_end->set_evaluation_level(new_level + 1, budget);
-    } else if (ZRV2_r_node* const r = driver->to_r_node()) {
-      if (r->geometry_node != nullptr) r->geometry_node->set_evaluation_level(new_level + 1, budget);
+  // Variables tied through equations (or driving sizes) reach one another on a work list, not through
+  // nested calls: a chain of equations is as long as the host makes it. Every other geometry takes its
+  // own level walk. A node keeps the lowest level it is offered, so the order of the visits changes no
+  // level; the list is taken last in, first out with each node's targets put on it in reverse, which
+  // visits them in the order the nested calls did.
+  struct step {
+    ZRV2_g_node* node;
+    int level;
+  };
+  ZRV2_inline_vector<step> work;
+  ZRV2_inline_vector<ZRV2_g_node*> targets;
+  work.push_back({this, new_level});
+  while (!work.empty()) {
+    const step s = work.back();
+    work.pop_back();
+    ZRV2_variable_g_node* const v = as_variable_node(s.node);
+    if (v == nullptr) {
+      s.node->set_evaluation_level(s.level, budget);
+      continue;
     }
+    if (v->level != -1 && v->level <= s.level) continue;
+    v->level = s.level;
+    targets.clear();
+    if (v->cf_links != nullptr && v->cf_links->head != nullptr) {
+      ZRV2_node* n = v->cf_links->head;
+      do {
+        ZRV2_e_node* const e = static_cast<ZRV2_cf_node*>(n)->equation_node();
+        if (e != nullptr)
+          for (std::size_t i = 0; i < e->term_count(); ++i) {
+            ZRV2_g_node* const g = e->term(i)->owner_node();
+            if (g != nullptr && g != v) targets.push_back(g);
+          }
+        n = n->next;
+      } while (n != v->cf_links->head);
+    }
+    if (ZRV2_v_node* const driver = v->driving_node()) {
+      if (ZRV2_d_node* const d = driver->to_d_node()) {
+        if (d->first_end != nullptr) targets.push_back(d->first_end);
+        if (d->second_end != nullptr) targets.push_back(d->second_end);
+      } else if (ZRV2_r_node* const r = driver->to_r_node()) {
+        if (r->geometry_node != nullptr) targets.push_back(r->geometry_node);
+      }
+    }
+    for (std::size_t i = targets.size(); i-- > 0;) work.push_back({targets[i], s.level + 1});
   }
   return 1;
 }
@@ -244,9 +269,11 @@ void ZRV2_variable_g_node::set_resolved_directly() {
   set_solve_mark(-1);
 }
 
-void ZRV2_variable_g_node::mark_changed(int) {
+void ZRV2_variable_g_node::mark_changed(int flag) {
   set_status(NOT_CHANGED, 0);
   if (ZRV2_v_node* const driver = driving_node()) driver->lower_status(NOT_CHANGED);
+  // A region marked changed goes back to where it stood, the variable's value with it.
+  if (flag != 0) reset_current_transform(1);
 }
 
 int ZRV2_variable_g_node::freedom_split(int* open_freedoms) {
