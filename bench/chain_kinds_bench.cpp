@@ -7,7 +7,8 @@
 // stay flat from 1,000 to 100,000. Release builds only.
 //
 //   chain_kind/K/N   kind K (0 coincident, 1 parallel, 2 staircase, 3 concentric, 4 pattern,
-//                    5 mirror, 6 offset) of N links, in wall time (the chain runs on its own thread)
+//                    5 mirror, 6 offset) of N links, in wall time (the chain runs on its own thread);
+//                    mirror and offset also at 2,000 and 4,000 links
 
 #include <benchmark/benchmark.h>
 #include <pthread.h>
@@ -62,6 +63,9 @@ void chain_kind(benchmark::State& state) {
 void chain_sizes(benchmark::internal::Benchmark* b) {
   for (int kind = 0; kind <= 6; ++kind)
     for (int links : {1000, 10000, 100000}) b->Args({kind, links});
+  // Small steps for instruction counts under callgrind (the chains that grew with the square).
+  for (int kind : {5, 6})
+    for (int links : {2000, 4000}) b->Args({kind, links});
 }
 
 BENCHMARK(chain_kind)->Apply(chain_sizes)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

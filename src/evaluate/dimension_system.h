@@ -499,6 +499,7 @@ class ZRV2_idimension_system : public ZRV2_node {
   // The next resolution order number (1 when the system is made); each resolved node and each
   // compound node built by resolution takes it, and it advances by one.
   std::int32_t resolution_counter = 1;
+  std::uint32_t offset_requeue_run = 0;  // moves on at each resolution run; offset-family memos last one
   int take_resolution_number() { return resolution_counter++; }
   // ---- end closed-form resolution (state) ----
 

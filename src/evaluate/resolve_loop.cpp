@@ -44,6 +44,7 @@ void for_each_resolved_flagged(ZRV2_idimension_system* s) {
 int ZRV2_idimension_system::resolve_geometries(int dragged_count, ZRV2_g_node* const* dragged, int given_count,
                                                int prune_mode, int jiggle_flag) {
   zrv2_phase_timer timer(this, "ZRV2_idimension_system::resolve_geometries");
+  ++offset_requeue_run;
   if (zrv2_pre_resolve_setup(this, dragged_count, dragged, prune_mode, jiggle_flag) == 0) return 0;
   rebuild_loop_hubs();
   bool jiggled = false;

@@ -27,6 +27,7 @@
 #include "nodes/geometry/offset_family.h"
 #include "nodes/geometry/star_node.h"
 #include "nodes/geometry/conic_g_node.h"
+#include "resolve/offset_family_requeue.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -440,8 +441,11 @@ class discard_batch {
 // lists, so the graph search leaves the start node through it first.
 void prepare_start(ZRV2_d_node* renormalise) {
   if (renormalise == nullptr) return;
-  if (ZRV2_h_node* const a = renormalise->first_link()) a->move_to_front();
-  if (ZRV2_h_node* const b = renormalise->second_link()) b->move_to_front();
+  for (ZRV2_h_node* const link : {renormalise->first_link(), renormalise->second_link()}) {
+    if (link == nullptr) continue;
+    link->move_to_front();
+    zrv2_note_offset_member_change(link->owner_node());  // its links' order is its answer's
+  }
 }
 
 }  // namespace

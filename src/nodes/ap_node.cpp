@@ -9,6 +9,7 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/link_generation.h"
+#include "resolve/offset_family_requeue.h"
 #include "nodes/v_node.h"
 #include "zrv/zrv_enums.h"
 
@@ -62,6 +63,7 @@ void ZRV2_ap_node::erase() {
   if (ZRV2_ap_node_list* const list = link_list(); list != nullptr && is_linked()) {
     if (inactive == 0) --list->active_count;
     --list->total_count;
+    zrv2_note_offset_member_change(list->owner_g_node);
   }
   ZRV2_node::erase();
 }
@@ -88,7 +90,10 @@ void ZRV2_ap_node::deactivate() {
   if (inactive != 0) return;
   move_to_back();
   inactive = 1;
-  if (ZRV2_ap_node_list* const list = link_list()) --list->active_count;
+  if (ZRV2_ap_node_list* const list = link_list()) {
+    --list->active_count;
+    zrv2_note_offset_member_change(list->owner_g_node);
+  }
 }
 
 void ZRV2_ap_node::move_to_link_list(ZRV2_ap_node_list* target) {
@@ -97,6 +102,7 @@ void ZRV2_ap_node::move_to_link_list(ZRV2_ap_node_list* target) {
   if (old_list != nullptr) {
     --old_list->total_count;
     if (inactive == 0) --old_list->active_count;
+    zrv2_note_offset_member_change(old_list->owner_g_node);
   }
   zrv2_note_link_change(target->owner_g_node);
   // Through the front, and on to the back for an inactive link, so the active links stay first.
@@ -202,4 +208,5 @@ void ZRV2_ap_node_list::activate_all() {
 void ZRV2_ap_node_list::activate_all_and_sort(std::uint32_t* pool, int mode) {
   activate_all();
   sort(pool, mode);
+  zrv2_note_offset_member_change(owner_g_node);  // a parked offset's answer follows its links' order
 }

@@ -1,6 +1,7 @@
 // The geometry node: construction, the choice of its geometry object, the common initialiser, the
 // serial number and the operations of the node and structural-node bases.
 
+#include "resolve/offset_family_requeue.h"
 #include "nodes/geometry_node.h"
 #include "prune/cluster_memo.h"
 #include "resolve/support_record.h"
@@ -161,6 +162,7 @@ ZRV2_g_node::ZRV2_g_node(ZRV2_g_node& source)
 ZRV2_g_node::~ZRV2_g_node() {
   // A cluster memo of a running pass may name this node.
   ZRV2_cluster_memo::forget_running();
+  delete offset_family_memo;
   delete[] extra_array;
   delete[] chain_list;
 }

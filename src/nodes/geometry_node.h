@@ -36,6 +36,7 @@ class ZRV2_hr_node_list;
 class ZRV2_p_node_list;
 class ZRV2_offset_ref_list;
 class ZRV2_copy_ref_list;
+struct ZRV2_offset_family_memo;
 class ZRV2_cf_node_list;
 class ZRV2_int_geometry_base;
 class ZRV2_help_point;
@@ -1460,8 +1461,9 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   // Classified at level 0 by a method other than 2 and, during the freedom analysis, with a
   // level-1 value that is not negligible.
   int resolvable_at_level_0();
-  // Re-queues the outer nodes of this node's offset family (offset nodes first, then this node's
-  // outer node unless RESOLVED or already on `unknown`).
+  // Re-queues the outer nodes of this node's offset family that are not RESOLVED and not on
+  // `unknown` yet: the offsets, each after its own offsets, then this node. A member that its own
+  // links keep from resolving is passed over until they change (resolve/offset_family_requeue.h).
   void requeue_offset_family(ZRV2_node_list* unknown);
   // An UNRESOLVED POINT at this node's centre (itself, or through CONCENTRIC and identity links);
   // null when none. Marks the nodes it passes with `mark`.
@@ -1721,13 +1723,17 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   std::int32_t direction_class = 0;   // negated: perpendicular to that class
   std::int32_t location_class = 0;
   std::int32_t radius_class = 0;
-  std::int32_t minor_radius_class = 0;           // for lines: lines at a fixed offset from each other
-  std::int32_t turn_class = 0;                   // two low bits count quarter turns
-  ZRV2_h_node_list* end_links = nullptr;         // owned; active links first
-  ZRV2_hr_node_list* r_links = nullptr;          // owned; made on first use
-  ZRV2_p_node_list* help_points = nullptr;       // owned
-  ZRV2_offset_ref_list* offset_refs = nullptr;   // owned
-  ZRV2_copy_ref_list* copy_refs = nullptr;       // owned
+  std::int32_t minor_radius_class = 0;          // for lines: lines at a fixed offset from each other
+  std::int32_t turn_class = 0;                  // two low bits count quarter turns
+  ZRV2_h_node_list* end_links = nullptr;        // owned; active links first
+  ZRV2_hr_node_list* r_links = nullptr;         // owned; made on first use
+  ZRV2_p_node_list* help_points = nullptr;      // owned
+  ZRV2_offset_ref_list* offset_refs = nullptr;  // owned
+  ZRV2_copy_ref_list* copy_refs = nullptr;      // owned
+  // Offset-family requeue (resolve/offset_family_requeue.h): on a family's root, its memo (owned);
+  // on a member, its slot in the root's memo while the member is parked there, else -1.
+  ZRV2_offset_family_memo* offset_family_memo = nullptr;
+  std::int32_t offset_family_slot = -1;
   ZRV2_geometry_base* geometry = nullptr;        // owned; kind and serial number live in it
   std::int32_t change_states[4] = {2, 2, 2, 2};  // per transform record; 2 unchanged
   ZRV2_g_node** linked_nodes = nullptr;          // owned, null-terminated

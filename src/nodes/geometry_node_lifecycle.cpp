@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "resolve/offset_family_requeue.h"
 #include "evaluate/copy_array.h"
 #include "foundation/containers/inline_vector.h"
 #include "foundation/memo_cast.h"
@@ -64,6 +65,7 @@ void delete_link_list(L*& list) {
 void ZRV2_g_node::move_to_list(ZRV2_node_list* list, ZRV2_node* before) {
   R8K_scoped_timer timer(kTimerKindSolver, context != nullptr ? context->timer_manager : nullptr,
                          "ZRV2_g_node::move_to_list", kMoveTimerLevel, false);
+  zrv2_note_offset_member_change(this);  // a set may take a parked offset in
   ZRV2_node::move_to_list(list, before);
   ZRV2_idimension_system* system = dimension_system();
   if (system != nullptr && &system->counts != global_data) global_data = &system->counts;

@@ -10,6 +10,7 @@
 
 #include "interface/manager_globals.h"
 #include "nodes/geometry_node.h"
+#include "resolve/offset_family_requeue.h"
 
 // The g_node flag bit that keeps a node out of the location walks (it carries several meanings;
 // any of them excludes the node).
@@ -17,6 +18,7 @@ inline constexpr std::uint32_t kWalkExcludedGFlag = 0x8000u;
 
 inline void zrv2_note_link_change(ZRV2_g_node* g) {
   if (g != nullptr && g->context != nullptr) ++g->context->link_generation;
+  zrv2_note_offset_member_change(g);  // a parked offset is asked again
 }
 
 // For a flag word about to lose `cleared` bits: notes the change when the walk-excluding bit goes.

@@ -82,21 +82,18 @@ int zrv2_is_peelable(ZRV2_g_node* node, ZRV2_stack<ZRV2_h_node>& links) {
   }
   const std::int32_t freedoms = node->freedom_count;
   std::int32_t equations = 0;
+  // The count stops at the first equation too many: a node held by many (a fixed axis every point
+  // of a chain lies on) is asked again each time a neighbour is peeled.
   for (std::size_t i = 0; i < scan.count(); ++i) {
-    bool over = false;
-    for_active_links(scan.at(i)->end_links, [&](ZRV2_h_node* link) {
-      if (over) return;
+    active_link_cursor<ZRV2_h_node_list> cursor(scan.at(i)->end_links);
+    while (ZRV2_h_node* const link = cursor.next()) {
       ZRV2_d_node* const d = constraint_of(link);
       ZRV2_g_node* const far = far_node(link);
-      if (d == nullptr || far == nullptr || far->containing_set(0) == node) return;
+      if (d == nullptr || far == nullptr || far->containing_set(0) == node) continue;
       equations += d->equation_count();
-      if (equations > freedoms) {
-        over = true;
-        return;
-      }
+      if (equations > freedoms) return 0;
       links.push(link);
-    });
-    if (over) return 0;
+    }
   }
   const int method = node->find_resolution_method(nullptr, nullptr, 1);
   const bool set = is_set_kind(node->kind());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/objects/geometry_kinds.h"
+#include "resolve/offset_family_requeue.h"
 #include "resolve/rigid_cluster.h"
 #include "resolve/support_transform_saver.h"
 
@@ -332,16 +333,7 @@ void ZRV2_g_node::update_neighbours(ZRV2_node_list* unknown) {
   }
 }
 
-void ZRV2_g_node::requeue_offset_family(ZRV2_node_list* unknown) {
-  // The offset nodes built on this node first (their own offsets before them), then the node.
-  ZRV2_stack<ZRV2_g_node> derived;
-  collect_derived_nodes(derived, 0, 0);
-  for (std::size_t i = derived.count(); i-- > 0;) {  // bottom first: the deepest offsets
-    ZRV2_g_node* const g = derived.at(i);
-    if (g != nullptr && g->status != RESOLVED && g->owner_list != unknown)
-      g->outer_node()->requeue_for_resolution(unknown);
-  }
-}
+void ZRV2_g_node::requeue_offset_family(ZRV2_node_list* unknown) { zrv2_requeue_offset_family(this, unknown); }
 
 // Depth first in link order over concentric and identity constraints between points and circles, the
 // first unresolved point outside any set; on a stack of levels of its own, so that a concentric chain

@@ -173,6 +173,42 @@ TEST_F(OffsetNodesTest, DerivedNodesEndWithTheNodeOnTop) {
   EXPECT_EQ(root->has_unresolved_offset(nullptr), 0);
 }
 
+// A family requeue asks its members in family order (each offset after its own offsets, the root
+// last) and queues those that find a method (the queue takes each at its head: newest first). One that its own links
+// keep from resolving is passed over afterwards, until its links change or the family grows; the queue then reads as
+// asking every member each time would leave it.
+TEST_F(OffsetNodesTest, FamilyRequeueAsksAgainOnlyWhatItsLinksOrTheFamilyChanged) {
+  ZRV2_g_node* const root = curve(kGKindSpline);
+  ZRV2_g_node* const a = offset_of(root);
+  ZRV2_g_node* const b = offset_of(a);
+  ZRV2_g_node* const c = offset_of(root);
+  // An angle stops b's method search; a and c, without constraints, resolve at once.
+  ZRV2_d_node* const angle = join(b, line(0.0, 0.0, 1.0, 0.0), PARALLEL);
+  ZRV2_ds_g_node_list queue{&dimension_system};  // a list of the system, as its own queues are
+  auto queued = [&] {
+    std::vector<ZRV2_g_node*> nodes;
+    for (ZRV2_node* n = queue.head; n != nullptr; n = n->next != queue.head ? n->next : nullptr)
+      if (n->as_g_node() != root) nodes.push_back(n->as_g_node());
+    return nodes;
+  };
+  root->requeue_offset_family(&queue);
+  EXPECT_EQ(queued(), (std::vector<ZRV2_g_node*>{c, a}));
+  root->requeue_offset_family(&queue);
+  EXPECT_EQ(queued(), (std::vector<ZRV2_g_node*>{c, a}));
+
+  // Without the angle b finds a method: asked again, it is queued.
+  link_at(angle, b)->deactivate();
+  root->requeue_offset_family(&queue);
+  EXPECT_EQ(queued(), (std::vector<ZRV2_g_node*>{b, c, a}));
+
+  // A new offset is asked at the next requeue; an erased one is no longer asked.
+  ZRV2_g_node* const d = offset_of(b);
+  c->erase();
+  root->requeue_offset_family(&queue);
+  EXPECT_EQ(queued(), (std::vector<ZRV2_g_node*>{d, b, a}));
+  while (ZRV2_node* n = queue.head) n->move_to_list(&dimension_system.unknown_list, nullptr);
+}
+
 TEST_F(OffsetNodesTest, FixedOffsetResolvesAtOnceOnlyWithoutEquations) {
   ZRV2_g_node* const root = curve(kGKindSpline);
   ZRV2_g_node* const offset = offset_of(root);
@@ -238,11 +274,18 @@ TEST_F(OffsetNodesTest, SymmetryAndPatternEquationsByCurveKind) {
     ZRV2_g_node* a;
     int count;
   } cases[] = {
-      {SYMMETRY, spline, 3},   {SYMMETRY, ellipse, 3},  {AXIS_SYMMETRY, conic, 3},
-      {SYMMETRY, offset, 1},   {EQUAL_RELATIVE_TRANSFORM_END, offset, 1},
-      {SYMMETRY, p, 2},        {EQUAL_RELATIVE_TRANSFORM_CEN, p, 2},
-      {PATTERN, ellipse, 3},   {PATTERN, offset, 3},    {PATTERN, p, 2},
-      {PATT2D_INT, ellipse, 5}, {PATT2D_INT, spline, 1},
+      {SYMMETRY, spline, 3},
+      {SYMMETRY, ellipse, 3},
+      {AXIS_SYMMETRY, conic, 3},
+      {SYMMETRY, offset, 1},
+      {EQUAL_RELATIVE_TRANSFORM_END, offset, 1},
+      {SYMMETRY, p, 2},
+      {EQUAL_RELATIVE_TRANSFORM_CEN, p, 2},
+      {PATTERN, ellipse, 3},
+      {PATTERN, offset, 3},
+      {PATTERN, p, 2},
+      {PATT2D_INT, ellipse, 5},
+      {PATT2D_INT, spline, 1},
   };
   for (const Case& c : cases)
     EXPECT_EQ(zrv2_d_node_equation_count(c.kind, c.a, c.a), c.count) << c.kind << " on kind " << c.a->kind();

@@ -14,6 +14,7 @@
 #include "nodes/geometry_node.h"
 #include "zrv/zrv_enums.h"
 #include "nodes/node_reads.h"
+#include "resolve/offset_family_requeue.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ void ZRV2_g_node::add_offset_reference(ZRV2_g_node* offset_node) {
   if (offset_node == nullptr) return;
   if (offset_refs == nullptr) offset_refs = new ZRV2_offset_ref_list(this);
   new ZRV2_offset_ref_node(offset_refs, offset_node);
+  zrv2_note_offset_family_shape_change();
 }
 
 void ZRV2_g_node::remove_offset_reference(ZRV2_g_node* offset_node) {
@@ -82,6 +84,7 @@ void ZRV2_g_node::remove_offset_reference(ZRV2_g_node* offset_node) {
   do {
     if (static_cast<ZRV2_offset_ref_node*>(ref)->offset_node == offset_node) {
       ref->erase();
+      zrv2_note_offset_family_shape_change();
       return;
     }
     ref = ref->next;

@@ -9,6 +9,7 @@
 #include "geometry/objects/geometry.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
+#include "resolve/offset_family_requeue.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/e_node.h"
@@ -79,7 +80,10 @@ void merge_pair(ZRV2_g_node* from, ZRV2_g_node* to) {
       link->move_to_g_node(to);
     }
   }
-  if (old_head != nullptr && old_head->owner_list == to->end_links) old_head->move_to_front();
+  if (old_head != nullptr && old_head->owner_list == to->end_links) {
+    old_head->move_to_front();
+    zrv2_note_offset_member_change(to);  // its links' order is its answer's
+  }
   // Every size of its own that the copy carries goes, with the freedom it shares with the original
   // when that freedom stands for the two of them only: a circle has one such size, an ellipse two
   // (its major and minor radius). Erasing the first size node alone left the freedom, the
