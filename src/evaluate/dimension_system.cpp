@@ -288,6 +288,25 @@ void ZRV2_idimension_system::free_move_records() {
   move_count = 0;
 }
 
+void ZRV2_idimension_system::allocate_drag_records(int n) {
+  free_move_records();
+  const std::size_t count = static_cast<std::size_t>(n > 0 ? n : 0);
+  moved_nodes = new ZRV2_g_node*[count];
+  move_codes = new std::int32_t[count];
+  drag_transforms = new ZRV2_transform_2d[count];
+  drag_values = new double[count];
+  drag_count = n > 0 ? n : 0;
+}
+
+void ZRV2_idimension_system::allocate_move_records(int n) {
+  free_move_records();
+  const std::size_t count = static_cast<std::size_t>(n > 0 ? n : 0);
+  moved_nodes = new ZRV2_g_node*[count];
+  move_codes = new std::int32_t[count];
+  move_transforms = new ZRV2_transform_2d[count];
+  move_count = n > 0 ? n : 0;
+}
+
 void ZRV2_idimension_system::recreate_caches() {
   // An emptied cache is indistinguishable from a new one.
   for (int i = 0; i < kCacheCount; ++i) {

@@ -108,6 +108,12 @@ class ZRV2_idimension_system : public ZRV2_node {
   void erase_f_nodes();
   // Frees the drag set-up arrays and the move records and nulls them (counts 0).
   void free_move_records();
+  // Fresh drag set-up arrays of n entries (moved_nodes, move_codes, drag_transforms, drag_values),
+  // whatever an earlier call left freed first; drag_count := n. The entries are for the caller to fill.
+  void allocate_drag_records(int n);
+  // Fresh move records of n entries (moved_nodes, move_codes, move_transforms), the earlier ones freed
+  // first; move_count := n.
+  void allocate_move_records(int n);
 
   // ---- Special-node register ----
   // Registers a stand-in whose original (ZRV2_g_node::get_original) is another node, flagging the

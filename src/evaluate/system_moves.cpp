@@ -128,12 +128,9 @@ int ZRV2_idimension_system::record_moves(int count, ZRV2_g_node* const* nodes, c
   move_matrix_rejected = 0;
   free_move_records();
   const int n = count > 0 && nodes != nullptr ? count : 0;
-  move_count = n;
   if (n == 0) return 1;
 
-  moved_nodes = new ZRV2_g_node*[static_cast<std::size_t>(n)];
-  move_codes = new std::int32_t[static_cast<std::size_t>(n)];
-  move_transforms = new ZRV2_transform_2d[static_cast<std::size_t>(n)];
+  allocate_move_records(n);
   for (int i = 0; i < n; ++i) {
     ZRV2_g_node* const g = nodes[i];
     ZRV2_transform_2d& t = move_transforms[i];
