@@ -1,4 +1,5 @@
 #include "evaluate/dimension_system.h"
+#include "evaluate/pending_move_scope.h"
 
 #include "evaluate/erase_reference_scope.h"
 #include "nodes/geometry/offset_family.h"
@@ -305,6 +306,13 @@ void ZRV2_idimension_system::allocate_move_records(int n) {
   move_codes = new std::int32_t[count];
   move_transforms = new ZRV2_transform_2d[count];
   move_count = n > 0 ? n : 0;
+}
+
+ZRV2_g_node* ZRV2_idimension_system::open_move_record(int i, ZRV2_g_node* g) {
+  moved_nodes[i] = g;
+  move_codes[i] = kMoveTransform;
+  if (g != nullptr) g->flags |= ZRV2_g_node::kPendingMoveFlag;
+  return g;
 }
 
 void ZRV2_idimension_system::recreate_caches() {

@@ -114,6 +114,9 @@ class ZRV2_idimension_system : public ZRV2_node {
   // Fresh move records of n entries (moved_nodes, move_codes, move_transforms), the earlier ones freed
   // first; move_count := n.
   void allocate_move_records(int n);
+  // Move record i: node g with the code of a rigid move (the caller may change it), g flagged as
+  // waiting for its move. Answers g; a null g leaves the entry empty.
+  ZRV2_g_node* open_move_record(int i, ZRV2_g_node* g);
 
   // ---- Special-node register ----
   // Registers a stand-in whose original (ZRV2_g_node::get_original) is another node, flagging the

@@ -57,12 +57,9 @@ bool ZRV2_idimension_system::record_profile_moves(int count, ZRV2_g_node* const*
   const double relative = zrv2_relative_tolerance(ctx);
   allocate_move_records(n);
   for (int i = 0; i < n; ++i) {
-    ZRV2_g_node* const g = nodes[i];
     ZRV2_transform_2d& t = move_transforms[i];
-    moved_nodes[i] = g;
-    move_codes[i] = kMoveTransform;
+    ZRV2_g_node* const g = open_move_record(i, nodes[i]);
     if (g == nullptr) continue;
-    g->flags |= ZRV2_g_node::kPendingMoveFlag;
     const bool given = has_transform != nullptr && has_transform[i] != 0 && transforms != nullptr;
     if (given) {
       // Only the rigid part of the entry's transform moves the geometry: its radius changes and its

@@ -132,12 +132,9 @@ int ZRV2_idimension_system::record_moves(int count, ZRV2_g_node* const* nodes, c
 
   allocate_move_records(n);
   for (int i = 0; i < n; ++i) {
-    ZRV2_g_node* const g = nodes[i];
     ZRV2_transform_2d& t = move_transforms[i];
-    moved_nodes[i] = g;
-    move_codes[i] = kMoveTransform;
+    ZRV2_g_node* const g = open_move_record(i, nodes[i]);
     if (g == nullptr) continue;
-    g->flags |= ZRV2_g_node::kPendingMoveFlag;
 
     const int kind = g->kind();
     ZRV2_geometry* const geometry = g->geometry_object();
