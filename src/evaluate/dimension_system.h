@@ -987,13 +987,15 @@ class ZRV2_idimension_system : public ZRV2_node {
   // The same after a compute pass of a re-evaluation (mode 1 or 2).
   void check_re_evaluated_constraints(int mode);
   // The jiggle before the compute passes (factor 1, no mark), the jiggle of the unconnected unresolved
-  // geometry and the alignment refresh of the constraints. 1.
-  int prepare_compute();
+  // geometry and the alignment refresh of the constraints. Resolved geometry carrying `held` (when
+  // given) keeps its position through the jiggle. 1.
+  int prepare_compute(const class ZRV2_flag* held = nullptr);
   // prepare_compute with the jiggle counter in use set to `period` first. 1.
   int prepare_compute_with_period(int period);
-  // Perturbs the resolved geometry (only nodes carrying `mark` when given) by the jiggle counter,
-  // spreads equal circles and jiggles the help points of the RESOLVED constraints by `factor`.
-  void jiggle_resolved(double factor, class ZRV2_flag* mark);
+  // Perturbs the resolved geometry (only nodes carrying `mark` when given, never those carrying
+  // `held`) by the jiggle counter, spreads equal circles and jiggles the help points of the RESOLVED
+  // constraints by `factor`.
+  void jiggle_resolved(double factor, class ZRV2_flag* mark, const class ZRV2_flag* held = nullptr);
   // Moves every unresolved component that reaches no fixed or frozen geometry by a jiggle transform
   // of its own (scaled by `factor`), advancing the counter once per component.
   void transform_unresolved(double factor);
