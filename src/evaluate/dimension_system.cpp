@@ -289,23 +289,29 @@ void ZRV2_idimension_system::free_move_records() {
   move_count = 0;
 }
 
+namespace {
+
+// The node and code arrays that a drag set-up and a move share, the earlier records freed first;
+// answers the entry count.
+int open_node_records(ZRV2_idimension_system& system, int n) {
+  system.free_move_records();
+  const int count = n > 0 ? n : 0;
+  system.moved_nodes = new ZRV2_g_node*[static_cast<std::size_t>(count)];
+  system.move_codes = new std::int32_t[static_cast<std::size_t>(count)];
+  return count;
+}
+
+}  // namespace
+
 void ZRV2_idimension_system::allocate_drag_records(int n) {
-  free_move_records();
-  const std::size_t count = static_cast<std::size_t>(n > 0 ? n : 0);
-  moved_nodes = new ZRV2_g_node*[count];
-  move_codes = new std::int32_t[count];
-  drag_transforms = new ZRV2_transform_2d[count];
-  drag_values = new double[count];
-  drag_count = n > 0 ? n : 0;
+  drag_count = open_node_records(*this, n);
+  drag_transforms = new ZRV2_transform_2d[static_cast<std::size_t>(drag_count)];
+  drag_values = new double[static_cast<std::size_t>(drag_count)];
 }
 
 void ZRV2_idimension_system::allocate_move_records(int n) {
-  free_move_records();
-  const std::size_t count = static_cast<std::size_t>(n > 0 ? n : 0);
-  moved_nodes = new ZRV2_g_node*[count];
-  move_codes = new std::int32_t[count];
-  move_transforms = new ZRV2_transform_2d[count];
-  move_count = n > 0 ? n : 0;
+  move_count = open_node_records(*this, n);
+  move_transforms = new ZRV2_transform_2d[static_cast<std::size_t>(move_count)];
 }
 
 ZRV2_g_node* ZRV2_idimension_system::open_move_record(int i, ZRV2_g_node* g) {
