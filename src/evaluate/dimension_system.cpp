@@ -1,4 +1,5 @@
 #include "evaluate/dimension_system.h"
+#include "evaluate/pending_move_scope.h"
 
 #include "evaluate/erase_reference_scope.h"
 #include "nodes/geometry/offset_family.h"
@@ -286,6 +287,38 @@ void ZRV2_idimension_system::free_move_records() {
   delete[] move_transforms;
   move_transforms = nullptr;
   move_count = 0;
+}
+
+namespace {
+
+// The node and code arrays that a drag set-up and a move share, the earlier records freed first;
+// answers the entry count.
+int open_node_records(ZRV2_idimension_system& system, int n) {
+  system.free_move_records();
+  const int count = n > 0 ? n : 0;
+  system.moved_nodes = new ZRV2_g_node*[static_cast<std::size_t>(count)];
+  system.move_codes = new std::int32_t[static_cast<std::size_t>(count)];
+  return count;
+}
+
+}  // namespace
+
+void ZRV2_idimension_system::allocate_drag_records(int n) {
+  drag_count = open_node_records(*this, n);
+  drag_transforms = new ZRV2_transform_2d[static_cast<std::size_t>(drag_count)];
+  drag_values = new double[static_cast<std::size_t>(drag_count)];
+}
+
+void ZRV2_idimension_system::allocate_move_records(int n) {
+  move_count = open_node_records(*this, n);
+  move_transforms = new ZRV2_transform_2d[static_cast<std::size_t>(move_count)];
+}
+
+ZRV2_g_node* ZRV2_idimension_system::open_move_record(int i, ZRV2_g_node* g) {
+  moved_nodes[i] = g;
+  move_codes[i] = kMoveTransform;
+  if (g != nullptr) g->flags |= ZRV2_g_node::kPendingMoveFlag;
+  return g;
 }
 
 void ZRV2_idimension_system::recreate_caches() {

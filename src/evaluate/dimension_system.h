@@ -108,6 +108,15 @@ class ZRV2_idimension_system : public ZRV2_node {
   void erase_f_nodes();
   // Frees the drag set-up arrays and the move records and nulls them (counts 0).
   void free_move_records();
+  // Fresh drag set-up arrays of n entries (moved_nodes, move_codes, drag_transforms, drag_values),
+  // whatever an earlier call left freed first; drag_count := n. The entries are for the caller to fill.
+  void allocate_drag_records(int n);
+  // Fresh move records of n entries (moved_nodes, move_codes, move_transforms), the earlier ones freed
+  // first; move_count := n.
+  void allocate_move_records(int n);
+  // Move record i: node g with the code of a rigid move (the caller may change it), g flagged as
+  // waiting for its move. Answers g; a null g leaves the entry empty.
+  ZRV2_g_node* open_move_record(int i, ZRV2_g_node* g);
 
   // ---- Special-node register ----
   // Registers a stand-in whose original (ZRV2_g_node::get_original) is another node, flagging the
@@ -979,13 +988,15 @@ class ZRV2_idimension_system : public ZRV2_node {
   // The same after a compute pass of a re-evaluation (mode 1 or 2).
   void check_re_evaluated_constraints(int mode);
   // The jiggle before the compute passes (factor 1, no mark), the jiggle of the unconnected unresolved
-  // geometry and the alignment refresh of the constraints. 1.
-  int prepare_compute();
+  // geometry and the alignment refresh of the constraints. Resolved geometry carrying `held` (when
+  // given) keeps its position through the jiggle. 1.
+  int prepare_compute(const class ZRV2_flag* held = nullptr);
   // prepare_compute with the jiggle counter in use set to `period` first. 1.
   int prepare_compute_with_period(int period);
-  // Perturbs the resolved geometry (only nodes carrying `mark` when given) by the jiggle counter,
-  // spreads equal circles and jiggles the help points of the RESOLVED constraints by `factor`.
-  void jiggle_resolved(double factor, class ZRV2_flag* mark);
+  // Perturbs the resolved geometry (only nodes carrying `mark` when given, never those carrying
+  // `held`) by the jiggle counter, spreads equal circles and jiggles the help points of the RESOLVED
+  // constraints by `factor`.
+  void jiggle_resolved(double factor, class ZRV2_flag* mark, const class ZRV2_flag* held = nullptr);
   // Moves every unresolved component that reaches no fixed or frozen geometry by a jiggle transform
   // of its own (scaled by `factor`), advancing the counter once per component.
   void transform_unresolved(double factor);

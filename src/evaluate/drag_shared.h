@@ -2,7 +2,13 @@
 // Steps shared by the drag evaluations of one system (the interface's and the profile component's).
 
 class ZRV2_g_node;
+class ZRV2_geometry;
 class ZRV2_idimension_system;
+
+// The size that a drag of `code` asks of the geometry, read as the geometry has it now (transformed):
+// the circle radius for a radius drag and for a move-and-resize (8), the major or the minor radius
+// of an ellipse. False, with `out` untouched, for a code that asks for no such size.
+bool zrv2_drag_measured_size(ZRV2_geometry* geometry, int code, double* out);
 
 // A node (null: nothing) records the drag code it is dragged with; a move-and-resize (8) of a
 // member of a set that cannot scale is recorded as a plain drag (0).

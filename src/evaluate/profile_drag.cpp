@@ -125,11 +125,7 @@ bool ZRV2_idimension_system::record_profile_drag(int count, ZRV2_g_node* const* 
   set_evaluation_kind(kind);
   const int n = count > 0 && nodes != nullptr ? count : 0;
   if (n == 0) return true;
-  moved_nodes = new ZRV2_g_node*[static_cast<std::size_t>(n)];
-  move_codes = new std::int32_t[static_cast<std::size_t>(n)];
-  drag_transforms = new ZRV2_transform_2d[static_cast<std::size_t>(n)];
-  drag_values = new double[static_cast<std::size_t>(n)];
-  drag_count = n;
+  allocate_drag_records(n);
   for (int i = 0; i < n; ++i) {
     ZRV2_g_node* const g = nodes[i];
     const int code = drag_codes != nullptr ? drag_codes[i] : 9;
@@ -231,15 +227,6 @@ bool ZRV2_idimension_system::profile_dynamic_evaluate(int count, ZRV2_g_node* co
     }
     double measured = drag_values[i];
     switch (code) {
-      case ZRV_DT_RADIUS:
-        measured = geometry->circle_radius(1);
-        break;
-      case ZRV_DT_MAJOR_RADIUS:
-        measured = geometry->ellipse_major_radius(1);
-        break;
-      case ZRV_DT_MINOR_RADIUS:
-        measured = geometry->ellipse_minor_radius(1);
-        break;
       case 0:
       case 1:
       case kDragTransformAndRadius:
@@ -247,12 +234,12 @@ bool ZRV2_idimension_system::profile_dynamic_evaluate(int count, ZRV2_g_node* co
         const ZRV2_transform_2d a =
             achieved_transform(geometry, caches_active, fit_present && geometry->position_cache() != nullptr, ctx);
         if (!reached_transform(geometry, drag_transforms[i], a, ctx)) missed = true;
-        if (code == kDragTransformAndRadius) measured = geometry->circle_radius(1);
         break;
       }
       default:
         break;
     }
+    zrv2_drag_measured_size(geometry, code, &measured);
     if (std::fabs(measured - drag_values[i]) > linear) missed = true;
   }
 

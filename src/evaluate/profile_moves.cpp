@@ -12,6 +12,7 @@
 #include "geometry/objects/geometry_kinds.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
+#include "manager/auto_flag.h"
 #include "manager/choice_refresh.h"
 #include "nodes/geometry_node.h"
 #include "resolve/size_tests.h"
@@ -51,21 +52,15 @@ bool ZRV2_idimension_system::record_profile_moves(int count, ZRV2_g_node* const*
   free_move_records();
   move_matrix_rejected = 0;
   const int n = count > 0 && nodes != nullptr ? count : 0;
-  move_count = n;
   if (n == 0) return true;
 
   const double linear = zrv2_linear_resolution(ctx);
   const double relative = zrv2_relative_tolerance(ctx);
-  moved_nodes = new ZRV2_g_node*[static_cast<std::size_t>(n)];
-  move_codes = new std::int32_t[static_cast<std::size_t>(n)];
-  move_transforms = new ZRV2_transform_2d[static_cast<std::size_t>(n)];
+  allocate_move_records(n);
   for (int i = 0; i < n; ++i) {
-    ZRV2_g_node* const g = nodes[i];
     ZRV2_transform_2d& t = move_transforms[i];
-    moved_nodes[i] = g;
-    move_codes[i] = kMoveTransform;
+    ZRV2_g_node* const g = open_move_record(i, nodes[i]);
     if (g == nullptr) continue;
-    g->flags |= ZRV2_g_node::kPendingMoveFlag;
     const bool given = has_transform != nullptr && has_transform[i] != 0 && transforms != nullptr;
     if (given) {
       // Only the rigid part of the entry's transform moves the geometry: its radius changes and its
@@ -124,7 +119,21 @@ bool ZRV2_idimension_system::profile_move_and_evaluate(int count, ZRV2_g_node* c
   ZRV2_scoped_phase phase(full ? 4 : 5, &statistics.solve_state, 1);
   if (sort_lists_for_compute(1) == 0 || !hand_back_curve_transforms(0) || apply_pending_moves() == 0)
     return failed();
-  if (!full && prepare_compute() == 0) return failed();
+  if (!full) {
+    // The geometry that this move carries stands where the move put it: the jiggle of the compute
+    // set-up passes it by, so that the transform-only stage holds the requested position exactly
+    // and the geometry placed from it is placed from there.
+    bool prepared = false;
+    if (ctx == nullptr) {
+      prepared = prepare_compute() != 0;
+    } else {
+      ZRV2_auto_reset_flag moved(&ctx->flag_pool);
+      for (int i = 0; i < move_count && moved_nodes != nullptr; ++i)
+        if (moved_nodes[i] != nullptr && move_codes[i] != kMoveRegenerate) moved.mark(moved_nodes[i]);
+      prepared = prepare_compute(&moved) != 0;
+    }
+    if (!prepared) return failed();
+  }
   if (!compute_resolved(full ? 0 : 1, 0, 0)) return failed();
   if (full) {
     if (apply_soft_references(0, nullptr, 1) == 0) return failed();

@@ -54,7 +54,7 @@ ZRV2_cyclic_counter* ZRV2_idimension_system::counter_for_jiggle() {
   return counter;
 }
 
-void ZRV2_idimension_system::jiggle_resolved(double factor, ZRV2_flag* mark) {
+void ZRV2_idimension_system::jiggle_resolved(double factor, ZRV2_flag* mark, const ZRV2_flag* held) {
   if (resolved_list.head == nullptr) return;
   ZRV2_manager_globals* const ctx = context();
   ZRV2_solve_state* const state = &statistics.solve_state;
@@ -64,6 +64,7 @@ void ZRV2_idimension_system::jiggle_resolved(double factor, ZRV2_flag* mark) {
   // 3.
   resolved_list.for_each_flat([&](ZRV2_g_node* g) {
     if (mark != nullptr && !mark->is_marked(g)) return;
+    if (held != nullptr && held->is_marked(g)) return;
     g->order_number = counter->position;
     g->jiggle(*counter, factor);
   });
@@ -126,8 +127,8 @@ void ZRV2_idimension_system::transform_unresolved(double factor) {
   seek.release_mark();
 }
 
-int ZRV2_idimension_system::prepare_compute() {
-  jiggle_resolved(1.0, nullptr);
+int ZRV2_idimension_system::prepare_compute(const ZRV2_flag* held) {
+  jiggle_resolved(1.0, nullptr, held);
   transform_unresolved(1.0);
   const auto refresh = [](ZRV2_v_node* v) {
     ZRV2_d_node* const d = v->to_d_node();

@@ -51,27 +51,36 @@ bool drag_met(ZRV2_g_node* g, int type, const ZRV2_transform_2d& transform, doub
       return g->drag_transform_met(transform);
     case kDragTransformAndRadius:
       if (!g->drag_transform_met(transform)) return false;
-      measured = geometry->circle_radius(1);
-      break;
-    case ZRV_DT_RADIUS:
-      measured = geometry->circle_radius(1);
-      break;
-    case ZRV_DT_MAJOR_RADIUS:
-      measured = geometry->ellipse_major_radius(1);
-      break;
-    case ZRV_DT_MINOR_RADIUS:
-      measured = geometry->ellipse_minor_radius(1);
       break;
     case ZRV_DT_OFFSET_DISTANCE:
       measured = geometry->offset_distance(1);
-      break;
+      return !(std::fabs(value - measured) > linear);
     default:
-      return true;
+      break;
   }
+  if (!zrv2_drag_measured_size(geometry, type, &measured)) return true;
   return !(std::fabs(value - measured) > linear);
 }
 
 }  // namespace
+
+bool zrv2_drag_measured_size(ZRV2_geometry* geometry, int code, double* out) {
+  if (geometry == nullptr || out == nullptr) return false;
+  switch (code) {
+    case ZRV_DT_RADIUS:
+    case kDragTransformAndRadius:
+      *out = geometry->circle_radius(1);
+      return true;
+    case ZRV_DT_MAJOR_RADIUS:
+      *out = geometry->ellipse_major_radius(1);
+      return true;
+    case ZRV_DT_MINOR_RADIUS:
+      *out = geometry->ellipse_minor_radius(1);
+      return true;
+    default:
+      return false;
+  }
+}
 
 // Marks of an incremental evaluation: every geometry of the three g lists with its members and help
 // points, every application constraint, and every r_node and e_node of the system.

@@ -146,11 +146,7 @@ int ZRV2_idimension_system::prepare_drag(int count, ZRV2_g_node* const* nodes, c
   const double angular = zrv2_angular_resolution(ctx);
   const double relative = zrv2_relative_tolerance(ctx);
   const double size = statistics.solve_state.size_tolerance;
-  moved_nodes = new ZRV2_g_node*[static_cast<std::size_t>(n)];
-  move_codes = new std::int32_t[static_cast<std::size_t>(n)];
-  drag_transforms = new ZRV2_transform_2d[static_cast<std::size_t>(n)];
-  drag_values = new double[static_cast<std::size_t>(n)];
-  drag_count = n;
+  allocate_drag_records(n);
   for (int i = 0; i < n; ++i) {
     ZRV2_g_node* const g = nodes[i];
     int type = drag_types != nullptr ? drag_types[i] : kDragTransformOnly;

@@ -128,19 +128,13 @@ int ZRV2_idimension_system::record_moves(int count, ZRV2_g_node* const* nodes, c
   move_matrix_rejected = 0;
   free_move_records();
   const int n = count > 0 && nodes != nullptr ? count : 0;
-  move_count = n;
   if (n == 0) return 1;
 
-  moved_nodes = new ZRV2_g_node*[static_cast<std::size_t>(n)];
-  move_codes = new std::int32_t[static_cast<std::size_t>(n)];
-  move_transforms = new ZRV2_transform_2d[static_cast<std::size_t>(n)];
+  allocate_move_records(n);
   for (int i = 0; i < n; ++i) {
-    ZRV2_g_node* const g = nodes[i];
     ZRV2_transform_2d& t = move_transforms[i];
-    moved_nodes[i] = g;
-    move_codes[i] = kMoveTransform;
+    ZRV2_g_node* const g = open_move_record(i, nodes[i]);
     if (g == nullptr) continue;
-    g->flags |= ZRV2_g_node::kPendingMoveFlag;
 
     const int kind = g->kind();
     ZRV2_geometry* const geometry = g->geometry_object();

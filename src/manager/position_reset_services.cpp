@@ -12,6 +12,7 @@
 #include "geometry/dimensions/variable.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
+#include "interface/scoped_flag.h"
 #include "manager/choice_refresh.h"
 #include "manager/manager.h"
 #include "manager/position_cache_services.h"
@@ -149,7 +150,17 @@ bool zrv2_change_system_positions(ZRV2_idimension_system* system, ZRV2_position_
     if (change == ZRV2_position_change::restore_full) provider->positions_restored();
     else provider->positions_reset(change == ZRV2_position_change::reset_to_captured ? 1 : 0);
   }
-  for (ZRV2_g_node_list* list : lists) list->update_parametric_dependants(ctx, 0);
+  const auto update_dependants = [&] {
+    for (ZRV2_g_node_list* list : lists) list->update_parametric_dependants(ctx, 0);
+  };
+  if (ctx != nullptr && change != ZRV2_position_change::restore_full) {
+    // The dependants of a reset are regenerated with the dependant-update byte set: regeneration then
+    // asks the owner directly and tells a profile provider that positions are being put back.
+    ZRV2_scoped_flag restoring(1, &ctx->dependant_update);
+    update_dependants();
+  } else {
+    update_dependants();
+  }
   return ok;
 }
 

@@ -10,6 +10,7 @@
 #include "sets/symmetric_resolved_sets.h"
 #include "evaluate/node_array.h"
 #include "foundation/containers/small_array.h"
+#include "geometry/caches/position_cache.h"
 #include "geometry/analysis/free_quantity_test.h"
 #include "geometry/objects/geometry.h"
 #include "interface/callback_wrappers.h"
@@ -24,6 +25,7 @@
 #include "nodes/geometry/offset_g_node.h"
 #include "nodes/copy_refresh_sweep.h"
 #include "nodes/geometry_node.h"
+#include "nodes/position_cache_hook.h"
 #include "nodes/v_node.h"
 #include "profile/hxb_provider.h"
 #include "zrv/zrv_enums.h"
@@ -317,7 +319,13 @@ void ZRV2_g_node::reload_geometry(int reload_dependants, int refresh_limits) {
     return;
   }
   ZRV2_geometry* const g = geometry_object();
-  if (g != nullptr) g->load_from_owner();
+  if (g != nullptr) {
+    g->load_from_owner();
+    // While positions are cached, a geometry reloaded from its owner without a cache gets one now;
+    // a reload with caching suspended leaves it without.
+    if (context != nullptr && context->cache_suspended == 0 && g->position_cache() == nullptr)
+      if (ZRV2_position_cache_list* const store = zrv2_position_cache_list(context)) zrv2_make_position_cache(this, store);
+  }
   update_set_members();
   ZRV2_copy_refresh_sweep* const sweep = ZRV2_copy_refresh_sweep::active();
   if (g != nullptr && partition_copies != nullptr && (sweep == nullptr || !sweep->defer_copies(this, *g)))

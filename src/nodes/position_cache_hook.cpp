@@ -9,6 +9,8 @@
 #include "interface/manager_globals.h"
 #include "manager/auto_flag.h"
 #include "manager/stack.h"
+#include "geometry/dimensions/variable.h"
+#include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node.h"
 
@@ -48,6 +50,15 @@ bool zrv2_collect_set_members_for_cache(ZRV2_node_list* members, ZRV2_stack<ZRV2
 
 bool zrv2_make_position_cache(ZRV2_g_node* node, ZRV2_position_cache_list* store) {
   if (node == nullptr) return false;
+  // A variable node is of an internal kind, yet its value is reset and restored through a cache
+  // like any position: the variable gets one here, so that a variable loaded before caching began
+  // is not left without.
+  if (ZRV2_g_node* const v = node->as_variable()) {
+    ZRV2_variable* const variable = static_cast<ZRV2_variable_g_node*>(v)->variable_object();
+    if (variable == nullptr) return true;
+    if (store == nullptr) return false;
+    return store->create_variable_cache(variable);
+  }
   if (zrv2_is_internal_kind(node->kind())) return true;
   if (store == nullptr) return false;
   ZRV2_geometry* const geometry = node->geometry_object();

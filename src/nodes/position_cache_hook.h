@@ -18,8 +18,9 @@ class ZRV2_stack;
 bool zrv2_collect_set_members_for_cache(ZRV2_node_list* members, ZRV2_stack<ZRV2_geometry>* stack,
                                         ZRV2_manager_globals* context, int follow_dependants);
 
-// Makes the node's position cache in `store`: true for internal kinds and for a geometry that already
-// has a cache (nothing made); false without a store, or when a set's members cannot be collected.
+// Makes the node's position cache in `store`: a variable node gets its variable's cache (true when it
+// has no variable object); other internal kinds and a geometry that already has a cache answer true
+// (nothing made); false without a store, or when a set's members cannot be collected.
 // A set node gets a set cache over its members; a SPLINE whose rigidity is RIGID or whose shape is
 // its own, and a PARAMETRIC whose shape is its own, get a plain cache that keeps their shape (flag
 // 1); any other node a plain cache with flag 0.

@@ -610,11 +610,13 @@ int ZRV2_profile_itf_impl::commit_positions(int only_profile) {
 
 int ZRV2_profile_itf_impl::reset_transforms() {
   ZRV2_profile_bracket bracket(manager, true);
-  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
-    s->reset_transforms_and_data();
-    s->refresh_curve_data(1, 1);
+  bool all = true;
+  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
+    all = s->reset_transforms_and_data() != 0 && all;
+    // The cached curve data follow only where the system holds splines or conics.
+    s->refresh_curve_data(0, 1);
   });
-  return kStatusOk;
+  return status_of(all);
 }
 
 int ZRV2_profile_itf_impl::refresh_system_lists() {

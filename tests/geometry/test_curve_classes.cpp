@@ -821,6 +821,10 @@ TEST_F(CurveClassesTest, OffsetOutputFlagsFollowOwnAndParentRadiusChanges) {
   EXPECT_EQ(copy.offset_side(), ZRV_OFFSET_LEFT);
   EXPECT_EQ(copy.offset_sign(), 1);  // the copied offset's, moved to +1
   EXPECT_EQ(copy.underlying_geometry(), &offset);
+  // The copy moves onto a target distance through its own record, leaving the copied offset alone.
+  copy.move_offset_to(2.0, 0);
+  EXPECT_DOUBLE_EQ(copy.offset_distance(1), 2.0);
+  EXPECT_DOUBLE_EQ(offset.offset_distance(1), 1.0);
 }
 
 // The limit handler an offset builds for itself: general bounds over a curve with discontinuities,

@@ -214,6 +214,29 @@ TEST_F(PositionCacheServicesTest, StartingTheCachesGivesSetsTheirMembersAndOwnSh
   EXPECT_EQ(stack.count(), 0u);
 }
 
+// A geometry that reaches the model after the caches started gets its cache when it reloads from its
+// owner, unless the reload runs with caching suspended.
+TEST_F(PositionCacheServicesTest, ReloadFromTheOwnerMakesAMissingCacheUnlessCachingIsSuspended) {
+  ASSERT_EQ(itf()->capture_positions(1), 0);
+  ZRV2_g_node* const late = point(3, 4);
+  ASSERT_NE(late, nullptr);
+  if (cache_of(late) != nullptr) zrv2_unlink_and_delete_position_cache(cache_of(late));
+  ASSERT_EQ(cache_of(late), nullptr);
+
+  m()->context->cache_suspended = 1;
+  late->reload_geometry(1, 1);
+  EXPECT_EQ(cache_of(late), nullptr);
+  m()->context->cache_suspended = 0;
+
+  late->reload_geometry(1, 1);
+  ASSERT_NE(cache_of(late), nullptr);
+  // The new cache holds the reloaded position as the one a reset goes back to.
+  shift(late, 2.0, 0.0);
+  EXPECT_TRUE(m()->restore_positions_from_caches(0, 0, 0));
+  EXPECT_NEAR(where(late).x, 3.0, r());
+  EXPECT_NEAR(where(late).y, 4.0, r());
+}
+
 namespace {
 
 // A provider whose evaluation mode the test sets; it records the arguments it was asked with.

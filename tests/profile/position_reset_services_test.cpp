@@ -5,7 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "geometry/caches/position_cache.h"
+#include "geometry/dimensions/variable.h"
 #include "geometry/objects/geometry.h"
+#include "interface/manager_globals.h"
+#include "nodes/geometry/variable_g_node.h"
+#include "nodes/position_cache_hook.h"
 #include "profile/drag_to_position.h"
 #include "profile/profile_itf_impl.h"
 #include "profile_fixture.h"
@@ -28,6 +35,13 @@ class PositionResetServicesTest : public ProfileFixture {
     EXPECT_NEAR(where(p, transformed).y, y, r());
   }
 };
+
+// The dependant-update byte of the context as the application's regeneration callback saw it.
+std::vector<int> g_regenerated_with;
+ZRV2_manager_globals* g_regeneration_context = nullptr;
+void record_regeneration(void*) {
+  g_regenerated_with.push_back(g_regeneration_context != nullptr ? g_regeneration_context->dependant_update : -1);
+}
 
 }  // namespace
 
@@ -96,4 +110,68 @@ TEST_F(PositionResetServicesTest, DragRequestTakesTargetsFromTheReferencePositio
     EXPECT_NEAR(target->position.y, 2.0, r()) << c.form_code;
     expect_at(p, 6, 2);
   }
+}
+
+// A variable added before the caches start gets its cache when they start, so a reset puts its
+// value back to the start and a full restore brings the changed value again.
+TEST_F(PositionResetServicesTest, VariableLoadedBeforeCachingIsResetAndRestoredThroughItsCache) {
+  zrv_test::FakeGeometry* const fv = app.add_point(0, 0);
+  ZRV2_g_node* const v = ZRV_add_v(h, fv);
+  ASSERT_NE(v, nullptr);
+  auto* const node = static_cast<ZRV2_variable_g_node*>(v->as_variable());
+  ASSERT_NE(node, nullptr);
+  ZRV2_variable* const variable = node->variable_object();
+  ASSERT_NE(variable, nullptr);
+  const double start = node->current_value();
+  ASSERT_EQ(variable->position_cache(), nullptr);
+
+  ASSERT_EQ(itf()->capture_positions(1), 0);
+  ASSERT_NE(variable->position_cache(), nullptr);
+  // A node whose cache exists keeps it; without a store the variable cannot get one.
+  ZRV2_geometry_position_cache* const made = variable->position_cache();
+  EXPECT_TRUE(zrv2_make_position_cache(v, zrv2_position_cache_list(m()->context)));
+  EXPECT_EQ(variable->position_cache(), made);
+  ZRV2_g_node* const other = ZRV_add_v(h, app.add_point(0, 0));
+  ASSERT_NE(other, nullptr);
+  EXPECT_FALSE(zrv2_make_position_cache(other, nullptr));
+
+  node->store_value(start + 5.0);
+  EXPECT_TRUE(zrv2_change_positions(m(), ZRV2_position_change::reset_to_initial));
+  EXPECT_NEAR(node->current_value(), start, r());
+  EXPECT_TRUE(zrv2_change_positions(m(), ZRV2_position_change::restore_full));
+  EXPECT_NEAR(node->current_value(), start + 5.0, r());
+}
+
+// After a reset the curves whose shape another curve sets are regenerated with the dependant-update
+// byte set (regeneration then asks the owner directly); after a full restore without it; the byte is
+// put back afterwards.
+TEST_F(PositionResetServicesTest, ResetRegeneratesShapeDependantsUnderTheDependantUpdateByte) {
+  g_regenerated_with.clear();
+  g_regeneration_context = m()->context;
+  app.table().parametric_regenerate = record_regeneration;
+  app.register_with(h);
+  zrv_test::FakeGeometry* const fb = app.add_point(0, 0);
+  fb->type = ZRV_PARAMETRIC;
+  zrv_test::FakeGeometry* const fd = app.add_point(0, 3);
+  fd->type = ZRV_PARAMETRIC;
+  ZRV2_g_node* const base = ZRV_add_g(h, fb);
+  ZRV2_g_node* const dependant = ZRV_add_g(h, fd);
+  ASSERT_NE(base, nullptr);
+  ASSERT_NE(dependant, nullptr);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DEPENDENCE, 0.0, nullptr, nullptr), dependant, base), nullptr);
+  ASSERT_EQ(itf()->capture_positions(1), 0);
+
+  struct Case {
+    ZRV2_position_change change;
+    int byte;
+  };
+  for (const Case& c : {Case{ZRV2_position_change::reset_to_initial, 1}, Case{ZRV2_position_change::restore_full, 0},
+                        Case{ZRV2_position_change::reset_to_captured, 1}}) {
+    g_regenerated_with.clear();
+    zrv2_change_positions(m(), c.change);
+    ASSERT_FALSE(g_regenerated_with.empty()) << static_cast<int>(c.change);
+    for (int seen : g_regenerated_with) EXPECT_EQ(seen, c.byte) << static_cast<int>(c.change);
+    EXPECT_EQ(m()->context->dependant_update, 0);
+  }
+  g_regeneration_context = nullptr;
 }

@@ -89,15 +89,15 @@ TEST_F(ProfileMoveEvaluationTest, TransformOnlyMovePlacesTheGeometryOnTheCachedR
   EXPECT_TRUE(app.transforms.empty());
   EXPECT_EQ(s->evaluation_kind, kEvaluationMove);
   EXPECT_EQ(s->cache_state, 1);
-  // The move is placed in the transform-only stage (solve phase 5) of the geometry; the first-pass
-  // compute that places it may jiggle a free point by a little.
+  // The move is placed in the transform-only stage (solve phase 5) of the geometry, exactly: the
+  // jiggle of the compute set-up passes the moved geometry by.
   ZRV2_vector_2d q;
   {
     ZRV2_scoped_phase phase(5, &s->statistics.solve_state, 1);
     f->geometry_object()->point_position(q, 1);
   }
-  EXPECT_NEAR(q.x, 4.0, 1e-2);
-  EXPECT_NEAR(q.y, 1.0, 1e-2);
+  EXPECT_NEAR(q.x, 4.0, 1e-12);
+  EXPECT_NEAR(q.y, 1.0, 1e-12);
 }
 
 TEST_F(ProfileMoveEvaluationTest, CircleSizeIsMeasuredAgainstTheRequestsPosition) {

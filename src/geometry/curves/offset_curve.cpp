@@ -420,7 +420,7 @@ bool ZRV2_orig_offset_curve::is_regenerated() {
   return regeneration_state_ != 0 || (has_profile_owner() && !has_application_owner());
 }
 
-void ZRV2_orig_offset_curve::move_offset_to(double distance, int move) {
+void ZRV2_offset_curve::move_offset_to(double distance, int move) {
   change_radius(distance - offset_distance(1), move);
 }
 

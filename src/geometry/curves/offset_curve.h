@@ -20,6 +20,9 @@ class ZRV2_offset_curve : public ZRV2_geometry {
 
   // An offset curve follows its base: a commit leaves it and its transform records as they are.
   void bake_transform() override {}
+  // The current distance (transformed) becomes `distance` through the radius change of the current
+  // record; every offset kind, a kit-made copy of one too, moves its distance this way.
+  void move_offset_to(double distance, int move) override;
 
   int reference_kind() const override { return 3; }
   bool keeps_size() override;
@@ -85,7 +88,6 @@ class ZRV2_orig_offset_curve : public ZRV2_offset_curve {
   int regeneration_state() override { return regeneration_state_; }
   bool is_regenerated() override;
   void set_offset_distance_data(double distance) override { distance_ = distance; }
-  void move_offset_to(double distance, int move) override;
   // Replaces (and frees) the limit handler.
   void set_limit_handler(ZRV2_SI_bound_handler* handler);
 
