@@ -11,6 +11,9 @@
 #include "interface/option_table.h"
 #include "nodes/d_node.h"
 #include "nodes/p_node.h"
+#include "nodes/r_node.h"
+#include "foundation/values/transform_2d.h"
+#include "geometry/dimensions/value_holders.h"
 #include "sets/non_rigid_fixture.h"
 #include "sets/non_rigid_set.h"
 
@@ -191,6 +194,40 @@ TEST_F(NonRigidResolvabilityTest, CurveLengthInsideTheSetCountsThroughItsHelpPoi
     ASSERT_NE(0, d->is_within_one_set()) << c.name;
     if (c.second_size) constraint(join(s, point(5, 0)), join(s, point(5, 3)), DISTANCE);
     EXPECT_EQ(c.code, s->find_resolution_method()) << c.name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A scale passed to a scalable set as transform type 6 becomes the value of its SET_SCALE_FACTOR
+// dimensions kept outside the application's list, never below the smallest admissible scale.
+TEST_F(NonRigidResolvabilityTest, ScaleValueReachesTheScaleFactorDimension) {
+  const double smallest = 100.0 * ctx()->angular_resolution;
+  struct Case {
+    double factor;
+    int type;
+    double stored;
+  } cases[] = {
+      {2.5, 6, 2.5},
+      {0.25 * smallest, 6, smallest},
+      {2.5, 5, 1.0},  // another transform type leaves the value alone
+  };
+  for (const Case& c : cases) {
+    ZRV2_non_rigid_set* const s = scalable();
+    join(s, point(0, 0));
+    auto* const r = new ZRV2_r_node(ZRV2_dimension::construct_with_value(SET_SCALE_FACTOR, 1.0), s,
+                                    &sys()->internal_r_list, SET_SCALE_FACTOR, nullptr);
+    ASSERT_TRUE(zrv2_r_node_not_in_main_list(r));
+    ZRV2_transform_2d t;
+    t.scale_about_origin(c.factor);
+    const int phase = state()->phase;
+    s->transform_to(t, c.type);
+    EXPECT_EQ(phase, state()->phase);
+    double value = -1.0;
+    r->value_and_kind(nullptr, &value);
+    EXPECT_NEAR(c.stored, value, 1e-15) << c.factor << " type " << c.type;
   }
 }
 
