@@ -41,13 +41,6 @@ struct Anchor {
   bool point_or_line = false;
 };
 
-// The help parameter at this end of the constraint is driven (its parameter node is not free).
-bool help_point_driven(ZRV2_h_node* link) {
-  ZRV2_g_node* const end = link != nullptr ? link->owner_node() : nullptr;
-  ZRV2_p_node* const help = end != nullptr ? zrv2_find_p_node_of_link(end, link) : nullptr;
-  return help != nullptr && help->fixity != kFixityFree;
-}
-
 // The constraint belongs to an equality group that holds a DISTANCE with an active end link touching
 // neither end on `member` (a second size source of the set).
 bool group_sizes_elsewhere(ZRV2_d_node* d, ZRV2_g_node* member) {
@@ -171,7 +164,7 @@ int ZRV2_non_rigid_set::resolvability(int uni) {
         const bool here = d->help_point_object(link) != nullptr;
         const bool there = other != nullptr && d->help_point_object(other) != nullptr;
         if (!here || !there) return;
-        if (help_point_driven(link) || help_point_driven(other)) {
+        if (zrv2_sets::help_parameter_driven(link) || zrv2_sets::help_parameter_driven(other)) {
           verdict = kNotResolvable;
           return;
         }

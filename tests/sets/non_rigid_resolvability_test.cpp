@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
 #include "geometry/objects/pattern_geometry.h"
 #include "geometry/dimensions/help_point_ends.h"
 #include "interface/option_table.h"
+#include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/p_node.h"
 #include "nodes/r_node.h"
@@ -210,9 +212,7 @@ TEST_F(NonRigidResolvabilityTest, ScaleValueReachesTheScaleFactorDimension) {
     int type;
     double stored;
   } cases[] = {
-      {2.5, 6, 2.5},
-      {0.25 * smallest, 6, smallest},
-      {2.5, 5, 1.0},  // another transform type leaves the value alone
+      {2.5, 6, 2.5}, {0.25 * smallest, 6, smallest}, {2.5, 5, 1.0},  // another transform type leaves the value alone
   };
   for (const Case& c : cases) {
     ZRV2_non_rigid_set* const s = scalable();
@@ -228,6 +228,92 @@ TEST_F(NonRigidResolvabilityTest, ScaleValueReachesTheScaleFactorDimension) {
     double value = -1.0;
     r->value_and_kind(nullptr, &value);
     EXPECT_NEAR(c.stored, value, 1e-15) << c.factor << " type " << c.type;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+V placed(ZRV2_g_node* g) {
+  V p;
+  g->geometry_object()->reference_point(p, 1);
+  return p;
+}
+
+// The under-defined placement of a scalable set in closed form: the factor from a distance between
+// two members or from the set's own scale value, the rotation from an angle to outside geometry,
+// composed about the origin. Positions are read back from the members and measured here.
+TEST_F(NonRigidResolvabilityTest, ClosedFormScaleRotationFromSources) {
+  const double pi = std::acos(-1.0);
+  struct Case {
+    const char* name;
+    double distance;   // required distance between the two points (0: no distance)
+    double set_value;  // SET_SCALE_FACTOR on the set (0: none)
+    double angle;      // required angle between the member line and a fixed line along x (0: none)
+    double factor;     // expected scale of the points' separation
+    double turn;       // expected direction of the member line
+  } cases[] = {
+      {"distance alone doubles the set", 6.0, 0.0, 0.0, 2.0, 0.0},
+      {"scale value alone", 0.0, 3.0, 0.0, 3.0, 0.0},
+      {"distance and angle", 6.0, 0.0, pi / 6.0, 2.0, pi / 6.0},
+      {"required distance already met", 3.0, 0.0, 0.0, 1.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    ZRV2_non_rigid_set* const s = scalable();
+    ZRV2_g_node* const a = join(s, point(1, 0));
+    ZRV2_g_node* const b = join(s, point(4, 0));
+    ZRV2_g_node* const l = join(s, line(1, 0, 1, 0));
+    if (c.distance > 0.0) {
+      auto* const d = new ZRV2_d_node(ZRV2_dimension::construct_with_value(DISTANCE, c.distance), a, b, &sys()->d_list,
+                                      DISTANCE, nullptr, 0);
+      d->prepare_for_resolution();
+    }
+    if (c.set_value > 0.0)
+      new ZRV2_r_node(ZRV2_dimension::construct_with_value(SET_SCALE_FACTOR, c.set_value), s, &sys()->internal_r_list,
+                      SET_SCALE_FACTOR, nullptr);
+    if (c.angle > 0.0) {
+      auto* const d = new ZRV2_d_node(ZRV2_dimension::construct_with_value(ANGLE, c.angle), l, line(0, -5, 1, 0, true),
+                                      &sys()->d_list, ANGLE, nullptr, 0);
+      d->prepare_for_resolution();
+    }
+    ZRV2_g_node::evaluate_record record;
+    ASSERT_EQ(1, s->evaluate_constraints(record)) << c.name;
+    EXPECT_EQ(UNDER_DEF, s->status) << c.name;
+    const V pa = placed(a), pb = placed(b);
+    const V gap(pb.x - pa.x, pb.y - pa.y);
+    EXPECT_NEAR(3.0 * c.factor, std::hypot(gap.x, gap.y), 1e-9) << c.name;
+    V dir;
+    l->geometry_object()->reference_direction(dir, 1);
+    const double turn = std::atan2(dir.y, dir.x);
+    EXPECT_NEAR(std::fabs(std::sin(c.turn)), std::fabs(std::sin(turn)), 1e-9) << c.name;
+    // The set moves as one body: the line keeps passing through the image of (1, 0), as point a does.
+    EXPECT_NEAR(0.0, V::cross(V(pa.x - placed(l).x, pa.y - placed(l).y), dir), 1e-9) << c.name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A COINCIDENT between a member circle and an outside point through a help point is the set's
+// position source while the help parameter on the member is free; a driven one is not.
+TEST_F(NonRigidResolvabilityTest, HelpPointCoincidenceIsAPositionSourceOnlyWhileFree) {
+  for (const bool driven : {false, true}) {
+    ZRV2_non_rigid_set* const s = scalable();
+    ZRV2_g_node* const c = join(s, circle(0, 0, 2));
+    ZRV2_g_node* const q = point(5, 0, true);
+    ZRV2_d_node* const d = constraint(c, q, COINCIDENT);
+    delete d->dimension_data_;
+    d->dimension_data_ = new ZRV2_two_dimension_points(nullptr, nullptr, COINCIDENT, ctx(), c->geometry_object(), 0,
+                                                       q->geometry_object(), 0);
+    ZRV2_p_node* const help = zrv2_find_or_make_p_node(sys(), d->first_link());
+    ASSERT_NE(nullptr, help);
+    ASSERT_NE(nullptr, d->help_point_object(d->first_link()));
+    if (driven) help->fixity = kFixityFixed;
+    ZRV2_h_node* position = nullptr;
+    EXPECT_EQ(1, s->collect_scale_sources(nullptr, nullptr, nullptr, &position)) << driven;
+    EXPECT_EQ(driven ? nullptr : d->first_link(), position) << driven;
   }
 }
 
