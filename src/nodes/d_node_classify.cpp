@@ -374,7 +374,13 @@ int ZRV2_d_node::is_class_relevant() {
 
 int ZRV2_d_node::is_within_one_set() {
   ZRV2_g_node* const a = first_end_node();
-  return a != nullptr && a == second_end_node() && is_set_kind(a->kind()) ? 1 : 0;
+  ZRV2_g_node* const b = second_end_node();
+  if (a == nullptr || b == nullptr) return 0;
+  if (a == b && is_set_kind(a->kind())) return 1;
+  // Ends on members of one set: their links stay on the members, so the set is the one that holds
+  // them both.
+  ZRV2_g_node* const set = a->containing_set(0);
+  return set != nullptr && b->containing_set(0) == set ? 1 : 0;
 }
 
 int ZRV2_d_node::is_within_one_set_2() {

@@ -4,6 +4,7 @@
 #include "sets/non_rigid_set.h"
 
 #include <cmath>
+#include <optional>
 
 #include "foundation/values/vector_values.h"
 #include "geometry/analysis/jiggle.h"
@@ -399,8 +400,8 @@ void ZRV2_scalable_set_g_node::transform_to(const ZRV2_transform_2d& transform, 
   if (type != 6 || transform.has_no_scale()) return;
   const double value = std::fmax(transform.scale_part().factor(), smallest_scale());
   ZRV2_solve_state* const state = solve_state();
-  const int saved_phase = zrv2_solve_phase(state);
-  if (state != nullptr) state->phase = 1;
+  std::optional<ZRV2_scoped_phase> phase;
+  if (state != nullptr) phase.emplace(1, state, 1);
   zrv2_sets::for_open_value_links(this, [&](ZRV2_ap_node* link) {
     ZRV2_v_node* const v = link->node();
     ZRV2_r_node* const r = v != nullptr ? v->to_r_node() : nullptr;
@@ -411,7 +412,7 @@ void ZRV2_scalable_set_g_node::transform_to(const ZRV2_transform_2d& transform, 
     if (!zrv2_r_node_not_in_main_list(r) || r->has_no_variable_link(0) == 0) return;
     r->set_value_direct(value);
   });
-  if (state != nullptr) state->phase = saved_phase;
+  phase.reset();
   mark_modified();
 }
 

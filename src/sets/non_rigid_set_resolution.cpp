@@ -41,8 +41,6 @@ struct Anchor {
   bool point_or_line = false;
 };
 
-bool help_point_driven(ZRV2_d_node* d, ZRV2_h_node* link) { return d->help_point_object(link) == nullptr; }
-
 // The constraint belongs to an equality group that holds a DISTANCE with an active end link touching
 // neither end on `member` (a second size source of the set).
 bool group_sizes_elsewhere(ZRV2_d_node* d, ZRV2_g_node* member) {
@@ -166,7 +164,7 @@ int ZRV2_non_rigid_set::resolvability(int uni) {
         const bool here = d->help_point_object(link) != nullptr;
         const bool there = other != nullptr && d->help_point_object(other) != nullptr;
         if (!here || !there) return;
-        if (help_point_driven(d, link) || (other != nullptr && help_point_driven(d, other))) {
+        if (zrv2_sets::help_parameter_driven(link) || zrv2_sets::help_parameter_driven(other)) {
           verdict = kNotResolvable;
           return;
         }

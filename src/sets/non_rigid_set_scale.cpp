@@ -56,7 +56,8 @@ bool far_is_point(ZRV2_h_node* link) {
 
 // The help point of this link's constraint on its own geometry is free (not driven).
 bool has_free_help_point(ZRV2_d_node* d, ZRV2_h_node* link) {
-  return d->test_flag(ZRV2_d_node::kHasHelpParameters) && d->help_point_object(link) != nullptr;
+  return d->test_flag(ZRV2_d_node::kHasHelpParameters) && d->help_point_object(link) != nullptr &&
+         !zrv2_sets::help_parameter_driven(link);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include "sets/non_rigid_walks.h"
 
+#include "nodes/p_node.h"
+
 namespace zrv2_sets {
 
 bool is_curve_length_parameter_value(ZRV2_d_node* d) {
@@ -18,6 +20,12 @@ bool is_curve_length_parameter_value(ZRV2_d_node* d) {
     if (tied) return true;
   }
   return false;
+}
+
+bool help_parameter_driven(ZRV2_h_node* link) {
+  ZRV2_g_node* const end = link != nullptr ? link->owner_node() : nullptr;
+  ZRV2_p_node* const help = end != nullptr ? zrv2_find_p_node_of_link(end, link) : nullptr;
+  return help != nullptr && help->fixity != kFixityFree;
 }
 
 int member_count(ZRV2_g_node* set) {

@@ -54,6 +54,9 @@ void for_open_value_links(ZRV2_g_node* g, F&& f) {
 }
 
 int member_count(ZRV2_g_node* set);
+// The help parameter of the link's constraint at the link's own end is driven (its parameter node
+// exists and is not free). False for a null link or an end without a parameter node.
+bool help_parameter_driven(ZRV2_h_node* link);
 // Public kind: every kind but the internal ones.
 using zrv2_node_reads::is_public;
 

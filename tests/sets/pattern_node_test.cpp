@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cmath>
 
 #include "evaluate/dimension_system.h"
@@ -170,6 +172,57 @@ TEST_F(PatternNodeTest, CircularMethodCountsPositionAndValue) {
   ZRV2_g_node* const s2 = star_node();
   new queries_test::FakeSpoke(ring, s2, &dims, PATTERN, point(2, 0), point(0, 2), ring, 1.0);
   EXPECT_EQ(ring->find_resolution_method(), 0);
+}
+
+// The position and value count of a circular pattern node, one small pattern per case: what each
+// constraint kind adds, and the value a pattern without an instance count or a value leaves free.
+TEST_F(PatternNodeTest, CircularMethodTableOfInputs) {
+  enum Input { kConcentric, kPointSpoke, kLineTurn, kLinePlace, kLineBoth, kIdentity, kPlainDistance };
+  struct Case {
+    const char* name;
+    std::vector<Input> inputs;
+    int instance_count;
+    int method;
+  } cases[] = {
+      {"a concentric fixes the centre", {kConcentric}, 0, 4},
+      {"a concentric and a spoke between points over-fix it", {kConcentric, kPointSpoke}, 0, 0},
+      {"a turning line spoke takes the free value", {kLineTurn}, 0, 4},
+      {"with an instance count no value is free", {kLineTurn}, 6, 0},
+      {"a placing line spoke adds one position", {kLinePlace, kLinePlace}, 0, 4},
+      {"two turning and placing line spokes take two values", {kLineBoth, kLineBoth}, 0, 0},
+      {"an identity constraint fixes centre and value", {kIdentity}, 0, 4},
+      {"an identity constraint with an instance count", {kIdentity}, 6, 4},
+      {"any other constraint", {kPlainDistance}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    auto* const ring = static_cast<ZRV2_circular_pattern_node*>(pattern_on(point()));
+    ring->set_instance_count(c.instance_count);
+    for (const Input in : c.inputs) {
+      switch (in) {
+        case kConcentric:
+          new ZRV2_d_node(nullptr, ring, point(3, 3), &dims, CONCENTRIC, nullptr, 0);
+          break;
+        case kPointSpoke:
+          new queries_test::FakeSpoke(ring, star_node(), &dims, PATTERN, point(1, 0), point(0, 1), ring, 1.0);
+          break;
+        case kLineTurn:
+        case kLinePlace:
+        case kLineBoth: {
+          auto* const spoke =
+              new queries_test::FakeSpoke(ring, star_node(), &dims, PATTERN, line(1, 0), line(0, 1), ring, 1.0);
+          spoke->state = in == kLineTurn ? 2 : in == kLinePlace ? 1 : 3;
+          break;
+        }
+        case kIdentity:
+          (new ZRV2_d_node(nullptr, ring, point(3, 3), &dims, DISTANCE, nullptr, 0))->d_flags |= ZRV2_d_node::kIdentity;
+          break;
+        case kPlainDistance:
+          new ZRV2_d_node(nullptr, ring, point(3, 3), &dims, DISTANCE, nullptr, 0);
+          break;
+      }
+    }
+    EXPECT_EQ(c.method, ring->find_resolution_method()) << c.name;
+  }
 }
 
 TEST_F(PatternNodeTest, LinearPatternAlongParallelLinesIsNotResolvable) {

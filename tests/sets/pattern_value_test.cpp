@@ -10,6 +10,8 @@
 #include "nodekinds/queries_fixture.h"
 #include "sets/pattern_node.h"
 #include "sets/pattern_value.h"
+#include "geometry/dimensions/value_holders.h"
+#include "nodes/r_node.h"
 
 namespace {
 
@@ -80,6 +82,24 @@ TEST_F(PatternValueTest, KnownCountGivesTheStepAngle) {
   ring->combine_count(6);
   EXPECT_NEAR(ring->pattern_value(), kPi / 3.0, 1e-12);
   EXPECT_EQ(ring->geometry_object()->pattern_flag(), 6);
+}
+
+// With a value dimension a known count keeps the value on the side the sense gave and turns the
+// sense to +1: count 6 with sense -1 gives -pi / 3 and sense +1, the same count without a value
+// dimension pi / 3 whatever the sense.
+TEST_F(PatternValueTest, KnownCountWithValueDimensionCarriesTheSenseInTheValue) {
+  for (const bool valued : {true, false}) {
+    ZRV2_circular_pattern_node* const ring = ring_about(0, 0);
+    auto* const cp = static_cast<ZRV2_circular_pattern*>(ring->geometry_object());
+    if (valued)
+      new ZRV2_r_node(ZRV2_dimension::construct_with_value(PATTERN_VALUE, 1.0), ring, &dims, PATTERN_VALUE, nullptr);
+    ASSERT_EQ(valued ? 1 : 0, ring->has_value_dimension());
+    ring->set_instance_count(6);
+    cp->set_sense(-1);
+    ring->compute_pattern_value();
+    EXPECT_NEAR(ring->pattern_value(), (valued ? -1.0 : 1.0) * kPi / 3.0, 1e-12) << valued;
+    EXPECT_EQ(cp->pattern_sense(), valued ? 1 : -1) << valued;
+  }
 }
 
 TEST_F(PatternValueTest, CollapsedPatternReportsZero) {
