@@ -111,6 +111,8 @@ void ZRV2_split::sort_arcs() {
   }
 }
 
+// number_paths and path_search recurse along tree arcs only: the tree is no deeper than the
+// construction, which the recursion budget already bounds (build_vertex aborts the part beyond it).
 void ZRV2_split::number_paths(ZRV2_split_vertex* v) {
   bool settled = false;
   ZRV2_split_vertex* const parent = parent_of(v);

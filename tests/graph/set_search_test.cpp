@@ -216,7 +216,8 @@ TEST_F(SetSearchTest, MembershipTestJudgesEveryGivenGroupWhicheverComesFirst) {
 }
 
 // The configuration codes of the affine classification over hand-filled search results: accepted
-// codes, the rejections by known parallels and by shared points, and the same answer whichever of two
+// codes (each pair of distance kinds, with and without an angle, and two angles), the rejections by
+// known parallels and by shared points, and the same answer whichever of two
 // distances the search met first.
 TEST_F(SetSearchTest, AffineClassificationByConfiguration) {
   ZRV2_g_node* const p = waiting(point(0, 0));
@@ -239,6 +240,12 @@ TEST_F(SetSearchTest, AffineClassificationByConfiguration) {
   ZRV2_d_node* const hv = join(h1, v1, ANGLE);
   ZRV2_d_node* const hh_angle = join(h2, h1, ANGLE);
   ZRV2_d_node* const vh = join(v2, h2, ANGLE);
+  ZRV2_g_node* const w = waiting(line(1, 1));
+  w->direction_class = 3;
+  ZRV2_d_node* const p_w = join(p, w, DISTANCE);
+  ZRV2_d_node* const hv_right = join(h1, v1, PERPENDICULAR);
+  ZRV2_d_node* const hw = join(h2, w, ANGLE);
+  ZRV2_d_node* const vw = join(v1, w, ANGLE);
   p->identity_class = 1;
   q->identity_class = 2;
   struct Case {
@@ -258,6 +265,21 @@ TEST_F(SetSearchTest, AffineClassificationByConfiguration) {
       {"one angle", {}, {hv}, 48},
       {"one angle between parallel lines", {}, {hh_angle}, -1},
       {"two angles, neither a right angle", {}, {hv, vh}, -1},
+      {"point-line distance, then point-point", {p_h, rs}, {}, 1},
+      {"point-point distance, then point-line", {rs, p_h}, {}, 4},
+      {"line-line distance, then point-point", {hh, rs}, {}, 2},
+      {"point-point distance, then line-line", {rs, hh}, {}, 8},
+      {"two point-point distances and an angle", {pq, rs}, {hv}, 16},
+      {"point-line distance along one end of the angle", {p_h, rs}, {hv}, 17},
+      {"the same, distances met the other way", {rs, p_h}, {hv}, 20},
+      {"point-line distance to a line the angle does not hold", {p_w, rs}, {hv}, -1},
+      {"line-line distance along one end of the angle", {hh, rs}, {hv}, 18},
+      {"the same, distances met the other way", {rs, hh}, {hv}, 24},
+      {"line-line distance along neither end of the angle", {hh, rs}, {vw}, -1},
+      {"two point-line distances, one along each end of the angle", {p_h, r_v}, {hv}, 21},
+      {"two point-line distances to parallel lines and an angle", {p_h, r_h}, {hv}, -1},
+      {"a right angle and an angle between other directions", {}, {hv_right, hw}, 64},
+      {"a right angle and an angle between the same directions", {}, {hv_right, hv}, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

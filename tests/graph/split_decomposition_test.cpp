@@ -496,3 +496,45 @@ TEST_F(SplitMarkerTest, LineSetPassWithDistinctDirectionsDoesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+struct MergeCase {
+  const char* what;
+  int points;
+  std::vector<std::pair<int, int>> sides;
+  Shape shape;
+};
+
+// Pieces the search leaves side by side are merged: a cycle, cut into triangles at its points of
+// degree two, comes back as one polygon holding every side; the bonds of three paths between the same
+// two points and their direct side become one bond, while without the side that bond holds only
+// virtual edges and is folded into a neighbouring polygon, which becomes triconnected; a pair of points
+// held twice at a separation pair keeps both constraints. From every start point the pieces glue back
+// into the graph given.
+TEST_F(SplitDecompositionTest, AdjacentPiecesOfOneTypeMerge) {
+  const MergeCase cases[] = {
+      {"square", 4, {{0, 1}, {1, 2}, {2, 3}, {3, 0}}, {0, 1, 0}},
+      {"hexagon", 6, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 0}}, {0, 1, 0}},
+      {"three paths and a side", 5, {{0, 2}, {2, 1}, {0, 3}, {3, 1}, {0, 4}, {4, 1}, {0, 1}}, {1, 3, 0}},
+      {"three paths", 5, {{0, 2}, {2, 1}, {0, 3}, {3, 1}, {0, 4}, {4, 1}}, {0, 2, 1}},
+      {"square with a doubled diagonal", 4, {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 2}, {0, 2}}, {1, 2, 0}},
+      {"pentagon with a doubled chord", 5, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 0}, {1, 3}, {3, 1}}, {1, 2, 0}},
+  };
+  for (const MergeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    edges.clear();
+    all_points.clear();
+    auto p = tracked(points(c.points));
+    std::vector<ZRV2_d_node*> made;
+    for (auto [i, j] : c.sides) made.push_back(distance(p[i], p[j]));
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      split.reset();
+      EXPECT_EQ(decompose(p[i]), c.shape) << "from point " << i;
+    }
+    split.reset();
+    for (ZRV2_d_node* d : made) d->erase();
+  }
+}
+
+}  // namespace
