@@ -270,8 +270,9 @@ void ZRV2_last_chance_subdiag::run(int m1, int m2, int m3, int first_run, ZRV2_l
 
 // ---- one attempt ----
 
-int ZRV2_last_chance_subdiag::solve_step(int m1, int m2, int m3) {
-  ZRV2_manager_globals* const kit = context;
+// The attempt's geometry, constraints and curve-function nodes; geometry whose alignment no longer
+// matches the current positions gets alignment_mark, so that prepare_compute resets its transform.
+void ZRV2_last_chance_subdiag::gather_attempt() {
   // 1.
   attempt_constraints.clear();
   attempt_geometry.clear();
@@ -306,8 +307,8 @@ int ZRV2_last_chance_subdiag::solve_step(int m1, int m2, int m3) {
   {
     ZRV2_auto_reset_flag in_records(pool_of(context, &spare_pool));
     mark_nodes(in_records, 1, 1, 0);
-    const double linear = zrv2_linear_resolution(kit);
-    const double angular = zrv2_angular_resolution(kit);
+    const double linear = zrv2_linear_resolution(context);
+    const double angular = zrv2_angular_resolution(context);
     bool crossed = false;
     for (std::size_t k = 0; k < attempt_geometry.count() && !crossed; ++k) {
       ZRV2_g_node* const circle = static_cast<ZRV2_g_node*>(attempt_geometry.at(k));
@@ -332,12 +333,18 @@ int ZRV2_last_chance_subdiag::solve_step(int m1, int m2, int m3) {
         const double ln = ZRV2_vector_2d::length(now);
         const double lt = ZRV2_vector_2d::length(then);
         if (ln <= linear || lt <= linear) return;
-        if (ZRV2_vector_2d::dot(now, then) / (ln * lt) < -1.0 + angular) crossed = true;
+        // Opposite sides: more than a right angle apart as seen from the centre.
+        if (ZRV2_vector_2d::dot(now, then) / (ln * lt) < -angular) crossed = true;
       });
     }
     if (crossed)
       for (std::size_t k = 0; k < attempt_geometry.count(); ++k) alignment_mark.mark(attempt_geometry.at(k));
   }
+}
+
+int ZRV2_last_chance_subdiag::solve_step(int m1, int m2, int m3) {
+  ZRV2_manager_globals* const kit = context;
+  gather_attempt();
   // 3-4.
   reactivate_attempt_links();
   note_minimum_constraints();

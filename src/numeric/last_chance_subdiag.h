@@ -71,6 +71,8 @@ class ZRV2_last_chance_subdiag : public ZRV2_subdiagram {
   // ---- the attempt (numeric/last_chance_subdiag.cpp) ----
   // 0 solved and every constraint holds, 1 not solved, 2 solved but a group constraint fails.
   int solve_step(int m1, int m2, int m3);
+  // Steps 1-2 of an attempt: fills the attempt stacks and sets alignment_mark where it is due.
+  void gather_attempt();
   bool depends_on_shaped_curve();
   void set_change_levels(int changed);
   void mark_moved_dependants(int m3);

@@ -297,6 +297,88 @@ TEST_F(LastChanceTest, LastChanceSearchCollectsWhatTheStartDependsOn) {
   EXPECT_TRUE(working_held.empty());
 }
 
+// Which links the searches may take: towards what the end depends on always, towards what depends
+// on it only going forward, a blocked (pattern) constraint as a free one, and neither a link between
+// two unrelated placed ends nor a link both of whose ends were placed by the constraint.
+TEST_F(LastChanceTest, SearchesFollowDependenciesAndGoForwardOnlyWhenAsked) {
+  struct Case {
+    const char* name;
+    bool a_active, b_active, b_fixed, blocked;
+    int backward, forward;  // may follow the link at A without and with the forward flag
+  };
+  const Case cases[] = {
+      {"A placed from B", false, true, false, false, 1, 1},
+      {"B placed from A", true, false, false, false, 0, 1},
+      {"B placed from A, blocked", true, false, false, true, 1, 1},
+      {"both placed by it", false, false, false, false, 0, 0},
+      {"unrelated placed ends", true, true, false, false, 0, 0},
+      {"A free, B held fixed", true, true, true, false, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* a = placed_point(0, 0);
+    ZRV2_g_node* b = placed_point(1, 0);
+    b->fixity = c.b_fixed ? kFixityFixed : kFixityFree;
+    ZRV2_d_node* d = kit(a, b, DISTANCE);
+    if (!c.a_active) d->first_link()->deactivate();
+    if (!c.b_active) d->second_link()->deactivate();
+    ZRV2_auto_reset_flag blocked(pool());
+    if (c.blocked) blocked.mark(d);
+    EXPECT_EQ(zrv2_lc_may_follow_link(d->first_link(), &blocked, 1, 0), c.backward);
+    EXPECT_EQ(zrv2_lc_may_follow_link(d->first_link(), &blocked, 1, 1), c.forward);
+  }
+}
+
+// The group search from A: geometry that A was placed from joins it; geometry placed from A joins
+// only once derived geometry takes part; a neighbour not placed yet in this pass is left out
+// without giving up.
+TEST_F(LastChanceTest, GroupSearchTakesDependantsOnlyInDerivedModeAndSkipsUnplacedNeighbours) {
+  struct Case {
+    const char* name;
+    bool b_placed_from_a;
+    int derived_mode;
+    int b_status;
+    bool b_collected;
+  };
+  const Case cases[] = {
+      {"A placed from B", false, 0, WELL_DEF, true},
+      {"B placed from A", true, 0, WELL_DEF, false},
+      {"B placed from A, derived mode", true, 1, WELL_DEF, true},
+      {"A placed from B, B not placed yet", false, 0, RESOLVED, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* a = placed_point(0, 0);
+    ZRV2_g_node* b = placed_point(1, 0, c.b_status);
+    ZRV2_d_node* d = kit(a, b, DISTANCE);
+    (c.b_placed_from_a ? d->second_link() : d->first_link())->deactivate();
+    ZRV2_auto_reset_flag collection(pool());
+    ZRV2_auto_reset_flag visited(pool());
+    ZRV2_stack<ZRV2_node> working_group, working_held, working_values, working_renormalise;
+    {
+      ZRV2_last_chance_data data(pool());
+      data.working_group = &working_group;
+      data.working_held = &working_held;
+      data.working_values = &working_values;
+      data.working_renormalise = &working_renormalise;
+      data.collection_mark = &collection;
+      data.visited_mark = &visited;
+      data.derived_mode = c.derived_mode;
+      a->search_recursive(&data, nullptr, 1, 1);
+      EXPECT_EQ(data.ok, 1);
+    }
+    EXPECT_TRUE(holds(working_group, a));
+    EXPECT_EQ(holds(working_group, b), c.b_collected);
+    EXPECT_EQ(holds(working_values, d), c.b_collected);
+    EXPECT_TRUE(working_held.empty());
+    collection.clear_mark(a);
+    collection.clear_mark(b);
+    collection.clear_mark(d);
+    visited.clear_mark(a);
+    visited.clear_mark(b);
+  }
+}
+
 TEST_F(LastChanceTest, QuerySearchStopsAtTheFirstNodeCarryingTheTarget) {
   ZRV2_g_node* a = placed_point(0, 0);
   ZRV2_g_node* b = placed_point(1, 0);

@@ -242,6 +242,40 @@ TEST_F(LastChanceSubdiagramTest, AnAttemptReactivatesOnlyTheLinksItFoundInactive
   EXPECT_TRUE(none->second_link()->is_active());
 }
 
+// A point held on a circle by a coincidence the group placed (both links inactive) that now lies on
+// the other side of the centre from where the evaluation began asks every geometry of the attempt to
+// have its transform reset; a point still on its own side, or at the centre, does not.
+TEST_F(LastChanceSubdiagramTest, APointThatCrossedItsCircleResetsTheWholeAttempt) {
+  struct Case {
+    double to_x, to_y;  // where the point is now; it started at (13, 10) on the circle of centre (10, 10)
+    bool reset;
+  };
+  const Case cases[] = {
+      {7.0, 10.0, true},                    // straight across
+      {8.5, 10.0 + 1.5 * std::sqrt(3.0), true},  // 120 degrees round
+      {10.0 + 1.5 * std::sqrt(2.0), 10.0 + 1.5 * std::sqrt(2.0), false},  // 45 degrees round
+      {10.0, 13.0, false},                  // a right angle: not across
+      {10.0, 10.0, false},                  // at the centre: no side
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "to " << c.to_x << ", " << c.to_y);
+    ZRV2_g_node* o = placed(circle(10.0, 10.0, 3.0));
+    ZRV2_g_node* p = placed(point(13.0, 10.0));
+    ZRV2_g_node* other = placed(point(0.0, 0.0));
+    ZRV2_d_node* on = constraint(COINCIDENT, p, o);
+    on->first_link()->deactivate();
+    on->second_link()->deactivate();
+    p->geometry_object()->translate({c.to_x - 13.0, c.to_y - 10.0}, 0);
+    ZRV2_last_chance_subdiag sub(o, context(), &dimension_system.counts);
+    sub.primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>(o, 3, 0));
+    sub.primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>(p, 2, 1));
+    sub.primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>(other, 2, 2));
+    sub.gather_attempt();
+    EXPECT_EQ(sub.attempt_geometry.count(), 3u);
+    for (ZRV2_g_node* g : {o, p, other}) EXPECT_EQ(sub.alignment_mark.is_marked(g), c.reset);
+  }
+}
+
 // A group node whose own computation fails in the compute pass.
 class FailingNumericalNode : public ZRV2_numerical_g_node {
  public:

@@ -301,6 +301,38 @@ TEST_F(SubdiagramColumnsTest, SecondaryLineTakesThePrimaryDirectionOutOfTheVaria
   EXPECT_EQ(s.same_direction_column(nullptr), 1);
 }
 
+// Two circles of one equivalence class joined by an identity: the later takes every column of the
+// earlier and is moved onto it, and a point held on the later circle is carried along, keeping its
+// place on the circle scaled to the new radius.
+TEST_F(SubdiagramColumnsTest, IdenticalCirclesShareEveryColumnAndCarryTheirPointsAlong) {
+  ZRV2_g_node* c1 = free_circle(0, 0, 2);
+  ZRV2_g_node* c2 = free_circle(10, 0, 4);
+  ZRV2_g_node* p = free_point(0, 2);  // on c1, above its centre
+  c1->identity_class = c2->identity_class = 6;
+  p->identity_class = 0;
+  EXPECT_TRUE(constrain(c1, c2, COINCIDENT)->test_flag(ZRV2_d_node::kIdentity));
+  constrain(p, c1, COINCIDENT);
+  ZRV2_subdiagram& s = build(c1);
+  ASSERT_EQ(s.primary_records.size(), 3u);
+  ZRV2_subdiagram_g_record* r1 = rec(c1);
+  ZRV2_subdiagram_g_record* r2 = rec(c2);
+  ASSERT_GT(r1->own_code, r2->own_code);  // c1 is the later record
+  s.share_class_freedoms();
+  const std::size_t n = std::min(r1->columns.size(), r2->columns.size());
+  for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(r1->columns[i], r2->columns[i]) << i;
+  EXPECT_EQ(r1->sources[ZRV2_subdiagram_g_record::kIdentitySource], r2);
+  EXPECT_EQ(s.geometry_moved, 1);
+  ZRV2_vector_2d centre, at;
+  c1->geometry_object()->circle_center(centre, 1);
+  p->geometry_object()->reference_point(at, 1);
+  EXPECT_NEAR(centre.x, 10.0, 1e-9);
+  EXPECT_NEAR(centre.y, 0.0, 1e-9);
+  EXPECT_NEAR(c1->geometry_object()->circle_radius(1), 4.0, 1e-9);
+  // Above the new centre at the new radius.
+  EXPECT_NEAR(at.x, 10.0, 1e-9);
+  EXPECT_NEAR(at.y, 4.0, 1e-9);
+}
+
 TEST_F(SubdiagramColumnsTest, RepeatedConcentricConstraintsAreMarkedAfterTheFirst) {
   ZRV2_g_node* p = free_point(0, 0);
   ZRV2_g_node* c = free_circle(0.1, 0, 2);
