@@ -14,7 +14,6 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node_reads.h"
-#include "resolve/circle_side_alignment.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -98,10 +97,13 @@ int ZRV2_d_node::refresh_alignment() {
   if (second_flip) flip_end_alignment(gb);
   if (pending) toggle_circle_ends();
 
+  // Neither end is internal here, so a and b are the ends' geometry objects the circle-side
+  // decision reads: it is asked of them directly instead of looking both ends up again.
   const int s = alignment;
-  int result = zrv2_circle_side_test(this, s);
-  if (result != 0) {
-    const int decided = zrv2_circle_side_alignment(this, s);
+  int result = 0;
+  if (a != nullptr && b != nullptr && data != nullptr && a->circle_alignment_stale(b, data)) {
+    result = 1;
+    const int decided = static_cast<int>(a->flip_circle_alignment(b, data, static_cast<std::uint32_t>(s)));
     if (decided != s) {
       set_alignment_code(decided);
       result = 0;
@@ -113,7 +115,7 @@ int ZRV2_d_node::refresh_alignment() {
     if ((word & kRefreshHalfSpaceFromDimension) != 0) data->set_alignment_attribute(data->half_space(), flag, 2);
   }
   // The sense the derivative kernels read (sense 1) follows the alignment just settled.
-  refreshed_sense = computed_sense();
+  refreshed_sense = zrv2_dimension_sense(data, a, b, alignment);
   return result;
 }
 
