@@ -14,7 +14,6 @@
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node_reads.h"
-#include "resolve/circle_side_alignment.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -30,13 +29,36 @@ int solve_state_flag(ZRV2_d_node* d) {
   return zrv2_alignment_update(counts != nullptr ? &counts->solve_state : nullptr);
 }
 
-// kind - 11 for NUMBER, VECTOR, STAR_NODE; kind - 18 for CHAIN, NOT_GEOMETRY, HXB_LOOP_HUB_NODE;
-// -1 for any other end.
-int internal_end_code(ZRV2_g_node* g) {
-  if (g == nullptr) return -1;
-  const int k = g->kind();
-  if (!zrv2_is_internal_kind(k)) return -1;
+// The kind code of an end, -1 for none.
+int end_kind(const ZRV2_g_node* g) { return g != nullptr ? g->kind() : -1; }
+
+// For an end of kind k: k - 11 for NUMBER, VECTOR, STAR_NODE; k - 18 for CHAIN, NOT_GEOMETRY,
+// HXB_LOOP_HUB_NODE; -1 for no end or any other end.
+int internal_end_code(int k) {
+  if (k < 0 || !zrv2_is_internal_kind(k)) return -1;
   return k <= kGKindStarNode ? k - kGKindNumber : k - kGKindChain;
+}
+
+// The flag bits on which the refresh acts: flips, toggles and half-space moves, and the transient
+// bits it clears.
+constexpr std::uint32_t kRefreshActingBits = kRefreshTransientBits | kRefreshSwapHalfSpace | kRefreshTogglePending |
+                                             kRefreshFirstFlipped | kRefreshSecondFlipped |
+                                             kRefreshHalfSpaceFromDimension;
+
+// Whether a refresh would leave the constraint as it is: its alignment is the stored one, its data's
+// current half space the base one with no flag bit the refresh acts on, neither end inverted, and
+// its sense the one the alignment gives. The ends must be such that no position is read: no circle
+// (the circle-side decision) and not two lines (the line-pair distance code). This is the state
+// one refresh leaves for ends like these, so the minimisation's refresh after every step costs
+// only these reads while nothing moved the constraint's stored state.
+bool refresh_changes_nothing(const ZRV2_d_node* d, int ka, int kb, const ZRV2_geometry* a, const ZRV2_geometry* b,
+                             const ZRV2_dimension_data* data) {
+  if (is_circle_kind(ka) || is_circle_kind(kb) || (ka == kGKindLine && kb == kGKindLine)) return false;
+  if (d->alignment != d->stored_alignment) return false;
+  if (d->refreshed_sense != (a != nullptr && b != nullptr ? d->alignment : 0)) return false;
+  if ((a != nullptr && a->is_inverted()) || (b != nullptr && b->is_inverted())) return false;
+  return data == nullptr ||
+         ((data->flags() & kRefreshActingBits) == 0 && data->current_half_space() == data->base_half_space());
 }
 
 }  // namespace
@@ -51,12 +73,15 @@ int zrv2_explicit_alignment(int code) {
 int ZRV2_d_node::refresh_alignment() {
   ZRV2_g_node* const ga = first_end_node();
   ZRV2_g_node* const gb = second_end_node();
-  for (ZRV2_g_node* g : {ga, gb})
-    if (const int code = internal_end_code(g); code >= 0) return code;
+  const int ka = end_kind(ga), kb = end_kind(gb);
+  for (const int k : {ka, kb})
+    if (const int code = internal_end_code(k); code >= 0) return code;
 
-  ZRV2_geometry* const a = geometry_of(ga);
-  ZRV2_geometry* const b = geometry_of(gb);
+  // Neither end is internal: the geometry objects are the ends' own.
+  ZRV2_geometry* const a = ga != nullptr ? ga->geometry_object() : nullptr;
+  ZRV2_geometry* const b = gb != nullptr ? gb->geometry_object() : nullptr;
   ZRV2_dimension_data* const data = dimension_data_;
+  if (refresh_changes_nothing(this, ka, kb, a, b, data)) return 0;
   const int flag = solve_state_flag(this);
 
   set_alignment(stored_alignment, flag, 2);
@@ -98,10 +123,13 @@ int ZRV2_d_node::refresh_alignment() {
   if (second_flip) flip_end_alignment(gb);
   if (pending) toggle_circle_ends();
 
+  // Neither end is internal here, so a and b are the ends' geometry objects the circle-side
+  // decision reads: it is asked of them directly instead of looking both ends up again.
   const int s = alignment;
-  int result = zrv2_circle_side_test(this, s);
-  if (result != 0) {
-    const int decided = zrv2_circle_side_alignment(this, s);
+  int result = 0;
+  if (a != nullptr && b != nullptr && data != nullptr && a->circle_alignment_stale(b, data)) {
+    result = 1;
+    const int decided = static_cast<int>(a->flip_circle_alignment(b, data, static_cast<std::uint32_t>(s)));
     if (decided != s) {
       set_alignment_code(decided);
       result = 0;
@@ -113,7 +141,7 @@ int ZRV2_d_node::refresh_alignment() {
     if ((word & kRefreshHalfSpaceFromDimension) != 0) data->set_alignment_attribute(data->half_space(), flag, 2);
   }
   // The sense the derivative kernels read (sense 1) follows the alignment just settled.
-  refreshed_sense = computed_sense();
+  refreshed_sense = zrv2_dimension_sense(data, a, b, alignment);
   return result;
 }
 

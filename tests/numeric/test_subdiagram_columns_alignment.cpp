@@ -88,6 +88,52 @@ TEST_F(AlignmentRefreshTest, HalfSpaceRestartsFromTheAttributeAndSwapsOnRequest)
   EXPECT_EQ(data->alignment_attribute(0), 1);
 }
 
+// A constraint between two points reads no position in its refresh, so a refresh that finds it
+// settled changes nothing; each input that is not settled must still be acted on.
+TEST_F(AlignmentRefreshTest, SettledPointPairIsKeptAndEveryUnsettledInputIsActedOn) {
+  struct Case {
+    const char* name;
+    void (*unsettle)(ZRV2_d_node*, D*);
+    void (*check)(ZRV2_d_node*, D*);
+  };
+  const Case cases[] = {
+      {"settled", [](ZRV2_d_node*, D*) {},
+       [](ZRV2_d_node* d, D* data) {
+         EXPECT_EQ(d->alignment, 0x47);
+         EXPECT_EQ(zrv2_d_node_sense(d, 1), 0x47);
+         EXPECT_EQ(data->alignment_attribute(2), 1);
+       }},
+      {"alignment away from the stored one", [](ZRV2_d_node* d, D*) { d->alignment = 0x41; },
+       [](ZRV2_d_node* d, D*) { EXPECT_EQ(d->alignment, 0x47); }},
+      {"stale sense", [](ZRV2_d_node* d, D*) { d->refreshed_sense = 0; },
+       [](ZRV2_d_node* d, D*) { EXPECT_EQ(zrv2_d_node_sense(d, 1), 0x47); }},
+      {"half space away from the base one", [](ZRV2_d_node*, D* data) { data->set_alignment_attribute(2, 1, 2); },
+       [](ZRV2_d_node*, D* data) { EXPECT_EQ(data->alignment_attribute(2), 1); }},
+      {"swap requested", [](ZRV2_d_node*, D* data) { data->set_flag(kRefreshSwapHalfSpace); },
+       [](ZRV2_d_node*, D* data) { EXPECT_EQ(data->alignment_attribute(2), 2); }},
+      {"first end flipped", [](ZRV2_d_node*, D* data) { data->set_flag(kRefreshFirstFlipped); },
+       [](ZRV2_d_node* d, D*) {
+         EXPECT_NE(d->alignment, 0x47);
+         EXPECT_EQ(zrv2_d_node_sense(d, 1), d->alignment);
+       }},
+      {"transient bit left", [](ZRV2_d_node*, D* data) { data->set_flag(kRefreshCircleEndsToggled); },
+       [](ZRV2_d_node*, D* data) { EXPECT_EQ(data->flags() & kRefreshTransientBits, 0u); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_d_node* d = kit(point(0, 0), point(3, 4), DISTANCE);
+    D* data = d->dimension_data();
+    ASSERT_NE(data, nullptr);
+    d->stored_alignment = 0x47;
+    data->set_alignment_attribute(1, 1, 0);
+    d->refresh_alignment();  // settles it
+    c.unsettle(d, data);
+    EXPECT_EQ(d->refresh_alignment(), 0);
+    c.check(d, data);
+    d->erase();
+  }
+}
+
 TEST_F(AlignmentRefreshTest, CircleEndToggleFlipsTheNonCircleEnd) {
   ZRV2_d_node* d = kit(point(3, 0), circle(0, 0, 1), DISTANCE);
   D* data = d->dimension_data();
