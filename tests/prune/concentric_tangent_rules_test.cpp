@@ -124,39 +124,46 @@ TEST_F(ConcentricTangentRulesTest, TangentThroughTouchingPointOfEqualGapCircle) 
 // Circle C0 (radius 5, fixed) with tangent E (free: a TANGENT between two fixed geometries is no link); W concentric at
 // gap 2 holds a point P on the line A at E's distance 2 (the gap's group); B centred at P with radius 1 touches D
 // (concentric, gap 1 to W, the radius's group) at Q; the line L through Q parallel to E touches D, its TANGENT adds
-// nothing.
+// nothing. With L not held parallel to E its direction is free, the TANGENT holds it and stays.
 TEST_F(ConcentricTangentRulesTest, TangentAtTouchingPointOfCentredCircle) {
-  const Node c0 = circle(0, 0, 5, true);
-  const Node e = line(-4, 5.1, 1, 0.02);
-  const Node w = circle(0.1, 0.05, 6.9);
-  const Node d = circle(-0.1, 0.1, 8.1);
-  const Node b = circle(0.1, 7.1, 1.1);
-  const Node p = point(0.05, 6.95);
-  const Node q = point(0.02, 8.05);
-  const Node a = line(1, 7.02, 1, 0.02);
-  const Node l = line(-1, 8.1, 1, 0.01);
-  join(ZRV_TANGENT, e, c0);
-  join(ZRV_CONCENTRIC, c0, w);
-  join(ZRV_CONCENTRIC, w, d);
-  join(ZRV_DISTANCE, c0, w, 2.0);
-  equal_distances(c0, w, a, e);
-  join(ZRV_COINCIDENT, p, w);
-  join(ZRV_COINCIDENT, p, a);
-  join(ZRV_PARALLEL, a, e);
-  join(ZRV_CONCENTRIC, p, b);
-  join(ZRV_DISTANCE, p, b, 1.0);
-  equal_distances(p, b, d, w);
-  join(ZRV_COINCIDENT, q, b);
-  join(ZRV_COINCIDENT, q, d);
-  join(ZRV_COINCIDENT, q, l);
-  join(ZRV_PARALLEL, l, e);
-  ZRV2_d_node* const l_on_d = join(ZRV_TANGENT, l, d);
-  set_up_and_prune();
-  EXPECT_TRUE(released(l_on_d));
-  EXPECT_EQ(l_on_d->status, PRUNED);
-  evaluate();
-  EXPECT_NEAR(tangency_gap(d.owner, l.owner), 0.0, 1e-6);
-  EXPECT_NEAR(d.owner->radius, 8.0, 1e-6);
+  for (const bool l_parallel : {true, false}) {
+    SCOPED_TRACE(l_parallel);
+    const Node c0 = circle(0, 0, 5, true);
+    const Node e = line(-4, 5.1, 1, 0.02);
+    const Node w = circle(0.1, 0.05, 6.9);
+    const Node d = circle(-0.1, 0.1, 8.1);
+    const Node b = circle(0.1, 7.1, 1.1);
+    const Node p = point(0.05, 6.95);
+    const Node q = point(0.02, 8.05);
+    const Node a = line(1, 7.02, 1, 0.02);
+    const Node l = line(-1, 8.1, 1, 0.01);
+    join(ZRV_TANGENT, e, c0);
+    join(ZRV_CONCENTRIC, c0, w);
+    join(ZRV_CONCENTRIC, w, d);
+    join(ZRV_DISTANCE, c0, w, 2.0);
+    equal_distances(c0, w, a, e);
+    join(ZRV_COINCIDENT, p, w);
+    join(ZRV_COINCIDENT, p, a);
+    join(ZRV_PARALLEL, a, e);
+    join(ZRV_CONCENTRIC, p, b);
+    join(ZRV_DISTANCE, p, b, 1.0);
+    equal_distances(p, b, d, w);
+    join(ZRV_COINCIDENT, q, b);
+    join(ZRV_COINCIDENT, q, d);
+    join(ZRV_COINCIDENT, q, l);
+    if (l_parallel) join(ZRV_PARALLEL, l, e);
+    ZRV2_d_node* const l_on_d = join(ZRV_TANGENT, l, d);
+    set_up_and_prune();
+    EXPECT_EQ(released(l_on_d), l_parallel);
+    if (l_parallel) {
+      EXPECT_EQ(l_on_d->status, PRUNED);
+      evaluate();
+      EXPECT_NEAR(tangency_gap(d.owner, l.owner), 0.0, 1e-6);
+      EXPECT_NEAR(d.owner->radius, 8.0, 1e-6);
+    }
+    for (auto it = all.rbegin(); it != all.rend(); ++it) ZRV_erase_g(h, *it);
+    all.clear();
+  }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <vector>
+#include <tuple>
 
 #include "evaluate/dimension_system.h"
 #include "manager/manager.h"
@@ -17,6 +19,7 @@
 #include "nodes/v_node.h"
 #include "prune/hub_image_pairs.h"
 #include "prune/pattern_model_fixture.h"
+#include "sets/pattern_node.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -124,6 +127,58 @@ TEST_F(PatternModelTest, CopiesTiedByAPairGroupAreSpared) {
     EXPECT_EQ(copy1->status == PRUNED, c.pruned);
     EXPECT_EQ(copy2->status == PRUNED, c.pruned);
     EXPECT_NE(other->status, PRUNED);
+    erase_all();
+  }
+}
+
+
+// Pairs are formed at one instance: with a linear pattern, a's images at steps 1 to 3 and b's at 2 to
+// 4 pair at steps 2 and 3 only, so the copies there go with the pruned a-b and the distance between
+// the images at steps 1 and 2 stays. With a circular pattern of six, a's image reached by steps 4 and
+// 3 (index 7) is the instance of b's image at step 1: their distance goes, the one from a's step-4
+// image to b's step-1 image stays.
+TEST_F(PatternModelTest, ImagesPairAtTheSameInstanceOnly) {
+  struct Case {
+    bool circular;
+    std::vector<int> a_steps, b_steps;  // each step from the previous image (the first from a, b)
+    // distances between (a image i, b image j), 1-based positions in the chains, and whether pruned
+    std::vector<std::tuple<int, int, bool>> copies;
+  };
+  const Case cases[] = {
+      {false, {1, 1, 1}, {2, 1, 1}, {{2, 1, true}, {3, 2, true}, {1, 1, false}, {3, 3, false}}},
+      {true, {4, 3}, {1}, {{2, 1, true}, {1, 1, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.circular);
+    const Node reference = c.circular ? point(0, 0) : line(0, 0, 1, 0);
+    ZRV_fix(h, reference.node);
+    ZRV2_g_node* const pattern = ZRV_add_pattern(h, nullptr, reference.node);
+    ASSERT_NE(pattern, nullptr);
+    const Node a = point(1, 0), b = point(1, 1);
+    std::vector<Node> as, bs;
+    Node previous = a;
+    for (std::size_t i = 0; i < c.a_steps.size(); ++i) {
+      as.push_back(point(2 + static_cast<double>(i), 0));
+      instance(previous, as.back(), pattern, c.a_steps[i]);
+      previous = as.back();
+    }
+    previous = b;
+    for (std::size_t i = 0; i < c.b_steps.size(); ++i) {
+      bs.push_back(point(2 + static_cast<double>(i), 1));
+      instance(previous, bs.back(), pattern, c.b_steps[i]);
+      previous = bs.back();
+    }
+    ZRV2_d_node* const source = distance(a, b, 1.5);
+    std::vector<ZRV2_d_node*> copies;
+    for (const auto& [i, j, pruned] : c.copies) copies.push_back(distance(as[i - 1], bs[j - 1], 1.5));
+    prepare();
+    if (c.circular) static_cast<ZRV2_circular_pattern_node*>(pattern)->set_instance_count(6);
+    ASSERT_EQ(source->release_with_status(PRUNED), 1);
+    zrv2_mirror_prune_same_kind(source, nullptr, h->manager->context, 1);
+    for (std::size_t k = 0; k < copies.size(); ++k) {
+      const auto& [i, j, pruned] = c.copies[k];
+      EXPECT_EQ(copies[k]->status == PRUNED, pruned) << "a image " << i << ", b image " << j;
+    }
     erase_all();
   }
 }

@@ -37,7 +37,7 @@ int active_links(ZRV2_g_node* g) { return g->end_links != nullptr ? g->end_links
 // coincidence the set protects. Variations add what keeps members in the set.
 class PassiveMembersTest : public PatternModelTest {
  protected:
-  enum variation { kPlain, kCornerOnOutsideLine, kFixedCorner, kFreeCornerCoincidence };
+  enum variation { kPlain, kCornerOnOutsideLine, kFixedCorner, kFreeCornerCoincidence, kFixedCornerWithTwin };
 
   void build(variation v) {
     zrv_test::FakeGeometry* const s = app.add_point(0, 0);
@@ -68,7 +68,16 @@ class PassiveMembersTest : public PatternModelTest {
                                       corners[0].node, outside.node);
       ASSERT_NE(outside_coincidence, nullptr);
     }
-    if (v == kFixedCorner) ZRV_fix(h, corners[0].node);
+    if (v == kFixedCorner || v == kFixedCornerWithTwin) ZRV_fix(h, corners[0].node);
+    if (v == kFixedCornerWithTwin) {
+      // A second member point on the fixed corner, tied to it by a coincidence the set protects.
+      twin = point(0, 0);
+      ASSERT_EQ(ZRV_move_to_set(h, twin.node, set_node), 1);
+      ZRV2_d_node* const d =
+          ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, corners[0].owner, twin.owner), corners[0].node, twin.node);
+      ASSERT_NE(d, nullptr);
+      protected_constraints.push_back(d);
+    }
     prepare();
     // With a free corner coincidence, corner 0 sits on line 0 by the application's constraint only.
     for (std::size_t i = 0; i < protected_constraints.size(); ++i)
@@ -82,6 +91,7 @@ class PassiveMembersTest : public PatternModelTest {
   ZRV2_g_node* set_node = nullptr;
   ZRV2_set_g_node* set = nullptr;
   std::vector<Node> lines, corners;
+  Node twin{nullptr, nullptr};
   std::vector<ZRV2_d_node*> protected_constraints;
   std::vector<ZRV2_g_node*> order_before;
 };
@@ -126,6 +136,47 @@ TEST_F(PassiveMembersTest, OutsideTiesAndFixingKeepMembersInTheSet) {
     for (int i : c.kept_lines) EXPECT_NE(std::find(staying.begin(), staying.end(), lines[i].node), staying.end()) << i;
     set->restore_passive_members(nullptr, nullptr, nullptr, nullptr, 0);
     EXPECT_EQ(members_of(set), order_before);
+    erase_all();
+    protected_constraints.clear();
+  }
+}
+
+// Coming back after the tail: a parked member tied by a protected identity to a member that stayed
+// takes that member's identity and location classes; every other parked member takes a fresh
+// identity number from the loop's counter, one each, and its other classes from the class counter,
+// whose growth is added to the sum counter. Without counters nothing is numbered.
+TEST_F(PassiveMembersTest, RestoredMembersTakeTheClassesOfTheirTiesAndTheLoopsNumbers) {
+  for (const bool counted : {true, false}) {
+    SCOPED_TRACE(counted);
+    build(kFixedCornerWithTwin);
+    number_classes();
+    const int corner_identity = corners[0].node->identity_class;
+    const int corner_location = corners[0].node->location_class;
+    ASSERT_GT(corner_identity, 0);
+    ASSERT_NE(corner_location, 0);
+    ASSERT_TRUE(set->build_passive_repository());
+    ASSERT_EQ(parked(), 8u);  // all but the fixed corner
+    EXPECT_EQ(twin.node->identity_class, 0);
+    EXPECT_EQ(twin.node->location_class, 0);
+
+    std::int32_t identity = 1000, classes = 2000, sum = 5, line_classes = 1;
+    if (counted) set->restore_passive_members(&identity, &classes, &sum, &line_classes, 0);
+    else set->restore_passive_members(nullptr, nullptr, nullptr, nullptr, 0);
+    EXPECT_EQ(twin.node->identity_class, corner_identity);
+    EXPECT_EQ(twin.node->location_class, corner_location);
+    std::vector<int> fresh;
+    for (const Node& n : {lines[0], lines[1], lines[2], lines[3], corners[1], corners[2], corners[3]})
+      fresh.push_back(n.node->identity_class);
+    if (counted) {
+      EXPECT_EQ(identity, 1007);
+      std::sort(fresh.begin(), fresh.end());
+      EXPECT_EQ(fresh, (std::vector<int>{1000, 1001, 1002, 1003, 1004, 1005, 1006}));
+      EXPECT_GT(classes, 2000);
+      EXPECT_EQ(sum, 5 + classes - 2000);
+    } else {
+      EXPECT_EQ(fresh, std::vector<int>(7, 0));
+      EXPECT_EQ(identity, 1000);
+    }
     erase_all();
     protected_constraints.clear();
   }
