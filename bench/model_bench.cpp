@@ -27,6 +27,9 @@
 //   identical_add_delete/N  the same with IDENTICAL constraints
 //   coincident_erase_each/N the COINCIDENT chain, its points then erased one by one (ZRV_erase_g)
 //                           before the system is deleted
+//   variables_add_delete/N  N variables added through ZRV_add_v into a fresh dimension system,
+//                           each with an equation of its own and the previous variable's term
+//                           (ZRV_add_v_to_e_value), then deleted (no evaluation)
 
 #include <benchmark/benchmark.h>
 
@@ -473,6 +476,34 @@ void add_delete_round_trip(benchmark::State& state, int join, bool erase_each = 
       benchmark::Counter(geometries, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.counters["peak_bytes_per_geometry"] = static_cast<double>(heap_peak.load() - start_heap) / geometries;
 }
+// N variables, each in an equation of its own together with the previous variable.
+void variables_add_delete(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const long long start_allocations = heap_allocations.load();
+  int runs = 0;
+  for (auto _ : state) {
+    zrv_test::FakeApplication app;
+    alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+    ZRV_dimension_system* const h = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(h);
+    std::vector<double> values(static_cast<std::size_t>(n), 0.0);
+    ZRV2_g_node* previous = nullptr;
+    for (int i = 0; i < n; ++i) {
+      ZRV2_g_node* const variable = ZRV_add_v(h, &values[static_cast<std::size_t>(i)]);
+      ZRV2_e_node* const equation = ZRV_add_e_value(h, -1.0);
+      ZRV_add_v_to_e_value(h, 1.0, equation, variable);
+      if (previous != nullptr) ZRV_add_v_to_e_value(h, 1.0, equation, previous);
+      previous = variable;
+    }
+    ZRV_delete_dimension_system(h);
+    ++runs;
+  }
+  state.counters["allocations_per_variable"] =
+      runs > 0 ? static_cast<double>(heap_allocations.load() - start_allocations) / (runs * static_cast<double>(n))
+               : 0.0;
+  state.counters["time_per_variable"] =
+      benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
 void points_add_delete(benchmark::State& state) { add_delete_round_trip(state, -1); }
 void coincident_add_delete(benchmark::State& state) { add_delete_round_trip(state, ZRV_COINCIDENT); }
 void identical_add_delete(benchmark::State& state) { add_delete_round_trip(state, ZRV_IDENTICAL); }
@@ -496,6 +527,7 @@ BENCHMARK(free_chain_drag)->Arg(10)->Arg(30)->Arg(100)->Arg(300)->Arg(1000)->Arg
 BENCHMARK(rects_evaluate)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(chain_undo)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(rects_delete)->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(variables_add_delete)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(points_add_delete)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(coincident_add_delete)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(identical_add_delete)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

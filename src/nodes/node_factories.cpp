@@ -47,7 +47,10 @@ ZRV2_e_node* make_equation(ZRV2_idimension_system* system, Make make) {
 }
 
 // The system's reset (0, 0, 1, 0): its cached evaluation results are dropped.
-void drop_cached_results(ZRV2_idimension_system* system) { zrv2_drop_cached_results(system); }
+// A new variable or term changes the model only where the next evaluation looks anyway: the held
+// results of an evaluation are dropped, and with none held only the balance and the caches are
+// forgotten, so a host adding N variables or terms one by one pays for N, not for N walks.
+void drop_cached_results(ZRV2_idimension_system* system) { zrv2_drop_cached_results_on_add(system); }
 
 // The manager's stack of nodes whose destruction is under way holds the node.
 bool is_erasing(ZRV2_idimension_system* system, const ZRV2_node* node) {

@@ -536,4 +536,31 @@ TEST_F(VariableNodesTest, BoundEquationsReachTheWholeChain) {
 }
 
 }  // namespace
+
+// The equality notices of a variable that only its distance drives reach the distance: 163 takes its
+// end links out; marking the resolved variable under-defined (164) leaves a plain distance's ends as
+// they are (its kind has nothing to reactivate) and the variable under-defined. A variable that also
+// sits in an equation keeps its driver's links as they are.
+TEST_F(VariableNodesTest, EqualityNoticesOfADrivenVariableReachItsDistance) {
+  for (const bool in_equation : {false, true}) {
+    SCOPED_TRACE(in_equation ? "also in an equation" : "driven only");
+    ZRV2_g_node* a = point(0, 0);
+    ZRV2_g_node* b = point(3, 4);
+    auto* d = new ZRV2_d_node(nullptr, a, b, &dims, DISTANCE, nullptr, 0);
+    auto* v = new ZRV2_variable_g_node(nullptr, &unknowns, d, &dimension_system.counts, context());
+    if (in_equation) ASSERT_NE(v->add_equation_term(linear(-1.0), 1.0), nullptr);
+    ASSERT_TRUE(d->first_link()->is_active() && d->second_link()->is_active());
+
+    v->notify_constraints_163();
+    EXPECT_EQ(d->first_link()->is_active(), in_equation);
+    EXPECT_EQ(d->second_link()->is_active(), in_equation);
+
+    v->set_status(RESOLVED, 0);
+    v->mark_under_defined();
+    EXPECT_EQ(d->first_link()->is_active(), in_equation);
+    EXPECT_EQ(v->status, UNDER_DEF);
+  }
+}
+
 }  // namespace terms_test
+

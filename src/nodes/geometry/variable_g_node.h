@@ -95,8 +95,15 @@ class ZRV2_variable_g_node : public ZRV2_g_node {
   void link_variable_constraint(ZRV2_v_node* constraint) override;
   // Status NOT_CHANGED; the driver lowered to NOT_CHANGED.
   void mark_changed(int flag) override;
-  // A RESOLVED variable becomes UNDER_DEF.
+  // The driving dimension takes its equality notices back (notify_constraints_164), then a RESOLVED
+  // variable becomes UNDER_DEF.
   void mark_under_defined() override;
+  // A variable that only its dimension drives hands the equality notices to that dimension's
+  // representative: 163 deactivates its end links and tells its equality group, 164 has the
+  // dimension reactivate its ends as its kind does and tells the group. Any other variable keeps the
+  // geometry behaviour.
+  void notify_equal_groups_1() override;
+  void notify_equal_groups_2() override;
   // The current value moves by the counter's jiggle step; 1.
   int jiggle(class ZRV2_cyclic_counter& counter, double factor) override;
   // apply_scaled_increment of increments[0] with a unit scale record.

@@ -163,7 +163,44 @@ int ZRV2_variable_g_node::evaluate_constraints(evaluate_record&) { return evalua
 int ZRV2_variable_g_node::evaluate_constraints() { return evaluate_value(0); }
 
 void ZRV2_variable_g_node::mark_under_defined() {
+  notify_constraints_164();
   if (status == RESOLVED) set_status(UNDER_DEF, 0);
+}
+
+namespace {
+
+// The representative of the dimension that alone drives the variable: the driver is a dimension, the
+// variable is driven by it and the curve-function list holds the driving link and nothing else.
+ZRV2_d_node* sole_driving_dimension(ZRV2_variable_g_node* variable) {
+  ZRV2_v_node* const node = variable->driving_node();
+  ZRV2_d_node* const d = node != nullptr ? node->to_d_node() : nullptr;
+  if (d == nullptr || d->kind == ARC_LENGTH || variable->is_driven_by_dimension() == 0) return nullptr;
+  if (zrv2_cf_node_count(variable) != 1 || variable->cf_links->head != variable->driving_link) return nullptr;
+  return d->representative();
+}
+
+}  // namespace
+
+void ZRV2_variable_g_node::notify_equal_groups_1() {
+  ZRV2_d_node* const d = sole_driving_dimension(this);
+  if (d == nullptr) {
+    ZRV2_g_node::notify_equal_groups_1();
+    return;
+  }
+  d->deactivate_ends();
+  d->equal_group_notify_1();
+}
+
+void ZRV2_variable_g_node::notify_equal_groups_2() {
+  ZRV2_d_node* const d = sole_driving_dimension(this);
+  if (d == nullptr) {
+    ZRV2_g_node::notify_equal_groups_2();
+    return;
+  }
+  // The dimension's own reactivation: a plain dimension whose variable carries it keeps its ends
+  // out of the count, so they are not simply switched back on.
+  d->reactivate_ends();
+  d->equal_group_notify_2();
 }
 
 // ---- levels ----
