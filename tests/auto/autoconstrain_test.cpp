@@ -470,21 +470,21 @@ TEST_F(AutoconstrainTest, MovementCheckOfACircleHeldAtTwoPointsReadsItsFarSides)
 // A class is reported from the geometry collected last: two concentric circles proposed as one
 // pair (the first circle at the proposal's first end) come as the second circle, then the first.
 // A priority array that lists the first circle puts it at index 0.
-TEST_F(AutoconstrainTest, ClassMembersComeInWalkOrderUnlessAPriorityListsThem) {
+TEST_F(AutoconstrainTest, ClassMembersComeInReverseWalkOrderUnlessAPriorityListsThem) {
   FakeGeometry* const inner = app.add_circle(0, 0, 2);
   FakeGeometry* const outer = app.add_circle(0.001, 0, 3);
-  ZRV2_g_node* n_inner = add(inner);
-  add(outer);
+  add(inner);
+  ZRV2_g_node* n_outer = add(outer);
   ASSERT_EQ(run(kAutoconConcentric), ZRV_AUTOCON_SUCCEEDED);
   ASSERT_EQ(app.class_reports.size(), 1u);
-  EXPECT_EQ(app.class_reports[0].handles, (std::vector<void*>{outer, inner}));
+  EXPECT_EQ(app.class_reports[0].handles, (std::vector<void*>{inner, outer}));
 
   app.clear_reports();
-  ASSERT_EQ(ZRV_autoconstrain(h, kTolerance, kTolerance, kAutoconConcentric, nullptr, 0, nullptr, 0, &n_inner, 1,
+  ASSERT_EQ(ZRV_autoconstrain(h, kTolerance, kTolerance, kAutoconConcentric, nullptr, 0, nullptr, 0, &n_outer, 1,
                               nullptr, 0, nullptr, 0, nullptr, 0),
             ZRV_AUTOCON_SUCCEEDED);
   ASSERT_EQ(app.class_reports.size(), 1u);
-  EXPECT_EQ(app.class_reports[0].handles, (std::vector<void*>{inner, outer}));
+  EXPECT_EQ(app.class_reports[0].handles, (std::vector<void*>{outer, inner}));
 }
 // Rigid splines are wrapped by the evaluation in working sets of its own, which go when the run
 // drops its caches; the run kept their statuses and read them afterwards (a use after free). Two
@@ -602,5 +602,57 @@ TEST_F(AutoconstrainTest, PointsAtOnePlaceAreIdenticalNotCoincident) {
       EXPECT_EQ(r.type, ZRV_COINCIDENT);
       EXPECT_EQ(r.nodes.size(), 2u);
     }
+  }
+}
+
+// The candidate list the preparation hands to the search, one case per selection rule: gathered
+// geometries join the work list at its head (reverse order), constrain-to geometries lead, then the
+// priority geometries; TANGENT takes no point; CONCENTRIC prefers a circle to the point at its centre;
+// EQUAL_DISTANCE builds no list.
+TEST_F(AutoconstrainTest, PreparationOrdersAndFiltersTheCandidates) {
+  FakeGeometry* fp[4];
+  ZRV2_g_node* g[4];
+  for (int i = 0; i < 4; ++i) g[i] = add(fp[i] = app.add_point(10.0 * i, 7.0 * i * i));
+  FakeGeometry* const circle = app.add_circle(50, -40, 3);
+  FakeGeometry* const centre = app.add_point(50, -40);
+  ZRV2_g_node* const nc = add(circle);
+  ZRV2_g_node* const nq = add(centre);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, centre, circle), nq, nc), nullptr);
+
+  using Nodes = std::vector<ZRV2_g_node*>;
+  struct Case {
+    const char* name;
+    int kind;
+    Nodes consider, priority, constrain_to;
+    Nodes list, picked_constrain_to;
+  } const cases[] = {
+      {"reverse gathering order", COINCIDENT, {g[0], g[1], g[2], g[3]}, {}, {}, {g[3], g[2], g[1], g[0]}, {}},
+      {"priority geometries lead in their order", COINCIDENT, {g[0], g[1], g[2], g[3]}, {g[0], g[1]}, {},
+       {g[0], g[1], g[3], g[2]}, {}},
+      {"constrain-to geometries lead the priority ones", COINCIDENT, {g[0], g[1], g[2], g[3]}, {g[0]}, {g[1]},
+       {g[1], g[0], g[3], g[2]}, {g[1]}},
+      {"no point for TANGENT", TANGENT, {g[0], nc}, {}, {}, {nc}, {}},
+      {"the circle represents its centre for CONCENTRIC", CONCENTRIC, {nc, nq}, {}, {}, {nc}, {}},
+      {"EQUAL_DISTANCE builds no list", EQUAL_DISTANCE, {g[0], g[1]}, {}, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_autocon_request request;
+    request.linear_tolerance = kTolerance;
+    request.angular_tolerance = kTolerance;
+    request.set_array(0, c.constrain_to.data(), static_cast<int>(c.constrain_to.size()));
+    request.set_array(1, c.consider.data(), static_cast<int>(c.consider.size()));
+    request.set_array(2, c.priority.data(), static_cast<int>(c.priority.size()));
+    ZRV2_idimension_system* const system = g[0]->dimension_system();
+    {
+      ZRV2_autocon_run run(system, request);
+      run.kind = c.kind;
+      int baseline = -1;
+      ASSERT_TRUE(run.prepare(&baseline));
+      EXPECT_EQ(baseline, 0);
+      EXPECT_EQ(run.list, c.list);
+      EXPECT_EQ(run.constrain_to, c.picked_constrain_to);
+    }
+    system->reset(0, 0, 1, 0);
   }
 }
