@@ -656,3 +656,47 @@ TEST_F(AutoconstrainTest, PreparationOrdersAndFiltersTheCandidates) {
     system->reset(0, 0, 1, 0);
   }
 }
+
+// The SYMMETRIC search skips a pair that a symmetry between the same identity classes already
+// relates: p and q are symmetric about the axis, r is coincident with q.
+TEST_F(AutoconstrainTest, SymmetryBetweenClassesIsFoundThroughIdenticalGeometry) {
+  FakeGeometry* const p = app.add_point(-1, 0);
+  FakeGeometry* const q = app.add_point(1, 0);
+  FakeGeometry* const r = app.add_point(1, 0);
+  FakeGeometry* const axis = app.add_line(0, 0, 0, 1);
+  ZRV2_g_node* const np_ = add(p);
+  ZRV2_g_node* const nq = add(q);
+  ZRV2_g_node* const nr = add(r);
+  ZRV2_g_node* const ns = add(app.add_point(4, 4));
+  ZRV2_g_node* const naxis = add(axis);
+  ZRV2_g_node* const nother = add(app.add_line(3, 0, 1, 1));
+  ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, p, q), np_, nq, naxis), nullptr);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, q, r), nq, nr), nullptr);
+
+  ZRV2_autocon_request request;
+  request.linear_tolerance = kTolerance;
+  request.angular_tolerance = kTolerance;
+  ZRV2_autocon_run run(np_->dimension_system(), request);
+  run.kind = SYMMETRIC;
+  int baseline = 0;
+  ASSERT_TRUE(run.prepare(&baseline));
+  ASSERT_EQ(nq->identity_class, nr->identity_class);
+  struct Case {
+    const char* name;
+    ZRV2_g_node *a, *b, *about;
+    bool related;
+  } const cases[] = {
+      {"the constrained pair", np_, nq, naxis, true},
+      {"a geometry identical to its partner", np_, nr, naxis, true},
+      {"an unrelated point", np_, ns, naxis, false},
+      {"another axis", np_, nq, nother, false},
+      {"seen from a geometry without the constraint", ns, nq, naxis, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(zrv2_autocon_has_symmetric_in_classes(c.a, c.b, c.about), c.related) << c.name;
+  // The maximum-mode lookup sees the symmetry itself only: through its spokes, about its own axis.
+  EXPECT_TRUE(zrv2_autocon_constraint_exists(SYMMETRIC, np_, nq, naxis));
+  EXPECT_TRUE(zrv2_autocon_constraint_exists(SYMMETRIC, nq, np_, naxis));
+  EXPECT_FALSE(zrv2_autocon_constraint_exists(SYMMETRIC, np_, nr, naxis));
+  EXPECT_FALSE(zrv2_autocon_constraint_exists(SYMMETRIC, np_, nq, nother));
+}
