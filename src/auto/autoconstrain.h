@@ -60,6 +60,9 @@ bool zrv2_autocon_pair_valid(int kind, ZRV2_g_node* a, ZRV2_g_node* b);
 // second equal-distance pair).
 bool zrv2_autocon_constraint_exists(int kind, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c = nullptr,
                                     ZRV2_g_node* d = nullptr);
+// A SYMMETRIC constraint of a already relates a geometry of b's identity class about an axis of the
+// axis's identity class (a proposal between the classes would add nothing).
+bool zrv2_autocon_has_symmetric_in_classes(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* axis);
 // The application's weight of a proposal of `kind` (0 for kinds it is not asked about).
 double zrv2_autocon_weight(ZRV2_idimension_system* system, int kind, ZRV2_dimension* holder, ZRV2_g_node* a,
                            ZRV2_g_node* b, ZRV2_g_node* c);

@@ -371,16 +371,20 @@ bool ZRV2_autocon_run::prepare(int* baseline) {
     s->unresolvable_list.for_each_deep(take);
     s->level_1_list.for_each_deep(take);
   }
-  // Priority geometries first, in priority order; then the constrain-to geometries.
+  // Each gathered geometry joins the work list at its head, so the list holds them in reverse
+  // gathering order.
+  std::reverse(work.begin(), work.end());
+  // The constrain-to geometries come to the front last, so they lead in gathering order; the
+  // priority geometries follow in priority order, then the rest.
   std::vector<ZRV2_g_node*> front;
+  for (ZRV2_g_node* g : constrain_to)
+    if (std::find(work.begin(), work.end(), g) != work.end() && std::find(front.begin(), front.end(), g) == front.end())
+      front.push_back(g);
   for (int i = 0; i < request.counts[kArrayPriority]; ++i) {
     ZRV2_g_node* const g = request.nodes[kArrayPriority][i];
     if (std::find(work.begin(), work.end(), g) != work.end() && std::find(front.begin(), front.end(), g) == front.end())
       front.push_back(g);
   }
-  for (ZRV2_g_node* g : constrain_to)
-    if (std::find(work.begin(), work.end(), g) != work.end() && std::find(front.begin(), front.end(), g) == front.end())
-      front.push_back(g);
   for (ZRV2_g_node* g : work)
     if (std::find(front.begin(), front.end(), g) == front.end()) front.push_back(g);
   work.swap(front);

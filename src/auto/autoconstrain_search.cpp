@@ -63,23 +63,50 @@ bool zrv2_autocon_pair_valid(int kind, ZRV2_g_node* a, ZRV2_g_node* b) {
 
 namespace {
 
-// A constraint of `kind` among a's constraints whose other end is b (and, when `axis` is given,
-// whose third geometry is the axis). Walks a's end links once.
-bool has_constraint_to(ZRV2_g_node* a, int kind, ZRV2_g_node* b, ZRV2_g_node* axis) {
+// The geometry a constraint of a joins a to: for a three-geometry constraint (a star of spokes) the
+// partner among its first two ends, since the spoke's own other end is the star node.
+ZRV2_g_node* partner_of(ZRV2_d_node* d, ZRV2_g_node* a) {
+  return d->get_star_node() != nullptr ? d->get_star_other_end(a) : d->other_end(a);
+}
+
+// The axis of a SYMMETRIC constraint: the application's node keeps it as its own third end, a spoke
+// of the evaluation's star finds it through the star.
+ZRV2_g_node* symmetry_axis(ZRV2_d_node* d) { return d->star_end_forward(); }
+
+// A constraint of `kind` among a's constraints for which `match` holds. Walks a's end links once.
+template <class Match>
+bool any_constraint_of(ZRV2_g_node* a, int kind, Match&& match) {
   ZRV2_h_node_list* const links = a->end_links;
   if (links == nullptr) return false;
   ZRV2_node* node = links->head;
   for (int remaining = links->count(); remaining > 0 && node != nullptr; --remaining, node = node->next) {
-    auto* const link = static_cast<ZRV2_ap_node*>(node);
-    ZRV2_v_node* const v = link->node();
+    ZRV2_v_node* const v = static_cast<ZRV2_ap_node*>(node)->node();
     ZRV2_d_node* const d = v != nullptr ? v->to_d_node() : nullptr;
-    if (d == nullptr || d->kind != kind || d->other_end(a) != b) continue;
-    if (axis == nullptr || d->get_star_third_end() == axis) return true;
+    if (d != nullptr && d->kind == kind && match(d)) return true;
   }
   return false;
 }
 
+// A constraint of `kind` among a's constraints whose other end is b (and, when `axis` is given,
+// whose third geometry is the axis).
+bool has_constraint_to(ZRV2_g_node* a, int kind, ZRV2_g_node* b, ZRV2_g_node* axis) {
+  return any_constraint_of(a, kind, [&](ZRV2_d_node* d) {
+    return partner_of(d, a) == b && (axis == nullptr || symmetry_axis(d) == axis);
+  });
+}
+
 }  // namespace
+
+bool zrv2_autocon_has_symmetric_in_classes(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* axis) {
+  if (a == nullptr || b == nullptr || axis == nullptr || b->identity_class <= 0 || axis->identity_class <= 0)
+    return false;
+  return any_constraint_of(a, SYMMETRIC, [&](ZRV2_d_node* d) {
+    ZRV2_g_node* const other = partner_of(d, a);
+    ZRV2_g_node* const about = symmetry_axis(d);
+    return other != nullptr && about != nullptr && other->identity_class == b->identity_class &&
+           about->identity_class == axis->identity_class;
+  });
+}
 
 // The constraint the proposal would add is there already: between a and b for the two-geometry
 // kinds (IDENTICAL looked up as COINCIDENT, and only between geometries of one kind), a SYMMETRIC of
@@ -430,6 +457,7 @@ void ZRV2_autocon_run::autocon_find_candidates() {
         if (axis == nullptr || axis->kind() != kGKindLine) continue;
         auto visit = [&](ZRV2_g_node* a, ZRV2_g_node* b) {
           if (a == axis || b == axis || a == b) return;
+          if (minimum && zrv2_autocon_has_symmetric_in_classes(a, b, axis)) return;
           if (wanted(a, b, axis)) autocon_symmetric_candidate(a, b, axis);
         };
         if (with_constrain_to) {

@@ -470,21 +470,21 @@ TEST_F(AutoconstrainTest, MovementCheckOfACircleHeldAtTwoPointsReadsItsFarSides)
 // A class is reported from the geometry collected last: two concentric circles proposed as one
 // pair (the first circle at the proposal's first end) come as the second circle, then the first.
 // A priority array that lists the first circle puts it at index 0.
-TEST_F(AutoconstrainTest, ClassMembersComeInWalkOrderUnlessAPriorityListsThem) {
+TEST_F(AutoconstrainTest, ClassMembersComeInReverseWalkOrderUnlessAPriorityListsThem) {
   FakeGeometry* const inner = app.add_circle(0, 0, 2);
   FakeGeometry* const outer = app.add_circle(0.001, 0, 3);
-  ZRV2_g_node* n_inner = add(inner);
-  add(outer);
+  add(inner);
+  ZRV2_g_node* n_outer = add(outer);
   ASSERT_EQ(run(kAutoconConcentric), ZRV_AUTOCON_SUCCEEDED);
   ASSERT_EQ(app.class_reports.size(), 1u);
-  EXPECT_EQ(app.class_reports[0].handles, (std::vector<void*>{outer, inner}));
+  EXPECT_EQ(app.class_reports[0].handles, (std::vector<void*>{inner, outer}));
 
   app.clear_reports();
-  ASSERT_EQ(ZRV_autoconstrain(h, kTolerance, kTolerance, kAutoconConcentric, nullptr, 0, nullptr, 0, &n_inner, 1,
+  ASSERT_EQ(ZRV_autoconstrain(h, kTolerance, kTolerance, kAutoconConcentric, nullptr, 0, nullptr, 0, &n_outer, 1,
                               nullptr, 0, nullptr, 0, nullptr, 0),
             ZRV_AUTOCON_SUCCEEDED);
   ASSERT_EQ(app.class_reports.size(), 1u);
-  EXPECT_EQ(app.class_reports[0].handles, (std::vector<void*>{inner, outer}));
+  EXPECT_EQ(app.class_reports[0].handles, (std::vector<void*>{outer, inner}));
 }
 // Rigid splines are wrapped by the evaluation in working sets of its own, which go when the run
 // drops its caches; the run kept their statuses and read them afterwards (a use after free). Two
@@ -603,4 +603,100 @@ TEST_F(AutoconstrainTest, PointsAtOnePlaceAreIdenticalNotCoincident) {
       EXPECT_EQ(r.nodes.size(), 2u);
     }
   }
+}
+
+// The candidate list the preparation hands to the search, one case per selection rule: gathered
+// geometries join the work list at its head (reverse order), constrain-to geometries lead, then the
+// priority geometries; TANGENT takes no point; CONCENTRIC prefers a circle to the point at its centre;
+// EQUAL_DISTANCE builds no list.
+TEST_F(AutoconstrainTest, PreparationOrdersAndFiltersTheCandidates) {
+  FakeGeometry* fp[4];
+  ZRV2_g_node* g[4];
+  for (int i = 0; i < 4; ++i) g[i] = add(fp[i] = app.add_point(10.0 * i, 7.0 * i * i));
+  FakeGeometry* const circle = app.add_circle(50, -40, 3);
+  FakeGeometry* const centre = app.add_point(50, -40);
+  ZRV2_g_node* const nc = add(circle);
+  ZRV2_g_node* const nq = add(centre);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, centre, circle), nq, nc), nullptr);
+
+  using Nodes = std::vector<ZRV2_g_node*>;
+  struct Case {
+    const char* name;
+    int kind;
+    Nodes consider, priority, constrain_to;
+    Nodes list, picked_constrain_to;
+  } const cases[] = {
+      {"reverse gathering order", COINCIDENT, {g[0], g[1], g[2], g[3]}, {}, {}, {g[3], g[2], g[1], g[0]}, {}},
+      {"priority geometries lead in their order", COINCIDENT, {g[0], g[1], g[2], g[3]}, {g[0], g[1]}, {},
+       {g[0], g[1], g[3], g[2]}, {}},
+      {"constrain-to geometries lead the priority ones", COINCIDENT, {g[0], g[1], g[2], g[3]}, {g[0]}, {g[1]},
+       {g[1], g[0], g[3], g[2]}, {g[1]}},
+      {"no point for TANGENT", TANGENT, {g[0], nc}, {}, {}, {nc}, {}},
+      {"the circle represents its centre for CONCENTRIC", CONCENTRIC, {nc, nq}, {}, {}, {nc}, {}},
+      {"EQUAL_DISTANCE builds no list", EQUAL_DISTANCE, {g[0], g[1]}, {}, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_autocon_request request;
+    request.linear_tolerance = kTolerance;
+    request.angular_tolerance = kTolerance;
+    request.set_array(0, c.constrain_to.data(), static_cast<int>(c.constrain_to.size()));
+    request.set_array(1, c.consider.data(), static_cast<int>(c.consider.size()));
+    request.set_array(2, c.priority.data(), static_cast<int>(c.priority.size()));
+    ZRV2_idimension_system* const system = g[0]->dimension_system();
+    {
+      ZRV2_autocon_run run(system, request);
+      run.kind = c.kind;
+      int baseline = -1;
+      ASSERT_TRUE(run.prepare(&baseline));
+      EXPECT_EQ(baseline, 0);
+      EXPECT_EQ(run.list, c.list);
+      EXPECT_EQ(run.constrain_to, c.picked_constrain_to);
+    }
+    system->reset(0, 0, 1, 0);
+  }
+}
+
+// The SYMMETRIC search skips a pair that a symmetry between the same identity classes already
+// relates: p and q are symmetric about the axis, r is coincident with q.
+TEST_F(AutoconstrainTest, SymmetryBetweenClassesIsFoundThroughIdenticalGeometry) {
+  FakeGeometry* const p = app.add_point(-1, 0);
+  FakeGeometry* const q = app.add_point(1, 0);
+  FakeGeometry* const r = app.add_point(1, 0);
+  FakeGeometry* const axis = app.add_line(0, 0, 0, 1);
+  ZRV2_g_node* const np_ = add(p);
+  ZRV2_g_node* const nq = add(q);
+  ZRV2_g_node* const nr = add(r);
+  ZRV2_g_node* const ns = add(app.add_point(4, 4));
+  ZRV2_g_node* const naxis = add(axis);
+  ZRV2_g_node* const nother = add(app.add_line(3, 0, 1, 1));
+  ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, p, q), np_, nq, naxis), nullptr);
+  ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_COINCIDENT, 0.0, q, r), nq, nr), nullptr);
+
+  ZRV2_autocon_request request;
+  request.linear_tolerance = kTolerance;
+  request.angular_tolerance = kTolerance;
+  ZRV2_autocon_run run(np_->dimension_system(), request);
+  run.kind = SYMMETRIC;
+  int baseline = 0;
+  ASSERT_TRUE(run.prepare(&baseline));
+  ASSERT_EQ(nq->identity_class, nr->identity_class);
+  struct Case {
+    const char* name;
+    ZRV2_g_node *a, *b, *about;
+    bool related;
+  } const cases[] = {
+      {"the constrained pair", np_, nq, naxis, true},
+      {"a geometry identical to its partner", np_, nr, naxis, true},
+      {"an unrelated point", np_, ns, naxis, false},
+      {"another axis", np_, nq, nother, false},
+      {"seen from a geometry without the constraint", ns, nq, naxis, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(zrv2_autocon_has_symmetric_in_classes(c.a, c.b, c.about), c.related) << c.name;
+  // The maximum-mode lookup sees the symmetry itself only: through its spokes, about its own axis.
+  EXPECT_TRUE(zrv2_autocon_constraint_exists(SYMMETRIC, np_, nq, naxis));
+  EXPECT_TRUE(zrv2_autocon_constraint_exists(SYMMETRIC, nq, np_, naxis));
+  EXPECT_FALSE(zrv2_autocon_constraint_exists(SYMMETRIC, np_, nr, naxis));
+  EXPECT_FALSE(zrv2_autocon_constraint_exists(SYMMETRIC, np_, nq, nother));
 }
