@@ -531,4 +531,4 @@ BENCHMARK(variables_add_delete)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmar
 BENCHMARK(points_add_delete)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(coincident_add_delete)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(identical_add_delete)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(coincident_erase_each)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(coincident_erase_each)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -362,6 +362,11 @@ class ZRV2_idimension_system : public ZRV2_node {
   // Run by the erasure of geometry x: erases the d_list constraints that name x as a further node
   // (axis, midpoint, pattern, equality pair, arc) and drops x as a distance's measured reference.
   void erase_constraints_of_geometry(ZRV2_g_node* x);
+  // The join counts of the swept constraint lists when a sweep last found no constraint there that
+  // names, or may come to name, geometry beside its end links; valid while none has joined since.
+  // Lets erasing geometry one by one skip the sweep (only leaving happens in between).
+  std::uint64_t unnamed_join_counts[5] = {};
+  bool unnamed_known = false;
   // Run by the erasure of help point h: the EQUAL_PARAMETER constraints on it, in d_list or
   // internal_d_list.
   void erase_parameter_constraints(ZRV2_p_node* h);

@@ -675,21 +675,38 @@ void ZRV2_idimension_system::erase_constraints_of_geometry(ZRV2_g_node* x) {
   // Most geometry is named by no constraint beyond its end links: a reading pass finds whether a list
   // holds one that names x before the list is taken apart and rebuilt around the erasures (which
   // leaves an untouched list in its order anyway).
-  const auto names = [x](ZRV2_d_node* d) {
-    bool named = false;
-    named_geometries(d, [x, &named](ZRV2_g_node* g) { named = named || g == x; });
-    return named;
+  // A sweep that finds no constraint naming anything beside its end links (and none that may come
+  // to: a distance's measured reference can be set later) is remembered with the lists' join counts;
+  // until something joins a list, no later erasure needs to sweep again.
+  ZRV2_node_list* const swept[] = {&d_list, &set_aside_d_list, &internal_d_list, &set_aside_internal_d_list,
+                                   &candidate_d_list};
+  static_assert(sizeof(swept) / sizeof(swept[0]) == sizeof(unnamed_join_counts) / sizeof(unnamed_join_counts[0]));
+  const auto unchanged = [&] {
+    for (std::size_t i = 0; i < sizeof(swept) / sizeof(swept[0]); ++i)
+      if (swept[i]->join_count != unnamed_join_counts[i]) return false;
+    return true;
   };
+  if (unnamed_known && extra_d_list == nullptr && unchanged()) return;
+  bool any_named = false;
   for (ZRV2_node_list* list : ZRV2_SWEPT_D_LISTS(this)) {
     if (list == nullptr || list->head == nullptr) continue;
-    bool named = false;
+    bool names_x = false;
     ZRV2_node* node = list->head;  // a ring: the tail's next is the head
     do {
-      if (ZRV2_d_node* const d = node->as_d_node()) named = names(d);
+      if (ZRV2_d_node* const d = node->as_d_node()) {
+        any_named = any_named || d->kind == DISTANCE;
+        named_geometries(d, [x, &names_x, &any_named](ZRV2_g_node* g) {
+          names_x = names_x || g == x;
+          any_named = any_named || g != nullptr;
+        });
+      }
       node = node->next;
-    } while (!named && node != nullptr && node != list->head);
-    if (named) erase_matching(list, refers_to);
+    } while (node != nullptr && node != list->head);
+    if (names_x) erase_matching(list, refers_to);
   }
+  unnamed_known = !any_named && extra_d_list == nullptr;
+  if (unnamed_known)
+    for (std::size_t i = 0; i < sizeof(swept) / sizeof(swept[0]); ++i) unnamed_join_counts[i] = swept[i]->join_count;
 }
 
 namespace {

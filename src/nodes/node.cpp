@@ -42,6 +42,7 @@ void ZRV2_node::unlink() {
 void ZRV2_node::link_before(ZRV2_node* before) {
   if (before != nullptr && before != this && before->next != nullptr) {
     owner_list = before->owner_list;
+    if (owner_list != nullptr) ++owner_list->join_count;
     next = before;
     prev = before->prev;
     prev->next = this;
@@ -50,6 +51,7 @@ void ZRV2_node::link_before(ZRV2_node* before) {
   }
   ZRV2_node_list* list = owner_list;
   if (list == nullptr) return;
+  ++list->join_count;
   ZRV2_node* head = list->head;
   if (head == nullptr) {
     next = this;

@@ -130,6 +130,9 @@ class ZRV2_node_list {
   // ---- end status keeping ----
 
   ZRV2_node* head = nullptr;  // first member, null when empty
+  // Counts the members linked in (by any path: a new node, a move, a relink); leaving does not count.
+  // Equal counts mean nothing has joined since: a scan that found no member of some sort still holds.
+  std::uint64_t join_count = 0;
 };
 
 // Random draws on the context's generator: a uniform double in [0, 1); a uniform integer in [0, n)

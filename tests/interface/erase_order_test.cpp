@@ -331,3 +331,39 @@ void erase_side_geometry_of_kit_made_constraint(bool pattern) {
 TEST(EraseOrderTest, KitMadeMidpointGoesWithItsMidpointPoint) { erase_side_geometry_of_kit_made_constraint(false); }
 
 TEST(EraseOrderTest, KitMadePatternedGoesWithItsPattern) { erase_side_geometry_of_kit_made_constraint(true); }
+
+// Erasing points of a coincident chain one by one lets later erasures skip looking for constraints
+// that name the erased geometry beside their ends, as long as none such has come in since. A MIDPOINT
+// added after some erasures (with or without an evaluation in between) must still go with its centre.
+TEST(EraseOrderTest, MidpointAddedAfterChainErasuresGoesWithItsCentre) {
+  for (const bool evaluate_between : {false, true}) {
+    SCOPED_TRACE(evaluate_between ? "evaluated between" : "not evaluated");
+    System s;
+    std::vector<FakeGeometry*> points;
+    std::vector<ZRV2_g_node*> nodes;
+    for (int i = 0; i < 6; ++i) {
+      points.push_back(s.app.add_point(0.5 * i, 0.0));
+      nodes.push_back(s.add(points.back(), i == 0));
+      if (i > 0)
+        ZRV_add_d(s.h, s.app.add_dimension(ZRV_COINCIDENT, 0.0, points[i - 1], points[i]), nodes[i - 1], nodes[i]);
+    }
+    if (evaluate_between) s.evaluate();
+    // The middle of the chain goes, leaving two pieces.
+    s.erase_g(nodes[2]);
+    s.erase_g(nodes[3]);
+    if (evaluate_between) s.evaluate();
+    FakeGeometry* const m = s.app.add_point(3.0, 5.0, "m");
+    ZRV2_g_node* const nm = s.add(m);
+    ZRV2_d_node* const d =
+        ZRV_add_d3(s.h, s.app.add_dimension(ZRV_MIDPOINT, 0.0, points[0], points[5]), nodes[0], nodes[5], nm);
+    ASSERT_NE(d, nullptr);
+    if (evaluate_between) s.evaluate();
+    s.erase_g(nodes[1]);
+    s.erase_g(nm);
+    EXPECT_TRUE(s.erased(d));
+    EXPECT_EQ(s.times_erased(d), 1);
+    s.erase_g(nodes[4]);
+    s.evaluate();
+    s.end();
+  }
+}
