@@ -42,8 +42,9 @@ TEST(HandleRegistryTest, MembershipHoldsThroughGrowthAndRemovalsInAnyOrder) {
     const int i = order[step];
     registry.forget(nodes[i].get());
     live[i] = false;
-    if (step % 97 == 0)
+    if (step % 97 == 0) {
       for (int j = 0; j < kNodes; ++j) ASSERT_EQ(registry.is_live(nodes[j].get()), live[j]) << step << " " << j;
+    }
   }
   registry.forget(nodes[order[0]].get());  // not entered any more: nothing happens
   for (int step = 0; step < kNodes / 3; ++step) {

@@ -200,7 +200,9 @@ TEST_F(JournalSnapshotTest, AutomaticRunsSnapshotTheirStartAndEnd) {
       const std::string text = journal.masked();
       EXPECT_EQ(count_of(text, c.start), with_snapshots) << text;
       EXPECT_EQ(count_of(text, c.end), with_snapshots) << text;
-      if (with_snapshots != 0) EXPECT_LT(text.find(c.start), text.find(c.end)) << text;
+      if (with_snapshots != 0) {
+        EXPECT_LT(text.find(c.start), text.find(c.end)) << text;
+      }
       ZRV_evaluate(system, 2, nodes, ZRV_STANDARD_SOLVE);
     }
     ZRV_erase_g(system, b);

@@ -548,7 +548,9 @@ TEST_F(VariableNodesTest, EqualityNoticesOfADrivenVariableReachItsDistance) {
     ZRV2_g_node* b = point(3, 4);
     auto* d = new ZRV2_d_node(nullptr, a, b, &dims, DISTANCE, nullptr, 0);
     auto* v = new ZRV2_variable_g_node(nullptr, &unknowns, d, &dimension_system.counts, context());
-    if (in_equation) ASSERT_NE(v->add_equation_term(linear(-1.0), 1.0), nullptr);
+    if (in_equation) {
+      ASSERT_NE(v->add_equation_term(linear(-1.0), 1.0), nullptr);
+    }
     ASSERT_TRUE(d->first_link()->is_active() && d->second_link()->is_active());
 
     v->notify_constraints_163();

@@ -479,7 +479,9 @@ TEST_F(GNodeClassesTest, PassZeroJoinsFixedNodesBeforeWalkingFreeConstraints) {
     EXPECT_EQ(b->class_of_kind(c.kind), ka);
     EXPECT_EQ(free_node->class_of_kind(c.kind), ka);
     EXPECT_EQ((pruned(to_a) ? 1 : 0) + (pruned(to_b) ? 1 : 0), 1);
-    if (held != nullptr) EXPECT_FALSE(released(held));
+    if (held != nullptr) {
+      EXPECT_FALSE(released(held));
+    }
     if (between_fixed != nullptr) {
       // A duplicate between two fixed nodes cannot be resolved by moving anything.
       EXPECT_TRUE(released(between_fixed));

@@ -235,8 +235,9 @@ TEST_P(MirroredPointsTest, PointOnTheOppositeParallelIsImplied) {
   join(ZRV_PARALLEL, f, b);
   join(ZRV_PARALLEL, j, b);
   equal(b, f, b, j);
-  if (mirrored)
+  if (mirrored) {
     ASSERT_NE(ZRV_add_d3(h, app.add_dimension(ZRV_SYMMETRIC, 0.0, p.owner, q.owner), p.node, q.node, x.node), nullptr);
+  }
   set_up_stars_and_probe([&] {
     ASSERT_FALSE(released(q_on_j));
     EXPECT_EQ(zrv2_prune_redundancy_passes_mirrored_points(z.node), mirrored ? 1 : 0);

@@ -90,7 +90,9 @@ TEST_F(SetSplineMirrorTest, ExactMirrorPartnerLosesItsDirectionRelationToTheAxis
     ready();
     root()->counts.splines = 2;
     EXPECT_EQ(zrv2_prune_set_splines(&root()->unknown_list, &root()->counts), c.pruned ? 1 : 0);
-    if (partner_parallel != nullptr) EXPECT_EQ(partner_parallel->status == PRUNED, c.pruned);
+    if (partner_parallel != nullptr) {
+      EXPECT_EQ(partner_parallel->status == PRUNED, c.pruned);
+    }
     // Fewer than two splines counted: not looked at.
     root()->counts.splines = 1;
     EXPECT_EQ(zrv2_prune_set_splines(&root()->unknown_list, &root()->counts), 0);

@@ -164,7 +164,9 @@ TEST_F(SplitCopyTest, EllipseCopiesFollowTheOriginalsRadii) {
     ZRV2_g_node* const copy = zrv2_make_split_copy(e, &list);
     ASSERT_NE(copy, nullptr) << c.name;
     // Nothing of the radii is made for an ellipse that keeps them otherwise.
-    if (c.radius_nodes == 0) EXPECT_EQ(dimension_system.r_list.count(), before) << c.name;
+    if (c.radius_nodes == 0) {
+      EXPECT_EQ(dimension_system.r_list.count(), before) << c.name;
+    }
     const int on_copy = copy->r_links != nullptr ? copy->r_links->count() : 0;
     EXPECT_EQ(on_copy, c.radius_nodes) << c.name;
   }

@@ -143,7 +143,9 @@ class Sketch {
   // Every free geometry reported well defined.
   void expect_well_defined() const {
     for (std::size_t i = 0; i < nodes.size(); ++i)
-      if (free[i]) EXPECT_EQ(ZRV_status_g(h, nodes[i]), G_WELL_DEFINED) << geometry[i]->name;
+      if (free[i]) {
+        EXPECT_EQ(ZRV_status_g(h, nodes[i]), G_WELL_DEFINED) << geometry[i]->name;
+      }
   }
 
   zrv_test::FakeApplication app;

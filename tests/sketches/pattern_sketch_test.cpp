@@ -224,7 +224,9 @@ TEST(PatternSketchTest, LinearPatternPlacesTheOnlyInstanceOfOneRelation) {
     EXPECT_EQ(s.evaluate(), ZRV_FULL_EVAL);
     expect_at(p0, 1.0, 2.0);
     EXPECT_NEAR(p1->y, 2.0, kTolerance);
-    if (with_step) EXPECT_NEAR(p1->x, 4.0, kTolerance);
+    if (with_step) {
+      EXPECT_NEAR(p1->x, 4.0, kTolerance);
+    }
     s.expect_relations_solved();
   }
 }

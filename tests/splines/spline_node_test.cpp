@@ -954,7 +954,9 @@ TEST_F(SplineNodeTest, ReplaceAndUpdateChangeTheNodeAsTheRecordSays) {
     EXPECT_EQ(s->cp_freedoms.count(), 5);
     for (int which : {0, 1}) {
       ZRV2_small_point_array points;
-      if (curve->snapshot_points(which, points)) EXPECT_EQ(points.count(), 5) << which;
+      if (curve->snapshot_points(which, points)) {
+        EXPECT_EQ(points.count(), 5) << which;
+      }
     }
     // No control-point nodes were given: the enquiry names none.
     ZRV2_g_node* out[5] = {s, s, s, s, s};

@@ -45,7 +45,9 @@ class HostSeparatePartsTest : public ::testing::Test {
     g.second = second;
     geometries[{id, 0}] = g;
     EXPECT_EQ(container->AddGeometry(id, 0, kind), 1) << id;
-    if (fixed) EXPECT_EQ(container->FixGeometry(id, 0, kind), 1) << id;
+    if (fixed) {
+      EXPECT_EQ(container->FixGeometry(id, 0, kind), 1) << id;
+    }
     return id;
   }
   void constrain(int kind, int first, int second, double value = 0.0) {

@@ -73,7 +73,9 @@ TEST(ToolHashTest, ResizeKeepsEveryEntryAndTheOrderOfEqualKeys) {
     EXPECT_EQ(t->bucket_count, buckets);
     EXPECT_EQ(t->entry_count, 1001u);
     for (int k = 0; k < 1000; ++k)
-      if (k != 42) ASSERT_EQ(tool_hash_find(t, tool_hash_int_to_key(k)), value(k + 1)) << buckets << " " << k;
+      if (k != 42) {
+        ASSERT_EQ(tool_hash_find(t, tool_hash_int_to_key(k)), value(k + 1)) << buckets << " " << k;
+      }
     EXPECT_EQ(tool_hash_find(t, 42), value(5000)) << buckets;
     for (std::uint64_t b = 0; b < buckets; ++b)
       for (const tool_hash_entry* e = t->buckets[b]; e != nullptr; e = e->next)

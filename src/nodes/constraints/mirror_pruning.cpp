@@ -369,7 +369,7 @@ struct equal_distance_walk {
       mark(b);
       std::vector<ZRV2_h_node*> distances = collected(a, DISTANCE);
       const std::size_t n = distances.size();
-      levels.push_back(level{a, b, std::move(distances), n});
+      levels.push_back(level{a, b, std::move(distances), n, nullptr, {}, 0});
     };
     enter(start_a, start_b);
     while (!levels.empty()) {
