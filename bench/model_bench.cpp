@@ -440,6 +440,17 @@ void free_chain_drag(benchmark::State& state) {
 }  // namespace
 
 // The chain runs up to 10,000 segments (some seconds a round).
+// A fresh dimension system over its own fake application, built in place; the caller deletes it
+// with ZRV_delete_dimension_system.
+struct fresh_system {
+  fresh_system() : h(new (memory) ZRV_dimension_system(nullptr)) { app.register_with(h); }
+  fresh_system(const fresh_system&) = delete;
+  fresh_system& operator=(const fresh_system&) = delete;
+  zrv_test::FakeApplication app;
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* const h;
+};
+
 // Adding and erasing through the flat interface: N points, joined or not by one constraint kind,
 // added into a fresh dimension system which is then deleted; the whole of it is timed.
 void add_delete_round_trip(benchmark::State& state, int join, bool erase_each = false) {
@@ -449,10 +460,9 @@ void add_delete_round_trip(benchmark::State& state, int join, bool erase_each = 
   const long long start_allocations = heap_allocations.load();
   int runs = 0;
   for (auto _ : state) {
-    zrv_test::FakeApplication app;
-    alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
-    ZRV_dimension_system* const h = new (memory) ZRV_dimension_system(nullptr);
-    app.register_with(h);
+    fresh_system system;
+    zrv_test::FakeApplication& app = system.app;
+    ZRV_dimension_system* const h = system.h;
     zrv_test::FakeGeometry* previous = nullptr;
     ZRV2_g_node* previous_node = nullptr;
     std::vector<ZRV2_g_node*> nodes;
@@ -482,10 +492,8 @@ void variables_add_delete(benchmark::State& state) {
   const long long start_allocations = heap_allocations.load();
   int runs = 0;
   for (auto _ : state) {
-    zrv_test::FakeApplication app;
-    alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
-    ZRV_dimension_system* const h = new (memory) ZRV_dimension_system(nullptr);
-    app.register_with(h);
+    fresh_system system;
+    ZRV_dimension_system* const h = system.h;
     std::vector<double> values(static_cast<std::size_t>(n), 0.0);
     ZRV2_g_node* previous = nullptr;
     for (int i = 0; i < n; ++i) {
