@@ -336,17 +336,18 @@ int R::place_rotated_axis_through_pair(R* angle, ZRV2_transform_2d& x) {
     const V a_dir = line_direction_of(&copy);
     const double along = std::fabs(V::cross(line_direction_of(geometry_b), a_dir));
     V meet;
-    if (geometry_b->is_identical_to(geometry_c, tol.linear, tol.angular)) {
-      if (std::fabs(V::dot(line_direction_of(geometry_b), a_dir)) < tol.angular) {
-        through = line_point_of(&copy);
-        result = 1;
-      }
-    } else if (is_line(geometry_c) && geometry_b->intersect_reference_lines(geometry_c, &meet)) {
+    // A B that is T itself meets it nowhere: a B along A still takes the midpoint, and only a B
+    // across A leaves A on its own line point.
+    if (is_line(geometry_c) && geometry_b->intersect_reference_lines(geometry_c, &meet)) {
       through = meet;
       result = 2;
     } else if (along < tol.angular) {
       through = midpoint(line_point_of(geometry_b), line_point_of(geometry_c));
       result = along > tol.relative ? 1 : 2;
+    } else if (geometry_b->is_identical_to(geometry_c, tol.linear, tol.angular) &&
+               std::fabs(V::dot(line_direction_of(geometry_b), a_dir)) < tol.angular) {
+      through = line_point_of(&copy);
+      result = 1;
     }
   }
   if (result == 0) return 0;

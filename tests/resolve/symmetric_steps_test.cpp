@@ -287,6 +287,25 @@ TEST_F(SymmetricStepsTest, RotatedAxisSteps) {
     EXPECT_NEAR(V::dot(ref_direction(a), V(1.0, 0.0)), 0.0, 1e-9);
     EXPECT_NEAR(distance_to_line(a, V(k.tx, k.ty)), 0.0, 1e-9);
   }
+  // B the line T itself (another line point on it): turned along it, A goes through the midpoint
+  // of their line points (onto T); turned across it, A stays where the turn left it (the turn is
+  // about the point where A met T), placed only coarsely.
+  struct Same {
+    double angle;
+    int result;
+    double tx, ty;  // a point the line must pass through
+  } same[] = {{0.0, 2, 1.5, 0.0}, {0.5 * kPi, 1, -7.5, 0.0}};
+  for (const Same& k : same) {
+    SCOPED_TRACE(k.angle);
+    ZRV2_geometry* const a = line(5.0, 5.0, 1.0, 0.4);
+    R angle(a, t_line, nullptr, 1, k.angle, nullptr);
+    R r(a, line(3.0, 0.0, -1.0, 0.0), nullptr, 1, 0.0, t_line);
+    ZRV2_transform_2d x;
+    EXPECT_EQ(r.place_rotated_axis_through_pair(&angle, x), k.result);
+    a->apply_transform(x, 0);
+    EXPECT_NEAR(std::fabs(V::cross(ref_direction(a), V(std::cos(k.angle), std::sin(k.angle)))), 0.0, 1e-9);
+    EXPECT_NEAR(distance_to_line(a, V(k.tx, k.ty)), 0.0, 1e-9);
+  }
 }
 
 TEST_F(SymmetricStepsTest, RotatedThenOntoTheRelativeImage) {
