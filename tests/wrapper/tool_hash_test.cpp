@@ -90,7 +90,7 @@ TEST(ToolHashTest, ResizeKeepsEveryEntryAndTheOrderOfEqualKeys) {
   tool_hash_clear(&t, nullptr, nullptr, nullptr);
   EXPECT_EQ(t->entry_count, 0u);
   tool_hash_destroy(&t, nullptr, nullptr, nullptr);
-  tool_hash_table broken{4, nullptr, nullptr, nullptr};
+  tool_hash_table broken{4, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0};
   EXPECT_EQ(tool_hash_resize(&broken, 10), 0);
 }
 
@@ -209,7 +209,7 @@ TEST(ToolHashTest, DumpPrintsOneLinePerBucket) {
 }
 
 TEST(ToolHashTest, CorruptedTablesAnswerFailureWithMessages) {
-  tool_hash_table broken{4, nullptr, nullptr, nullptr};
+  tool_hash_table broken{4, nullptr, nullptr, nullptr, nullptr, nullptr, 0, 0};
   tool_hash_key key = 1;
   void* v = nullptr;
   testing::internal::CaptureStderr();
