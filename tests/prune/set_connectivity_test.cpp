@@ -7,6 +7,7 @@
 #include "prune/over_definition_rules.h"
 #include "prune/pattern_model_fixture.h"
 #include "prune/pattern_rule_helpers.h"
+#include "prune/set_connectivity.h"
 
 namespace {
 
@@ -73,6 +74,105 @@ TEST_F(SetSymmetryPlacementTest, AxisTurnsTheSetThatHoldsThePair) {
   EXPECT_EQ(zrv2_prune_set_connectivity(&root()->unknown_list, root()->context()), 1);
   EXPECT_EQ(perpendicular->status, PRUNED);
   EXPECT_EQ(perpendicular->check_satisfied(root()->context(), 0), 0);
+  EXPECT_EQ(root()->context()->flag_pool, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+class SetAnchorTest : public zrv_test::PatternModelTest {
+ protected:
+  ZRV2_g_node* new_set() {
+    zrv_test::FakeGeometry* const geometry = app.add_point(0, 0);
+    geometry->type = ZRV_SET;
+    return ZRV_add_g(h, geometry);
+  }
+};
+
+// A fixed ordinary geometry anchors the walk; a set anchors it with two fixed members, or with one
+// that is no point, line or circle; a set whose only fixed member is a point, a line or a circle can
+// still turn about it, and a free set does not anchor at all.
+TEST_F(SetAnchorTest, WhichGeometryAnchorsThePlacement) {
+  ZRV_set_option(h, ZRV_OP_SOLVE_ALL_OVER_RIGID_ON);
+  const Node fixed_point = point(9, 9), free_point = point(8, 8);
+  ZRV_fix(h, fixed_point.node);
+  EXPECT_TRUE(zrv2_is_placement_anchor(fixed_point.node));
+  EXPECT_FALSE(zrv2_is_placement_anchor(free_point.node));
+  struct Case {
+    const char* name;
+    int fixed_points, fixed_lines, fixed_circles;
+    bool anchor;
+  } cases[] = {{"free set", 0, 0, 0, false},    {"one fixed point", 1, 0, 0, false},
+               {"one fixed line", 0, 1, 0, false}, {"one fixed circle", 0, 0, 1, false},
+               {"two fixed points", 2, 0, 0, true}, {"a fixed point and line", 1, 1, 0, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ZRV2_g_node* const set = new_set();
+    ASSERT_NE(set, nullptr);
+    const Node loose = point(1, 2);
+    ASSERT_EQ(ZRV_move_to_set(h, loose.node, set), 1);
+    auto add_fixed = [&](const Node& m) {
+      ASSERT_EQ(ZRV_move_to_set(h, m.node, set), 1);
+      ZRV_fix(h, m.node);
+    };
+    for (int i = 0; i < k.fixed_points; ++i) add_fixed(point(3 + i, 4));
+    for (int i = 0; i < k.fixed_lines; ++i) add_fixed(line(0, 5 + i, 1, 0));
+    for (int i = 0; i < k.fixed_circles; ++i) add_fixed(circle(6, 6 + i, 1));
+    prepare();
+    root()->count_fixed_set_members(&root()->unknown_list);  // as the evaluation counts them
+    EXPECT_EQ(zrv2_is_placement_anchor(set), k.anchor);
+  }
+}
+
+// A set of two lines that are not parallel, each held PERPENDICULAR to a fixed vertical line:
+// turning the set for the first leaves the second off, so nothing is implied and both stay. With
+// the two lines fixed the set is placed where it is: a PARALLEL between them that holds goes, and
+// the lines are where they were.
+TEST_F(SetAnchorTest, OnlyConstraintsThatHoldAfterTheTurnAreImplied) {
+  ZRV_set_option(h, ZRV_OP_SOLVE_ALL_OVER_RIGID_ON);
+  {
+    ZRV2_g_node* const set = new_set();
+    const Node l1 = line(0, 0, 1, 0.3), l2 = line(0, 2, 1, 0.9), f1 = line(-2, 0, 0, 1), f2 = line(5, 0, 0, 1);
+    ASSERT_EQ(ZRV_move_to_set(h, l1.node, set), 1);
+    ASSERT_EQ(ZRV_move_to_set(h, l2.node, set), 1);
+    ZRV_fix(h, f1.node);
+    ZRV_fix(h, f2.node);
+    ZRV2_d_node* const first =
+        ZRV_add_d(h, app.add_dimension(ZRV_PERPENDICULAR, 0.0, l1.owner, f1.owner), l1.node, f1.node);
+    ZRV2_d_node* const second =
+        ZRV_add_d(h, app.add_dimension(ZRV_PERPENDICULAR, 0.0, l2.owner, f2.owner), l2.node, f2.node);
+    prepare();
+    EXPECT_EQ(zrv2_prune_set_connectivity(&root()->unknown_list, root()->context()), 0);
+    EXPECT_NE(first->status, PRUNED);
+    EXPECT_NE(second->status, PRUNED);
+    EXPECT_EQ(root()->context()->flag_pool, 0u);
+  }
+}
+
+TEST_F(SetAnchorTest, AParallelInsideAFixedSetThatHoldsIsImpliedAndNothingMoves) {
+  ZRV_set_option(h, ZRV_OP_SOLVE_ALL_OVER_RIGID_ON);
+  ZRV2_g_node* const set = new_set();
+  const Node l1 = line(0, 0, 1, 0.5), l2 = line(0, 3, 2, 1);
+  for (const Node& m : {l1, l2}) {
+    ASSERT_EQ(ZRV_move_to_set(h, m.node, set), 1);
+    ZRV_fix(h, m.node);
+  }
+  ZRV2_d_node* const parallel =
+      ZRV_add_d(h, app.add_dimension(ZRV_PARALLEL, 0.0, l1.owner, l2.owner), l1.node, l2.node);
+  prepare();
+  auto direction = [](const Node& n) {
+    ZRV2_vector_2d d;
+    n.node->geometry_object()->line_direction(d, 1);
+    return d;
+  };
+  const ZRV2_vector_2d d1 = direction(l1), d2 = direction(l2);
+  EXPECT_EQ(zrv2_prune_set_connectivity(&root()->unknown_list, root()->context()), 1);
+  EXPECT_EQ(parallel->status, PRUNED);
+  EXPECT_DOUBLE_EQ(direction(l1).x, d1.x);
+  EXPECT_DOUBLE_EQ(direction(l1).y, d1.y);
+  EXPECT_DOUBLE_EQ(direction(l2).x, d2.x);
+  EXPECT_DOUBLE_EQ(direction(l2).y, d2.y);
   EXPECT_EQ(root()->context()->flag_pool, 0u);
 }
 
