@@ -58,4 +58,44 @@ TEST_P(CircularPatternSymmetryTest, SeedPairMakesTheOtherPairsImplied) {
 }
 INSTANTIATE_TEST_SUITE_P(Cases, CircularPatternSymmetryTest, ::testing::Bool());
 
+class CircularPatternSymmetryGateTest : public CircularPatternSymmetryTest {};
+
+// The rule's gates, through its entry on the same model with the seed pair: a model with one
+// PATTERNED constraint is not examined, and a pattern whose instance count is not known yet is
+// passed over; only with both counts known is the corresponding pair's symmetry implied.
+TEST_F(CircularPatternSymmetryGateTest, OneInstanceCountOrOnePatternedConstraintExaminesNothing) {
+  struct Case {
+    const char* name;
+    int patterned, count_1, count_2;
+    bool released;
+  } cases[] = {{"one patterned constraint", 1, 6, 6, false},
+               {"first count unknown", 2, 0, 6, false},
+               {"second count unknown", 2, 6, 0, false},
+               {"both counts known", 2, 6, 6, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    erase_all();
+    const Node c1 = point(-3, 0), c2 = point(3, 0), axis = line(0, 0, 0, 1);
+    for (const Node& n : {c1, c2, axis}) ZRV_fix(h, n.node);
+    ZRV2_g_node* const p1 = ZRV_add_pattern(h, nullptr, c1.node);
+    ZRV2_g_node* const p2 = ZRV_add_pattern(h, nullptr, c2.node);
+    const Node a0 = point(-1, 0), a1 = point(-2, 1.7), b0 = point(1, 0), b1 = point(2, 1.7);
+    instance(a0, a1, p1, 1);
+    instance(b0, b1, p2, -1);
+    mirror(c1, c2, axis);
+    mirror(a0, b0, axis);
+    mirror(a1, b1, axis);
+    prepare();
+    number_classes();
+    static_cast<ZRV2_circular_pattern_node*>(p1->as_circular_pattern_node())->set_instance_count(k.count_1);
+    static_cast<ZRV2_circular_pattern_node*>(p2->as_circular_pattern_node())->set_instance_count(k.count_2);
+    ZRV2_star_node* const implied = star_between(a1, b1);
+    ASSERT_NE(implied, nullptr);
+    EXPECT_EQ(zrv2_prune_circular_pattern_symmetry(&root()->unknown_list, k.patterned, root()->context()),
+              k.released ? 1 : 0);
+    EXPECT_EQ(implied->get_state() == 0, k.released);
+    EXPECT_EQ(root()->context()->flag_pool, 0u);
+  }
+}
+
 }  // namespace
