@@ -703,6 +703,26 @@ TEST_F(StarTest, PairRelationOfTwoFreeLinesByDirectionClass) {
   EXPECT_EQ(zrv2_rt_pair_relation(point(0, 0), b), 0);
 }
 
+// Two held lines with no absorbed constraint between them are related by how they lie, not by
+// their classes.
+TEST_F(StarTest, PairRelationOfTwoHeldLinesByTheirDirections) {
+  struct Case {
+    const char* name;
+    double bx, by;
+    int expected;
+  } cases[] = {{"perpendicular", 0.0, 1.0, PERPENDICULAR}, {"at an angle", 1.0, 1.0, ANGLE}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ZRV2_g_node* a = line(0, 0, 1, 0);
+    ZRV2_g_node* b = line(0, 0, k.bx, k.by);
+    a->fixity = kFixityFixed;
+    b->fixity = kFixityFixed;
+    a->direction_class = 3;
+    b->direction_class = 3;
+    EXPECT_EQ(zrv2_rt_pair_relation(a, b), k.expected);
+  }
+}
+
 TEST_F(StarTest, TransformImageConstraintThroughARelativeTransformNode) {
   ZRV2_relative_transform_node* h = hub();
   ZRV2_g_node* a = point(0, 0);

@@ -253,8 +253,24 @@ int zrv2_absorbed_constraint_kind(ZRV2_g_node* a, ZRV2_g_node* b) {
 int zrv2_rt_pair_relation(ZRV2_g_node* a, ZRV2_g_node* b) {
   if (a == nullptr || b == nullptr) return 0;
   const bool both_held = a->is_fixed_or_frozen() != 0 && b->is_fixed_or_frozen() != 0;
-  if (both_held) return zrv2_absorbed_constraint_kind(a, b);
+  if (both_held) {
+    // The first absorbed constraint between them names the relation; without one, two held lines
+    // are related by how they lie.
+    int found = -1;
+    for_all_links(a->end_links, [&](ZRV2_h_node* link) {
+      if (found >= 0) return;
+      ZRV2_d_node* const d = constraint_of(link);
+      if (d == nullptr || !d->test_flag(ZRV2_d_node::kHeld) || d->is_merging_constraint() != 0) return;
+      if (far_node(link) == b) found = d->kind;
+    });
+    if (found >= 0) return found;
+  }
   if (a->kind() != kGKindLine || b->kind() != kGKindLine) return 0;
+  if (both_held) {
+    ZRV2_geometry* const ga = a->geometry_object();
+    ZRV2_geometry* const gb = b->geometry_object();
+    return ga != nullptr && gb != nullptr && ga->is_perpendicular_to(gb, angular_of(a)) ? PERPENDICULAR : ANGLE;
+  }
   return a->opposite_direction_class(b) != 0 ? PERPENDICULAR : ANGLE;
 }
 
