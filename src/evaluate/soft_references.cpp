@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
-#include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "foundation/containers/inline_vector.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/analysis/kind_counts.h"
 #include "geometry/analysis/point_pair_transforms.h"
@@ -70,7 +70,7 @@ class ZRV2_soft_reference_data : public ZRV2_all_connected_data {
   int mode;
   int group;
   ZRV2_soft_reference_record* record;
-  std::vector<ZRV2_g_node*>* numbered = nullptr;  // when set, every node given the group number
+  ZRV2_inline_vector<ZRV2_g_node*>* numbered = nullptr;  // when set, every node given the group number
 };
 
 // Applies one transform to every geometry reached.
@@ -150,7 +150,8 @@ void each_model_list(ZRV2_idimension_system* s, F&& f) {
 
 // The places of the given nodes, found without a pass over the whole array per group: a node's
 // first place, and in place order the places at or after `from` whose node carries a group number
-// (a chain of N groups scanned the rest of the array from every group).
+// (a chain of N groups scanned the rest of the array from every group). The work arrays keep a
+// small sketch's entries inside the object.
 class given_places {
  public:
   given_places(int count, ZRV2_g_node* const* nodes_) : nodes(nodes_) {
@@ -172,7 +173,7 @@ class given_places {
 
   // The places at or after `from`, in place order, whose node now carries `group`: those of the
   // nodes the group's search numbered and those that carried the number before the searches.
-  const std::vector<int>& members(int group, int from, const std::vector<ZRV2_g_node*>& numbered) {
+  const ZRV2_inline_vector<int>& members(int group, int from, const ZRV2_inline_vector<ZRV2_g_node*>& numbered) {
     places.clear();
     for (const ZRV2_g_node* g : numbered) {
       auto it = std::lower_bound(by_node.begin(), by_node.end(), std::pair<const ZRV2_g_node*, int>(g, -1));
@@ -181,18 +182,17 @@ class given_places {
     auto it = std::lower_bound(earlier.begin(), earlier.end(), std::pair<int, int>(group, -1));
     for (; it != earlier.end() && it->first == group; ++it) places.push_back(it->second);
     std::sort(places.begin(), places.end());
-    places.erase(std::unique(places.begin(), places.end()), places.end());
-    places.erase(std::remove_if(places.begin(), places.end(),
-                                [&](int j) { return j < from || nodes[j]->order_number != group; }),
-                 places.end());
+    int* const kept = std::remove_if(places.begin(), std::unique(places.begin(), places.end()),
+                                     [&](int j) { return j < from || nodes[j]->order_number != group; });
+    while (places.end() != kept) places.pop_back();
     return places;
   }
 
  private:
   ZRV2_g_node* const* nodes;
-  std::vector<std::pair<const ZRV2_g_node*, int>> by_node;  // sorted: a node's places together, first first
-  std::vector<std::pair<int, int>> earlier;                 // (number, place) of numbers held before
-  std::vector<int> places;
+  ZRV2_inline_vector<std::pair<const ZRV2_g_node*, int>> by_node;  // sorted: a node's places together, first first
+  ZRV2_inline_vector<std::pair<int, int>> earlier;                 // (number, place) of numbers held before
+  ZRV2_inline_vector<int> places;
 };
 
 }  // namespace
@@ -345,7 +345,7 @@ void zrv2_build_soft_references(int count, ZRV2_g_node* const* nodes, const ZRV2
   zrv2_scoped_pass_switch pass_switch(ctx);
 
   given_places places(count, nodes);
-  std::vector<ZRV2_g_node*> numbered;
+  ZRV2_inline_vector<ZRV2_g_node*> numbered;
   int group = 0;
   for (int i = 0; i < count; ++i) {
     ZRV2_g_node* const n = nodes[i];

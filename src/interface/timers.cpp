@@ -122,16 +122,14 @@ void R8K_timer_manager::report(int kind, double wall_seconds, const double* proc
   if (!names_.empty()) names_.pop_back();
 }
 
-R8K_scoped_timer::R8K_scoped_timer(int kind, R8K_timer_manager* manager, const char* name, int level,
-                                   bool with_processor)
-    : manager_(manager), kind_(kind) {
-  if (manager_ && manager_->sink()) active_ = manager_->push(name, level) ? 1 : 0;
+void R8K_scoped_timer::start(const char* name, int level, bool with_processor) {
+  active_ = manager_->push(name, level) ? 1 : 0;
   if (!active_) return;
   wall_ = new R8K_stopwatch(0);
   if (with_processor) processor_ = new R8K_stopwatch(1);
 }
 
-R8K_scoped_timer::~R8K_scoped_timer() {
+void R8K_scoped_timer::finish() {
   if (manager_ && manager_->sink() && active_) {
     const double wall_seconds = wall_->stop();
     double processor_seconds[4] = {0.0, 0.0, 0.0, 0.0};

@@ -67,14 +67,25 @@ class R8K_timer_manager {
 class R8K_scoped_timer {
  public:
   // kind 0..3 choose "R8K_timer <", "ZRV2_timer <", "HXB_timer <", "N5J_timer <"; the solver uses 1.
-  R8K_scoped_timer(int kind, R8K_timer_manager* manager, const char* name, int level, bool with_processor);
-  ~R8K_scoped_timer();
+  // Inline so that an inactive timer, the usual case, costs two tests and no call.
+  R8K_scoped_timer(int kind, R8K_timer_manager* manager, const char* name, int level, bool with_processor)
+      : manager_(manager), kind_(kind) {
+    if (manager_ != nullptr && manager_->sink() != nullptr) start(name, level, with_processor);
+  }
+  ~R8K_scoped_timer() {
+    if (active_ != 0 || wall_ != nullptr || processor_ != nullptr) finish();
+  }
   R8K_scoped_timer(const R8K_scoped_timer&) = delete;
   R8K_scoped_timer& operator=(const R8K_scoped_timer&) = delete;
 
   bool active() const { return active_ != 0; }
 
  private:
+  // The out-of-line halves of an active timer: pushing the name and starting the stopwatches, and
+  // the report with the stopwatches' release.
+  void start(const char* name, int level, bool with_processor);
+  void finish();
+
   R8K_timer_manager* manager_;
   R8K_stopwatch* wall_ = nullptr;       // owned; only while active
   R8K_stopwatch* processor_ = nullptr;  // owned; only while active and asked for

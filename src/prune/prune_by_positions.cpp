@@ -195,15 +195,20 @@ void zrv2_propagate_from_sets(ZRV2_g_node_list* unknown, ZRV2_d_node_list* const
   if (unknown == nullptr || unknown->head == nullptr) return;
   ZRV2_g_node* const first = unknown->head->as_g_node();
   if (first == nullptr) return;
+  // The sets are gathered first: the propagation does not change the list, but a walk that keeps
+  // no cursor into it is safe whatever the runs do. The peel marks serve the sets only, so a list
+  // without an unplaced set needs none.
+  ZRV2_stack<ZRV2_g_node> unplaced;
+  for_each_g_node(unknown, [&](ZRV2_g_node* s) {
+    if (is_set_kind(s->kind()) && !placed.is_marked(s)) unplaced.push(s);
+  });
+  if (unplaced.empty()) return;
   ZRV2_auto_reset_flag peel(first);
   if (!usable(peel)) return;
   zrv2_mark_peelable_geometry(unknown, peel);
-  // The sets are gathered first: the propagation does not change the list, but a walk that keeps
-  // no cursor into it is safe whatever the runs do.
   ZRV2_stack<ZRV2_g_node> sets;
-  for_each_g_node(unknown, [&](ZRV2_g_node* s) {
-    if (is_set_kind(s->kind()) && !placed.is_marked(s) && !peel.is_marked(s)) sets.push(s);
-  });
+  for (std::size_t i = unplaced.count(); i-- > 0;)
+    if (!peel.is_marked(unplaced.at(i))) sets.push(unplaced.at(i));
   for (std::size_t i = sets.count(); i-- > 0;) {
     ZRV2_g_node* const s = sets.at(i);
     propagation_reset_scope reset(unknown, constraints, internal, s);

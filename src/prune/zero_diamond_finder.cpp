@@ -304,6 +304,7 @@ void ZRV2_zero_diamond_finder::note_line_reach(ZRV2_g_node* node, ZRV2_flag& mar
       } else if (!seen->several && (seen->first_line != line || line <= 0)) {
         // Lines without a class are each a class of their own.
         reach_[w].assign(far->identity_class, line_reach{seen->first_line, true});
+        any_several_ = true;
       }
     }
   }
@@ -352,8 +353,11 @@ void ZRV2_zero_diamond_finder::collect_link_pairs(ZRV2_g_node_list* unknown) {
     unknown->clear_flag(&mark);
   };
   for (auto& reach : reach_) reach.clear();
+  any_several_ = false;
   each_line([&](ZRV2_g_node* g) { note_line_reach(g, mark); });
-  each_line([&](ZRV2_g_node* g) {
+  // No far end on two lines: both passes below would keep no link, so every pair array is empty.
+  const bool pairs_possible = any_several_;
+  if (pairs_possible) each_line([&](ZRV2_g_node* g) {
     int k = 0;
     int t = 0;
     collect_line_link_pairs(g, mark, &k, &t);
@@ -365,7 +369,7 @@ void ZRV2_zero_diamond_finder::collect_link_pairs(ZRV2_g_node_list* unknown) {
     pair_count_[w] = 0;
     pairs_[w] = new zrv2_link_pair[static_cast<std::size_t>(totals[w]) + 1];
   }
-  each_line([&](ZRV2_g_node* g) { collect_line_link_pairs(g, mark, nullptr, nullptr); });
+  if (pairs_possible) each_line([&](ZRV2_g_node* g) { collect_line_link_pairs(g, mark, nullptr, nullptr); });
   for (auto& reach : reach_) reach.clear();
   mark.release();
 }

@@ -114,6 +114,9 @@ class ZRV2_zero_diamond_finder {
     bool several = false;
   };
   ZRV2_flat_index<std::int32_t, line_reach> reach_[2];
+  // True once some far end of either kind is seen on a second line: without one no link is kept
+  // and the counting and storing passes are left out.
+  bool any_several_ = false;
   ZRV2_auto_reset_flag anchored_;  // identity groups of nodes with a metric anchor
   ZRV2_auto_reset_flag visited_;   // identity groups whose anchoring was examined
   ZRV2_stack<ZRV2_h_node> stacks_[4];
