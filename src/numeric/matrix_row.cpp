@@ -269,8 +269,10 @@ void zrv2_scatter_jacobian(const ZRV2_matrix_row* row, zrv2_jacobian_sink jacobi
 }
 
 int zrv2_row_entry_start(const ZRV2_matrix_row* row, ZRV2_g_node* node, int one_freedom_only) {
+  // Only an offset's entries start past 0: the node is asked first, the row's subdiagram only then.
+  if (node == nullptr || node->is_offset_g_node() == 0) return 0;
   ZRV2_subdiagram* const s = row != nullptr ? row->subdiagram() : nullptr;
-  if (s == nullptr || node == nullptr || node->is_offset_g_node() == 0) return 0;
+  if (s == nullptr) return 0;
   ZRV2_subdiagram_g_record* const record = s->record_of(node);
   if (record == nullptr || (one_freedom_only != 0 && record->freedom_count != 1)) return 0;
   ZRV2_g_node* const root = node->get_offset_root();

@@ -9,7 +9,6 @@
 #include "prune/fixed_point_line_rules.h"
 
 #include <cmath>
-#include <memory>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
@@ -87,21 +86,39 @@ void for_each_node(ZRV2_node_list* list, F&& f) {
   } while (n != nullptr && n != head);
 }
 
-// Puts a geometry's current transform back when the scope ends.
-class SavedTransform {
+// The current transforms of up to kCapacity geometries, put back newest first when the scope ends
+// (or at restore()): a geometry saved twice (moved between its saves) ends where it was first saved.
+class SavedTransforms {
  public:
-  explicit SavedTransform(ZRV2_geometry* g) : geometry_(g) {
-    if (geometry_ != nullptr) geometry_->current_transform(saved_);
+  static constexpr std::size_t kCapacity = 6;  // a near and a far end for each of three links
+
+  SavedTransforms() = default;
+  ~SavedTransforms() { restore(); }
+  SavedTransforms(const SavedTransforms&) = delete;
+  SavedTransforms& operator=(const SavedTransforms&) = delete;
+
+  // False (nothing saved) when full.
+  bool save(ZRV2_geometry* g) {
+    if (count_ == kCapacity) return false;
+    entries_[count_].geometry = g;
+    if (g != nullptr) g->current_transform(entries_[count_].saved);
+    ++count_;
+    return true;
   }
-  ~SavedTransform() {
-    if (geometry_ != nullptr) geometry_->set_current_transform(saved_, 0);
+  void restore() {
+    while (count_ > 0) {
+      const Entry& e = entries_[--count_];
+      if (e.geometry != nullptr) e.geometry->set_current_transform(e.saved, 0);
+    }
   }
-  SavedTransform(const SavedTransform&) = delete;
-  SavedTransform& operator=(const SavedTransform&) = delete;
 
  private:
-  ZRV2_geometry* geometry_;
-  ZRV2_transform_2d saved_;
+  struct Entry {
+    ZRV2_geometry* geometry = nullptr;
+    ZRV2_transform_2d saved;
+  };
+  Entry entries_[kCapacity];
+  std::size_t count_ = 0;
 };
 
 // Constraints the rule makes for a placement only. They live in the internal list, which the
@@ -426,8 +443,7 @@ int zrv2_place_copy_by_constraints(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& link
   // Oldest entry first, as the caller pushed them.
   ZRV2_h_node* ordered[3] = {nullptr, nullptr, nullptr};
   for (std::size_t i = 0; i < n; ++i) ordered[i] = links.at(n - 1 - i);
-  std::vector<std::unique_ptr<SavedTransform>> saved;
-  saved.reserve(2 * n);
+  SavedTransforms saved;
   for (std::size_t i = 0; i < n; ++i) {
     ZRV2_h_node* const link = ordered[i];
     ZRV2_d_node* const d = constraint_of(link);
@@ -436,11 +452,11 @@ int zrv2_place_copy_by_constraints(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& link
     if (d == nullptr || near == nullptr || far == nullptr) return 0;
     ZRV2_geometry* const ng = geometry_of(near);
     if (ng == nullptr) return 0;
-    saved.push_back(std::make_unique<SavedTransform>(ng));
+    saved.save(ng);
     const int orientation = i == 0 ? o1 : i == 1 ? o2 : 1;
     if (near != g) ng->make_identical(copy, orientation);
     if (!is_internal(far)) {
-      saved.push_back(std::make_unique<SavedTransform>(geometry_of(far)));
+      saved.save(geometry_of(far));
       zrv2_place_far_end_on_fixed(far, near, d);
     }
   }
@@ -457,7 +473,7 @@ int zrv2_place_copy_by_constraints(ZRV2_g_node* g, ZRV2_stack<ZRV2_h_node>& link
     placed =
         zrv2_resolve_circle_by_three_links(g, ordered[0], ordered[1], ordered[2], g->solution_choice, 0, t, nullptr);
   }
-  saved.clear();  // newest first: far ends, then near ends go back
+  saved.restore();  // newest first: far ends, then near ends go back
   for (std::size_t i = 0; i < n; ++i)
     if (ZRV2_dimension_data* const data = constraint_of(ordered[i])->dimension_data()) data->reset_help_points(1, 0);
   if (placed == 0) return 0;

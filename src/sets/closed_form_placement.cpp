@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "evaluate/dimension_system.h"
 #include "foundation/values/transform_2d.h"
@@ -631,11 +632,13 @@ int zrv2_resolve_by_one_link(ZRV2_h_node* link, int /*solution*/, int follow, in
   int measured = 0;
   double target = 0.0;
   if (d->target_value(&measured, &target) == 0) return 0;
-  // A star set maps the far copy and the moved copy onto its representative.
-  ZRV2_copy_geometry far_copy(*b);
+  // A star set maps the far copy and the moved copy onto its representative; without one the far
+  // geometry is read as it is.
+  std::optional<ZRV2_copy_geometry> far_copy;
   if (ZRV2_star_set_base* const set = as_star_set(star_set)) {
-    b = &far_copy;
-    set->map_partner_dimension(link, &far_copy, &target);
+    far_copy.emplace(*b);
+    b = &*far_copy;
+    set->map_partner_dimension(link, &*far_copy, &target);
     set->map_moved_geometry(link, &moved_copy);
   }
   if (follow != 0 && mode == 0) {
@@ -745,16 +748,19 @@ int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, in
   if (d1->target_value(&k1, &v1) == 0 || d2->target_value(&k2, &v2) == 0) return 0;
   ZRV2_copy_geometry c1(*a1);
   ZRV2_copy_geometry c2(*a2);
-  // 5. A star set maps both far copies (with their values), then both moved copies.
-  ZRV2_copy_geometry f1(*b1);
-  ZRV2_copy_geometry f2(*b2);
+  // 5. A star set maps both far copies (with their values), then both moved copies. Without one
+  // the far geometries are read as they are, and no copy of them is made.
+  std::optional<ZRV2_copy_geometry> f1;
+  std::optional<ZRV2_copy_geometry> f2;
   if (ZRV2_star_set_base* const set = as_star_set(star_set)) {
-    set->map_partner_dimension(l1, &f1, &v1);
-    set->map_partner_dimension(l2, &f2, &v2);
+    f1.emplace(*b1);
+    f2.emplace(*b2);
+    set->map_partner_dimension(l1, &*f1, &v1);
+    set->map_partner_dimension(l2, &*f2, &v2);
     set->map_moved_geometry(l1, &c1);
     set->map_moved_geometry(l2, &c2);
-    b1 = &f1;
-    b2 = &f2;
+    b1 = &*f1;
+    b2 = &*f2;
   }
   // 6. Follow step.
   if (follow != 0 && mode == 0) {

@@ -10,10 +10,15 @@
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/over_definition_pass.h"
+#include "foundation/values/transform_2d.h"
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/copy_geometry.h"
+#include "geometry/objects/geometry.h"
+#include "manager/stack.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
+#include "prune/fixed_point_line_rules.h"
 #include "prune/prune_fixture.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
@@ -181,4 +186,40 @@ TEST_F(FixedPointLineRulesTest, SettledLineSolvesThroughTheFixedPoint) {
   // The recorded incidence is added once, not again on every pass.
   EXPECT_EQ(watcher.changes[kRule], 1);
   for (const auto& [d, status] : watcher.statuses) EXPECT_EQ(ZRV_status_d(h, d), D_SOLVED) << "kind " << d->kind;
+}
+
+// The copy placement leaves every real geometry where it found it, also one it moves twice: here both
+// links belong to `h`, a line other than the placed one, which is saved, moved onto the placed line's
+// copy, saved again and moved again on the way.
+TEST_F(FixedPointLineRulesTest, CopyPlacementPutsTwiceMovedNearEndBack) {
+  FakeGeometry* const axis = app.add_line(0, 0, 1, 0);
+  FakeGeometry* const f = app.add_point(0, 5);
+  FakeGeometry* const g = app.add_line(0, -7, 1, 0);
+  FakeGeometry* const hl = app.add_line(0, 3, 1, 0.2);
+  ZRV2_g_node* const naxis = add(axis, true);
+  ZRV2_g_node* const nf = add(f, true);
+  ZRV2_g_node* const ng = add(g);
+  ZRV2_g_node* const nh = add(hl);
+  constrain(ZRV_PARALLEL, 0.0, hl, nh, axis, naxis);
+  constrain(ZRV_DISTANCE, 5.0, hl, nh, f, nf);
+  ASSERT_NE(evaluate(), ZRV_NOT_EVAL);
+  // The solve leaves h on y = 0 or y = 10, g on y = -7: moving h onto g's copy changes h's transform.
+  const auto transform_of = [](ZRV2_g_node* n) {
+    ZRV2_transform_2d t;
+    n->geometry_object()->current_transform(t);
+    return t;
+  };
+  const ZRV2_transform_2d before = transform_of(nh);
+
+  ZRV2_stack<ZRV2_h_node> links;
+  nh->collect_constraints_of_kind(PARALLEL, links);
+  nh->collect_constraints_of_kind(DISTANCE, links);
+  ASSERT_EQ(links.count(), 2u);
+  ZRV2_copy_geometry copy;
+  (void)zrv2_place_copy_by_constraints(ng, links, 1, 1, &copy);
+  const ZRV2_transform_2d after = transform_of(nh);
+  EXPECT_EQ(after.tx, before.tx);
+  EXPECT_EQ(after.ty, before.ty);
+  EXPECT_EQ(after.c, before.c);
+  EXPECT_EQ(after.s, before.s);
 }

@@ -12,6 +12,7 @@
 #include "geometry/caches/position_cache.h"
 #include "geometry/objects/copy_geometry.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/plain_current_transform.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "profile/hxb_provider.h"
@@ -99,17 +100,34 @@ ZRV2_transform_2d& ZRV2_geometry::get_record_1(ZRV2_transform_2d& out) const {
   return out;
 }
 
+const ZRV2_transform_2d* zrv2_plain_current_transform(const ZRV2_geometry& geometry) {
+  switch (geometry.phase()) {
+    case 2:
+      return &geometry.record(2);
+    case 3:
+      return &geometry.record(1);
+    case 7:
+      return &geometry.record(3);
+    case 4:
+    case 5:
+    case 6:
+    case 8:
+    case 9:
+      return nullptr;
+    default:
+      return &geometry.record(0);
+  }
+}
+
 ZRV2_transform_2d& ZRV2_geometry::current_transform(ZRV2_transform_2d& out) const {
+  if (const ZRV2_transform_2d* const plain = zrv2_plain_current_transform(*this)) {
+    out = *plain;
+    return out;
+  }
+  const int p = phase();
   const double a = angular_resolution();
   const double eps = relative_tolerance();
-  const int p = phase();
   switch (p) {
-    case 2:
-      out = records_[2];
-      break;
-    case 3:
-      out = records_[1];
-      break;
     case 4:
       ZRV2_transform_2d::compose(records_[0], out, records_[1], a, eps);
       break;
@@ -123,14 +141,10 @@ ZRV2_transform_2d& ZRV2_geometry::current_transform(ZRV2_transform_2d& out) cons
       ZRV2_transform_2d::compose(p == 6 ? records_[2] : record3_or_identity(), out, inverse0, a, eps);
       break;
     }
-    case 7:
-      out = record3_or_identity();
-      break;
     case 8:
       ZRV2_transform_2d::compose(record3_or_identity(), out, records_[1], a, eps);
       break;
     default:
-      out = records_[0];
       break;
   }
   return out;
@@ -163,28 +177,44 @@ ZRV2_transform_2d& ZRV2_geometry::fitted_phase_transform(ZRV2_transform_2d& out)
 }
 
 ZRV2_vector_2d& ZRV2_geometry::transform_point(ZRV2_vector_2d& point) const {
+  const double eps = relative_tolerance();
+  if (const ZRV2_transform_2d* const plain = zrv2_plain_current_transform(*this)) {
+    plain->apply_to_point(point, eps);
+    return point;
+  }
   ZRV2_transform_2d t;
-  current_transform(t).apply_to_point(point, relative_tolerance());
+  current_transform(t).apply_to_point(point, eps);
   return point;
 }
 
 ZRV2_vector_2d& ZRV2_geometry::rotate_direction(ZRV2_vector_2d& v) const {
-  ZRV2_transform_2d t;
-  current_transform(t);
-  const double x = v.x;
-  const double y = v.y;
-  v.x = t.c * x + t.s * y;
-  v.y = t.c * y - t.s * x;
-  return v;
+  const auto rotate = [&v](const ZRV2_transform_2d& t) -> ZRV2_vector_2d& {
+    const double x = v.x;
+    const double y = v.y;
+    v.x = t.c * x + t.s * y;
+    v.y = t.c * y - t.s * x;
+    return v;
+  };
+  if (const ZRV2_transform_2d* const plain = zrv2_plain_current_transform(*this)) return rotate(*plain);
+  ZRV2_transform_2d composed;
+  return rotate(current_transform(composed));
 }
 
 double& ZRV2_geometry::add_radius_change_to(double& value) const {
+  if (const ZRV2_transform_2d* const plain = zrv2_plain_current_transform(*this)) {
+    value += plain->rc1;
+    return value;
+  }
   ZRV2_transform_2d t;
   value += current_transform(t).rc1;
   return value;
 }
 
 double& ZRV2_geometry::add_radius2_change_to(double& value) const {
+  if (const ZRV2_transform_2d* const plain = zrv2_plain_current_transform(*this)) {
+    value += plain->rc2;
+    return value;
+  }
   ZRV2_transform_2d t;
   value += current_transform(t).rc2;
   return value;
