@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "debug/solve_statistics.h"
 #include "foundation/newton/bound.h"
@@ -205,6 +206,38 @@ TEST_F(Newton2DTest, SingularJacobianOnStraightPiecesMovesToASegmentEnd) {
   EXPECT_EQ(engine.status().code, ZRV2_NR_CONVERGED);
   EXPECT_NEAR(u, 5.0, 1e-9);
   EXPECT_NEAR(v, 1.0, 1e-12);
+}
+
+TEST_F(Newton2DTest, SmoothDiscontinuityIsCrossedTenTolerancesPastIt) {
+  // u runs on [0, 6] with a smooth junction at 2 that is no root; the root lies at (3, 0.5). The
+  // step aims two tolerances past the junction, and the update puts u ten tolerances past it, in the
+  // next piece, before Newton goes on.
+  TestCurve curve(&state, &context, true, 0.0, 6.0);
+  curve.add_discontinuity(2.0, kAlong, kAlong);
+  ZRV2_gen_bound_handler handler(&curve);
+  ASSERT_EQ(handler.update_limits(context.relative_tolerance), 1);
+  curve.set_handler(&handler);
+  std::vector<double> visited_u;
+  Problem2 p([&visited_u](ZRV2_nr2_eval& r, double u, double v) {
+    visited_u.push_back(u);
+    return plane(3.0, 0.5)(r, u, v);
+  });
+  p.handler_u = &handler;
+  p.curve_u = &curve;
+  ZRV2_newtraph_2D engine(&p);
+  double u = 0.0, v = 0.0;
+  ASSERT_EQ(engine.solve(u, v, 1.0, 0.0, &context), 1);
+  EXPECT_EQ(engine.status().code, ZRV2_NR_CONVERGED);
+  EXPECT_NEAR(u, 3.0, 1e-12);
+  EXPECT_NEAR(v, 0.5, 1e-12);
+  auto was_visited = [&visited_u](double x) {
+    for (double t : visited_u) {
+      if (std::fabs(t - x) < 1e-13) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(was_visited(2.0 + 2.0 * kTolP));
+  EXPECT_TRUE(was_visited(2.0 + 10.0 * kTolP));
 }
 
 TEST_F(Newton2DTest, StartOnACornerAcceptedByTheProblem) {
