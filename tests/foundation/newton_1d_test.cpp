@@ -327,14 +327,8 @@ TEST_F(DiscontinuityTest, SmoothDiscontinuityIsCrossed) {
   EXPECT_EQ(handler.current_lower(), 1);  // the iterate ended in the piece beyond the discontinuity
   // The step onto the discontinuity at 2 aims two parameter tolerances past it; the update after it
   // moves the iterate a hundredth of the new piece [2, 6] beyond, to 2.04, before Newton goes on.
-  auto was_visited = [&visited](double x) {
-    for (double v : visited) {
-      if (std::fabs(v - x) < 1e-13) return true;
-    }
-    return false;
-  };
-  EXPECT_TRUE(was_visited(2.0 + 2.0 * kTolP));
-  EXPECT_TRUE(was_visited(2.04));
+  EXPECT_TRUE(contains_near(visited, 2.0 + 2.0 * kTolP, 1e-13));
+  EXPECT_TRUE(contains_near(visited, 2.04, 1e-13));
 }
 
 TEST_F(DiscontinuityTest, CornerAcceptedByTheProblemStopsThere) {

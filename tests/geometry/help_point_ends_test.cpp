@@ -26,9 +26,20 @@ class HelpPointEndsTest : public GeometryFixture {
     circle2->load_from_owner();
     point->load_from_owner();
   }
+  // Tangent data between the two circles whose owner places both help points at (x, 0), read in.
+  std::unique_ptr<ZRV2_two_dimension_points> tangent_pair(double x) {
+    tangent = app.add_dimension(ZRV_TANGENT, 0.0, fc, fc2, "t");
+    tangent->has_help_point = true;
+    tangent->help_point[0] = x;
+    auto data = std::make_unique<ZRV2_two_dimension_points>(tangent, nullptr, TANGENT, ctx(), circle.get(), 0,
+                                                             circle2.get(), 0);
+    data->reload_help_points();
+    return data;
+  }
   zrv_test::FakeGeometry* fc;
   zrv_test::FakeGeometry* fc2;
   zrv_test::FakeGeometry* fp;
+  zrv_test::FakeDimension* tangent = nullptr;
   std::unique_ptr<ZRV2_circle> circle, circle2;
   std::unique_ptr<ZRV2_point> point;
 };
@@ -79,11 +90,9 @@ TEST_F(HelpPointEndsTest, MarkedHelpPointIsNeitherRolledNorReplaced) {
 
 // The first end's movement counts in the two-point status (it used to look at the second end only).
 TEST_F(HelpPointEndsTest, TwoPointStatusSeesEitherEndAndPendingIgnoresTheOwner) {
-  zrv_test::FakeDimension* d = app.add_dimension(ZRV_TANGENT, 0.0, fc, fc2, "t");
-  d->has_help_point = true;
-  d->help_point[0] = 2.0;
-  ZRV2_two_dimension_points data(d, nullptr, TANGENT, ctx(), circle.get(), 0, circle2.get(), 0);
-  data.reload_help_points();
+  auto pair = tangent_pair(2.0);
+  ZRV2_two_dimension_points& data = *pair;
+  zrv_test::FakeDimension* d = tangent;
   EXPECT_EQ(data.help_point_count(), 2);
   EXPECT_EQ(data.help_point_status(), 0);
   state.phase = 2;
@@ -271,8 +280,8 @@ constexpr std::uint32_t kSideBits = ZRV2_dimension_data::kSideSpecified1 | ZRV2_
 // Operations on a geometry pick the second end before the first; each end has its own side bits, and a
 // geometry that carries no end changes nothing.
 TEST_F(HelpPointEndsTest, TwoPointOperationsRouteToTheirEnd) {
-  zrv_test::FakeDimension* t = app.add_dimension(ZRV_TANGENT, 0.0, fc, fc2, "t");
-  ZRV2_two_dimension_points data(t, nullptr, TANGENT, ctx(), circle.get(), 0, circle2.get(), 0);
+  auto pair = tangent_pair(2.0);
+  ZRV2_two_dimension_points& data = *pair;
   struct Case {
     const char* name;
     ZRV2_geometry* g;
@@ -315,31 +324,32 @@ TEST_F(HelpPointEndsTest, TwoPointOperationsRouteToTheirEnd) {
 // Resetting: the no-owner flag asks the owner for neither end; a marked end is neither rolled nor
 // re-placed and keeps its placed mark, while the other end is re-placed and unmarked.
 TEST_F(HelpPointEndsTest, TwoPointResetSkipsMarkedEndsAndHonoursTheNoOwnerFlag) {
-  zrv_test::FakeDimension* t = app.add_dimension(ZRV_TANGENT, 0.0, fc, fc2, "t");
-  t->has_help_point = true;
-  t->help_point[0] = 2.0;
-  ZRV2_two_dimension_points data(t, nullptr, TANGENT, ctx(), circle.get(), 0, circle2.get(), 0);
-  data.reload_help_points();
-  V first;
-  V second;
-  t->help_point[0] = 12.0;
-  data.first_end().placed = 1;
-  data.second_end().placed = 1;
-  data.reset_help_points(1, 1);
-  data.help_point_position_on(first, circle.get());
-  data.help_point_position_on(second, circle2.get());
-  expect_near(first, 2.0, 0.0);
-  expect_near(second, 2.0, 0.0);
-  EXPECT_EQ(data.first_end().placed, 0);  // unmarked ends lose the placed mark all the same
-
-  data.second_end().help_point->set_lasting_mark(1);
-  data.second_end().placed = 1;
-  data.reset_help_points(1, 0);
-  data.help_point_position_on(first, circle.get());
-  data.help_point_position_on(second, circle2.get());
-  expect_near(first, 12.0, 0.0);
-  expect_near(second, 2.0, 0.0);
-  EXPECT_EQ(data.second_end().placed, 1);
+  auto pair = tangent_pair(2.0);
+  ZRV2_two_dimension_points& data = *pair;
+  tangent->help_point[0] = 12.0;
+  struct Step {
+    const char* name;
+    int no_owner;
+    bool mark_second;
+    double first_x, second_x;  // where the ends stand afterwards
+    int first_placed, second_placed;
+  };
+  const Step steps[] = {{"no owner", 1, false, 2.0, 2.0, 0, 0}, {"second end marked", 0, true, 12.0, 2.0, 0, 1}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    data.first_end().placed = 1;
+    data.second_end().placed = 1;
+    if (step.mark_second) data.second_end().help_point->set_lasting_mark(1);
+    data.reset_help_points(1, step.no_owner);
+    V first;
+    V second;
+    data.help_point_position_on(first, circle.get());
+    data.help_point_position_on(second, circle2.get());
+    expect_near(first, step.first_x, 0.0);
+    expect_near(second, step.second_x, 0.0);
+    EXPECT_EQ(data.first_end().placed, step.first_placed);
+    EXPECT_EQ(data.second_end().placed, step.second_placed);
+  }
 
   // The marks travel with the saved help-point states of undo (A) and trial solves (B).
   data.first_end().placed = 1;

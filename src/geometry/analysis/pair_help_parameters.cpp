@@ -173,6 +173,8 @@ bool refine_tangent(ZRV2_geometry* g, ZRV2_geometry* ellipse, ZRV2_help_point* o
 
 }  // namespace
 
+// A fixed-radius circle keys as a circle in all three dispatchers, the directed one included: there it
+// takes the circle rows against ellipses and curves instead of falling behind them.
 int zrv2_help_pair_key(ZRV2_geometry* geometry) {
   const int kind = geometry->kind();
   if (kind == ELLIPSE && (geometry->min_end_extension() != nullptr || geometry->max_end_extension() != nullptr)) {
