@@ -195,6 +195,27 @@ TEST_F(PairHelpTest, PointOnTheMajorAxisFindsTheVerticesAndTheInnerNormals) {
   }
 }
 
+// A fixed-radius circle takes the circle rows of the directed dispatcher against an ellipse, in either
+// order: its extremes M +- r w, each with both extremes of the ellipse.
+TEST_F(PairHelpTest, DirectedFixedRadiusCircleTakesTheCircleRows) {
+  auto fixed = circle(0.0, 0.0, 1.0);
+  fixed->set_kind(FIXED_RADIUS_CIRCLE);
+  auto ellipse = ZRV2_ellipse::construct_with(nullptr, V(5.0, 0.0), V(1.0, 0.0), 2.0, 1.0, &state, ctx());
+  ASSERT_NE(ellipse, nullptr);
+  const V w(0.0, 1.0);
+  Pairs a(4);
+  ASSERT_EQ(fixed->compute_directed_help_parameters(ellipse.get(), a.first.data(), a.second.data(), w, 4), 4);
+  Pairs b(4);
+  ASSERT_EQ(ellipse->compute_directed_help_parameters(fixed.get(), b.first.data(), b.second.data(), w, 4), 4);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    expect_near(a.at(a.first, i), 0.0, i % 2 == 0 ? 1.0 : -1.0);
+    expect_near(a.at(a.second, i), 5.0, i < 2 ? 1.0 : -1.0);
+    expect_near(b.at(b.second, i), 0.0, i % 2 == 0 ? 1.0 : -1.0);
+    expect_near(b.at(b.first, i), 5.0, i < 2 ? 1.0 : -1.0);
+  }
+}
+
 // Crossings of a line with the ellipse (x / 2)^2 + y^2 = 1: every listed pair lies on both, measured
 // here. A line through the vertex (-2, 0) makes the quadratic in tan(theta / 2) lose its square term;
 // its second crossing must still be a crossing.
