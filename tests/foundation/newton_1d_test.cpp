@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "debug/solve_statistics.h"
 #include "foundation/newton/bound.h"
@@ -233,6 +234,53 @@ TEST_F(Newton1DTest, LineSearchAndEvaluationFailures) {
   }
 }
 
+// The unit circle as a parametric curve: it bends everywhere, so a converged root on it is polished.
+class BentCurve : public TestCurve {
+ public:
+  BentCurve(ZRV2_solve_state* state, ZRV2_manager_globals* context) : TestCurve(state, context, true, -10.0, 10.0) {}
+  void evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int, int) override {
+    if (point != nullptr) point->assign(std::cos(t), std::sin(t));
+    if (d1 != nullptr) d1->assign(-std::sin(t), std::cos(t));
+    if (d2 != nullptr) d2->assign(-std::cos(t), -std::sin(t));
+  }
+};
+
+// A triple root: Newton creeps towards it by a third each step and stops where |f| passes the
+// convergence test, about 1e-4 away. On a bent curve the root is then bracketed around the iterate
+// and bisected down to the parameter tolerance; on a straight curve it is left where Newton stopped.
+TEST_F(Newton1DTest, ConvergedRootOnABentCurveIsPolishedByBisection) {
+  const double root = 0.3;
+  auto cubic = [root](double& f, double& df, double x) {
+    const double d = x - root;
+    f = d * d * d;
+    df = 3.0 * d * d;
+    return 1;
+  };
+  BentCurve bent(&state, &context);
+  TestCurve straight(&state, &context, true, -10.0, 10.0);
+  struct Case {
+    const char* name;
+    ZRV2_geometry* curve;
+    bool polished;
+  };
+  const Case cases[] = {{"bent", &bent, true}, {"straight", &straight, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Problem p(cubic);
+    p.curve = c.curve;
+    ZRV2_newtraph_1D engine(&p);
+    double out = 0.0;
+    ASSERT_EQ(engine.solve(out, root + 1.0, 0, &context, 0), 1);
+    EXPECT_EQ(engine.status().code, ZRV2_NR_CONVERGED);
+    if (c.polished) {
+      EXPECT_NEAR(out, root, 1e-9);
+    } else {
+      EXPECT_GT(std::fabs(out - root), 1e-6);
+      EXPECT_LT(std::fabs(out - root), 1e-3);
+    }
+  }
+}
+
 TEST_F(Newton1DTest, FlatResidualUsesTheProbeStep) {
   // A flat start (zero derivative) takes a substitute step of the probe scale, growing by 10 each time.
   Problem p([](double& f, double& df, double x) {
@@ -264,7 +312,11 @@ class DiscontinuityTest : public NewtonFixture {
 
 TEST_F(DiscontinuityTest, SmoothDiscontinuityIsCrossed) {
   build(kAlong);
-  Problem p(line(3.0));
+  std::vector<double> visited;
+  Problem p([&visited](double& f, double& df, double x) {
+    visited.push_back(x);
+    return line(3.0)(f, df, x);
+  });
   p.handler = &handler;
   p.curve = &curve;
   ZRV2_newtraph_1D engine(&p);
@@ -273,6 +325,10 @@ TEST_F(DiscontinuityTest, SmoothDiscontinuityIsCrossed) {
   EXPECT_NEAR(out, 3.0, 1e-12);
   EXPECT_EQ(engine.status().code, ZRV2_NR_CONVERGED);
   EXPECT_EQ(handler.current_lower(), 1);  // the iterate ended in the piece beyond the discontinuity
+  // The step onto the discontinuity at 2 aims two parameter tolerances past it; the update after it
+  // moves the iterate a hundredth of the new piece [2, 6] beyond, to 2.04, before Newton goes on.
+  EXPECT_TRUE(contains_near(visited, 2.0 + 2.0 * kTolP, 1e-13));
+  EXPECT_TRUE(contains_near(visited, 2.04, 1e-13));
 }
 
 TEST_F(DiscontinuityTest, CornerAcceptedByTheProblemStopsThere) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "debug/solve_statistics.h"
 #include "foundation/newton/bound.h"
@@ -64,7 +65,18 @@ Problem2::Fn plane(double a, double b) {
   };
 }
 
-using Newton2DTest = NewtonFixture;
+class Newton2DTest : public NewtonFixture {
+ protected:
+  // Solves from (u0, v0) and expects convergence to (u, v) within tol_u and tol_v.
+  void expect_converges(Problem2& p, double u0, double v0, double u, double v, double tol_u, double tol_v) {
+    ZRV2_newtraph_2D engine(&p);
+    double out_u = 0.0, out_v = 0.0;
+    ASSERT_EQ(engine.solve(out_u, out_v, u0, v0, &context), 1);
+    EXPECT_EQ(engine.status().code, ZRV2_NR_CONVERGED);
+    EXPECT_NEAR(out_u, u, tol_u);
+    EXPECT_NEAR(out_v, v, tol_v);
+  }
+};
 
 TEST_F(Newton2DTest, LineAgainstCircleConverges) {
   Problem2 p(circle_against_line());
@@ -199,12 +211,28 @@ TEST_F(Newton2DTest, SingularJacobianOnStraightPiecesMovesToASegmentEnd) {
   });
   p.handler_u = &handler;
   p.curve_u = &curve;
-  ZRV2_newtraph_2D engine(&p);
-  double u = 0.0, v = 0.0;
-  ASSERT_EQ(engine.solve(u, v, 3.0, 1.0, &context), 1);
-  EXPECT_EQ(engine.status().code, ZRV2_NR_CONVERGED);
-  EXPECT_NEAR(u, 5.0, 1e-9);
-  EXPECT_NEAR(v, 1.0, 1e-12);
+  expect_converges(p, 3.0, 1.0, 5.0, 1.0, 1e-9, 1e-12);
+}
+
+TEST_F(Newton2DTest, SmoothDiscontinuityIsCrossedTenTolerancesPastIt) {
+  // u runs on [0, 6] with a smooth junction at 2 that is no root; the root lies at (3, 0.5). The
+  // step aims two tolerances past the junction, and the update puts u ten tolerances past it, in the
+  // next piece, before Newton goes on.
+  TestCurve curve(&state, &context, true, 0.0, 6.0);
+  curve.add_discontinuity(2.0, kAlong, kAlong);
+  ZRV2_gen_bound_handler handler(&curve);
+  ASSERT_EQ(handler.update_limits(context.relative_tolerance), 1);
+  curve.set_handler(&handler);
+  std::vector<double> visited_u;
+  Problem2 p([&visited_u](ZRV2_nr2_eval& r, double u, double v) {
+    visited_u.push_back(u);
+    return plane(3.0, 0.5)(r, u, v);
+  });
+  p.handler_u = &handler;
+  p.curve_u = &curve;
+  expect_converges(p, 1.0, 0.0, 3.0, 0.5, 1e-12, 1e-12);
+  EXPECT_TRUE(contains_near(visited_u, 2.0 + 2.0 * kTolP, 1e-13));
+  EXPECT_TRUE(contains_near(visited_u, 2.0 + 10.0 * kTolP, 1e-13));
 }
 
 TEST_F(Newton2DTest, StartOnACornerAcceptedByTheProblem) {

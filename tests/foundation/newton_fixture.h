@@ -82,6 +82,14 @@ class NewtonFixture : public ::testing::Test {
   ZRV2_solve_state state;
 };
 
+// Whether some entry of values lies within tol of x.
+inline bool contains_near(const std::vector<double>& values, double x, double tol) {
+  for (double v : values) {
+    if (std::fabs(v - x) < tol) return true;
+  }
+  return false;
+}
+
 inline const ZRV2_vector_2d kAlong(1.0, 0.0);
 inline const ZRV2_vector_2d kUp(0.0, 1.0);
 

@@ -115,6 +115,7 @@ class TestScan : public ZRV2_curve_scan {
     ++refinements;
     const size_t mark = k_->samples.size();  // Newton's evaluations are not scan samples
     const double start = h2->parameter(nullptr, 1);
+    starts.push_back(start);
     V q;
     g_->reference_point(q, 1);
     double t;
@@ -157,6 +158,7 @@ class TestScan : public ZRV2_curve_scan {
   }
 
   int refinements = 0;
+  std::vector<double> starts;  // the curve parameter each refinement started from
 
  private:
   ZRV2_geometry* g_;
@@ -287,6 +289,20 @@ TEST_F(CurveScanTest, DiscontinuityEndsAStep) {
   // the step after the discontinuity starts a tolerance past it.
   EXPECT_NEAR(*(at + 1) - *at, 0.1 + 1e-9, 1e-12);
   EXPECT_NEAR(*(at - 1) + 0.1, 3.2, 1e-9);
+}
+
+// A point's nearest foot lies between the last two samples: the candidate starts at the foot of the
+// point on their chord, not at a sample. A line's candidate starts at the sample itself.
+TEST_F(CurveScanTest, PointCandidateStartsAtItsFootOnTheChord) {
+  auto k = TestCurve::straight(&state, ctx(), V(0, 0), V(1, 0));
+  k->bounded(0.0, 10.0);
+  auto p = point(0.43, 1);
+  Pairs out(4);
+  TestScan scan(p.get(), k.get(), out.first.data(), out.second.data(), 4, ZRV2_curve_scan::kDistance);
+  scan.scan_bounded();
+  // Samples every 0.1: the first and the last sample, and the candidate between 0.4 and 0.5.
+  ASSERT_EQ(scan.starts.size(), 3u);
+  EXPECT_NEAR(scan.starts[1], 0.43, 1e-12);
 }
 
 TEST_F(CurveScanTest, CrossingScanFindsEachCrossingOnce) {

@@ -26,9 +26,20 @@ class HelpPointEndsTest : public GeometryFixture {
     circle2->load_from_owner();
     point->load_from_owner();
   }
+  // Tangent data between the two circles whose owner places both help points at (x, 0), read in.
+  std::unique_ptr<ZRV2_two_dimension_points> tangent_pair(double x) {
+    tangent = app.add_dimension(ZRV_TANGENT, 0.0, fc, fc2, "t");
+    tangent->has_help_point = true;
+    tangent->help_point[0] = x;
+    auto data = std::make_unique<ZRV2_two_dimension_points>(tangent, nullptr, TANGENT, ctx(), circle.get(), 0,
+                                                             circle2.get(), 0);
+    data->reload_help_points();
+    return data;
+  }
   zrv_test::FakeGeometry* fc;
   zrv_test::FakeGeometry* fc2;
   zrv_test::FakeGeometry* fp;
+  zrv_test::FakeDimension* tangent = nullptr;
   std::unique_ptr<ZRV2_circle> circle, circle2;
   std::unique_ptr<ZRV2_point> point;
 };
@@ -79,11 +90,9 @@ TEST_F(HelpPointEndsTest, MarkedHelpPointIsNeitherRolledNorReplaced) {
 
 // The first end's movement counts in the two-point status (it used to look at the second end only).
 TEST_F(HelpPointEndsTest, TwoPointStatusSeesEitherEndAndPendingIgnoresTheOwner) {
-  zrv_test::FakeDimension* d = app.add_dimension(ZRV_TANGENT, 0.0, fc, fc2, "t");
-  d->has_help_point = true;
-  d->help_point[0] = 2.0;
-  ZRV2_two_dimension_points data(d, nullptr, TANGENT, ctx(), circle.get(), 0, circle2.get(), 0);
-  data.reload_help_points();
+  auto pair = tangent_pair(2.0);
+  ZRV2_two_dimension_points& data = *pair;
+  zrv_test::FakeDimension* d = tangent;
   EXPECT_EQ(data.help_point_count(), 2);
   EXPECT_EQ(data.help_point_status(), 0);
   state.phase = 2;
@@ -257,6 +266,147 @@ TEST_F(HelpPointEndsTest, HelpPointTagReadsBackWhatWasSet) {
     EXPECT_EQ(two.help_point_at(0)->tag(), tag);
     EXPECT_EQ(two.help_point_at(1)->tag(), tag);
   }
+}
+
+}  // namespace
+}  // namespace geometry_test
+
+namespace geometry_test {
+namespace {
+
+constexpr std::uint32_t kSideBits = ZRV2_dimension_data::kSideSpecified1 | ZRV2_dimension_data::kSideSpecified2 |
+                                    ZRV2_dimension_data::kSideValue1 | ZRV2_dimension_data::kSideValue2;
+
+// Operations on a geometry pick the second end before the first; each end has its own side bits, and a
+// geometry that carries no end changes nothing.
+TEST_F(HelpPointEndsTest, TwoPointOperationsRouteToTheirEnd) {
+  auto pair = tangent_pair(2.0);
+  ZRV2_two_dimension_points& data = *pair;
+  struct Case {
+    const char* name;
+    ZRV2_geometry* g;
+    std::uint32_t bits;  // side-specified and side-value bits of the end
+    int answer;
+  };
+  const Case cases[] = {
+      {"second end", circle2.get(), ZRV2_dimension_data::kSideSpecified2 | ZRV2_dimension_data::kSideValue2, 1},
+      {"first end", circle.get(), ZRV2_dimension_data::kSideSpecified1 | ZRV2_dimension_data::kSideValue1, 1},
+      {"no end", point.get(), 0u, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(data.set_side_specified_on(c.g, 1), c.answer);
+    EXPECT_EQ(data.set_side_value_on(c.g, 1), c.answer);
+    EXPECT_EQ(data.flags() & kSideBits, c.bits);
+    EXPECT_EQ(data.side_specified_on(c.g), c.answer);
+    EXPECT_EQ(data.side_value_on(c.g), c.answer);
+    data.set_side_specified_on(c.g, 0);
+    data.set_side_value_on(c.g, 0);
+    EXPECT_EQ(data.flags() & kSideBits, 0u);
+  }
+  EXPECT_EQ(data.help_point_on(circle2.get()), data.help_point_at(1));
+  EXPECT_EQ(data.help_point_on(circle.get()), data.help_point_at(0));
+  EXPECT_EQ(data.help_point_on(point.get()), nullptr);
+
+  // Forgetting compares pointers: another object on the same application circle reaches the end by
+  // the same-end test but does not clear its placed mark.
+  ZRV2_circle stand_in(fc, &state, ctx());
+  EXPECT_EQ(data.help_point_on(&stand_in), data.help_point_at(0));
+  data.first_end().placed = 1;
+  data.second_end().placed = 1;
+  data.forget_help_point_on(&stand_in);
+  EXPECT_EQ(data.first_end().placed, 1);
+  data.forget_help_point_on(circle.get());
+  EXPECT_EQ(data.first_end().placed, 0);
+  EXPECT_EQ(data.second_end().placed, 1);
+}
+
+// Resetting: the no-owner flag asks the owner for neither end; a marked end is neither rolled nor
+// re-placed and keeps its placed mark, while the other end is re-placed and unmarked.
+TEST_F(HelpPointEndsTest, TwoPointResetSkipsMarkedEndsAndHonoursTheNoOwnerFlag) {
+  auto pair = tangent_pair(2.0);
+  ZRV2_two_dimension_points& data = *pair;
+  tangent->help_point[0] = 12.0;
+  struct Step {
+    const char* name;
+    int no_owner;
+    bool mark_second;
+    double first_x, second_x;  // where the ends stand afterwards
+    int first_placed, second_placed;
+  };
+  const Step steps[] = {{"no owner", 1, false, 2.0, 2.0, 0, 0}, {"second end marked", 0, true, 12.0, 2.0, 0, 1}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    data.first_end().placed = 1;
+    data.second_end().placed = 1;
+    if (step.mark_second) data.second_end().help_point->set_lasting_mark(1);
+    data.reset_help_points(1, step.no_owner);
+    V first;
+    V second;
+    data.help_point_position_on(first, circle.get());
+    data.help_point_position_on(second, circle2.get());
+    expect_near(first, step.first_x, 0.0);
+    expect_near(second, step.second_x, 0.0);
+    EXPECT_EQ(data.first_end().placed, step.first_placed);
+    EXPECT_EQ(data.second_end().placed, step.second_placed);
+  }
+
+  // The marks travel with the saved help-point states of undo (A) and trial solves (B).
+  data.first_end().placed = 1;
+  data.first_end().saved_a = 0;
+  data.second_end().placed = 0;
+  data.second_end().saved_a = 1;
+  data.exchange_help_state_a();
+  EXPECT_EQ(data.first_end().placed, 0);
+  EXPECT_EQ(data.first_end().saved_a, 1);
+  EXPECT_EQ(data.second_end().placed, 1);
+  EXPECT_EQ(data.second_end().saved_a, 0);
+  data.save_help_state();
+  EXPECT_EQ(data.first_end().saved_b, 0);
+  EXPECT_EQ(data.second_end().saved_b, 1);
+}
+
+// By end: the first end owns bits 9 and 11, the second 10 and 12. Refreshing re-reads only marked
+// ends (and nothing for another geometry); jiggling moves only unmarked ends.
+TEST_F(SingleGeometryEndsTest, EndsKeepTheirOwnSideBitsAndOnlyMarkedEndsAreRefreshed) {
+  struct Case {
+    int end;
+    std::uint32_t bits;
+  };
+  const Case cases[] = {{1, ZRV2_dimension_data::kSideSpecified1 | ZRV2_dimension_data::kSideValue1},
+                        {0, ZRV2_dimension_data::kSideSpecified2 | ZRV2_dimension_data::kSideValue2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end);
+    data->set_side_specified_by_end(c.end, 1);
+    data->set_side_value_by_end(c.end, 1);
+    EXPECT_EQ(data->flags() & kSideBits, c.bits);
+    EXPECT_EQ(data->side_specified_by_end(c.end), 1);
+    EXPECT_EQ(data->side_value_by_end(c.end), 1);
+    EXPECT_EQ(data->side_specified_by_end(1 - c.end), 0);
+    data->set_side_specified_by_end(c.end, 0);
+    data->set_side_value_by_end(c.end, 0);
+    EXPECT_EQ(data->flags() & kSideBits, 0u);
+  }
+
+  data->reload_help_points();
+  data->help_point_by_end(1)->set_lasting_mark(1);
+  d->parameters[0] = 1.0;
+  d->parameters[1] = 2.0;
+  ZRV2_point elsewhere(app.add_point(9.0, 9.0, "q"), &state, ctx());
+  data->refresh_marked_help_points(&elsewhere);
+  EXPECT_DOUBLE_EQ(by_end(1), 0.5);
+  data->refresh_marked_help_points(nullptr);
+  EXPECT_DOUBLE_EQ(by_end(1), 1.0);
+  EXPECT_EQ(data->end(1).placed, 1);
+  EXPECT_DOUBLE_EQ(by_end(0), 3.0);
+  EXPECT_EQ(data->end(0).placed, 0);
+
+  state.phase = 2;  // jiggling moves the current-phase offsets
+  ZRV2_cyclic_counter counter;
+  data->jiggle_help_points(counter, 0.5);
+  EXPECT_DOUBLE_EQ(by_end(1), 1.0);
+  EXPECT_NE(by_end(0), 3.0);
+  state.phase = 0;
 }
 
 }  // namespace

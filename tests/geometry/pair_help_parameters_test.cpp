@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/containers/intersection_list.h"
+#include "geometry/curves/ellipse.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/point_line_circle.h"
 #include "geometry_fixture.h"
@@ -167,6 +168,88 @@ TEST_F(PairHelpTest, IntersectionsOfCirclesAndLines) {
   Pairs none(4);
   EXPECT_EQ(far_line->compute_intersection_help_parameters(c1.get(), none.first.data(), none.second.data(), 4), 0);
   EXPECT_EQ(far_circle->compute_intersection_help_parameters(c1.get(), none.first.data(), none.second.data(), 4), 0);
+}
+
+// Normals from a point on the major axis of the ellipse (x / 2)^2 + y^2 = 1: the two vertices, and
+// while the point is close enough to the centre (|x| < (a^2 - b^2) / a = 1.5) the two symmetric feet
+// at cos t = x a / (a^2 - b^2).
+TEST_F(PairHelpTest, PointOnTheMajorAxisFindsTheVerticesAndTheInnerNormals) {
+  constexpr double kPi = 3.141592653589793;
+  auto ellipse = ZRV2_ellipse::construct_with(nullptr, V(0.0, 0.0), V(1.0, 0.0), 2.0, 1.0, &state, ctx());
+  ASSERT_NE(ellipse, nullptr);
+  const double inner = std::acos(0.5 * 2.0 / 3.0);
+  struct Case {
+    double x;
+    std::vector<double> parameters;  // sorted into [0, 2 pi)
+  };
+  const Case cases[] = {{0.5, {0.0, inner, kPi, 2.0 * kPi - inner}}, {5.0, {0.0, kPi}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    auto p = point(c.x, 0.0);
+    Pairs out(6);
+    const int n = p->compute_help_parameters(ellipse.get(), out.first.data(), out.second.data(), 6, 0);
+    ASSERT_EQ(n, static_cast<int>(c.parameters.size()));
+    const std::vector<double> found = out.parameters(n);
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(found[static_cast<size_t>(i)], c.parameters[static_cast<size_t>(i)], 1e-9);
+    for (int i = 0; i < n; ++i) expect_near(out.at(out.first, i), c.x, 0.0);
+  }
+}
+
+// A fixed-radius circle takes the circle rows of the directed dispatcher against an ellipse, in either
+// order: its extremes M +- r w, each with both extremes of the ellipse.
+TEST_F(PairHelpTest, DirectedFixedRadiusCircleTakesTheCircleRows) {
+  auto fixed = circle(0.0, 0.0, 1.0);
+  fixed->set_kind(FIXED_RADIUS_CIRCLE);
+  auto ellipse = ZRV2_ellipse::construct_with(nullptr, V(5.0, 0.0), V(1.0, 0.0), 2.0, 1.0, &state, ctx());
+  ASSERT_NE(ellipse, nullptr);
+  const V w(0.0, 1.0);
+  Pairs a(4);
+  ASSERT_EQ(fixed->compute_directed_help_parameters(ellipse.get(), a.first.data(), a.second.data(), w, 4), 4);
+  Pairs b(4);
+  ASSERT_EQ(ellipse->compute_directed_help_parameters(fixed.get(), b.first.data(), b.second.data(), w, 4), 4);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    expect_near(a.at(a.first, i), 0.0, i % 2 == 0 ? 1.0 : -1.0);
+    expect_near(a.at(a.second, i), 5.0, i < 2 ? 1.0 : -1.0);
+    expect_near(b.at(b.second, i), 0.0, i % 2 == 0 ? 1.0 : -1.0);
+    expect_near(b.at(b.first, i), 5.0, i < 2 ? 1.0 : -1.0);
+  }
+}
+
+// Crossings of a line with the ellipse (x / 2)^2 + y^2 = 1: every listed pair lies on both, measured
+// here. A line through the vertex (-2, 0) makes the quadratic in tan(theta / 2) lose its square term;
+// its second crossing must still be a crossing.
+TEST_F(PairHelpTest, LineEllipseCrossingsLieOnBoth) {
+  auto ellipse = ZRV2_ellipse::construct_with(nullptr, V(0.0, 0.0), V(1.0, 0.0), 2.0, 1.0, &state, ctx());
+  ASSERT_NE(ellipse, nullptr);
+  struct Case {
+    const char* name;
+    V point, direction;
+    int pairs;
+  };
+  const Case cases[] = {{"chord", V(-5.0, 0.5), V(1.0, 0.0), 2},
+                        {"through the vertex", V(-2.0, 0.0), V(1.0, 1.0), 2},
+                        {"oblique", V(0.0, -3.0), V(1.0, 2.0), 2},
+                        {"missing", V(0.0, 2.0), V(1.0, 0.0), 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto l = line(c.point.x, c.point.y, c.direction.x, c.direction.y);
+    Pairs out(4);
+    ASSERT_EQ(l->compute_intersection_help_parameters(ellipse.get(), out.first.data(), out.second.data(), 4), c.pairs);
+    const double length = std::hypot(c.direction.x, c.direction.y);
+    std::vector<V> seen;
+    for (int i = 0; i < c.pairs; ++i) {
+      const V on_line = out.at(out.first, i);
+      const V on_ellipse = out.at(out.second, i);
+      EXPECT_NEAR(on_line.x, on_ellipse.x, 1e-9);
+      EXPECT_NEAR(on_line.y, on_ellipse.y, 1e-9);
+      EXPECT_NEAR(on_ellipse.x * on_ellipse.x / 4.0 + on_ellipse.y * on_ellipse.y, 1.0, 1e-9);
+      const V offset(on_ellipse.x - c.point.x, on_ellipse.y - c.point.y);
+      EXPECT_NEAR(V::cross(offset, c.direction) / length, 0.0, 1e-9);
+      for (const V& q : seen) EXPECT_GT(V::distance(q, on_ellipse), 1e-6);  // two distinct crossings
+      seen.push_back(on_ellipse);
+    }
+  }
 }
 
 TEST_F(PairHelpTest, IntersectionListHoldsTwentyAndFreesUncommittedEntries) {

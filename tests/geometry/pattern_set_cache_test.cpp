@@ -112,5 +112,41 @@ TEST_F(PatternSetCacheTest, PatternAndOffsetCopiesAndFits) {
   EXPECT_EQ(fit.s, 1.0);
 }
 
+// A circular pattern whose integer flag is set keeps its fitted phase-4 position on a rebase even when
+// profile-owned, unmarked and re-based without the keep-current flag; with the flag clear it goes back
+// onto its raw copy like any other geometry.
+TEST_F(PatternSetCacheTest, CircularPatternFlagKeepsThePhaseFourPositionOnRebase) {
+  ZRV2_transform_2d moved;
+  moved.tx = 3.0;
+  moved.rc1 = 1.0;
+  for (const int flag : {1, 0}) {
+    SCOPED_TRACE(flag);
+    ZRV2_circular_pattern circular(nullptr, V(1.0, 2.0), &state, ctx());
+    circular.set_pattern_value_data(10.0);
+    circular.set_pattern_flag(flag);
+    ASSERT_TRUE(list->create_cache(&circular, nullptr, 0));
+    circular.set_transform_record(moved, 0);  // phase-4 centre (4, 2), value 11
+    int handle = 0;
+    circular.set_profile_handle(&handle);
+    auto* cache = circular.position_cache();
+    cache->keep_current_mark = 0;
+    ASSERT_TRUE(cache->rebase(0, 0));
+    state.phase = 4;
+    V centre;
+    circular.pattern_centre(centre, 1);
+    const double value = circular.pattern_value(1);
+    state.phase = 0;
+    if (flag != 0) {
+      expect_near(centre, 4.0, 2.0);
+      EXPECT_NEAR(value, 11.0, 1e-12);
+    } else {
+      expect_near(centre, 1.0, 2.0);
+      EXPECT_NEAR(value, 10.0, 1e-12);
+    }
+    circular.set_profile_handle(nullptr);
+    zrv2_unlink_and_delete_position_cache(circular.position_cache());
+  }
+}
+
 }  // namespace
 }  // namespace geometry_test

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "geometry/caches/position_cache.h"
 #include "geometry/caches/simple_position_caches.h"
 #include "geometry/objects/point_line_circle.h"
@@ -155,6 +157,100 @@ TEST_F(PositionCacheTest, GeometryAndCacheUnlinkEachOther) {
   EXPECT_EQ(p->position_cache(), nullptr);
   EXPECT_EQ(list->size(), 0);
   delete p;
+}
+
+// A cache that stands for a geometry of a given kind and records what the list asks of it.
+class RecordingCache : public ZRV2_geometry_position_cache {
+ public:
+  RecordingCache(ZRV2_geometry* stands_for, int kind, std::vector<int>* rebased, bool ok, bool reset_flag)
+      : ZRV2_geometry_position_cache(nullptr),
+        stands_for_(stands_for),
+        kind_(kind),
+        rebased_(rebased),
+        ok_(ok),
+        reset_flag_(reset_flag) {}
+  bool capture_positions(int also_initial) override {
+    captures.push_back(also_initial);
+    return ok_;
+  }
+  bool rebase(int, int) override {
+    rebased_->push_back(kind_);
+    return ok_;
+  }
+  bool restore(int reapply) override {
+    restores.push_back(reapply);
+    return ok_;
+  }
+  bool capture_full(ZRV2_manager_globals*, ZRV2_solve_state*) override { return true; }
+  bool restore_initial_position(ZRV2_geometry*, int) override { return true; }
+  bool restore_captured_position() override { return true; }
+  bool restore_full(ZRV2_solve_state*) override { return true; }
+  bool fit_transform(ZRV2_transform_2d*, int, ZRV2_geometry*, int) override { return true; }
+  ZRV2_geometry* geometry() const override { return stands_for_; }
+  int geometry_kind() const override { return kind_; }
+  bool geometry_reset_flag() const override { return reset_flag_; }
+
+  std::vector<int> captures;
+  std::vector<int> restores;
+
+ private:
+  ZRV2_geometry* stands_for_;
+  int kind_;
+  std::vector<int>* rebased_;
+  bool ok_;
+  bool reset_flag_;
+};
+
+// Re-basing takes simple geometry first, then curves, then sets, in list order within each pass; a
+// failure does not stop the walk, and the list answers false at the end. Caches without a geometry
+// are left out of rebase and restore, but are captured.
+TEST_F(PositionCacheTest, ListWideOperationsVisitEveryCacheInTheirOrder) {
+  ZRV2_point stand_in(ZRV2_vector_2d(0.0, 0.0), &state, ctx());
+  std::vector<int> rebased;
+  struct Entry {
+    ZRV2_geometry* geometry;
+    int kind;
+    bool ok;
+    bool reset_flag;
+  };
+  const Entry entries[] = {{&stand_in, SET, true, false},      {&stand_in, SPLINE, true, true},
+                           {&stand_in, POINT, true, false},    {&stand_in, LINE, false, true},
+                           {nullptr, CIRCLE, true, false},     {&stand_in, SCALABLE_SET, true, false},
+                           {&stand_in, PARAMETRIC, true, false}};
+  std::vector<RecordingCache*> caches;
+  for (const Entry& e : entries) {
+    caches.push_back(new RecordingCache(e.geometry, e.kind, &rebased, e.ok, e.reset_flag));
+    list->append(caches.back());
+  }
+  EXPECT_FALSE(list->rebase_all(0, 0));
+  EXPECT_EQ(rebased, (std::vector<int>{POINT, LINE, SPLINE, PARAMETRIC, SET, SCALABLE_SET}));
+
+  EXPECT_FALSE(list->restore_all_by_reset_flag());
+  for (size_t i = 0; i < caches.size(); ++i) {
+    SCOPED_TRACE(i);
+    if (entries[i].geometry == nullptr) {
+      EXPECT_TRUE(caches[i]->restores.empty());
+    } else {
+      EXPECT_EQ(caches[i]->restores, (std::vector<int>{entries[i].reset_flag ? 0 : 1}));
+    }
+  }
+  EXPECT_FALSE(list->capture_all());
+  for (RecordingCache* c : caches) EXPECT_EQ(c->captures, (std::vector<int>{0}));
+  EXPECT_TRUE(ZRV2_position_cache_list().rebase_all(0, 0));  // an empty list succeeds
+}
+
+// Kinds without a cache are no failure; a geometry that has a cache keeps it.
+TEST_F(PositionCacheTest, CreateCacheSkipsKindsWithoutOneAndKeepsAnExistingCache) {
+  ZRV2_point p(ZRV2_vector_2d(1.0, 1.0), &state, ctx());
+  ZRV2_geometry number(NUMBER, nullptr, &state, ctx(), 0);
+  EXPECT_TRUE(list->create_cache(&number, nullptr, 0));
+  EXPECT_EQ(number.position_cache(), nullptr);
+  EXPECT_EQ(list->size(), 0);
+  ASSERT_TRUE(list->create_cache(&p, nullptr, 0));
+  ZRV2_geometry_position_cache* first = p.position_cache();
+  EXPECT_TRUE(list->create_cache(&p, nullptr, 0));  // a geometry keeps the cache it has
+  EXPECT_EQ(p.position_cache(), first);
+  EXPECT_EQ(list->size(), 1);
 }
 
 }  // namespace

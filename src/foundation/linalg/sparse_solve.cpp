@@ -136,6 +136,7 @@ bool matrix::solve_general_sparse(const vector& b, vector& x, int cutoff, const 
   if (use_maths_callbacks(table, cutoff)) {
     if (!all_finite()) return false;
     if (used != nullptr) *used = true;
+    // The callbacks get a copy of A: the caller's matrix is const and is read again after a failure.
     if (m == n) return hand_over_dgesv(table->dgesv, *this, b, x);
     if (m < n) return hand_over_dgels(table->dgels, *this, b, x);
     return false;
@@ -164,6 +165,8 @@ bool solve_sparse_system(const sparse_col<double>& s, const vector& b, vector& x
     return dense_square_solve(a, b, x);
   };
   if (m == n) {
+    // Sparse LU before the dense one: a dense factor of hundreds of mostly empty rows costs n^3; the
+    // dense LU stays the answer whenever the sparse one is singular or inaccurate.
     if (s.nnz() > kSparseDensityLimit * static_cast<double>(n) * n) return dense_solve();
     const int solved = sparse_square_solve(s, b, x, orders);
     if (solved >= 0) return solved == 1;
@@ -201,7 +204,8 @@ bool solve_sparse_system(const sparse_col<double>& s, const vector& b, vector& x
   if (!cholesky_solve(g, y, false, &singular)) {
     if (singular) return false;
     // A negative pivot: G is positive semi-definite in exact arithmetic, so rounding has made it
-    // indefinite; LU with pivoting still solves it when it is not singular.
+    // indefinite; LU with pivoting still solves it when it is not singular. Sparse LU rather than a
+    // dense expansion of G, which would cost rows^2 memory for a pattern that is mostly empty.
     sparse_lu lu;
     vector rhs(m);
     for (int k = 0; k < m; ++k) rhs[k] = -b[order[k]];

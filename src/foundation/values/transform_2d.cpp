@@ -482,7 +482,9 @@ ZRV2_transform_2d& ZRV2_transform_2d::power(ZRV2_transform_2d& result, int k, do
     result = std::move(r);
     return result;
   }
-  // Powers of one transform commute, so square-and-multiply gives the k-fold composition.
+  // A moving transform answers its k-fold composition, not the identity: pattern instances beyond the
+  // second would otherwise all land on the first. Powers of one transform commute, so square-and-multiply
+  // gives that composition.
   ZRV2_transform_2d base;
   if (k > 0) {
     base = *this;

@@ -173,6 +173,8 @@ bool refine_tangent(ZRV2_geometry* g, ZRV2_geometry* ellipse, ZRV2_help_point* o
 
 }  // namespace
 
+// A fixed-radius circle keys as a circle in all three dispatchers, the directed one included: there it
+// takes the circle rows against ellipses and curves instead of falling behind them.
 int zrv2_help_pair_key(ZRV2_geometry* geometry) {
   const int kind = geometry->kind();
   if (kind == ELLIPSE && (geometry->min_end_extension() != nullptr || geometry->max_end_extension() != nullptr)) {
@@ -691,8 +693,11 @@ int ZRV2_geometry::intersect_help_line_ellipse(ZRV2_geometry* ellipse, ZRV2_help
   double thetas[2];
   int found = 0;
   if (std::fabs(g - e) < 0.5 * linear_of(this)) {
+    // The half turn is a root; the other is the root of the remaining linear equation 2 f t + (g + e) = 0
+    // (the parameter 0 would list a point that is on the line only when the ellipse is flat). A line
+    // that touches at the half turn (f = 0) has no other.
     thetas[found++] = kPi;
-    thetas[found++] = 0.0;
+    if (f != 0.0) thetas[found++] = 2.0 * std::atan(-(g + e) / (2.0 * f));
   } else {
     const double disc = f * f - (g - e) * (g + e);
     if (disc < 0.0) return 0;

@@ -300,7 +300,7 @@ bool zrv2_enquire_cached_transform(ZRV2_geometry* cached, ZRV2_geometry* current
       cache->fit_transform(&t2, ZRV2_geometry::phase_uses_record_2(phase) ? 2 : 0, current, 0);
       if (out != nullptr) {
         const ZRV2_manager_globals* ctx = current->context;
-        ZRV2_transform_2d::compose(t2, *out, t1, ctx->angular_resolution, ctx->relative_tolerance);
+        ZRV2_transform_2d::compose(t2, *out, t1, zrv2_angular_resolution(ctx), zrv2_relative_tolerance(ctx));
       }
       return true;
     }

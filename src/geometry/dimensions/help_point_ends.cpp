@@ -20,8 +20,13 @@ namespace {
 // ---- Access to the base record ----
 int data_kind(const ZRV2_dimension_data* d) { return d->kind; }
 ZRV2_dimension* holder_of(const ZRV2_dimension_data* d) { return d->value_holder(); }
-bool flag_bit(const ZRV2_dimension_data* d, int bit) { return ((d->flags() >> bit) & 1u) != 0; }
-void set_flag_bit(ZRV2_dimension_data* d, int bit, int on) { d->assign_flag(1u << bit, on != 0); }
+bool flag_bit(const ZRV2_dimension_data* d, std::uint32_t mask) { return d->test_flag(mask); }
+void set_flag_bit(ZRV2_dimension_data* d, std::uint32_t mask, int on) { d->assign_flag(mask, on != 0); }
+constexpr std::uint32_t kReported = ZRV2_dimension_data::kHelpPointsReported;
+constexpr std::uint32_t kSpecified1 = ZRV2_dimension_data::kSideSpecified1;
+constexpr std::uint32_t kSpecified2 = ZRV2_dimension_data::kSideSpecified2;
+constexpr std::uint32_t kValue1 = ZRV2_dimension_data::kSideValue1;
+constexpr std::uint32_t kValue2 = ZRV2_dimension_data::kSideValue2;
 
 const ZRV2_solve_state* state_of(const ZRV2_geometry* g) { return g != nullptr ? g->solve_state : nullptr; }
 ZRV2_solve_state* mutable_state_of(ZRV2_geometry* g) { return g != nullptr ? g->solve_state : nullptr; }
@@ -300,9 +305,9 @@ int ZRV2_one_dimension_point::help_point_status() {
 }
 
 void ZRV2_one_dimension_point::report_help_points() {
-  if (flag_bit(this, 3)) return;
+  if (flag_bit(this, kReported)) return;
   report_end(first_);
-  set_flag_bit(this, 3, 1);
+  set_flag_bit(this, kReported, 1);
 }
 
 void ZRV2_one_dimension_point::exchange_help_state_a() {
@@ -444,22 +449,22 @@ void ZRV2_one_dimension_point::clear_pending(int) { pending_ = 0; }
 
 int ZRV2_one_dimension_point::set_side_specified_on(ZRV2_geometry* g, int on) {
   if (!same_end(first_, g)) return 0;
-  set_flag_bit(this, 9, on != 0);
+  set_flag_bit(this, kSpecified1, on != 0);
   return 1;
 }
 
 int ZRV2_one_dimension_point::set_side_value_on(ZRV2_geometry* g, int on) {
   if (!same_end(first_, g)) return 0;
-  set_flag_bit(this, 11, on != 0);
+  set_flag_bit(this, kValue1, on != 0);
   return 1;
 }
 
 int ZRV2_one_dimension_point::side_specified_on(ZRV2_geometry* g) {
-  return same_end(first_, g) && flag_bit(this, 9) ? 1 : 0;
+  return same_end(first_, g) && flag_bit(this, kSpecified1) ? 1 : 0;
 }
 
 int ZRV2_one_dimension_point::side_value_on(ZRV2_geometry* g) {
-  return same_end(first_, g) && flag_bit(this, 11) ? 1 : 0;
+  return same_end(first_, g) && flag_bit(this, kValue1) ? 1 : 0;
 }
 
 int ZRV2_one_dimension_point::half_space() {
@@ -514,10 +519,10 @@ int ZRV2_two_dimension_points::help_point_status() {
 }
 
 void ZRV2_two_dimension_points::report_help_points() {
-  if (flag_bit(this, 3)) return;
+  if (flag_bit(this, kReported)) return;
   report_end(second_);
   report_end(first_);
-  set_flag_bit(this, 3, 1);
+  set_flag_bit(this, kReported, 1);
 }
 
 void ZRV2_two_dimension_points::exchange_help_state_a() {
@@ -617,7 +622,7 @@ int ZRV2_two_dimension_points::same_as(ZRV2_dimension_data* other, ZRV2_manager_
 
 int ZRV2_two_dimension_points::set_side_specified_on(ZRV2_geometry* g, int on) {
   if (same_end(second_, g)) {
-    set_flag_bit(this, 10, on != 0);
+    set_flag_bit(this, kSpecified2, on != 0);
     return 1;
   }
   return ZRV2_one_dimension_point::set_side_specified_on(g, on);
@@ -625,19 +630,19 @@ int ZRV2_two_dimension_points::set_side_specified_on(ZRV2_geometry* g, int on) {
 
 int ZRV2_two_dimension_points::set_side_value_on(ZRV2_geometry* g, int on) {
   if (same_end(second_, g)) {
-    set_flag_bit(this, 12, on != 0);
+    set_flag_bit(this, kValue2, on != 0);
     return 1;
   }
   return ZRV2_one_dimension_point::set_side_value_on(g, on);
 }
 
 int ZRV2_two_dimension_points::side_specified_on(ZRV2_geometry* g) {
-  if (same_end(second_, g)) return flag_bit(this, 10) ? 1 : 0;
+  if (same_end(second_, g)) return flag_bit(this, kSpecified2) ? 1 : 0;
   return ZRV2_one_dimension_point::side_specified_on(g);
 }
 
 int ZRV2_two_dimension_points::side_value_on(ZRV2_geometry* g) {
-  if (same_end(second_, g)) return flag_bit(this, 12) ? 1 : 0;
+  if (same_end(second_, g)) return flag_bit(this, kValue2) ? 1 : 0;
   return ZRV2_one_dimension_point::side_value_on(g);
 }
 
@@ -748,7 +753,7 @@ void ZRV2_single_geometry_dimension_data::reset_for_evaluation(int flag, int no_
 int ZRV2_single_geometry_dimension_data::help_point_status() { return status(); }
 
 void ZRV2_single_geometry_dimension_data::report_help_points() {
-  if (flag_bit(this, 3)) return;
+  if (flag_bit(this, kReported)) return;
   ZRV2_help_point* a = first_.help_point.get();
   ZRV2_help_point* b = second_.help_point.get();
   if (a != nullptr && b != nullptr && geometry_ != nullptr) {
@@ -764,7 +769,7 @@ void ZRV2_single_geometry_dimension_data::report_help_points() {
     commit(a, state);
     commit(b, state);
   }
-  set_flag_bit(this, 3, 1);
+  set_flag_bit(this, kReported, 1);
 }
 
 void ZRV2_single_geometry_dimension_data::exchange_help_state_a() {
@@ -961,14 +966,14 @@ void ZRV2_single_geometry_dimension_data::set_pending(int end) { this->end(end).
 void ZRV2_single_geometry_dimension_data::clear_pending(int end) { this->end(end).pending = 0; }
 
 void ZRV2_single_geometry_dimension_data::set_side_specified_by_end(int end, int on) {
-  set_flag_bit(this, end != 0 ? 9 : 10, on != 0);
+  set_flag_bit(this, end != 0 ? kSpecified1 : kSpecified2, on != 0);
 }
 void ZRV2_single_geometry_dimension_data::set_side_value_by_end(int end, int on) {
-  set_flag_bit(this, end != 0 ? 11 : 12, on != 0);
+  set_flag_bit(this, end != 0 ? kValue1 : kValue2, on != 0);
 }
 int ZRV2_single_geometry_dimension_data::side_specified_by_end(int end) {
-  return flag_bit(this, end != 0 ? 9 : 10) ? 1 : 0;
+  return flag_bit(this, end != 0 ? kSpecified1 : kSpecified2) ? 1 : 0;
 }
 int ZRV2_single_geometry_dimension_data::side_value_by_end(int end) {
-  return flag_bit(this, end != 0 ? 11 : 12) ? 1 : 0;
+  return flag_bit(this, end != 0 ? kValue1 : kValue2) ? 1 : 0;
 }
