@@ -424,6 +424,17 @@ TEST_F(EquationRowsTest, ValueHandOverAndOverDefinitionMarks) {
   EXPECT_EQ(e->status, OVER_DEF);
   EXPECT_EQ(x->status, OVER_DEF);
   EXPECT_NE(y->status, OVER_DEF);  // not a geometry of the subdiagram
+
+  // An over-defined inequality marks itself and its variable, whether or not the variable is a
+  // geometry of the subdiagram.
+  ZRV2_inequality_e_node* bound = inequality({true, 0.0, false, 0.0});
+  ZRV2_variable_g_node* z = variable(1.0);
+  z->add_equation_term(bound, 1.0);
+  ZRV2_inequality_row limit(bound, &sub.inequalities, pool());
+  limit.mark_nodes_solved();
+  EXPECT_EQ(bound->status, OVER_DEF);
+  EXPECT_EQ(z->status, OVER_DEF);
+  limit.unlink();
 }
 
 }  // namespace
