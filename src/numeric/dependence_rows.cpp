@@ -211,7 +211,7 @@ void ZRV2_dependence_row::move_node(ZRV2_g_node* node, const double* step, int c
   node->apply_increment(step, count);
 }
 
-int ZRV2_dependence_row::apply_driver_step(const std::vector<ZRV2_g_node*>& special,
+int ZRV2_dependence_row::apply_driver_step(const ZRV2_inline_vector<ZRV2_g_node*, 4>& special,
                                            ZRV2_stack<ZRV2_g_node>& dependents, const double* step) {
   references.set_invalid(0);
   const int n = driver_freedoms();
@@ -368,7 +368,8 @@ void ZRV2_dependence_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vecto
   zrv2_vector base;
   reference_residuals(base, size);
 
-  std::vector<ZRV2_g_node*> special;
+  // Kept inside the call: the Jacobian of every iteration collects them afresh.
+  ZRV2_inline_vector<ZRV2_g_node*, 4> special;
   zrv2_walk::for_all_links(dependent->end_links, [&](ZRV2_h_node* link) {
     ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
     if (d == nullptr || !is_plain_dependence_kind(d->kind) || zrv2_dependence_first_end(d) != dependent) return;

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/containers/inline_vector.h"
+
 #include "manager/stack.h"
 #include "numeric/matrix_row.h"
 #include "numeric/row_reference.h"
@@ -46,7 +48,7 @@ class ZRV2_dependence_row : public ZRV2_matrix_row {
   void prepare_jacobian(zrv2_jacobian_sink jacobian);
   // Moves the driver (and the further drivers) by `step` and places the dependents again; 1 when
   // every placement succeeded.
-  int apply_driver_step(const std::vector<ZRV2_g_node*>& special, ZRV2_stack<ZRV2_g_node>& dependents,
+  int apply_driver_step(const ZRV2_inline_vector<ZRV2_g_node*, 4>& special, ZRV2_stack<ZRV2_g_node>& dependents,
                         const double* step);
   // Places one dependent again under a tightened placement tolerance; 0 when it fails.
   int replace_dependent(ZRV2_g_node* node);

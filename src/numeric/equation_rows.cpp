@@ -287,6 +287,8 @@ void ZRV2_nl_equation_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vec
     }
   }
   // Mixed second derivatives of a term and a help parameter, then those of two help parameters.
+  // They carry the same column weights as the Jacobian entries of their columns: unweighted they
+  // would not be the derivatives of the scaled system the rest of the matrix describes.
   for_each_parameter_term(e_node, [&](ZRV2_pcf_node* p) {
     term_column pp{};
     if (column_of_parameter_term(p, &pp) == 0) return;

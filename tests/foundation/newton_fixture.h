@@ -50,7 +50,7 @@ class TestCurve : public ZRV2_geometry {
   int discontinuity_count() override { return static_cast<int>(discons_.size()); }
   void discontinuity_data(int index, double* parameter, ZRV2_vector_2d* point, ZRV2_vector_2d* before,
                           ZRV2_vector_2d* after) override {
-    const Discon& d = discons_.at(static_cast<std::size_t>(index - 1));
+    const Discon& d = discons_.at(static_cast<std::size_t>(index));  // counted from 0, as the curves do
     if (parameter != nullptr) *parameter = d.t;
     if (point != nullptr) point->assign(d.t, 0.0);
     if (before != nullptr) *before = d.before;

@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "foundation/newton/bound.h"
 #include "foundation/newton/bound_handler.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/curves/curve_measure.h"
@@ -427,6 +428,32 @@ TEST_F(ParametricCurveTest, HandlersFollowTheShapeOfTheRange) {
   EXPECT_EQ(upper, 1.0);
   EXPECT_TRUE(c->limits(upper, lower));
   EXPECT_EQ(lower, 0.0);
+}
+
+// The handler's discontinuity bounds read the curve's own discontinuities: the bound between the two
+// limits stands at the corner's parameter on both sides, with the one-sided tangents there.
+TEST_F(ParametricCurveTest, TheHandlersDiscontinuityBoundStandsAtTheCorner) {
+  g.upper = 1.0;
+  g.discontinuities = {corner(0.5, 0.5)};
+  auto c = curve();
+  c->load_from_owner();
+  ZRV2_SI_bound_handler* handler = nullptr;
+  ASSERT_EQ(c->limit_handler(&handler), 1);
+  ZRV2_gen_bound_handler* general = handler->as_general();
+  ASSERT_NE(general, nullptr);
+  ZRV2_bound* bound = general->entry(1);
+  ASSERT_NE(bound, nullptr);
+  ZRV2_discontinuity* d = bound->as_discontinuity();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->value_below(), 0.5);
+  EXPECT_EQ(d->value_above(), 0.5);
+  const ZRV2_curve_point* below = d->side_record(0);
+  const ZRV2_curve_point* above = d->side_record(1);
+  ASSERT_NE(below, nullptr);
+  ASSERT_NE(above, nullptr);
+  expect_near(below->point, 10.0, 0.0);
+  expect_near(below->d1, 1.0, 0.0);
+  expect_near(above->d1, 0.0, 1.0);
 }
 
 // A reload that changes the shape of the range replaces the handlers; one that only moves the ends

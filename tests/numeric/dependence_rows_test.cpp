@@ -115,6 +115,33 @@ TEST_F(DependenceRowsTest, ChainedEntriesMatchTheDriverDerivatives) {
   EXPECT_EQ(dep->is_satisfied(residuals(0), 0.0, 0.0), 1);
 }
 
+// The other driving points of a group move with the driver: a row that reads such a point gets its
+// derivatives at the driver's columns, and the point is back where it was afterwards. Outside the
+// group the same point does not move and the row gets nothing.
+TEST_F(DependenceRowsTest, FurtherDriversMoveTogetherWithTheDriver) {
+  record(driver, {0, 1});
+  ZRV2_g_node* partner = point(3.0, 1.0);
+  record(partner, {-1, -1});
+  for (bool grouped : {true, false}) {
+    auto* row = new DriverRow(dependent, partner, 0, &sub.rows, pool());
+    std::vector<ZRV2_g_node*> group{driver};
+    if (grouped) group.push_back(partner);
+    auto* dep = new ZRV2_dependence_row(constraint, &sub.dependences, group);
+    EXPECT_EQ(dep->further_drivers.size(), grouped ? 1u : 0u);
+    dep->collect_row_refs();
+    zrv2_matrix j = jacobian(1, 2);
+    zrv2_vector s = limits(2);
+    dep->add_jacobian(j, s);
+    EXPECT_NEAR(j(0, 0), grouped ? 2.0 + 2.0 * 3.0 : 0.0, 1e-3) << grouped;
+    EXPECT_NEAR(j(0, 1), grouped ? 3.0 : 0.0, 1e-6) << grouped;
+    const ZRV2_vector_2d back = zrv2_row_point_position(partner);
+    EXPECT_NEAR(back.x, 3.0, 1e-12);
+    EXPECT_NEAR(back.y, 1.0, 1e-12);
+    dep->erase();
+    row->erase();
+  }
+}
+
 TEST_F(DependenceRowsTest, FixedFreedomsAreNotPerturbed) {
   record(driver, {0, -1, 1});  // free, fixed, free (a circle-like driver with three freedoms)
   auto* row = new DriverRow(dependent, driver, 0, &sub.rows, pool());

@@ -44,6 +44,29 @@ TEST_F(DerivativeContextTest, ResetByKind) {
   EXPECT_EQ(lc.length_scale, 3.0);  // scales survive a reset
 }
 
+// The scale freedom of a uni-scalable set: at or above scale 1 its limit is the plain ratio; below
+// it the limit grows as 1 / scale, the scale held at the relative tolerance at least.
+TEST_F(DerivativeContextTest, UniScalableSetScaleLimitFollowsTheScale) {
+  const double ratio = lin() / ang();
+  const double eps = ctx()->relative_tolerance;
+  struct Case {
+    double scale;
+    double limit;
+  };
+  const Case cases[] = {{2.0, ratio}, {1.0, ratio}, {0.5, 2.0 * ratio}, {0.0, ratio / eps}};
+  for (const Case& c : cases) {
+    ZRV2_geometry set(UNI_SCALABLE_SET, nullptr, &state, ctx(), 1);
+    set.scale_about(ZRV2_vector_2d(0.0, 0.0), c.scale, 0);
+    ASSERT_DOUBLE_EQ(zrv2_current_scale_factor(&set), c.scale) << c.scale;
+    ZRV2_derivative_context sc(&set, lin(), ang());
+    sc.length_scale = 4.0;
+    sc.reset(lin(), ang());
+    EXPECT_DOUBLE_EQ(sc.step_limits[2], 4.0 * kEighth) << c.scale;  // the rotation freedom
+    EXPECT_NEAR(sc.step_limits[3], c.limit, 1e-9 * c.limit) << c.scale;
+    EXPECT_DOUBLE_EQ(sc.step_limits[0], ratio) << c.scale;
+  }
+}
+
 TEST_F(DerivativeContextTest, WithoutGeometryNothingIsChained) {
   ZRV2_derivative_context none(nullptr, lin(), ang());
   EXPECT_EQ(zrv2_context_geometry_kind(&none), NOT_GEOMETRY);

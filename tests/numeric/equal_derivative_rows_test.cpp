@@ -12,6 +12,8 @@
 #include "nodes/d_node.h"
 #include "numeric/derivative_context.h"
 #include "numeric/equal_derivative_rows.h"
+#include "nodes/p_node.h"
+#include "numeric/parameter_rows.h"
 #include "rows_fixture.h"
 
 namespace rows_test {
@@ -252,6 +254,52 @@ TEST_F(EqualDerivativeRows, TheGroupTakesItsStepInTheRowsUnits) {
   step[0] = 0.4;
   sub.apply_step(step);
   EXPECT_NEAR(g->common_value, 0.2 + 0.4 / 4.0, 1e-15);
+}
+
+// A member whose help point a PARAMETER_VALUE pins takes the pinning row along: deactivating the
+// member deactivates the parameter row with the same code, and a renumbering of the member renumbers
+// it; re-admitting the member leaves the parameter row alone.
+TEST_F(EqualDerivativeRows, DeactivationReachesTheRowThatPinsTheHelpParameter) {
+  ZRV2_g_node* a = ellipse(0, 0, 0.0, 3.0, 1.0);
+  ZRV2_g_node* b = ellipse(8, 0, 0.0, 2.0, 1.0);
+  ZRV2_equal_size* g = group_of(a, b, EQUAL_CURVATURE);
+  g->common_value = 0.5;
+  record(a, {0, 1, 2, 3, 4});
+  record(b, {5, 6, 7, 8, 9});
+  record(g, {10});
+  ZRV2_equal_der_d_node* member = members[0];
+  ZRV2_p_node* help = zrv2_find_or_make_p_node(&dimension_system, static_cast<ZRV2_ap_node*>(member->first_link()));
+  ASSERT_NE(help, nullptr);
+  auto* tie = new ZRV2_d_node(nullptr, a, b, &dims, PARAMETER_VALUE, nullptr, 0);
+  help->set_fixing_link(static_cast<ZRV2_ap_node*>(tie->first_link()));
+  ZRV2_subdiagram_c_record* tie_record = c_record(tie, 1);
+  auto* pin = new ZRV2_fixed_parameter_row(3, tie, &sub.rows, pool());
+  ZRV2_equal_derivative_row* row = row_of(member);
+  ASSERT_NE(row, nullptr);
+  ZRV2_subdiagram_c_record* own = zrv2_c_record_of(member);
+
+  // Without the help-parameter links the member does not reach the pin.
+  member->d_flags &= ~ZRV2_d_node::kHelpParameterLinks;
+  row->deactivate_equation(-1, 1, 5);
+  EXPECT_EQ(pin->equation_index(0), 3);
+  row->deactivate_equation(-1, 0, 0);
+
+  member->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+  row->deactivate_equation(-1, 1, 5);
+  EXPECT_EQ(row->equation_index(0), kEquationDeactivated);
+  EXPECT_EQ(own->states[0], 5);
+  EXPECT_EQ(pin->equation_index(0), kEquationDeactivated);
+  EXPECT_EQ(tie_record->states[0], 5);
+  EXPECT_EQ(tie_record->inactive_count, 1);
+  // Re-admission is the member's own.
+  pin->set_equation_index(0, 3);
+  row->deactivate_equation(-1, 0, 0);
+  EXPECT_EQ(row->equation_index(0), kEquationInactive);
+  EXPECT_EQ(own->states[0], ZRV2_subdiagram_c_record::kStateActive);
+  EXPECT_EQ(pin->equation_index(0), 3);
+  // Setting the member's indices sets the pin's.
+  row->set_equation_indices(-1, 7);
+  EXPECT_EQ(pin->equation_index(0), 7);
 }
 
 }  // namespace

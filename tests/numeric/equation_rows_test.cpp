@@ -350,6 +350,65 @@ TEST_F(EquationRowsTest, ActivationMovesTheCompanionWithTheInequality) {
   EXPECT_EQ(total, 4);
 }
 
+// One activation pass over x <= 5 (or x <= 1) with E = 4 main equations, the companion x - 3 = 0
+// starting in the main list where it has one: what the pass answers and where each row ends up.
+TEST_F(EquationRowsTest, ActivationPassRules) {
+  enum Where { kNone, kMain, kPassive };
+  struct Case {
+    const char* name;
+    double x;
+    double maximum;
+    bool companion;
+    int opening;
+    int last_state;
+    int switch_count;
+    int answer;
+    Where companion_in;
+    int companion_index;
+    int inequality_count;
+    int total;
+  };
+  const Case cases[] = {
+      {"a satisfied companion leaves for the passive list", 3.0, 5.0, true, 0, 0, 0, 1, kPassive, -1, -1, 4},
+      {"an unsatisfied companion stays, behind the main equations", 0.0, 5.0, true, 0, 0, 0, 0, kMain, 4, -1, 5},
+      {"an opening pass moves it whatever its residual", 0.0, 5.0, true, 1, 0, 0, 1, kPassive, -1, -1, 4},
+      {"violated alone: the inequality takes the next number", 3.0, 1.0, false, 0, 1, 0, 0, kNone, 0, 1, 5},
+      {"a state change after ten changes oscillates", 3.0, 1.0, false, 0, 0, 10, 3, kNone, 0, 1, 5},
+      {"a satisfied one that was violated reports the change", 0.0, 1.0, false, 0, 1, 0, 1, kNone, 0, -1, 4},
+  };
+  for (const Case& c : cases) {
+    ZRV2_inequality_e_node* bound = inequality({false, 0.0, true, c.maximum});
+    ZRV2_variable_g_node* x = variable(c.x);
+    x->add_equation_term(bound, 1.0);
+    ZRV2_equation_row* companion = nullptr;
+    if (c.companion) {
+      ZRV2_e_node* equation = linear(-3.0);
+      x->add_equation_term(equation, 1.0);
+      c_record(equation);
+      companion = new ZRV2_equation_row(0, equation, &sub.rows, pool());
+    }
+    record(x, {0});
+    c_record(bound);
+    auto* row = new ZRV2_inequality_row(bound, &sub.inequalities, pool());
+    row->last_state = c.last_state;
+    row->switch_count = c.switch_count;
+    sub.tight_linear_tolerance = 1e-9;
+    sub.tight_angular_tolerance = 1e-9;
+    int total = -1;
+    EXPECT_EQ(zrv2_activate_inequalities(&sub, 4, c.opening, 10, &total), c.answer) << c.name;
+    EXPECT_EQ(total, c.total) << c.name;
+    EXPECT_EQ(row->equation_count, c.inequality_count) << c.name;
+    if (c.inequality_count > 0) {
+      EXPECT_EQ(row->first_equation_index(), c.total - 1) << c.name;
+    }
+    if (companion != nullptr) {
+      EXPECT_EQ(companion->owner_list, c.companion_in == kMain ? &sub.rows : &sub.rows_second) << c.name;
+      EXPECT_EQ(companion->first_equation_index(), c.companion_index) << c.name;
+    }
+    sub.delete_rows();
+  }
+}
+
 TEST_F(EquationRowsTest, ValueHandOverAndOverDefinitionMarks) {
   ZRV2_variable_g_node* x = variable(0.0);
   ZRV2_variable_g_node* y = variable(2.0);
@@ -365,6 +424,17 @@ TEST_F(EquationRowsTest, ValueHandOverAndOverDefinitionMarks) {
   EXPECT_EQ(e->status, OVER_DEF);
   EXPECT_EQ(x->status, OVER_DEF);
   EXPECT_NE(y->status, OVER_DEF);  // not a geometry of the subdiagram
+
+  // An over-defined inequality marks itself and its variable, whether or not the variable is a
+  // geometry of the subdiagram.
+  ZRV2_inequality_e_node* bound = inequality({true, 0.0, false, 0.0});
+  ZRV2_variable_g_node* z = variable(1.0);
+  z->add_equation_term(bound, 1.0);
+  ZRV2_inequality_row limit(bound, &sub.inequalities, pool());
+  limit.mark_nodes_solved();
+  EXPECT_EQ(bound->status, OVER_DEF);
+  EXPECT_EQ(z->status, OVER_DEF);
+  limit.unlink();
 }
 
 }  // namespace

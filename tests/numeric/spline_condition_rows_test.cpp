@@ -132,12 +132,14 @@ TEST_F(SplineConditionRowsTest, EveryConditionKindAgreesWithDifferenceQuotients)
   auto* d1y = new ZRV2_deriv1y_row(e++, constraint(0), &sub.rows, pool());
   auto* d2x = new ZRV2_deriv2x_row(e++, constraint(1), &sub.rows, pool());
   auto* d2y = new ZRV2_deriv2y_row(e++, constraint(1), &sub.rows, pool());
-  const ZRV2_spline_constraint_row* made[] = {d1, d2, dir, len, cur, d1x, d1y, d2x, d2y};
+  ZRV2_spline_constraint_row* const made[] = {d1, d2, dir, len, cur, d1x, d1y, d2x, d2y};
   for (const ZRV2_spline_constraint_row* row : made) {
     ASSERT_NE(row, nullptr);
     EXPECT_NE(row->system_row, nullptr);
   }
-  EXPECT_EQ(d1->is_required(0), 1);
+  // A spline condition never waits for a later stage of the activation.
+  for (ZRV2_spline_constraint_row* row : made)
+    for (int mode = 0; mode < 6; ++mode) EXPECT_EQ(row->is_required(mode), 1) << row->row_type() << " " << mode;
   EXPECT_EQ(d1->row_type(), kRowDeriv1);
   EXPECT_EQ(dir->row_type(), kRowDeriv1Dir);
   EXPECT_EQ(cur->row_type(), kRowCurvature);

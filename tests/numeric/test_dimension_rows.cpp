@@ -267,6 +267,28 @@ TEST_F(DimensionRowsTest, OverDefinitionAnswersFollowTheConstraintKind) {
   EXPECT_EQ(distance->d_node()->status, OVER_DEF);
 }
 
+// A constraint without a value of its own is required or not by the analysis mode: mode 0 may
+// leave out a PARALLEL, mode 1 a PERPENDICULAR, mode 2 everything but a TANGENT, mode 3 only a
+// TANGENT; a DISTANCE carries a value and is always required.
+TEST_F(DimensionRowsTest, RequiredRowsFollowTheAnalysisMode) {
+  struct Case {
+    int kind;
+    int required[6];
+  };
+  const Case cases[] = {
+      {PARALLEL, {0, 1, 0, 1, 1, 1}},
+      {PERPENDICULAR, {1, 0, 0, 1, 1, 1}},
+      {TANGENT, {1, 1, 1, 0, 1, 1}},
+      {DISTANCE, {1, 1, 1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    ZRV2_g_node* a = line(0, 0, 0.0);
+    ZRV2_g_node* b = c.kind == TANGENT ? circle(0.0, 1.0, 1.0) : line(0, 1, c.kind == PERPENDICULAR ? 1.5 : 0.0);
+    auto* row = new ZRV2_dimension_row(0, constraint(a, b, c.kind, 1.0), &sub.rows, 1, pool());
+    for (int mode = 0; mode < 6; ++mode) EXPECT_EQ(row->is_required(mode), c.required[mode]) << c.kind << " " << mode;
+  }
+}
+
 TEST_F(DimensionRowsTest, SecondDerivativesOfADistanceReachTheHessianColumns) {
   ZRV2_g_node* p = point(0, 0);
   ZRV2_g_node* q = point(3, 4);

@@ -183,6 +183,36 @@ TEST_F(HelpParameterBoundsTest, AJiggleThatWouldLeaveTheCurveIsReversed) {
   EXPECT_NEAR(x[0], 0.05 * 4.0, 1e-12);
 }
 
+// A jiggle of a parameter standing on a discontinuity goes the size of its step towards the side the
+// dimension asks for, whichever way the step pointed; without a side, or off a discontinuity, the
+// step stays as it was; a fixed parameter is not touched.
+TEST_F(HelpParameterBoundsTest, AJiggleOnADiscontinuityStepsToTheRequestedSide) {
+  struct Case {
+    const char* name;
+    double t;
+    std::uint32_t side;
+    std::uint32_t fixed;
+    double step;
+    double expected;
+  };
+  const Case cases[] = {
+      {"lower side, step up", 2.0, ZRV_PN_LOWER, 0, 0.3, -0.3},
+      {"lower side, step down", 2.0, ZRV_PN_LOWER, 0, -0.3, -0.3},
+      {"upper side, step down", 2.0, ZRV_PN_UPPER, 0, -0.3, 0.3},
+      {"no side on the corner", 2.0, ZRV_PN_DEFAULT, 0, -0.3, -0.3},
+      {"lower side off a discontinuity", 3.0, ZRV_PN_LOWER, 0, 0.3, 0.3},
+      {"fixed", 2.0, ZRV_PN_LOWER, 1, 0.3, 0.3},
+  };
+  for (const Case& c : cases) {
+    record.parameter = c.t;
+    record.side_code = c.side;
+    record.fixed = c.fixed;
+    zrv2_vector x = step_of(c.step * 4.0);
+    zrv2_help_parameter_limit_step(record, ctx, x);
+    EXPECT_NEAR(x[0], c.expected * 4.0, 1e-12) << c.name;
+  }
+}
+
 TEST_F(HelpParameterBoundsTest, EvaluationOnAndOffADiscontinuity) {
   ZRV2_curve_point out;
   record.parameter = 3.0;

@@ -69,8 +69,10 @@ TEST_F(DimensionRowGroupTest, PointOnACircleCentreMeasuresTheRadiusAgainstTheGro
 
   EXPECT_EQ(row->is_driving(), 1);  // a member with a group node drives
   EXPECT_EQ(row->equal_state(), 0);
-  EXPECT_EQ(row->is_required(4), 0);
-  EXPECT_EQ(row->is_required(2), 1);
+  // A member with a group node answers by the analysis mode: only mode 4 (the group modes) may
+  // leave it out; a plain distance answers 1 in every mode.
+  const int required[] = {1, 1, 1, 1, 0, 1};
+  for (int mode = 0; mode < 6; ++mode) EXPECT_EQ(row->is_required(mode), required[mode]) << mode;
 }
 
 TEST_F(DimensionRowGroupTest, FinishingTheSolvePublishesTheCommonValue) {

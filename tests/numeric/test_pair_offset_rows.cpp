@@ -8,16 +8,19 @@
 #include <vector>
 
 #include "geometry/analysis/kind_counts.h"
+#include "geometry/curves/offset_curve.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/value_holders.h"
 #include "geometry/objects/geometry_moves.h"
 #include "interface/solve_state.h"
 #include "nodes/ap_node.h"
+#include "nodes/geometry/offset_g_node.h"
 #include "numeric/derivative_context.h"
 #include "numeric/offset_rows.h"
 #include "numeric/point_pair_rows.h"
 #include "numeric/set_tangent_rows.h"
 #include "rows_fixture.h"
+#include "straight_curve.h"
 
 namespace rows_test {
 namespace {
@@ -435,6 +438,45 @@ TEST_F(PairRowsTest, DiagonalSetTangentWithoutASharedPointIsTheDimensionRow) {
   const zrv2_matrix j = jacobian_of(row, columns);
   EXPECT_GT(j.max_abs(), 0.1);
   for (int k = 0; k < columns; ++k) EXPECT_EQ(j(0, k), expected(0, k)) << k;
+}
+
+// Two offsets of one curve held a distance apart: the difference of their offsets against the
+// target, its sign by the half space (LEFT measures o2 - o1, anything else o1 - o2), and the
+// entries -1 and +1 (LEFT) on the two offset columns.
+TEST_F(PairRowsTest, OffsetRowMeasuresTheDifferenceOfTheOffsets) {
+  ZRV2_g_node* root = new ZRV2_g_node(new numeric_test::StraightCurve(dimension_system.counts.state(), context()),
+                                      &unknowns, kGKindParametric, &dimension_system.counts, context(), 1, 0, 0, 0);
+  root->reset_for_evaluation(0);
+  ZRV2_g_node* offsets[2] = {};
+  const double distances[2] = {2.0, 5.0};
+  for (int i = 0; i < 2; ++i) {
+    auto* geometry = new ZRV2_offset_parametric(nullptr, dimension_system.counts.state(), context());
+    offsets[i] = new ZRV2_offset_g_node(root, geometry, &unknowns, kGKindOffsetParametric, &dimension_system.counts,
+                                        context(), 1, 0, 0, 0);
+    geometry->set_offset_data(distances[i], 1);
+    offsets[i]->reset_for_evaluation(0);
+    record(offsets[i], {-1, -1, -1, i});  // the root's freedoms (held here), then the distance
+  }
+  struct Case {
+    int half_space;
+    double residual;
+    double first_entry;
+  };
+  const Case cases[] = {{ZRV_HALF_SPACE_LEFT, 0.0, -1.0}, {ZRV_HALF_SPACE_RIGHT, -6.0, 1.0}, {0, -6.0, 1.0}};
+  for (const Case& c : cases) {
+    ZRV2_d_node* d = constraint(offsets[0], offsets[1], DISTANCE, 3.0);
+    d->d_flags |= ZRV2_d_node::kOffsetPair;
+    d->dimension_data()->set_alignment_attribute(c.half_space, 1, 0);
+    c_record(d);
+    auto* row = new ZRV2_offset_row(0, d, &sub.rows, pool());
+    EXPECT_NEAR(residual(row), c.residual, 1e-12) << c.half_space;
+    zrv2_matrix j = jacobian(1, 2);
+    zrv2_vector s = limits(2);
+    row->add_jacobian(j, s);
+    EXPECT_DOUBLE_EQ(j(0, 0), c.first_entry) << c.half_space;
+    EXPECT_DOUBLE_EQ(j(0, 1), -c.first_entry) << c.half_space;
+    row->erase();  // the records stay for the next case
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "geometry/objects/point_line_circle.h"
 #include "foundation/values/transform_2d.h"
 #include "interface/solve_state.h"
+#include "numeric/straight_curve.h"
 #include "nodekinds/terms_fixture.h"
 #include "numeric/derivative_context.h"
 #include "numeric/midstar_rows.h"
@@ -387,6 +388,27 @@ TEST_F(StarTermsTest, LinearPatternDerivativesMatchFiniteDifferences) {
   zrv2_linear_pattern_derivatives(&la->ctx, &lb->ctx, &x->ctx, la->g.get(), lb->g.get(), x->g.get(), t, 3, 0, 0);
   expect_derivatives("lines", {la, lb, x},
                      [&] { return zrv2_linear_pattern_residual(la->g.get(), lb->g.get(), x->g.get(), t, 3, 0); });
+}
+
+// Two curve instances whose rotations share one column turn together, so the distance along the
+// pattern gives them no rotation entries; their translations keep theirs.
+TEST_F(StarTermsTest, LinearPatternOfCurvesWithASharedRotationGetsNoRotationEntries) {
+  Shape* x = linear_pattern(1, 0, 2);
+  const zrv2_pattern_terms t{0, 1};
+  Shape* a = make(std::make_unique<numeric_test::StraightCurve>(&state, context()));
+  Shape* b = make(std::make_unique<numeric_test::StraightCurve>(&state, context()));
+  for (int shared : {0, 1}) {
+    zrv2_linear_pattern_derivatives(&a->ctx, &b->ctx, &x->ctx, a->g.get(), b->g.get(), x->g.get(), t, 3, 0, shared);
+    EXPECT_DOUBLE_EQ(a->ctx.derivatives[0], -1.0) << shared;
+    EXPECT_DOUBLE_EQ(b->ctx.derivatives[0], 1.0) << shared;
+    if (shared != 0) {
+      EXPECT_EQ(a->ctx.derivatives[2], 0.0);
+      EXPECT_EQ(b->ctx.derivatives[2], 0.0);
+    } else {
+      EXPECT_NE(a->ctx.derivatives[2], 0.0);
+      EXPECT_NE(b->ctx.derivatives[2], 0.0);
+    }
+  }
 }
 
 // ---- circular pattern ----

@@ -8,6 +8,8 @@
 
 #include "foundation/containers/flag.h"
 #include "nodes/constraints/symmetry_star.h"
+#include "nodes/constraints/equal_relative_transform.h"
+#include "geometry/dimensions/relative_transform.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/geometry/star_node.h"
 #include "numeric/midstar_rows.h"
@@ -272,6 +274,58 @@ TEST_F(StarRowTest, PatternRowOnALinearPatternStar) {
   EXPECT_EQ(row->is_satisfied(r, 0.01, 0.1), 1);
   EXPECT_EQ(row->is_satisfied(r, 0.1, 0.01), 0);
   while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+}
+
+// The equal-relative-transform row over a real star: two points and an identity transform give the
+// coordinate differences of the two points (state 3), with the point's and the transform's columns
+// as the relative-transform kernel writes them; it lists the three geometries' columns, tests both
+// coordinate equations against the linear tolerance, and is never removable under a set flag.
+TEST_F(StarRowTest, EqualRelativeTransformRowTiesTheImageOfTheFirstEndToTheSecond) {
+  ZRV2_g_node* a = point(0, 1);
+  ZRV2_g_node* b = point(0.5, 3);
+  auto* transform = new ZRV2_g_node(new ZRV2_relative_transform(nullptr, dimension_system.counts.state(), context(), 1),
+                                    &unknowns, kGKindRelativeTransform, &dimension_system.counts, context(), 1, 0, 0, 0);
+  transform->reset_for_evaluation(0);
+  auto* ert = new ZRV2_equal_relative_transform(nullptr, a, b, transform, &dims, nullptr);
+  ert->prepare_for_resolution();
+  ZRV2_star_node* s = zrv2_as_star(ert->star);
+  ASSERT_NE(s, nullptr);
+  spoke_records(s);
+  record(a, {0, 1});
+  record(b, {2, 3});
+  record(transform, {4, 5, 6});
+  ZRV2_flag flag(pool());
+  auto* row = new ZRV2_ert_row(0, s, &sub.rows, flag);
+  row->clear_marks(flag);
+  flag.release();
+  EXPECT_EQ(row->row_type(), kRowErt);
+  ASSERT_EQ(row->entry_count(), 2);
+
+  zrv2_vector r = residuals(2);
+  row->add_residuals(r);
+  EXPECT_NEAR(r[0], 0.5, 1e-12);  // b.x - a.x
+  EXPECT_NEAR(r[1], 2.0, 1e-12);  // b.y - a.y
+  zrv2_matrix j = jacobian(2, 7);
+  zrv2_vector lim = limits(7);
+  row->add_jacobian(j, lim);
+  const double x_turn = 1.0 / zrv2_g_node_derivative_context(&sub, transform)->length_scale;
+  const double expected[2][7] = {{-1, 0, 1, 0, -1, 0, x_turn}, {0, -1, 0, 1, 0, -1, 0}};
+  for (int e = 0; e < 2; ++e)
+    for (int k = 0; k < 7; ++k) EXPECT_NEAR(j(e, k), expected[e][k], 1e-12) << e << " " << k;
+
+  int count = 0;
+  int columns[8] = {};
+  row->collect_variables(&count, columns);
+  ASSERT_EQ(count, 7);
+  for (int k = 0; k < 7; ++k) EXPECT_EQ(columns[k], k);
+
+  r[0] = 0.05;
+  r[1] = 0.05;
+  EXPECT_EQ(row->is_satisfied(r, 0.1, 0.01), 1);
+  EXPECT_EQ(row->is_satisfied(r, 0.01, 0.1), 0);
+  EXPECT_EQ(row->is_removable(0), 1);
+  EXPECT_EQ(row->is_removable(1), 0);
+  EXPECT_EQ(row->is_removable(0x100), 1);
 }
 
 }  // namespace

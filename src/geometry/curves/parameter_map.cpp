@@ -210,7 +210,7 @@ bool ZRV2_parameter_map::find_gap(double t, double* start, double* end, ZRV2_vec
   const double shift = periodic ? k * (maximum - minimum) : 0.0;
   if (start != nullptr) *start = g.start + shift;
   if (end != nullptr) *end = g.end + shift;
-  if (point != nullptr) curve_->discontinuity_data(i + 1, nullptr, point, nullptr, nullptr);  // numbered from 1
+  if (point != nullptr) curve_->discontinuity_data(i, nullptr, point, nullptr, nullptr);  // the curve counts from 0
   return true;
 }
 
