@@ -6,8 +6,10 @@
 #include <cmath>
 
 #include "geometry/analysis/curve_mirror_pair.h"
+#include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
+#include "interface/tolerances.h"
 #include "manager/stack.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraint_kinds.h"
@@ -287,11 +289,26 @@ int ZRV2_g_node::spline_mirror(ZRV2_g_node* other, ZRV2_g_node* axis) {
   if (other == nullptr || axis == nullptr) return 0;
   if (zrv2_spline_same_definition(this, other) == 0) return 0;
   const int count = zrv2_spline_defining_point_count(this, other);
+  ZRV2_geometry* const line = axis->geometry_object();
+  const double linear = zrv2_linear_resolution(context);
   for (int i = 0; i < count; ++i) {
     ZRV2_g_node* const p = zrv2_spline_defining_point(this, i, other);
-    if (!is_point(p)) continue;
     ZRV2_g_node* const q = zrv2_spline_defining_point(other, i, this);
-    if (is_point(q) && p->mirrors_through(q, axis) == 0) return 0;
+    if (is_point(p) && is_point(q)) {
+      if (p->mirrors_through(q, axis) == 0) return 0;
+      continue;
+    }
+    // Another kind of geometry at the condition (a direction line) carries no place to compare.
+    if ((p != nullptr && !is_point(p)) || (q != nullptr && !is_point(q))) continue;
+    // A plain control vector (or a condition without geometry) has no symmetry to look up: its place
+    // must be the mirror image of the partner's, or two unrelated rigid splines would count as mirrors.
+    // Conditions of one definition have one type: a derivative condition on both sides has no place.
+    ZRV2_vector_2d a, b, image;
+    if (!zrv2_spline_defining_position(this, i, other, a) || !zrv2_spline_defining_position(other, i, this, b))
+      continue;
+    if (line == nullptr) return 0;
+    zrv2_mirror_point_about_line(image, a, line);
+    if (!(std::hypot(image.x - b.x, image.y - b.y) < 2.0 * linear)) return 0;
   }
   return 1;
 }

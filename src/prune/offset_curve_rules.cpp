@@ -338,6 +338,7 @@ int zrv2_prune_offset_curves(ZRV2_model_statistics* counts, ZRV2_g_node_list* un
     if (zrv2_prune_offset_normals(g, added) != 0) result = 1;
     if (!tail) continue;
     if (zrv2_prune_offset_point_circles(g) != 0) result = 1;
+    // These two report their releases too (the tail reads nothing from this rule, so nothing differs).
     if (zrv2_prune_offset_normal_tangents(g) != 0) result = 1;
     if (zrv2_prune_offset_radius_circles(g) != 0) result = 1;
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "foundation/containers/inline_vector.h"
 #include "foundation/containers/short_list.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
@@ -290,8 +291,10 @@ int zrv2_prune_fixed_curve_contact_points(ZRV2_g_node* x) {
     ZRV2_d_node* const t = constraint_of(link);
     ZRV2_g_node* const g = far_node(link);
     ZRV2_p_node* const s = zrv2_find_p_node(x, t);
+    // The contact is a known point only where its help parameter is held by its PARAMETER_VALUE (the
+    // state the 0x20 flag marks); a sliding one puts it wherever the solve does.
     if (t == nullptr || t->kind != TANGENT || !link->is_active() || !has_flag(t, kHelpParameterFree) || s == nullptr ||
-        s->is_fixed() || g == nullptr || zrv2_is_curve_node(g) != 0)
+        !s->is_fixed() || g == nullptr || zrv2_is_curve_node(g) != 0)
       continue;
     const V contact = point_at(x, s->current_parameter());
     for (ZRV2_h_node* on_g : links_of_kind(g, COINCIDENT)) {
@@ -408,8 +411,24 @@ int zrv2_prune_parameter_constraints_walk(ZRV2_g_node_list* list, ZRV2_g_node_li
   ZRV2_auto_reset_flag mark(first);
   if (mark.bit() == 0) return 0;
   int total = 0;
-  const auto visit = [&](ZRV2_g_node* g, const auto& self) -> void {
-    if (g == nullptr || mark.is_marked(g)) return;
+  // Depth first in list order, set members in place of their set, on a work list rather than by
+  // recursion: sets nest as deep as the host makes them. A set's members are taken when it is reached.
+  ZRV2_inline_vector<ZRV2_g_node*> work;
+  const auto push_reversed = [&work](ZRV2_node_list* members) {
+    ZRV2_short_list<ZRV2_g_node*> nodes;
+    if (members == nullptr || members->head == nullptr) return;
+    ZRV2_node* n = members->head;
+    do {
+      if (ZRV2_g_node* const m = n->as_g_node()) nodes.push_back(m);
+      n = n->next;
+    } while (n != nullptr && n != members->head);
+    for (std::size_t i = nodes.size(); i-- > 0;) work.push_back(nodes[i]);
+  };
+  push_reversed(list);
+  while (!work.empty()) {
+    ZRV2_g_node* const g = work.back();
+    work.pop_back();
+    if (g == nullptr || mark.is_marked(g)) continue;
     g->mark_identity_group(mark, nullptr, nullptr);
     if (is_curve(g)) {
       total += zrv2_prune_equal_parameter_points(g, unknown, internal);
@@ -418,25 +437,9 @@ int zrv2_prune_parameter_constraints_walk(ZRV2_g_node_list* list, ZRV2_g_node_li
       total += zrv2_prune_circle_tangents_at_parameter(g);
       total += zrv2_prune_curvature_at_conditions(g);
     } else if (ZRV2_node_list* const members = g->member_list()) {
-      // Set members, one level: a member set's own members are walked through it in turn.
-      ZRV2_short_list<ZRV2_g_node*> nodes;
-      if (members->head != nullptr) {
-        ZRV2_node* n = members->head;
-        do {
-          if (ZRV2_g_node* const m = n->as_g_node()) nodes.push_back(m);
-          n = n->next;
-        } while (n != nullptr && n != members->head);
-      }
-      for (ZRV2_g_node* m : nodes) self(m, self);
+      push_reversed(members);
     }
-  };
-  std::vector<ZRV2_g_node*> nodes;
-  ZRV2_node* n = list->head;
-  do {
-    if (ZRV2_g_node* const g = n->as_g_node()) nodes.push_back(g);
-    n = n->next;
-  } while (n != nullptr && n != list->head);
-  for (ZRV2_g_node* g : nodes) visit(g, visit);
+  }
   return total > 0 ? 1 : 0;
 }
 

@@ -505,6 +505,35 @@ void zrv2_set_midstar_implied(ZRV2_d_node* midstar) {
   }
 }
 
+namespace {
+
+// The held help parameter of `d` on `curve`: a parameter node tied where it is by its PARAMETER_VALUE.
+bool held_on(ZRV2_g_node* curve, ZRV2_d_node* d) {
+  ZRV2_p_node* const t = zrv2_find_p_node(curve, d);
+  return t != nullptr && t->is_fixed();
+}
+
+// O also sits, at a held parameter, on another spline that `spline` touches: the join that the
+// derivative-condition rule reads from these two standing incidences (it releases the TANGENT).
+bool joins_tangent_spline(ZRV2_g_node* spline, ZRV2_g_node* o, ZRV2_d_node* own) {
+  bool found = false;
+  for_all_links(o->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    ZRV2_g_node* const r = far_node(link);
+    if (found || d == nullptr || d == own || d->kind != COINCIDENT || !link->is_active() || !is_kind(r, kGKindSpline) ||
+        r == spline || one_class(r, spline) || !held_on(r, d))
+      return;
+    for_all_links(spline->end_links, [&](ZRV2_h_node* t) {
+      ZRV2_d_node* const tangent = constraint_of(t);
+      if (!found && tangent != nullptr && tangent->kind == TANGENT && t->is_active() && one_class(far_node(t), r))
+        found = true;
+    });
+  });
+  return found;
+}
+
+}  // namespace
+
 int zrv2_set_spline_coincidences_at(ZRV2_g_node* spline, ZRV2_g_node* set, ZRV2_d_node_list* list) {
   if (spline == nullptr || set == nullptr || list == nullptr) return 0;
   std::vector<ZRV2_h_node*> links;
@@ -515,12 +544,12 @@ int zrv2_set_spline_coincidences_at(ZRV2_g_node* spline, ZRV2_g_node* set, ZRV2_
     ZRV2_g_node* const o = far_node(link);
     if (d == nullptr || o == nullptr || d->kind != COINCIDENT || !link->is_active()) continue;
     ZRV2_p_node* const t = zrv2_find_p_node(spline, d);
-    // A sliding help parameter stays free: replaced by a set point at its start value, it would pin
-    // the geometry there instead of letting it slide along the spline.
+    // Only a help parameter held by its PARAMETER_VALUE marks one place of the rigid spline; a sliding
+    // one stays, since a set point at its start value would pin the geometry there.
     if (t == nullptr || !t->is_fixed()) continue;
-    // PROVISIONAL: a held one is kept too; replaced, it hides the incidences that the join rules of
-    // the interpolation conditions read, and a tangent join then reports over-defined.
-    if (t->is_fixed()) continue;
+    // Kept where the point also joins a touching spline at a held parameter: the derivative-condition
+    // rule later releases that TANGENT from the two standing incidences, which a set point would hide.
+    if (joins_tangent_spline(spline, o, d)) continue;
     ZRV2_g_node* const n = zrv2_new_spline_point_node(spline, t->current_parameter(), spline->level);
     if (n == nullptr) continue;
     n->move_to_list(set->member_list(), nullptr);

@@ -262,3 +262,51 @@ TEST_F(OffsetCircleTangentTest, TangencyAtAnotherParameterStays) {
 }
 
 }  // namespace
+
+namespace {
+
+// T11, normal points: L touches K at P (help parameter t on K, held); the line N through P is
+// perpendicular by class to L; Q on N lies on the offset A at a held parameter. At t, Q is on the
+// shared normal already and its incidence with N goes; at another parameter no such point exists
+// and Q and N become NOT_RESOLVABLE.
+TEST_F(OffsetCircleTangentTest, PointOnTheNormalAndOnTheOffsetAtTheContactParameter) {
+  struct Case {
+    const char* name;
+    double offset_parameter;
+    bool released, contradiction;
+    bool held = true;
+  };
+  const Case cases[] = {
+      {"same parameter: implied", 0.4, true, false},
+      {"other parameter: contradiction", 0.7, false, true},
+      {"offset parameter left to the solve: no match", 0.4, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const kk = curve();
+    ZRV2_g_node* const a = offset(kk);
+    ZRV2_g_node* const l = line(0);
+    ZRV2_g_node* const n = line(2);
+    ZRV2_g_node* const p = point(0, 0);
+    ZRV2_g_node* const q = point(0, 1);
+    ASSERT_NE(a, nullptr);
+    ZRV2_d_node* const touch = relate(ZRV_TANGENT, l, kk);
+    relate(ZRV_COINCIDENT, p, kk);
+    relate(ZRV_COINCIDENT, p, l);
+    relate(ZRV_COINCIDENT, p, n);
+    ZRV2_d_node* const q_on_n = relate(ZRV_COINCIDENT, q, n);
+    ZRV2_d_node* const q_on_a = relate(ZRV_COINCIDENT, q, a);
+    number();
+    l->direction_class = 7;
+    n->direction_class = -7;
+    held_at(touch, kk, 0.4);
+    if (c.held) held_at(q_on_a, a, c.offset_parameter);
+    zrv2_prune_offset_normal_points(kk);
+    EXPECT_EQ(released(q_on_n), c.released);
+    EXPECT_EQ(q->status == NOT_RESOLVABLE, c.contradiction);
+    EXPECT_EQ(n->status == NOT_RESOLVABLE, c.contradiction);
+    for (ZRV2_g_node* g : {q, p, n, l, a, kk}) ZRV_erase_g(h, g);
+  }
+}
+
+}  // namespace

@@ -122,3 +122,46 @@ TEST_F(ParameterConstraintRulesTest, KnotTestNeedsOrderManyKnotsAtTheParameter) 
   EXPECT_FALSE(zrv2_spline_knots_at(spline, -1, 0.0));
   EXPECT_FALSE(zrv2_spline_knots_at(ellipse, 0, 0.0));
 }
+
+// The fixed ellipse touches the line L at parameter 0, the point (4, 0); P lies on L and is a fixed
+// point F of the application. With the contact's help parameter held and F at the contact (or exactly
+// one linear resolution from it: the test is not strict) P's incidence with L says nothing new and
+// goes; farther off it stays. On a free ellipse, or with the contact's parameter left to slide, the
+// contact is no known point and nothing goes.
+TEST_F(ParameterConstraintRulesTest, FixedCurveContactAtAFixedPointImpliesItsIncidence) {
+  struct Case {
+    const char* name;
+    double dy;
+    bool curve_fixed, released;
+    bool held = true;  // the tangency's help parameter on the ellipse
+  };
+  const Case cases[] = {
+      {"at the contact", 0.0, true, true},
+      {"one resolution off", 1e-8, true, true},
+      {"half a unit off", 0.5, true, false},
+      {"curve free", 0.0, false, false},
+      {"contact parameter sliding", 0.0, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.curve_fixed) ZRV_fix(h, ellipse);  // toggles: free now
+    ellipse->identity_class = 1;
+    line = add(app.add_line(4, -1, 0, 1));
+    line->identity_class = 3;
+    ZRV2_d_node* const touch = tangent_at(line, 0.0);
+    ZRV2_p_node* held = nullptr;
+    ASSERT_NE(zrv2_find_help_point(ellipse, touch, &held), 0);
+    ASSERT_NE(held, nullptr);
+    if (c.held != held->is_fixed()) held->toggle_help_parameter();
+    zrv_test::FakeGeometry* const f = app.add_point(4, c.dy);
+    ZRV2_g_node* const p = add(f, true);
+    p->identity_class = 4;
+    auto* const on_l = new ZRV2_d_node(nullptr, p, line, &system->internal_d_list, COINCIDENT, nullptr, 0);
+    on_l->reset_for_evaluation(0);
+    EXPECT_EQ(zrv2_prune_fixed_curve_contact_points(ellipse), c.released ? 1 : 0);
+    EXPECT_EQ(on_l->status == PRUNED, c.released);
+    if (!c.curve_fixed) ZRV_fix(h, ellipse);
+    ZRV_erase_g(h, p);
+    ZRV_erase_g(h, line);
+  }
+}

@@ -57,8 +57,9 @@ class SetSplineMirrorTest : public PatternModelTest {
   }
 };
 
-// The partner an exact mirror image: its PARALLEL to the axis goes. A partner without a direction
-// relation to the axis, a spline of the set that is not fixed, or one of a scalable set: nothing.
+// The partner an exact mirror image: its PARALLEL to the axis goes. A partner off its mirror place,
+// without a direction relation to the axis, a spline of the set that is not fixed, or one of a
+// scalable set: nothing.
 TEST_F(SetSplineMirrorTest, ExactMirrorPartnerLosesItsDirectionRelationToTheAxis) {
   struct Case {
     const char* name;
@@ -68,6 +69,8 @@ TEST_F(SetSplineMirrorTest, ExactMirrorPartnerLosesItsDirectionRelationToTheAxis
   };
   const Case cases[] = {
       {"exact mirror", 0.0, true, true, true},
+      // Plain control vectors, the partner's half a unit off its mirror place: no mirror, nothing goes.
+      {"partner off its mirror place", 0.5, true, true, false},
       {"no direction relation to the axis", 0.0, false, true, false},
       {"spline not fixed", 0.0, true, false, false},
       {"spline of a scalable set", 0.0, true, true, false, ZRV_SCALABLE_SET},

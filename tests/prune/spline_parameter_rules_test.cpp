@@ -11,6 +11,7 @@
 #include "evaluate/dimension_system.h"
 #include "geometry/dimensions/help_point.h"
 #include "manager/manager.h"
+#include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
@@ -131,4 +132,56 @@ TEST_F(SplineParameterRulesTest, DrivenTangencyOrNoIdentityReleasesNothing) {
   ZRV2_g_node* const lone = curve();
   defining_point(lone, 0.5);
   EXPECT_EQ(zrv2_prune_spline_parameters_tangent_points(lone, &system()->unknown_list), 0);
+}
+
+// The shared-points step: X's and Y's defining points at the held tangency parameters are in one
+// identity class; the identity that reaches Y's point goes. In different classes nothing goes.
+TEST_F(SplineParameterRulesTest, SharedPointsStepReleasesTheIdentityIntoTheSecondPoint) {
+  for (const bool one_class : {true, false}) {
+    SCOPED_TRACE(one_class ? "one class" : "two classes");
+    build();
+    ZRV2_d_node* const identity = relate(ZRV_COINCIDENT, n, l);
+    n->identity_class = 71;
+    l->identity_class = one_class ? 71 : 72;
+    EXPECT_EQ(zrv2_prune_spline_parameters_shared_points(x), one_class ? 1 : 0);
+    EXPECT_EQ(identity->status == PRUNED, one_class);
+  }
+}
+
+// One point defines both curves at their tangency parameters, and it and Y are members of one set:
+// the point is split, Y's ties go to a clone in the set, the point itself to the unknown list, and
+// nothing is counted.
+TEST_F(SplineParameterRulesTest, PointSharedInsideASetIsSplitForTheSecondCurve) {
+  x = curve();
+  y = curve();
+  ASSERT_TRUE(x != nullptr && y != nullptr);
+  FakeGeometry* const so = app.add_point(0, 0);
+  so->type = ZRV_SET;
+  ZRV2_g_node* const set = ZRV_add_g(h, so);
+  ZRV2_g_node* const p = point();
+  ASSERT_EQ(ZRV_move_to_set(h, p, set), 1);
+  ASSERT_EQ(ZRV_move_to_set(h, y, set), 1);
+  ZRV2_d_node* const on_x = relate(ZRV_COINCIDENT, p, x);
+  on_x->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+  help_at(on_x, x, 0.3, true);
+  relate(ZRV_DEPENDENCE, x, p);
+  ZRV2_d_node* const on_y = relate(ZRV_COINCIDENT, p, y);
+  on_y->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+  help_at(on_y, y, 0.7, true);
+  relate(ZRV_DEPENDENCE, y, p);
+  ZRV2_d_node* const tangent = relate(ZRV_TANGENT, x, y);
+  help_at(tangent, x, 0.3, true);
+  help_at(tangent, y, 0.7, true);
+
+  EXPECT_EQ(zrv2_prune_spline_parameters_tangent_points(x, &system()->unknown_list), 0);
+  EXPECT_EQ(p->containing_set(0), nullptr);
+  const auto point_end = [](ZRV2_d_node* d, ZRV2_g_node* curve) {
+    ZRV2_g_node* const a = d->first_link()->owner_node();
+    return a != curve ? a : d->second_link()->owner_node();
+  };
+  ZRV2_g_node* const clone = point_end(on_y, y);
+  ASSERT_NE(clone, p);
+  EXPECT_EQ(clone->containing_set(0), set);
+  EXPECT_EQ(point_end(on_x, x), p);
+  EXPECT_NE(on_y->status, PRUNED);
 }
