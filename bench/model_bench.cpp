@@ -27,6 +27,8 @@
 //   identical_add_delete/N  the same with IDENTICAL constraints
 //   coincident_erase_each/N the COINCIDENT chain, its points then erased one by one (ZRV_erase_g)
 //                           before the system is deleted
+//   distance_erase_each/N   the same with a DISTANCE between neighbours (a distance may come to name a
+//                           reference line, which an erasure must see)
 //   variables_add_delete/N  N variables added through ZRV_add_v into a fresh dimension system,
 //                           each with an equation of its own and the previous variable's term
 //                           (ZRV_add_v_to_e_value), then deleted (no evaluation)
@@ -516,6 +518,7 @@ void points_add_delete(benchmark::State& state) { add_delete_round_trip(state, -
 void coincident_add_delete(benchmark::State& state) { add_delete_round_trip(state, ZRV_COINCIDENT); }
 void identical_add_delete(benchmark::State& state) { add_delete_round_trip(state, ZRV_IDENTICAL); }
 void coincident_erase_each(benchmark::State& state) { add_delete_round_trip(state, ZRV_COINCIDENT, true); }
+void distance_erase_each(benchmark::State& state) { add_delete_round_trip(state, ZRV_DISTANCE, true); }
 
 BENCHMARK(chain_evaluate)->Arg(10)->Arg(100)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(grid_evaluate)->Arg(3)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond);
@@ -540,3 +543,4 @@ BENCHMARK(points_add_delete)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecon
 BENCHMARK(coincident_add_delete)->Arg(1000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(identical_add_delete)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(coincident_erase_each)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(distance_erase_each)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(10000)->Unit(benchmark::kMillisecond);

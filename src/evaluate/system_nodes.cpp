@@ -675,9 +675,10 @@ void ZRV2_idimension_system::erase_constraints_of_geometry(ZRV2_g_node* x) {
   // Most geometry is named by no constraint beyond its end links: a reading pass finds whether a list
   // holds one that names x before the list is taken apart and rebuilt around the erasures (which
   // leaves an untouched list in its order anyway).
-  // A sweep that finds no constraint naming anything beside its end links (and none that may come
-  // to: a distance's measured reference can be set later) is remembered with the lists' join counts;
-  // until something joins a list, no later erasure needs to sweep again.
+  // A sweep that finds no constraint naming anything beside its end links is remembered with the
+  // lists' join counts; until something joins a list, no later erasure needs to sweep again. A
+  // distance whose measured reference is set later (ZRV2_d_node::distance_reference) counts as
+  // joining its list then.
   ZRV2_node_list* const swept[] = {&d_list, &set_aside_d_list, &internal_d_list, &set_aside_internal_d_list,
                                    &candidate_d_list};
   static_assert(sizeof(swept) / sizeof(swept[0]) == sizeof(unnamed_join_counts) / sizeof(unnamed_join_counts[0]));
@@ -694,7 +695,6 @@ void ZRV2_idimension_system::erase_constraints_of_geometry(ZRV2_g_node* x) {
     ZRV2_node* node = list->head;  // a ring: the tail's next is the head
     do {
       if (ZRV2_d_node* const d = node->as_d_node()) {
-        any_named = any_named || d->kind == DISTANCE;
         named_geometries(d, [x, &names_x, &any_named](ZRV2_g_node* g) {
           names_x = names_x || g == x;
           any_named = any_named || g != nullptr;

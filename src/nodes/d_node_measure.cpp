@@ -140,6 +140,12 @@ int ZRV2_d_node::distance_reference(V* out_direction, ZRV2_g_node** out_referenc
   if (reference != nullptr)
     if (ZRV2_g_node* own = zrv2_copy_in_system(reference->get_representative(), dimension_system())) reference = own;
   const ZRV2_direction_record record(directed, direction, directed >= ZRV_PERPENDICULAR_TO_LINE ? reference : nullptr);
+  const ZRV2_direction_record* const before = dimension_data_->direction_record();
+  // A distance that comes to name a reference line beside its ends counts as joining its list anew:
+  // a sweep of the list that found no constraint naming geometry (the erasure's) no longer holds.
+  if (record.reference != nullptr && (before == nullptr || before->reference != record.reference) &&
+      owner_list != nullptr)
+    ++owner_list->join_count;
   dimension_data_->set_direction_record(&record);
   if (out_direction != nullptr) *out_direction = direction;
   if (out_reference != nullptr) *out_reference = record.reference;

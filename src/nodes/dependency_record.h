@@ -6,7 +6,8 @@
 // eighths once it is at most three quarters full; the attached-node array grows by one and never
 // shrinks. A large dependent-constraint array (a shared fixed line that every part of a sketch
 // refers to) also keeps a side index, so membership and the place of a node are found without a
-// sweep; the index never changes the array, its order or its capacity.
+// sweep, and a removal from its middle leaves a hole rather than moving the rest; the index never
+// changes the order of the live entries or the capacity.
 
 #include <cstdint>
 
@@ -76,9 +77,12 @@ struct zrv2_pointer_set {
   ZRV2_g_node* base_node = nullptr;  // the node this one is attached to; not owned
   // The dependent constraint and radius nodes: `constraints` points at the first live entry inside
   // the owned block, so that taking entries off the front (a shared line giving up its dependants
-  // one after another) moves the start rather than the rest of the array.
+  // one after another) moves the start rather than the rest of the array. While the side index is
+  // kept, the entries from `constraints` on are constraint_count live ones in order with
+  // constraint_holes null slots among them (never first or last); read them with constraint_at.
   ZRV2_v_node** constraints = nullptr;
-  std::int32_t constraint_count = 0;
+  std::int32_t constraint_count = 0;  // live entries
+  std::int32_t constraint_holes = 0;  // null slots among them; 0 without the side index
   std::int32_t constraint_capacity = 0;
   ZRV2_v_node** constraint_block = nullptr;  // owned; constraint_block_size entries
   std::int32_t constraint_block_size = 0;

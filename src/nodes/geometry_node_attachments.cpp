@@ -66,8 +66,9 @@ void ZRV2_g_node::transfer_links_to(ZRV2_g_node* node) {
   for (ZRV2_ap_node* link : links) link->move_to_g_node(node);
   if (dependencies == nullptr) return;
   // Dependent constraints.
-  std::vector<ZRV2_v_node*> dependants(dependencies->constraints,
-                                       dependencies->constraints + dependencies->constraint_count);
+  std::vector<ZRV2_v_node*> dependants;
+  dependants.reserve(static_cast<std::size_t>(dependencies->constraint_count));
+  for (int i = 0; i < dependencies->constraint_count; ++i) dependants.push_back(dependencies->constraint_at(i));
   for (ZRV2_v_node* v : dependants) {
     dependencies->remove_constraint(v);
     node->add_dependent_constraint(v);

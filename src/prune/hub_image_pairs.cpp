@@ -251,36 +251,54 @@ ZRV2_g_node* zrv2_hub_self_image(ZRV2_g_node* g, ZRV2_g_node* hub_node, std::int
   return nullptr;
 }
 
-void zrv2_hub_image_pairs(zrv2_mirror_prune_context& walk, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* skip,
-                          ZRV2_auto_reset_flag* flag) {
+ZRV2_hub_image_step::ZRV2_hub_image_step(zrv2_mirror_prune_context& walk, ZRV2_g_node* a, ZRV2_g_node* b,
+                                         ZRV2_g_node* skip, ZRV2_auto_reset_flag* flag)
+    : walk_(walk), a_(a), b_(b), flag_(flag) {
   if (a == nullptr || b == nullptr || walk.source == nullptr) return;
-  ZRV2_recursion_budget_level level(a->dimension_system(), kHubStepBudget);
-  if (!level.ok()) return;
+  level_ = std::make_unique<ZRV2_recursion_budget_level>(a->dimension_system(), kHubStepBudget);
+  if (!level_->ok()) {
+    level_.reset();
+    return;
+  }
   // 1.
-  const std::vector<ZRV2_pin_hub*> hubs = hubs_of(a, b, skip);
-  // 2.
-  for (ZRV2_pin_hub* hub : hubs) {
-    std::vector<std::pair<ZRV2_g_node*, ZRV2_g_node*>> remembered;
-    for (const auto& [p, q] : image_pairs(a, b, hub)) {
-      walk.first_node = p;
-      walk.second_node = q;
-      if (same_identity_class(p, q) || !zrv2_mirror_pair_unvisited(walk, p, q)) continue;
-      ZRV2_d_node* const c = walk.find_image_constraint(p, q);
-      if (c != nullptr && !walk.is_handled(c) && walk.same_solution_choice(c) &&
+  hubs_ = hubs_of(a, b, skip);
+}
+
+ZRV2_hub_image_step::~ZRV2_hub_image_step() = default;
+
+bool ZRV2_hub_image_step::next(ZRV2_g_node** out_p, ZRV2_g_node** out_q, ZRV2_g_node** out_hub) {
+  if (level_ == nullptr) return false;
+  for (;;) {
+    // 3. The current hub's new pairs, each when the one before has been visited whole.
+    while (next_pair_ < remembered_.size()) {
+      const auto [p, q] = remembered_[next_pair_++];
+      walk_.first_node = p;
+      walk_.second_node = q;
+      if (!zrv2_mirror_pair_unvisited(walk_, p, q)) continue;
+      *out_p = p;
+      *out_q = q;
+      *out_hub = hubs_[next_hub_ - 1];
+      return true;
+    }
+    if (next_hub_ >= hubs_.size()) return false;
+    // 2.
+    ZRV2_pin_hub* const hub = hubs_[next_hub_++];
+    remembered_.clear();
+    next_pair_ = 0;
+    for (const auto& [p, q] : image_pairs(a_, b_, hub)) {
+      walk_.first_node = p;
+      walk_.second_node = q;
+      if (same_identity_class(p, q) || !zrv2_mirror_pair_unvisited(walk_, p, q)) continue;
+      ZRV2_d_node* const c = walk_.find_image_constraint(p, q);
+      if (c != nullptr && !walk_.is_handled(c) && walk_.same_solution_choice(c) &&
           (c->d_flags & kKeptOutOfHubStep) == 0) {
         if (!spared_by_help_point(c)) {
-          if (flag != nullptr) flag->mark(c);
+          if (flag_ != nullptr) flag_->mark(c);
           c->release_with_status(PRUNED);
         }
       }
-      if (c != nullptr) walk.mark_handled(c);
-      remembered.emplace_back(p, q);
-    }
-    // 3.
-    for (const auto& [p, q] : remembered) {
-      walk.first_node = p;
-      walk.second_node = q;
-      if (zrv2_mirror_pair_unvisited(walk, p, q)) walk.visit_pair(p, q, hub, flag);
+      if (c != nullptr) walk_.mark_handled(c);
+      remembered_.emplace_back(p, q);
     }
   }
 }

@@ -402,6 +402,35 @@ TEST_F(SystemNodesTest, DistanceMeasuredAlongALineIsRegisteredWithItAndOutlivesI
   EXPECT_EQ(p->dependency_record()->constraint_count, 0);
 }
 
+// Erasing geometry that no constraint names beside its ends lets the next erasures skip the sweep.
+// A plain distance may come to measure along a line later without joining any list again; erasing
+// that line must still drop it as the distance's reference (read afterwards it would be freed).
+TEST_F(SystemNodesTest, ReferenceSetAfterASweepIsStillDroppedWithItsLine) {
+  ZRV2_g_node* p = add_point(0, 0);
+  ZRV2_g_node* q = add_point(3, 4);
+  ZRV2_g_node* spare = add_point(7, 7);
+  ZRV2_g_node* line = add_line(1, 0);
+  FakeDimension* f = app.add_dimension(ZRV_DISTANCE, 5.0, static_cast<FakeGeometry*>(p->application_pointer()),
+                                       static_cast<FakeGeometry*>(q->application_pointer()));
+  ZRV2_d_node* const distance = system->add_d(f, p, q, 0);
+  ASSERT_NE(distance, nullptr);
+  const ZRV2_direction_record* const undirected = distance->dimension_data()->direction_record();
+  ASSERT_TRUE(undirected == nullptr || undirected->reference == nullptr);
+  system->erase_g(spare);  // a sweep that finds nothing named
+  // The host answers a direction now, read from the dimension itself.
+  f->directed_kind = ZRV_PARALLEL_TO_LINE;
+  f->direction_line = line;
+  context()->read_from_owner = 1;
+  const int directed = distance->distance_reference(nullptr, nullptr);
+  context()->read_from_owner = 0;
+  ASSERT_EQ(directed, ZRV_PARALLEL_TO_LINE);
+  ASSERT_EQ(distance->dimension_data()->direction_record()->reference, line);
+  system->erase_g(line);
+  ASSERT_NE(distance->dimension_data()->direction_record(), nullptr);
+  EXPECT_EQ(distance->dimension_data()->direction_record()->reference, nullptr);
+  EXPECT_TRUE(on_list(system->d_list, distance));
+}
+
 TEST_F(SystemNodesTest, CountsStayExactThroughAddChangeAndErase) {
   ZRV2_g_node* p = add_point();
   ZRV2_g_node* l1 = add_line(1, 0);

@@ -259,3 +259,58 @@ TEST(DependencyRecordTest, FrontRemovalsAndAdditionsKeepOrderWithinTheBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+// A large record gives up its entries in the orders a teardown takes them (every second one first,
+// from the back, shuffled), with additions in between: the live entries keep their order and
+// places, stay inside the block, and the record ends empty at the front of its block.
+TEST(DependencyRecordTest, RemovalsInAnyOrderKeepOrderAndPlaces) {
+  const int n = 400;
+  std::vector<int> every_second;
+  for (int i = 0; i < n; i += 2) every_second.push_back(i);
+  for (int i = 1; i < n; i += 2) every_second.push_back(i);
+  std::vector<int> from_back;
+  for (int i = n; i-- > 0;) from_back.push_back(i);
+  std::vector<int> shuffled;
+  for (int i = 0; i < n; ++i) shuffled.push_back((i * 151 + 17) % n);  // 151 is prime to n
+  for (const auto& order : {every_second, from_back, shuffled}) {
+    Entries e(n + n / 10);
+    zrv2_pointer_set set;
+    std::vector<ZRV2_v_node*> model;
+    for (int i = 0; i < n; ++i) {
+      set.add_constraint(e[i]);
+      model.push_back(e[i]);
+    }
+    int added = 0;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      ZRV2_v_node* const victim = e[order[k]];
+      set.remove_constraint(victim);
+      model.erase(std::find(model.begin(), model.end(), victim));
+      if (k % 10 == 3) {
+        set.add_constraint(e[n + added]);
+        model.push_back(e[n + added]);
+        ++added;
+      }
+      ASSERT_EQ(set.constraint_count, static_cast<int>(model.size())) << k;
+      ASSERT_GE(set.constraints, set.constraint_block);
+      ASSERT_LE(set.constraints + set.constraint_count + set.constraint_holes,
+                set.constraint_block + set.constraint_block_size);
+      if (k % 7 != 0 && k + 1 != order.size()) continue;  // read back now and then, not at every step
+      for (int i = 0; i < set.constraint_count; ++i) {
+        ASSERT_EQ(set.constraint_at(i), model[static_cast<std::size_t>(i)]) << k << " " << i;
+        ASSERT_EQ(set.constraint_position(model[static_cast<std::size_t>(i)]), i) << k << " " << i;
+      }
+      ASSERT_EQ(set.constraint_position(victim), -1);
+    }
+    while (!model.empty()) {
+      set.remove_constraint(model.back());
+      model.pop_back();
+    }
+    EXPECT_EQ(set.constraint_count, 0);
+    EXPECT_EQ(set.constraint_holes, 0);
+    EXPECT_EQ(set.constraints, set.constraint_block);
+  }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include "nodes/constraints/mirror_pruning.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "foundation/values/vector_2d.h"
@@ -114,6 +115,47 @@ void zrv2_mirror_prune_context::mark_handled(ZRV2_node* node) {
   handled_stack.push(node);
 }
 
+namespace {
+
+// A pair of the mirror walk waiting on its work list: the symmetry walk's two phases, then the hub
+// step. The scopes of the two spoke stacks are open through the two phases.
+struct pair_level {
+  pair_level(ZRV2_g_node* a_, ZRV2_g_node* b_, ZRV2_g_node* owner_, ZRV2_auto_reset_flag* flag_)
+      : a(a_), b(b_), owner(owner_), flag(flag_) {}
+  ZRV2_g_node* a;
+  ZRV2_g_node* b;
+  ZRV2_g_node* owner;
+  ZRV2_auto_reset_flag* flag;
+  int stage = 0;           // 0: A on the axes of B's spokes, 1: A's partners, 2: the hub step
+  std::int64_t index = 0;  // stage 0: B's spokes from here on
+  std::int64_t spoke = 0;  // stage 1: A's next spoke
+  zrv2_stack_scope first_scope;
+  zrv2_stack_scope second_scope;
+  std::unique_ptr<ZRV2_hub_image_step> hub_step;
+};
+
+void end_scopes(pair_level& level) {
+  zrv2_ptr_stack_scope_end(&level.second_scope);
+  zrv2_ptr_stack_scope_end(&level.first_scope);
+}
+
+// Ends the scopes still open when the walk leaves early (an exception): innermost first.
+class open_levels_guard {
+ public:
+  explicit open_levels_guard(std::vector<pair_level>& levels) : levels_(levels) {}
+  ~open_levels_guard() {
+    for (std::size_t i = levels_.size(); i-- > 0;)
+      if (levels_[i].stage < 2) end_scopes(levels_[i]);
+  }
+  open_levels_guard(const open_levels_guard&) = delete;
+  open_levels_guard& operator=(const open_levels_guard&) = delete;
+
+ private:
+  std::vector<pair_level>& levels_;
+};
+
+}  // namespace
+
 void zrv2_mirror_prune_context::visit_pair(ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* owner,
                                            ZRV2_auto_reset_flag* flag) {
   if (first == nullptr) {
@@ -121,14 +163,66 @@ void zrv2_mirror_prune_context::visit_pair(ZRV2_g_node* first, ZRV2_g_node* seco
     first = source->first_end;
     second = source->second_end;
   }
-  if (first == nullptr || second == nullptr) return;
-  first_node = first;
-  second_node = second;
-  const std::int32_t a = first->identity_class;
-  const std::int32_t b = second->identity_class;
-  visited_pairs.insert(ZRV2_int_pair{std::min(a, b), std::max(a, b)}, 1);
-  walk_symmetries(first, second);
-  visit_transform_images(first, second, owner, flag);
+  std::vector<pair_level> levels;
+  const open_levels_guard guard(levels);
+  // Records the pair and opens its symmetry walk.
+  auto open = [&](ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* by, ZRV2_auto_reset_flag* mark) {
+    if (a == nullptr || b == nullptr) return;
+    first_node = a;
+    second_node = b;
+    const std::int32_t ca = a->identity_class;
+    const std::int32_t cb = b->identity_class;
+    visited_pairs.insert(ZRV2_int_pair{std::min(ca, cb), std::max(ca, cb)}, 1);
+    pair_level& level = levels.emplace_back(a, b, by, mark);
+    zrv2_ptr_stack_scope_begin(&level.first_scope, &first_side);
+    zrv2_ptr_stack_scope_begin(&level.second_scope, &second_side);
+    zrv2_collect_constraints_of_kind(&first_side, a, SYMMETRY);
+    zrv2_collect_constraints_of_kind(&second_side, b, SYMMETRY);
+  };
+  open(first, second, owner, flag);
+  while (!levels.empty()) {
+    pair_level& level = levels.back();
+    ZRV2_g_node* const a = level.a;
+    ZRV2_g_node* const b = level.b;
+    if (level.stage == 0) {
+      // Phase one: A on the axis of one of B's spokes gives (A, B's partner).
+      ZRV2_g_node* partner = nullptr;
+      ZRV2_d_node* witness = nullptr;
+      ZRV2_d_node* const spoke = next_axis_image(a, second_side, &level.index, &partner, &witness);
+      if (spoke == nullptr) level.stage = 1;
+      else if (take_candidate(a, partner, witness, spoke)) open(a, partner, nullptr, nullptr);
+      continue;
+    }
+    if (level.stage == 1) {
+      // Phase two: A's partner through each of A's spokes, with B itself on that axis or B's partner
+      // about an axis of the same class.
+      ZRV2_h_node* const link = spoke_link_at(first_side, level.spoke);
+      if (link == nullptr) {
+        end_scopes(level);
+        level.stage = 2;
+        level.hub_step = std::make_unique<ZRV2_hub_image_step>(*this, a, b, level.owner, level.flag);
+        continue;
+      }
+      ++level.spoke;
+      ZRV2_d_node* const spoke = constraint_of(link);
+      ZRV2_g_node* const axis = spoke != nullptr ? spoke->star_end_forward() : nullptr;
+      ZRV2_g_node* const a_image = partner_through(link);
+      if (axis == nullptr || a_image == nullptr) continue;
+      ZRV2_d_node* second_witness = nullptr;
+      ZRV2_g_node* b_image = nullptr;
+      if (b->is_coincident_with(axis, mode, &second_witness) != 0) b_image = b;
+      else b_image = find_partner_image(b, second_side, axis, &second_witness);
+      if (b_image == nullptr) continue;
+      if (take_candidate(a_image, b_image, spoke, second_witness)) open(a_image, b_image, nullptr, nullptr);
+      continue;
+    }
+    // The images under patterns and equal relative transforms.
+    ZRV2_g_node* p = nullptr;
+    ZRV2_g_node* q = nullptr;
+    ZRV2_g_node* hub = nullptr;
+    if (level.hub_step->next(&p, &q, &hub)) open(p, q, hub, level.flag);
+    else levels.pop_back();
+  }
 }
 
 bool zrv2_mirror_prune_context::pair_is_new(ZRV2_g_node* p, ZRV2_g_node* q) {
@@ -190,12 +284,12 @@ ZRV2_d_node* zrv2_mirror_prune_context::next_axis_image(ZRV2_g_node* node, zrv2_
   }
 }
 
-void zrv2_mirror_prune_context::take_candidate(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_d_node* first_witness,
+bool zrv2_mirror_prune_context::take_candidate(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_d_node* first_witness,
                                                ZRV2_d_node* second_witness) {
-  if (p == nullptr || q == nullptr || in_class(p, q) || !pair_is_new(p, q)) return;
+  if (p == nullptr || q == nullptr || in_class(p, q) || !pair_is_new(p, q)) return false;
   // A pair reached through a star that no longer maps its ends is no image pair.
   for (ZRV2_d_node* w : {first_witness, second_witness})
-    if (w != nullptr && w->kind == SYMMETRY && !zrv2_star_carries_images(w)) return;
+    if (w != nullptr && w->kind == SYMMETRY && !zrv2_star_carries_images(w)) return false;
   ZRV2_d_node* const image = find_image_constraint(p, q);
   if (image != nullptr) {
     if (!is_handled(image) && same_solution_choice(image) && !carried_onto_own_source(source, image)) {
@@ -208,39 +302,7 @@ void zrv2_mirror_prune_context::take_candidate(ZRV2_g_node* p, ZRV2_g_node* q, Z
   // The coincidence witnesses are handled too; spokes are not marked.
   for (ZRV2_d_node* w : {first_witness, second_witness})
     if (w != nullptr && w->kind != SYMMETRY) mark_handled(w);
-  visit_pair(p, q, nullptr, nullptr);
-}
-
-void zrv2_mirror_prune_context::walk_symmetries(ZRV2_g_node* a, ZRV2_g_node* b) {
-  zrv2_scope_guard first_scope(first_side);
-  zrv2_scope_guard second_scope(second_side);
-  zrv2_collect_constraints_of_kind(&first_side, a, SYMMETRY);
-  zrv2_collect_constraints_of_kind(&second_side, b, SYMMETRY);
-  // Phase one: A on the axis of one of B's spokes gives (A, B's partner).
-  std::int64_t index = 0;
-  for (;;) {
-    ZRV2_g_node* partner = nullptr;
-    ZRV2_d_node* witness = nullptr;
-    ZRV2_d_node* const spoke = next_axis_image(a, second_side, &index, &partner, &witness);
-    if (spoke == nullptr) break;
-    take_candidate(a, partner, witness, spoke);
-  }
-  // Phase two: A's partner through each of A's spokes, with B itself on that axis or B's partner
-  // about an axis of the same class.
-  for (std::int64_t i = 0;; ++i) {
-    ZRV2_h_node* const link = spoke_link_at(first_side, i);
-    if (link == nullptr) break;
-    ZRV2_d_node* const spoke = constraint_of(link);
-    ZRV2_g_node* const axis = spoke != nullptr ? spoke->star_end_forward() : nullptr;
-    ZRV2_g_node* const a_image = partner_through(link);
-    if (axis == nullptr || a_image == nullptr) continue;
-    ZRV2_d_node* second_witness = nullptr;
-    ZRV2_g_node* b_image = nullptr;
-    if (b->is_coincident_with(axis, mode, &second_witness) != 0) b_image = b;
-    else b_image = find_partner_image(b, second_side, axis, &second_witness);
-    if (b_image == nullptr) continue;
-    take_candidate(a_image, b_image, spoke, second_witness);
-  }
+  return true;
 }
 
 void zrv2_mirror_prune_context::walk_equal_distances(ZRV2_g_node* first, ZRV2_g_node* second) {
@@ -251,11 +313,6 @@ void zrv2_mirror_prune_context::walk_equal_distances(ZRV2_g_node* first, ZRV2_g_
   }
   if (first == nullptr || second == nullptr) return;
   zrv2_equal_distance_walk(*this, first, second);
-}
-
-void zrv2_mirror_prune_context::visit_transform_images(ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* owner,
-                                                       ZRV2_auto_reset_flag* flag) {
-  zrv2_hub_image_pairs(*this, first, second, owner, flag);
 }
 
 // ---- Entry points ----

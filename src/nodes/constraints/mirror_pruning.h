@@ -37,11 +37,12 @@ struct zrv2_mirror_prune_context {
   void mark_handled(ZRV2_node* node);
   bool is_handled(const ZRV2_node* node) const { return handled_mark.is_marked(node); }
 
-  // Visits the pair (a null first node: the source's ends): records it, walks its symmetries, then
-  // its images under patterns and equal relative transforms.
+  // Visits the pair (a null first node: the source's ends): records it, walks its symmetries (the
+  // mirror images of the pair under the symmetry stars that map both geometries), then its images
+  // under patterns and equal relative transforms other than `owner`; each new pair met is visited
+  // whole, in the same way, before the walk goes on. The pairs wait on a work list (a chain of
+  // mirror images is as long as the host makes it).
   void visit_pair(ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* owner, ZRV2_auto_reset_flag* flag);
-  // The mirror images of the pair under the symmetry stars that map both geometries.
-  void walk_symmetries(ZRV2_g_node* a, ZRV2_g_node* b);
   // True (and the pair recorded) when the pair of identity classes was not walked yet.
   bool pair_is_new(ZRV2_g_node* p, ZRV2_g_node* q);
   // Over p's constraints of the source's kind (identity cluster): the first in the source's equality
@@ -57,12 +58,11 @@ struct zrv2_mirror_prune_context {
   // the index after it to *index. Null when none is left.
   ZRV2_d_node* next_axis_image(ZRV2_g_node* node, zrv2_ptr_stack& side, std::int64_t* index, ZRV2_g_node** partner,
                                ZRV2_d_node** witness);
-  // Step 4 of the symmetry walk for one candidate pair and its two witnesses.
-  void take_candidate(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_d_node* first_witness, ZRV2_d_node* second_witness);
+  // Step 4 of the symmetry walk for one candidate pair and its two witnesses; true when the pair is
+  // to be visited next.
+  bool take_candidate(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_d_node* first_witness, ZRV2_d_node* second_witness);
   // The equal-distance walk from a pair, or (null first) from the source's ends.
   void walk_equal_distances(ZRV2_g_node* first, ZRV2_g_node* second);
-  // The images of the pair under patterns and equal relative transforms other than `owner`.
-  void visit_transform_images(ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* owner, ZRV2_auto_reset_flag* flag);
 
   ZRV2_d_node* source;                  // the constraint whose images are sought; not owned
   ZRV2_flag handled_mark;               // start nodes and every constraint already handled
