@@ -227,7 +227,7 @@ int ZRV2_idimension_system::resolve_when_stuck(int final_flag, int* aborted) {
   } else {
     // Groups fixed up to one size or one affine map become compound nodes; a success starts the
     // round again.
-    if (unresolved_list.search_scalable_groups(&unknown_list, &resolved_list) != 0) return 1;
+    if (unresolved_list.resolve_by_set_search(&unknown_list, &resolved_list) != 0) return 1;
     update_unresolved_sets(&unresolved_list);
     // The hooks may move nodes: the set nodes are gathered first.
     ZRV2_stack<ZRV2_g_node> sets;

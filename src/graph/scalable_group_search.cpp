@@ -483,7 +483,7 @@ void zrv2_requeue_members(ZRV2_node_list* requeue, ZRV2_node_list* unknown, ZRV2
 
 // ---- the driver ----
 
-int ZRV2_ds_g_node_list::search_scalable_groups(ZRV2_node_list* unknown, ZRV2_node_list* resolved) {
+int ZRV2_ds_g_node_list::resolve_by_set_search(ZRV2_node_list* unknown, ZRV2_node_list* resolved) {
   if (head == nullptr) return 0;
   ZRV2_g_node* const first = head->as_g_node();
   if (first == nullptr) return 0;

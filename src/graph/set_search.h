@@ -1,6 +1,6 @@
 #pragma once
 // The scalable and affine set search of a stuck resolve loop (ZRV2_ds_g_node_list::
-// search_scalable_groups) and its read-only form: whether one of up to four geometry nodes starts a
+// resolve_by_set_search) and its read-only form: whether one of up to four geometry nodes starts a
 // search that finds a scalable or an affine set. Also the small services of the acceptance rules.
 
 #include "manager/stack.h"

@@ -179,7 +179,7 @@ class ZRV2_ds_g_node_list : public ZRV2_g_node_list {
   // ---- resolve loop: set search (graph/scalable_group_search.cpp) ----
   // Searches the nodes of this (unresolved) list for groups that scale or move affinely together and
   // resolves them; 1 when one was found.
-  int search_scalable_groups(ZRV2_node_list* unknown, ZRV2_node_list* resolved);
+  int resolve_by_set_search(ZRV2_node_list* unknown, ZRV2_node_list* resolved);
   // ---- end resolve loop: set search ----
 
   // ---- Implied constraints among fixed geometry (graph/implied_constraints.h, implied_incidences.h) ----

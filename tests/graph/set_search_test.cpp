@@ -69,7 +69,7 @@ class SetSearchTest : public GraphTest {
 };
 
 TEST_F(SetSearchTest, EmptyListFindsNothing) {
-  EXPECT_EQ(list.search_scalable_groups(&unknown, &resolved), 0);
+  EXPECT_EQ(list.resolve_by_set_search(&unknown, &resolved), 0);
   EXPECT_EQ(resolved.head, nullptr);
   EXPECT_EQ(ctx()->flag_pool, 0u);
 }
@@ -77,7 +77,7 @@ TEST_F(SetSearchTest, EmptyListFindsNothing) {
 TEST_F(SetSearchTest, GroupWithOneDistanceBecomesAScalableNodeThatAbsorbsTheDistance) {
   const Triangle t = triangle();
   ZRV2_d_node* const size = join(t.p[0], t.p[1], DISTANCE);
-  EXPECT_EQ(list.search_scalable_groups(&unknown, &resolved), 1);
+  EXPECT_EQ(list.resolve_by_set_search(&unknown, &resolved), 1);
   const std::vector<ZRV2_g_node*> built = compound_nodes();
   ASSERT_EQ(built.size(), 1u);
   auto* const node = dynamic_cast<ZRV2_d_scalable_g_node*>(built[0]);
@@ -98,7 +98,7 @@ TEST_F(SetSearchTest, EveryScalableGroupOfTheListIsBuilt) {
   const Triangle b = triangle();
   join(a.p[0], a.p[1], DISTANCE);
   join(b.p[1], b.p[2], DISTANCE);
-  EXPECT_EQ(list.search_scalable_groups(&unknown, &resolved), 1);
+  EXPECT_EQ(list.resolve_by_set_search(&unknown, &resolved), 1);
   const std::vector<ZRV2_g_node*> built = compound_nodes();
   ASSERT_EQ(built.size(), 2u);
   EXPECT_NE(a.l[2]->resolving_owner, nullptr);
@@ -137,7 +137,7 @@ TEST_F(SetSearchTest, GroupsThatAreNotScalableOrAffine) {
         break;
       }
     }
-    EXPECT_EQ(list.search_scalable_groups(&unknown, &resolved), 0);
+    EXPECT_EQ(list.resolve_by_set_search(&unknown, &resolved), 0);
     EXPECT_TRUE(compound_nodes().empty());
     EXPECT_EQ(t.l[1]->resolving_owner, nullptr);
     expect_no_marks();
@@ -162,7 +162,7 @@ TEST_F(SetSearchTest, ParallelogramWithTwoSidesAndAnAngleBecomesAnAffineNode) {
   ZRV2_d_node* const angle = join(l[0], l[1], ANGLE);
   ZRV2_d_node* const side_1 = join(p[0], p[1], DISTANCE);
   ZRV2_d_node* const side_2 = join(p[1], p[2], DISTANCE);
-  EXPECT_EQ(list.search_scalable_groups(&unknown, &resolved), 1);
+  EXPECT_EQ(list.resolve_by_set_search(&unknown, &resolved), 1);
   const std::vector<ZRV2_g_node*> built = compound_nodes();
   ASSERT_EQ(built.size(), 1u);
   auto* const node = dynamic_cast<ZRV2_affine_g_node*>(built[0]);
@@ -309,7 +309,7 @@ TEST_F(SetSearchTest, SetThatUnlocksNothingIsTakenBack) {
   ZRV2_ds_g_node_list elsewhere{&dimension_system};
   t.p[0]->move_to_list(&elsewhere, nullptr);
   t.p[1]->move_to_list(&elsewhere, nullptr);
-  EXPECT_EQ(list.search_scalable_groups(&unknown, &resolved), 0);
+  EXPECT_EQ(list.resolve_by_set_search(&unknown, &resolved), 0);
   EXPECT_TRUE(compound_nodes().empty());
   EXPECT_EQ(unknown.head, nullptr);
   EXPECT_EQ(size->status, status_before);
