@@ -52,8 +52,6 @@ ZRV2_h_node::ZRV2_h_node(ZRV2_v_node* dimension, ZRV2_g_node* geometry)
 ZRV2_hr_node::ZRV2_hr_node(ZRV2_v_node* radius, ZRV2_g_node* geometry)
     : ZRV2_ap_node(radius, r_list_of(geometry), flag_pool_of(geometry)) {}
 
-ZRV2_ap_node_list* ZRV2_ap_node::link_list() const { return static_cast<ZRV2_ap_node_list*>(owner_list); }
-
 void* ZRV2_ap_node::owner() const {
   ZRV2_ap_node_list* const list = link_list();
   return list != nullptr ? list->owner : nullptr;
@@ -119,11 +117,6 @@ void ZRV2_ap_node::move_to_link_list(ZRV2_ap_node_list* target) {
 void ZRV2_ap_node::move_to_g_node(ZRV2_g_node* g) { move_to_link_list(end_list_of(g)); }
 
 void ZRV2_ap_node::move_to_r_list(ZRV2_g_node* g) { move_to_link_list(r_list_of(g)); }
-
-ZRV2_g_node* ZRV2_ap_node::owner_node() const {
-  ZRV2_ap_node_list* const list = link_list();
-  return list != nullptr ? list->owner_g_node : nullptr;
-}
 
 ZRV2_g_node* ZRV2_ap_node::owner_solving_node() const {
   ZRV2_g_node* const g = owner_node();

@@ -125,6 +125,13 @@ class ZRV2_ap_node_list : public ZRV2_node_list {
   std::int32_t total_count = 0;         // all links
 };
 
+// Inline: the walks ask them of nearly every link they step over.
+inline ZRV2_ap_node_list* ZRV2_ap_node::link_list() const { return static_cast<ZRV2_ap_node_list*>(owner_list); }
+inline ZRV2_g_node* ZRV2_ap_node::owner_node() const {
+  ZRV2_ap_node_list* const list = link_list();
+  return list != nullptr ? list->owner_g_node : nullptr;
+}
+
 // A geometry node's list of dimension end links (ZRV2_h_node).
 class ZRV2_h_node_list : public ZRV2_ap_node_list {
  public:

@@ -2,10 +2,8 @@
 // serial number, statuses and their saved copies, fixity and freedoms, the attached-node array and
 // the forwarding of geometry operations.
 
-#include <atomic>
 #include <cstdint>
 #include <new>
-#include <typeinfo>
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
@@ -38,20 +36,6 @@ constexpr int kNotConsistentRank = 4;
 constexpr int kFlaggedStatisticEntry = 19;
 constexpr std::uint32_t kFlagCounted = 1u << 15;
 
-// Whether the objects of one dynamic type are full geometry objects, remembered for the few types
-// a model holds. Node code asks for the geometry object of nearly every node it visits, and the
-// type search of a cast costs some hundred instructions and string compares each time. One slot
-// per hash of the type record's address holds that address with bit 0 set for a full geometry;
-// a slot that holds another type answers nothing and is overwritten. Types of one program never
-// change, so a stale or racing slot can only miss, never mislead.
-constexpr int kTypeMemoSlots = 16;
-static_assert(alignof(std::type_info) >= 2, "bit 0 of a type record's address marks a full geometry");
-std::atomic<std::uintptr_t> full_geometry_types[kTypeMemoSlots];
-
-std::atomic<std::uintptr_t>& type_memo_slot(std::uintptr_t type_address) {
-  return full_geometry_types[(type_address >> 4) % kTypeMemoSlots];
-}
-
 // Runs `step` on every parameter node of a help-point list (the next member read first).
 template <class Step>
 void for_each_help_point(ZRV2_p_node_list* list, Step step) {
@@ -70,16 +54,9 @@ void for_each_help_point(ZRV2_p_node_list* list, Step step) {
 // ---- Plain accessors ----
 
 ZRV2_geometry* ZRV2_g_node::geometry_object() const {
-  if (geometry == nullptr) return nullptr;
-  const auto type = reinterpret_cast<std::uintptr_t>(&typeid(*geometry));
-  std::atomic<std::uintptr_t>& slot = type_memo_slot(type);
-  const std::uintptr_t known = slot.load(std::memory_order_relaxed);
-  // The geometry classes derive from the base along one non-virtual line, so a type known to be a
-  // full geometry converts by a static cast to the pointer the dynamic cast gives.
-  if ((known & ~std::uintptr_t{1}) == type) return (known & 1u) != 0 ? static_cast<ZRV2_geometry*>(geometry) : nullptr;
-  ZRV2_geometry* const full = dynamic_cast<ZRV2_geometry*>(geometry);
-  slot.store(type | (full != nullptr ? 1u : 0u), std::memory_order_relaxed);
-  return full;
+  // The geometry classes derive from the base along one non-virtual line, so a full geometry
+  // converts by a static cast to the pointer a dynamic cast gives.
+  return geometry != nullptr && geometry->is_full_geometry() ? static_cast<ZRV2_geometry*>(geometry) : nullptr;
 }
 
 ZRV2_solve_state* ZRV2_g_node::solve_state() const {

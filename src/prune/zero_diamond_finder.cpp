@@ -298,16 +298,49 @@ void ZRV2_zero_diamond_finder::note_line_reach(ZRV2_g_node* node, ZRV2_flag& mar
       ZRV2_g_node* const far = far_node(links.at(i));
       // Far ends without a class never match another pair's, so they close no diamond.
       if (!corner_kind(far) || far->identity_class <= 0) continue;
+      // The diamond test of may_close_diamond reads the line's class for every owner of its links.
+      ZRV2_g_node* const owner = owner_of(links.at(i));
+      if (line <= 0 || owner == nullptr || owner->identity_class != line) mixed_lines_ = true;
+      note_corner_line(w, far->identity_class, line);
       const line_reach* const seen = reach_[w].find(far->identity_class);
       if (seen == nullptr) {
         reach_[w].assign(far->identity_class, line_reach{line, false});
       } else if (!seen->several && (seen->first_line != line || line <= 0)) {
         // Lines without a class are each a class of their own.
         reach_[w].assign(far->identity_class, line_reach{seen->first_line, true});
-        any_several_ = true;
       }
     }
   }
+}
+
+void ZRV2_zero_diamond_finder::note_corner_line(int w, std::int32_t corner, std::int32_t line) {
+  const corner_lines* const seen = corner_lines_[w].find(corner);
+  if (seen == nullptr) {
+    corners_[w].push_back(corner);
+    corner_lines_[w].assign(corner, corner_lines{line, 0, line <= 0});
+    return;
+  }
+  if (seen->many || line == seen->first || line == seen->second) return;
+  corner_lines next = *seen;
+  if (line <= 0 || next.second != 0) next.many = true;
+  else next.second = line;
+  corner_lines_[w].assign(corner, next);
+}
+
+bool ZRV2_zero_diamond_finder::may_close_diamond(int w) {
+  if (mixed_lines_) return true;
+  line_pairs_.clear();
+  for (const std::int32_t corner : corners_[w]) {
+    const corner_lines* const lines = corner_lines_[w].find(corner);
+    if (lines == nullptr || lines->second == 0) continue;  // on one line class: in no diamond
+    if (lines->many) return true;
+    const auto low = static_cast<std::uint32_t>(lines->first < lines->second ? lines->first : lines->second);
+    const auto high = static_cast<std::uint32_t>(lines->first < lines->second ? lines->second : lines->first);
+    const std::uint64_t key = (static_cast<std::uint64_t>(low) << 32) | high;
+    if (line_pairs_.find(key) != nullptr) return true;
+    line_pairs_.assign(key, corner);
+  }
+  return false;
 }
 
 void ZRV2_zero_diamond_finder::collect_line_link_pairs(ZRV2_g_node* node, ZRV2_flag& mark, int* k, int* t) {
@@ -337,7 +370,9 @@ void ZRV2_zero_diamond_finder::collect_line_link_pairs(ZRV2_g_node* node, ZRV2_f
   zrv2_store_link_pairs(node, tangent, pairs_[0], &pair_count_[0], pair_capacity_[0]);
 }
 
-void ZRV2_zero_diamond_finder::collect_link_pairs(ZRV2_g_node_list* unknown) {
+void ZRV2_zero_diamond_finder::collect_link_pairs(ZRV2_g_node_list* unknown) { collect_pairs(unknown, false); }
+
+void ZRV2_zero_diamond_finder::collect_pairs(ZRV2_g_node_list* unknown, bool only_possible) {
   if (unknown == nullptr || context_ == nullptr) return;
   ZRV2_flag mark(&context_->flag_pool);
   long totals[2] = {0, 0};
@@ -353,11 +388,22 @@ void ZRV2_zero_diamond_finder::collect_link_pairs(ZRV2_g_node_list* unknown) {
     unknown->clear_flag(&mark);
   };
   for (auto& reach : reach_) reach.clear();
-  any_several_ = false;
+  mixed_lines_ = false;
+  for (int w = 0; w < 2; ++w) {
+    corner_lines_[w].clear();
+    corners_[w].clear();
+  }
   each_line([&](ZRV2_g_node* g) { note_line_reach(g, mark); });
-  // No far end on two lines: both passes below would keep no link, so every pair array is empty.
-  const bool pairs_possible = any_several_;
-  if (pairs_possible) each_line([&](ZRV2_g_node* g) {
+  // A grid of lines through points gives every line class many pairs and no diamond: when neither
+  // kind can close one, the pairs are not made (nor sorted and searched).
+  const bool possible[2] = {!only_possible || may_close_diamond(0), !only_possible || may_close_diamond(1)};
+  if (!possible[0] && !possible[1]) {
+    free_pairs();
+    for (auto& reach : reach_) reach.clear();
+    mark.release();
+    return;
+  }
+  each_line([&](ZRV2_g_node* g) {
     int k = 0;
     int t = 0;
     collect_line_link_pairs(g, mark, &k, &t);
@@ -365,11 +411,12 @@ void ZRV2_zero_diamond_finder::collect_link_pairs(ZRV2_g_node_list* unknown) {
     totals[0] += static_cast<long>(t) * (t - 1) / 2;
   });
   for (int w = 0; w < 2; ++w) {
+    if (!possible[w]) totals[w] = 0;
     pair_capacity_[w] = static_cast<int>(totals[w]);
     pair_count_[w] = 0;
     pairs_[w] = new zrv2_link_pair[static_cast<std::size_t>(totals[w]) + 1];
   }
-  if (pairs_possible) each_line([&](ZRV2_g_node* g) { collect_line_link_pairs(g, mark, nullptr, nullptr); });
+  each_line([&](ZRV2_g_node* g) { collect_line_link_pairs(g, mark, nullptr, nullptr); });
   for (auto& reach : reach_) reach.clear();
   mark.release();
 }
@@ -458,7 +505,7 @@ int ZRV2_zero_diamond_finder::order_zero_diamonds() {
 }
 
 int ZRV2_zero_diamond_finder::resolve_zero_diamonds(ZRV2_g_node_list* unknown, ZRV2_d_node_list* kit_list) {
-  collect_link_pairs(unknown);
+  collect_pairs(unknown, true);
   sort_link_pairs(1);
   sort_link_pairs(0);
   find_zero_diamonds(1);

@@ -8,6 +8,7 @@
 // evidence contradicts itself. The work record lives on the stack of one rule call.
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/containers/flat_index.h"
 #include "manager/auto_flag.h"
@@ -99,6 +100,16 @@ class ZRV2_zero_diamond_finder {
   const zrv2_link_pair* pairs(int which) const { return pairs_[which]; }
 
  private:
+  // collect_link_pairs; with `only_possible`, a kind whose far ends cannot close any diamond (see
+  // may_close_diamond) gets no pairs at all.
+  void collect_pairs(ZRV2_g_node_list* unknown, bool only_possible);
+  // Notes that a link of kind index w from a line of class `line` reaches the corner class `corner`.
+  void note_corner_line(int w, std::int32_t corner, std::int32_t line);
+  // False when no two corner classes lie on the same two line classes: the two pairs of a diamond
+  // come from two line classes and have their corners in the same two classes, so the kind then has
+  // none. True whenever a line class is not its links' owners' class (numbers not yet brought up to
+  // date, or lines without a class), since the diamond search reads the owners'.
+  bool may_close_diamond(int w);
   void free_pairs();
   void push_diamond(ZRV2_h_node* s1, ZRV2_h_node* s2, ZRV2_h_node* s3, ZRV2_h_node* s4);
 
@@ -114,9 +125,17 @@ class ZRV2_zero_diamond_finder {
     bool several = false;
   };
   ZRV2_flat_index<std::int32_t, line_reach> reach_[2];
-  // True once some far end of either kind is seen on a second line: without one no link is kept
-  // and the counting and storing passes are left out.
-  bool any_several_ = false;
+  // Per kind, per corner class: the first two line classes of the owners of the links reaching it,
+  // and whether there are more (or a line without a class, which stands for any).
+  struct corner_lines {
+    std::int32_t first = 0;
+    std::int32_t second = 0;
+    bool many = false;
+  };
+  ZRV2_flat_index<std::int32_t, corner_lines> corner_lines_[2];
+  std::vector<std::int32_t> corners_[2];                   // the corner classes noted, in first-noted order
+  ZRV2_flat_index<std::uint64_t, std::int32_t> line_pairs_;  // two line classes -> a corner on both
+  bool mixed_lines_ = false;  // a link noted whose owner's class is not its line's, or a line without one
   ZRV2_auto_reset_flag anchored_;  // identity groups of nodes with a metric anchor
   ZRV2_auto_reset_flag visited_;   // identity groups whose anchoring was examined
   ZRV2_stack<ZRV2_h_node> stacks_[4];

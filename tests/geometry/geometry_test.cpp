@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 #include "geometry/curves/ellipse.h"
 #include "geometry/objects/point_line_circle.h"
@@ -459,6 +461,28 @@ TEST_F(GeometryObjectTest, TransformRelativeToAReferenceComposesItsSavedStep) {
     point->transform_relative_to(reference.get(), out);
     EXPECT_NEAR(out.tx, c.tx, 1e-12) << c.what;
     EXPECT_NEAR(out.ty, c.ty, 1e-12) << c.what;
+  }
+}
+
+// Node code takes the full geometry object by a static cast when the object says it is one: the
+// answer must be the dynamic type's, for the bare base of every kind, the full classes and copies.
+TEST_F(GeometryObjectTest, FullGeometryAnswerFollowsTheDynamicType) {
+  std::vector<std::unique_ptr<ZRV2_geometry_base>> objects;
+  for (int kind = 0; kind <= RELATIVE_TRANSFORM; ++kind) {
+    objects.push_back(std::make_unique<ZRV2_geometry_base>(&state, ctx(), kind));
+    objects.push_back(ZRV2_geometry::construct_internal(kind, &state, ctx()));
+  }
+  objects.push_back(std::make_unique<ZRV2_geometry_base>());
+  objects.push_back(ZRV2_geometry::construct_empty());
+  auto* fake = app.add_point(1.0, 2.0);
+  auto point = ZRV2_point::construct_default(fake, &state, ctx());
+  objects.push_back(ZRV2_geometry::construct_copy(*point));
+  objects.push_back(ZRV2_geometry::construct_copy_for(*point, &state));
+  objects.push_back(std::move(point));
+  objects.push_back(std::make_unique<ZRV2_ellipse>(nullptr, &state, ctx()));
+  for (const auto& object : objects) {
+    EXPECT_EQ(object->is_full_geometry(), dynamic_cast<ZRV2_geometry*>(object.get()) != nullptr)
+        << "kind " << object->kind_field();
   }
 }
 

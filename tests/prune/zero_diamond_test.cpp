@@ -400,6 +400,36 @@ TEST_F(ZeroDiamondTest, PairsComeOnlyFromCornersOnASecondLineOfTheirClass) {
   EXPECT_EQ(diamonds, 3);
 }
 
+// Lines crossing in a grid put every corner on two lines, and no two corners on the same two: the
+// search has many pairs and no diamond. Beside them a true diamond (held as in the closed path of
+// angles above) is still found and resolved, and no grid incidence goes.
+TEST_F(ZeroDiamondTest, AGridOfLinesThroughCornersBesideADiamondLosesOnlyTheDiamondsTwo) {
+  const Node f = line(0, -5, 0, true);
+  std::vector<ZRV2_d_node*> grid;
+  std::vector<Node> rows, columns;
+  for (int i = 0; i < 3; ++i) rows.push_back(line(20.0, 10.0 * i + 0.1 * i, 0.5 * i));
+  for (int j = 0; j < 3; ++j) columns.push_back(line(20.0 + 10.0 * j, 0.2 * j, 90.0 - 0.4 * j));
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      const Node corner = point(20.0 + 10.0 * j + 0.1, 10.0 * i - 0.1);
+      grid.push_back(join(ZRV_COINCIDENT, rows[i], corner));
+      grid.push_back(join(ZRV_COINCIDENT, columns[j], corner));
+    }
+  }
+  Diamond d = diamond(25, 40);
+  join(ZRV_ANGLE, d.l1, f, 30.0 * kPi / 180.0);
+  join(ZRV_ANGLE, f, d.l2, 70.0 * kPi / 180.0);
+  EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+  EXPECT_EQ(released_count(d), 2);
+  EXPECT_TRUE((released(d.c1) && released(d.c2)) || (released(d.c3) && released(d.c4)));
+  EXPECT_NEAR(between(d.a.owner, d.b.owner), 0.0, 1e-7);
+  expect_incidences(d);
+  for (ZRV2_d_node* c : grid) {
+    EXPECT_FALSE(released(c));
+    EXPECT_EQ(ZRV_status_d(h, c), D_SOLVED);
+  }
+}
+
 // Two lines touching two circles of one radius, one along each side of the line of centres (the
 // outer common tangents): the lines are parallel, and once that is said the fourth tangency follows
 // from the other three. One tangency goes and the figure solves with all four touching.

@@ -58,15 +58,21 @@ ZRV2_geometry_freedom::ZRV2_geometry_freedom(int kind, void* application_handle,
 
 // ---- ZRV2_geometry: construction ----
 
-ZRV2_geometry::ZRV2_geometry() : flags_(0) {}
+ZRV2_geometry::ZRV2_geometry() : flags_(0) { full_geometry_ = true; }
 
 ZRV2_geometry::ZRV2_geometry(int kind, void* application_handle, ZRV2_solve_state* state, ZRV2_manager_globals* context,
                              int internal_flag)
-    : ZRV2_geometry_freedom(kind, application_handle, state, context, internal_flag) {}
+    : ZRV2_geometry_freedom(kind, application_handle, state, context, internal_flag) {
+  full_geometry_ = true;
+}
 
-ZRV2_geometry::ZRV2_geometry(const ZRV2_geometry& other) : ZRV2_geometry_freedom() { copy_base_data(other); }
+ZRV2_geometry::ZRV2_geometry(const ZRV2_geometry& other) : ZRV2_geometry_freedom() {
+  full_geometry_ = true;
+  copy_base_data(other);
+}
 
 ZRV2_geometry::ZRV2_geometry(const ZRV2_geometry& other, ZRV2_solve_state* state) : ZRV2_geometry_freedom() {
+  full_geometry_ = true;
   copy_base_data(other);
   solve_state = state;
 }

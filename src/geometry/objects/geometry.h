@@ -110,10 +110,14 @@ class ZRV2_geometry_base : public G2_GLOBALS_ACCESSOR, public MANAGER_GLOBALS_AC
   void set_kind(int kind) { kind_ = kind; }
   std::int32_t sequence_number() const { return sequence_number_; }
   void set_sequence_number(std::int32_t value) { sequence_number_ = value; }
+  // True when the object is a full geometry (ZRV2_geometry or a class below it), so that a static
+  // cast gives what a dynamic cast would: node code asks this of nearly every node it visits.
+  bool is_full_geometry() const { return full_geometry_; }
 
  protected:
   std::int32_t kind_ = 19;  // NOT_GEOMETRY for an empty object
   std::int32_t sequence_number_ = 0;
+  bool full_geometry_ = false;  // set by every ZRV2_geometry constructor, never copied
 };
 
 // Adds the owner model: handles of the application and of the profile component and the owner bits.
