@@ -333,6 +333,18 @@ class autodim_run : public ZRV2_autodim_mask_walk {
     ZRV2_help_point* second[kMaxContacts] = {};
     const int n =
         std::clamp(ga->compute_directed_help_parameters(gb, first, second, unit, kMaxContacts), 0, kMaxContacts);
+    for_each_help_pair(first, second, n, [&](auto& hp_a, auto& hp_b, const ZRV2_vector_2d& p, const ZRV2_vector_2d& q) {
+      ZRV2_directed_hp_dimension* const dimension = make(std::fabs((p.x - q.x) * unit.x + (p.y - q.y) * unit.y));
+      if (a->kind() != kGKindPoint) dimension->set_help_point_a(hp_a.release(), ga);
+      if (b->kind() != kGKindPoint) dimension->set_help_point_b(hp_b.release(), gb);
+      add_candidate(dimension, a, b);
+    });
+  }
+
+  // Each pair of help parameters with its two positions (transformed); `take` keeps a help point by
+  // releasing it, the others are deleted.
+  template <class Take>
+  void for_each_help_pair(ZRV2_help_point** first, ZRV2_help_point** second, int n, Take&& take) {
     const ZRV2_solve_state* const state = &system->statistics.solve_state;
     for (int i = 0; i < n; ++i) {
       std::unique_ptr<ZRV2_help_point> hp_a(first[i]);
@@ -342,10 +354,7 @@ class autodim_run : public ZRV2_autodim_mask_walk {
       ZRV2_vector_2d q;
       hp_a->position(p, state, 1);
       hp_b->position(q, state, 1);
-      ZRV2_directed_hp_dimension* const dimension = make(std::fabs((p.x - q.x) * unit.x + (p.y - q.y) * unit.y));
-      if (a->kind() != kGKindPoint) dimension->set_help_point_a(hp_a.release(), ga);
-      if (b->kind() != kGKindPoint) dimension->set_help_point_b(hp_b.release(), gb);
-      add_candidate(dimension, a, b);
+      take(hp_a, hp_b, p, q);
     }
   }
 
@@ -436,21 +445,13 @@ class autodim_run : public ZRV2_autodim_mask_walk {
     ZRV2_help_point* first[kMaxContacts] = {};
     ZRV2_help_point* second[kMaxContacts] = {};
     const int n = std::clamp(ga->compute_help_parameters(gb, first, second, kMaxContacts, 0), 0, kMaxContacts);
-    const ZRV2_solve_state* const state = &system->statistics.solve_state;
-    for (int i = 0; i < n; ++i) {
-      std::unique_ptr<ZRV2_help_point> hp_a(first[i]);
-      std::unique_ptr<ZRV2_help_point> hp_b(second[i]);
-      if (!hp_a || !hp_b) continue;
-      ZRV2_vector_2d p;
-      ZRV2_vector_2d q;
-      hp_a->position(p, state, 1);
-      hp_b->position(q, state, 1);
+    for_each_help_pair(first, second, n, [&](auto& hp_a, auto& hp_b, const ZRV2_vector_2d& p, const ZRV2_vector_2d& q) {
       auto* const dimension = new ZRV2_help_point_dimension(DISTANCE);
       dimension->value = std::hypot(p.x - q.x, p.y - q.y);
       if (ka != kGKindPoint && ka != kGKindLine) dimension->set_help_point_a(hp_a.release(), ga);
       if (kb != kGKindPoint && kb != kGKindLine) dimension->set_help_point_b(hp_b.release(), gb);
       add_candidate(dimension, a, b);
-    }
+    });
   }
 
   bool collect() {
