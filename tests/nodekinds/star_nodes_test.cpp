@@ -703,6 +703,34 @@ TEST_F(StarTest, PairRelationOfTwoFreeLinesByDirectionClass) {
   EXPECT_EQ(zrv2_rt_pair_relation(point(0, 0), b), 0);
 }
 
+// Two held geometries: a held constraint between them names the relation; two held lines without
+// one are perpendicular when their directions are, else at an angle; held points without one have none.
+TEST_F(StarTest, PairRelationOfHeldGeometry) {
+  auto held = [](ZRV2_g_node* g) {
+    g->fixity = kFixityFixed;
+    return g;
+  };
+  ZRV2_g_node* const floor = held(line(0, 0, 1, 0));
+  ZRV2_g_node* const wall = held(line(0, 0, 0, 1));
+  ZRV2_g_node* const slope = held(line(0, 0, 1, 1));
+  ZRV2_g_node* const post = held(line(3, 0, 1, 2));  // drawn off square, held perpendicular to the floor
+  ZRV2_g_node* const rail = held(line(0, 2, 1, 0.5));
+  kit(floor, post, PERPENDICULAR)->d_flags |= ZRV2_d_node::kHeld;
+  kit(floor, rail, PARALLEL)->d_flags |= ZRV2_d_node::kHeld;  // merging: it does not name the relation
+  struct Case {
+    const char* name;
+    ZRV2_g_node *a, *b;
+    int relation;
+  } const cases[] = {
+      {"perpendicular directions", floor, wall, PERPENDICULAR},
+      {"an angle", floor, slope, ANGLE},
+      {"a held perpendicular between them", floor, post, PERPENDICULAR},
+      {"a held merging constraint between them", floor, rail, ANGLE},
+      {"held points", held(point(0, 0)), held(point(1, 0)), 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(zrv2_rt_pair_relation(c.a, c.b), c.relation) << c.name;
+}
+
 TEST_F(StarTest, TransformImageConstraintThroughARelativeTransformNode) {
   ZRV2_relative_transform_node* h = hub();
   ZRV2_g_node* a = point(0, 0);

@@ -253,8 +253,17 @@ int zrv2_absorbed_constraint_kind(ZRV2_g_node* a, ZRV2_g_node* b) {
 int zrv2_rt_pair_relation(ZRV2_g_node* a, ZRV2_g_node* b) {
   if (a == nullptr || b == nullptr) return 0;
   const bool both_held = a->is_fixed_or_frozen() != 0 && b->is_fixed_or_frozen() != 0;
-  if (both_held) return zrv2_absorbed_constraint_kind(a, b);
+  if (both_held) {
+    // A held constraint between them names the relation; two held lines without one are related
+    // by their directions as they stand (the direction classes of held geometry are not numbered).
+    if (const int kind = zrv2_absorbed_constraint_kind(a, b); kind != 0) return kind;
+  }
   if (a->kind() != kGKindLine || b->kind() != kGKindLine) return 0;
+  if (both_held) {
+    const ZRV2_vector_2d da = direction_of(a);
+    const ZRV2_vector_2d db = direction_of(b);
+    return std::fabs(da.x * db.x + da.y * db.y) < angular_of(a) ? PERPENDICULAR : ANGLE;
+  }
   return a->opposite_direction_class(b) != 0 ? PERPENDICULAR : ANGLE;
 }
 
