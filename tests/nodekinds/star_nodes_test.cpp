@@ -784,6 +784,33 @@ TEST_F(StarTest, PreResolveOrderPutsSkeletonReachedNodesLast) {
   EXPECT_FALSE(zrv2_pre_resolve_order(s, q));
 }
 
+// With the walk mark and the other constraints alike: one PATTERN constraint goes after two, other
+// PATTERN counts fewer first; then the larger x first, then the larger y (equal places keep q first).
+TEST_F(StarTest, PreResolveOrderByPatternCountThenPlace) {
+  struct Case {
+    const char* name;
+    int q_patterns, s_patterns;
+    double qx, qy, sx, sy;
+    bool q_first;
+  } const cases[] = {
+      {"one pattern after two", 1, 2, 0, 0, 0, 0, false},
+      {"two patterns before one", 2, 1, 0, 0, 0, 0, true},
+      {"no pattern before three", 0, 3, 0, 0, 0, 0, true},
+      {"larger x first", 0, 0, 5, 0, 0, 0, true},
+      {"smaller x later", 0, 0, 0, 0, 5, 0, false},
+      {"larger y first", 0, 0, 0, 5, 0, 0, true},
+      {"smaller y later", 0, 0, 0, 0, 0, 5, false},
+      {"one place", 0, 0, 1, 1, 1, 1, true},
+  };
+  for (const Case& c : cases) {
+    ZRV2_g_node* const q = point(c.qx, c.qy);
+    ZRV2_g_node* const s = point(c.sx, c.sy);
+    for (int i = 0; i < c.q_patterns; ++i) kit(q, point(50 + i, 50), PATTERN);
+    for (int i = 0; i < c.s_patterns; ++i) kit(s, point(60 + i, 60), PATTERN);
+    EXPECT_EQ(zrv2_pre_resolve_order(q, s), c.q_first) << c.name;
+  }
+}
+
 TEST_F(StarTest, PreResolutionExcludesHeldAndInternalNodes) {
   ZRV2_g_node* free_point = point(0, 0);
   ZRV2_g_node* fixed_point = point(1, 0);
