@@ -86,7 +86,7 @@ struct ZRV2_autocon_candidate {
   ZRV2_g_node* c = nullptr;      // SYMMETRIC axis, or first geometry of the second equal-distance pair
   ZRV2_g_node* d = nullptr;      // second geometry of that pair
   ZRV2_d_node* trial = nullptr;  // trial node while tried
-  int sequence = 0;              // the manager's proposal counter plus 1 at creation
+  int sequence = 0;              // the manager's proposal counter plus 1 at creation (never reset)
   double key = 0.0;              // pop index in the measure order
 };
 
@@ -149,6 +149,11 @@ class ZRV2_autocon_run {
   bool equal_pair_distances(ZRV2_g_node* p, ZRV2_g_node* q, ZRV2_g_node* r, ZRV2_g_node* s) const;
   // COINCIDENT, TANGENT and NORMAL: the contacts of the two geometries within the linear tolerance.
   void autocon_contact_candidates(ZRV2_g_node* a, ZRV2_g_node* b);
+  // NORMAL: the contact pairs where the geometries cross at right angles, found to the run's tolerances.
+  void autocon_normal_candidates(ZRV2_g_node* a, ZRV2_g_node* b);
+  // The proposals of the contact pairs of two geometries (normal_flag 1: right-angle crossings).
+  void autocon_contact_pairs(ZRV2_g_node* a, ZRV2_g_node* b, int normal_flag);
+  void restore_checked_spline(ZRV2_g_node* g);
   // Checks, weighs and pushes one proposal (two geometries; with c the SYMMETRIC axis; with c and d
   // the second equal-distance pair); owns `holder` and deletes it when the proposal is dropped.
   void autocon_add_candidate(ZRV2_dimension* holder, ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, ZRV2_g_node* d);
@@ -188,8 +193,6 @@ class ZRV2_autocon_run {
   std::vector<ZRV2_autocon_candidate*> candidates;         // the candidate stack (top at the back)
   std::vector<ZRV2_autocon_candidate*> deferred;           // the deferred entries (unordered)
   std::vector<ZRV2_d_node*> accepted_class_trials;         // trial nodes kept for a class report
-  // Sequence numbers only order proposals within one kind's run, so the run numbers its own.
-  int sequence_counter = 0;
   ZRV2_auto_work_budget budget;
   long geometry_count = 0;  // geometries of the system when the call began
   long live_trials = 0;     // trial nodes the run made and has not erased

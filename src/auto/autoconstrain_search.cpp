@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "auto/autocon_request.h"
@@ -18,7 +19,10 @@
 #include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/valid_kinds.h"
+#include "geometry/curves/spline.h"
 #include "interface/manager_globals.h"
+#include "manager/manager.h"
+#include "manager/satisfaction.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/equal_d_node.h"
 #include "nodes/d_node.h"
@@ -155,7 +159,7 @@ double zrv2_autocon_weight(ZRV2_idimension_system* /*system*/, int kind, ZRV2_di
 bool zrv2_autocon_curvature_match(int kind, ZRV2_geometry* a, ZRV2_geometry* b, double ta, double tb,
                                   double linear_resolution) {
   if (kind != TANGENT || a == nullptr || b == nullptr) return false;
-  if (a->reference_kind() != 3 || b->reference_kind() != 3) return false;
+  if (a->reference_kind() != kReferenceFrameLike || b->reference_kind() != kReferenceFrameLike) return false;
   ZRV2_vector_2d sa;
   ZRV2_vector_2d sb;
   a->evaluate(ta, nullptr, nullptr, &sa, 1, 2);
@@ -202,13 +206,15 @@ ZRV2_vector_2d position_of(ZRV2_geometry* g) {
   return p;
 }
 
-double radius_of(ZRV2_geometry* g) {
-  int failed = 0;
-  const double r = g->measure_dimension(nullptr, RADIUS, nullptr, &failed);
-  return failed == 0 ? r : std::nan("");
-}
-
 }  // namespace
+
+// The spline data of a checked geometry back to its initial snapshot (no-op for other kinds).
+void ZRV2_autocon_run::restore_checked_spline(ZRV2_g_node* g) {
+  if (g == nullptr || g->kind() != kGKindSpline) return;
+  ZRV2_geometry* const geometry = geometry_of(g->get_original());
+  ZRV2_spline* const spline = geometry != nullptr ? geometry->as_spline() : nullptr;
+  if (spline != nullptr) spline->restore_initial_snapshot();
+}
 
 double ZRV2_autocon_run::priority_of(ZRV2_g_node* g) const {
   const int n = request.counts[kArrayPriority];
@@ -225,7 +231,13 @@ void ZRV2_autocon_run::autocon_add_candidate(ZRV2_dimension* holder, ZRV2_g_node
   // Minimum mode: a proposal the model cannot feel is dropped; maximum mode: one that exists is.
   if (minimum) {
     const int check_kind = kind == IDENTICAL ? COINCIDENT : kind;
-    if (system->check(check_kind, holder, a, b, c, d) == ZRV_CHECK_NOT_POSSIBLE) return;
+    const int answer = system->check(check_kind, holder, a, b, c, d);
+    // The check solves the candidate in the model; a spline it bent is put back as the run found it.
+    if (!three && !four) {
+      restore_checked_spline(a);
+      restore_checked_spline(b);
+    }
+    if (answer == ZRV_CHECK_NOT_POSSIBLE) return;
   } else if (zrv2_autocon_constraint_exists(kind, a, b, c, d)) {
     return;
   }
@@ -259,6 +271,11 @@ void ZRV2_autocon_run::autocon_add_candidate(ZRV2_dimension* holder, ZRV2_g_node
     }
     // A weight that is not a finite number would break the deferred order: dropped like a negative one.
     if (!std::isfinite(w) || w < -e) return;
+    // The class walk may have replaced the pair: the help points follow the geometries proposed.
+    if (!v49 && !three) {
+      if (ZRV2_help_point* const hp = holder->help_point_a(); hp != nullptr) holder->set_help_point_a(hp, geometry_of(a));
+      if (ZRV2_help_point* const hp = holder->help_point_b(); hp != nullptr) holder->set_help_point_b(hp, geometry_of(b));
+    }
     priority = priority_of(a) + priority_of(b) + (three ? priority_of(c) : 0.0);
   }
   auto* const candidate = new ZRV2_autocon_candidate;
@@ -269,54 +286,45 @@ void ZRV2_autocon_run::autocon_add_candidate(ZRV2_dimension* holder, ZRV2_g_node
   candidate->b = b;
   candidate->c = c;
   candidate->d = d;
-  candidate->sequence = ++sequence_counter;
+  // The manager numbers every proposal it ever makes; automatic constraining never resets the count.
+  candidate->sequence = system->manager != nullptr ? ++system->manager->autocon_candidate_counter : 0;
   candidates.push_back(candidate);
 }
 
 void ZRV2_autocon_run::autocon_contact_candidates(ZRV2_g_node* a, ZRV2_g_node* b) {
   ZRV2_geometry* const ga = geometry_of(a);
   ZRV2_geometry* const gb = geometry_of(b);
-  const double linear = request.linear_tolerance;
   const int ka = a->kind();
   const int kb = b->kind();
-  const bool simple_a = ka == kGKindPoint || ka == kGKindLine;
-  const bool simple_b = kb == kGKindPoint || kb == kGKindLine;
-  if (simple_a && simple_b) {
+  if ((ka == kGKindPoint || ka == kGKindLine) && (kb == kGKindPoint || kb == kGKindLine)) {
     // The point (of the lower kind) against the other geometry.
     const double distance = zrv2_distance_point_to_geometry(position_of(ga), gb);
-    if (std::isfinite(distance) && linear > distance)
+    if (std::isfinite(distance) && request.linear_tolerance > distance)
       autocon_add_candidate(new ZRV2_dimension(kind, 0.0), a, b, nullptr, nullptr);
     return;
   }
-  const bool round_a = ka == kGKindCircle || ka == kGKindFixedRadiusCircle;
-  const bool round_b = kb == kGKindCircle || kb == kGKindFixedRadiusCircle;
-  if (kind != NORMAL && (simple_a || round_a) && round_b) {
-    // Points, lines and circles against a circle: the contact (on it, or touching it) is one number.
-    // NORMAL asks where the geometries cross at right angles: that is the contact pairs' question.
-    double gap = std::nan("");
-    const double rb = radius_of(gb);
-    if (ka == kGKindPoint) {
-      gap = zrv2_distance_point_to_geometry(position_of(ga), gb);
-    } else if (ka == kGKindLine) {
-      gap = std::fabs(zrv2_distance_point_to_geometry(position_of(gb), ga) - std::fabs(rb));
-    } else {
-      const double ra = std::fabs(radius_of(ga));
-      const ZRV2_vector_2d pa = position_of(ga);
-      const ZRV2_vector_2d pb = position_of(gb);
-      const double centres = std::hypot(pa.x - pb.x, pa.y - pb.y);
-      gap = std::min(std::fabs(centres - (ra + std::fabs(rb))), std::fabs(centres - std::fabs(ra - std::fabs(rb))));
-      // Two circles on one centre touch nowhere, or everywhere.
-      if (centres < linear) gap = std::nan("");
-    }
-    if (std::isfinite(gap) && linear > gap)
-      autocon_add_candidate(new ZRV2_dimension(kind, 0.0), a, b, nullptr, nullptr);
-    return;
-  }
-  // Curves: the contact pairs of the two geometries, each a help parameter on either.
+  autocon_contact_pairs(a, b, 0);
+}
+
+void ZRV2_autocon_run::autocon_normal_candidates(ZRV2_g_node* a, ZRV2_g_node* b) { autocon_contact_pairs(a, b, 1); }
+
+// The contact pairs of two geometries (help parameters on either, at most kMaxContacts), each pair
+// with its distance. Without AUTOCON_HELP_POINTS and with two pairs or more only the closest pair
+// is proposed; otherwise every pair within the linear tolerance whose curves do not bend alike.
+void ZRV2_autocon_run::autocon_contact_pairs(ZRV2_g_node* a, ZRV2_g_node* b, int normal_flag) {
+  ZRV2_geometry* const ga = geometry_of(a);
+  ZRV2_geometry* const gb = geometry_of(b);
+  const double linear = request.linear_tolerance;
   ZRV2_help_point* first[kMaxContacts] = {};
   ZRV2_help_point* second[kMaxContacts] = {};
-  const int n =
-      std::clamp(ga->compute_help_parameters(gb, first, second, kMaxContacts, kind == NORMAL ? 1 : 0), 0, kMaxContacts);
+  int n = 0;
+  {
+    // The crossings at right angles are found to the run's tolerances, not the model's resolutions;
+    // the check and the weight of each proposal see the model's own again.
+    std::optional<ZRV2_resolution_scope> scope;
+    if (normal_flag != 0) scope.emplace(context, request.linear_tolerance, request.angular_tolerance);
+    n = std::clamp(ga->compute_help_parameters(gb, first, second, kMaxContacts, normal_flag), 0, kMaxContacts);
+  }
   const ZRV2_solve_state* const state = &system->statistics.solve_state;
   double gaps[kMaxContacts] = {};
   for (int i = 0; i < n; ++i) {
@@ -328,23 +336,28 @@ void ZRV2_autocon_run::autocon_contact_candidates(ZRV2_g_node* a, ZRV2_g_node* b
     second[i]->position(q, state, 1);
     gaps[i] = std::hypot(p.x - q.x, p.y - q.y);
   }
+  const bool closest_only = !help_points && n >= 2;
   int only = -1;
-  if (!help_points && n >= 2) {
+  if (closest_only) {
     for (int i = 0; i < n; ++i)
       if (std::isfinite(gaps[i]) && (only < 0 || gaps[i] < gaps[only])) only = i;
   }
   for (int i = 0; i < n; ++i) {
     std::unique_ptr<ZRV2_help_point> hp_a(first[i]);
     std::unique_ptr<ZRV2_help_point> hp_b(second[i]);
-    if (only >= 0 && i != only) continue;
+    if (closest_only && i != only) continue;
     if (!(std::isfinite(gaps[i]) && gaps[i] < linear)) continue;
-    // Every contact is proposed on its own: one where both curves bend alike is no tangency.
-    if (only < 0 && zrv2_autocon_curvature_match(kind, ga, gb, hp_a->parameter(state, 1), hp_b->parameter(state, 1),
-                                                 context->linear_resolution))
+    if (!closest_only && zrv2_autocon_curvature_match(kind, ga, gb, hp_a->parameter(state, 1),
+                                                      hp_b->parameter(state, 1), context->linear_resolution))
       continue;
+    // The closest pair keeps its help parameters on curves only; every pair proposed on its own keeps
+    // them on each geometry that is neither a point nor a line.
+    auto keeps = [closest_only](ZRV2_g_node* g, ZRV2_geometry* geometry) {
+      return closest_only ? geometry->is_curve() : g->kind() != kGKindPoint && g->kind() != kGKindLine;
+    };
     auto* const holder = new ZRV2_help_point_dimension(kind);
-    if (ga->is_curve()) holder->set_help_point_a(hp_a.release(), ga);
-    if (gb->is_curve()) holder->set_help_point_b(hp_b.release(), gb);
+    if (keeps(a, ga)) holder->set_help_point_a(hp_a.release(), ga);
+    if (keeps(b, gb)) holder->set_help_point_b(hp_b.release(), gb);
     autocon_add_candidate(holder, a, b, nullptr, nullptr);
   }
 }
@@ -426,8 +439,10 @@ void ZRV2_autocon_run::autocon_pair_candidates(ZRV2_g_node* a, ZRV2_g_node* b) {
       return;
     case COINCIDENT:
     case TANGENT:
-    case NORMAL:
       autocon_contact_candidates(a, b);
+      return;
+    case NORMAL:
+      autocon_normal_candidates(a, b);
       return;
     default:
       return;

@@ -266,7 +266,9 @@ class autodim_run : public ZRV2_autodim_mask_walk {
     e.dimension = owned.release();
     e.a = a;
     e.b = b;
-    e.serial = ++serials;
+    // The manager numbers the proposals it ever makes (the first is 1); the last tie-break of the
+    // heap order follows the order of collection.
+    e.serial = system->manager != nullptr ? ++system->manager->autodim_candidate_counter : 0;
     heap.push_back(e);
   }
 
@@ -286,7 +288,7 @@ class autodim_run : public ZRV2_autodim_mask_walk {
     ZRV2_g_node* const sa = a->containing_set(0);
     if (sa != nullptr && sa == b->containing_set(0)) return;
     if (kind == ANGLE) {
-      angle_candidate(a, b, false);
+      angle_candidate(a, b, both_sides);  // with both angles asked for, neither is put in kind order
       if (both_sides) angle_candidate(b, a, true);
     } else {
       distance_candidates(a, b);
@@ -307,15 +309,53 @@ class autodim_run : public ZRV2_autodim_mask_walk {
     }
     const double length = std::hypot(v.x, v.y);
     if (!(length > 0.0) || !std::isfinite(length)) return;
+    const ZRV2_vector_2d unit(v.x / length, v.y / length);
+    // Directed kind 1 measures along the mask's vector, kinds 2 and 3 along the line's direction.
+    auto make = [&](double value) -> ZRV2_directed_hp_dimension* {
+      if (mask.direction_mode == 1) return new ZRV2_directed_hp_dimension(1, value, v);
+      return new ZRV2_directed_hp_dimension(mask.direction_mode, value, line, geometry_of(line));
+    };
     if (b->kind() < a->kind()) std::swap(a, b);
-    if (a->kind() != kGKindPoint || b->kind() != kGKindPoint) return;
-    ZRV2_vector_2d pa;
-    ZRV2_vector_2d pb;
-    geometry_of(a)->point_position(pa, 1);
-    geometry_of(b)->point_position(pb, 1);
-    const double value = std::fabs(((pa.x - pb.x) * v.x + (pa.y - pb.y) * v.y) / length);
-    if (mask.direction_mode == 1) add_candidate(new ZRV2_directed_dimension(1, value, v), a, b);
-    else add_candidate(new ZRV2_directed_dimension(mask.direction_mode, value, line, geometry_of(line)), a, b);
+    ZRV2_geometry* const ga = geometry_of(a);
+    ZRV2_geometry* const gb = geometry_of(b);
+    if (a->kind() == kGKindPoint && b->kind() == kGKindPoint) {
+      ZRV2_vector_2d pa;
+      ZRV2_vector_2d pb;
+      ga->point_position(pa, 1);
+      gb->point_position(pb, 1);
+      const double value = std::fabs((pa.x - pb.x) * unit.x + (pa.y - pb.y) * unit.y);
+      if (mask.direction_mode == 1) add_candidate(new ZRV2_directed_dimension(1, value, v), a, b);
+      else add_candidate(new ZRV2_directed_dimension(mask.direction_mode, value, line, geometry_of(line)), a, b);
+      return;
+    }
+    // Other pairs: one proposal per pair of help parameters along the direction; those on points go.
+    ZRV2_help_point* first[kMaxContacts] = {};
+    ZRV2_help_point* second[kMaxContacts] = {};
+    const int n =
+        std::clamp(ga->compute_directed_help_parameters(gb, first, second, unit, kMaxContacts), 0, kMaxContacts);
+    for_each_help_pair(first, second, n, [&](auto& hp_a, auto& hp_b, const ZRV2_vector_2d& p, const ZRV2_vector_2d& q) {
+      ZRV2_directed_hp_dimension* const dimension = make(std::fabs((p.x - q.x) * unit.x + (p.y - q.y) * unit.y));
+      if (a->kind() != kGKindPoint) dimension->set_help_point_a(hp_a.release(), ga);
+      if (b->kind() != kGKindPoint) dimension->set_help_point_b(hp_b.release(), gb);
+      add_candidate(dimension, a, b);
+    });
+  }
+
+  // Each pair of help parameters with its two positions (transformed); `take` keeps a help point by
+  // releasing it, the others are deleted.
+  template <class Take>
+  void for_each_help_pair(ZRV2_help_point** first, ZRV2_help_point** second, int n, Take&& take) {
+    const ZRV2_solve_state* const state = &system->statistics.solve_state;
+    for (int i = 0; i < n; ++i) {
+      std::unique_ptr<ZRV2_help_point> hp_a(first[i]);
+      std::unique_ptr<ZRV2_help_point> hp_b(second[i]);
+      if (!hp_a || !hp_b) continue;
+      ZRV2_vector_2d p;
+      ZRV2_vector_2d q;
+      hp_a->position(p, state, 1);
+      hp_b->position(q, state, 1);
+      take(hp_a, hp_b, p, q);
+    }
   }
 
   // The node a mask names, when it is still application geometry of this run with the serial it had.
@@ -366,25 +406,33 @@ class autodim_run : public ZRV2_autodim_mask_walk {
   }
 
   void angle_candidate(ZRV2_g_node* a, ZRV2_g_node* b, bool both_sides) {
-    if (a->kind() != kGKindLine || b->kind() != kGKindLine) return;
+    if (a->has_direction(0) == 0 || b->has_direction(0) == 0) return;
+    // A class carries -k on its representative and +k on its members: one class either way.
     if (a->direction_class != 0 && std::abs(a->direction_class) == std::abs(b->direction_class)) return;
     if (!both_sides && b->kind() < a->kind()) std::swap(a, b);
     ZRV2_vector_2d d1;
     ZRV2_vector_2d d2;
-    geometry_of(a)->line_direction(d1, 1);
-    geometry_of(b)->line_direction(d2, 1);
+    geometry_of(a)->reference_direction(d1, 1);
+    geometry_of(b)->reference_direction(d2, 1);
     double angle = std::atan2(d1.x * d2.y - d1.y * d2.x, d1.x * d2.x + d1.y * d2.y);
     if (angle < 0.0) angle += zrv2_numeric::kTwoPi;
     add_candidate(new ZRV2_dimension(ANGLE, angle), a, b);
   }
 
   void distance_candidates(ZRV2_g_node* a, ZRV2_g_node* b) {
-    if (b->kind() < a->kind()) std::swap(a, b);
+    if (b->get_offset_root()->kind() < a->get_offset_root()->kind()) std::swap(a, b);
     ZRV2_geometry* const ga = geometry_of(a);
     ZRV2_geometry* const gb = geometry_of(b);
+    if (ga == nullptr || gb == nullptr) return;
     const int ka = a->kind();
     const int kb = b->kind();
-    if ((ka == kGKindPoint || ka == kGKindLine) && (kb == kGKindPoint || kb == kGKindLine)) {
+    const bool simple = (ka == kGKindPoint || ka == kGKindLine) && (kb == kGKindPoint || kb == kGKindLine);
+    if (!simple && ZRV2_g_node::same_offset_root(a, b)) {
+      // Offsets of one root: the distance between them is the difference of their offsets.
+      add_candidate(new ZRV2_dimension(DISTANCE, std::fabs(gb->offset_distance(1) - ga->offset_distance(1))), a, b);
+      return;
+    }
+    if (simple) {
       if (ka == kGKindLine && kb == kGKindLine &&
           !(a->direction_class != 0 && a->direction_class == b->direction_class))
         return;
@@ -397,21 +445,13 @@ class autodim_run : public ZRV2_autodim_mask_walk {
     ZRV2_help_point* first[kMaxContacts] = {};
     ZRV2_help_point* second[kMaxContacts] = {};
     const int n = std::clamp(ga->compute_help_parameters(gb, first, second, kMaxContacts, 0), 0, kMaxContacts);
-    const ZRV2_solve_state* const state = &system->statistics.solve_state;
-    for (int i = 0; i < n; ++i) {
-      std::unique_ptr<ZRV2_help_point> hp_a(first[i]);
-      std::unique_ptr<ZRV2_help_point> hp_b(second[i]);
-      if (!hp_a || !hp_b) continue;
-      ZRV2_vector_2d p;
-      ZRV2_vector_2d q;
-      hp_a->position(p, state, 1);
-      hp_b->position(q, state, 1);
+    for_each_help_pair(first, second, n, [&](auto& hp_a, auto& hp_b, const ZRV2_vector_2d& p, const ZRV2_vector_2d& q) {
       auto* const dimension = new ZRV2_help_point_dimension(DISTANCE);
       dimension->value = std::hypot(p.x - q.x, p.y - q.y);
       if (ka != kGKindPoint && ka != kGKindLine) dimension->set_help_point_a(hp_a.release(), ga);
       if (kb != kGKindPoint && kb != kGKindLine) dimension->set_help_point_b(hp_b.release(), gb);
       add_candidate(dimension, a, b);
-    }
+    });
   }
 
   bool collect() {
@@ -423,6 +463,10 @@ class autodim_run : public ZRV2_autodim_mask_walk {
       return ok;
     }
     for (ZRV2_g_node* g : list) radius_candidate(g, RADIUS);
+    for (const int kind : {MAJOR_RADIUS, MINOR_RADIUS}) {
+      if (aborted()) return false;
+      for (ZRV2_g_node* g : list) radius_candidate(g, kind);
+    }
     const bool both_sides = context->option(ZRV2_option_table::AUTODIM_ANGLES) == ZRV_OP_AUTODIM_ANGLES_BOTH;
     for (const int kind : {ANGLE, DISTANCE}) {
       for (std::size_t i = 0; i + 1 < list.size(); ++i) {
@@ -527,7 +571,6 @@ class autodim_run : public ZRV2_autodim_mask_walk {
   std::vector<ZRV2_g_node*> under_defined;
   std::vector<autodim_entry> heap;
   ZRV2_v_node* pending = nullptr;
-  int serials = 0;
   ZRV2_auto_work_budget budget;
   bool cut_short = false;  // the budget ended the run with proposals left untried
 };

@@ -655,6 +655,8 @@ class ZRV2_manager {
   int reset_count = 0;                    // number of model resets asked for (observable in tests)
   int geometry_counter = 0;               // serial number of the last geometry node made
   int value_node_counter = 0;             // serial number of the last value node made
+  int autocon_candidate_counter = 0;      // sequence number of the last automatic-constraining proposal
+  int autodim_candidate_counter = 0;      // serial number of the last automatic-dimensioning proposal
   bool torn_down = false;                 // teardown has run
   // The nodes handed to the application by the add functions and not yet destroyed; the erase
   // functions refuse an address that is not among them. Destroyed after the model.

@@ -15,6 +15,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/cluster_collect.h"
 #include "nodes/geometry_node.h"
+#include "sets/patt2d_queries.h"
 #include "zrv/zrv_enums.h"
 
 using namespace zrv2_walk;
@@ -364,6 +365,19 @@ void zrv2_collect_active_constraints_of_kind_in_cluster(ZRV2_g_node* g, int kind
 
 void ZRV2_g_node::collect_constraints_if(ZRV2_link_test& test, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_v_node* excluded) {
   collect_if_step(this, test, stack, excluded);
+}
+
+// The active links the query accepts, gathered as collect_constraints_of_kind gathers its kind: the
+// walk follows active identity links and enters each node once, so a long identity chain or a
+// ladder of coincident geometry costs one visit per node.
+void ZRV2_g_node::collect_constraints_by_query(ZRV2_h_node_query& query, ZRV2_stack<ZRV2_h_node>& stack) {
+  path_identity_walk<active_cursor>(this, nullptr, no_enter,
+                                    [&](ZRV2_g_node* n, ZRV2_h_node* link, ZRV2_d_node* d, ZRV2_v_node* came_by) {
+                                      if (d == nullptr || d == came_by) return static_cast<ZRV2_g_node*>(nullptr);
+                                      if (is_identity(d)) return far_node(link);
+                                      if (query.accepts(link) && passes_class_test_of_link(n, link)) stack.push(link);
+                                      return static_cast<ZRV2_g_node*>(nullptr);
+                                    });
 }
 
 void ZRV2_g_node::collect_own_active_constraints_of_kind(int kind, ZRV2_stack<ZRV2_h_node>& stack) {

@@ -382,10 +382,6 @@ ZRV2_dimension_data* ZRV2_patt2d_int_d_node::get_dimension_data_6() {
 
 // ======================= g_node services =======================
 
-void ZRV2_g_node::collect_constraints_by_query(ZRV2_h_node_query& query, ZRV2_stack<ZRV2_h_node>& stack) {
-  zrv2_patt2d_collect_by_query(this, query, stack);
-}
-
 void ZRV2_g_node::order_patt2d_spokes_last() {
   if (end_links == nullptr || end_links->active_count <= 1) return;
   ZRV2_stack<ZRV2_h_node> others;

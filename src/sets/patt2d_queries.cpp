@@ -19,21 +19,6 @@ using zrv2_walk::far_node;
 
 namespace {
 
-void collect_step(ZRV2_g_node* g, ZRV2_h_node_query& query, ZRV2_stack<ZRV2_h_node>& stack, ZRV2_d_node* excluded,
-                  const zrv2_walk::PathFrame* up) {
-  const zrv2_walk::PathFrame here{g, up};
-  zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) {
-    ZRV2_d_node* const d = constraint_of(link);
-    if (d == nullptr || d == excluded) return;
-    ZRV2_g_node* const far = far_node(link);
-    if (zrv2_walk::is_identity(d)) {
-      if (far != nullptr && !zrv2_walk::on_path(&here, far)) collect_step(far, query, stack, d, &here);
-      return;
-    }
-    if (query.accepts(link) && zrv2_walk::passes_class_test(g, far)) stack.push(link);
-  });
-}
-
 using zrv2_node_reads::geometry_of;
 
 }  // namespace
@@ -63,7 +48,7 @@ bool ZRV2_hn_is_patt2d::accepts(ZRV2_ap_node* link) {
 }
 
 void zrv2_patt2d_collect_by_query(ZRV2_g_node* g, ZRV2_h_node_query& query, ZRV2_stack<ZRV2_h_node>& stack) {
-  if (g != nullptr) collect_step(g, query, stack, nullptr, nullptr);
+  if (g != nullptr) g->collect_constraints_by_query(query, stack);
 }
 
 bool zrv2_patt2d_match(const ZRV2_g_node* a, const ZRV2_g_node* b) { return zrv2_walk::same_identity_class(a, b); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/fake_application.h"
+#include "support/fake_ellipses.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_backdoor.h"
 #include "zrv/zrv_enums.h"
@@ -316,4 +317,70 @@ TEST_F(AutodimensionTest, NonFiniteWeightsDropProposals) {
     ASSERT_EQ(ZRV_autodimension(h), ZRV_AUTODIM_COMPLETED);
     EXPECT_TRUE(proposals().empty());
   }
+}
+
+// What the collection weighs is what it proposes: every candidate that passes the check is handed to
+// the application's weight callback. An ellipse gets its two radii; a line and an ellipse an angle
+// from the line's direction to the ellipse's major direction, in [0, 2 pi); a directed distance from
+// a point to a circle one candidate per extreme point of the circle along the direction. With both
+// angles asked for, a pair gives one angle each way round.
+TEST_F(AutodimensionTest, CandidatesCoverEllipseRadiiAnglesAndDirectedContacts) {
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(h);
+  struct Weighed {
+    std::string callback;
+    int type;
+    double value;
+  };
+  auto weighed = [this] {
+    std::vector<Weighed> out;
+    for (const AutoReport& r : app.auto_reports)
+      if (r.callback == "autodim_weight" || r.callback == "autodim_dir_weight") out.push_back({r.callback, r.type, r.value});
+    return out;
+  };
+  auto has = [](const std::vector<Weighed>& w, const char* callback, int type, double value) {
+    for (const Weighed& x : w)
+      if (x.callback == callback && x.type == type && std::fabs(x.value - value) < 1e-9) return true;
+    return false;
+  };
+  FakeGeometry* const oval = zrv_test::add_ellipse(app, 0, 0, 1, 0, 3, 1.5);
+  const double turn = 0.5235987755982988;  // 30 degrees
+  add(oval);
+  add(app.add_line(5, 5, std::cos(turn), std::sin(turn)));
+  evaluate();
+  ASSERT_EQ(ZRV_autodimension(h), ZRV_AUTODIM_COMPLETED);
+  std::vector<Weighed> w = weighed();
+  EXPECT_TRUE(has(w, "autodim_weight", ZRV_MAJOR_RADIUS, 3.0));
+  EXPECT_TRUE(has(w, "autodim_weight", ZRV_MINOR_RADIUS, 1.5));
+  EXPECT_TRUE(has(w, "autodim_weight", ZRV_ANGLE, 2 * 3.141592653589793 - turn));
+  EXPECT_FALSE(has(w, "autodim_weight", ZRV_ANGLE, turn));
+  // Both angles asked for: each way round once, from the ellipse (collected first) and from the line.
+  ZRV_set_option(h, ZRV_OP_AUTODIM_ANGLES_BOTH);
+  app.clear_reports();
+  evaluate();
+  ASSERT_EQ(ZRV_autodimension(h), ZRV_AUTODIM_COMPLETED);
+  w = weighed();
+  EXPECT_TRUE(has(w, "autodim_weight", ZRV_ANGLE, 2 * 3.141592653589793 - turn));
+  EXPECT_TRUE(has(w, "autodim_weight", ZRV_ANGLE, turn));
+  ZRV_set_option(h, ZRV_OP_AUTODIM_ANGLES_ONE);
+
+  // A fixed horizontal line gives the direction (the mask is added before the evaluation: it names
+  // the line while the line is still a node of the whole model's lists); the point at (0, 5) is 8
+  // and 12 along it from the circle's extreme points (8, 0) and (12, 0).
+  ZRV_delete_dimension_system(h);
+  h = new (memory) ZRV_dimension_system(nullptr);
+  nodes.clear();
+  app.register_with(h);
+  app.clear_reports();
+  ZRV2_g_node* const floor = add(app.add_line(0, -3, 1, 0), true);
+  add(app.add_point(0, 5));
+  add(app.add_circle(10, 0, 2));
+  ZRV_add_autodimension_mask(h, ZRV_ADG_POINT, ZRV_ADG_CIRCLE, ZRV_ADD_DIRECTED_PARALLEL, ZRV_ADM_ALL, 0, nullptr,
+                             nullptr, nullptr, floor);
+  evaluate();
+  ASSERT_EQ(ZRV_autodimension(h), ZRV_AUTODIM_COMPLETED);
+  w = weighed();
+  EXPECT_TRUE(has(w, "autodim_dir_weight", 3, 8.0));
+  EXPECT_TRUE(has(w, "autodim_dir_weight", 3, 12.0));
+  zrv_test::ellipse_minor_radii().clear();
 }

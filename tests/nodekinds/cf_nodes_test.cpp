@@ -175,5 +175,34 @@ TEST_F(CfNodesTest, ComponentValuesByKind) {
   EXPECT_DOUBLE_EQ(zrv2_gcf_component_value(l, 1), 1.5 * 3.14159265358979323846);
 }
 
+// A component term moves its geometry by the step and reports 0 only when a radius would fall below
+// the linear resolution (the step is applied all the same).
+TEST_F(CfNodesTest, ComponentShiftsMoveTheGeometryAndFlagCollapsedRadii) {
+  struct Case {
+    const char* name;
+    ZRV2_g_node* g;
+    int component;
+    double step;
+    double after;
+    int result;
+  } const cases[] = {
+      {"point x", point(3.0, 4.0), 0, 0.25, 3.25, 1},
+      {"point y", point(3.0, 4.0), 1, -1.0, 3.0, 1},
+      {"circle radius", circle(1.0, 2.0, 3.0), 2, 0.5, 3.5, 1},
+      {"circle radius to nothing", circle(1.0, 2.0, 1e-9), 2, -1e-9, 0.0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_e_node* e = linear(0.0);
+    ASSERT_EQ(c.g->add_to_equation(e, nullptr), 1);
+    ZRV2_gcf_node* term = nullptr;
+    for (std::size_t i = 0; i < e->term_count(); ++i)
+      if (auto* t = dynamic_cast<ZRV2_gcf_node*>(e->term(i)); t != nullptr && t->component == c.component) term = t;
+    ASSERT_NE(term, nullptr);
+    EXPECT_EQ(term->shift_quantity(c.step), c.result);
+    EXPECT_NEAR(term->quantity_value(), c.after, 1e-12);
+  }
+}
+
 }  // namespace
 }  // namespace terms_test

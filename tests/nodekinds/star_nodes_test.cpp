@@ -703,24 +703,32 @@ TEST_F(StarTest, PairRelationOfTwoFreeLinesByDirectionClass) {
   EXPECT_EQ(zrv2_rt_pair_relation(point(0, 0), b), 0);
 }
 
-// Two held lines with no absorbed constraint between them are related by how they lie, not by
-// their classes.
-TEST_F(StarTest, PairRelationOfTwoHeldLinesByTheirDirections) {
+// Two held geometries: a held constraint between them names the relation; two held lines without
+// one are perpendicular when their directions are, else at an angle; held points without one have none.
+TEST_F(StarTest, PairRelationOfHeldGeometry) {
+  auto held = [](ZRV2_g_node* g) {
+    g->fixity = kFixityFixed;
+    return g;
+  };
+  ZRV2_g_node* const floor = held(line(0, 0, 1, 0));
+  ZRV2_g_node* const wall = held(line(0, 0, 0, 1));
+  ZRV2_g_node* const slope = held(line(0, 0, 1, 1));
+  ZRV2_g_node* const post = held(line(3, 0, 1, 2));  // drawn off square, held perpendicular to the floor
+  ZRV2_g_node* const rail = held(line(0, 2, 1, 0.5));
+  kit(floor, post, PERPENDICULAR)->d_flags |= ZRV2_d_node::kHeld;
+  kit(floor, rail, PARALLEL)->d_flags |= ZRV2_d_node::kHeld;  // merging: it does not name the relation
   struct Case {
     const char* name;
-    double bx, by;
-    int expected;
-  } cases[] = {{"perpendicular", 0.0, 1.0, PERPENDICULAR}, {"at an angle", 1.0, 1.0, ANGLE}};
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    ZRV2_g_node* a = line(0, 0, 1, 0);
-    ZRV2_g_node* b = line(0, 0, k.bx, k.by);
-    a->fixity = kFixityFixed;
-    b->fixity = kFixityFixed;
-    a->direction_class = 3;
-    b->direction_class = 3;
-    EXPECT_EQ(zrv2_rt_pair_relation(a, b), k.expected);
-  }
+    ZRV2_g_node *a, *b;
+    int relation;
+  } const cases[] = {
+      {"perpendicular directions", floor, wall, PERPENDICULAR},
+      {"an angle", floor, slope, ANGLE},
+      {"a held perpendicular between them", floor, post, PERPENDICULAR},
+      {"a held merging constraint between them", floor, rail, ANGLE},
+      {"held points", held(point(0, 0)), held(point(1, 0)), 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(zrv2_rt_pair_relation(c.a, c.b), c.relation) << c.name;
 }
 
 TEST_F(StarTest, TransformImageConstraintThroughARelativeTransformNode) {
@@ -774,6 +782,33 @@ TEST_F(StarTest, PreResolveOrderPutsSkeletonReachedNodesLast) {
   kit(s, point(9, 9), DISTANCE);
   EXPECT_TRUE(zrv2_pre_resolve_order(q, s));
   EXPECT_FALSE(zrv2_pre_resolve_order(s, q));
+}
+
+// With the walk mark and the other constraints alike: one PATTERN constraint goes after two, other
+// PATTERN counts fewer first; then the larger x first, then the larger y (equal places keep q first).
+TEST_F(StarTest, PreResolveOrderByPatternCountThenPlace) {
+  struct Case {
+    const char* name;
+    int q_patterns, s_patterns;
+    double qx, qy, sx, sy;
+    bool q_first;
+  } const cases[] = {
+      {"one pattern after two", 1, 2, 0, 0, 0, 0, false},
+      {"two patterns before one", 2, 1, 0, 0, 0, 0, true},
+      {"no pattern before three", 0, 3, 0, 0, 0, 0, true},
+      {"larger x first", 0, 0, 5, 0, 0, 0, true},
+      {"smaller x later", 0, 0, 0, 0, 5, 0, false},
+      {"larger y first", 0, 0, 0, 5, 0, 0, true},
+      {"smaller y later", 0, 0, 0, 0, 0, 5, false},
+      {"one place", 0, 0, 1, 1, 1, 1, true},
+  };
+  for (const Case& c : cases) {
+    ZRV2_g_node* const q = point(c.qx, c.qy);
+    ZRV2_g_node* const s = point(c.sx, c.sy);
+    for (int i = 0; i < c.q_patterns; ++i) kit(q, point(50 + i, 50), PATTERN);
+    for (int i = 0; i < c.s_patterns; ++i) kit(s, point(60 + i, 60), PATTERN);
+    EXPECT_EQ(zrv2_pre_resolve_order(q, s), c.q_first) << c.name;
+  }
 }
 
 TEST_F(StarTest, PreResolutionExcludesHeldAndInternalNodes) {

@@ -74,6 +74,32 @@ TEST_F(ScalingTest, CentreIsTheCrossingOfTwoAnchorLines) {
   EXPECT_NEAR(c.y, 4.0, 1e-12);
 }
 
+// Without an anchor the centre is the best-ranked point of the loop; with one anchor line it is the
+// foot of that point on the line.
+TEST_F(ScalingTest, CentreWithoutAnchorPointIsTheChosenPointOrItsFoot) {
+  struct Case {
+    const char* name;
+    bool fix_side;
+  } const cases[] = {{"all free", false}, {"one fixed side", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_hxb_loop_hub_g_node* const hub = square(false, 1, 1.0, 8.0, 3.0, 4.0);
+    if (c.fix_side) fixed(sides[0]);  // the side along y = 4
+    ASSERT_TRUE(plan(hub));
+    ASSERT_EQ(hub->anchor_point, nullptr);
+    ZRV2_g_node* const chosen = hub->choose_anchor_node();
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->kind(), kGKindPoint);
+    const ZRV2_vector_2d p = position(chosen);
+    ZRV2_vector_2d centre;
+    hub->scale_centre(centre);
+    EXPECT_NEAR(centre.x, p.x, 1e-12);
+    EXPECT_NEAR(centre.y, c.fix_side ? 4.0 : p.y, 1e-12);
+    hub->erase();
+    loop->erase();
+  }
+}
+
 TEST_F(ScalingTest, ScalingMeetsTheTargetAboutTheFixedCorner) {
   struct Case {
     bool area;

@@ -234,6 +234,30 @@ TEST_F(Patt2dTest, LinkQueries) {
   EXPECT_EQ(found.at(0)->node(), r->star->first_spoke);
 }
 
+// The query's collection follows identity links and enters each geometry once: across a ladder of
+// coincident points (every rung a second path to the far end) the one accepted link at the far end
+// is collected once.
+TEST_F(Patt2dTest, QueryCollectionEntersEachIdenticalGeometryOnce) {
+  constexpr int kRungs = 14;
+  ZRV2_g_node* left[kRungs];
+  ZRV2_g_node* right[kRungs];
+  for (int i = 0; i < kRungs; ++i) {
+    left[i] = point(0, 0);
+    right[i] = point(0, 0);
+    EXPECT_TRUE(kit(left[i], right[i], COINCIDENT)->test_flag(ZRV2_d_node::kIdentity));
+    if (i > 0) {
+      kit(left[i - 1], left[i], COINCIDENT);
+      kit(right[i - 1], right[i], COINCIDENT);
+    }
+  }
+  ZRV2_d_node* const on_line = kit(right[kRungs - 1], line(0, 0, 1, 0), COINCIDENT);
+  ZRV2_hn_is_CCPPT_act ccppt;
+  ZRV2_stack<ZRV2_h_node> found;
+  left[0]->collect_constraints_by_query(ccppt, found);
+  ASSERT_EQ(found.count(), 1u);
+  EXPECT_EQ(found.at(0)->node(), on_line);
+}
+
 // ---- value r_nodes ----
 
 TEST_F(Patt2dTest, IntPatternValueDividesTheSourceAndSetsItBack) {
