@@ -21,9 +21,10 @@ ZRV2_manager_globals::ZRV2_manager_globals(ZRV_dimension_system* owner, double l
   auto new_options = std::make_unique<ZRV2_option_table>();
   auto new_callbacks = std::make_unique<ZRV_frustum_function_table>();
   auto new_maths = std::make_unique<ZRV_maths_frustum_function_table>();
-  *new_callbacks = ZRV_frustum_function_table{};
+  // An empty table filled with the defaults is the default table itself (built once per process);
+  // it holds no application function, so no deprecated pair can be reported for it.
+  *new_callbacks = zrv2_frustum_default_table();
   *new_maths = ZRV_maths_frustum_function_table{};
-  zrv2_fill_frustum_defaults(this, new_callbacks.get(), 1);
   auto new_statistics = std::make_unique<ZRV2_solve_statistics>(&statistics_users, &statistics_names);
   curve_length = new_curve_length.release();
   options = new_options.release();

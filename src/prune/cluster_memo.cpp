@@ -18,6 +18,10 @@ bool stops_walk(ZRV2_g_node* g) { return !zrv2_is_internal_kind(g->kind()) && g-
 std::int32_t total_links(ZRV2_g_node* g) { return g->end_links != nullptr ? g->end_links->total_count : -1; }
 std::int32_t active_links(ZRV2_g_node* g) { return g->end_links != nullptr ? g->end_links->active_count : -1; }
 
+// Room the first collected cluster reserves in a storage.
+constexpr std::size_t kFirstMembers = 16;
+constexpr std::size_t kFirstClusters = 4;
+
 }  // namespace
 
 ZRV2_cluster_memo::ZRV2_cluster_memo(ZRV2_idimension_system* system, ZRV2_cluster_memo_storage* kept)
@@ -69,6 +73,11 @@ int ZRV2_cluster_memo::cluster_index(ZRV2_g_node* g) {
   if (!zrv2_walk::usable(mark)) return -1;
   ZRV2_stack<ZRV2_g_node> found;
   g->collect_linked_group(mark, found);
+  // The first cluster of a storage makes room for a small sketch's records at once.
+  if (store_->members.capacity() == 0) {
+    store_->members.reserve(kFirstMembers);
+    store_->clusters.reserve(kFirstClusters);
+  }
   const int index = static_cast<int>(store_->clusters.size());
   cluster c;
   c.first = store_->members.size();

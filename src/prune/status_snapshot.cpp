@@ -63,6 +63,9 @@ void ZRV2_node_state_snapshot::capture(ZRV2_idimension_system* system) {
   nodes_.clear();
   links_.clear();
   if (system == nullptr) return;
+  // A first capture starts with room for a small sketch, so that it does not grow step by step.
+  if (nodes_.capacity() == 0) nodes_.reserve(kFirstEntries);
+  if (links_.capacity() == 0) links_.reserve(kFirstEntries);
   system->resolved_list.for_each_deep([this](ZRV2_g_node* g) { record_geometry(g); });
   record_list(&system->d_list);
   record_list(&system->internal_d_list);

@@ -8,6 +8,7 @@
 // own, which must outlive it. Its two tables are lent by the system's spare snapshot and handed back
 // when it ends, so a compute call reuses the storage of the last one instead of allocating afresh.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -54,6 +55,8 @@ class ZRV2_node_state_snapshot {
   void record_geometry(ZRV2_g_node* g);
   void record_plain(ZRV2_s_node* node);
   void record_list(ZRV2_node_list* list);
+
+  static constexpr std::size_t kFirstEntries = 16;  // room a first capture reserves in each table
 
   std::vector<node_entry> nodes_;
   std::vector<link_entry> links_;
