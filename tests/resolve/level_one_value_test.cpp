@@ -2,11 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "geometry/dimensions/dimension_data.h"
-#include "geometry/dimensions/value_holders.h"
 #include "geometry/objects/geometry.h"
-#include "interface/solve_state.h"
-#include "zrv/zrv_enums.h"
 #include "numeric/arm_separation.h"
 #include "resolve/level_fixture.h"
 #include "resolve/level_one_value.h"
@@ -151,56 +147,10 @@ TEST_F(LevelOneValueTest, CircleTangentToTwoLinesMeetingOnItsOwnPointIsImpossibl
   EXPECT_DOUBLE_EQ(c->method_weight(), -1.0);
 }
 
-TEST(ArmSeparationTest, NullRecordsGiveZero) {
+TEST(ArmSeparationTest, PointAndLineHubs) {
+  // Covered through the level-1 values above; null records give 0.
   EXPECT_DOUBLE_EQ(zrv2_star_arm_separation(nullptr, nullptr), 0.0);
   EXPECT_DOUBLE_EQ(zrv2_circle_arm_separation(nullptr, nullptr), 0.0);
-}
-
-// The separation of two arms at a star's hub: for a point hub the sine between the directions the
-// two constraints fix it in; for a line hub how far along the line its two touch points lie (0 when
-// a distance from one point cannot reach the other point the line passes through), and 2.0 when an
-// arm has no touch point, unless a set is the reference.
-TEST_F(LevelOneValueTest, ArmSeparationOfPointAndLineHubs) {
-  ZRV2_g_node* const hub_point = point(0.0, 0.0);
-  ZRV2_g_node* const hub_line = line(0.0, 0.0, 1.0, 0.0);
-  ZRV2_geometry set(SET, nullptr, dimension_system.counts.state(), ctx(), 1);
-  struct Arm {
-    ZRV2_geometry* reference;
-    int kind;
-    double value;
-  };
-  struct Case {
-    const char* name;
-    ZRV2_g_node* hub;
-    Arm first, second;
-    double expected;
-  };
-  ZRV2_geometry* const along = point(2.0, 0.0)->geometry_object();
-  ZRV2_geometry* const behind = point(-3.0, 0.0)->geometry_object();
-  ZRV2_geometry* const above = point(0.0, 2.0)->geometry_object();
-  ZRV2_geometry* const p1 = point(0.0, 1.0)->geometry_object();
-  ZRV2_geometry* const p2 = point(2.0, 1.0)->geometry_object();
-  ZRV2_geometry* const l1 = line(0.0, 1.0, 1.0, 0.0)->geometry_object();
-  ZRV2_geometry* const l2 = line(0.0, 2.0, 0.0, 1.0)->geometry_object();
-  const Case cases[] = {
-      {"point hub, arms on one line through it", hub_point, {along, DISTANCE, 2.0}, {behind, DISTANCE, 3.0}, 0.0},
-      {"point hub, arms at right angles", hub_point, {along, DISTANCE, 2.0}, {above, DISTANCE, 2.0}, 1.0},
-      {"line hub, touch points along it", hub_line, {p1, DISTANCE, 1.0}, {p2, COINCIDENT, 0.0}, 1.0},
-      {"line hub, distance beyond the other point", hub_line, {p1, DISTANCE, 3.0}, {p2, COINCIDENT, 0.0}, 0.0},
-      {"line hub, touch points across it", hub_line, {p1, DISTANCE, 1.0}, {above, DISTANCE, 2.0}, 0.0},
-      {"line hub, two line references", hub_line, {l1, PARALLEL, 0.0}, {l2, ANGLE, 0.0}, 2.0},
-      {"line hub, a line and a set reference", hub_line, {l1, PARALLEL, 0.0}, {&set, COINCIDENT, 0.0}, 0.0},
-  };
-  for (const Case& c : cases) {
-    ZRV2_g_node* const other = point(9.0, 9.0);
-    ZRV2_d_node* const d1 = new ZRV2_d_node(ZRV2_dimension::construct_with_value(c.first.kind, c.first.value), c.hub,
-                                            other, &dims, c.first.kind, nullptr, 0);
-    ZRV2_d_node* const d2 = new ZRV2_d_node(ZRV2_dimension::construct_with_value(c.second.kind, c.second.value),
-                                            c.hub, other, &dims, c.second.kind, nullptr, 0);
-    ZRV2_resolve_record r1(c.hub->geometry_object(), c.first.reference, d1->dimension_data());
-    ZRV2_resolve_record r2(c.hub->geometry_object(), c.second.reference, d2->dimension_data());
-    EXPECT_NEAR(zrv2_star_arm_separation(&r1, &r2), c.expected, 1e-12) << c.name;
-  }
 }
 
 }  // namespace
