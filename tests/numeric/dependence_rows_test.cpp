@@ -7,6 +7,10 @@
 
 #include "geometry/curves/offset_curve.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/geometry_moves.h"
+#include "nodes/constraints/cp_dependence_d_node.h"
+#include "numeric/derivative_context.h"
+#include "numeric/subdiagram_g_record.h"
 #include "nodes/geometry/offset_g_node.h"
 #include "nodes/d_node.h"
 #include "numeric/dependence_rows.h"
@@ -205,6 +209,67 @@ TEST_F(DependenceRowsTest, ControlPointDependenceInvolvesOnlyTheSpline) {
   r.fill(7.0);
   row->add_residuals(r);
   EXPECT_EQ(r[0], 7.0);  // nothing written without a control point
+}
+
+// A spline's control polygon that follows the spline's moves (its frame: x, y and the turn).
+class MovingControlPolygon : public ZRV2_geometry {
+ public:
+  MovingControlPolygon(ZRV2_solve_state* state, ZRV2_manager_globals* context)
+      : ZRV2_geometry(SPLINE, nullptr, state, context, 0) {}
+  int spline_control_point_count() override { return 3; }
+  ZRV2_vector_2d& spline_control_point(ZRV2_vector_2d& out, int index, int transformed) override {
+    out = points[index];
+    return finish_point(out, transformed);
+  }
+  ZRV2_vector_2d points[3] = {ZRV2_vector_2d(0.0, 0.0), ZRV2_vector_2d(2.0, 1.0), ZRV2_vector_2d(4.0, 0.0)};
+};
+
+// A point tied to control point 1 of a spline: the two coordinate differences, and their analytic
+// entries against central differences of the residuals over the point's and the spline's columns
+// (the spline turning about its context's reference point, the turn counted in its rotation scale).
+TEST_F(DependenceRowsTest, ControlPointDependenceEntriesMatchDifferenceQuotients) {
+  ZRV2_g_node* p = point(1.0, 1.5);
+  auto* spline = new ZRV2_g_node(new MovingControlPolygon(dimension_system.counts.state(), context()), &unknowns,
+                                 kGKindSpline, &dimension_system.counts, context(), 1, 0, 0, 0);
+  spline->reset_for_evaluation(0);
+  record(p, {0, 1});
+  ZRV2_subdiagram_g_record* sr = record(spline, {2, 3, 4});
+  sr->derivative_context->centre = ZRV2_vector_2d(0.5, -0.5);
+  sr->derivative_context->length_scale = 2.0;
+  auto* d = new ZRV2_cp_dependence_d_node(1, p, spline, &dims);
+  auto* row = new ZRV2_cp_dependence_row(0, d, &sub.rows);
+  const auto measure = [&] {
+    zrv2_vector r = residuals(2);
+    row->add_residuals(r);
+    return r;
+  };
+  const zrv2_vector r0 = measure();
+  EXPECT_NEAR(r0[0], 1.0 - 2.0, 1e-12);
+  EXPECT_NEAR(r0[1], 1.5 - 1.0, 1e-12);
+  zrv2_matrix j = jacobian(2, 5);
+  zrv2_vector s = limits(5);
+  row->add_jacobian(j, s);
+  const double h = 1e-6;
+  for (ZRV2_g_node* g : {p, spline}) {
+    ZRV2_subdiagram_g_record* r = sub.record_of(g);
+    for (int f = 0; f < r->freedom_count; ++f) {
+      double step[6] = {0, 0, 0, 0, 0, 0};
+      step[f] = h;
+      zrv2_apply_geometry_increment(r->derivative_context.get(), step, r->freedom_count);
+      const zrv2_vector plus = measure();
+      step[f] = -2.0 * h;
+      zrv2_apply_geometry_increment(r->derivative_context.get(), step, r->freedom_count);
+      const zrv2_vector minus = measure();
+      step[f] = h;
+      zrv2_apply_geometry_increment(r->derivative_context.get(), step, r->freedom_count);
+      for (int e = 0; e < 2; ++e)
+        EXPECT_NEAR(j(e, r->free_column(f)), (plus[e] - minus[e]) / (2.0 * h), 1e-6)
+            << "equation " << e << ", column " << r->free_column(f);
+    }
+  }
+  EXPECT_NE(j(0, 4), 0.0);  // the turn moves the control point
+  EXPECT_EQ(row->is_satisfied(r0, 1.1, 0.0), 1);
+  EXPECT_EQ(row->is_satisfied(r0, 0.9, 0.0), 0);
 }
 
 // An offset driver whose root curve a dependence drives holds its distance alone; the chained entry

@@ -8,6 +8,7 @@
 #include "foundation/values/transform_2d.h"
 #include "geometry/geometry_fixture.h"
 #include "geometry/objects/geometry.h"
+#include "geometry/objects/pattern_geometry.h"
 #include "geometry/objects/point_line_circle.h"
 #include "numeric/derivative_context.h"
 #include "zrv/zrv_enums.h"
@@ -65,6 +66,66 @@ TEST_F(DerivativeContextTest, UniScalableSetScaleLimitFollowsTheScale) {
     EXPECT_NEAR(sc.step_limits[3], c.limit, 1e-9 * c.limit) << c.scale;
     EXPECT_DOUBLE_EQ(sc.step_limits[0], ratio) << c.scale;
   }
+}
+
+// The block of a point member of a uni-scalable set against differences of the chained gradient:
+// f = |P - Q|^2, the set turned clockwise (rotation scale 3) and stretched along u (scale-freedom
+// scale 5). The scale entries carry 1 / S and the turn entries 1 / L_s.
+TEST_F(DerivativeContextTest, UniScalableSetPointBlockMatchesTheChainedGradient) {
+  using V = ZRV2_vector_2d;
+  const V c(1.0, 0.5), q(0.0, 2.0), p0(3.0, 1.0);
+  const double ls = 3.0, S = 5.0;
+  ZRV2_uni_scalable_set set_geometry(nullptr, &state, ctx(), 1);
+  set_geometry.set_scaling_direction(V(0.8, 0.6));
+  const V u(0.8, 0.6);
+  ZRV2_derivative_context set(&set_geometry, lin(), ang());
+  set.centre = c;
+  set.length_scale = ls;
+  set.second_scale = S;
+  // The set-level gradient with the member point at p and the set's reference point at centre.
+  const auto gradient = [&](V p, V centre, double out[4]) {
+    set.centre = centre;
+    ZRV2_point member(p, &state, ctx());
+    ZRV2_derivative_context mc(&member, lin(), ang());
+    mc.derivatives[0] = 2.0 * (p.x - q.x);
+    mc.derivatives[1] = 2.0 * (p.y - q.y);
+    mc.chain_to_uni_scalable_set(set);
+    for (int i = 0; i < 4; ++i) out[i] = set.derivatives[i];
+  };
+  ZRV2_point member(p0, &state, ctx());
+  ZRV2_derivative_context mc(&member, lin(), ang());
+  mc.derivatives[0] = 2.0 * (p0.x - q.x);
+  mc.derivatives[1] = 2.0 * (p0.y - q.y);
+  double h[7][7] = {};
+  h[0][0] = h[1][1] = 2.0;
+  double block[7][7] = {};
+  mc.hessian_to_uni_scalable_set(set, h, block);
+  // Moves of the member by the set's freedoms: x, y (the set's reference point goes along), a
+  // clockwise turn, a stretch along u.
+  const auto centre_after = [&](int freedom, double step) {
+    return freedom == 0 ? V(c.x + step, c.y) : freedom == 1 ? V(c.x, c.y + step) : c;
+  };
+  const auto moved = [&](int freedom, double step) {
+    const V e(p0.x - c.x, p0.y - c.y);
+    if (freedom == 0) return V(p0.x + step, p0.y);
+    if (freedom == 1) return V(p0.x, p0.y + step);
+    if (freedom == 2) {
+      const double a = step / ls;
+      return V(c.x + e.x * std::cos(a) + e.y * std::sin(a), c.y - e.x * std::sin(a) + e.y * std::cos(a));
+    }
+    const double along = (e.x * u.x + e.y * u.y) * step / S;
+    return V(p0.x + along * u.x, p0.y + along * u.y);
+  };
+  const double d = 1e-5;
+  // Every entry whose difference leaves the stretch direction alone (a turn would turn it too).
+  const int pairs[][2] = {{0, 0}, {1, 1}, {0, 1}, {0, 3}, {1, 3}, {3, 3}, {3, 0}, {3, 1}, {2, 2}, {2, 0}, {2, 1}};
+  for (const auto& ij : pairs) {
+    double plus[4], minus[4];
+    gradient(moved(ij[1], d), centre_after(ij[1], d), plus);
+    gradient(moved(ij[1], -d), centre_after(ij[1], -d), minus);
+    EXPECT_NEAR(block[ij[0]][ij[1]], (plus[ij[0]] - minus[ij[0]]) / (2.0 * d), 1e-6) << ij[0] << " " << ij[1];
+  }
+  EXPECT_NE(block[3][3], 0.0);
 }
 
 TEST_F(DerivativeContextTest, WithoutGeometryNothingIsChained) {

@@ -117,6 +117,31 @@ class CubicArc : public ZRV2_geometry {
   }
 };
 
+// A curve that stands still for t <= 0 and moves off along x beyond: (max(t, 0)^2, height).
+class StillThenMoving : public ZRV2_geometry {
+ public:
+  StillThenMoving(ZRV2_solve_state* state, ZRV2_manager_globals* context, double height)
+      : ZRV2_geometry(PARAMETRIC, nullptr, state, context, 0), height_(height) {}
+  void evaluate(double t, V* point, V* d1, V* d2, int transformed, int) override {
+    const double s = t > 0.0 ? t : 0.0;
+    if (point != nullptr) {
+      *point = V(s * s, height_);
+      finish_point(*point, transformed);
+    }
+    if (d1 != nullptr) *d1 = V(2.0 * s, 0.0);
+    if (d2 != nullptr) *d2 = V(t > 0.0 ? 2.0 : 0.0, 0.0);
+  }
+  bool limits(double& maximum, double& minimum) override {
+    maximum = 2.0;
+    minimum = -2.0;
+    return true;
+  }
+  bool cached_limits(double& maximum, double& minimum) override { return limits(maximum, minimum); }
+
+ private:
+  double height_;
+};
+
 class ParametricRowTest : public RowsFixture {
  protected:
   ZRV2_g_node* ellipse(double x, double y, double phi, double a, double b) {
@@ -401,6 +426,45 @@ TEST_F(ParametricRowTest, AnEllipseTangentToALineStartsAtTheNearerOfTwoOppositeP
   ZRV2_parametric_row* row = make_row(constraint(e, l, TANGENT, 0.0));
   const ZRV2_curve_point at = row->evaluate(0);
   EXPECT_GT(at.point.y, 0.0);
+}
+
+// A tangency whose two help points both sit where their curves stand still is moved off at the start
+// of a solve: the first move that lands on a moving stretch with a still one behind it wins (end 0
+// upwards, then downwards, then end 1), ten parameter tolerances away. Anything else stays put.
+TEST_F(ParametricRowTest, ATangencyBetweenStillPointsStepsOntoAMovingStretch) {
+  struct Case {
+    const char* name;
+    int kind;
+    double t0, t1;
+    int fixed0;
+    bool moved0, moved1;
+  };
+  const Case cases[] = {
+      {"both still at the turn", TANGENT, 0.0, 0.0, 0, true, false},
+      {"end 0 fixed: end 1 moves", TANGENT, 0.0, 0.0, 1, false, true},
+      {"deep in the still stretch nothing moves", TANGENT, -1.0, -1.0, 0, false, false},
+      {"end 1 already moving", TANGENT, 0.0, 1.0, 0, false, false},
+      {"not a tangency", DISTANCE, 0.0, 0.0, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    ZRV2_g_node* curves[2] = {};
+    for (int end = 0; end < 2; ++end) {
+      auto* geometry = new StillThenMoving(dimension_system.counts.state(), context(), end == 0 ? 0.0 : 1.0);
+      curves[end] =
+          new ZRV2_g_node(geometry, &unknowns, kGKindParametric, &dimension_system.counts, context(), 1, 0, 0, 0);
+      curves[end]->reset_for_evaluation(0);
+    }
+    ZRV2_parametric_row* row = make_row(constraint(curves[0], curves[1], c.kind, 0.0));
+    row->record(0)->parameter = c.t0;
+    row->record(1)->parameter = c.t1;
+    row->record(0)->fixed = static_cast<std::uint32_t>(c.fixed0);
+    row->check_tangent_side();
+    const double w0 = 10.0 * curves[0]->geometry_object()->parameter_tolerance();
+    const double w1 = 10.0 * curves[1]->geometry_object()->parameter_tolerance();
+    EXPECT_DOUBLE_EQ(row->record(0)->parameter, c.moved0 ? c.t0 + w0 : c.t0) << c.name;
+    EXPECT_DOUBLE_EQ(row->record(1)->parameter, c.moved1 ? c.t1 + w1 : c.t1) << c.name;
+    row->erase();
+  }
 }
 
 TEST_F(ParametricRowTest, RecordQueriesAndPerIterationFlags) {
