@@ -310,3 +310,61 @@ TEST_F(OffsetCircleTangentTest, PointOnTheNormalAndOnTheOffsetAtTheContactParame
 }
 
 }  // namespace
+
+namespace {
+
+// T11, tangent normals: the circle Ci (centre Z) touches K at help parameter g (held); P lies on K at
+// g; A is the line through P and Z; B on A lies on the offset D of K at g too. B is on the shared
+// normal already, so its incidence with A goes. With B on D at another parameter, A keeps it. When
+// Ci also has a tangent line perpendicular to A through P, P's incidence with A goes as well.
+TEST_F(OffsetCircleTangentTest, PointOfTheOffsetOnTheNormalThroughTheCentreAndTheContact) {
+  struct Case {
+    const char* name;
+    double b_parameter;
+    bool tangent_line, b_released, p_released;
+  };
+  const Case cases[] = {
+      {"B at the contact parameter", 0.4, false, true, false},
+      {"B elsewhere on the offset", 0.8, false, false, false},
+      {"and a tangent line of Ci at P across A", 0.4, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const kk = curve();
+    ZRV2_g_node* const dd = offset(kk);
+    ZRV2_g_node* const circle_node = circle();
+    ZRV2_g_node* const zc = point(0, 0);
+    ZRV2_g_node* const p = point(0, 1);
+    ZRV2_g_node* const b = point(0, 2);
+    ZRV2_g_node* const a = line(5);
+    ASSERT_NE(dd, nullptr);
+    relate(ZRV_CONCENTRIC, zc, circle_node);
+    ZRV2_d_node* const touch = relate(ZRV_TANGENT, kk, circle_node);
+    ZRV2_d_node* const p_on_k = relate(ZRV_COINCIDENT, p, kk);
+    ZRV2_d_node* const p_on_a = relate(ZRV_COINCIDENT, p, a);
+    relate(ZRV_COINCIDENT, zc, a);
+    ZRV2_d_node* const b_on_a = relate(ZRV_COINCIDENT, b, a);
+    ZRV2_d_node* const b_on_d = relate(ZRV_COINCIDENT, b, dd);
+    ZRV2_g_node* const lt = c.tangent_line ? line(6) : nullptr;
+    if (lt != nullptr) {
+      relate(ZRV_TANGENT, lt, circle_node);
+      relate(ZRV_COINCIDENT, p, lt);
+    }
+    number();
+    if (lt != nullptr) {
+      lt->direction_class = 9;
+      a->direction_class = -9;
+    }
+    held_at(touch, kk, 0.4);
+    held_at(p_on_k, kk, 0.4);
+    held_at(b_on_d, dd, c.b_parameter);
+    zrv2_prune_offset_tangent_normals(touch);
+    EXPECT_EQ(released(b_on_a), c.b_released);
+    EXPECT_EQ(released(p_on_a), c.p_released);
+    std::vector<ZRV2_g_node*> all = {b, p, zc, a, circle_node, dd, kk};
+    if (lt != nullptr) all.insert(all.begin(), lt);
+    for (ZRV2_g_node* g : all) ZRV_erase_g(h, g);
+  }
+}
+
+}  // namespace
