@@ -368,3 +368,63 @@ TEST_F(OffsetCircleTangentTest, PointOfTheOffsetOnTheNormalThroughTheCentreAndTh
 }
 
 }  // namespace
+
+namespace {
+
+// T60, point circles: K with offsets O and G. P1 on O at v lies on the circle C1 centred on K; P2 on
+// C1 lies on G at v too; P3 on G at r lies on the circle U centred on K; A on U lies on O at r. Then
+// A's place on U is implied by the family. The figure reads the same starting from any of its four
+// points (and from either offset), so the incidence with a circle that goes is the one the walk
+// meets first; exactly one goes, and no incidence with an offset. With A on O at another parameter
+// all stay.
+TEST_F(OffsetCircleTangentTest, PointCirclesAcrossTwoOffsetsImplyTheLastIncidence) {
+  struct Case {
+    const char* name;
+    double a_parameter;
+    bool released;
+  };
+  const Case cases[] = {
+      {"A at r", 0.6, true},
+      {"A elsewhere on O", 0.9, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const kk = curve();
+    ZRV2_g_node* const oo = offset(kk);
+    ZRV2_g_node* const gg = offset(kk);
+    ZRV2_g_node* const c1 = circle();
+    ZRV2_g_node* const u = circle();
+    ZRV2_g_node* const d1 = point(0, 0);
+    ZRV2_g_node* const x = point(1, 0);
+    ZRV2_g_node* const p1 = point(0, 1);
+    ZRV2_g_node* const p2 = point(0, 2);
+    ZRV2_g_node* const p3 = point(0, 3);
+    ZRV2_g_node* const a = point(0, 4);
+    ASSERT_TRUE(oo != nullptr && gg != nullptr);
+    relate(ZRV_CONCENTRIC, d1, c1);
+    relate(ZRV_COINCIDENT, d1, kk);
+    relate(ZRV_CONCENTRIC, x, u);
+    relate(ZRV_COINCIDENT, x, kk);
+    ZRV2_d_node* const p1_on_o = relate(ZRV_COINCIDENT, p1, oo);
+    ZRV2_d_node* const p1_on_c1 = relate(ZRV_COINCIDENT, p1, c1);
+    ZRV2_d_node* const p2_on_c1 = relate(ZRV_COINCIDENT, p2, c1);
+    ZRV2_d_node* const p2_on_g = relate(ZRV_COINCIDENT, p2, gg);
+    ZRV2_d_node* const p3_on_g = relate(ZRV_COINCIDENT, p3, gg);
+    ZRV2_d_node* const p3_on_u = relate(ZRV_COINCIDENT, p3, u);
+    ZRV2_d_node* const a_on_u = relate(ZRV_COINCIDENT, a, u);
+    ZRV2_d_node* const a_on_o = relate(ZRV_COINCIDENT, a, oo);
+    number();
+    held_at(p1_on_o, oo, 0.2);
+    held_at(p2_on_g, gg, 0.2);
+    held_at(p3_on_g, gg, 0.6);
+    held_at(a_on_o, oo, c.a_parameter);
+    EXPECT_EQ(zrv2_prune_offset_point_circles(kk), c.released ? 1 : 0);
+    int gone = 0;
+    for (ZRV2_d_node* d : {p1_on_c1, p2_on_c1, p3_on_u, a_on_u}) gone += released(d) ? 1 : 0;
+    EXPECT_EQ(gone, c.released ? 1 : 0);
+    for (ZRV2_d_node* d : {p1_on_o, p2_on_g, p3_on_g, a_on_o}) EXPECT_FALSE(released(d));
+    for (ZRV2_g_node* g : {a, p3, p2, p1, x, d1, u, c1, gg, oo, kk}) ZRV_erase_g(h, g);
+  }
+}
+
+}  // namespace
