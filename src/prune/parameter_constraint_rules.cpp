@@ -60,6 +60,9 @@ bool is_curve(ZRV2_g_node* g) {
 bool active(const ZRV2_d_node* d) { return d != nullptr && d->first_link() != nullptr && d->first_link()->is_active(); }
 // Released in all but name: its first link is inactive and it is not protected.
 bool dormant(const ZRV2_d_node* d) { return d != nullptr && !active(d) && !has_flag(d, kProtected); }
+// A help parameter held where it is (node fixed, tied by its own PARAMETER_VALUE, the state the 0x20
+// flag marks): its curve point is known before the solve. A sliding one is placed by the solve.
+bool is_placed(const ZRV2_p_node* h) { return h != nullptr && h->is_fixed(); }
 
 std::vector<ZRV2_h_node*> links_of(ZRV2_g_node* g) {
   std::vector<ZRV2_h_node*> out;
@@ -166,7 +169,10 @@ int zrv2_split_point_at_parameter(ZRV2_g_node* k, ZRV2_d_node* j, ZRV2_d_node* d
 
 int zrv2_transfer_parameter_tangency(ZRV2_g_node* x, ZRV2_g_node* p, ZRV2_g_node* m, ZRV2_d_node* e, ZRV2_p_node* h,
                                      ZRV2_d_node* j, ZRV2_d_node_list* internal) {
-  if (!is_point(p) || zrv2_is_curve_node(m) == 0 || e == nullptr || h == nullptr || j == nullptr || internal == nullptr)
+  // X carries a help point of the new tangency, so it must be a curve too: for two points met at one
+  // parameter the joining incidence alone goes, and both stay on the curve.
+  if (!is_point(p) || zrv2_is_curve_node(m) == 0 || zrv2_is_curve_node(x) == 0 || e == nullptr || h == nullptr ||
+      j == nullptr || internal == nullptr)
     return 0;
   {
     ZRV2_auto_reset_flag partners(m);
@@ -291,10 +297,9 @@ int zrv2_prune_fixed_curve_contact_points(ZRV2_g_node* x) {
     ZRV2_d_node* const t = constraint_of(link);
     ZRV2_g_node* const g = far_node(link);
     ZRV2_p_node* const s = zrv2_find_p_node(x, t);
-    // The contact is a known point only where its help parameter is held by its PARAMETER_VALUE (the
-    // state the 0x20 flag marks); a sliding one puts it wherever the solve does.
-    if (t == nullptr || t->kind != TANGENT || !link->is_active() || !has_flag(t, kHelpParameterFree) || s == nullptr ||
-        !s->is_fixed() || g == nullptr || zrv2_is_curve_node(g) != 0)
+    // The contact is a known point only at a placed help parameter.
+    if (t == nullptr || t->kind != TANGENT || !link->is_active() || !has_flag(t, kHelpParameterFree) || !is_placed(s) ||
+        g == nullptr || zrv2_is_curve_node(g) != 0)
       continue;
     const V contact = point_at(x, s->current_parameter());
     for (ZRV2_h_node* on_g : links_of_kind(g, COINCIDENT)) {

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+
 #include "evaluate/model_statistics.h"
+#include "geometry/dimensions/help_point.h"
+#include "interface/option_table.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/normal_d_node.h"
 #include "nodes/d_node_geometry_fixture.h"
@@ -132,6 +137,85 @@ TEST_F(NormalTest, ValueAtAnEndComesFromTheFootSupportWhenTheTangentSupportIsPru
   EXPECT_EQ(n->value_at_geometry(c, &value), 1);
   n->set_slot(0, nullptr);
   EXPECT_EQ(n->value_at_geometry(c, &value), 0);  // neither the pruned TANGENT nor a foot answers
+}
+
+// A support that counts the exchanges of its help state.
+class CountingSupport : public ZRV2_d_node {
+ public:
+  using ZRV2_d_node::ZRV2_d_node;
+  void exchange_help_state_a() override { ++a; }
+  void exchange_help_state_b() override { ++b; }
+  int a = 0;
+  int b = 0;
+};
+
+TEST_F(NormalTest, HelpStateExchangeReachesEachInternalSupportOnce) {
+  ZRV2_g_node* l = classed(line(0, 0, 1, 0));
+  ZRV2_g_node* c = classed(circle(0, 3, 1));
+  ZRV2_normal_d_node* n = normal(c, l);
+  auto support = [&](ZRV2_node_list* in) {
+    auto* s = new CountingSupport(nullptr, c, l, in, COINCIDENT, nullptr, 0);
+    s->reset_for_evaluation(0);
+    return s;
+  };
+  CountingSupport* foot_a = support(&dimension_system.internal_d_list);
+  CountingSupport* shared = support(&dimension_system.internal_d_list);  // foot on B and the meeting
+  CountingSupport* host = support(&dims);  // the application list's walk exchanges it
+  n->set_slot(0, foot_a);
+  n->set_slot(1, shared);
+  n->set_slot(6, shared);
+  n->set_slot(2, host);
+  n->exchange_help_state_a();
+  n->exchange_help_state_b();
+  n->exchange_help_state_b();
+  EXPECT_EQ(foot_a->a, 1);
+  EXPECT_EQ(shared->a, 1);  // twice would swap it back
+  EXPECT_EQ(shared->b, 2);
+  EXPECT_EQ(host->a, 0);
+  EXPECT_EQ(host->b, 0);
+}
+
+TEST_F(NormalTest, HelpPointsGoToTheCommonNormalUnderTranslationAndToACrossingUnderRotation) {
+  // The line y = 0 crosses the unit circle about (0, 0.5) at x = +-sqrt(0.75); the circle's tangent
+  // is across the line at (+-1, 0.5).
+  ZRV2_g_node* l = classed(line(0, 0, 1, 0));
+  ZRV2_g_node* c = classed(circle(0, 0.5, 1));
+  struct Case {
+    const char* what;
+    int motion;
+    bool application;
+    bool meet;
+  };
+  const Case cases[] = {
+      {"translation, application NORMAL", ZRV_OP_NORMAL_TRANSLATION, true, false},
+      {"rotation, application NORMAL", ZRV_OP_NORMAL_ROTATION, true, true},
+      {"rotation, internal NORMAL", ZRV_OP_NORMAL_ROTATION, false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ctx()->options->words[ZRV2_option_table::NORMAL_MOTION] = k.motion;
+    ZRV2_normal_d_node* n = normal(l, c, k.application ? nullptr : &dimension_system.internal_d_list);
+    EXPECT_EQ(n->is_rotation_normal(), k.meet ? 1 : 0);
+    std::unique_ptr<ZRV2_help_point> ha = ZRV2_help_point::construct_on_geometry(l->geometry_object(), 0, ctx());
+    std::unique_ptr<ZRV2_help_point> hb = ZRV2_help_point::construct_on_geometry(c->geometry_object(), 0, ctx());
+    EXPECT_EQ(n->locate_help_points(ha.get(), hb.get(), nullptr, 1), 1);
+    ZRV2_vector_2d pa;
+    ZRV2_vector_2d pb;
+    ha->position(pa, l->geometry_object()->solve_state, 1);
+    hb->position(pb, c->geometry_object()->solve_state, 1);
+    EXPECT_NEAR(std::hypot(pb.x, pb.y - 0.5), 1.0, 1e-9);  // on the circle
+    EXPECT_NEAR(pa.y, 0.0, 1e-9);                          // on the line
+    if (k.meet) {
+      EXPECT_NEAR(std::fabs(pa.x), std::sqrt(0.75), 1e-9);
+      EXPECT_NEAR(std::hypot(pa.x - pb.x, pa.y - pb.y), 0.0, 1e-9);
+    } else {
+      // The circle's point whose tangent is across the line, and the line's foot below it: the gap
+      // is the line's distance to the centre.
+      EXPECT_NEAR(std::fabs(pb.x), 1.0, 1e-9);
+      EXPECT_NEAR(pb.y, 0.5, 1e-9);
+      EXPECT_NEAR(pa.x, pb.x, 1e-9);
+    }
+  }
 }
 
 // ---- L01 and L02 ----

@@ -18,6 +18,7 @@
 #include "nodes/p_node.h"
 #include "prune/over_definition_rules.h"
 #include "prune/prune_fixture.h"
+#include "resolve/support_record.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -179,6 +180,37 @@ TEST_F(EqualDirectionTangencyTest, LoopTangencyLetsTheTailReleaseTheDirection) {
   ASSERT_EQ(zrv2_prune_equal_directions(list, 0), 1);
   EXPECT_EQ(zrv2_prune_equal_directions(list, 1), 1);
   EXPECT_EQ(direction->status, PRUNED);
+}
+
+}  // namespace
+
+namespace {
+
+// A supported point (one the host drags) on L that does not lie on H keeps the constraint from being
+// taken for a tangency; lying on H too it does not. An EQUAL_DIRECTION of a curve with itself is
+// never touched.
+TEST_F(EqualDirectionTangencyTest, SupportedPointOffTheFirstCurveOrASelfRelationBlocksTheTangency) {
+  struct Case {
+    const char* name;
+    bool on_h, made;
+  };
+  for (const Case& c : {Case{"supported point off H", false, false}, Case{"supported point on H too", true, true}}) {
+    SCOPED_TRACE(c.name);
+    build(0.7);
+    ZRV2_g_node* const s = point();
+    relate(ZRV_COINCIDENT, s, lc);
+    if (c.on_h) relate(ZRV_COINCIDENT, s, hc);
+    s->identity_class = 1000;
+    s->set_drag_type(ZRV_DT_GENERAL);
+    s->set_support_mode(kSupportModeDragged);
+    ASSERT_NE(s->support_mode(), 0);
+    EXPECT_EQ(zrv2_prune_equal_directions(&system()->d_list, 0), c.made ? 1 : 0);
+    EXPECT_EQ(tangents_in(&system()->d_list).size(), c.made ? 1u : 0u);
+    for (ZRV2_g_node* g : {s, e, hc, lc}) ZRV_erase_g(h, g);
+  }
+  ZRV2_g_node* const k = curve();
+  relate(ZRV_EQUAL_DIRECTION, k, k);
+  EXPECT_EQ(zrv2_prune_equal_directions(&system()->d_list, 0), 0);
 }
 
 }  // namespace

@@ -310,3 +310,121 @@ TEST_F(OffsetCircleTangentTest, PointOnTheNormalAndOnTheOffsetAtTheContactParame
 }
 
 }  // namespace
+
+namespace {
+
+// T11, tangent normals: the circle Ci (centre Z) touches K at help parameter g (held); P lies on K at
+// g; A is the line through P and Z; B on A lies on the offset D of K at g too. B is on the shared
+// normal already, so its incidence with A goes. With B on D at another parameter, A keeps it. When
+// Ci also has a tangent line perpendicular to A through P, P's incidence with A goes as well.
+TEST_F(OffsetCircleTangentTest, PointOfTheOffsetOnTheNormalThroughTheCentreAndTheContact) {
+  struct Case {
+    const char* name;
+    double b_parameter;
+    bool tangent_line, b_released, p_released;
+  };
+  const Case cases[] = {
+      {"B at the contact parameter", 0.4, false, true, false},
+      {"B elsewhere on the offset", 0.8, false, false, false},
+      {"and a tangent line of Ci at P across A", 0.4, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const kk = curve();
+    ZRV2_g_node* const dd = offset(kk);
+    ZRV2_g_node* const circle_node = circle();
+    ZRV2_g_node* const zc = point(0, 0);
+    ZRV2_g_node* const p = point(0, 1);
+    ZRV2_g_node* const b = point(0, 2);
+    ZRV2_g_node* const a = line(5);
+    ASSERT_NE(dd, nullptr);
+    relate(ZRV_CONCENTRIC, zc, circle_node);
+    ZRV2_d_node* const touch = relate(ZRV_TANGENT, kk, circle_node);
+    ZRV2_d_node* const p_on_k = relate(ZRV_COINCIDENT, p, kk);
+    ZRV2_d_node* const p_on_a = relate(ZRV_COINCIDENT, p, a);
+    relate(ZRV_COINCIDENT, zc, a);
+    ZRV2_d_node* const b_on_a = relate(ZRV_COINCIDENT, b, a);
+    ZRV2_d_node* const b_on_d = relate(ZRV_COINCIDENT, b, dd);
+    ZRV2_g_node* const lt = c.tangent_line ? line(6) : nullptr;
+    if (lt != nullptr) {
+      relate(ZRV_TANGENT, lt, circle_node);
+      relate(ZRV_COINCIDENT, p, lt);
+    }
+    number();
+    if (lt != nullptr) {
+      lt->direction_class = 9;
+      a->direction_class = -9;
+    }
+    held_at(touch, kk, 0.4);
+    held_at(p_on_k, kk, 0.4);
+    held_at(b_on_d, dd, c.b_parameter);
+    zrv2_prune_offset_tangent_normals(touch);
+    EXPECT_EQ(released(b_on_a), c.b_released);
+    EXPECT_EQ(released(p_on_a), c.p_released);
+    std::vector<ZRV2_g_node*> all = {b, p, zc, a, circle_node, dd, kk};
+    if (lt != nullptr) all.insert(all.begin(), lt);
+    for (ZRV2_g_node* g : all) ZRV_erase_g(h, g);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// T60, point circles: K with offsets O and G. P1 on O at v lies on the circle C1 centred on K; P2 on
+// C1 lies on G at v too; P3 on G at r lies on the circle U centred on K; A on U lies on O at r. Then
+// A's place on U is implied by the family. The figure reads the same starting from any of its four
+// points (and from either offset), so the incidence with a circle that goes is the one the walk
+// meets first; exactly one goes, and no incidence with an offset. With A on O at another parameter
+// all stay.
+TEST_F(OffsetCircleTangentTest, PointCirclesAcrossTwoOffsetsImplyTheLastIncidence) {
+  struct Case {
+    const char* name;
+    double a_parameter;
+    bool released;
+  };
+  const Case cases[] = {
+      {"A at r", 0.6, true},
+      {"A elsewhere on O", 0.9, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const kk = curve();
+    ZRV2_g_node* const oo = offset(kk);
+    ZRV2_g_node* const gg = offset(kk);
+    ZRV2_g_node* const c1 = circle();
+    ZRV2_g_node* const u = circle();
+    ZRV2_g_node* const d1 = point(0, 0);
+    ZRV2_g_node* const x = point(1, 0);
+    ZRV2_g_node* const p1 = point(0, 1);
+    ZRV2_g_node* const p2 = point(0, 2);
+    ZRV2_g_node* const p3 = point(0, 3);
+    ZRV2_g_node* const a = point(0, 4);
+    ASSERT_TRUE(oo != nullptr && gg != nullptr);
+    relate(ZRV_CONCENTRIC, d1, c1);
+    relate(ZRV_COINCIDENT, d1, kk);
+    relate(ZRV_CONCENTRIC, x, u);
+    relate(ZRV_COINCIDENT, x, kk);
+    ZRV2_d_node* const p1_on_o = relate(ZRV_COINCIDENT, p1, oo);
+    ZRV2_d_node* const p1_on_c1 = relate(ZRV_COINCIDENT, p1, c1);
+    ZRV2_d_node* const p2_on_c1 = relate(ZRV_COINCIDENT, p2, c1);
+    ZRV2_d_node* const p2_on_g = relate(ZRV_COINCIDENT, p2, gg);
+    ZRV2_d_node* const p3_on_g = relate(ZRV_COINCIDENT, p3, gg);
+    ZRV2_d_node* const p3_on_u = relate(ZRV_COINCIDENT, p3, u);
+    ZRV2_d_node* const a_on_u = relate(ZRV_COINCIDENT, a, u);
+    ZRV2_d_node* const a_on_o = relate(ZRV_COINCIDENT, a, oo);
+    number();
+    held_at(p1_on_o, oo, 0.2);
+    held_at(p2_on_g, gg, 0.2);
+    held_at(p3_on_g, gg, 0.6);
+    held_at(a_on_o, oo, c.a_parameter);
+    EXPECT_EQ(zrv2_prune_offset_point_circles(kk), c.released ? 1 : 0);
+    int gone = 0;
+    for (ZRV2_d_node* d : {p1_on_c1, p2_on_c1, p3_on_u, a_on_u}) gone += released(d) ? 1 : 0;
+    EXPECT_EQ(gone, c.released ? 1 : 0);
+    for (ZRV2_d_node* d : {p1_on_o, p2_on_g, p3_on_g, a_on_o}) EXPECT_FALSE(released(d));
+    for (ZRV2_g_node* g : {a, p3, p2, p1, x, d1, u, c1, gg, oo, kk}) ZRV_erase_g(h, g);
+  }
+}
+
+}  // namespace

@@ -176,15 +176,26 @@ int ZRV2_normal_d_node::merge_public_status(int) {
   return public_status;
 }
 
+// A support the walk over the slots meets for the first time and the application list's walk does not
+// reach. One adopted COINCIDENT can stand in two slots (the foot found on both ends sits in the other
+// end's foot slot and in the meeting slot); exchanged twice, its help state would swap back.
+bool ZRV2_normal_d_node::exchange_once(int i) const {
+  ZRV2_d_node* const s = slot(i);
+  if (s == nullptr || s->on_main_list()) return false;
+  for (int j = 0; j < i; ++j)
+    if (supports[j] == s) return false;
+  return true;
+}
+
 void ZRV2_normal_d_node::exchange_help_state_a() {
   for (int i = 0; i < kSlotCount; ++i)
-    if (ZRV2_d_node* const s = slot(i); s != nullptr && !s->on_main_list()) s->exchange_help_state_a();
+    if (exchange_once(i)) supports[i]->exchange_help_state_a();
   ZRV2_d_node::exchange_help_state_a();
 }
 
 void ZRV2_normal_d_node::exchange_help_state_b() {
   for (int i = 0; i < kSlotCount; ++i)
-    if (ZRV2_d_node* const s = slot(i); s != nullptr && !s->on_main_list()) s->exchange_help_state_b();
+    if (exchange_once(i)) supports[i]->exchange_help_state_b();
   ZRV2_d_node::exchange_help_state_b();
 }
 

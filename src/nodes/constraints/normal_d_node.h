@@ -80,6 +80,8 @@ class ZRV2_normal_d_node : public ZRV2_d_node {
  private:
   // The worst node among this one and its supports.
   ZRV2_v_node* worst_node();
+  // Slot i holds a support to exchange here: not on the application list, not in an earlier slot.
+  bool exchange_once(int i) const;
 };
 
 // The NORMAL view of a constraint; null for any other.
