@@ -15,6 +15,9 @@
 #include "graph/split_markers.h"
 #include "graph/split_reducible.h"
 #include "manager/auto_flag.h"
+#include "nodes/constraints/cf_nodes.h"
+#include "nodes/e_node.h"
+#include "numeric/equation.h"
 #include "nodes/graph_walk_fixture.h"
 
 namespace {
@@ -535,6 +538,77 @@ TEST_F(SplitDecompositionTest, AdjacentPiecesOfOneTypeMerge) {
     split.reset();
     for (ZRV2_d_node* d : made) d->erase();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The owners of an equation's terms, in term order.
+std::vector<ZRV2_g_node*> term_owners(ZRV2_e_node* e) {
+  std::vector<ZRV2_g_node*> out;
+  for (std::size_t i = 0; i < e->term_count(); ++i) out.push_back(e->term(i)->owner_node());
+  return out;
+}
+
+// Two triangles sharing the point c; the second is closed by an application equation between c and
+// q alone (its edge there is an equation edge), and the first carries one more equation over c and
+// p beside its bar. The cut at c moves the piece's relations onto c's split copy: the equation terms
+// at c of the equations inside the piece go with them, those of the other piece stay; discarding
+// the marker hands every term back to c.
+TEST_F(SplitMarkerTest, CutVertexMovesTheEquationTermsOfThePieceToTheCopy) {
+  ZRV2_g_node* const c = placed(0, 0);
+  ZRV2_g_node* const p = placed(-4, 1);
+  ZRV2_g_node* const p2 = placed(-3, -3);
+  ZRV2_g_node* const q = placed(4, 1);
+  ZRV2_g_node* const q2 = placed(3, -3);
+  std::vector<ZRV2_d_node*> first;
+  std::vector<ZRV2_d_node*> second;
+  for (auto [a, b] : std::vector<std::pair<ZRV2_g_node*, ZRV2_g_node*>>{{c, p}, {p, p2}, {p2, c}})
+    first.push_back(join(a, b, DISTANCE));
+  for (auto [a, b] : std::vector<std::pair<ZRV2_g_node*, ZRV2_g_node*>>{{q, q2}, {q2, c}})
+    second.push_back(join(a, b, DISTANCE));
+  ZRV2_node_list equations;
+  auto equation_over = [&](ZRV2_g_node* a, ZRV2_g_node* b) {
+    auto* const e = new ZRV2_e_node(&equations, 0.0);
+    e->equation->type = ZRV2_equation::kNonLinear;
+    for (ZRV2_g_node* g : {a, b}) {
+      if (g->freedom_count <= 0) g->freedom_count = 2;
+      EXPECT_EQ(g->add_to_equation(e, nullptr), 1);
+    }
+    return e;
+  };
+  ZRV2_e_node* const across_first = equation_over(c, p);
+  ZRV2_e_node* const closing_second = equation_over(c, q);
+  const auto first_before = term_owners(across_first);
+  const auto second_before = term_owners(closing_second);
+
+  ZRV2_split_with_angles split(&dims, nullptr, &list, &dimension_system.unknown_list, &resolved,
+                               &dimension_system.unresolvable_list, 0, &markers);
+  {
+    ZRV2_auto_flag mark(&ctx()->flag_pool);
+    split.split_all(mark);
+  }
+  ASSERT_EQ(markers.count(), 1u);
+  ZRV2_g_node* const copy = zrv2_newest_split_copy(c);
+  ASSERT_NE(copy, nullptr);
+  // The piece cut off is the triangle whose bars now end at the copy.
+  const bool first_cut = first[0]->first_end_node() == copy;
+  const bool second_cut = second[1]->second_end_node() == copy;
+  ASSERT_NE(first_cut, second_cut);
+  ZRV2_e_node* const moved = first_cut ? across_first : closing_second;
+  ZRV2_e_node* const kept = first_cut ? closing_second : across_first;
+  const auto moved_owners = term_owners(moved);
+  const auto kept_owners = term_owners(kept);
+  EXPECT_EQ(std::count(moved_owners.begin(), moved_owners.end(), c), 0) << "a term of the piece left on the cut point";
+  EXPECT_NE(std::count(moved_owners.begin(), moved_owners.end(), copy), 0);
+  EXPECT_EQ(std::count(kept_owners.begin(), kept_owners.end(), copy), 0) << "a term of the rest moved to the copy";
+  EXPECT_NE(std::count(kept_owners.begin(), kept_owners.end(), c), 0);
+
+  while (!markers.empty()) static_cast<ZRV2_split_marker_g_node*>(markers.pop())->discard();
+  EXPECT_EQ(term_owners(across_first), first_before);
+  EXPECT_EQ(term_owners(closing_second), second_before);
+  while (equations.head != nullptr) static_cast<ZRV2_v_node*>(equations.head)->erase();
 }
 
 }  // namespace
