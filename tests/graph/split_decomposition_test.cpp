@@ -612,3 +612,67 @@ TEST_F(SplitMarkerTest, CutVertexMovesTheEquationTermsOfThePieceToTheCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// The two bodies joined at a and b, each bar at a or b doubled by an application equation over
+// the same two points. Whichever pieces the separation pairs cut off, every equation ends where its
+// bar ends: its term at a pair end sits on the node the bar now ends on (the original or its copy),
+// and some terms did move to copies; discarding the markers hands every term back.
+TEST_F(SplitMarkerTest, SeparationPairMovesEquationTermsWithTheBars) {
+  ZRV2_g_node* const a = placed(0, 0);
+  ZRV2_g_node* const b = placed(10, 0);
+  ZRV2_g_node* const x = placed(3, -6);
+  ZRV2_g_node* const y = placed(8, -7);
+  ZRV2_g_node* const u = placed(2, 6);
+  ZRV2_g_node* const v = placed(9, 7);
+  ZRV2_g_node* const w = placed(-3, 9);
+  std::vector<ZRV2_d_node*> bars;
+  for (auto [p, q] : std::vector<std::pair<ZRV2_g_node*, ZRV2_g_node*>>{
+           {a, x}, {a, y}, {b, x}, {b, y}, {x, y}, {u, v}, {v, w}, {w, u}, {u, a}, {w, a}, {v, b}})
+    bars.push_back(join(p, q, DISTANCE));
+  ZRV2_node_list equations;
+  std::vector<std::pair<ZRV2_d_node*, ZRV2_e_node*>> doubled;
+  for (ZRV2_d_node* d : bars) {
+    ZRV2_g_node* const p = d->first_end_node();
+    ZRV2_g_node* const q = d->second_end_node();
+    if (p != a && p != b && q != a && q != b) continue;
+    auto* const e = new ZRV2_e_node(&equations, 0.0);
+    e->equation->type = ZRV2_equation::kNonLinear;
+    for (ZRV2_g_node* g : {p, q}) {
+      if (g->freedom_count <= 0) g->freedom_count = 2;
+      EXPECT_EQ(g->add_to_equation(e, nullptr), 1);
+    }
+    doubled.push_back({d, e});
+  }
+  std::vector<std::vector<ZRV2_g_node*>> before;
+  for (auto [d, e] : doubled) before.push_back(term_owners(e));
+
+  ZRV2_split_with_angles split(&dims, nullptr, &list, &dimension_system.unknown_list, &resolved,
+                               &dimension_system.unresolvable_list, 0, &markers);
+  {
+    ZRV2_auto_flag mark(&ctx()->flag_pool);
+    split.split_all(mark);
+  }
+  ASSERT_GE(markers.count(), 1u);
+  int on_copies = 0;
+  for (auto [d, e] : doubled) {
+    const auto owners = term_owners(e);
+    for (ZRV2_g_node* end : {d->first_end_node(), d->second_end_node()}) {
+      ZRV2_g_node* const original = end->get_original();
+      if (original != a && original != b) continue;
+      SCOPED_TRACE(original == a ? "end a" : "end b");
+      // Every term over this end's original sits on the node the bar ends on.
+      for (ZRV2_g_node* owner : owners)
+        if (owner->get_original() == original) EXPECT_EQ(owner, end);
+      if (end->get_split_original() != nullptr) ++on_copies;
+    }
+  }
+  EXPECT_GT(on_copies, 0);
+
+  while (!markers.empty()) static_cast<ZRV2_split_marker_g_node*>(markers.pop())->discard();
+  for (std::size_t i = 0; i < doubled.size(); ++i) EXPECT_EQ(term_owners(doubled[i].second), before[i]);
+  while (equations.head != nullptr) static_cast<ZRV2_v_node*>(equations.head)->erase();
+}
+
+}  // namespace
