@@ -21,6 +21,9 @@
 #include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraint_kinds.h"
+#include "nodes/constraints/cf_nodes.h"
+#include "nodes/e_node.h"
+#include "nodes/p_node.h"
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
 #include "nodes/end_link_walk.h"
@@ -489,6 +492,97 @@ void ZRV2_split::move_link_to_copy(ZRV2_ap_node* link) {
   if (copy != nullptr) link->move_to_g_node(copy);
 }
 
+namespace {
+
+// The curve-function terms of the equations that the centre-merged groups at both ends of an edge
+// share: the terms at this end's group move to the split copy of their node, so the piece's
+// equations act on the copies (the copies hand them back when they merge or are erased).
+void move_shared_cf_nodes(ZRV2_g_node* node, ZRV2_g_node* other) {
+  if (node == nullptr || other == nullptr || node == other) return;
+  ZRV2_stack<ZRV2_g_node> mine;
+  merged_group(node, mine);
+  bool any_terms = false;
+  for (std::size_t i = 0; i < mine.count() && !any_terms; ++i) any_terms = zrv2_cf_node_count(mine.at(i)) > 0;
+  if (!any_terms) return;
+  ZRV2_stack<ZRV2_g_node> theirs;
+  merged_group(other, theirs);
+  ZRV2_auto_reset_flag far_side(pool_of(other));
+  for (std::size_t i = 0; i < theirs.count(); ++i) far_side.mark(theirs.at(i));
+  auto on_far_side = [&](ZRV2_g_node* g) {
+    return g != nullptr && (far_side.is_marked(g) || far_side.is_marked(g->outer_node()));
+  };
+  auto shared = [&](ZRV2_ap_node* cf) {
+    ZRV2_e_node* const e = cf->node() != nullptr ? cf->node()->to_e_node() : nullptr;
+    if (e == nullptr) return false;
+    for (std::size_t i = 0; i < e->term_count(); ++i) {
+      ZRV2_cf_node* const term = e->term(i);
+      if (term != nullptr && on_far_side(term->owner_node())) return true;
+    }
+    return false;
+  };
+  for (std::size_t i = 0; i < mine.count(); ++i) {
+    ZRV2_g_node* const g = mine.at(i);
+    ZRV2_g_node* const copy = zrv2_newest_split_copy(g);
+    if (copy == nullptr || copy == g || zrv2_cf_node_count(g) == 0) continue;
+    ZRV2_stack<ZRV2_ap_node> moving;
+    for_all_links<ZRV2_ap_node>(g->cf_links, [&](ZRV2_ap_node* cf) {
+      if (shared(cf)) moving.push(cf);
+    });
+    if (moving.empty()) continue;
+    ZRV2_cf_node_list* const target = zrv2_ensure_cf_node_list(copy);
+    for (std::size_t j = 0; j < moving.count(); ++j) moving.at(j)->move_to_link_list(target);
+  }
+}
+
+bool is_curve_derivative_kind(int kind) {
+  return (kind >= DERIV1_DIR && kind <= DERIVATIVE2Y && kind != CP_DEPENDENCE);
+}
+
+// A remembered spline or conic hands its curve-derivative constraints and its curve lengths (with
+// the links of their help point) to its split copy.
+void move_curve_links_to_copy(ZRV2_g_node* node, ZRV2_g_node* copy) {
+  if (node == nullptr || copy == nullptr || node == copy) return;
+  ZRV2_stack<ZRV2_h_node> moving;
+  for_all_links(node->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d != nullptr && (is_curve_derivative_kind(d->kind) || d->kind == CURVE_LENGTH)) moving.push(link);
+  });
+  for (std::size_t i = 0; i < moving.count(); ++i) {
+    ZRV2_h_node* const link = moving.at(i);
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d != nullptr && d->kind == CURVE_LENGTH) {
+      if (ZRV2_p_node* const p = zrv2_find_p_node_of_link(node, link)) {
+        for (ZRV2_ap_node* own : {p->end_link, p->fixing_link})
+          if (own != nullptr && own != link && own->owner_node() == node) own->move_to_g_node(copy);
+      }
+    }
+    link->move_to_g_node(copy);
+  }
+}
+
+// After a cut: the implied constraints of the merged group rebuilt on the cut node and on its split
+// copy in `copies` (points and circles by location, lines by their implied parallels, which reach
+// the copy already).
+void rebuild_implied_constraints(ZRV2_g_node* node, ZRV2_node_list* copies) {
+  node->refresh_merged_relations();
+  if (node->kind() == kGKindLine) return;
+  ZRV2_g_node* const copy = zrv2_newest_split_copy(node);
+  if (copy != nullptr && copy != node && copy->owner_list == copies) copy->refresh_merged_relations();
+}
+
+void move_curve_links_to_copies(ZRV2_stack<ZRV2_g_node>& curves) {
+  for (std::size_t i = 0; i < curves.count(); ++i)
+    move_curve_links_to_copy(curves.at(i), zrv2_newest_split_copy(curves.at(i)));
+}
+
+void remember_curve(ZRV2_stack<ZRV2_g_node>& curves, ZRV2_g_node* owner) {
+  for (std::size_t i = 0; i < curves.count(); ++i)
+    if (curves.at(i) == owner) return;
+  curves.push(owner);
+}
+
+}  // namespace
+
 // ---- markers ----
 
 void ZRV2_split::make_markers() {
@@ -545,6 +639,13 @@ void ZRV2_split::make_one_point_marker(ZRV2_split_component* c) {
   ZRV2_stack<ZRV2_g_node> curves;
   while (!c->edges.empty()) {
     ZRV2_split_edge* const d = c->edges.pop();
+    // a. Equation terms shared across the edge follow r's copies, whatever the kind of the edge (an
+    // edge stands for every relation between its two vertices).
+    for (ZRV2_split_vertex* const end : {d->source, d->target}) {
+      if (end != r) continue;
+      ZRV2_split_vertex* const far_end = end == d->source ? d->target : d->source;
+      if (is_set_line(far_end) == 0) move_shared_cf_nodes(n, far_end->node);
+    }
     if (d->kind != kSplitEdgeConstraint || d->link == nullptr) continue;
     if (root_vertex != nullptr && root_vertex == d->source) move_link_to_copy(d->link);
     auto* const h = static_cast<ZRV2_h_node*>(d->link);
@@ -560,15 +661,14 @@ void ZRV2_split::make_one_point_marker(ZRV2_split_component* c) {
         (far->is_spline() != 0 || far->is_conic() != 0) && owner != nullptr && owner->kind() == kGKindPoint)
       far->replace_control_point(owner, zrv2_newest_split_copy(owner));
     if (dn != nullptr && is_plain_dependence_kind(dn->kind) && dn->first_end_node() == owner && owner != nullptr &&
-        (owner->is_spline() != 0 || owner->is_conic() != 0)) {
-      bool known = false;
-      for (std::size_t i = 0; i < curves.count(); ++i) known = known || curves.at(i) == owner;
-      if (!known) curves.push(owner);
-    }
+        (owner->is_spline() != 0 || owner->is_conic() != 0))
+      remember_curve(curves, owner);
     move_link_to_copy(l);
   }
+  // 7.
+  move_curve_links_to_copies(curves);
   // 8.
-  if (n->kind() == kGKindLine) n->rebuild_implied_parallels(1);
+  rebuild_implied_constraints(n, &copies);
   // 9.
   ZRV2_d_node* d1 = nullptr;
   if (root != nullptr && root != n) {
@@ -759,6 +859,14 @@ void ZRV2_split::make_two_point_marker(ZRV2_split_component* c) {
   ZRV2_stack<ZRV2_g_node> curves;
   while (!c->edges.empty()) {
     ZRV2_split_edge* const d = c->edges.pop();
+    const bool joins_ends = (d->source == va && d->target == vb) || (d->source == vb && d->target == va);
+    for (ZRV2_split_vertex* const end : {d->source, d->target}) {
+      const bool split_end = (end == va && split_a != 0) || (end == vb && split_b != 0);
+      if (!split_end || joins_ends) continue;
+      ZRV2_split_vertex* const far_end = end == d->source ? d->target : d->source;
+      if (end == va && is_set_line(far_end) != 0) continue;
+      move_shared_cf_nodes(end->node, far_end->node);
+    }
     if (d->link == nullptr) continue;
     auto* const h = static_cast<ZRV2_h_node*>(d->link);
     for (ZRV2_h_node* l : {h, h->partner}) {
@@ -769,14 +877,12 @@ void ZRV2_split::make_two_point_marker(ZRV2_split_component* c) {
       ZRV2_d_node* const dn = constraint_of(l);
       ZRV2_g_node* const owner = l->owner_node();
       if (dn != nullptr && is_plain_dependence_kind(dn->kind) && dn->first_end_node() == owner && owner != nullptr &&
-          (owner->is_spline() != 0 || owner->is_conic() != 0)) {
-        bool known = false;
-        for (std::size_t i = 0; i < curves.count(); ++i) known = known || curves.at(i) == owner;
-        if (!known) curves.push(owner);
-      }
+          (owner->is_spline() != 0 || owner->is_conic() != 0))
+        remember_curve(curves, owner);
       move_link_to_copy(l);
     }
   }
+  move_curve_links_to_copies(curves);
   // 7.
   ZRV2_d_node* const d1 = zrv2_create_renormalise_d_node(ra, rb, solver_constraints, k);
   if (d1 != nullptr) e->twin->link = d1->first_link();
@@ -788,6 +894,6 @@ void ZRV2_split::make_two_point_marker(ZRV2_split_component* c) {
   if (is_line_set() != 0) marker->pass = 2;
   markers->push(marker);
   // 9.
-  if (split_a != 0 && a->kind() == kGKindLine) a->rebuild_implied_parallels(1);
-  if (split_b != 0 && b->kind() == kGKindLine) b->rebuild_implied_parallels(1);
+  if (split_a != 0) rebuild_implied_constraints(a, &copies);
+  if (split_b != 0) rebuild_implied_constraints(b, &copies);
 }

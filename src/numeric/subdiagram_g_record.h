@@ -64,3 +64,12 @@ class ZRV2_subdiagram_g_record {
   // In a borrowed copy: the source whose arrays it reads; null in an owner.
   ZRV2_subdiagram_g_record* lender = nullptr;
 };
+
+// Read for every entry the Jacobian and Hessian builds write: kept inline.
+inline int ZRV2_subdiagram_g_record::free_column(int i) const {
+  if (lender != nullptr) return lender->free_column(i);
+  if (i < 0 || i >= static_cast<int>(columns.size()) || i >= freedom_count) return -1;
+  if (states[static_cast<std::size_t>(i)] != 0) return -1;
+  const std::int32_t k = columns[static_cast<std::size_t>(i)];
+  return k >= 0 ? k : -1;
+}

@@ -15,6 +15,9 @@
 #include "graph/split_markers.h"
 #include "graph/split_reducible.h"
 #include "manager/auto_flag.h"
+#include "nodes/constraints/cf_nodes.h"
+#include "nodes/e_node.h"
+#include "numeric/equation.h"
 #include "nodes/graph_walk_fixture.h"
 
 namespace {
@@ -535,6 +538,175 @@ TEST_F(SplitDecompositionTest, AdjacentPiecesOfOneTypeMerge) {
     split.reset();
     for (ZRV2_d_node* d : made) d->erase();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The owners of an equation's terms, in term order.
+std::vector<ZRV2_g_node*> term_owners(ZRV2_e_node* e) {
+  std::vector<ZRV2_g_node*> out;
+  for (std::size_t i = 0; i < e->term_count(); ++i) out.push_back(e->term(i)->owner_node());
+  return out;
+}
+
+int radius_renormalisations(ZRV2_g_node* g) {
+  int n = 0;
+  if (g->r_links == nullptr || g->r_links->head == nullptr) return 0;
+  ZRV2_node* link = g->r_links->head;
+  do {
+    ZRV2_v_node* const v = static_cast<ZRV2_ap_node*>(link)->node();
+    if (v != nullptr && v->is_renormalise() != 0) ++n;
+    link = link->next;
+  } while (link != g->r_links->head);
+  return n;
+}
+
+// What a cut hands to the split copies besides the constraint links: the terms of application
+// equations and the implied relations of the cut geometry's merged group.
+class SplitMarkerMovesTest : public SplitMarkerTest {
+ protected:
+  ~SplitMarkerMovesTest() override {
+    while (!markers.empty()) static_cast<ZRV2_split_marker_g_node*>(markers.pop())->discard();
+    while (equations.head != nullptr) static_cast<ZRV2_v_node*>(equations.head)->erase();
+  }
+
+  // A non-linear application equation with terms on a and b.
+  ZRV2_e_node* equation_over(ZRV2_g_node* a, ZRV2_g_node* b) {
+    auto* const e = new ZRV2_e_node(&equations, 0.0);
+    e->equation->type = ZRV2_equation::kNonLinear;
+    for (ZRV2_g_node* g : {a, b}) {
+      if (g->freedom_count <= 0) g->freedom_count = 2;
+      EXPECT_EQ(g->add_to_equation(e, nullptr), 1);
+    }
+    return e;
+  }
+
+  // Two triangles sharing the point c = points[0]: c, p, p2 with bars all round and c, q, q2 with
+  // bars q-q2 and q2-c (points 1 to 4 are p, p2, q, q2). Returns the bars, the first triangle's
+  // three first.
+  std::vector<ZRV2_d_node*> triangles_at_c(bool close_second) {
+    for (auto [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {-4, 1}, {-3, -3}, {4, 1}, {3, -3}})
+      points.push_back(placed(x, y));
+    ZRV2_g_node* const c = points[0];
+    std::vector<ZRV2_d_node*> bars;
+    for (auto [a, b] : std::vector<std::pair<ZRV2_g_node*, ZRV2_g_node*>>{
+             {c, points[1]}, {points[1], points[2]}, {points[2], c}, {points[3], points[4]}, {points[4], c}})
+      bars.push_back(join(a, b, DISTANCE));
+    if (close_second) bars.push_back(join(c, points[3], DISTANCE));
+    return bars;
+  }
+
+  // The two bodies of the two-point test: a, b, x, y, u, v, w as points 0 to 6.
+  std::vector<ZRV2_d_node*> two_bodies() {
+    for (auto [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {10, 0}, {3, -6}, {8, -7}, {2, 6}, {9, 7}, {-3, 9}})
+      points.push_back(placed(x, y));
+    std::vector<ZRV2_d_node*> bars;
+    for (auto [i, j] : std::vector<std::pair<int, int>>{
+             {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {4, 5}, {5, 6}, {6, 4}, {4, 0}, {6, 0}, {5, 1}})
+      bars.push_back(join(points[i], points[j], DISTANCE));
+    return bars;
+  }
+
+  void split_all() {
+    ZRV2_split_with_angles split(&dims, nullptr, &list, &dimension_system.unknown_list, &resolved,
+                                 &dimension_system.unresolvable_list, 0, &markers);
+    ZRV2_auto_flag mark(&ctx()->flag_pool);
+    split.split_all(mark);
+  }
+
+  ZRV2_node_list equations;
+  std::vector<ZRV2_g_node*> points;
+};
+
+// The second triangle is closed by an application equation between c and q alone (its edge there
+// is an equation edge), and the first carries one more equation over c and p beside its bar. The
+// cut at c moves the piece's relations onto c's split copy: the equation terms at c of the
+// equations inside the piece go with them, those of the other piece stay; discarding the marker
+// hands every term back to c.
+TEST_F(SplitMarkerMovesTest, CutVertexMovesTheEquationTermsOfThePieceToTheCopy) {
+  const std::vector<ZRV2_d_node*> bars = triangles_at_c(false);
+  ZRV2_g_node* const c = points[0];
+  ZRV2_e_node* const across_first = equation_over(c, points[1]);
+  ZRV2_e_node* const closing_second = equation_over(c, points[3]);
+  const auto first_before = term_owners(across_first);
+  const auto second_before = term_owners(closing_second);
+
+  split_all();
+  ASSERT_EQ(markers.count(), 1u);
+  ZRV2_g_node* const copy = zrv2_newest_split_copy(c);
+  ASSERT_NE(copy, nullptr);
+  // The piece cut off is the triangle whose bars now end at the copy.
+  const bool first_cut = bars[0]->first_end_node() == copy;
+  const bool second_cut = bars[4]->second_end_node() == copy;
+  ASSERT_NE(first_cut, second_cut);
+  const auto moved_owners = term_owners(first_cut ? across_first : closing_second);
+  const auto kept_owners = term_owners(first_cut ? closing_second : across_first);
+  EXPECT_EQ(std::count(moved_owners.begin(), moved_owners.end(), c), 0) << "a term of the piece left on the cut point";
+  EXPECT_NE(std::count(moved_owners.begin(), moved_owners.end(), copy), 0);
+  EXPECT_EQ(std::count(kept_owners.begin(), kept_owners.end(), copy), 0) << "a term of the rest moved to the copy";
+  EXPECT_NE(std::count(kept_owners.begin(), kept_owners.end(), c), 0);
+
+  while (!markers.empty()) static_cast<ZRV2_split_marker_g_node*>(markers.pop())->discard();
+  EXPECT_EQ(term_owners(across_first), first_before);
+  EXPECT_EQ(term_owners(closing_second), second_before);
+}
+
+// The two bodies joined at a and b, each bar at a or b doubled by an application equation over
+// the same two points. Whichever pieces the separation pairs cut off, every equation ends where its
+// bar ends: its term at a pair end sits on the node the bar now ends on (the original or its copy),
+// and some terms did move to copies; discarding the markers hands every term back.
+TEST_F(SplitMarkerMovesTest, SeparationPairMovesEquationTermsWithTheBars) {
+  const std::vector<ZRV2_d_node*> bars = two_bodies();
+  ZRV2_g_node* const a = points[0];
+  ZRV2_g_node* const b = points[1];
+  std::vector<std::pair<ZRV2_d_node*, ZRV2_e_node*>> doubled;
+  for (ZRV2_d_node* d : bars) {
+    ZRV2_g_node* const p = d->first_end_node();
+    ZRV2_g_node* const q = d->second_end_node();
+    if (p == a || p == b || q == a || q == b) doubled.push_back({d, equation_over(p, q)});
+  }
+  std::vector<std::vector<ZRV2_g_node*>> before;
+  for (auto [d, e] : doubled) before.push_back(term_owners(e));
+
+  split_all();
+  ASSERT_GE(markers.count(), 1u);
+  int on_copies = 0;
+  for (auto [d, e] : doubled) {
+    const auto owners = term_owners(e);
+    for (ZRV2_g_node* end : {d->first_end_node(), d->second_end_node()}) {
+      ZRV2_g_node* const original = end->get_original();
+      if (original != a && original != b) continue;
+      SCOPED_TRACE(original == a ? "end a" : "end b");
+      // Every term over this end's original sits on the node the bar ends on.
+      for (ZRV2_g_node* owner : owners)
+        if (owner->get_original() == original) EXPECT_EQ(owner, end);
+      if (end->get_split_original() != nullptr) ++on_copies;
+    }
+  }
+  EXPECT_GT(on_copies, 0);
+
+  while (!markers.empty()) static_cast<ZRV2_split_marker_g_node*>(markers.pop())->discard();
+  for (std::size_t i = 0; i < doubled.size(); ++i) EXPECT_EQ(term_owners(doubled[i].second), before[i]);
+}
+
+// About the cut point c two identified circles, each with a radius freedom of its own. The cut at
+// c rebuilds the implied relations of c's merged group: the circle cluster that solves as one
+// geometry keeps one radius renormalisation.
+TEST_F(SplitMarkerMovesTest, CutVertexRebuildsTheImpliedRelationsOfItsMergedGroup) {
+  triangles_at_c(true);
+  ZRV2_g_node* const first = circle();
+  ZRV2_g_node* const second = circle();
+  identify(first, second);
+  join(points[0], first, CONCENTRIC);
+  first->make_radius_freedom(&list, &dims, RADIUS);
+  second->make_radius_freedom(&list, &dims, RADIUS);
+  ASSERT_EQ(radius_renormalisations(first) + radius_renormalisations(second), 2);
+
+  split_all();
+  ASSERT_EQ(markers.count(), 1u);
+  EXPECT_EQ(radius_renormalisations(first) + radius_renormalisations(second), 1);
 }
 
 }  // namespace
