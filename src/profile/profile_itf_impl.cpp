@@ -409,6 +409,7 @@ int ZRV2_profile_itf_impl::mark_newly_unresolved() {
 }
 
 int ZRV2_profile_itf_impl::collect_unchanged_region(ZRV2_g_node* node, int /*flag_1*/, int /*flag_2*/) {
+  // The region collection of a node takes no options here: the two flags have nothing to steer.
   ZRV2_profile_bracket bracket(manager);
   if (node == nullptr) return kStatusFailed;
   ZRV2_stack<ZRV2_g_node> region;
@@ -417,6 +418,7 @@ int ZRV2_profile_itf_impl::collect_unchanged_region(ZRV2_g_node* node, int /*fla
 }
 
 int ZRV2_profile_itf_impl::mark_all_not_consistent(int /*flag_1*/, int /*flag_2*/) {
+  // The region collection of a node takes no options here: the two flags have nothing to steer.
   ZRV2_profile_bracket bracket(manager);
   zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
     ZRV2_stack<ZRV2_g_node> region;
@@ -427,7 +429,7 @@ int ZRV2_profile_itf_impl::mark_all_not_consistent(int /*flag_1*/, int /*flag_2*
         if (g->status == 4 || g->status == 5 || (g->status >= 10 && g->status <= 15))
           g->collect_not_changed_region(region);
       });
-    zrv2_profile_for_each_value_node(s, [](ZRV2_s_node* v) { v->status = NOT_CONSISTENT_UNKNOWN; });
+    zrv2_profile_for_each_value_node(s, [](ZRV2_s_node* v) { v->set_status(NOT_CONSISTENT_UNKNOWN, 0); });
   });
   return kStatusOk;
 }

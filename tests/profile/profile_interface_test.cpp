@@ -126,7 +126,7 @@ TEST_F(ProfileInterfaceTest, BeginEvaluationDecidesOnReset) {
     int state;  // every system's evaluation state
     int want;   // reset code: 0 reset, 2 kept
   };
-  const Case cases[] = {{1, 1, 0}, {2, 1, 2}, {3, 6, 2}, {2, 5, 0}, {4, 3, 2}, {5, 5, 2}, {4, 1, 0}, {0, 1, 0}};
+  const Case cases[] = {{1, 1, 0}, {2, 1, 2}, {3, 6, 2}, {2, 5, 0}, {4, 3, 2}, {5, 5, 2}, {4, 1, 0}, {0, 1, 0}, {7, 1, 0}, {6, 6, 0}};
   for (const Case& c : cases) {
     set_states(c.state);
     int code = -1;
