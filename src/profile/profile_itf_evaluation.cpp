@@ -562,9 +562,7 @@ int ZRV2_profile_itf_impl::apply_transform_steps() {
 
 int ZRV2_profile_itf_impl::report_circle_inversions() {
   ZRV2_profile_bracket bracket(manager);
-  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
-    zrv2_profile_for_each_deep(&s->resolved_list, [](ZRV2_g_node* g) { zrv2_circle_inversion_step(g, 0, 0); });
-  });
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) { s->output_circles(); });
   return 0;
 }
 
