@@ -24,6 +24,21 @@ class ProfileServicesTest : public ProfileFixture {
  protected:
   ZRV2_profile_itf_impl* itf() const { return h->profile_interface(m()); }
   ZRV2_idimension_system* root() const { return m()->root_system; }
+  // An ellipse about the origin with radii 4 and 2 whose coincidences keep a help parameter on it.
+  ZRV2_g_node* help_parameter_ellipse() {
+    zrv_test::install_ellipse_callbacks(app);
+    app.enable_dimension_parameters();
+    app.table().ellipse_dimension_parameter = [](void*, void*, double* t) {
+      *t = 0.1;
+      return static_cast<int>(ZRV_ELLIPSE_PARAMETER_PARAMETER);
+    };
+    app.register_with(h);
+    zrv_test::FakeGeometry* const fake = app.add_line(0, 0, 1, 0);
+    fake->type = ZRV_ELLIPSE;
+    fake->radius = 4.0;
+    zrv_test::ellipse_minor_radii()[fake] = 2.0;
+    return ZRV_add_g(h, fake);
+  }
 };
 
 }  // namespace
@@ -113,19 +128,7 @@ TEST_F(ProfileServicesTest, CurveDirectionOfAMissingNodeIsTheXAxis) {
 // A point held on an ellipse by a coincidence: a help parameter left elsewhere snaps back to the
 // point; a point that has left the ellipse leaves the help parameter where it is.
 TEST_F(ProfileServicesTest, CoincidenceHelpParameterSnapsToItsPointOnACurve) {
-  zrv_test::install_ellipse_callbacks(app);
-  app.enable_dimension_parameters();
-  // The coincidence keeps a help parameter on the ellipse.
-  app.table().ellipse_dimension_parameter = [](void*, void*, double* t) {
-    *t = 0.1;
-    return static_cast<int>(ZRV_ELLIPSE_PARAMETER_PARAMETER);
-  };
-  app.register_with(h);
-  zrv_test::FakeGeometry* const fake = app.add_line(0, 0, 1, 0);
-  fake->type = ZRV_ELLIPSE;
-  fake->radius = 4.0;
-  zrv_test::ellipse_minor_radii()[fake] = 2.0;
-  ZRV2_g_node* const e = ZRV_add_g(h, fake);
+  ZRV2_g_node* const e = help_parameter_ellipse();
   ZRV2_g_node* const p = point(4.5, 0.3);
   ZRV_fix(h, e);
   ZRV2_d_node* const d = coincident(p, e);
@@ -169,18 +172,7 @@ TEST_F(ProfileServicesTest, CoincidenceHelpParameterSnapsToItsPointOnACurve) {
 // between the same two geometries, in either order, and to nothing else: each takes the present
 // help point.
 TEST_F(ProfileServicesTest, HelpPointsAreHandedOnToConstraintsOfTheKindBetweenTheSameEnds) {
-  zrv_test::install_ellipse_callbacks(app);
-  app.enable_dimension_parameters();
-  app.table().ellipse_dimension_parameter = [](void*, void*, double* t) {
-    *t = 0.1;
-    return static_cast<int>(ZRV_ELLIPSE_PARAMETER_PARAMETER);
-  };
-  app.register_with(h);
-  zrv_test::FakeGeometry* const fake = app.add_line(0, 0, 1, 0);
-  fake->type = ZRV_ELLIPSE;
-  fake->radius = 4.0;
-  zrv_test::ellipse_minor_radii()[fake] = 2.0;
-  ZRV2_g_node* const e = ZRV_add_g(h, fake);
+  ZRV2_g_node* const e = help_parameter_ellipse();
   ZRV2_g_node* const p = point(4.0, 0.0);
   ZRV2_g_node* const q = point(0.0, 2.0);
   ZRV_fix(h, e);
