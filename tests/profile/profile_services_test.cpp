@@ -14,6 +14,7 @@
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
 #include "profile/profile_itf_impl.h"
 #include "profile_fixture.h"
 #include "support/fake_ellipses.h"
@@ -170,7 +171,7 @@ TEST_F(ProfileServicesTest, CoincidenceHelpParameterSnapsToItsPointOnACurve) {
 
 // A coincidence of a point on an ellipse hands its help parameter on to the other coincidences
 // between the same two geometries, in either order, and to nothing else: each takes the present
-// help point.
+// help point, unless a fixed parameter node holds its help point.
 TEST_F(ProfileServicesTest, HelpPointsAreHandedOnToConstraintsOfTheKindBetweenTheSameEnds) {
   ZRV2_g_node* const e = help_parameter_ellipse();
   ZRV2_g_node* const p = point(4.0, 0.0);
@@ -194,11 +195,20 @@ TEST_F(ProfileServicesTest, HelpPointsAreHandedOnToConstraintsOfTheKindBetweenTh
     help(d)->position(v, state, 1);
     return v;
   };
+  // A third coincidence whose help parameter on the ellipse is held by a fixed parameter node.
+  ZRV2_d_node* const held = coincident(e, p);
+  ASSERT_NE(held, nullptr);
+  ZRV2_p_node* const fixed = itf()->add_parameter_node(nullptr, held, e);
+  ASSERT_NE(fixed, nullptr);
+  ASSERT_EQ(itf()->set_p_node_fixed(fixed, 1), 0);
+  ASSERT_TRUE(fixed->is_fixed());
+  ASSERT_NE(help(held), nullptr);
   itf()->set_solve_phase(1);
   help(source)->set_current_parameter(state, 0.7);
-  for (ZRV2_d_node* d : {same, reversed, elsewhere}) help(d)->set_current_parameter(state, 2.0);
+  for (ZRV2_d_node* d : {same, reversed, elsewhere, held}) help(d)->set_current_parameter(state, 2.0);
   const ZRV2_vector_2d target = where(source);
   const ZRV2_vector_2d untouched = where(elsewhere);
+  const ZRV2_vector_2d kept = where(held);
   ASSERT_GT(ZRV2_vector_2d::distance(target, where(same)), 0.5);
 
   EXPECT_EQ(itf()->place_help_points(source), 0);
@@ -208,6 +218,8 @@ TEST_F(ProfileServicesTest, HelpPointsAreHandedOnToConstraintsOfTheKindBetweenTh
   }
   EXPECT_EQ(where(elsewhere).x, untouched.x);
   EXPECT_EQ(where(elsewhere).y, untouched.y);
+  EXPECT_EQ(where(held).x, kept.x);
+  EXPECT_EQ(where(held).y, kept.y);
   itf()->set_solve_phase(7);
   zrv_test::ellipse_minor_radii().clear();
 }
