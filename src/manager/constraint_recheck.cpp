@@ -2,6 +2,7 @@
 // that the profile component asks for between its evaluations.
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
@@ -153,14 +154,13 @@ namespace {
 // Every application constraint's dimension data exchanges its help-point state with saved copy A
 // (or B); data shared by several constraints exchanges once, so the exchange stays its own inverse.
 void exchange_help_states(ZRV2_d_node_list& list, bool copy_a) {
-  std::vector<ZRV2_dimension_data*> done;
+  // A set, not a scan of the data seen so far: the list may hold many thousand constraints.
+  std::unordered_set<ZRV2_dimension_data*> done;
   list.for_each_flat([&](ZRV2_v_node* v) {
     ZRV2_d_node* const d = v->to_d_node();
     if (d == nullptr) return;
     if (ZRV2_dimension_data* const data = d->dimension_data()) {
-      for (ZRV2_dimension_data* seen : done)
-        if (seen == data) return;
-      done.push_back(data);
+      if (!done.insert(data).second) return;
     }
     if (copy_a) d->exchange_help_state_a();
     else d->exchange_help_state_b();

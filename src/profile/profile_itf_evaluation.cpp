@@ -285,16 +285,13 @@ int ZRV2_profile_itf_impl::begin_evaluation(int mode, int* reset_code) {
   } else if (mode == 4 || mode == 5) {
     reset = !all_dyn;
   } else {
-    reset = any;
+    reset = true;  // no other evaluation type keeps the last evaluation, with or without systems
   }
   if (reset) {
     manager->reset(1, 1);
     save_all_statuses(manager);
     // The chirality requests that the last evaluation took into account go now.
-    zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
-      s->erase_flagged_chirality_requests();
-      s->prepare_lists(1);
-    });
+    zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) { s->erase_flagged_chirality_requests(); });
   }
   if (reset_code != nullptr) *reset_code = reset ? 0 : 2;
   return 0;
@@ -565,9 +562,7 @@ int ZRV2_profile_itf_impl::apply_transform_steps() {
 
 int ZRV2_profile_itf_impl::report_circle_inversions() {
   ZRV2_profile_bracket bracket(manager);
-  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
-    zrv2_profile_for_each_deep(&s->resolved_list, [](ZRV2_g_node* g) { zrv2_circle_inversion_step(g, 0, 0); });
-  });
+  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) { s->output_circles(); });
   return 0;
 }
 
@@ -625,8 +620,9 @@ int ZRV2_profile_itf_impl::refresh_system_lists() {
   // public statuses of its constraints, one-geometry dimensions, equations and geometry again from
   // the internal ones and checks its solved constraints once more against the present positions
   // (a solved constraint that no longer holds becomes NOT_CONSISTENT_UNKNOWN). Nothing moves.
-  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) { zrv2_refresh_statuses(s); });
-  return kStatusOk;
+  bool all = true;
+  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) { all = zrv2_refresh_statuses(s) != 0 && all; });
+  return status_of(all);
 }
 
 int ZRV2_profile_itf_impl::build_loop_hubs() {
@@ -705,14 +701,16 @@ int ZRV2_profile_itf_impl::finalise_constraint_statuses() {
   ZRV2_profile_bracket bracket(manager);
   // The status passes of the tidy-up with their consistency rounds: a solved constraint that does
   // not hold becomes NOT_CONSISTENT_UNKNOWN.
-  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) { zrv2_refresh_statuses(s); });
-  return kStatusOk;
+  bool all = true;
+  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) { all = zrv2_refresh_statuses(s) != 0 && all; });
+  return status_of(all);
 }
 
 int ZRV2_profile_itf_impl::finalise_geometry() {
   ZRV2_profile_bracket bracket(manager);
-  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) { zrv2_post_solve_update(s); });
-  return kStatusOk;
+  bool all = true;
+  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) { all = zrv2_post_solve_update(s) != 0 && all; });
+  return status_of(all);
 }
 
 int ZRV2_profile_itf_impl::derive_public_statuses() {
@@ -755,7 +753,8 @@ int ZRV2_profile_itf_impl::update_curves_1() {
 
 int ZRV2_profile_itf_impl::refresh_copies() {
   ZRV2_profile_bracket bracket(manager, true);
-  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
+  // From the last system of the list back to the first, as the all-systems output passes walk them.
+  zrv2_profile_for_each_system_backwards(manager, [](ZRV2_idimension_system* s) {
     for (ZRV2_g_node_list* list :
          {static_cast<ZRV2_g_node_list*>(&s->unknown_list), static_cast<ZRV2_g_node_list*>(&s->resolved_list),
           static_cast<ZRV2_g_node_list*>(&s->unresolved_list)})
@@ -767,7 +766,8 @@ int ZRV2_profile_itf_impl::refresh_copies() {
 int ZRV2_profile_itf_impl::push_variable_values() {
   ZRV2_profile_bracket bracket(manager, true);
   bool all = true;
-  zrv2_profile_for_each_system(manager, [&](ZRV2_idimension_system* s) {
+  // From the last system of the list back to the first, as the all-systems output passes walk them.
+  zrv2_profile_for_each_system_backwards(manager, [&](ZRV2_idimension_system* s) {
     for (ZRV2_g_node_list* list :
          {static_cast<ZRV2_g_node_list*>(&s->unknown_list), static_cast<ZRV2_g_node_list*>(&s->resolved_list),
           static_cast<ZRV2_g_node_list*>(&s->unresolved_list)})

@@ -10,7 +10,9 @@
 #include "evaluate/copy_array.h"
 #include "evaluate/dimension_system.h"
 #include "foundation/containers/inline_vector.h"
+#include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
+#include "graph/geometry_graph_algorithms.h"
 #include "graph/geometry_predicates.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/abort_poll.h"
@@ -407,6 +409,7 @@ int ZRV2_profile_itf_impl::mark_newly_unresolved() {
 }
 
 int ZRV2_profile_itf_impl::collect_unchanged_region(ZRV2_g_node* node, int /*flag_1*/, int /*flag_2*/) {
+  // The region collection of a node takes no options here: the two flags have nothing to steer.
   ZRV2_profile_bracket bracket(manager);
   if (node == nullptr) return kStatusFailed;
   ZRV2_stack<ZRV2_g_node> region;
@@ -415,6 +418,7 @@ int ZRV2_profile_itf_impl::collect_unchanged_region(ZRV2_g_node* node, int /*fla
 }
 
 int ZRV2_profile_itf_impl::mark_all_not_consistent(int /*flag_1*/, int /*flag_2*/) {
+  // The region collection of a node takes no options here: the two flags have nothing to steer.
   ZRV2_profile_bracket bracket(manager);
   zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
     ZRV2_stack<ZRV2_g_node> region;
@@ -425,7 +429,7 @@ int ZRV2_profile_itf_impl::mark_all_not_consistent(int /*flag_1*/, int /*flag_2*
         if (g->status == 4 || g->status == 5 || (g->status >= 10 && g->status <= 15))
           g->collect_not_changed_region(region);
       });
-    zrv2_profile_for_each_value_node(s, [](ZRV2_s_node* v) { v->status = NOT_CONSISTENT_UNKNOWN; });
+    zrv2_profile_for_each_value_node(s, [](ZRV2_s_node* v) { v->set_status(NOT_CONSISTENT_UNKNOWN, 0); });
   });
   return kStatusOk;
 }
@@ -490,22 +494,39 @@ int ZRV2_profile_itf_impl::set_help_parameter_on(ZRV2_d_node* node, ZRV2_g_node*
 
 namespace {
 
-// The constraint's help points placed between its two distinct ends; true when there is nothing to
-// place. An end without a help point of its own is placed against a temporary one.
-bool place_between_ends(ZRV2_d_node* node) {
+// The constraint's help points handed on to the constraints of its kind between the same two ends
+// (in either order): each related help point on an end clears its offsets and takes the present
+// state of this constraint's help point there. A help point held by a fixed parameter node keeps
+// its own. False without dimension data, two distinct ends, or when the ends' links cannot be read.
+bool propagate_help_points(ZRV2_d_node* node) {
+  ZRV2_dimension_data* const data = node->dimension_data();
   ZRV2_g_node* const a = node->first_end_node();
   ZRV2_g_node* const b = node->second_end_node();
-  ZRV2_geometry* const ga = a != nullptr ? a->geometry_object() : nullptr;
-  ZRV2_geometry* const gb = b != nullptr ? b->geometry_object() : nullptr;
-  if (ga == nullptr || gb == nullptr || a == b) return false;
-  ZRV2_help_point* h1 = node->help_point_object(node->first_link());
-  ZRV2_help_point* h2 = node->help_point_object(node->second_link());
-  if (h1 == nullptr && h2 == nullptr) return true;
-  ZRV2_help_point spare_1;
-  ZRV2_help_point spare_2;
-  if (h1 == nullptr) h1 = &spare_1;
-  if (h2 == nullptr) h2 = &spare_2;
-  return ga->place_dimension_help_points(gb, node->dimension_data(), 0, h1, h2);
+  if (data == nullptr || a == nullptr || b == nullptr || a == b) return false;
+  if (a->geometry_object() == nullptr || data->help_point_on(a->geometry_object()) == nullptr) return true;
+  ZRV2_stack<ZRV2_d_node> same;
+  ZRV2_stack<ZRV2_d_node> reversed;
+  if (zrv2_split_parallel_duplicates(node, same, reversed) == 0) return false;
+  ZRV2_solve_state* const state = a->solve_state();
+  for (ZRV2_stack<ZRV2_d_node>* related : {&same, &reversed})
+    for (std::size_t i = 0; i < related->count(); ++i) {
+      ZRV2_d_node* const r = related->at(i);
+      ZRV2_dimension_data* const r_data = r != nullptr ? r->dimension_data() : nullptr;
+      if (r_data == nullptr) continue;
+      for (ZRV2_g_node* g : {a, b}) {
+        ZRV2_geometry* const geometry = g->geometry_object();
+        ZRV2_help_point* const source = geometry != nullptr ? data->help_point_on(geometry) : nullptr;
+        if (source == nullptr) continue;
+        // A fixed help parameter is the application's value, not this constraint's to hand on.
+        ZRV2_p_node* const held = zrv2_find_p_node(g, r);
+        if (held != nullptr && held->is_fixed()) continue;
+        ZRV2_help_point* const target = r_data->help_point_on(geometry);
+        if (target == nullptr || target == source) continue;
+        target->reset_offsets();
+        target->copy_current_from(state, *source);
+      }
+    }
+  return true;
 }
 
 }  // namespace
@@ -513,7 +534,7 @@ bool place_between_ends(ZRV2_d_node* node) {
 int ZRV2_profile_itf_impl::place_help_points(ZRV2_d_node* node) {
   ZRV2_profile_bracket bracket(manager);
   if (node == nullptr) return kStatusFailed;
-  return status_of(place_between_ends(node));
+  return status_of(propagate_help_points(node));
 }
 
 int ZRV2_profile_itf_impl::place_coincident_help_points(ZRV2_g_node* node) {
@@ -610,6 +631,7 @@ int ZRV2_profile_itf_impl::d_node_satisfied(ZRV2_v_node* node) {
 }
 
 void* ZRV2_profile_itf_impl::profile_d_item(ZRV2_d_node* node) {
+  // This slot hands out a profile-level constraint's item: a conic node keeps no level word to give.
   ZRV2_profile_bracket bracket(manager);
   return node != nullptr && node->is_profile_level() != 0 ? zrv2_dimension_owner_of(node->dimension_data()).handle
                                                           : nullptr;

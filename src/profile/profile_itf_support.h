@@ -55,6 +55,21 @@ void zrv2_profile_for_each_system(ZRV2_manager* manager, F&& f) {
   } while (n != nullptr && n != list->head);
 }
 
+// Every system of the manager, from the last one of the list back to the first.
+template <class F>
+void zrv2_profile_for_each_system_backwards(ZRV2_manager* manager, F&& f) {
+  ZRV2_node_list* const list = manager->systems;
+  if (list == nullptr || list->head == nullptr) return;
+  ZRV2_node* const last = list->head->prev;
+  ZRV2_node* n = last;
+  for (int remaining = list->count(); remaining > 0 && n != nullptr; --remaining) {
+    ZRV2_node* const before = n->prev;
+    f(static_cast<ZRV2_idimension_system*>(n));
+    if (before == last) break;
+    n = before;
+  }
+}
+
 // Every member of a list (flat), as T.
 template <class T, class F>
 void zrv2_profile_for_each(ZRV2_node_list* list, F&& f) {

@@ -274,15 +274,13 @@ int zrv2_symmetry_support_applies(ZRV2_g_node* n, int s, int b) {
   // No mirror star anywhere: step 1 would find none.
   if (!zrv2_mirror_spokes_made(n->context)) return 0;
   // 1. Exactly one mirror star at the node's relation class.
-  {
-    ZRV2_stack<ZRV2_h_node> mirror_links;
-    n->collect_relation_boundary_if(b, mirror_star_test, mirror_links);
-    if (mirror_links.count() != 1) return 0;
-  }
-  // 2. A simple chain of stars.
+  ZRV2_stack<ZRV2_h_node> mirror_links;
+  n->collect_relation_boundary_if(b, mirror_star_test, mirror_links);
+  if (mirror_links.count() != 1) return 0;
+  // 2. A simple chain of stars, from the links step 1 found.
   ZRV2_stack<ZRV2_g_node> chain;
   ZRV2_auto_reset_flag chain_mark(pool_of(n));
-  if (zrv2_collect_simple_star_chain(n, chain, chain_mark, 2, b) == 0 || chain.empty()) return 0;
+  if (zrv2_collect_simple_star_chain(n, chain, chain_mark, 2, b, &mirror_links) == 0 || chain.empty()) return 0;
   // 3. Every chain node's relation class is free.
   ZRV2_auto_reset_flag free_class(pool_of(n));
   for (std::size_t i = 0; i < chain.count(); ++i)
@@ -347,22 +345,30 @@ int zrv2_symmetry_support_applies(ZRV2_g_node* n, int s, int b) {
 // ---- E: simple star chain ----
 
 int zrv2_collect_simple_star_chain(ZRV2_g_node* node, ZRV2_stack<ZRV2_g_node>& out, ZRV2_flag& flag, int star_limit,
-                                   int relation_bit) {
+                                   int relation_bit, const ZRV2_stack<ZRV2_h_node>* node_links) {
   if (node == nullptr || node->context == nullptr) return 0;
   ZRV2_auto_reset_flag crossed(pool_of(node));
   ZRV2_stack<ZRV2_g_node> work;
   ZRV2_stack<ZRV2_h_node> links;
+  const ZRV2_stack<ZRV2_h_node> none;
   work.push(node);
   ZRV2_g_node* x = nullptr;
   while (work.pop(&x)) {
     if (flag.is_marked(x) || x->find_fixed_node(relation_bit, 0) != nullptr || is_set_member(x)) return 0;
     out.push(x);
     flag.mark(x);
-    links.clear();
-    x->collect_relation_boundary_if(relation_bit, mirror_star_test, links);
+    const ZRV2_stack<ZRV2_h_node>* found = &links;
+    if (x == node && node_links != nullptr) {
+      // As gathering them here would find them, unless no mark bit is left for the gathering.
+      const ZRV2_auto_reset_flag probe(pool_of(x));
+      found = usable(probe) ? node_links : &none;
+    } else {
+      links.clear();
+      x->collect_relation_boundary_if(relation_bit, mirror_star_test, links);
+    }
     int opened = 0;
-    for (std::size_t i = 0; i < links.count(); ++i) {
-      ZRV2_h_node* const link = links.at(i);
+    for (std::size_t i = 0; i < found->count(); ++i) {
+      ZRV2_h_node* const link = found->at(i);
       ZRV2_d_node* const d = constraint_of(link);
       if (d == nullptr || crossed.is_marked(star_key(d))) continue;
       crossed.mark(star_key(d));

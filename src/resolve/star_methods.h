@@ -18,9 +18,11 @@ class ZRV2_flag;
 int zrv2_symmetry_support_applies(ZRV2_g_node* node, int support_relation, int relation_bit);
 // The chain of nodes reached from `node` through mirror stars, each marked with `flag` and pushed on
 // `out`; 0 when a node is already marked, leads to a fixed node, is a set member, or opens
-// `star_limit` new stars or more.
+// `star_limit` new stars or more. `node_links`, when given, are the mirror-star links of `node`'s
+// relation-class boundary as collect_relation_boundary_if gathered them, used instead of gathering
+// them again (the walk over the class is the cost of the step).
 int zrv2_collect_simple_star_chain(ZRV2_g_node* node, ZRV2_stack<ZRV2_g_node>& out, ZRV2_flag& flag, int star_limit,
-                                   int relation_bit);
+                                   int relation_bit, const ZRV2_stack<ZRV2_h_node>* node_links = nullptr);
 // X is not Y, the direction classes of X, Y and the axis are all non-zero, and neither
 // (x = -a and y = a) nor (x = a and y = -a).
 bool zrv2_directions_not_mirrored(ZRV2_g_node* x, ZRV2_g_node* y, ZRV2_g_node* axis);

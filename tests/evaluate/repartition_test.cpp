@@ -124,6 +124,49 @@ TEST_F(RepartitionTest, GroupsSharingAFixedLineGetACopyEachAndTheLineGoesLast) {
   EXPECT_EQ(dp->second_end, axis);
 }
 
+// Two groups that hold a copy each of a shared fixed line merge into one system with one copy; a
+// system with plain geometry merged in after that leaves the copy and its links as they are.
+TEST_F(RepartitionTest, MergingGroupsWithCopiesKeepsOneAndAPlainGroupLeavesItAlone) {
+  ZRV2_g_node* axis = line(root(), 0, 0, 1, 0, true);
+  ZRV2_g_node* p = point(root(), 0, 1);
+  ZRV2_g_node* q = point(root(), 5, 1);
+  ZRV2_g_node* r = point(root(), 9, 9);
+  join(p, axis);
+  join(q, axis);
+  ASSERT_EQ(manager()->repartition(), 1);
+  ASSERT_EQ(zrv2_partition_copy_count(axis), 2);
+  ASSERT_NE(system_of(r), system_of(p));
+  auto copies_in = [&](ZRV2_idimension_system* s) {
+    int n = 0;
+    ZRV2_node* node = s->unknown_list.head;
+    if (node != nullptr) do {
+        if (node != axis && static_cast<ZRV2_g_node*>(node)->get_representative() == axis) ++n;
+        node = node->next;
+      } while (node != s->unknown_list.head);
+    return n;
+  };
+  int merged = 0;
+  ZRV2_idimension_system* const both = manager()->merge_systems(system_of(p), system_of(q), nullptr, nullptr, &merged);
+  ASSERT_EQ(merged, 1);
+  EXPECT_EQ(copies_in(both), 1);
+  EXPECT_EQ(zrv2_partition_copy_count(axis), 1);
+  ZRV2_g_node* const kept = zrv2_copy_in_system(axis, both);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->end_links->total_count, 2);
+  ZRV2_idimension_system* const all = manager()->merge_systems(both, system_of(r), nullptr, nullptr, &merged);
+  ASSERT_EQ(merged, 1);
+  EXPECT_EQ(all, both);
+  EXPECT_EQ(copies_in(all), 1);
+  EXPECT_EQ(zrv2_copy_in_system(axis, all), kept);
+  EXPECT_EQ(kept->end_links->total_count, 2);
+  EXPECT_EQ(geometry_count(all), 4);
+  // Re-partitioned, the groups part again with a copy each.
+  ASSERT_EQ(manager()->repartition(), 1);
+  EXPECT_EQ(zrv2_partition_copy_count(axis), 2);
+  EXPECT_NE(system_of(p), system_of(q));
+  expect_clean();
+}
+
 TEST_F(RepartitionTest, RepartitioningOneGroupAgainKeepsOneCopyPerGroup) {
   ZRV2_g_node* axis = line(root(), 0, 0, 1, 0, true);
   ZRV2_g_node* p = point(root(), 0, 1);

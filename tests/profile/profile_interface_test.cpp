@@ -9,7 +9,9 @@
 
 #include "evaluate/call_partitions.h"
 #include "evaluate/copy_array.h"
+#include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
+#include "geometry/objects/geometry.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/hxb_d_nodes.h"
 #include "nodes/d_node.h"
@@ -124,7 +126,7 @@ TEST_F(ProfileInterfaceTest, BeginEvaluationDecidesOnReset) {
     int state;  // every system's evaluation state
     int want;   // reset code: 0 reset, 2 kept
   };
-  const Case cases[] = {{1, 1, 0}, {2, 1, 2}, {3, 6, 2}, {2, 5, 0}, {4, 3, 2}, {5, 5, 2}, {4, 1, 0}, {0, 1, 0}};
+  const Case cases[] = {{1, 1, 0}, {2, 1, 2}, {3, 6, 2}, {2, 5, 0}, {4, 3, 2}, {5, 5, 2}, {4, 1, 0}, {0, 1, 0}, {7, 1, 0}, {6, 6, 0}};
   for (const Case& c : cases) {
     set_states(c.state);
     int code = -1;
@@ -460,31 +462,19 @@ TEST_F(ProfileInterfaceTest, StepsAfterAnEvaluationKeepTheSolvedModel) {
   EXPECT_NEAR(std::hypot(out[0], out[1]), 5.0, 1e-9);
 }
 
-// A constraint's help points are placed between its two ends: the contact of two touching circles.
-TEST_F(ProfileInterfaceTest, HelpPointsArePlacedBetweenTheTwoEnds) {
+// Handing on help points needs a constraint with two distinct ends.
+TEST_F(ProfileInterfaceTest, HelpPointsAreNotHandedOnFromANullOrOneGeometryConstraint) {
   ZRV2_g_node* const big = circle(0, 0, 2);
-  ZRV2_g_node* const small = circle(3, 0, 1);
-  ZRV2_d_node* const touch = ZRV_add_d(h, app.add_dimension(ZRV_TANGENT, 0.0, nullptr, nullptr), big, small);
-  ASSERT_NE(touch, nullptr);
-  EXPECT_EQ(itf()->place_help_points(touch), 0);
-  for (ZRV2_h_node* link : {touch->first_link(), touch->second_link()}) {
-    ZRV2_help_point* const hp = touch->help_point_object(link);
-    if (hp == nullptr) continue;
-    ZRV2_vector_2d at;
-    hp->position(at, link->owner_node()->solve_state(), 1);
-    EXPECT_NEAR(at.x, 2.0, 1e-6);
-    EXPECT_NEAR(at.y, 0.0, 1e-6);
-  }
   EXPECT_EQ(itf()->place_help_points(nullptr), 2);
-  // A point on the big circle: its coincidence is placed where the point stands.
-  ZRV2_g_node* const p = point(0, 2);
-  ASSERT_NE(coincident(p, big), nullptr);
-  EXPECT_EQ(itf()->place_coincident_help_points(p), 1);
-  // A constraint whose two ends are one geometry has nothing to be placed between.
+  // A constraint whose two ends are one geometry has no pair of ends to hand on from.
   ZRV2_d_node* const self = ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, 1.0, nullptr, nullptr), big, big);
   if (self != nullptr) {
     EXPECT_EQ(itf()->place_help_points(self), 2);
   }
+  // A point on the big circle: its coincidence is placed where the point stands.
+  ZRV2_g_node* const p = point(0, 2);
+  ASSERT_NE(coincident(p, big), nullptr);
+  EXPECT_EQ(itf()->place_coincident_help_points(p), 1);
 }
 
 // A loop dimension takes its edges through the interface: one record per edge, chained when the loop

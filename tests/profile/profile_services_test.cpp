@@ -8,11 +8,13 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/dimensions/dimension_data.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/geometry.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/p_node.h"
 #include "profile/profile_itf_impl.h"
 #include "profile_fixture.h"
 #include "support/fake_ellipses.h"
@@ -23,6 +25,21 @@ class ProfileServicesTest : public ProfileFixture {
  protected:
   ZRV2_profile_itf_impl* itf() const { return h->profile_interface(m()); }
   ZRV2_idimension_system* root() const { return m()->root_system; }
+  // An ellipse about the origin with radii 4 and 2 whose coincidences keep a help parameter on it.
+  ZRV2_g_node* help_parameter_ellipse() {
+    zrv_test::install_ellipse_callbacks(app);
+    app.enable_dimension_parameters();
+    app.table().ellipse_dimension_parameter = [](void*, void*, double* t) {
+      *t = 0.1;
+      return static_cast<int>(ZRV_ELLIPSE_PARAMETER_PARAMETER);
+    };
+    app.register_with(h);
+    zrv_test::FakeGeometry* const fake = app.add_line(0, 0, 1, 0);
+    fake->type = ZRV_ELLIPSE;
+    fake->radius = 4.0;
+    zrv_test::ellipse_minor_radii()[fake] = 2.0;
+    return ZRV_add_g(h, fake);
+  }
 };
 
 }  // namespace
@@ -112,19 +129,7 @@ TEST_F(ProfileServicesTest, CurveDirectionOfAMissingNodeIsTheXAxis) {
 // A point held on an ellipse by a coincidence: a help parameter left elsewhere snaps back to the
 // point; a point that has left the ellipse leaves the help parameter where it is.
 TEST_F(ProfileServicesTest, CoincidenceHelpParameterSnapsToItsPointOnACurve) {
-  zrv_test::install_ellipse_callbacks(app);
-  app.enable_dimension_parameters();
-  // The coincidence keeps a help parameter on the ellipse.
-  app.table().ellipse_dimension_parameter = [](void*, void*, double* t) {
-    *t = 0.1;
-    return static_cast<int>(ZRV_ELLIPSE_PARAMETER_PARAMETER);
-  };
-  app.register_with(h);
-  zrv_test::FakeGeometry* const fake = app.add_line(0, 0, 1, 0);
-  fake->type = ZRV_ELLIPSE;
-  fake->radius = 4.0;
-  zrv_test::ellipse_minor_radii()[fake] = 2.0;
-  ZRV2_g_node* const e = ZRV_add_g(h, fake);
+  ZRV2_g_node* const e = help_parameter_ellipse();
   ZRV2_g_node* const p = point(4.5, 0.3);
   ZRV_fix(h, e);
   ZRV2_d_node* const d = coincident(p, e);
@@ -161,5 +166,60 @@ TEST_F(ProfileServicesTest, CoincidenceHelpParameterSnapsToItsPointOnACurve) {
   EXPECT_NEAR(help_position().x, before.x, 1e-12);
   EXPECT_NEAR(help_position().y, before.y, 1e-12);
   itf()->set_solve_phase(7);  // idle again
+  zrv_test::ellipse_minor_radii().clear();
+}
+
+// A coincidence of a point on an ellipse hands its help parameter on to the other coincidences
+// between the same two geometries, in either order, and to nothing else: each takes the present
+// help point, unless a fixed parameter node holds its help point.
+TEST_F(ProfileServicesTest, HelpPointsAreHandedOnToConstraintsOfTheKindBetweenTheSameEnds) {
+  ZRV2_g_node* const e = help_parameter_ellipse();
+  ZRV2_g_node* const p = point(4.0, 0.0);
+  ZRV2_g_node* const q = point(0.0, 2.0);
+  ZRV_fix(h, e);
+  ZRV2_d_node* const source = coincident(e, p);
+  ZRV2_d_node* const same = coincident(e, p);
+  ZRV2_d_node* const reversed = coincident(p, e);
+  ZRV2_d_node* const elsewhere = coincident(e, q);
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(same, nullptr);
+  ASSERT_NE(reversed, nullptr);
+  ASSERT_NE(elsewhere, nullptr);
+  ZRV2_g_node* const all[] = {e, p, q};
+  ZRV_evaluate(h, 3, all, ZRV_STANDARD_SOLVE);
+  ZRV2_solve_state* const state = e->geometry_object()->solve_state;
+  auto help = [&](ZRV2_d_node* d) { return d->dimension_data()->help_point_on(e->geometry_object()); };
+  for (ZRV2_d_node* d : {source, same, reversed, elsewhere}) ASSERT_NE(help(d), nullptr);
+  auto where = [&](ZRV2_d_node* d) {
+    ZRV2_vector_2d v;
+    help(d)->position(v, state, 1);
+    return v;
+  };
+  // A third coincidence whose help parameter on the ellipse is held by a fixed parameter node.
+  ZRV2_d_node* const held = coincident(e, p);
+  ASSERT_NE(held, nullptr);
+  ZRV2_p_node* const fixed = itf()->add_parameter_node(nullptr, held, e);
+  ASSERT_NE(fixed, nullptr);
+  ASSERT_EQ(itf()->set_p_node_fixed(fixed, 1), 0);
+  ASSERT_TRUE(fixed->is_fixed());
+  ASSERT_NE(help(held), nullptr);
+  itf()->set_solve_phase(1);
+  help(source)->set_current_parameter(state, 0.7);
+  for (ZRV2_d_node* d : {same, reversed, elsewhere, held}) help(d)->set_current_parameter(state, 2.0);
+  const ZRV2_vector_2d target = where(source);
+  const ZRV2_vector_2d untouched = where(elsewhere);
+  const ZRV2_vector_2d kept = where(held);
+  ASSERT_GT(ZRV2_vector_2d::distance(target, where(same)), 0.5);
+
+  EXPECT_EQ(itf()->place_help_points(source), 0);
+  for (ZRV2_d_node* d : {same, reversed}) {
+    EXPECT_NEAR(where(d).x, target.x, 1e-9);
+    EXPECT_NEAR(where(d).y, target.y, 1e-9);
+  }
+  EXPECT_EQ(where(elsewhere).x, untouched.x);
+  EXPECT_EQ(where(elsewhere).y, untouched.y);
+  EXPECT_EQ(where(held).x, kept.x);
+  EXPECT_EQ(where(held).y, kept.y);
+  itf()->set_solve_phase(7);
   zrv_test::ellipse_minor_radii().clear();
 }

@@ -213,3 +213,21 @@ TEST_F(ProfileStatusPassesTest, OnlyNewOverDefinitionsAgainstTheFirstSnapshotAre
   EXPECT_EQ(itf()->mark_newly_unresolved(), 0);
   EXPECT_EQ(d->status, UNRESOLVED);
 }
+
+// Marking the model not consistent leaves every constraint NOT_CONSISTENT_UNKNOWN; the status
+// output then reports the change to the application, and the geometry output leaves the solved
+// positions where they are.
+TEST_F(ProfileStatusPassesTest, NotConsistentMarkingIsReportedByTheStatusOutput) {
+  solve_distance(5.0);
+  ASSERT_NE(d->status, NOT_CONSISTENT_UNKNOWN);
+  EXPECT_EQ(itf()->mark_all_not_consistent(0, 0), 0);
+  EXPECT_EQ(d->status, NOT_CONSISTENT_UNKNOWN);
+  app.d_statuses.clear();
+  EXPECT_EQ(itf()->output_statuses(), 0);
+  bool reported = false;
+  for (const zrv_test::StatusReport& r : app.d_statuses)
+    if (r.object == dimension) reported = true;
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(itf()->output_geometry(), 0);
+  EXPECT_NEAR(distance_of_p(), 5.0, 1e-9);
+}

@@ -66,3 +66,36 @@ TEST_F(MirrorChainTest, LongChainIsPrunedOnASmallStackFromItsMiddle) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pairs (A_i, B_i) of instances one step of a linear pattern apart, with a distance in every pair:
+// pruning the first distance prunes its copies at every instance, found by one walk along the
+// pattern's stars from A and from B.
+class PatternChainTest : public zrv_test::PatternModelTest {
+ protected:
+  int prune_along_the_pattern(int pairs) {
+    ZRV2_g_node* const hub = pattern();
+    std::vector<Node> as, bs;
+    std::vector<ZRV2_d_node*> distances;
+    for (int i = 0; i < pairs; ++i) {
+      as.push_back(point(2.0 * i, 0.0));
+      bs.push_back(point(2.0 * i + 0.5, 1.0));
+      if (i > 0) {
+        instance(as[static_cast<std::size_t>(i - 1)], as.back(), hub, 1);
+        instance(bs[static_cast<std::size_t>(i - 1)], bs.back(), hub, 1);
+      }
+      distances.push_back(distance(as.back(), bs.back(), 1.5));
+    }
+    prepare();
+    EXPECT_EQ(distances.front()->release_with_status(PRUNED), 1);
+    zrv2_mirror_prune_same_kind(distances.front(), nullptr, h->manager->context, 1);
+    int pruned = 0;
+    for (ZRV2_d_node* d : distances) pruned += d->status == PRUNED ? 1 : 0;
+    return pruned;
+  }
+};
+
+TEST_F(PatternChainTest, CopiesAtEveryInstanceArePruned) { EXPECT_EQ(prune_along_the_pattern(5), 5); }
+
+}  // namespace

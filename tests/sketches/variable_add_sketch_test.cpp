@@ -88,3 +88,25 @@ TEST_F(VariableAddSketchTest, VariableAndTermAddedAfterAnEvaluationTakePartInThe
   EXPECT_NEAR(value(0) + value(1), 10.0, kTolerance);
   EXPECT_NEAR(value(2), 2.0, kTolerance);
 }
+
+// A chain of variables built one by one through the interface, each new variable's system merged
+// into the model's as its terms join: v0 = 1 and v(i) + v(i-1) = 1, started away from the answer.
+// Evaluated after the last merge, and again after a variable and terms are added to the evaluated
+// model, the values alternate 1, 0, 1, ... as the test computes them.
+TEST_F(VariableAddSketchTest, ChainOfVariablesMergedOneByOneSolves) {
+  const int n = 60;
+  ZRV2_g_node* previous = nullptr;
+  for (int i = 0; i <= n; ++i) {
+    ZRV2_g_node* const v = variable(0.3 * i - 2.0);
+    ZRV2_e_node* const e = ZRV_add_e_value(h, -1.0);
+    ASSERT_EQ(ZRV_add_v_to_e_value(h, 1.0, e, v), 1);
+    if (previous != nullptr) ASSERT_EQ(ZRV_add_v_to_e_value(h, 1.0, e, previous), 1);
+    previous = v;
+    if (i == n - 1) {
+      ASSERT_EQ(evaluate(), ZRV_FULL_EVAL);
+      for (int k = 0; k <= i; ++k) ASSERT_NEAR(value(k), k % 2 == 0 ? 1.0 : 0.0, kTolerance) << k;
+    }
+  }
+  ASSERT_EQ(evaluate(), ZRV_FULL_EVAL);
+  for (int k = 0; k <= n; ++k) EXPECT_NEAR(value(k), k % 2 == 0 ? 1.0 : 0.0, kTolerance) << k;
+}
