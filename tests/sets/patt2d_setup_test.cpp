@@ -100,6 +100,35 @@ TEST_F(Patt2dSetupTest, RigidTreeCollectsDeepestFirstAndRefusesCycles) {
   EXPECT_FALSE(run(cyclic));
 }
 
+// A chain far deeper than any call stack would take: the check walks it without recursing and
+// still reports the deepest node first.
+TEST_F(Patt2dSetupTest, RigidTreeWalksALongChainWithoutRecursing) {
+  constexpr int kLength = 20000;
+  ZRV2_g_node* root = point(0, 0);
+  ZRV2_g_node* prev = root;
+  ZRV2_g_node* first = nullptr;
+  for (int i = 1; i <= kLength; ++i) {
+    ZRV2_g_node* next = point(i, 0);
+    if (first == nullptr) first = next;
+    kit(prev, next, DISTANCE);
+    prev = next;
+  }
+  ZRV2_stack<ZRV2_h_node> links;
+  zrv2_walk::for_active_links(root->end_links, [&](ZRV2_h_node* l) { links.push(l); });
+  ZRV2_auto_reset_flag tree(&ctx()->flag_pool);
+  ZRV2_auto_reset_flag q(&ctx()->flag_pool);
+  tree.mark(root);
+  ZRV2_stack<ZRV2_g_node> nodes;
+  ZRV2_stack<ZRV2_d_node> constraints;
+  ZRV2_stack<ZRV2_h_node> tree_links;
+  ASSERT_TRUE(zrv2_patt2d_collect_rigid_tree(links, tree, q, nodes, constraints, tree_links));
+  ASSERT_EQ(nodes.count(), static_cast<std::size_t>(kLength));
+  EXPECT_EQ(nodes.at(kLength - 1), prev) << "the far end of the chain is pushed first";
+  EXPECT_EQ(nodes.at(0), first);
+  EXPECT_EQ(constraints.count(), nodes.count());
+  EXPECT_EQ(tree_links.at(0)->owner_node(), root);
+}
+
 TEST_F(Patt2dSetupTest, SwitchedOffOrWithoutPatternsNothingChanges) {
   ZRV2_patt2d_g_node* p = unknown_pattern();
   ZRV2_g_node* s = unknown_point(0, 0);
