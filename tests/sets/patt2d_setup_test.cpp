@@ -168,6 +168,42 @@ TEST_F(Patt2dSetupTest, AnInstanceWithOneRelationIsPreResolvedButNoSourceNorAnIn
   EXPECT_GT(p->resolve_index, b->resolve_index);
 }
 
+// A line through point instances at (1, 0) and (3, 0) of one source is a lattice line: a further
+// instance on it loses its coincidence when the three lattice positions are collinear (or when it
+// repeats the first instance's position) and keeps it otherwise.
+TEST_F(Patt2dSetupTest, LatticeLinesPruneTheCoincidencesTheyImply) {
+  struct Case {
+    int m, n;
+    bool pruned;
+  };
+  const Case cases[] = {{5, 0, true}, {-1, 0, true}, {1, 0, true}, {2, 1, false}, {7, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "fourth instance at (" << c.m << ", " << c.n << ")");
+    ZRV2_patt2d_g_node* p = unknown_pattern();
+    ZRV2_g_node* a = unknown_point(0, 0);
+    ZRV2_g_node* b1 = unknown_point(1, 0);
+    ZRV2_g_node* b3 = unknown_point(3, 0);
+    ZRV2_g_node* b4 = unknown_point(c.m, c.n);
+    ZRV2_g_node* l = new ZRV2_g_node(app.add_line(0, 0, 1, 0), &dimension_system.unknown_list, kGKindLine,
+                                     &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    l->geometry_object()->load_from_owner();
+    // A star made later comes earlier in the kit list: the (1, 0) instance is reached first.
+    prepared(a, b4, p, c.m, c.n);
+    prepared(a, b3, p, 3, 0);
+    prepared(a, b1, p, 1, 0);
+    // The line's newest link is met first: (3, 0) is the first other lattice point on it.
+    ZRV2_d_node* on4 = kit(b4, l, COINCIDENT);
+    ZRV2_d_node* on1 = kit(b1, l, COINCIDENT);
+    ZRV2_d_node* on3 = kit(b3, l, COINCIDENT);
+    dimension_system.counts.patt2d_patterns = 1;
+    dimension_system.set_up_patt2d();
+    EXPECT_EQ(on4->status == PRUNED, c.pruned);
+    EXPECT_NE(on1->status, PRUNED) << "a defining coincidence is marked unresolved again";
+    EXPECT_NE(on3->status, PRUNED);
+    clear_model();
+  }
+}
+
 // ---- PATTERNED constraints for the relations of one source ----
 
 class Patt2dPatternedTest : public Patt2dTest {
