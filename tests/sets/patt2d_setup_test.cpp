@@ -204,6 +204,37 @@ TEST_F(Patt2dSetupTest, LatticeLinesPruneTheCoincidencesTheyImply) {
   }
 }
 
+// A circle instance carries its concentric centre point into the pre-resolution (the centre first,
+// then the circle); a second constraint between the two closes a cycle, and then neither is.
+TEST_F(Patt2dSetupTest, AnInstanceTakesItsRigidTreeUnlessTheTreeHasACycle) {
+  for (const bool cycle : {false, true}) {
+    SCOPED_TRACE(cycle ? "cycle" : "tree");
+    ZRV2_patt2d_g_node* p = unknown_pattern();
+    ZRV2_g_node* a = new ZRV2_g_node(app.add_circle(0, 0, 1), &dimension_system.unknown_list, kGKindCircle,
+                                     &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    ZRV2_g_node* b = new ZRV2_g_node(app.add_circle(2, 0, 1), &dimension_system.unknown_list, kGKindCircle,
+                                     &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    a->geometry_object()->load_from_owner();
+    b->geometry_object()->load_from_owner();
+    ZRV2_g_node* centre = unknown_point(2, 0);
+    prepared(a, b, p, 1, 0);
+    ZRV2_d_node* concentric = kit(b, centre, CONCENTRIC);
+    if (cycle) kit(centre, b, CONCENTRIC);
+    dimension_system.counts.patt2d_patterns = 1;
+    dimension_system.set_up_patt2d();
+    EXPECT_EQ(pre_resolved(b), !cycle);
+    EXPECT_EQ(pre_resolved(centre), !cycle);
+    EXPECT_EQ(concentric->status == RESOLVED, !cycle);
+    if (!cycle) {
+      EXPECT_LT(centre->resolve_index, b->resolve_index) << "the deepest tree node comes first";
+      EXPECT_FALSE(concentric->link_at(b)->is_active()) << "the circle keeps only what it hangs off";
+      EXPECT_TRUE(concentric->link_at(centre)->is_active());
+    }
+    EXPECT_FALSE(pre_resolved(a)) << "a source is never pre-resolved";
+    clear_model();
+  }
+}
+
 // ---- PATTERNED constraints for the relations of one source ----
 
 class Patt2dPatternedTest : public Patt2dTest {
