@@ -419,6 +419,37 @@ TEST_F(Patt2dPatternedTest, DecompositionMakesTwoLinearPatternsAndHandsTheValueD
   EXPECT_EQ(handed, 1);
 }
 
+// Relations of two sources form two groups: each source gets its own intermediate at (1, 0), even
+// with the stars of the two sources interleaved in the pattern's links.
+TEST_F(Patt2dPatternedTest, TwoSourcesNeverShareAnIntermediate) {
+  ZRV2_g_node* a2 = point(0, 10);
+  ZRV2_g_node* b1 = point(2, 3);
+  ZRV2_g_node* c1 = point(2, 13);
+  ZRV2_g_node* b2 = point(2, 6);
+  prepared(a, b1, p, 1, 1);
+  prepared(a2, c1, p, 1, 1);
+  prepared(a, b2, p, 1, 2);
+  zrv2_pre_resolve_g_node(p);
+  dimension_system.decompose_patt2d();
+  ZRV2_g_node* from_a = nullptr;
+  ZRV2_g_node* from_a2 = nullptr;
+  for (ZRV2_d_node* d : patterned_constraints()) {
+    if (d->first_end == a) from_a = d->second_end;
+    if (d->first_end == a2) from_a2 = d->second_end;
+  }
+  ASSERT_NE(from_a, nullptr);
+  ASSERT_NE(from_a2, nullptr);
+  EXPECT_NE(from_a, from_a2);
+  ASSERT_EQ(patterned_constraints().size(), 5u) << "two steps along the first direction, three along the second";
+  EXPECT_NE(between(from_a, b1), nullptr);
+  EXPECT_NE(between(from_a, b2), nullptr);
+  EXPECT_NE(between(from_a2, c1), nullptr);
+  ZRV2_vector_2d at;
+  from_a2->geometry_object()->reference_point(at, 0);
+  EXPECT_NEAR(at.x, 2.0, 1e-12);
+  EXPECT_NEAR(at.y, 10.0, 1e-12) << "one step from its own source";
+}
+
 TEST_F(Patt2dPatternedTest, APatternWithoutStarsKeepsItsValueNodes) {
   auto* value = new ZRV2_r_node(nullptr, p, &dimension_system.r_list, PATT2D_VALUE_1, nullptr);
   value->reset_for_evaluation(0);
