@@ -8,6 +8,7 @@
 #include "auto/rank_record.h"
 #include "evaluate/dimension_system.h"
 #include "geometry/objects/geometry_kinds.h"
+#include "manager/manager.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
@@ -64,17 +65,31 @@ std::unique_ptr<ZRV2_autodim_mask> new_mask(int m, int t, const double* vector, 
 }
 
 // The geometry node of the system's lists that `p` points to, or null; `p` itself is never read.
+// The geometry node of the model that `p` is, compared by address only. An evaluation may have
+// moved the node into any partition's system, so every system of the manager is searched (once
+// each: the walk stops after the number of systems the list held at the start).
 ZRV2_g_node* own_geometry(ZRV2_idimension_system* s, const void* p) {
   if (p == nullptr) return nullptr;
   ZRV2_g_node* found = nullptr;
   auto test = [&found, p](ZRV2_g_node* g) {
     if (found == nullptr && static_cast<const void*>(g) == p) found = g;
   };
-  s->unknown_list.for_each_deep(test);
-  s->resolved_list.for_each_deep(test);
-  s->unresolved_list.for_each_deep(test);
-  s->unresolvable_list.for_each_deep(test);
-  s->level_1_list.for_each_deep(test);
+  auto search = [&test](ZRV2_idimension_system* system) {
+    system->unknown_list.for_each_deep(test);
+    system->resolved_list.for_each_deep(test);
+    system->unresolved_list.for_each_deep(test);
+    system->unresolvable_list.for_each_deep(test);
+    system->level_1_list.for_each_deep(test);
+  };
+  search(s);
+  ZRV2_idimension_system_list* const systems = s->manager != nullptr ? s->manager->systems : nullptr;
+  if (systems == nullptr) return found;
+  ZRV2_node* node = systems->head;
+  for (int remaining = systems->count(); found == nullptr && remaining > 0 && node != nullptr;
+       --remaining, node = node->next) {
+    auto* const system = static_cast<ZRV2_idimension_system*>(node);
+    if (system != s) search(system);
+  }
   return found;
 }
 
@@ -298,8 +313,8 @@ void ZRV2_idimension_system::add_autodimension_mask(int first_kind, int second_k
   if (dimension_kind < ZRV_ADD_DISTANCE || dimension_kind > ZRV_ADD_ALL) return;
   if (mask_kind < ZRV_ADM_ALL || mask_kind > ZRV_ADM_BETWEEN_PAIRS) return;
   const int n = count > 0 ? count : 0;
-  // The direction geometry must be a geometry node of this system: the caller's pointer is compared
-  // with the system's nodes, never read, and a mask naming anything else is refused whole.
+  // The direction geometry must be a geometry node of the model: the caller's pointer is compared
+  // with the nodes of every system, never read, and a mask naming anything else is refused whole.
   ZRV2_g_node* const direction_node = own_geometry(this, direction);
   if (direction != nullptr && direction_node == nullptr) return;
   const int t = dimension_kind;

@@ -1,4 +1,5 @@
 #include "sets/patt2d_setup.h"
+#include "foundation/containers/inline_vector.h"
 
 #include "evaluate/dimension_system.h"
 #include "evaluate/model_statistics.h"
@@ -656,21 +657,38 @@ bool zrv2_patt2d_rigid_tree_link(ZRV2_h_node* link, ZRV2_g_node* x, ZRV2_g_node*
 bool zrv2_patt2d_collect_rigid_tree(ZRV2_stack<ZRV2_h_node>& links, ZRV2_flag& tree_mark, ZRV2_flag& mark_q,
                                     ZRV2_stack<ZRV2_g_node>& nodes, ZRV2_stack<ZRV2_d_node>& constraints,
                                     ZRV2_stack<ZRV2_h_node>& tree_links) {
-  while (ZRV2_h_node* const link = links.pop()) {
-    ZRV2_g_node* const x = link->owner_node();
-    ZRV2_g_node* const y = far_node(link);
+  // Depth first without recursion: a host can hang a chain of any length off an instance. Each
+  // frame owns the links pushed above `base` on the one pending stack; a node goes to the output
+  // once every link below it is taken, so the output order is that of a recursive walk.
+  struct frame {
+    ZRV2_h_node* entry;  // the link that reached the frame's node; null for the start
+    std::size_t base;
+  };
+  ZRV2_inline_vector<frame> frames;
+  frames.push_back(frame{nullptr, 0});
+  while (!frames.empty()) {
+    const frame top = frames.back();
+    if (links.count() <= top.base) {
+      frames.pop_back();
+      if (top.entry != nullptr) {
+        constraints.push(constraint_of(top.entry));
+        nodes.push(far_node(top.entry));
+        tree_links.push(top.entry);
+      }
+      continue;
+    }
+    ZRV2_h_node* const link = links.pop();
+    ZRV2_g_node* const x = link != nullptr ? link->owner_node() : nullptr;
+    ZRV2_g_node* const y = link != nullptr ? far_node(link) : nullptr;
     if (y == nullptr || !zrv2_patt2d_can_pre_resolve(y) || !zrv2_patt2d_rigid_tree_link(link, x, y, mark_q) ||
         tree_mark.is_marked(y))
       return false;
-    ZRV2_stack<ZRV2_h_node> below;
+    const std::size_t base = links.count();
     zrv2_walk::for_active_links(y->end_links, [&](ZRV2_h_node* l) {
-      if (l != link->partner) below.push(l);
+      if (l != link->partner) links.push(l);
     });
     tree_mark.mark(y);
-    if (!zrv2_patt2d_collect_rigid_tree(below, tree_mark, mark_q, nodes, constraints, tree_links)) return false;
-    constraints.push(constraint_of(link));
-    nodes.push(y);
-    tree_links.push(link);
+    frames.push_back(frame{link, base});
   }
   return true;
 }

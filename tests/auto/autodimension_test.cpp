@@ -303,6 +303,32 @@ TEST_F(AutodimensionTest, DirectionThatIsNoGeometryOfTheSystemRefusesTheMask) {
   for (const AutoReport* r : proposals()) EXPECT_NE(r->type, ZRV_DISTANCE);
 }
 
+// A direction line that the evaluation moved into a partition of its own is still a geometry of the
+// model: a mask added after the evaluation takes it (the point at (0, 5) is 8 and 12 along it from
+// the circle's extreme points).
+TEST_F(AutodimensionTest, DirectionLineInAPartitionIsTaken) {
+  ZRV2_g_node* const floor = add(app.add_line(0, -3, 1, 0), true);
+  add(app.add_point(0, 5));
+  add(app.add_circle(10, 0, 2));
+  evaluate();
+  ZRV_add_autodimension_mask(h, ZRV_ADG_POINT, ZRV_ADG_CIRCLE, ZRV_ADD_DIRECTED_PARALLEL, ZRV_ADM_ALL, 0, nullptr,
+                             nullptr, nullptr, floor);
+  app.clear_reports();
+  ASSERT_EQ(ZRV_autodimension(h), ZRV_AUTODIM_COMPLETED);
+  bool eight = false, twelve = false, undirected = false;
+  for (const AutoReport* r : proposals()) {
+    if (r->type == ZRV_DISTANCE) undirected = true;
+  }
+  for (const AutoReport& r : app.auto_reports) {
+    if (r.callback != "autodim_dir_weight" || r.type != 3) continue;
+    eight = eight || std::fabs(r.value - 8.0) < 1e-9;
+    twelve = twelve || std::fabs(r.value - 12.0) < 1e-9;
+  }
+  EXPECT_TRUE(eight);
+  EXPECT_TRUE(twelve);
+  EXPECT_FALSE(undirected) << "the mask holds: only directed distances";
+}
+
 // A weight that is no number keeps the proposal out of the order.
 TEST_F(AutodimensionTest, NonFiniteWeightsDropProposals) {
   FakeGeometry* const centre = app.add_point(1, 1);

@@ -17,7 +17,9 @@ class Patt2dTest : public nodes_test::DNodeGeometryTest {
  protected:
   // Value nodes first (they refer to distances), then every constraint wherever the set-up moved it,
   // then the geometry of the system's lists, while the manager still stands.
-  ~Patt2dTest() override {
+  ~Patt2dTest() override { clear_model(); }
+  // Empties the system's lists, so that one test can build several models in turn.
+  void clear_model() {
     for (ZRV2_node_list* l : {static_cast<ZRV2_node_list*>(&dimension_system.r_list),
                               static_cast<ZRV2_node_list*>(&dimension_system.internal_r_list)})
       while (l->head != nullptr) static_cast<ZRV2_v_node*>(l->head)->erase();

@@ -100,6 +100,35 @@ TEST_F(Patt2dSetupTest, RigidTreeCollectsDeepestFirstAndRefusesCycles) {
   EXPECT_FALSE(run(cyclic));
 }
 
+// A chain far deeper than any call stack would take: the check walks it without recursing and
+// still reports the deepest node first.
+TEST_F(Patt2dSetupTest, RigidTreeWalksALongChainWithoutRecursing) {
+  constexpr int kLength = 20000;
+  ZRV2_g_node* root = point(0, 0);
+  ZRV2_g_node* prev = root;
+  ZRV2_g_node* first = nullptr;
+  for (int i = 1; i <= kLength; ++i) {
+    ZRV2_g_node* next = point(i, 0);
+    if (first == nullptr) first = next;
+    kit(prev, next, DISTANCE);
+    prev = next;
+  }
+  ZRV2_stack<ZRV2_h_node> links;
+  zrv2_walk::for_active_links(root->end_links, [&](ZRV2_h_node* l) { links.push(l); });
+  ZRV2_auto_reset_flag tree(&ctx()->flag_pool);
+  ZRV2_auto_reset_flag q(&ctx()->flag_pool);
+  tree.mark(root);
+  ZRV2_stack<ZRV2_g_node> nodes;
+  ZRV2_stack<ZRV2_d_node> constraints;
+  ZRV2_stack<ZRV2_h_node> tree_links;
+  ASSERT_TRUE(zrv2_patt2d_collect_rigid_tree(links, tree, q, nodes, constraints, tree_links));
+  ASSERT_EQ(nodes.count(), static_cast<std::size_t>(kLength));
+  EXPECT_EQ(nodes.at(kLength - 1), prev) << "the far end of the chain is pushed first";
+  EXPECT_EQ(nodes.at(0), first);
+  EXPECT_EQ(constraints.count(), nodes.count());
+  EXPECT_EQ(tree_links.at(0)->owner_node(), root);
+}
+
 TEST_F(Patt2dSetupTest, SwitchedOffOrWithoutPatternsNothingChanges) {
   ZRV2_patt2d_g_node* p = unknown_pattern();
   ZRV2_g_node* s = unknown_point(0, 0);
@@ -137,6 +166,73 @@ TEST_F(Patt2dSetupTest, AnInstanceWithOneRelationIsPreResolvedButNoSourceNorAnIn
   EXPECT_FALSE(pre_resolved(twice));
   EXPECT_TRUE(pre_resolved(p)) << "pattern nodes are pre-resolved last";
   EXPECT_GT(p->resolve_index, b->resolve_index);
+}
+
+// A line through point instances at (1, 0) and (3, 0) of one source is a lattice line: a further
+// instance on it loses its coincidence when the three lattice positions are collinear (or when it
+// repeats the first instance's position) and keeps it otherwise.
+TEST_F(Patt2dSetupTest, LatticeLinesPruneTheCoincidencesTheyImply) {
+  struct Case {
+    int m, n;
+    bool pruned;
+  };
+  const Case cases[] = {{5, 0, true}, {-1, 0, true}, {1, 0, true}, {2, 1, false}, {7, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "fourth instance at (" << c.m << ", " << c.n << ")");
+    ZRV2_patt2d_g_node* p = unknown_pattern();
+    ZRV2_g_node* a = unknown_point(0, 0);
+    ZRV2_g_node* b1 = unknown_point(1, 0);
+    ZRV2_g_node* b3 = unknown_point(3, 0);
+    ZRV2_g_node* b4 = unknown_point(c.m, c.n);
+    ZRV2_g_node* l = new ZRV2_g_node(app.add_line(0, 0, 1, 0), &dimension_system.unknown_list, kGKindLine,
+                                     &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    l->geometry_object()->load_from_owner();
+    // A star made later comes earlier in the kit list: the (1, 0) instance is reached first.
+    prepared(a, b4, p, c.m, c.n);
+    prepared(a, b3, p, 3, 0);
+    prepared(a, b1, p, 1, 0);
+    // The line's newest link is met first: (3, 0) is the first other lattice point on it.
+    ZRV2_d_node* on4 = kit(b4, l, COINCIDENT);
+    ZRV2_d_node* on1 = kit(b1, l, COINCIDENT);
+    ZRV2_d_node* on3 = kit(b3, l, COINCIDENT);
+    dimension_system.counts.patt2d_patterns = 1;
+    dimension_system.set_up_patt2d();
+    EXPECT_EQ(on4->status == PRUNED, c.pruned);
+    EXPECT_NE(on1->status, PRUNED) << "a defining coincidence is marked unresolved again";
+    EXPECT_NE(on3->status, PRUNED);
+    clear_model();
+  }
+}
+
+// A circle instance carries its concentric centre point into the pre-resolution (the centre first,
+// then the circle); a second constraint between the two closes a cycle, and then neither is.
+TEST_F(Patt2dSetupTest, AnInstanceTakesItsRigidTreeUnlessTheTreeHasACycle) {
+  for (const bool cycle : {false, true}) {
+    SCOPED_TRACE(cycle ? "cycle" : "tree");
+    ZRV2_patt2d_g_node* p = unknown_pattern();
+    ZRV2_g_node* a = new ZRV2_g_node(app.add_circle(0, 0, 1), &dimension_system.unknown_list, kGKindCircle,
+                                     &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    ZRV2_g_node* b = new ZRV2_g_node(app.add_circle(2, 0, 1), &dimension_system.unknown_list, kGKindCircle,
+                                     &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    a->geometry_object()->load_from_owner();
+    b->geometry_object()->load_from_owner();
+    ZRV2_g_node* centre = unknown_point(2, 0);
+    prepared(a, b, p, 1, 0);
+    ZRV2_d_node* concentric = kit(b, centre, CONCENTRIC);
+    if (cycle) kit(centre, b, CONCENTRIC);
+    dimension_system.counts.patt2d_patterns = 1;
+    dimension_system.set_up_patt2d();
+    EXPECT_EQ(pre_resolved(b), !cycle);
+    EXPECT_EQ(pre_resolved(centre), !cycle);
+    EXPECT_EQ(concentric->status == RESOLVED, !cycle);
+    if (!cycle) {
+      EXPECT_LT(centre->resolve_index, b->resolve_index) << "the deepest tree node comes first";
+      EXPECT_FALSE(concentric->link_at(b)->is_active()) << "the circle keeps only what it hangs off";
+      EXPECT_TRUE(concentric->link_at(centre)->is_active());
+    }
+    EXPECT_FALSE(pre_resolved(a)) << "a source is never pre-resolved";
+    clear_model();
+  }
 }
 
 // ---- PATTERNED constraints for the relations of one source ----
@@ -321,6 +417,37 @@ TEST_F(Patt2dPatternedTest, DecompositionMakesTwoLinearPatternsAndHandsTheValueD
     if (v != nullptr && v->as_int_pattern_value() != nullptr && v->kind == PATTERN_VALUE) ++handed;
   });
   EXPECT_EQ(handed, 1);
+}
+
+// Relations of two sources form two groups: each source gets its own intermediate at (1, 0), even
+// with the stars of the two sources interleaved in the pattern's links.
+TEST_F(Patt2dPatternedTest, TwoSourcesNeverShareAnIntermediate) {
+  ZRV2_g_node* a2 = point(0, 10);
+  ZRV2_g_node* b1 = point(2, 3);
+  ZRV2_g_node* c1 = point(2, 13);
+  ZRV2_g_node* b2 = point(2, 6);
+  prepared(a, b1, p, 1, 1);
+  prepared(a2, c1, p, 1, 1);
+  prepared(a, b2, p, 1, 2);
+  zrv2_pre_resolve_g_node(p);
+  dimension_system.decompose_patt2d();
+  ZRV2_g_node* from_a = nullptr;
+  ZRV2_g_node* from_a2 = nullptr;
+  for (ZRV2_d_node* d : patterned_constraints()) {
+    if (d->first_end == a) from_a = d->second_end;
+    if (d->first_end == a2) from_a2 = d->second_end;
+  }
+  ASSERT_NE(from_a, nullptr);
+  ASSERT_NE(from_a2, nullptr);
+  EXPECT_NE(from_a, from_a2);
+  ASSERT_EQ(patterned_constraints().size(), 5u) << "two steps along the first direction, three along the second";
+  EXPECT_NE(between(from_a, b1), nullptr);
+  EXPECT_NE(between(from_a, b2), nullptr);
+  EXPECT_NE(between(from_a2, c1), nullptr);
+  ZRV2_vector_2d at;
+  from_a2->geometry_object()->reference_point(at, 0);
+  EXPECT_NEAR(at.x, 2.0, 1e-12);
+  EXPECT_NEAR(at.y, 10.0, 1e-12) << "one step from its own source";
 }
 
 TEST_F(Patt2dPatternedTest, APatternWithoutStarsKeepsItsValueNodes) {
