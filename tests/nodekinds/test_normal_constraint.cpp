@@ -302,4 +302,73 @@ TEST_F(NormalTest, L03ExpandsACircleLineNormalIntoOneFootPointOneTangentLineAndF
   EXPECT_EQ(zrv2_prune_normal_helpers(&dimension_system), 0);
 }
 
+TEST_F(NormalTest, L03ReusesAPointOnBothEndsAtTheFootAndItsTwoCoincidences) {
+  // Circle of radius 2 about the origin, line y = 1: they cross at (+-sqrt 3, 1).
+  const double x = std::sqrt(3.0);
+  struct Case {
+    const char* what;
+    bool on_line;  // the point is also put on the line
+    bool reused;
+  };
+  const Case cases[] = {
+      {"points at both crossings on circle and line", true, true},
+      {"points at both crossings on the circle only", false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ZRV2_g_node* c = classed(circle(0, 0, 2));
+    ZRV2_g_node* l = classed(line(-5, 1, 1, 0));
+    ZRV2_g_node* right = classed(point(x, 1));
+    ZRV2_g_node* left = classed(point(-x, 1));
+    ZRV2_d_node* on_circle[2] = {internal(c, right, COINCIDENT), internal(c, left, COINCIDENT)};
+    ZRV2_d_node* on_line[2] = {nullptr, nullptr};
+    if (k.on_line) {
+      on_line[0] = internal(right, l, COINCIDENT);
+      on_line[1] = internal(left, l, COINCIDENT);
+    }
+    ZRV2_normal_d_node* n = normal(c, l);
+    EXPECT_EQ(zrv2_prune_normal_helpers(&dimension_system), 1);
+    EXPECT_EQ(n->status, REDUNDANT);
+    ASSERT_NE(n->slot(0), nullptr);
+    ZRV2_g_node* foot = n->slot(0)->second_end_node() == c ? n->slot(0)->first_end_node() : n->slot(0)->second_end_node();
+    if (k.reused) {
+      const int which = foot == right ? 0 : 1;
+      ASSERT_TRUE(foot == right || foot == left);
+      EXPECT_EQ(n->slot(0), on_circle[which]);
+      EXPECT_EQ(n->slot(6), on_line[which]);
+    } else {
+      EXPECT_NE(dynamic_cast<ZRV2_ig_normal_point*>(foot->internal_geometry), nullptr);  // made afresh
+      EXPECT_NE(n->slot(0), on_circle[0]);
+      EXPECT_NE(n->slot(0), on_circle[1]);
+    }
+    ASSERT_NE(n->slot(2), nullptr);  // the tangent line is made either way
+    EXPECT_EQ(n->slot(2)->kind, TANGENT);
+    n->erase();
+  }
+}
+
+TEST_F(NormalTest, MovedFootSupportIsANewInternalCoincidenceAndTheOldOneGoes) {
+  ZRV2_g_node* c = classed(circle(0, 0, 2));
+  ZRV2_g_node* l = classed(line(-5, 1, 1, 0));
+  ZRV2_g_node* old_foot = classed(point(0, 2));
+  ZRV2_g_node* new_foot = classed(point(2, 0));
+  ZRV2_normal_d_node* n = normal(l, c);
+  ZRV2_node_list* const lists[] = {&dims, &dimension_system.internal_d_list};
+  for (ZRV2_node_list* in : lists) {
+    SCOPED_TRACE(in == &dims ? "adopted application COINCIDENT" : "internal support");
+    ZRV2_d_node* old = new ZRV2_d_node(nullptr, c, old_foot, in, COINCIDENT, nullptr, 0);
+    old->reset_for_evaluation(0);
+    n->set_slot(1, old);
+    n->move_foot_support(1, new_foot, c);
+    ZRV2_d_node* moved = n->slot(1);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NE(moved, old);
+    EXPECT_EQ(moved->kind, COINCIDENT);
+    EXPECT_EQ(moved->first_end_node(), c);
+    EXPECT_EQ(moved->second_end_node(), new_foot);
+    EXPECT_EQ(moved->owner_list, &dimension_system.internal_d_list);
+    EXPECT_EQ(old->status, REDUNDANT);
+  }
+}
+
 }  // namespace
