@@ -14,7 +14,9 @@
 #include "nodes/constraints/normal_d_node.h"
 #include "nodes/d_node_geometry_fixture.h"
 #include "nodes/geometry/int_geometry.h"
+#include "prune/normal_rules.h"
 #include "prune/over_definition_rules.h"
+#include "support/fake_ellipses.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -369,6 +371,42 @@ TEST_F(NormalTest, MovedFootSupportIsANewInternalCoincidenceAndTheOldOneGoes) {
     EXPECT_EQ(moved->owner_list, &dimension_system.internal_d_list);
     EXPECT_EQ(old->status, REDUNDANT);
   }
+}
+
+TEST_F(NormalTest, EllipseTurnsMonotonicallyAgainstALineOnlyWhereItsNormalComponentRunsOneWay) {
+  // Ellipse of half axes 2 and 1 about the origin against the x axis: the derivative's component
+  // across the axis is 2 sin t, one way on a quarter turn, both ways on a half turn; the short way
+  // between 0.2 and 6.0 runs across parameter 0.
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(system);
+  ZRV2_g_node* e = classed(add(zrv_test::add_ellipse(app, 0, 0, 1, 0, 2, 1), kGKindEllipse));
+  ZRV2_g_node* l = classed(line(0, 0, 1, 0));
+  ZRV2_g_node* c = classed(circle(0, 0, 2));
+  struct Case {
+    const char* what;
+    ZRV2_g_node* curve;
+    double from;
+    double to;
+    int monotonic;
+  };
+  const double half_pi = std::acos(0.0);
+  const Case cases[] = {
+      {"quarter turn", e, 0.0, half_pi, 1},
+      {"quarter turn, ends swapped", e, half_pi, 0.0, 1},
+      {"half turn", e, 0.0, 2.0 * half_pi, 0},
+      {"short way round across 0", e, 0.2, 6.0, 1},
+      {"a circle is not of the ellipse family", c, 0.0, half_pi, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ZRV2_geometry* g = k.curve->geometry_object();
+    std::unique_ptr<ZRV2_help_point> h = ZRV2_help_point::construct_on_geometry(g, 1, ctx());
+    std::unique_ptr<ZRV2_help_point> h1 = ZRV2_help_point::construct_on_geometry(g, 1, ctx());
+    h->set_parameter(k.from);
+    h1->set_parameter(k.to);
+    EXPECT_EQ(zrv2_curve_turns_monotonically(k.curve, l, h.get(), h1.get()), k.monotonic);
+  }
+  zrv_test::ellipse_minor_radii().clear();
 }
 
 }  // namespace
