@@ -162,3 +162,54 @@ TEST_F(EllipseConfigurationTest, TwoQuarterPointsOfOneClassEmptyTheRecord) {
   no->identity_class = 9;
   EXPECT_EQ(record(&system->internal_d_list).mask, 5u);
 }
+
+// Both ends of the first axis on the ellipse (parameters 0 and pi). A line through the two is that
+// axis: the loop adds its PARALLEL to the ellipse, the tail then releases the first end's COINCIDENT
+// with it. A circle through the two gets CONCENTRIC only while it is tangent to the ellipse; once
+// concentric, the tail releases its COINCIDENT with the far end.
+TEST_F(EllipseConfigurationTest, BothEndsOfAnAxisMakeTheLineThroughThemParallelAndATangentCircleConcentric) {
+  build(0.0);
+  FakeGeometry* const pf = app.add_point(-4.0, 0.0);
+  ZRV2_g_node* const far_end = add(pf);
+  far_end->identity_class = 6;
+  ZRV2_d_node* const far_on_ellipse =
+      zrv2_new_constraint_at_parameter(COINCIDENT, ne, far_end, 2.0 * kHalfPi, &system->internal_d_list);
+  ASSERT_NE(far_on_ellipse, nullptr);
+  ZRV2_p_node* p = nullptr;
+  ASSERT_NE(zrv2_find_help_point(ne, far_on_ellipse, &p), 0);
+  ZRV2_g_node* const axis = add(app.add_line(0.0, 0.0, 1.0, 0.0));
+  axis->identity_class = 7;
+  axis->direction_class = 8;
+  auto coincident = [&](ZRV2_g_node* a, ZRV2_g_node* b) {
+    auto* d = new ZRV2_d_node(nullptr, a, b, &system->internal_d_list, COINCIDENT, nullptr, 0);
+    d->reset_for_evaluation(0);
+    return d;
+  };
+  ZRV2_d_node* const near_on_axis = coincident(nq, axis);
+  ZRV2_d_node* const far_on_axis = coincident(far_end, axis);
+  ZRV2_g_node* const ring = add(app.add_circle(0.0, 0.0, 4.0));
+  ring->identity_class = 9;
+  ring->location_class = 10;
+  ne->location_class = 11;
+  coincident(nq, ring);
+  ZRV2_d_node* const ring_on_far = coincident(ring, far_end);
+
+  ZRV2_ellipse_quarter_points adding = record(&system->internal_d_list);
+  ASSERT_EQ(adding.mask, 5u);
+  EXPECT_GE(zrv2_prune_ellipse_configurations_at(adding), 1);
+  EXPECT_NE(made(PARALLEL, axis, ne), nullptr);
+  EXPECT_EQ(axis->direction_class, ne->direction_class);
+  EXPECT_EQ(made(CONCENTRIC, ring, ne), nullptr);  // the circle does not touch the ellipse
+
+  auto* const ring_touch = new ZRV2_d_node(nullptr, ring, ne, &system->internal_d_list, TANGENT, nullptr, 0);
+  ring_touch->reset_for_evaluation(0);
+  ZRV2_ellipse_quarter_points again = record(&system->internal_d_list);
+  EXPECT_GE(zrv2_prune_ellipse_configurations_at(again), 1);
+  EXPECT_NE(made(CONCENTRIC, ring, ne), nullptr);
+
+  ZRV2_ellipse_quarter_points pruning = record(nullptr);
+  EXPECT_EQ(zrv2_prune_ellipse_configurations_at(pruning), 0);
+  EXPECT_EQ(near_on_axis->status, PRUNED);
+  EXPECT_TRUE(far_on_axis->first_link()->is_active());
+  EXPECT_EQ(ring_on_far->status, PRUNED);
+}
