@@ -1049,9 +1049,22 @@ void ZRV2_g_node::merge_classes_for_kind(ZRV2_g_node* other, int constraint_kind
       if (location_class == 0) location_class = other->location_class;
       else other->relabel_location_class(location_class);
       break;
+    // An ellipse's major radius shares the radius class; its minor radius has a class of its own.
+    // Left out, a rule that asks the class before adding its equality added it again on every pass.
     case EQUAL_RADIUS:
+    case EQUAL_MAJOR_RADIUS:
       if (radius_class == 0) radius_class = other->radius_class;
       else other->relabel_radius_class(radius_class);
+      break;
+    case EQUAL_MINOR_RADIUS:
+      if (minor_radius_class == 0) {
+        minor_radius_class = other->minor_radius_class;
+      } else if (ZRV2_g_node_list* const list = own_list(other);
+                 other->minor_radius_class == 0 || list == nullptr) {
+        other->minor_radius_class = minor_radius_class;
+      } else {
+        list->relabel_class(&ZRV2_g_node::minor_radius_class, other->minor_radius_class, minor_radius_class);
+      }
       break;
     case PARALLEL:
       if (direction_class == 0) direction_class = other->direction_class;

@@ -529,7 +529,10 @@ void ZRV2_normal_d_node::move_foot_support(int i, ZRV2_g_node* foot, ZRV2_g_node
   if (h == nullptr) return;
   if (p_old != nullptr) h->set_parameter(p_old->current_parameter());
   const V at = help_position(h.get(), ge);
-  ZRV2_node_list* const list = old->owner_list;
+  // The replacement is a support like the others, on the internal list: the slot may hold an
+  // adopted constraint of the application's list, which must not gain a node the host never made.
+  ZRV2_idimension_system* const system = end->dimension_system();
+  ZRV2_node_list* const list = system != nullptr ? system->kit_made_list : old->owner_list;
   ZRV2_d_node* const moved = new_support(this, COINCIDENT, end, foot, list, h.get(), &at);
   if (p_old != nullptr) zrv2_attach_help_parameter(end, moved, p_old, nullptr, 0, list, end->context);
   old->release_with_status(REDUNDANT);

@@ -14,7 +14,9 @@
 #include "nodes/constraints/normal_d_node.h"
 #include "nodes/d_node_geometry_fixture.h"
 #include "nodes/geometry/int_geometry.h"
+#include "prune/normal_rules.h"
 #include "prune/over_definition_rules.h"
+#include "support/fake_ellipses.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -300,6 +302,111 @@ TEST_F(NormalTest, L03ExpandsACircleLineNormalIntoOneFootPointOneTangentLineAndF
   EXPECT_NE(foot->identity_class, tangent->identity_class);
   // With nothing left to expand, the rule answers 0.
   EXPECT_EQ(zrv2_prune_normal_helpers(&dimension_system), 0);
+}
+
+TEST_F(NormalTest, L03ReusesAPointOnBothEndsAtTheFootAndItsTwoCoincidences) {
+  // Circle of radius 2 about the origin, line y = 1: they cross at (+-sqrt 3, 1).
+  const double x = std::sqrt(3.0);
+  struct Case {
+    const char* what;
+    bool on_line;  // the point is also put on the line
+    bool reused;
+  };
+  const Case cases[] = {
+      {"points at both crossings on circle and line", true, true},
+      {"points at both crossings on the circle only", false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ZRV2_g_node* c = classed(circle(0, 0, 2));
+    ZRV2_g_node* l = classed(line(-5, 1, 1, 0));
+    ZRV2_g_node* right = classed(point(x, 1));
+    ZRV2_g_node* left = classed(point(-x, 1));
+    ZRV2_d_node* on_circle[2] = {internal(c, right, COINCIDENT), internal(c, left, COINCIDENT)};
+    ZRV2_d_node* on_line[2] = {nullptr, nullptr};
+    if (k.on_line) {
+      on_line[0] = internal(right, l, COINCIDENT);
+      on_line[1] = internal(left, l, COINCIDENT);
+    }
+    ZRV2_normal_d_node* n = normal(c, l);
+    EXPECT_EQ(zrv2_prune_normal_helpers(&dimension_system), 1);
+    EXPECT_EQ(n->status, REDUNDANT);
+    ASSERT_NE(n->slot(0), nullptr);
+    ZRV2_g_node* foot = n->slot(0)->second_end_node() == c ? n->slot(0)->first_end_node() : n->slot(0)->second_end_node();
+    if (k.reused) {
+      const int which = foot == right ? 0 : 1;
+      ASSERT_TRUE(foot == right || foot == left);
+      EXPECT_EQ(n->slot(0), on_circle[which]);
+      EXPECT_EQ(n->slot(6), on_line[which]);
+    } else {
+      EXPECT_NE(dynamic_cast<ZRV2_ig_normal_point*>(foot->internal_geometry), nullptr);  // made afresh
+      EXPECT_NE(n->slot(0), on_circle[0]);
+      EXPECT_NE(n->slot(0), on_circle[1]);
+    }
+    ASSERT_NE(n->slot(2), nullptr);  // the tangent line is made either way
+    EXPECT_EQ(n->slot(2)->kind, TANGENT);
+    n->erase();
+  }
+}
+
+TEST_F(NormalTest, MovedFootSupportIsANewInternalCoincidenceAndTheOldOneGoes) {
+  ZRV2_g_node* c = classed(circle(0, 0, 2));
+  ZRV2_g_node* l = classed(line(-5, 1, 1, 0));
+  ZRV2_g_node* old_foot = classed(point(0, 2));
+  ZRV2_g_node* new_foot = classed(point(2, 0));
+  ZRV2_normal_d_node* n = normal(l, c);
+  ZRV2_node_list* const lists[] = {&dims, &dimension_system.internal_d_list};
+  for (ZRV2_node_list* in : lists) {
+    SCOPED_TRACE(in == &dims ? "adopted application COINCIDENT" : "internal support");
+    ZRV2_d_node* old = new ZRV2_d_node(nullptr, c, old_foot, in, COINCIDENT, nullptr, 0);
+    old->reset_for_evaluation(0);
+    n->set_slot(1, old);
+    n->move_foot_support(1, new_foot, c);
+    ZRV2_d_node* moved = n->slot(1);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NE(moved, old);
+    EXPECT_EQ(moved->kind, COINCIDENT);
+    EXPECT_EQ(moved->first_end_node(), c);
+    EXPECT_EQ(moved->second_end_node(), new_foot);
+    EXPECT_EQ(moved->owner_list, &dimension_system.internal_d_list);
+    EXPECT_EQ(old->status, REDUNDANT);
+  }
+}
+
+TEST_F(NormalTest, EllipseTurnsMonotonicallyAgainstALineOnlyWhereItsNormalComponentRunsOneWay) {
+  // Ellipse of half axes 2 and 1 about the origin against the x axis: the derivative's component
+  // across the axis is 2 sin t, one way on a quarter turn, both ways on a half turn; the short way
+  // between 0.2 and 6.0 runs across parameter 0.
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(system);
+  ZRV2_g_node* e = classed(add(zrv_test::add_ellipse(app, 0, 0, 1, 0, 2, 1), kGKindEllipse));
+  ZRV2_g_node* l = classed(line(0, 0, 1, 0));
+  ZRV2_g_node* c = classed(circle(0, 0, 2));
+  struct Case {
+    const char* what;
+    ZRV2_g_node* curve;
+    double from;
+    double to;
+    int monotonic;
+  };
+  const double half_pi = std::acos(0.0);
+  const Case cases[] = {
+      {"quarter turn", e, 0.0, half_pi, 1},
+      {"quarter turn, ends swapped", e, half_pi, 0.0, 1},
+      {"half turn", e, 0.0, 2.0 * half_pi, 0},
+      {"short way round across 0", e, 0.2, 6.0, 1},
+      {"a circle is not of the ellipse family", c, 0.0, half_pi, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ZRV2_geometry* g = k.curve->geometry_object();
+    std::unique_ptr<ZRV2_help_point> h = ZRV2_help_point::construct_on_geometry(g, 1, ctx());
+    std::unique_ptr<ZRV2_help_point> h1 = ZRV2_help_point::construct_on_geometry(g, 1, ctx());
+    h->set_parameter(k.from);
+    h1->set_parameter(k.to);
+    EXPECT_EQ(zrv2_curve_turns_monotonically(k.curve, l, h.get(), h1.get()), k.monotonic);
+  }
+  zrv_test::ellipse_minor_radii().clear();
 }
 
 }  // namespace

@@ -162,3 +162,108 @@ TEST_F(EllipseConfigurationTest, TwoQuarterPointsOfOneClassEmptyTheRecord) {
   no->identity_class = 9;
   EXPECT_EQ(record(&system->internal_d_list).mask, 5u);
 }
+
+// Both ends of the first axis on the ellipse (parameters 0 and pi). A line through the two is that
+// axis: the loop adds its PARALLEL to the ellipse, the tail then releases the first end's COINCIDENT
+// with it. A circle through the two gets CONCENTRIC only while it is tangent to the ellipse; once
+// concentric, the tail releases its COINCIDENT with the far end.
+TEST_F(EllipseConfigurationTest, BothEndsOfAnAxisMakeTheLineThroughThemParallelAndATangentCircleConcentric) {
+  build(0.0);
+  FakeGeometry* const pf = app.add_point(-4.0, 0.0);
+  ZRV2_g_node* const far_end = add(pf);
+  far_end->identity_class = 6;
+  ZRV2_d_node* const far_on_ellipse =
+      zrv2_new_constraint_at_parameter(COINCIDENT, ne, far_end, 2.0 * kHalfPi, &system->internal_d_list);
+  ASSERT_NE(far_on_ellipse, nullptr);
+  ZRV2_p_node* p = nullptr;
+  ASSERT_NE(zrv2_find_help_point(ne, far_on_ellipse, &p), 0);
+  ZRV2_g_node* const axis = add(app.add_line(0.0, 0.0, 1.0, 0.0));
+  axis->identity_class = 7;
+  axis->direction_class = 8;
+  auto coincident = [&](ZRV2_g_node* a, ZRV2_g_node* b) {
+    auto* d = new ZRV2_d_node(nullptr, a, b, &system->internal_d_list, COINCIDENT, nullptr, 0);
+    d->reset_for_evaluation(0);
+    return d;
+  };
+  ZRV2_d_node* const near_on_axis = coincident(nq, axis);
+  ZRV2_d_node* const far_on_axis = coincident(far_end, axis);
+  ZRV2_g_node* const ring = add(app.add_circle(0.0, 0.0, 4.0));
+  ring->identity_class = 9;
+  ring->location_class = 10;
+  ne->location_class = 11;
+  coincident(nq, ring);
+  ZRV2_d_node* const ring_on_far = coincident(ring, far_end);
+
+  ZRV2_ellipse_quarter_points adding = record(&system->internal_d_list);
+  ASSERT_EQ(adding.mask, 5u);
+  EXPECT_GE(zrv2_prune_ellipse_configurations_at(adding), 1);
+  EXPECT_NE(made(PARALLEL, axis, ne), nullptr);
+  EXPECT_EQ(axis->direction_class, ne->direction_class);
+  EXPECT_EQ(made(CONCENTRIC, ring, ne), nullptr);  // the circle does not touch the ellipse
+
+  auto* const ring_touch = new ZRV2_d_node(nullptr, ring, ne, &system->internal_d_list, TANGENT, nullptr, 0);
+  ring_touch->reset_for_evaluation(0);
+  ZRV2_ellipse_quarter_points again = record(&system->internal_d_list);
+  EXPECT_GE(zrv2_prune_ellipse_configurations_at(again), 1);
+  EXPECT_NE(made(CONCENTRIC, ring, ne), nullptr);
+
+  ZRV2_ellipse_quarter_points pruning = record(nullptr);
+  EXPECT_EQ(zrv2_prune_ellipse_configurations_at(pruning), 0);
+  EXPECT_EQ(near_on_axis->status, PRUNED);
+  EXPECT_TRUE(far_on_axis->first_link()->is_active());
+  EXPECT_EQ(ring_on_far->status, PRUNED);
+}
+
+// A second ellipse CONCENTRIC with the first, through the same point of the first axis (radii 4 and
+// 3): the loop adds PARALLEL and EQUAL_MAJOR_RADIUS between them once each, also when the second runs
+// the other way (its parameter pi at the shared point); the tail then releases the second's
+// COINCIDENT with the shared point. A shared point on the second axis asks EQUAL_MINOR_RADIUS.
+TEST_F(EllipseConfigurationTest, ConcentricEllipsesThroughOneAxisEndGetParallelAndEqualRadius) {
+  struct Case {
+    const char* what;
+    double t;            // the shared point's parameter on the first ellipse
+    double dx;           // the second's first-axis direction
+    double major;        // the second's radii
+    double minor;
+    double t_other;      // the shared point's parameter on the second
+    int equal;           // the radius equality asked
+  };
+  const Case cases[] = {
+      {"same way, major axis", 0.0, 1.0, 4.0, 3.0, 0.0, EQUAL_MAJOR_RADIUS},
+      {"other way, major axis", 0.0, -1.0, 4.0, 3.0, 2.0 * kHalfPi, EQUAL_MAJOR_RADIUS},
+      {"same way, minor axis", kHalfPi, 1.0, 5.0, 2.0, kHalfPi, EQUAL_MINOR_RADIUS},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    build(k.t);
+    ZRV2_g_node* const nf = add(zrv_test::add_ellipse(app, 0.0, 0.0, k.dx, 0.0, k.major, k.minor));
+    nf->identity_class = 20;
+    nf->direction_class = 21;
+    ne->radius_class = 22;
+    nf->radius_class = 23;
+    ne->minor_radius_class = 24;
+    nf->minor_radius_class = 25;
+    auto* const around = new ZRV2_d_node(nullptr, ne, nf, &system->internal_d_list, CONCENTRIC, nullptr, 0);
+    around->reset_for_evaluation(0);
+    ZRV2_d_node* const on_other =
+        zrv2_new_constraint_at_parameter(COINCIDENT, nf, nq, k.t_other, &system->internal_d_list);
+    ASSERT_NE(on_other, nullptr);
+    ZRV2_p_node* p = nullptr;
+    ASSERT_NE(zrv2_find_help_point(nf, on_other, &p), 0);
+
+    ZRV2_ellipse_quarter_points adding = record(&system->internal_d_list);
+    EXPECT_EQ(zrv2_ellipse_shared_axis_points(adding), 2);
+    EXPECT_NE(made(PARALLEL, ne, nf), nullptr);
+    EXPECT_NE(made(k.equal, ne, nf), nullptr);
+    EXPECT_EQ(made(k.equal == EQUAL_MAJOR_RADIUS ? EQUAL_MINOR_RADIUS : EQUAL_MAJOR_RADIUS, ne, nf), nullptr);
+    ZRV2_ellipse_quarter_points again = record(&system->internal_d_list);
+    EXPECT_EQ(zrv2_ellipse_shared_axis_points(again), 0);
+    ZRV2_ellipse_quarter_points pruning = record(nullptr);
+    EXPECT_EQ(zrv2_ellipse_shared_axis_points(pruning), 0);
+    EXPECT_EQ(on_other->status, PRUNED);
+    EXPECT_TRUE(on->first_link()->is_active());
+    drop_case();
+    ZRV_erase_g(h, nf);
+    nodes.resize(1);
+  }
+}
