@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the Newton tests: a context record and a test curve whose range, period and
 // discontinuities are set by the test. The curve is the x axis, t -> (t, 0); each discontinuity i
-// (numbered from 1) has its own tangents before and after.
+// (counted from 0, as curves count them) has its own tangents before and after.
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ class TestCurve : public ZRV2_geometry {
   int discontinuity_count() override { return static_cast<int>(discons_.size()); }
   void discontinuity_data(int index, double* parameter, ZRV2_vector_2d* point, ZRV2_vector_2d* before,
                           ZRV2_vector_2d* after) override {
-    const Discon& d = discons_.at(static_cast<std::size_t>(index - 1));
+    const Discon& d = discons_.at(static_cast<std::size_t>(index));
     if (parameter != nullptr) *parameter = d.t;
     if (point != nullptr) point->assign(d.t, 0.0);
     if (before != nullptr) *before = d.before;

@@ -146,7 +146,10 @@ void ZRV2_discontinuity::evaluate_limit(int side) {
   if (sides_[side] != nullptr || curve_ == nullptr) return;
   auto* record = new ZRV2_curve_point();
   ZRV2_vector_2d before, after;
-  curve_->discontinuity_data(index_, &record->parameter, &record->point, &before, &after);
+  // The handler numbers its discontinuities from 1 (their place between the end limits); the curve
+  // counts them from 0. Asked with the handler's number, every bound read the next corner and the
+  // last one a corner that is not there.
+  if (index_ >= 1) curve_->discontinuity_data(index_ - 1, &record->parameter, &record->point, &before, &after);
   record->d1 = side == 0 ? before : after;
   // The second derivative of the piece on this side (evaluate's side 1 is the lower piece).
   curve_->evaluate(record->parameter, nullptr, nullptr, &record->d2, 0, side == 0 ? 1 : 0);
