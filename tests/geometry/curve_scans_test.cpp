@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/newton/bound_handler.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/point_line_circle.h"
@@ -72,6 +73,10 @@ class TestCurve : public ZRV2_geometry {
   bool is_round() const { return round_; }
   double parameter_tolerance() override { return 1e-9; }
   int discontinuity_count() override { return static_cast<int>(discontinuities.size()); }
+  int limit_handler(ZRV2_SI_bound_handler** out) override {
+    *out = handler;
+    return handler != nullptr ? 1 : 0;
+  }
   void discontinuity_data(int i, double* t, V*, V*, V*) override { *t = discontinuities[static_cast<size_t>(i)]; }
 
   // Newton on f(t) = 0 from t with f given with its derivative.
@@ -96,6 +101,7 @@ class TestCurve : public ZRV2_geometry {
 
   std::vector<double> samples;
   std::vector<double> discontinuities;
+  ZRV2_SI_bound_handler* handler = nullptr;  // not owned
 
  private:
   bool round_ = false;
@@ -289,6 +295,21 @@ TEST_F(CurveScanTest, DiscontinuityEndsAStep) {
   // the step after the discontinuity starts a tolerance past it.
   EXPECT_NEAR(*(at + 1) - *at, 0.1 + 1e-9, 1e-12);
   EXPECT_NEAR(*(at - 1) + 0.1, 3.2, 1e-9);
+}
+
+// Parallel to the line and straight, the line step doubles from twice the smallest step; a limit
+// handler stops the doubling once the step reaches the end of the segment holding t (a corner at 0.5).
+TEST_F(CurveScanTest, LineStepStopsDoublingAtTheSegmentEnd) {
+  auto k = TestCurve::straight(&state, ctx(), V(0, 0), V(1, 0));
+  k->bounded(0.0, 10.0);
+  k->discontinuities = {0.5};
+  auto l = line(0, 1, 1, 0);
+  EXPECT_NEAR(zrv2_line_scan_step(k.get(), 0.3, 0.01, 1.0, l.get()), 1.28, 1e-12);  // no handler
+  ZRV2_gen_bound_handler handler(k.get());
+  ASSERT_EQ(handler.update_limits(1e-15), 1);
+  k->handler = &handler;
+  EXPECT_NEAR(zrv2_line_scan_step(k.get(), 0.3, 0.01, 1.0, l.get()), 0.32, 1e-12);
+  k->handler = nullptr;
 }
 
 // A point's nearest foot lies between the last two samples: the candidate starts at the foot of the
