@@ -6,9 +6,30 @@
 
 #include "debug/solve_statistics.h"
 #include "foundation/newton/bound.h"
+#include "foundation/newton/bound_actions_2d.h"
 #include "foundation/newton/bound_handler.h"
 #include "foundation/newton/newtraph_2d.h"
 #include "newton_fixture.h"
+
+// Places an engine on its bounds by hand: the codes that say a bound of u was reached with v beyond its
+// own segment (or the reverse) follow only from such a state.
+struct ZRV2_newtraph_2D_test_access {
+  static void place(ZRV2_newtraph_2D& e, double u, double v, double du, double dv, ZRV2_bound* bounds[4],
+                    ZRV2_bound* pending_u, ZRV2_bound* pending_v) {
+    e.u_ = u;
+    e.v_ = v;
+    e.du_ = du;
+    e.dv_ = dv;
+    e.u_lower_ = bounds[0];
+    e.u_upper_ = bounds[1];
+    e.v_lower_ = bounds[2];
+    e.v_upper_ = bounds[3];
+    e.pending_u_ = pending_u;
+    e.pending_v_ = pending_v;
+  }
+  static double du(const ZRV2_newtraph_2D& e) { return e.du_; }
+  static double dv(const ZRV2_newtraph_2D& e) { return e.dv_; }
+};
 
 namespace newton_test {
 namespace {
@@ -276,6 +297,62 @@ TEST_F(Newton2DTest, PeriodicParameterCrossesTheSeam) {
   ASSERT_EQ(engine.solve(u, v, 0.1, 0.9, &context), 1);
   EXPECT_NEAR(u, 11.0 * kPi / 6.0, 1e-9);
   EXPECT_NEAR(v, std::cos(11.0 * kPi / 6.0), 1e-9);
+}
+
+}  // namespace
+}  // namespace newton_test
+
+namespace newton_test {
+namespace {
+
+// A value bound met by one parameter: the step reaches it exactly, and when the other parameter's
+// step then leaves its own segment the code names both ends (11 upper/upper, 12 upper u or lower v
+// ... as listed). A first arrival follows the Newton line to the bound; a later one keeps the step.
+TEST_F(Newton2DTest, ValueBoundStepNamesBothEndsWhenTheOtherParameterLeavesItsSegment) {
+  using Access = ZRV2_newtraph_2D_test_access;
+  struct Case {
+    const char* what;
+    int bound;  // 0 u lower, 1 u upper, 2 v lower, 3 v upper
+    int state;  // of the bound before the step
+    double other;  // preset step of the other parameter (later arrivals)
+    double wu, wv;
+    int code;
+    double du, dv;
+  };
+  const double r = 1.0 / std::sqrt(2.0);
+  const Case cases[] = {
+      {"u upper, v above", 1, ZRV2_BOUND_ON, 2.0, 1, 0, ZRV2_NR_UPPER_UPPER, 1.0, 2.0},
+      {"u upper, v below", 1, ZRV2_BOUND_ON, -2.0, 1, 0, ZRV2_NR_UPPER_LOWER, 1.0, -2.0},
+      {"u lower, v above", 0, ZRV2_BOUND_ON, 2.0, -1, 0, ZRV2_NR_LOWER_UPPER, -1.0, 2.0},
+      {"u lower, v below", 0, ZRV2_BOUND_ON, -2.0, -1, 0, ZRV2_NR_LOWER_LOWER, -1.0, -2.0},
+      {"v upper, u above", 3, ZRV2_BOUND_ON, 2.0, 0, 1, ZRV2_NR_UPPER_UPPER, 2.0, 1.0},
+      {"v lower, u above", 2, ZRV2_BOUND_ON, 2.0, 0, -1, ZRV2_NR_UPPER_LOWER, 2.0, -1.0},
+      {"v upper, u below", 3, ZRV2_BOUND_ON, -2.0, 0, 1, ZRV2_NR_LOWER_UPPER, -2.0, 1.0},
+      {"v lower, u below", 2, ZRV2_BOUND_ON, -2.0, 0, -1, ZRV2_NR_LOWER_LOWER, -2.0, -1.0},
+      {"u upper, v inside", 1, ZRV2_BOUND_ON, 0.5, 1, 0, -1, 1.0, 0.5},  // code unchanged
+      // First arrivals: the other step is read off the Newton line at the bound.
+      {"first, line leaves v", 1, ZRV2_BOUND_FREE, 0.0, r * 0.25, r * 1.75, ZRV2_NR_UPPER_UPPER, 1.0, 7.0},
+      {"first, line stays", 1, ZRV2_BOUND_FREE, 0.0, r, -r * 0.5, ZRV2_NR_UPPER_1, 1.0, -0.5},
+      {"first v, line leaves u", 2, ZRV2_BOUND_FREE, 0.0, -r * 1.5, -r * 0.5, ZRV2_NR_LOWER_LOWER, -3.0, -1.0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ZRV2_function_bound u_lower(-1.0), u_upper(1.0), v_lower(-1.0), v_upper(1.0);
+    ZRV2_bound* bounds[4] = {&u_lower, &u_upper, &v_lower, &v_upper};
+    Problem2 p(plane(0.0, 0.0));
+    ZRV2_newtraph_2D engine(&p);
+    const bool for_u = k.bound < 2;
+    Access::place(engine, 0.0, 0.0, for_u ? 0.0 : k.other, for_u ? k.other : 0.0, bounds,
+                  for_u ? bounds[k.bound] : nullptr, for_u ? nullptr : bounds[k.bound]);
+    bounds[k.bound]->set_state(k.state);
+    const int before = engine.status().code;
+    ZRV2_nr2_step action(&engine, k.wu, k.wv);
+    bounds[k.bound]->accept(action, context.angular_resolution, context.relative_tolerance);
+    EXPECT_EQ(engine.status().code, k.code >= 0 ? k.code : before);
+    EXPECT_NEAR(Access::du(engine), k.du, 1e-12);
+    EXPECT_NEAR(Access::dv(engine), k.dv, 1e-12);
+    EXPECT_EQ(bounds[k.bound]->state(), ZRV2_BOUND_ON);
+  }
 }
 
 }  // namespace

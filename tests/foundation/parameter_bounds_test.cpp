@@ -125,3 +125,34 @@ TEST(VariableKindTest, CodesByReferenceKindAndAngularVariables) {
 
 }  // namespace
 }  // namespace newton_test
+
+namespace newton_test {
+namespace {
+
+// The bounds of a spline with interior corners stand where the corners are: each discontinuity bound
+// reads its own corner from the curve, and a step towards a corner stops there.
+TEST_F(ParameterBoundsTest, ASplinesCornerBoundsReadTheirOwnCorners) {
+  ZRV2_spline spline(nullptr, &state, &context, 1);
+  // A polyline (0, 0) (1, 0) (1, 1) (2, 1): corners at u = 1 and u = 2.
+  const ZRV2_vector_2d points[4] = {{0, 0}, {1, 0}, {1, 1}, {2, 1}};
+  const double knots[6] = {0, 0, 1, 2, 3, 3};
+  spline.set_data(0, 0, 2, 4, points, nullptr, knots, 0);
+  spline.update_limit_handler();
+  ASSERT_EQ(spline.discontinuity_count(), 2);
+  ZRV2_SI_bound_handler* handler = nullptr;
+  ASSERT_NE(spline.limit_handler(&handler), 0);
+  ZRV2_gen_bound_handler* general = handler->as_general();
+  ASSERT_NE(general, nullptr);
+  ASSERT_EQ(general->count(), 4);
+  for (int i = 1; i <= 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_DOUBLE_EQ(general->entry(i)->value_below(), static_cast<double>(i));
+    EXPECT_DOUBLE_EQ(general->entry(i)->value_above(), static_cast<double>(i));
+  }
+  record.parameter = 0.5;
+  ZRV2_parameter_bounds bounds(&spline, &record);
+  EXPECT_DOUBLE_EQ(bounds.step_fraction(1.0, &context), 0.5);
+}
+
+}  // namespace
+}  // namespace newton_test

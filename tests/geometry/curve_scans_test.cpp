@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/newton/bound_handler.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/objects/distances.h"
 #include "geometry/objects/point_line_circle.h"
@@ -63,15 +64,19 @@ class TestCurve : public ZRV2_geometry {
     }
   }
   bool limits(double& hi, double& lo) override {
-    hi = bounded_ ? hi_ : 2.0 * kPi;  // one period when unbounded, as an ellipse answers
+    hi = bounded_ ? hi_ : period_;  // one period when unbounded, as an ellipse answers
     lo = bounded_ ? lo_ : 0.0;
     return bounded_;
   }
   bool has_bounds() override { return bounded_; }
-  double period() override { return 2.0 * kPi; }
+  double period() override { return period_; }
   bool is_round() const { return round_; }
   double parameter_tolerance() override { return 1e-9; }
   int discontinuity_count() override { return static_cast<int>(discontinuities.size()); }
+  int limit_handler(ZRV2_SI_bound_handler** out) override {
+    *out = handler;
+    return handler != nullptr ? 1 : 0;
+  }
   void discontinuity_data(int i, double* t, V*, V*, V*) override { *t = discontinuities[static_cast<size_t>(i)]; }
 
   // Newton on f(t) = 0 from t with f given with its derivative.
@@ -96,6 +101,8 @@ class TestCurve : public ZRV2_geometry {
 
   std::vector<double> samples;
   std::vector<double> discontinuities;
+  ZRV2_SI_bound_handler* handler = nullptr;  // not owned
+  double period_ = 2.0 * kPi;  // a circle traced twice has 4 pi
 
  private:
   bool round_ = false;
@@ -291,6 +298,21 @@ TEST_F(CurveScanTest, DiscontinuityEndsAStep) {
   EXPECT_NEAR(*(at - 1) + 0.1, 3.2, 1e-9);
 }
 
+// Parallel to the line and straight, the line step doubles from twice the smallest step; a limit
+// handler stops the doubling once the step reaches the end of the segment holding t (a corner at 0.5).
+TEST_F(CurveScanTest, LineStepStopsDoublingAtTheSegmentEnd) {
+  auto k = TestCurve::straight(&state, ctx(), V(0, 0), V(1, 0));
+  k->bounded(0.0, 10.0);
+  k->discontinuities = {0.5};
+  auto l = line(0, 1, 1, 0);
+  EXPECT_NEAR(zrv2_line_scan_step(k.get(), 0.3, 0.01, 1.0, l.get()), 1.28, 1e-12);  // no handler
+  ZRV2_gen_bound_handler handler(k.get());
+  ASSERT_EQ(handler.update_limits(1e-15), 1);
+  k->handler = &handler;
+  EXPECT_NEAR(zrv2_line_scan_step(k.get(), 0.3, 0.01, 1.0, l.get()), 0.32, 1e-12);
+  k->handler = nullptr;
+}
+
 // A point's nearest foot lies between the last two samples: the candidate starts at the foot of the
 // point on their chord, not at a sample. A line's candidate starts at the sample itself.
 TEST_F(CurveScanTest, PointCandidateStartsAtItsFootOnTheChord) {
@@ -388,6 +410,81 @@ TEST_F(CurveScanTest, PublicEntriesAndBadInput) {
   Pairs none(2);
   TestScan scan(p.get(), empty.get(), none.first.data(), none.second.data(), 2, ZRV2_curve_scan::kDistance);
   EXPECT_EQ(scan.scan_bounded(), 1);
+}
+
+}  // namespace
+}  // namespace geometry_test
+
+namespace geometry_test {
+namespace {
+
+// Refines as the test scan does, but on a circle traced twice (period 4 pi) answers every refinement
+// after the first one turn on (t + 2 pi: the same point and tangent), so the second candidate
+// repeats the first at a parameter distance of one turn.
+class PeriodOnScan : public TestScan {
+ public:
+  using TestScan::TestScan;
+  int refine(ZRV2_help_point* h1, ZRV2_help_point* h2) override {
+    const int ok = TestScan::refine(h1, h2);
+    if (refinements > 1) h2->set_parameter(h2->parameter(nullptr, 1) + 2.0 * kPi);
+    return ok;
+  }
+};
+
+// A repeated pair at a parameter distance beyond the current step and short of the range end ends
+// the periodic walk there: the samples stop at one turn instead of running on to 0.15 past 4 pi.
+TEST_F(CurveScanTest, PeriodicScanNarrowsItsRangeToARepeatedPair) {
+  auto k = unit_circle();
+  k->period_ = 4.0 * kPi;
+  auto p = point(0, 3);
+  Pairs out(6);
+  PeriodOnScan scan(p.get(), k.get(), out.first.data(), out.second.data(), 6, ZRV2_curve_scan::kDistance);
+  const int n = scan.scan_periodic();
+  ASSERT_GE(n, 1);
+  // The last sample is always refined, so the furthest refinement start is where the walk ended.
+  ASSERT_FALSE(scan.starts.empty());
+  const double furthest = *std::max_element(scan.starts.begin(), scan.starts.end());
+  EXPECT_LE(furthest, 2.0 * kPi + 1e-9);
+  EXPECT_GT(furthest, kPi);
+}
+
+// Records where each refinement of a curve pair scan starts and refines nothing.
+class PairStartScan : public ZRV2_curve_scan {
+ public:
+  using ZRV2_curve_scan::ZRV2_curve_scan;
+  int refine(ZRV2_help_point* h1, ZRV2_help_point* h2) override {
+    starts.emplace_back(h1->parameter(nullptr, 1), h2->parameter(nullptr, 1));
+    return 0;
+  }
+  std::vector<std::pair<double, double>> starts;
+};
+
+// Against a closed second curve without bounds, the inner distances are seeded across the seam: from
+// every point of the segment (-t, 0), -4 <= t <= -2, walked towards the circle, the nearest point of
+// the unit circle is its parameter 0, the start of the inner walk, and each outer sample starts a
+// refinement there. A bounded second curve is not seeded: only the first and last outer samples
+// start at its range start.
+TEST_F(CurveScanTest, CurvePairScanSeedsTheInnerWalkAcrossTheSeam) {
+  struct Case {
+    bool bounded;
+    bool middle_starts_at_zero;
+  };
+  for (const Case c : {Case{false, true}, Case{true, false}}) {
+    SCOPED_TRACE(c.bounded ? "bounded circle" : "closed circle");
+    auto segment = TestCurve::straight(&state, ctx(), V(0, 0), V(-1, 0));
+    segment->bounded(-4.0, -2.0);
+    auto circle = unit_circle();
+    if (c.bounded) circle->bounded(0.0, 2.0 * kPi);
+    Pairs out(4);
+    PairStartScan scan(segment.get(), circle.get(), out.first.data(), out.second.data(), 4,
+                       ZRV2_curve_scan::kDistance);
+    EXPECT_EQ(scan.scan_curve_pair(), 0);
+    int middle_at_zero = 0;
+    for (const auto& [u, v] : scan.starts)
+      if (u > -4.0 + 1e-9 && u < -2.0 - 1e-9 && v == 0.0) ++middle_at_zero;
+    if (c.middle_starts_at_zero) EXPECT_GT(middle_at_zero, 90);
+    else EXPECT_EQ(middle_at_zero, 0);
+  }
 }
 
 }  // namespace

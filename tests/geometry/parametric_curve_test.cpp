@@ -11,6 +11,7 @@
 
 #include "foundation/newton/bound.h"
 #include "foundation/newton/bound_handler.h"
+#include "foundation/newton/parameter_bounds.h"
 #include "foundation/values/transform_2d.h"
 #include "geometry/curves/curve_measure.h"
 #include "geometry/curves/end_extension.h"
@@ -19,6 +20,7 @@
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "manager/manager.h"
+#include "numeric/row_help_parameter.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -454,6 +456,43 @@ TEST_F(ParametricCurveTest, TheHandlersDiscontinuityBoundStandsAtTheCorner) {
   expect_near(below->point, 10.0, 0.0);
   expect_near(below->d1, 1.0, 0.0);
   expect_near(above->d1, 0.0, 1.0);
+}
+
+// A gap from 0.4 to 0.6: its bound spans the gap, the piece above starting at the gap's end and its
+// start point, and a step from either side stops at its own side of the gap instead of inside it.
+TEST_F(ParametricCurveTest, AGapsBoundReachesAcrossTheGap) {
+  g.discontinuities = {corner(0.4, 0.6)};
+  auto c = curve();
+  c->load_from_owner();
+  ZRV2_SI_bound_handler* handler = nullptr;
+  ASSERT_EQ(c->limit_handler(&handler), 1);
+  ZRV2_gen_bound_handler* general = handler->as_general();
+  ASSERT_NE(general, nullptr);
+  ASSERT_EQ(general->count(), 3);
+  ZRV2_discontinuity* gap = general->entry(1)->as_discontinuity();
+  ASSERT_NE(gap, nullptr);
+  EXPECT_EQ(gap->value_below(), 0.4);
+  EXPECT_EQ(gap->value_above(), 0.6);
+  EXPECT_EQ(gap->has_gap(), 1);
+  expect_near(gap->side_record(0)->point, 10.0, 0.0);
+  expect_near(gap->side_record(1)->point, 20.0, 0.0);
+  expect_near(gap->side_record(1)->d1, 0.0, 1.0);
+  EXPECT_EQ(gap->is_at(0.5, 0.0), 1);
+  EXPECT_EQ(gap->is_at(0.7, 0.0), 0);
+  struct Case {
+    double start, step, fraction;
+  };
+  const Case cases[] = {
+      {0.2, 0.4, 0.5},    // up to the gap's start
+      {0.8, -0.4, 0.5},   // down to the gap's end
+      {0.9, -0.6, 0.5},
+  };
+  for (const Case& k : cases) {
+    ZRV2_row_help_parameter record;
+    record.parameter = k.start;
+    ZRV2_parameter_bounds bounds(c.get(), &record);
+    EXPECT_NEAR(bounds.step_fraction(k.step, ctx()), k.fraction, 1e-12) << k.start << " by " << k.step;
+  }
 }
 
 // A reload that changes the shape of the range replaces the handlers; one that only moves the ends

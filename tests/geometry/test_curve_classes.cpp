@@ -1054,6 +1054,42 @@ TEST_F(CurveClassesTest, GapsCollapseInTheCompactParameter) {
   EXPECT_DOUBLE_EQ(copy.map_parameter_out(8.0), 6.0);
 }
 
+// The point of the gap found at t is its owner's side-0 point (the owner writes (id, side)): the
+// gap's own, also when an enabled minimum extension hides the gaps below its start.
+TEST_F(CurveClassesTest, AFoundGapReportsItsOwnPoint) {
+  ZRV2_parametric curve(PARAMETRIC, &owner_token, &state, ctx(), 0);
+  curve.load_from_owner();
+  g_map.sides = {{2.0, 3.0}, {5.0, 6.0}, {7.0, 8.0}};
+  curve.rebuild_parameter_map();
+  struct Case {
+    double t;
+    double id;
+  };
+  const Case cases[] = {{2.5, 1.0}, {5.5, 2.0}, {7.5, 3.0}};
+  const auto check = [&](const char* what) {
+    for (const Case& k : cases) {
+      if (curve.discontinuity_count() < 3 && k.id == 1.0) continue;  // hidden by the extension
+      ZRV2_vector_2d p(-1.0, -1.0);
+      double start = 0.0, end = 0.0;
+      ASSERT_TRUE(curve.parameter_map().find_gap(k.t, &start, &end, &p)) << what << " " << k.t;
+      EXPECT_EQ(p.x, k.id) << what << " " << k.t;
+      EXPECT_EQ(p.y, 0.0) << what << " " << k.t;
+    }
+  };
+  check("all gaps");
+  auto* low = new ZRV2_end_extension(&curve, ZRV_PARA_EXT_END_MIN, ZRV_PARA_EXT_TYPE_LINEAR,
+                                     ZRV_PARA_EXT_START_TYPE_FIXED, ZRV_PARA_EXT_END_TYPE_FIXED);
+  low->set_parameters(4.0, -1.0);
+  curve.set_min_end_extension(low);
+  curve.rebuild_parameter_map();
+  ASSERT_EQ(curve.discontinuity_count(), 2);
+  check("within the extension");
+  // A gap the extension hides is found, but the curve reports no point for it.
+  ZRV2_vector_2d p(-1.0, -1.0);
+  ASSERT_TRUE(curve.parameter_map().find_gap(2.5, nullptr, nullptr, &p));
+  EXPECT_EQ(p.x, -1.0);
+}
+
 TEST_F(CurveClassesTest, GapsMergeSnapToDefinedEndsAndWrapOverTheSeam) {
   ZRV2_parametric curve(PARAMETRIC, &owner_token, &state, ctx(), 0);
   curve.load_from_owner();

@@ -146,10 +146,20 @@ void ZRV2_discontinuity::evaluate_limit(int side) {
   if (sides_[side] != nullptr || curve_ == nullptr) return;
   auto* record = new ZRV2_curve_point();
   ZRV2_vector_2d before, after;
-  // The handler numbers its discontinuities from 1 (entry 0 is the lower limit); the curves number
-  // theirs from 0.
-  curve_->discontinuity_data(index_ - 1, &record->parameter, &record->point, &before, &after);
+  // The handler numbers its discontinuities from 1 (their place between the end limits); the curve
+  // counts them from 0. Asked with the handler's number, every bound read the next corner and the
+  // last one a corner that is not there.
+  if (index_ >= 1) curve_->discontinuity_data(index_ - 1, &record->parameter, &record->point, &before, &after);
   record->d1 = side == 0 ? before : after;
+  // Across a gap the piece above starts at the gap's end, not where the piece below stops: side 1
+  // reads that parameter and the point there, so the bound's value above lies beyond the gap.
+  if (side == 1 && index_ >= 1) {
+    const double far = curve_->discontinuity_side_parameter(index_ - 1, 1);
+    if (far != record->parameter) {
+      record->parameter = far;
+      curve_->evaluate(far, &record->point, nullptr, nullptr, 0, 0);
+    }
+  }
   // The second derivative of the piece on this side (evaluate's side 1 is the lower piece).
   curve_->evaluate(record->parameter, nullptr, nullptr, &record->d2, 0, side == 0 ? 1 : 0);
   sides_[side] = record;

@@ -79,6 +79,7 @@ class ZRV2_newtraph_2D : public ZRV2_solver_base {
  private:
   friend class ZRV2_nr2_step;
   friend class ZRV2_nr2_bounds;
+  friend struct ZRV2_newtraph_2D_test_access;  // unit tests place an engine on its bounds by hand
 
   int check_discontinuity_roots(double u, double v, double& uo, double& vo, ZRV2_manager_globals* context);
   int compute_step(double res, double eps);

@@ -169,6 +169,10 @@ void ZRV2_copy_parametric::discontinuity_data(int index, double* parameter, ZRV2
   map(1, point, before, after, nullptr);
 }
 
+double ZRV2_copy_parametric::discontinuity_side_parameter(int index, int side) {
+  return source() != nullptr ? copied_->discontinuity_side_parameter(index, side) : 0.0;
+}
+
 ZRV2_vector_2d& ZRV2_copy_parametric::tangent_at_help_point(ZRV2_vector_2d& out, const ZRV2_help_point& help_point) {
   if (source() == nullptr) return ZRV2_parametric::tangent_at_help_point(out, help_point);
   copied_->tangent_at_help_point(out, help_point);

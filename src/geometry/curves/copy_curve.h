@@ -41,6 +41,7 @@ class ZRV2_copy_parametric : public ZRV2_parametric {
   int discontinuity_count() override;
   void discontinuity_data(int index, double* parameter, ZRV2_vector_2d* point, ZRV2_vector_2d* before,
                           ZRV2_vector_2d* after) override;
+  double discontinuity_side_parameter(int index, int side) override;
   ZRV2_vector_2d& tangent_at_help_point(ZRV2_vector_2d& out, const ZRV2_help_point& help_point) override;
   void set_copied_curve(ZRV2_geometry* curve) override { copied_ = curve != this ? curve : nullptr; }
   ZRV2_geometry* original_curve() override;

@@ -475,6 +475,12 @@ void ZRV2_offset_parametric::discontinuity_data(int index, double* parameter, ZR
   if (after != nullptr) *after = a;
 }
 
+// An offset curve shares its base's parameter, so its gaps are the base's.
+double ZRV2_offset_parametric::discontinuity_side_parameter(int index, int side) {
+  ZRV2_geometry* base = base_curve();
+  return base != nullptr && base != this ? base->discontinuity_side_parameter(index, side) : 0.0;
+}
+
 ZRV2_vector_2d& ZRV2_offset_parametric::reference_point(ZRV2_vector_2d& out, int transformed) {
   double upper = 0.0, lower = 0.0;
   limits(upper, lower);
@@ -488,6 +494,10 @@ ZRV2_copy_offset_curve::ZRV2_copy_offset_curve(ZRV2_geometry& copied)
 void ZRV2_copy_offset_curve::discontinuity_data(int index, double* parameter, ZRV2_vector_2d* point,
                                                 ZRV2_vector_2d* before, ZRV2_vector_2d* after) {
   copied_->discontinuity_data(index, parameter, point, before, after);
+}
+
+double ZRV2_copy_offset_curve::discontinuity_side_parameter(int index, int side) {
+  return copied_->discontinuity_side_parameter(index, side);
 }
 
 double ZRV2_copy_offset_curve::offset_distance(int transformed) {

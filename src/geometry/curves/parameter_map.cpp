@@ -210,7 +210,19 @@ bool ZRV2_parameter_map::find_gap(double t, double* start, double* end, ZRV2_vec
   const double shift = periodic ? k * (maximum - minimum) : 0.0;
   if (start != nullptr) *start = g.start + shift;
   if (end != nullptr) *end = g.end + shift;
-  if (point != nullptr) curve_->discontinuity_data(i, nullptr, point, nullptr, nullptr);  // the curve counts from 0
+  if (point != nullptr) {
+    // The curve counts from 0 the gaps it reports, which begin after those an enabled end extension
+    // hides; a gap beyond the extensions is not reported and leaves the point unwritten.
+    const ZRV2_end_extension* low = curve_->min_end_extension();
+    const ZRV2_end_extension* high = curve_->max_end_extension();
+    const int within = (low != nullptr && low->is_enabled()) || (high != nullptr && high->is_enabled()) ? 1 : 0;
+    int n = i + 1;
+    if (within != 0) {
+      compute_extension_range();
+      if (first_index_ != -2) n -= first_index_;
+    }
+    if (n >= 1 && n <= discontinuity_count(within)) curve_->discontinuity_data(n - 1, nullptr, point, nullptr, nullptr);
+  }
   return true;
 }
 

@@ -331,6 +331,14 @@ void ZRV2_parametric::discontinuity_data(int index, double* parameter, ZRV2_vect
   if (wants_transform(1)) place_through_transform(point, before, after);
 }
 
+double ZRV2_parametric::discontinuity_side_parameter(int index, int side) {
+  // Curves whose discontinuities are not held in the map (a spline's knots) have no gaps.
+  const int within = extension_enabled() ? 1 : 0;
+  ZRV2_parameter_map& map = parameter_map();
+  if (index < 0 || index >= map.discontinuity_count(within)) return ZRV2_geometry::discontinuity_side_parameter(index, side);
+  return map.discontinuity_parameter(within, index + 1, side != 0 ? 1 : 0);
+}
+
 ZRV2_vector_2d& ZRV2_parametric::reference_point(ZRV2_vector_2d& out, int transformed) {
   double maximum = 0.0, minimum = 0.0;
   limits(maximum, minimum);

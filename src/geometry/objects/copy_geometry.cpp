@@ -155,6 +155,10 @@ void ZRV2_copy_geometry::discontinuity_data(int index, double* parameter, ZRV2_v
   place_values(point, before, after, 1);
 }
 
+double ZRV2_copy_geometry::discontinuity_side_parameter(int index, int side) {
+  return has_target() ? target_->discontinuity_side_parameter(index, side) : 0.0;
+}
+
 bool ZRV2_copy_geometry::limits(double& maximum, double& minimum) {
   return has_target() ? target_->limits(maximum, minimum) : ZRV2_geometry::limits(maximum, minimum);
 }

@@ -493,6 +493,10 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   virtual int discontinuity_count();                                                  // 42
   virtual void discontinuity_data(int index, double* parameter, ZRV2_vector_2d* point, ZRV2_vector_2d* before,
                                   ZRV2_vector_2d* after);  // 43
+  // The parameter where discontinuity `index` (counted from 0) is left on side 0 (the piece below
+  // ends) or reached on side 1 (the piece above starts). The two differ only across a gap, where
+  // `discontinuity_data` reports side 0's. Defaults to that one parameter.
+  virtual double discontinuity_side_parameter(int index, int side);
 
   virtual double scale_factor(int transformed);                                     // 44
   virtual ZRV2_vector_2d& scaling_direction(ZRV2_vector_2d& out, int transformed);  // 45

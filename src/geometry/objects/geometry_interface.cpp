@@ -290,6 +290,12 @@ double ZRV2_geometry::period() {
 int ZRV2_geometry::discontinuity_count() { return kind() == PARAMETRIC ? owner_parametric_n_discons() : 0; }
 void ZRV2_geometry::discontinuity_data(int, double*, ZRV2_vector_2d*, ZRV2_vector_2d*, ZRV2_vector_2d*) {}
 
+double ZRV2_geometry::discontinuity_side_parameter(int index, int) {
+  double at = 0.0;
+  discontinuity_data(index, &at, nullptr, nullptr, nullptr);
+  return at;
+}
+
 // ---- #44-53 ----
 
 double ZRV2_geometry::scale_factor(int) { return 1.0; }
