@@ -23,6 +23,32 @@ class CircularPatternSymmetryTest : public zrv_test::PatternModelTest, public ::
       if (s.node == b.node) return zrv2_pattern_rules::star_of(s.constraint);
     return nullptr;
   }
+  // Two circular patterns whose centres mirror each other about the y axis, an instance step each
+  // (a0 to a1 one way, b0 to b1 the other), the centres and (a1, b1) mirrored, and the seed pair
+  // (a0, b0) too when asked; prepared and numbered.
+  struct Pair {
+    ZRV2_g_node *p1, *p2;
+    Node a0, a1, b0, b1, axis;
+  };
+  Pair mirrored_patterns(bool seed) {
+    const Node c1 = point(-3, 0), c2 = point(3, 0), axis = line(0, 0, 0, 1);
+    for (const Node& n : {c1, c2, axis}) ZRV_fix(h, n.node);
+    ZRV2_g_node* const p1 = ZRV_add_pattern(h, nullptr, c1.node);
+    ZRV2_g_node* const p2 = ZRV_add_pattern(h, nullptr, c2.node);
+    const Node a0 = point(-1, 0), a1 = point(-2, 1.7), b0 = point(1, 0), b1 = point(2, 1.7);
+    instance(a0, a1, p1, 1);
+    instance(b0, b1, p2, -1);
+    mirror(c1, c2, axis);
+    if (seed) mirror(a0, b0, axis);
+    mirror(a1, b1, axis);
+    prepare();
+    number_classes();
+    return {p1, p2, a0, a1, b0, b1, axis};
+  }
+  static void set_counts(const Pair& m, int count_1, int count_2) {
+    static_cast<ZRV2_circular_pattern_node*>(m.p1->as_circular_pattern_node())->set_instance_count(count_1);
+    static_cast<ZRV2_circular_pattern_node*>(m.p2->as_circular_pattern_node())->set_instance_count(count_2);
+  }
 };
 
 // Two circular patterns of 6 whose centres mirror each other about the y axis. With the seed pair
@@ -30,20 +56,11 @@ class CircularPatternSymmetryTest : public zrv_test::PatternModelTest, public ::
 // way, the patterns turning the same sense) is implied and PRUNED; without the seed it stays.
 TEST_P(CircularPatternSymmetryTest, SeedPairMakesTheOtherPairsImplied) {
   const bool seed = GetParam();
-  const Node c1 = point(-3, 0), c2 = point(3, 0), axis = line(0, 0, 0, 1);
-  for (const Node& n : {c1, c2, axis}) ZRV_fix(h, n.node);
-  ZRV2_g_node* const p1 = ZRV_add_pattern(h, nullptr, c1.node);
-  ZRV2_g_node* const p2 = ZRV_add_pattern(h, nullptr, c2.node);
-  const Node a0 = point(-1, 0), a1 = point(-2, 1.7), b0 = point(1, 0), b1 = point(2, 1.7);
-  instance(a0, a1, p1, 1);
-  instance(b0, b1, p2, -1);
-  mirror(c1, c2, axis);
-  if (seed) mirror(a0, b0, axis);
-  mirror(a1, b1, axis);
-  prepare();
-  number_classes();
-  for (ZRV2_g_node* p : {p1, p2})
-    static_cast<ZRV2_circular_pattern_node*>(p->as_circular_pattern_node())->set_instance_count(6);
+  const Pair m = mirrored_patterns(seed);
+  set_counts(m, 6, 6);
+  ZRV2_g_node* const p1 = m.p1;
+  ZRV2_g_node* const p2 = m.p2;
+  const Node a0 = m.a0, a1 = m.a1, b0 = m.b0, b1 = m.b1, axis = m.axis;
   ZRV2_star_node* const implied = star_between(a1, b1);
   ASSERT_NE(implied, nullptr);
   EXPECT_EQ(
@@ -75,21 +92,9 @@ TEST_F(CircularPatternSymmetryGateTest, OneInstanceCountOrOnePatternedConstraint
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     erase_all();
-    const Node c1 = point(-3, 0), c2 = point(3, 0), axis = line(0, 0, 0, 1);
-    for (const Node& n : {c1, c2, axis}) ZRV_fix(h, n.node);
-    ZRV2_g_node* const p1 = ZRV_add_pattern(h, nullptr, c1.node);
-    ZRV2_g_node* const p2 = ZRV_add_pattern(h, nullptr, c2.node);
-    const Node a0 = point(-1, 0), a1 = point(-2, 1.7), b0 = point(1, 0), b1 = point(2, 1.7);
-    instance(a0, a1, p1, 1);
-    instance(b0, b1, p2, -1);
-    mirror(c1, c2, axis);
-    mirror(a0, b0, axis);
-    mirror(a1, b1, axis);
-    prepare();
-    number_classes();
-    static_cast<ZRV2_circular_pattern_node*>(p1->as_circular_pattern_node())->set_instance_count(k.count_1);
-    static_cast<ZRV2_circular_pattern_node*>(p2->as_circular_pattern_node())->set_instance_count(k.count_2);
-    ZRV2_star_node* const implied = star_between(a1, b1);
+    const Pair m = mirrored_patterns(true);
+    set_counts(m, k.count_1, k.count_2);
+    ZRV2_star_node* const implied = star_between(m.a1, m.b1);
     ASSERT_NE(implied, nullptr);
     EXPECT_EQ(zrv2_prune_circular_pattern_symmetry(&root()->unknown_list, k.patterned, root()->context()),
               k.released ? 1 : 0);

@@ -11,38 +11,48 @@
 
 namespace {
 
-class SetConnectivityTest : public zrv_test::PatternModelTest, public ::testing::WithParamInterface<bool> {};
+class SetConnectivityTest : public zrv_test::PatternModelTest {};
 
-// A free rigid set of two parallel lines, each held PERPENDICULAR to a fixed vertical line: turning
-// the set so that one holds makes the other hold too, and that other is PRUNED; the one that placed
-// the set stays (which one comes first follows the list order). Without the option that allows
-// solving over rigid sets nothing goes.
-TEST_P(SetConnectivityTest, SecondDirectionOfATurnedSetIsImplied) {
-  const bool option = GetParam();
-  ZRV_set_option(h, option ? ZRV_OP_SOLVE_ALL_OVER_RIGID_ON : ZRV_OP_SOLVE_ALL_OVER_RIGID_OFF);
-  zrv_test::FakeGeometry* const set_geometry = app.add_point(0, 0);
-  set_geometry->type = ZRV_SET;
-  ZRV2_g_node* const set = ZRV_add_g(h, set_geometry);
-  ASSERT_NE(set, nullptr);
-  const Node l1 = line(0, 0, 1, 0.3), l2 = line(0, 2, 1, 0.3), f1 = line(-2, 0, 0, 1), f2 = line(5, 0, 0, 1);
-  ASSERT_EQ(ZRV_move_to_set(h, l1.node, set), 1);
-  ASSERT_EQ(ZRV_move_to_set(h, l2.node, set), 1);
-  ZRV_fix(h, f1.node);
-  ZRV_fix(h, f2.node);
-  ZRV2_d_node* const first =
-      ZRV_add_d(h, app.add_dimension(ZRV_PERPENDICULAR, 0.0, l1.owner, f1.owner), l1.node, f1.node);
-  ZRV2_d_node* const second =
-      ZRV_add_d(h, app.add_dimension(ZRV_PERPENDICULAR, 0.0, l2.owner, f2.owner), l2.node, f2.node);
-  prepare();
-  number_classes();
-  EXPECT_EQ(zrv2_prune_set_connectivity(&root()->unknown_list, root()->context()), option ? 1 : 0);
-  EXPECT_EQ((first->status == PRUNED ? 1 : 0) + (second->status == PRUNED ? 1 : 0), option ? 1 : 0);
-  EXPECT_EQ(root()->context()->flag_pool, 0u);
-  // The set's rotation was undone: neither constraint holds at the positions again.
-  EXPECT_EQ(first->check_satisfied(root()->context(), 0), 0);
-  EXPECT_EQ(second->check_satisfied(root()->context(), 0), 0);
+// A free rigid set of two lines, each held PERPENDICULAR to a fixed vertical line. With the lines
+// parallel, turning the set so that one holds makes the other hold too, and that other is PRUNED;
+// the one that placed the set stays (which one comes first follows the list order). With the lines
+// not parallel the turn leaves the second off, so it is no consequence and stays. Without the option
+// that allows solving over rigid sets nothing goes. Either way the set is turned back afterwards.
+TEST_F(SetConnectivityTest, SecondDirectionOfATurnedSetIsImpliedOnlyWhenItHolds) {
+  struct Case {
+    const char* name;
+    bool option;
+    double second_slope;
+    int pruned;
+  } cases[] = {{"parallel lines", true, 0.3, 1}, {"without the option", false, 0.3, 0}, {"lines at an angle", true, 0.9, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    erase_all();
+    ZRV_set_option(h, k.option ? ZRV_OP_SOLVE_ALL_OVER_RIGID_ON : ZRV_OP_SOLVE_ALL_OVER_RIGID_OFF);
+    zrv_test::FakeGeometry* const set_geometry = app.add_point(0, 0);
+    set_geometry->type = ZRV_SET;
+    ZRV2_g_node* const set = ZRV_add_g(h, set_geometry);
+    ASSERT_NE(set, nullptr);
+    const Node l1 = line(0, 0, 1, 0.3), l2 = line(0, 2, 1, k.second_slope), f1 = line(-2, 0, 0, 1),
+               f2 = line(5, 0, 0, 1);
+    ASSERT_EQ(ZRV_move_to_set(h, l1.node, set), 1);
+    ASSERT_EQ(ZRV_move_to_set(h, l2.node, set), 1);
+    ZRV_fix(h, f1.node);
+    ZRV_fix(h, f2.node);
+    ZRV2_d_node* const first =
+        ZRV_add_d(h, app.add_dimension(ZRV_PERPENDICULAR, 0.0, l1.owner, f1.owner), l1.node, f1.node);
+    ZRV2_d_node* const second =
+        ZRV_add_d(h, app.add_dimension(ZRV_PERPENDICULAR, 0.0, l2.owner, f2.owner), l2.node, f2.node);
+    prepare();
+    number_classes();
+    EXPECT_EQ(zrv2_prune_set_connectivity(&root()->unknown_list, root()->context()), k.pruned);
+    EXPECT_EQ((first->status == PRUNED ? 1 : 0) + (second->status == PRUNED ? 1 : 0), k.pruned);
+    EXPECT_EQ(root()->context()->flag_pool, 0u);
+    // The set's rotation was undone: neither constraint holds at the positions again.
+    EXPECT_EQ(first->check_satisfied(root()->context(), 0), 0);
+    EXPECT_EQ(second->check_satisfied(root()->context(), 0), 0);
+  }
 }
-INSTANTIATE_TEST_SUITE_P(Cases, SetConnectivityTest, ::testing::Bool());
 
 }  // namespace
 
@@ -125,31 +135,8 @@ TEST_F(SetAnchorTest, WhichGeometryAnchorsThePlacement) {
   }
 }
 
-// A set of two lines that are not parallel, each held PERPENDICULAR to a fixed vertical line:
-// turning the set for the first leaves the second off, so nothing is implied and both stay. With
-// the two lines fixed the set is placed where it is: a PARALLEL between them that holds goes, and
-// the lines are where they were.
-TEST_F(SetAnchorTest, OnlyConstraintsThatHoldAfterTheTurnAreImplied) {
-  ZRV_set_option(h, ZRV_OP_SOLVE_ALL_OVER_RIGID_ON);
-  {
-    ZRV2_g_node* const set = new_set();
-    const Node l1 = line(0, 0, 1, 0.3), l2 = line(0, 2, 1, 0.9), f1 = line(-2, 0, 0, 1), f2 = line(5, 0, 0, 1);
-    ASSERT_EQ(ZRV_move_to_set(h, l1.node, set), 1);
-    ASSERT_EQ(ZRV_move_to_set(h, l2.node, set), 1);
-    ZRV_fix(h, f1.node);
-    ZRV_fix(h, f2.node);
-    ZRV2_d_node* const first =
-        ZRV_add_d(h, app.add_dimension(ZRV_PERPENDICULAR, 0.0, l1.owner, f1.owner), l1.node, f1.node);
-    ZRV2_d_node* const second =
-        ZRV_add_d(h, app.add_dimension(ZRV_PERPENDICULAR, 0.0, l2.owner, f2.owner), l2.node, f2.node);
-    prepare();
-    EXPECT_EQ(zrv2_prune_set_connectivity(&root()->unknown_list, root()->context()), 0);
-    EXPECT_NE(first->status, PRUNED);
-    EXPECT_NE(second->status, PRUNED);
-    EXPECT_EQ(root()->context()->flag_pool, 0u);
-  }
-}
-
+// With the two lines of a set fixed the set is placed where it is: a PARALLEL between them that
+// holds goes, and the lines are where they were.
 TEST_F(SetAnchorTest, AParallelInsideAFixedSetThatHoldsIsImpliedAndNothingMoves) {
   ZRV_set_option(h, ZRV_OP_SOLVE_ALL_OVER_RIGID_ON);
   ZRV2_g_node* const set = new_set();

@@ -22,6 +22,7 @@
 #include "prune/rigid_set_rules.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_curves.h"
+#include "support/spline_records.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -34,16 +35,7 @@ class SetSplineCoincidencesTest : public PatternModelTest {
   ZRV2_g_node* spline(double dx) {
     double xy[8] = {0 + dx, 0, 1 + dx, 3, 3 + dx, 3, 4 + dx, 0};
     double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
-    ZRV_spline_data r{};
-    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
-             ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
-    r.rigidity = ZRV_BS_RIGIDITY_RIGID;
-    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
-    r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
-    r.degree = 3;
-    r.cp_n = 4;
-    r.cp_vectors = xy;
-    r.knots = knots;
+    ZRV_spline_data r = zrv_test::plain_spline_record(ZRV_BS_RIGIDITY_RIGID, 3, 4, xy, knots);
     zrv_test::FakeGeometry* const g = app.add_point(0, 0, "s");
     g->type = ZRV_SPLINE;
     int status = -1;
