@@ -680,8 +680,11 @@ TEST_F(SplitMarkerMovesTest, SeparationPairMovesEquationTermsWithTheBars) {
       if (original != a && original != b) continue;
       SCOPED_TRACE(original == a ? "end a" : "end b");
       // Every term over this end's original sits on the node the bar ends on.
-      for (ZRV2_g_node* owner : owners)
-        if (owner->get_original() == original) EXPECT_EQ(owner, end);
+      for (ZRV2_g_node* owner : owners) {
+        if (owner->get_original() == original) {
+          EXPECT_EQ(owner, end);
+        }
+      }
       if (end->get_split_original() != nullptr) ++on_copies;
     }
   }
