@@ -128,7 +128,7 @@ void ZRV2_xmit_writer::write_discontinuities(ZRV2_g_node* node) {
     ZRV2_vector_2d point;
     ZRV2_vector_2d before;
     ZRV2_vector_2d after;
-    geometry->discontinuity_data(i, &t, &point, &before, &after);
+    geometry->discontinuity_data(i, &t, &point, &before, &after, 1);
     for (int side = 0; side <= 1; ++side) {
       ZRV2_vector_2d p(0.0, 0.0);
       ZRV2_vector_2d d1(0.0, 0.0);

@@ -231,7 +231,7 @@ double ZRV2_g_node::support_parameter() {
   const int count = std::max(curve->discontinuity_count(), 0);
   auto discontinuity = [&](int i) {
     double at = 0.0;
-    curve->discontinuity_data(i, &at, nullptr, nullptr, nullptr);
+    curve->discontinuity_data(i, &at, nullptr, nullptr, nullptr, 1);
     return at;
   };
   // A rigid spline: the parameter of a condition on a point, away from every discontinuity (a help

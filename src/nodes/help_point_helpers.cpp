@@ -53,7 +53,7 @@ bool on_discontinuity(ZRV2_geometry* curve, double t) {
   const int count = curve->discontinuity_count();
   for (int i = 0; i < count; ++i) {
     double at = 0.0;
-    curve->discontinuity_data(i, &at, nullptr, nullptr, nullptr);
+    curve->discontinuity_data(i, &at, nullptr, nullptr, nullptr, 1);
     if (curve->parameters_coincide(at, t)) return true;
   }
   return false;

@@ -80,7 +80,7 @@ int discontinuity_kind_at(ZRV2_geometry* curve, double t) {
   if (found <= 0) return 0;
   double at = 0.0;
   ZRV2_vector_2d point, before, after;
-  curve->discontinuity_data(found - 1, &at, &point, &before, &after);
+  curve->discontinuity_data(found - 1, &at, &point, &before, &after, 1);
   const double lb = std::hypot(before.x, before.y), la = std::hypot(after.x, after.y);
   if (!(lb > kRelativeTolerance) || !(la > kRelativeTolerance)) return ZRV2_DISCON_CORNER;
   const double angular = zrv2_angular_resolution(curve->context);

@@ -289,7 +289,7 @@ double zrv2_curve_reference_parameter(ZRV2_g_node* curve) {
       bool away = std::isfinite(t);
       for (int i = 0; away && i < count; ++i) {
         double at = 0.0;
-        geometry->discontinuity_data(i, &at, nullptr, nullptr, nullptr);
+        geometry->discontinuity_data(i, &at, nullptr, nullptr, nullptr, 1);
         away = std::fabs(t - at) > tolerance;
       }
       if (away) return t;
@@ -297,13 +297,13 @@ double zrv2_curve_reference_parameter(ZRV2_g_node* curve) {
   }
   if (count <= 0) return (low + high) * kReferenceFraction;
   double first = 0.0;
-  geometry->discontinuity_data(0, &first, nullptr, nullptr, nullptr);
+  geometry->discontinuity_data(0, &first, nullptr, nullptr, nullptr, 1);
   if (count == 1) {
     const double far = std::fabs(first - low) >= std::fabs(high - first) ? low : high;
     return 0.5 * (first + far);
   }
   double second = 0.0;
-  geometry->discontinuity_data(1, &second, nullptr, nullptr, nullptr);
+  geometry->discontinuity_data(1, &second, nullptr, nullptr, nullptr, 1);
   return 0.5 * (first + second);
 }
 

@@ -276,7 +276,7 @@ void ZRV2_profile_itf_impl::current_discontinuity_data(double* parameter, double
   ZRV2_geometry* const geometry = enquiry_geometry(manager, node);
   if (geometry == nullptr) return;
   ZRV2_vector_2d p, before, after;
-  geometry->discontinuity_data(index, parameter, &p, &before, &after);
+  geometry->discontinuity_data(index, parameter, &p, &before, &after, 1);
   if (points != nullptr) {
     write_pair(points, p.x, p.y);
     write_pair(points + 2, before.x, before.y);

@@ -49,7 +49,7 @@ class TestCurve : public ZRV2_geometry {
   double period() override { return hi_ - lo_; }
   int discontinuity_count() override { return static_cast<int>(discons_.size()); }
   void discontinuity_data(int index, double* parameter, ZRV2_vector_2d* point, ZRV2_vector_2d* before,
-                          ZRV2_vector_2d* after) override {
+                          ZRV2_vector_2d* after, int) override {
     const Discon& d = discons_.at(static_cast<std::size_t>(index));  // counted from 0, as the curves do
     if (parameter != nullptr) *parameter = d.t;
     if (point != nullptr) point->assign(d.t, 0.0);

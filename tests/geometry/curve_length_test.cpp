@@ -317,7 +317,7 @@ class CornerCurve : public ZRV2_parametric {
   bool has_bounds() override { return true; }
   int discontinuity_count() override { return 1; }
   void discontinuity_data(int, double* parameter, ZRV2_vector_2d* point, ZRV2_vector_2d* before,
-                          ZRV2_vector_2d* after) override {
+                          ZRV2_vector_2d* after, int) override {
     if (parameter != nullptr) *parameter = 1.0;
     if (point != nullptr) *point = ZRV2_vector_2d(1.0, 0.0);
     if (before != nullptr) *before = ZRV2_vector_2d(1.0, 0.0);

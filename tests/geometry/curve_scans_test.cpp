@@ -77,7 +77,7 @@ class TestCurve : public ZRV2_geometry {
     *out = handler;
     return handler != nullptr ? 1 : 0;
   }
-  void discontinuity_data(int i, double* t, V*, V*, V*) override { *t = discontinuities[static_cast<size_t>(i)]; }
+  void discontinuity_data(int i, double* t, V*, V*, V*, int) override { *t = discontinuities[static_cast<size_t>(i)]; }
 
   // Newton on f(t) = 0 from t with f given with its derivative.
   template <class F>

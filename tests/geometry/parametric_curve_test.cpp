@@ -279,7 +279,7 @@ TEST_F(ParametricCurveTest, OneSidedValuesAtADiscontinuity) {
   EXPECT_EQ(c->discontinuity_count(), 1);
   double at = 0.0;
   ZRV2_vector_2d p, before, after;
-  c->discontinuity_data(0, &at, &p, &before, &after);
+  c->discontinuity_data(0, &at, &p, &before, &after, 1);
   EXPECT_EQ(at, 0.5);
   expect_near(p, 10.0, 0.0);
   expect_near(before, 1.0, 0.0);
@@ -493,6 +493,54 @@ TEST_F(ParametricCurveTest, AGapsBoundReachesAcrossTheGap) {
     ZRV2_parameter_bounds bounds(c.get(), &record);
     EXPECT_NEAR(bounds.step_fraction(k.step, ctx()), k.fraction, 1e-12) << k.start << " by " << k.step;
   }
+}
+
+// In a solve phase with a moving transform, a corner's bound stands where the moved curve has its
+// corner: the bound keeps its records in the curve's own frame and moves them once when asked, whichever
+// phase made them.
+TEST_F(ParametricCurveTest, ACornersBoundMovesWithTheCurveOnce) {
+  g.discontinuities = {corner(0.5, 0.5)};
+  auto c = curve();
+  c->load_from_owner();
+  // The quarter turn and shift above: (10, 0) goes to (5, 10), the heading (1, 0) to (0, 1).
+  state.phase = 1;
+  c->set_current_transform(ZRV2_transform_2d(0.0, 0.0, 0.0, -1.0, ZRV2_vector_2d(5.0, 0.0)), 0);
+  double at = 0.0;
+  ZRV2_vector_2d moved, before, after;
+  c->discontinuity_data(0, &at, &moved, &before, &after, 1);
+  expect_near(moved, 5.0, 10.0);
+  expect_near(before, 0.0, 1.0);
+  ZRV2_vector_2d own;
+  c->discontinuity_data(0, &at, &own, &before, &after, 0);
+  expect_near(own, 10.0, 0.0);
+  expect_near(before, 1.0, 0.0);
+  ZRV2_SI_bound_handler* handler = nullptr;
+  ASSERT_EQ(c->limit_handler(&handler), 1);
+  ZRV2_gen_bound_handler* general = handler->as_general();
+  ASSERT_NE(general, nullptr);
+  ZRV2_discontinuity* bound = general->entry(1)->as_discontinuity();
+  ASSERT_NE(bound, nullptr);
+  for (int side = 0; side < 2; ++side) {
+    SCOPED_TRACE(side);
+    ZRV2_curve_point p;
+    bound->side_point(side, p, c.get(), 1);
+    expect_near(p.point, 5.0, 10.0);
+    bound->side_point(side, p, c.get(), 0);
+    expect_near(p.point, 10.0, 0.0);
+  }
+  ZRV2_curve_point p;
+  bound->side_point(0, p, c.get(), 1);
+  expect_near(p.d1, 0.0, 1.0);  // the lower piece's heading, turned once
+  bound->side_point(1, p, c.get(), 1);
+  expect_near(p.d1, -1.0, 0.0);  // the upper piece's (0, 1), turned once
+  // Records made outside the phase read the same.
+  bound->release_evaluation(0);
+  state.phase = 0;
+  EXPECT_EQ(bound->value_below(), 0.5);
+  state.phase = 1;
+  bound->side_point(0, p, c.get(), 1);
+  expect_near(p.point, 5.0, 10.0);
+  state.phase = 0;
 }
 
 // A reload that changes the shape of the range replaces the handlers; one that only moves the ends

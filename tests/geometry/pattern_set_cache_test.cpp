@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "geometry/caches/position_cache.h"
 #include "geometry/caches/simple_position_caches.h"
 #include "geometry/curves/offset_curve.h"
@@ -146,6 +148,39 @@ TEST_F(PatternSetCacheTest, CircularPatternFlagKeepsThePhaseFourPositionOnRebase
     circular.set_profile_handle(nullptr);
     zrv2_unlink_and_delete_position_cache(circular.position_cache());
   }
+}
+
+// A rebase of a uni-scalable set turned a quarter in phase 4 keeps it reporting that turned direction,
+// and a stretch of its new record 0 (the solver growing the factor) runs along that direction, not
+// across it.
+TEST_F(PatternSetCacheTest, UniScalableSetRebaseStretchesAlongTheCurrentDirection) {
+  ZRV2_uni_scalable_set set(nullptr, &state, ctx(), 1);
+  set.set_scaling_direction(V(1.0, 0.0));
+  ASSERT_TRUE(list->create_cache(&set, nullptr, 0));
+  set.set_transform_record(quarter_turn_then(0.0, 0.0), 0);
+  state.phase = 4;
+  V current;
+  set.scaling_direction(current, 1);
+  ASSERT_NEAR(std::fabs(current.y), 1.0, 1e-12);
+  auto* cache = set.position_cache();
+  cache->keep_current_mark = 1;
+  ASSERT_TRUE(cache->rebase(1, 0));
+  V d;
+  set.scaling_direction(d, 1);
+  expect_near(d, current.x, current.y);
+  state.phase = 0;
+  set.scaling_direction(d, 0);
+  expect_near(d, 1.0, 0.0);  // the own direction is the raw one again
+  // Doubling the factor of record 0 moves the set's unit point along the scaling direction only:
+  // record 1 is the identity here, and record 0 turns (1, 0) onto the current direction.
+  ZRV2_transform_2d stretched = set.record(0);
+  stretched.add_to_factor(1.0);
+  V p(1.0, 0.0), q(1.0, 0.0);
+  set.record(0).apply_to_point(p, 1e-15);
+  stretched.apply_to_point(q, 1e-15);
+  expect_near(p, current.x, current.y);
+  expect_near(q, 2.0 * current.x, 2.0 * current.y);
+  zrv2_unlink_and_delete_position_cache(set.position_cache());
 }
 
 }  // namespace

@@ -941,7 +941,7 @@ class CurvatureJump : public ZRV2_geometry {
   }
   int discontinuity_count() override { return 1; }
   void discontinuity_data(int, double* parameter, ZRV2_vector_2d* point, ZRV2_vector_2d* before,
-                          ZRV2_vector_2d* after) override {
+                          ZRV2_vector_2d* after, int) override {
     if (parameter != nullptr) *parameter = 0.0;
     if (point != nullptr) point->assign(0.0, 0.0);
     if (before != nullptr) before->assign(1.0, 0.0);
@@ -963,7 +963,7 @@ TEST_F(CurveClassesTest, OffsetDiscontinuityTangentsFollowEachSidesCurvature) {
     offset.set_offset_data(c.d, c.d < 0.0 ? ZRV_OFFSET_LEFT : ZRV_OFFSET_RIGHT);
     double at = 9.0;
     ZRV2_vector_2d p, before, after;
-    offset.discontinuity_data(1, &at, &p, &before, &after);
+    offset.discontinuity_data(1, &at, &p, &before, &after, 1);
     EXPECT_EQ(at, 0.0);
     expect_near(p, 0.0, -c.d);
     expect_near(before, 1.0, 0.0);
@@ -1393,13 +1393,13 @@ TEST_F(CurveClassesTest, ProxyOfAParametricCurveAnswersItsCornersDirectionAndRoo
   ASSERT_EQ(copy->discontinuity_count(), 1);
   double at = -1.0, target_at = -2.0;
   ZRV2_vector_2d p, q, before, after;
-  curve.discontinuity_data(0, &target_at, &q, nullptr, nullptr);
-  copy->discontinuity_data(0, &at, &p, &before, &after);
+  curve.discontinuity_data(0, &target_at, &q, nullptr, nullptr, 1);
+  copy->discontinuity_data(0, &at, &p, &before, &after, 1);
   EXPECT_DOUBLE_EQ(at, target_at);
   expect_near(p, q.x, q.y);
   state.phase = 1;
   copy->set_current_transform(ZRV2_transform_2d(0.0, 0.0, 1.0, 0.0, ZRV2_vector_2d(3.0, 0.0)), 0);
-  copy->discontinuity_data(0, nullptr, &p, nullptr, nullptr);
+  copy->discontinuity_data(0, nullptr, &p, nullptr, nullptr, 1);
   expect_near(p, q.x + 3.0, q.y);
   copy->evaluate(0.0, &p, nullptr, nullptr, 1, 2);
   expect_near(p, 4.0, 1.0);  // P(0) = (1, 1) moved by the copy's translation

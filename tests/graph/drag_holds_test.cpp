@@ -45,7 +45,7 @@ class KinkedCurve : public ZRV2_geometry {
   }
   double period() override { return period_; }
   int discontinuity_count() override { return static_cast<int>(kinks_.size()); }
-  void discontinuity_data(int index, double* parameter, ZRV2_vector_2d*, ZRV2_vector_2d*, ZRV2_vector_2d*) override {
+  void discontinuity_data(int index, double* parameter, ZRV2_vector_2d*, ZRV2_vector_2d*, ZRV2_vector_2d*, int) override {
     if (parameter != nullptr) *parameter = kinks_.at(static_cast<std::size_t>(index));
   }
 

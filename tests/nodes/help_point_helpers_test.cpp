@@ -34,7 +34,7 @@ class KinkedCurve : public ZRV2_geometry {
     if (d2 != nullptr) *d2 = ZRV2_vector_2d(0.0, 0.0);
   }
   int discontinuity_count() override { return 1; }
-  void discontinuity_data(int, double* parameter, ZRV2_vector_2d*, ZRV2_vector_2d*, ZRV2_vector_2d*) override {
+  void discontinuity_data(int, double* parameter, ZRV2_vector_2d*, ZRV2_vector_2d*, ZRV2_vector_2d*, int) override {
     if (parameter != nullptr) *parameter = 1.0;
   }
   bool parameters_coincide(double a, double b) override { return std::fabs(a - b) < 1e-9; }

@@ -52,7 +52,7 @@ class JointedArc : public ZRV2_geometry {
   }
   bool cached_limits(double& maximum, double& minimum) override { return limits(maximum, minimum); }
   int discontinuity_count() override { return 1; }
-  void discontinuity_data(int, double* parameter, V* point, V* before, V* after) override {
+  void discontinuity_data(int, double* parameter, V* point, V* before, V* after, int) override {
     if (parameter != nullptr) *parameter = 0.0;
     if (point != nullptr) *point = V(0.0, 0.0);
     if (before != nullptr) *before = c_ != 0.0 ? V(1.0, -c_) : V(1.0, 0.0);

@@ -24,7 +24,7 @@ class ArcCurve : public ZRV2_geometry {
     if (d2 != nullptr) *d2 = V(-r_ * std::cos(t), -r_ * std::sin(t));
   }
   int discontinuity_count() override { return 1; }
-  void discontinuity_data(int, double* parameter, V*, V*, V*) override { *parameter = std::numbers::pi; }
+  void discontinuity_data(int, double* parameter, V*, V*, V*, int) override { *parameter = std::numbers::pi; }
   bool parameters_coincide(double a, double b) override { return std::fabs(a - b) < 1e-9; }
 
  private:

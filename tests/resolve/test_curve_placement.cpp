@@ -125,7 +125,7 @@ class CornerCurve : public ZRV2_geometry {
     if (d2 != nullptr) *d2 = V(0.0, 0.0);
   }
   int discontinuity_count() override { return 1; }
-  void discontinuity_data(int, double* parameter, V* point, V* before, V* after) override {
+  void discontinuity_data(int, double* parameter, V* point, V* before, V* after, int) override {
     if (parameter != nullptr) *parameter = 0.0;
     if (point != nullptr) *point = at;
     if (before != nullptr) *before = V(1.0, -1.0);

@@ -138,7 +138,7 @@ TEST_F(SplineCurveTest, DiscontinuitiesByDerivativeOrder) {
     ASSERT_EQ(s->discontinuity_count(), static_cast<int>(c.corners.size()));
     for (int i = 0; i < s->discontinuity_count(); ++i) {
       double t = -1;
-      s->discontinuity_data(i, &t, nullptr, nullptr, nullptr);
+      s->discontinuity_data(i, &t, nullptr, nullptr, nullptr, 1);
       EXPECT_EQ(t, c.corners[static_cast<std::size_t>(i)]);
     }
     int count = -1;
@@ -158,7 +158,7 @@ TEST_F(SplineCurveTest, PeriodicJoinIsACornerOnlyWithDegreeManyKnotsAtTheStart) 
   auto corner = make(4, points, {0, 1, 3, 3, 3, 4, 5, 6, 7, 8}, {}, 1);
   ASSERT_EQ(corner->discontinuity_count(), 1);
   double t = 0;
-  corner->discontinuity_data(0, &t, nullptr, nullptr, nullptr);
+  corner->discontinuity_data(0, &t, nullptr, nullptr, nullptr, 1);
   EXPECT_EQ(t, 3.0);
   // Only two there: no corner at the join.
   auto smooth = make(4, points, {0, 1, 2, 3, 3, 4, 5, 6, 7, 8}, {}, 1);
@@ -206,7 +206,7 @@ TEST_F(SplineCurveTest, OneSidedEvaluationAtACorner) {
   s->evaluate(1.0, nullptr, &d1, nullptr, 0, 2);  // no junction handling: left-continuous
   expect_point(d1, 1, 0);
   V before, after;
-  s->discontinuity_data(0, nullptr, &p, &before, &after);
+  s->discontinuity_data(0, nullptr, &p, &before, &after, 1);
   expect_point(p, 1, 0);
   expect_point(before, 1, 0);
   expect_point(after, 0, 1);

@@ -149,7 +149,9 @@ void ZRV2_discontinuity::evaluate_limit(int side) {
   // The handler numbers its discontinuities from 1 (their place between the end limits); the curve
   // counts them from 0. Asked with the handler's number, every bound read the next corner and the
   // last one a corner that is not there.
-  if (index_ >= 1) curve_->discontinuity_data(index_ - 1, &record->parameter, &record->point, &before, &after);
+  // Asked unmoved, as the other records here: `side_point` maps a record through the current transform
+  // when asked, so a record already moved in a phase would be moved twice.
+  if (index_ >= 1) curve_->discontinuity_data(index_ - 1, &record->parameter, &record->point, &before, &after, 0);
   record->d1 = side == 0 ? before : after;
   // Across a gap the piece above starts at the gap's end, not where the piece below stops: side 1
   // reads that parameter and the point there, so the bound's value above lies beyond the gap.

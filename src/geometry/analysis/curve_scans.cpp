@@ -276,7 +276,7 @@ void ZRV2_curve_scan::collect_discontinuities(double lo, double hi) {
   discontinuities_.reserve(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
     double x = 0.0;
-    curve_->discontinuity_data(i, &x, nullptr, nullptr, nullptr);
+    curve_->discontinuity_data(i, &x, nullptr, nullptr, nullptr, 1);
     if (x > lo && x < hi) discontinuities_.push_back(x);
   }
   std::sort(discontinuities_.begin(), discontinuities_.end());

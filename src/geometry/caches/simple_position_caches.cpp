@@ -488,13 +488,16 @@ void ZRV2_uni_scalable_set_position_cache::store_rebase(const ZRV2_transform_2d&
   write(geometry_, current);
   ZRV2_transform_2d scale0;
   scale0.set_identity_with_direction(ZRV2_direction_2d(current.direction));
+  // T0 followed by the direction identity (the identity after T0), as `restore_composite` composes
+  // its records: the stretch then runs along the current direction where T0 has placed the set. The
+  // identity taken first ran it along that direction turned once more by T0.
   ZRV2_transform_2d r0;
-  ZRV2_transform_2d::compose(t0, r0, scale0, angular_resolution(), relative_tolerance());
+  ZRV2_transform_2d::compose(scale0, r0, t0, angular_resolution(), relative_tolerance());
   write(geometry_, raw_);
   ZRV2_transform_2d scale1;
   scale1.set_identity_with_direction(ZRV2_direction_2d(raw_.direction));
   ZRV2_transform_2d r1;
-  ZRV2_transform_2d::compose(t1, r1, scale1, angular_resolution(), relative_tolerance());
+  ZRV2_transform_2d::compose(scale1, r1, t1, angular_resolution(), relative_tolerance());
   geometry_->set_transform_record(r1, 1);
   geometry_->set_transform_record(r0, 0);
   if (compose_record_2 != 0) {

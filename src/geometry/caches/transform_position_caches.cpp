@@ -136,6 +136,8 @@ bool ZRV2_parametric_position_cache::restore_composite() {
   if (!acts()) return true;
   const bool record_2 = ZRV2_geometry::phase_uses_record_2(geometry_phase());
   geometry_->set_transform_record(ZRV2_transform_2d(), 1);
+  // The base followed by the composite: the composite applied after the base, so that the new record
+  // equals the old record 0 (or 2) after record 1; every record here composes "X followed by Y" so.
   ZRV2_transform_2d record;
   ZRV2_transform_2d::compose(record_2 ? composite5_ : composite4_, record, base_, angular_resolution(),
                              relative_tolerance());

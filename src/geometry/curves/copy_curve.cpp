@@ -163,10 +163,11 @@ double ZRV2_copy_parametric::period() { return source() != nullptr ? copied_->pe
 int ZRV2_copy_parametric::discontinuity_count() { return source() != nullptr ? copied_->discontinuity_count() : 0; }
 
 void ZRV2_copy_parametric::discontinuity_data(int index, double* parameter, ZRV2_vector_2d* point,
-                                              ZRV2_vector_2d* before, ZRV2_vector_2d* after) {
+                                              ZRV2_vector_2d* before, ZRV2_vector_2d* after, int transformed) {
   if (source() == nullptr) return;
-  copied_->discontinuity_data(index, parameter, point, before, after);
-  map(1, point, before, after, nullptr);
+  // As evaluate: the copied curve where it stands, carried to the copy by the copy transform.
+  copied_->discontinuity_data(index, parameter, point, before, after, 1);
+  map(transformed, point, before, after, nullptr);
 }
 
 double ZRV2_copy_parametric::discontinuity_side_parameter(int index, int side) {

@@ -40,7 +40,7 @@ class ZRV2_copy_parametric : public ZRV2_parametric {
   double period() override;
   int discontinuity_count() override;
   void discontinuity_data(int index, double* parameter, ZRV2_vector_2d* point, ZRV2_vector_2d* before,
-                          ZRV2_vector_2d* after) override;
+                          ZRV2_vector_2d* after, int transformed) override;
   double discontinuity_side_parameter(int index, int side) override;
   ZRV2_vector_2d& tangent_at_help_point(ZRV2_vector_2d& out, const ZRV2_help_point& help_point) override;
   void set_copied_curve(ZRV2_geometry* curve) override { copied_ = curve != this ? curve : nullptr; }

@@ -130,7 +130,7 @@ int parametric_curve_length(ZRV2_geometry* curve, double a, double b, double& le
     bool last = true;
     if (i < count) {
       double at = b;
-      curve->discontinuity_data(i, &at, nullptr, nullptr, nullptr);
+      curve->discontinuity_data(i, &at, nullptr, nullptr, nullptr, 1);
       if (!std::isfinite(at) || at <= a) continue;  // passed over
       if (at < b) {
         end = at;
@@ -178,7 +178,7 @@ double zrv2_speed_at(ZRV2_geometry* curve, double s, double t, int transformed) 
     for (int i = 0; i < count; ++i) {
       double at = std::numeric_limits<double>::quiet_NaN();
       ZRV2_vector_2d before, after;
-      curve->discontinuity_data(i, &at, nullptr, &before, &after);
+      curve->discontinuity_data(i, &at, nullptr, &before, &after, 1);
       // At a discontinuity the side comes from the direction: s > 0 reads side 0 (the piece before it,
       // as an upper end is reached), s <= 0 side 1 (the piece after it).
       if (std::fabs(t - at) < tol) return ZRV2_vector_2d::length(s > 0.0 ? before : after);

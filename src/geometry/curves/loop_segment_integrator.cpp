@@ -128,7 +128,7 @@ void ZRV2_loop_segment_integrator::split_points(ZRV2_geometry* curve, double a, 
     if (spline) {
       x = curve->spline_knot(i);
     } else {
-      curve->discontinuity_data(i, &x, nullptr, nullptr, nullptr);
+      curve->discontinuity_data(i, &x, nullptr, nullptr, nullptr, 1);
     }
     if (!std::isfinite(x)) continue;
     if (std::isfinite(previous) && std::fabs(x - previous) <= tol) continue;

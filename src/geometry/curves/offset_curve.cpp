@@ -448,7 +448,7 @@ ZRV2_offset_parametric::ZRV2_offset_parametric(void* application_handle, ZRV2_so
                              application_handle == nullptr ? 1 : 0) {}
 
 void ZRV2_offset_parametric::discontinuity_data(int index, double* parameter, ZRV2_vector_2d* point,
-                                                ZRV2_vector_2d* before, ZRV2_vector_2d* after) {
+                                                ZRV2_vector_2d* before, ZRV2_vector_2d* after, int transformed) {
   ZRV2_geometry* base = base_curve();
   ZRV2_vector_2d p, b, a;
   double at = 0.0;
@@ -459,14 +459,14 @@ void ZRV2_offset_parametric::discontinuity_data(int index, double* parameter, ZR
     if (after != nullptr) after->assign(0.0, 0.0);
     return;
   }
-  base->discontinuity_data(index, &at, &p, &b, &a);
+  base->discontinuity_data(index, &at, &p, &b, &a, transformed);
   // Each side's tangent is offset with that side's second derivative of the base (side 1 the lower
   // piece, side 0 the upper one); the point is the upper piece's.
   const double d = offset_distance(1);
   const double eps = relative_tolerance();
   ZRV2_vector_2d pa = p, pb = p, zero(0.0, 0.0), sa, sb;
-  if (after != nullptr) base_values(base, at, nullptr, nullptr, &sa, 1, 0);
-  if (before != nullptr) base_values(base, at, nullptr, nullptr, &sb, 1, 1);
+  if (after != nullptr) base_values(base, at, nullptr, nullptr, &sa, transformed, 0);
+  if (before != nullptr) base_values(base, at, nullptr, nullptr, &sb, transformed, 1);
   offset_values(d, eps, pa, a, sa, zero, after != nullptr, false);
   offset_values(d, eps, pb, b, sb, zero, before != nullptr, false);
   if (parameter != nullptr) *parameter = at;
@@ -492,8 +492,8 @@ ZRV2_copy_offset_curve::ZRV2_copy_offset_curve(ZRV2_geometry& copied)
     : ZRV2_offset_curve(copied, nullptr, nullptr), copied_(&copied) {}
 
 void ZRV2_copy_offset_curve::discontinuity_data(int index, double* parameter, ZRV2_vector_2d* point,
-                                                ZRV2_vector_2d* before, ZRV2_vector_2d* after) {
-  copied_->discontinuity_data(index, parameter, point, before, after);
+                                                ZRV2_vector_2d* before, ZRV2_vector_2d* after, int transformed) {
+  copied_->discontinuity_data(index, parameter, point, before, after, transformed);
 }
 
 double ZRV2_copy_offset_curve::discontinuity_side_parameter(int index, int side) {

@@ -137,7 +137,7 @@ class ZRV2_offset_parametric : public ZRV2_orig_offset_curve {
   void bake_transform() override { bake_offset_distance(); }
 
   void discontinuity_data(int index, double* parameter, ZRV2_vector_2d* point, ZRV2_vector_2d* before,
-                          ZRV2_vector_2d* after) override;
+                          ZRV2_vector_2d* after, int transformed) override;
   double discontinuity_side_parameter(int index, int side) override;
   ZRV2_vector_2d& reference_point(ZRV2_vector_2d& out, int transformed) override;
 };
@@ -151,7 +151,7 @@ class ZRV2_copy_offset_curve : public ZRV2_offset_curve {
   ZRV2_geometry* base_curve() override { return copied_->base_curve(); }
   ZRV2_geometry* offset_owner() override { return copied_->offset_owner(); }
   void discontinuity_data(int index, double* parameter, ZRV2_vector_2d* point, ZRV2_vector_2d* before,
-                          ZRV2_vector_2d* after) override;
+                          ZRV2_vector_2d* after, int transformed) override;
   double discontinuity_side_parameter(int index, int side) override;
   int offset_side() override { return copied_->offset_side(); }
   int offset_sign() override { return copied_->offset_sign(); }

@@ -221,7 +221,7 @@ bool ZRV2_parameter_map::find_gap(double t, double* start, double* end, ZRV2_vec
       compute_extension_range();
       if (first_index_ != -2) n -= first_index_;
     }
-    if (n >= 1 && n <= discontinuity_count(within)) curve_->discontinuity_data(n - 1, nullptr, point, nullptr, nullptr);
+    if (n >= 1 && n <= discontinuity_count(within)) curve_->discontinuity_data(n - 1, nullptr, point, nullptr, nullptr, 1);
   }
   return true;
 }

@@ -322,13 +322,13 @@ bool ZRV2_parametric::has_bounds() { return bounded_ != 0 || min_extension_ != n
 int ZRV2_parametric::discontinuity_count() { return parameter_map().discontinuity_count(extension_enabled() ? 1 : 0); }
 
 void ZRV2_parametric::discontinuity_data(int index, double* parameter, ZRV2_vector_2d* point, ZRV2_vector_2d* before,
-                                         ZRV2_vector_2d* after) {
+                                         ZRV2_vector_2d* after, int transformed) {
   const int within = extension_enabled() ? 1 : 0;
   ZRV2_parameter_map& map = parameter_map();
   if (parameter != nullptr) *parameter = map.discontinuity_parameter(within, index + 1, 0);
   if (point != nullptr || before != nullptr) map.discontinuity_side_data(within, index + 1, 0, point, before, nullptr);
   if (after != nullptr) map.discontinuity_side_data(within, index + 1, 1, nullptr, after, nullptr);
-  if (wants_transform(1)) place_through_transform(point, before, after);
+  if (wants_transform(transformed)) place_through_transform(point, before, after);
 }
 
 double ZRV2_parametric::discontinuity_side_parameter(int index, int side) {

@@ -62,7 +62,7 @@ class ZRV2_parametric : public ZRV2_geometry {
   // Discontinuity `index` (0-based): the side-0 parameter and point; `before` and `after` the first
   // derivatives of the lower and the upper piece; mapped by the current transform when in a phase.
   void discontinuity_data(int index, double* parameter, ZRV2_vector_2d* point, ZRV2_vector_2d* before,
-                          ZRV2_vector_2d* after) override;
+                          ZRV2_vector_2d* after, int transformed) override;
   double discontinuity_side_parameter(int index, int side) override;
   ZRV2_vector_2d& reference_point(ZRV2_vector_2d& out, int transformed) override;
   // Direction, range, period and discontinuities from the owner; internal curves keep their data.

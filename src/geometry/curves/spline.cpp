@@ -263,7 +263,8 @@ void ZRV2_spline::discontinuity_side_data(int index, int side, double* parameter
 }
 
 void ZRV2_spline::discontinuity_data(int index, double* parameter, ZRV2_vector_2d* point, ZRV2_vector_2d* before,
-                                     ZRV2_vector_2d* after) {
+                                     ZRV2_vector_2d* after, int) {
+  // The knots' data in the spline's own frame whatever the flag, as its users have always read them.
   discontinuity_side_data(index + 1, 1, parameter, point, after, nullptr, 0);
   if (before != nullptr) discontinuity_side_data(index + 1, 0, nullptr, nullptr, before, nullptr, 0);
 }

@@ -127,7 +127,7 @@ class ZRV2_spline : public ZRV2_parametric {
   // Discontinuity `index` counted from 0 (the geometry interface's numbering): its parameter, the
   // point, and the first derivative of the lower (before) and upper (after) side.
   void discontinuity_data(int index, double* parameter, ZRV2_vector_2d* point, ZRV2_vector_2d* before,
-                          ZRV2_vector_2d* after) override;
+                          ZRV2_vector_2d* after, int transformed) override;
   ZRV2_vector_2d& scaling_direction(ZRV2_vector_2d& out, int transformed) override;
   // Stores the direction normalised (a zero vector becomes (1, 0)).
   void set_scaling_direction(const ZRV2_vector_2d& direction) override;

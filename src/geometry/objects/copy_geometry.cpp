@@ -148,11 +148,12 @@ ZRV2_vector_2d& ZRV2_copy_geometry::curve_direction(ZRV2_vector_2d& out, int tra
 }
 
 void ZRV2_copy_geometry::discontinuity_data(int index, double* parameter, ZRV2_vector_2d* point,
-                                            ZRV2_vector_2d* before, ZRV2_vector_2d* after) {
+                                            ZRV2_vector_2d* before, ZRV2_vector_2d* after, int transformed) {
   if (!has_target()) return;
-  target_->discontinuity_data(index, parameter, point, before, after);
-  // Mapped by the copy's move in a phase, as the copied curve maps its own.
-  place_values(point, before, after, 1);
+  // The target's own data, unmoved, then placed by the copy's move in a phase (as evaluate does):
+  // the target's move taken as well would place the copy twice.
+  target_->discontinuity_data(index, parameter, point, before, after, 0);
+  place_values(point, before, after, transformed);
 }
 
 double ZRV2_copy_geometry::discontinuity_side_parameter(int index, int side) {

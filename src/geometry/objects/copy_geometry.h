@@ -99,7 +99,7 @@ class ZRV2_copy_geometry : public ZRV2_geometry {
   void third_derivative_estimate(double t, ZRV2_vector_2d& out) override;
   ZRV2_vector_2d& curve_direction(ZRV2_vector_2d& out, int transformed) override;
   void discontinuity_data(int index, double* parameter, ZRV2_vector_2d* point, ZRV2_vector_2d* before,
-                          ZRV2_vector_2d* after) override;
+                          ZRV2_vector_2d* after, int transformed) override;
   double discontinuity_side_parameter(int index, int side) override;
   bool limits(double& maximum, double& minimum) override;
   bool bounded_limits(double& maximum, double& minimum) override;

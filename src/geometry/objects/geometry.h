@@ -492,7 +492,7 @@ class ZRV2_geometry : public ZRV2_geometry_freedom {
   virtual bool parameter_ranges_overlap(double a0, double a1, double b0, double b1);  // 41
   virtual int discontinuity_count();                                                  // 42
   virtual void discontinuity_data(int index, double* parameter, ZRV2_vector_2d* point, ZRV2_vector_2d* before,
-                                  ZRV2_vector_2d* after);  // 43
+                                  ZRV2_vector_2d* after, int transformed);  // 43
   // The parameter where discontinuity `index` (counted from 0) is left on side 0 (the piece below
   // ends) or reached on side 1 (the piece above starts). The two differ only across a gap, where
   // `discontinuity_data` reports side 0's. Defaults to that one parameter.

@@ -288,11 +288,11 @@ double ZRV2_geometry::period() {
 }
 
 int ZRV2_geometry::discontinuity_count() { return kind() == PARAMETRIC ? owner_parametric_n_discons() : 0; }
-void ZRV2_geometry::discontinuity_data(int, double*, ZRV2_vector_2d*, ZRV2_vector_2d*, ZRV2_vector_2d*) {}
+void ZRV2_geometry::discontinuity_data(int, double*, ZRV2_vector_2d*, ZRV2_vector_2d*, ZRV2_vector_2d*, int) {}
 
 double ZRV2_geometry::discontinuity_side_parameter(int index, int) {
   double at = 0.0;
-  discontinuity_data(index, &at, nullptr, nullptr, nullptr);
+  discontinuity_data(index, &at, nullptr, nullptr, nullptr, 1);
   return at;
 }
 

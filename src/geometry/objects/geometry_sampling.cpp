@@ -63,7 +63,7 @@ int ZRV2_geometry::find_discontinuity_at(double t) {
   const int n = discontinuity_count();
   for (int i = 0; i < n; ++i) {
     double parameter = 0.0;
-    discontinuity_data(i, &parameter, nullptr, nullptr, nullptr);
+    discontinuity_data(i, &parameter, nullptr, nullptr, nullptr, 1);
     if (parameters_coincide(parameter, t)) return i + 1;
   }
   return 0;

@@ -84,7 +84,7 @@ bool discontinuity_at(ZRV2_geometry* curve, double t) {
   const int count = curve->discontinuity_count();
   for (int i = 0; i < count; ++i) {
     double at = 0.0;
-    curve->discontinuity_data(i, &at, nullptr, nullptr, nullptr);
+    curve->discontinuity_data(i, &at, nullptr, nullptr, nullptr, 1);
     if (std::fabs(at - t) <= tolerance) return true;
   }
   return false;

@@ -136,7 +136,7 @@ bool on_discontinuity(ZRV2_geometry* curve, double t) {
   const int n = curve->discontinuity_count();
   for (int i = 0; i < n; ++i) {
     double p = 0.0;
-    curve->discontinuity_data(i, &p, nullptr, nullptr, nullptr);
+    curve->discontinuity_data(i, &p, nullptr, nullptr, nullptr, 1);
     if (std::fabs(p - t) < tolerance) return true;
   }
   return false;
