@@ -100,7 +100,9 @@ TEST_F(VariableAddSketchTest, ChainOfVariablesMergedOneByOneSolves) {
     ZRV2_g_node* const v = variable(0.3 * i - 2.0);
     ZRV2_e_node* const e = ZRV_add_e_value(h, -1.0);
     ASSERT_EQ(ZRV_add_v_to_e_value(h, 1.0, e, v), 1);
-    if (previous != nullptr) ASSERT_EQ(ZRV_add_v_to_e_value(h, 1.0, e, previous), 1);
+    if (previous != nullptr) {
+      ASSERT_EQ(ZRV_add_v_to_e_value(h, 1.0, e, previous), 1);
+    }
     previous = v;
     if (i == n - 1) {
       ASSERT_EQ(evaluate(), ZRV_FULL_EVAL);
