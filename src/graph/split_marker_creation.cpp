@@ -497,13 +497,21 @@ namespace {
 // The curve-function terms of the equations that the centre-merged groups at both ends of an edge
 // share: the terms at this end's group move to the split copy of their node, so the piece's
 // equations act on the copies (the copies hand them back when they merge or are erased).
+// Whether some node of the node's centre-merged group is a term of an equation: asked once per cut
+// end, so that a piece without equations walks no group per edge.
+bool group_has_equation_terms(ZRV2_g_node* node) {
+  if (node == nullptr) return false;
+  ZRV2_stack<ZRV2_g_node> group;
+  merged_group(node, group);
+  for (std::size_t i = 0; i < group.count(); ++i)
+    if (zrv2_cf_node_count(group.at(i)) > 0) return true;
+  return false;
+}
+
 void move_shared_cf_nodes(ZRV2_g_node* node, ZRV2_g_node* other) {
   if (node == nullptr || other == nullptr || node == other) return;
   ZRV2_stack<ZRV2_g_node> mine;
   merged_group(node, mine);
-  bool any_terms = false;
-  for (std::size_t i = 0; i < mine.count() && !any_terms; ++i) any_terms = zrv2_cf_node_count(mine.at(i)) > 0;
-  if (!any_terms) return;
   ZRV2_stack<ZRV2_g_node> theirs;
   merged_group(other, theirs);
   ZRV2_auto_reset_flag far_side(pool_of(other));
@@ -637,12 +645,13 @@ void ZRV2_split::make_one_point_marker(ZRV2_split_component* c) {
   }
   // 6.
   ZRV2_stack<ZRV2_g_node> curves;
+  const bool n_has_terms = group_has_equation_terms(n);
   while (!c->edges.empty()) {
     ZRV2_split_edge* const d = c->edges.pop();
     // a. Equation terms shared across the edge follow r's copies, whatever the kind of the edge (an
     // edge stands for every relation between its two vertices).
     for (ZRV2_split_vertex* const end : {d->source, d->target}) {
-      if (end != r) continue;
+      if (end != r || !n_has_terms) continue;
       ZRV2_split_vertex* const far_end = end == d->source ? d->target : d->source;
       if (is_set_line(far_end) == 0) move_shared_cf_nodes(n, far_end->node);
     }
@@ -857,11 +866,13 @@ void ZRV2_split::make_two_point_marker(ZRV2_split_component* c) {
   const int k = separation_kind(c, o, ra, rb);
   // 6.
   ZRV2_stack<ZRV2_g_node> curves;
+  const bool a_has_terms = split_a != 0 && group_has_equation_terms(a);
+  const bool b_has_terms = split_b != 0 && group_has_equation_terms(b);
   while (!c->edges.empty()) {
     ZRV2_split_edge* const d = c->edges.pop();
     const bool joins_ends = (d->source == va && d->target == vb) || (d->source == vb && d->target == va);
     for (ZRV2_split_vertex* const end : {d->source, d->target}) {
-      const bool split_end = (end == va && split_a != 0) || (end == vb && split_b != 0);
+      const bool split_end = (end == va && a_has_terms) || (end == vb && b_has_terms);
       if (!split_end || joins_ends) continue;
       ZRV2_split_vertex* const far_end = end == d->source ? d->target : d->source;
       if (end == va && is_set_line(far_end) != 0) continue;
