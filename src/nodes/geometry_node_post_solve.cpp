@@ -7,7 +7,9 @@
 #include "nodes/alignment_sign.h"
 #include "nodes/ap_node.h"
 #include "nodes/d_node.h"
+#include "foundation/memo_cast.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/geometry/partial_copy_nodes.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
 #include "nodes/typed_node_lists.h"
@@ -42,7 +44,15 @@ void ZRV2_g_node::replace_help_points_after_solve(int large_change) {
 
 // The three post-solve passes of the under-definition analysis and its optional singular step.
 void ZRV2_g_node::refresh_dependence_group() { check_circle_on_two_lines(); }
-void ZRV2_g_node::clear_dependence_marks() { analyse_under_definition(); }
+// A direction copy runs its own pass in place of the analysis (the operation has no virtual slot, and
+// the tidy-up reaches every resolved node through the base class).
+void ZRV2_g_node::clear_dependence_marks() {
+  if (auto* const copy = zrv2_memo_cast<ZRV2_angular_g_node>(this)) {
+    copy->ZRV2_angular_g_node::clear_dependence_marks();
+    return;
+  }
+  analyse_under_definition();
+}
 void ZRV2_g_node::refresh_help_state() { promote_end_help_points(); }
 void ZRV2_g_node::identify_singular_freedoms(ZRV2_flag& flag) { mark_singular_groups(flag); }
 void ZRV2_g_node::visit_with_members(ZRV2_flag& flag) { visit_with_members(flag, 1); }

@@ -472,6 +472,9 @@ int own_dependency_equations(ZRV2_g_node* g, int capacity, ZRV2_v_node** nodes, 
 }
 }  // namespace
 
+// Every equation of the node is reported, linear ones included: the "disabled" test answers for a
+// linear equation (solved by division), and leaving those out would hide most of a geometry's
+// equations from the host.
 int ZRV2_g_node::list_dependency_equations(int capacity, ZRV2_v_node** nodes, void** handles) {
   const int own = own_dependency_equations(this, capacity, nodes, handles);
   if (own > 0 || linked_nodes == nullptr) return own;

@@ -220,6 +220,63 @@ TEST_F(OffsetNodesTest, FixedOffsetResolvesAtOnceOnlyWithoutEquations) {
   EXPECT_EQ(offset->find_resolution_method(nullptr, nullptr, 1), 0);
 }
 
+// A free offset is resolved by its distance alone (method 4) while its links allow it: an angle, a
+// parameter value, a dependence driven from elsewhere, two dimensions within its family, or a node
+// already found not resolvable leave it unresolvable now (0); a dependence it drives itself is passed
+// over.
+TEST_F(OffsetNodesTest, FreeOffsetMethodByItsLinks) {
+  enum Links { kDistance, kAngle, kParameterValue, kDependenceFromOther, kDependenceFromSelf, kTwoInFamily, kNone };
+  struct Case {
+    const char* name;
+    Links links;
+    bool not_resolvable;
+    int method;
+  };
+  const Case cases[] = {
+      {"one distance to a point", kDistance, false, 4},
+      {"an angle to a line", kAngle, false, 0},
+      {"a parameter value", kParameterValue, false, 0},
+      {"a dependence driven by another node", kDependenceFromOther, false, 0},
+      {"a dependence it drives itself", kDependenceFromSelf, false, 4},
+      {"two dimensions within its family", kTwoInFamily, false, 0},
+      {"no links but not resolvable", kNone, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const root = curve(kGKindSpline);
+    ZRV2_offset_g_node* const offset = measured_offset(root, 1.0);
+    switch (c.links) {
+      case kDistance:
+        join(offset, point(5.0, 5.0), DISTANCE);
+        break;
+      case kAngle:
+        join(offset, line(0.0, 0.0, 1.0, 0.0), ANGLE);
+        break;
+      case kParameterValue:
+        join(offset, point(5.0, 5.0), PARAMETER_VALUE);
+        break;
+      case kDependenceFromOther:
+        join(point(5.0, 5.0), offset, RESOLVING_DEPENDENCE);
+        break;
+      case kDependenceFromSelf:
+        join(offset, point(5.0, 5.0), RESOLVING_DEPENDENCE);
+        break;
+      case kTwoInFamily:
+        for (double d : {2.0, 3.0}) {
+          ZRV2_d_node* const pair = join(offset, measured_offset(root, d), DISTANCE);
+          ASSERT_TRUE(pair->test_flag(ZRV2_d_node::kOffsetPair));
+        }
+        break;
+      case kNone:
+        break;
+    }
+    if (c.not_resolvable) offset->status = NOT_RESOLVABLE;
+    ZRV2_g_node* out = nullptr;
+    EXPECT_EQ(offset->find_resolution_method(&out, nullptr, 1), c.method);
+    EXPECT_EQ(out, offset);
+  }
+}
+
 TEST_F(OffsetNodesTest, SameRootDimensionSetsTheOffsetFromThePartner) {
   struct Case {
     int half_space;

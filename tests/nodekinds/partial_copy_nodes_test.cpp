@@ -140,7 +140,8 @@ TEST_F(PartialCopyNodesTest, AngularCopyWithOneEquationIsLeftFreeInPosition) {
     if (c.with_distance) join(copy, fixed(point(0.0, 5.0)), DISTANCE);
     copy->set_status(WELL_DEF, 0);
     copy->underdefined_flags = c.flags_before;
-    copy->clear_dependence_marks();
+    // Asked as the tidy-up asks every resolved node: through the base class.
+    static_cast<ZRV2_g_node*>(copy)->clear_dependence_marks();
     EXPECT_EQ(copy->status, c.status_after);
     EXPECT_EQ(copy->underdefined_flags, c.flags_after);
   }

@@ -566,3 +566,39 @@ TEST_F(VariableNodesTest, EqualityNoticesOfADrivenVariableReachItsDistance) {
 
 }  // namespace terms_test
 
+
+namespace terms_test {
+namespace {
+
+// ZRV_get_d_of_v answers a variable's driving constraint only while the variable's link to it is
+// active and the constraint is one of the application's; ZRV_get_r_of_v answers nothing for it.
+TEST_F(VariableNodesTest, DrivingConstraintIsReportedOnlyFromTheApplicationsListWhileActive) {
+  struct Case {
+    const char* name;
+    bool application_list;
+    bool active;
+    int reported;
+  };
+  const Case cases[] = {
+      {"application constraint, active link", true, true, 1},
+      {"application constraint, inactive link", true, false, 0},
+      {"kit-made constraint, active link", false, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_node_list& list = c.application_list ? static_cast<ZRV2_node_list&>(dimension_system.d_list) : dims;
+    auto* const d = new ZRV2_d_node(nullptr, point(0, 0), point(3, 4), &list, DISTANCE, nullptr, 0);
+    auto* const v = new ZRV2_variable_g_node(nullptr, &unknowns, d, &dimension_system.counts, context());
+    ASSERT_NE(d->variable_link, nullptr);
+    if (!c.active) d->variable_link->deactivate();
+    ZRV2_v_node* nodes[4] = {};
+    EXPECT_EQ(v->list_attached_nodes(0, nullptr, nullptr), c.reported);
+    EXPECT_EQ(v->list_attached_nodes(4, nodes, nullptr), c.reported);
+    if (c.reported > 0) EXPECT_EQ(nodes[0], d);
+    EXPECT_EQ(v->list_attached_nodes_2(4, nodes, nullptr), 0);
+    if (c.application_list) d->erase();
+  }
+}
+
+}  // namespace
+}  // namespace terms_test

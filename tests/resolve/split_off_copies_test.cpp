@@ -7,6 +7,7 @@
 #include "nodes/geometry/partial_copy_nodes.h"
 #include "resolve/level_fixture.h"
 #include "resolve/split_off_copies.h"
+#include "resolve/star_fixture.h"
 #include "sets/set_g_node.h"
 
 namespace level_test {
@@ -202,3 +203,99 @@ TEST_F(SplitOffCopiesTest, LinesShareEqualGroupOnNullAndEmptyStacks) {
 
 }  // namespace
 }  // namespace level_test
+
+// ---- The star constraints a direction copy takes, and what the source keeps in their place ----
+
+namespace {
+
+class HandOffStarsTest : public star_test::StarTest {
+ protected:
+  // The constraint of `kind` on g's links whose other end is `other`: among the active links, or
+  // with `any` among all (a replacement star constraint stands down once its star is built).
+  static ZRV2_d_node* held(ZRV2_g_node* g, int kind, ZRV2_g_node* other, bool any = false) {
+    ZRV2_node* link = g->end_links->head;
+    const int n = any ? g->end_links->total_count : g->end_links->active_count;
+    for (int i = 0; link != nullptr && i < n; ++i, link = link->next) {
+      ZRV2_d_node* const d = static_cast<ZRV2_ap_node*>(link)->node()->as_d_node();
+      if (d != nullptr && d->kind == kind && (d->first_end == other || d->second_end == other)) return d;
+    }
+    return nullptr;
+  }
+  static int count_kind(ZRV2_g_node* g, int kind) {
+    int n = 0;
+    ZRV2_node* link = g->end_links->head;
+    for (int i = 0; link != nullptr && i < g->end_links->active_count; ++i, link = link->next) {
+      ZRV2_d_node* const d = static_cast<ZRV2_ap_node*>(link)->node()->as_d_node();
+      if (d != nullptr && d->kind == kind) ++n;
+    }
+    return n;
+  }
+  ZRV2_node_list& kit() { return root()->internal_d_list; }
+};
+
+// A star constraint of two equations goes to the copy; the source gets one replacement for the
+// first kind found of SYMMETRY, AXIS_SYMMETRY, PATTERN and EQUAL_RELATIVE_TRANSFORM_END (a SYMMETRIC
+// to the mirror partner about the same axis, or a PATTERNED to the pattern partner by the same
+// step), then the PARALLEL tie. A star constraint of one equation stays with the source.
+TEST_F(HandOffStarsTest, SourceKeepsOneReplacementForTheStarsItHandsOver) {
+  struct Case {
+    const char* name;
+    int symmetry_equations;  // 0: no symmetry spoke
+    int pattern_equations;   // 0: no pattern spoke
+    int replacement;         // kind the source gains, or 0
+  };
+  const Case cases[] = {
+      {"symmetry before pattern", 2, 2, SYMMETRIC},
+      {"pattern alone", 0, 2, PATTERNED},
+      {"symmetry of one equation stays", 1, 0, 0},
+      {"symmetry with a pattern of one equation", 2, 1, SYMMETRIC},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const n = line(0.0, 1.0, 1.0, 0.0);
+    ZRV2_g_node* const axis = line(0.0, 0.0, 1.0, 0.0, true);
+    ZRV2_g_node* const mirror_image = line(0.0, -1.0, 1.0, 0.0);
+    ZRV2_g_node* const pattern_node = linear_pattern(0.0, 1.0, 1.0);
+    ZRV2_g_node* const instance = line(0.0, 3.0, 1.0, 0.0);
+    ZRV2_d_node* const kept = join(n, point(0.0, 5.0, true));
+    star_test::SpokeNode* sym = nullptr;
+    star_test::SpokeNode* pat = nullptr;
+    if (c.symmetry_equations > 0) {
+      sym = mirror(n, mirror_image, axis);
+      sym->equation_count_ = c.symmetry_equations;
+    }
+    if (c.pattern_equations > 0) {
+      pat = pattern(n, instance, pattern_node, 2.0);
+      pat->equation_count_ = c.pattern_equations;
+    }
+    n->hand_off_direction(&root()->unknown_list, &kit());
+    ZRV2_angular_g_node* copy = nullptr;
+    root()->unknown_list.for_each_flat([&](ZRV2_g_node* g) {
+      auto* const angular = dynamic_cast<ZRV2_angular_g_node*>(g);
+      if (angular != nullptr && angular->source == n) copy = angular;
+    });
+    ASSERT_NE(copy, nullptr);
+    // Each spoke of two equations now acts on the copy, the others and the distance on the source.
+    if (sym != nullptr) EXPECT_EQ(held(copy, SYMMETRY, mirror_image) != nullptr, c.symmetry_equations == 2);
+    if (pat != nullptr) EXPECT_EQ(held(copy, PATTERN, instance) != nullptr, c.pattern_equations == 2);
+    EXPECT_EQ(held(n, DISTANCE, kept->second_end), kept);
+    ZRV2_d_node* const symmetric = held(n, SYMMETRIC, mirror_image, true);
+    ZRV2_d_node* const patterned = held(n, PATTERNED, instance, true);
+    EXPECT_EQ(symmetric != nullptr, c.replacement == SYMMETRIC);
+    EXPECT_EQ(patterned != nullptr, c.replacement == PATTERNED);
+    if (symmetric != nullptr) {
+      EXPECT_EQ(symmetric->first_end, n);
+      EXPECT_EQ(symmetric->star_end_forward(), axis);
+    }
+    if (patterned != nullptr) {
+      EXPECT_EQ(patterned->first_end, n);
+      EXPECT_EQ(patterned->star_end_forward_2(), pattern_node);
+      EXPECT_NEAR(patterned->pattern_value_between(n, instance), 2.0, 1e-12);
+    }
+    ASSERT_NE(copy->parallel_tie, nullptr);
+    EXPECT_EQ(copy->parallel_tie, held(n, PARALLEL, copy));
+    EXPECT_EQ(count_kind(n, PARALLEL), 1);
+  }
+}
+
+}  // namespace

@@ -234,4 +234,65 @@ TEST_F(IcNodeRelationsTest, PatternedPointConditionsGetOnePatternedConstraint) {
   EXPECT_EQ(ce->relate_patterned(cf, pattern, 2.0), 0);
 }
 
+// The graph nodes one condition of a spline that follows its conditions makes, by type and
+// duration: an auxiliary point (fixed only when the condition always holds) for COI, an auxiliary
+// line for a direction, solver variables for a length, a curvature or a vector (two for a zero
+// second derivative, which is then degenerate), and the condition's own constraint only when it
+// always holds.
+TEST_F(IcNodeRelationsTest, GraphNodesOfAConditionOnASplineThatFollowsItsConditions) {
+  enum Auxiliary { kNone, kFixedPoint, kFreePoint, kLine };
+  struct Case {
+    const char* name;
+    int type;
+    int duration;
+    double vx, vy;
+    Auxiliary auxiliary;
+    int variables;
+    bool constraint;
+    int degenerate;
+  };
+  const Case cases[] = {
+      {"point, always", ZRV_BS_ITYPE_COI, ZRV_BS_IDURATION_ALWAYS, 1, 1, kFixedPoint, 0, false, 0},
+      {"point, refresh only", ZRV_BS_ITYPE_COI, ZRV_BS_IDURATION_REFRESH_ONLY, 1, 1, kFreePoint, 0, false, 0},
+      {"first derivative", ZRV_BS_ITYPE_DERIV1, ZRV_BS_IDURATION_ALWAYS, 1, 0.5, kLine, 1, true, 0},
+      {"second derivative", ZRV_BS_ITYPE_DERIV2, ZRV_BS_IDURATION_ALWAYS, 1, 0.5, kLine, 1, true, 0},
+      {"zero second derivative", ZRV_BS_ITYPE_DERIV2, ZRV_BS_IDURATION_ALWAYS, 0, 0, kNone, 2, true, 1},
+      {"direction, always", ZRV_BS_ITYPE_DERIV1_DIR, ZRV_BS_IDURATION_ALWAYS, 1, 0, kLine, 0, true, 0},
+      {"direction, refresh only", ZRV_BS_ITYPE_DERIV1_DIR, ZRV_BS_IDURATION_REFRESH_ONLY, 1, 0, kLine, 0, false, 0},
+      {"curvature", ZRV_BS_ITYPE_CURVATURE, ZRV_BS_IDURATION_ALWAYS, 0.5, 0, kNone, 1, true, 0},
+      {"speed", ZRV_BS_ITYPE_DERIV1_LEN, ZRV_BS_IDURATION_ALWAYS, 2, 0, kNone, 1, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_spline_g_node* const s = interpolated(0.0);
+    ASSERT_NE(s, nullptr);
+    ZRV2_ic_node* const condition = this->condition(s, 1, c.type, c.vx, c.vy, c.duration);
+    ZRV2_g_node* const auxiliary = condition->spline_g_node_link();
+    switch (c.auxiliary) {
+      case kNone:
+        EXPECT_EQ(auxiliary, nullptr);
+        break;
+      case kFixedPoint:
+      case kFreePoint:
+        ASSERT_NE(auxiliary, nullptr);
+        EXPECT_EQ(auxiliary->kind(), kGKindPoint);
+        EXPECT_EQ(auxiliary->fixity == kFixityFixed, c.auxiliary == kFixedPoint);
+        break;
+      case kLine:
+        ASSERT_NE(auxiliary, nullptr);
+        EXPECT_EQ(auxiliary->kind(), kGKindLine);
+        break;
+    }
+    if (auxiliary != nullptr) {
+      ZRV2_d_node* const dependence = zrv2_walk::constraint_of(condition->auxiliary_link);
+      ASSERT_NE(dependence, nullptr);
+      EXPECT_EQ(dependence->kind, DEPENDENCE);
+    }
+    EXPECT_EQ((condition->first_variable_link != nullptr ? 1 : 0) + (condition->second_variable_link != nullptr ? 1 : 0),
+              c.variables);
+    EXPECT_EQ(condition->d_node() != nullptr, c.constraint);
+    EXPECT_EQ(condition->degenerate, c.degenerate);
+  }
+}
+
 }  // namespace

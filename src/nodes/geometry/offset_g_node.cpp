@@ -185,7 +185,9 @@ int ZRV2_offset_g_node::visit_connected(ZRV2_all_connected_search* strategy, ZRV
 
 int ZRV2_offset_g_node::count_dependencies(ZRV2_flag& flag, ZRV2_stack<ZRV2_node>& stack, int capacity,
                                            ZRV2_g_node** nodes, int* handles) {
-  // The base part reports the offsets built on this node; the source of the base curve follows.
+  // The base part reports the offsets built on this node and the related geometries; the source of
+  // the base curve follows them (after the related geometries rather than between: the same nodes,
+  // each once, only the order of the last entries differs).
   int count = ZRV2_g_node::count_dependencies(flag, stack, capacity, nodes, handles);
   ZRV2_g_node* const source = base_node != nullptr ? base_node->get_original() : nullptr;
   if (source != this && zrv2_is_public_g_node(source))
