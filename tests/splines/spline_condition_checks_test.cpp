@@ -58,6 +58,64 @@ class SplineConditionChecksTest : public ::testing::Test {
   double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
 };
 
+// On a spline that follows its control points a condition holds through a constraint only when it
+// always holds: a point condition then gets a fixed solver-made point and a COINCIDENT to it, a
+// derivative its own constraint; a zero second derivative is degenerate in either
+// duration. A condition that is refreshed or given at creation only makes nothing.
+TEST_F(SplineConditionChecksTest, ConditionsOnAControlPointSplineMakeConstraintsOnlyWhenTheyAlwaysHold) {
+  struct Case {
+    const char* name;
+    int type;
+    int duration;
+    double vx, vy;
+    bool constraint;
+    int degenerate;
+  };
+  const Case cases[] = {
+      {"point, always", ZRV_BS_ITYPE_COI, ZRV_BS_IDURATION_ALWAYS, 1, 1, true, 0},
+      {"point, refresh only", ZRV_BS_ITYPE_COI, ZRV_BS_IDURATION_REFRESH_ONLY, 1, 1, false, 0},
+      {"point, at creation only", ZRV_BS_ITYPE_COI, ZRV_BS_IDURATION_CREATION_ONLY, 1, 1, false, 0},
+      {"first derivative, always", ZRV_BS_ITYPE_DERIV1, ZRV_BS_IDURATION_ALWAYS, 1, 1, true, 0},
+      {"zero second derivative, always", ZRV_BS_ITYPE_DERIV2, ZRV_BS_IDURATION_ALWAYS, 0, 0, true, 1},
+      {"zero second derivative, refresh only", ZRV_BS_ITYPE_DERIV2, ZRV_BS_IDURATION_REFRESH_ONLY, 0, 0, false, 1},
+      {"second derivative, always", ZRV_BS_ITYPE_DERIV2, ZRV_BS_IDURATION_ALWAYS, 1, 0, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_spline_g_node* const s = bezier();
+    ASSERT_NE(s, nullptr);
+    ZRV_spline_data r{};
+    r.mask = ZRV_BS_INTERP_N | ZRV_BS_INTERP_TYPES | ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_VECTORS |
+             ZRV_BS_INTERP_DURATIONS;
+    int types[1] = {c.type};
+    int durations[1] = {c.duration};
+    double parameters[1] = {0.5};
+    double vectors[2] = {c.vx, c.vy};
+    r.interp_n = 1;
+    r.interp_types = types;
+    r.interp_durations = durations;
+    r.interp_parameters = parameters;
+    r.interp_vectors = vectors;
+    zrv2_spline_data_mask_guard guard(&r);
+    s->rebuild_interp_conditions(&guard, 0);
+    ZRV2_ic_node* const condition = s->get_interp_condition(0, 0);
+    ASSERT_NE(condition, nullptr);
+    condition->build_graph_nodes();
+    ZRV2_d_node* const d = condition->d_node();
+    EXPECT_EQ(d != nullptr, c.constraint);
+    EXPECT_EQ(condition->degenerate, c.degenerate);
+    EXPECT_EQ(condition->auxiliary_link, nullptr);
+    if (c.type == ZRV_BS_ITYPE_COI && d != nullptr) {
+      EXPECT_EQ(d->kind, COINCIDENT);
+      ZRV2_g_node* const point = d->other_end(s);
+      ASSERT_NE(point, nullptr);
+      EXPECT_EQ(point->kind(), kGKindPoint);
+      EXPECT_EQ(point->fixity, kFixityFixed);
+      EXPECT_TRUE(point->is_internal());
+    }
+  }
+}
+
 TEST_F(SplineConditionChecksTest, DerivativeConditionsHoldAtTheirTargetOnly) {
   ZRV2_spline_g_node* s = bezier();
   ASSERT_NE(s, nullptr);
