@@ -906,18 +906,7 @@ int ZRV2_profile_itf_impl::set_reset_flag(ZRV2_g_node* node, int flag_1, int fla
 
 int ZRV2_profile_itf_impl::clear_reset_flags() {
   ZRV2_profile_bracket bracket(manager);
-  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
-    zrv2_profile_for_each_g_node(s, [](ZRV2_g_node* g) {
-      // A variable has no reset flag: its stored value state goes back to the neutral pair (state 1,
-      // value 0), which is what a variable without a stored pair answers.
-      if (g->as_variable() != nullptr) {
-        if (g->value_state_record() != nullptr) g->set_value_state(1, 0.0);
-        return;
-      }
-      if (ZRV2_geometry* geometry = g->geometry_object()) geometry->set_reset_flag(0);
-    });
-  });
-  return kStatusOk;
+  return status_of(zrv2_mark_unchanged_regions(manager));
 }
 
 int ZRV2_profile_itf_impl::solve_phase() {
