@@ -404,6 +404,8 @@ int ZRV2_idimension_system::old_transform_and_evaluate(int count, ZRV2_g_node* c
   resolved_list.activate_equality_leaders();
   for (int i = drag_count; i-- > 0;)
     if (moved_nodes[i] != nullptr) moved_nodes[i]->refresh_dragged_shape();
+  // A node dragged at two entries is moved at both, and each move leaves it in the moved support
+  // mode, so its mode is not lowered between the two: nothing would read the lower one.
   for (int i = drag_count; i-- > 0;) {
     ZRV2_g_node* const g = moved_nodes[i];
     if (g == nullptr || (g->status != RESOLVED && g->is_fixed_or_frozen() == 0)) continue;

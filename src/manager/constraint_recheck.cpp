@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
 #include "manager/constraint_recheck.h"
 #include "manager/manager.h"
 #include "manager/stack.h"
@@ -193,4 +195,66 @@ void zrv2_capture_curve_snapshots(ZRV2_idimension_system* system, int force) {
   system->unknown_list.apply_curve_operation(kCurveCaptureSaved);
   system->resolved_list.apply_curve_operation(kCurveCaptureSaved);
   system->unresolved_list.apply_curve_operation(kCurveCaptureSaved);
+}
+
+namespace {
+
+// The node's own step of the not-changed pass.
+void clear_change_state(ZRV2_g_node* g) {
+  if (g->as_variable() != nullptr) {
+    if (g->value_state_record() != nullptr) g->set_value_state(1, 0.0);
+    return;
+  }
+  if (ZRV2_geometry* const geometry = g->geometry_object()) geometry->set_reset_flag(0);
+}
+
+// Pushes the members of a node's member list so that they come off the stack in list order.
+void push_members(ZRV2_g_node* g, ZRV2_stack<ZRV2_g_node>& stack) {
+  ZRV2_node_list* const members = g->member_list();
+  if (members == nullptr || members->head == nullptr || members->is_g_node_list() == 0) return;
+  ZRV2_node* const first = members->head;
+  ZRV2_node* n = first->prev;
+  for (;;) {
+    stack.push(static_cast<ZRV2_g_node*>(n));
+    if (n == first || n == nullptr) break;
+    n = n->prev;
+  }
+}
+
+}  // namespace
+
+bool zrv2_not_changed_pass(ZRV2_g_node_list* list, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& stack) {
+  if (list == nullptr || list->head == nullptr) return true;
+  ZRV2_node* const first = list->head;
+  ZRV2_node* n = first;
+  do {
+    stack.clear();
+    stack.push(static_cast<ZRV2_g_node*>(n));
+    while (ZRV2_g_node* const g = stack.pop()) {
+      if (mark.is_marked(g)) continue;
+      mark.mark(g);
+      clear_change_state(g);
+      push_members(g, stack);
+    }
+    n = n->next;
+  } while (n != nullptr && n != first);
+  return true;
+}
+
+bool zrv2_mark_unchanged_regions(ZRV2_manager* manager) {
+  ZRV2_node_list* const systems = manager != nullptr ? manager->systems : nullptr;
+  if (systems == nullptr || systems->head == nullptr) return true;
+  bool all = true;
+  ZRV2_stack<ZRV2_g_node> stack;
+  ZRV2_node* n = systems->head;
+  do {
+    auto* const s = static_cast<ZRV2_idimension_system*>(n);
+    ZRV2_auto_reset_flag mark(&manager->context->flag_pool);
+    for (ZRV2_g_node_list* list :
+         {static_cast<ZRV2_g_node_list*>(&s->resolved_list), static_cast<ZRV2_g_node_list*>(&s->unknown_list),
+          static_cast<ZRV2_g_node_list*>(&s->unresolved_list), static_cast<ZRV2_g_node_list*>(&s->level_1_list)})
+      all = zrv2_not_changed_pass(list, mark, stack) && all;
+    n = n->next;
+  } while (n != nullptr && n != systems->head);
+  return all;
 }

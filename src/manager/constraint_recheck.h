@@ -2,6 +2,11 @@
 // The constraint re-check after a profile evaluation, the exchange of the reference positions and
 // the capture of the curves' shapes that the profile component asks for between its evaluations.
 
+#include "manager/stack.h"
+
+class ZRV2_flag;
+class ZRV2_g_node;
+class ZRV2_g_node_list;
 class ZRV2_idimension_system;
 class ZRV2_manager;
 
@@ -24,3 +29,14 @@ void zrv2_swap_reference_state(ZRV2_manager* manager, int mode);
 // and unresolved lists that stands for itself captures its present control data into its saved
 // record (set members included).
 void zrv2_capture_curve_snapshots(ZRV2_idimension_system* system, int force);
+
+// The not-changed pass over one geometry list: every node of the list, and after each set its members
+// (nested sets through `stack`, no recursion), is visited once under `mark`: a geometry clears its
+// reset flag, a variable with a stored value state goes back to the neutral pair (state 1, value 0),
+// which is what a variable without a stored pair answers. Nodes already carrying the mark are passed
+// over. True (also for a null list).
+bool zrv2_not_changed_pass(ZRV2_g_node_list* list, ZRV2_flag& mark, ZRV2_stack<ZRV2_g_node>& stack);
+// Every system in list order, under a visit mark of its own, runs the not-changed pass over its
+// resolved, unknown, unresolved and level-1 lists (the unresolvable list keeps its flags). True when
+// every pass succeeded.
+bool zrv2_mark_unchanged_regions(ZRV2_manager* manager);

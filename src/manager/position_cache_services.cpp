@@ -205,20 +205,13 @@ bool zrv2_unmark_node_caches(ZRV2_g_node_list* list) {
 
 bool zrv2_unmark_help_point_caches(ZRV2_idimension_system* system) {
   if (system == nullptr) return true;
-  for (ZRV2_node_list* list :
-       {static_cast<ZRV2_node_list*>(&system->d_list), static_cast<ZRV2_node_list*>(system->extra_d_list),
-        static_cast<ZRV2_node_list*>(&system->internal_d_list)}) {
-    for_each_member<ZRV2_d_node>(list, [](ZRV2_d_node* d) {
-      if (d->has_resolved_status()) return;
-      ZRV2_dimension_data* const data = d->dimension_data();
-      if (data == nullptr) return;
-      const int n = data->help_point_count();
-      for (int i = 0; i < n; ++i) {
-        ZRV2_help_point* const h = data->help_point_at(i);
-        if (h != nullptr && h->position_cache() != nullptr) h->position_cache()->keep_current_mark = 0;
-      }
-    });
-  }
+  zrv2_position_walk::collect_help_points(
+      system->context(), {&system->d_list, system->extra_d_list, &system->internal_d_list},
+      [](ZRV2_d_node* d) { return d->has_resolved_status() != 0; },
+      [](ZRV2_help_point* h) {
+        if (h->position_cache() != nullptr) h->position_cache()->keep_current_mark = 0;
+        return true;
+      });
   return true;
 }
 

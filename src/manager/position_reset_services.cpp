@@ -2,8 +2,6 @@
 
 #include "manager/position_reset_services.h"
 
-#include <unordered_set>
-
 #include "evaluate/dimension_system.h"
 #include "geometry/caches/help_point_position_cache.h"
 #include "geometry/caches/position_cache.h"
@@ -168,38 +166,21 @@ bool zrv2_change_help_point_positions(ZRV2_idimension_system* system, ZRV2_posit
   if (system == nullptr) return false;
   ZRV2_manager_globals* const ctx = system->context();
   const bool store = ctx != nullptr && zrv2_help_point_cache_array(ctx) != nullptr;
-  std::unordered_set<const ZRV2_help_point*> seen;  // a help point shared by constraints acts once
-  bool ok = true;
-  for (ZRV2_node_list* list :
-       {static_cast<ZRV2_node_list*>(&system->d_list), static_cast<ZRV2_node_list*>(system->extra_d_list),
-        static_cast<ZRV2_node_list*>(&system->internal_d_list)}) {
-    for_each_member<ZRV2_d_node>(list, [&](ZRV2_d_node* d) {
-      ZRV2_dimension_data* const data = d->dimension_data();
-      if (data == nullptr) return;
-      const int n = data->help_point_count();
-      for (int i = 0; i < n; ++i) {
-        ZRV2_help_point* const h = data->help_point_at(i);
-        if (h == nullptr || !seen.insert(h).second) continue;
+  const auto none = [](ZRV2_d_node*) { return false; };
+  return zrv2_position_walk::collect_help_points(
+      ctx, {&system->d_list, &system->internal_d_list, system->extra_d_list}, none, [&](ZRV2_help_point* h) {
         ZRV2_help_point_position_cache* const cache = h->position_cache();
-        if (!store || cache == nullptr) {
-          ok = false;
-          continue;
-        }
+        if (!store || cache == nullptr) return false;
         switch (change) {
           case ZRV2_position_change::restore_full:
-            ok = cache->restore_full() && ok;
-            break;
+            return cache->restore_full();
           case ZRV2_position_change::reset_to_initial:
-            ok = cache->capture_full() && cache->restore_initial_position() && ok;
-            break;
+            return cache->capture_full() && cache->restore_initial_position();
           case ZRV2_position_change::reset_to_captured:
-            ok = cache->capture_full() && cache->restore_captured_position() && ok;
-            break;
+            return cache->capture_full() && cache->restore_captured_position();
         }
-      }
-    });
-  }
-  return ok;
+        return false;
+      });
 }
 
 bool zrv2_change_positions(ZRV2_manager* manager, ZRV2_position_change change) {
@@ -219,20 +200,14 @@ bool zrv2_commit_positions(ZRV2_manager* manager, int only_profile) {
     g_lists(s, lists);
     for (ZRV2_g_node_list* list : lists) commit_list(list, only_profile, true, 0);
     for (ZRV2_g_node_list* list : lists) commit_list(list, only_profile, false, 0);
-    std::unordered_set<const ZRV2_help_point*> seen;
     ZRV2_solve_state* const state = &s->statistics.solve_state;
-    for (ZRV2_node_list* list :
-         {static_cast<ZRV2_node_list*>(&s->d_list), static_cast<ZRV2_node_list*>(&s->internal_d_list)}) {
-      for_each_member<ZRV2_d_node>(list, [&](ZRV2_d_node* d) {
-        ZRV2_dimension_data* const data = d->dimension_data();
-        if (data == nullptr || (only_profile != 0 && !touches_profile(d))) return;
-        const int n = data->help_point_count();
-        for (int i = 0; i < n; ++i) {
-          ZRV2_help_point* const h = data->help_point_at(i);
-          if (h != nullptr && seen.insert(h).second) h->commit_current(state);
-        }
-      });
-    }
+    zrv2_position_walk::collect_help_points(
+        s->context(), {&s->d_list, &s->internal_d_list},
+        [only_profile](ZRV2_d_node* d) { return only_profile != 0 && !touches_profile(d); },
+        [state](ZRV2_help_point* h) {
+          h->commit_current(state);
+          return true;
+        });
   });
   return true;
 }

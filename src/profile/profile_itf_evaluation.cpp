@@ -22,6 +22,7 @@
 #include "manager/manager.h"
 #include "manager/position_cache_services.h"
 #include "manager/position_reset_services.h"
+#include "manager/position_walks.h"
 #include "nodes/ap_node.h"
 #include "nodes/constraints/f_node.h"
 #include "nodes/d_node.h"
@@ -388,16 +389,10 @@ int ZRV2_profile_itf_impl::capture_positions(int new_caches) {
       zrv2_profile_for_each_g_node(s, [&](ZRV2_g_node* g) { all = zrv2_make_position_cache(g, store) && all; });
       // Every help point of the constraints gets its cache (a shared one keeps its first).
       ZRV2_solve_state* const state = &s->statistics.solve_state;
-      for (ZRV2_node_list* list :
-           {static_cast<ZRV2_node_list*>(&s->d_list), static_cast<ZRV2_node_list*>(s->extra_d_list),
-            static_cast<ZRV2_node_list*>(&s->internal_d_list)})
-        zrv2_profile_for_each<ZRV2_d_node>(list, [&](ZRV2_d_node* d) {
-          ZRV2_dimension_data* const data = d->dimension_data();
-          if (data == nullptr) return;
-          for (int i = 0; i < data->help_point_count(); ++i)
-            if (ZRV2_help_point* const h = data->help_point_at(i))
-              all = zrv2_help_caches_create(help_caches, h, state) && all;
-        });
+      all = zrv2_position_walk::collect_help_points(
+                ctx, {&s->d_list, s->extra_d_list, &s->internal_d_list}, [](ZRV2_d_node*) { return false; },
+                [&](ZRV2_help_point* h) { return zrv2_help_caches_create(help_caches, h, state); }) &&
+            all;
     });
   } else {
     if (ZRV2_position_cache_list* const caches = zrv2_position_cache_list(ctx)) all = caches->capture_all() && all;
@@ -906,18 +901,7 @@ int ZRV2_profile_itf_impl::set_reset_flag(ZRV2_g_node* node, int flag_1, int fla
 
 int ZRV2_profile_itf_impl::clear_reset_flags() {
   ZRV2_profile_bracket bracket(manager);
-  zrv2_profile_for_each_system(manager, [](ZRV2_idimension_system* s) {
-    zrv2_profile_for_each_g_node(s, [](ZRV2_g_node* g) {
-      // A variable has no reset flag: its stored value state goes back to the neutral pair (state 1,
-      // value 0), which is what a variable without a stored pair answers.
-      if (g->as_variable() != nullptr) {
-        if (g->value_state_record() != nullptr) g->set_value_state(1, 0.0);
-        return;
-      }
-      if (ZRV2_geometry* geometry = g->geometry_object()) geometry->set_reset_flag(0);
-    });
-  });
-  return kStatusOk;
+  return status_of(zrv2_mark_unchanged_regions(manager));
 }
 
 int ZRV2_profile_itf_impl::solve_phase() {

@@ -631,7 +631,8 @@ int ZRV2_profile_itf_impl::d_node_satisfied(ZRV2_v_node* node) {
 }
 
 void* ZRV2_profile_itf_impl::profile_d_item(ZRV2_d_node* node) {
-  // This slot hands out a profile-level constraint's item: a conic node keeps no level word to give.
+  // This slot hands out a profile-level constraint's item. The profile component reads no word of a
+  // conic node's evaluation level through its interface, so no slot hands one out.
   ZRV2_profile_bracket bracket(manager);
   return node != nullptr && node->is_profile_level() != 0 ? zrv2_dimension_owner_of(node->dimension_data()).handle
                                                           : nullptr;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "geometry/caches/position_cache.h"
 #include "geometry/caches/simple_position_caches.h"
+#include "geometry/curves/ellipse.h"
 #include "geometry/objects/point_line_circle.h"
 #include "geometry_fixture.h"
 
@@ -251,6 +253,84 @@ TEST_F(PositionCacheTest, CreateCacheSkipsKindsWithoutOneAndKeepsAnExistingCache
   EXPECT_TRUE(list->create_cache(&p, nullptr, 0));  // a geometry keeps the cache it has
   EXPECT_EQ(p.position_cache(), first);
   EXPECT_EQ(list->size(), 1);
+}
+
+
+// The geometry queries a capture makes, in the order made.
+std::vector<std::string> g_queries;
+
+class QueriedLine : public ZRV2_line {
+ public:
+  using ZRV2_line::ZRV2_line;
+  ZRV2_vector_2d& line_point(ZRV2_vector_2d& out, int transformed) override {
+    g_queries.push_back("point");
+    return ZRV2_line::line_point(out, transformed);
+  }
+  ZRV2_vector_2d& line_direction(ZRV2_vector_2d& out, int transformed) override {
+    g_queries.push_back("direction");
+    return ZRV2_line::line_direction(out, transformed);
+  }
+};
+
+class QueriedCircle : public ZRV2_circle {
+ public:
+  using ZRV2_circle::ZRV2_circle;
+  ZRV2_vector_2d& circle_center(ZRV2_vector_2d& out, int transformed) override {
+    g_queries.push_back("centre");
+    return ZRV2_circle::circle_center(out, transformed);
+  }
+  double circle_radius(int transformed) override {
+    g_queries.push_back("radius");
+    return ZRV2_circle::circle_radius(transformed);
+  }
+};
+
+class QueriedEllipse : public ZRV2_ellipse {
+ public:
+  using ZRV2_ellipse::ZRV2_ellipse;
+  ZRV2_vector_2d& ellipse_center(ZRV2_vector_2d& out, int transformed) override {
+    g_queries.push_back("centre");
+    return ZRV2_ellipse::ellipse_center(out, transformed);
+  }
+  ZRV2_vector_2d& ellipse_direction(ZRV2_vector_2d& out, int transformed) override {
+    g_queries.push_back("direction");
+    return ZRV2_ellipse::ellipse_direction(out, transformed);
+  }
+  double ellipse_major_radius(int transformed) override {
+    g_queries.push_back("major");
+    return ZRV2_ellipse::ellipse_major_radius(transformed);
+  }
+  double ellipse_minor_radius(int transformed) override {
+    g_queries.push_back("minor");
+    return ZRV2_ellipse::ellipse_minor_radius(transformed);
+  }
+};
+
+// A capture reads each kind's record in a fixed order, which an owner answering the queries sees:
+// a line its direction, then its point; a circle its radius, then its centre; an ellipse its
+// direction, minor radius, major radius, then its centre.
+TEST_F(PositionCacheTest, CaptureAsksTheGeometryInTheRecordsOrder) {
+  QueriedLine l(ZRV2_vector_2d(1.0, 2.0), ZRV2_vector_2d(0.6, 0.8), &state, ctx());
+  QueriedCircle c(ZRV2_vector_2d(-2.0, 0.5), 1.75, &state, ctx());
+  QueriedEllipse e(nullptr, ZRV2_vector_2d(0.0, 0.0), ZRV2_vector_2d(1.0, 0.0), 3.0, 1.0, &state, ctx());
+  const struct {
+    const char* what;
+    ZRV2_geometry* geometry;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"line", &l, {"direction", "point"}},
+      {"circle", &c, {"radius", "centre"}},
+      {"ellipse", &e, {"direction", "minor", "major", "centre"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_TRUE(list->create_cache(k.geometry, nullptr, 0));
+    ASSERT_NE(k.geometry->position_cache(), nullptr);
+    g_queries.clear();
+    ASSERT_TRUE(k.geometry->position_cache()->capture_positions(0));
+    EXPECT_EQ(g_queries, k.order);
+  }
+  g_queries.clear();
 }
 
 }  // namespace

@@ -5,12 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <new>
 #include <vector>
 
 #include "geometry/caches/position_cache.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/help_point.h"
 #include "geometry/dimensions/variable.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
+#include "manager/position_walks.h"
+#include "nodes/d_node.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/position_cache_hook.h"
 #include "profile/drag_to_position.h"
@@ -174,4 +180,67 @@ TEST_F(PositionResetServicesTest, ResetRegeneratesShapeDependantsUnderTheDependa
     EXPECT_EQ(m()->context->dependant_update, 0);
   }
   g_regeneration_context = nullptr;
+}
+
+// The owner's help point on a circle: its point nearest (+x).
+static int help_point_on_circle(double* p, void*, void* g) {
+  const auto* const circle = static_cast<const zrv_test::FakeGeometry*>(g);
+  p[0] = circle->x + circle->radius;
+  p[1] = circle->y;
+  return 1;
+}
+
+// The collection walk of the drivers: a tangency between two circles keeps a help point on each;
+// reached through two lists (as through two constraints sharing them) each help point is acted on
+// once, the second end's first; a failing action does not stop the walk, a skipped constraint gives
+// nothing, and every visit bit is gone afterwards.
+TEST(HelpPointCollectionTest, ActsOnEachHelpPointOnceSecondEndFirst) {
+  zrv_test::FakeApplication app;
+  app.table().dimension_point = help_point_on_circle;
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* const h = new (memory) ZRV_dimension_system(nullptr);
+  app.register_with(h);
+  zrv_test::FakeGeometry* const ca = app.add_circle(0, 0, 1);
+  zrv_test::FakeGeometry* const cb = app.add_circle(3, 0, 2);
+  ZRV2_g_node* const a = ZRV_add_g(h, ca);
+  ZRV2_g_node* const b = ZRV_add_g(h, cb);
+  ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(ZRV_TANGENT, 0.0, ca, cb), a, b);
+  ASSERT_NE(d, nullptr);
+  ZRV2_dimension_data* const data = d->dimension_data();
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(data->help_point_count(), 2);
+  ZRV2_help_point* const first = data->help_point_at(0);
+  ZRV2_help_point* const second = data->help_point_at(1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  ZRV2_idimension_system* const s = d->dimension_system();
+  ZRV2_manager_globals* const ctx = h->manager->context;
+  const std::uint32_t marks_held = ctx->flag_pool;
+  const struct {
+    const char* what;
+    bool skip;
+    ZRV2_help_point* failing;
+    bool answer;
+    std::vector<ZRV2_help_point*> acted;
+  } cases[] = {
+      {"every action holds", false, nullptr, true, {second, first}},
+      {"the second end's action fails", false, second, false, {second, first}},
+      {"the constraint is passed over", true, nullptr, true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<ZRV2_help_point*> acted;
+    const bool answer = zrv2_position_walk::collect_help_points(
+        ctx, {&s->d_list, &s->d_list}, [&](ZRV2_d_node*) { return c.skip; },
+        [&](ZRV2_help_point* p) {
+          acted.push_back(p);
+          return p != c.failing;
+        });
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(acted, c.acted);
+    EXPECT_EQ(first->visit_marks(), 0u);
+    EXPECT_EQ(second->visit_marks(), 0u);
+    EXPECT_EQ(ctx->flag_pool, marks_held);
+  }
+  ZRV_delete_dimension_system(h);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 #include "nodes/constraints/f_node.h"
 #include "nodes/d_node.h"
@@ -126,24 +127,49 @@ TEST_F(ProfileStatusPassesTest, CacheUpdateReloadsTheGeometryAndDropsTheCheckers
   EXPECT_NEAR(out[1], -3.0, 1e-12);
 }
 
-// Clearing the reset flags: a geometry's flag goes; a variable's stored value state goes back to the
-// neutral pair instead.
-TEST_F(ProfileStatusPassesTest, ClearingResetFlagsResetsAVariablesValueState) {
+// Clearing the reset flags is the not-changed pass of every system over its resolved, unknown,
+// unresolved and level-1 lists: a geometry's flag goes, a set member's too, a variable's stored
+// value state goes back to the neutral pair; a node on the unresolvable list is not visited and
+// keeps its flag.
+TEST_F(ProfileStatusPassesTest, ClearingResetFlagsIsTheNotChangedPassOfTheSystemsLists) {
   ZRV2_g_node* const q = point(1, 2);
+  ZRV2_g_node* const stuck = point(4, 4);
+  ZRV2_g_node* const member = point(2, 2);
   ZRV2_g_node* const v = ZRV_add_v(h, app.add_point(0, 0));
   ASSERT_NE(v, nullptr);
   ASSERT_NE(v->as_variable(), nullptr);
-  EXPECT_EQ(itf()->set_reset_flag(q, 1, 0), 0);
+  auto make_set = [&](double x, double y) {
+    zrv_test::FakeGeometry* const geometry = app.add_point(x, y);
+    geometry->type = ZRV_SET;
+    return ZRV_add_g(h, geometry);
+  };
+  ZRV2_g_node* const set = make_set(0, 0);
+  ASSERT_EQ(ZRV_move_to_set(h, member, set), 1);
+  ASSERT_EQ(member->containing_set(0), set);
+  stuck->move_to_list(&root()->unresolvable_list, nullptr);
   int flag = -1;
-  EXPECT_EQ(itf()->reset_flag(q, &flag), 0);
-  EXPECT_EQ(flag, 1);
+  for (ZRV2_g_node* g : {q, stuck, member}) {
+    ASSERT_EQ(itf()->set_reset_flag(g, 1, 0), 0);
+    ASSERT_EQ(itf()->reset_flag(g, &flag), 0);
+    ASSERT_EQ(flag, 1);
+  }
   v->set_value_state(2, 0.5);
+  const std::uint32_t marks_held = m()->context->flag_pool;
   EXPECT_EQ(itf()->clear_reset_flags(), 0);
-  EXPECT_EQ(itf()->reset_flag(q, &flag), 0);
-  EXPECT_EQ(flag, 0);
+  const struct {
+    const char* what;
+    ZRV2_g_node* node;
+    int flag;
+  } cases[] = {{"free point", q, 0}, {"member of a set", member, 0}, {"unresolvable", stuck, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(itf()->reset_flag(c.node, &flag), 0);
+    EXPECT_EQ(flag, c.flag);
+  }
   ASSERT_NE(v->value_state_record(), nullptr);
   EXPECT_EQ(v->value_state_record()->state, 1);
   EXPECT_EQ(v->value_state_record()->value, 0.0);
+  EXPECT_EQ(m()->context->flag_pool, marks_held);
 }
 
 // The satisfaction scan of the profile component: which internal statuses of a constraint count as

@@ -197,10 +197,13 @@ bool ZRV2_point_position_cache::move_geometry_to_cache() {
 ZRV2_line_position_cache::ZRV2_line_position_cache(ZRV2_geometry* g) : ZRV2_data_position_cache(g) {
   construct_snapshot();
 }
+// The data records ask the geometry in a fixed order (an owner that answers the queries sees it):
+// a line its direction, then its point; a circle its radius, then its centre; an ellipse its
+// direction, minor radius, major radius, then its centre.
 void ZRV2_line_position_cache::read(ZRV2_geometry* g, ZRV2_cached_data& d, int transformed) {
-  g->line_point(d.point, transformed);
   ZRV2_vector_2d dir;
   d.direction = unit(g->line_direction(dir, transformed));
+  g->line_point(d.point, transformed);
 }
 void ZRV2_line_position_cache::write(ZRV2_geometry* g, const ZRV2_cached_data& d) {
   g->set_line_data(d.point.x, d.point.y, d.direction.x, d.direction.y);
@@ -222,8 +225,8 @@ ZRV2_circle_position_cache::ZRV2_circle_position_cache(ZRV2_geometry* g) : ZRV2_
   construct_snapshot();
 }
 void ZRV2_circle_position_cache::read(ZRV2_geometry* g, ZRV2_cached_data& d, int transformed) {
-  g->circle_center(d.point, transformed);
   d.size1 = g->circle_radius(transformed);
+  g->circle_center(d.point, transformed);
 }
 void ZRV2_circle_position_cache::write(ZRV2_geometry* g, const ZRV2_cached_data& d) {
   g->set_circle_data(d.point, d.size1);
@@ -278,11 +281,11 @@ ZRV2_ellipse_position_cache::ZRV2_ellipse_position_cache(ZRV2_geometry* g) : ZRV
   construct_snapshot();
 }
 void ZRV2_ellipse_position_cache::read(ZRV2_geometry* g, ZRV2_cached_data& d, int transformed) {
-  g->ellipse_center(d.point, transformed);
   ZRV2_vector_2d dir;
   d.direction = unit(g->ellipse_direction(dir, transformed));
-  d.size1 = g->ellipse_major_radius(transformed);
   d.size2 = g->ellipse_minor_radius(transformed);
+  d.size1 = g->ellipse_major_radius(transformed);
+  g->ellipse_center(d.point, transformed);
 }
 void ZRV2_ellipse_position_cache::write(ZRV2_geometry* g, const ZRV2_cached_data& d) {
   g->set_ellipse_data(d.point, d.direction, d.size1, d.size2);

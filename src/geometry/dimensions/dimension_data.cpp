@@ -229,6 +229,9 @@ void ZRV2_dimension_data::set_side_specified_by_end(int, int) {}
 void ZRV2_dimension_data::set_side_value_by_end(int, int) {}
 int ZRV2_dimension_data::side_specified_by_end(int) { return 0; }
 int ZRV2_dimension_data::side_value_by_end(int) { return 0; }
+// The per-record help-point collections are not called: the system drivers visit each record's help
+// points themselves (zrv2_position_walk::collect_help_points), in the record's order and under one
+// visit mark, so these answer as a record without help points does.
 bool ZRV2_dimension_data::collect_help_points_a(const ZRV2_flag&, ZRV2_stack<ZRV2_help_point>&) { return false; }
 bool ZRV2_dimension_data::collect_help_points_b(const ZRV2_flag&, ZRV2_stack<ZRV2_help_point>&) { return true; }
 bool ZRV2_dimension_data::collect_help_points_c(const ZRV2_flag&, ZRV2_stack<ZRV2_help_point>&) { return true; }
