@@ -186,4 +186,21 @@ TEST_F(CollectionFitTest, PointsThatNoTransformCarriesFailAndKeepTheTransform) {
   EXPECT_EQ(c->fit_transform.tx, 7.0);  // the stored transform is left as it was
 }
 
+// A member whose shape depends on other geometry stands for its dependence group in the fit: a
+// curve held by a point that moved by (1, 2) is fitted by that translation, not by the curve's own
+// (identity) motion.
+TEST_F(CollectionFitTest, ADependentShapeIsFittedThroughItsDependenceGroup) {
+  ZRV2_g_node* curve = add(app.add_circle(0, 0, 1), kGKindSpline);
+  ZRV2_g_node* holder_point = moved_point(2.0, 0.0, 1.0, 2.0);
+  kit(curve, holder_point, DEPENDENCE)->compute_equation_count();
+  ASSERT_TRUE(curve->has_dependent_shape());
+  ZRV2_g_node_collection_listnode* c = holder.add_collection(nullptr);
+  holder.add_node(curve, c);
+  holder.fit_all();
+  ASSERT_EQ(c->fit_status, kFitDone);
+  EXPECT_NEAR(c->fit_transform.tx, 1.0, 1e-9);
+  EXPECT_NEAR(c->fit_transform.ty, 2.0, 1e-9);
+  EXPECT_EQ(ctx()->flag_pool, 0u);
+}
+
 }  // namespace
