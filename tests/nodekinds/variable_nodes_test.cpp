@@ -150,27 +150,17 @@ TEST_F(VariableNodesTest, StartSignNegatesADistanceAndTheDimensionStaysPositive)
   double current = 0.0;
   d->current_value(context(), &current);
   EXPECT_NEAR(current, -5.0, 1e-12);
-}
 
-// A variable driven by a distance that started against its sense holds -5 and signs it to 5 for
-// that distance. Other constraints that read the same variable take its value as it is when they
-// are angular, curve lengths or parameters, and the signed value otherwise.
-TEST_F(VariableNodesTest, RequiredValueFromAVariableIsSignedOnlyForDistanceLikeKinds) {
-  g_start_sign = ZRV_VDIST_NEGATIVE;
-  ZRV2_g_node* a = point(0, 0);
-  ZRV2_g_node* b = point(3, 4);
-  auto* driver = new ZRV2_d_node(nullptr, a, b, &dims, DISTANCE, nullptr, 0);
-  auto* v = new ZRV2_variable_g_node(app.add_point(0, 0), &unknowns, driver, &dimension_system.counts, context());
-  ASSERT_EQ(v->is_driven_by_dimension(), 1);
-  ASSERT_NEAR(v->current_value(), -5.0, 1e-12);
-  EXPECT_NEAR(driver->required_value(), 5.0, 1e-12);
+  // The distance demands the signed value. Other constraints that read the same variable take its
+  // value as it is when they are angular, curve lengths or parameters, and the signed value otherwise.
+  EXPECT_NEAR(d->required_value(), 5.0, 1e-12);
   struct Case {
     int kind;
     double required;
   };
-  const Case cases[] = {{ANGLE, -5.0},         {PARALLEL, -5.0},   {PERPENDICULAR, -5.0}, {CURVE_LENGTH, -5.0},
-                        {ARC_LENGTH, -5.0},    {PARAMETER_VALUE, -5.0}, {DISTANCE, 5.0},  {COINCIDENT, 5.0},
-                        {EQUAL_RADIUS, 5.0}};
+  const Case cases[] = {{ANGLE, -5.0},      {PARALLEL, -5.0},        {PERPENDICULAR, -5.0},
+                        {CURVE_LENGTH, -5.0}, {ARC_LENGTH, -5.0},    {PARAMETER_VALUE, -5.0},
+                        {DISTANCE, 5.0},    {COINCIDENT, 5.0},       {EQUAL_RADIUS, 5.0}};
   for (const Case& k : cases) {
     auto* reader = new ZRV2_d_node(nullptr, a, b, &dims, k.kind, nullptr, 0);
     reader->variable_link = v->make_cf_node(reader);

@@ -109,6 +109,12 @@ class CollectionFitTest : public nodes_test::DNodeGeometryTest {
     g->geometry_object()->set_transform_record(t, 0);
     return g;
   }
+  // The collection was fitted by the translation (dx, dy).
+  static void expect_fitted_translation(const ZRV2_g_node_collection_listnode* c, double dx, double dy) {
+    ASSERT_EQ(c->fit_status, kFitDone);
+    EXPECT_NEAR(c->fit_transform.tx, dx, 1e-9);
+    EXPECT_NEAR(c->fit_transform.ty, dy, 1e-9);
+  }
   void read(ZRV2_g_node_collection_listnode* c, double m[9]) {
     EXPECT_EQ(holder.read_fit(c, m, nullptr), c->fit_status);
   }
@@ -150,9 +156,7 @@ TEST_F(CollectionFitTest, RepeatedAndInternalMembersAddNoGeometryAndLeaveNoMarks
   ZRV2_g_node_collection_listnode* internal = holder.add_collection(nullptr);
   holder.add_node(star, internal);
   holder.fit_all();
-  ASSERT_EQ(twice->fit_status, kFitDone);
-  EXPECT_NEAR(twice->fit_transform.tx, 1.0, 1e-9);
-  EXPECT_NEAR(twice->fit_transform.ty, 2.0, 1e-9);
+  expect_fitted_translation(twice, 1.0, 2.0);
   EXPECT_EQ(internal->fit_status, kFitNothingToFit);
   EXPECT_EQ(ctx()->flag_pool, 0u);
   for (ZRV2_g_node* g : {a, b, star}) EXPECT_EQ(g->mark_word, 0u);
@@ -197,9 +201,7 @@ TEST_F(CollectionFitTest, ADependentShapeIsFittedThroughItsDependenceGroup) {
   ZRV2_g_node_collection_listnode* c = holder.add_collection(nullptr);
   holder.add_node(curve, c);
   holder.fit_all();
-  ASSERT_EQ(c->fit_status, kFitDone);
-  EXPECT_NEAR(c->fit_transform.tx, 1.0, 1e-9);
-  EXPECT_NEAR(c->fit_transform.ty, 2.0, 1e-9);
+  expect_fitted_translation(c, 1.0, 2.0);
   EXPECT_EQ(ctx()->flag_pool, 0u);
 }
 
