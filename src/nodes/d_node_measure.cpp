@@ -388,8 +388,11 @@ double ZRV2_d_node::required_value() {
   if (as_renormalise() != nullptr) {
     target_value(nullptr, &value);
   } else if (auto* const variable = dynamic_cast<ZRV2_variable_g_node*>(variable_g_node())) {
-    // The variable carrying the value, as the dimension stores it.
-    value = variable->signed_value();
+    // An angle, a length along a curve or a parameter takes the variable's value as it is; any other
+    // dimension the signed value (negated when the variable started against the dimension's sense).
+    const bool plain = kind == ANGLE || kind == PARALLEL || kind == PERPENDICULAR || kind == CURVE_LENGTH ||
+                       kind == ARC_LENGTH || kind == PARAMETER_VALUE;
+    value = plain ? variable->current_value() : variable->signed_value();
   } else {
     value = dimension_data_ != nullptr ? dimension_data_->value(kit_context()) : 0.0;
   }

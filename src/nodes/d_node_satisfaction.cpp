@@ -261,7 +261,8 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
           curve->evaluate(t[i], nullptr, &d1, &d2, 1, 2);
           if (!zrv2_curvature_is_small(curvature_of(d1, d2), context, a->solve_state)) {
             double measured = 0.0;
-            if (p[i]->measure_constraint(&measured) == 0) return 1;
+            // A measurement that gives no number is no measurement either.
+            if (p[i]->measure_constraint(&measured) == 0 || !std::isfinite(measured)) return 1;
             t[i] = measured;
           }
         }
@@ -272,7 +273,7 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
       holds = lin > V::distance(pt[0], pt[1]);
       if (holds && both_unset) {
         ZRV2_solve_state* const state = a->solve_state;
-        const double scale = zrv2_linear_tolerance(state);
+        const double scale = zrv2_size_tolerance(state);  // the linear scale (the linear tolerance is 0)
         for (V& d : tangent)
           if (V::length(d) > scale) d = unit_or_zero(d);
         holds = ang > std::fabs(V::cross(tangent[0], tangent[1]));
@@ -469,7 +470,9 @@ int ZRV2_d_node::check_satisfied_in_mode(int mode, int report, int use_home_ends
           break;
         }
       }
-      if (p == nullptr || a == nullptr) {
+      // Without a help-parameter node there is no parameter to read: the same early answer as above.
+      if (p == nullptr) return 1;
+      if (a == nullptr) {
         holds = false;
         break;
       }
@@ -634,6 +637,8 @@ int ZRV2_d_node::is_satisfiable() {
   if (a == nullptr || b == nullptr) return 0;
   auto fixed_ordinary = [](ZRV2_g_node* g) { return g->fixity == kFixityFixed && !zrv2_is_internal_kind(g->kind()); };
   if (fixed_ordinary(a) && fixed_ordinary(b)) return 1;
+  // Constraints inside a set keep their links on the members, so "both ends on the set" is read as
+  // both ends within one set (the set itself, or members of it).
   return is_within_one_set();
 }
 

@@ -815,7 +815,8 @@ namespace {
 // The code of one constraint of a method's triple, by kind. The three codes are chosen so that every
 // sum of three names one mix of kinds: three coincidences 9, two with a tangency 12, one with two
 // tangencies 15, three tangencies 18; with one other constraint 17, 20, 23; with two others 25, 28,
-// 31; three others 33.
+// 31; three others 33. Only the kinds are coded: the geometry class and end that could also enter a
+// constraint's code are not defined anywhere, so the table's sums 10, 34, 36 and 39 never occur.
 constexpr int kCoincidentCode = 3;
 constexpr int kTangentCode = 6;
 constexpr int kOtherCode = 11;

@@ -178,7 +178,9 @@ bool zrv2_within_second_order_tolerance(double x, const ZRV2_manager_globals* co
 
 bool zrv2_curvature_is_small(double curvature, const ZRV2_manager_globals* context, const ZRV2_solve_state* state) {
   if (context == nullptr) return false;
-  const double scale = zrv2_linear_tolerance(state);
+  // The linear scale is the solve state's size tolerance: its linear tolerance is 0 in every solve,
+  // which made every curvature small and the test dead.
+  const double scale = zrv2_size_tolerance(state);
   const double a = scale / (5.0 * context->relative_tolerance);
   return 2.0 * context->linear_resolution / (a * a) > std::fabs(curvature);
 }

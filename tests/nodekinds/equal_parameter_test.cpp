@@ -8,7 +8,9 @@
 #include "nodes/constraints/equal_para.h"
 #include "nodes/constraints/parameter_value_collector.h"
 #include "numeric/subdiagram.h"
+#include "resolve/curve_sampling.h"
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -213,6 +215,39 @@ TEST_F(EqualParameterTest, CollectorIgnoresCirclesWithoutThreeLinksOrWithTwoMemb
   EXPECT_FALSE(on_point.collect(1));
   on_point.flush();
   (void)circle_node;
+}
+
+// Before an equal parameter compares its two help parameters, each is measured from its own
+// constraint when its curve is not nearly straight there; when that measurement gives nothing the
+// tie holds at once. On a nearly straight curve the parameters are compared as they stand. Here the
+// two points sit at one place while their help parameters still sit apart (0.5 and 0.9), and the
+// kit curve of the fixture cannot be measured: on the unit circle the tie holds at once, on a
+// circle of radius 1000 the stale parameters are compared and it fails. (The curvature test reads
+// the solve state's size tolerance; read from its linear tolerance, 0 in every solve, every
+// curvature counted as small and the unit circle failed too.)
+TEST_F(EqualParameterTest, SatisfactionMeasuresTheParametersOnlyWhereTheCurveBends) {
+  // a = size tolerance / (5 x relative tolerance) = 1e-3: curvatures below 2 x lin / a^2 = 0.02 are
+  // small.
+  state().size_tolerance = 5e-3 * ctx()->relative_tolerance;
+  state().linear_tolerance = 0.0;
+  ASSERT_FALSE(zrv2_curvature_is_small(1.0, ctx(), &state()));
+  ASSERT_TRUE(zrv2_curvature_is_small(1e-3, ctx(), &state()));
+  struct Case {
+    double radius;
+    int holds;
+  };
+  for (const Case& c : {Case{1.0, 1}, Case{1000.0, 0}}) {
+    ZRV2_g_node* const curve_node = curve(c.radius);
+    const double x = c.radius * std::cos(0.5), y = c.radius * std::sin(0.5);
+    ZRV2_p_node* h0 = nullptr;
+    ZRV2_p_node* h1 = nullptr;
+    at(COINCIDENT, curve_node, point(x, y), 0.5, &h0);
+    at(COINCIDENT, curve_node, point(x, y), 0.9, &h1);
+    ZRV2_d_node* const tie = dimension_system.add_equal_parameter(nullptr, h0, h1);
+    ASSERT_NE(tie, nullptr);
+    ASSERT_EQ(tie->first_end, curve_node);
+    EXPECT_EQ(tie->check_satisfied_in_mode(0, 0, 0), c.holds) << c.radius;
+  }
 }
 
 }  // namespace

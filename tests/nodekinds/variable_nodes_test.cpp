@@ -150,6 +150,22 @@ TEST_F(VariableNodesTest, StartSignNegatesADistanceAndTheDimensionStaysPositive)
   double current = 0.0;
   d->current_value(context(), &current);
   EXPECT_NEAR(current, -5.0, 1e-12);
+
+  // The distance demands the signed value. Other constraints that read the same variable take its
+  // value as it is when they are angular, curve lengths or parameters, and the signed value otherwise.
+  EXPECT_NEAR(d->required_value(), 5.0, 1e-12);
+  struct Case {
+    int kind;
+    double required;
+  };
+  const Case cases[] = {{ANGLE, -5.0},      {PARALLEL, -5.0},        {PERPENDICULAR, -5.0},
+                        {CURVE_LENGTH, -5.0}, {ARC_LENGTH, -5.0},    {PARAMETER_VALUE, -5.0},
+                        {DISTANCE, 5.0},    {COINCIDENT, 5.0},       {EQUAL_RADIUS, 5.0}};
+  for (const Case& k : cases) {
+    auto* reader = new ZRV2_d_node(nullptr, a, b, &dims, k.kind, nullptr, 0);
+    reader->variable_link = v->make_cf_node(reader);
+    EXPECT_NEAR(reader->required_value(), k.required, 1e-12) << k.kind;
+  }
 }
 
 TEST_F(VariableNodesTest, ErasingTheDriverErasesAnOrdinaryVariableOnly) {

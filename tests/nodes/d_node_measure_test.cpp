@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/analysis/alignment_codes.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "nodes/d_node.h"
 #include "evaluate/repartition.h"
@@ -131,6 +132,61 @@ TEST_F(DNodeMeasureTest, PointLineDistanceIsNegatedOnTheWrongHalfSpace) {
   data->set_alignment_attribute(0, 1, 2);
   ASSERT_EQ(d->constraint_error(&v, 1, 1, 0), 1);
   EXPECT_NEAR(v, 3.0, 1e-12);
+}
+
+// The demanded value of a distance between two offsets of one root is negated unless its half
+// space is 1 (the side where the second offset is the larger).
+TEST_F(DNodeMeasureTest, OffsetPairDemandsANegatedValueOffHalfSpaceOne) {
+  ZRV2_d_node* d = owned(point(0, 0), point(3, 4), ZRV_DISTANCE, DISTANCE, 3.0);
+  d->d_flags |= ZRV2_d_node::kOffsetPair;
+  struct Case {
+    int half_space;
+    double required;
+  };
+  for (const Case& k : {Case{0, -3.0}, Case{1, 3.0}, Case{2, -3.0}}) {
+    d->dimension_data()->set_alignment_attribute(k.half_space, 1, 2);
+    EXPECT_DOUBLE_EQ(d->required_value(), k.required) << k.half_space;
+  }
+  d->d_flags &= ~ZRV2_d_node::kOffsetPair;
+  EXPECT_DOUBLE_EQ(d->required_value(), 3.0);
+}
+
+// The sign of a distance with a circle end. With explicit sign bits the residual keeps the sign of
+// the measurement. With an implicit code that differs from the one the current positions give,
+// the magnitude is negated once for each end whose sign disagrees, an end that is no circle always
+// counting as disagreeing: here the second end is a point, so the sign flips exactly when the
+// circle's own sign agrees.
+TEST_F(DNodeMeasureTest, CircleDistanceSignFollowsTheImplicitAlignmentCode) {
+  ZRV2_g_node* c = circle(0, 0, 2);
+  ZRV2_g_node* p = point(5, 0);
+  ZRV2_d_node* d = owned(c, p, ZRV_DISTANCE, DISTANCE, 3.0);
+  ZRV2_geometry* const a = c->geometry_object();
+  const int current = a->circle_alignment_code(p->geometry_object(), d->dimension_data());
+  int c1 = 0, c2 = 0, c3 = 0;
+  zrv2_decode_alignment_signs(current, c1, c2, c3);
+  ASSERT_NE(c1, 0);
+  struct Case {
+    const char* name;
+    int code;
+    double sign;  // of the residual against the magnitude of the plain measurement
+  };
+  const Case cases[] = {
+      {"no stored code", 0, 1.0},
+      {"the current code", current, 1.0},
+      {"the circle's sign agrees, another differs", zrv2_encode_alignment_signs(0, c1, -c2, c3), -1.0},
+      {"the circle's sign disagrees", zrv2_encode_alignment_signs(0, -c1, c2, c3), 1.0},
+      {"explicit bits keep the measured sign", zrv2_encode_alignment_signs(1, -c1, c2, c3), 0.0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    d->alignment = k.code;
+    double plain = 0.0, decided = 0.0;
+    ASSERT_EQ(d->constraint_error(&plain, 1, 0, 0), 1);
+    ASSERT_EQ(d->constraint_error(&decided, 1, 1, 0), 1);
+    ASSERT_GT(std::fabs(plain), 0.0);
+    if (k.sign == 0.0) EXPECT_DOUBLE_EQ(decided, plain);
+    else EXPECT_DOUBLE_EQ(decided, k.sign * std::fabs(plain));
+  }
 }
 
 TEST_F(DNodeMeasureTest, DirectedDistancesMeasureAlongTheirDirection) {

@@ -15,6 +15,7 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "nodes/d_node.h"
 #include "nodes/d_node_subclasses.h"
+#include "nodes/p_node.h"
 #include "nodes/d_node_geometry_fixture.h"
 #include "support/fake_ellipses.h"
 #include "zrv/zrv_enums.h"
@@ -212,6 +213,12 @@ TEST_F(DNodeSatisfactionTest, EarlyAnswersAndKindsThatNeverHold) {
     EXPECT_EQ(warnings, kWarningLine);
     d->erase();
   }
+  // A parameter value without a help-parameter node has no parameter to read: it holds, silently.
+  ZRV2_d_node* value = kit(c, q, PARAMETER_VALUE);
+  ASSERT_EQ(zrv2_find_p_node(c, value), nullptr);
+  EXPECT_EQ(check(value, 2, &warnings), 1);
+  EXPECT_EQ(warnings, "");
+  value->erase();
   // A constraint that cannot be measured is not satisfied.
   ZRV2_d_node* eq = kit(p, q, EQUAL_DISTANCE);
   EXPECT_EQ(check(eq, 2, &warnings), 0);

@@ -75,6 +75,21 @@ TEST_F(DNodeTest, ConstructionLinksBothEndsAsPartners) {
   EXPECT_EQ(d->cp_dependence_index(), -1);
 }
 
+// An end link of a PATTERN constraint leads to its pattern node when it sits on it; the link at the
+// other end asks the pattern-star view of the partner's owner, which a plain pattern node has not.
+// Links of other kinds lead to no pattern.
+TEST_F(DNodeTest, PatternLinksLeadToTheirPatternNode) {
+  ZRV2_g_node* pattern = add(nullptr, kGKindLinearPattern);
+  ZRV2_g_node* p = add(app.add_point(1, 0), kGKindPoint);
+  ZRV2_d_node* d = internal(pattern, p, PATTERN);
+  ASSERT_EQ(d->first_link()->owner_node(), pattern);
+  EXPECT_EQ(zrv2_link_pattern_node(d->first_link()), pattern);
+  EXPECT_EQ(zrv2_link_pattern_node(d->second_link()), nullptr);
+  EXPECT_EQ(zrv2_link_pattern_star(d->second_link()), nullptr);
+  ZRV2_d_node* other = internal(pattern, p, DISTANCE);
+  EXPECT_EQ(zrv2_link_pattern_node(other->first_link()), nullptr);
+}
+
 TEST_F(DNodeTest, FlagsAndRelationBitsByKindAndEnds) {
   ZRV2_g_node* p1 = add(app.add_point(0, 0), kGKindPoint);
   ZRV2_g_node* p2 = add(app.add_point(1, 0), kGKindPoint);

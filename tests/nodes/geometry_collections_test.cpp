@@ -109,6 +109,12 @@ class CollectionFitTest : public nodes_test::DNodeGeometryTest {
     g->geometry_object()->set_transform_record(t, 0);
     return g;
   }
+  // The collection was fitted by the translation (dx, dy).
+  static void expect_fitted_translation(const ZRV2_g_node_collection_listnode* c, double dx, double dy) {
+    ASSERT_EQ(c->fit_status, kFitDone);
+    EXPECT_NEAR(c->fit_transform.tx, dx, 1e-9);
+    EXPECT_NEAR(c->fit_transform.ty, dy, 1e-9);
+  }
   void read(ZRV2_g_node_collection_listnode* c, double m[9]) {
     EXPECT_EQ(holder.read_fit(c, m, nullptr), c->fit_status);
   }
@@ -150,9 +156,7 @@ TEST_F(CollectionFitTest, RepeatedAndInternalMembersAddNoGeometryAndLeaveNoMarks
   ZRV2_g_node_collection_listnode* internal = holder.add_collection(nullptr);
   holder.add_node(star, internal);
   holder.fit_all();
-  ASSERT_EQ(twice->fit_status, kFitDone);
-  EXPECT_NEAR(twice->fit_transform.tx, 1.0, 1e-9);
-  EXPECT_NEAR(twice->fit_transform.ty, 2.0, 1e-9);
+  expect_fitted_translation(twice, 1.0, 2.0);
   EXPECT_EQ(internal->fit_status, kFitNothingToFit);
   EXPECT_EQ(ctx()->flag_pool, 0u);
   for (ZRV2_g_node* g : {a, b, star}) EXPECT_EQ(g->mark_word, 0u);
@@ -184,6 +188,21 @@ TEST_F(CollectionFitTest, PointsThatNoTransformCarriesFailAndKeepTheTransform) {
   read(c, m);  // a failed fit reads as the identity
   EXPECT_NEAR(m[2], 0.0, 1e-12);
   EXPECT_EQ(c->fit_transform.tx, 7.0);  // the stored transform is left as it was
+}
+
+// A member whose shape depends on other geometry stands for its dependence group in the fit: a
+// curve held by a point that moved by (1, 2) is fitted by that translation, not by the curve's own
+// (identity) motion.
+TEST_F(CollectionFitTest, ADependentShapeIsFittedThroughItsDependenceGroup) {
+  ZRV2_g_node* curve = add(app.add_circle(0, 0, 1), kGKindSpline);
+  ZRV2_g_node* holder_point = moved_point(2.0, 0.0, 1.0, 2.0);
+  kit(curve, holder_point, DEPENDENCE)->compute_equation_count();
+  ASSERT_TRUE(curve->has_dependent_shape());
+  ZRV2_g_node_collection_listnode* c = holder.add_collection(nullptr);
+  holder.add_node(curve, c);
+  holder.fit_all();
+  expect_fitted_translation(c, 1.0, 2.0);
+  EXPECT_EQ(ctx()->flag_pool, 0u);
 }
 
 }  // namespace

@@ -129,6 +129,41 @@ TEST(HeapTest, RemoveAnyEntryKeepsTheHeapSound) {
   EXPECT_EQ(popped.size(), 7u);
 }
 
+// The entry moved from the highest index into the removed one's place goes wherever the order
+// wants it: up past its new parent, down below its new children, or nowhere.
+TEST(HeapTest, RemovalSiftsTheMovedEntryUpOrDown) {
+  struct Case {
+    const char* name;
+    std::vector<double> keys;  // inserted in order; each already sits where the heap puts it
+    int removed;               // 0-based position
+  };
+  const Case cases[] = {
+      // Position 4 (index 5) is under 10; the last entry 4 comes there and must rise above 10.
+      {"up", {1, 10, 2, 11, 12, 3, 4}, 4},
+      // The last entry 9 replaces the 2 at position 2 and must sink below its child 3.
+      {"down", {1, 5, 2, 6, 7, 3, 9}, 2},
+      {"stays", {1, 5, 2, 6, 7, 3, 8}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_heap heap(min_key);
+    std::vector<std::unique_ptr<ZRV2_heap_object>> entries;
+    for (double k : c.keys) {
+      entries.push_back(std::make_unique<ZRV2_heap_object>(nullptr, k));
+      heap.insert(entries.back().get(), nullptr);
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) ASSERT_EQ(entries[i]->heap_index, static_cast<int>(i) + 1);
+    ASSERT_EQ(heap.remove(entries[static_cast<std::size_t>(c.removed)].get()), 1);
+    expect_sound(heap);
+    std::vector<double> expected = c.keys;
+    expected.erase(expected.begin() + c.removed);
+    std::sort(expected.begin(), expected.end());
+    std::vector<double> popped;
+    while (ZRV2_heap_object* e = heap.pop()) popped.push_back(e->key);
+    EXPECT_EQ(popped, expected);
+  }
+}
+
 TEST(HeapTest, RandomInsertsAndRemovalsPopSorted) {
   std::mt19937 rng(12345);
   std::uniform_real_distribution<double> key(0.0, 100.0);

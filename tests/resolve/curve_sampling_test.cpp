@@ -66,12 +66,13 @@ TEST_F(CurveSamplingTest, PositiveSizeAtTheLinearResolutionAndInBetween) {
   }
 }
 
-TEST_F(CurveSamplingTest, CurvatureSmallnessFollowsTheLinearToleranceNotTheSizeTolerance) {
-  // a = linear tolerance / (5 x relative) and the bound is 2 x linear resolution / a^2; the size
-  // tolerance is set far apart so that reading the wrong one moves the bound by orders of magnitude.
-  state.linear_tolerance = 1.0e-3;
-  state.size_tolerance = 1.0e-6;
-  const double a = state.linear_tolerance / (5.0 * ctx()->relative_tolerance);
+TEST_F(CurveSamplingTest, CurvatureSmallnessFollowsTheSizeToleranceNotTheLinearTolerance) {
+  // a = size tolerance / (5 x relative) and the bound is 2 x linear resolution / a^2. The linear
+  // tolerance, 0 in every solve, is set far apart so that reading it moves the bound by orders of
+  // magnitude (with 0 every curvature would count as small).
+  state.size_tolerance = 1.0e-3;
+  state.linear_tolerance = 1.0e-6;
+  const double a = state.size_tolerance / (5.0 * ctx()->relative_tolerance);
   const double bound = 2.0 * lin() / (a * a);
   struct Case {
     double curvature;
@@ -83,9 +84,9 @@ TEST_F(CurveSamplingTest, CurvatureSmallnessFollowsTheLinearToleranceNotTheSizeT
     SCOPED_TRACE(c.curvature);
     EXPECT_EQ(zrv2_curvature_is_small(c.curvature, ctx(), &state), c.small);
   }
+  state.linear_tolerance = 0.0;
+  EXPECT_FALSE(zrv2_curvature_is_small(1.01 * bound, ctx(), &state));
   EXPECT_FALSE(zrv2_curvature_is_small(0.0, nullptr, &state));
-  // Without a linear scale every curvature counts as small.
-  EXPECT_TRUE(zrv2_curvature_is_small(1.0e6, ctx(), nullptr));
 }
 
 TEST_F(CurveSamplingTest, ArcSingularityAndStraightnessBySize) {

@@ -81,6 +81,8 @@ ZRV2_scale_trf_base* ZRV2_scale_trf_base::make_average_target(const ZRV2_scale_t
   const int kind_b = b ? b->kind : kIdentity;
   if (kind_a == kIdentity && kind_b == kIdentity) return ZRV2_identity_trf::instance();
   if (kind_a < kOrthotropic && kind_b < kOrthotropic) return new ZRV2_iso_scale_transform_2d(1.0);
+  // A uniform scale with an orthotropic one gets the orthotropic target too (no midway is defined
+  // for that mix; the orthotropic target can hold either).
   const ZRV2_scale_trf_base* orth = kind_b >= kOrthotropic ? b : a;
   ZRV2_direction_2d d;
   orth->direction(d);
