@@ -385,6 +385,32 @@ TEST_F(SubdiagramColumnsTest, SecondaryEllipsesShareTheRadiusEntriesOfTheirClass
   }
 }
 
+// A geometry has an angular family when it, or a node attached to its original, is a primary
+// geometry with an angle, parallel or perpendicular among its constraints; a secondary geometry
+// does not count, nor does a primary one held only by a distance.
+TEST_F(SubdiagramColumnsTest, AngularFamilyNeedsAPrimaryGeometryWithAnAngularConstraint) {
+  ZRV2_g_node* turned = free_line(1, 0);
+  ZRV2_g_node* held = fixed(loaded(line(0.6, 0.8)));
+  ZRV2_g_node* distant = free_line(0, 1);
+  ZRV2_g_node* p = free_point(3, 3);
+  constrain(turned, held, ANGLE);
+  constrain(turned, p, DISTANCE);
+  constrain(distant, p, DISTANCE);
+  ZRV2_subdiagram& s = build(turned);
+  ASSERT_NE(rec(turned), nullptr);
+  ASSERT_NE(rec(distant), nullptr);
+  struct Case {
+    const char* name;
+    ZRV2_g_node* g;
+    bool expected;
+  };
+  const Case cases[] = {{"a primary line with an angle", turned, true},
+                        {"the secondary line of that angle", held, false},
+                        {"a primary line held by a distance", distant, false},
+                        {"a point", p, false}};
+  for (const Case& c : cases) EXPECT_EQ(s.has_angular_family(c.g), c.expected) << c.name;
+}
+
 TEST_F(SubdiagramColumnsTest, RepeatedConcentricConstraintsAreMarkedAfterTheFirst) {
   ZRV2_g_node* p = free_point(0, 0);
   ZRV2_g_node* c = free_circle(0.1, 0, 2);
