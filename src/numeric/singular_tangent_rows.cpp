@@ -800,6 +800,8 @@ ZRV2_sing_tang_para_row::ZRV2_sing_tang_para_row(int first_equation, ZRV2_g_node
                                                  ZRV2_node_list* list, std::uint32_t* mark_pool)
     : ZRV2_singular_tangent_row(first_equation, point, first, second, first_coincidence_, second_coincidence_, tangent,
                                 list, mark_pool, 1) {
+  // The tangent's and the coincidence's help points on the second curve are not compared here: the
+  // subdiagram keeps no flag for their disagreement, since nothing would read it.
   if (tangent == nullptr) return;
   ZRV2_subdiagram* const s = subdiagram();
   const bool own = tangent->test_flag(kHeldTangent) || s == nullptr || s->contains_d_node(tangent) == 0;
@@ -811,8 +813,10 @@ ZRV2_sing_tang_para_row::ZRV2_sing_tang_para_row(int first_equation, ZRV2_g_node
   double t = 0.0;
   if (curve != nullptr && data != nullptr) zrv2_checked_help_parameter(t, curve, data, geometry_of(second));
   record->parameter = t;
-  if (curve != nullptr && data != nullptr)
+  if (curve != nullptr && data != nullptr) {
     record->side_code = static_cast<std::uint32_t>(zrv2_dimension_side_state(data, curve));
+    record->no_wrap = static_cast<std::uint32_t>(data->help_parameter_flag_on(curve));
+  }
   record->column = -1;
   record->fixed = 1;
   record->side_match = 1;

@@ -29,6 +29,7 @@
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
+#include "profile/hxb_loop_hub.h"
 #include "zrv/zrv_enums.h"
 
 namespace {
@@ -401,9 +402,10 @@ void ZRV2_subdiagram::remove_inactive_nodes(int /*flag*/) {
   kept.reserve(primary_records.size());
   for (auto& r : primary_records) {
     ZRV2_g_node* const g = r->g_node;
-    // A loop hub takes its value from the profile provider when the kit context has one.
-    if (g != nullptr && g->kind() == kGKindHxbLoopHubNode && context != nullptr && context->provider != nullptr)
-      has_profile_loop_hub = 1;
+    // A loop hub whose value the profile provider gives; one that sums its own edges does not count.
+    if (g != nullptr && g->kind() == kGKindHxbLoopHubNode)
+      if (auto* const hub = zrv2_as_loop_hub(g); hub != nullptr && hub->value_from_profile() != 0)
+        has_profile_loop_hub = 1;
     // An equality group whose common value other constraints share stays outside: its value is
     // then a reference, not a freedom of this subdiagram. Its constraints are its member links.
     ZRV2_g_node* const group = g != nullptr ? g->as_equal_size() : nullptr;

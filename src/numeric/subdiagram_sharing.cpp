@@ -153,18 +153,19 @@ ZRV2_g_node* ZRV2_subdiagram::record_owner_node(ZRV2_g_node* g) {
 // ---- identical geometries and duplicate constraints ----
 
 void ZRV2_subdiagram::merge_identical_geometries() {
-  // Each primary joins the first secondary, else the first earlier primary, with its original;
+  // Each primary joins the last secondary, else the first earlier primary, with its original;
   // the maps find that record without comparing every pair.
-  std::unordered_map<ZRV2_g_node*, int> first_secondary;
+  // Every secondary record of an original is visited in order, so the last one is the one kept.
+  std::unordered_map<ZRV2_g_node*, int> last_secondary;
   for (std::size_t j = 0; j < secondary_records.size(); ++j) {
     ZRV2_subdiagram_g_record* const s = secondary_records[j].get();
-    if (s->g_node != nullptr) first_secondary.emplace(s->g_node->get_original_2(), static_cast<int>(j));
+    if (s->g_node != nullptr) last_secondary[s->g_node->get_original_2()] = static_cast<int>(j);
   }
-  if (!first_secondary.empty()) {
+  if (!last_secondary.empty()) {
     for (auto& p : primary_records) {
       if (p->identical_link != 0 || !is_public(p->g_node)) continue;
-      const auto found = first_secondary.find(p->g_node->get_original_2());
-      if (found == first_secondary.end()) continue;
+      const auto found = last_secondary.find(p->g_node->get_original_2());
+      if (found == last_secondary.end()) continue;
       const int j = found->second;
       ZRV2_subdiagram_g_record* const s = secondary_records[static_cast<std::size_t>(j)].get();
       if (ZRV2_geometry* const g = geometry_of(p->g_node))
@@ -537,6 +538,37 @@ void ZRV2_subdiagram::share_among_secondaries(ZRV2_subdiagram_g_record* owner, i
         column(q, 2) == own && g->same_radius_class(qg) != 0 && class_relation_holds_secondary(g, qg, 4)) {
       column(q, 2) = column(owner, 2);
       q->sources[Source::kRadiusSource] = owner;
+    }
+    if (g->kind() == kGKindEllipse && qg->kind() == kGKindEllipse) {
+      if (in_range(q, 3) && in_range(owner, 3) && column(q, 3) == own && g->same_radius_class(qg) != 0 &&
+          class_relation_holds_secondary(g, qg, 5)) {
+        column(q, 3) = column(owner, 3);
+        q->sources[Source::kRadiusSource] = owner;
+      }
+      if (in_range(q, 4) && in_range(owner, 4) && column(q, 4) == own && g->same_minor_radius_class(qg) != 0 &&
+          class_relation_holds_secondary(g, qg, 6)) {
+        column(q, 4) = column(owner, 4);
+        q->sources[Source::kMinorRadiusSource] = owner;
+      }
+    }
+    // A secondary set takes the direction through its first constrained member in either class;
+    // nothing turns, secondary geometry is not solved.
+    if (is_set_kind(qg->kind()) && g->has_direction(0) != 0 && in_range(q, qd) && column(q, qd) == own &&
+        in_range(owner, d)) {
+      if (ZRV2_node_list* const members = qg->member_list(); members != nullptr && members->head != nullptr) {
+        for (ZRV2_node* n = members->head; n != nullptr; n = n->next) {
+          auto* const m = static_cast<ZRV2_g_node*>(n);
+          if (m->end_links != nullptr && m->end_links->head != nullptr && m->has_direction(0) != 0) {
+            const bool same = m->same_direction_class(g) != 0;
+            if ((same || m->opposite_direction_class(g) != 0) && class_relation_holds_secondary(m, g, 3)) {
+              column(q, qd) = column(owner, d);
+              q->sources[same ? Source::kDirectionSource : Source::kOppositeSource] = owner;
+              break;
+            }
+          }
+          if (n->next == members->head) break;
+        }
+      }
     }
   }
 }

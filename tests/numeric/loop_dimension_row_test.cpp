@@ -17,6 +17,7 @@
 #include "geometry/dimensions/value_holders.h"
 #include "numeric/subdiagram.h"
 #include "profile/hxb_loop_hub.h"
+#include "geometry/recording_provider.h"
 #include "rows_fixture.h"
 
 namespace rows_test {
@@ -218,6 +219,35 @@ TEST_F(LoopDimensionRowTest, SubdiagramComputeSolvesTheLoopFromADraggedCorner) {
 
 // The straight-line vertex formulas: the worked values, a side of zero length, and agreement with
 // central differences of the sides' lengths and of the shoelace terms that hold the vertex.
+// Only a hub whose value the profile provider gives marks the subdiagram as holding a profile loop;
+// a hub that sums its own edges does not, whether the kit has a provider or not.
+TEST_F(LoopDimensionRowTest, OnlyAHubValuedByTheProviderMarksAProfileLoop) {
+  zrv_test::RecordingProvider provider;
+  struct Case {
+    const char* name;
+    bool provider;
+    std::uint8_t from_profile;
+    int expected;
+  };
+  const Case cases[] = {{"no provider, its own sum", false, 0, 0},
+                        {"a provider, its own sum", true, 0, 0},
+                        {"a provider that gives the value", true, 1, 1}};
+  for (const Case& c : cases) {
+    ZRV2_hxb_loop_hub_g_node* hub = polygon(false, {{0, 0}, {4, 0}, {4, 3}}, 12.0);
+    ASSERT_NE(hub, nullptr);
+    ASSERT_NE(hub->loop, nullptr);
+    hub->loop->third_flag = c.from_profile;
+    context()->provider = c.provider ? &provider : nullptr;
+    sub.primary_records.clear();
+    record(hub, {});
+    sub.has_profile_loop_hub = 0;
+    sub.remove_inactive_nodes(0);
+    EXPECT_EQ(sub.has_profile_loop_hub_flag(), c.expected) << c.name;
+  }
+  context()->provider = nullptr;
+  sub.primary_records.clear();
+}
+
 TEST(LoopVertexDerivatives, WorkedValuesAndDifferences) {
   const ZRV2_vector_2d o{0, 0}, a{-1, 0}, b{0, 1};
   struct Case {

@@ -8,6 +8,9 @@
 #include <memory>
 
 #include "geometry/dimensions/dimension_data.h"
+#include "foundation/values/numeric_constants.h"
+#include "geometry/dimensions/help_point.h"
+#include "geometry/dimensions/help_point_ends.h"
 #include "geometry/dimensions/value_holders.h"
 #include "manager/auto_flag.h"
 #include "nodes/p_node.h"
@@ -135,6 +138,39 @@ TEST_F(ParameterRowTest, VariableRowWritesOnlyItsOwnColumnWithoutAVariableNode) 
   EXPECT_EQ(row->is_required(0), 1);
   EXPECT_EQ(row->is_removable(0), 0);
   EXPECT_EQ(row->is_driving(), 0);
+}
+
+// The residual compares the record's parameter with the help point's after wrapping both into the
+// period of an unbounded curve: 6.3 against 0.01 on an ellipse is 6.3 - 2 pi - 0.01, not 6.29.
+TEST_F(ParameterRowTest, FixedRowWrapsBothParametersIntoThePeriodOfAnUnboundedCurve) {
+  ASSERT_NE(help, nullptr);
+  // The distance holds its help point on the ellipse.
+  ZRV2_geometry* const ellipse = curve->geometry_object();
+  delete distance->dimension_data_;
+  distance->dimension_data_ =
+      new ZRV2_one_dimension_point(nullptr, nullptr, DISTANCE, context(), ellipse, 1, target->geometry_object());
+  ZRV2_help_point* const point = help->help_point();
+  ASSERT_NE(point, nullptr);
+  auto* carrier = new ZRV2_parametric_row(0, distance, &sub.rows, pool());
+  auto* row = new ZRV2_fixed_parameter_row(3, tie, &sub.rows, pool());
+  ASSERT_EQ(row->find_help_parameter(), 1);
+  carrier->number_parameters(5, nullptr);
+  const ZRV2_derivative_context* const c = zrv2_g_node_derivative_context(&sub, curve);
+  ASSERT_NE(c, nullptr);
+  const double scale = c->parameter_scale != 0.0 ? c->parameter_scale : 1.0;
+  struct Case {
+    double record, help, expected;
+  };
+  const Case cases[] = {{6.3, 0.01, 0.01681469282041359 - 0.01},
+                        {0.5, 0.25, 0.25},
+                        {-0.1, 0.1, 2.0 * zrv2_numeric::kPi - 0.2}};
+  for (const Case& k : cases) {
+    row->record->parameter = k.record;
+    distance->dimension_data()->set_help_parameter_on(ellipse, k.help);
+    zrv2_vector r = residuals(4);
+    row->add_residuals(r);
+    EXPECT_NEAR(r[3], k.expected * scale, 1e-9) << k.record << " against " << k.help;
+  }
 }
 
 TEST_F(ParameterRowTest, FactoryPicksTheRowsOfParameterLengthAndOffsetConstraints) {

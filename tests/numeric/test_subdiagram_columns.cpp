@@ -17,6 +17,7 @@
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
+#include "support/fake_ellipses.h"
 
 namespace {
 
@@ -331,6 +332,83 @@ TEST_F(SubdiagramColumnsTest, IdenticalCirclesShareEveryColumnAndCarryTheirPoint
   // Above the new centre at the new radius.
   EXPECT_NEAR(at.x, 10.0, 1e-9);
   EXPECT_NEAR(at.y, 4.0, 1e-9);
+}
+
+// Secondary records share among themselves by the class rules the primaries use, moving nothing
+// (secondary geometry is not solved): a later fixed ellipse takes the major radius entry of an
+// earlier one of its radius class and the minor entry of one of its minor-radius class.
+TEST_F(SubdiagramColumnsTest, SecondaryEllipsesShareTheRadiusEntriesOfTheirClassesWithoutMoving) {
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(system);
+  struct Case {
+    const char* name;
+    bool same_major, same_minor;
+  };
+  const Case cases[] = {{"both classes", true, true}, {"major only", true, false}, {"minor only", false, true},
+                        {"neither", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto ellipse = [&](double cx, double major, double minor) {
+      ZRV2_g_node* e = fixed(loaded(add(zrv_test::add_ellipse(app, cx, 0, 1, 0, major, minor), kGKindEllipse)));
+      e->identity_class = 0;
+      return e;
+    };
+    ZRV2_g_node* e1 = ellipse(0, 3, 2);
+    ZRV2_g_node* e2 = ellipse(10, 3.5, 1.5);
+    e1->radius_class = 5;
+    e2->radius_class = c.same_major ? 5 : 6;
+    e1->minor_radius_class = 8;
+    e2->minor_radius_class = c.same_minor ? 8 : 9;
+    ZRV2_g_node* p = free_point(5, 0);
+    constrain(p, e1, DISTANCE);
+    constrain(p, e2, DISTANCE);
+    ZRV2_subdiagram& s = build(p);
+    ASSERT_EQ(s.secondary_records.size(), 2u);
+    ZRV2_subdiagram_g_record* earlier = s.secondary_records[0].get();
+    ZRV2_subdiagram_g_record* later = s.secondary_records[1].get();
+    ASSERT_GE(later->freedom_count, 5);
+    const std::int32_t own_later = later->columns[0];
+    const std::int32_t own_earlier = earlier->columns[0];
+    ASSERT_NE(own_later, own_earlier);
+    s.share_class_freedoms();
+    EXPECT_EQ(later->columns[3], c.same_major ? own_earlier : own_later);
+    EXPECT_EQ(later->columns[4], c.same_minor ? own_earlier : own_later);
+    EXPECT_EQ(later->sources[ZRV2_subdiagram_g_record::kRadiusSource], c.same_major ? earlier : nullptr);
+    EXPECT_EQ(later->sources[ZRV2_subdiagram_g_record::kMinorRadiusSource], c.same_minor ? earlier : nullptr);
+    EXPECT_EQ(later->columns[0], own_later);  // no location class in common
+    EXPECT_NEAR(later->g_node->geometry_object()->ellipse_major_radius(1), 3.5, 1e-12);
+    EXPECT_NEAR(later->g_node->geometry_object()->ellipse_minor_radius(1), 1.5, 1e-12);
+    sub->delete_rows();
+    sub.reset();
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
+  }
+}
+
+// A geometry has an angular family when it, or a node attached to its original, is a primary
+// geometry with an angle, parallel or perpendicular among its constraints; a secondary geometry
+// does not count, nor does a primary one held only by a distance.
+TEST_F(SubdiagramColumnsTest, AngularFamilyNeedsAPrimaryGeometryWithAnAngularConstraint) {
+  ZRV2_g_node* turned = free_line(1, 0);
+  ZRV2_g_node* held = fixed(loaded(line(0.6, 0.8)));
+  ZRV2_g_node* distant = free_line(0, 1);
+  ZRV2_g_node* p = free_point(3, 3);
+  constrain(turned, held, ANGLE);
+  constrain(turned, p, DISTANCE);
+  constrain(distant, p, DISTANCE);
+  ZRV2_subdiagram& s = build(turned);
+  ASSERT_NE(rec(turned), nullptr);
+  ASSERT_NE(rec(distant), nullptr);
+  struct Case {
+    const char* name;
+    ZRV2_g_node* g;
+    bool expected;
+  };
+  const Case cases[] = {{"a primary line with an angle", turned, true},
+                        {"the secondary line of that angle", held, false},
+                        {"a primary line held by a distance", distant, false},
+                        {"a point", p, false}};
+  for (const Case& c : cases) EXPECT_EQ(s.has_angular_family(c.g), c.expected) << c.name;
 }
 
 TEST_F(SubdiagramColumnsTest, RepeatedConcentricConstraintsAreMarkedAfterTheFirst) {

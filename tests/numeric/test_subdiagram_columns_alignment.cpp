@@ -181,6 +181,42 @@ TEST_F(AlignmentRefreshTest, AlignmentFlagsAnswerOtherKindsByKind) {
 
 // A pending circle-end toggle is carried out by every refresh from the stored sense, so two refreshes
 // agree; without it the stored sense stands.
+// An inverted circle end: an open (implicit) current code first becomes the explicit form of the
+// stored sense, and an explicit one then has the circle's end flipped, as the first-end flip flag
+// flips it on a circle that is not inverted.
+TEST_F(AlignmentRefreshTest, AnInvertedCircleEndMakesTheCodeExplicitAndFlipsItsEnd) {
+  ZRV2_g_node* c = circle(0, 0, 1);
+  ZRV2_d_node* d = kit(c, point(3, 0), DISTANCE);
+  D* data = d->dimension_data();
+  ASSERT_NE(data, nullptr);
+  // The reference: the explicit code with the first end flipped by the flag.
+  d->stored_alignment = 0x47;
+  data->set_flag(kRefreshFirstFlipped);
+  d->refresh_alignment();
+  const int flipped = d->alignment;
+  ASSERT_NE(flipped, 0x47);
+  data->clear_flag(kRefreshFirstFlipped);
+  d->refresh_alignment();
+  ASSERT_EQ(d->alignment, 0x47);
+  // Not inverted, an implicit stored sense stays implicit.
+  d->stored_alignment = 4;
+  d->refresh_alignment();
+  EXPECT_EQ(d->alignment, 4);
+
+  c->geometry_object()->set_inverted(1);
+  struct Case {
+    const char* name;
+    int stored;
+  };
+  const Case cases[] = {{"implicit stored sense", 4}, {"explicit stored sense", 0x47}};
+  for (const Case& k : cases) {
+    d->stored_alignment = k.stored;
+    d->refresh_alignment();
+    EXPECT_EQ(d->alignment, flipped) << k.name;
+  }
+  c->geometry_object()->set_inverted(0);
+}
+
 TEST_F(AlignmentRefreshTest, PendingCircleEndToggleIsCarriedOutByEveryRefresh) {
   ZRV2_d_node* d = kit(point(3, 0), circle(0, 0, 1), DISTANCE);
   D* data = d->dimension_data();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "nodes/graph_walk_fixture.h"
+#include "sets/set_g_node.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
@@ -228,6 +229,61 @@ TEST_F(CollectorTest, AroundNodeMakesTheFarEndsSecondaryOnceAndTheNodePrimary) {
     EXPECT_EQ(constraint_nodes(sub), (std::vector<ZRV2_v_node*>{np, nq, np2}));
   }
   expect_no_marks();
+}
+
+// A far end inside N's own set is no secondary geometry; with the fixed-members flag the fixed
+// members of the set that holds the link's own geometry are, even when that set is N's: the sole one,
+// or every fixed member in list order when there are more.
+TEST_F(CollectorTest, AroundNodeLeavesOutItsOwnSetAndTakesTheSetsFixedMembersWhenAsked) {
+  struct Case {
+    const char* name;
+    int fixed_members;  // fixed members of N's set
+    int flag;
+  };
+  const Case cases[] = {{"one fixed member, flag clear", 1, 0},
+                        {"one fixed member, flag set", 1, 1},
+                        {"two fixed members, flag set", 2, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* n = point(0, 0);
+    ZRV2_g_node* m = point(1, 0);
+    ZRV2_g_node* f1 = point(2, 0);
+    ZRV2_g_node* f2 = point(3, 0);
+    ZRV2_g_node* x = point(0, 4);
+    auto* set = new ZRV2_set_g_node(nullptr, &list, &dimension_system.counts, ctx(), 1);
+    std::vector<ZRV2_g_node*> fixed = {f1};
+    if (c.fixed_members > 1) fixed.push_back(f2);
+    for (ZRV2_g_node* g : fixed) g->fixity = kFixityFixed;
+    for (ZRV2_g_node* g : {n, m, f1, f2}) ASSERT_TRUE(dimension_system.move_to_set(g, set));
+    set->count_fixed_members();
+    ZRV2_d_node* nm = join(n, m, DISTANCE);
+    ZRV2_d_node* nx = join(n, x, DISTANCE);
+    {
+      ZRV2_subdiagram sub(n, 0, ctx(), &dimension_system.counts);
+      sub.collect_around_node(n, nm->first_link(), nx->first_link(), nullptr, c.flag);
+      EXPECT_EQ(nodes(sub.primary_records), std::vector<ZRV2_g_node*>{n});
+      std::vector<ZRV2_g_node*> expected;
+      if (c.flag != 0) {
+        // Appended at the first link, in the set's member order.
+        std::vector<ZRV2_g_node*> in_order;
+        ZRV2_node* const head = set->member_list()->head;
+        ZRV2_node* e = head;
+        do {
+          auto* g = static_cast<ZRV2_g_node*>(e);
+          if (g->fixity == kFixityFixed) in_order.push_back(g);
+          e = e->next;
+        } while (e != nullptr && e != head);
+        expected = c.fixed_members == 1 ? std::vector<ZRV2_g_node*>{f1} : in_order;
+      }
+      expected.push_back(x);
+      EXPECT_EQ(nodes(sub.secondary_records), expected);
+      EXPECT_EQ(constraint_nodes(sub), (std::vector<ZRV2_v_node*>{nm, nx}));
+    }
+    expect_no_marks();
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    set->erase();
+    while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
+  }
 }
 
 }  // namespace

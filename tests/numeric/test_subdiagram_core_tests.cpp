@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "geometry/dimensions/dimension_data.h"
@@ -35,6 +36,34 @@ class SubdiagramTestsTest : public graph_test::GraphTest {
     return g;
   }
 };
+
+// A circle shares its class with a radius dimension only through an active r_node on a geometry of
+// its own positive identity class; other kinds never do.
+TEST_F(SubdiagramTestsTest, RadiusDimensionCountsOnlyInThePositiveIdentityClassOfACircle) {
+  ZRV2_g_node* measured = circle();
+  ZRV2_g_node* same = circle();
+  ZRV2_g_node* other = circle();
+  ZRV2_g_node* l = line(1, 0);
+  measured->identity_class = same->identity_class = l->identity_class = 5;
+  other->identity_class = 6;
+  auto* radius = new ZRV2_r_node(new ZRV2_dimension(RADIUS, 2.0), measured, &dims, RADIUS, nullptr);
+  ASSERT_NE(radius->equation_count(), 0);
+  ZRV2_subdiagram sub(same, 0, ctx(), &dimension_system.counts);
+  sub.constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(radius, 1));
+  struct Case {
+    const char* name;
+    ZRV2_g_node* g;
+    bool expected;
+  };
+  const Case cases[] = {{"the measured circle", measured, true},
+                        {"a circle of its class", same, true},
+                        {"a circle of another class", other, false},
+                        {"a line of its class", l, false}};
+  for (const Case& c : cases) EXPECT_EQ(sub.shares_class_with_radius_dimension(c.g), c.expected) << c.name;
+  // Identity class 0 is no class.
+  measured->identity_class = same->identity_class = 0;
+  EXPECT_FALSE(sub.shares_class_with_radius_dimension(same));
+}
 
 // Before the test solve every valued constraint moves by f x size / 1000 (angles by the same in
 // angular units, modulo a full turn), f = 1 + n / 249 with n counting the values moved: 1, 2, ...;

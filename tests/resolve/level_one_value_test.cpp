@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/dimensions/value_holders.h"
 #include "geometry/objects/geometry.h"
+#include "interface/solve_state.h"
+#include "zrv/zrv_enums.h"
 #include "numeric/arm_separation.h"
 #include "resolve/level_fixture.h"
 #include "resolve/level_one_value.h"
+#include "support/fake_ellipses.h"
 #include "resolve/resolve_record.h"
 
 namespace level_test {
@@ -147,10 +152,66 @@ TEST_F(LevelOneValueTest, CircleTangentToTwoLinesMeetingOnItsOwnPointIsImpossibl
   EXPECT_DOUBLE_EQ(c->method_weight(), -1.0);
 }
 
-TEST(ArmSeparationTest, PointAndLineHubs) {
-  // Covered through the level-1 values above; null records give 0.
+TEST(ArmSeparationTest, NullRecordsGiveZero) {
   EXPECT_DOUBLE_EQ(zrv2_star_arm_separation(nullptr, nullptr), 0.0);
   EXPECT_DOUBLE_EQ(zrv2_circle_arm_separation(nullptr, nullptr), 0.0);
+}
+
+// The separation of two arms at a point hub is the sine between the directions the two constraints
+// fix it in: from a point reference, across a line reference, and across a curve at the foot of the
+// arm's help point (a curve reference counted for nothing before). A line hub is rated by its arms
+// from its reference point: 2 when two points lie either side of it along the line, 0 when both lie
+// on one side.
+TEST_F(LevelOneValueTest, ArmSeparationOfPointAndLineHubs) {
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(system);
+  ZRV2_g_node* const hub_point = point(0.0, 5.0);
+  ZRV2_g_node* const hub_line = line(0.0, 0.0, 1.0, 0.0);
+  struct Arm {
+    ZRV2_geometry* reference;
+    int kind;
+    double value;
+  };
+  struct Case {
+    const char* name;
+    ZRV2_g_node* hub;
+    Arm first, second;
+    double expected;
+  };
+  ZRV2_geometry* const below = point(0.0, 3.0)->geometry_object();
+  ZRV2_geometry* const far_below = point(0.0, -1.0)->geometry_object();
+  ZRV2_geometry* const beside = point(2.0, 5.0)->geometry_object();
+  ZRV2_geometry* const upright = line(0.0, 0.0, 0.0, 1.0)->geometry_object();
+  ZRV2_geometry* const level = line(0.0, 1.0, 1.0, 0.0)->geometry_object();
+  // Major radius 3 along x, minor 2: the foot of (0, 5) is (0, 2), where the tangent runs along x.
+  ZRV2_geometry* const ellipse = add(zrv_test::add_ellipse(app, 0.0, 0.0, 1.0, 0.0, 3.0, 2.0), kGKindEllipse)
+                                     ->geometry_object();
+  ASSERT_EQ(ellipse->reference_kind(), kReferenceFrameLike);
+  ZRV2_geometry* const left = point(-2.0, 0.0)->geometry_object();
+  ZRV2_geometry* const right = point(3.0, 0.0)->geometry_object();
+  ZRV2_geometry* const further = point(5.0, 0.0)->geometry_object();
+  const Case cases[] = {
+      {"point hub, arms on one line through it", hub_point, {below, DISTANCE, 2.0}, {far_below, DISTANCE, 6.0}, 0.0},
+      {"point hub, arms at right angles", hub_point, {below, DISTANCE, 2.0}, {beside, DISTANCE, 2.0}, 1.0},
+      {"point hub, a point and a line across", hub_point, {below, DISTANCE, 2.0}, {upright, DISTANCE, 1.0}, 1.0},
+      {"point hub, a point and a line along", hub_point, {below, DISTANCE, 2.0}, {level, DISTANCE, 4.0}, 0.0},
+      {"point hub, a curve and a line across", hub_point, {ellipse, DISTANCE, 3.0}, {upright, DISTANCE, 1.0}, 1.0},
+      {"point hub, a curve and a point along", hub_point, {ellipse, DISTANCE, 3.0}, {below, DISTANCE, 2.0}, 0.0},
+      {"point hub on its point reference", hub_point, {hub_point->geometry_object(), COINCIDENT, 0.0},
+       {upright, DISTANCE, 1.0}, 0.0},
+      {"line hub, points either side along it", hub_line, {left, COINCIDENT, 0.0}, {right, COINCIDENT, 0.0}, 2.0},
+      {"line hub, points on one side", hub_line, {right, COINCIDENT, 0.0}, {further, COINCIDENT, 0.0}, 0.0},
+  };
+  for (const Case& c : cases) {
+    ZRV2_g_node* const other = point(9.0, 9.0);
+    ZRV2_d_node* const d1 = new ZRV2_d_node(ZRV2_dimension::construct_with_value(c.first.kind, c.first.value), c.hub,
+                                            other, &dims, c.first.kind, nullptr, 0);
+    ZRV2_d_node* const d2 = new ZRV2_d_node(ZRV2_dimension::construct_with_value(c.second.kind, c.second.value),
+                                            c.hub, other, &dims, c.second.kind, nullptr, 0);
+    ZRV2_resolve_record r1(c.hub->geometry_object(), c.first.reference, d1->dimension_data());
+    ZRV2_resolve_record r2(c.hub->geometry_object(), c.second.reference, d2->dimension_data());
+    EXPECT_NEAR(zrv2_star_arm_separation(&r1, &r2), c.expected, 1e-9) << c.name;
+  }
 }
 
 }  // namespace
