@@ -146,4 +146,62 @@ TEST_F(EqualDerivativeTest, OverDefinitionRuleIsGatedByItsCount) {
   EXPECT_EQ(zrv2_prune_equal_derivatives(&list, &dimension_system.internal_d_list, &counts), 0);
 }
 
+// An opposite pair: whichever member the group measures on is marked aligned and its partner not,
+// also when the measuring member is the last of the list (its partner is then the head).
+TEST_F(EqualDerivativeTest, MeasuringAnOppositePairMarksOnlyTheMeasuringMemberAligned) {
+  ZRV2_equal_derivative_d_node* d = equal(curve(), curve(-1.0), EQUAL_DIRECTION);
+  zrv2_expand_equal_derivatives(&dimension_system, &dimension_system.d_list);
+  ASSERT_FALSE(aligned(d));
+  std::vector<ZRV2_equal_der_d_node*> members = members_of(d);
+  ASSERT_EQ(members.size(), 2u);
+  auto* const group = static_cast<ZRV2_equal_size*>(d->equality_group);
+  struct Case {
+    int status;
+    std::size_t measuring;  // index of the measuring member, head first
+  };
+  const Case cases[] = {{UNRESOLVED, 0}, {RESOLVED, 1}, {UNRESOLVED, 0}, {UNDER_DEF, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.status);
+    group->set_status(k.status, 0);
+    double value = 0.0;
+    EXPECT_TRUE(group->measure_common_value(&value));
+    EXPECT_TRUE(aligned(members[k.measuring]));
+    EXPECT_FALSE(aligned(members[1 - k.measuring]));
+    EXPECT_NE(members[0]->is_opposite(), members[1]->is_opposite());
+  }
+}
+
+// Duplicated pairs between two curves at one place: an equal direction yields to an equal first
+// derivative (both its members go, the derivative pair stays); two equal curvatures of opposite
+// alignments contradict each other and are marked, not removed.
+TEST_F(EqualDerivativeTest, DuplicatedPairsArePrunedByKindOrMarkedWhenTheyContradict) {
+  struct Case {
+    const char* name;
+    int first_kind, second_kind;
+    bool opposite_second;
+    int answer;
+    int first_status, second_status;  // of every member of the first and of the second constraint
+  };
+  const Case cases[] = {
+      {"direction yields to first derivative", EQUAL_DIRECTION, EQUAL_FIRST_DERIVATIVE, false, 1, PRUNED, UNRESOLVED},
+      {"first derivative keeps against direction", EQUAL_FIRST_DERIVATIVE, EQUAL_DIRECTION, false, 1, UNRESOLVED,
+       PRUNED},
+      {"opposite curvatures", EQUAL_CURVATURE, EQUAL_CURVATURE, true, 0, NOT_RESOLVABLE, NOT_RESOLVABLE},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ZRV2_g_node* a = curve();
+    ZRV2_g_node* b = curve(2.0);
+    ZRV2_equal_derivative_d_node* d1 = equal(a, b, k.first_kind);
+    ZRV2_equal_derivative_d_node* d2 = equal(a, b, k.second_kind);
+    ASSERT_TRUE(zrv2_expand_equal_derivatives(&dimension_system, &dimension_system.d_list));
+    if (k.opposite_second) d2->dimension_data()->clear_flag(kEqualDerivativeAligned);
+    ZRV2_model_statistics counts;
+    counts.equal_derivatives = 2;
+    EXPECT_EQ(zrv2_prune_equal_derivatives(&list, &dimension_system.internal_d_list, &counts), k.answer);
+    for (ZRV2_equal_der_d_node* m : members_of(d1)) EXPECT_EQ(m->status, k.first_status);
+    for (ZRV2_equal_der_d_node* m : members_of(d2)) EXPECT_EQ(m->status, k.second_status);
+  }
+}
+
 }  // namespace

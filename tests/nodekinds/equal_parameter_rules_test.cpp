@@ -159,4 +159,29 @@ TEST_F(EqualParameterRulesTest, GroupOrderTakesFewerMembersThenFreeCurvesThenOld
   }
 }
 
+// Two points that share a help parameter on one curve and are also coincident with each other:
+// the pair rule finds the coincidence through the points' relation and releases it (the shared
+// parameter already puts them at one place); points that are not related keep everything.
+TEST_F(EqualParameterRulesTest, PairRuleReleasesTheCoincidenceOfTwoPointsAtOneParameter) {
+  for (bool related : {true, false}) {
+    SCOPED_TRACE(related);
+    ZRV2_g_node* k = curve();
+    ZRV2_g_node* x = point();
+    ZRV2_g_node* y = point();
+    ZRV2_p_node* hx = nullptr;
+    ZRV2_p_node* hy = nullptr;
+    ZRV2_d_node* on_x = at(COINCIDENT, k, x, 0.25, &hx);
+    ZRV2_d_node* on_y = at(COINCIDENT, k, y, 0.25, &hy);
+    ASSERT_NE(tie({hx, hy}), nullptr);
+    ZRV2_d_node* xy = related ? join(x, y, COINCIDENT) : nullptr;
+    EXPECT_EQ(zrv2_prune_equal_parameter_pairs(k), related ? 1 : 0);
+    if (xy != nullptr) {
+      EXPECT_EQ(xy->status, PRUNED);
+      EXPECT_FALSE(xy->first_link()->is_active());
+    }
+    EXPECT_NE(on_x->status, PRUNED);
+    EXPECT_NE(on_y->status, PRUNED);
+  }
+}
+
 }  // namespace

@@ -410,11 +410,13 @@ TEST_F(SplineSetupTest, FastSolverIsMadeOnlyForBoundedInterpolatedSplines) {
     bool interpolated;
     bool older_rules;
     bool made;
+    bool periodic = false;
   };
   const Case cases[] = {
       {"flexible interpolated", true, false, true},
       {"older rules", true, true, false},
       {"given by control points", false, false, false},
+      {"periodic (unbounded)", true, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -422,6 +424,7 @@ TEST_F(SplineSetupTest, FastSolverIsMadeOnlyForBoundedInterpolatedSplines) {
     double vectors[8] = {0, 0, 1, 2, 3, 2, 4, 0};
     double parameters[4] = {0, 1, 2, 3};
     ZRV_spline_data r = c.interpolated ? interp_record(4, types, vectors, parameters) : cp_record();
+    if (c.periodic) r.periodicity = ZRV_BS_PERIODICITY_PER;
     ZRV2_spline_g_node* s = add(r);
     ASSERT_NE(s, nullptr);
     handle->manager->context->splines_450 = c.older_rules ? 1 : 0;
