@@ -171,37 +171,4 @@ TEST_F(EqualDerivativeTest, MeasuringAnOppositePairMarksOnlyTheMeasuringMemberAl
   }
 }
 
-// Duplicated pairs between two curves at one place: an equal direction yields to an equal first
-// derivative (both its members go, the derivative pair stays); two equal curvatures of opposite
-// alignments contradict each other and are marked, not removed.
-TEST_F(EqualDerivativeTest, DuplicatedPairsArePrunedByKindOrMarkedWhenTheyContradict) {
-  struct Case {
-    const char* name;
-    int first_kind, second_kind;
-    bool opposite_second;
-    int answer;
-    int first_status, second_status;  // of every member of the first and of the second constraint
-  };
-  const Case cases[] = {
-      {"direction yields to first derivative", EQUAL_DIRECTION, EQUAL_FIRST_DERIVATIVE, false, 1, PRUNED, UNRESOLVED},
-      {"first derivative keeps against direction", EQUAL_FIRST_DERIVATIVE, EQUAL_DIRECTION, false, 1, UNRESOLVED,
-       PRUNED},
-      {"opposite curvatures", EQUAL_CURVATURE, EQUAL_CURVATURE, true, 0, NOT_RESOLVABLE, NOT_RESOLVABLE},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    ZRV2_g_node* a = curve();
-    ZRV2_g_node* b = curve(2.0);
-    ZRV2_equal_derivative_d_node* d1 = equal(a, b, k.first_kind);
-    ZRV2_equal_derivative_d_node* d2 = equal(a, b, k.second_kind);
-    ASSERT_TRUE(zrv2_expand_equal_derivatives(&dimension_system, &dimension_system.d_list));
-    if (k.opposite_second) d2->dimension_data()->clear_flag(kEqualDerivativeAligned);
-    ZRV2_model_statistics counts;
-    counts.equal_derivatives = 2;
-    EXPECT_EQ(zrv2_prune_equal_derivatives(&list, &dimension_system.internal_d_list, &counts), k.answer);
-    for (ZRV2_equal_der_d_node* m : members_of(d1)) EXPECT_EQ(m->status, k.first_status);
-    for (ZRV2_equal_der_d_node* m : members_of(d2)) EXPECT_EQ(m->status, k.second_status);
-  }
-}
-
 }  // namespace

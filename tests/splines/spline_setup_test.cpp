@@ -422,7 +422,8 @@ TEST_F(SplineSetupTest, FastSolverIsMadeOnlyForBoundedInterpolatedSplines) {
     SCOPED_TRACE(c.name);
     int types[4] = {ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI};
     double vectors[8] = {0, 0, 1, 2, 3, 2, 4, 0};
-    double parameters[4] = {0, 1, 2, 3};
+    // A periodic spline's parameters close the period: one more than its conditions.
+    double parameters[5] = {0, 1, 2, 3, 4};
     ZRV_spline_data r = c.interpolated ? interp_record(4, types, vectors, parameters) : cp_record();
     if (c.periodic) r.periodicity = ZRV_BS_PERIODICITY_PER;
     ZRV2_spline_g_node* s = add(r);

@@ -31,12 +31,12 @@ ZRV2_equal_d_node* member_of_kind(ZRV2_d_node* d, int kind) {
 bool compatible(int x, int y) { return x == 0 || y == 0 || x == y; }
 
 // The equality DISTANCE member of `g` whose far end lies in b's positive equivalence class: the one
-// last in g's constraint list (the candidates are collected in list order and taken from the top).
+// last in g's constraint list.
 ZRV2_equal_d_node* member_between(ZRV2_g_node* a, ZRV2_g_node* b) {
   if (a == nullptr || b == nullptr || b->identity_class <= 0) return nullptr;
   ZRV2_stack<ZRV2_h_node> links;
   a->collect_equality_constraints(links);
-  for (std::size_t i = links.count(); i-- > 0;) {
+  for (std::size_t i = 0; i < links.count(); ++i) {
     ZRV2_h_node* const link = links.at(i);
     ZRV2_g_node* const other = far_node(link);
     if (other != nullptr && other->identity_class == b->identity_class)
@@ -185,8 +185,7 @@ ZRV2_g_node* zrv2_equal_group_partner(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_nod
   ZRV2_g_node* const group = first->get_equal_group_node();
   ZRV2_stack<ZRV2_h_node> links;
   c->collect_equality_constraints(links);
-  // Taken from the top, as the member itself: the last qualifying one in c's constraint list.
-  for (std::size_t i = links.count(); i-- > 0;) {
+  for (std::size_t i = 0; i < links.count(); ++i) {
     ZRV2_h_node* const link = links.at(i);
     ZRV2_equal_d_node* const m = member_of_kind(constraint_of(link), DISTANCE);
     if (m != nullptr && m->get_equal_group_node() == group) return far_node(link);

@@ -327,7 +327,9 @@ bool ZRV2_equal_para::absorb_coincident_members(ZRV2_g_node* curve, int same_end
       ZRV2_d_node* const d = constraint_of(link);
       if (d == nullptr || d->kind != COINCIDENT || d->test_flag(ZRV2_d_node::kHeld)) return;
       ZRV2_g_node* const q = far_node(link);
-      if (q == nullptr || q == p || q->status == RESOLVED) return;
+      // Only the points' own cluster: through the curve (every member's point lies on it) the search
+      // would reach every member's point, tied or not, and drop ties no coincidence replaces.
+      if (q == nullptr || q == p || q->kind() != kGKindPoint || q->status == RESOLVED) return;
       ZRV2_g_node* const set = p->containing_set(0);
       if (set != nullptr && q->containing_set(0) == set) return;
       if (in_member_class(q)) {
