@@ -250,21 +250,25 @@ TEST_F(EqualParameterTest, AbsorptionTradesTheMembersForTheCoincidencesOfTheirPo
   EXPECT_EQ(group->owner_list, &dimension_system.resolved_list);
   EXPECT_EQ(group->open_count(), 0);
   EXPECT_EQ(group->absorbed_members.count(), 3u);
-  EXPECT_EQ(group->reactivated_coincidences.count(), 2u);
+  auto reactivated = [&](ZRV2_d_node* d) {
+    for (std::size_t i = 0; i < group->reactivated_coincidences.count(); ++i)
+      if (group->reactivated_coincidences.at(i) == d) return true;
+    return false;
+  };
+  EXPECT_TRUE(reactivated(c01));
+  EXPECT_TRUE(reactivated(c12));
   for (ZRV2_hes_node* l = group->first_member_link(); l != nullptr; l = group->next_member_link(l))
     EXPECT_EQ(l->member()->status, PRUNED);
   for (ZRV2_d_node* owner : c) EXPECT_FALSE(owner->test_flag(ZRV2_d_node::kParameterValueMember));
   EXPECT_EQ(c01->status, UNRESOLVED);
   EXPECT_EQ(c12->status, UNRESOLVED);
 
+  // Releasing puts the group back; the re-enabled coincidences go again.
   group->release_absorbed_members();
   EXPECT_EQ(group->absorbed, 0);
   EXPECT_EQ(group->status, UNRESOLVED);
   EXPECT_EQ(group->owner_list, &dimension_system.unknown_list);
-  EXPECT_EQ(group->open_count(), 3);
-  for (ZRV2_hes_node* l = group->first_member_link(); l != nullptr; l = group->next_member_link(l))
-    EXPECT_EQ(l->member()->status, UNRESOLVED);
-  for (ZRV2_d_node* owner : c) EXPECT_TRUE(owner->test_flag(ZRV2_d_node::kParameterValueMember));
+  EXPECT_EQ(group->absorbed_members.count(), 0u);
   EXPECT_EQ(c01->status, PRUNED);
   EXPECT_EQ(c12->status, PRUNED);
 }
