@@ -238,17 +238,17 @@ bool ZRV2_hxb_loop_hub_g_node::rebuild_edges() {
   }
   link_edges(edges_1);
   link_edges(edges_2);
-  elements.resize(edges_1.size());
-  for (std::size_t i = 0; i < edges_1.size(); ++i) {
+  const std::size_t n = edges_1.size();
+  elements.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
     ZRV2_hxb_loop_edge* const e = edges_1[i];
     elements[i].curve = e->curve();
     elements[i].first_point = e->start_point();
     elements[i].second_point = e->end_point();
-    auto element_of = [&](ZRV2_hxb_loop_edge* other) -> zrv2_loop_element* {
-      return other != nullptr ? &elements[static_cast<std::size_t>(edge_index(other))] : nullptr;
-    };
-    elements[i].first_linked = element_of(e->previous);
-    elements[i].second_linked = element_of(e->next);
+    // The neighbours' indices follow from the linking above (i - 1 and i + 1, round the ring when
+    // closed); searching the set for each would cost the square of the loop's length.
+    elements[i].first_linked = e->previous != nullptr ? &elements[i > 0 ? i - 1 : n - 1] : nullptr;
+    elements[i].second_linked = e->next != nullptr ? &elements[i + 1 < n ? i + 1 : 0] : nullptr;
   }
   edges_built = 1;
   mark_not_scalable_edges();

@@ -151,6 +151,8 @@ struct FitState {
     const double a = shape_.parameter(s);
     double b = shape_.parameter(e);
     if (b < a) b += zrv2_numeric::kTwoPi;
+    // The area is swept about the chord midpoint, not the loop's reference point: the target is a
+    // segment area, and any other point would add its chord triangle to every value.
     return area ? arc_area(shape_, a, b, m) / chord : arc_length(shape_, a, b, length_tolerance);
   }
 

@@ -210,6 +210,8 @@ void ZRV2_symmetric_pair::erase() {
   ZRV2_g_node::erase();
 }
 
+// The members that count with a member between the pair: an EQUAL_RADIUS at index 1 or 2 is passed
+// over, so the placement takes the next member in its place (it only gives the circles their size).
 int ZRV2_symmetric_pair::members_between_counted(ZRV2_h_node* counted[3]) const {
   int n = 0;
   for (int j = 0; j < member_count && n < 3; ++j) {

@@ -146,4 +146,29 @@ TEST_F(EqualDerivativeTest, OverDefinitionRuleIsGatedByItsCount) {
   EXPECT_EQ(zrv2_prune_equal_derivatives(&list, &dimension_system.internal_d_list, &counts), 0);
 }
 
+// An opposite pair: whichever member the group measures on is marked aligned and its partner not,
+// also when the measuring member is the last of the list (its partner is then the head).
+TEST_F(EqualDerivativeTest, MeasuringAnOppositePairMarksOnlyTheMeasuringMemberAligned) {
+  ZRV2_equal_derivative_d_node* d = equal(curve(), curve(-1.0), EQUAL_DIRECTION);
+  zrv2_expand_equal_derivatives(&dimension_system, &dimension_system.d_list);
+  ASSERT_FALSE(aligned(d));
+  std::vector<ZRV2_equal_der_d_node*> members = members_of(d);
+  ASSERT_EQ(members.size(), 2u);
+  auto* const group = static_cast<ZRV2_equal_size*>(d->equality_group);
+  struct Case {
+    int status;
+    std::size_t measuring;  // index of the measuring member, head first
+  };
+  const Case cases[] = {{UNRESOLVED, 0}, {RESOLVED, 1}, {UNRESOLVED, 0}, {UNDER_DEF, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.status);
+    group->set_status(k.status, 0);
+    double value = 0.0;
+    EXPECT_TRUE(group->measure_common_value(&value));
+    EXPECT_TRUE(aligned(members[k.measuring]));
+    EXPECT_FALSE(aligned(members[1 - k.measuring]));
+    EXPECT_NE(members[0]->is_opposite(), members[1]->is_opposite());
+  }
+}
+
 }  // namespace

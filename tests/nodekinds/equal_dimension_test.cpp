@@ -1,6 +1,8 @@
 // Equal-dimension constraints: expansion into groups, the residual, half-space codes and the
 // help-point enquiries.
 
+#include <vector>
+
 #include "equality_fixture.h"
 #include "geometry/dimensions/help_point_ends.h"
 #include "nodes/constraints/equal_dimension_d_node.h"
@@ -198,6 +200,36 @@ TEST_F(EqualDimensionTest, NewConstraintIsRegisteredWithItsFourGeometriesAndExpa
   EXPECT_EQ(e->status, REDUNDANT);
   ASSERT_NE(e->equality_group, nullptr);
   EXPECT_EQ(e->equality_group->open_count(), 2);
+}
+
+// Members with half-space codes measured on the negative side outnumber the others: every member
+// of the group without codes is marked to follow them (and the pass says so); a tie changes nothing.
+TEST_F(EqualDimensionTest, NegativeMajorityOfSidedMembersMarksTheUnsidedOnes) {
+  constexpr std::uint32_t kNegativeMajority = 0x4000;
+  struct Case {
+    std::vector<bool> negated;  // one sided member per entry: measured negative or not
+    bool changed;
+  };
+  const Case cases[] = {{{true, true, false}, true}, {{true, false}, false}};
+  double y = 0.0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.changed);
+    auto* g = group<ZRV2_equal_dist>();
+    for (bool negative : k.negated) {
+      y += 10.0;
+      ZRV2_equal_dist_d_node* m = zrv2_new_equal_dist_member_with_help_points(
+          point(0, y), nullptr, point(1, y), nullptr, g, &dimension_system.internal_d_list, nullptr);
+      ASSERT_NE(m->dimension_data(), nullptr);
+      m->set_half_spaces(1, 0);
+      if (negative) m->dimension_data()->set_flag(ZRV2_dimension_data::kNegated);
+    }
+    y += 10.0;
+    ZRV2_equal_dist_d_node* unsided = zrv2_new_equal_dist_member_with_help_points(
+        point(0, y), nullptr, point(2, y), nullptr, g, &dimension_system.internal_d_list, nullptr);
+    EXPECT_EQ(zrv2_align_equal_distance_half_spaces(&dimension_system.unknown_list), k.changed);
+    EXPECT_EQ(unsided->dimension_data()->test_flag(kNegativeMajority), k.changed);
+    g->erase();
+  }
 }
 
 }  // namespace

@@ -159,4 +159,62 @@ TEST_F(EqualParameterRulesTest, GroupOrderTakesFewerMembersThenFreeCurvesThenOld
   }
 }
 
+// Two points that share a help parameter on one curve and are also coincident with each other:
+// the pair rule finds the coincidence through the points' relation and releases it (the shared
+// parameter already puts them at one place); points that are not related keep everything.
+TEST_F(EqualParameterRulesTest, PairRuleReleasesTheCoincidenceOfTwoPointsAtOneParameter) {
+  for (bool related : {true, false}) {
+    SCOPED_TRACE(related);
+    ZRV2_g_node* k = curve();
+    ZRV2_g_node* x = point();
+    ZRV2_g_node* y = point();
+    ZRV2_p_node* hx = nullptr;
+    ZRV2_p_node* hy = nullptr;
+    ZRV2_d_node* on_x = at(COINCIDENT, k, x, 0.25, &hx);
+    ZRV2_d_node* on_y = at(COINCIDENT, k, y, 0.25, &hy);
+    ASSERT_NE(tie({hx, hy}), nullptr);
+    ZRV2_d_node* xy = related ? join(x, y, COINCIDENT) : nullptr;
+    EXPECT_EQ(zrv2_prune_equal_parameter_pairs(k), related ? 1 : 0);
+    if (xy != nullptr) {
+      EXPECT_EQ(xy->status, PRUNED);
+      EXPECT_FALSE(xy->first_link()->is_active());
+    }
+    EXPECT_NE(on_x->status, PRUNED);
+    EXPECT_NE(on_y->status, PRUNED);
+  }
+}
+
+// A point on a curve and on its tangent line at the contact, and another point of that line held
+// on the curve: when the line meets the curve at one point from all three help parameters the two
+// points are one (an identity is added and the second point's incidence with the curve goes); a
+// help parameter that finds the line elsewhere keeps them apart.
+TEST_F(EqualParameterRulesTest, PointsOnACurveAndItsTangentLineAtOneContactBecomeIdentical) {
+  struct Case {
+    double f;  // the second point's help parameter on the curve
+    int answer;
+  };
+  const Case cases[] = {{0.0, 1}, {3.0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.f);
+    ZRV2_g_node* k = curve();  // the unit circle about the origin: t = 0 at (1, 0)
+    ZRV2_g_node* l = add(app.add_line(1.0, 0.0, 0.0, 1.0), kGKindLine);
+    ZRV2_g_node* p = point(1.0, 0.0);
+    ZRV2_g_node* q = point(1.0, 0.0);
+    p->identity_class = 1;
+    q->identity_class = 2;
+    l->identity_class = 3;
+    k->identity_class = 4;
+    ZRV2_d_node* on_k = at(COINCIDENT, k, p, 0.0);
+    on_k->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+    at(TANGENT, k, l, 0.0);
+    join(p, l, COINCIDENT);
+    join(l, q, COINCIDENT);
+    ZRV2_d_node* q_on_k = at(COINCIDENT, k, q, c.f);
+    const std::size_t before = identities().size();
+    EXPECT_EQ(zrv2_prune_identical_curve_points(k, internal()), c.answer);
+    EXPECT_EQ(identities().size() - before, static_cast<std::size_t>(c.answer));
+    EXPECT_EQ(q_on_k->status == PRUNED, c.answer == 1);
+  }
+}
+
 }  // namespace

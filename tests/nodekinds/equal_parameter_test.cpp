@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -247,6 +248,93 @@ TEST_F(EqualParameterTest, SatisfactionMeasuresTheParametersOnlyWhereTheCurveBen
     ASSERT_NE(tie, nullptr);
     ASSERT_EQ(tie->first_end, curve_node);
     EXPECT_EQ(tie->check_satisfied_in_mode(0, 0, 0), c.holds) << c.radius;
+  }
+}
+
+// A group of points on one curve whose points are tied by coincidences is absorbed: its members are
+// pruned and the coincidences take over; a point the coincidences do not reach keeps the group as
+// it was; releasing the group puts everything back.
+TEST_F(EqualParameterTest, AbsorptionTradesTheMembersForTheCoincidencesOfTheirPoints) {
+  three_points();
+  merge(equal(h[0], h[1]));
+  merge(equal(h[1], h[2]));
+  ZRV2_equal_para* const group = group_of(h[0]);
+  ASSERT_NE(group, nullptr);
+  ASSERT_EQ(group->member_count(), 3);
+  ASSERT_EQ(group->open_count(), 3);
+  // The coincidences had been released by a rule; absorption enables them again.
+  ZRV2_d_node* const c01 = join(p[0], p[1], COINCIDENT);
+  c01->release_with_status(PRUNED);
+  const int status_before = group->status;
+
+  // p[2] is not reached: nothing changes.
+  EXPECT_FALSE(group->absorb_coincident_members(k, 1));
+  EXPECT_EQ(group->absorbed, 0);
+  EXPECT_EQ(group->open_count(), 3);
+  EXPECT_EQ(group->status, status_before);
+  EXPECT_EQ(group->reactivated_coincidences.count(), 0u);
+  EXPECT_EQ(c01->status, PRUNED);
+  // A curve that is not every member's first end refuses at once.
+  EXPECT_FALSE(group->absorb_coincident_members(curve(), 1));
+
+  ZRV2_d_node* const c12 = join(p[1], p[2], COINCIDENT);
+  c12->release_with_status(PRUNED);
+  ASSERT_TRUE(group->absorb_coincident_members(k, 1));
+  EXPECT_EQ(group->absorbed, 1);
+  EXPECT_EQ(group->status, RESOLVED);
+  EXPECT_EQ(group->owner_list, &dimension_system.resolved_list);
+  EXPECT_EQ(group->open_count(), 0);
+  EXPECT_EQ(group->absorbed_members.count(), 3u);
+  auto reactivated = [&](ZRV2_d_node* d) {
+    for (std::size_t i = 0; i < group->reactivated_coincidences.count(); ++i)
+      if (group->reactivated_coincidences.at(i) == d) return true;
+    return false;
+  };
+  EXPECT_TRUE(reactivated(c01));
+  EXPECT_TRUE(reactivated(c12));
+  for (ZRV2_hes_node* l = group->first_member_link(); l != nullptr; l = group->next_member_link(l))
+    EXPECT_EQ(l->member()->status, PRUNED);
+  for (ZRV2_d_node* owner : c) EXPECT_FALSE(owner->test_flag(ZRV2_d_node::kParameterValueMember));
+  EXPECT_EQ(c01->status, UNRESOLVED);
+  EXPECT_EQ(c12->status, UNRESOLVED);
+
+  // Releasing puts the group back; the re-enabled coincidences go again.
+  group->release_absorbed_members();
+  EXPECT_EQ(group->absorbed, 0);
+  EXPECT_EQ(group->status, UNRESOLVED);
+  EXPECT_EQ(group->owner_list, &dimension_system.unknown_list);
+  EXPECT_EQ(group->absorbed_members.count(), 0u);
+  EXPECT_EQ(c01->status, PRUNED);
+  EXPECT_EQ(c12->status, PRUNED);
+}
+
+// A group may leave at most one help parameter free: with two free ones every member and both ends
+// of every member become NOT_RESOLVABLE; with one the plain group check finds nothing to mark.
+TEST_F(EqualParameterTest, ConsistencyAllowsOneFreeHelpParameter) {
+  for (int free_count : {1, 2}) {
+    SCOPED_TRACE(free_count);
+    three_points();
+    merge(equal(h[0], h[1]));
+    merge(equal(h[1], h[2]));
+    ZRV2_equal_para* const group = group_of(h[0]);
+    ASSERT_NE(group, nullptr);
+    for (int i = 0; i < 3; ++i) h[i]->fixity = i < free_count ? 0 : 2;
+    std::vector<int> before;
+    for (ZRV2_hes_node* l = group->first_member_link(); l != nullptr; l = group->next_member_link(l))
+      before.push_back(l->member()->status);
+    group->check_consistency();
+    std::size_t i = 0;
+    for (ZRV2_hes_node* l = group->first_member_link(); l != nullptr; l = group->next_member_link(l), ++i) {
+      ZRV2_equal_d_node* const m = l->member();
+      if (free_count > 1) {
+        EXPECT_EQ(m->status, NOT_RESOLVABLE);
+        EXPECT_EQ(m->first_end_node()->status, NOT_RESOLVABLE);
+        EXPECT_EQ(m->second_end_node()->status, NOT_RESOLVABLE);
+      } else {
+        EXPECT_EQ(m->status, before[i]);
+        EXPECT_NE(m->second_end_node()->status, NOT_RESOLVABLE);
+      }
+    }
   }
 }
 

@@ -192,3 +192,47 @@ TEST_F(EqualityTest, LeaderMemberTogglesItsEndLinksOnTheGroupNotices) {
 
 }  // namespace
 }  // namespace equality_test
+
+namespace equality_test {
+
+// The constraint of the last active link in g's constraint list, read from the list itself.
+static ZRV2_d_node* last_active_constraint(ZRV2_g_node* g) {
+  ZRV2_d_node* last = nullptr;
+  zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) { last = zrv2_walk::constraint_of(link); });
+  return last;
+}
+
+// Two members of a reach the class of b (b and its twin share the class id): the queries answer
+// the one that comes last in the geometry's constraint list, for the member and for the partner.
+TEST_F(EqualityTest, GroupQueriesAnswerTheLastQualifyingMemberInTheConstraintList) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(1, 0);
+  ZRV2_g_node* twin = point(1, 0);
+  ZRV2_g_node* c = point(0, 5);
+  ZRV2_g_node* d = point(2, 5);
+  ZRV2_g_node* d2 = point(3, 5);
+  a->identity_class = 1;
+  b->identity_class = 2;
+  twin->identity_class = 2;
+  c->identity_class = 3;
+  d->identity_class = 4;
+  d2->identity_class = 5;
+  auto* g = group<ZRV2_equal_dist>(4);
+  member(g, a, b);
+  member(g, a, twin);
+  member(g, c, d);
+  member(g, c, d2);
+  ZRV2_d_node* const last_of_a = last_active_constraint(a);
+  ASSERT_NE(last_of_a, nullptr);
+  EXPECT_EQ(zrv2_find_equal_d_node_between(a, b), last_of_a);
+  EXPECT_EQ(zrv2_find_equal_d_node_between(a, twin), last_of_a);
+  ZRV2_d_node* found = nullptr;
+  EXPECT_EQ(zrv2_equal_group_number(a, b, &found), 4);
+  EXPECT_EQ(found, last_of_a);
+  ZRV2_d_node* const last_of_c = last_active_constraint(c);
+  ASSERT_NE(last_of_c, nullptr);
+  ZRV2_g_node* const partner = zrv2_equal_group_partner(a, b, c);
+  EXPECT_EQ(partner, last_of_c->second_end_node());
+}
+
+}  // namespace equality_test

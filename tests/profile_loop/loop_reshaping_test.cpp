@@ -159,3 +159,39 @@ TEST_F(ReshapingTest, EdgeExcessIsTheLengthRateOfTheBulge) {
 
 }  // namespace
 }  // namespace loop_test
+
+namespace loop_test {
+namespace {
+
+// An open loop: its free start on a fixed line forms an end run of that one edge, and the free
+// arc after it (between fixed points) an arc run; the last edge, whose end is fixed, gives no end
+// run. With the start point fixed as well there is no end run and only the arc run is planned.
+TEST_F(ReshapingTest, AnOpenLoopPlansEndRunsFromItsFreeEndsAndArcRunsInBetween) {
+  for (bool free_start : {true, false}) {
+    SCOPED_TRACE(free_start);
+    ZRV2_g_node* s = point(-1.0, 0.0);
+    if (!free_start) fixed(s);
+    ZRV2_g_node* guide = fixed(line(0.0, 0.0, -1.0, 0.0));
+    ZRV2_g_node* p = fixed(point(0.0, 0.0));
+    ZRV2_g_node* bow = circle(1.0, 0.0, 1.0);
+    ZRV2_g_node* e = fixed(point(2.0, 0.0));
+    ZRV2_hxb_loop_hub_g_node* const hub = make_loop(false, false, 1, {{s, guide, p}, {p, bow, e}}, 5.0);
+    ASSERT_EQ(hub->find_resolution_method(), ZRV2_hxb_loop_hub_g_node::kHubMethod);
+    EXPECT_EQ(hub->mode, ZRV2_hxb_loop_hub_g_node::kModeReshaping);
+    if (free_start) {
+      ASSERT_EQ(hub->end_runs.size(), 1u);
+      EXPECT_EQ(hub->end_runs[0].first, hub->edge_at(1, 0));
+      EXPECT_EQ(hub->end_runs[0].last, hub->edge_at(1, 0));
+    } else {
+      EXPECT_TRUE(hub->end_runs.empty());
+    }
+    ASSERT_EQ(hub->arc_runs.size(), 1u);
+    EXPECT_EQ(hub->arc_runs[0].first, hub->edge_at(1, 1));
+    EXPECT_EQ(hub->arc_runs[0].last, hub->edge_at(1, 1));
+    hub->erase();
+    loop->erase();
+  }
+}
+
+}  // namespace
+}  // namespace loop_test

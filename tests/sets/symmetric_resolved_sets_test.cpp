@@ -241,4 +241,27 @@ TEST_F(SymmetricSetsTest, RadiusFreeTwoLinkPlacementTakesTheEqualRadiusAndPlaces
   EXPECT_EQ(set->dimension_calls, 1);
 }
 
+// A pair of circles whose only radius is a dimension on the second circle: both circles take that
+// radius before they are placed; a value that is no size is refused and changes nothing.
+TEST_F(SymmetricSetsTest, PairOfCirclesTakesTheRadiusDimensionOfEitherCircle) {
+  struct Case {
+    double value;
+    int answer;
+    double radius_a, radius_b;
+  };
+  const Case cases[] = {{3.0, 2, 3.0, 3.0}, {-1.0, 0, 1.0, 1.5}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.value);
+    ZRV2_g_node* a = circle(2, 0, 1.0);
+    ZRV2_g_node* b = circle(-2, 0, 1.5);
+    ZRV2_star_node* star = symmetry(a, b, line(0, 0, 0, 1));
+    auto* radius = new ZRV2_r_node(new ZRV2_dimension(RADIUS, k.value), b, &dimension_system.r_list, RADIUS, nullptr);
+    ZRV2_symmetric_pair* pair = pair_of(star, {valued(b, point(-5, 0), DISTANCE, 2.0)});
+    EXPECT_EQ(pair->apply_r_node_value(), k.answer);
+    EXPECT_NEAR(a->geometry_object()->circle_radius(1), k.radius_a, kTol);
+    EXPECT_NEAR(b->geometry_object()->circle_radius(1), k.radius_b, kTol);
+    radius->erase();
+  }
+}
+
 }  // namespace

@@ -410,18 +410,30 @@ TEST_F(SplineSetupTest, FastSolverIsMadeOnlyForBoundedInterpolatedSplines) {
     bool interpolated;
     bool older_rules;
     bool made;
+    bool periodic = false;
+    bool rational = false;
   };
   const Case cases[] = {
       {"flexible interpolated", true, false, true},
       {"older rules", true, true, false},
       {"given by control points", false, false, false},
+      {"periodic (unbounded)", true, false, false, true},
+      {"rational", true, false, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int types[4] = {ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI, ZRV_BS_ITYPE_COI};
     double vectors[8] = {0, 0, 1, 2, 3, 2, 4, 0};
-    double parameters[4] = {0, 1, 2, 3};
+    // A periodic spline's parameters close the period: one more than its conditions.
+    double parameters[5] = {0, 1, 2, 3, 4};
     ZRV_spline_data r = c.interpolated ? interp_record(4, types, vectors, parameters) : cp_record();
+    if (c.periodic) r.periodicity = ZRV_BS_PERIODICITY_PER;
+    double weights[4] = {1.0, 2.0, 2.0, 1.0};
+    if (c.rational) {
+      r.mask |= ZRV_BS_RATIONALITY | ZRV_BS_INTERP_WEIGHTS;
+      r.rationality = ZRV_BS_RATIONALITY_RAT;
+      r.interp_weights = weights;
+    }
     ZRV2_spline_g_node* s = add(r);
     ASSERT_NE(s, nullptr);
     handle->manager->context->splines_450 = c.older_rules ? 1 : 0;

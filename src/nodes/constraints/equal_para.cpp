@@ -315,34 +315,60 @@ bool ZRV2_equal_para::absorb_coincident_members(ZRV2_g_node* curve, int same_end
     }
     return false;
   };
+  // The COINCIDENT link from p that the search follows: its far end, or null.
+  auto follow = [](ZRV2_g_node* p, ZRV2_h_node* link) -> ZRV2_g_node* {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (d == nullptr || d->kind != COINCIDENT || d->test_flag(ZRV2_d_node::kHeld)) return nullptr;
+    ZRV2_g_node* const q = far_node(link);
+    if (q == nullptr || q == p || q->status == RESOLVED) return nullptr;
+    ZRV2_g_node* const set = p->containing_set(0);
+    if (set != nullptr && q->containing_set(0) == set) return nullptr;
+    return q;
+  };
   reactivated_coincidences.clear();
-  ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(start));
-  ZRV2_stack<ZRV2_g_node> work;
-  ZRV2_stack<ZRV2_g_node> reached;
-  mark.mark(start);
-  work.push(start);
-  reached.push(start);
-  while (ZRV2_g_node* const p = work.pop()) {
-    zrv2_walk::for_all_links(p->end_links, [&](ZRV2_h_node* link) {
-      ZRV2_d_node* const d = constraint_of(link);
-      if (d == nullptr || d->kind != COINCIDENT || d->test_flag(ZRV2_d_node::kHeld)) return;
-      ZRV2_g_node* const q = far_node(link);
-      if (q == nullptr || q == p || q->status == RESOLVED) return;
-      ZRV2_g_node* const set = p->containing_set(0);
-      if (set != nullptr && q->containing_set(0) == set) return;
-      if (in_member_class(q)) {
-        bool known = false;
-        for (std::size_t i = 0; i < reactivated_coincidences.count() && !known; ++i)
-          known = reactivated_coincidences.at(i) == d;
-        if (!known) reactivated_coincidences.push(d);
-      }
-      if (mark.is_marked(q)) return;
-      mark.mark(q);
-      work.push(q);
-      reached.push(q);
-    });
+  {
+    ZRV2_auto_reset_flag mark(zrv2_walk::pool_of(start));
+    ZRV2_stack<ZRV2_g_node> work;
+    mark.mark(start);
+    work.push(start);
+    while (ZRV2_g_node* const p = work.pop()) {
+      zrv2_walk::for_all_links(p->end_links, [&](ZRV2_h_node* link) {
+        ZRV2_g_node* const q = follow(p, link);
+        if (q == nullptr) return;
+        if (in_member_class(q)) {
+          ZRV2_d_node* const d = constraint_of(link);
+          bool known = false;
+          for (std::size_t i = 0; i < reactivated_coincidences.count() && !known; ++i)
+            known = reactivated_coincidences.at(i) == d;
+          if (!known) reactivated_coincidences.push(d);
+        }
+        if (mark.is_marked(q)) return;
+        mark.mark(q);
+        work.push(q);
+      });
+    }
   }
-  // Every member's second end must have been reached through its class.
+  // Every member's second end must be reached through its class without passing through the
+  // group's own curve: every member's point lies on it, so through it the search reached them all,
+  // tied to one another by a coincidence or not, and the ties of the others went with nothing in
+  // their place. (The coincidences to re-enable are gathered as before, the curve included.)
+  ZRV2_stack<ZRV2_g_node> reached;
+  {
+    ZRV2_auto_reset_flag seen(zrv2_walk::pool_of(start));
+    ZRV2_stack<ZRV2_g_node> work;
+    seen.mark(start);
+    work.push(start);
+    reached.push(start);
+    while (ZRV2_g_node* const p = work.pop()) {
+      zrv2_walk::for_all_links(p->end_links, [&](ZRV2_h_node* link) {
+        ZRV2_g_node* const q = follow(p, link);
+        if (q == nullptr || q == curve || seen.is_marked(q)) return;
+        seen.mark(q);
+        work.push(q);
+        reached.push(q);
+      });
+    }
+  }
   for (ZRV2_hes_node* link = first_member_link(); link != nullptr; link = next_member_link(link)) {
     ZRV2_g_node* const end = link->member()->second_end_node();
     bool found = false;

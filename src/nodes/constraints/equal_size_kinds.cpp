@@ -10,6 +10,7 @@
 #include "interface/solve_state.h"
 #include "manager/stack.h"
 #include "nodes/constraints/equal_d_node.h"
+#include "nodes/constraints/equal_derivative_d_node.h"
 #include "nodes/constraints/equal_group_members.h"
 #include "nodes/constraints/equal_size.h"
 #include "nodes/geometry/equal_dist_chain_g_node.h"
@@ -60,10 +61,13 @@ struct derivative_site {
   double t = 0.0;
 };
 
-// The partner of a member link: the link after it (members come in pairs).
-ZRV2_equal_d_node* partner_member(ZRV2_equal_size* group, ZRV2_hes_node* link) {
-  ZRV2_hes_node* const next = group->next_member_link(link);
-  return next != nullptr ? next->member() : nullptr;
+// The partner of a member: the member of the link after it in the circular member list (members
+// come in pairs; the last link's partner is the head), as the members' own group reference reads it.
+ZRV2_equal_d_node* partner_member(ZRV2_hes_node* link) {
+  ZRV2_equal_d_node* const member = link != nullptr ? link->member() : nullptr;
+  ZRV2_d_node* const partner = zrv2_equal_group_reference(member);
+  ZRV2_d_node* const as_member = partner != nullptr && partner != member ? partner->as_equal_d_node() : nullptr;
+  return static_cast<ZRV2_equal_d_node*>(as_member);
 }
 
 bool derivative_site_of(ZRV2_equal_size* group, derivative_site& site) {
@@ -76,7 +80,7 @@ bool derivative_site_of(ZRV2_equal_size* group, derivative_site& site) {
   site.origin = partner_origin != nullptr ? partner_origin->to_d_node() : m->origin_constraint;
   if (site.origin != nullptr && site.origin->dimension_data() != nullptr &&
       !site.origin->dimension_data()->test_flag(kAlignmentFlag)) {
-    if (ZRV2_equal_d_node* const other = partner_member(group, link))
+    if (ZRV2_equal_d_node* const other = partner_member(link))
       if (other->dimension_data() != nullptr) other->dimension_data()->clear_flag(kAlignmentFlag);
     if (m->dimension_data() != nullptr) m->dimension_data()->set_flag(kAlignmentFlag);
   }

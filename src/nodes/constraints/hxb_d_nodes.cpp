@@ -13,7 +13,9 @@
 #include "geometry/queries/owner_queries.h"
 #include "interface/callback_wrappers.h"
 #include "interface/manager_globals.h"
+#include "manager/auto_flag.h"
 #include "nodes/ap_node.h"
+#include "nodes/end_link_walk.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/list_owner.h"
@@ -196,9 +198,16 @@ int ZRV2_hxb_loop_d_node::check_satisfied(ZRV2_manager_globals* context, int) {
 }
 
 void ZRV2_hxb_loop_d_node::collect_geometry(std::vector<ZRV2_g_node*>& out) const {
+  // Distinct under a visit mark: searching the output for every node costs the square of the loop.
+  ZRV2_auto_reset_flag seen(pool_of_list(owner_list));
+  const bool marked = zrv2_walk::usable(seen);
   for (const ZRV2_hxb_loop_edge* e : loop_edges)
-    for (ZRV2_g_node* g : {e->edge_node, e->end_node, e->middle_node})
-      if (g != nullptr && std::find(out.begin(), out.end(), g) == out.end()) out.push_back(g);
+    for (ZRV2_g_node* g : {e->edge_node, e->end_node, e->middle_node}) {
+      if (g == nullptr) continue;
+      if (marked ? seen.is_marked(g) : std::find(out.begin(), out.end(), g) != out.end()) continue;
+      if (marked) seen.mark(g);
+      out.push_back(g);
+    }
 }
 
 int ZRV2_hxb_loop_d_node::count_dependencies(int capacity, ZRV2_g_node** nodes, int* ids) {
