@@ -126,6 +126,9 @@ void zrv2_requeue_group(ZRV2_g_node* node, ZRV2_node_list* list) {
   }
 }
 
+// The renormalise radius nodes of the copy's group stay as they are while the level-0 test runs: no
+// suspended state of such a node is defined anywhere, and a radius node that is not counted for
+// one test only would need one.
 int zrv2_piece_resolvable(ZRV2_g_node* copy, ZRV2_g_node* original) {
   if (copy == nullptr || original == nullptr) return 0;
   if ((copy->has_dependent_shape() || original->has_dependent_shape()) &&

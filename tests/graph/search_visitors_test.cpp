@@ -147,6 +147,38 @@ TEST_F(VisitorTest, SeekFixedCountsFixedNodesOverCountedActiveLinks) {
   expect_no_marks();
 }
 
+// A failed affine claim lowers what it reaches to UNRESOLVED over valueless constraints towards
+// nodes not placed yet: a node above UNRESOLVED comes down, a NON_ALGEBRAIC one stays, a RESOLVED
+// one is neither changed nor crossed.
+TEST_F(VisitorTest, AffineFailureLowersTheRegionButNeverRaisesAStatus) {
+  ZRV2_g_node* a = line(1, 0);
+  ZRV2_g_node* b = line(1, 0);
+  ZRV2_g_node* c = line(1, 0);
+  ZRV2_g_node* placed = line(1, 0);
+  ZRV2_g_node* beyond = line(1, 0);
+  a->status = NOT_CHANGED;
+  b->status = NON_ALGEBRAIC;
+  c->status = 12;
+  placed->status = RESOLVED;
+  beyond->status = 12;
+  ZRV2_d_node* ab = join(a, b, PARALLEL);
+  ZRV2_d_node* bc = join(b, c, PARALLEL);
+  ZRV2_d_node* a_placed = join(a, placed, PARALLEL);
+  join(placed, beyond, PARALLEL);
+  for (ZRV2_d_node* d : {ab, bc, a_placed}) d->status = 12;
+  ZRV2_affine_failed visitor(nullptr, pool());
+  run(visitor, a);
+  EXPECT_EQ(a->status, UNRESOLVED);
+  EXPECT_EQ(b->status, NON_ALGEBRAIC);
+  EXPECT_EQ(c->status, UNRESOLVED);
+  EXPECT_EQ(placed->status, RESOLVED);
+  EXPECT_EQ(beyond->status, 12);
+  EXPECT_EQ(ab->status, UNRESOLVED);
+  EXPECT_EQ(bc->status, UNRESOLVED);
+  EXPECT_EQ(a_placed->status, 12);
+  expect_no_marks();
+}
+
 TEST_F(VisitorTest, NonAlgebraicResetsStatusesAboveFive) {
   ZRV2_g_node* a = point();
   ZRV2_g_node* b = point(1, 0);
