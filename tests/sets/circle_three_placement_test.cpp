@@ -132,6 +132,42 @@ TEST_F(CircleFitTest, PointFitRefusesCollinearPointsAndWrongKinds) {
   EXPECT_TRUE(t.is_identity(1e-12, 1e-12));
 }
 
+// Three points on one line still hold circles at given distances when the distances differ: the
+// centre lies on the perpendicular through the middle point's foot. A circle that already stands
+// at the three distances is kept where it is; asked for other distances it moves to a circle that
+// meets all three.
+TEST_F(CircleFitTest, CollinearPointsAtGivenDistances) {
+  auto p1 = point(-4, 0);
+  auto p2 = point(0, 0);
+  auto p3 = point(4, 0);
+  struct Case {
+    const char* name;
+    double v1, v2, v3;
+  };
+  const Case cases[] = {
+      {"distances held", 4.0, 2.0, 4.0},
+      {"middle distance larger", 4.0, 2.5, 4.0},
+      {"middle distance smaller", 4.0, 1.5, 4.0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto c = circle(0, 3, 1);
+    ZRV2_resolve_record r1(c.get(), p1.get(), nullptr), r2(c.get(), p2.get(), nullptr), r3(c.get(), p3.get(), nullptr);
+    r1.value = k.v1;
+    r2.value = k.v2;
+    r3.value = k.v3;
+    ZRV2_transform_2d t;
+    ASSERT_NE(0, zrv2_circle_fit_ppp(r1, r2, r3, t));
+    const V centre = moved_centre(*c, t);
+    const double radius = 1.0 + t.rc1;
+    EXPECT_GT(radius, 0.0);
+    EXPECT_NEAR(k.v1, std::hypot(centre.x + 4, centre.y) - radius, 1e-9);
+    EXPECT_NEAR(k.v2, std::hypot(centre.x, centre.y) - radius, 1e-9);
+    EXPECT_NEAR(k.v3, std::hypot(centre.x - 4, centre.y) - radius, 1e-9);
+    if (k.v2 == 2.0) EXPECT_TRUE(t.is_identity(1e-9, 1e-9));
+  }
+}
+
 TEST_F(CircleFitTest, CircleTangentToThreeLinesStaysOnItsSides) {
   auto a = line(0, 0, 0, 1);
   auto b = line(0, 0, 1, 0);
