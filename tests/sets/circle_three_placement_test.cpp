@@ -265,6 +265,19 @@ TEST_F(CircleFitTest, CircleThroughAPointTangentToTwoLines) {
     EXPECT_NEAR(start_y > 2.0 ? 2.0 + std::sqrt(2.0) : 2.0 - std::sqrt(2.0), centre.y, 1e-9);
     EXPECT_NEAR(1.5, 0.5 + tp.rc1, 1e-9);
   }
+  // A point on one of the lines: the circle touches that line at the point; the two circles through
+  // a point off the lines have met in one, a limit placement (1).
+  {
+    auto on = point(0, 2);
+    auto c = circle(1.5, 1.5, 0.5);
+    ZRV2_resolve_record r1(c.get(), on.get(), nullptr), r2(c.get(), lx.get(), nullptr), r3(c.get(), ly.get(), nullptr);
+    ZRV2_transform_2d t;
+    EXPECT_EQ(1, zrv2_circle_fit_pll(r1, r2, r3, t));
+    const V centre = moved_centre(*c, t);
+    EXPECT_NEAR(2.0, centre.x, 1e-9);
+    EXPECT_NEAR(2.0, centre.y, 1e-9);
+    EXPECT_NEAR(2.0, 0.5 + t.rc1, 1e-9);
+  }
   // A point on the wrong side of the lines leaves no circle.
   auto c = circle(1, 1, 0.5);
   ZRV2_resolve_record r2(c.get(), lx.get(), nullptr);
