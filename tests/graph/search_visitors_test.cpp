@@ -151,31 +151,23 @@ TEST_F(VisitorTest, SeekFixedCountsFixedNodesOverCountedActiveLinks) {
 // nodes not placed yet: a node above UNRESOLVED comes down, a NON_ALGEBRAIC one stays, a RESOLVED
 // one is neither changed nor crossed.
 TEST_F(VisitorTest, AffineFailureLowersTheRegionButNeverRaisesAStatus) {
-  ZRV2_g_node* a = line(1, 0);
-  ZRV2_g_node* b = line(1, 0);
-  ZRV2_g_node* c = line(1, 0);
-  ZRV2_g_node* placed = line(1, 0);
-  ZRV2_g_node* beyond = line(1, 0);
-  a->status = NOT_CHANGED;
-  b->status = NON_ALGEBRAIC;
-  c->status = 12;
-  placed->status = RESOLVED;
-  beyond->status = 12;
-  ZRV2_d_node* ab = join(a, b, PARALLEL);
-  ZRV2_d_node* bc = join(b, c, PARALLEL);
-  ZRV2_d_node* a_placed = join(a, placed, PARALLEL);
-  join(placed, beyond, PARALLEL);
-  for (ZRV2_d_node* d : {ab, bc, a_placed}) d->status = 12;
+  // Lines a - b - c and a - placed - beyond, all joined by PARALLEL constraints of status 12.
+  enum { a, b, c, placed, beyond };
+  const int start[5] = {NOT_CHANGED, NON_ALGEBRAIC, 12, RESOLVED, 12};
+  const int after[5] = {UNRESOLVED, NON_ALGEBRAIC, UNRESOLVED, RESOLVED, 12};
+  ZRV2_g_node* g[5];
+  for (int i = 0; i < 5; ++i) {
+    g[i] = line(1, 0);
+    g[i]->status = start[i];
+  }
+  ZRV2_d_node* const d[4] = {join(g[a], g[b], PARALLEL), join(g[b], g[c], PARALLEL), join(g[a], g[placed], PARALLEL),
+                             join(g[placed], g[beyond], PARALLEL)};
+  const int d_after[4] = {UNRESOLVED, UNRESOLVED, 12, 12};  // nothing crossed towards a placed node
+  for (ZRV2_d_node* x : d) x->status = 12;
   ZRV2_affine_failed visitor(nullptr, pool());
-  run(visitor, a);
-  EXPECT_EQ(a->status, UNRESOLVED);
-  EXPECT_EQ(b->status, NON_ALGEBRAIC);
-  EXPECT_EQ(c->status, UNRESOLVED);
-  EXPECT_EQ(placed->status, RESOLVED);
-  EXPECT_EQ(beyond->status, 12);
-  EXPECT_EQ(ab->status, UNRESOLVED);
-  EXPECT_EQ(bc->status, UNRESOLVED);
-  EXPECT_EQ(a_placed->status, 12);
+  run(visitor, g[a]);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(g[i]->status, after[i]) << "node " << i;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(d[i]->status, d_after[i]) << "constraint " << i;
   expect_no_marks();
 }
 
