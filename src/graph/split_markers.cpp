@@ -122,7 +122,13 @@ void zrv2_requeue_group(ZRV2_g_node* node, ZRV2_node_list* list) {
   // The last of the group first, so the group stands at the head in its own order.
   for (std::size_t i = 0; i < group.count(); ++i) {
     ZRV2_g_node* const g = group.at(i);
-    if (g->status != RESOLVED && g->containing_set(0) == nullptr) g->move_to_list(list, nullptr);
+    if (g->status == RESOLVED || g->containing_set(0) != nullptr) continue;
+    // A node already on the list is brought to its head too (moving to its own list leaves it put).
+    if (g->owner_list == list && g->is_linked()) {
+      g->move_to_front();
+    } else {
+      g->move_to_list(list, nullptr);
+    }
   }
 }
 

@@ -202,4 +202,84 @@ TEST_F(SplitMarkerPlacementTest, CopiesFitByTheirReferenceKind) {
   }
 }
 
+// Whether a marker's piece can be placed from the originals: usable when the copy or its original
+// can be resolved at level 0 (for a separation pair: a split end with its original). A usable
+// marker asked with a list moves the original's and the copy's groups to its head, the original
+// first even when it is on that list already; asked without a list it moves nothing. A marker
+// whose ends are all held too tightly for level 0 is not usable, unless a split end of a two-point
+// marker is not an end of its renormalise constraint; then nothing is requeued.
+TEST_F(SplitMarkerPlacementTest, MarkerIsUsableWhenItsPieceCanBeResolvedAtLevelZero) {
+  ZRV2_node_list& unknown = sys()->unknown_list;
+  // Four distances to free points leave a point no level-0 resolution.
+  auto over_held = [&](ZRV2_g_node* g) {
+    for (int i = 0; i < 4; ++i) join(g, point(10.0 + i, 7.0 * i));
+  };
+  {
+    SCOPED_TRACE("one point, free copy");
+    ZRV2_g_node* const a = point(1, 1);
+    ZRV2_g_node* const a1 = copy_of(a);
+    join(a1, point(3, 1));
+    ZRV2_g_node* const other = point(9, 9);  // now at the head of the unknown list
+    ASSERT_EQ(unknown.head, other);
+    auto* const marker = new ZRV2_one_point_marker(a1, &markers, 0, nullptr);
+    EXPECT_EQ(marker->is_usable(nullptr), 1);
+    EXPECT_EQ(unknown.head, other);
+    EXPECT_EQ(a1->owner_list, &copies);
+    EXPECT_EQ(marker->is_usable(&unknown), 1);
+    EXPECT_EQ(unknown.head, a);  // failed before: already on the list, it stayed behind `other`
+    EXPECT_EQ(unknown.head->next, a1);
+    marker->discard();
+  }
+  {
+    SCOPED_TRACE("one point, both held too tightly");
+    ZRV2_g_node* const a = point(1, 1);
+    ZRV2_g_node* const a1 = copy_of(a);
+    over_held(a);
+    over_held(a1);
+    ZRV2_node* const head = unknown.head;
+    auto* const marker = new ZRV2_one_point_marker(a1, &markers, 0, nullptr);
+    EXPECT_EQ(marker->is_usable(&unknown), 0);
+    EXPECT_EQ(unknown.head, head);
+    marker->discard();
+  }
+  struct Case {
+    const char* name;
+    bool free_copy_at_a;  // a's copy can be resolved at level 0
+    bool extra_end;       // end a of the marker is a split copy off the renormalise constraint
+    int usable;
+  };
+  const Case cases[] = {
+      {"pair held too tightly", false, false, 0},
+      {"a free copy at a", true, false, 1},
+      {"held too tightly, a split end off the renormalise constraint", false, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const a = point(0, 0);
+    ZRV2_g_node* const b = point(4, 0);
+    ZRV2_g_node* const a1 = copy_of(a);
+    ZRV2_g_node* const b1 = copy_of(b);
+    for (ZRV2_g_node* g : {a, b, b1}) over_held(g);
+    if (!c.free_copy_at_a) over_held(a1);
+    auto* const far_side = static_cast<ZRV2_renormalise_d_node*>(zrv2_create_renormalise_d_node(a, b, &dims, DISTANCE));
+    auto* const near_side =
+        static_cast<ZRV2_renormalise_d_node*>(zrv2_create_renormalise_d_node(a1, b1, &dims, DISTANCE));
+    far_side->link_renormalised(near_side);
+    ZRV2_g_node* const e = c.extra_end ? point(2, 5) : nullptr;
+    ZRV2_g_node* const e1 = e != nullptr ? copy_of(e) : nullptr;
+    auto* const marker = new ZRV2_two_point_marker(near_side, c.extra_end ? e1 : a1, 1, b1, 1, &markers, 0);
+    ZRV2_node* const head = unknown.head;
+    EXPECT_EQ(marker->is_usable(&unknown), c.usable);
+    if (c.free_copy_at_a) {
+      // Requeued: a and its copy first, then b and its copy.
+      EXPECT_TRUE(unknown.head == b || unknown.head == b1);
+      EXPECT_EQ(a1->owner_list, &unknown);
+    } else {
+      EXPECT_EQ(unknown.head, head);
+    }
+    if (c.extra_end) a1->finish_split(a);  // not an end of the marker: merged by hand
+    marker->discard();
+  }
+}
+
 }  // namespace
