@@ -282,4 +282,43 @@ TEST_F(SplitMarkerPlacementTest, MarkerIsUsableWhenItsPieceCanBeResolvedAtLevelZ
   }
 }
 
+// The re-check of a kept separation-pair marker: 0 unless its renormalise constraint carries two
+// equations (a DISTANCE carries one, a DIRECTED_DISTANCE two); then 1 when the copy or the
+// original at its first end can be resolved at level 0, else 2 (no scalable or affine group holds
+// them either).
+TEST_F(SplitMarkerPlacementTest, TwoPointRecheckByTheRenormaliseConstraintAndItsFirstEnd) {
+  auto over_held = [&](ZRV2_g_node* g) {
+    for (int i = 0; i < 4; ++i) join(g, point(10.0 + i, 7.0 * i));
+  };
+  struct Case {
+    const char* name;
+    int kind;
+    bool free_first;
+    int answer;
+  };
+  const Case cases[] = {
+      {"one equation", DISTANCE, true, 0},
+      {"two equations, first end free", DIRECTED_DISTANCE, true, 1},
+      {"two equations, first end held too tightly", DIRECTED_DISTANCE, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const a = point(0, 0);
+    ZRV2_g_node* const b = point(4, 0);
+    ZRV2_g_node* const a1 = copy_of(a);
+    ZRV2_g_node* const b1 = copy_of(b);
+    if (!c.free_first) {
+      over_held(a);
+      over_held(a1);
+    }
+    auto* const far_side = static_cast<ZRV2_renormalise_d_node*>(zrv2_create_renormalise_d_node(a, b, &dims, c.kind));
+    auto* const near_side =
+        static_cast<ZRV2_renormalise_d_node*>(zrv2_create_renormalise_d_node(a1, b1, &dims, c.kind));
+    far_side->link_renormalised(near_side);
+    auto* const marker = new ZRV2_two_point_marker(near_side, a1, 1, b1, 1, &markers, 0);
+    EXPECT_EQ(marker->re_check(), c.answer);
+    marker->discard();
+  }
+}
+
 }  // namespace
