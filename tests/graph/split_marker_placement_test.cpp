@@ -53,6 +53,28 @@ class SplitMarkerPlacementTest : public ::testing::Test {
     EXPECT_NEAR(p.y, want.y, 1e-9);
   }
   ZRV2_idimension_system* sys() const { return h->manager->root_system; }
+  // Four distances to free points leave a point no level-0 resolution.
+  void over_hold(ZRV2_g_node* g) {
+    for (int i = 0; i < 4; ++i) join(g, point(10.0 + i, 7.0 * i));
+  }
+  // A separation pair cut at the points a (0, 0) and b (4, 0): their split copies and the linked
+  // renormalise constraints of `kind` between the originals and between the copies (the marker's).
+  struct CutPair {
+    ZRV2_g_node* a;
+    ZRV2_g_node* b;
+    ZRV2_g_node* a1;
+    ZRV2_g_node* b1;
+    ZRV2_renormalise_d_node* near_side;
+  };
+  CutPair cut_pair(int kind = DISTANCE) {
+    CutPair c{point(0, 0), point(4, 0), nullptr, nullptr, nullptr};
+    c.a1 = copy_of(c.a);
+    c.b1 = copy_of(c.b);
+    auto* const far_side = static_cast<ZRV2_renormalise_d_node*>(zrv2_create_renormalise_d_node(c.a, c.b, &dims, kind));
+    c.near_side = static_cast<ZRV2_renormalise_d_node*>(zrv2_create_renormalise_d_node(c.a1, c.b1, &dims, kind));
+    far_side->link_renormalised(c.near_side);
+    return c;
+  }
 
   zrv_test::FakeApplication app;
   alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
@@ -86,19 +108,12 @@ TEST_F(SplitMarkerPlacementTest, TwoPointMarkerLandsThePieceOnTheOriginalsOrMove
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ZRV2_g_node* const a = point(0, 0);
-    ZRV2_g_node* const b = point(4, 0);
-    ZRV2_g_node* const a1 = copy_of(a);
-    ZRV2_g_node* const b1 = copy_of(b);
+    const auto [a, b, a1, b1, near_side] = cut_pair();
     ASSERT_NE(a1, nullptr);
     ASSERT_NE(b1, nullptr);
     ZRV2_g_node* const p = point(2, 3);
     join(a1, p);
     join(b1, p);
-    auto* const far_side = static_cast<ZRV2_renormalise_d_node*>(zrv2_create_renormalise_d_node(a, b, &dims, DISTANCE));
-    auto* const near_side =
-        static_cast<ZRV2_renormalise_d_node*>(zrv2_create_renormalise_d_node(a1, b1, &dims, DISTANCE));
-    far_side->link_renormalised(near_side);
     auto* const marker = new ZRV2_two_point_marker(near_side, a1, 1, b1, 1, &markers, c.ignores_angles);
 
     ZRV2_transform_2d solved;
@@ -210,10 +225,6 @@ TEST_F(SplitMarkerPlacementTest, CopiesFitByTheirReferenceKind) {
 // marker is not an end of its renormalise constraint; then nothing is requeued.
 TEST_F(SplitMarkerPlacementTest, MarkerIsUsableWhenItsPieceCanBeResolvedAtLevelZero) {
   ZRV2_node_list& unknown = sys()->unknown_list;
-  // Four distances to free points leave a point no level-0 resolution.
-  auto over_held = [&](ZRV2_g_node* g) {
-    for (int i = 0; i < 4; ++i) join(g, point(10.0 + i, 7.0 * i));
-  };
   {
     SCOPED_TRACE("one point, free copy");
     ZRV2_g_node* const a = point(1, 1);
@@ -234,8 +245,8 @@ TEST_F(SplitMarkerPlacementTest, MarkerIsUsableWhenItsPieceCanBeResolvedAtLevelZ
     SCOPED_TRACE("one point, both held too tightly");
     ZRV2_g_node* const a = point(1, 1);
     ZRV2_g_node* const a1 = copy_of(a);
-    over_held(a);
-    over_held(a1);
+    over_hold(a);
+    over_hold(a1);
     ZRV2_node* const head = unknown.head;
     auto* const marker = new ZRV2_one_point_marker(a1, &markers, 0, nullptr);
     EXPECT_EQ(marker->is_usable(&unknown), 0);
@@ -255,16 +266,9 @@ TEST_F(SplitMarkerPlacementTest, MarkerIsUsableWhenItsPieceCanBeResolvedAtLevelZ
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ZRV2_g_node* const a = point(0, 0);
-    ZRV2_g_node* const b = point(4, 0);
-    ZRV2_g_node* const a1 = copy_of(a);
-    ZRV2_g_node* const b1 = copy_of(b);
-    for (ZRV2_g_node* g : {a, b, b1}) over_held(g);
-    if (!c.free_copy_at_a) over_held(a1);
-    auto* const far_side = static_cast<ZRV2_renormalise_d_node*>(zrv2_create_renormalise_d_node(a, b, &dims, DISTANCE));
-    auto* const near_side =
-        static_cast<ZRV2_renormalise_d_node*>(zrv2_create_renormalise_d_node(a1, b1, &dims, DISTANCE));
-    far_side->link_renormalised(near_side);
+    const auto [a, b, a1, b1, near_side] = cut_pair();
+    for (ZRV2_g_node* g : {a, b, b1}) over_hold(g);
+    if (!c.free_copy_at_a) over_hold(a1);
     ZRV2_g_node* const e = c.extra_end ? point(2, 5) : nullptr;
     ZRV2_g_node* const e1 = e != nullptr ? copy_of(e) : nullptr;
     auto* const marker = new ZRV2_two_point_marker(near_side, c.extra_end ? e1 : a1, 1, b1, 1, &markers, 0);
@@ -287,9 +291,6 @@ TEST_F(SplitMarkerPlacementTest, MarkerIsUsableWhenItsPieceCanBeResolvedAtLevelZ
 // original at its first end can be resolved at level 0, else 2 (no scalable or affine group holds
 // them either).
 TEST_F(SplitMarkerPlacementTest, TwoPointRecheckByTheRenormaliseConstraintAndItsFirstEnd) {
-  auto over_held = [&](ZRV2_g_node* g) {
-    for (int i = 0; i < 4; ++i) join(g, point(10.0 + i, 7.0 * i));
-  };
   struct Case {
     const char* name;
     int kind;
@@ -303,18 +304,11 @@ TEST_F(SplitMarkerPlacementTest, TwoPointRecheckByTheRenormaliseConstraintAndIts
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ZRV2_g_node* const a = point(0, 0);
-    ZRV2_g_node* const b = point(4, 0);
-    ZRV2_g_node* const a1 = copy_of(a);
-    ZRV2_g_node* const b1 = copy_of(b);
+    const auto [a, b, a1, b1, near_side] = cut_pair(c.kind);
     if (!c.free_first) {
-      over_held(a);
-      over_held(a1);
+      over_hold(a);
+      over_hold(a1);
     }
-    auto* const far_side = static_cast<ZRV2_renormalise_d_node*>(zrv2_create_renormalise_d_node(a, b, &dims, c.kind));
-    auto* const near_side =
-        static_cast<ZRV2_renormalise_d_node*>(zrv2_create_renormalise_d_node(a1, b1, &dims, c.kind));
-    far_side->link_renormalised(near_side);
     auto* const marker = new ZRV2_two_point_marker(near_side, a1, 1, b1, 1, &markers, 0);
     EXPECT_EQ(marker->re_check(), c.answer);
     marker->discard();
