@@ -83,6 +83,13 @@ class CircleFitTest : public ConfigFixture {
     g.circle_center(c, 1);
     return V(c.x + t.tx, c.y + t.ty);
   }
+  // The circle of start radius r0 moved by t has the centre and the radius given.
+  static void expect_circle(ZRV2_geometry& g, double r0, const ZRV2_transform_2d& t, V centre, double radius) {
+    const V moved = moved_centre(g, t);
+    EXPECT_NEAR(centre.x, moved.x, 1e-9);
+    EXPECT_NEAR(centre.y, moved.y, 1e-9);
+    EXPECT_NEAR(radius, r0 + t.rc1, 1e-9);
+  }
 };
 
 TEST_F(CircleFitTest, CircleThroughAndAroundThreePoints) {
@@ -273,10 +280,7 @@ TEST_F(CircleFitTest, CircleThroughAPointTangentToTwoLines) {
     ZRV2_resolve_record r1(c.get(), on.get(), nullptr), r2(c.get(), lx.get(), nullptr), r3(c.get(), ly.get(), nullptr);
     ZRV2_transform_2d t;
     EXPECT_EQ(1, zrv2_circle_fit_pll(r1, r2, r3, t));
-    const V centre = moved_centre(*c, t);
-    EXPECT_NEAR(2.0, centre.x, 1e-9);
-    EXPECT_NEAR(2.0, centre.y, 1e-9);
-    EXPECT_NEAR(2.0, 0.5 + t.rc1, 1e-9);
+    expect_circle(*c, 0.5, t, V(2.0, 2.0), 2.0);
   }
   // A point on the wrong side of the lines leaves no circle.
   auto c = circle(1, 1, 0.5);
