@@ -171,7 +171,9 @@ TEST_F(CircleFitTest, CollinearPointsAtGivenDistances) {
     EXPECT_NEAR(k.v1, std::hypot(centre.x + 4, centre.y) - radius, 1e-9);
     EXPECT_NEAR(k.v2, std::hypot(centre.x, centre.y) - radius, 1e-9);
     EXPECT_NEAR(k.v3, std::hypot(centre.x - 4, centre.y) - radius, 1e-9);
-    if (k.v2 == 2.0) EXPECT_TRUE(t.is_identity(1e-9, 1e-9));
+    if (k.v2 == 2.0) {
+      EXPECT_TRUE(t.is_identity(1e-9, 1e-9));
+    }
   }
 }
 
