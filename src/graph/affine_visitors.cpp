@@ -97,7 +97,8 @@ ZRV2_affine_failed::ZRV2_affine_failed(ZRV2_g_node* affine_node_, std::uint32_t*
 
 int ZRV2_affine_failed::accept_g_node(ZRV2_g_node* node) {
   if (node->status == RESOLVED) return 0;
-  node->set_status(UNRESOLVED, 0);
+  // Lowered, never raised: a node the split left NON_ALGEBRAIC stays so.
+  node->lower_status(UNRESOLVED);
   node->reset_current_transform(1);
   return 1;
 }

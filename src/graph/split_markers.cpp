@@ -122,10 +122,19 @@ void zrv2_requeue_group(ZRV2_g_node* node, ZRV2_node_list* list) {
   // The last of the group first, so the group stands at the head in its own order.
   for (std::size_t i = 0; i < group.count(); ++i) {
     ZRV2_g_node* const g = group.at(i);
-    if (g->status != RESOLVED && g->containing_set(0) == nullptr) g->move_to_list(list, nullptr);
+    if (g->status == RESOLVED || g->containing_set(0) != nullptr) continue;
+    // A node already on the list is brought to its head too (moving to its own list leaves it put).
+    if (g->owner_list == list && g->is_linked()) {
+      g->move_to_front();
+    } else {
+      g->move_to_list(list, nullptr);
+    }
   }
 }
 
+// The renormalise radius nodes of the copy's group stay as they are while the level-0 test runs: no
+// suspended state of such a node is defined anywhere, and a radius node that is not counted for
+// one test only would need one.
 int zrv2_piece_resolvable(ZRV2_g_node* copy, ZRV2_g_node* original) {
   if (copy == nullptr || original == nullptr) return 0;
   if ((copy->has_dependent_shape() || original->has_dependent_shape()) &&

@@ -51,7 +51,9 @@ int ZRV2_g_node::visit_connected(ZRV2_all_connected_search* strategy, ZRV2_ap_no
       if (visitor->follow_variable(d->variable_link) != 0)
         if (ZRV2_g_node* const variable = d->variable_link->owner_node()) strategy->visit_via(variable, nullptr);
     } else if (ZRV2_g_node* const group = d->get_equal_group_node()) {
-      // The group node takes its own step (follow_equal_group_member, equal_group_done).
+      // The group node takes its own step (follow_equal_group_member, equal_group_done). The
+      // visitor is asked here, with the member's own link, rather than by the group step with the
+      // group link: every visitor reads the member constraint (its kind, its group) from that link.
       if (visitor->enter_equal_group(link) != 0) strategy->visit_via(group, link);
     }
   });

@@ -231,6 +231,8 @@ int zrv2_circle_touching_lines(const ZRV2_vector_2d q[3], const ZRV2_vector_2d u
   return 2;
 }
 
+// Three points on one line are not refused: with distances that differ they still hold circles
+// (centre on the perpendicular through the middle point), which the condition solver finds.
 int zrv2_circle_fit_ppp(ZRV2_resolve_record& r1, ZRV2_resolve_record& r2, ZRV2_resolve_record& r3,
                         ZRV2_transform_2d& out) {
   if (!classes_are(r1, r2, r3, 0, 0, 0)) return 0;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "graph/all_connected_data.h"
@@ -11,6 +12,8 @@
 #include "nodes/e_node.h"
 #include "nodes/geometry/variable_g_node.h"
 #include "nodes/graph_walk_fixture.h"
+#include "sets/non_rigid_set.h"
+#include "sets/set_g_node.h"
 
 namespace {
 
@@ -259,6 +262,48 @@ TEST_F(SearchTest, NullArgumentsAndAnExhaustedPoolVisitNothing) {
   EXPECT_EQ(a->mark_word, 0u);
   ctx()->flag_pool = saved;
   expect_no_marks();
+}
+
+// A constraint between two members of one set is crossed only inside a set that may change shape:
+// a rigid set holds its members to each other already, a scalable one does not. The plain visitor
+// does not enter the set node itself, so from one member the other is reached only over that
+// constraint.
+TEST(SearchSetMembersTest, ConstraintInsideARigidSetIsNeverCrossed) {
+  for (const bool rigid : {true, false}) {
+    SCOPED_TRACE(rigid ? "rigid set" : "scalable set");
+    zrv_test::FakeApplication app;
+    alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+    ZRV_dimension_system* const h = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(h);
+    ZRV2_idimension_system* const sys = h->manager->root_system;
+    ZRV2_manager_globals* const ctx = h->manager->context;
+    ZRV2_g_node* const a = ZRV_add_g(h, app.add_point(0, 0));
+    ZRV2_g_node* const b = ZRV_add_g(h, app.add_point(1, 0));
+    ZRV2_g_node* const outside = ZRV_add_g(h, app.add_point(5, 5));
+    ZRV2_node_list dims;
+    new ZRV2_d_node(nullptr, a, b, &dims, DISTANCE, nullptr, 0);
+    new ZRV2_d_node(nullptr, a, outside, &dims, DISTANCE, nullptr, 0);
+    ZRV2_g_node* set = nullptr;
+    if (rigid)
+      set = new ZRV2_set_g_node(nullptr, &sys->unknown_list, &sys->statistics, ctx, 1);
+    else
+      set = new ZRV2_scalable_set_g_node(nullptr, &sys->unknown_list, &sys->statistics, ctx, 1);
+    ASSERT_TRUE(sys->move_to_set(a, set));
+    ASSERT_TRUE(sys->move_to_set(b, set));
+    ASSERT_NE(dims.head, nullptr);
+    EXPECT_EQ(static_cast<ZRV2_d_node*>(dims.head)->is_within_one_set() + static_cast<ZRV2_d_node*>(dims.head->next)->is_within_one_set(), 1);
+
+    Recorder visitor(&ctx->flag_pool);
+    a->search_recursive(&visitor, nullptr, 1, 1);
+    const bool reached_b = std::find(visitor.accepted.begin(), visitor.accepted.end(), b) != visitor.accepted.end();
+    const bool reached_outside =
+        std::find(visitor.accepted.begin(), visitor.accepted.end(), outside) != visitor.accepted.end();
+    EXPECT_EQ(reached_b, !rigid);
+    EXPECT_TRUE(reached_outside);  // a constraint leaving the set is crossed in both
+    EXPECT_EQ(ctx->flag_pool, 0u);
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    ZRV_delete_dimension_system(h);
+  }
 }
 
 }  // namespace

@@ -147,6 +147,30 @@ TEST_F(VisitorTest, SeekFixedCountsFixedNodesOverCountedActiveLinks) {
   expect_no_marks();
 }
 
+// A failed affine claim lowers what it reaches to UNRESOLVED over valueless constraints towards
+// nodes not placed yet: a node above UNRESOLVED comes down, a NON_ALGEBRAIC one stays, a RESOLVED
+// one is neither changed nor crossed.
+TEST_F(VisitorTest, AffineFailureLowersTheRegionButNeverRaisesAStatus) {
+  // Lines a - b - c and a - placed - beyond, all joined by PARALLEL constraints of status 12.
+  enum { a, b, c, placed, beyond };
+  const int start[5] = {NOT_CHANGED, NON_ALGEBRAIC, 12, RESOLVED, 12};
+  const int after[5] = {UNRESOLVED, NON_ALGEBRAIC, UNRESOLVED, RESOLVED, 12};
+  ZRV2_g_node* g[5];
+  for (int i = 0; i < 5; ++i) {
+    g[i] = line(1, 0);
+    g[i]->status = start[i];
+  }
+  ZRV2_d_node* const d[4] = {join(g[a], g[b], PARALLEL), join(g[b], g[c], PARALLEL), join(g[a], g[placed], PARALLEL),
+                             join(g[placed], g[beyond], PARALLEL)};
+  const int d_after[4] = {UNRESOLVED, UNRESOLVED, 12, 12};  // nothing crossed towards a placed node
+  for (ZRV2_d_node* x : d) x->status = 12;
+  ZRV2_affine_failed visitor(nullptr, pool());
+  run(visitor, g[a]);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(g[i]->status, after[i]) << "node " << i;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(d[i]->status, d_after[i]) << "constraint " << i;
+  expect_no_marks();
+}
+
 TEST_F(VisitorTest, NonAlgebraicResetsStatusesAboveFive) {
   ZRV2_g_node* a = point();
   ZRV2_g_node* b = point(1, 0);

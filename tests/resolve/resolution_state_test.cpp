@@ -200,6 +200,51 @@ TEST_F(StateMachineTest, QueueLevelOfTheNonConstructiveMethods) {
   }
 }
 
+// The generic path takes a node only when its placement can be chosen: a negative solution code
+// leaves the node on its list with its status, its earlier code and its constraints as they were;
+// a code resolves it, numbers it, files it at the head of the resolved list and settles the
+// constraint to its partner (whose end goes inactive).
+TEST_F(StateMachineTest, ResolveTakesTheNodeOnlyWhenASolutionCodeIsChosen) {
+  class Coded : public ScriptedMethodNode {
+   public:
+    using ScriptedMethodNode::ScriptedMethodNode;
+    int choose_solution(int*) override { return code; }
+    int code = -1;
+  };
+  for (const int code : {-1, 3}) {
+    SCOPED_TRACE(code);
+    auto* const g = new Coded(app.add_point(0, 0), &root()->unknown_list, kGKindPoint, &root()->counts, ctx(), 0, 0,
+                              0, 0);
+    g->method = 4;
+    g->code = code;
+    ZRV2_g_node* const partner = point(1, 0);
+    ZRV2_d_node* const d = join(g, partner);
+    g->set_status(UNRESOLVED, 0);
+    g->move_to_list(&root()->unresolved_list, nullptr);
+    g->set_solve_mark(7);
+    const int before = root()->resolution_counter;
+    const int resolved = g->resolve(&root()->resolved_list, &root()->unknown_list, nullptr);
+    if (code < 0) {
+      EXPECT_EQ(resolved, 0);
+      EXPECT_EQ(g->status, UNRESOLVED);
+      EXPECT_EQ(g->owner_list, &root()->unresolved_list);
+      EXPECT_EQ(g->solution_choice, 7);
+      EXPECT_NE(d->status, RESOLVED);
+      EXPECT_TRUE(d->second_link()->is_active());
+      EXPECT_EQ(root()->resolution_counter, before);
+    } else {
+      EXPECT_EQ(resolved, 1);
+      EXPECT_EQ(g->status, RESOLVED);
+      EXPECT_EQ(root()->resolved_list.head, g);
+      EXPECT_EQ(g->solution_choice, code);
+      EXPECT_EQ(g->resolve_index, before);
+      EXPECT_EQ(root()->resolution_counter, before + 1);
+      EXPECT_EQ(d->status, RESOLVED);
+      EXPECT_FALSE(d->second_link()->is_active());
+    }
+  }
+}
+
 TEST_F(StateMachineTest, CircleResolvedByItsRadiusWaitsForAClassifiableCoincidentPartner) {
   ScriptedMethodNode* c = scripted(2);
   ScriptedMethodNode* partner = scripted(0);

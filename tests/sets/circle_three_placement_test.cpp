@@ -83,6 +83,13 @@ class CircleFitTest : public ConfigFixture {
     g.circle_center(c, 1);
     return V(c.x + t.tx, c.y + t.ty);
   }
+  // The circle of start radius r0 moved by t has the centre and the radius given.
+  static void expect_circle(ZRV2_geometry& g, double r0, const ZRV2_transform_2d& t, V centre, double radius) {
+    const V moved = moved_centre(g, t);
+    EXPECT_NEAR(centre.x, moved.x, 1e-9);
+    EXPECT_NEAR(centre.y, moved.y, 1e-9);
+    EXPECT_NEAR(radius, r0 + t.rc1, 1e-9);
+  }
 };
 
 TEST_F(CircleFitTest, CircleThroughAndAroundThreePoints) {
@@ -130,6 +137,44 @@ TEST_F(CircleFitTest, PointFitRefusesCollinearPointsAndWrongKinds) {
   EXPECT_EQ(0, zrv2_circle_fit_ppp(not_circle, r2, r3, t));
   EXPECT_EQ(0, zrv2_circle_fit_lll(r1, r2, r3, t));
   EXPECT_TRUE(t.is_identity(1e-12, 1e-12));
+}
+
+// Three points on one line still hold circles at given distances when the distances differ: the
+// centre lies on the perpendicular through the middle point's foot. A circle that already stands
+// at the three distances is kept where it is; asked for other distances it moves to a circle that
+// meets all three.
+TEST_F(CircleFitTest, CollinearPointsAtGivenDistances) {
+  auto p1 = point(-4, 0);
+  auto p2 = point(0, 0);
+  auto p3 = point(4, 0);
+  struct Case {
+    const char* name;
+    double v1, v2, v3;
+  };
+  const Case cases[] = {
+      {"distances held", 4.0, 2.0, 4.0},
+      {"middle distance larger", 4.0, 2.5, 4.0},
+      {"middle distance smaller", 4.0, 1.5, 4.0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    auto c = circle(0, 3, 1);
+    ZRV2_resolve_record r1(c.get(), p1.get(), nullptr), r2(c.get(), p2.get(), nullptr), r3(c.get(), p3.get(), nullptr);
+    r1.value = k.v1;
+    r2.value = k.v2;
+    r3.value = k.v3;
+    ZRV2_transform_2d t;
+    ASSERT_NE(0, zrv2_circle_fit_ppp(r1, r2, r3, t));
+    const V centre = moved_centre(*c, t);
+    const double radius = 1.0 + t.rc1;
+    EXPECT_GT(radius, 0.0);
+    EXPECT_NEAR(k.v1, std::hypot(centre.x + 4, centre.y) - radius, 1e-9);
+    EXPECT_NEAR(k.v2, std::hypot(centre.x, centre.y) - radius, 1e-9);
+    EXPECT_NEAR(k.v3, std::hypot(centre.x - 4, centre.y) - radius, 1e-9);
+    if (k.v2 == 2.0) {
+      EXPECT_TRUE(t.is_identity(1e-9, 1e-9));
+    }
+  }
 }
 
 TEST_F(CircleFitTest, CircleTangentToThreeLinesStaysOnItsSides) {
@@ -228,6 +273,16 @@ TEST_F(CircleFitTest, CircleThroughAPointTangentToTwoLines) {
     EXPECT_NEAR(1.5, centre.x, 1e-9);
     EXPECT_NEAR(start_y > 2.0 ? 2.0 + std::sqrt(2.0) : 2.0 - std::sqrt(2.0), centre.y, 1e-9);
     EXPECT_NEAR(1.5, 0.5 + tp.rc1, 1e-9);
+  }
+  // A point on one of the lines: the circle touches that line at the point; the two circles through
+  // a point off the lines have met in one, a limit placement (1).
+  {
+    auto on = point(0, 2);
+    auto c = circle(1.5, 1.5, 0.5);
+    ZRV2_resolve_record r1(c.get(), on.get(), nullptr), r2(c.get(), lx.get(), nullptr), r3(c.get(), ly.get(), nullptr);
+    ZRV2_transform_2d t;
+    EXPECT_EQ(1, zrv2_circle_fit_pll(r1, r2, r3, t));
+    expect_circle(*c, 0.5, t, V(2.0, 2.0), 2.0);
   }
   // A point on the wrong side of the lines leaves no circle.
   auto c = circle(1, 1, 0.5);

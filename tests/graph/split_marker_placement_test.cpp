@@ -1,0 +1,318 @@
+// Split markers placing their piece: the rigid move that lands the split copies on their originals,
+// the translation-only move of a marker made while angles are ignored, a guide pair that does not
+// fit, the fit test of a line copy, and discarding a marker (the copy merges back).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <new>
+
+#include "evaluate/dimension_system.h"
+#include "foundation/values/transform_2d.h"
+#include "geometry/objects/geometry.h"
+#include "graph/split_graph.h"
+#include "graph/split_markers.h"
+#include "manager/manager.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
+#include "nodes/d_node_subclasses.h"
+#include "nodes/geometry_node.h"
+#include "support/fake_application.h"
+#include "zrv/zrv.h"
+
+namespace {
+
+using V = ZRV2_vector_2d;
+
+class SplitMarkerPlacementTest : public ::testing::Test {
+ protected:
+  SplitMarkerPlacementTest() {
+    h = new (memory) ZRV_dimension_system(nullptr);
+    app.register_with(h);
+  }
+  ~SplitMarkerPlacementTest() override {
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    ZRV_delete_dimension_system(h);
+  }
+
+  ZRV2_g_node* point(double x, double y) { return ZRV_add_g(h, app.add_point(x, y)); }
+  ZRV2_g_node* line(double x, double y, double dx, double dy) { return ZRV_add_g(h, app.add_line(x, y, dx, dy)); }
+  ZRV2_d_node* join(ZRV2_g_node* a, ZRV2_g_node* b) {
+    return new ZRV2_d_node(nullptr, a, b, &dims, DISTANCE, nullptr, 0);
+  }
+  ZRV2_g_node* copy_of(ZRV2_g_node* g) { return zrv2_create_split_copy(g, &radii, &copies); }
+  static V at(ZRV2_g_node* g) {
+    V p;
+    g->geometry_object()->reference_point(p, 1);
+    return p;
+  }
+  static void move(ZRV2_g_node* g, const ZRV2_transform_2d& t) { g->geometry_object()->apply_transform(t, 1); }
+  static void expect_at(ZRV2_g_node* g, V want) {
+    const V p = at(g);
+    EXPECT_NEAR(p.x, want.x, 1e-9);
+    EXPECT_NEAR(p.y, want.y, 1e-9);
+  }
+  ZRV2_idimension_system* sys() const { return h->manager->root_system; }
+  // Four distances to free points leave a point no level-0 resolution.
+  void over_hold(ZRV2_g_node* g) {
+    for (int i = 0; i < 4; ++i) join(g, point(10.0 + i, 7.0 * i));
+  }
+  // A separation pair cut at the points a (0, 0) and b (4, 0): their split copies and the linked
+  // renormalise constraints of `kind` between the originals and between the copies (the marker's).
+  struct CutPair {
+    ZRV2_g_node* a;
+    ZRV2_g_node* b;
+    ZRV2_g_node* a1;
+    ZRV2_g_node* b1;
+    ZRV2_renormalise_d_node* near_side;
+  };
+  CutPair cut_pair(int kind = DISTANCE) {
+    CutPair c{point(0, 0), point(4, 0), nullptr, nullptr, nullptr};
+    c.a1 = copy_of(c.a);
+    c.b1 = copy_of(c.b);
+    auto* const far_side = static_cast<ZRV2_renormalise_d_node*>(zrv2_create_renormalise_d_node(c.a, c.b, &dims, kind));
+    c.near_side = static_cast<ZRV2_renormalise_d_node*>(zrv2_create_renormalise_d_node(c.a1, c.b1, &dims, kind));
+    far_side->link_renormalised(c.near_side);
+    return c;
+  }
+
+  zrv_test::FakeApplication app;
+  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+  ZRV_dimension_system* h = nullptr;
+  ZRV2_node_list dims;
+  ZRV2_node_list radii;
+  ZRV2_node_list copies;
+  ZRV2_node_list markers;
+};
+
+// A piece cut off at the separation pair (a, b): the copies a', b' and a point p held to both. The
+// piece was solved somewhere else (the motion `solved`); placing the marker carries it back so that
+// the copies lie on a and b again, p with them, by a rigid move, or by a shift only for a marker
+// made while angles were ignored. When the pair cannot be met (the piece turned under a
+// translation-only marker, or the copies' distance is not the originals') nothing moves and the
+// answer is 0.
+TEST_F(SplitMarkerPlacementTest, TwoPointMarkerLandsThePieceOnTheOriginalsOrMovesNothing) {
+  struct Case {
+    const char* name;
+    int ignores_angles;
+    double turn;            // the piece's turn, radians
+    double stretch;         // extra distance between the copies
+    int answer;
+    bool lands;             // p back where the originals put it
+  };
+  const Case cases[] = {
+      {"turned and shifted, with angles", 0, 0.5, 0.0, 1, true},
+      {"shifted only, angles ignored", 1, 0.0, 0.0, 1, true},
+      {"turned, angles ignored", 1, 0.5, 0.0, 0, false},
+      {"pair apart, with angles", 0, 0.5, 0.7, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [a, b, a1, b1, near_side] = cut_pair();
+    ASSERT_NE(a1, nullptr);
+    ASSERT_NE(b1, nullptr);
+    ZRV2_g_node* const p = point(2, 3);
+    join(a1, p);
+    join(b1, p);
+    auto* const marker = new ZRV2_two_point_marker(near_side, a1, 1, b1, 1, &markers, c.ignores_angles);
+
+    ZRV2_transform_2d solved;
+    solved.set_rotation(c.turn);
+    solved.translate(V(2.5, -1.5));
+    for (ZRV2_g_node* g : {a1, b1, p}) move(g, solved);
+    if (c.stretch != 0.0) {
+      ZRV2_transform_2d apart;
+      apart.set_translation_xy(c.stretch, 0.0);
+      move(b1, apart);
+    }
+    const V a1_before = at(a1);
+    const V p_before = at(p);
+
+    ZRV2_transform_2d out;
+    EXPECT_EQ(marker->place_piece(0, 0, &out), c.answer);
+    if (c.lands) {
+      expect_at(a1, V(0, 0));
+      expect_at(b1, V(4, 0));
+      expect_at(p, V(2, 3));
+    } else {
+      expect_at(a1, a1_before);
+      expect_at(p, p_before);
+    }
+    // The originals never move.
+    expect_at(a, V(0, 0));
+    expect_at(b, V(4, 0));
+
+    marker->discard();
+    // Both copies merged back: the piece's constraints end on the originals, no renormalise is left.
+    EXPECT_EQ(copies.head, nullptr);
+    EXPECT_EQ(markers.head, nullptr);
+    for (ZRV2_node* n = dims.head; n != nullptr;) {
+      auto* const d = static_cast<ZRV2_d_node*>(n);
+      EXPECT_EQ(d->is_renormalise(), 0);
+      EXPECT_TRUE(d->first_end_node() == a || d->first_end_node() == b || d->second_end_node() == a ||
+                  d->second_end_node() == b);
+      n = n->next;
+      if (n == dims.head) break;
+    }
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    for (ZRV2_g_node* g : {a, b, p}) ZRV_erase_g(h, g);
+  }
+}
+
+// A cut at a point: the piece on the copy is shifted back so that the copy lies on its original; the
+// move reaches the whole piece. Discarding the marker hands the piece's constraint back to the
+// original.
+TEST_F(SplitMarkerPlacementTest, OnePointMarkerShiftsThePieceOntoTheOriginal) {
+  ZRV2_g_node* const a = point(1, 1);
+  ZRV2_g_node* const a1 = copy_of(a);
+  ASSERT_NE(a1, nullptr);
+  ZRV2_g_node* const p = point(3, 1);
+  ZRV2_g_node* const q = point(3, 4);
+  join(a1, p);
+  ZRV2_d_node* const pq = join(p, q);
+  auto* const marker = new ZRV2_one_point_marker(a1, &markers, 0, nullptr);
+  ZRV2_transform_2d solved;
+  solved.set_translation_xy(-2.0, 0.5);
+  for (ZRV2_g_node* g : {a1, p, q}) move(g, solved);
+
+  EXPECT_EQ(marker->place_piece(0, 0, nullptr), 1);
+  expect_at(a1, V(1, 1));
+  expect_at(p, V(3, 1));
+  expect_at(q, V(3, 4));
+  expect_at(a, V(1, 1));
+
+  marker->discard();
+  EXPECT_EQ(copies.head, nullptr);
+  ZRV2_d_node* const ap = static_cast<ZRV2_d_node*>(dims.head != pq ? dims.head : dims.head->next);
+  EXPECT_TRUE(ap->first_end_node() == a || ap->second_end_node() == a);
+}
+
+// Whether a placed copy lies on its original: a line copy needs only to be parallel to it (a shifted
+// one fits), a turned one does not; a point copy must lie on the point.
+TEST_F(SplitMarkerPlacementTest, CopiesFitByTheirReferenceKind) {
+  struct Case {
+    const char* name;
+    bool is_line;
+    double turn, dx, dy;
+    int fits;
+  };
+  const Case cases[] = {
+      {"line shifted across", true, 0.0, 0.0, 2.0, 1},
+      {"line turned", true, 0.01, 0.0, 0.0, 0},
+      {"point shifted", false, 0.0, 0.01, 0.0, 0},
+      {"point in place", false, 0.0, 0.0, 0.0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const g = c.is_line ? line(0, 0, 1, 0) : point(2, 2);
+    ZRV2_g_node* const g1 = copy_of(g);
+    ASSERT_NE(g1, nullptr);
+    ZRV2_transform_2d t;
+    if (c.turn != 0.0) t.set_rotation(c.turn);
+    t.translate(V(c.dx, c.dy));
+    move(g1, t);
+    EXPECT_EQ(zrv2_copies_coincide(g1, g, nullptr), c.fits);
+    g1->finish_split(g);
+    ZRV_erase_g(h, g);
+  }
+}
+
+// Whether a marker's piece can be placed from the originals: usable when the copy or its original
+// can be resolved at level 0 (for a separation pair: a split end with its original). A usable
+// marker asked with a list moves the original's and the copy's groups to its head, the original
+// first even when it is on that list already; asked without a list it moves nothing. A marker
+// whose ends are all held too tightly for level 0 is not usable, unless a split end of a two-point
+// marker is not an end of its renormalise constraint; then nothing is requeued.
+TEST_F(SplitMarkerPlacementTest, MarkerIsUsableWhenItsPieceCanBeResolvedAtLevelZero) {
+  ZRV2_node_list& unknown = sys()->unknown_list;
+  {
+    SCOPED_TRACE("one point, free copy");
+    ZRV2_g_node* const a = point(1, 1);
+    ZRV2_g_node* const a1 = copy_of(a);
+    join(a1, point(3, 1));
+    ZRV2_g_node* const other = point(9, 9);  // now at the head of the unknown list
+    ASSERT_EQ(unknown.head, other);
+    auto* const marker = new ZRV2_one_point_marker(a1, &markers, 0, nullptr);
+    EXPECT_EQ(marker->is_usable(nullptr), 1);
+    EXPECT_EQ(unknown.head, other);
+    EXPECT_EQ(a1->owner_list, &copies);
+    EXPECT_EQ(marker->is_usable(&unknown), 1);
+    EXPECT_EQ(unknown.head, a);  // failed before: already on the list, it stayed behind `other`
+    EXPECT_EQ(unknown.head->next, a1);
+    marker->discard();
+  }
+  {
+    SCOPED_TRACE("one point, both held too tightly");
+    ZRV2_g_node* const a = point(1, 1);
+    ZRV2_g_node* const a1 = copy_of(a);
+    over_hold(a);
+    over_hold(a1);
+    ZRV2_node* const head = unknown.head;
+    auto* const marker = new ZRV2_one_point_marker(a1, &markers, 0, nullptr);
+    EXPECT_EQ(marker->is_usable(&unknown), 0);
+    EXPECT_EQ(unknown.head, head);
+    marker->discard();
+  }
+  struct Case {
+    const char* name;
+    bool free_copy_at_a;  // a's copy can be resolved at level 0
+    bool extra_end;       // end a of the marker is a split copy off the renormalise constraint
+    int usable;
+  };
+  const Case cases[] = {
+      {"pair held too tightly", false, false, 0},
+      {"a free copy at a", true, false, 1},
+      {"held too tightly, a split end off the renormalise constraint", false, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [a, b, a1, b1, near_side] = cut_pair();
+    for (ZRV2_g_node* g : {a, b, b1}) over_hold(g);
+    if (!c.free_copy_at_a) over_hold(a1);
+    ZRV2_g_node* const e = c.extra_end ? point(2, 5) : nullptr;
+    ZRV2_g_node* const e1 = e != nullptr ? copy_of(e) : nullptr;
+    auto* const marker = new ZRV2_two_point_marker(near_side, c.extra_end ? e1 : a1, 1, b1, 1, &markers, 0);
+    ZRV2_node* const head = unknown.head;
+    EXPECT_EQ(marker->is_usable(&unknown), c.usable);
+    if (c.free_copy_at_a) {
+      // Requeued: a and its copy first, then b and its copy.
+      EXPECT_TRUE(unknown.head == b || unknown.head == b1);
+      EXPECT_EQ(a1->owner_list, &unknown);
+    } else {
+      EXPECT_EQ(unknown.head, head);
+    }
+    if (c.extra_end) a1->finish_split(a);  // not an end of the marker: merged by hand
+    marker->discard();
+  }
+}
+
+// The re-check of a kept separation-pair marker: 0 unless its renormalise constraint carries two
+// equations (a DISTANCE carries one, a DIRECTED_DISTANCE two); then 1 when the copy or the
+// original at its first end can be resolved at level 0, else 2 (no scalable or affine group holds
+// them either).
+TEST_F(SplitMarkerPlacementTest, TwoPointRecheckByTheRenormaliseConstraintAndItsFirstEnd) {
+  struct Case {
+    const char* name;
+    int kind;
+    bool free_first;
+    int answer;
+  };
+  const Case cases[] = {
+      {"one equation", DISTANCE, true, 0},
+      {"two equations, first end free", DIRECTED_DISTANCE, true, 1},
+      {"two equations, first end held too tightly", DIRECTED_DISTANCE, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [a, b, a1, b1, near_side] = cut_pair(c.kind);
+    if (!c.free_first) {
+      over_hold(a);
+      over_hold(a1);
+    }
+    auto* const marker = new ZRV2_two_point_marker(near_side, a1, 1, b1, 1, &markers, 0);
+    EXPECT_EQ(marker->re_check(), c.answer);
+    marker->discard();
+  }
+}
+
+}  // namespace
