@@ -221,6 +221,33 @@ TEST_F(PatternStarRuleTest, UnknownCountTakesTheStepAndTheRelationGoes) {
   }
 }
 
+// A relation with an instance on the centre says only that the two instances are one point: it goes
+// REDUNDANT either way, and the rule reports a change only where it had to add that identity (the
+// instances not yet one).
+TEST_F(PatternStarRuleTest, InstanceOnTheCentreMakesBothInstancesOne) {
+  for (const bool already_one : {false, true}) {
+    SCOPED_TRACE(already_one ? "already one" : "apart");
+    const Node centre = point(0, 0);
+    ZRV_fix(h, centre.node);
+    ZRV2_g_node* const p = ZRV_add_pattern(h, nullptr, centre.node);
+    ASSERT_NE(p, nullptr);
+    const Node a = point(0.01, 0), b = point(1, 1);
+    join(ZRV_COINCIDENT, a, centre);
+    if (already_one) join(ZRV_COINCIDENT, a, b);
+    instance(a, b, p, 1);
+    ready();
+    ZRV2_d_node* const spoke = third_spoke(p);
+    ASSERT_NE(spoke, nullptr);
+    ZRV2_star_node* const star = zrv2_pattern_rules::star_of(spoke);
+    ASSERT_NE(star, nullptr);
+    ASSERT_NE(a.node->same_location_class(centre.node), 0);
+    EXPECT_EQ(zrv2_prune_circular_pattern_star(spoke, &root()->internal_d_list), already_one ? 0 : 1);
+    EXPECT_EQ(star->get_state(), 0);
+    EXPECT_EQ(spoke->status, REDUNDANT);
+    erase_all();
+  }
+}
+
 // A circle carried onto a circle concentric with it by one step of a circular pattern can only be
 // centred on the pattern's centre: the search for centred instances makes it concentric with the
 // centre, unless nothing may move (a frozen circle and a fixed centre).
