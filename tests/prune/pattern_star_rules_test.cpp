@@ -10,6 +10,7 @@
 
 #include "interface/manager_globals.h"
 #include "nodes/constraints/pattern_star.h"
+#include "nodes/r_node.h"
 #include "prune/pattern_model_fixture.h"
 #include "prune/pattern_rule_helpers.h"
 #include "prune/pattern_rules.h"
@@ -304,6 +305,34 @@ TEST_F(PatternStarSketch, EqualDistanceBetweenInstancePairsIsImplied) {
     EXPECT_EQ(watcher.tail[70], c.released ? 1 : 0);
     clear();
     watcher = RelationObserver();
+  }
+}
+
+// The clean-up after the tail: a rigid step angle of a whole-turn share 2 pi / n (either sign, whole
+// turns added or not) lets the count go back to unknown, for the value to settle it; another angle,
+// or a value that is not rigid, leaves the count as it is.
+TEST_F(PatternStarRuleTest, RigidStepOfTheCountsShareClearsTheCount) {
+  struct Case {
+    double degrees;
+    bool rigid;
+    int count_after;
+  };
+  const Case cases[] = {{60.0, true, 0}, {-60.0, true, 0}, {60.0 + 720.0, true, 0}, {50.0, true, 6}, {60.0, false, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.degrees << (c.rigid ? " degrees, rigid" : " degrees, not rigid"));
+    ZRV2_g_node* const p = pattern(true);
+    const Node a = point(2, 0), b = point(1, 1.7);
+    instance(a, b, p, 1);
+    ZRV2_r_node* const r = ZRV_add_r(h, app.add_dimension(ZRV_PATTERN_VALUE, c.degrees * M_PI / 180.0, nullptr), p);
+    ASSERT_NE(r, nullptr);
+    prepare();
+    number_classes();
+    if (c.rigid) r->r_flags |= ZRV2_r_node::kInactiveKind;
+    auto* const cp = static_cast<ZRV2_circular_pattern_node*>(p->as_circular_pattern_node());
+    cp->set_instance_count(6);
+    zrv2_prune_pattern_angles(&root()->unknown_list);
+    EXPECT_EQ(cp->instance_count(), c.count_after);
+    erase_all();
   }
 }
 
