@@ -151,11 +151,13 @@ TEST_P(EqualHexagonSideTest, LastSideGoesAndItsNeighbourWhereTuRunsAlongPq) {
   bool last_side_gone = false;
   set_up_and_probe([&] {
     ZRV2_d_node* const side = zrv2_find_equal_d_node_between(p.node, q.node);
-    ASSERT_NE(side, nullptr);
+    ZRV2_d_node* const tu = zrv2_find_equal_d_node_between(t.node, u.node);
+    ZRV2_d_node* const su = zrv2_find_equal_d_node_between(s.node, u.node);
+    ZRV2_d_node* const rt = zrv2_find_equal_d_node_between(r.node, t.node);
+    ASSERT_TRUE(side && tu && su && rt);
     count = zrv2_prune_equal_hexagon_side(side);
-    last_side_gone = released(zrv2_find_equal_d_node_between(t.node, u.node));
-    far_sides_gone = (released(zrv2_find_equal_d_node_between(s.node, u.node)) ? 1 : 0) +
-                     (released(zrv2_find_equal_d_node_between(r.node, t.node)) ? 1 : 0);
+    last_side_gone = released(tu);
+    far_sides_gone = (released(su) ? 1 : 0) + (released(rt) ? 1 : 0);
   });
   EXPECT_EQ(count, c.released);
   EXPECT_EQ(last_side_gone, c.released > 0);
@@ -641,6 +643,50 @@ TEST_F(CircleFigureRulesTest, SlidCircleRulesNeedTwoTangentLines) {
 // constraint to read: the rule looks no further and releases nothing. (Run at the probe, before the
 // symmetry stars are settled, this is a check that the figure with G on the axis is handled without
 // harm; it does not show the rule reaching G.)
+// X (radius 2) touched by L (y = -2) at P0; the ring A (radius 3) about X's centre; P0 mirrored about
+// the axis x = 3 (square to L) onto U, with the ring A2 (radius 1) about U at the same gap; G (6, -3) on
+// A2 mirrored onto H (0, -3) on A, the line J through them parallel to L at the gap from L (a distance
+// between two lines holds them parallel): G on A2 follows and goes. With H not known to lie on A it
+// stays.
+class MirroredRingPointTest : public CircleFigureRulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MirroredRingPointTest, MirroredPointOnTheSecondRingGoes) {
+  const bool image_on_ring = GetParam();
+  const Node x = circle(0, 0, 2, true);
+  const Node ring = circle(0, 0, 3);
+  const Node l = line(0, -2, 1, 0, true);
+  const Node p0 = point(0, -2);
+  const Node axis = line(3, 0, 0, 1, true);
+  const Node u = point(6, -2);
+  const Node ring2 = circle(6, -2, 1);
+  const Node g = point(6.05, -3);
+  const Node hh = point(-0.05, -3);
+  const Node j = line(0, -3, 1, 0.01);
+  join(ZRV_TANGENT, x, l);
+  join(ZRV_COINCIDENT, p0, x);
+  join(ZRV_COINCIDENT, p0, l);
+  join(ZRV_CONCENTRIC, ring, x);
+  join(ZRV_CONCENTRIC, u, ring2);
+  join(ZRV_PERPENDICULAR, axis, l);
+  mirror(p0, u, axis);
+  ZRV2_d_node* const g_on_ring2 = join(ZRV_COINCIDENT, g, ring2);
+  mirror(g, hh, axis);
+  if (image_on_ring) join(ZRV_COINCIDENT, hh, ring);
+  join(ZRV_COINCIDENT, g, j);
+  join(ZRV_COINCIDENT, hh, j);
+  equal(x, ring, u, ring2);
+  equal(x, ring, l, j);
+  int count = -1;
+  bool gone = false;
+  set_up_stars_and_probe([&] {
+    count = zrv2_prune_mirrored_ring_point(x.node);
+    gone = released(g_on_ring2);
+  });
+  EXPECT_EQ(count, image_on_ring ? 1 : 0);
+  EXPECT_EQ(gone, image_on_ring);
+}
+INSTANTIATE_TEST_SUITE_P(ImageOnRing, MirroredRingPointTest, ::testing::Bool());
+
 TEST_F(CircleFigureRulesTest, MirroredRingPointOnTheAxisIsLeftAlone) {
   const Node x = circle(0, 0, 2, true);
   const Node ring = circle(0, 0, 3);

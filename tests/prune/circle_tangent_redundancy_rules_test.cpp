@@ -143,4 +143,44 @@ TEST_P(EqualNormalOffsetsTest, SecondOffsetAlongTheNormalGoes) {
 }
 INSTANTIATE_TEST_SUITE_P(Normal, EqualNormalOffsetsTest, ::testing::Bool());
 
+// X (radius 1 about c0) touches Y (radius 3 about h = (4, 0)); Z about h passes through c0; W
+// (radius 2 about (-2, 0)) through c0 touches Z; V about W's centre lies X's radius beyond W; F (1, 0)
+// on V and on Y; G the line h-F; J touches Z square to G: J passing through c0 follows and goes.
+// With J not held square to G it stays.
+using CentreOnTangentLineTest = CircleTangentRedundancyTest;
+
+TEST_P(CentreOnTangentLineTest, CentreOnTheTangentOfTheConcentricCircleGoes) {
+  const bool square = GetParam();
+  const Node x = circle(0, 0, 1);
+  const Node c0 = point(0.05, 0);
+  const Node y = circle(4, 0, 3);
+  const Node hh = point(4.05, 0);
+  const Node z = circle(4, 0.05, 4);
+  const Node w = circle(-2, 0, 2);
+  const Node v = circle(-2, 0.05, 3);
+  const Node f = point(1, 0.05);
+  const Node g = line(0, 0, 1, 0.01);
+  const Node j = line(0, 0, 0.01, 1);
+  join(ZRV_CONCENTRIC, c0, x);
+  join(ZRV_TANGENT, x, y);
+  join(ZRV_CONCENTRIC, z, y);
+  join(ZRV_CONCENTRIC, hh, z);
+  join(ZRV_TANGENT, w, z);
+  join(ZRV_CONCENTRIC, v, w);
+  join(ZRV_TANGENT, j, z);
+  for (const auto& [pt, c] : {std::pair{c0, z}, {c0, w}, {f, v}, {f, y}, {hh, g}, {f, g}}) join(ZRV_COINCIDENT, pt, c);
+  ZRV2_d_node* const c0_on_j = join(ZRV_COINCIDENT, c0, j);
+  if (square) join(ZRV_PERPENDICULAR, j, g);
+  equal(c0, x, w, v);
+  int count = -1;
+  bool gone = false;
+  set_up_and_probe([&] {
+    count = zrv2_prune_centre_on_tangent_line(x.node);
+    gone = released(c0_on_j);
+  });
+  EXPECT_EQ(count, square ? 1 : 0);
+  EXPECT_EQ(gone, square);
+}
+INSTANTIATE_TEST_SUITE_P(Square, CentreOnTangentLineTest, ::testing::Bool());
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "interface/manager_globals.h"
 #include "nodes/end_link_walk.h"
+#include "prune/pattern_class_map.h"
 #include "prune/pattern_model_fixture.h"
 #include "prune/pattern_rules.h"
 #include "sets/pattern_node.h"
@@ -136,6 +137,61 @@ TEST_F(PatternAxisRuleTest, PointOnThreeTurnedLinesIsTheCentre) {
     ASSERT_EQ(x.node->same_location_class(p), 0);
     EXPECT_EQ(zrv2_point_on_turned_lines(x.node, internal()), third_through_x ? 1 : 0);
     EXPECT_EQ(has(p, CONCENTRIC, x.node) || has(x.node, CONCENTRIC, p), third_through_x);
+    erase_all();
+  }
+}
+
+// A circle through X and its turned copy V, and through E and its turned copy G, has both chords'
+// bisectors through the pattern centre: it is made concentric with the centre. With E and G not
+// copies of each other (a fourth instance pair off the circle keeps the map large enough) nothing
+// follows.
+TEST_F(PatternAxisRuleTest, CircleThroughTwoTurnedPairsIsCentredOnTheCentre) {
+  for (const bool second_pair : {true, false}) {
+    SCOPED_TRACE(second_pair ? "two turned pairs" : "one turned pair");
+    ZRV2_g_node* const p = pattern(true);
+    const Node y = circle(0.1, 0, 2);
+    const Node x = point(2, 0), v = point(0, 2), e = point(-2, 0), g = point(0, -2);
+    const Node s = point(5, 5), t = point(-5, 5);
+    for (const Node& pt : {x, v, e, g}) join(ZRV_COINCIDENT, pt, y);
+    instance(x, v, p, 1);
+    if (second_pair) {
+      instance(e, g, p, 1);
+    } else {
+      instance(s, t, p, 1);
+    }
+    ready();
+    ZRV2_g_node* const centre = circular(p)->reference_node();
+    ASSERT_EQ(y.node->same_location_class(centre), 0);
+    int changed = -1;
+    {
+      zrv2_pattern_class_map map(p, zrv2_walk::pool_of(p));
+      changed = zrv2_circle_through_instance_pairs(map, internal());
+    }
+    EXPECT_EQ(changed, second_pair ? 1 : 0);
+    EXPECT_EQ(has(y.node, CONCENTRIC, centre) || has(centre, CONCENTRIC, y.node), second_pair);
+    erase_all();
+  }
+}
+
+// At the tail, X is the centre and lies on N and on its turned copy R: either incidence follows from
+// the other, and one of them (the later collected) goes. Off the centre both stay.
+TEST_F(PatternAxisRuleTest, CentreOnATurnedCopyOfItsLineIsImplied) {
+  for (const bool at_centre : {true, false}) {
+    SCOPED_TRACE(at_centre ? "X at the centre" : "X off the centre");
+    const Node centre = point(0, 0);
+    ZRV_fix(h, centre.node);
+    ZRV2_g_node* const p = ZRV_add_pattern(h, nullptr, centre.node);
+    ASSERT_NE(p, nullptr);
+    const Node x = point(at_centre ? 0.05 : 3, 0);
+    const Node n = line(0, 0, 1, 0.05), r = line(0, 0, 0.05, 1);
+    ZRV2_d_node* const on_n = join(ZRV_COINCIDENT, x, n);
+    ZRV2_d_node* const on_r = join(ZRV_COINCIDENT, x, r);
+    if (at_centre) join(ZRV_COINCIDENT, x, centre);
+    instance(n, r, p, 1);
+    ready();
+    ASSERT_EQ(x.node->same_location_class(p) != 0, at_centre);
+    zrv2_prune_centre_on_turned_lines(x.node);
+    EXPECT_EQ((on_r->status == PRUNED ? 1 : 0) + (on_n->status == PRUNED ? 1 : 0), at_centre ? 1 : 0);
     erase_all();
   }
 }
