@@ -250,6 +250,7 @@ TEST_P(ParallelogramSideTest, OppositeSideFoundByThePathGoes) {
     join(ZRV_COINCIDENT, pt, ln);
   if (c.path) join(ZRV_PARALLEL, m, hh);
   equal(p, q, w, f);
+  equal(p, q, point(20, 20), point(22, 20));  // a third member keeps the group open
   set_up();
   m.node->direction_class = 1;
   n.node->direction_class = l.node->direction_class = c.n_class;

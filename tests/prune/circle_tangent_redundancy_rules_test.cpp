@@ -93,8 +93,10 @@ TEST_P(MirroredTangentDistanceTest, MirroredMemberOnTheSameSideGoes) {
   int count = -1;
   bool gone = false;
   set_up_and_probe([&] {
+    ZRV2_d_node* const fp = zrv2_find_equal_d_node_between(f.node, p.node);
+    ASSERT_NE(fp, nullptr);
     count = zrv2_prune_mirrored_tangent_distance(x.node);
-    gone = released(zrv2_find_equal_d_node_between(f.node, p.node));
+    gone = released(fp);
   });
   EXPECT_EQ(count, same_side ? 1 : 0);
   EXPECT_EQ(gone, same_side);
@@ -135,8 +137,10 @@ TEST_P(EqualNormalOffsetsTest, SecondOffsetAlongTheNormalGoes) {
   int count = -1;
   bool gone = false;
   set_up_and_probe([&] {
+    ZRV2_d_node* const he = zrv2_find_equal_d_node_between(hh.node, e.node);
+    ASSERT_NE(he, nullptr);
     count = zrv2_prune_equal_normal_offsets(x.node);
-    gone = released(zrv2_find_equal_d_node_between(hh.node, e.node));
+    gone = released(he);
   });
   EXPECT_EQ(count, normal ? 1 : 0);
   EXPECT_EQ(gone, normal);

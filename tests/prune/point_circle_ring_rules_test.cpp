@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 #include "nodes/constraints/equal_d_node.h"
 #include "prune/equal_distance_fixture.h"
@@ -23,12 +24,16 @@ class PointCircleRingRulesTest : public EqualDistanceSketch, public ::testing::W
     const double y = 50.0 + 10.0 * static_cast<double>(++spare_);
     return {point(50, y), point(50 + length, y)};
   }
-  int released_among(std::initializer_list<std::pair<Node, Node>> pairs) {
+  // The members between the pairs, read before a rule runs (a released member is no longer found).
+  std::vector<ZRV2_d_node*> members(std::initializer_list<std::pair<Node, Node>> pairs) {
+    std::vector<ZRV2_d_node*> out;
+    for (const auto& [a, b] : pairs) out.push_back(zrv2_find_equal_d_node_between(a.node, b.node));
+    return out;
+  }
+  static int released_among(const std::vector<ZRV2_d_node*>& ds) {
     int n = 0;
-    for (const auto& [a, b] : pairs) {
-      ZRV2_d_node* const d = zrv2_find_equal_d_node_between(a.node, b.node);
+    for (ZRV2_d_node* d : ds)
       if (d != nullptr && released(d)) ++n;
-    }
     return n;
   }
   int spare_ = 0;
@@ -62,11 +67,18 @@ TEST_P(EqualRingGapsTest, OneGapOfTheSecondPairGoes) {
   if (closed) join(ZRV_TANGENT, f, l);
   equal(x, a, x, l);
   equal(x, q, x, d);
+  // A third member in each group keeps it open, so only the member the rule takes goes.
+  const auto [s1, t1] = elsewhere(2.0);
+  const auto [s2, t2] = elsewhere(2.0);
+  equal(x, a, s1, t1);
+  equal(x, q, s2, t2);
   int count = -1;
   int gone = -1;
   set_up_and_probe([&] {
+    const std::vector<ZRV2_d_node*> gaps = members({{x, a}, {x, l}, {x, q}, {x, d}});
+    for (ZRV2_d_node* gap : gaps) ASSERT_NE(gap, nullptr);
     count = zrv2_prune_equal_ring_gaps(x.node);
-    gone = released_among({{x, a}, {x, l}, {x, q}, {x, d}});
+    gone = released_among(gaps);
   });
   EXPECT_EQ(count, closed ? 1 : 0);
   EXPECT_EQ(gone, closed ? 1 : 0);

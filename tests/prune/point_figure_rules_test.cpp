@@ -869,13 +869,14 @@ TEST_P(SquareDistancesTest, OneMemberPerLengthOfTheSquareStays) {
     ZRV2_d_node* const gap = between(l1, l3);
     ZRV2_d_node* const pr = between(p, r);
     ZRV2_d_node* const qs = between(q, s);
-    ASSERT_TRUE(pq && gap && pr && qs);
+    ZRV2_d_node* const sides[3] = {between(q, r), between(r, s), between(s, p)};
+    ASSERT_TRUE(pq && gap && pr && qs && sides[0] && sides[1] && sides[2]);
     EXPECT_EQ(zrv2_prune_square_distances(p.node), c.released);
     EXPECT_FALSE(released(pq));
     EXPECT_EQ(released(gap), c.side_and_gap_grouped && c.diagonals_square);
     EXPECT_EQ(released(pr) || released(qs), c.diagonals_grouped && c.diagonals_square);
     EXPECT_FALSE(released(pr) && released(qs));
-    for (const auto& [a, b] : {std::pair{q, r}, {r, s}, {s, p}}) EXPECT_FALSE(released(between(a, b)));
+    for (ZRV2_d_node* side : sides) EXPECT_FALSE(released(side));
   });
 }
 
