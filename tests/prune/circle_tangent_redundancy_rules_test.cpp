@@ -187,4 +187,52 @@ TEST_P(CentreOnTangentLineTest, CentreOnTheTangentOfTheConcentricCircleGoes) {
 }
 INSTANTIATE_TEST_SUITE_P(Square, CentreOnTangentLineTest, ::testing::Bool());
 
+// A chain P-Q-R-S of three groups from P on X, PQ touching X, RS touching V (X's radius) through S;
+// from E on V a chain E-K-S2-Z of the same groups, EK square to RS and touching V, K-S2 parallel to
+// QR, Z on X, S2-Z square to PQ and touching X: the chain turned about, so its last member S2-Z goes.
+// With S2-Z not held square to PQ it stays. (Only the graph is read; the drawing is rough.)
+using RotatedTangentChainTest = CircleTangentRedundancyTest;
+
+TEST_P(RotatedTangentChainTest, LastMemberOfTheTurnedChainGoes) {
+  const bool square = GetParam();
+  const Node x = circle(0, 0, 1);
+  const Node v = circle(6, 0, 1);
+  const Node p = point(0, -1), q = point(2, -1), r = point(3, 1), s = point(6, 1);
+  const Node e = point(7, 0), k = point(7, 2), s2 = point(5, 3), z = point(-1, 0.1);
+  const Node a = line(0, -1, 1, 0.01);
+  const Node qr = line(2, -1, 0.5, 1);
+  const Node o = line(3, 1, 1, -0.01);
+  const Node n = line(7, 0, 0.01, 1);
+  const Node w = line(7, 2, -0.5, 0.9);
+  const Node last = line(-1, 0, 0.02, 1);
+  for (const auto& [pt, g] : {std::pair{p, x}, {s, v}, {e, v}, {z, x}, {p, a}, {q, a}, {q, qr}, {r, qr}, {r, o},
+                              {s, o}, {e, n}, {k, n}, {k, w}, {s2, w}, {s2, last}, {z, last}})
+    join(ZRV_COINCIDENT, pt, g);
+  for (const auto& [ln, c] : {std::pair{a, x}, {o, v}, {n, v}, {last, x}}) join(ZRV_TANGENT, ln, c);
+  join(ZRV_EQUAL_RADIUS, v, x);
+  join(ZRV_PERPENDICULAR, n, o);
+  join(ZRV_PARALLEL, w, qr);
+  if (square) join(ZRV_PERPENDICULAR, last, a);
+  equal(p, q, e, k);
+  equal(q, r, k, s2);
+  equal(r, s, s2, z);
+  // A third member in each group keeps it open.
+  equal(p, q, point(20, 20), point(22, 20));
+  equal(q, r, point(20, 30), point(22.5, 30));
+  equal(r, s, point(20, 40), point(23, 40));
+  int count = -1;
+  bool gone = false;
+  set_up_and_probe([&] {
+    ZRV2_d_node* const closing = zrv2_find_equal_d_node_between(s2.node, z.node);
+    ASSERT_NE(closing, nullptr);
+    ZRV2_stack<ZRV2_h_node> links;
+    x.node->collect_constraints_of_kind(COINCIDENT, links);
+    count = zrv2_prune_rotated_tangent_chain(x.node, links);
+    gone = released(closing);
+  });
+  EXPECT_EQ(count, square ? 1 : 0);
+  EXPECT_EQ(gone, square);
+}
+INSTANTIATE_TEST_SUITE_P(Square, RotatedTangentChainTest, ::testing::Bool());
+
 }  // namespace
