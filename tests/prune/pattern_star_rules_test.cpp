@@ -249,6 +249,37 @@ TEST_F(PatternStarRuleTest, InstanceOnTheCentreMakesBothInstancesOne) {
   }
 }
 
+// Two instance circles of one step that share their centre, drawn on the pattern centre: the first is
+// made concentric with the centre (it cannot be anywhere else). Drawn off the centre, nothing is
+// added.
+TEST_F(PatternStarRuleTest, ConcentricInstanceCirclesOnTheCentreAreCentred) {
+  for (const bool on_centre : {true, false}) {
+    SCOPED_TRACE(on_centre ? "drawn on the centre" : "drawn off the centre");
+    ZRV2_g_node* const p = pattern(true);
+    const double cx = on_centre ? 0.0 : 0.5;
+    auto circle = [&](double r) {
+      zrv_test::FakeGeometry* const g = app.add_circle(cx, 0, r);
+      return Node{g, ZRV_add_g(h, g)};
+    };
+    const Node a = circle(1), b = circle(1.5);
+    ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, a.owner, b.owner), a.node, b.node);
+    instance(a, b, p, 1);
+    prepare();
+    number_classes();
+    auto* const cp = static_cast<ZRV2_circular_pattern_node*>(p->as_circular_pattern_node());
+    ZRV2_g_node* const centre = cp->reference_node();
+    ASSERT_EQ(a.node->same_location_class(centre), 0);
+    EXPECT_EQ(zrv2_find_concentric_circle_instances(&root()->unknown_list, &root()->internal_d_list),
+              on_centre ? 1 : 0);
+    const bool added = centre->find_constraint(CONCENTRIC, a.node, 0) != nullptr ||
+                       a.node->find_constraint(CONCENTRIC, centre, 0) != nullptr ||
+                       centre->find_constraint(CONCENTRIC, b.node, 0) != nullptr ||
+                       b.node->find_constraint(CONCENTRIC, centre, 0) != nullptr;
+    EXPECT_EQ(added, on_centre);
+    erase_all();
+  }
+}
+
 // A circle carried onto a circle concentric with it by one step of a circular pattern can only be
 // centred on the pattern's centre: the search for centred instances makes it concentric with the
 // centre, unless nothing may move (a frozen circle and a fixed centre).
