@@ -16,6 +16,7 @@
 #include "prune/pattern_rules.h"
 #include "prune/prune_fixture.h"
 #include "sets/pattern_node.h"
+#include "support/fake_ellipses.h"
 
 namespace {
 
@@ -278,6 +279,49 @@ TEST_F(PatternStarRuleTest, ConcentricInstanceCirclesOnTheCentreAreCentred) {
     EXPECT_EQ(added, on_centre);
     erase_all();
   }
+}
+
+// Ellipse instances of a circular pattern: with one of them on the centre the two are made
+// concentric; concentric with each other off the centre, the first is made concentric with the
+// centre; concentric and on the centre already, nothing is added. The relation stays in every case.
+TEST_F(PatternStarRuleTest, EllipseInstancesMeetOnTheCentre) {
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(h);
+  struct Case {
+    const char* name;
+    bool first_on_centre;
+    bool concentric_pair;
+    int changed;
+  };
+  const Case cases[] = {{"one on the centre", true, false, 1},
+                        {"a concentric pair off the centre", false, true, 1},
+                        {"a concentric pair on the centre", true, true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Node centre = point(0, 0);
+    ZRV_fix(h, centre.node);
+    ZRV2_g_node* const p = ZRV_add_pattern(h, nullptr, centre.node);
+    ASSERT_NE(p, nullptr);
+    auto ellipse = [&](double x, double y) {
+      zrv_test::FakeGeometry* const g = zrv_test::add_ellipse(app, x, y, 1, 0, 2, 1);
+      return Node{g, ZRV_add_g(h, g)};
+    };
+    const Node a = ellipse(0.05, 0), b = ellipse(3, 3);
+    if (c.first_on_centre) join(ZRV_CONCENTRIC, a, centre);
+    if (c.concentric_pair) join(ZRV_CONCENTRIC, a, b);
+    instance(a, b, p, 1);
+    ready();
+    ZRV2_d_node* const spoke = third_spoke(p);
+    ASSERT_NE(spoke, nullptr);
+    ZRV2_star_node* const star = zrv2_pattern_rules::star_of(spoke);
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(zrv2_prune_circular_pattern_star(spoke, &root()->internal_d_list), c.changed);
+    if (c.changed != 0 && !c.concentric_pair) EXPECT_NE(a.node->find_constraint(CONCENTRIC, b.node, 0), nullptr);
+    if (c.changed != 0 && c.concentric_pair) EXPECT_NE(a.node->find_constraint(CONCENTRIC, centre.node, 0), nullptr);
+    EXPECT_NE(star->get_state(), 0);
+    erase_all();
+  }
+  zrv_test::ellipse_minor_radii().clear();
 }
 
 // A circle carried onto a circle concentric with it by one step of a circular pattern can only be
