@@ -8,9 +8,12 @@
 #include <cmath>
 #include <map>
 
+#include "evaluate/evaluation_setup.h"
 #include "interface/manager_globals.h"
+#include "nodes/constraints/equal_d_node.h"
 #include "nodes/constraints/pattern_star.h"
 #include "nodes/r_node.h"
+#include "prune/over_definition_rules.h"
 #include "prune/pattern_model_fixture.h"
 #include "prune/pattern_rule_helpers.h"
 #include "prune/pattern_rules.h"
@@ -322,6 +325,70 @@ TEST_F(PatternStarRuleTest, EllipseInstancesMeetOnTheCentre) {
     erase_all();
   }
   zrv_test::ellipse_minor_radii().clear();
+}
+
+// Instances of a linear pattern keep their distances: with B = A and c = b one step on, |Ab| = |Bc|
+// stated in one group is implied and eq(A, b) goes. A second relation drawn the other way (b = c
+// minus one step) is matched after its ends are exchanged; one of two steps is not. Without equal
+// distances in the system nothing is looked at.
+TEST_F(PatternStarRuleTest, EqualDistanceBetweenInstancesAndTheirImagesGoes) {
+  struct Case {
+    const char* name;
+    int second_steps;
+    bool reversed;
+    int equal_distances;
+    bool released;
+  };
+  const Case cases[] = {{"same step", 1, false, 1, true},
+                        {"drawn the other way", -1, true, 1, true},
+                        {"two steps", 2, false, 1, false},
+                        {"no equal distances counted", 1, false, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const p = pattern();
+    const Node a = point(0, 0), b = point(1, 0), bb = point(0, 2), cc = point(1, 2);
+    instance(a, b, p, 1);
+    if (c.reversed) {
+      instance(cc, bb, p, c.second_steps);
+    } else {
+      instance(bb, cc, p, c.second_steps);
+    }
+    ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, a.owner, bb.owner), a.node, bb.node, b.node, cc.node);
+    ready();
+    zrv2_analysis_setup(root());
+    ZRV2_d_node* const ab = zrv2_find_equal_d_node_between(a.node, bb.node);
+    ASSERT_NE(ab, nullptr);
+    EXPECT_EQ(zrv2_prune_pattern_points(&root()->unknown_list, c.equal_distances), c.released ? 1 : 0);
+    EXPECT_EQ(ab->status == PRUNED, c.released);
+    erase_all();
+  }
+}
+
+// A relation between two circles whose centre points the pattern already relates by the same step
+// repeats the centres' relation and goes; centres two steps apart keep it.
+TEST_F(PatternStarRuleTest, CircleRelationRepeatingItsCentresGoes) {
+  for (const int centre_steps : {1, 2}) {
+    SCOPED_TRACE(centre_steps);
+    ZRV2_g_node* const p = pattern(true);
+    auto circle = [&](double x, double y) {
+      zrv_test::FakeGeometry* const g = app.add_circle(x, y, 0.5);
+      return Node{g, ZRV_add_g(h, g)};
+    };
+    const Node ca = circle(2, 0), cb = circle(0, 2);
+    const Node oa = point(2.05, 0), ob = point(0, 2.05);
+    join(ZRV_CONCENTRIC, oa, ca);
+    join(ZRV_CONCENTRIC, ob, cb);
+    instance(oa, ob, p, centre_steps);
+    instance(ca, cb, p, 1);
+    ready();
+    ZRV2_star_node* circles = nullptr;
+    for (const zrv2_pattern_rules::partner& s : zrv2_pattern_rules::partners_of_kind(p, PATTERN))
+      if (s.constraint->get_star_first_end() == ca.node) circles = zrv2_pattern_rules::star_of(s.constraint);
+    ASSERT_NE(circles, nullptr);
+    EXPECT_EQ(zrv2_prune_pattern_circle_centres(&root()->unknown_list), centre_steps == 1 ? 1 : 0);
+    EXPECT_EQ(circles->get_state() == 0, centre_steps == 1);
+    erase_all();
+  }
 }
 
 // A circle carried onto a circle concentric with it by one step of a circular pattern can only be
