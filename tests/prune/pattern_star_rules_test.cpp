@@ -319,8 +319,10 @@ TEST_F(PatternStarRuleTest, EllipseInstancesMeetOnTheCentre) {
     ZRV2_star_node* const star = zrv2_pattern_rules::star_of(spoke);
     ASSERT_NE(star, nullptr);
     EXPECT_EQ(zrv2_prune_circular_pattern_star(spoke, &root()->internal_d_list), c.changed);
-    if (c.changed != 0 && !c.concentric_pair) EXPECT_NE(a.node->find_constraint(CONCENTRIC, b.node, 0), nullptr);
-    if (c.changed != 0 && c.concentric_pair) EXPECT_NE(a.node->find_constraint(CONCENTRIC, centre.node, 0), nullptr);
+    if (c.changed != 0) {
+      ZRV2_g_node* const other = c.concentric_pair ? centre.node : b.node;
+      EXPECT_NE(a.node->find_constraint(CONCENTRIC, other, 0), nullptr);
+    }
     EXPECT_NE(star->get_state(), 0);
     erase_all();
   }
