@@ -130,7 +130,8 @@ int zrv2_prune_rotated_tangent_chain(ZRV2_g_node* x, ZRV2_stack<ZRV2_h_node>& co
                   if (w == nullptr || !parallel(w, e)) continue;
                   for (const Link& m3 : equality_links_of(s2)) {
                     ZRV2_g_node* const z = m3.far;
-                    if (number_of(m3.d) != number_of(d3.d) || !is_point(z) || !lies_on(z, x, &coincident)) continue;
+                    // Z on X read from X's own COINCIDENT links: X's partners in Z's class.
+                    if (number_of(m3.d) != number_of(d3.d) || !is_point(z) || !lies_on(x, z, &coincident)) continue;
                     ZRV2_g_node* const last = line_through(s2, z);
                     if (last != nullptr && perpendicular(last, a) && touches_x(last)) count += release(m3.d);
                   }

@@ -97,6 +97,8 @@ bool zrv2_direction_constraint_manager::is_directed(const ZRV2_d_node* d) {
 int zrv2_direction_constraint_manager::quarter_offset(ZRV2_d_node* d) {
   if (!is_pp(d)) return -1;
   const int v = d->alignment;
+  // An alignment not decided yet (0) reads as the positive sense; taken as a code it would make every
+  // undirected PARALLEL anti-aligned and every PERPENDICULAR clockwise.
   if (d->kind == PARALLEL) {
     if (explicit_sense(d)) return positive_sense(d) ? 0 : 2;
     return (v & 1) != 0 || v == 0 ? 0 : 2;

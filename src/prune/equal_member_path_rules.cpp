@@ -4,8 +4,7 @@
 
 #include "prune/equal_member_figure_rules.h"
 
-#include <vector>
-
+#include "foundation/containers/inline_vector.h"
 #include "manager/auto_flag.h"
 #include "nodes/constraints/equal_d_node.h"
 #include "nodes/constraints/mirror_pruning.h"
@@ -41,7 +40,8 @@ int release_hexagon_side(ZRV2_d_node* j, std::initializer_list<ZRV2_d_node*> sid
 
 int zrv2_parallel_path_reaches(ZRV2_g_node* m, ZRV2_g_node* h, ZRV2_g_node* l, ZRV2_flag& visit) {
   if (m == nullptr || h == nullptr || visit.bit() == 0) return 0;
-  std::vector<ZRV2_g_node*> work{m};
+  ZRV2_inline_vector<ZRV2_g_node*> work;
+  work.push_back(m);
   while (!work.empty()) {
     ZRV2_g_node* const g = work.back();
     work.pop_back();

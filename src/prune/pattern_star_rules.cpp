@@ -380,8 +380,10 @@ int zrv2_prune_pattern_angles(ZRV2_g_node_list* unknown) {
     bool done = false;
     zrv2_walk::for_active_links<ZRV2_ap_node>(p->r_links, [&](ZRV2_ap_node* link) {
       ZRV2_v_node* const v = link->node();
-      if (done || v == nullptr || (v->flags & ZRV2_d_node::kRigidDimension) == 0) return;
-      const double value = v->required_value();
+      // A value dimension made from a rigid dimension carries the rigid mark of the radius nodes.
+      ZRV2_r_node* const r = v != nullptr ? v->to_r_node() : nullptr;
+      if (done || r == nullptr || (r->r_flags & ZRV2_r_node::kInactiveKind) == 0) return;
+      const double value = r->required_value();
       if (!std::isfinite(value)) return;  // refused: no turn count can be read from it
       if (w > std::fabs(step - std::fabs(zrv2_reduce_turn(value)))) {
         p->set_instance_count(0);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "manager/auto_flag.h"
 #include "nodes/constraints/equal_d_node.h"
@@ -105,6 +106,69 @@ TEST_P(EqualHexagonTest, LastSideOfAnEquilateralHexagonFollows) {
 
 INSTANTIATE_TEST_SUITE_P(WidthDimensioned, EqualHexagonTest, ::testing::Bool());
 
+// The rule itself on the hexagon P, Q, S, U, T, R (sides 2, n at 60 and k at 80 degrees): the
+// member of TU goes; with the line TU held parallel to the line PQ the member at the far end of the
+// side read last goes as well (SU or RT, after which end of PQ the member starts from); an
+// application distance between n and e blocks both.
+struct HexagonSideCase {
+  const char* name;
+  bool tu_parallel_to_pq;
+  bool width_dimensioned;
+  int released;
+};
+class EqualHexagonSideTest : public CircleFigureRulesTest, public ::testing::WithParamInterface<HexagonSideCase> {};
+
+TEST_P(EqualHexagonSideTest, LastSideGoesAndItsNeighbourWhereTuRunsAlongPq) {
+  const HexagonSideCase& c = GetParam();
+  const double pi = 3.14159265358979323846;
+  const double nx = std::cos(pi / 3), ny = std::sin(pi / 3), kx = std::cos(4 * pi / 9), ky = std::sin(4 * pi / 9);
+  const Node p = point(0, 0);
+  const Node q = point(2, 0);
+  const Node r = point(2 * nx, 2 * ny);
+  const Node s = point(2 + 2 * kx, 2 * ky);
+  const Node t = point(2 * nx + 2 * kx, 2 * ny + 2 * ky);
+  const Node u = point(2 + 2 * kx + 2 * nx, 2 * ky + 2 * ny);
+  const Node n = line(0, 0, nx, ny);
+  const Node k = line(2, 0, kx, ky);
+  const Node b = line(2 * nx, 2 * ny, kx, ky);
+  const Node e = line(2 + 2 * kx, 2 * ky, nx, ny);
+  const Node pq = line(0, 0, 1, 0);
+  const Node tu = line(2 * nx + 2 * kx, 2 * ny + 2 * ky, 1, 0);
+  for (const auto& [pt, ln] : {std::pair{p, n}, {r, n}, {q, k}, {s, k}, {r, b}, {t, b}, {s, e}, {u, e}, {p, pq},
+                               {q, pq}, {t, tu}, {u, tu}})
+    join(ZRV_COINCIDENT, pt, ln);
+  join(ZRV_PARALLEL, b, k);
+  join(ZRV_PARALLEL, e, n);
+  if (c.tu_parallel_to_pq) join(ZRV_PARALLEL, tu, pq);
+  if (c.width_dimensioned) join(ZRV_DISTANCE, n, e, 2 * std::sin(4 * pi / 9 - pi / 3));
+  equal(p, q, p, r);
+  equal(p, r, q, s);
+  equal(q, s, r, t);
+  equal(r, t, s, u);
+  equal(s, u, t, u);
+  int count = -1;
+  int far_sides_gone = -1;
+  bool last_side_gone = false;
+  set_up_and_probe([&] {
+    ZRV2_d_node* const side = zrv2_find_equal_d_node_between(p.node, q.node);
+    ZRV2_d_node* const tu = zrv2_find_equal_d_node_between(t.node, u.node);
+    ZRV2_d_node* const su = zrv2_find_equal_d_node_between(s.node, u.node);
+    ZRV2_d_node* const rt = zrv2_find_equal_d_node_between(r.node, t.node);
+    ASSERT_TRUE(side && tu && su && rt);
+    count = zrv2_prune_equal_hexagon_side(side);
+    last_side_gone = released(tu);
+    far_sides_gone = (released(su) ? 1 : 0) + (released(rt) ? 1 : 0);
+  });
+  EXPECT_EQ(count, c.released);
+  EXPECT_EQ(last_side_gone, c.released > 0);
+  EXPECT_EQ(far_sides_gone, c.released > 1 ? 1 : 0);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, EqualHexagonSideTest,
+                         ::testing::Values(HexagonSideCase{"last_side", false, false, 1},
+                                           HexagonSideCase{"tu_along_pq", true, false, 2},
+                                           HexagonSideCase{"width_dimensioned", true, true, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CircleFigureRulesTest, MemberRulesIgnoreMissingAndForeignInput) {
   EXPECT_EQ(zrv2_prune_parallelogram_side(nullptr), 0);
   EXPECT_EQ(zrv2_prune_equal_hexagon_side(nullptr), 0);
@@ -153,6 +217,144 @@ TEST_F(CircleFigureRulesTest, ParallelPathFollowsParallelsAndEnds) {
   ZRV2_flag none(&full);
   EXPECT_EQ(zrv2_parallel_path_reaches(m.node, h.node, l.node, none), 0);
 }
+
+// ---- parallelogram read from one member ----
+
+// P, Q on m, W on n through P, F with Q-F along l (l in n's direction class), |WF| = |PQ| in one
+// group: the side WF is the translate of PQ only where the line WF is found parallel to m through
+// the path search, so its member goes then, and only then. A line WF already in m's direction class,
+// or a side n square to m, is no case for this rule. Judged right after the analysis set-up, with the
+// direction classes the pass would draw set by hand (a PARALLEL constraint would otherwise merge them).
+struct ParallelogramSideCase {
+  const char* name;
+  int n_class;
+  int h_class;
+  bool path;
+  bool released;
+};
+
+class ParallelogramSideTest : public CircleFigureRulesTest,
+                              public ::testing::WithParamInterface<ParallelogramSideCase> {};
+
+TEST_P(ParallelogramSideTest, OppositeSideFoundByThePathGoes) {
+  const ParallelogramSideCase& c = GetParam();
+  const Node p = point(0, 0);
+  const Node q = point(2, 0);
+  const Node w = point(0.5, 1);
+  const Node f = point(2.5, 1);
+  const Node m = line(0, 0, 1, 0);
+  const Node n = line(0, 0, 0.5, 1);
+  const Node hh = line(0.5, 1, 1, 0);
+  const Node l = line(2, 0, 0.5, 1);
+  for (const auto& [pt, ln] : {std::pair{p, m}, {q, m}, {p, n}, {w, n}, {w, hh}, {f, hh}, {q, l}, {f, l}})
+    join(ZRV_COINCIDENT, pt, ln);
+  if (c.path) join(ZRV_PARALLEL, m, hh);
+  equal(p, q, w, f);
+  equal(p, q, point(20, 20), point(22, 20));  // a third member keeps the group open
+  set_up();
+  m.node->direction_class = 1;
+  n.node->direction_class = l.node->direction_class = c.n_class;
+  hh.node->direction_class = c.h_class;
+  ZRV2_d_node* const pq = zrv2_find_equal_d_node_between(p.node, q.node);
+  ZRV2_d_node* const wf = zrv2_find_equal_d_node_between(w.node, f.node);
+  ASSERT_NE(pq, nullptr);
+  ASSERT_NE(wf, nullptr);
+  EXPECT_EQ(zrv2_prune_parallelogram_side(pq), c.released ? 1 : 0);
+  EXPECT_EQ(released(wf), c.released);
+  EXPECT_FALSE(released(pq));
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParallelogramSideTest,
+    ::testing::Values(ParallelogramSideCase{"parallel_path", 3, 2, true, true},
+                      ParallelogramSideCase{"no_path", 3, 2, false, false},
+                      ParallelogramSideCase{"already_one_direction_class", 3, 1, true, false},
+                      ParallelogramSideCase{"side_square_to_pq", -1, 2, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- point on the mirror image of an offset line ----
+
+// P, Q on the line m (y = 0); n (x = 0) through P square to m, mirrored about the axis x = 5 onto d
+// (x = 10); h (x = 8) as far from d as Q from P, in P-Q's group; h' (x = 2), h's mirror image,
+// lies as far from n, so Q on h' follows and that incidence goes. With d-h in a group of its own it
+// stays.
+class MirroredOffsetLineTest : public CircleFigureRulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MirroredOffsetLineTest, PointOnTheMirroredOffsetGoes) {
+  const bool grouped = GetParam();
+  const Node p = point(0, 0.1);
+  const Node q = point(2.1, -0.1);
+  const Node m = line(0, 0, 1, 0.01);
+  const Node n = line(0, 0, 0.01, 1);
+  const Node axis = line(5, 0, 0, 1, true);
+  const Node d = line(10, 0, 0.02, 1);
+  const Node hh = line(8, 0, -0.01, 1);
+  const Node image = line(2, 0, 0.01, 1);
+  for (const auto& [pt, ln] : {std::pair{p, m}, {q, m}, {p, n}}) join(ZRV_COINCIDENT, pt, ln);
+  ZRV2_d_node* const q_on_image = join(ZRV_COINCIDENT, q, image);
+  join(ZRV_PERPENDICULAR, n, m);
+  mirror(n, d, axis);
+  mirror(hh, image, axis);
+  if (grouped) {
+    equal(p, q, d, hh);
+  } else {
+    equal(p, q, point(20, 20), point(22, 20));
+    equal(d, hh, point(20, 30), point(23, 30));
+  }
+  int count = -1;
+  set_up_stars_and_probe([&] {
+    ZRV2_d_node* const pq = zrv2_find_equal_d_node_between(p.node, q.node);
+    ASSERT_NE(pq, nullptr);
+    count = zrv2_prune_mirrored_offset_line(pq);
+  });
+  EXPECT_EQ(count, grouped ? 1 : 0);
+  EXPECT_EQ(released(q_on_image), grouped);
+}
+INSTANTIATE_TEST_SUITE_P(Grouping, MirroredOffsetLineTest, ::testing::Bool());
+
+// ---- point across the gap of concentric circles ----
+
+// Y1 (radius 5) and Y2 (radius 3) about one centre, a gap of 2; l1 touches Y1 at the top (y = 5),
+// l2 (y = 3) is as far from l1 as the gap and meets Y2 at P; m through P square to l1 meets the line
+// N (y = 8) at V; I about the same centre has a gap to Y1 equal to the distance of N from l1, so V on
+// I follows and that incidence goes. With l1-N in another group than Y1-I it stays; the end link at
+// Y2 starts nothing (Y2 has no tangent).
+class ConcentricGapPointTest : public CircleFigureRulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ConcentricGapPointTest, PointOnTheFarConcentricCircleGoes) {
+  const bool grouped = GetParam();
+  const Node y1 = circle(0, 0, 5);
+  const Node y2 = circle(0.1, 0, 3);
+  const Node ci = circle(0, 0.1, 8);
+  const Node l1 = line(0, 5, 1, 0.01);
+  const Node l2 = line(0, 3, 1, -0.01);
+  const Node nn = line(0, 8, 1, 0.02);
+  const Node m = line(0, 0, 0.01, 1);
+  const Node p = point(0.1, 3);
+  const Node v = point(-0.1, 8);
+  join(ZRV_CONCENTRIC, y1, y2);
+  join(ZRV_CONCENTRIC, y1, ci);
+  join(ZRV_TANGENT, l1, y1);
+  join(ZRV_PERPENDICULAR, m, l1);
+  join(ZRV_PARALLEL, nn, l1);
+  for (const auto& [pt, x] : {std::pair{p, l2}, {p, y2}, {p, m}, {v, m}, {v, nn}}) join(ZRV_COINCIDENT, pt, x);
+  ZRV2_d_node* const v_on_i = join(ZRV_COINCIDENT, v, ci);
+  equal(y1, y2, l1, l2);
+  if (grouped) {
+    equal(y1, ci, l1, nn);
+  } else {
+    equal(y1, ci, point(20, 20), point(23, 20));
+    equal(l1, nn, point(20, 30), point(23.5, 30));
+  }
+  int count = -1;
+  set_up_and_probe([&] {
+    ZRV2_d_node* const gap = zrv2_find_equal_d_node_between(y1.node, y2.node);
+    ASSERT_NE(gap, nullptr);
+    count = zrv2_prune_concentric_gap_point(gap->first_link()) + zrv2_prune_concentric_gap_point(gap->second_link());
+  });
+  EXPECT_EQ(count, grouped ? 1 : 0);
+  EXPECT_EQ(released(v_on_i), grouped);
+}
+INSTANTIATE_TEST_SUITE_P(Grouping, ConcentricGapPointTest, ::testing::Bool());
 
 // ---- points at twice the radius ----
 
@@ -442,6 +644,50 @@ TEST_F(CircleFigureRulesTest, SlidCircleRulesNeedTwoTangentLines) {
 // constraint to read: the rule looks no further and releases nothing. (Run at the probe, before the
 // symmetry stars are settled, this is a check that the figure with G on the axis is handled without
 // harm; it does not show the rule reaching G.)
+// X (radius 2) touched by L (y = -2) at P0; the ring A (radius 3) about X's centre; P0 mirrored about
+// the axis x = 3 (square to L) onto U, with the ring A2 (radius 1) about U at the same gap; G (6, -3) on
+// A2 mirrored onto H (0, -3) on A, the line J through them parallel to L at the gap from L (a distance
+// between two lines holds them parallel): G on A2 follows and goes. With H not known to lie on A it
+// stays.
+class MirroredRingPointTest : public CircleFigureRulesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MirroredRingPointTest, MirroredPointOnTheSecondRingGoes) {
+  const bool image_on_ring = GetParam();
+  const Node x = circle(0, 0, 2, true);
+  const Node ring = circle(0, 0, 3);
+  const Node l = line(0, -2, 1, 0, true);
+  const Node p0 = point(0, -2);
+  const Node axis = line(3, 0, 0, 1, true);
+  const Node u = point(6, -2);
+  const Node ring2 = circle(6, -2, 1);
+  const Node g = point(6.05, -3);
+  const Node hh = point(-0.05, -3);
+  const Node j = line(0, -3, 1, 0.01);
+  join(ZRV_TANGENT, x, l);
+  join(ZRV_COINCIDENT, p0, x);
+  join(ZRV_COINCIDENT, p0, l);
+  join(ZRV_CONCENTRIC, ring, x);
+  join(ZRV_CONCENTRIC, u, ring2);
+  join(ZRV_PERPENDICULAR, axis, l);
+  mirror(p0, u, axis);
+  ZRV2_d_node* const g_on_ring2 = join(ZRV_COINCIDENT, g, ring2);
+  mirror(g, hh, axis);
+  if (image_on_ring) join(ZRV_COINCIDENT, hh, ring);
+  join(ZRV_COINCIDENT, g, j);
+  join(ZRV_COINCIDENT, hh, j);
+  equal(x, ring, u, ring2);
+  equal(x, ring, l, j);
+  int count = -1;
+  bool gone = false;
+  set_up_stars_and_probe([&] {
+    count = zrv2_prune_mirrored_ring_point(x.node);
+    gone = released(g_on_ring2);
+  });
+  EXPECT_EQ(count, image_on_ring ? 1 : 0);
+  EXPECT_EQ(gone, image_on_ring);
+}
+INSTANTIATE_TEST_SUITE_P(ImageOnRing, MirroredRingPointTest, ::testing::Bool());
+
 TEST_F(CircleFigureRulesTest, MirroredRingPointOnTheAxisIsLeftAlone) {
   const Node x = circle(0, 0, 2, true);
   const Node ring = circle(0, 0, 3);

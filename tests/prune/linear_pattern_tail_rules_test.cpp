@@ -128,6 +128,40 @@ TEST_F(LinearPatternPairsTest, SecondPatternRelatingTheSamePointsRepeatsTheFirst
   }
 }
 
+// A row of equal circles along a linear pattern: C1 touches T (along the direction) at X, C2 through
+// X's copy U touches T too, and the line K through C2's centre is the copy of the line H through C1's
+// centre, square to T, by the same step as U of X: C2's centre on K follows and goes. With K two steps
+// from H it stays.
+TEST_F(LinearPatternPairsTest, CentreOfTheNextCircleOfARowIsOnTheCopiedLine) {
+  for (const int k_steps : {1, 2}) {
+    SCOPED_TRACE(k_steps);
+    const Node d = line(0, -5, 1, 0);
+    ZRV_fix(h, d.node);
+    ZRV2_g_node* const p = ZRV_add_pattern(h, nullptr, d.node);
+    ASSERT_NE(p, nullptr);
+    const Node t = line(0, 0, 1, 0.01);
+    const Node c1 = circle(0, 1, 1), c2 = circle(3, 1, 1);
+    const Node o1 = point(0.05, 1), o2 = point(3.05, 1);
+    const Node x = point(0, 0.05), u = point(3, -0.05);
+    const Node hl = line(0, 0, 0.01, 1), kl = line(3, 0, -0.01, 1);
+    join(ZRV_PARALLEL, t, d);
+    join(ZRV_PERPENDICULAR, hl, t);
+    join(ZRV_CONCENTRIC, o1, c1);
+    join(ZRV_CONCENTRIC, o2, c2);
+    join(ZRV_TANGENT, c1, t);
+    join(ZRV_TANGENT, c2, t);
+    for (const auto& [pt, g] : {std::pair{x, c1}, {x, t}, {u, c2}, {o1, hl}}) join(ZRV_COINCIDENT, pt, g);
+    ZRV2_d_node* const o2_on_k = join(ZRV_COINCIDENT, o2, kl);
+    instance(x, u, p, 1);
+    instance(hl, kl, p, k_steps);
+    prepare();
+    number_classes();
+    EXPECT_EQ(zrv2_prune_linear_pattern_members(&root()->unknown_list), k_steps == 1 ? 1 : 0);
+    EXPECT_EQ(o2_on_k->status == PRUNED, k_steps == 1);
+    erase_all();
+  }
+}
+
 }  // namespace
 
 namespace {

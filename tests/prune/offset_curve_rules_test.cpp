@@ -7,16 +7,20 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "evaluate/evaluation_setup.h"
 #include "evaluate/model_statistics.h"
 #include "geometry/dimensions/help_point.h"
 #include "manager/manager.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/equal_d_node.h"
 #include "nodes/d_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/p_node.h"
+#include "prune/equal_member_figure_rules.h"
 #include "prune/offset_curve_rules.h"
 #include "prune/over_definition_rules.h"
 #include "prune/prune_fixture.h"
@@ -426,5 +430,82 @@ TEST_F(OffsetCircleTangentTest, PointCirclesAcrossTwoOffsetsImplyTheLastIncidenc
     for (ZRV2_g_node* g : {a, p3, p2, p1, x, d1, u, c1, gg, oo, kk}) ZRV_erase_g(h, g);
   }
 }
+
+}  // namespace
+
+namespace {
+
+// The distance of K and its offset O is stated again between L1, touching O at a free help parameter
+// m, and L2, parallel to L1 through a point G of K at a free help parameter o: where m and o are one
+// curve point the two lines are as far apart as the curves, and the lines' member goes. At another
+// parameter, or with either help parameter driven, it stays; K's end link of the member starts the
+// same search from K, whose TANGENT-free side finds nothing.
+struct OffsetLineDistanceCase {
+  const char* name;
+  double tangent_parameter;
+  double point_parameter;
+  bool tangent_driven;
+  bool point_driven;
+  bool released;
+};
+
+class OffsetLineDistanceTest : public OffsetCurveRulesTest,
+                               public ::testing::WithParamInterface<OffsetLineDistanceCase> {
+ protected:
+  void held_at(ZRV2_d_node* c, ZRV2_g_node* g, double t, bool driven) {
+    c->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+    ZRV2_p_node* const p = ZRV_parameter_node(h, nullptr, g, c);
+    ASSERT_NE(p, nullptr);
+    ASSERT_NE(p->help_point(), nullptr);
+    p->help_point()->set_parameter(t);
+    if ((p->fixity != 0) != driven) p->toggle_help_parameter();
+  }
+};
+
+TEST_P(OffsetLineDistanceTest, LineMemberAtTheCurvesContactParameterGoes) {
+  const OffsetLineDistanceCase& c = GetParam();
+  {
+    ZRV2_g_node* const k = curve();
+    ZRV2_g_node* const o = offset(k);
+    ZRV2_g_node* const l1 = line(1);
+    ZRV2_g_node* const l2 = line(0);
+    ZRV2_g_node* const g = point(0, 0);
+    ZRV2_d_node* const tangency = relate(ZRV_TANGENT, l1, o);
+    relate(ZRV_COINCIDENT, g, l2);
+    ZRV2_d_node* const g_on_k = relate(ZRV_COINCIDENT, g, k);
+    ASSERT_NE(ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, nullptr, nullptr), o, k, l1, l2), nullptr);
+    // A third member keeps the group open, so only the lines' member goes.
+    ZRV2_g_node* const far1 = point(20, 20);
+    ZRV2_g_node* const far2 = point(21, 20);
+    ASSERT_NE(ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, nullptr, nullptr), o, k, far1, far2), nullptr);
+    system()->unknown_list.count_by_kind_all();
+    zrv2_analysis_setup(system());
+    number();
+    l1->direction_class = l2->direction_class = 7;
+    held_at(tangency, o, c.tangent_parameter, c.tangent_driven);
+    held_at(g_on_k, k, c.point_parameter, c.point_driven);
+    ZRV2_d_node* const curves = zrv2_find_equal_d_node_between(o, k);
+    ZRV2_d_node* const lines = zrv2_find_equal_d_node_between(l1, l2);
+    ASSERT_NE(curves, nullptr);
+    ASSERT_NE(lines, nullptr);
+    ZRV2_h_node* const at_o = curves->first_link()->owner_node() == o ? curves->first_link() : curves->second_link();
+    ZRV2_h_node* const at_k = at_o == curves->first_link() ? curves->second_link() : curves->first_link();
+    EXPECT_EQ(zrv2_prune_offset_curve_line_distance(at_k), 0);
+    EXPECT_EQ(zrv2_prune_offset_curve_line_distance(at_o), c.released ? 1 : 0);
+    EXPECT_EQ(lines->status == PRUNED, c.released);
+    EXPECT_NE(curves->status, PRUNED);
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Parameters, OffsetLineDistanceTest,
+                         ::testing::Values(OffsetLineDistanceCase{"one curve point", 0.3, 0.3, false, false, true},
+                                           OffsetLineDistanceCase{"another curve point", 0.3, 0.6, false, false, false},
+                                           OffsetLineDistanceCase{"tangent driven", 0.3, 0.3, true, false, false},
+                                           OffsetLineDistanceCase{"point driven", 0.3, 0.3, false, true, false}),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           for (char& ch : name)
+                             if (ch == ' ') ch = '_';
+                           return name;
+                         });
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "interface/manager_globals.h"
 #include "nodes/end_link_walk.h"
+#include "prune/pattern_class_map.h"
 #include "prune/pattern_model_fixture.h"
 #include "prune/pattern_rules.h"
 #include "sets/pattern_node.h"
@@ -91,6 +92,108 @@ TEST_F(PatternAxisRuleTest, HalfTurnLineGoesThroughTheCentrePoint) {
   // A quarter-turn relation of the same line says nothing about the centre.
   circular(p)->set_instance_count(8);
   EXPECT_EQ(zrv2_half_turn_lines_through_centre(&root()->unknown_list, internal()), 0);
+}
+
+// The centre on one line of a circular pattern is on every turned copy of it: the spread over the
+// relations adds the copies' incidences with the centre, once (a second run adds nothing); a line the
+// centre is not on starts nothing.
+TEST_F(PatternAxisRuleTest, CentreOnALineIsOnItsTurnedCopies) {
+  for (const bool through : {true, false}) {
+    SCOPED_TRACE(through ? "line through the centre" : "line off the centre");
+    const Node centre = point(0, 0);
+    ZRV_fix(h, centre.node);
+    ZRV2_g_node* const p = ZRV_add_pattern(h, nullptr, centre.node);
+    ASSERT_NE(p, nullptr);
+    const Node a = line(0, through ? 0.05 : 3, 1, 0.02), b = line(0.05, 0, 0.02, 1), c = line(-0.05, 0, -1, 0.03);
+    if (through) join(ZRV_COINCIDENT, centre, a);
+    instance(a, b, p, 1);
+    instance(b, c, p, 1);
+    ready();
+    ZRV2_g_node* const o = circular(p)->find_centre_point(0);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(zrv2_propagate_centre_on_lines(circular(p), internal()), through ? 1 : 0);
+    for (const Node& copy : {b, c})
+      EXPECT_EQ(o->find_coincident_constraint(copy.node, nullptr, nullptr) != 0, through);
+    EXPECT_EQ(zrv2_propagate_centre_on_lines(circular(p), internal()), 0);
+    erase_all();
+  }
+}
+
+// X on three turned copies L1, L3 = L1 + 1 step, L2 = L3 + 1 step of a circular pattern whose centre
+// is not known to be X: lines through one point turned onto each other meet at the centre, and X is
+// made concentric with the pattern. With L3 off X (X on a third, unrelated line) the chain from L1 to
+// L2 passes only two line groups through X and nothing is added.
+TEST_F(PatternAxisRuleTest, PointOnThreeTurnedLinesIsTheCentre) {
+  for (const bool third_through_x : {true, false}) {
+    SCOPED_TRACE(third_through_x ? "three turned lines" : "two turned lines");
+    ZRV2_g_node* const p = pattern(true);
+    const Node x = point(2, 2);
+    const Node l1 = line(2, 2, 1, 0.1), l3 = line(2, 2, 0.1, 1), l2 = line(2, 2, -1, 0.2), m = line(2, 2, 1, 1);
+    for (const Node& ln : {l1, l2}) join(ZRV_COINCIDENT, x, ln);
+    join(ZRV_COINCIDENT, x, third_through_x ? l3 : m);
+    instance(l1, l3, p, 1);
+    instance(l3, l2, p, 1);
+    ready();
+    ASSERT_EQ(x.node->same_location_class(p), 0);
+    EXPECT_EQ(zrv2_point_on_turned_lines(x.node, internal()), third_through_x ? 1 : 0);
+    EXPECT_EQ(has(p, CONCENTRIC, x.node) || has(x.node, CONCENTRIC, p), third_through_x);
+    erase_all();
+  }
+}
+
+// A circle through X and its turned copy V, and through E and its turned copy G, has both chords'
+// bisectors through the pattern centre: it is made concentric with the centre. With E and G not
+// copies of each other (a fourth instance pair off the circle keeps the map large enough) nothing
+// follows.
+TEST_F(PatternAxisRuleTest, CircleThroughTwoTurnedPairsIsCentredOnTheCentre) {
+  for (const bool second_pair : {true, false}) {
+    SCOPED_TRACE(second_pair ? "two turned pairs" : "one turned pair");
+    ZRV2_g_node* const p = pattern(true);
+    const Node y = circle(0.1, 0, 2);
+    const Node x = point(2, 0), v = point(0, 2), e = point(-2, 0), g = point(0, -2);
+    const Node s = point(5, 5), t = point(-5, 5);
+    for (const Node& pt : {x, v, e, g}) join(ZRV_COINCIDENT, pt, y);
+    instance(x, v, p, 1);
+    if (second_pair) {
+      instance(e, g, p, 1);
+    } else {
+      instance(s, t, p, 1);
+    }
+    ready();
+    ZRV2_g_node* const centre = circular(p)->reference_node();
+    ASSERT_EQ(y.node->same_location_class(centre), 0);
+    int changed = -1;
+    {
+      zrv2_pattern_class_map map(p, zrv2_walk::pool_of(p));
+      changed = zrv2_circle_through_instance_pairs(map, internal());
+    }
+    EXPECT_EQ(changed, second_pair ? 1 : 0);
+    EXPECT_EQ(has(y.node, CONCENTRIC, centre) || has(centre, CONCENTRIC, y.node), second_pair);
+    erase_all();
+  }
+}
+
+// At the tail, X is the centre and lies on N and on its turned copy R: either incidence follows from
+// the other, and one of them (the later collected) goes. Off the centre both stay.
+TEST_F(PatternAxisRuleTest, CentreOnATurnedCopyOfItsLineIsImplied) {
+  for (const bool at_centre : {true, false}) {
+    SCOPED_TRACE(at_centre ? "X at the centre" : "X off the centre");
+    const Node centre = point(0, 0);
+    ZRV_fix(h, centre.node);
+    ZRV2_g_node* const p = ZRV_add_pattern(h, nullptr, centre.node);
+    ASSERT_NE(p, nullptr);
+    const Node x = point(at_centre ? 0.05 : 3, 0);
+    const Node n = line(0, 0, 1, 0.05), r = line(0, 0, 0.05, 1);
+    ZRV2_d_node* const on_n = join(ZRV_COINCIDENT, x, n);
+    ZRV2_d_node* const on_r = join(ZRV_COINCIDENT, x, r);
+    if (at_centre) join(ZRV_COINCIDENT, x, centre);
+    instance(n, r, p, 1);
+    ready();
+    ASSERT_EQ(x.node->same_location_class(p) != 0, at_centre);
+    zrv2_prune_centre_on_turned_lines(x.node);
+    EXPECT_EQ((on_r->status == PRUNED ? 1 : 0) + (on_n->status == PRUNED ? 1 : 0), at_centre ? 1 : 0);
+    erase_all();
+  }
 }
 
 }  // namespace

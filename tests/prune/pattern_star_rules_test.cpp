@@ -8,13 +8,18 @@
 #include <cmath>
 #include <map>
 
+#include "evaluate/evaluation_setup.h"
 #include "interface/manager_globals.h"
+#include "nodes/constraints/equal_d_node.h"
 #include "nodes/constraints/pattern_star.h"
+#include "nodes/r_node.h"
+#include "prune/over_definition_rules.h"
 #include "prune/pattern_model_fixture.h"
 #include "prune/pattern_rule_helpers.h"
 #include "prune/pattern_rules.h"
 #include "prune/prune_fixture.h"
 #include "sets/pattern_node.h"
+#include "support/fake_ellipses.h"
 
 namespace {
 
@@ -221,6 +226,173 @@ TEST_F(PatternStarRuleTest, UnknownCountTakesTheStepAndTheRelationGoes) {
   }
 }
 
+// A relation with an instance on the centre says only that the two instances are one point: it goes
+// REDUNDANT either way, and the rule reports a change only where it had to add that identity (the
+// instances not yet one).
+TEST_F(PatternStarRuleTest, InstanceOnTheCentreMakesBothInstancesOne) {
+  for (const bool already_one : {false, true}) {
+    SCOPED_TRACE(already_one ? "already one" : "apart");
+    const Node centre = point(0, 0);
+    ZRV_fix(h, centre.node);
+    ZRV2_g_node* const p = ZRV_add_pattern(h, nullptr, centre.node);
+    ASSERT_NE(p, nullptr);
+    const Node a = point(0.01, 0), b = point(1, 1);
+    join(ZRV_COINCIDENT, a, centre);
+    if (already_one) join(ZRV_COINCIDENT, a, b);
+    instance(a, b, p, 1);
+    ready();
+    ZRV2_d_node* const spoke = third_spoke(p);
+    ASSERT_NE(spoke, nullptr);
+    ZRV2_star_node* const star = zrv2_pattern_rules::star_of(spoke);
+    ASSERT_NE(star, nullptr);
+    ASSERT_NE(a.node->same_location_class(centre.node), 0);
+    EXPECT_EQ(zrv2_prune_circular_pattern_star(spoke, &root()->internal_d_list), already_one ? 0 : 1);
+    EXPECT_EQ(star->get_state(), 0);
+    EXPECT_EQ(spoke->status, REDUNDANT);
+    erase_all();
+  }
+}
+
+// Two instance circles of one step that share their centre, drawn on the pattern centre: the first is
+// made concentric with the centre (it cannot be anywhere else). Drawn off the centre, nothing is
+// added.
+TEST_F(PatternStarRuleTest, ConcentricInstanceCirclesOnTheCentreAreCentred) {
+  for (const bool on_centre : {true, false}) {
+    SCOPED_TRACE(on_centre ? "drawn on the centre" : "drawn off the centre");
+    ZRV2_g_node* const p = pattern(true);
+    const double cx = on_centre ? 0.0 : 0.5;
+    auto circle = [&](double r) {
+      zrv_test::FakeGeometry* const g = app.add_circle(cx, 0, r);
+      return Node{g, ZRV_add_g(h, g)};
+    };
+    const Node a = circle(1), b = circle(1.5);
+    ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, a.owner, b.owner), a.node, b.node);
+    instance(a, b, p, 1);
+    prepare();
+    number_classes();
+    auto* const cp = static_cast<ZRV2_circular_pattern_node*>(p->as_circular_pattern_node());
+    ZRV2_g_node* const centre = cp->reference_node();
+    ASSERT_EQ(a.node->same_location_class(centre), 0);
+    EXPECT_EQ(zrv2_find_concentric_circle_instances(&root()->unknown_list, &root()->internal_d_list),
+              on_centre ? 1 : 0);
+    const bool added = centre->find_constraint(CONCENTRIC, a.node, 0) != nullptr ||
+                       a.node->find_constraint(CONCENTRIC, centre, 0) != nullptr ||
+                       centre->find_constraint(CONCENTRIC, b.node, 0) != nullptr ||
+                       b.node->find_constraint(CONCENTRIC, centre, 0) != nullptr;
+    EXPECT_EQ(added, on_centre);
+    erase_all();
+  }
+}
+
+// Ellipse instances of a circular pattern: with one of them on the centre the two are made
+// concentric; concentric with each other off the centre, the first is made concentric with the
+// centre; concentric and on the centre already, nothing is added. The relation stays in every case.
+TEST_F(PatternStarRuleTest, EllipseInstancesMeetOnTheCentre) {
+  zrv_test::install_ellipse_callbacks(app);
+  app.register_with(h);
+  struct Case {
+    const char* name;
+    bool first_on_centre;
+    bool concentric_pair;
+    int changed;
+  };
+  const Case cases[] = {{"one on the centre", true, false, 1},
+                        {"a concentric pair off the centre", false, true, 1},
+                        {"a concentric pair on the centre", true, true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Node centre = point(0, 0);
+    ZRV_fix(h, centre.node);
+    ZRV2_g_node* const p = ZRV_add_pattern(h, nullptr, centre.node);
+    ASSERT_NE(p, nullptr);
+    auto ellipse = [&](double x, double y) {
+      zrv_test::FakeGeometry* const g = zrv_test::add_ellipse(app, x, y, 1, 0, 2, 1);
+      return Node{g, ZRV_add_g(h, g)};
+    };
+    const Node a = ellipse(0.05, 0), b = ellipse(3, 3);
+    if (c.first_on_centre) join(ZRV_CONCENTRIC, a, centre);
+    if (c.concentric_pair) join(ZRV_CONCENTRIC, a, b);
+    instance(a, b, p, 1);
+    ready();
+    ZRV2_d_node* const spoke = third_spoke(p);
+    ASSERT_NE(spoke, nullptr);
+    ZRV2_star_node* const star = zrv2_pattern_rules::star_of(spoke);
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(zrv2_prune_circular_pattern_star(spoke, &root()->internal_d_list), c.changed);
+    if (c.changed != 0) {
+      ZRV2_g_node* const other = c.concentric_pair ? centre.node : b.node;
+      EXPECT_NE(a.node->find_constraint(CONCENTRIC, other, 0), nullptr);
+    }
+    EXPECT_NE(star->get_state(), 0);
+    erase_all();
+  }
+  zrv_test::ellipse_minor_radii().clear();
+}
+
+// Instances of a linear pattern keep their distances: with B = A and c = b one step on, |Ab| = |Bc|
+// stated in one group is implied and eq(A, b) goes. A second relation drawn the other way (b = c
+// minus one step) is matched after its ends are exchanged; one of two steps is not. Without equal
+// distances in the system nothing is looked at.
+TEST_F(PatternStarRuleTest, EqualDistanceBetweenInstancesAndTheirImagesGoes) {
+  struct Case {
+    const char* name;
+    int second_steps;
+    bool reversed;
+    int equal_distances;
+    bool released;
+  };
+  const Case cases[] = {{"same step", 1, false, 1, true},
+                        {"drawn the other way", -1, true, 1, true},
+                        {"two steps", 2, false, 1, false},
+                        {"no equal distances counted", 1, false, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const p = pattern();
+    const Node a = point(0, 0), b = point(1, 0), bb = point(0, 2), cc = point(1, 2);
+    instance(a, b, p, 1);
+    if (c.reversed) {
+      instance(cc, bb, p, c.second_steps);
+    } else {
+      instance(bb, cc, p, c.second_steps);
+    }
+    ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, a.owner, bb.owner), a.node, bb.node, b.node, cc.node);
+    ready();
+    zrv2_analysis_setup(root());
+    ZRV2_d_node* const ab = zrv2_find_equal_d_node_between(a.node, bb.node);
+    ASSERT_NE(ab, nullptr);
+    EXPECT_EQ(zrv2_prune_pattern_points(&root()->unknown_list, c.equal_distances), c.released ? 1 : 0);
+    EXPECT_EQ(ab->status == PRUNED, c.released);
+    erase_all();
+  }
+}
+
+// A relation between two circles whose centre points the pattern already relates by the same step
+// repeats the centres' relation and goes; centres two steps apart keep it.
+TEST_F(PatternStarRuleTest, CircleRelationRepeatingItsCentresGoes) {
+  for (const int centre_steps : {1, 2}) {
+    SCOPED_TRACE(centre_steps);
+    ZRV2_g_node* const p = pattern(true);
+    auto circle = [&](double x, double y) {
+      zrv_test::FakeGeometry* const g = app.add_circle(x, y, 0.5);
+      return Node{g, ZRV_add_g(h, g)};
+    };
+    const Node ca = circle(2, 0), cb = circle(0, 2);
+    const Node oa = point(2.05, 0), ob = point(0, 2.05);
+    join(ZRV_CONCENTRIC, oa, ca);
+    join(ZRV_CONCENTRIC, ob, cb);
+    instance(oa, ob, p, centre_steps);
+    instance(ca, cb, p, 1);
+    ready();
+    ZRV2_star_node* circles = nullptr;
+    for (const zrv2_pattern_rules::partner& s : zrv2_pattern_rules::partners_of_kind(p, PATTERN))
+      if (s.constraint->get_star_first_end() == ca.node) circles = zrv2_pattern_rules::star_of(s.constraint);
+    ASSERT_NE(circles, nullptr);
+    EXPECT_EQ(zrv2_prune_pattern_circle_centres(&root()->unknown_list), centre_steps == 1 ? 1 : 0);
+    EXPECT_EQ(circles->get_state() == 0, centre_steps == 1);
+    erase_all();
+  }
+}
+
 // A circle carried onto a circle concentric with it by one step of a circular pattern can only be
 // centred on the pattern's centre: the search for centred instances makes it concentric with the
 // centre, unless nothing may move (a frozen circle and a fixed centre).
@@ -277,6 +449,34 @@ TEST_F(PatternStarSketch, EqualDistanceBetweenInstancePairsIsImplied) {
     EXPECT_EQ(watcher.tail[70], c.released ? 1 : 0);
     clear();
     watcher = RelationObserver();
+  }
+}
+
+// The clean-up after the tail: a rigid step angle of a whole-turn share 2 pi / n (either sign, whole
+// turns added or not) lets the count go back to unknown, for the value to settle it; another angle,
+// or a value that is not rigid, leaves the count as it is.
+TEST_F(PatternStarRuleTest, RigidStepOfTheCountsShareClearsTheCount) {
+  struct Case {
+    double degrees;
+    bool rigid;
+    int count_after;
+  };
+  const Case cases[] = {{60.0, true, 0}, {-60.0, true, 0}, {60.0 + 720.0, true, 0}, {50.0, true, 6}, {60.0, false, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.degrees << (c.rigid ? " degrees, rigid" : " degrees, not rigid"));
+    ZRV2_g_node* const p = pattern(true);
+    const Node a = point(2, 0), b = point(1, 1.7);
+    instance(a, b, p, 1);
+    ZRV2_r_node* const r = ZRV_add_r(h, app.add_dimension(ZRV_PATTERN_VALUE, c.degrees * M_PI / 180.0, nullptr), p);
+    ASSERT_NE(r, nullptr);
+    prepare();
+    number_classes();
+    if (c.rigid) r->r_flags |= ZRV2_r_node::kInactiveKind;
+    auto* const cp = static_cast<ZRV2_circular_pattern_node*>(p->as_circular_pattern_node());
+    cp->set_instance_count(6);
+    zrv2_prune_pattern_angles(&root()->unknown_list);
+    EXPECT_EQ(cp->instance_count(), c.count_after);
+    erase_all();
   }
 }
 

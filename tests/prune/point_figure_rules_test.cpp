@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -805,7 +806,139 @@ TEST_P(StepChainTest, FifthStepOfOneGroupIsImplied) {
 
 INSTANTIATE_TEST_SUITE_P(Groups, StepChainTest, ::testing::Bool());
 
+// A square P (0, 0), Q (4, 0), R (4, 4), S (0, 4): L1 = PQ, L2 = QR square to it, L3 through R and S
+// parallel to L1, L4 = SP parallel to L2, the diagonal Q-S held square to the diagonal P-R. Members of
+// one group repeat one length: the side P-Q and the gap between L1 and L3 (the gap goes, the side
+// stays), the two diagonals (one goes). Four sides in four groups release nothing, and neither does a
+// rectangle whose diagonals are not held square.
+struct SquareCase {
+  const char* name;
+  bool side_and_gap_grouped;
+  bool diagonals_grouped;
+  bool diagonals_square;
+  std::uint32_t released;
+};
+class SquareDistancesTest : public PointFigureRulesTest, public ::testing::WithParamInterface<SquareCase> {};
+
+TEST_P(SquareDistancesTest, OneMemberPerLengthOfTheSquareStays) {
+  const SquareCase& c = GetParam();
+  const Node p = point(0, 0);
+  const Node q = point(4, 0.05);
+  const Node r = point(4.05, 4);
+  const Node s = point(0, 4.05);
+  const Node l1 = line(0, 0, 1, 0.01);
+  const Node l2 = line(4, 0, -0.01, 1);
+  const Node l3 = line(0, 4, 1, -0.01);
+  const Node l4 = line(0, 0, 0.01, 1);
+  const Node m = line(0, 0, 1, 1.02);
+  const Node n = line(4, 0, -1, 1.01);
+  for (const auto& [pt, ln] : {std::pair{p, l1}, {q, l1}, {q, l2}, {r, l2}, {r, l3}, {s, l3}, {s, l4}, {p, l4},
+                               {p, m}, {r, m}, {q, n}, {s, n}})
+    on(pt, ln);
+  join(ZRV_PERPENDICULAR, l2, l1);
+  join(ZRV_PARALLEL, l3, l1);
+  join(ZRV_PARALLEL, l4, l2);
+  if (c.diagonals_square) join(ZRV_PERPENDICULAR, n, m);
+  // Each length in a group of its own unless the case ties it; a far pair keeps every group open.
+  const auto own_group = [&](Node a, Node b) {
+    const Node x = point(30, 30 + 10 * static_cast<double>(all.size()));
+    const Node y = point(34, 30 + 10 * static_cast<double>(all.size()));
+    equal(a, b, x, y);
+  };
+  // A group of two members is one equality: releasing a member ends it whole, so each tied group gets
+  // a third, far member that keeps it open and shows which member went.
+  if (c.side_and_gap_grouped) {
+    equal(p, q, l1, l3);
+    own_group(p, q);
+  } else {
+    own_group(p, q);
+    own_group(l1, l3);
+  }
+  own_group(q, r);
+  own_group(r, s);
+  own_group(s, p);
+  if (c.diagonals_grouped) {
+    equal(p, r, q, s);
+    own_group(p, r);
+  } else {
+    own_group(p, r);
+    own_group(q, s);
+  }
+  set_up_and_probe([&] {
+    ZRV2_d_node* const pq = between(p, q);
+    ZRV2_d_node* const gap = between(l1, l3);
+    ZRV2_d_node* const pr = between(p, r);
+    ZRV2_d_node* const qs = between(q, s);
+    ZRV2_d_node* const sides[3] = {between(q, r), between(r, s), between(s, p)};
+    ASSERT_TRUE(pq && gap && pr && qs && sides[0] && sides[1] && sides[2]);
+    EXPECT_EQ(zrv2_prune_square_distances(p.node), c.released);
+    EXPECT_FALSE(released(pq));
+    EXPECT_EQ(released(gap), c.side_and_gap_grouped && c.diagonals_square);
+    EXPECT_EQ(released(pr) || released(qs), c.diagonals_grouped && c.diagonals_square);
+    EXPECT_FALSE(released(pr) && released(qs));
+    for (ZRV2_d_node* side : sides) EXPECT_FALSE(released(side));
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, SquareDistancesTest,
+    ::testing::Values(SquareCase{"side_and_gap", true, false, true, 1u}, SquareCase{"diagonals", false, true, true, 1u},
+                      SquareCase{"four_groups", false, false, true, 0u},
+                      SquareCase{"diagonals_not_square", true, true, false, 0u}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- figures around a circle ----
+
+// K (radius 1) touched by L (y = -1) and t (x = -1) meeting at P (-1, -1); Q (1, -1) on L where the
+// tangent V, square to L, passes; g (-1, 1) on t where the tangent W, square to t, passes: both legs
+// are a tangent length plus a radius, so the second leg's member goes. With W only a line (three
+// tangents of K), or with the legs in two groups, both stay.
+struct CornerTangentCase {
+  const char* name;
+  bool fourth_tangent;
+  bool one_group;
+  std::uint32_t released;
+};
+class CornerTangentDistancesTest : public PointFigureRulesTest,
+                                   public ::testing::WithParamInterface<CornerTangentCase> {};
+
+TEST_P(CornerTangentDistancesTest, SecondLegOfTheCornerGoes) {
+  const CornerTangentCase& c = GetParam();
+  const Node k = circle(0, 0, 1);
+  const Node p = point(-1, -1.05);
+  const Node q = point(1.05, -1);
+  const Node g = point(-1.05, 1);
+  const Node l = line(0, -1, 1, 0.01);
+  const Node t = line(-1, 0, 0.01, 1);
+  const Node v = line(1, 0, -0.01, 1);
+  const Node w = line(0, 1, 1, -0.01);
+  for (const auto& [pt, ln] : {std::pair{p, l}, {p, t}, {q, l}, {q, v}, {g, t}, {g, w}}) on(pt, ln);
+  for (const Node& tangent : {l, t, v}) join(ZRV_TANGENT, tangent, k);
+  if (c.fourth_tangent) join(ZRV_TANGENT, w, k);
+  join(ZRV_PERPENDICULAR, t, l);
+  join(ZRV_PERPENDICULAR, v, l);
+  join(ZRV_PERPENDICULAR, w, t);
+  if (c.one_group) {
+    equal(p, q, p, g);
+    equal(p, q, point(20, 40), point(22, 40));  // a third member keeps the group open
+  } else {
+    equal(p, q, point(20, 20), point(22, 20));
+    equal(p, g, point(20, 30), point(22, 30));
+  }
+  set_up_and_probe([&] {
+    ZRV2_d_node* const pq = between(p, q);
+    ZRV2_d_node* const pg = between(p, g);
+    ASSERT_TRUE(pq && pg);
+    EXPECT_EQ(zrv2_prune_corner_tangent_distances(p.node), c.released);
+    EXPECT_EQ((released(pq) ? 1u : 0u) + (released(pg) ? 1u : 0u), c.released);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CornerTangentDistancesTest,
+                         ::testing::Values(CornerTangentCase{"corner", true, true, 1u},
+                                           CornerTangentCase{"three_tangents", false, true, 0u},
+                                           CornerTangentCase{"two_groups", true, false, 0u}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Two sides P-Q and Q-R of a square of tangents about K, |PQ| = |QR|, P and Q mirror images about
 // the vertical through K's centre point C. With Q and R mirror images about the horizontal through C

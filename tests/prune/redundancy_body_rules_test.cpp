@@ -430,11 +430,15 @@ namespace {
 // A regular five-pointed star in K: outer points P0 ... P4 on K, star lines P(k)P(k+2), inner points
 // where neighbouring star lines cross, and the ten segments from each inner point to its two outer
 // neighbours in one group. At each inner point one of its two segments goes: five in all. With one
-// star line missing nothing goes.
-class InscribedPentagramTest : public RedundancyBodiesTest, public ::testing::WithParamInterface<bool> {};
+// star line missing nothing goes. With the centre known, a tangent of K at each outer point held
+// parallel to the star line opposite it goes, and so does the centre's incidence with the line from
+// the centre through each outer point held square to that star line: five more of each.
+enum class Star { one_line_missing, whole, whole_with_tangents_and_radii };
+class InscribedPentagramTest : public RedundancyBodiesTest, public ::testing::WithParamInterface<Star> {};
 
 TEST_P(InscribedPentagramTest, OneSegmentAtEachInnerPointGoes) {
-  const bool whole = GetParam();
+  const bool whole = GetParam() != Star::one_line_missing;
+  const bool extras = GetParam() == Star::whole_with_tangents_and_radii;
   const double pi = std::acos(-1.0);
   const double radius = 10.0;
   const Node k = circle(0, 0, radius);
@@ -490,6 +494,21 @@ TEST_P(InscribedPentagramTest, OneSegmentAtEachInnerPointGoes) {
   }
   for (std::size_t i = 1; i < pairs.size(); ++i)
     equal(pairs[0].first, pairs[0].second, pairs[i].first, pairs[i].second);
+  // Star line m - 1 joins P(m - 1) and P(m + 1): it is square to the radius through P(m).
+  std::vector<ZRV2_d_node*> tangencies, centre_incidences;
+  if (extras) {
+    for (int m = 0; m < 5; ++m) {
+      const Node& opposite = lines[(m + 4) % 5];
+      const Node tangent = line(px[m], py[m], -py[m], px[m]);
+      join(ZRV_COINCIDENT, outer[m], tangent);
+      tangencies.push_back(join(ZRV_TANGENT, tangent, k));
+      join(ZRV_PARALLEL, tangent, opposite);
+      const Node radial = line(0, 0, px[m], py[m]);
+      join(ZRV_COINCIDENT, outer[m], radial);
+      centre_incidences.push_back(join(ZRV_COINCIDENT, o, radial));
+      join(ZRV_PERPENDICULAR, radial, opposite);
+    }
+  }
   int count = -1;
   int gone = 0;
   int inner_with_one_gone = 0;
@@ -506,11 +525,16 @@ TEST_P(InscribedPentagramTest, OneSegmentAtEachInnerPointGoes) {
       inner_with_one_gone += here == 1 ? 1 : 0;
     }
   });
-  EXPECT_EQ(count, whole ? 5 : 0);
+  EXPECT_EQ(count, whole ? (extras ? 15 : 5) : 0);
   EXPECT_EQ(gone, whole ? 5 : 0);
   EXPECT_EQ(inner_with_one_gone, whole ? 5 : 0);
+  for (std::size_t m = 0; m < tangencies.size(); ++m) {
+    EXPECT_TRUE(released(tangencies[m])) << "tangent at outer point " << m;
+    EXPECT_TRUE(released(centre_incidences[m])) << "radius through outer point " << m;
+  }
 }
-INSTANTIATE_TEST_SUITE_P(Lines, InscribedPentagramTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(Lines, InscribedPentagramTest,
+                         ::testing::Values(Star::one_line_missing, Star::whole, Star::whole_with_tangents_and_radii));
 
 }  // namespace
 

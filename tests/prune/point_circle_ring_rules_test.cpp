@@ -1,0 +1,215 @@
+// Circle rules of the point-circle pass, each judged on its own right after the direction classes are
+// drawn: a figure around a circle X in which one constraint follows from the others is found and that
+// constraint goes; the same figure with one premise missing (a group split, a parallel not held)
+// releases nothing.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <vector>
+
+#include "nodes/constraints/equal_d_node.h"
+#include "prune/equal_distance_fixture.h"
+#include "prune/point_circle_ring_rules.h"
+
+namespace {
+
+using zrv_test::EqualDistanceSketch;
+
+class PointCircleRingRulesTest : public EqualDistanceSketch, public ::testing::WithParamInterface<bool> {
+ protected:
+  // A pair of points far from the figure, so that a member moved out of a group stays a member.
+  std::pair<Node, Node> elsewhere(double length) {
+    const double y = 50.0 + 10.0 * static_cast<double>(++spare_);
+    return {point(50, y), point(50 + length, y)};
+  }
+  // The members between the pairs, read before a rule runs (a released member is no longer found).
+  std::vector<ZRV2_d_node*> members(std::initializer_list<std::pair<Node, Node>> pairs) {
+    std::vector<ZRV2_d_node*> out;
+    for (const auto& [a, b] : pairs) out.push_back(zrv2_find_equal_d_node_between(a.node, b.node));
+    return out;
+  }
+  static int released_among(const std::vector<ZRV2_d_node*>& ds) {
+    int n = 0;
+    for (ZRV2_d_node* d : ds)
+      if (d != nullptr && released(d)) ++n;
+    return n;
+  }
+  int spare_ = 0;
+};
+
+// X (radius 10) with rings A and L (radius 8) and Q and D (radius 12) about its centre; B, centred on
+// X, touches A and Q, and F, centred on X, touches D and L, so every gap is the radius of B or F and
+// X-A = X-Q, X-D = X-L. With X-Q and X-D in one group the group of X-A and X-L is implied: one of the
+// gaps goes, and only one (the two equalities are one fact). Without F touching L nothing follows.
+using EqualRingGapsTest = PointCircleRingRulesTest;
+
+TEST_P(EqualRingGapsTest, OneGapOfTheSecondPairGoes) {
+  const bool closed = GetParam();
+  const Node x = circle(0, 0, 10);
+  const Node a = circle(0.1, 0, 8);
+  const Node q = circle(0, 0.1, 12);
+  const Node d = circle(-0.1, 0, 12);
+  const Node l = circle(0, -0.1, 8);
+  const Node b = circle(10, 0, 2);
+  const Node f = circle(-10, 0, 2);
+  const Node cb = point(10, 0.1);
+  const Node cf = point(-10, 0.1);
+  for (const Node& ring : {a, q, d, l}) join(ZRV_CONCENTRIC, ring, x);
+  join(ZRV_CONCENTRIC, cb, b);
+  join(ZRV_CONCENTRIC, cf, f);
+  join(ZRV_COINCIDENT, cb, x);
+  join(ZRV_COINCIDENT, cf, x);
+  join(ZRV_TANGENT, b, a);
+  join(ZRV_TANGENT, b, q);
+  join(ZRV_TANGENT, f, d);
+  if (closed) join(ZRV_TANGENT, f, l);
+  equal(x, a, x, l);
+  equal(x, q, x, d);
+  // A third member in each group keeps it open, so only the member the rule takes goes.
+  const auto [s1, t1] = elsewhere(2.0);
+  const auto [s2, t2] = elsewhere(2.0);
+  equal(x, a, s1, t1);
+  equal(x, q, s2, t2);
+  int count = -1;
+  int gone = -1;
+  set_up_and_probe([&] {
+    const std::vector<ZRV2_d_node*> gaps = members({{x, a}, {x, l}, {x, q}, {x, d}});
+    for (ZRV2_d_node* gap : gaps) ASSERT_NE(gap, nullptr);
+    count = zrv2_prune_equal_ring_gaps(x.node);
+    gone = released_among(gaps);
+  });
+  EXPECT_EQ(count, closed ? 1 : 0);
+  EXPECT_EQ(gone, closed ? 1 : 0);
+}
+INSTANTIATE_TEST_SUITE_P(SecondTangency, EqualRingGapsTest, ::testing::Bool());
+
+// X (radius 5, centre c0) touches Y (radius 2.5, centre cY) and the line l2 (y = 5); Y touches l1
+// (y = 0) through c0; cY lies on Z, concentric with X at the gap 2.5, and on w (y = 2.5), as far from
+// l2 as Y's radius: cY on Z follows. With l2-w in a group of its own it stays.
+using TangentCircleCentreTrackTest = PointCircleRingRulesTest;
+
+TEST_P(TangentCircleCentreTrackTest, CentreOnTheConcentricTrackGoes) {
+  const bool grouped = GetParam();
+  const double cx = std::sqrt(7.5 * 7.5 - 2.5 * 2.5);
+  const Node x = circle(0, 0, 5);
+  const Node c0 = point(0.1, 0);
+  const Node y = circle(cx, 2.5, 2.5);
+  const Node cy = point(cx + 0.1, 2.5);
+  const Node z = circle(0, 0.1, 7.5);
+  const Node l1 = line(0, 0, 1, 0.01);
+  const Node l2 = line(0, 5, 1, -0.01);
+  const Node w = line(0, 2.5, 1, 0.02);
+  join(ZRV_CONCENTRIC, c0, x);
+  join(ZRV_CONCENTRIC, cy, y);
+  join(ZRV_CONCENTRIC, z, x);
+  join(ZRV_TANGENT, x, y);
+  join(ZRV_TANGENT, y, l1);
+  join(ZRV_TANGENT, x, l2);
+  join(ZRV_PARALLEL, l2, l1);
+  join(ZRV_COINCIDENT, c0, l1);
+  join(ZRV_COINCIDENT, cy, w);
+  ZRV2_d_node* const cy_on_z = join(ZRV_COINCIDENT, cy, z);
+  equal(cy, y, x, z);
+  if (grouped) {
+    equal(cy, y, l2, w);
+  } else {
+    const auto [p, q] = elsewhere(3.0);
+    equal(l2, w, p, q);
+  }
+  int count = -1;
+  bool gone = false;
+  set_up_and_probe([&] {
+    count = zrv2_prune_tangent_circle_centre_track(x.node);
+    gone = released(cy_on_z);
+  });
+  EXPECT_EQ(count, grouped ? 1 : 0);
+  EXPECT_EQ(gone, grouped);
+}
+INSTANTIATE_TEST_SUITE_P(Grouping, TangentCircleCentreTrackTest, ::testing::Bool());
+
+// A, B, H, F, J on X at 210, 150, 90, 30 and -30 degrees: four equal chords in one group, AB and FJ
+// upright (FJ held parallel to AB), D touching X square to AB: H, the middle of the chain, is the
+// touching point, so H on D goes. Without FJ held parallel to AB it stays.
+using SymmetricChordChainTest = PointCircleRingRulesTest;
+
+TEST_P(SymmetricChordChainTest, MiddlePointOnTheTangentGoes) {
+  const bool parallel_ends = GetParam();
+  const double pi = 3.14159265358979323846;
+  const auto at = [&](double degrees) { return point(4 * std::cos(degrees * pi / 180), 4 * std::sin(degrees * pi / 180)); };
+  const Node x = circle(0, 0, 4);
+  const Node a = at(210);
+  const Node b = at(150);
+  const Node hh = at(90);
+  const Node f = at(30);
+  const Node j = at(-30);
+  const Node k = line(-2 * std::sqrt(3.0), 0, 0.01, 1);
+  const Node fj = line(2 * std::sqrt(3.0), 0, -0.01, 1);
+  const Node d = line(0, 4, 1, 0.01);
+  for (const Node& p : {a, b, hh, f, j}) join(ZRV_COINCIDENT, p, x);
+  for (const auto& [p, ln] : {std::pair{a, k}, {b, k}, {f, fj}, {j, fj}}) join(ZRV_COINCIDENT, p, ln);
+  ZRV2_d_node* const h_on_d = join(ZRV_COINCIDENT, hh, d);
+  join(ZRV_TANGENT, d, x);
+  join(ZRV_PERPENDICULAR, d, k);
+  if (parallel_ends) join(ZRV_PARALLEL, fj, k);
+  equal(a, b, b, hh);
+  equal(b, hh, hh, f);
+  equal(hh, f, f, j);
+  int count = -1;
+  bool gone = false;
+  set_up_and_probe([&] {
+    count = zrv2_prune_symmetric_chord_chain(x.node);
+    gone = released(h_on_d);
+  });
+  EXPECT_EQ(count, parallel_ends ? 1 : 0);
+  EXPECT_EQ(gone, parallel_ends);
+}
+INSTANTIATE_TEST_SUITE_P(ParallelEnds, SymmetricChordChainTest, ::testing::Bool());
+
+// X (radius 1, centre c0) touches l1 (y = -1) and l2 (x = -1, square to l1); Y of X's radius touches
+// l1 with its centre cY three from c0; Z of X's radius, centred at (0, 5), carries G (0, 4), and the
+// line GJ through J (3, 4), parallel to l1, touches Z at G, |GJ| = |c0 cY|, the line cY-J parallel to
+// l2: Z stands one radius from l2, so Z touching l2 goes. With cY-J not held parallel to l2 it stays.
+using EqualCircleCornerTangencyTest = PointCircleRingRulesTest;
+
+TEST_P(EqualCircleCornerTangencyTest, TangencyOfTheThirdCircleWithTheSecondLineGoes) {
+  const bool upright = GetParam();
+  const Node x = circle(0, 0, 1);
+  const Node c0 = point(0.05, 0);
+  const Node l1 = line(0, -1, 1, 0.01);
+  const Node l2 = line(-1, 0, 0.01, 1);
+  const Node y = circle(3, 0, 1);
+  const Node cy = point(3.05, 0);
+  const Node z = circle(0, 5, 1);
+  const Node g = point(0.05, 4);
+  const Node jp = point(3, 4.05);
+  const Node gj = line(0, 4, 1, -0.01);
+  const Node yj = line(3, 0, -0.01, 1);
+  join(ZRV_CONCENTRIC, c0, x);
+  join(ZRV_CONCENTRIC, cy, y);
+  join(ZRV_TANGENT, x, l1);
+  join(ZRV_TANGENT, x, l2);
+  join(ZRV_TANGENT, y, l1);
+  join(ZRV_PERPENDICULAR, l2, l1);
+  join(ZRV_EQUAL_RADIUS, y, x);
+  join(ZRV_EQUAL_RADIUS, z, x);
+  ZRV2_d_node* const z_on_l2 = join(ZRV_TANGENT, z, l2);
+  join(ZRV_COINCIDENT, g, z);
+  for (const auto& [p, ln] : {std::pair{g, gj}, {jp, gj}, {cy, yj}, {jp, yj}}) join(ZRV_COINCIDENT, p, ln);
+  join(ZRV_TANGENT, gj, z);
+  join(ZRV_PARALLEL, gj, l1);
+  if (upright) join(ZRV_PARALLEL, yj, l2);
+  equal(c0, cy, g, jp);
+  int count = -1;
+  bool gone = false;
+  set_up_and_probe([&] {
+    count = zrv2_prune_equal_circle_corner_tangency(x.node);
+    gone = released(z_on_l2);
+  });
+  EXPECT_EQ(count, upright ? 1 : 0);
+  EXPECT_EQ(gone, upright);
+}
+INSTANTIATE_TEST_SUITE_P(Upright, EqualCircleCornerTangencyTest, ::testing::Bool());
+
+}  // namespace
