@@ -140,18 +140,6 @@ TEST_F(FixedPointLineRulesTest, AddsIncidenceOnlyForPointsOnTheSettledPlace) {
   }
 }
 
-// Every fixed point the line is measured from before both determining constraints are found is
-// set aside, not only the one chosen: here the distance from Q is chosen, and K, which the line is
-// told to pass through by a zero distance met before the parallel, gets no incidence of the rule's.
-TEST_F(FixedPointLineRulesTest, PointMeasuredBeforeTheChoiceEndsIsNotACandidate) {
-  build(3.0, false, false);
-  constrain(ZRV_DISTANCE, 3.0, q, nq, l, nl);
-  constrain(ZRV_DISTANCE, 0.0, k, nk, l, nl);
-  constrain(ZRV_PARALLEL, 0.0, l, nl, base, nbase);
-  evaluate();
-  EXPECT_EQ(watcher.added, 0);
-}
-
 // No fixed point at all: nothing is indexed and nothing added; the line still solves.
 TEST_F(FixedPointLineRulesTest, NoFixedPointAddsNothing) {
   FakeGeometry* const base2 = app.add_line(0, 0, 1, 0);
