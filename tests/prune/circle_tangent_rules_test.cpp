@@ -16,6 +16,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "prune/prune_fixture.h"
+#include "prune/rule_release_watch.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -49,18 +50,14 @@ class CircleTangentObserver : public zrv_test::PassObserver {
  public:
   int rule_ran(int position, int answer) override {
     if (position == kRuleBefore) {
-      before.clear();
-      for (const auto& entry : statuses)
-        if (entry.first->status == PRUNED) before.insert(entry.first);
+      releases.before_rule(statuses);
       for (std::size_t i = 0; i < pairs.size(); ++i)
         if (perpendicular_between(pairs[i].first, pairs[i].second)) had.insert(i);
     }
     if (position == kRule) {
       fired += answer != 0 ? 1 : 0;
-      for (const auto& entry : statuses)
-        if (entry.first->status == PRUNED && before.count(entry.first) == 0) pruned_here.insert(entry.first);
-      for (std::size_t i = 0; i < pairs.size(); ++i)
-      {
+      releases.after_rule(statuses);
+      for (std::size_t i = 0; i < pairs.size(); ++i) {
         if (at_right_angle(pairs[i].first, pairs[i].second)) joined.insert(i);
         if (had.count(i) == 0 && perpendicular_between(pairs[i].first, pairs[i].second)) added.insert(i);
       }
@@ -71,8 +68,7 @@ class CircleTangentObserver : public zrv_test::PassObserver {
   std::set<std::size_t> had;
   std::set<std::size_t> joined;
   std::set<std::size_t> added;
-  std::set<ZRV2_d_node*> before;
-  std::set<ZRV2_d_node*> pruned_here;
+  zrv_test::RuleReleaseWatch releases;
   int fired = 0;
 };
 
@@ -116,6 +112,29 @@ class CircleTangentRulesTest : public zrv_test::PruneSketch {
   void radius(const Shape& c, double r) {
     EXPECT_NE(ZRV_add_r(h, app.add_dimension(ZRV_RADIUS, r, c.g), c.n), nullptr);
   }
+  // A circle K about the fixed point C, a line L parallel to a fixed base and touching K, the contact P
+  // on both, and a line M through C and P; with `known`, M is also at a given right angle to the base.
+  struct NormalFigure {
+    Shape c, l, p, m;
+    ZRV2_d_node* p_on_m;
+  };
+  NormalFigure normal_figure(bool known) {
+    const Shape base = line(0, 0, 1, 0, true);
+    const Shape c = point(0, 0, true);
+    const Shape k = circle(0.1, -0.05, 2.2);
+    const Shape l = line(0, 2.1, 1, 0.04);
+    const Shape p = point(0.2, 1.9);
+    const Shape m = line(0.1, 0, 0.08, 1);
+    tie(ZRV_CONCENTRIC, 0.0, c, k);
+    radius(k, 2.0);
+    tie(ZRV_PARALLEL, 0.0, l, base);
+    tie(ZRV_TANGENT, 0.0, l, k);
+    tie(ZRV_COINCIDENT, 0.0, p, k);
+    tie(ZRV_COINCIDENT, 0.0, p, l);
+    if (known) tie(ZRV_PERPENDICULAR, 0.0, m, base);
+    tie(ZRV_COINCIDENT, 0.0, c, m);
+    return {c, l, p, m, tie(ZRV_COINCIDENT, 0.0, p, m)};
+  }
   void expect_perpendicular(const Shape& a, const Shape& b) { watch.pairs.emplace_back(a.n, b.n); }
 
   CircleTangentObserver watch;
@@ -127,27 +146,19 @@ class CircleTangentRulesTest : public zrv_test::PruneSketch {
 // normal there: the right angle is added and the line's incidence with the contact is released,
 // which the right angle and the centre imply.
 TEST_F(CircleTangentRulesTest, LineThroughContactAndCentreIsTheNormal) {
-  const Shape base = line(0, 0, 1, 0, true);
-  const Shape c = point(0, 0, true);
-  const Shape k = circle(0.1, -0.05, 2.2);
-  const Shape l = line(0, 2.1, 1, 0.04);
-  const Shape p = point(0.2, 1.9);
-  const Shape m = line(0.1, 0, 0.08, 1);
-  tie(ZRV_CONCENTRIC, 0.0, c, k);
-  radius(k, 2.0);
-  tie(ZRV_PARALLEL, 0.0, l, base);
-  tie(ZRV_TANGENT, 0.0, l, k);
-  tie(ZRV_COINCIDENT, 0.0, p, k);
-  tie(ZRV_COINCIDENT, 0.0, p, l);
-  tie(ZRV_COINCIDENT, 0.0, c, m);
-  ZRV2_d_node* const p_on_m = tie(ZRV_COINCIDENT, 0.0, p, m);
+  const NormalFigure f = normal_figure(false);
+  const Shape& c = f.c;
+  const Shape& l = f.l;
+  const Shape& p = f.p;
+  const Shape& m = f.m;
+  ZRV2_d_node* const p_on_m = f.p_on_m;
   expect_perpendicular(l, m);
   evaluate();
 
   EXPECT_GT(watch.fired, 0);
   EXPECT_EQ(watch.joined.size(), 1u);
   EXPECT_EQ(watch.added.size(), 1u);
-  EXPECT_EQ(watch.pruned_here, std::set<ZRV2_d_node*>{p_on_m});
+  EXPECT_EQ(watch.releases.pruned, std::set<ZRV2_d_node*>{p_on_m});
   EXPECT_NEAR(off_line(0, 0, l.g), 2.0, 1e-7);
   EXPECT_NEAR(gap(p.g, c.g), 2.0, 1e-7);
   EXPECT_NEAR(off_line(p.g->x, p.g->y, l.g), 0.0, 1e-7);
@@ -273,7 +284,7 @@ TEST_F(CircleTangentRulesTest, RightAnglesOfCircleFigures) {
     evaluate();
     EXPECT_GT(watch.fired, 0);
     EXPECT_EQ(watch.joined.size(), watch.pairs.size());
-    EXPECT_EQ(watch.pruned_here, released);
+    EXPECT_EQ(watch.releases.pruned, released);
     check();
     clear();
     h->manager->root_system->prune_observer = &watch;
@@ -285,25 +296,13 @@ TEST_F(CircleTangentRulesTest, RightAnglesOfCircleFigures) {
 // all means the rule does not run.
 TEST_F(CircleTangentRulesTest, KnownDirectionsAndFiguresWithoutCirclesAddNothing) {
   {
-    const Shape base = line(0, 0, 1, 0, true);
-    const Shape c = point(0, 0, true);
-    const Shape k = circle(0.1, -0.05, 2.2);
-    const Shape l = line(0, 2.1, 1, 0.04);
-    const Shape p = point(0.2, 1.9);
-    const Shape m = line(0.1, 0, 0.08, 1);
-    tie(ZRV_CONCENTRIC, 0.0, c, k);
-    radius(k, 2.0);
-    tie(ZRV_PARALLEL, 0.0, l, base);
-    tie(ZRV_TANGENT, 0.0, l, k);
-    tie(ZRV_COINCIDENT, 0.0, p, k);
-    tie(ZRV_COINCIDENT, 0.0, p, l);
-    tie(ZRV_PERPENDICULAR, 0.0, m, base);
-    tie(ZRV_COINCIDENT, 0.0, c, m);
-    tie(ZRV_COINCIDENT, 0.0, p, m);
+    const NormalFigure f = normal_figure(true);
+    const Shape& l = f.l;
+    const Shape& m = f.m;
     expect_perpendicular(l, m);
     evaluate();
     EXPECT_TRUE(watch.added.empty());
-    EXPECT_TRUE(watch.pruned_here.empty());
+    EXPECT_TRUE(watch.releases.pruned.empty());
     clear();
   }
   {
@@ -317,6 +316,6 @@ TEST_F(CircleTangentRulesTest, KnownDirectionsAndFiguresWithoutCirclesAddNothing
     tie(ZRV_DISTANCE, 3.0, a, b);
     evaluate();
     EXPECT_EQ(watch.fired, 0);
-    EXPECT_TRUE(watch.pruned_here.empty());
+    EXPECT_TRUE(watch.releases.pruned.empty());
   }
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <set>
 #include <vector>
 
 #include "evaluate/over_definition_pass.h"
@@ -12,6 +11,7 @@
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "prune/prune_fixture.h"
+#include "prune/rule_release_watch.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -33,16 +33,11 @@ constexpr int kRule = zrv2_loop_position(30);
 class LineRuleObserver : public zrv_test::PassObserver {
  public:
   int rule_ran(int position, int answer) override {
-    if (position == kRuleBefore) {
-      before.clear();
-      for (const auto& entry : statuses)
-        if (entry.first->status == PRUNED) before.insert(entry.first);
-    }
+    if (position == kRuleBefore) releases.before_rule(statuses);
     // The first run of the rule only: a later evaluation phase runs the pass again on a model that
     // the first run already judged.
     if (position == kRule && a != nullptr && answers++ == 0) {
-      for (const auto& entry : statuses)
-        if (entry.first->status == PRUNED && before.count(entry.first) == 0) pruned_here.insert(entry.first);
+      releases.after_rule(statuses);
       zrv2_walk::for_all_links(a->end_links, [&](ZRV2_h_node* link) {
         ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
         if (d != nullptr && d->kind == IDENTICAL && zrv2_walk::far_node(link) == b) identical = true;
@@ -54,8 +49,7 @@ class LineRuleObserver : public zrv_test::PassObserver {
   }
   ZRV2_g_node* a = nullptr;
   ZRV2_g_node* b = nullptr;
-  std::set<ZRV2_d_node*> before;
-  std::set<ZRV2_d_node*> pruned_here;
+  zrv_test::RuleReleaseWatch releases;
   bool identical = false;
   int answers = 0;  // runs of the rule seen
   int status_a = -1, status_b = -1;
@@ -250,7 +244,7 @@ TEST_F(LineRuleDecisionTest, PointRuleLeavesHeldApartLinesAlone) {
     }
     evaluate();
     EXPECT_FALSE(watch.identical);
-    EXPECT_TRUE(watch.pruned_here.empty());
+    EXPECT_TRUE(watch.releases.pruned.empty());
     if (c.not_resolvable) {
       EXPECT_EQ(watch.status_a, NOT_RESOLVABLE);
       EXPECT_EQ(watch.status_b, NOT_RESOLVABLE);
