@@ -242,6 +242,7 @@ bool choose_determining(ZRV2_g_node* line, zrv2_fixed_representative_cache& dire
   }
   for (ZRV2_h_node* const link : to_circles) links.push_back(link);
   for (ZRV2_h_node* link : links) {
+    if (out.angular != nullptr && out.distance != nullptr) break;
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const x = far_node(link);
     ZRV2_g_node* const near = link->owner_node();
@@ -251,10 +252,13 @@ bool choose_determining(ZRV2_g_node* line, zrv2_fixed_representative_cache& dire
         continue;
       }
     }
-    if (out.distance == nullptr && d->equation_count() == 1 && d->measured_kind() == DISTANCE) {
+    if (d->equation_count() == 1 && d->measured_kind() == DISTANCE) {
       ZRV2_g_node* const f = fixed_reference_of(x);
       if (f == nullptr || f->support_mode() != 0) continue;
+      // Every fixed point the line is measured from until the choice is complete is set aside, not
+      // only the chosen one: the line's own constraints already say where it stands from them.
       if (is_kind(f, kGKindPoint)) taken.mark(f);
+      if (out.distance != nullptr) continue;
       out.distance = stands_in_for(f, x, false) ? temporaries.copy_of(d, near, f, internal) : link;
       out.distance_second = out.angular != nullptr;
     }

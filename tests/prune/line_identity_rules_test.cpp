@@ -6,8 +6,12 @@
 #include <cmath>
 #include <vector>
 
+#include "evaluate/over_definition_pass.h"
 #include "nodes/d_node.h"
+#include "nodes/end_link_walk.h"
+#include "nodes/geometry_node.h"
 #include "prune/prune_fixture.h"
+#include "prune/rule_release_watch.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -20,6 +24,56 @@ double off_line(double x, double y, const zrv_test::FakeGeometry* l) {
 }
 
 class LineIdentityRulesTest : public zrv_test::PruneSketch {};
+
+constexpr int kRuleBefore = zrv2_loop_position(29);
+constexpr int kRule = zrv2_loop_position(30);
+
+// Notes, at the first run of the line rule, which watched constraints it released PRUNED, whether it
+// joined the two watched lines by an IDENTICAL and the internal statuses it left on them.
+class LineRuleObserver : public zrv_test::PassObserver {
+ public:
+  int rule_ran(int position, int answer) override {
+    if (position == kRuleBefore) releases.before_rule(statuses);
+    // The first run of the rule only: a later evaluation phase runs the pass again on a model that
+    // the first run already judged.
+    if (position == kRule && a != nullptr && answers++ == 0) {
+      releases.after_rule(statuses);
+      zrv2_walk::for_all_links(a->end_links, [&](ZRV2_h_node* link) {
+        ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+        if (d != nullptr && d->kind == IDENTICAL && zrv2_walk::far_node(link) == b) identical = true;
+      });
+      status_a = a->status;
+      status_b = b->status;
+    }
+    return PassObserver::rule_ran(position, answer);
+  }
+  ZRV2_g_node* a = nullptr;
+  ZRV2_g_node* b = nullptr;
+  zrv_test::RuleReleaseWatch releases;
+  bool identical = false;
+  int answers = 0;  // runs of the rule seen
+  int status_a = -1, status_b = -1;
+};
+
+// The line rule's own decisions, read while it runs.
+class LineRuleDecisionTest : public zrv_test::PruneSketch {
+ protected:
+  void SetUp() override {
+    make_system();
+    h->manager->root_system->prune_observer = &watch;
+  }
+  ZRV2_d_node* tie(int type, double value, zrv_test::FakeGeometry* a, ZRV2_g_node* na, zrv_test::FakeGeometry* b,
+                   ZRV2_g_node* nb) {
+    ZRV2_d_node* const d = constrain(type, value, a, na, b, nb);
+    if (d != nullptr) watch.watch(d);
+    return d;
+  }
+  void watch_lines(ZRV2_g_node* a, ZRV2_g_node* b) {
+    watch.a = a;
+    watch.b = b;
+  }
+  LineRuleObserver watch;
+};
 
 }  // namespace
 
@@ -138,4 +192,64 @@ TEST_F(LineIdentityRulesTest, PointOnTheMirrorAxisIsItsOwnImage) {
   EXPECT_NEAR(a->x, 0.0, 1e-9);
   EXPECT_NEAR(std::hypot(a->x - f->x, a->y - f->y), 5.0, 1e-9);
   EXPECT_NEAR(std::hypot(b->x - a->x, b->y - a->y), 0.0, 1e-9);
+}
+
+// The cases in which the point rule merges nothing: a line whose place is settled and a line at a
+// settled distance from a settled line are marked not resolvable; a fixed point on the movable line off the fixed parallel
+// keeps them apart; a fixed line and a line identified with another fixed line are not made one.
+TEST_F(LineRuleDecisionTest, PointRuleLeavesHeldApartLinesAlone) {
+  struct Case {
+    const char* name;
+    int setup;
+    bool not_resolvable;
+  };
+  const Case cases[] = {
+      {"both lines at settled distances from the base", 0, true},
+      {"fixed point on the movable line, off the fixed one", 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    watch = LineRuleObserver();
+    zrv_test::FakeGeometry* base = app.add_line(0, 0, 1, 0);
+    ZRV2_g_node* nbase = add(base, true);
+    if (c.setup == 0) {
+      // L runs through the fixed point A parallel to the base (its place is settled), L2 keeps a
+      // distance of 5 from the base; the point P is told to lie on both.
+      zrv_test::FakeGeometry* a = app.add_point(2, 3);
+      zrv_test::FakeGeometry* l = app.add_line(0, 3.1, 1, 0.02);
+      zrv_test::FakeGeometry* l2 = app.add_line(0, 5.2, 1, -0.01);
+      zrv_test::FakeGeometry* p = app.add_point(1.0, 4.0);
+      ZRV2_g_node* na = add(a, true);
+      ZRV2_g_node* nl = add(l);
+      ZRV2_g_node* nl2 = add(l2);
+      ZRV2_g_node* np = add(p);
+      tie(ZRV_PARALLEL, 0.0, l, nl, base, nbase);
+      tie(ZRV_COINCIDENT, 0.0, a, na, l, nl);
+      tie(ZRV_PARALLEL, 0.0, l2, nl2, base, nbase);
+      tie(ZRV_DISTANCE, 5.0, base, nbase, l2, nl2);
+      tie(ZRV_COINCIDENT, 0.0, p, np, l, nl);
+      tie(ZRV_COINCIDENT, 0.0, p, np, l2, nl2);
+      watch_lines(nl, nl2);
+    } else {
+      // The fixed point P at height 3 lies on the movable line O (parallel to the base), not on the
+      // base: making O the base would move it off P.
+      zrv_test::FakeGeometry* o = app.add_line(0, 3.0, 1, 0.0);
+      zrv_test::FakeGeometry* p = app.add_point(2.0, 3.0);
+      ZRV2_g_node* no = add(o);
+      ZRV2_g_node* np = add(p, true);
+      tie(ZRV_PARALLEL, 0.0, o, no, base, nbase);
+      tie(ZRV_COINCIDENT, 0.0, p, np, o, no);
+      tie(ZRV_COINCIDENT, 0.0, p, np, base, nbase);
+      watch_lines(nbase, no);
+    }
+    evaluate();
+    EXPECT_FALSE(watch.identical);
+    EXPECT_TRUE(watch.releases.pruned.empty());
+    if (c.not_resolvable) {
+      EXPECT_EQ(watch.status_a, NOT_RESOLVABLE);
+      EXPECT_EQ(watch.status_b, NOT_RESOLVABLE);
+    }
+    clear();
+    h->manager->root_system->prune_observer = &watch;
+  }
 }

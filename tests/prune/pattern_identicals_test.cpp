@@ -1,0 +1,60 @@
+// The identical-instances step of the pattern rules (L25), on prepared models built through the ZRV_
+// interface: two stars of one pattern that carry one geometry the same number of steps make their
+// far ends one geometry, and the second star's spoke goes REDUNDANT.
+
+#include <gtest/gtest.h>
+
+#include "nodes/end_link_walk.h"
+#include "prune/over_definition_rules.h"
+#include "prune/pattern_model_fixture.h"
+
+namespace {
+
+class PatternIdenticalsTest : public zrv_test::PatternModelTest {
+ protected:
+  // An identity (IDENTICAL, or for two points an identity COINCIDENT) between a and b in the internal
+  // list, either way round.
+  bool identical(ZRV2_g_node* a, ZRV2_g_node* b) {
+    bool found = false;
+    root()->internal_d_list.for_each_flat([&](ZRV2_v_node* v) {
+      ZRV2_d_node* const d = v->to_d_node();
+      if (d == nullptr || !zrv2_walk::is_identity(d)) return;
+      ZRV2_g_node* const e1 = d->first_end_node();
+      ZRV2_g_node* const e2 = d->second_end_node();
+      if ((e1 == a && e2 == b) || (e1 == b && e2 == a)) found = true;
+    });
+    return found;
+  }
+  // Active PATTERN spokes at g.
+  static int active_spokes(ZRV2_g_node* g) {
+    int n = 0;
+    zrv2_walk::for_active_links(g->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+      if (d != nullptr && d->kind == PATTERN) ++n;
+    });
+    return n;
+  }
+  int run() { return zrv2_prune_pattern_identicals(&root()->unknown_list, &root()->internal_d_list, 1); }
+};
+
+// X carried one step by two stars of one linear pattern, to Y and to Z: Y and Z are one point and
+// the second star's spoke at X goes; carried two steps to Z, Z is another instance and nothing
+// follows.
+TEST_F(PatternIdenticalsTest, TwoStarsCarryingOneGeometryAlikeMakeTheirEndsOne) {
+  for (const int z_steps : {1, 2}) {
+    SCOPED_TRACE(z_steps);
+    ZRV2_g_node* const p = pattern();
+    const Node x = point(0, 0), y = point(2, 0.1), z = point(2.1 * z_steps, -0.1);
+    instance(x, y, p, 1);
+    instance(x, z, p, z_steps);
+    ready();
+    EXPECT_EQ(active_spokes(x.node), 2);
+    const int changed = run();
+    EXPECT_EQ(changed, z_steps == 1 ? 1 : 0);
+    EXPECT_EQ(identical(y.node, z.node), z_steps == 1);
+    EXPECT_EQ(active_spokes(x.node), z_steps == 1 ? 1 : 2);
+    erase_all();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// Equal-relative-transform stars between two fixed circles (tail rule T10): a transform that would
+// have to move one fixed circle onto another at a different place cannot be resolved, so the star
+// and its spokes are marked NOT_RESOLVABLE; circles about one centre, or a system without relative
+// transforms counted, are left alone.
+
+#include <gtest/gtest.h>
+
+#include "nodes/constraints/equal_relative_transform.h"
+#include "nodes/geometry/star_node.h"
+#include "prune/over_definition_rules.h"
+#include "prune/pattern_model_fixture.h"
+#include "zrv/zrv.h"
+
+namespace {
+
+// One system per case: the stars made by the preparation are kit nodes outside an evaluation, and
+// erasing their ends would leave them behind.
+class StarIntersectionsTest : public zrv_test::PatternModelTest, public ::testing::WithParamInterface<int> {
+ protected:
+  static ZRV2_star_node* star_of(ZRV2_d_node* d) {
+    auto* const ert = static_cast<ZRV2_equal_relative_transform*>(d->as_equal_relative_transform());
+    return ert != nullptr ? ert->star : nullptr;
+  }
+};
+
+TEST_P(StarIntersectionsTest, StarBetweenFixedCirclesApartIsNotResolvable) {
+  struct Case {
+    const char* name;
+    double bx, by, br;  // the second fixed circle (the first is at the origin, radius 1)
+    int relative_transforms;
+    bool marked;
+  };
+  const Case cases[] = {
+      {"circles apart", 3.0, 0.5, 1.0, 1, true},
+      {"one centre, other radius", 0.0, 0.0, 2.0, 1, false},
+      {"no relative transform counted", 3.0, 0.5, 1.0, 0, false},
+  };
+  {
+    const Case& c = cases[GetParam()];
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const rt = ZRV_add_relative_transform(h, app.add_point(0, 0));
+    ASSERT_NE(rt, nullptr);
+    const Node a = circle(0, 0, 1), b = circle(c.bx, c.by, c.br);
+    ZRV_fix(h, a.node);
+    ZRV_fix(h, b.node);
+    ZRV2_d_node* const ert =
+        ZRV_add_d3(h, app.add_dimension(ZRV_EQUAL_RELATIVE_TRANSFORM, 0.0, a.owner, b.owner), a.node, b.node, rt);
+    ASSERT_NE(ert, nullptr);
+    ready();
+    root()->counts.relative_transforms = c.relative_transforms;
+    ZRV2_star_node* const star = star_of(ert);
+    ASSERT_NE(star, nullptr);
+    zrv2_prune_star_intersections(&root()->unknown_list);
+    EXPECT_EQ(star->status == NOT_RESOLVABLE, c.marked);
+    for (ZRV2_d_node* spoke : {star->first_spoke, star->second_spoke, star->third_spoke}) {
+      ASSERT_NE(spoke, nullptr);
+      EXPECT_EQ(spoke->status == NOT_RESOLVABLE, c.marked);
+    }
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Cases, StarIntersectionsTest, ::testing::Values(0, 1, 2));
+
+}  // namespace
