@@ -20,7 +20,9 @@
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/geometry/conic_g_node.h"
+#include "nodes/e_node.h"
 #include "nodes/geometry_node.h"
+#include "nodes/r_node.h"
 #include "nodes/typed_node_lists.h"
 #include "nodes/v_node.h"
 #include "splines/spline_g_node.h"
@@ -220,9 +222,15 @@ int ZRV2_idimension_system::prepare_drag_pass(int count, int flag) {
       if (ZRV2_d_node* const d = v != nullptr ? v->as_d_node() : nullptr) d->reset_dimension_data(flag);
     });
   }
+  // A value node brought back to RESOLVED is no longer the one the last incremental evaluation
+  // reused: its incremental mark (bit 0 of r_flags / e_flags) goes. The other r_flags bits describe
+  // the node itself (satisfied while inactive, inactive kind, always satisfied) and stay.
   auto back_to_resolved = [](ZRV2_v_node* v) {
     if (v == nullptr) return;
-    if (v->status == OVER_DEF || (v->status >= 6 && v->status <= 9)) v->set_status(RESOLVED, 0);
+    if (v->status != OVER_DEF && (v->status < 6 || v->status > 9)) return;
+    v->set_status(RESOLVED, 0);
+    if (ZRV2_r_node* const r = v->to_r_node()) r->r_flags &= ~ZRV2_r_node::kFlaggedBySystem;
+    else if (ZRV2_e_node* const e = v->to_e_node()) e->e_flags &= ~ZRV2_e_node::kIncrementalMark;
   };
   r_list.for_each_flat(back_to_resolved);
   internal_r_list.for_each_flat(back_to_resolved);

@@ -69,7 +69,9 @@ int open_freedoms(ZRV2_g_node* node) {
 int ZRV2_idimension_system::internal_freedoms() {
   ZRV2_manager_globals* const kit = context();
   std::uint32_t local_pool = 0;
-  ZRV2_auto_flag mark(kit != nullptr ? &kit->flag_pool : &local_pool);
+  // The mark remembers what it marked and clears it at the end: a line named by a spline's condition
+  // may stand on any list, so clearing the unknown list alone would leave its bit behind.
+  ZRV2_auto_reset_flag mark(kit != nullptr ? &kit->flag_pool : &local_pool);
   int total = 0;
   // 1. Every LINE named by an interpolation condition of a spline adds one freedom, once.
   unknown_list.for_each_deep([&](ZRV2_g_node* g) {
@@ -90,7 +92,6 @@ int ZRV2_idimension_system::internal_freedoms() {
     mark.mark(g);
     total += open_freedoms(g);
   });
-  unknown_list.clear_flag(&mark);
   return total;
 }
 

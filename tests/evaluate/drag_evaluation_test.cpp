@@ -8,6 +8,9 @@
 
 #include "evaluate/pending_move_scope.h"
 #include "foundation/values/transform_2d.h"
+#include "geometry/dimensions/value_holders.h"
+#include "nodes/e_node.h"
+#include "nodes/r_node.h"
 #include "partition_fixture.h"
 #include "zrv/zrv_enums.h"
 
@@ -205,6 +208,38 @@ TEST_F(DragEvaluationTest, DragTransformMetComparesWithWhereTheGeometryStands) {
   l->geometry_object()->set_current_transform(turned, 0);
   EXPECT_FALSE(l->drag_transform_met(still));
   EXPECT_FALSE(l->has_dependent_shape());
+}
+
+// The drag pass returns over-defined and not-consistent one-geometry dimensions and equations
+// (statuses OVER_DEF and 6-9) to RESOLVED and takes the last incremental evaluation's mark off
+// them; the others keep status and mark, and a radius keeps the bits that describe it.
+TEST_F(DragEvaluationTest, DragPassReturnsFailedValueNodesToResolvedWithoutTheirIncrementalMark) {
+  ZRV2_idimension_system* const s = root();
+  ZRV2_g_node* const c = circle(s, 2.0);
+  constexpr std::uint32_t kKept = ZRV2_r_node::kSatisfiedInactive | ZRV2_r_node::kAlwaysSatisfied;
+  struct Case {
+    int status;
+    bool returns;
+  } cases[] = {{OVER_DEF, true}, {NOT_CONSISTENT_DIMENSIONS, true}, {NOT_CONSISTENT_UNKNOWN, true}, {NOT_CHANGED, true},
+               {RESOLVED, false}, {UNRESOLVED, false}, {BETWEEN_SET_MEMBERS, false}, {UNDER_DEF, false}};
+  for (const Case& c_ : cases) {
+    SCOPED_TRACE(c_.status);
+    for (ZRV2_r_node_list* list : {&s->r_list, &s->internal_r_list}) {
+      auto* const r = new ZRV2_r_node(new ZRV2_dimension(RADIUS, 2.0), c, list, RADIUS, nullptr);
+      r->status = c_.status;
+      r->r_flags = ZRV2_r_node::kFlaggedBySystem | kKept;
+      auto* const e = new ZRV2_e_node(list == &s->r_list ? &s->e_list : &s->internal_e_list, 1.0);
+      e->status = c_.status;
+      e->e_flags = ZRV2_e_node::kIncrementalMark;
+      ASSERT_EQ(s->prepare_drag_pass(0, 0), 1);
+      EXPECT_EQ(r->status, c_.returns ? RESOLVED : c_.status);
+      EXPECT_EQ(e->status, c_.returns ? RESOLVED : c_.status);
+      EXPECT_EQ(r->r_flags, c_.returns ? kKept : (ZRV2_r_node::kFlaggedBySystem | kKept));
+      EXPECT_EQ(e->e_flags, c_.returns ? 0u : ZRV2_e_node::kIncrementalMark);
+      r->erase();
+      e->erase();
+    }
+  }
 }
 
 }  // namespace

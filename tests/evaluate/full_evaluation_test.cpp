@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "numeric/evaluation_call_memory.h"
 #include "interface/solve_state.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "partition_fixture.h"
 #include "prune/stepped_values.h"
@@ -142,6 +146,53 @@ TEST_F(FullEvaluationTest, ChecksCopyTheSwitchUnlessSuppressed) {
   ctx()->check_constraints = 0;
   root()->check_re_evaluated_constraints(2);
   EXPECT_EQ(root()->check_switch, 0);
+}
+
+// Which resolved constraints each satisfaction pass checks: a COINCIDENT whose points stand apart
+// warns when it is checked at level 2. The first pass skips a constraint with both end links
+// inactive, the second checks it; neither checks an unresolved one, and level 1 does not warn.
+TEST_F(FullEvaluationTest, SatisfactionPassesCheckTheResolvedConstraintsTheirTableNames) {
+  struct Case {
+    const char* what;
+    bool internal;   // on internal_d_list
+    int status;
+    bool links_active;
+    int mode, level;
+    bool warns;
+  } cases[] = {
+      {"second pass", false, RESOLVED, true, 2, 2, true},
+      {"second pass, ends inactive", false, RESOLVED, false, 2, 2, true},
+      {"first pass, level 2", false, RESOLVED, true, 1, 2, true},
+      {"first pass, ends inactive", false, RESOLVED, false, 1, 2, false},
+      {"first pass, level 1", false, RESOLVED, true, 1, 1, false},
+      {"unresolved", false, UNRESOLVED, true, 2, 2, false},
+      {"kit constraint, second pass", true, RESOLVED, false, 2, 2, true},
+      {"kit constraint, first pass, ends inactive", true, RESOLVED, false, 1, 2, false},
+      {"kit constraint, first pass", true, RESOLVED, true, 1, 2, true},
+      {"kit constraint, unresolved", true, OVER_DEF, true, 2, 2, false},
+  };
+  ctx()->check_constraints = 1;
+  ctx()->skip_constraint_checks = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZRV2_g_node* const a = point(root(), 0, 0);
+    ZRV2_g_node* const b = point(root(), 3, 0);
+    ZRV2_d_node* const d = join(a, b, COINCIDENT);
+    if (c.internal) d->move_to_list(&root()->internal_d_list, nullptr);
+    d->status = c.status;
+    if (!c.links_active) {
+      d->first_link()->deactivate();
+      d->second_link()->deactivate();
+    }
+    testing::internal::CaptureStderr();
+    root()->check_evaluated_constraints(c.mode, c.level);
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(written.find("*** WARNING") != std::string::npos, c.warns) << written;
+    d->erase();
+    a->erase();
+    b->erase();
+  }
+  ctx()->check_constraints = 0;
 }
 
 TEST_F(FullEvaluationTest, DiscardPutsTheModelBackUnevaluated) {

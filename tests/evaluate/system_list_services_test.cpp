@@ -187,3 +187,60 @@ TEST_F(ListServicesTest, ProfileConstraintsReportTheirStatusesToTheProvider) {
 
 }  // namespace
 }  // namespace partition_test
+
+namespace partition_test {
+namespace {
+
+// The status outputs report, from every g list and from the application constraints, the public
+// statuses that differ from the saved copy the output flag names (1: the first copy, 0: the second),
+// to the host that made the node; equal statuses report nothing.
+TEST_F(ListServicesTest, StatusOutputsReportWhatDiffersFromTheCopyTheOutputFlagNames) {
+  ZRV2_idimension_system* const s = root();
+  ZRV2_g_node* const waiting = point(s, 0, 0);
+  ZRV2_g_node* const solved = point(s, 1, 0);
+  ZRV2_g_node* const failed = point(s, 2, 0);
+  ZRV2_g_node* const steady = point(s, 3, 0);
+  solved->move_to_list(&s->resolved_list, nullptr);
+  failed->move_to_list(&s->unresolved_list, nullptr);
+  for (ZRV2_g_node* g : {waiting, solved, failed}) {
+    g->public_status = G_WELL_DEFINED;
+    g->public_status_saved_1 = G_UNDER_DEFINED;
+    g->public_status_saved_2 = G_WELL_DEFINED;
+  }
+  steady->public_status = steady->public_status_saved_1 = steady->public_status_saved_2 = G_WELL_DEFINED;
+  zrv_test::FakeDimension* const distance = app.add_dimension(DISTANCE, 1.0, app.add_point(0, 0), app.add_point(1, 0));
+  auto* const d = new ZRV2_d_node(nullptr, waiting, solved, &s->d_list, DISTANCE, distance, 0);
+  d->public_status = D_SOLVED;
+  d->saved_public_status = D_UNKNOWN;
+  d->saved_public_status_2 = D_SOLVED;
+
+  for (int flag : {1, 0}) {
+    SCOPED_TRACE(flag);
+    app.g_statuses.clear();
+    app.d_statuses.clear();
+    s->output_flag = flag;
+    s->output_g_statuses();
+    s->output_v_statuses();
+    if (flag == 1) {
+      ASSERT_EQ(app.g_statuses.size(), 3u);
+      std::vector<void*> reported;
+      for (const zrv_test::StatusReport& r : app.g_statuses) {
+        EXPECT_EQ(r.old_status, G_UNDER_DEFINED);
+        EXPECT_EQ(r.new_status, G_WELL_DEFINED);
+        reported.push_back(r.object);
+      }
+      for (ZRV2_g_node* g : {waiting, solved, failed})
+        EXPECT_NE(std::find(reported.begin(), reported.end(), g->application_pointer()), reported.end());
+      ASSERT_EQ(app.d_statuses.size(), 1u);
+      EXPECT_EQ(app.d_statuses[0].object, distance);
+      EXPECT_EQ(app.d_statuses[0].old_status, D_UNKNOWN);
+      EXPECT_EQ(app.d_statuses[0].new_status, D_SOLVED);
+    } else {
+      EXPECT_TRUE(app.g_statuses.empty());
+      EXPECT_TRUE(app.d_statuses.empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace partition_test

@@ -4,6 +4,10 @@
 #include "evaluate/partition_fixture.h"
 #include "geometry/objects/geometry.h"
 #include "foundation/containers/dof_record.h"
+#include "splines/ic_node.h"
+#include "support/spline_records.h"
+#include "splines/spline_g_node.h"
+#include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
 
 namespace partition_test {
@@ -61,6 +65,46 @@ TEST_F(InternalFreedomsTest, KitMadeGeometryKeepsTheFreedomsItsConstraintsLeave)
   EXPECT_EQ(root()->internal_freedoms(), 1 + 2);  // the unconstrained kit line keeps both
   EXPECT_EQ(ctx()->flag_pool, 0u);
   expect_clean();
+}
+
+// Interpolation conditions that name lines (the host names points only, so such conditions are the
+// kit's own) add one freedom per line, once, wherever the line stands: an evaluation leaves lines
+// resolved or unresolved while the spline waits on the unknown list. No line keeps the count's mark
+// afterwards; a stale one would hide it from the next count.
+TEST_F(InternalFreedomsTest, LinesNamedBySplineConditionsCountOnceAndKeepNoMark) {
+  ZRV2_g_node* const near = ZRV_add_g(handle, app.add_line(0, 0, 1, 0));
+  ZRV2_g_node* const resolved = ZRV_add_g(handle, app.add_line(0, 1, 1, 0));
+  ZRV2_g_node* const unresolved = ZRV_add_g(handle, app.add_line(0, 2, 0, 1));
+  ASSERT_NE(near, nullptr);
+  ASSERT_NE(resolved, nullptr);
+  ASSERT_NE(unresolved, nullptr);
+  double vectors[8] = {0, 0, 1, 1, 2, 0, 3, 1};
+  double parameters[4] = {0, 1, 2, 3};
+  int types[4] = {0, 0, 0, 0};
+  ZRV_spline_data r = zrv_test::interpolated_spline_record(3, 4, vectors, parameters, types);
+  int status = -1;
+  ZRV2_g_node* const spline = ZRV_add_spline_g(handle, app.add_point(0, 0, "spline"), &r, &status);
+  ASSERT_NE(spline, nullptr);
+  ASSERT_EQ(spline->interp_condition_count(), 4);
+  ASSERT_EQ(spline->owner_list, &root()->unknown_list);
+  // Three conditions name lines, one of them twice; the fourth stays a plain point condition.
+  ZRV2_g_node* const named[3] = {near, resolved, resolved};
+  for (int i = 0; i < 3; ++i) {
+    ZRV2_ic_node* const c = spline->get_interp_condition(i, 0);
+    ASSERT_NE(c, nullptr);
+    c->type_ = ZRV_BS_ITYPE_G_COI;
+    c->g_node_ = named[i];
+  }
+  EXPECT_EQ(root()->internal_freedoms(), 2);
+  spline->get_interp_condition(2, 0)->g_node_ = unresolved;
+  resolved->move_to_list(&root()->resolved_list, nullptr);
+  unresolved->move_to_list(&root()->unresolved_list, nullptr);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(root()->internal_freedoms(), 3);
+    EXPECT_EQ(ctx()->flag_pool, 0u);
+    for (ZRV2_g_node* g : {near, resolved, unresolved, spline}) EXPECT_EQ(g->mark_word, 0u);
+  }
 }
 
 TEST_F(InternalFreedomsTest, UnderdefinedFlagsWordWithoutAnalysisIsZero) {

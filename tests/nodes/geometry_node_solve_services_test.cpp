@@ -7,11 +7,14 @@
 #include <cmath>
 #include <limits>
 
+#include "evaluate/post_solve.h"
+#include "foundation/values/box_2d.h"
 #include "foundation/values/transform_2d.h"
 #include "foundation/values/vector_2d.h"
 #include "geometry/curves/ellipse.h"
 #include "geometry/dimensions/help_point.h"
 #include "geometry/dimensions/help_point_ends.h"
+#include "geometry/objects/point_line_circle.h"
 #include "geometry/objects/geometry.h"
 #include "graph_walk_fixture.h"
 #include "interface/solve_state.h"
@@ -214,6 +217,70 @@ TEST_F(SolveServicesTest, HelpParametersDecideAfterTheSolveWithTheLargeChangeAsF
     g->replace_help_points_after_solve(large_change);
     EXPECT_EQ(help->status, RESOLVED);
     state().phase = 0;
+  }
+}
+
+// The post-solve update sizes the resolved geometry (a box from the origin) against the box of the
+// solve before: a model that grew to more than twice a size above the size tolerance re-places its
+// help points with the large-change flag, which narrows a help parameter's tolerance. The same
+// help parameter as above, perturbed by 0.005, is WELL_DEF without the flag and UNDER_DEF with it;
+// a point of the resolved list sets how far the geometry reaches.
+TEST_F(SolveServicesTest, PostSolveUpdateRaisesTheLargeChangeFlagWhenTheModelMoreThanDoubles) {
+  struct Case {
+    const char* what;
+    bool previous_valid;
+    double previous_size;  // a square box from the origin
+    double reach;          // x of the resolved point
+    bool large_change;
+  } cases[] = {
+      {"more than doubled", true, 1.0, 10.0, true},
+      {"grown, not doubled", true, 8.0, 10.0, false},
+      {"previous box below the size tolerance", true, 5e-4, 10.0, false},
+      {"no previous box", false, 1.0, 10.0, false},
+      {"shrunk", true, 50.0, 10.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZRV2_g_node_list& resolved = dimension_system.resolved_list;
+    auto* const g = new ZRV2_g_node(new UnitSpeedCurve(&state(), ctx()), &resolved, kGKindParametric,
+                                    &dimension_system.counts, ctx(), 1, 0, 0, 0);
+    g->status = UNRESOLVED;  // the curve itself keeps its status; only its help point decides
+    auto* const reach = new ZRV2_g_node(new ZRV2_point(ZRV2_vector_2d(c.reach, 0.0), &state(), ctx()), &resolved,
+                                        kGKindPoint, &dimension_system.counts, ctx(), 1, 0, 0, 0);
+    reach->status = UNRESOLVED;
+    auto* const d = new ZRV2_d_node(nullptr, g, g, &dims, CURVE_LENGTH, nullptr, 0);
+    delete d->dimension_data_;
+    d->dimension_data_ =
+        new ZRV2_single_geometry_dimension_data(nullptr, nullptr, CURVE_LENGTH, ctx(), g->geometry_object());
+    ZRV2_p_node* help = nullptr;
+    zrv2_find_or_make_end_p_node(d, 0, &help);
+    ASSERT_NE(help, nullptr);
+    ZRV2_help_point* const h = help->help_point();
+    ASSERT_NE(h, nullptr);
+    state().size_tolerance = 1e-3;
+    d->dimension_data()->set_help_parameter_by_end(1, 0.3);
+    {
+      ZRV2_scoped_phase perturbed(2, &state(), 1);
+      h->set_current_parameter(&state(), 0.305);
+    }
+    {
+      ZRV2_scoped_phase current(3, &state(), 1);
+      h->set_current_parameter(&state(), 0.3);
+    }
+    state().phase = 3;
+    help->status = RESOLVED;
+    ASSERT_NE(state().bounds, nullptr);
+    *state().bounds = ZRV2_box_2d(0.0, c.previous_size, 0.0, c.previous_size, c.previous_valid ? 1 : 0);
+
+    EXPECT_EQ(zrv2_post_solve_update(&dimension_system), 1);
+    EXPECT_EQ(help->status, c.large_change ? UNDER_DEF : WELL_DEF);
+    // The box of this solve is kept for the next one.
+    EXPECT_EQ(state().bounds->valid, 1);
+    EXPECT_GE(state().bounds->extent(), c.reach);
+    EXPECT_LE(state().bounds->xmin, 0.0);
+    state().phase = 0;
+    g->move_to_list(&list, nullptr);
+    reach->move_to_list(&list, nullptr);
   }
 }
 

@@ -19,6 +19,7 @@
 #include "splines/ic_node.h"
 #include "splines/spline_g_node.h"
 #include "support/fake_application.h"
+#include "support/spline_records.h"
 #include "zrv/zrv.h"
 
 namespace {
@@ -33,17 +34,7 @@ class IcNodeRelationsTest : public ::testing::Test {
     double vectors[8] = {dx, 0, dx + 1, 1, dx + 2, 0, dx + 3, 1};
     double parameters[4] = {0, 1, 2, 3};
     int types[4] = {0, 0, 0, 0};
-    ZRV_spline_data r{};
-    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_INTERP_N | ZRV_BS_INTERP_VECTORS |
-             ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_TYPES | ZRV_BS_DEPENDENCE;
-    r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
-    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
-    r.dependence = ZRV_BS_DEPENDENCE_INTERP;
-    r.degree = 3;
-    r.interp_n = 4;
-    r.interp_vectors = vectors;
-    r.interp_parameters = parameters;
-    r.interp_types = types;
+    ZRV_spline_data r = zrv_test::interpolated_spline_record(3, 4, vectors, parameters, types);
     int status = -1;
     ZRV2_spline_g_node* const s =
         zrv2_as_spline_node(ZRV_add_spline_g(handle, app.add_point(0, 0, "spline"), &r, &status));

@@ -21,4 +21,22 @@ inline ZRV_spline_data plain_spline_record(int rigidity, int degree, int cp_n, d
   return r;
 }
 
+// The record of a flexible, non-periodic spline of the given degree through n conditions (targets as
+// x, y pairs, their parameters and types), its control structure derived from them. The record
+// borrows the three arrays.
+inline ZRV_spline_data interpolated_spline_record(int degree, int n, double* vectors, double* parameters, int* types) {
+  ZRV_spline_data r{};
+  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_INTERP_N | ZRV_BS_INTERP_VECTORS |
+           ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_TYPES | ZRV_BS_DEPENDENCE;
+  r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
+  r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+  r.dependence = ZRV_BS_DEPENDENCE_INTERP;
+  r.degree = degree;
+  r.interp_n = n;
+  r.interp_vectors = vectors;
+  r.interp_parameters = parameters;
+  r.interp_types = types;
+  return r;
+}
+
 }  // namespace zrv_test
