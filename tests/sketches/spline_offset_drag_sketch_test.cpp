@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "support/fake_curves.h"
 #include "support/zrv_sketch.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_curves.h"
@@ -25,27 +25,12 @@ using zrv_test::FakeGeometry;
 
 constexpr double kTolerance = 1e-6;
 
-// The application keeps each offset's side beside its distance (in `radius`).
-std::map<const FakeGeometry*, int>& offset_sides() {
-  static std::map<const FakeGeometry*, int> sides;
-  return sides;
-}
-int orientation(void* offset, void*) { return offset_sides()[static_cast<FakeGeometry*>(offset)]; }
-double distance(void* offset, void*) { return static_cast<FakeGeometry*>(offset)->radius; }
-void update(void* offset, void*, int side, double d, int) {
-  static_cast<FakeGeometry*>(offset)->radius = d;
-  offset_sides()[static_cast<FakeGeometry*>(offset)] = side;
-}
-
 struct DragSketch : zrv_test::ZrvSketch {
   DragSketch() {
-    app.table().offset_orientation = orientation;
-    app.table().offset_distance = distance;
-    app.table().update_offset_data = update;
+    zrv_test::install_offset_callbacks(app, ZRV_OFFSET_LEFT);
     app.enable_dimension_parameters();
     app.register_with(h);
   }
-  ~DragSketch() { offset_sides().clear(); }
 
   // The sketch-shape cubic as a free flexible spline on six control-point nodes, all but `free_one`
   // fixed.
@@ -79,11 +64,9 @@ struct DragSketch : zrv_test::ZrvSketch {
     nodes.push_back(node);
     return g;
   }
-  FakeGeometry* offset_of(FakeGeometry* base, double d, int side) {
-    FakeGeometry* const g = app.add_point(0, 0, "offset");
-    g->type = ZRV_PARAMETRIC;
-    g->radius = d;
-    offset_sides()[g] = side;
+  // An offset on the left of `base`, free to change its distance.
+  FakeGeometry* offset_of(FakeGeometry* base, double d) {
+    FakeGeometry* const g = zrv_test::add_offset_geometry(app, d);
     ZRV2_g_node* const node = ZRV_add_offset_g(h, g, node_of(base));
     EXPECT_NE(node, nullptr);
     geometry.push_back(g);
@@ -133,7 +116,7 @@ TEST(SplineOffsetDragSketchTest, OffsetHelpPointFollowsADraggedControlPoint) {
     SCOPED_TRACE(c.name);
     DragSketch k;
     FakeGeometry* const spline = k.spline_on_points(c.control_point);
-    FakeGeometry* const offset = k.offset_of(spline, 0.5, ZRV_OFFSET_LEFT);
+    FakeGeometry* const offset = k.offset_of(spline, 0.5);
     FakeGeometry* const line = k.keep(k.app.add_line(2.5, 0.0, 0.0, 1.0), true);
     FakeGeometry* const p = k.keep(k.app.add_point(2.4, 2.9), false);
     k.constrain(ZRV_DISTANCE, 0.5, offset, spline);
