@@ -23,6 +23,7 @@
 #include "nodes/typed_node_lists.h"
 #include "resolve/size_tests.h"
 #include "splines/spline_definition.h"
+#include "splines/spline_g_node.h"
 #include "splines/spline_shape.h"
 #include "zrv/zrv_enums.h"
 
@@ -74,10 +75,15 @@ void for_internal_defining_points(ZRV2_g_node* spline, F&& f) {
 }
 
 // Dependants collected while moving: every one except a spline whose shape the application decides
-// is regenerated forward.
+// is regenerated forward. A spline also re-places the free help points of the curves derived from it
+// (its offsets and itself), which moved with its shape.
 void regenerate_dependants(ZRV2_stack<ZRV2_g_node>& dependants, ZRV2_flag& mark) {
   while (ZRV2_g_node* const g = dependants.pop()) {
-    if (g->is_spline() == 0 || zrv2_spline_shape_is_solved(g)) g->regenerate(0, 0);
+    if (g->is_spline() == 0) g->regenerate(0, 0);
+    else if (zrv2_spline_shape_is_solved(g)) {
+      if (ZRV2_spline_g_node* const spline = zrv2_as_spline_node(g)) spline->regenerate_spline(1, 0);
+      else g->regenerate(0, 0);
+    }
     mark.clear_mark(g);
   }
 }

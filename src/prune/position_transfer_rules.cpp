@@ -184,6 +184,10 @@ int point_on_curve(ZRV2_d_node* d, ZRV2_g_node* n, ZRV2_g_node* f, ZRV2_stack<ZR
   ZRV2_p_node* const help = zrv2_find_p_node(f, d);
   ZRV2_geometry* const gf = geometry_of(f);
   if (help == nullptr || gf == nullptr) return ZRV2_TRANSFER_NOT_YET;
+  // A help parameter left sliding places nothing: the point is known only where the parameter is
+  // held. Taken at its start value, the point stood known there, and a second curve through that
+  // very spot (a start exactly at the answer) looked implied and was released.
+  if (!help->is_fixed() && help->fixing_link == nullptr) return ZRV2_TRANSFER_NOTHING;
   const double u = zrv2_p_node_parameter(help);
   double high = 0.0;
   double low = 0.0;

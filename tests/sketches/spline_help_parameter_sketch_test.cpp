@@ -74,7 +74,9 @@ struct Start {
 // The fixed line x = 2 crosses the spline once, at parameter 0.70571963972: P ends there, well
 // defined, and the help parameter reported back is the crossing's. Before, the kit replaced the
 // incidence by a point of the rigid spline at the start parameter, so P was reported over-defined
-// and stayed where it was drawn.
+// and stayed where it was drawn. With the parameter starting exactly at the crossing, the pruning by
+// positions took the point as known at the spline point of that start value, found the line through
+// it implied and released the point's incidence with the line: P stayed where it was drawn.
 TEST_F(SplineHelpParameterSketch, SlidingHelpParameterLetsThePointReachTheCrossing) {
   const double crossing = 0.7057196397209582;
   const Start starts[] = {
@@ -83,6 +85,8 @@ TEST_F(SplineHelpParameterSketch, SlidingHelpParameterLetsThePointReachTheCrossi
       {"moved, parameter low", 1.2, 2.4, 0.3},
       {"moved below, parameter high", 2.5, 1.0, 1.4},
       {"far off, parameter on the next span", -1.0, -2.0, 2.2},
+      {"moved, parameter at the crossing", 1.2, 2.4, crossing},
+      {"drawn near, parameter at the crossing", 2.0, 2.0, crossing},
   };
   for (const Start& s : starts) {
     SCOPED_TRACE(s.name);
