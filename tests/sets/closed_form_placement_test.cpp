@@ -9,6 +9,8 @@
 #include "geometry/dimensions/value_holders.h"
 #include "geometry/curves/ellipse.h"
 #include "geometry/objects/copy_geometry.h"
+#include "interface/solve_state.h"
+#include "interface/tolerances.h"
 #include "resolve/compute_fixture.h"
 #include "resolve/star_fixture.h"
 
@@ -427,6 +429,39 @@ TEST_F(ClosedFormPlacementTest, PriorMotionIsTheFarGeometrysMotionSinceTheStart)
   q = moved_position(point(1, 0), both);
   EXPECT_NEAR(q.x, 3.0, kTol);
   EXPECT_NEAR(q.y, 1.0, kTol);
+}
+
+}  // namespace
+
+namespace {
+
+// A point held on a line that turned about the point's foot: the line's motion leaves the foot
+// where it was at the start, so in the solve phases that follow it the point is nudged ten linear
+// resolutions along the line (so that it does move); before them it keeps the plain motion.
+TEST_F(ClosedFormPlacementTest, PriorMotionNudgesAPointWhoseFootOnItsLineStays) {
+  const double lin = zrv2_linear_resolution(ctx());
+  const double turn = 0.4;
+  for (int phase : {1, 2, 5, 6}) {
+    SCOPED_TRACE(phase);
+    ZRV2_g_node* p = point(1, 0);
+    ZRV2_g_node* l = line(0, 0, 1, 0);
+    ZRV2_h_node* link = valued(p, l, COINCIDENT, 0.0);
+    ZRV2_solve_state* const state = p->geometry_object()->solve_state;
+    ASSERT_NE(state, nullptr);
+    ZRV2_scoped_phase in_phase(phase, state, 1);
+    l->geometry_object()->rotate_about(ZRV2_vector_2d(1, 0), std::sin(turn), std::cos(turn), 1);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(zrv2_prior_motion_of_link(link, t, 1), 1);
+    const ZRV2_vector_2d q = moved_position(p, t);
+    const double shift = std::hypot(q.x - 1.0, q.y);
+    if (phase == 1) {
+      EXPECT_NEAR(shift, 0.0, kTol);
+      continue;
+    }
+    EXPECT_NEAR(shift, 10.0 * lin, 1e-3 * lin);
+    // Along the turned line.
+    EXPECT_NEAR(std::fabs(std::atan2(q.y, q.x - 1.0)), turn, 1e-6);
+  }
 }
 
 }  // namespace
