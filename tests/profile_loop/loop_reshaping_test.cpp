@@ -195,3 +195,47 @@ TEST_F(ReshapingTest, AnOpenLoopPlansEndRunsFromItsFreeEndsAndArcRunsInBetween) 
 
 }  // namespace
 }  // namespace loop_test
+
+namespace loop_test {
+namespace {
+
+// Meeting a length by reshaping the free tent (0, 0)-(1, h)-(2, 0) about its chord, whose height
+// grows with the factor of each step: a length at the chord straightens the tent, one below it is
+// refused, a reachable one is met, and one beyond what nine steps of at most ten-fold can reach is
+// given up with the tent 10^9 times as high as it started.
+TEST_F(ReshapingTest, LengthStepsStraightenRefuseMeetOrStopAtTheirLimits) {
+  const double h = 1.5;
+  const auto tent_length = [](double height) { return 2.0 * std::hypot(1.0, height); };
+  struct Case {
+    const char* name;
+    double wanted;
+    bool met;
+    double height;  // the apex height afterwards; negative: the one that meets `wanted`
+  } cases[] = {
+      {"at the chord the tent is straightened", 2.0, true, 0.0},
+      {"below the chord nothing moves", 1.5, false, h},
+      {"the length it has", tent_length(h), true, h},
+      {"a reachable length", tent_length(4.0), true, -1.0},
+      {"beyond nine ten-fold steps", 1e12, false, h * 1e9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const p0 = point(0.0, 0.0);
+    ZRV2_g_node* const p1 = point(1.0, h);
+    ZRV2_g_node* const p2 = point(2.0, 0.0);
+    ZRV2_hxb_loop_hub_g_node* const hub =
+        make_loop(false, false, 1, {{p0, line(0.0, 0.0, 1.0, h), p1}, {p1, line(1.0, h, 1.0, -h), p2}});
+    hub->arc_runs = {{hub->edge_at(1, 0), hub->edge_at(1, 1)}};
+    hub->end_runs.clear();
+    EXPECT_EQ(hub->reshape_to_length(tent_length(h), c.wanted), c.met);
+    const ZRV2_vector_2d apex = position(p1);
+    EXPECT_NEAR(apex.x, 1.0, 1e-9);
+    if (c.height >= 0.0) EXPECT_NEAR(apex.y, c.height, 1e-9 * std::max(1.0, c.height));
+    else EXPECT_NEAR(tent_length(apex.y), c.wanted, 1e-6);
+    EXPECT_NEAR(position(p0).y, 0.0, 1e-12);
+    EXPECT_NEAR(position(p2).y, 0.0, 1e-12);
+  }
+}
+
+}  // namespace
+}  // namespace loop_test

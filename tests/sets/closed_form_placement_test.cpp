@@ -9,6 +9,8 @@
 #include "geometry/dimensions/value_holders.h"
 #include "geometry/curves/ellipse.h"
 #include "geometry/objects/copy_geometry.h"
+#include "interface/solve_state.h"
+#include "interface/tolerances.h"
 #include "resolve/compute_fixture.h"
 #include "resolve/star_fixture.h"
 
@@ -347,6 +349,118 @@ TEST_F(ClosedFormPlacementTest, EllipseBySymmetryWithAnAngleOrAConcentricLink) {
     EXPECT_NEAR(std::fabs(d.x), std::cos(0.3), 1e-9);
     EXPECT_NEAR(std::fabs(d.y), std::sin(0.3), 1e-9);
     EXPECT_LT(d.x * d.y, 0.0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The follow step's prior motion: what the far geometry did since the start, as one link sees it
+// and as two links share it. Each case moves the far geometries (recorded as a move), then reads
+// where the prior motion would carry the moved point.
+TEST_F(ClosedFormPlacementTest, PriorMotionIsTheFarGeometrysMotionSinceTheStart) {
+  const auto ellipse = [&](double x, double y) {
+    auto* geometry = new ZRV2_ellipse(nullptr, ZRV2_vector_2d(x, y), ZRV2_vector_2d(1, 0), 2.0, 1.0,
+                                      dimension_system.counts.state(), ctx());
+    return new ZRV2_g_node(geometry, &list, kGKindEllipse, &dimension_system.counts, ctx(), 1, 0, 0, 0);
+  };
+  const double turn = 0.5;
+  struct Case {
+    const char* name;
+    int far_kind;     // 0 point, 1 ellipse, 2 line under an ANGLE
+    int moved_far;    // 0: the far geometry stays
+    int degree;       // passed to the one-link prior motion
+    int found;        // expected answer
+    int whole;        // 1: the moved point lands where the far geometry's own move takes (1, 0);
+                      // 0: it is only shifted by (3, 1)
+  };
+  // The far geometry is at the origin; a move turns it by `turn` about the origin, then shifts it
+  // by (3, 1).
+  const double c = std::cos(turn);
+  const double s = std::sin(turn);
+  const Case cases[] = {
+      {"a far point that stayed gives no motion", 0, 0, 1, 0, 1},
+      {"a far point's whole motion", 0, 1, 1, 1, 1},
+      {"an ellipse's whole motion at degree 1", 1, 1, 1, 1, 1},
+      {"an ellipse's translation only at degree 2", 1, 1, 2, 1, 0},
+      {"an angle never follows", 2, 1, 1, 0, 1},
+  };
+  const auto move = [&](ZRV2_g_node* g) {
+    g->geometry_object()->rotate_about(ZRV2_vector_2d(0, 0), s, c, 1);
+    g->geometry_object()->translate(ZRV2_vector_2d(3, 1), 1);
+  };
+  ZRV2_g_node* witness = point(1, 0);
+  move(witness);
+  const ZRV2_vector_2d carried = position(witness);
+  ASSERT_GT(std::hypot(carried.x - 4.0, carried.y - 1.0), 0.1);  // the turn shows
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ZRV2_g_node* moved = k.far_kind == 2 ? line(1, 0, 1, 0) : point(1, 0);
+    ZRV2_g_node* far = k.far_kind == 0 ? point(0, 0) : k.far_kind == 1 ? ellipse(0, 0) : line(0, 0, 1, 0);
+    ZRV2_h_node* l = valued(moved, far, k.far_kind == 2 ? ANGLE : DISTANCE, k.far_kind == 2 ? 0.0 : 1.0);
+    if (k.moved_far != 0) move(far);
+    ZRV2_transform_2d t;
+    EXPECT_EQ(zrv2_prior_motion_of_link(l, t, k.degree), k.found);
+    if (k.found == 0 || k.far_kind == 2) continue;
+    ZRV2_g_node* probe = point(1, 0);
+    const ZRV2_vector_2d p = moved_position(probe, t);
+    EXPECT_NEAR(p.x, k.whole != 0 ? carried.x : 4.0, kTol);
+    EXPECT_NEAR(p.y, k.whole != 0 ? carried.y : 1.0, kTol);
+  }
+
+  // Two links: both far points moved, the motion halfway between theirs; one moved, its motion.
+  ZRV2_g_node* p = point(1, 0);
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* b = point(5, 0);
+  ZRV2_h_node* la = valued(p, a, DISTANCE, 1.0);
+  ZRV2_h_node* lb = valued(p, b, DISTANCE, 4.0);
+  ZRV2_transform_2d none;
+  EXPECT_EQ(zrv2_prior_motion_of_two_links(none, la, lb), 0);
+  b->geometry_object()->translate(ZRV2_vector_2d(0, 2), 1);
+  ZRV2_transform_2d one;
+  ASSERT_EQ(zrv2_prior_motion_of_two_links(one, la, lb), 1);
+  ZRV2_vector_2d q = moved_position(point(1, 0), one);
+  EXPECT_NEAR(q.x, 1.0, kTol);
+  EXPECT_NEAR(q.y, 2.0, kTol);
+  a->geometry_object()->translate(ZRV2_vector_2d(4, 0), 1);
+  ZRV2_transform_2d both;
+  ASSERT_EQ(zrv2_prior_motion_of_two_links(both, la, lb), 1);
+  q = moved_position(point(1, 0), both);
+  EXPECT_NEAR(q.x, 3.0, kTol);
+  EXPECT_NEAR(q.y, 1.0, kTol);
+}
+
+}  // namespace
+
+namespace {
+
+// A point held on a line that turned about the point's foot: the line's motion leaves the foot
+// where it was at the start, so in the solve phases that follow it the point is nudged ten linear
+// resolutions along the line (so that it does move); before them it keeps the plain motion.
+TEST_F(ClosedFormPlacementTest, PriorMotionNudgesAPointWhoseFootOnItsLineStays) {
+  const double lin = zrv2_linear_resolution(ctx());
+  const double turn = 0.4;
+  for (int phase : {1, 2, 5, 6}) {
+    SCOPED_TRACE(phase);
+    ZRV2_g_node* p = point(1, 0);
+    ZRV2_g_node* l = line(0, 0, 1, 0);
+    ZRV2_h_node* link = valued(p, l, COINCIDENT, 0.0);
+    ZRV2_solve_state* const state = p->geometry_object()->solve_state;
+    ASSERT_NE(state, nullptr);
+    ZRV2_scoped_phase in_phase(phase, state, 1);
+    l->geometry_object()->rotate_about(ZRV2_vector_2d(1, 0), std::sin(turn), std::cos(turn), 1);
+    ZRV2_transform_2d t;
+    ASSERT_EQ(zrv2_prior_motion_of_link(link, t, 1), 1);
+    const ZRV2_vector_2d q = moved_position(p, t);
+    const double shift = std::hypot(q.x - 1.0, q.y);
+    if (phase == 1) {
+      EXPECT_NEAR(shift, 0.0, kTol);
+      continue;
+    }
+    EXPECT_NEAR(shift, 10.0 * lin, 1e-3 * lin);
+    // Along the turned line.
+    EXPECT_NEAR(std::fabs(std::atan2(q.y, q.x - 1.0)), turn, 1e-6);
   }
 }
 
