@@ -284,6 +284,57 @@ TEST_F(PatternStarRuleTest, ConcentricInstanceCirclesOnTheCentreAreCentred) {
   }
 }
 
+// Two instances of one location drawn on the pattern centre, but not tied to it, with the count not
+// known: the relation says only that they lie on the centre. A point centre makes the first instance
+// one with it, a circle centre makes it concentric; the relation goes and the count stays unknown.
+// Drawn off the centre by more than the resolution, the step becomes the count instead and the
+// instances stay where they are.
+TEST_F(PatternStarRuleTest, InstancesDrawnOnTheCentreAreTiedToIt) {
+  struct Case {
+    const char* name;
+    bool circle_centre;
+    double off;  // in linear resolutions
+    bool tied;
+  };
+  const Case cases[] = {{"points on a point centre", false, 0.2, true},
+                        {"circles on a circle centre", true, 0.2, true},
+                        {"points off a point centre", false, 50.0, false},
+                        {"circles off a circle centre", true, 50.0, false}};
+  const double l = root()->context()->linear_resolution;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Node centre = c.circle_centre ? circle(0, 0, 3) : point(0, 0);
+    ZRV_fix(h, centre.node);
+    ZRV2_g_node* const p = ZRV_add_pattern(h, nullptr, centre.node);
+    ASSERT_NE(p, nullptr);
+    const double x = c.off * l;
+    const Node a = c.circle_centre ? circle(x, 0, 1) : point(x, 0);
+    const Node b = c.circle_centre ? circle(x, 0, 1.5) : point(x, 0);
+    join(c.circle_centre ? ZRV_CONCENTRIC : ZRV_COINCIDENT, a, b);
+    instance(a, b, p, 2);
+    ready();
+    auto* const cp = static_cast<ZRV2_circular_pattern_node*>(p->as_circular_pattern_node());
+    ZRV2_d_node* const spoke = third_spoke(p);
+    ASSERT_NE(spoke, nullptr);
+    ZRV2_star_node* const star = zrv2_pattern_rules::star_of(spoke);
+    ASSERT_NE(star, nullptr);
+    ASSERT_EQ(a.node->same_location_class(centre.node), 0);
+    EXPECT_EQ(zrv2_prune_circular_pattern_star(spoke, &root()->internal_d_list), 0);
+    EXPECT_EQ(star->get_state(), 0);
+    EXPECT_EQ(spoke->status, REDUNDANT);
+    EXPECT_EQ(a.node->same_location_class(centre.node) != 0, c.tied);
+    if (c.circle_centre && c.tied) {
+      EXPECT_TRUE(a.node->find_constraint(CONCENTRIC, centre.node, 0) != nullptr ||
+                  centre.node->find_constraint(CONCENTRIC, a.node, 0) != nullptr);
+    }
+    if (!c.circle_centre && c.tied) {
+      EXPECT_EQ(a.node->identity_class, centre.node->identity_class);
+    }
+    EXPECT_EQ(cp->instance_count(), c.tied ? 0 : 2);
+    erase_all();
+  }
+}
+
 // Ellipse instances of a circular pattern: with one of them on the centre the two are made
 // concentric; concentric with each other off the centre, the first is made concentric with the
 // centre; concentric and on the centre already, nothing is added. The relation stays in every case.
