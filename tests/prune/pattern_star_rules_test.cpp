@@ -417,6 +417,56 @@ TEST_F(PatternStarRuleTest, EqualDistanceBetweenInstancesAndTheirImagesGoes) {
   }
 }
 
+// Four stars of one step (A to B, b to c, o to t, u to w) with |XY| = |ZW| stated between two pairs of
+// first ends and again between their images, in a group of its own: the pattern keeps both pairs'
+// distances, so the first pair's equality goes, whichever of the three pairings is stated. No two
+// stars alone show it (each equality joins two pairs of first ends, never a pair and its image). A
+// fourth star of two steps is passed over; one drawn the other way is matched after its ends are
+// exchanged.
+TEST_F(PatternStarRuleTest, EqualDistancesBetweenFourInstancePairsAndTheirImagesGo) {
+  struct Case {
+    const char* name;
+    int pairing;  // 0: (A, b) with (o, u); 1: (A, o) with (b, u); 2: (A, u) with (b, o)
+    int fourth_steps;
+    bool released;
+  };
+  const Case cases[] = {{"A-b with o-u", 0, 1, true},
+                        {"A-o with b-u", 1, 1, true},
+                        {"A-u with b-o", 2, 1, true},
+                        {"fourth drawn the other way", 0, -1, true},
+                        {"fourth of two steps", 0, 2, false}};
+  static constexpr int kPairings[3][4] = {{0, 1, 2, 3}, {0, 2, 1, 3}, {0, 3, 1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const p = pattern();
+    Node first[4], second[4];
+    for (int i = 0; i < 4; ++i) {
+      first[i] = point(0, 2.0 * i + 0.1 * i * i);
+      second[i] = point(i == 3 && c.fourth_steps == 2 ? 2 : 1, 2.0 * i + 0.1 * i * i);
+    }
+    for (int i = 0; i < 3; ++i) instance(first[i], second[i], p, 1);
+    if (c.fourth_steps == -1) {
+      instance(second[3], first[3], p, -1);
+    } else {
+      instance(first[3], second[3], p, c.fourth_steps);
+    }
+    const int* const q = kPairings[c.pairing];
+    for (Node* e : {first, second})
+      ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, e[q[0]].owner, e[q[1]].owner), e[q[0]].node,
+                 e[q[1]].node, e[q[2]].node, e[q[3]].node);
+    ready();
+    zrv2_analysis_setup(root());
+    ZRV2_d_node* const gone = zrv2_find_equal_d_node_between(first[q[0]].node, first[q[1]].node);
+    ZRV2_d_node* const image = zrv2_find_equal_d_node_between(second[q[0]].node, second[q[1]].node);
+    ASSERT_NE(gone, nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(zrv2_prune_pattern_points(&root()->unknown_list, 1), c.released ? 1 : 0);
+    EXPECT_EQ(gone->status == PRUNED, c.released);
+    EXPECT_NE(image->status, PRUNED);
+    erase_all();
+  }
+}
+
 // A relation between two circles whose centre points the pattern already relates by the same step
 // repeats the centres' relation and goes; centres two steps apart keep it.
 TEST_F(PatternStarRuleTest, CircleRelationRepeatingItsCentresGoes) {
