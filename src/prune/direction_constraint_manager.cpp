@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "evaluate/dimension_system.h"
@@ -264,13 +265,31 @@ void zrv2_direction_constraint_manager::finish() {
   report_conflicts();
 }
 
-void zrv2_direction_constraint_manager::enter_remaining(ZRV2_d_node_list* list) {
-  struct entry {
-    ZRV2_d_node* d;
-    double misfit;
-    bool active;
+void zrv2_direction_misfit_order(std::vector<zrv2_direction_misfit_entry>& entries, double resolution) {
+  // "Within the resolution" does not chain (a, a + 0.6r, a + 1.2r), so a comparator built on it is no
+  // strict weak order and a sort may order inconsistently or read past the range. The exact misfits
+  // are sorted first; each run that stays within the resolution of its lowest misfit then puts its
+  // active constraints first.
+  const double r = std::isfinite(resolution) && resolution > 0.0 ? resolution : 0.0;
+  const auto key = [](const zrv2_direction_misfit_entry& e) {
+    const double m = std::fabs(e.misfit);
+    return std::isnan(m) ? std::numeric_limits<double>::infinity() : m;
   };
-  std::vector<entry> remaining;
+  std::stable_sort(entries.begin(), entries.end(),
+                   [&](const zrv2_direction_misfit_entry& a, const zrv2_direction_misfit_entry& b) {
+                     return key(a) < key(b);
+                   });
+  for (auto run = entries.begin(); run != entries.end();) {
+    const double low = key(*run);
+    auto end = run + 1;
+    while (end != entries.end() && key(*end) - low <= r) ++end;
+    std::stable_partition(run, end, [](const zrv2_direction_misfit_entry& e) { return e.active; });
+    run = end;
+  }
+}
+
+void zrv2_direction_constraint_manager::enter_remaining(ZRV2_d_node_list* list) {
+  std::vector<zrv2_direction_misfit_entry> remaining;
   for_each_constraint(list, [&](ZRV2_d_node* d) {
     if (!is_pp(d) || is_directed(d)) return;
     const std::int32_t w1 = class_word(d->first_end_node()), w2 = class_word(d->second_end_node());
@@ -279,12 +298,8 @@ void zrv2_direction_constraint_manager::enter_remaining(ZRV2_d_node_list* list) 
     const bool active = link != nullptr && !zrv2_walk::both_links_inactive(link);
     remaining.push_back({d, misfit(d->second_end_node()) + misfit(d->first_end_node()), active});
   });
-  const double r = angular_resolution_of(system_);
-  std::stable_sort(remaining.begin(), remaining.end(), [r](const entry& a, const entry& b) {
-    if (std::fabs(std::fabs(a.misfit) - std::fabs(b.misfit)) <= r) return a.active && !b.active;
-    return a.misfit < b.misfit;
-  });
-  for (const entry& e : remaining) enter_constraint(e.d);
+  zrv2_direction_misfit_order(remaining, angular_resolution_of(system_));
+  for (const zrv2_direction_misfit_entry& e : remaining) enter_constraint(e.d);
 }
 
 void zrv2_direction_constraint_manager::write_alignments(ZRV2_d_node_list* list) {

@@ -69,6 +69,20 @@ class zrv2_direction_constraint_manager {
   bool finished_ = false;
 };
 
+// One constraint waiting to be entered at finish: its misfit (how far the current directions are
+// from what its ends' sensed constraints ask) and whether it is still active.
+struct zrv2_direction_misfit_entry {
+  ZRV2_d_node* d;
+  double misfit;
+  bool active;
+};
+
+// Orders the waiting constraints: ascending by misfit, and among misfits that lie within the angular
+// resolution of each other an active constraint before a released one. Runs of misfits within the
+// resolution are taken from the lowest misfit of the run (a misfit not a number counts as the
+// largest), so the order is strict and the same whatever the list order; equal entries keep it.
+void zrv2_direction_misfit_order(std::vector<zrv2_direction_misfit_entry>& entries, double resolution);
+
 // The direction-class rule of the loop: lines tangent to one circle at a fixed offset from each
 // other, and the ends of a symmetric constraint with its axis, hand their implied direction relation
 // to the manager. 1 when a constraint was added.

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -197,6 +200,69 @@ TEST_F(DirectionConstraintManagerTest, UndirectedParallelJoinsTwoClassesAndTakes
   EXPECT_EQ(bc->alignment, 1);
   EXPECT_TRUE(bc->dimension_data()->test_flag(D::kAttributesFrozen));
   EXPECT_NE(bc->status, NOT_RESOLVABLE);
+}
+
+// The constraints left for finish are ordered by misfit, an active one before a released one when
+// their misfits lie within the resolution. Misfits that chain within it (0, 0.6r, 1.2r, ...) must
+// still give one consistent order: the same from any list order, unchanged when ordered again, never
+// more than r out of misfit order and out of it only to put an active constraint first; a misfit not
+// a number goes last.
+TEST(DirectionMisfitOrderTest, MisfitsChainingWithinTheResolutionGiveOneConsistentOrder) {
+  const double r = 1e-3;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<zrv2_direction_misfit_entry> forward;
+  for (int k = 0; k < 24; ++k) forward.push_back({nullptr, 0.6 * r * k + 0.1, k % 3 != 0});
+  forward.push_back({nullptr, 0.1 + 0.3 * r, false});  // exactly between two of the chain
+  forward.push_back({nullptr, 0.1 + 0.3 * r, true});   // the same misfit, active: it goes first
+  forward.push_back({nullptr, nan, true});
+  const std::vector<zrv2_direction_misfit_entry> reversed(forward.rbegin(), forward.rend());
+  std::vector<zrv2_direction_misfit_entry> a = forward, b = reversed;
+  zrv2_direction_misfit_order(a, r);
+  zrv2_direction_misfit_order(b, r);
+  ASSERT_EQ(a.size(), forward.size());
+  EXPECT_TRUE(std::isnan(a.back().misfit));
+  const auto same = [](const std::vector<zrv2_direction_misfit_entry>& x,
+                       const std::vector<zrv2_direction_misfit_entry>& y) {
+    for (std::size_t i = 0; i + 1 < x.size(); ++i)
+      if (x[i].misfit != y[i].misfit || x[i].active != y[i].active) return false;
+    return x.size() == y.size();
+  };
+  EXPECT_TRUE(same(a, b)) << "the order depends on the list order";
+  std::vector<zrv2_direction_misfit_entry> again = a;
+  zrv2_direction_misfit_order(again, r);
+  EXPECT_TRUE(same(a, again)) << "ordering the ordered list changes it";
+  for (std::size_t i = 0; i + 1 < a.size(); ++i) {
+    for (std::size_t j = i + 1; j + 1 < a.size(); ++j) {
+      if (a[i].misfit <= a[j].misfit) continue;
+      SCOPED_TRACE(testing::Message() << "positions " << i << " and " << j);
+      EXPECT_LE(a[i].misfit - a[j].misfit, r);
+      EXPECT_TRUE(a[i].active && !a[j].active);
+    }
+  }
+  // The equal pair: the active one first.
+  for (std::size_t i = 0; i + 1 < a.size(); ++i) {
+    if (a[i].misfit == 0.1 + 0.3 * r && a[i + 1].misfit == a[i].misfit) {
+      EXPECT_TRUE(a[i].active);
+    }
+  }
+  // The first run (0.1 .. 0.1 + r) puts its active entries ahead of the released 0.1.
+  EXPECT_TRUE(a.front().active);
+  EXPECT_GT(a.front().misfit, 0.1);
+}
+
+// A resolution that is not a positive number orders by the misfits alone, active first only among
+// equal misfits.
+TEST(DirectionMisfitOrderTest, AResolutionNotAPositiveNumberOrdersByTheMisfitsAlone) {
+  for (const double r : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN()}) {
+    SCOPED_TRACE(r);
+    std::vector<zrv2_direction_misfit_entry> e{
+        {nullptr, 0.3, true}, {nullptr, 0.2, false}, {nullptr, 0.2, true}, {nullptr, 0.1, false}};
+    zrv2_direction_misfit_order(e, r);
+    const double misfits[] = {0.1, 0.2, 0.2, 0.3};
+    for (std::size_t i = 0; i < e.size(); ++i) EXPECT_EQ(e[i].misfit, misfits[i]);
+    EXPECT_TRUE(e[1].active);
+    EXPECT_FALSE(e[2].active);
+  }
 }
 
 }  // namespace

@@ -166,6 +166,38 @@ TEST_F(LinearPatternPairsTest, CentreOfTheNextCircleOfARowIsOnTheCopiedLine) {
 
 namespace {
 
+// Two linear patterns, L1 along x and E along y, and a circular pattern Y of quarter turns about the
+// origin: Y turns A onto B and M onto U; L1 carries A one step onto M, E carries B one step onto U. So
+// E is L1's translation turned by one step of Y, and a star of Y turning L1's direction line onto E's
+// by that one step is implied once: it loses one equation. Turning it by two steps, it is left whole.
+TEST_F(LinearPatternPairsTest, TurnedRowOfTwoLinearPatternsImpliesTheTurnOfTheirDirections) {
+  for (const int direction_steps : {1, 2}) {
+    SCOPED_TRACE(direction_steps);
+    const Node centre = point(0, 0), dx = line(0, 0, 1, 0), dy = line(0, 0, 0, 1);
+    for (const Node& n : {centre, dx, dy}) ZRV_fix(h, n.node);
+    ZRV2_g_node* const y = ZRV_add_pattern(h, nullptr, centre.node);
+    ZRV2_g_node* const l1 = ZRV_add_pattern(h, nullptr, dx.node);
+    ZRV2_g_node* const e = ZRV_add_pattern(h, nullptr, dy.node);
+    ASSERT_TRUE(y != nullptr && l1 != nullptr && e != nullptr);
+    const Node a = point(2, 0), b = point(0, 2), m = point(3, 0), u = point(0, 3);
+    instance(a, b, y, 1);
+    instance(m, u, y, 1);
+    instance(dx, dy, y, direction_steps);
+    instance(a, m, l1, 1);
+    instance(b, u, e, 1);
+    ready();
+    ZRV2_star_node* turn = nullptr;
+    for (const zrv2_pattern_rules::partner& s : zrv2_pattern_rules::partners_of_kind(y, PATTERN))
+      if (s.constraint->get_star_first_end() == dx.node) turn = zrv2_pattern_rules::star_of(s.constraint);
+    ASSERT_NE(turn, nullptr);
+    ASSERT_EQ(turn->get_state(), 3);
+    ASSERT_GT(root()->counts.patterned, 2);
+    zrv2_prune_linear_pattern_rows(&root()->unknown_list, root()->counts.patterned);
+    EXPECT_EQ(turn->get_state(), direction_steps == 1 ? 1 : 3);
+    erase_all();
+  }
+}
+
 class PatternImageTest : public zrv_test::PatternModelTest {};
 
 // Images through a pattern's stars: forwards and backwards, and never through the avoided star.

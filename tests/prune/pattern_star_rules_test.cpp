@@ -284,6 +284,57 @@ TEST_F(PatternStarRuleTest, ConcentricInstanceCirclesOnTheCentreAreCentred) {
   }
 }
 
+// Two instances of one location drawn on the pattern centre, but not tied to it, with the count not
+// known: the relation says only that they lie on the centre. A point centre makes the first instance
+// one with it, a circle centre makes it concentric; the relation goes and the count stays unknown.
+// Drawn off the centre by more than the resolution, the step becomes the count instead and the
+// instances stay where they are.
+TEST_F(PatternStarRuleTest, InstancesDrawnOnTheCentreAreTiedToIt) {
+  struct Case {
+    const char* name;
+    bool circle_centre;
+    double off;  // in linear resolutions
+    bool tied;
+  };
+  const Case cases[] = {{"points on a point centre", false, 0.2, true},
+                        {"circles on a circle centre", true, 0.2, true},
+                        {"points off a point centre", false, 50.0, false},
+                        {"circles off a circle centre", true, 50.0, false}};
+  const double l = root()->context()->linear_resolution;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Node centre = c.circle_centre ? circle(0, 0, 3) : point(0, 0);
+    ZRV_fix(h, centre.node);
+    ZRV2_g_node* const p = ZRV_add_pattern(h, nullptr, centre.node);
+    ASSERT_NE(p, nullptr);
+    const double x = c.off * l;
+    const Node a = c.circle_centre ? circle(x, 0, 1) : point(x, 0);
+    const Node b = c.circle_centre ? circle(x, 0, 1.5) : point(x, 0);
+    join(c.circle_centre ? ZRV_CONCENTRIC : ZRV_COINCIDENT, a, b);
+    instance(a, b, p, 2);
+    ready();
+    auto* const cp = static_cast<ZRV2_circular_pattern_node*>(p->as_circular_pattern_node());
+    ZRV2_d_node* const spoke = third_spoke(p);
+    ASSERT_NE(spoke, nullptr);
+    ZRV2_star_node* const star = zrv2_pattern_rules::star_of(spoke);
+    ASSERT_NE(star, nullptr);
+    ASSERT_EQ(a.node->same_location_class(centre.node), 0);
+    EXPECT_EQ(zrv2_prune_circular_pattern_star(spoke, &root()->internal_d_list), 0);
+    EXPECT_EQ(star->get_state(), 0);
+    EXPECT_EQ(spoke->status, REDUNDANT);
+    EXPECT_EQ(a.node->same_location_class(centre.node) != 0, c.tied);
+    if (c.circle_centre && c.tied) {
+      EXPECT_TRUE(a.node->find_constraint(CONCENTRIC, centre.node, 0) != nullptr ||
+                  centre.node->find_constraint(CONCENTRIC, a.node, 0) != nullptr);
+    }
+    if (!c.circle_centre && c.tied) {
+      EXPECT_EQ(a.node->identity_class, centre.node->identity_class);
+    }
+    EXPECT_EQ(cp->instance_count(), c.tied ? 0 : 2);
+    erase_all();
+  }
+}
+
 // Ellipse instances of a circular pattern: with one of them on the centre the two are made
 // concentric; concentric with each other off the centre, the first is made concentric with the
 // centre; concentric and on the centre already, nothing is added. The relation stays in every case.
@@ -362,6 +413,56 @@ TEST_F(PatternStarRuleTest, EqualDistanceBetweenInstancesAndTheirImagesGoes) {
     ASSERT_NE(ab, nullptr);
     EXPECT_EQ(zrv2_prune_pattern_points(&root()->unknown_list, c.equal_distances), c.released ? 1 : 0);
     EXPECT_EQ(ab->status == PRUNED, c.released);
+    erase_all();
+  }
+}
+
+// Four stars of one step (A to B, b to c, o to t, u to w) with |XY| = |ZW| stated between two pairs of
+// first ends and again between their images, in a group of its own: the pattern keeps both pairs'
+// distances, so the first pair's equality goes, whichever of the three pairings is stated. No two
+// stars alone show it (each equality joins two pairs of first ends, never a pair and its image). A
+// fourth star of two steps is passed over; one drawn the other way is matched after its ends are
+// exchanged.
+TEST_F(PatternStarRuleTest, EqualDistancesBetweenFourInstancePairsAndTheirImagesGo) {
+  struct Case {
+    const char* name;
+    int pairing;  // 0: (A, b) with (o, u); 1: (A, o) with (b, u); 2: (A, u) with (b, o)
+    int fourth_steps;
+    bool released;
+  };
+  const Case cases[] = {{"A-b with o-u", 0, 1, true},
+                        {"A-o with b-u", 1, 1, true},
+                        {"A-u with b-o", 2, 1, true},
+                        {"fourth drawn the other way", 0, -1, true},
+                        {"fourth of two steps", 0, 2, false}};
+  static constexpr int kPairings[3][4] = {{0, 1, 2, 3}, {0, 2, 1, 3}, {0, 3, 1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const p = pattern();
+    Node first[4], second[4];
+    for (int i = 0; i < 4; ++i) {
+      first[i] = point(0, 2.0 * i + 0.1 * i * i);
+      second[i] = point(i == 3 && c.fourth_steps == 2 ? 2 : 1, 2.0 * i + 0.1 * i * i);
+    }
+    for (int i = 0; i < 3; ++i) instance(first[i], second[i], p, 1);
+    if (c.fourth_steps == -1) {
+      instance(second[3], first[3], p, -1);
+    } else {
+      instance(first[3], second[3], p, c.fourth_steps);
+    }
+    const int* const q = kPairings[c.pairing];
+    for (Node* e : {first, second})
+      ZRV_add_d4(h, app.add_dimension(ZRV_EQUAL_DISTANCE, 0.0, e[q[0]].owner, e[q[1]].owner), e[q[0]].node,
+                 e[q[1]].node, e[q[2]].node, e[q[3]].node);
+    ready();
+    zrv2_analysis_setup(root());
+    ZRV2_d_node* const gone = zrv2_find_equal_d_node_between(first[q[0]].node, first[q[1]].node);
+    ZRV2_d_node* const image = zrv2_find_equal_d_node_between(second[q[0]].node, second[q[1]].node);
+    ASSERT_NE(gone, nullptr);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(zrv2_prune_pattern_points(&root()->unknown_list, 1), c.released ? 1 : 0);
+    EXPECT_EQ(gone->status == PRUNED, c.released);
+    EXPECT_NE(image->status, PRUNED);
     erase_all();
   }
 }
