@@ -18,6 +18,7 @@
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
+#include "sets/set_g_node.h"
 #include "support/small_stack.h"
 
 namespace {
@@ -63,6 +64,48 @@ TEST_F(SubdiagramTestsTest, RadiusDimensionCountsOnlyInThePositiveIdentityClassO
   // Identity class 0 is no class.
   measured->identity_class = same->identity_class = 0;
   EXPECT_FALSE(sub.shares_class_with_radius_dimension(same));
+}
+
+// A constraint has a dependent-shape end when either end's shape follows a dependence and that end,
+// or the set holding it, is solved here; a driving line, a secondary curve or a set of another
+// subdiagram does not count.
+TEST_F(SubdiagramTestsTest, DependentShapeEndIsAPrimaryDependentCurveOrItsPrimarySet) {
+  struct Case {
+    const char* name;
+    bool dependent;     // the curve is driven by a dependence on a line
+    bool curve_first;   // the curve is the distance's first end
+    int solved;         // 0 nothing, 1 the curve, 2 its set, 3 the curve as a secondary record
+    bool in_set;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"a primary dependent curve, first end", true, true, 1, false, true},
+      {"a primary dependent curve, second end", true, false, 1, false, true},
+      {"its set is primary", true, true, 2, true, true},
+      {"the curve is only a secondary", true, true, 3, false, false},
+      {"neither the curve nor a set is solved here", true, true, 0, true, false},
+      {"a primary curve of its own shape", false, true, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    ZRV2_g_node* k = add(app.add_point(0, 0), kGKindParametric);
+    ZRV2_g_node* p = point(2, 0);
+    if (c.dependent) join(k, line(), DEPENDENCE);
+    ZRV2_set_g_node* set = nullptr;
+    if (c.in_set) {
+      set = new ZRV2_set_g_node(nullptr, &list, &dimension_system.counts, ctx(), 1);
+      ASSERT_TRUE(dimension_system.move_to_set(k, set)) << c.name;
+      ASSERT_EQ(k->containing_set(0), set) << c.name;
+    }
+    ZRV2_d_node* distance = c.curve_first ? join(k, p, DISTANCE) : join(p, k, DISTANCE);
+    ZRV2_subdiagram sub(p, 0, ctx(), &dimension_system.counts);
+    sub.constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(distance, 1));
+    sub.primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>(p, 1, 0));
+    ZRV2_g_node* solved = c.solved == 2 ? static_cast<ZRV2_g_node*>(set) : k;
+    if (c.solved == 1 || c.solved == 2)
+      sub.primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>(solved, 1, 0));
+    if (c.solved == 3) sub.secondary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>(k, 1, 0));
+    EXPECT_EQ(sub.has_dependent_shape_end(), c.expected) << c.name;
+  }
 }
 
 // Before the test solve every valued constraint moves by f x size / 1000 (angles by the same in
