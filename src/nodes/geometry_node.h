@@ -1235,6 +1235,10 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   void refresh_dependent_help_points();
   // The geometry stands where the drag transform asked it to go (linear and angular resolution).
   bool drag_transform_met(const ZRV2_transform_2d& transform);
+  // The support test of a dependence end: the node has a support mode and one of its constraints has
+  // a star partner inside a set that `subdiagram` solves as a primary geometry
+  // (numeric/subdiagram_solvability.cpp).
+  bool support_partner_in_primary_set(ZRV2_subdiagram* subdiagram);
   // A PARAMETRIC, SPLINE or CONIC node whose shape other geometry fixes: set rules for scalable sets
   // and self-standing splines and conics, else the first end of a DEPENDENCE or SIMPLE_DEPENDENCE that
   // is not PRUNED (graph/geometry_predicates.cpp).

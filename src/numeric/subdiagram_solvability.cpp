@@ -126,19 +126,6 @@ bool renormalise_walk(ZRV2_g_node* g, ZRV2_d_node* skip, ZRV2_flag& mark, bool m
   return false;
 }
 
-// The support test of a dependence end: a supported node one of whose constraints has a star partner
-// inside a set that the subdiagram solves.
-bool support_partner_in_primary_set(ZRV2_g_node* e, ZRV2_subdiagram* subdiagram) {
-  if (e == nullptr || e->support_mode() == 0) return false;
-  bool found = false;
-  zrv2_walk::for_all_links(e->end_links, [&](ZRV2_h_node* link) {
-    ZRV2_g_node* const partner = link->star_partner();
-    ZRV2_g_node* const set = partner != nullptr ? partner->containing_set(0) : nullptr;
-    found = found || (set != nullptr && subdiagram->contains_g_node(set, 0, 1) != 0);
-  });
-  return found;
-}
-
 // A proper geometry among the offsets and copies derived from `g` that is fixed or frozen.
 bool has_held_derived_node(ZRV2_g_node* g) {
   ZRV2_stack<ZRV2_g_node> derived;
@@ -248,7 +235,7 @@ int ZRV2_subdiagram::unsuitable_for_numerical() {
       if (e != nullptr &&
           ((!zrv2_is_internal_kind(e->kind()) && e->is_fixed_or_frozen() != 0) || e->containing_set(0) != nullptr))
         return 1;
-      if (e != nullptr && has_angular_family(e) && !support_partner_in_primary_set(e, this)) return 1;
+      if (e != nullptr && has_angular_family(e) && !e->support_partner_in_primary_set(this)) return 1;
     }
     // A copy resolved by dependence moves with its source unless it has a dependence group of its own.
     if (d->kind == RESOLVING_DEPENDENCE) {
@@ -459,4 +446,15 @@ int zrv2_turns_clockwise(ZRV2_g_node* a, ZRV2_g_node* b) {
   a->geometry_object()->line_direction(da, 1);
   b->geometry_object()->line_direction(db, 1);
   return cross(da, db) < 0.0 ? 1 : 0;
+}
+
+bool ZRV2_g_node::support_partner_in_primary_set(ZRV2_subdiagram* subdiagram) {
+  if (subdiagram == nullptr || support_mode() == 0) return false;
+  bool found = false;
+  zrv2_walk::for_all_links(end_links, [&](ZRV2_h_node* link) {
+    ZRV2_g_node* const partner = link->star_partner();
+    ZRV2_g_node* const set = partner != nullptr ? partner->containing_set(0) : nullptr;
+    found = found || (set != nullptr && subdiagram->contains_g_node(set, 0, 1) != 0);
+  });
+  return found;
 }

@@ -233,4 +233,47 @@ TEST_F(AlignmentRefreshTest, PendingCircleEndToggleIsCarriedOutByEveryRefresh) {
   EXPECT_EQ(d->alignment, 0x47);
 }
 
+// A circle against a line, the line above it, with an explicit alignment: a recorded half space that
+// disagrees with the side the line lies on is turned round with the third sign of the code, marked
+// reversed, and the refresh answers 0; a code whose second sign is set, or whose first-end sign and
+// third sign say the far side, passes the test unchanged and answers 1; an agreeing half space, a
+// coincidence or a point end leaves the code alone and answers 0.
+TEST_F(AlignmentRefreshTest, CircleSideDecisionTurnsACircleLineDistanceOntoTheSideItLiesOn) {
+  struct Case {
+    const char* name;
+    int kind;
+    bool point_end;
+    int half_space;  // recorded half space, copied into the current one by the refresh
+    int stored;
+    int alignment;  // after
+    int result;
+    bool reversed;
+    int current_half_space;  // after
+  };
+  const Case cases[] = {
+      {"disagreeing, first sign -, third +: third sign turned", DISTANCE, false, 2, 0x40, 0x44, 0, true, 1},
+      {"disagreeing, first sign +: third sign turned", DISTANCE, false, 2, 0x41, 0x45, 0, true, 1},
+      {"disagreeing, first +, third +: turned the other way", DISTANCE, false, 2, 0x45, 0x41, 0, true, 1},
+      {"disagreeing, second sign set: unchanged", DISTANCE, false, 2, 0x43, 0x43, 1, false, 2},
+      {"disagreeing, far side by the third sign: unchanged", DISTANCE, false, 2, 0x44, 0x44, 1, false, 2},
+      {"agreeing half space", DISTANCE, false, 1, 0x40, 0x40, 0, false, 1},
+      {"a tangency disagreeing", TANGENT, false, 2, 0x40, 0x44, 0, true, 1},
+      {"a coincidence is not asked", COINCIDENT, false, 2, 0x40, 0x40, 0, false, 2},
+      {"a point end is not asked", DISTANCE, true, 2, 0x40, 0x40, 0, false, 2},
+  };
+  for (const Case& k : cases) {
+    ZRV2_g_node* c = circle(0, 0, 1);
+    ZRV2_g_node* other = k.point_end ? point(0, 3) : line(0, 3, 1, 0);
+    ZRV2_d_node* d = kit(c, other, k.kind);
+    D* data = d->dimension_data();
+    ASSERT_NE(data, nullptr) << k.name;
+    data->set_alignment_attribute(k.half_space, 1, 0);
+    d->stored_alignment = k.stored;
+    EXPECT_EQ(d->refresh_alignment(), k.result) << k.name;
+    EXPECT_EQ(d->alignment, k.alignment) << k.name;
+    EXPECT_EQ(data->test_flag(ZRV2_dimension_data::kHalfSpaceReversed), k.reversed) << k.name;
+    EXPECT_EQ(data->alignment_attribute(2), k.current_half_space) << k.name;
+  }
+}
+
 }  // namespace

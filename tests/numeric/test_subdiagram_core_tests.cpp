@@ -13,11 +13,14 @@
 #include "geometry/dimensions/variable.h"
 #include "interface/solve_state.h"
 #include "manager/auto_flag.h"
+#include "nodes/d_node_subclasses.h"
 #include "nodes/graph_walk_fixture.h"
 #include "nodes/r_node.h"
 #include "numeric/subdiagram.h"
 #include "numeric/subdiagram_c_record.h"
 #include "numeric/subdiagram_g_record.h"
+#include "resolve/support_record.h"
+#include "sets/set_g_node.h"
 #include "support/small_stack.h"
 
 namespace {
@@ -63,6 +66,97 @@ TEST_F(SubdiagramTestsTest, RadiusDimensionCountsOnlyInThePositiveIdentityClassO
   // Identity class 0 is no class.
   measured->identity_class = same->identity_class = 0;
   EXPECT_FALSE(sub.shares_class_with_radius_dimension(same));
+}
+
+// A constraint has a dependent-shape end when either end's shape follows a dependence and that end,
+// or the set holding it, is solved here; a driving line, a secondary curve or a set of another
+// subdiagram does not count.
+TEST_F(SubdiagramTestsTest, DependentShapeEndIsAPrimaryDependentCurveOrItsPrimarySet) {
+  struct Case {
+    const char* name;
+    bool dependent;     // the curve is driven by a dependence on a line
+    bool curve_first;   // the curve is the distance's first end
+    int solved;         // 0 nothing, 1 the curve, 2 its set, 3 the curve as a secondary record
+    bool in_set;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"a primary dependent curve, first end", true, true, 1, false, true},
+      {"a primary dependent curve, second end", true, false, 1, false, true},
+      {"its set is primary", true, true, 2, true, true},
+      {"the curve is only a secondary", true, true, 3, false, false},
+      {"neither the curve nor a set is solved here", true, true, 0, true, false},
+      {"a primary curve of its own shape", false, true, 1, false, false},
+  };
+  for (const Case& c : cases) {
+    ZRV2_g_node* k = add(app.add_point(0, 0), kGKindParametric);
+    ZRV2_g_node* p = point(2, 0);
+    if (c.dependent) join(k, line(), DEPENDENCE);
+    ZRV2_set_g_node* set = nullptr;
+    if (c.in_set) {
+      set = new ZRV2_set_g_node(nullptr, &list, &dimension_system.counts, ctx(), 1);
+      ASSERT_TRUE(dimension_system.move_to_set(k, set)) << c.name;
+      ASSERT_EQ(k->containing_set(0), set) << c.name;
+    }
+    ZRV2_d_node* distance = c.curve_first ? join(k, p, DISTANCE) : join(p, k, DISTANCE);
+    ZRV2_subdiagram sub(p, 0, ctx(), &dimension_system.counts);
+    sub.constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(distance, 1));
+    sub.primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>(p, 1, 0));
+    ZRV2_g_node* solved = c.solved == 2 ? static_cast<ZRV2_g_node*>(set) : k;
+    if (c.solved == 1 || c.solved == 2)
+      sub.primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>(solved, 1, 0));
+    if (c.solved == 3) sub.secondary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>(k, 1, 0));
+    EXPECT_EQ(sub.has_dependent_shape_end(), c.expected) << c.name;
+  }
+}
+
+// The support test of a dependence end: a supported node passes when one of its constraints has a
+// star partner (here the mirror image of a symmetry) inside a set solved here as a primary geometry;
+// not without a support mode, nor when the partner's set is a secondary or the partner is primary
+// outside any set.
+TEST_F(SubdiagramTestsTest, SupportPartnerMustLieInAPrimarySet) {
+  struct Case {
+    const char* name;
+    bool supported;
+    bool partner_in_set;
+    int set_record;  // 0 none, 1 primary, 2 secondary
+    bool expected;
+  };
+  const Case cases[] = {
+      {"supported, its mirror image in a primary set", true, true, 1, true},
+      {"no support mode", false, true, 1, false},
+      {"the set only a secondary", true, true, 2, false},
+      {"the image primary but in no set", true, false, 1, false},
+  };
+  for (const Case& c : cases) {
+    ZRV2_g_node* e = point(-1, 1);
+    ZRV2_g_node* image = point(1, 1);
+    auto* mirror = new ZRV2_symmetric_d_node(nullptr, e, image, line(0, 1), &dims, nullptr, 0);
+    mirror->prepare_for_resolution();
+    ASSERT_NE(mirror->symmetry_star, nullptr) << c.name;
+    ZRV2_set_g_node* set = nullptr;
+    if (c.partner_in_set) {
+      set = new ZRV2_set_g_node(nullptr, &list, &dimension_system.counts, ctx(), 1);
+      ASSERT_TRUE(dimension_system.move_to_set(image, set)) << c.name;
+    }
+    if (c.supported) {
+      e->make_support_record();
+      e->set_support_mode(kSupportModeDragged);
+      ASSERT_NE(e->support_mode(), 0) << c.name;
+    }
+    ZRV2_subdiagram sub(e, 0, ctx(), &dimension_system.counts);
+    sub.primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>(e, 1, 0));
+    ZRV2_g_node* solved = set != nullptr ? static_cast<ZRV2_g_node*>(set) : image;
+    (c.set_record == 1 ? sub.primary_records : sub.secondary_records)
+        .push_back(std::make_unique<ZRV2_subdiagram_g_record>(solved, 1, 0));
+    EXPECT_EQ(e->support_partner_in_primary_set(&sub), c.expected) << c.name;
+    EXPECT_FALSE(e->support_partner_in_primary_set(nullptr)) << c.name;
+    // The stars live in the system's own lists and go before the fixture's geometry.
+    mirror->erase();
+    for (ZRV2_node_list* l : {static_cast<ZRV2_node_list*>(&dimension_system.unknown_list),
+                              static_cast<ZRV2_node_list*>(&dimension_system.resolved_list)})
+      while (l->head != nullptr) static_cast<ZRV2_g_node*>(l->head)->erase();
+  }
 }
 
 // Before the test solve every valued constraint moves by f x size / 1000 (angles by the same in
