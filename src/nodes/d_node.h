@@ -507,9 +507,6 @@ class ZRV2_d_node : public ZRV2_v_node {
   virtual void reset_dimension_data(int a);
   // Ends equal to old become new; the data follows.
   virtual void replace_end(ZRV2_g_node* old_end, ZRV2_g_node* new_end);
-  // No placement of help points between the offset roots of the two ends (with sides from the pair's
-  // bound status) is kept here: no resolution routine asks for one, offset nodes read their side
-  // through zrv2_offset_help_point_side.
   // Brings the current alignment back in line with the stored sense, the data's end-flip and
   // circle-side flags and the current geometry (subdiagram_alignment.cpp). Answers the circle-side
   // decision, or kind - 11 / kind - 18 at once when an end is of an internal kind.
