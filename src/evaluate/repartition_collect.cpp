@@ -333,6 +333,9 @@ void ZRV2_r_node::collect_partition_nodes(ZRV2_partition_collector* collector) {
 void ZRV2_p_node::collect_partition_nodes(ZRV2_partition_collector* collector) {
   if (collector == nullptr) return;
   ZRV2_g_node* owner = owner_g_node();
+  // The owner enters as its original, the node whose help-parameter list the lookups search, not as
+  // its representative: a partition copy's representative lives in another system, and the flood
+  // gathers the nodes of this one (the constraints' ends enter as they are, too).
   collector->add_geometry(owner != nullptr ? owner->get_original() : nullptr);
   collector->add_value_node(constraint());
   for (ZRV2_d_node** c = equal_parameter_constraints; c != nullptr && *c != nullptr; ++c) collector->add_value_node(*c);

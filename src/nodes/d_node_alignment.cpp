@@ -598,6 +598,9 @@ void ZRV2_d_node::reset_dimension_data(int a) {
   }
 }
 
+// No placement of help points between the offset roots of the two ends (with sides from the pair's
+// bound status) is kept beside the end operations: no resolution routine asks for one, and offset
+// nodes read their side through zrv2_offset_help_point_side.
 void ZRV2_d_node::replace_end(ZRV2_g_node* old_end, ZRV2_g_node* new_end) {
   if (old_end == nullptr) return;
   if (first_end == old_end) first_end = new_end;

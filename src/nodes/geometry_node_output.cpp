@@ -116,9 +116,7 @@ int ZRV2_g_node::regenerate(int mode, int undo) {
 }
 
 int ZRV2_g_node::needs_regeneration_of_type(int type) {
-  // A shape depends on other geometry when the curve kind keeps the geometry it is defined over.
-  const bool dependent = has_linked_curves(kind()) && linked_nodes != nullptr && linked_nodes[0] != nullptr;
-  if (zrv2_is_internal_kind(kind()) || !dependent) return 0;
+  if (zrv2_is_internal_kind(kind()) || !has_dependent_shape()) return 0;
   if (type == 0) return 1;
   ZRV2_g_node* const original = get_original();
   ZRV2_geometry* const geometry = original != nullptr ? original->geometry_object() : nullptr;

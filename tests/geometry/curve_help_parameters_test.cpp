@@ -214,6 +214,31 @@ TEST_F(CurveHelpParametersTest, FailedMeasurementKeepsStartOrTakesTheLimitParame
   EXPECT_EQ(t, 0.0);
 }
 
+// A stored help parameter that reads back NaN gives no parameter: a failure with the output 0, whether
+// the help point is placed (read as it is) or measured (the failed search keeps the NaN start), in and
+// outside the compute phases.
+TEST_F(CurveHelpParametersTest, HelpParameterReadingBackNaNIsAFailureNotANaNResult) {
+  line = std::unique_ptr<ZRV2_geometry>(ZRV2_geometry::construct_internal(LINEAR_PATTERN, &state, ctx()));
+  struct Case {
+    int phase;
+    bool placed;
+  } cases[] = {{0, false}, {2, false}, {0, true}, {5, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.phase << " " << c.placed);
+    state.phase = c.phase;
+    auto data = tangency(std::nan(""), c.placed);
+    ASSERT_TRUE(std::isnan(data->first_end().help_point->parameter(&state, 1)));
+    double t = -1.0;
+    EXPECT_EQ(zrv2_measure_with_help_points(t, c1.get(), data.get(), line.get()), 0);
+    EXPECT_EQ(t, 0.0);
+    t = -1.0;
+    ZRV2_bound_status status(data.get(), 1, c1.get(), nullptr);
+    EXPECT_EQ(zrv2_checked_help_parameter(t, c1.get(), data.get(), line.get(), &status), 0);
+    EXPECT_EQ(t, 0.0);
+  }
+  state.phase = 0;
+}
+
 // Outside the compute phases a failed two-curve search whose status puts the first curve at its lower
 // limit returns that limit for the first output; inside them the start is kept.
 TEST_F(CurveHelpParametersTest, FailedPairSearchClampsToTheLimitTheStatusReports) {

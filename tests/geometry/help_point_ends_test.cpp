@@ -72,6 +72,29 @@ TEST_F(HelpPointEndsTest, OnePointReadsFromTheOwnerAndReportsOnceAfterMoving) {
   expect_near(at, 0.0, 2.0);  // committed
 }
 
+// A help point counts as off its owner's point only beyond the size tolerance (1e-8 here): rounding
+// noise of a solve is not a move to report.
+TEST_F(HelpPointEndsTest, OwnerStatusCountsAHelpPointWithinTheSizeToleranceAsOnTheOwnersPoint) {
+  zrv_test::FakeDimension* d = app.add_dimension(ZRV_DISTANCE, 3.0, fc, fp, "d");
+  d->has_help_point = true;
+  d->help_point[0] = 2.0;
+  d->help_point[1] = 0.0;
+  struct Case {
+    double shift;
+    int status;
+  };
+  const Case cases[] = {{0.0, 0}, {5e-9, 0}, {-5e-9, 0}, {2e-8, 2}, {1e-3, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shift);
+    ZRV2_one_dimension_point data(d, nullptr, DISTANCE, ctx(), circle.get(), 0, point.get());
+    data.reload_help_points();
+    state.phase = 2;
+    data.set_help_point_position_on(circle.get(), V(2.0 + c.shift, 0.0));
+    EXPECT_EQ(data.help_point_status(), c.status);
+    state.phase = 0;
+  }
+}
+
 TEST_F(HelpPointEndsTest, MarkedHelpPointIsNeitherRolledNorReplaced) {
   zrv_test::FakeDimension* d = app.add_dimension(ZRV_DISTANCE, 3.0, fc, fp, "d");
   d->has_help_point = true;

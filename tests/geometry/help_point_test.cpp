@@ -216,6 +216,43 @@ TEST_F(HelpPointTest, ParameterPhasesAndLimits) {
   EXPECT_LT(e.parameter(&state, 1), 9.9);
 }
 
+// A straight curve (speed t, 0) over [0, 10]: its first derivative has the given length everywhere.
+class SlowCurve : public TestCurve {
+ public:
+  SlowCurve(ZRV2_solve_state* state, ZRV2_manager_globals* context, double speed)
+      : TestCurve(state, context, true, 0.0, 10.0), speed_(speed) {}
+  void evaluate(double t, V* point, V* d1, V* d2, int, int) override {
+    if (point != nullptr) point->assign(speed_ * t, 0.0);
+    if (d1 != nullptr) d1->assign(speed_, 0.0);
+    if (d2 != nullptr) d2->assign(0.0, 0.0);
+  }
+
+ private:
+  double speed_;
+};
+
+// The jiggle step is size / speed; where the speed is below the size tolerance (1e-8 here) the speed is
+// taken as a hundredth of the parameter range instead, so the step stays inside the range.
+TEST_F(HelpPointTest, JiggleOfASlowCurveStepsByAHundredthOfItsRange) {
+  struct Case {
+    double speed;
+    double expected;  // parameter after jiggle (0, 0.1) from 2
+  };
+  const Case cases[] = {
+      {1e-9, 2.0 + 1.97865342 * 0.1 / 0.1},  // below the size tolerance: speed := (10 - 0) x 0.01
+      {2e-8, 7.0},                           // above it: the huge step is turned back to half the range
+      {0.5, 2.0 + 1.97865342 * 0.1 / 0.5},   // an ordinary speed
+  };
+  state.set_phase(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.speed);
+    SlowCurve curve(&state, ctx(), c.speed);
+    ZRV2_help_parameter h(&curve, 2.0, ctx());
+    h.jiggle(0.0, 0.1);
+    EXPECT_NEAR(h.parameter(&state, 1), c.expected, 1e-9);
+  }
+}
+
 TEST_F(HelpPointTest, HandlesForwardAndCloneWithCacheLinks) {
   auto circle = ZRV2_circle::construct_from_centre_radius(V(0, 0), 1.0, &state, ctx());
   auto handle = ZRV2_help_point::construct_on_geometry(circle.get(), 0, ctx());

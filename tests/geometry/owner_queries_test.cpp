@@ -558,6 +558,53 @@ TEST_F(OwnerQueriesTest, CurveParametersAreMappedWhicheverSideAnswers) {
   EXPECT_EQ(zrv2_dispatch_tangent_alignment({&dt, true}, context()), 1);
 }
 
+// Reports on dimension data: the status goes to the side the profile bit picks, mapped by the status
+// version on both; the satisfied statuses and the help-parameter pair reach only an application
+// dimension, the pair mapped to the profile parameterisation in place before it is sent (or kept).
+TEST_F(OwnerQueriesTest, DimensionReportsFollowTheProfileBitAndMapTheirValues) {
+  app.enable_dimension_parameters();
+  register_app();
+  install_provider();
+  provider.to_profile_factor = 4.0;
+  FakeGeometry* a = app.add_point(0.0, 0.0, "A");
+  FakeDimension* d = app.add_dimension(ZRV_DISTANCE, 1.0, a);
+  int dt = 0;
+  provider.name(&dt, "D");
+  auto curve = app_geometry(PARAMETRIC, a);
+  int token = 0;
+  curve->set_profile_handle(&token);
+
+  set_option(ZRV_OP_STATUS_400);
+  zrv2_dispatch_d_status_2(D_NOT_CONSISTENT_OTHER, D_NOT_SOLVED, {d, false}, context());
+  zrv2_dispatch_d_status_2(D_BETWEEN_FIXED, D_SOLVED, {&dt, true}, context());
+  ASSERT_EQ(app.d_statuses.size(), 1u);
+  EXPECT_EQ(app.d_statuses[0].old_status, D_NOT_CONSISTENT);
+  EXPECT_EQ(app.d_statuses[0].new_status, D_NOT_CHANGED);
+  EXPECT_EQ(provider.calls, (std::vector<std::string>{"d_status D 10->11"}));
+
+  provider.calls.clear();
+  zrv2_dispatch_d_satisfied_status(1, {&dt, true}, context());
+  zrv2_dispatch_r_satisfied_status(1, {&dt, true}, context());
+  double pair[2] = {0.5, 1.0};
+  zrv2_dispatch_dimension_parameters_update({&dt, true}, pair, curve.get(), context());
+  EXPECT_DOUBLE_EQ(pair[0], 2.0);  // mapped in place, sent to nobody
+  EXPECT_DOUBLE_EQ(pair[1], 4.0);
+  EXPECT_TRUE(app.parameter_reports.empty());
+  EXPECT_TRUE(provider.calls.empty());
+
+  double sent[2] = {0.5, 1.0};
+  zrv2_dispatch_dimension_parameters_update({d, false}, sent, curve.get(), context());
+  ASSERT_EQ(app.parameter_reports.size(), 1u);
+  EXPECT_DOUBLE_EQ(app.parameter_reports[0].parameters[0], 2.0);
+  EXPECT_DOUBLE_EQ(app.parameter_reports[0].parameters[1], 4.0);
+
+  // A profile copy asks nobody for its transform: the output keeps what the caller put there.
+  double matrix[9] = {2, 0, 0, 0, 2, 0, 0, 0, 1};
+  zrv2_dispatch_copy_transform(a, a, matrix, 1, context());
+  EXPECT_EQ(matrix[0], 2.0);
+  EXPECT_TRUE(callback_log().empty());
+}
+
 // ---- Rule 7 -------------------------------------------------------------------------------------
 
 TEST_F(OwnerQueriesTest, ApplicationOnlyQueriesAndTheirFixedAnswers) {

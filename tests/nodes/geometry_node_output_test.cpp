@@ -70,4 +70,27 @@ TEST_F(OutputTest, RegenerateWithoutDuplicateGraphForwardsToTheOwner) {
   expect_no_marks();
 }
 
+// Regeneration is asked of nodes whose shape other geometry fixes: a curve under an unpruned
+// dependence and a self-standing flexible spline, not a free curve, a pruned dependant, a fixed spline
+// or a point. Type 0 asks only that; types 1 and 2 split it by whether the geometry needs regenerating.
+TEST_F(OutputTest, RegenerationIsAskedOfNodesWithADependentShape) {
+  ZRV2_g_node* const dependent = add(app.add_point(0, 0), kGKindParametric);
+  ZRV2_g_node* const free_curve = add(app.add_point(0, 0), kGKindParametric);
+  ZRV2_g_node* const spline = add(app.add_point(0, 0), kGKindSpline);
+  ZRV2_g_node* const fixed_spline = add(app.add_point(0, 0), kGKindSpline);
+  fixed_spline->fixity = kFixityFixed;
+  ZRV2_d_node* const dependence = join(dependent, line(), DEPENDENCE);
+  struct Case {
+    ZRV2_g_node* node;
+    int asked;
+  } cases[] = {{dependent, 1}, {free_curve, 0}, {spline, 1}, {fixed_spline, 0}, {point(), 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.node->kind());
+    EXPECT_EQ(c.node->needs_regeneration_of_type(0), c.asked);
+    EXPECT_EQ(c.node->needs_regeneration_of_type(1) + c.node->needs_regeneration_of_type(2), c.asked);
+  }
+  dependence->status = PRUNED;
+  EXPECT_EQ(dependent->needs_regeneration_of_type(0), 0);
+}
+
 }  // namespace

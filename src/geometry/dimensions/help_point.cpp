@@ -524,7 +524,9 @@ void ZRV2_help_parameter::jiggle(double fraction, double size) {
   V d1;
   curve_->evaluate(curve_->map_parameter_in(u), nullptr, &d1, nullptr, 1, 2);
   double s = V::length(d1);
-  const double tolerance = zrv2_linear_tolerance(state);
+  // A slow curve is measured against the size tolerance: the solve state's linear tolerance is 0 in
+  // every solve, so the range fallback would never be taken and a near-zero speed made a huge step.
+  const double tolerance = zrv2_size_tolerance(state);
   if (s < tolerance) s = (upper - lower) * 0.01;
   double step = (fraction + 1.0) * kJiggleStepFactor * (size / s);
   if (fraction > 0.5) step = -step;

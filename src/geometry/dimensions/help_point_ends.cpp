@@ -105,7 +105,9 @@ int zrv2_help_point_owner_status(const ZRV2_help_point* help_point, ZRV2_geometr
   if (!owner_point(data, geometry, other, data_kind(data) == EQUAL_DISTANCE, p)) return 0;
   ZRV2_vector_2d q;
   help_point->position(q, state, 1);
-  const double tolerance = zrv2_linear_tolerance(state);
+  // Off the owner's point means farther than the size tolerance: the solve state's linear tolerance is
+  // 0 in every solve, so rounding noise alone would read as off.
+  const double tolerance = zrv2_size_tolerance(state);
   return distance(q, p) > tolerance ? 2 : 0;
 }
 

@@ -194,6 +194,11 @@ int zrv2_checked_help_parameter(double& out, ZRV2_geometry* curve, ZRV2_dimensio
     HelpPointPtr h = temporary_on(curve, data);
     if (set_from_data(curve, data, *h) != 0) {
       const double t = curve->normalise_parameter(parameter_of(*h, curve));
+      // A placed help parameter that reads back NaN gives no parameter (see the measurement below).
+      if (!std::isfinite(t)) {
+        out = 0.0;
+        return 0;
+      }
       out = t;
       ZRV2_SI_bound_handler* handler = nullptr;
       if (status != nullptr && curve->limit_handler(&handler) != 0 && handler != nullptr) {
@@ -217,8 +222,10 @@ int zrv2_checked_help_parameter(double& out, ZRV2_geometry* curve, ZRV2_dimensio
   return zrv2_measure_with_help_points(out, curve, data, other, status);
 }
 
-int zrv2_measure_with_help_points(double& out, ZRV2_geometry* curve, ZRV2_dimension_data* data, ZRV2_geometry* other,
-                                  ZRV2_bound_status* status) {
+namespace {
+
+int measure_on_temporary_help_points(double& out, ZRV2_geometry* curve, ZRV2_dimension_data* data,
+                                     ZRV2_geometry* other, ZRV2_bound_status* status) {
   if (curve == nullptr || data == nullptr || other == nullptr) return 0;
   const bool normal = data->kind == NORMAL;
   HelpPointPtr on_curve = temporary_on(curve, data);
@@ -290,6 +297,20 @@ int zrv2_measure_with_help_points(double& out, ZRV2_geometry* curve, ZRV2_dimens
     out = normalised_start;
   }
   return 1;
+}
+
+}  // namespace
+
+int zrv2_measure_with_help_points(double& out, ZRV2_geometry* curve, ZRV2_dimension_data* data, ZRV2_geometry* other,
+                                  ZRV2_bound_status* status) {
+  const int written = measure_on_temporary_help_points(out, curve, data, other, status);
+  // A help parameter that reads back NaN (or a search that ends on one) measures nothing: that is a
+  // failure with the output 0, never a success carrying a NaN.
+  if (written != 0 && !std::isfinite(out)) {
+    out = 0.0;
+    return 0;
+  }
+  return written;
 }
 
 int zrv2_help_parameter_of(double& out, ZRV2_geometry* curve, ZRV2_dimension_data* data, ZRV2_geometry* other) {

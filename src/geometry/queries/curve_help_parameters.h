@@ -63,15 +63,16 @@ double zrv2_kept_parameter(int phase, const ZRV2_bound_status& status, ZRV2_geom
 // The parameter of the data's help point on the curve. 1 when a parameter was written: the stored
 // one (normalised) when the help point is placed; then, when `status` is given and the curve has a
 // limit handler, *status is replaced by a fresh status for this data and curve that records the bound
-// the parameter lies on. Otherwise the result of zrv2_measure_with_help_points. Null curve or data: 0,
-// out untouched.
+// the parameter lies on; a placed parameter that is not finite gives 0 and out 0. Otherwise the result
+// of zrv2_measure_with_help_points. Null curve or data: 0, out untouched.
 int zrv2_checked_help_parameter(double& out, ZRV2_geometry* curve, ZRV2_dimension_data* data, ZRV2_geometry* other,
                                 ZRV2_bound_status* status = nullptr);
 
 // The curve parameter where the dimension touches the curve, measured on temporary help points
 // against the other geometry (distance locators for NORMAL, tangency locators otherwise). With a help
 // point on the curve a parameter is always written and the answer is 1; without one the answer is the
-// success of the placement, and out is 0 when it failed. Null arguments: 0, out untouched.
+// success of the placement, and out is 0 when it failed. A parameter that is not finite (a stored help
+// parameter reading back NaN) is a failure: 0, out 0. Null arguments: 0, out untouched.
 int zrv2_measure_with_help_points(double& out, ZRV2_geometry* curve, ZRV2_dimension_data* data, ZRV2_geometry* other,
                                   ZRV2_bound_status* status = nullptr);
 

@@ -58,6 +58,7 @@ void zrv2_dispatch_transform_value(ZRV2_geometry* geometry, int profile, const Z
   if (profile != 0) {
     if (ZRV2_hxb_provider* p = provider_for(geometry->context, handle)) p->transform(transform, handle);
   } else if (can_call(geometry->context, handle)) {
+    // Only the context goes along: the matrix the wrapper builds does not depend on the tolerances.
     ZRV_transform(transform, handle, geometry->context);
   }
 }
