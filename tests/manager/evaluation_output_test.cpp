@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "evaluate/call_partitions.h"
 #include "evaluate/partition_fixture.h"
+#include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/pattern_geometry.h"
 #include "manager/manager.h"
 #include "nodes/geometry_collections.h"
@@ -226,6 +228,37 @@ TEST_F(EvaluationOutputTest, PatternValuesReachTheApplicationWithTheirSense) {
     EXPECT_DOUBLE_EQ(mine->first, c.first * c.sense);
     if (mine->pair) EXPECT_DOUBLE_EQ(mine->second, c.second);
   }
+}
+
+TEST_F(EvaluationOutputTest, HelpPointsAreFrozenOnlyWhileTheOutputStepRuns) {
+  // A distance from a fixed point to a circle whose owner placed its help point on the circle.
+  // The output step places the help points (which freezes them for the rest of the step) and
+  // then unfreezes them: left frozen, the next evaluation would report none.
+  zrv_test::FakeGeometry* fc = app.add_circle(0.0, 0.0, 2.0);
+  zrv_test::FakeGeometry* fp = app.add_point(6.0, 0.0);
+  ZRV2_g_node* c = ZRV_add_g(handle, fc);
+  ZRV2_g_node* p = ZRV_add_g(handle, fp);
+  ZRV_fix(handle, p);
+  zrv_test::FakeDimension* d = app.add_dimension(ZRV_DISTANCE, 3.0, fc, fp);
+  d->has_help_point = true;
+  d->help_point[0] = 2.0;
+  ZRV2_d_node* distance = ZRV_add_d(handle, d, c, p);
+  ASSERT_NE(distance, nullptr);
+  ZRV2_dimension_data* const data = distance->clear_help_points_reported();
+  ASSERT_NE(data, nullptr);
+
+  for (double value : {3.0, 2.5, 1.0}) {
+    SCOPED_TRACE(value);
+    d->value = value;
+    data->set_flag(ZRV2_dimension_data::kHelpPointsReported);  // as a placement earlier in the call leaves it
+    ZRV_evaluate(handle, 0, nullptr, 0);
+    // Measured here: the circle's nearest point to the fixed point is `value` away.
+    EXPECT_NEAR(std::hypot(fp->x - fc->x, fp->y - fc->y) - fc->radius, value, 1e-6);
+    EXPECT_FALSE(data->test_flag(ZRV2_dimension_data::kHelpPointsReported));
+  }
+  // Placing by data freezes them; a second placement in the same step reports nothing new.
+  distance->place_help_points_by_data();
+  EXPECT_TRUE(data->test_flag(ZRV2_dimension_data::kHelpPointsReported));
 }
 
 }  // namespace
