@@ -255,4 +255,32 @@ TEST_F(FullEvaluationTest, RequestClassificationIgnoresOrder) {
   EXPECT_EQ(empty.compare(ZRV_STANDARD_SOLVE, 0, nullptr), 0);
 }
 
+TEST_F(FullEvaluationTest, TransformResetReachesEveryGeometryList) {
+  // A transform left on a geometry from the last solve would be handed to the application again.
+  struct Case {
+    const char* list;
+    ZRV2_ds_g_node_list ZRV2_idimension_system::*member;
+  };
+  const Case cases[] = {
+      {"unknown", &ZRV2_idimension_system::unknown_list},
+      {"resolved", &ZRV2_idimension_system::resolved_list},
+      {"unresolved", &ZRV2_idimension_system::unresolved_list},
+  };
+  const double tol = 1e-12;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    ZRV2_g_node* g = point(root(), 1.0, 2.0);
+    if (&(root()->*c.member) != &root()->unknown_list) g->move_to_list(&(root()->*c.member), nullptr);
+    ASSERT_EQ(g->owner_list, &(root()->*c.member));
+    ZRV2_transform_2d moved;
+    moved.set_translation_xy(3.0, -1.0);
+    for (int n = 0; n < 3; ++n) g->geometry_object()->set_transform_record(moved, n);
+    EXPECT_EQ(root()->reset_transforms_and_data(), 1);
+    for (int n = 0; n < 3; ++n) {
+      ZRV2_transform_2d record;
+      EXPECT_TRUE(g->geometry_object()->get_transform_record(n, record).is_identity(tol, tol)) << n;
+    }
+  }
+}
+
 }  // namespace

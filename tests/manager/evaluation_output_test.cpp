@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "evaluate/call_partitions.h"
 #include "evaluate/partition_fixture.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/pattern_geometry.h"
 #include "manager/manager.h"
 #include "nodes/geometry_collections.h"
 #include "zrv/zrv.h"
@@ -16,6 +19,20 @@ namespace {
 std::vector<std::size_t>* g_status_seen = nullptr;
 const std::vector<zrv_test::TransformReport>* transforms_seen = nullptr;
 ZRV_g_status_f original_g_status = nullptr;
+
+// The pattern values the application was handed, by the geometry they were handed for.
+struct PatternReport {
+  void* g;
+  double first, second;
+  bool pair;
+};
+std::vector<PatternReport>* pattern_reports = nullptr;
+void recording_pattern_value(void* g, double value) {
+  if (pattern_reports != nullptr) pattern_reports->push_back({g, value, 0.0, false});
+}
+void recording_pattern_2d_value(void* g, double first, double second) {
+  if (pattern_reports != nullptr) pattern_reports->push_back({g, first, second, true});
+}
 
 void recording_g_status(int old_status, int new_status, void* g) {
   if (g_status_seen != nullptr && transforms_seen != nullptr) g_status_seen->push_back(transforms_seen->size());
@@ -28,6 +45,7 @@ class EvaluationOutputTest : public partition_test::PartitionTest {
     g_status_seen = nullptr;
     transforms_seen = nullptr;
     original_g_status = nullptr;
+    pattern_reports = nullptr;
   }
   ZRV2_idimension_system* new_partition() {
     auto* s = new ZRV2_idimension_system(manager());
@@ -145,6 +163,102 @@ TEST_F(EvaluationOutputTest, ValueRefreshFlagFollowsTheCallAndTheSystemState) {
     EXPECT_EQ(root()->value_refresh_flag(c.call_kind), c.flag) << c.call_kind << " " << c.evaluation_kind;
   }
   root()->cache_state = 0;
+}
+
+TEST_F(EvaluationOutputTest, PatternValuesReachTheApplicationWithTheirSense) {
+  std::vector<PatternReport> reports;
+  pattern_reports = &reports;
+  ZRV_frustum_function_table table;
+  ZRV_enquire_frustum_functions(handle, &table);
+  table.pattern_value_update = recording_pattern_value;
+  table.pattern_2d_value_update = recording_pattern_2d_value;
+  ZRV_register_frustum_functions(handle, &table);
+
+  struct Case {
+    const char* what;
+    int kind;  // kGKindLinearPattern, kGKindCircularPattern or kGKindPatt2d
+    double first, second;
+    int sense;
+    bool has_owner;
+  };
+  const Case cases[] = {
+      {"linear", kGKindLinearPattern, 2.5, 0.0, 1, true},
+      {"circular turning forward", kGKindCircularPattern, 0.7, 0.0, 1, true},
+      {"circular turning back", kGKindCircularPattern, 0.7, 0.0, -1, true},
+      {"two-direction", kGKindPatt2d, 1.5, -3.0, 1, true},
+      {"no application geometry", kGKindLinearPattern, 4.0, 0.0, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    reports.clear();
+    void* const owner = c.has_owner ? static_cast<void*>(app.add_point(0, 0)) : nullptr;
+    ZRV2_g_node* pattern = nullptr;
+    if (c.kind == kGKindPatt2d) {
+      pattern = ZRV_add_pattern_2d(handle, owner, line(root(), 0, 0, 1, 0), line(root(), 0, 0, 0, 1));
+    } else {
+      ZRV2_g_node* reference = c.kind == kGKindLinearPattern ? line(root(), 0, 0, 1, 0) : point(root(), 1, 1);
+      pattern = ZRV_add_pattern(handle, owner, reference);
+    }
+    ASSERT_NE(pattern, nullptr);
+    ASSERT_EQ(pattern->kind(), c.kind);
+    ZRV2_geometry* const geometry = pattern->geometry_object();
+    if (c.kind == kGKindPatt2d) {
+      geometry->set_patt2d_values(c.first, c.second);
+    } else {
+      geometry->set_pattern_value_data(c.first);
+      if (c.kind == kGKindCircularPattern) static_cast<ZRV2_circular_pattern*>(geometry)->set_sense(c.sense);
+    }
+
+    manager()->output_all_systems(0);
+    // Every pattern made by the cases so far reports again; only this case's is looked at.
+    const PatternReport* mine = nullptr;
+    int count = 0;
+    for (const PatternReport& r : reports)
+      if (owner != nullptr && r.g == owner) {
+        mine = &r;
+        ++count;
+      }
+    if (!c.has_owner) {
+      for (const PatternReport& r : reports) EXPECT_NE(r.g, nullptr);
+      continue;
+    }
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(mine->pair, c.kind == kGKindPatt2d);
+    EXPECT_DOUBLE_EQ(mine->first, c.first * c.sense);
+    if (mine->pair) EXPECT_DOUBLE_EQ(mine->second, c.second);
+  }
+}
+
+TEST_F(EvaluationOutputTest, HelpPointsAreFrozenOnlyWhileTheOutputStepRuns) {
+  // A distance from a fixed point to a circle whose owner placed its help point on the circle.
+  // The output step places the help points (which freezes them for the rest of the step) and
+  // then unfreezes them: left frozen, the next evaluation would report none.
+  zrv_test::FakeGeometry* fc = app.add_circle(0.0, 0.0, 2.0);
+  zrv_test::FakeGeometry* fp = app.add_point(6.0, 0.0);
+  ZRV2_g_node* c = ZRV_add_g(handle, fc);
+  ZRV2_g_node* p = ZRV_add_g(handle, fp);
+  ZRV_fix(handle, p);
+  zrv_test::FakeDimension* d = app.add_dimension(ZRV_DISTANCE, 3.0, fc, fp);
+  d->has_help_point = true;
+  d->help_point[0] = 2.0;
+  ZRV2_d_node* distance = ZRV_add_d(handle, d, c, p);
+  ASSERT_NE(distance, nullptr);
+  ZRV2_dimension_data* const data = distance->clear_help_points_reported();
+  ASSERT_NE(data, nullptr);
+
+  for (double value : {3.0, 2.5, 1.0}) {
+    SCOPED_TRACE(value);
+    d->value = value;
+    data->set_flag(ZRV2_dimension_data::kHelpPointsReported);  // as a placement earlier in the call leaves it
+    ZRV_evaluate(handle, 0, nullptr, 0);
+    // Measured here: the circle's nearest point to the fixed point is `value` away.
+    EXPECT_NEAR(std::hypot(fp->x - fc->x, fp->y - fc->y) - fc->radius, value, 1e-6);
+    EXPECT_FALSE(data->test_flag(ZRV2_dimension_data::kHelpPointsReported));
+  }
+  // Placing by data freezes them; a second placement in the same step reports nothing new.
+  distance->place_help_points_by_data();
+  EXPECT_TRUE(data->test_flag(ZRV2_dimension_data::kHelpPointsReported));
 }
 
 }  // namespace
