@@ -150,8 +150,11 @@ zrv_test::FakeGeometry* rigid_spline(zrv_test::ZrvSketch& k, std::vector<double>
 // mirrored shape, turned and shifted away from its place, held by a SYMMETRIC about the axis; the
 // fixed spline alone or in a set, with or without a PARALLEL of the free spline to the axis (which
 // repeats what the mirror says of its direction). Freedoms: the free spline 3 against the mirror's 3.
-// Each sketch places the free spline on the mirror image of the fixed one. From a start turned past a
-// right angle the direction is not found; such a start must then not report the mirror solved.
+// Each sketch places the free spline on the mirror image of the fixed one. The spline's final place
+// comes from the numerical solve of its rigid-body freedoms from where it was drawn (the pruning's
+// closed-form mirror only tells that it is known, and is undone); from a start turned past a right
+// angle that solve does not reach the image, and the spline must then be left where it was drawn,
+// with the mirror not reported solved.
 TEST(MirrorPlacementSketch, RigidSplineMirroredOntoAFixedOneFromTurnedStarts) {
   struct Start {
     double turn;  // radians the free spline starts turned by
@@ -214,6 +217,7 @@ TEST(MirrorPlacementSketch, RigidSplineMirroredOntoAFixedOneFromTurnedStarts) {
       }
     } else {
       EXPECT_NE(ZRV_status_d(k.h, mirror), D_SOLVED);
+      EXPECT_EQ(ZRV_status_g(k.h, k.node_of(t)), G_NOT_CHANGED);
     }
   }
 }
