@@ -26,6 +26,26 @@
 
 namespace {
 
+// A flexible non-rational open spline of the given degree whose n control points are the given nodes.
+ZRV2_g_node* add_flexible_spline(ZRV_dimension_system* h, zrv_test::FakeApplication& app, int degree, int n,
+                                 double* xy, ZRV2_g_node** cp, double* knots) {
+  ZRV_spline_data r{};
+  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
+           ZRV_BS_CP_G_NODES | ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
+  r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
+  r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+  r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
+  r.degree = degree;
+  r.cp_n = n;
+  r.cp_vectors = xy;
+  r.cp_g_nodes = cp;
+  r.knots = knots;
+  int status = 0;
+  ZRV2_g_node* const spline = ZRV_add_spline_g(h, app.add_point(0, 0, "spline"), &r, &status);
+  EXPECT_NE(spline, nullptr) << status;
+  return spline;
+}
+
 class SplinePointRulesTest : public ::testing::Test {
  protected:
   SplinePointRulesTest() { app.register_with(h); }
@@ -39,19 +59,7 @@ class SplinePointRulesTest : public ::testing::Test {
       cp[i] = ZRV_add_g(h, app.add_point(xy[i][0], xy[i][1]));
       cp[i]->identity_class = 11 + i;
     }
-    ZRV_spline_data r{};
-    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
-             ZRV_BS_CP_G_NODES | ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
-    r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
-    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
-    r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
-    r.degree = 1;
-    r.cp_n = 3;
-    r.cp_vectors = vectors;
-    r.cp_g_nodes = cp;
-    r.knots = knots;
-    int status = 0;
-    spline = ZRV_add_spline_g(h, app.add_point(0, 0, "spline"), &r, &status);
+    spline = add_flexible_spline(h, app, 1, 3, vectors, cp, knots);
     ASSERT_NE(spline, nullptr);
     spline->identity_class = 20;
     q = ZRV_add_g(h, app.add_point(4.0, 0.0));
@@ -151,20 +159,8 @@ TEST(SplineKnotRunTest, CubicHoldsTheControlPointsWhereAKnotRunsThreeTimes) {
       cp.back()->identity_class = 11 + i;
     }
     std::vector<double> knots = c.knots;
-    ZRV_spline_data r{};
-    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
-             ZRV_BS_CP_G_NODES | ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
-    r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
-    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
-    r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
-    r.degree = 3;
-    r.cp_n = n;
-    r.cp_vectors = xy.data();
-    r.cp_g_nodes = cp.data();
-    r.knots = knots.data();
-    int status = 0;
-    ZRV2_g_node* const spline = ZRV_add_spline_g(h, app.add_point(0, 0, "spline"), &r, &status);
-    ASSERT_NE(spline, nullptr) << status;
+    ZRV2_g_node* const spline = add_flexible_spline(h, app, 3, n, xy.data(), cp.data(), knots.data());
+    ASSERT_NE(spline, nullptr);
     spline->identity_class = 40;
     ZRV2_idimension_system* const system = h->manager->root_system;
     EXPECT_EQ(zrv2_prune_spline_control_points_at(spline, nullptr, &system->internal_d_list, 0), 1);
