@@ -194,8 +194,24 @@ bool zrv2_point_on_line_known(ZRV2_g_node* p, ZRV2_g_node* l, ZRV2_d_node** out)
 
 // ---- control points on the curve ----
 
+namespace {
+
+// The spline's COINCIDENT links whose other end is not one of its control points (marked once).
+std::vector<ZRV2_h_node*> coincidences_off_control_points(ZRV2_g_node* s, int control_points) {
+  std::vector<ZRV2_h_node*> kept;
+  ZRV2_auto_reset_flag control(s);
+  if (control.bit() == 0) return kept;
+  for (int i = 0; i < control_points; ++i)
+    if (ZRV2_g_node* const c = zrv2_spline_control_point(s, i)) control.mark(c);
+  for (ZRV2_h_node* link : links_of_kind(s, COINCIDENT))
+    if (!control.is_marked(far_node(link))) kept.push_back(link);
+  return kept;
+}
+
+}  // namespace
+
 int zrv2_spline_control_point_on_curve(ZRV2_g_node* s, int knot, int control, ZRV2_g_node_list* /*geometry*/,
-                                       ZRV2_d_node_list* internal, int mode) {
+                                       ZRV2_d_node_list* internal, int mode, const std::vector<ZRV2_h_node*>* kept) {
   ZRV2_g_node* const c = zrv2_spline_control_point(s, control);
   ZRV2_geometry* const curve = s != nullptr ? s->geometry_object() : nullptr;
   if (c == nullptr || curve == nullptr || knot < 0 ||
@@ -249,8 +265,11 @@ int zrv2_spline_control_point_on_curve(ZRV2_g_node* s, int knot, int control, ZR
     }
     return result;
   }
-  // 1. A point held on the curve at the knot is the control point.
-  for (ZRV2_h_node* link : links_of_kind(s, COINCIDENT)) {
+  // 1. A point held on the curve at the knot is the control point (not another control point of it).
+  const std::vector<ZRV2_h_node*> gathered =
+      kept == nullptr ? coincidences_off_control_points(s, curve->spline_control_point_count())
+                      : std::vector<ZRV2_h_node*>();
+  for (ZRV2_h_node* link : kept != nullptr ? *kept : gathered) {
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const p = far_node(link);
     if (!has_flag(d, kHelpParameterFree) || !is_point(p) || one_class(p, c) || p == c) continue;
@@ -480,9 +499,11 @@ int zrv2_prune_spline_control_points_at(ZRV2_g_node* s, ZRV2_g_node_list* geomet
   const int k = curve->spline_order();
   const int n = curve->spline_control_point_count();
   if (k < 2 || n < 1) return 0;
+  const std::vector<ZRV2_h_node*> kept = coincidences_off_control_points(s, n);
   int result = 0;
   if (k == 2) {
-    for (int i = 0; i < n; ++i) result |= zrv2_spline_control_point_on_curve(s, i + 1, i, geometry, internal, mode);
+    for (int i = 0; i < n; ++i)
+      result |= zrv2_spline_control_point_on_curve(s, i + 1, i, geometry, internal, mode, &kept);
     return result != 0 ? 1 : 0;
   }
   const int knots = k + n;
@@ -494,7 +515,7 @@ int zrv2_prune_spline_control_points_at(ZRV2_g_node* s, ZRV2_g_node_list* geomet
     const double u = curve->spline_knot(j);
     if (std::fabs(u - e) < tol) {
       if (++run != k - 1) continue;
-      result |= zrv2_spline_control_point_on_curve(s, start, start - 1, geometry, internal, mode);
+      result |= zrv2_spline_control_point_on_curve(s, start, start - 1, geometry, internal, mode, &kept);
       if (start < k) result |= zrv2_spline_end_tangent_line(s, start - 1, start, e, internal, mode);
       else if (j >= knots - k) result |= zrv2_spline_end_tangent_line(s, start - 1, start - 2, e, internal, mode);
     } else {

@@ -6,6 +6,8 @@
 // internal constraints are added; in pruning mode (mode 1, no list) the constraints they make
 // redundant are released PRUNED.
 
+#include <vector>
+
 class ZRV2_d_node;
 class ZRV2_d_node_list;
 class ZRV2_g_node;
@@ -18,9 +20,12 @@ ZRV2_g_node* zrv2_spline_control_point(ZRV2_g_node* spline, int index);
 
 int zrv2_prune_spline_control_points_at(ZRV2_g_node* spline, ZRV2_g_node_list* geometry, ZRV2_d_node_list* internal,
                                         int mode);
-// Control point c lies on the curve at knot a.
+// Control point c lies on the curve at knot a. `kept`: the spline's COINCIDENT links whose other end
+// is not one of its control points (gathered here when null); only those can name a point that
+// becomes the control point.
 int zrv2_spline_control_point_on_curve(ZRV2_g_node* spline, int knot, int control, ZRV2_g_node_list* geometry,
-                                       ZRV2_d_node_list* internal, int mode);
+                                       ZRV2_d_node_list* internal, int mode,
+                                       const std::vector<ZRV2_h_node*>* kept = nullptr);
 // The spline's tangent at knot value t is the line through control points ie (end) and in.
 int zrv2_spline_end_tangent_line(ZRV2_g_node* spline, int end_index, int neighbour_index, double t,
                                  ZRV2_d_node_list* internal, int mode);

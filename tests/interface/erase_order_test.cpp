@@ -367,3 +367,106 @@ TEST(EraseOrderTest, MidpointAddedAfterChainErasuresGoesWithItsCentre) {
     s.end();
   }
 }
+
+// Relations the solver stands a star node in (a symmetry about an axis, a pattern instance, an equal
+// relative transform, a midpoint). An evaluation (undone or not) or a constraint balance builds the
+// stars and their spokes; then one of the three geometries is erased, alone or after the relation itself, and the
+// system is evaluated, balanced or ended at once. The stars keep their spokes by plain pointers, so
+// none may outlive the erasure of a spoke's geometry. b and the midpoint carry a distance to a fixed
+// anchor beside the relation, so what is left still solves.
+TEST(EraseOrderTest, OneGeometryOfAStarErasedAfterItsStarWasBuilt) {
+  enum class Relation { kSymmetry, kPattern, kTransform, kMidpoint };
+  enum class Call { kEvaluate, kBalance, kUndoToInitial, kUndoToPrevious, kNone };
+  struct Case {
+    Relation relation;
+    const char* name;
+  };
+  const Case cases[] = {{Relation::kSymmetry, "symmetry"},
+                        {Relation::kPattern, "pattern"},
+                        {Relation::kTransform, "relative transform"},
+                        {Relation::kMidpoint, "midpoint"}};
+  const auto call_name = [](Call k) {
+    return k == Call::kEvaluate         ? "evaluate"
+           : k == Call::kBalance        ? "balance"
+           : k == Call::kUndoToInitial  ? "evaluate, undo to initial"
+           : k == Call::kUndoToPrevious ? "evaluate twice, undo to previous"
+                                        : "end";
+  };
+  for (const Case& c : cases)
+    for (int erased = 0; erased < 3; ++erased)
+      for (const bool relation_first : {false, true})
+        for (const Call before : {Call::kEvaluate, Call::kBalance, Call::kUndoToInitial, Call::kUndoToPrevious})
+          for (const Call after : {Call::kEvaluate, Call::kBalance, Call::kNone}) {
+            SCOPED_TRACE(std::string(c.name) + ", geometry " + std::to_string(erased) +
+                         (relation_first ? " after the relation" : "") + ", " + call_name(before) + " then " +
+                         call_name(after));
+            System s;
+            FakeGeometry* const a = s.app.add_point(4.0, 1.0, "a");
+            FakeGeometry* const b = s.app.add_point(-3.5, 1.5, "b");
+            ZRV2_g_node* const na = s.add(a, true);
+            ZRV2_g_node* const nb = s.add(b);
+            FakeGeometry* third = nullptr;
+            ZRV2_g_node* nthird = nullptr;
+            ZRV2_d_node* relation = nullptr;
+            switch (c.relation) {
+              case Relation::kSymmetry:
+                third = s.app.add_line(0.0, 0.0, 0.0, 1.0, "axis");
+                nthird = s.add(third, true);
+                relation = ZRV_add_d3(s.h, s.app.add_dimension(ZRV_SYMMETRIC, 0.0, a, b), na, nb, nthird);
+                break;
+              case Relation::kPattern: {
+                nthird = ZRV_add_pattern(s.h, nullptr, s.add(s.app.add_point(0.0, 0.0, "centre"), true));
+                ASSERT_NE(nthird, nullptr);
+                ASSERT_NE(ZRV_add_r(s.h, s.app.add_dimension(ZRV_PATTERN_VALUE, kPi / 2.0, nullptr), nthird), nullptr);
+                zrv_test::FakeDimension* const dim = s.app.add_dimension(ZRV_PATTERNED, 0.0, a, b);
+                dim->multiplier = 1;
+                relation = ZRV_add_d3(s.h, dim, na, nb, nthird);
+                break;
+              }
+              case Relation::kTransform:
+                nthird = ZRV_add_relative_transform(s.h, s.app.add_point(0.0, 0.0, "transform"));
+                relation =
+                    ZRV_add_d3(s.h, s.app.add_dimension(ZRV_EQUAL_RELATIVE_TRANSFORM, 0.0, a, b), na, nb, nthird);
+                break;
+              case Relation::kMidpoint:
+                third = s.app.add_point(0.5, 3.0, "m");
+                nthird = s.add(third);
+                relation = ZRV_add_d3(s.h, s.app.add_dimension(ZRV_MIDPOINT, 0.0, a, b), na, nb, nthird);
+                break;
+            }
+            ASSERT_NE(nthird, nullptr);
+            ASSERT_NE(relation, nullptr);
+            FakeGeometry* const anchor = s.app.add_point(0.0, -6.0, "anchor");
+            ZRV2_g_node* const nanchor = s.add(anchor, true);
+            ZRV_add_d(s.h, s.app.add_dimension(ZRV_DISTANCE, 7.0, b, anchor), nb, nanchor);
+            const bool midpoint_kept = c.relation == Relation::kMidpoint && erased != 2;
+            if (c.relation == Relation::kMidpoint)
+              ZRV_add_d(s.h, s.app.add_dimension(ZRV_DISTANCE, 6.5, third, anchor), nthird, nanchor);
+            int freedoms = 0, constraints = 0, total = 0;
+            const auto run = [&](Call k) {
+              if (k == Call::kEvaluate) s.evaluate();
+              else if (k == Call::kBalance) ZRV_constraint_balance(s.h, &freedoms, &constraints, &total);
+              else if (k == Call::kUndoToInitial || k == Call::kUndoToPrevious) {
+                s.evaluate();
+                if (k == Call::kUndoToPrevious) s.evaluate();
+                ZRV_undo_evaluation(s.h, k == Call::kUndoToInitial ? ZRV_UNDO_TO_INITIAL : ZRV_UNDO_TO_PREVIOUS);
+              }
+            };
+            run(before);
+            if (relation_first) s.erase_d(relation);
+            const ZRV2_g_node* const gone[3] = {na, nb, nthird};
+            s.erase_g(const_cast<ZRV2_g_node*>(gone[erased]));
+            EXPECT_TRUE(s.erased(relation));
+            run(after);
+            if (after == Call::kEvaluate) {
+              run(after);
+              if (erased != 1) {
+                EXPECT_NEAR(std::hypot(b->x - anchor->x, b->y - anchor->y), 7.0, 1e-9);
+              }
+              if (midpoint_kept) {
+                EXPECT_NEAR(std::hypot(third->x - anchor->x, third->y - anchor->y), 6.5, 1e-9);
+              }
+            }
+            s.end();
+          }
+}

@@ -2,11 +2,12 @@
 // A point held on the curve at such a knot at a free help parameter becomes one with the control
 // point, every other control point is held on the curve at its knot, and running the rule again
 // adds nothing (a control point already held at its knot is not held anew). A point at a parameter
-// between knots is left alone. Control-point indexes outside the spline give no control point.
+// between knots, or another control point at a knot, is left alone. Control-point indexes outside the spline give no control point.
 
 #include <gtest/gtest.h>
 
 #include <new>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "manager/manager.h"
@@ -25,6 +26,26 @@
 
 namespace {
 
+// A flexible non-rational open spline of the given degree whose n control points are the given nodes.
+ZRV2_g_node* add_flexible_spline(ZRV_dimension_system* h, zrv_test::FakeApplication& app, int degree, int n,
+                                 double* xy, ZRV2_g_node** cp, double* knots) {
+  ZRV_spline_data r{};
+  r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
+           ZRV_BS_CP_G_NODES | ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
+  r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
+  r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+  r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
+  r.degree = degree;
+  r.cp_n = n;
+  r.cp_vectors = xy;
+  r.cp_g_nodes = cp;
+  r.knots = knots;
+  int status = 0;
+  ZRV2_g_node* const spline = ZRV_add_spline_g(h, app.add_point(0, 0, "spline"), &r, &status);
+  EXPECT_NE(spline, nullptr) << status;
+  return spline;
+}
+
 class SplinePointRulesTest : public ::testing::Test {
  protected:
   SplinePointRulesTest() { app.register_with(h); }
@@ -38,19 +59,7 @@ class SplinePointRulesTest : public ::testing::Test {
       cp[i] = ZRV_add_g(h, app.add_point(xy[i][0], xy[i][1]));
       cp[i]->identity_class = 11 + i;
     }
-    ZRV_spline_data r{};
-    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
-             ZRV_BS_CP_G_NODES | ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
-    r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
-    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
-    r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
-    r.degree = 1;
-    r.cp_n = 3;
-    r.cp_vectors = vectors;
-    r.cp_g_nodes = cp;
-    r.knots = knots;
-    int status = 0;
-    spline = ZRV_add_spline_g(h, app.add_point(0, 0, "spline"), &r, &status);
+    spline = add_flexible_spline(h, app, 1, 3, vectors, cp, knots);
     ASSERT_NE(spline, nullptr);
     spline->identity_class = 20;
     q = ZRV_add_g(h, app.add_point(4.0, 0.0));
@@ -102,6 +111,76 @@ TEST_F(SplinePointRulesTest, PointBetweenKnotsIsLeftAlone) {
   zrv2_prune_spline_control_points_at(spline, nullptr, &system->internal_d_list, 0);
   EXPECT_NE(q->identity_class, cp[0]->identity_class);
   EXPECT_NE(q->identity_class, cp[1]->identity_class);
+}
+
+// Another control point held on the curve at a control point's knot is not taken for a point that
+// becomes that control point: the two control points stay apart, and the control point at the knot
+// is held on the curve there as any other.
+TEST_F(SplinePointRulesTest, ControlPointHeldAtAnotherControlPointsKnotStaysApart) {
+  build(0.5);
+  ZRV2_d_node_list* const internal = &system->internal_d_list;
+  ZRV2_d_node* const last_on = zrv2_new_constraint_at_parameter(COINCIDENT, spline, cp[2], 1.0, internal);
+  ASSERT_NE(last_on, nullptr);
+  last_on->d_flags |= 0x20u;
+  ZRV2_p_node* p = nullptr;
+  ASSERT_NE(zrv2_find_help_point(spline, last_on, &p), 0);
+  EXPECT_EQ(zrv2_prune_spline_control_points_at(spline, nullptr, internal, 0), 1);
+  EXPECT_NE(cp[2]->identity_class, cp[1]->identity_class);
+  EXPECT_EQ(coincidences_with_spline(cp[1]), 1);
+}
+
+// A clamped cubic passes through a control point where a knot value runs three times (the degree):
+// its two end control points, and an inner one only at an inner knot of multiplicity 3. Each control
+// point found is held on the curve at the knot's parameter; the others are left alone.
+TEST(SplineKnotRunTest, CubicHoldsTheControlPointsWhereAKnotRunsThreeTimes) {
+  struct Case {
+    const char* name;
+    std::vector<double> knots;  // order 4: control points = knots - 4
+    std::vector<int> held;      // control point -> parameter it is held at, -1 for none
+  };
+  const Case cases[] = {
+      {"inner knot three times", {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2}, {0, -1, -1, 1, -1, -1, 2}},
+      {"inner knot twice", {0, 0, 0, 0, 1, 1, 2, 2, 2, 2}, {0, -1, -1, -1, -1, 2}},
+      {"simple inner knots", {0, 0, 0, 0, 1, 2, 3, 3, 3, 3}, {0, -1, -1, -1, -1, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zrv_test::FakeApplication app;
+    alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
+    ZRV_dimension_system* const h = new (memory) ZRV_dimension_system();
+    app.register_with(h);
+    const int n = static_cast<int>(c.knots.size()) - 4;
+    std::vector<double> xy;
+    std::vector<ZRV2_g_node*> cp;
+    for (int i = 0; i < n; ++i) {
+      xy.push_back(2.0 * i);
+      xy.push_back(i % 2 == 0 ? 0.0 : 1.5);
+      cp.push_back(ZRV_add_g(h, app.add_point(xy[2 * i], xy[2 * i + 1])));
+      cp.back()->identity_class = 11 + i;
+    }
+    std::vector<double> knots = c.knots;
+    ZRV2_g_node* const spline = add_flexible_spline(h, app, 3, n, xy.data(), cp.data(), knots.data());
+    ASSERT_NE(spline, nullptr);
+    spline->identity_class = 40;
+    ZRV2_idimension_system* const system = h->manager->root_system;
+    EXPECT_EQ(zrv2_prune_spline_control_points_at(spline, nullptr, &system->internal_d_list, 0), 1);
+    for (int i = 0; i < n; ++i) {
+      SCOPED_TRACE(i);
+      int on = 0;
+      double at = -1.0;
+      zrv2_walk::for_all_links(cp[i]->end_links, [&](ZRV2_h_node* link) {
+        ZRV2_d_node* const d = zrv2_walk::constraint_of(link);
+        if (d == nullptr || d->kind != COINCIDENT || zrv2_walk::far_node(link) != spline || !link->is_active()) return;
+        ++on;
+        if (ZRV2_p_node* const p = zrv2_find_p_node(spline, d)) at = p->current_parameter();
+      });
+      EXPECT_EQ(on, c.held[i] >= 0 ? 1 : 0);
+      if (c.held[i] >= 0) {
+        EXPECT_NEAR(at, c.held[i], 1e-12);
+      }
+    }
+    ZRV_delete_dimension_system(h);
+  }
 }
 
 TEST_F(SplinePointRulesTest, ControlPointIndexesOutsideTheSplineGiveNone) {

@@ -85,6 +85,8 @@ class ZRV2_star_node : public ZRV2_g_node {
   // Status RESOLVED, the given list (the resolved list when null), the next order number.
   void resolve_in_list(ZRV2_node_list* list);
 
+  // Plain pointers: outside the call that builds it a star lives only while the system keeps an
+  // evaluation's results (cache_state not 0), and erasing a geometry a spoke reaches drops them all.
   ZRV2_d_node* first_spoke = nullptr;   // not owned (internal constraint list)
   ZRV2_d_node* second_spoke = nullptr;  // not owned
   ZRV2_d_node* third_spoke = nullptr;   // not owned
