@@ -314,6 +314,9 @@ int zrv2_can_copy_for_split(ZRV2_g_node* node, int ignores_angles);
 // circles and ellipses get renormalise radius nodes in `radius_list`); the node records it among its
 // linked nodes.
 ZRV2_g_node* zrv2_create_split_copy(ZRV2_g_node* node, ZRV2_node_list* radius_list, ZRV2_node_list* copies);
+// Hands the curve-derivative constraints and the curve lengths of a cut spline or conic (with the
+// links of the lengths' help points) to its split copy; a null or identical copy moves nothing.
+void zrv2_move_curve_links_to_copy(ZRV2_g_node* node, ZRV2_g_node* copy);
 // The qualification of a constraint end link for the split graph (before the variant's rule).
 int zrv2_split_link_qualifies(ZRV2_h_node* link);
 // Clears the mark word of every node of the four lists and of every constraint on their end links.

@@ -542,13 +542,36 @@ void move_shared_cf_nodes(ZRV2_g_node* node, ZRV2_g_node* other) {
   }
 }
 
+// After a cut: the implied constraints of the merged group rebuilt on the cut node and on its split
+// copy in `copies` (points and circles by location, lines by their implied parallels, which reach
+// the copy already).
+void rebuild_implied_constraints(ZRV2_g_node* node, ZRV2_node_list* copies) {
+  node->refresh_merged_relations();
+  if (node->kind() == kGKindLine) return;
+  ZRV2_g_node* const copy = zrv2_newest_split_copy(node);
+  if (copy != nullptr && copy != node && copy->owner_list == copies) copy->refresh_merged_relations();
+}
+
+void move_curve_links_to_copies(ZRV2_stack<ZRV2_g_node>& curves) {
+  for (std::size_t i = 0; i < curves.count(); ++i)
+    zrv2_move_curve_links_to_copy(curves.at(i), zrv2_newest_split_copy(curves.at(i)));
+}
+
+void remember_curve(ZRV2_stack<ZRV2_g_node>& curves, ZRV2_g_node* owner) {
+  for (std::size_t i = 0; i < curves.count(); ++i)
+    if (curves.at(i) == owner) return;
+  curves.push(owner);
+}
+
 bool is_curve_derivative_kind(int kind) {
   return (kind >= DERIV1_DIR && kind <= DERIVATIVE2Y && kind != CP_DEPENDENCE);
 }
 
+}  // namespace
+
 // A remembered spline or conic hands its curve-derivative constraints and its curve lengths (with
 // the links of their help point) to its split copy.
-void move_curve_links_to_copy(ZRV2_g_node* node, ZRV2_g_node* copy) {
+void zrv2_move_curve_links_to_copy(ZRV2_g_node* node, ZRV2_g_node* copy) {
   if (node == nullptr || copy == nullptr || node == copy) return;
   ZRV2_stack<ZRV2_h_node> moving;
   for_all_links(node->end_links, [&](ZRV2_h_node* link) {
@@ -568,28 +591,6 @@ void move_curve_links_to_copy(ZRV2_g_node* node, ZRV2_g_node* copy) {
   }
 }
 
-// After a cut: the implied constraints of the merged group rebuilt on the cut node and on its split
-// copy in `copies` (points and circles by location, lines by their implied parallels, which reach
-// the copy already).
-void rebuild_implied_constraints(ZRV2_g_node* node, ZRV2_node_list* copies) {
-  node->refresh_merged_relations();
-  if (node->kind() == kGKindLine) return;
-  ZRV2_g_node* const copy = zrv2_newest_split_copy(node);
-  if (copy != nullptr && copy != node && copy->owner_list == copies) copy->refresh_merged_relations();
-}
-
-void move_curve_links_to_copies(ZRV2_stack<ZRV2_g_node>& curves) {
-  for (std::size_t i = 0; i < curves.count(); ++i)
-    move_curve_links_to_copy(curves.at(i), zrv2_newest_split_copy(curves.at(i)));
-}
-
-void remember_curve(ZRV2_stack<ZRV2_g_node>& curves, ZRV2_g_node* owner) {
-  for (std::size_t i = 0; i < curves.count(); ++i)
-    if (curves.at(i) == owner) return;
-  curves.push(owner);
-}
-
-}  // namespace
 
 // ---- markers ----
 

@@ -1371,6 +1371,18 @@ class ZRV2_g_node : public ZRV2_s_node, public GLOBAL_DATA_ACCESSOR, public MANA
   int distance_implied_by_lines(ZRV2_g_node* other);
   int coincident_circles_free(ZRV2_g_node* other);
   int points_on_side_of_line(ZRV2_g_node* q, ZRV2_g_node* line, int flag);
+  // 1 when one of the node's constraints to `other` is an ANGLE, PARALLEL or PERPENDICULAR.
+  int has_angular_constraint_to(ZRV2_g_node* other);
+  // Whether a tangent pair at this node and `other` (points of the location classes of p or q on
+  // their lines) can still lie apart: 0 when nothing can move, when lines imply their distance, or
+  // when a constrained circle or a symmetric tangent ties them.
+  int tangent_lines_distinct(ZRV2_g_node* other, ZRV2_g_node* p, ZRV2_g_node* q);
+  // 0 when a symmetry of this node with `other` about a line x has a sized circle centred on x whose
+  // tangent along x is at a distance from a line coincident with this node or with `other`.
+  int symmetric_tangent_free(ZRV2_g_node* other);
+  // 0 when the segments this node-a and b-c, each geometry taken at the second of its parameter
+  // limits (the lower), point against each other once the first is mirrored about `line`; else 1.
+  int crossing_orientation_kept(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, ZRV2_g_node* line);
   // The active links that are no two-dimensional pattern's internal constraint move to the front of
   // the list, keeping their order.
   void sort_links_by_activity();

@@ -8,6 +8,7 @@
 #include "evaluate/dimension_system.h"
 #include "foundation/values/vector_2d.h"
 #include "foundation/values/whole_turns.h"
+#include "geometry/objects/distances.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/queries/measure.h"
 #include "interface/manager_globals.h"
@@ -342,6 +343,106 @@ int ZRV2_g_node::points_on_side_of_line(ZRV2_g_node* q, ZRV2_g_node* line, int f
   const double x = side(1, 1, 1);
   const double y = side(read_this ? 0 : 1, read_q ? 0 : 1, read_line ? 0 : 1);
   return x * y < -angular_of(this) ? 0 : 1;
+}
+
+int ZRV2_g_node::has_angular_constraint_to(ZRV2_g_node* other) {
+  if (other == nullptr) return 0;
+  for (int kind : {ANGLE, PARALLEL, PERPENDICULAR})
+    if (find_constraint(kind, other, 0) != nullptr) return 1;
+  return 0;
+}
+
+int ZRV2_g_node::tangent_lines_distinct(ZRV2_g_node* other, ZRV2_g_node* p, ZRV2_g_node* q) {
+  if (other == nullptr) return 0;
+  if (all_fixed_or_any_movable(other) == 0 || distance_implied_by_lines(other) != 0) return 0;
+  ZRV2_stack<ZRV2_h_node> of_other;
+  other->collect_constraints_of_kind(COINCIDENT, of_other);
+  auto in_pair_class = [&](ZRV2_g_node* point) {
+    return (p != nullptr && point->same_location_class(p) != 0) || (q != nullptr && point->same_location_class(q) != 0);
+  };
+  int result = 1;
+  for_each_partner_of_kind(this, COINCIDENT, [&](ZRV2_g_node* l, ZRV2_h_node*) {
+    if (result == 0 || l->kind() != kGKindLine) return;
+    for (std::size_t i = 0; i < of_other.count() && result != 0; ++i) {
+      ZRV2_g_node* const m = far_node(of_other.at(i));
+      if (m == nullptr || m->kind() != kGKindLine || l->same_direction_class(m) != 0 ||
+          l->has_angular_constraint_to(m) == 0)
+        continue;
+      for_each_partner_of_kind(l, COINCIDENT, [&](ZRV2_g_node* point, ZRV2_h_node*) {
+        if (result != 0 && point->kind() == kGKindPoint && point->find_coincident_constraint(m, nullptr, nullptr) != 0 &&
+            in_pair_class(point))
+          result = 0;
+      });
+    }
+  });
+  if (result == 0) return 0;
+  return coincident_circles_free(other) != 0 && symmetric_tangent_free(other) != 0 ? 1 : 0;
+}
+
+int ZRV2_g_node::symmetric_tangent_free(ZRV2_g_node* other) {
+  if (other == nullptr) return 1;
+  int result = 1;
+  // A line at a distance from the tangent t along the axis x that is coincident with either end.
+  auto tangent_tied = [&](ZRV2_g_node* t, ZRV2_g_node* x) {
+    bool tied = false;
+    for_each_partner_of_kind(t, DISTANCE, [&](ZRV2_g_node* u, ZRV2_h_node* link) {
+      ZRV2_d_node* const d = constraint_of(link);
+      if (tied || d == nullptr || zrv2_walk::is_equal_distance_member(d) || d->is_renormalise() != 0 ||
+          d->variable_link != nullptr)
+        return;
+      if (u->kind() != kGKindLine || u->same_direction_class(x) == 0) return;
+      if (u->find_coincident_constraint(this, nullptr, nullptr) != 0 ||
+          u->find_coincident_constraint(other, nullptr, nullptr) != 0)
+        tied = true;
+    });
+    return tied;
+  };
+  for_each_partner_of_kind(this, SYMMETRY, [&](ZRV2_g_node* partner, ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    if (result == 0 || d == nullptr || !zrv2_walk::same_identity_class(partner, other)) return;
+    ZRV2_g_node* const x = d->star_end_forward();
+    if (x == nullptr || x->kind() != kGKindLine) return;
+    for_each_partner_of_kind(x, COINCIDENT, [&](ZRV2_g_node* point, ZRV2_h_node*) {
+      if (result == 0 || point->kind() != kGKindPoint || zrv2_walk::same_identity_class(point, this) ||
+          zrv2_walk::same_identity_class(point, other))
+        return;
+      ZRV2_stack<ZRV2_g_node> group;
+      point->collect_concentric_group(1, group);
+      for (std::size_t i = 0; i < group.count() && result != 0; ++i) {
+        ZRV2_g_node* const circle = group.at(i);
+        if (!is_circle_kind(circle) || !main_list_r_node(circle)) continue;
+        for_each_partner_of_kind(circle, TANGENT, [&](ZRV2_g_node* t, ZRV2_h_node*) {
+          if (result != 0 && t->kind() == kGKindLine && t->same_direction_class(x) != 0 && tangent_tied(t, x))
+            result = 0;
+        });
+      }
+    });
+  });
+  return result;
+}
+
+int ZRV2_g_node::crossing_orientation_kept(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c, ZRV2_g_node* line) {
+  if (a == nullptr || b == nullptr || c == nullptr || line == nullptr) return 1;
+  ZRV2_geometry* const axis = line->geometry_object();
+  // Each geometry at the second of its parameter limits.
+  auto far_end = [](ZRV2_g_node* g, ZRV2_vector_2d& out) {
+    ZRV2_geometry* const geometry = g->geometry_object();
+    if (geometry == nullptr) return false;
+    double upper = 0.0;
+    double lower = 0.0;
+    geometry->limits(upper, lower);
+    geometry->evaluate(lower, &out, nullptr, nullptr, 1, 2);
+    return true;
+  };
+  ZRV2_vector_2d own, pa, pb, pc;
+  if (axis == nullptr || !far_end(this, own) || !far_end(a, pa) || !far_end(b, pb) || !far_end(c, pc)) return 1;
+  const ZRV2_vector_2d d1(pa.x - own.x, pa.y - own.y);
+  const ZRV2_vector_2d d2(pc.x - pb.x, pc.y - pb.y);
+  ZRV2_vector_2d m;
+  zrv2_mirror_direction_about_line(m, d1, axis);
+  const double length = ZRV2_vector_2d::length(m);
+  if (length < zrv2_zero_length()) return 1;
+  return ZRV2_vector_2d::dot(d2, ZRV2_vector_2d(m.x / length, m.y / length)) < -linear_of(this) ? 0 : 1;
 }
 
 // ---- Ordering ----

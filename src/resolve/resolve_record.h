@@ -238,6 +238,9 @@ class ZRV2_resolve_record {
   int place_relative_then_rigid(ZRV2_resolve_record* other, ZRV2_transform_2d& x, int inverse);
   // Alignment recorder: 1 when A (B with use_b) is not point-like, else 0; stored unless frozen.
   int record_alignment_of(int use_b);
+  // A made identical to the circle B: moved onto B's centre and given B's radius, on A's current
+  // transform. 2; 0 unless A and B are circles.
+  int make_circle_identical();
   // Steps after the angle record has turned A (a line): A at this record's value along or across
   // the line C; A through the pair B, C; A onto the image of B under the relative transform C.
   int place_rotated_axis_at_distance(ZRV2_resolve_record* angle, ZRV2_transform_2d& x);

@@ -267,6 +267,19 @@ int R::record_alignment_of(int use_b) {
   return alignment;
 }
 
+int R::make_circle_identical() {
+  ZRV2_geometry* const a = geometry_a;
+  ZRV2_geometry* const b = geometry_b;
+  if (!zrv2_kinds::is_circle(a) || !zrv2_kinds::is_circle(b)) return 0;
+  V pa, pb;
+  a->reference_point(pa, 1);
+  b->reference_point(pb, 1);
+  a->translate(V(pb.x - pa.x, pb.y - pa.y), 0);
+  a->set_radius(b->circle_radius(1), 0);
+  // A circle here carries no running sense of its own, so there is no orientation to bring over.
+  return 2;
+}
+
 // ---- Axis steps after an angle ----
 
 namespace {

@@ -10,8 +10,10 @@
 #include "geometry/dimensions/value_holders.h"
 #include "graph/geometry_graph_algorithms.h"
 #include "manager/auto_flag.h"
+#include "nodes/constraints/equal_d_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/heap.h"
+#include "nodes/r_node.h"
 #include "nodes/graph_walk_fixture.h"
 #include "support/pattern_nodes.h"
 
@@ -553,6 +555,170 @@ TEST_F(GraphAlgorithmTest, RightAngleIsAQuarterTurnAfterWholeTurns) {
     if (c.flagged) d->d_flags |= 0x1000u;
     EXPECT_EQ(d->is_right_angle(), c.expected) << c.value;
     d->erase();
+  }
+}
+
+// Two circles a and b with lines l (on a) and m (on b) at an angle, and a point on both lines: the
+// tangent pair stays apart unless that point is of the location class of p or q, and the point only
+// counts while the lines are of different directions and held at an angle.
+TEST_F(GraphAlgorithmTest, TangentLinesAreDistinctUnlessAPointOfThePairJoinsTheirLines) {
+  struct Case {
+    const char* name;
+    bool point_of_pair, same_direction, angle, frozen;
+    int answer;
+  };
+  const Case cases[] = {
+      {"lines apart", false, false, true, false, 1},
+      {"a point of the pair on both lines", true, false, true, false, 0},
+      {"lines of one direction", true, true, true, false, 1},
+      {"lines not held at an angle", true, false, false, false, 1},
+      {"nothing can move", false, false, true, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const a = circle();
+    ZRV2_g_node* const b = circle();
+    ZRV2_g_node* const l = line();
+    ZRV2_g_node* const m = line(0.0, 1.0);
+    ZRV2_g_node* const on_both = point();
+    ZRV2_g_node* const p = point(5, 5);
+    ZRV2_g_node* const q = point(6, 6);
+    join(a, l, COINCIDENT);
+    join(b, m, COINCIDENT);
+    join(on_both, l, COINCIDENT);
+    join(on_both, m, COINCIDENT);
+    if (c.angle) join(l, m, ANGLE);
+    l->direction_class = 3;
+    m->direction_class = c.same_direction ? 3 : 4;
+    m->identity_class = 11;
+    p->location_class = 21;
+    q->location_class = 22;
+    on_both->location_class = c.point_of_pair ? 22 : 23;
+    if (c.frozen) {
+      a->fixity = kFixityFixed;
+      b->fixity = kFixityFrozen;
+    }
+    EXPECT_EQ(a->tangent_lines_distinct(b, p, q), c.answer);
+  }
+}
+
+// A SYMMETRY of two geometries whose star axis is the given line.
+class AxisSymmetryDNode : public ZRV2_d_node {
+ public:
+  AxisSymmetryDNode(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* axis_, ZRV2_node_list* list)
+      : ZRV2_d_node(nullptr, a, b, list, SYMMETRY, nullptr, 0), axis(axis_) {}
+  ZRV2_g_node* star_end_forward() override { return axis; }
+  ZRV2_g_node* axis;
+};
+
+// A symmetry of a and b about x, and on x a point with a sized circle whose tangent t runs along x:
+// a line u at a distance from t ties the pair when u is coincident with a or b, of x's direction.
+TEST_F(GraphAlgorithmTest, SymmetricTangentTiedByALineAtADistanceFromTheAxisCircle) {
+  struct Case {
+    const char* name;
+    bool u_on_pair, u_along_axis, sized, partner_is_other;
+    int answer;
+  };
+  const Case cases[] = {
+      {"tied", true, true, true, true, 0},
+      {"u on neither end", false, true, true, true, 1},
+      {"u across the axis", true, false, true, true, 1},
+      {"circle of free size", true, true, false, true, 1},
+      {"symmetry with another partner", true, true, true, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const a = point(-1, 1);
+    ZRV2_g_node* const b = point(1, 1);
+    ZRV2_g_node* const stranger = point(3, 3);
+    ZRV2_g_node* const x = line(0.0, 1.0);
+    ZRV2_g_node* const centre = point(0, 2);
+    ZRV2_g_node* const k = circle();
+    ZRV2_g_node* const t = line(0.0, 1.0);
+    ZRV2_g_node* const u = line(c.u_along_axis ? 0.0 : 1.0, c.u_along_axis ? 1.0 : 0.0);
+    a->identity_class = 31;
+    b->identity_class = 32;
+    stranger->identity_class = 33;
+    x->direction_class = t->direction_class = 41;
+    u->direction_class = c.u_along_axis ? 41 : 42;
+    new AxisSymmetryDNode(a, c.partner_is_other ? b : stranger, x, &dims);
+    join(centre, x, COINCIDENT);
+    join(centre, k, CONCENTRIC);
+    // A radius of the application's own on the circle.
+    ZRV2_r_node* const radius = c.sized ? new ZRV2_r_node(nullptr, k, &dimension_system.r_list, RADIUS, nullptr) : nullptr;
+    join(k, t, TANGENT);
+    join(t, u, DISTANCE);
+    join(u, c.u_on_pair ? b : point(8, 8), COINCIDENT);
+    EXPECT_EQ(a->symmetric_tangent_free(b), c.answer);
+    if (radius != nullptr) radius->erase();
+  }
+}
+
+// The segments this-a and b-c taken at each line's first point: the first mirrored about the axis
+// (the x axis) and compared with the second. Along the axis the mirror keeps the direction; across
+// it the mirror turns it, so an unmirrored comparison would answer the other way.
+TEST_F(GraphAlgorithmTest, CrossingOrientationComparesTheMirroredFirstSegment) {
+  struct Case {
+    const char* name;
+    double ax, ay, cx, cy;
+    int answer;
+  };
+  // This line starts at (0, 0), b's at (10, 0).
+  const Case cases[] = {
+      {"along the axis, same way", 2.0, 0.0, 13.0, 0.0, 1},
+      {"along the axis, against", 2.0, 0.0, 7.0, 0.0, 0},
+      {"across: the mirror turns the first", 0.0, 2.0, 10.0, 1.0, 0},
+      {"across: with the mirrored sense", 0.0, 2.0, 10.0, -1.0, 1},
+      {"square to each other", 2.0, 0.0, 10.0, 4.0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto at = [&](double x, double y) { return loaded(add(app.add_line(x, y, 1.0, 1.0), kGKindLine)); };
+    ZRV2_g_node* const own = at(0.0, 0.0);
+    ZRV2_g_node* const a = at(c.ax, c.ay);
+    ZRV2_g_node* const b = at(10.0, 0.0);
+    ZRV2_g_node* const cc = at(c.cx, c.cy);
+    ZRV2_g_node* const axis = loaded(add(app.add_line(0.0, 0.0, 1.0, 0.0), kGKindLine));
+    EXPECT_EQ(own->crossing_orientation_kept(a, b, cc, axis), c.answer);
+  }
+}
+
+// An equality member between the points a and b answers 1 at the first plain DISTANCE of a's on the
+// main constraint list that reaches b (or b's identity class) with a free end.
+TEST_F(GraphAlgorithmTest, EqualMemberEndpointsFixTheOtherPointThroughAPlainDistance) {
+  struct Case {
+    const char* name;
+    int far;  // 0 b, 1 a point of b's identity class, 2 another point
+    bool main_list, fixed;
+    std::uint32_t flags;
+    bool line_end;
+    int answer;
+  };
+  const Case cases[] = {
+      {"free distance to b", 0, true, false, 0u, false, 1},
+      {"to b's identity class", 1, true, false, 0u, false, 1},
+      {"to another point", 2, true, false, 0u, false, 0},
+      {"off the main list", 0, false, false, 0u, false, 0},
+      {"both ends fixed", 0, true, true, 0u, false, 0},
+      {"flag bit 1", 0, true, false, 0x2u, false, 0},
+      {"flag 0x1000", 0, true, false, 0x1000u, false, 0},
+      {"member to a line", 0, true, false, 0u, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const a = point(0, 0);
+    ZRV2_g_node* const b = c.line_end ? line() : point(4, 0);
+    ZRV2_g_node* const twin = point(4, 0);
+    ZRV2_g_node* const other = point(7, 7);
+    b->identity_class = twin->identity_class = 51;
+    ZRV2_g_node* const far = c.far == 0 ? b : (c.far == 1 ? twin : other);
+    auto* const d = new ZRV2_d_node(nullptr, a, far, c.main_list ? &dimension_system.d_list : &dims, DISTANCE,
+                                    nullptr, 0);
+    d->d_flags |= c.flags;
+    if (c.fixed) a->fixity = far->fixity = kFixityFixed;
+    auto* const member = new ZRV2_equal_d_node(a, b, nullptr, &dims, DISTANCE, nullptr);
+    EXPECT_EQ(member->endpoints_fix_other_point(), c.answer);
+    if (c.main_list) d->erase();
   }
 }
 

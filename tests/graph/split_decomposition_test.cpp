@@ -17,6 +17,7 @@
 #include "manager/auto_flag.h"
 #include "nodes/constraints/cf_nodes.h"
 #include "nodes/e_node.h"
+#include "nodes/p_node.h"
 #include "numeric/equation.h"
 #include "nodes/graph_walk_fixture.h"
 
@@ -710,6 +711,51 @@ TEST_F(SplitMarkerMovesTest, CutVertexRebuildsTheImpliedRelationsOfItsMergedGrou
   split_all();
   ASSERT_EQ(markers.count(), 1u);
   EXPECT_EQ(radius_renormalisations(first) + radius_renormalisations(second), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A cut spline or conic by its split copy made by hand: its curve-derivative constraints and its
+// curve length (with the parameter-value link of the length's help point) go to the copy; its
+// other relations, a control-point dependence among them, stay on the curve.
+TEST_F(SplitMarkerTest, CurveLinksOfACutCurveMoveToItsCopy) {
+  for (int kind : {int{kGKindSpline}, int{kGKindConic}}) {
+    SCOPED_TRACE(kind);
+    ZRV2_g_node* const curve = add(app.add_point(0, 0), kind);
+    ZRV2_g_node* const copy = zrv2_create_split_copy(curve, &dims, &list);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, curve);
+    ZRV2_d_node* const direction = join(curve, line(), DERIV1_DIR);
+    ZRV2_d_node* const curvature = join(curve, point(1, 1), CURVATURE);
+    ZRV2_d_node* const control = join(curve, point(2, 2), CP_DEPENDENCE);
+    ZRV2_d_node* const distance = join(curve, point(3, 3), DISTANCE);
+    ZRV2_d_node* const length = join(curve, curve, CURVE_LENGTH);
+    length->d_flags |= ZRV2_p_node::kConstraintHasHelpParameter;
+    ZRV2_d_node* const where = join(curve, point(4, 4), PARAMETER_VALUE);
+    ZRV2_d_node* const elsewhere = join(curve, point(5, 5), PARAMETER_VALUE);
+    ZRV2_p_node* const help = zrv2_find_or_make_p_node(&dimension_system, length->first_link());
+    ASSERT_NE(help, nullptr);
+    help->set_fixing_link(where->first_link());
+
+    zrv2_move_curve_links_to_copy(curve, copy);
+
+    for (ZRV2_d_node* d : {direction, curvature, length, where}) {
+      SCOPED_TRACE(d->kind);
+      EXPECT_EQ(d->first_end_node(), copy);
+    }
+    EXPECT_EQ(length->second_end_node(), copy);
+    for (ZRV2_d_node* d : {control, distance, elsewhere}) {
+      SCOPED_TRACE(d->kind);
+      EXPECT_EQ(d->first_end_node(), curve);
+    }
+    // Moved once: nothing is left to move, and a curve without a copy keeps its links.
+    zrv2_move_curve_links_to_copy(copy, nullptr);
+    zrv2_move_curve_links_to_copy(curve, curve);
+    EXPECT_EQ(direction->first_end_node(), copy);
+    EXPECT_EQ(control->first_end_node(), curve);
+  }
 }
 
 }  // namespace

@@ -461,5 +461,42 @@ TEST_F(SymmetricStepsTest, PointLikeGeometryMadeOneByThreeEquations) {
   EXPECT_EQ(to_point.place_point_three_equations(t), 0);
 }
 
+// A circle made identical to another takes its centre and its radius on its current transform,
+// whatever it started from; with anything but two circles nothing moves.
+TEST_F(SymmetricStepsTest, CircleMadeIdenticalTakesCentreAndRadius) {
+  struct Case {
+    double ax, ay, ar;
+    double bx, by, br;
+  };
+  const Case cases[] = {{1.0, 2.0, 3.0, -2.0, 0.5, 5.0}, {0.0, 0.0, 4.0, 0.0, 0.0, 1.5}, {7.0, -3.0, 2.0, 7.0, -3.0, 2.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ax);
+    ZRV2_circle* const a = circle(c.ax, c.ay, c.ar);
+    ZRV2_circle* const b = circle(c.bx, c.by, c.br);
+    ZRV2_resolve_record record(a, b, nullptr);
+    ASSERT_EQ(record.make_circle_identical(), 2);
+    V centre;
+    a->circle_center(centre, 1);
+    EXPECT_NEAR(centre.x, c.bx, 1e-12);
+    EXPECT_NEAR(centre.y, c.by, 1e-12);
+    EXPECT_NEAR(a->circle_radius(1), c.br, 1e-12);
+    b->circle_center(centre, 1);
+    EXPECT_NEAR(centre.x, c.bx, 1e-12);
+    EXPECT_NEAR(b->circle_radius(1), c.br, 1e-12);
+  }
+  ZRV2_circle* const a = circle(1.0, 1.0, 2.0);
+  ZRV2_point* const p = point(5.0, 5.0);
+  ZRV2_resolve_record circle_to_point(a, p, nullptr);
+  EXPECT_EQ(circle_to_point.make_circle_identical(), 0);
+  ZRV2_resolve_record point_to_circle(p, a, nullptr);
+  EXPECT_EQ(point_to_circle.make_circle_identical(), 0);
+  V centre;
+  a->circle_center(centre, 1);
+  EXPECT_NEAR(centre.x, 1.0, 1e-12);
+  EXPECT_NEAR(a->circle_radius(1), 2.0, 1e-12);
+  p->reference_point(centre, 1);
+  EXPECT_NEAR(centre.x, 5.0, 1e-12);
+}
+
 }  // namespace
 }  // namespace placement_test

@@ -8,6 +8,8 @@
 #include "geometry/objects/geometry.h"
 #include "nodes/constraints/equal_group_members.h"
 #include "nodes/constraints/equal_size.h"
+#include "manager/stack.h"
+#include "nodes/end_link_walk.h"
 #include "nodes/geometry_node.h"
 #include "zrv/zrv_enums.h"
 #include "nodes/node_reads.h"
@@ -126,6 +128,28 @@ int ZRV2_equal_d_node::is_within_one_set_2_member() {
     ZRV2_g_node* const y = other->second_end_node();
     if ((x == a && y == b) || (x == b && y == a)) continue;
     return 1;
+  }
+  return 0;
+}
+
+int ZRV2_equal_d_node::endpoints_fix_other_point() {
+  constexpr std::uint32_t kSkipped = 0x2u | 0x1000u;
+  ZRV2_g_node* const a = first_end_node();
+  ZRV2_g_node* const b = second_end_node();
+  if (a == nullptr || b == nullptr || a->kind() != kGKindPoint || b->kind() != kGKindPoint) return 0;
+  ZRV2_stack<ZRV2_h_node> links;
+  a->collect_constraints_of_kind(DISTANCE, links);
+  for (std::size_t i = 0; i < links.count(); ++i) {
+    ZRV2_h_node* const link = links.at(i);
+    ZRV2_d_node* const d = link->node() != nullptr ? link->node()->as_d_node() : nullptr;
+    ZRV2_g_node* const far = zrv2_walk::far_node(link);
+    if (d == nullptr || far == nullptr) continue;
+    // b itself counts even while it has no identity class yet.
+    if (far != b && !zrv2_walk::same_identity_class(far, b)) continue;
+    if (!d->on_main_list() || (d->d_flags & kSkipped) != 0 || d->variable_link != nullptr) continue;
+    ZRV2_g_node* const first = d->first_end_node();
+    ZRV2_g_node* const second = d->second_end_node();
+    if (first != nullptr && second != nullptr && first->joint_fixing2(second, 0) == 3) return 1;
   }
   return 0;
 }

@@ -59,6 +59,9 @@ class ZRV2_equal_d_node : public ZRV2_d_node {
   // ---- own operations ----
   // Both ends in one set that holds another member of the group joining a different pair.
   int is_within_one_set_2_member();
+  // A member between two points a and b: 1 when a DISTANCE of a's to b (or b's identity class) on
+  // the main constraint list, not held and without a variable link, joins ends of which one is free.
+  int endpoints_fix_other_point();
   // The group (null once the link left every group list).
   ZRV2_equal_size* group() const;
   ZRV2_hes_node* group_link_node() const { return group_link; }
