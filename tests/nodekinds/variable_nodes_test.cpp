@@ -610,7 +610,9 @@ TEST_F(VariableNodesTest, DrivingConstraintIsReportedOnlyFromTheApplicationsList
     ZRV2_v_node* nodes[4] = {};
     EXPECT_EQ(v->list_attached_nodes(0, nullptr, nullptr), c.reported);
     EXPECT_EQ(v->list_attached_nodes(4, nodes, nullptr), c.reported);
-    if (c.reported > 0) EXPECT_EQ(nodes[0], d);
+    if (c.reported > 0) {
+      EXPECT_EQ(nodes[0], d);
+    }
     EXPECT_EQ(v->list_attached_nodes_2(4, nodes, nullptr), 0);
     if (c.application_list) d->erase();
   }

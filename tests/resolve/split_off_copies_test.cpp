@@ -276,8 +276,12 @@ TEST_F(HandOffStarsTest, SourceKeepsOneReplacementForTheStarsItHandsOver) {
     });
     ASSERT_NE(copy, nullptr);
     // Each spoke of two equations now acts on the copy, the others and the distance on the source.
-    if (sym != nullptr) EXPECT_EQ(held(copy, SYMMETRY, mirror_image) != nullptr, c.symmetry_equations == 2);
-    if (pat != nullptr) EXPECT_EQ(held(copy, PATTERN, instance) != nullptr, c.pattern_equations == 2);
+    if (sym != nullptr) {
+      EXPECT_EQ(held(copy, SYMMETRY, mirror_image) != nullptr, c.symmetry_equations == 2);
+    }
+    if (pat != nullptr) {
+      EXPECT_EQ(held(copy, PATTERN, instance) != nullptr, c.pattern_equations == 2);
+    }
     EXPECT_EQ(held(n, DISTANCE, kept->second_end), kept);
     ZRV2_d_node* const symmetric = held(n, SYMMETRIC, mirror_image, true);
     ZRV2_d_node* const patterned = held(n, PATTERNED, instance, true);
