@@ -226,7 +226,9 @@ TEST_F(EvaluationOutputTest, PatternValuesReachTheApplicationWithTheirSense) {
     EXPECT_EQ(count, 1);
     EXPECT_EQ(mine->pair, c.kind == kGKindPatt2d);
     EXPECT_DOUBLE_EQ(mine->first, c.first * c.sense);
-    if (mine->pair) EXPECT_DOUBLE_EQ(mine->second, c.second);
+    if (mine->pair) {
+      EXPECT_DOUBLE_EQ(mine->second, c.second);
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/fake_curves.h"
+#include "support/spline_records.h"
 #include "support/zrv_sketch.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_curves.h"
@@ -43,18 +44,10 @@ struct DragSketch : zrv_test::ZrvSketch {
     }
     std::vector<double> xy = shape.xy;
     std::vector<double> knots = shape.knots;
-    ZRV_spline_data r{};
-    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
-             ZRV_BS_CP_G_NODES | ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR | ZRV_BS_DEPENDENCE;
-    r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
-    r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
-    r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
+    ZRV_spline_data r = zrv_test::plain_spline_record(ZRV_BS_RIGIDITY_FLEXIBLE, 3, 6, xy.data(), knots.data());
+    r.mask |= ZRV_BS_CP_G_NODES | ZRV_BS_DEPENDENCE;
     r.dependence = ZRV_BS_DEPENDENCE_CP;
-    r.degree = 3;
-    r.cp_n = 6;
-    r.cp_vectors = xy.data();
     r.cp_g_nodes = point_nodes.data();
-    r.knots = knots.data();
     FakeGeometry* const g = app.add_point(0, 0, "spline");
     g->type = ZRV_SPLINE;
     int status = -1;
