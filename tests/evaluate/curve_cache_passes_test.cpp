@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <string>
+#include <vector>
 
 #include "evaluate/dimension_system.h"
 #include "foundation/containers/point_array.h"
@@ -141,4 +143,60 @@ TEST_F(CurveCachePassesTest, ACurveErasedAfterTheUpdateIsNotTouched) {
   zrv2_set_conic_control_points(conic->geometry_object(), points, 0.8);
   system()->restore_curve_caches();  // reads no freed node
   EXPECT_NEAR(conic_rho(), 0.5, 1e-12);
+}
+
+// The curve outputs: a conic or spline whose control-point node moved takes the moved point into its
+// own data; one that is fixed leaves its data for its owner to keep.
+TEST_F(CurveCachePassesTest, CurveOutputsTakeMovedControlPointNodesIntoTheCurve) {
+  struct Case {
+    bool is_conic;
+    bool fixed;
+  };
+  const Case cases[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.is_conic ? "conic" : "spline") + (c.fixed ? " fixed" : " free"));
+    std::vector<ZRV2_g_node*> points;
+    for (double x : {0.0, 1.0, 2.0, 3.0}) points.push_back(ZRV_add_g(h, app.add_point(x, x == 0.0 ? 0.0 : 1.0)));
+    int status = -1;
+    ZRV2_g_node* curve = nullptr;
+    if (c.is_conic) {
+      ZRV_conic_data r{};
+      r.mask = ZRV_CONIC_TYPE | ZRV_CONIC_RIGIDITY | ZRV_CONIC_CP_N | ZRV_CONIC_BEZIER_RHO | ZRV_CONIC_CP_G_NODES;
+      r.type = ZRV_CONIC_TYPE_BEZIER;
+      r.rigidity = ZRV_CONIC_RIGIDITY_FLEXIBLE;
+      r.rho = 0.5;
+      r.cp_n = 3;
+      r.cp_g_nodes = points.data();
+      curve = ZRV_add_conic_g(h, app.add_point(0, 0), &r, &status);
+    } else {
+      double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
+      ZRV_spline_data r{};
+      r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_G_NODES |
+               ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
+      r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
+      r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
+      r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
+      r.degree = 3;
+      r.cp_n = 4;
+      r.cp_g_nodes = points.data();
+      r.knots = knots;
+      curve = ZRV_add_spline_g(h, app.add_point(0, 0), &r, &status);
+    }
+    ASSERT_NE(curve, nullptr) << status;
+    if (c.fixed) curve->fixity = kFixityFixed;
+    // The solve moved the first control point by (0.5, 0).
+    ZRV2_transform_2d t;
+    t.set_translation_xy(0.5, 0.0);
+    points[0]->geometry_object()->set_transform_record(t, 0);
+    if (c.is_conic) system()->output_conics();
+    else system()->output_splines();
+    ZRV2_small_point_array data;
+    if (c.is_conic) zrv2_read_conic_control_points(curve->geometry_object(), data);
+    else zrv2_read_spline_control_points(curve->geometry_object(), data);
+    ASSERT_GT(data.count(), 0);
+    EXPECT_NEAR(data[0].x, c.fixed ? 0.0 : 0.5, 1e-12);
+    EXPECT_NEAR(data[0].y, 0.0, 1e-12);
+    curve->fixity = kFixityFree;
+    points[0]->geometry_object()->set_transform_record(ZRV2_transform_2d(), 0);
+  }
 }

@@ -243,4 +243,36 @@ TEST_F(ListServicesTest, StatusOutputsReportWhatDiffersFromTheCopyTheOutputFlagN
 }
 
 }  // namespace
+// Absorbing another system moves its geometry and every constraint list to the end of this system's
+// lists of the same role, in order; absorbing itself or nothing changes nothing.
+TEST_F(ListServicesTest, AbsorbMovesEveryListOfTheOtherSystemToTheEndOfItsOwn) {
+  auto* other = new ZRV2_idimension_system(manager());
+  other->move_to_list(manager()->systems, root());
+  ZRV2_g_node* kept = point(root(), 0, 0);
+  ZRV2_g_node* a = point(other, 1, 0);
+  ZRV2_g_node* b = point(other, 2, 0);
+  ZRV2_d_node* own = join(kept, point(root(), 3, 0));
+  ZRV2_d_node* moved = join(a, b);
+  const std::vector<ZRV2_g_node*> root_before = members(&root()->unknown_list);
+  const int root_d = root()->d_list.count();
+  const std::vector<ZRV2_g_node*> other_before = members(&other->unknown_list);
+  ASSERT_EQ(other_before.size(), 2u);
+
+  root()->absorb(root());
+  root()->absorb(nullptr);
+  EXPECT_EQ(members(&root()->unknown_list), root_before);
+  EXPECT_EQ(root()->d_list.count(), root_d);
+
+  root()->absorb(other);
+  std::vector<ZRV2_g_node*> expected = root_before;
+  expected.insert(expected.end(), other_before.begin(), other_before.end());  // in the order they had
+  EXPECT_EQ(members(&root()->unknown_list), expected);
+  EXPECT_EQ(root()->d_list.count(), root_d + 1);
+  EXPECT_EQ(root()->d_list.head, static_cast<ZRV2_node*>(own));
+  EXPECT_EQ(root()->d_list.head->prev, static_cast<ZRV2_node*>(moved));  // at the end
+  for (ZRV2_g_node* g : {a, b}) EXPECT_EQ(g->dimension_system(), root());
+  EXPECT_EQ(other->unknown_list.count(), 0);
+  EXPECT_EQ(other->d_list.count(), 0);
+}
+
 }  // namespace partition_test

@@ -89,3 +89,19 @@ TEST(OptionsTest, ContextRecordStartsWithItsInitialValues) {
 }
 
 }  // namespace
+
+// The shorthand stores the solve-non-algebraic code its flag names, any non-zero flag meaning on, and
+// resets like the code itself.
+TEST(OptionsTest, NonAlgebraicShorthandStoresTheCodeItsFlagNames) {
+  System sys;
+  const struct {
+    int flag, code;
+  } cases[] = {{0, ZRV_OP_SOLVE_NON_ALGEBRAIC_OFF}, {1, ZRV_OP_SOLVE_NON_ALGEBRAIC_ON},
+               {0, ZRV_OP_SOLVE_NON_ALGEBRAIC_OFF}, {-5, ZRV_OP_SOLVE_NON_ALGEBRAIC_ON}};
+  int resets = sys.h->manager->reset_count;
+  for (const auto& c : cases) {
+    ZRV_set_non_algebraic(sys.h, c.flag);
+    EXPECT_EQ(sys.word(3), c.code) << c.flag;
+    EXPECT_EQ(sys.h->manager->reset_count, ++resets) << c.flag;
+  }
+}

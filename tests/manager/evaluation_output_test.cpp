@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -10,6 +11,9 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/pattern_geometry.h"
 #include "manager/manager.h"
+#include "nodes/constraints/arc_length_d_node.h"
+#include "nodes/geometry/variable_g_node.h"
+#include "sets/non_rigid_set.h"
 #include "nodes/geometry_collections.h"
 #include "zrv/zrv.h"
 
@@ -39,6 +43,18 @@ void recording_g_status(int old_status, int new_status, void* g) {
   if (original_g_status != nullptr) original_g_status(old_status, new_status, g);
 }
 
+// The geometries asked for a scaling centre, and the winding angles handed back.
+std::vector<void*>* centre_asks = nullptr;
+int answer_specified_centre(void* g, ZRV2_g_node** centre) {
+  if (centre_asks != nullptr) centre_asks->push_back(g);
+  if (centre != nullptr) *centre = nullptr;
+  return ZRV_SCALING_CENTRE_SPECIFIED;
+}
+std::vector<double>* winding_reports = nullptr;
+void recording_winding_angle(double angle, void*) {
+  if (winding_reports != nullptr) winding_reports->push_back(angle);
+}
+
 class EvaluationOutputTest : public partition_test::PartitionTest {
  protected:
   ~EvaluationOutputTest() override {
@@ -46,6 +62,8 @@ class EvaluationOutputTest : public partition_test::PartitionTest {
     transforms_seen = nullptr;
     original_g_status = nullptr;
     pattern_reports = nullptr;
+    centre_asks = nullptr;
+    winding_reports = nullptr;
   }
   ZRV2_idimension_system* new_partition() {
     auto* s = new ZRV2_idimension_system(manager());
@@ -261,6 +279,97 @@ TEST_F(EvaluationOutputTest, HelpPointsAreFrozenOnlyWhileTheOutputStepRuns) {
   // Placing by data freezes them; a second placement in the same step reports nothing new.
   distance->place_help_points_by_data();
   EXPECT_TRUE(data->test_flag(ZRV2_dimension_data::kHelpPointsReported));
+}
+
+// The passes no other case makes act: the set-data pass of the preparation (only sets that scale ask
+// their owner for a centre), the arc-length pass of the output (a moved winding angle reaches the
+// application) and the reload that ends the output when its flag is set.
+TEST_F(EvaluationOutputTest, SetCentresArcLengthsAndTheClosingReloadActThroughTheManager) {
+  std::vector<void*> asks;
+  std::vector<double> windings;
+  centre_asks = &asks;
+  winding_reports = &windings;
+  app.table().scaling_centre = answer_specified_centre;
+  app.table().winding_angle_new_value = recording_winding_angle;
+  app.register_with(handle);
+
+  // Set data: a scalable, a uni-scalable and a rigid set, with a second system on the stack.
+  ZRV2_idimension_system* p = new_partition();
+  struct SetCase {
+    int type;
+    bool asked;
+  };
+  const SetCase set_cases[] = {{ZRV_SCALABLE_SET, true}, {ZRV_UNI_SCALABLE_SET, true}, {ZRV_SET, false}};
+  std::vector<std::pair<zrv_test::FakeGeometry*, ZRV2_g_node*>> sets;
+  for (const SetCase& c : set_cases) {
+    zrv_test::FakeGeometry* owner = app.add_point(0, 0);
+    owner->type = c.type;
+    ZRV2_g_node* set = ZRV_add_g(handle, owner);
+    ASSERT_NE(set, nullptr) << c.type;
+    if (c.type != ZRV_SET) {
+      ASSERT_NE(zrv2_as_non_rigid_set(set), nullptr);
+      zrv2_as_non_rigid_set(set)->scaling_centre_mode = ZRV_SCALING_CENTRE_DEFAULT;
+    }
+    sets.emplace_back(owner, set);
+  }
+  ZRV2_stack<ZRV2_idimension_system> stack;
+  stack.push(root());
+  stack.push(p);
+  manager()->prepare_systems(&stack, 0);
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    SCOPED_TRACE(set_cases[i].type);
+    const bool asked = std::find(asks.begin(), asks.end(), sets[i].first) != asks.end();
+    EXPECT_EQ(asked, set_cases[i].asked);
+    if (ZRV2_non_rigid_set* scaling = zrv2_as_non_rigid_set(sets[i].second)) {
+      EXPECT_EQ(scaling->scaling_centre_mode, ZRV_SCALING_CENTRE_SPECIFIED);
+    }
+  }
+
+  // Arc lengths: a quarter arc whose winding angle the solve moved, and one it left alone.
+  struct ArcCase {
+    double kept, solved;
+    bool reported;
+  };
+  const ArcCase arc_cases[] = {{1.0, 1.5, true}, {0.8, 0.8, false}};
+  for (const ArcCase& c : arc_cases) {
+    SCOPED_TRACE(c.solved);
+    windings.clear();
+    zrv_test::FakeGeometry* fa = app.add_point(2, 0);
+    zrv_test::FakeGeometry* fb = app.add_point(0, 2);
+    ZRV2_g_node* a = add(root(), fa, kGKindPoint, false);
+    ZRV2_g_node* b = add(root(), fb, kGKindPoint, false);
+    ZRV2_g_node* c_node = circle(root(), 2.0);
+    auto* arc = new ZRV2_arc_length_d_node(nullptr, a, b, c_node, &root()->d_list,
+                                           app.add_dimension(ARC_LENGTH, 3.0, fa, fb));
+    auto* angle = static_cast<ZRV2_variable_g_node*>(root()->new_variable(nullptr));
+    arc->angle_variable = angle;
+    arc->winding_angle = c.kept;
+    angle->value = c.solved;
+    manager()->output_all_systems(0);
+    EXPECT_EQ(windings.size(), c.reported ? 1u : 0u);
+    if (c.reported && !windings.empty()) {
+      EXPECT_EQ(windings[0], c.solved);
+    }
+    EXPECT_EQ(arc->winding_angle, c.solved);
+    arc->angle_variable = nullptr;
+  }
+
+  // The closing reload: the output step reads the geometry once more only when asked.
+  zrv_test::FakeGeometry* fake = app.add_point(3.0, 4.0);
+  ZRV2_g_node* g = add(root(), fake, kGKindPoint, false);
+  int before = fake->queries;
+  g->reload_geometry(1, 1);
+  const int one_reload = fake->queries - before;
+  ASSERT_GT(one_reload, 0);
+  ZRV2_stack<ZRV2_idimension_system> only_root;
+  only_root.push(root());
+  before = fake->queries;
+  manager()->output(&only_root, 0);
+  const int without = fake->queries - before;
+  before = fake->queries;
+  manager()->output(&only_root, 1);
+  EXPECT_EQ(fake->queries - before, without + one_reload);
+  EXPECT_EQ(ctx()->flag_pool, 0u);  // the reload's mark was released
 }
 
 }  // namespace
