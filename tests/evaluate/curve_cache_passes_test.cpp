@@ -34,12 +34,14 @@ class CurveCachePassesTest : public ::testing::Test {
 
   ZRV2_idimension_system* system() { return h->manager->root_system; }
 
-  ZRV2_g_node* add_spline() {
+  // Its control points given as vectors, or as the four nodes `nodes` when given.
+  ZRV2_g_node* add_spline(ZRV2_g_node** nodes = nullptr) {
     double points[8] = {0, 0, 1, 2, 3, 2, 4, 0};
     double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
     ZRV_spline_data r{};
-    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
-             ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
+    r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N |
+             (nodes != nullptr ? ZRV_BS_CP_G_NODES : ZRV_BS_CP_VECTORS) | ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
+    r.cp_g_nodes = nodes;
     r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
     r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
     r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
@@ -52,9 +54,11 @@ class CurveCachePassesTest : public ::testing::Test {
     EXPECT_NE(node, nullptr) << status;
     return node;
   }
-  ZRV2_g_node* add_conic() {
-    ZRV2_g_node* points[3] = {ZRV_add_g(h, app.add_point(0, 0)), ZRV_add_g(h, app.add_point(1, 2)),
-                              ZRV_add_g(h, app.add_point(2, 0))};
+  // Over three new point nodes, or over the first three of `nodes` when given.
+  ZRV2_g_node* add_conic(ZRV2_g_node** nodes = nullptr) {
+    ZRV2_g_node* own[3] = {ZRV_add_g(h, app.add_point(0, 0)), ZRV_add_g(h, app.add_point(1, 2)),
+                           ZRV_add_g(h, app.add_point(2, 0))};
+    ZRV2_g_node** const points = nodes != nullptr ? nodes : own;
     ZRV_conic_data r{};
     r.mask = ZRV_CONIC_TYPE | ZRV_CONIC_RIGIDITY | ZRV_CONIC_CP_N | ZRV_CONIC_BEZIER_RHO | ZRV_CONIC_CP_G_NODES;
     r.type = ZRV_CONIC_TYPE_BEZIER;
@@ -157,32 +161,8 @@ TEST_F(CurveCachePassesTest, CurveOutputsTakeMovedControlPointNodesIntoTheCurve)
     SCOPED_TRACE(std::string(c.is_conic ? "conic" : "spline") + (c.fixed ? " fixed" : " free"));
     std::vector<ZRV2_g_node*> points;
     for (double x : {0.0, 1.0, 2.0, 3.0}) points.push_back(ZRV_add_g(h, app.add_point(x, x == 0.0 ? 0.0 : 1.0)));
-    int status = -1;
-    ZRV2_g_node* curve = nullptr;
-    if (c.is_conic) {
-      ZRV_conic_data r{};
-      r.mask = ZRV_CONIC_TYPE | ZRV_CONIC_RIGIDITY | ZRV_CONIC_CP_N | ZRV_CONIC_BEZIER_RHO | ZRV_CONIC_CP_G_NODES;
-      r.type = ZRV_CONIC_TYPE_BEZIER;
-      r.rigidity = ZRV_CONIC_RIGIDITY_FLEXIBLE;
-      r.rho = 0.5;
-      r.cp_n = 3;
-      r.cp_g_nodes = points.data();
-      curve = ZRV_add_conic_g(h, app.add_point(0, 0), &r, &status);
-    } else {
-      double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
-      ZRV_spline_data r{};
-      r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_G_NODES |
-               ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
-      r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
-      r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
-      r.rationality = ZRV_BS_RATIONALITY_NON_RAT;
-      r.degree = 3;
-      r.cp_n = 4;
-      r.cp_g_nodes = points.data();
-      r.knots = knots;
-      curve = ZRV_add_spline_g(h, app.add_point(0, 0), &r, &status);
-    }
-    ASSERT_NE(curve, nullptr) << status;
+    ZRV2_g_node* const curve = c.is_conic ? add_conic(points.data()) : add_spline(points.data());
+    ASSERT_NE(curve, nullptr);
     if (c.fixed) curve->fixity = kFixityFixed;
     // The solve moved the first control point by (0.5, 0).
     ZRV2_transform_2d t;
