@@ -200,11 +200,18 @@ namespace {
 std::vector<ZRV2_h_node*> coincidences_off_control_points(ZRV2_g_node* s, int control_points) {
   std::vector<ZRV2_h_node*> kept;
   ZRV2_auto_reset_flag control(s);
-  if (control.bit() == 0) return kept;
-  for (int i = 0; i < control_points; ++i)
-    if (ZRV2_g_node* const c = zrv2_spline_control_point(s, i)) control.mark(c);
+  if (control.bit() != 0)
+    for (int i = 0; i < control_points; ++i)
+      if (ZRV2_g_node* const c = zrv2_spline_control_point(s, i)) control.mark(c);
+  // Without a free mark bit each far end is compared with the control points instead.
+  auto is_control_point = [&](ZRV2_g_node* g) {
+    if (control.bit() != 0) return control.is_marked(g);
+    for (int i = 0; i < control_points; ++i)
+      if (zrv2_spline_control_point(s, i) == g) return true;
+    return false;
+  };
   for (ZRV2_h_node* link : links_of_kind(s, COINCIDENT))
-    if (!control.is_marked(far_node(link))) kept.push_back(link);
+    if (!is_control_point(far_node(link))) kept.push_back(link);
   return kept;
 }
 

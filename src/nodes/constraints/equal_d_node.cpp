@@ -133,7 +133,7 @@ int ZRV2_equal_d_node::is_within_one_set_2_member() {
 }
 
 int ZRV2_equal_d_node::endpoints_fix_other_point() {
-  constexpr std::uint32_t kSkipped = 0x2u | 0x1000u;
+  constexpr std::uint32_t kSkipped = ZRV2_d_node::kHeld | ZRV2_d_node::kRigidDimension;
   ZRV2_g_node* const a = first_end_node();
   ZRV2_g_node* const b = second_end_node();
   if (a == nullptr || b == nullptr || a->kind() != kGKindPoint || b->kind() != kGKindPoint) return 0;
