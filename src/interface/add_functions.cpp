@@ -222,11 +222,16 @@ ZRV2_CHANGE_NOTICE(ZRV_changed_r, ZRV2_r_node, changed_r)
 
 // ---- Erasure ----
 
+// An erasure asked from a callback of a call still running on the system (an evaluation handing a
+// transform back, say) is refused and changes nothing: that call is walking the nodes it would free.
+// The host defers such removals itself (the container's removal queue).
 #define ZRV2_ERASE(function, node_type, method)                                 \
   void function(ZRV_dimension_system* system, node_type* node) {                \
     zrv2_framed_void_call(                                                      \
         system, #function, [&](R8K_journal_call& c) { c.write_pointer(node); }, \
-        [&](ZRV2_manager* m) { m->method(node); });                             \
+        [&](ZRV2_manager* m) {                                                  \
+          if (zrv2_open_calls_on(m->context) == 1) m->method(node);             \
+        });                                                                     \
   }
 
 ZRV2_ERASE(ZRV_erase_d, ZRV2_d_node, erase_d)

@@ -13,6 +13,8 @@ namespace {
 // ZRV_run_single_task) while the calling thread waits in the callback, and each of those calls sets
 // and restores the current system for its own frame.
 thread_local ZRV_dimension_system* g_current_system = nullptr;
+// The innermost interface frame of the calling thread; each frame links to the one it runs inside.
+thread_local ZRV2_interface_frame* g_innermost_frame = nullptr;
 }  // namespace
 
 ZRV_dimension_system* zrv2_current_system() { return g_current_system; }
@@ -26,8 +28,10 @@ ZRV2_current_system_scope::~ZRV2_current_system_scope() { g_current_system = sav
 ZRV2_interface_frame::ZRV2_interface_frame(ZRV_dimension_system* system, const char* name)
     : manager_(system->manager),
       context_(manager_->context),
+      outer_(g_innermost_frame),
       scope_(context_->owner),
       call_(context_->journal(), name, system) {
+  g_innermost_frame = this;
   ZRV2_curve_length_settings* const settings = context_->curve_length;
   if (settings != nullptr && settings->parts_left < 0) {
     settings->parts_left = ZRV2_gl_integral::kCallPartBudget;
@@ -37,6 +41,19 @@ ZRV2_interface_frame::ZRV2_interface_frame(ZRV_dimension_system* system, const c
 
 ZRV2_interface_frame::~ZRV2_interface_frame() {
   if (armed_budget_ != nullptr) armed_budget_->parts_left = -1;
+  g_innermost_frame = outer_;
+}
+
+int zrv2_open_calls_on(const ZRV2_manager_globals* context) {
+  int open = 0;
+  // The chain is as deep as the calls nested on this thread's stack.
+  for (const ZRV2_interface_frame* frame = g_innermost_frame; frame != nullptr; frame = frame->outer())
+    if (frame->context() == context) ++open;
+  return open;
+}
+
+bool zrv2_call_running_on(const ZRV_dimension_system* system) {
+  return system != nullptr && system->manager != nullptr && zrv2_open_calls_on(system->manager->context) > 0;
 }
 
 ZRV2_profile_itf_impl* zrv2_profile_interface_of(ZRV2_manager* manager) {
@@ -79,6 +96,9 @@ void ZRV_delete_dimension_system(ZRV_dimension_system* system) noexcept {
   if (!system || !system->manager) return;
   ZRV2_manager* manager = system->manager;
   ZRV2_manager_globals* context = manager->context;
+  // Asked from a callback of a call still running on the system: refused, the system stays whole
+  // and can be deleted once that call has returned.
+  if (zrv2_open_calls_on(context) > 0) return;
   {
     ZRV2_current_system_scope scope(context->owner);
     // The teardown may call back into the application (erased nodes, journal stream). An exception

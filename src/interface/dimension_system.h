@@ -44,14 +44,23 @@ class ZRV2_interface_frame {
   bool journalling() const { return call_.journal() != nullptr; }
   ZRV2_manager* manager() const { return manager_; }
   ZRV2_manager_globals* context() const { return context_; }
+  const ZRV2_interface_frame* outer() const { return outer_; }
 
  private:
   ZRV2_manager* manager_;
   ZRV2_manager_globals* context_;
   ZRV2_curve_length_settings* armed_budget_ = nullptr;  // the settings whose budget this frame armed
+  ZRV2_interface_frame* outer_;                          // the frame this one runs inside, on this thread
   ZRV2_current_system_scope scope_;
   R8K_journal_call call_;
 };
+
+// The interface calls on `context` now open on the calling thread: 1 inside an ordinary call, more
+// when the application calls back in from a callback of a call still running. Such a nested call
+// must not take the model apart under the call that is walking it.
+int zrv2_open_calls_on(const ZRV2_manager_globals* context);
+// Whether an interface call on the live system `system` is running on the calling thread.
+bool zrv2_call_running_on(const ZRV_dimension_system* system);
 
 // The accessor stored in every handle: the manager's profile entry interface under a current-system
 // scope on the manager's owner handle; no journal line.

@@ -7,10 +7,19 @@
 
 #include "interface/dimension_system.h"
 #include "interface/framed_call.h"
+#include "manager/foreign_nodes.h"
 #include "manager/manager.h"
 #include "zrv/zrv.h"
 
 namespace {
+
+// A handle that is not one of the manager's live nodes (erased, by the application or with something
+// it depended on, or another system's) is answered as unknown without reading the node. Null keeps
+// each method's own answer.
+template <class Node>
+bool stale(const ZRV2_manager* manager, Node* node) {
+  return zrv2_foreign_node(manager, node);
+}
 
 // ---- Application pointers: call line the node; result line the node, ") :" and the pointer.
 template <class Node>
@@ -20,7 +29,7 @@ void* pointer_enquiry(ZRV_dimension_system* system, const char* name, Node* node
   ZRV2_interface_frame frame(system, name);
   R8K_journal_call& call = frame.call();
   call.write_pointer(node).end_line();
-  void* const result = (frame.manager()->*method)(node);
+  void* const result = stale(frame.manager(), node) ? nullptr : (frame.manager()->*method)(node);
   call.write_pointer(node).result_separator().write_pointer(result).end_line();
   return result;
 }
@@ -34,8 +43,10 @@ int related_enquiry(ZRV_dimension_system* system, const char* name, Node* node, 
   ZRV2_interface_frame frame(system, name);
   R8K_journal_call& call = frame.call();
   call.write_pointer(node).write_int(size).write_pointer(nodes).write_pointer(pointers).end_line();
-  const int result = size >= 0 ? (frame.manager()->*method)(node, size, nodes, pointers) : 0;
+  const int result =
+      size >= 0 && !stale(frame.manager(), node) ? (frame.manager()->*method)(node, size, nodes, pointers) : 0;
   const int shown = size >= 0 ? std::min(result, size) : 0;
+  zrv2_hand_out_all(frame.manager(), shown, nodes);
   call.write_pointer(node).write_int(size);
   zrv2_write_shown_entries(call, nodes, shown);
   zrv2_write_shown_entries(call, pointers, shown);
@@ -52,7 +63,8 @@ int single_enquiry(ZRV_dimension_system* system, const char* name, Node* node, O
   ZRV2_interface_frame frame(system, name);
   R8K_journal_call& call = frame.call();
   call.write_pointer(node).write_pointer(node_out).write_pointer(pointer_out).end_line();
-  const int result = (frame.manager()->*method)(node, node_out, pointer_out);
+  const int result = stale(frame.manager(), node) ? 0 : (frame.manager()->*method)(node, node_out, pointer_out);
+  if (result != 0 && node_out != nullptr) zrv2_hand_out_all(frame.manager(), 1, node_out);
   call.write_pointer(node);
   auto write_answer = [&](auto* out) {
     if (out == nullptr) call.write_text("NULL");
@@ -167,7 +179,9 @@ int list_enquiry(ZRV_dimension_system* system, const char* name, int size, Work 
   (call.write_pointer(arrays), ...);
   call.end_line();
   const int result = size >= 0 ? work(frame.manager()) : 0;
-  write_list_line(call, size, size >= 0 ? std::min(result, size) : 0, arrays...);
+  const int shown = size >= 0 ? std::min(result, size) : 0;
+  (zrv2_hand_out_all(frame.manager(), shown, arrays), ...);
+  write_list_line(call, size, shown, arrays...);
   call.result_separator().write_int(result).end_line();
   return result;
 }

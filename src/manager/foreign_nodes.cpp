@@ -12,6 +12,8 @@
 
 bool zrv2_foreign_node(const ZRV2_manager* manager, ZRV2_s_node* node) {
   if (node == nullptr) return false;
+  // A handle this manager never gave out, or whose node is gone, is refused before the node is read.
+  if (manager != nullptr && !manager->handles.is_live(node)) return true;
   const ZRV2_idimension_system* const system = node->dimension_system();
   return system != nullptr && system->manager != manager;
 }
@@ -33,6 +35,31 @@ bool zrv2_foreign_node(const ZRV2_manager* manager, ZRV2_p_node* node) {
 }
 bool zrv2_foreign_node(const ZRV2_manager* manager, ZRV2_v_node* node) {
   return zrv2_foreign_node(manager, static_cast<ZRV2_s_node*>(node));
+}
+
+namespace {
+template <class Node>
+void hand_out_all(ZRV2_manager* manager, int count, Node* const* nodes) {
+  if (manager == nullptr || nodes == nullptr) return;
+  for (int i = 0; i < count; ++i)
+    if (nodes[i] != nullptr) manager->handles.enter(nodes[i]);
+}
+}  // namespace
+
+void zrv2_hand_out_all(ZRV2_manager* manager, int count, ZRV2_g_node* const* nodes) {
+  hand_out_all(manager, count, nodes);
+}
+void zrv2_hand_out_all(ZRV2_manager* manager, int count, ZRV2_d_node* const* nodes) {
+  hand_out_all(manager, count, nodes);
+}
+void zrv2_hand_out_all(ZRV2_manager* manager, int count, ZRV2_r_node* const* nodes) {
+  hand_out_all(manager, count, nodes);
+}
+void zrv2_hand_out_all(ZRV2_manager* manager, int count, ZRV2_e_node* const* nodes) {
+  hand_out_all(manager, count, nodes);
+}
+void zrv2_hand_out_all(ZRV2_manager* manager, int count, ZRV2_p_node* const* nodes) {
+  hand_out_all(manager, count, nodes);
 }
 
 ZRV2_g_node* zrv2_node_of_context(ZRV2_g_node* node, const ZRV2_manager_globals* context) {

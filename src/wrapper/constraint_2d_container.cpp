@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <new>
 
+#include "interface/dimension_system.h"
 #include "wrapper/constraint_container.h"
 #include "wrapper/frustum_callbacks.h"
 #include "zrv/zrv.h"
@@ -128,6 +129,9 @@ int Constraint2DContainer_ci::AddGeometry(const int& id, const int& type, const 
 }
 
 int Constraint2DContainer_ci::RemoveGeometry(const int& id, const int& type) {
+  // Asked from a callback of an evaluation or drag still running: the solver is walking the node
+  // and the object, so nothing goes; the host removes it once the call has returned.
+  if (zrv2_call_running_on(handle_)) return 0;
   consGeometry_c* object = nullptr;
   if (FindGeometry(id, type, &object) != 1) return 0;
   ZRV2_g_node* node = nullptr;
@@ -230,6 +234,9 @@ int Constraint2DContainer_ci::AddConstraintBetween(Dimension_c* raw, int id, int
 }
 
 int Constraint2DContainer_ci::RemoveConstraint(const int& id) {
+  // As for geometry: not while a solver call is walking the constraint (QueueConstraintRemoval is
+  // the way to ask for it then).
+  if (zrv2_call_running_on(handle_)) return 0;
   Dimension_c* object = nullptr;
   int erased = 2;
   if (FindConstraint(id, &object) == 1) {

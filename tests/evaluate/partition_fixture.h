@@ -46,7 +46,8 @@ class PartitionTest : public ::testing::Test {
     auto* g = new ZRV2_g_node(pointer, &system->unknown_list, kind, &system->counts, ctx(), 0, 0, 0, 0);
     if (fixed) g->fixity = kFixityFixed;
     if (ZRV2_geometry* geometry = g->geometry_object()) geometry->load_from_owner();
-    return g;
+    // Made in place, not by an add function: handed out here, as the add function would.
+    return manager()->handles.hand_out(g);
   }
   // A constraint on the application list of the first end's system.
   ZRV2_d_node* join(ZRV2_g_node* a, ZRV2_g_node* b, int kind = DISTANCE) {

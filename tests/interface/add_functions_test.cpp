@@ -243,6 +243,7 @@ TEST_F(AddFunctionsTest, ParameterTermResetsTheModelEvenWhenNothingIsAdded) {
   ZRV2_e_node* e = ZRV_add_e_value(h, 1.0);
   pa->help_points = new ZRV2_p_node_list(pa);
   auto* p = new ZRV2_p_node(pa->help_points, nullptr, m()->context);
+  m()->handles.enter(p);  // made in place, not by an add function: handed out here
   zrv_test::FakeGeometry* term = app.add_point(9, 9);
 
   int resets = m()->reset_count;
@@ -268,6 +269,7 @@ TEST_F(AddFunctionsTest, PointerChangesReachTheNode) {
   ZRV2_g_node* v = ZRV_add_v(h, old_token);
   pa->help_points = new ZRV2_p_node_list(pa);
   auto* p = new ZRV2_p_node(pa->help_points, nullptr, m()->context);
+  m()->handles.enter(p);  // made in place, not by an add function: handed out here
   ASSERT_TRUE(d != nullptr && r != nullptr && e != nullptr && v != nullptr);
 
   zrv_test::FakeDimension* d2 = app.add_dimension(ZRV_DISTANCE, 5.0, a, b);

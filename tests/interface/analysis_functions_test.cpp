@@ -49,7 +49,9 @@ class AnalysisFunctionsTest : public ::testing::Test {
     return s;
   }
   ZRV2_g_node* node_in(ZRV2_idimension_system* s, zrv_test::FakeGeometry* g) {
-    return new ZRV2_g_node(g, &s->unknown_list, kGKindPoint, &s->counts, m()->context, 0, 0, 0, 0);
+    // Made in place, not by an add function: handed out here, as the add function would.
+    return m()->handles.hand_out(
+        new ZRV2_g_node(g, &s->unknown_list, kGKindPoint, &s->counts, m()->context, 0, 0, 0, 0));
   }
   ZRV2_g_node* point(double x, double y) { return m()->add_g(app.add_point(x, y), 0); }
   // The journal's lines of this system's calls: continued lines joined, nested callback lines left out.

@@ -81,7 +81,9 @@ class EvaluateFunctionsTest : public ::testing::Test {
 
   ZRV2_manager* m() const { return system->manager; }
   ZRV2_g_node* node_in(ZRV2_idimension_system* s, zrv_test::FakeGeometry* g) {
-    return new ZRV2_g_node(g, &s->unknown_list, kGKindPoint, &s->counts, m()->context, 0, 0, 0, 0);
+    // Made in place, not by an add function: handed out here, as the add function would.
+    return m()->handles.hand_out(
+        new ZRV2_g_node(g, &s->unknown_list, kGKindPoint, &s->counts, m()->context, 0, 0, 0, 0));
   }
   // The journal lines of the entry `name` (callback lines nested in the call are left out), with
   // the call number and handle prefix removed.

@@ -113,6 +113,7 @@ TEST_F(NodeSettingFunctionsTest, FreezeOfFixedPointFreezesThenFrees) {
 TEST_F(NodeSettingFunctionsTest, HelpParameterFixToggles) {
   pa->help_points = new ZRV2_p_node_list(pa);
   auto* p = new ZRV2_p_node(pa->help_points, nullptr, h->manager->context);
+  h->manager->handles.enter(p);  // made in place, not by an add function: handed out here
   const int before = p->fixity;
   ZRV_fix_p(h, p);
   EXPECT_NE(p->fixity, before);

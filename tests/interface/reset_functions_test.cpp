@@ -43,7 +43,9 @@ class ResetFunctionsTest : public ::testing::Test {
 
   ZRV2_manager* m() const { return system->manager; }
   ZRV2_g_node* point_in(ZRV2_idimension_system* s) {
-    return new ZRV2_g_node(app.add_point(0, 0), &s->unknown_list, kGKindPoint, &s->counts, m()->context, 0, 0, 0, 0);
+    // Made in place, not by an add function: handed out here, as the add function would.
+    return m()->handles.hand_out(
+        new ZRV2_g_node(app.add_point(0, 0), &s->unknown_list, kGKindPoint, &s->counts, m()->context, 0, 0, 0, 0));
   }
   ZRV2_idimension_system* new_partition() {
     auto* s = new ZRV2_idimension_system(m());

@@ -42,7 +42,8 @@ class ManagerEditTest : public ::testing::Test {
   }
   // A geometry node made straight in a system's unknown list.
   ZRV2_g_node* node_in(ZRV2_idimension_system* s, zrv_test::FakeGeometry* g, int kind) {
-    return new ZRV2_g_node(g, &s->unknown_list, kind, &s->counts, m()->context, 0, 0, 0, 0);
+    // Made in place, not by an add function: handed out here, as the add function would.
+    return m()->handles.hand_out(new ZRV2_g_node(g, &s->unknown_list, kind, &s->counts, m()->context, 0, 0, 0, 0));
   }
   void arm_checkers() {
     m()->discard_checkers();
@@ -237,6 +238,7 @@ TEST_F(ManagerEditTest, LabelsAreCopiedReplacedAndClearedOnEveryNodeKind) {
   ZRV2_e_node* e = m()->add_e(1.0);
   pb->help_points = new ZRV2_p_node_list(pb);
   auto* p = new ZRV2_p_node(pb->help_points, nullptr, m()->context);
+  m()->handles.enter(p);  // made in place, not by an add function: handed out here
   ASSERT_TRUE(d != nullptr && r != nullptr && e != nullptr);
   m()->repartition_queue.clear();
 

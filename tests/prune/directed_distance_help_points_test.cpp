@@ -113,6 +113,7 @@ TEST_F(DirectedDistanceHelpPointTest, HeldHelpPointPlacesTheHelperLineOnTheCurve
     ZRV2_p_node* help = nullptr;
     ASSERT_EQ(zrv2_find_help_point(k.node, d, &help), 1);
     ASSERT_NE(help, nullptr);
+    h->manager->handles.enter(help);  // found in place, not by an enquiry: handed out here
     help->help_point()->set_parameter(0.5);
     if (c.held) ZRV_fix_p(h, help);
     ASSERT_EQ(help->fixity != kFixityFree, c.held);

@@ -169,6 +169,7 @@ TEST_F(IcNodeRelationsTest, ConditionFixedInASetBringsItsAuxiliaryOrAStandInForI
   ZRV2_ic_node* const held_point = condition(s, 3, ZRV_BS_ITYPE_COI, 3, 1);
   ZRV2_g_node* const b = held_point->spline_g_node_link();
   ASSERT_NE(b, nullptr);
+  handle->manager->handles.enter(b);  // a condition's own node, handed out here to be moved
   ASSERT_EQ(ZRV_move_to_set(handle, b, first_set), 1);
   held_point->fix_in_set(second_set);
   EXPECT_EQ(b->containing_set(0), first_set);
