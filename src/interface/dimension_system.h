@@ -50,7 +50,7 @@ class ZRV2_interface_frame {
   ZRV2_manager* manager_;
   ZRV2_manager_globals* context_;
   ZRV2_curve_length_settings* armed_budget_ = nullptr;  // the settings whose budget this frame armed
-  ZRV2_interface_frame* outer_;                          // the frame this one runs inside, on this thread
+  ZRV2_interface_frame* outer_;                         // the frame this one runs inside, on this thread
   ZRV2_current_system_scope scope_;
   R8K_journal_call call_;
 };

@@ -41,7 +41,8 @@ using zrv2_kinds::is_set_kind;
 // The freedom enquiry of the interface (see the header for the rules).
 int underdefined_dof_work(ZRV2_manager* manager, ZRV2_g_node* node, int* rotations, int* translations, int* sizes,
                           int* second_size, int* dof_kind, double* point, int* dof_kind2, double* direction) {
-  if (node == nullptr) {
+  // A handle whose node is gone answers as a null node, without being read.
+  if (node == nullptr || !manager->handles.is_live(node)) {
     write_if(sizes, 0);
     write_if(second_size, 0);
     write_if(dof_kind, 0);

@@ -16,7 +16,8 @@ class ZRV2_p_node;
 class ZRV2_v_node;
 
 // True when the node is no live handle of the manager or lies in a system of another manager. A null
-// node, or a live node in no system, is not foreign. One overload per handle type, so that callers need not see the node classes.
+// node, or a live node in no system, is not foreign. One overload per handle type, so that callers need not see the
+// node classes.
 bool zrv2_foreign_node(const ZRV2_manager* manager, ZRV2_s_node* node);
 bool zrv2_foreign_node(const ZRV2_manager* manager, ZRV2_g_node* node);
 bool zrv2_foreign_node(const ZRV2_manager* manager, ZRV2_d_node* node);

@@ -69,9 +69,10 @@ bool owns_system(const ZRV2_manager* manager, const ZRV2_idimension_system* syst
   return system != nullptr && system->manager == manager;
 }
 
-// The node lies in a system of the manager (false for a null node or one in no system).
+// The node is a live handle of the manager and lies in one of its systems (false for a null node,
+// a handle whose node is gone, or a node in no system).
 bool owns_node(const ZRV2_manager* manager, ZRV2_s_node* node) {
-  return node != nullptr && owns_system(manager, node->dimension_system());
+  return manager->handles.is_live(node) && owns_system(manager, node->dimension_system());
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ double ZRV2_manager::value(ZRV2_g_node* node) {
 }
 
 int ZRV2_manager::measured_value(ZRV2_d_node* node, double* out) {
-  if (node == nullptr) return ZRV_MEASURED_STATUS_CANNOT_MEASURE;
+  if (node == nullptr || !handles.is_live(node)) return ZRV_MEASURED_STATUS_CANNOT_MEASURE;
   double value = 0.0;
   const int status = node->curve_length_value(&value);
   if (status == ZRV_MEASURED_STATUS_MEASURED && out != nullptr) *out = value;
@@ -214,25 +214,25 @@ double ZRV2_manager::query_offset_distance(ZRV2_g_node* node, int* side) {
 
 int ZRV2_manager::enquire_transform(ZRV2_g_node* node, double* matrix, double* change1, double* change2,
                                     double* change3) {
-  ZRV2_idimension_system* system = node != nullptr ? node->dimension_system() : nullptr;
+  ZRV2_idimension_system* system = handles.is_live(node) ? node->dimension_system() : nullptr;
   return system != nullptr ? system->enquire_transform(1, node, matrix, change1, change2, change3) : 0;
 }
 
 int ZRV2_manager::enquire_transform_from_initial(ZRV2_g_node* node, double* matrix, double* change1, double* change2,
                                                  double* change3) {
-  ZRV2_idimension_system* system = node != nullptr ? node->dimension_system() : nullptr;
+  ZRV2_idimension_system* system = handles.is_live(node) ? node->dimension_system() : nullptr;
   return system != nullptr ? system->enquire_transform_from_initial(1, node, matrix, change1, change2, change3) : 0;
 }
 
 // ---- Under-defined freedoms ----
 
 int ZRV2_manager::underdefined_dof(ZRV2_g_node* node, ZRV2_dof_record& record) {
-  if (node == nullptr) return ZRV_DOF_UNKNOWN;
+  if (node == nullptr || !handles.is_live(node)) return ZRV_DOF_UNKNOWN;
   ZRV2_idimension_system* system = node->dimension_system();
   return system != nullptr ? system->underdefined_dof(node, record) : ZRV_DOF_UNKNOWN;
 }
 
 int ZRV2_manager::underdefined_status(ZRV2_g_node* node) {
-  if (node == nullptr || node->underdefined_flags == -1) return 0;
+  if (node == nullptr || !handles.is_live(node) || node->underdefined_flags == -1) return 0;
   return node->underdefined_flags;
 }

@@ -10,9 +10,9 @@
 namespace {
 
 // The node's system stores the pointer; a node outside any system keeps it all the same. A node in a
-// system of another manager is refused and keeps its pointer.
+// system of another manager, or a handle whose node is gone, is refused.
 void change_value_node_pointer(const ZRV2_manager* manager, ZRV2_v_node* node, void* pointer) {
-  if (node == nullptr) return;
+  if (node == nullptr || !manager->handles.is_live(node)) return;
   if (ZRV2_idimension_system* system = node->dimension_system()) {
     if (system->manager == manager) system->change_v_node_pointer(node, pointer);
   } else {

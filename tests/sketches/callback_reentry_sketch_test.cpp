@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include <memory>
 #include <vector>
@@ -177,6 +178,118 @@ TEST(CallbackReentrySketchTest, HostRemovalsFromATransformCallbackAreRefusedUnti
   host->container = nullptr;
   EXPECT_EQ(container->RemoveConstraint(1), 1);
   EXPECT_EQ(container->RemoveGeometry(3, 0), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A model whose dimension, radius, geometry, variable and equation were all erased after an
+// evaluation; the handles stay with the application.
+struct Erased {
+  ZRV_dimension_system* h = nullptr;
+  ZRV2_g_node* a = nullptr;  // a live fixed point
+  ZRV2_d_node* d = nullptr;
+  ZRV2_r_node* r = nullptr;
+  ZRV2_g_node* g = nullptr;
+  ZRV2_g_node* v = nullptr;
+  ZRV2_e_node* en = nullptr;
+  void* fresh_dimension = nullptr;  // an application dimension not yet added
+  // Outputs of the calls.
+  double value = 0.0, matrix[3][3] = {}, c1 = 0.0, c2 = 0.0, c3 = 0.0, point[2] = {}, direction[2] = {};
+  int i[6] = {};
+  ZRV2_g_node* g_out = nullptr;
+  ZRV2_r_node* r_out = nullptr;
+  void* pointer_out = nullptr;
+};
+
+// Every call that takes a node, given each kind of erased handle, refuses it or answers as for an
+// unknown node without reading the freed node (the sanitiser reports any read), and the rest of the
+// model solves afterwards.
+TEST(ErasedHandleSketchTest, EveryNodeTakingCallRefusesAnErasedHandleWithoutReadingIt) {
+  const std::function<void(Erased&)> calls[] = {
+      [](Erased& e) { ZRV_change_d_pointer(e.h, e.d, nullptr); },
+      [](Erased& e) { ZRV_change_g_pointer(e.h, e.g, nullptr); },
+      [](Erased& e) { ZRV_change_r_pointer(e.h, e.r, nullptr); },
+      [](Erased& e) { ZRV_changed_d(e.h, e.d, 0); },
+      [](Erased& e) { ZRV_changed_g(e.h, e.g, 0); },
+      [](Erased& e) { ZRV_changed_r(e.h, e.r, 0); },
+      [](Erased& e) { ZRV_fix(e.h, e.g); },
+      [](Erased& e) { ZRV_freeze(e.h, e.g); },
+      [](Erased& e) { ZRV_set_d_label(e.h, e.d, "x"); },
+      [](Erased& e) { ZRV_set_g_label(e.h, e.g, "x"); },
+      [](Erased& e) { ZRV_set_r_label(e.h, e.r, "x"); },
+      [](Erased& e) { ZRV_move_to_set(e.h, e.g, nullptr); },
+      [](Erased& e) { ZRV_status_d(e.h, e.d); },
+      [](Erased& e) { ZRV_status_g(e.h, e.g); },
+      [](Erased& e) { ZRV_status_r(e.h, e.r); },
+      [](Erased& e) { ZRV_status_v(e.h, e.v); },
+      [](Erased& e) { ZRV_measured_value(e.h, e.d, &e.value); },
+      [](Erased& e) { ZRV_enquire_transform(e.h, e.g, e.matrix, &e.c1, &e.c2, &e.c3); },
+      [](Erased& e) { ZRV_enquire_transform_from_initial(e.h, e.g, e.matrix, &e.c1, &e.c2, &e.c3); },
+      [](Erased& e) { ZRV_underdefined_status(e.h, e.g); },
+      [](Erased& e) {
+        ZRV_underdefined_dof(e.h, e.g, &e.i[0], &e.i[1], &e.i[2], &e.i[3], &e.i[4], e.point, &e.i[5], e.direction);
+      },
+      [](Erased& e) { ZRV_last_evaluation_type_d(e.h, e.d); },
+      [](Erased& e) { ZRV_last_evaluation_type_g(e.h, e.g); },
+      [](Erased& e) { ZRV_last_evaluation_type_r(e.h, e.r); },
+      [](Erased& e) { ZRV_reset_d(e.h, e.d); },
+      [](Erased& e) { ZRV_reset_g(e.h, e.g); },
+      [](Erased& e) { ZRV_reset_r(e.h, e.r); },
+      [](Erased& e) { ZRV_reset_v(e.h, e.v); },
+      [](Erased& e) { ZRV_satisfied_d(e.h, e.d, 1e-8, 100); },
+      [](Erased& e) { ZRV_satisfied_r(e.h, e.r, 1e-8, 100); },
+      [](Erased& e) { ZRV_get_g_of_r(e.h, e.r, &e.g_out, &e.pointer_out); },
+      [](Erased& e) { ZRV_get_r_of_v(e.h, e.v, &e.r_out, &e.pointer_out); },
+      [](Erased& e) { ZRV_get_s_of_g(e.h, e.g, &e.g_out, &e.pointer_out); },
+      [](Erased& e) { ZRV_get_v_of_d(e.h, e.d, &e.g_out, &e.pointer_out); },
+      [](Erased& e) { ZRV_status_e(e.h, e.en); },
+      [](Erased& e) { ZRV_changed_e(e.h, e.en, 0); },
+      [](Erased& e) { ZRV_change_e_pointer(e.h, e.en, nullptr); },
+      [](Erased& e) { ZRV_satisfied_e(e.h, e.en, 1e-8, 100); },
+      [](Erased& e) { ZRV_reset_e(e.h, e.en); },
+      [](Erased& e) { ZRV_last_evaluation_type_e(e.h, e.en); },
+      [](Erased& e) { ZRV_set_e_label(e.h, e.en, "x"); },
+      [](Erased& e) { ZRV_evaluate(e.h, 1, &e.g, ZRV_STANDARD_SOLVE); },
+      [](Erased& e) { ZRV_add_d(e.h, e.fresh_dimension, e.a, e.g); },
+      [](Erased& e) { ZRV_application_pointer_v(e.h, e.v); },
+      [](Erased& e) { ZRV_move_to_set(e.h, e.a, e.g); },
+  };
+  int index = 0;
+  for (const auto& call : calls) {
+    SCOPED_TRACE(index++);
+    ZrvSketch s;
+    FakeGeometry* a = s.app.add_point(0, 0);
+    FakeGeometry* b = s.app.add_point(5, 1);
+    FakeGeometry* c = s.app.add_circle(5, 5, 2);
+    s.keep(a, true);
+    s.keep(b, false);
+    s.keep(c, false);
+    Erased e;
+    e.h = s.h;
+    e.a = s.node_of(a);
+    e.d = s.constrain(ZRV_DISTANCE, 3.0, a, b);
+    e.r = ZRV_add_r(s.h, s.app.add_dimension(ZRV_RADIUS, 2.0, c), s.node_of(c));
+    e.g = s.node_of(b);
+    e.v = ZRV_add_v(s.h, s.app.add_point(9, 9));
+    e.en = ZRV_add_e_value(s.h, 1.0);
+    e.fresh_dimension = s.app.add_dimension(ZRV_DISTANCE, 1.0, a, b);
+    ZRV_evaluate(s.h, 3, s.nodes.data(), ZRV_STANDARD_SOLVE);
+    ZRV_erase_d(s.h, e.d);
+    ZRV_erase_r(s.h, e.r);
+    ZRV_erase_g(s.h, e.g);
+    ZRV_erase_g(s.h, e.v);
+    ZRV_erase_e(s.h, e.en);
+    call(e);
+    EXPECT_EQ(e.g_out, nullptr);
+    EXPECT_EQ(e.r_out, nullptr);
+    // The circle keeps its radius when the rest is solved again.
+    ZRV2_g_node* rest[] = {s.node_of(a), s.node_of(c)};
+    ZRV_evaluate(s.h, 2, rest, ZRV_STANDARD_SOLVE);
+    EXPECT_EQ(a->x, 0.0);
+    EXPECT_EQ(a->y, 0.0);
+  }
 }
 
 }  // namespace
