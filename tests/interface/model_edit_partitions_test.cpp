@@ -306,6 +306,14 @@ TEST(ModelEditPartitionsTest, AdditionsLandInTheSystemOfWhatTheyStandOn) {
   ZRV2_g_node* const pattern = ZRV_add_pattern(s.h, s.app.add_point(0, 0), s.l);
   ASSERT_NE(pattern, nullptr);
   EXPECT_EQ(s.sys(pattern), s.sys(s.l));
+  // A pattern is never fixed: the call changes nothing, queues nothing and keeps the checkers.
+  const int fixity = pattern->fixity;
+  s.m()->repartition_queue.clear();
+  s.arm_checkers();
+  ZRV_fix(s.h, pattern);
+  EXPECT_EQ(pattern->fixity, fixity);
+  EXPECT_TRUE(s.m()->repartition_queue.empty());
+  EXPECT_FALSE(s.checkers_dropped());
 
   ZRV2_d_node* const on_a = static_cast<ZRV2_v_node*>(a->d_list.head)->to_d_node();
   ZRV2_g_node* const variable = ZRV_add_vd(s.h, token, on_a);

@@ -480,3 +480,28 @@ TEST_F(ManagerEditTest, DimensionToAHelpParameterTiesItsHelpPoint) {
   m()->erase_d(d);
   EXPECT_EQ(p->equal_parameter_constraint_count(), ties_before);
 }
+
+// Erasing a dimension on one geometry or a help parameter cannot cut a partition: nothing is queued,
+// and the checkers are dropped.
+TEST_F(ManagerEditTest, ErasedRadiusAndHelpParameterQueueNothing) {
+  ZRV2_idimension_system* const s1 = new_partition();
+  zrv_test::FakeGeometry* const c = app.add_circle(0, 0, 2);
+  ZRV2_g_node* const pc = node_in(s1, c, kGKindCircle);
+  ZRV2_r_node* const r = m()->add_r(app.add_dimension(ZRV_RADIUS, 2.0, c), pc);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->dimension_system(), s1);
+  pc->help_points = new ZRV2_p_node_list(pc);
+  auto* const p = new ZRV2_p_node(pc->help_points, nullptr, m()->context);
+  m()->handles.enter(p);  // made in place, not by an add function: handed out here
+  m()->repartition_queue.clear();
+  arm_checkers();
+  m()->erase_r(r);
+  EXPECT_TRUE(m()->repartition_queue.empty());
+  EXPECT_TRUE(checkers_dropped());
+  EXPECT_EQ(s1->r_list.count(), 0);
+  arm_checkers();
+  m()->erase_p(p);
+  EXPECT_TRUE(m()->repartition_queue.empty());
+  EXPECT_TRUE(checkers_dropped());
+  EXPECT_EQ(pc->help_points->head, nullptr);
+}

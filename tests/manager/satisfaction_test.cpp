@@ -215,8 +215,10 @@ TEST_F(SatisfactionTest, NullOrEmptyInput) {
   EXPECT_EQ(m()->satisfied_d(nullptr, 1e-6, 100.0), ZRV_SS_NOT_CHECKED);
   EXPECT_EQ(m()->satisfied_r(nullptr, 1e-6, 100.0), ZRV_SS_NOT_CHECKED);
   EXPECT_EQ(m()->satisfied_e(nullptr, 1e-6, 100.0), ZRV_SS_NOT_CHECKED);
-  // An empty model holds everything.
+  // An empty model holds everything; its root system still refuses an unusable resolution.
   EXPECT_EQ(m()->model_satisfied(0, 1e-6, 100.0), ZRV_SS_SATISFIED);
+  EXPECT_EQ(m()->model_satisfied(0, 1e20, 1.0), ZRV_SS_INVALID_RESOLUTION);
+  EXPECT_TRUE(g_reports.empty());
 }
 
 // Patterned constraints through the interface: the pattern step is measured from the instances of
