@@ -505,3 +505,26 @@ TEST_F(ManagerEditTest, ErasedRadiusAndHelpParameterQueueNothing) {
   EXPECT_TRUE(checkers_dropped());
   EXPECT_EQ(pc->help_points->head, nullptr);
 }
+
+// Copies and offsets are made beside their source, in its partition; without an application object,
+// or on a source the manager does not hold, nothing is made.
+TEST_F(ManagerEditTest, CopiesAndOffsetsLandInTheirSourcesPartition) {
+  ZRV2_idimension_system* const s1 = new_partition();
+  new_partition();
+  ZRV2_g_node* const curve = node_in(s1, app.add_point(2, 0), kGKindParametric);
+  arm_checkers();
+  ZRV2_g_node* const copy = m()->add_copy_g(app.add_point(2, 1), curve);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->dimension_system(), s1);
+  EXPECT_TRUE(checkers_dropped());
+  arm_checkers();
+  ZRV2_g_node* const offset = m()->add_offset_g(app.add_point(2, 2), curve);
+  ASSERT_NE(offset, nullptr);
+  EXPECT_EQ(offset->dimension_system(), s1);
+  EXPECT_TRUE(checkers_dropped());
+  arm_checkers();
+  EXPECT_EQ(m()->add_copy_g(nullptr, curve), nullptr);
+  EXPECT_EQ(m()->add_offset_g(app.add_point(2, 3), nullptr), nullptr);
+  EXPECT_FALSE(checkers_dropped());
+  EXPECT_TRUE(m()->repartition_queue.empty());
+}
