@@ -38,10 +38,9 @@ using zrv_test::FakeGeometry;
 //   C: fixed R (10, 10) on the free line L (horizontal at first).
 // After the first evaluation A, B and C are partitions of their own; A and B each hold a copy of the
 // axis, which itself lies in a system of fixed geometry.
-struct PartitionedSketch {
+struct PartitionedSketch : zrv_test::ZrvSketch {
   PartitionedSketch() {
-    h = new (memory) ZRV_dimension_system(nullptr);
-    app.enable_dimension_details();
+    app.enable_dimension_details();  // directed distances answered: the table is registered again
     app.register_with(h);
     o = add(app.add_point(0, 0), true);
     p = add(app.add_point(3, 4), false);
@@ -56,18 +55,8 @@ struct PartitionedSketch {
     q_axis = relate(ZRV_DISTANCE, 9.0, q, axis);
     relate(ZRV_COINCIDENT, 0.0, r, l);
   }
-  ~PartitionedSketch() { ZRV_delete_dimension_system(h); }
-  PartitionedSketch(const PartitionedSketch&) = delete;
-  PartitionedSketch& operator=(const PartitionedSketch&) = delete;
-
   ZRV2_manager* m() const { return h->manager; }
-  ZRV2_g_node* add(FakeGeometry* g, bool fixed) {
-    ZRV2_g_node* const node = ZRV_add_g(h, g);
-    EXPECT_NE(node, nullptr);
-    if (fixed) ZRV_fix(h, node);
-    nodes.push_back(node);
-    return node;
-  }
+  ZRV2_g_node* add(FakeGeometry* g, bool fixed) { return node_of(keep(g, fixed)); }
   static FakeGeometry* fake(ZRV2_g_node* g) { return static_cast<FakeGeometry*>(g->application_pointer()); }
   FakeDimension* dimension(int type, double value, ZRV2_g_node* a, ZRV2_g_node* b) {
     return app.add_dimension(type, value, fake(a), b != nullptr ? fake(b) : nullptr);
@@ -77,7 +66,6 @@ struct PartitionedSketch {
     EXPECT_NE(d, nullptr);
     return d;
   }
-  int evaluate() { return ZRV_evaluate(h, static_cast<int>(nodes.size()), nodes.data(), ZRV_STANDARD_SOLVE); }
   // Evaluates once and checks the partitions described above.
   void split() {
     ASSERT_EQ(evaluate(), ZRV_FULL_EVAL);
@@ -119,10 +107,6 @@ struct PartitionedSketch {
   FakeGeometry* pf() const { return fake(p); }
   FakeGeometry* qf() const { return fake(q); }
 
-  zrv_test::FakeApplication app;
-  alignas(ZRV_dimension_system) unsigned char memory[sizeof(ZRV_dimension_system)];
-  ZRV_dimension_system* h = nullptr;
-  std::vector<ZRV2_g_node*> nodes;
   ZRV2_d_node* q_axis = nullptr;  // Q's distance from the axis
   ZRV2_g_node *o = nullptr, *p = nullptr, *o2 = nullptr, *q = nullptr, *r = nullptr, *l = nullptr, *axis = nullptr;
 };

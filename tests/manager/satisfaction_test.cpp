@@ -65,6 +65,16 @@ class SatisfactionTest : public ::testing::Test {
     nodes.push_back(m()->add_d(f, a, b, 0));
     return f;
   }
+  // The model's only constraint, `wrong` (not satisfied), is held by rigid geometry: the model check
+  // leaves it out unless asked to check everything; the single enquiry always tests it.
+  void expect_left_out_unless_all_checked(zrv_test::FakeDimension* wrong) {
+    EXPECT_EQ(m()->model_satisfied(0, 1e-6, 100.0), ZRV_SS_SATISFIED);
+    EXPECT_TRUE(g_reports.empty());
+    EXPECT_EQ(m()->model_satisfied(1, 1e-6, 100.0), ZRV_SS_NOT_SATISFIED);
+    ASSERT_EQ(g_reports.size(), 1u);
+    EXPECT_EQ(g_reports[0].second, wrong);
+    EXPECT_EQ(m()->satisfied_d(nodes[0], 1e-6, 100.0), ZRV_SS_NOT_SATISFIED);
+  }
   static zrv_test::FakeGeometry* fake_of(ZRV2_g_node* g) {
     return static_cast<zrv_test::FakeGeometry*>(g->application_pointer());
   }
@@ -184,13 +194,7 @@ TEST_F(SatisfactionTest, ConstraintBetweenFixedGeometryIsLeftOutUnlessAllAreChec
   zrv_test::FakeDimension* wrong = distance(a, b, 6.0);
   m()->fix(a);
   m()->fix(b);
-  EXPECT_EQ(m()->model_satisfied(0, 1e-6, 100.0), ZRV_SS_SATISFIED);
-  EXPECT_TRUE(g_reports.empty());
-  EXPECT_EQ(m()->model_satisfied(1, 1e-6, 100.0), ZRV_SS_NOT_SATISFIED);
-  ASSERT_EQ(g_reports.size(), 1u);
-  EXPECT_EQ(g_reports[0].second, wrong);
-  // The single enquiry always tests it.
-  EXPECT_EQ(m()->satisfied_d(nodes[0], 1e-6, 100.0), ZRV_SS_NOT_SATISFIED);
+  expect_left_out_unless_all_checked(wrong);
 }
 
 TEST_F(SatisfactionTest, RadiusHeldByAFixedCircleIsLeftOut) {
@@ -580,8 +584,7 @@ TEST_F(SatisfactionTest, ModelCheckReportsEachStatusListNewestFirst) {
   EXPECT_EQ(g_reports[2].second, token);
 }
 
-// A constraint between two members of one rigid set is held by the set: the model check leaves it
-// out unless asked to check everything, and the single enquiry always tests it.
+// A constraint between two members of one rigid set is held by the set.
 TEST_F(SatisfactionTest, ConstraintInsideARigidSetIsLeftOutUnlessAllAreChecked) {
   zrv_test::FakeGeometry* const frame = app.add_point(0, 0);
   frame->type = ZRV_SET;
@@ -590,13 +593,7 @@ TEST_F(SatisfactionTest, ConstraintInsideARigidSetIsLeftOutUnlessAllAreChecked) 
   ZRV2_g_node* const b = point(3, 4);
   ASSERT_EQ(m()->move_to_set(a, set), 1);
   ASSERT_EQ(m()->move_to_set(b, set), 1);
-  zrv_test::FakeDimension* const wrong = distance(a, b, 6.0);
-  EXPECT_EQ(m()->model_satisfied(0, 1e-6, 100.0), ZRV_SS_SATISFIED);
-  EXPECT_TRUE(g_reports.empty());
-  EXPECT_EQ(m()->model_satisfied(1, 1e-6, 100.0), ZRV_SS_NOT_SATISFIED);
-  ASSERT_EQ(g_reports.size(), 1u);
-  EXPECT_EQ(g_reports[0].second, wrong);
-  EXPECT_EQ(m()->satisfied_d(nodes[0], 1e-6, 100.0), ZRV_SS_NOT_SATISFIED);
+  expect_left_out_unless_all_checked(distance(a, b, 6.0));
 }
 
 namespace {
