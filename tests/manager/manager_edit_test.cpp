@@ -528,3 +528,22 @@ TEST_F(ManagerEditTest, CopiesAndOffsetsLandInTheirSourcesPartition) {
   EXPECT_FALSE(checkers_dropped());
   EXPECT_TRUE(m()->repartition_queue.empty());
 }
+
+// With partitioning off every addition goes to the root, and an edit that would join systems or
+// queue them leaves the root as it is.
+TEST_F(ManagerEditTest, WithoutPartitioningEverythingStaysInTheRoot) {
+  m()->partitioning = 0;
+  zrv_test::FakeGeometry* const token = app.add_point(9, 9);
+  ZRV2_e_node* const e = m()->add_e(1.0);
+  ZRV2_g_node* const v = m()->add_v(token);
+  ASSERT_TRUE(e != nullptr && v != nullptr);
+  EXPECT_EQ(e->dimension_system(), m()->root_system);
+  EXPECT_EQ(v->dimension_system(), m()->root_system);
+  EXPECT_EQ(m()->systems->count(), 1);
+  EXPECT_EQ(m()->add_v_to_e(2.0, e, v), 1);
+  EXPECT_EQ(m()->add_v_to_e(2.0, e, v), 0);  // removed again: nothing to queue without partitions
+  ZRV2_g_node* const p = m()->add_g(app.add_point(0, 0), 0);
+  m()->fix(p);
+  EXPECT_TRUE(m()->repartition_queue.empty());
+  EXPECT_EQ(m()->systems->count(), 1);
+}
