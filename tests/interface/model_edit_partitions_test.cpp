@@ -240,15 +240,22 @@ TEST(ModelEditPartitionsTest, EditsQueueThePartitionsTheyMayCut) {
       {"fix a fixed point", [](PartitionedSketch& s) { ZRV_fix(s.h, s.o); },
        [](PartitionedSketch& s) { return Systems{s.sys(s.o)}; }, true},
       {"fix the shared axis", [](PartitionedSketch& s) { ZRV_fix(s.h, s.axis); },
-       [](PartitionedSketch& s) { return s.sorted({s.sys(s.axis), s.sys(s.p), s.sys(s.q)}); }, true},
+       [](PartitionedSketch& s) {
+         return s.sorted({s.sys(s.axis), s.sys(s.p), s.sys(s.q)});
+       },
+       true},
       {"freeze a fixed point", [](PartitionedSketch& s) { ZRV_freeze(s.h, s.o2); },
        [](PartitionedSketch& s) { return Systems{s.sys(s.o2)}; }, true},
       {"freeze a free point", [](PartitionedSketch& s) { ZRV_freeze(s.h, s.p); },
        [](PartitionedSketch&) { return Systems{}; }, true},
-      {"erase a distance", [](PartitionedSketch& s) { ZRV_erase_d(s.h, static_cast<ZRV2_v_node*>(s.sys(s.q)->d_list.head)->to_d_node()); },
+      {"erase a distance",
+       [](PartitionedSketch& s) { ZRV_erase_d(s.h, static_cast<ZRV2_v_node*>(s.sys(s.q)->d_list.head)->to_d_node()); },
        [](PartitionedSketch& s) { return Systems{s.sys(s.q)}; }, true},
       {"erase the shared axis", [](PartitionedSketch& s) { ZRV_erase_g(s.h, s.axis); },
-       [](PartitionedSketch& s) { return s.sorted({s.sys(s.axis), s.sys(s.p), s.sys(s.q)}); }, true},
+       [](PartitionedSketch& s) {
+         return s.sorted({s.sys(s.axis), s.sys(s.p), s.sys(s.q)});
+       },
+       true},
       {"change notice", [](PartitionedSketch& s) { ZRV_changed_g(s.h, s.axis, CHANGED_UNTIL_EVALUATE); },
        [](PartitionedSketch&) { return Systems{}; }, false},
       {"label", [](PartitionedSketch& s) { ZRV_set_g_label(s.h, s.axis, "axis"); },
@@ -388,8 +395,7 @@ TEST(ModelEditPartitionsTest, ChiralityRequestTakesTheCopyInTheDimensionsSystem)
   if (::testing::Test::HasFatalFailure()) return;
   ZRV2_idimension_system* const a = s.sys(s.p);
   // P as far from the axis as O is from P: both pairs lie in A, on A's copy of the axis.
-  ZRV2_d_node* const equal =
-      ZRV_add_d4(s.h, s.dimension(ZRV_EQUAL_DISTANCE, 0.0, s.p, s.axis), s.p, s.axis, s.o, s.p);
+  ZRV2_d_node* const equal = ZRV_add_d4(s.h, s.dimension(ZRV_EQUAL_DISTANCE, 0.0, s.p, s.axis), s.p, s.axis, s.o, s.p);
   ASSERT_NE(equal, nullptr);
   ASSERT_EQ(equal->dimension_system(), a);
   EXPECT_EQ(a->f_list.count(), 0);
