@@ -191,8 +191,9 @@ int ZRV2_idimension_system::reset_transforms_and_data() {
   resolved_list.for_each_deep(reset);
   unknown_list.for_each_deep(reset);
   unresolved_list.for_each_deep(reset);
-  d_list.for_each_flat([](ZRV2_v_node* v) { v->data_option(); });
-  internal_d_list.for_each_flat([](ZRV2_v_node* v) { v->data_option(); });
+  // The constraints' data options are only read at this point, and a read changes nothing: the option
+  // a resolve gave (0 where a frame-like geometry left the solution code untrusted) stays for the
+  // compute pass, and the next preparation gives 1 back. So the two constraint lists are not walked.
   return 1;
 }
 

@@ -161,6 +161,7 @@ ZRV2_e_node* ZRV2_manager::add_e(void* pointer, double value) {
 }
 
 ZRV2_g_node* ZRV2_manager::add_relative_transform(void* pointer) {
+  // The transform's value is asked of its application object: without one it could never be read.
   if (pointer == nullptr) return nullptr;
   ZRV2_g_node* const node = root_system->add_relative_transform_node(pointer);
   discard_checkers();
@@ -519,6 +520,8 @@ int ZRV2_manager::add_p_to_e(void* pointer, ZRV2_e_node* equation, ZRV2_p_node* 
   return added;
 }
 
+// A null application pointer is taken: the interface body stores whatever pointer it is given, and
+// only a missing geometry or constraint answers null.
 ZRV2_p_node* ZRV2_manager::parameter_node(void* pointer, ZRV2_g_node* geometry, ZRV2_d_node* dimension) {
   if (geometry == nullptr || dimension == nullptr || foreign(this, geometry) || foreign(this, dimension))
     return nullptr;

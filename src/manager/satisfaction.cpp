@@ -369,6 +369,8 @@ int ZRV2_manager::satisfied_e(ZRV2_e_node* node, double resolution, double size)
 // ---- Model check ----
 
 int ZRV2_manager::model_satisfied(int check_all, double resolution, double size) {
+  // The root system always stands, also in an empty model: the resolution is still checked against
+  // it, so an unusable resolution is refused whether or not the model holds anything.
   if (systems == nullptr || systems->count() == 0) return ZRV_SS_SATISFIED;
   bool valid = true;
   for_each_system(systems, [&](ZRV2_idimension_system* system) {

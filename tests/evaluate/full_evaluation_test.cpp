@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "geometry/dimensions/dimension_data.h"
 #include "numeric/evaluation_call_memory.h"
 #include "interface/solve_state.h"
 #include "nodes/ap_node.h"
@@ -281,6 +282,20 @@ TEST_F(FullEvaluationTest, TransformResetReachesEveryGeometryList) {
       EXPECT_TRUE(g->geometry_object()->get_transform_record(n, record).is_identity(tol, tol)) << n;
     }
   }
+}
+
+// The data option a resolve gives a constraint (0 where the solution code of a frame-like geometry is
+// not trusted) lasts through the transform reset into the compute pass.
+TEST_F(FullEvaluationTest, TransformResetLeavesTheConstraintsDataOptions) {
+  zrv_test::FakeDimension* const owner = app.add_dimension(ZRV_TANGENT, 0.0, nullptr);
+  owner->has_help_point = true;
+  ZRV2_g_node* const c = circle(root());
+  ZRV2_g_node* const l = line(root(), 0, 1, 1, 0);
+  auto* const d = new ZRV2_d_node(nullptr, c, l, &root()->d_list, TANGENT, owner, 0);
+  ASSERT_GT(d->dimension_data()->help_point_count(), 0);
+  d->set_data_option(0);
+  EXPECT_EQ(root()->reset_transforms_and_data(), 1);
+  EXPECT_EQ(d->data_option(), 0);
 }
 
 }  // namespace

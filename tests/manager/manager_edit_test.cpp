@@ -482,3 +482,70 @@ TEST_F(ManagerEditTest, DimensionToAHelpParameterTiesItsHelpPoint) {
   m()->erase_d(d);
   EXPECT_EQ(p->equal_parameter_constraint_count(), ties_before);
 }
+
+// Erasing a dimension on one geometry or a help parameter cannot cut a partition: nothing is queued,
+// and the checkers are dropped.
+TEST_F(ManagerEditTest, ErasedRadiusAndHelpParameterQueueNothing) {
+  ZRV2_idimension_system* const s1 = new_partition();
+  zrv_test::FakeGeometry* const c = app.add_circle(0, 0, 2);
+  ZRV2_g_node* const pc = node_in(s1, c, kGKindCircle);
+  ZRV2_r_node* const r = m()->add_r(app.add_dimension(ZRV_RADIUS, 2.0, c), pc);
+  ASSERT_NE(r, nullptr);
+  ASSERT_EQ(r->dimension_system(), s1);
+  pc->help_points = new ZRV2_p_node_list(pc);
+  auto* const p = new ZRV2_p_node(pc->help_points, nullptr, m()->context);
+  m()->handles.enter(p);  // made in place, not by an add function: handed out here
+  m()->repartition_queue.clear();
+  arm_checkers();
+  m()->erase_r(r);
+  EXPECT_TRUE(m()->repartition_queue.empty());
+  EXPECT_TRUE(checkers_dropped());
+  EXPECT_EQ(s1->r_list.count(), 0);
+  arm_checkers();
+  m()->erase_p(p);
+  EXPECT_TRUE(m()->repartition_queue.empty());
+  EXPECT_TRUE(checkers_dropped());
+  EXPECT_EQ(pc->help_points->head, nullptr);
+}
+
+// Copies and offsets are made beside their source, in its partition; without an application object,
+// or on a source the manager does not hold, nothing is made.
+TEST_F(ManagerEditTest, CopiesAndOffsetsLandInTheirSourcesPartition) {
+  ZRV2_idimension_system* const s1 = new_partition();
+  new_partition();
+  ZRV2_g_node* const curve = node_in(s1, app.add_point(2, 0), kGKindParametric);
+  arm_checkers();
+  ZRV2_g_node* const copy = m()->add_copy_g(app.add_point(2, 1), curve);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->dimension_system(), s1);
+  EXPECT_TRUE(checkers_dropped());
+  arm_checkers();
+  ZRV2_g_node* const offset = m()->add_offset_g(app.add_point(2, 2), curve);
+  ASSERT_NE(offset, nullptr);
+  EXPECT_EQ(offset->dimension_system(), s1);
+  EXPECT_TRUE(checkers_dropped());
+  arm_checkers();
+  EXPECT_EQ(m()->add_copy_g(nullptr, curve), nullptr);
+  EXPECT_EQ(m()->add_offset_g(app.add_point(2, 3), nullptr), nullptr);
+  EXPECT_FALSE(checkers_dropped());
+  EXPECT_TRUE(m()->repartition_queue.empty());
+}
+
+// With partitioning off every addition goes to the root, and an edit that would join systems or
+// queue them leaves the root as it is.
+TEST_F(ManagerEditTest, WithoutPartitioningEverythingStaysInTheRoot) {
+  m()->partitioning = 0;
+  zrv_test::FakeGeometry* const token = app.add_point(9, 9);
+  ZRV2_e_node* const e = m()->add_e(1.0);
+  ZRV2_g_node* const v = m()->add_v(token);
+  ASSERT_TRUE(e != nullptr && v != nullptr);
+  EXPECT_EQ(e->dimension_system(), m()->root_system);
+  EXPECT_EQ(v->dimension_system(), m()->root_system);
+  EXPECT_EQ(m()->systems->count(), 1);
+  EXPECT_EQ(m()->add_v_to_e(2.0, e, v), 1);
+  EXPECT_EQ(m()->add_v_to_e(2.0, e, v), 0);  // removed again: nothing to queue without partitions
+  ZRV2_g_node* const p = m()->add_g(app.add_point(0, 0), 0);
+  m()->fix(p);
+  EXPECT_TRUE(m()->repartition_queue.empty());
+  EXPECT_EQ(m()->systems->count(), 1);
+}

@@ -6,19 +6,23 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <new>
 #include <utility>
 #include <vector>
 
 #include "evaluate/dimension_system.h"
+#include "geometry/dimensions/dimension_data.h"
 #include "interface/dimension_system.h"
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "manager/manager.h"
 #include "nodes/d_node.h"
+#include "nodes/e_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/r_node.h"
+#include "numeric/equation.h"
 #include "support/fake_application.h"
 #include "zrv/zrv.h"
 #include "zrv/zrv_enums.h"
@@ -60,6 +64,16 @@ class SatisfactionTest : public ::testing::Test {
     zrv_test::FakeDimension* f = app.add_dimension(ZRV_DISTANCE, value, fake_of(a), fake_of(b));
     nodes.push_back(m()->add_d(f, a, b, 0));
     return f;
+  }
+  // The model's only constraint, `wrong` (not satisfied), is held by rigid geometry: the model check
+  // leaves it out unless asked to check everything; the single enquiry always tests it.
+  void expect_left_out_unless_all_checked(zrv_test::FakeDimension* wrong) {
+    EXPECT_EQ(m()->model_satisfied(0, 1e-6, 100.0), ZRV_SS_SATISFIED);
+    EXPECT_TRUE(g_reports.empty());
+    EXPECT_EQ(m()->model_satisfied(1, 1e-6, 100.0), ZRV_SS_NOT_SATISFIED);
+    ASSERT_EQ(g_reports.size(), 1u);
+    EXPECT_EQ(g_reports[0].second, wrong);
+    EXPECT_EQ(m()->satisfied_d(nodes[0], 1e-6, 100.0), ZRV_SS_NOT_SATISFIED);
   }
   static zrv_test::FakeGeometry* fake_of(ZRV2_g_node* g) {
     return static_cast<zrv_test::FakeGeometry*>(g->application_pointer());
@@ -180,13 +194,7 @@ TEST_F(SatisfactionTest, ConstraintBetweenFixedGeometryIsLeftOutUnlessAllAreChec
   zrv_test::FakeDimension* wrong = distance(a, b, 6.0);
   m()->fix(a);
   m()->fix(b);
-  EXPECT_EQ(m()->model_satisfied(0, 1e-6, 100.0), ZRV_SS_SATISFIED);
-  EXPECT_TRUE(g_reports.empty());
-  EXPECT_EQ(m()->model_satisfied(1, 1e-6, 100.0), ZRV_SS_NOT_SATISFIED);
-  ASSERT_EQ(g_reports.size(), 1u);
-  EXPECT_EQ(g_reports[0].second, wrong);
-  // The single enquiry always tests it.
-  EXPECT_EQ(m()->satisfied_d(nodes[0], 1e-6, 100.0), ZRV_SS_NOT_SATISFIED);
+  expect_left_out_unless_all_checked(wrong);
 }
 
 TEST_F(SatisfactionTest, RadiusHeldByAFixedCircleIsLeftOut) {
@@ -211,8 +219,10 @@ TEST_F(SatisfactionTest, NullOrEmptyInput) {
   EXPECT_EQ(m()->satisfied_d(nullptr, 1e-6, 100.0), ZRV_SS_NOT_CHECKED);
   EXPECT_EQ(m()->satisfied_r(nullptr, 1e-6, 100.0), ZRV_SS_NOT_CHECKED);
   EXPECT_EQ(m()->satisfied_e(nullptr, 1e-6, 100.0), ZRV_SS_NOT_CHECKED);
-  // An empty model holds everything.
+  // An empty model holds everything; its root system still refuses an unusable resolution.
   EXPECT_EQ(m()->model_satisfied(0, 1e-6, 100.0), ZRV_SS_SATISFIED);
+  EXPECT_EQ(m()->model_satisfied(0, 1e20, 1.0), ZRV_SS_INVALID_RESOLUTION);
+  EXPECT_TRUE(g_reports.empty());
 }
 
 // Patterned constraints through the interface: the pattern step is measured from the instances of
@@ -472,4 +482,150 @@ TEST(EqualDistanceHelpPointTest, EachPairIsMeasuredAtItsOwnHelpPoints) {
     g_equal_help = {};
     ZRV_delete_dimension_system(h);
   }
+}
+
+// ---- Enquiries across partitions, equations, sets and unwinding ----
+
+namespace {
+
+// The positions read from the host so far, over the given geometry.
+int position_reads(std::initializer_list<zrv_test::FakeGeometry*> geometry) {
+  int reads = 0;
+  for (const zrv_test::FakeGeometry* g : geometry) reads += g->queries;
+  return reads;
+}
+
+}  // namespace
+
+// Every single enquiry refuses a resolution finer than its system's size tolerance or coarser than a
+// tenth of the size, and measures nothing then; between the two it answers whether its node holds.
+TEST_F(SatisfactionTest, SingleEnquiriesValidateTheResolutionForTheirOwnSystem) {
+  ZRV2_g_node* const a = point(0, 0);
+  ZRV2_g_node* const b = point(100, 0);
+  distance(a, b, 100.0);
+  zrv_test::FakeGeometry* const circle = app.add_circle(50, 0, 2);
+  ZRV2_r_node* const r = m()->add_r(app.add_dimension(ZRV_RADIUS, 2.0, circle), m()->add_g(circle, 0));
+  ZRV2_e_node* const held = m()->add_e(0.0);
+  ZRV2_e_node* const broken = m()->add_e(5.0);
+  ASSERT_TRUE(r != nullptr && held != nullptr && broken != nullptr);
+  struct Case {
+    const char* name;
+    std::function<int(double, double)> ask;
+    int answer;  // at a usable resolution
+  };
+  const Case cases[] = {
+      {"d", [&](double l, double s) { return m()->satisfied_d(nodes[0], l, s); }, ZRV_SS_SATISFIED},
+      {"r", [&](double l, double s) { return m()->satisfied_r(r, l, s); }, ZRV_SS_SATISFIED},
+      {"e held", [&](double l, double s) { return m()->satisfied_e(held, l, s); }, ZRV_SS_SATISFIED},
+      {"e broken", [&](double l, double s) { return m()->satisfied_e(broken, l, s); }, ZRV_SS_NOT_SATISFIED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.ask(1e-6, 1000.0), c.answer);
+    EXPECT_EQ(c.ask(1.0, 10.0), c.answer);  // a tenth of the size exactly
+    const int reads = position_reads({fake_of(a), fake_of(b), circle});
+    EXPECT_EQ(c.ask(std::nextafter(1.0, 2.0), 10.0), ZRV_SS_INVALID_RESOLUTION);
+    EXPECT_EQ(c.ask(1e-14, 1000.0), ZRV_SS_INVALID_RESOLUTION);  // below the size tolerance
+    EXPECT_EQ(position_reads({fake_of(a), fake_of(b), circle}), reads);
+  }
+  EXPECT_TRUE(g_reports.empty());
+}
+
+// The model check validates every system before it measures any: one system too large for the
+// resolution refuses the whole check, and no geometry is read afresh.
+TEST_F(SatisfactionTest, ModelCheckRefusesWhenAnySystemCannotUseTheResolution) {
+  ZRV2_g_node* const a = point(0, 0);
+  ZRV2_g_node* const b = point(3, 4);
+  zrv_test::FakeDimension* const near = distance(a, b, 5.0);
+  ZRV2_g_node* const c = point(1e9, 0);
+  ZRV2_g_node* const d = point(1e9 + 3, 4);
+  distance(c, d, 5.0);
+  ASSERT_EQ(m()->repartition(), 1);
+  ASSERT_NE(a->dimension_system(), c->dimension_system());
+  near->value = 6.0;  // a failure the check would report if it ran
+  const int reads = position_reads({fake_of(a), fake_of(b), fake_of(c), fake_of(d)});
+  // 1e-9 suits the system near the origin (tolerance about 1e-13), not the one at 1e9 (about 1e-5).
+  EXPECT_EQ(m()->model_satisfied(1, 1e-9, 1e5), ZRV_SS_INVALID_RESOLUTION);
+  EXPECT_EQ(position_reads({fake_of(a), fake_of(b), fake_of(c), fake_of(d)}), reads);
+  EXPECT_TRUE(g_reports.empty());
+  EXPECT_EQ(m()->satisfied_d(nodes[0], 1e-9, 1e5), ZRV_SS_NOT_SATISFIED);  // its own system suits
+  EXPECT_EQ(m()->satisfied_d(nodes[1], 1e-9, 1e5), ZRV_SS_INVALID_RESOLUTION);
+  // A resolution both systems can use checks both.
+  EXPECT_EQ(m()->model_satisfied(1, 1e-4, 1e5), ZRV_SS_NOT_SATISFIED);
+  ASSERT_EQ(g_reports.size(), 1u);
+  EXPECT_EQ(g_reports[0].second, near);
+}
+
+// Within one status the node recorded last is reported first; equations are recorded after the
+// constraints of their system and reported through their own callback.
+TEST_F(SatisfactionTest, ModelCheckReportsEachStatusListNewestFirst) {
+  ZRV2_g_node* const a = point(0, 0);
+  ZRV2_g_node* const b = point(3, 4);
+  distance(a, b, 6.0);
+  distance(a, b, 7.0);
+  distance(a, b, 5.0);
+  zrv_test::FakeGeometry* const token = app.add_point(9, 9);  // the equation's application object
+  ZRV2_e_node* const broken = m()->add_e(token, 0.5);
+  ASSERT_NE(broken, nullptr);
+  // The failing constraints in the order the check meets them.
+  std::vector<void*> met;
+  a->dimension_system()->d_list.for_each_flat([&](ZRV2_v_node* v) {
+    auto* f = static_cast<zrv_test::FakeDimension*>(v->dimension_data()->owner_handle());
+    if (f->value != 5.0) met.push_back(f);
+  });
+  ASSERT_EQ(met.size(), 2u);
+  EXPECT_EQ(m()->model_satisfied(1, 1e-6, 100.0), ZRV_SS_NOT_SATISFIED);
+  ASSERT_EQ(g_reports.size(), 3u);
+  for (const auto& report : g_reports) EXPECT_EQ(report.first, ZRV_SS_NOT_SATISFIED);
+  // The equation's system comes first in the list of systems (new systems go before the root), so it
+  // is recorded first and reported last.
+  EXPECT_EQ(g_reports[0].second, met[1]);
+  EXPECT_EQ(g_reports[1].second, met[0]);
+  EXPECT_EQ(g_reports[2].second, token);
+}
+
+// A constraint between two members of one rigid set is held by the set.
+TEST_F(SatisfactionTest, ConstraintInsideARigidSetIsLeftOutUnlessAllAreChecked) {
+  zrv_test::FakeGeometry* const frame = app.add_point(0, 0);
+  frame->type = ZRV_SET;
+  ZRV2_g_node* const set = m()->add_g(frame, 0);
+  ZRV2_g_node* const a = point(0, 0);
+  ZRV2_g_node* const b = point(3, 4);
+  ASSERT_EQ(m()->move_to_set(a, set), 1);
+  ASSERT_EQ(m()->move_to_set(b, set), 1);
+  expect_left_out_unless_all_checked(distance(a, b, 6.0));
+}
+
+namespace {
+
+// A constraint whose test runs out of memory.
+class ExhaustedDNode : public ZRV2_d_node {
+ public:
+  ExhaustedDNode(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_node_list* list, void* pointer)
+      : ZRV2_d_node(nullptr, a, b, list, DISTANCE, pointer, 0) {
+    refresh_dimension_data();
+  }
+  int satisfied_status() override { throw std::bad_alloc(); }
+};
+
+}  // namespace
+
+// Memory exhaustion inside a check passes to the caller with the application's resolutions and the
+// mark bits back as they were.
+TEST_F(SatisfactionTest, ExhaustionInsideACheckRestoresTheContext) {
+  ZRV2_g_node* const a = point(0, 0);
+  ZRV2_g_node* const b = point(3, 4);
+  zrv_test::FakeDimension* const f = app.add_dimension(ZRV_DISTANCE, 5.0, fake_of(a), fake_of(b));
+  auto* const d = new ExhaustedDNode(a, b, &a->dimension_system()->d_list, f);
+  const double linear = ctx()->linear_resolution, angular = ctx()->angular_resolution;
+  const std::uint32_t pool = ctx()->flag_pool;
+  EXPECT_THROW(m()->model_satisfied(1, 1e-3, 100.0), std::bad_alloc);
+  EXPECT_EQ(ctx()->linear_resolution, linear);
+  EXPECT_EQ(ctx()->angular_resolution, angular);
+  EXPECT_EQ(ctx()->flag_pool, pool);
+  EXPECT_THROW(m()->satisfied_d(d, 1e-3, 100.0), std::bad_alloc);
+  EXPECT_EQ(ctx()->linear_resolution, linear);
+  EXPECT_EQ(ctx()->angular_resolution, angular);
+  EXPECT_EQ(ctx()->flag_pool, pool);
+  EXPECT_TRUE(g_reports.empty());
 }
