@@ -85,17 +85,20 @@ bool size_ok(ZRV2_geometry* circle, double r) {
   return circle != nullptr ? zrv2_is_positive_size(circle, r) : r > 0.0;
 }
 
-}  // namespace
-
-int zrv2_circle_three_points(const V& p1, double rho1, const V& p2, double rho2, const V& p3, double rho3,
-                             ZRV2_geometry* circle, double& radius, V& centre, int code, double lambda, double eps,
-                             double sigma) {
-  V p[3] = {p1, p2, p3};
-  double rho[3] = {rho1, rho2, rho3};
+// The points shifted to their centroid m and put in the order the code names; false for a value
+// that is not finite.
+bool ordered_points(const V& p1, double rho1, const V& p2, double rho2, const V& p3, double rho3, int code, V p[3],
+                    double rho[3], V& m) {
+  p[0] = p1;
+  p[1] = p2;
+  p[2] = p3;
+  rho[0] = rho1;
+  rho[1] = rho2;
+  rho[2] = rho3;
   for (int i = 0; i < 3; ++i)
-    if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y) || !std::isfinite(rho[i])) return 0;
-  const V m((p[0].x + p[1].x + p[2].x) / 3.0, (p[0].y + p[1].y + p[2].y) / 3.0);
-  for (V& q : p) q = V(q.x - m.x, q.y - m.y);
+    if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y) || !std::isfinite(rho[i])) return false;
+  m = V((p[0].x + p[1].x + p[2].x) / 3.0, (p[0].y + p[1].y + p[2].y) / 3.0);
+  for (int i = 0; i < 3; ++i) p[i] = V(p[i].x - m.x, p[i].y - m.y);
   if ((code & 4) != 0) {
     std::swap(p[0], p[2]);
     std::swap(rho[0], rho[2]);
@@ -103,6 +106,38 @@ int zrv2_circle_three_points(const V& p1, double rho1, const V& p2, double rho2,
     std::swap(p[0], p[1]);
     std::swap(rho[0], rho[1]);
   }
+  return true;
+}
+
+bool nearly_linear(double a, double b, double c, double eps) {
+  return b * b > 0.0 && eps > std::fabs(4.0 * a * c) / (b * b);
+}
+
+}  // namespace
+
+int zrv2_three_point_second_root(const V& p1, double rho1, const V& p2, double rho2, const V& p3, double rho3,
+                                 int code, double r, double lambda, double eps, double sigma) {
+  V p[3];
+  double rho[3];
+  V m;
+  if (!ordered_points(p1, rho1, p2, rho2, p3, rho3, code, p, rho, m)) return 0;
+  three_point_quadratic q;
+  if (!q.build(p, rho, sigma * sigma)) return 0;
+  const perturbed_values pv = perturbed(p, rho, q, sigma);
+  const double disc = q.discriminant();
+  if (nearly_linear(q.a, q.b, q.c, eps) || !(std::fabs(q.a) > std::fabs(q.a - pv.a))) return 0;
+  const double two_lambda_a = 2.0 * lambda * q.a;
+  if (disc < std::fmax(std::fabs(disc - pv.disc), two_lambda_a * two_lambda_a)) return 0;
+  return std::fabs(r - q.root(2)) < std::fabs(r - q.root(1)) ? 1 : 0;
+}
+
+int zrv2_circle_three_points(const V& p1, double rho1, const V& p2, double rho2, const V& p3, double rho3,
+                             ZRV2_geometry* circle, double& radius, V& centre, int code, double lambda, double eps,
+                             double sigma) {
+  V p[3];
+  double rho[3];
+  V m;
+  if (!ordered_points(p1, rho1, p2, rho2, p3, rho3, code, p, rho, m)) return 0;
   three_point_quadratic q;
   if (!q.build(p, rho, sigma * sigma)) return 0;
   const perturbed_values pv = perturbed(p, rho, q, sigma);
@@ -111,7 +146,7 @@ int zrv2_circle_three_points(const V& p1, double rho1, const V& p2, double rho2,
   const double a_error = std::fabs(a - pv.a);
   double r = 0.0;
   int result = 2;
-  if ((b * b > 0.0 && eps > std::fabs(4.0 * a * c) / (b * b)) || a_error > std::fabs(a)) {
+  if (nearly_linear(a, b, c, eps) || a_error > std::fabs(a)) {
     // Nearly linear.
     if ((code & 1) != 0 || a_error > std::fabs(b)) return 0;
     r = -c / b;

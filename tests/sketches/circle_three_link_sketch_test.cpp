@@ -130,3 +130,62 @@ TEST_F(CircleThreeLinkSketch, ThroughAPointTangentToALineWithItsCentreOnALine) {
     erase_all();
   }
 }
+
+// A circle of free size held by three distances keeps the solution circle it was drawn near: each
+// start lies off one of the solutions, and the solve must end on that one, not on another.
+TEST_F(CircleThreeLinkSketch, KeepsTheSolutionCircleItStartsNear) {
+  struct Ref {
+    bool is_line;
+    double x, y, dx, dy;
+    double value;
+  };
+  struct Case {
+    const char* what;
+    Ref refs[3];
+    double sx, sy, sr;  // the start
+    double cx, cy, r;   // the solution circle it is near
+  };
+  // The triangle (0, 0), (4, 0), (0, 3): inscribed circle radius 1 about (1, 1), escribed circles
+  // radius 6 about (6, 6) beyond the hypotenuse and radius 3 about (3, -3) below the base.
+  const Ref base{true, 0, 0, 1, 0, 0}, upright{true, 0, 0, 0, 1, 0}, hypotenuse{true, 4, 0, -4, 3, 0};
+  // Through (0, 0) and (4, 0), the point (2, 1) inside at 2 from the curve: radius 2.5 about
+  // (2, 1.5) or radius 13/6 about (2, 5/6).
+  const Ref q1{false, 0, 0, 0, 0, 0}, q2{false, 4, 0, 0, 0, 0}, q3{false, 2, 1, 0, 0, 2};
+  // Through (-1, 3) and (2, 4) touching the x axis: centre (x, r), x^2 + 20 x - 20 = 0,
+  // r = ((x + 1)^2 + 9) / 6.
+  const Ref p1{false, -1, 3, 0, 0, 0}, p2{false, 2, 4, 0, 0, 0};
+  const double xa = -10.0 + std::sqrt(120.0), xb = -10.0 - std::sqrt(120.0);
+  const double ra = ((xa + 1) * (xa + 1) + 9) / 6, rb = ((xb + 1) * (xb + 1) + 9) / 6;
+  const Case cases[] = {
+      {"inscribed", {base, upright, hypotenuse}, 1.3, 0.8, 0.6, 1, 1, 1},
+      {"escribed beyond the hypotenuse", {base, upright, hypotenuse}, 5.2, 6.5, 5.0, 6, 6, 6},
+      {"escribed below the base", {base, upright, hypotenuse}, 3.3, -2.6, 2.5, 3, -3, 3},
+      {"three points, larger root", {q1, q2, q3}, 2.1, 1.6, 2.45, 2, 1.5, 2.5},
+      {"three points, smaller root", {q1, q2, q3}, 1.95, 0.75, 2.1, 2, 5.0 / 6.0, 13.0 / 6.0},
+      {"two points and a line, small", {p1, p2, base}, xa + 0.3, ra * 0.9, ra * 1.1, xa, ra, ra},
+      {"two points and a line, large", {p1, p2, base}, xb + 1.0, rb * 0.97, rb * 1.02, xb, rb, rb},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    zrv_test::FakeGeometry* const c = app.add_circle(k.sx, k.sy, k.sr);
+    ZRV2_g_node* const nc = free_node(c);
+    for (const Ref& ref : k.refs) {
+      zrv_test::FakeGeometry* const g = ref.is_line ? app.add_line(ref.x, ref.y, ref.dx, ref.dy) : app.add_point(ref.x, ref.y);
+      distance(ref.value, c, nc, g, fixed(g));
+    }
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    // The circle's own distances to the references.
+    for (const Ref& ref : k.refs) {
+      if (ref.is_line) {
+        const double n = std::hypot(ref.dx, ref.dy);
+        EXPECT_NEAR(std::fabs((c->x - ref.x) * ref.dy - (c->y - ref.y) * ref.dx) / n - c->radius, ref.value, kTolerance);
+      } else {
+        EXPECT_NEAR(std::fabs(std::hypot(c->x - ref.x, c->y - ref.y) - c->radius), ref.value, kTolerance);
+      }
+    }
+    EXPECT_NEAR(c->x, k.cx, kTolerance);
+    EXPECT_NEAR(c->y, k.cy, kTolerance);
+    EXPECT_NEAR(c->radius, k.r, kTolerance);
+    erase_all();
+  }
+}
