@@ -189,3 +189,49 @@ TEST_F(CircleThreeLinkSketch, KeepsTheSolutionCircleItStartsNear) {
     erase_all();
   }
 }
+
+// A circle through a fixed point and touching the two axes, solved once from a start near the small
+// or the large solution, then solved again after the point has moved (across the diagonal too): it
+// stays the small or the large circle, centre (r, r) with r = a + b -+ sqrt(2 a b) for the point (a, b).
+TEST_F(CircleThreeLinkSketch, KeepsItsSolutionWhenThePointMoves) {
+  struct Case {
+    const char* what;
+    double sx, sy, sr;
+    double ax, ay;  // where the point goes
+    double sign;    // -1 the small circle, +1 the large one
+  };
+  const Case cases[] = {
+      {"small, across the diagonal", 1.2, 0.8, 0.9, 3.0, 1.0, -1.0},
+      {"small, onto the diagonal", 1.2, 0.8, 0.9, 2.5, 2.5, -1.0},
+      {"large, across the diagonal", 5.5, 4.6, 4.0, 3.0, 1.0, 1.0},
+      {"large, onto the diagonal", 5.5, 4.6, 4.0, 2.5, 2.5, 1.0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    zrv_test::FakeGeometry* const p = app.add_point(1, 2);
+    zrv_test::FakeGeometry* const l1 = app.add_line(0, 0, 0, 1);
+    zrv_test::FakeGeometry* const l2 = app.add_line(0, 0, 1, 0);
+    zrv_test::FakeGeometry* const c = app.add_circle(k.sx, k.sy, k.sr);
+    ZRV2_g_node* const np = fixed(p);
+    ZRV2_g_node* const n1 = fixed(l1);
+    ZRV2_g_node* const n2 = fixed(l2);
+    ZRV2_g_node* const nc = free_node(c);
+    distance(0.0, c, nc, p, np);
+    distance(0.0, c, nc, l1, n1);
+    distance(0.0, c, nc, l2, n2);
+    ASSERT_EQ(evaluate(), ZRV_FULL_EVAL);
+    const double first = k.sign < 0.0 ? 1.0 : 5.0;
+    EXPECT_NEAR(c->radius, first, kTolerance);
+    p->x = k.ax;
+    p->y = k.ay;
+    ASSERT_EQ(evaluate(), ZRV_FULL_EVAL);
+    const double r = k.ax + k.ay + k.sign * std::sqrt(2.0 * k.ax * k.ay);
+    EXPECT_NEAR(std::hypot(c->x - k.ax, c->y - k.ay), c->radius, kTolerance);
+    EXPECT_NEAR(line_gap(c, l1), 0.0, kTolerance);
+    EXPECT_NEAR(line_gap(c, l2), 0.0, kTolerance);
+    EXPECT_NEAR(c->x, r, kTolerance);
+    EXPECT_NEAR(c->y, r, kTolerance);
+    EXPECT_NEAR(c->radius, r, kTolerance);
+    erase_all();
+  }
+}
