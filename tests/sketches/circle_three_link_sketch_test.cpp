@@ -38,6 +38,20 @@ class CircleThreeLinkSketch : public ::testing::Test {
   void distance(double value, zrv_test::FakeGeometry* a, ZRV2_g_node* na, zrv_test::FakeGeometry* b, ZRV2_g_node* nb) {
     ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, value, a, b), na, nb), nullptr);
   }
+  // A free circle starting at (sx, sy, sr), through the fixed point p and touching the fixed lines
+  // l1 and l2.
+  zrv_test::FakeGeometry* through_point_touching_lines(zrv_test::FakeGeometry* p, zrv_test::FakeGeometry* l1,
+                                                       zrv_test::FakeGeometry* l2, double sx, double sy, double sr) {
+    zrv_test::FakeGeometry* const c = app.add_circle(sx, sy, sr);
+    ZRV2_g_node* const np = fixed(p);
+    ZRV2_g_node* const n1 = fixed(l1);
+    ZRV2_g_node* const n2 = fixed(l2);
+    ZRV2_g_node* const nc = free_node(c);
+    distance(0.0, c, nc, p, np);
+    distance(0.0, c, nc, l1, n1);
+    distance(0.0, c, nc, l2, n2);
+    return c;
+  }
   int evaluate() { return ZRV_evaluate(h, static_cast<int>(nodes.size()), nodes.data(), ZRV_STANDARD_SOLVE); }
   void erase_all() {
     for (ZRV2_g_node* n : nodes) ZRV_erase_g(h, n);
@@ -49,6 +63,12 @@ class CircleThreeLinkSketch : public ::testing::Test {
   ZRV_dimension_system* h = nullptr;
   std::vector<ZRV2_g_node*> nodes;
 };
+
+void expect_circle(const zrv_test::FakeGeometry* c, double x, double y, double r) {
+  EXPECT_NEAR(c->x, x, kTolerance);
+  EXPECT_NEAR(c->y, y, kTolerance);
+  EXPECT_NEAR(c->radius, r, kTolerance);
+}
 
 // The distance from the circle's curve to a line (positive outside).
 double line_gap(const zrv_test::FakeGeometry* c, const zrv_test::FakeGeometry* l) {
@@ -79,21 +99,12 @@ TEST_F(CircleThreeLinkSketch, ThroughAPointTangentToTwoLines) {
     zrv_test::FakeGeometry* const p = app.add_point(1, 2);
     zrv_test::FakeGeometry* const l1 = app.add_line(0, 0, 0, 1);
     zrv_test::FakeGeometry* const l2 = app.add_line(k.l2x, k.l2y, k.l2dx, k.l2dy);
-    zrv_test::FakeGeometry* const c = app.add_circle(k.sx, k.sy, k.sr);
-    ZRV2_g_node* const np = fixed(p);
-    ZRV2_g_node* const n1 = fixed(l1);
-    ZRV2_g_node* const n2 = fixed(l2);
-    ZRV2_g_node* const nc = free_node(c);
-    distance(0.0, c, nc, p, np);
-    distance(0.0, c, nc, l1, n1);
-    distance(0.0, c, nc, l2, n2);
+    zrv_test::FakeGeometry* const c = through_point_touching_lines(p, l1, l2, k.sx, k.sy, k.sr);
     EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
     EXPECT_NEAR(std::hypot(c->x - 1, c->y - 2), c->radius, kTolerance);
     EXPECT_NEAR(line_gap(c, l1), 0.0, kTolerance);
     EXPECT_NEAR(line_gap(c, l2), 0.0, kTolerance);
-    EXPECT_NEAR(c->x, k.cx, kTolerance);
-    EXPECT_NEAR(c->y, k.cy, kTolerance);
-    EXPECT_NEAR(c->radius, k.r, kTolerance);
+    expect_circle(c, k.cx, k.cy, k.r);
     erase_all();
   }
 }
@@ -122,9 +133,7 @@ TEST_F(CircleThreeLinkSketch, ThroughAPointTangentToALineWithItsCentreOnALine) {
     distance(0.0, centre, ncentre, upright, nu);
     EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
     // Centre on x = 1 at height r, through (0, 2): 1 + (r - 2)^2 = r^2, r = 5/4.
-    EXPECT_NEAR(c->x, 1.0, kTolerance);
-    EXPECT_NEAR(c->y, 1.25, kTolerance);
-    EXPECT_NEAR(c->radius, 1.25, kTolerance);
+    expect_circle(c, 1.0, 1.25, 1.25);
     EXPECT_NEAR(centre->x, 1.0, kTolerance);
     EXPECT_NEAR(centre->y, 1.25, kTolerance);
     erase_all();
@@ -183,9 +192,7 @@ TEST_F(CircleThreeLinkSketch, KeepsTheSolutionCircleItStartsNear) {
         EXPECT_NEAR(std::fabs(std::hypot(c->x - ref.x, c->y - ref.y) - c->radius), ref.value, kTolerance);
       }
     }
-    EXPECT_NEAR(c->x, k.cx, kTolerance);
-    EXPECT_NEAR(c->y, k.cy, kTolerance);
-    EXPECT_NEAR(c->radius, k.r, kTolerance);
+    expect_circle(c, k.cx, k.cy, k.r);
     erase_all();
   }
 }
@@ -211,14 +218,7 @@ TEST_F(CircleThreeLinkSketch, KeepsItsSolutionWhenThePointMoves) {
     zrv_test::FakeGeometry* const p = app.add_point(1, 2);
     zrv_test::FakeGeometry* const l1 = app.add_line(0, 0, 0, 1);
     zrv_test::FakeGeometry* const l2 = app.add_line(0, 0, 1, 0);
-    zrv_test::FakeGeometry* const c = app.add_circle(k.sx, k.sy, k.sr);
-    ZRV2_g_node* const np = fixed(p);
-    ZRV2_g_node* const n1 = fixed(l1);
-    ZRV2_g_node* const n2 = fixed(l2);
-    ZRV2_g_node* const nc = free_node(c);
-    distance(0.0, c, nc, p, np);
-    distance(0.0, c, nc, l1, n1);
-    distance(0.0, c, nc, l2, n2);
+    zrv_test::FakeGeometry* const c = through_point_touching_lines(p, l1, l2, k.sx, k.sy, k.sr);
     ASSERT_EQ(evaluate(), ZRV_FULL_EVAL);
     const double first = k.sign < 0.0 ? 1.0 : 5.0;
     EXPECT_NEAR(c->radius, first, kTolerance);
@@ -229,9 +229,7 @@ TEST_F(CircleThreeLinkSketch, KeepsItsSolutionWhenThePointMoves) {
     EXPECT_NEAR(std::hypot(c->x - k.ax, c->y - k.ay), c->radius, kTolerance);
     EXPECT_NEAR(line_gap(c, l1), 0.0, kTolerance);
     EXPECT_NEAR(line_gap(c, l2), 0.0, kTolerance);
-    EXPECT_NEAR(c->x, r, kTolerance);
-    EXPECT_NEAR(c->y, r, kTolerance);
-    EXPECT_NEAR(c->radius, r, kTolerance);
+    expect_circle(c, r, r, r);
     erase_all();
   }
 }
