@@ -52,11 +52,23 @@ bool acts_on_centre(ZRV2_g_node* circle, ZRV2_h_node* link, ZRV2_g_node* star_se
   return true;
 }
 
+// The recorded code describes the record: its partner is a point or a line (a circle partner's
+// contact, outside or holding, is read from the drawing by the fit), and no side change is pending
+// on its constraint (the fit takes those against the current positions).
+bool code_describes(const ZRV2_resolve_record& r) {
+  const int kind = r.geometry_b != nullptr ? r.geometry_b->kind() : -1;
+  if (kind != POINT && kind != LINE) return false;
+  using D = ZRV2_dimension_data;
+  return r.data == nullptr ||
+         !r.data->test_flag(D::kDistanceSideFlipped | D::kCircleSideFlipped1 | D::kCircleSideFlipped2);
+}
+
 // The circle of free size that the recorded code names, from three point-like or line records
 // (points first; `lines` of them lines), kept only when it holds every record's value. 0 leaves
 // `out` as it was.
 int place_circle_by_code(ZRV2_geometry* circle, ZRV2_resolve_record& a, ZRV2_resolve_record& b,
                          ZRV2_resolve_record& c, int lines, int code, ZRV2_transform_2d& out) {
+  if (!code_describes(a) || !code_describes(b) || !code_describes(c)) return 0;
   ZRV2_transform_2d placed = out;
   int result = 0;
   if (lines == 0) result = a.place_circle_ppp(b, c, code, placed);
@@ -77,6 +89,7 @@ int place_circle_by_code(ZRV2_geometry* circle, ZRV2_resolve_record& a, ZRV2_res
 // c's point, by the code; kept only when the circle holds both curve records' values.
 int place_circle_with_centre_by_code(ZRV2_geometry* circle, ZRV2_resolve_record& a, ZRV2_resolve_record& b,
                                      ZRV2_resolve_record& c, int code, ZRV2_transform_2d& out) {
+  if (!code_describes(a) || !code_describes(b) || !code_describes(c)) return 0;
   ZRV2_transform_2d placed = out;
   const int result = a.geometry_b->kind() == LINE ? a.place_circle_ll_centre(b, c, code, placed)
                                                   : a.place_circle_pp_centre(b, c, code, placed);
