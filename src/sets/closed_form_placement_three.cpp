@@ -186,6 +186,10 @@ int zrv2_resolve_point_by_three_links(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_n
   return result[pick];
 }
 
+// PROVISIONAL: the recorded code places three points, two points and a line, a point and two lines,
+// three lines, and two points or two lines with the centre at a distance from a point; a point and a
+// line with a centre record, a centre held on a line, and a curve record with one other record are
+// still placed by the nearest-circle fit, which ignores their codes.
 int zrv2_resolve_circle_by_three_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3,
                                        int solution, int follow, ZRV2_transform_2d& out, ZRV2_g_node* star_set) {
   ZRV2_geometry* const cg = geometry_of(circle);
