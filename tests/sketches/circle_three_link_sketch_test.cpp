@@ -233,3 +233,31 @@ TEST_F(CircleThreeLinkSketch, KeepsItsSolutionWhenThePointMoves) {
     erase_all();
   }
 }
+
+// A circle through the fixed points (-1, 0) and (1, 0) whose centre (a point held on it) lies 5 from
+// the fixed point (3, 0): the centre at (0, 4) or (0, -4), radius sqrt 17, whichever side it starts on.
+TEST_F(CircleThreeLinkSketch, ThroughTwoPointsWithItsCentreAtADistanceFromAPoint) {
+  for (double side : {1.0, -1.0}) {
+    SCOPED_TRACE(side);
+    zrv_test::FakeGeometry* const p1 = app.add_point(-1, 0);
+    zrv_test::FakeGeometry* const p2 = app.add_point(1, 0);
+    zrv_test::FakeGeometry* const q = app.add_point(3, 0);
+    zrv_test::FakeGeometry* const c = app.add_circle(0.4, 3.5 * side, 3.8);
+    zrv_test::FakeGeometry* const centre = app.add_point(0.4, 3.5 * side);
+    ZRV2_g_node* const n1 = fixed(p1);
+    ZRV2_g_node* const n2 = fixed(p2);
+    ZRV2_g_node* const nq = fixed(q);
+    ZRV2_g_node* const nc = free_node(c);
+    ZRV2_g_node* const ncentre = free_node(centre);
+    ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, c, centre), nc, ncentre), nullptr);
+    distance(0.0, c, nc, p1, n1);
+    distance(0.0, c, nc, p2, n2);
+    distance(5.0, centre, ncentre, q, nq);
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    EXPECT_NEAR(std::hypot(c->x + 1, c->y), c->radius, kTolerance);
+    EXPECT_NEAR(std::hypot(c->x - 1, c->y), c->radius, kTolerance);
+    EXPECT_NEAR(std::hypot(c->x - 3, c->y), 5.0, kTolerance);
+    expect_circle(c, 0.0, 4.0 * side, std::sqrt(17.0));
+    erase_all();
+  }
+}
