@@ -93,7 +93,9 @@ int place_from_three(ZRV2_g_node* n, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_no
   const int code = zrv2_node_solution_code_three(l1, l2, l3, &code_valid);
   if (code >= 0) {
     int placed = 0;
-    if (is_circle(n)) placed = zrv2_resolve_circle_by_three_links(n, l1, l2, l3, code > 0 ? code : 1, 0, t, nullptr);
+    // A circle's code 0 names a solution of its own (the first root of three points, three lines):
+    // it goes to the placement as recorded, as the governing placement hands it over.
+    if (is_circle(n)) placed = zrv2_resolve_circle_by_three_links(n, l1, l2, l3, code, 0, t, nullptr);
     else if (is_kind(n, kGKindPoint))
       placed = zrv2_resolve_point_by_three_links(l1, l2, l3, code > 0 ? code : 1, t, n->dimension_system(), n->context);
     if (placed != 0) return 1;

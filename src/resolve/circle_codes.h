@@ -6,7 +6,8 @@
 
 class ZRV2_resolve_record;
 
-int zrv2_circle_code_three_points(ZRV2_resolve_record* r1, ZRV2_resolve_record* r2, ZRV2_resolve_record* r3);
+// Three points: an order code (0, 2 or 4) plus bit 1 for the second root of the three-point circle.
+int zrv2_classify_circle_ppp(ZRV2_resolve_record* r1, ZRV2_resolve_record* r2, ZRV2_resolve_record* r3);
 int zrv2_circle_code_two_points_line(ZRV2_resolve_record* r1, ZRV2_resolve_record* r2, ZRV2_resolve_record* line,
                                      int coincident_sense);
 int zrv2_circle_code_point_two_lines(ZRV2_resolve_record* point, ZRV2_resolve_record* line1,

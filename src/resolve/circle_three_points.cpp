@@ -85,33 +85,65 @@ bool size_ok(ZRV2_geometry* circle, double r) {
   return circle != nullptr ? zrv2_is_positive_size(circle, r) : r > 0.0;
 }
 
+// The quadratic of the points shifted to their centroid m and put in the order the code names, with
+// its perturbed values; false for a value that is not finite or a vanishing determinant.
+struct prepared_quadratic {
+  three_point_quadratic q;
+  perturbed_values pv;
+  V m;
+  bool build(const V& p1, double rho1, const V& p2, double rho2, const V& p3, double rho3, int code, double sigma) {
+    V p[3] = {p1, p2, p3};
+    double rho[3] = {rho1, rho2, rho3};
+    for (int i = 0; i < 3; ++i)
+      if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y) || !std::isfinite(rho[i])) return false;
+    m = V((p[0].x + p[1].x + p[2].x) / 3.0, (p[0].y + p[1].y + p[2].y) / 3.0);
+    for (V& x : p) x = V(x.x - m.x, x.y - m.y);
+    if ((code & 4) != 0) {
+      std::swap(p[0], p[2]);
+      std::swap(rho[0], rho[2]);
+    } else if ((code & 2) != 0) {
+      std::swap(p[0], p[1]);
+      std::swap(rho[0], rho[1]);
+    }
+    if (!q.build(p, rho, sigma * sigma)) return false;
+    pv = perturbed(p, rho, q, sigma);
+    return true;
+  }
+};
+
+bool nearly_linear(double a, double b, double c, double eps) {
+  return b * b > 0.0 && eps > std::fabs(4.0 * a * c) / (b * b);
+}
+
 }  // namespace
+
+int zrv2_three_point_second_root(const V& p1, double rho1, const V& p2, double rho2, const V& p3, double rho3,
+                                 int code, double r, double lambda, double eps, double sigma) {
+  prepared_quadratic prep;
+  if (!prep.build(p1, rho1, p2, rho2, p3, rho3, code, sigma)) return 0;
+  const three_point_quadratic& q = prep.q;
+  const perturbed_values& pv = prep.pv;
+  const double disc = q.discriminant();
+  if (nearly_linear(q.a, q.b, q.c, eps) || !(std::fabs(q.a) > std::fabs(q.a - pv.a))) return 0;
+  const double two_lambda_a = 2.0 * lambda * q.a;
+  if (disc < std::fmax(std::fabs(disc - pv.disc), two_lambda_a * two_lambda_a)) return 0;
+  return std::fabs(r - q.root(2)) < std::fabs(r - q.root(1)) ? 1 : 0;
+}
 
 int zrv2_circle_three_points(const V& p1, double rho1, const V& p2, double rho2, const V& p3, double rho3,
                              ZRV2_geometry* circle, double& radius, V& centre, int code, double lambda, double eps,
                              double sigma) {
-  V p[3] = {p1, p2, p3};
-  double rho[3] = {rho1, rho2, rho3};
-  for (int i = 0; i < 3; ++i)
-    if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y) || !std::isfinite(rho[i])) return 0;
-  const V m((p[0].x + p[1].x + p[2].x) / 3.0, (p[0].y + p[1].y + p[2].y) / 3.0);
-  for (V& q : p) q = V(q.x - m.x, q.y - m.y);
-  if ((code & 4) != 0) {
-    std::swap(p[0], p[2]);
-    std::swap(rho[0], rho[2]);
-  } else if ((code & 2) != 0) {
-    std::swap(p[0], p[1]);
-    std::swap(rho[0], rho[1]);
-  }
-  three_point_quadratic q;
-  if (!q.build(p, rho, sigma * sigma)) return 0;
-  const perturbed_values pv = perturbed(p, rho, q, sigma);
+  prepared_quadratic prep;
+  if (!prep.build(p1, rho1, p2, rho2, p3, rho3, code, sigma)) return 0;
+  const three_point_quadratic& q = prep.q;
+  const perturbed_values& pv = prep.pv;
+  const V& m = prep.m;
   const double a = q.a, b = q.b, c = q.c;
   const double disc = q.discriminant();
   const double a_error = std::fabs(a - pv.a);
   double r = 0.0;
   int result = 2;
-  if ((b * b > 0.0 && eps > std::fabs(4.0 * a * c) / (b * b)) || a_error > std::fabs(a)) {
+  if (nearly_linear(a, b, c, eps) || a_error > std::fabs(a)) {
     // Nearly linear.
     if ((code & 1) != 0 || a_error > std::fabs(b)) return 0;
     r = -c / b;

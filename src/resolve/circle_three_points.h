@@ -20,3 +20,11 @@ struct ZRV2_three_point_perturbation {
 int zrv2_circle_three_points(const ZRV2_vector_2d& p1, double rho1, const ZRV2_vector_2d& p2, double rho2,
                              const ZRV2_vector_2d& p3, double rho3, ZRV2_geometry* circle, double& radius,
                              ZRV2_vector_2d& centre, int code, double lambda, double eps, double sigma);
+
+// Whether a circle of radius r lies on the second root (r2 = (-b - sqrt(disc)) / 2a) of the
+// three-point quadratic formed in the point order `code` names (bits 4 and 2 as above), counted only
+// where the quadratic is not nearly linear, its leading coefficient exceeds its perturbation error
+// and its discriminant is at least max(|disc - disc'|, (2 lambda a)^2): 1, else 0.
+int zrv2_three_point_second_root(const ZRV2_vector_2d& p1, double rho1, const ZRV2_vector_2d& p2, double rho2,
+                                 const ZRV2_vector_2d& p3, double rho3, int code, double r, double lambda, double eps,
+                                 double sigma);

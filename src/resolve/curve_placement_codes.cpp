@@ -16,6 +16,8 @@
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/point_line_circle.h"
 #include "resolve/circle_codes.h"
+#include "resolve/circle_three_points.h"
+#include "resolve/circle_three_terms.h"
 #include "resolve/placement_access.h"
 #include "resolve/polynomial_roots.h"
 #include "resolve/resolve_record.h"
@@ -28,9 +30,6 @@ namespace {
 
 // Bit that the two-points-and-a-line code carries when its quadratic fell to a linear equation.
 constexpr int kLinearCaseMark = 512;
-
-// The fixed unit directions of the perturbation test, taken by the three points in cyclic order.
-constexpr double kPerturbation[3][2] = {{0.36057, -0.93272}, {-0.8608, -0.50892}, {-0.99199, 0.12631}};
 
 using zrv2_vec::cross;
 using zrv2_vec::dot;
@@ -91,77 +90,6 @@ double centre_value(const R* r, const Circle& c) {
   return r->value;
 }
 
-// ---- Two points and a line ----
-
-struct PplTerms {
-  double F = 0.0, c = 0.0, h = 0.0;
-  double delta = 0.0, Mc = 0.0, Lc = 0.0, I = 0.0;
-};
-
-// The quadratic in the centre's position tau along perp(P1 - P2) (see the resolver): circles with
-// |X - P_i| = R + rho_i and cross(X - L, w) = R + g.
-PplTerms ppl_terms(const V& p1, double rho1, const V& p2, double rho2, const V& l, const V& w, double g) {
-  PplTerms t;
-  const V q = minus(p1, p2);
-  t.h = dot(q, q);
-  const double v = cross(q, w);
-  t.c = dot(q, w);
-  const double delta_rho = rho2 - rho1;
-  t.F = 1.0 - delta_rho * v / t.h;
-  const double G = cross(minus(midpoint(p1, p2), l), w) - g + 0.5 * (rho1 + rho2);
-  const double H = delta_rho * delta_rho / t.h - 1.0;
-  t.I = (G * G - t.F * t.F * t.h / 4.0) * H;
-  t.Lc = (v - delta_rho) * (v - delta_rho);
-  t.Mc = G * t.c * H;
-  t.delta = t.Mc * t.Mc - t.I * t.Lc;
-  return t;
-}
-
-// The largest change of the discriminant, Mc and Lc when the two points and the line point move by
-// sigma along the fixed directions, taken in the three cyclic orders.
-void ppl_errors(const V& p1, double rho1, const V& p2, double rho2, const V& l, const V& w, double g, double sigma,
-                const PplTerms& base, double& e_delta, double& e_mc, double& e_lc) {
-  e_delta = e_mc = e_lc = 0.0;
-  if (!(sigma > 0.0)) return;
-  for (int k = 0; k < 3; ++k) {
-    const V* points[3] = {&p1, &p2, &l};
-    V moved[3];
-    for (int i = 0; i < 3; ++i) {
-      const double* d = kPerturbation[(i + k) % 3];
-      moved[i] = V(points[i]->x + sigma * d[0], points[i]->y + sigma * d[1]);
-    }
-    const PplTerms t = ppl_terms(moved[0], rho1, moved[1], rho2, moved[2], w, g);
-    e_delta = std::fmax(e_delta, std::fabs(t.delta - base.delta));
-    e_mc = std::fmax(e_mc, std::fabs(t.Mc - base.Mc));
-    e_lc = std::fmax(e_lc, std::fabs(t.Lc - base.Lc));
-  }
-}
-
-// ---- A point and two lines ----
-
-// The two candidate centres of a circle through offsets from the point P and the lines (the +Mq
-// centre first); false when the lines are parallel in the same sense or no real centre exists.
-// `small` reports a vanishing J or K (the point on a line).
-bool pll_centres(const V& p, double d, const Line& l2, const Line& l3, double alpha, double small_limit, V& plus_c,
-                 V& minus_c, bool& small) {
-  const V& w2 = l2.dir;
-  const V& w3 = l3.dir;
-  const double gamma = dot(w2, w3);
-  const double n = cross(w2, w3);
-  const double D = ((1.0 - gamma) * (1.0 - gamma) + n * n) / 2.0;
-  if (alpha * alpha > D) return false;
-  const double J = d - l3.offset - cross(minus(l3.point, p), w3);
-  const double K = d - l2.offset - cross(minus(l2.point, p), w2);
-  if (J * K < 0.0) return false;
-  small = std::fabs(J) < small_limit || std::fabs(K) < small_limit;
-  const double Mq = std::copysign(std::sqrt(2.0 * J * K / D), J);
-  const V base = plus(times(K * n, w2), times(K * gamma + J, perp(w2)));
-  const V swing = times(Mq, minus(w2, w3));
-  plus_c = plus(p, times(1.0 / D, plus(base, swing)));
-  minus_c = plus(p, times(1.0 / D, minus(base, swing)));
-  return finite(plus_c) && finite(minus_c);
-}
-
 // ---- Centre on a line ----
 
 // The line of centres: the parallel to the centre record's line through the current centre (the
@@ -190,14 +118,30 @@ int nearer_root(double a, double b, double c, double x0, double tol) {
 
 }  // namespace
 
-// A circle through three points, or at one distance from all three, has no alternative to choose:
-// the three-point fit keeps each point on the side of the circle it is on when placed, and finds out
-// itself when the points fall on one line. 0 for three records moving a circle against POINT
-// geometry; -1 for any other reference, which the fit does not place.
-int zrv2_circle_code_three_points(R* r1, R* r2, R* r3) {
-  for (const R* r : {r1, r2, r3})
-    if (r == nullptr || !r->a_is_circle() || r->geometry_b == nullptr || r->geometry_b->kind() != POINT) return -1;
-  return 0;
+// Three points. The order code names the point whose equation the others are taken from (by the
+// points' heights relative to the centre, so that the two linear equations stay well apart): 0 when
+// |y2 - y3| >= |y3 - y1|, else 4 when |y1 - y2| > |y3 - y1|, else 2; bit 1 is added when the circle's
+// radius is the second root of the quadratic formed in that order from its current signed distances,
+// and that quadratic is trustworthy. -1 for coincident or collinear points.
+int zrv2_classify_circle_ppp(R* r1, R* r2, R* r3) {
+  Circle c;
+  V p[3];
+  R* const r[3] = {r1, r2, r3};
+  if (!circle_of(r1, c)) return -1;
+  for (int i = 0; i < 3; ++i)
+    if (!point_of(r[i], p[i]) || r[i]->geometry_a != c.g) return -1;
+  const double lambda = c.tol.linear;
+  if (length(minus(p[0], p[1])) < lambda || length(minus(p[0], p[2])) < lambda || length(minus(p[1], p[2])) < lambda)
+    return -1;
+  if (std::fabs(cross(unit(minus(p[0], p[1])), unit(minus(p[0], p[2])))) < c.tol.angular) return -1;
+  const double y1 = p[0].y - c.centre.y, y2 = p[1].y - c.centre.y, y3 = p[2].y - c.centre.y;
+  int code = 0;
+  if (!(std::fabs(y2 - y3) >= std::fabs(y3 - y1))) code = std::fabs(y1 - y2) > std::fabs(y3 - y1) ? 4 : 2;
+  double rho[3];
+  for (int i = 0; i < 3; ++i)
+    rho[i] = c.g->circle_signed_distance(r[i]->geometry_b, static_cast<int>(r[i]->help_point_flags), r[i]->a_first);
+  return code + zrv2_three_point_second_root(p[0], rho[0], p[1], rho[1], p[2], rho[2], code, c.radius, lambda,
+                                             c.tol.relative, c.tol.size);
 }
 
 // Two points and a line. The candidate centres lie on the perpendicular bisector direction of the
@@ -215,10 +159,10 @@ int zrv2_circle_code_two_points_line(R* r1, R* r2, R* line, int coincident_sense
   if (!(h >= lambda * lambda) || h == 0.0) return -1;
   const double rho1 = length(minus(c.centre, p1)) - c.radius;
   const double rho2 = length(minus(c.centre, p2)) - c.radius;
-  const PplTerms t = ppl_terms(p1, rho1, p2, rho2, l.point, l.dir, l.offset);
+  const zrv2_circle_terms::ppl_terms t = zrv2_circle_terms::make_ppl(p1, rho1, p2, rho2, l.point, l.dir, l.offset);
   if (std::fabs(t.F) < lambda) return -1;
   double e_delta = 0.0, e_mc = 0.0, e_lc = 0.0;
-  ppl_errors(p1, rho1, p2, rho2, l.point, l.dir, l.offset, c.tol.size, t, e_delta, e_mc, e_lc);
+  zrv2_circle_terms::ppl_errors(p1, rho1, p2, rho2, l.point, l.dir, l.offset, c.tol.size, t, e_delta, e_mc, e_lc);
   const double tau_now = cross(minus(c.centre, midpoint(p1, p2)), q) / t.h;
   if (e_lc > std::fabs(t.Lc) || t.Lc == 0.0) {
     if (e_mc > std::fabs(t.Mc) || t.Mc == 0.0) return -1;
@@ -240,12 +184,13 @@ int zrv2_circle_code_point_two_lines(R* point, R* line1, R* line2) {
   Line l2, l3;
   if (!circle_of(point, c) || !point_of(point, p) || !line_of(line1, c, l2) || !line_of(line2, c, l3)) return -1;
   const double d = length(minus(c.centre, p)) - c.radius;
-  V plus_c, minus_c;
-  bool small = false;
+  zrv2_circle_terms::pll_solution s;
+  if (!zrv2_circle_terms::solve_pll(p, d, l2.point, l2.dir, l2.offset, l3.point, l3.dir, l3.offset, c.tol.angular, 0.0,
+                                    s))
+    return -1;
   const double small_limit = c.tol.size > 0.0 ? c.tol.size : c.tol.linear;
-  if (!pll_centres(p, d, l2, l3, c.tol.angular, small_limit, plus_c, minus_c, small)) return -1;
-  if (small) return 2;
-  return length(minus(c.centre, minus_c)) < length(minus(c.centre, plus_c)) ? 1 : 2;
+  if (std::fabs(s.J) < small_limit || std::fabs(s.K) < small_limit) return 2;
+  return length(minus(c.centre, s.centre[1])) < length(minus(c.centre, s.centre[0])) ? 1 : 2;
 }
 
 // Two circle points and the centre at a distance from a point Q: the centre runs on the points'

@@ -341,6 +341,26 @@ class ZRV2_resolve_record {
   // Classification codes for the two-link solution codes: circle with a line (1-8), two circles.
   int classify_circle_line(ZRV2_resolve_record* r2);
   int classify_circle_pair(ZRV2_resolve_record* r2);
+  // A circle A of free size at distances from three references (circle_three_records.cpp): this
+  // record, r2 and r3 share A; `code` is the solution code its classifier recorded. Placements add
+  // to t and answer 2 placed, 1 placed in a degenerate or unstable case, 0 none (t untouched).
+  // Three point-like B.
+  int place_circle_ppp(ZRV2_resolve_record& r2, ZRV2_resolve_record& r3, int code, ZRV2_transform_2d& t);
+  // This record's and r2's B point-like, r3's B a line.
+  int place_circle_ppl(ZRV2_resolve_record& r2, ZRV2_resolve_record& r3, int code, ZRV2_transform_2d& t);
+  // This record's B point-like, r2's and r3's lines.
+  int place_circle_pll(ZRV2_resolve_record& r2, ZRV2_resolve_record& r3, int code, ZRV2_transform_2d& t);
+  // Three lines: one circle, no code.
+  int place_circle_lll(ZRV2_resolve_record& r2, ZRV2_resolve_record& r3, ZRV2_transform_2d& t);
+  // This record's and r2's B points on the circle, r3 a record that holds the circle's centre at its
+  // value from a point.
+  int place_circle_pp_centre(ZRV2_resolve_record& r2, ZRV2_resolve_record& r3, int code, ZRV2_transform_2d& t);
+  // This record's and r2's B lines the circle keeps its distances from, r3 a record that holds the
+  // circle's centre at its value from a point.
+  int place_circle_ll_centre(ZRV2_resolve_record& r2, ZRV2_resolve_record& r3, int code, ZRV2_transform_2d& t);
+  // This record's and r2's B lines as in place_circle_lll, r3 a record that holds the circle's centre
+  // at its signed value from its line: one circle, no code.
+  int place_circle_projected_centre(ZRV2_resolve_record& r2, ZRV2_resolve_record& r3, ZRV2_transform_2d& t);
   // Signed distance of circle A from B with the record's flags and a_first.
   double signed_distance() const;
 

@@ -290,7 +290,7 @@ int ZRV2_g_node::solution_code_circle_three_links(ZRV2_h_node* link1, ZRV2_h_nod
     const int key = reference_triple_key(cls[1], cls[0], cls[2]);
     switch (key) {
       case reference_triple_key(kReferencePointLike, kReferencePointLike, kReferencePointLike):
-        return zrv2_circle_code_three_points(r[0], r[1], r[2]);
+        return zrv2_classify_circle_ppp(r[0], r[1], r[2]);
       case reference_triple_key(kReferencePointLike, kReferencePointLike, kReferenceLineLike):
         return zrv2_circle_code_two_points_line(r[0], r[1], r[2], zrv2_take_coincident_sense(d[0], d[1], r[0], r[1]));
       case reference_triple_key(kReferencePointLike, kReferenceLineLike, kReferencePointLike):

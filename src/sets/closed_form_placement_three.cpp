@@ -24,6 +24,7 @@
 #include "prune/star_spoke_pairs.h"
 #include "resolve/resolve_record.h"
 #include "resolve/solution_code_links.h"
+#include "resolve/solution_codes.h"
 #include "sets/circle_parameter_placement.h"
 #include "sets/circle_three_fit.h"
 #include "sets/closed_form_placement.h"
@@ -49,6 +50,57 @@ bool acts_on_centre(ZRV2_g_node* circle, ZRV2_h_node* link, ZRV2_g_node* star_se
       link->acts_on_circle_centre() == 0)
     return false;
   return true;
+}
+
+// The recorded code describes the record: its partner is a point or a line (a circle partner's
+// contact, outside or holding, is read from the drawing by the fit), and no side change is pending
+// on its constraint (the fit takes those against the current positions).
+bool code_describes(const ZRV2_resolve_record& r) {
+  const int kind = r.geometry_b != nullptr ? r.geometry_b->kind() : -1;
+  if (kind != POINT && kind != LINE) return false;
+  using D = ZRV2_dimension_data;
+  return r.data == nullptr ||
+         !r.data->test_flag(D::kDistanceSideFlipped | D::kCircleSideFlipped1 | D::kCircleSideFlipped2);
+}
+
+// The circle of free size that the recorded code names, from three point-like or line records
+// (points first; `lines` of them lines), kept only when it holds every record's value. 0 leaves
+// `out` as it was.
+int place_circle_by_code(ZRV2_geometry* circle, ZRV2_resolve_record& a, ZRV2_resolve_record& b,
+                         ZRV2_resolve_record& c, int lines, int code, ZRV2_transform_2d& out) {
+  if (!code_describes(a) || !code_describes(b) || !code_describes(c)) return 0;
+  ZRV2_transform_2d placed = out;
+  int result = 0;
+  if (lines == 0) result = a.place_circle_ppp(b, c, code, placed);
+  else if (lines == 1) result = a.place_circle_ppl(b, c, code, placed);
+  else if (lines == 2) result = a.place_circle_pll(b, c, code, placed);
+  else result = a.place_circle_lll(b, c, placed);
+  if (result == 0) return 0;
+  ZRV2_copy_geometry check(*circle);
+  check.apply_transform(placed, 0);
+  for (const ZRV2_resolve_record* r : {&a, &b, &c})
+    if (!check.dimension_satisfied(r->geometry_b, r->data, static_cast<int>(r->help_point_flags), r->a_first, 1))
+      return 0;
+  out = placed;
+  return result;
+}
+
+// At a's and b's values from their points (through them) or lines with the centre at c's value from
+// c's point, by the code; kept only when the circle holds both curve records' values.
+int place_circle_with_centre_by_code(ZRV2_geometry* circle, ZRV2_resolve_record& a, ZRV2_resolve_record& b,
+                                     ZRV2_resolve_record& c, int code, ZRV2_transform_2d& out) {
+  if (!code_describes(a) || !code_describes(b) || !code_describes(c)) return 0;
+  ZRV2_transform_2d placed = out;
+  const int result = a.geometry_b->kind() == LINE ? a.place_circle_ll_centre(b, c, code, placed)
+                                                  : a.place_circle_pp_centre(b, c, code, placed);
+  if (result == 0) return 0;
+  ZRV2_copy_geometry check(*circle);
+  check.apply_transform(placed, 0);
+  for (const ZRV2_resolve_record* r : {&a, &b})
+    if (!check.dimension_satisfied(r->geometry_b, r->data, static_cast<int>(r->help_point_flags), r->a_first, 1))
+      return 0;
+  out = placed;
+  return result;
 }
 
 }  // namespace
@@ -134,6 +186,10 @@ int zrv2_resolve_point_by_three_links(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_n
   return result[pick];
 }
 
+// PROVISIONAL: the recorded code places three points, two points and a line, a point and two lines,
+// three lines, and two points or two lines with the centre at a distance from a point; a point and a
+// line with a centre record, a centre held on a line, and a curve record with one other record are
+// still placed by the nearest-circle fit, which ignores their codes.
 int zrv2_resolve_circle_by_three_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_h_node* l3,
                                        int solution, int follow, ZRV2_transform_2d& out, ZRV2_g_node* star_set) {
   ZRV2_geometry* const cg = geometry_of(circle);
@@ -212,10 +268,21 @@ int zrv2_resolve_circle_by_three_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV
     ZRV2_resolve_record& a = r[order[0]];
     ZRV2_resolve_record& b = r[order[1]];
     ZRV2_resolve_record& c = r[order[2]];
-    if (lines == 0) result = zrv2_circle_fit_ppp(a, b, c, out);
-    else if (lines == 1) result = zrv2_circle_fit_ppl(a, b, c, out);
-    else if (lines == 2) result = zrv2_circle_fit_pll(a, b, c, out);
-    else result = zrv2_circle_fit_lll(a, b, c, out);
+    int code = solution;
+    if (lines == 1) {
+      // The two points' coincident senses order the roots as the code was recorded.
+      ZRV2_resolve_record sa = a, sb = b;
+      if (zrv2_take_coincident_sense(d[order[0]], d[order[1]], &sa, &sb) != 0 && (code & 3) != 0) code ^= 3;
+    }
+    result = place_circle_by_code(cg, a, b, c, lines, code, out);
+    // The nearest-circle fit stands in where the closed form has no circle, or where the circle it
+    // builds does not hold the three values (signs the records do not tell).
+    if (result == 0) {
+      if (lines == 0) result = zrv2_circle_fit_ppp(a, b, c, out);
+      else if (lines == 1) result = zrv2_circle_fit_ppl(a, b, c, out);
+      else if (lines == 2) result = zrv2_circle_fit_pll(a, b, c, out);
+      else result = zrv2_circle_fit_lll(a, b, c, out);
+    }
   }
   const int centre_links = centre[0] + centre[1] + centre[2];
   if (frames == 0 && centre_links == 1) {
@@ -228,7 +295,12 @@ int zrv2_resolve_circle_by_three_links(ZRV2_g_node* circle, ZRV2_h_node* l1, ZRV
       else curve[n++] = i;
     }
     if (ref[curve[0]] > ref[curve[1]]) std::swap(curve[0], curve[1]);
-    result = zrv2_circle_fit_curves_centre(r[curve[0]], r[curve[1]], r[c], out);
+    // Two points on the circle, or two lines, and its centre at a distance from a point: the position
+    // the code names; the nearest-circle fit for every other configuration and where that finds none.
+    if (far[c]->kind() == POINT && far[curve[0]]->kind() == far[curve[1]]->kind() &&
+        (far[curve[0]]->kind() == POINT || far[curve[0]]->kind() == LINE))
+      result = place_circle_with_centre_by_code(cg, r[curve[0]], r[curve[1]], r[c], solution, out);
+    if (result == 0) result = zrv2_circle_fit_curves_centre(r[curve[0]], r[curve[1]], r[c], out);
   }
   if (frames == 0 && centre_links == 2) {
     // The centre from the two centre links, then the radius fitted to the curve link.

@@ -38,6 +38,20 @@ class CircleThreeLinkSketch : public ::testing::Test {
   void distance(double value, zrv_test::FakeGeometry* a, ZRV2_g_node* na, zrv_test::FakeGeometry* b, ZRV2_g_node* nb) {
     ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_DISTANCE, value, a, b), na, nb), nullptr);
   }
+  // A free circle starting at (sx, sy, sr), through the fixed point p and touching the fixed lines
+  // l1 and l2.
+  zrv_test::FakeGeometry* through_point_touching_lines(zrv_test::FakeGeometry* p, zrv_test::FakeGeometry* l1,
+                                                       zrv_test::FakeGeometry* l2, double sx, double sy, double sr) {
+    zrv_test::FakeGeometry* const c = app.add_circle(sx, sy, sr);
+    ZRV2_g_node* const np = fixed(p);
+    ZRV2_g_node* const n1 = fixed(l1);
+    ZRV2_g_node* const n2 = fixed(l2);
+    ZRV2_g_node* const nc = free_node(c);
+    distance(0.0, c, nc, p, np);
+    distance(0.0, c, nc, l1, n1);
+    distance(0.0, c, nc, l2, n2);
+    return c;
+  }
   int evaluate() { return ZRV_evaluate(h, static_cast<int>(nodes.size()), nodes.data(), ZRV_STANDARD_SOLVE); }
   void erase_all() {
     for (ZRV2_g_node* n : nodes) ZRV_erase_g(h, n);
@@ -49,6 +63,12 @@ class CircleThreeLinkSketch : public ::testing::Test {
   ZRV_dimension_system* h = nullptr;
   std::vector<ZRV2_g_node*> nodes;
 };
+
+void expect_circle(const zrv_test::FakeGeometry* c, double x, double y, double r) {
+  EXPECT_NEAR(c->x, x, kTolerance);
+  EXPECT_NEAR(c->y, y, kTolerance);
+  EXPECT_NEAR(c->radius, r, kTolerance);
+}
 
 // The distance from the circle's curve to a line (positive outside).
 double line_gap(const zrv_test::FakeGeometry* c, const zrv_test::FakeGeometry* l) {
@@ -79,21 +99,12 @@ TEST_F(CircleThreeLinkSketch, ThroughAPointTangentToTwoLines) {
     zrv_test::FakeGeometry* const p = app.add_point(1, 2);
     zrv_test::FakeGeometry* const l1 = app.add_line(0, 0, 0, 1);
     zrv_test::FakeGeometry* const l2 = app.add_line(k.l2x, k.l2y, k.l2dx, k.l2dy);
-    zrv_test::FakeGeometry* const c = app.add_circle(k.sx, k.sy, k.sr);
-    ZRV2_g_node* const np = fixed(p);
-    ZRV2_g_node* const n1 = fixed(l1);
-    ZRV2_g_node* const n2 = fixed(l2);
-    ZRV2_g_node* const nc = free_node(c);
-    distance(0.0, c, nc, p, np);
-    distance(0.0, c, nc, l1, n1);
-    distance(0.0, c, nc, l2, n2);
+    zrv_test::FakeGeometry* const c = through_point_touching_lines(p, l1, l2, k.sx, k.sy, k.sr);
     EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
     EXPECT_NEAR(std::hypot(c->x - 1, c->y - 2), c->radius, kTolerance);
     EXPECT_NEAR(line_gap(c, l1), 0.0, kTolerance);
     EXPECT_NEAR(line_gap(c, l2), 0.0, kTolerance);
-    EXPECT_NEAR(c->x, k.cx, kTolerance);
-    EXPECT_NEAR(c->y, k.cy, kTolerance);
-    EXPECT_NEAR(c->radius, k.r, kTolerance);
+    expect_circle(c, k.cx, k.cy, k.r);
     erase_all();
   }
 }
@@ -122,11 +133,131 @@ TEST_F(CircleThreeLinkSketch, ThroughAPointTangentToALineWithItsCentreOnALine) {
     distance(0.0, centre, ncentre, upright, nu);
     EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
     // Centre on x = 1 at height r, through (0, 2): 1 + (r - 2)^2 = r^2, r = 5/4.
-    EXPECT_NEAR(c->x, 1.0, kTolerance);
-    EXPECT_NEAR(c->y, 1.25, kTolerance);
-    EXPECT_NEAR(c->radius, 1.25, kTolerance);
+    expect_circle(c, 1.0, 1.25, 1.25);
     EXPECT_NEAR(centre->x, 1.0, kTolerance);
     EXPECT_NEAR(centre->y, 1.25, kTolerance);
+    erase_all();
+  }
+}
+
+// A circle of free size held by three distances keeps the solution circle it was drawn near: each
+// start lies off one of the solutions, and the solve must end on that one, not on another.
+TEST_F(CircleThreeLinkSketch, KeepsTheSolutionCircleItStartsNear) {
+  struct Ref {
+    bool is_line;
+    double x, y, dx, dy;
+    double value;
+  };
+  struct Case {
+    const char* what;
+    Ref refs[3];
+    double sx, sy, sr;  // the start
+    double cx, cy, r;   // the solution circle it is near
+  };
+  // The triangle (0, 0), (4, 0), (0, 3): inscribed circle radius 1 about (1, 1), escribed circles
+  // radius 6 about (6, 6) beyond the hypotenuse and radius 3 about (3, -3) below the base.
+  const Ref base{true, 0, 0, 1, 0, 0}, upright{true, 0, 0, 0, 1, 0}, hypotenuse{true, 4, 0, -4, 3, 0};
+  // Through (0, 0) and (4, 0), the point (2, 1) inside at 2 from the curve: radius 2.5 about
+  // (2, 1.5) or radius 13/6 about (2, 5/6).
+  const Ref q1{false, 0, 0, 0, 0, 0}, q2{false, 4, 0, 0, 0, 0}, q3{false, 2, 1, 0, 0, 2};
+  // Through (-1, 3) and (2, 4) touching the x axis: centre (x, r), x^2 + 20 x - 20 = 0,
+  // r = ((x + 1)^2 + 9) / 6.
+  const Ref p1{false, -1, 3, 0, 0, 0}, p2{false, 2, 4, 0, 0, 0};
+  const double xa = -10.0 + std::sqrt(120.0), xb = -10.0 - std::sqrt(120.0);
+  const double ra = ((xa + 1) * (xa + 1) + 9) / 6, rb = ((xb + 1) * (xb + 1) + 9) / 6;
+  const Case cases[] = {
+      {"inscribed", {base, upright, hypotenuse}, 1.3, 0.8, 0.6, 1, 1, 1},
+      {"escribed beyond the hypotenuse", {base, upright, hypotenuse}, 5.2, 6.5, 5.0, 6, 6, 6},
+      {"escribed below the base", {base, upright, hypotenuse}, 3.3, -2.6, 2.5, 3, -3, 3},
+      {"three points, larger root", {q1, q2, q3}, 2.1, 1.6, 2.45, 2, 1.5, 2.5},
+      {"three points, smaller root", {q1, q2, q3}, 1.95, 0.75, 2.1, 2, 5.0 / 6.0, 13.0 / 6.0},
+      {"two points and a line, small", {p1, p2, base}, xa + 0.3, ra * 0.9, ra * 1.1, xa, ra, ra},
+      {"two points and a line, large", {p1, p2, base}, xb + 1.0, rb * 0.97, rb * 1.02, xb, rb, rb},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    zrv_test::FakeGeometry* const c = app.add_circle(k.sx, k.sy, k.sr);
+    ZRV2_g_node* const nc = free_node(c);
+    for (const Ref& ref : k.refs) {
+      zrv_test::FakeGeometry* const g = ref.is_line ? app.add_line(ref.x, ref.y, ref.dx, ref.dy) : app.add_point(ref.x, ref.y);
+      distance(ref.value, c, nc, g, fixed(g));
+    }
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    // The circle's own distances to the references.
+    for (const Ref& ref : k.refs) {
+      if (ref.is_line) {
+        const double n = std::hypot(ref.dx, ref.dy);
+        EXPECT_NEAR(std::fabs((c->x - ref.x) * ref.dy - (c->y - ref.y) * ref.dx) / n - c->radius, ref.value, kTolerance);
+      } else {
+        EXPECT_NEAR(std::fabs(std::hypot(c->x - ref.x, c->y - ref.y) - c->radius), ref.value, kTolerance);
+      }
+    }
+    expect_circle(c, k.cx, k.cy, k.r);
+    erase_all();
+  }
+}
+
+// A circle through a fixed point and touching the two axes, solved once from a start near the small
+// or the large solution, then solved again after the point has moved (across the diagonal too): it
+// stays the small or the large circle, centre (r, r) with r = a + b -+ sqrt(2 a b) for the point (a, b).
+TEST_F(CircleThreeLinkSketch, KeepsItsSolutionWhenThePointMoves) {
+  struct Case {
+    const char* what;
+    double sx, sy, sr;
+    double ax, ay;  // where the point goes
+    double sign;    // -1 the small circle, +1 the large one
+  };
+  const Case cases[] = {
+      {"small, across the diagonal", 1.2, 0.8, 0.9, 3.0, 1.0, -1.0},
+      {"small, onto the diagonal", 1.2, 0.8, 0.9, 2.5, 2.5, -1.0},
+      {"large, across the diagonal", 5.5, 4.6, 4.0, 3.0, 1.0, 1.0},
+      {"large, onto the diagonal", 5.5, 4.6, 4.0, 2.5, 2.5, 1.0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    zrv_test::FakeGeometry* const p = app.add_point(1, 2);
+    zrv_test::FakeGeometry* const l1 = app.add_line(0, 0, 0, 1);
+    zrv_test::FakeGeometry* const l2 = app.add_line(0, 0, 1, 0);
+    zrv_test::FakeGeometry* const c = through_point_touching_lines(p, l1, l2, k.sx, k.sy, k.sr);
+    ASSERT_EQ(evaluate(), ZRV_FULL_EVAL);
+    const double first = k.sign < 0.0 ? 1.0 : 5.0;
+    EXPECT_NEAR(c->radius, first, kTolerance);
+    p->x = k.ax;
+    p->y = k.ay;
+    ASSERT_EQ(evaluate(), ZRV_FULL_EVAL);
+    const double r = k.ax + k.ay + k.sign * std::sqrt(2.0 * k.ax * k.ay);
+    EXPECT_NEAR(std::hypot(c->x - k.ax, c->y - k.ay), c->radius, kTolerance);
+    EXPECT_NEAR(line_gap(c, l1), 0.0, kTolerance);
+    EXPECT_NEAR(line_gap(c, l2), 0.0, kTolerance);
+    expect_circle(c, r, r, r);
+    erase_all();
+  }
+}
+
+// A circle through the fixed points (-1, 0) and (1, 0) whose centre (a point held on it) lies 5 from
+// the fixed point (3, 0): the centre at (0, 4) or (0, -4), radius sqrt 17, whichever side it starts on.
+TEST_F(CircleThreeLinkSketch, ThroughTwoPointsWithItsCentreAtADistanceFromAPoint) {
+  for (double side : {1.0, -1.0}) {
+    SCOPED_TRACE(side);
+    zrv_test::FakeGeometry* const p1 = app.add_point(-1, 0);
+    zrv_test::FakeGeometry* const p2 = app.add_point(1, 0);
+    zrv_test::FakeGeometry* const q = app.add_point(3, 0);
+    zrv_test::FakeGeometry* const c = app.add_circle(0.4, 3.5 * side, 3.8);
+    zrv_test::FakeGeometry* const centre = app.add_point(0.4, 3.5 * side);
+    ZRV2_g_node* const n1 = fixed(p1);
+    ZRV2_g_node* const n2 = fixed(p2);
+    ZRV2_g_node* const nq = fixed(q);
+    ZRV2_g_node* const nc = free_node(c);
+    ZRV2_g_node* const ncentre = free_node(centre);
+    ASSERT_NE(ZRV_add_d(h, app.add_dimension(ZRV_CONCENTRIC, 0.0, c, centre), nc, ncentre), nullptr);
+    distance(0.0, c, nc, p1, n1);
+    distance(0.0, c, nc, p2, n2);
+    distance(5.0, centre, ncentre, q, nq);
+    EXPECT_EQ(evaluate(), ZRV_FULL_EVAL);
+    EXPECT_NEAR(std::hypot(c->x + 1, c->y), c->radius, kTolerance);
+    EXPECT_NEAR(std::hypot(c->x - 1, c->y), c->radius, kTolerance);
+    EXPECT_NEAR(std::hypot(c->x - 3, c->y), 5.0, kTolerance);
+    expect_circle(c, 0.0, 4.0 * side, std::sqrt(17.0));
     erase_all();
   }
 }

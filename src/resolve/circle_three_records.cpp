@@ -1,0 +1,421 @@
+// A circle of free size placed at distances from three references: three points, two points and a
+// line, a point and two lines, three lines. Each resolver builds the solution circle that the
+// recorded code names, so that the circle keeps the configuration it was drawn in (an inscribed
+// circle stays inscribed, a circle through three points keeps its root).
+
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "foundation/values/transform_2d.h"
+#include "geometry/dimensions/dimension_data.h"
+#include "geometry/queries/measure.h"
+#include "interface/tolerances.h"
+#include "resolve/circle_three_points.h"
+#include "resolve/circle_three_terms.h"
+#include "resolve/configuration_queries.h"
+#include "resolve/record_services.h"
+#include "resolve/resolve_record.h"
+#include "resolve/size_tests.h"
+#include "zrv/zrv_enums.h"
+
+using namespace zrv2_config;
+
+namespace {
+
+using R = ZRV2_resolve_record;
+
+// Bit that a two-points-and-a-line code carries when its quadratic fell to a linear equation.
+constexpr int kLinearCaseMark = 512;
+
+struct Tol {
+  double lambda = 0.0;  // linear resolution
+  double alpha = 0.0;   // angular resolution
+  double eps = 0.0;     // relative tolerance
+  double sigma = 0.0;   // size tolerance
+};
+
+Tol tol_of(ZRV2_geometry* a) {
+  return Tol{lin_of(a), ang_of(a), eps_of(a), zrv2_size_tolerance(a != nullptr ? a->solve_state : nullptr)};
+}
+
+bool finite(const V& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// The three records share one circle A and each runs to a B of the reference class asked (0
+// point-like, 1 line).
+bool usable(ZRV2_geometry* a, const R& r, int reference_class) {
+  return r.geometry_a == a && r.geometry_b != nullptr && r.geometry_b->reference_kind() == reference_class &&
+         std::isfinite(r.value);
+}
+
+bool explicit_signs(const R& r) { return zrv2_dimension_signs_given(&r) != 0; }
+bool aligned_or_bare(const R& r) { return r.data == nullptr || r.data->test_flag(R::kNegativeSide); }
+
+// The signed offset of the value from B by the record's decoded alignment.
+double plain_offset(const R& r, double value) {
+  return zrv2_signed_circle_offset(r.geometry_b, value, static_cast<int>(r.help_point_flags), r.a_first);
+}
+
+// The same, read by the explicit signs where the dimension gives them: |s|, negated on the aligned
+// side.
+double explicit_offset(const R& r, double value) {
+  const double s = plain_offset(r, value);
+  if (!explicit_signs(r)) return s;
+  return aligned_or_bare(r) ? -std::fabs(s) : std::fabs(s);
+}
+
+// A's current signed distance from B puts B on the far side of the circle.
+bool far_side(ZRV2_geometry* a, const R& r) {
+  return !explicit_signs(r) &&
+         a->circle_signed_distance(r.geometry_b, static_cast<int>(r.help_point_flags), r.a_first) < -radius(a);
+}
+
+// The line's unit direction by the sign rule: reversed on the aligned side with explicit signs, else
+// for the right half space.
+V signed_direction(const R& r) {
+  V w = unit(line_dir(r.geometry_b));
+  bool reverse = false;
+  if (explicit_signs(r)) reverse = aligned_or_bare(r);
+  else reverse = r.data != nullptr && r.data->alignment_attribute(2) == ZRV_HALF_SPACE_RIGHT;
+  return reverse ? mul(w, -1.0) : w;
+}
+
+// The direction of a line a point-like reference shares the circle with: the sign rule, then turned
+// round when the line lies on the far side.
+V oriented_direction(ZRV2_geometry* a, const R& r) {
+  const V w = signed_direction(r);
+  return far_side(a, r) ? mul(w, -1.0) : w;
+}
+
+int move_circle(ZRV2_geometry* a, const V& centre_to, double radius_to, double eps, ZRV2_transform_2d& t) {
+  t.translate(sub(centre_to, centre(a)));
+  t.add_radius_change(radius_to - radius(a), eps);
+  return 1;
+}
+
+}  // namespace
+
+int ZRV2_resolve_record::place_circle_ppp(ZRV2_resolve_record& r2, ZRV2_resolve_record& r3, int code,
+                                          ZRV2_transform_2d& t) {
+  ZRV2_geometry* const a = geometry_a;
+  if (a == nullptr || !a_is_circle() || !usable(a, *this, 0) || !usable(a, r2, 0) || !usable(a, r3, 0)) return 0;
+  const Tol tol = tol_of(a);
+  const R* const r[3] = {this, &r2, &r3};
+  V p[3];
+  for (int i = 0; i < 3; ++i) {
+    p[i] = ref(r[i]->geometry_b);
+    if (!finite(p[i])) return 0;
+  }
+  if (dist(p[0], p[1]) < tol.lambda || dist(p[0], p[2]) < tol.lambda || dist(p[1], p[2]) < tol.lambda) return 0;
+  double s[3];
+  for (int i = 0; i < 3; ++i) s[i] = explicit_offset(*r[i], r[i]->value);
+  if (std::fabs(cross(unit(sub(p[0], p[1])), unit(sub(p[0], p[2])))) < tol.alpha) {
+    // Collinear points fix no circle: the current one stands when it already holds every value.
+    for (int i = 0; i < 3; ++i) {
+      const double now =
+          a->circle_signed_distance(r[i]->geometry_b, static_cast<int>(r[i]->help_point_flags), r[i]->a_first);
+      if (!(std::fabs(now - s[i]) < tol.lambda)) return 0;
+    }
+    return 1;
+  }
+  double new_radius = 0.0;
+  V new_centre;
+  const int result = zrv2_circle_three_points(p[0], s[0], p[1], s[1], p[2], s[2], a, new_radius, new_centre,
+                                              code < 0 ? 0 : code, tol.lambda, tol.eps, tol.sigma);
+  if (result == 0) return 0;
+  move_circle(a, new_centre, new_radius, tol.eps, t);
+  return result;
+}
+
+int ZRV2_resolve_record::place_circle_ppl(ZRV2_resolve_record& r2, ZRV2_resolve_record& r3, int code,
+                                          ZRV2_transform_2d& t) {
+  ZRV2_geometry* const a = geometry_a;
+  if (a == nullptr || !a_is_circle() || !usable(a, *this, 0) || !usable(a, r2, 0) || !usable(a, r3, 1)) return 0;
+  const Tol tol = tol_of(a);
+  const V p1 = ref(geometry_b);
+  const V p2 = ref(r2.geometry_b);
+  const V l = line_pt(r3.geometry_b);
+  const double rho1 = explicit_offset(*this, value);
+  const double rho2 = explicit_offset(r2, r2.value);
+  const double g = plain_offset(r3, r3.value);
+  const V w = oriented_direction(a, r3);
+  if (!finite(p1) || !finite(p2) || !finite(l)) return 0;
+  const V q = sub(p1, p2);
+  const double h = dot(q, q);
+  if (h < tol.lambda * tol.lambda) return 0;
+  const zrv2_circle_terms::ppl_terms k = zrv2_circle_terms::make_ppl(p1, rho1, p2, rho2, l, w, g);
+  if (std::fabs(k.F) < tol.lambda) return 0;
+  double e_delta = 0.0, e_mc = 0.0, e_lc = 0.0;
+  zrv2_circle_terms::ppl_errors(p1, rho1, p2, rho2, l, w, g, tol.sigma, k, e_delta, e_mc, e_lc);
+  if (k.delta < -e_delta) return 0;
+  const double root = k.delta < e_delta ? 0.0 : std::sqrt(k.delta);
+  double tau1 = 0.0, tau2 = 0.0;
+  if (e_lc > std::fabs(k.Lc)) {
+    // The quadratic fell to a linear equation: one root.
+    if (e_mc > std::fabs(k.Mc)) return 0;
+    tau1 = tau2 = -k.I / (2.0 * k.Mc);
+  } else {
+    tau1 = (-k.Mc - root) / k.Lc;
+    tau2 = (root - k.Mc) / k.Lc;
+  }
+  if (k.F < 0.0) std::swap(tau1, tau2);
+  if ((code & kLinearCaseMark) != 0) {
+    const double now = cross(sub(centre(a), p1), q) / h;
+    if (std::fabs(tau1 - now) < std::fabs(tau2 - now)) std::swap(tau1, tau2);
+  }
+  // Code 1 is the root the classifier names first (the current centre nearer it), code 2 the other:
+  // read as bit 1 naming tau2, a circle classified 1 would be placed on the other solution.
+  const double tau = (code & 3) == 2 ? tau2 : tau1;
+  const double half_sum = 0.5 * (rho1 + rho2);
+  const double new_radius = (k.G + tau * k.c) / k.F - half_sum;
+  if (!zrv2_is_positive_size(a, new_radius)) return 0;
+  const double delta_rho = rho2 - rho1;
+  const V new_centre = add(add(mid(p1, p2), mul(q, (new_radius + half_sum) * delta_rho / h)), mul(perp(q), tau));
+  if (!finite(new_centre)) return 0;
+  move_circle(a, new_centre, new_radius, tol.eps, t);
+  return 2;
+}
+
+int ZRV2_resolve_record::place_circle_pll(ZRV2_resolve_record& r2, ZRV2_resolve_record& r3, int code,
+                                          ZRV2_transform_2d& t) {
+  ZRV2_geometry* const a = geometry_a;
+  if (a == nullptr || !a_is_circle() || !usable(a, *this, 0) || !usable(a, r2, 1) || !usable(a, r3, 1)) return 0;
+  const Tol tol = tol_of(a);
+  const V p = ref(geometry_b);
+  if (!finite(p)) return 0;
+  const double d = explicit_offset(*this, std::fabs(value));
+  const bool on_positive = value >= -tol.lambda;
+  const double g = plain_offset(r2, r2.value);
+  const double h = plain_offset(r3, r3.value);
+  const V w2 = oriented_direction(a, r2);
+  const V w3 = oriented_direction(a, r3);
+  zrv2_circle_terms::pll_solution s;
+  if (!zrv2_circle_terms::solve_pll(p, d, line_pt(r2.geometry_b), w2, g, line_pt(r3.geometry_b), w3, h, tol.alpha,
+                                    tol.lambda, s))
+    return 0;
+  const int selector = on_positive ? code - 1 : 2 - code;
+  const int pick = selector != 0 ? 0 : 1;
+  if (!zrv2_is_positive_size(a, s.radius[pick])) return 0;
+  move_circle(a, s.centre[pick], s.radius[pick], tol.eps, t);
+  return s.replaced ? 1 : 2;
+}
+
+int ZRV2_resolve_record::place_circle_lll(ZRV2_resolve_record& r2, ZRV2_resolve_record& r3, ZRV2_transform_2d& t) {
+  ZRV2_geometry* const a = geometry_a;
+  if (a == nullptr || !a_is_circle() || !usable(a, *this, 1) || !usable(a, r2, 1) || !usable(a, r3, 1)) return 0;
+  const Tol tol = tol_of(a);
+  const R* const r[3] = {this, &r2, &r3};
+  V l[3], w[3];
+  double k[3], e[3];
+  V m(0.0, 0.0);
+  for (int i = 0; i < 3; ++i) {
+    l[i] = line_pt(r[i]->geometry_b);
+    w[i] = signed_direction(*r[i]);
+    if (!finite(l[i]) || !finite(w[i])) return 0;
+    k[i] = explicit_signs(*r[i]) || !far_side(a, *r[i]) ? 1.0 : -1.0;
+    m = add(m, mul(l[i], 1.0 / 3.0));
+  }
+  const double big_m = cross(w[1], w[2]);
+  const double big_p = cross(w[2], w[0]);
+  const double big_n = cross(w[0], w[1]);
+  const double det = k[0] * big_m + k[1] * big_p + k[2] * big_n;
+  if (std::fabs(det) < tol.alpha) return 0;
+  for (int i = 0; i < 3; ++i) e[i] = cross(sub(l[i], m), w[i]) + k[i] * plain_offset(*r[i], r[i]->value);
+  const double new_radius = -(e[0] * big_m + e[1] * big_p + e[2] * big_n) / det;
+  if (!zrv2_is_positive_size(a, new_radius)) return 0;
+  for (int i = 0; i < 3; ++i) e[i] += k[i] * new_radius;
+  // The centre from the two lines that cross most steeply.
+  int ia = 2;
+  int ib = 0;
+  if (std::fabs(big_n) > std::fabs(big_m) && std::fabs(big_n) > std::fabs(big_p)) {
+    ia = 0;
+    ib = 1;
+  } else if (!(std::fabs(big_n) > std::fabs(big_m)) && std::fabs(big_m) > std::fabs(big_p)) {
+    ia = 1;
+    ib = 2;
+  }
+  const double den = cross(w[ia], w[ib]);
+  const V x = mul(sub(mul(w[ia], e[ib]), mul(w[ib], e[ia])), 1.0 / den);
+  const V new_centre = add(x, m);
+  if (!finite(new_centre)) return 0;
+  move_circle(a, new_centre, new_radius, tol.eps, t);
+  return 2;
+}
+
+int ZRV2_resolve_record::place_circle_pp_centre(ZRV2_resolve_record& r2, ZRV2_resolve_record& r3, int code,
+                                                ZRV2_transform_2d& t) {
+  ZRV2_geometry* const a = geometry_a;
+  if (a == nullptr || !a_is_circle() || !usable(a, *this, 0) || !usable(a, r2, 0) || !usable(a, r3, 0)) return 0;
+  const Tol tol = tol_of(a);
+  // The circle passes through both points.
+  if (!(std::fabs(explicit_offset(*this, value)) < tol.lambda) || !(std::fabs(explicit_offset(r2, r2.value)) < tol.lambda))
+    return 0;
+  const V p1 = ref(geometry_b);
+  const V p2 = ref(r2.geometry_b);
+  const V q = ref(r3.geometry_b);
+  const V o = centre(a);
+  const double mu = std::fabs(r3.value);
+  if (!finite(p1) || !finite(p2) || !finite(q)) return 0;
+  const V chord = sub(p1, p2);
+  V new_centre;
+  int result = 2;
+  if (len(chord) < tol.lambda) {
+    // One point: the centre on the line from Q through it, on the current centre's side of Q.
+    V along = sub(mid(p1, p2), q);
+    if (len(along) < tol.lambda) along = sub(o, q);
+    along = len(along) < tol.lambda ? V(1.0, 0.0) : unit(along);
+    const double sense = dot(sub(o, q), along) < 0.0 ? -1.0 : 1.0;
+    new_centre = add(q, mul(along, sense * mu));
+    result = 1;
+  } else {
+    // On the perpendicular bisector M + tau n at mu from Q.
+    const V m = mid(p1, p2);
+    const V n = unit(perp(chord));
+    const double b = dot(sub(m, q), n);
+    const double apart = std::fabs(dot(sub(m, q), unit(chord)));  // the bisector's distance from Q
+    V at[2];
+    if (std::fabs(mu - apart) <= tol.lambda) {
+      at[0] = at[1] = add(m, mul(n, -b));
+      result = 1;
+    } else if (mu > apart) {
+      const double root = std::sqrt(std::fmax(mu * mu - apart * apart, 0.0));
+      at[0] = add(m, mul(n, -b + root));
+      at[1] = add(m, mul(n, -b - root));
+    } else {
+      return 0;
+    }
+    // The selector: 1 the position with cross(centre - Q, P1 - P2) < 0, 0 the other, -1 the current
+    // centre's side.
+    const int selector = code == 0 ? -1 : (r3.value < 0.0 ? 2 - code : code - 1);
+    const bool want_negative = selector > 0 || (selector < 0 && cross(sub(o, q), chord) < 0.0);
+    new_centre = (cross(sub(at[0], q), chord) < 0.0) == want_negative ? at[0] : at[1];
+  }
+  const double new_radius = dist(new_centre, p1);
+  if (!finite(new_centre) || !zrv2_is_positive_size(a, new_radius)) return 0;
+  move_circle(a, new_centre, new_radius, tol.eps, t);
+  return result;
+}
+
+int ZRV2_resolve_record::place_circle_ll_centre(ZRV2_resolve_record& r2, ZRV2_resolve_record& r3, int code,
+                                                ZRV2_transform_2d& t) {
+  ZRV2_geometry* const a = geometry_a;
+  if (a == nullptr || !a_is_circle() || !usable(a, *this, 1) || !usable(a, r2, 1) || !usable(a, r3, 0)) return 0;
+  const Tol tol = tol_of(a);
+  const V l1 = line_pt(geometry_b);
+  const V l2 = line_pt(r2.geometry_b);
+  const V w1 = oriented_direction(a, *this);
+  const V w2 = oriented_direction(a, r2);
+  const double s1 = plain_offset(*this, value);
+  const double s2 = plain_offset(r2, r2.value);
+  const V q = ref(r3.geometry_b);
+  const double mu = r3.value;
+  if (!finite(l1) || !finite(l2) || !finite(q)) return 0;
+  const int selector = mu >= 0.0 ? code - 1 : 2 - code;
+  const double k = cross(w1, w2);
+  V new_centre;
+  double new_radius = 0.0;
+  int result = 2;
+  if (std::fabs(k) < tol.alpha) {
+    // Parallel lines hold the circle between them only when they face each other.
+    if (dot(w1, w2) > 0.0) return 0;
+    new_radius = (cross(sub(l2, l1), w1) - s1 - s2) / 2.0;
+    if (!zrv2_is_positive_size(a, new_radius)) return 0;
+    // The midline cross(X - L1, w1) = R + s1 and its foot F from Q.
+    const V n = perp(w1);  // cross(v, w1) = v . perp(w1)
+    const double off = new_radius + s1 - dot(sub(q, l1), n);
+    const V foot = add(q, mul(n, off));
+    const double along2 = mu * mu - off * off;
+    const double lambda2 = tol.lambda * tol.lambda;
+    if (along2 < -lambda2) return 0;
+    const double along = along2 <= lambda2 ? 0.0 : std::sqrt(along2);
+    // Selector 1: the position ahead of Q along the first line's direction.
+    new_centre = add(foot, mul(w1, selector != 0 ? along : -along));
+    result = std::fabs(k) > tol.eps ? 1 : 2;
+  } else {
+    // cross(X, w_i) = R + e_i gives X = X0 + R X1 on the bisector; |X - Q| = |mu| is quadratic in R.
+    const double e1 = s1 + cross(l1, w1);
+    const double e2 = s2 + cross(l2, w2);
+    const V x0 = mul(sub(mul(w1, e2), mul(w2, e1)), 1.0 / k);
+    const V x1 = mul(sub(w1, w2), 1.0 / k);
+    const V d0 = sub(x0, q);
+    const double qa = dot(x1, x1), qb = 2.0 * dot(d0, x1), qc = dot(d0, d0) - mu * mu;
+    const double lambda2 = tol.lambda * tol.lambda;
+    double roots[2] = {0.0, 0.0};
+    int count = 0;
+    if (std::fabs(qa) < lambda2) {
+      if (std::fabs(qb) < tol.lambda) return 0;
+      roots[0] = roots[1] = -qc / qb;
+      count = 1;
+    } else {
+      const double disc = qb * qb - 4.0 * qa * qc;
+      if (std::fabs(disc) < lambda2) {
+        roots[0] = roots[1] = -qb / (2.0 * qa);
+        count = 1;
+      } else if (disc < 0.0) {
+        return 0;
+      } else {
+        const double root = std::sqrt(disc);
+        roots[0] = (-qb - root) / (2.0 * qa);
+        roots[1] = (-qb + root) / (2.0 * qa);
+        if (roots[0] > roots[1]) std::swap(roots[0], roots[1]);
+        count = 2;
+      }
+    }
+    new_radius = roots[selector != 0 ? 1 : 0];
+    if (!zrv2_is_positive_size(a, new_radius)) return 0;
+    new_centre = add(x0, mul(x1, new_radius));
+    result = count == 2 ? 2 : 1;
+  }
+  if (!finite(new_centre)) return 0;
+  move_circle(a, new_centre, new_radius, tol.eps, t);
+  return result;
+}
+
+int ZRV2_resolve_record::place_circle_projected_centre(ZRV2_resolve_record& r2, ZRV2_resolve_record& r3,
+                                                       ZRV2_transform_2d& t) {
+  ZRV2_geometry* const a = geometry_a;
+  if (a == nullptr || !a_is_circle() || !usable(a, *this, 1) || !usable(a, r2, 1) || !usable(a, r3, 1)) return 0;
+  const Tol tol = tol_of(a);
+  const V w1 = signed_direction(*this);
+  const V w2 = signed_direction(r2);
+  const double k1 = explicit_signs(*this) || !far_side(a, *this) ? 1.0 : -1.0;
+  const double k2 = explicit_signs(r2) || !far_side(a, r2) ? 1.0 : -1.0;
+  const double s1 = plain_offset(*this, value);
+  const double s2 = plain_offset(r2, r2.value);
+  V w3 = unit(line_dir(r3.geometry_b));
+  if (r3.data != nullptr && r3.data->alignment_attribute(2) == ZRV_HALF_SPACE_RIGHT) w3 = mul(w3, -1.0);
+  const double d = r3.value;
+  // Every position relative to the foot of the current centre on the centre record's line.
+  const V l3 = line_pt(r3.geometry_b);
+  const V o = centre(a);
+  const V p0 = add(l3, mul(w3, dot(sub(o, l3), w3)));
+  const V l1 = sub(line_pt(geometry_b), p0);
+  const V l2 = sub(line_pt(r2.geometry_b), p0);
+  if (!finite(l1) || !finite(l2) || !finite(p0)) return 0;
+  const double big_g = cross(l1, w1) + k1 * s1;
+  const double big_i = cross(l2, w2) + k2 * s2;
+  const double big_k = cross(sub(l3, p0), w3) + d;
+  const double kappa = k1 * k2;
+  const V along = sub(w1, mul(w2, kappa));
+  const double n = cross(w3, along);
+  V x;
+  double new_radius = 0.0;
+  int result = 2;
+  if (std::fabs(n) > tol.alpha) {
+    x = mul(sub(mul(w3, big_g - kappa * big_i), mul(along, big_k)), 1.0 / n);
+    new_radius = k1 * (cross(x, w1) - big_g);
+    if (!zrv2_is_positive_size(a, new_radius)) return 0;
+  } else {
+    // The centre's line runs along both lines' bisector: the radii the two lines ask must agree.
+    x = mul(perp(w3), d);
+    const double ra = k1 * cross(sub(x, l1), w1) - s1;
+    const double rb = k2 * cross(sub(x, l2), w2) - s2;
+    if (!zrv2_is_positive_size(a, ra) || !zrv2_is_positive_size(a, rb) || !(std::fabs(ra - rb) < tol.lambda)) return 0;
+    new_radius = 0.5 * (ra + rb);
+    result = 1;
+  }
+  const V new_centre = add(p0, x);
+  if (!finite(new_centre)) return 0;
+  move_circle(a, new_centre, new_radius, tol.eps, t);
+  return result;
+}
