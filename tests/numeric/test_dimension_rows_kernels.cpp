@@ -474,5 +474,137 @@ TEST_F(ParametricKernelTest, ObjectiveBlocksAndTheRigidSetPointRule) {
   EXPECT_EQ(out[0][0], 1.5);
 }
 
+namespace set_rules {
+
+// A member of a rigid or scalable set moved by the set's freedoms: a translation (the set's
+// reference point goes along), a clockwise turn about the set's reference point and a scaling about
+// it, the turn and the scale in lengths of the set's rotation scale.
+Shape moved_by_set(Shape s, int j, double h, const V& c, double ls) {
+  auto& d = s.data;
+  if (j < 2) {
+    d[static_cast<std::size_t>(j)] += h;
+    return s;
+  }
+  const double x = d[0] - c.x, y = d[1] - c.y;
+  if (j == 2) {
+    const double th = h / ls;
+    d[0] = c.x + std::cos(th) * x + std::sin(th) * y;
+    d[1] = c.y - std::sin(th) * x + std::cos(th) * y;
+    if (s.kind == LINE) d[2] -= th;
+    return s;
+  }
+  const double k = 1.0 + h / ls;
+  d[0] = c.x + k * x;
+  d[1] = c.y + k * y;
+  if (s.kind == CIRCLE) d[2] *= k;
+  return s;
+}
+
+struct SetCase {
+  std::string name;
+  Shape member, other;
+  bool member_first;  // the member is the dimension's first geometry
+  int kind;
+  int set_kind;  // SET or SCALABLE_SET
+};
+
+}  // namespace set_rules
+
+// The set rules against central differences of the chained first derivatives: the member's block
+// (from the dimension kernel and the member's cached first derivatives) turned into set freedoms
+// must be the change of the set's gradient as the set moves, and the cross block with a free
+// geometry the change of that gradient as the free geometry moves.
+TEST_F(ParametricKernelTest, SetRulesMatchDifferencesOfTheChainedGradient) {
+  using set_rules::SetCase;
+  const Shape point{POINT, {0.3, -0.4}}, other{POINT, {2.1, 1.7}}, circle{CIRCLE, {2.1, 1.7, 0.5}};
+  const Shape line{LINE, {1.0, 2.0, 0.7}};
+  const SetCase cases[] = {
+      {"point_rigid", point, other, true, DISTANCE, SET},
+      {"point_as_second_rigid", point, other, false, DISTANCE, SET},
+      {"circle_rigid", circle, point, false, COINCIDENT, SET},
+      {"line_rigid", line, point, true, DISTANCE, SET},
+      {"line_as_second_rigid", line, point, false, DISTANCE, SET},
+      {"point_scalable", point, other, true, DISTANCE, SCALABLE_SET},
+      {"circle_scalable", circle, point, true, COINCIDENT, SCALABLE_SET},
+      {"line_scalable", line, point, true, DISTANCE, SCALABLE_SET},
+      {"line_as_second_scalable", line, point, false, DISTANCE, SCALABLE_SET},
+  };
+  const V c(-0.6, 0.9);
+  const double ls = 1.6;
+  for (const SetCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    ZRV2_dimension_data data(nullptr, nullptr, k.kind, ctx(), nullptr, nullptr);
+    const int n = k.set_kind == SET ? 3 : 4;
+    // Gradients of the member (in set freedoms) and of the other geometry (own freedoms).
+    const auto gradients = [&](const Shape& member, const Shape& free, const V& centre, double* gs, double* go) {
+      auto gm = make(member);
+      auto gf = make(free);
+      ZRV2_derivative_context cm(gm.get(), 1e-8, 1e-10), cf(gf.get(), 1e-8, 1e-10);
+      k.member_first ? prepare(cm, cf) : prepare(cf, cm);
+      if (k.member_first) cm.dimension_derivatives(cf, &data, 0, 0, 1);
+      else cf.dimension_derivatives(cm, &data, 0, 0, 1);
+      ZRV2_derivative_context set;
+      set.centre = centre;
+      set.length_scale = ls;
+      if (k.set_kind == SET) cm.chain_to_rigid_set(set);
+      else cm.chain_to_scalable_set(set);
+      for (int j = 0; j < n; ++j) gs[j] = set.derivatives[j];
+      for (int j = 0; j < freedoms(free); ++j) go[j] = cf.derivatives[j];
+    };
+    auto gm = make(k.member);
+    auto gf = make(k.other);
+    ZRV2_derivative_context cm(gm.get(), 1e-8, 1e-10), cf(gf.get(), 1e-8, 1e-10);
+    k.member_first ? prepare(cm, cf) : prepare(cf, cm);
+    zrv2_block hmm = {}, hff = {}, hmf = {}, hfm = {};
+    if (k.member_first) {
+      cm.dimension_derivatives(cf, &data, 0, 0, 1);
+      cm.dimension_second_derivatives(cf, &data, 0, 0, hmm, hff, hmf);
+    } else {
+      cf.dimension_derivatives(cm, &data, 0, 0, 1);
+      cf.dimension_second_derivatives(cm, &data, 0, 0, hff, hmm, hfm);
+      for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 7; ++j) hmf[i][j] = hfm[j][i];
+    }
+    ZRV2_derivative_context set;
+    set.centre = c;
+    set.length_scale = ls;
+    set.geometry = nullptr;
+    zrv2_block own = {}, cross = {};
+    if (k.set_kind == SET) cm.hessian_to_set(set, hmm, own);
+    else cm.hessian_to_scalable_set(set, hmm, own);
+    // The cross block with the set's context standing for the member and the free geometry's own.
+    ZRV2_geometry set_geometry(k.set_kind, nullptr, &state, ctx(), 1);
+    set.geometry = &set_geometry;
+    zrv2_cross_hessian_to_sets(cm, cf, set, cf, hmf, cross);
+    const double h = 1e-6;
+    double largest = 0.0;
+    for (int j = 0; j < n; ++j) {
+      double gp[4], gmn[4], op[3], om[3];
+      const V cp(c.x + (j == 0 ? h : 0.0), c.y + (j == 1 ? h : 0.0));
+      const V cn(c.x - (j == 0 ? h : 0.0), c.y - (j == 1 ? h : 0.0));
+      gradients(set_rules::moved_by_set(k.member, j, h, c, ls), k.other, cp, gp, op);
+      gradients(set_rules::moved_by_set(k.member, j, -h, c, ls), k.other, cn, gmn, om);
+      for (int i = 0; i < n; ++i) {
+        EXPECT_NEAR(own[i][j], (gp[i] - gmn[i]) / (2 * h), 1e-5) << "set block " << i << ", " << j;
+        largest = std::max(largest, std::fabs(own[i][j]));
+      }
+      for (int i = 0; i < freedoms(k.other); ++i)
+        EXPECT_NEAR(cross[j][i], (op[i] - om[i]) / (2 * h), 1e-5) << "cross block " << j << ", " << i;
+    }
+    // The cross block once more, moving the free geometry.
+    const V fc = k.member_first ? V(-2.0, 0.25) : V(0.5, -1.0);
+    const double fs = k.member_first ? 3.0 : 2.0;
+    for (int j = 0; j < freedoms(k.other); ++j) {
+      double gp[4], gmn[4], op[3], om[3];
+      gradients(k.member, moved(k.other, j, h, fc, fs), c, gp, op);
+      gradients(k.member, moved(k.other, j, -h, fc, fs), c, gmn, om);
+      for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(cross[i][j], (gp[i] - gmn[i]) / (2 * h), 1e-5) << "cross block by the free geometry " << i << ", "
+                                                                    << j;
+    }
+    EXPECT_GT(largest, 1e-2);
+  }
+}
+
 }  // namespace
 }  // namespace geometry_test
