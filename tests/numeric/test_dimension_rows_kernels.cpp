@@ -490,13 +490,14 @@ Shape moved_by_set(Shape s, int j, double h, const V& c, double ls) {
     const double th = h / ls;
     d[0] = c.x + std::cos(th) * x + std::sin(th) * y;
     d[1] = c.y - std::sin(th) * x + std::cos(th) * y;
-    if (s.kind == LINE) d[2] -= th;
+    if (s.kind == LINE || s.kind == ELLIPSE) d[2] -= th;
     return s;
   }
   const double k = 1.0 + h / ls;
   d[0] = c.x + k * x;
   d[1] = c.y + k * y;
   if (s.kind == CIRCLE) d[2] *= k;
+  if (s.kind == ELLIPSE) d[3] *= k, d[4] *= k;
   return s;
 }
 
@@ -504,7 +505,7 @@ struct SetCase {
   std::string name;
   Shape member, other;
   bool member_first;  // the member is the dimension's first geometry
-  int kind;
+  int kind;      // the dimension kind; an ellipse member is measured by the parametric kernel
   int set_kind;  // SET or SCALABLE_SET
 };
 
@@ -528,6 +529,11 @@ TEST_F(ParametricKernelTest, SetRulesMatchDifferencesOfTheChainedGradient) {
       {"circle_scalable", circle, point, true, COINCIDENT, SCALABLE_SET},
       {"line_scalable", line, point, true, DISTANCE, SCALABLE_SET},
       {"line_as_second_scalable", line, point, false, DISTANCE, SCALABLE_SET},
+      {"ellipse_rigid", kEllipse, other, true, DISTANCE, SET},
+      {"ellipse_as_second_rigid", kEllipse, other, false, DISTANCE, SET},
+      // The scalable ellipse rule moves the radii with the scale but not the centre, so its ellipse is
+      // centred on the set's reference point.
+      {"ellipse_scalable", {ELLIPSE, {-0.6, 0.9, 0.4, 3.0, 1.5}}, other, true, DISTANCE, SCALABLE_SET},
   };
   const V c(-0.6, 0.9);
   const double ls = 1.6;
@@ -535,14 +541,27 @@ TEST_F(ParametricKernelTest, SetRulesMatchDifferencesOfTheChainedGradient) {
     SCOPED_TRACE(k.name);
     ZRV2_dimension_data data(nullptr, nullptr, k.kind, ctx(), nullptr, nullptr);
     const int n = k.set_kind == SET ? 3 : 4;
+    // The first derivatives of the case's measure; a curve member turns about its set's reference
+    // point, so its context takes that point.
+    const auto first_derivatives = [&](ZRV2_derivative_context& cm, ZRV2_derivative_context& cf, ZRV2_geometry* gm,
+                                       ZRV2_geometry* gf, const V& centre) {
+      ZRV2_derivative_context& c0 = k.member_first ? cm : cf;
+      ZRV2_derivative_context& c1 = k.member_first ? cf : cm;
+      if (k.member.kind != ELLIPSE) {
+        c0.dimension_derivatives(c1, &data, 0, 0, 1);
+        return;
+      }
+      cm.centre = centre;
+      c0.parametric_derivatives(c1, eval(k.member_first ? gm : gf, 0.9), eval(k.member_first ? gf : gm, 0.9), nullptr,
+                                nullptr, 0, nullptr, nullptr, nullptr);
+    };
     // Gradients of the member (in set freedoms) and of the other geometry (own freedoms).
     const auto gradients = [&](const Shape& member, const Shape& free, const V& centre, double* gs, double* go) {
       auto gm = make(member);
       auto gf = make(free);
       ZRV2_derivative_context cm(gm.get(), 1e-8, 1e-10), cf(gf.get(), 1e-8, 1e-10);
       k.member_first ? prepare(cm, cf) : prepare(cf, cm);
-      if (k.member_first) cm.dimension_derivatives(cf, &data, 0, 0, 1);
-      else cf.dimension_derivatives(cm, &data, 0, 0, 1);
+      first_derivatives(cm, cf, gm.get(), gf.get(), centre);
       ZRV2_derivative_context set;
       set.centre = centre;
       set.length_scale = ls;
@@ -555,13 +574,20 @@ TEST_F(ParametricKernelTest, SetRulesMatchDifferencesOfTheChainedGradient) {
     auto gf = make(k.other);
     ZRV2_derivative_context cm(gm.get(), 1e-8, 1e-10), cf(gf.get(), 1e-8, 1e-10);
     k.member_first ? prepare(cm, cf) : prepare(cf, cm);
+    first_derivatives(cm, cf, gm.get(), gf.get(), c);
     zrv2_block hmm = {}, hff = {}, hmf = {}, hfm = {};
-    if (k.member_first) {
-      cm.dimension_derivatives(cf, &data, 0, 0, 1);
-      cm.dimension_second_derivatives(cf, &data, 0, 0, hmm, hff, hmf);
+    ZRV2_derivative_context& c0 = k.member_first ? cm : cf;
+    ZRV2_derivative_context& c1 = k.member_first ? cf : cm;
+    double (*h00)[7] = k.member_first ? hmm : hff;
+    double (*h11)[7] = k.member_first ? hff : hmm;
+    double (*h01)[7] = k.member_first ? hmf : hfm;
+    if (k.member.kind == ELLIPSE) {
+      c0.parametric_second_derivatives(c1, eval(c0.geometry, 0.9), eval(c1.geometry, 0.9), nullptr, nullptr, nullptr,
+                                       h00, h11, h01);
     } else {
-      cf.dimension_derivatives(cm, &data, 0, 0, 1);
-      cf.dimension_second_derivatives(cm, &data, 0, 0, hff, hmm, hfm);
+      c0.dimension_second_derivatives(c1, &data, 0, 0, h00, h11, h01);
+    }
+    if (!k.member_first) {
       for (int i = 0; i < 7; ++i)
         for (int j = 0; j < 7; ++j) hmf[i][j] = hfm[j][i];
     }
