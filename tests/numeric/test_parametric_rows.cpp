@@ -408,6 +408,39 @@ TEST_F(ParametricRowTest, AHeldOpenParameterHasAZeroNormalConditionAndAUnitColum
   EXPECT_EQ(j(0, rec->column), 1.0);
   EXPECT_EQ(j(1, rec->column), 1.0);
   for (int k = 0; k < columns; ++k) EXPECT_EQ(j(1, k), 0.0);
+  // The main equation is the distance to the held point, carried rigidly by the ellipse: its second
+  // derivatives by the point's and the ellipse's freedoms are the changes of that Jacobian row.
+  {
+    zrv2_matrix hessian(columns + 1, columns + 1);
+    hessian.set_zero();
+    zrv2_vector limits_h = limits(columns + 1);
+    row->add_second_derivatives(hessian, limits_h, 0);
+    // Only the distance form gives the point a block of its own; the signed form is linear in it.
+    EXPECT_GT(std::fabs(hessian(0, 0)), 1e-3);
+    const double h = 1e-5;
+    for (ZRV2_g_node* g : {p, e}) {
+      ZRV2_subdiagram_g_record* r = sub.record_of(g);
+      for (int f = 0; f < r->freedom_count; ++f) {
+        const int k = r->free_column(f);
+        if (k < 0) continue;
+        const auto row_zero = [&]() {
+          zrv2_matrix now = jacobian(2, columns + 1);
+          zrv2_vector l = limits(columns + 1);
+          row->add_jacobian(now, l);
+          return now;
+        };
+        step(g, f, h);
+        const zrv2_matrix plus = row_zero();
+        step(g, f, -2.0 * h);
+        const zrv2_matrix minus = row_zero();
+        step(g, f, h);
+        for (int m = 0; m < columns; ++m) {
+          const double q = (plus(0, m) - minus(0, m)) / (2.0 * h);
+          EXPECT_NEAR(hessian(k, m), q, 1e-4 * (1.0 + std::fabs(q))) << "held open: columns " << k << ", " << m;
+        }
+      }
+    }
+  }
   // A held parameter takes no step.
   zrv2_vector x(columns + 1);
   x.set_zero();
