@@ -632,5 +632,42 @@ TEST_F(ParametricKernelTest, SetRulesMatchDifferencesOfTheChainedGradient) {
   }
 }
 
+// An ellipse member whose equation reads only its centre: the rigid set's diagonal rule treats it as a
+// point at the centre, while its Jacobian (and so every cross block) keeps the ellipse's row.
+TEST_F(ParametricKernelTest, ACentreOnlyEllipseMemberIsAPointOnTheDiagonalOnly) {
+  auto e = make(kEllipse);
+  ZRV2_derivative_context ce(e.get(), 1e-8, 1e-10);
+  ce.centre = V(0.5, -1.0);
+  ce.length_scale = 2.0;
+  ce.derivatives[0] = 0.6;
+  ce.derivatives[1] = -0.8;
+  ZRV2_derivative_context set;
+  set.centre = V(-0.6, 0.9);
+  set.length_scale = 1.6;
+  zrv2_block member = {}, as_ellipse = {}, as_point = {};
+  member[0][0] = 1.5;
+  member[0][1] = member[1][0] = 0.25;
+  member[1][1] = 0.5;
+  member[2][2] = 0.75;
+  ce.hessian_to_set(set, member, as_ellipse);
+  ce.centre_only = 1;
+  ce.hessian_to_set(set, member, as_point);
+  // The point rule at the centre (1, 2): v = perp(centre - c), w = c - centre.
+  const V p(1.0, 2.0), v(p.y - 0.9, -(p.x + 0.6)), w(-0.6 - p.x, 0.9 - p.y);
+  EXPECT_NEAR(as_point[0][2], (1.5 * v.x + 0.25 * v.y) / 1.6, 1e-12);
+  EXPECT_NEAR(as_point[2][2],
+              (v.x * v.x * 1.5 + 2 * v.x * v.y * 0.25 + v.y * v.y * 0.5 + 0.6 * w.x - 0.8 * w.y) / (1.6 * 1.6), 1e-12);
+  // Without the flag the ellipse's own turn carries over.
+  EXPECT_NEAR(as_ellipse[2][2], 0.75 * 2.0 * 2.0 / (1.6 * 1.6), 1e-12);
+  EXPECT_EQ(as_ellipse[0][2], 0.0);
+  zrv2_block j = {};
+  ce.set_member_jacobian(set, j);
+  EXPECT_EQ(j[0][0], 1.0);
+  EXPECT_EQ(j[1][1], 1.0);
+  EXPECT_NEAR(j[2][2], 2.0 / 1.6, 1e-15);
+  EXPECT_EQ(j[5][3], 1.0);
+  EXPECT_EQ(j[0][2], 0.0);
+}
+
 }  // namespace
 }  // namespace geometry_test
