@@ -531,9 +531,10 @@ TEST_F(ParametricKernelTest, SetRulesMatchDifferencesOfTheChainedGradient) {
       {"line_as_second_scalable", line, point, false, DISTANCE, SCALABLE_SET},
       {"ellipse_rigid", kEllipse, other, true, DISTANCE, SET},
       {"ellipse_as_second_rigid", kEllipse, other, false, DISTANCE, SET},
-      // The scalable ellipse rule moves the radii with the scale but not the centre, so its ellipse is
-      // centred on the set's reference point.
-      {"ellipse_scalable", {ELLIPSE, {-0.6, 0.9, 0.4, 3.0, 1.5}}, other, true, DISTANCE, SCALABLE_SET},
+      {"ellipse_scalable", kEllipse, other, true, DISTANCE, SCALABLE_SET},
+      {"ellipse_as_second_scalable", kEllipse, other, false, DISTANCE, SCALABLE_SET},
+      {"ellipse_on_the_set_centre_scalable", {ELLIPSE, {-0.6, 0.9, 0.4, 3.0, 1.5}}, other, true, DISTANCE,
+       SCALABLE_SET},
   };
   const V c(-0.6, 0.9);
   const double ls = 1.6;
