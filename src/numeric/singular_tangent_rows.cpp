@@ -533,9 +533,9 @@ void circle_circle_blocks(singular_blocks& b, const V& p, const V& c1, const V& 
 
 void zrv2_singular_tangent_second_derivatives(const ZRV2_derivative_context& point,
                                               const ZRV2_derivative_context& first,
-                                              const ZRV2_derivative_context& second, double (*pp)[7],
-                                              double (*g1g1)[7], double (*g2g2)[7], double (*pg1)[7],
-                                              double (*pg2)[7], double (*g1g2)[7]) {
+                                              const ZRV2_derivative_context& second, double (*pp)[7], double (*g1g1)[7],
+                                              double (*g2g2)[7], double (*pg1)[7], double (*pg2)[7],
+                                              double (*g1g2)[7]) {
   ZRV2_geometry* const pg = point.geometry;
   ZRV2_geometry* const g1 = first.geometry;
   ZRV2_geometry* const g2 = second.geometry;

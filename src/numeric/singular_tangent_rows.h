@@ -148,9 +148,8 @@ void zrv2_singular_tangent_derivatives(ZRV2_derivative_context* point_context, Z
 // vector's derivative, so the blocks vanish there.
 void zrv2_singular_tangent_second_derivatives(const ZRV2_derivative_context& point,
                                               const ZRV2_derivative_context& first,
-                                              const ZRV2_derivative_context& second, double (*pp)[7],
-                                              double (*g1g1)[7], double (*g2g2)[7], double (*pg1)[7],
-                                              double (*pg2)[7], double (*g1g2)[7]);
+                                              const ZRV2_derivative_context& second, double (*pp)[7], double (*g1g1)[7],
+                                              double (*g2g2)[7], double (*pg1)[7], double (*pg2)[7], double (*g1g2)[7]);
 // The one-curve residual with the first geometry (a curve) evaluated at `e`.
 double zrv2_sing_tang_para_residual(ZRV2_geometry* point, ZRV2_geometry* first, ZRV2_geometry* second,
                                     const ZRV2_curve_point& e);

@@ -240,8 +240,8 @@ TEST_F(ParametricHessianSizes, ShapeEntriesAndSignsOfTheMainEquation) {
     data.set_alignment_attribute(half_space, 1, 0);
     ZRV2_derivative_context ca(a, c0, kLength), cb(b, centre, kLength);
     Blocks out;
-    ca.parametric_second_derivatives(cb, ZRV2_curve_point(a, t0, 1, 2), ZRV2_curve_point(b, t1, 1, 2), nullptr,
-                                     nullptr, &data, out.h00, out.h11, out.h01);
+    ca.parametric_second_derivatives(cb, ZRV2_curve_point(a, t0, 1, 2), ZRV2_curve_point(b, t1, 1, 2), nullptr, nullptr,
+                                     &data, out.h00, out.h11, out.h01);
     return out;
   };
   // Every entry of `x` is `k` times that of `y`.
@@ -286,8 +286,7 @@ TEST_F(ParametricHessianSizes, ShapeEntriesAndSignsOfTheMainEquation) {
     EXPECT_NEAR(plain.h01[n][ne], -dot(f1.d1, perp(f0.K)), 1e-9);
     EXPECT_NEAR(plain.h01[n][2], -dot(V(f1.P.x - centre.x, f1.P.y - centre.y), f0.K) / kLength, 1e-9);
     EXPECT_NEAR(plain.h01[2][ne], dot(f1.d1, f0.T) / kLength, 1e-9);
-    EXPECT_NEAR(plain.h00[n][n],
-                dot(V(f0.P.x - f1.P.x, f0.P.y - f1.P.y), perp(f0.dK)) + dot(f0.d1, perp(f0.K)), 1e-9);
+    EXPECT_NEAR(plain.h00[n][n], dot(V(f0.P.x - f1.P.x, f0.P.y - f1.P.y), perp(f0.dK)) + dot(f0.d1, perp(f0.K)), 1e-9);
     scaled_by(blocks(c, e, ZRV_HALF_SPACE_RIGHT), plain, -1.0, "curves, RIGHT");
   }
 }

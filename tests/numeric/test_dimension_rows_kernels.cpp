@@ -505,8 +505,8 @@ struct SetCase {
   std::string name;
   Shape member, other;
   bool member_first;  // the member is the dimension's first geometry
-  int kind;      // the dimension kind; an ellipse member is measured by the parametric kernel
-  int set_kind;  // SET or SCALABLE_SET
+  int kind;           // the dimension kind; an ellipse member is measured by the parametric kernel
+  int set_kind;       // SET or SCALABLE_SET
 };
 
 }  // namespace set_rules
@@ -533,7 +533,11 @@ TEST_F(ParametricKernelTest, SetRulesMatchDifferencesOfTheChainedGradient) {
       {"ellipse_as_second_rigid", kEllipse, other, false, DISTANCE, SET},
       {"ellipse_scalable", kEllipse, other, true, DISTANCE, SCALABLE_SET},
       {"ellipse_as_second_scalable", kEllipse, other, false, DISTANCE, SCALABLE_SET},
-      {"ellipse_on_the_set_centre_scalable", {ELLIPSE, {-0.6, 0.9, 0.4, 3.0, 1.5}}, other, true, DISTANCE,
+      {"ellipse_on_the_set_centre_scalable",
+       {ELLIPSE, {-0.6, 0.9, 0.4, 3.0, 1.5}},
+       other,
+       true,
+       DISTANCE,
        SCALABLE_SET},
   };
   const V c(-0.6, 0.9);
@@ -579,9 +583,9 @@ TEST_F(ParametricKernelTest, SetRulesMatchDifferencesOfTheChainedGradient) {
     zrv2_block hmm = {}, hff = {}, hmf = {}, hfm = {};
     ZRV2_derivative_context& c0 = k.member_first ? cm : cf;
     ZRV2_derivative_context& c1 = k.member_first ? cf : cm;
-    double (*h00)[7] = k.member_first ? hmm : hff;
-    double (*h11)[7] = k.member_first ? hff : hmm;
-    double (*h01)[7] = k.member_first ? hmf : hfm;
+    double(*h00)[7] = k.member_first ? hmm : hff;
+    double(*h11)[7] = k.member_first ? hff : hmm;
+    double(*h01)[7] = k.member_first ? hmf : hfm;
     if (k.member.kind == ELLIPSE) {
       c0.parametric_second_derivatives(c1, eval(c0.geometry, 0.9), eval(c1.geometry, 0.9), nullptr, nullptr, nullptr,
                                        h00, h11, h01);
@@ -626,8 +630,8 @@ TEST_F(ParametricKernelTest, SetRulesMatchDifferencesOfTheChainedGradient) {
       gradients(k.member, moved(k.other, j, h, fc, fs), c, gp, op);
       gradients(k.member, moved(k.other, j, -h, fc, fs), c, gmn, om);
       for (int i = 0; i < n; ++i)
-        EXPECT_NEAR(cross[i][j], (gp[i] - gmn[i]) / (2 * h), 1e-5) << "cross block by the free geometry " << i << ", "
-                                                                    << j;
+        EXPECT_NEAR(cross[i][j], (gp[i] - gmn[i]) / (2 * h), 1e-5)
+            << "cross block by the free geometry " << i << ", " << j;
     }
     EXPECT_GT(largest, 1e-2);
   }

@@ -374,7 +374,9 @@ TEST_F(SingularTangentRowTest, APointOnACircleCentreGivesNoSecondDerivatives) {
     std::string name;
     char first, second;  // 'l' line, 'c' the circle P sits on, 'd' another circle
   };
-  const Case cases[] = {{"line_circle", 'l', 'c'}, {"circle_line", 'c', 'l'}, {"circle_circle", 'c', 'd'},
+  const Case cases[] = {{"line_circle", 'l', 'c'},
+                        {"circle_line", 'c', 'l'},
+                        {"circle_circle", 'c', 'd'},
                         {"circle_circle_second", 'd', 'c'}};
   for (const Case& k : cases) {
     for (double off : {0.0, 1e-3}) {

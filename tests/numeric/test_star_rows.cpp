@@ -243,8 +243,8 @@ TEST_F(StarTermsTest, SymmetrySecondDerivativesOfTwoPointsMatchDifferencesOfTheF
     for (int i : {0, 1}) {
       SCOPED_TRACE(testing::Message() << "equation " << i << " normalised " << normalised);
       zrv2_hessian_block aa = {}, bb = {}, xx = {}, ab = {}, ax = {}, bx = {};
-      zrv2_symmetry_second_derivatives(&a->ctx, &b->ctx, &axis->ctx, a->g.get(), b->g.get(), axis->g.get(), 0, centre, 3,
-                                       i, normalised, aa, bb, xx, ab, ax, bx);
+      zrv2_symmetry_second_derivatives(&a->ctx, &b->ctx, &axis->ctx, a->g.get(), b->g.get(), axis->g.get(), 0, centre,
+                                       3, i, normalised, aa, bb, xx, ab, ax, bx);
       // block(p, q)[j][k]: the second derivative by freedom j of geometry p and freedom k of q.
       auto block = [&](int p, int q, int j, int k) {
         if (p == q) return (p == 0 ? aa : p == 1 ? bb : xx)[j][k];
@@ -350,8 +350,8 @@ TEST_F(StarTermsTest, SymmetryLineSecondDerivativesMatchDifferencesOfTheFirst) {
   const ZRV2_vector_2d m(1.5, 2.5);
   const auto blocks_of = [&](int h, int i) {
     Blocks blocks;
-    zrv2_symmetry_second_derivatives(&a->ctx, &b->ctx, &axis->ctx, a->g.get(), b->g.get(), axis->g.get(), h, m, 3, i,
-                                     1, blocks.aa, blocks.bb, blocks.xx, blocks.ab, blocks.ax, blocks.bx);
+    zrv2_symmetry_second_derivatives(&a->ctx, &b->ctx, &axis->ctx, a->g.get(), b->g.get(), axis->g.get(), h, m, 3, i, 1,
+                                     blocks.aa, blocks.bb, blocks.xx, blocks.ab, blocks.ax, blocks.bx);
     return blocks;
   };
   for (int h : {0, 2})
