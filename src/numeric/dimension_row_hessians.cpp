@@ -251,14 +251,19 @@ void ZRV2_derivative_context::hessian_to_scalable_set(const ZRV2_derivative_cont
     out[3][3] = e[0] * he[0] + e[1] * he[1] + e[2] * he[2] + dot(gv, e2) + r * g[2];
   } else if (kind == kGKindEllipse) {
     const double A = geometry->ellipse_major_radius(1), B = geometry->ellipse_minor_radius(1);
+    // The scale moves the centre along e = centre - c as well as the radii, as the first derivatives
+    // chain it; the e terms vanish for an ellipse centred on the set's reference point.
+    const V e = minus(position_of(*this), c), v = perp(e);
+    const V he = times(h, e);
     for (int i = 0; i < 2; ++i) {
       for (int j = i; j < 2; ++j) out[i][j] = h[i][j];
       out[i][2] = lm * h[i][2];
-      out[i][3] = A * h[i][3] + B * h[i][4];
+      out[i][3] = A * h[i][3] + B * h[i][4] + (i == 0 ? he.x : he.y);
     }
     out[2][2] = lm * lm * h[2][2];
-    out[2][3] = lm * (A * h[2][3] + B * h[2][4]);
-    out[3][3] = A * A * h[3][3] + 2.0 * A * B * h[3][4] + B * B * h[4][4] + A * g[3] + B * g[4];
+    out[2][3] = lm * (A * h[2][3] + B * h[2][4] + h[2][0] * e.x + h[2][1] * e.y) + dot(gv, v);
+    out[3][3] = A * A * h[3][3] + 2.0 * A * B * h[3][4] + B * B * h[4][4] + A * g[3] + B * g[4] + dot(e, he) +
+                2.0 * (A * (h[0][3] * e.x + h[1][3] * e.y) + B * (h[0][4] * e.x + h[1][4] * e.y)) + dot(gv, e);
   } else if (is_curve(kind) || kind == kGKindOffsetEllipse) {
     for (int i = 0; i < 4; ++i)
       for (int j = 0; j < 4; ++j) out[i][j] = h[i][j] * (i >= 2 ? lm : 1.0) * (j >= 2 ? lm : 1.0);
@@ -337,7 +342,11 @@ void ZRV2_derivative_context::scalable_set_member_jacobian(const ZRV2_derivative
   const int kind = zrv2_context_geometry_kind(this);
   const double lm = scale_or_one(length_scale), ls = scale_or_one(set.length_scale);
   if (is_ellipse_kind(kind)) {
+    // The scale moves the centre along centre - c too, as the first derivatives chain it.
+    const V e = minus(position_of(*this), set.centre);
     j[0][0] = j[1][1] = 1.0;
+    j[0][3] = e.x / ls;
+    j[1][3] = e.y / ls;
     j[2][2] = lm / ls;
     j[3][3] = geometry->ellipse_major_radius(1) / ls;
     j[4][3] = geometry->ellipse_minor_radius(1) / ls;

@@ -481,12 +481,22 @@ V unit_second(int i, int j, const V& end, const V& start, double tolerance) {
   return out;
 }
 
+// The derivatives of u(end - start) by end's coordinates; below the tolerance both are the raw
+// difference, which vanishes with it.
+struct unit_first {
+  V d[2];
+  unit_first(const V& end, const V& start, double tolerance) {
+    V unused[2];
+    zrv2_unit_vector_derivatives(end, start, d[0], d[1], unused[0], unused[1], tolerance);
+  }
+};
+
 // S dot(u(P - c), d) with the line's rotation at freedom 1 (in units of L): P is block 0, the circle
 // block `circle`, the line block `line`.
 void line_circle_blocks(singular_blocks& b, const V& p, const V& c, const V& d, double s, double l, double eps,
                         int circle, int line) {
   const unit_term u = unit_term_of(p, c, eps);
-  const V du[2] = {u.dx, u.dy};
+  const unit_first du(p, c, eps);
   const V td = left_perp(d);
   for (int i = 0; i < 2; ++i) {
     for (int j = 0; j < 2; ++j) {
@@ -495,8 +505,8 @@ void line_circle_blocks(singular_blocks& b, const V& p, const V& c, const V& d, 
       b.add(0, circle, i, j, -v);
       b.add(circle, circle, i, j, v);
     }
-    b.add(0, line, i, 1, s * dot(du[i], td) / l);
-    b.add(circle, line, i, 1, -s * dot(du[i], td) / l);
+    b.add(0, line, i, 1, s * dot(du.d[i], td) / l);
+    b.add(circle, line, i, 1, -s * dot(du.d[i], td) / l);
   }
   b.add(line, line, 1, 1, -s * dot(u.u, d) / (l * l));
 }
@@ -504,7 +514,9 @@ void line_circle_blocks(singular_blocks& b, const V& p, const V& c, const V& d, 
 // S cross(u(P - c1), u(P - c2)).
 void circle_circle_blocks(singular_blocks& b, const V& p, const V& c1, const V& c2, double s, double eps) {
   const unit_term u1 = unit_term_of(p, c1, eps), u2 = unit_term_of(p, c2, eps);
-  const V d1[2] = {u1.dx, u1.dy}, d2[2] = {u2.dx, u2.dy};
+  const unit_first f1(p, c1, eps), f2(p, c2, eps);
+  const V* const d1 = f1.d;
+  const V* const d2 = f2.d;
   for (int i = 0; i < 2; ++i)
     for (int j = 0; j < 2; ++j) {
       const V s1 = unit_second(i, j, p, c1, eps), s2 = unit_second(i, j, p, c2, eps);
@@ -519,6 +531,36 @@ void circle_circle_blocks(singular_blocks& b, const V& p, const V& c1, const V& 
 
 }  // namespace
 
+void zrv2_singular_tangent_second_derivatives(const ZRV2_derivative_context& point,
+                                              const ZRV2_derivative_context& first,
+                                              const ZRV2_derivative_context& second, double (*pp)[7], double (*g1g1)[7],
+                                              double (*g2g2)[7], double (*pg1)[7], double (*pg2)[7],
+                                              double (*g1g2)[7]) {
+  ZRV2_geometry* const pg = point.geometry;
+  ZRV2_geometry* const g1 = first.geometry;
+  ZRV2_geometry* const g2 = second.geometry;
+  if (pg == nullptr || g1 == nullptr || g2 == nullptr) return;
+  const shape a = shape_of(g1), b = shape_of(g2);
+  const double s = length_scale_of(pg);
+  const double eps = relative_tolerance(pg);
+  const V p = reference_point(pg);
+  singular_blocks local;
+  if (a == shape::line && b == shape::circle) {
+    line_circle_blocks(local, p, reference_point(g2), line_direction_of(g1), s, rotation_scale(&first), eps, 2, 1);
+  } else if (a == shape::circle && b == shape::line) {
+    line_circle_blocks(local, p, reference_point(g1), line_direction_of(g2), s, rotation_scale(&second), eps, 1, 2);
+  } else if (a == shape::circle && b == shape::circle) {
+    circle_circle_blocks(local, p, reference_point(g1), reference_point(g2), s, eps);
+  } else {
+    return;
+  }
+  double(*const out[3][3])[7] = {{pp, pg1, pg2}, {nullptr, g1g1, g1g2}, {nullptr, nullptr, g2g2}};
+  for (int x = 0; x < 3; ++x)
+    for (int y = x; y < 3; ++y)
+      for (int i = 0; i < kDerivativeContextFreedoms; ++i)
+        for (int j = 0; j < kDerivativeContextFreedoms; ++j) out[x][y][i][j] = local.m[x][y][i][j];
+}
+
 void ZRV2_singular_tangent_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vector& step_limits, int position) {
   if (position != 0 || row_index() < 0) return;
   ZRV2_geometry* const pg = geometry_of(point_node);
@@ -527,33 +569,20 @@ void ZRV2_singular_tangent_row::add_second_derivatives(zrv2_matrix& hessian, zrv
   if (pg == nullptr || g1 == nullptr || g2 == nullptr) return;
   ZRV2_derivative_context* c[3] = {nullptr, nullptr, nullptr};
   contexts(c[0], c[1], c[2]);
-  const shape a = shape_of(g1), b = shape_of(g2);
-  const double s = length_scale_of(pg);
-  const double eps = relative_tolerance(pg);
-  const V p = reference_point(pg);
-  singular_blocks local;
-  if (a == shape::line && b == shape::circle) {
-    line_circle_blocks(local, p, reference_point(g2), line_direction_of(g1), s, rotation_scale(c[1]), eps, 2, 1);
-  } else if (a == shape::circle && b == shape::line) {
-    line_circle_blocks(local, p, reference_point(g1), line_direction_of(g2), s, rotation_scale(c[2]), eps, 1, 2);
-  } else if (a == shape::circle && b == shape::circle) {
-    circle_circle_blocks(local, p, reference_point(g1), reference_point(g2), s, eps);
-  } else {
-    return;
-  }
   if (c[0] == nullptr || c[1] == nullptr || c[2] == nullptr) return;
+  const shape a = shape_of(g1), b = shape_of(g2);
+  const bool has_form = (a == shape::line && b == shape::circle) || (a == shape::circle && b == shape::line) ||
+                        (a == shape::circle && b == shape::circle);
+  if (!has_form) return;
+  zrv2_hessian_block h[3][3] = {};
+  zrv2_singular_tangent_second_derivatives(*c[0], *c[1], *c[2], h[0][0], h[1][1], h[2][2], h[0][1], h[0][2], h[1][2]);
   // The set rules read the members' first derivatives.
   zrv2_singular_tangent_derivatives(c[0], c[1], c[2], pg, g1, g2,
                                     first_coincidence != nullptr ? first_coincidence->dimension_data() : nullptr,
                                     second_coincidence != nullptr ? second_coincidence->dimension_data() : nullptr);
-  zrv2_hessian_block h[3][3] = {};
   double(*blocks[3][3])[7] = {};
   for (int x = 0; x < 3; ++x)
-    for (int y = x; y < 3; ++y) {
-      for (int i = 0; i < kDerivativeContextFreedoms; ++i)
-        for (int j = 0; j < kDerivativeContextFreedoms; ++j) h[x][y][i][j] = local.m[x][y][i][j];
-      blocks[x][y] = h[x][y];
-    }
+    for (int y = x; y < 3; ++y) blocks[x][y] = h[x][y];
   const int none[3] = {-1, -1, -1};
   scatter_blocks(hessian, step_limits, c, blocks, none);
 }

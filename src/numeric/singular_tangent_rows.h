@@ -141,6 +141,15 @@ void zrv2_singular_tangent_derivatives(ZRV2_derivative_context* point_context, Z
                                        ZRV2_derivative_context* second_context, ZRV2_geometry* point,
                                        ZRV2_geometry* first, ZRV2_geometry* second, ZRV2_dimension_data* first_data,
                                        ZRV2_dimension_data* second_data);
+// Unweighted second derivatives of that residual into zeroed blocks (rows of a cross block are the
+// freedoms of its first geometry, the circles' centres at 0 and 1, a line's rotation at 1): for a
+// line with a circle and for a circle with a line or a circle; every other pair leaves them zero.
+// A point on a circle's centre gives no unit-vector curvature and the raw difference as the unit
+// vector's derivative, so the blocks vanish there.
+void zrv2_singular_tangent_second_derivatives(const ZRV2_derivative_context& point,
+                                              const ZRV2_derivative_context& first,
+                                              const ZRV2_derivative_context& second, double (*pp)[7], double (*g1g1)[7],
+                                              double (*g2g2)[7], double (*pg1)[7], double (*pg2)[7], double (*g1g2)[7]);
 // The one-curve residual with the first geometry (a curve) evaluated at `e`.
 double zrv2_sing_tang_para_residual(ZRV2_geometry* point, ZRV2_geometry* first, ZRV2_geometry* second,
                                     const ZRV2_curve_point& e);

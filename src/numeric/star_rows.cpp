@@ -218,24 +218,54 @@ void zrv2_symmetry_derivatives(ZRV2_derivative_context* ca, ZRV2_derivative_cont
   if (cx != nullptr) cx->derivatives[1] /= rs_of(cx);
 }
 
-void zrv2_symmetry_second_derivatives(const ZRV2_derivative_context* cx, ZRV2_geometry* a, ZRV2_geometry* b,
-                                      ZRV2_geometry* x, int s, int i, int normalised, zrv2_hessian_block& aa,
-                                      zrv2_hessian_block& bb, zrv2_hessian_block& xx, zrv2_hessian_block& ab,
-                                      zrv2_hessian_block& ax, zrv2_hessian_block& bx) {
+void zrv2_symmetry_second_derivatives(const ZRV2_derivative_context* ca, const ZRV2_derivative_context* cb,
+                                      const ZRV2_derivative_context* cx, ZRV2_geometry* a, ZRV2_geometry* b,
+                                      ZRV2_geometry* x, int h, const ZRV2_vector_2d& centre, int s, int i,
+                                      int normalised, zrv2_hessian_block& aa, zrv2_hessian_block& bb,
+                                      zrv2_hessian_block& xx, zrv2_hessian_block& ab, zrv2_hessian_block& ax,
+                                      zrv2_hessian_block& bx) {
   if (a == nullptr || b == nullptr || x == nullptr) return;
   const int code = zrv2_symmetry_equation_code(a, s, i);
-  if (code != 0 && code != 1) return;  // codes 2 and 4 are linear in the rotations; 3 has none here
+  if (code != 0 && code != 1 && code != 3) return;  // codes 2 and 4 are linear in the rotations
   const V d = line_direction(x);
   const V dd = ccw(d);  // the change of d with X's rotation
   const V pa = reference_point(a);
   const V pb = reference_point(b);
-  if (code == 0) {
+  if (code == 3) {
+    // r = cross(F - q_A, d_A) + e cross(F - q_B, d_B) with F the foot of the centre point on X, the
+    // partials of the first derivatives above: the lines' turns move d_A, d_B and their points, X's
+    // offset moves F along X's normal, X's turn moves F along df (d2f its second change).
+    if (ca == nullptr || cb == nullptr) return;
+    const double e = h == 2 ? -1.0 : 1.0;
+    const V da = line_direction(a), db = line_direction(b);
+    const V D = da + e * db;
+    const V m = centre;
+    const V p = line_point(x);
+    const V f = foot_on(x, centre);
+    const double sx = sense_sign(cx);
+    const V dp = ccw(p - ref_of(cx));
+    const double alpha = dot(-1.0 * dp, d) + dot(m - p, dd), beta = dot(m - p, d);
+    const V df = dp + alpha * d + beta * dd;
+    const V d2p = -1.0 * (p - ref_of(cx));
+    const double alpha_turn = -dot(d2p, d) - 2.0 * dot(dp, dd) - beta;
+    const V d2f = d2p + (alpha_turn - beta) * d + 2.0 * alpha * dd;
+    const double la = rs_of(ca), lb = rs_of(cb);
+    aa[1][1] = dot(f - ref_of(ca), ccw(da)) / (la * la);
+    bb[1][1] = e * dot(f - ref_of(cb), ccw(db)) / (lb * lb);
+    ax[1][0] = sx * dot(dd, da) / la;
+    ax[1][1] = dot(df, da) / la;
+    bx[1][0] = e * sx * dot(dd, db) / lb;
+    bx[1][1] = e * dot(df, db) / lb;
+    xx[0][1] = xx[1][0] = -sx * cross(d, D);
+    xx[1][1] = cross(d2f, D);
+  } else if (code == 0) {
     // r = cross(a + b - 2 p, d): the axis point p turns about X's reference point with d.
     xx[1][1] = -cross(pa + pb - 2.0 * ref_of(cx), d);
     ax[0][1] = bx[0][1] = d.x;
     ax[1][1] = bx[1][1] = d.y;
   } else if (normalised == 0) {
-    // r = (a - b) . d
+    // r = (a - b) . d: with the normalised switch off the row states this form, so its curvature is
+    // the one the minimisation must see.
     xx[1][1] = -dot(pa - pb, d);
     ax[0][1] = dd.x;
     ax[1][1] = dd.y;
@@ -501,8 +531,9 @@ void ZRV2_symmetry_row::add_second_derivatives(zrv2_matrix& hessian, zrv2_vector
   // The set rules read the members' first derivatives of this equation.
   equation_derivatives(ca, cb, cx, position);
   zrv2_hessian_block haa = {}, hbb = {}, hxx = {}, hab = {}, hax = {}, hbx = {};
-  zrv2_symmetry_second_derivatives(cx, a->geometry_object(), b->geometry_object(), x->geometry_object(), star_state(),
-                                   position, zrv2_normalised_equation_switch(s), haa, hbb, hxx, hab, hax, hbx);
+  zrv2_symmetry_second_derivatives(ca, cb, cx, a->geometry_object(), b->geometry_object(), x->geometry_object(),
+                                   zrv2_star_half_space(star_data()), centre_point(), star_state(), position,
+                                   zrv2_normalised_equation_switch(s), haa, hbb, hxx, hab, hax, hbx);
   ZRV2_derivative_context* sa = ca;
   ZRV2_derivative_context* sb = cb;
   ZRV2_derivative_context* sx = cx;

@@ -36,14 +36,17 @@ void zrv2_symmetry_derivatives(ZRV2_derivative_context* ca, ZRV2_derivative_cont
                                ZRV2_geometry* a, ZRV2_geometry* b, ZRV2_geometry* x, int half_space,
                                const ZRV2_vector_2d& centre, int star_state, int equation, int normalised);
 
-// Second derivatives of one symmetry equation for point-like instances A, B about the axis line X
-// (codes 0 and 1; every other code leaves the blocks zero): blocks A-A, B-B, X-X, A-B, A-X, B-X (rows
-// of a cross block are the first geometry's freedoms; all zero on entry). X's rotation column is in
-// units of its context's rotation scale.
-void zrv2_symmetry_second_derivatives(const ZRV2_derivative_context* cx, ZRV2_geometry* a, ZRV2_geometry* b,
-                                      ZRV2_geometry* x, int star_state, int equation, int normalised,
-                                      zrv2_hessian_block& aa, zrv2_hessian_block& bb, zrv2_hessian_block& xx,
-                                      zrv2_hessian_block& ab, zrv2_hessian_block& ax, zrv2_hessian_block& bx);
+// Second derivatives of symmetry equation i (star state s) for the constrained minimisation, codes 0,
+// 1 and 3 (codes 2 and 4 are linear in the rotations and leave the blocks zero): blocks A-A, B-B, X-X,
+// A-B, A-X, B-X (rows of a cross block are the first geometry's freedoms; all zero on entry). X's
+// rotation column is in units of its context's rotation scale; h and the centre point as for the
+// residual.
+void zrv2_symmetry_second_derivatives(const ZRV2_derivative_context* ca, const ZRV2_derivative_context* cb,
+                                      const ZRV2_derivative_context* cx, ZRV2_geometry* a, ZRV2_geometry* b,
+                                      ZRV2_geometry* x, int h, const ZRV2_vector_2d& centre, int star_state,
+                                      int equation, int normalised, zrv2_hessian_block& aa, zrv2_hessian_block& bb,
+                                      zrv2_hessian_block& xx, zrv2_hessian_block& ab, zrv2_hessian_block& ax,
+                                      zrv2_hessian_block& bx);
 
 // The half-space value (alignment attribute 2) of dimension data; 0 without data.
 int zrv2_star_half_space(ZRV2_dimension_data* data);

@@ -11,13 +11,17 @@
 #include <vector>
 
 #include "foundation/newton/bound.h"
+#include "foundation/values/vector_values.h"
+#include "geometry/curves/curve_measure.h"
 #include "geometry/curves/offset_curve.h"
+#include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_moves.h"
 #include "nodes/geometry/offset_g_node.h"
 #include "numeric/derivative_context.h"
 #include "numeric/parametric_row_hessians.h"
 #include "rows_fixture.h"
+#include "zrv/zrv_enums.h"
 
 namespace rows_test {
 namespace {
@@ -204,6 +208,128 @@ TEST_F(ParametricHessianSizes, OffsetCurveDistanceColumnAgreesAgainstACurve) {
   t0 = 4.2;
   expect_columns_agree(e->geometry_object(), g, 0.7,
                        {{"distance", 3, [g](double h) { g->move_offset_to(g->offset_distance(1) + h, 0); }}});
+}
+
+// The entries that carry a curve's own shape, against their closed forms at the help point, and the
+// sign rules: s (-1 for a RIGHT half space) for a point or a curve against a curve, s_l (-1 for LEFT)
+// against a line, multiplying every block.
+TEST_F(ParametricHessianSizes, ShapeEntriesAndSignsOfTheMainEquation) {
+  using zrv2_vec::dot;
+  using zrv2_vec::perp;
+  ZRV2_geometry* p = point(6.0, 4.5)->geometry_object();
+  ZRV2_geometry* l = loaded(new ZRV2_g_node(app.add_line(-1.0, 6.0, std::cos(0.3), std::sin(0.3)), &unknowns,
+                                            kGKindLine, &dimension_system.counts, context(), 0, 0, 0, 0))
+                         ->geometry_object();
+  ZRV2_geometry* c = parabola()->geometry_object();
+  ZRV2_geometry* e = ellipse(V(1.0, 6.0), 0.3, 2.0, 1.0)->geometry_object();
+  struct Frame {
+    V P, d1, d2, T, K, dK;
+  };
+  const auto frame = [](ZRV2_geometry* g, double t) {
+    Frame f;
+    zrv2_derivative_frame(g, ZRV2_curve_point(g, t, 1, 2), &f.P, &f.d1, &f.d2, &f.T, &f.K, &f.dK);
+    return f;
+  };
+  const double t0 = 0.8, t1 = 2.3;
+  const V c0(0.5, -0.5);
+  struct Blocks {
+    double h00[7][7] = {}, h11[7][7] = {}, h01[7][7] = {};
+  };
+  const auto blocks = [&](ZRV2_geometry* a, ZRV2_geometry* b, int half_space) {
+    ZRV2_dimension_data data(nullptr, nullptr, DISTANCE, context(), nullptr, nullptr);
+    data.set_alignment_attribute(half_space, 1, 0);
+    ZRV2_derivative_context ca(a, c0, kLength), cb(b, centre, kLength);
+    Blocks out;
+    ca.parametric_second_derivatives(cb, ZRV2_curve_point(a, t0, 1, 2), ZRV2_curve_point(b, t1, 1, 2), nullptr, nullptr,
+                                     &data, out.h00, out.h11, out.h01);
+    return out;
+  };
+  // Every entry of `x` is `k` times that of `y`.
+  const auto scaled_by = [](const Blocks& x, const Blocks& y, double k, const char* name) {
+    for (int i = 0; i < 7; ++i)
+      for (int j = 0; j < 7; ++j) {
+        EXPECT_EQ(x.h00[i][j], k * y.h00[i][j]) << name << " H_00 " << i << j;
+        EXPECT_EQ(x.h11[i][j], k * y.h11[i][j]) << name << " H_11 " << i << j;
+        EXPECT_EQ(x.h01[i][j], k * y.h01[i][j]) << name << " H_01 " << i << j;
+      }
+  };
+  const int n = zrv2_help_parameter_index(PARAMETRIC), ne = zrv2_help_parameter_index(ELLIPSE);
+  {
+    // A point against a curve: nothing in the point's own block; the parameter's diagonal.
+    const Blocks plain = blocks(p, c, ZRV_HALF_SPACE_NOT_SPECIFIED);
+    const Frame f = frame(c, t1);
+    V q;
+    p->reference_point(q, 1);
+    for (int i = 0; i < 7; ++i)
+      for (int j = 0; j < 7; ++j) EXPECT_EQ(plain.h00[i][j], 0.0);
+    EXPECT_NEAR(plain.h11[n][n], dot(V(q.x - f.P.x, q.y - f.P.y), perp(f.dK)) - dot(f.d1, perp(f.K)), 1e-9);
+    EXPECT_GT(std::fabs(plain.h11[n][n]), 1e-3);
+    scaled_by(blocks(p, c, ZRV_HALF_SPACE_RIGHT), plain, -1.0, "point, RIGHT");
+    scaled_by(blocks(p, c, ZRV_HALF_SPACE_LEFT), plain, 1.0, "point, LEFT");
+  }
+  {
+    // A line against a curve: LEFT flips every block, RIGHT leaves them.
+    const Blocks plain = blocks(l, c, ZRV_HALF_SPACE_NOT_SPECIFIED);
+    const Frame f = frame(c, t1);
+    V d;
+    l->line_direction(d, 1);
+    EXPECT_NEAR(plain.h11[n][n], dot(f.d2, perp(d)), 1e-12);
+    scaled_by(blocks(l, c, ZRV_HALF_SPACE_LEFT), plain, -1.0, "line, LEFT");
+    scaled_by(blocks(l, c, ZRV_HALF_SPACE_RIGHT), plain, 1.0, "line, RIGHT");
+  }
+  {
+    // Two curves: the second parameter's diagonal takes end 1's second derivative, and the pairings of
+    // a parameter with the other end's rotation sit in that parameter's row or column of H_01.
+    const Blocks plain = blocks(c, e, ZRV_HALF_SPACE_NOT_SPECIFIED);
+    const Frame f0 = frame(c, t0), f1 = frame(e, t1);
+    EXPECT_NEAR(plain.h11[ne][ne], -dot(f1.d2, perp(f0.T)), 1e-9);
+    EXPECT_NEAR(plain.h01[n][ne], -dot(f1.d1, perp(f0.K)), 1e-9);
+    EXPECT_NEAR(plain.h01[n][2], -dot(V(f1.P.x - centre.x, f1.P.y - centre.y), f0.K) / kLength, 1e-9);
+    EXPECT_NEAR(plain.h01[2][ne], dot(f1.d1, f0.T) / kLength, 1e-9);
+    EXPECT_NEAR(plain.h00[n][n], dot(V(f0.P.x - f1.P.x, f0.P.y - f1.P.y), perp(f0.dK)) + dot(f0.d1, perp(f0.K)), 1e-9);
+    scaled_by(blocks(c, e, ZRV_HALF_SPACE_RIGHT), plain, -1.0, "curves, RIGHT");
+  }
+}
+
+// The normal conditions: the foot form's parameter curvature when the other end is the help point
+// itself, and the tangent-parallel form of two free parameters, multiplied by the solve's size scale.
+TEST_F(ParametricHessianSizes, NormalConditionFootAndParallelForms) {
+  using zrv2_vec::cross;
+  using zrv2_vec::dot;
+  ZRV2_geometry* c = parabola()->geometry_object();
+  ZRV2_geometry* e = ellipse(V(1.0, 6.0), 0.3, 2.0, 1.0)->geometry_object();
+  const double t = 0.8, te = 2.3;
+  const ZRV2_curve_point ec(c, t, 1, 2), ee(e, te, 1, 2);
+  V P, d1, d2, T, K, dK;
+  zrv2_derivative_frame(c, ec, &P, &d1, &d2, &T, &K, &dK);
+  const int n = zrv2_help_parameter_index(PARAMETRIC), ne = zrv2_help_parameter_index(ELLIPSE);
+  ZRV2_derivative_context cc(c, V(0.5, -0.5), kLength);
+  {
+    ZRV2_geometry* q = point(P.x, P.y)->geometry_object();
+    ZRV2_derivative_context cq(q, centre, kLength);
+    double hxx[7][7] = {}, hyy[7][7] = {}, hxy[7][7] = {};
+    cc.normal_condition_second_derivatives(cq, ec, ZRV2_curve_point(), nullptr, nullptr, hxx, hyy, hxy, 0);
+    EXPECT_NEAR(hxx[n][n], -dot(d2, T) - 2.0 * dot(d1, K), 1e-9);
+    EXPECT_NEAR(zrv2_normal_condition_parameter_curvature(cc, cq, ec), hxx[n][n], 1e-9);
+  }
+  V Pe, e1, e2, Te, Ke, dKe;
+  zrv2_derivative_frame(e, ee, &Pe, &e1, &e2, &Te, &Ke, &dKe);
+  ZRV2_derivative_context ce(e, centre, kLength);
+  double fx[7][7] = {}, fy[7][7] = {}, fxy[7][7] = {};
+  double px[7][7] = {}, py[7][7] = {}, pxy[7][7] = {};
+  cc.normal_condition_second_derivatives(ce, ec, ee, nullptr, nullptr, fx, fy, fxy, 0);
+  double& size = dimension_system.counts.state()->scale_values[1];
+  const double kept = size;
+  size = 4.0;
+  cc.normal_condition_second_derivatives(ce, ec, ee, nullptr, nullptr, px, py, pxy, 1);
+  // The foot form against the curve's help point; the parallel form scaled by the size.
+  EXPECT_NEAR(fy[ne][ne], dot(e2, T), 1e-9);
+  EXPECT_NEAR(fxy[n][ne], dot(e1, K), 1e-9);
+  EXPECT_NEAR(px[n][n], 4.0 * cross(dK, Te), 1e-9);
+  EXPECT_NEAR(pxy[n][ne], 4.0 * cross(K, Ke), 1e-9);
+  EXPECT_NEAR(pxy[2][2], 4.0 * cross(T, Te) / (kLength * kLength), 1e-9);
+  EXPECT_NEAR(py[ne][ne], 4.0 * cross(T, dKe), 1e-9);
+  size = kept;
 }
 
 }  // namespace

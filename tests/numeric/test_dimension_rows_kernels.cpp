@@ -474,5 +474,205 @@ TEST_F(ParametricKernelTest, ObjectiveBlocksAndTheRigidSetPointRule) {
   EXPECT_EQ(out[0][0], 1.5);
 }
 
+namespace set_rules {
+
+// A member of a rigid or scalable set moved by the set's freedoms: a translation (the set's
+// reference point goes along), a clockwise turn about the set's reference point and a scaling about
+// it, the turn and the scale in lengths of the set's rotation scale.
+Shape moved_by_set(Shape s, int j, double h, const V& c, double ls) {
+  auto& d = s.data;
+  if (j < 2) {
+    d[static_cast<std::size_t>(j)] += h;
+    return s;
+  }
+  const double x = d[0] - c.x, y = d[1] - c.y;
+  if (j == 2) {
+    const double th = h / ls;
+    d[0] = c.x + std::cos(th) * x + std::sin(th) * y;
+    d[1] = c.y - std::sin(th) * x + std::cos(th) * y;
+    if (s.kind == LINE || s.kind == ELLIPSE) d[2] -= th;
+    return s;
+  }
+  const double k = 1.0 + h / ls;
+  d[0] = c.x + k * x;
+  d[1] = c.y + k * y;
+  if (s.kind == CIRCLE) d[2] *= k;
+  if (s.kind == ELLIPSE) d[3] *= k, d[4] *= k;
+  return s;
+}
+
+struct SetCase {
+  std::string name;
+  Shape member, other;
+  bool member_first;  // the member is the dimension's first geometry
+  int kind;           // the dimension kind; an ellipse member is measured by the parametric kernel
+  int set_kind;       // SET or SCALABLE_SET
+};
+
+}  // namespace set_rules
+
+// The set rules against central differences of the chained first derivatives: the member's block
+// (from the dimension kernel and the member's cached first derivatives) turned into set freedoms
+// must be the change of the set's gradient as the set moves, and the cross block with a free
+// geometry the change of that gradient as the free geometry moves.
+TEST_F(ParametricKernelTest, SetRulesMatchDifferencesOfTheChainedGradient) {
+  using set_rules::SetCase;
+  const Shape point{POINT, {0.3, -0.4}}, other{POINT, {2.1, 1.7}}, circle{CIRCLE, {2.1, 1.7, 0.5}};
+  const Shape line{LINE, {1.0, 2.0, 0.7}};
+  const SetCase cases[] = {
+      {"point_rigid", point, other, true, DISTANCE, SET},
+      {"point_as_second_rigid", point, other, false, DISTANCE, SET},
+      {"circle_rigid", circle, point, false, COINCIDENT, SET},
+      {"line_rigid", line, point, true, DISTANCE, SET},
+      {"line_as_second_rigid", line, point, false, DISTANCE, SET},
+      {"point_scalable", point, other, true, DISTANCE, SCALABLE_SET},
+      {"circle_scalable", circle, point, true, COINCIDENT, SCALABLE_SET},
+      {"line_scalable", line, point, true, DISTANCE, SCALABLE_SET},
+      {"line_as_second_scalable", line, point, false, DISTANCE, SCALABLE_SET},
+      {"ellipse_rigid", kEllipse, other, true, DISTANCE, SET},
+      {"ellipse_as_second_rigid", kEllipse, other, false, DISTANCE, SET},
+      {"ellipse_scalable", kEllipse, other, true, DISTANCE, SCALABLE_SET},
+      {"ellipse_as_second_scalable", kEllipse, other, false, DISTANCE, SCALABLE_SET},
+      {"ellipse_on_the_set_centre_scalable",
+       {ELLIPSE, {-0.6, 0.9, 0.4, 3.0, 1.5}},
+       other,
+       true,
+       DISTANCE,
+       SCALABLE_SET},
+  };
+  const V c(-0.6, 0.9);
+  const double ls = 1.6;
+  for (const SetCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    ZRV2_dimension_data data(nullptr, nullptr, k.kind, ctx(), nullptr, nullptr);
+    const int n = k.set_kind == SET ? 3 : 4;
+    // The first derivatives of the case's measure; a curve member turns about its set's reference
+    // point, so its context takes that point.
+    const auto first_derivatives = [&](ZRV2_derivative_context& cm, ZRV2_derivative_context& cf, ZRV2_geometry* gm,
+                                       ZRV2_geometry* gf, const V& centre) {
+      ZRV2_derivative_context& c0 = k.member_first ? cm : cf;
+      ZRV2_derivative_context& c1 = k.member_first ? cf : cm;
+      if (k.member.kind != ELLIPSE) {
+        c0.dimension_derivatives(c1, &data, 0, 0, 1);
+        return;
+      }
+      cm.centre = centre;
+      c0.parametric_derivatives(c1, eval(k.member_first ? gm : gf, 0.9), eval(k.member_first ? gf : gm, 0.9), nullptr,
+                                nullptr, 0, nullptr, nullptr, nullptr);
+    };
+    // Gradients of the member (in set freedoms) and of the other geometry (own freedoms).
+    const auto gradients = [&](const Shape& member, const Shape& free, const V& centre, double* gs, double* go) {
+      auto gm = make(member);
+      auto gf = make(free);
+      ZRV2_derivative_context cm(gm.get(), 1e-8, 1e-10), cf(gf.get(), 1e-8, 1e-10);
+      k.member_first ? prepare(cm, cf) : prepare(cf, cm);
+      first_derivatives(cm, cf, gm.get(), gf.get(), centre);
+      ZRV2_derivative_context set;
+      set.centre = centre;
+      set.length_scale = ls;
+      if (k.set_kind == SET) cm.chain_to_rigid_set(set);
+      else cm.chain_to_scalable_set(set);
+      for (int j = 0; j < n; ++j) gs[j] = set.derivatives[j];
+      for (int j = 0; j < freedoms(free); ++j) go[j] = cf.derivatives[j];
+    };
+    auto gm = make(k.member);
+    auto gf = make(k.other);
+    ZRV2_derivative_context cm(gm.get(), 1e-8, 1e-10), cf(gf.get(), 1e-8, 1e-10);
+    k.member_first ? prepare(cm, cf) : prepare(cf, cm);
+    first_derivatives(cm, cf, gm.get(), gf.get(), c);
+    zrv2_block hmm = {}, hff = {}, hmf = {}, hfm = {};
+    ZRV2_derivative_context& c0 = k.member_first ? cm : cf;
+    ZRV2_derivative_context& c1 = k.member_first ? cf : cm;
+    double(*h00)[7] = k.member_first ? hmm : hff;
+    double(*h11)[7] = k.member_first ? hff : hmm;
+    double(*h01)[7] = k.member_first ? hmf : hfm;
+    if (k.member.kind == ELLIPSE) {
+      c0.parametric_second_derivatives(c1, eval(c0.geometry, 0.9), eval(c1.geometry, 0.9), nullptr, nullptr, nullptr,
+                                       h00, h11, h01);
+    } else {
+      c0.dimension_second_derivatives(c1, &data, 0, 0, h00, h11, h01);
+    }
+    if (!k.member_first) {
+      for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 7; ++j) hmf[i][j] = hfm[j][i];
+    }
+    ZRV2_derivative_context set;
+    set.centre = c;
+    set.length_scale = ls;
+    set.geometry = nullptr;
+    zrv2_block own = {}, cross = {};
+    if (k.set_kind == SET) cm.hessian_to_set(set, hmm, own);
+    else cm.hessian_to_scalable_set(set, hmm, own);
+    // The cross block with the set's context standing for the member and the free geometry's own.
+    ZRV2_geometry set_geometry(k.set_kind, nullptr, &state, ctx(), 1);
+    set.geometry = &set_geometry;
+    zrv2_cross_hessian_to_sets(cm, cf, set, cf, hmf, cross);
+    const double h = 1e-6;
+    double largest = 0.0;
+    for (int j = 0; j < n; ++j) {
+      double gp[4], gmn[4], op[3], om[3];
+      const V cp(c.x + (j == 0 ? h : 0.0), c.y + (j == 1 ? h : 0.0));
+      const V cn(c.x - (j == 0 ? h : 0.0), c.y - (j == 1 ? h : 0.0));
+      gradients(set_rules::moved_by_set(k.member, j, h, c, ls), k.other, cp, gp, op);
+      gradients(set_rules::moved_by_set(k.member, j, -h, c, ls), k.other, cn, gmn, om);
+      for (int i = 0; i < n; ++i) {
+        EXPECT_NEAR(own[i][j], (gp[i] - gmn[i]) / (2 * h), 1e-5) << "set block " << i << ", " << j;
+        largest = std::max(largest, std::fabs(own[i][j]));
+      }
+      for (int i = 0; i < freedoms(k.other); ++i)
+        EXPECT_NEAR(cross[j][i], (op[i] - om[i]) / (2 * h), 1e-5) << "cross block " << j << ", " << i;
+    }
+    // The cross block once more, moving the free geometry.
+    const V fc = k.member_first ? V(-2.0, 0.25) : V(0.5, -1.0);
+    const double fs = k.member_first ? 3.0 : 2.0;
+    for (int j = 0; j < freedoms(k.other); ++j) {
+      double gp[4], gmn[4], op[3], om[3];
+      gradients(k.member, moved(k.other, j, h, fc, fs), c, gp, op);
+      gradients(k.member, moved(k.other, j, -h, fc, fs), c, gmn, om);
+      for (int i = 0; i < n; ++i)
+        EXPECT_NEAR(cross[i][j], (gp[i] - gmn[i]) / (2 * h), 1e-5)
+            << "cross block by the free geometry " << i << ", " << j;
+    }
+    EXPECT_GT(largest, 1e-2);
+  }
+}
+
+// An ellipse member whose equation reads only its centre: the rigid set's diagonal rule treats it as a
+// point at the centre, while its Jacobian (and so every cross block) keeps the ellipse's row.
+TEST_F(ParametricKernelTest, ACentreOnlyEllipseMemberIsAPointOnTheDiagonalOnly) {
+  auto e = make(kEllipse);
+  ZRV2_derivative_context ce(e.get(), 1e-8, 1e-10);
+  ce.centre = V(0.5, -1.0);
+  ce.length_scale = 2.0;
+  ce.derivatives[0] = 0.6;
+  ce.derivatives[1] = -0.8;
+  ZRV2_derivative_context set;
+  set.centre = V(-0.6, 0.9);
+  set.length_scale = 1.6;
+  zrv2_block member = {}, as_ellipse = {}, as_point = {};
+  member[0][0] = 1.5;
+  member[0][1] = member[1][0] = 0.25;
+  member[1][1] = 0.5;
+  member[2][2] = 0.75;
+  ce.hessian_to_set(set, member, as_ellipse);
+  ce.centre_only = 1;
+  ce.hessian_to_set(set, member, as_point);
+  // The point rule at the centre (1, 2): v = perp(centre - c), w = c - centre.
+  const V p(1.0, 2.0), v(p.y - 0.9, -(p.x + 0.6)), w(-0.6 - p.x, 0.9 - p.y);
+  EXPECT_NEAR(as_point[0][2], (1.5 * v.x + 0.25 * v.y) / 1.6, 1e-12);
+  EXPECT_NEAR(as_point[2][2],
+              (v.x * v.x * 1.5 + 2 * v.x * v.y * 0.25 + v.y * v.y * 0.5 + 0.6 * w.x - 0.8 * w.y) / (1.6 * 1.6), 1e-12);
+  // Without the flag the ellipse's own turn carries over.
+  EXPECT_NEAR(as_ellipse[2][2], 0.75 * 2.0 * 2.0 / (1.6 * 1.6), 1e-12);
+  EXPECT_EQ(as_ellipse[0][2], 0.0);
+  zrv2_block j = {};
+  ce.set_member_jacobian(set, j);
+  EXPECT_EQ(j[0][0], 1.0);
+  EXPECT_EQ(j[1][1], 1.0);
+  EXPECT_NEAR(j[2][2], 2.0 / 1.6, 1e-15);
+  EXPECT_EQ(j[5][3], 1.0);
+  EXPECT_EQ(j[0][2], 0.0);
+}
+
 }  // namespace
 }  // namespace geometry_test

@@ -375,32 +375,54 @@ INSTANTIATE_TEST_SUITE_P(
                                    ZRV_HALF_SPACE_NOT_SPECIFIED, 0x50u}),
     [](const ::testing::TestParamInfo<JacobianCase>& info) { return info.param.name; });
 
+// Against the Jacobian for every sign of the measure: RIGHT turns the sign of LEFT and of an unset
+// half space, and the negation bit turns it again.
 TEST_F(PairRowsTest, PpOnLineSecondDerivativesAgreeWithTheJacobian) {
-  ZRV2_g_node* a = point(2.3, 0.7);
-  ZRV2_g_node* b = point(-0.4, 1.9);
-  ZRV2_g_node* l = line(0.5, -0.5, 0.4);
-  const int columns = free_records({a, b, l});
-  ZRV2_d_node* d = constraint(a, b, DISTANCE, 1.0);
-  d->dimension_data()->set_alignment_attribute(ZRV_HALF_SPACE_RIGHT, 1, 0);
-  c_record(d);
-  auto* row = new ZRV2_pp_on_l_row(0, a, b, l, d, 0, 0, &sub.rows, pool());
-  zrv2_matrix hessian = jacobian(columns, columns);
-  zrv2_vector s = limits(columns);
-  row->add_second_derivatives(hessian, s, 0);
-  EXPECT_GT(hessian.max_abs(), 0.05);
-  const double h = 1e-6;
-  for (ZRV2_g_node* g : {a, b, l}) {
-    ZRV2_subdiagram_g_record* r = sub.record_of(g);
-    for (int f = 0; f < r->freedom_count; ++f) {
-      const int k = r->free_column(f);
-      step(g, f, h);
-      const zrv2_matrix plus = jacobian_of(row, columns);
-      step(g, f, -2.0 * h);
-      const zrv2_matrix minus = jacobian_of(row, columns);
-      step(g, f, h);
-      for (int i = 0; i < columns; ++i)
-        EXPECT_NEAR(hessian(i, k), (plus(0, i) - minus(0, i)) / (2.0 * h), 1e-5) << "column " << k << ", row " << i;
+  const struct {
+    int half_space;
+    bool negated;
+    double sign;
+  } cases[] = {{ZRV_HALF_SPACE_LEFT, false, 1.0},
+               {ZRV_HALF_SPACE_NOT_SPECIFIED, false, 1.0},
+               {ZRV_HALF_SPACE_RIGHT, false, -1.0},
+               {ZRV_HALF_SPACE_LEFT, true, -1.0},
+               {ZRV_HALF_SPACE_RIGHT, true, 1.0}};
+  double reference = 0.0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "half space " << c.half_space << ", negated " << c.negated);
+    ZRV2_g_node* a = point(2.3, 0.7);
+    ZRV2_g_node* b = point(-0.4, 1.9);
+    ZRV2_g_node* l = line(0.5, -0.5, 0.4);
+    const int columns = free_records({a, b, l});
+    ZRV2_d_node* d = constraint(a, b, DISTANCE, 1.0);
+    d->dimension_data()->set_alignment_attribute(c.half_space, 1, 0);
+    if (c.negated) d->dimension_data()->set_flag(kNegated);
+    c_record(d);
+    auto* row = new ZRV2_pp_on_l_row(0, a, b, l, d, 0, 0, &sub.rows, pool());
+    zrv2_matrix hessian = jacobian(columns, columns);
+    zrv2_vector s = limits(columns);
+    row->add_second_derivatives(hessian, s, 0);
+    EXPECT_GT(hessian.max_abs(), 0.05);
+    const double h = 1e-6;
+    for (ZRV2_g_node* g : {a, b, l}) {
+      ZRV2_subdiagram_g_record* r = sub.record_of(g);
+      for (int f = 0; f < r->freedom_count; ++f) {
+        const int k = r->free_column(f);
+        step(g, f, h);
+        const zrv2_matrix plus = jacobian_of(row, columns);
+        step(g, f, -2.0 * h);
+        const zrv2_matrix minus = jacobian_of(row, columns);
+        step(g, f, h);
+        for (int i = 0; i < columns; ++i)
+          EXPECT_NEAR(hessian(i, k), (plus(0, i) - minus(0, i)) / (2.0 * h), 1e-5) << "column " << k << ", row " << i;
+      }
     }
+    // The line's own turn entry, the last column.
+    const double turn = hessian(columns - 1, columns - 1);
+    EXPECT_GT(std::fabs(turn), 1e-3);
+    if (reference == 0.0) reference = turn;
+    EXPECT_EQ(turn, c.sign * reference);
+    sub.delete_rows();
   }
 }
 

@@ -187,6 +187,51 @@ class ParametricRowTest : public RowsFixture {
     row->add_residuals(r);
     return r;
   }
+  zrv2_matrix jacobian_at(ZRV2_parametric_row* row, int equations, int columns) {
+    zrv2_matrix j = jacobian(equations, columns);
+    zrv2_vector s = limits(columns);
+    row->add_jacobian(j, s);
+    return j;
+  }
+  // Moves column `column` by h: a help parameter of the row or a freedom of a or b.
+  void nudge(ZRV2_parametric_row* row, ZRV2_g_node* a, ZRV2_g_node* b, int column, double h) {
+    for (int end = 0; end < 2; ++end) {
+      ZRV2_row_help_parameter* p = row->record(end);
+      if (p->column == column) p->parameter += h / row->end_context(end)->parameter_scale;
+    }
+    for (ZRV2_g_node* g : {a, b}) {
+      ZRV2_subdiagram_g_record* r = sub.record_of(g);
+      for (int f = 0; f < r->freedom_count; ++f) {
+        if (r->free_column(f) != column) continue;
+        step(g, f, h);
+      }
+    }
+  }
+  // The Hessian of equation e against central differences of the row's Jacobian: entry (k, m) for
+  // the first `compared` columns, column k moved as a step moves it. The tolerance allows for the
+  // one-sided third derivative of a curve.
+  zrv2_matrix expect_hessian_matches(ZRV2_parametric_row* row, ZRV2_g_node* a, ZRV2_g_node* b, int e, int equations,
+                                     int columns, int compared, const std::string& name) {
+    zrv2_matrix hessian(columns, columns);
+    hessian.set_zero();
+    zrv2_vector s = limits(columns);
+    row->add_second_derivatives(hessian, s, e);
+    EXPECT_GT(hessian.max_abs(), 1e-3) << name << " equation " << e;
+    const double h = 1e-5;
+    for (int k = 0; k < compared; ++k) {
+      nudge(row, a, b, k, h);
+      const zrv2_matrix plus = jacobian_at(row, equations, columns);
+      nudge(row, a, b, k, -2.0 * h);
+      const zrv2_matrix minus = jacobian_at(row, equations, columns);
+      nudge(row, a, b, k, h);
+      for (int m = 0; m < compared; ++m) {
+        const double q = (plus(e, m) - minus(e, m)) / (2.0 * h);
+        EXPECT_NEAR(hessian(k, m), q, 1e-3 * (1.0 + std::fabs(q)))
+            << name << ": equation " << e << ", columns " << k << ", " << m;
+      }
+    }
+    return hessian;
+  }
   ZRV2_parametric_row* make_row(ZRV2_d_node* d) {
     c_record(d, 3);
     return new ZRV2_parametric_row(0, d, &sub.rows, pool());
@@ -408,6 +453,11 @@ TEST_F(ParametricRowTest, AHeldOpenParameterHasAZeroNormalConditionAndAUnitColum
   EXPECT_EQ(j(0, rec->column), 1.0);
   EXPECT_EQ(j(1, rec->column), 1.0);
   for (int k = 0; k < columns; ++k) EXPECT_EQ(j(1, k), 0.0);
+  // The main equation is the distance to the held point, carried rigidly by the ellipse: its second
+  // derivatives by the point's and the ellipse's freedoms are the changes of that Jacobian row. Only
+  // the distance form gives the point a block of its own; the signed form is linear in it.
+  const zrv2_matrix hessian = expect_hessian_matches(row, p, e, 0, 2, columns + 1, columns, "held open");
+  EXPECT_GT(std::fabs(hessian(0, 0)), 1e-3);
   // A held parameter takes no step.
   zrv2_vector x(columns + 1);
   x.set_zero();
@@ -504,28 +554,7 @@ TEST_F(ParametricRowTest, RecordQueriesAndPerIterationFlags) {
 
 // Every Hessian entry of each equation against central differences of the row's Jacobian, the
 // geometry moved as a step moves it. The tolerance allows for the one-sided third derivative.
-class ParametricHessianPairs : public ParametricRowPairs {
- protected:
-  zrv2_matrix jacobian_at(ZRV2_parametric_row* row, int equations, int columns) {
-    zrv2_matrix j = jacobian(equations, columns);
-    zrv2_vector s = limits(columns);
-    row->add_jacobian(j, s);
-    return j;
-  }
-  void nudge(ZRV2_parametric_row* row, ZRV2_g_node* a, ZRV2_g_node* b, int column, double h) {
-    for (int end = 0; end < 2; ++end) {
-      ZRV2_row_help_parameter* p = row->record(end);
-      if (p->column == column) p->parameter += h / row->end_context(end)->parameter_scale;
-    }
-    for (ZRV2_g_node* g : {a, b}) {
-      ZRV2_subdiagram_g_record* r = sub.record_of(g);
-      for (int f = 0; f < r->freedom_count; ++f) {
-        if (r->free_column(f) != column) continue;
-        step(g, f, h);
-      }
-    }
-  }
-};
+class ParametricHessianPairs : public ParametricRowPairs {};
 
 TEST_P(ParametricHessianPairs, SecondDerivativesMatchDifferencesOfTheJacobian) {
   const PairCase& c = GetParam();
@@ -535,26 +564,7 @@ TEST_P(ParametricHessianPairs, SecondDerivativesMatchDifferencesOfTheJacobian) {
   ZRV2_parametric_row* row = make_row(constraint(a, b, c.kind, 0.75));
   const int columns = geometry_columns + row->number_parameters(geometry_columns, nullptr);
   for (int end = 0; end < 2; ++end) row->record(end)->parameter += 0.3;
-  const double h = 1e-5;
-  for (int e = 0; e < c.equations; ++e) {
-    zrv2_matrix hessian(columns, columns);
-    hessian.set_zero();
-    zrv2_vector s = limits(columns);
-    row->add_second_derivatives(hessian, s, e);
-    EXPECT_GT(hessian.max_abs(), 1e-3) << c.name << " equation " << e;
-    for (int k = 0; k < columns; ++k) {
-      nudge(row, a, b, k, h);
-      const zrv2_matrix plus = jacobian_at(row, c.equations, columns);
-      nudge(row, a, b, k, -2.0 * h);
-      const zrv2_matrix minus = jacobian_at(row, c.equations, columns);
-      nudge(row, a, b, k, h);
-      for (int m = 0; m < columns; ++m) {
-        const double q = (plus(e, m) - minus(e, m)) / (2.0 * h);
-        EXPECT_NEAR(hessian(k, m), q, 1e-3 * (1.0 + std::fabs(q)))
-            << c.name << ": equation " << e << ", columns " << k << ", " << m;
-      }
-    }
-  }
+  for (int e = 0; e < c.equations; ++e) expect_hessian_matches(row, a, b, e, c.equations, columns, columns, c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pairs, ParametricHessianPairs,

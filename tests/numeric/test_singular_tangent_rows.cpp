@@ -2,6 +2,7 @@
 // geometries' freedoms and the help parameters) against central difference quotients of the row's
 // own residuals, for each pair of geometry kinds the rows know; tolerance tests and the record queries.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -364,6 +365,45 @@ INSTANTIATE_TEST_SUITE_P(Pairs, SingularTangentHessianPairs,
                          ::testing::Values(PlainCase{"line_circle", 'l', 'c', 0}, PlainCase{"circle_line", 'c', 'l', 0},
                                            PlainCase{"circle_circle", 'c', 'd', 0}),
                          [](const ::testing::TestParamInfo<PlainCase>& info) { return info.param.name; });
+
+// With P on a circle's centre the unit vector towards P has no direction: the kernel gives it no
+// curvature and no mixed entries with a line's rotation or the other circle, so every block is zero.
+// A hair off the centre the same pairs have blocks.
+TEST_F(SingularTangentRowTest, APointOnACircleCentreGivesNoSecondDerivatives) {
+  struct Case {
+    std::string name;
+    char first, second;  // 'l' line, 'c' the circle P sits on, 'd' another circle
+  };
+  const Case cases[] = {{"line_circle", 'l', 'c'},
+                        {"circle_line", 'c', 'l'},
+                        {"circle_circle", 'c', 'd'},
+                        {"circle_circle_second", 'd', 'c'}};
+  for (const Case& k : cases) {
+    for (double off : {0.0, 1e-3}) {
+      const auto make = [&](char what) {
+        return what == 'l' ? line(-1.0, 6.0, 0.3) : what == 'c' ? circle(6.0, 1.0, 0.8) : circle(1.0, -3.0, 1.5);
+      };
+      ZRV2_g_node* p = point(6.0 + off, 1.0);
+      ZRV2_g_node* a = make(k.first);
+      ZRV2_g_node* b = make(k.second);
+      ZRV2_derivative_context cp(p->geometry_object(), V(0.0, 0.0), 3.0);
+      ZRV2_derivative_context ca(a->geometry_object(), V(0.5, 0.5), 3.0);
+      ZRV2_derivative_context cb(b->geometry_object(), V(-0.5, 1.0), 3.0);
+      double blocks[6][7][7] = {};
+      zrv2_singular_tangent_second_derivatives(cp, ca, cb, blocks[0], blocks[1], blocks[2], blocks[3], blocks[4],
+                                               blocks[5]);
+      double largest = 0.0;
+      for (const auto& block : blocks)
+        for (int i = 0; i < 7; ++i)
+          for (int j = 0; j < 7; ++j) largest = std::max(largest, std::fabs(block[i][j]));
+      if (off == 0.0) {
+        EXPECT_EQ(largest, 0.0) << k.name;
+      } else {
+        EXPECT_GT(largest, 1.0) << k.name;
+      }
+    }
+  }
+}
 
 TEST_F(SingularTangentRowTest, ACircleCarriedByASetGivesItsCurvatureToTheSetsFreedoms) {
   ZRV2_g_node* p = point(4.5, 5.0);

@@ -243,8 +243,8 @@ TEST_F(StarTermsTest, SymmetrySecondDerivativesOfTwoPointsMatchDifferencesOfTheF
     for (int i : {0, 1}) {
       SCOPED_TRACE(testing::Message() << "equation " << i << " normalised " << normalised);
       zrv2_hessian_block aa = {}, bb = {}, xx = {}, ab = {}, ax = {}, bx = {};
-      zrv2_symmetry_second_derivatives(&axis->ctx, a->g.get(), b->g.get(), axis->g.get(), 3, i, normalised, aa, bb, xx,
-                                       ab, ax, bx);
+      zrv2_symmetry_second_derivatives(&a->ctx, &b->ctx, &axis->ctx, a->g.get(), b->g.get(), axis->g.get(), 0, centre,
+                                       3, i, normalised, aa, bb, xx, ab, ax, bx);
       // block(p, q)[j][k]: the second derivative by freedom j of geometry p and freedom k of q.
       auto block = [&](int p, int q, int j, int k) {
         if (p == q) return (p == 0 ? aa : p == 1 ? bb : xx)[j][k];
@@ -337,6 +337,45 @@ TEST_F(StarTermsTest, SymmetryLineEquationsHaveExactDerivativesForBothHalfSpaces
   b->ctx.line_sense_reversed = 0;
   zrv2_symmetry_derivatives(&a->ctx, &b->ctx, &axis->ctx, a->g.get(), b->g.get(), axis->g.get(), 0, m, 3, 1, 1);
   EXPECT_DOUBLE_EQ(reversed, -b->ctx.derivatives[0]);
+}
+
+// Lines mirrored in an axis: the direction equation (code 2) is linear in the turns; the position
+// equation (code 3, measured at the foot of the centre point on the axis) has curvature in the lines'
+// turns and the axis's offset and turn, for both half spaces. A reversed axis sense turns the sign of
+// its offset entries only.
+TEST_F(StarTermsTest, SymmetryLineSecondDerivativesMatchDifferencesOfTheFirst) {
+  Shape* axis = ln(0.5, -0.2, 1, 0.3);
+  Shape* a = ln(1, 2, 1, 0.7);
+  Shape* b = ln(-2, -1, 0.6, -1);
+  const ZRV2_vector_2d m(1.5, 2.5);
+  const auto blocks_of = [&](int h, int i) {
+    Blocks blocks;
+    zrv2_symmetry_second_derivatives(&a->ctx, &b->ctx, &axis->ctx, a->g.get(), b->g.get(), axis->g.get(), h, m, 3, i, 1,
+                                     blocks.aa, blocks.bb, blocks.xx, blocks.ab, blocks.ax, blocks.bx);
+    return blocks;
+  };
+  for (int h : {0, 2})
+    for (int i : {0, 1}) {
+      const Blocks blocks = blocks_of(h, i);
+      const std::string label = "lines, h " + std::to_string(h) + " equation " + std::to_string(i);
+      expect_blocks(label, {a, b, axis}, blocks, [&] {
+        zrv2_symmetry_derivatives(&a->ctx, &b->ctx, &axis->ctx, a->g.get(), b->g.get(), axis->g.get(), h, m, 3, i, 1);
+      });
+      if (i == 1) {
+        EXPECT_NE(blocks.xx[1][1], 0.0) << label;
+        EXPECT_NE(blocks.aa[1][1], 0.0) << label;
+        EXPECT_NE(blocks.bx[1][0], 0.0) << label;
+      }
+    }
+  const Blocks plain = blocks_of(2, 1);
+  axis->ctx.line_sense_reversed = 1;
+  const Blocks reversed = blocks_of(2, 1);
+  axis->ctx.line_sense_reversed = 0;
+  EXPECT_EQ(reversed.ax[1][0], -plain.ax[1][0]);
+  EXPECT_EQ(reversed.bx[1][0], -plain.bx[1][0]);
+  EXPECT_EQ(reversed.xx[0][1], -plain.xx[0][1]);
+  EXPECT_EQ(reversed.xx[1][1], plain.xx[1][1]);
+  EXPECT_EQ(reversed.ax[1][1], plain.ax[1][1]);
 }
 
 TEST_F(StarTermsTest, MissingContextsAreSkippedAndEquationsWithoutCodeWriteNothing) {
@@ -514,6 +553,54 @@ TEST_F(StarTermsTest, PatternSecondDerivativesMatchDifferencesOfTheFirst) {
       });
     }
   }
+}
+
+// Moving an instance and the pattern centre together changes neither a distance to the centre nor
+// an angle about it, so A-A + A-X and B-B + B-X vanish entry by entry; the angle's blocks carry the
+// rotation scale R, the distance's do not. Two mirrored points have curvature only in the axis's turn.
+TEST_F(StarTermsTest, PatternBlocksCancelAgainstTheCentreAndScaleWithR) {
+  Shape* x = circular_pattern(0.4, -0.3, 1.1, -1);
+  Shape* a = pt(2, 1);
+  Shape* b = pt(-1, 2.5);
+  const zrv2_pattern_terms t{0, 2};
+  for (int code : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "code " << code);
+    Blocks at3, at6;
+    zrv2_circular_pattern_second_derivatives(&a->ctx, &b->ctx, a->g.get(), b->g.get(), x->g.get(), t, 3, code, at3.aa,
+                                             at3.bb, at3.xx, at3.ab, at3.ax, at3.bx);
+    state.angle_scale = 6.0;
+    zrv2_circular_pattern_second_derivatives(&a->ctx, &b->ctx, a->g.get(), b->g.get(), x->g.get(), t, 3, code, at6.aa,
+                                             at6.bb, at6.xx, at6.ab, at6.ax, at6.bx);
+    state.angle_scale = 3.0;
+    const double ratio = code == 1 ? 2.0 : 1.0;
+    for (int j = 0; j < 2; ++j)
+      for (int k = 0; k < 2; ++k) {
+        EXPECT_NEAR(at3.aa[j][k] + at3.ax[j][k], 0.0, 1e-12);
+        EXPECT_NEAR(at3.bb[j][k] + at3.bx[j][k], 0.0, 1e-12);
+        EXPECT_EQ(at3.ab[j][k], 0.0);
+        EXPECT_NEAR(at6.aa[j][k], ratio * at3.aa[j][k], 1e-12);
+        EXPECT_NEAR(at6.xx[j][k], ratio * at3.xx[j][k], 1e-12);
+        EXPECT_NEAR(at6.bx[j][k], ratio * at3.bx[j][k], 1e-12);
+      }
+    EXPECT_GT(std::fabs(at3.aa[0][0]) + std::fabs(at3.aa[0][1]), 1e-3);
+  }
+  Shape* axis = ln(1, 0.5, 1, 2);
+  Blocks mirror;
+  zrv2_symmetry_second_derivatives(&a->ctx, &b->ctx, &axis->ctx, a->g.get(), b->g.get(), axis->g.get(), 0,
+                                   ZRV2_vector_2d(0, 0), 3, 0, 1, mirror.aa, mirror.bb, mirror.xx, mirror.ab, mirror.ax,
+                                   mirror.bx);
+  for (int p = 0; p < 3; ++p)
+    for (int q = p; q < 3; ++q)
+      for (int j = 0; j < 7; ++j)
+        for (int k = 0; k < 7; ++k) {
+          const bool turn = (q == 2 && k == 1 && (p < 2 ? j < 2 : j == 1));
+          if (!turn) {
+            EXPECT_EQ(mirror.at(p, q, j, k), 0.0) << p << "/" << q << " " << j << k;
+          }
+        }
+  EXPECT_NE(mirror.xx[1][1], 0.0);
+  EXPECT_NE(mirror.ax[0][1], 0.0);
+  EXPECT_NE(mirror.bx[1][1], 0.0);
 }
 
 TEST_F(StarTermsTest, APatternInstanceOnTheCentreOrOnTheOtherGivesNoCurvature) {
