@@ -160,5 +160,37 @@ TEST_F(CommonPointTangentTest, SettledHelpPointsAtACommonPointGiveTheCommonDepen
   EXPECT_EQ(sub.try_common_dependee_tangent(0, d, nullptr, nullptr), 0);
 }
 
+// A second curve whose shape depends on other geometry, through a held point where it passes at the
+// tangency's help position, proves the contact without a coincidence of its own; the walk starts from
+// the curve that does not depend, whichever end of the tangency that is. A point that is not held, or
+// a help position away from it, proves nothing.
+TEST_F(CommonPointTangentTest, ADependentCurveThroughAHeldPointGivesTheCommonDependeeRow) {
+  ZRV2_g_node* a = parabola(1.0);
+  ZRV2_g_node* b = parabola(-1.0);
+  ZRV2_g_node* p = point(0.0, 0.0);
+  p->fixity = kFixityFixed;
+  ZRV2_d_node* on_a = on(p, a, 0.0);
+  on_a->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+  auto settled = [&](ZRV2_g_node* first, ZRV2_g_node* second, double t1, double t2) {
+    ZRV2_d_node* d = tangent(first, second, t1, t2);
+    d->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+    for (ZRV2_h_node* link : {d->first_link(), d->second_link()})
+      zrv2_find_or_make_p_node(&dimension_system, link)->flags |= ZRV2_p_node::kParameterDetermined;
+    return d;
+  };
+  auto proves = [&](ZRV2_d_node* d) { return sub.try_common_dependee_tangent(0, d, nullptr, nullptr); };
+  ZRV2_d_node* ab = settled(a, b, 0.0, 0.0);
+  ZRV2_d_node* ba = settled(b, a, 0.0, 0.0);
+  ZRV2_d_node* away = settled(a, b, 0.0, 1.0);
+  EXPECT_EQ(proves(ab), 0);  // b's shape is its own: the held point proves nothing about it
+  new ZRV2_d_node(nullptr, b, point(4.0, 4.0), &dims, DEPENDENCE, nullptr, 0);
+  ASSERT_TRUE(b->has_dependent_shape());
+  EXPECT_EQ(proves(ab), 1);
+  EXPECT_EQ(proves(ba), 1);    // started from a all the same
+  EXPECT_EQ(proves(away), 0);  // b(1) is not where P is held
+  p->fixity = kFixityFree;
+  EXPECT_EQ(proves(ab), 0);
+}
+
 }  // namespace
 }  // namespace rows_test
