@@ -31,7 +31,9 @@ class Parabola : public ZRV2_geometry {
     minimum = -5.0;
     return true;
   }
+  int discontinuity_count() override { return breaks; }
   double sign, shift;
+  int breaks = 0;
 };
 
 class CommonPointTangentTest : public RowsFixture {
@@ -190,6 +192,30 @@ TEST_F(CommonPointTangentTest, ADependentCurveThroughAHeldPointGivesTheCommonDep
   EXPECT_EQ(proves(away), 0);  // b(1) is not where P is held
   p->fixity = kFixityFree;
   EXPECT_EQ(proves(ab), 0);
+}
+
+// The common point qualifies without the kept-open flag when both it and the second curve are held;
+// a curve with a break, or a help point already settled, leaves the plain row.
+TEST_F(CommonPointTangentTest, AHeldPointOnAHeldCurveQualifiesAndBreaksOrSettledHelpPointsRefuse) {
+  ZRV2_g_node* a = parabola(1.0);
+  ZRV2_g_node* b = parabola(-1.0);
+  ZRV2_g_node* p = point(0.0, 0.0);
+  on(p, a, 0.0);
+  on(p, b, 0.0);
+  ZRV2_d_node* d = tangent(a, b, 0.0, 0.0);
+  EXPECT_EQ(row_for(d), nullptr);  // nothing qualifies the point
+  b->fixity = kFixityFixed;
+  EXPECT_EQ(row_for(d), nullptr);  // the curve is held but the point is not
+  p->fixity = kFixityFixed;
+  EXPECT_NE(row_for(d), nullptr);
+  sub.delete_rows();
+
+  auto* broken = static_cast<Parabola*>(a->geometry_object());
+  broken->breaks = 1;
+  EXPECT_EQ(row_for(d), nullptr);
+  broken->breaks = 0;
+  zrv2_find_or_make_p_node(&dimension_system, d->second_link())->flags |= ZRV2_p_node::kParameterDetermined;
+  EXPECT_EQ(row_for(d), nullptr);
 }
 
 }  // namespace
