@@ -14,24 +14,16 @@
 #include "nodes/d_node.h"
 #include "numeric/derivative_context.h"
 #include "rows_fixture.h"
+#include "straight_curve.h"
 #include "zrv/zrv_enums.h"
 
 namespace rows_test {
 namespace {
 
 // The straight curve (t, 0), bounded to [low, high] unless unbounded, with the given period.
-class Straight : public ZRV2_geometry {
+class Straight : public numeric_test::StraightCurve {
  public:
-  Straight(ZRV2_solve_state* state, ZRV2_manager_globals* context) : ZRV2_geometry(PARAMETRIC, nullptr, state, context, 0) {}
-  void evaluate(double t, ZRV2_vector_2d* point, ZRV2_vector_2d* d1, ZRV2_vector_2d* d2, int transformed,
-                int) override {
-    if (point != nullptr) {
-      *point = ZRV2_vector_2d(t, 0.0);
-      finish_point(*point, transformed);
-    }
-    if (d1 != nullptr) *d1 = ZRV2_vector_2d(1.0, 0.0);
-    if (d2 != nullptr) *d2 = ZRV2_vector_2d(0.0, 0.0);
-  }
+  using StraightCurve::StraightCurve;
   bool limits(double& maximum, double& minimum) override {
     maximum = high;
     minimum = low;

@@ -714,13 +714,16 @@ TEST_F(SubdiagramColumnsTest, GaugesFixRotationOnTheFirstDirectedRecordAndScaleO
 
 namespace {
 
-// A node that claims to be a copy of another: its shape freedoms follow the claimed root.
+// A node that claims to be a copy of another: its shape freedoms follow the claimed root, its extra
+// freedoms the claimed source (itself unless one is given).
 class ClaimedCopy : public ZRV2_g_node {
  public:
   using ZRV2_g_node::ZRV2_g_node;
   int is_copy_g_node() override { return 1; }
   ZRV2_g_node* get_copy_root() override { return root; }
+  ZRV2_g_node* get_copy_source() override { return source != nullptr ? source : this; }
   ZRV2_g_node* root = nullptr;
+  ZRV2_g_node* source = nullptr;
 };
 
 // Columns of copies and offsets on hand-made records: a copy takes its root's shape freedoms from
@@ -943,15 +946,6 @@ TEST_F(SubdiagramColumnsTest, ARowThatCannotNumberFailsTheNumberingButTheOthersA
   EXPECT_EQ(ctx()->flag_pool, 0u);
 }
 
-// A copy that claims a source, as far as the extra-freedom count asks.
-class SourcedCopy : public ZRV2_g_node {
- public:
-  using ZRV2_g_node::ZRV2_g_node;
-  int is_copy_g_node() override { return 1; }
-  ZRV2_g_node* get_copy_source() override { return source; }
-  ZRV2_g_node* source = nullptr;
-};
-
 // A copy that resolves a dependence as its first end carries extra freedoms for what its source
 // hangs on: one for an offset source of the subdiagram, two more when the source's root is an
 // ellipse of the subdiagram; nothing when the copy is the second end or the source's nodes lie
@@ -988,7 +982,7 @@ TEST_F(SubdiagramColumnsTest, CopyExtraFreedomsFollowTheSourceAndItsRoot) {
       primary(ellipse);
       primary(offset);
     }
-    auto* copy = new SourcedCopy(app.add_point(0, 0), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    auto* copy = new ClaimedCopy(app.add_point(0, 0), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
     copy->source = c.source;
     ZRV2_g_node* other = point(5, 5);
     if (c.first_end) join(copy, other, RESOLVING_DEPENDENCE);
