@@ -63,6 +63,12 @@ class SubdiagramColumnsTest : public graph_test::GraphTest {
     sub->build();
     return *sub;
   }
+  // Two free points held by a distance, built: a group for the row numbering to work on.
+  ZRV2_subdiagram& distance_pair() {
+    ZRV2_g_node* a = free_point(0, 0);
+    constrain(a, free_point(1, 0), DISTANCE);
+    return build(a);
+  }
   ZRV2_subdiagram_g_record* rec(ZRV2_g_node* g) { return sub->linked_record(g); }
   static std::vector<std::int32_t> cols(ZRV2_subdiagram_g_record* r) { return r->columns; }
   static std::vector<std::int32_t> states(ZRV2_subdiagram_g_record* r) { return r->states; }
@@ -425,10 +431,7 @@ TEST_F(SubdiagramColumnsTest, RepeatedConcentricConstraintsAreMarkedAfterTheFirs
 }
 
 TEST_F(SubdiagramColumnsTest, RowsAreNumberedByTheirProvisionalFirstIndex) {
-  ZRV2_g_node* a = free_point(0, 0);
-  ZRV2_g_node* b = free_point(1, 0);
-  constrain(a, b, DISTANCE);
-  ZRV2_subdiagram& s = build(a);
+  ZRV2_subdiagram& s = distance_pair();
   std::uint32_t* pool = &ctx()->flag_pool;
   // Created in the order A (2 equations), B (1), C (3); D has only a second, active equation and
   // E none at all.
@@ -929,10 +932,7 @@ class FailingRow : public ZRV2_matrix_row {
 // A row that cannot number its equations fails the numbering, but the rows after it are numbered
 // all the same.
 TEST_F(SubdiagramColumnsTest, ARowThatCannotNumberFailsTheNumberingButTheOthersAreNumbered) {
-  ZRV2_g_node* a = free_point(0, 0);
-  ZRV2_g_node* b = free_point(1, 0);
-  constrain(a, b, DISTANCE);
-  ZRV2_subdiagram& s = build(a);
+  ZRV2_subdiagram& s = distance_pair();
   std::uint32_t* pool = &ctx()->flag_pool;
   auto* first = new ZRV2_matrix_row(nullptr, 0, &s.rows, pool, 1);
   new FailingRow(&s.rows, pool);
