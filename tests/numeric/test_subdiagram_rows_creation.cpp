@@ -18,6 +18,7 @@
 #include "numeric/radius_rows.h"
 #include "numeric/row_list.h"
 #include "numeric/subdiagram_c_record.h"
+#include "numeric/subdiagram_constraint_rows.h"
 #include "rows_fixture.h"
 #include "support/fake_ellipses.h"
 
@@ -183,6 +184,49 @@ TEST_F(SubdiagramRowCreationTest, MinimumConstraintsJoinTheObjectiveOutsideTheAn
   EXPECT_EQ(sub.row_list_for(minimum), &sub.rows);
   sub.analysis_running = 0;
   EXPECT_EQ(sub.row_list_for(nullptr), nullptr);
+}
+
+// The equation count grows at creation by the rows of the row list only: an inequality row waits
+// in its own list without an equation, and a row in the second list counts only in the analysis.
+TEST_F(SubdiagramRowCreationTest, OnlyRowListRowsCountAtCreation) {
+  struct Case {
+    const char* name;
+    bool count_second;
+    int equations;
+  };
+  for (const Case c : {Case{"attempt", false, 1}, Case{"second list counted", true, 2}}) {
+    SCOPED_TRACE(c.name);
+    ZRV2_variable_g_node* x = variable(1.0);
+    ZRV2_variable_g_node* y = variable(2.0);
+    ZRV2_variable_g_node* z = variable(3.0);
+    record(x, {0});
+    record(y, {1});
+    record(z, {2});
+    ZRV2_e_node* plain = linear(-3.0);
+    x->add_equation_term(plain, 1.0);
+    auto* bound = new ZRV2_inequality_e_node(&token, &equations, pool(), context());
+    z->add_equation_term(bound, 1.0);
+    ZRV2_e_node* passed = linear(-1.0);
+    auto* y_bound = new ZRV2_inequality_e_node(&token, &equations, pool(), context());
+    y->add_equation_term(passed, 1.0);
+    y->add_equation_term(y_bound, 1.0);
+    ASSERT_EQ(x->is_pass_through(), 0);
+    ASSERT_EQ(y->is_pass_through(), 1);
+    for (ZRV2_v_node* v : std::initializer_list<ZRV2_v_node*>{plain, bound, passed}) {
+      sub.constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(v, 1));
+      v->source_node = sub.constraint_records.back().get();
+    }
+    sub.equation_count = 0;
+    zrv2_constraint_row_mode mode;
+    mode.count_second_list = c.count_second;
+    ASSERT_TRUE(zrv2_create_constraint_rows(sub, mode));
+    EXPECT_EQ(sub.equation_count, c.equations);
+    EXPECT_EQ(sub.inequalities.head != nullptr, true);
+    for (auto& r : sub.constraint_records) r->node->source_node = nullptr;
+    sub.delete_rows();
+    sub.constraint_records.clear();
+    sub.primary_records.clear();
+  }
 }
 
 // A constraint driven by a variable joins the list its variable decides: the second list when the
