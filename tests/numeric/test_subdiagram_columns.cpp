@@ -994,6 +994,34 @@ TEST_F(SubdiagramColumnsTest, CopyExtraFreedomsFollowTheSourceAndItsRoot) {
   zrv_test::ellipse_minor_radii().clear();
 }
 
+// In compute numbering a copy numbers its three placement freedoms as its own, however many its
+// record holds: the entries after them stay as they were until the copy columns take them from
+// the copy's root. A plain record of the same size numbers every entry.
+TEST_F(SubdiagramColumnsTest, ACopyNumbersExactlyThreeOwnFreedomsInCompute) {
+  ZRV2_g_node* root = free_point(0, 0);
+  ZRV2_g_node* other = free_point(3, 0);
+  auto* copy = new ClaimedCopy(app.add_point(1, 1), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+  copy->root = root;
+  copy->status = UNRESOLVED;
+  constrain(root, other, DISTANCE);
+  constrain(copy, other, DISTANCE);
+  sub = std::make_unique<ZRV2_subdiagram>(nullptr, 0, ctx(), &dimension_system.counts);
+  for (ZRV2_g_node* g : {root, other, static_cast<ZRV2_g_node*>(copy)}) {
+    const int i = static_cast<int>(sub->primary_records.size());
+    const int n = g == copy ? 5 : 2;
+    sub->primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>(g, n, i));
+    for (int k = 0; k < n; ++k) sub->primary_records.back()->columns[static_cast<std::size_t>(k)] = i;
+  }
+  ZRV2_subdiagram_g_record* rc = sub->primary_records[2].get();
+  sub->number_compute_columns();
+  // root 0-1, other 2-3, the copy's placement 4-6; its shape entries keep the copy's own code.
+  EXPECT_EQ(cols(rc), (std::vector<std::int32_t>{4, 5, 6, 2, 2}));
+  EXPECT_EQ(states(rc), (std::vector<std::int32_t>{0, 0, 0, 0, 0}));
+  EXPECT_EQ(sub->variable_count, 7);
+  EXPECT_EQ(sub->fixed_code_count, 0);
+  sub->primary_records.clear();
+}
+
 // A renormalise constraint that names the constraint it drives.
 class DrivingRenormalise : public ZRV2_d_node {
  public:
