@@ -57,7 +57,8 @@ bool point_parameter(ZRV2_d_node* c, ZRV2_g_node* curve, ZRV2_g_node* point, dou
 }
 
 // The two links name one place on the curve: the point held by its coincidence lies, within the kit
-// context's linear resolution, where the curve passes at the tangency's help position. A coincidence
+// context's linear resolution, where the curve passes at the tangency's help position (the two links
+// compared as contact records measure exactly this, without building the records). A coincidence
 // whose own help parameter is stale, or whose point the foot search does not reach, still holds the
 // point at the tangent point then.
 bool holds_point_at(ZRV2_geometry* curve, ZRV2_g_node* point, double help) {

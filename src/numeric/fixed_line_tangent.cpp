@@ -29,7 +29,8 @@ constexpr std::uint32_t kHelpParameterLinks =
     ZRV2_d_node::kHelpParameterLinks;  // d_node flag: help parameters are linked
 
 // A spline whose shape is fixed by its interpolation conditions: a rigid one, or one computed from
-// its conditions.
+// its conditions. The second counts as well: it passes through a held condition point at the
+// condition's parameter just as a rigid one does, which is all the row relies on.
 bool follows_conditions(ZRV2_g_node* g) {
   return g != nullptr && g->kind() == kGKindSpline && (g->is_spline_rigid() != 0 || g->is_interpolated_spline() != 0);
 }
@@ -78,7 +79,8 @@ int ZRV2_subdiagram::try_fixed_line_tangent(unsigned first_equation, ZRV2_d_node
   ZRV2_help_point* around_line = touch_line.get();
   if (curve->locate_tangent_help_points(straight, on_curve.get(), on_line.get(), touch_curve.get(), touch_line.get()) ==
       0) {
-    // Not located: the dimension's own help point on the curve stands, when it has one.
+    // Not located: the dimension's own help point on the curve stands, when it has one (its help data
+    // then allows the reset to that point); without one the test answers 0.
     if (loaded == 0) return 0;
     around = on_curve.get();
     around_line = on_line.get();

@@ -561,3 +561,15 @@ void ZRV2_zero_pp_dist_row::write_jacobian(zrv2_jacobian_sink jacobian, zrv2_vec
     scatter_jacobian(jacobian, step_limits, n, end.node, solving);
   }
 }
+
+void zrv2_note_dragged_line_directions(ZRV2_subdiagram* s) {
+  if (s == nullptr) return;
+  s->rows.for_each([s](ZRV2_matrix_row* row) {
+    if (row->row_type() != kRowDraggedPpOnL) return;
+    auto* const dragged = static_cast<ZRV2_dragged_pp_on_l_row*>(row);
+    ZRV2_subdiagram_g_record* const line = s->record_of(dragged->line_node);
+    const std::int32_t* const direction = line != nullptr && line->freedom_count > 1 ? line->column_ptr(1) : nullptr;
+    // No record (the line is held outside) or a negative number: the direction is not a variable.
+    dragged->fixed_direction = direction == nullptr || *direction < 0 ? 1 : 0;
+  });
+}

@@ -19,6 +19,7 @@ class ZRV2_dimension_data;
 class ZRV2_g_node;
 class ZRV2_geometry;
 class ZRV2_node_list;
+class ZRV2_subdiagram;
 
 class ZRV2_pp_on_l_row : public ZRV2_matrix_row {
  public:
@@ -104,3 +105,7 @@ double zrv2_pp_on_l_measure(ZRV2_geometry* first_point, ZRV2_geometry* second_po
 // The same measure with the dimension's own half space and without bit 17.
 double zrv2_signed_along_line_distance(ZRV2_geometry* first_point, ZRV2_geometry* second_point, ZRV2_geometry* line,
                                        ZRV2_dimension_data* data);
+
+// Once the columns are numbered, every dragged point-on-line row of the subdiagram's row list notes
+// whether its line's direction (freedom 1 of the line's record) is a column of the solve.
+void zrv2_note_dragged_line_directions(ZRV2_subdiagram* subdiagram);

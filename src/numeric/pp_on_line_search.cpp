@@ -187,6 +187,8 @@ ZRV2_matrix_row* zrv2_make_pp_on_l_row(ZRV2_subdiagram* s, ZRV2_d_node* d, unsig
   ZRV2_geometry* const ga = a->geometry_object();
   ZRV2_geometry* const gb = b->geometry_object();
   ZRV2_geometry* const gl = line->geometry_object();
+  // The side is the order of the two points along the line: what placing copies of the points on a
+  // copy of the line would decide for the dimension, read without making the copies.
   const int order = zrv2_order_along_line(ga, gb, gl, linear);
   if (order == 0) return nullptr;
   // Points within the linear resolution of each other have no order yet: either side starts them.

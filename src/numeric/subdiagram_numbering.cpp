@@ -237,7 +237,9 @@ void ZRV2_subdiagram::number_compute_columns() {
       } else {
         take_linked_column(record, k);
         const int taken = record->columns[static_cast<std::size_t>(k)];
-        if ((k == direction || k == scale) && taken > 0 && taken < static_cast<int>(column_scales.size()) &&
+        // Column 0 is a column like any other: every record sharing a direction or scale column ends
+        // with the largest rotation scale among them, also when that column comes first.
+        if ((k == direction || k == scale) && taken >= 0 && taken < static_cast<int>(column_scales.size()) &&
             rotation_scale(record) > column_scales[static_cast<std::size_t>(taken)])
           column_scales[static_cast<std::size_t>(taken)] = rotation_scale(record);
       }
@@ -473,7 +475,11 @@ void ZRV2_subdiagram::set_curvature_scale(ZRV2_g_node* g, ZRV2_derivative_contex
     return;
   }
   ZRV2_d_node* const reference = zrv2_equal_group_reference(static_cast<ZRV2_equal_size*>(g->as_equal_cur()));
-  const bool ordered = reference != nullptr && reference->equal_derivative_order() != 0;
+  // A member keeps no curvature mode of its own: the user's equal-derivative constraint behind it holds
+  // it (a member's own order is always 0, which would leave every group at 1.0).
+  ZRV2_v_node* const partner = reference != nullptr ? reference->equal_derivative_partner() : nullptr;
+  ZRV2_d_node* const origin = partner != nullptr ? partner->to_d_node() : reference;
+  const bool ordered = origin != nullptr && origin->equal_derivative_order() != 0;
   context_->curvature_scale =
       ordered ? zrv2_squared_size_tolerance(counts != nullptr ? counts->state() : nullptr) : 1.0;
 }

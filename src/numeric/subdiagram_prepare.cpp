@@ -137,13 +137,7 @@ int prepare_attempt(ZRV2_subdiagram& s, int analysis, int analysis_mode, int fre
   }
   if (analysis != 0) s.number_analysis_columns(analysis_mode);
   else s.number_compute_columns();
-  // The dragged point-on-line rows learn whether their line's direction is a column.
-  s.rows.for_each([&s](ZRV2_matrix_row* row) {
-    if (row->row_type() != kRowDraggedPpOnL) return;
-    auto* const dragged = static_cast<ZRV2_dragged_pp_on_l_row*>(row);
-    ZRV2_subdiagram_g_record* const line = s.record_of(dragged->line_node);
-    dragged->fixed_direction = line != nullptr && line->is_fixed(1) != 0 ? 1 : 0;
-  });
+  zrv2_note_dragged_line_directions(&s);
   s.largest_dimension_value = 0.0;
   for (auto& record : s.constraint_records) {
     ZRV2_d_node* const d = record != nullptr && record->node != nullptr ? record->node->to_d_node() : nullptr;

@@ -31,7 +31,9 @@ class Parabola : public ZRV2_geometry {
     minimum = -5.0;
     return true;
   }
+  int discontinuity_count() override { return breaks; }
   double sign, shift;
+  int breaks = 0;
 };
 
 class CommonPointTangentTest : public RowsFixture {
@@ -158,6 +160,62 @@ TEST_F(CommonPointTangentTest, SettledHelpPointsAtACommonPointGiveTheCommonDepen
   // The point held on b away from the tangency's help position proves nothing.
   on_b->dimension_data()->set_help_parameter_on(b->geometry_object(), 1.0);
   EXPECT_EQ(sub.try_common_dependee_tangent(0, d, nullptr, nullptr), 0);
+}
+
+// A second curve whose shape depends on other geometry, through a held point where it passes at the
+// tangency's help position, proves the contact without a coincidence of its own; the walk starts from
+// the curve that does not depend, whichever end of the tangency that is. A point that is not held, or
+// a help position away from it, proves nothing.
+TEST_F(CommonPointTangentTest, ADependentCurveThroughAHeldPointGivesTheCommonDependeeRow) {
+  ZRV2_g_node* a = parabola(1.0);
+  ZRV2_g_node* b = parabola(-1.0);
+  ZRV2_g_node* p = point(0.0, 0.0);
+  p->fixity = kFixityFixed;
+  ZRV2_d_node* on_a = on(p, a, 0.0);
+  on_a->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+  auto settled = [&](ZRV2_g_node* first, ZRV2_g_node* second, double t1, double t2) {
+    ZRV2_d_node* d = tangent(first, second, t1, t2);
+    d->d_flags |= ZRV2_d_node::kHelpParameterLinks;
+    for (ZRV2_h_node* link : {d->first_link(), d->second_link()})
+      zrv2_find_or_make_p_node(&dimension_system, link)->flags |= ZRV2_p_node::kParameterDetermined;
+    return d;
+  };
+  auto proves = [&](ZRV2_d_node* d) { return sub.try_common_dependee_tangent(0, d, nullptr, nullptr); };
+  ZRV2_d_node* ab = settled(a, b, 0.0, 0.0);
+  ZRV2_d_node* ba = settled(b, a, 0.0, 0.0);
+  ZRV2_d_node* away = settled(a, b, 0.0, 1.0);
+  EXPECT_EQ(proves(ab), 0);  // b's shape is its own: the held point proves nothing about it
+  new ZRV2_d_node(nullptr, b, point(4.0, 4.0), &dims, DEPENDENCE, nullptr, 0);
+  ASSERT_TRUE(b->has_dependent_shape());
+  EXPECT_EQ(proves(ab), 1);
+  EXPECT_EQ(proves(ba), 1);    // started from a all the same
+  EXPECT_EQ(proves(away), 0);  // b(1) is not where P is held
+  p->fixity = kFixityFree;
+  EXPECT_EQ(proves(ab), 0);
+}
+
+// The common point qualifies without the kept-open flag when both it and the second curve are held;
+// a curve with a break, or a help point already settled, leaves the plain row.
+TEST_F(CommonPointTangentTest, AHeldPointOnAHeldCurveQualifiesAndBreaksOrSettledHelpPointsRefuse) {
+  ZRV2_g_node* a = parabola(1.0);
+  ZRV2_g_node* b = parabola(-1.0);
+  ZRV2_g_node* p = point(0.0, 0.0);
+  on(p, a, 0.0);
+  on(p, b, 0.0);
+  ZRV2_d_node* d = tangent(a, b, 0.0, 0.0);
+  EXPECT_EQ(row_for(d), nullptr);  // nothing qualifies the point
+  b->fixity = kFixityFixed;
+  EXPECT_EQ(row_for(d), nullptr);  // the curve is held but the point is not
+  p->fixity = kFixityFixed;
+  EXPECT_NE(row_for(d), nullptr);
+  sub.delete_rows();
+
+  auto* broken = static_cast<Parabola*>(a->geometry_object());
+  broken->breaks = 1;
+  EXPECT_EQ(row_for(d), nullptr);
+  broken->breaks = 0;
+  zrv2_find_or_make_p_node(&dimension_system, d->second_link())->flags |= ZRV2_p_node::kParameterDetermined;
+  EXPECT_EQ(row_for(d), nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "fixed_ellipse.h"
 #include "geometry/dimensions/dimension_data.h"
@@ -300,6 +301,62 @@ TEST_F(EqualDerivativeRows, DeactivationReachesTheRowThatPinsTheHelpParameter) {
   // Setting the member's indices sets the pin's.
   row->set_equation_indices(-1, 7);
   EXPECT_EQ(pin->equation_index(0), 7);
+}
+
+}  // namespace
+}  // namespace rows_test
+
+namespace rows_test {
+namespace {
+
+// The curvature scale of a group's record: the squared-size value while the user's constraint behind
+// the group compares curvatures, 1.0 while it compares radii of curvature, 0 for any other geometry.
+TEST_F(EqualDerivativeRows, CurvatureScaleOfAGroupFollowsTheUsersCurvatureMode) {
+  ZRV2_g_node* a = circle(0, 0, 2);
+  ZRV2_g_node* b = circle(5, 0, 3);
+  ZRV2_equal_size* g = group_of(a, b, EQUAL_CURVATURE);
+  sub.counts = &dimension_system.counts;
+  dimension_system.counts.state()->squared_size_tolerance = 0.25;
+  ZRV2_derivative_context dc;
+  sub.set_curvature_scale(g, &dc);
+  EXPECT_DOUBLE_EQ(dc.curvature_scale, 0.25);
+  user->curvature_flag = 0;
+  sub.set_curvature_scale(g, &dc);
+  EXPECT_DOUBLE_EQ(dc.curvature_scale, 1.0);
+  sub.set_curvature_scale(a, &dc);
+  EXPECT_DOUBLE_EQ(dc.curvature_scale, 0.0);
+}
+
+}  // namespace
+}  // namespace rows_test
+
+namespace rows_test {
+namespace {
+
+// An equality group stays a record of the subdiagram only while every member constraint takes part;
+// with a member outside, its value is a reference and the record goes, the others keeping their order.
+TEST_F(EqualDerivativeRows, AGroupWithAMemberOutsideTheSubdiagramLeavesTheRecords) {
+  for (const bool both : {false, true}) {
+    SCOPED_TRACE(both);
+    ZRV2_g_node* a = circle(0, 0, 2);
+    ZRV2_g_node* b = circle(5, 0, 3);
+    ZRV2_equal_size* g = group_of(a, b, EQUAL_CURVATURE);
+    sub.primary_records.clear();
+    sub.constraint_records.clear();
+    record(a, {0, 1, 2});
+    record(g, {3});
+    record(b, {4, 5, 6});
+    sub.constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(members[0], 1));
+    if (both) sub.constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(members[1], 1));
+    sub.mode = 1;
+    sub.remove_inactive_nodes(0);
+    std::vector<ZRV2_g_node*> kept;
+    for (auto& r : sub.primary_records) kept.push_back(r->g_node);
+    EXPECT_EQ(kept, both ? (std::vector<ZRV2_g_node*>{a, g, b}) : (std::vector<ZRV2_g_node*>{a, b}));
+    EXPECT_EQ(sub.nothing_removed, both ? 1 : 0);
+  }
+  sub.primary_records.clear();
+  sub.constraint_records.clear();
 }
 
 }  // namespace

@@ -32,10 +32,15 @@ class FixedLineTangentTest : public RowsFixture {
     sub.delete_rows();
     while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
   }
-  // A cubic through (0, 0), (2, 1), (4, 1), (6, 0) at parameters 0 .. 3; interpolated or, with
-  // `by_control_points`, a flexible curve over those four points as control points.
+  // A cubic through the points of `xy` at parameters 0, 1, 2 ...: interpolated or, with
+  // `by_control_points`, a flexible curve over those points as control points.
   void build(bool by_control_points) {
-    for (int i = 0; i < 4; ++i) points[i] = ZRV_add_g(system, app.add_point(xy[2 * i], xy[2 * i + 1]));
+    const int n = static_cast<int>(xy.size() / 2);
+    for (int i = 0; i < n; ++i) {
+      points.push_back(ZRV_add_g(system, app.add_point(xy[2 * i], xy[2 * i + 1])));
+      parameters.push_back(i);
+      types.push_back(ZRV_BS_ITYPE_G_COI);
+    }
     ZRV_spline_data r{};
     r.rigidity = ZRV_BS_RIGIDITY_FLEXIBLE;
     r.periodicity = ZRV_BS_PERIODICITY_NON_PER;
@@ -44,18 +49,18 @@ class FixedLineTangentTest : public RowsFixture {
     if (by_control_points) {
       r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_CP_N | ZRV_BS_CP_VECTORS |
                ZRV_BS_RATIONALITY | ZRV_BS_KNOT_VECTOR;
-      r.cp_n = 4;
-      r.cp_vectors = xy;
+      r.cp_n = n;
+      r.cp_vectors = xy.data();
       r.knots = knots;
     } else {
       r.mask = ZRV_BS_RIGIDITY | ZRV_BS_PERIODICITY | ZRV_BS_DEGREE | ZRV_BS_INTERP_N | ZRV_BS_INTERP_G_NODES |
                ZRV_BS_INTERP_VECTORS | ZRV_BS_INTERP_PARAMETERS | ZRV_BS_INTERP_TYPES | ZRV_BS_DEPENDENCE;
       r.dependence = ZRV_BS_DEPENDENCE_INTERP;
-      r.interp_n = 4;
-      r.interp_g_nodes = points;
-      r.interp_vectors = xy;
-      r.interp_parameters = parameters;
-      r.interp_types = types;
+      r.interp_n = n;
+      r.interp_g_nodes = points.data();
+      r.interp_vectors = xy.data();
+      r.interp_parameters = parameters.data();
+      r.interp_types = types.data();
     }
     int status = -1;
     spline = ZRV_add_spline_g(system, app.add_point(0, 0, "spline"), &r, &status);
@@ -85,11 +90,11 @@ class FixedLineTangentTest : public RowsFixture {
     return row;
   }
 
-  double xy[8] = {0, 0, 2, 1, 4, 1, 6, 0};
-  double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};
-  double parameters[4] = {0, 1, 2, 3};
-  int types[4] = {ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_G_COI, ZRV_BS_ITYPE_G_COI};
-  ZRV2_g_node* points[4] = {};
+  std::vector<double> xy = {0, 0, 2, 1, 4, 1, 6, 0};
+  double knots[8] = {0, 0, 0, 0, 1, 1, 1, 1};  // for the four control points
+  std::vector<double> parameters;
+  std::vector<int> types;
+  std::vector<ZRV2_g_node*> points;
   ZRV2_g_node* spline = nullptr;
   ZRV2_node_list dims;
 };
@@ -150,6 +155,45 @@ TEST_F(FixedLineTangentTest, ASplineOnItsControlPointsIsNotRecognised) {
   ZRV2_g_node* line = tangent_line(0.5, 0.0);
   ZRV_fix(system, line);
   EXPECT_EQ(row_for(tangent(line, 0.5)), nullptr);
+}
+
+// Several interpolation points held on the fixed line: the row takes the one inside the parameter
+// window around the touch (bounded by the turning points of the curve against the line) nearest
+// the window's middle; one outside the window is never taken, even when it is the only one.
+TEST_F(FixedLineTangentTest, TheRowTakesTheHeldConditionNearestTheMiddleOfTheWindow) {
+  struct Case {
+    std::string name;
+    std::vector<int> held;  // conditions whose points are fixed (all lie on y = 0: 0, 2 and 4)
+    double help;            // the tangency's help parameter
+    int chosen;             // the condition the row keeps, -1 for no row
+  };
+  // The line y = 0 touches the curve near t = 0.81 (window about [0, 1.61]) and near t = 2.98
+  // (window about [1.58, 4.78], middle 3.18).
+  const Case cases[] = {
+      {"nearest the middle, not the first in the window", {0, 2, 4}, 3.0, 4},
+      {"only one in the window", {2}, 3.0, 2},
+      {"the one outside the window is left out", {0, 2}, 1.0, 0},
+      {"only one, outside the window", {2}, 1.0, -1},
+  };
+  xy = {0, 0, 2, 1.5, 3, 0, 5, -1, 8, 0, 9, 1};
+  build(false);
+  ZRV2_g_node* line = ZRV_add_g(system, app.add_line(0, 0, 1, 0));
+  ZRV_fix(system, line);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i : c.held) ZRV_fix(system, points[static_cast<std::size_t>(i)]);
+    auto* row = dynamic_cast<ZRV2_fixed_pl_tangent_row*>(row_for(tangent(line, c.help)));
+    if (c.chosen < 0) {
+      EXPECT_EQ(row, nullptr);
+    } else {
+      ASSERT_NE(row, nullptr);
+      ASSERT_NE(row->condition, nullptr);
+      EXPECT_EQ(row->condition->g_node(), points[static_cast<std::size_t>(c.chosen)]);
+      EXPECT_EQ(row->condition->parameter(), c.chosen);
+    }
+    sub.delete_rows();
+    for (int i : c.held) ZRV_fix(system, points[static_cast<std::size_t>(i)]);  // toggles back to free
+  }
 }
 
 }  // namespace

@@ -126,5 +126,30 @@ TEST_F(PpOnLineRowTest, PointsThatShareNoLineOfTheSubdiagramGetNoRow) {
   EXPECT_NE(sub.create_pp_on_l_row(d, 0, &sub.rows), nullptr);
 }
 
+// Among the lines through the first point that the second point shares, the newest is taken; a line
+// the second point reaches only through another line of its identity class counts as shared.
+TEST_F(PpOnLineRowTest, TheSearchTakesTheNewestSharedLineOrOneOfItsClass) {
+  on_one_line(1.0, 6.0);
+  ZRV2_g_node* newer = line(0.0, 1.0, -1.0, 0.0);
+  ASSERT_GT(newer->get_id(), l->get_id());
+  record(newer, {6, 7});
+  constrain(a, newer, COINCIDENT);
+  EXPECT_EQ(zrv2_find_pp_line(&sub, a, b), l);  // b is not on the newer line yet
+  constrain(b, newer, COINCIDENT);
+  EXPECT_EQ(zrv2_find_pp_line(&sub, a, b), newer);
+
+  ZRV2_g_node* first = line(0.0, 4.0, 1.0, 0.0);
+  ZRV2_g_node* twin = line(0.0, 4.0, 1.0, 0.0);
+  first->identity_class = twin->identity_class = 9;
+  record(first, {8, 9});
+  ZRV2_g_node* c = point(1.0, 4.0);
+  ZRV2_g_node* e = point(3.0, 4.0);
+  constrain(c, first, COINCIDENT);
+  constrain(e, twin, COINCIDENT);
+  EXPECT_EQ(zrv2_find_pp_line(&sub, c, e), first);
+  twin->identity_class = 10;
+  EXPECT_EQ(zrv2_find_pp_line(&sub, c, e), nullptr);
+}
+
 }  // namespace
 }  // namespace rows_test

@@ -265,6 +265,20 @@ TEST_F(DraggedRowFactoryTest, DraggedPointOnATangentLineFindsTheTangentPoint) {
   zrv2_vector r = residuals(1);
   row->add_residuals(r);
   EXPECT_NEAR(r[0], 0.0, 1e-12);
+  // After numbering the row notes whether the line's direction is a column: a negative number, or a
+  // line without a record, is held.
+  zrv2_note_dragged_line_directions(&sub);
+  EXPECT_EQ(dragged_row->fixed_direction, 0);
+  ZRV2_subdiagram_g_record* const line_record = sub.linked_record(l);
+  ASSERT_NE(line_record, nullptr);
+  line_record->columns[1] = -3;
+  zrv2_note_dragged_line_directions(&sub);
+  EXPECT_EQ(dragged_row->fixed_direction, 1);
+  line_record->columns[1] = 3;
+  dragged_row->line_node = nullptr;
+  zrv2_note_dragged_line_directions(&sub);
+  EXPECT_EQ(dragged_row->fixed_direction, 1);
+  dragged_row->line_node = l;
 }
 
 // A DERIV1_DIR that answers an equality group, as an equal-direction member does.

@@ -818,6 +818,9 @@ TEST_F(ParametricRowTest, AHelpParameterOfASetMemberMixesWithTheSetsFreedoms) {
   ZRV2_subdiagram_g_record* member = record(e, {-1, -1, -1, -1, -1});
   member->own_code = 0;
   ZRV2_subdiagram_g_record* carrier = record(set, {2, 3, 4});
+  // The member's freedoms are found in its set's record; its derivative context stays its own.
+  EXPECT_EQ(sub.record_of(e), carrier);
+  EXPECT_EQ(zrv2_g_node_derivative_context(&sub, e), member->derivative_context.get());
   ZRV2_derivative_context* sc = carrier->derivative_context.get();
   sc->centre = V(0.5, 1.0);
   sc->length_scale = 2.0;

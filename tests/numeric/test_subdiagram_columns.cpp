@@ -63,6 +63,12 @@ class SubdiagramColumnsTest : public graph_test::GraphTest {
     sub->build();
     return *sub;
   }
+  // Two free points held by a distance, built: a group for the row numbering to work on.
+  ZRV2_subdiagram& distance_pair() {
+    ZRV2_g_node* a = free_point(0, 0);
+    constrain(a, free_point(1, 0), DISTANCE);
+    return build(a);
+  }
   ZRV2_subdiagram_g_record* rec(ZRV2_g_node* g) { return sub->linked_record(g); }
   static std::vector<std::int32_t> cols(ZRV2_subdiagram_g_record* r) { return r->columns; }
   static std::vector<std::int32_t> states(ZRV2_subdiagram_g_record* r) { return r->states; }
@@ -425,10 +431,7 @@ TEST_F(SubdiagramColumnsTest, RepeatedConcentricConstraintsAreMarkedAfterTheFirs
 }
 
 TEST_F(SubdiagramColumnsTest, RowsAreNumberedByTheirProvisionalFirstIndex) {
-  ZRV2_g_node* a = free_point(0, 0);
-  ZRV2_g_node* b = free_point(1, 0);
-  constrain(a, b, DISTANCE);
-  ZRV2_subdiagram& s = build(a);
+  ZRV2_subdiagram& s = distance_pair();
   std::uint32_t* pool = &ctx()->flag_pool;
   // Created in the order A (2 equations), B (1), C (3); D has only a second, active equation and
   // E none at all.
@@ -714,13 +717,16 @@ TEST_F(SubdiagramColumnsTest, GaugesFixRotationOnTheFirstDirectedRecordAndScaleO
 
 namespace {
 
-// A node that claims to be a copy of another: its shape freedoms follow the claimed root.
+// A node that claims to be a copy of another: its shape freedoms follow the claimed root, its extra
+// freedoms the claimed source (itself unless one is given).
 class ClaimedCopy : public ZRV2_g_node {
  public:
   using ZRV2_g_node::ZRV2_g_node;
   int is_copy_g_node() override { return 1; }
   ZRV2_g_node* get_copy_root() override { return root; }
+  ZRV2_g_node* get_copy_source() override { return source != nullptr ? source : this; }
   ZRV2_g_node* root = nullptr;
+  ZRV2_g_node* source = nullptr;
 };
 
 // Columns of copies and offsets on hand-made records: a copy takes its root's shape freedoms from
@@ -785,6 +791,292 @@ TEST_F(SubdiagramColumnsTest, CopiesAndOffsetsTakeTheirRootsColumns) {
   int counter = -1;
   EXPECT_FALSE(sub->number_offset_columns(&counter));
   sub->primary_records.clear();
+}
+
+// Lines that take their direction from the first line's record: a line whose placement and direction
+// both come from the owner takes the owner's reversed-sense flag (inverted when it points the other
+// way); one that keeps its own placement keeps its flag. The shared direction column is column 0 here
+// (the owner's placement is frozen), and every sharer ends with the largest rotation scale among them.
+TEST_F(SubdiagramColumnsTest, LinesSharingADirectionTakeTheOwnersSenseAndTheLargestScale) {
+  std::vector<std::pair<ZRV2_g_node*, double>> lines;  // node and the x of its direction
+  for (double dx : {1.0, -1.0, 1.0, -1.0}) lines.emplace_back(free_line(dx, 0.0), dx);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    constrain(lines[0].first, lines[i].first, ANGLE);
+    constrain(lines[0].first, lines[i].first, DISTANCE);
+  }
+  ZRV2_subdiagram& s = build(lines[0].first);
+  ASSERT_EQ(s.primary_records.size(), 4u);
+  auto sense_of = [&](ZRV2_g_node* g) {
+    for (auto& [node, dx] : lines)
+      if (node == g) return dx;
+    return 0.0;
+  };
+  ZRV2_subdiagram_g_record* owner = s.primary_records[0].get();
+  ZRV2_subdiagram_g_record* same = nullptr;
+  ZRV2_subdiagram_g_record* opposite = nullptr;
+  ZRV2_subdiagram_g_record* own_place = nullptr;
+  for (std::size_t i = 1; i < 4; ++i) {
+    ZRV2_subdiagram_g_record* r = s.primary_records[i].get();
+    const bool alike = sense_of(r->g_node) == sense_of(owner->g_node);
+    if (alike && same == nullptr) same = r;
+    else if (!alike && opposite == nullptr) opposite = r;
+    else own_place = r;
+  }
+  ASSERT_NE(same, nullptr);
+  ASSERT_NE(opposite, nullptr);
+  ASSERT_NE(own_place, nullptr);
+  const int d = s.direction_freedom_index(owner->g_node);
+  ASSERT_EQ(d, 1);
+  const int o = owner->own_code - 1;
+  same->columns = {o, o};
+  opposite->columns = {o, o};
+  own_place->columns[1] = o;
+  owner->set_fixed(0, 2);
+  owner->derivative_context->line_sense_reversed = 1;
+  same->derivative_context->line_sense_reversed = 0;
+  opposite->derivative_context->line_sense_reversed = 0;
+  own_place->derivative_context->line_sense_reversed = 0;
+  owner->derivative_context->length_scale = 2.0;
+  same->derivative_context->length_scale = 5.0;
+  opposite->derivative_context->length_scale = 3.0;
+  own_place->derivative_context->length_scale = 4.0;
+
+  s.number_compute_columns();
+  EXPECT_EQ(same->derivative_context->line_sense_reversed, 1);
+  EXPECT_EQ(opposite->derivative_context->line_sense_reversed, 0);
+  EXPECT_EQ(own_place->derivative_context->line_sense_reversed, 0);
+  ASSERT_EQ(owner->columns[1], 0);
+  for (ZRV2_subdiagram_g_record* r : {same, opposite, own_place}) EXPECT_EQ(r->columns[1], 0);
+  ASSERT_FALSE(s.column_scales.empty());
+  EXPECT_EQ(s.column_scales[0], 5.0);
+  EXPECT_EQ(s.column_scales[static_cast<std::size_t>(own_place->columns[0])], 1.0);  // a placement column
+  s.share_direction_scales();
+  for (ZRV2_subdiagram_g_record* r : {owner, same, opposite, own_place})
+    EXPECT_EQ(r->derivative_context->length_scale, 5.0);
+  expect_no_marks();
+}
+
+// The analysis numbering: a record without an own code is inactive (state 4) and keeps its entries;
+// a record identical to another copies its entries and states; in mode 0 an entry owned by another
+// record takes that record's number, in mode 1 every free freedom is numbered as the record's own.
+// A circle's held radius is counted in mode 0 only.
+TEST_F(SubdiagramColumnsTest, AnalysisNumberingByMode) {
+  struct Case {
+    int mode;
+    int variables;
+    int radii;
+  };
+  for (const Case c : {Case{0, 4, 1}, Case{1, 6, 0}}) {
+    SCOPED_TRACE(c.mode);
+    ZRV2_g_node* a = free_point(0, 0);
+    ZRV2_g_node* b = free_point(1, 0);
+    ZRV2_g_node* p = free_point(2, 0);
+    ZRV2_g_node* circ = free_circle(5, 0, 1);
+    ZRV2_g_node* f = fixed(loaded(point(4, 0)));
+    ZRV2_g_node* g = fixed(loaded(point(4, 4)));
+    constrain(a, b, DISTANCE);
+    constrain(b, p, DISTANCE);
+    constrain(p, f, DISTANCE);
+    constrain(p, g, DISTANCE);
+    constrain(circ, p, CONCENTRIC);
+    ZRV2_subdiagram& s = build(a);
+    ASSERT_EQ(s.primary_records.size(), 4u);
+    ASSERT_EQ(s.secondary_records.size(), 2u);
+    // The owner comes first among the free points: the one identical to it and the one whose
+    // freedoms it owns follow.
+    std::vector<ZRV2_subdiagram_g_record*> points;
+    for (auto& r : s.primary_records)
+      if (r->g_node != circ) points.push_back(r.get());
+    ZRV2_subdiagram_g_record* rb = points[0];
+    ZRV2_subdiagram_g_record* ra = points[1];
+    ZRV2_subdiagram_g_record* rp = points[2];
+    ZRV2_subdiagram_g_record* rc = rec(circ);
+    ZRV2_subdiagram_g_record* rg = rec(g);
+    const int owner = rb->own_code - 1;
+    ra->identical_link = rb->own_code;
+    ra->columns = {owner, owner};
+    rp->columns = {owner, owner};
+    rg->own_code = 0;
+    const std::vector<std::int32_t> g_entries = cols(rg);
+    ASSERT_EQ(s.is_freedom_needed(circ, 2), false);  // only a concentric constraint acts on the circle
+    s.number_analysis_columns(c.mode);
+
+    EXPECT_EQ(states(rg), (std::vector<std::int32_t>{4, 4}));
+    EXPECT_EQ(cols(rg), g_entries);
+    EXPECT_EQ(cols(ra), cols(rb));
+    EXPECT_EQ(states(ra), states(rb));
+    if (c.mode == 0) {
+      EXPECT_EQ(cols(rp), cols(rb));
+    } else {
+      EXPECT_NE(rp->columns[0], rb->columns[0]);
+      EXPECT_GE(rp->columns[0], 0);
+    }
+    EXPECT_LT(rc->columns[2], 0);
+    EXPECT_EQ(rc->states[2], 3);
+    EXPECT_EQ(s.variable_count, c.variables);  // b (2) and the circle's centre (2), and p's own in mode 1
+    EXPECT_EQ(s.radius_freedom_count, c.radii);
+    EXPECT_EQ(s.fixed_code_count, 3);  // f's two freedoms and the circle's radius
+    sub.reset();
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
+  }
+}
+
+// A row that answers a negative equation count.
+class FailingRow : public ZRV2_matrix_row {
+ public:
+  FailingRow(ZRV2_node_list* list, std::uint32_t* pool) : ZRV2_matrix_row(nullptr, 1, list, pool, 1) {}
+  int number_equations(ZRV2_flag&, int) override { return -1; }
+};
+
+// A row that cannot number its equations fails the numbering, but the rows after it are numbered
+// all the same.
+TEST_F(SubdiagramColumnsTest, ARowThatCannotNumberFailsTheNumberingButTheOthersAreNumbered) {
+  ZRV2_subdiagram& s = distance_pair();
+  std::uint32_t* pool = &ctx()->flag_pool;
+  auto* first = new ZRV2_matrix_row(nullptr, 0, &s.rows, pool, 1);
+  new FailingRow(&s.rows, pool);
+  auto* last = new ZRV2_matrix_row(nullptr, 2, &s.rows, pool, 2);
+  EXPECT_EQ(s.number_rows(), 0);
+  EXPECT_EQ(first->equation_indices[0], 0);
+  EXPECT_EQ(last->equation_indices[0], 1);
+  EXPECT_EQ(last->equation_indices[1], 2);
+  EXPECT_EQ(s.equation_count, 3);
+  EXPECT_EQ(ctx()->pass_switch, 0);
+  EXPECT_EQ(ctx()->flag_pool, 0u);
+}
+
+// A copy that resolves a dependence as its first end carries extra freedoms for what its source
+// hangs on: one for an offset source of the subdiagram, two more when the source's root is an
+// ellipse of the subdiagram; nothing when the copy is the second end or the source's nodes lie
+// outside.
+TEST_F(SubdiagramColumnsTest, CopyExtraFreedomsFollowTheSourceAndItsRoot) {
+  sub = std::make_unique<ZRV2_subdiagram>(nullptr, 0, ctx(), &dimension_system.counts);
+  auto primary = [&](ZRV2_g_node* g) {
+    sub->primary_records.push_back(
+        std::make_unique<ZRV2_subdiagram_g_record>(g, 1, static_cast<int>(sub->primary_records.size())));
+  };
+  ZRV2_g_node* ellipse = add(zrv_test::add_ellipse(app, 0, 0, 1, 0, 3, 1), kGKindEllipse);
+  auto* offset = new ClaimedOffset(app.add_circle(0, 0, 1), &list, kGKindCircle, &dimension_system.counts, ctx(), 0,
+                                   0, 0, 0);
+  offset->root = ellipse;
+  ZRV2_g_node* plain = point(1, 1);
+  struct Case {
+    const char* name;
+    ZRV2_g_node* source;
+    bool first_end;
+    bool in_subdiagram;
+    int extra;
+  };
+  const Case cases[] = {
+      {"offset of an ellipse", offset, true, true, 3},
+      {"ellipse", ellipse, true, true, 2},
+      {"plain point", plain, true, true, 0},
+      {"second end", offset, false, true, 0},
+      {"source outside", offset, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sub->primary_records.clear();
+    if (c.in_subdiagram) {
+      primary(ellipse);
+      primary(offset);
+    }
+    auto* copy = new ClaimedCopy(app.add_point(0, 0), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+    copy->source = c.source;
+    ZRV2_g_node* other = point(5, 5);
+    if (c.first_end) join(copy, other, RESOLVING_DEPENDENCE);
+    else join(other, copy, RESOLVING_DEPENDENCE);
+    EXPECT_EQ(sub->copy_extra_freedoms(copy), c.extra);
+    EXPECT_EQ(sub->freedom_count(copy), 2 + c.extra);  // a point's two and the extras
+  }
+  sub->primary_records.clear();
+  zrv_test::ellipse_minor_radii().clear();
+}
+
+// In compute numbering a copy numbers its three placement freedoms as its own, however many its
+// record holds: the entries after them stay as they were until the copy columns take them from
+// the copy's root. A plain record of the same size numbers every entry.
+TEST_F(SubdiagramColumnsTest, ACopyNumbersExactlyThreeOwnFreedomsInCompute) {
+  ZRV2_g_node* root = free_point(0, 0);
+  ZRV2_g_node* other = free_point(3, 0);
+  auto* copy = new ClaimedCopy(app.add_point(1, 1), &list, kGKindPoint, &dimension_system.counts, ctx(), 0, 0, 0, 0);
+  copy->root = root;
+  copy->status = UNRESOLVED;
+  constrain(root, other, DISTANCE);
+  constrain(copy, other, DISTANCE);
+  sub = std::make_unique<ZRV2_subdiagram>(nullptr, 0, ctx(), &dimension_system.counts);
+  for (ZRV2_g_node* g : {root, other, static_cast<ZRV2_g_node*>(copy)}) {
+    const int i = static_cast<int>(sub->primary_records.size());
+    const int n = g == copy ? 5 : 2;
+    sub->primary_records.push_back(std::make_unique<ZRV2_subdiagram_g_record>(g, n, i));
+    for (int k = 0; k < n; ++k) sub->primary_records.back()->columns[static_cast<std::size_t>(k)] = i;
+  }
+  ZRV2_subdiagram_g_record* rc = sub->primary_records[2].get();
+  sub->number_compute_columns();
+  // root 0-1, other 2-3, the copy's placement 4-6; its shape entries keep the copy's own code.
+  EXPECT_EQ(cols(rc), (std::vector<std::int32_t>{4, 5, 6, 2, 2}));
+  EXPECT_EQ(states(rc), (std::vector<std::int32_t>{0, 0, 0, 0, 0}));
+  EXPECT_EQ(sub->variable_count, 7);
+  EXPECT_EQ(sub->fixed_code_count, 0);
+  sub->primary_records.clear();
+}
+
+// A renormalise constraint that names the constraint it drives.
+class DrivingRenormalise : public ZRV2_d_node {
+ public:
+  DrivingRenormalise(ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_node_list* list, ZRV2_d_node* driven_)
+      : ZRV2_d_node(nullptr, a, b, list, DISTANCE, nullptr, 0), driven(driven_) {}
+  int is_renormalise() override { return 1; }
+  ZRV2_d_node* get_renormalised_node_2() override { return driven; }
+  ZRV2_d_node* driven;
+};
+
+// The renormalise list keeps a constraint that drives another of the list, and in the plain
+// evaluation mode one that drives a constraint between two fixed geometries; every other one leaves
+// the list in order and becomes a constraint record of one equation to solve.
+TEST_F(SubdiagramColumnsTest, RenormaliseConstraintsStayOnlyWhereTheirDrivenConstraintAllows) {
+  struct Case {
+    int mode;
+    std::vector<int> kept;       // indexes into the renormalise constraints below
+    std::vector<int> appended;
+    int nothing_removed;
+  };
+  const Case cases[] = {{0, {0, 1}, {2, 3}, 1}, {1, {0}, {1, 2, 3}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ZRV2_g_node* p = free_point(0, 0);
+    ZRV2_g_node* q = free_point(1, 0);
+    ZRV2_g_node* f1 = fixed(loaded(point(3, 0)));
+    ZRV2_g_node* f2 = fixed(loaded(point(3, 3)));
+    ZRV2_d_node* between_fixed = constrain(f1, f2, DISTANCE);
+    ZRV2_d_node* to_free = constrain(p, f1, DISTANCE);
+    auto* r1 = new DrivingRenormalise(p, q, &dims, nullptr);
+    auto* r2 = new DrivingRenormalise(p, q, &dims, between_fixed);
+    auto* r3 = new DrivingRenormalise(p, q, &dims, to_free);
+    auto* r4 = new DrivingRenormalise(p, q, &dims, nullptr);
+    r1->driven = r2;
+    const std::vector<ZRV2_v_node*> all{r1, r2, r3, r4};
+    sub = std::make_unique<ZRV2_subdiagram>(nullptr, 0, ctx(), &dimension_system.counts);
+    sub->mode = c.mode;
+    sub->renormalise_nodes = all;
+    sub->remove_inactive_nodes(0);
+    std::vector<ZRV2_v_node*> kept, appended;
+    for (int i : c.kept) kept.push_back(all[static_cast<std::size_t>(i)]);
+    for (int i : c.appended) appended.push_back(all[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(sub->renormalise_nodes, kept);
+    std::vector<ZRV2_v_node*> records;
+    for (auto& r : sub->constraint_records) {
+      records.push_back(r->node);
+      EXPECT_EQ(r->states, (std::vector<std::int32_t>{2}));
+    }
+    EXPECT_EQ(records, appended);
+    EXPECT_EQ(sub->nothing_removed, c.nothing_removed);
+    expect_no_marks();
+    sub.reset();
+    while (dims.head != nullptr) static_cast<ZRV2_v_node*>(dims.head)->erase();
+    while (list.head != nullptr) static_cast<ZRV2_g_node*>(list.head)->erase();
+  }
 }
 
 }  // namespace

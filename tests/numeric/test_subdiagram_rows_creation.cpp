@@ -6,15 +6,19 @@
 #include <vector>
 
 #include "geometry/dimensions/dimension_data.h"
+#include "geometry/objects/geometry.h"
 #include "graph/geometry_predicates.h"
 #include "manager/auto_flag.h"
 #include "nodes/constraints/minimum_d_node.h"
+#include "nodes/geometry/variable_g_node.h"
 #include "nodes/r_node.h"
 #include "numeric/dependence_rows.h"
 #include "numeric/dimension_row.h"
 #include "numeric/equation_rows.h"
 #include "numeric/radius_rows.h"
 #include "numeric/row_list.h"
+#include "numeric/subdiagram_c_record.h"
+#include "numeric/subdiagram_constraint_rows.h"
 #include "rows_fixture.h"
 #include "support/fake_ellipses.h"
 
@@ -180,6 +184,150 @@ TEST_F(SubdiagramRowCreationTest, MinimumConstraintsJoinTheObjectiveOutsideTheAn
   EXPECT_EQ(sub.row_list_for(minimum), &sub.rows);
   sub.analysis_running = 0;
   EXPECT_EQ(sub.row_list_for(nullptr), nullptr);
+}
+
+// The equation count grows at creation by the rows of the row list only: an inequality row waits
+// in its own list without an equation, and a row in the second list counts only in the analysis.
+TEST_F(SubdiagramRowCreationTest, OnlyRowListRowsCountAtCreation) {
+  struct Case {
+    const char* name;
+    bool count_second;
+    int equations;
+  };
+  for (const Case c : {Case{"attempt", false, 1}, Case{"second list counted", true, 2}}) {
+    SCOPED_TRACE(c.name);
+    ZRV2_variable_g_node* x = variable(1.0);
+    ZRV2_variable_g_node* y = variable(2.0);
+    ZRV2_variable_g_node* z = variable(3.0);
+    record(x, {0});
+    record(y, {1});
+    record(z, {2});
+    ZRV2_e_node* plain = linear(-3.0);
+    x->add_equation_term(plain, 1.0);
+    auto* bound = new ZRV2_inequality_e_node(&token, &equations, pool(), context());
+    z->add_equation_term(bound, 1.0);
+    ZRV2_e_node* passed = linear(-1.0);
+    auto* y_bound = new ZRV2_inequality_e_node(&token, &equations, pool(), context());
+    y->add_equation_term(passed, 1.0);
+    y->add_equation_term(y_bound, 1.0);
+    ASSERT_EQ(x->is_pass_through(), 0);
+    ASSERT_EQ(y->is_pass_through(), 1);
+    for (ZRV2_v_node* v : std::initializer_list<ZRV2_v_node*>{plain, bound, passed}) {
+      sub.constraint_records.push_back(std::make_unique<ZRV2_subdiagram_c_record>(v, 1));
+      v->source_node = sub.constraint_records.back().get();
+    }
+    sub.equation_count = 0;
+    zrv2_constraint_row_mode mode;
+    mode.count_second_list = c.count_second;
+    ASSERT_TRUE(zrv2_create_constraint_rows(sub, mode));
+    EXPECT_EQ(sub.equation_count, c.equations);
+    EXPECT_EQ(sub.inequalities.head != nullptr, true);
+    for (auto& r : sub.constraint_records) r->node->source_node = nullptr;
+    sub.delete_rows();
+    sub.constraint_records.clear();
+    sub.primary_records.clear();
+  }
+}
+
+// A constraint driven by a variable joins the list its variable decides: the second list when the
+// variable only passes a bound through, none at all in the analysis, else the row list.
+TEST_F(SubdiagramRowCreationTest, AVariableDrivenConstraintJoinsTheListOfItsVariable) {
+  struct Case {
+    const char* name;
+    bool pass_through;
+    int analysis;
+    const char* list;
+  };
+  const Case cases[] = {
+      {"plain variable", false, 0, "rows"},
+      {"plain variable in the analysis", false, 1, "rows"},
+      {"pass-through variable", true, 0, "second"},
+      {"pass-through variable in the analysis", true, 1, "none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* a = point(0.0, 0.0);
+    ZRV2_g_node* b = point(3.0, 4.0);
+    ZRV2_d_node* d = constraint(DISTANCE, a, b);
+    auto* x = new ZRV2_variable_g_node(nullptr, &unknowns, d, &dimension_system.counts, context());
+    ASSERT_NE(d->variable_link, nullptr);
+    if (c.pass_through) {
+      x->add_equation_term(new ZRV2_inequality_e_node(&token, &equations, pool(), context()), 1.0);
+      ASSERT_EQ(x->is_pass_through(), 1);
+    }
+    sub.analysis_running = c.analysis;
+    ZRV2_row_list* const list = sub.row_list_for(d);
+    EXPECT_EQ(list == &sub.rows ? "rows" : list == &sub.rows_second ? "second" : list == nullptr ? "none" : "other",
+              std::string(c.list));
+    sub.analysis_running = 0;
+  }
+}
+
+// A tangency between two circles has no special curve row: the set pair gets the set tangent row in
+// the list given, and nothing without a list. The set-pair test asks for two set owners and two
+// free-form curve ends.
+TEST_F(SubdiagramRowCreationTest, SetPairTangencyAndItsRow) {
+  ZRV2_g_node* c1 = circle(0.0, 0.0, 1.0);
+  ZRV2_g_node* c2 = circle(3.0, 0.0, 2.0);
+  record(c1, {0, 1, 2});
+  record(c2, {3, 4, 5});
+  ZRV2_d_node* d = constraint(TANGENT, c1, c2);
+  c_record(d);
+  ZRV2_matrix_row* row = sub.create_set_tangent_row(0, d, &sub.rows);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->row_type(), kRowSetTangent);
+  EXPECT_EQ(list_of(row), "rows");
+  EXPECT_EQ(sub.create_set_tangent_row(0, d, nullptr), nullptr);
+
+  auto set_node = [&](int kind) {
+    return new ZRV2_g_node(new ZRV2_geometry(kind, nullptr, dimension_system.counts.state(), context(), 0), &unknowns,
+                           kind, &dimension_system.counts, context(), 1, 0, 0, 0);
+  };
+  ZRV2_g_node* scalable = set_node(kGKindScalableSet);
+  ZRV2_g_node* uni = set_node(kGKindUniScalableSet);
+  ZRV2_g_node* rigid = set_node(kGKindSet);
+  auto curve = [&] {
+    return new ZRV2_g_node(new ZRV2_geometry(PARAMETRIC, nullptr, dimension_system.counts.state(), context(), 0),
+                           &unknowns, kGKindParametric, &dimension_system.counts, context(), 1, 0, 0, 0);
+  };
+  ZRV2_g_node* k1 = curve();
+  ZRV2_g_node* k2 = curve();
+  EXPECT_EQ(sub.is_set_pair_tangency(scalable, uni, k1, k2), 1);
+  EXPECT_EQ(sub.is_set_pair_tangency(rigid, rigid, k1, k2), 1);
+  EXPECT_EQ(sub.is_set_pair_tangency(rigid, k2, k1, k2), 0);  // one owner is no set
+  EXPECT_EQ(sub.is_set_pair_tangency(rigid, uni, k1, c2), 0);  // a circle is no free-form curve
+  EXPECT_EQ(sub.is_set_pair_tangency(nullptr, uni, k1, k2), 0);
+}
+
+// The bookkeeping between a constraint record and its row: a pair record starts with one state to
+// solve when it holds a node and none otherwise; a row attached to a record gives it one state per
+// equation (all to be solved) unless the record already has that many; setting the states answers
+// their number.
+TEST_F(SubdiagramRowCreationTest, RecordsTakeTheirRowsEquationStates) {
+  ZRV2_g_node* a = point(0.0, 0.0);
+  ZRV2_g_node* b = point(3.0, 4.0);
+  ZRV2_d_node* d = constraint(DISTANCE, a, b);
+  ZRV2_subdiagram_c_record pair(nullptr, 0);
+  pair.duplicate_link = 3;
+  sub.init_constraint_record(&pair, d);
+  EXPECT_EQ(pair.node, d);
+  EXPECT_EQ(pair.states, (std::vector<std::int32_t>{2}));
+  EXPECT_EQ(pair.duplicate_link, 0);
+  sub.init_constraint_record(&pair, nullptr);
+  EXPECT_TRUE(pair.states.empty());
+
+  std::uint32_t* const marks = pool();
+  auto* two = new ZRV2_matrix_row(nullptr, 0, &sub.rows, marks, 2);
+  ZRV2_subdiagram_c_record record(d, 1);
+  sub.attach_row(&record, two);
+  EXPECT_EQ(record.row, two);
+  EXPECT_EQ(record.states, (std::vector<std::int32_t>{2, 2}));
+  record.states = {1, 2};
+  sub.attach_row(&record, two);
+  EXPECT_EQ(record.states, (std::vector<std::int32_t>{1, 2}));  // already of the row's length
+  EXPECT_EQ(sub.set_equation_states(&record, 1), 2);
+  EXPECT_EQ(record.states, (std::vector<std::int32_t>{1, 1}));
+  EXPECT_EQ(sub.set_equation_states(nullptr, 1), 0);
 }
 
 TEST_F(SubdiagramRowCreationTest, ConcentricRowOnlyWhereTheCentresDoNotShareColumns) {
