@@ -73,18 +73,19 @@ bool carries_onto_mirror_image(ZRV2_geometry* own, ZRV2_geometry* partner, ZRV2_
 }
 
 // A spline of the group mirrored onto a spline outside the group, about an axis outside it, starts
-// the solve on the mirror image, placed in closed form with the rigid set that holds it (a spline
-// that may not deform is always in one; a spline outside a set follows its control-point nodes and
-// is left alone): the mirror ties the whole curve, and from a start turned past a right angle a local solve of the
-// spline's rigid freedoms does not reach the image. The motion is taken only when it carries the
-// spline onto the image; else the solve starts where the spline stands.
+// the solve on the mirror image, placed in closed form with the rigid set that holds it, or alone
+// when it is RIGID (a flexible spline outside a set follows its control-point nodes and is left as
+// it stands): the mirror ties the whole curve, and from a start turned past a right angle a local
+// solve of the spline's rigid freedoms does not reach the image. The motion is taken only when it
+// carries the spline onto the image; else the solve starts where the spline stands.
 void start_mirrored_splines_on_their_images(ZRV2_subdiagram* s, ZRV2_manager_globals* context) {
   if (s == nullptr || context == nullptr) return;
   for_each_primary(s, [&](ZRV2_g_node* spline) {
     if (spline->kind() != kGKindSpline) return;
     ZRV2_g_node* const set = spline->containing_set(1);
+    ZRV2_g_node* const body = set != nullptr ? set : (spline->is_rigidity_0() != 0 ? spline : nullptr);
     ZRV2_geometry* const own = spline->geometry_object();
-    if (set == nullptr || own == nullptr) return;
+    if (body == nullptr || own == nullptr) return;
     bool done = false;
     for_active_links(spline->end_links, [&](ZRV2_h_node* link) {
       ZRV2_d_node* const d = constraint_of(link);
@@ -94,13 +95,13 @@ void start_mirrored_splines_on_their_images(ZRV2_subdiagram* s, ZRV2_manager_glo
       ZRV2_geometry* const pg = partner != nullptr ? partner->geometry_object() : nullptr;
       ZRV2_geometry* const ag = axis != nullptr ? axis->geometry_object() : nullptr;
       if (pg == nullptr || ag == nullptr || partner->kind() != kGKindSpline || axis->kind() != kGKindLine) return;
-      if (partner->containing_set(1) == set || s->contains_g_node(partner, 0, 1) != 0 ||
+      if ((set != nullptr && partner->containing_set(1) == set) || s->contains_g_node(partner, 0, 1) != 0 ||
           s->contains_g_node(axis, 0, 1) != 0)
         return;
       done = true;
       ZRV2_transform_2d t;
       if (zrv2_resolve_by_one_link(link, 1, 0, 0, t, nullptr) == 0) return;
-      if (carries_onto_mirror_image(own, pg, ag, t, context)) set->accumulate_transform(t);
+      if (carries_onto_mirror_image(own, pg, ag, t, context)) body->accumulate_transform(t);
     });
   });
 }
