@@ -463,7 +463,10 @@ bool ZRV2_spline_g_node::chord_length_parameters() {
   const bool periodic = !curve->has_bounds();
   const double tol = curve->parameter_tolerance();
   ZRV2_solve_state* const state = solve_state();
-  std::vector<double> entry(static_cast<std::size_t>(n + (periodic ? 1 : 0)), 0.0);
+  // The entries live in the node's knot scratch, which keeps its storage between refreshes.
+  knot_scratch.resize(n + (periodic ? 1 : 0));
+  knot_scratch.set_zero();
+  ZRV2_small_array<double>& entry = knot_scratch;
   const auto is_station = [](ZRV2_ic_node* c) {
     return c->type() == ZRV_BS_ITYPE_COI || c->type() == ZRV_BS_ITYPE_G_COI;
   };
@@ -489,7 +492,7 @@ bool ZRV2_spline_g_node::chord_length_parameters() {
     const ZRV2_vector_2d a = where(conditions_in_order[previous]);
     const ZRV2_vector_2d b = where(station);
     const double c = std::hypot(b.x - a.x, b.y - a.y);
-    const double lp = entry[static_cast<std::size_t>(previous)];
+    const double lp = entry[previous];
     const double lj = lp + c;
     for (int k = previous + 1; k < j; ++k) {
       const double v = conditions_in_order[k]->parameter();
@@ -498,10 +501,10 @@ bool ZRV2_spline_g_node::chord_length_parameters() {
       else if (std::fabs(v - tp) <= tol) value = lp;
       else if (tj - tp > tol) value = lp + (v - tp) * c / (tj - tp);
       else value = lp;
-      const double low = entry[static_cast<std::size_t>(k - 1)];
-      entry[static_cast<std::size_t>(k)] = std::clamp(value, std::min(low, lj), lj);
+      const double low = entry[k - 1];
+      entry[k] = std::clamp(value, std::min(low, lj), lj);
     }
-    entry[static_cast<std::size_t>(j)] = lj;
+    entry[j] = lj;
     previous = j;
   }
   const double t_last = conditions_in_order[previous]->parameter();
@@ -509,20 +512,20 @@ bool ZRV2_spline_g_node::chord_length_parameters() {
   for (int k = previous + 1; k < n; ++k) {
     const double v = conditions_in_order[k]->parameter();
     if (std::fabs(v - t_last) > tol) return false;
-    entry[static_cast<std::size_t>(k)] = entry[static_cast<std::size_t>(previous)];
+    entry[k] = entry[previous];
     te = std::max(te, v);
   }
   int last = n - 1;
   if (periodic) {
     const ZRV2_vector_2d a = where(conditions_in_order[previous]);
     const ZRV2_vector_2d b = where(conditions_in_order[first]);
-    entry[static_cast<std::size_t>(n)] = entry[static_cast<std::size_t>(n - 1)] + std::hypot(b.x - a.x, b.y - a.y);
+    entry[n] = entry[n - 1] + std::hypot(b.x - a.x, b.y - a.y);
     te = closing_parameter;
     last = n;
   }
-  const double length = entry[static_cast<std::size_t>(last)] - entry[0];
+  const double length = entry[last] - entry[0];
   if (length < tol) return false;
-  const double end_entry = entry[static_cast<std::size_t>(last)];
+  const double end_entry = entry[last];
   bool at_end = false;
   for (int i = 0; i < n; ++i) {
     ZRV2_ic_node* const c = conditions_in_order[i];
@@ -530,12 +533,10 @@ bool ZRV2_spline_g_node::chord_length_parameters() {
       c->set_parameter_only(t0);
       continue;
     }
-    const double e = entry[static_cast<std::size_t>(i)];
+    const double e = entry[i];
     if (!periodic && !at_end && std::fabs(e - end_entry) <= tol) at_end = true;
     const double t = at_end ? te : std::clamp(t0 + e * (te - t0) / length, std::min(t0, te), std::max(t0, te));
     c->set_parameter_only(t);
   }
-  knot_scratch.resize(n + (periodic ? 1 : 0));
-  for (int i = 0; i < knot_scratch.count(); ++i) knot_scratch[i] = entry[static_cast<std::size_t>(i)];
   return true;
 }

@@ -150,25 +150,25 @@ zrv_test::FakeGeometry* rigid_spline(zrv_test::ZrvSketch& k, std::vector<double>
 // mirrored shape, turned and shifted away from its place, held by a SYMMETRIC about the axis; the
 // fixed spline alone or in a set, with or without a PARALLEL of the free spline to the axis (which
 // repeats what the mirror says of its direction). Freedoms: the free spline 3 against the mirror's 3.
-// Each sketch places the free spline on the mirror image of the fixed one. The spline's final place
-// comes from the numerical solve of its rigid-body freedoms from where it was drawn (the pruning's
-// closed-form mirror only tells that it is known, and is undone); from a start turned past a right
-// angle that solve does not reach the image, and the spline must then be left where it was drawn,
-// with the mirror not reported solved.
+// Each sketch places the free spline on the mirror image of the fixed one, from a start turned by a
+// little, past a right angle or by nearly a half turn: the local solve of the spline's rigid-body
+// freedoms alone does not reach the image from past a right angle, so it must start from the image.
 TEST(MirrorPlacementSketch, RigidSplineMirroredOntoAFixedOneFromTurnedStarts) {
   struct Start {
-    double turn;  // radians the free spline starts turned by
+    double degrees;  // the free spline starts turned by this much
     bool in_set;
     bool parallel;
-    bool placed;  // the solver places it from this start
   };
-  const Start starts[] = {{0.1, true, true, true},   {0.1, true, false, true},   {-1.0, true, true, true},
-                          {1.5, true, false, true},  {0.1, false, false, true},  {-1.0, false, true, true},
-                          {1.5, false, false, true}, {2.0, false, false, false}, {3.1, true, true, false}};
+  const Start starts[] = {{6, true, true},     {6, true, false},     {-57, true, true},   {86, true, false},
+                          {6, false, false},   {-57, false, true},   {86, false, false},  {30, false, false},
+                          {30, true, true},    {100, false, false},  {100, true, false},  {100, false, true},
+                          {150, false, false}, {150, true, true},    {-150, true, false}, {179, false, false},
+                          {179, true, true},   {-179, false, true},  {115, true, true},   {178, true, false}};
   const std::vector<double> fixed_xy = {0, 1, 1, 3, 3, 2, 4, 1};
   for (const Start& c : starts) {
-    SCOPED_TRACE("turn " + std::to_string(c.turn) + (c.in_set ? ", in a set" : "") +
+    SCOPED_TRACE("turn " + std::to_string(c.degrees) + (c.in_set ? ", in a set" : "") +
                  (c.parallel ? ", with a parallel" : ""));
+    const double turn = c.degrees * kPi / 180.0;
     zrv_test::ZrvSketch k;
     ZRV2_g_node* set = nullptr;
     if (c.in_set) {
@@ -188,8 +188,8 @@ TEST(MirrorPlacementSketch, RigidSplineMirroredOntoAFixedOneFromTurnedStarts) {
     std::vector<double> mirrored;
     for (std::size_t i = 0; i < fixed_xy.size(); i += 2) {
       const double x = fixed_xy[i], y = -fixed_xy[i + 1];
-      mirrored.push_back(0.3 + std::cos(c.turn) * x - std::sin(c.turn) * y);
-      mirrored.push_back(-0.2 + std::sin(c.turn) * x + std::cos(c.turn) * y);
+      mirrored.push_back(0.3 + std::cos(turn) * x - std::sin(turn) * y);
+      mirrored.push_back(-0.2 + std::sin(turn) * x + std::cos(turn) * y);
     }
     zrv_test::FakeGeometry* const t = rigid_spline(k, mirrored, "t");
     zrv_test::FakeGeometry* const axis = k.keep(k.app.add_line(0, 0, 1, 0, "axis"), true);
@@ -206,18 +206,11 @@ TEST(MirrorPlacementSketch, RigidSplineMirroredOntoAFixedOneFromTurnedStarts) {
       ASSERT_EQ(ZRV_spline_evaluator(k.h, k.node_of(t), u, 0, 0, b), ZRV_BS_STATUS_OK);
       worst = std::max(worst, std::hypot(b[0] - a[0], b[1] + a[1]));
     }
-    if (c.placed) {
-      EXPECT_LT(worst, kTolerance);
-    }
-    if (worst < kTolerance) {
-      EXPECT_EQ(ZRV_status_d(k.h, mirror), D_SOLVED);
-      EXPECT_EQ(ZRV_status_g(k.h, k.node_of(t)), G_WELL_DEFINED);
-      if (parallel != nullptr) {
-        EXPECT_EQ(ZRV_status_d(k.h, parallel), D_SOLVED);
-      }
-    } else {
-      EXPECT_NE(ZRV_status_d(k.h, mirror), D_SOLVED);
-      EXPECT_EQ(ZRV_status_g(k.h, k.node_of(t)), G_NOT_CHANGED);
+    EXPECT_LT(worst, kTolerance);
+    EXPECT_EQ(ZRV_status_d(k.h, mirror), D_SOLVED);
+    EXPECT_EQ(ZRV_status_g(k.h, k.node_of(t)), G_WELL_DEFINED);
+    if (parallel != nullptr) {
+      EXPECT_EQ(ZRV_status_d(k.h, parallel), D_SOLVED);
     }
   }
 }

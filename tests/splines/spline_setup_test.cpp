@@ -19,6 +19,7 @@
 #include "geometry/curves/spline_data_snapshot.h"
 #include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
+#include "interface/tolerances.h"
 #include "manager/manager.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
@@ -975,6 +976,52 @@ TEST_F(SplineSetupTest, RegenerationIsRefusedToRigidAndFixedSplines) {
     s->geometry_object()->spline_control_point(q, 2, 0);
     EXPECT_NEAR(q.x, c.regenerates ? 4.0 : 3.0, 1e-12);
     EXPECT_NEAR(q.y, c.regenerates ? 1.0 : 2.0, 1e-12);
+  }
+}
+
+// Before a compute pass a spline on control points inside an application rigid set takes each
+// control point from its node when the two have drifted apart by more than the linear resolution;
+// a spline in no set, or a drift within the resolution, leaves the curve as it is.
+TEST_F(SplineSetupTest, SplineInARigidSetTakesDriftedControlPointsFromTheirNodes) {
+  struct Case {
+    const char* name;
+    bool in_set;
+    double drift;  // in units of the linear resolution
+    bool follows;
+  };
+  const Case cases[] = {{"in a set, moved", true, 50.0, true},
+                        {"in a set, within the resolution", true, 0.5, false},
+                        {"in no set", false, 50.0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The control points are application points, handed over with the record.
+    ZRV2_g_node* points[4] = {};
+    for (int i = 0; i < 4; ++i) {
+      points[i] = ZRV_add_g(handle, app.add_point(cps[2 * i], cps[2 * i + 1], "cp"));
+      ASSERT_NE(points[i], nullptr);
+    }
+    ZRV_spline_data r = cp_record();
+    r.mask |= ZRV_BS_CP_G_NODES;
+    r.cp_g_nodes = points;
+    ZRV2_spline_g_node* s = add(r);
+    ASSERT_NE(s, nullptr);
+    if (c.in_set) {
+      zrv_test::FakeGeometry* const owner = app.add_point(0, 0, "set");
+      owner->type = ZRV_SET;
+      ZRV2_g_node* const set = ZRV_add_g(handle, owner);
+      ASSERT_NE(set, nullptr);
+      ASSERT_EQ(ZRV_move_to_set(handle, s, set), 1);
+    }
+    set_up(s);
+    ZRV2_g_node* const p = s->cp_node(1);
+    ASSERT_EQ(p, points[1]);
+    const double step = c.drift * zrv2_linear_resolution(s->context);
+    p->geometry_object()->set_point_data(V(1.0 + step, 2.0));
+    s->sync_control_points();
+    V q;
+    s->geometry_object()->spline_control_point(q, 1, 0);
+    EXPECT_NEAR(q.x, c.follows ? 1.0 + step : 1.0, 1e-15);
+    EXPECT_NEAR(q.y, 2.0, 1e-15);
   }
 }
 

@@ -3,13 +3,22 @@
 #include "nodes/geometry/numerical_g_node.h"
 #include "nodes/component_walk.h"
 
+#include <cmath>
+
 #include "evaluate/dimension_system.h"
+#include "foundation/values/transform_2d.h"
+#include "geometry/objects/geometry.h"
 #include "interface/manager_globals.h"
+#include "interface/tolerances.h"
 #include "manager/auto_flag.h"
+#include "manager/stack.h"
+#include "nodes/ap_node.h"
+#include "nodes/d_node.h"
 #include "nodes/e_node.h"
 #include "nodes/end_link_walk.h"
 #include "nodes/node_status.h"
 #include "numeric/subdiagram.h"
+#include "sets/closed_form_placement.h"
 #include "zrv/zrv_enums.h"
 
 using namespace zrv2_walk;
@@ -37,6 +46,64 @@ void for_each_primary(ZRV2_subdiagram* s, F&& f) {
   if (s == nullptr) return;
   for (int i = 0, n = s->primary_count(); i < n; ++i)
     if (ZRV2_g_node* const g = s->primary_node(i)) f(g);
+}
+
+// Whether the motion carries each control point of the spline onto the mirror image, about the axis
+// line, of the same control point of the partner.
+bool carries_onto_mirror_image(ZRV2_geometry* own, ZRV2_geometry* partner, ZRV2_geometry* axis,
+                               const ZRV2_transform_2d& t, const ZRV2_manager_globals* context) {
+  const int n = own->spline_control_point_count();
+  if (n <= 0 || n != partner->spline_control_point_count()) return false;
+  ZRV2_vector_2d q, u;
+  axis->line_point(q, 1);
+  axis->line_direction(u, 1);
+  const double length = std::hypot(u.x, u.y);
+  if (!(length > 0.0)) return false;
+  const double ux = u.x / length, uy = u.y / length;
+  for (int i = 0; i < n; ++i) {
+    ZRV2_vector_2d a, b;
+    own->spline_control_point(a, i, 1);
+    t.apply_to_point(a, zrv2_relative_tolerance(context));
+    partner->spline_control_point(b, i, 1);
+    const double along = (b.x - q.x) * ux + (b.y - q.y) * uy;
+    const double mx = 2.0 * (q.x + along * ux) - b.x, my = 2.0 * (q.y + along * uy) - b.y;
+    if (!(std::hypot(a.x - mx, a.y - my) <= zrv2_linear_resolution(context))) return false;
+  }
+  return true;
+}
+
+// A spline of the group mirrored onto a spline outside the group, about an axis outside it, starts
+// the solve on the mirror image, placed in closed form with the rigid set that holds it, or alone
+// when it is RIGID (a flexible spline outside a set follows its control-point nodes and is left as
+// it stands): the mirror ties the whole curve, and from a start turned past a right angle a local
+// solve of the spline's rigid freedoms does not reach the image. The motion is taken only when it
+// carries the spline onto the image; else the solve starts where the spline stands.
+void start_mirrored_splines_on_their_images(ZRV2_subdiagram* s, ZRV2_manager_globals* context) {
+  if (s == nullptr || context == nullptr) return;
+  for_each_primary(s, [&](ZRV2_g_node* spline) {
+    if (spline->kind() != kGKindSpline) return;
+    ZRV2_g_node* const set = spline->containing_set(1);
+    ZRV2_g_node* const body = set != nullptr ? set : (spline->is_rigidity_0() != 0 ? spline : nullptr);
+    ZRV2_geometry* const own = spline->geometry_object();
+    if (body == nullptr || own == nullptr) return;
+    bool done = false;
+    for_active_links(spline->end_links, [&](ZRV2_h_node* link) {
+      ZRV2_d_node* const d = constraint_of(link);
+      if (done || d == nullptr || d->kind != SYMMETRY) return;
+      ZRV2_g_node* const partner = link->star_partner();
+      ZRV2_g_node* const axis = d->star_end_forward();
+      ZRV2_geometry* const pg = partner != nullptr ? partner->geometry_object() : nullptr;
+      ZRV2_geometry* const ag = axis != nullptr ? axis->geometry_object() : nullptr;
+      if (pg == nullptr || ag == nullptr || partner->kind() != kGKindSpline || axis->kind() != kGKindLine) return;
+      if ((set != nullptr && partner->containing_set(1) == set) || s->contains_g_node(partner, 0, 1) != 0 ||
+          s->contains_g_node(axis, 0, 1) != 0)
+        return;
+      done = true;
+      ZRV2_transform_2d t;
+      if (zrv2_resolve_by_one_link(link, 1, 0, 0, t, nullptr) == 0) return;
+      if (carries_onto_mirror_image(own, pg, ag, t, context)) body->accumulate_transform(t);
+    });
+  });
 }
 
 }  // namespace
@@ -117,6 +184,7 @@ int ZRV2_numerical_g_node::evaluate_constraints(evaluate_record& record) {
   // and the second places it again in its own phase.
   if (zrv2_is_resolved_status(status) == 0) return 1;
   ZRV2_idimension_system* const system = dimension_system();
+  start_mirrored_splines_on_their_images(subdiagram, context);
   // 2.
   const int outcome = subdiagram != nullptr
                           ? subdiagram->compute_following_moves(record.second_pass, record.choice_permitted, 0, 1)
