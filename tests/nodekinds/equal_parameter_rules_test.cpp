@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "eqparam_fixture.h"
@@ -214,6 +215,88 @@ TEST_F(EqualParameterRulesTest, PointsOnACurveAndItsTangentLineAtOneContactBecom
     EXPECT_EQ(zrv2_prune_identical_curve_points(k, internal()), c.answer);
     EXPECT_EQ(identities().size() - before, static_cast<std::size_t>(c.answer));
     EXPECT_EQ(q_on_k->status == PRUNED, c.answer == 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The unit circle by angle, bounded to [0, pi].
+class HalfCircleCurve : public eqparam_test::CircleCurve {
+ public:
+  using CircleCurve::CircleCurve;
+  bool bounded_limits(double& maximum, double& minimum) override {
+    maximum = M_PI;
+    minimum = 0.0;
+    return true;
+  }
+};
+
+// A fixed half circle K touched by the line D at (0, 1) (parameter pi / 2), the point P on K at the
+// same parameter in one group with the tangency, the normal M through P (perpendicular to D) and the
+// point N on M tied to a fixed point F. When F projects onto an end of K the rule holds K at F by a
+// released DISTANCE whose help parameter joins the tangency's group, and releases the M-N
+// coincidence; F projecting inside K, or a free parameter in the group, leaves everything. Each case
+// is built twice in one fixture: the first model of a fresh fixture answers as the second does.
+TEST_F(EqualParameterRulesTest, EndTangentRuleHoldsAFixedCurveAtAnEndOnTheNormal) {
+  struct Case {
+    const char* what;
+    double fx, fy;  // the fixed point F
+    bool free_parameter;
+    int answer;
+  };
+  const Case cases[] = {
+      {"F beyond the start of K", 2.0, 0.0, false, 1},
+      {"F beyond the end of K", -2.0, 0.0, false, 1},
+      {"F inside the arc", 0.0, 3.0, false, 0},
+      {"a free help parameter in the group", 2.0, 0.0, true, 0},
+  };
+  for (const Case& c : cases) {
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(std::string(c.what) + (round == 0 ? ", first model" : ", second model"));
+      auto* geometry = new HalfCircleCurve(&state(), ctx());
+      ZRV2_g_node* k =
+          new ZRV2_g_node(geometry, &list, kGKindParametric, &dimension_system.counts, ctx(), 1, 0, 0, 0);
+      k->fixity = kFixityFixed;
+      ZRV2_g_node* d = add(app.add_line(0.0, 1.0, 1.0, 0.0), kGKindLine);
+      ZRV2_g_node* p = point(0.0, 1.0);
+      ZRV2_g_node* m = add(app.add_line(0.0, 0.0, 0.0, 1.0), kGKindLine);
+      ZRV2_g_node* n = point(c.fx, c.fy);
+      ZRV2_g_node* f = point(c.fx, c.fy);
+      f->fixity = kFixityFixed;
+      d->direction_class = 5;
+      m->direction_class = -5;
+      p->identity_class = 1;
+      n->identity_class = 2;
+      ZRV2_p_node* hd = nullptr;
+      ZRV2_p_node* hp = nullptr;
+      ZRV2_d_node* tangency = at(TANGENT, k, d, M_PI / 2, &hd);
+      at(COINCIDENT, k, p, M_PI / 2, &hp);
+      ASSERT_NE(tie({hd, hp}), nullptr);
+      tangency->d_flags |= ZRV2_d_node::kParameterValueMember;
+      hd->fixity = 1;
+      hp->fixity = c.free_parameter ? 0 : 1;
+      join(p, m, COINCIDENT);
+      ZRV2_d_node* mn = join(m, n, COINCIDENT);
+      join(n, f, IDENTICAL)->d_flags |= ZRV2_d_node::kIdentity;
+      std::int32_t counter = 0;
+      EXPECT_EQ(zrv2_prune_fixed_curve_end_tangents(k, &list, internal(), &counter), c.answer);
+      EXPECT_EQ(mn->status == PRUNED, c.answer == 1);
+      ZRV2_d_node* held = nullptr;
+      internal()->for_each_flat([&](ZRV2_v_node* v) {
+        ZRV2_d_node* e = v->to_d_node();
+        if (e != nullptr && e->kind == DISTANCE && e->first_end == k && e->second_end == f) held = e;
+      });
+      ASSERT_EQ(held != nullptr, c.answer == 1);
+      if (held == nullptr) continue;
+      EXPECT_EQ(held->status, PRUNED);
+      ZRV2_p_node* on_k = nullptr;
+      zrv2_find_help_point(k, held, &on_k);
+      ASSERT_NE(on_k, nullptr);
+      EXPECT_NEAR(zrv2_d_node_help_point_at(held, k), c.fx > 0 ? 0.0 : M_PI, 1e-9);
+      EXPECT_EQ(on_k->equal_parameter_group(0), hd->equal_parameter_group(0));
+    }
   }
 }
 

@@ -239,3 +239,46 @@ TEST_F(ReshapingTest, LengthStepsStraightenRefuseMeetOrStopAtTheirLimits) {
 
 }  // namespace
 }  // namespace loop_test
+
+namespace loop_test {
+namespace {
+
+// Meeting an area by reshaping the free tent (0, 0)-(1, h)-(2, 0) about its chord: the area over
+// the chord scales with the apex height. A reachable area is met, a small one through factors held
+// at a tenth per step, and one beyond nineteen ten-fold steps is given up with the tent 10^19 times
+// as high as it started (each step held at ten).
+TEST_F(ReshapingTest, AreaStepsMeetOrStopAtTheirFactorAndStepLimits) {
+  const double h = 1.5;
+  struct Case {
+    const char* name;
+    double scale;  // wanted area over the chord, as a multiple of the tent's own
+    bool met;
+    double height;  // the apex height afterwards
+  } cases[] = {
+      {"a reachable area", 4.0 / 1.5, true, 4.0},
+      {"a thousandth, three steps held at a tenth", 1e-3, true, 1.5e-3},
+      {"beyond nineteen ten-fold steps", 1e25, false, 1.5e19},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const p0 = point(0.0, 0.0);
+    ZRV2_g_node* const p1 = point(1.0, h);
+    ZRV2_g_node* const p2 = point(2.0, 0.0);
+    ZRV2_hxb_loop_hub_g_node* const hub =
+        make_loop(true, false, 1, {{p0, line(0.0, 0.0, 1.0, h), p1}, {p1, line(1.0, h, 1.0, -h), p2}});
+    hub->arc_runs = {{hub->edge_at(1, 0), hub->edge_at(1, 1)}};
+    hub->end_runs.clear();
+    const double chord = hub->sum_runs_chord_areas(hub->arc_runs);
+    const double over_chord = hub->sum_runs_segment_areas(hub->arc_runs);
+    ASSERT_NEAR(std::fabs(over_chord), h, 1e-9);
+    EXPECT_EQ(hub->reshape_to_area(chord + over_chord, chord + c.scale * over_chord), c.met);
+    const ZRV2_vector_2d apex = position(p1);
+    EXPECT_NEAR(apex.x, 1.0, 1e-9);
+    EXPECT_NEAR(apex.y, c.height, 1e-9 * std::max(1.0, c.height));
+    EXPECT_NEAR(position(p0).y, 0.0, 1e-12);
+    EXPECT_NEAR(position(p2).y, 0.0, 1e-12);
+  }
+}
+
+}  // namespace
+}  // namespace loop_test
