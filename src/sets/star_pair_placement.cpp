@@ -181,6 +181,67 @@ bool slide_to_distance(const ZRV2_resolve_record& r, const V& p, const V& u, int
   return true;
 }
 
+// The turn about `centre` that carries the point at `p` to the record's distance from its
+// reference (a point or a line); false when the circle the point turns on misses it. Of two turns
+// the solution word picks (odd words the anticlockwise one), word 0 the smaller. A point at the
+// centre does not turn: the distance must then hold already.
+bool turn_about_to_distance(const ZRV2_resolve_record& r, const V& centre, const V& p, int solution,
+                            const Tolerances& tol, double& turn) {
+  using zrv2_placement::minus;
+  const double h = std::fabs(r.value);
+  ZRV2_geometry* const b = r.geometry_b;
+  const V arm = minus(p, centre);
+  const double rho = std::hypot(arm.x, arm.y);
+  turn = 0.0;
+  if (rho < tol.linear) {
+    const double now =
+        point_like(b) ? std::hypot(p.x - ref_point(b).x, p.y - ref_point(b).y) : zrv2_distance_point_to_line(p, b);
+    return std::fabs(now - h) <= tol.linear;
+  }
+  // The two places c1, c2 on the circle (centre, rho) at the distance.
+  V c1, c2;
+  if (point_like(b)) {
+    const V q = ref_point(b);
+    const V w = minus(q, centre);
+    const double d = std::hypot(w.x, w.y);
+    if (d < tol.linear || d > rho + h + tol.linear || d < std::fabs(rho - h) - tol.linear) return false;
+    const V u(w.x / d, w.y / d);
+    const double along = (rho * rho - h * h + d * d) / (2.0 * d);
+    const double across2 = rho * rho - along * along;
+    const double across = across2 > 0.0 ? std::sqrt(across2) : 0.0;
+    c1 = V(centre.x + along * u.x - across * u.y, centre.y + along * u.y + across * u.x);
+    c2 = V(centre.x + along * u.x + across * u.y, centre.y + along * u.y - across * u.x);
+  } else {
+    // The point keeps its side of the line (the value's sign when it lies on it).
+    const V dir = zrv2_placement::line_direction_of(b);
+    const V n = zrv2_placement::normal(dir);
+    const V l = zrv2_placement::line_point_of(b);
+    const double now = V::dot(n, minus(p, l));
+    const double side = std::fabs(now) > tol.linear ? (now < 0.0 ? -1.0 : 1.0) : (r.value < 0.0 ? -1.0 : 1.0);
+    const double off = V::dot(n, minus(centre, l)) - side * h;  // the centre's offset from the wanted line
+    if (std::fabs(off) > rho + tol.linear) return false;
+    const double half2 = rho * rho - off * off;
+    const double half = half2 > 0.0 ? std::sqrt(half2) : 0.0;
+    const V foot(centre.x - off * n.x, centre.y - off * n.y);
+    c1 = V(foot.x + half * dir.x, foot.y + half * dir.y);
+    c2 = V(foot.x - half * dir.x, foot.y - half * dir.y);
+  }
+  const auto angle_to = [&](const V& c) {
+    const V to = minus(c, centre);
+    return std::atan2(V::cross(arm, to), V::dot(arm, to));
+  };
+  const double t1 = angle_to(c1);
+  const double t2 = angle_to(c2);
+  if (solution > 0) {
+    const double anticlockwise = t1 >= t2 ? t1 : t2;
+    const double clockwise = t1 >= t2 ? t2 : t1;
+    turn = ((solution - 1) & 1) != 0 ? anticlockwise : clockwise;
+  } else {
+    turn = std::fabs(t1) <= std::fabs(t2) ? t1 : t2;
+  }
+  return true;
+}
+
 }  // namespace
 
 int zrv2_place_distance_mirror(ZRV2_resolve_record& mirror, ZRV2_resolve_record& other, int solution,
@@ -206,10 +267,25 @@ int zrv2_place_distance_mirror_star(ZRV2_resolve_record& mirror, ZRV2_resolve_re
   ZRV2_geometry* const a = mirror.geometry_a;
   const Tolerances tol = tolerances_of(a);
   if (point_like(a)) {
-    // A onto the mirror image of B; the body turns about it to meet the distance. On one geometry
-    // the two must agree (1 where they touch, 0 otherwise).
+    // A onto the mirror image of B; the body turns about it to meet the distance.
     V image;
     zrv2_mirror_point_about_line(image, ref_point(mirror.geometry_b), mirror.geometry_c);
+    const V carry_by = zrv2_placement::minus(image, ref_point(a));
+    ZRV2_geometry* const held = other.geometry_a;
+    if (held->kind() == POINT && (point_like(other.geometry_b) || other.geometry_b->kind() == LINE)) {
+      ZRV2_transform_2d carry;
+      carry.translate(carry_by);
+      double turn = 0.0;
+      if (!turn_about_to_distance(other, image, zrv2_placement::plus(ref_point(held), carry_by), solution, tol, turn))
+        return 0;
+      compose(carry, out, tol);
+      ZRV2_transform_2d about;
+      const V arm = zrv2_placement::minus(zrv2_placement::plus(ref_point(held), carry_by), image);
+      const V to = zrv2_placement::rotate_point(arm, V(0.0, 0.0), turn);
+      zrv2_placement::turn_onto(about, image, zrv2_placement::unit(arm), zrv2_placement::unit(to), tol);
+      compose(about, out, tol);
+      return 2;
+    }
     ZRV2_point target(image, a->solve_state, a->context);
     ZRV2_resolve_record onto(a, &target, nullptr, 1, 0.0, nullptr);
     ZRV2_transform_2d t;

@@ -222,48 +222,51 @@ TEST_F(EqualParameterRulesTest, PointsOnACurveAndItsTangentLineAtOneContactBecom
 
 namespace {
 
-// The unit circle by angle, bounded to [0, pi].
-class HalfCircleCurve : public eqparam_test::CircleCurve {
+// The unit circle by angle, bounded to [low, high].
+class BoundedCircleCurve : public eqparam_test::CircleCurve {
  public:
-  using CircleCurve::CircleCurve;
+  BoundedCircleCurve(ZRV2_solve_state* state, ZRV2_manager_globals* context, double low_, double high_)
+      : CircleCurve(state, context), low(low_), high(high_) {}
   bool bounded_limits(double& maximum, double& minimum) override {
-    maximum = M_PI;
-    minimum = 0.0;
+    maximum = high;
+    minimum = low;
     return true;
   }
+  double low, high;
 };
 
-// A fixed half circle K touched by the line D at (0, 1) (parameter pi / 2), the point P on K at the
-// same parameter in one group with the tangency, the normal M through P (perpendicular to D) and the
-// point N on M tied to a fixed point F. When F projects onto an end of K the rule holds K at F by a
-// released DISTANCE whose help parameter joins the tangency's group, and releases the M-N
-// coincidence; F projecting inside K, or a free parameter in the group, leaves everything. Each case
-// is built twice in one fixture: the first model of a fresh fixture answers as the second does.
+// A fixed arc K of the unit circle touched by the line D (x = 1) at (1, 0), parameter 0; the point P
+// on K there in one group with the tangency, the normal M (y = 0) through P and the point N on M
+// tied to a fixed point F at (3, 0). When the tangency lies at an end of K, F projects onto that end:
+// the rule holds K at F by a released DISTANCE whose help parameter joins the tangency's group, and
+// releases the M-N coincidence. A tangency inside the arc, or a free help parameter in the group,
+// leaves everything. Each case is built twice in one fixture: the first model of a fresh fixture
+// answers as the second does.
 TEST_F(EqualParameterRulesTest, EndTangentRuleHoldsAFixedCurveAtAnEndOnTheNormal) {
   struct Case {
     const char* what;
-    double fx, fy;  // the fixed point F
+    double low, high;  // K's parameter range
     bool free_parameter;
     int answer;
   };
   const Case cases[] = {
-      {"F beyond the start of K", 2.0, 0.0, false, 1},
-      {"F beyond the end of K", -2.0, 0.0, false, 1},
-      {"F inside the arc", 0.0, 3.0, false, 0},
-      {"a free help parameter in the group", 2.0, 0.0, true, 0},
+      {"tangency at the start of K", 0.0, M_PI, false, 1},
+      {"tangency at the end of K", -M_PI / 2, 0.0, false, 1},
+      {"tangency inside the arc", -1.0, 1.0, false, 0},
+      {"a free help parameter in the group", 0.0, M_PI, true, 0},
   };
   for (const Case& c : cases) {
     for (int round = 0; round < 2; ++round) {
       SCOPED_TRACE(std::string(c.what) + (round == 0 ? ", first model" : ", second model"));
-      auto* geometry = new HalfCircleCurve(&state(), ctx());
+      auto* geometry = new BoundedCircleCurve(&state(), ctx(), c.low, c.high);
       ZRV2_g_node* k =
           new ZRV2_g_node(geometry, &list, kGKindParametric, &dimension_system.counts, ctx(), 1, 0, 0, 0);
       k->fixity = kFixityFixed;
-      ZRV2_g_node* d = add(app.add_line(0.0, 1.0, 1.0, 0.0), kGKindLine);
-      ZRV2_g_node* p = point(0.0, 1.0);
-      ZRV2_g_node* m = add(app.add_line(0.0, 0.0, 0.0, 1.0), kGKindLine);
-      ZRV2_g_node* n = point(c.fx, c.fy);
-      ZRV2_g_node* f = point(c.fx, c.fy);
+      ZRV2_g_node* d = add(app.add_line(1.0, 0.0, 0.0, 1.0), kGKindLine);
+      ZRV2_g_node* p = point(1.0, 0.0);
+      ZRV2_g_node* m = add(app.add_line(0.0, 0.0, 1.0, 0.0), kGKindLine);
+      ZRV2_g_node* n = point(3.0, 0.0);
+      ZRV2_g_node* f = point(3.0, 0.0);
       f->fixity = kFixityFixed;
       d->direction_class = 5;
       m->direction_class = -5;
@@ -271,8 +274,8 @@ TEST_F(EqualParameterRulesTest, EndTangentRuleHoldsAFixedCurveAtAnEndOnTheNormal
       n->identity_class = 2;
       ZRV2_p_node* hd = nullptr;
       ZRV2_p_node* hp = nullptr;
-      ZRV2_d_node* tangency = at(TANGENT, k, d, M_PI / 2, &hd);
-      at(COINCIDENT, k, p, M_PI / 2, &hp);
+      ZRV2_d_node* tangency = at(TANGENT, k, d, 0.0, &hd);
+      at(COINCIDENT, k, p, 0.0, &hp);
       ASSERT_NE(tie({hd, hp}), nullptr);
       tangency->d_flags |= ZRV2_d_node::kParameterValueMember;
       hd->fixity = 1;
@@ -288,15 +291,62 @@ TEST_F(EqualParameterRulesTest, EndTangentRuleHoldsAFixedCurveAtAnEndOnTheNormal
         ZRV2_d_node* e = v->to_d_node();
         if (e != nullptr && e->kind == DISTANCE && e->first_end == k && e->second_end == f) held = e;
       });
-      ASSERT_EQ(held != nullptr, c.answer == 1);
+      EXPECT_EQ(held != nullptr, c.answer == 1);
       if (held == nullptr) continue;
       EXPECT_EQ(held->status, PRUNED);
       ZRV2_p_node* on_k = nullptr;
       zrv2_find_help_point(k, held, &on_k);
       ASSERT_NE(on_k, nullptr);
-      EXPECT_NEAR(zrv2_d_node_help_point_at(held, k), c.fx > 0 ? 0.0 : M_PI, 1e-9);
-      EXPECT_EQ(on_k->equal_parameter_group(0), hd->equal_parameter_group(0));
+      EXPECT_NEAR(zrv2_d_node_help_point_at(held, k), 0.0, 1e-9);
+      EXPECT_EQ(on_k->same_equal_parameter_group(hd, 0), 1);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A tangent chain: K (the unit circle curve) touches the line B at (1, 0), the point P on K at the
+// same parameter (one group with the tangency), and the circle G touches B and passes through P.
+// The rule replaces the chain by a direct tangency K-G at P (help parameter in the group), releasing
+// the P-G coincidence and the B-G tangency; a G that P does not lie on keeps the chain.
+TEST_F(EqualParameterRulesTest, TangentChainThroughALineBecomesADirectTangency) {
+  for (bool through_p : {true, false}) {
+    SCOPED_TRACE(through_p);
+    ZRV2_g_node* k = curve();
+    ZRV2_g_node* b = add(app.add_line(1.0, 0.0, 0.0, 1.0), kGKindLine);
+    ZRV2_g_node* p = point(1.0, 0.0);
+    ZRV2_g_node* g = add(app.add_circle(2.0, 0.0, 1.0), kGKindCircle);
+    k->identity_class = 1;
+    g->identity_class = 2;
+    ZRV2_p_node* hc = nullptr;
+    ZRV2_p_node* hb = nullptr;
+    ZRV2_d_node* on_k = at(COINCIDENT, k, p, 0.0, &hc);
+    ZRV2_d_node* kb = at(TANGENT, k, b, 0.0, &hb);
+    ASSERT_NE(tie({hc, hb}), nullptr);
+    on_k->d_flags |= ZRV2_d_node::kParameterValueMember;
+    kb->d_flags |= ZRV2_d_node::kParameterValueMember;
+    ZRV2_d_node* bg = join(b, g, TANGENT);
+    ZRV2_d_node* pg = through_p ? join(p, g, COINCIDENT) : nullptr;
+    std::int32_t counter = 0;
+    EXPECT_EQ(zrv2_prune_tangent_chain(k, &list, internal(), &counter), through_p ? 1 : 0);
+    EXPECT_EQ(bg->status == PRUNED, through_p);
+    if (pg != nullptr) {
+      EXPECT_EQ(pg->status, PRUNED);
+    }
+    ZRV2_d_node* direct = nullptr;
+    internal()->for_each_flat([&](ZRV2_v_node* v) {
+      ZRV2_d_node* e = v->to_d_node();
+      if (e != nullptr && e->kind == TANGENT && e->first_end == k && e->second_end == g) direct = e;
+    });
+    ASSERT_EQ(direct != nullptr, through_p);
+    if (direct == nullptr) continue;
+    EXPECT_NEAR(zrv2_d_node_help_point_at(direct, k), 0.0, 1e-12);
+    ZRV2_p_node* on_curve = nullptr;
+    zrv2_find_help_point(k, direct, &on_curve);
+    ASSERT_NE(on_curve, nullptr);
+    EXPECT_EQ(on_curve->same_equal_parameter_group(hc, 0), 1);
   }
 }
 

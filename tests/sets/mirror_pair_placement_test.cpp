@@ -68,8 +68,9 @@ class MirrorPairTest : public compute_test::ComputeFixture {
 };
 
 // Two geometries of one body: a point P held as the mirror image of Q about the axis x = 1 and a
-// point R of the same body held at 5 from the fixed point F. The body keeps its shape, P lands on
-// the image (-1, 2) of Q and R at 5 from F, in either link order (the spoke second, or first).
+// point R of the same body held at 5 from the fixed point F. The body keeps its shape and turns about
+// the image (-1, 2) of Q, where P lands, until R lies at 5 from F: the two solution words give the
+// two such turns, in either link order (the spoke second, or first).
 TEST_F(MirrorPairTest, PositionalMirrorAndDistanceOnTwoGeometriesTurnTheBodyAboutTheImage) {
   for (int spoke_first : {0, 1}) {
     SCOPED_TRACE(spoke_first);
@@ -77,9 +78,10 @@ TEST_F(MirrorPairTest, PositionalMirrorAndDistanceOnTwoGeometriesTurnTheBodyAbou
     ZRV2_g_node* r = point(3, 0);
     ZRV2_g_node* q = point(3, 2);
     ZRV2_g_node* axis = line(1, 0, 0, 1);
-    ZRV2_g_node* f = point(-1, 6);
+    ZRV2_g_node* f = point(-1, 7);
     ZRV2_h_node* spoke = mirror(p, q, axis, true);
     ZRV2_h_node* held = distance(r, f, 5.0);
+    V landed[2];
     for (int solution : {1, 2}) {
       ZRV2_transform_2d t;
       const int result = spoke_first != 0 ? zrv2_resolve_by_two_links(spoke, held, solution, 0, 0, t, nullptr)
@@ -89,9 +91,11 @@ TEST_F(MirrorPairTest, PositionalMirrorAndDistanceOnTwoGeometriesTurnTheBodyAbou
       const V r2 = point_after(r, t);
       EXPECT_NEAR(p2.x, -1.0, 1e-9);
       EXPECT_NEAR(p2.y, 2.0, 1e-9);
-      EXPECT_NEAR(gap(r2, V(-1, 6)), 5.0, 1e-9);
+      EXPECT_NEAR(gap(r2, V(-1, 7)), 5.0, 1e-9);
       EXPECT_NEAR(gap(p2, r2), 3.0, 1e-9);
+      landed[solution - 1] = r2;
     }
+    EXPECT_GT(gap(landed[0], landed[1]), 1.0);
   }
 }
 
