@@ -351,3 +351,37 @@ TEST_F(EqualParameterRulesTest, TangentChainThroughALineBecomesADirectTangency) 
 }
 
 }  // namespace
+
+namespace {
+
+// The tangency-point rule: the point P on K (the unit circle curve) at (1, 0) lies on the line X
+// that touches K; when P's help parameter on K and the tangency's name the same point of K the two
+// are joined into one group (one join counted); P held elsewhere on K keeps them apart.
+TEST_F(EqualParameterRulesTest, TangencyPointRuleJoinsThePointOnTheTangentLine) {
+  struct Case {
+    const char* what;
+    double p_parameter;  // P's help parameter on K
+    int joins;
+  };
+  for (const Case& c : {Case{"the same point of K", 0.0, 1}, Case{"another point of K", 0.5, 0}}) {
+    SCOPED_TRACE(c.what);
+    ZRV2_g_node* k = curve();
+    ZRV2_g_node* x = add(app.add_line(1.0, 0.0, 0.0, 1.0), kGKindLine);
+    ZRV2_g_node* p = point(1.0, 0.0);
+    k->identity_class = 1;
+    x->identity_class = 2;
+    p->identity_class = 3;
+    ZRV2_p_node* hp = nullptr;
+    ZRV2_p_node* ht = nullptr;
+    at(COINCIDENT, k, p, c.p_parameter, &hp);
+    at(TANGENT, k, x, 0.0, &ht);
+    hp->fixity = 1;
+    ht->fixity = 1;
+    join(p, x, COINCIDENT);
+    std::int32_t counter = 0;
+    EXPECT_EQ(zrv2_join_tangency_points(k, &list, internal(), &counter), c.joins);
+    EXPECT_EQ(hp->same_equal_parameter_group(ht, 0), c.joins);
+  }
+}
+
+}  // namespace
