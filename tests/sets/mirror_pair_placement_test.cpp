@@ -11,7 +11,7 @@
 #include "resolve/compute_fixture.h"
 #include "resolve/star_fixture.h"
 #include "sets/closed_form_placement.h"
-#include "sets/star_set_base.h"
+#include "sets/resolved_sets_fixture.h"
 
 namespace {
 
@@ -100,19 +100,6 @@ TEST_F(MirrorPairTest, PositionalMirrorAndDistanceOnTwoGeometriesTurnTheBodyAbou
   }
 }
 
-// A star set that carries every reference copy up by (0, 5) onto its representative.
-class ShiftingSet : public ZRV2_star_set_base {
- public:
-  using ZRV2_star_set_base::ZRV2_star_set_base;
-  void map_partner_dimension(ZRV2_h_node*, ZRV2_geometry* copy, double*) override {
-    ZRV2_transform_2d t;
-    t.translate(V(0.0, 5.0));
-    copy->apply_transform(t, 0);
-    ++calls;
-  }
-  int calls = 0;
-};
-
 // The same pair on behalf of a star set: the mirror partner and the distance's far point are read
 // from the set's copies (both 5 higher), so P lands on the image (-1, 7) and R at 5 from (-1, 12).
 TEST_F(MirrorPairTest, PositionalMirrorAndDistanceForAStarSetUseTheSetsCopies) {
@@ -121,10 +108,10 @@ TEST_F(MirrorPairTest, PositionalMirrorAndDistanceForAStarSetUseTheSetsCopies) {
   ZRV2_g_node* axis = line(1, 0, 0, 1);
   ZRV2_h_node* spoke = mirror(p, point(3, 2), axis, true);
   ZRV2_h_node* held = distance(r, point(-1, 7), 5.0);
-  auto* set = new ShiftingSet(&list, &dimension_system.counts, ctx());
+  auto* set = new resolved_test::ShiftingSet(&list, &dimension_system.counts, ctx());
   ZRV2_transform_2d t;
   ASSERT_GT(zrv2_star_set_resolve_2(set, p, held, spoke, 1, t, 0), 0);
-  EXPECT_EQ(set->calls, 2);
+  EXPECT_EQ(set->dimension_calls, 2);
   const V p2 = point_after(p, t);
   const V r2 = point_after(r, t);
   EXPECT_NEAR(p2.x, -1.0, 1e-9);
