@@ -632,6 +632,7 @@ ZRV2_geometry* zrv2_two_distance_help_geometry(ZRV2_g_node* node, ZRV2_g_node* o
   ZRV2_g_node* const c1 = far1->find_centre_point(0);
   ZRV2_g_node* const c2 = far2->find_centre_point(0);
   if (c1 == nullptr || c2 == nullptr || c1 == c2) return nullptr;
+  // Read as the line of centres: the line both centre points are COINCIDENT with.
   return geometry_of(line_through_both(c1, c2));
 }
 
@@ -646,6 +647,7 @@ int zrv2_shift_by_equal_distance_centres(ZRV2_h_node* link, ZRV2_geometry* moved
   moved->reference_point(pm, 1);
   b->reference_point(pb, 1);
   if (std::hypot(pm.x - pb.x, pm.y - pb.y) >= linear_resolution_of(node)) return 0;
+  // The group's record is its group node: its member list must hold just the two members.
   ZRV2_g_node* const owner = d->get_equal_group_owner();
   auto* const group = owner != nullptr ? static_cast<ZRV2_equal_size*>(owner->as_equal_size()) : nullptr;
   const ZRV2_hes_node_list* const members = group != nullptr ? group->members() : nullptr;
