@@ -8,7 +8,9 @@
 
 #include "eqparam_fixture.h"
 #include "evaluate/model_statistics.h"
+#include "nodes/constraints/equal_d_node.h"
 #include "nodes/constraints/equal_para.h"
+#include "nodes/constraints/equal_size.h"
 #include "nodes/heap.h"
 #include "nodes/typed_node_lists.h"
 #include "prune/equal_parameter_group_rules.h"
@@ -381,6 +383,42 @@ TEST_F(EqualParameterRulesTest, TangencyPointRuleJoinsThePointOnTheTangentLine) 
     std::int32_t counter = 0;
     EXPECT_EQ(zrv2_join_tangency_points(k, &list, internal(), &counter), c.joins);
     EXPECT_EQ(hp->same_equal_parameter_group(ht, 0), c.joins);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The offset distance rule: O is an offset of the curve R, its distance carried by an equal-distance
+// group (member O-R). The point D on O and the point N on R are held apart by a member of the same
+// group, so D and N are the same point of the two curves: the rule releases that member and joins
+// the help parameters of D on O and of N on R. With both help parameters free nothing is joined.
+TEST_F(EqualParameterRulesTest, OffsetDistanceRuleJoinsThePointsOfTheTwoCurves) {
+  for (bool driven : {true, false}) {
+    SCOPED_TRACE(driven);
+    ZRV2_g_node* r = curve();
+    ZRV2_g_node* o = dimension_system.add_offset_g_node(app.add_point(0.0, 0.0), r);
+    ASSERT_NE(o, nullptr);
+    ZRV2_g_node* d = point();
+    ZRV2_g_node* n = point();
+    r->identity_class = 1;
+    o->identity_class = 2;
+    d->identity_class = 3;
+    n->identity_class = 4;
+    auto* group = new ZRV2_equal_dist(&list, 1, &dimension_system.counts, ctx());
+    zrv2_new_equal_dist_member(o, r, group, internal(), nullptr);
+    ZRV2_equal_dist_d_node* dn = zrv2_new_equal_dist_member(d, n, group, internal(), nullptr);
+    ZRV2_p_node* on_o = nullptr;
+    ZRV2_p_node* on_r = nullptr;
+    at(COINCIDENT, o, d, 0.3, &on_o);
+    at(COINCIDENT, r, n, 0.3, &on_r);
+    on_o->fixity = driven ? 1 : 0;
+    on_r->fixity = 0;
+    std::int32_t counter = 0;
+    EXPECT_EQ(zrv2_prune_offset_distance_members(o, &list, internal(), &counter), driven ? 1 : 0);
+    EXPECT_EQ(dn->status == PRUNED, driven);
+    EXPECT_EQ(on_o->same_equal_parameter_group(on_r, 0), driven ? 1 : 0);
   }
 }
 
