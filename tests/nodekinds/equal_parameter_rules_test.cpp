@@ -423,3 +423,43 @@ TEST_F(EqualParameterRulesTest, OffsetDistanceRuleJoinsThePointsOfTheTwoCurves) 
 }
 
 }  // namespace
+
+namespace {
+
+// The offset circle rule: the point D on the offset O lies on the circle N whose centre F is on the
+// root R and whose radius is a member of O's offset-distance group, so D is where N touches O: the
+// rule releases the D-N coincidence and joins the help parameters of D on O and of F on R. A radius
+// outside the offset's group keeps everything.
+TEST_F(EqualParameterRulesTest, OffsetCircleRuleJoinsTheCentreOnTheRootWithThePointOnTheOffset) {
+  for (bool radius_in_group : {true, false}) {
+    SCOPED_TRACE(radius_in_group);
+    ZRV2_g_node* r = curve();
+    ZRV2_g_node* o = dimension_system.add_offset_g_node(app.add_point(0.0, 0.0), r);
+    ASSERT_NE(o, nullptr);
+    ZRV2_g_node* d = point();
+    ZRV2_g_node* n = add(app.add_circle(0.0, 0.0, 1.0), kGKindCircle);
+    ZRV2_g_node* f = point();
+    r->identity_class = 1;
+    o->identity_class = 2;
+    d->identity_class = 3;
+    n->identity_class = 4;
+    f->identity_class = 5;
+    join(f, n, CONCENTRIC)->compute_relation_bits();
+    auto* group = new ZRV2_equal_dist(&list, 1, &dimension_system.counts, ctx());
+    auto* other_group = new ZRV2_equal_dist(&list, 2, &dimension_system.counts, ctx());
+    zrv2_new_equal_dist_member(o, r, group, internal(), nullptr);
+    zrv2_new_equal_dist_member(f, n, radius_in_group ? group : other_group, internal(), nullptr);
+    ZRV2_p_node* on_o = nullptr;
+    ZRV2_p_node* on_r = nullptr;
+    at(COINCIDENT, o, d, 0.3, &on_o);
+    at(COINCIDENT, r, f, 0.3, &on_r);
+    ZRV2_d_node* dn = join(d, n, COINCIDENT);
+    on_o->fixity = 1;
+    std::int32_t counter = 0;
+    EXPECT_EQ(zrv2_prune_offset_circle_coincidences(o, &list, internal(), &counter), radius_in_group ? 1 : 0);
+    EXPECT_EQ(dn->status == PRUNED, radius_in_group);
+    EXPECT_EQ(on_o->same_equal_parameter_group(on_r, 0), radius_in_group ? 1 : 0);
+  }
+}
+
+}  // namespace
