@@ -43,6 +43,25 @@ class EqualParameterRulesTest : public EqparamTest {
     });
     return out;
   }
+  // The curve R (the unit circle, class 1), an offset O of it (class 2) and O's offset-distance
+  // group holding the member O-R; ASSERTs that the offset was made.
+  struct OffsetFamily {
+    ZRV2_g_node* root = nullptr;
+    ZRV2_g_node* offset = nullptr;
+    ZRV2_equal_dist* group = nullptr;
+  };
+  OffsetFamily offset_family() {
+    OffsetFamily f;
+    f.root = curve();
+    f.offset = dimension_system.add_offset_g_node(app.add_point(0.0, 0.0), f.root);
+    EXPECT_NE(f.offset, nullptr);
+    if (f.offset == nullptr) return f;
+    f.root->identity_class = 1;
+    f.offset->identity_class = 2;
+    f.group = new ZRV2_equal_dist(&list, 1, &dimension_system.counts, ctx());
+    zrv2_new_equal_dist_member(f.offset, f.root, f.group, internal(), nullptr);
+    return f;
+  }
   std::vector<ZRV2_g_node*> far_ends_in_member_order(ZRV2_g_node* group) {
     ZRV2_stack<ZRV2_d_node> members;
     zrv2_collect_group_members(group, members);
@@ -397,18 +416,15 @@ namespace {
 TEST_F(EqualParameterRulesTest, OffsetDistanceRuleJoinsThePointsOfTheTwoCurves) {
   for (bool driven : {true, false}) {
     SCOPED_TRACE(driven);
-    ZRV2_g_node* r = curve();
-    ZRV2_g_node* o = dimension_system.add_offset_g_node(app.add_point(0.0, 0.0), r);
-    ASSERT_NE(o, nullptr);
+    const OffsetFamily family = offset_family();
+    ASSERT_NE(family.group, nullptr);
+    ZRV2_g_node* r = family.root;
+    ZRV2_g_node* o = family.offset;
     ZRV2_g_node* d = point();
     ZRV2_g_node* n = point();
-    r->identity_class = 1;
-    o->identity_class = 2;
     d->identity_class = 3;
     n->identity_class = 4;
-    auto* group = new ZRV2_equal_dist(&list, 1, &dimension_system.counts, ctx());
-    zrv2_new_equal_dist_member(o, r, group, internal(), nullptr);
-    ZRV2_equal_dist_d_node* dn = zrv2_new_equal_dist_member(d, n, group, internal(), nullptr);
+    ZRV2_equal_dist_d_node* dn = zrv2_new_equal_dist_member(d, n, family.group, internal(), nullptr);
     ZRV2_p_node* on_o = nullptr;
     ZRV2_p_node* on_r = nullptr;
     at(COINCIDENT, o, d, 0.3, &on_o);
@@ -433,22 +449,19 @@ namespace {
 TEST_F(EqualParameterRulesTest, OffsetCircleRuleJoinsTheCentreOnTheRootWithThePointOnTheOffset) {
   for (bool radius_in_group : {true, false}) {
     SCOPED_TRACE(radius_in_group);
-    ZRV2_g_node* r = curve();
-    ZRV2_g_node* o = dimension_system.add_offset_g_node(app.add_point(0.0, 0.0), r);
-    ASSERT_NE(o, nullptr);
+    const OffsetFamily family = offset_family();
+    ASSERT_NE(family.group, nullptr);
+    ZRV2_g_node* r = family.root;
+    ZRV2_g_node* o = family.offset;
     ZRV2_g_node* d = point();
     ZRV2_g_node* n = add(app.add_circle(0.0, 0.0, 1.0), kGKindCircle);
     ZRV2_g_node* f = point();
-    r->identity_class = 1;
-    o->identity_class = 2;
     d->identity_class = 3;
     n->identity_class = 4;
     f->identity_class = 5;
     join(f, n, CONCENTRIC)->compute_relation_bits();
-    auto* group = new ZRV2_equal_dist(&list, 1, &dimension_system.counts, ctx());
     auto* other_group = new ZRV2_equal_dist(&list, 2, &dimension_system.counts, ctx());
-    zrv2_new_equal_dist_member(o, r, group, internal(), nullptr);
-    zrv2_new_equal_dist_member(f, n, radius_in_group ? group : other_group, internal(), nullptr);
+    zrv2_new_equal_dist_member(f, n, radius_in_group ? family.group : other_group, internal(), nullptr);
     ZRV2_p_node* on_o = nullptr;
     ZRV2_p_node* on_r = nullptr;
     at(COINCIDENT, o, d, 0.3, &on_o);
