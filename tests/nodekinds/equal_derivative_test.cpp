@@ -10,6 +10,7 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "nodes/constraints/equal_derivative_d_node.h"
 #include "nodes/constraints/equal_size.h"
+#include "nodes/p_node.h"
 #include "prune/over_definition_rules.h"
 
 namespace {
@@ -168,6 +169,69 @@ TEST_F(EqualDerivativeTest, MeasuringAnOppositePairMarksOnlyTheMeasuringMemberAl
     EXPECT_TRUE(aligned(members[k.measuring]));
     EXPECT_FALSE(aligned(members[1 - k.measuring]));
     EXPECT_NE(members[0]->is_opposite(), members[1]->is_opposite());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Two equal-derivative constraints between the same two curves at the same help points. An
+// EQUAL_DIRECTION beside an EQUAL_FIRST_DERIVATIVE: the direction pair is pruned (the first
+// derivatives imply it) and the other pair stays. Two EQUAL_CURVATURE, one of them opposite: they
+// contradict each other, so the members that measure on the curve become NOT_RESOLVABLE and
+// nothing is pruned. The members' help-parameter nodes are made here as the evaluation's
+// preparation makes them, with given values.
+TEST_F(EqualDerivativeTest, DuplicatedPairsArePrunedOrReportedAsContradicting) {
+  struct Case {
+    const char* what;
+    int first_kind, second_kind;
+    bool second_opposite;
+    int answer;
+    int first_status, second_status;  // of the members measuring on the first curve; 0: not pruned
+  };
+  const Case cases[] = {
+      {"direction beside first derivative", EQUAL_DIRECTION, EQUAL_FIRST_DERIVATIVE, false, 1, PRUNED, 0},
+      {"opposite curvatures", EQUAL_CURVATURE, EQUAL_CURVATURE, true, 0, NOT_RESOLVABLE, NOT_RESOLVABLE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZRV2_g_node* a = curve();
+    ZRV2_g_node* b = curve(2.0);
+    a->identity_class = 1;
+    b->identity_class = 2;
+    ZRV2_equal_derivative_d_node* first = equal(a, b, c.first_kind);
+    ZRV2_equal_derivative_d_node* second = equal(a, b, c.second_kind);
+    ASSERT_TRUE(zrv2_expand_equal_derivatives(&dimension_system, &dimension_system.d_list));
+    if (c.second_opposite) second->dimension_data()->assign_flag(kEqualDerivativeAligned, !aligned(first));
+    std::vector<ZRV2_equal_der_d_node*> first_members = members_of(first);
+    std::vector<ZRV2_equal_der_d_node*> second_members = members_of(second);
+    ASSERT_EQ(first_members.size(), 2u);
+    ASSERT_EQ(second_members.size(), 2u);
+    for (auto* members : {&first_members, &second_members})
+      for (ZRV2_equal_der_d_node* m : *members) {
+        m->d_flags |= ZRV2_p_node::kConstraintHasHelpParameter;
+        ZRV2_p_node* p = nullptr;
+        ASSERT_EQ(zrv2_find_help_point(m->first_end, m, &p), 1);
+        p->fixity = 0;  // a help parameter whose value is given (not solved for)
+      }
+    ZRV2_model_statistics counts;
+    counts.equal_derivatives = 2;
+    EXPECT_EQ(zrv2_prune_equal_derivatives(&list, &dimension_system.internal_d_list, &counts), c.answer);
+    const auto on_a = [&](const std::vector<ZRV2_equal_der_d_node*>& members) {
+      return members[0]->first_end == a ? members[0] : members[1];
+    };
+    const auto expect_status = [](ZRV2_equal_der_d_node* m, int status) {
+      if (status == 0) {
+        EXPECT_NE(m->status, PRUNED);
+      } else {
+        EXPECT_EQ(m->status, status);
+      }
+    };
+    expect_status(on_a(first_members), c.first_status);
+    expect_status(on_a(second_members), c.second_status);
+    for (ZRV2_equal_der_d_node* m : second_members) EXPECT_NE(m->status, PRUNED);
+    for (ZRV2_g_node* g : {a, b}) g->erase();
   }
 }
 
