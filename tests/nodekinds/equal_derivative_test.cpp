@@ -236,3 +236,50 @@ TEST_F(EqualDerivativeTest, DuplicatedPairsArePrunedOrReportedAsContradicting) {
 }
 
 }  // namespace
+
+namespace {
+
+// A TANGENT between the curve K and the line L beside an EQUAL_DIRECTION between them at the same
+// help point on K: the tangency is implied, so it is pruned and an internal point coincident with
+// both takes its place (with an EQUAL_PARAMETER tie to the help parameter on K). A tangency at
+// another help point stays.
+TEST_F(EqualDerivativeTest, TangencyImpliedByAnEqualDirectionGivesWayToATangentPoint) {
+  for (double at_parameter : {0.0, 0.5}) {
+    SCOPED_TRACE(at_parameter);
+    const bool implied = at_parameter == 0.0;
+    ZRV2_g_node* k = curve();
+    ZRV2_g_node* l = add(app.add_line(1.0, 0.0, 0.0, 1.0), kGKindLine);
+    k->identity_class = 1;
+    l->identity_class = 2;
+    ZRV2_p_node* on_k = nullptr;
+    ZRV2_d_node* tangency = at(TANGENT, k, l, at_parameter, &on_k);
+    on_k->fixity = 0;
+    ZRV2_equal_derivative_d_node* direction = equal(k, l, EQUAL_DIRECTION);
+    ASSERT_TRUE(zrv2_expand_equal_derivatives(&dimension_system, &dimension_system.d_list));
+    for (ZRV2_equal_der_d_node* m : members_of(direction)) {
+      if (m->first_end != k) continue;
+      m->d_flags |= ZRV2_p_node::kConstraintHasHelpParameter;
+      ZRV2_p_node* p = nullptr;
+      ASSERT_EQ(zrv2_find_help_point(k, m, &p), 1);
+      p->fixity = 0;
+    }
+    const auto points_on_both = [&]() {
+      int found = 0;
+      dimension_system.internal_d_list.for_each_flat([&](ZRV2_v_node* v) {
+        ZRV2_d_node* d = v->to_d_node();
+        if (d == nullptr || d->kind != COINCIDENT || d->second_end == nullptr) return;
+        if (d->first_end == k && d->second_end->kind() == kGKindPoint) ++found;
+      });
+      return found;
+    };
+    const int before = points_on_both();
+    ZRV2_model_statistics counts;
+    counts.equal_derivatives = 1;
+    EXPECT_EQ(zrv2_prune_equal_derivatives(&list, &dimension_system.internal_d_list, &counts), implied ? 1 : 0);
+    EXPECT_EQ(tangency->status == PRUNED, implied);
+    EXPECT_EQ(points_on_both() - before, implied ? 1 : 0);
+    for (ZRV2_g_node* g : {k, l}) g->erase();
+  }
+}
+
+}  // namespace
