@@ -1,7 +1,6 @@
 // Fixity of geometry nodes (fix, freeze, the effective fixity of set members, freedom counts) and the
 // searches for the nearest fixed geometry that pins a node's position or direction. Searches that may
-// meet a node twice hold a visit mark from the context's pool and clear every mark they set; the
-// identity walk takes none and refuses to re-enter a node on its own path instead.
+// meet a node twice hold a visit mark from the context's pool and clear every mark they set.
 
 #include <unordered_set>
 
@@ -94,9 +93,11 @@ ZRV2_g_node* fixed_node_walk(ZRV2_g_node* g, int bit, int through_identities, ZR
 }
 
 // Depth first through identity links to the first fixed node, each node's active links in list
-// order. No visit mark: a node already on the walk's own path is not entered again (a node off the
-// path may be entered twice). The path lives on a work stack; on a long path the membership test
-// reads a set of the path's nodes instead of the path.
+// order, marking every node entered: a node once left holds no fixed node the walk has not already
+// met by another way, so entering it again (as a search of every simple path did, in time that grew
+// exponentially on a cyclic identity class) could never change the answer. The mark is a bit of the
+// context's pool; when none is free, a set of the nodes entered stands in for it. The levels live on
+// a work stack.
 ZRV2_g_node* identity_walk(ZRV2_g_node* start, ZRV2_h_node* start_came_by, ZRV2_g_node_filter* filter) {
   if (start->is_fixed()) return start;
   struct level {
@@ -104,34 +105,26 @@ ZRV2_g_node* identity_walk(ZRV2_g_node* start, ZRV2_h_node* start_came_by, ZRV2_
     ZRV2_h_node* came_by;
     active_link_cursor<ZRV2_h_node_list> links;
   };
-  constexpr std::size_t kScannedPath = 32;  // paths up to this long are scanned, longer ones hashed
+  ZRV2_auto_reset_flag mark(pool_of(start));
+  std::unordered_set<const ZRV2_g_node*> entered;  // only when the pool has no free bit
+  auto visited = [&](const ZRV2_g_node* n) { return mark.bit() != 0 ? mark.is_marked(n) : entered.count(n) != 0; };
   ZRV2_inline_vector<level, 8> path;
-  std::unordered_set<const ZRV2_g_node*> on_long_path;
-  auto on_path = [&](const ZRV2_g_node* n) {
-    if (path.size() > kScannedPath) return on_long_path.count(n) != 0;
-    for (const level& l : path)
-      if (l.node == n) return true;
-    return false;
-  };
   auto enter = [&](ZRV2_g_node* g, ZRV2_h_node* came_by) {
+    if (mark.bit() != 0) mark.mark(g);
+    else entered.insert(g);
     path.push_back({g, came_by, active_link_cursor<ZRV2_h_node_list>(g->end_links)});
-    if (path.size() == kScannedPath + 1)
-      for (const level& l : path) on_long_path.insert(l.node);
-    else if (path.size() > kScannedPath + 1) on_long_path.insert(g);
   };
   enter(start, start_came_by);
   while (!path.empty()) {
     level& top = path.back();
     ZRV2_h_node* const link = top.links.next();
     if (link == nullptr) {
-      if (path.size() > kScannedPath) on_long_path.erase(top.node);
-      if (path.size() == kScannedPath + 1) on_long_path.clear();
       path.pop_back();
       continue;
     }
     if (link == top.came_by || !is_identity(constraint_of(link))) continue;
     ZRV2_g_node* const far = far_node(link);
-    if (far == nullptr || on_path(far) || (filter != nullptr && filter->rejects(far) != 0)) continue;
+    if (far == nullptr || visited(far) || (filter != nullptr && filter->rejects(far) != 0)) continue;
     if (far->is_fixed()) return far;
     enter(far, link->partner);
   }

@@ -588,8 +588,14 @@ void zrv2_collect_group_p_nodes(ZRV2_p_node* node, ZRV2_stack<ZRV2_p_node>& stac
     for (ZRV2_ap_node* link :
          {static_cast<ZRV2_ap_node*>(member->first_link()), static_cast<ZRV2_ap_node*>(member->second_link())}) {
       if (link == nullptr || g == nullptr) continue;
-      ZRV2_p_node* const p = search_help_points(g, [link](ZRV2_p_node* q) { return q->end_link == link; });
-      if (p != nullptr) stack.push(p);
+      // A member is a PARAMETER_VALUE link: the help parameter it ties is the member's own node (the
+      // node of the constraint that carries the help point), not one whose end link is the member's.
+      ZRV2_p_node* p = zrv2_find_p_node_of_link(link->owner_node(), link);
+      if (p == nullptr) p = search_help_points(g, [link](ZRV2_p_node* q) { return q->end_link == link; });
+      if (p == nullptr) continue;
+      bool listed = false;
+      for (std::size_t j = 0; j < stack.count() && !listed; ++j) listed = stack.at(j) == p;
+      if (!listed) stack.push(p);
     }
   }
 }

@@ -391,8 +391,10 @@ int zrv2_prune_fixed_curve_end_tangents(ZRV2_g_node* curve, ZRV2_g_node_list* un
           if (!k->parameters_coincide(foot, s) && !k->parameters_coincide(foot, e)) return;
           ZRV2_d_node* const distance = zrv2_new_constraint_at_parameter(DISTANCE, curve, fixed, foot, internal);
           if (distance == nullptr) return;
-          distance->d_flags |= ZRV2_d_node::kHeld;
+          // Released first, then held for good: a held constraint refuses the release, and the
+          // distance would stay in the solve as a live constraint on the fixed curve.
           distance->release_with_status(PRUNED);
+          distance->d_flags |= ZRV2_d_node::kHeld;
           ZRV2_p_node* on_curve = nullptr;
           zrv2_find_help_point(curve, distance, &on_curve);
           if (on_curve == nullptr) return;

@@ -18,8 +18,11 @@
 #include "interface/manager_globals.h"
 #include "interface/solve_state.h"
 #include "nodes/ap_node.h"
+#include "nodes/constraints/equal_d_node.h"
+#include "nodes/constraints/equal_size.h"
 #include "nodes/d_node.h"
 #include "nodes/end_link_walk.h"
+#include "nodes/geometry/star_node.h"
 #include "nodes/geometry_node.h"
 #include "nodes/node_reads.h"
 #include "resolve/resolve_record.h"
@@ -432,6 +435,30 @@ int place_star_pair(ZRV2_h_node* l1, ZRV2_h_node* l2, ZRV2_d_node* d1, ZRV2_d_no
       result =
           zrv2_place_pattern_node_two(r1, r2, m1->kind() == kGKindCircularPattern ? pattern_value_known(m1) : 0, out);
       break;
+    case pair_key(kClassDistance, kClassSymmetry):
+      // A spoke that holds only the mirror direction (angular, or its star without the positional
+      // part) leaves the position to the distance; else the mirror image places the spoke's geometry.
+      result = angular2 || (star_bits_of(d2) & kStarPositional) == 0
+                   ? zrv2_place_distance_mirror(r2, r1, solution, out)
+                   : zrv2_place_distance_mirror_star(r2, r1, solution, out);
+      break;
+    case pair_key(kClassSymmetry, kClassDistance):
+      result = angular1 || (star_bits_of(d1) & kStarPositional) == 0
+                   ? zrv2_place_distance_mirror(r1, r2, solution, out)
+                   : zrv2_place_distance_mirror_star(r1, r2, solution, out);
+      break;
+    case pair_key(kClassSymmetry, kClassSymmetry):
+      if (angular1 == angular2) {
+        // Two loci across the axes meet at a point-like geometry only; a star that still holds the
+        // positional part places its geometry alone.
+        const bool point_like = is_point_like_kind(m1->kind());
+        result = !point_like || (star_bits_of(d1) & kStarPositional) != 0
+                     ? 0
+                     : zrv2_place_mirror_mirror_point(r1, r2, solution, out);
+      } else {
+        result = angular1 ? zrv2_place_mirror_mirror(r1, r2, out) : zrv2_place_mirror_mirror(r2, r1, out);
+      }
+      break;
     case pair_key(kClassAngle, kClassSymmetry):
     case pair_key(kClassSymmetry, kClassAngle): {
       // An angle and a symmetry on behalf of a star set, or on two geometries of one.
@@ -574,6 +601,92 @@ int zrv2_prior_motion_of_two_links(ZRV2_transform_2d& out, ZRV2_h_node* l1, ZRV2
   return f1 != 0 || f2 != 0 ? 1 : 0;
 }
 
+namespace {
+
+// The LINE at the far end of one of the point's COINCIDENT links that `other_centre` is COINCIDENT
+// with too; null when none. Both scans run once over a node's own end links.
+ZRV2_g_node* line_through_both(ZRV2_g_node* centre, ZRV2_g_node* other_centre) {
+  ZRV2_g_node* found = nullptr;
+  zrv2_walk::for_all_links(centre->end_links, [&](ZRV2_h_node* link) {
+    ZRV2_d_node* const d = constraint_of(link);
+    ZRV2_g_node* const line = far_node(link);
+    if (found != nullptr || d == nullptr || d->kind != COINCIDENT || line == nullptr || line->kind() != kGKindLine)
+      return;
+    zrv2_walk::for_all_links(line->end_links, [&](ZRV2_h_node* back) {
+      ZRV2_d_node* const e = constraint_of(back);
+      if (found == nullptr && e != nullptr && e->kind == COINCIDENT && far_node(back) == other_centre) found = line;
+    });
+  });
+  return found;
+}
+
+}  // namespace
+
+ZRV2_geometry* zrv2_two_distance_help_geometry(ZRV2_g_node* node, ZRV2_g_node* other, ZRV2_g_node* far1,
+                                               ZRV2_g_node* far2) {
+  if (node == nullptr || node != other || node->kind() != kGKindPoint || far1 == nullptr || far2 == nullptr ||
+      far1 == far2)
+    return nullptr;
+  for (ZRV2_g_node* const circle : {far1, far2})
+    if (!zrv2_kinds::is_circle_kind(circle->kind()) || !zrv2_walk::same_identity_class(node, circle)) return nullptr;
+  ZRV2_g_node* const c1 = far1->find_centre_point(0);
+  ZRV2_g_node* const c2 = far2->find_centre_point(0);
+  if (c1 == nullptr || c2 == nullptr || c1 == c2) return nullptr;
+  // Read as the line of centres: the line both centre points are COINCIDENT with.
+  return geometry_of(line_through_both(c1, c2));
+}
+
+int zrv2_shift_by_equal_distance_centres(ZRV2_h_node* link, ZRV2_geometry* moved, ZRV2_geometry* b,
+                                         ZRV2_transform_2d& out) {
+  ZRV2_d_node* const d = constraint_of(link);
+  ZRV2_g_node* const node = link != nullptr ? link->owner_node() : nullptr;
+  if (!zrv2_is_equal_distance_member(d) || node == nullptr || node->identity_class <= 0 || moved == nullptr ||
+      b == nullptr || moved->kind() != kGKindPoint || b->kind() != kGKindPoint)
+    return 0;
+  ZRV2_vector_2d pm, pb;
+  moved->reference_point(pm, 1);
+  b->reference_point(pb, 1);
+  if (std::hypot(pm.x - pb.x, pm.y - pb.y) >= linear_resolution_of(node)) return 0;
+  // The group's record is its group node: its member list must hold just the two members.
+  ZRV2_g_node* const owner = d->get_equal_group_owner();
+  auto* const group = owner != nullptr ? static_cast<ZRV2_equal_size*>(owner->as_equal_size()) : nullptr;
+  const ZRV2_hes_node_list* const members = group != nullptr ? group->members() : nullptr;
+  if (members == nullptr || members->head == nullptr || members->total_count != 2) return 0;
+  ZRV2_star_node* stars[2] = {nullptr, nullptr};
+  int n = 0;
+  zrv2_walk::for_all_links<ZRV2_hes_node>(members, [&](ZRV2_hes_node* member_link) {
+    ZRV2_equal_d_node* const member = member_link->member();
+    ZRV2_g_node* const star = member != nullptr ? member->star_forward() : nullptr;
+    ZRV2_g_node* const as_star = star != nullptr ? star->as_star_node() : nullptr;
+    if (n < 2) stars[n++] = as_star != nullptr ? static_cast<ZRV2_star_node*>(as_star) : nullptr;
+  });
+  if (stars[0] == nullptr || stars[1] == nullptr) return 0;
+  // c[0], c[1]: the centres of the first star's ends; c[2], c[3]: the second star's.
+  ZRV2_g_node* const ends[4] = {stars[0]->first_end(), stars[0]->second_end(), stars[1]->first_end(),
+                                stars[1]->second_end()};
+  ZRV2_vector_2d at[4];
+  ZRV2_g_node* c[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    c[i] = ends[i] != nullptr ? ends[i]->find_centre_point(0) : nullptr;
+    ZRV2_geometry* const g = geometry_of(c[i]);
+    if (g == nullptr) return 0;
+    g->reference_point(at[i], 1);
+  }
+  // By the centre whose class the point shares: the offset between the other pair's matching ends.
+  static constexpr int kTo[4] = {1, 0, 3, 2};
+  static constexpr int kFrom[4] = {3, 2, 1, 0};
+  for (int i = 0; i < 4; ++i) {
+    if (!zrv2_walk::same_identity_class(node, c[i])) continue;
+    const ZRV2_vector_2d& to = at[kTo[i]];
+    const ZRV2_vector_2d& from = at[kFrom[i]];
+    ZRV2_transform_2d shift;
+    shift.translate(ZRV2_vector_2d(to.x - from.x, to.y - from.y));
+    out = shift;
+    return 1;
+  }
+  return 0;
+}
+
 int zrv2_is_mirror_or_pattern_class(int link_class) {
   return link_class == kClassSymmetry || link_class == kClassPattern || link_class == kClassPatternNode ? 1 : 0;
 }
@@ -653,6 +766,11 @@ int zrv2_resolve_by_one_link(ZRV2_h_node* link, int /*solution*/, int follow, in
       compose(prior, out, moved);
     }
   }
+  ZRV2_transform_2d shift;
+  if (zrv2_shift_by_equal_distance_centres(link, &moved_copy, b, shift) != 0) {
+    moved_copy.apply_transform(shift, 0);
+    compose(shift, out, moved);
+  }
   ZRV2_resolve_record r(&moved_copy, b, data);
   init_record(r, &moved_copy, b, data, end_flag_of(link, d), sense, target, moved);
   const int result = place_by_class_pair(r, measured, mode, out);
@@ -691,31 +809,6 @@ int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, in
     if (key == pair_key(kClassAxisSymmetry, kClassSymmetry)) settled = angular1 && !angular2 ? 2 : 0;
     if (key == pair_key(kClassAxisSymmetry, kClassAxisSymmetry)) settled = angular1 || angular2 ? 2 : 0;
     if (settled >= 0) return settled;
-    // A distance with a symmetry, or two symmetries, of one geometry: the symmetric steps place it
-    // through the lines across the axes.
-    if ((key == pair_key(kClassDistance, kClassSymmetry) || key == pair_key(kClassSymmetry, kClassDistance) ||
-         key == pair_key(kClassSymmetry, kClassSymmetry)) &&
-        star_set == nullptr && m1 == m2) {
-      ZRV2_copy_geometry moved(*a1);
-      ZRV2_resolve_record r1(&moved, b1, d1->dimension_data());
-      ZRV2_resolve_record r2(&moved, b2, d2->dimension_data());
-      double v1 = 0.0;
-      double v2 = 0.0;
-      int k = 0;
-      if (key == pair_key(kClassDistance, kClassSymmetry) && d1->target_value(&k, &v1) == 0) return 0;
-      if (key == pair_key(kClassSymmetry, kClassDistance) && d2->target_value(&k, &v2) == 0) return 0;
-      init_record(r1, &moved, b1, d1->dimension_data(), end_flag_of(l1, d1), zrv2_d_node_sense(d1, 2), v1, m1);
-      init_record(r2, &moved, b2, d2->dimension_data(), end_flag_of(l2, d2), zrv2_d_node_sense(d2, 2), v2, m2);
-      r1.geometry_c = ref1.auxiliary;
-      r2.geometry_c = ref2.auxiliary;
-      int result = 0;
-      if (key == pair_key(kClassSymmetry, kClassSymmetry)) result = r1.place_both_symmetric_points(&r2, solution, out);
-      else if (key == pair_key(kClassSymmetry, kClassDistance)) result = r1.place_mirrored(&r2, solution, out);
-      else result = r2.place_mirrored(&r1, solution, out);
-      settle_alignment_mark(d1);
-      settle_alignment_mark(d2);
-      return std::min(min_state(result, d1), d2->variable_state());
-    }
     // An angle and a symmetry of one geometry: the angle turns it, the mirror of the partner's
     // position places it (a line parallel to the axis whose star keeps only its position part).
     if ((key == pair_key(kClassAngle, kClassSymmetry) || key == pair_key(kClassSymmetry, kClassAngle)) &&
@@ -789,6 +882,7 @@ int zrv2_resolve_by_two_links(ZRV2_h_node* l1, ZRV2_h_node* l2, int solution, in
   int result = 0;
   switch (key) {
     case pair_key(kClassDistance, kClassDistance):
+      r1.geometry_c = zrv2_two_distance_help_geometry(m1, m2, far_node(l1), far_node(l2));
       result = r1.place_by_two_records(&r2, solution, out, mode, 0, nullptr);
       break;
     case pair_key(kClassDistance, kClassAngle):

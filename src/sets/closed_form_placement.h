@@ -62,6 +62,21 @@ int zrv2_far_line_aligned(ZRV2_g_node* ellipse, ZRV2_g_node* far);
 // ANGLE to lines, the constraints' per-end half-space codes (the distance's first-end code and the
 // angle's second-end code; both codes of the distance when the angle comes first); else 0 and 0.
 void zrv2_two_link_mode_words(ZRV2_h_node* l1, ZRV2_h_node* l2, int* word1, int* word2);
+// The direction reference of a point placed by two DISTANCE links to two circles of its own
+// equivalence class: the LINE that the circles' centre points are both COINCIDENT with (the line of
+// centres), whose direction tells the two intersections apart as the circles move. Null when the
+// nodes are not such a point and circles, a centre point is missing or no line joins both centres.
+class ZRV2_geometry;
+ZRV2_geometry* zrv2_two_distance_help_geometry(ZRV2_g_node* node, ZRV2_g_node* other, ZRV2_g_node* far1,
+                                               ZRV2_g_node* far2);
+// The start shift of a POINT held by an equal-distance member onto a POINT at its place: when the
+// member's group holds exactly two members whose constraints each have a star joining two geometries
+// with centre points (c11, c12 and c21, c22), the point, lying in the equivalence class of one of
+// the four centres, is moved by the offset between the partners of that centre's pair (c11: c12 - c22,
+// c12: c11 - c21, c21: c22 - c12, c22: c21 - c11, the first match in that order). 1 with out set,
+// else 0 and out untouched.
+int zrv2_shift_by_equal_distance_centres(ZRV2_h_node* link, ZRV2_geometry* moved, ZRV2_geometry* b,
+                                         ZRV2_transform_2d& out);
 // 1 for the mirror and pattern link classes 2, 5 and 6.
 int zrv2_is_mirror_or_pattern_class(int link_class);
 // 1 when the constraint's target value can be read.

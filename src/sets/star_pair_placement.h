@@ -51,3 +51,25 @@ int zrv2_place_angle_relative_end(ZRV2_resolve_record& spoke, ZRV2_resolve_recor
 // bisector, then at the distance) or an angle (turned by the angle, then through the ends' pair).
 int zrv2_place_distance_axis(ZRV2_resolve_record& axis, ZRV2_resolve_record& distance, ZRV2_transform_2d& out);
 int zrv2_place_angle_concentric(ZRV2_resolve_record& axis, ZRV2_resolve_record& angle, ZRV2_transform_2d& out);
+
+// A geometry held by a SYMMETRY spoke (record `mirror`: A moved, B the mirror partner, C the axis)
+// and a second record `other` of the same moved body (a distance, or the second spoke of a pair).
+// The copies the two records move may be different geometries of one rigid set.
+// Mirror with a distance where the spoke holds only the mirror direction (the spoke is angular or
+// its star has lost its positional part): a point-like A lies on the line through B across the
+// axis, a directed A is turned to the mirror direction; the distance then places the body.
+int zrv2_place_distance_mirror(ZRV2_resolve_record& mirror, ZRV2_resolve_record& other, int solution,
+                               ZRV2_transform_2d& out);
+// Mirror with a distance where the star still holds the positional part: a point-like A goes onto
+// the mirror image of B and the body turns about it to meet the distance (the solution word chooses);
+// a directed A becomes the full mirror image of B and the body slides along it so that a point held
+// by the distance meets it. 0 when the distance cannot then be met.
+int zrv2_place_distance_mirror_star(ZRV2_resolve_record& mirror, ZRV2_resolve_record& other, int solution,
+                                    ZRV2_transform_2d& out);
+// Two mirror spokes of a point-like body without their positional parts: A on both lines across
+// the axes through the partners.
+int zrv2_place_mirror_mirror_point(ZRV2_resolve_record& first, ZRV2_resolve_record& second, int solution,
+                                   ZRV2_transform_2d& out);
+// Two mirror spokes of which `direction` holds only the mirror direction: the body is turned to it,
+// then carried so that the other spoke's A lies at the mirror position of its partner.
+int zrv2_place_mirror_mirror(ZRV2_resolve_record& direction, ZRV2_resolve_record& position, ZRV2_transform_2d& out);

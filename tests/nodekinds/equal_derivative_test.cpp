@@ -10,6 +10,7 @@
 #include "geometry/dimensions/dimension_data.h"
 #include "nodes/constraints/equal_derivative_d_node.h"
 #include "nodes/constraints/equal_size.h"
+#include "nodes/p_node.h"
 #include "prune/over_definition_rules.h"
 
 namespace {
@@ -168,6 +169,116 @@ TEST_F(EqualDerivativeTest, MeasuringAnOppositePairMarksOnlyTheMeasuringMemberAl
     EXPECT_TRUE(aligned(members[k.measuring]));
     EXPECT_FALSE(aligned(members[1 - k.measuring]));
     EXPECT_NE(members[0]->is_opposite(), members[1]->is_opposite());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Two equal-derivative constraints between the same two curves at the same help points. An
+// EQUAL_DIRECTION beside an EQUAL_FIRST_DERIVATIVE: the direction pair is pruned (the first
+// derivatives imply it) and the other pair stays. Two EQUAL_CURVATURE, one of them opposite: they
+// contradict each other, so the members that measure on the curve become NOT_RESOLVABLE and
+// nothing is pruned. The members' help-parameter nodes are made here as the evaluation's
+// preparation makes them, with given values.
+TEST_F(EqualDerivativeTest, DuplicatedPairsArePrunedOrReportedAsContradicting) {
+  struct Case {
+    const char* what;
+    int first_kind, second_kind;
+    bool second_opposite;
+    int answer;
+    int first_status, second_status;  // of the members measuring on the first curve; 0: not pruned
+  };
+  const Case cases[] = {
+      {"direction beside first derivative", EQUAL_DIRECTION, EQUAL_FIRST_DERIVATIVE, false, 1, PRUNED, 0},
+      {"opposite curvatures", EQUAL_CURVATURE, EQUAL_CURVATURE, true, 0, NOT_RESOLVABLE, NOT_RESOLVABLE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ZRV2_g_node* a = curve();
+    ZRV2_g_node* b = curve(2.0);
+    a->identity_class = 1;
+    b->identity_class = 2;
+    ZRV2_equal_derivative_d_node* first = equal(a, b, c.first_kind);
+    ZRV2_equal_derivative_d_node* second = equal(a, b, c.second_kind);
+    ASSERT_TRUE(zrv2_expand_equal_derivatives(&dimension_system, &dimension_system.d_list));
+    if (c.second_opposite) second->dimension_data()->assign_flag(kEqualDerivativeAligned, !aligned(first));
+    std::vector<ZRV2_equal_der_d_node*> first_members = members_of(first);
+    std::vector<ZRV2_equal_der_d_node*> second_members = members_of(second);
+    ASSERT_EQ(first_members.size(), 2u);
+    ASSERT_EQ(second_members.size(), 2u);
+    for (auto* members : {&first_members, &second_members})
+      for (ZRV2_equal_der_d_node* m : *members) {
+        m->d_flags |= ZRV2_p_node::kConstraintHasHelpParameter;
+        ZRV2_p_node* p = nullptr;
+        ASSERT_EQ(zrv2_find_help_point(m->first_end, m, &p), 1);
+        p->fixity = 0;  // a help parameter whose value is given (not solved for)
+      }
+    ZRV2_model_statistics counts;
+    counts.equal_derivatives = 2;
+    EXPECT_EQ(zrv2_prune_equal_derivatives(&list, &dimension_system.internal_d_list, &counts), c.answer);
+    const auto on_a = [&](const std::vector<ZRV2_equal_der_d_node*>& members) {
+      return members[0]->first_end == a ? members[0] : members[1];
+    };
+    const auto expect_status = [](ZRV2_equal_der_d_node* m, int status) {
+      if (status == 0) {
+        EXPECT_NE(m->status, PRUNED);
+      } else {
+        EXPECT_EQ(m->status, status);
+      }
+    };
+    expect_status(on_a(first_members), c.first_status);
+    expect_status(on_a(second_members), c.second_status);
+    for (ZRV2_equal_der_d_node* m : second_members) EXPECT_NE(m->status, PRUNED);
+    for (ZRV2_g_node* g : {a, b}) g->erase();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A TANGENT between the curve K and the line L beside an EQUAL_DIRECTION between them at the same
+// help point on K: the tangency is implied, so it is pruned and an internal point coincident with
+// both takes its place (with an EQUAL_PARAMETER tie to the help parameter on K). A tangency at
+// another help point stays.
+TEST_F(EqualDerivativeTest, TangencyImpliedByAnEqualDirectionGivesWayToATangentPoint) {
+  for (double at_parameter : {0.0, 0.5}) {
+    SCOPED_TRACE(at_parameter);
+    const bool implied = at_parameter == 0.0;
+    ZRV2_g_node* k = curve();
+    ZRV2_g_node* l = add(app.add_line(1.0, 0.0, 0.0, 1.0), kGKindLine);
+    k->identity_class = 1;
+    l->identity_class = 2;
+    ZRV2_p_node* on_k = nullptr;
+    ZRV2_d_node* tangency = at(TANGENT, k, l, at_parameter, &on_k);
+    on_k->fixity = 0;
+    ZRV2_equal_derivative_d_node* direction = equal(k, l, EQUAL_DIRECTION);
+    ASSERT_TRUE(zrv2_expand_equal_derivatives(&dimension_system, &dimension_system.d_list));
+    for (ZRV2_equal_der_d_node* m : members_of(direction)) {
+      if (m->first_end != k) continue;
+      m->d_flags |= ZRV2_p_node::kConstraintHasHelpParameter;
+      ZRV2_p_node* p = nullptr;
+      ASSERT_EQ(zrv2_find_help_point(k, m, &p), 1);
+      p->fixity = 0;
+    }
+    const auto points_on_both = [&]() {
+      int found = 0;
+      dimension_system.internal_d_list.for_each_flat([&](ZRV2_v_node* v) {
+        ZRV2_d_node* d = v->to_d_node();
+        if (d == nullptr || d->kind != COINCIDENT || d->second_end == nullptr) return;
+        if (d->first_end == k && d->second_end->kind() == kGKindPoint) ++found;
+      });
+      return found;
+    };
+    const int before = points_on_both();
+    ZRV2_model_statistics counts;
+    counts.equal_derivatives = 1;
+    EXPECT_EQ(zrv2_prune_equal_derivatives(&list, &dimension_system.internal_d_list, &counts), implied ? 1 : 0);
+    EXPECT_EQ(tangency->status == PRUNED, implied);
+    EXPECT_EQ(points_on_both() - before, implied ? 1 : 0);
+    for (ZRV2_g_node* g : {k, l}) g->erase();
   }
 }
 

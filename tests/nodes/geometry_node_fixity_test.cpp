@@ -4,6 +4,9 @@
 
 #include "graph_walk_fixture.h"
 
+#include <memory>
+#include <vector>
+
 #include "evaluate/model_statistics.h"
 #include "foundation/values/vector_2d.h"
 #include "manager/auto_flag.h"
@@ -171,6 +174,67 @@ TEST_F(FixityTest, IdentityWalkEndsOnACycle) {
   reject.target = fixed;
   EXPECT_EQ(a->find_fixed_through_identities(nullptr, &reject), nullptr);
   expect_no_marks();
+}
+
+TEST_F(FixityTest, IdentityWalkOnACompleteClassLooksAtEachLinkOnce) {
+  // Fourteen points each identified with every other: a search of every simple path tried about
+  // 14! of them before answering that none reaches a fixed node. The filter counts the far nodes
+  // the walk weighs, at most once per link end with a visit mark.
+  constexpr int kPoints = 14;
+  std::vector<ZRV2_g_node*> p;
+  for (int i = 0; i < kPoints; ++i) p.push_back(point());
+  int links = 0;
+  for (int i = 0; i < kPoints; ++i)
+    for (int j = i + 1; j < kPoints; ++j, ++links) identify(p[i], p[j]);
+  struct CountingFilter : ZRV2_g_node_filter {
+    ZRV2_g_node* refused = nullptr;
+    int weighed = 0;
+    int rejects(ZRV2_g_node* n) override {
+      ++weighed;
+      return n == refused ? 1 : 0;
+    }
+  } filter;
+  EXPECT_EQ(p[0]->find_fixed_through_identities(nullptr, &filter), nullptr);
+  EXPECT_LE(filter.weighed, 2 * links);
+
+  // A fixed node hung off the last point is found from the first; refusing the last point hides it.
+  ZRV2_g_node* fixed = point();
+  identify(p[kPoints - 1], fixed);
+  fixed->fixity = kFixityFixed;
+  filter.weighed = 0;
+  EXPECT_EQ(p[0]->find_fixed_through_identities(nullptr, &filter), fixed);
+  EXPECT_LE(filter.weighed, 2 * (links + 1));
+  filter.refused = p[kPoints - 1];
+  filter.weighed = 0;
+  EXPECT_EQ(p[0]->find_fixed_through_identities(nullptr, &filter), nullptr);
+  EXPECT_LE(filter.weighed, 2 * (links + 1));
+  expect_no_marks();
+}
+
+TEST_F(FixityTest, IdentityWalkOnAGridFindsTheFixedCornerWithEveryBitTaken) {
+  // A 12 x 12 grid of identified points, the far corner fixed. With the whole flag pool held by
+  // the caller the walk keeps its visits in a set instead, and answers the same.
+  constexpr int kSide = 12;
+  std::vector<ZRV2_g_node*> p;
+  for (int i = 0; i < kSide * kSide; ++i) p.push_back(point());
+  for (int r = 0; r < kSide; ++r)
+    for (int c = 0; c < kSide; ++c) {
+      if (c + 1 < kSide) identify(p[r * kSide + c], p[r * kSide + c + 1]);
+      if (r + 1 < kSide) identify(p[r * kSide + c], p[(r + 1) * kSide + c]);
+    }
+  EXPECT_EQ(p[0]->find_fixed_through_identities(nullptr, nullptr), nullptr);
+  p.back()->fixity = kFixityFixed;
+  EXPECT_EQ(p[0]->find_fixed_through_identities(nullptr, nullptr), p.back());
+  expect_no_marks();
+  std::vector<std::unique_ptr<ZRV2_auto_reset_flag>> held;
+  for (;;) {
+    auto f = std::make_unique<ZRV2_auto_reset_flag>(&ctx()->flag_pool);
+    if (f->bit() == 0) break;
+    held.push_back(std::move(f));
+  }
+  EXPECT_EQ(p[0]->find_fixed_through_identities(nullptr, nullptr), p.back());
+  p.back()->fixity = kFixityFree;
+  EXPECT_EQ(p[0]->find_fixed_through_identities(nullptr, nullptr), nullptr);
 }
 
 TEST_F(FixityTest, DirectionReferenceAndImpliedDirection) {

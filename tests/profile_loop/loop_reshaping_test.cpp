@@ -23,10 +23,24 @@ class ReshapingTest : public LoopHubTest {
     chord = fixed(line(2.0, 0.0, -1.0, 0.0));
     return make_loop(area, true, 1, {{a, arc, b}, {b, chord, a}}, target);
   }
+  // The open free tent (0, 0)-(1, h)-(2, 0), one arc run over both its edges and no end runs.
+  ZRV2_hxb_loop_hub_g_node* tent(bool area, double h) {
+    tent_points[0] = point(0.0, 0.0);
+    tent_points[1] = point(1.0, h);
+    tent_points[2] = point(2.0, 0.0);
+    ZRV2_hxb_loop_hub_g_node* const hub =
+        make_loop(area, false, 1,
+                  {{tent_points[0], line(0.0, 0.0, 1.0, h), tent_points[1]},
+                   {tent_points[1], line(1.0, h, 1.0, -h), tent_points[2]}});
+    hub->arc_runs = {{hub->edge_at(1, 0), hub->edge_at(1, 1)}};
+    hub->end_runs.clear();
+    return hub;
+  }
   ZRV2_g_node* a = nullptr;
   ZRV2_g_node* b = nullptr;
   ZRV2_g_node* arc = nullptr;
   ZRV2_g_node* chord = nullptr;
+  ZRV2_g_node* tent_points[3] = {};
 };
 
 TEST_F(ReshapingTest, OneFreeArcBetweenFixedPointsFormsOneArcRun) {
@@ -220,18 +234,55 @@ TEST_F(ReshapingTest, LengthStepsStraightenRefuseMeetOrStopAtTheirLimits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ZRV2_g_node* const p0 = point(0.0, 0.0);
-    ZRV2_g_node* const p1 = point(1.0, h);
-    ZRV2_g_node* const p2 = point(2.0, 0.0);
-    ZRV2_hxb_loop_hub_g_node* const hub =
-        make_loop(false, false, 1, {{p0, line(0.0, 0.0, 1.0, h), p1}, {p1, line(1.0, h, 1.0, -h), p2}});
-    hub->arc_runs = {{hub->edge_at(1, 0), hub->edge_at(1, 1)}};
-    hub->end_runs.clear();
+    ZRV2_hxb_loop_hub_g_node* const hub = tent(false, h);
+    ZRV2_g_node* const p0 = tent_points[0];
+    ZRV2_g_node* const p1 = tent_points[1];
+    ZRV2_g_node* const p2 = tent_points[2];
     EXPECT_EQ(hub->reshape_to_length(tent_length(h), c.wanted), c.met);
     const ZRV2_vector_2d apex = position(p1);
     EXPECT_NEAR(apex.x, 1.0, 1e-9);
     if (c.height >= 0.0) EXPECT_NEAR(apex.y, c.height, 1e-9 * std::max(1.0, c.height));
     else EXPECT_NEAR(tent_length(apex.y), c.wanted, 1e-6);
+    EXPECT_NEAR(position(p0).y, 0.0, 1e-12);
+    EXPECT_NEAR(position(p2).y, 0.0, 1e-12);
+  }
+}
+
+}  // namespace
+}  // namespace loop_test
+
+namespace loop_test {
+namespace {
+
+// Meeting an area by reshaping the free tent (0, 0)-(1, h)-(2, 0) about its chord: the area over
+// the chord scales with the apex height. A reachable area is met, a small one through factors held
+// at a tenth per step, and one beyond nineteen ten-fold steps is given up with the tent 10^19 times
+// as high as it started (each step held at ten).
+TEST_F(ReshapingTest, AreaStepsMeetOrStopAtTheirFactorAndStepLimits) {
+  const double h = 1.5;
+  struct Case {
+    const char* name;
+    double scale;  // wanted area over the chord, as a multiple of the tent's own
+    bool met;
+    double height;  // the apex height afterwards
+  } cases[] = {
+      {"a reachable area", 4.0 / 1.5, true, 4.0},
+      {"a thousandth, three steps held at a tenth", 1e-3, true, 1.5e-3},
+      {"beyond nineteen ten-fold steps", 1e25, false, 1.5e19},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_hxb_loop_hub_g_node* const hub = tent(true, h);
+    ZRV2_g_node* const p0 = tent_points[0];
+    ZRV2_g_node* const p1 = tent_points[1];
+    ZRV2_g_node* const p2 = tent_points[2];
+    const double chord = hub->sum_runs_chord_areas(hub->arc_runs);
+    const double over_chord = hub->sum_runs_segment_areas(hub->arc_runs);
+    ASSERT_NEAR(std::fabs(over_chord), h, 1e-9);
+    EXPECT_EQ(hub->reshape_to_area(chord + over_chord, chord + c.scale * over_chord), c.met);
+    const ZRV2_vector_2d apex = position(p1);
+    EXPECT_NEAR(apex.x, 1.0, 1e-9);
+    EXPECT_NEAR(apex.y, c.height, 1e-9 * std::max(1.0, c.height));
     EXPECT_NEAR(position(p0).y, 0.0, 1e-12);
     EXPECT_NEAR(position(p2).y, 0.0, 1e-12);
   }

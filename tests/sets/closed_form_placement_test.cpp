@@ -465,3 +465,57 @@ TEST_F(ClosedFormPlacementTest, PriorMotionNudgesAPointWhoseFootOnItsLineStays) 
 }
 
 }  // namespace
+
+namespace {
+
+// A point held at 5 from the centres of two circles of its own rigid body: the two intersections
+// are told apart against the line that joins the circles' centre points, so turning that line
+// round chooses the other intersection for the same solution word; without such a line (or with
+// the circles outside the point's body) the help geometry is absent.
+TEST_F(ClosedFormPlacementTest, TwoDistancesToCirclesOfTheBodyChooseByTheLineOfCentres) {
+  struct Case {
+    const char* what;
+    double line_dx;  // direction of the line of centres; 0: no line
+    bool same_body;
+    bool help;
+  };
+  const Case cases[] = {
+      {"line along +x", 1.0, true, true},
+      {"line along -x", -1.0, true, true},
+      {"no line through both centres", 0.0, true, false},
+      {"circles of another body", 1.0, false, false},
+  };
+  double y_with[2] = {0.0, 0.0};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ZRV2_g_node* p = point(1, 1);
+    ZRV2_g_node* a = circle(0, 0, 1);
+    ZRV2_g_node* b = circle(8, 0, 1);
+    p->identity_class = 7;
+    a->identity_class = k.same_body ? 7 : 8;
+    b->identity_class = k.same_body ? 7 : 8;
+    ZRV2_g_node* ca = point(0, 0);
+    ZRV2_g_node* cb = point(8, 0);
+    for (ZRV2_d_node* d : {constraint(ca, a, CONCENTRIC), constraint(cb, b, CONCENTRIC)}) d->compute_relation_bits();
+    ZRV2_g_node* x = nullptr;
+    if (k.line_dx != 0.0) {
+      x = line(0, 0, k.line_dx, 0);
+      constraint(ca, x, COINCIDENT);
+      constraint(cb, x, COINCIDENT);
+    }
+    ZRV2_geometry* help = zrv2_two_distance_help_geometry(p, p, a, b);
+    EXPECT_EQ(help, k.help ? x->geometry_object() : nullptr);
+    EXPECT_EQ(zrv2_two_distance_help_geometry(p, point(1, 1), a, b), nullptr);  // two moved nodes
+    ZRV2_h_node* l1 = valued(p, a, DISTANCE, 5.0);
+    ZRV2_h_node* l2 = valued(p, b, DISTANCE, 5.0);
+    ZRV2_transform_2d t;
+    ASSERT_GT(zrv2_resolve_by_two_links(l1, l2, 1, 0, 0, t, nullptr), 0);
+    const ZRV2_vector_2d m = moved_position(p, t);
+    EXPECT_NEAR(m.x, 4.0, 1e-7);
+    EXPECT_NEAR(std::fabs(m.y), 3.0, 1e-7);
+    if (k.help) y_with[k.line_dx > 0.0 ? 0 : 1] = m.y;
+  }
+  EXPECT_NEAR(y_with[0], -y_with[1], 1e-7);
+}
+
+}  // namespace

@@ -14,8 +14,26 @@
 #include "nodes/d_node_subclasses.h"
 #include "nodes/geometry/star_node.h"
 #include "resolve/compute_fixture.h"
+#include "sets/star_set_base.h"
 
 namespace resolved_test {
+
+// A star set that shifts far copies by (0, 5) and records the calls it gets.
+class ShiftingSet : public ZRV2_star_set_base {
+ public:
+  using ZRV2_star_set_base::ZRV2_star_set_base;
+  void map_partner_dimension(ZRV2_h_node*, ZRV2_geometry* copy, double*) override {
+    ZRV2_transform_2d t;
+    t.translate(ZRV2_vector_2d(0.0, 5.0));
+    copy->apply_transform(t, 0);
+    ++dimension_calls;
+  }
+  void map_moved_geometry(ZRV2_h_node*, ZRV2_geometry*) override { ++moved_calls; }
+  void take_radius_from(ZRV2_g_node* node) override { radius_from = node; }
+  int dimension_calls = 0;
+  int moved_calls = 0;
+  ZRV2_g_node* radius_from = nullptr;
+};
 
 // A midpoint-star spoke at `outer` with the star's two ends and centre; `other` is the outer
 // geometry's star partner (the other end for an end spoke, null for the centre spoke).

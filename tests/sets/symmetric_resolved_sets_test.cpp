@@ -197,22 +197,7 @@ TEST_F(SymmetricSetsTest, SetCountsMirroringsAndNegatesAnglesOnlyForAnOddCount) 
   }
 }
 
-// A star set that shifts far copies by (0, 5) and records the calls it gets.
-class ShiftingSet : public ZRV2_star_set_base {
- public:
-  using ZRV2_star_set_base::ZRV2_star_set_base;
-  void map_partner_dimension(ZRV2_h_node*, ZRV2_geometry* copy, double*) override {
-    ZRV2_transform_2d t;
-    t.translate(ZRV2_vector_2d(0.0, 5.0));
-    copy->apply_transform(t, 0);
-    ++dimension_calls;
-  }
-  void map_moved_geometry(ZRV2_h_node*, ZRV2_geometry*) override { ++moved_calls; }
-  void take_radius_from(ZRV2_g_node* node) override { radius_from = node; }
-  int dimension_calls = 0;
-  int moved_calls = 0;
-  ZRV2_g_node* radius_from = nullptr;
-};
+using resolved_test::ShiftingSet;
 
 TEST_F(SymmetricSetsTest, OneLinkPlacementMeasuresAgainstTheSetsMappedCopy) {
   ZRV2_g_node* p = point(10, 9);
