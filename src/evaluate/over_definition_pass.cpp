@@ -88,7 +88,8 @@ struct pass_run {
   bool set_passive = false;
   // False when the model holds no curve (no circle of either kind, ellipse, free-form or offset
   // curve): the rules that act only on curves then find nothing, and are passed over with the answer
-  // 0 they would give.
+  // 0 they would give (L43 works at circles and ellipses, and at lines only through their tangent
+  // circles; T25 needs a circle through each mirrored pair).
   bool curves = true;
   int first = 0, second = 0, third = 0;  // class counts of the last numbering
 
@@ -219,7 +220,7 @@ int pass_run::run_loop_rules() {
   ZRV2_LOOP_STEP(after(40, zrv2_prune_axis_symmetric_curves(U, A, K, counts)));
   ZRV2_LOOP_STEP(after(41, zrv2_prune_pattern_lines(U, A, K, c.patterned)));
   ZRV2_LOOP_STEP(after(42, zrv2_prune_pattern_pairs(U, c.patterned)));
-  ZRV2_LOOP_STEP(after(43, zrv2_prune_point_line_circle(U, K)));
+  ZRV2_LOOP_STEP(after(43, curves ? zrv2_prune_point_line_circle(U, K) : 0));
   if (!l44_done) {
     const int outcome = after(44, zrv2_prune_midpoint_noop(U));
     if (outcome == kRestart) l44_done = true;
@@ -296,7 +297,7 @@ bool pass_run::run_tail() {
     const double linear = zrv2_linear_resolution(context);
     if (!tail(24, zrv2_prune_coincident_positions(U, first, c.tangents, linear, context))) return false;
   }
-  if (!tail(25, zrv2_prune_axis_symmetry_points(U, context))) return false;
+  if (!tail(25, curves ? zrv2_prune_axis_symmetry_points(U, context) : 0)) return false;
   if (!tail(26, zrv2_prune_circular_pattern_symmetry(U, c.patterned, context))) return false;
   if (!tail(27, zrv2_prune_pattern_symmetry_points(U, context, counts))) return false;
   if (!tail(28, zrv2_prune_symmetry_tail(U, A, K, context, counts))) return false;
