@@ -216,7 +216,9 @@ int pass_run::run_loop_rules() {
   ZRV2_LOOP_STEP(after(36, zrv2_prune_pattern_rules(U, A, K, context, pattern_count, c.circles, c.ellipses)));
   ZRV2_LOOP_STEP(after(37, zrv2_prune_circular_pattern_members(U, K)));
   ZRV2_LOOP_STEP(after(38, curves ? zrv2_prune_curve_tangents(U, K, context) : 0));
-  ZRV2_LOOP_STEP(after(39, zrv2_prune_implied_angles(U, K)));
+  // L39 closes diamonds between two line classes, adds angles between two fixed lines and works at
+  // circles: with fewer than two lines and no curve it finds nothing.
+  ZRV2_LOOP_STEP(after(39, curves || zrv2_holds_two_lines(U) ? zrv2_prune_implied_angles(U, K) : 0));
   ZRV2_LOOP_STEP(after(40, zrv2_prune_axis_symmetric_curves(U, A, K, counts)));
   ZRV2_LOOP_STEP(after(41, zrv2_prune_pattern_lines(U, A, K, c.patterned)));
   ZRV2_LOOP_STEP(after(42, zrv2_prune_pattern_pairs(U, c.patterned)));
