@@ -293,7 +293,9 @@ bool pass_run::run_tail() {
   if (!tail(20, zrv2_prune_circle_tangency_sums(U, c.equal_radii))) return false;
   if (!tail(21, zrv2_prune_curve_tangencies(U, context, counts))) return false;
   if (!tail(22, zrv2_prune_tangent_pairs(U, counts))) return false;
-  if (!tail(23, zrv2_prune_point_line_circle_passes(U))) return false;
+  // T23's point and line passes close figures of three or more line classes, its other passes work
+  // at circles: with fewer than two lines and no curve it finds nothing.
+  if (!tail(23, curves || zrv2_holds_two_lines(U) ? zrv2_prune_point_line_circle_passes(U) : 0)) return false;
   {
     // T24 over the positions of the unknown list, 2 x the first class count + 1 of them.
     const double linear = zrv2_linear_resolution(context);
