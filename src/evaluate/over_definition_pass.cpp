@@ -277,7 +277,8 @@ bool pass_run::run_tail() {
   if (!tail(4, zrv2_prune_symmetric_points(U, context, counts))) return false;
   tail_quiet(5, zrv2_prune_linear_pattern_members(U));
   tail_quiet(6, zrv2_prune_linear_pattern_pairs(U));
-  if (!tail(7, zrv2_prune_point_line_supports(U, context, counts))) return false;
+  // T7's point rule walks chains of points along lines, its line and circle rules need their kinds.
+  if (!tail(7, curves || zrv2_holds_line(U) ? zrv2_prune_point_line_supports(U, context, counts) : 0)) return false;
   if (!tail(8, zrv2_prune_directed_updates(K))) return false;
   if (!tail(9, zrv2_prune_arc_lengths(A))) return false;
   if (!tail(10, zrv2_prune_star_intersections(U))) return false;
