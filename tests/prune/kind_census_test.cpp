@@ -15,13 +15,6 @@ namespace {
 
 class KindCensusTest : public zrv_test::PatternModelTest {
  protected:
-  ZRV2_g_node* add_set() {
-    zrv_test::FakeGeometry* const g = app.add_point(0, 0);
-    g->type = ZRV_SET;
-    ZRV2_g_node* const set = ZRV_add_g(h, g);
-    EXPECT_NE(set, nullptr);
-    return set;
-  }
   // The list that holds the set.
   static ZRV2_g_node_list* home_of(ZRV2_g_node* g) {
     ZRV2_node_list* const list = g->owner_list;
