@@ -88,7 +88,8 @@ struct pass_run {
   bool set_passive = false;
   // False when the model holds no curve (no circle of either kind, ellipse, free-form or offset
   // curve): the rules that act only on curves then find nothing, and are passed over with the answer
-  // 0 they would give.
+  // 0 they would give (L43 works at circles and ellipses, and at lines only through their tangent
+  // circles; T25 needs a circle through each mirrored pair).
   bool curves = true;
   int first = 0, second = 0, third = 0;  // class counts of the last numbering
 
@@ -215,11 +216,13 @@ int pass_run::run_loop_rules() {
   ZRV2_LOOP_STEP(after(36, zrv2_prune_pattern_rules(U, A, K, context, pattern_count, c.circles, c.ellipses)));
   ZRV2_LOOP_STEP(after(37, zrv2_prune_circular_pattern_members(U, K)));
   ZRV2_LOOP_STEP(after(38, curves ? zrv2_prune_curve_tangents(U, K, context) : 0));
-  ZRV2_LOOP_STEP(after(39, zrv2_prune_implied_angles(U, K)));
+  // L39 closes diamonds between two line classes, adds angles between two fixed lines and works at
+  // circles: with fewer than two lines and no curve it finds nothing.
+  ZRV2_LOOP_STEP(after(39, curves || zrv2_holds_two_lines(U) ? zrv2_prune_implied_angles(U, K) : 0));
   ZRV2_LOOP_STEP(after(40, zrv2_prune_axis_symmetric_curves(U, A, K, counts)));
   ZRV2_LOOP_STEP(after(41, zrv2_prune_pattern_lines(U, A, K, c.patterned)));
   ZRV2_LOOP_STEP(after(42, zrv2_prune_pattern_pairs(U, c.patterned)));
-  ZRV2_LOOP_STEP(after(43, zrv2_prune_point_line_circle(U, K)));
+  ZRV2_LOOP_STEP(after(43, curves ? zrv2_prune_point_line_circle(U, K) : 0));
   if (!l44_done) {
     const int outcome = after(44, zrv2_prune_midpoint_noop(U));
     if (outcome == kRestart) l44_done = true;
@@ -274,7 +277,8 @@ bool pass_run::run_tail() {
   if (!tail(4, zrv2_prune_symmetric_points(U, context, counts))) return false;
   tail_quiet(5, zrv2_prune_linear_pattern_members(U));
   tail_quiet(6, zrv2_prune_linear_pattern_pairs(U));
-  if (!tail(7, zrv2_prune_point_line_supports(U, context, counts))) return false;
+  // T7's point rule walks chains of points along lines, its line and circle rules need their kinds.
+  if (!tail(7, curves || zrv2_holds_line(U) ? zrv2_prune_point_line_supports(U, context, counts) : 0)) return false;
   if (!tail(8, zrv2_prune_directed_updates(K))) return false;
   if (!tail(9, zrv2_prune_arc_lengths(A))) return false;
   if (!tail(10, zrv2_prune_star_intersections(U))) return false;
@@ -290,13 +294,15 @@ bool pass_run::run_tail() {
   if (!tail(20, zrv2_prune_circle_tangency_sums(U, c.equal_radii))) return false;
   if (!tail(21, zrv2_prune_curve_tangencies(U, context, counts))) return false;
   if (!tail(22, zrv2_prune_tangent_pairs(U, counts))) return false;
-  if (!tail(23, zrv2_prune_point_line_circle_passes(U))) return false;
+  // T23's point and line passes close figures of three or more line classes, its other passes work
+  // at circles: with fewer than two lines and no curve it finds nothing.
+  if (!tail(23, curves || zrv2_holds_two_lines(U) ? zrv2_prune_point_line_circle_passes(U) : 0)) return false;
   {
     // T24 over the positions of the unknown list, 2 x the first class count + 1 of them.
     const double linear = zrv2_linear_resolution(context);
     if (!tail(24, zrv2_prune_coincident_positions(U, first, c.tangents, linear, context))) return false;
   }
-  if (!tail(25, zrv2_prune_axis_symmetry_points(U, context))) return false;
+  if (!tail(25, curves ? zrv2_prune_axis_symmetry_points(U, context) : 0)) return false;
   if (!tail(26, zrv2_prune_circular_pattern_symmetry(U, c.patterned, context))) return false;
   if (!tail(27, zrv2_prune_pattern_symmetry_points(U, context, counts))) return false;
   if (!tail(28, zrv2_prune_symmetry_tail(U, A, K, context, counts))) return false;

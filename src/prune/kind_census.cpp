@@ -46,6 +46,10 @@ bool zrv2_may_hold_curves(ZRV2_g_node_list* list) {
   });
 }
 
+bool zrv2_holds_line(ZRV2_g_node_list* list) {
+  return any_node(list, [](ZRV2_g_node* g) { return g->kind() == kGKindLine; });
+}
+
 bool zrv2_holds_two_lines(ZRV2_g_node_list* list) {
   int lines = 0;
   return any_node(list, [&lines](ZRV2_g_node* g) { return g->kind() == kGKindLine && ++lines >= 2; });

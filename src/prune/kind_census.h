@@ -11,5 +11,8 @@ class ZRV2_g_node_list;
 // points and lines only, so a false answer at its start holds to its end.
 bool zrv2_may_hold_curves(ZRV2_g_node_list* list);
 
+// True when the list, its sets' members included, holds a LINE node.
+bool zrv2_holds_line(ZRV2_g_node_list* list);
+
 // True when the list, its sets' members included, holds at least two LINE nodes.
 bool zrv2_holds_two_lines(ZRV2_g_node_list* list);

@@ -692,13 +692,6 @@ namespace {
 
 class SharedPointLinesTest : public zrv_test::PatternModelTest {
  protected:
-  ZRV2_g_node* add_set() {
-    zrv_test::FakeGeometry* const g = app.add_point(0, 0);
-    g->type = ZRV_SET;
-    ZRV2_g_node* const set = ZRV_add_g(h, g);
-    EXPECT_NE(set, nullptr);
-    return set;
-  }
   ZRV2_d_node* join(int kind, const Node& a, const Node& b) {
     ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(kind, 0.0, a.owner, b.owner), a.node, b.node);
     EXPECT_NE(d, nullptr);

@@ -53,6 +53,14 @@ class PatternModelTest : public ::testing::Test {
     EXPECT_NE(n, nullptr);
     return {g, n};
   }
+  // An empty set node (the application's geometry a point of type SET).
+  ZRV2_g_node* add_set() {
+    zrv_test::FakeGeometry* const g = app.add_point(0, 0);
+    g->type = ZRV_SET;
+    ZRV2_g_node* const set = ZRV_add_g(h, g);
+    EXPECT_NE(set, nullptr);
+    return set;
+  }
   // A constraint of `type` (value 0) between a and b.
   ZRV2_d_node* join(int type, Node a, Node b) {
     ZRV2_d_node* const d = ZRV_add_d(h, app.add_dimension(type, 0.0, a.owner, b.owner), a.node, b.node);
