@@ -230,4 +230,47 @@ TEST_F(DragTest, DragFollowsALongChainOfAttachedNodesToItsEnd) {
   for (int i = 0; i + 1 < kLength; ++i) chain[i]->remove_attached_node(chain[i + 1]);
 }
 
+// The rigid drag moves every resolved node of the dragged node's concentric group. A chain of
+// concentric circles is as long as the host makes it: dragged on a thread with a 256 KiB stack, its
+// far end moves too, and the circle beyond a distance (which merges no centres) stays. (Gathered by
+// a call per node, the chain overflowed the stack.)
+TEST_F(DragTest, RigidDragGathersALongConcentricChainOnASmallStack) {
+  constexpr int kLength = 20000;
+  std::vector<ZRV2_g_node*> chain;
+  chain.reserve(kLength);
+  for (int i = 0; i < kLength; ++i) {
+    ZRV2_g_node* const g = loaded(circle());
+    g->status = RESOLVED;
+    g->solution_choice = 0;
+    if (i > 0) join(chain.back(), g, CONCENTRIC);
+    chain.push_back(g);
+  }
+  ZRV2_g_node* const beyond = loaded(circle());
+  beyond->status = RESOLVED;
+  join(chain.back(), beyond, DISTANCE);
+  struct Run {
+    ZRV2_g_node* start;
+    ZRV2_transform_2d t;
+  } run{chain.front(), shift(0, 2)};
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(
+                &thread, &attributes,
+                [](void* argument) -> void* {
+                  Run& r = *static_cast<Run*>(argument);
+                  r.start->transform_to(ZRV_DT_GENERAL, r.t, nullptr, 1);
+                  return nullptr;
+                },
+                &run),
+            0);
+  ASSERT_EQ(pthread_join(thread, nullptr), 0);
+  pthread_attr_destroy(&attributes);
+  for (int i : {0, 1, kLength / 2, kLength - 1}) EXPECT_DOUBLE_EQ(where(chain[i]).y, 2.0) << "circle " << i;
+  EXPECT_NE(chain.back()->flags & 1u, 0u);  // marked modified
+  EXPECT_DOUBLE_EQ(where(beyond).y, 0.0);
+  expect_no_marks();
+}
+
 }  // namespace
