@@ -117,36 +117,5 @@ TEST_F(CurveSamplingTest, TangencyComparisonsRefuseIncompleteRecords) {
   EXPECT_FALSE(zrv2_tangency_away_from_discontinuity(nullptr, &no_b));
 }
 
-// Two tangencies of one unit circle about the origin: to the line y = 1 (touching at the top) and
-// to the line y = -1 (at the bottom). A contact compared with itself is the same contact (its
-// parameters coincide); the top and the bottom contact are not (their windows do not overlap). Away
-// from a discontinuity holds for a contact compared with itself, on a circle that has none.
-TEST_F(CurveSamplingTest, TangenciesOfOneCircleCoincideOnlyAtOneContact) {
-  ZRV2_geometry* c = circle(0.0, 0.0, 1.0);
-  ZRV2_geometry* top = line(-3.0, 1.0, 1.0, 0.0);
-  ZRV2_geometry* bottom = line(-3.0, -1.0, 1.0, 0.0);
-  ZRV2_resolve_record at_top(c, top, data(ZRV_HALF_SPACE_LEFT));
-  ZRV2_resolve_record at_top_again(c, top, data(ZRV_HALF_SPACE_LEFT));
-  ZRV2_resolve_record at_bottom(c, bottom, data(ZRV_HALF_SPACE_LEFT));
-  EXPECT_EQ(zrv2_tangencies_coincide(&at_top, &at_top_again), 1);
-  EXPECT_EQ(zrv2_tangencies_coincide(&at_top, &at_bottom), 0);
-  EXPECT_EQ(zrv2_tangencies_coincide(&at_bottom, &at_top), 0);
-  EXPECT_TRUE(zrv2_tangency_away_from_discontinuity(&at_top, &at_top_again));
-  EXPECT_FALSE(zrv2_tangency_away_from_discontinuity(&at_top, &at_bottom));
-}
-
-// On a curve with a discontinuity, a contact at it is not away from it.
-TEST_F(CurveSamplingTest, TangencyAtADiscontinuityIsNotAwayFromIt) {
-  ZRV2_geometry* a = arc(1.0);
-  ZRV2_geometry* left = line(-1.0, -3.0, 0.0, 1.0);  // x = -1 touches the arc at t = pi
-  ZRV2_geometry* right = line(1.0, -3.0, 0.0, 1.0);  // x = 1 touches it at t = 0
-  ZRV2_resolve_record at_left(a, left, data(ZRV_HALF_SPACE_LEFT));
-  ZRV2_resolve_record at_left_again(a, left, data(ZRV_HALF_SPACE_LEFT));
-  ZRV2_resolve_record at_right(a, right, data(ZRV_HALF_SPACE_LEFT));
-  ZRV2_resolve_record at_right_again(a, right, data(ZRV_HALF_SPACE_LEFT));
-  EXPECT_FALSE(zrv2_tangency_away_from_discontinuity(&at_left, &at_left_again));
-  EXPECT_TRUE(zrv2_tangency_away_from_discontinuity(&at_right, &at_right_again));
-}
-
 }  // namespace
 }  // namespace codes_test

@@ -77,8 +77,17 @@ class HostSolverCallsTest : public ::testing::Test {
   // The interface calls the container made since watch(), one per call (its entry line, from the
   // function name on; nested calls and callbacks left out).
   std::vector<std::string> calls() const {
-    std::vector<std::string> out;
+    // A long line goes on after a trailing backslash: join the pieces first.
+    std::vector<std::string> joined;
+    bool continued = false;
     for (const std::string& line : journal.masked_lines()) {
+      if (continued) joined.back() += line;
+      else joined.push_back(line);
+      continued = !joined.back().empty() && joined.back().back() == '\\';
+      if (continued) joined.back().pop_back();
+    }
+    std::vector<std::string> out;
+    for (const std::string& line : joined) {
       if (line.empty() || line[0] == ' ') continue;
       const std::size_t at = line.find("-> ");
       if (at == std::string::npos) continue;
@@ -199,8 +208,8 @@ TEST_F(HostSolverCallsTest, ModelRequestsPassTheirArguments) {
   EXPECT_EQ(container->AutoConstrain(1, 0, 99, 0, 0x404), 1);
   const std::vector<std::string> lines = calls();
   ASSERT_EQ(lines.size(), 2u) << journal.masked();
-  EXPECT_EQ(lines[0].rfind("ZRV_autoconstrain ( 0.0001 1e-07 1023 0 NULL 1 [ %P ]", 0), 0u) << lines[0];
-  EXPECT_EQ(lines[1].rfind("ZRV_autoconstrain ( 0.0001 1e-07 4 1 [ %P ] 0 NULL", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[0].rfind("ZRV_autoconstrain ( 0.0001 9.9999999999999995e-08 1023 NULL 0 [ %P ] 1 ", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("ZRV_autoconstrain ( 0.0001 9.9999999999999995e-08 4 [ %P ] 1 NULL 0 ", 0), 0u) << lines[1];
 
   watch();
   container->Evaluate();
