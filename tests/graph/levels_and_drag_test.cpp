@@ -14,6 +14,7 @@
 #include "nodes/graph_walk_fixture.h"
 #include "resolve/support_record.h"
 #include "support/pattern_nodes.h"
+#include "support/small_stack.h"
 
 namespace {
 
@@ -248,25 +249,8 @@ TEST_F(DragTest, RigidDragGathersALongConcentricChainOnASmallStack) {
   ZRV2_g_node* const beyond = loaded(circle());
   beyond->status = RESOLVED;
   join(chain.back(), beyond, DISTANCE);
-  struct Run {
-    ZRV2_g_node* start;
-    ZRV2_transform_2d t;
-  } run{chain.front(), shift(0, 2)};
-  pthread_attr_t attributes;
-  ASSERT_EQ(pthread_attr_init(&attributes), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(
-                &thread, &attributes,
-                [](void* argument) -> void* {
-                  Run& r = *static_cast<Run*>(argument);
-                  r.start->transform_to(ZRV_DT_GENERAL, r.t, nullptr, 1);
-                  return nullptr;
-                },
-                &run),
-            0);
-  ASSERT_EQ(pthread_join(thread, nullptr), 0);
-  pthread_attr_destroy(&attributes);
+  ZRV2_g_node* const start = chain.front();
+  zrv_test::on_small_stack([start] { start->transform_to(ZRV_DT_GENERAL, shift(0, 2), nullptr, 1); });
   for (int i : {0, 1, kLength / 2, kLength - 1}) EXPECT_DOUBLE_EQ(where(chain[i]).y, 2.0) << "circle " << i;
   EXPECT_NE(chain.back()->flags & 1u, 0u);  // marked modified
   EXPECT_DOUBLE_EQ(where(beyond).y, 0.0);

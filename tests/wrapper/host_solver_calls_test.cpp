@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_host.h"
+#include "host_model_fixture.h"
 #include "support/journal_capture.h"
 #include "wrapper/constraint_container.h"
 #include "zrv/host.h"
@@ -20,53 +20,18 @@
 
 namespace {
 
-using host_test::FakeHost;
-using host_test::HostConstraint;
 using host_test::HostGeometry;
 
 constexpr int kPoint = 1, kLine = 2, kCircle = 6, kParametric = 8;
 constexpr int kDistance = 1, kRadius = 4;
 
-HostGeometry point(double x, double y) {
-  HostGeometry g;
-  g.kind = kPoint;
-  g.first = {x, y, 0};
-  return g;
-}
+using host_test::circle;
+using host_test::point;
 
-HostGeometry circle(double x, double y, double r) {
-  HostGeometry g;
-  g.kind = kCircle;
-  g.centre = {x, y, 0};
-  g.radius = r;
-  return g;
-}
+constraint::Transform3D identity() { return host_test::translation(0, 0); }
 
-constraint::Transform3D identity() {
-  constraint::Transform3D t{};
-  for (int i = 0; i < 4; ++i) t.m[i][i] = 1.0;
-  return t;
-}
-
-class HostSolverCallsTest : public ::testing::Test {
+class HostSolverCallsTest : public host_test::HostModelTest {
  protected:
-  HostSolverCallsTest() {
-    container = constraint::GetManagerInstance(std::make_unique<FakeHost>(geometries, constraints, log));
-    impl = dynamic_cast<constraint::Constraint2DContainer_ci*>(container.get());
-  }
-
-  int add(int id, int type, const HostGeometry& g) {
-    geometries[{id, type}] = g;
-    return container->AddGeometry(id, type, g.kind);
-  }
-
-  HostGeometry& at(int id, int type) { return geometries[{id, type}]; }
-
-  int add_between(int id, int kind, int first_id, int first_type, int second_id, int second_type, double value) {
-    constraints[id] = HostConstraint{first_id, first_type, second_id, second_type, value, {0, 0, 0}, 1};
-    return container->AddConstraint(id, kind, 0);
-  }
-
   // Starts reading the solver's journal afresh.
   void watch() {
     if (!attached) journal.attach(impl->Handle());
@@ -111,13 +76,8 @@ class HostSolverCallsTest : public ::testing::Test {
     return std::hypot(p.first.x - q.first.x, p.first.y - q.first.y);
   }
 
-  std::map<std::pair<int, int>, HostGeometry> geometries;
-  std::map<int, HostConstraint> constraints;
-  FakeHost::Log log;
   zrv_test::JournalCapture journal;
   bool attached = false;
-  std::unique_ptr<constraint::ConstraintContainer_c> container;
-  constraint::Constraint2DContainer_ci* impl = nullptr;
 };
 
 using Names = std::vector<std::string>;
