@@ -179,4 +179,23 @@ TEST_F(ResolvedSetTest, TooManyLinksLeaveTheSetUnresolvable) {
   }
 }
 
+// Free circles governed by links that do not act on their centres (tangencies): the first that can
+// place its cluster makes the set a cluster placed through that circle (state 2); a second free
+// circle of another class leaves the set nothing to place in closed form (state 0, refused).
+TEST_F(ResolvedSetTest, FreeCirclesGovernedOffTheirCentres) {
+  ZRV2_g_node* c1 = circle(0, 0, 1);
+  ZRV2_g_node* c2 = circle(5, 0, 1);
+  ZRV2_d_node* t1 = constraint(c1, line(0, 1, 1, 0), TANGENT);
+  ZRV2_d_node* t2 = constraint(c2, line(0, -1, 1, 0), TANGENT);
+  ASSERT_TRUE(c1->is_unconstrained_circle());
+  ZRV2_resolved_set* one = make_set({t1}, 0);
+  EXPECT_EQ(one->state(), 2);
+  EXPECT_EQ(one->reference_circle(), c1);
+  ZRV2_resolved_set* two = make_set({t1, t2}, 0);
+  EXPECT_EQ(two->state(), 0);
+  EXPECT_EQ(two->resolve_set(&list), 0);
+  // Through relation 2 (a directed distance) no circle cluster is placed: an ordinary group.
+  EXPECT_EQ(make_set({t1}, 2)->state(), 1);
+}
+
 }  // namespace
