@@ -11,6 +11,7 @@
 #include "foundation/values/transform_2d.h"
 #include "geometry/objects/geometry.h"
 #include "graph/level_record.h"
+#include "interface/option_table.h"
 #include "nodes/graph_walk_fixture.h"
 #include "resolve/support_record.h"
 #include "support/pattern_nodes.h"
@@ -105,6 +106,24 @@ TEST_F(LevelTest, LevelsSpreadAlongALongChainOnASmallStack) {
   for (int i : {0, 1, kLinks / 2, kLinks}) EXPECT_EQ(chain[i]->level, i + 1) << "link " << i;
   EXPECT_NEAR(chain.back()->level_root_distance(), kLinks, 1e-9);
   EXPECT_EQ(dimension_system.recursion_budget, budget);
+}
+
+// An abort asked for by the host ends the walk at the next constraint: the start keeps the level it
+// took, nothing beyond it is levelled, and the budget comes back whole.
+TEST_F(LevelTest, AbortEndsTheWalkAtTheNextConstraint) {
+  ZRV2_g_node* start = loaded(point(0, 0));
+  ZRV2_g_node* next = loaded(point(1, 0));
+  join(start, next, DISTANCE);
+  const std::int32_t budget = dimension_system.recursion_budget;
+  ctx()->options->set(ZRV_OP_ABORT_ON);
+  app.abort_answer = 1;
+  EXPECT_EQ(start->set_evaluation_level(1, start, nullptr), 1);
+  EXPECT_EQ(start->level, 1);
+  EXPECT_EQ(next->level, -1);
+  EXPECT_GT(app.abort_polls, 0);
+  EXPECT_EQ(dimension_system.recursion_budget, budget);
+  app.abort_answer = 0;
+  ctx()->options->set(ZRV_OP_ABORT_OFF);
 }
 
 TEST_F(LevelTest, ExhaustedBudgetLeavesTheStartWithoutALevel) {
