@@ -326,4 +326,24 @@ TEST_F(HostSolverCallsTest, IdMapsFileFindAndEraseByTheirKeys) {
   EXPECT_EQ(impl->StoreGeometry(1, 6, nullptr), 0);
 }
 
+// The container's end tells the host nothing: the solver's teardown erases every node without a
+// wrapper function registered, so the host hears of no erasure and no motion.
+TEST_F(HostSolverCallsTest, ReleasingTheContainerReportsNothingToTheHost) {
+  ASSERT_EQ(add(1, 0, point(0, 0)), 1);
+  ASSERT_EQ(add(2, 0, point(4, 1)), 1);
+  ASSERT_EQ(add(3, 0, circle(1, 1, 2)), 1);
+  ASSERT_EQ(container->FixGeometry(1, 0, kPoint), 1);
+  ASSERT_EQ(add_between(10, kDistance, 1, 0, 2, 0, 5.0), 1);
+  ASSERT_EQ(add_between(11, kRadius, 3, 0, 0, 0, 3.0), 1);
+  ASSERT_EQ(container->Evaluate(), 1);
+  log.erased.clear();
+  log.transformed.clear();
+  const std::size_t queries = log.constraint_queries.size();
+  impl = nullptr;
+  container.reset();
+  EXPECT_TRUE(log.erased.empty());
+  EXPECT_TRUE(log.transformed.empty());
+  EXPECT_EQ(log.constraint_queries.size(), queries);
+}
+
 }  // namespace
