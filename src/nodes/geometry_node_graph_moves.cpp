@@ -42,18 +42,30 @@ void store_on_geometry(ZRV2_g_node* g, const ZRV2_transform_2d& t) {
 
 bool is_split_copy(ZRV2_g_node* g) { return g->get_split_original() != nullptr; }
 
-// The node and every node joined to it, recursively, by a constraint active at one end at least
-// that merges the centres of its ends; each once.
+// The node and every node joined to it, and so on, by a constraint active at one end at least that
+// merges the centres of its ends; each once, depth first in link order as a call per node would go.
+// The open nodes' link cursors live on a work list: a chain of concentric geometry is as long as the
+// host makes it.
 void gather_centre_group(ZRV2_g_node* g, ZRV2_flag& flag, ZRV2_stack<ZRV2_g_node>& stack) {
+  using cursor = zrv2_walk::all_link_cursor<ZRV2_h_node_list>;
+  ZRV2_inline_vector<cursor, 16> open;
   flag.mark(g);
   stack.push(g);
-  zrv2_walk::for_all_links(g->end_links, [&](ZRV2_h_node* link) {
-    if (zrv2_walk::both_links_inactive(link)) return;
+  open.push_back(cursor(g->end_links));
+  while (!open.empty()) {
+    ZRV2_h_node* const link = open.back().next();
+    if (link == nullptr) {
+      open.pop_back();
+      continue;
+    }
+    if (zrv2_walk::both_links_inactive(link)) continue;
     ZRV2_d_node* const d = constraint_of(link);
     ZRV2_g_node* const far = far_node(link);
-    if (d == nullptr || far == nullptr || flag.is_marked(far) || zrv2_d_node_merges_centres(d) == 0) return;
-    gather_centre_group(far, flag, stack);
-  });
+    if (d == nullptr || far == nullptr || flag.is_marked(far) || zrv2_d_node_merges_centres(d) == 0) continue;
+    flag.mark(far);
+    stack.push(far);
+    open.push_back(cursor(far->end_links));
+  }
 }
 
 void rigid_drag_move(ZRV2_g_node* n, int type, const ZRV2_transform_2d& t, int flag) {

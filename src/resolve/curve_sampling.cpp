@@ -79,7 +79,8 @@ struct tangency_pair {
         b2(r2->geometry_b),
         status(r2->data, 0, nullptr, nullptr) {}
 
-  // R1's contact: at A1's end when its first help point is there, else the located tangency.
+  // R1's contact: at A1's end when its first help point is there, else the located tangency. B1's
+  // first help point is positioned from the data too: the locate starts from both.
   bool locate_first(ZRV2_dimension_data* data1) {
     position_from_data(fa1, data1);
     position_from_data(fb1, data1);

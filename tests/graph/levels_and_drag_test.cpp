@@ -11,9 +11,11 @@
 #include "foundation/values/transform_2d.h"
 #include "geometry/objects/geometry.h"
 #include "graph/level_record.h"
+#include "interface/option_table.h"
 #include "nodes/graph_walk_fixture.h"
 #include "resolve/support_record.h"
 #include "support/pattern_nodes.h"
+#include "support/small_stack.h"
 
 namespace {
 
@@ -104,6 +106,24 @@ TEST_F(LevelTest, LevelsSpreadAlongALongChainOnASmallStack) {
   for (int i : {0, 1, kLinks / 2, kLinks}) EXPECT_EQ(chain[i]->level, i + 1) << "link " << i;
   EXPECT_NEAR(chain.back()->level_root_distance(), kLinks, 1e-9);
   EXPECT_EQ(dimension_system.recursion_budget, budget);
+}
+
+// An abort asked for by the host ends the walk at the next constraint: the start keeps the level it
+// took, nothing beyond it is levelled, and the budget comes back whole.
+TEST_F(LevelTest, AbortEndsTheWalkAtTheNextConstraint) {
+  ZRV2_g_node* start = loaded(point(0, 0));
+  ZRV2_g_node* next = loaded(point(1, 0));
+  join(start, next, DISTANCE);
+  const std::int32_t budget = dimension_system.recursion_budget;
+  ctx()->options->set(ZRV_OP_ABORT_ON);
+  app.abort_answer = 1;
+  EXPECT_EQ(start->set_evaluation_level(1, start, nullptr), 1);
+  EXPECT_EQ(start->level, 1);
+  EXPECT_EQ(next->level, -1);
+  EXPECT_GT(app.abort_polls, 0);
+  EXPECT_EQ(dimension_system.recursion_budget, budget);
+  app.abort_answer = 0;
+  ctx()->options->set(ZRV_OP_ABORT_OFF);
 }
 
 TEST_F(LevelTest, ExhaustedBudgetLeavesTheStartWithoutALevel) {
@@ -228,6 +248,32 @@ TEST_F(DragTest, DragFollowsALongChainOfAttachedNodesToItsEnd) {
   expect_no_marks();
   chain.back()->remove_attached_node(chain.front());
   for (int i = 0; i + 1 < kLength; ++i) chain[i]->remove_attached_node(chain[i + 1]);
+}
+
+// The rigid drag moves every resolved node of the dragged node's concentric group. A chain of
+// concentric circles is as long as the host makes it: dragged on a thread with a 256 KiB stack, its
+// far end moves too, and the circle beyond a distance (which merges no centres) stays. (Gathered by
+// a call per node, the chain overflowed the stack.)
+TEST_F(DragTest, RigidDragGathersALongConcentricChainOnASmallStack) {
+  constexpr int kLength = 20000;
+  std::vector<ZRV2_g_node*> chain;
+  chain.reserve(kLength);
+  for (int i = 0; i < kLength; ++i) {
+    ZRV2_g_node* const g = loaded(circle());
+    g->status = RESOLVED;
+    g->solution_choice = 0;
+    if (i > 0) join(chain.back(), g, CONCENTRIC);
+    chain.push_back(g);
+  }
+  ZRV2_g_node* const beyond = loaded(circle());
+  beyond->status = RESOLVED;
+  join(chain.back(), beyond, DISTANCE);
+  ZRV2_g_node* const start = chain.front();
+  zrv_test::on_small_stack([start] { start->transform_to(ZRV_DT_GENERAL, shift(0, 2), nullptr, 1); });
+  for (int i : {0, 1, kLength / 2, kLength - 1}) EXPECT_DOUBLE_EQ(where(chain[i]).y, 2.0) << "circle " << i;
+  EXPECT_NE(chain.back()->flags & 1u, 0u);  // marked modified
+  EXPECT_DOUBLE_EQ(where(beyond).y, 0.0);
+  expect_no_marks();
 }
 
 }  // namespace

@@ -137,4 +137,65 @@ TEST_F(ResolvedSetTest, FailedNestedSolveClearsTheInProgressFlag) {
   }
 }
 
+// Resolution hands the governing constraints to the set: each becomes RESOLVED with its far link
+// stood down, its member records the set as its resolver and is filed in the given list, the
+// governing links stand down and the set is RESOLVED with a solution code.
+TEST_F(ResolvedSetTest, ResolutionHandsTheGoverningConstraintsToTheSet) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_g_node* p = point(5, 0);
+  ZRV2_g_node* q = point(0, 5);
+  ZRV2_d_node* d1 = constraint(a, p, DISTANCE);
+  ZRV2_d_node* d2 = constraint(a, q, DISTANCE);
+  ZRV2_resolved_set* set = make_set({d1, d2});
+  ASSERT_EQ(set->state(), 1);
+  ZRV2_ds_g_node_list resolved{&dimension_system};
+  ASSERT_EQ(set->resolve_set(&resolved), 1);
+  EXPECT_EQ(set->status, RESOLVED);
+  EXPECT_NE(set->solution_choice, -1);
+  for (ZRV2_d_node* d : {d1, d2}) {
+    EXPECT_EQ(d->status, RESOLVED);
+    EXPECT_FALSE(d->first_link()->is_active()) << "the governing link stands down";
+    EXPECT_FALSE(d->first_link()->partner->is_active()) << "the far link stands down";
+  }
+  EXPECT_EQ(a->resolving_owner, set);
+  EXPECT_EQ(a->owner_list, &resolved);
+  EXPECT_NE(p->owner_list, &resolved) << "a far node is queued again, not filed";
+  for (ZRV2_g_node* g : {a, p, q}) g->move_to_list(&list, nullptr);
+}
+
+// More than three links, or three that are not two of one equality group and a third, cannot be
+// placed in closed form: state 0, and resolution refuses.
+TEST_F(ResolvedSetTest, TooManyLinksLeaveTheSetUnresolvable) {
+  ZRV2_g_node* a = point(0, 0);
+  ZRV2_d_node* d1 = constraint(a, point(5, 0), DISTANCE);
+  ZRV2_d_node* d2 = constraint(a, point(0, 5), DISTANCE);
+  ZRV2_d_node* d3 = constraint(a, point(5, 5), DISTANCE);
+  ZRV2_d_node* d4 = constraint(a, point(-5, 5), DISTANCE);
+  for (ZRV2_resolved_set* set : {make_set({d1, d2, d3}), make_set({d1, d2, d3, d4})}) {
+    EXPECT_EQ(set->state(), 0);
+    EXPECT_EQ(set->resolve_set(&list), 0);
+    EXPECT_NE(d1->status, RESOLVED) << "nothing handed over";
+    EXPECT_TRUE(d1->first_link()->is_active());
+  }
+}
+
+// Free circles governed by links that do not act on their centres (tangencies): the first that can
+// place its cluster makes the set a cluster placed through that circle (state 2); a second free
+// circle of another class leaves the set nothing to place in closed form (state 0, refused).
+TEST_F(ResolvedSetTest, FreeCirclesGovernedOffTheirCentres) {
+  ZRV2_g_node* c1 = circle(0, 0, 1);
+  ZRV2_g_node* c2 = circle(5, 0, 1);
+  ZRV2_d_node* t1 = constraint(c1, line(0, 1, 1, 0), TANGENT);
+  ZRV2_d_node* t2 = constraint(c2, line(0, -1, 1, 0), TANGENT);
+  ASSERT_TRUE(c1->is_unconstrained_circle());
+  ZRV2_resolved_set* one = make_set({t1}, 0);
+  EXPECT_EQ(one->state(), 2);
+  EXPECT_EQ(one->reference_circle(), c1);
+  ZRV2_resolved_set* two = make_set({t1, t2}, 0);
+  EXPECT_EQ(two->state(), 0);
+  EXPECT_EQ(two->resolve_set(&list), 0);
+  // Through relation 2 (a directed distance) no circle cluster is placed: an ordinary group.
+  EXPECT_EQ(make_set({t1}, 2)->state(), 1);
+}
+
 }  // namespace

@@ -10,7 +10,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "fake_host.h"
+#include "host_model_fixture.h"
 #include "wrapper/constraint_container.h"
 #include "zrv/host.h"
 #include "zrv/zrv.h"
@@ -24,70 +24,12 @@ using host_test::HostGeometry;
 constexpr int kPoint = 1, kLine = 2, kCircle = 6, kParametric = 8;
 constexpr int kDistance = 1, kAngle = 2, kRadius = 4;
 
-HostGeometry point(double x, double y) {
-  HostGeometry g;
-  g.kind = kPoint;
-  g.first = {x, y, 0};
-  return g;
-}
+using host_test::circle;
+using host_test::line;
+using host_test::point;
+using host_test::translation;
 
-HostGeometry line(double x1, double y1, double x2, double y2) {
-  HostGeometry g;
-  g.kind = kLine;
-  g.first = {x1, y1, 0};
-  g.second = {x2, y2, 0};
-  return g;
-}
-
-HostGeometry circle(double x, double y, double r) {
-  HostGeometry g;
-  g.kind = kCircle;
-  g.centre = {x, y, 0};
-  g.radius = r;
-  return g;
-}
-
-constraint::Transform3D translation(double dx, double dy) {
-  constraint::Transform3D t{};
-  t.m[0][0] = t.m[1][1] = t.m[3][3] = 1.0;
-  t.m[0][3] = dx;
-  t.m[1][3] = dy;
-  return t;
-}
-
-class HostContainerTest : public ::testing::Test {
- protected:
-  HostContainerTest() {
-    container = constraint::GetManagerInstance(std::make_unique<FakeHost>(geometries, constraints, log));
-    impl = dynamic_cast<constraint::Constraint2DContainer_ci*>(container.get());
-  }
-
-  // Files the host geometry and adds it to the container.
-  int add(int id, int type, const HostGeometry& g) {
-    geometries[{id, type}] = g;
-    return container->AddGeometry(id, type, g.kind);
-  }
-
-  HostGeometry& at(int id, int type) { return geometries[{id, type}]; }
-
-  int add_between(int id, int kind, int first_id, int first_type, int second_id, int second_type, double value,
-                  int subkind = 0) {
-    HostConstraint c;
-    c.first_id = first_id;
-    c.first_type = first_type;
-    c.second_id = second_id;
-    c.second_type = second_type;
-    c.value = value;
-    constraints[id] = c;
-    return container->AddConstraint(id, kind, subkind);
-  }
-
-  std::map<std::pair<int, int>, HostGeometry> geometries;
-  std::map<int, HostConstraint> constraints;
-  FakeHost::Log log;
-  std::unique_ptr<constraint::ConstraintContainer_c> container;
-  constraint::Constraint2DContainer_ci* impl = nullptr;
-};
+using HostContainerTest = host_test::HostModelTest;
 
 TEST(HostEntryTest, EmptyCallbacksThrowOwnedException) {
   std::unique_ptr<constraint::ConstraintContainerCallbacks_i> none;

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "fake_host.h"
+#include "host_model_fixture.h"
 #include "wrapper/constraint_container.h"
 #include "wrapper/frustum_callbacks.h"
 #include "zrv/host.h"
@@ -25,31 +25,12 @@ constexpr int kPoint = 1, kCircle = 6;
 constexpr int kDistance = 1, kRadius = 4;
 constexpr double kTolerance = 1e-6;  // well inside the container's linear resolution 1e-4
 
-HostGeometry point(double x, double y) {
-  HostGeometry g;
-  g.kind = kPoint;
-  g.first = {x, y, 0};
-  return g;
-}
-
-HostGeometry circle(double x, double y, double r) {
-  HostGeometry g;
-  g.kind = kCircle;
-  g.centre = {x, y, 0};
-  g.radius = r;
-  return g;
-}
+using host_test::circle;
+using host_test::point;
+using host_test::translation;
 
 double distance(const constraint::Vector3D& a, const constraint::Vector3D& b) {
   return std::hypot(a.x - b.x, a.y - b.y);
-}
-
-constraint::Transform3D translation(double dx, double dy) {
-  constraint::Transform3D t{};
-  t.m[0][0] = t.m[1][1] = t.m[3][3] = 1.0;
-  t.m[0][3] = dx;
-  t.m[1][3] = dy;
-  return t;
 }
 
 class HostEvaluateTest : public ::testing::Test {
