@@ -69,10 +69,16 @@ bool owns_system(const ZRV2_manager* manager, const ZRV2_idimension_system* syst
   return system != nullptr && system->manager == manager;
 }
 
-// The node is a live handle of the manager and lies in one of its systems (false for a null node,
-// a handle whose node is gone, or a node in no system).
+// The node lies in a system of the manager (false for a null node or one in no system).
 bool owns_node(const ZRV2_manager* manager, ZRV2_s_node* node) {
-  return manager->handles.is_live(node) && owns_system(manager, node->dimension_system());
+  return node != nullptr && owns_system(manager, node->dimension_system());
+}
+
+// A node the application hands in: a live handle of the manager that lies in one of its systems
+// (false for a handle whose node is gone, which is not read). The copies chosen for it afterwards
+// are the manager's own and are asked only owns_node.
+bool owns_handle(const ZRV2_manager* manager, ZRV2_s_node* node) {
+  return manager->handles.is_live(node) && owns_node(manager, node);
 }
 
 }  // namespace
@@ -195,7 +201,7 @@ ZRV2_g_node* ZRV2_manager::add_pattern(void* pointer, ZRV2_g_node* reference) {
 
 ZRV2_g_node* ZRV2_manager::add_pattern_2d(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second) {
   if (first == nullptr || second == nullptr) return nullptr;
-  if (!owns_node(this, first) || !owns_node(this, second)) return nullptr;
+  if (!owns_handle(this, first) || !owns_handle(this, second)) return nullptr;
   ZRV2_idimension_system* system =
       merge_systems(first->dimension_system(), second->dimension_system(), nullptr, nullptr, nullptr);
   ZRV2_g_node* node = system->add_pattern_2d(pointer, first, second);
@@ -212,7 +218,7 @@ ZRV2_r_node* ZRV2_manager::add_r(void* pointer, ZRV2_g_node* geometry) {
 
 ZRV2_d_node* ZRV2_manager::add_d(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, int quiet) {
   if (first == nullptr || second == nullptr) return nullptr;
-  if (!owns_node(this, first) || !owns_node(this, second)) return nullptr;
+  if (!owns_handle(this, first) || !owns_handle(this, second)) return nullptr;
   ZRV2_copy_choice choice;
   zrv2_choose_shared_copies(&choice, first, second, nullptr, nullptr);
   ZRV2_g_node* a = zrv2_chosen_node(&choice, first);
@@ -239,7 +245,7 @@ ZRV2_d_node* ZRV2_manager::add_d(void* pointer, ZRV2_g_node* first, ZRV2_g_node*
 ZRV2_d_node* ZRV2_manager::add_d3(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third,
                                   int quiet) {
   if (first == nullptr || second == nullptr || third == nullptr) return nullptr;
-  if (!owns_node(this, first) || !owns_node(this, second) || !owns_node(this, third)) return nullptr;
+  if (!owns_handle(this, first) || !owns_handle(this, second) || !owns_handle(this, third)) return nullptr;
   ZRV2_copy_choice choice;
   zrv2_choose_shared_copies(&choice, first, second, third, nullptr);
   ZRV2_g_node* a = zrv2_chosen_node(&choice, first);
@@ -394,7 +400,7 @@ int ZRV2_manager::move_to_set(ZRV2_g_node* node, ZRV2_g_node* set) {
   if (system_of(this, node) == nullptr) return 0;
   int result = 0;
   if (set != nullptr) {
-    if (!owns_node(this, node) || !owns_node(this, set)) return 0;
+    if (!owns_handle(this, node) || !owns_handle(this, set)) return 0;
     ZRV2_idimension_system* system = node->dimension_system();
     if (set->dimension_system() != nullptr)
       system = merge_systems(system, set->dimension_system(), nullptr, nullptr, nullptr);
@@ -426,7 +432,8 @@ void ZRV2_manager::fix_p(ZRV2_p_node* node) {
 ZRV2_d_node* ZRV2_manager::add_d4(void* pointer, ZRV2_g_node* first, ZRV2_g_node* second, ZRV2_g_node* third,
                                   ZRV2_g_node* fourth, int quiet) {
   if (first == nullptr || second == nullptr || third == nullptr || fourth == nullptr) return nullptr;
-  if (!owns_node(this, first) || !owns_node(this, second) || !owns_node(this, third) || !owns_node(this, fourth))
+  if (!owns_handle(this, first) || !owns_handle(this, second) || !owns_handle(this, third) ||
+      !owns_handle(this, fourth))
     return nullptr;
   ZRV2_copy_choice choice;
   zrv2_choose_shared_copies(&choice, first, second, third, fourth);
@@ -442,11 +449,11 @@ ZRV2_d_node* ZRV2_manager::add_d4(void* pointer, ZRV2_g_node* first, ZRV2_g_node
 }
 
 ZRV2_d_node* ZRV2_manager::add_dp(void* pointer, ZRV2_g_node* geometry, ZRV2_p_node* parameter) {
-  if (geometry == nullptr || parameter == nullptr) return nullptr;
+  if (geometry == nullptr || parameter == nullptr || !handles.is_live(parameter)) return nullptr;
   // The dimension goes between the geometry and the curve the help parameter lies on; its own help
   // point on that curve is then tied to the help parameter by a kit-made EQUAL_PARAMETER.
   ZRV2_g_node* const curve = parameter->owner_g_node();
-  if (curve == nullptr || curve == geometry || !owns_node(this, curve) || !owns_node(this, geometry) ||
+  if (curve == nullptr || curve == geometry || !owns_node(this, curve) || !owns_handle(this, geometry) ||
       zrv2_far_g_node(parameter) == nullptr)
     return nullptr;
   ZRV2_idimension_system* const system =
