@@ -8,6 +8,7 @@
 #include "manager/stack.h"
 #include "nodekinds/equality_fixture.h"
 #include "nodes/ap_node.h"
+#include "nodes/geometry/star_node.h"
 #include "nodes/r_node.h"
 #include "sets/set_g_node.h"
 #include "numeric/last_chance_context.h"
@@ -327,6 +328,47 @@ TEST_F(LastChanceTest, ExtensionSortsRadiiRenormalisersAndClosingMembers) {
   ASSERT_EQ(a->check_rigid_collection(context), 1);
   EXPECT_FALSE(holds(values, plain));
   EXPECT_FALSE(holds(group_stack, e));
+}
+
+// A star over three spokes, standing for no user constraint.
+class BareStar : public ZRV2_star_node {
+ public:
+  using ZRV2_star_node::ZRV2_star_node;
+  ZRV2_d_node* source_constraint() override { return nullptr; }
+};
+
+// A star reached while a ring's stacks grow brings its three spoke geometries (held, as mode 1
+// holds any plain geometry) and its three spokes in one step, and joins the group itself; a spoke
+// geometry that is still pending refuses the whole star, which then stays unmarked.
+TEST_F(LastChanceTest, AStarBringsItsSpokesAndTheirGeometryInOneStep) {
+  ZRV2_auto_reset_flag mark(pool());
+  auto make_star = [&](ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c) {
+    auto* star = new BareStar(&dimension_system.unknown_list, &dimension_system, ctx(), 3);
+    star->status = WELL_DEF;
+    star->set_spokes(kit(a, star, COINCIDENT), kit(b, star, COINCIDENT), kit(c, star, COINCIDENT));
+    return star;
+  };
+  ZRV2_g_node* a = placed_point(0, 0);
+  ZRV2_g_node* b = placed_point(2, 0);
+  ZRV2_g_node* c = placed_point(1, 1);
+  BareStar* star = make_star(a, b, c);
+  ASSERT_EQ(star->kind(), kGKindStarNode);
+  ZRV2_lc_collection_context ring = context_for(mark, 1);
+  ASSERT_EQ(star->visit_for_rigid_collection(ring), 1);
+  EXPECT_TRUE(holds(group_stack, star));
+  for (ZRV2_g_node* g : {a, b, c}) {
+    EXPECT_TRUE(holds(held, g));
+    EXPECT_FALSE(holds(group_stack, g));
+  }
+  for (ZRV2_d_node* spoke : {star->first_spoke, star->second_spoke, star->third_spoke})
+    EXPECT_TRUE(holds(values, spoke));
+  EXPECT_EQ(changed, 1);
+
+  ZRV2_g_node* waiting = placed_point(5, 5, RESOLVED);
+  BareStar* blocked = make_star(placed_point(4, 4), placed_point(6, 4), waiting);
+  EXPECT_EQ(blocked->visit_for_rigid_collection(ring), 0);
+  EXPECT_FALSE(mark.is_marked(blocked));
+  EXPECT_FALSE(holds(group_stack, blocked));
 }
 
 // A failed set brings its members as the first group, the first member as the seed; an empty set,
