@@ -252,8 +252,8 @@ bool ZRV2_subdiagram::prepare_strategy(ZRV2_strategy_options& options) {
   ZRV2_stack<ZRV2_g_node> altered;
   const int prepared = process_for_compute(options.freeze_requested, &options.frozen, altered, options.anchor_forced);
   // Geometry the pair processing altered is queued for resolution again, most recent first. The
-  // stack holds geometry, not constraints: requeueing the geometry also brings its constraints back
-  // to be resolved, so no constraint is marked unresolved here.
+  // stack holds geometry, as the preparation's interface reports it; the pair records' temporary
+  // constraints are released with the rows instead of being marked unresolved one by one.
   while (ZRV2_g_node* const g = altered.pop()) g->requeue_for_resolution();
   if (prepared != 0) return true;
   options.result = 0;
