@@ -251,7 +251,9 @@ int ZRV2_subdiagram::compute(int report_overdefined, int fit_first, int restore_
 bool ZRV2_subdiagram::prepare_strategy(ZRV2_strategy_options& options) {
   ZRV2_stack<ZRV2_g_node> altered;
   const int prepared = process_for_compute(options.freeze_requested, &options.frozen, altered, options.anchor_forced);
-  // Geometry the pair processing altered is queued for resolution again, most recent first.
+  // Geometry the pair processing altered is queued for resolution again, most recent first. The
+  // stack holds geometry, as the preparation's interface reports it; the pair records' temporary
+  // constraints are released with the rows instead of being marked unresolved one by one.
   while (ZRV2_g_node* const g = altered.pop()) g->requeue_for_resolution();
   if (prepared != 0) return true;
   options.result = 0;

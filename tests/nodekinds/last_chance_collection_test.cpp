@@ -8,6 +8,9 @@
 #include "manager/stack.h"
 #include "nodekinds/equality_fixture.h"
 #include "nodes/ap_node.h"
+#include "nodes/geometry/star_node.h"
+#include "nodes/r_node.h"
+#include "sets/set_g_node.h"
 #include "numeric/last_chance_context.h"
 #include "numeric/last_chance_visitors.h"
 #include "zrv/zrv_enums.h"
@@ -265,6 +268,136 @@ TEST_F(LastChanceTest, FirstGroupCollectionRefusesFixedUnsolvedAndUnusableGroups
   EXPECT_TRUE(holds(stack, v));
   EXPECT_TRUE(holds(stack, w));
   EXPECT_TRUE(seed == v || seed == w);
+}
+
+// A constraint and a radius node that say they renormalise another value.
+class RenormalisingConstraint : public ZRV2_d_node {
+ public:
+  using ZRV2_d_node::ZRV2_d_node;
+  int is_renormalise() override { return 1; }
+};
+class RenormalisingRadius : public ZRV2_r_node {
+ public:
+  using ZRV2_r_node::ZRV2_r_node;
+  int is_renormalise() override { return 1; }
+};
+
+// The extension from a member over its other links: an active radius joins the values, a
+// renormalise constraint the renormalise stack (a renormalise radius stays a value), and a closing
+// member of an equality group brings its far end although that end was not placed by it.
+TEST_F(LastChanceTest, ExtensionSortsRadiiRenormalisersAndClosingMembers) {
+  ZRV2_auto_reset_flag mark(pool());
+  ZRV2_g_node* c = add(app.add_circle(0, 0, 1), kGKindCircle);
+  c->status = WELL_DEF;
+  auto* radius = new ZRV2_r_node(nullptr, c, &dimension_system.r_list, RADIUS, nullptr);
+  ZRV2_g_node* far = placed_point(3, 0);
+  auto* renormaliser = new RenormalisingConstraint(nullptr, c, far, &dimension_system.internal_d_list, DISTANCE,
+                                                   nullptr, 0);
+  renormaliser->second_link()->deactivate();  // c placed `far` by it
+  ZRV2_lc_collection_context context = context_for(mark, 0);
+  mark.mark(c);
+  ASSERT_EQ(c->check_rigid_collection(context), 1);
+  EXPECT_TRUE(holds(values, radius));
+  EXPECT_TRUE(holds(renormalise, renormaliser));
+  EXPECT_FALSE(holds(values, renormaliser));
+  EXPECT_TRUE(holds(group_stack, far));
+
+  ZRV2_g_node* d = add(app.add_circle(5, 0, 1), kGKindCircle);
+  d->status = WELL_DEF;
+  auto* sized = new RenormalisingRadius(nullptr, d, &dimension_system.r_list, RADIUS, nullptr);
+  mark.mark(d);
+  ASSERT_EQ(d->check_rigid_collection(context), 1);
+  EXPECT_TRUE(holds(values, sized));
+  EXPECT_FALSE(holds(renormalise, sized));
+
+  // Both ends of the closing member are active: the link points nowhere, but closing counts.
+  auto* g = group<ZRV2_equal_dist>();
+  g->status = WELL_DEF;
+  ZRV2_g_node* a = placed_point(0, 5);
+  ZRV2_g_node* b = placed_point(1, 5);
+  ZRV2_equal_dist_d_node* only = member(g, a, b);
+  close_all(g);
+  ASSERT_EQ(zrv2_equal_group_last_member(g)->member(), only);
+  mark.mark(a);
+  ASSERT_EQ(a->check_rigid_collection(context), 1);
+  EXPECT_TRUE(holds(values, only));
+  EXPECT_TRUE(holds(group_stack, b));
+  // A plain constraint with both ends active brings nothing.
+  ZRV2_g_node* e = placed_point(7, 7);
+  ZRV2_d_node* plain = kit(a, e, DISTANCE);
+  ASSERT_EQ(a->check_rigid_collection(context), 1);
+  EXPECT_FALSE(holds(values, plain));
+  EXPECT_FALSE(holds(group_stack, e));
+}
+
+// A star over three spokes, standing for no user constraint.
+class BareStar : public ZRV2_star_node {
+ public:
+  using ZRV2_star_node::ZRV2_star_node;
+  ZRV2_d_node* source_constraint() override { return nullptr; }
+};
+
+// A star reached while a ring's stacks grow brings its three spoke geometries (held, as mode 1
+// holds any plain geometry) and its three spokes in one step, and joins the group itself; a spoke
+// geometry that is still pending refuses the whole star, which then stays unmarked.
+TEST_F(LastChanceTest, AStarBringsItsSpokesAndTheirGeometryInOneStep) {
+  ZRV2_auto_reset_flag mark(pool());
+  auto make_star = [&](ZRV2_g_node* a, ZRV2_g_node* b, ZRV2_g_node* c) {
+    auto* star = new BareStar(&dimension_system.unknown_list, &dimension_system, ctx(), 3);
+    star->status = WELL_DEF;
+    star->set_spokes(kit(a, star, COINCIDENT), kit(b, star, COINCIDENT), kit(c, star, COINCIDENT));
+    return star;
+  };
+  ZRV2_g_node* a = placed_point(0, 0);
+  ZRV2_g_node* b = placed_point(2, 0);
+  ZRV2_g_node* c = placed_point(1, 1);
+  BareStar* star = make_star(a, b, c);
+  ASSERT_EQ(star->kind(), kGKindStarNode);
+  ZRV2_lc_collection_context ring = context_for(mark, 1);
+  ASSERT_EQ(star->visit_for_rigid_collection(ring), 1);
+  EXPECT_TRUE(holds(group_stack, star));
+  for (ZRV2_g_node* g : {a, b, c}) {
+    EXPECT_TRUE(holds(held, g));
+    EXPECT_FALSE(holds(group_stack, g));
+  }
+  for (ZRV2_d_node* spoke : {star->first_spoke, star->second_spoke, star->third_spoke})
+    EXPECT_TRUE(holds(values, spoke));
+  EXPECT_EQ(changed, 1);
+
+  ZRV2_g_node* waiting = placed_point(5, 5, RESOLVED);
+  BareStar* blocked = make_star(placed_point(4, 4), placed_point(6, 4), waiting);
+  EXPECT_EQ(blocked->visit_for_rigid_collection(ring), 0);
+  EXPECT_FALSE(mark.is_marked(blocked));
+  EXPECT_FALSE(holds(group_stack, blocked));
+}
+
+// A failed set brings its members as the first group, the first member as the seed; an empty set,
+// and a node outside the geometry kinds that keeps the plain rule, start nothing.
+TEST_F(LastChanceTest, AFailedSetCollectsItsMembersAndAnEmptyOrNonGeometryNodeNothing) {
+  ZRV2_auto_reset_flag mark(pool());
+  ZRV2_stack<ZRV2_node> stack;
+  auto* set = new ZRV2_set_g_node(nullptr, &dimension_system.unknown_list, &dimension_system.statistics, ctx(), 1);
+  ZRV2_g_node* seed = nullptr;
+  EXPECT_EQ(set->visit_for_collection(mark, stack, &seed), 0);
+  EXPECT_EQ(seed, nullptr);
+  ZRV2_g_node* a = placed_point(0, 0);
+  ZRV2_g_node* b = placed_point(1, 0);
+  ASSERT_TRUE(dimension_system.move_to_set(a, set));
+  ASSERT_TRUE(dimension_system.move_to_set(b, set));
+  a->status = WELL_DEF;
+  b->status = WELL_DEF;
+  EXPECT_EQ(set->visit_for_collection(mark, stack, &seed), 1);
+  EXPECT_EQ(stack.count(), 2u);
+  EXPECT_TRUE(holds(stack, a));
+  EXPECT_TRUE(holds(stack, b));
+  EXPECT_FALSE(holds(stack, set));
+  EXPECT_TRUE(seed == a || seed == b);
+  auto* none = new ZRV2_g_node(nullptr, &dimension_system.unknown_list, kGKindNotGeometry, &dimension_system.statistics,
+                               ctx(), 0, 0, 0, 0);
+  none->status = WELL_DEF;
+  EXPECT_FALSE(none->is_collectable());
+  EXPECT_EQ(none->visit_for_collection(mark, stack, nullptr), 0);
+  EXPECT_EQ(stack.count(), 2u);
 }
 
 // ---- Visitors ----

@@ -187,6 +187,54 @@ TEST_F(SubdiagramNewtonTest, SecondOrderStepDeclinesBlockedOrOverDeterminedSyste
   EXPECT_FALSE(sub.second_order_step(j, f, 2, 2, step));  // a blocking row type
 }
 
+// The row of x^2 - 1 read at x = 0: no first derivative, residual -1 (a linear row with a zero
+// coefficient), and the second derivative 2 along x.
+class CurvedRow : public ZRV2_equation_row {
+ public:
+  using ZRV2_equation_row::ZRV2_equation_row;
+  void add_second_derivatives(zrv2_matrix& hessian, zrv2_vector&, int) override { hessian(0, 0) += 2.0; }
+  void collect_variables(int* count, int* columns) override {
+    columns[0] = 0;
+    *count = 1;
+  }
+};
+
+// A dependent equation that only curves along the null direction: the second-order step moves along
+// that direction by the root of the quadratic model (x^2 - 1 = 0 from x = 0: a step of 1 either way)
+// and leaves the independent equation to the range part (y stays at its root).
+TEST_F(SubdiagramNewtonTest, SecondOrderStepFollowsTheCurvatureAlongTheNullDirection) {
+  ZRV2_variable_g_node* x = variable(0.0);
+  ZRV2_variable_g_node* y = variable(0.0);
+  record(x, {0});
+  record(y, {1});
+  equation({{y, 1.0}}, 0.0, 0);
+  ZRV2_e_node* e = linear(-1.0);
+  x->add_equation_term(e, 0.0);
+  c_record(e);
+  auto* curved = new CurvedRow(0, e, &sub.rows, pool());
+  curved->set_equation_index(0, 1);
+  counts(2, 2);
+  zrv2_matrix j(2, 2);
+  zrv2_vector limits(2), f(2), step;
+  sub.form_jacobian(j, limits);
+  sub.residual_norm(f);
+  ASSERT_NEAR(f[1], -1.0, 1e-15);
+  ASSERT_TRUE(sub.second_order_step(j, f, 2, 2, step));
+  ASSERT_EQ(step.size(), 2u);
+  EXPECT_NEAR(std::fabs(step[0]), 1.0, 1e-12);
+  EXPECT_NEAR(step[1], 0.0, 1e-12);
+  // Curvature that bends away from the root (x^2 + 1) gives no null-direction move.
+  ZRV2_e_node* away = linear(1.0);
+  x->add_equation_term(away, 0.0);
+  c_record(away);
+  curved->erase();
+  (new CurvedRow(0, away, &sub.rows, pool()))->set_equation_index(0, 1);
+  sub.form_jacobian(j, limits);
+  sub.residual_norm(f);
+  ASSERT_TRUE(sub.second_order_step(j, f, 2, 2, step));
+  EXPECT_NEAR(step[0], 0.0, 1e-12);
+}
+
 TEST_F(SubdiagramNewtonTest, SingularSearchLeavesAFullRankSystemAlone) {
   ZRV2_variable_g_node* x = variable(2.0);
   ZRV2_variable_g_node* y = variable(1.0);
