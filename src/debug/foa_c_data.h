@@ -87,6 +87,10 @@ class ZRV2_foa_d_node_data : public ZRV2_foa_c_data {
   ZRV2_h_node* own_end() override { return own_end_; }
   // Derivatives of equation i into both records; false when they cannot be computed.
   virtual bool compute_derivatives(ZRV2_foa_derivatives& end_1, ZRV2_foa_derivatives& end_2, int equation);
+  // The residual of equation i on the ends' current geometry: the measured quantity less the
+  // constraint's target (a difference of angles reduced to a half turn); for i from the equation
+  // count on, the residual of the help-point conditions.
+  double equation_residual(int equation);
 
   ZRV2_d_node* d_node() const;
 
