@@ -524,7 +524,39 @@ bool ZRV2_foa_offset_data::compute_derivatives(ZRV2_foa_derivatives& end_1, ZRV2
   return true;
 }
 
+double ZRV2_foa_offset_data::equation_residual(int) {
+  ZRV2_d_node* d = d_node();
+  ZRV2_g_node* first = d->first_end_node();
+  ZRV2_g_node* second = d->second_end_node();
+  ZRV2_geometry* g1 = first != nullptr ? first->geometry_object() : nullptr;
+  ZRV2_geometry* g2 = second != nullptr ? second->geometry_object() : nullptr;
+  if (g1 == nullptr || g2 == nullptr) return 0.0;
+  ZRV2_dimension_data* data = d->dimension_data();
+  const bool reversed = data != nullptr && data->alignment_attribute(2) == 1;
+  const double apart = g2->offset_distance(1) - g1->offset_distance(1);
+  int measured_kind = d->kind;
+  double target = 0.0;
+  d->target_value(&measured_kind, &target);
+  return (reversed ? apart : -apart) - target;
+}
+
 // ---- control-point dependence ----
+
+double ZRV2_foa_cp_dependence_data::equation_residual(int equation) {
+  ZRV2_d_node* d = d_node();
+  ZRV2_g_node* first = d->first_end_node();
+  ZRV2_g_node* curve_node = zrv2_dependence_second_end(d);
+  ZRV2_geometry* curve = curve_node != nullptr ? curve_node->geometry_object() : nullptr;
+  if (first == nullptr || curve == nullptr || (equation != 0 && equation != 1)) return 0.0;
+  ZRV2_g_node* point_node = first->kind() != POINT ? d->second_end_node() : first;
+  ZRV2_geometry* point = point_node != nullptr ? point_node->geometry_object() : nullptr;
+  if (point == nullptr) return 0.0;
+  ZRV2_vector_2d control;
+  curve->spline_control_point(control, d->cp_dependence_index(), 1);
+  ZRV2_vector_2d at;
+  point->point_position(at, 1);
+  return equation == 0 ? control.x - at.x : control.y - at.y;
+}
 
 bool ZRV2_foa_cp_dependence_data::compute_derivatives(ZRV2_foa_derivatives& end_1, ZRV2_foa_derivatives& end_2,
                                                       int equation) {

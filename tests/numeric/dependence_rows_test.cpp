@@ -5,6 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "debug/foa_c_data.h"
+#include "debug/foa_data.h"
+#include "debug/foa_processor.h"
 #include "geometry/curves/offset_curve.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_moves.h"
@@ -270,6 +273,25 @@ TEST_F(DependenceRowsTest, ControlPointDependenceEntriesMatchDifferenceQuotients
   EXPECT_NE(j(0, 4), 0.0);  // the turn moves the control point
   EXPECT_EQ(row->is_satisfied(r0, 1.1, 0.0), 1);
   EXPECT_EQ(row->is_satisfied(r0, 0.9, 0.0), 0);
+}
+
+// The freedom-analysis record of the same tie answers the control point less the point, read on
+// the current geometry.
+TEST_F(DependenceRowsTest, ControlPointDependenceRecordResidualIsTheControlPointLessThePoint) {
+  ZRV2_g_node* p = point(1.0, 1.5);
+  auto* spline = new ZRV2_g_node(new MovingControlPolygon(dimension_system.counts.state(), context()), &unknowns,
+                                 kGKindSpline, &dimension_system.counts, context(), 1, 0, 0, 0);
+  spline->reset_for_evaluation(0);
+  auto* d = new ZRV2_cp_dependence_d_node(1, p, spline, &dims);
+  ZRV2_foa_processor processor{nullptr, context(), nullptr};
+  ZRV2_foa_g_node_data data(p, &processor);
+  auto* record = new ZRV2_foa_cp_dependence_data(d, &data, p);  // owned by the data's constraint list
+  EXPECT_NEAR(record->equation_residual(0), 2.0 - 1.0, 1e-12);
+  EXPECT_NEAR(record->equation_residual(1), 1.0 - 1.5, 1e-12);
+  p->geometry_object()->move_point_to(ZRV2_vector_2d(-1.0, 4.0), 0);
+  EXPECT_NEAR(record->equation_residual(0), 2.0 + 1.0, 1e-12);
+  EXPECT_NEAR(record->equation_residual(1), 1.0 - 4.0, 1e-12);
+  EXPECT_EQ(record->equation_residual(2), 0.0);
 }
 
 // An offset driver whose root curve a dependence drives holds its distance alone; the chained entry
