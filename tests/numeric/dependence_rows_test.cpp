@@ -319,6 +319,31 @@ TEST_F(DependenceRowsTest, OffsetDriverOfADrivenCurveChainsItsDistance) {
   EXPECT_NEAR(geometry->offset_distance(1), 0.4, 1e-12);  // the driver is back at its start
 }
 
+// The freedom-analysis record of two offsets of one root ties their offset distances: without a
+// half-space attribute, the first's less the second's, less the target (none here).
+TEST_F(DependenceRowsTest, OffsetPairRecordResidualIsTheDifferenceOfTheOffsetDistances) {
+  ZRV2_g_node* root = new ZRV2_g_node(new HalfParabola(dimension_system.counts.state(), context()), &unknowns,
+                                      kGKindParametric, &dimension_system.counts, context(), 1, 0, 0, 0);
+  root->reset_for_evaluation(0);
+  ZRV2_g_node* ends[2] = {};
+  ZRV2_offset_parametric* shapes[2] = {};
+  const double distances[2] = {0.4, 1.5};
+  for (int k = 0; k < 2; ++k) {
+    shapes[k] = new ZRV2_offset_parametric(nullptr, dimension_system.counts.state(), context());
+    ends[k] = new ZRV2_offset_g_node(root, shapes[k], &unknowns, kGKindOffsetParametric, &dimension_system.counts,
+                                     context(), 1, 0, 0, 0);
+    shapes[k]->set_offset_data(distances[k], 1);
+    ends[k]->reset_for_evaluation(0);
+  }
+  auto* d = new ZRV2_d_node(nullptr, ends[0], ends[1], &dims, DISTANCE, nullptr, 0);
+  ZRV2_foa_processor processor{nullptr, context(), nullptr};
+  ZRV2_foa_g_node_data data(ends[0], &processor);
+  auto* record = new ZRV2_foa_offset_data(d, &data, ends[0]);  // owned by the data's constraint list
+  EXPECT_NEAR(record->equation_residual(0), 0.4 - 1.5, 1e-12);
+  shapes[1]->set_offset_data(0.9, 1);
+  EXPECT_NEAR(record->equation_residual(0), 0.4 - 0.9, 1e-12);
+}
+
 }  // namespace
 }  // namespace rows_test
 
