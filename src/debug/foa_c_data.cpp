@@ -17,6 +17,7 @@
 #include "nodes/v_node.h"
 #include "nodes/geometry/star_node.h"
 #include "numeric/derivative_context.h"
+#include "numeric/dimension_residuals.h"
 #include "numeric/midstar_rows.h"
 #include "numeric/pattern_row.h"
 #include "numeric/singular_tangent_rows.h"
@@ -24,6 +25,7 @@
 #include "debug/foa_sym_pair_tangent.h"
 #include "foundation/values/numeric_constants.h"
 #include "foundation/values/vector_2d.h"
+#include "foundation/values/whole_turns.h"
 #include "geometry/dimensions/dimension_data.h"
 #include "geometry/objects/geometry.h"
 #include "graph/rigid_collection.h"
@@ -374,6 +376,26 @@ bool ZRV2_foa_d_node_data::compute_derivatives(ZRV2_foa_derivatives& end_1, ZRV2
   return zrv2_foa_dimension_derivatives(d_node(), equation, processor, end_1, end_2);
 }
 
+double ZRV2_foa_d_node_data::equation_residual(int equation) {
+  ZRV2_d_node* const d = d_node();
+  ZRV2_g_node* const n1 = d->first_end_node();
+  ZRV2_g_node* const n2 = d->second_end_node();
+  ZRV2_geometry* const g1 = n1 != nullptr ? n1->geometry_object() : nullptr;
+  ZRV2_geometry* const g2 = n2 != nullptr ? n2->geometry_object() : nullptr;
+  if (g1 == nullptr || g2 == nullptr || equation < 0) return 0.0;
+  // PROVISIONAL: the help-point forms (the equation at the help parameters and the conditions that
+  // tie them to the other end) have no residual here yet; they answer 0.
+  if (equation >= d->equation_count() || end_1_help_points + end_2_help_points > 0) return 0.0;
+  const double measured = zrv2_dimension_residual(g1, g2, d->dimension_data(), equation);
+  // The coordinate-difference forms of a multi-equation constraint are measured against 0.
+  if (d->equation_count() != 1) return measured;
+  int measured_kind = d->kind;
+  double target = 0.0;
+  d->target_value(&measured_kind, &target);
+  if (measured_kind == ANGLE || d->is_angular_value() != 0) return zrv2_numeric::reduced_angle(measured - target);
+  return measured - target;
+}
+
 void ZRV2_foa_d_node_data::fill_rows(zrv2_foa_matrix& g, ZRV2_foa_data* data, zrv2_foa_matrix& f,
                                      ZRV2_foa_freedom_node_list* supports, int first_row) {
   ZRV2_d_node* d = d_node();
@@ -502,7 +524,39 @@ bool ZRV2_foa_offset_data::compute_derivatives(ZRV2_foa_derivatives& end_1, ZRV2
   return true;
 }
 
+double ZRV2_foa_offset_data::equation_residual(int) {
+  ZRV2_d_node* d = d_node();
+  ZRV2_g_node* first = d->first_end_node();
+  ZRV2_g_node* second = d->second_end_node();
+  ZRV2_geometry* g1 = first != nullptr ? first->geometry_object() : nullptr;
+  ZRV2_geometry* g2 = second != nullptr ? second->geometry_object() : nullptr;
+  if (g1 == nullptr || g2 == nullptr) return 0.0;
+  ZRV2_dimension_data* data = d->dimension_data();
+  const bool reversed = data != nullptr && data->alignment_attribute(2) == 1;
+  const double apart = g2->offset_distance(1) - g1->offset_distance(1);
+  int measured_kind = d->kind;
+  double target = 0.0;
+  d->target_value(&measured_kind, &target);
+  return (reversed ? apart : -apart) - target;
+}
+
 // ---- control-point dependence ----
+
+double ZRV2_foa_cp_dependence_data::equation_residual(int equation) {
+  ZRV2_d_node* d = d_node();
+  ZRV2_g_node* first = d->first_end_node();
+  ZRV2_g_node* curve_node = zrv2_dependence_second_end(d);
+  ZRV2_geometry* curve = curve_node != nullptr ? curve_node->geometry_object() : nullptr;
+  if (first == nullptr || curve == nullptr || (equation != 0 && equation != 1)) return 0.0;
+  ZRV2_g_node* point_node = first->kind() != POINT ? d->second_end_node() : first;
+  ZRV2_geometry* point = point_node != nullptr ? point_node->geometry_object() : nullptr;
+  if (point == nullptr) return 0.0;
+  ZRV2_vector_2d control;
+  curve->spline_control_point(control, d->cp_dependence_index(), 1);
+  ZRV2_vector_2d at;
+  point->point_position(at, 1);
+  return equation == 0 ? control.x - at.x : control.y - at.y;
+}
 
 bool ZRV2_foa_cp_dependence_data::compute_derivatives(ZRV2_foa_derivatives& end_1, ZRV2_foa_derivatives& end_2,
                                                       int equation) {

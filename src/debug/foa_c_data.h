@@ -87,6 +87,10 @@ class ZRV2_foa_d_node_data : public ZRV2_foa_c_data {
   ZRV2_h_node* own_end() override { return own_end_; }
   // Derivatives of equation i into both records; false when they cannot be computed.
   virtual bool compute_derivatives(ZRV2_foa_derivatives& end_1, ZRV2_foa_derivatives& end_2, int equation);
+  // The residual of equation i on the ends' current geometry: the measured quantity less the
+  // constraint's target (a difference of angles reduced to a half turn); for i from the equation
+  // count on, the residual of the help-point conditions.
+  virtual double equation_residual(int equation);
 
   ZRV2_d_node* d_node() const;
 
@@ -105,6 +109,9 @@ class ZRV2_foa_offset_data : public ZRV2_foa_d_node_data {
  public:
   using ZRV2_foa_d_node_data::ZRV2_foa_d_node_data;
   bool compute_derivatives(ZRV2_foa_derivatives& end_1, ZRV2_foa_derivatives& end_2, int equation) override;
+  // The second end's offset distance less the first's (negated unless the half-space attribute is
+  // 1), less the target.
+  double equation_residual(int equation) override;
 };
 
 // Control-point dependence (two equations, x and y): control point n of the spline at the second
@@ -113,6 +120,8 @@ class ZRV2_foa_cp_dependence_data : public ZRV2_foa_d_node_data {
  public:
   using ZRV2_foa_d_node_data::ZRV2_foa_d_node_data;
   bool compute_derivatives(ZRV2_foa_derivatives& end_1, ZRV2_foa_derivatives& end_2, int equation) override;
+  // The control point less the point: the x difference for equation 0, the y difference for 1.
+  double equation_residual(int equation) override;
 };
 
 // Spoke of a star constraint: the rows of the star over its three geometries (the first-end

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <vector>
 
+#include "debug/foa_c_data.h"
+#include "debug/foa_data.h"
+#include "debug/foa_processor.h"
 #include "geometry/curves/offset_curve.h"
 #include "geometry/objects/geometry.h"
 #include "geometry/objects/geometry_moves.h"
@@ -272,6 +275,25 @@ TEST_F(DependenceRowsTest, ControlPointDependenceEntriesMatchDifferenceQuotients
   EXPECT_EQ(row->is_satisfied(r0, 0.9, 0.0), 0);
 }
 
+// The freedom-analysis record of the same tie answers the control point less the point, read on
+// the current geometry.
+TEST_F(DependenceRowsTest, ControlPointDependenceRecordResidualIsTheControlPointLessThePoint) {
+  ZRV2_g_node* p = point(1.0, 1.5);
+  auto* spline = new ZRV2_g_node(new MovingControlPolygon(dimension_system.counts.state(), context()), &unknowns,
+                                 kGKindSpline, &dimension_system.counts, context(), 1, 0, 0, 0);
+  spline->reset_for_evaluation(0);
+  auto* d = new ZRV2_cp_dependence_d_node(1, p, spline, &dims);
+  ZRV2_foa_processor processor{nullptr, context(), nullptr};
+  ZRV2_foa_g_node_data data(p, &processor);
+  auto* record = new ZRV2_foa_cp_dependence_data(d, &data, p);  // owned by the data's constraint list
+  EXPECT_NEAR(record->equation_residual(0), 2.0 - 1.0, 1e-12);
+  EXPECT_NEAR(record->equation_residual(1), 1.0 - 1.5, 1e-12);
+  p->geometry_object()->move_point_to(ZRV2_vector_2d(-1.0, 4.0), 0);
+  EXPECT_NEAR(record->equation_residual(0), 2.0 + 1.0, 1e-12);
+  EXPECT_NEAR(record->equation_residual(1), 1.0 - 4.0, 1e-12);
+  EXPECT_EQ(record->equation_residual(2), 0.0);
+}
+
 // An offset driver whose root curve a dependence drives holds its distance alone; the chained entry
 // for that distance lands in its column (the difference quotient of the row by the distance).
 TEST_F(DependenceRowsTest, OffsetDriverOfADrivenCurveChainsItsDistance) {
@@ -295,6 +317,31 @@ TEST_F(DependenceRowsTest, OffsetDriverOfADrivenCurveChainsItsDistance) {
   // The offset point at t = 0.5 moves along the unit normal (T.y, -T.x) with T = (1, 0.5) / |(1, 0.5)|.
   EXPECT_NEAR(j(0, 0), 2.0 * (-1.0 / std::hypot(1.0, 0.5)), 1e-5);
   EXPECT_NEAR(geometry->offset_distance(1), 0.4, 1e-12);  // the driver is back at its start
+}
+
+// The freedom-analysis record of two offsets of one root ties their offset distances: without a
+// half-space attribute, the first's less the second's, less the target (none here).
+TEST_F(DependenceRowsTest, OffsetPairRecordResidualIsTheDifferenceOfTheOffsetDistances) {
+  ZRV2_g_node* root = new ZRV2_g_node(new HalfParabola(dimension_system.counts.state(), context()), &unknowns,
+                                      kGKindParametric, &dimension_system.counts, context(), 1, 0, 0, 0);
+  root->reset_for_evaluation(0);
+  ZRV2_g_node* ends[2] = {};
+  ZRV2_offset_parametric* shapes[2] = {};
+  const double distances[2] = {0.4, 1.5};
+  for (int k = 0; k < 2; ++k) {
+    shapes[k] = new ZRV2_offset_parametric(nullptr, dimension_system.counts.state(), context());
+    ends[k] = new ZRV2_offset_g_node(root, shapes[k], &unknowns, kGKindOffsetParametric, &dimension_system.counts,
+                                     context(), 1, 0, 0, 0);
+    shapes[k]->set_offset_data(distances[k], 1);
+    ends[k]->reset_for_evaluation(0);
+  }
+  auto* d = new ZRV2_d_node(nullptr, ends[0], ends[1], &dims, DISTANCE, nullptr, 0);
+  ZRV2_foa_processor processor{nullptr, context(), nullptr};
+  ZRV2_foa_g_node_data data(ends[0], &processor);
+  auto* record = new ZRV2_foa_offset_data(d, &data, ends[0]);  // owned by the data's constraint list
+  EXPECT_NEAR(record->equation_residual(0), 0.4 - 1.5, 1e-12);
+  shapes[1]->set_offset_data(0.9, 1);
+  EXPECT_NEAR(record->equation_residual(0), 0.4 - 0.9, 1e-12);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // Geometry identified with its neighbours so that the identities close cycles: a triangle, a ladder
-// and a grid of points, lines or circles, each one COINCIDENT with the next, one corner fixed and
-// every other one moved off. The number of paths through such a cluster doubles with every rung,
-// and every identity that closes a cycle is implied by the others; the evaluation must end (in
-// time proportional to the cluster) with every geometry on the fixed one and no constraint
-// reported failed.
+// and a grid of points, lines or circles, each one COINCIDENT with the next, or a complete class of
+// points, each COINCIDENT with every other; one corner fixed and every other one moved off. The
+// number of paths through such a cluster doubles with every rung, and every identity that closes a
+// cycle is implied by the others; the evaluation must end (in time proportional to the cluster)
+// with every geometry on the fixed one and no constraint reported failed.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@ struct Case {
   int rows;
   int columns;
   bool closed;  // the last column identified with the first as well (a ring of each row)
+  bool complete = false;  // every geometry of a row identified with every other one of it
 };
 
 class IdentityLadderSketch : public ::testing::TestWithParam<Case> {};
@@ -64,6 +65,10 @@ TEST_P(IdentityLadderSketch, EveryGeometryEndsOnTheFixedCorner) {
   std::vector<ZRV2_d_node*> constraints;
   for (int r = 0; r < c.rows; ++r)
     for (int k = 0; k < c.columns; ++k) {
+      if (c.complete) {
+        for (int j = k + 1; j < c.columns; ++j) constraints.push_back(s.constrain(ZRV_COINCIDENT, 0.0, grid[r][k], grid[r][j]));
+        continue;
+      }
       if (k + 1 < c.columns) constraints.push_back(s.constrain(ZRV_COINCIDENT, 0.0, grid[r][k], grid[r][k + 1]));
       else if (c.closed) constraints.push_back(s.constrain(ZRV_COINCIDENT, 0.0, grid[r][k], grid[r][0]));
       if (r + 1 < c.rows) constraints.push_back(s.constrain(ZRV_COINCIDENT, 0.0, grid[r][k], grid[r + 1][k]));
@@ -87,6 +92,7 @@ TEST_P(IdentityLadderSketch, EveryGeometryEndsOnTheFixedCorner) {
 INSTANTIATE_TEST_SUITE_P(Clusters, IdentityLadderSketch,
                          ::testing::Values(Case{"point_ladder", Kind::kPoint, 2, 60, false},
                                            Case{"point_grid", Kind::kPoint, 12, 12, false},
+                                           Case{"point_complete", Kind::kPoint, 1, 14, false, true},
                                            Case{"line_triangle", Kind::kLine, 1, 3, true},
                                            Case{"line_ladder", Kind::kLine, 2, 40, false},
                                            Case{"circle_triangle", Kind::kCircle, 1, 3, true},
