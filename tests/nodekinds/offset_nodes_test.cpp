@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "geometry/dimensions/dimension_data.h"
@@ -568,24 +569,48 @@ TEST_F(OffsetNodesTest, QueryCopyTransformRefusesANullNode) {
   for (double v : matrix) EXPECT_EQ(v, 7.0);
 }
 
+// By the joint fixing of the ends: both fixed (class 1) or one frozen (class 2) lie between fixed
+// geometry; a free end (class 3) leaves the constraint alone; both in one rigid set (class 0) prunes
+// it. A satisfied valueless constraint of class 2 keeps its status and ends and is only marked held.
 TEST_F(OffsetNodesTest, ConstraintsHeldInsideANewSetAreReleasedByTheirEnds) {
   struct Case {
+    int kind;
     int fixity_a;
     int fixity_b;
-    bool released;
+    double bx;
+    bool one_set;
+    int status;
+    bool held;
+    bool ends_active;
   } cases[] = {
-      {kFixityFixed, kFixityFixed, true}, {kFixityFrozen, kFixityFixed, true}, {kFixityFree, kFixityFixed, false}};
+      {DISTANCE, kFixityFixed, kFixityFixed, 1.0, false, BETWEEN_FIXED, true, false},
+      {DISTANCE, kFixityFrozen, kFixityFixed, 1.0, false, BETWEEN_FIXED, true, false},
+      {DISTANCE, kFixityFree, kFixityFixed, 1.0, false, RESOLVED, false, true},
+      {DISTANCE, kFixityFree, kFixityFree, 1.0, true, PRUNED, true, false},
+      {COINCIDENT, kFixityFrozen, kFixityFixed, 0.0, false, RESOLVED, true, true},
+      {COINCIDENT, kFixityFrozen, kFixityFixed, 1.0, false, BETWEEN_FIXED, true, false},  // not satisfied
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.fixity_a) + " " + std::to_string(c.bx));
     ZRV2_g_node* const a = point(0.0, 0.0);
-    ZRV2_g_node* const b = point(1.0, 0.0);
+    ZRV2_g_node* const b = point(c.bx, 0.0);
     a->fixity = c.fixity_a;
     b->fixity = c.fixity_b;
-    ZRV2_d_node* const d = join(a, b, DISTANCE);
+    ZRV2_d_node* const d = join(a, b, c.kind);
+    if (c.one_set) {
+      std::unique_ptr<ZRV2_geometry> geometry =
+          ZRV2_geometry::construct_internal(kGKindSet, dimension_system.counts.state(), ctx());
+      auto* const set =
+          new ZRV2_set_g_node(geometry.release(), &dimension_system.unknown_list, &dimension_system.counts, ctx(), 1);
+      a->move_to_list(set->member_list(), nullptr);
+      b->move_to_list(set->member_list(), nullptr);
+    }
     d->set_status(RESOLVED, 0);
     d->release_inside_set();
-    EXPECT_EQ(d->status, c.released ? BETWEEN_FIXED : RESOLVED);
-    EXPECT_EQ(d->test_flag(ZRV2_d_node::kHeld), c.released);
-    EXPECT_EQ(link_at(d, a)->is_active(), !c.released);
+    EXPECT_EQ(d->status, c.status);
+    EXPECT_EQ(d->test_flag(ZRV2_d_node::kHeld), c.held);
+    EXPECT_EQ(link_at(d, a)->is_active(), c.ends_active);
+    EXPECT_EQ(link_at(d, b)->is_active(), c.ends_active);
   }
 }
 
