@@ -563,6 +563,61 @@ TEST_F(OffsetNodesTest, ConstrainedCopyOfAFixedShapeOrAVariablePartnerMakesNoSet
   EXPECT_EQ(plain->containing_set(0), nullptr);
 }
 
+// Where the root curve's shape may still change the group is refused and nothing is made: a variable
+// or a curve held by another set among the defining nodes, or an offset root whose distance to its
+// base is dimensioned. A distance the owner calls rigid does not refuse it.
+TEST_F(OffsetNodesTest, ConstrainedCopyGroupIsRefusedWhereTheShapeCanStillChange) {
+  enum Partner { kVariable, kCurveInASet, kPoint };
+  struct Case {
+    const char* name;
+    Partner partner;
+    bool offset;
+    bool rigid_distance;
+    int result;
+  } cases[] = {
+      {"variable partner", kVariable, false, false, 0},
+      {"curve partner held by a set", kCurveInASet, false, false, 0},
+      {"dimensioned offset distance", kPoint, true, false, 0},
+      {"rigid offset distance", kPoint, true, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const spline = curve(kGKindSpline);
+    ZRV2_g_node* const partner = c.partner == kVariable ? dimension_system.new_variable(nullptr)
+                                 : c.partner == kPoint  ? point(0.0, 0.0)
+                                                        : circle(0.0, 0.0, 1.0);
+    join(spline, partner, DEPENDENCE);
+    ZRV2_g_node* root = spline;
+    if (c.offset) {
+      root = offset_of(spline);
+      ZRV2_d_node* const distance = join(root, spline, DISTANCE);
+      if (c.rigid_distance) distance->d_flags |= ZRV2_d_node::kRigidDimension;
+    }
+    ZRV2_g_node* const copy = copy_of(root);
+    ASSERT_NE(copy, nullptr);
+    if (c.partner == kCurveInASet) {
+      std::unique_ptr<ZRV2_geometry> geometry =
+          ZRV2_geometry::construct_internal(kGKindSet, dimension_system.counts.state(), ctx());
+      auto* const other =
+          new ZRV2_set_g_node(geometry.release(), &dimension_system.unknown_list, &dimension_system.counts, ctx(), 1);
+      partner->move_to_list(other->member_list(), nullptr);
+    }
+    copy->fixity = kFixityFixed;
+    const int before = dimension_system.unknown_list.count();
+    EXPECT_EQ(copy->resolve_copy(&dimension_system.unknown_list, &dimension_system.internal_d_list), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(dimension_system.unknown_list.count(), before);
+      EXPECT_EQ(root->containing_set(0), nullptr);
+      EXPECT_EQ(spline->flags & kCopyGroupFlag, 0u);
+    } else {
+      ZRV2_g_node* const set = root->containing_set(0);
+      ASSERT_NE(set, nullptr);
+      EXPECT_EQ(spline->containing_set(0), set);
+      EXPECT_EQ(partner->containing_set(0), set);
+    }
+  }
+}
+
 TEST_F(OffsetNodesTest, QueryCopyTransformRefusesANullNode) {
   double matrix[9] = {7, 7, 7, 7, 7, 7, 7, 7, 7};
   EXPECT_EQ(dimension_system.query_copy_transform(nullptr, matrix), 64);
