@@ -550,8 +550,7 @@ TEST_F(OffsetNodesTest, ConstrainedCopyGroupsItsCurveAndDefiningPointsIntoARigid
   EXPECT_EQ(copy->containing_set(0), nullptr);
 }
 
-// A copy whose root curve has a fixed shape needs no group; a variable among the defining nodes
-// refuses the group and nothing moves.
+// A copy whose root curve has a fixed shape needs no group and nothing moves.
 TEST_F(OffsetNodesTest, ConstrainedCopyOfAFixedShapeOrAVariablePartnerMakesNoSet) {
   ZRV2_g_node* const plain = curve(kGKindSpline);
   ZRV2_g_node* const fixed_copy = copy_of(plain);
