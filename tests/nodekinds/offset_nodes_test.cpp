@@ -52,6 +52,12 @@ class OffsetNodesTest : public LevelTest {
                                   &dimension_system.counts, ctx(), 1, 0, 0, 0);
   }
   static double distance_of(ZRV2_g_node* g) { return g->geometry_object()->offset_distance(1); }
+  // A kit-made rigid set in the unknown list.
+  ZRV2_set_g_node* rigid_set() {
+    std::unique_ptr<ZRV2_geometry> geometry =
+        ZRV2_geometry::construct_internal(kGKindSet, dimension_system.counts.state(), ctx());
+    return new ZRV2_set_g_node(geometry.release(), &dimension_system.unknown_list, &dimension_system.counts, ctx(), 1);
+  }
 };
 
 TEST_F(OffsetNodesTest, KindFollowsTheRootThroughOffsetChains) {
@@ -521,10 +527,7 @@ TEST_F(OffsetNodesTest, ConstrainedCopyGroupsItsCurveAndDefiningPointsIntoARigid
   ZRV2_d_node* const on_held = join(spline, held_point, DEPENDENCE);
   ZRV2_g_node* const copy = copy_of(spline);  // before the kit-made set below: adding drops such sets
   ASSERT_NE(copy, nullptr);
-  std::unique_ptr<ZRV2_geometry> other_geometry =
-      ZRV2_geometry::construct_internal(kGKindSet, dimension_system.counts.state(), ctx());
-  auto* const other =
-      new ZRV2_set_g_node(other_geometry.release(), &dimension_system.unknown_list, &dimension_system.counts, ctx(), 1);
+  auto* const other = rigid_set();
   held_point->move_to_list(other->member_list(), nullptr);
   ASSERT_TRUE(spline->has_dependent_shape());
   copy->fixity = kFixityFixed;
@@ -595,10 +598,7 @@ TEST_F(OffsetNodesTest, ConstrainedCopyGroupIsRefusedWhereTheShapeCanStillChange
     ZRV2_g_node* const copy = copy_of(root);
     ASSERT_NE(copy, nullptr);
     if (c.partner == kCurveInASet) {
-      std::unique_ptr<ZRV2_geometry> geometry =
-          ZRV2_geometry::construct_internal(kGKindSet, dimension_system.counts.state(), ctx());
-      auto* const other =
-          new ZRV2_set_g_node(geometry.release(), &dimension_system.unknown_list, &dimension_system.counts, ctx(), 1);
+      auto* const other = rigid_set();
       partner->move_to_list(other->member_list(), nullptr);
     }
     copy->fixity = kFixityFixed;
@@ -652,10 +652,7 @@ TEST_F(OffsetNodesTest, ConstraintsHeldInsideANewSetAreReleasedByTheirEnds) {
     b->fixity = c.fixity_b;
     ZRV2_d_node* const d = join(a, b, c.kind);
     if (c.one_set) {
-      std::unique_ptr<ZRV2_geometry> geometry =
-          ZRV2_geometry::construct_internal(kGKindSet, dimension_system.counts.state(), ctx());
-      auto* const set =
-          new ZRV2_set_g_node(geometry.release(), &dimension_system.unknown_list, &dimension_system.counts, ctx(), 1);
+      auto* const set = rigid_set();
       a->move_to_list(set->member_list(), nullptr);
       b->move_to_list(set->member_list(), nullptr);
     }
