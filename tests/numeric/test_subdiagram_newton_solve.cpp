@@ -241,20 +241,30 @@ TEST_F(SubdiagramNewtonTest, SecondOrderStepReachesARootAcrossTheFoldOfACurvedEq
 TEST_F(SubdiagramNewtonTest, SingularSearchLandsOnTheDoubleRootOfASquare) {
   // x^2 = 0 has a double root at 0 where its Jacobian loses rank. After an attempt (flag in) the
   // search forces one rank down and steps along the null direction onto the singular solution; a
-  // plain Newton step only halves x.
-  g_square = 0.0;
-  ZRV2_variable_g_node* x = square_equation(0.5);
-  ZRV2_variable_g_node* y = variable(1.0);
-  record(y, {1});
-  equation({{y, 3.0}}, -3.0, 1);
-  counts(2, 2);
-  zrv2_matrix work(2, 2);
-  zrv2_vector f(2), aux(2);
-  int flag = 1;
-  EXPECT_EQ(sub.seek_singular_solution(work, f, 2, 2, aux, &flag), 1);
-  EXPECT_EQ(flag, 1);  // a singular solution was reached
-  EXPECT_NEAR(x->value, 0.0, 1e-6);
-  EXPECT_NEAR(y->value, 1.0, 1e-12);
+  // plain Newton step only halves x. x^2 + 1 = 0 loses rank at 0 as well, but is not solved there:
+  // the search ends with the flag set, undoes everything it moved and fails.
+  struct Case {
+    double square;
+    int result;
+    double x;
+  };
+  for (const Case c : {Case{0.0, 1, 0.0}, Case{-1.0, 0, 0.5}}) {
+    g_square = c.square;
+    ZRV2_variable_g_node* x = square_equation(0.5);
+    ZRV2_variable_g_node* y = variable(1.0);
+    record(y, {1});
+    equation({{y, 3.0}}, -3.0, 1);
+    counts(2, 2);
+    zrv2_matrix work(2, 2);
+    zrv2_vector f(2), aux(2);
+    int flag = 1;
+    EXPECT_EQ(sub.seek_singular_solution(work, f, 2, 2, aux, &flag), c.result) << c.square;
+    EXPECT_EQ(flag, 1) << c.square;  // the search reached its end
+    EXPECT_NEAR(x->value, c.x, 1e-6) << c.square;
+    EXPECT_NEAR(y->value, 1.0, 1e-12) << c.square;
+    sub.delete_rows();
+    sub.primary_records.clear();
+  }
 }
 
 TEST_F(SubdiagramNewtonTest, SingularSearchLeavesAFullRankSystemAlone) {
