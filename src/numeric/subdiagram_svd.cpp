@@ -45,11 +45,12 @@ bool is_scalable_set(ZRV2_g_node* g) {
 
 // Calls f(equation index, H, variables) for every active equation of the main rows: H is the
 // equation's second derivatives (n x n, zeroed before each row call) and `variables` the distinct
-// columns the row reports, below n.
+// columns the row reports, below n. The rows narrow `limits` as they do in the Jacobian assembly;
+// without it they get a zeroed vector of their own.
 template <class F>
-void for_each_hessian(ZRV2_subdiagram* sub, int n, F&& f) {
+void for_each_hessian(ZRV2_subdiagram* sub, int n, mx::vector* limits, F&& f) {
   mx::matrix h(n, n);
-  mx::vector aux(n);
+  mx::vector zeroed(n);
   std::vector<int> columns;
   std::vector<int> variables;
   sub->rows.for_each([&](ZRV2_matrix_row* row) {
@@ -68,8 +69,8 @@ void for_each_hessian(ZRV2_subdiagram* sub, int n, F&& f) {
       const int e = row->equation_index(position);
       if (e < 0) continue;
       h.set_zero();
-      aux.set_zero();
-      row->add_second_derivatives(h, aux, position);
+      if (limits == nullptr) zeroed.set_zero();
+      row->add_second_derivatives(h, limits != nullptr ? *limits : zeroed, position);
       f(e, h, variables);
     }
   });
@@ -142,7 +143,7 @@ bool ZRV2_subdiagram::second_order_step(zrv2_matrix& jacobian, zrv2_vector& resi
 
   std::vector<mx::matrix> q(static_cast<std::size_t>(p), mx::matrix(k, k));
   for (mx::matrix& qt : q) qt.set_zero();
-  for_each_hessian(this, n, [&](int e, const mx::matrix& h, const std::vector<int>& variables) {
+  for_each_hessian(this, n, nullptr, [&](int e, const mx::matrix& h, const std::vector<int>& variables) {
     if (e >= d.u.rows()) return;
     for (int t = 0; t < p; ++t)
       project_hessian(h, variables, d.v, k, d.u(e, n - m + t), q[static_cast<std::size_t>(t)]);
@@ -181,7 +182,7 @@ bool ZRV2_subdiagram::second_order_step(zrv2_matrix& jacobian, zrv2_vector& resi
 }
 
 int zrv2_singular_newton_step(ZRV2_subdiagram* sub, const zrv2_matrix& jacobian, const zrv2_matrix& u,
-                              const zrv2_matrix& v, int m, int n, int rank, zrv2_vector& y) {
+                              const zrv2_matrix& v, int m, int n, int rank, zrv2_vector& y, zrv2_vector* limits) {
   if (sub == nullptr) return 0;
   const int p = m - rank;
   const int k = n - rank;
@@ -207,7 +208,7 @@ int zrv2_singular_newton_step(ZRV2_subdiagram* sub, const zrv2_matrix& jacobian,
     }
     for (int e = 0; e < m; ++e) a(top + n, t * m + e) = u(e, ui);
   }
-  for_each_hessian(sub, n, [&](int e, const mx::matrix& h, const std::vector<int>& variables) {
+  for_each_hessian(sub, n, limits, [&](int e, const mx::matrix& h, const std::vector<int>& variables) {
     if (e >= m) return;
     for (int t = 0; t < p; ++t) {
       const double w = u(e, k - 1 - t);
@@ -234,7 +235,7 @@ int zrv2_singular_newton_step_square(ZRV2_subdiagram* sub, const zrv2_matrix& u,
   if (k <= 0) return 0;
   mx::matrix e(k, k);
   e.set_zero();
-  for_each_hessian(sub, n, [&](int eq, const mx::matrix& h, const std::vector<int>& variables) {
+  for_each_hessian(sub, n, nullptr, [&](int eq, const mx::matrix& h, const std::vector<int>& variables) {
     if (eq >= u.rows()) return;
     mx::matrix projected(k, k);
     projected.set_zero();
@@ -294,7 +295,7 @@ int ZRV2_subdiagram::seek_singular_solution(zrv2_matrix& work, zrv2_vector& resi
   for (int outer = 0; outer < kMaxOuterIterations; ++outer) {
     mx::vector y;
     const int ok = m == n ? zrv2_singular_newton_step_square(this, d.u, d.v, d.s, n, r, y)
-                          : zrv2_singular_newton_step(this, work, d.u, d.v, m, n, r, y);
+                          : zrv2_singular_newton_step(this, work, d.u, d.v, m, n, r, y, &aux);
     if (ok == 0 || y.size() < k) return 0;
     mx::vector c(n);
     for (int i = 0; i < n; ++i) {

@@ -69,10 +69,12 @@ class ZRV2_subdiagram;
 int zrv2_singular_steps_allowed(ZRV2_subdiagram* subdiagram);
 // Null-space coefficients y (n - rank entries) of one singular Newton step for m != n, from the
 // leading m x n block of the Jacobian and its ordered decomposition u, v. The bordered system is
-// refused above 1000 rows or columns. 1 on success.
+// refused above 1000 rows or columns. The rows' second derivatives narrow `limits`, the step limits
+// of the Jacobian assembly, when given. 1 on success.
 int zrv2_singular_newton_step(ZRV2_subdiagram* subdiagram, const Tarnis::zrv2::matrix::v1::matrix& jacobian,
                               const Tarnis::zrv2::matrix::v1::matrix& u, const Tarnis::zrv2::matrix::v1::matrix& v,
-                              int m, int n, int rank, Tarnis::zrv2::matrix::v1::vector& y);
+                              int m, int n, int rank, Tarnis::zrv2::matrix::v1::vector& y,
+                              Tarnis::zrv2::matrix::v1::vector* limits = nullptr);
 // The same for a square system (m = n): the k x k system of the projected second derivatives
 // against the smallest singular values. 1 on success.
 int zrv2_singular_newton_step_square(ZRV2_subdiagram* subdiagram, const Tarnis::zrv2::matrix::v1::matrix& u,

@@ -215,6 +215,71 @@ TEST(BezierConicTest, DegenerateRhoAndPolygons) {
   EXPECT_FALSE(refused.allocate(4));
 }
 
+// Polygons the general analysis does not reach, and the special arcs before it: each takes the axis and
+// the near vertex (= focus, eccentricity 1) its classification names. The legs of (-1, 0), (0, 1),
+// (1, 0) are equal: below the circle's rho the ellipse lies along the chord, above it across.
+TEST(BezierConicTest, SpecialPolygonsTakeTheirOwnAxisAndVertex) {
+  const double r2 = std::sqrt(0.5);
+  struct Case {
+    const char* name;
+    V p0, p1, p2;
+    double rho;
+    int cls;
+    V axis;
+    bool vertex_found;
+    V vertex;  // with e = 1; not checked for the arcs with conic data (cls 5)
+  };
+  const Case cases[] = {
+      {"closed polygon", V(0, 0), V(1, 1), V(0, 0), 0.3, 1, V(-r2, -r2), true, V(0.3, 0.3)},
+      {"rho at 1", V(0, 0), V(1, 2), V(2, 0), 1.0, 3, V(0, -1), true, V(1, 2)},
+      {"rho at 0, shoulder off the middle", V(0, 0), V(1.5, 2), V(2, 0), 0.0, 4, V(-1, 0), true, V(2, 0)},
+      {"rho at 0, shoulder over the middle", V(0, 0), V(1, 2), V(2, 0), 0.0, 4, V(1, 0), true, V(0, 0)},
+      {"elliptic, P1 at the chord middle", V(0, 0), V(1, 0), V(2, 0), 0.3, 2, V(1, 0), false, V(1, 0)},
+      {"hyperbolic, P1 at the chord middle", V(0, 0), V(1, 0), V(2, 0), 0.7, 2, V(0, -1), false, V(1, 0)},
+      {"parabolic, P1 at the chord middle", V(0, 0), V(1, 0), V(2, 0), 0.5, 2, V(0, -1), false, V(1, 0)},
+      {"P1 on the chord off the middle", V(0, 0), V(0.5, 0), V(2, 0), 0.3, 2, V(1, 0), false, V(0.5, 0)},
+      {"equal legs, flat ellipse", V(-1, 0), V(0, 1), V(1, 0), 0.3, 5, V(1, 0), true, V(0, 0)},
+      {"equal legs, tall ellipse", V(-1, 0), V(0, 1), V(1, 0), 0.45, 5, V(0, -1), true, V(0, 0)},
+      {"equal legs, hyperbola", V(-1, 0), V(0, 1), V(1, 0), 0.7, 5, V(0, -1), true, V(0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ZRV2_bezier_conic r = record(c.p0, c.p1, c.p2, c.rho);
+    EXPECT_EQ(r.classify(), c.cls);
+    V d;
+    ASSERT_TRUE(r.axis_direction(d));
+    EXPECT_NEAR(distance(d, c.axis), 0.0, 1e-12);
+    V vertex, focus;
+    double e = 0.0;
+    EXPECT_EQ(r.vertex_focus(d, vertex, focus, e), c.vertex_found);
+    if (c.cls == 5) continue;
+    EXPECT_EQ(e, 1.0);
+    EXPECT_NEAR(distance(vertex, c.vertex), 0.0, 1e-12);
+    EXPECT_NEAR(distance(focus, c.vertex), 0.0, 1e-12);
+  }
+  // The flat ellipse of the equal legs: centre (0, -0.225) from the closed form, semi-minor 0.525 up
+  // to the shoulder point, the near vertex at the end of the major axis on the -x side.
+  const ZRV2_bezier_conic flat = record(V(-1, 0), V(0, 1), V(1, 0), 0.3);
+  V m;
+  ASSERT_TRUE(flat.centre(m));
+  EXPECT_NEAR(distance(m, V(0.0, -0.225)), 0.0, 1e-12);
+  const double minor = 0.525;
+  const double major = 1.0 / std::sqrt(1.0 - 0.225 * 0.225 / (minor * minor));
+  V vertex, focus;
+  double e = 0.0;
+  ASSERT_TRUE(flat.vertex_focus(V(1, 0), vertex, focus, e));
+  EXPECT_NEAR(e, std::sqrt(1.0 - minor * minor / (major * major)), 1e-9);
+  EXPECT_NEAR(distance(vertex, V(-major, -0.225)), 0.0, 1e-9);
+  EXPECT_NEAR(distance(focus, V(-major * e, -0.225)), 0.0, 1e-9);
+  // Data read along the minor axis puts the vertex off the curve: the samples fail the focus-directrix
+  // check. Along the diagonal the two directional coefficients agree, the eccentricity is 0 and the
+  // check passes at once, as for a circle.
+  EXPECT_FALSE(flat.vertex_focus(V(0, 1), vertex, focus, e));
+  EXPECT_TRUE(flat.vertex_focus(V(r2, r2), vertex, focus, e));
+  EXPECT_NEAR(e, 0.0, 1e-12);
+  EXPECT_FALSE(record(V(0, 0), V(1, 2), V(2, 0), 0.5).centre(m));  // a parabola has none
+}
+
 // Projection: a point near the arc lands on its foot (on the circle's radial line through the point), a
 // point beyond an end on that end; from both ends the nearer foot wins.
 TEST(BezierConicTest, ProjectionFindsTheFootOrTheEnd) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "geometry/dimensions/dimension_data.h"
@@ -51,6 +52,12 @@ class OffsetNodesTest : public LevelTest {
                                   &dimension_system.counts, ctx(), 1, 0, 0, 0);
   }
   static double distance_of(ZRV2_g_node* g) { return g->geometry_object()->offset_distance(1); }
+  // A kit-made rigid set in the unknown list.
+  ZRV2_set_g_node* rigid_set() {
+    std::unique_ptr<ZRV2_geometry> geometry =
+        ZRV2_geometry::construct_internal(kGKindSet, dimension_system.counts.state(), ctx());
+    return new ZRV2_set_g_node(geometry.release(), &dimension_system.unknown_list, &dimension_system.counts, ctx(), 1);
+  }
 };
 
 TEST_F(OffsetNodesTest, KindFollowsTheRootThroughOffsetChains) {
@@ -520,10 +527,7 @@ TEST_F(OffsetNodesTest, ConstrainedCopyGroupsItsCurveAndDefiningPointsIntoARigid
   ZRV2_d_node* const on_held = join(spline, held_point, DEPENDENCE);
   ZRV2_g_node* const copy = copy_of(spline);  // before the kit-made set below: adding drops such sets
   ASSERT_NE(copy, nullptr);
-  std::unique_ptr<ZRV2_geometry> other_geometry =
-      ZRV2_geometry::construct_internal(kGKindSet, dimension_system.counts.state(), ctx());
-  auto* const other =
-      new ZRV2_set_g_node(other_geometry.release(), &dimension_system.unknown_list, &dimension_system.counts, ctx(), 1);
+  auto* const other = rigid_set();
   held_point->move_to_list(other->member_list(), nullptr);
   ASSERT_TRUE(spline->has_dependent_shape());
   copy->fixity = kFixityFixed;
@@ -549,8 +553,7 @@ TEST_F(OffsetNodesTest, ConstrainedCopyGroupsItsCurveAndDefiningPointsIntoARigid
   EXPECT_EQ(copy->containing_set(0), nullptr);
 }
 
-// A copy whose root curve has a fixed shape needs no group; a variable among the defining nodes
-// refuses the group and nothing moves.
+// A copy whose root curve has a fixed shape needs no group and nothing moves.
 TEST_F(OffsetNodesTest, ConstrainedCopyOfAFixedShapeOrAVariablePartnerMakesNoSet) {
   ZRV2_g_node* const plain = curve(kGKindSpline);
   ZRV2_g_node* const fixed_copy = copy_of(plain);
@@ -562,30 +565,103 @@ TEST_F(OffsetNodesTest, ConstrainedCopyOfAFixedShapeOrAVariablePartnerMakesNoSet
   EXPECT_EQ(plain->containing_set(0), nullptr);
 }
 
+// Where the root curve's shape may still change the group is refused and nothing is made: a variable
+// or a curve held by another set among the defining nodes, or an offset root whose distance to its
+// base is dimensioned. A distance the owner calls rigid does not refuse it.
+TEST_F(OffsetNodesTest, ConstrainedCopyGroupIsRefusedWhereTheShapeCanStillChange) {
+  enum Partner { kVariable, kCurveInASet, kPoint };
+  struct Case {
+    const char* name;
+    Partner partner;
+    bool offset;
+    bool rigid_distance;
+    int result;
+  } cases[] = {
+      {"variable partner", kVariable, false, false, 0},
+      {"curve partner held by a set", kCurveInASet, false, false, 0},
+      {"dimensioned offset distance", kPoint, true, false, 0},
+      {"rigid offset distance", kPoint, true, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZRV2_g_node* const spline = curve(kGKindSpline);
+    ZRV2_g_node* const partner = c.partner == kVariable ? dimension_system.new_variable(nullptr)
+                                 : c.partner == kPoint  ? point(0.0, 0.0)
+                                                        : circle(0.0, 0.0, 1.0);
+    join(spline, partner, DEPENDENCE);
+    ZRV2_g_node* root = spline;
+    if (c.offset) {
+      root = offset_of(spline);
+      ZRV2_d_node* const distance = join(root, spline, DISTANCE);
+      if (c.rigid_distance) distance->d_flags |= ZRV2_d_node::kRigidDimension;
+    }
+    ZRV2_g_node* const copy = copy_of(root);
+    ASSERT_NE(copy, nullptr);
+    if (c.partner == kCurveInASet) {
+      auto* const other = rigid_set();
+      partner->move_to_list(other->member_list(), nullptr);
+    }
+    copy->fixity = kFixityFixed;
+    const int before = dimension_system.unknown_list.count();
+    EXPECT_EQ(copy->resolve_copy(&dimension_system.unknown_list, &dimension_system.internal_d_list), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(dimension_system.unknown_list.count(), before);
+      EXPECT_EQ(root->containing_set(0), nullptr);
+      EXPECT_EQ(spline->flags & kCopyGroupFlag, 0u);
+    } else {
+      ZRV2_g_node* const set = root->containing_set(0);
+      ASSERT_NE(set, nullptr);
+      EXPECT_EQ(spline->containing_set(0), set);
+      EXPECT_EQ(partner->containing_set(0), set);
+    }
+  }
+}
+
 TEST_F(OffsetNodesTest, QueryCopyTransformRefusesANullNode) {
   double matrix[9] = {7, 7, 7, 7, 7, 7, 7, 7, 7};
   EXPECT_EQ(dimension_system.query_copy_transform(nullptr, matrix), 64);
   for (double v : matrix) EXPECT_EQ(v, 7.0);
 }
 
+// By the joint fixing of the ends: both fixed (class 1) or one frozen (class 2) lie between fixed
+// geometry; a free end (class 3) leaves the constraint alone; both in one rigid set (class 0) prunes
+// it. A satisfied valueless constraint of class 2 keeps its status and ends and is only marked held.
 TEST_F(OffsetNodesTest, ConstraintsHeldInsideANewSetAreReleasedByTheirEnds) {
   struct Case {
+    int kind;
     int fixity_a;
     int fixity_b;
-    bool released;
+    double bx;
+    bool one_set;
+    int status;
+    bool held;
+    bool ends_active;
   } cases[] = {
-      {kFixityFixed, kFixityFixed, true}, {kFixityFrozen, kFixityFixed, true}, {kFixityFree, kFixityFixed, false}};
+      {DISTANCE, kFixityFixed, kFixityFixed, 1.0, false, BETWEEN_FIXED, true, false},
+      {DISTANCE, kFixityFrozen, kFixityFixed, 1.0, false, BETWEEN_FIXED, true, false},
+      {DISTANCE, kFixityFree, kFixityFixed, 1.0, false, RESOLVED, false, true},
+      {DISTANCE, kFixityFree, kFixityFree, 1.0, true, PRUNED, true, false},
+      {COINCIDENT, kFixityFrozen, kFixityFixed, 0.0, false, RESOLVED, true, true},
+      {COINCIDENT, kFixityFrozen, kFixityFixed, 1.0, false, BETWEEN_FIXED, true, false},  // not satisfied
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.fixity_a) + " " + std::to_string(c.bx));
     ZRV2_g_node* const a = point(0.0, 0.0);
-    ZRV2_g_node* const b = point(1.0, 0.0);
+    ZRV2_g_node* const b = point(c.bx, 0.0);
     a->fixity = c.fixity_a;
     b->fixity = c.fixity_b;
-    ZRV2_d_node* const d = join(a, b, DISTANCE);
+    ZRV2_d_node* const d = join(a, b, c.kind);
+    if (c.one_set) {
+      auto* const set = rigid_set();
+      a->move_to_list(set->member_list(), nullptr);
+      b->move_to_list(set->member_list(), nullptr);
+    }
     d->set_status(RESOLVED, 0);
     d->release_inside_set();
-    EXPECT_EQ(d->status, c.released ? BETWEEN_FIXED : RESOLVED);
-    EXPECT_EQ(d->test_flag(ZRV2_d_node::kHeld), c.released);
-    EXPECT_EQ(link_at(d, a)->is_active(), !c.released);
+    EXPECT_EQ(d->status, c.status);
+    EXPECT_EQ(d->test_flag(ZRV2_d_node::kHeld), c.held);
+    EXPECT_EQ(link_at(d, a)->is_active(), c.ends_active);
+    EXPECT_EQ(link_at(d, b)->is_active(), c.ends_active);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "interface/manager_globals.h"
 #include "numeric/equation_rows.h"
+#include "sets/non_rigid_set.h"
 #include "rows_fixture.h"
 
 namespace rows_test {
@@ -183,6 +184,19 @@ TEST_F(SubdiagramNewtonTest, SecondOrderStepDeclinesBlockedOrOverDeterminedSyste
   ASSERT_TRUE(sub.second_order_step(j, f, 2, 2, step));  // rank 1 of 2: a step is produced
   EXPECT_NEAR(j(0, 0) * step[0] + j(0, 1) * step[1], -f[0], 1e-12);
   EXPECT_FALSE(sub.second_order_step(j, f, 2, 1, step));  // more equations than variables
+  // A scalable set among the records, or a geometry inside one, declines both singular steps.
+  auto* const set = new ZRV2_scalable_set_g_node(nullptr, &unknowns, &dimension_system.counts, context(), 1);
+  ZRV2_g_node* const member = point(0.0, 0.0);
+  ASSERT_TRUE(dimension_system.move_to_set(member, set));
+  zrv2_matrix work(2, 2);
+  for (ZRV2_g_node* g : {static_cast<ZRV2_g_node*>(set), member}) {
+    record(g, {-1, -1});
+    EXPECT_FALSE(sub.second_order_step(j, f, 2, 2, step)) << g->kind();
+    int flag = 1;
+    EXPECT_EQ(sub.seek_singular_solution(work, f, 2, 2, limits, &flag), 0) << g->kind();
+    sub.primary_records.pop_back();
+  }
+  ASSERT_TRUE(sub.second_order_step(j, f, 2, 2, step));
   new TypedRow(kRowParametric, &sub.rows, pool());
   EXPECT_FALSE(sub.second_order_step(j, f, 2, 2, step));  // a blocking row type
 }
@@ -233,6 +247,72 @@ TEST_F(SubdiagramNewtonTest, SecondOrderStepFollowsTheCurvatureAlongTheNullDirec
   sub.residual_norm(f);
   ASSERT_TRUE(sub.second_order_step(j, f, 2, 2, step));
   EXPECT_NEAR(step[0], 0.0, 1e-12);
+}
+
+TEST_F(SubdiagramNewtonTest, SecondOrderStepReachesARootAcrossTheFoldOfACurvedEquation) {
+  // x^2 - 4 = 0 from x = 0, where its derivative vanishes, beside 3y - 3 = 0: the Jacobian has rank
+  // 1, the dependent direction is x, and the quadratic part of the step goes the whole way to a root
+  // (+2 or -2, the sign of a singular vector is free). With a third variable w in no equation the
+  // null space has two directions and the step comes from the eigenvectors of the projected second
+  // derivatives; w does not move.
+  for (const int n : {2, 3}) {
+    ZRV2_variable_g_node* x = square_equation(0.0);
+    ZRV2_variable_g_node* y = variable(0.0);
+    record(y, {1});
+    equation({{y, 3.0}}, -3.0, 1);
+    if (n == 3) record(variable(0.5), {2});
+    counts(2, n);
+    zrv2_matrix j(n, n);
+    zrv2_vector limits(n), f(n), step;
+    sub.form_jacobian(j, limits);
+    sub.residual_norm(f);
+    ASSERT_TRUE(sub.second_order_step(j, f, 2, n, step)) << n;
+    ASSERT_EQ(step.size(), n);
+    EXPECT_NEAR(std::fabs(x->value + step[0]), 2.0, 1e-5) << n;
+    EXPECT_NEAR(y->value + step[1], 1.0, 1e-12) << n;
+    if (n == 3) {
+      EXPECT_NEAR(step[2], 0.0, 1e-9);
+    }
+    // Where the curvature points away from a root (x^2 + 4) the quadratic part stops and only the
+    // range part is left.
+    g_square = -4.0;
+    sub.residual_norm(f);
+    ASSERT_TRUE(sub.second_order_step(j, f, 2, n, step)) << n;
+    EXPECT_NEAR(step[0], 0.0, 1e-9) << n;
+    EXPECT_NEAR(y->value + step[1], 1.0, 1e-12) << n;
+    g_square = 4.0;
+    sub.delete_rows();
+    sub.primary_records.clear();
+  }
+}
+
+TEST_F(SubdiagramNewtonTest, SingularSearchLandsOnTheDoubleRootOfASquare) {
+  // x^2 = 0 has a double root at 0 where its Jacobian loses rank. After an attempt (flag in) the
+  // search forces one rank down and steps along the null direction onto the singular solution; a
+  // plain Newton step only halves x. x^2 + 1 = 0 loses rank at 0 as well, but is not solved there:
+  // the search ends with the flag set, undoes everything it moved and fails.
+  struct Case {
+    double square;
+    int result;
+    double x;
+  };
+  for (const Case c : {Case{0.0, 1, 0.0}, Case{-1.0, 0, 0.5}}) {
+    g_square = c.square;
+    ZRV2_variable_g_node* x = square_equation(0.5);
+    ZRV2_variable_g_node* y = variable(1.0);
+    record(y, {1});
+    equation({{y, 3.0}}, -3.0, 1);
+    counts(2, 2);
+    zrv2_matrix work(2, 2);
+    zrv2_vector f(2), aux(2);
+    int flag = 1;
+    EXPECT_EQ(sub.seek_singular_solution(work, f, 2, 2, aux, &flag), c.result) << c.square;
+    EXPECT_EQ(flag, 1) << c.square;  // the search reached its end
+    EXPECT_NEAR(x->value, c.x, 1e-6) << c.square;
+    EXPECT_NEAR(y->value, 1.0, 1e-12) << c.square;
+    sub.delete_rows();
+    sub.primary_records.clear();
+  }
 }
 
 TEST_F(SubdiagramNewtonTest, SingularSearchLeavesAFullRankSystemAlone) {
